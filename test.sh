@@ -16,12 +16,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
-# ccache only speeds up rebuilds: install it when possible, go on without it otherwise.
-if ! command -v ccache >/dev/null 2>&1; then
+# Optional: ccache speeds up rebuilds; LAPACK lets the tests check the maths callbacks against a real
+# library. Install them when possible, go on without them otherwise.
+optional=()
+command -v ccache >/dev/null 2>&1 || optional+=(ccache)
+ls /usr/lib/*/liblapack.so.3 >/dev/null 2>&1 || optional+=(liblapack3)
+if [ ${#optional[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq ccache; } \
-    >/dev/null 2>&1 || echo "ccache not available; building without it"
+  { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${optional[@]}"; } \
+    >/dev/null 2>&1 || echo "could not install ${optional[*]}; going on without"
 fi
 
 jobs=$(nproc)
