@@ -1,3 +1,5 @@
+// Name tables of the kinds, types, statuses, outcomes, options and journal switches.
+
 #include "interface/enum_names.h"
 
 #include <iterator>

@@ -1,3 +1,5 @@
+// Name tables of the dimension and geometry details, spline, conic and end-extension families.
+
 #include "interface/enum_names.h"
 
 #include <iterator>
