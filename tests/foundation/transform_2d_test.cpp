@@ -376,10 +376,9 @@ TEST(TransformTest, AbsorbingScaleKeepsReferencePoint) {
   ZRV2_transform_2d line = Make(0.4, 1, -1, 2, 3.0, 1.0, 0.3);
   const ZRV2_direction_2d q(0, 1);
   const ZRV2_vector_2d line_image = Apply(line, p);
-  double wx = q.x, wy = q.y;
-  ZRV2_vector_2d w = Apply(line, {p.x + q.x, p.y + q.y});
-  wx = w.x - line_image.x;
-  wy = w.y - line_image.y;
+  const ZRV2_vector_2d w = Apply(line, {p.x + q.x, p.y + q.y});
+  double wx = w.x - line_image.x;
+  double wy = w.y - line_image.y;
   zrv2_normalise_pair(wx, wy);
   line.absorb_scale_for_line(p, q, 0, 1e-12, kAng, 1e-10);
   ExpectVec(Apply(line, p), line_image.x, line_image.y, 1e-9);
