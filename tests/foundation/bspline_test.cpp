@@ -154,8 +154,8 @@ TEST(BsplineSpanTest, UnclampedEndsUseDomainSpans) {
   EXPECT_EQ(curve.find_span(3.5, ZRV2_BSPLINE_LEFT_CONTINUOUS), 3);
 }
 
-TEST(BsplineBasisTest, KnownBernsteinValuesAndDerivatives) {
-  // Single-span knots give the Bernstein polynomials on [0, 1].
+TEST(BsplineBasisTest, KnownSingleSpanValuesAndDerivatives) {
+  // Single-span knots on [0, 1]: N_j = binom(p, j) x^j (1 - x)^(p - j).
   struct Case {
     int degree;
     double x;
@@ -294,7 +294,7 @@ TEST(BsplineBasisTest, LargeOutputsMoveToTheHeap) {
   EXPECT_EQ(basis.at(4, 0), 0.0);
 }
 
-TEST(BsplineCurveTest, QuadraticBezierPointAndDerivatives) {
+TEST(BsplineCurveTest, SingleSpanQuadraticPointAndDerivatives) {
   ZRV2_bspline_curve curve = make_curve(2, {0, 0, 0, 1, 1, 1}, {{0, 0}, {1, 2}, {2, 0}});
   ZRV2_bspline_point_array out;
   ASSERT_TRUE(curve.evaluate({0.5, -1}, 3, out));

@@ -1,7 +1,7 @@
 #pragma once
 // Band matrices of the spline interpolation. The non-cyclic band is factorised in place by band LU
 // with partial pivoting (rows compacted to the left); the cyclic band, whose band wraps round the
-// corners, keeps A and solves through an inner non-cyclic band with a Sherman-Morrison-Woodbury
+// corners, keeps A and solves through an inner non-cyclic band with a low-rank (capacitance)
 // correction of the corners, or by dense LU when the inner band is singular. Like every solve of the
 // numeric layer, solve gives the solution of A x = -b. Each matrix owns all of its storage.
 //

@@ -235,7 +235,7 @@ void ZRV2_bspline_curve::build_span_record(int32_t span) {
       break;
     }
     case 3: {
-      // Cox-de Boor on [t0, t1) in u = x - t0; every denominator is positive on a non-empty span.
+      // The basis recursion on [t0, t1) in u = x - t0; every denominator is positive on a non-empty span.
       const double h = t[1] - t[0];
       const double d1 = t[0] - t[-1];
       const double e2 = t[2] - t[0];

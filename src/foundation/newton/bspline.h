@@ -1,7 +1,7 @@
 #pragma once
 // Planar B-spline and rational B-spline curves: a degree, a clamped or unclamped knot vector and
 // control points stored in homogeneous form (x w, y w, w). Evaluation caches the coefficients of the
-// last knot span used, so repeated evaluation on one span (Newton iterations) costs only the sums.
+// last knot span used, so repeated evaluation on one span (iterative solvers) costs only the sums.
 // The curve owns its knots and control points; copies are deep.
 
 #include <cstdint>
