@@ -547,12 +547,7 @@ TEST(BsplineDomainTest, DiscontinuityParametersByRunLength) {
   EXPECT_EQ(n, 2);
 }
 
-TEST(BsplineUtilityTest, BinomialAndScaledSubtraction) {
-  EXPECT_EQ(zrv2_binomial(5, 2), 10.0);
-  EXPECT_EQ(zrv2_binomial(6, 6), 1.0);
-  EXPECT_EQ(zrv2_binomial(6, 0), 1.0);
-  EXPECT_EQ(zrv2_binomial(10, 3), 120.0);
-  EXPECT_EQ(zrv2_binomial(3, 4), 0.0);
+TEST(BsplineUtilityTest, ScaledSubtraction) {
   ZRV2_vector_2d a{1, 2};
   zrv2_subtract_scaled(a, 2.0, ZRV2_vector_2d{0.5, -1});
   EXPECT_EQ(a.x, 0.0);

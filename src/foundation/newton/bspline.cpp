@@ -38,14 +38,6 @@ ZRV2_homogeneous_point zrv2_make_homogeneous(const ZRV2_vector_2d& point, double
   return ZRV2_homogeneous_point{point.x * w, point.y * w, w};
 }
 
-double zrv2_binomial(int32_t n, int32_t k) {
-  if (k < 0 || n < 0 || k > n) return 0.0;
-  if (k == n || k == 0) return 1.0;
-  double value = 1.0;
-  for (int32_t i = 1; i <= k; ++i) value = value * static_cast<double>(n - k + i) / static_cast<double>(i);
-  return std::round(value);
-}
-
 void zrv2_subtract_scaled(ZRV2_vector_2d& a, double k, const ZRV2_vector_2d& b) {
   a.x -= k * b.x;
   a.y -= k * b.y;

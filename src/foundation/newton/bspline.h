@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/containers/int_functions.h"
+
 #include "foundation/values/vector_2d.h"
 
 // A control point in homogeneous form: Cartesian (x, y) with weight w is stored as (x w, y w, w).
@@ -19,9 +21,6 @@ struct ZRV2_homogeneous_point {
 
 // (x w, y w, w).
 ZRV2_homogeneous_point zrv2_make_homogeneous(const ZRV2_vector_2d& point, double w);
-
-// Binomial coefficient n (n-1) ... (n-k+1) / k!; 1 when k = n or k = 0; 0 when k < 0 or k > n.
-double zrv2_binomial(int32_t n, int32_t k);
 
 // a := a - k b.
 void zrv2_subtract_scaled(ZRV2_vector_2d& a, double k, const ZRV2_vector_2d& b);
