@@ -11,6 +11,15 @@
 
 class R8K_string;
 class R8K_journal_call;
+struct R8K_kit_version;
+struct R8K_maths_version;
+struct R8K_spline_record_view;
+struct R8K_old_spline_shape;
+struct R8K_conic_record_view;
+struct zrv2_bit_family;
+
+// One slot of a callback table: any function pointer, stored pointer-wide.
+using R8K_function_slot = void (*)();
 
 // Where journal bytes go: fwrite- and fflush-shaped functions with their user data (a file handle, or
 // the application's own value). Owned by the journal registry.
@@ -155,6 +164,33 @@ class R8K_journal_call {
   R8K_journal_call& write_transform(const double* m);   // [ [ a b c ] [ d e f ] [ g h i ] ]
   R8K_journal_call& write_transform4(const double* m);  // four groups of four
   R8K_journal_call& write_string_value(const R8K_string& s);
+
+  // Argument writers of structured values (interface/journal_writers.h).
+  // 112 callback slots in slot order, written in the journal order; the _ref forms write "&" glued
+  // to the table, or "NULL" for a null table.
+  R8K_journal_call& write_frustum_table(const R8K_function_slot* slots);
+  R8K_journal_call& write_frustum_table_ref(const R8K_function_slot* slots);
+  // 4 maths slots in slot order (dgels, dgesdd, dgesv, maths_get_version), written dgesv first.
+  R8K_journal_call& write_maths_table(const R8K_function_slot* slots);
+  R8K_journal_call& write_maths_table_ref(const R8K_function_slot* slots);
+  R8K_journal_call& write_version(const R8K_kit_version& version);
+  R8K_journal_call& write_version_ref(const R8K_kit_version* version);
+  R8K_journal_call& write_maths_version(const R8K_maths_version& version);
+  R8K_journal_call& write_maths_version_ref(const R8K_maths_version* version);
+  // Column-major values of a rows x columns matrix; a vector of `size` values.
+  R8K_journal_call& write_matrix(int rows, int columns, const double* values);
+  R8K_journal_call& write_vector(int size, const double* values);
+  // An enumerated value by its family's name function, or "ERROR->" and the number.
+  R8K_journal_call& write_enum(const char* (*name_of)(int), int value);
+  // "&" glued to the value's name, or "NULL" for a null pointer.
+  R8K_journal_call& write_enum_ref(const char* (*name_of)(int), const int* value);
+  // An array of enumerated values of one family.
+  R8K_journal_call& write_enum_array(const char* (*name_of)(int), const int* data, int count);
+  // "[ NAME | NAME ]" of the named bits of a family, in increasing bit order.
+  R8K_journal_call& write_bit_set(const zrv2_bit_family& family, int value);
+  R8K_journal_call& write_spline_data(const R8K_spline_record_view* record, int values, int second_mask,
+                                      const R8K_old_spline_shape* old_shape, double tolerance);
+  R8K_journal_call& write_conic_data(const R8K_conic_record_view* record, int values, int second_mask);
 
   // Opens a comment-shaped debug line "#de N: prefix -> name (", ended by end_line without timing.
   R8K_journal_call& begin_debug_line();
