@@ -1,6 +1,5 @@
 #include "interface/callback_table.h"
 
-#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstring>
@@ -158,35 +157,6 @@ ZRV_frustum_function_table make_default_table() {
   return t;
 }
 
-constexpr std::array<const char*, ZRV_FRUSTUM_SLOT_COUNT> slot_names = {
-    "g_identify", "point_point", "line_point", "line_direction", "circle_center", "circle_radius",
-    "ellipse_center", "ellipse_direction", "ellipse_major_radius", "ellipse_minor_radius",
-    "circle_allow_zero_radius", "circle_allow_inversion", "g_transform_bias", "v_transform_bias",
-    "scaling_centre", "scale_direction", "relative_transform_transform", "copy_transform", "dimension_type",
-    "dimension_value", "dimension_point", "dimension_point_update", "equal_distance_dimension_point",
-    "equal_distance_dimension_point_update", "directed_distance", "dd_alignment", "pattern_multiplier",
-    "pattern_2d_multipliers", "resolve_zero_diamond", "equal_derivative_alignment", "tangent_alignment",
-    "dimension_alignment", "dimension_rigid", "dimension_half_space", "equal_distance_half_space",
-    "winding_angle_start_value", "winding_angle_new_value", "transform", "scale_transform", "set_radius",
-    "set_major_radius", "set_minor_radius", "g_status", "new_underdefined_status", "d_status",
-    "circle_inverted", "pattern_value_update", "pattern_2d_value_update", "update_copy_transform",
-    "d_satisfied_status", "r_satisfied_status", "e_satisfied_status", "parametric_limits", "parametric_period",
-    "parametric_direction", "parametric_evaluator", "parametric_n_discons", "parametric_discon_data",
-    "p_node_discon_side", "parametric_extension_data", "parametric_extension_parameters",
-    "parametric_extension_evaluator", "parametric_regenerate", "parametric_undo_regenerate",
-    "dimension_parameter", "dimension_parameters", "equal_distance_dimension_parameter",
-    "dimension_parameter_update", "dimension_parameters_update", "equal_distance_dimension_parameter_update",
-    "ellipse_dimension_parameter", "p_status", "spline_update", "spline_changed", "spline_status",
-    "conic_update", "conic_changed", "offset_orientation", "offset_distance", "update_offset_data",
-    "variable_start_value", "variable_dist_start_sign", "variable_angle_value", "variable_new_value",
-    "equation_type", "equation_constant_value", "equation_coefficient_value", "equation_residual",
-    "equation_derivative_value", "equation_p_node_derivative_value", "inequality_minimum",
-    "inequality_maximum", "v_status", "e_status", "autodim_weight", "autodim_dir_weight",
-    "automatic_dimension", "automatic_dir_dimension", "autocon_weight", "autocon_weight3", "automatic_class",
-    "automatic_constraint", "automatic_constraint3", "deduced_class", "deduced_constraint",
-    "deduced_constraint4", "abort_zrv", "abort", "erased_node", "run_multiple_tasks",
-    "integration_debug_message", "debug_message"};
-
 constexpr int kAbortZrv = 106;
 constexpr int kAbort = 107;
 constexpr int kIntegrationDebugMessage = 110;
@@ -219,11 +189,6 @@ ZRV2_any_function zrv2_frustum_slot(const ZRV_frustum_function_table& table, int
 void zrv2_set_frustum_slot(ZRV_frustum_function_table& table, int slot, ZRV2_any_function function) {
   assert(slot >= 0 && slot < ZRV_FRUSTUM_SLOT_COUNT);
   std::memcpy(reinterpret_cast<unsigned char*>(&table) + slot * sizeof function, &function, sizeof function);
-}
-
-const char* zrv2_frustum_slot_name(int slot) {
-  if (slot < 0 || slot >= ZRV_FRUSTUM_SLOT_COUNT) return nullptr;
-  return slot_names[static_cast<unsigned>(slot)];
 }
 
 bool zrv2_frustum_slot_has_default(int slot) {

@@ -3,6 +3,7 @@
 // have one, the filler that puts defaults into empty slots (register mode) or turns them back into
 // empty slots (enquiry mode), and slot access by number.
 
+#include "interface/journal_writers.h"  // zrv2_frustum_slot_name
 #include "zrv/zrv_callbacks.h"
 
 class ZRV2_manager_globals;
@@ -15,9 +16,6 @@ const ZRV_frustum_function_table& zrv2_frustum_default_table();
 // Slot access by number 0-111 (no range check beyond a debug assertion).
 ZRV2_any_function zrv2_frustum_slot(const ZRV_frustum_function_table& table, int slot);
 void zrv2_set_frustum_slot(ZRV_frustum_function_table& table, int slot, ZRV2_any_function function);
-
-// Name of a slot without the "ZRV_" prefix ("g_identify" ... "debug_message"); null outside 0-111.
-const char* zrv2_frustum_slot_name(int slot);
 
 // True when the slot has a default; the 49 slots without one must be registered by the application.
 bool zrv2_frustum_slot_has_default(int slot);

@@ -14,10 +14,8 @@ R8K_journal_call& write_option(R8K_journal_call& call, int value) {
   return name ? call.write_text(name) : call.write_error_int(value);
 }
 
-// PROVISIONAL: the callback-table writer of the journal argument writers is not built yet; the table
-// is written by its address until it is.
 R8K_journal_call& write_table(R8K_journal_call& call, const ZRV_frustum_function_table* table) {
-  return call.write_pointer(table);
+  return call.write_frustum_table_ref(reinterpret_cast<const R8K_function_slot*>(table));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "zrv/zrv_callbacks.h"
 #include "zrv/zrv_maths.h"
+#include "foundation/linalg/random_generator.h"
 
 
 struct ZRV2_option_table;
@@ -87,6 +88,7 @@ class ZRV2_manager_globals {
   int statistics_users = 0;
   std::uint32_t flag_pool = 0;                        // one bit per live visit mark
   int pass_switch = 0;
+  ZRV2_random_generator random{1};                    // jiggle and list shuffling
 
   void* statistics_names = nullptr;                   // shared by the statistics objects
   ZRV2_hxb_provider* provider = nullptr;              // not owned

@@ -121,8 +121,11 @@ TEST(CallbackWrappersTest, JournalShowsDefaultsMissingSlotsAndNesting) {
   ASSERT_GE(lines.size(), 4u) << journal.masked();
   EXPECT_EQ(indent(lines.front()), 0);
   EXPECT_NE(lines.front().find("ZRV_register_frustum_functions"), std::string::npos);
-  EXPECT_EQ(indent(lines[1]), 4) << journal.masked();
-  EXPECT_NE(lines[1].find("ZRV_integration_debug_message"), std::string::npos);
+  std::size_t report_line = 0;
+  while (report_line < lines.size() && lines[report_line].find("ZRV_integration_debug_message") == std::string::npos)
+    ++report_line;
+  ASSERT_LT(report_line, lines.size() - 1) << journal.masked();
+  EXPECT_EQ(indent(lines[report_line]), 4) << journal.masked();
   EXPECT_EQ(indent(lines.back()), 0);
   EXPECT_NE(lines.back().find(": TRUE (T)"), std::string::npos);
   double v[2];
