@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -175,6 +176,45 @@ TEST(CallbackWrappersTest, ApplicationExceptionPassesAfterDepthIsRestored) {
   const int depth = file->depth();
   EXPECT_THROW(ZRV_g_status(0, 1, nullptr, sys.context()), std::runtime_error);
   EXPECT_EQ(file->depth(), depth);
+}
+
+}  // namespace
+
+#include "foundation/values/transform_2d.h"
+
+namespace {
+
+TEST(CallbackWrappersTest, TransformReachesTheApplicationAsAMatrix) {
+  System sys;
+  zrv_test::FakeApplication app;
+  app.register_with(sys.h);
+  auto* p = app.add_point(1.0, 0.0);
+  auto* l = app.add_line(0.0, 0.0, 1.0, 0.0);
+  ZRV2_transform_2d t;
+  t.set_identity();
+  t.set_translation(ZRV2_vector_2d{2.0, 3.0});
+  ZRV_transform(t, p, sys.context());
+  EXPECT_NEAR(p->x, 3.0, 1e-12);
+  EXPECT_NEAR(p->y, 3.0, 1e-12);
+  ASSERT_EQ(app.transforms.size(), 1u);
+  EXPECT_EQ(app.transforms[0].matrix[8], 1.0);
+
+  ZRV2_transform_2d r;
+  r.set_identity();
+  r.set_rotation(std::atan2(1.0, 0.0));
+  ZRV_transform(r, l, sys.context());
+  // The direction turned by a quarter turn one way or the other; its length stays 1.
+  EXPECT_NEAR(std::fabs(l->dy), 1.0, 1e-12);
+  EXPECT_NEAR(l->dx, 0.0, 1e-12);
+
+  // A relative transform that the application leaves to the identity does not touch the record.
+  ZRV2_transform_2d rel;
+  rel.set_identity();
+  rel.set_translation(ZRV2_vector_2d{5.0, 5.0});
+  EXPECT_EQ(ZRV_relative_transform_transform(rel, p, sys.context()), ZRV_RELATIVE_TRANSFORM_IDENTITY);
+  double m[9];
+  rel.to_matrix(m, 1e-11, 1e-8, nullptr, nullptr, nullptr);
+  EXPECT_EQ(m[2], 5.0);
 }
 
 }  // namespace
