@@ -1,0 +1,93 @@
+#include "interface/dimension_system.h"
+
+#include <new>
+
+#include "interface/journal_registry.h"
+#include "interface/manager_globals.h"
+#include "manager/manager.h"
+#include "zrv/zrv.h"
+
+namespace {
+ZRV_dimension_system* g_current_system = nullptr;
+}  // namespace
+
+ZRV_dimension_system* zrv2_current_system() { return g_current_system; }
+
+ZRV2_current_system_scope::ZRV2_current_system_scope(ZRV_dimension_system* owner) : saved_(g_current_system) {
+  g_current_system = owner;
+}
+
+ZRV2_current_system_scope::~ZRV2_current_system_scope() { g_current_system = saved_; }
+
+ZRV2_interface_frame::ZRV2_interface_frame(ZRV_dimension_system* system, const char* name)
+    : manager_(system->manager),
+      context_(manager_->context),
+      scope_(context_->owner),
+      call_(context_->journal(), name, system) {}
+
+ZRV2_profile_itf_impl* zrv2_profile_interface_of(ZRV2_manager* manager) {
+  if (!manager) return nullptr;
+  ZRV2_current_system_scope scope(manager->context->owner);
+  return manager->profile_interface();
+}
+
+void zrv2_journal_constructor_line(ZRV_dimension_system* system, R8K_journal_file* journal,
+                                   const ZRV2_manager_globals* context) {
+  if (!journal || !context) return;
+  const double size = context->linear_resolution / context->angular_resolution;
+  ZRV_dimension_system* outer = g_current_system == system ? nullptr : g_current_system;
+  R8K_journal_call call(journal, "ZRV_dimension_system", system);
+  call.write_double(context->linear_resolution).write_double(size).write_pointer(outer).end_line();
+  call.write_double(context->linear_resolution).write_double(size).write_pointer(outer).end_line();
+}
+
+void ZRV_dimension_system::construct(double linear_resolution, double size, ZRV_dimension_system* outer) {
+  profile_interface = nullptr;
+  manager = nullptr;
+  g_current_system = outer ? outer : this;
+  // A throwing manager constructor frees its own memory; the exception passes to the caller.
+  manager = new ZRV2_manager(this, outer ? outer : this, linear_resolution, size);
+  profile_interface = &zrv2_profile_interface_of;
+  ZRV2_manager_globals* context = manager->context;
+  if (context->journal_registry->attach_if_open(context) == 1)
+    zrv2_journal_constructor_line(this, context->journal(), context);
+}
+
+ZRV_dimension_system::ZRV_dimension_system(double linear_resolution, double size, ZRV_dimension_system* outer) {
+  construct(linear_resolution, size, outer);
+}
+
+ZRV_dimension_system::ZRV_dimension_system(ZRV_dimension_system* outer) { construct(1e-8, 1000.0, outer); }
+
+void ZRV_delete_dimension_system(ZRV_dimension_system* system) noexcept {
+  if (!system || !system->manager) return;
+  ZRV2_manager* manager = system->manager;
+  ZRV2_manager_globals* context = manager->context;
+  {
+    ZRV2_current_system_scope scope(context->owner);
+    // The teardown may call back into the application (erased nodes, journal stream). An exception
+    // from there must not end the process: the rest of the teardown still runs.
+    try {
+      R8K_journal_call call(context->journal(), "ZRV_delete_dimension_system", system);
+      call.end_line();
+      manager->teardown();
+      call.end_line();
+    } catch (...) {
+      if (!manager->torn_down) {
+        try {
+          manager->teardown();
+        } catch (...) {
+        }
+      }
+    }
+    try {
+      // Closing the last attached journal flushes through the application's stream.
+      context->journal_registry->detach(context);
+    } catch (...) {
+    }
+    delete manager;
+  }
+  system->manager = nullptr;
+  // The handle is gone: the current system must not keep pointing at it.
+  if (g_current_system == system) g_current_system = nullptr;
+}

@@ -1,0 +1,57 @@
+#include "interface/manager_globals.h"
+
+#include <memory>
+
+#include "debug/solve_statistics.h"
+#include "interface/callback_table.h"
+#include "interface/journal_registry.h"
+#include "interface/option_table.h"
+
+ZRV2_manager_globals::ZRV2_manager_globals(ZRV_dimension_system* owner, double linear_resolution,
+                                           double angular_resolution)
+    : owner(owner), linear_resolution(linear_resolution), angular_resolution(angular_resolution) {
+  journal_registry = &R8K_journal_registry::instance();
+  // PROVISIONAL: the Gauss-Legendre integrator and the curve-length settings (order 3, tolerance 1e-13)
+  // belong to the curves, which are not built yet; `integrator` and `curve_length` stay null.
+  auto new_options = std::make_unique<ZRV2_option_table>();
+  auto new_callbacks = std::make_unique<ZRV_frustum_function_table>();
+  auto new_maths = std::make_unique<ZRV_maths_frustum_function_table>();
+  *new_callbacks = ZRV_frustum_function_table{};
+  *new_maths = ZRV_maths_frustum_function_table{};
+  zrv2_fill_frustum_defaults(this, new_callbacks.get(), 1);
+  auto new_statistics = std::make_unique<ZRV2_solve_statistics>(&statistics_users, &statistics_names);
+  options = new_options.release();
+  callbacks = new_callbacks.release();
+  maths = new_maths.release();
+  statistics = new_statistics.release();
+}
+
+ZRV2_manager_globals::~ZRV2_manager_globals() {
+  delete options;
+  delete callbacks;
+  delete maths;
+  // PROVISIONAL: the position-cache store and the position store are not built yet; nothing creates
+  // them, so there is nothing to delete here.
+  delete statistics;
+  statistics = nullptr;
+  timer_manager = nullptr;
+}
+
+R8K_journal_file* ZRV2_manager_globals::journal() const {
+  return journal_registry ? journal_registry->journal_of(this) : nullptr;
+}
+
+R8K_journal_file* ZRV2_manager_globals::callback_journal() const {
+  return journal_callbacks == 0 ? nullptr : journal();
+}
+
+void ZRV2_manager_globals::add_statistic(int index, double amount) { statistics->add(index, amount); }
+void ZRV2_manager_globals::set_statistic(int index, double value) { statistics->set(index, value); }
+void ZRV2_manager_globals::raise_statistic(int index, double value) {
+  if (value > statistics->get(index)) statistics->set(index, value);
+}
+double ZRV2_manager_globals::statistic(int index) const { return statistics->get(index); }
+void ZRV2_manager_globals::reset_statistics() { statistics->reset(); }
+void ZRV2_manager_globals::finish_statistics() { statistics->finish(); }
+
+int ZRV2_manager_globals::option(int word) const { return options->get(word); }

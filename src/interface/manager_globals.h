@@ -1,0 +1,121 @@
+#pragma once
+// The context record of one dimension system: tolerances, option words, the application's callback
+// and maths tables, back-door switches, the visit-mark pool, the profile provider, the journal link
+// and the solve statistics. Built and deleted by the system's manager; nearly every object of the
+// solver keeps a pointer to it. One thread uses it at a time.
+
+#include <cstdint>
+
+#include "zrv/zrv_callbacks.h"
+#include "zrv/zrv_maths.h"
+#include "foundation/linalg/random_generator.h"
+
+
+struct ZRV2_option_table;
+class R8K_journal_registry;
+class R8K_journal_file;
+class R8K_timer_manager;
+class ZRV2_solve_statistics;
+class ZRV2_gl_integral;
+class ZRV2_hxb_provider;
+struct ZRV2_curve_length_settings;
+struct ZRV_dimension_system;
+
+class ZRV2_manager_globals {
+ public:
+  // Ten times the double-precision epsilon; scaled by problem size where a relative test is needed.
+  static constexpr double kRelativeTolerance = 2.220446049250313e-15;
+
+  ZRV2_manager_globals(ZRV_dimension_system* owner, double linear_resolution, double angular_resolution);
+  ~ZRV2_manager_globals();
+  ZRV2_manager_globals(const ZRV2_manager_globals&) = delete;
+  ZRV2_manager_globals& operator=(const ZRV2_manager_globals&) = delete;
+
+  // The open journal when this context is attached to it, else null.
+  R8K_journal_file* journal() const;
+  // As journal(), but null while callback journalling is off.
+  R8K_journal_file* callback_journal() const;
+
+  void set_force_abort(int value) { force_abort = value; }
+  void set_lapack_cutoff(int value) { lapack_cutoff = value; }
+  void set_timer_manager(R8K_timer_manager* manager) { timer_manager = manager; }
+
+  // Statistics forwarders (indices are checked by the statistics object).
+  void add_statistic(int index, double amount);
+  void set_statistic(int index, double value);
+  void raise_statistic(int index, double value);  // only when larger than the entry
+  double statistic(int index) const;
+  void reset_statistics();
+  void finish_statistics();
+
+  // The option word of an option (word index of ZRV2_option_table).
+  int option(int word) const;
+
+  R8K_journal_registry* journal_registry = nullptr;
+  ZRV2_gl_integral* integrator = nullptr;             // owned
+  ZRV2_solve_statistics* statistics = nullptr;        // owned
+  ZRV_dimension_system* owner;                        // current system of every interface call
+  double linear_resolution;
+  double angular_resolution;
+  double relative_tolerance = kRelativeTolerance;
+  int lapack_cutoff = -1;                             // negative means 100
+  int force_abort = 0;
+  int journal_callbacks = 1;
+  int journal_maths = 0;
+  int read_from_owner = 0;
+  ZRV2_option_table* options = nullptr;               // owned
+  ZRV_frustum_function_table* callbacks = nullptr;    // owned
+  ZRV_maths_frustum_function_table* maths = nullptr;  // owned
+  ZRV_maths_version maths_version = {-1, -1, -1, {nullptr, nullptr, nullptr, nullptr}};
+  int check_constraints = 0;
+  int allow_num_occ = 1;
+  int pre_resolve = 1;
+  int preprocess_rigid_dimensions = 1;
+  int verify_derivatives = 0;
+  int all_numerical = 0;
+  int compute_singular = 0;
+  int no_tform_prop = 0;
+  int partitioning = 1;
+  int order_zrv = 1;
+  int order_by_creation = 0;
+  int maintain_dependee_constraints = 1;
+  int movement_of_failing_geometries = 1;
+  int splines_450 = 0;
+  int allow_negative_scaling = 0;
+  int max_partition_size = 50;
+  int abort_flag = 0;
+  int info_cache_counter = 1;
+  int statistics_users = 0;
+  std::uint32_t flag_pool = 0;                        // one bit per live visit mark
+  int pass_switch = 0;
+  ZRV2_random_generator random{1};                    // jiggle and list shuffling
+
+  void* statistics_names = nullptr;                   // shared by the statistics objects
+  ZRV2_hxb_provider* provider = nullptr;              // not owned
+  void* position_caches = nullptr;
+  void* position_store = nullptr;
+  unsigned char cache_in_use = 0;
+  unsigned char profile_block = 0;
+  unsigned char skip_owner_updates = 0;
+  unsigned char cache_suspended = 0;
+  unsigned char position_store_used = 0;
+  ZRV2_curve_length_settings* curve_length = nullptr;  // owned
+  unsigned char skip_constraint_checks = 0;
+  R8K_timer_manager* timer_manager = nullptr;          // not owned
+};
+
+// Sets the context's position_store_used byte to 1 for its lifetime and writes the old value back.
+class zrv2_scoped_context_switch {
+ public:
+  explicit zrv2_scoped_context_switch(ZRV2_manager_globals* context)
+      : context_(context), saved_(context->position_store_used) {
+    context_->position_store_used = 1;
+  }
+  ~zrv2_scoped_context_switch() { context_->position_store_used = saved_; }
+  zrv2_scoped_context_switch(const zrv2_scoped_context_switch&) = delete;
+  zrv2_scoped_context_switch& operator=(const zrv2_scoped_context_switch&) = delete;
+
+ private:
+  ZRV2_manager_globals* context_;
+  unsigned char saved_;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The solve state of one dimension system: the solve phase that tells the geometry model which of a
+// geometry's transform records is current, the bounds of the solve and the freedom-analysis flags.
+// Created and owned by the evaluation state of the system. ZRV2_scoped_phase switches the phase for
+// one block and restores it.
+
+struct ZRV2_box_2d;
+
+class ZRV2_solve_state {
+ public:
+  // `phase` is left for the creator to set; `bounds` starts as the empty box.
+  ZRV2_solve_state();
+  ~ZRV2_solve_state();
+  ZRV2_solve_state(const ZRV2_solve_state&) = delete;
+  ZRV2_solve_state& operator=(const ZRV2_solve_state&) = delete;
+
+  void set_phase(int phase) { this->phase = phase; }
+
+  int phase = 0;                      // solve phase code 0-9
+  ZRV2_box_2d* bounds;                // owned
+  int analysis_flags[2] = {0, 0};     // freedom analysis
+};
+
+// Sets a phase for the life of the guard. The new phase is stored at once; when `active` is not 0 the
+// destructor writes the saved phase back. Guards nest, each restoring the phase it found.
+class ZRV2_scoped_phase {
+ public:
+  ZRV2_scoped_phase(int new_phase, ZRV2_solve_state* state, int active)
+      : saved_phase(state->phase), state(state), active(active) {
+    state->phase = new_phase;
+  }
+  ~ZRV2_scoped_phase() {
+    if (active != 0) state->phase = saved_phase;
+  }
+  ZRV2_scoped_phase(const ZRV2_scoped_phase&) = delete;
+  ZRV2_scoped_phase& operator=(const ZRV2_scoped_phase&) = delete;
+
+  // Writes the saved phase back now, whatever `active` says.
+  void restore() { state->phase = saved_phase; }
+  // Stores another phase without touching the saved one.
+  void set(int phase) { state->phase = phase; }
+
+  int saved_phase;
+  ZRV2_solve_state* state;
+  int active;
+};

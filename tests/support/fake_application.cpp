@@ -1,0 +1,220 @@
+#include "support/fake_application.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace zrv_test {
+namespace {
+
+std::map<ZRV_dimension_system*, FakeApplication*>& registry() {
+  static std::map<ZRV_dimension_system*, FakeApplication*> map;
+  return map;
+}
+FakeApplication* g_current = nullptr;
+
+FakeGeometry* geo(void* g) { return static_cast<FakeGeometry*>(g); }
+FakeDimension* dim(void* d) { return static_cast<FakeDimension*>(d); }
+
+void write2(double* out, double a, double b) {
+  if (!out) return;
+  out[0] = a;
+  out[1] = b;
+}
+
+// Geometry queries.
+int cb_g_identify(void* g) { return g ? geo(g)->type : -1; }
+void cb_position(double* p, void* g) {
+  if (g) write2(p, geo(g)->x, geo(g)->y);
+}
+void cb_direction(double* d, void* g) {
+  if (g) write2(d, geo(g)->dx, geo(g)->dy);
+}
+double cb_circle_radius(void* g) { return g ? geo(g)->radius : 0.0; }
+
+// Dimension queries.
+int cb_dimension_type(void* d) { return d ? dim(d)->type : -1; }
+double cb_dimension_value(void* d) { return d ? dim(d)->value : 0.0; }
+int cb_dimension_point(double* p, void* d, void*) {
+  if (!d || !dim(d)->has_help_point) return 0;
+  write2(p, dim(d)->help_point[0], dim(d)->help_point[1]);
+  return 1;
+}
+void cb_dimension_point_update(const double* p, void* d, void* g) {
+  if (!d || !p) return;
+  FakeDimension* fd = dim(d);
+  fd->has_help_point = true;
+  fd->help_point[0] = p[0];
+  fd->help_point[1] = p[1];
+  fd->app->help_points.push_back({fd, geo(g), {p[0], p[1]}});
+}
+
+// Output.
+void cb_transform(const double* m, void* g) {
+  if (!g || !m) return;
+  FakeGeometry* fg = geo(g);
+  TransformReport r{fg, {}};
+  std::copy(m, m + 9, r.matrix.begin());
+  fg->app->transforms.push_back(r);
+  apply_matrix(m, fg->x, fg->y);
+  const double dx = m[0] * fg->dx + m[1] * fg->dy;
+  const double dy = m[3] * fg->dx + m[4] * fg->dy;
+  fg->dx = dx;
+  fg->dy = dy;
+}
+void cb_set_radius(double r, void* g) {
+  if (!g) return;
+  geo(g)->radius = r;
+  geo(g)->app->radii.push_back({geo(g), r});
+}
+void cb_g_status(int o, int n, void* g) {
+  if (g) geo(g)->app->g_statuses.push_back({g, o, n});
+}
+void cb_underdefined_status(int o, int n, void* g) {
+  if (g) geo(g)->app->underdefined_statuses.push_back({g, o, n});
+}
+void cb_d_status(int o, int n, void* d) {
+  if (d) dim(d)->app->d_statuses.push_back({d, o, n});
+}
+
+// System level.
+int cb_abort_zrv(ZRV_dimension_system* h) {
+  FakeApplication* app = FakeApplication::of(h);
+  if (!app) return 0;
+  ++app->abort_polls;
+  return app->abort_answer;
+}
+void cb_erased_node(int kind, void* node, void* application_pointer) {
+  // Geometries and dimensions of the model know their application; other nodes (equations,
+  // variables, parameter nodes, nodes the solver made itself) go to the current application.
+  FakeApplication* app = nullptr;
+  if (application_pointer && kind == ZRV_G_NODE) app = geo(application_pointer)->app;
+  if (application_pointer && (kind == ZRV_D_NODE || kind == ZRV_R_NODE)) app = dim(application_pointer)->app;
+  if (!app) app = FakeApplication::current();
+  if (app) app->erased.push_back({kind, node, application_pointer});
+}
+void cb_integration_debug_message(ZRV_dimension_system* h, int kind, const char* t1, const char* t2) {
+  FakeApplication* app = FakeApplication::of(h);
+  if (!app) app = FakeApplication::current();
+  if (app) app->debug_messages.push_back({true, kind, t1 ? t1 : "", t2 ? t2 : ""});
+}
+
+}  // namespace
+
+void apply_matrix(const double* m, double& x, double& y) {
+  const double nx = m[0] * x + m[1] * y + m[2];
+  const double ny = m[3] * x + m[4] * y + m[5];
+  x = nx;
+  y = ny;
+}
+
+FakeApplication::FakeApplication() { build_table(); }
+
+FakeApplication::~FakeApplication() {
+  for (ZRV_dimension_system* h : systems_) registry().erase(h);
+  if (g_current == this) g_current = nullptr;
+}
+
+void FakeApplication::build_table() {
+  table_ = ZRV_frustum_function_table{};
+  table_.g_identify = cb_g_identify;
+  table_.point_point = cb_position;
+  table_.line_point = cb_position;
+  table_.line_direction = cb_direction;
+  table_.circle_center = cb_position;
+  table_.circle_radius = cb_circle_radius;
+  table_.dimension_type = cb_dimension_type;
+  table_.dimension_value = cb_dimension_value;
+  table_.dimension_point = cb_dimension_point;
+  table_.dimension_point_update = cb_dimension_point_update;
+  table_.transform = cb_transform;
+  table_.set_radius = cb_set_radius;
+  table_.g_status = cb_g_status;
+  table_.new_underdefined_status = cb_underdefined_status;
+  table_.d_status = cb_d_status;
+  table_.abort_zrv = cb_abort_zrv;
+  table_.erased_node = cb_erased_node;
+  table_.integration_debug_message = cb_integration_debug_message;
+}
+
+FakeGeometry* FakeApplication::add_point(double x, double y, std::string name) {
+  auto g = std::make_unique<FakeGeometry>();
+  g->app = this;
+  g->type = ZRV_POINT;
+  g->name = std::move(name);
+  g->x = x;
+  g->y = y;
+  geometries_.push_back(std::move(g));
+  return geometries_.back().get();
+}
+
+FakeGeometry* FakeApplication::add_line(double px, double py, double dx, double dy, std::string name) {
+  FakeGeometry* g = add_point(px, py, std::move(name));
+  g->type = ZRV_LINE;
+  const double length = std::hypot(dx, dy);
+  g->dx = length > 0.0 ? dx / length : 1.0;
+  g->dy = length > 0.0 ? dy / length : 0.0;
+  return g;
+}
+
+FakeGeometry* FakeApplication::add_circle(double cx, double cy, double radius, std::string name) {
+  FakeGeometry* g = add_point(cx, cy, std::move(name));
+  g->type = ZRV_CIRCLE;
+  g->radius = radius;
+  return g;
+}
+
+FakeDimension* FakeApplication::add_dimension(int type, double value, FakeGeometry* first, FakeGeometry* second,
+                                              std::string name) {
+  auto d = std::make_unique<FakeDimension>();
+  d->app = this;
+  d->type = type;
+  d->value = value;
+  d->first = first;
+  d->second = second;
+  d->name = std::move(name);
+  dimensions_.push_back(std::move(d));
+  return dimensions_.back().get();
+}
+
+int FakeApplication::register_with(ZRV_dimension_system* system) {
+  if (system) {
+    registry()[system] = this;
+    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+  }
+  g_current = this;
+  return ZRV_register_frustum_functions(system, &table_);
+}
+
+std::vector<std::string> FakeApplication::missing_functions() const {
+  std::vector<std::string> names;
+  for (const DebugReport& m : debug_messages)
+    if (m.kind == ZRV_DEBUG_MESSAGE_UNREGISTERED_FRUSTUM_FUNCTION && m.text1 == "unregistered frustum function")
+      names.push_back(m.text2);
+  return names;
+}
+
+void FakeApplication::clear_reports() {
+  transforms.clear();
+  radii.clear();
+  g_statuses.clear();
+  d_statuses.clear();
+  underdefined_statuses.clear();
+  erased.clear();
+  debug_messages.clear();
+  help_points.clear();
+  abort_polls = 0;
+}
+
+FakeApplication* FakeApplication::of(ZRV_dimension_system* system) {
+  auto it = registry().find(system);
+  return it == registry().end() ? nullptr : it->second;
+}
+
+FakeApplication* FakeApplication::current() { return g_current; }
+
+}  // namespace zrv_test

@@ -1,0 +1,132 @@
+#pragma once
+// The fake application of the tests: an in-memory model of points, lines, circles and dimensions that
+// answers the solver's geometry and dimension queries through the callback table and records every
+// report (transforms, radius changes, statuses, erased nodes, debug messages). Solved transforms and
+// radii are applied to the model, so a test can check where everything went.
+//
+// Application pointers handed to the solver are the FakeGeometry / FakeDimension objects themselves.
+// Callbacks that carry only the dimension-system handle find their application through the handle
+// given to register_with(); debug_message (no handle) goes to the most recently registered one.
+//
+// Extend the model by adding fields to the records, a static callback in fake_application.cpp and
+// its slot in build_table().
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zrv/zrv_callbacks.h"
+
+namespace zrv_test {
+
+class FakeApplication;
+
+struct FakeGeometry {
+  FakeApplication* app = nullptr;
+  int type = 0;                       // ZRV_POINT, ZRV_LINE or ZRV_CIRCLE
+  std::string name;
+  double x = 0.0, y = 0.0;            // point position, a point on the line, circle centre
+  double dx = 1.0, dy = 0.0;          // line direction (unit)
+  double radius = 0.0;                // circle radius
+};
+
+struct FakeDimension {
+  FakeApplication* app = nullptr;
+  int type = 0;                       // ZRV_DISTANCE, ZRV_ANGLE, ZRV_RADIUS ...
+  std::string name;
+  double value = 0.0;
+  FakeGeometry* first = nullptr;
+  FakeGeometry* second = nullptr;     // null for dimensions on one geometry
+  bool has_help_point = false;        // dimension_point answers help_point when set
+  double help_point[2] = {0.0, 0.0};
+};
+
+struct TransformReport {
+  FakeGeometry* geometry;
+  std::array<double, 9> matrix;       // row by row
+};
+struct RadiusReport {
+  FakeGeometry* geometry;
+  double radius;
+};
+struct StatusReport {
+  void* object;                       // FakeGeometry* or FakeDimension*
+  int old_status;
+  int new_status;
+};
+struct ErasedReport {
+  int kind;                           // ZRV_G_NODE ...
+  void* node;
+  void* application_pointer;
+};
+struct DebugReport {
+  bool with_handle;                   // integration_debug_message (true) or debug_message (false)
+  int kind;
+  std::string text1;
+  std::string text2;
+};
+struct HelpPointReport {
+  FakeDimension* dimension;
+  FakeGeometry* geometry;
+  double point[2];
+};
+
+class FakeApplication {
+ public:
+  FakeApplication();
+  ~FakeApplication();
+  FakeApplication(const FakeApplication&) = delete;
+  FakeApplication& operator=(const FakeApplication&) = delete;
+
+  FakeGeometry* add_point(double x, double y, std::string name = "");
+  // The direction is normalised.
+  FakeGeometry* add_line(double px, double py, double dx, double dy, std::string name = "");
+  FakeGeometry* add_circle(double cx, double cy, double radius, std::string name = "");
+  FakeDimension* add_dimension(int type, double value, FakeGeometry* first, FakeGeometry* second = nullptr,
+                               std::string name = "");
+
+  // The callback table of this application: the slots it models, the rest empty. Tests may edit it
+  // before registering.
+  ZRV_frustum_function_table& table() { return table_; }
+
+  // Registers the table with the system and remembers the handle for the system-level callbacks.
+  // Returns the result of ZRV_register_frustum_functions.
+  int register_with(ZRV_dimension_system* system);
+
+  // Answer of abort_zrv (and of the older abort when a test registers it).
+  int abort_answer = 0;
+  int abort_polls = 0;
+
+  // Reports, in arrival order.
+  std::vector<TransformReport> transforms;
+  std::vector<RadiusReport> radii;
+  std::vector<StatusReport> g_statuses;
+  std::vector<StatusReport> d_statuses;
+  std::vector<StatusReport> underdefined_statuses;
+  std::vector<ErasedReport> erased;
+  std::vector<DebugReport> debug_messages;
+  std::vector<HelpPointReport> help_points;
+
+  // Debug messages about unregistered callbacks, as their journal names ("ZRV_point_point" ...).
+  std::vector<std::string> missing_functions() const;
+  void clear_reports();
+
+  // The application registered for a handle, or null.
+  static FakeApplication* of(ZRV_dimension_system* system);
+  // The application that receives debug_message (no handle): the most recently registered one.
+  static FakeApplication* current();
+
+ private:
+  void build_table();
+
+  ZRV_frustum_function_table table_{};
+  std::vector<std::unique_ptr<FakeGeometry>> geometries_;
+  std::vector<std::unique_ptr<FakeDimension>> dimensions_;
+  std::vector<ZRV_dimension_system*> systems_;
+};
+
+// A 3 x 3 row-major matrix applied to a point: x' = m0 x + m1 y + m2, y' = m3 x + m4 y + m5.
+void apply_matrix(const double* m, double& x, double& y);
+
+}  // namespace zrv_test
