@@ -3,40 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/linalg/scalar_utils.h"
 #include "foundation/linalg/storage.h"
 
 namespace Tarnis::zrv2::matrix::v1 {
-
-namespace {
-
-// Ascending in-place heap sort: a max-heap is built, then the largest value is moved to the end
-// repeatedly. A child replaces its parent only when strictly greater; the right child is taken only
-// when strictly greater than the left.
-void sift_down(double* a, int n, int i) {
-  for (;;) {
-    int child = 2 * i + 1;
-    if (child >= n) return;
-    if (child + 1 < n && a[child] < a[child + 1]) ++child;
-    if (!(a[i] < a[child])) return;
-    double t = a[i];
-    a[i] = a[child];
-    a[child] = t;
-    i = child;
-  }
-}
-
-void sort_values(double* a, int n) {
-  if (n < 2) return;
-  for (int i = n / 2 - 1; i >= 0; --i) sift_down(a, n, i);
-  for (int end = n - 1; end > 0; --end) {
-    double t = a[0];
-    a[0] = a[end];
-    a[end] = t;
-    sift_down(a, end, 0);
-  }
-}
-
-}  // namespace
 
 void vector::take_storage(int n) {
   if (n <= 0) {
@@ -166,10 +136,12 @@ void vector::add_at(const vector& w, int offset) {
   for (int i = 0; i < w.size_; ++i) data_[offset + i] += w.data_[i];
 }
 
-void vector::sort_ascending() { sort_values(data_, size_); }
+void vector::sort_ascending() {
+  if (size_ > 1) ::heap_sort(data_, static_cast<unsigned>(size_));
+}
 
 void vector::sort_descending() {
-  sort_values(data_, size_);
+  sort_ascending();
   for (int i = 0, j = size_ - 1; i < j; ++i, --j) {
     double t = data_[i];
     data_[i] = data_[j];
