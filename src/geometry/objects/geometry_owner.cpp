@@ -1,0 +1,135 @@
+// Owner reads of the base geometry: an internal geometry asks nobody (outputs keep what the caller
+// put in them, scalars answer 0); otherwise the application handle with owner flag 0 when owner
+// bit 0 is set, else the profile handle with owner flag 1.
+
+#include "geometry/objects/geometry.h"
+
+#include "interface/callback_wrappers.h"
+#include "interface/manager_globals.h"
+#include "zrv/zrv_enums.h"
+
+// PROVISIONAL: the owner dispatch routines are not merged yet; until then the application path
+// calls the journalled callback wrappers and the profile path asks nobody.
+namespace {
+
+struct owner_route {
+  void* handle = nullptr;
+  int profile = 0;
+  bool asks = false;
+};
+
+owner_route route_of(const ZRV2_geometry& g) {
+  owner_route r;
+  if (g.is_internal() || g.context == nullptr) return r;
+  if (g.has_application_owner()) {
+    r.handle = g.application_handle();
+    r.profile = 0;
+  } else {
+    r.handle = g.profile_handle();
+    r.profile = 1;
+  }
+  r.asks = r.profile == 0;
+  return r;
+}
+
+}  // namespace
+
+void ZRV2_geometry::owner_point_point(ZRV2_vector_2d& out) {
+  const owner_route r = route_of(*this);
+  if (!r.asks) return;
+  double v[2] = {out.x, out.y};
+  ZRV_point_point(v, r.handle, context);
+  out.assign(v[0], v[1]);
+}
+
+void ZRV2_geometry::owner_line_point(ZRV2_vector_2d& out) {
+  const owner_route r = route_of(*this);
+  if (!r.asks) return;
+  double v[2] = {out.x, out.y};
+  ZRV_line_point(v, r.handle, context);
+  out.assign(v[0], v[1]);
+}
+
+void ZRV2_geometry::owner_line_direction(ZRV2_vector_2d& out) {
+  const owner_route r = route_of(*this);
+  if (!r.asks) return;
+  double v[2] = {out.x, out.y};
+  ZRV_line_direction(v, r.handle, context);
+  out.assign(v[0], v[1]);
+}
+
+void ZRV2_geometry::owner_circle_center(ZRV2_vector_2d& out) {
+  const owner_route r = route_of(*this);
+  if (!r.asks) return;
+  double v[2] = {out.x, out.y};
+  ZRV_circle_center(v, r.handle, context);
+  out.assign(v[0], v[1]);
+}
+
+double ZRV2_geometry::owner_circle_radius() {
+  const owner_route r = route_of(*this);
+  if (!r.asks) return 0.0;
+  return ZRV_circle_radius(r.handle, context);
+}
+
+void ZRV2_geometry::owner_scale_direction(ZRV2_vector_2d& out) {
+  const owner_route r = route_of(*this);
+  if (!r.asks) return;
+  double v[2] = {out.x, out.y};
+  ZRV_scale_direction(v, r.handle, context);
+  out.assign(v[0], v[1]);
+}
+
+int ZRV2_geometry::owner_allow_zero_radius() {
+  const owner_route r = route_of(*this);
+  if (!r.asks || r.handle == nullptr) return ZRV_ALLOW_ZERO_RADIUS_DEFAULT;
+  return ZRV_circle_allow_zero_radius(r.handle, context);
+}
+
+int ZRV2_geometry::owner_allow_inversion() {
+  const owner_route r = route_of(*this);
+  if (!r.asks || r.handle == nullptr) return ZRV_ALLOW_CIRCLE_INVERSION_DEFAULT;
+  return ZRV_circle_allow_inversion(r.handle, context);
+}
+
+bool ZRV2_geometry::owner_parametric_limits(double& maximum, double& minimum) {
+  const owner_route r = route_of(*this);
+  if (!r.asks) return false;
+  return ZRV_parametric_limits(&maximum, &minimum, r.handle, context) != 0;
+}
+
+double ZRV2_geometry::owner_parametric_period() {
+  const owner_route r = route_of(*this);
+  if (!r.asks) return 0.0;
+  return ZRV_parametric_period(r.handle, context);
+}
+
+void ZRV2_geometry::owner_parametric_direction(ZRV2_vector_2d& out) {
+  const owner_route r = route_of(*this);
+  if (!r.asks) return;
+  double v[2] = {out.x, out.y};
+  ZRV_parametric_direction(v, r.handle, context);
+  out.assign(v[0], v[1]);
+}
+
+void ZRV2_geometry::owner_parametric_evaluator(ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
+                                               double t) {
+  const owner_route r = route_of(*this);
+  if (!r.asks) return;
+  double p[2] = {0.0, 0.0}, f[2] = {0.0, 0.0}, s[2] = {0.0, 0.0};
+  ZRV_parametric_evaluator(p, f, s, r.handle, t, context);
+  if (point != nullptr) point->assign(p[0], p[1]);
+  if (d1 != nullptr) d1->assign(f[0], f[1]);
+  if (d2 != nullptr) d2->assign(s[0], s[1]);
+}
+
+int ZRV2_geometry::owner_parametric_n_discons() {
+  const owner_route r = route_of(*this);
+  if (!r.asks) return 0;
+  return ZRV_parametric_n_discons(r.handle, context);
+}
+
+int ZRV2_geometry::owner_profile_curve_query(double, double) {
+  // Only the profile provider answers this question.
+  return 0;
+}
