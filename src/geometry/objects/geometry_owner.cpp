@@ -4,12 +4,11 @@
 
 #include "geometry/objects/geometry.h"
 
+#include "geometry/queries/owner_queries.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
 
-// PROVISIONAL: the owner dispatch routines are not merged yet; until then the application path
-// calls the journalled callback wrappers and the profile path asks nobody.
 namespace {
 
 struct owner_route {
@@ -28,7 +27,7 @@ owner_route route_of(const ZRV2_geometry& g) {
     r.handle = g.profile_handle();
     r.profile = 1;
   }
-  r.asks = r.profile == 0;
+  r.asks = true;
   return r;
 }
 
@@ -38,7 +37,7 @@ void ZRV2_geometry::owner_point_point(ZRV2_vector_2d& out) {
   const owner_route r = route_of(*this);
   if (!r.asks) return;
   double v[2] = {out.x, out.y};
-  ZRV_point_point(v, r.handle, context);
+  zrv2_dispatch_point_point(v, r.handle, r.profile, context);
   out.assign(v[0], v[1]);
 }
 
@@ -46,7 +45,7 @@ void ZRV2_geometry::owner_line_point(ZRV2_vector_2d& out) {
   const owner_route r = route_of(*this);
   if (!r.asks) return;
   double v[2] = {out.x, out.y};
-  ZRV_line_point(v, r.handle, context);
+  zrv2_dispatch_line_point(v, r.handle, r.profile, context);
   out.assign(v[0], v[1]);
 }
 
@@ -54,7 +53,7 @@ void ZRV2_geometry::owner_line_direction(ZRV2_vector_2d& out) {
   const owner_route r = route_of(*this);
   if (!r.asks) return;
   double v[2] = {out.x, out.y};
-  ZRV_line_direction(v, r.handle, context);
+  zrv2_dispatch_line_direction(v, r.handle, r.profile, context);
   out.assign(v[0], v[1]);
 }
 
@@ -62,51 +61,54 @@ void ZRV2_geometry::owner_circle_center(ZRV2_vector_2d& out) {
   const owner_route r = route_of(*this);
   if (!r.asks) return;
   double v[2] = {out.x, out.y};
-  ZRV_circle_center(v, r.handle, context);
+  zrv2_dispatch_circle_center(v, r.handle, r.profile, context);
   out.assign(v[0], v[1]);
 }
 
 double ZRV2_geometry::owner_circle_radius() {
   const owner_route r = route_of(*this);
   if (!r.asks) return 0.0;
-  return ZRV_circle_radius(r.handle, context);
+  return zrv2_dispatch_circle_radius(r.handle, r.profile, context);
 }
 
 void ZRV2_geometry::owner_scale_direction(ZRV2_vector_2d& out) {
   const owner_route r = route_of(*this);
   if (!r.asks) return;
   double v[2] = {out.x, out.y};
-  ZRV_scale_direction(v, r.handle, context);
+  zrv2_dispatch_scale_direction(v, r.handle, r.profile, context);
   out.assign(v[0], v[1]);
 }
 
+// PROVISIONAL: the geometry-level dispatch routines (tri-state circle options, curve queries) are
+// declared but not yet built; until they are, the application route calls the journalled callback
+// wrappers and a profile-owned geometry asks nobody (the "not asked" answers below).
 int ZRV2_geometry::owner_allow_zero_radius() {
   const owner_route r = route_of(*this);
-  if (!r.asks || r.handle == nullptr) return ZRV_ALLOW_ZERO_RADIUS_DEFAULT;
+  if (!r.asks || r.profile != 0 || r.handle == nullptr) return ZRV_ALLOW_ZERO_RADIUS_DEFAULT;
   return ZRV_circle_allow_zero_radius(r.handle, context);
 }
 
 int ZRV2_geometry::owner_allow_inversion() {
   const owner_route r = route_of(*this);
-  if (!r.asks || r.handle == nullptr) return ZRV_ALLOW_CIRCLE_INVERSION_DEFAULT;
+  if (!r.asks || r.profile != 0 || r.handle == nullptr) return ZRV_ALLOW_CIRCLE_INVERSION_DEFAULT;
   return ZRV_circle_allow_inversion(r.handle, context);
 }
 
 bool ZRV2_geometry::owner_parametric_limits(double& maximum, double& minimum) {
   const owner_route r = route_of(*this);
-  if (!r.asks) return false;
+  if (!r.asks || r.profile != 0) return false;
   return ZRV_parametric_limits(&maximum, &minimum, r.handle, context) != 0;
 }
 
 double ZRV2_geometry::owner_parametric_period() {
   const owner_route r = route_of(*this);
-  if (!r.asks) return 0.0;
+  if (!r.asks || r.profile != 0) return 0.0;
   return ZRV_parametric_period(r.handle, context);
 }
 
 void ZRV2_geometry::owner_parametric_direction(ZRV2_vector_2d& out) {
   const owner_route r = route_of(*this);
-  if (!r.asks) return;
+  if (!r.asks || r.profile != 0) return;
   double v[2] = {out.x, out.y};
   ZRV_parametric_direction(v, r.handle, context);
   out.assign(v[0], v[1]);
@@ -115,7 +117,7 @@ void ZRV2_geometry::owner_parametric_direction(ZRV2_vector_2d& out) {
 void ZRV2_geometry::owner_parametric_evaluator(ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
                                                double t) {
   const owner_route r = route_of(*this);
-  if (!r.asks) return;
+  if (!r.asks || r.profile != 0) return;
   double p[2] = {0.0, 0.0}, f[2] = {0.0, 0.0}, s[2] = {0.0, 0.0};
   ZRV_parametric_evaluator(p, f, s, r.handle, t, context);
   if (point != nullptr) point->assign(p[0], p[1]);
@@ -125,7 +127,7 @@ void ZRV2_geometry::owner_parametric_evaluator(ZRV2_vector_2d* point, ZRV2_vecto
 
 int ZRV2_geometry::owner_parametric_n_discons() {
   const owner_route r = route_of(*this);
-  if (!r.asks) return 0;
+  if (!r.asks || r.profile != 0) return 0;
   return ZRV_parametric_n_discons(r.handle, context);
 }
 
