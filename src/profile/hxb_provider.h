@@ -23,7 +23,7 @@ class ZRV2_hxb_provider {
 
   // Parametric curves. parametric_limits answers true when the curve is bounded.
   virtual bool parametric_limits(double* lower, double* upper, void* handle) = 0;
-  virtual bool profile_curve_query(int first, int second, void* handle) = 0;
+  virtual bool profile_curve_query(double first, double second, void* handle) = 0;
   virtual double parametric_period(void* handle) = 0;
   virtual void parametric_evaluator(double* point, double* first, double* second, void* handle, double u) = 0;
   virtual void parametric_direction(double* direction, void* handle) = 0;

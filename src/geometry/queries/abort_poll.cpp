@@ -13,7 +13,7 @@ int zrv2_poll_abort(int allowed, ZRV2_manager_globals* context, int reset) {
     context->abort_flag = 0;
     return 0;
   }
-  context->abort_flag = ZRV_abort_zrv(context) != 0 ? 1 : 0;
+  context->abort_flag = context->callbacks != nullptr && ZRV_abort_zrv(context) != 0 ? 1 : 0;
   return context->abort_flag;
 }
 

@@ -78,6 +78,9 @@ void zrv2_dispatch_circle_inverted(void* handle, int profile, ZRV2_manager_globa
 
 // The geometry's current transform.
 void zrv2_dispatch_transform(ZRV2_geometry* geometry, int profile);
+// A transform computed by the caller, sent with the geometry's handle and context (the output step
+// reads the current transform once and reports it, or the current value of a relative transform).
+void zrv2_dispatch_transform_value(ZRV2_geometry* geometry, int profile, const ZRV2_transform_2d& transform);
 // zrv2_current_scale_factor of the geometry.
 void zrv2_dispatch_scale_transform(ZRV2_geometry* geometry, int profile);
 // The transformed circle radius, ellipse major radius, ellipse minor radius.
@@ -128,7 +131,7 @@ void zrv2_dispatch_parametric_regenerate(ZRV2_geometry* curve);
 // Application only: 0 without asking when the provider would be chosen.
 int zrv2_dispatch_parametric_undo_regenerate(ZRV2_geometry* curve);
 // Provider only: false without asking when the callback would be chosen.
-bool zrv2_dispatch_profile_curve_query(int first, int second, ZRV2_geometry* curve);
+bool zrv2_dispatch_profile_curve_query(double first, double second, ZRV2_geometry* curve);
 
 // ---- Rule 6: end extensions (profile flag from the caller) --------------------------------------
 
