@@ -5,7 +5,6 @@
 #include "geometry/objects/geometry.h"
 
 #include "geometry/queries/owner_queries.h"
-#include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
 
@@ -79,59 +78,51 @@ void ZRV2_geometry::owner_scale_direction(ZRV2_vector_2d& out) {
   out.assign(v[0], v[1]);
 }
 
-// PROVISIONAL: the geometry-level dispatch routines (tri-state circle options, curve queries) are
-// declared but not yet built; until they are, the application route calls the journalled callback
-// wrappers and a profile-owned geometry asks nobody (the "not asked" answers below).
+// The tri-state circle options ask the provider first and fall back to the application.
 int ZRV2_geometry::owner_allow_zero_radius() {
-  const owner_route r = route_of(*this);
-  if (!r.asks || r.profile != 0 || r.handle == nullptr) return ZRV_ALLOW_ZERO_RADIUS_DEFAULT;
-  return ZRV_circle_allow_zero_radius(r.handle, context);
+  if (is_internal() || context == nullptr) return ZRV_ALLOW_ZERO_RADIUS_DEFAULT;
+  return zrv2_dispatch_circle_allow_zero_radius(this);
 }
 
 int ZRV2_geometry::owner_allow_inversion() {
-  const owner_route r = route_of(*this);
-  if (!r.asks || r.profile != 0 || r.handle == nullptr) return ZRV_ALLOW_CIRCLE_INVERSION_DEFAULT;
-  return ZRV_circle_allow_inversion(r.handle, context);
+  if (is_internal() || context == nullptr) return ZRV_ALLOW_CIRCLE_INVERSION_DEFAULT;
+  return zrv2_dispatch_circle_allow_inversion(this);
 }
 
+// Curve reads: the provider answers for regenerated profile curves, the application otherwise.
 bool ZRV2_geometry::owner_parametric_limits(double& maximum, double& minimum) {
-  const owner_route r = route_of(*this);
-  if (!r.asks || r.profile != 0) return false;
-  return ZRV_parametric_limits(&maximum, &minimum, r.handle, context) != 0;
+  if (is_internal() || context == nullptr) return false;
+  return zrv2_dispatch_parametric_limits(&minimum, &maximum, this);
 }
 
 double ZRV2_geometry::owner_parametric_period() {
-  const owner_route r = route_of(*this);
-  if (!r.asks || r.profile != 0) return 0.0;
-  return ZRV_parametric_period(r.handle, context);
+  if (is_internal() || context == nullptr) return 0.0;
+  return zrv2_dispatch_parametric_period(this);
 }
 
 void ZRV2_geometry::owner_parametric_direction(ZRV2_vector_2d& out) {
-  const owner_route r = route_of(*this);
-  if (!r.asks || r.profile != 0) return;
+  if (is_internal() || context == nullptr) return;
   double v[2] = {out.x, out.y};
-  ZRV_parametric_direction(v, r.handle, context);
+  zrv2_dispatch_parametric_direction(v, this);
   out.assign(v[0], v[1]);
 }
 
 void ZRV2_geometry::owner_parametric_evaluator(ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
                                                double t) {
-  const owner_route r = route_of(*this);
-  if (!r.asks || r.profile != 0) return;
+  if (is_internal() || context == nullptr) return;
   double p[2] = {0.0, 0.0}, f[2] = {0.0, 0.0}, s[2] = {0.0, 0.0};
-  ZRV_parametric_evaluator(p, f, s, r.handle, t, context);
+  zrv2_dispatch_parametric_evaluator(p, f, s, this, t);
   if (point != nullptr) point->assign(p[0], p[1]);
   if (d1 != nullptr) d1->assign(f[0], f[1]);
   if (d2 != nullptr) d2->assign(s[0], s[1]);
 }
 
 int ZRV2_geometry::owner_parametric_n_discons() {
-  const owner_route r = route_of(*this);
-  if (!r.asks || r.profile != 0) return 0;
-  return ZRV_parametric_n_discons(r.handle, context);
+  if (is_internal() || context == nullptr) return 0;
+  return zrv2_dispatch_parametric_n_discons(this);
 }
 
-int ZRV2_geometry::owner_profile_curve_query(double, double) {
-  // Only the profile provider answers this question.
-  return 0;
+int ZRV2_geometry::owner_profile_curve_query(double a, double b) {
+  if (is_internal() || context == nullptr) return 0;
+  return zrv2_dispatch_profile_curve_query(a, b, this) ? 1 : 0;
 }
