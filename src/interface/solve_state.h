@@ -19,6 +19,11 @@ class ZRV2_solve_state {
   int phase = 0;                      // solve phase code 0-9
   ZRV2_box_2d* bounds;                // owned
   int analysis_flags[2] = {0, 0};     // freedom analysis
+  // Fields of the evaluation driver that the geometry model reads.
+  double size_tolerance = 0.0;        // sigma: size-dependent tolerance of identity tests
+  double linear_tolerance = 0.0;
+  int reevaluation = 0;               // set while preparing one kind of evaluation; composite phases
+                                      // then act like plain ones in reset, restore and relative reads
 };
 
 // Sets a phase for the life of the guard. The new phase is stored at once; when `active` is not 0 the

@@ -29,12 +29,30 @@ void write2(double* out, double a, double b) {
 // Geometry queries.
 int cb_g_identify(void* g) { return g ? geo(g)->type : -1; }
 void cb_position(double* p, void* g) {
-  if (g) write2(p, geo(g)->x, geo(g)->y);
+  if (!g) return;
+  ++geo(g)->queries;
+  write2(p, geo(g)->x, geo(g)->y);
 }
 void cb_direction(double* d, void* g) {
-  if (g) write2(d, geo(g)->dx, geo(g)->dy);
+  if (!g) return;
+  ++geo(g)->queries;
+  write2(d, geo(g)->dx, geo(g)->dy);
 }
-double cb_circle_radius(void* g) { return g ? geo(g)->radius : 0.0; }
+double cb_circle_radius(void* g) {
+  if (!g) return 0.0;
+  ++geo(g)->queries;
+  return geo(g)->radius;
+}
+int cb_circle_allow_inversion(void* g) {
+  if (!g) return 2;
+  ++geo(g)->option_queries;
+  return geo(g)->allow_inversion;
+}
+int cb_circle_allow_zero_radius(void* g) {
+  if (!g) return 2;
+  ++geo(g)->option_queries;
+  return geo(g)->allow_zero_radius;
+}
 
 // Dimension queries.
 int cb_dimension_type(void* d) { return d ? dim(d)->type : -1; }
@@ -117,6 +135,11 @@ FakeApplication::FakeApplication() { build_table(); }
 FakeApplication::~FakeApplication() {
   for (ZRV_dimension_system* h : systems_) registry().erase(h);
   if (g_current == this) g_current = nullptr;
+}
+
+void FakeApplication::enable_circle_options() {
+  table_.circle_allow_inversion = cb_circle_allow_inversion;
+  table_.circle_allow_zero_radius = cb_circle_allow_zero_radius;
 }
 
 void FakeApplication::build_table() {

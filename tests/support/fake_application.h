@@ -29,6 +29,10 @@ struct FakeGeometry {
   double x = 0.0, y = 0.0;            // point position, a point on the line, circle centre
   double dx = 1.0, dy = 0.0;          // line direction (unit)
   double radius = 0.0;                // circle radius
+  int queries = 0;                    // position, direction and radius reads answered
+  int allow_inversion = 2;            // answer of circle_allow_inversion (ZRV_ALLOW_CIRCLE_INVERSION_*)
+  int allow_zero_radius = 2;          // answer of circle_allow_zero_radius (ZRV_ALLOW_ZERO_RADIUS_*)
+  int option_queries = 0;             // circle_allow_inversion and circle_allow_zero_radius calls
 };
 
 struct FakeDimension {
@@ -89,6 +93,10 @@ class FakeApplication {
   // The callback table of this application: the slots it models, the rest empty. Tests may edit it
   // before registering.
   ZRV_frustum_function_table& table() { return table_; }
+
+  // Fills the circle_allow_inversion and circle_allow_zero_radius slots (empty otherwise), answering
+  // each geometry's allow_inversion / allow_zero_radius. Call before register_with().
+  void enable_circle_options();
 
   // Registers the table with the system and remembers the handle for the system-level callbacks.
   // Returns the result of ZRV_register_frustum_functions.

@@ -1,0 +1,236 @@
+// Copy geometry: forwards shape questions to its target and applies its own records.
+
+#include "geometry/objects/copy_geometry.h"
+
+#include "foundation/values/direction_2d.h"
+#include "zrv/zrv_enums.h"
+
+ZRV2_copy_geometry::ZRV2_copy_geometry() = default;
+
+ZRV2_copy_geometry::ZRV2_copy_geometry(ZRV2_geometry& g) {
+  copy_base_data(g);
+  ZRV2_geometry* underlying = g.underlying_geometry();
+  target_ = underlying != nullptr ? underlying : &g;
+  // The position caches are not built: there is no store to offer the copy to and no link to drop.
+  owner_bits_ = 0;
+  // PROVISIONAL: extension records of the target would be copied here (curves are not built).
+}
+
+ZRV2_copy_geometry::~ZRV2_copy_geometry() { auxiliary_.reset(); }
+
+std::unique_ptr<ZRV2_copy_geometry> ZRV2_copy_geometry::construct_copy_of(ZRV2_geometry& g) {
+  return std::make_unique<ZRV2_copy_geometry>(g);
+}
+
+std::unique_ptr<ZRV2_copy_geometry> ZRV2_copy_geometry::construct_empty() {
+  return std::make_unique<ZRV2_copy_geometry>();
+}
+
+void ZRV2_copy_geometry::take_target(ZRV2_geometry* g, bool direct) {
+  if (g == nullptr || g == this) return;
+  solve_state = g->solve_state;
+  copy_base_data(*g);
+  ZRV2_geometry* underlying = direct ? g : g->underlying_geometry();
+  target_ = underlying != nullptr ? underlying : g;
+  position_cache_ = nullptr;
+  owner_bits_ = 0;
+}
+
+void ZRV2_copy_geometry::set_target(ZRV2_geometry* g) { take_target(g, false); }
+void ZRV2_copy_geometry::set_target_direct(ZRV2_geometry* g) { take_target(g, true); }
+
+bool ZRV2_copy_geometry::target_is_offset() const {
+  if (!has_target()) return false;
+  const int k = target_->kind();
+  return k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE;
+}
+
+ZRV2_vector_2d& ZRV2_copy_geometry::own_direction(ZRV2_vector_2d& out, int transformed) const {
+  if (wants_transform(transformed)) rotate_direction(out);
+  zrv2_try_normalise_pair(out.x, out.y);
+  return out;
+}
+
+// ---- Forwarded ----
+
+int ZRV2_copy_geometry::reference_kind() const {
+  return has_target() ? target_->reference_kind() : ZRV2_geometry::reference_kind();
+}
+bool ZRV2_copy_geometry::is_internal() const { return has_target() ? target_->is_internal() : true; }
+bool ZRV2_copy_geometry::allow_zero_radius() {
+  return has_target() ? target_->allow_zero_radius() : ZRV2_geometry::allow_zero_radius();
+}
+void ZRV2_copy_geometry::set_scaling_direction(const ZRV2_vector_2d& direction) {
+  if (has_target()) target_->set_scaling_direction(direction);
+}
+int ZRV2_copy_geometry::pattern_flag() { return has_target() ? target_->pattern_flag() : 0; }
+int ZRV2_copy_geometry::pattern_sense() { return has_target() ? target_->pattern_sense() : 1; }
+int ZRV2_copy_geometry::normalise_pattern_angle(double& angle) {
+  return has_target() ? target_->normalise_pattern_angle(angle) : 0;
+}
+void ZRV2_copy_geometry::clear_evaluation_cache() {
+  if (has_target()) target_->clear_evaluation_cache();
+}
+double ZRV2_copy_geometry::map_parameter_out(double t) { return has_target() ? target_->map_parameter_out(t) : t; }
+double ZRV2_copy_geometry::map_parameter_in(double t) { return has_target() ? target_->map_parameter_in(t) : t; }
+double ZRV2_copy_geometry::normalise_parameter(double t) {
+  return has_target() ? target_->normalise_parameter(t) : t;
+}
+int ZRV2_copy_geometry::parameter_piece(double t) { return has_target() ? target_->parameter_piece(t) : 0; }
+int ZRV2_copy_geometry::output_offset_result(int group_value, int owner_flag) {
+  return has_target() ? target_->output_offset_result(group_value, owner_flag) : 0;
+}
+ZRV2_transform_2d& ZRV2_copy_geometry::relative_transform_value(ZRV2_transform_2d& out, int) {
+  if (has_target()) return target_->relative_transform_value(out, 0);
+  return ZRV2_geometry::relative_transform_value(out, 0);
+}
+
+// ---- Target + own ----
+
+ZRV2_vector_2d& ZRV2_copy_geometry::point_position(ZRV2_vector_2d& out, int transformed) {
+  if (has_target()) target_->point_position(out, 0);
+  return finish_point(out, transformed);
+}
+
+ZRV2_vector_2d& ZRV2_copy_geometry::line_point(ZRV2_vector_2d& out, int transformed) {
+  if (has_target()) target_->line_point(out, 0);
+  return finish_point(out, transformed);
+}
+
+ZRV2_vector_2d& ZRV2_copy_geometry::line_direction(ZRV2_vector_2d& out, int transformed) {
+  if (has_target()) target_->line_direction(out, 0);
+  return own_direction(out, transformed);
+}
+
+ZRV2_vector_2d& ZRV2_copy_geometry::circle_center(ZRV2_vector_2d& out, int transformed) {
+  if (has_target()) target_->circle_center(out, 0);
+  return finish_point(out, transformed);
+}
+
+double ZRV2_copy_geometry::circle_radius(int transformed) {
+  return finish_size(has_target() ? target_->circle_radius(0) : 0.0, transformed);
+}
+
+ZRV2_vector_2d& ZRV2_copy_geometry::ellipse_center(ZRV2_vector_2d& out, int transformed) {
+  if (has_target()) target_->ellipse_center(out, 0);
+  return finish_point(out, transformed);
+}
+
+ZRV2_vector_2d& ZRV2_copy_geometry::ellipse_direction(ZRV2_vector_2d& out, int transformed) {
+  if (has_target())
+    target_->ellipse_direction(out, 0);
+  else
+    out.assign(0.0, 0.0);
+  return own_direction(out, transformed);
+}
+
+double ZRV2_copy_geometry::ellipse_major_radius(int transformed) {
+  return finish_size(has_target() ? target_->ellipse_major_radius(0) : 0.0, transformed);
+}
+
+double ZRV2_copy_geometry::ellipse_minor_radius(int transformed) {
+  double value = has_target() ? target_->ellipse_minor_radius(0) : 0.0;
+  if (wants_transform(transformed)) add_radius2_change_to(value);
+  return value;
+}
+
+ZRV2_vector_2d& ZRV2_copy_geometry::scaling_direction(ZRV2_vector_2d& out, int transformed) {
+  if (has_target())
+    target_->scaling_direction(out, 0);
+  else
+    out.assign(1.0, 0.0);
+  return own_direction(out, transformed);
+}
+
+double ZRV2_copy_geometry::pattern_value(int transformed) {
+  return finish_size(has_target() ? target_->pattern_value(0) : 0.0, transformed);
+}
+
+void ZRV2_copy_geometry::patt2d_values(double& first, double& second, int transformed) {
+  if (!has_target()) return;
+  target_->patt2d_values(first, second, 0);
+  if (wants_transform(transformed)) {
+    add_radius_change_to(first);
+    add_radius2_change_to(second);
+  }
+}
+
+ZRV2_vector_2d& ZRV2_copy_geometry::pattern_direction(ZRV2_vector_2d& out, int transformed) {
+  if (has_target())
+    target_->pattern_direction(out, 0);
+  else
+    out.assign(0.0, 0.0);
+  return own_direction(out, transformed);
+}
+
+ZRV2_vector_2d& ZRV2_copy_geometry::pattern_centre(ZRV2_vector_2d& out, int transformed) {
+  if (has_target())
+    target_->pattern_centre(out, 0);
+  else
+    out.assign(0.0, 0.0);
+  return finish_point(out, transformed);
+}
+
+ZRV2_vector_2d& ZRV2_copy_geometry::spline_control_point(ZRV2_vector_2d& out, int index, int transformed) {
+  if (has_target())
+    target_->spline_control_point(out, index, 0);
+  else
+    out.assign(0.0, 0.0);
+  return finish_point(out, transformed);
+}
+
+ZRV2_vector_2d& ZRV2_copy_geometry::reference_direction(ZRV2_vector_2d& out, int transformed) {
+  if (has_target())
+    target_->reference_direction(out, 0);
+  else
+    out.assign(0.0, 0.0);
+  return own_direction(out, transformed);
+}
+
+ZRV2_vector_2d& ZRV2_copy_geometry::reference_point(ZRV2_vector_2d& out, int transformed) {
+  if (!has_target()) {
+    out.assign(0.0, 0.0);
+    return out;
+  }
+  if (target_->kind() == OFFSET_PARAMETRIC) {
+    // The copy's own curve point at the minimum of its limits.
+    double maximum = 0.0, minimum = 0.0;
+    target_->limits(maximum, minimum);
+    target_->evaluate(minimum, &out, nullptr, nullptr, 0, 2);
+    return finish_point(out, transformed);
+  }
+  target_->reference_point(out, 0);
+  return finish_point(out, transformed);
+}
+
+// ---- Sizes ----
+
+void ZRV2_copy_geometry::set_radius(double r, int move) {
+  double base = has_target() ? target_->circle_radius(0) : 0.0;
+  if (phase() != 0) add_radius_change_to(base);
+  change_radius(r - base, move);
+}
+
+void ZRV2_copy_geometry::set_pattern_value(double value, int move) {
+  double base = has_target() ? target_->pattern_value(0) : 0.0;
+  if (phase() != 0) add_radius_change_to(base);
+  change_radius(value - base, move);
+}
+
+// ---- Chains ----
+
+ZRV2_geometry* ZRV2_copy_geometry::base_curve() { return target_is_offset() ? target_->base_curve() : this; }
+ZRV2_geometry* ZRV2_copy_geometry::offset_owner() { return target_is_offset() ? target_->offset_owner() : this; }
+ZRV2_geometry* ZRV2_copy_geometry::underlying_geometry() { return target_ != nullptr ? target_ : this; }
+
+// ---- Records ----
+
+bool ZRV2_copy_geometry::sync_from_target() {
+  if (!has_target()) return false;
+  for (int n = 0; n < 3; ++n) set_transform_record(target_->record(n), n);
+  return true;
+}
+
+void ZRV2_copy_geometry::bake_transform() { sync_from_target(); }
+
+double ZRV2_copy_geometry::scale_factor(int) { return 1.0; }

@@ -1,0 +1,112 @@
+#pragma once
+// A light, always solver-internal proxy for another geometry (its target): it carries transform
+// records of its own, so that the solver can move, turn and resize the copy freely while every
+// question about the shape is answered from the target's untransformed data. A copy never reports
+// to an owner and never writes into its target. The target is never another copy (construction
+// follows underlying_geometry to the end of the chain) unless set with set_target_direct.
+
+#include <memory>
+
+#include "geometry/objects/geometry.h"
+
+// Base of the one auxiliary object a copy may own; deleted with the copy.
+class ZRV2_copy_auxiliary {
+ public:
+  virtual ~ZRV2_copy_auxiliary() = default;
+};
+
+class ZRV2_copy_geometry : public ZRV2_geometry {
+ public:
+  // construct_empty: kind 19, no target, no extension copies.
+  ZRV2_copy_geometry();
+  // construct_copy_of: base data of g, target = g's underlying geometry, owner bits 0.
+  explicit ZRV2_copy_geometry(ZRV2_geometry& g);
+  ~ZRV2_copy_geometry() override;
+
+  static std::unique_ptr<ZRV2_copy_geometry> construct_copy_of(ZRV2_geometry& g);
+  static std::unique_ptr<ZRV2_copy_geometry> construct_empty();
+
+  // Re-targets: solve state and base data from g, target = g's underlying geometry, owner bits 0;
+  // the extension copies stay. A null g leaves the copy unchanged.
+  void set_target(ZRV2_geometry* g);
+  // The same, with g itself as the target even when g is a copy.
+  void set_target_direct(ZRV2_geometry* g);
+
+  ZRV2_geometry* target() const { return target_; }
+  ZRV2_copy_auxiliary* auxiliary() const { return auxiliary_.get(); }
+  void set_auxiliary(std::unique_ptr<ZRV2_copy_auxiliary> object) { auxiliary_ = std::move(object); }
+
+  // Forwarded to the target.
+  int reference_kind() const override;
+  bool is_internal() const override;
+  bool allow_zero_radius() override;
+  void set_scaling_direction(const ZRV2_vector_2d& direction) override;
+  int pattern_flag() override;
+  int pattern_sense() override;
+  int normalise_pattern_angle(double& angle) override;
+  void clear_evaluation_cache() override;
+  double map_parameter_out(double t) override;
+  double map_parameter_in(double t) override;
+  double normalise_parameter(double t) override;
+  int parameter_piece(double t) override;
+  int output_offset_result(int group_value, int owner_flag) override;
+  ZRV2_transform_2d& relative_transform_value(ZRV2_transform_2d& out, int transformed) override;
+
+  // Target's untransformed value, then the copy's own current transform on request.
+  ZRV2_vector_2d& point_position(ZRV2_vector_2d& out, int transformed) override;
+  ZRV2_vector_2d& line_point(ZRV2_vector_2d& out, int transformed) override;
+  ZRV2_vector_2d& line_direction(ZRV2_vector_2d& out, int transformed) override;
+  ZRV2_vector_2d& circle_center(ZRV2_vector_2d& out, int transformed) override;
+  double circle_radius(int transformed) override;
+  ZRV2_vector_2d& ellipse_center(ZRV2_vector_2d& out, int transformed) override;
+  ZRV2_vector_2d& ellipse_direction(ZRV2_vector_2d& out, int transformed) override;
+  double ellipse_major_radius(int transformed) override;
+  double ellipse_minor_radius(int transformed) override;
+  ZRV2_vector_2d& scaling_direction(ZRV2_vector_2d& out, int transformed) override;
+  double pattern_value(int transformed) override;
+  void patt2d_values(double& first, double& second, int transformed) override;
+  ZRV2_vector_2d& pattern_direction(ZRV2_vector_2d& out, int transformed) override;
+  ZRV2_vector_2d& pattern_centre(ZRV2_vector_2d& out, int transformed) override;
+  ZRV2_vector_2d& spline_control_point(ZRV2_vector_2d& out, int index, int transformed) override;
+  ZRV2_vector_2d& reference_direction(ZRV2_vector_2d& out, int transformed) override;
+  ZRV2_vector_2d& reference_point(ZRV2_vector_2d& out, int transformed) override;
+
+  // Sizes set through the copy's own record, from the target's untransformed value.
+  void set_radius(double r, int move) override;
+  void set_pattern_value(double value, int move) override;
+
+  // The copy's own extension links.
+  ZRV2_end_extension* min_end_extension() override { return min_extension_; }
+  ZRV2_end_extension* max_end_extension() override { return max_extension_; }
+  void set_min_end_extension(ZRV2_end_extension* extension) override { min_extension_ = extension; }
+  void set_max_end_extension(ZRV2_end_extension* extension) override { max_extension_ = extension; }
+
+  ZRV2_geometry* base_curve() override;
+  ZRV2_geometry* offset_owner() override;
+  ZRV2_geometry* underlying_geometry() override;
+
+  // Nothing for a copy.
+  void commit_position() override {}
+  void load_from_owner() override {}
+  void store_relative_transform(const ZRV2_transform_2d&) override {}
+  void suspend_evaluation_cache() override {}
+  void resume_evaluation_cache() override {}
+
+  // Baking a copy takes the target's records 0-2.
+  void bake_transform() override;
+  bool sync_from_target() override;
+  double scale_factor(int transformed) override;
+
+ private:
+  void take_target(ZRV2_geometry* g, bool direct);
+  bool has_target() const { return target_ != nullptr && target_ != this; }
+  bool target_is_offset() const;
+  ZRV2_vector_2d& own_direction(ZRV2_vector_2d& out, int transformed) const;
+
+  ZRV2_geometry* target_ = nullptr;
+  // PROVISIONAL: end-extension records belong to the curves, which are not built; the copy keeps
+  // links only and copies no record (no geometry has one yet).
+  ZRV2_end_extension* min_extension_ = nullptr;
+  ZRV2_end_extension* max_extension_ = nullptr;
+  std::unique_ptr<ZRV2_copy_auxiliary> auxiliary_;
+};

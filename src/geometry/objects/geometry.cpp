@@ -1,0 +1,191 @@
+// Construction, copying and destruction of geometry objects, the owner model, the flag word and the
+// circle options.
+
+#include "geometry/objects/geometry.h"
+
+#include "interface/manager_globals.h"
+#include "interface/option_table.h"
+#include "interface/solve_state.h"
+#include "zrv/zrv_enums.h"
+
+// ---- ZRV2_geometry_base ----
+
+ZRV2_geometry_base::ZRV2_geometry_base(ZRV2_solve_state* state, ZRV2_manager_globals* context, int kind) {
+  construct_with(state, context, kind);
+}
+
+void ZRV2_geometry_base::construct_with(ZRV2_solve_state* state, ZRV2_manager_globals* context, int kind) {
+  solve_state = state;
+  this->context = context;
+  kind_ = kind;
+}
+
+int ZRV2_geometry_base::reference_kind() const {
+  const int k = kind();
+  switch (k) {
+    case CIRCLE:
+    case FIXED_RADIUS_CIRCLE:
+      return 0;
+    case PARAMETRIC:
+    case SPLINE:
+    case CONIC:
+    case OFFSET_PARAMETRIC:
+    case OFFSET_ELLIPSE:
+      return 3;
+    default:
+      return k;
+  }
+}
+
+void ZRV2_geometry_base::position_record(ZRV2_position_record&, int) {}
+
+// ---- ZRV2_geometry_freedom ----
+
+ZRV2_geometry_freedom::ZRV2_geometry_freedom(int kind, void* application_handle, ZRV2_solve_state* state,
+                                             ZRV2_manager_globals* context, int internal_flag)
+    : ZRV2_geometry_base(state, context, kind),
+      application_handle_(application_handle),
+      owner_bits_(internal_flag == 0 ? kOwnerApplication : 0u) {}
+
+// ---- ZRV2_geometry: construction ----
+
+ZRV2_geometry::ZRV2_geometry() : flags_(0) {}
+
+ZRV2_geometry::ZRV2_geometry(int kind, void* application_handle, ZRV2_solve_state* state,
+                             ZRV2_manager_globals* context, int internal_flag)
+    : ZRV2_geometry_freedom(kind, application_handle, state, context, internal_flag) {}
+
+ZRV2_geometry::ZRV2_geometry(const ZRV2_geometry& other) : ZRV2_geometry_freedom() { copy_base_data(other); }
+
+ZRV2_geometry::ZRV2_geometry(const ZRV2_geometry& other, ZRV2_solve_state* state) : ZRV2_geometry_freedom() {
+  copy_base_data(other);
+  solve_state = state;
+}
+
+ZRV2_geometry::~ZRV2_geometry() {
+  // The cache belongs to the context's store; only the link is dropped. Record 3, the embedded
+  // records and the move and saved transforms free their owned scale parts on their own.
+  position_cache_ = nullptr;
+}
+
+std::unique_ptr<ZRV2_geometry> ZRV2_geometry::construct_typed(void* application_handle, int kind,
+                                                              ZRV2_solve_state* state, ZRV2_manager_globals* context,
+                                                              int internal_flag) {
+  return std::make_unique<ZRV2_geometry>(kind, application_handle, state, context, internal_flag);
+}
+
+std::unique_ptr<ZRV2_geometry> ZRV2_geometry::construct_internal(int kind, ZRV2_solve_state* state,
+                                                                 ZRV2_manager_globals* context) {
+  return std::make_unique<ZRV2_geometry>(kind, nullptr, state, context, 1);
+}
+
+std::unique_ptr<ZRV2_geometry> ZRV2_geometry::construct_empty() { return std::make_unique<ZRV2_geometry>(); }
+
+std::unique_ptr<ZRV2_geometry> ZRV2_geometry::construct_copy(const ZRV2_geometry& other) {
+  return std::make_unique<ZRV2_geometry>(other);
+}
+
+std::unique_ptr<ZRV2_geometry> ZRV2_geometry::construct_copy_for(const ZRV2_geometry& other,
+                                                                 ZRV2_solve_state* state) {
+  return std::make_unique<ZRV2_geometry>(other, state);
+}
+
+void ZRV2_geometry::copy_base_data(const ZRV2_geometry& source) {
+  if (&source == this) return;
+  solve_state = source.solve_state;
+  context = source.context;
+  record3_.reset();
+  move_.reset();
+  saved_.reset();
+  application_handle_ = source.application_handle();
+  profile_handle_ = source.profile_handle();
+  kind_ = source.kind_;
+  owner_bits_ = source.owner_bits_;
+  // The interface is not const; asking the source for its base curve does not change it.
+  ZRV2_geometry* base = const_cast<ZRV2_geometry&>(source).base_curve();
+  if (base == nullptr) base = const_cast<ZRV2_geometry*>(&source);
+  for (int n = 0; n < 3; ++n) records_[n] = base->records_[n];
+  record3_ = std::make_unique<ZRV2_transform_2d>(base->transform_record_3());
+  flags_ = source.flags_;
+  flags2_ = source.flags2_;
+  position_cache_ = nullptr;
+}
+
+// ---- Owner model ----
+
+void ZRV2_geometry::make_profile_owned() {
+  profile_handle_ = application_handle();
+  application_handle_ = nullptr;
+  owner_bits_ = (owner_bits_ & ~kOwnerApplication) | kOwnerProfile;
+}
+
+static void set_bit(std::uint32_t& word, std::uint32_t bit, int on) {
+  if (on != 0)
+    word |= bit;
+  else
+    word &= ~bit;
+}
+
+void ZRV2_geometry::set_application_owned(int on) { set_bit(owner_bits_, kOwnerApplication, on); }
+void ZRV2_geometry::set_profile_owned(int on) { set_bit(owner_bits_, kOwnerProfile, on); }
+void ZRV2_geometry::set_regeneration_flag(int on) { set_bit(owner_bits_, kOwnerRegeneration, on); }
+void ZRV2_geometry::copy_owner_bits(const ZRV2_geometry& other) { owner_bits_ = other.owner_bits_; }
+
+// ---- Flag word ----
+
+bool ZRV2_geometry::test_flag(int bit) const {
+  if (bit < 0 || bit > 31) return false;
+  return (flags_ & (1u << bit)) != 0;
+}
+
+void ZRV2_geometry::set_flag(int bit, int on) {
+  if (bit < 0 || bit > 31) return;
+  set_bit(flags_, 1u << bit, on);
+}
+
+void ZRV2_geometry::set_reset_flag(int on) { set_bit(flags_, 1u, on); }
+
+void ZRV2_geometry::cache_inversion_answer(bool answer) {
+  flags_ |= 2u;
+  set_bit(flags_, 4u, answer ? 1 : 0);
+}
+
+// ---- Circle options ----
+
+bool ZRV2_geometry::allow_zero_radius() {
+  if (!is_internal()) {
+    const int answer = owner_allow_zero_radius();
+    if (answer == ZRV_ALLOW_ZERO_RADIUS_ON) return true;
+    if (answer == ZRV_ALLOW_ZERO_RADIUS_OFF) return false;
+  }
+  return context != nullptr &&
+         context->option(ZRV2_option_table::ALLOW_ZERO_RADIUS) == ZRV_OP_ALLOW_ZERO_RADIUS_ON;
+}
+
+bool ZRV2_geometry::allow_inversion() {
+  const bool option_on = context != nullptr && context->option(ZRV2_option_table::ALLOW_CIRCLE_INVERSION) ==
+                                                   ZRV_OP_ALLOW_CIRCLE_INVERSION_ON;
+  if (is_internal()) return option_on;
+  if (inversion_answer_cached()) return cached_inversion_answer();
+  const int answer = owner_allow_inversion();
+  bool allowed = false;
+  if (answer == ZRV_ALLOW_CIRCLE_INVERSION_ON)
+    allowed = true;
+  else if (answer == ZRV_ALLOW_CIRCLE_INVERSION_DEFAULT)
+    allowed = option_on;
+  cache_inversion_answer(allowed);
+  return allowed;
+}
+
+// ---- Links and tolerances ----
+
+int ZRV2_geometry::phase() const { return solve_state != nullptr ? solve_state->phase : 0; }
+double ZRV2_geometry::linear_resolution() const { return context != nullptr ? context->linear_resolution : 0.0; }
+double ZRV2_geometry::angular_resolution() const { return context != nullptr ? context->angular_resolution : 0.0; }
+double ZRV2_geometry::relative_tolerance() const {
+  return context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+}
+double ZRV2_geometry::size_tolerance() const { return solve_state != nullptr ? solve_state->size_tolerance : 0.0; }
+bool ZRV2_geometry::reevaluation() const { return solve_state != nullptr && solve_state->reevaluation != 0; }
+bool ZRV2_geometry::profile_call() const { return context != nullptr && context->cache_in_use != 0; }
+bool ZRV2_geometry::reads_from_owner() const { return context != nullptr && context->read_from_owner != 0; }

@@ -1,0 +1,491 @@
+#pragma once
+// The geometry object of a geometry node: kind, owner (application, profile component or nobody),
+// the solver's own copy of the position data (in the subclasses) and four transform records that
+// carry the motion found while solving. The solver never edits the own data during a solve: edits go
+// into the record of the current solve phase and the own data change only on load, commit or bake.
+// The geometry node owns the object; the object owns its records, the lazily created record 3 and
+// the move and saved transforms.
+//
+// ZRV2_geometry carries the one wide interface of 179 virtual operations through which every
+// subsystem reaches geometry; the base answers are neutral values, each class overrides what its
+// kind needs. Position, direction and size queries take a transformed flag: with it set in a phase
+// other than 0 the current transform is applied (points fully, directions by the rotation and
+// normalised, sizes by adding the radius changes).
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/values/transform_2d.h"
+#include "foundation/values/vector_2d.h"
+
+class ZRV2_manager_globals;
+class ZRV2_solve_state;
+class ZRV2_geometry;
+class ZRV2_geometry_position_cache;
+class ZRV2_help_point;
+class ZRV2_end_extension;
+class ZRV2_SI_bound_handler;
+class ZRV2_spline;
+class ZRV2_patt2d;
+class ZRV2_circular_pattern;
+
+// Link to the solve state of the dimension system (its phase code picks the transform record).
+struct G2_GLOBALS_ACCESSOR {
+  ZRV2_solve_state* solve_state = nullptr;
+};
+
+// Link to the context record of the dimension system.
+struct MANAGER_GLOBALS_ACCESSOR {
+  ZRV2_manager_globals* context = nullptr;
+};
+
+// A geometry as placed by one transform record: shape code 1 line-like, 2 point-like, 0 other.
+struct ZRV2_position_record {
+  ZRV2_vector_2d point;
+  ZRV2_vector_2d direction;
+  std::int32_t shape_code = 0;
+};
+
+// Owner bits of ZRV2_geometry_freedom.
+inline constexpr std::uint32_t kOwnerApplication = 1u;   // bit 0
+inline constexpr std::uint32_t kOwnerProfile = 2u;       // bit 1
+inline constexpr std::uint32_t kOwnerRegeneration = 4u;  // bit 2: regeneration flag of profile curves
+
+// Root of every geometry: links, kind and sequence number. A bare base stands for kinds without a
+// class of their own (10, 12-21 when the node factory makes them); it is internal and unowned.
+class ZRV2_geometry_base : public G2_GLOBALS_ACCESSOR, public MANAGER_GLOBALS_ACCESSOR {
+ public:
+  ZRV2_geometry_base() = default;
+  ZRV2_geometry_base(ZRV2_solve_state* state, ZRV2_manager_globals* context, int kind);
+  // #0 destroy: the deleting destructor.
+  virtual ~ZRV2_geometry_base() = default;
+
+  // #1 0 for kinds 2 and 10; 3 for kinds 4-6, 16, 17; otherwise the kind itself.
+  virtual int reference_kind() const;
+  // #2 the kind field.
+  virtual int kind() const { return kind_; }
+  // #3-7 owner queries; the bare base is internal and has no handles.
+  virtual bool is_internal() const { return true; }
+  virtual bool has_application_owner() const { return false; }
+  virtual bool has_profile_owner() const { return false; }
+  virtual void* application_handle() const { return nullptr; }
+  virtual void* profile_handle() const { return nullptr; }
+  // #8 whether the size is unchanged between records 0 and 2 (base: false).
+  virtual bool keeps_size() { return false; }
+  // #9 fills the record for transform record n (base: nothing).
+  virtual void position_record(ZRV2_position_record& out, int n);
+
+  void construct_with(ZRV2_solve_state* state, ZRV2_manager_globals* context, int kind);
+  int kind_field() const { return kind_; }
+  void set_kind(int kind) { kind_ = kind; }
+  std::int32_t sequence_number() const { return sequence_number_; }
+  void set_sequence_number(std::int32_t value) { sequence_number_ = value; }
+
+ protected:
+  std::int32_t kind_ = 19;  // NOT_GEOMETRY for an empty object
+  std::int32_t sequence_number_ = 0;
+};
+
+// Adds the owner model: handles of the application and of the profile component and the owner bits.
+// At most one of owner bits 0 and 1 is set; both clear means solver-internal.
+class ZRV2_geometry_freedom : public ZRV2_geometry_base {
+ public:
+  // Null links, kind 19.
+  ZRV2_geometry_freedom() = default;
+  // Owner bits = 1 when internal_flag is 0, else 0; profile handle null.
+  ZRV2_geometry_freedom(int kind, void* application_handle, ZRV2_solve_state* state, ZRV2_manager_globals* context,
+                        int internal_flag);
+
+  bool is_internal() const override { return (owner_bits_ & (kOwnerApplication | kOwnerProfile)) == 0; }
+  bool has_application_owner() const override { return (owner_bits_ & kOwnerApplication) != 0; }
+  bool has_profile_owner() const override { return (owner_bits_ & kOwnerProfile) != 0; }
+  void* application_handle() const override { return application_handle_; }
+  void* profile_handle() const override { return profile_handle_; }
+
+  std::uint32_t owner_bits() const { return owner_bits_; }
+
+ protected:
+  void* application_handle_ = nullptr;
+  void* profile_handle_ = nullptr;
+  std::uint32_t owner_bits_ = 0;
+};
+
+class ZRV2_geometry : public ZRV2_geometry_freedom {
+ public:
+  // construct_empty: null links, kind 19, identity records, pointers and both flag words 0.
+  ZRV2_geometry();
+  // construct_with: kind first; as construct_typed.
+  ZRV2_geometry(int kind, void* application_handle, ZRV2_solve_state* state, ZRV2_manager_globals* context,
+                int internal_flag);
+  // construct_copy: the base data of the other (copy_base_data).
+  ZRV2_geometry(const ZRV2_geometry& other);
+  // construct_copy_for: as the copy, attached to the given solve state.
+  ZRV2_geometry(const ZRV2_geometry& other, ZRV2_solve_state* state);
+  ZRV2_geometry& operator=(const ZRV2_geometry&) = delete;
+  ~ZRV2_geometry() override;
+
+  // Named constructors.
+  static std::unique_ptr<ZRV2_geometry> construct_typed(void* application_handle, int kind, ZRV2_solve_state* state,
+                                                        ZRV2_manager_globals* context, int internal_flag);
+  static std::unique_ptr<ZRV2_geometry> construct_internal(int kind, ZRV2_solve_state* state,
+                                                           ZRV2_manager_globals* context);
+  static std::unique_ptr<ZRV2_geometry> construct_empty();
+  static std::unique_ptr<ZRV2_geometry> construct_copy(const ZRV2_geometry& other);
+  static std::unique_ptr<ZRV2_geometry> construct_copy_for(const ZRV2_geometry& other, ZRV2_solve_state* state);
+
+  // Copies links, handles (as the source answers them), kind, owner bits, both flag words and
+  // records 0-3 of the source's base curve; lazily made pointers of this object become null.
+  void copy_base_data(const ZRV2_geometry& source);
+
+  // ---- Owner changes ----
+  void make_profile_owned();
+  void set_application_owned(int on);
+  void set_profile_owned(int on);
+  void set_regeneration_flag(int on);
+  void copy_owner_bits(const ZRV2_geometry& other);
+  void set_application_handle(void* handle) { application_handle_ = handle; }
+  void set_profile_handle(void* handle) { profile_handle_ = handle; }
+
+  // ---- Flag word ----
+  bool test_flag(int bit) const;
+  void set_flag(int bit, int on);
+  bool inversion_answer_cached() const { return (flags_ & 2u) != 0; }
+  bool cached_inversion_answer() const { return (flags_ & 4u) != 0; }
+  void cache_inversion_answer(bool answer);
+  void forget_inversion_answer() { flags_ &= ~6u; }
+  std::uint32_t flag_word() const { return flags_; }
+  std::uint32_t second_flag_word() const { return flags2_; }
+  void set_second_flag_word(std::uint32_t word) { flags2_ = word; }
+  bool reset_flag() const { return (flags_ & 1u) != 0; }
+
+  // ---- Circle inversion marks (second flag word bits 0 saved, 1 committed, 2 current) ----
+  bool is_inverted() const;
+  bool committed_inversion() const;
+  void set_inverted(int flag);
+  void set_committed_inversion(int flag);
+  void set_saved_inversion(int flag);
+  void toggle_inverted();
+  void restore_committed_inversion();
+  void commit_inversion();
+  void exchange_committed_inversion();
+  void exchange_saved_inversion();
+  void clear_inversion_marks();
+
+  // ---- Transform records and solve phases ----
+  static int phase_record_index(int phase);  // 0-3
+  static bool phase_is_composite(int phase);  // 4, 5, 8
+  static bool phase_uses_record_2(int phase);  // 2, 5, 6
+  static bool phase_uses_record_3(int phase);  // 7, 8, 9
+  static bool phase_is_4(int phase);
+  int phase() const;  // the solve state's phase code (0 without a solve state)
+
+  ZRV2_transform_2d& current_transform(ZRV2_transform_2d& out) const;
+  ZRV2_transform_2d& current_transform_record(ZRV2_transform_2d& out) const;
+  ZRV2_transform_2d& get_transform_record(int n, ZRV2_transform_2d& out);
+  void set_transform_record(const ZRV2_transform_2d& transform, int n);
+  ZRV2_transform_2d& transform_record_3();
+  ZRV2_transform_2d& get_record_1(ZRV2_transform_2d& out) const;
+  ZRV2_transform_2d& kind_identity(ZRV2_transform_2d& out);
+  ZRV2_transform_2d& fitted_phase_transform(ZRV2_transform_2d& out) const;
+  ZRV2_vector_2d& transform_point(ZRV2_vector_2d& point) const;
+  ZRV2_vector_2d& rotate_direction(ZRV2_vector_2d& v) const;
+  double& add_radius_change_to(double& value) const;
+  double& add_radius2_change_to(double& value) const;
+
+  void set_move_transform(const ZRV2_transform_2d& transform);
+  void apply_adjusted_transform(const ZRV2_transform_2d& t, int move);
+  void set_adjusted_current_transform(const ZRV2_transform_2d& t, int move);
+  void set_current_transform(const ZRV2_transform_2d& t, int move);
+  void set_current_transform_record(const ZRV2_transform_2d& t);
+  void store_transform(const ZRV2_transform_2d& t, int flag);
+
+  void translate(const ZRV2_vector_2d& v, int move);
+  void rotate_about(const ZRV2_vector_2d& p, double sine, double cosine, int move);
+  void rotate_by_angle(double angle, int move);
+  void scale_about(const ZRV2_vector_2d& p, double k, int move);
+  void scale_about_origin(double k, int move);
+  void scale_about_in_direction(const ZRV2_vector_2d& p, const ZRV2_vector_2d& d, double k, int move);
+  void change_radius(double dr, int move);
+  void change_minor_radius(double dr, int move);
+
+  void reset_current_transform(int keep);
+  void reset_phase_record();
+  void reset_transforms();
+  void reset_all_transforms();
+  void free_move_transforms();
+  void restore_transforms();
+  void copy_transforms_from_underlying();
+  void invert_phase_record();
+  void swap_base_records();
+  bool all_records_identity() const;
+  void transform_relative_to(ZRV2_geometry* reference, ZRV2_transform_2d& out);
+
+  // Record access for tests and the output step.
+  // Record n (0-3; record 3 reads as the identity until created; other n read record 0).
+  const ZRV2_transform_2d& record(int n) const;
+  const ZRV2_transform_2d* move_transform() const { return move_.get(); }
+  const ZRV2_transform_2d* saved_transform() const { return saved_.get(); }
+  ZRV2_geometry_position_cache* position_cache() const { return position_cache_; }
+  void set_position_cache(ZRV2_geometry_position_cache* cache) { position_cache_ = cache; }
+
+  // Reports the solved change to the owner (geometry output; defined with the output step).
+  bool output_result(int group_value, int owner_flag);
+
+  // ---- The interface: #8-178 (#0-7 come from the bases) ----
+  bool keeps_size() override;                                                     // 8
+  void position_record(ZRV2_position_record& out, int n) override;                // 9
+  virtual void apply_transform(const ZRV2_transform_2d& t, int move);             // 10
+  virtual void adjust_transform(ZRV2_transform_2d& t, int flag);                  // 11
+  virtual void accumulate_move_transform(const ZRV2_transform_2d& t);             // 12
+  virtual void set_reset_flag(int on);                                            // 13
+  virtual void commit_position();                                                 // 14
+  virtual void bake_transform();                                                  // 15
+  virtual bool sync_from_target();                                                // 16
+  virtual bool cache_reset_to_initial();                                          // 17
+  virtual bool cache_reset_to_captured();                                         // 18
+  virtual bool cache_restore_full();                                              // 19
+
+  virtual ZRV2_vector_2d& point_position(ZRV2_vector_2d& out, int transformed);      // 20
+  virtual ZRV2_vector_2d& line_point(ZRV2_vector_2d& out, int transformed);          // 21
+  virtual ZRV2_vector_2d& line_direction(ZRV2_vector_2d& out, int transformed);      // 22
+  virtual ZRV2_vector_2d& circle_center(ZRV2_vector_2d& out, int transformed);       // 23
+  virtual double circle_radius(int transformed);                                     // 24
+  virtual ZRV2_vector_2d& ellipse_center(ZRV2_vector_2d& out, int transformed);      // 25
+  virtual ZRV2_vector_2d& ellipse_direction(ZRV2_vector_2d& out, int transformed);   // 26
+  virtual double ellipse_major_radius(int transformed);                              // 27
+  virtual double ellipse_minor_radius(int transformed);                              // 28
+  virtual bool allow_zero_radius();                                                  // 29
+  virtual bool allow_inversion();                                                    // 30
+
+  // 31: point and derivatives at t; side 0 upper piece, 1 lower piece, 2 no junction handling.
+  virtual void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
+                        int side);
+  virtual void evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
+                             int side);                                              // 32
+  virtual void second_derivative_estimate(double t, ZRV2_vector_2d& out);            // 33
+  virtual ZRV2_vector_2d& curve_direction(ZRV2_vector_2d& out, int transformed);     // 34
+  virtual bool limits(double& maximum, double& minimum);                             // 35
+  virtual int profile_curve_query(double a, double b);                               // 36
+  virtual bool bounded_limits(double& maximum, double& minimum);                     // 37
+  virtual bool cached_limits(double& maximum, double& minimum);                      // 38
+  virtual bool has_bounds();                                                         // 39
+  virtual double period();                                                           // 40
+  virtual bool parameter_ranges_overlap(double a0, double a1, double b0, double b1); // 41
+  virtual int discontinuity_count();                                                 // 42
+  virtual void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
+                                  ZRV2_vector_2d* after);                            // 43
+
+  virtual double scale_factor(int transformed);                                      // 44
+  virtual ZRV2_vector_2d& scaling_direction(ZRV2_vector_2d& out, int transformed);   // 45
+  virtual void set_scaling_direction(const ZRV2_vector_2d& direction);               // 46
+  virtual double speed_at(double t);                                                 // 47
+  virtual bool curve_length(double t0, double t1, double& length);                   // 48
+  virtual void set_radius(double r, int move);                                       // 49
+  virtual void set_major_radius(double r, int move);                                 // 50
+  virtual void set_minor_radius(double r, int move);                                 // 51
+  virtual bool is_curve();                                                           // 52
+  virtual bool parameters_coincide(double t0, double t1);                            // 53
+
+  virtual double pattern_value(int transformed);                                     // 54
+  virtual void patt2d_values(double& first, double& second, int transformed);        // 55
+  virtual void set_patt2d_values(double first, double second);                       // 56
+  virtual void set_patt2d_value_pair(double first, double second, int move);         // 57
+  virtual void set_patt2d_value_1(double value, int move);                           // 58
+  virtual void set_patt2d_value_2(double value, int move);                           // 59
+  virtual void patt2d_directions(ZRV2_vector_2d& first, ZRV2_vector_2d& second, int transformed);  // 60
+  virtual void set_pattern_value(double value, int move);                            // 61
+  virtual void set_pattern_flag(int flag);                                           // 62
+  virtual int pattern_flag();                                                        // 63
+  virtual ZRV2_vector_2d& pattern_direction(ZRV2_vector_2d& out, int transformed);   // 64
+  virtual ZRV2_vector_2d& pattern_centre(ZRV2_vector_2d& out, int transformed);      // 65
+  virtual int pattern_sense();                                                       // 66
+  virtual int normalise_pattern_angle(double& angle);                                // 67
+  virtual ZRV2_patt2d* as_patt2d();                                                  // 68
+  virtual ZRV2_circular_pattern* as_circular_pattern();                              // 69
+  virtual ZRV2_vector_2d& tangent_at_help_point(ZRV2_vector_2d& out, const ZRV2_help_point& help_point);  // 70
+  virtual bool is_angular_line();                                                    // 71
+  virtual int circular_pattern_flag();                                               // 72
+  virtual void set_relative_transform(const ZRV2_transform_2d& value);               // 73
+
+  virtual ZRV2_end_extension* min_end_extension();                                   // 74
+  virtual ZRV2_end_extension* max_end_extension();                                   // 75
+  virtual void set_min_end_extension(ZRV2_end_extension* extension);                 // 76
+  virtual void set_max_end_extension(ZRV2_end_extension* extension);                 // 77
+  virtual void update_end_extensions();                                              // 78
+  virtual int refresh_end_extensions();                                              // 79
+  virtual ZRV2_geometry* base_curve();                                               // 80
+  virtual ZRV2_geometry* offset_owner();                                             // 81
+  virtual void set_offset_data(double distance, int side);                           // 82
+  virtual void set_offset_owner(ZRV2_geometry* owner);                               // 83
+  virtual void set_copied_curve(ZRV2_geometry* curve);                               // 84
+  virtual ZRV2_geometry* original_curve();                                           // 85
+  virtual ZRV2_geometry* copied_curve();                                             // 86
+  virtual bool is_copy_parametric();                                                 // 87
+  virtual void output_copy_transform();                                              // 88
+  virtual ZRV2_transform_2d* copy_transform();                                       // 89
+  virtual int output_offset_result(int group_value, int owner_flag);                 // 90
+  virtual int offset_side();                                                         // 91
+  virtual int offset_sign();                                                         // 92
+  virtual double offset_distance(int transformed);                                   // 93
+  virtual ZRV2_vector_2d& offset_point(ZRV2_vector_2d& out, double t, int transformed);  // 94
+
+  virtual int spline_is_rational();                                                  // 95
+  virtual int spline_order();                                                        // 96
+  virtual int spline_control_point_count();                                          // 97
+  virtual ZRV2_vector_2d& spline_control_point(ZRV2_vector_2d& out, int index, int transformed);  // 98
+  virtual double spline_weight(int index);                                           // 99
+  virtual double spline_knot(int index);                                             // 100
+  virtual void set_spline_control_point(int index, const ZRV2_vector_2d& point);     // 101
+  virtual void set_spline_control_points(const ZRV2_vector_2d* points, int count);   // 102
+  virtual void set_spline_knot(int index, double value);                             // 103
+  virtual void transform_spline(const ZRV2_transform_2d& transform);                 // 104
+  virtual int spline_compatibility(ZRV2_geometry* other);                            // 105
+  virtual int conic_type();                                                          // 106
+  virtual bool conic_has_rho();                                                      // 107
+  virtual int conic_shape();                                                         // 108
+  virtual void set_conic_rho(double rho);                                            // 109
+  virtual double conic_rho();                                                        // 110
+  virtual void conic_rho_range(double& lower, double& upper);                        // 111
+  virtual int conic_control_point_count();                                           // 112
+  virtual ZRV2_vector_2d& conic_control_point(ZRV2_vector_2d& out, int index, int transformed);  // 113
+  virtual void set_conic_control_point(int index, const ZRV2_vector_2d& point);      // 114
+  virtual void rebuild_conic();                                                      // 115
+  virtual void transform_conic(const ZRV2_transform_2d& transform);                  // 116
+  virtual double conic_value_1();                                                    // 117
+  virtual ZRV2_vector_2d& conic_point_1(ZRV2_vector_2d& out);                        // 118
+  virtual ZRV2_vector_2d& conic_point_2(ZRV2_vector_2d& out);                        // 119
+
+  virtual ZRV2_vector_2d& reference_point(ZRV2_vector_2d& out, int transformed);     // 120
+  virtual ZRV2_vector_2d& reference_point_plain(ZRV2_vector_2d& out);                // 121
+  virtual ZRV2_vector_2d& reference_point_current(ZRV2_vector_2d& out, int transformed);  // 122
+  virtual ZRV2_vector_2d& reference_direction(ZRV2_vector_2d& out, int transformed); // 123
+  virtual void refresh_offset_side();                                                // 124
+  virtual void load_from_owner();                                                    // 125
+  virtual void copy_position_from(ZRV2_geometry& other);                             // 126
+  virtual ZRV2_geometry* underlying_geometry();                                      // 127
+  virtual ZRV2_vector_2d& spline_scale_direction(ZRV2_vector_2d& out);               // 128
+  virtual ZRV2_vector_2d& spline_scale_direction_current(ZRV2_vector_2d& out);       // 129
+  virtual bool is_pattern_image(ZRV2_geometry* first, ZRV2_geometry* second, int multiplier);  // 130
+  virtual bool pattern_distance_check(ZRV2_geometry* first, ZRV2_geometry* second, double distance);  // 131
+  virtual bool relative_transform_check();                                           // 132
+  virtual bool relative_transform_maps(ZRV2_geometry* first, ZRV2_geometry* second); // 133
+  virtual bool relative_transform_maps_if(ZRV2_geometry* first, ZRV2_geometry* second, int flag);  // 134
+  virtual int relative_transform_kind();                                             // 135
+  virtual ZRV2_transform_2d& relative_transform_value(ZRV2_transform_2d& out, int transformed);  // 136
+  virtual void store_relative_transform(const ZRV2_transform_2d& value);             // 137
+  virtual double parameter_tolerance();                                              // 138
+  virtual void refresh_parameter_tolerance();                                        // 139
+
+  virtual ZRV2_spline* as_spline();                                                  // 140
+  virtual bool has_evaluation_cache();                                               // 141
+  virtual void cached_evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2);  // 142
+  virtual void cache_evaluation(double t, const ZRV2_vector_2d* point, const ZRV2_vector_2d* d1,
+                                const ZRV2_vector_2d* d2);                           // 143
+  virtual void clear_evaluation_cache();                                             // 144
+  virtual void suspend_evaluation_cache();                                           // 145
+  virtual void resume_evaluation_cache();                                            // 146
+  virtual int limit_handler(ZRV2_SI_bound_handler** out);                            // 147
+  virtual void update_limit_handler();                                               // 148
+  virtual void rebuild_bounds();                                                     // 149
+  virtual void set_regeneration_state(int state);                                    // 150
+  virtual int regeneration_state();                                                  // 151
+  virtual bool is_regenerated();                                                     // 152
+  virtual bool needs_regeneration();                                                 // 153
+
+  virtual void set_point_data(const ZRV2_vector_2d& position);                       // 154
+  virtual void set_line_point_data(const ZRV2_vector_2d& point);                     // 155
+  virtual void set_line_direction_data(const ZRV2_vector_2d& direction);             // 156
+  virtual void set_line_data(double px, double py, double dx, double dy);            // 157
+  virtual void set_circle_data(const ZRV2_vector_2d& centre, double radius);         // 158
+  virtual void set_ellipse_data(const ZRV2_vector_2d& centre, const ZRV2_vector_2d& direction, double major_radius,
+                                double minor_radius);                                // 159
+  virtual void set_pattern_value_data(double value);                                 // 160
+  virtual void set_circular_pattern_data(const ZRV2_vector_2d& centre, double value);  // 161
+  virtual void set_linear_pattern_data(const ZRV2_vector_2d& direction, double value);  // 162
+  virtual void set_pattern_direction_data(const ZRV2_vector_2d& direction);          // 163
+  virtual void set_pattern_centre_data(const ZRV2_vector_2d& centre);                // 164
+  virtual void set_offset_distance_data(double distance);                            // 165
+  virtual void set_scaling_direction_data(const ZRV2_vector_2d& direction);          // 166
+
+  virtual void move_to_point(const ZRV2_vector_2d& q, int move);                     // 167
+  virtual void move_point_to(const ZRV2_vector_2d& q, int move);                     // 168
+  virtual void move_line_to(const ZRV2_vector_2d& q, const ZRV2_vector_2d& d, int move);  // 169
+  virtual void move_circle_to(const ZRV2_vector_2d& q, double r, int move);          // 170
+  virtual void move_ellipse_to(const ZRV2_vector_2d& centre, const ZRV2_vector_2d& direction, double major_radius,
+                               double minor_radius, int move);                       // 171
+  virtual void move_linear_pattern_to(const ZRV2_vector_2d& direction, double value, int move);  // 172
+  virtual void move_circular_pattern_to(const ZRV2_vector_2d& centre, double value, int move);  // 173
+  virtual void move_offset_to(double distance, int move);                            // 174
+
+  virtual double map_parameter_out(double t);                                        // 175
+  virtual double map_parameter_in(double t);                                         // 176
+  virtual double normalise_parameter(double t);                                      // 177
+  virtual int parameter_piece(double t);                                             // 178
+
+ protected:
+  // Tolerances read from the links (0 without a context or solve state).
+  double linear_resolution() const;
+  double angular_resolution() const;
+  double relative_tolerance() const;
+  double size_tolerance() const;
+  bool reevaluation() const;
+  bool profile_call() const;
+  // Whether the context's read-from-owner switch is set.
+  bool reads_from_owner() const;
+  // True when a transformed answer is wanted: the flag is set and the phase is not 0.
+  bool wants_transform(int transformed) const { return transformed != 0 && phase() != 0; }
+
+  // Owner reads of the base class: nothing for an internal geometry; the application handle with
+  // owner flag 0 when owner bit 0 is set, else the profile handle with flag 1.
+  void owner_point_point(ZRV2_vector_2d& out);
+  void owner_line_point(ZRV2_vector_2d& out);
+  void owner_line_direction(ZRV2_vector_2d& out);
+  void owner_circle_center(ZRV2_vector_2d& out);
+  double owner_circle_radius();
+  void owner_scale_direction(ZRV2_vector_2d& out);
+  int owner_allow_zero_radius();
+  int owner_allow_inversion();
+  // Curve reads of the base class (kind 4): same routing.
+  bool owner_parametric_limits(double& maximum, double& minimum);
+  double owner_parametric_period();
+  void owner_parametric_direction(ZRV2_vector_2d& out);
+  void owner_parametric_evaluator(ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, double t);
+  int owner_parametric_n_discons();
+  int owner_profile_curve_query(double a, double b);
+
+  // Applies the current transform to a value read untransformed.
+  ZRV2_vector_2d& finish_point(ZRV2_vector_2d& out, int transformed) const;
+  ZRV2_vector_2d& finish_direction(ZRV2_vector_2d& out, int transformed) const;
+  double finish_size(double value, int transformed) const;
+
+  // The record that edits go to in the current phase.
+  ZRV2_transform_2d& phase_record();
+  const ZRV2_transform_2d& phase_record() const;
+  // Applies an edit to the move transform (move flag in phase 4) and to the phase record.
+  template <class Edit>
+  void edit_current(int move, Edit edit);
+  ZRV2_transform_2d& ensure_move();
+  ZRV2_transform_2d& ensure_saved();
+  // Record 3 for reading: the identity when not yet created.
+  const ZRV2_transform_2d& record3_or_identity() const;
+  // Phase 4, 5, 8 step of the restore: the reset or move-transform choice applied to q.
+  void restore_base_choice(ZRV2_transform_2d& q);
+
+  ZRV2_transform_2d records_[3];
+  std::unique_ptr<ZRV2_transform_2d> record3_;
+  std::unique_ptr<ZRV2_transform_2d> move_;
+  std::unique_ptr<ZRV2_transform_2d> saved_;
+  std::uint32_t flags_ = 1;   // bit 0 reset flag; bit 1 inversion answer cached; bit 2 the answer
+  std::uint32_t flags2_ = 0;  // circle inversion marks
+  ZRV2_geometry_position_cache* position_cache_ = nullptr;  // belongs to the context's store
+};
+
+// zrv2_apply_transform: apply_transform with the move flag 0.
+void zrv2_apply_transform(const ZRV2_transform_2d& transform, ZRV2_geometry* geometry);
+// Multiplies a length by the first factor of the current transform's scale part.
+double zrv2_scale_length(const ZRV2_geometry* geometry, double length);
+// The scale factor of the current transform (see the solve-phase table); 1 for a null geometry.
+double zrv2_current_scale_factor(const ZRV2_geometry* geometry);
+double zrv2_scale_factor_at_phase_1(const ZRV2_geometry* geometry);
+// Whether the reference's saved transform applies to the geometry in transform_relative_to.
+bool zrv2_saved_transform_applies(ZRV2_geometry* geometry, ZRV2_geometry* reference);

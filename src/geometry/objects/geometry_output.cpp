@@ -1,0 +1,53 @@
+// The output step: what a solved geometry reports to its owner, and in which order.
+
+#include "geometry/objects/geometry_output.h"
+
+#include <cmath>
+
+#include "foundation/values/transform_2d.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/owner_queries.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "zrv/zrv_enums.h"
+
+bool zrv2_output_is_identity(const ZRV2_transform_2d& transform, double eps, double sigma) {
+  if (!(std::fabs(transform.s) < eps) || !(std::fabs(transform.c - 1.0) < eps)) return false;
+  if (!(transform.tx * transform.tx + transform.ty * transform.ty < sigma * sigma)) return false;
+  return transform.has_no_scale() || transform.scale_is_identity_within(eps);
+}
+
+bool zrv2_radius_change_counts(double change, double sigma) {
+  return !(std::fabs(change) < kRadiusChangeFraction * sigma);
+}
+
+bool ZRV2_geometry::output_result(int group_value, int owner_flag) {
+  const int k = kind();
+  if (k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE) return output_offset_result(group_value, owner_flag) != 0;
+
+  const double eps = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double sigma = solve_state != nullptr ? solve_state->size_tolerance : 0.0;
+  ZRV2_transform_2d t;
+  current_transform(t);
+  const bool identity = zrv2_output_is_identity(t, eps, sigma);
+
+  if (k == RELATIVE_TRANSFORM) {
+    if (identity && relative_transform_kind() != 1) return false;
+    ZRV2_transform_2d value;
+    relative_transform_value(value, 1);
+    zrv2_dispatch_transform_value(this, owner_flag, value);
+    return true;
+  }
+
+  if ((k == SCALABLE_SET || k == UNI_SCALABLE_SET) && !t.has_no_scale() && !t.scale_is_identity_within(eps))
+    zrv2_dispatch_scale_transform(this, owner_flag);
+  if (!identity) zrv2_dispatch_transform_value(this, owner_flag, t);
+  if (zrv2_radius_change_counts(t.rc1, sigma)) {
+    if (k == CIRCLE || k == FIXED_RADIUS_CIRCLE)
+      zrv2_dispatch_set_radius(this, owner_flag);
+    else if (k == ELLIPSE)
+      zrv2_dispatch_set_major_radius(this, owner_flag);
+  }
+  if (k == ELLIPSE && zrv2_radius_change_counts(t.rc2, sigma)) zrv2_dispatch_set_minor_radius(this, owner_flag);
+  return true;
+}

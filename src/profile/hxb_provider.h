@@ -1,0 +1,93 @@
+#pragma once
+// The provider object of the sibling profile component: answers for the geometry, dimensions and
+// curves that the component owns. The component implements it and installs it in the context record
+// (ZRV2_manager_globals::provider, not owned); the solver only calls it, through the owner queries.
+// No provider is installed by default. Handles are the component's own opaque pointers; points and
+// directions are two doubles.
+
+struct ZRV2_transform_2d;
+
+class ZRV2_hxb_provider {
+ public:
+  virtual ~ZRV2_hxb_provider() = default;
+
+  // Only compared with 1: caches of patterns and relative transforms are kept in step when it is 1.
+  virtual int sync_mode() = 0;
+
+  // Results of a solve.
+  virtual void set_radius(double value, void* handle) = 0;
+  virtual void set_major_radius(double value, void* handle) = 0;
+  virtual void set_minor_radius(double value, void* handle) = 0;
+  virtual void scale_transform(double factor, void* handle) = 0;
+  virtual void transform(const ZRV2_transform_2d& transform, void* handle) = 0;
+
+  // Parametric curves. parametric_limits answers true when the curve is bounded.
+  virtual bool parametric_limits(double* lower, double* upper, void* handle) = 0;
+  virtual bool profile_curve_query(double first, double second, void* handle) = 0;
+  virtual double parametric_period(void* handle) = 0;
+  virtual void parametric_evaluator(double* point, double* first, double* second, void* handle, double u) = 0;
+  virtual void parametric_direction(double* direction, void* handle) = 0;
+  virtual void parametric_regenerate(void* handle, bool flag) = 0;
+  virtual int parametric_n_discons(void* handle) = 0;
+  virtual void parametric_discon_data(double* u, double* point, double* first, double* second, void* handle,
+                                      int index, int side) = 0;
+  virtual bool parameter_query(void* curve, double first, double second) = 0;
+
+  // End extensions.
+  virtual bool has_parametric_extension(void* handle, int end) = 0;
+  virtual int parametric_extension_data(int* type, int* start_type, int* end_type, void* handle, int end) = 0;
+  virtual void parametric_extension_parameters(double* first, double* second, void* handle, int end) = 0;
+  virtual void parametric_extension_evaluator(double* point, double* first, double* second, void* handle,
+                                              double u, int end) = 0;
+
+  // Status reports (statuses already mapped to the status version in force).
+  virtual void new_underdefined_status(int old_flags, int new_flags, void* handle) = 0;
+  virtual void g_status(int old_status, int new_status, void* handle) = 0;
+  virtual void v_status(int old_status, int new_status, void* handle) = 0;
+  virtual void d_status(int old_status, int new_status, void* handle) = 0;
+
+  // Geometry data.
+  virtual int g_identify(void* handle) = 0;
+  virtual void point_point(double* point, void* handle) = 0;
+  virtual void line_point(double* point, void* handle) = 0;
+  virtual void line_direction(double* direction, void* handle) = 0;
+  virtual void circle_center(double* point, void* handle) = 0;
+  virtual void scale_direction(double* direction, void* handle) = 0;
+  virtual double circle_radius(void* handle) = 0;
+
+  // Tri-state answers: zero radius and inversion 0 on, 1 off; zero diamond 0 lines, 1 points;
+  // transform bias 1 change, 2 keep; any other value leaves the decision to someone else.
+  virtual int circle_allow_zero_radius(void* handle) = 0;
+  virtual int circle_allow_inversion(void* handle) = 0;
+  virtual int resolve_zero_diamond(void* g1, void* g2, void* g3, void* g4, int proposal) = 0;
+  virtual int g_transform_bias(void* handle) = 0;
+  virtual void circle_inverted(void* handle) = 0;
+
+  // Dimensions. dimension_value answers a status, 0 when the value written is valid.
+  virtual int dimension_type(void* dimension) = 0;
+  virtual int dimension_value(void* dimension, double* value) = 0;
+  virtual bool dimension_point(double* point, void* dimension, void* geometry) = 0;
+  virtual void dimension_point_update(const double* point, void* dimension, void* geometry) = 0;
+  virtual bool equal_distance_dimension_point(double* point, void* dimension, void* g1, void* g2) = 0;
+  virtual void equal_distance_dimension_point_update(const double* point, void* dimension, void* g1,
+                                                     void* g2) = 0;
+  virtual double dimension_parameter(void* dimension, void* geometry, bool flag) = 0;
+  virtual void dimension_parameter_update(double parameter, void* dimension, void* geometry, bool flag) = 0;
+  virtual int equal_distance_dimension_parameter(void* dimension, void* g1, void* g2, bool flag,
+                                                 double* parameter) = 0;
+  virtual void equal_distance_dimension_parameter_update(double parameter, void* dimension, void* g1, void* g2,
+                                                         bool flag) = 0;
+  virtual int ellipse_dimension_parameter(void* dimension, void* geometry, double* value) = 0;
+  virtual int tangent_alignment(void* dimension) = 0;
+  virtual int dimension_alignment(void* dimension) = 0;
+
+  // Curve parameters between the solver's parameterisation and the component's.
+  virtual double parameter_to_profile(void* curve, double parameter) = 0;
+  virtual double parameter_from_profile(void* curve, double parameter) = 0;
+
+  // Offset curves.
+  virtual int offset_orientation(void* offset, void* base) = 0;
+  virtual double offset_distance(void* offset, void* base) = 0;
+  virtual void update_offset_data(void* offset, void* base, int side, double distance, int flags) = 0;
+  virtual bool has_offset_data(void* offset, void* base) = 0;
+};
