@@ -99,6 +99,8 @@ class ZRV2_manager_globals {
   unsigned char skip_owner_updates = 0;
   unsigned char cache_suspended = 0;
   unsigned char position_store_used = 0;
+  unsigned char help_caches_rebased = 0;               // set when help-point caches were re-based
+  unsigned char dependant_update = 0;                  // set around the manager's dependant-update passes
   ZRV2_curve_length_settings* curve_length = nullptr;  // owned
   unsigned char skip_constraint_checks = 0;
   R8K_timer_manager* timer_manager = nullptr;          // not owned

@@ -413,7 +413,7 @@ TEST_F(OwnerQueriesTest, RegeneratedProfileCurvesAskTheProvider) {
 
   zrv2_dispatch_parametric_regenerate(profile_curve.get());
   EXPECT_TRUE(provider.regenerate_flag);
-  context()->cache_suspended = 1;  // dependant-update pass
+  context()->dependant_update = 1;
   zrv2_dispatch_parametric_regenerate(profile_curve.get());
   EXPECT_FALSE(provider.regenerate_flag);
 

@@ -281,9 +281,8 @@ void zrv2_dispatch_parametric_regenerate(ZRV2_geometry* curve) {
   if (curve == nullptr) return;
   ZRV2_manager_globals* c = curve->context;
   if (provider_answers_curve(curve)) {
-    // The fourth byte flag of the context is the dependant-update flag.
     if (ZRV2_hxb_provider* p = provider_for(c, curve->profile_handle()))
-      p->parametric_regenerate(curve->profile_handle(), c->cache_suspended == 0);
+      p->parametric_regenerate(curve->profile_handle(), c->dependant_update == 0);
   } else if (can_call(c, curve->application_handle())) {
     ZRV_parametric_regenerate(curve->application_handle(), c);
   }
