@@ -1,12 +1,118 @@
 #pragma once
-// A node of the constraint graph, as far as the visit marks need it: the 32-bit mark word into
-// which the bits of live visit marks are or-ed.
+// ZRV2_node: member of at most one intrusive circular doubly linked list, headed by a ZRV2_node_list.
+// Every object of the constraint graph is one. Linking without a position makes the node the new
+// head; linking in front of the head appends at the tail. Lists never own their members: unlinking
+// never deletes, and deleting a node never unlinks it (erase does both, in that order).
 
 #include <cstdint>
 
-// PROVISIONAL: only the mark word; the node model (list links, order word, statuses, virtual
-// move and erase operations) replaces this class.
+class ZRV2_node_list;
+class ZRV2_flag;
+class ZRV2_d_node;
+class ZRV2_g_node;
+class ZRV2_manager_globals;
+
 class ZRV2_node {
  public:
-  std::uint32_t mark_word = 0;  // or of the bits of the visit marks that reached this node
+  // A node in no list.
+  explicit ZRV2_node(std::uint32_t* mark_pool = nullptr);
+  // A node linked at once: in front of `before` in before's list when given (the list's head is kept,
+  // so a position equal to the head appends at the tail), else as the new head of `list`.
+  ZRV2_node(ZRV2_node_list* list, std::uint32_t* mark_pool, ZRV2_node* before = nullptr);
+  // Ends the node without unlinking it; callers unlink first (normally through erase).
+  virtual ~ZRV2_node();
+  ZRV2_node(const ZRV2_node&) = delete;
+  ZRV2_node& operator=(const ZRV2_node&) = delete;
+
+  virtual ZRV2_d_node* as_d_node() { return nullptr; }
+  virtual ZRV2_g_node* as_g_node() { return nullptr; }
+  // Nodes with a status store it; nothing in the base.
+  virtual void set_status(int status, int flag);
+  // Moves the node into `list` (in front of `before` when given, else as its new head), or out of
+  // every list when `list` is null (owner_list is then kept). Moving a linked node to its own list
+  // without a position does nothing.
+  virtual void move_to_list(ZRV2_node_list* list, ZRV2_node* before);
+  // Unlinks the node and deletes it.
+  virtual void erase();
+  // Serial number; 0 for nodes without one.
+  virtual int get_id() const { return 0; }
+  // Stores a serial number: 1 when accepted, 0 (refused) in the base.
+  virtual int set_id(int id);
+  // 1 when this node sorts before `other`, -1 after, 0 equal; 0 in the base.
+  virtual int compare(ZRV2_node* other);
+  // Re-sorts the lists that hang on the node; nothing in the base.
+  virtual void sort_attached_lists() {}
+
+  // Takes the node out of its ring. A sole member empties the list; a head hands the head role to
+  // its successor. next, prev and owner_list keep their values, so a walk may go on from `next`.
+  // Nothing for a node that is in no ring.
+  void unlink();
+  // Links an unlinked node as the linking constructor does: in front of `before` in its list when
+  // given, else as the new head of owner_list.
+  void link_before(ZRV2_node* before);
+  // Within the node's own list: to the head, or to the tail.
+  void move_to_front();
+  void move_to_back();
+  bool is_linked() const { return next != nullptr; }
+
+  ZRV2_node_list* owner_list = nullptr;  // the list the node is in, or was last in
+  ZRV2_node* next = nullptr;             // next member (the tail's next is the head); null when unlinked
+  ZRV2_node* prev = nullptr;             // previous member (the head's prev is the tail)
+  std::uint32_t mark_word = 0;           // one bit per live visit mark that reached this node
+  std::uint32_t* mark_pool = nullptr;    // the context's pool word the node's marks come from; not owned
+  std::int32_t order_number = 0;         // scratch number of list reordering; 0 at rest
 };
+
+// The next member after a node (null for null or an unlinked node).
+inline ZRV2_node* zrv2_next_member(const ZRV2_node* node) { return node != nullptr ? node->next : nullptr; }
+// Exchanges two pointer cells.
+inline void zrv2_swap_pointers(void** a, void** b) {
+  void* t = *a;
+  *a = *b;
+  *b = t;
+}
+
+class ZRV2_node_list {
+ public:
+  ZRV2_node_list() = default;
+  // Leaves the members alone (whoever owns them erases them first).
+  virtual ~ZRV2_node_list() = default;
+  ZRV2_node_list(const ZRV2_node_list&) = delete;
+  ZRV2_node_list& operator=(const ZRV2_node_list&) = delete;
+
+  virtual int is_g_node_list() const { return 0; }
+  // Appends every member to `target` in the present order, each through its own move_to_list.
+  // Nothing when the target is this list or this list is empty.
+  virtual void transfer_all(ZRV2_node_list* target);
+  // Clears the flag's bit in every member's mark word.
+  virtual void clear_flag(const ZRV2_flag* flag);
+
+  // Moves every member to `target` through move_to_list without a position: each becomes the target's
+  // new head, so the members arrive at the target's front in reverse order. Nothing when the target
+  // is this list.
+  void move_all_to(ZRV2_node_list* target);
+  int count() const;
+  ZRV2_node* tail() const { return head != nullptr ? head->prev : nullptr; }
+  void reset_order_numbers();
+  // Numbers the members start + 1, start + 2, ... in list order; returns the last number given.
+  int number_members(int start);
+  // set_status(status, flag) on every member.
+  void set_status_all(int status, int flag);
+  // Members with a positive order number first, ascending (the first holder of a number wins);
+  // the rest follow in their previous relative order. Every order number is 0 afterwards.
+  void sort_by_order_number();
+  // Debug reordering: a random permutation drawn on the context's generator; with `swap_serials`
+  // the members' serial numbers are also exchanged at random.
+  void shuffle(int swap_serials, ZRV2_manager_globals* context);
+  // Sorts the members by a node heap: in compare order, equal nodes (and all nodes when `mode` is
+  // non-zero) by descending serial number from the head. New heap storage takes `mark_pool`.
+  void sort(std::uint32_t* mark_pool, int mode);
+
+  ZRV2_node* head = nullptr;  // first member, null when empty
+};
+
+// Random draws on the context's generator: a uniform double in [0, 1); a uniform integer in [0, n)
+// (0 for n <= 0); reseeding.
+double zrv2_random_double(ZRV2_manager_globals* context);
+int zrv2_random_int(ZRV2_manager_globals* context, int n);
+void zrv2_random_reseed(ZRV2_manager_globals* context, std::uint32_t seed);

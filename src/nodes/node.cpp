@@ -1,0 +1,271 @@
+#include "nodes/node.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "foundation/containers/flag.h"
+#include "interface/manager_globals.h"
+#include "nodes/heap.h"
+
+ZRV2_node::ZRV2_node(std::uint32_t* pool) : mark_pool(pool) {}
+
+ZRV2_node::ZRV2_node(ZRV2_node_list* list, std::uint32_t* pool, ZRV2_node* before)
+    : owner_list(list), mark_pool(pool) {
+  link_before(before);
+}
+
+ZRV2_node::~ZRV2_node() = default;
+
+void ZRV2_node::set_status(int, int) {}
+
+int ZRV2_node::set_id(int) { return 0; }
+
+int ZRV2_node::compare(ZRV2_node*) { return 0; }
+
+void ZRV2_node::unlink() {
+  // A node already taken out keeps its stale links; its old successor no longer points back.
+  if (next == nullptr || next->prev != this) return;
+  ZRV2_node_list* list = owner_list;
+  if (next == this) {
+    if (list != nullptr && list->head == this) list->head = nullptr;
+    return;
+  }
+  prev->next = next;
+  next->prev = prev;
+  if (list != nullptr && list->head == this) list->head = next;
+}
+
+void ZRV2_node::link_before(ZRV2_node* before) {
+  if (before != nullptr && before != this && before->next != nullptr) {
+    owner_list = before->owner_list;
+    next = before;
+    prev = before->prev;
+    prev->next = this;
+    before->prev = this;
+    return;
+  }
+  ZRV2_node_list* list = owner_list;
+  if (list == nullptr) return;
+  ZRV2_node* head = list->head;
+  if (head == nullptr) {
+    next = this;
+    prev = this;
+  } else {
+    next = head;
+    prev = head->prev;
+    prev->next = this;
+    head->prev = this;
+  }
+  list->head = this;
+}
+
+void ZRV2_node::move_to_list(ZRV2_node_list* list, ZRV2_node* before) {
+  // Only a linked node stays put: a node taken out of every list keeps its old owner_list, and
+  // moving it back there must link it again rather than lose it.
+  if (list == owner_list && before == nullptr && next != nullptr) return;
+  if (before == this) return;
+  unlink();
+  if (list != nullptr) {
+    owner_list = list;
+    next = nullptr;
+    prev = nullptr;
+    link_before(before);
+  } else {
+    next = nullptr;
+    prev = nullptr;
+  }
+}
+
+void ZRV2_node::erase() {
+  unlink();
+  delete this;
+}
+
+void ZRV2_node::move_to_front() {
+  if (next == nullptr || owner_list == nullptr) return;
+  unlink();
+  next = nullptr;
+  prev = nullptr;
+  link_before(nullptr);
+}
+
+void ZRV2_node::move_to_back() {
+  if (next == nullptr || owner_list == nullptr) return;
+  move_to_front();
+  owner_list->head = next;
+}
+
+// ---- ZRV2_node_list ----
+
+void ZRV2_node_list::transfer_all(ZRV2_node_list* target) {
+  if (target == this || head == nullptr) return;
+  ZRV2_node* const last = head->prev;
+  ZRV2_node* node = head;
+  for (;;) {
+    ZRV2_node* const successor = node->next;
+    const bool done = node == last;
+    node->move_to_list(target, nullptr);
+    node->move_to_back();
+    if (done) break;
+    node = successor;
+  }
+}
+
+void ZRV2_node_list::clear_flag(const ZRV2_flag* flag) {
+  if (flag == nullptr || head == nullptr) return;
+  ZRV2_node* node = head;
+  do {
+    flag->clear_mark(node);
+    node = node->next;
+  } while (node != head);
+}
+
+void ZRV2_node_list::move_all_to(ZRV2_node_list* target) {
+  if (target == this) return;
+  while (head != nullptr) head->move_to_list(target, nullptr);
+}
+
+int ZRV2_node_list::count() const {
+  if (head == nullptr) return 0;
+  int n = 0;
+  const ZRV2_node* node = head;
+  do {
+    ++n;
+    node = node->next;
+  } while (node != head);
+  return n;
+}
+
+void ZRV2_node_list::reset_order_numbers() {
+  if (head == nullptr) return;
+  ZRV2_node* node = head;
+  do {
+    node->order_number = 0;
+    node = node->next;
+  } while (node != head);
+}
+
+int ZRV2_node_list::number_members(int start) {
+  if (head == nullptr) return start;
+  ZRV2_node* node = head;
+  do {
+    node->order_number = ++start;
+    node = node->next;
+  } while (node != head);
+  return start;
+}
+
+void ZRV2_node_list::set_status_all(int status, int flag) {
+  if (head == nullptr) return;
+  ZRV2_node* node = head;
+  do {
+    node->set_status(status, flag);
+    node = node->next;
+  } while (node != head);
+}
+
+void ZRV2_node_list::sort_by_order_number() {
+  if (head == nullptr) return;
+  std::int32_t low = 0;
+  std::int32_t high = 0;
+  ZRV2_node* node = head;
+  do {
+    const std::int32_t k = node->order_number;
+    if (k > 0) {
+      if (low == 0 || k < low) low = k;
+      if (k > high) high = k;
+    }
+    node = node->next;
+  } while (node != head);
+  if (high == 0) return;
+
+  std::vector<ZRV2_node*> table(static_cast<std::size_t>(high) - static_cast<std::size_t>(low) + 1, nullptr);
+  node = head;
+  do {
+    const std::int32_t k = node->order_number;
+    node->order_number = 0;
+    if (k > 0) {
+      ZRV2_node*& slot = table[static_cast<std::size_t>(k - low)];
+      if (slot == nullptr) slot = node;
+    }
+    node = node->next;
+  } while (node != head);
+
+  for (std::size_t i = table.size(); i-- > 0;)
+    if (table[i] != nullptr) table[i]->move_to_front();
+}
+
+void ZRV2_node_list::shuffle(int swap_serials, ZRV2_manager_globals* context) {
+  const int n = count();
+  if (n < 2 || context == nullptr) return;
+  std::vector<ZRV2_node*> members;
+  members.reserve(static_cast<std::size_t>(n));
+  ZRV2_node* node = head;
+  do {
+    members.push_back(node);
+    node = node->next;
+  } while (node != head);
+
+  for (int m = n; m >= 1; --m) {
+    const int k = zrv2_random_int(context, m);
+    std::swap(members[static_cast<std::size_t>(k)], members[static_cast<std::size_t>(m - 1)]);
+  }
+  for (ZRV2_node* member : members) member->move_to_back();
+
+  if (swap_serials == 0) return;
+  for (int j = 0; j < n; ++j) {
+    int k = zrv2_random_int(context, n);
+    while (k == j) k = zrv2_random_int(context, n);
+    ZRV2_node* a = members[static_cast<std::size_t>(j)];
+    ZRV2_node* b = members[static_cast<std::size_t>(k)];
+    const int id_a = a->get_id();
+    const int id_b = b->get_id();
+    if (a->set_id(id_b) != 0 && b->set_id(id_a) == 0) a->set_id(id_a);
+  }
+}
+
+void ZRV2_node_list::sort(std::uint32_t* pool, int mode) {
+  int n = 0;
+  if (head != nullptr) {
+    ZRV2_node* node = head;
+    do {
+      node->sort_attached_lists();
+      ++n;
+      node = node->next;
+    } while (node != head);
+  }
+  if (n <= 1) return;
+
+  constexpr int kInlineEntries = 50;
+  std::array<ZRV2_node_heap_object, kInlineEntries> inline_entries;
+  std::vector<ZRV2_node_heap_object> allocated;
+  ZRV2_node_heap_object* entries = inline_entries.data();
+  if (n > kInlineEntries) {
+    allocated.resize(static_cast<std::size_t>(n));
+    entries = allocated.data();
+  }
+
+  ZRV2_node_heap heap;
+  ZRV2_node* node = head;
+  for (int i = 0; i < n; ++i) {
+    entries[i].reset(node, 0.0, mode);
+    node = node->next;
+  }
+  for (int i = 0; i < n; ++i) heap.insert(&entries[i], pool);
+  while (ZRV2_heap_object* entry = heap.pop()) static_cast<ZRV2_node*>(entry->payload)->move_to_front();
+}
+
+// ---- random draws ----
+
+double zrv2_random_double(ZRV2_manager_globals* context) { return context->random.next_double(); }
+
+int zrv2_random_int(ZRV2_manager_globals* context, int n) {
+  // No caller asks for n <= 0; answer 0 rather than divide by zero.
+  if (n <= 0) return 0;
+  const double scaled = std::floor(zrv2_random_double(context) * static_cast<double>(n));
+  return static_cast<int>(static_cast<long long>(scaled) % n);
+}
+
+void zrv2_random_reseed(ZRV2_manager_globals* context, std::uint32_t seed) { context->random.seed(seed); }
