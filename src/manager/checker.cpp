@@ -46,8 +46,9 @@ bool ZRV2_dynamic_evaluate_checker::matches(int node_count, ZRV2_g_node* const* 
                                             int mode_a, int mode_b) const {
   if (node_count != node_count_ || mode_a != mode_a_ || mode_b != mode_b_) return false;
   if (!same_entries(nodes_, node_count, nodes) || !same_entries(drag_ints_, node_count, drag_ints)) return false;
-  // PROVISIONAL: the node model's ids are not available yet, so a node whose id changed since the
-  // remembered call cannot be told apart; never claiming a repeat makes the driver start afresh,
-  // which is always safe.
+  // PROVISIONAL: node ids exist (ZRV2_node::get_id), but the geometry node type is not complete in
+  // this code yet, so the ids of the remembered nodes cannot be recorded or compared; a node whose id
+  // changed since the remembered call cannot be told apart, and never claiming a repeat makes the
+  // driver start afresh, which is always safe.
   return false;
 }
