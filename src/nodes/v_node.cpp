@@ -1,0 +1,192 @@
+#include "nodes/v_node.h"
+
+#include <cstring>
+
+#include "nodes/ap_node.h"
+#include "nodes/node_status.h"
+#include "zrv/zrv_enums.h"
+
+ZRV2_v_node::ZRV2_v_node(ZRV2_node_list* list, std::uint32_t* pool)
+    : ZRV2_s_node(list, pool, nullptr), public_status(D_UNKNOWN) {
+  serial_number = next_serial_number();
+  // PROVISIONAL: registering with the manager's first snapshot set waits for the snapshot sets and
+  // the manager's hold on them; no set exists yet, so there is nothing to register with.
+}
+
+ZRV2_v_node::~ZRV2_v_node() = default;
+
+int ZRV2_v_node::next_serial_number() {
+  // Outside any system the number stays 0.
+  ZRV2_idimension_system* const system = dimension_system();
+  if (system == nullptr) return 0;
+  // PROVISIONAL: the dimension system's path to the manager's value-node counter is not built;
+  // dimension_system() answers null until it is, so this point is not reached.
+  return 0;
+}
+
+void ZRV2_v_node::renumber() { serial_number = next_serial_number(); }
+
+ZRV2_idimension_system* ZRV2_v_node::dimension_system() {
+  // PROVISIONAL: the typed value-node lists that record their owning dimension system are not built;
+  // until they are, a value node belongs to no system.
+  return nullptr;
+}
+
+void ZRV2_v_node::erase() {
+  // PROVISIONAL: the dimension data class is not built, so no value node holds one yet; once it is,
+  // the data is deleted here before the node goes.
+  dimension_data_ = nullptr;
+  ZRV2_node::erase();
+}
+
+int ZRV2_v_node::set_id(int id) {
+  serial_number = id;
+  return 1;
+}
+
+bool ZRV2_v_node::save_status() {
+  saved_public_status = public_status;
+  saved_public_status_2 = public_status;
+  return ZRV2_s_node::save_status();
+}
+
+void ZRV2_v_node::lower_status(int new_status) {
+  if (new_status < status) set_status(new_status, 0);
+}
+
+int ZRV2_v_node::combined_public_status(int value) {
+  return zrv2_public_status_precedence(public_status) < zrv2_public_status_precedence(value) ? public_status
+                                                                                              : value;
+}
+
+int ZRV2_v_node::merge_public_status(int value) {
+  public_status = combined_public_status(value);
+  return public_status;
+}
+
+void ZRV2_v_node::set_application_pointer(void*) {
+  // PROVISIONAL: the pointer lives in the dimension data, which is not built; no node holds data yet.
+}
+
+void ZRV2_v_node::report_status_change(int, ZRV2_manager_globals*, int use_first) {
+  const int old_status = use_first != 0 ? saved_public_status : saved_public_status_2;
+  if (old_status == public_status || dimension_data_ == nullptr) return;
+  // PROVISIONAL: the dimension data reports the (old, new) pair through d_status or the profile
+  // provider; it is not built, and a node without data has nothing to report to.
+}
+
+void ZRV2_v_node::refresh_dimension_data() {
+  // PROVISIONAL: re-reading the value from the application is the dimension data's, not built.
+}
+
+void ZRV2_v_node::reset_for_evaluation(int) {
+  saved_status = status;
+  saved_status_2 = status;
+  set_status(UNRESOLVED, 0);
+  saved_public_status = public_status;
+  saved_public_status_2 = public_status;
+  public_status = D_UNKNOWN;
+  // PROVISIONAL: resetting the dimension data's help points with the system's evaluation flag and the
+  // argument's low byte waits for the dimension data and the typed system lists.
+  flags &= ~3u;
+  source_node = nullptr;
+}
+
+int ZRV2_v_node::release_variable_link(ZRV2_ap_node* link) {
+  if (link == nullptr || link != variable_link) return 0;
+  variable_link = nullptr;
+  return 1;
+}
+
+int ZRV2_v_node::residual(double* out) {
+  if (out != nullptr) *out = 0.0;
+  return 0;
+}
+
+int ZRV2_v_node::current_value(ZRV2_manager_globals*, double* out) {
+  double value = 0.0;
+  const int result = measure_value(&value);
+  // PROVISIONAL: the negation for a dimension-driven variable with start sign 1 needs the variable
+  // geometry node, which is not built; variable_g_node() answers null until it is.
+  if (out != nullptr) *out = value;
+  return result;
+}
+
+int ZRV2_v_node::variable_state() {
+  if (variable_link == nullptr || variable_link->is_active()) return 2;
+  // PROVISIONAL: the per-phase change state of the variable geometry node is not built; 2 is also
+  // the answer for an unchanged variable.
+  return 2;
+}
+
+ZRV2_variable_g_node* ZRV2_v_node::variable_g_node() const {
+  // PROVISIONAL: the variable view of a geometry node (ZRV2_g_node::as_variable) is not built.
+  return nullptr;
+}
+
+void ZRV2_v_node::set_data_option(int) {
+  // PROVISIONAL: the help-point tag is the dimension data's, not built.
+}
+
+void ZRV2_v_node::reset_help_point_offsets() {
+  // PROVISIONAL: the help-point offsets are the dimension data's, not built.
+}
+
+void ZRV2_v_node::set_value(double) {
+  // PROVISIONAL: the value is stored in the dimension data, not built.
+}
+
+int ZRV2_v_node::collect_rigid_member(ZRV2_rigid_collection*) {
+  // PROVISIONAL: the rigid-collection search of the numerical solver is not built; nothing joins.
+  return 0;
+}
+
+void ZRV2_v_node::create_foa_data() {
+  // PROVISIONAL: the freedom-analysis records of the debug facilities are not built.
+}
+
+int ZRV2_v_node::derive_public_status() const { return zrv2_derive_d_status(status); }
+
+void ZRV2_v_node::save_to_first_copy() {
+  saved_status = status;
+  saved_public_status = public_status;
+  // PROVISIONAL: the dimension data saves its own state here once it is built.
+}
+
+void ZRV2_v_node::swap_with_saved(int which) {
+  std::int32_t& saved = which == 1 ? saved_status : saved_status_2;
+  std::int32_t& saved_public = which == 1 ? saved_public_status : saved_public_status_2;
+  const std::int32_t old_status = status;
+  set_status(saved, 0);
+  saved = old_status;
+  const std::int32_t old_public = public_status;
+  public_status = saved_public;
+  saved_public = old_public;
+}
+
+void ZRV2_v_node::reset_change_code(int keep) {
+  if (keep != 0 && change_code == 0) return;
+  change_code = 2;
+}
+
+void ZRV2_v_node::clear_inconsistency() {
+  if (status == OVER_DEF || (status >= NOT_CONSISTENT_DIMENSIONS && status <= NOT_CHANGED))
+    set_status(RESOLVED, 0);
+  public_status = D_UNKNOWN;
+}
+
+bool ZRV2_v_node::is_solved_like() const {
+  return public_status == D_SOLVED || public_status == D_BETWEEN_FIXED || public_status == D_BETWEEN_SET_MEMBERS;
+}
+
+bool ZRV2_v_node::is_all_unknown() const {
+  return public_status == 0 && saved_public_status == 0 && saved_public_status_2 == 0;
+}
+
+void ZRV2_v_node::set_debug_name(const char* text) {
+  debug_name.reset();
+  if (text == nullptr) return;
+  const std::size_t n = std::strlen(text);
+  debug_name = std::make_unique<char[]>(n + 1);
+  std::memcpy(debug_name.get(), text, n + 1);
+}
