@@ -6,6 +6,7 @@
 #include "foundation/containers/flag.h"
 #include "geometry/queries/owner_queries.h"
 #include "nodes/geometry_node.h"
+#include "nodes/v_node.h"
 
 namespace {
 
@@ -19,13 +20,10 @@ int dimension_dependencies(ZRV2_v_node* /*dimension*/, int /*capacity*/, ZRV2_no
   return 0;
 }
 
-// PROVISIONAL: the value-node base is not built, so a dependent entry cannot be asked whether it is
-// a dimension node, a radius node or a profile loop, nor for its dimension data; until it is, no
-// entry counts as either and no application pointer is read.
-bool is_dimension_node(ZRV2_v_node* /*node*/) { return false; }
-bool is_radius_node(ZRV2_v_node* /*node*/) { return false; }
-bool is_profile_loop(ZRV2_v_node* /*node*/) { return false; }
-const ZRV2_dimension_data* dimension_data_of(ZRV2_v_node* /*node*/) { return nullptr; }
+bool is_dimension_node(ZRV2_v_node* node) { return node->is_d_node(); }
+bool is_radius_node(ZRV2_v_node* node) { return node->is_r_node(); }
+bool is_profile_loop(ZRV2_v_node* node) { return node->is_hxb_loop() != 0; }
+const ZRV2_dimension_data* dimension_data_of(ZRV2_v_node* node) { return node->dimension_data(); }
 
 // Profile-owned dimension data that is not a profile loop is left out of the enumerations.
 bool counts_as_dependent_dimension(ZRV2_v_node* node) {

@@ -15,6 +15,7 @@
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
 #include "manager/manager.h"
+#include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
@@ -215,7 +216,7 @@ void ZRV2_g_node::initialise_common() {
   freedom_count = zrv2_geometry_freedom_count(kind());
   fixity = kFixityFree;
   // 5.
-  // PROVISIONAL: the end-link lists are not built yet; end_links stays null until they are.
+  end_links = new ZRV2_h_node_list(this);
   // 6. Every other field keeps its declared initial value.
   // 7. Serial number.
   if (!zrv2_is_internal_kind(kind()) || is_variable() != nullptr) {
@@ -227,7 +228,10 @@ void ZRV2_g_node::initialise_common() {
 }
 
 void ZRV2_g_node::release_owned() {
-  // PROVISIONAL: end_links and r_links are never made until the end-link lists exist.
+  delete end_links;
+  end_links = nullptr;
+  delete r_links;
+  r_links = nullptr;
   delete dependencies;
   dependencies = nullptr;
   delete value_state;

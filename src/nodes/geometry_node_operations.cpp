@@ -11,7 +11,9 @@
 #include "geometry/queries/owner_queries.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
+#include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
+#include "nodes/v_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
 #include "nodes/typed_node_lists.h"
@@ -159,7 +161,12 @@ int ZRV2_g_node::merge_public_status(int value) {
 void ZRV2_g_node::mark_changed(int flag) {
   if (flag != 0 && is_fixed_or_frozen() == 0) reset_current_transform(1);
   if (status > kStatusNotChanged) set_status(kStatusNotChanged, 0);
-  // PROVISIONAL: the end links are not built yet; the r_nodes of r_links do not follow.
+  if (r_links == nullptr) return;
+  ZRV2_node* link = r_links->head;
+  for (int i = 0; i < r_links->active_count && link != nullptr; ++i, link = link->next) {
+    ZRV2_v_node* r_node = static_cast<ZRV2_ap_node*>(link)->node();
+    if (r_node != nullptr) r_node->lower_status(kStatusNotChanged);
+  }
 }
 
 void ZRV2_g_node::swap_saved_state_1() {
@@ -254,8 +261,14 @@ void ZRV2_g_node::remove_attached_node(ZRV2_g_node* node) {
 void ZRV2_g_node::detach_node(ZRV2_g_node* node) { remove_attached_node(node); }
 
 int ZRV2_g_node::count_attached_dofs() {
-  // PROVISIONAL: the end links and value nodes are not built yet; no r_node is counted.
-  return 0;
+  if (r_links == nullptr) return 0;
+  int total = 0;
+  ZRV2_node* link = r_links->head;
+  for (int i = 0; i < r_links->active_count && link != nullptr; ++i, link = link->next) {
+    ZRV2_v_node* r_node = static_cast<ZRV2_ap_node*>(link)->node();
+    if (r_node != nullptr) total += r_node->equation_count();
+  }
+  return total;
 }
 
 int ZRV2_g_node::find_control_point_index(ZRV2_g_node* /*point*/, int* index) {

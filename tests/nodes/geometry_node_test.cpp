@@ -11,6 +11,7 @@
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
 #include "manager/manager.h"
+#include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
@@ -82,6 +83,8 @@ TEST_F(GeometryNodeTest, BasicKindsOwnTheirGeometryWithTheInitialState) {
     EXPECT_EQ(node->level, -1);
     EXPECT_EQ(node->resolve_index, -1);
     EXPECT_EQ(node->change_persistence, 2);
+    ASSERT_NE(node->end_links, nullptr);
+    EXPECT_EQ(node->end_links->total_count, 0);
     EXPECT_EQ(list.head, node);  // new nodes go to the head
   }
   EXPECT_EQ(system->manager->geometry_counter, before + 3);
