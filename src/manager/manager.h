@@ -48,5 +48,6 @@ class ZRV2_manager {
   int journal_options = 0;
   int xmit_level = 0;
   int reset_count = 0;                      // number of model resets asked for (observable in tests)
+  int geometry_counter = 0;                 // serial number of the last geometry node made
   bool torn_down = false;
 };

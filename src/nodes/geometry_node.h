@@ -1,0 +1,442 @@
+#pragma once
+// The geometry node: the vertex of the constraint graph that stands for one geometry. It owns exactly
+// one geometry object (chosen by kind at creation) and carries what the solver knows of the geometry
+// as a graph vertex: fixity, freedom count, equivalence-class numbers, the end-link lists of the
+// constraints on it, resolution state and its internal and public statuses. Lives in exactly one node
+// list; ends only through erase. Every geometry node kind derives from it and overrides part of its
+// wide virtual interface; the answers here are the base answers (0, null, the node itself, nothing).
+
+#include <cstdint>
+
+#include "geometry/objects/geometry.h"
+#include "nodes/node.h"
+#include "nodes/s_node.h"
+
+class ZRV2_geometry;
+class ZRV2_geometry_base;
+class ZRV2_manager_globals;
+class ZRV2_model_statistics;
+class ZRV2_solve_state;
+class ZRV2_idimension_system;
+class ZRV2_flag;
+class ZRV2_v_node;
+class ZRV2_h_node_list;
+class ZRV2_hr_node_list;
+class ZRV2_p_node_list;
+class ZRV2_offset_ref_list;
+class ZRV2_copy_ref_list;
+class ZRV2_cf_node_list;
+class ZRV2_int_geometry_base;
+class zrv2_node_array;
+class zrv2_g_node_support;
+struct zrv2_pointer_set;
+struct ZRV2_position_record;
+struct ZRV2_transform_2d;
+struct ZRV2_box_2d;
+template <class T>
+class ZRV2_stack;
+
+// Geometry kind codes of the node model.
+enum zrv2_g_kind : int {
+  kGKindPoint = 0,
+  kGKindLine = 1,
+  kGKindCircle = 2,
+  kGKindEllipse = 3,
+  kGKindParametric = 4,
+  kGKindSpline = 5,
+  kGKindConic = 6,
+  kGKindScalableSet = 7,
+  kGKindUniScalableSet = 8,
+  kGKindSet = 9,
+  kGKindFixedRadiusCircle = 10,
+  kGKindNumber = 11,
+  kGKindVector = 12,
+  kGKindStarNode = 13,
+  kGKindLinearPattern = 14,
+  kGKindCircularPattern = 15,
+  kGKindOffsetParametric = 16,
+  kGKindOffsetEllipse = 17,
+  kGKindChain = 18,
+  kGKindNotGeometry = 19,
+  kGKindHxbLoopHubNode = 20,
+  kGKindPatt2d = 21,
+  kGKindRelativeTransform = 22,
+};
+
+// True for the internal kinds NUMBER, VECTOR, STAR_NODE, CHAIN, NOT_GEOMETRY, HXB_LOOP_HUB_NODE.
+bool zrv2_is_internal_kind(int kind);
+
+// Fixity codes.
+inline constexpr int kFixityFixed = 0;
+inline constexpr int kFixityFrozen = 1;
+inline constexpr int kFixityFree = 2;
+
+// The (state, value) pair of ZRV2_g_node::set_value_state.
+struct zrv2_value_state {
+  std::int32_t state = 0;
+  double value = 0.0;
+};
+
+// Links of a geometry node to the counts record of its system and to the context record.
+struct GLOBAL_DATA_ACCESSOR {
+  ZRV2_model_statistics* global_data = nullptr;  // not owned; re-pointed when the node changes system
+};
+
+class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANAGER_GLOBALS_ACCESSOR {
+ public:
+  // Main constructor: `source` is the geometry (given or copied) or the application's pointer, as
+  // the flags say. Linked at the head of `list`. Memory exhaustion undoes the node and passes on.
+  ZRV2_g_node(void* source, ZRV2_node_list* list, int kind, ZRV2_model_statistics* statistics,
+              ZRV2_manager_globals* context, int given, int copy, int profile_owned, int copy_curve);
+  // Bare constructor: unlinked, no geometry; set nodes complete themselves.
+  ZRV2_g_node(ZRV2_model_statistics* statistics, ZRV2_manager_globals* context);
+  // Fixed copy of a point, line, circle or ellipse node at its original's current position, in the
+  // source's list. Other kinds are refused: no geometry, no initialiser (check has_geometry()).
+  explicit ZRV2_g_node(ZRV2_g_node& source);
+  // Frees the extra array only; everything else is released by erase.
+  ~ZRV2_g_node() override;
+  ZRV2_g_node(const ZRV2_g_node&) = delete;
+  ZRV2_g_node& operator=(const ZRV2_g_node&) = delete;
+
+  // ---- Plain accessors ----
+  // The geometry as a full geometry object; null for a bare base (kinds without position data).
+  ZRV2_geometry* geometry_object() const;
+  bool has_geometry() const { return geometry != nullptr; }
+  // The geometry's kind code (NOT_GEOMETRY without a geometry).
+  int kind() const;
+  ZRV2_solve_state* solve_state() const;
+  // The geometry's application pointer; null for kit-made nodes.
+  void* application_pointer() const;
+  // Public status of this node's fixity and internal status.
+  int derive_public_status() const;
+  // The change state of the current transform record (2 unchanged).
+  int change_state() const;
+  // The (state, value) pair; made on first use.
+  void set_value_state(int state, double value);
+  const zrv2_value_state* value_state_record() const { return value_state; }
+  // Attached node i of the dependency record; null past the end.
+  ZRV2_g_node* attached_node(int index) const;
+  zrv2_pointer_set* dependency_record() const { return dependencies; }
+  // The dependency record, made on first use.
+  zrv2_pointer_set& ensure_dependencies();
+
+  // ---- ZRV2_node ----
+  ZRV2_d_node* as_d_node() override { return nullptr; }
+  ZRV2_g_node* as_g_node() override { return this; }
+  // Refuses BETWEEN_FIXED, BETWEEN_SET_MEMBERS, PRUNED and REDUNDANT.
+  void set_status(int status, int flag) override;
+  void move_to_list(ZRV2_node_list* list, ZRV2_node* before) override;
+  void erase() override;
+  int get_id() const override;
+  int set_id(int id) override;
+  int compare(ZRV2_node* other) override;
+  void sort_attached_lists() override;
+
+  // ---- ZRV2_s_node ----
+  ZRV2_node_list* member_list() override { return nullptr; }
+  ZRV2_node_list* help_point_list() override;
+  ZRV2_idimension_system* dimension_system() override;
+  bool save_status() override;
+  int commit_status(int write_snapshot) override;
+  int visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node* via, void* arg) override;
+  bool is_geometry_node() const override { return true; }
+  bool is_p_node() const override { return false; }
+  bool is_v_node() const override { return false; }
+  bool is_d_node() const override { return false; }
+
+  // ---- ZRV2_g_node, in slot order ----
+  virtual int collect_dependence_group(ZRV2_stack<ZRV2_g_node>& stack);
+  virtual void release_working_data();
+  virtual void update_split_members() {}
+  virtual void notify_erased();
+  virtual void detach_node(ZRV2_g_node* node);
+  virtual void reload_geometry();
+  virtual ZRV2_g_node* get_split_original() { return nullptr; }
+  virtual int is_split_marker() { return 0; }
+  virtual ZRV2_g_node* as_split_marker() { return nullptr; }
+  virtual const ZRV2_g_node* as_split_marker_const() const { return nullptr; }
+  virtual void set_split_flag() {}
+  virtual void clear_split_flag() {}
+  virtual void clear_partner_split_flag() {}
+  virtual bool is_internal();
+  virtual bool is_not_application_geometry();
+  virtual int resolving_group_kind();
+  virtual void flip_solution_choice();
+  virtual ZRV2_g_node* get_base_node() { return nullptr; }
+  virtual ZRV2_g_node* get_original() { return this; }
+  virtual ZRV2_g_node* get_original_2() { return get_original(); }
+  virtual int is_fix_node() { return 0; }
+  virtual int merge_public_status(int status);
+  virtual void mark_changed(int flag);
+  virtual void set_not_consistent_status();
+  virtual void mark_not_consistent();
+  virtual int collect_not_changed_region(ZRV2_stack<ZRV2_g_node>& stack);
+  virtual void reset_transforms();
+  virtual void mark_not_consistent_region();
+  virtual void set_reset_flag(int value, int reset_constraints);
+  virtual void set_member_hook_a() {}
+  virtual void discard_numerical_data() {}
+  virtual void sort_constraints();
+  virtual void add_flagged_statistic(int index);
+  virtual int is_radius_freedom() { return 0; }
+  virtual int dof_class();
+  virtual bool keeps_size();
+  virtual void position_record(ZRV2_position_record& out, int n);
+  virtual bool is_fixed();
+  virtual int freedom_split(int* open_freedoms);
+  virtual int rigid_freedoms();
+  virtual int is_fixed_or_frozen();
+  virtual void set_members_status(int /*status*/) {}
+  virtual void swap_saved_state_2();
+  virtual void swap_saved_state_1();
+  virtual void save_state_1();
+  virtual void update_after_solve(int final_flag);
+  virtual int analyse_under_definition();
+  virtual int check_dependence_group();
+  virtual void transform_to(const ZRV2_transform_2d& transform, int type);
+  virtual int set_evaluation_level(int level, int budget);
+  virtual int has_numerical_solution() { return 0; }
+  virtual int is_non_rigid_set() { return 0; }
+  virtual int is_midpoint_star() { return 0; }
+  virtual int is_angle_resolved() { return 0; }
+  virtual int is_position_g_node() { return 0; }
+  virtual int is_radius_g_node() { return 0; }
+  virtual int is_ds_node() { return 0; }
+  virtual int is_resolved_set() { return 0; }
+  virtual ZRV2_g_node* as_symmetric_pair() { return nullptr; }
+  virtual ZRV2_g_node* as_symmpatt_res_set() { return nullptr; }
+  virtual ZRV2_g_node* as_numerical_g_node() { return nullptr; }
+  virtual void* get_numerical_data() { return nullptr; }
+  virtual int has_curve_extension();
+  virtual void mark_tangent_partners(ZRV2_flag& flag);
+  virtual void unmark_tangent_partners(ZRV2_flag& flag);
+  virtual ZRV2_g_node* as_star_node() { return nullptr; }
+  virtual ZRV2_g_node* as_symmetry_star() { return nullptr; }
+  virtual ZRV2_g_node* as_pattern_star() { return nullptr; }
+  virtual ZRV2_g_node* as_pattern_node() { return nullptr; }
+  virtual ZRV2_g_node* as_patt2d_g_node() { return nullptr; }
+  virtual ZRV2_g_node* as_linear_pattern_node() { return nullptr; }
+  virtual ZRV2_g_node* as_circular_pattern_node() { return nullptr; }
+  virtual ZRV2_g_node* as_spline_g_node() { return nullptr; }
+  virtual const ZRV2_g_node* as_spline_g_node_const() const { return nullptr; }
+  virtual ZRV2_g_node* as_conic_g_node() { return nullptr; }
+  virtual const ZRV2_g_node* as_conic_g_node_const() const { return nullptr; }
+  virtual ZRV2_g_node* as_copy_g_node() { return nullptr; }
+  virtual ZRV2_g_node* as_interp_var_g_node() { return nullptr; }
+  virtual int compare_kind_order(ZRV2_g_node* other);
+  virtual ZRV2_g_node* get_pattern_centre() { return nullptr; }
+  virtual void set_pattern_centre(ZRV2_g_node* /*centre*/) {}
+  virtual ZRV2_g_node* as_patt2d_star() { return nullptr; }
+  virtual ZRV2_g_node* as_non_rigid_set() { return nullptr; }
+  virtual int is_ert_star() { return 0; }
+  virtual ZRV2_g_node* as_relative_transform_node() { return nullptr; }
+  virtual ZRV2_g_node* as_ert_star() { return nullptr; }
+  virtual void set_split_index(int /*index*/) {}
+  virtual void add_attached_node(ZRV2_g_node* node);
+  virtual void remove_attached_node(ZRV2_g_node* node);
+  virtual int count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, int capacity, ZRV2_g_node** nodes,
+                                 int* handles);
+  virtual int list_attached_nodes(int capacity, ZRV2_v_node** nodes, void** handles);
+  virtual int list_attached_nodes_2(int capacity, ZRV2_v_node** nodes, void** handles);
+  virtual int list_dependency_equations(int capacity, ZRV2_v_node** nodes, void** handles);
+  virtual int list_help_parameters(int capacity, ZRV2_node** nodes, void** handles);
+  virtual int get_attached_range(ZRV2_g_node** set, int* handle);
+  virtual void mark_connected_nodes(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack);
+  virtual int find_resolution_method();
+  virtual int collect_resolution_inputs(ZRV2_stack<ZRV2_node>& stack);
+  virtual void on_resolved(int order_number);
+  virtual int resolve();
+  virtual int collect_equal_constraints(ZRV2_stack<ZRV2_node>& stack);
+  virtual void update_neighbours();
+  virtual void requeue_for_resolution();
+  virtual int mark_resolved();
+  virtual int can_resolve_method() { return 1; }
+  virtual void mark_dimensions_resolved();
+  virtual double method_weight();
+  virtual int choose_solution();
+  virtual int collect_variable_constraints(ZRV2_stack<ZRV2_node>& stack);
+  virtual int resolve_by_subdiagram();
+  virtual int evaluate_constraints();
+  virtual void mark_under_defined();
+  virtual void notify_constraints();
+  virtual void apply_r_node_value(ZRV2_v_node* r_node);
+  virtual int count_solution_choices();
+  virtual ZRV2_g_node* get_ds_original() { return nullptr; }
+  virtual void set_ds_original(ZRV2_g_node* /*original*/) {}
+  virtual int check_constraint_orientation();
+  virtual void reset_for_evaluation(int argument);
+  virtual void count_by_kind();
+  virtual void update_help_points();
+  virtual void set_member_hook_b() {}
+  virtual void apply_transform_records();
+  virtual int count_attached_dofs();
+  virtual int prepare_chain() { return 0; }
+  virtual void requeue_unless_resolved(ZRV2_node_list* list);
+  virtual void set_status_keep(int status);
+  virtual void update_variable_value() {}
+  virtual void take_transforms_from_source();
+  virtual int is_unmoved();
+  virtual void propagate_transform();
+  virtual void report_status_change(int use_first_copy);
+  virtual int get_geometry_value_1();
+  virtual int get_geometry_value_2();
+  virtual void notify_equal_groups_1();
+  virtual void notify_equal_groups_2();
+  virtual void release_chain_nodes() {}
+  virtual void reattach_chain_nodes() {}
+  virtual void collect_component(ZRV2_stack<ZRV2_node>& stack);
+  virtual void collect_component_flagged(ZRV2_stack<ZRV2_node>& stack);
+  virtual int check_rigid_collection();
+  virtual int visit_for_rigid_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack);
+  virtual void visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack);
+  virtual bool is_collectable();
+  virtual int prune_between_member_constraints() { return 0; }
+  virtual void update_set_origin() {}
+  virtual ZRV2_g_node* as_set_g_node() { return nullptr; }
+  virtual const ZRV2_g_node* as_set_g_node_const() const { return nullptr; }
+  virtual ZRV2_g_node* as_scalable_set() { return nullptr; }
+  virtual ZRV2_g_node* as_uni_scalable_set() { return nullptr; }
+  virtual int check_set_state() { return 0; }
+  virtual void mark_set_state(int /*state*/) {}
+  virtual void clear_set_state() {}
+  virtual void accumulate_transform(const ZRV2_transform_2d& transform);
+  virtual void copy_geometry_from(ZRV2_g_node* other);
+  virtual void reset_geometry_transforms();
+  virtual void discard_geometry_cache();
+  virtual void reset_current_transform(int keep);
+  virtual void mark_geometry_unchanged();
+  virtual void restore_geometry();
+  virtual int jiggle();
+  virtual int zero_geometry_query() { return 0; }
+  virtual void apply_increment(const double* increments, int count);
+  virtual void set_current_transform(const ZRV2_transform_2d& transform);
+  virtual void extend_box(ZRV2_box_2d& box);
+  virtual void finish_split() {}
+  virtual int split_enquiry() { return 0; }
+  virtual void set_member_hook_c() {}
+  virtual void pass_status_to_members(int /*status*/) {}
+  virtual void set_member_hook_d() {}
+  virtual void set_member_hook_e(ZRV2_node_list* /*first*/, ZRV2_node_list* /*second*/) {}
+  virtual void update_linked_value() {}
+  virtual void set_resolved_directly();
+  virtual ZRV2_g_node* find_common_set();
+  virtual int resolve_chain() { return 0; }
+  virtual ZRV2_g_node* as_pin_hub() { return nullptr; }
+  virtual void link_variable_constraint(ZRV2_v_node* /*constraint*/) {}
+  virtual ZRV2_g_node* as_equal_size() { return nullptr; }
+  virtual ZRV2_g_node* as_equal_dist() { return nullptr; }
+  virtual ZRV2_g_node* as_equal_angle() { return nullptr; }
+  virtual ZRV2_g_node* as_equal_para() { return nullptr; }
+  virtual ZRV2_g_node* as_equal_dir() { return nullptr; }
+  virtual ZRV2_g_node* as_equal_cur() { return nullptr; }
+  virtual ZRV2_g_node* as_equal_first() { return nullptr; }
+  virtual ZRV2_g_node* as_equal_second() { return nullptr; }
+  virtual ZRV2_g_node* as_equal_der() { return nullptr; }
+  virtual int regenerate(int undo);
+  virtual int dispatch_transform_bias(double* bias);
+  virtual void register_dependence_partners();
+  virtual void update_offset_base() {}
+  virtual ZRV2_g_node* get_copy_source() { return this; }
+  virtual ZRV2_g_node* get_copy_root() { return this; }
+  virtual int is_copy_g_node() { return 0; }
+  virtual void update_copy() {}
+  virtual int copy_dependence_group() { return 0; }
+  virtual int resolve_copy() { return 0; }
+  virtual int is_offset_g_node() { return 0; }
+  virtual ZRV2_g_node* get_offset_root() { return this; }
+  virtual ZRV2_g_node* get_offset_base() { return this; }
+  virtual int is_offset_of(ZRV2_g_node* /*other*/) { return 0; }
+  virtual ZRV2_g_node* is_variable() const { return nullptr; }
+  virtual ZRV2_g_node* as_variable() { return nullptr; }
+  virtual int is_rho_variable() { return 0; }
+  virtual ZRV2_g_node* as_rho_variable() { return nullptr; }
+  virtual const ZRV2_g_node* as_rho_variable_const() const { return nullptr; }
+  virtual int is_spline() { return 0; }
+  virtual ZRV2_geometry* get_spline_geometry() { return nullptr; }
+  virtual void empty_spline_hook() {}
+  virtual int find_control_point_index(ZRV2_g_node* point, int* index);
+  virtual int is_spline_rigid() { return 0; }
+  virtual ZRV2_node_list* get_interp_condition_list() { return nullptr; }
+  virtual void update_interp_conditions() {}
+  virtual int interp_condition_count() { return 0; }
+  virtual ZRV2_g_node* get_control_point_node(int /*index*/) { return nullptr; }
+  virtual ZRV2_g_node* get_control_point_node_2(int /*index*/) { return nullptr; }
+  virtual int is_spline_periodic() { return 0; }
+  virtual int is_conic() { return 0; }
+  virtual ZRV2_geometry* get_conic_geometry() { return nullptr; }
+  virtual int is_rigidity_0() { return 0; }
+  virtual int is_rigidity_1() { return 0; }
+  virtual int is_rigidity_3() { return 0; }
+  virtual int control_point_total() { return 0; }
+  virtual void update_control_points() {}
+  virtual int has_under_defined_control_point() { return 0; }
+  virtual int get_child_index(ZRV2_g_node* child, int* index);
+  virtual void replace_control_point(ZRV2_g_node* /*old_node*/, ZRV2_g_node* /*new_node*/) {}
+  virtual ZRV2_g_node* get_representative() { return this; }
+  virtual void replace_pattern_member(ZRV2_g_node* /*old_node*/, ZRV2_g_node* /*new_node*/) {}
+  virtual void* create_foa_data();
+  virtual int update_set_members();
+  virtual void update_pattern_geometry();
+  virtual bool cache_reset_to_initial();
+  virtual bool cache_reset_to_captured();
+  virtual bool cache_restore_full();
+  virtual void notify_profile_geometry();
+
+  // ---- Fields, in declaration order ----
+  std::int32_t solution_choice = 0;     // mirror solution taken by the closed-form resolution (1 or 2)
+  std::int32_t freedom_count = 0;       // freedoms of the kind; negative: not counted
+  std::int32_t fixity = kFixityFree;    // 0 fixed, 1 frozen, 2 free
+  std::int32_t identity_class = 0;      // 0 none; -1 for internal kinds that never share an identity
+  std::int32_t direction_class = 0;     // negated: perpendicular to that class
+  std::int32_t location_class = 0;
+  std::int32_t radius_class = 0;
+  std::int32_t minor_radius_class = 0;  // for lines: lines at a fixed offset from each other
+  std::int32_t turn_class = 0;          // two low bits count quarter turns
+  ZRV2_h_node_list* end_links = nullptr;   // owned; active links first
+  ZRV2_hr_node_list* r_links = nullptr;    // owned; made on first use
+  ZRV2_p_node_list* help_points = nullptr; // owned
+  ZRV2_offset_ref_list* offset_refs = nullptr;  // owned
+  ZRV2_copy_ref_list* copy_refs = nullptr;      // owned
+  ZRV2_geometry_base* geometry = nullptr;       // owned; kind and serial number live in it
+  std::int32_t change_states[4] = {2, 2, 2, 2}; // per transform record; 2 unchanged
+  ZRV2_g_node** linked_nodes = nullptr;         // owned, null-terminated
+  zrv2_pointer_set* dependencies = nullptr;     // owned; made on first use
+  ZRV2_g_node** unresolved_members = nullptr;   // owned, null-terminated
+  double cached_method_weight = 0.0;
+  std::int32_t weight_valid = 0;
+  double weight_2 = 0.0;
+  std::int32_t level = -1;
+  std::int32_t level_2 = -1;
+  void* resolution_scratch = nullptr;
+  std::int32_t resolution_method = 0;
+  std::int32_t resolution_argument = 0;
+  void* resolution_data = nullptr;
+  ZRV2_g_node* resolving_owner = nullptr;       // not owned
+  std::int32_t resolve_index = -1;
+  std::int32_t change_persistence = 2;          // 0 until re-evaluation, 1 until evaluation, 2 none
+  std::int32_t orientation = 0;
+  zrv2_g_node_support* support = nullptr;       // owned
+  ZRV2_int_geometry_base* internal_geometry = nullptr;  // owned
+  ZRV2_cf_node_list* cf_links = nullptr;        // owned
+  zrv2_node_array* partition_copies = nullptr;  // owned
+  ZRV2_g_node** clones = nullptr;               // owned
+  void* duplicate_graph = nullptr;              // owned
+  double* extra_array = nullptr;                // owned; freed by the destructor
+  std::uint32_t flags = 0;                      // bit 0 modified; bit 15 counted; bit 19 survives resets
+  void* extra_pointer = nullptr;                // not owned
+  std::int32_t public_status = 0;               // G_*
+  std::int32_t public_status_saved_1 = 0;
+  std::int32_t public_status_saved_2 = 0;
+  std::int32_t underdefined_flags = -1;         // -1 not analysed
+  std::int32_t underdefined_flags_saved_1 = -1;
+  std::int32_t underdefined_flags_saved_2 = -1;
+  zrv2_value_state* value_state = nullptr;      // owned
+
+ protected:
+  // Steps 2-8 of the common initialiser; the geometry is already in place.
+  void initialise_common();
+  // The geometry that the main constructor makes or takes for the flags.
+  ZRV2_geometry_base* make_geometry(void* source, int kind, int given, int copy, int copy_curve);
+  // Releases what this node owns (used by erase and by a failed construction).
+  void release_owned();
+};

@@ -1,0 +1,360 @@
+// Base answers of the geometry node's operations that the node itself settles: identity and
+// serial number, statuses and their saved copies, fixity and freedoms, the attached-node array and
+// the forwarding of geometry operations.
+
+#include <new>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/model_statistics.h"
+#include "geometry/analysis/kind_counts.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/owner_queries.h"
+#include "interface/callback_wrappers.h"
+#include "interface/manager_globals.h"
+#include "nodes/ap_node.h"
+#include "nodes/dependency_record.h"
+#include "nodes/v_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/node_status.h"
+#include "nodes/typed_node_lists.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr int kStatusBetweenFixed = 4;
+constexpr int kStatusBetweenSetMembers = 5;
+constexpr int kStatusNotChanged = 9;
+constexpr int kStatusPruned = 13;
+constexpr int kStatusRedundant = 14;
+// Rank of the NOT_CONSISTENT group in the geometry precedence: a later report of it wins.
+constexpr int kNotConsistentRank = 4;
+// Solve-statistics entry counted by add_flagged_statistic.
+constexpr int kFlaggedStatisticEntry = 19;
+constexpr std::uint32_t kFlagCounted = 1u << 15;
+
+}  // namespace
+
+// ---- Plain accessors ----
+
+ZRV2_geometry* ZRV2_g_node::geometry_object() const { return dynamic_cast<ZRV2_geometry*>(geometry); }
+
+int ZRV2_g_node::kind() const { return geometry != nullptr ? geometry->kind() : kGKindNotGeometry; }
+
+ZRV2_solve_state* ZRV2_g_node::solve_state() const {
+  return global_data != nullptr ? &global_data->solve_state : nullptr;
+}
+
+void* ZRV2_g_node::application_pointer() const {
+  return geometry != nullptr ? geometry->application_handle() : nullptr;
+}
+
+int ZRV2_g_node::derive_public_status() const { return zrv2_derive_g_status(fixity, status); }
+
+int ZRV2_g_node::change_state() const {
+  const ZRV2_solve_state* state = solve_state();
+  return change_states[ZRV2_geometry::phase_record_index(state != nullptr ? state->phase : 0)];
+}
+
+void ZRV2_g_node::set_value_state(int state, double value) {
+  if (value_state == nullptr) value_state = new zrv2_value_state;
+  value_state->state = state;
+  value_state->value = value;
+}
+
+ZRV2_g_node* ZRV2_g_node::attached_node(int index) const {
+  return dependencies != nullptr ? dependencies->attached_at(index) : nullptr;
+}
+
+zrv2_pointer_set& ZRV2_g_node::ensure_dependencies() {
+  if (dependencies == nullptr) dependencies = new zrv2_pointer_set;
+  return *dependencies;
+}
+
+// ---- ZRV2_node ----
+
+void ZRV2_g_node::set_status(int value, int /*flag*/) {
+  switch (value) {
+    case kStatusBetweenFixed:
+    case kStatusBetweenSetMembers:
+    case kStatusPruned:
+    case kStatusRedundant:
+      return;
+    default:
+      status = value;
+  }
+}
+
+int ZRV2_g_node::get_id() const {
+  if (geometry == nullptr) return 0;
+  if (zrv2_is_internal_kind(kind()) && is_variable() == nullptr) return 0;
+  return geometry->sequence_number();
+}
+
+int ZRV2_g_node::set_id(int id) {
+  if (geometry == nullptr) return 0;
+  geometry->set_sequence_number(id);
+  return 1;
+}
+
+// ---- ZRV2_s_node ----
+
+ZRV2_node_list* ZRV2_g_node::help_point_list() { return reinterpret_cast<ZRV2_node_list*>(help_points); }
+
+ZRV2_idimension_system* ZRV2_g_node::dimension_system() {
+  // PROVISIONAL: set nodes are not built, so a node is never a set member; only the owner of a
+  // geometry-node list is found.
+  if (owner_list == nullptr || owner_list->is_g_node_list() == 0) return nullptr;
+  return static_cast<ZRV2_g_node_list*>(owner_list)->owner;
+}
+
+bool ZRV2_g_node::save_status() {
+  public_status_saved_1 = public_status_saved_2 = public_status;
+  underdefined_flags_saved_1 = underdefined_flags_saved_2 = underdefined_flags;
+  return ZRV2_s_node::save_status();
+}
+
+int ZRV2_g_node::commit_status(int write_snapshot) {
+  const int result = ZRV2_s_node::commit_status(write_snapshot);
+  // PROVISIONAL: parameter nodes are not built; help points have nothing to commit yet.
+  return result;
+}
+
+// ---- Identity, owner and solution choice ----
+
+bool ZRV2_g_node::is_internal() {
+  return geometry == nullptr || (!geometry->has_application_owner() && !geometry->has_profile_owner());
+}
+
+bool ZRV2_g_node::is_not_application_geometry() {
+  return geometry == nullptr || !geometry->has_application_owner();
+}
+
+void ZRV2_g_node::flip_solution_choice() {
+  if (solution_choice == 1 || solution_choice == 2) solution_choice = ((solution_choice - 1) ^ 1) + 1;
+}
+
+void ZRV2_g_node::notify_erased() {
+  if (geometry == nullptr) return;
+  ZRV2_g_node* representative = get_representative();
+  if (geometry->has_profile_owner()) {
+    // PROVISIONAL: the profile provider has no node-erased operation yet; profile-owned nodes are
+    // not reported.
+  }
+  if (geometry->has_application_owner())
+    ZRV_erased_node(ZRV_G_NODE, representative, geometry->application_handle(), context);
+}
+
+// ---- Statuses ----
+
+int ZRV2_g_node::merge_public_status(int value) {
+  if (!zrv2_is_internal_kind(kind())) {
+    if (fixity == kFixityFixed) value = G_FIXED;
+    else if (fixity == kFixityFrozen) value = G_FROZEN;
+  }
+  const int given_rank = zrv2_g_status_precedence(value);
+  const int current_rank = zrv2_g_status_precedence(public_status);
+  if (given_rank < current_rank || (given_rank == kNotConsistentRank && current_rank == kNotConsistentRank))
+    public_status = value;
+  return given_rank;
+}
+
+void ZRV2_g_node::mark_changed(int flag) {
+  if (flag != 0 && is_fixed_or_frozen() == 0) reset_current_transform(1);
+  if (status > kStatusNotChanged) set_status(kStatusNotChanged, 0);
+  if (r_links == nullptr) return;
+  ZRV2_node* link = r_links->head;
+  for (int i = 0; i < r_links->active_count && link != nullptr; ++i, link = link->next) {
+    ZRV2_v_node* r_node = static_cast<ZRV2_ap_node*>(link)->node();
+    if (r_node != nullptr) r_node->lower_status(kStatusNotChanged);
+  }
+}
+
+void ZRV2_g_node::swap_saved_state_1() {
+  if (status != saved_status) {
+    const int old = status;
+    set_status(saved_status, 0);
+    saved_status = old;
+  }
+  std::swap(public_status, public_status_saved_1);
+  std::swap(underdefined_flags, underdefined_flags_saved_1);
+  // PROVISIONAL: parameter nodes are not built; help points have no state to swap yet.
+}
+
+void ZRV2_g_node::swap_saved_state_2() {
+  if (status != saved_status_2) {
+    const int old = status;
+    set_status(saved_status_2, 0);
+    saved_status_2 = old;
+  }
+  std::swap(public_status, public_status_saved_2);
+  std::swap(underdefined_flags, underdefined_flags_saved_2);
+  // PROVISIONAL: parameter nodes are not built; help points have no state to swap yet.
+}
+
+void ZRV2_g_node::save_state_1() {
+  saved_status = status;
+  public_status_saved_1 = public_status;
+  underdefined_flags_saved_1 = underdefined_flags;
+  // PROVISIONAL: parameter nodes are not built; help points have no state to save yet.
+}
+
+void ZRV2_g_node::set_status_keep(int value) { set_status(value, 0); }
+
+void ZRV2_g_node::add_flagged_statistic(int /*index*/) {
+  if (context != nullptr && !is_internal() && (flags & kFlagCounted) != 0)
+    context->add_statistic(kFlaggedStatisticEntry, 1.0);
+}
+
+// ---- Fixity and freedoms ----
+
+int ZRV2_g_node::dof_class() {
+  switch (kind()) {
+    case kGKindLine:
+    case kGKindEllipse:
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic:
+    case kGKindScalableSet:
+    case kGKindUniScalableSet:
+    case kGKindSet:
+    case kGKindLinearPattern:
+    case kGKindRelativeTransform:
+      return 1;
+    case kGKindPatt2d:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+bool ZRV2_g_node::is_fixed() { return fixity == kFixityFixed && !zrv2_is_internal_kind(kind()); }
+
+int ZRV2_g_node::freedom_split(int* open_freedoms) {
+  if (!zrv2_is_internal_kind(kind()) && fixity != kFixityFree) {
+    if (open_freedoms != nullptr) *open_freedoms = 0;
+    return rigid_freedoms();
+  }
+  if (open_freedoms != nullptr) *open_freedoms = freedom_count;
+  return 0;
+}
+
+int ZRV2_g_node::rigid_freedoms() { return zrv2_rigid_freedom_count(kind()); }
+
+int ZRV2_g_node::is_fixed_or_frozen() {
+  // PROVISIONAL: set nodes are not built, so no node has a containing set to ask.
+  return !zrv2_is_internal_kind(kind()) && fixity != kFixityFree ? 1 : 0;
+}
+
+bool ZRV2_g_node::is_collectable() { return kind() != kGKindNotGeometry; }
+
+// ---- Attached nodes ----
+
+void ZRV2_g_node::add_attached_node(ZRV2_g_node* node) {
+  if (node == nullptr) return;
+  ensure_dependencies().add_attached(node);
+}
+
+void ZRV2_g_node::remove_attached_node(ZRV2_g_node* node) {
+  if (dependencies != nullptr) dependencies->remove_attached(node);
+}
+
+void ZRV2_g_node::detach_node(ZRV2_g_node* node) { remove_attached_node(node); }
+
+int ZRV2_g_node::count_attached_dofs() {
+  if (r_links == nullptr) return 0;
+  int total = 0;
+  ZRV2_node* link = r_links->head;
+  for (int i = 0; i < r_links->active_count && link != nullptr; ++i, link = link->next) {
+    ZRV2_v_node* r_node = static_cast<ZRV2_ap_node*>(link)->node();
+    if (r_node != nullptr) total += r_node->equation_count();
+  }
+  return total;
+}
+
+int ZRV2_g_node::find_control_point_index(ZRV2_g_node* /*point*/, int* index) {
+  if (index != nullptr) *index = -1;
+  return 0;
+}
+
+int ZRV2_g_node::get_child_index(ZRV2_g_node* /*child*/, int* index) {
+  if (index != nullptr) *index = -1;
+  return 0;
+}
+
+// ---- Geometry forwarding (internal kinds skip) ----
+
+bool ZRV2_g_node::keeps_size() { return geometry != nullptr && geometry->keeps_size(); }
+
+void ZRV2_g_node::position_record(ZRV2_position_record& out, int n) {
+  if (geometry != nullptr) geometry->position_record(out, n);
+}
+
+void ZRV2_g_node::take_transforms_from_source() {
+  if (ZRV2_geometry* g = geometry_object()) {
+    g->copy_transforms_from_underlying();
+    g->commit_position();
+  }
+}
+
+void ZRV2_g_node::accumulate_transform(const ZRV2_transform_2d& transform) {
+  if (zrv2_is_internal_kind(kind())) return;
+  if (ZRV2_geometry* g = geometry_object()) g->apply_transform(transform, 0);
+}
+
+void ZRV2_g_node::copy_geometry_from(ZRV2_g_node* other) {
+  if (other == nullptr || zrv2_is_internal_kind(kind())) return;
+  ZRV2_geometry* g = geometry_object();
+  ZRV2_geometry* source = other->geometry_object();
+  if (g != nullptr && source != nullptr) g->copy_position_from(*source);
+}
+
+void ZRV2_g_node::reset_geometry_transforms() {
+  if (zrv2_is_internal_kind(kind())) return;
+  if (ZRV2_geometry* g = geometry_object()) g->reset_transforms();
+}
+
+void ZRV2_g_node::discard_geometry_cache() {
+  if (ZRV2_geometry* g = geometry_object()) g->clear_evaluation_cache();
+}
+
+void ZRV2_g_node::reset_current_transform(int keep) {
+  if (ZRV2_geometry* g = geometry_object()) g->reset_current_transform(keep);
+}
+
+void ZRV2_g_node::mark_geometry_unchanged() {
+  const ZRV2_solve_state* state = solve_state();
+  change_states[ZRV2_geometry::phase_record_index(state != nullptr ? state->phase : 0)] = 2;
+}
+
+void ZRV2_g_node::set_current_transform(const ZRV2_transform_2d& transform) {
+  if (ZRV2_geometry* g = geometry_object()) g->set_current_transform(transform, 0);
+}
+
+int ZRV2_g_node::jiggle() {
+  if (zrv2_is_internal_kind(kind()) || fixity != kFixityFree || is_internal()) return 0;
+  // PROVISIONAL: the perturbation of a free geometry is specified with its lifecycle, which is not
+  // built; nothing is moved.
+  return 0;
+}
+
+int ZRV2_g_node::dispatch_transform_bias(double* bias) {
+  ZRV2_geometry* g = geometry_object();
+  return g != nullptr ? zrv2_dispatch_g_transform_bias(g, bias) : ZRV_TRANSFORM_BIAS_NONE;
+}
+
+bool ZRV2_g_node::cache_reset_to_initial() {
+  ZRV2_geometry* g = geometry_object();
+  return g != nullptr && !zrv2_is_internal_kind(kind()) && g->cache_reset_to_initial();
+}
+
+bool ZRV2_g_node::cache_reset_to_captured() {
+  ZRV2_geometry* g = geometry_object();
+  return g != nullptr && !zrv2_is_internal_kind(kind()) && g->cache_reset_to_captured();
+}
+
+bool ZRV2_g_node::cache_restore_full() {
+  ZRV2_geometry* g = geometry_object();
+  return g != nullptr && !zrv2_is_internal_kind(kind()) && g->cache_restore_full();
+}
+
+int ZRV2_g_node::update_set_members() { return zrv2_is_internal_kind(kind()) ? 1 : 0; }

@@ -1,0 +1,163 @@
+// Geometry node operations whose bodies belong to the lifecycle, resolution, graph-walk, pattern,
+// relation-enquiry and output code of later parts of the solver. Each answers the neutral value its
+// callers cope with ("nothing done", 0, null) until that code replaces it.
+
+#include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry.h"
+#include "manager/stack.h"
+#include "foundation/containers/flag.h"
+#include "nodes/dependency_record.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+
+// ---- Lifecycle ----
+
+void ZRV2_g_node::move_to_list(ZRV2_node_list* list, ZRV2_node* before) {
+  ZRV2_node::move_to_list(list, before);
+  // PROVISIONAL: the move is not timed (the lifecycle's timer is not built); the counts record
+  // follows the system of the new list.
+  ZRV2_idimension_system* system = dimension_system();
+  if (system != nullptr && &system->counts != global_data) {
+    global_data = &system->counts;
+    if (geometry != nullptr) geometry->solve_state = &system->counts.solve_state;
+  }
+}
+
+void ZRV2_g_node::erase() {
+  // PROVISIONAL: the full tear-down (constraints, radius nodes, help points, offsets, copies,
+  // splits, partition copies in their fixed order) belongs to the lifecycle, which is not built.
+  // What this node owns now is released: its links to the base and attached nodes, its lists and
+  // its geometry; then it reports the erasure, leaves its list and is deleted.
+  if (dependencies != nullptr) {
+    dependencies->release_base_node(this);
+    while (dependencies->attached_count > 0) {
+      ZRV2_g_node* attached = dependencies->attached_at(dependencies->attached_count - 1);
+      dependencies->remove_attached(attached);
+      if (attached != nullptr && attached->dependencies != nullptr &&
+          attached->dependencies->base_node == this)
+        attached->dependencies->base_node = nullptr;
+    }
+  }
+  notify_erased();
+  release_owned();
+  if (next != nullptr) unlink();
+  delete this;
+}
+
+void ZRV2_g_node::release_working_data() {}  // PROVISIONAL: lifecycle not built
+void ZRV2_g_node::reset_for_evaluation(int) {}  // PROVISIONAL: lifecycle not built
+void ZRV2_g_node::apply_transform_records() {}  // PROVISIONAL: lifecycle not built
+void ZRV2_g_node::report_status_change(int) {}  // PROVISIONAL: lifecycle not built
+void ZRV2_g_node::reload_geometry() {}  // PROVISIONAL: state upkeep not built
+
+// ---- Ordering and graph steps ----
+
+int ZRV2_g_node::compare(ZRV2_node*) { return 0; }  // PROVISIONAL: canonical ordering not built
+void ZRV2_g_node::sort_attached_lists() {}  // PROVISIONAL: canonical ordering not built
+int ZRV2_g_node::visit_connected(ZRV2_all_connected_data*, ZRV2_ap_node*, void*) { return 0; }  // PROVISIONAL: graph steps not built
+int ZRV2_g_node::compare_kind_order(ZRV2_g_node*) { return 0; }  // PROVISIONAL: geometry ordering not built
+void ZRV2_g_node::sort_constraints() {}  // PROVISIONAL: end-link comparator not built
+int ZRV2_g_node::collect_dependence_group(ZRV2_stack<ZRV2_g_node>&) { return 0; }  // PROVISIONAL: no constraints
+int ZRV2_g_node::resolving_group_kind() { return 0; }  // PROVISIONAL: compound resolving nodes not built
+int ZRV2_g_node::collect_not_changed_region(ZRV2_stack<ZRV2_g_node>&) { return 0; }  // PROVISIONAL
+void ZRV2_g_node::reset_transforms() {}  // PROVISIONAL: rigid-set walks not built
+void ZRV2_g_node::mark_not_consistent_region() {}  // PROVISIONAL: graph walks not built
+void ZRV2_g_node::set_not_consistent_status() {}  // PROVISIONAL: component analysis not built
+void ZRV2_g_node::mark_not_consistent() {}  // PROVISIONAL: graph walks not built
+void ZRV2_g_node::mark_tangent_partners(ZRV2_flag&) {}  // PROVISIONAL: dimension nodes not built
+void ZRV2_g_node::unmark_tangent_partners(ZRV2_flag&) {}  // PROVISIONAL: dimension nodes not built
+void ZRV2_g_node::mark_connected_nodes(ZRV2_flag&, ZRV2_stack<ZRV2_node>&) {}  // PROVISIONAL
+void ZRV2_g_node::collect_component(ZRV2_stack<ZRV2_node>&) {}  // PROVISIONAL: graph walks not built
+void ZRV2_g_node::collect_component_flagged(ZRV2_stack<ZRV2_node>&) {}  // PROVISIONAL
+int ZRV2_g_node::check_rigid_collection() { return 0; }  // PROVISIONAL: rigid collections not built
+int ZRV2_g_node::visit_for_rigid_collection(ZRV2_flag&, ZRV2_stack<ZRV2_node>&) { return 0; }  // PROVISIONAL
+ZRV2_g_node* ZRV2_g_node::find_common_set() { return nullptr; }  // PROVISIONAL: set nodes not built
+void ZRV2_g_node::register_dependence_partners() {}  // PROVISIONAL: dimension nodes not built
+int ZRV2_g_node::set_evaluation_level(int, int) { return 0; }  // PROVISIONAL: evaluation driver not built
+
+void ZRV2_g_node::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
+  flag.mark(this);
+  stack.push(this);
+}
+
+// ---- Relation enquiries (the geometry node kinds' code) ----
+
+int ZRV2_g_node::count_dependencies(ZRV2_flag&, ZRV2_stack<ZRV2_node>&, int, ZRV2_g_node**, int*) {
+  return 0;  // PROVISIONAL: relation enquiries not built
+}
+int ZRV2_g_node::list_attached_nodes(int, ZRV2_v_node**, void**) { return 0; }  // PROVISIONAL
+int ZRV2_g_node::list_attached_nodes_2(int, ZRV2_v_node**, void**) { return 0; }  // PROVISIONAL
+int ZRV2_g_node::list_dependency_equations(int, ZRV2_v_node**, void**) { return 0; }  // PROVISIONAL
+int ZRV2_g_node::list_help_parameters(int, ZRV2_node**, void**) { return 0; }  // PROVISIONAL
+int ZRV2_g_node::get_attached_range(ZRV2_g_node**, int*) { return 0; }  // PROVISIONAL
+int ZRV2_g_node::has_curve_extension() { return 0; }  // PROVISIONAL: curve kinds not built
+
+// ---- Closed-form resolution ----
+
+int ZRV2_g_node::find_resolution_method() { return 0; }  // PROVISIONAL: resolution not built (0 none)
+int ZRV2_g_node::collect_resolution_inputs(ZRV2_stack<ZRV2_node>&) { return 0; }  // PROVISIONAL
+void ZRV2_g_node::on_resolved(int) {}  // PROVISIONAL: radius and parameter nodes not built
+int ZRV2_g_node::resolve() { return 0; }  // PROVISIONAL: resolution not built
+int ZRV2_g_node::collect_equal_constraints(ZRV2_stack<ZRV2_node>&) { return 0; }  // PROVISIONAL
+void ZRV2_g_node::update_neighbours() {}  // PROVISIONAL: resolution not built
+void ZRV2_g_node::requeue_for_resolution() {}  // PROVISIONAL: resolution not built
+int ZRV2_g_node::mark_resolved() { return 0; }  // PROVISIONAL: resolution not built
+void ZRV2_g_node::mark_dimensions_resolved() {}  // PROVISIONAL: dimension nodes not built
+double ZRV2_g_node::method_weight() { return cached_method_weight; }  // PROVISIONAL: only the cached value
+int ZRV2_g_node::choose_solution() { return -1; }  // PROVISIONAL: ambiguous until resolution exists
+int ZRV2_g_node::collect_variable_constraints(ZRV2_stack<ZRV2_node>&) { return 0; }  // PROVISIONAL
+int ZRV2_g_node::resolve_by_subdiagram() { return 0; }  // PROVISIONAL: numerical solver not built
+int ZRV2_g_node::evaluate_constraints() { return 0; }  // PROVISIONAL: resolution not built
+void ZRV2_g_node::notify_constraints() {}  // PROVISIONAL: dimension nodes not built
+void ZRV2_g_node::apply_r_node_value(ZRV2_v_node*) {}  // PROVISIONAL: radius nodes not built
+int ZRV2_g_node::count_solution_choices() { return 0; }  // PROVISIONAL: resolution not built
+int ZRV2_g_node::check_constraint_orientation() { return 0; }  // PROVISIONAL: resolution not built
+void ZRV2_g_node::notify_equal_groups_1() {}  // PROVISIONAL: dimension nodes not built
+void ZRV2_g_node::notify_equal_groups_2() {}  // PROVISIONAL: dimension nodes not built
+
+void ZRV2_g_node::mark_under_defined() {
+  // RESOLVED becomes UNDER_DEF. PROVISIONAL: parameter nodes are not built; help points do not follow.
+  if (status == 10) set_status(12, 0);
+}
+
+void ZRV2_g_node::set_resolved_directly() {
+  set_status(10, 0);
+  solution_choice = -1;
+  // PROVISIONAL: the dependent-curve notice of curve kinds is not built.
+}
+
+void ZRV2_g_node::requeue_unless_resolved(ZRV2_node_list* list) {
+  // PROVISIONAL: the system's resolved list is not built, so no node lies in it.
+  if (list == nullptr) return;
+  if (list == owner_list && next != nullptr) move_to_front();
+  else move_to_list(list, nullptr);
+}
+
+// ---- State upkeep, under-definition, output ----
+
+void ZRV2_g_node::set_reset_flag(int value, int /*reset_constraints*/) {
+  if (ZRV2_geometry* g = geometry_object()) g->set_reset_flag(value);
+  // PROVISIONAL: the constraint-data and dependence-group resets need the dimension nodes.
+}
+void ZRV2_g_node::update_after_solve(int) {}  // PROVISIONAL: state upkeep not built
+int ZRV2_g_node::analyse_under_definition() { return 0; }  // PROVISIONAL: analysis not built
+int ZRV2_g_node::check_dependence_group() { return 0; }  // PROVISIONAL: analysis not built
+void ZRV2_g_node::transform_to(const ZRV2_transform_2d&, int) {}  // PROVISIONAL: state upkeep not built
+void ZRV2_g_node::count_by_kind() {}  // PROVISIONAL: fixity searches not built
+void ZRV2_g_node::update_help_points() {}  // PROVISIONAL: parameter nodes not built
+int ZRV2_g_node::is_unmoved() { return 0; }  // PROVISIONAL: output step not built
+void ZRV2_g_node::propagate_transform() {}  // PROVISIONAL: output step not built
+int ZRV2_g_node::regenerate(int) { return 0; }  // PROVISIONAL: output step not built
+int ZRV2_g_node::get_geometry_value_1() { return 0; }  // PROVISIONAL: transform-record enquiry unnamed
+int ZRV2_g_node::get_geometry_value_2() { return 0; }  // PROVISIONAL: transform-record enquiry unnamed
+void ZRV2_g_node::apply_increment(const double*, int) {}  // PROVISIONAL: increment application not built
+void ZRV2_g_node::extend_box(ZRV2_box_2d&) {}  // PROVISIONAL: geometry extents not built
+void* ZRV2_g_node::create_foa_data() { return nullptr; }  // PROVISIONAL: freedom analysis not built
+void ZRV2_g_node::update_pattern_geometry() {}  // PROVISIONAL: pattern kinds not built
+void ZRV2_g_node::notify_profile_geometry() {}  // PROVISIONAL: profile interface not built
+
+void ZRV2_g_node::restore_geometry() {
+  if (zrv2_is_internal_kind(kind())) return;
+  if (ZRV2_geometry* g = geometry_object()) g->restore_transforms();
+  // PROVISIONAL: the change-state update belongs to the state upkeep, which is not built.
+}

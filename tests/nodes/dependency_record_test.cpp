@@ -1,0 +1,143 @@
+// Storage rules of the dependency record: growth and shrink of the dependent-constraint array, the
+// one-by-one attached-node array, clearing, and the dependant collection under a visit mark.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "foundation/containers/flag.h"
+#include "manager/stack.h"
+#include "nodes/dependency_record.h"
+
+namespace {
+
+// Distinct addresses standing for constraint nodes; the storage rules never look inside them.
+struct Entries {
+  explicit Entries(int n) : cells(static_cast<std::size_t>(n)) {}
+  ZRV2_v_node* operator[](int i) { return reinterpret_cast<ZRV2_v_node*>(&cells[static_cast<std::size_t>(i)]); }
+  std::vector<long> cells;
+};
+
+TEST(DependencyRecordTest, ConstraintCapacityGrowsByAThird) {
+  const int adds_to_capacity[][2] = {{1, 2}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 8}, {9, 10}};
+  for (const auto& c : adds_to_capacity) {
+    zrv2_pointer_set set;
+    Entries e(c[0]);
+    for (int i = 0; i < c[0]; ++i) set.add_constraint(e[i]);
+    EXPECT_EQ(set.constraint_count, c[0]);
+    EXPECT_EQ(set.constraint_capacity, c[1]) << c[0] << " additions";
+    for (int i = 0; i < c[0]; ++i) EXPECT_EQ(set.constraint_at(i), e[i]);  // insertion order
+  }
+}
+
+TEST(DependencyRecordTest, DuplicatesNullAndOutOfRangeReads) {
+  zrv2_pointer_set set;
+  Entries e(2);
+  set.add_constraint(e[0]);
+  set.add_constraint(e[0]);
+  set.add_constraint(nullptr);
+  EXPECT_EQ(set.constraint_count, 1);
+  EXPECT_EQ(set.constraint_at(-1), nullptr);
+  EXPECT_EQ(set.constraint_at(1), nullptr);
+  set.remove_constraint(e[1]);  // absent: nothing lost
+  EXPECT_EQ(set.constraint_count, 1);
+  set.remove_constraint(nullptr);
+  EXPECT_EQ(set.constraint_at(0), e[0]);
+}
+
+TEST(DependencyRecordTest, RemovalShrinksWhenAtMostThreeQuartersFull) {
+  zrv2_pointer_set set;
+  Entries e(7);
+  for (int i = 0; i < 7; ++i) set.add_constraint(e[i]);  // capacity 8
+  set.remove_constraint(e[6]);
+  set.remove_constraint(e[5]);  // 6 of 8: 24 > 24 fails -> shrink to 7
+  EXPECT_EQ(set.constraint_capacity, 7);
+  EXPECT_EQ(set.constraint_count, 5);
+
+  // Rebuild the exact case: 5 entries in capacity 8.
+  zrv2_pointer_set exact;
+  Entries g(7);
+  for (int i = 0; i < 7; ++i) exact.add_constraint(g[i]);
+  exact.remove_constraint(g[6]);  // in place: 28 > 24
+  ASSERT_EQ(exact.constraint_capacity, 8);
+  exact.remove_constraint(g[5]);  // 24 > 24 fails: shrink to 7
+  EXPECT_EQ(exact.constraint_capacity, 7);
+  exact.remove_constraint(g[0]);  // 5 of 7: 20 > 21 fails: shrink to max(2, 6) = 6
+  EXPECT_EQ(exact.constraint_capacity, 6);
+  ASSERT_EQ(exact.constraint_count, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(exact.constraint_at(i), g[i + 1]);  // order kept
+
+  // Small arrays (capacity below 3) always remove in place.
+  zrv2_pointer_set small;
+  Entries h(2);
+  small.add_constraint(h[0]);
+  small.add_constraint(h[1]);
+  small.remove_constraint(h[0]);
+  EXPECT_EQ(small.constraint_capacity, 2);
+  EXPECT_EQ(small.constraint_at(0), h[1]);
+}
+
+TEST(DependencyRecordTest, ShrinkOfAnAbsentNodeKeepsEveryEntry) {
+  zrv2_pointer_set set;
+  Entries e(8);
+  for (int i = 0; i < 7; ++i) set.add_constraint(e[i]);
+  set.remove_constraint(e[6]);
+  set.remove_constraint(e[5]);  // capacity 7, 5 entries
+  set.remove_constraint(e[7]);  // absent: shrinks, loses nothing
+  EXPECT_EQ(set.constraint_count, 5);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(set.constraint_at(i), e[i]);
+}
+
+TEST(DependencyRecordTest, AttachedArrayGrowsByOneAndRemovesFirstOccurrence) {
+  zrv2_pointer_set set;
+  std::vector<long> cells(4);
+  auto node = [&](int i) { return reinterpret_cast<ZRV2_g_node*>(&cells[static_cast<std::size_t>(i)]); };
+  for (int i = 0; i < 4; ++i) {
+    set.add_attached(node(i));
+    EXPECT_EQ(set.attached_capacity, i + 1);
+  }
+  set.add_attached(node(2));
+  set.add_attached(nullptr);
+  EXPECT_EQ(set.attached_count, 4);
+  set.remove_attached(node(1));
+  EXPECT_EQ(set.attached_count, 3);
+  EXPECT_EQ(set.attached_capacity, 4);  // never shrinks
+  EXPECT_EQ(set.attached_at(0), node(0));
+  EXPECT_EQ(set.attached_at(1), node(2));
+  EXPECT_EQ(set.attached_at(2), node(3));
+  EXPECT_EQ(set.attached_at(3), nullptr);
+}
+
+// Clearing used to free the arrays but keep the counts, so the next addition wrote through a null
+// array and reads went past it.
+TEST(DependencyRecordTest, ClearDropsTheCountsWithTheArrays) {
+  zrv2_pointer_set set;
+  Entries e(3);
+  std::vector<long> cells(2);
+  auto* a = reinterpret_cast<ZRV2_g_node*>(&cells[0]);
+  for (int i = 0; i < 3; ++i) set.add_constraint(e[i]);
+  set.add_attached(a);
+  set.clear();
+  EXPECT_EQ(set.constraints, nullptr);
+  EXPECT_EQ(set.attached, nullptr);
+  EXPECT_EQ(set.constraint_count, 0);
+  EXPECT_EQ(set.attached_count, 0);
+  EXPECT_EQ(set.constraint_at(0), nullptr);
+  EXPECT_EQ(set.attached_at(0), nullptr);
+  set.add_constraint(e[1]);
+  set.add_attached(a);
+  EXPECT_EQ(set.constraint_capacity, 2);
+  EXPECT_EQ(set.constraint_at(0), e[1]);
+  EXPECT_EQ(set.attached_at(0), a);
+}
+
+TEST(DependencyRecordTest, EnumerationsWithCapacityZeroWriteNothing) {
+  zrv2_pointer_set set;
+  ZRV2_v_node* out[1] = {nullptr};
+  void* pointers[1] = {nullptr};
+  EXPECT_EQ(set.dependent_dimensions(0, out, pointers), 0);
+  EXPECT_EQ(set.dependent_r_nodes(0, out, pointers), 0);
+  EXPECT_EQ(out[0], nullptr);
+}
+
+}  // namespace
