@@ -11,6 +11,17 @@ class ZRV2_solve_statistics {
   // solve signature belong to the debug facilities and are not built yet. Entries are plain counters.
   static constexpr int entry_count = 64;
 
+  // Named entries.
+  static constexpr int average_nr1_steps = 1;
+  static constexpr int worst_nr1_steps = 2;
+  static constexpr int average_nr2_steps = 3;
+  static constexpr int worst_nr2_steps = 4;
+  static constexpr int math_frustum_used = 18;
+  static constexpr int nr1_tot_loops = 22;
+  static constexpr int nr1_calls = 23;
+  static constexpr int nr2_tot_loops = 24;
+  static constexpr int nr2_calls = 25;
+
   // The first object of a context creates the shared name map; every object counts itself as a user.
   ZRV2_solve_statistics(int* users, void** shared_names);
   ~ZRV2_solve_statistics();

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "debug/solve_statistics.h"
+#include "foundation/newton/bound.h"
+#include "foundation/newton/bound_handler.h"
+#include "foundation/newton/newtraph_2d.h"
+#include "newton_fixture.h"
+
+namespace newton_test {
+namespace {
+
+class Problem2 : public ZRV2_SI_newtraph_2D {
+ public:
+  using Fn = std::function<int(ZRV2_nr2_eval&, double, double)>;
+  explicit Problem2(Fn fn) : fn_(std::move(fn)) {}
+  int evaluate(ZRV2_nr2_eval& r, double u, double v) override {
+    ++evaluations;
+    return fn_(r, u, v);
+  }
+  int bound_handler_u(ZRV2_SI_bound_handler** h) override {
+    *h = handler_u;
+    return handler_u != nullptr ? 1 : 0;
+  }
+  int bound_handler_v(ZRV2_SI_bound_handler** h) override {
+    *h = handler_v;
+    return handler_v != nullptr ? 1 : 0;
+  }
+  int is_converged(double F, double G) override { return F * F + G * G < 1e-24 ? 1 : 0; }
+  int is_acceptable(double F, double G) override { return F * F + G * G < acceptable ? 1 : 0; }
+  int root_at_u_discontinuity(ZRV2_discontinuity*, double& v) override {
+    if (corner_is_root != 0) v = corner_v;
+    return corner_is_root;
+  }
+  ZRV2_geometry* geometry_u() override { return curve_u; }
+
+  ZRV2_SI_bound_handler* handler_u = nullptr;
+  ZRV2_SI_bound_handler* handler_v = nullptr;
+  ZRV2_geometry* curve_u = nullptr;
+  double acceptable = 0.0;
+  int corner_is_root = 0;
+  double corner_v = 0.0;
+  int evaluations = 0;
+
+ private:
+  Fn fn_;
+};
+
+// Unit circle point (cos u, sin u) against the line point (v, 0.5).
+Problem2::Fn circle_against_line() {
+  return [](ZRV2_nr2_eval& r, double u, double v) {
+    r = ZRV2_nr2_eval(std::cos(u) - v, std::sin(u) - 0.5, -std::sin(u), -1.0, std::cos(u), 0.0);
+    return 1;
+  };
+}
+
+// F = u - a, G = v - b: one Newton step to (a, b).
+Problem2::Fn plane(double a, double b) {
+  return [a, b](ZRV2_nr2_eval& r, double u, double v) {
+    r = ZRV2_nr2_eval(u - a, v - b, 1.0, 0.0, 0.0, 1.0);
+    return 1;
+  };
+}
+
+using Newton2DTest = NewtonFixture;
+
+TEST_F(Newton2DTest, LineAgainstCircleConverges) {
+  Problem2 p(circle_against_line());
+  ZRV2_newtraph_2D engine(&p);
+  double u = 0.0, v = 0.0;
+  ASSERT_EQ(engine.solve(u, v, 0.3, 0.5, &context), 1);
+  EXPECT_NEAR(u, kPi / 6.0, 1e-12);
+  EXPECT_NEAR(v, std::cos(kPi / 6.0), 1e-12);
+  EXPECT_EQ(engine.status().code, ZRV2_NR_CONVERGED);
+  EXPECT_EQ(engine.status().curve_count, 2);
+  EXPECT_DOUBLE_EQ(engine.status().parameter2, v);
+  EXPECT_EQ(stat(ZRV2_solve_statistics::nr2_calls), 1.0);
+  EXPECT_GT(stat(ZRV2_solve_statistics::worst_nr2_steps), 0.0);
+  EXPECT_EQ(stat(ZRV2_solve_statistics::worst_nr2_steps), stat(ZRV2_solve_statistics::nr2_tot_loops));
+}
+
+TEST_F(Newton2DTest, FailedEvaluationIsNeverConvergence) {
+  // Only the start can be evaluated: every trial record stays zero, which would read as a root.
+  Problem2 p([](ZRV2_nr2_eval& r, double u, double v) {
+    if (u != 0.3 || v != 0.5) return 0;
+    r = ZRV2_nr2_eval(std::cos(u) - v, std::sin(u) - 0.5, -std::sin(u), -1.0, std::cos(u), 0.0);
+    return 1;
+  });
+  ZRV2_newtraph_2D engine(&p);
+  double u = 0.0, v = 0.0;
+  EXPECT_EQ(engine.solve(u, v, 0.3, 0.5, &context), 0);
+  EXPECT_EQ(engine.status().code, ZRV2_NR_FAILED);
+  EXPECT_NE(engine.status().code, ZRV2_NR_CONVERGED);
+}
+
+TEST_F(Newton2DTest, DefaultLimitsStopAtTheLimit) {
+  // Without handlers both parameters live in [-1e10, 1e10]; the root lies beyond u's upper limit.
+  Problem2 p(plane(3e10, 1.0));
+  ZRV2_newtraph_2D engine(&p);
+  double u = 0.0, v = 0.0;
+  EXPECT_EQ(engine.solve(u, v, 0.0, 0.0, &context), 0);
+  EXPECT_EQ(engine.status().code, ZRV2_NR_UPPER_1);
+  EXPECT_EQ(u, 1e10);
+  Problem2 q(plane(1.0, -3e10));
+  ZRV2_newtraph_2D second(&q);
+  EXPECT_EQ(second.solve(u, v, 0.0, 0.0, &context), 0);
+  EXPECT_EQ(second.status().code, ZRV2_NR_LOWER_2);
+  EXPECT_EQ(v, -1e10);
+  // A start outside the limits is refused.
+  ZRV2_newtraph_2D third(&q);
+  EXPECT_EQ(third.solve(u, v, 2e10, 0.0, &context), 0);
+  EXPECT_EQ(third.status().code, ZRV2_NR_NO_BOUNDS);
+}
+
+TEST_F(Newton2DTest, StepLeavingBothSegmentsIsClippedAgainstTheNearerBound) {
+  ZRV2_function_limits limits_u(1.0, -1.0);
+  ZRV2_function_limits limits_v(1.0, -0.5);
+  Problem2 p(plane(5.0, -5.0));
+  p.handler_u = &limits_u;
+  p.handler_v = &limits_v;
+  ZRV2_newtraph_2D engine(&p);
+  double u = 0.0, v = 0.0;
+  EXPECT_EQ(engine.solve(u, v, 0.0, 0.0, &context), 0);
+  // Along the direction (1, -1) v's lower limit is met first (code 9); the iterate then slides along
+  // it to u's upper limit, whose arrival is the last code set.
+  EXPECT_EQ(engine.status().code, ZRV2_NR_UPPER_1);
+  EXPECT_DOUBLE_EQ(u, 1.0);
+  EXPECT_DOUBLE_EQ(v, -0.5);
+  Problem2 near_root(plane(0.5, -5.0));
+  near_root.handler_u = &limits_u;
+  near_root.handler_v = &limits_v;
+  ZRV2_newtraph_2D v_only(&near_root);
+  EXPECT_EQ(v_only.solve(u, v, 0.0, 0.0, &context), 0);
+  EXPECT_EQ(v_only.status().code, ZRV2_NR_LOWER_2);
+  EXPECT_DOUBLE_EQ(v, -0.5);
+  EXPECT_NEAR(u, 0.5, 1e-12);
+}
+
+TEST_F(Newton2DTest, IterationLimitAndFallbackCodes) {
+  // F = u^2 + 1 has no root: the iteration cannot converge.
+  auto no_root = [](ZRV2_nr2_eval& r, double u, double v) {
+    r = ZRV2_nr2_eval(u * u + 1.0, v, 2.0 * u, 0.0, 0.0, 1.0);
+    return 1;
+  };
+  {
+    Problem2 p(no_root);
+    ZRV2_newtraph_2D engine(&p);
+    double u = 0.0, v = 0.0;
+    // The first step lands on u = 0 where the Jacobian is singular and no curve offers a way out.
+    EXPECT_EQ(engine.solve(u, v, 1.0, 0.0, &context), 0);
+    EXPECT_EQ(engine.status().code, ZRV2_NR_FAILED);
+  }
+  {
+    // F = u^30 converges so slowly that 40 iterations do not reach the tolerance.
+    Problem2 p([](ZRV2_nr2_eval& r, double u, double v) {
+      r = ZRV2_nr2_eval(std::pow(u, 30), v, 30.0 * std::pow(u, 29), 0.0, 0.0, 1.0);
+      return 1;
+    });
+    ZRV2_newtraph_2D engine(&p);
+    double u = 0.0, v = 0.0;
+    EXPECT_EQ(engine.solve(u, v, 10.0, 0.0, &context), 0);
+    EXPECT_EQ(engine.status().code, ZRV2_NR_ITERATION_LIMIT);
+    EXPECT_EQ(stat(ZRV2_solve_statistics::worst_nr2_steps), 40.0);
+  }
+  {
+    Problem2 p(no_root);
+    p.acceptable = 100.0;
+    ZRV2_newtraph_2D engine(&p);
+    double u = 0.0, v = 0.0;
+    EXPECT_EQ(engine.solve(u, v, 1.0, 0.5, &context), 1);
+    EXPECT_EQ(engine.status().code, ZRV2_NR_START_ACCEPTABLE);
+    EXPECT_EQ(u, 1.0);
+    EXPECT_EQ(v, 0.5);
+  }
+  {
+    Problem2 p([](ZRV2_nr2_eval&, double, double) { return 0; });
+    ZRV2_newtraph_2D engine(&p);
+    double u = 0.0, v = 0.0;
+    EXPECT_EQ(engine.solve(u, v, 1.0, 0.5, &context), 0);
+    EXPECT_EQ(engine.status().code, ZRV2_NR_FAILED);
+  }
+}
+
+TEST_F(Newton2DTest, SingularJacobianOnStraightPiecesMovesToASegmentEnd) {
+  // On the straight piece [2, 4] nothing depends on u: the Jacobian is singular. Beyond 4 it is not,
+  // and the root lies at u = 5; the singular step moves u to the upper end of its piece.
+  TestCurve curve(&state, &context, true, 0.0, 6.0);
+  curve.add_discontinuity(2.0, kAlong, kAlong);
+  curve.add_discontinuity(4.0, kAlong, kAlong);
+  ZRV2_gen_bound_handler handler(&curve);
+  ASSERT_EQ(handler.update_limits(context.relative_tolerance), 1);
+  curve.set_handler(&handler);
+  Problem2 p([](ZRV2_nr2_eval& r, double u, double v) {
+    const double beyond = u > 4.0 ? -0.1 : 0.0;
+    r = ZRV2_nr2_eval(v - 1.0 + 0.1 + beyond * (u - 4.0), v - 1.0, beyond, 1.0, 0.0, 1.0);
+    return 1;
+  });
+  p.handler_u = &handler;
+  p.curve_u = &curve;
+  ZRV2_newtraph_2D engine(&p);
+  double u = 0.0, v = 0.0;
+  ASSERT_EQ(engine.solve(u, v, 3.0, 1.0, &context), 1);
+  EXPECT_EQ(engine.status().code, ZRV2_NR_CONVERGED);
+  EXPECT_NEAR(u, 5.0, 1e-9);
+  EXPECT_NEAR(v, 1.0, 1e-12);
+}
+
+TEST_F(Newton2DTest, StartOnACornerAcceptedByTheProblem) {
+  TestCurve curve(&state, &context, true, 0.0, 6.0);
+  curve.add_discontinuity(2.0, kAlong, kUp);
+  ZRV2_gen_bound_handler handler(&curve);
+  ASSERT_EQ(handler.update_limits(context.relative_tolerance), 1);
+  Problem2 p(plane(5.0, 5.0));
+  p.handler_u = &handler;
+  p.curve_u = &curve;
+  p.corner_is_root = 1;
+  p.corner_v = 0.25;
+  ZRV2_newtraph_2D engine(&p);
+  double u = 0.0, v = 0.0;
+  ASSERT_EQ(engine.solve(u, v, 2.0, 0.0, &context), 1);
+  EXPECT_EQ(engine.status().code, ZRV2_NR_AT_DISCONTINUITY);
+  EXPECT_EQ(engine.status().bound_for(&curve), handler.entry(1));
+  EXPECT_DOUBLE_EQ(u, 2.0);
+  EXPECT_DOUBLE_EQ(v, 0.25);
+  EXPECT_DOUBLE_EQ(engine.status().parameter2, 0.25);
+
+  // Stepping onto the corner from inside the first piece also stops there.
+  ZRV2_newtraph_2D stepping(&p);
+  ASSERT_EQ(stepping.solve(u, v, 1.0, 0.0, &context), 1);
+  EXPECT_EQ(stepping.status().code, ZRV2_NR_AT_DISCONTINUITY);
+  EXPECT_EQ(stepping.status().state, 1);
+  EXPECT_DOUBLE_EQ(u, 2.0);
+}
+
+TEST_F(Newton2DTest, PeriodicParameterCrossesTheSeam) {
+  TestCurve circle(&state, &context, false, 0.0, 2.0 * kPi);
+  ZRV2_period_limits period(&circle, 2.0 * kPi, 0.0);
+  // Circle point against the line y = -0.5: roots u = 7 pi / 6 and 11 pi / 6.
+  Problem2 p([](ZRV2_nr2_eval& r, double u, double v) {
+    r = ZRV2_nr2_eval(std::cos(u) - v, std::sin(u) + 0.5, -std::sin(u), -1.0, std::cos(u), 0.0);
+    return 1;
+  });
+  p.handler_u = &period;
+  ZRV2_newtraph_2D engine(&p);
+  double u = 0.0, v = 0.0;
+  ASSERT_EQ(engine.solve(u, v, 0.1, 0.9, &context), 1);
+  EXPECT_NEAR(u, 11.0 * kPi / 6.0, 1e-9);
+  EXPECT_NEAR(v, std::cos(11.0 * kPi / 6.0), 1e-9);
+}
+
+}  // namespace
+}  // namespace newton_test
