@@ -422,6 +422,51 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   virtual double normalise_parameter(double t);                                      // 177
   virtual int parameter_piece(double t);                                             // 178
 
+  // ---- Constraint kinds between geometries (geometry/queries/valid_kinds.cpp) ----
+  // The freedoms that a constraint of the given kind removes between this geometry and the other.
+  int constraint_freedom_count(ZRV2_geometry* other, int constraint_kind);
+  // The pair test of the automatic equal-distance table.
+  bool is_related_pair(ZRV2_geometry* other);
+
+  // ---- Variable classification of the equation rows (numeric/variable_kind.cpp) ----
+  // Code of variable i of a row type (1-3), read from the reference kind; -1 for none. Codes 3 and 4
+  // are angular.
+  int variable_kind(int type, int i) const;
+  // 1 when variable_kind gives 3 or 4: the variable is tested against the angular tolerance.
+  int is_angular_variable(int type, int i) const;
+
+  // ---- Moves onto other geometry (geometry/objects/geometry_moves.cpp) ----
+  // Each builds a transform from the identity, accumulates the named motion and applies it (move 0).
+  void move_reference_point_to(ZRV2_geometry* g);
+  void move_to_identical(ZRV2_geometry* g);
+  void match_major_radius(ZRV2_geometry* g);
+  void match_minor_radius(ZRV2_geometry* g);
+  void match_radius(ZRV2_geometry* g);
+  void align_direction_with(ZRV2_geometry* g, int flag);
+  void turn_parallel_to(ZRV2_geometry* g);
+  void turn_perpendicular_to(ZRV2_geometry* g);
+  void turn_perpendicular_to_sense(ZRV2_geometry* g, int alignment, int flags);
+  void make_mirror_of(ZRV2_geometry* g, ZRV2_geometry* axis, int flag);
+  void apply_placement_transform(ZRV2_geometry* axis);
+  // Moves and resizes this geometry onto g of the same kind, editing the phase record directly.
+  void make_identical(ZRV2_geometry* g, int flag);
+  // The jiggle of step s with amplitude factor f: motion and size perturbations by kind.
+  void jiggle(double step, double factor);
+  // Regeneration report or request by kind; 1 on success.
+  int regenerate(int flag);
+
+  // ---- Motions accumulated into a transform (resolve/geometry_placements.cpp) ----
+  void translation_onto(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  void transform_onto(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  void transform_to_mirror_of(ZRV2_geometry* g, ZRV2_geometry* axis, ZRV2_transform_2d& t);
+  void rotate_to_direction_of(ZRV2_geometry* g, int flag, ZRV2_transform_2d& t);
+  void rotate_parallel_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  void rotate_perpendicular_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  void rotate_perpendicular_to_sense(ZRV2_geometry* g, int alignment, int flags, ZRV2_transform_2d& t);
+  void resize_radius_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  void major_radius_change_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  void minor_radius_change_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+
  protected:
   // Tolerances read from the links (0 without a context or solve state).
   double linear_resolution() const;
