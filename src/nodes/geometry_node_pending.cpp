@@ -6,9 +6,11 @@
 #include "geometry/objects/geometry.h"
 #include "manager/stack.h"
 #include "foundation/containers/flag.h"
+#include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "nodes/v_node.h"
 
 // ---- Lifecycle ----
 
@@ -108,12 +110,22 @@ int ZRV2_g_node::choose_solution() { return -1; }  // PROVISIONAL: ambiguous unt
 int ZRV2_g_node::collect_variable_constraints(ZRV2_stack<ZRV2_node>&) { return 0; }  // PROVISIONAL
 int ZRV2_g_node::resolve_by_subdiagram() { return 0; }  // PROVISIONAL: numerical solver not built
 int ZRV2_g_node::evaluate_constraints() { return 0; }  // PROVISIONAL: resolution not built
-void ZRV2_g_node::notify_constraints() {}  // PROVISIONAL: dimension nodes not built
 void ZRV2_g_node::apply_r_node_value(ZRV2_v_node*) {}  // PROVISIONAL: radius nodes not built
 int ZRV2_g_node::count_solution_choices() { return 0; }  // PROVISIONAL: resolution not built
 int ZRV2_g_node::check_constraint_orientation() { return 0; }  // PROVISIONAL: resolution not built
 void ZRV2_g_node::notify_equal_groups_1() {}  // PROVISIONAL: dimension nodes not built
 void ZRV2_g_node::notify_equal_groups_2() {}  // PROVISIONAL: dimension nodes not built
+
+void ZRV2_g_node::notify_constraints() {
+  if (end_links == nullptr || end_links->active_count <= 0) return;
+  // The constraints are gathered first: reactivating their ends may reorder this very list.
+  ZRV2_stack<ZRV2_v_node> constraints;
+  ZRV2_node* link = end_links->head;
+  for (int i = 0; i < end_links->active_count && link != nullptr; ++i, link = link->next)
+    constraints.push(static_cast<ZRV2_ap_node*>(link)->node());
+  for (std::size_t i = constraints.count(); i-- > 0;)
+    if (ZRV2_v_node* constraint = constraints.at(i)) constraint->reactivate_ends();
+}
 
 void ZRV2_g_node::mark_under_defined() {
   // RESOLVED becomes UNDER_DEF. PROVISIONAL: parameter nodes are not built; help points do not follow.
