@@ -364,8 +364,8 @@ void ZRV2_g_node::set_current_transform(const ZRV2_transform_2d& transform) {
 
 int ZRV2_g_node::jiggle() {
   if (zrv2_is_internal_kind(kind()) || fixity != kFixityFree || is_internal()) return 0;
-  // PROVISIONAL: the perturbation of a free geometry is specified with its lifecycle, which is not
-  // built; nothing is moved.
+  // PROVISIONAL: the pseudo-random perturbation itself (with the jiggle counter and factor) belongs
+  // to the graph analysis's geometry moves, which are not built; nothing is moved.
   return 0;
 }
 

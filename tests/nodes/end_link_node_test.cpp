@@ -32,9 +32,11 @@ class CountingVNode : public ReportingVNode {
     for (ZRV2_ap_node* link : own_links) link->activate();
   }
   int equation_count() override { return equations; }
+  void set_data_option(int tag) override { data_options.push_back(tag); }
 
   std::vector<int>* calls;
   std::vector<ZRV2_ap_node*> own_links;
+  std::vector<int> data_options;
   int equations = 0;
 };
 
@@ -394,4 +396,22 @@ TEST_F(EndLinkNodeTest, NotifyConstraintsAsksEveryActiveConstraintInListOrder) {
 
   ZRV2_g_node* lonely = point();
   lonely->notify_constraints();  // no links: nothing happens
+}
+
+TEST_F(EndLinkNodeTest, ClearingTheResetFlagResetsTheDataOfEveryConstraintWhenAsked) {
+  ZRV2_g_node* g = point();
+  auto [first, first_far] = dimension(g, point());
+  auto [second, second_far] = dimension(g, point());
+  second->deactivate();  // inactive constraints are attached too
+  auto* d1 = static_cast<CountingVNode*>(first->node());
+  auto* d2 = static_cast<CountingVNode*>(second->node());
+
+  g->set_reset_flag(1, 1);  // setting the flag leaves the constraints alone
+  g->set_reset_flag(0, 0);  // so does clearing it without the constraints flag
+  EXPECT_TRUE(d1->data_options.empty());
+  g->set_reset_flag(0, 1);
+  EXPECT_EQ(d1->data_options, std::vector<int>{0});
+  EXPECT_EQ(d2->data_options, std::vector<int>{0});
+  (void)first_far;
+  (void)second_far;
 }
