@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "nodes/geometry_node.h"
+
 namespace {
 
 template <class T>
@@ -23,6 +25,8 @@ bool same_entries(const std::vector<T>& kept, int count, const T* entries) {
   return true;
 }
 
+int id_of(const ZRV2_g_node* node) { return node != nullptr ? node->get_id() : 0; }
+
 }  // namespace
 
 ZRV2_re_evaluate_checker::ZRV2_re_evaluate_checker(int node_count, ZRV2_g_node* const* nodes, int mode_a,
@@ -40,15 +44,17 @@ ZRV2_dynamic_evaluate_checker::ZRV2_dynamic_evaluate_checker(int node_count, ZRV
       nodes_(copy_entries(node_count, nodes)),
       drag_ints_(copy_entries(node_count, drag_ints)),
       mode_a_(mode_a),
-      mode_b_(mode_b) {}
+      mode_b_(mode_b) {
+  node_ids_.reserve(nodes_.size());
+  for (const ZRV2_g_node* node : nodes_) node_ids_.push_back(id_of(node));
+}
 
 bool ZRV2_dynamic_evaluate_checker::matches(int node_count, ZRV2_g_node* const* nodes, const int* drag_ints,
                                             int mode_a, int mode_b) const {
   if (node_count != node_count_ || mode_a != mode_a_ || mode_b != mode_b_) return false;
   if (!same_entries(nodes_, node_count, nodes) || !same_entries(drag_ints_, node_count, drag_ints)) return false;
-  // PROVISIONAL: node ids exist (ZRV2_node::get_id), but the geometry node type is not complete in
-  // this code yet, so the ids of the remembered nodes cannot be recorded or compared; a node whose id
-  // changed since the remembered call cannot be told apart, and never claiming a repeat makes the
-  // driver start afresh, which is always safe.
-  return false;
+  // A node whose id changed since (renumbered, or a new node at a reused address) is not a repeat.
+  for (int i = 0; i < node_count; ++i)
+    if (id_of(nodes != nullptr ? nodes[i] : nullptr) != node_ids_[static_cast<std::size_t>(i)]) return false;
+  return true;
 }

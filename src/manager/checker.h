@@ -45,12 +45,14 @@ class ZRV2_dynamic_evaluate_checker : public ZRV2_checker {
   ZRV2_dynamic_evaluate_checker(int node_count, ZRV2_g_node* const* nodes, const int* drag_ints, int mode_a,
                                 int mode_b);
   int kind() const override { return 1; }
-  // Compares the count, both mode ints, and node by node the pointer and the drag int.
+  // Compares the count, both mode ints, and node by node the pointer, the node's current id against
+  // the id it had when the checker was made, and the drag int.
   bool matches(int node_count, ZRV2_g_node* const* nodes, const int* drag_ints, int mode_a, int mode_b) const;
 
  private:
   int node_count_;
   std::vector<ZRV2_g_node*> nodes_;  // owned copy of the node pointers
+  std::vector<int> node_ids_;        // each node's id (ZRV2_node::get_id) when the checker was made; 0 for null
   std::vector<int> drag_ints_;       // owned copy of the drag ints
   int mode_a_;
   int mode_b_;

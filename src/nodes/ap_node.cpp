@@ -3,7 +3,37 @@
 #include <cstddef>
 #include <vector>
 
+#include "interface/manager_globals.h"
+#include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
+
+namespace {
+
+std::uint32_t* flag_pool_of(ZRV2_g_node* g) {
+  return g != nullptr && g->context != nullptr ? &g->context->flag_pool : nullptr;
+}
+
+ZRV2_ap_node_list* end_list_of(ZRV2_g_node* g) { return g != nullptr ? g->end_links : nullptr; }
+
+ZRV2_ap_node_list* r_list_of(ZRV2_g_node* g) { return g != nullptr ? g->ensure_r_links() : nullptr; }
+
+// Whether the linked node acts on the centre of the circle `owner`. Only a dimension node can.
+int linked_acts_on_centre(ZRV2_v_node* linked, ZRV2_g_node* /*owner*/) {
+  if (linked == nullptr || linked->to_d_node() == nullptr) return 0;
+  // PROVISIONAL: the answer is ZRV2_d_node::is_centre_kind (linked, owner) of the dimension node
+  // classes, which are not built; until they are no value node answers to_d_node, so this is not reached.
+  return 0;
+}
+
+// Whether the link stands for a constraint of kind PATTERN (34).
+bool is_pattern_link(const ZRV2_h_node* link) {
+  if (link->linked_node == nullptr || link->linked_node->to_d_node() == nullptr) return false;
+  // PROVISIONAL: the kind code lives in the dimension node classes, which are not built; until they
+  // are no value node answers to_d_node, so this is not reached.
+  return false;
+}
+
+}  // namespace
 
 ZRV2_ap_node::ZRV2_ap_node(ZRV2_v_node* linked, ZRV2_ap_node_list* list, std::uint32_t* pool)
     : ZRV2_node(list, pool, nullptr), linked_node(linked) {
@@ -12,6 +42,12 @@ ZRV2_ap_node::ZRV2_ap_node(ZRV2_v_node* linked, ZRV2_ap_node_list* list, std::ui
     ++list->total_count;
   }
 }
+
+ZRV2_h_node::ZRV2_h_node(ZRV2_v_node* dimension, ZRV2_g_node* geometry)
+    : ZRV2_ap_node(dimension, end_list_of(geometry), flag_pool_of(geometry)) {}
+
+ZRV2_hr_node::ZRV2_hr_node(ZRV2_v_node* radius, ZRV2_g_node* geometry)
+    : ZRV2_ap_node(radius, r_list_of(geometry), flag_pool_of(geometry)) {}
 
 ZRV2_ap_node_list* ZRV2_ap_node::link_list() const { return static_cast<ZRV2_ap_node_list*>(owner_list); }
 
@@ -66,6 +102,84 @@ void ZRV2_ap_node::move_to_link_list(ZRV2_ap_node_list* target) {
     ++target->active_count;
   }
   ++target->total_count;
+}
+
+void ZRV2_ap_node::move_to_g_node(ZRV2_g_node* g) { move_to_link_list(end_list_of(g)); }
+
+void ZRV2_ap_node::move_to_r_list(ZRV2_g_node* g) { move_to_link_list(r_list_of(g)); }
+
+ZRV2_g_node* ZRV2_ap_node::owner_node() const {
+  ZRV2_ap_node_list* const list = link_list();
+  return list != nullptr ? list->owner_g_node : nullptr;
+}
+
+ZRV2_g_node* ZRV2_ap_node::owner_solving_node() const {
+  ZRV2_g_node* const g = owner_node();
+  return g != nullptr ? g->outer_node() : nullptr;
+}
+
+ZRV2_g_node* ZRV2_ap_node::star_partner() const {
+  if (linked_node == nullptr || linked_node->to_d_node() == nullptr) return nullptr;
+  // PROVISIONAL: the answer is ZRV2_d_node::get_star_other_end (owner) of the dimension node classes,
+  // which are not built; until they are no value node answers to_d_node, so this is not reached.
+  return nullptr;
+}
+
+int ZRV2_ap_node::acts_on_circle_centre() const {
+  ZRV2_g_node* const g = owner_node();
+  if (g == nullptr || g->kind() != kGKindCircle) return 1;
+  return linked_acts_on_centre(linked_node, g);
+}
+
+int ZRV2_ap_node::is_centre_link(ZRV2_g_node* circle) const {
+  if (circle == nullptr) return 0;
+  const int kind = circle->kind();
+  if (kind != kGKindCircle && kind != kGKindFixedRadiusCircle) return 0;
+  ZRV2_g_node* const g = owner_node();
+  if (g == nullptr) return 0;
+  if (g->is_point_like()) return 1;
+  return linked_acts_on_centre(linked_node, g);
+}
+
+ZRV2_h_node* ZRV2_h_node::chain_end() {
+  ZRV2_h_node* const start = partner;
+  if (start == nullptr) return this;
+  ZRV2_h_node* current = start;
+  // Brent's loop check: a walk that runs round a loop not through the start still ends.
+  ZRV2_h_node* saved = current;
+  int power = 1;
+  int steps = 0;
+  for (;;) {
+    ZRV2_g_node* const g = current->owner_node();
+    if (g == nullptr || g->end_links == nullptr || g->end_links->active_count != 1) break;
+    const int kind = g->kind();
+    if (g->fixity == kFixityFixed && !zrv2_is_internal_kind(kind)) break;
+    auto* const first = static_cast<ZRV2_h_node*>(g->end_links->head);
+    ZRV2_h_node* const next = first != nullptr ? first->partner : nullptr;
+    if (next == nullptr || next->is_active() || next == start || next == this || next == saved) break;
+    current = next;
+    if (++steps == power) {
+      saved = current;
+      power *= 2;
+      steps = 0;
+    }
+  }
+  return current;
+}
+
+ZRV2_g_node* zrv2_link_pattern_node(ZRV2_h_node* link) {
+  if (link == nullptr || !is_pattern_link(link)) return nullptr;
+  ZRV2_g_node* const g = link->owner_node();
+  if (g != nullptr && (g->kind() == kGKindLinearPattern || g->kind() == kGKindCircularPattern)) return g;
+  // PROVISIONAL: the pattern node is the one kept by the partner owner's pattern star
+  // (zrv2_link_pattern_star); the pattern star class is not built, so none is found.
+  return nullptr;
+}
+
+ZRV2_g_node* zrv2_link_pattern_star(ZRV2_h_node* link) {
+  if (link == nullptr || !is_pattern_link(link) || link->partner == nullptr) return nullptr;
+  ZRV2_g_node* const g = link->partner->owner_node();
+  return g != nullptr ? g->as_pattern_star() : nullptr;
 }
 
 void ZRV2_ap_node_list::activate_all() {

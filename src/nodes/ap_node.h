@@ -9,6 +9,7 @@
 #include "nodes/node.h"
 
 class ZRV2_v_node;
+class ZRV2_g_node;
 class ZRV2_ap_node_list;
 
 class ZRV2_ap_node : public ZRV2_node {
@@ -30,6 +31,23 @@ class ZRV2_ap_node : public ZRV2_node {
   // Moves the link into another link list, keeping both lists' counts: an active link goes to the
   // front of the target, an inactive one to its back. Nothing for a null target.
   void move_to_link_list(ZRV2_ap_node_list* target);
+  // The same move into the constraint list of `g`. Nothing for a null node.
+  void move_to_g_node(ZRV2_g_node* g);
+  // The same move into the radius-node list of `g`, which `g` makes first when it has none.
+  void move_to_r_list(ZRV2_g_node* g);
+
+  // The geometry node (or radius freedom) owning the link's list; null for a list without one.
+  ZRV2_g_node* owner_node() const;
+  // The geometry node standing for the owner in a solve: the owner, or the set that contains it.
+  ZRV2_g_node* owner_solving_node() const;
+  // For an end link of a star spoke, the other end geometry of the star for the owner; else null.
+  ZRV2_g_node* star_partner() const;
+  // 1 unless the owner is a CIRCLE; for a CIRCLE, whether the linked dimension node acts on its centre.
+  int acts_on_circle_centre() const;
+  // Centre test against `circle`: 0 unless it is a CIRCLE or FIXED_RADIUS_CIRCLE; 1 when the owner is
+  // point-like (a point, or a circle whose radius is held); else whether the linked dimension node
+  // acts on the owner's centre.
+  int is_centre_link(ZRV2_g_node* circle) const;
 
   bool is_active() const { return inactive == 0; }
   ZRV2_v_node* node() const { return linked_node; }
@@ -47,6 +65,17 @@ class ZRV2_ap_node : public ZRV2_node {
 class ZRV2_h_node : public ZRV2_ap_node {
  public:
   using ZRV2_ap_node::ZRV2_ap_node;
+  // Links `dimension` into the constraint list of `geometry`, marked from the geometry's context flag
+  // pool. A null geometry gives a link in no list.
+  ZRV2_h_node(ZRV2_v_node* dimension, ZRV2_g_node* geometry);
+
+  // Walks a chain of used constraints from the partner: at each step the owner g of the current link
+  // must have exactly one active end link, whose partner must be inactive, and g must not be an
+  // ordinary fixed geometry; the walk then steps to that partner. It stops there otherwise, when it
+  // comes back to the starting link, or when it runs round a loop, and returns the last link reached
+  // (this link itself when it has no partner).
+  ZRV2_h_node* chain_end();
+
   // The link at the other end of the dimension node, read by chain walks.
   ZRV2_h_node* partner = nullptr;
 };
@@ -55,6 +84,9 @@ class ZRV2_h_node : public ZRV2_ap_node {
 class ZRV2_hr_node : public ZRV2_ap_node {
  public:
   using ZRV2_ap_node::ZRV2_ap_node;
+  // Links `radius` into the radius-node list of `geometry`, which the geometry makes first when it
+  // has none. A null geometry gives a link in no list.
+  ZRV2_hr_node(ZRV2_v_node* radius, ZRV2_g_node* geometry);
 };
 
 // Link of a renormalising radius node in its radius freedom's list.
@@ -66,6 +98,8 @@ class ZRV2_hren_node : public ZRV2_ap_node {
 class ZRV2_ap_node_list : public ZRV2_node_list {
  public:
   explicit ZRV2_ap_node_list(void* owner_ = nullptr) : owner(owner_) {}
+  // A list owned by a geometry node (or a radius freedom, which is one).
+  explicit ZRV2_ap_node_list(ZRV2_g_node* owner_) : owner(owner_), owner_g_node(owner_) {}
 
   // Activates every member, collected first, the last member first.
   void activate_all();
@@ -75,6 +109,7 @@ class ZRV2_ap_node_list : public ZRV2_node_list {
   ZRV2_ap_node* first_link() const { return static_cast<ZRV2_ap_node*>(head); }
 
   void* owner;                   // the geometry node or radius freedom owning the list; not owned
+  ZRV2_g_node* owner_g_node = nullptr;  // the same owner when it is a geometry node; not owned
   std::int32_t active_count = 0;  // links with inactive = 0
   std::int32_t total_count = 0;   // all links
 };
@@ -96,3 +131,10 @@ class ZRV2_hren_node_list : public ZRV2_ap_node_list {
  public:
   using ZRV2_ap_node_list::ZRV2_ap_node_list;
 };
+
+// For an end link of a PATTERN constraint: the pattern node the link leads to (its owner when that is
+// a LINEAR_PATTERN or CIRCULAR_PATTERN node, else the pattern node of the partner owner's pattern
+// star); null for other links.
+ZRV2_g_node* zrv2_link_pattern_node(ZRV2_h_node* link);
+// For an end link of a PATTERN constraint: the pattern-star view of the partner's owner; else null.
+ZRV2_g_node* zrv2_link_pattern_star(ZRV2_h_node* link);

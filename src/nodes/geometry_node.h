@@ -119,6 +119,15 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   zrv2_pointer_set* dependency_record() const { return dependencies; }
   // The dependency record, made on first use.
   zrv2_pointer_set& ensure_dependencies();
+  // The radius-node list, made empty (owner this node) when missing.
+  ZRV2_hr_node_list* ensure_r_links();
+  // The set that contains this node (only a rigid SET with `rigid_only`), or null.
+  ZRV2_g_node* containing_set(int rigid_only);
+  // The set that contains this node, or the node itself.
+  ZRV2_g_node* outer_node();
+  // True for a POINT, and for a CIRCLE or FIXED_RADIUS_CIRCLE whose radius is held (fixed or frozen,
+  // freedoms not counted, or a radius dimension on it); false for every other kind.
+  bool is_point_like();
 
   // ---- ZRV2_node ----
   ZRV2_d_node* as_d_node() override { return nullptr; }

@@ -247,6 +247,38 @@ int ZRV2_g_node::is_fixed_or_frozen() {
 
 bool ZRV2_g_node::is_collectable() { return kind() != kGKindNotGeometry; }
 
+// ---- Radius-node list, set membership, point-like test ----
+
+ZRV2_hr_node_list* ZRV2_g_node::ensure_r_links() {
+  if (r_links == nullptr) r_links = new ZRV2_hr_node_list(this);
+  return r_links;
+}
+
+ZRV2_g_node* ZRV2_g_node::containing_set(int /*rigid_only*/) {
+  // PROVISIONAL: set nodes and their member lists (sets and patterns subsystem) are not built, so no
+  // list is a set's member list and no node is a set member.
+  return nullptr;
+}
+
+ZRV2_g_node* ZRV2_g_node::outer_node() {
+  ZRV2_g_node* set = containing_set(0);
+  return set != nullptr ? set : this;
+}
+
+bool ZRV2_g_node::is_point_like() {
+  switch (kind()) {
+    case kGKindPoint:
+      return true;
+    case kGKindCircle:
+    case kGKindFixedRadiusCircle:
+      // Only a circle whose radius is still free (three open freedoms, neither fixed nor frozen) is
+      // not point-like.
+      return !(freedom_count >= 0 && freedom_count - count_attached_dofs() == 3 && is_fixed_or_frozen() == 0);
+    default:
+      return false;
+  }
+}
+
 // ---- Attached nodes ----
 
 void ZRV2_g_node::add_attached_node(ZRV2_g_node* node) {
@@ -332,8 +364,8 @@ void ZRV2_g_node::set_current_transform(const ZRV2_transform_2d& transform) {
 
 int ZRV2_g_node::jiggle() {
   if (zrv2_is_internal_kind(kind()) || fixity != kFixityFree || is_internal()) return 0;
-  // PROVISIONAL: the perturbation of a free geometry is specified with its lifecycle, which is not
-  // built; nothing is moved.
+  // PROVISIONAL: the pseudo-random perturbation itself (with the jiggle counter and factor) belongs
+  // to the graph analysis's geometry moves, which are not built; nothing is moved.
   return 0;
 }
 

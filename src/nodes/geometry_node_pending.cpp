@@ -6,9 +6,11 @@
 #include "geometry/objects/geometry.h"
 #include "manager/stack.h"
 #include "foundation/containers/flag.h"
+#include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "nodes/v_node.h"
 
 // ---- Lifecycle ----
 
@@ -44,36 +46,57 @@ void ZRV2_g_node::erase() {
   delete this;
 }
 
-void ZRV2_g_node::release_working_data() {}  // PROVISIONAL: lifecycle not built
-void ZRV2_g_node::reset_for_evaluation(int) {}  // PROVISIONAL: lifecycle not built
-void ZRV2_g_node::apply_transform_records() {}  // PROVISIONAL: lifecycle not built
-void ZRV2_g_node::report_status_change(int) {}  // PROVISIONAL: lifecycle not built
-void ZRV2_g_node::reload_geometry() {}  // PROVISIONAL: state upkeep not built
+// PROVISIONAL: the geometry-node lifecycle (erase, resets, reports) is not built.
+void ZRV2_g_node::release_working_data() {}
+// PROVISIONAL: the geometry-node lifecycle's start-of-evaluation reset is not built.
+void ZRV2_g_node::reset_for_evaluation(int) {}
+// PROVISIONAL: the geometry-node lifecycle's transform-record step is not built.
+void ZRV2_g_node::apply_transform_records() {}
+// PROVISIONAL: the geometry-node lifecycle's status reports are not built.
+void ZRV2_g_node::report_status_change(int) {}
+// PROVISIONAL: state upkeep; needs the partition copies and the derived offset/copy nodes.
+void ZRV2_g_node::reload_geometry() {}
 
 // ---- Ordering and graph steps ----
 
-int ZRV2_g_node::compare(ZRV2_node*) { return 0; }  // PROVISIONAL: canonical ordering not built
-void ZRV2_g_node::sort_attached_lists() {}  // PROVISIONAL: canonical ordering not built
-int ZRV2_g_node::visit_connected(ZRV2_all_connected_data*, ZRV2_ap_node*, void*) { return 0; }  // PROVISIONAL: graph steps not built
-int ZRV2_g_node::compare_kind_order(ZRV2_g_node*) { return 0; }  // PROVISIONAL: geometry ordering not built
-void ZRV2_g_node::sort_constraints() {}  // PROVISIONAL: end-link comparator not built
-int ZRV2_g_node::collect_dependence_group(ZRV2_stack<ZRV2_g_node>&) { return 0; }  // PROVISIONAL: no constraints
-int ZRV2_g_node::resolving_group_kind() { return 0; }  // PROVISIONAL: compound resolving nodes not built
-int ZRV2_g_node::collect_not_changed_region(ZRV2_stack<ZRV2_g_node>&) { return 0; }  // PROVISIONAL
-void ZRV2_g_node::reset_transforms() {}  // PROVISIONAL: rigid-set walks not built
-void ZRV2_g_node::mark_not_consistent_region() {}  // PROVISIONAL: graph walks not built
-void ZRV2_g_node::set_not_consistent_status() {}  // PROVISIONAL: component analysis not built
-void ZRV2_g_node::mark_not_consistent() {}  // PROVISIONAL: graph walks not built
-void ZRV2_g_node::mark_tangent_partners(ZRV2_flag&) {}  // PROVISIONAL: dimension nodes not built
-void ZRV2_g_node::unmark_tangent_partners(ZRV2_flag&) {}  // PROVISIONAL: dimension nodes not built
-void ZRV2_g_node::mark_connected_nodes(ZRV2_flag&, ZRV2_stack<ZRV2_node>&) {}  // PROVISIONAL
-void ZRV2_g_node::collect_component(ZRV2_stack<ZRV2_node>&) {}  // PROVISIONAL: graph walks not built
-void ZRV2_g_node::collect_component_flagged(ZRV2_stack<ZRV2_node>&) {}  // PROVISIONAL
-int ZRV2_g_node::check_rigid_collection() { return 0; }  // PROVISIONAL: rigid collections not built
-int ZRV2_g_node::visit_for_rigid_collection(ZRV2_flag&, ZRV2_stack<ZRV2_node>&) { return 0; }  // PROVISIONAL
+// PROVISIONAL: canonical ordering of the graph enquiries not built.
+int ZRV2_g_node::compare(ZRV2_node*) { return 0; }
+// PROVISIONAL: state upkeep; needs the list-ordering option of the typed system lists.
+void ZRV2_g_node::sort_attached_lists() {}
+// PROVISIONAL: graph-search step of the graph enquiries.
+int ZRV2_g_node::visit_connected(ZRV2_all_connected_data*, ZRV2_ap_node*, void*) { return 0; }
+// PROVISIONAL: the geometry order and the variable kinds are not built.
+int ZRV2_g_node::compare_kind_order(ZRV2_g_node*) { return 0; }
+// PROVISIONAL: the end-link comparator of closed-form resolution is not built.
+void ZRV2_g_node::sort_constraints() {}
+// PROVISIONAL: needs the DEPENDENCE kinds of the dimension nodes.
+int ZRV2_g_node::collect_dependence_group(ZRV2_stack<ZRV2_g_node>&) { return 0; }
+// PROVISIONAL: the compound resolving nodes (chains, sets, numerical) are not built.
+int ZRV2_g_node::resolving_group_kind() { return 0; }
+// PROVISIONAL: graph-analysis walk not built.
+int ZRV2_g_node::collect_not_changed_region(ZRV2_stack<ZRV2_g_node>&) { return 0; }
+void ZRV2_g_node::reset_transforms() {}  // PROVISIONAL: graph-analysis rigid-set walk not built
+void ZRV2_g_node::mark_not_consistent_region() {}  // PROVISIONAL: graph-analysis walk not built
+void ZRV2_g_node::set_not_consistent_status() {}  // PROVISIONAL: graph-analysis component test not built
+void ZRV2_g_node::mark_not_consistent() {}  // PROVISIONAL: graph-analysis walk not built
+// PROVISIONAL: needs the DEPENDENCE kinds of the dimension nodes.
+void ZRV2_g_node::mark_tangent_partners(ZRV2_flag&) {}
+// PROVISIONAL: needs the DEPENDENCE kinds of the dimension nodes.
+void ZRV2_g_node::unmark_tangent_partners(ZRV2_flag&) {}
+// PROVISIONAL: re-partitioning of the evaluation driver not built.
+void ZRV2_g_node::mark_connected_nodes(ZRV2_flag&, ZRV2_stack<ZRV2_node>&) {}
+// PROVISIONAL: graph-analysis component walk not built.
+void ZRV2_g_node::collect_component(ZRV2_stack<ZRV2_node>&) {}
+// PROVISIONAL: graph-analysis component walk not built.
+void ZRV2_g_node::collect_component_flagged(ZRV2_stack<ZRV2_node>&) {}
+// PROVISIONAL: rigid-collection search of the numerical solver not built.
+int ZRV2_g_node::check_rigid_collection() { return 0; }
+// PROVISIONAL: rigid-collection search not built.
+int ZRV2_g_node::visit_for_rigid_collection(ZRV2_flag&, ZRV2_stack<ZRV2_node>&) { return 0; }
 ZRV2_g_node* ZRV2_g_node::find_common_set() { return nullptr; }  // PROVISIONAL: set nodes not built
-void ZRV2_g_node::register_dependence_partners() {}  // PROVISIONAL: dimension nodes not built
-int ZRV2_g_node::set_evaluation_level(int, int) { return 0; }  // PROVISIONAL: evaluation driver not built
+void ZRV2_g_node::register_dependence_partners() {}  // PROVISIONAL: needs the DEPENDENCE kinds of the dimension nodes
+// PROVISIONAL: level assignment of the graph analysis not built.
+int ZRV2_g_node::set_evaluation_level(int, int) { return 0; }
 
 void ZRV2_g_node::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
   flag.mark(this);
@@ -85,35 +108,56 @@ void ZRV2_g_node::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& s
 int ZRV2_g_node::count_dependencies(ZRV2_flag&, ZRV2_stack<ZRV2_node>&, int, ZRV2_g_node**, int*) {
   return 0;  // PROVISIONAL: relation enquiries not built
 }
-int ZRV2_g_node::list_attached_nodes(int, ZRV2_v_node**, void**) { return 0; }  // PROVISIONAL
-int ZRV2_g_node::list_attached_nodes_2(int, ZRV2_v_node**, void**) { return 0; }  // PROVISIONAL
-int ZRV2_g_node::list_dependency_equations(int, ZRV2_v_node**, void**) { return 0; }  // PROVISIONAL
-int ZRV2_g_node::list_help_parameters(int, ZRV2_node**, void**) { return 0; }  // PROVISIONAL
-int ZRV2_g_node::get_attached_range(ZRV2_g_node**, int*) { return 0; }  // PROVISIONAL
-int ZRV2_g_node::has_curve_extension() { return 0; }  // PROVISIONAL: curve kinds not built
+// PROVISIONAL: relation enquiries of the node kinds.
+int ZRV2_g_node::list_attached_nodes(int, ZRV2_v_node**, void**) { return 0; }
+// PROVISIONAL: relation enquiries of the node kinds.
+int ZRV2_g_node::list_attached_nodes_2(int, ZRV2_v_node**, void**) { return 0; }
+// PROVISIONAL: relation enquiries of the node kinds.
+int ZRV2_g_node::list_dependency_equations(int, ZRV2_v_node**, void**) { return 0; }
+// PROVISIONAL: relation enquiries; parameter nodes not built.
+int ZRV2_g_node::list_help_parameters(int, ZRV2_node**, void**) { return 0; }
+// PROVISIONAL: relation enquiries of the node kinds.
+int ZRV2_g_node::get_attached_range(ZRV2_g_node**, int*) { return 0; }
+int ZRV2_g_node::has_curve_extension() { return 0; }  // PROVISIONAL: curve node kinds (dependent shape) not built
 
 // ---- Closed-form resolution ----
 
-int ZRV2_g_node::find_resolution_method() { return 0; }  // PROVISIONAL: resolution not built (0 none)
-int ZRV2_g_node::collect_resolution_inputs(ZRV2_stack<ZRV2_node>&) { return 0; }  // PROVISIONAL
-void ZRV2_g_node::on_resolved(int) {}  // PROVISIONAL: radius and parameter nodes not built
-int ZRV2_g_node::resolve() { return 0; }  // PROVISIONAL: resolution not built
-int ZRV2_g_node::collect_equal_constraints(ZRV2_stack<ZRV2_node>&) { return 0; }  // PROVISIONAL
-void ZRV2_g_node::update_neighbours() {}  // PROVISIONAL: resolution not built
-void ZRV2_g_node::requeue_for_resolution() {}  // PROVISIONAL: resolution not built
-int ZRV2_g_node::mark_resolved() { return 0; }  // PROVISIONAL: resolution not built
-void ZRV2_g_node::mark_dimensions_resolved() {}  // PROVISIONAL: dimension nodes not built
-double ZRV2_g_node::method_weight() { return cached_method_weight; }  // PROVISIONAL: only the cached value
-int ZRV2_g_node::choose_solution() { return -1; }  // PROVISIONAL: ambiguous until resolution exists
-int ZRV2_g_node::collect_variable_constraints(ZRV2_stack<ZRV2_node>&) { return 0; }  // PROVISIONAL
-int ZRV2_g_node::resolve_by_subdiagram() { return 0; }  // PROVISIONAL: numerical solver not built
-int ZRV2_g_node::evaluate_constraints() { return 0; }  // PROVISIONAL: resolution not built
-void ZRV2_g_node::notify_constraints() {}  // PROVISIONAL: dimension nodes not built
-void ZRV2_g_node::apply_r_node_value(ZRV2_v_node*) {}  // PROVISIONAL: radius nodes not built
-int ZRV2_g_node::count_solution_choices() { return 0; }  // PROVISIONAL: resolution not built
-int ZRV2_g_node::check_constraint_orientation() { return 0; }  // PROVISIONAL: resolution not built
-void ZRV2_g_node::notify_equal_groups_1() {}  // PROVISIONAL: dimension nodes not built
-void ZRV2_g_node::notify_equal_groups_2() {}  // PROVISIONAL: dimension nodes not built
+int ZRV2_g_node::find_resolution_method() { return 0; }  // PROVISIONAL: closed-form resolution not built (0 none)
+// PROVISIONAL: closed-form resolution not built.
+int ZRV2_g_node::collect_resolution_inputs(ZRV2_stack<ZRV2_node>&) { return 0; }
+void ZRV2_g_node::on_resolved(int) {}  // PROVISIONAL: closed-form resolution; radius and parameter nodes not built
+int ZRV2_g_node::resolve() { return 0; }  // PROVISIONAL: closed-form resolution not built
+// PROVISIONAL: closed-form resolution not built.
+int ZRV2_g_node::collect_equal_constraints(ZRV2_stack<ZRV2_node>&) { return 0; }
+void ZRV2_g_node::update_neighbours() {}  // PROVISIONAL: closed-form resolution not built
+void ZRV2_g_node::requeue_for_resolution() {}  // PROVISIONAL: closed-form resolution not built
+int ZRV2_g_node::mark_resolved() { return 0; }  // PROVISIONAL: closed-form resolution not built
+void ZRV2_g_node::mark_dimensions_resolved() {}  // PROVISIONAL: closed-form resolution; dimension nodes not built
+// PROVISIONAL: closed-form resolution; only the cached value.
+double ZRV2_g_node::method_weight() { return cached_method_weight; }
+int ZRV2_g_node::choose_solution() { return -1; }  // PROVISIONAL: closed-form resolution not built; ambiguous
+// PROVISIONAL: closed-form resolution not built.
+int ZRV2_g_node::collect_variable_constraints(ZRV2_stack<ZRV2_node>&) { return 0; }
+int ZRV2_g_node::resolve_by_subdiagram() { return 0; }  // PROVISIONAL: numerical sub-diagram solver not built
+int ZRV2_g_node::evaluate_constraints() { return 0; }  // PROVISIONAL: closed-form resolution not built
+void ZRV2_g_node::apply_r_node_value(ZRV2_v_node*) {}  // PROVISIONAL: radius-node values need the radius node kinds
+int ZRV2_g_node::count_solution_choices() { return 0; }  // PROVISIONAL: closed-form resolution not built
+int ZRV2_g_node::check_constraint_orientation() { return 0; }  // PROVISIONAL: closed-form resolution not built
+// PROVISIONAL: the equality-group notices are dimension-node operations, not built.
+void ZRV2_g_node::notify_equal_groups_1() {}
+// PROVISIONAL: the equality-group notices are dimension-node operations, not built.
+void ZRV2_g_node::notify_equal_groups_2() {}
+
+void ZRV2_g_node::notify_constraints() {
+  if (end_links == nullptr || end_links->active_count <= 0) return;
+  // The constraints are gathered first: reactivating their ends may reorder this very list.
+  ZRV2_stack<ZRV2_v_node> constraints;
+  ZRV2_node* link = end_links->head;
+  for (int i = 0; i < end_links->active_count && link != nullptr; ++i, link = link->next)
+    constraints.push(static_cast<ZRV2_ap_node*>(link)->node());
+  for (std::size_t i = constraints.count(); i-- > 0;)
+    if (ZRV2_v_node* constraint = constraints.at(i)) constraint->reactivate_ends();
+}
 
 void ZRV2_g_node::mark_under_defined() {
   // RESOLVED becomes UNDER_DEF. PROVISIONAL: parameter nodes are not built; help points do not follow.
@@ -135,26 +179,41 @@ void ZRV2_g_node::requeue_unless_resolved(ZRV2_node_list* list) {
 
 // ---- State upkeep, under-definition, output ----
 
-void ZRV2_g_node::set_reset_flag(int value, int /*reset_constraints*/) {
-  if (ZRV2_geometry* g = geometry_object()) g->set_reset_flag(value);
-  // PROVISIONAL: the constraint-data and dependence-group resets need the dimension nodes.
+void ZRV2_g_node::set_reset_flag(int value, int reset_constraints) {
+  if (!zrv2_is_internal_kind(kind()))
+    if (ZRV2_geometry* g = geometry_object()) g->set_reset_flag(value);
+  if (value != 0) return;
+  if (reset_constraints != 0 && end_links != nullptr && end_links->head != nullptr) {
+    ZRV2_node* link = end_links->head;
+    do {
+      if (ZRV2_v_node* constraint = static_cast<ZRV2_ap_node*>(link)->node()) constraint->set_data_option(0);
+      link = link->next;
+    } while (link != end_links->head);
+  }
+  // PROVISIONAL: the sets that contain the node's original or its linked nodes also reset (with no
+  // constraints); set nodes are not built, so there are none.
 }
-void ZRV2_g_node::update_after_solve(int) {}  // PROVISIONAL: state upkeep not built
-int ZRV2_g_node::analyse_under_definition() { return 0; }  // PROVISIONAL: analysis not built
-int ZRV2_g_node::check_dependence_group() { return 0; }  // PROVISIONAL: analysis not built
-void ZRV2_g_node::transform_to(const ZRV2_transform_2d&, int) {}  // PROVISIONAL: state upkeep not built
-void ZRV2_g_node::count_by_kind() {}  // PROVISIONAL: fixity searches not built
+void ZRV2_g_node::update_after_solve(int) {}  // PROVISIONAL: state upkeep (well/under-defined decision) not built
+int ZRV2_g_node::analyse_under_definition() { return 0; }  // PROVISIONAL: under-definition analysis not built
+int ZRV2_g_node::check_dependence_group() { return 0; }  // PROVISIONAL: under-definition analysis not built
+// PROVISIONAL: graph-analysis transform moves not built.
+void ZRV2_g_node::transform_to(const ZRV2_transform_2d&, int) {}
+void ZRV2_g_node::count_by_kind() {}  // PROVISIONAL: fixity searches (counts by kind) not built
 void ZRV2_g_node::update_help_points() {}  // PROVISIONAL: parameter nodes not built
 int ZRV2_g_node::is_unmoved() { return 0; }  // PROVISIONAL: output step not built
 void ZRV2_g_node::propagate_transform() {}  // PROVISIONAL: output step not built
 int ZRV2_g_node::regenerate(int) { return 0; }  // PROVISIONAL: output step not built
-int ZRV2_g_node::get_geometry_value_1() { return 0; }  // PROVISIONAL: transform-record enquiry unnamed
-int ZRV2_g_node::get_geometry_value_2() { return 0; }  // PROVISIONAL: transform-record enquiry unnamed
-void ZRV2_g_node::apply_increment(const double*, int) {}  // PROVISIONAL: increment application not built
-void ZRV2_g_node::extend_box(ZRV2_box_2d&) {}  // PROVISIONAL: geometry extents not built
-void* ZRV2_g_node::create_foa_data() { return nullptr; }  // PROVISIONAL: freedom analysis not built
-void ZRV2_g_node::update_pattern_geometry() {}  // PROVISIONAL: pattern kinds not built
-void ZRV2_g_node::notify_profile_geometry() {}  // PROVISIONAL: profile interface not built
+// PROVISIONAL: the geometry's transform-record enquiry is not named yet.
+int ZRV2_g_node::get_geometry_value_1() { return 0; }
+// PROVISIONAL: the geometry's transform-record enquiry is not named yet.
+int ZRV2_g_node::get_geometry_value_2() { return 0; }
+// PROVISIONAL: the geometry-increment hand-over is not built.
+void ZRV2_g_node::apply_increment(const double*, int) {}
+void ZRV2_g_node::extend_box(ZRV2_box_2d&) {}  // PROVISIONAL: geometry extents of the graph analysis not built
+// PROVISIONAL: freedom-analysis records of the debug facilities.
+void* ZRV2_g_node::create_foa_data() { return nullptr; }
+void ZRV2_g_node::update_pattern_geometry() {}  // PROVISIONAL: pattern node kinds not built
+void ZRV2_g_node::notify_profile_geometry() {}  // PROVISIONAL: the profile interface's geometry operation not built
 
 void ZRV2_g_node::restore_geometry() {
   if (zrv2_is_internal_kind(kind())) return;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "nodes/ap_node.h"
+#include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
 #include "zrv/zrv_enums.h"
 
@@ -106,22 +107,26 @@ int ZRV2_v_node::residual(double* out) {
 int ZRV2_v_node::current_value(ZRV2_manager_globals*, double* out) {
   double value = 0.0;
   const int result = measure_value(&value);
-  // PROVISIONAL: the negation for a dimension-driven variable with start sign 1 needs the variable
-  // geometry node, which is not built; variable_g_node() answers null until it is.
+  // PROVISIONAL: the negation for a value carried by a dimension-driven variable with start sign 1
+  // needs ZRV2_variable_g_node::is_driven_by_dimension and ZRV2_variable::start_sign of the variable
+  // node kinds, which are not built; no geometry node answers as_variable yet.
   if (out != nullptr) *out = value;
   return result;
 }
 
 int ZRV2_v_node::variable_state() {
   if (variable_link == nullptr || variable_link->is_active()) return 2;
-  // PROVISIONAL: the per-phase change state of the variable geometry node is not built; 2 is also
-  // the answer for an unchanged variable.
-  return 2;
+  ZRV2_g_node* const variable = variable_g_node();
+  if (variable == nullptr) return 2;
+  // The change state of the current phase, capped at 2 (0 also answers 2).
+  const int state = variable->change_state();
+  return state > 0 && state < 2 ? state : 2;
 }
 
-ZRV2_variable_g_node* ZRV2_v_node::variable_g_node() const {
-  // PROVISIONAL: the variable view of a geometry node (ZRV2_g_node::as_variable) is not built.
-  return nullptr;
+ZRV2_g_node* ZRV2_v_node::variable_g_node() const {
+  if (variable_link == nullptr) return nullptr;
+  ZRV2_g_node* const owner = variable_link->owner_node();
+  return owner != nullptr ? owner->as_variable() : nullptr;
 }
 
 void ZRV2_v_node::set_data_option(int) {

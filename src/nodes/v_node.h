@@ -18,7 +18,6 @@ class ZRV2_r_node;
 class ZRV2_e_node;
 class ZRV2_directed_d_node;
 class ZRV2_g_node;
-class ZRV2_variable_g_node;
 class ZRV2_manager_globals;
 class ZRV2_partition_collector;
 class ZRV2_rigid_collection;
@@ -95,7 +94,7 @@ class ZRV2_v_node : public ZRV2_s_node {
   virtual int current_value(ZRV2_manager_globals* context, double* out);
   virtual double required_value() { return 0.0; }
   // 2 unless the variable link is inactive; then the variable's change state for the current phase
-  // when it is 1, else 2.
+  // when it is non-zero and below 2, else 2.
   virtual int variable_state();
   virtual int equation_unsolved() { return 0; }
   virtual int equation_consistent() { return 0; }
@@ -140,8 +139,9 @@ class ZRV2_v_node : public ZRV2_s_node {
   bool is_all_unknown() const;
 
   // ---- enquiries and accessors ----
-  // The variable geometry node carrying the value (through variable_link), or null.
-  ZRV2_variable_g_node* variable_g_node() const;
+  // The variable geometry node carrying the value: the owner of variable_link's list in its variable
+  // view (ZRV2_g_node::as_variable); null without a link or when the owner is no variable.
+  ZRV2_g_node* variable_g_node() const;
   bool is_e_node() { return to_e_node() != nullptr; }
   bool is_r_node() { return to_r_node() != nullptr; }
   // serial_number := the next serial of the manager (0 outside any system).

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "nodes/geometry_node.h"
+
 namespace {
 // Node pointers are only compared, never followed.
 ZRV2_g_node* node(int i) { return reinterpret_cast<ZRV2_g_node*>(static_cast<std::uintptr_t>(0x1000 + 16 * i)); }
@@ -42,11 +44,45 @@ TEST(CheckerTest, ReEvaluateCheckerForNoNodesMatchesAnyCallWithoutNodes) {
   EXPECT_FALSE(checker.matches(0, nullptr, 1, 3));
 }
 
-TEST(CheckerTest, DynamicCheckerNeverClaimsARepeatYet) {
-  ZRV2_g_node* nodes[] = {node(1)};
-  const int drags[] = {3};
-  ZRV2_dynamic_evaluate_checker checker(1, nodes, drags, 0, 1);
+namespace {
+// A geometry node whose id a test sets directly.
+class NumberedGNode : public ZRV2_g_node {
+ public:
+  explicit NumberedGNode(int id_) : ZRV2_g_node(nullptr, nullptr), id(id_) {}
+  int get_id() const override { return id; }
+  int id;
+};
+}  // namespace
+
+TEST(CheckerTest, DynamicCheckerMatchesPointersIdsAndDragInts) {
+  NumberedGNode a(11), b(12);
+  ZRV2_g_node* nodes[] = {&a, &b};
+  const int drags[] = {3, 4};
+  ZRV2_dynamic_evaluate_checker checker(2, nodes, drags, 0, 1);
+  EXPECT_TRUE(checker.matches(2, nodes, drags, 0, 1));
+
+  ZRV2_g_node* swapped[] = {&b, &a};
+  const int other_drags[] = {3, 5};
+  EXPECT_FALSE(checker.matches(2, swapped, drags, 0, 1));
+  EXPECT_FALSE(checker.matches(2, nodes, other_drags, 0, 1));
   EXPECT_FALSE(checker.matches(1, nodes, drags, 0, 1));
-  const int other_drags[] = {4};
-  EXPECT_FALSE(checker.matches(1, nodes, other_drags, 0, 1));
+  EXPECT_FALSE(checker.matches(2, nodes, drags, 1, 1));
+  EXPECT_FALSE(checker.matches(2, nodes, drags, 0, 0));
+
+  // The same node at the same address under a new id is not a repeat; its old id makes it one again.
+  b.id = 99;
+  EXPECT_FALSE(checker.matches(2, nodes, drags, 0, 1));
+  b.id = 12;
+  EXPECT_TRUE(checker.matches(2, nodes, drags, 0, 1));
+}
+
+TEST(CheckerTest, DynamicCheckerWithNullArraysComparesNullEntries) {
+  ZRV2_dynamic_evaluate_checker checker(2, nullptr, nullptr, 0, 0);
+  EXPECT_TRUE(checker.matches(2, nullptr, nullptr, 0, 0));
+  ZRV2_g_node* nulls[] = {nullptr, nullptr};
+  const int zeros[] = {0, 0};
+  EXPECT_TRUE(checker.matches(2, nulls, zeros, 0, 0));
+  NumberedGNode a(1);
+  ZRV2_g_node* one[] = {&a, nullptr};
+  EXPECT_FALSE(checker.matches(2, one, zeros, 0, 0));
 }
