@@ -23,6 +23,7 @@ class ZRV2_solve_state;
 class ZRV2_geometry;
 class ZRV2_geometry_position_cache;
 class ZRV2_help_point;
+struct ZRV2_intersection_points;
 class ZRV2_end_extension;
 class ZRV2_SI_bound_handler;
 class ZRV2_spline;
@@ -230,6 +231,62 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
 
   // Reports the solved change to the owner (geometry output; defined with the output step).
   bool output_result(int group_value, int owner_flag);
+
+  // ---- Relation tests (relations.cpp). Positions and directions are read transformed. ----
+  // Kind classes on a kind code.
+  static bool has_direction_or_curve_kind(int kind);  // 1, 3-6, 16, 17
+  static bool is_free_form_curve_kind(int kind);      // 4, 5, 16, 17
+  // Sort order for the geometry node: 1 when this geometry comes first, -1 when the other does,
+  // 0 when neither does (same rank, same position within tolerance, same sequence number).
+  int compare_order(ZRV2_geometry* other);
+  bool reference_points_coincide(ZRV2_geometry* g, double l);
+  bool is_parallel_to(ZRV2_geometry* g, double w);
+  bool is_perpendicular_to(ZRV2_geometry* g, double w);
+  bool line_contains_point(const ZRV2_vector_2d& p);
+  bool equal_radii(ZRV2_geometry* g, double l);
+  bool equal_major_radius(ZRV2_geometry* g, double l);
+  bool equal_minor_radius(ZRV2_geometry* g, double l);
+  bool is_identical_to(ZRV2_geometry* g, double l, double w);
+  bool splines_coincide(ZRV2_geometry* g, double l, double w);
+  bool is_coincident_with(ZRV2_geometry* g, double* distance, double l, double w);
+  bool matches_by_reference_kind(ZRV2_geometry* g);
+  bool equidistant_from(ZRV2_geometry* g, ZRV2_geometry* t, double l);
+  bool equal_pair_distances(ZRV2_geometry* g, ZRV2_geometry* g2, ZRV2_geometry* g3, double l, double w);
+  bool same_side_collinear(ZRV2_geometry* g1, ZRV2_geometry* g2);
+  bool parallel_line_distance(ZRV2_geometry* g, double& distance);
+  bool is_symmetric_to(ZRV2_geometry* g, ZRV2_geometry* axis, double l, double w);
+  bool is_symmetric_position(ZRV2_geometry* g, ZRV2_geometry* axis, double l);
+  bool is_symmetric_direction(ZRV2_geometry* g, ZRV2_geometry* axis, double w);
+  bool is_pattern_member_image(ZRV2_geometry* g, ZRV2_geometry* pattern, int n, double l, double w);
+  // Writes |p|, |q|, |p - q| and, when both are non-zero, cross and dot of their unit vectors.
+  bool reference_triangle(ZRV2_geometry* g1, ZRV2_geometry* g2, double& length_p, double& length_q,
+                          double& length_pq, double& cross, double& dot);
+
+  // ---- Distances and help-point placement (distances*.cpp) ----
+  bool intersect_reference_lines(ZRV2_geometry* g, ZRV2_vector_2d* out);
+  bool bisector_of_reference_lines(ZRV2_geometry* g, int type, ZRV2_vector_2d& point, ZRV2_vector_2d* direction);
+  bool circle_not_crossing(ZRV2_geometry* g, const ZRV2_help_point* this_help, const ZRV2_help_point* g_help);
+  static ZRV2_vector_2d& tangent_direction_towards(ZRV2_vector_2d& out, ZRV2_geometry* geometry,
+                                                  const ZRV2_vector_2d& q);
+  // Help-point families: g the other geometry; guide_this / guide_g give the current positions that
+  // pick among candidates; set_this / set_g receive the placement. 1 when placed, 0 otherwise.
+  int locate_intersection_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this,
+                                      const ZRV2_help_point* guide_g, ZRV2_help_point* set_this,
+                                      ZRV2_help_point* set_g, ZRV2_intersection_points* all = nullptr);
+  int locate_closest_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this, const ZRV2_help_point* guide_g,
+                                 ZRV2_help_point* set_this, ZRV2_help_point* set_g);
+  int locate_distance_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this,
+                                  const ZRV2_help_point* guide_g, ZRV2_help_point* set_this, ZRV2_help_point* set_g);
+  int locate_tangent_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this, const ZRV2_help_point* guide_g,
+                                 ZRV2_help_point* set_this, ZRV2_help_point* set_g);
+  // Intersections of this circle with a line or another circle, also used by the curves.
+  int intersect_circle_line(ZRV2_geometry* line, const ZRV2_help_point* guide_this, ZRV2_help_point* set_this,
+                            ZRV2_help_point* set_line, ZRV2_intersection_points* all);
+  int intersect_circle_circle(ZRV2_geometry* circle, const ZRV2_help_point* guide_this, ZRV2_help_point* set_this,
+                              ZRV2_help_point* set_circle, ZRV2_intersection_points* all);
+
+  // The help-point implementation suited to the kind (help vector or help parameter), or null.
+  ZRV2_help_point* create_help_point_impl(int parameter_flag_request);
 
   // ---- The interface: #8-178 (#0-7 come from the bases) ----
   bool keeps_size() override;                                                     // 8

@@ -8,6 +8,8 @@
 #include "foundation/values/direction_2d.h"
 #include "foundation/values/scale_trf_base.h"
 #include "geometry/objects/geometry.h"
+
+#include "geometry/dimensions/help_point.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -329,11 +331,32 @@ int ZRV2_geometry::normalise_pattern_angle(double&) { return 0; }
 ZRV2_patt2d* ZRV2_geometry::as_patt2d() { return nullptr; }
 ZRV2_circular_pattern* ZRV2_geometry::as_circular_pattern() { return nullptr; }
 
-ZRV2_vector_2d& ZRV2_geometry::tangent_at_help_point(ZRV2_vector_2d& out, const ZRV2_help_point&) {
-  if (kind() == LINE) return line_direction(out, 1);
-  // PROVISIONAL: circles and curves read the help point's current position or parameter; help
-  // points are not built, so no help point can be passed yet and the neutral answer stands.
-  return zero(out);
+ZRV2_vector_2d& ZRV2_geometry::tangent_at_help_point(ZRV2_vector_2d& out, const ZRV2_help_point& help_point) {
+  switch (kind()) {
+    case LINE:
+      return line_direction(out, 1);
+    case CIRCLE:
+    case FIXED_RADIUS_CIRCLE: {
+      ZRV2_vector_2d c, p, u;
+      circle_center(c, 1);
+      help_point.position(p, solve_state, 1);
+      ZRV2_vector_2d::unit(u, ZRV2_vector_2d(p.x - c.x, p.y - c.y));
+      out.assign(u.y, -u.x);
+      return out;
+    }
+    case ELLIPSE:
+    case PARAMETRIC:
+    case SPLINE:
+    case CONIC:
+    case OFFSET_PARAMETRIC:
+    case OFFSET_ELLIPSE: {
+      ZRV2_vector_2d d1;
+      evaluate(help_point.parameter(solve_state, 1), nullptr, &d1, nullptr, 1, 2);
+      return ZRV2_vector_2d::unit(out, d1);
+    }
+    default:
+      return zero(out);
+  }
 }
 
 bool ZRV2_geometry::is_angular_line() { return false; }

@@ -2,6 +2,8 @@
 
 #include "geometry/objects/point_line_circle.h"
 
+#include "geometry/dimensions/help_point.h"
+
 #include <cmath>
 
 #include "debug/warning.h"
@@ -344,11 +346,9 @@ ZRV2_vector_2d& ZRV2_circle::tangent_at_point(ZRV2_vector_2d& out, const ZRV2_ve
   return out;
 }
 
-ZRV2_vector_2d& ZRV2_circle::tangent_at_help_point(ZRV2_vector_2d& out, const ZRV2_help_point&) {
-  // PROVISIONAL: the help point's current position is read through the help points, which are not
-  // built; no help point can be passed yet. tangent_at_point holds the computation.
-  out.assign(0.0, 0.0);
-  return out;
+ZRV2_vector_2d& ZRV2_circle::tangent_at_help_point(ZRV2_vector_2d& out, const ZRV2_help_point& help_point) {
+  ZRV2_vector_2d p;
+  return tangent_at_point(out, help_point.position(p, solve_state, 1));
 }
 
 ZRV2_vector_2d& ZRV2_circle::reference_point(ZRV2_vector_2d& out, int transformed) {

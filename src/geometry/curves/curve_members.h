@@ -1,0 +1,46 @@
+#pragma once
+// Ellipse and curve members of the distance, projection, closest-point and help-point placement
+// families. Arguments and answers are those of the point, line and circle members: distances as
+// lengths, projections and closest pairs answer 1 when computed, placements 1 when placed.
+
+#include "foundation/values/vector_2d.h"
+
+class ZRV2_geometry;
+class ZRV2_help_point;
+struct ZRV2_intersection_points;
+
+double zrv2_distance_point_to_ellipse(const ZRV2_vector_2d& p, ZRV2_geometry* ellipse);
+double zrv2_distance_point_to_offset_ellipse(const ZRV2_vector_2d& p, ZRV2_geometry* offset_ellipse);
+int zrv2_project_point_to_ellipse(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, ZRV2_geometry* ellipse);
+int zrv2_project_point_to_offset_ellipse(ZRV2_vector_2d& out, const ZRV2_vector_2d& p,
+                                         ZRV2_geometry* offset_ellipse);
+// Closest pair of g and the ellipse or offset ellipse g2: on_g2 on g2, on_g on g.
+int zrv2_closest_points_to_ellipse(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geometry* g,
+                                   ZRV2_geometry* g2);
+// Parameter and point of the curve nearest p, from a start parameter.
+int zrv2_project_point_to_curve(ZRV2_geometry* curve, const ZRV2_vector_2d& p, double start, double* t_out,
+                                ZRV2_vector_2d* point_out);
+
+// Placement members: (curve, other geometry, guides on both, help points to set on both).
+int zrv2_ellipse_intersection_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* g, const ZRV2_help_point* guide,
+                                          const ZRV2_help_point* guide_g, ZRV2_help_point* set,
+                                          ZRV2_help_point* set_g, ZRV2_intersection_points* all);
+int zrv2_ellipse_closest_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* g, const ZRV2_help_point* guide,
+                                     const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g);
+int zrv2_ellipse_distance_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* g, const ZRV2_help_point* guide,
+                                      const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g);
+int zrv2_ellipse_locate_tangent_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* g, const ZRV2_help_point* guide,
+                                            const ZRV2_help_point* guide_g, ZRV2_help_point* set,
+                                            ZRV2_help_point* set_g);
+int zrv2_curve_intersection_help_points(ZRV2_geometry* curve, ZRV2_geometry* g, const ZRV2_help_point* guide,
+                                        const ZRV2_help_point* guide_g, ZRV2_help_point* set,
+                                        ZRV2_help_point* set_g, ZRV2_intersection_points* all);
+int zrv2_curve_closest_help_points(ZRV2_geometry* curve, ZRV2_geometry* g, const ZRV2_help_point* guide,
+                                   const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g);
+int zrv2_curve_distance_help_points(ZRV2_geometry* curve, ZRV2_geometry* g, const ZRV2_help_point* guide,
+                                    const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g);
+int zrv2_curve_tangent_help_points(ZRV2_geometry* curve, ZRV2_geometry* g, const ZRV2_help_point* guide,
+                                   const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g);
+int zrv2_offset_ellipse_tangent_help_points(ZRV2_geometry* offset_ellipse, ZRV2_geometry* g,
+                                            const ZRV2_help_point* guide, const ZRV2_help_point* guide_g,
+                                            ZRV2_help_point* set, ZRV2_help_point* set_g);
