@@ -136,13 +136,6 @@ bool reference_points_within(ZRV2_geometry* a, ZRV2_geometry* b, double toleranc
 
 }  // namespace
 
-bool zrv2_is_circle_kind(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
-
-bool zrv2_has_direction_kind(int kind) {
-  return kind == LINE || kind == ELLIPSE || kind == PARAMETRIC || kind == SPLINE || kind == CONIC ||
-         kind == LINEAR_PATTERN;
-}
-
 bool zrv2_is_curve_kind(int kind) {
   return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC || kind == OFFSET_ELLIPSE;
 }

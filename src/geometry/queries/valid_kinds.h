@@ -6,12 +6,10 @@
 // geometries is ZRV2_geometry::constraint_freedom_count, and the pair test of the automatic
 // equal-distance table ZRV2_geometry::is_related_pair.
 
+#include "geometry/objects/relations.h"  // zrv2_is_circle_kind, zrv2_has_direction_kind
+
 class ZRV2_geometry;
 
-// CIRCLE, FIXED_RADIUS_CIRCLE.
-bool zrv2_is_circle_kind(int kind);
-// LINE, ELLIPSE, PARAMETRIC, SPLINE, CONIC, LINEAR_PATTERN.
-bool zrv2_has_direction_kind(int kind);
 // PARAMETRIC, SPLINE, CONIC, OFFSET_PARAMETRIC, OFFSET_ELLIPSE.
 bool zrv2_is_curve_kind(int kind);
 // Both geometries have reference kind 0, 1 or 3 (false when either is missing).
