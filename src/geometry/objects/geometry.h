@@ -231,6 +231,12 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // Reports the solved change to the owner (geometry output; defined with the output step).
   bool output_result(int group_value, int owner_flag);
 
+  // The reference point in the current and in the comparison phase of the free-quantity test: a point's
+  // position, a circle's or ellipse's centre, a line's intersection with the reference line (a line, not
+  // parallel). False for other kinds or without an intersection. Defined with the free-quantity test.
+  bool reference_point_in_both_phases(ZRV2_geometry* reference_line, ZRV2_vector_2d& current,
+                                      ZRV2_vector_2d& other);
+
   // ---- The interface: #8-178 (#0-7 come from the bases) ----
   bool keeps_size() override;                                                     // 8
   void position_record(ZRV2_position_record& out, int n) override;                // 9
