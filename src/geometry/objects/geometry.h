@@ -288,6 +288,50 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // The help-point implementation suited to the kind (help vector or help parameter), or null.
   ZRV2_help_point* create_help_point_impl(int parameter_flag_request);
 
+  // The reference point in the current and in the comparison phase of the free-quantity test: a point's
+  // position, a circle's or ellipse's centre, a line's intersection with the reference line (a line, not
+  // parallel). False for other kinds or without an intersection. Defined with the free-quantity test.
+  bool reference_point_in_both_phases(ZRV2_geometry* reference_line, ZRV2_vector_2d& current,
+                                      ZRV2_vector_2d& other);
+
+  // ---- Candidate help points of geometry pairs (defined with the pair analysis) ----
+  // Each fills first[i] (on this geometry) and second[i] (on other) for at most count pairs, creating
+  // the help points (the caller owns them), and answers the number of pairs written.
+  int compute_help_parameters(ZRV2_geometry* other, ZRV2_help_point** first, ZRV2_help_point** second, int count,
+                              int normal_flag);
+  int compute_directed_help_parameters(ZRV2_geometry* other, ZRV2_help_point** first, ZRV2_help_point** second,
+                                       const ZRV2_vector_2d& w, int count);
+  int compute_intersection_help_parameters(ZRV2_geometry* other, ZRV2_help_point** first,
+                                           ZRV2_help_point** second, int count);
+  int help_point_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second, int count);
+  int help_point_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second, int count);
+  int help_line_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second, int count,
+                       int normal_flag);
+  int help_line_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second, int count,
+                        int normal_flag);
+  int help_circle_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second, int count,
+                         int normal_flag);
+  int help_circle_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second, int count,
+                          int normal_flag);
+  int help_scan_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second, int count,
+                      int normal_flag);
+  int directed_point_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second,
+                            const ZRV2_vector_2d& w, int count);
+  int directed_point_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second,
+                             const ZRV2_vector_2d& w, int count);
+  int directed_circle_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second,
+                             const ZRV2_vector_2d& w, int count);
+  int directed_circle_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second,
+                              const ZRV2_vector_2d& w, int count);
+  int directed_ellipse_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second,
+                               const ZRV2_vector_2d& w, int count);
+  int intersect_help_line_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second,
+                                 int count);
+  int intersect_help_circle_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second,
+                                   int count);
+  int intersect_help_line_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second,
+                                  int count);
+
   // ---- The interface: #8-178 (#0-7 come from the bases) ----
   bool keeps_size() override;                                                     // 8
   void position_record(ZRV2_position_record& out, int n) override;                // 9
