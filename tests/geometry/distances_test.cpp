@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/containers/intersection_list.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/point_line_circle.h"
 #include "geometry_fixture.h"
@@ -164,7 +165,7 @@ TEST_F(DistancesTest, IntersectionPlacement) {
   // Radii 3 and 2, centres 5 apart: touching, both help points at the touching point.
   auto a = circle(0, 0, 3), b = circle(5, 0, 2);
   auto ha = help_at(*a, 0, 3), hb = help_at(*b, 5, 2);
-  ZRV2_intersection_points all;
+  ZRV2_intersection_list all(a.get(), b.get());
   EXPECT_EQ(a->locate_intersection_help_points(b.get(), ha.get(), hb.get(), ha.get(), hb.get(), &all), 1);
   expect_near(at(*ha), 3, 0, 1e-9);
   expect_near(at(*hb), 3, 0, 1e-9);
@@ -174,7 +175,10 @@ TEST_F(DistancesTest, IntersectionPlacement) {
   auto hc = help_at(*c, 0, 0);
   auto low = help_at(*a, 1, -2);
   EXPECT_EQ(a->locate_intersection_help_points(c.get(), low.get(), hc.get(), low.get(), hc.get(), &all), 1);
-  EXPECT_EQ(all.count, 2);
+  ASSERT_EQ(all.count(), 2);
+  V listed;
+  expect_near(all.first_point(0)->position(listed, nullptr, 1), 2.0, std::sqrt(5.0), 1e-9);
+  expect_near(all.second_point(1)->position(listed, nullptr, 1), 2.0, -std::sqrt(5.0), 1e-9);
   expect_near(at(*low), 2.0, -std::sqrt(5.0), 1e-9);
   expect_near(at(*hc), 2.0, -std::sqrt(5.0), 1e-9);
   auto high = help_at(*a, 1, 2);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/values/scale_trf_base.h"
+#include "geometry/analysis/point_pair_transforms.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -29,74 +30,9 @@ bool is_offset(int kind) { return kind == OFFSET_PARAMETRIC || kind == OFFSET_EL
 
 V rotated(const ZRV2_transform_2d& t, const V& d) { return V(t.c * d.x + t.s * d.y, t.c * d.y - t.s * d.x); }
 
-// Rigid, iso and line transforms from matched positions (the point-pair constructors of the geometry
-// analysis, kept private here until they are shared). T(p) = S(R(p)) + t with R the clockwise
-// (cos, sin) convention of ZRV2_transform_2d.
-ZRV2_transform_2d& rigid_from_point_directions(ZRV2_transform_2d& out, const V& p1, const V& d1, const V& p2,
-                                               const V& d2) {
-  const double c = V::dot(d2, d1);
-  const double s = V::cross(d2, d1);
-  const V r(c * p1.x + s * p1.y, c * p1.y - s * p1.x);
-  out = ZRV2_transform_2d(0.0, 0.0, c, s, V(p2.x - r.x, p2.y - r.y));
-  return out;
-}
-
-ZRV2_transform_2d& rigid_from_lines(ZRV2_transform_2d& out, const V& p1, const V& d1, const V& p2, V d2) {
-  if (V::dot(d2, d1) < 0.0) d2 = V(-d2.x, -d2.y);
-  return rigid_from_point_directions(out, p1, d1, p2, d2);
-}
-
-ZRV2_transform_2d& rigid_from_point_pairs(ZRV2_transform_2d& out, const V& p1, const V& q1, const V& p2,
-                                          const V& q2) {
-  V d1;
-  V d2;
-  V::unit(d1, V(p1.x - q1.x, p1.y - q1.y));
-  V::unit(d2, V(p2.x - q2.x, p2.y - q2.y));
-  return rigid_from_point_directions(out, p1, d1, p2, d2);
-}
-
-ZRV2_transform_2d& iso_from_point_directions(ZRV2_transform_2d& out, const V& p1, const V& d1, const V& p2,
-                                             const V& d2, double k) {
-  const double c = V::dot(d2, d1);
-  const double s = V::cross(d2, d1);
-  const V r(k * (c * p1.x + s * p1.y), k * (c * p1.y - s * p1.x));
-  out = ZRV2_transform_2d(0.0, 0.0, new ZRV2_iso_scale_transform_2d(k), c, s, V(p2.x - r.x, p2.y - r.y));
-  return out;
-}
-
-ZRV2_transform_2d& iso_from_point_pairs(ZRV2_transform_2d& out, const V& p1, const V& q1, const V& p2, const V& q2) {
-  const V e1(p1.x - q1.x, p1.y - q1.y);
-  const V e2(p2.x - q2.x, p2.y - q2.y);
-  const double l1 = V::length(e1);
-  const double k = l1 > 0.0 ? V::length(e2) / l1 : 1.0;
-  V d1;
-  V d2;
-  V::unit(d1, e1);
-  V::unit(d2, e2);
-  return iso_from_point_directions(out, p1, d1, p2, d2, k);
-}
-
-// Intersection of two lines read in the current phase (point and direction, transformed); false when
-// their directions are parallel within the angular tolerance.
-bool intersect_lines(ZRV2_geometry* g1, ZRV2_geometry* g2, double angular, V& out) {
-  V p1;
-  V u1;
-  V p2;
-  V u2;
-  g1->line_point(p1, 1);
-  g1->line_direction(u1, 1);
-  g2->line_point(p2, 1);
-  g2->line_direction(u2, 1);
-  const double k = V::cross(u1, u2);
-  if (!(std::fabs(k) > angular)) return false;
-  const double along = V::cross(V(p2.x - p1.x, p2.y - p1.y), V(u2.x / k, u2.y / k));
-  out = V(p1.x + along * u1.x, p1.y + along * u1.y);
-  return true;
-}
-
 // Reference point of a member in the phase that is current: points, circle and ellipse centres, lines
 // intersected with the reference line.
-bool reference_point_now(ZRV2_geometry* g, ZRV2_geometry* line, double angular, V& out) {
+bool reference_point_now(ZRV2_geometry* g, ZRV2_geometry* line, V& out) {
   const int kind = g->kind();
   if (kind == POINT) {
     g->point_position(out, 1);
@@ -110,7 +46,9 @@ bool reference_point_now(ZRV2_geometry* g, ZRV2_geometry* line, double angular, 
     g->ellipse_center(out, 1);
     return true;
   }
-  if (kind == LINE && line != nullptr && line != g && line->kind() == LINE) return intersect_lines(g, line, angular, out);
+  if (kind == LINE && line != nullptr && line != g && line->kind() == LINE) {
+    return g->intersect_reference_lines(line, &out);
+  }
   return false;
 }
 
@@ -130,10 +68,9 @@ int zrv2_comparison_phase(int phase) { return (phase == 4 || phase == 5 || phase
 bool ZRV2_geometry::reference_point_in_both_phases(ZRV2_geometry* reference_line, V& current, V& other) {
   ZRV2_solve_state* state = solve_state;
   if (state == nullptr) return false;
-  const double angular = angular_resolution();
-  if (!reference_point_now(this, reference_line, angular, current)) return false;
+  if (!reference_point_now(this, reference_line, current)) return false;
   ZRV2_scoped_phase guard(zrv2_comparison_phase(state->phase), state, 1);
-  return reference_point_now(this, reference_line, angular, other);
+  return reference_point_now(this, reference_line, other);
 }
 
 ZRV2_free_quantity_test::ZRV2_free_quantity_test(ZRV2_solve_state* state, ZRV2_manager_globals* context,
@@ -366,22 +303,20 @@ bool ZRV2_free_quantity_test::transform_from_curve(ZRV2_transform_2d& out, bool&
   const double s = tb.s * ta.c - ta.s * tb.c;
   if (std::fabs(c * c + s * s - 1.0) > angular_tolerance_) return false;
   const V r = rotated(ZRV2_transform_2d(0.0, 0.0, c, s, V()), V(ta.tx, ta.ty));
-  out = ZRV2_transform_2d(0.0, 0.0, new ZRV2_iso_scale_transform_2d(k), c, s,
-                          V(tb.tx - k * r.x, tb.ty - k * r.y));
+  zrv2_make_iso_transform(out, V(tb.tx - k * r.x, tb.ty - k * r.y), c, s, k);
   return true;
 }
 
 void ZRV2_free_quantity_test::choose_reference_pair(ZRV2_geometry* line, ZRV2_geometry* sized, ZRV2_geometry*& a,
                                                     ZRV2_geometry*& b) {
   const double lambda = linear_tolerance_;
-  const double angular = context_->angular_resolution;
   a = nullptr;
   b = nullptr;
   V pa, pb, x;
   double best = 0.0;
   for (int i = 0; i < group_count(); ++i) {
     ZRV2_geometry* g = member(i);
-    if (g == nullptr || !reference_point_now(g, line, angular, x)) continue;
+    if (g == nullptr || !reference_point_now(g, line, x)) continue;
     if (a == nullptr) {
       a = g;
       pa = x;
@@ -438,9 +373,9 @@ bool ZRV2_free_quantity_test::transform_from_point_and_direction(ZRV2_transform_
   }
   const double k = ratio_of_sizes(sized);
   if (k == 0.0 || std::fabs(k - 1.0) < linear_tolerance_) {
-    rigid_from_lines(out, pa, da, pb, db);
+    zrv2_rigid_transform_from_lines(out, pa, da, pb, db);
   } else {
-    iso_from_point_directions(out, pa, da, pb, db, k);
+    zrv2_iso_transform_from_point_directions(out, pa, da, pb, db, k);
   }
   return true;
 }
@@ -454,8 +389,7 @@ bool ZRV2_free_quantity_test::transform_from_point_and_size(ZRV2_transform_2d& o
   if (k == 0.0 || std::fabs(k - 1.0) < linear_tolerance_) {
     out = ZRV2_transform_2d(0.0, 0.0, 1.0, 0.0, V(pb.x - pa.x, pb.y - pa.y));
   } else {
-    out = ZRV2_transform_2d(0.0, 0.0, new ZRV2_iso_scale_transform_2d(k), 1.0, 0.0,
-                            V(pb.x - k * pa.x, pb.y - k * pa.y));
+    zrv2_make_iso_transform(out, V(pb.x - k * pa.x, pb.y - k * pa.y), 1.0, 0.0, k);
   }
   return true;
 }
@@ -492,9 +426,9 @@ bool ZRV2_free_quantity_test::transform_from_two_lines(ZRV2_transform_2d& out, Z
   const double d2 = V::distance(q2, f2);
   if (d1 < lambda || d2 < lambda) return false;
   if (std::fabs(d1 - d2) < lambda) {
-    rigid_from_point_pairs(out, q, f, q2, f2);
+    zrv2_rigid_transform_from_point_pairs(out, q, f, q2, f2);
   } else {
-    iso_from_point_pairs(out, q, f, q2, f2);
+    zrv2_iso_transform_from_point_pairs(out, q, f, q2, f2);
   }
   return true;
 }
@@ -509,9 +443,9 @@ bool ZRV2_free_quantity_test::transform_from_two_points(ZRV2_transform_2d& out, 
   const double d2 = V::distance(pa2, pb2);
   if (d1 < linear_tolerance_ || d2 < linear_tolerance_) return false;
   if (std::fabs(d1 - d2) < linear_tolerance_) {
-    rigid_from_point_pairs(out, pa, pb, pa2, pb2);
+    zrv2_rigid_transform_from_point_pairs(out, pa, pb, pa2, pb2);
   } else {
-    iso_from_point_pairs(out, pa, pb, pa2, pb2);
+    zrv2_iso_transform_from_point_pairs(out, pa, pb, pa2, pb2);
   }
   return true;
 }
@@ -536,10 +470,10 @@ bool ZRV2_free_quantity_test::transform_fits_group(const ZRV2_transform_2d& t) {
     const int kind = g->kind();
     if (kind == POINT || is_circle(kind) || kind == ELLIPSE) {
       V now, other;
-      reference_point_now(g, nullptr, 0.0, now);
+      reference_point_now(g, nullptr, now);
       {
         ZRV2_scoped_phase guard(compare, state_, 1);
-        reference_point_now(g, nullptr, 0.0, other);
+        reference_point_now(g, nullptr, other);
       }
       if (V::distance(apply(now), other) > lambda) return false;
     }

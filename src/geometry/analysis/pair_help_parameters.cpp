@@ -2,10 +2,14 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "foundation/containers/intersection_list.h"
+#include "geometry/analysis/curve_scans.h"
 #include "geometry/dimensions/help_point.h"
+#include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
 #include "resolve/polynomial_roots.h"
 #include "zrv/zrv_enums.h"
@@ -31,20 +35,10 @@ V centre_of(ZRV2_geometry* g) {
   V p;
   return g->circle_center(p, 1);
 }
-V foot_on_line(ZRV2_geometry* line, const V& x) {
-  V p, u;
-  line->line_point(p, 1);
-  line->line_direction(u, 1);
-  const V n(u.y, -u.x);
-  const double e = V::dot(V(x.x - p.x, x.y - p.y), n);
-  return V(x.x - e * n.x, x.y - e * n.y);
-}
-V foot_on_circle(ZRV2_geometry* circle, const V& x) {
-  const V m = centre_of(circle);
-  V d;
-  V::unit(d, V(x.x - m.x, x.y - m.y));
-  const double r = circle->circle_radius(1);
-  return V(m.x + r * d.x, m.y + r * d.y);
+// Foot of x on a line or circle.
+V foot_on(ZRV2_geometry* g, const V& x) {
+  V f;
+  return zrv2_project_point_to_geometry(f, x, g, nullptr);
 }
 V opposite(const V& centre, const V& x) { return V(2.0 * centre.x - x.x, 2.0 * centre.y - x.y); }
 
@@ -156,9 +150,11 @@ int ellipse_normal_roots(ZRV2_geometry* ellipse, const V& q, bool point_form, do
   return count;
 }
 
-// PROVISIONAL: the tangency refinement of an ellipse pair (the ellipse member of the tangency family)
-// belongs to the curves, which are not built; every candidate counts as not refined and is dropped.
-bool refine_tangent(ZRV2_geometry*, ZRV2_geometry*, ZRV2_help_point*, ZRV2_help_point*) { return false; }
+// Refines a candidate of this geometry and an ellipse by the tangency family (the ellipse member
+// answers for the pair).
+bool refine_tangent(ZRV2_geometry* g, ZRV2_geometry* ellipse, ZRV2_help_point* on_g, ZRV2_help_point* on_ellipse) {
+  return g->locate_tangent_help_points(ellipse, on_g, on_ellipse, on_g, on_ellipse) != 0;
+}
 
 }  // namespace
 
@@ -235,8 +231,7 @@ int ZRV2_geometry::compute_help_parameters(ZRV2_geometry* other, ZRV2_help_point
     default:
       if (o.key1 == ELLIPSE || is_curve_key(o.key1)) {
         if (k2 == LINEAR_PATTERN || k2 == CIRCULAR_PATTERN || k2 == PATT2D || k2 == RELATIVE_TRANSFORM) return 0;
-        // PROVISIONAL: the curve pair scan needs curve evaluation of the curves subsystem; no pairs yet.
-        return 0;
+        return zrv2_help_scan_curve_pair(o.g1, o.g2, o.first, o.second, count, normal_flag);
       }
       return 0;
   }
@@ -246,7 +241,7 @@ int ZRV2_geometry::help_point_circle(ZRV2_geometry* circle, ZRV2_help_point** fi
                                      int count) {
   PairWriter out(this, circle, first, second, count);
   const V p = point_of(this);
-  const V f = foot_on_circle(circle, p);
+  const V f = foot_on(circle, p);
   out.add_points(p, f);
   out.add_points(p, opposite(centre_of(circle), f));
   return out.count();
@@ -272,17 +267,8 @@ int ZRV2_geometry::help_line_circle(ZRV2_geometry* circle, ZRV2_help_point** fir
   PairWriter out(this, circle, first, second, count);
   const V m = centre_of(circle);
   if (normal_flag == 0) {
-    // Closest points: the foot of the centre on the line and its foot on the circle.
-    const V l = foot_on_line(this, m);
-    V k;
-    if (V::distance(l, m) <= linear_of(this)) {
-      V u;
-      line_direction(u, 1);
-      const double r = circle->circle_radius(1);
-      k = V(m.x + r * u.y, m.y - r * u.x);  // m + R n
-    } else {
-      k = foot_on_circle(circle, l);
-    }
+    V l, k;
+    zrv2_closest_points(k, l, this, circle, nullptr);
     out.add_points(l, k);
     out.add_points(l, opposite(m, k));
     return out.count();
@@ -292,8 +278,8 @@ int ZRV2_geometry::help_line_circle(ZRV2_geometry* circle, ZRV2_help_point** fir
   const double r = circle->circle_radius(1);
   const V plus(m.x + r * d.x, m.y + r * d.y);
   const V minus(m.x - r * d.x, m.y - r * d.y);
-  out.add_points(foot_on_line(this, plus), plus);
-  out.add_points(foot_on_line(this, minus), minus);
+  out.add_points(foot_on(this, plus), plus);
+  out.add_points(foot_on(this, minus), minus);
   return out.count();
 }
 
@@ -307,7 +293,7 @@ int ZRV2_geometry::help_line_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** f
   for (double t : {theta, theta + kPi}) {
     V q;
     zrv2_ellipse_point_of(q, ellipse, t);
-    const V f = foot_on_line(this, q);
+    const V f = foot_on(this, q);
     out.add(&f, nullptr, nullptr, &t);
   }
   return out.count();
@@ -316,33 +302,16 @@ int ZRV2_geometry::help_line_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** f
 int ZRV2_geometry::help_circle_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second,
                                       int count, int normal_flag) {
   if (normal_flag != 0) {
-    // PROVISIONAL: the normal mode scans two temporary ellipses with the curve pair scan, which needs
-    // the ellipse class of the curves; no pairs until it exists.
+    // PROVISIONAL: the normal mode runs the curve pair scan on two temporary ellipses standing for the
+    // circles; the ellipse class (its construction, evaluation and placement members) belongs to the
+    // curves, which are not built. No pairs until it exists.
     return 0;
   }
   PairWriter out(this, circle, first, second, count);
-  const double r = linear_of(this);
   const V c1 = centre_of(this);
   const V c2 = centre_of(circle);
-  const double r1 = circle_radius(1);
-  const double r2 = circle->circle_radius(1);
-  const bool c1_on_2 = std::fabs(V::distance(c1, c2) - r2) <= r;
-  const bool c2_on_1 = std::fabs(V::distance(c2, c1) - r1) <= r;
   V k1, k2;
-  if (c1_on_2 && c2_on_1) {
-    k1 = c2;
-    k2 = c1;
-  } else if (c1_on_2 || r2 < r1) {
-    V d;
-    V::unit(d, V(c2.x - c1.x, c2.y - c1.y));
-    k1 = V(c1.x + r1 * d.x, c1.y + r1 * d.y);
-    k2 = foot_on_circle(circle, k1);
-  } else {
-    V d;
-    V::unit(d, V(c1.x - c2.x, c1.y - c2.y));
-    k2 = V(c2.x + r2 * d.x, c2.y + r2 * d.y);
-    k1 = foot_on_circle(this, k2);
-  }
+  zrv2_closest_points(k2, k1, this, circle, nullptr);
   out.add_points(k1, k2);
   out.add_points(opposite(c1, k1), k2);
   out.add_points(k1, opposite(c2, k2));
@@ -353,8 +322,9 @@ int ZRV2_geometry::help_circle_circle(ZRV2_geometry* circle, ZRV2_help_point** f
 int ZRV2_geometry::help_circle_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second,
                                        int count, int normal_flag) {
   if (normal_flag != 0) {
-    // PROVISIONAL: the normal mode scans a temporary ellipse against the ellipse (curve pair scan of
-    // the curves); no pairs until it exists.
+    // PROVISIONAL: the normal mode runs the curve pair scan on a temporary ellipse standing for the
+    // circle against the ellipse; the ellipse class belongs to the curves, which are not built. No
+    // pairs until it exists.
     return 0;
   }
   PairWriter out(this, ellipse, first, second, count);
@@ -365,7 +335,7 @@ int ZRV2_geometry::help_circle_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point**
     const double theta = 2.0 * std::atan(roots[i]);
     V q;
     zrv2_ellipse_point_of(q, ellipse, theta);
-    const V foot = foot_on_circle(this, q);
+    const V foot = foot_on(this, q);
     for (const V& c : {foot, opposite(m, foot)}) {
       if (out.full()) break;
       out.add(&c, nullptr, nullptr, &theta);
@@ -375,10 +345,11 @@ int ZRV2_geometry::help_circle_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point**
   return out.count();
 }
 
-int ZRV2_geometry::help_scan_curve(ZRV2_geometry*, ZRV2_help_point**, ZRV2_help_point**, int, int) {
-  // PROVISIONAL: the bounded and periodic curve scans refine candidates with the curve members of the
-  // help-point families, which belong to the curves; no pairs until they exist.
-  return 0;
+int ZRV2_geometry::help_scan_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
+                                   int count, int normal_flag) {
+  double hi = 0.0, lo = 0.0;
+  if (curve->limits(hi, lo)) return help_scan_bounded(curve, first, second, count, normal_flag);
+  return zrv2_help_scan_periodic(this, curve, first, second, count, normal_flag);
 }
 
 // ---- Directed candidates ----
@@ -401,11 +372,114 @@ int ZRV2_geometry::compute_directed_help_parameters(ZRV2_geometry* other, ZRV2_h
       if (k2 == ELLIPSE) return o.g1->directed_ellipse_ellipse(o.g2, o.first, o.second, w, count);
       break;
     default:
-      break;
+      if (is_curve_key(o.key1)) return o.g1->directed_curve_curve(o.g2, o.first, o.second, w, count);
+      return 0;
   }
-  // PROVISIONAL: pairs with a curve scan a temporary line against the curve (tangent mode), which
-  // needs the curves; no pairs until they exist.
-  return 0;
+  if (!is_curve_key(k2)) return 0;
+  switch (o.key1) {
+    case POINT: return o.g1->directed_point_curve(o.g2, o.first, o.second, w, count);
+    case CIRCLE: return o.g1->directed_circle_curve(o.g2, o.first, o.second, w, count);
+    case ELLIPSE: return o.g1->directed_ellipse_curve(o.g2, o.first, o.second, w, count);
+    default: return 0;
+  }
+}
+
+namespace {
+
+// Scans a temporary line through p, perpendicular to w, against the curve in tangent mode: the curve
+// points whose tangent is parallel to the line. The first array receives help points on the line.
+int scan_with_line(ZRV2_geometry* curve, const V& p, const V& w, ZRV2_help_point** on_line, ZRV2_help_point** on_curve,
+                   int count) {
+  if (count <= 0) return 0;
+  auto line = ZRV2_line::construct_from_point_direction(p, V(w.y, -w.x), curve->solve_state, curve->context);
+  double hi = 0.0, lo = 0.0;
+  if (curve->limits(hi, lo)) return line->help_scan_bounded(curve, on_line, on_curve, count, 0);
+  return zrv2_help_scan_periodic(line.get(), curve, on_line, on_curve, count, 0);
+}
+
+ZRV2_help_point* copy_of(const ZRV2_help_point* h) { return h != nullptr ? h->clone() : nullptr; }
+
+}  // namespace
+
+int ZRV2_geometry::directed_point_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
+                                        const V& w, int count) {
+  const V p = point_of(this);
+  const int n = scan_with_line(curve, p, w, first, second, count);
+  for (int i = 0; i < n; ++i) first[i]->set_position(p, solve_state);
+  return n;
+}
+
+namespace {
+
+// Result i of a line scan becomes pairs 2i and 2i + 1: two new help points on g (placed by the caller's
+// function: near, far) with the curve's help point and a copy of it; the line's help points are freed.
+// Filled from the back so that no result is overwritten before it is read.
+template <class Place>
+int pair_results_twice(ZRV2_geometry* g, ZRV2_help_point** first, ZRV2_help_point** second, int n, Place place) {
+  for (int i = n - 1; i >= 0; --i) {
+    delete first[i];
+    ZRV2_help_point* on_curve = second[i];
+    ZRV2_help_point* near = g->create_help_point_impl(0);
+    ZRV2_help_point* far = g->create_help_point_impl(0);
+    place(near, far);
+    first[2 * i] = near;
+    second[2 * i] = on_curve;
+    first[2 * i + 1] = far;
+    second[2 * i + 1] = copy_of(on_curve);
+  }
+  return 2 * n;
+}
+
+}  // namespace
+
+int ZRV2_geometry::directed_circle_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
+                                         const V& w, int count) {
+  const V m = centre_of(this);
+  const double r = circle_radius(1);
+  const int n = scan_with_line(curve, m, w, first, second, count / 2);
+  return pair_results_twice(this, first, second, n, [&](ZRV2_help_point* near, ZRV2_help_point* far) {
+    near->set_position(V(m.x + r * w.x, m.y + r * w.y), solve_state);
+    far->set_position(V(m.x - r * w.x, m.y - r * w.y), solve_state);
+  });
+}
+
+int ZRV2_geometry::directed_ellipse_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
+                                          const V& w, int count) {
+  const double theta = extreme_parameter(this, w);
+  V q;
+  zrv2_ellipse_point_of(q, this, theta);
+  const int n = scan_with_line(curve, q, w, first, second, count / 2);
+  return pair_results_twice(this, first, second, n, [&](ZRV2_help_point* near, ZRV2_help_point* far) {
+    near->set_parameter(theta);
+    far->set_parameter(theta + kPi);
+  });
+}
+
+int ZRV2_geometry::directed_curve_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
+                                        const V& w, int count) {
+  const int each = static_cast<int>(std::floor(std::sqrt(static_cast<double>(count))));
+  if (each <= 0) return 0;
+  std::vector<ZRV2_help_point*> line1(static_cast<size_t>(each), nullptr), on1(static_cast<size_t>(each), nullptr);
+  std::vector<ZRV2_help_point*> line2(static_cast<size_t>(each), nullptr), on2(static_cast<size_t>(each), nullptr);
+  const int n = scan_with_line(this, V(0.0, 0.0), w, line1.data(), on1.data(), each);
+  const int m = scan_with_line(curve, V(0.0, 0.0), w, line2.data(), on2.data(), each);
+  int written = 0;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < m; ++j) {
+      first[written] = copy_of(on1[static_cast<size_t>(i)]);
+      second[written] = copy_of(on2[static_cast<size_t>(j)]);
+      ++written;
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    delete line1[static_cast<size_t>(i)];
+    delete on1[static_cast<size_t>(i)];
+  }
+  for (int j = 0; j < m; ++j) {
+    delete line2[static_cast<size_t>(j)];
+    delete on2[static_cast<size_t>(j)];
+  }
+  return written;
 }
 
 int ZRV2_geometry::directed_point_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second,
@@ -483,56 +557,37 @@ int ZRV2_geometry::compute_intersection_help_parameters(ZRV2_geometry* other, ZR
   if (o.key1 == LINE) {
     if (k2 == CIRCLE) return o.g1->intersect_help_line_circle(o.g2, o.first, o.second, count);
     if (k2 == ELLIPSE) return o.g1->intersect_help_line_ellipse(o.g2, o.first, o.second, count);
-  } else if (o.key1 == CIRCLE && k2 == CIRCLE) {
-    return o.g1->intersect_help_circle_circle(o.g2, o.first, o.second, count);
+    if (is_curve_key(k2)) return o.g1->intersect_help_scan_curve(o.g2, o.first, o.second, count);
+  } else if (o.key1 == CIRCLE) {
+    if (k2 == CIRCLE) return o.g1->intersect_help_circle_circle(o.g2, o.first, o.second, count);
+    if (k2 == ELLIPSE || is_curve_key(k2)) return o.g1->intersect_help_scan_curve(o.g2, o.first, o.second, count);
+  } else if (o.key1 == ELLIPSE || is_curve_key(o.key1)) {
+    return zrv2_intersect_help_scan_curve_pair(o.g1, o.g2, o.first, o.second, count);
   }
-  // PROVISIONAL: crossings with curves (and circles with ellipses) come from the crossing scans, which
-  // refine with the curve members of the intersection family; no pairs until the curves exist.
   return 0;
+}
+
+int ZRV2_geometry::intersect_help_scan_curve(ZRV2_geometry* curve, ZRV2_help_point** first,
+                                             ZRV2_help_point** second, int count) {
+  double hi = 0.0, lo = 0.0;
+  if (curve->limits(hi, lo)) return intersect_scan_bounded(curve, first, second, count);
+  return intersect_scan_periodic(curve, first, second, count);
 }
 
 namespace {
 
-// Crossing points of a line and a circle (both read transformed) into the list.
-void collect_line_circle(ZRV2_geometry* line, ZRV2_geometry* circle, ZRV2_intersection_list& list) {
-  V p, u;
-  line->line_point(p, 1);
-  line->line_direction(u, 1);
-  const V n(u.y, -u.x);
-  const V m = centre_of(circle);
-  const double big_r = circle->circle_radius(1);
-  const double r = linear_of(line);
-  const double e = V::cross(V(m.x - p.x, m.y - p.y), u);
-  if (std::fabs(e) > big_r + r) return;
-  const V f(m.x - e * n.x, m.y - e * n.y);
-  if (std::fabs(e) > big_r - r) {
-    list.add_point(f);
-    return;
+// Lists the crossings of a circle with a line or another circle. The intersection routines list the
+// two points of a crossing pair; a touching pair they only place, and that point is its one crossing.
+void collect_crossings(ZRV2_geometry* circle, ZRV2_geometry* other, ZRV2_intersection_list& list) {
+  ZRV2_help_vector on_circle;
+  ZRV2_help_vector on_other;
+  const int placed = other->kind() == LINE
+                         ? circle->intersect_circle_line(other, nullptr, &on_circle, &on_other, &list)
+                         : circle->intersect_circle_circle(other, nullptr, &on_circle, &on_other, &list);
+  if (placed != 0 && list.count() == 0) {
+    V p;
+    list.add_point(on_circle.position(p, circle->solve_state, 1));
   }
-  const double h = std::sqrt(big_r * big_r - e * e);
-  list.add_point(V(f.x + h * u.x, f.y + h * u.y));
-  list.add_point(V(f.x - h * u.x, f.y - h * u.y));
-}
-
-void collect_circle_circle(ZRV2_geometry* c1, ZRV2_geometry* c2, ZRV2_intersection_list& list) {
-  const V m = centre_of(c1);
-  const V c = centre_of(c2);
-  const double big_r = c1->circle_radius(1);
-  const double r2 = c2->circle_radius(1);
-  const double r = linear_of(c1);
-  const double d = V::distance(m, c);
-  if (d > big_r + r2 + r || d < std::fabs(big_r - r2) - r || d < r) return;
-  const double h = (d * d - (big_r * big_r - r2 * r2)) / (2.0 * d * d);
-  const V base(h * m.x + (1.0 - h) * c.x, h * m.y + (1.0 - h) * c.y);
-  if (d > big_r + r2 - r || d < std::fabs(big_r - r2) + r) {
-    list.add_point(base);
-    return;
-  }
-  const double product = (big_r - r2 + d) * (big_r + r2 - d) * (d + r2 - big_r) * (d + big_r + r2);
-  const double k = std::sqrt(std::fmax(0.0, 0.25 * product / (d * d))) / d;
-  const V perp(m.y - c.y, -(m.x - c.x));
-  list.add_point(V(base.x + k * perp.x, base.y + k * perp.y));
-  list.add_point(V(base.x - k * perp.x, base.y - k * perp.y));
 }
 
 int pairs_from_list(ZRV2_geometry* g1, ZRV2_geometry* g2, const ZRV2_intersection_list& list,
@@ -553,14 +608,14 @@ int pairs_from_list(ZRV2_geometry* g1, ZRV2_geometry* g2, const ZRV2_intersectio
 int ZRV2_geometry::intersect_help_line_circle(ZRV2_geometry* circle, ZRV2_help_point** first,
                                               ZRV2_help_point** second, int count) {
   ZRV2_intersection_list list(this, circle);
-  collect_line_circle(this, circle, list);
+  collect_crossings(circle, this, list);
   return pairs_from_list(this, circle, list, first, second, count);
 }
 
 int ZRV2_geometry::intersect_help_circle_circle(ZRV2_geometry* circle, ZRV2_help_point** first,
                                                 ZRV2_help_point** second, int count) {
   ZRV2_intersection_list list(this, circle);
-  collect_circle_circle(this, circle, list);
+  collect_crossings(this, circle, list);
   return pairs_from_list(this, circle, list, first, second, count);
 }
 

@@ -21,7 +21,7 @@ int zrv2_project_point_to_curve(ZRV2_geometry*, const ZRV2_vector_2d&, double, d
 
 int zrv2_ellipse_intersection_help_points(ZRV2_geometry*, ZRV2_geometry*, const ZRV2_help_point*,
                                           const ZRV2_help_point*, ZRV2_help_point*, ZRV2_help_point*,
-                                          ZRV2_intersection_points*) {
+                                          ZRV2_intersection_list*) {
   return 0;
 }
 int zrv2_ellipse_closest_help_points(ZRV2_geometry*, ZRV2_geometry*, const ZRV2_help_point*, const ZRV2_help_point*,
@@ -38,7 +38,7 @@ int zrv2_ellipse_locate_tangent_help_points(ZRV2_geometry*, ZRV2_geometry*, cons
 }
 int zrv2_curve_intersection_help_points(ZRV2_geometry*, ZRV2_geometry*, const ZRV2_help_point*,
                                         const ZRV2_help_point*, ZRV2_help_point*, ZRV2_help_point*,
-                                        ZRV2_intersection_points*) {
+                                        ZRV2_intersection_list*) {
   return 0;
 }
 int zrv2_curve_closest_help_points(ZRV2_geometry*, ZRV2_geometry*, const ZRV2_help_point*, const ZRV2_help_point*,

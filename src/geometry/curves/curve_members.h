@@ -7,7 +7,7 @@
 
 class ZRV2_geometry;
 class ZRV2_help_point;
-struct ZRV2_intersection_points;
+class ZRV2_intersection_list;
 
 double zrv2_distance_point_to_ellipse(const ZRV2_vector_2d& p, ZRV2_geometry* ellipse);
 double zrv2_distance_point_to_offset_ellipse(const ZRV2_vector_2d& p, ZRV2_geometry* offset_ellipse);
@@ -24,7 +24,7 @@ int zrv2_project_point_to_curve(ZRV2_geometry* curve, const ZRV2_vector_2d& p, d
 // Placement members: (curve, other geometry, guides on both, help points to set on both).
 int zrv2_ellipse_intersection_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* g, const ZRV2_help_point* guide,
                                           const ZRV2_help_point* guide_g, ZRV2_help_point* set,
-                                          ZRV2_help_point* set_g, ZRV2_intersection_points* all);
+                                          ZRV2_help_point* set_g, ZRV2_intersection_list* all);
 int zrv2_ellipse_closest_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* g, const ZRV2_help_point* guide,
                                      const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g);
 int zrv2_ellipse_distance_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* g, const ZRV2_help_point* guide,
@@ -34,7 +34,7 @@ int zrv2_ellipse_locate_tangent_help_points(ZRV2_geometry* ellipse, ZRV2_geometr
                                             ZRV2_help_point* set_g);
 int zrv2_curve_intersection_help_points(ZRV2_geometry* curve, ZRV2_geometry* g, const ZRV2_help_point* guide,
                                         const ZRV2_help_point* guide_g, ZRV2_help_point* set,
-                                        ZRV2_help_point* set_g, ZRV2_intersection_points* all);
+                                        ZRV2_help_point* set_g, ZRV2_intersection_list* all);
 int zrv2_curve_closest_help_points(ZRV2_geometry* curve, ZRV2_geometry* g, const ZRV2_help_point* guide,
                                    const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g);
 int zrv2_curve_distance_help_points(ZRV2_geometry* curve, ZRV2_geometry* g, const ZRV2_help_point* guide,

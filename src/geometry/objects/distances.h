@@ -10,12 +10,7 @@
 class ZRV2_geometry;
 class ZRV2_help_point;
 
-// All intersection points an intersection routine found (two at most for a circle and a line or two
-// circles); the placement still takes one of them.
-struct ZRV2_intersection_points {
-  int count = 0;
-  ZRV2_vector_2d points[2];
-};
+class ZRV2_intersection_list;
 
 // ---- Primitives ----
 // Point: |p - position|; line: |cross(p - P, u)|; circles: ||p - m| - R|; ellipses through the curve
@@ -53,7 +48,7 @@ int zrv2_point_help_points(ZRV2_geometry* point, ZRV2_geometry* g, const ZRV2_he
                            const ZRV2_help_point* guide_g, ZRV2_help_point* set_point, ZRV2_help_point* set_g);
 int zrv2_line_intersection_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const ZRV2_help_point* guide_line,
                                        const ZRV2_help_point* guide_g, ZRV2_help_point* set_line,
-                                       ZRV2_help_point* set_g, ZRV2_intersection_points* all);
+                                       ZRV2_help_point* set_g, ZRV2_intersection_list* all);
 int zrv2_line_closest_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const ZRV2_help_point* guide_line,
                                   const ZRV2_help_point* guide_g, ZRV2_help_point* set_line, ZRV2_help_point* set_g);
 int zrv2_line_distance_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const ZRV2_help_point* guide_line,
@@ -63,7 +58,7 @@ int zrv2_line_tangent_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const Z
 int zrv2_circle_intersection_help_points(ZRV2_geometry* circle, ZRV2_geometry* g,
                                          const ZRV2_help_point* guide_circle, const ZRV2_help_point* guide_g,
                                          ZRV2_help_point* set_circle, ZRV2_help_point* set_g,
-                                         ZRV2_intersection_points* all);
+                                         ZRV2_intersection_list* all);
 int zrv2_circle_closest_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const ZRV2_help_point* guide_circle,
                                     const ZRV2_help_point* guide_g, ZRV2_help_point* set_circle,
                                     ZRV2_help_point* set_g);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "foundation/containers/intersection_list.h"
 #include "geometry/curves/curve_members.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
@@ -80,7 +81,7 @@ int line_against_point_or_line(ZRV2_geometry* line, ZRV2_geometry* g, HP* set_li
 // ---- Families ----
 
 int ZRV2_geometry::locate_intersection_help_points(ZRV2_geometry* g, const HP* guide_this, const HP* guide_g,
-                                                   HP* set_this, HP* set_g, ZRV2_intersection_points* all) {
+                                                   HP* set_this, HP* set_g, ZRV2_intersection_list* all) {
   if (g == nullptr) return 0;
   const int k = kind();
   if (k == LINE) return zrv2_line_intersection_help_points(this, g, guide_this, guide_g, set_this, set_g, all);
@@ -150,7 +151,7 @@ int zrv2_point_help_points(ZRV2_geometry* point, ZRV2_geometry* g, const HP* gui
 // ---- Line members ----
 
 int zrv2_line_intersection_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const HP* guide_line,
-                                       const HP* guide_g, HP* set_line, HP* set_g, ZRV2_intersection_points* all) {
+                                       const HP* guide_g, HP* set_line, HP* set_g, ZRV2_intersection_list* all) {
   if (line == nullptr || g == nullptr) return 0;
   const int k = g->kind();
   if (zrv2_is_circle_kind(k))
@@ -198,7 +199,7 @@ int zrv2_line_tangent_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const H
 // ---- Circle intersections ----
 
 int ZRV2_geometry::intersect_circle_line(ZRV2_geometry* line, const HP* guide_this, HP* set_this, HP* set_line,
-                                         ZRV2_intersection_points* all) {
+                                         ZRV2_intersection_list* all) {
   if (line == nullptr) return 0;
   const double r = linear_resolution();
   const V m = centre_of(this);
@@ -223,15 +224,14 @@ int ZRV2_geometry::intersect_circle_line(ZRV2_geometry* line, const HP* guide_th
   place(set_this, chosen, this);
   place(set_line, chosen, line);
   if (all != nullptr) {
-    all->count = 2;
-    all->points[0] = first;
-    all->points[1] = second;
+    all->add_point(first);
+    all->add_point(second);
   }
   return 1;
 }
 
 int ZRV2_geometry::intersect_circle_circle(ZRV2_geometry* circle, const HP* guide_this, HP* set_this,
-                                           HP* set_circle, ZRV2_intersection_points* all) {
+                                           HP* set_circle, ZRV2_intersection_list* all) {
   if (circle == nullptr) return 0;
   const double r = linear_resolution();
   const V m = centre_of(this);
@@ -259,9 +259,8 @@ int ZRV2_geometry::intersect_circle_circle(ZRV2_geometry* circle, const HP* guid
   place(set_this, chosen, this);
   place(set_circle, chosen, circle);
   if (all != nullptr) {
-    all->count = 2;
-    all->points[0] = first;
-    all->points[1] = second;
+    all->add_point(first);
+    all->add_point(second);
   }
   return 1;
 }
@@ -270,7 +269,7 @@ int ZRV2_geometry::intersect_circle_circle(ZRV2_geometry* circle, const HP* guid
 
 int zrv2_circle_intersection_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const HP* guide_circle,
                                          const HP* guide_g, HP* set_circle, HP* set_g,
-                                         ZRV2_intersection_points* all) {
+                                         ZRV2_intersection_list* all) {
   if (circle == nullptr || g == nullptr) return 0;
   const int k = g->kind();
   if (k == LINE) return circle->intersect_circle_line(g, guide_circle, set_circle, set_g, all);

@@ -23,7 +23,7 @@ class ZRV2_solve_state;
 class ZRV2_geometry;
 class ZRV2_geometry_position_cache;
 class ZRV2_help_point;
-struct ZRV2_intersection_points;
+class ZRV2_intersection_list;
 class ZRV2_end_extension;
 class ZRV2_SI_bound_handler;
 class ZRV2_spline;
@@ -272,7 +272,7 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // pick among candidates; set_this / set_g receive the placement. 1 when placed, 0 otherwise.
   int locate_intersection_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this,
                                       const ZRV2_help_point* guide_g, ZRV2_help_point* set_this,
-                                      ZRV2_help_point* set_g, ZRV2_intersection_points* all = nullptr);
+                                      ZRV2_help_point* set_g, ZRV2_intersection_list* all = nullptr);
   int locate_closest_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this, const ZRV2_help_point* guide_g,
                                  ZRV2_help_point* set_this, ZRV2_help_point* set_g);
   int locate_distance_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this,
@@ -281,9 +281,9 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
                                  ZRV2_help_point* set_this, ZRV2_help_point* set_g);
   // Intersections of this circle with a line or another circle, also used by the curves.
   int intersect_circle_line(ZRV2_geometry* line, const ZRV2_help_point* guide_this, ZRV2_help_point* set_this,
-                            ZRV2_help_point* set_line, ZRV2_intersection_points* all);
+                            ZRV2_help_point* set_line, ZRV2_intersection_list* all);
   int intersect_circle_circle(ZRV2_geometry* circle, const ZRV2_help_point* guide_this, ZRV2_help_point* set_this,
-                              ZRV2_help_point* set_circle, ZRV2_intersection_points* all);
+                              ZRV2_help_point* set_circle, ZRV2_intersection_list* all);
 
   // The help-point implementation suited to the kind (help vector or help parameter), or null.
   ZRV2_help_point* create_help_point_impl(int parameter_flag_request);
@@ -315,6 +315,23 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
                           int normal_flag);
   int help_scan_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second, int count,
                       int normal_flag);
+  int directed_point_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
+                           const ZRV2_vector_2d& w, int count);
+  int directed_circle_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
+                            const ZRV2_vector_2d& w, int count);
+  int directed_ellipse_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
+                             const ZRV2_vector_2d& w, int count);
+  int directed_curve_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
+                           const ZRV2_vector_2d& w, int count);
+  int intersect_help_scan_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
+                                int count);
+  // ---- Curve scans (geometry/analysis/curve_scans.cpp): this is the fixed geometry ----
+  int help_scan_bounded(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second, int count,
+                        int normal_flag);
+  int intersect_scan_bounded(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second, int count);
+  int intersect_scan_periodic(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second, int count);
+  // The parameter advance from t of this curve by turning angle, between the smallest and largest step.
+  double turning_step(double t, double smallest, double largest);
   int directed_point_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second,
                             const ZRV2_vector_2d& w, int count);
   int directed_point_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second,

@@ -1,0 +1,388 @@
+#include "geometry/analysis/curve_scans.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "geometry/dimensions/help_point.h"
+#include "geometry/objects/distances.h"
+#include "geometry/objects/point_line_circle.h"
+#include "geometry_fixture.h"
+#include "zrv/zrv_enums.h"
+
+namespace geometry_test {
+namespace {
+
+using V = ZRV2_vector_2d;
+constexpr double kPi = 3.141592653589793;
+
+// A parametric curve answered in closed form: a circle (centre, radius; t in radians) or a straight
+// line (point + t direction), bounded or periodic, with optional discontinuity parameters. Records the
+// parameters at which its points were evaluated.
+class TestCurve : public ZRV2_geometry {
+ public:
+  TestCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context) : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 1) {}
+
+  static std::unique_ptr<TestCurve> circle(ZRV2_solve_state* s, ZRV2_manager_globals* c, V centre, double r) {
+    auto k = std::make_unique<TestCurve>(s, c);
+    k->round_ = true;
+    k->a_ = centre;
+    k->r_ = r;
+    return k;
+  }
+  static std::unique_ptr<TestCurve> straight(ZRV2_solve_state* s, ZRV2_manager_globals* c, V p, V d) {
+    auto k = std::make_unique<TestCurve>(s, c);
+    k->a_ = p;
+    k->d_ = d;
+    return k;
+  }
+  TestCurve* bounded(double lo, double hi) {
+    bounded_ = true;
+    lo_ = lo;
+    hi_ = hi;
+    return this;
+  }
+
+  void evaluate(double t, V* p, V* d1, V* d2, int, int) override {
+    if (p != nullptr) samples.push_back(t);
+    if (round_) {
+      const double c = std::cos(t), s = std::sin(t);
+      if (p != nullptr) *p = V(a_.x + r_ * c, a_.y + r_ * s);
+      if (d1 != nullptr) *d1 = V(-r_ * s, r_ * c);
+      if (d2 != nullptr) *d2 = V(-r_ * c, -r_ * s);
+    } else {
+      if (p != nullptr) *p = V(a_.x + t * d_.x, a_.y + t * d_.y);
+      if (d1 != nullptr) *d1 = d_;
+      if (d2 != nullptr) *d2 = V(0.0, 0.0);
+    }
+  }
+  bool limits(double& hi, double& lo) override {
+    hi = bounded_ ? hi_ : 2.0 * kPi;  // one period when unbounded, as an ellipse answers
+    lo = bounded_ ? lo_ : 0.0;
+    return bounded_;
+  }
+  bool has_bounds() override { return bounded_; }
+  double period() override { return 2.0 * kPi; }
+  bool is_round() const { return round_; }
+  double parameter_tolerance() override { return 1e-9; }
+  int discontinuity_count() override { return static_cast<int>(discontinuities.size()); }
+  void discontinuity_data(int i, double* t, V*, V*, V*) override { *t = discontinuities[static_cast<size_t>(i)]; }
+
+  // Newton on f(t) = 0 from t with f given with its derivative.
+  template <class F>
+  double solve(double t, F f) {
+    for (int i = 0; i < 50; ++i) {
+      double value, slope;
+      f(t, value, slope);
+      if (std::fabs(slope) < 1e-14) break;
+      const double step = value / slope;
+      t -= step;
+      if (std::fabs(step) < 1e-14) break;
+    }
+    return t;
+  }
+  V point(double t) {
+    V p;
+    evaluate(t, &p, nullptr, nullptr, 1, 2);
+    samples.pop_back();
+    return p;
+  }
+
+  std::vector<double> samples;
+  std::vector<double> discontinuities;
+
+ private:
+  bool round_ = false;
+  bool bounded_ = false;
+  V a_, d_;
+  double r_ = 1.0, lo_ = 0.0, hi_ = 0.0;
+};
+
+// Refines with Newton on the test curve in place of the curves' placement members: the foot of a
+// point or circle centre (normal), the tangency with a line's direction, the crossing with a line.
+class TestScan : public ZRV2_curve_scan {
+ public:
+  TestScan(ZRV2_geometry* g, TestCurve* k, ZRV2_help_point** first, ZRV2_help_point** second, int count, Mode mode)
+      : ZRV2_curve_scan(g, k, first, second, count, mode), g_(g), k_(k), mode_(mode) {}
+
+  int refine(ZRV2_help_point* h1, ZRV2_help_point* h2) override {
+    ++refinements;
+    const size_t mark = k_->samples.size();  // Newton's evaluations are not scan samples
+    const double start = h2->parameter(nullptr, 1);
+    V q;
+    g_->reference_point(q, 1);
+    double t;
+    if (g_->kind() == LINE) {
+      V l;
+      g_->line_direction(l, 1);
+      const V n(l.y, -l.x);
+      t = k_->solve(start, [&](double x, double& f, double& df) {
+        V p, d1, d2;
+        k_->evaluate(x, &p, &d1, &d2, 1, 2);
+        if (mode_ == kIntersection) {
+          f = V::dot(V(p.x - q.x, p.y - q.y), n);
+          df = V::dot(d1, n);
+        } else {
+          f = V::cross(l, d1);
+          df = V::cross(l, d2);
+        }
+      });
+    } else {
+      t = k_->solve(start, [&](double x, double& f, double& df) {
+        V p, d1, d2;
+        k_->evaluate(x, &p, &d1, &d2, 1, 2);
+        const V e(p.x - q.x, p.y - q.y);
+        f = V::dot(e, d1);
+        df = V::dot(d1, d1) + V::dot(e, d2);
+      });
+    }
+    if (k_->is_round()) t -= 2.0 * kPi * std::floor(t / (2.0 * kPi));
+    k_->samples.resize(mark);
+    h2->set_parameter(t);
+    const V p = k_->point(t);
+    V on_g = q;
+    if (g_->kind() == LINE) {
+      zrv2_project_point_to_line(on_g, p, g_);
+    } else if (g_->kind() == CIRCLE) {
+      zrv2_project_point_to_circle(on_g, p, g_);
+    }
+    h1->set_position(on_g, g_->solve_state);
+    return 1;
+  }
+
+  int refinements = 0;
+
+ private:
+  ZRV2_geometry* g_;
+  TestCurve* k_;
+  Mode mode_;
+};
+
+// Owns the help points a scan creates.
+struct Pairs {
+  explicit Pairs(int capacity) : first(static_cast<size_t>(capacity), nullptr), second(static_cast<size_t>(capacity), nullptr) {}
+  ~Pairs() {
+    for (auto* h : first) delete h;
+    for (auto* h : second) delete h;
+  }
+  std::vector<ZRV2_help_point*> first;
+  std::vector<ZRV2_help_point*> second;
+  // The curve parameters of the second array, sorted and taken into [0, 2 pi).
+  std::vector<double> parameters(int n) const {
+    std::vector<double> out;
+    for (int i = 0; i < n; ++i) {
+      double t = std::fmod(second[static_cast<size_t>(i)]->parameter(nullptr, 1), 2.0 * kPi);
+      if (t < 0.0) t += 2.0 * kPi;
+      if (t > 2.0 * kPi - 1e-9) t = 0.0;
+      out.push_back(t);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+};
+
+class CurveScanTest : public GeometryFixture {
+ protected:
+  std::unique_ptr<ZRV2_geometry> point(double x, double y) { return ZRV2_point::construct_at(V(x, y), &state, ctx()); }
+  std::unique_ptr<ZRV2_geometry> line(double x, double y, double dx, double dy) {
+    return ZRV2_line::construct_from_point_direction(V(x, y), V(dx, dy), &state, ctx());
+  }
+  std::unique_ptr<ZRV2_geometry> circle(double x, double y, double r) {
+    return ZRV2_circle::construct_from_centre_radius(V(x, y), r, &state, ctx());
+  }
+  std::unique_ptr<TestCurve> unit_circle() { return TestCurve::circle(&state, ctx(), V(0, 0), 1.0); }
+};
+
+TEST_F(CurveScanTest, StepRules) {
+  // Turning step on a unit circle: the first angle (10 degrees) is accepted, h = tan(10 degrees).
+  auto k = unit_circle();
+  EXPECT_NEAR(k->turning_step(0.5, 1e-3, 1.0), std::tan(0.17453292519943295), 1e-12);
+  // A straight curve takes the largest step.
+  auto s = TestCurve::straight(&state, ctx(), V(0, 0), V(1, 1));
+  EXPECT_DOUBLE_EQ(s->turning_step(0.5, 1e-3, 0.25), 0.25);
+
+  // Line step: a straight curve at 45 degrees to the line has no tangency root: the limit 0.1, or
+  // 0.1 |t| beyond |t| = 1.
+  auto l = line(0, 0, 1, 0);
+  EXPECT_NEAR(zrv2_line_scan_step(s.get(), 0.5, 1e-3, 1.0, l.get()), 0.1, 1e-12);
+  EXPECT_NEAR(zrv2_line_scan_step(s.get(), 5.0, 1e-3, 1.0, l.get()), 0.5, 1e-12);
+  // Parallel and straight: the step doubles from 2m while below the largest and may pass it once.
+  auto flat = TestCurve::straight(&state, ctx(), V(0, 1), V(1, 0));
+  EXPECT_NEAR(zrv2_line_scan_step(flat.get(), 0.0, 0.01, 0.1, l.get()), 0.16, 1e-12);
+  // Parallel but turning (the top of the unit circle): the smallest step.
+  EXPECT_NEAR(zrv2_line_scan_step(k.get(), kPi / 2, 0.01, 0.1, l.get()), 0.01, 1e-12);
+
+  // Crossing step: a distance that grows linearly keeps min(M, 2p); near the upper limit the step is
+  // cut to the limit, and within the parameter tolerance of it the answer is 0.
+  auto away = TestCurve::straight(&state, ctx(), V(0, 1), V(1, 1));
+  away->bounded(0.0, 10.0);
+  EXPECT_NEAR(zrv2_intersection_step(l.get(), away.get(), 1.0, 0.2, 0.01, 1.0), 0.4, 1e-12);
+  EXPECT_NEAR(zrv2_intersection_step(l.get(), away.get(), 1.0, 0.2, 0.01, 0.3), 0.3, 1e-12);
+  EXPECT_NEAR(zrv2_intersection_step(l.get(), away.get(), 9.9, 0.2, 0.01, 1.0), 0.1, 1e-9);
+  EXPECT_EQ(zrv2_intersection_step(l.get(), away.get(), 10.0, 0.2, 0.01, 1.0), 0.0);
+  // The distance to a circle along a chord through it is far from linear: the step shrinks.
+  auto c = circle(5, 1, 1);
+  auto chord = TestCurve::straight(&state, ctx(), V(0, 1), V(1, 0));
+  EXPECT_LT(zrv2_intersection_step(c.get(), chord.get(), 3.5, 2.0, 0.01, 4.0), 4.0);
+}
+
+TEST_F(CurveScanTest, PointAgainstBoundedCircleFindsNearAndFarFootOnce) {
+  auto k = unit_circle();
+  k->bounded(0.0, 2.0 * kPi);
+  auto p = point(3, 0.5);
+  Pairs out(6);
+  TestScan scan(p.get(), k.get(), out.first.data(), out.second.data(), 6, ZRV2_curve_scan::kDistance);
+  const int n = scan.scan_bounded();
+  // The feet on the ray through the point and on its opposite; the first and last samples (t = 0 and
+  // 2 pi) refine to the near foot again and are not recorded twice.
+  ASSERT_EQ(n, 2);
+  const double near = std::atan2(0.5, 3.0);
+  const auto t = out.parameters(n);
+  EXPECT_NEAR(t[0], near, 1e-9);
+  EXPECT_NEAR(t[1], near + kPi, 1e-9);
+  V q;
+  EXPECT_NEAR(out.first[0]->position(q, nullptr, 1).x, 3.0, 1e-12);
+  // The bounded walk stays near a thousand samples.
+  EXPECT_LT(k->samples.size(), 1100u);
+
+  // The largest number of pairs ends the scan.
+  Pairs one(1);
+  TestScan first_only(p.get(), k.get(), one.first.data(), one.second.data(), 1, ZRV2_curve_scan::kDistance);
+  EXPECT_EQ(first_only.scan_bounded(), 1);
+}
+
+TEST_F(CurveScanTest, CircleInTangentModeGivesPairsInTwos) {
+  auto k = TestCurve::circle(&state, ctx(), V(4, 0), 1.0);
+  k->bounded(0.0, 2.0 * kPi);
+  auto c = circle(0, 0, 2);
+  Pairs out(8);
+  TestScan scan(c.get(), k.get(), out.first.data(), out.second.data(), 8, ZRV2_curve_scan::kTangent);
+  const int n = scan.scan_bounded();
+  ASSERT_EQ(n, 4);
+  // Each touching point comes with its antipode on the circle, at the same curve parameter.
+  for (int i = 0; i < n; i += 2) {
+    V a, b;
+    out.first[static_cast<size_t>(i)]->position(a, nullptr, 1);
+    out.first[static_cast<size_t>(i + 1)]->position(b, nullptr, 1);
+    expect_near(V(a.x + b.x, a.y + b.y), 0.0, 0.0, 1e-12);
+    EXPECT_NEAR(V::length(a), 2.0, 1e-12);
+    EXPECT_DOUBLE_EQ(out.second[static_cast<size_t>(i)]->parameter(nullptr, 1),
+                     out.second[static_cast<size_t>(i + 1)]->parameter(nullptr, 1));
+  }
+  const auto t = out.parameters(n);
+  EXPECT_NEAR(t[0], 0.0, 1e-9);
+  EXPECT_NEAR(t[3], kPi, 1e-9);
+}
+
+TEST_F(CurveScanTest, PeriodicScanCoversOnePeriodFromItsStart) {
+  auto k = unit_circle();
+  auto p = point(0, 3);
+  Pairs out(6);
+  TestScan scan(p.get(), k.get(), out.first.data(), out.second.data(), 6, ZRV2_curve_scan::kDistance);
+  const int n = scan.scan_periodic();
+  ASSERT_EQ(n, 2);
+  const auto t = out.parameters(n);
+  EXPECT_NEAR(t[0], kPi / 2, 1e-9);
+  EXPECT_NEAR(t[1], 3 * kPi / 2, 1e-9);
+  const auto range = std::minmax_element(k->samples.begin(), k->samples.end());
+  EXPECT_NEAR(*range.first, 0.15, 1e-12);
+  EXPECT_LE(*range.second, 0.15 + 2.0 * kPi + 1e-12);
+}
+
+TEST_F(CurveScanTest, DiscontinuityEndsAStep) {
+  auto k = TestCurve::straight(&state, ctx(), V(0, 0), V(1, 0));
+  k->bounded(0.0, 10.0);
+  k->discontinuities = {3.14159};
+  auto p = point(5, 1);
+  Pairs out(4);
+  TestScan scan(p.get(), k.get(), out.first.data(), out.second.data(), 4, ZRV2_curve_scan::kDistance);
+  scan.scan_bounded();
+  const auto& s = k->samples;
+  const auto at = std::find(s.begin(), s.end(), 3.14159);
+  ASSERT_NE(at, s.end());
+  // A straight curve is crossed in the point scan's largest turning step (a hundredth of the range);
+  // the step after the discontinuity starts a tolerance past it.
+  EXPECT_NEAR(*(at + 1) - *at, 0.1 + 1e-9, 1e-12);
+  EXPECT_NEAR(*(at - 1) + 0.1, 3.2, 1e-9);
+}
+
+TEST_F(CurveScanTest, CrossingScanFindsEachCrossingOnce) {
+  auto k = unit_circle();
+  k->bounded(0.0, 2.0 * kPi);
+  auto l = line(0, 0.5, 1, 0);
+  Pairs out(6);
+  TestScan scan(l.get(), k.get(), out.first.data(), out.second.data(), 6, ZRV2_curve_scan::kIntersection);
+  const int n = scan.intersect_bounded();
+  ASSERT_EQ(n, 2);
+  const auto t = out.parameters(n);
+  EXPECT_NEAR(t[0], kPi / 6, 1e-9);
+  EXPECT_NEAR(t[1], 5 * kPi / 6, 1e-9);
+  // Periodic form: the same crossings.
+  auto free_circle = unit_circle();
+  Pairs again(6);
+  TestScan periodic(l.get(), free_circle.get(), again.first.data(), again.second.data(), 6,
+                    ZRV2_curve_scan::kIntersection);
+  const int m = periodic.intersect_periodic();
+  ASSERT_EQ(m, 2);
+  EXPECT_NEAR(again.parameters(m)[0], kPi / 6, 1e-9);
+}
+
+// Two circles on the x axis: their normal pairs sit at parameters 0 and pi of each; the refinement
+// snaps both parameters there.
+class SnapScan : public ZRV2_curve_scan {
+ public:
+  using ZRV2_curve_scan::ZRV2_curve_scan;
+  int refine(ZRV2_help_point* h1, ZRV2_help_point* h2) override {
+    for (ZRV2_help_point* h : {h1, h2}) h->set_parameter(kPi * std::round(h->parameter(nullptr, 1) / kPi));
+    return 1;
+  }
+};
+
+TEST_F(CurveScanTest, CurvePairScanRecordsEachPairOnceUpToTheCount) {
+  auto a = unit_circle();
+  auto b = TestCurve::circle(&state, ctx(), V(3, 0), 1.0);
+  Pairs out(8);
+  SnapScan scan(a.get(), b.get(), out.first.data(), out.second.data(), 8, ZRV2_curve_scan::kDistance);
+  ASSERT_EQ(scan.scan_curve_pair(), 4);
+  std::vector<std::pair<double, double>> seen;
+  for (int i = 0; i < 4; ++i) {
+    seen.emplace_back(out.first[static_cast<size_t>(i)]->parameter(nullptr, 1),
+                      out.second[static_cast<size_t>(i)]->parameter(nullptr, 1));
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::unique(seen.begin(), seen.end()) - seen.begin(), 4);
+  Pairs three(3);
+  SnapScan capped(a.get(), b.get(), three.first.data(), three.second.data(), 3, ZRV2_curve_scan::kDistance);
+  EXPECT_EQ(capped.scan_curve_pair(), 3);
+}
+
+TEST_F(CurveScanTest, PublicEntriesAndBadInput) {
+  // Without curve placement members the locate operations answer 0: no pair is recorded, nothing
+  // leaks, and the walk still ends.
+  auto k = unit_circle();
+  k->bounded(0.0, 2.0 * kPi);
+  auto p = point(3, 0);
+  Pairs out(4);
+  EXPECT_EQ(p->help_scan_bounded(k.get(), out.first.data(), out.second.data(), 4, 1), 0);
+  EXPECT_EQ(zrv2_help_scan_periodic(p.get(), k.get(), out.first.data(), out.second.data(), 4, 0), 0);
+  EXPECT_EQ(p->compute_help_parameters(k.get(), out.first.data(), out.second.data(), 4, 1), 0);
+  EXPECT_EQ(zrv2_help_scan_curve_pair(k.get(), k.get(), out.first.data(), out.second.data(), 4, 1), 0);
+  // Null geometry, null arrays, no room.
+  EXPECT_EQ(p->help_scan_bounded(nullptr, out.first.data(), out.second.data(), 4, 1), 0);
+  EXPECT_EQ(zrv2_help_scan_periodic(p.get(), k.get(), nullptr, nullptr, 4, 1), 0);
+  EXPECT_EQ(p->intersect_scan_bounded(k.get(), out.first.data(), out.second.data(), 0), 0);
+  EXPECT_EQ(zrv2_intersection_step(nullptr, k.get(), 0.0, 1.0, 0.1, 1.0), 0.0);
+  // An empty range ends at once.
+  auto empty = TestCurve::straight(&state, ctx(), V(0, 0), V(1, 0));
+  empty->bounded(1.0, 1.0);
+  Pairs none(2);
+  TestScan scan(p.get(), empty.get(), none.first.data(), none.second.data(), 2, ZRV2_curve_scan::kDistance);
+  EXPECT_EQ(scan.scan_bounded(), 1);
+}
+
+}  // namespace
+}  // namespace geometry_test
