@@ -12,6 +12,7 @@
 #include "geometry/objects/distances.h"
 #include "geometry/objects/point_line_circle.h"
 #include "geometry_fixture.h"
+#include "help_pairs.h"
 #include "zrv/zrv_enums.h"
 
 namespace geometry_test {
@@ -160,29 +161,6 @@ class TestScan : public ZRV2_curve_scan {
   ZRV2_geometry* g_;
   TestCurve* k_;
   Mode mode_;
-};
-
-// Owns the help points a scan creates.
-struct Pairs {
-  explicit Pairs(int capacity) : first(static_cast<size_t>(capacity), nullptr), second(static_cast<size_t>(capacity), nullptr) {}
-  ~Pairs() {
-    for (auto* h : first) delete h;
-    for (auto* h : second) delete h;
-  }
-  std::vector<ZRV2_help_point*> first;
-  std::vector<ZRV2_help_point*> second;
-  // The curve parameters of the second array, sorted and taken into [0, 2 pi).
-  std::vector<double> parameters(int n) const {
-    std::vector<double> out;
-    for (int i = 0; i < n; ++i) {
-      double t = std::fmod(second[static_cast<size_t>(i)]->parameter(nullptr, 1), 2.0 * kPi);
-      if (t < 0.0) t += 2.0 * kPi;
-      if (t > 2.0 * kPi - 1e-9) t = 0.0;
-      out.push_back(t);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-  }
 };
 
 class CurveScanTest : public GeometryFixture {

@@ -9,27 +9,13 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/point_line_circle.h"
 #include "geometry_fixture.h"
+#include "help_pairs.h"
 #include "zrv/zrv_enums.h"
 
 namespace geometry_test {
 namespace {
 
 using V = ZRV2_vector_2d;
-
-// Owns the help points a dispatcher creates.
-struct Pairs {
-  explicit Pairs(int capacity) : first(capacity, nullptr), second(capacity, nullptr) {}
-  ~Pairs() {
-    for (auto* h : first) delete h;
-    for (auto* h : second) delete h;
-  }
-  V at(const std::vector<ZRV2_help_point*>& side, int i) const {
-    V p;
-    return side[i]->position(p, nullptr, 1);
-  }
-  std::vector<ZRV2_help_point*> first;
-  std::vector<ZRV2_help_point*> second;
-};
 
 class PairHelpTest : public GeometryFixture {
  protected:
