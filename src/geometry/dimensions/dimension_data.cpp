@@ -63,7 +63,7 @@ ZRV2_dimension_data::ZRV2_dimension_data(void* owner_handle, ZRV2_dimension* hol
     flags_ = kMayBeDirected;
   if ((first != nullptr && first->needs_regeneration()) || (second != nullptr && second->needs_regeneration()))
     flags_ |= kNeedsRegeneration;
-  if (holder != nullptr) value_ = holder->value;
+  if (holder != nullptr && std::isfinite(holder->value)) value_ = holder->value;
   non_negative_ = value_ >= -linear_resolution(context) ? 1 : 0;
 }
 
@@ -115,7 +115,7 @@ void ZRV2_dimension_data::reset_for_evaluation(int flag, int) {
 void ZRV2_dimension_data::refresh_value(int flag, ZRV2_manager_globals* context) {
   if (test_flag(kValued)) {
     if (value_holder_ != nullptr) {
-      value_ = value_holder_->value;
+      if (std::isfinite(value_holder_->value)) value_ = value_holder_->value;
     } else if (is_owned()) {
       int valid = 1;
       const double x = zrv2_dispatch_dimension_value(owner_handle_, is_profile_owned() ? 1 : 0, context, &valid);
