@@ -71,6 +71,157 @@ void cb_dimension_point_update(const double* p, void* d, void* g) {
   fd->app->help_points.push_back({fd, geo(g), {p[0], p[1]}});
 }
 
+// Dimension details.
+int cb_directed_distance(void* d, double* direction, ZRV2_g_node** line) {
+  if (!d) return 0;
+  FakeDimension* fd = dim(d);
+  ++fd->detail_queries;
+  if (fd->directed_kind == ZRV_FIXED_DIRECTION) write2(direction, fd->direction[0], fd->direction[1]);
+  if ((fd->directed_kind == ZRV_PERPENDICULAR_TO_LINE || fd->directed_kind == ZRV_PARALLEL_TO_LINE) && line)
+    *line = fd->direction_line;
+  return fd->directed_kind;
+}
+int cb_dd_alignment(void* d) {
+  if (!d) return 0;
+  ++dim(d)->detail_queries;
+  return dim(d)->dd_alignment;
+}
+int cb_dimension_alignment(void* d) {
+  if (!d) return 0;
+  ++dim(d)->detail_queries;
+  return dim(d)->alignment;
+}
+void cb_half_space(void* d, void*, void*, int* side1, int* side2) {
+  if (!d) return;
+  ++dim(d)->detail_queries;
+  if (side1) *side1 = dim(d)->half_space1;
+  if (side2) *side2 = dim(d)->half_space2;
+}
+int cb_pattern_multiplier(void* d, void*, void*) {
+  if (!d) return 0;
+  ++dim(d)->detail_queries;
+  return dim(d)->multiplier;
+}
+void cb_pattern_2d_multipliers(void* d, void*, void*, int* first, int* second) {
+  if (!d) return;
+  ++dim(d)->detail_queries;
+  if (first) *first = dim(d)->multiplier2[0];
+  if (second) *second = dim(d)->multiplier2[1];
+}
+
+// Automatic dimensioning and constraining.
+AutoReport make_auto(const char* name, int type, double value) {
+  AutoReport r;
+  r.callback = name;
+  r.type = type;
+  r.value = value;
+  return r;
+}
+void set_handles(AutoReport& r, void* g1, void* g2, void* g3 = nullptr) {
+  r.handles[0] = g1;
+  r.handles[1] = g2;
+  r.handles[2] = g3;
+}
+void set_help_points(AutoReport& r, const double* hp1, const double* hp2, double hpar1, double hpar2) {
+  const double* hp[2] = {hp1, hp2};
+  for (int i = 0; i < 2; ++i) {
+    r.has_hp[i] = hp[i] != nullptr;
+    if (hp[i]) {
+      r.hp[i][0] = hp[i][0];
+      r.hp[i][1] = hp[i][1];
+    }
+  }
+  r.hpar[0] = hpar1;
+  r.hpar[1] = hpar2;
+}
+void set_direction(AutoReport& r, const double* direction) {
+  r.has_direction = direction != nullptr;
+  if (direction) {
+    r.direction[0] = direction[0];
+    r.direction[1] = direction[1];
+  }
+}
+double record_auto(AutoReport r) {
+  FakeApplication* app = FakeApplication::current();
+  if (!app) return 0.0;
+  app->auto_reports.push_back(std::move(r));
+  return app->auto_weight;
+}
+double cb_autodim_weight(int type, double value, void* g1, void* g2, const double* hp1, const double* hp2,
+                         double hpar1, double hpar2) {
+  AutoReport r = make_auto("autodim_weight", type, value);
+  set_handles(r, g1, g2);
+  set_help_points(r, hp1, hp2, hpar1, hpar2);
+  return record_auto(std::move(r));
+}
+double cb_autodim_dir_weight(int kind, double value, void* g1, void* g2, const double* direction, void* line,
+                             const double* hp1, const double* hp2, double hpar1, double hpar2) {
+  AutoReport r = make_auto("autodim_dir_weight", kind, value);
+  set_handles(r, g1, g2);
+  set_direction(r, direction);
+  r.line = line;
+  set_help_points(r, hp1, hp2, hpar1, hpar2);
+  return record_auto(std::move(r));
+}
+void cb_automatic_dimension(int type, double value, ZRV2_g_node* G1, ZRV2_g_node* G2, void* g1, void* g2,
+                            const double* hp1, const double* hp2, double hpar1, double hpar2) {
+  AutoReport r = make_auto("automatic_dimension", type, value);
+  r.nodes[0] = G1;
+  r.nodes[1] = G2;
+  set_handles(r, g1, g2);
+  set_help_points(r, hp1, hp2, hpar1, hpar2);
+  record_auto(std::move(r));
+}
+void cb_automatic_dir_dimension(int kind, double value, ZRV2_g_node* G1, ZRV2_g_node* G2, void* g1, void* g2,
+                                const double* direction, ZRV2_g_node* G_line, void* g_line, const double* hp1,
+                                const double* hp2, double hpar1, double hpar2) {
+  AutoReport r = make_auto("automatic_dir_dimension", kind, value);
+  r.nodes[0] = G1;
+  r.nodes[1] = G2;
+  set_handles(r, g1, g2);
+  set_direction(r, direction);
+  r.line_node = G_line;
+  r.line = g_line;
+  set_help_points(r, hp1, hp2, hpar1, hpar2);
+  record_auto(std::move(r));
+}
+double cb_autocon_weight(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, void* g1, void* g2, const double* hp1,
+                         const double* hp2, double hpar1, double hpar2) {
+  AutoReport r = make_auto("autocon_weight", type, 0.0);
+  r.nodes[0] = G1;
+  r.nodes[1] = G2;
+  set_handles(r, g1, g2);
+  set_help_points(r, hp1, hp2, hpar1, hpar2);
+  return record_auto(std::move(r));
+}
+double cb_autocon_weight3(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2,
+                          void* g3) {
+  AutoReport r = make_auto("autocon_weight3", type, 0.0);
+  r.nodes[0] = G1;
+  r.nodes[1] = G2;
+  r.nodes[2] = G3;
+  set_handles(r, g1, g2, g3);
+  return record_auto(std::move(r));
+}
+void cb_automatic_constraint(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, void* g1, void* g2, const double* hp1,
+                             const double* hp2, double hpar1, double hpar2) {
+  AutoReport r = make_auto("automatic_constraint", type, 0.0);
+  r.nodes[0] = G1;
+  r.nodes[1] = G2;
+  set_handles(r, g1, g2);
+  set_help_points(r, hp1, hp2, hpar1, hpar2);
+  record_auto(std::move(r));
+}
+void cb_automatic_constraint3(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2,
+                              void* g3) {
+  AutoReport r = make_auto("automatic_constraint3", type, 0.0);
+  r.nodes[0] = G1;
+  r.nodes[1] = G2;
+  r.nodes[2] = G3;
+  set_handles(r, g1, g2, g3);
+  record_auto(std::move(r));
+}
+
 // Output.
 void cb_transform(const double* m, void* g) {
   if (!g || !m) return;
@@ -140,6 +291,27 @@ FakeApplication::~FakeApplication() {
 void FakeApplication::enable_circle_options() {
   table_.circle_allow_inversion = cb_circle_allow_inversion;
   table_.circle_allow_zero_radius = cb_circle_allow_zero_radius;
+}
+
+void FakeApplication::enable_dimension_details() {
+  table_.directed_distance = cb_directed_distance;
+  table_.dd_alignment = cb_dd_alignment;
+  table_.dimension_alignment = cb_dimension_alignment;
+  table_.dimension_half_space = cb_half_space;
+  table_.equal_distance_half_space = cb_half_space;
+  table_.pattern_multiplier = cb_pattern_multiplier;
+  table_.pattern_2d_multipliers = cb_pattern_2d_multipliers;
+}
+
+void FakeApplication::enable_automatic_reports() {
+  table_.autodim_weight = cb_autodim_weight;
+  table_.autodim_dir_weight = cb_autodim_dir_weight;
+  table_.automatic_dimension = cb_automatic_dimension;
+  table_.automatic_dir_dimension = cb_automatic_dir_dimension;
+  table_.autocon_weight = cb_autocon_weight;
+  table_.autocon_weight3 = cb_autocon_weight3;
+  table_.automatic_constraint = cb_automatic_constraint;
+  table_.automatic_constraint3 = cb_automatic_constraint3;
 }
 
 void FakeApplication::build_table() {
@@ -230,6 +402,7 @@ void FakeApplication::clear_reports() {
   erased.clear();
   debug_messages.clear();
   help_points.clear();
+  auto_reports.clear();
   abort_polls = 0;
 }
 

@@ -44,6 +44,16 @@ struct FakeDimension {
   FakeGeometry* second = nullptr;     // null for dimensions on one geometry
   bool has_help_point = false;        // dimension_point answers help_point when set
   double help_point[2] = {0.0, 0.0};
+  // Answered once enable_dimension_details() has filled their slots:
+  int directed_kind = 0;              // directed_distance (ZRV_NOT_DIRECTED ...)
+  double direction[2] = {1.0, 0.0};   // written for ZRV_FIXED_DIRECTION
+  ZRV2_g_node* direction_line = nullptr;  // written for the line kinds
+  int dd_alignment = 0;               // ZRV_ALIGNMENT_* of a directed distance
+  int alignment = 0;                  // dimension_alignment (ZRV_ALIGNMENT_*)
+  int half_space1 = 0, half_space2 = 0;   // dimension_half_space / equal_distance_half_space
+  int multiplier = 0;                 // pattern_multiplier
+  int multiplier2[2] = {0, 0};        // pattern_2d_multipliers
+  int detail_queries = 0;             // calls of the slots above
 };
 
 struct TransformReport {
@@ -69,6 +79,21 @@ struct DebugReport {
   int kind;
   std::string text1;
   std::string text2;
+};
+// One automatic-dimensioning or automatic-constraining call (weights and proposals).
+struct AutoReport {
+  std::string callback;               // "autodim_weight", "automatic_dir_dimension" ...
+  int type = 0;                       // constraint type or directed kind
+  double value = 0.0;
+  ZRV2_g_node* nodes[3] = {nullptr, nullptr, nullptr};
+  void* handles[3] = {nullptr, nullptr, nullptr};
+  bool has_direction = false;
+  double direction[2] = {0.0, 0.0};
+  ZRV2_g_node* line_node = nullptr;
+  void* line = nullptr;
+  bool has_hp[2] = {false, false};
+  double hp[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
+  double hpar[2] = {0.0, 0.0};
 };
 struct HelpPointReport {
   FakeDimension* dimension;
@@ -97,6 +122,16 @@ class FakeApplication {
   // Fills the circle_allow_inversion and circle_allow_zero_radius slots (empty otherwise), answering
   // each geometry's allow_inversion / allow_zero_radius. Call before register_with().
   void enable_circle_options();
+  // Fills the dimension detail slots (directed_distance, dd_alignment, dimension_alignment, the two
+  // half-space questions, the pattern multipliers), answering from each FakeDimension. Call before
+  // register_with().
+  void enable_dimension_details();
+  // Fills the automatic dimensioning and constraining slots (weights and proposals), recorded in
+  // auto_reports; weights answer auto_weight. The calls carry no system handle: they go to the current
+  // application.
+  void enable_automatic_reports();
+  double auto_weight = 0.0;
+  std::vector<AutoReport> auto_reports;
 
   // Registers the table with the system and remembers the handle for the system-level callbacks.
   // Returns the result of ZRV_register_frustum_functions.

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "foundation/newton/bound.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
@@ -68,7 +70,6 @@ int ZRV2_bound_status::at_upper_limit(ZRV2_geometry* geometry) const {
 }
 
 int ZRV2_bound_status::half_space() const {
-  // PROVISIONAL: the dimension data class (constraint kind, alignment attribute 2) is not built yet;
-  // every status answers -1, the answer for data that is not a distance constraint.
-  return -1;
+  if (data == nullptr || data->kind != DISTANCE) return -1;
+  return data->alignment_attribute(2);
 }
