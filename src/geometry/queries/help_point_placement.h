@@ -24,7 +24,8 @@ enum ZRV2_placement_code : int {
 };
 
 // Cyclic counter: runs 1, 2, ..., period, 1, ...
-struct ZRV2_cyclic_counter {
+class ZRV2_cyclic_counter {
+ public:
   std::int32_t position = 1;
   std::int32_t period = 10;
   std::int32_t restart_position = 1;
