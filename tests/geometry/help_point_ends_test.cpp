@@ -4,6 +4,7 @@
 
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/point_line_circle.h"
+#include "geometry/queries/help_point_placement.h"
 #include "geometry_fixture.h"
 #include "zrv/zrv_enums.h"
 
@@ -96,6 +97,22 @@ TEST_F(HelpPointEndsTest, TwoPointStatusSeesEitherEndAndPendingIgnoresTheOwner) 
   V at;
   data.help_point_position_on(at, circle2.get());
   expect_near(at, 2.0, 0.0);
+}
+
+}  // namespace
+}  // namespace geometry_test
+
+namespace geometry_test {
+namespace {
+
+TEST_F(HelpPointEndsTest, SetHelpParameterOnlyWhereTheDataHasAHelpPoint) {
+  zrv_test::FakeDimension* d = app.add_dimension(ZRV_DISTANCE, 3.0, fc, fp, "d");
+  ZRV2_one_dimension_point data(d, nullptr, DISTANCE, ctx(), circle.get(), 0, point.get());
+  zrv2_set_help_parameter(point.get(), &data, 0.5);  // no help point on the point: nothing
+  EXPECT_EQ(data.first_end().placed, 0);
+  zrv2_set_help_parameter(circle.get(), &data, 0.5);
+  EXPECT_EQ(data.first_end().placed, 1);
+  zrv2_set_help_parameter(circle.get(), nullptr, 0.5);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/relations.h"
@@ -89,4 +90,9 @@ bool zrv2_help_points_agree(ZRV2_geometry* geometry, const ZRV2_help_point* h1, 
            std::fabs(d - 2.0 * kPi) < kOneDegree;
   }
   return false;
+}
+
+void zrv2_set_help_parameter(ZRV2_geometry* geometry, ZRV2_dimension_data* data, double parameter) {
+  if (geometry == nullptr || data == nullptr || data->has_help_point_on(geometry) == 0) return;
+  data->set_help_parameter_on(geometry, parameter);
 }

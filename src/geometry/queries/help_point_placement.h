@@ -55,15 +55,5 @@ int zrv2_set_two_help_parameters(ZRV2_help_point* h1, ZRV2_help_point* h2, doubl
 // parameters are within one degree, directly or across 2 pi; any other kind (or null input) no.
 bool zrv2_help_points_agree(ZRV2_geometry* geometry, const ZRV2_help_point* h1, const ZRV2_help_point* h2);
 
-// The position of the dimension's help point on the geometry (the reference point when it has none),
-// read through a temporary help point.
-ZRV2_vector_2d& zrv2_dimension_point_position(ZRV2_vector_2d& out, ZRV2_geometry* geometry,
-                                              ZRV2_dimension_data* data);
 // Sets the parameter of the data's help point on the geometry when it has one; else nothing.
 void zrv2_set_help_parameter(ZRV2_geometry* geometry, ZRV2_dimension_data* data, double parameter);
-
-// Places the help points of data 1 (G0-G1), data 2 (G1-G3) and data 3 (G2-G3); true only when all three
-// codes are 3 and the help points on G1, on G3, and on G0 against G2 (judged by G0's kind) agree.
-bool zrv2_three_tangencies_consistent(ZRV2_geometry* g0, ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* g3,
-                                      ZRV2_dimension_data* data1, ZRV2_dimension_data* data2,
-                                      ZRV2_dimension_data* data3, int flags1, int flags2, int flags3);
