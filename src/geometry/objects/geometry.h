@@ -530,6 +530,16 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // The pair test of the automatic equal-distance table.
   bool is_related_pair(ZRV2_geometry* other);
 
+  // ---- Predicates kept with the dimension data (geometry/dimensions/dimension_data.cpp) ----
+  // Kinds POINT, CIRCLE, ELLIPSE, PARAMETRIC, SPLINE, CONIC, FIXED_RADIUS_CIRCLE, OFFSET_PARAMETRIC,
+  // OFFSET_ELLIPSE.
+  bool allows_directed_distance();
+  // Whether this geometry (or its base curve) and `other` stand for the same end of a constraint:
+  // by application pointer, else by profile handle, else by underlying geometry.
+  bool same_end_geometry(ZRV2_geometry* other);
+  // Whether the constraint acts at an end point of this geometry and `other`, by the data's kind.
+  bool is_end_point_constraint(const ZRV2_dimension_data* data, ZRV2_geometry* other);
+
   // ---- Variable classification of the equation rows (numeric/variable_kind.cpp) ----
   // Code of variable i of a row type (1-3), read from the reference kind; -1 for none. Codes 3 and 4
   // are angular.

@@ -3,6 +3,7 @@
 // handle, the geometries' application handles and the context. Curve parameters are mapped between
 // the profile parameterisation of geometry A and the solver's, whichever side answered.
 
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/owner_queries.h"
 #include "geometry/queries/owner_queries_common.h"
@@ -30,9 +31,10 @@ bool dimension_callable(ZRV2_dimension_owner owner, ZRV2_manager_globals* contex
 
 }  // namespace
 
-// PROVISIONAL: the dimension data record does not exist yet, so its owner handle and profile bit
-// cannot be read; until it does every dimension reads as ownerless and the routines ask nobody.
-ZRV2_dimension_owner zrv2_dimension_owner_of(const ZRV2_dimension_data*) { return ZRV2_dimension_owner{}; }
+ZRV2_dimension_owner zrv2_dimension_owner_of(const ZRV2_dimension_data* data) {
+  if (data == nullptr) return ZRV2_dimension_owner{};
+  return ZRV2_dimension_owner{data->owner_handle(), data->is_profile_owned()};
+}
 
 double zrv2_parameter_to_profile(ZRV2_geometry* curve, double parameter) {
   ZRV2_hxb_provider* p = zrv2_provider(context_of(curve));
