@@ -135,5 +135,31 @@ TEST_F(MeasureDataTest, HelpPointSideTestsWithoutHelpPoints) {
   EXPECT_FALSE(c->zero_radius_tangency_satisfied(l.get(), tangency.get()));
 }
 
+TEST_F(MeasureDataTest, DirectedDistanceTakesTheNearerExtremeSignedByTheAlignment) {
+  auto p = point(0, 0);
+  auto c = circle(10, 0, 3);
+  auto d = data(DISTANCE, 7.0, p.get(), c.get());
+  const struct {
+    double ux;
+    int sense;
+    double expected;
+  } cases[] = {
+      {1, 0, 7}, {1, 1, 7}, {1, 2, -7}, {1, 3, 7}, {-1, 0, 7}, {-1, 1, -7}, {-1, 2, 7},
+  };
+  for (const auto& k : cases) {
+    d->set_direction_sense(k.sense);
+    double out = 0.0;
+    EXPECT_EQ(p->directed_distance_to(c.get(), d.get(), V(k.ux, 0), out), 1);
+    EXPECT_NEAR(out, k.expected, 1e-12) << k.ux << " sense " << k.sense;
+  }
+  V a, b;
+  EXPECT_EQ(zrv2_directed_extreme_points(p.get(), c.get(), d.get(), V(2, 0), a, b), 1);
+  EXPECT_NEAR(b.x, 7.0, 1e-12);
+  // A line has no extreme along a direction.
+  auto l = line(0, 0, 0, 1);
+  double out = 0.0;
+  EXPECT_EQ(l->directed_distance_to(c.get(), d.get(), V(1, 0), out), 0);
+}
+
 }  // namespace
 }  // namespace geometry_test
