@@ -594,9 +594,6 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   int direction_quadrant(ZRV2_geometry* other);
   // 1 / 2 parallel same / opposite sense, -1 / -2 perpendicular with cross >= 0 / < 0, else 0.
   int direction_relation(ZRV2_geometry* other);
-  // Whether the dimension holds between this geometry and other (exchanged when end_selector is 0).
-  bool dimension_satisfied(ZRV2_geometry* other, ZRV2_dimension_data* data, int flags, int end_selector,
-                           int unsigned_flag);
   // Signed distance of this circle from other (not inverted: (s2 r - s3 d)(-s2)).
   double circle_signed_distance(ZRV2_geometry* other, int flags, int inverted);
   // Projections along the unit direction u of this geometry's extremes: 1 when written.
@@ -611,7 +608,6 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   bool help_points_same_side(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data,
                              ZRV2_dimension_data* second_data);
   bool zero_radius_tangency_satisfied(ZRV2_geometry* other, ZRV2_dimension_data* data);
-  bool curve_circle_side_flip(ZRV2_geometry* other, ZRV2_dimension_data* data);
 
  protected:
   // Tolerances read from the links (0 without a context or solve state).

@@ -32,21 +32,6 @@ double zrv2_measure_direction_angle(ZRV2_geometry* g1, ZRV2_geometry* g2);
 // Vector from g1's reference point to g2's.
 ZRV2_vector_2d& zrv2_reference_point_offset(ZRV2_vector_2d& out, ZRV2_geometry* g1, ZRV2_geometry* g2);
 
-// ---- Measurement through help points ----
-// The dimension's current value through temporary help points (or a resolve record when there are
-// none and the flags are 0, or both are lines); true when it wrote a measured value. A failed
-// placement answers false. Code 1 or 2 placements give a negative distance (opposite side).
-bool zrv2_measure_dimension_value(double& out, ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data,
-                                  int flags, int trust, double given);
-// As zrv2_measure_dimension_value, reversing the circle signs first when the curve-circle side flip
-// holds for the pair (the output is then negated).
-bool zrv2_measure_dimension_value_flipped(double& out, ZRV2_geometry* g1, ZRV2_geometry* g2,
-                                          ZRV2_dimension_data* data, int flags);
-// Distance between the help points (g1 and g2 exchanged when end_selector is 0). A failed placement
-// answers -lin and an unsupported pair -(lin / ang); both set *failed to 1 (else 0). failed may be null.
-double zrv2_measure_help_point_distance(int flags, ZRV2_geometry* g1, ZRV2_geometry* g2, int end_selector,
-                                        ZRV2_dimension_data* data, int* failed = nullptr);
-
 // ---- Signed residuals (s1, s2, s3 decoded from the flags; r a circle's radius, transformed) ----
 double zrv2_signed_residual(double measured, double second, double target, int flags, int inverted);
 // r = 0 unless g is a circle kind.
@@ -58,11 +43,6 @@ double zrv2_signed_radius_residual(ZRV2_geometry* circle, double x, double y, in
 // projections differ least. 1 when both gave extremes.
 int zrv2_directed_extreme_points(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data,
                                  const ZRV2_vector_2d& direction, ZRV2_vector_2d& p1, ZRV2_vector_2d& p2);
-
-// ---- Side tests ----
-// 0 for COINCIDENT and satisfied zero-radius tangencies; else whether a resolve record's view of the
-// sides differs from the data's alignment attribute named by the selector.
-int zrv2_half_space_changed(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data, int selector);
 
 // ---- Small functions ----
 bool zrv2_not_both_points(ZRV2_geometry* g1, ZRV2_geometry* g2);
