@@ -191,6 +191,11 @@ class ZRV2_dimension_data : public ZRV2_dimension_base {
   int set_alignment_attribute(int value, int apply, int index);
   // The current half space, or 3 - it while bit 22 is set.
   int oriented_half_space() const;
+  // The code with s3 flipped while bit 22 (reversed) is set (geometry/analysis/alignment_from_positions.cpp).
+  int effective_alignment_code(int code) const;
+  // PARALLEL and PERPENDICULAR measure as ANGLE; COINCIDENT, TANGENT, NORMAL as DISTANCE
+  // (geometry/queries/measure_targets.cpp).
+  int measured_kind() const;
   int base_half_space() const { return base_half_space_; }
   int current_half_space() const { return current_half_space_; }
   // Flag bits 6-8 from an owner alignment answer (ZRV_ALIGNMENT_*); unknown answers change nothing.

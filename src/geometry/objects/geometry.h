@@ -596,6 +596,36 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   void major_radius_change_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
   void minor_radius_change_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
 
+  // ---- Alignment from the current positions (geometry/analysis/alignment_codes.cpp) ----
+  // Alignment code of a constraint between this geometry (first) and other: 0 when neither is a
+  // circle; the circle relation without help points; else the explicit code of the help points.
+  int circle_alignment_code(ZRV2_geometry* other, ZRV2_dimension_data* data);
+
+  // ---- Measuring (geometry/queries/measure*.cpp); see geometry/queries/measure.h ----
+  // The value of a constraint kind between this geometry and other, without help points. *failed
+  // (may be null) is set to 1 when the pair could not be measured (the answer is then 0), else 0.
+  double measure_dimension(ZRV2_geometry* other, int kind, const ZRV2_vector_2d* direction,
+                           int* failed = nullptr);
+  bool can_measure(ZRV2_geometry* other, int kind);
+  // 1-4 by the signs of dot and cross of the two reference directions (tolerance ang).
+  int direction_quadrant(ZRV2_geometry* other);
+  // 1 / 2 parallel same / opposite sense, -1 / -2 perpendicular with cross >= 0 / < 0, else 0.
+  int direction_relation(ZRV2_geometry* other);
+  // Signed distance of this circle from other (not inverted: (s2 r - s3 d)(-s2)).
+  double circle_signed_distance(ZRV2_geometry* other, int flags, int inverted);
+  // Projections along the unit direction u of this geometry's extremes: 1 when written.
+  int extreme_projections(ZRV2_dimension_data* data, const ZRV2_vector_2d& u, double& first, double& second,
+                          int& count);
+  int extreme_points(ZRV2_dimension_data* data, const ZRV2_vector_2d& u, ZRV2_vector_2d& first,
+                     ZRV2_vector_2d& second, int& count);
+  // (other's extreme - this extreme) along the direction, signed by the directed alignment.
+  int directed_distance_to(ZRV2_geometry* other, ZRV2_dimension_data* data, const ZRV2_vector_2d& direction,
+                           double& out);
+  bool help_points_opposed(ZRV2_geometry* other_circle, ZRV2_dimension_data* data);
+  bool help_points_same_side(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data,
+                             ZRV2_dimension_data* second_data);
+  bool zero_radius_tangency_satisfied(ZRV2_geometry* other, ZRV2_dimension_data* data);
+
  protected:
   // Tolerances read from the links (0 without a context or solve state).
   double linear_resolution() const;
