@@ -2,6 +2,7 @@
 // dimension variants and the application-only routines.
 
 #include "geometry/queries/owner_queries.h"
+#include "numeric/equation.h"
 #include "geometry/queries/owner_queries_common.h"
 #include "interface/callback_wrappers.h"
 #include "interface/option_table.h"
@@ -271,6 +272,8 @@ int zrv2_dispatch_run_multiple_tasks(ZRV2_manager_globals* context, int n, ZRV2_
   return can_call(context) ? ZRV_run_multiple_tasks(context, n, tasks) : ZRV_F_OUTCOME_NOT_REGISTERED;
 }
 
-// PROVISIONAL: the equation record of the equation rows does not exist yet; until it does no
-// equation has a readable handle, so every equation routine asks nobody.
-ZRV2_equation_owner zrv2_equation_owner_of(const ZRV2_equation*) { return ZRV2_equation_owner{}; }
+// The equation's handle and flag byte.
+ZRV2_equation_owner zrv2_equation_owner_of(const ZRV2_equation* equation) {
+  if (equation == nullptr) return ZRV2_equation_owner{};
+  return ZRV2_equation_owner{equation->handle, equation->flags};
+}

@@ -1,0 +1,294 @@
+#include "nodes/e_node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "debug/warning.h"
+#include "geometry/queries/owner_queries.h"
+#include "interface/callback_wrappers.h"
+#include "interface/manager_globals.h"
+#include "interface/option_table.h"
+#include "nodes/geometry_node.h"
+#include "zrv/zrv_enums.h"
+
+// ---- curve-function link ----
+
+ZRV2_cf_node::ZRV2_cf_node(ZRV2_e_node* equation, ZRV2_ap_node_list* list, std::uint32_t* pool,
+                           double coefficient_, double* variable_slot)
+    : ZRV2_ap_node(equation, list, pool), coefficient(coefficient_), variable(variable_slot) {
+  if (equation != nullptr) equation->push_term(this);
+}
+
+ZRV2_e_node* ZRV2_cf_node::equation_node() const {
+  return linked_node != nullptr ? linked_node->to_e_node() : nullptr;
+}
+
+void ZRV2_cf_node::erase() {
+  if (ZRV2_e_node* e = equation_node()) e->release_variable_link(this);
+  ZRV2_ap_node::erase();
+}
+
+int ZRV2_cf_node::derivative(double* out) {
+  if (out == nullptr) return 0;
+  ZRV2_e_node* e = equation_node();
+  if (e == nullptr || e->is_linear()) {
+    *out = coefficient;
+    return 1;
+  }
+  const ZRV2_equation& eq = *e->equation;
+  ZRV2_manager_globals* context = e->kit_context();
+  if (!eq.has_handle() || eq.is_profile_owned() || context == nullptr) return 0;
+  ZRV2_g_node* g = owner_node();
+  void* variable_handle = g != nullptr ? g->application_pointer() : nullptr;
+  // PROVISIONAL: the term handle belongs to the variable g_node's term record, not built; none is passed.
+  return ZRV_equation_derivative_value(eq.handle, variable_handle, nullptr, out, context) == ZRV_EQUATION_OK ? 1 : 0;
+}
+
+double ZRV2_cf_node::term_value() const { return coefficient * (variable != nullptr ? *variable : 0.0); }
+
+double zrv2_cf_node_value(const ZRV2_cf_node* link) { return link != nullptr ? link->coefficient : 0.0; }
+
+double zrv2_variable_value(const ZRV2_cf_node* link) {
+  return link != nullptr && link->variable != nullptr ? *link->variable : 0.0;
+}
+
+void zrv2_set_variable_value(ZRV2_cf_node* link, double value) {
+  if (link != nullptr && link->variable != nullptr) *link->variable = value;
+}
+
+// ---- equation node ----
+
+ZRV2_e_node::ZRV2_e_node(ZRV2_node_list* list, double constant)
+    : ZRV2_v_node(list, nullptr), equation(std::make_unique<ZRV2_equation>(constant)) {}
+
+ZRV2_e_node::ZRV2_e_node(ZRV2_node_list* list, double, std::unique_ptr<ZRV2_equation> equation_)
+    : ZRV2_v_node(list, nullptr),
+      equation(equation_ != nullptr ? std::move(equation_) : std::make_unique<ZRV2_equation>(0.0)) {}
+
+ZRV2_e_node::ZRV2_e_node(ZRV2_node_list* list, double constant, void* handle)
+    : ZRV2_v_node(list, nullptr), equation(std::make_unique<ZRV2_equation>(constant, handle)) {}
+
+ZRV2_e_node::ZRV2_e_node(ZRV2_node_list* list, void* handle, int profile, ZRV2_manager_globals* context_)
+    : ZRV2_v_node(list, nullptr), equation(std::make_unique<ZRV2_equation>(0.0, handle)), context(context_) {
+  if (profile != 0) {
+    equation->type = ZRV2_equation::kLinear;
+    equation->flags |= ZRV2_equation::kProfileOwned;
+  } else {
+    equation->type = zrv2_dispatch_equation_type(handle, 0, context_);
+  }
+}
+
+ZRV2_e_node::~ZRV2_e_node() = default;
+
+double ZRV2_e_node::linear_resolution() const { return context != nullptr ? context->linear_resolution : 1e-8; }
+double ZRV2_e_node::angular_resolution() const { return context != nullptr ? context->angular_resolution : 1e-11; }
+double ZRV2_e_node::relative_tolerance() const {
+  return context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+}
+
+void ZRV2_e_node::erase() {
+  while (!variable_terms.empty()) {
+    ZRV2_cf_node* link = variable_terms.back();
+    const std::size_t before = variable_terms.size();
+    link->erase();
+    if (variable_terms.size() == before) variable_terms.pop_back();  // a link that did not know us
+  }
+  parameter_links.clear();  // PROVISIONAL: help-point terms (pncf nodes) are not built; none can be held.
+  // PROVISIONAL: the system's second equation list and its erasing-node notice are not built.
+  if (!not_in_main_list()) notify_erased();
+  equation.reset();
+  attachment_owner.reset();
+  ZRV2_v_node::erase();
+}
+
+void ZRV2_e_node::set_application_pointer(void* pointer) { equation->set_handle(pointer); }
+
+void ZRV2_e_node::report_status_change(int, ZRV2_manager_globals* context_, int use_first) {
+  const int old_status = use_first != 0 ? saved_public_status : saved_public_status_2;
+  if (old_status == public_status) return;
+  equation->report_status(old_status, public_status, context_ != nullptr ? context_ : context);
+}
+
+void ZRV2_e_node::report_satisfied_status() {
+  if (equation->is_profile_owned()) return;
+  // PROVISIONAL: the satisfaction status code is the evaluation driver's; the public status stands for it.
+  zrv2_dispatch_e_satisfied_status(public_status, zrv2_equation_owner_of(equation.get()), context);
+}
+
+void ZRV2_e_node::reset_for_evaluation(int argument) {
+  e_flags = 0;
+  activate_all_terms();
+  ZRV2_v_node::reset_for_evaluation(argument);
+}
+
+void ZRV2_e_node::notify_erased() {
+  if (context == nullptr) return;
+  ZRV_erased_node(ZRV_E_NODE, this, equation != nullptr ? equation->handle : nullptr, context);
+}
+
+int ZRV2_e_node::release_variable_link(ZRV2_ap_node* link) {
+  auto it = std::find(variable_terms.begin(), variable_terms.end(), link);
+  if (it == variable_terms.end()) return 0;
+  variable_terms.erase(it);
+  return 1;
+}
+
+int ZRV2_e_node::release_with_status(int) {
+  for (ZRV2_cf_node* link : variable_terms) link->deactivate();
+  set_status(RESOLVED, 0);
+  return 1;
+}
+
+void ZRV2_e_node::activate_all_terms() {
+  for (ZRV2_cf_node* link : variable_terms) link->activate();
+}
+
+int ZRV2_e_node::residual(double* out) {
+  if (out == nullptr) return 0;
+  if (!is_linear()) {
+    if (equation->value(out, context) == 0) return 0;
+    return 1;
+  }
+  double sum = equation->constant_value(context);
+  for (std::size_t i = 0; i < term_count(); ++i) sum += zrv2_cf_node_value(term(i)) * zrv2_variable_value(term(i));
+  *out = sum;
+  return 1;
+}
+
+double ZRV2_e_node::residual_value() {
+  double r = 0.0;
+  residual(&r);
+  return r;
+}
+
+int ZRV2_e_node::current_value_of(ZRV2_cf_node* link, double* out) {
+  if (link == nullptr || out == nullptr) return 0;
+  if (std::find(variable_terms.begin(), variable_terms.end(), link) == variable_terms.end()) return 0;
+  if (!is_linear()) {
+    // PROVISIONAL: dimension-driven variables are not built; every variable uses the kit tolerances.
+    ZRV2_solve_1_var problem(link, this, relative_tolerance(), angular_resolution());
+    ZRV2_newtraph_1D engine(&problem);
+    const int mode = context != nullptr && context->option(ZRV2_option_table::MINIMIZE_HELP_PARAMETER_CHANGE) ==
+                                               ZRV_OP_MINIMIZE_HELP_PARAMETER_CHANGE_ON
+                         ? 1
+                         : 0;
+    return engine.solve(*out, zrv2_variable_value(link), 0, context, mode);
+  }
+  const double a = zrv2_cf_node_value(link);
+  if (!(std::abs(a) >= angular_resolution())) return 0;
+  double sum = equation->constant_value(context);
+  for (std::size_t i = 0; i < term_count(); ++i)
+    if (term(i) != link) sum += zrv2_cf_node_value(term(i)) * zrv2_variable_value(term(i));
+  const double value = -sum / a;
+  if (!std::isfinite(value)) return 0;
+  *out = value;
+  return 1;
+}
+
+int ZRV2_e_node::equation_consistent() {
+  // PROVISIONAL: variable nodes and their driving constraints are not built; with terms on a linear
+  // equation the geometry node cannot be shown to be a variable node.
+  if (variable_terms.empty() || !is_linear()) return 1;
+  return 0;
+}
+
+void ZRV2_e_node::release_unmoved_ends() {
+  for (ZRV2_cf_node* link : std::vector<ZRV2_cf_node*>(variable_terms)) {
+    ZRV2_g_node* g = link->owner_node();
+    if (g == nullptr || g->status != RESOLVED) link->deactivate();
+  }
+}
+
+void ZRV2_e_node::requeue_moved_end() {
+  for (ZRV2_cf_node* link : variable_terms) {
+    ZRV2_g_node* g = link->owner_node();
+    if (g != nullptr && g->status != RESOLVED) g->requeue_for_resolution();
+  }
+}
+
+int ZRV2_e_node::has_active_variable() {
+  if (!is_linear() || variable_terms.empty()) return 0;
+  for (ZRV2_cf_node* link : variable_terms) {
+    ZRV2_g_node* g = link->owner_node();
+    if (g != nullptr && g->dof_class() > 0) return 1;
+  }
+  return 0;
+}
+
+int ZRV2_e_node::first_variable_open() { return variable_terms.empty() || term(0)->is_active() ? 1 : 0; }
+
+double ZRV2_e_node::largest_term() {
+  double largest = std::abs(equation->constant_value(context));
+  for (ZRV2_cf_node* link : variable_terms) largest = std::max(largest, std::abs(link->term_value()));
+  return largest;
+}
+
+int ZRV2_e_node::check_satisfied(ZRV2_manager_globals*, int report_mode) { return check_satisfied_in_mode(0, report_mode); }
+
+int ZRV2_e_node::check_satisfied_in_mode(int mode, int report_mode) {
+  // PROVISIONAL: substitute geometry nodes and the system's special-node records are not built.
+  double r = 0.0;
+  const int ok = residual(&r);
+  double tolerance = linear_resolution();
+  if (has_active_variable()) {
+    const double g = 10.0 * relative_tolerance() * largest_term();
+    tolerance = mode == 4 ? g : std::max(angular_resolution(), g);
+  }
+  const bool satisfied = ok != 0 && tolerance > std::abs(r);
+  if (!satisfied && report_mode == 2) zrv2_print_warning("Internal e_node not satisfied");
+  return satisfied ? 1 : 0;
+}
+
+int ZRV2_e_node::is_satisfied_or_exempt() {
+  if (!is_linear()) return 0;
+  if (has_active_variable()) return 1;
+  if ((equation->flags & ZRV2_equation::kConstantCached) != 0)
+    return std::abs(equation->constant_value(context)) <= linear_resolution() ? 1 : 0;
+  return 0;
+}
+
+void ZRV2_e_node::invalidate_status(int change_kind) {
+  change_code = change_kind;
+  equation->report_status(public_status, D_UNKNOWN, context);
+  saved_public_status = public_status = D_UNKNOWN;
+}
+
+double ZRV2_e_node::term_scale() {
+  if (!is_linear()) return 10.0;
+  double s = 0.0;
+  for (ZRV2_cf_node* link : variable_terms) {
+    const double product = std::abs(link->term_value());
+    if (product != 0.0) s += std::max(1.0, product);
+  }
+  return std::sqrt(s + std::max(1.0, std::abs(equation->constant_value(context))));
+}
+
+bool ZRV2_e_node::free_variables() {
+  // PROVISIONAL: variable nodes and their classification flags are not built; no term can be shown
+  // to lie on a free variable.
+  return false;
+}
+
+int ZRV2_e_node::reporting_state(int check) {
+  if (public_status != D_SOLVED) return 0;
+  return check != 0 ? check_satisfied_in_mode(0, 0) : 1;
+}
+
+// ---- one-variable problem ----
+
+int ZRV2_solve_1_var::evaluate(double& f, double& df, double x) {
+  zrv2_set_variable_value(link, x);
+  if (node->residual(&f) == 0) return 0;
+  if (link->derivative(&df) == 0) return 0;
+  return df != 0.0 ? 1 : 0;
+}
+
+int ZRV2_solve_1_var::bound_handler(ZRV2_SI_bound_handler** handler) {
+  if (handler != nullptr) *handler = nullptr;
+  return 0;
+}
+
+int ZRV2_solve_1_var::max_step(double&) {
+  // PROVISIONAL: the variable's driving constraint is not built; no angular limit applies.
+  return 0;
+}

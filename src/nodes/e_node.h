@@ -1,0 +1,145 @@
+#pragma once
+// ZRV2_e_node: a value node holding an equation over variable geometry nodes. A linear equation is
+// a constant term plus a sum of coefficient x variable value; a non-linear one is evaluated by the
+// application. Each variable term is a curve-function link (ZRV2_cf_node) in the variable geometry
+// node's link list. An equation with one unknown is solved for it: linear directly, non-linear by
+// the one-variable Newton engine.
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/newton/newtraph_1d.h"
+#include "nodes/ap_node.h"
+#include "nodes/v_node.h"
+#include "numeric/equation.h"
+
+class ZRV2_e_node;
+class ZRV2_pncf_node;
+
+// Curve-function link: one variable term of an equation, kept in the variable's link list.
+// PROVISIONAL: the variable geometry node and its value store are not built; the term reads and
+// writes the variable's value through the slot given at construction (null: the value is 0).
+class ZRV2_cf_node : public ZRV2_ap_node {
+ public:
+  // Links the term at the front of `list` and pushes it onto the equation's term stack.
+  ZRV2_cf_node(ZRV2_e_node* equation, ZRV2_ap_node_list* list, std::uint32_t* pool, double coefficient_,
+               double* variable_slot);
+  // Takes the term off the equation's stack, then unlinks and deletes it.
+  void erase() override;
+  // d(residual)/d(variable): the coefficient for a linear equation, else the application's derivative.
+  virtual int derivative(double* out);
+  double term_value() const;
+  ZRV2_e_node* equation_node() const;
+
+  double coefficient;
+  double* variable = nullptr;  // not owned
+};
+
+// The coefficient of the term.
+double zrv2_cf_node_value(const ZRV2_cf_node* link);
+// The current value of the term's variable.
+double zrv2_variable_value(const ZRV2_cf_node* link);
+void zrv2_set_variable_value(ZRV2_cf_node* link, double value);
+
+class ZRV2_e_node : public ZRV2_v_node {
+ public:
+  ZRV2_e_node(ZRV2_node_list* list, double constant);
+  // Takes over `equation_` (the constant is ignored).
+  ZRV2_e_node(ZRV2_node_list* list, double constant, std::unique_ptr<ZRV2_equation> equation_);
+  ZRV2_e_node(ZRV2_node_list* list, double constant, void* handle);
+  // For an application or profile equation handle: without the profile flag the type is asked
+  // through equation_type; with it the equation is linear and profile-owned.
+  ZRV2_e_node(ZRV2_node_list* list, void* handle, int profile, ZRV2_manager_globals* context);
+  ~ZRV2_e_node() override;
+
+  // ---- node slots ----
+  void erase() override;
+
+  // ---- value-node slots ----
+  void set_application_pointer(void* pointer) override;
+  void report_status_change(int status_version, ZRV2_manager_globals* context, int use_first) override;
+  void report_satisfied_status() override;
+  void reset_for_evaluation(int argument) override;
+  void notify_erased() override;
+  int release_variable_link(ZRV2_ap_node* link) override;
+  int release_with_status(int status) override;
+  int equation_count() override { return 1; }
+  ZRV2_e_node* to_e_node() override { return this; }
+  int residual(double* out) override;
+  double residual_value() override;
+  // The value of the term's variable (`link` is the term) that satisfies the equation; 1, or 0 when
+  // there is none.
+  int current_value_of(ZRV2_cf_node* link, double* out);
+  int equation_unsolved() override { return is_linear() ? 0 : 1; }
+  int equation_consistent() override;
+  void set_status_and_release() override {}
+  void release_unmoved_ends() override;
+  void requeue_moved_end() override;
+  int check_satisfied(ZRV2_manager_globals* context, int report_mode) override;
+  // The same with an explicit mode (4: the relative tolerance alone when a variable is active).
+  int check_satisfied_in_mode(int mode, int report_mode);
+  int is_satisfied_or_exempt() override;
+  void invalidate_status(int change_kind) override;
+  void collect_partition_nodes(ZRV2_partition_collector*) override {}
+
+  // ---- equation-node operations ----
+  virtual int has_active_variable();
+  virtual int first_variable_open();
+  virtual int is_linear() { return equation->type == ZRV2_equation::kLinear ? 1 : 0; }
+  virtual int is_inequality() { return 0; }
+  virtual int bound_violated() { return 0; }
+  virtual void prepare_bound() {}
+
+  // ---- enquiries ----
+  // PROVISIONAL: the system's equation lists are not built; every list counts as the main one.
+  bool not_in_main_list() const { return false; }
+  void activate_all_terms();
+  // Row scale of the equation.
+  double term_scale();
+  // Linear, with terms, every term on a variable whose classification flag is 0.
+  bool free_variables();
+  // With public status D_SOLVED: the mode-0 satisfaction check when `check` is set, else 1; else 0.
+  int reporting_state(int check);
+  ZRV2_manager_globals* kit_context() const { return context; }
+  void set_kit_context(ZRV2_manager_globals* context_) { context = context_; }
+  // Terms, first the one pushed last.
+  ZRV2_cf_node* term(std::size_t index) const { return variable_terms[variable_terms.size() - 1 - index]; }
+  std::size_t term_count() const { return variable_terms.size(); }
+  void push_term(ZRV2_cf_node* link) { variable_terms.push_back(link); }
+
+  std::vector<ZRV2_cf_node*> variable_terms;    // pushed order; the last pushed is the first entry
+  std::vector<ZRV2_pncf_node*> parameter_links;
+  std::unique_ptr<char> attachment_owner;       // attachment slot; deleted with the node
+  std::uint32_t e_flags = 0;
+  std::unique_ptr<ZRV2_equation> equation;
+
+ private:
+  double linear_resolution() const;
+  double angular_resolution() const;
+  double relative_tolerance() const;
+  double largest_term();
+  ZRV2_manager_globals* context = nullptr;  // kit context of the node's system; not owned
+};
+
+// One-variable Newton problem: the equation's residual as a function of one term's variable.
+class ZRV2_solve_1_var : public ZRV2_SI_newtraph_1D {
+ public:
+  ZRV2_solve_1_var(ZRV2_cf_node* link_, ZRV2_e_node* node_, double residual_tolerance_, double step_tolerance_)
+      : link(link_), node(node_), residual_tolerance(residual_tolerance_), step_tolerance(step_tolerance_) {}
+  int evaluate(double& f, double& df, double x) override;
+  int bound_handler(ZRV2_SI_bound_handler** handler) override;
+  int is_converged(double f) override { return std::abs(f) < residual_tolerance ? 1 : 0; }
+  int is_acceptable(double step) override { return std::abs(step) < step_tolerance ? 1 : 0; }
+  int max_step(double& out) override;
+  ZRV2_geometry* geometry() override { return nullptr; }
+  int flat_threshold(double&, double, double) override { return 0; }
+  int samples_sign_changes() override { return 0; }
+  int polish_allowed() override { return 1; }
+
+  ZRV2_cf_node* link;
+  ZRV2_e_node* node;
+  double residual_tolerance;
+  double step_tolerance;
+};

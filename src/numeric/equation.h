@@ -1,0 +1,39 @@
+#pragma once
+// ZRV2_equation: an application (or profile) equation as the solver holds it: constant term, flag
+// byte, offset, equation type and the application's handle. Non-linear values come from the
+// application through the equation callbacks.
+
+class ZRV2_manager_globals;
+
+class ZRV2_equation {
+ public:
+  static constexpr unsigned char kConstantCached = 1;  // `constant` holds the constant term
+  static constexpr unsigned char kHandlePresent = 2;   // `handle` is the application's equation
+  static constexpr unsigned char kProfileOwned = 4;    // made through the profile interface; reports nothing
+
+  // Equation types.
+  static constexpr int kLinear = 0;
+  static constexpr int kNonLinear = 1;
+  static constexpr int kInequality = 2;
+
+  explicit ZRV2_equation(double constant_term, void* application_handle = nullptr);
+
+  // The application's value of the equation (its residual) into `out`; 1 on success, 0 when the
+  // application fails or the equation is not reported to it.
+  int value(double* out, ZRV2_manager_globals* context) const;
+  // The constant term.
+  double constant_value(ZRV2_manager_globals* context) const;
+  // (old, new) through e_status when a handle is present, the equation is not profile-owned and the
+  // values differ.
+  void report_status(int old_status, int new_status, ZRV2_manager_globals* context) const;
+  // Stores the handle and sets or clears the handle-present flag.
+  void set_handle(void* application_handle);
+  bool is_profile_owned() const { return (flags & kProfileOwned) != 0; }
+  bool has_handle() const { return (flags & kHandlePresent) != 0; }
+
+  double constant = 0.0;
+  unsigned char flags = 0;
+  double offset = 0.0;
+  int type = kLinear;
+  void* handle = nullptr;
+};
