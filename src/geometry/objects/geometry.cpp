@@ -3,6 +3,8 @@
 
 #include "geometry/objects/geometry.h"
 
+#include "geometry/caches/position_cache.h"
+
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
 #include "interface/solve_state.h"
@@ -63,8 +65,9 @@ ZRV2_geometry::ZRV2_geometry(const ZRV2_geometry& other, ZRV2_solve_state* state
 }
 
 ZRV2_geometry::~ZRV2_geometry() {
-  // The cache belongs to the context's store; only the link is dropped. Record 3, the embedded
-  // records and the move and saved transforms free their owned scale parts on their own.
+  // The geometry's cache leaves the context's list with it. Record 3, the embedded records and the
+  // move and saved transforms free their owned scale parts on their own.
+  if (position_cache_ != nullptr) zrv2_unlink_and_delete_position_cache(position_cache_);
   position_cache_ = nullptr;
 }
 

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "geometry/caches/position_cache.h"
+#include "geometry/caches/simple_position_caches.h"
+#include "geometry/objects/point_line_circle.h"
+#include "geometry_fixture.h"
+
+namespace geometry_test {
+namespace {
+
+class PositionCacheTest : public GeometryFixture {
+ protected:
+  PositionCacheTest() { list = zrv2_start_position_caching(ctx()); }
+  ~PositionCacheTest() override { zrv2_end_position_caching(ctx()); }
+  ZRV2_position_cache_list* list;
+};
+
+TEST_F(PositionCacheTest, PointCreationUntransformsByRecordZeroAndKeepsTheRecord) {
+  ZRV2_point p(ZRV2_vector_2d(5.0, 7.0), &state, ctx());
+  p.set_transform_record(translation(1.0, 2.0), 0);
+  ASSERT_TRUE(list->create_cache(&p, nullptr, 0));
+  auto* cache = dynamic_cast<ZRV2_point_position_cache*>(p.position_cache());
+  ASSERT_NE(cache, nullptr);
+  expect_near(cache->untransformed_copy().point, 4.0, 5.0);
+  expect_near(cache->initial_copy().point, 4.0, 5.0);
+  expect_near(cache->raw_copy().point, 5.0, 7.0);
+  expect_near(p.position(), 4.0, 5.0);
+  EXPECT_DOUBLE_EQ(p.record(0).tx, 1.0);
+  EXPECT_DOUBLE_EQ(p.record(0).ty, 2.0);
+}
+
+// Capture, move, restore: every kind gives back exactly the doubles it had.
+TEST_F(PositionCacheTest, CaptureMoveRestoreGivesBackTheSameDoubles) {
+  ZRV2_point p(ZRV2_vector_2d(0.125, -3.5), &state, ctx());
+  ZRV2_line l(ZRV2_vector_2d(1.0, 2.0), ZRV2_vector_2d(0.6, 0.8), &state, ctx());
+  ZRV2_circle c(ZRV2_vector_2d(-2.0, 0.5), 1.75, &state, ctx());
+  for (ZRV2_geometry* g : {static_cast<ZRV2_geometry*>(&p), static_cast<ZRV2_geometry*>(&l),
+                           static_cast<ZRV2_geometry*>(&c)})
+    ASSERT_TRUE(list->create_cache(g, nullptr, 0));
+  EXPECT_EQ(list->size(), 3);
+  ASSERT_TRUE(list->capture_all());
+  for (ZRV2_geometry* g : {static_cast<ZRV2_geometry*>(&p), static_cast<ZRV2_geometry*>(&l),
+                           static_cast<ZRV2_geometry*>(&c)}) {
+    ASSERT_TRUE(g->position_cache()->capture_full(ctx(), &state));
+    g->set_transform_record(quarter_turn_then(3.0, 4.0), 0);
+    g->set_transform_record(translation(9.0, 9.0), 1);
+  }
+  p.set_point_data(ZRV2_vector_2d(100.0, 100.0));
+  l.set_line_data(7.0, 7.0, 0.0, 1.0);
+  c.set_circle_data(ZRV2_vector_2d(50.0, 50.0), 9.0);
+  for (ZRV2_geometry* g : {static_cast<ZRV2_geometry*>(&p), static_cast<ZRV2_geometry*>(&l),
+                           static_cast<ZRV2_geometry*>(&c)}) {
+    ASSERT_TRUE(g->position_cache()->restore_full(&state));
+    EXPECT_TRUE(g->record(0).is_identity(1e-15, 1e-15));
+    EXPECT_TRUE(g->record(1).is_identity(1e-15, 1e-15));
+  }
+  EXPECT_EQ(p.position().x, 0.125);
+  EXPECT_EQ(p.position().y, -3.5);
+  EXPECT_EQ(l.point().x, 1.0);
+  EXPECT_EQ(l.direction().y, 0.8);
+  ZRV2_vector_2d centre;
+  c.circle_center(centre, 0);
+  EXPECT_EQ(centre.x, -2.0);
+  EXPECT_EQ(c.circle_radius(0), 1.75);
+}
+
+TEST_F(PositionCacheTest, RestoreWithAndWithoutReapply) {
+  ZRV2_point p(ZRV2_vector_2d(5.0, 7.0), &state, ctx());
+  p.set_transform_record(translation(1.0, 2.0), 0);
+  ASSERT_TRUE(list->create_cache(&p, nullptr, 0));
+  auto* cache = p.position_cache();
+  // Own data is now the untransformed copy (4, 5); raw copy (5, 7).
+  ASSERT_TRUE(cache->restore(1));
+  expect_near(p.position(), 5.0, 7.0);
+  ZRV2_vector_2d q;
+  state.phase = 3;
+  expect_near(p.point_position(q, 1), 4.0, 5.0);
+  state.phase = 4;
+  expect_near(p.point_position(q, 1), 5.0, 7.0);
+  ASSERT_TRUE(cache->restore(0));
+  EXPECT_TRUE(p.record(0).is_identity(1e-15, 1e-15));
+  expect_near(p.point_position(q, 1), 4.0, 5.0);
+  state.phase = 0;
+}
+
+TEST_F(PositionCacheTest, RebaseKeepsPhaseFourPositionOnlyWhenMarkedOrUnowned) {
+  ZRV2_point p(ZRV2_vector_2d(5.0, 7.0), &state, ctx());
+  p.set_transform_record(translation(1.0, 2.0), 0);
+  ASSERT_TRUE(list->create_cache(&p, nullptr, 0));
+  auto* cache = p.position_cache();
+  p.set_transform_record(translation(10.0, 0.0), 0);  // phase-4 position (14, 5)
+  ZRV2_vector_2d q;
+  ASSERT_TRUE(cache->rebase(0, 0));
+  state.phase = 4;
+  expect_near(p.point_position(q, 1), 14.0, 5.0);
+  state.phase = 0;
+  expect_near(p.position(), 5.0, 7.0);
+
+  int handle = 0;
+  p.set_profile_handle(&handle);
+  cache->keep_current_mark = 0;
+  ASSERT_TRUE(cache->rebase(0, 0));
+  state.phase = 4;
+  expect_near(p.point_position(q, 1), 5.0, 7.0);  // back onto the raw copy
+  state.phase = 0;
+  p.set_profile_handle(nullptr);
+}
+
+TEST_F(PositionCacheTest, CircleInitialRestoreKeepsTheInitialInversion) {
+  ZRV2_circle c(ZRV2_vector_2d(0.0, 0.0), 2.0, &state, ctx());
+  c.set_inverted(1);
+  ASSERT_TRUE(list->create_cache(&c, nullptr, 0));
+  auto* cache = dynamic_cast<ZRV2_circle_position_cache*>(c.position_cache());
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->inversion_word() & 3u, 3u);
+  c.set_inverted(0);
+  ASSERT_TRUE(cache->restore_initial_position(nullptr, 0));
+  EXPECT_TRUE(c.is_inverted());
+  ASSERT_TRUE(cache->restore(0));
+  EXPECT_FALSE(c.is_inverted());
+}
+
+TEST_F(PositionCacheTest, FitTransformRefusesOtherKindsAndNullOutput) {
+  ZRV2_point p(ZRV2_vector_2d(1.0, 1.0), &state, ctx());
+  ZRV2_line l(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), &state, ctx());
+  ASSERT_TRUE(list->create_cache(&p, nullptr, 0));
+  ZRV2_transform_2d out = translation(3.0, 3.0);
+  EXPECT_FALSE(p.position_cache()->fit_transform(&out, 1, &l, 0));
+  EXPECT_EQ(out.tx, 3.0);
+  EXPECT_FALSE(p.position_cache()->fit_transform(nullptr, 1, nullptr, 0));
+  EXPECT_TRUE(p.position_cache()->fit_transform(&out, 3, nullptr, 0));
+  EXPECT_EQ(out.tx, 3.0);
+}
+
+TEST_F(PositionCacheTest, LineFitTurnsRawDirectionOntoCachedOne) {
+  ZRV2_line l(ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(1.0, 0.0), &state, ctx());
+  l.set_transform_record(quarter_turn_then(0.0, 0.0), 0);
+  ASSERT_TRUE(list->create_cache(&l, nullptr, 0));
+  auto* cache = dynamic_cast<ZRV2_line_position_cache*>(l.position_cache());
+  ZRV2_transform_2d t1;
+  ASSERT_TRUE(cache->fit_transform(&t1, 1, nullptr, 1));
+  ZRV2_vector_2d p = cache->raw_copy().point;
+  t1.apply_to_point(p, 1e-15);
+  expect_near(p, cache->untransformed_copy().point.x, cache->untransformed_copy().point.y);
+  ZRV2_direction_2d d(cache->raw_copy().direction);
+  t1.rotate_direction(d);
+  EXPECT_NEAR(d.x, cache->untransformed_copy().direction.x, 1e-12);
+  EXPECT_NEAR(d.y, cache->untransformed_copy().direction.y, 1e-12);
+}
+
+TEST_F(PositionCacheTest, GeometryAndCacheUnlinkEachOther) {
+  auto* p = new ZRV2_point(ZRV2_vector_2d(1.0, 1.0), &state, ctx());
+  ASSERT_TRUE(list->create_cache(p, nullptr, 0));
+  zrv2_unlink_and_delete_position_cache(p->position_cache());
+  EXPECT_EQ(p->position_cache(), nullptr);
+  EXPECT_EQ(list->size(), 0);
+  delete p;
+}
+
+}  // namespace
+}  // namespace geometry_test
