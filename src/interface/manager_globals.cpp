@@ -1,5 +1,7 @@
 #include "interface/manager_globals.h"
 
+#include "geometry/caches/position_cache.h"
+
 #include <memory>
 
 #include "debug/solve_statistics.h"
@@ -30,8 +32,8 @@ ZRV2_manager_globals::~ZRV2_manager_globals() {
   delete options;
   delete callbacks;
   delete maths;
-  // PROVISIONAL: the position-cache store and the position store are not built yet; nothing creates
-  // them, so there is nothing to delete here.
+  // The geometry caches of the list and the help-point cache array go with the context.
+  zrv2_end_position_caching(this);
   delete statistics;
   statistics = nullptr;
   timer_manager = nullptr;
