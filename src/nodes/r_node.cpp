@@ -88,7 +88,7 @@ void ZRV2_r_node::erase() {
 }
 
 void ZRV2_r_node::notify_erased() {
-  if (!on_main_list()) return;
+  if (!on_main_list() || directed_owner() != nullptr) return;
   ZRV_erased_node(ZRV_R_NODE, this, dimension_data_->owner_handle(), kit_context());
 }
 
@@ -291,4 +291,39 @@ int ZRV2_r_node::size_variable_index() const {
     default:
       return 0;
   }
+}
+
+ZRV2_directed_r_node::ZRV2_directed_r_node(ZRV2_v_node* owner, ZRV2_dimension* holder, ZRV2_g_node* geometry,
+                                           ZRV2_node_list* list, int kind_, void* application_pointer)
+    : ZRV2_r_node(holder, geometry, list, kind_, application_pointer), directed_owner_(owner) {}
+
+void ZRV2_directed_r_node::erase() {
+  // PROVISIONAL: handing the variable link to the owner's variable node needs the variable node
+  // kinds; the link is dropped with the node.
+  ZRV2_r_node::erase();
+}
+
+double ZRV2_directed_r_node::owner_sign() {
+  ZRV2_dimension_data* const data = directed_owner_ != nullptr ? directed_owner_->dimension_data() : nullptr;
+  // Direction sense 1: aligned with the direction, the positive sense.
+  return data != nullptr && data->direction_sense() == 1 ? 1.0 : -1.0;
+}
+
+double ZRV2_directed_r_node::required_value() {
+  return directed_owner_ != nullptr ? owner_sign() * directed_owner_->required_value() : 0.0;
+}
+
+void ZRV2_directed_r_node::set_value(double value) {
+  if (directed_owner_ != nullptr) directed_owner_->set_value(owner_sign() * value);
+}
+
+double ZRV2_directed_r_node::owner_value() {
+  ZRV2_dimension_data* const data = directed_owner_ != nullptr ? directed_owner_->dimension_data() : nullptr;
+  return data != nullptr ? data->value(kit_context()) : 0.0;
+}
+
+void ZRV2_directed_r_node::value_and_kind(int* out_kind, double* out_value) {
+  ZRV2_dimension_data* const data = directed_owner_ != nullptr ? directed_owner_->dimension_data() : nullptr;
+  if (out_kind != nullptr) *out_kind = data != nullptr ? data->kind : kind;
+  if (out_value != nullptr) *out_value = owner_sign() * owner_value();
 }

@@ -105,5 +105,28 @@ class ZRV2_r_node : public ZRV2_v_node {
   bool measured_size(double* out);
 };
 
+// The one-geometry part of a directed dimension: its value is the directed dimension node's, with
+// the sign turned unless the owner's data marks the positive sense.
+class ZRV2_directed_r_node : public ZRV2_r_node {
+ public:
+  ZRV2_directed_r_node(ZRV2_v_node* owner, ZRV2_dimension* holder, ZRV2_g_node* geometry, ZRV2_node_list* list,
+                       int kind, void* application_pointer);
+  // Hands the variable link to the owner's variable node, then erases as a radius node without
+  // reporting the erasure.
+  void erase() override;
+  ZRV2_v_node* master_node() override { return directed_owner_; }
+  double required_value() override;
+  void set_value(double value) override;
+  void value_and_kind(int* out_kind, double* out_value) override;
+  ZRV2_v_node* directed_owner() override { return directed_owner_; }
+  // The owner's dimension data value (0 without owner data).
+  double owner_value();
+
+ private:
+  // -1 unless the owner's data marks the positive sense, then 1.
+  double owner_sign();
+  ZRV2_v_node* directed_owner_ = nullptr;  // the directed dimension node; not owned
+};
+
 // True when the node's list is not its system's main radius list.
 bool zrv2_r_node_not_in_main_list(ZRV2_r_node* node);

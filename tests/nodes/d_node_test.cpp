@@ -313,3 +313,27 @@ TEST_F(RNodeTest, SetValueDirectNeedsAHolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RNodeTest, DirectedRadiusNodeTakesTheOwnersValueBySense) {
+  ZRV2_g_node* p = add(app.add_point(0, 0), kGKindPoint);
+  ZRV2_g_node* c = add(app.add_circle(0, 0, 5), kGKindCircle);
+  auto* owner = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 4.0), p, c, &dims, DISTANCE,
+                                nullptr, 0);
+  auto* r = new ZRV2_directed_r_node(owner, nullptr, c, &dims, RADIUS, nullptr);
+  EXPECT_EQ(r->master_node(), owner);
+  EXPECT_EQ(r->directed_owner(), owner);
+  int kind = -1;
+  double value = 0.0;
+  r->value_and_kind(&kind, &value);
+  EXPECT_EQ(kind, DISTANCE);
+  EXPECT_DOUBLE_EQ(value, -4.0);
+  owner->dimension_data()->set_direction_sense(1);
+  r->value_and_kind(&kind, &value);
+  EXPECT_DOUBLE_EQ(value, 4.0);
+  r->set_value(6.0);
+  EXPECT_DOUBLE_EQ(r->owner_value(), 6.0);
+}
+
+}  // namespace
