@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "interface/manager_globals.h"
+#include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
@@ -18,19 +20,15 @@ ZRV2_ap_node_list* end_list_of(ZRV2_g_node* g) { return g != nullptr ? g->end_li
 ZRV2_ap_node_list* r_list_of(ZRV2_g_node* g) { return g != nullptr ? g->ensure_r_links() : nullptr; }
 
 // Whether the linked node acts on the centre of the circle `owner`. Only a dimension node can.
-int linked_acts_on_centre(ZRV2_v_node* linked, ZRV2_g_node* /*owner*/) {
-  if (linked == nullptr || linked->to_d_node() == nullptr) return 0;
-  // PROVISIONAL: the answer is ZRV2_d_node::is_centre_kind (linked, owner) of the dimension node
-  // classes, which are not built; until they are no value node answers to_d_node, so this is not reached.
-  return 0;
+int linked_acts_on_centre(ZRV2_v_node* linked, ZRV2_g_node* owner) {
+  ZRV2_d_node* const d = linked != nullptr ? linked->to_d_node() : nullptr;
+  return d != nullptr ? d->is_centre_kind(owner) : 0;
 }
 
 // Whether the link stands for a constraint of kind PATTERN (34).
 bool is_pattern_link(const ZRV2_h_node* link) {
-  if (link->linked_node == nullptr || link->linked_node->to_d_node() == nullptr) return false;
-  // PROVISIONAL: the kind code lives in the dimension node classes, which are not built; until they
-  // are no value node answers to_d_node, so this is not reached.
-  return false;
+  ZRV2_d_node* const d = link->linked_node != nullptr ? link->linked_node->to_d_node() : nullptr;
+  return d != nullptr && d->kind == PATTERN;
 }
 
 }  // namespace
@@ -119,10 +117,8 @@ ZRV2_g_node* ZRV2_ap_node::owner_solving_node() const {
 }
 
 ZRV2_g_node* ZRV2_ap_node::star_partner() const {
-  if (linked_node == nullptr || linked_node->to_d_node() == nullptr) return nullptr;
-  // PROVISIONAL: the answer is ZRV2_d_node::get_star_other_end (owner) of the dimension node classes,
-  // which are not built; until they are no value node answers to_d_node, so this is not reached.
-  return nullptr;
+  ZRV2_d_node* const d = linked_node != nullptr ? linked_node->to_d_node() : nullptr;
+  return d != nullptr ? d->get_star_other_end(owner_node()) : nullptr;
 }
 
 int ZRV2_ap_node::acts_on_circle_centre() const {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "geometry/dimensions/dimension_data.h"
 #include "nodes/ap_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
@@ -34,8 +35,7 @@ ZRV2_idimension_system* ZRV2_v_node::dimension_system() {
 }
 
 void ZRV2_v_node::erase() {
-  // PROVISIONAL: the dimension data class is not built, so no value node holds one yet; once it is,
-  // the data is deleted here before the node goes.
+  delete dimension_data_;
   dimension_data_ = nullptr;
   ZRV2_node::erase();
 }
@@ -65,30 +65,33 @@ int ZRV2_v_node::merge_public_status(int value) {
   return public_status;
 }
 
-void ZRV2_v_node::set_application_pointer(void*) {
-  // PROVISIONAL: the pointer lives in the dimension data, which is not built; no node holds data yet.
+void ZRV2_v_node::set_application_pointer(void* pointer) {
+  if (dimension_data_ != nullptr) dimension_data_->set_owner_handle(pointer);
 }
 
-void ZRV2_v_node::report_status_change(int, ZRV2_manager_globals*, int use_first) {
+void ZRV2_v_node::report_status_change(int status_version, ZRV2_manager_globals* context, int use_first) {
   const int old_status = use_first != 0 ? saved_public_status : saved_public_status_2;
   if (old_status == public_status || dimension_data_ == nullptr) return;
-  // PROVISIONAL: the dimension data reports the (old, new) pair through d_status or the profile
-  // provider; it is not built, and a node without data has nothing to report to.
+  dimension_data_->report_status(old_status, public_status, status_version, context);
 }
 
 void ZRV2_v_node::refresh_dimension_data() {
-  // PROVISIONAL: re-reading the value from the application is the dimension data's, not built.
+  if (dimension_data_ == nullptr) return;
+  // PROVISIONAL: the kit context comes from the dimension system, whose typed lists are not built;
+  // the data reads its value without one.
+  dimension_data_->refresh_value(1, nullptr);
 }
 
-void ZRV2_v_node::reset_for_evaluation(int) {
+void ZRV2_v_node::reset_for_evaluation(int argument) {
   saved_status = status;
   saved_status_2 = status;
   set_status(UNRESOLVED, 0);
   saved_public_status = public_status;
   saved_public_status_2 = public_status;
   public_status = D_UNKNOWN;
-  // PROVISIONAL: resetting the dimension data's help points with the system's evaluation flag and the
-  // argument's low byte waits for the dimension data and the typed system lists.
+  // PROVISIONAL: the system's current evaluation flag lives in the evaluation driver's dimension
+  // system, not built; 0 stands for it. The argument's low byte is the no-owner flag.
+  if (dimension_data_ != nullptr) dimension_data_->reset_for_evaluation(0, argument & 0xFF);
   flags &= ~3u;
   source_node = nullptr;
 }
@@ -129,16 +132,16 @@ ZRV2_g_node* ZRV2_v_node::variable_g_node() const {
   return owner != nullptr ? owner->as_variable() : nullptr;
 }
 
-void ZRV2_v_node::set_data_option(int) {
-  // PROVISIONAL: the help-point tag is the dimension data's, not built.
+void ZRV2_v_node::set_data_option(int tag) {
+  if (dimension_data_ != nullptr) dimension_data_->set_help_point_tag(tag);
 }
 
 void ZRV2_v_node::reset_help_point_offsets() {
-  // PROVISIONAL: the help-point offsets are the dimension data's, not built.
+  if (dimension_data_ != nullptr) dimension_data_->help_points_reset_offsets();
 }
 
-void ZRV2_v_node::set_value(double) {
-  // PROVISIONAL: the value is stored in the dimension data, not built.
+void ZRV2_v_node::set_value(double value) {
+  if (dimension_data_ != nullptr) dimension_data_->set_value(value);
 }
 
 int ZRV2_v_node::collect_rigid_member(ZRV2_rigid_collection*) {
@@ -155,7 +158,7 @@ int ZRV2_v_node::derive_public_status() const { return zrv2_derive_d_status(stat
 void ZRV2_v_node::save_to_first_copy() {
   saved_status = status;
   saved_public_status = public_status;
-  // PROVISIONAL: the dimension data saves its own state here once it is built.
+  if (dimension_data_ != nullptr) dimension_data_->save_help_state();
 }
 
 void ZRV2_v_node::swap_with_saved(int which) {

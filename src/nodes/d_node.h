@@ -1,0 +1,219 @@
+#pragma once
+// ZRV2_d_node: one dimension or constraint between two geometry nodes, identified by its constraint
+// kind (0-60). Owns its dimension data (through the value-node part); tied to each of its two home
+// ends by a ZRV2_h_node end link in that geometry node's constraint-link list, the two links being
+// each other's partners. The end links and the data are released by erase, not by the destructor.
+
+#include <cstdint>
+
+#include "foundation/values/vector_2d.h"
+#include "nodes/v_node.h"
+
+class ZRV2_dimension;
+class ZRV2_g_node;
+class ZRV2_h_node;
+class ZRV2_manager_globals;
+class ZRV2_all_connected_data;
+class ZRV2_ap_node;
+class ZRV2_geometry;
+
+class ZRV2_d_node : public ZRV2_v_node {
+ public:
+  // ---- bits of d_flags ----
+  static constexpr std::uint32_t kIdentity = 0x1u;            // the two geometries become one
+  static constexpr std::uint32_t kHeld = 0x2u;                // pruned for good in this resolution
+  static constexpr std::uint32_t kOffsetPair = 0x4u;          // distinct ends with one offset root
+  static constexpr std::uint32_t kAutoParallel = 0x8u;        // automatic PARALLEL of related lines
+  static constexpr std::uint32_t kHasHelpParameters = 0x10u;  // help-parameter nodes exist
+  static constexpr std::uint32_t kHelpParameterLinks = 0x20u;
+  static constexpr std::uint32_t kParameterValueMember = 0x40u;
+  static constexpr std::uint32_t kRigidLink = 0x100u;         // followed by rigid-body searches
+  static constexpr std::uint32_t kSwitchedOff = 0x800u;       // switched off by the profile component
+  static constexpr std::uint32_t kRigidDimension = 0x1000u;   // DISTANCE/ANGLE the owner calls rigid
+
+  // Main constructor. The value holder (owned from here on) or null, the two home ends, the list the
+  // node joins, the kind, the owner's pointer or null, and the creation flag (1: made by the profile
+  // component; its data gets flag 0x20). Ends must not be null.
+  ZRV2_d_node(ZRV2_dimension* holder, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_node_list* list, int kind,
+              void* application_pointer, int creation_flag);
+  // Bare constructor for the profile-level nodes without ends: every own field zero.
+  ZRV2_d_node(ZRV2_node_list* list, std::uint32_t* data);
+  ~ZRV2_d_node() override;
+
+  // ---- ZRV2_node / ZRV2_s_node / ZRV2_v_node slots ----
+  ZRV2_d_node* as_d_node() override { return this; }
+  void set_status(int new_status, int) override { status = new_status; }
+  // Drops the node from its ends, erases both end links, reports the erasure (main list only),
+  // releases the value holder and deletes data and node.
+  void erase() override;
+  // Different kinds: 1 when this kind is the smaller, else -1. Same kind: the compare of the first
+  // end nodes when they differ and it is not 0, else that of the second end nodes.
+  int compare(ZRV2_node* other) override;
+  // Lets the search visit the first, then the second end node.
+  int visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node* via, void* arg) override;
+  bool is_d_node() const override { return true; }
+  // Passes a ZRV_SS_* code with the dimension data to the owner's d_satisfied_status.
+  void report_satisfied_status_code(int code);
+  // Value-node reset, proxy cleared, flag word recomputed, CONCENTRIC of two points made COINCIDENT,
+  // then prepare_for_resolution.
+  void reset_for_evaluation(int argument) override;
+  void notify_erased() override;
+  // The data re-reads its value (flag 1) in the kit context.
+  void refresh_dimension_data() override;
+  int equation_count() override { return equation_count_; }
+  ZRV2_d_node* to_d_node() override { return this; }
+  ZRV2_v_node* master_node() override { return get_copied_d_node(); }
+  // Rigid dimension flag set, or a kind that carries no value.
+  int is_inactive_kind() override;
+  // The home ends are the given two and the data is the same dimension as `other`.
+  int is_same_between(ZRV2_dimension_data* other, ZRV2_g_node* a, ZRV2_g_node* b) override;
+  void collect_partition_nodes(ZRV2_partition_collector* collector) override;
+
+  // ---- own operations (base answers) ----
+  // The quantity measured: PARALLEL and PERPENDICULAR an ANGLE, COINCIDENT, TANGENT and NORMAL a
+  // DISTANCE, others their own kind.
+  virtual int measured_kind();
+  virtual ZRV2_vector_2d reference_point() { return ZRV2_vector_2d(); }
+  // Stores and answers the equation count of the kind and end geometries.
+  virtual int compute_equation_count();
+  virtual ZRV2_d_node* get_copied_d_node() { return this; }
+  virtual ZRV2_d_node* as_renormalise() { return nullptr; }
+  virtual ZRV2_d_node* get_renormalised_node() { return nullptr; }
+  virtual ZRV2_d_node* get_renormalised_node_2() { return nullptr; }
+  virtual int renormalise_mode() { return 0; }
+  virtual int renormalise_forward() { return 0; }
+  virtual int is_directed() { return 0; }
+  virtual int is_profile_level() { return 0; }
+  virtual ZRV2_dimension_data* get_dimension_data_2() { return dimension_data_; }
+  virtual void update_arc_length() {}
+  virtual ZRV2_g_node* get_midpoint_node() { return nullptr; }
+  virtual ZRV2_g_node* get_equal_first_node() { return nullptr; }
+  virtual ZRV2_g_node* get_equal_second_node() { return nullptr; }
+  virtual ZRV2_g_node* get_arc_length_node() { return nullptr; }
+  virtual double arc_length_value() { return 0.0; }
+  virtual ZRV2_node* get_equal_parameter_node_1() { return nullptr; }
+  virtual ZRV2_node* get_equal_parameter_node_2() { return nullptr; }
+  virtual ZRV2_node* get_equal_para_node() { return nullptr; }
+  virtual ZRV2_node* get_var_para_node() { return nullptr; }
+  // Removes the constraint's end link from `g`'s list (erases it); 1 when a link was found.
+  virtual int unlink_end(ZRV2_g_node* g);
+  virtual ZRV2_d_node* get_ds_original() { return nullptr; }
+  // Clears flag 8 of the dimension data and answers the data.
+  virtual ZRV2_dimension_data* clear_data_flag_8();
+  virtual int get_two_values(double* first, double* second);
+  virtual int get_value_out(double* out);
+  // The data's help parameter on `g`'s geometry written to `out` (0 when none); always 1.
+  virtual int value_at_geometry(ZRV2_g_node* g, double* out);
+  virtual void exchange_help_state_a();
+  virtual void exchange_help_state_b();
+  virtual int equation_count_forward() { return equation_count(); }
+  virtual int is_angular();
+  virtual int equal_derivative_order() { return 0; }
+  virtual int is_normal() { return 0; }
+  // For a CIRCLE or FIXED_RADIUS_CIRCLE `g`: CONCENTRIC, SYMMETRY, PATTERN and DIRECTED_DISTANCE act
+  // on its centre; 0 for other geometry.
+  virtual int is_centre_kind(ZRV2_g_node* g);
+  // Counts the kind, activates the links, status UNRESOLVED, recomputes the derived fields.
+  virtual void prepare_for_resolution();
+  virtual void directed_update() {}
+  virtual ZRV2_d_node* get_normal_support_node() { return nullptr; }
+  virtual ZRV2_d_node* as_equal_d_node() { return nullptr; }
+  virtual ZRV2_d_node* as_patt2d_ext_d_node() { return nullptr; }
+  virtual ZRV2_d_node* as_patt2d_int_d_node() { return nullptr; }
+  virtual ZRV2_d_node* as_ert_d_node() { return nullptr; }
+  virtual ZRV2_d_node* get_patt2d_ext_node() { return nullptr; }
+  virtual void* get_equal_group() { return nullptr; }
+  virtual ZRV2_d_node* as_arc_length_d_node() { return nullptr; }
+  virtual ZRV2_d_node* as_patterned_d_node() { return nullptr; }
+  virtual ZRV2_d_node* as_symmetric_d_node() { return nullptr; }
+  virtual ZRV2_d_node* as_equal_distance_d_node() { return nullptr; }
+  virtual ZRV2_d_node* as_equal_relative_transform() { return nullptr; }
+  virtual int renormalise_test() { return 0; }
+  virtual ZRV2_d_node* as_inst_marker_equal_distance() { return nullptr; }
+  virtual int is_interp_d_node() { return 0; }
+  virtual ZRV2_d_node* as_interp_d_node() { return nullptr; }
+  virtual double curve_length_value() { return 0.0; }
+  virtual double required_value_forward() { return required_value(); }
+  virtual int support_direction(ZRV2_vector_2d*) { return 0; }
+  virtual int star_reduce_by_end_kind() { return 0; }
+  virtual int star_reduce_once() { return 0; }
+  virtual int star_state_test() { return 0; }
+  virtual int renormalise_check() { return 0; }
+  virtual void equal_group_notify_1() {}
+  virtual void equal_group_notify_2() {}
+  virtual ZRV2_g_node* get_equal_group_node() { return nullptr; }
+  virtual int equal_group_size() { return 0; }
+  virtual int is_minimum_d_node() { return 0; }
+  virtual ZRV2_d_node* as_equal_der_d_node() { return nullptr; }
+  virtual ZRV2_d_node* as_equal_der_d_node_2() { return nullptr; }
+  virtual double equal_derivative_residual() { return 0.0; }
+  virtual ZRV2_g_node* get_star_other_end(ZRV2_g_node*) { return nullptr; }
+  virtual ZRV2_g_node* get_star_node() { return nullptr; }
+  virtual ZRV2_g_node* get_star_third_end() { return nullptr; }
+  virtual ZRV2_g_node* get_star_first_end() { return nullptr; }
+  virtual ZRV2_g_node* get_star_second_end() { return nullptr; }
+  virtual ZRV2_g_node* star_end_forward() { return get_star_third_end(); }
+  virtual ZRV2_g_node* star_forward() { return get_star_node(); }
+  virtual ZRV2_g_node* write_forward() { return star_end_forward_2(); }
+  virtual ZRV2_g_node* star_end_forward_2() { return get_star_third_end(); }
+  virtual ZRV2_g_node* star_forward_2() { return get_star_node(); }
+  virtual double pattern_value_between(ZRV2_g_node*, ZRV2_g_node*) { return 0.0; }
+  virtual int is_same_transform_pair(ZRV2_d_node*, ZRV2_d_node*) { return 0; }
+  virtual ZRV2_g_node* star_end_forward_3() { return get_star_third_end(); }
+  virtual ZRV2_g_node* star_forward_3() { return get_star_node(); }
+  virtual ZRV2_g_node* star_node_forward() { return get_star_node(); }
+  virtual ZRV2_dimension_data* get_dimension_data_3() { return dimension_data_; }
+  virtual ZRV2_dimension_data* get_dimension_data_4() { return dimension_data_; }
+  virtual ZRV2_dimension_data* get_dimension_data_5() { return dimension_data_; }
+  virtual ZRV2_dimension_data* get_dimension_data_6() { return dimension_data_; }
+  virtual int star_in_state_2_or_3() { return 0; }
+  virtual int star_in_state_1_or_3() { return 0; }
+  virtual ZRV2_g_node* get_curve_length_node() { return nullptr; }
+  virtual void set_renormalise_mode(int) {}
+  virtual int get_renormalise_mode() { return 0; }
+  virtual void set_scale_value(double) {}
+  virtual double get_scale_value() { return 0.0; }
+  virtual int cp_dependence_index() { return -1; }
+  virtual double equal_dimension_value_1() { return 0.0; }
+  virtual double equal_dimension_value_2() { return 0.0; }
+  virtual int is_star_spoke() { return 0; }
+
+  // ---- enquiries ----
+  ZRV2_h_node* first_link() const;
+  ZRV2_h_node* second_link() const;
+  // The g_nodes whose lists the links currently sit in.
+  ZRV2_g_node* first_end_node() const;
+  ZRV2_g_node* second_end_node() const;
+  ZRV2_manager_globals* kit_context() const;
+  // Whether the node lies on its system's main constraint list.
+  bool on_main_list() const;
+  bool test_flag(std::uint32_t mask) const { return (d_flags & mask) != 0; }
+
+  // Kind-derived bits, exposed for the graph searches.
+  void compute_relation_bits();
+
+  std::int32_t kind = 0;               // constraint kind 0-60
+  std::int32_t stored_alignment = 0;   // alignment kept from an earlier commit
+  std::int32_t alignment = 0;          // current alignment code; 0 not decided
+  std::int32_t equation_count_ = 0;    // scalar equations contributed
+  ZRV2_g_node* first_end = nullptr;    // home ends, not owned
+  ZRV2_g_node* second_end = nullptr;
+  ZRV2_d_node* proxy = nullptr;        // stands in while solving; cleared at every reset
+  std::int32_t choice_code = 0;        // solution choice 0-3
+  std::uint32_t relation_bits = 0;     // bits 0-6: relation classes joining the ends
+  std::int32_t half_space_1 = 0;       // ZRV_HALF_SPACE_* of the first end as given
+  std::int32_t half_space_2 = 0;
+  std::uint32_t d_flags = 0;           // kIdentity ... kRigidDimension and bits of other modules
+
+ private:
+  // Dimension data for the kind, the owner's pointer and the two ends (the construction table).
+  ZRV2_dimension_data* make_dimension_data(ZRV2_dimension* holder, void* application_pointer, int creation_flag);
+  // Bits 0x4, 0x1 and 0x100 from the ends and the kind.
+  void compute_kind_flags();
+};
+
+// The end geometry handed to dimension data: the node's geometry for POINT, LINE, CIRCLE and
+// FIXED_RADIUS_CIRCLE or a curve (reference class 3); else null.
+ZRV2_geometry* zrv2_d_node_end_geometry(ZRV2_g_node* g);
+// Equation count of a kind between end geometries of kinds `a` and `b` (see compute_equation_count).
+int zrv2_d_node_equation_count(int kind, ZRV2_g_node* a, ZRV2_g_node* b);
