@@ -277,7 +277,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual void count_by_kind();
   virtual void update_help_points();
   virtual void set_member_hook_b() {}
-  virtual void apply_transform_records();
+  // The internal-geometry rule and the status reset; answers the node's kind group.
+  virtual int apply_transform_records(int with_phase_switch);
   virtual int count_attached_dofs();
   virtual int prepare_chain() { return 0; }
   virtual void requeue_unless_resolved(ZRV2_node_list* list);
