@@ -128,6 +128,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // True for a POINT, and for a CIRCLE or FIXED_RADIUS_CIRCLE whose radius is held (fixed or frozen,
   // freedoms not counted, or a radius dimension on it); false for every other kind.
   bool is_point_like();
+  // The public status becomes `code` when the code ranks more significant, or when both rank in the
+  // NOT_CONSISTENT family; returns the code's rank. Sets pass their status to members with it.
+  int lower_public_status(int code);
 
   // ---- ZRV2_node ----
   ZRV2_d_node* as_d_node() override { return nullptr; }
@@ -447,6 +450,6 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void initialise_common();
   // The geometry that the main constructor makes or takes for the flags.
   ZRV2_geometry_base* make_geometry(void* source, int kind, int given, int copy, int copy_curve);
-  // Releases what this node owns (used by erase and by a failed construction).
+  // Releases what this node owns (used by a failed construction).
   void release_owned();
 };

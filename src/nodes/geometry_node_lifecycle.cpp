@@ -13,6 +13,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_status.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
 #include "zrv/zrv_enums.h"
@@ -154,6 +155,15 @@ void ZRV2_g_node::report_status_change(int use_first_copy) {
   if (saved_public != public_status) ZRV_g_status(saved_public, public_status, handle, context);
   if (saved_flags != underdefined_flags) ZRV_new_underdefined_status(saved_flags, underdefined_flags, handle, context);
   // PROVISIONAL: parameter nodes are not built; help points have no change to report.
+}
+
+int ZRV2_g_node::lower_public_status(int code) {
+  const int code_rank = zrv2_g_status_precedence(code);
+  const int current_rank = zrv2_g_status_precedence(public_status);
+  const int not_consistent_rank = zrv2_g_status_precedence(G_NOT_CONSISTENT);
+  if (code_rank < current_rank || (code_rank == not_consistent_rank && current_rank == not_consistent_rank))
+    public_status = code;
+  return code_rank;
 }
 
 // ---- Erase ----

@@ -236,4 +236,15 @@ TEST_F(GeometryNodeLifecycleTest, TransformRecordStepResetsStatusAndAnswersTheKi
   EXPECT_EQ(number->underdefined_flags, -1);
 }
 
+TEST_F(GeometryNodeLifecycleTest, LowerPublicStatusTakesOnlyMoreSignificantCodes) {
+  ZRV2_g_node* p = add_point("p");
+  p->public_status = G_WELL_DEFINED;
+  p->lower_public_status(G_NOT_CONSISTENT_DIMENSIONS);
+  EXPECT_EQ(p->public_status, G_NOT_CONSISTENT_DIMENSIONS);
+  p->lower_public_status(G_NOT_CONSISTENT_OTHER);  // same family: replaced
+  EXPECT_EQ(p->public_status, G_NOT_CONSISTENT_OTHER);
+  p->lower_public_status(G_WELL_DEFINED);  // less significant: kept
+  EXPECT_EQ(p->public_status, G_NOT_CONSISTENT_OTHER);
+}
+
 }  // namespace
