@@ -228,6 +228,9 @@ void ZRV2_g_node::initialise_common() {
 }
 
 void ZRV2_g_node::release_owned() {
+  // The lists never own their links: erase what is left before the lists go.
+  while (end_links != nullptr && end_links->head != nullptr) end_links->head->erase();
+  while (r_links != nullptr && r_links->head != nullptr) r_links->head->erase();
   delete end_links;
   end_links = nullptr;
   delete r_links;

@@ -128,6 +128,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // True for a POINT, and for a CIRCLE or FIXED_RADIUS_CIRCLE whose radius is held (fixed or frozen,
   // freedoms not counted, or a radius dimension on it); false for every other kind.
   bool is_point_like();
+  // The public status becomes `code` when the code ranks more significant, or when both rank in the
+  // NOT_CONSISTENT family; returns the code's rank. Sets pass their status to members with it.
+  int lower_public_status(int code);
 
   // ---- ZRV2_node ----
   ZRV2_d_node* as_d_node() override { return nullptr; }
@@ -277,7 +280,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual void count_by_kind();
   virtual void update_help_points();
   virtual void set_member_hook_b() {}
-  virtual void apply_transform_records();
+  // The internal-geometry rule and the status reset; answers the node's kind group.
+  virtual int apply_transform_records(int with_phase_switch);
   virtual int count_attached_dofs();
   virtual int prepare_chain() { return 0; }
   virtual void requeue_unless_resolved(ZRV2_node_list* list);
@@ -446,6 +450,6 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void initialise_common();
   // The geometry that the main constructor makes or takes for the flags.
   ZRV2_geometry_base* make_geometry(void* source, int kind, int given, int copy, int copy_curve);
-  // Releases what this node owns (used by erase and by a failed construction).
+  // Releases what this node owns (used by a failed construction).
   void release_owned();
 };

@@ -104,7 +104,7 @@ ZRV2_idimension_system* ZRV2_g_node::dimension_system() {
   // PROVISIONAL: set nodes are not built, so a node is never a set member; only the owner of a
   // geometry-node list is found.
   if (owner_list == nullptr || owner_list->is_g_node_list() == 0) return nullptr;
-  return static_cast<ZRV2_g_node_list*>(owner_list)->owner;
+  return static_cast<ZRV2_g_node_list*>(owner_list)->system_owner();
 }
 
 bool ZRV2_g_node::save_status() {

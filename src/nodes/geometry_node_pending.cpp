@@ -14,46 +14,6 @@
 
 // ---- Lifecycle ----
 
-void ZRV2_g_node::move_to_list(ZRV2_node_list* list, ZRV2_node* before) {
-  ZRV2_node::move_to_list(list, before);
-  // PROVISIONAL: the move is not timed (the lifecycle's timer is not built); the counts record
-  // follows the system of the new list.
-  ZRV2_idimension_system* system = dimension_system();
-  if (system != nullptr && &system->counts != global_data) {
-    global_data = &system->counts;
-    if (geometry != nullptr) geometry->solve_state = &system->counts.solve_state;
-  }
-}
-
-void ZRV2_g_node::erase() {
-  // PROVISIONAL: the full tear-down (constraints, radius nodes, help points, offsets, copies,
-  // splits, partition copies in their fixed order) belongs to the lifecycle, which is not built.
-  // What this node owns now is released: its links to the base and attached nodes, its lists and
-  // its geometry; then it reports the erasure, leaves its list and is deleted.
-  if (dependencies != nullptr) {
-    dependencies->release_base_node(this);
-    while (dependencies->attached_count > 0) {
-      ZRV2_g_node* attached = dependencies->attached_at(dependencies->attached_count - 1);
-      dependencies->remove_attached(attached);
-      if (attached != nullptr && attached->dependencies != nullptr &&
-          attached->dependencies->base_node == this)
-        attached->dependencies->base_node = nullptr;
-    }
-  }
-  notify_erased();
-  release_owned();
-  if (next != nullptr) unlink();
-  delete this;
-}
-
-// PROVISIONAL: the geometry-node lifecycle (erase, resets, reports) is not built.
-void ZRV2_g_node::release_working_data() {}
-// PROVISIONAL: the geometry-node lifecycle's start-of-evaluation reset is not built.
-void ZRV2_g_node::reset_for_evaluation(int) {}
-// PROVISIONAL: the geometry-node lifecycle's transform-record step is not built.
-void ZRV2_g_node::apply_transform_records() {}
-// PROVISIONAL: the geometry-node lifecycle's status reports are not built.
-void ZRV2_g_node::report_status_change(int) {}
 // PROVISIONAL: state upkeep; needs the partition copies and the derived offset/copy nodes.
 void ZRV2_g_node::reload_geometry() {}
 
@@ -168,13 +128,6 @@ void ZRV2_g_node::set_resolved_directly() {
   set_status(10, 0);
   solution_choice = -1;
   // PROVISIONAL: the dependent-curve notice of curve kinds is not built.
-}
-
-void ZRV2_g_node::requeue_unless_resolved(ZRV2_node_list* list) {
-  // PROVISIONAL: the system's resolved list is not built, so no node lies in it.
-  if (list == nullptr) return;
-  if (list == owner_list && next != nullptr) move_to_front();
-  else move_to_list(list, nullptr);
 }
 
 // ---- State upkeep, under-definition, output ----

@@ -1,16 +1,235 @@
 #pragma once
-// Typed node lists: node lists that know the dimension system owning them.
+// Typed node lists: the lists in which dimension systems and set nodes keep their nodes. On top of
+// the bare list they know their owner, answer what kind of list they are, recurse into the member
+// lists of set nodes ("deep" walks visit a set right before its members) and apply one node operation
+// to every member. None of them owns its members except ZRV2_temp_d_node_list, which erases them.
 
+#include <cstdint>
+
+#include "nodes/heap.h"
 #include "nodes/node.h"
 
 class ZRV2_idimension_system;
+class ZRV2_flag;
+class ZRV2_g_node;
+class ZRV2_v_node;
+class ZRV2_manager_globals;
 
-// PROVISIONAL: only the owner link and the list-kind answer that the geometry node needs; the typed
-// lists with their counts, list-wide operations and iterators are not built.
-class ZRV2_g_node_list : public ZRV2_node_list {
+// List of status nodes.
+class ZRV2_s_node_list : public ZRV2_node_list {};
+
+// List of geometry nodes. Walks that call themselves deep also visit the member lists of set nodes.
+class ZRV2_g_node_list : public ZRV2_s_node_list {
  public:
-  explicit ZRV2_g_node_list(ZRV2_idimension_system* owner) : owner(owner) {}
   int is_g_node_list() const override { return 1; }
+  // Deep: clears the flag's bit in every member and in every member list below it.
+  void clear_flag(const ZRV2_flag* flag) override;
+  // identity_class := 0 of every node, deep.
+  virtual void clear_marks();
+  virtual int is_system_list() const { return 0; }
+  virtual int is_set_member_list() const { return 0; }
+  virtual int reserved_query() const { return 0; }
+  // Reorders the list by serial number: the largest at the head, the smallest at the tail.
+  virtual void sort_by_id();
+  // The dimension system owning the list; null for lists outside a system.
+  virtual ZRV2_idimension_system* system_owner() const { return nullptr; }
 
-  ZRV2_idimension_system* owner;  // not owned; null for a list outside any system
+  // Deep visit: `f(node)` on every member, a set right before its member list, recursively.
+  template <class F>
+  void for_each_deep(F&& f);
+  // Flat visit of the members.
+  template <class F>
+  void for_each_flat(F&& f);
+
+  // ---- List-wide operations (deep unless said otherwise) ----
+  void count_by_kind_all();
+  void reset_for_evaluation_all(int argument);
+  void save_state_1_all();
+  void swap_saved_state_1_all();
+  void swap_saved_state_2_all();
+  // report_status_change on every node, comparing the first saved copies when `use_first_copy`.
+  void report_status_changes(int use_first_copy);
+  void apply_transform_records_all(int argument);
+  void release_working_data_all();
+  void discard_geometry_cache_all();
+  void reset_geometry_transforms_all();
+  void mark_geometry_unchanged_all();
+  void restore_geometry_all_nodes();
+  void update_help_points_all();
+  void activate_equality_leaders();    // notify_equal_groups_2
+  void deactivate_equality_leaders();  // notify_equal_groups_1
+  // Status RESOLVED on every node, passed on to its members.
+  void set_members_status_all();
+  // direction, location, radius and minor-radius classes := 0; with `with_identity` identity too.
+  void clear_class_numbers(int with_identity);
+  // Clears the class of one constraint kind in every node (flat): CONCENTRIC (2) location,
+  // PARALLEL (4) and PERPENDICULAR (5) direction, IDENTICAL (8) identity, EQUAL_RADIUS (12) radius.
+  void clear_class_of_kind(int constraint_kind);
+  void clear_order_numbers_deep();
+  // Sets a flag's bit on every node and lets the flag record it.
+  void set_flag_all(ZRV2_flag& flag);
+  // change_persistence := 2, except that with `keep` a value of 0 stays 0.
+  void reset_change_records(int keep);
+  // Folds every node's change code into the running evaluation type (see zrv2_fold_change_code).
+  int fold_change_codes(int type);
 };
+
+// One of a dimension system's geometry lists.
+class ZRV2_ds_g_node_list : public ZRV2_g_node_list {
+ public:
+  explicit ZRV2_ds_g_node_list(ZRV2_idimension_system* owner_ = nullptr) : owner(owner_) {}
+  int is_system_list() const override { return 1; }
+  ZRV2_idimension_system* system_owner() const override { return owner; }
+  void transfer_all(ZRV2_node_list* target) override;
+
+  ZRV2_idimension_system* owner;  // not owned
+};
+
+// The member list of a set geometry node.
+class ZRV2_set_g_node_list : public ZRV2_g_node_list {
+ public:
+  explicit ZRV2_set_g_node_list(ZRV2_g_node* owner_ = nullptr) : owner(owner_) {}
+  int is_set_member_list() const override { return 1; }
+
+  ZRV2_g_node* owner;  // the set node; not owned
+};
+
+// Value nodes; a value node finds its dimension system as the owner of its list.
+class ZRV2_v_node_list : public ZRV2_s_node_list {
+ public:
+  explicit ZRV2_v_node_list(ZRV2_idimension_system* owner_ = nullptr) : owner(owner_) {}
+
+  template <class F>
+  void for_each_flat(F&& f);
+
+  // ---- List-wide operations (flat) ----
+  void reset_for_evaluation_all(int argument);  // with the low byte of the argument
+  void save_status_all();                       // save to the first copy
+  void swap_saved_1_all();
+  void swap_saved_2_all();
+  void reset_change_codes();
+  void clear_inconsistencies();
+  void reattach_ends_all();
+  void reset_help_point_offsets_all();
+  void refresh_dimension_data_all();
+  void set_data_option_all(int tag);
+  // report_status_change with the STATUS option and the given context and saved-copy choice.
+  void report_status_changes(int status_option, ZRV2_manager_globals* context, int use_first_copy);
+  // Sum of equation_count; 0 for an empty list.
+  int equation_count_sum();
+  // True when any member's public status is D_OVER_DEFINED.
+  bool any_over_defined();
+  // True when every member's public status is D_SOLVED or D_BETWEEN_FIXED (true when empty).
+  bool all_solved();
+  // Folds every member's change code into the running evaluation type.
+  int fold_change_codes(int type);
+
+  ZRV2_idimension_system* owner;  // not owned
+};
+
+class ZRV2_d_node_list : public ZRV2_v_node_list {
+ public:
+  using ZRV2_v_node_list::ZRV2_v_node_list;
+  // Flat: members only.
+  void clear_flag(const ZRV2_flag* flag) override;
+};
+class ZRV2_r_node_list : public ZRV2_v_node_list {
+ public:
+  using ZRV2_v_node_list::ZRV2_v_node_list;
+};
+class ZRV2_e_node_list : public ZRV2_v_node_list {
+ public:
+  using ZRV2_v_node_list::ZRV2_v_node_list;
+};
+
+// Scratch list of dimension nodes that owns its members: ending it erases every member.
+class ZRV2_temp_d_node_list : public ZRV2_d_node_list {
+ public:
+  ZRV2_temp_d_node_list() = default;
+  ~ZRV2_temp_d_node_list() override;
+};
+
+// Parameter nodes.
+class ZRV2_p_node_list : public ZRV2_s_node_list {
+ public:
+  explicit ZRV2_p_node_list(ZRV2_idimension_system* owner_ = nullptr) : owner(owner_) {}
+  ZRV2_idimension_system* owner;  // not owned
+};
+
+// A system's curve-function parameter nodes; made on first use, at most one per system.
+class ZRV2_pcf_node_list : public ZRV2_node_list {
+ public:
+  explicit ZRV2_pcf_node_list(ZRV2_idimension_system* owner_ = nullptr) : owner(owner_) {}
+  ZRV2_idimension_system* owner;  // not owned
+};
+
+// Heap of geometry nodes and its entries.
+class ZRV2_g_heap : public ZRV2_node_heap {};
+class ZRV2_g_heap_object : public ZRV2_node_heap_object {
+ public:
+  ZRV2_g_heap_object(ZRV2_node* node, double key_, int mode_, double tolerance_)
+      : ZRV2_node_heap_object(node, key_, mode_), tolerance(tolerance_) {}
+  double tolerance;
+};
+
+// The evaluation-type rule: running type (0-4) and a change code (0-2) give the next type. Types:
+// 0 nothing changed, 1 changes of kind 1 only, 2 changes of kind 0 only, 3 both. Out-of-range
+// codes leave the type as it is.
+int zrv2_fold_change_code(int type, int code);
+
+// The targets of a redistribution: the lists of one partition system by role.
+struct ZRV2_partition_lists {
+  ZRV2_node_list* geometry = nullptr;  // the unknown geometry list
+  ZRV2_node_list* dimension = nullptr;
+  ZRV2_node_list* radius = nullptr;
+  ZRV2_node_list* equation = nullptr;
+  ZRV2_node_list* curve_function = nullptr;
+};
+// Role of a list for redistribution.
+enum zrv2_list_role : int { kRoleGeometry = 0, kRoleDimension, kRoleRadius, kRoleEquation, kRoleCurveFunction };
+// Moves every member of `list`, head to tail, into the list of role `role` of target
+// `targets[order_number - 1]` and then to its back; order_number := 0 and `mark_bit` cleared first.
+// Geometry nodes also clear those of their member and help-point lists, deeply. Members whose order
+// number is outside 1..count stay where they are.
+void zrv2_redistribute_by_order(ZRV2_node_list* list, int role, ZRV2_partition_lists* targets, int count,
+                                std::uint32_t mark_bit);
+
+// ---- template bodies ----
+
+#include "nodes/geometry_node.h"
+#include "nodes/v_node.h"
+
+// The walks read each successor before the visit and stop after the members present at the start,
+// so a visit may move or erase the member it is given (but no other member).
+template <class F>
+void ZRV2_g_node_list::for_each_deep(F&& f) {
+  ZRV2_node* node = head;
+  for (int remaining = count(); remaining > 0 && node != nullptr; --remaining) {
+    ZRV2_node* following = node->next;
+    ZRV2_g_node* g = static_cast<ZRV2_g_node*>(node);
+    ZRV2_node_list* members = g->member_list();
+    f(g);
+    if (members != nullptr && members->is_g_node_list() != 0) static_cast<ZRV2_g_node_list*>(members)->for_each_deep(f);
+    node = following;
+  }
+}
+
+template <class F>
+void ZRV2_g_node_list::for_each_flat(F&& f) {
+  ZRV2_node* node = head;
+  for (int remaining = count(); remaining > 0 && node != nullptr; --remaining) {
+    ZRV2_node* following = node->next;
+    f(static_cast<ZRV2_g_node*>(node));
+    node = following;
+  }
+}
+
+template <class F>
+void ZRV2_v_node_list::for_each_flat(F&& f) {
+  ZRV2_node* node = head;
+  for (int remaining = count(); remaining > 0 && node != nullptr; --remaining) {
+    ZRV2_node* following = node->next;
+    f(static_cast<ZRV2_v_node*>(node));
+    node = following;
+  }
+}

@@ -97,7 +97,7 @@ class EndLinkNodeTest : public ::testing::Test {
   ZRV_dimension_system* system = new (memory) ZRV_dimension_system();
   zrv_test::FakeApplication app;
   ZRV2_idimension_system dimension_system{system->manager};
-  ZRV2_g_node_list list{&dimension_system};
+  ZRV2_ds_g_node_list list{&dimension_system};
   ZRV2_node_list value_list;
   std::vector<std::unique_ptr<CountingVNode>> values;
 };

@@ -40,7 +40,7 @@ class GeometryNodeTest : public ::testing::Test {
   ZRV_dimension_system* system = new (memory) ZRV_dimension_system();
   zrv_test::FakeApplication app;
   ZRV2_idimension_system dimension_system{system->manager};
-  ZRV2_g_node_list list{&dimension_system};
+  ZRV2_ds_g_node_list list{&dimension_system};
 };
 
 TEST_F(GeometryNodeTest, BasicKindsOwnTheirGeometryWithTheInitialState) {

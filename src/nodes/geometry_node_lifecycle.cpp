@@ -1,0 +1,233 @@
+// The geometry node's life after construction: moves between lists (and systems), the per-evaluation
+// reset and release of working data, status copies and reports, the internal-geometry rule step,
+// and erasure with everything that hangs on the node, in a fixed order.
+
+#include <utility>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/model_statistics.h"
+#include "geometry/objects/geometry.h"
+#include "interface/callback_wrappers.h"
+#include "interface/manager_globals.h"
+#include "interface/timers.h"
+#include "nodes/ap_node.h"
+#include "nodes/dependency_record.h"
+#include "nodes/geometry_node.h"
+#include "nodes/node_status.h"
+#include "nodes/typed_node_lists.h"
+#include "nodes/v_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr int kTimerKindSolver = 1;
+constexpr int kMoveTimerLevel = 3;
+constexpr std::uint32_t kFlagKeptByReset = 1u << 19;
+constexpr std::uint32_t kFlagsClearedByRule = (1u << 2) | (1u << 12);
+// Set while the node is being torn down: a nested erase of the same node does nothing.
+constexpr std::uint32_t kFlagBeingErased = 1u << 30;
+
+// Erases every link left in an end-link list, then the list. The constraints owning the links
+// normally take them away first; whatever is left would otherwise leak with the list.
+template <class L>
+void delete_link_list(L*& list) {
+  if (list == nullptr) return;
+  while (list->head != nullptr) list->head->erase();
+  delete list;
+  list = nullptr;
+}
+
+}  // namespace
+
+// ---- Moves ----
+
+void ZRV2_g_node::move_to_list(ZRV2_node_list* list, ZRV2_node* before) {
+  R8K_scoped_timer timer(kTimerKindSolver, context != nullptr ? context->timer_manager : nullptr,
+                         "ZRV2_g_node::move_to_list", kMoveTimerLevel, false);
+  ZRV2_node::move_to_list(list, before);
+  ZRV2_idimension_system* system = dimension_system();
+  if (system != nullptr && &system->counts != global_data) global_data = &system->counts;
+  ZRV2_solve_state* state = global_data != nullptr ? &global_data->solve_state : nullptr;
+  if (geometry != nullptr && state != nullptr) geometry->solve_state = state;
+  if (ZRV2_node_list* members = member_list(); members != nullptr && members->is_g_node_list() != 0) {
+    static_cast<ZRV2_g_node_list*>(members)->for_each_flat([this, state](ZRV2_g_node* member) {
+      member->global_data = global_data;
+      if (member->geometry != nullptr && state != nullptr) member->geometry->solve_state = state;
+    });
+  }
+}
+
+void ZRV2_g_node::requeue_unless_resolved(ZRV2_node_list* list) {
+  // PROVISIONAL: the dimension system's resolved list belongs to the evaluation driver, which is not
+  // built; no node lies in it yet, so every node is requeued.
+  if (list == nullptr) return;
+  move_to_list(list, nullptr);
+}
+
+// ---- Evaluation ----
+
+void ZRV2_g_node::reset_for_evaluation(int) {
+  // 1.
+  if (!zrv2_is_internal_kind(kind())) {
+    if (ZRV2_geometry* g = geometry_object()) {
+      if (g->phase() != 0) g->reset_phase_record();
+      g->free_move_transforms();
+      g->update_limit_handler();
+    }
+  }
+  // 2-5.
+  for (std::int32_t& state : change_states) state = 2;
+  saved_status = saved_status_2 = status;
+  public_status_saved_1 = public_status_saved_2 = public_status;
+  const bool held = fixity == kFixityFixed || fixity == kFixityFrozen;
+  public_status = fixity == kFixityFixed ? G_FIXED : (fixity == kFixityFrozen ? G_FROZEN : G_UNKNOWN);
+  underdefined_flags_saved_1 = underdefined_flags_saved_2 = underdefined_flags;
+  underdefined_flags = held ? 0 : -1;
+  // 6.
+  set_status(UNRESOLVED, 0);
+  // 7.
+  resolution_method = 0;
+  level = level_2 = -1;
+  // PROVISIONAL: the support record class belongs to closed-form resolution and is not built; no
+  // node holds one, so there is nothing to free.
+  solution_choice = 0;
+  resolution_data = nullptr;
+  flags &= kFlagKeptByReset;
+  resolving_owner = nullptr;
+  resolve_index = -1;
+  cached_method_weight = 0.0;
+  weight_2 = 0.0;
+  orientation = -1;
+  internal_geometry = nullptr;
+  // PROVISIONAL: the duplicate-graph records are not built; none is ever made.
+  delete[] clones;
+  clones = nullptr;
+  // 8-9.
+  count_by_kind();
+  update_help_points();
+}
+
+void ZRV2_g_node::release_working_data() {
+  if (!zrv2_is_internal_kind(kind()))
+    if (ZRV2_geometry* g = geometry_object()) g->free_move_transforms();
+  if (is_internal()) {
+    erase();
+    return;
+  }
+  delete[] linked_nodes;
+  linked_nodes = nullptr;
+  delete[] unresolved_members;
+  unresolved_members = nullptr;
+  resolving_owner = nullptr;
+  internal_geometry = nullptr;
+  delete[] clones;
+  clones = nullptr;
+  // PROVISIONAL: support records, duplicate graphs and the help points' fixing (parameter nodes) are
+  // not built; there is nothing of theirs to release.
+}
+
+int ZRV2_g_node::apply_transform_records(int with_phase_switch) {
+  // PROVISIONAL: the internal-geometry rules (and with them the phase switch for systems of
+  // evaluation type 0) are not built; no node has a rule to apply.
+  (void)with_phase_switch;
+  if (fixity == kFixityFixed) {
+    public_status = G_FIXED;
+    underdefined_flags = 0;
+  } else if (fixity == kFixityFrozen) {
+    public_status = G_FROZEN;
+    underdefined_flags = 0;
+  } else {
+    public_status = G_UNKNOWN;
+    underdefined_flags = -1;
+  }
+  flags &= ~kFlagsClearedByRule;
+  const int k = kind();
+  if (k >= kGKindNumber && k <= kGKindStarNode) return k - kGKindNumber;
+  if (k >= kGKindChain && k <= kGKindHxbLoopHubNode) return k - kGKindChain;
+  return k + 3;
+}
+
+void ZRV2_g_node::report_status_change(int use_first_copy) {
+  if (is_internal() || get_representative() != this) return;
+  void* handle = application_pointer();
+  const int saved_public = use_first_copy != 0 ? public_status_saved_1 : public_status_saved_2;
+  const int saved_flags = use_first_copy != 0 ? underdefined_flags_saved_1 : underdefined_flags_saved_2;
+  if (saved_public != public_status) ZRV_g_status(saved_public, public_status, handle, context);
+  if (saved_flags != underdefined_flags) ZRV_new_underdefined_status(saved_flags, underdefined_flags, handle, context);
+  // PROVISIONAL: parameter nodes are not built; help points have no change to report.
+}
+
+int ZRV2_g_node::lower_public_status(int code) {
+  const int code_rank = zrv2_g_status_precedence(code);
+  const int current_rank = zrv2_g_status_precedence(public_status);
+  const int not_consistent_rank = zrv2_g_status_precedence(G_NOT_CONSISTENT);
+  if (code_rank < current_rank || (code_rank == not_consistent_rank && current_rank == not_consistent_rank))
+    public_status = code;
+  return code_rank;
+}
+
+// ---- Erase ----
+
+void ZRV2_g_node::erase() {
+  if ((flags & kFlagBeingErased) != 0) return;
+  flags |= kFlagBeingErased;
+  const bool internal = is_internal();
+  // 1. PROVISIONAL: the dimension system's stack of nodes being erased belongs to the evaluation
+  // driver; the node's own being-erased flag keeps nested erasures of it from running twice.
+  // 2. Dependencies.
+  if (dependencies != nullptr) {
+    dependencies->release_base_node(this);
+    while (dependencies != nullptr && dependencies->attached_count > 0) {
+      ZRV2_g_node* attached = dependencies->attached_at(0);
+      dependencies->remove_attached(attached);
+      if (attached != nullptr) {
+        attached->detach_node(this);
+        if (attached->dependencies != nullptr && attached->dependencies->base_node == this)
+          attached->dependencies->base_node = nullptr;
+      }
+    }
+    delete dependencies;
+    dependencies = nullptr;
+  }
+  // 3. Constraints: each erased constraint takes its end links off both geometry nodes.
+  while (end_links != nullptr && end_links->head != nullptr) {
+    auto* link = static_cast<ZRV2_ap_node*>(end_links->head);
+    if (ZRV2_v_node* constraint = link->node()) constraint->erase();
+    // A constraint that left its link behind must not keep the loop going.
+    if (end_links->head == link) link->erase();
+  }
+  delete_link_list(end_links);
+  // 4-6. PROVISIONAL: offset and copy nodes and the help-point lists are not built; no node holds
+  // an offset-reference, copy-reference or help-point list yet.
+  // 7. PROVISIONAL: the dimension system's application constraint list belongs to the evaluation
+  // driver; no constraint refers to the node there yet.
+  // 8. One-geometry dimensions.
+  while (r_links != nullptr && r_links->head != nullptr) {
+    auto* link = static_cast<ZRV2_ap_node*>(r_links->head);
+    if (ZRV2_v_node* r_node = link->node()) r_node->erase();
+    if (r_links->head == link) link->erase();
+  }
+  delete_link_list(r_links);
+  // 9.
+  delete[] linked_nodes;
+  linked_nodes = nullptr;
+  // 10.
+  if (!internal && get_representative() == this) notify_erased();
+  // 11-12. PROVISIONAL: internal-geometry rules are not built; no node holds one.
+  if (geometry != nullptr && !zrv2_is_internal_kind(kind()))
+    if (ZRV2_geometry* g = geometry_object()) g->free_move_transforms();
+  delete geometry;
+  geometry = nullptr;
+  // 13. PROVISIONAL: support records, partition copies and duplicate graphs are not built.
+  delete value_state;
+  value_state = nullptr;
+  delete[] clones;
+  clones = nullptr;
+  delete[] unresolved_members;
+  unresolved_members = nullptr;
+  // 14. PROVISIONAL: curve-function parameter nodes are not built; no node holds their links.
+  // 15. PROVISIONAL: the manager keeps no slot for its collection holder yet; the holder forgets a
+  // node through ZRV2_g_node_collection_holder::forget_node when its owner calls it.
+  // 16.
+  ZRV2_node::erase();
+}

@@ -1,0 +1,288 @@
+#include "nodes/typed_node_lists.h"
+
+#include "foundation/containers/flag.h"
+#include "interface/manager_globals.h"
+#include "zrv/zrv_enums.h"
+
+// ---- Geometry lists ----
+
+void ZRV2_g_node_list::clear_flag(const ZRV2_flag* flag) {
+  if (flag == nullptr) return;
+  for_each_deep([flag](ZRV2_g_node* g) { g->mark_word &= ~flag->bit(); });
+}
+
+void ZRV2_g_node_list::clear_marks() {
+  for_each_deep([](ZRV2_g_node* g) { g->identity_class = 0; });
+}
+
+namespace {
+
+// A stays below b when its key is greater: the root holds the smallest serial number.
+bool g_heap_min_key(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object*, ZRV2_heap*) {
+  return a->key > b->key;
+}
+
+}  // namespace
+
+void ZRV2_g_node_list::sort_by_id() {
+  if (head == nullptr) return;
+  ZRV2_g_heap heap;
+  heap.compare = g_heap_min_key;
+  for_each_flat([&heap](ZRV2_g_node* g) {
+    ZRV2_manager_globals* context = g->context;
+    // The entry's mode is informative only: the order is fixed by the key.
+    const int mode = 0;
+    const double tolerance = context != nullptr ? context->relative_tolerance : 0.0;
+    heap.insert(new ZRV2_g_heap_object(g, static_cast<double>(g->get_id()), mode, tolerance), g->mark_pool);
+  });
+  // Ascending pops, each moved to the front: the largest serial number ends at the head.
+  while (ZRV2_heap_object* entry = heap.pop()) {
+    static_cast<ZRV2_node_heap_object*>(entry)->node()->move_to_front();
+    delete entry;
+  }
+}
+
+void ZRV2_g_node_list::count_by_kind_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->count_by_kind(); });
+}
+void ZRV2_g_node_list::reset_for_evaluation_all(int argument) {
+  for_each_deep([argument](ZRV2_g_node* g) { g->reset_for_evaluation(argument); });
+}
+void ZRV2_g_node_list::save_state_1_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->save_state_1(); });
+}
+void ZRV2_g_node_list::swap_saved_state_1_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->swap_saved_state_1(); });
+}
+void ZRV2_g_node_list::swap_saved_state_2_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->swap_saved_state_2(); });
+}
+void ZRV2_g_node_list::report_status_changes(int use_first_copy) {
+  for_each_deep([use_first_copy](ZRV2_g_node* g) { g->report_status_change(use_first_copy); });
+}
+void ZRV2_g_node_list::apply_transform_records_all(int argument) {
+  for_each_deep([argument](ZRV2_g_node* g) { g->apply_transform_records(argument); });
+}
+
+void ZRV2_g_node_list::release_working_data_all() {
+  // An internal node erases itself here, so its member list is released before the node.
+  ZRV2_node* node = head;
+  for (int remaining = count(); remaining > 0 && node != nullptr; --remaining) {
+    ZRV2_node* following = node->next;
+    ZRV2_g_node* g = static_cast<ZRV2_g_node*>(node);
+    ZRV2_node_list* members = g->member_list();
+    if (members != nullptr && members->is_g_node_list() != 0)
+      static_cast<ZRV2_g_node_list*>(members)->release_working_data_all();
+    g->release_working_data();
+    node = following;
+  }
+}
+
+void ZRV2_g_node_list::discard_geometry_cache_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->discard_geometry_cache(); });
+}
+void ZRV2_g_node_list::reset_geometry_transforms_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->reset_geometry_transforms(); });
+}
+void ZRV2_g_node_list::mark_geometry_unchanged_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->mark_geometry_unchanged(); });
+}
+void ZRV2_g_node_list::restore_geometry_all_nodes() {
+  for_each_deep([](ZRV2_g_node* g) { g->restore_geometry(); });
+}
+void ZRV2_g_node_list::update_help_points_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->update_help_points(); });
+}
+void ZRV2_g_node_list::activate_equality_leaders() {
+  for_each_deep([](ZRV2_g_node* g) { g->notify_equal_groups_2(); });
+}
+void ZRV2_g_node_list::deactivate_equality_leaders() {
+  for_each_deep([](ZRV2_g_node* g) { g->notify_equal_groups_1(); });
+}
+void ZRV2_g_node_list::set_members_status_all() {
+  for_each_deep([](ZRV2_g_node* g) {
+    g->set_status(RESOLVED, 0);
+    g->set_members_status(RESOLVED);
+  });
+}
+
+void ZRV2_g_node_list::clear_class_numbers(int with_identity) {
+  for_each_deep([with_identity](ZRV2_g_node* g) {
+    g->direction_class = 0;
+    g->location_class = 0;
+    g->radius_class = 0;
+    g->minor_radius_class = 0;
+    if (with_identity != 0) g->identity_class = 0;
+  });
+}
+
+void ZRV2_g_node_list::clear_class_of_kind(int constraint_kind) {
+  for_each_flat([constraint_kind](ZRV2_g_node* g) {
+    switch (constraint_kind) {
+      case 2: g->location_class = 0; break;
+      case 4:
+      case 5: g->direction_class = 0; break;
+      case 8: g->identity_class = 0; break;
+      case 12: g->radius_class = 0; break;
+      default: break;
+    }
+  });
+}
+
+void ZRV2_g_node_list::clear_order_numbers_deep() {
+  for_each_deep([](ZRV2_g_node* g) { g->order_number = 0; });
+}
+
+void ZRV2_g_node_list::set_flag_all(ZRV2_flag& flag) {
+  for_each_deep([&flag](ZRV2_g_node* g) { flag.mark(g); });
+}
+
+void ZRV2_g_node_list::reset_change_records(int keep) {
+  for_each_deep([keep](ZRV2_g_node* g) {
+    if (keep != 0 && g->change_persistence == 0) return;
+    g->change_persistence = 2;
+  });
+}
+
+int ZRV2_g_node_list::fold_change_codes(int type) {
+  for_each_deep([&type](ZRV2_g_node* g) { type = zrv2_fold_change_code(type, g->change_state()); });
+  return type;
+}
+
+void ZRV2_ds_g_node_list::transfer_all(ZRV2_node_list* target) {
+  if (target == nullptr || target == this || head == nullptr) return;
+  // Each member goes to the back of the target, so the order is kept.
+  while (head != nullptr) {
+    ZRV2_node* node = head;
+    node->move_to_list(target, target->head);
+  }
+}
+
+// ---- Value lists ----
+
+void ZRV2_v_node_list::reset_for_evaluation_all(int argument) {
+  for_each_flat([argument](ZRV2_v_node* v) { v->reset_for_evaluation(argument & 0xff); });
+}
+void ZRV2_v_node_list::save_status_all() {
+  for_each_flat([](ZRV2_v_node* v) { v->save_to_first_copy(); });
+}
+void ZRV2_v_node_list::swap_saved_1_all() {
+  for_each_flat([](ZRV2_v_node* v) { v->swap_with_saved(1); });
+}
+void ZRV2_v_node_list::swap_saved_2_all() {
+  for_each_flat([](ZRV2_v_node* v) { v->swap_with_saved(2); });
+}
+void ZRV2_v_node_list::reset_change_codes() {
+  for_each_flat([](ZRV2_v_node* v) { v->reset_change_code(0); });
+}
+void ZRV2_v_node_list::clear_inconsistencies() {
+  for_each_flat([](ZRV2_v_node* v) { v->clear_inconsistency(); });
+}
+void ZRV2_v_node_list::reattach_ends_all() {
+  for_each_flat([](ZRV2_v_node* v) { v->reattach_ends(); });
+}
+void ZRV2_v_node_list::reset_help_point_offsets_all() {
+  for_each_flat([](ZRV2_v_node* v) { v->reset_help_point_offsets(); });
+}
+void ZRV2_v_node_list::refresh_dimension_data_all() {
+  for_each_flat([](ZRV2_v_node* v) { v->refresh_dimension_data(); });
+}
+void ZRV2_v_node_list::set_data_option_all(int tag) {
+  for_each_flat([tag](ZRV2_v_node* v) { v->set_data_option(tag); });
+}
+void ZRV2_v_node_list::report_status_changes(int status_option, ZRV2_manager_globals* context, int use_first_copy) {
+  for_each_flat([=](ZRV2_v_node* v) { v->report_status_change(status_option, context, use_first_copy); });
+}
+int ZRV2_v_node_list::equation_count_sum() {
+  int sum = 0;
+  for_each_flat([&sum](ZRV2_v_node* v) { sum += v->equation_count(); });
+  return sum;
+}
+bool ZRV2_v_node_list::any_over_defined() {
+  bool any = false;
+  for_each_flat([&any](ZRV2_v_node* v) { any = any || v->public_status == D_OVER_DEFINED; });
+  return any;
+}
+bool ZRV2_v_node_list::all_solved() {
+  bool all = true;
+  for_each_flat([&all](ZRV2_v_node* v) {
+    all = all && (v->public_status == D_SOLVED || v->public_status == D_BETWEEN_FIXED);
+  });
+  return all;
+}
+int ZRV2_v_node_list::fold_change_codes(int type) {
+  for_each_flat([&type](ZRV2_v_node* v) { type = zrv2_fold_change_code(type, v->change_code); });
+  return type;
+}
+
+void ZRV2_d_node_list::clear_flag(const ZRV2_flag* flag) { ZRV2_node_list::clear_flag(flag); }
+
+ZRV2_temp_d_node_list::~ZRV2_temp_d_node_list() {
+  while (head != nullptr) head->erase();
+}
+
+// ---- Evaluation type and redistribution ----
+
+int zrv2_fold_change_code(int type, int code) {
+  static constexpr int kRule[4][3] = {{2, 1, 0}, {3, 1, 1}, {2, 3, 2}, {3, 3, 3}};
+  if (code < 0 || code > 2) return type;
+  const int row = type == 4 ? 0 : type;
+  if (row < 0 || row > 3) return type;
+  return kRule[row][code];
+}
+
+namespace {
+
+void clear_order_and_mark(ZRV2_node_list* list, std::uint32_t mark_bit) {
+  if (list == nullptr) return;
+  ZRV2_node* node = list->head;
+  for (int remaining = list->count(); remaining > 0 && node != nullptr; --remaining) {
+    node->order_number = 0;
+    node->mark_word &= ~mark_bit;
+    if (list->is_g_node_list() != 0) {
+      auto* g = static_cast<ZRV2_g_node*>(node);
+      clear_order_and_mark(g->member_list(), mark_bit);
+      clear_order_and_mark(g->help_point_list(), mark_bit);
+    }
+    node = node->next;
+  }
+}
+
+ZRV2_node_list* list_of_role(ZRV2_partition_lists& lists, int role) {
+  switch (role) {
+    case kRoleGeometry: return lists.geometry;
+    case kRoleDimension: return lists.dimension;
+    case kRoleRadius: return lists.radius;
+    case kRoleEquation: return lists.equation;
+    case kRoleCurveFunction: return lists.curve_function;
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+void zrv2_redistribute_by_order(ZRV2_node_list* list, int role, ZRV2_partition_lists* targets, int count,
+                                std::uint32_t mark_bit) {
+  if (list == nullptr || list->head == nullptr || targets == nullptr) return;
+  ZRV2_node* node = list->head;
+  ZRV2_node* const last = list->tail();
+  while (node != nullptr) {
+    ZRV2_node* following = node->next;
+    const bool was_last = node == last;
+    const int target = node->order_number;
+    node->order_number = 0;
+    node->mark_word &= ~mark_bit;
+    if (role == kRoleGeometry) {
+      auto* g = static_cast<ZRV2_g_node*>(node);
+      clear_order_and_mark(g->member_list(), mark_bit);
+      clear_order_and_mark(g->help_point_list(), mark_bit);
+    }
+    ZRV2_node_list* destination = (target >= 1 && target <= count) ? list_of_role(targets[target - 1], role) : nullptr;
+    if (destination != nullptr) {
+      node->move_to_list(destination, nullptr);
+      node->move_to_back();
+    }
+    if (was_last) break;
+    node = following;
+  }
+}

@@ -1,0 +1,93 @@
+// Geometry collections: membership, deletion with sink notices, the erase hook, the iterator and
+// the fit read-out.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "nodes/geometry_collections.h"
+#include "nodes/geometry_node.h"
+
+namespace {
+
+class RecordingSink : public ZRV2_g_node_collection_sink {
+ public:
+  void collection_destroyed(ZRV2_g_node_collection_listnode*, void* key) override { keys.push_back(key); }
+  std::vector<void*> keys;
+};
+
+// Stand-ins for geometry nodes: only their addresses are used.
+ZRV2_g_node* fake_node(int i) { return reinterpret_cast<ZRV2_g_node*>(static_cast<std::uintptr_t>(0x1000 + 16 * i)); }
+
+TEST(GeometryCollectionTest, MembersKeepTheirOrderWhenOneIsRemoved) {
+  RecordingSink sink;
+  ZRV2_g_node_collection_holder holder(&sink, nullptr);
+  EXPECT_EQ(ZRV2_g_node_collection_holder::from_handle(holder.handle()), &holder);
+  int key = 0;
+  ZRV2_g_node_collection_listnode* c = holder.add_collection(&key);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(holder.add_node(fake_node(i), c));
+  EXPECT_FALSE(holder.add_node(nullptr, c));
+  EXPECT_FALSE(holder.add_node(fake_node(9), nullptr));
+  EXPECT_TRUE(holder.remove_node(fake_node(1), c));
+  EXPECT_TRUE(holder.remove_node(fake_node(7), c));  // not a member: nothing changes
+  ASSERT_EQ(c->member_count(), 3);
+  EXPECT_EQ(c->member(0), fake_node(0));
+  EXPECT_EQ(c->member(1), fake_node(2));
+  EXPECT_EQ(c->member(2), fake_node(3));
+  EXPECT_FALSE(c->contains(fake_node(1)));
+  EXPECT_EQ(c->fit_status, kFitNotComputed);
+}
+
+TEST(GeometryCollectionTest, ForgettingANodeDestroysEveryCollectionHoldingIt) {
+  RecordingSink sink;
+  int keys[3] = {};
+  {
+    ZRV2_g_node_collection_holder holder(&sink, nullptr);
+    ZRV2_g_node_collection_listnode* c[3];
+    for (int i = 0; i < 3; ++i) c[i] = holder.add_collection(&keys[i]);
+    holder.add_node(fake_node(1), c[0]);
+    holder.add_node(fake_node(2), c[1]);
+    holder.add_node(fake_node(1), c[2]);
+    holder.forget_node(fake_node(1));
+    EXPECT_EQ(sink.keys, (std::vector<void*>{&keys[0], &keys[2]}));
+    EXPECT_EQ(holder.collection_count(), 1);
+    EXPECT_EQ(holder.delete_collection(nullptr), 0);
+    EXPECT_EQ(holder.delete_collection(c[1]), 1);
+    EXPECT_EQ(holder.collection_count(), 0);
+    holder.add_collection(&keys[0]);
+  }
+  // The holder's end destroys the last collection and tells the sink.
+  EXPECT_EQ(sink.keys, (std::vector<void*>{&keys[0], &keys[2], &keys[1], &keys[0]}));
+}
+
+TEST(GeometryCollectionTest, IteratorWalksBothWaysAndStopsAtTheEnds) {
+  ZRV2_g_node_collection_holder holder(nullptr, nullptr);
+  int keys[3] = {};
+  for (int& k : keys) holder.add_collection(&k);
+  ZRV2_g_node_collection_iter it = holder.iterate();
+  std::vector<void*> forward, backward;
+  for (auto* c = it.first(); c != nullptr; c = it.next()) forward.push_back(c->key);
+  for (auto* c = it.last(); c != nullptr; c = it.previous()) backward.push_back(c->key);
+  EXPECT_EQ(forward, (std::vector<void*>{&keys[0], &keys[1], &keys[2]}));
+  EXPECT_EQ(backward, (std::vector<void*>{&keys[2], &keys[1], &keys[0]}));
+  EXPECT_EQ(it.next(), nullptr);
+}
+
+TEST(GeometryCollectionTest, FitReadOutGivesTheIdentityUntilFitted) {
+  ZRV2_g_node_collection_holder holder(nullptr, nullptr);
+  ZRV2_g_node_collection_listnode* c = holder.add_collection(nullptr);
+  holder.fit_all();
+  EXPECT_EQ(c->fit_status, kFitNothingToFit);  // no members
+  double m[9] = {7, 7, 7, 7, 7, 7, 7, 7, 7};
+  EXPECT_EQ(holder.read_fit(c, m, nullptr), kFitNothingToFit);
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i], identity[i], 1e-15);
+  c->fit_status = 7;
+  m[0] = 5;
+  EXPECT_EQ(holder.read_fit(c, m, nullptr), 7);
+  EXPECT_EQ(m[0], 5);  // nothing written
+  EXPECT_EQ(holder.read_fit(nullptr, m, nullptr), -1);
+}
+
+}  // namespace
