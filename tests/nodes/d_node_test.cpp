@@ -43,7 +43,7 @@ class DNodeTest : public ::testing::Test {
   ZRV_dimension_system* system = new (memory) ZRV_dimension_system();
   zrv_test::FakeApplication app;
   ZRV2_idimension_system dimension_system{system->manager};
-  ZRV2_g_node_list list{&dimension_system};
+  ZRV2_ds_g_node_list list{&dimension_system};
   ZRV2_node_list dims;
 };
 
