@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "foundation/values/direction_2d.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "geometry/objects/point_line_circle.h"
 #include "geometry_fixture.h"
@@ -143,6 +144,33 @@ TEST_F(PatternTest, CircularCentreAndValueMoves) {
   ZRV2_transform_2d t(0.5, 0.0, 0.0, 1.0, V(1.0, 1.0));
   c.adjust_transform(t, 0);
   EXPECT_TRUE(t.is_identity_incl_sizes(1e-12, 1e-12));
+}
+
+}  // namespace
+
+namespace {
+
+class UniScalableSetTest : public PatternTest {};
+
+TEST_F(UniScalableSetTest, ScaleFactorIsOneInPhaseZeroAndDirectionTurnsWithMotion) {
+  auto set = ZRV2_uni_scalable_set::construct(&handle, &state, ctx(), 1);
+  EXPECT_EQ(set->kind(), UNI_SCALABLE_SET);
+  EXPECT_TRUE(set->is_internal());
+  set->set_scaling_direction_data(V(1.0, 0.0));
+  state.phase = 2;
+  ZRV2_transform_2d t(V(0.0, 0.0), ZRV2_direction_2d(1.0, 0.0), 2.0, 0.0, V(0.0, 0.0));
+  set->apply_transform(t, 0);
+  const double factor = set->scale_factor(1);
+  state.phase = 0;
+  EXPECT_DOUBLE_EQ(set->scale_factor(1), 1.0);
+  state.phase = 2;
+  EXPECT_NEAR(factor, 2.0, 1e-12);
+  set->apply_transform(geometry_test::quarter_turn_then(0.0, 0.0), 0);
+  V d;
+  expect_near(set->reference_direction(d, 1), 0.0, -1.0);
+  set->commit_position();
+  state.phase = 0;
+  expect_near(set->scaling_direction(d, 1), 0.0, -1.0);
 }
 
 }  // namespace

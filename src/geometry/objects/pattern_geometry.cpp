@@ -10,6 +10,7 @@ double ZRV2_geometry::normalise_pattern_angle(double, int) { return 0.0; }
 
 #include <cmath>
 
+#include "foundation/values/direction_2d.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
@@ -263,4 +264,71 @@ void ZRV2_circular_pattern::move_circular_pattern_to(const V& centre, double val
   pattern_centre(c, 1);
   translate(minus(centre, c), move);
   change_radius(value - pattern_value(1), move);
+}
+
+// ======================= ZRV2_uni_scalable_set =======================
+
+ZRV2_uni_scalable_set::ZRV2_uni_scalable_set(void* application_handle, ZRV2_solve_state* state,
+                                             ZRV2_manager_globals* context, int internal_flag)
+    : ZRV2_geometry(UNI_SCALABLE_SET, application_handle, state, context, internal_flag) {}
+
+std::unique_ptr<ZRV2_uni_scalable_set> ZRV2_uni_scalable_set::construct(void* application_handle,
+                                                                        ZRV2_solve_state* state,
+                                                                        ZRV2_manager_globals* context,
+                                                                        int internal_flag) {
+  return std::make_unique<ZRV2_uni_scalable_set>(application_handle, state, context, internal_flag);
+}
+
+double ZRV2_uni_scalable_set::scale_factor(int transformed) {
+  if (!wants_transform(transformed)) return 1.0;
+  ZRV2_transform_2d t;
+  current_transform(t);
+  if (t.has_no_scale()) return 1.0;
+  double first = 1.0, second = 1.0;
+  ZRV2_direction_2d d, n;
+  t.scale_parts(first, second, d, n);
+  return first;
+}
+
+V& ZRV2_uni_scalable_set::scaling_direction(V& out, int transformed) {
+  if (reads_from_owner()) return ZRV2_geometry::scaling_direction(out, transformed);
+  out = direction_;
+  if (wants_transform(transformed)) {
+    ZRV2_transform_2d t;
+    current_transform(t);
+    out.assign(t.c * direction_.x + t.s * direction_.y, t.c * direction_.y - t.s * direction_.x);
+  }
+  return out;
+}
+
+void ZRV2_uni_scalable_set::set_scaling_direction(const V& d, int transformed) {
+  if (!wants_transform(transformed)) {
+    direction_ = d;
+    return;
+  }
+  ZRV2_transform_2d t;
+  current_transform(t);
+  const V turned(t.c * d.x + t.s * d.y, t.c * d.y - t.s * d.x);
+  rotate_by_angle(std::atan2(d.y, d.x) - std::atan2(turned.y, turned.x), 0);
+  direction_ = turned;
+}
+
+V& ZRV2_uni_scalable_set::reference_direction(V& out, int transformed) { return scaling_direction(out, transformed); }
+
+void ZRV2_uni_scalable_set::commit_position() {
+  V d;
+  direction_ = scaling_direction(d, 1);
+}
+
+void ZRV2_uni_scalable_set::bake_transform() {
+  V d;
+  set_scaling_direction_data(scaling_direction(d, 1));
+  ZRV2_geometry::bake_transform();
+}
+
+void ZRV2_uni_scalable_set::load_from_owner() {
+  if (is_internal()) return;
+  V d = direction_;
+  owner_scale_direction(d);
+  if (std::isfinite(d.x) && std::isfinite(d.y)) direction_ = d;
 }

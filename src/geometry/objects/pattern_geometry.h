@@ -5,6 +5,7 @@
 // pattern node owns the object.
 
 #include <cstdint>
+#include <memory>
 
 #include "geometry/objects/geometry.h"
 
@@ -94,4 +95,33 @@ class ZRV2_circular_pattern : public ZRV2_pattern {
   std::int32_t sense_ = 1;   // +1 or -1
   std::int32_t second_ = 0;  // second integer
   double turn_ = 0.0;        // turn value
+};
+
+// A set that may stretch along one scaling direction; the object keeps that direction. Its records
+// reset to the identity motion with an orthotropic scale of factor 1 along the direction.
+class ZRV2_uni_scalable_set : public ZRV2_geometry {
+ public:
+  // Kind 8; owner bit 0 unless internal_flag is set.
+  ZRV2_uni_scalable_set(void* application_handle, ZRV2_solve_state* state, ZRV2_manager_globals* context,
+                        int internal_flag);
+  static std::unique_ptr<ZRV2_uni_scalable_set> construct(void* application_handle, ZRV2_solve_state* state,
+                                                          ZRV2_manager_globals* context, int internal_flag);
+
+  // First factor of the current transform's scale part outside phase 0 (1 without one); 1 in phase 0.
+  double scale_factor(int transformed) override;
+  // Own direction turned by the current rotation, not renormalised; the owner's while reading from it.
+  ZRV2_vector_2d& scaling_direction(ZRV2_vector_2d& out, int transformed) override;
+  // Stores the direction as given.
+  void set_scaling_direction(const ZRV2_vector_2d& direction) override { set_scaling_direction(direction, 0); }
+  // With the flag outside phase 0 the direction is turned by the current rotation, the phase record
+  // turned back by the angle between them, and the turned direction stored.
+  void set_scaling_direction(const ZRV2_vector_2d& direction, int transformed);
+  ZRV2_vector_2d& reference_direction(ZRV2_vector_2d& out, int transformed) override;
+  void commit_position() override;
+  void bake_transform() override;
+  void load_from_owner() override;
+  void set_scaling_direction_data(const ZRV2_vector_2d& direction) override { direction_ = direction; }
+
+ private:
+  ZRV2_vector_2d direction_;
 };
