@@ -174,3 +174,37 @@ TEST_F(UniScalableSetTest, ScaleFactorIsOneInPhaseZeroAndDirectionTurnsWithMotio
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PatternTest, Patt2dValuesMoveThroughBothRadiusChanges) {
+  ZRV2_line d1(V(0.0, 0.0), V(1.0, 0.0), &state, ctx());
+  ZRV2_line d2(V(0.0, 0.0), V(0.0, 1.0), &state, ctx());
+  ZRV2_patt2d p(&handle, &d1, &d2, &state, ctx());
+  EXPECT_EQ(p.as_patt2d(), &p);
+  p.set_patt2d_values(2.0, 3.0);
+  state.phase = 2;
+  p.set_patt2d_value_pair(2.5, 4.0, 0);
+  double a = 0.0, b = 0.0;
+  p.patt2d_values(a, b, 1);
+  EXPECT_DOUBLE_EQ(a, 2.5);
+  EXPECT_DOUBLE_EQ(b, 4.0);
+  p.set_patt2d_value_2(1.0, 0);
+  p.patt2d_values(a, b, 1);
+  EXPECT_DOUBLE_EQ(b, 1.0);
+  state.phase = 0;
+  p.patt2d_values(a, b, 1);
+  EXPECT_DOUBLE_EQ(a, 2.0);
+  EXPECT_DOUBLE_EQ(b, 3.0);
+  state.phase = 2;
+  p.bake_transform();
+  p.patt2d_values(a, b, 0);
+  EXPECT_DOUBLE_EQ(a, 2.5);
+  EXPECT_DOUBLE_EQ(b, 1.0);
+  V u, v;
+  p.patt2d_directions(u, v, 1);
+  expect_near(u, 1.0, 0.0);
+  expect_near(v, 0.0, 1.0);
+}
+
+}  // namespace

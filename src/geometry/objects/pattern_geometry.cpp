@@ -332,3 +332,59 @@ void ZRV2_uni_scalable_set::load_from_owner() {
   owner_scale_direction(d);
   if (std::isfinite(d.x) && std::isfinite(d.y)) direction_ = d;
 }
+
+// ======================= ZRV2_patt2d =======================
+
+ZRV2_patt2d::ZRV2_patt2d(void* application_handle, ZRV2_geometry* first_direction, ZRV2_geometry* second_direction,
+                         ZRV2_solve_state* state, ZRV2_manager_globals* context)
+    : ZRV2_geometry(PATT2D, application_handle, state, context, 0),
+      first_direction_(first_direction),
+      second_direction_(second_direction) {}
+
+void ZRV2_patt2d::patt2d_values(double& first, double& second, int transformed) {
+  first = first_;
+  second = second_;
+  if (wants_transform(transformed)) {
+    add_radius_change_to(first);
+    add_radius2_change_to(second);
+  }
+}
+
+void ZRV2_patt2d::commit_position() { patt2d_values(first_, second_, 1); }
+
+void ZRV2_patt2d::bake_transform() {
+  double a = 0.0, b = 0.0;
+  patt2d_values(a, b, 1);
+  set_patt2d_values(a, b);
+  ZRV2_geometry::bake_transform();
+}
+
+void ZRV2_patt2d::set_patt2d_values(double first, double second) {
+  first_ = first;
+  second_ = second;
+  // PROVISIONAL: the geometry position caches are not built; there are no cached copies to refresh.
+}
+
+void ZRV2_patt2d::set_patt2d_value_pair(double first, double second, int) {
+  set_patt2d_value_1(first, 0);
+  set_patt2d_value_2(second, 0);
+}
+
+void ZRV2_patt2d::set_patt2d_value_1(double value, int) {
+  double a = 0.0, b = 0.0;
+  patt2d_values(a, b, 1);
+  change_radius(value - a, 0);
+}
+
+void ZRV2_patt2d::set_patt2d_value_2(double value, int) {
+  double a = 0.0, b = 0.0;
+  patt2d_values(a, b, 1);
+  change_minor_radius(value - b, 0);
+}
+
+void ZRV2_patt2d::patt2d_directions(V& first, V& second, int transformed) {
+  first.assign(0.0, 0.0);
+  second.assign(0.0, 0.0);
+  if (first_direction_ != nullptr) first_direction_->reference_direction(first, transformed);
+  if (second_direction_ != nullptr) second_direction_->reference_direction(second, transformed);
+}

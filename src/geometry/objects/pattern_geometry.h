@@ -125,3 +125,28 @@ class ZRV2_uni_scalable_set : public ZRV2_geometry {
  private:
   ZRV2_vector_2d direction_;
 };
+
+// A two-dimensional pattern: two step values, moved through the first and second radius changes, and
+// the two geometries whose reference directions give the pattern's directions (not owned).
+class ZRV2_patt2d : public ZRV2_geometry {
+ public:
+  ZRV2_patt2d(void* application_handle, ZRV2_geometry* first_direction, ZRV2_geometry* second_direction,
+              ZRV2_solve_state* state, ZRV2_manager_globals* context);
+
+  void commit_position() override;
+  void bake_transform() override;
+  void patt2d_values(double& first, double& second, int transformed) override;
+  void set_patt2d_values(double first, double second) override;
+  void set_patt2d_value_pair(double first, double second, int move) override;
+  void set_patt2d_value_1(double value, int move) override;
+  void set_patt2d_value_2(double value, int move) override;
+  // Directions of the two direction geometries; (0, 0) for a missing one.
+  void patt2d_directions(ZRV2_vector_2d& first, ZRV2_vector_2d& second, int transformed) override;
+  ZRV2_patt2d* as_patt2d() override { return this; }
+
+ private:
+  double first_ = 0.0;
+  double second_ = 0.0;
+  ZRV2_geometry* first_direction_ = nullptr;   // not owned
+  ZRV2_geometry* second_direction_ = nullptr;  // not owned
+};
