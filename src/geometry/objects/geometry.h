@@ -541,6 +541,21 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   virtual double normalise_parameter(double t);                                      // 177
   virtual int parameter_piece(double t);                                             // 178
 
+  // ---- Pattern and relative-transform forms with explicit tolerances ----
+  // Defined with the pattern geometries (geometry/objects/pattern_geometry.cpp); base answers false or 0.
+  // Whether second is the image of first after n steps, within the linear tolerance l and angular w.
+  virtual bool is_pattern_image(ZRV2_geometry* first, ZRV2_geometry* second, int n, double l, double w);
+  // Whether the step distance of n steps separates first and second, within l (w for directions).
+  virtual bool pattern_distance_check(ZRV2_geometry* first, ZRV2_geometry* second, int n, double l, double w);
+  // An angle divided into n pattern steps (circular patterns); base 0.
+  virtual double normalise_pattern_angle(double angle, int n);
+  // Defined with the relative transform (geometry/dimensions/relative_transform.cpp).
+  // Whether the current relative transform carries a onto b (mode 2: b's directions reversed).
+  virtual bool relative_transform_check(ZRV2_geometry* a, ZRV2_geometry* b, int mode);
+  // The relative-transform value; with the flag set outside phase 0 composed after the current
+  // transform and renormalised.
+  ZRV2_transform_2d& current_relative_transform(ZRV2_transform_2d& out, int flag);
+
   // ---- Constraint kinds between geometries (geometry/queries/valid_kinds.cpp) ----
   // The freedoms that a constraint of the given kind removes between this geometry and the other.
   int constraint_freedom_count(ZRV2_geometry* other, int constraint_kind);
