@@ -5,7 +5,12 @@
 #include <new>
 #include <vector>
 
+#include "evaluate/dimension_system.h"
 #include "interface/manager_globals.h"
+#include "nodes/ap_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "node_fixtures.h"
 #include "manager/manager.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -167,6 +172,55 @@ TEST(PNodeCodes, EqualParameterArrayKeepsOrderAndEmpties) {
   node->set_label(nullptr);
   EXPECT_EQ(node->label(), nullptr);
   node->erase();
+}
+
+// Lookups key on the end link in the curve's help-point list; find-or-make reuses the node.
+TEST(PNodeLookup, FindOrMakeAndFindByConstraint) {
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* system = new (memory) ZRV_dimension_system();
+  {
+    zrv_test::FakeApplication app;
+    app.register_with(system);
+    ZRV2_idimension_system dimension_system{system->manager};
+    ZRV2_g_node_list list{&dimension_system};
+    ZRV2_node_list values;
+    auto* curve = new ZRV2_g_node(app.add_circle(0, 0, 1), &list, kGKindCircle, &dimension_system.counts,
+                                  system->manager->context, 0, 0, 0, 0);
+    auto* d1 = new nodes_test::ReportingVNode(&values);
+    auto* d2 = new nodes_test::ReportingVNode(&values);
+    auto* link1 = new ZRV2_h_node(d1, curve);
+    auto* link2 = new ZRV2_h_node(d2, curve);
+
+    EXPECT_EQ(zrv2_find_p_node(curve, d1), nullptr);  // no help-parameter flag yet
+    ZRV2_p_node* p1 = zrv2_find_or_make_p_node(&dimension_system, link1);
+    ASSERT_NE(p1, nullptr);
+    EXPECT_NE(curve->help_points, nullptr);
+    EXPECT_EQ(p1->owner_g_node(), curve);
+    EXPECT_TRUE(d1->flags & ZRV2_p_node::kConstraintHasHelpParameter);
+    EXPECT_EQ(zrv2_find_or_make_p_node(&dimension_system, link1), p1);
+    ZRV2_p_node* p2 = zrv2_find_or_make_p_node(&dimension_system, link2);
+    EXPECT_NE(p2, p1);
+    EXPECT_EQ(zrv2_find_p_node(curve, d1), p1);
+    EXPECT_EQ(zrv2_find_p_node(curve, d2), p2);
+    EXPECT_EQ(zrv2_find_p_node_of_link(curve, link2), p2);
+    EXPECT_EQ(zrv2_find_or_make_p_node(&dimension_system, nullptr), nullptr);
+
+    d1->flags |= 0x20 | 0x40 | 0x80;
+    p1->fixing_link = link2;
+    p1->release_fixing();
+    EXPECT_EQ(p1->fixing_link, nullptr);
+    EXPECT_EQ(d1->flags & 0xE0u, 0u);
+    EXPECT_TRUE(d1->flags & ZRV2_p_node::kConstraintHasHelpParameter);
+
+    while (curve->help_points->head != nullptr) curve->help_points->head->erase();
+    delete curve->help_points;
+    curve->help_points = nullptr;
+    link1->erase();
+    link2->erase();
+    while (list.head != nullptr) list.head->erase();
+    while (values.head != nullptr) values.head->erase();
+  }
+  ZRV_delete_dimension_system(system);
 }
 
 }  // namespace
