@@ -3,6 +3,8 @@
 
 #include "nodes/geometry_node.h"
 
+#include "nodes/p_node.h"
+
 #include <memory>
 
 #include "evaluate/dimension_system.h"
@@ -237,6 +239,10 @@ void ZRV2_g_node::release_owned() {
   r_links = nullptr;
   delete dependencies;
   dependencies = nullptr;
+  // Parameter nodes on this geometry go with it.
+  while (help_points != nullptr && help_points->head != nullptr) help_points->head->erase();
+  delete help_points;
+  help_points = nullptr;
   delete value_state;
   value_state = nullptr;
   delete[] linked_nodes;

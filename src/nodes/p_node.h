@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "nodes/s_node.h"
+#include "nodes/typed_node_lists.h"
 
 class ZRV2_ap_node;
 class ZRV2_d_node;
@@ -16,13 +17,6 @@ class ZRV2_v_node;
 class ZRV2_manager_globals;
 class ZRV2_pncf_node_list;
 class ZRV2_variable_g_node;
-
-// The help-point list of a geometry node; owner is that g_node.
-class ZRV2_p_node_list : public ZRV2_node_list {
- public:
-  explicit ZRV2_p_node_list(ZRV2_g_node* owner_ = nullptr) : owner(owner_) {}
-  ZRV2_g_node* owner;  // not owned
-};
 
 class ZRV2_p_node : public ZRV2_s_node {
  public:

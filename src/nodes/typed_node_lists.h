@@ -149,11 +149,11 @@ class ZRV2_temp_d_node_list : public ZRV2_d_node_list {
   ~ZRV2_temp_d_node_list() override;
 };
 
-// Parameter nodes.
+// Parameter nodes: the help-point list of the geometry node that owns it.
 class ZRV2_p_node_list : public ZRV2_s_node_list {
  public:
-  explicit ZRV2_p_node_list(ZRV2_idimension_system* owner_ = nullptr) : owner(owner_) {}
-  ZRV2_idimension_system* owner;  // not owned
+  explicit ZRV2_p_node_list(ZRV2_g_node* owner_ = nullptr) : owner(owner_) {}
+  ZRV2_g_node* owner;  // not owned
 };
 
 // A system's curve-function parameter nodes; made on first use, at most one per system.

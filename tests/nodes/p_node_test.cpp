@@ -182,7 +182,7 @@ TEST(PNodeLookup, FindOrMakeAndFindByConstraint) {
     zrv_test::FakeApplication app;
     app.register_with(system);
     ZRV2_idimension_system dimension_system{system->manager};
-    ZRV2_g_node_list list{&dimension_system};
+    ZRV2_ds_g_node_list list{&dimension_system};
     ZRV2_node_list values;
     auto* curve = new ZRV2_g_node(app.add_circle(0, 0, 1), &list, kGKindCircle, &dimension_system.counts,
                                   system->manager->context, 0, 0, 0, 0);
