@@ -193,5 +193,71 @@ TEST_F(DimensionPointTest, PointAtCurveEndRejectsWhatItCannotPlace) {
   EXPECT_EQ(point.place_point_at_curve_end(&line, std::nan(""), &h1, &h2), 0);
 }
 
+class DimensionHelpPointTest : public GeometryFixture {
+ protected:
+  DimensionHelpPointTest() {
+    fc = app.add_circle(0.0, 0.0, 2.0, "c");
+    fp = app.add_point(5.0, 0.0, "p");
+    circle = std::make_unique<ZRV2_circle>(fc, &state, ctx());
+    point = std::make_unique<ZRV2_point>(fp, &state, ctx());
+    circle->load_from_owner();
+    point->load_from_owner();
+  }
+  V at(const ZRV2_help_point& h) {
+    V p;
+    return h.position(p, &state, 1);
+  }
+  zrv_test::FakeGeometry* fc;
+  zrv_test::FakeGeometry* fp;
+  std::unique_ptr<ZRV2_circle> circle;
+  std::unique_ptr<ZRV2_point> point;
+};
+
+TEST_F(DimensionHelpPointTest, StoredPositionIsDroppedOntoTheGeometry) {
+  zrv_test::FakeDimension* d = app.add_dimension(ZRV_DISTANCE, 3.0, fc, fp, "d");
+  d->has_help_point = true;
+  d->help_point[0] = 0.0;
+  d->help_point[1] = 3.0;  // off the circle: its foot is (0, 2)
+  ZRV2_one_dimension_point data(d, nullptr, DISTANCE, ctx(), circle.get(), 0, point.get());
+  data.reload_help_points();
+
+  ZRV2_help_vector h(ctx());
+  EXPECT_EQ(ZRV2_geometry::update_help_point(circle.get(), &data, &h), 1);
+  expect_near(at(h), 0.0, 2.0);
+  V out;
+  expect_near(zrv2_dimension_point_position(out, circle.get(), &data), 0.0, 2.0);
+  // No help point on the point: its reference point, answering 0.
+  EXPECT_EQ(ZRV2_geometry::update_help_point(point.get(), &data, &h), 0);
+  expect_near(at(h), 5.0, 0.0);
+}
+
+TEST_F(DimensionHelpPointTest, EndOnACircleIsReflectedWhenItsSideIsSetAndClear) {
+  zrv_test::FakeDimension* d = app.add_dimension(ZRV_DISTANCE, 3.0, fc, fp, "d");
+  d->has_help_point = true;
+  d->help_point[0] = 3.0;
+  d->help_point[1] = 0.0;
+  ZRV2_one_dimension_point data(d, nullptr, DISTANCE, ctx(), circle.get(), 0, point.get());
+  data.reload_help_points();
+  ZRV2_help_vector h(ctx());
+
+  struct Case {
+    std::uint32_t flags;
+    double x;
+  } cases[] = {
+      {0u, 2.0},                      // side not marked set
+      {1u << 18, -2.0},               // set, side bit clear: reflected
+      {(1u << 18) | (1u << 20), 2.0}, // set, side bit set
+      {1u << 19, 2.0},                // the other end's marks
+  };
+  for (const Case& c : cases) {
+    data.clear_flag((1u << 18) | (1u << 19) | (1u << 20) | (1u << 21));
+    data.set_flag(c.flags);
+    EXPECT_EQ(ZRV2_geometry::place_end_help_point(circle.get(), &data, 1, &h), 1);
+    expect_near(at(h), c.x, 0.0);
+  }
+  EXPECT_EQ(ZRV2_geometry::place_end_help_point(point.get(), &data, 0, &h), 0);
+  expect_near(at(h), 5.0, 0.0);
+}
+
 }  // namespace
 }  // namespace geometry_test

@@ -298,6 +298,12 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // Judges help points h1 (on this) and h2 (on other) against the alignment flags after the
   // reflections of variant 0-7: 3 match, 2 match reversed, 1 no match or the variant does not apply.
   // Variants 5-7 keep their reflections.
+  // The same for one end of the dimension (end 1 the first, 0 the second): single-geometry data
+  // take that end's parameter; a circle end whose side is marked set (bit 18 end 1, bit 19 end 0)
+  // with its side bit clear (bit 20 end 1, bit 21 end 0) is reflected through the centre before
+  // the foot is taken. Answers 1 when the dimension had a help point there.
+  static int place_end_help_point(ZRV2_geometry* geometry, ZRV2_dimension_data* data, int end,
+                                  ZRV2_help_point* help_point);
   int try_help_point_variant(ZRV2_geometry* other, int flags, ZRV2_help_point* h1, ZRV2_help_point* h2, int variant);
   // For a value below the linear resolution between a POINT (this) and a curve with finite limits:
   // when the point lies on the curve's point at its lower (first) or upper limit, the curve's help

@@ -124,12 +124,52 @@ int ZRV2_geometry::update_help_point(ZRV2_geometry* geometry, ZRV2_dimension_dat
   if (is_parameter_curve_kind(geometry->kind())) {
     double t = 0.0;
     if (data->help_parameter_on(geometry, &t) != 0) help_point->set_parameter(t);
-    // PROVISIONAL: the data help point's placed mark is not carried over; the help point offers no
-    // setter for its placed marks yet.
+    const ZRV2_help_point* stored = data->help_point_on(geometry);
+    if (stored != nullptr && stored->is_placed() != 0) help_point->set_lasting_mark(1);
     return 1;
   }
   data->help_point_position_on(p, geometry);
   if (geometry->context == nullptr || geometry->context->help_caches_rebased == 0) geometry->transform_point(p);
+  int unsupported = 0;
+  ZRV2_vector_2d foot;
+  zrv2_project_point_to_geometry(foot, p, geometry, &unsupported);
+  if (unsupported == 0) p = foot;
+  help_point->set_position(p, state);
+  return 1;
+}
+
+int ZRV2_geometry::place_end_help_point(ZRV2_geometry* geometry, ZRV2_dimension_data* data, int end,
+                                        ZRV2_help_point* help_point) {
+  if (geometry == nullptr || help_point == nullptr) return 0;
+  const ZRV2_solve_state* state = geometry->solve_state;
+  ZRV2_vector_2d p;
+  // Single-geometry data keep their help points by end; the others by geometry.
+  const bool single = data != nullptr && data->is_single_geometry() != 0;
+  const bool has = data != nullptr && (single ? data->help_point_by_end(end) != nullptr
+                                              : data->has_help_point_on(geometry) != 0);
+  if (!has) {
+    geometry->reference_point(p, 1);
+    help_point->set_position(p, state);
+    return 0;
+  }
+  if (single || is_parameter_curve_kind(geometry->kind())) {
+    double t = 0.0;
+    if ((single ? data->help_parameter_by_end(end, &t) : data->help_parameter_on(geometry, &t)) != 0) {
+      help_point->set_parameter(t);
+    }
+    return 1;
+  }
+  data->help_point_position_on(p, geometry);
+  if (geometry->context == nullptr || geometry->context->help_caches_rebased == 0) geometry->transform_point(p);
+  if (zrv2_is_circle_kind(geometry->kind())) {
+    const std::uint32_t side_set = end != 0 ? (1u << 18) : (1u << 19);
+    const std::uint32_t side_bit = end != 0 ? (1u << 20) : (1u << 21);
+    if ((data->flags() & side_set) != 0 && (data->flags() & side_bit) == 0) {
+      ZRV2_vector_2d centre;
+      geometry->circle_center(centre, 1);
+      p = reflected(p, centre);
+    }
+  }
   int unsupported = 0;
   ZRV2_vector_2d foot;
   zrv2_project_point_to_geometry(foot, p, geometry, &unsupported);
