@@ -289,6 +289,28 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // The help-point implementation suited to the kind (help vector or help parameter), or null.
   ZRV2_help_point* create_help_point_impl(int parameter_flag_request);
 
+  // ---- Placing help points for a dimension (help_point_placement*.cpp) ----
+  // Puts help_point where the data's help point on the geometry stands: a curve takes the stored
+  // parameter; any other kind the stored position, moved by the current transform (unless the help
+  // caches were re-based) and dropped onto the geometry. Without a data help point: the reference
+  // point, answering 0; else 1.
+  static int update_help_point(ZRV2_geometry* geometry, ZRV2_dimension_data* data, ZRV2_help_point* help_point);
+  // Judges help points h1 (on this) and h2 (on other) against the alignment flags after the
+  // reflections of variant 0-7: 3 match, 2 match reversed, 1 no match or the variant does not apply.
+  // Variants 5-7 keep their reflections.
+  // The same for one end of the dimension (end 1 the first, 0 the second): single-geometry data
+  // take that end's parameter; a circle end whose side is marked set (bit 18 end 1, bit 19 end 0)
+  // with its side bit clear (bit 20 end 1, bit 21 end 0) is reflected through the centre before
+  // the foot is taken. Answers 1 when the dimension had a help point there.
+  static int place_end_help_point(ZRV2_geometry* geometry, ZRV2_dimension_data* data, int end,
+                                  ZRV2_help_point* help_point);
+  int try_help_point_variant(ZRV2_geometry* other, int flags, ZRV2_help_point* h1, ZRV2_help_point* h2, int variant);
+  // For a value below the linear resolution between a POINT (this) and a curve with finite limits:
+  // when the point lies on the curve's point at its lower (first) or upper limit, the curve's help
+  // point takes that parameter and the point's help point its position; answers 1, else 0.
+  int place_point_at_curve_end(ZRV2_geometry* other, double value, ZRV2_help_point* this_help,
+                               ZRV2_help_point* other_help);
+
   // The reference point in the current and in the comparison phase of the free-quantity test: a point's
   // position, a circle's or ellipse's centre, a line's intersection with the reference line (a line, not
   // parallel). False for other kinds or without an intersection. Defined with the free-quantity test.

@@ -57,3 +57,7 @@ bool zrv2_help_points_agree(ZRV2_geometry* geometry, const ZRV2_help_point* h1, 
 
 // Sets the parameter of the data's help point on the geometry when it has one; else nothing.
 void zrv2_set_help_parameter(ZRV2_geometry* geometry, ZRV2_dimension_data* data, double parameter);
+
+// The position of the data's help point on the geometry (the reference point when it has none),
+// read through a temporary help point.
+ZRV2_vector_2d& zrv2_dimension_point_position(ZRV2_vector_2d& out, ZRV2_geometry* geometry, ZRV2_dimension_data* data);
