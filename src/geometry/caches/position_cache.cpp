@@ -3,7 +3,11 @@
 #include <new>
 
 #include "foundation/containers/ptr_array.h"
+#include "geometry/caches/copy_geometry_position_cache.h"
 #include "geometry/caches/simple_position_caches.h"
+#include "geometry/caches/transform_position_caches.h"
+#include "geometry/caches/variable_position_cache.h"
+#include "geometry/dimensions/variable.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 
@@ -118,11 +122,11 @@ ZRV2_geometry_position_cache* ZRV2_position_cache_list::cache_at(int index) cons
 }
 
 bool ZRV2_position_cache_list::create_cache(ZRV2_geometry* geometry, void* member_list, int shape_flag) {
-  if (geometry == nullptr) return true;
+  // A second cache would leave the first one in the list without a link back to its geometry.
+  if (geometry == nullptr || geometry->position_cache() != nullptr) return true;
   ZRV2_geometry_position_cache* cache = nullptr;
   if (geometry->underlying_geometry() != geometry) {
-    // PROVISIONAL: the copy-geometry cache is not built yet; copies get no cache.
-    return true;
+    cache = new ZRV2_copy_geometry_position_cache(geometry);
   } else {
     switch (geometry->kind()) {
       case POINT: cache = new ZRV2_point_position_cache(geometry); break;
@@ -130,16 +134,16 @@ bool ZRV2_position_cache_list::create_cache(ZRV2_geometry* geometry, void* membe
       case CIRCLE:
       case FIXED_RADIUS_CIRCLE: cache = new ZRV2_circle_position_cache(geometry); break;
       case ELLIPSE: cache = new ZRV2_ellipse_position_cache(geometry); break;
-      case PARAMETRIC:
+      case PARAMETRIC: cache = new ZRV2_parametric_position_cache(geometry, shape_flag); break;
       case SPLINE:
       case CONIC:
+        // PROVISIONAL: the spline and conic geometries are not built, so their caches
+        // (control_point_position_caches.h) cannot read or write control points; these kinds get no cache yet.
+        return true;
       case SCALABLE_SET:
       case SET:
-        // PROVISIONAL: parametric caches are not built yet; spline, conic and set caches need the control-point transfers of the splines and
-        // conics and the member fit of the sets, which are not built; these kinds get no cache yet.
-        (void)member_list;
-        (void)shape_flag;
-        return true;
+        cache = new ZRV2_set_position_cache(geometry, static_cast<const ZRV2_stack<ZRV2_geometry>*>(member_list));
+        break;
       case UNI_SCALABLE_SET: cache = new ZRV2_uni_scalable_set_position_cache(geometry); break;
       case LINEAR_PATTERN: cache = new ZRV2_linear_pattern_position_cache(geometry); break;
       case CIRCULAR_PATTERN: cache = new ZRV2_circular_pattern_position_cache(geometry); break;
@@ -155,9 +159,8 @@ bool ZRV2_position_cache_list::create_cache(ZRV2_geometry* geometry, void* membe
 }
 
 bool ZRV2_position_cache_list::create_variable_cache(ZRV2_variable* variable) {
-  // PROVISIONAL: the variable cache needs the variable geometry, which is not built on this branch;
-  // no variable cache is made.
-  (void)variable;
+  if (variable == nullptr || variable->position_cache() != nullptr) return true;
+  append(new ZRV2_variable_position_cache(variable));
   return true;
 }
 

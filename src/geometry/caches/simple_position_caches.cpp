@@ -4,6 +4,7 @@
 
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "profile/hxb_provider.h"
 
 namespace {
 
@@ -154,6 +155,18 @@ bool ZRV2_data_position_cache::fit_raw_onto(ZRV2_transform_2d& out, ZRV2_geometr
 void ZRV2_data_position_cache::set_value_copies(double first, double second) {
   untransformed_.size1 = initial_.size1 = first;
   untransformed_.size2 = initial_.size2 = second;
+}
+
+void ZRV2_data_position_cache::set_first_value_copies(double first) {
+  untransformed_.size1 = initial_.size1 = first;
+}
+
+ZRV2_data_position_cache* zrv2_value_sync_cache(ZRV2_geometry* geometry) {
+  if (geometry == nullptr || geometry->position_cache() == nullptr) return nullptr;
+  const ZRV2_manager_globals* ctx = geometry->context;
+  if (ctx == nullptr || ctx->cache_in_use == 0 || ctx->provider == nullptr || ctx->provider->sync_mode() != 1)
+    return nullptr;
+  return dynamic_cast<ZRV2_data_position_cache*>(geometry->position_cache());
 }
 
 void ZRV2_data_position_cache::set_transform_copies(const ZRV2_transform_2d& value) {

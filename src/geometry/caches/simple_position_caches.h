@@ -34,6 +34,7 @@ class ZRV2_data_position_cache : public ZRV2_geometry_position_cache {
   const ZRV2_cached_data& full_copy() const { return full_; }
   // The value setters of patterns, patt2d and relative transforms refresh these two copies.
   void set_value_copies(double first, double second);
+  void set_first_value_copies(double first);
   void set_transform_copies(const ZRV2_transform_2d& value);
   // The transform carrying the raw copy onto the current geometry's data in its solve phase.
   bool fit_raw_onto(ZRV2_transform_2d& out, ZRV2_geometry* current);
@@ -199,3 +200,8 @@ class ZRV2_relative_transform_position_cache : public ZRV2_data_position_cache {
   void untransform(const ZRV2_transform_2d& inverse, ZRV2_cached_data& d) override;
   void fit(ZRV2_transform_2d& out, const ZRV2_cached_data& from, const ZRV2_cached_data& to, int type) override;
 };
+
+// The data cache of a geometry whose value setters must keep its untransformed and initial copies in
+// step: while the context's profile-call flag is set and the profile provider's sync mode is 1. Null
+// otherwise, and for a geometry without a data cache.
+ZRV2_data_position_cache* zrv2_value_sync_cache(ZRV2_geometry* geometry);

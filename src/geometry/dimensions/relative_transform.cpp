@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "geometry/caches/simple_position_caches.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/queries/owner_queries.h"
 #include "interface/manager_globals.h"
@@ -104,8 +105,7 @@ void ZRV2_relative_transform::bake_transform() {
 
 void ZRV2_relative_transform::set_relative_transform(const ZRV2_transform_2d& value) {
   value_ = value;
-  // PROVISIONAL: the relative-transform position cache is not built; no geometry holds one, so there
-  // are no cached copies of the value to refresh.
+  if (ZRV2_data_position_cache* cache = zrv2_value_sync_cache(this)) cache->set_transform_copies(value);
 }
 
 void ZRV2_relative_transform::load_from_owner() {

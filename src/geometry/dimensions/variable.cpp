@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "geometry/caches/position_cache.h"
 #include "geometry/queries/owner_queries.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
@@ -21,8 +22,8 @@ ZRV2_variable::ZRV2_variable(void* owner_handle, ZRV2_solve_state* state, ZRV2_m
     : ZRV2_geometry_freedom(NUMBER, owner_handle, state, context, internal_flag) {}
 
 ZRV2_variable::~ZRV2_variable() {
-  // PROVISIONAL: the geometry position caches are not built, so there is no cache to detach from; a
-  // cache set on the variable is only forgotten here.
+  // The cache stays in the context's list; it only forgets the variable.
+  if (position_cache_ != nullptr) position_cache_->detach();
   position_cache_ = nullptr;
 }
 
@@ -51,11 +52,35 @@ void ZRV2_variable::bake_value() {
   clear_offsets();
 }
 
-// PROVISIONAL: the geometry position caches are not built; the context has no cache switch and no
-// variable holds a cache, so the resets answer as for a variable without a cache.
-bool ZRV2_variable::cache_reset_to_initial() { return true; }
-bool ZRV2_variable::cache_reset_to_captured() { return true; }
-bool ZRV2_variable::cache_restore_full() { return false; }
+ZRV2_geometry_position_cache* ZRV2_variable::active_cache() const {
+  return zrv2_position_cache_list(context) != nullptr ? position_cache_ : nullptr;
+}
+
+bool ZRV2_variable::cache_reset_to_initial() {
+  ZRV2_geometry_position_cache* cache = active_cache();
+  if (cache == nullptr) return true;
+  if (!cache->capture_full(context, solve_state)) return false;
+  return cache->restore_initial_position(nullptr, 0);
+}
+
+bool ZRV2_variable::cache_reset_to_captured() {
+  ZRV2_geometry_position_cache* cache = active_cache();
+  if (cache == nullptr) return true;
+  if (!cache->capture_full(context, solve_state)) return false;
+  return cache->restore_captured_position();
+}
+
+bool ZRV2_variable::cache_restore_full() {
+  ZRV2_geometry_position_cache* cache = active_cache();
+  return cache != nullptr && cache->restore_full(solve_state);
+}
+
+void ZRV2_variable::clear_move_totals() {
+  move_total_ = 0.0;
+  move_total_valid_ = 0;
+  saved_move_total_ = 0.0;
+  saved_total_valid_ = 0;
+}
 
 double ZRV2_variable::value(int apply) {
   if (context != nullptr && context->read_from_owner != 0 && !is_internal())
@@ -105,7 +130,8 @@ void ZRV2_variable::load_value(const double* value) {
 }
 
 void ZRV2_variable::cache_position() {
-  // PROVISIONAL: the context's position-cache list is not built, so no variable cache is created.
+  ZRV2_position_cache_list* list = zrv2_position_cache_list(context);
+  if (list != nullptr && position_cache_ == nullptr) list->create_variable_cache(this);
 }
 
 void ZRV2_variable::load_angle_value() {

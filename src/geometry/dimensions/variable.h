@@ -2,7 +2,7 @@
 // A scalar unknown of the constraint problem (kind NUMBER): a distance or angle that equations refer
 // to. It keeps a stored value and four per-phase offsets that follow the help points' phase rules;
 // while solving only the offset of the current phase changes, the stored value only on load, commit
-// and bake. The variable node owns the object; the position cache belongs to the context's store.
+// and bake. The variable node owns the object; the position cache belongs to the context's cache list.
 
 #include <cstdint>
 
@@ -50,6 +50,8 @@ class ZRV2_variable : public ZRV2_geometry_freedom {
   void clear_offsets();
   void set_keep_flag(int v) { tag_ = v; }
   void add_to_move_total(double v);
+  // Clears the move total and the saved move total with their valid flags.
+  void clear_move_totals();
   bool offsets_negligible() const;
 
   // Phase bookkeeping of the offsets.
@@ -78,6 +80,8 @@ class ZRV2_variable : public ZRV2_geometry_freedom {
   int analysis_flag() const;
   double linear_resolution() const;
   void cache_position();
+  // The variable's cache while the context keeps a cache list, else null.
+  ZRV2_geometry_position_cache* active_cache() const;
 
   std::int32_t owner_start_ = 0;   // start value asked from the owner on load
   std::int32_t angle_flag_ = 0;    // an angle whose start comes from variable_angle_value

@@ -3,6 +3,7 @@
 #include "geometry/objects/copy_geometry.h"
 
 #include "foundation/values/direction_2d.h"
+#include "geometry/caches/position_cache.h"
 #include "zrv/zrv_enums.h"
 
 ZRV2_copy_geometry::ZRV2_copy_geometry() = default;
@@ -11,7 +12,8 @@ ZRV2_copy_geometry::ZRV2_copy_geometry(ZRV2_geometry& g) {
   copy_base_data(g);
   ZRV2_geometry* underlying = g.underlying_geometry();
   target_ = underlying != nullptr ? underlying : &g;
-  // The position caches are not built: there is no store to offer the copy to and no link to drop.
+  // copy_base_data dropped any cache link; the cache list may take a snapshot of the copy.
+  zrv2_cache_geometry_position(this);
   owner_bits_ = 0;
   // PROVISIONAL: extension records of the target would be copied here (curves are not built).
 }
@@ -28,11 +30,14 @@ std::unique_ptr<ZRV2_copy_geometry> ZRV2_copy_geometry::construct_empty() {
 
 void ZRV2_copy_geometry::take_target(ZRV2_geometry* g, bool direct) {
   if (g == nullptr || g == this) return;
+  // The old cache remembers the old target: it leaves the list before copy_base_data drops the link.
+  if (position_cache_ != nullptr) zrv2_unlink_and_delete_position_cache(position_cache_);
+  position_cache_ = nullptr;
   solve_state = g->solve_state;
   copy_base_data(*g);
   ZRV2_geometry* underlying = direct ? g : g->underlying_geometry();
   target_ = underlying != nullptr ? underlying : g;
-  position_cache_ = nullptr;
+  zrv2_cache_geometry_position(this);
   owner_bits_ = 0;
 }
 

@@ -11,6 +11,7 @@ double ZRV2_geometry::normalise_pattern_angle(double, int) { return 0.0; }
 #include <cmath>
 
 #include "foundation/values/direction_2d.h"
+#include "geometry/caches/simple_position_caches.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
@@ -70,8 +71,7 @@ void ZRV2_pattern::set_pattern_value(double value, int move) {
 
 void ZRV2_pattern::set_pattern_value_data(double value) {
   value_ = value;
-  // PROVISIONAL: the geometry position caches are not built; no pattern holds a cache whose raw and
-  // initial values would be refreshed here.
+  if (ZRV2_data_position_cache* cache = zrv2_value_sync_cache(this)) cache->set_first_value_copies(value);
 }
 
 bool ZRV2_pattern::is_pattern_image(ZRV2_geometry* first, ZRV2_geometry* second, int n) {
@@ -362,7 +362,7 @@ void ZRV2_patt2d::bake_transform() {
 void ZRV2_patt2d::set_patt2d_values(double first, double second) {
   first_ = first;
   second_ = second;
-  // PROVISIONAL: the geometry position caches are not built; there are no cached copies to refresh.
+  if (ZRV2_data_position_cache* cache = zrv2_value_sync_cache(this)) cache->set_value_copies(first, second);
 }
 
 void ZRV2_patt2d::set_patt2d_value_pair(double first, double second, int) {
