@@ -265,9 +265,8 @@ TEST_F(SetCacheTest, TransformFitRefusesSetsAndVerifiesEveryMember) {
   EXPECT_EQ(refused.fit(1, &out, nullptr, nullptr, nullptr), 0);
   EXPECT_TRUE(is_identity(out));
 
-  // One point turned by a quarter turn about the origin: the translation that fits the anchor
-  // carries it there, so the fit verifies; a second point exposes the missing rotation only when the
-  // direction anchor is not enough.
+  // p1 stays at the origin, p2 turns a quarter about it: the point anchor (p1) gives no translation,
+  // the direction anchor (p1 to p2) the rotation.
   p1->set_transform_record(translation(0.0, 0.0), 1);
   p2->set_transform_record(quarter_turn_then(0.0, 0.0), 1);  // (1, 0) -> (0, -1)
   ZRV2_transform_fit fit(members, ctx(), &state);
