@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/containers/ptr_array.h"
+#include "geometry/caches/help_point_position_cache.h"
 #include "geometry/caches/simple_position_caches.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -225,9 +226,9 @@ void zrv2_end_position_caching(ZRV2_manager_globals* context) {
   if (context == nullptr) return;
   delete zrv2_position_cache_list(context);
   context->position_caches = nullptr;
-  auto* array = static_cast<ZRV2_ptr_array*>(context->position_store);
+  ZRV2_ptr_array* array = zrv2_help_point_cache_array(context);
   if (array != nullptr) {
-    // PROVISIONAL: help-point caches are not built yet; the array holds none.
+    zrv2_help_caches_delete_all(array);
     delete array;
   }
   context->position_store = nullptr;
