@@ -242,7 +242,7 @@ TEST_F(HelpPointTest, HandlesForwardAndCloneWithCacheLinks) {
   // Clone: deep copy of the implementation; the lasting mark becomes the temporary mark too.
   handle->set_lasting_mark(1);
   handle->set_tag(0);
-  ZRV2_help_point_position_cache cache(handle.get(), &state);
+  ZRV2_help_vector_position_cache cache(handle.get(), &state);
   EXPECT_EQ(handle->position_cache(), &cache);
   std::unique_ptr<ZRV2_help_point> copy(handle->clone());
   EXPECT_EQ(copy->temporary_mark(), 1);

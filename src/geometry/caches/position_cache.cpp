@@ -4,6 +4,7 @@
 
 #include "foundation/containers/ptr_array.h"
 #include "geometry/caches/copy_geometry_position_cache.h"
+#include "geometry/caches/help_point_position_cache.h"
 #include "geometry/caches/simple_position_caches.h"
 #include "geometry/caches/transform_position_caches.h"
 #include "geometry/caches/variable_position_cache.h"
@@ -228,9 +229,9 @@ void zrv2_end_position_caching(ZRV2_manager_globals* context) {
   if (context == nullptr) return;
   delete zrv2_position_cache_list(context);
   context->position_caches = nullptr;
-  auto* array = static_cast<ZRV2_ptr_array*>(context->position_store);
+  ZRV2_ptr_array* array = zrv2_help_point_cache_array(context);
   if (array != nullptr) {
-    // PROVISIONAL: help-point caches are not built yet; the array holds none.
+    zrv2_help_caches_delete_all(array);
     delete array;
   }
   context->position_store = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "geometry/caches/help_point_position_cache.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
@@ -28,10 +29,12 @@ bool is_composite_phase(const ZRV2_solve_state* state) {
 }
 double distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// The help point of an end with a position cache, made by the context's help-point cache array.
-// PROVISIONAL: the context's help-point cache array is not built; no cache is made and the help point
-// keeps working without one.
-void cache_position(ZRV2_help_point*, const ZRV2_solve_state*) {}
+// Gives the help point a position cache when the curve's context keeps a help-point cache array and
+// the help point has none yet; the cache reads with the curve's solve state.
+void cache_position(ZRV2_help_point* hp, ZRV2_geometry* curve) {
+  if (hp == nullptr || curve == nullptr) return;
+  zrv2_help_point_cache_position(hp, zrv2_help_point_cache_array(curve->context), curve->solve_state);
+}
 
 constexpr double kTwoPi = 6.283185307179586;
 
@@ -204,7 +207,7 @@ void ZRV2_one_dimension_point::place_from_owner(ZRV2_help_point_end& end, int cu
       }
     }
   }
-  cache_position(hp, state);
+  cache_position(hp, curve);
 }
 
 void ZRV2_one_dimension_point::reset_end(ZRV2_help_point_end& end, int force, int no_owner) {
@@ -706,8 +709,8 @@ void ZRV2_single_geometry_dimension_data::place_selected_from_owner(int which, i
       }
     }
   }
-  cache_position(first_.help_point.get(), state);
-  cache_position(second_.help_point.get(), state);
+  cache_position(first_.help_point.get(), geometry_);
+  cache_position(second_.help_point.get(), geometry_);
 }
 
 void ZRV2_single_geometry_dimension_data::place_ends_from_owner(int current) { place_selected_from_owner(3, current); }
@@ -746,7 +749,7 @@ void ZRV2_single_geometry_dimension_data::reset_end(ZRV2_help_point_end& end, in
   hp->roll_offsets(state);
   if (no_owner == 0 && (force != 0 || !is_composite_phase(state))) {
     if (end.pending == 0 && owner_t != nullptr) hp->set_parameter(*owner_t);
-    cache_position(hp, state);
+    cache_position(hp, geometry_);
   }
   end.placed = 0;
 }
@@ -887,8 +890,8 @@ void ZRV2_single_geometry_dimension_data::reload_help_points() {
   const ZRV2_solve_state* state = state_of(geometry_);
   if (first_.pending == 0 && first_.help_point != nullptr) first_.help_point->set_parameter(pair[0]);
   if (second_.pending == 0 && second_.help_point != nullptr) second_.help_point->set_parameter(pair[1]);
-  cache_position(first_.help_point.get(), state);
-  cache_position(second_.help_point.get(), state);
+  cache_position(first_.help_point.get(), geometry_);
+  cache_position(second_.help_point.get(), geometry_);
 }
 
 void ZRV2_single_geometry_dimension_data::refresh_marked_help_points(ZRV2_geometry* g) {
@@ -907,7 +910,7 @@ void ZRV2_single_geometry_dimension_data::refresh_marked_help_points(ZRV2_geomet
         asked = true;
       }
       if (have) hp->set_parameter(pair[i]);
-      cache_position(hp, state);
+      cache_position(hp, geometry_);
     }
     ends[i]->placed = 1;
   }

@@ -9,6 +9,7 @@
 #include "foundation/values/scale_trf_base.h"
 #include "geometry/objects/geometry.h"
 
+#include "geometry/caches/position_cache.h"
 #include "geometry/dimensions/help_point.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
@@ -95,11 +96,26 @@ void ZRV2_geometry::bake_transform() {
 
 bool ZRV2_geometry::sync_from_target() { return true; }
 
-// PROVISIONAL: the position caches are not built; no geometry holds one, so the three cache
-// operations give their answers for a geometry without a cache.
-bool ZRV2_geometry::cache_reset_to_initial() { return true; }
-bool ZRV2_geometry::cache_reset_to_captured() { return true; }
-bool ZRV2_geometry::cache_restore_full() { return false; }
+// The drag-start hooks reach the geometry's cache only while the context keeps a cache list. Without
+// list or cache the two resets have nothing to do (true) and the full restore has nothing to restore
+// (false).
+bool ZRV2_geometry::cache_reset_to_initial() {
+  ZRV2_geometry_position_cache* cache = position_cache();
+  if (zrv2_position_cache_list(context) == nullptr || cache == nullptr) return true;
+  return cache->capture_full(context, solve_state) && cache->restore_initial_position(nullptr, 0);
+}
+
+bool ZRV2_geometry::cache_reset_to_captured() {
+  ZRV2_geometry_position_cache* cache = position_cache();
+  if (zrv2_position_cache_list(context) == nullptr || cache == nullptr) return true;
+  return cache->capture_full(context, solve_state) && cache->restore_captured_position();
+}
+
+bool ZRV2_geometry::cache_restore_full() {
+  ZRV2_geometry_position_cache* cache = position_cache();
+  if (zrv2_position_cache_list(context) == nullptr || cache == nullptr) return false;
+  return cache->restore_full(solve_state);
+}
 
 // ---- #20-30 ----
 

@@ -9,10 +9,12 @@
 
 #include "foundation/values/direction_2d.h"
 #include "foundation/values/scale_trf_base.h"
+#include "geometry/caches/position_cache.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "profile/hxb_provider.h"
 #include "zrv/zrv_enums.h"
 
 // ---- Phase predicates ----
@@ -155,9 +157,10 @@ ZRV2_transform_2d& ZRV2_geometry::kind_identity(ZRV2_transform_2d& out) {
 
 ZRV2_transform_2d& ZRV2_geometry::fitted_phase_transform(ZRV2_transform_2d& out) const {
   if (profile_call()) {
-    // PROVISIONAL: the position caches are not built; no geometry holds one, so the fit of the
-    // cached state is the identity answer of a geometry without a cache.
+    // From the cached state to the current one; a kind mismatch leaves the identity.
     out = ZRV2_transform_2d();
+    ZRV2_geometry_position_cache* cache = position_cache();
+    if (cache != nullptr) cache->fit_transform(&out, phase_uses_record_2(phase()) ? 2 : 0, nullptr, 0);
     return out;
   }
   return current_transform_record(out);
@@ -329,13 +332,34 @@ void ZRV2_geometry::set_current_transform(const ZRV2_transform_2d& t, int move) 
 
 void ZRV2_geometry::set_current_transform_record(const ZRV2_transform_2d& t) { phase_record() = t; }
 
-void ZRV2_geometry::store_transform(const ZRV2_transform_2d& t, int /*flag*/) {
+// Under a profile call t places the geometry relative to its cached state (flag 1: the untransformed
+// copy; flag 0: the raw copy): the geometry now sits at fit(cached), so t o fit^-1 (with flag 0
+// t o fit1^-1 o fit^-1, fit1 carrying the raw copy onto the cached one) is composed into the phase
+// record. Without a cache nothing is stored.
+void ZRV2_geometry::store_transform(const ZRV2_transform_2d& t, int flag) {
   if (!profile_call()) {
     set_current_transform_record(t);
     return;
   }
-  // PROVISIONAL: the position caches are not built; with the profile-call flag set and no cache the
-  // transform is not stored, which is the answer for every geometry until caches exist.
+  ZRV2_geometry_position_cache* cache = position_cache();
+  if (cache == nullptr) return;
+  const double r = linear_resolution();
+  const double a = angular_resolution();
+  const double eps = relative_tolerance();
+  ZRV2_transform_2d fit;
+  cache->fit_transform(&fit, phase_uses_record_2(phase()) ? 2 : 0, nullptr, 0);
+  ZRV2_transform_2d fit_inverse;
+  fit.power(fit_inverse, -1, a, eps, r);
+  if (flag == 0) {
+    ZRV2_transform_2d fit_1;
+    cache->fit_transform(&fit_1, 1, nullptr, 0);
+    ZRV2_transform_2d fit_1_inverse;
+    fit_1.power(fit_1_inverse, -1, a, eps, r);
+    fit_1_inverse.compose_into(fit_inverse, a, eps);
+  }
+  ZRV2_transform_2d relative;
+  ZRV2_transform_2d::compose(t, relative, fit_inverse, a, eps);
+  apply_transform(relative, 0);
 }
 
 // ---- Edits of the current record ----
@@ -405,8 +429,11 @@ void ZRV2_geometry::reset_current_transform(int keep) {
 }
 
 void ZRV2_geometry::reset_phase_record() {
-  // PROVISIONAL: with the profile-call flag set a position cache would put back the initial
-  // position; the caches are not built and no geometry holds one, so the record is reset.
+  ZRV2_geometry_position_cache* cache = position_cache();
+  if (profile_call() && cache != nullptr) {
+    cache->restore_initial_position(nullptr, 1);
+    return;
+  }
   kind_identity(phase_record());
 }
 
@@ -590,8 +617,15 @@ bool zrv2_saved_transform_applies(ZRV2_geometry* geometry, ZRV2_geometry* refere
 }
 
 void ZRV2_geometry::transform_relative_to(ZRV2_geometry* reference, ZRV2_transform_2d& out) {
-  // PROVISIONAL: step 1 (profile call on a parametric curve whose position cache holds transforms)
-  // needs the position caches, which are not built; without a cache the step does not apply.
+  if (profile_call()) {
+    ZRV2_geometry* underlying = underlying_geometry();
+    ZRV2_geometry_position_cache* cache = underlying != nullptr ? underlying->position_cache() : nullptr;
+    if (underlying != nullptr && underlying->kind() == PARAMETRIC && cache != nullptr && cache->holds_transforms() &&
+        (context->provider == nullptr || context->provider->sync_mode() != 1)) {
+      kind_identity(out);
+      return;
+    }
+  }
   const bool reference_reset = reference != nullptr && reference->reset_flag();
   if (!phase_is_composite(phase()) || reference_reset || reevaluation()) {
     current_transform_record(out);
