@@ -46,16 +46,32 @@ class ZRV2_check_para : public ZRV2_bound_action {
 // Whether a solve phase is one of the compute phases 2, 5 and 6.
 bool zrv2_is_compute_phase(int phase);
 
+// Whether a status records a stop on a discontinuity (code 5) or at a limit (codes 7-14).
+bool zrv2_bound_was_hit(const ZRV2_bound_status& status);
+
+// The result rule of the curve conditions for the parameter of `curve`: with k the status code when a
+// bound was hit (else 0), a compute phase with k = 5 keeps `start`; a solved problem gives `solved`
+// (copying the status into *out_status when a bound was hit); an unsolved one gives the bound's own
+// parameter for k = 7 or 8 outside the compute phases (copying the status), else `start`.
+double zrv2_condition_result(int solved, int phase, const ZRV2_bound_status& status, ZRV2_geometry* curve,
+                             double start, double solved_parameter, ZRV2_bound_status* out_status);
+
+// The parameter a failed search keeps: outside the compute phases, when a bound was hit and the status
+// puts the curve at its lower (upper) limit, that limit; else `start`.
+double zrv2_kept_parameter(int phase, const ZRV2_bound_status& status, ZRV2_geometry* curve, double start);
+
 // The parameter of the data's help point on the curve. 1 when a parameter was written: the stored
 // one (normalised) when the help point is placed; then, when `status` is given and the curve has a
-// limit handler, the bound it lies on is recorded in *status. Otherwise the result of
-// zrv2_measure_with_help_points. Null curve or data: 0, out untouched.
+// limit handler, *status is replaced by a fresh status for this data and curve that records the bound
+// the parameter lies on. Otherwise the result of zrv2_measure_with_help_points. Null curve or data: 0,
+// out untouched.
 int zrv2_checked_help_parameter(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data, ZRV2_geometry* other,
                                 ZRV2_bound_status* status = nullptr);
 
 // The curve parameter where the dimension touches the curve, measured on temporary help points
-// against the other geometry (distance locators for NORMAL, tangency locators otherwise). Answers the
-// success of the placement; out is 0 when nothing could be placed without a help point to start from.
+// against the other geometry (distance locators for NORMAL, tangency locators otherwise). With a help
+// point on the curve a parameter is always written and the answer is 1; without one the answer is the
+// success of the placement, and out is 0 when it failed. Null arguments: 0, out untouched.
 int zrv2_measure_with_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data,
                                   ZRV2_geometry* other, ZRV2_bound_status* status = nullptr);
 
@@ -64,8 +80,10 @@ int zrv2_measure_with_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimens
 // from the data or a successful search; out 0 when the ellipse placement fails.
 int zrv2_help_parameter_of(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data, ZRV2_geometry* other);
 
-// Parameters on two curves for a dimension between them (second_data, when given, supplies the help
-// point on g2 that `data` does not have). Answers the success; outputs normalised.
+// Parameters on two curves for a dimension between them (second_data, when given, supplies a help
+// point that `data` does not have). Both placed: their parameters and 1. Neither placed:
+// zrv2_help_parameters_pair. One placed: the other is searched against a point at the placed one;
+// answers the success of that search. Outputs normalised.
 int zrv2_help_parameters_between_curves(double& out1, double& out2, ZRV2_geometry* g1, ZRV2_geometry* g2,
                                         ZRV2_dimension_data* data, ZRV2_dimension_data* second_data);
 
@@ -75,29 +93,39 @@ int zrv2_help_parameters_between_curves(double& out1, double& out2, ZRV2_geometr
 int zrv2_help_parameters_pair(double& out1, double& out2, ZRV2_geometry* g1, ZRV2_geometry* g2,
                               ZRV2_dimension_data* data, ZRV2_bound_status* status = nullptr);
 
+// The curve-condition parameters below answer whether the problem was solved and write their outputs
+// by zrv2_condition_result (one output) or, for two outputs, the solved pair or the kept starts
+// (zrv2_kept_parameter). Kinds they do not handle answer 0 and write nothing. `second_data`, when
+// given, supplies help points that `data` lacks. `status`, when given, starts the solve and receives
+// the final status when a bound was hit.
+
 // The parameter on g1 where the data's two-curve condition (EQUAL_DIRECTION, EQUAL_CURVATURE,
 // EQUAL_FIRST_DERIVATIVE, EQUAL_SECOND_DERIVATIVE) holds against g2. `end` selects the ends of
-// single-geometry data; `flag` chooses the curvature problem form. Other kinds answer 0.
+// single-geometry data (g1 at that end, g2 at the other); `flag` chooses the curvature problem form.
 int zrv2_help_parameters_for_pair(double& out, ZRV2_geometry* g1, ZRV2_dimension_data* data, ZRV2_geometry* g2,
-                                  int end, int flag, ZRV2_dimension_data* second_data);
+                                  int end, int flag, ZRV2_dimension_data* second_data,
+                                  ZRV2_bound_status* status = nullptr);
 
 // One-curve condition started at the help point of `end` (1 first, 0 second) with the other end's
 // parameter and the dimension value.
 int zrv2_curve_condition_parameter(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data, int end,
-                                   ZRV2_dimension_data* second_data);
+                                   ZRV2_dimension_data* second_data, ZRV2_bound_status* status = nullptr);
 
 // Both end parameters of a one-curve two-point condition.
 int zrv2_curve_condition_parameters(double& out1, double& out2, ZRV2_geometry* curve, ZRV2_dimension_data* data,
-                                    ZRV2_dimension_data* second_data);
+                                    ZRV2_dimension_data* second_data, ZRV2_bound_status* status = nullptr);
 
-// DERIVATIVE1 (44) and DERIVATIVE2 (45) between a curve and a point; other kinds 0.
+// DERIVATIVE1 (44) and DERIVATIVE2 (45) between a curve and a point.
 int zrv2_curve_point_condition_parameter(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data,
-                                         ZRV2_geometry* point, ZRV2_dimension_data* second_data);
+                                         ZRV2_geometry* point, ZRV2_dimension_data* second_data,
+                                         ZRV2_bound_status* status = nullptr);
 
-// DERIV1_DIR (41) and CURVATURE (43; `flag` chooses the problem form) against a value; other kinds 0.
+// DERIV1_DIR (41) and CURVATURE (43; `flag` chooses the problem form) against a value.
 int zrv2_curve_value_condition_parameter(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data,
-                                         double value, int flag, ZRV2_dimension_data* second_data);
+                                         double value, int flag, ZRV2_dimension_data* second_data,
+                                         ZRV2_bound_status* status = nullptr);
 
 // Two-output form of the pair conditions, with the limit clamping of zrv2_help_parameters_pair.
 int zrv2_curve_pair_condition_parameters(double& out1, double& out2, ZRV2_geometry* g1, ZRV2_geometry* g2,
-                                         ZRV2_dimension_data* data, int flag, ZRV2_dimension_data* second_data);
+                                         ZRV2_dimension_data* data, int flag, ZRV2_dimension_data* second_data,
+                                         ZRV2_bound_status* status = nullptr);
