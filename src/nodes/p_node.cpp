@@ -123,7 +123,7 @@ ZRV2_help_point* ZRV2_p_node::help_point() const {
   ZRV2_v_node* const c = constraint();
   ZRV2_dimension_data* const data = c != nullptr ? c->dimension_data() : nullptr;
   if (data == nullptr) return nullptr;
-  if (data->is_single_geometry() != 0) return data->help_point_by_end(zrv2_is_first_end(this) != 0 ? 0 : 1);
+  if (data->is_single_geometry() != 0) return data->help_point_by_end(zrv2_is_first_end(this));
   ZRV2_g_node* const g = owner_g_node();
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
   if (geometry == nullptr || data->has_help_point_on(geometry) == 0) return nullptr;
@@ -139,7 +139,7 @@ void ZRV2_p_node::set_help_parameter(double t, int mapped) {
   ZRV2_dimension_data* const data = c != nullptr ? c->dimension_data() : nullptr;
   if (data == nullptr) return;
   if (data->is_single_geometry() != 0) {
-    const int end = zrv2_is_first_end(this) != 0 ? 0 : 1;
+    const int end = zrv2_is_first_end(this);
     if (mapped != 0) {
       if (ZRV2_help_point* const h = data->help_point_by_end(end)) t = h->map_parameter_into_limits(t);
     }
@@ -439,7 +439,7 @@ bool link_qualifies(ZRV2_d_node* d, ZRV2_ap_node* link, ZRV2_g_node* owner) {
   ZRV2_dimension_data* const data = d->dimension_data();
   if (data == nullptr) return false;
   if (data->is_single_geometry() != 0)
-    return data->help_point_by_end(link == d->first_link() ? 0 : 1) != nullptr;
+    return data->help_point_by_end(link == d->first_link() ? 1 : 0) != nullptr;
   return data->has_help_point_on(geometry) != 0;
 }
 }  // namespace
@@ -550,7 +550,7 @@ int zrv2_p_node_help_point_state(const ZRV2_p_node* node) {
   ZRV2_v_node* const c = node != nullptr ? node->constraint() : nullptr;
   ZRV2_dimension_data* const data = c != nullptr ? c->dimension_data() : nullptr;
   if (data == nullptr) return 2;
-  if (data->is_single_geometry() != 0) return data->side_state(zrv2_is_first_end(node) != 0 ? 0 : 1);
+  if (data->is_single_geometry() != 0) return data->side_state(zrv2_is_first_end(node));
   ZRV2_g_node* const g = node->owner_g_node();
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
   return geometry != nullptr ? zrv2_dimension_side_state(data, geometry) : 2;
@@ -584,9 +584,18 @@ int zrv2_p_node_public_status(const ZRV2_p_node* node) { return node != nullptr 
 int zrv2_last_evaluation_type_p(const ZRV2_p_node* node, int system_type) {
   if (node == nullptr) return system_type;
   if (zrv2_all_public_codes_unknown(node) != 0) return ZRV_NOT_EVAL;
-  if (system_type == ZRV_PARTIALLY_INCREMENTAL_EVAL)
-    return (node->flags & ZRV2_p_node::kUnchangedByLastEvaluation) != 0 ? ZRV_FULLY_INCREMENTAL_EVAL : ZRV_FULL_EVAL;
-  return system_type;
+  switch (system_type) {
+    case ZRV_FULL_EVAL:
+    case ZRV_FULLY_INCREMENTAL_EVAL:
+    case ZRV_EVAL_ABORTED:
+    case ZRV_NOT_EVAL:
+      return system_type;
+    case ZRV_PARTIALLY_INCREMENTAL_EVAL:
+      return (node->flags & ZRV2_p_node::kUnchangedByLastEvaluation) != 0 ? ZRV_FULLY_INCREMENTAL_EVAL
+                                                                           : ZRV_FULL_EVAL;
+    default:
+      return ZRV_NOT_EVAL;
+  }
 }
 
 namespace {

@@ -182,9 +182,9 @@ void zrv2_erase_p_nodes_of_link(ZRV2_ap_node* link);
 void zrv2_fix_p(ZRV2_p_node* node);
 // The public G_* status of the node (G_UNKNOWN for null).
 int zrv2_p_node_public_status(const ZRV2_p_node* node);
-// The last evaluation type as seen by the node: `system_type` except ZRV_NOT_EVAL while all public
-// codes are unknown, and fully incremental for a partially incremental evaluation that left the
-// node unchanged.
+// The last evaluation type as seen by the node: `system_type` for null; ZRV_NOT_EVAL while all
+// public codes are unknown or for an unknown type; for a partially incremental evaluation fully
+// incremental when it left the node unchanged, else full; other types as they are.
 int zrv2_last_evaluation_type_p(const ZRV2_p_node* node, int system_type);
 // Find or make through zrv2_find_or_make_end_p_node / zrv2_find_help_point, then mark the node
 // interface-made and, unless `internal`, application-made with `application_pointer`. Null on failure.

@@ -140,7 +140,12 @@ TEST_F(PNodeModelTest, EndNodesOnlyForByEndDataAndKeptAtTheFirstEnd) {
   // Each end has its own help point.
   ASSERT_NE(first->help_point(), nullptr);
   EXPECT_NE(first->help_point(), second->help_point());
-  EXPECT_EQ(first->help_point(), d->dimension_data()->help_point_by_end(0));
+  EXPECT_EQ(first->help_point(), d->dimension_data()->help_point_by_end(1));  // by first-end flag
+  // The side state follows the same end.
+  EXPECT_EQ(zrv2_p_node_help_point_state(first), 2);
+  d->dimension_data()->set_side_specified_by_end(1, 1);
+  EXPECT_NE(zrv2_p_node_help_point_state(first), 2);
+  EXPECT_EQ(zrv2_p_node_help_point_state(second), 2);
 
   // The interface marks: application-made only without the internal flag.
   int handle = 0;
@@ -177,7 +182,7 @@ TEST_F(PNodeModelTest, FixedNodeIsHeldByAParameterValueConstraintUntilReleased) 
   EXPECT_TRUE(d->test_flag(ZRV2_d_node::kHelpParameterLinks));
   EXPECT_EQ(node->help_point()->lasting_mark(), 1);
   EXPECT_EQ(node->help_point()->is_placed(), 1);
-  EXPECT_EQ(d->dimension_data()->help_point_by_end(0)->lasting_mark(), 0);  // the other end is not held
+  EXPECT_EQ(d->dimension_data()->help_point_by_end(1)->lasting_mark(), 0);  // the other end is not held
   EXPECT_EQ(zrv2_find_p_node(c, value), node);
   EXPECT_EQ(zrv2_find_fixed_p_node(node, 1), node);
 
@@ -248,6 +253,27 @@ TEST_F(PNodeModelTest, HelpPointsOnlyForCurvesAndNotForOneGeometryApplicationCon
   EXPECT_EQ(node->fixity, 2);
 }
 
+TEST_F(PNodeModelTest, SameHelpParameterOnlyForTwoFixedNodesAtOneParameter) {
+  ZRV2_g_node* c = add(app.add_circle(0, 0, 1), kGKindCircle);
+  ZRV2_d_node* d = by_end(c);
+  ZRV2_p_node* a = nullptr;
+  ZRV2_p_node* b = nullptr;
+  ASSERT_EQ(zrv2_find_or_make_end_p_node(d, 0, &a), 1);
+  ASSERT_EQ(zrv2_find_or_make_end_p_node(d, 1, &b), 1);
+  // Help points on a circle carry no curve parameter: both read 0.
+  EXPECT_EQ(a->current_parameter(), 0.0);
+  EXPECT_EQ(a->same_help_parameter(b), 0);  // both free
+  a->toggle_help_parameter();
+  EXPECT_EQ(a->same_help_parameter(b), 0);  // one free
+  b->toggle_help_parameter();
+  EXPECT_EQ(a->same_help_parameter(b), 1);
+  EXPECT_EQ(a->same_help_parameter(nullptr), 0);
+  // Without groups the only fixed node of the collection is the node itself.
+  EXPECT_EQ(zrv2_find_fixed_p_node(a, 0), a);
+  b->toggle_help_parameter();
+  EXPECT_EQ(zrv2_find_fixed_p_node(b, 0), nullptr);
+}
+
 TEST_F(PNodeModelTest, FixThroughTheInterfaceResetsAndToggles) {
   ZRV2_g_node* c = add(app.add_circle(0, 0, 1), kGKindCircle);
   ZRV2_d_node* d = by_end(c);
@@ -274,12 +300,14 @@ TEST(PNodeEvaluationType, AnsweredFromTheSystemAndTheUnchangedMark) {
                  Case{G_WELL_DEFINED, 1, ZRV_PARTIALLY_INCREMENTAL_EVAL, ZRV_FULLY_INCREMENTAL_EVAL},
                  Case{G_WELL_DEFINED, 0, ZRV_PARTIALLY_INCREMENTAL_EVAL, ZRV_FULL_EVAL},
                  Case{G_WELL_DEFINED, 1, ZRV_FULL_EVAL, ZRV_FULL_EVAL},
-                 Case{G_FIXED, 0, ZRV_EVAL_ABORTED, ZRV_EVAL_ABORTED}}) {
+                 Case{G_FIXED, 0, ZRV_EVAL_ABORTED, ZRV_EVAL_ABORTED},
+                 Case{G_FIXED, 1, 7, ZRV_NOT_EVAL}}) {
     node->public_status = k.public_status;
     node->flags = k.unchanged != 0 ? ZRV2_p_node::kUnchangedByLastEvaluation : 0;
     EXPECT_EQ(zrv2_last_evaluation_type_p(node, k.system_type), k.answer)
         << k.public_status << " " << k.unchanged << " " << k.system_type;
   }
+  EXPECT_EQ(zrv2_last_evaluation_type_p(nullptr, ZRV_PARTIALLY_INCREMENTAL_EVAL), ZRV_PARTIALLY_INCREMENTAL_EVAL);
   // Groups: a node without a constraint has none and shares nothing.
   EXPECT_EQ(node->equal_parameter_group(0), nullptr);
   EXPECT_EQ(node->same_help_parameter(node), 0);
