@@ -468,12 +468,11 @@ int zrv2_find_help_point(ZRV2_g_node* g, ZRV2_v_node* constraint, ZRV2_p_node** 
   return 0;
 }
 
-ZRV2_p_node* zrv2_attach_help_parameter(ZRV2_g_node* g, ZRV2_v_node* constraint, ZRV2_p_node* p1, ZRV2_p_node* p2,
-                                        int initial_tie, ZRV2_node_list* list2, ZRV2_manager_globals* context) {
-  if (g == nullptr || constraint == nullptr) return nullptr;
-  if (zrv2_find_p_node(g, constraint) != nullptr) return nullptr;
-  ZRV2_p_node* n = nullptr;
-  if (zrv2_find_help_point(g, constraint, &n) == 0 || n == nullptr) return nullptr;
+namespace {
+// The tie-up steps for a new node `n` on the curve of `g`.
+ZRV2_p_node* tie_new_help_parameter(ZRV2_p_node* n, ZRV2_g_node* g, ZRV2_v_node* constraint, ZRV2_p_node* p1,
+                                    ZRV2_p_node* p2, int initial_tie, ZRV2_node_list* list2,
+                                    ZRV2_manager_globals* context) {
   if (p1 == nullptr) p2 = nullptr;  // the second partner only comes with the first
   if ((p1 != nullptr && p1->is_fixed()) || initial_tie != 0) {
     n->toggle_help_parameter();
@@ -482,7 +481,7 @@ ZRV2_p_node* zrv2_attach_help_parameter(ZRV2_g_node* g, ZRV2_v_node* constraint,
   if (p2 != nullptr && p2->is_fixed()) {
     if (!p1->is_fixed()) {
       n->toggle_help_parameter();
-      n->set_help_parameter(p2->current_parameter(), 1);
+      n->set_help_parameter(p2->current_parameter(), 0);
     } else {
       ZRV2_geometry* const curve = g->geometry_object();
       if (curve != nullptr && !curve->parameters_coincide(p1->current_parameter(), p2->current_parameter()))
@@ -504,6 +503,26 @@ ZRV2_p_node* zrv2_attach_help_parameter(ZRV2_g_node* g, ZRV2_v_node* constraint,
   // PROVISIONAL: with P1 the new help point's discontinuity side is updated from P1 by the
   // help-point helpers, which are not built; the side is left as the data made it.
   return n;
+}
+}  // namespace
+
+ZRV2_p_node* zrv2_attach_help_parameter(ZRV2_g_node* g, ZRV2_v_node* constraint, ZRV2_p_node* p1, ZRV2_p_node* p2,
+                                        int initial_tie, ZRV2_node_list* list2, ZRV2_manager_globals* context) {
+  if (g == nullptr || constraint == nullptr) return nullptr;
+  if (zrv2_find_p_node(g, constraint) != nullptr) return nullptr;
+  ZRV2_p_node* n = nullptr;
+  if (zrv2_find_help_point(g, constraint, &n) == 0 || n == nullptr) return nullptr;
+  return tie_new_help_parameter(n, g, constraint, p1, p2, initial_tie, list2, context);
+}
+
+ZRV2_p_node* zrv2_attach_link_help_parameter(ZRV2_ap_node* link, ZRV2_p_node* p1, ZRV2_p_node* p2, int initial_tie,
+                                             ZRV2_node_list* list2, ZRV2_manager_globals* context) {
+  ZRV2_g_node* const g = link != nullptr ? link->owner_node() : nullptr;
+  if (g == nullptr || link->node() == nullptr) return nullptr;
+  if (search_help_points(g, [link](ZRV2_p_node* p) { return p->end_link == link; }) != nullptr) return nullptr;
+  ZRV2_p_node* const n = zrv2_find_or_make_p_node(g->dimension_system(), link);
+  if (n == nullptr) return nullptr;
+  return tie_new_help_parameter(n, g, link->node(), p1, p2, initial_tie, list2, context);
 }
 
 ZRV2_p_node* zrv2_find_fixed_p_node(ZRV2_p_node* node, int active_only) {

@@ -161,6 +161,9 @@ int zrv2_find_help_point(ZRV2_g_node* g, ZRV2_v_node* constraint, ZRV2_p_node** 
 // has a node or none can be made; else the new node.
 ZRV2_p_node* zrv2_attach_help_parameter(ZRV2_g_node* g, ZRV2_v_node* constraint, ZRV2_p_node* p1, ZRV2_p_node* p2,
                                         int initial_tie, ZRV2_node_list* list2, ZRV2_manager_globals* context);
+// The same tie-up for the constraint end of `link`, made at the link's g_node.
+ZRV2_p_node* zrv2_attach_link_help_parameter(ZRV2_ap_node* link, ZRV2_p_node* p1, ZRV2_p_node* p2, int initial_tie,
+                                             ZRV2_node_list* list2, ZRV2_manager_globals* context);
 // The node itself when fixed, else the first fixed node of its group collection; null for null or
 // when none is fixed.
 ZRV2_p_node* zrv2_find_fixed_p_node(ZRV2_p_node* node, int active_only);

@@ -274,6 +274,44 @@ TEST_F(PNodeModelTest, SameHelpParameterOnlyForTwoFixedNodesAtOneParameter) {
   EXPECT_EQ(zrv2_find_fixed_p_node(b, 0), nullptr);
 }
 
+TEST_F(PNodeModelTest, TieUpTakesFixityFromAFixedPartnerAndRecordsSourceAndFollower) {
+  ZRV2_g_node* c = add(app.add_circle(0, 0, 1), kGKindCircle);
+  ZRV2_d_node* d1 = by_end(c);
+  ZRV2_p_node* fixed_partner = nullptr;
+  ZRV2_p_node* free_partner = nullptr;
+  ASSERT_EQ(zrv2_find_or_make_end_p_node(d1, 0, &fixed_partner), 1);
+  ASSERT_EQ(zrv2_find_or_make_end_p_node(d1, 1, &free_partner), 1);
+  fixed_partner->toggle_help_parameter();
+
+  struct Case {
+    ZRV2_p_node *p1, *p2;
+    int initial_tie;
+    bool fixed;
+  };
+  for (Case k : {Case{fixed_partner, nullptr, 0, true}, Case{free_partner, nullptr, 0, false},
+                 Case{nullptr, nullptr, 1, true}, Case{free_partner, fixed_partner, 0, true},
+                 Case{fixed_partner, fixed_partner, 0, true}, Case{nullptr, fixed_partner, 0, false}}) {
+    ZRV2_d_node* d = by_end(c);
+    ZRV2_p_node* n = zrv2_attach_link_help_parameter(d->first_link(), k.p1, k.p2, k.initial_tie, &kit, ctx());
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->end_link, d->first_link());
+    EXPECT_EQ(n->is_fixed(), k.fixed) << k.initial_tie;
+    EXPECT_EQ(n->source_p_node, k.p1);
+    if (k.p1 != nullptr) {
+      EXPECT_EQ(k.p1->follower_p_node, n);
+    }
+    // Prepared: the flag, and for a fixed node its PARAMETER_VALUE constraint and held help point.
+    EXPECT_TRUE(has_help_flag(d));
+    EXPECT_EQ(n->fixing_link != nullptr, k.fixed);
+    EXPECT_EQ(n->help_point()->lasting_mark(), k.fixed ? 1 : 0);
+    EXPECT_NE(d->status, NOT_RESOLVABLE);  // both fixed partners read the same parameter
+    // A second tie-up of the same end does nothing.
+    EXPECT_EQ(zrv2_attach_link_help_parameter(d->first_link(), k.p1, k.p2, 1, &kit, ctx()), nullptr);
+    fixed_partner->follower_p_node = free_partner->follower_p_node = nullptr;
+  }
+  EXPECT_EQ(zrv2_attach_link_help_parameter(nullptr, nullptr, nullptr, 1, &kit, ctx()), nullptr);
+}
+
 TEST_F(PNodeModelTest, FixThroughTheInterfaceResetsAndToggles) {
   ZRV2_g_node* c = add(app.add_circle(0, 0, 1), kGKindCircle);
   ZRV2_d_node* d = by_end(c);
