@@ -5,6 +5,7 @@
 #include "evaluate/model_statistics.h"
 
 class ZRV2_manager;
+class ZRV2_node_list;
 
 // PROVISIONAL: only the manager link and the counts record that the geometry node needs; the
 // evaluation driver defines the system with its typed lists, resolution queues and evaluation state.
@@ -16,4 +17,7 @@ class ZRV2_idimension_system {
 
   ZRV2_manager* manager;          // not owned
   ZRV2_model_statistics counts;   // the record every geometry node of the system points to
+  // PROVISIONAL: the list in which the kit makes its internal constraints; set by whoever owns the
+  // system's lists (null: internal constraints cannot be made).
+  ZRV2_node_list* kit_made_list = nullptr;
 };

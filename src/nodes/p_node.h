@@ -8,10 +8,14 @@
 #include <memory>
 
 #include "nodes/s_node.h"
+#include "manager/stack.h"
 #include "nodes/typed_node_lists.h"
 
 class ZRV2_ap_node;
 class ZRV2_d_node;
+class ZRV2_equal_para;
+class ZRV2_help_point;
+class ZRV2_partition_collector;
 class ZRV2_g_node;
 class ZRV2_v_node;
 class ZRV2_manager_globals;
@@ -33,9 +37,8 @@ class ZRV2_p_node : public ZRV2_s_node {
   ~ZRV2_p_node() override;
 
   void set_status(int new_status, int) override { status = new_status; }
-  // Reports an application-made node through erased_node, frees the owned data, unlinks and deletes.
-  // PROVISIONAL: the erasing-node notice, the held help-point mark, the fixing PARAMETER_VALUE
-  // constraint and the system's forget operations wait for dimension nodes and the dimension system.
+  // Releases the held mark of the help point, erases the fixing PARAMETER_VALUE constraint, reports
+  // an application-made node through erased_node, frees the owned data, unlinks and deletes.
   void erase() override;
   int get_id() const override { return 0; }
   int set_id(int) override { return 0; }
@@ -52,9 +55,38 @@ class ZRV2_p_node : public ZRV2_s_node {
   void save_status_1();
   // Application-made nodes only: p_status when the chosen saved copy differs from public_status.
   void report_status_change(int use_first);
-  // Drops the fixing and substitute links and clears the constraint's fixing flags.
-  // PROVISIONAL: the held mark of the help point is not cleared (dimension data not built).
+  // Drops the fixing and substitute links, clears the constraint's flags 0x20, 0x40 and 0x80 and
+  // the held mark of the help point.
   void release_fixing();
+  // Adds the owning g_node, the constraint, the equal-parameter constraints and the equation of
+  // every pncf node to a partition collector.
+  void collect_partition_nodes(ZRV2_partition_collector* collector);
+
+  // ---- help point and groups ----
+  // The help point of this end: by end for by-end data, else the constraint's help point on the
+  // owning g_node's geometry; null without a constraint or data.
+  ZRV2_help_point* help_point() const;
+  // Marks the help point held (first placement mark 1) or releases it (0).
+  void set_help_point_held(int held);
+  // Writes the help parameter (mapped into the curve's limits when `mapped`); the data marks it placed.
+  void set_help_parameter(double t, int mapped);
+  // The current help parameter (0 without a help point).
+  double current_parameter() const;
+  // The group an equal-parameter constraint between this end's g_node and the far g_node holds for
+  // the node; null without a constraint.
+  ZRV2_equal_para* equal_parameter_group(int active_only);
+  // 1 when both have a group and it is the same one.
+  int same_equal_parameter_group(ZRV2_p_node* other, int active_only);
+  // 1 when they share a group; else 0 when either is free; else the curve's parameter comparison.
+  int same_help_parameter(ZRV2_p_node* other);
+  // Puts both nodes into one equal-parameter group (new, joined or merged); `group_counter` numbers a
+  // new group and is advanced. 1 when tied; 0 when a needed group could not be made.
+  int tie_into_group(ZRV2_p_node* other, int* group_counter, ZRV2_node_list* list, ZRV2_node_list* list2);
+  // Toggles this node's equation terms for every equation the other node is tied to.
+  void take_over_equations(ZRV2_p_node* other);
+  // Readies the help parameter for an evaluation: has-help-parameter flag, placement reset, the held
+  // mark and the fixing PARAMETER_VALUE constraint of a fixed node, the variable of an equation term.
+  void prepare_help_parameter(ZRV2_idimension_system* system, ZRV2_manager_globals* context);
   void set_label(const char* text);
   const char* label() const { return label_.get(); }
 
@@ -77,7 +109,8 @@ class ZRV2_p_node : public ZRV2_s_node {
   ZRV2_ap_node* end_link = nullptr;
   ZRV2_ap_node* fixing_link = nullptr;
   ZRV2_ap_node* substitute_link = nullptr;
-  ZRV2_pncf_node_list* pncf_list = nullptr;  // PROVISIONAL: equation terms of parameters not built; stays null
+  // PROVISIONAL: equation terms of help parameters (pncf nodes) are not built; stays null.
+  ZRV2_pncf_node_list* pncf_list = nullptr;
   ZRV2_variable_g_node* variable_node = nullptr;
   ZRV2_p_node* source_p_node = nullptr;
   ZRV2_p_node* follower_p_node = nullptr;
@@ -103,18 +136,63 @@ void zrv2_report_list_status_changes(ZRV2_p_node_list* list, int use_first);
 // Sets unchanged_by_last_evaluation on every node of a help-point list.
 void zrv2_mark_list_unchanged(ZRV2_p_node_list* list);
 
-// The parameter node of `constraint` in the help-point list of the original of `g`, or null.
-// PROVISIONAL: the PARAMETER_VALUE, equality-group and variable-parameter rules need dimension
-// nodes; every constraint is looked up by its end link.
+// The parameter node of `constraint` at `g`, or null. Only a PARAMETER_VALUE constraint or one with
+// the has-help-parameter flag has one. A PARAMETER_VALUE equality member or a variable-parameter
+// constraint whose first end lies on `g` answers its own node; a PARAMETER_VALUE whose first end
+// is elsewhere answers null. Otherwise the help-point list of the original of `g` is searched in
+// order: by fixing link for PARAMETER_VALUE, by end link for the rest.
 ZRV2_p_node* zrv2_find_p_node(ZRV2_g_node* g, ZRV2_v_node* constraint);
-// The node whose end link is `link` in the help-point list of the original of the link's g_node.
+// The same rules keyed by one end link (own nodes only through the first end link).
 ZRV2_p_node* zrv2_find_p_node_of_link(ZRV2_g_node* g, ZRV2_ap_node* link);
 // The existing node for the link, else a new one in its g_node's help-point list (made when missing).
 // Null only for a null link or a link outside any g_node.
 ZRV2_p_node* zrv2_find_or_make_p_node(ZRV2_idimension_system* system, ZRV2_ap_node* link);
-// The node itself when fixed. PROVISIONAL: equal-parameter groups are not built, so no group
-// member is searched; null otherwise.
+// Find or make the node of end 0 or 1 of a constraint with by-end data, at the g_node of its first
+// end link. 0 (nothing made) for another end, other data or a null constraint; else 1 with the node
+// in `out` (optional).
+int zrv2_find_or_make_end_p_node(ZRV2_d_node* constraint, int end, ZRV2_p_node** out);
+// Find or make the node of `constraint`'s help point at `g`: 0 for an application constraint with
+// both ends on one g_node, or when no end link on `g` or its linked nodes qualifies (a DISTANCE-like
+// or equal-derivative constraint with a help point on a curve); else 1 with the node in `out`.
+int zrv2_find_help_point(ZRV2_g_node* g, ZRV2_v_node* constraint, ZRV2_p_node** out);
+// Ties the help parameter of a new internal constraint's end on `g` to up to two partners (P2 only
+// with P1): fixity and parameter taken from a fixed partner, equations taken over, prepared, source
+// and follower recorded, joined to the partners' groups. Null (nothing done) when the end already
+// has a node or none can be made; else the new node.
+ZRV2_p_node* zrv2_attach_help_parameter(ZRV2_g_node* g, ZRV2_v_node* constraint, ZRV2_p_node* p1, ZRV2_p_node* p2,
+                                        int initial_tie, ZRV2_node_list* list2, ZRV2_manager_globals* context);
+// The same tie-up for the constraint end of `link`, made at the link's g_node.
+ZRV2_p_node* zrv2_attach_link_help_parameter(ZRV2_ap_node* link, ZRV2_p_node* p1, ZRV2_p_node* p2, int initial_tie,
+                                             ZRV2_node_list* list2, ZRV2_manager_globals* context);
+// The node itself when fixed, else the first fixed node of its group collection; null for null or
+// when none is fixed.
 ZRV2_p_node* zrv2_find_fixed_p_node(ZRV2_p_node* node, int active_only);
+// Pushes the nodes at both ends of every member constraint of the node's group that lie on the same
+// g_node as the node.
+void zrv2_collect_group_p_nodes(ZRV2_p_node* node, ZRV2_stack<ZRV2_p_node>& stack, int active_only);
+// 1 when the node's end link is its constraint's first end link.
+int zrv2_is_first_end(const ZRV2_p_node* node);
+// The g_node at the other end of the node's constraint; null without one.
+ZRV2_g_node* zrv2_far_g_node(const ZRV2_p_node* node);
+// Side state of the help point: 2 unset, else 0 or 1.
+int zrv2_p_node_help_point_state(const ZRV2_p_node* node);
+// Erases every parameter node kept for `link` (as end link or fixing link) at the link's g_node; for
+// a constraint that goes.
+void zrv2_erase_p_nodes_of_link(ZRV2_ap_node* link);
+
+// ---- work behind the parameter-node interface functions ----
+// Drops the system's cached results, then toggles the node. Nothing for null.
+void zrv2_fix_p(ZRV2_p_node* node);
+// The public G_* status of the node (G_UNKNOWN for null).
+int zrv2_p_node_public_status(const ZRV2_p_node* node);
+// The last evaluation type as seen by the node: `system_type` for null; ZRV_NOT_EVAL while all
+// public codes are unknown or for an unknown type; for a partially incremental evaluation fully
+// incremental when it left the node unchanged, else full; other types as they are.
+int zrv2_last_evaluation_type_p(const ZRV2_p_node* node, int system_type);
+// Find or make through zrv2_find_or_make_end_p_node / zrv2_find_help_point, then mark the node
+// interface-made and, unless `internal`, application-made with `application_pointer`. Null on failure.
+ZRV2_p_node* zrv2_parameter_node_at_end(ZRV2_d_node* constraint, void* application_pointer, int end, int internal);
+ZRV2_p_node* zrv2_parameter_node(ZRV2_g_node* g, void* application_pointer, ZRV2_v_node* constraint, int internal);
 
 // 1 for phases 4, 5 and 8.
 int zrv2_composed_phase(int phase);
