@@ -330,6 +330,23 @@ void ZRV2_directed_r_node::value_and_kind(int* out_kind, double* out_value) {
   if (out_value != nullptr) *out_value = owner_sign() * owner_value();
 }
 
+void ZRV2_r_node::replace_application_pointer(void* pointer, ZRV2_node_list* list) {
+  ZRV2_geometry* const g = geometry_node != nullptr ? geometry_node->geometry_object() : nullptr;
+  const int data_kind = dimension_data_ != nullptr ? dimension_data_->kind : kind;
+  // Made first, so that memory exhaustion leaves the node with its old data.
+  auto* data = new ZRV2_dimension_data(pointer, nullptr, data_kind, kit_context(), g, nullptr);
+  if (dimension_data_ != nullptr) {
+    if (dimension_data_->value_holder() != nullptr) dimension_data_->release_value_holder();
+    delete dimension_data_;
+  }
+  dimension_data_ = data;
+  // PROVISIONAL: the system's evaluation flag belongs to the evaluation driver's dimension system,
+  // not built; 0 stands for it.
+  dimension_data_->reset_for_evaluation(0, 0);
+  dimension_data_->refresh_value(1, kit_context());
+  if (list != nullptr) move_to_list(list, nullptr);
+}
+
 int ZRV2_r_node::reporting_state(int check) {
   if (!on_main_list()) return 1;
   if (public_status == D_BETWEEN_FIXED || public_status == D_BETWEEN_SET_MEMBERS) {

@@ -95,6 +95,10 @@ class ZRV2_r_node : public ZRV2_v_node {
   virtual ZRV2_v_node* directed_owner() { return nullptr; }
   virtual ZRV2_r_node* as_int_pattern_value() { return nullptr; }
 
+  // Re-added radius: the old data is released and deleted, new data is made for `pointer` with the
+  // same kind, reset, refreshed from the owner, and the node moves to the front of `list`.
+  void replace_application_pointer(void* pointer, ZRV2_node_list* list);
+
   // ---- enquiries ----
   // Index of the size variable acted on: RADIUS, PATT2D_VALUE_1 2; MAJOR_RADIUS, PATT2D_VALUE_2 3;
   // MINOR_RADIUS 4; PATTERN_VALUE 2 on a CIRCULAR_PATTERN, else 0.

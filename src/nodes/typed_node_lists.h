@@ -113,7 +113,9 @@ class ZRV2_g_node_list : public ZRV2_s_node_list {
   // PROVISIONAL: the spline and conic kinds, the dependent-shape test with its duplicate graphs,
   // the variable kinds and the DEPENDENCE constraints are not built, so the list-wide spline and
   // conic passes, the free-curve regeneration, the duplicate-graph build, the variable evaluation
-  // and the parametric-dependant update have no node operation to apply yet.
+  // and the parametric-dependant update have no node operation to apply yet. The geometry's flag
+  // word has no setter for its bits 2 and 4, so their clearing pass waits for one; partition copies
+  // are not built, so the system form of reload_from_owner collects no representatives.
 };
 
 // Deep walk that leaves out the nodes for which `skip` holds, together with their member lists.

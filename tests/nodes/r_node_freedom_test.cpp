@@ -380,4 +380,23 @@ TEST_F(RadiusFreedomTest, ReportingStateOfARadiusNode) {
   EXPECT_EQ(zrv2_gated_is_renormalise(r, system->manager), 0);
 }
 
+TEST_F(RadiusFreedomTest, ReplacingThePointerRemakesTheDataAndMovesTheNode) {
+  ZRV2_g_node* a = circle(2.0);
+  ZRV2_r_node* r = new ZRV2_r_node(ZRV2_dimension::construct_with_value(RADIUS, 9.0), a, &dims, RADIUS, nullptr);
+  new ZRV2_r_node(ZRV2_dimension::construct_with_value(RADIUS, 1.0), a, &dims, RADIUS, nullptr);
+  ZRV2_r_node_list other;
+  zrv_test::FakeDimension* fd = app.add_dimension(ZRV_RADIUS, 4.0, nullptr);
+  ZRV2_dimension_data* before = r->dimension_data();
+  r->replace_application_pointer(fd, &other);
+  ASSERT_NE(r->dimension_data(), nullptr);
+  EXPECT_NE(r->dimension_data(), before);
+  EXPECT_EQ(r->dimension_data()->value_holder(), nullptr);
+  EXPECT_EQ(r->dimension_data()->kind, RADIUS);
+  EXPECT_NEAR(r->required_value(), 4.0, 1e-12);  // refreshed from the new owner
+  EXPECT_EQ(r->owner_list, &other);
+  EXPECT_EQ(other.head, r);
+  EXPECT_EQ(dims.count(), 1);
+  r->erase();
+}
+
 }  // namespace
