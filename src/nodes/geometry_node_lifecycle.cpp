@@ -14,6 +14,7 @@
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
+#include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
 #include "zrv/zrv_enums.h"
@@ -204,7 +205,13 @@ void ZRV2_g_node::erase() {
   // 8. One-geometry dimensions.
   while (r_links != nullptr && r_links->head != nullptr) {
     auto* link = static_cast<ZRV2_ap_node*>(r_links->head);
-    if (ZRV2_v_node* r_node = link->node()) r_node->erase();
+    // A renormalise node may take its whole radius freedom (and its other nodes) with it.
+    if (ZRV2_v_node* node = link->node()) {
+      if (ZRV2_r_node* r_node = node->to_r_node())
+        r_node->erase_for_geometry();
+      else
+        node->erase();
+    }
     if (r_links->head == link) link->erase();
   }
   delete_link_list(r_links);

@@ -7,7 +7,9 @@
 #include "geometry/objects/geometry.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
+#include "interface/solve_state.h"
 #include "nodes/ap_node.h"
+#include "nodes/d_node.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
@@ -326,4 +328,403 @@ void ZRV2_directed_r_node::value_and_kind(int* out_kind, double* out_value) {
   ZRV2_dimension_data* const data = directed_owner_ != nullptr ? directed_owner_->dimension_data() : nullptr;
   if (out_kind != nullptr) *out_kind = data != nullptr ? data->kind : kind;
   if (out_value != nullptr) *out_value = owner_sign() * owner_value();
+}
+
+void ZRV2_r_node::replace_application_pointer(void* pointer, ZRV2_node_list* list) {
+  ZRV2_geometry* const g = geometry_node != nullptr ? geometry_node->geometry_object() : nullptr;
+  const int data_kind = dimension_data_ != nullptr ? dimension_data_->kind : kind;
+  // Made first, so that memory exhaustion leaves the node with its old data.
+  auto* data = new ZRV2_dimension_data(pointer, nullptr, data_kind, kit_context(), g, nullptr);
+  if (dimension_data_ != nullptr) {
+    if (dimension_data_->value_holder() != nullptr) dimension_data_->release_value_holder();
+    delete dimension_data_;
+  }
+  dimension_data_ = data;
+  // PROVISIONAL: the system's evaluation flag belongs to the evaluation driver's dimension system,
+  // not built; 0 stands for it.
+  dimension_data_->reset_for_evaluation(0, 0);
+  dimension_data_->refresh_value(1, kit_context());
+  if (list != nullptr) move_to_list(list, nullptr);
+}
+
+int ZRV2_r_node::reporting_state(int check) {
+  if (!on_main_list()) return 1;
+  if (public_status == D_BETWEEN_FIXED || public_status == D_BETWEEN_SET_MEMBERS) {
+    ZRV2_g_node* const g = geometry_node;
+    if (g == nullptr) return 0;
+    const bool held = g->is_fixed() || g->is_fixed_or_frozen() != 0 || g->containing_set(0) != nullptr ||
+                      g->kind() == kGKindFixedRadiusCircle;
+    return held ? 1 : 0;
+  }
+  if (public_status == D_SOLVED) return check != 0 ? check_satisfied(kit_context(), 0) : 1;
+  return 0;
+}
+
+// ---- Radius freedom ----
+
+namespace {
+
+// Open (active) radius nodes of `g`, the first active_count links of its radius-node list.
+template <class F>
+bool any_open_r_node(ZRV2_g_node* g, F&& test) {
+  if (g == nullptr || g->r_links == nullptr) return false;
+  ZRV2_node* node = g->r_links->head;
+  for (int i = 0; i < g->r_links->active_count && node != nullptr; ++i, node = node->next) {
+    ZRV2_v_node* const v = static_cast<ZRV2_ap_node*>(node)->node();
+    ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
+    if (r != nullptr && test(r)) return true;
+  }
+  return false;
+}
+
+bool in_scalable_set(ZRV2_g_node* g) {
+  ZRV2_g_node* const set = g != nullptr ? g->containing_set(0) : nullptr;
+  return set != nullptr && (set->kind() == kGKindScalableSet || set->kind() == kGKindUniScalableSet);
+}
+
+int capped_change_state(int state) { return state > 0 && state < 2 ? state : 2; }
+
+}  // namespace
+
+ZRV2_radius_freedom::ZRV2_radius_freedom(ZRV2_g_node* sized, ZRV2_node_list* list, ZRV2_model_statistics* statistics,
+                                         ZRV2_manager_globals* context_record, int size_kind_, int driven)
+    : ZRV2_g_node(nullptr, list, kGKindNotGeometry, statistics, context_record, 0, 0, 0, 0),
+      sized_geometry(sized),
+      size_kind(size_kind_),
+      driven_flag(driven) {
+  try {
+    renormalise_list = new ZRV2_hren_node_list(static_cast<ZRV2_g_node*>(this));
+  } catch (...) {
+    release_owned();
+    unlink();
+    throw;
+  }
+}
+
+void ZRV2_radius_freedom::erase() {
+  if (erasing_) return;
+  erasing_ = true;
+  while (renormalise_list != nullptr && renormalise_list->head != nullptr) {
+    auto* link = static_cast<ZRV2_ap_node*>(renormalise_list->head);
+    if (ZRV2_v_node* node = link->node()) node->erase();
+    // A node that left its link behind must not keep the loop going.
+    if (renormalise_list->head == link) link->erase();
+  }
+  delete renormalise_list;
+  renormalise_list = nullptr;
+  ZRV2_g_node::erase();
+}
+
+int ZRV2_radius_freedom::link_count() const { return renormalise_list != nullptr ? renormalise_list->total_count : 0; }
+
+int ZRV2_radius_freedom::active_link_count() const {
+  return renormalise_list != nullptr ? renormalise_list->active_count : 0;
+}
+
+ZRV2_r_node* ZRV2_radius_freedom::linked_node(int i) const {
+  if (renormalise_list == nullptr || i < 0 || i >= renormalise_list->total_count) return nullptr;
+  ZRV2_node* node = renormalise_list->head;
+  for (int k = 0; k < i && node != nullptr; ++k) node = node->next;
+  ZRV2_v_node* const v = node != nullptr ? static_cast<ZRV2_ap_node*>(node)->node() : nullptr;
+  return v != nullptr ? v->to_r_node() : nullptr;
+}
+
+ZRV2_r_node* ZRV2_radius_freedom::reference_node() const {
+  if (renormalise_list == nullptr || renormalise_list->head == nullptr) return nullptr;
+  const bool head_first = merged != 0 || status == UNRESOLVED;
+  ZRV2_node* const link = head_first ? renormalise_list->head : renormalise_list->tail();
+  ZRV2_v_node* const v = static_cast<ZRV2_ap_node*>(link)->node();
+  return v != nullptr ? v->to_r_node() : nullptr;
+}
+
+int ZRV2_radius_freedom::is_driven() {
+  ZRV2_g_node* const g = sized_geometry;
+  if (g == nullptr || g->r_links == nullptr) return 0;
+  if (g->is_fixed() || driven_flag != 0) return 1;
+  const int wanted = size_kind;
+  auto sized_by_value = [wanted](ZRV2_r_node* r) { return r->kind == wanted && r->is_renormalise() == 0; };
+  if (any_open_r_node(g, sized_by_value)) return 1;
+  if (g->end_links == nullptr) return 0;
+  ZRV2_node* node = g->end_links->head;
+  for (int i = 0; i < g->end_links->active_count && node != nullptr; ++i, node = node->next) {
+    auto* link = static_cast<ZRV2_h_node*>(node);
+    ZRV2_v_node* const v = link->node();
+    ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
+    if (d == nullptr || d->kind != EQUAL_RADIUS || link->partner == nullptr) continue;
+    ZRV2_g_node* const other = link->partner->owner_node();
+    if (other != nullptr && other->get_base_node() == g && any_open_r_node(other, sized_by_value)) return 1;
+  }
+  return 0;
+}
+
+void ZRV2_radius_freedom::decide_links() {
+  if (size_kind == MAJOR_RADIUS || size_kind == MINOR_RADIUS || renormalise_list == nullptr) return;
+  const bool driven = is_driven() != 0;
+  ZRV2_renormalise_r_node* remembered = nullptr;
+  int counted = 0;
+  ZRV2_node* node = renormalise_list->head;
+  for (int i = 0; i < renormalise_list->active_count && node != nullptr; ++i, node = node->next) {
+    auto* renormalise = dynamic_cast<ZRV2_renormalise_r_node*>(static_cast<ZRV2_ap_node*>(node)->node());
+    if (renormalise == nullptr) continue;
+    ZRV2_g_node* const g = renormalise->end_geometry_node();
+    bool off_centre = false;
+    if (g != nullptr && g->end_links != nullptr) {
+      ZRV2_node* e = g->end_links->head;
+      for (int k = 0; k < g->end_links->active_count && e != nullptr && !off_centre; ++k, e = e->next)
+        off_centre = static_cast<ZRV2_ap_node*>(e)->acts_on_circle_centre() == 0;
+    }
+    if (off_centre) {
+      renormalise->decision = 1;
+      if (!driven) {
+        remembered = renormalise;
+        ++counted;
+      }
+    } else {
+      renormalise->decision = 2;
+    }
+  }
+  if (counted == 1) remembered->decision = 2;
+}
+
+void ZRV2_radius_freedom::reset_decisions() {
+  if (size_kind == MAJOR_RADIUS || size_kind == MINOR_RADIUS) return;
+  for (int i = 0; i < link_count(); ++i)
+    if (auto* renormalise = dynamic_cast<ZRV2_renormalise_r_node*>(linked_node(i))) renormalise->decision = 0;
+}
+
+void ZRV2_radius_freedom::membership_pass(ZRV2_r_node* node, const geometry_lookup* lookup) {
+  auto* renormalise = dynamic_cast<ZRV2_renormalise_r_node*>(node);
+  ZRV2_ap_node* const own_link = renormalise != nullptr ? renormalise->freedom_link : nullptr;
+  if (lookup == nullptr) {
+    if (own_link != nullptr) own_link->deactivate();
+    return;
+  }
+  if (merged != 0) return;
+  for (int i = 0; i < link_count(); ++i) {
+    ZRV2_r_node* const linked = linked_node(i);
+    ZRV2_g_node* const g = linked != nullptr ? linked->end_geometry_node() : nullptr;
+    if (g == nullptr || !lookup->contains_g_node(g)) {
+      if (own_link != nullptr) own_link->deactivate();
+      return;
+    }
+  }
+  merged = 1;
+}
+
+void ZRV2_radius_freedom::requeue_from(ZRV2_r_node* node, ZRV2_node_list* queue) {
+  if (merged == 0) {
+    const int active = active_link_count();
+    if (active == 1) {
+      ZRV2_r_node* const only = linked_node(0);
+      ZRV2_g_node* const g = only != nullptr ? only->end_geometry_node() : nullptr;
+      if (g != nullptr) g->outer_node()->requeue_for_resolution();
+    } else if (active == 0) {
+      requeue_unless_resolved(queue);
+      if (node != nullptr && node->end_link != nullptr) node->end_link->deactivate();
+    }
+    return;
+  }
+  if (queue != owner_list) requeue_unless_resolved(queue);
+}
+
+int ZRV2_radius_freedom::mark_resolved_into(ZRV2_g_node** out) {
+  if (out != nullptr) *out = this;
+  return merged != 0 || active_link_count() == 0 ? 3 : -1;
+}
+
+int ZRV2_radius_freedom::resolve_into(ZRV2_node_list* list, void*) {
+  if (merged == 0 && active_link_count() > 0) return 0;
+  if (list != nullptr) move_to_list(list, nullptr);
+  // PROVISIONAL: the system's resolution counter belongs to the evaluation driver's dimension
+  // system, not built; the freedom takes no resolution number.
+  set_status(RESOLVED, 0);
+  update_neighbours();
+  return 1;
+}
+
+int ZRV2_radius_freedom::evaluate_constraints() {
+  ZRV2_r_node* const reference = reference_node();
+  ZRV2_g_node* const g = reference != nullptr ? reference->end_geometry_node() : nullptr;
+  if (g != nullptr) {
+    const ZRV2_solve_state* state = solve_state();
+    const int index = ZRV2_geometry::phase_record_index(state != nullptr ? state->phase : 0);
+    const int reference_state = g->change_state();
+    if (reference_state < change_states[index]) change_states[index] = reference_state;
+  }
+  if (merged == 0) mark_under_defined();
+  return 1;
+}
+
+void ZRV2_radius_freedom::mark_under_defined() {
+  const ZRV2_solve_state* state = solve_state();
+  const int phase = state != nullptr ? state->phase : 0;
+  if (phase == 2 || phase == 5 || phase == 6) return;
+  if (status == RESOLVED) set_status(UNDER_DEF, 0);
+}
+
+bool ZRV2_radius_freedom::has_held_geometry() {
+  const int wanted = size_kind;
+  for (int i = 0; i < link_count(); ++i) {
+    ZRV2_r_node* const linked = linked_node(i);
+    ZRV2_g_node* const g = linked != nullptr ? linked->end_geometry_node() : nullptr;
+    if (g == nullptr) continue;
+    if (g->is_fixed() || g->is_fixed_or_frozen() != 0 || g->containing_set(0) != nullptr) return true;
+    if (any_open_r_node(g, [wanted](ZRV2_r_node* r) {
+          return r->kind == wanted && (r->r_flags & ZRV2_r_node::kInactiveKind) != 0;
+        }))
+      return true;
+  }
+  return false;
+}
+
+void ZRV2_radius_freedom::broadcast_size(double size) {
+  for (int i = 0; i < link_count(); ++i) {
+    ZRV2_r_node* const linked = linked_node(i);
+    ZRV2_g_node* const g = linked != nullptr ? linked->end_geometry_node() : nullptr;
+    ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
+    if (geometry == nullptr) continue;
+    switch (size_kind) {
+      case RADIUS: geometry->set_radius(size, 1); break;
+      case MAJOR_RADIUS: geometry->set_major_radius(size, 1); break;
+      case MINOR_RADIUS: geometry->set_minor_radius(size, 1); break;
+      default: break;
+    }
+  }
+}
+
+// ---- Renormalise radius node ----
+
+ZRV2_renormalise_r_node::ZRV2_renormalise_r_node(ZRV2_g_node* geometry, ZRV2_radius_freedom* freedom_,
+                                                 ZRV2_node_list* list)
+    : ZRV2_r_node(nullptr, geometry, list, freedom_ != nullptr ? freedom_->size_kind : RADIUS, nullptr) {
+  if (freedom_ == nullptr || freedom_->renormalise_list == nullptr) return;
+  try {
+    freedom_link = new ZRV2_hren_node(this, freedom_->renormalise_list, freedom_->mark_pool);
+  } catch (...) {
+    if (end_link != nullptr) end_link->erase();
+    end_link = nullptr;
+    delete dimension_data_;
+    dimension_data_ = nullptr;
+    unlink();
+    throw;
+  }
+}
+
+ZRV2_radius_freedom* ZRV2_renormalise_r_node::freedom() const {
+  ZRV2_g_node* const owner = freedom_link != nullptr ? freedom_link->owner_node() : nullptr;
+  return owner != nullptr && owner->is_radius_freedom() != 0 ? static_cast<ZRV2_radius_freedom*>(owner) : nullptr;
+}
+
+void ZRV2_renormalise_r_node::erase() {
+  if (freedom_link != nullptr) {
+    freedom_link->erase();
+    freedom_link = nullptr;
+  }
+  ZRV2_r_node::erase();
+}
+
+void ZRV2_renormalise_r_node::erase_for_geometry() {
+  ZRV2_radius_freedom* const f = freedom();
+  // The freedom cannot outlive its sized geometry, nor stand for fewer than two geometries.
+  if (f != nullptr && (f->link_count() == 2 || geometry_node == f->sized_geometry)) {
+    f->erase();  // erases this node too
+    return;
+  }
+  erase();
+}
+
+void ZRV2_renormalise_r_node::requeue_variable() {
+  // The slot carries no queue: the list the freedom is in stands for it.
+  if (ZRV2_radius_freedom* const f = freedom()) f->requeue_from(this, f->owner_list);
+}
+
+int ZRV2_renormalise_r_node::equation_count() {
+  if (decision != 0) return decision == 1 ? 1 : 0;
+  if (freedom_link == nullptr || !freedom_link->is_active()) return end_link != nullptr && end_link->is_active() ? 1 : 0;
+  ZRV2_radius_freedom* const f = freedom();
+  return f != nullptr && f->active_link_count() != 1 ? 1 : 0;
+}
+
+int ZRV2_renormalise_r_node::variable_state() {
+  ZRV2_radius_freedom* const f = freedom();
+  return f != nullptr ? capped_change_state(f->change_state()) : 2;
+}
+
+void ZRV2_renormalise_r_node::set_status_and_release() {
+  if (ZRV2_radius_freedom* const f = freedom()) f->membership_pass(this, nullptr);
+}
+
+void ZRV2_renormalise_r_node::set_status_and_release(int new_status,
+                                                      const ZRV2_radius_freedom::geometry_lookup* lookup) {
+  if (ZRV2_radius_freedom* const f = freedom()) f->membership_pass(this, lookup);
+  set_status(new_status, 0);
+}
+
+void ZRV2_renormalise_r_node::resolve_and_release() {
+  if (freedom_link != nullptr) freedom_link->deactivate();
+  ZRV2_r_node::resolve_and_release();
+}
+
+void ZRV2_renormalise_r_node::resolve_and_release_variable() {
+  if (freedom_link != nullptr) freedom_link->deactivate();
+  ZRV2_r_node::resolve_and_release_variable();
+}
+
+void ZRV2_renormalise_r_node::value_and_kind(int* out_kind, double* out_value) {
+  if (out_kind != nullptr) *out_kind = kind;
+  if (out_value == nullptr) return;
+  *out_value = 0.0;
+  ZRV2_radius_freedom* const f = freedom();
+  ZRV2_r_node* const reference = f != nullptr ? f->reference_node() : nullptr;
+  ZRV2_g_node* const g = reference != nullptr ? reference->end_geometry_node() : nullptr;
+  double size = 0.0;
+  if (g != nullptr && zrv2_measure_size(f->size_kind, &size, g->geometry_object())) *out_value = size;
+}
+
+int ZRV2_renormalise_r_node::is_reference_link() {
+  ZRV2_radius_freedom* const f = freedom();
+  if (f == nullptr) return 0;
+  if (f->merged != 0) return freedom_link->is_active() ? 1 : 0;
+  return f->renormalise_list->tail() == freedom_link ? 1 : 0;
+}
+
+void ZRV2_renormalise_r_node::requeue_geometry() {
+  ZRV2_radius_freedom* const f = freedom();
+  if (f == nullptr || f->status == RESOLVED || f->active_link_count() != 1) return;
+  ZRV2_r_node* const only = f->linked_node(0);
+  ZRV2_g_node* const g = only != nullptr ? only->end_geometry_node() : nullptr;
+  if (g != nullptr) g->outer_node()->requeue_for_resolution();
+}
+
+int ZRV2_renormalise_r_node::has_no_variable_link(int flag) {
+  if (flag != 0) return equation_count();
+  ZRV2_radius_freedom* const f = freedom();
+  return f != nullptr ? f->is_driven() : 0;
+}
+
+void ZRV2_renormalise_r_node::decide_links() {
+  if (ZRV2_radius_freedom* const f = freedom()) f->decide_links();
+}
+
+void ZRV2_renormalise_r_node::reset_decisions() {
+  if (ZRV2_radius_freedom* const f = freedom()) f->reset_decisions();
+}
+
+int ZRV2_renormalise_r_node::may_resolve(int flag) {
+  if (flag != 0 || in_scalable_set(geometry_node)) return 1;
+  if (geometry_node != nullptr && geometry_node->containing_set(0) != nullptr) return 0;
+  ZRV2_radius_freedom* const f = freedom();
+  if (f == nullptr) return 0;
+  for (int i = 0; i < f->link_count(); ++i) {
+    ZRV2_r_node* const linked = f->linked_node(i);
+    ZRV2_g_node* const g = linked != nullptr ? linked->end_geometry_node() : nullptr;
+    if (g != nullptr && g->containing_set(0) != nullptr) return 1;
+  }
+  return 0;
+}
+
+int zrv2_gated_is_renormalise(ZRV2_v_node* node, ZRV2_manager* manager) {
+  if (node == nullptr || manager == nullptr) return 0;
+  // PROVISIONAL: the manager keeps no renormalise switch yet; the switch counts as off.
+  return 0;
 }

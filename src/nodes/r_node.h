@@ -7,10 +7,16 @@
 
 #include "nodes/v_node.h"
 
+#include "nodes/geometry_node.h"
+
 class ZRV2_dimension;
 class ZRV2_geometry;
 class ZRV2_g_node;
+class ZRV2_manager;
 class ZRV2_manager_globals;
+class ZRV2_hren_node_list;
+class ZRV2_radius_freedom;
+class ZRV2_model_statistics;
 
 // Size of `geometry` for RADIUS, MAJOR_RADIUS, MINOR_RADIUS or SET_SCALE_FACTOR written to `out`;
 // false (nothing written) for other kinds or without geometry.
@@ -71,6 +77,8 @@ class ZRV2_r_node : public ZRV2_v_node {
   void collect_partition_nodes(ZRV2_partition_collector* collector) override;
 
   // ---- radius-node operations ----
+  // The erase that a geometry being erased asks for; a plain erase here.
+  virtual void erase_for_geometry() { erase(); }
   virtual void resolve_and_release();
   virtual void resolve_and_release_variable();
   // The data's kind and value; outputs may be null.
@@ -87,6 +95,10 @@ class ZRV2_r_node : public ZRV2_v_node {
   virtual ZRV2_v_node* directed_owner() { return nullptr; }
   virtual ZRV2_r_node* as_int_pattern_value() { return nullptr; }
 
+  // Re-added radius: the old data is released and deleted, new data is made for `pointer` with the
+  // same kind, reset, refreshed from the owner, and the node moves to the front of `list`.
+  void replace_application_pointer(void* pointer, ZRV2_node_list* list);
+
   // ---- enquiries ----
   // Index of the size variable acted on: RADIUS, PATT2D_VALUE_1 2; MAJOR_RADIUS, PATT2D_VALUE_2 3;
   // MINOR_RADIUS 4; PATTERN_VALUE 2 on a CIRCULAR_PATTERN, else 0.
@@ -95,6 +107,10 @@ class ZRV2_r_node : public ZRV2_v_node {
   // The geometry node owning the end link (the home geometry when the link is in no list).
   ZRV2_g_node* end_geometry_node() const;
   bool on_main_list() const;
+  // What the output reports for the node: 1 outside the main radius list; for D_BETWEEN_FIXED and
+  // D_BETWEEN_SET_MEMBERS whether the geometry is fixed, frozen, in a set or a FIXED_RADIUS_CIRCLE;
+  // for D_SOLVED the satisfaction check in mode 0 when `check` is set, else 1; otherwise 0.
+  int reporting_state(int check);
 
   std::int32_t kind = 0;                  // RADIUS, MAJOR_RADIUS, MINOR_RADIUS, PATTERN_VALUE, ...
   ZRV2_g_node* geometry_node = nullptr;   // the geometry the size belongs to; not owned
@@ -130,3 +146,117 @@ class ZRV2_directed_r_node : public ZRV2_r_node {
 
 // True when the node's list is not its system's main radius list.
 bool zrv2_r_node_not_in_main_list(ZRV2_r_node* node);
+
+// Gathers the geometries that share one free size (RADIUS, MAJOR_RADIUS or MINOR_RADIUS): a geometry
+// node of kind NOT_GEOMETRY whose list holds the links of the renormalise nodes of those geometries.
+// It owns that list (never the nodes); erasing it erases every renormalise node it holds.
+class ZRV2_radius_freedom : public ZRV2_g_node {
+ public:
+  // Linked at the head of `list`; an empty renormalise list; merged 0.
+  ZRV2_radius_freedom(ZRV2_g_node* sized, ZRV2_node_list* list, ZRV2_model_statistics* statistics,
+                      ZRV2_manager_globals* context, int size_kind, int driven);
+
+  // ---- geometry-node slots ----
+  // Erases every renormalise node in the list, deletes the list, then erases as a geometry node.
+  void erase() override;
+  bool is_internal() override { return true; }
+  bool is_not_application_geometry() override { return true; }
+  int is_radius_freedom() override { return 1; }
+  // resolve_into the list the freedom is in.
+  int resolve() override { return resolve_into(owner_list, nullptr); }
+  int mark_resolved() override { return mark_resolved_into(nullptr); }
+  // Lowers the freedom's change state of the current phase to its reference geometry's; marks it
+  // under-defined unless merged. 1.
+  int evaluate_constraints() override;
+  // RESOLVED becomes UNDER_DEF, except in solve phases 2, 5 and 6.
+  void mark_under_defined() override;
+
+  // ---- freedom operations ----
+  // 0 (refused) while not merged and a link is still active; else moves to the front of `list`,
+  // becomes RESOLVED and updates its neighbours; 1.
+  int resolve_into(ZRV2_node_list* list, void* data);
+  // *out := the freedom (out may be null); 3 when merged or no link is active, else -1.
+  int mark_resolved_into(ZRV2_g_node** out);
+  // 0 without a radius-node list on the sized geometry; 1 when it is a fixed public geometry, the
+  // driven flag is set, it has an open non-renormalise radius node of size_kind, or an active
+  // EQUAL_RADIUS leads to a geometry based on it that has one; else 0.
+  int is_driven();
+  // Sets each listed node's decision (1: some active constraint leaves the circle centre, 2: all act
+  // on it; a single counted node of an undriven freedom gets 2). Nothing for MAJOR/MINOR_RADIUS.
+  void decide_links();
+  // Every decision := 0, unless size_kind is MAJOR_RADIUS or MINOR_RADIUS.
+  void reset_decisions();
+  // Without `lookup` the node's freedom link is deactivated. Otherwise, unless merged, each linked
+  // geometry is looked up: all found sets merged; at the first one missing the node's link is
+  // deactivated.
+  class geometry_lookup {
+   public:
+    virtual ~geometry_lookup() = default;
+    virtual bool contains_g_node(ZRV2_g_node* g) const = 0;
+  };
+  void membership_pass(ZRV2_r_node* node, const geometry_lookup* lookup);
+  // Re-queue asked by a renormalise node; see the radius-node re-queue rules.
+  void requeue_from(ZRV2_r_node* node, ZRV2_node_list* queue);
+  // The reference renormalise node: the head's when merged or still UNRESOLVED, else the tail's.
+  ZRV2_r_node* reference_node() const;
+  int link_count() const;
+  int active_link_count() const;
+  // Some linked geometry is fixed, frozen or in a set, or has an open radius node of size_kind with
+  // the inactive-kind bit.
+  bool has_held_geometry();
+  // Applies `size` to every linked geometry through its radius, major- or minor-radius setter.
+  void broadcast_size(double size);
+  // The renormalise node of link i from the head; null past the end.
+  ZRV2_r_node* linked_node(int i) const;
+
+  ZRV2_hren_node_list* renormalise_list = nullptr;  // owned; owner this freedom
+  ZRV2_g_node* sized_geometry = nullptr;           // the geometry whose size is free; not owned
+  std::int32_t size_kind = 0;                      // RADIUS, MAJOR_RADIUS or MINOR_RADIUS
+  std::int32_t driven_flag = 0;
+  std::int32_t merged = 0;                         // 1 once all linked geometries solve together
+  std::int32_t mode_word = 1;                      // the geometry-node mode word, 1 for a freedom
+
+ private:
+  bool erasing_ = false;
+};
+
+// Links a geometry to a radius freedom: a radius node without data holder or owner pointer, of the
+// freedom's size kind, with a second link in the freedom's list. It carries no value of its own.
+class ZRV2_renormalise_r_node : public ZRV2_r_node {
+ public:
+  ZRV2_renormalise_r_node(ZRV2_g_node* geometry, ZRV2_radius_freedom* freedom, ZRV2_node_list* list);
+
+  // Erases the freedom link, then erases as a radius node.
+  void erase() override;
+  // The whole freedom when it has exactly two links or when this node's geometry is the sized one;
+  // else this node only.
+  void erase_for_geometry() override;
+  void requeue_variable() override;
+  void requeue_variable_if_free() override { requeue_variable(); }
+  int equation_count() override;
+  int is_renormalise() override { return 1; }
+  int variable_state() override;
+  void set_status_and_release() override;
+  // The membership pass with `lookup`, then the status.
+  void set_status_and_release(int new_status, const ZRV2_radius_freedom::geometry_lookup* lookup);
+  void resolve_and_release() override;
+  void resolve_and_release_variable() override;
+  // kind and the current size of the reference geometry (0 when it cannot be measured).
+  void value_and_kind(int* out_kind, double* out_value) override;
+  int is_reference_link() override;
+  void requeue_geometry() override;
+  int has_no_variable_link(int flag) override;
+  ZRV2_g_node* radius_freedom() override { return freedom(); }
+  void decide_links() override;
+  void reset_decisions() override;
+  int set_value_direct(double) override { return 0; }
+  int may_resolve(int flag) override;
+
+  ZRV2_radius_freedom* freedom() const;
+
+  ZRV2_ap_node* freedom_link = nullptr;  // the link in the freedom's list; owned through that list
+  std::int32_t decision = 0;             // 0 undecided, 1 or 2 from the decision pass
+};
+
+// is_renormalise when the manager's renormalise switch is on, else 0.
+int zrv2_gated_is_renormalise(ZRV2_v_node* node, ZRV2_manager* manager);

@@ -1,7 +1,16 @@
 #include "nodes/typed_node_lists.h"
 
 #include "foundation/containers/flag.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/dependency_record.h"
+#include "nodes/e_node.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
 
 // ---- Geometry lists ----
@@ -149,6 +158,133 @@ int ZRV2_g_node_list::fold_change_codes(int type) {
   return type;
 }
 
+void ZRV2_g_node_list::reattach_chain_nodes_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->reattach_chain_nodes(); });
+}
+void ZRV2_g_node_list::release_chain_nodes_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->release_chain_nodes(); });
+}
+void ZRV2_g_node_list::propagate_transforms() {
+  zrv2_for_each_deep_unless(
+      this, [](ZRV2_g_node* g) { return g->is_offset_g_node() != 0; }, [](ZRV2_g_node* g) { g->propagate_transform(); });
+}
+void ZRV2_g_node_list::set_geometry_data_all(ZRV2_box_2d& box, int skip_internal) {
+  for_each_deep([&box, skip_internal](ZRV2_g_node* g) {
+    if (skip_internal != 0 && g->is_internal()) return;
+    g->extend_box(box);
+  });
+}
+void ZRV2_g_node_list::link_variable_constraint_all(ZRV2_v_node* constraint) {
+  for_each_flat([constraint](ZRV2_g_node* g) { g->link_variable_constraint(constraint); });
+}
+void ZRV2_g_node_list::suspend_evaluation_caches() {
+  for_each_deep([](ZRV2_g_node* g) {
+    if (ZRV2_geometry* geometry = g->geometry_object()) geometry->suspend_evaluation_cache();
+  });
+}
+void ZRV2_g_node_list::resume_evaluation_caches() {
+  for_each_deep([](ZRV2_g_node* g) {
+    if (ZRV2_geometry* geometry = g->geometry_object()) geometry->resume_evaluation_cache();
+  });
+}
+void ZRV2_g_node_list::set_member_hook_b_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->set_member_hook_b(); });
+}
+void ZRV2_g_node_list::get_geometry_value_1_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->get_geometry_value_1(); });
+}
+void ZRV2_g_node_list::get_geometry_value_2_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->get_geometry_value_2(); });
+}
+void ZRV2_g_node_list::update_copy_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->update_copy(); });
+}
+void ZRV2_g_node_list::take_transforms_from_source_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->take_transforms_from_source(); });
+}
+void ZRV2_g_node_list::clear_split_flag_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->clear_split_flag(); });
+}
+void ZRV2_g_node_list::update_variable_value_all() {
+  for_each_deep([](ZRV2_g_node* g) { g->update_variable_value(); });
+}
+void ZRV2_g_node_list::set_reset_flag_all(int flag) {
+  // The flag reaches the geometries; the constraints' data is left as it is.
+  for_each_deep([flag](ZRV2_g_node* g) { g->set_reset_flag(flag, 0); });
+}
+void ZRV2_g_node_list::restore_geometry_all() {
+  for_each_deep([](ZRV2_g_node* g) {
+    if (zrv2_is_internal_kind(g->kind())) return;
+    if (ZRV2_geometry* geometry = g->geometry_object()) geometry->reset_current_transform(0);
+  });
+}
+void ZRV2_g_node_list::set_field_all(std::int32_t ZRV2_g_node::*field, std::int32_t value) {
+  if (field == nullptr) return;
+  for_each_deep([field, value](ZRV2_g_node* g) { g->*field = value; });
+}
+void ZRV2_g_node_list::set_flag_bit_3_all() {
+  for_each_deep([](ZRV2_g_node* g) {
+    g->flags |= 0x8u;
+    ZRV2_node_list* points = g->help_point_list();
+    if (points == nullptr || points->head == nullptr) return;
+    ZRV2_node* node = points->head;
+    do {
+      if (auto* p = dynamic_cast<ZRV2_p_node*>(node)) p->flags |= 0x8u;
+      node = node->next;
+    } while (node != points->head);
+  });
+}
+void ZRV2_g_node_list::release_dependency_base_nodes() {
+  for_each_flat([](ZRV2_g_node* g) {
+    if (g->dependencies != nullptr) g->dependencies->release_base_node(g);
+  });
+}
+void ZRV2_g_node_list::output_pattern_values() {
+  for_each_deep([](ZRV2_g_node* g) {
+    ZRV2_geometry* const geometry = g->geometry_object();
+    void* const handle = g->application_pointer();
+    if (geometry == nullptr || handle == nullptr || zrv2_is_internal_kind(g->kind())) return;
+    switch (g->kind()) {
+      case kGKindPatt2d: {
+        double first = 0.0, second = 0.0;
+        geometry->patt2d_values(first, second, 0);
+        ZRV_pattern_2d_value_update(handle, first, second, g->context);
+        break;
+      }
+      case kGKindLinearPattern:
+      case kGKindCircularPattern:
+        ZRV_pattern_value_update(handle, geometry->pattern_value(0) * geometry->pattern_sense(), g->context);
+        break;
+      default:
+        break;
+    }
+  });
+}
+void ZRV2_g_node_list::reload_from_owner(bool (*accept)(ZRV2_g_node*)) {
+  for_each_deep([accept](ZRV2_g_node* g) {
+    if (g->is_offset_g_node() != 0 || g->is_copy_g_node() != 0) return;
+    if (accept != nullptr && !accept(g)) return;
+    g->reload_geometry();
+  });
+}
+void ZRV2_g_node_list::reload_copies_from_owner() {
+  for_each_deep([](ZRV2_g_node* g) {
+    if (g->is_copy_g_node() == 0) return;
+    if (ZRV2_geometry* geometry = g->geometry_object()) geometry->load_from_owner();
+    ZRV2_g_node* const root = g->get_copy_root();
+    if (root != nullptr && root != g && root->is_offset_g_node() != 0)
+      if (ZRV2_geometry* geometry = root->geometry_object()) geometry->load_from_owner();
+  });
+}
+int ZRV2_g_node_list::count_unsettled_values() {
+  int count = 0;
+  for_each_deep([&count](ZRV2_g_node* g) {
+    const zrv2_value_state* state = g->value_state_record();
+    if (state == nullptr || state->state != 1) ++count;
+  });
+  return count;
+}
+
 void ZRV2_ds_g_node_list::transfer_all(ZRV2_node_list* target) {
   if (target == nullptr || target == this || head == nullptr) return;
   // Each member goes to the back of the target, so the order is kept.
@@ -216,6 +352,77 @@ int ZRV2_v_node_list::fold_change_codes(int type) {
 }
 
 void ZRV2_d_node_list::clear_flag(const ZRV2_flag* flag) { ZRV2_node_list::clear_flag(flag); }
+
+namespace {
+
+template <class F>
+void for_each_d_node(ZRV2_d_node_list* list, F&& f) {
+  list->for_each_flat([&f](ZRV2_v_node* v) {
+    if (ZRV2_d_node* d = v->to_d_node()) f(d);
+  });
+}
+
+}  // namespace
+
+void ZRV2_d_node_list::prepare_for_resolution_all() {
+  for_each_d_node(this, [](ZRV2_d_node* d) { d->prepare_for_resolution(); });
+}
+void ZRV2_d_node_list::update_arc_length_all() {
+  for_each_d_node(this, [](ZRV2_d_node* d) { d->update_arc_length(); });
+}
+void ZRV2_d_node_list::clear_data_flag_8_all() {
+  for_each_d_node(this, [](ZRV2_d_node* d) { d->clear_data_flag_8(); });
+}
+void ZRV2_d_node_list::exchange_help_state_a_all() {
+  for_each_d_node(this, [](ZRV2_d_node* d) { d->exchange_help_state_a(); });
+}
+void ZRV2_d_node_list::exchange_help_state_b_all() {
+  for_each_d_node(this, [](ZRV2_d_node* d) { d->exchange_help_state_b(); });
+}
+void ZRV2_d_node_list::set_flag_0x200_all() {
+  for_each_d_node(this, [](ZRV2_d_node* d) { d->d_flags |= 0x200u; });
+}
+void ZRV2_d_node_list::clear_side_specified_all() {
+  for_each_d_node(this, [](ZRV2_d_node* d) {
+    ZRV2_dimension_data* const data = d->dimension_data();
+    if (data == nullptr) return;
+    if (d->second_end == nullptr) {
+      data->set_side_specified_by_end(0, 0);
+      data->set_side_specified_by_end(1, 0);
+      return;
+    }
+    for (ZRV2_g_node* end : {d->first_end, d->second_end})
+      if (ZRV2_geometry* geometry = end != nullptr ? end->geometry_object() : nullptr)
+        data->set_side_specified_on(geometry, 0);
+  });
+}
+
+void ZRV2_r_node_list::activate_links_all() {
+  for_each_flat([](ZRV2_v_node* v) {
+    if (v->end_link != nullptr) v->end_link->activate();
+  });
+}
+void ZRV2_r_node_list::set_flag_bit_0_all() {
+  for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_r_node* r = v->to_r_node()) r->r_flags |= ZRV2_r_node::kFlaggedBySystem;
+  });
+}
+
+void ZRV2_e_node_list::activate_variable_links_all() {
+  for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_e_node* e = v->to_e_node()) e->activate_all_terms();
+  });
+}
+void ZRV2_e_node_list::prepare_bound_all() {
+  for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_e_node* e = v->to_e_node()) e->prepare_bound();
+  });
+}
+void ZRV2_e_node_list::set_flag_bit_0_all() {
+  for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_e_node* e = v->to_e_node()) e->e_flags |= 0x1u;
+  });
+}
 
 ZRV2_temp_d_node_list::~ZRV2_temp_d_node_list() {
   while (head != nullptr) head->erase();

@@ -14,6 +14,7 @@ class ZRV2_flag;
 class ZRV2_g_node;
 class ZRV2_v_node;
 class ZRV2_manager_globals;
+struct ZRV2_box_2d;
 
 // List of status nodes.
 class ZRV2_s_node_list : public ZRV2_node_list {};
@@ -72,7 +73,54 @@ class ZRV2_g_node_list : public ZRV2_s_node_list {
   void reset_change_records(int keep);
   // Folds every node's change code into the running evaluation type (see zrv2_fold_change_code).
   int fold_change_codes(int type);
+  void reattach_chain_nodes_all();
+  void release_chain_nodes_all();
+  // propagate_transform on every node except offset nodes, whose members are not visited either.
+  void propagate_transforms();
+  // extend_box of every node into `box`; internal nodes are skipped when `skip_internal` is set.
+  void set_geometry_data_all(ZRV2_box_2d& box, int skip_internal);
+  // Flat.
+  void link_variable_constraint_all(ZRV2_v_node* constraint);
+  // Suspends, respectively resumes, the evaluation cache of every geometry.
+  void suspend_evaluation_caches();
+  void resume_evaluation_caches();
+  void set_member_hook_b_all();
+  void get_geometry_value_1_all();
+  void get_geometry_value_2_all();
+  void update_copy_all();
+  void take_transforms_from_source_all();
+  void clear_split_flag_all();
+  void update_variable_value_all();
+  void set_reset_flag_all(int flag);
+  // The current transform of every public-kind geometry is reset (reset_current_transform(0)).
+  void restore_geometry_all();
+  // node.*field := value for every node.
+  void set_field_all(std::int32_t ZRV2_g_node::*field, std::int32_t value);
+  // Flag bit 3 of every node, its members and its help points.
+  void set_flag_bit_3_all();
+  // Flat: every node's dependency record lets go of its base node.
+  void release_dependency_base_nodes();
+  // Every public node with an application handle reports its pattern values: a PATT2D its two
+  // values, a LINEAR_PATTERN or CIRCULAR_PATTERN value times sense.
+  void output_pattern_values();
+  // reload_geometry of every node that is neither an offset nor a copy node and passes `accept`
+  // (null accepts every node).
+  void reload_from_owner(bool (*accept)(ZRV2_g_node*));
+  // Copy nodes reload their geometry from the owner, and so does an offset copy root's geometry.
+  void reload_copies_from_owner();
+  // Number of nodes whose value state is not 1 (nodes without one count).
+  int count_unsettled_values();
+  // PROVISIONAL: the spline and conic kinds, the dependent-shape test with its duplicate graphs,
+  // the variable kinds and the DEPENDENCE constraints are not built, so the list-wide spline and
+  // conic passes, the free-curve regeneration, the duplicate-graph build, the variable evaluation
+  // and the parametric-dependant update have no node operation to apply yet. The geometry's flag
+  // word has no setter for its bits 2 and 4, so their clearing pass waits for one; partition copies
+  // are not built, so the system form of reload_from_owner collects no representatives.
 };
+
+// Deep walk that leaves out the nodes for which `skip` holds, together with their member lists.
+template <class Skip, class F>
+void zrv2_for_each_deep_unless(ZRV2_g_node_list* list, Skip&& skip, F&& f);
 
 // One of a dimension system's geometry lists.
 class ZRV2_ds_g_node_list : public ZRV2_g_node_list {
@@ -132,14 +180,37 @@ class ZRV2_d_node_list : public ZRV2_v_node_list {
   using ZRV2_v_node_list::ZRV2_v_node_list;
   // Flat: members only.
   void clear_flag(const ZRV2_flag* flag) override;
+
+  // ---- List-wide operations on the dimension nodes (flat) ----
+  void prepare_for_resolution_all();
+  void update_arc_length_all();
+  void clear_data_flag_8_all();
+  void exchange_help_state_a_all();
+  void exchange_help_state_b_all();
+  // Flag 0x200 of every dimension node.
+  void set_flag_0x200_all();
+  // Clears the side-specified bits of both ends in every dimension's data.
+  void clear_side_specified_all();
+  // PROVISIONAL: the dimension operations update_alignment, reset_dimension_data,
+  // place_help_points, deactivate_ends, the transform-based evaluation step and the help-point data
+  // operation are not built; their list-wide passes wait for them.
 };
 class ZRV2_r_node_list : public ZRV2_v_node_list {
  public:
   using ZRV2_v_node_list::ZRV2_v_node_list;
+  // Activates every radius node's end link.
+  void activate_links_all();
+  // Flag bit 0 of every radius node.
+  void set_flag_bit_0_all();
 };
 class ZRV2_e_node_list : public ZRV2_v_node_list {
  public:
   using ZRV2_v_node_list::ZRV2_v_node_list;
+  // Activates every equation's variable links.
+  void activate_variable_links_all();
+  void prepare_bound_all();
+  // Flag bit 0 of every equation node.
+  void set_flag_bit_0_all();
 };
 
 // Scratch list of dimension nodes that owns its members: ending it erases every member.
@@ -230,6 +301,23 @@ void ZRV2_v_node_list::for_each_flat(F&& f) {
   for (int remaining = count(); remaining > 0 && node != nullptr; --remaining) {
     ZRV2_node* following = node->next;
     f(static_cast<ZRV2_v_node*>(node));
+    node = following;
+  }
+}
+
+template <class Skip, class F>
+void zrv2_for_each_deep_unless(ZRV2_g_node_list* list, Skip&& skip, F&& f) {
+  if (list == nullptr) return;
+  ZRV2_node* node = list->head;
+  for (int remaining = list->count(); remaining > 0 && node != nullptr; --remaining) {
+    ZRV2_node* following = node->next;
+    auto* g = static_cast<ZRV2_g_node*>(node);
+    if (!skip(g)) {
+      ZRV2_node_list* members = g->member_list();
+      f(g);
+      if (members != nullptr && members->is_g_node_list() != 0)
+        zrv2_for_each_deep_unless(static_cast<ZRV2_g_node_list*>(members), skip, f);
+    }
     node = following;
   }
 }
