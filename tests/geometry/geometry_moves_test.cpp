@@ -4,6 +4,7 @@
 
 #include "geometry/analysis/jiggle.h"
 #include "geometry/objects/point_line_circle.h"
+#include "geometry/dimensions/variable.h"
 #include "geometry_fixture.h"
 #include "graph/search_maps.h"
 #include "numeric/derivative_context.h"
@@ -200,8 +201,16 @@ TEST_F(GeometryMovesTest, BoundingBoxes) {
   zrv2_extend_box_by_geometry(p.get(), box, 0);
   EXPECT_EQ(box.xmax, 5.0);
   EXPECT_EQ(box.ymin, -4.0);
-  zrv2_extend_box_by_geometry(nullptr, box, 0);
+  zrv2_extend_box_by_geometry(static_cast<ZRV2_geometry*>(nullptr), box, 0);
   EXPECT_EQ(box.xmax, 5.0);
+  // A number spans (v, v) and (-v, -v).
+  ZRV2_variable number(nullptr, &state, ctx(), 1);
+  number.set_stored_value(7.5);
+  zrv2_extend_box_by_geometry(&number, box, 0);
+  EXPECT_EQ(box.xmax, 7.5);
+  EXPECT_EQ(box.ymax, 7.5);
+  EXPECT_EQ(box.xmin, -7.5);
+  EXPECT_EQ(box.ymin, -7.5);
 }
 
 TEST_F(GeometryMovesTest, StatusReportsAndSmallServices) {

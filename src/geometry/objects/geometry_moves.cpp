@@ -4,6 +4,7 @@
 
 #include "foundation/values/transform_2d.h"
 #include "geometry/analysis/jiggle.h"
+#include "geometry/dimensions/variable.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/owner_queries.h"
@@ -480,6 +481,17 @@ double zrv2_profile_parameter_out(ZRV2_dimension_data*, ZRV2_geometry* geometry,
   return zrv2_parameter_to_profile(geometry, value);
 }
 
+void zrv2_extend_box_by_geometry(ZRV2_geometry_base* geometry, ZRV2_box_2d& box, int flag) {
+  if (geometry == nullptr) return;
+  if (auto* variable = dynamic_cast<ZRV2_variable*>(geometry)) {
+    const double v = variable->value(1);
+    box.add_point(ZRV2_vector_2d(v, v));
+    box.add_point(ZRV2_vector_2d(-v, -v));
+    return;
+  }
+  zrv2_extend_box_by_geometry(dynamic_cast<ZRV2_geometry*>(geometry), box, flag);
+}
+
 void zrv2_extend_box_by_geometry(ZRV2_geometry* geometry, ZRV2_box_2d& box, int) {
   if (geometry == nullptr) return;
   ZRV2_vector_2d p;
@@ -527,9 +539,7 @@ void zrv2_extend_box_by_geometry(ZRV2_geometry* geometry, ZRV2_box_2d& box, int)
       }
       return;
     }
-    case NUMBER:
-      // PROVISIONAL: the value of a number geometry belongs to the variable classes, which are not
-      // built; nothing is added.
+    case NUMBER:  // numbers are variables, handled by the form below
       return;
     case CIRCULAR_PATTERN:
       box.add_point(geometry->pattern_centre(p, 1));

@@ -8,6 +8,7 @@
 #include "foundation/values/box_2d.h"
 
 class ZRV2_geometry;
+class ZRV2_geometry_base;
 class ZRV2_manager_globals;
 class ZRV2_dimension_data;
 class ZRV2_transform_2d;
@@ -46,3 +47,5 @@ double zrv2_profile_parameter_out(ZRV2_dimension_data* dimension, ZRV2_geometry*
 
 // Adds the geometry's transformed extent to the box.
 void zrv2_extend_box_by_geometry(ZRV2_geometry* geometry, ZRV2_box_2d& box, int flag);
+// Any geometry object: a number (variable) adds (v, v) and (-v, -v) with v its current value.
+void zrv2_extend_box_by_geometry(ZRV2_geometry_base* geometry, ZRV2_box_2d& box, int flag);
