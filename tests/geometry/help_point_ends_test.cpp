@@ -117,3 +117,118 @@ TEST_F(HelpPointEndsTest, SetHelpParameterOnlyWhereTheDataHasAHelpPoint) {
 
 }  // namespace
 }  // namespace geometry_test
+
+namespace geometry_test {
+namespace {
+
+// A curve with the parameter range [0, 4]; the single-geometry data's owner stores its end parameters
+// in the fake application.
+class RangeCurve : public ZRV2_geometry {
+ public:
+  RangeCurve(void* handle, ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(PARAMETRIC, handle, state, context, 0) {}
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 4.0;
+    minimum = 0.0;
+    return true;
+  }
+  double parameter_tolerance() override { return 1e-9; }
+};
+
+class SingleGeometryEndsTest : public GeometryFixture {
+ protected:
+  SingleGeometryEndsTest() {
+    app.enable_dimension_parameters();
+    app.register_with(system);
+    fcurve = app.add_point(0.0, 0.0, "k");
+    curve = std::make_unique<RangeCurve>(fcurve, &state, ctx());
+    d = app.add_dimension(ZRV_CURVE_LENGTH, 2.5, fcurve, nullptr, "len");
+    d->has_parameters = true;
+    d->parameters[0] = 0.5;
+    d->parameters[1] = 3.0;
+    data = std::make_unique<ZRV2_single_geometry_dimension_data>(d, nullptr, CURVE_LENGTH, ctx(), curve.get());
+  }
+  double by_end(int end) {
+    double t = -1.0;
+    data->help_parameter_by_end(end, &t);
+    return t;
+  }
+  zrv_test::FakeGeometry* fcurve;
+  zrv_test::FakeDimension* d;
+  std::unique_ptr<RangeCurve> curve;
+  std::unique_ptr<ZRV2_single_geometry_dimension_data> data;
+};
+
+TEST_F(SingleGeometryEndsTest, ReadsBothEndsFromTheOwnerAndReportsThemOnceAfterMoving) {
+  data->reload_help_points();
+  EXPECT_DOUBLE_EQ(by_end(1), 0.5);
+  EXPECT_DOUBLE_EQ(by_end(0), 3.0);
+  EXPECT_EQ(data->help_point_status(), 0);
+  EXPECT_EQ(data->has_help_point_on(curve.get()), 0);  // ends go by end, not by geometry
+  // Both ends carry the parameter flag of a curve length.
+  EXPECT_EQ(data->help_point_by_end(1)->parameter_flag(), 1);
+
+  // A temporary help point placed from one end takes that end's parameter.
+  std::unique_ptr<ZRV2_help_point> h = ZRV2_help_point::construct_on_geometry(curve.get(), 1, ctx());
+  data->end(0).placed = 1;
+  EXPECT_EQ(ZRV2_geometry::place_end_help_point(curve.get(), data.get(), 0, h.get()), 1);
+  EXPECT_DOUBLE_EQ(h->parameter(&state, 1), 3.0);
+
+  state.phase = 2;
+  data->set_help_parameter_by_end(0, 2.5);
+  EXPECT_DOUBLE_EQ(by_end(0), 2.5);
+  EXPECT_EQ(data->help_point_status(), 1);
+  data->report_help_points();
+  ASSERT_EQ(app.parameter_reports.size(), 1u);
+  EXPECT_EQ(app.parameter_reports[0].dimension, d);
+  EXPECT_EQ(app.parameter_reports[0].geometry, nullptr);
+  EXPECT_DOUBLE_EQ(app.parameter_reports[0].parameters[0], 0.5);
+  EXPECT_DOUBLE_EQ(app.parameter_reports[0].parameters[1], 2.5);
+  data->report_help_points();  // once per evaluation
+  EXPECT_EQ(app.parameter_reports.size(), 1u);
+  state.phase = 0;
+  EXPECT_DOUBLE_EQ(by_end(0), 2.5);  // committed
+  EXPECT_EQ(data->help_point_status(), 0);
+}
+
+TEST_F(SingleGeometryEndsTest, PendingEndsAndTheNoOwnerFlagKeepTheOwnerOut) {
+  data->reload_help_points();
+  data->set_pending(0);
+  d->parameters[0] = 1.0;
+  d->parameters[1] = 1.5;
+  data->reload_help_points();
+  EXPECT_DOUBLE_EQ(by_end(1), 1.0);
+  EXPECT_DOUBLE_EQ(by_end(0), 3.0);  // pending: not re-read
+
+  data->set_pending(1);
+  const int queries = d->parameter_queries;
+  data->reload_help_points();  // both pending: the owner is not asked
+  data->clear_pending(1);
+  data->clear_pending(0);
+  data->reset_help_points(1, 1);  // no-owner flag
+  EXPECT_EQ(d->parameter_queries, queries);
+  data->reset_help_points(1, 0);
+  EXPECT_GT(d->parameter_queries, queries);
+  EXPECT_DOUBLE_EQ(by_end(0), 1.5);
+
+  // Owner parameters beyond the range are put on its limits.
+  d->parameters[0] = -1.0;
+  d->parameters[1] = 9.0;
+  data->reload_help_points();
+  EXPECT_DOUBLE_EQ(by_end(1), 0.0);
+  EXPECT_DOUBLE_EQ(by_end(0), 4.0);
+}
+
+// An owner that stores no parameters answers with the solver's own values: nothing moves and nothing
+// counts as changed.
+TEST_F(SingleGeometryEndsTest, OwnerWithoutParametersLeavesTheEndsAlone) {
+  data->reload_help_points();
+  d->has_parameters = false;
+  data->reload_help_points();
+  EXPECT_DOUBLE_EQ(by_end(1), 0.5);
+  EXPECT_DOUBLE_EQ(by_end(0), 3.0);
+  EXPECT_EQ(data->help_point_status(), 0);
+}
+
+}  // namespace
+}  // namespace geometry_test

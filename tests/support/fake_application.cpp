@@ -71,6 +71,44 @@ void cb_dimension_point_update(const double* p, void* d, void* g) {
   fd->app->help_points.push_back({fd, geo(g), {p[0], p[1]}});
 }
 
+// Help parameters per end. The end of a geometry: 0 first, 1 second, -1 neither.
+int end_of(FakeDimension* fd, void* g) {
+  if (g != nullptr && g == fd->first) return 0;
+  if (g != nullptr && g == fd->second) return 1;
+  return -1;
+}
+void cb_dimension_parameters(void* d, double* two) {
+  if (!d || !two) return;
+  FakeDimension* fd = dim(d);
+  ++fd->parameter_queries;
+  if (fd->has_parameters) write2(two, fd->parameters[0], fd->parameters[1]);
+}
+void cb_dimension_parameters_update(void* d, const double* two) {
+  if (!d || !two) return;
+  FakeDimension* fd = dim(d);
+  fd->has_parameters = true;
+  fd->parameters[0] = two[0];
+  fd->parameters[1] = two[1];
+  fd->app->parameter_reports.push_back({fd, nullptr, -1, {two[0], two[1]}});
+}
+double cb_dimension_parameter(void* d, void* g) {
+  if (!d) return 0.0;
+  FakeDimension* fd = dim(d);
+  ++fd->parameter_queries;
+  const int end = end_of(fd, g);
+  return fd->has_parameters && end >= 0 ? fd->parameters[end] : 0.0;
+}
+void cb_dimension_parameter_update(double t, void* d, void* g) {
+  if (!d) return;
+  FakeDimension* fd = dim(d);
+  const int end = end_of(fd, g);
+  if (end >= 0) {
+    fd->has_parameters = true;
+    fd->parameters[end] = t;
+  }
+  fd->app->parameter_reports.push_back({fd, geo(g), end, {t, 0.0}});
+}
+
 // Dimension details.
 int cb_directed_distance(void* d, double* direction, ZRV2_g_node** line) {
   if (!d) return 0;
@@ -303,6 +341,13 @@ void FakeApplication::enable_dimension_details() {
   table_.pattern_2d_multipliers = cb_pattern_2d_multipliers;
 }
 
+void FakeApplication::enable_dimension_parameters() {
+  table_.dimension_parameters = cb_dimension_parameters;
+  table_.dimension_parameters_update = cb_dimension_parameters_update;
+  table_.dimension_parameter = cb_dimension_parameter;
+  table_.dimension_parameter_update = cb_dimension_parameter_update;
+}
+
 void FakeApplication::enable_automatic_reports() {
   table_.autodim_weight = cb_autodim_weight;
   table_.autodim_dir_weight = cb_autodim_dir_weight;
@@ -402,6 +447,7 @@ void FakeApplication::clear_reports() {
   erased.clear();
   debug_messages.clear();
   help_points.clear();
+  parameter_reports.clear();
   auto_reports.clear();
   abort_polls = 0;
 }

@@ -54,6 +54,12 @@ struct FakeDimension {
   int multiplier = 0;                 // pattern_multiplier
   int multiplier2[2] = {0, 0};        // pattern_2d_multipliers
   int detail_queries = 0;             // calls of the slots above
+  // Help parameters per end (first, second), answered once enable_dimension_parameters() has filled
+  // their slots: dimension_parameters gives both, dimension_parameter the end on the geometry asked.
+  // Without has_parameters the queries leave the solver's values alone.
+  bool has_parameters = false;
+  double parameters[2] = {0.0, 0.0};
+  int parameter_queries = 0;          // dimension_parameters and dimension_parameter calls
 };
 
 struct TransformReport {
@@ -100,6 +106,14 @@ struct HelpPointReport {
   FakeGeometry* geometry;
   double point[2];
 };
+// One help-parameter report: both ends (dimension_parameters_update, geometry null) or one end
+// (dimension_parameter_update; `end` 0 first, 1 second, -1 when the geometry is neither).
+struct HelpParameterReport {
+  FakeDimension* dimension;
+  FakeGeometry* geometry;
+  int end;
+  double parameters[2];
+};
 
 class FakeApplication {
  public:
@@ -126,6 +140,10 @@ class FakeApplication {
   // half-space questions, the pattern multipliers), answering from each FakeDimension. Call before
   // register_with().
   void enable_dimension_details();
+  // Fills dimension_parameters, dimension_parameters_update, dimension_parameter and
+  // dimension_parameter_update, answering from each FakeDimension's parameters; updates are stored
+  // and recorded in parameter_reports. Call before register_with().
+  void enable_dimension_parameters();
   // Fills the automatic dimensioning and constraining slots (weights and proposals), recorded in
   // auto_reports; weights answer auto_weight. The calls carry no system handle: they go to the current
   // application.
@@ -150,6 +168,7 @@ class FakeApplication {
   std::vector<ErasedReport> erased;
   std::vector<DebugReport> debug_messages;
   std::vector<HelpPointReport> help_points;
+  std::vector<HelpParameterReport> parameter_reports;
 
   // Debug messages about unregistered callbacks, as their journal names ("ZRV_point_point" ...).
   std::vector<std::string> missing_functions() const;
