@@ -10,6 +10,7 @@
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/relations.h"
+#include "geometry/queries/curve_help_parameters.h"
 #include "geometry/queries/help_point_placement.h"
 #include "geometry/queries/measure.h"
 #include "interface/manager_globals.h"
@@ -365,9 +366,7 @@ bool ZRV2_dimension_data::tangent_directions_agree(ZRV2_geometry* g1, ZRV2_geome
     read(g1, *h1, t1, p1);
     read(g2, *h2, t2, p2);
   } else {
-    // PROVISIONAL: the parameters of an ellipse and an offset ellipse without help points come from
-    // the help parameters between curves, not built yet; until then the directions are not compared.
-    return true;
+    zrv2_help_parameters_between_curves(t1, t2, g1, g2, this, nullptr);
   }
 
   const TangentDirection a = tangent_direction(g1, this, t1, p1, length_limit);
