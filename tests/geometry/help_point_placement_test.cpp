@@ -386,6 +386,11 @@ TEST_F(PairPlacementTest, SignedPlacementCopiesOnlyWhatWasPlaced) {
   EXPECT_TRUE(l->place_help_points_exchanged(p.get(), nullptr, 0, h2.get(), 0));
   expect_near(at(*h2), 1.0, 0.0);
   EXPECT_FALSE(c->place_help_points_exchanged(&pattern, nullptr, 0, hc.get(), 1));
+
+  // From a curve parameter: a geometry without a tangent there (a circle is no parametrised curve
+  // here) or a parameter that is not a number places nothing.
+  EXPECT_EQ(c->place_help_points_from_parameter(p.get(), hc.get(), h1.get(), 0.5, nullptr), 0);
+  EXPECT_EQ(c->place_help_points_from_parameter(p.get(), hc.get(), h1.get(), std::nan(""), nullptr), 0);
 }
 
 TEST_F(PairPlacementTest, RetryingReflectsCircleHelpPointsUntilTheyAgree) {
