@@ -196,6 +196,10 @@ class ZRV2_dimension_data : public ZRV2_dimension_base {
   // PARALLEL and PERPENDICULAR measure as ANGLE; COINCIDENT, TANGENT, NORMAL as DISTANCE
   // (geometry/queries/measure_targets.cpp).
   int measured_kind() const;
+  // With bit 0x40: whether the tangent directions of g1 and g2 at the help points agree (the second
+  // negated unless bit 0x10); degenerate directions (shorter than the length limit, or lin) agree.
+  // Without bit 0x40 true (geometry/queries/measure_help_points.cpp).
+  bool tangent_directions_agree(ZRV2_geometry* g1, ZRV2_geometry* g2, int flags, double length_limit);
   int base_half_space() const { return base_half_space_; }
   int current_half_space() const { return current_half_space_; }
   // Flag bits 6-8 from an owner alignment answer (ZRV_ALIGNMENT_*); unknown answers change nothing.

@@ -310,6 +310,48 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // point takes that parameter and the point's help point its position; answers 1, else 0.
   int place_point_at_curve_end(ZRV2_geometry* other, double value, ZRV2_help_point* this_help,
                                ZRV2_help_point* other_help);
+  // Places h1 (on this) and h2 (on other) for the dimension: 0 failed, 1 placed without agreement
+  // with the alignment flags, 2 placed on the opposite side, 3 placed consistently.
+  int place_dimension_help_points_code(ZRV2_geometry* other, ZRV2_dimension_data* data, int flags,
+                                       ZRV2_help_point* h1, ZRV2_help_point* h2);
+  bool place_dimension_help_points(ZRV2_geometry* other, ZRV2_dimension_data* data, int flags, ZRV2_help_point* h1,
+                                   ZRV2_help_point* h2);
+  // Places help_point (on this) against a temporary help point on other; this first when exchange is
+  // set, other first when clear. True when placed.
+  bool place_help_points_exchanged(ZRV2_geometry* other, ZRV2_dimension_data* data, int flags,
+                                   ZRV2_help_point* help_point, int exchange);
+  // The placement, followed for circles by the reflection variants until one agrees (3), one agrees
+  // reversed (2), or none (1). 0 when the placement failed.
+  int place_help_points_retrying(ZRV2_geometry* other, ZRV2_dimension_data* data, int flags, ZRV2_help_point* h1,
+                                 ZRV2_help_point* h2);
+  // This curve's help point at parameter t; other's help point at the tangency with the curve's
+  // tangent line there. 3 when placed, else 0.
+  int place_help_points_from_parameter(ZRV2_geometry* other, ZRV2_help_point* this_help,
+                                       ZRV2_help_point* other_help, double t, ZRV2_dimension_data* data);
+  // Places temporary help points and, when placed, copies them into h1, h2: +1 for codes 1 and 3,
+  // -1 for 2, 0 when the placement failed.
+  static int place_help_points_signed(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data, int flags,
+                                      ZRV2_help_point* h1, ZRV2_help_point* h2);
+  // For a pair with a circle: placed with both geometries taken back by their current transforms,
+  // then carried forward and placed again. 3, 1 or 0.
+  int place_help_points_in_previous_frame(ZRV2_geometry* other, ZRV2_dimension_data* data, int flags,
+                                          ZRV2_help_point* h1, ZRV2_help_point* h2);
+  // Help points whose signed distance meets the value within the linear resolution, written into
+  // o1, o2: the sign (+1 / -1), or 0 when none is found.
+  static int match_dimension_value(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data, int flags,
+                                   double value, ZRV2_help_point* o1, ZRV2_help_point* o2);
+  // Re-places the dimension's own help points on g1 and g2 (only those it has). A failed placement
+  // leaves them as they are.
+  static void update_dimension_help_points(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data,
+                                           int flags, int trust, double value);
+  // Whether the dimension's help points touch as the flags' signs say (tangency located at them).
+  static bool dimension_help_points_touch(ZRV2_geometry* g1, ZRV2_geometry* g2, int flags,
+                                          ZRV2_dimension_data* data);
+  // Whether the dimension holds between this and other (exchanged when end is 0); |values| with the
+  // unsigned flag. A failed measurement never holds.
+  bool dimension_satisfied(ZRV2_geometry* other, ZRV2_dimension_data* data, int flags, int end, int unsigned_flag);
+  // A circle with a line or curve that does not cross it and whose half space has changed.
+  bool curve_circle_side_flip(ZRV2_geometry* other, ZRV2_dimension_data* data);
 
   // The reference point in the current and in the comparison phase of the free-quantity test: a point's
   // position, a circle's or ellipse's centre, a line's intersection with the reference line (a line, not

@@ -61,3 +61,10 @@ void zrv2_set_help_parameter(ZRV2_geometry* geometry, ZRV2_dimension_data* data,
 // The position of the data's help point on the geometry (the reference point when it has none),
 // read through a temporary help point.
 ZRV2_vector_2d& zrv2_dimension_point_position(ZRV2_vector_2d& out, ZRV2_geometry* geometry, ZRV2_dimension_data* data);
+
+// Places the help points of data1 between g0 and g1, of data2 between g1 and g3 and of data3 between
+// g2 and g3; true when all three placements are consistent (code 3) and the two help points on g1, on
+// g3, and on g0 and g2 (judged by g0's kind; g2 stands where g0 stands) agree.
+bool zrv2_three_tangencies_consistent(ZRV2_geometry* g0, ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* g3,
+                                      ZRV2_dimension_data* data1, ZRV2_dimension_data* data2,
+                                      ZRV2_dimension_data* data3, int flags1, int flags2, int flags3);

@@ -32,6 +32,24 @@ double zrv2_measure_direction_angle(ZRV2_geometry* g1, ZRV2_geometry* g2);
 // Vector from g1's reference point to g2's.
 ZRV2_vector_2d& zrv2_reference_point_offset(ZRV2_vector_2d& out, ZRV2_geometry* g1, ZRV2_geometry* g2);
 
+// ---- Measurement through help points (temporary help points only: the dimension's own are kept) ----
+// The value of the dimension between g1 and g2 as they stand, signed by the placement: negative when
+// the help points lie on the side opposite to the alignment flags. With the trust flag a given value
+// that the help points can meet is answered as it is. False, with out = 0, when it could not measure.
+bool zrv2_measure_dimension_value(double& out, ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data,
+                                  int flags, int trust, double given);
+// The same with the circle signs reversed, and the output negated, when the circle has crossed to
+// the other side of the curve or line it is dimensioned to.
+bool zrv2_measure_dimension_value_flipped(double& out, ZRV2_geometry* g1, ZRV2_geometry* g2,
+                                          ZRV2_dimension_data* data, int flags);
+// Distance between the help points (g1, g2 exchanged when end is 0). Failures answer a sentinel,
+// -lin for a failed placement and -(lin / ang) for an unsupported pair, and set *failed (may be null).
+double zrv2_measure_help_point_distance(int flags, ZRV2_geometry* g1, ZRV2_geometry* g2, int end,
+                                        ZRV2_dimension_data* data, int* failed = nullptr);
+// 1 when the half space that the current positions give differs from the data's attribute named by
+// the selector (0 base, 1 seen from the other end, 2 current); 0 otherwise. The data is not changed.
+int zrv2_half_space_changed(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data, int selector);
+
 // ---- Signed residuals (s1, s2, s3 decoded from the flags; r a circle's radius, transformed) ----
 double zrv2_signed_residual(double measured, double second, double target, int flags, int inverted);
 // r = 0 unless g is a circle kind.
