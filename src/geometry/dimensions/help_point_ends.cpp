@@ -887,7 +887,6 @@ void ZRV2_single_geometry_dimension_data::refresh_curve_help_points(int flag, in
 void ZRV2_single_geometry_dimension_data::reload_help_points() {
   double pair[2] = {0.0, 0.0};
   if (!owner_parameters(pair)) return;
-  const ZRV2_solve_state* state = state_of(geometry_);
   if (first_.pending == 0 && first_.help_point != nullptr) first_.help_point->set_parameter(pair[0]);
   if (second_.pending == 0 && second_.help_point != nullptr) second_.help_point->set_parameter(pair[1]);
   cache_position(first_.help_point.get(), geometry_);
@@ -896,7 +895,6 @@ void ZRV2_single_geometry_dimension_data::reload_help_points() {
 
 void ZRV2_single_geometry_dimension_data::refresh_marked_help_points(ZRV2_geometry* g) {
   if (g != nullptr && (geometry_ == nullptr || !geometry_->same_end_geometry(g))) return;
-  const ZRV2_solve_state* state = state_of(geometry_);
   double pair[2] = {0.0, 0.0};
   bool asked = false;
   bool have = false;
