@@ -535,5 +535,32 @@ TEST_F(PairPlacementTest, ThreeTangenciesAgreeWhereTheyShareAGeometry) {
                                                 nullptr, nullptr, 0, 0, 0));
 }
 
+
+class ParameterRangeCurve : public ZRV2_geometry {
+ public:
+  ParameterRangeCurve(void* handle, ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(PARAMETRIC, handle, state, context, 0) {}
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 4.0;
+    minimum = 0.0;
+    return true;
+  }
+  double parameter_tolerance() override { return 1e-9; }
+};
+
+TEST_F(DimensionHelpPointTest, CurveTakesTheStoredParameterPlacedOrNot) {
+  ParameterRangeCurve curve(fc, &state, ctx());
+  zrv_test::FakeDimension* d = app.add_dimension(ZRV_DISTANCE, 3.0, fc, fp, "d");
+  ZRV2_one_dimension_point data(d, nullptr, DISTANCE, ctx(), &curve, 0, point.get());
+  ZRV2_help_point* stored = data.help_point_on(&curve);
+  ASSERT_NE(stored, nullptr);
+  stored->set_parameter(1.75);
+  ASSERT_EQ(stored->is_placed(), 0);
+
+  std::unique_ptr<ZRV2_help_point> h = ZRV2_help_point::construct_on_geometry(&curve, 1, ctx());
+  EXPECT_EQ(ZRV2_geometry::update_help_point(&curve, &data, h.get()), 1);
+  EXPECT_DOUBLE_EQ(h->parameter(&state, 1), 1.75);
+}
+
 }  // namespace
 }  // namespace geometry_test

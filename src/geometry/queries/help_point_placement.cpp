@@ -124,8 +124,11 @@ int ZRV2_geometry::update_help_point(ZRV2_geometry* geometry, ZRV2_dimension_dat
     return 0;
   }
   if (is_parameter_curve_kind(geometry->kind())) {
-    double t = 0.0;
-    if (data->help_parameter_on(geometry, &t) != 0) help_point->set_parameter(t);
+    // The stored parameter is taken whether or not the data's help point is placed (the answer is
+    // the placed mark, not whether a parameter was written).
+    double t = help_point->parameter(geometry->solve_state, 0);
+    data->help_parameter_on(geometry, &t);
+    help_point->set_parameter(t);
     const ZRV2_help_point* stored = data->help_point_on(geometry);
     if (stored != nullptr && stored->is_placed() != 0) help_point->set_lasting_mark(1);
     return 1;
