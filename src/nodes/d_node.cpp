@@ -12,6 +12,7 @@
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
+#include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -273,12 +274,27 @@ void ZRV2_d_node::compute_relation_bits() {
 void ZRV2_d_node::erase() {
   // PROVISIONAL: the system's note that a main-list node's destruction started belongs to the
   // evaluation driver's dimension system, which is not built.
-  ZRV2_g_node* const ends[2] = {first_end_node(), second_end_node()};
-  for (ZRV2_g_node* g : ends) {
-    if (g == nullptr || g->dependency_record() == nullptr) continue;
-    g->dependency_record()->remove_constraint(this);
-    // PROVISIONAL: the help-point nodes a g_node keeps for this end link are parameter nodes, not
-    // built; there are none to erase.
+  ZRV2_h_node* const links[2] = {first_link(), second_link()};
+  for (ZRV2_h_node* link : links) {
+    ZRV2_g_node* const g = link != nullptr ? link->owner_node() : nullptr;
+    if (g == nullptr) continue;
+    if (g->dependency_record() != nullptr) g->dependency_record()->remove_constraint(this);
+    // Parameter nodes read the constraint through its end links: they go while both still stand.
+    if (kind != PARAMETER_VALUE) zrv2_erase_p_nodes_of_link(link);
+  }
+  // PROVISIONAL: a third g_node that a directed distance measures to keeps no record of the
+  // constraint yet (the directed-distance reference is not built).
+  if (kind == PARAMETER_VALUE && get_equal_para_node() == nullptr) {
+    // The parameter nodes this constraint fixes stay; they lose their fixing link and the held mark.
+    for (ZRV2_h_node* link : links) {
+      ZRV2_g_node* const g = link != nullptr ? link->owner_node() : nullptr;
+      if (g == nullptr) continue;
+      for (ZRV2_p_node* p = zrv2_find_p_node_of_link(g, link); p != nullptr && p->fixing_link == link;
+           p = zrv2_find_p_node_of_link(g, link)) {
+        p->fixing_link = nullptr;
+        p->set_help_point_held(0);
+      }
+    }
   }
   if (ZRV2_h_node* const second = second_link(); second != nullptr) {
     first_link()->partner = nullptr;

@@ -14,6 +14,7 @@
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
+#include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
@@ -198,8 +199,14 @@ void ZRV2_g_node::erase() {
     if (end_links->head == link) link->erase();
   }
   delete_link_list(end_links);
-  // 4-6. PROVISIONAL: offset and copy nodes and the help-point lists are not built; no node holds
-  // an offset-reference, copy-reference or help-point list yet.
+  // 4-5. PROVISIONAL: offset and copy nodes are not built; no node holds an offset-reference or
+  // copy-reference list yet.
+  // 6. The help-point list. The parameter nodes kept for this node's end links went with their
+  // constraints in step 3; a node left here serves a constraint whose link lies on a linked node,
+  // which still stands, so it is erased while its constraint can still be read.
+  while (help_points != nullptr && help_points->head != nullptr) help_points->head->erase();
+  delete help_points;
+  help_points = nullptr;
   // 7. PROVISIONAL: the dimension system's application constraint list belongs to the evaluation
   // driver; no constraint refers to the node there yet.
   // 8. One-geometry dimensions.

@@ -251,7 +251,7 @@ TEST_F(HelpPointTest, HandlesForwardAndCloneWithCacheLinks) {
   EXPECT_NE(copy->implementation(), handle->implementation());
   copy->set_position(V(9, 9), &state);
   expect_near(pos(*handle), 2, 3);
-  EXPECT_EQ(copy->position_cache(), &cache);
+  EXPECT_EQ(copy->position_cache(), nullptr);  // the cache stays the original's
 
   // Destroying the clone leaves the original's cache link alone; destroying the original clears it.
   copy.reset();

@@ -29,13 +29,7 @@ class PNodeModelTest : public ::testing::Test {
     dimension_system.kit_made_list = &kit;
   }
   ~PNodeModelTest() override {
-    // Parameter nodes read their constraints while they go, so they go first.
-    // The geometry node's erase does not take its help-point list yet.
-    for (ZRV2_g_node* g : nodes) {
-      while (g->help_points != nullptr && g->help_points->head != nullptr) g->help_points->head->erase();
-      delete g->help_points;
-      g->help_points = nullptr;
-    }
+    // Constraints take their parameter nodes with them; the geometry nodes take their lists.
     for (ZRV2_node_list* l : {&kit, &dims})
       while (l->head != nullptr) static_cast<ZRV2_v_node*>(l->head)->erase();
     while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();

@@ -134,12 +134,12 @@ ZRV2_help_point::ZRV2_help_point(const ZRV2_help_point& other)
       tag_(other.tag_),
       lasting_mark_(other.lasting_mark_),
       temporary_mark_(other.lasting_mark_),
-      position_cache_(other.position_cache_),
+      // The cache belongs to the help point it was made for; a copy may outlive it.
+      position_cache_(nullptr),
       visit_marks_(other.visit_marks_),
       globals_(other.globals_) {}
 
 ZRV2_help_point::~ZRV2_help_point() {
-  // A clone shares the cache link of its original, but the cache points back to the original only.
   if (position_cache_ != nullptr && position_cache_->help_point == this) position_cache_->help_point = nullptr;
 }
 

@@ -29,8 +29,8 @@ class ZRV2_help_point {
  public:
   // A bare handle without implementation: tag 1, marks 0, no links.
   ZRV2_help_point() = default;
-  // Copies tag, lasting mark (also as the temporary mark), cache link, visit marks and globals link,
-  // and clones the implementation.
+  // Copies tag, lasting mark (also as the temporary mark), visit marks and globals link, and clones
+  // the implementation. The copy has no position cache: the cache belongs to the original.
   ZRV2_help_point(const ZRV2_help_point& other);
   ZRV2_help_point& operator=(const ZRV2_help_point&) = delete;
   // Deletes the implementation; clears the position cache's link when that link is this help point.
