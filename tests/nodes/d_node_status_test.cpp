@@ -15,6 +15,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "numeric/subdiagram.h"
 #include "support/fake_application.h"
@@ -103,6 +104,45 @@ TEST_F(DNodeStatusTest, PruningKeepsMembersOnlyForTheCallInTheKeepingVariant) {
   EXPECT_EQ(d->release_keeping_members(PRUNED), 1);
   EXPECT_TRUE(d->test_flag(ZRV2_d_node::kParameterValueMember));
   EXPECT_TRUE(both_inactive(d));
+}
+
+TEST_F(DNodeStatusTest, ReleaseTakesTheFixingConstraintOfItsHelpParameterAlong) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(1, 0);
+  ZRV2_d_node* d = constraint(a, b, DISTANCE);
+  ZRV2_d_node* fix = constraint(a, b, PARAMETER_VALUE);
+  ZRV2_p_node* p = zrv2_find_or_make_p_node(&dimension_system, d->first_link());
+  ASSERT_NE(p, nullptr);
+  p->fixing_link = fix->first_link();
+  p->fixity = kFixityFixed;
+
+  // A fixed help parameter keeps the variable of its PARAMETER_VALUE.
+  ZRV2_g_node* variable = point(2, 0);
+  auto* link = new ZRV2_h_node(fix, variable);
+  fix->variable_link = link;
+  fix->set_status(RESOLVED, 0);
+  fix->release_variable();
+  EXPECT_TRUE(link->is_active());
+  p->fixity = kFixityFree;
+  fix->release_variable();
+  EXPECT_FALSE(link->is_active());
+  fix->variable_link = nullptr;
+  link->erase();
+  fix->mark_unresolved();
+
+  // Without flag 0x20 the fixing constraint stays; with it, it is released as PRUNED too.
+  d->release_with_status(PRUNED);
+  EXPECT_EQ(fix->status, UNRESOLVED);
+  d->mark_unresolved();
+  d->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  EXPECT_EQ(d->release_with_status(PRUNED), 1);
+  EXPECT_EQ(fix->status, PRUNED);
+  EXPECT_TRUE(both_inactive(fix));
+  // The geometry node's erase does not release help points yet: done here.
+  p->fixing_link = nullptr;
+  p->erase();
+  delete a->help_points;
+  a->help_points = nullptr;
 }
 
 TEST_F(DNodeStatusTest, MarkPrunedForwardsToTheEndOfTheProxyChain) {
