@@ -2,10 +2,15 @@
 // The dimension system of one partition: owner of the typed node lists of its geometry, its counts
 // record and the link to the manager whose counters number the nodes.
 
+#include <cstdint>
+#include <vector>
+
 #include "evaluate/model_statistics.h"
+#include "manager/stack.h"
 
 class ZRV2_manager;
 class ZRV2_node_list;
+class ZRV2_d_node;
 
 // PROVISIONAL: only the manager link and the counts record that the geometry node needs; the
 // evaluation driver defines the system with its typed lists, resolution queues and evaluation state.
@@ -20,4 +25,33 @@ class ZRV2_idimension_system {
   // PROVISIONAL: the list in which the kit makes its internal constraints; set by whoever owns the
   // system's lists (null: internal constraints cannot be made).
   ZRV2_node_list* kit_made_list = nullptr;
+
+  // PROVISIONAL: the recorder of released constraints, the direction-class conflict record and the
+  // recursion budget of the evaluation driver, only as far as the node model reads and writes them.
+  // Recorder of released constraints: installed (not owned) by the pruning code; null when none.
+  ZRV2_stack<ZRV2_d_node>* released_recorder = nullptr;
+  // Direction classes found in conflict, each unordered pair once, in the order first found.
+  struct class_pair {
+    std::int32_t first;
+    std::int32_t second;
+  };
+  std::vector<class_pair> direction_conflicts;
+  // Records the pair unless it (in either order) is already there.
+  void add_direction_conflict(std::int32_t a, std::int32_t b) {
+    for (const class_pair& p : direction_conflicts)
+      if ((p.first == a && p.second == b) || (p.first == b && p.second == a)) return;
+    direction_conflicts.push_back({a, b});
+  }
+  // Recursion budget of the walks over the graph: taking decrements it, giving back increments it;
+  // the overflow flag follows whether the counter is negative.
+  std::int32_t recursion_budget = 400000;
+  std::int32_t recursion_overflow = 0;
+  void take_budget(std::int32_t amount) {
+    recursion_budget -= amount;
+    if (recursion_budget < 0) recursion_overflow = 1;
+  }
+  void give_budget(std::int32_t amount) {
+    recursion_budget += amount;
+    recursion_overflow = recursion_budget < 0 ? 1 : 0;
+  }
 };

@@ -16,6 +16,10 @@ class ZRV2_manager_globals;
 class ZRV2_all_connected_data;
 class ZRV2_ap_node;
 class ZRV2_geometry;
+class ZRV2_flag;
+class ZRV2_subdiagram;
+template <class T>
+class ZRV2_stack;
 
 class ZRV2_d_node : public ZRV2_v_node {
  public:
@@ -192,6 +196,71 @@ class ZRV2_d_node : public ZRV2_v_node {
   // Kind-derived bits, exposed for the graph searches.
   void compute_relation_bits();
 
+  // ---- status, end links and pruning ----
+  // A node's representative is the end of its proxy chain (itself without a proxy). Operations that
+  // forward hand the work to the representative when it is another node.
+  ZRV2_d_node* representative();
+  void activate_ends();    // first, then second
+  void deactivate_ends();  // first, then second
+  // The pruning status change. Answers 1 when the node was newly released, 0 otherwise: a held node
+  // with an active first link (or asked for RESOLVED) is left unchanged; a node whose first link is
+  // already inactive repeats the change (status, links, recorder) and answers 0.
+  int release_with_status(int new_status) override;
+  // The same with flag 0x40 cleared for the call, so the parameter-value members stay.
+  int release_keeping_members(int new_status);
+  // Forwarding: PRUNED release, the data's pruned flag, then RESOLVED so the solver treats it as done.
+  void mark_pruned() override;
+  // PRUNED release, RESOLVED, release_variable, requeue_variable.
+  virtual void prune_as_duplicate();
+  // Both links active again, status UNRESOLVED.
+  void mark_unresolved();
+  // proxy cleared; the end links move back to their home ends (list counts kept).
+  void reattach_ends() override;
+  // PARAMETER_VALUE held by a fixed help parameter keeps its variable; otherwise a RESOLVED node
+  // with a variable link deactivates that link.
+  void release_variable() override;
+  // The variable g_node is re-queued unless RESOLVED.
+  void requeue_variable() override;
+  // Forwarding: both end g_nodes are re-queued, first then second.
+  void requeue_ends() override;
+  // set_status(s); without a variable link also release_variable. (The value-node slot of this name
+  // carries no status; this is the d_node form.)
+  void set_status_and_release(int new_status);
+  using ZRV2_v_node::set_status_and_release;
+  // The end link held by `g` (first tried first) moves into `node`'s constraint list.
+  void move_end_link(ZRV2_g_node* g, ZRV2_g_node* node);
+  // Deactivates the link of the first end, else of the second end, that is not a primary geometry of
+  // the subdiagram; nothing when both are (or without a subdiagram).
+  void release_unmoved_ends(ZRV2_subdiagram* subdiagram);
+  using ZRV2_v_node::release_unmoved_ends;
+  void requeue_variable_if_free() override;
+  // Re-queues the first end, else the second end, that is not a primary geometry of the subdiagram.
+  void requeue_moved_end(ZRV2_subdiagram* subdiagram);
+  using ZRV2_v_node::requeue_moved_end;
+  // Forwarding: the representative's value source.
+  ZRV2_node* value_source() override;
+  // Change code stored, the data reports the public status going to D_UNKNOWN, both public copies
+  // D_UNKNOWN; the variable g_node gets the code.
+  void invalidate_status(int change_kind) override;
+  void lower_to_not_changed();
+  // Flag 0x800 set when the low byte of `on` is nonzero, cleared otherwise.
+  void set_switched_off(int on);
+  // equation_count for UNRESOLVED, NOT_RESOLVABLE and OVER_DEF nodes that are not held; else 0.
+  int active_equation_count();
+  // Flag 0x40 from whether a PARAMETER_VALUE equality member on either end is tied to this end link.
+  void mark_parameter_value_link();
+  // Flips the mark word by the flag's bit; answers whether it was set before.
+  int toggle_mark(const ZRV2_flag& flag);
+  // Final phase of an evaluation, PRUNED and REDUNDANT nodes only: lowers the status to what the
+  // related constraints or the ends say.
+  void derive_released_status();
+  // Final phase: merges a public status derived from related constraints or the ends; answers 1
+  // when that took a solved node out of the solved statuses and it no longer holds.
+  int publish_released_status();
+  // Pushes onto `stack` the constraints of a path of this node's relation between its two ends
+  // (CONCENTRIC, PARALLEL/PERPENDICULAR, identity COINCIDENT); 0 for other kinds or no path.
+  int related_constraints(ZRV2_stack<ZRV2_d_node>& stack);
+
   std::int32_t kind = 0;               // constraint kind 0-60
   std::int32_t stored_alignment = 0;   // alignment kept from an earlier commit
   std::int32_t alignment = 0;          // current alignment code; 0 not decided
@@ -215,5 +284,11 @@ class ZRV2_d_node : public ZRV2_v_node {
 // The end geometry handed to dimension data: the node's geometry for POINT, LINE, CIRCLE and
 // FIXED_RADIUS_CIRCLE or a curve (reference class 3); else null.
 ZRV2_geometry* zrv2_d_node_end_geometry(ZRV2_g_node* g);
+// 1 when the constraint does not count: its ends differ in g_node flag 0x8000, or it is not held
+// and is BETWEEN_FIXED, BETWEEN_SET_MEMBERS or REDUNDANT. 0 for null.
+int zrv2_d_node_is_inactive(ZRV2_d_node* d);
+// The first PARAMETER_VALUE equality member, among the links of the link's owner that are active or
+// whose partner is, tied to this end link and (with a subdiagram) held by the subdiagram; else null.
+ZRV2_d_node* zrv2_parameter_value_member_of_link(ZRV2_ap_node* link, ZRV2_subdiagram* subdiagram);
 // Equation count of a kind between end geometries of kinds `a` and `b` (see compute_equation_count).
 int zrv2_d_node_equation_count(int kind, ZRV2_g_node* a, ZRV2_g_node* b);

@@ -20,6 +20,7 @@ class ZRV2_solve_state;
 class ZRV2_idimension_system;
 class ZRV2_flag;
 class ZRV2_v_node;
+class ZRV2_d_node;
 class ZRV2_h_node_list;
 class ZRV2_hr_node_list;
 class ZRV2_p_node_list;
@@ -65,6 +66,24 @@ enum zrv2_g_kind : int {
 
 // True for the internal kinds NUMBER, VECTOR, STAR_NODE, CHAIN, NOT_GEOMETRY, HXB_LOOP_HUB_NODE.
 bool zrv2_is_internal_kind(int kind);
+
+// ---- Equivalence-class numbering (free functions) ----
+// Numbers the curves of the stack (PARAMETRIC, SPLINE, CONIC) after what they depend on; answers the
+// next free class number.
+int zrv2_number_curve_identities(ZRV2_stack<ZRV2_g_node>& stack, int next);
+// The radius walk under the system's recursion budget (70 units per level).
+int zrv2_number_radius_class(ZRV2_g_node* node, int k, int pass, ZRV2_d_node* via);
+// The PARALLEL merge: `node`'s direction class (and its family) becomes `value`.
+void zrv2_set_direction_class(ZRV2_g_node* node, std::int32_t value);
+// A duplicate found by the numbering: deactivated in pass 1, released as PRUNED in pass 0.
+int zrv2_release_duplicate(ZRV2_d_node* constraint, int pass);
+int zrv2_renumber_class_of_kind(ZRV2_g_node* node, int constraint_kind, int k, int pass);
+// True when the system's recursion budget is negative.
+bool zrv2_budget_exhausted(const ZRV2_idimension_system* system);
+bool zrv2_is_equal_major_radius_kind(int constraint_kind);
+bool zrv2_is_equal_minor_radius_kind(int constraint_kind);
+// Two ellipses' radii of the kind (EQUAL_MAJOR_RADIUS or EQUAL_MINOR_RADIUS) equal within `tolerance`.
+bool zrv2_equal_ellipse_radius(ZRV2_g_node* a, ZRV2_g_node* b, int constraint_kind, double tolerance);
 
 // Fixity codes.
 inline constexpr int kFixityFixed = 0;
@@ -394,6 +413,81 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual bool cache_reset_to_captured();
   virtual bool cache_restore_full();
   virtual void notify_profile_geometry();
+
+  // ---- Equivalence classes ----
+  // Two classes are the same when equal and nonzero; identity classes must be positive. Tests answer
+  // 1 or 0 and 0 for a null other node.
+  int same_location_class(const ZRV2_g_node* other) const;
+  int same_direction_class(const ZRV2_g_node* other) const;
+  // This direction class nonzero and the two summing to 0 (perpendicular by class).
+  int opposite_direction_class(const ZRV2_g_node* other) const;
+  int same_radius_class(const ZRV2_g_node* other) const;
+  int same_radius_class_2(const ZRV2_g_node* other) const { return same_radius_class(other); }
+  int same_minor_radius_class(const ZRV2_g_node* other) const;
+  int same_minor_radius_class_2(const ZRV2_g_node* other) const { return same_minor_radius_class(other); }
+  // Same reference kind and the same class that defines this node's kind (defining_class).
+  int same_defining_class(ZRV2_g_node* other);
+  // Relation index 0 and 2 location, 1 identity, 3 minor radius, 4 identity or one offset root.
+  int same_class_for_relation(ZRV2_g_node* other, int relation);
+  // Index 1 location, 2 identity, 3 direction.
+  int same_class_by_index(const ZRV2_g_node* other, int index) const;
+  // CONCENTRIC location, PARALLEL direction, PERPENDICULAR opposite direction.
+  int same_class_for_kind(const ZRV2_g_node* other, int constraint_kind) const;
+  // Same geometry by class: points and circles by location, lines and ellipses by identity, curves
+  // and sets only as the same node.
+  int is_equivalent_geometry(ZRV2_g_node* other);
+  // The positional twin of is_equivalent_geometry, within the context's resolutions.
+  int is_coincident_geometry(ZRV2_g_node* other);
+  // The class a constraint kind addresses (CONCENTRIC location, PARALLEL direction, IDENTICAL identity,
+  // EQUAL_RADIUS and EQUAL_MAJOR_RADIUS radius, EQUAL_MINOR_RADIUS minor radius), 0 for other kinds;
+  // store_class_of_kind writes the same field (nothing for other kinds).
+  std::int32_t class_of_kind(int constraint_kind) const;
+  void store_class_of_kind(int constraint_kind, std::int32_t value);
+  // Location for POINT, CIRCLE, FIXED_RADIUS_CIRCLE, CIRCULAR_PATTERN; direction for LINE and
+  // LINEAR_PATTERN; 0 otherwise.
+  std::int32_t defining_class();
+  void clear_all_classes();
+  // Clears direction, location, radius and minor radius; keeps the identity class.
+  void clear_shape_classes();
+
+  // Numbering (pass 1 follows held constraints and deactivates duplicates; pass 0 follows the others
+  // and releases duplicates as PRUNED). Each takes the first free number and answers the next one.
+  int number_identity(int next, int pass);
+  // 1 when it assigned k; 0 when the node already had k (with `via`) or any identity class (without).
+  int set_identity_class(int k, int pass, ZRV2_d_node* via);
+  // Provisional identity mark m over held active identity links.
+  void mark_identity_class(int m);
+  // Dependency-ordered trial numbering of one curve: the classes given go on `given`, the identity
+  // constraints it pruned on `pruned`; 0 when a reached node depends on a classless node.
+  int try_identity_class(int k, ZRV2_d_node* via, ZRV2_stack<ZRV2_g_node>& given, ZRV2_stack<ZRV2_d_node>& pruned);
+  // Numbers the classes of this node's kind from `next` (radius and minor radius classes from
+  // *radius_counter, which advances when used); *perpendicular is set when a PERPENDICULAR was met.
+  int number_classes(int next, int* radius_counter, int* perpendicular, int pass, int include_members);
+  // Class walks: 1 when the node took class k, 0 when it already carried another class.
+  int number_location_class(int k, int pass, ZRV2_d_node* via);
+  int number_direction_class(int k, int pass, ZRV2_d_node* via, int* perpendicular);
+  // The generic walk of EQUAL_MAJOR_RADIUS (radius class) and EQUAL_MINOR_RADIUS (minor radius class).
+  int number_class_of_kind(int constraint_kind, int k, int pass, ZRV2_d_node* via);
+  // Lines at a fixed offset share a minor radius class.
+  int number_line_offset_class(int k, ZRV2_d_node* via);
+  // Provisional marks of pass 0 (the node and what the class's marking reaches).
+  void mark_location_class(int m);
+  void mark_direction_class(int m);
+  void mark_radius_class(int m);
+  void mark_class_of_kind(int constraint_kind, int m);
+  // Merges the classes of this node and `other` for a new internal constraint of `constraint_kind`.
+  void merge_classes_for_kind(ZRV2_g_node* other, int constraint_kind);
+  // Re-run a walk from this node when it carries k (direction: or -k); answers the walk's answer.
+  int renumber_radius_class(int k, int pass);
+  int renumber_direction_class(int k, int pass);
+  // A classless fixed circle takes the radius class of a circle of its list with an equal radius.
+  int share_equal_circle_class();
+  // Every node of this node's list carrying this node's class gets `value` (this node included).
+  void relabel_location_class(std::int32_t value);
+  void relabel_radius_class(std::int32_t value);
+  // 1 when an active DEPENDENCE or SIMPLE_DEPENDENCE makes this node depend on a node without
+  // identity class.
+  int has_classless_dependence();
 
   // ---- Fields, in declaration order ----
   std::int32_t solution_choice = 0;     // mirror solution taken by the closed-form resolution (1 or 2)

@@ -493,3 +493,22 @@ void zrv2_redistribute_by_order(ZRV2_node_list* list, int role, ZRV2_partition_l
     node = following;
   }
 }
+
+// ---- Class relabelling ----
+
+void ZRV2_g_node_list::relabel_direction_class(std::int32_t from, std::int32_t to) {
+  if (from == 0 || from == to) return;
+  for_each_deep([from, to](ZRV2_g_node* g) {
+    if (g->direction_class == from)
+      g->direction_class = to;
+    else if (g->direction_class == -from)
+      g->direction_class = -to;
+  });
+}
+
+void ZRV2_g_node_list::relabel_class(std::int32_t ZRV2_g_node::*field, std::int32_t from, std::int32_t to) {
+  if (from == 0 || from == to) return;
+  for_each_flat([field, from, to](ZRV2_g_node* g) {
+    if (g->*field == from) g->*field = to;
+  });
+}

@@ -110,6 +110,13 @@ class ZRV2_g_node_list : public ZRV2_s_node_list {
   void reload_copies_from_owner();
   // Number of nodes whose value state is not 1 (nodes without one count).
   int count_unsettled_values();
+
+  // ---- Class relabelling ----
+  // Deep: every node carrying direction class `from` gets `to`, every node carrying -from gets -to.
+  // Nothing when from is 0 or equals to.
+  void relabel_direction_class(std::int32_t from, std::int32_t to);
+  // Flat: every node whose class field equals `from` gets `to`. Nothing when from is 0.
+  void relabel_class(std::int32_t ZRV2_g_node::*field, std::int32_t from, std::int32_t to);
   // PROVISIONAL: the spline and conic kinds, the dependent-shape test with its duplicate graphs,
   // the variable kinds and the DEPENDENCE constraints are not built, so the list-wide spline and
   // conic passes, the free-curve regeneration, the duplicate-graph build, the variable evaluation

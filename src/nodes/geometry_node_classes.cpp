@@ -1,0 +1,957 @@
+// Equivalence classes of geometry nodes: the class tests, the numbering walks that give every node
+// its identity, direction, location, radius and minor radius classes (releasing the constraints
+// that only repeat a class), and the class merges of new internal constraints.
+//
+// The walks snapshot a node's active links before following them: releasing a duplicate moves its
+// link behind the active ones, and a deeper level may release links of this node too. All levels of
+// one walk share one work stack for these snapshots, so a walk allocates only when it grows.
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr std::int32_t kRadiusWalkBudget = 70;  // recursion budget taken by each radius walk level
+constexpr std::uint32_t kCommonLocationBit = 1u << 1;  // relation bit 1 of a constraint
+
+bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+bool is_real_kind(int kind) { return !zrv2_is_internal_kind(kind); }
+bool same_class(std::int32_t a, std::int32_t b) { return a != 0 && a == b; }
+
+ZRV2_d_node* constraint_of(ZRV2_node* link) {
+  ZRV2_v_node* const v = static_cast<ZRV2_ap_node*>(link)->node();
+  return v != nullptr ? v->to_d_node() : nullptr;
+}
+ZRV2_g_node* far_of(ZRV2_h_node* link) { return link->partner != nullptr ? link->partner->owner_node() : nullptr; }
+bool is_identity_link(const ZRV2_d_node* d) { return d->test_flag(ZRV2_d_node::kIdentity); }
+bool is_held(const ZRV2_d_node* d) { return d->test_flag(ZRV2_d_node::kHeld); }
+// Pass 1 follows the held constraints, pass 0 all others.
+bool pass_matching(const ZRV2_d_node* d, int pass) { return pass == 1 ? is_held(d) : !is_held(d); }
+bool is_set_member(ZRV2_g_node* g) { return g->containing_set(0) != nullptr; }
+bool fixed_or_frozen_real(ZRV2_g_node* g) { return is_real_kind(g->kind()) && g->fixity != kFixityFree; }
+// Nodes whose held links (and list or set neighbours) join them into a class in pass 0.
+bool joins_held(ZRV2_g_node* g) { return fixed_or_frozen_real(g) || is_set_member(g); }
+std::int32_t provisional(std::int32_t k) { return k > 0 ? k + 1 : k - 1; }
+
+double linear_resolution(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
+
+// The g_node list holding the node, or holding its set when it is a set member.
+ZRV2_g_node_list* scope_list(ZRV2_g_node* g) {
+  ZRV2_g_node* const outer = g->outer_node();
+  ZRV2_node_list* const list = outer->is_linked() ? outer->owner_list : nullptr;
+  return list != nullptr && list->is_g_node_list() != 0 ? static_cast<ZRV2_g_node_list*>(list) : nullptr;
+}
+
+// The g_node list directly holding the node.
+ZRV2_g_node_list* own_list(ZRV2_g_node* g) {
+  ZRV2_node_list* const list = g->is_linked() ? g->owner_list : nullptr;
+  return list != nullptr && list->is_g_node_list() != 0 ? static_cast<ZRV2_g_node_list*>(list) : nullptr;
+}
+
+std::int32_t ZRV2_g_node::*class_field(int constraint_kind) {
+  switch (constraint_kind) {
+    case CONCENTRIC:
+      return &ZRV2_g_node::location_class;
+    case PARALLEL:
+      return &ZRV2_g_node::direction_class;
+    case IDENTICAL:
+      return &ZRV2_g_node::identity_class;
+    case EQUAL_RADIUS:
+    case EQUAL_MAJOR_RADIUS:
+      return &ZRV2_g_node::radius_class;
+    case EQUAL_MINOR_RADIUS:
+      return &ZRV2_g_node::minor_radius_class;
+    default:
+      return nullptr;
+  }
+}
+
+// The visit-mark pool of a node's context, or a private word for a node without one.
+struct visit_pool {
+  explicit visit_pool(ZRV2_g_node* g) : word(g->context != nullptr ? &g->context->flag_pool : &own) {}
+  std::uint32_t own = 0;
+  std::uint32_t* word;
+};
+
+// State shared by all levels of one numbering walk.
+struct class_walk {
+  int pass = 0;
+  int* perpendicular = nullptr;         // set when a PERPENDICULAR was met (direction walk)
+  ZRV2_stack<ZRV2_h_node> links;        // snapshots of the levels' active links
+};
+
+// Pushes the node's active links (head first, up to the first inactive one); answers their number.
+// While the walk is back at this level, link j is links.at(m - 1 - j).
+std::size_t snapshot_active(ZRV2_g_node* g, class_walk& w) {
+  if (g->end_links == nullptr) return 0;
+  std::size_t m = 0;
+  ZRV2_node* link = g->end_links->head;
+  for (int i = 0; link != nullptr && i < g->end_links->total_count; ++i, link = link->next) {
+    auto* h = static_cast<ZRV2_h_node*>(link);
+    if (!h->is_active()) break;
+    w.links.push(h);
+    ++m;
+  }
+  return m;
+}
+
+void drop_snapshot(class_walk& w, std::size_t m) {
+  for (std::size_t i = 0; i < m; ++i) w.links.pop();
+}
+
+// Calls f(link, constraint, far node) for each still active link of the snapshot, in list order.
+template <class F>
+void for_each_snapshot_link(ZRV2_g_node* g, class_walk& w, F&& f) {
+  const std::size_t m = snapshot_active(g, w);
+  for (std::size_t j = 0; j < m; ++j) {
+    ZRV2_h_node* const h = w.links.at(m - 1 - j);
+    if (!h->is_active()) continue;  // released by an earlier step
+    ZRV2_d_node* const d = constraint_of(h);
+    ZRV2_g_node* const f_node = far_of(h);
+    if (d == nullptr || f_node == nullptr) continue;
+    f(h, d, f_node);
+  }
+  drop_snapshot(w, m);
+}
+
+// Calls f(constraint, far node) for each active link, for walks that release nothing.
+template <class F>
+void for_each_active_link(ZRV2_g_node* g, F&& f) {
+  if (g->end_links == nullptr) return;
+  ZRV2_node* link = g->end_links->head;
+  for (int i = 0; link != nullptr && i < g->end_links->active_count; ++i, link = link->next) {
+    auto* h = static_cast<ZRV2_h_node*>(link);
+    if (!h->is_active()) break;
+    ZRV2_d_node* const d = constraint_of(h);
+    ZRV2_g_node* const f_node = far_of(h);
+    if (d != nullptr && f_node != nullptr) f(d, f_node);
+  }
+}
+
+// ---- Identity ----
+
+int identity_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via) {
+  if (via != nullptr ? n->identity_class == k : n->identity_class != 0) return 0;
+  const std::int32_t m = -std::abs(k);
+  if (w.pass == 0 && n->identity_class != m) n->mark_identity_class(m);
+  n->identity_class = k;
+  if (w.pass == 0 && joins_held(n)) {
+    for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
+      if (is_held(d) && f->identity_class == m) identity_walk(f, k, w, d);
+    });
+  }
+  for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
+    if (d == via || !is_identity_link(d) || !pass_matching(d, w.pass)) return;
+    if (f->identity_class == k || f->identity_class == m)
+      zrv2_release_duplicate(d, w.pass);  // it would close a cycle of identity links
+    else
+      identity_walk(f, k, w, d);
+  });
+  return 1;
+}
+
+int try_identity(ZRV2_g_node* n, std::int32_t k, ZRV2_d_node* via, ZRV2_stack<ZRV2_g_node>& given,
+                 ZRV2_stack<ZRV2_d_node>& pruned, class_walk& w) {
+  n->identity_class = k;
+  given.push(n);
+  if (n->has_classless_dependence() != 0) return 0;
+  int ok = 1;
+  for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
+    if (ok == 0 || d == via || !is_identity_link(d)) return;
+    if (f->identity_class == k) {
+      if (d->release_with_status(PRUNED) != 0) pruned.push(d);
+    } else if (try_identity(f, k, d, given, pruned, w) == 0) {
+      ok = 0;
+    }
+  });
+  return ok;
+}
+
+// ---- Location ----
+
+int location_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via) {
+  const std::int32_t kp = k + 1;
+  if (w.pass == 0) {
+    if (n->location_class == 0) n->mark_location_class(kp);
+    if (n->location_class != kp) return 0;
+  } else if (n->location_class != 0) {
+    return 0;
+  }
+  n->location_class = k;
+  if (w.pass == 0 && joins_held(n)) {
+    for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
+      const bool joining = is_identity_link(d) || (is_held(d) && (d->relation_bits & kCommonLocationBit) != 0);
+      if (joining && f->location_class == kp) location_walk(f, k, w, d);
+    });
+  }
+  for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
+    if (d == via || !pass_matching(d, w.pass)) return;
+    if (d->kind == CONCENTRIC) {
+      if (f->location_class == k || f->location_class == kp)
+        zrv2_release_duplicate(d, w.pass);
+      else
+        location_walk(f, k, w, d);
+    } else if (is_identity_link(d)) {
+      location_walk(f, k, w, d);
+    }
+  });
+  return 1;
+}
+
+// ---- Direction ----
+
+void mark_direction(ZRV2_g_node* n, std::int32_t m, ZRV2_flag& visited) {
+  if (visited.is_marked(n) || n->direction_class == m) return;
+  visited.mark(n);
+  n->direction_class = m;
+  const bool line = n->kind() == kGKindLine;
+  for_each_active_link(n, [&](ZRV2_d_node* d, ZRV2_g_node* f) {
+    if (is_identity_link(d) && !line)
+      mark_direction(f, m, visited);
+    else if (is_held(d) && d->kind == PARALLEL)
+      mark_direction(f, m, visited);
+    else if (is_held(d) && d->kind == PERPENDICULAR)
+      mark_direction(f, -m, visited);
+  });
+}
+
+void record_conflict(ZRV2_g_node* n, std::int32_t a, std::int32_t b) {
+  n->set_status(NOT_RESOLVABLE, 0);
+  if (ZRV2_idimension_system* const system = n->dimension_system()) system->add_direction_conflict(a, b);
+}
+
+int direction_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via) {
+  const std::int32_t kp = provisional(k);
+  if (w.pass == 0) {
+    if (n->direction_class == 0) n->mark_direction_class(kp);
+    if (n->direction_class != kp) return 0;
+  } else if (n->direction_class != 0) {
+    return 0;
+  }
+  n->direction_class = k;
+  const bool line = n->kind() == kGKindLine;
+  if (w.pass == 0 && joins_held(n)) {
+    for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
+      const bool joining =
+          (is_identity_link(d) && !line) || (is_held(d) && (d->kind == PARALLEL || d->kind == PERPENDICULAR));
+      if (!joining) return;
+      if (f->direction_class == kp)
+        direction_walk(f, k, w, d);
+      else if (f->direction_class == -kp)
+        direction_walk(f, -k, w, d);
+    });
+  }
+  for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
+    if (d == via || !pass_matching(d, w.pass)) return;
+    if (d->kind == PARALLEL || d->kind == PERPENDICULAR) {
+      const std::int32_t sign = d->kind == PARALLEL ? 1 : -1;
+      if (sign < 0 && w.perpendicular != nullptr) *w.perpendicular = 1;
+      const std::int32_t fc = f->direction_class;
+      if (fc == sign * k || fc == sign * kp)
+        zrv2_release_duplicate(d, w.pass);
+      else if (fc != 0)
+        record_conflict(n, sign * k, fc);
+      else
+        direction_walk(f, sign * k, w, d);
+    } else if (is_identity_link(d) && !line) {
+      direction_walk(f, k, w, d);
+    }
+  });
+  return 1;
+}
+
+// ---- Radius and the generic kind walk ----
+
+// Pass 0 joining of the radius-like walks: a fixed node of real kind joins every node of its list
+// (sets' members included) carrying the provisional number; a set member joins its set's members.
+template <class Walk>
+void join_by_list(ZRV2_g_node* n, std::int32_t ZRV2_g_node::*field, std::int32_t kp, Walk&& walk) {
+  if (n->is_fixed()) {
+    if (ZRV2_g_node_list* const list = scope_list(n))
+      list->for_each_deep([&](ZRV2_g_node* g) {
+        if (g != n && g->*field == kp) walk(g);
+      });
+  } else if (ZRV2_g_node* const set = n->containing_set(0)) {
+    ZRV2_node_list* const members = set->member_list();
+    if (members != nullptr && members->is_g_node_list() != 0)
+      static_cast<ZRV2_g_node_list*>(members)->for_each_flat([&](ZRV2_g_node* g) {
+        if (g != n && g->*field == kp) walk(g);
+      });
+  }
+}
+
+// Answers 0 when the node already carries another class; else stores k and answers 1.
+bool enter_class(ZRV2_g_node* n, std::int32_t ZRV2_g_node::*field, std::int32_t k, std::int32_t kp, int pass,
+                 int mark_kind) {
+  if (pass == 0) {
+    if (n->*field == 0) {
+      if (mark_kind == EQUAL_RADIUS)
+        n->mark_radius_class(kp);
+      else
+        n->mark_class_of_kind(mark_kind, kp);
+    }
+    if (n->*field != kp) return false;
+  } else if (n->*field != 0) {
+    return false;
+  }
+  n->*field = k;
+  return true;
+}
+
+// A class duplicate: released; between a fixed node and a fixed node of real kind it cannot be
+// resolved.
+void release_class_duplicate(ZRV2_g_node* n, ZRV2_g_node* f, ZRV2_d_node* d, int pass) {
+  zrv2_release_duplicate(d, pass);
+  if (n->fixity == kFixityFixed && f->is_fixed()) d->set_status(NOT_RESOLVABLE, 0);
+}
+
+int radius_level(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via);
+
+int radius_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via) {
+  const std::int32_t kp = provisional(k);
+  if (!enter_class(n, &ZRV2_g_node::radius_class, k, kp, w.pass, EQUAL_RADIUS)) return 0;
+  if (w.pass == 0) join_by_list(n, &ZRV2_g_node::radius_class, kp, [&](ZRV2_g_node* g) { radius_level(g, k, w, nullptr); });
+  const bool n_member = is_set_member(n);
+  for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
+    if (d == via || !pass_matching(d, w.pass)) return;
+    if (d->kind == EQUAL_RADIUS) {
+      if (f->radius_class == k || f->radius_class == kp) {
+        release_class_duplicate(n, f, d, w.pass);
+        return;
+      }
+      const bool f_member = is_set_member(f);
+      const bool between_held = (n_member && f_member) || (n_member && f->is_fixed() && !f_member) ||
+                                (n->is_fixed() && !n_member && f_member);
+      if (between_held && n->geometry_object() != nullptr && f->geometry_object() != nullptr &&
+          n->geometry_object()->equal_radii(f->geometry_object(), linear_resolution(n)))
+        zrv2_release_duplicate(d, w.pass);
+      radius_level(f, k, w, d);
+    } else if (is_identity_link(d)) {
+      radius_level(f, k, w, d);
+    }
+  });
+  return 1;
+}
+
+// Gives back what one radius level took, on every exit.
+struct budget_share {
+  budget_share(ZRV2_idimension_system* s, std::int32_t a) : system(s), amount(a) {
+    if (system != nullptr) system->take_budget(amount);
+  }
+  ~budget_share() {
+    if (system != nullptr) system->give_budget(amount);
+  }
+  budget_share(const budget_share&) = delete;
+  budget_share& operator=(const budget_share&) = delete;
+  ZRV2_idimension_system* system;
+  std::int32_t amount;
+};
+
+int radius_level(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via) {
+  ZRV2_idimension_system* const system = n->dimension_system();
+  budget_share share(system, kRadiusWalkBudget);
+  if (zrv2_budget_exhausted(system)) return 0;
+  return radius_walk(n, k, w, via);
+}
+
+int kind_walk(ZRV2_g_node* n, int kind, std::int32_t k, class_walk& w, ZRV2_d_node* via) {
+  std::int32_t ZRV2_g_node::*const field = class_field(kind);
+  const std::int32_t kp = provisional(k);
+  if (!enter_class(n, field, k, kp, w.pass, kind)) return 0;
+  if (w.pass == 0) join_by_list(n, field, kp, [&](ZRV2_g_node* g) { kind_walk(g, kind, k, w, nullptr); });
+  const bool n_member = is_set_member(n);
+  for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
+    if (d == via || !pass_matching(d, w.pass)) return;
+    if (d->kind == kind) {
+      if (f->*field == k || f->*field == kp) {
+        release_class_duplicate(n, f, d, w.pass);
+        return;
+      }
+      if (n_member && is_set_member(f) && zrv2_equal_ellipse_radius(n, f, kind, linear_resolution(n)))
+        zrv2_release_duplicate(d, w.pass);
+      kind_walk(f, kind, k, w, d);
+    } else if (is_identity_link(d)) {
+      kind_walk(f, kind, k, w, d);
+    }
+  });
+  return 1;
+}
+
+// ---- Provisional radius-like marks ----
+
+// Marks every other classless circle (ellipse) of equal radius that the node's fixity or set
+// membership joins it to, then the far nodes of its identity links.
+template <class Equal, class Mark>
+void mark_equal_sized(ZRV2_g_node* n, std::int32_t ZRV2_g_node::*field, bool circles, Equal&& equal, Mark&& mark) {
+  const bool fixed = n->is_fixed();
+  const bool member = !fixed && is_set_member(n);
+  if (fixed || member) {
+    if (ZRV2_g_node_list* const list = scope_list(n)) {
+      list->for_each_deep([&](ZRV2_g_node* g) {
+        if (g == n || g->*field != 0) return;
+        const int gk = g->kind();
+        if (circles ? !is_circle_kind(gk) : gk != kGKindEllipse) return;
+        if (fixed ? !g->is_fixed() : (g->end_links == nullptr || g->end_links->total_count == 0)) return;
+        if (equal(n, g)) mark(g);
+      });
+    }
+  }
+  for_each_active_link(n, [&](ZRV2_d_node* d, ZRV2_g_node* f) {
+    if (is_identity_link(d)) mark(f);
+  });
+}
+
+}  // namespace
+
+// ---- Class tests ----
+
+int ZRV2_g_node::same_location_class(const ZRV2_g_node* other) const {
+  return other != nullptr && same_class(location_class, other->location_class) ? 1 : 0;
+}
+
+int ZRV2_g_node::same_direction_class(const ZRV2_g_node* other) const {
+  return other != nullptr && same_class(direction_class, other->direction_class) ? 1 : 0;
+}
+
+int ZRV2_g_node::opposite_direction_class(const ZRV2_g_node* other) const {
+  return other != nullptr && direction_class != 0 && direction_class + other->direction_class == 0 ? 1 : 0;
+}
+
+int ZRV2_g_node::same_radius_class(const ZRV2_g_node* other) const {
+  return other != nullptr && same_class(radius_class, other->radius_class) ? 1 : 0;
+}
+
+int ZRV2_g_node::same_minor_radius_class(const ZRV2_g_node* other) const {
+  return other != nullptr && same_class(minor_radius_class, other->minor_radius_class) ? 1 : 0;
+}
+
+namespace {
+int same_identity(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class ? 1 : 0;
+}
+bool same_reference_kind(ZRV2_g_node* a, ZRV2_g_node* b) {
+  ZRV2_geometry* const ga = a->geometry_object();
+  ZRV2_geometry* const gb = b->geometry_object();
+  return ga != nullptr && gb != nullptr && ga->reference_kind() == gb->reference_kind();
+}
+bool same_offset_root(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return a != b && (a->is_offset_g_node() != 0 || b->is_offset_g_node() != 0) &&
+         a->get_offset_root() == b->get_offset_root();
+}
+}  // namespace
+
+int ZRV2_g_node::same_defining_class(ZRV2_g_node* other) {
+  if (other == nullptr || !same_reference_kind(this, other)) return 0;
+  switch (kind()) {
+    case kGKindPoint:
+    case kGKindCircle:
+    case kGKindFixedRadiusCircle:
+    case kGKindCircularPattern:
+      return same_location_class(other);
+    case kGKindLine:
+    case kGKindLinearPattern:
+      return same_direction_class(other);
+    default:
+      return 0;
+  }
+}
+
+int ZRV2_g_node::same_class_for_relation(ZRV2_g_node* other, int relation) {
+  if (other == nullptr) return 0;
+  switch (relation) {
+    case 0:
+    case 2:
+      return same_location_class(other);
+    case 1:
+      return same_identity(this, other);
+    case 3:
+      return same_minor_radius_class(other);
+    case 4:
+      return same_identity(this, other) != 0 || same_offset_root(this, other) ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+int ZRV2_g_node::same_class_by_index(const ZRV2_g_node* other, int index) const {
+  switch (index) {
+    case 1:
+      return same_location_class(other);
+    case 2:
+      return same_identity(this, other);
+    case 3:
+      return same_direction_class(other);
+    default:
+      return 0;
+  }
+}
+
+int ZRV2_g_node::same_class_for_kind(const ZRV2_g_node* other, int constraint_kind) const {
+  if (other == nullptr) return 0;
+  switch (constraint_kind) {
+    case CONCENTRIC:
+      return same_location_class(other);
+    case PARALLEL:
+      return same_direction_class(other);
+    case PERPENDICULAR:
+      return direction_class != 0 && direction_class == -other->direction_class ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+int ZRV2_g_node::is_equivalent_geometry(ZRV2_g_node* other) {
+  if (other == nullptr || !same_reference_kind(this, other)) return 0;
+  switch (kind()) {
+    case kGKindPoint:
+    case kGKindCircle:
+    case kGKindFixedRadiusCircle:
+      return same_location_class(other);
+    case kGKindLine:
+    case kGKindEllipse:
+      return same_identity(this, other);
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic:
+    case kGKindScalableSet:
+    case kGKindUniScalableSet:
+    case kGKindSet:
+    case kGKindOffsetParametric:
+    case kGKindOffsetEllipse:
+      return this == other ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+int ZRV2_g_node::is_coincident_geometry(ZRV2_g_node* other) {
+  if (other == nullptr || context == nullptr || !same_reference_kind(this, other)) return 0;
+  ZRV2_geometry* const a = geometry_object();
+  ZRV2_geometry* const b = other->geometry_object();
+  switch (kind()) {
+    case kGKindPoint:
+    case kGKindCircle:
+    case kGKindFixedRadiusCircle:
+      return a->reference_points_coincide(b, context->linear_resolution) ? 1 : 0;
+    case kGKindLine:
+    case kGKindEllipse:
+      return a->is_identical_to(b, context->linear_resolution, context->angular_resolution) ? 1 : 0;
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic:
+    case kGKindScalableSet:
+    case kGKindUniScalableSet:
+    case kGKindSet:
+    case kGKindOffsetParametric:
+    case kGKindOffsetEllipse:
+      return this == other ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+std::int32_t ZRV2_g_node::class_of_kind(int constraint_kind) const {
+  std::int32_t ZRV2_g_node::*const field = class_field(constraint_kind);
+  return field != nullptr ? this->*field : 0;
+}
+
+void ZRV2_g_node::store_class_of_kind(int constraint_kind, std::int32_t value) {
+  if (std::int32_t ZRV2_g_node::*const field = class_field(constraint_kind)) this->*field = value;
+}
+
+std::int32_t ZRV2_g_node::defining_class() {
+  switch (kind()) {
+    case kGKindPoint:
+    case kGKindCircle:
+    case kGKindFixedRadiusCircle:
+    case kGKindCircularPattern:
+      return location_class;
+    case kGKindLine:
+    case kGKindLinearPattern:
+      return direction_class;
+    default:
+      return 0;
+  }
+}
+
+void ZRV2_g_node::clear_all_classes() {
+  identity_class = 0;
+  clear_shape_classes();
+}
+
+void ZRV2_g_node::clear_shape_classes() {
+  direction_class = 0;
+  location_class = 0;
+  radius_class = 0;
+  minor_radius_class = 0;
+}
+
+// ---- Identity numbering ----
+
+int ZRV2_g_node::number_identity(int next, int pass) {
+  const int k = kind();
+  if (k > kGKindRelativeTransform || k < 0) return next;
+  switch (k) {
+    case kGKindParametric:
+      identity_class = next;
+      return next + 1;
+    case kGKindScalableSet:
+    case kGKindUniScalableSet:
+    case kGKindSet: {
+      identity_class = next;
+      int following = next + 1;
+      ZRV2_node_list* const members = member_list();
+      if (members != nullptr && members->is_g_node_list() != 0)
+        static_cast<ZRV2_g_node_list*>(members)->for_each_flat(
+            [&](ZRV2_g_node* g) { following = g->number_identity(following, pass); });
+      return following;
+    }
+    case kGKindNumber:
+    case kGKindVector:
+    case kGKindStarNode:
+    case kGKindNotGeometry:
+    case kGKindHxbLoopHubNode:
+      identity_class = -1;
+      return next;
+    case kGKindChain:
+      return next;
+    default:
+      return next + set_identity_class(next, pass, nullptr);
+  }
+}
+
+int ZRV2_g_node::set_identity_class(int k, int pass, ZRV2_d_node* via) {
+  class_walk w;
+  w.pass = pass;
+  return identity_walk(this, k, w, via);
+}
+
+void ZRV2_g_node::mark_identity_class(int m) {
+  if (identity_class == m) return;
+  identity_class = m;
+  for_each_active_link(this, [m](ZRV2_d_node* d, ZRV2_g_node* f) {
+    if (is_identity_link(d) && is_held(d)) f->mark_identity_class(m);
+  });
+}
+
+int ZRV2_g_node::try_identity_class(int k, ZRV2_d_node* via, ZRV2_stack<ZRV2_g_node>& given,
+                                    ZRV2_stack<ZRV2_d_node>& pruned) {
+  class_walk w;
+  return try_identity(this, k, via, given, pruned, w);
+}
+
+int ZRV2_g_node::has_classless_dependence() {
+  int found = 0;
+  for_each_active_link(this, [&](ZRV2_d_node* d, ZRV2_g_node* f) {
+    if ((d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE) && d->first_end_node() == this && f != this &&
+        f->identity_class == 0)
+      found = 1;
+  });
+  return found;
+}
+
+int zrv2_number_curve_identities(ZRV2_stack<ZRV2_g_node>& stack, int next) {
+  ZRV2_stack<ZRV2_g_node> deferred;
+  ZRV2_stack<ZRV2_g_node> given;
+  ZRV2_stack<ZRV2_d_node> pruned;
+  int k = next;
+  for (;;) {
+    bool numbered = false;
+    while (ZRV2_g_node* const curve = stack.pop()) {
+      if (curve->identity_class != 0) continue;
+      if (curve->has_classless_dependence() != 0) {
+        deferred.push(curve);
+        continue;
+      }
+      given.clear();
+      pruned.clear();
+      if (curve->try_identity_class(k, nullptr, given, pruned) != 0) {
+        ++k;
+        numbered = true;
+        continue;
+      }
+      // The attempt is undone: classes given back, its pruned identity constraints restored.
+      while (ZRV2_g_node* const g = given.pop()) g->identity_class = 0;
+      while (ZRV2_d_node* const d = pruned.pop()) d->mark_unresolved();
+      deferred.push(curve);
+    }
+    if (deferred.empty()) break;
+    if (numbered) {
+      while (ZRV2_g_node* const curve = deferred.pop()) stack.push(curve);
+      continue;
+    }
+    // A cycle of dependencies: each remaining curve takes the next number in turn.
+    while (ZRV2_g_node* const curve = deferred.pop())
+      if (curve->identity_class == 0) curve->identity_class = k++;
+    break;
+  }
+  return k;
+}
+
+// ---- Class numbering ----
+
+int ZRV2_g_node::number_classes(int next, int* radius_counter, int* perpendicular, int pass, int include_members) {
+  int rc_local = 0;
+  int perp_local = 0;
+  int* const rc = radius_counter != nullptr ? radius_counter : &rc_local;
+  int* const perp = perpendicular != nullptr ? perpendicular : &perp_local;
+  switch (kind()) {
+    case kGKindPoint:
+    case kGKindCircularPattern:
+      return next + number_location_class(next, pass, nullptr);
+    case kGKindLine:
+      next += number_direction_class(next, pass, nullptr, perp);
+      *rc += number_line_offset_class(*rc, nullptr);
+      return next;
+    case kGKindCircle:
+    case kGKindFixedRadiusCircle:
+      next += number_location_class(next, pass, nullptr);
+      *rc += zrv2_number_radius_class(this, *rc, pass, nullptr);
+      return next;
+    case kGKindEllipse:
+      next += number_direction_class(next, pass, nullptr, perp);
+      next += number_location_class(next, pass, nullptr);
+      *rc += number_class_of_kind(EQUAL_MAJOR_RADIUS, *rc, pass, nullptr);
+      *rc += number_class_of_kind(EQUAL_MINOR_RADIUS, *rc, pass, nullptr);
+      return next;
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic:
+    case kGKindLinearPattern:
+      return next + number_direction_class(next, pass, nullptr, perp);
+    case kGKindScalableSet:
+    case kGKindUniScalableSet:
+    case kGKindSet: {
+      direction_class = next;
+      location_class = next + 1;
+      next += 2;
+      ZRV2_node_list* const members = member_list();
+      if (members != nullptr && members->is_g_node_list() != 0)
+        static_cast<ZRV2_g_node_list*>(members)->for_each_flat([&](ZRV2_g_node* g) {
+          const bool linked = g->end_links != nullptr && g->end_links->active_count > 0;
+          if (!linked && !g->is_fixed() && include_members == 0) return;
+          int member_perp = 0;
+          next = g->number_classes(next, rc, &member_perp, pass, include_members);
+          *perp += member_perp;
+        });
+      return next;
+    }
+    default:
+      return next;
+  }
+}
+
+int ZRV2_g_node::number_location_class(int k, int pass, ZRV2_d_node* via) {
+  class_walk w;
+  w.pass = pass;
+  return location_walk(this, k, w, via);
+}
+
+int ZRV2_g_node::number_direction_class(int k, int pass, ZRV2_d_node* via, int* perpendicular) {
+  class_walk w;
+  w.pass = pass;
+  w.perpendicular = perpendicular;
+  return direction_walk(this, k, w, via);
+}
+
+int zrv2_number_radius_class(ZRV2_g_node* node, int k, int pass, ZRV2_d_node* via) {
+  if (node == nullptr) return 0;
+  class_walk w;
+  w.pass = pass;
+  return radius_level(node, k, w, via);
+}
+
+int ZRV2_g_node::number_class_of_kind(int constraint_kind, int k, int pass, ZRV2_d_node* via) {
+  if (!zrv2_is_equal_major_radius_kind(constraint_kind) && !zrv2_is_equal_minor_radius_kind(constraint_kind)) return 0;
+  class_walk w;
+  w.pass = pass;
+  return kind_walk(this, constraint_kind, k, w, via);
+}
+
+int ZRV2_g_node::number_line_offset_class(int k, ZRV2_d_node* via) {
+  if (via != nullptr ? minor_radius_class == k : minor_radius_class != 0) return 0;
+  minor_radius_class = k;
+  class_walk w;
+  for_each_snapshot_link(this, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
+    if (d == via || f->kind() != kGKindLine) return;
+    ZRV2_g_node* const a = d->first_end_node();
+    ZRV2_g_node* const b = d->second_end_node();
+    const bool offset = d->measured_kind() == DISTANCE && a != nullptr && b != nullptr && a->kind() == kGKindLine &&
+                        b->kind() == kGKindLine && d->variable_link == nullptr;
+    if (offset || (is_held(d) && d->kind == PARALLEL)) f->number_line_offset_class(k, d);
+  });
+  return 1;
+}
+
+// ---- Provisional marks ----
+
+void ZRV2_g_node::mark_location_class(int m) {
+  if (location_class == m) return;
+  location_class = m;
+  for_each_active_link(this, [m](ZRV2_d_node* d, ZRV2_g_node* f) {
+    if (is_identity_link(d) || (is_held(d) && (d->relation_bits & kCommonLocationBit) != 0)) f->mark_location_class(m);
+  });
+}
+
+void ZRV2_g_node::mark_direction_class(int m) {
+  // PERPENDICULAR steps flip the sign, so a cycle could flip for ever: a visit mark ends it.
+  visit_pool pool(this);
+  ZRV2_auto_reset_flag visited(pool.word);
+  mark_direction(this, m, visited);
+}
+
+void ZRV2_g_node::mark_radius_class(int m) {
+  if (radius_class == m) return;
+  radius_class = m;
+  mark_equal_sized(
+      this, &ZRV2_g_node::radius_class, true,
+      [](ZRV2_g_node* a, ZRV2_g_node* b) {
+        return a->geometry_object() != nullptr && b->geometry_object() != nullptr &&
+               a->geometry_object()->equal_radii(b->geometry_object(), linear_resolution(a));
+      },
+      [m](ZRV2_g_node* g) { g->mark_radius_class(m); });
+}
+
+void ZRV2_g_node::mark_class_of_kind(int constraint_kind, int m) {
+  std::int32_t ZRV2_g_node::*const field = class_field(constraint_kind);
+  if (field == nullptr || constraint_kind == CONCENTRIC || constraint_kind == PARALLEL || constraint_kind == IDENTICAL)
+    return;
+  if (this->*field == m) return;
+  this->*field = m;
+  mark_equal_sized(
+      this, field, false,
+      [constraint_kind](ZRV2_g_node* a, ZRV2_g_node* b) {
+        return zrv2_equal_ellipse_radius(a, b, constraint_kind, linear_resolution(a));
+      },
+      [constraint_kind, m](ZRV2_g_node* g) { g->mark_class_of_kind(constraint_kind, m); });
+}
+
+// ---- Merging and relabelling ----
+
+void ZRV2_g_node::relabel_location_class(std::int32_t value) {
+  ZRV2_g_node_list* const list = own_list(this);
+  // A classless node takes the class alone: relabelling "class 0" would reach every classless node.
+  if (location_class == 0 || list == nullptr)
+    location_class = value;
+  else
+    list->relabel_class(&ZRV2_g_node::location_class, location_class, value);
+}
+
+void ZRV2_g_node::relabel_radius_class(std::int32_t value) {
+  ZRV2_g_node_list* const list = own_list(this);
+  if (radius_class == 0 || list == nullptr)
+    radius_class = value;
+  else
+    list->relabel_class(&ZRV2_g_node::radius_class, radius_class, value);
+}
+
+void zrv2_set_direction_class(ZRV2_g_node* node, std::int32_t value) {
+  if (node == nullptr) return;
+  if (node->direction_class == 0) {
+    node->direction_class = value;
+    return;
+  }
+  if (node->direction_class == value) return;
+  if (ZRV2_g_node_list* const scope = scope_list(node))
+    scope->relabel_direction_class(node->direction_class, value);
+  else
+    node->direction_class = value;
+}
+
+void ZRV2_g_node::merge_classes_for_kind(ZRV2_g_node* other, int constraint_kind) {
+  if (other == nullptr) return;
+  switch (constraint_kind) {
+    case CONCENTRIC:
+      other->relabel_location_class(location_class);
+      break;
+    case EQUAL_RADIUS:
+      other->relabel_radius_class(radius_class);
+      break;
+    case PARALLEL:
+      zrv2_set_direction_class(other, direction_class);
+      break;
+    case PERPENDICULAR:
+      zrv2_set_direction_class(other, -direction_class);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Helpers ----
+
+int zrv2_release_duplicate(ZRV2_d_node* constraint, int pass) {
+  if (constraint == nullptr) return 0;
+  if (pass == 1) {
+    constraint->deactivate_ends();
+    return 1;
+  }
+  return constraint->release_with_status(PRUNED);
+}
+
+int ZRV2_g_node::renumber_radius_class(int k, int pass) {
+  if (radius_class != k || k == 0) return 0;
+  radius_class = 0;
+  return zrv2_number_radius_class(this, k, pass, nullptr);
+}
+
+int ZRV2_g_node::renumber_direction_class(int k, int pass) {
+  if (k == 0 || (direction_class != k && direction_class != -k)) return 0;
+  const std::int32_t carried = direction_class;
+  direction_class = 0;
+  int perpendicular = 0;
+  return number_direction_class(carried, pass, nullptr, &perpendicular);
+}
+
+int zrv2_renumber_class_of_kind(ZRV2_g_node* node, int constraint_kind, int k, int pass) {
+  if (node == nullptr || k == 0) return 0;
+  if (!zrv2_is_equal_major_radius_kind(constraint_kind) && !zrv2_is_equal_minor_radius_kind(constraint_kind)) return 0;
+  std::int32_t ZRV2_g_node::*const field = class_field(constraint_kind);
+  if (node->*field != k) return 0;
+  node->*field = 0;
+  return node->number_class_of_kind(constraint_kind, k, pass, nullptr);
+}
+
+int ZRV2_g_node::share_equal_circle_class() {
+  if (!is_circle_kind(kind()) || radius_class != 0 || !is_fixed() || geometry_object() == nullptr) return 0;
+  ZRV2_g_node_list* const list = scope_list(this);
+  if (list == nullptr) return 0;
+  const double tolerance = linear_resolution(this);
+  std::int32_t found = 0;
+  list->for_each_deep([&](ZRV2_g_node* g) {
+    if (found != 0 || g == this || g->radius_class == 0 || !is_circle_kind(g->kind())) return;
+    if (g->geometry_object() != nullptr && geometry_object()->equal_radii(g->geometry_object(), tolerance))
+      found = g->radius_class;
+  });
+  if (found == 0) return 0;
+  radius_class = found;
+  return 1;
+}
+
+bool zrv2_budget_exhausted(const ZRV2_idimension_system* system) {
+  return system != nullptr && system->recursion_budget < 0;
+}
+
+bool zrv2_is_equal_major_radius_kind(int constraint_kind) { return constraint_kind == EQUAL_MAJOR_RADIUS; }
+bool zrv2_is_equal_minor_radius_kind(int constraint_kind) { return constraint_kind == EQUAL_MINOR_RADIUS; }
+
+bool zrv2_equal_ellipse_radius(ZRV2_g_node* a, ZRV2_g_node* b, int constraint_kind, double tolerance) {
+  if (a == nullptr || b == nullptr || a->kind() != kGKindEllipse || b->kind() != kGKindEllipse) return false;
+  ZRV2_geometry* const ga = a->geometry_object();
+  ZRV2_geometry* const gb = b->geometry_object();
+  if (ga == nullptr || gb == nullptr) return false;
+  if (constraint_kind == EQUAL_MAJOR_RADIUS) return ga->equal_major_radius(gb, tolerance);
+  if (constraint_kind == EQUAL_MINOR_RADIUS) return ga->equal_minor_radius(gb, tolerance);
+  return false;
+}
