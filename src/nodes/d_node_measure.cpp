@@ -26,8 +26,6 @@ using V = ZRV2_vector_2d;
 namespace {
 
 constexpr int kLastKind = HXB_LOOP_AREA;
-// Source chains of help-parameter nodes are short; a longer walk can only be a cycle.
-constexpr int kChainLimit = 1 << 16;
 
 bool is_circle_kind(int g_kind) { return g_kind == kGKindCircle || g_kind == kGKindFixedRadiusCircle; }
 
@@ -47,6 +45,18 @@ V reference_direction_of(ZRV2_geometry* g) {
 
 // (x, y) -> (y, -x).
 V quarter_turn(const V& d) { return V(d.y, -d.x); }
+
+// The node reached from p by following source_p_node until there is none; null on a cycle.
+ZRV2_p_node* source_root(ZRV2_p_node* p) {
+  ZRV2_p_node* slow = p;
+  ZRV2_p_node* fast = p;
+  while (fast->source_p_node != nullptr && fast->source_p_node->source_p_node != nullptr) {
+    slow = slow->source_p_node;
+    fast = fast->source_p_node->source_p_node;
+    if (slow == fast) return nullptr;
+  }
+  return fast->source_p_node != nullptr ? fast->source_p_node : fast;
+}
 
 // Offset-pair distance: |second offset - first offset|, negated when the data's current half
 // space differs from 2 where the second offset is the smaller, and from 1 otherwise.
@@ -279,19 +289,25 @@ int ZRV2_d_node::constraint_error(double* out, int flag_a, int flag_b, int use_h
   }
 }
 
+ZRV2_d_node* ZRV2_d_node::proxy_representative() {
+  // Two walkers, one twice as fast: they meet only on a cycle.
+  ZRV2_d_node* slow = this;
+  ZRV2_d_node* fast = this;
+  while (fast->proxy != nullptr && fast->proxy->proxy != nullptr) {
+    slow = slow->proxy;
+    fast = fast->proxy->proxy;
+    if (slow == fast) return nullptr;
+  }
+  ZRV2_d_node* const end = fast->proxy != nullptr ? fast->proxy : fast;
+  return end != this ? end : nullptr;
+}
+
 int ZRV2_d_node::current_value(ZRV2_manager_globals* context, double* out) {
-  ZRV2_d_node* representative = proxy;
-  for (int steps = 0; representative != nullptr && representative->proxy != nullptr &&
-                      representative->proxy != this && steps < kChainLimit;
-       ++steps)
-    representative = representative->proxy;
-  if (representative != nullptr && representative != this) return representative->current_value(context, out);
+  if (ZRV2_d_node* const representative = proxy_representative()) return representative->current_value(context, out);
   if (kind == PARAMETER_VALUE) {
     ZRV2_p_node* const p = zrv2_find_p_node(first_end_node(), this);
-    if (p != nullptr && p->fixity == kFixityFixed) {
-      ZRV2_p_node* root = p;
-      for (int steps = 0; root->source_p_node != nullptr && root->source_p_node != p && steps < kChainLimit; ++steps)
-        root = root->source_p_node;
+    ZRV2_p_node* const root = p != nullptr && p->fixity == kFixityFixed ? source_root(p) : nullptr;
+    if (root != nullptr) {
       ZRV2_v_node* const owner = root->constraint();
       ZRV2_dimension_data* const data = owner != nullptr ? owner->dimension_data() : nullptr;
       ZRV2_geometry* const g = geometry_of(root->owner_g_node());

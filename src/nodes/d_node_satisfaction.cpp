@@ -31,7 +31,6 @@ constexpr double kTwoPi = 2.0 * kPi;
 constexpr char kWarning[] = "Internal d_node not satisfied";
 // Identity of two free-form curves is sampled at this many parameters across the first's range.
 constexpr int kIdentitySamples = 11;
-constexpr int kChainLimit = 1 << 16;
 
 bool is_circle_kind(int g_kind) { return g_kind == kGKindCircle || g_kind == kGKindFixedRadiusCircle; }
 bool is_free_curve_kind(int g_kind) {
@@ -184,9 +183,11 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
     default:
       break;
   }
-  // PROVISIONAL: equality groups (their common resolved value) are not built; no node is a member,
-  // so the required value is always the node's own.
-  const double required = required_value();
+  // The group's common value for an equality member whose group has one; in mode 3 a member of a
+  // group without one demands 0.
+  // PROVISIONAL: the groups' resolved values (ZRV2_equal_size::resolved_value) belong to the
+  // constraint node kinds, not built; a member's group counts as having none.
+  const double required = get_equal_group() != nullptr && mode == 3 ? 0.0 : required_value();
 
   // 7. The test by kind.
   bool holds = true;
@@ -526,12 +527,7 @@ int ZRV2_d_node::is_satisfied_or_exempt() {
 
 int ZRV2_d_node::is_satisfiable() {
   if (variable_link == nullptr) return 1;
-  ZRV2_d_node* representative = proxy;
-  for (int steps = 0; representative != nullptr && representative->proxy != nullptr &&
-                      representative->proxy != this && steps < kChainLimit;
-       ++steps)
-    representative = representative->proxy;
-  if (representative != nullptr && representative != this) return representative->is_satisfiable();
+  if (ZRV2_d_node* const representative = proxy_representative()) return representative->is_satisfiable();
   ZRV2_g_node* const a = first_end_node();
   ZRV2_g_node* const b = second_end_node();
   if (a == nullptr || b == nullptr) return 0;

@@ -223,4 +223,25 @@ TEST_F(DNodeMeasureTest, DirectedMeasurementPointLiesAcrossTheDirection) {
   EXPECT_NEAR(at.y, 0.0, 1e-9);
 }
 
+TEST_F(DNodeMeasureTest, CurrentValueComesFromTheEndOfTheProxyChain) {
+  ZRV2_g_node* o = point(0, 0);
+  ZRV2_d_node* d1 = owned(o, point(3, 4), ZRV_DISTANCE, DISTANCE, 5.0);
+  ZRV2_d_node* d2 = owned(o, point(6, 8), ZRV_DISTANCE, DISTANCE, 10.0);
+  ZRV2_d_node* d3 = owned(o, point(9, 12), ZRV_DISTANCE, DISTANCE, 15.0);
+  double v = 0.0;
+  d1->proxy = d2;
+  d2->proxy = d3;
+  ASSERT_EQ(d1->current_value(ctx(), &v), 1);
+  EXPECT_NEAR(v, 15.0, 1e-12);
+  EXPECT_EQ(d1->proxy_representative(), d3);
+  // A chain that runs in a cycle has no representative: each node answers for itself instead of
+  // handing the question round for ever.
+  d3->proxy = d1;
+  EXPECT_EQ(d1->proxy_representative(), nullptr);
+  ASSERT_EQ(d1->current_value(ctx(), &v), 1);
+  EXPECT_NEAR(v, 5.0, 1e-12);
+  ASSERT_EQ(d2->current_value(ctx(), &v), 1);
+  EXPECT_NEAR(v, 10.0, 1e-12);
+}
+
 }  // namespace
