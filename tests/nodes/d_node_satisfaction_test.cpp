@@ -183,4 +183,31 @@ TEST_F(DNodeSatisfactionTest, AfterEvaluationFilterByStatus) {
   EXPECT_EQ(good->ends_agree_with_split_sources(), 1);
 }
 
+TEST_F(DNodeSatisfactionTest, EqualDirectionComparesAnglesAcrossTheBranchCut) {
+  const double a = ang();
+  auto at = [&](double angle) { return line(0, 0, std::cos(angle), std::sin(angle)); };
+  struct Case {
+    double first, second;  // line directions
+    bool agree;            // data flag: the directions are to agree (else the first is reversed)
+    int holds;
+  };
+  const std::vector<Case> cases = {
+      {0.0, 0.0, true, 1},
+      {0.0, 0.0, false, 0},
+      {0.0, kPi, false, 1},
+      // Either side of the branch cut of atan2: the difference is taken the short way round.
+      {kPi - 0.25 * a, -kPi + 0.25 * a, true, 1},
+      {kPi - a, -kPi + a, true, 0},
+  };
+  for (const Case& k : cases) {
+    ZRV2_d_node* d = kit(at(k.first), at(k.second), EQUAL_DIRECTION);
+    d->dimension_data()->assign_flag(ZRV2_dimension_data::kDirectionsAgree, k.agree);
+    EXPECT_EQ(d->check_satisfied(ctx(), 0), k.holds) << k.first << " " << k.second << " " << k.agree;
+    d->erase();
+  }
+  // A point has no direction.
+  ZRV2_d_node* d = kit(point(0, 0), at(0.0), EQUAL_DIRECTION);
+  EXPECT_EQ(d->check_satisfied(ctx(), 0), 0);
+}
+
 }  // namespace
