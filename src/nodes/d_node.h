@@ -182,6 +182,61 @@ class ZRV2_d_node : public ZRV2_v_node {
   virtual double equal_dimension_value_2() { return 0.0; }
   virtual int is_star_spoke() { return 0; }
 
+  // ---- measurement, residual and satisfaction (d_node_measure.cpp, d_node_satisfaction.cpp) ----
+  // A and B below are the geometries of the current ends (the home ends' with use_home_ends set);
+  // lin and ang the linear and angular resolutions of the first end's kit context.
+  //
+  // The value the data demands under `alignment` between A and B, with measured_kind in `out_kind`
+  // (both outputs optional); 1 when that value is consistent.
+  virtual int target_value(int* out_kind, double* out_value);
+  // The value the geometry now has: the offset-pair distance, a PARAMETER_VALUE's help parameter,
+  // the angle of an angular kind, a directed distance along its direction, else the dimension's
+  // value under `alignment`. 1 when a value was written.
+  int measure_value(double* out) override;
+  // The residual with flags 1, 1 on the current ends.
+  int constraint_error(double* out) override;
+  // The residual. Flag a measures against the required value, flag b decides the sign of a
+  // distance. 0 with nothing written for kinds that have no residual; kinds above 60, and the value
+  // kinds PATTERN_VALUE, PATT2D_VALUE_1, PATT2D_VALUE_2 and SET_SCALE_FACTOR, answer 1 unwritten.
+  virtual int constraint_error(double* out, int flag_a, int flag_b, int use_home_ends);
+  // measure_value with the value-node sign convention; a fixed PARAMETER_VALUE answers the owner's
+  // help parameter at the root of its source chain.
+  int current_value(ZRV2_manager_globals* context, double* out) override;
+  // The value the constraint demands; negated for an offset pair unless the half space is 1.
+  double required_value() override;
+  // Directed-distance kind of a DISTANCE (ZRV_NOT_DIRECTED ... ZRV_PARALLEL_TO_LINE; the line kinds
+  // only with a LINE reference, else 0) with its direction and reference g_node (outputs optional;
+  // the reference is the copy in this node's system). The answer is kept as the data's record.
+  int distance_reference(ZRV2_vector_2d* out_direction, ZRV2_g_node** out_reference);
+  // The point of g's geometry at which a DISTANCE is measured: the data's help point, else the point
+  // closest to the other end (or to the line through it across the direction). With `refresh` both
+  // ends reload their positions first. `out` is untouched when g is no end or nothing can be found.
+  void measurement_point_on(ZRV2_g_node* g, ZRV2_vector_2d* out, int refresh);
+  // Proxy residual of directed and tangent-support nodes along `direction` (may be null), with the
+  // point it is measured at (optional); base: 0, nothing written.
+  virtual int directed_error(double* out, const ZRV2_vector_2d* direction, ZRV2_vector_2d* out_point);
+  // Whether the current positions give the sense the data asks for; 1 when none is asked.
+  virtual int check_half_space();
+
+  // 1 when the constraint holds on the current geometry. Mode 1-3 from the after-evaluation checks,
+  // 0 for enquiries; report 2 prints "Internal d_node not satisfied" on a failure of the test.
+  virtual int check_satisfied_in_mode(int mode, int report, int use_home_ends);
+  // check_satisfied_in_mode(0, report, 0).
+  int check_satisfied(ZRV2_manager_globals* context, int report) override;
+  // Variable-driven, valueless, angular constraints and equality members are exempt.
+  int is_satisfied_or_exempt() override;
+  int is_satisfiable() override;
+  // ZRV_SS_NOT_CHECKED for profile-level nodes, else ZRV_SS_SATISFIED or ZRV_SS_NOT_SATISFIED.
+  virtual int satisfied_status();
+  // The post-evaluation check: 1 off the main list; between fixed or set members 1 unless carried
+  // by a variable; solved: check_satisfied when `check` is set; other statuses 0.
+  int after_evaluation_filter(int check);
+  // 1 when both ends agree with the g_nodes they were split from.
+  int ends_agree_with_split_sources();
+  // The node at the end of the proxy chain when the chain leads to another node; null without a
+  // proxy or when the chain runs in a cycle (then the node answers for itself).
+  ZRV2_d_node* proxy_representative();
+
   // ---- enquiries ----
   ZRV2_h_node* first_link() const;
   ZRV2_h_node* second_link() const;

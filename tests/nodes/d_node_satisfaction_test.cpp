@@ -1,0 +1,213 @@
+// Whether dimension nodes between points, lines and circles hold: tolerances by kind, the warning
+// of report mode 2, the early answers, exemption, satisfiability, status codes and the
+// after-evaluation filter.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "debug/warning.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "nodes/d_node.h"
+#include "nodes/d_node_geometry_fixture.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using nodes_test::DNodeGeometryTest;
+
+constexpr double kPi = 3.141592653589793;
+
+class DNodeSatisfactionTest : public DNodeGeometryTest {
+ protected:
+  // check_satisfied_in_mode(0, report, 0) with the warning stream captured.
+  int check(ZRV2_d_node* d, int report, std::string* warnings) {
+    std::FILE* before = zrv2_warning_stream();
+    zrv2_select_warning_stream(1);
+    testing::internal::CaptureStdout();
+    const int answer = d->check_satisfied_in_mode(0, report, 0);
+    *warnings = testing::internal::GetCapturedStdout();
+    zrv2_select_warning_stream(before == stdout ? 1 : 0);
+    return answer;
+  }
+};
+
+constexpr char kWarningLine[] = "*** WARNING - Internal d_node not satisfied ***\n";
+
+TEST_F(DNodeSatisfactionTest, KitConstraintsHoldWithinTheirResolution) {
+  const double lin = this->lin(), ang = this->ang();
+  ZRV2_g_node* l1 = line(0, 0, 1, 0);
+  const double tilt_in = 0.5 * ang, tilt_out = 2.0 * ang;
+  ZRV2_g_node* nearly = line(0, 1, std::cos(tilt_in), std::sin(tilt_in));
+  ZRV2_g_node* tilted = line(0, 1, std::cos(tilt_out), std::sin(tilt_out));
+  ZRV2_g_node* up = line(0, 0, 0, 1);
+  ZRV2_g_node* c1 = circle(0, 0, 2);
+  ZRV2_g_node* c_in = circle(0.5 * lin, 0, 2 + 0.5 * lin);
+  ZRV2_g_node* c_out = circle(2 * lin, 0, 2 + 2 * lin);
+  ZRV2_g_node* p = point(1, 1);
+  ZRV2_g_node* p_in = point(1, 1 + 0.5 * lin);
+  struct Case {
+    ZRV2_g_node* a;
+    ZRV2_g_node* b;
+    int kind;
+    int holds;
+  };
+  const std::vector<Case> cases = {
+      {l1, nearly, PARALLEL, 1},     {l1, tilted, PARALLEL, 0},  {l1, up, PERPENDICULAR, 1},
+      {l1, nearly, PERPENDICULAR, 0}, {c1, c_in, CONCENTRIC, 1}, {c1, c_out, CONCENTRIC, 0},
+      {c1, c_in, EQUAL_RADIUS, 1},   {c1, c_out, EQUAL_RADIUS, 0}, {p, p_in, COINCIDENT, 1},
+  };
+  for (const Case& k : cases) {
+    ZRV2_d_node* d = kit(k.a, k.b, k.kind);
+    std::string warnings;
+    EXPECT_EQ(check(d, 2, &warnings), k.holds) << k.kind;
+    EXPECT_EQ(warnings, k.holds != 0 ? "" : kWarningLine) << k.kind;
+    // Only report mode 2 prints.
+    EXPECT_EQ(check(d, 1, &warnings), k.holds) << k.kind;
+    EXPECT_EQ(warnings, "");
+    EXPECT_EQ(d->check_satisfied(ctx(), 0), k.holds) << k.kind;
+    d->erase();
+  }
+}
+
+TEST_F(DNodeSatisfactionTest, DistanceAgainstItsValue) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  for (double value : {5.0, 5.0 + 0.5 * lin(), 5.0 + 2.0 * lin(), 4.0}) {
+    ZRV2_d_node* d = owned(a, b, ZRV_DISTANCE, DISTANCE, value);
+    EXPECT_EQ(d->check_satisfied(ctx(), 0), std::fabs(value - 5.0) < lin() ? 1 : 0) << value;
+    EXPECT_EQ(d->satisfied_status(), std::fabs(value - 5.0) < lin() ? ZRV_SS_SATISFIED : ZRV_SS_NOT_SATISFIED);
+    d->erase();
+  }
+}
+
+TEST_F(DNodeSatisfactionTest, AngleIsComparedModuloAFullTurn) {
+  ZRV2_g_node* l1 = line(0, 0, 1, 0);
+  ZRV2_g_node* l2 = line(0, 0, 0, 1);  // 90 degrees anticlockwise from l1
+  struct Case {
+    double value;
+    int holds;
+  };
+  for (const Case& k : {Case{kPi / 2, 1}, Case{-1.5 * kPi, 1}, Case{2.5 * kPi, 1}, Case{-kPi / 2, 0},
+                        Case{kPi / 2 + 2 * ang(), 0}}) {
+    ZRV2_d_node* d = owned(l1, l2, ZRV_ANGLE, ANGLE, k.value);
+    EXPECT_EQ(d->check_satisfied(ctx(), 0), k.holds) << k.value;
+    d->erase();
+  }
+}
+
+TEST_F(DNodeSatisfactionTest, ParallelWithinToleranceStillFailsOnTheWrongSense) {
+  ZRV2_g_node* l1 = line(0, 0, 1, 0);
+  ZRV2_g_node* same = line(0, 1, 1, 0);
+  ZRV2_d_node* d = kit(l1, same, PARALLEL);
+  d->dimension_data()->set_flag(ZRV2_dimension_data::kAlignmentSpecified);
+  d->alignment = 1;  // same sense asked
+  std::string warnings;
+  EXPECT_EQ(check(d, 2, &warnings), 1);
+  d->alignment = 2;  // opposite sense asked
+  EXPECT_EQ(check(d, 2, &warnings), 0);
+  EXPECT_EQ(warnings, kWarningLine);
+  // Without an alignment asked for, the sense is free.
+  d->dimension_data()->clear_flag(ZRV2_dimension_data::kAlignmentSpecified);
+  EXPECT_EQ(check(d, 2, &warnings), 1);
+}
+
+TEST_F(DNodeSatisfactionTest, EarlyAnswersAndKindsThatNeverHold) {
+  ZRV2_g_node* p = point(0, 0);
+  ZRV2_g_node* q = point(50, 50);
+  ZRV2_g_node* c = circle(1, 1, 2);
+  std::string warnings;
+  // Dependence kinds hold without a test, however far apart the ends are.
+  for (int kind : {DEPENDENCE, SIMPLE_DEPENDENCE, PATT2D_EQ_LINK, RESOLVING_DEPENDENCE}) {
+    ZRV2_d_node* d = kit(p, q, kind);
+    EXPECT_EQ(check(d, 2, &warnings), 1) << kind;
+    d->erase();
+  }
+  // One-geometry kinds never hold on a d_node, and say so.
+  for (int kind : {RADIUS, MAJOR_RADIUS, MINOR_RADIUS}) {
+    ZRV2_d_node* d = kit(c, c, kind);
+    EXPECT_EQ(check(d, 2, &warnings), 0) << kind;
+    EXPECT_EQ(warnings, kWarningLine);
+    d->erase();
+  }
+  // A constraint that cannot be measured is not satisfied.
+  ZRV2_d_node* eq = kit(p, q, EQUAL_DISTANCE);
+  EXPECT_EQ(check(eq, 2, &warnings), 0);
+  EXPECT_EQ(warnings, kWarningLine);
+}
+
+TEST_F(DNodeSatisfactionTest, ExemptionsAndSatisfiability) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  ZRV2_g_node* l1 = line(0, 0, 1, 0);
+  ZRV2_g_node* l2 = line(0, 1, 1, 0);
+  // Angular kinds and kinds without a value are exempt; a plain valued distance is not.
+  EXPECT_EQ(kit(l1, l2, PARALLEL)->is_satisfied_or_exempt(), 1);
+  EXPECT_EQ(owned(l1, l2, ZRV_ANGLE, ANGLE, 0.0)->is_satisfied_or_exempt(), 1);
+  EXPECT_EQ(kit(a, b, CONCENTRIC)->is_satisfied_or_exempt(), 1);
+  ZRV2_d_node* distance = owned(a, b, ZRV_DISTANCE, DISTANCE, 5.0);
+  EXPECT_EQ(distance->is_satisfied_or_exempt(), 0);
+  // A rigid dimension is still a valued one.
+  distance->d_flags |= ZRV2_d_node::kRigidDimension;
+  EXPECT_EQ(distance->is_satisfied_or_exempt(), 0);
+  // Without a variable link every constraint is satisfiable.
+  EXPECT_EQ(distance->is_satisfiable(), 1);
+}
+
+TEST_F(DNodeSatisfactionTest, AfterEvaluationFilterByStatus) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  // Kit constraints are off the main list: always accepted.
+  ZRV2_d_node* internal = kit(a, b, COINCIDENT);
+  internal->public_status = D_SOLVED;
+  EXPECT_EQ(internal->after_evaluation_filter(1), 1);
+
+  ZRV2_d_node* good = owned(a, b, ZRV_DISTANCE, DISTANCE, 5.0);
+  ZRV2_d_node* bad = owned(a, b, ZRV_DISTANCE, DISTANCE, 6.0);
+  struct Case {
+    int status;
+    int check;
+    int good;
+    int bad;
+  };
+  for (const Case& k : {Case{D_SOLVED, 1, 1, 0}, Case{D_SOLVED, 0, 1, 1}, Case{D_BETWEEN_FIXED, 1, 1, 1},
+                        Case{D_BETWEEN_SET_MEMBERS, 1, 1, 1}, Case{D_UNKNOWN, 1, 0, 0}}) {
+    good->public_status = bad->public_status = k.status;
+    EXPECT_EQ(good->after_evaluation_filter(k.check), k.good) << k.status << " " << k.check;
+    EXPECT_EQ(bad->after_evaluation_filter(k.check), k.bad) << k.status << " " << k.check;
+  }
+  // Ends that are no split copies agree with themselves.
+  EXPECT_EQ(good->ends_agree_with_split_sources(), 1);
+}
+
+TEST_F(DNodeSatisfactionTest, EqualDirectionComparesAnglesAcrossTheBranchCut) {
+  const double a = ang();
+  auto at = [&](double angle) { return line(0, 0, std::cos(angle), std::sin(angle)); };
+  struct Case {
+    double first, second;  // line directions
+    bool agree;            // data flag: the directions are to agree (else the first is reversed)
+    int holds;
+  };
+  const std::vector<Case> cases = {
+      {0.0, 0.0, true, 1},
+      {0.0, 0.0, false, 0},
+      {0.0, kPi, false, 1},
+      // Either side of the branch cut of atan2: the difference is taken the short way round.
+      {kPi - 0.25 * a, -kPi + 0.25 * a, true, 1},
+      {kPi - a, -kPi + a, true, 0},
+  };
+  for (const Case& k : cases) {
+    ZRV2_d_node* d = kit(at(k.first), at(k.second), EQUAL_DIRECTION);
+    d->dimension_data()->assign_flag(ZRV2_dimension_data::kDirectionsAgree, k.agree);
+    EXPECT_EQ(d->check_satisfied(ctx(), 0), k.holds) << k.first << " " << k.second << " " << k.agree;
+    d->erase();
+  }
+  // A point has no direction.
+  ZRV2_d_node* d = kit(point(0, 0), at(0.0), EQUAL_DIRECTION);
+  EXPECT_EQ(d->check_satisfied(ctx(), 0), 0);
+}
+
+}  // namespace
