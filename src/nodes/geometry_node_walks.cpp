@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "geometry/objects/geometry.h"
+#include "graph/all_connected_data.h"
 #include "graph/rigid_collection.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -489,4 +490,14 @@ void ZRV2_g_node::propagate_level(int level, ZRV2_flag* mark) {
       far->propagate_level(own + 1, mark);
     }
   });
+}
+
+// ---- Search step without neighbours ----
+
+int ZRV2_s_node::visit_without_neighbours(ZRV2_all_connected_data* search, ZRV2_ap_node* /*via*/) {
+  // A mark without a bit could not tell a visited node: nothing is expanded then.
+  if (search == nullptr || search->mark == nullptr || search->mark->bit() == 0) return 1;
+  if (search->is_stopped(this) != 0 || search->mark->is_marked(this)) return 1;
+  search->mark->mark(this);
+  return search->accept_g_node(as_g_node()) != 0 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "graph_walk_fixture.h"
 
 #include "evaluate/model_statistics.h"
+#include "graph/all_connected_data.h"
 #include "graph/rigid_collection.h"
 #include "manager/auto_flag.h"
 
@@ -438,6 +439,33 @@ TEST_F(WalkTest, WithAttachedAndDependenceEnds) {
   ZRV2_stack<ZRV2_g_node> stack;
   zrv2_collect_with_attached(curve, stack);
   EXPECT_EQ(entries(stack), Nodes{curve});
+}
+
+TEST_F(WalkTest, VisitWithoutNeighboursMarksOnceAndAsksTheVisitor) {
+  struct Visitor : ZRV2_all_connected_data {
+    using ZRV2_all_connected_data::ZRV2_all_connected_data;
+    int is_stopped(ZRV2_s_node* node) override { return node == stop ? 1 : 0; }
+    int accept_g_node(ZRV2_g_node* node) override { return node == refused ? 0 : 1; }
+    ZRV2_s_node* stop = nullptr;
+    ZRV2_g_node* refused = nullptr;
+  };
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  ZRV2_g_node* c = point();
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    Visitor visitor(mark);
+    visitor.stop = b;
+    visitor.refused = c;
+    EXPECT_EQ(a->visit_without_neighbours(&visitor, nullptr), 0);  // accepted: expand
+    EXPECT_EQ(a->visit_without_neighbours(&visitor, nullptr), 1);  // already marked
+    EXPECT_EQ(b->visit_without_neighbours(&visitor, nullptr), 1);  // stopped, left unmarked
+    EXPECT_FALSE(mark.is_marked(b));
+    EXPECT_EQ(c->visit_without_neighbours(&visitor, nullptr), 1);  // refused, but marked
+    EXPECT_TRUE(mark.is_marked(c));
+    EXPECT_EQ(a->visit_without_neighbours(nullptr, nullptr), 1);
+  }
+  expect_no_marks();
 }
 
 }  // namespace
