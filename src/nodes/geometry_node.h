@@ -21,6 +21,8 @@ class ZRV2_idimension_system;
 class ZRV2_flag;
 class ZRV2_v_node;
 class ZRV2_d_node;
+class ZRV2_h_node;
+class ZRV2_hr_node;
 class ZRV2_h_node_list;
 class ZRV2_hr_node_list;
 class ZRV2_p_node_list;
@@ -95,6 +97,22 @@ struct zrv2_value_state {
   std::int32_t state = 0;
   double value = 0.0;
 };
+
+// Test objects of the collectors and walks, supplied by the rules that call them.
+class ZRV2_link_test {
+ public:
+  virtual ~ZRV2_link_test() = default;
+  // Non-zero when the end link's constraint is to be pushed.
+  virtual int accepts(ZRV2_h_node* link) = 0;
+};
+class ZRV2_g_node_filter {
+ public:
+  virtual ~ZRV2_g_node_filter() = default;
+  // Non-zero when the walk must not step onto `node`.
+  virtual int rejects(ZRV2_g_node* node) = 0;
+};
+// Test of a relation-boundary constraint, given the walk's mark.
+using zrv2_constraint_mark_test = int (*)(ZRV2_d_node* constraint, ZRV2_flag& mark);
 
 // Links of a geometry node to the counts record of its system and to the context record.
 struct GLOBAL_DATA_ACCESSOR {
@@ -176,7 +194,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   bool is_d_node() const override { return false; }
 
   // ---- ZRV2_g_node, in slot order ----
-  virtual int collect_dependence_group(ZRV2_stack<ZRV2_g_node>& stack);
+  // Dependence step over all links into `stack`, then the same for every attached node (the node's
+  // own attached nodes gathered recursively). Nodes reached are marked with `mark` and noted.
+  virtual void collect_dependence_group(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark);
   virtual void release_working_data();
   virtual void update_split_members() {}
   virtual void notify_erased();
@@ -316,8 +336,14 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual void notify_equal_groups_2();
   virtual void release_chain_nodes() {}
   virtual void reattach_chain_nodes() {}
-  virtual void collect_component(ZRV2_stack<ZRV2_node>& stack);
-  virtual void collect_component_flagged(ZRV2_stack<ZRV2_node>& stack);
+  // Marks, notes and records the node on `visited`. A settled node other than the start (and not a
+  // STAR_NODE) goes on `boundary` and ends the step; otherwise every active link to an unmarked far
+  // node other than `from` is followed (recorded on `links` when given). 0 as soon as a far node
+  // fails or an equal-distance group behind a DISTANCE member is not settled; else 1.
+  virtual int collect_component(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_g_node* from, ZRV2_flag& mark,
+                                ZRV2_stack<ZRV2_g_node>& visited, int start, ZRV2_stack<ZRV2_h_node>* links);
+  // collect_component from this node with a fresh mark (cleared afterwards) and its own visited stack.
+  virtual int collect_component_flagged(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_stack<ZRV2_h_node>* links);
   virtual int check_rigid_collection();
   virtual int visit_for_rigid_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack);
   virtual void visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack);
@@ -489,6 +515,98 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // identity class.
   int has_classless_dependence();
 
+  // ---- Constraint collection and graph walks ----
+  // Collectors push end links (the link at the node from which the constraint was reached) and never
+  // push or follow `excluded`. The class test: a constraint whose far node shares this node's positive
+  // identity class is never pushed. Kind collectors read only the first active-count links and follow
+  // active identity links to the far node (excluding that identity constraint there). Walks without a
+  // visit mark never re-enter a node on their current path, so a broken identity invariant cannot make
+  // them loop; walks with a mark answer neutrally when no mark bit is free.
+  void collect_constraints_of_kind(int kind, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded = nullptr);
+  void collect_constraints_of_kinds(int kind1, int kind2, ZRV2_stack<ZRV2_h_node>& stack,
+                                    ZRV2_v_node* excluded = nullptr);
+  void collect_constraints_of_three_kinds(int kind1, int kind2, int kind3, ZRV2_stack<ZRV2_h_node>& stack,
+                                          ZRV2_v_node* excluded = nullptr);
+  // DISTANCE members of an equal-distance group.
+  void collect_equality_constraints(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded = nullptr);
+  // All links, inactive constraints skipped; an identity link is followed unless both its links are
+  // inactive (it is then treated like any other constraint).
+  void collect_active_constraints(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded = nullptr);
+  void collect_active_constraints_of_kinds(int kind1, int kind2, ZRV2_stack<ZRV2_h_node>& stack,
+                                           ZRV2_v_node* excluded = nullptr);
+  // All links; identity links not inactive at both ends are followed; any other constraint is pushed
+  // when `test` accepts its link and the class test passes. Inactive constraints are not skipped.
+  void collect_constraints_if(ZRV2_link_test& test, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded = nullptr);
+  // This node's links only: constraints of the kind that are not inactive.
+  void collect_own_active_constraints_of_kind(int kind, ZRV2_stack<ZRV2_h_node>& stack);
+  // All links, a link skipped when it or its partner is inactive; identity links followed.
+  void collect_linked_constraints_of_kind(int kind, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded = nullptr);
+  // The active radius-node links of this node and of every node of its active identity cluster.
+  void collect_cluster_r_node_links(ZRV2_stack<ZRV2_hr_node>& stack, ZRV2_v_node* excluded = nullptr);
+  // With a visit mark of its own: inactive links of the identity cluster (identity links followed in
+  // any state).
+  void collect_inactive_cluster_constraints(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded = nullptr);
+  // With a visit mark of its own: constraints of the kind that are not inactive, over the cluster
+  // joined by identity links and by PARALLELs of angle-resolved ends within one identity class.
+  void collect_active_cluster_constraints_of_kind(int kind, ZRV2_stack<ZRV2_h_node>& stack);
+  // Boundary of relation class r (the nodes reached through constraints carrying relation bit r):
+  // the links of class members whose constraint does not carry bit r, each pushed once.
+  void collect_relation_boundary(int relation, ZRV2_stack<ZRV2_h_node>& stack);
+  void collect_relation_boundary_of_kind(int relation, int kind, ZRV2_stack<ZRV2_h_node>& stack);
+  void collect_relation_boundary_if(int relation, zrv2_constraint_mark_test test, ZRV2_stack<ZRV2_h_node>& stack);
+  // As the first two, over all links and skipping inactive constraints.
+  void collect_active_relation_boundary(int relation, ZRV2_stack<ZRV2_h_node>& stack);
+  void collect_active_relation_boundary_of_kind(int relation, int kind, ZRV2_stack<ZRV2_h_node>& stack);
+  // The first POINT reached by one of this node's COINCIDENT links (collected when not given) whose
+  // positive identity class is that of a far node of one of `other`'s COINCIDENT links; else null.
+  ZRV2_g_node* find_shared_coincident_point(ZRV2_g_node* other, ZRV2_stack<ZRV2_h_node>* coincident_links);
+
+  // 1 when `target` is reached through active identity links (never through `excluded`, never
+  // turning back); the path's links are pushed, the last step first.
+  int find_identity_path(ZRV2_g_node* target, ZRV2_stack<ZRV2_h_node>* links, ZRV2_h_node* excluded);
+  // Mask: 0x1 identity links, 0x2 PARALLEL and PERPENDICULAR, 0x4 CONCENTRIC, 0x8 EQUAL_RADIUS,
+  // 0x10 reach only the target itself. Every node is tried once; the path is pushed innermost first.
+  int find_relation_path_by_mask(ZRV2_g_node* target, int mask, ZRV2_stack<ZRV2_h_node>* links);
+  // Backtracking search for a simple path through constraints carrying relation bit r; marks hold only
+  // along the current path. The path's constraints stay on `constraints` when found.
+  int find_relation_path(ZRV2_g_node* target, int relation, ZRV2_stack<ZRV2_d_node>& constraints, ZRV2_flag& mark,
+                         ZRV2_h_node* excluded, int no_fixed_steps, int include_held);
+  // Only for a LINE: with `include` the line and every line parallel to it through PARALLEL,
+  // PERPENDICULAR and identity chains; without it the lines perpendicular to it. A non-negative
+  // depth limit stops the walk at lines deeper than it.
+  void collect_direction_network(ZRV2_stack<ZRV2_g_node>& stack, int include, int depth_limit);
+  // Marks (notes, pushes when a stack is given) the node and its active identity group.
+  void mark_identity_group(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>* stack, ZRV2_h_node* excluded);
+  // Clears `mark` from the node and its identity group, stopping at unmarked nodes.
+  void unmark_identity_group(ZRV2_flag& mark, ZRV2_h_node* excluded);
+  // The node's cluster over active identity links (kit-internal ones skipped with the flag).
+  void collect_identity_cluster(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_stack<ZRV2_h_node>* links, int application_only);
+  // 1 when a node of the identity cluster (this one included) is WELL_DEF.
+  int cluster_has_well_defined();
+  // Marks, notes and pushes the node, then follows the constraints that identify their ends in
+  // relation r (and the offset family); far nodes that `filter` rejects are not followed.
+  void collect_relation_class(ZRV2_stack<ZRV2_g_node>& stack, int relation, ZRV2_flag& mark, ZRV2_v_node* excluded,
+                              ZRV2_g_node_filter* filter);
+  // The far loop hubs of the loop spokes on this node (active links only with the flag); always 1.
+  int collect_loop_hubs(ZRV2_stack<ZRV2_g_node>& stack, int active_only);
+  // The g_nodes joined to this one through CONCENTRIC constraints (option set) or constraints carrying
+  // the location relation bit, this node first; marks cleared.
+  void collect_concentric_group(int option, ZRV2_stack<ZRV2_g_node>& stack);
+  void collect_concentric_group_of(ZRV2_stack<ZRV2_g_node>& stack, int option);
+  // The non-parametric geometries this node's shape depends on, directly or through parametric
+  // geometries. The stack is emptied first.
+  void collect_dependent_nodes(ZRV2_stack<ZRV2_g_node>& stack, int all_links);
+  // Clears the evaluation cache of the node and of every dependant reached through DEPENDENCE,
+  // SIMPLE_DEPENDENCE and RESOLVING_DEPENDENCE links.
+  void clear_dependant_caches();
+  // 1 when the node, a node it depends on or one of its linked nodes has moved.
+  int depends_on_moved_node();
+  // NOT_CHANGED, WELL_DEF or UNDER_DEF, or a fixed node of a real geometry kind.
+  int is_settled() const;
+  // Stores the level in order_number and passes it on along the active links (a lower stored level
+  // is kept). Levels below 1 do nothing.
+  void propagate_level(int level, ZRV2_flag* mark);
+
   // ---- Fields, in declaration order ----
   std::int32_t solution_choice = 0;     // mirror solution taken by the closed-form resolution (1 or 2)
   std::int32_t freedom_count = 0;       // freedoms of the kind; negative: not counted
@@ -547,3 +665,18 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // Releases what this node owns (used by a failed construction).
   void release_owned();
 };
+
+// Every constraint of the node's identity cluster that is not an identity link (active links).
+void zrv2_collect_cluster_constraints(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded = nullptr);
+// Constraints of the kind over all links of the cluster, inactive constraints skipped.
+void zrv2_collect_active_constraints_of_kind(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack,
+                                             ZRV2_v_node* excluded = nullptr);
+// 1 when one of the curve's TANGENT links (collected when `tangents` is null) leads to a far node of
+// g's positive identity class; the first such link in stack order goes to `out` when given.
+int zrv2_find_tangent_in_class(ZRV2_g_node* curve, ZRV2_g_node* g, ZRV2_h_node** out, ZRV2_stack<ZRV2_h_node>* tangents);
+// The node's cluster over every identity link, whatever its state.
+void zrv2_collect_identity_cluster_all(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack);
+// For each DEPENDENCE or SIMPLE_DEPENDENCE link (all links or the active ones) the second end, when
+// not g and not marked, is marked, noted and pushed; at a PARAMETRIC second end the step repeats
+// there over its active links.
+void zrv2_collect_dependence_step(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int all_links);

@@ -29,8 +29,6 @@ int ZRV2_g_node::visit_connected(ZRV2_all_connected_data*, ZRV2_ap_node*, void*)
 int ZRV2_g_node::compare_kind_order(ZRV2_g_node*) { return 0; }
 // PROVISIONAL: the end-link comparator of closed-form resolution is not built.
 void ZRV2_g_node::sort_constraints() {}
-// PROVISIONAL: needs the DEPENDENCE kinds of the dimension nodes.
-int ZRV2_g_node::collect_dependence_group(ZRV2_stack<ZRV2_g_node>&) { return 0; }
 // PROVISIONAL: the compound resolving nodes (chains, sets, numerical) are not built.
 int ZRV2_g_node::resolving_group_kind() { return 0; }
 // PROVISIONAL: graph-analysis walk not built.
@@ -45,10 +43,6 @@ void ZRV2_g_node::mark_tangent_partners(ZRV2_flag&) {}
 void ZRV2_g_node::unmark_tangent_partners(ZRV2_flag&) {}
 // PROVISIONAL: re-partitioning of the evaluation driver not built.
 void ZRV2_g_node::mark_connected_nodes(ZRV2_flag&, ZRV2_stack<ZRV2_node>&) {}
-// PROVISIONAL: graph-analysis component walk not built.
-void ZRV2_g_node::collect_component(ZRV2_stack<ZRV2_node>&) {}
-// PROVISIONAL: graph-analysis component walk not built.
-void ZRV2_g_node::collect_component_flagged(ZRV2_stack<ZRV2_node>&) {}
 // PROVISIONAL: rigid-collection search of the numerical solver not built.
 int ZRV2_g_node::check_rigid_collection() { return 0; }
 // PROVISIONAL: rigid-collection search not built.

@@ -42,6 +42,11 @@ class ZRV2_s_node : public ZRV2_node {
   virtual int commit_status(int write_snapshot);
   // One step of a graph search; nothing in the base. `via` is the end link the search came by.
   virtual int visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node* via, void* arg);
+  // The search step of a node with no neighbours to offer: 1 (nothing to expand) when the search's
+  // stop test rejects the node or the node carries the search's mark; else the node is marked and
+  // noted, and the answer is 0 when the search accepts it, 1 otherwise. 1 for a null search or one
+  // whose mark holds no bit. `via` is the end link the search came by.
+  int visit_without_neighbours(ZRV2_all_connected_data* search, ZRV2_ap_node* via);
   virtual bool is_geometry_node() const { return false; }
   virtual bool is_p_node() const { return false; }
   virtual bool is_v_node() const { return false; }

@@ -412,6 +412,8 @@ TEST_F(DNodeStatusTest, PublishedStatusFromTheMoreAdvancedEnd) {
 TEST_F(DNodeStatusTest, PublishingOutOfASolvedStatusAnswersOneWhenNotSatisfied) {
   ZRV2_g_node* a = point(0, 0);
   ZRV2_g_node* b = point(3, 4);
+  a->geometry_object()->load_from_owner();
+  b->geometry_object()->load_from_owner();
   ZRV2_d_node* d = constraint(a, b, COINCIDENT);  // two points 5 apart: not satisfied
   d->release_with_status(PRUNED);
   d->public_status = D_SOLVED;

@@ -1,0 +1,82 @@
+#include "graph/rigid_collection.h"
+
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+struct RigidWalk {
+  ZRV2_auto_reset_flag& mark;
+  ZRV2_stack<ZRV2_g_node>& stack;
+  ZRV2_stack<ZRV2_h_node>* links;
+  int include_inactive;
+  int all_links;
+  int application_only;
+  int linked_nodes;
+
+  void visit(ZRV2_g_node* g) {
+    mark.mark(g);
+    stack.push(g);
+    auto step = [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (!zrv2_walk::is_identity(d)) return;
+      if (all_links == 0 && include_inactive != 0 && zrv2_walk::both_links_inactive(link)) return;
+      if (application_only != 0 && !d->on_main_list()) return;
+      ZRV2_g_node* const far = zrv2_walk::far_node(link);
+      if (far == nullptr || mark.is_marked(far)) return;
+      if (links != nullptr) links->push(link);
+      visit(far);
+    };
+    if (all_links != 0 || include_inactive != 0)
+      zrv2_walk::for_all_links(g->end_links, step);
+    else
+      zrv2_walk::for_active_links(g->end_links, step);
+    if (linked_nodes == 0) return;
+    for (int i = 0;; ++i) {
+      ZRV2_g_node* const linked = g->attached_node(i);
+      if (linked == nullptr) break;
+      if (!mark.is_marked(linked)) visit(linked);
+    }
+  }
+};
+
+void with_attached(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, const zrv2_walk::PathFrame* up) {
+  const zrv2_walk::PathFrame here{g, up};
+  for (int i = 0;; ++i) {
+    ZRV2_g_node* const attached = g->attached_node(i);
+    if (attached == nullptr) break;
+    if (!zrv2_walk::on_path(&here, attached)) with_attached(attached, stack, &here);
+  }
+  stack.push(g);
+}
+
+bool is_dependence_kind(int kind) {
+  return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE || kind == CP_DEPENDENCE || kind == RESOLVING_DEPENDENCE;
+}
+
+}  // namespace
+
+void zrv2_collect_rigidly_connected(ZRV2_g_node* g, ZRV2_auto_reset_flag& mark, ZRV2_stack<ZRV2_g_node>& stack,
+                                    ZRV2_stack<ZRV2_h_node>* links, int include_inactive, int all_links,
+                                    int application_only, int linked_nodes) {
+  if (g == nullptr || !zrv2_walk::usable(mark) || mark.is_marked(g)) return;
+  RigidWalk walk{mark, stack, links, include_inactive, all_links, application_only, linked_nodes};
+  walk.visit(g);
+}
+
+void zrv2_collect_with_attached(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack) {
+  if (g != nullptr) with_attached(g, stack, nullptr);
+}
+
+ZRV2_g_node* zrv2_dependence_first_end(const ZRV2_d_node* d) {
+  return d != nullptr && is_dependence_kind(d->kind) ? d->first_end : nullptr;
+}
+
+ZRV2_g_node* zrv2_dependence_second_end(const ZRV2_d_node* d) {
+  return d != nullptr && is_dependence_kind(d->kind) ? d->second_end : nullptr;
+}

@@ -1,0 +1,138 @@
+#pragma once
+// Small inline steps shared by the constraint collectors and the graph walks of the geometry node:
+// the constraint and far node of an end link, the list scans, the inactivity and class tests, and a
+// chain of path frames that lets walks without visit marks refuse to re-enter a node on their path.
+
+#include <cstdint>
+
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace zrv2_walk {
+
+// The dimension node behind an end link; null for a link of any other node.
+inline ZRV2_d_node* constraint_of(const ZRV2_ap_node* link) {
+  return link != nullptr && link->node() != nullptr ? link->node()->as_d_node() : nullptr;
+}
+
+// The g_node holding the partner link; null without a partner.
+inline ZRV2_g_node* far_node(const ZRV2_h_node* link) {
+  return link != nullptr && link->partner != nullptr ? link->partner->owner_node() : nullptr;
+}
+
+inline bool is_identity(const ZRV2_d_node* d) { return d != nullptr && d->test_flag(ZRV2_d_node::kIdentity); }
+
+inline bool both_links_inactive(const ZRV2_h_node* link) {
+  return !link->is_active() && (link->partner == nullptr || !link->partner->is_active());
+}
+
+// Geometry-node flag whose difference between the ends makes a constraint inactive.
+inline constexpr std::uint32_t kInactiveEndFlag = 0x8000u;
+
+// A constraint that does not count: its ends differ in flag 0x8000, or it is not held and its status
+// is BETWEEN_FIXED, BETWEEN_SET_MEMBERS or REDUNDANT.
+inline bool is_inactive(const ZRV2_d_node* d) {
+  if (d == nullptr) return false;
+  const ZRV2_g_node* a = d->first_end_node() != nullptr ? d->first_end_node() : d->first_end;
+  const ZRV2_g_node* b = d->second_end_node() != nullptr ? d->second_end_node() : d->second_end;
+  const std::uint32_t fa = a != nullptr ? a->flags & kInactiveEndFlag : 0u;
+  const std::uint32_t fb = b != nullptr ? b->flags & kInactiveEndFlag : 0u;
+  if (fa != fb) return true;
+  if (d->test_flag(ZRV2_d_node::kHeld)) return false;
+  return d->status == BETWEEN_FIXED || d->status == BETWEEN_SET_MEMBERS || d->status == REDUNDANT;
+}
+
+// Two identity classes are the same when equal and positive.
+inline bool same_identity_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
+}
+
+// The class test: a constraint from `g` to `far` inside g's positive identity class is never pushed.
+inline bool passes_class_test(const ZRV2_g_node* g, const ZRV2_g_node* far) { return !same_identity_class(g, far); }
+
+// A DISTANCE that belongs to an equal-distance group.
+inline bool is_equal_distance_member(ZRV2_d_node* d) {
+  return d != nullptr && d->kind == DISTANCE && d->get_equal_group_node() != nullptr;
+}
+
+// Kinds that carry a value.
+inline bool is_valued_kind(int kind) {
+  switch (kind) {
+    case DISTANCE:
+    case ANGLE:
+    case RADIUS:
+    case IDENTICAL:
+    case MAJOR_RADIUS:
+    case MINOR_RADIUS:
+    case CURVE_LENGTH:
+    case ARC_LENGTH:
+    case DIRECTED_DISTANCE:
+    case DERIV1_DIR:
+    case DERIV1_LEN:
+    case CURVATURE:
+    case DERIVATIVE1:
+    case DERIVATIVE2:
+    case DERIVATIVE1X:
+    case DERIVATIVE1Y:
+    case DERIVATIVE2X:
+    case DERIVATIVE2Y:
+    case HXB_LOOP_SPOKE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One step of a walk that takes no visit mark: the node entered and the step that led to it.
+struct PathFrame {
+  const ZRV2_g_node* node;
+  const PathFrame* up;
+};
+
+inline bool on_path(const PathFrame* frame, const ZRV2_g_node* node) {
+  for (; frame != nullptr; frame = frame->up)
+    if (frame->node == node) return true;
+  return false;
+}
+
+// The first n links of the list (n read again at every step), in list order.
+template <class Link = ZRV2_h_node, class F>
+void for_active_links(const ZRV2_ap_node_list* list, F&& f) {
+  if (list == nullptr) return;
+  ZRV2_node* link = list->head;
+  for (int i = 0; link != nullptr && i < list->active_count; ++i) {
+    ZRV2_node* const next = link->next;
+    f(static_cast<Link*>(link));
+    link = next;
+  }
+}
+
+// Every link of the circular list, from the head, once.
+template <class F>
+void for_all_links(const ZRV2_ap_node_list* list, F&& f) {
+  if (list == nullptr || list->head == nullptr) return;
+  const int total = list->total_count;
+  ZRV2_node* link = list->head;
+  for (int i = 0; i < total && link != nullptr; ++i) {
+    ZRV2_node* const next = link->next;
+    f(static_cast<ZRV2_h_node*>(link));
+    if (next == list->head) break;
+    link = next;
+  }
+}
+
+// The pool word a walk from `g` takes its visit mark from: the node's own, else its kit context's.
+inline std::uint32_t* pool_of(ZRV2_g_node* g) {
+  if (g == nullptr) return nullptr;
+  if (g->mark_pool != nullptr) return g->mark_pool;
+  return g->context != nullptr ? &g->context->flag_pool : nullptr;
+}
+
+// A mark that holds a bit; a walk with a mark that holds none could not tell visited nodes.
+inline bool usable(const ZRV2_flag& mark) { return mark.bit() != 0; }
+
+}  // namespace zrv2_walk

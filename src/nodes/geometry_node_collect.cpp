@@ -1,0 +1,326 @@
+// Constraint collection over a geometry node and the geometry rigidly identified with it. The kind
+// collectors follow identity links without visit marks (active identity links form no cycle); they
+// keep the path they came by and never re-enter a node on it, so a broken invariant cannot make them
+// loop. The cluster and relation-class collectors take a visit mark of their own and release it on
+// every exit.
+
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "zrv/zrv_enums.h"
+
+using namespace zrv2_walk;
+
+namespace {
+
+// The active-link collector: identity links lead to the same step at the far node with the identity
+// constraint excluded; other constraints are pushed when `accept` takes them and the class test passes.
+template <class Accept>
+void collect_active_links(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded,
+                          const PathFrame* up, Accept& accept) {
+  const PathFrame here{g, up};
+  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d == excluded) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (is_identity(d)) {
+      if (far != nullptr && !on_path(&here, far)) collect_active_links(far, stack, d, &here, accept);
+      return;
+    }
+    if (accept(d) && passes_class_test(g, far)) stack.push(link);
+  });
+}
+
+// The all-link collector that skips inactive constraints: an identity link is followed unless both
+// of its links are inactive; such an identity link is then treated like any other constraint.
+template <class Accept>
+void collect_all_links_active(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded,
+                              const PathFrame* up, Accept& accept) {
+  const PathFrame here{g, up};
+  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d == excluded || is_inactive(d)) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (is_identity(d) && !both_links_inactive(link)) {
+      if (far != nullptr && !on_path(&here, far)) collect_all_links_active(far, stack, d, &here, accept);
+      return;
+    }
+    if (accept(d) && passes_class_test(g, far)) stack.push(link);
+  });
+}
+
+void collect_if_step(ZRV2_g_node* g, ZRV2_link_test& test, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded,
+                     const PathFrame* up) {
+  const PathFrame here{g, up};
+  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d == excluded) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (is_identity(d) && !both_links_inactive(link)) {
+      if (far != nullptr && !on_path(&here, far)) collect_if_step(far, test, stack, d, &here);
+      return;
+    }
+    if (test.accepts(link) != 0 && passes_class_test(g, far)) stack.push(link);
+  });
+}
+
+void linked_step(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded,
+                 const PathFrame* up) {
+  const PathFrame here{g, up};
+  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d == excluded) return;
+    if (!link->is_active() || (link->partner != nullptr && !link->partner->is_active())) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (is_identity(d)) {
+      if (far != nullptr && !on_path(&here, far)) linked_step(far, kind, stack, d, &here);
+      return;
+    }
+    if (d->kind == kind && passes_class_test(g, far)) stack.push(link);
+  });
+}
+
+void r_links_step(ZRV2_g_node* g, ZRV2_stack<ZRV2_hr_node>& stack, ZRV2_v_node* excluded, const PathFrame* up) {
+  const PathFrame here{g, up};
+  for_active_links<ZRV2_hr_node>(g->r_links, [&](ZRV2_hr_node* link) { stack.push(link); });
+  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d == excluded || !is_identity(d)) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (far != nullptr && !on_path(&here, far)) r_links_step(far, stack, d, &here);
+  });
+}
+
+// Visits of the two marked cluster collectors: the node is marked and recorded on a private stack;
+// the caller's auto-reset mark clears every mark when it ends.
+void inactive_cluster_step(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded,
+                           ZRV2_stack<ZRV2_g_node>& visited) {
+  mark.mark(g);
+  visited.push(g);
+  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d == excluded) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (far == nullptr || mark.is_marked(far)) return;
+    if (is_identity(d)) {
+      inactive_cluster_step(far, mark, stack, excluded, visited);
+    } else if (!link->is_active() && passes_class_test(g, far)) {
+      stack.push(link);
+    }
+  });
+}
+
+// A PARALLEL with an angle-resolved end that joins originals of one positive identity class.
+bool is_resolved_parallel_in_class(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
+  if (d->kind != PARALLEL || far == nullptr) return false;
+  if (g->is_angle_resolved() == 0 && far->is_angle_resolved() == 0) return false;
+  return same_identity_class(g->get_original(), far->get_original());
+}
+
+void active_cluster_step(ZRV2_g_node* g, int kind, ZRV2_flag& mark, ZRV2_stack<ZRV2_h_node>& stack,
+                         ZRV2_stack<ZRV2_g_node>& visited) {
+  mark.mark(g);
+  visited.push(g);
+  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || is_inactive(d)) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (far == nullptr || mark.is_marked(far)) return;
+    const bool joins = is_identity(d) || is_resolved_parallel_in_class(d, g, far);
+    if (!joins || both_links_inactive(link)) {
+      if (d->kind == kind && passes_class_test(g, far)) stack.push(link);
+    } else {
+      active_cluster_step(far, kind, mark, stack, visited);
+    }
+  });
+}
+
+// Collect pass of a relation-class boundary: pushes, from each member, the links to unmarked far
+// nodes whose constraint passes `push`, then enters the far nodes of the constraints carrying bit r.
+template <class Push>
+void boundary_step(ZRV2_g_node* g, std::uint32_t bit, ZRV2_flag& mark, ZRV2_stack<ZRV2_h_node>& stack, bool all_links,
+                   Push& push) {
+  if (mark.is_marked(g)) return;
+  mark.mark(g);
+  auto consider = [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr) return;
+    if (all_links && is_inactive(d)) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (far != nullptr && mark.is_marked(far)) return;
+    if ((d->relation_bits & bit) == 0 && push(d)) stack.push(link);
+  };
+  if (all_links)
+    for_all_links(g->end_links, consider);
+  else
+    for_active_links(g->end_links, consider);
+  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || (d->relation_bits & bit) == 0) return;
+    if (ZRV2_g_node* const far = far_node(link)) boundary_step(far, bit, mark, stack, all_links, push);
+  });
+}
+
+template <class Push>
+void relation_boundary(ZRV2_g_node* g, int relation, ZRV2_stack<ZRV2_h_node>& stack, bool all_links, Push push) {
+  if (relation < 0 || relation > 31) return;
+  ZRV2_auto_reset_flag mark(pool_of(g));
+  if (!usable(mark)) return;
+  boundary_step(g, 1u << relation, mark, stack, all_links, push);
+}
+
+}  // namespace
+
+// ---- Kind-filtered collectors over active links ----
+
+void ZRV2_g_node::collect_constraints_of_kind(int kind, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
+  auto accept = [kind](ZRV2_d_node* d) { return d->kind == kind; };
+  collect_active_links(this, stack, excluded, nullptr, accept);
+}
+
+void ZRV2_g_node::collect_constraints_of_kinds(int kind1, int kind2, ZRV2_stack<ZRV2_h_node>& stack,
+                                               ZRV2_v_node* excluded) {
+  auto accept = [=](ZRV2_d_node* d) { return d->kind == kind1 || d->kind == kind2; };
+  collect_active_links(this, stack, excluded, nullptr, accept);
+}
+
+void ZRV2_g_node::collect_constraints_of_three_kinds(int kind1, int kind2, int kind3, ZRV2_stack<ZRV2_h_node>& stack,
+                                                     ZRV2_v_node* excluded) {
+  auto accept = [=](ZRV2_d_node* d) { return d->kind == kind1 || d->kind == kind2 || d->kind == kind3; };
+  collect_active_links(this, stack, excluded, nullptr, accept);
+}
+
+void ZRV2_g_node::collect_equality_constraints(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
+  auto accept = [](ZRV2_d_node* d) { return is_equal_distance_member(d); };
+  collect_active_links(this, stack, excluded, nullptr, accept);
+}
+
+void zrv2_collect_cluster_constraints(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
+  if (g == nullptr) return;
+  auto accept = [](ZRV2_d_node*) { return true; };
+  collect_active_links(g, stack, excluded, nullptr, accept);
+}
+
+// ---- Collectors over all links that skip inactive constraints ----
+
+void ZRV2_g_node::collect_active_constraints(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
+  auto accept = [](ZRV2_d_node*) { return true; };
+  collect_all_links_active(this, stack, excluded, nullptr, accept);
+}
+
+void ZRV2_g_node::collect_active_constraints_of_kinds(int kind1, int kind2, ZRV2_stack<ZRV2_h_node>& stack,
+                                                      ZRV2_v_node* excluded) {
+  auto accept = [=](ZRV2_d_node* d) { return d->kind == kind1 || d->kind == kind2; };
+  collect_all_links_active(this, stack, excluded, nullptr, accept);
+}
+
+void zrv2_collect_active_constraints_of_kind(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack,
+                                             ZRV2_v_node* excluded) {
+  if (g == nullptr) return;
+  auto accept = [kind](ZRV2_d_node* d) { return d->kind == kind; };
+  collect_all_links_active(g, stack, excluded, nullptr, accept);
+}
+
+// ---- Other members ----
+
+void ZRV2_g_node::collect_constraints_if(ZRV2_link_test& test, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
+  collect_if_step(this, test, stack, excluded, nullptr);
+}
+
+void ZRV2_g_node::collect_own_active_constraints_of_kind(int kind, ZRV2_stack<ZRV2_h_node>& stack) {
+  for_all_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d != nullptr && d->kind == kind && !is_inactive(d)) stack.push(link);
+  });
+}
+
+void ZRV2_g_node::collect_linked_constraints_of_kind(int kind, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
+  linked_step(this, kind, stack, excluded, nullptr);
+}
+
+void ZRV2_g_node::collect_cluster_r_node_links(ZRV2_stack<ZRV2_hr_node>& stack, ZRV2_v_node* excluded) {
+  r_links_step(this, stack, excluded, nullptr);
+}
+
+void ZRV2_g_node::collect_inactive_cluster_constraints(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
+  ZRV2_auto_reset_flag mark(pool_of(this));
+  if (!usable(mark)) return;
+  ZRV2_stack<ZRV2_g_node> visited;
+  inactive_cluster_step(this, mark, stack, excluded, visited);
+}
+
+void ZRV2_g_node::collect_active_cluster_constraints_of_kind(int kind, ZRV2_stack<ZRV2_h_node>& stack) {
+  ZRV2_auto_reset_flag mark(pool_of(this));
+  if (!usable(mark)) return;
+  ZRV2_stack<ZRV2_g_node> visited;
+  active_cluster_step(this, kind, mark, stack, visited);
+}
+
+// ---- Relation-class boundaries ----
+
+void ZRV2_g_node::collect_relation_boundary(int relation, ZRV2_stack<ZRV2_h_node>& stack) {
+  relation_boundary(this, relation, stack, false, [](ZRV2_d_node*) { return true; });
+}
+
+void ZRV2_g_node::collect_relation_boundary_of_kind(int relation, int kind, ZRV2_stack<ZRV2_h_node>& stack) {
+  relation_boundary(this, relation, stack, false, [kind](ZRV2_d_node* d) { return d->kind == kind; });
+}
+
+void ZRV2_g_node::collect_relation_boundary_if(int relation, zrv2_constraint_mark_test test,
+                                               ZRV2_stack<ZRV2_h_node>& stack) {
+  if (test == nullptr || relation < 0 || relation > 31) return;
+  ZRV2_auto_reset_flag mark(pool_of(this));
+  if (!usable(mark)) return;
+  auto push = [&](ZRV2_d_node* d) { return test(d, mark) != 0; };
+  boundary_step(this, 1u << relation, mark, stack, false, push);
+}
+
+void ZRV2_g_node::collect_active_relation_boundary(int relation, ZRV2_stack<ZRV2_h_node>& stack) {
+  relation_boundary(this, relation, stack, true, [](ZRV2_d_node*) { return true; });
+}
+
+void ZRV2_g_node::collect_active_relation_boundary_of_kind(int relation, int kind, ZRV2_stack<ZRV2_h_node>& stack) {
+  relation_boundary(this, relation, stack, true, [kind](ZRV2_d_node* d) { return d->kind == kind; });
+}
+
+// ---- Finders ----
+
+int zrv2_find_tangent_in_class(ZRV2_g_node* curve, ZRV2_g_node* g, ZRV2_h_node** out,
+                               ZRV2_stack<ZRV2_h_node>* tangents) {
+  if (curve == nullptr || g == nullptr || g->identity_class <= 0) return 0;
+  ZRV2_stack<ZRV2_h_node> own;
+  if (tangents == nullptr) {
+    curve->collect_constraints_of_kind(TANGENT, own, nullptr);
+    tangents = &own;
+  }
+  for (std::size_t i = 0; i < tangents->count(); ++i) {
+    ZRV2_h_node* const link = tangents->at(i);
+    if (!same_identity_class(far_node(link), g)) continue;
+    if (out != nullptr) *out = link;
+    return 1;
+  }
+  return 0;
+}
+
+ZRV2_g_node* ZRV2_g_node::find_shared_coincident_point(ZRV2_g_node* other, ZRV2_stack<ZRV2_h_node>* coincident_links) {
+  if (other == nullptr) return nullptr;
+  ZRV2_stack<ZRV2_h_node> own;
+  if (coincident_links == nullptr) {
+    collect_constraints_of_kind(COINCIDENT, own, nullptr);
+    coincident_links = &own;
+  }
+  if (coincident_links->empty()) return nullptr;
+  ZRV2_stack<ZRV2_h_node> others;
+  other->collect_constraints_of_kind(COINCIDENT, others, nullptr);
+  if (others.empty()) return nullptr;
+  for (std::size_t i = 0; i < coincident_links->count(); ++i) {
+    ZRV2_g_node* const point = far_node(coincident_links->at(i));
+    if (point == nullptr || point->kind() != kGKindPoint || point->identity_class <= 0) continue;
+    for (std::size_t j = 0; j < others.count(); ++j)
+      if (same_identity_class(far_node(others.at(j)), point)) return point;
+  }
+  return nullptr;
+}

@@ -1,0 +1,503 @@
+// Depth-first walks over the constraint graph from a geometry node: paths, direction networks,
+// identity clusters and relation classes, dependence, components and levels. Walks that may meet a
+// node twice hold a visit mark (released on every exit by its scope); walks along identity links take
+// none and refuse to re-enter a node on their own path instead. A mark that holds no bit (all 32 in
+// use) cannot tell visited nodes, so the walks then answer neutrally rather than run without end.
+
+#include <climits>
+
+#include "geometry/objects/geometry.h"
+#include "graph/all_connected_data.h"
+#include "graph/rigid_collection.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "zrv/zrv_enums.h"
+#include "evaluate/model_statistics.h"
+
+using namespace zrv2_walk;
+
+namespace {
+
+// PROVISIONAL: support records are not built, so no node can have one; a node with a record would
+// need its mode read here.
+int support_mode_of(const ZRV2_g_node* g) { return g->support != nullptr ? 1 : 0; }
+
+ZRV2_g_node* owner_or_home(ZRV2_g_node* owner, ZRV2_g_node* home) { return owner != nullptr ? owner : home; }
+
+bool is_ellipse(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindEllipse; }
+
+// Every active constraint of an ELLIPSE end is a CONCENTRIC, or there is exactly one.
+bool ellipse_end_allows_concentric(const ZRV2_g_node* g) {
+  if (!is_ellipse(g) || g->end_links == nullptr) return true;
+  if (g->end_links->active_count == 1) return true;
+  bool only = true;
+  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+    const ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d->kind != CONCENTRIC) only = false;
+  });
+  return only;
+}
+
+// Whether the constraint identifies its two ends in relation i (0 location, 1 identity, 2 centre,
+// 3 lines at a fixed distance, 4 offset pair).
+bool implies_relation(ZRV2_d_node* d, int i) {
+  ZRV2_g_node* const a = owner_or_home(d->first_end_node(), d->first_end);
+  ZRV2_g_node* const b = owner_or_home(d->second_end_node(), d->second_end);
+  const bool identity = is_identity(d);
+  const bool ellipse_end = is_ellipse(a) || is_ellipse(b);
+  switch (i) {
+    case 0:
+      if (d->kind == CONCENTRIC) return ellipse_end_allows_concentric(a) && ellipse_end_allows_concentric(b);
+      return d->kind == COINCIDENT && identity && !ellipse_end;
+    case 1:
+      return identity;
+    case 2:
+      return (d->kind == DIRECTED_DISTANCE || d->kind == CONCENTRIC || identity) && !ellipse_end;
+    case 3:
+      return d->measured_kind() == DISTANCE && a != nullptr && b != nullptr && a->kind() == kGKindLine &&
+             b->kind() == kGKindLine && d->has_variable_link() == 0;
+    case 4:
+      return d->test_flag(ZRV2_d_node::kOffsetPair) && d->has_variable_link() == 0;
+    default:
+      return false;
+  }
+}
+
+bool is_dependence(const ZRV2_d_node* d) {
+  return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE);
+}
+
+int identity_path(ZRV2_g_node* g, ZRV2_g_node* target, ZRV2_stack<ZRV2_h_node>* links, ZRV2_h_node* excluded,
+                  const PathFrame* up) {
+  const PathFrame here{g, up};
+  int found = 0;
+  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+    if (found != 0 || link == excluded || !is_identity(constraint_of(link))) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (far == nullptr || on_path(&here, far)) return;
+    if (far == target || identity_path(far, target, links, link->partner, &here) != 0) {
+      if (links != nullptr) links->push(link);
+      found = 1;
+    }
+  });
+  return found;
+}
+
+bool selected_by_mask(const ZRV2_d_node* d, int mask) {
+  if ((mask & 0x1) != 0 && is_identity(d)) return true;
+  if ((mask & 0x2) != 0 && (d->kind == PARALLEL || d->kind == PERPENDICULAR)) return true;
+  if ((mask & 0x4) != 0 && d->kind == CONCENTRIC) return true;
+  return (mask & 0x8) != 0 && d->kind == EQUAL_RADIUS;
+}
+
+int mask_path(ZRV2_g_node* g, ZRV2_g_node* target, int mask, ZRV2_flag& mark, ZRV2_stack<ZRV2_h_node>* links) {
+  mark.mark(g);
+  int found = 0;
+  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+    if (found != 0) return;
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const far = far_node(link);
+    if (d == nullptr || far == nullptr || mark.is_marked(far) || !selected_by_mask(d, mask)) return;
+    const bool reached = far == target || ((mask & 0x11) == 0 && same_identity_class(far, target));
+    if (reached || mask_path(far, target, mask, mark, links) != 0) {
+      if (links != nullptr) links->push(link);
+      found = 1;
+    }
+  });
+  return found;
+}
+
+void direction_step(ZRV2_g_node* line, int parity, int depth, int limit, ZRV2_flag& mark,
+                    ZRV2_stack<ZRV2_g_node>& stack) {
+  if (limit >= 0 && depth > limit) return;
+  for_active_links(line->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const far = far_node(link);
+    if (d == nullptr || far == nullptr || far->kind() != kGKindLine || mark.is_marked(far)) return;
+    int next = parity;
+    if (is_identity(d) || d->kind == PARALLEL)
+      next = parity;
+    else if (d->kind == PERPENDICULAR)
+      next = parity != 0 ? 0 : 1;
+    else
+      return;
+    mark.mark(far);
+    if (next != 0) stack.push(far);
+    direction_step(far, next, depth + 1, limit, mark, stack);
+  });
+}
+
+void concentric_step(ZRV2_g_node* g, int option, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack) {
+  g->mark_identity_group(mark, nullptr, nullptr);
+  stack.push(g);
+  ZRV2_stack<ZRV2_h_node> links;
+  if (option != 0) {
+    g->collect_constraints_of_kind(CONCENTRIC, links, nullptr);
+  } else {
+    // PROVISIONAL: the relation collector of the constraint node kinds is not built; this takes the
+    // constraints carrying the location relation bit the way the kind collector takes a kind.
+    struct LocationTest : ZRV2_link_test {
+      int accepts(ZRV2_h_node* link) override {
+        const ZRV2_d_node* const d = constraint_of(link);
+        return d != nullptr && link->is_active() && (d->relation_bits & 0x2u) != 0 ? 1 : 0;
+      }
+    } test;
+    g->collect_constraints_if(test, links, nullptr);
+  }
+  while (ZRV2_h_node* link = links.pop()) {
+    ZRV2_g_node* const far = far_node(link);
+    if (far != nullptr && !mark.is_marked(far)) concentric_step(far, option, mark, stack);
+  }
+}
+
+void dependence_group(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, const PathFrame* up) {
+  const PathFrame here{g, up};
+  ZRV2_stack<ZRV2_g_node> attached;
+  zrv2_collect_with_attached(g, attached);
+  attached.pop();  // the node itself, pushed last
+  zrv2_collect_dependence_step(g, stack, mark, 1);
+  for (std::size_t i = attached.count(); i-- > 0;) {
+    ZRV2_g_node* const a = attached.at(i);
+    if (!on_path(&here, a)) dependence_group(a, stack, mark, &here);
+  }
+}
+
+void dependant_caches_step(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& visited) {
+  mark.mark(g);
+  visited.push(g);
+  if (!zrv2_is_internal_kind(g->kind()))
+    if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->clear_evaluation_cache();
+  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+    const ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || (!is_dependence(d) && d->kind != RESOLVING_DEPENDENCE)) return;
+    ZRV2_g_node* const dependant = zrv2_dependence_first_end(d);
+    if (dependant != nullptr && !mark.is_marked(dependant)) dependant_caches_step(dependant, mark, visited);
+  });
+}
+
+int moved_through_dependence(ZRV2_g_node* g, ZRV2_flag& mark) {
+  mark.mark(g);
+  if (g->is_unmoved() == 0) return 1;
+  int moved = 0;
+  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    const ZRV2_d_node* const d = constraint_of(link);
+    if (moved != 0 || !is_dependence(d) || zrv2_dependence_first_end(d) != g) return;
+    ZRV2_g_node* const source = zrv2_dependence_second_end(d);
+    if (source != nullptr && !mark.is_marked(source)) moved = moved_through_dependence(source, mark);
+  });
+  return moved;
+}
+
+int depends_on_moved(ZRV2_g_node* g, const PathFrame* up) {
+  const PathFrame here{g, up};
+  {
+    ZRV2_auto_reset_flag mark(pool_of(g));
+    // Without a free mark bit the node is taken as moved: callers then do the safe, fuller work.
+    if (!usable(mark)) return 1;
+    if (moved_through_dependence(g, mark) != 0) return 1;
+  }
+  for (int i = 0;; ++i) {
+    ZRV2_g_node* const linked = g->attached_node(i);
+    if (linked == nullptr) break;
+    if (!on_path(&here, linked) && depends_on_moved(linked, &here) != 0) return 1;
+  }
+  return 0;
+}
+
+// Kinds through which a level does not pass.
+bool blocks_level(int kind) {
+  switch (kind) {
+    case PARALLEL:
+    case PERPENDICULAR:
+    case SYMMETRIC:
+    case EQUAL_RADIUS:
+    case PATTERNED:
+    case PATT2D_EXT:
+    case SYMMETRY:
+    case AXIS_SYMMETRY:
+    case PATTERN:
+    case EQUAL_MAJOR_RADIUS:
+    case EQUAL_MINOR_RADIUS:
+    case PATT2D_INT:
+    case PATT2D_EQ_LINK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// ---- Paths ----
+
+int ZRV2_g_node::find_identity_path(ZRV2_g_node* target, ZRV2_stack<ZRV2_h_node>* links, ZRV2_h_node* excluded) {
+  if (target == nullptr) return 0;
+  return identity_path(this, target, links, excluded, nullptr);
+}
+
+int ZRV2_g_node::find_relation_path_by_mask(ZRV2_g_node* target, int mask, ZRV2_stack<ZRV2_h_node>* links) {
+  if (target == nullptr) return 0;
+  ZRV2_auto_reset_flag mark(pool_of(this));
+  if (!usable(mark)) return 0;
+  return mask_path(this, target, mask, mark, links);
+}
+
+int ZRV2_g_node::find_relation_path(ZRV2_g_node* target, int relation, ZRV2_stack<ZRV2_d_node>& constraints,
+                                    ZRV2_flag& mark, ZRV2_h_node* excluded, int no_fixed_steps, int include_held) {
+  if (target == nullptr || relation < 0 || relation > 31 || !usable(mark) || mark.is_marked(this)) return 0;
+  mark.mark(this);
+  const std::uint32_t bit = 1u << relation;
+  const bool fixed_here = is_fixed();
+  int found = 0;
+  for_all_links(end_links, [&](ZRV2_h_node* link) {
+    if (found != 0 || link == excluded || both_links_inactive(link)) return;
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const far = far_node(link);
+    if (d == nullptr || far == nullptr || (d->relation_bits & bit) == 0) return;
+    if (include_held == 0 && d->test_flag(ZRV2_d_node::kHeld)) return;
+    if (no_fixed_steps != 0 && fixed_here && far->is_fixed()) return;
+    constraints.push(d);
+    if (far == target ||
+        far->find_relation_path(target, relation, constraints, mark, link->partner, no_fixed_steps, include_held) != 0) {
+      found = 1;
+      return;
+    }
+    constraints.pop();
+  });
+  mark.clear_mark(this);
+  return found;
+}
+
+void ZRV2_g_node::collect_direction_network(ZRV2_stack<ZRV2_g_node>& stack, int include, int depth_limit) {
+  if (kind() != kGKindLine) return;
+  ZRV2_auto_reset_flag mark(pool_of(this));
+  if (!usable(mark)) return;
+  mark.mark(this);
+  if (include != 0) stack.push(this);
+  direction_step(this, include != 0 ? 1 : 0, 0, depth_limit, mark, stack);
+}
+
+// ---- Classes and clusters ----
+
+void ZRV2_g_node::mark_identity_group(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>* stack, ZRV2_h_node* excluded) {
+  if (!usable(mark) || mark.is_marked(this)) return;
+  mark.mark(this);
+  if (stack != nullptr) stack->push(this);
+  for_active_links(end_links, [&](ZRV2_h_node* link) {
+    if (link == excluded || !is_identity(constraint_of(link))) return;
+    if (ZRV2_g_node* const far = far_node(link)) far->mark_identity_group(mark, stack, link->partner);
+  });
+}
+
+void ZRV2_g_node::unmark_identity_group(ZRV2_flag& mark, ZRV2_h_node* excluded) {
+  if (!mark.is_marked(this)) return;
+  mark.clear_mark(this);
+  for_active_links(end_links, [&](ZRV2_h_node* link) {
+    if (link == excluded || !is_identity(constraint_of(link))) return;
+    if (ZRV2_g_node* const far = far_node(link)) far->unmark_identity_group(mark, link->partner);
+  });
+}
+
+void ZRV2_g_node::collect_identity_cluster(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_stack<ZRV2_h_node>* links,
+                                           int application_only) {
+  ZRV2_auto_reset_flag mark(pool_of(this));
+  zrv2_collect_rigidly_connected(this, mark, stack, links, 0, 0, application_only, 0);
+}
+
+void zrv2_collect_identity_cluster_all(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack) {
+  if (g == nullptr) return;
+  ZRV2_auto_reset_flag mark(pool_of(g));
+  zrv2_collect_rigidly_connected(g, mark, stack, nullptr, 0, 1, 0, 0);
+}
+
+int ZRV2_g_node::cluster_has_well_defined() {
+  if (status == WELL_DEF) return 1;
+  ZRV2_stack<ZRV2_g_node> cluster;
+  collect_identity_cluster(cluster, nullptr, 0);
+  for (std::size_t i = 0; i < cluster.count(); ++i)
+    if (cluster.at(i)->status == WELL_DEF) return 1;
+  return 0;
+}
+
+void ZRV2_g_node::collect_relation_class(ZRV2_stack<ZRV2_g_node>& stack, int relation, ZRV2_flag& mark,
+                                         ZRV2_v_node* excluded, ZRV2_g_node_filter* filter) {
+  if (!usable(mark) || mark.is_marked(this)) return;
+  mark.mark(this);
+  stack.push(this);
+  for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const far = far_node(link);
+    if (d == nullptr || d == excluded || far == nullptr || mark.is_marked(far)) return;
+    if (filter != nullptr && filter->rejects(far) != 0) return;
+    if (implies_relation(d, relation)) far->collect_relation_class(stack, relation, mark, d, filter);
+  });
+  // PROVISIONAL: the offset-reference lists are not built, so the offset family known here is the
+  // offset root; the root's other offset curves join once the derived-node collection exists.
+  if (is_offset_g_node() != 0) {
+    ZRV2_g_node* const root = get_offset_root();
+    if (root != nullptr && root != this) root->collect_relation_class(stack, relation, mark, nullptr, filter);
+  }
+}
+
+int ZRV2_g_node::collect_loop_hubs(ZRV2_stack<ZRV2_g_node>& stack, int active_only) {
+  if (global_data == nullptr || global_data->loop_hub_count < 1 || kind() == kGKindHxbLoopHubNode) return 1;
+  auto consider = [&](ZRV2_h_node* link) {
+    if (link->node() == nullptr || link->node()->is_loop_spoke() == 0) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (far != nullptr && far->kind() == kGKindHxbLoopHubNode) stack.push(far);
+  };
+  if (active_only != 0)
+    for_active_links(end_links, consider);
+  else
+    for_all_links(end_links, consider);
+  return 1;
+}
+
+void ZRV2_g_node::collect_concentric_group(int option, ZRV2_stack<ZRV2_g_node>& stack) {
+  ZRV2_auto_reset_flag mark(pool_of(this));
+  if (!usable(mark)) return;
+  concentric_step(this, option, mark, stack);
+}
+
+void ZRV2_g_node::collect_concentric_group_of(ZRV2_stack<ZRV2_g_node>& stack, int option) {
+  collect_concentric_group(option, stack);
+}
+
+// ---- Dependence ----
+
+void zrv2_collect_dependence_step(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int all_links) {
+  if (g == nullptr || !usable(mark)) return;
+  auto step = [&](ZRV2_h_node* link) {
+    const ZRV2_d_node* const d = constraint_of(link);
+    if (!is_dependence(d)) return;
+    ZRV2_g_node* const source = zrv2_dependence_second_end(d);
+    if (source == nullptr || source == g || mark.is_marked(source)) return;
+    mark.mark(source);
+    stack.push(source);
+    if (source->kind() == kGKindParametric) zrv2_collect_dependence_step(source, stack, mark, 0);
+  };
+  if (all_links != 0)
+    for_all_links(g->end_links, step);
+  else
+    for_active_links(g->end_links, step);
+}
+
+void ZRV2_g_node::collect_dependent_nodes(ZRV2_stack<ZRV2_g_node>& stack, int all_links) {
+  stack.clear();
+  ZRV2_auto_reset_flag mark(pool_of(this));
+  if (!usable(mark)) return;
+  ZRV2_stack<ZRV2_g_node> reached;
+  zrv2_collect_dependence_step(this, reached, mark, all_links);
+  while (ZRV2_g_node* g = reached.pop()) {
+    mark.clear_mark(g);
+    if (g->kind() != kGKindParametric) stack.push(g);
+  }
+}
+
+void ZRV2_g_node::collect_dependence_group(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark) {
+  if (!usable(mark)) return;
+  dependence_group(this, stack, mark, nullptr);
+}
+
+void ZRV2_g_node::clear_dependant_caches() {
+  ZRV2_auto_reset_flag mark(pool_of(this));
+  if (!usable(mark)) {
+    // Without a mark only this node's own cache can be cleared safely.
+    if (!zrv2_is_internal_kind(kind()))
+      if (ZRV2_geometry* const g = geometry_object()) g->clear_evaluation_cache();
+    return;
+  }
+  ZRV2_stack<ZRV2_g_node> visited;
+  dependant_caches_step(this, mark, visited);
+}
+
+int ZRV2_g_node::depends_on_moved_node() { return depends_on_moved(this, nullptr); }
+
+// ---- Regions and levels ----
+
+int ZRV2_g_node::is_settled() const {
+  if (status == NOT_CHANGED || status == WELL_DEF || status == UNDER_DEF) return 1;
+  return fixity == kFixityFixed && !zrv2_is_internal_kind(kind()) ? 1 : 0;
+}
+
+int ZRV2_g_node::collect_component(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_g_node* from, ZRV2_flag& mark,
+                                   ZRV2_stack<ZRV2_g_node>& visited, int start, ZRV2_stack<ZRV2_h_node>* links) {
+  if (!usable(mark)) return 0;
+  mark.mark(this);
+  visited.push(this);
+  if (kind() != kGKindStarNode && start == 0 && is_settled() != 0) {
+    boundary.push(this);
+    return 1;
+  }
+  int ok = 1;
+  for_active_links(end_links, [&](ZRV2_h_node* link) {
+    if (ok == 0) return;
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const far = far_node(link);
+    if (d == nullptr || far == nullptr || far == from || mark.is_marked(far)) return;
+    if (links != nullptr) links->push(link);
+    if (far->collect_component(boundary, this, mark, visited, 0, links) == 0) {
+      ok = 0;
+      return;
+    }
+    if (is_equal_distance_member(d)) {
+      ZRV2_g_node* const group = d->get_equal_group_node();
+      if (group->is_settled() == 0) {
+        ok = 0;
+        return;
+      }
+      boundary.push(group);
+    }
+  });
+  return ok;
+}
+
+int ZRV2_g_node::collect_component_flagged(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_stack<ZRV2_h_node>* links) {
+  ZRV2_auto_reset_flag mark(pool_of(this));
+  ZRV2_stack<ZRV2_g_node> visited;
+  return collect_component(boundary, nullptr, mark, visited, 1, links);
+}
+
+void ZRV2_g_node::propagate_level(int level, ZRV2_flag* mark) {
+  // A level of 0 would read as "no level yet" at the next visit, and the walk would never end.
+  if (level < 1) return;
+  if (order_number != 0 && order_number <= level) return;
+  int own = level;
+  if (support_mode_of(this) != 0) {
+    own = 1;
+  } else if (level > 1) {
+    bool valued = r_links != nullptr && r_links->active_count > 0;
+    for_active_links(end_links, [&](ZRV2_h_node* link) {
+      const ZRV2_d_node* const d = constraint_of(link);
+      if (d != nullptr && is_valued_kind(d->kind)) valued = true;
+    });
+    if (valued) own = 1;
+  }
+  order_number = own;
+  const bool marked_here = mark != nullptr && mark->is_marked(this);
+  for_active_links(end_links, [&](ZRV2_h_node* link) {
+    const ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const far = far_node(link);
+    if (d == nullptr || far == nullptr || blocks_level(d->kind)) return;
+    const bool same = d->kind == DISTANCE || d->kind == ANGLE || (d->kind == COINCIDENT && is_identity(d) && !marked_here);
+    if (same) {
+      far->propagate_level(own, mark);
+    } else if (own < INT_MAX) {
+      far->propagate_level(own + 1, mark);
+    }
+  });
+}
+
+// ---- Search step without neighbours ----
+
+int ZRV2_s_node::visit_without_neighbours(ZRV2_all_connected_data* search, ZRV2_ap_node* /*via*/) {
+  // A mark without a bit could not tell a visited node: nothing is expanded then.
+  if (search == nullptr || search->mark == nullptr || search->mark->bit() == 0) return 1;
+  if (search->is_stopped(this) != 0 || search->mark->is_marked(this)) return 1;
+  search->mark->mark(this);
+  return search->accept_g_node(as_g_node()) != 0 ? 0 : 1;
+}

@@ -1,0 +1,471 @@
+// Graph walks of the geometry node on small graphs with cycles: identity and relation paths,
+// direction networks, identity groups and clusters, relation classes, loop hubs, dependence,
+// components bounded by settled geometry and level propagation. Every walk must end and leave
+// no visit mark behind.
+
+#include "graph_walk_fixture.h"
+
+#include "evaluate/model_statistics.h"
+#include "graph/all_connected_data.h"
+#include "graph/rigid_collection.h"
+#include "manager/auto_flag.h"
+
+namespace {
+
+using graph_test::constraints_of;
+using graph_test::entries;
+using graph_test::GraphTest;
+using graph_test::sorted;
+
+using WalkTest = GraphTest;
+using Nodes = std::vector<ZRV2_g_node*>;
+
+TEST_F(WalkTest, IdentityPathPushesItsLinksLastStepFirst) {
+  ZRV2_g_node* p1 = point();
+  ZRV2_g_node* p2 = point();
+  ZRV2_g_node* p3 = point();
+  ZRV2_g_node* loose = point();
+  ZRV2_d_node* a = identify(p1, p2);
+  ZRV2_d_node* b = identify(p2, p3);
+  ZRV2_stack<ZRV2_h_node> path;
+  ASSERT_EQ(p1->find_identity_path(p3, &path, nullptr), 1);
+  ASSERT_EQ(path.count(), 2u);
+  EXPECT_EQ(path.at(0), a->first_link());  // newest: the first step, pushed last
+  EXPECT_EQ(path.at(1), b->first_link());
+  EXPECT_EQ(p1->find_identity_path(loose, nullptr, nullptr), 0);
+  EXPECT_EQ(p1->find_identity_path(p3, nullptr, a->first_link()), 0);
+  b->first_link()->deactivate();
+  EXPECT_EQ(p1->find_identity_path(p3, nullptr, nullptr), 0);
+  EXPECT_EQ(p1->find_identity_path(nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(WalkTest, IdentityPathEndsOnARing) {
+  ZRV2_g_node* p1 = point();
+  ZRV2_g_node* p2 = point();
+  ZRV2_g_node* p3 = point();
+  ZRV2_g_node* away = point();
+  identify(p1, p2);
+  identify(p2, p3);
+  identify(p3, p1);
+  EXPECT_EQ(p1->find_identity_path(away, nullptr, nullptr), 0);
+  EXPECT_EQ(p2->find_identity_path(p1, nullptr, nullptr), 1);
+}
+
+TEST_F(WalkTest, MaskPathBetweenLinesOfOneClassJoinedByAParallel) {
+  ZRV2_g_node* l1 = line();
+  ZRV2_g_node* l2 = line();
+  l1->identity_class = l2->identity_class = 2;
+  ZRV2_d_node* par = join(l1, l2, PARALLEL);
+  ZRV2_stack<ZRV2_h_node> path;
+  EXPECT_EQ(l1->find_relation_path_by_mask(l2, 0x2, &path), 1);
+  EXPECT_EQ(constraints_of(path), std::vector<ZRV2_d_node*>{par});
+  EXPECT_EQ(l1->find_relation_path_by_mask(l2, 0x4, nullptr), 0);  // CONCENTRIC only
+  expect_no_marks();
+}
+
+TEST_F(WalkTest, MaskPathSelectsConstraintsAndTriesEveryNodeOnce) {
+  // A ring of four lines: L1 || L2 _|_ L3 || L4 || L1; L5 is joined to L3 only by an ANGLE.
+  ZRV2_g_node* l[6] = {nullptr, line(), line(), line(), line(), line()};
+  join(l[1], l[2], PARALLEL);
+  join(l[2], l[3], PERPENDICULAR);
+  join(l[3], l[4], PARALLEL);
+  join(l[4], l[1], PARALLEL);
+  join(l[3], l[5], ANGLE);
+  ZRV2_stack<ZRV2_h_node> path;
+  EXPECT_EQ(l[1]->find_relation_path_by_mask(l[3], 0x2, &path), 1);
+  ASSERT_GE(path.count(), 2u);
+  EXPECT_EQ(path.at(0)->owner_node(), l[1]);  // innermost pushed first, so the first step is newest
+  EXPECT_EQ(l[1]->find_relation_path_by_mask(l[5], 0x2, nullptr), 0);
+  EXPECT_EQ(l[1]->find_relation_path_by_mask(l[3], 0x1 | 0x10, nullptr), 0);
+  expect_no_marks();
+}
+
+TEST_F(WalkTest, RelationPathBacktracksAndClearsItsMarks) {
+  ZRV2_g_node* l1 = line();
+  ZRV2_g_node* l2 = line();
+  ZRV2_g_node* l3 = line();
+  ZRV2_g_node* l4 = line();
+  ZRV2_d_node* a = join(l1, l2, PARALLEL);
+  ZRV2_d_node* b = join(l2, l3, PARALLEL);
+  join(l3, l1, PARALLEL);  // a ring
+  ZRV2_d_node* c = join(l3, l4, PARALLEL);
+  ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+  ZRV2_stack<ZRV2_d_node> path;
+  ASSERT_EQ(l1->find_relation_path(l4, 3, path, mark, nullptr, 0, 0), 1);
+  ASSERT_GE(path.count(), 2u);
+  EXPECT_EQ(path.at(0), c);  // the last step is the newest entry
+  for (ZRV2_g_node* g : {l1, l2, l3, l4}) EXPECT_FALSE(mark.is_marked(g));
+  // Not through the relation of another bit; not through a held constraint unless asked.
+  path.clear();
+  EXPECT_EQ(l1->find_relation_path(l4, 1, path, mark, nullptr, 0, 0), 0);
+  EXPECT_TRUE(path.empty());
+  c->d_flags |= ZRV2_d_node::kHeld;
+  EXPECT_EQ(l1->find_relation_path(l4, 3, path, mark, nullptr, 0, 0), 0);
+  EXPECT_TRUE(path.empty());
+  EXPECT_EQ(l1->find_relation_path(l4, 3, path, mark, nullptr, 0, 1), 1);
+  c->d_flags &= ~ZRV2_d_node::kHeld;
+  // No step between two fixed geometries with the flag.
+  path.clear();
+  l1->fixity = l2->fixity = l3->fixity = kFixityFixed;
+  EXPECT_EQ(l1->find_relation_path(l4, 3, path, mark, nullptr, 1, 0), 0);
+  EXPECT_EQ(l1->find_relation_path(l4, 3, path, mark, nullptr, 0, 0), 1);
+  (void)a;
+  (void)b;
+}
+
+TEST_F(WalkTest, DirectionNetworkSplitsParallelAndPerpendicularLines) {
+  // L1 || L2 _|_ L3 || L4 _|_ L1 (a ring), and an identity of L2 with L5; P is a point on L1.
+  ZRV2_g_node* l1 = line();
+  ZRV2_g_node* l2 = line();
+  ZRV2_g_node* l3 = line(0, 1);
+  ZRV2_g_node* l4 = line(0, 1);
+  ZRV2_g_node* l5 = line();
+  ZRV2_g_node* p = point();
+  join(l1, l2, PARALLEL);
+  join(l2, l3, PERPENDICULAR);
+  join(l3, l4, PARALLEL);
+  join(l4, l1, PERPENDICULAR);
+  identify(l2, l5);
+  join(p, l1, COINCIDENT);
+  struct Case {
+    int include;
+    int depth;
+    Nodes expected;
+  } cases[] = {
+      {1, -1, {l1, l2, l5}},
+      {0, -1, {l3, l4}},
+      {1, 0, {l1, l2}},  // the start line and its direct parallel neighbours
+      {0, 0, {l4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.include * 10 + c.depth);
+    ZRV2_stack<ZRV2_g_node> stack;
+    l1->collect_direction_network(stack, c.include, c.depth);
+    EXPECT_EQ(sorted(entries(stack)), sorted(c.expected));
+    expect_no_marks();
+  }
+  ZRV2_stack<ZRV2_g_node> none;
+  p->collect_direction_network(none, 1, -1);
+  EXPECT_TRUE(none.empty());
+}
+
+TEST_F(WalkTest, IdentityGroupMarksAndUnmarksARing) {
+  ZRV2_g_node* p1 = point();
+  ZRV2_g_node* p2 = point();
+  ZRV2_g_node* p3 = point();
+  ZRV2_g_node* q = point();
+  identify(p1, p2);
+  identify(p2, p3);
+  identify(p3, p1);
+  join(p3, q, DISTANCE);
+  {
+    ZRV2_auto_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_g_node> group;
+    p1->mark_identity_group(mark, &group, nullptr);
+    EXPECT_EQ(sorted(entries(group)), sorted(Nodes{p1, p2, p3}));
+    EXPECT_FALSE(mark.is_marked(q));
+    p2->unmark_identity_group(mark, nullptr);
+    for (ZRV2_g_node* g : {p1, p2, p3}) EXPECT_FALSE(mark.is_marked(g));
+  }
+  expect_no_marks();
+}
+
+TEST_F(WalkTest, IdentityClustersOverActiveOrAllLinks) {
+  ZRV2_g_node* p1 = point();
+  ZRV2_g_node* p2 = point();
+  ZRV2_g_node* p3 = point();
+  ZRV2_g_node* q = point();
+  identify(p1, p2);
+  ZRV2_d_node* used = identify(p2, p3);
+  identify(p3, p1);  // a ring
+  join(p1, q, DISTANCE);
+  ZRV2_stack<ZRV2_g_node> cluster;
+  ZRV2_stack<ZRV2_h_node> links;
+  p1->collect_identity_cluster(cluster, &links, 0);
+  EXPECT_EQ(sorted(entries(cluster)), sorted(Nodes{p1, p2, p3}));
+  EXPECT_EQ(links.count(), 2u);  // one link per node reached
+  expect_no_marks();
+
+  // Only the p2-p3 identity joins q's side once the others are released.
+  ZRV2_g_node* r = point();
+  ZRV2_d_node* to_r = identify(q, r);
+  to_r->first_link()->deactivate();
+  to_r->second_link()->deactivate();
+  ZRV2_stack<ZRV2_g_node> active, all;
+  q->collect_identity_cluster(active, nullptr, 0);
+  zrv2_collect_identity_cluster_all(q, all);
+  EXPECT_EQ(entries(active), Nodes{q});
+  EXPECT_EQ(sorted(entries(all)), sorted(Nodes{q, r}));
+  // Internal identities are skipped with the application-only flag.
+  ZRV2_stack<ZRV2_g_node> application;
+  p1->collect_identity_cluster(application, nullptr, 1);
+  EXPECT_EQ(entries(application), Nodes{p1});
+  expect_no_marks();
+
+  EXPECT_EQ(p1->cluster_has_well_defined(), 0);
+  p3->status = WELL_DEF;
+  EXPECT_EQ(p1->cluster_has_well_defined(), 1);
+  used->first_link()->deactivate();
+  (void)used;
+}
+
+TEST_F(WalkTest, RelationClassFollowsImpliedRelationsAndTheFilter) {
+  // Relation 2 (centres): CONCENTRIC circles and identity points; a DISTANCE does not join.
+  ZRV2_g_node* c1 = circle();
+  ZRV2_g_node* c2 = circle();
+  ZRV2_g_node* c3 = circle();
+  ZRV2_g_node* p = point();
+  ZRV2_g_node* q = point();
+  ZRV2_d_node* first = join(c1, c2, CONCENTRIC);
+  join(c2, c3, CONCENTRIC);
+  join(c3, c1, CONCENTRIC);  // a ring
+  join(c3, p, CONCENTRIC);
+  join(p, q, DISTANCE);
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_g_node> cls;
+    c1->collect_relation_class(cls, 2, mark, nullptr, nullptr);
+    EXPECT_EQ(sorted(entries(cls)), sorted(Nodes{c1, c2, c3, p}));
+  }
+  {
+    struct NoPoints : ZRV2_g_node_filter {
+      int rejects(ZRV2_g_node* g) override { return g->kind() == kGKindPoint ? 1 : 0; }
+    } filter;
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_g_node> cls;
+    c1->collect_relation_class(cls, 2, mark, first, &filter);
+    EXPECT_EQ(sorted(entries(cls)), sorted(Nodes{c1, c2, c3}));  // c2 still reached round the ring
+  }
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_g_node> cls;
+    c1->collect_relation_class(cls, 1, mark, nullptr, nullptr);  // identity: none here
+    EXPECT_EQ(entries(cls), Nodes{c1});
+  }
+  expect_no_marks();
+}
+
+// A loop spoke of the profile component between a geometry and its loop hub.
+class SpokeDNode : public ZRV2_d_node {
+ public:
+  SpokeDNode(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list)
+      : ZRV2_d_node(nullptr, a, b, list, HXB_LOOP_SPOKE, nullptr, 0) {}
+  int is_loop_spoke() override { return 1; }
+};
+
+TEST_F(WalkTest, LoopHubsThroughSpokes) {
+  ZRV2_g_node* l = line();
+  ZRV2_g_node* hub = add(nullptr, kGKindHxbLoopHubNode);
+  ZRV2_g_node* other_hub = add(nullptr, kGKindHxbLoopHubNode);
+  new SpokeDNode(l, hub, &dims);
+  auto* idle = new SpokeDNode(l, other_hub, &dims);
+  idle->first_link()->deactivate();
+  join(l, point(), COINCIDENT);
+  ZRV2_stack<ZRV2_g_node> stack;
+  EXPECT_EQ(l->collect_loop_hubs(stack, 0), 1);
+  EXPECT_TRUE(stack.empty());  // no hub counted in the system
+  dimension_system.counts.loop_hub_count = 2;
+  EXPECT_EQ(l->collect_loop_hubs(stack, 0), 1);
+  EXPECT_EQ(sorted(entries(stack)), sorted(Nodes{hub, other_hub}));
+  stack.clear();
+  l->collect_loop_hubs(stack, 1);
+  EXPECT_EQ(entries(stack), Nodes{hub});
+  stack.clear();
+  hub->collect_loop_hubs(stack, 0);  // a hub has none
+  EXPECT_TRUE(stack.empty());
+  dimension_system.counts.loop_hub_count = 0;
+}
+
+TEST_F(WalkTest, ConcentricGroupCollectsThroughIdentityGroups) {
+  ZRV2_g_node* c1 = circle();
+  ZRV2_g_node* c2 = circle();
+  ZRV2_g_node* p1 = point();
+  ZRV2_g_node* p2 = point();
+  join(c1, c2, CONCENTRIC);
+  join(c2, p1, CONCENTRIC);
+  identify(p1, p2);
+  join(p2, c1, CONCENTRIC);  // a ring through the identity
+  ZRV2_stack<ZRV2_g_node> group;
+  c1->collect_concentric_group_of(group, 1);
+  ASSERT_FALSE(group.empty());
+  EXPECT_EQ(group.at(group.count() - 1), c1);  // this node first
+  Nodes got = entries(group);
+  EXPECT_EQ(std::count(got.begin(), got.end(), c2), 1);
+  EXPECT_EQ(std::count(got.begin(), got.end(), p1) + std::count(got.begin(), got.end(), p2), 1);
+  expect_no_marks();
+}
+
+TEST_F(WalkTest, DependentNodesSkipParametricLinksAndEndOnACycle) {
+  // D depends on P1 and on the parametric C, which depends on P2 and back on D.
+  ZRV2_g_node* d = add(app.add_point(0, 0), kGKindParametric);
+  ZRV2_g_node* c = add(app.add_point(0, 0), kGKindParametric);
+  ZRV2_g_node* p1 = point();
+  ZRV2_g_node* p2 = point();
+  ZRV2_g_node* loose = point();
+  ASSERT_EQ(c->kind(), kGKindParametric);
+  join(d, p1, DEPENDENCE);
+  join(d, c, SIMPLE_DEPENDENCE);
+  join(c, p2, DEPENDENCE);
+  join(c, d, DEPENDENCE);
+  ZRV2_stack<ZRV2_g_node> stack;
+  stack.push(loose);  // emptied first
+  d->collect_dependent_nodes(stack, 0);
+  EXPECT_EQ(sorted(entries(stack)), sorted(Nodes{p1, p2}));
+  expect_no_marks();
+  p1->collect_dependent_nodes(stack, 1);  // P1 is no first end: nothing
+  EXPECT_TRUE(stack.empty());
+
+  // The dependence group with a caller's mark marks what it reaches.
+  ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+  ZRV2_stack<ZRV2_g_node> group;
+  d->collect_dependence_group(group, mark);
+  // The ring through C leads back to D, which nothing had marked.
+  EXPECT_EQ(sorted(entries(group)), sorted(Nodes{d, p1, c, p2}));
+  EXPECT_TRUE(mark.is_marked(c));
+}
+
+TEST_F(WalkTest, DependantCachesAndMovedNodesLeaveNoMarks) {
+  ZRV2_g_node* curve = add(app.add_point(0, 0), kGKindParametric);
+  ZRV2_g_node* p = point();
+  join(curve, p, DEPENDENCE);
+  join(p, curve, RESOLVING_DEPENDENCE);  // a ring
+  p->clear_dependant_caches();
+  expect_no_marks();
+  // The output step is not built: every node counts as moved.
+  EXPECT_EQ(curve->depends_on_moved_node(), 1);
+  expect_no_marks();
+}
+
+TEST_F(WalkTest, ComponentStopsAtSettledNodesAndRecordsItsLinks) {
+  // S - A - B - S (a ring); A - C; B WELL_DEF, C fixed: the component of S is {S, A} bounded by B, C.
+  ZRV2_g_node* s = point();
+  ZRV2_g_node* a = point(1, 0);
+  ZRV2_g_node* b = point(2, 0);
+  ZRV2_g_node* c = point(3, 0);
+  join(s, a, DISTANCE);
+  join(a, b, DISTANCE);
+  join(b, s, DISTANCE);
+  join(a, c, DISTANCE);
+  b->status = WELL_DEF;
+  c->fixity = kFixityFixed;
+  s->status = WELL_DEF;  // the start is never a boundary
+  ZRV2_stack<ZRV2_g_node> boundary;
+  ZRV2_stack<ZRV2_h_node> links;
+  EXPECT_EQ(s->collect_component_flagged(boundary, &links), 1);
+  EXPECT_EQ(sorted(entries(boundary)), sorted(Nodes{b, c}));
+  EXPECT_EQ(links.count(), 3u);  // S-A, A-C and one way to B
+  expect_no_marks();
+}
+
+TEST_F(WalkTest, ComponentFailsAtAnUnsettledEqualDistanceGroup) {
+  ZRV2_g_node* s = point();
+  ZRV2_g_node* a = point(1, 0);
+  ZRV2_g_node* group = point();
+  new graph_test::GroupMemberDNode(s, a, &dims, group);
+  a->status = WELL_DEF;
+  ZRV2_stack<ZRV2_g_node> boundary;
+  EXPECT_EQ(s->collect_component_flagged(boundary, nullptr), 0);
+  expect_no_marks();
+  group->status = UNDER_DEF;
+  boundary.clear();
+  EXPECT_EQ(s->collect_component_flagged(boundary, nullptr), 1);
+  EXPECT_EQ(sorted(entries(boundary)), sorted(Nodes{a, group}));
+  ctx()->flag_pool = 0xFFFFFFFFu;  // no mark bit: refused, not run without marks
+  EXPECT_EQ(s->collect_component_flagged(boundary, nullptr), 0);
+  ctx()->flag_pool = 0;
+}
+
+TEST_F(WalkTest, LevelsPassByKindAndKeepLowerStoredLevels) {
+  // P1 -DISTANCE- P2 -COINCIDENT- L1 -PARALLEL- L2; L1 -TANGENT- C; C -DISTANCE- P1 closes a ring.
+  ZRV2_g_node* p1 = point();
+  ZRV2_g_node* p2 = point();
+  ZRV2_g_node* l1 = line();
+  ZRV2_g_node* l2 = line();
+  ZRV2_g_node* c = circle();
+  join(p1, p2, DISTANCE);
+  join(p2, l1, COINCIDENT);
+  join(l1, l2, PARALLEL);
+  join(l1, c, TANGENT);
+  join(c, p1, EQUAL_RADIUS);
+  p1->propagate_level(1, nullptr);
+  EXPECT_EQ(p1->order_number, 1);
+  EXPECT_EQ(p2->order_number, 1);
+  EXPECT_EQ(l1->order_number, 2);
+  EXPECT_EQ(c->order_number, 3);
+  EXPECT_EQ(l2->order_number, 0);  // nothing passes a PARALLEL
+  // A second pass with a higher level keeps the lower levels.
+  l1->order_number = 0;
+  l1->propagate_level(5, nullptr);
+  EXPECT_EQ(l1->order_number, 5);
+  EXPECT_EQ(p2->order_number, 1);
+  EXPECT_EQ(c->order_number, 3);
+  // A valued constraint on a node makes its level 1 for any given level above 1.
+  ZRV2_g_node* q = point();
+  ZRV2_g_node* r = point();
+  join(q, r, ANGLE);
+  q->propagate_level(4, nullptr);
+  EXPECT_EQ(q->order_number, 1);
+  EXPECT_EQ(r->order_number, 1);
+  // Level 0 would read as unset at the next visit: nothing is done.
+  ZRV2_g_node* z = point();
+  z->propagate_level(0, nullptr);
+  EXPECT_EQ(z->order_number, 0);
+}
+
+TEST_F(WalkTest, LevelThroughAMarkedIdentityRisesByOne) {
+  ZRV2_g_node* p1 = point();
+  ZRV2_g_node* p2 = point();
+  identify(p1, p2);
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    mark.mark(p1);
+    p1->propagate_level(1, &mark);
+  }
+  EXPECT_EQ(p2->order_number, 2);
+  p1->order_number = p2->order_number = 0;
+  p1->propagate_level(1, nullptr);
+  EXPECT_EQ(p2->order_number, 1);
+}
+
+TEST_F(WalkTest, WithAttachedAndDependenceEnds) {
+  ZRV2_g_node* curve = add(app.add_point(0, 0), kGKindParametric);
+  ZRV2_g_node* p = point();
+  ZRV2_d_node* dep = join(curve, p, DEPENDENCE);
+  ZRV2_d_node* dist = join(curve, p, DISTANCE);
+  EXPECT_EQ(zrv2_dependence_first_end(dep), curve);
+  EXPECT_EQ(zrv2_dependence_second_end(dep), p);
+  EXPECT_EQ(zrv2_dependence_first_end(dist), nullptr);
+  EXPECT_EQ(zrv2_dependence_second_end(nullptr), nullptr);
+  ZRV2_stack<ZRV2_g_node> stack;
+  zrv2_collect_with_attached(curve, stack);
+  EXPECT_EQ(entries(stack), Nodes{curve});
+}
+
+TEST_F(WalkTest, VisitWithoutNeighboursMarksOnceAndAsksTheVisitor) {
+  struct Visitor : ZRV2_all_connected_data {
+    using ZRV2_all_connected_data::ZRV2_all_connected_data;
+    int is_stopped(ZRV2_s_node* node) override { return node == stop ? 1 : 0; }
+    int accept_g_node(ZRV2_g_node* node) override { return node == refused ? 0 : 1; }
+    ZRV2_s_node* stop = nullptr;
+    ZRV2_g_node* refused = nullptr;
+  };
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  ZRV2_g_node* c = point();
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    Visitor visitor(mark);
+    visitor.stop = b;
+    visitor.refused = c;
+    EXPECT_EQ(a->visit_without_neighbours(&visitor, nullptr), 0);  // accepted: expand
+    EXPECT_EQ(a->visit_without_neighbours(&visitor, nullptr), 1);  // already marked
+    EXPECT_EQ(b->visit_without_neighbours(&visitor, nullptr), 1);  // stopped, left unmarked
+    EXPECT_FALSE(mark.is_marked(b));
+    EXPECT_EQ(c->visit_without_neighbours(&visitor, nullptr), 1);  // refused, but marked
+    EXPECT_TRUE(mark.is_marked(c));
+    EXPECT_EQ(a->visit_without_neighbours(nullptr, nullptr), 1);
+  }
+  expect_no_marks();
+}
+
+}  // namespace
