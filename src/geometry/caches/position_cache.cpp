@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/containers/ptr_array.h"
+#include "geometry/caches/control_point_position_caches.h"
 #include "geometry/caches/copy_geometry_position_cache.h"
 #include "geometry/caches/help_point_position_cache.h"
 #include "geometry/caches/simple_position_caches.h"
@@ -136,11 +137,8 @@ bool ZRV2_position_cache_list::create_cache(ZRV2_geometry* geometry, void* membe
       case FIXED_RADIUS_CIRCLE: cache = new ZRV2_circle_position_cache(geometry); break;
       case ELLIPSE: cache = new ZRV2_ellipse_position_cache(geometry); break;
       case PARAMETRIC: cache = new ZRV2_parametric_position_cache(geometry, shape_flag); break;
-      case SPLINE:
-      case CONIC:
-        // PROVISIONAL: the spline and conic geometries are not built, so their caches
-        // (control_point_position_caches.h) cannot read or write control points; these kinds get no cache yet.
-        return true;
+      case SPLINE: cache = new ZRV2_spline_position_cache(geometry, shape_flag); break;
+      case CONIC: cache = new ZRV2_conic_position_cache(geometry, shape_flag); break;
       case SCALABLE_SET:
       case SET:
         cache = new ZRV2_set_position_cache(geometry, static_cast<const ZRV2_stack<ZRV2_geometry>*>(member_list));

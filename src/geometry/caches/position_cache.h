@@ -79,7 +79,7 @@ class ZRV2_position_cache_list : public R8K_new_list {
   ZRV2_position_cache_list& operator=(const ZRV2_position_cache_list&) = delete;
 
   // member_list: a ZRV2_stack<ZRV2_geometry> of a set's members (sets only; null for none). The shape
-  // flag matters for parametric curves. A geometry that already has a cache keeps it.
+  // flag matters for parametric curves, splines and conics. A geometry that already has a cache keeps it.
   bool create_cache(ZRV2_geometry* geometry, void* member_list, int shape_flag);
   bool create_variable_cache(ZRV2_variable* variable);
   void append(ZRV2_geometry_position_cache* cache);

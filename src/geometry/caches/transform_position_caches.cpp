@@ -1,5 +1,6 @@
 #include "geometry/caches/transform_position_caches.h"
 
+#include "geometry/curves/spline.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "resolve/transform_fit.h"
@@ -182,8 +183,10 @@ bool ZRV2_set_position_cache::rebase(int keep_current, int compose_record_2) {
       ZRV2_geometry* member = members_.at(i);
       const int kind = member->kind();
       if (kind != PARAMETRIC && kind != SPLINE && kind != CONIC) continue;
-      // PROVISIONAL: a spline member reloads its base snapshot here once the spline geometry exists;
-      // no geometry answers as_spline yet, so no member needs it.
+      if (kind == SPLINE) {
+        ZRV2_spline* spline = member->as_spline();
+        if (spline != nullptr) spline->restore_base_snapshot();
+      }
       member->set_transform_record(t1, 1);
       member->set_transform_record(t0, 0);
       if (compose_record_2 != 0) member->set_transform_record(t2, 2);
