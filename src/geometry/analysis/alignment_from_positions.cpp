@@ -86,10 +86,9 @@ int ZRV2_geometry::circle_alignment_code(ZRV2_geometry* other, ZRV2_dimension_da
     e2.help->set_position(on_other, other->solve_state);
   }
 
-  // PROVISIONAL: the tangent locator does not report curve limits yet (the curve members that would
-  // end on a limit are not built), so this status never shows a help parameter at a limit.
+  // The status tells whether either help parameter ended on a curve limit.
   ZRV2_bound_status status(data, 2, this, other);
-  locate_tangent_help_points(other, e1.help.get(), e2.help.get(), e1.help.get(), e2.help.get());
+  locate_tangent_help_points(other, e1.help.get(), e2.help.get(), e1.help.get(), e2.help.get(), &status);
   V q1, q2;
   e1.help->position(q1, solve_state, 1);
   e2.help->position(q2, other->solve_state, 1);

@@ -1,11 +1,14 @@
 #include "geometry/analysis/pair_help_parameters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "foundation/containers/intersection_list.h"
 #include "geometry/analysis/curve_scans.h"
+#include "geometry/curves/ellipse.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
@@ -55,6 +58,17 @@ double extreme_parameter(ZRV2_geometry* ellipse, const V& w) {
   V a, b;
   axis_vectors(ellipse, a, b);
   return std::atan2(V::dot(b, w), V::dot(a, w));
+}
+
+// The most pairs a normal-mode scan over stand-in ellipses is asked for.
+constexpr int kStandInPairs = 4;
+
+// A temporary ellipse standing for a circle: its centre, major direction (1, 0), both radii the
+// circle's radius. Null when none can be made.
+std::unique_ptr<ZRV2_parametric> stand_in_ellipse(ZRV2_geometry* circle) {
+  const double r = circle->circle_radius(1);
+  return ZRV2_ellipse::construct_with(nullptr, centre_of(circle), V(1.0, 0.0), r, r, circle->solve_state,
+                                      circle->context);
 }
 
 // Writes one pair (help points made by each geometry) unless the arrays are full. Answers the new count.
@@ -302,10 +316,25 @@ int ZRV2_geometry::help_line_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** f
 int ZRV2_geometry::help_circle_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second,
                                       int count, int normal_flag) {
   if (normal_flag != 0) {
-    // PROVISIONAL: the normal mode runs the curve pair scan on two temporary ellipses standing for the
-    // circles; the ellipse class (its construction, evaluation and placement members) belongs to the
-    // curves, which are not built. No pairs until it exists.
-    return 0;
+    // Normal mode: the curve pair scan on two ellipses standing for the circles; each result becomes
+    // a pair of help points on the circles at the result positions.
+    std::unique_ptr<ZRV2_parametric> e1 = stand_in_ellipse(this);
+    std::unique_ptr<ZRV2_parametric> e2 = stand_in_ellipse(circle);
+    if (e1 == nullptr || e2 == nullptr) return 0;
+    ZRV2_help_point* on_e1[kStandInPairs] = {};
+    ZRV2_help_point* on_e2[kStandInPairs] = {};
+    const int n = zrv2_help_scan_curve_pair(e1.get(), e2.get(), on_e1, on_e2, std::min(count, kStandInPairs),
+                                            normal_flag);
+    PairWriter out(this, circle, first, second, count);
+    for (int i = 0; i < n; ++i) {
+      V p1, p2;
+      on_e1[i]->position(p1, e1->solve_state, 1);
+      on_e2[i]->position(p2, e2->solve_state, 1);
+      out.add_points(p1, p2);
+      delete on_e1[i];
+      delete on_e2[i];
+    }
+    return out.count();
   }
   PairWriter out(this, circle, first, second, count);
   const V c1 = centre_of(this);
@@ -322,10 +351,31 @@ int ZRV2_geometry::help_circle_circle(ZRV2_geometry* circle, ZRV2_help_point** f
 int ZRV2_geometry::help_circle_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second,
                                        int count, int normal_flag) {
   if (normal_flag != 0) {
-    // PROVISIONAL: the normal mode runs the curve pair scan on a temporary ellipse standing for the
-    // circle against the ellipse; the ellipse class belongs to the curves, which are not built. No
-    // pairs until it exists.
-    return 0;
+    // Normal mode: the curve pair scan of an ellipse standing for the circle against the ellipse. The
+    // ellipse's results are handed over as they are; the circle gets help points at the stand-in's.
+    std::unique_ptr<ZRV2_parametric> stand_in = stand_in_ellipse(this);
+    if (stand_in == nullptr) return 0;
+    ZRV2_help_point* on_stand_in[kStandInPairs] = {};
+    ZRV2_help_point* on_ellipse[kStandInPairs] = {};
+    const int n = zrv2_help_scan_curve_pair(stand_in.get(), ellipse, on_stand_in, on_ellipse,
+                                            std::min(count, kStandInPairs), normal_flag);
+    int written = 0;
+    for (int i = 0; i < n; ++i) {
+      ZRV2_help_point* on_circle = written < count ? create_help_point_impl(0) : nullptr;
+      if (on_circle == nullptr || first == nullptr || second == nullptr) {
+        delete on_circle;
+        delete on_ellipse[i];
+      } else {
+        V p;
+        on_stand_in[i]->position(p, stand_in->solve_state, 1);
+        on_circle->set_position(p, solve_state);
+        first[written] = on_circle;
+        second[written] = on_ellipse[i];
+        ++written;
+      }
+      delete on_stand_in[i];
+    }
+    return written;
   }
   PairWriter out(this, ellipse, first, second, count);
   const V m = centre_of(this);

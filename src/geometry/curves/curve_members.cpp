@@ -46,11 +46,11 @@ int zrv2_curve_closest_help_points(ZRV2_geometry*, ZRV2_geometry*, const ZRV2_he
   return 0;
 }
 int zrv2_curve_distance_help_points(ZRV2_geometry*, ZRV2_geometry*, const ZRV2_help_point*, const ZRV2_help_point*,
-                                    ZRV2_help_point*, ZRV2_help_point*) {
+                                    ZRV2_help_point*, ZRV2_help_point*, ZRV2_bound_status*) {
   return 0;
 }
 int zrv2_curve_tangent_help_points(ZRV2_geometry*, ZRV2_geometry*, const ZRV2_help_point*, const ZRV2_help_point*,
-                                   ZRV2_help_point*, ZRV2_help_point*) {
+                                   ZRV2_help_point*, ZRV2_help_point*, ZRV2_bound_status*) {
   return 0;
 }
 int zrv2_offset_ellipse_tangent_help_points(ZRV2_geometry*, ZRV2_geometry*, const ZRV2_help_point*,

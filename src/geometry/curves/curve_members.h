@@ -8,6 +8,8 @@
 class ZRV2_geometry;
 class ZRV2_help_point;
 class ZRV2_intersection_list;
+class ZRV2_bound_status;
+class ZRV2_dimension_data;
 
 double zrv2_distance_point_to_ellipse(const ZRV2_vector_2d& p, ZRV2_geometry* ellipse);
 double zrv2_distance_point_to_offset_ellipse(const ZRV2_vector_2d& p, ZRV2_geometry* offset_ellipse);
@@ -20,6 +22,12 @@ int zrv2_closest_points_to_ellipse(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, 
 // Parameter and point of the curve nearest p, from a start parameter.
 int zrv2_project_point_to_curve(ZRV2_geometry* curve, const ZRV2_vector_2d& p, double start, double* t_out,
                                 ZRV2_vector_2d* point_out);
+
+// The point where the ellipse or curve touches a line perpendicular to the unit direction u, searched
+// from the dimension's help point on the curve (or from the curve's current help-point start when the
+// dimension has none). Answers 1 and writes out when found, 0 otherwise.
+int zrv2_tangent_point_along(ZRV2_geometry* curve, ZRV2_dimension_data* data, const ZRV2_vector_2d& u,
+                             ZRV2_vector_2d& out);
 
 // Placement members: (curve, other geometry, guides on both, help points to set on both).
 int zrv2_ellipse_intersection_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* g, const ZRV2_help_point* guide,
@@ -37,10 +45,14 @@ int zrv2_curve_intersection_help_points(ZRV2_geometry* curve, ZRV2_geometry* g, 
                                         ZRV2_help_point* set_g, ZRV2_intersection_list* all);
 int zrv2_curve_closest_help_points(ZRV2_geometry* curve, ZRV2_geometry* g, const ZRV2_help_point* guide,
                                    const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g);
+// The curve distance and tangency members search by Newton iteration; a search that ends on a curve
+// limit or discontinuity records it in the bound status when one is given.
 int zrv2_curve_distance_help_points(ZRV2_geometry* curve, ZRV2_geometry* g, const ZRV2_help_point* guide,
-                                    const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g);
+                                    const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g,
+                                    ZRV2_bound_status* status = nullptr);
 int zrv2_curve_tangent_help_points(ZRV2_geometry* curve, ZRV2_geometry* g, const ZRV2_help_point* guide,
-                                   const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g);
+                                   const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g,
+                                   ZRV2_bound_status* status = nullptr);
 int zrv2_offset_ellipse_tangent_help_points(ZRV2_geometry* offset_ellipse, ZRV2_geometry* g,
                                             const ZRV2_help_point* guide, const ZRV2_help_point* guide_g,
                                             ZRV2_help_point* set, ZRV2_help_point* set_g);

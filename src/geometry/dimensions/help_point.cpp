@@ -7,6 +7,7 @@
 
 #include "geometry/caches/help_point_position_cache.h"
 #include "geometry/curves/curve_members.h"
+#include "geometry/curves/ellipse.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -18,8 +19,6 @@ namespace {
 using V = ZRV2_vector_2d;
 
 constexpr double kJiggleStepFactor = 1.97865342;
-constexpr double kTwoPi = 6.283185307179586;
-
 int phase_of(const ZRV2_solve_state* state) { return state != nullptr ? state->phase : 0; }
 bool composite(int p) { return p == 4 || p == 5 || p == 8; }
 bool analysis_set(const ZRV2_solve_state* state) { return state != nullptr && state->analysis_flags[0] != 0; }
@@ -107,21 +106,6 @@ void clear_all(T (&off)[4], std::int32_t& state) {
 }
 
 bool valid_index(int n) { return n >= 0 && n < 4; }
-
-// The ellipse parameter of a vector from the centre: atan2 of its minor and major coordinates
-// scaled by the radii, in [0, 2 pi); 0 for a vector shorter than the linear resolution.
-double ellipse_angle_of(ZRV2_geometry* ellipse, const V& v) {
-  const double r = ellipse->context != nullptr ? ellipse->context->linear_resolution : 0.0;
-  if (V::length(v) < r) return 0.0;
-  V u;
-  ellipse->ellipse_direction(u, 1);
-  const V n(-u.y, u.x);
-  const double a = ellipse->ellipse_major_radius(1);
-  const double b = ellipse->ellipse_minor_radius(1);
-  double t = std::atan2(V::dot(v, n) / b, V::dot(v, u) / a);
-  if (t < 0.0) t += kTwoPi;
-  return t;
-}
 
 }  // namespace
 
@@ -452,18 +436,18 @@ void ZRV2_help_parameter::project_point(const ZRV2_vector_2d& position, const ZR
   if (curve_->kind() == ELLIPSE) {
     V c;
     curve_->ellipse_center(c, 1);
-    stored_ = ellipse_angle_of(curve_, sub(position, c));
+    stored_ = ZRV2_ellipse::angle_of_point(curve_, sub(position, c));
     return;
   }
   if (curve_->kind() == OFFSET_ELLIPSE) {
     ZRV2_geometry* base = curve_->base_curve();
     V foot;
-    // PROVISIONAL: the projection onto the base ellipse belongs to the curves; until it exists the
+    // An offset ellipse takes the parameter of its base ellipse at the foot; without a foot the
     // stored parameter stays as it is.
     if (base == nullptr || base == curve_ || zrv2_project_point_to_ellipse(foot, position, base) == 0) return;
     V c;
     base->ellipse_center(c, 1);
-    stored_ = ellipse_angle_of(base, sub(foot, c));
+    stored_ = ZRV2_ellipse::angle_of_point(base, sub(foot, c));
   }
 }
 
@@ -520,7 +504,7 @@ void ZRV2_help_parameter::set_current_position(const ZRV2_solve_state* state, co
   if (curve_ == nullptr || curve_->kind() != ELLIPSE) return;
   V c;
   curve_->ellipse_center(c, 1);
-  set_current_parameter(state, ellipse_angle_of(curve_, sub(position, c)));
+  set_current_parameter(state, ZRV2_ellipse::angle_of_point(curve_, sub(position, c)));
 }
 
 void ZRV2_help_parameter::set_current_position_from(const ZRV2_solve_state* state, const ZRV2_help_point& other) {

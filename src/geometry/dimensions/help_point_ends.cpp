@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "geometry/caches/help_point_position_cache.h"
+#include "geometry/curves/ellipse.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
@@ -34,28 +35,6 @@ double distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return std::
 void cache_position(ZRV2_help_point* hp, ZRV2_geometry* curve) {
   if (hp == nullptr || curve == nullptr) return;
   zrv2_help_point_cache_position(hp, zrv2_help_point_cache_array(curve->context), curve->solve_state);
-}
-
-constexpr double kTwoPi = 6.283185307179586;
-
-// The ellipse parameter of a vector from the centre, in [0, 2 pi); 0 for a vector shorter than the
-// linear resolution. Read from the ellipse's transformed axes.
-// PROVISIONAL: an offset ellipse is treated through its own axes until the offset-ellipse parameter of
-// the curves exists.
-double ellipse_angle_of(ZRV2_geometry* ellipse, const ZRV2_vector_2d& v) {
-  const double lin = ellipse->context != nullptr ? ellipse->context->linear_resolution : 0.0;
-  if (std::hypot(v.x, v.y) < lin) return 0.0;
-  ZRV2_vector_2d u;
-  ellipse->ellipse_direction(u, 1);
-  const double a = ellipse->ellipse_major_radius(1);
-  const double b = ellipse->ellipse_minor_radius(1);
-  if (a <= zrv2_zero_length() || b <= zrv2_zero_length()) return 0.0;
-  const double along = (v.x * u.x + v.y * u.y) / a;
-  const double across = (-v.x * u.y + v.y * u.x) / b;
-  double t = std::atan2(across, along);
-  if (t < 0.0) t += kTwoPi;
-  if (t >= kTwoPi) t -= kTwoPi;
-  return t;
 }
 
 // The owner's help point position on a geometry, read in phase 0; false when the owner gives none.
@@ -188,7 +167,11 @@ void ZRV2_one_dimension_point::place_from_owner(ZRV2_help_point_end& end, int cu
         found = owner_point(this, g, end.other, data_kind(this) == EQUAL_DISTANCE, p);
         g->ellipse_center(centre, 1);
       }
-      if (found) t = ellipse_angle_of(g, ZRV2_vector_2d(p.x - centre.x, p.y - centre.y));
+      if (found) {
+        const ZRV2_vector_2d v(p.x - centre.x, p.y - centre.y);
+        t = g->kind() == OFFSET_ELLIPSE ? zrv2_offset_ellipse_parameter_of(g, v, centre)
+                                        : ZRV2_ellipse::angle_of_point(g, v);
+      }
     }
     if (found) {
       if (current != 0) {

@@ -4,6 +4,7 @@
 
 #include "foundation/values/direction_2d.h"
 #include "geometry/caches/position_cache.h"
+#include "geometry/curves/end_extension.h"
 #include "zrv/zrv_enums.h"
 
 ZRV2_copy_geometry::ZRV2_copy_geometry() = default;
@@ -15,10 +16,16 @@ ZRV2_copy_geometry::ZRV2_copy_geometry(ZRV2_geometry& g) {
   // copy_base_data dropped any cache link; the cache list may take a snapshot of the copy.
   zrv2_cache_geometry_position(this);
   owner_bits_ = 0;
-  // PROVISIONAL: extension records of the target would be copied here (curves are not built).
+  min_extension_ = zrv2_copy_end_extension(g.min_end_extension());
+  max_extension_ = zrv2_copy_end_extension(g.max_end_extension());
+  zrv2_cache_geometry_position(this);
 }
 
-ZRV2_copy_geometry::~ZRV2_copy_geometry() { auxiliary_.reset(); }
+ZRV2_copy_geometry::~ZRV2_copy_geometry() {
+  auxiliary_.reset();
+  zrv2_delete_end_extension(min_extension_);
+  zrv2_delete_end_extension(max_extension_);
+}
 
 std::unique_ptr<ZRV2_copy_geometry> ZRV2_copy_geometry::construct_copy_of(ZRV2_geometry& g) {
   return std::make_unique<ZRV2_copy_geometry>(g);

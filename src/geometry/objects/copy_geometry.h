@@ -104,8 +104,8 @@ class ZRV2_copy_geometry : public ZRV2_geometry {
   ZRV2_vector_2d& own_direction(ZRV2_vector_2d& out, int transformed) const;
 
   ZRV2_geometry* target_ = nullptr;
-  // PROVISIONAL: end-extension records belong to the curves, which are not built; the copy keeps
-  // links only and copies no record (no geometry has one yet).
+  // Owned copies of the target's end-extension records (null when it has none); the setters replace
+  // the links without freeing.
   ZRV2_end_extension* min_extension_ = nullptr;
   ZRV2_end_extension* max_extension_ = nullptr;
   std::unique_ptr<ZRV2_copy_auxiliary> auxiliary_;

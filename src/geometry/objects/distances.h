@@ -9,6 +9,7 @@
 
 class ZRV2_geometry;
 class ZRV2_help_point;
+class ZRV2_bound_status;
 
 class ZRV2_intersection_list;
 
@@ -44,17 +45,21 @@ ZRV2_vector_2d& zrv2_curve_point_at_help_parameter(ZRV2_vector_2d& out, ZRV2_geo
                                                    const ZRV2_help_point& help);
 
 // ---- Members of the placement families (this geometry first) ----
+// The point, distance and tangency members pass the optional bound status on to a curve member.
 int zrv2_point_help_points(ZRV2_geometry* point, ZRV2_geometry* g, const ZRV2_help_point* guide_point,
-                           const ZRV2_help_point* guide_g, ZRV2_help_point* set_point, ZRV2_help_point* set_g);
+                           const ZRV2_help_point* guide_g, ZRV2_help_point* set_point, ZRV2_help_point* set_g,
+                           ZRV2_bound_status* status = nullptr);
 int zrv2_line_intersection_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const ZRV2_help_point* guide_line,
                                        const ZRV2_help_point* guide_g, ZRV2_help_point* set_line,
                                        ZRV2_help_point* set_g, ZRV2_intersection_list* all);
 int zrv2_line_closest_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const ZRV2_help_point* guide_line,
                                   const ZRV2_help_point* guide_g, ZRV2_help_point* set_line, ZRV2_help_point* set_g);
 int zrv2_line_distance_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const ZRV2_help_point* guide_line,
-                                   const ZRV2_help_point* guide_g, ZRV2_help_point* set_line, ZRV2_help_point* set_g);
+                                   const ZRV2_help_point* guide_g, ZRV2_help_point* set_line, ZRV2_help_point* set_g,
+                                   ZRV2_bound_status* status = nullptr);
 int zrv2_line_tangent_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const ZRV2_help_point* guide_line,
-                                  const ZRV2_help_point* guide_g, ZRV2_help_point* set_line, ZRV2_help_point* set_g);
+                                  const ZRV2_help_point* guide_g, ZRV2_help_point* set_line, ZRV2_help_point* set_g,
+                                  ZRV2_bound_status* status = nullptr);
 int zrv2_circle_intersection_help_points(ZRV2_geometry* circle, ZRV2_geometry* g,
                                          const ZRV2_help_point* guide_circle, const ZRV2_help_point* guide_g,
                                          ZRV2_help_point* set_circle, ZRV2_help_point* set_g,
@@ -64,7 +69,7 @@ int zrv2_circle_closest_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, con
                                     ZRV2_help_point* set_g);
 int zrv2_circle_distance_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const ZRV2_help_point* guide_circle,
                                      const ZRV2_help_point* guide_g, ZRV2_help_point* set_circle,
-                                     ZRV2_help_point* set_g);
+                                     ZRV2_help_point* set_g, ZRV2_bound_status* status = nullptr);
 int zrv2_circle_tangent_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const ZRV2_help_point* guide_circle,
                                     const ZRV2_help_point* guide_g, ZRV2_help_point* set_circle,
-                                    ZRV2_help_point* set_g);
+                                    ZRV2_help_point* set_g, ZRV2_bound_status* status = nullptr);

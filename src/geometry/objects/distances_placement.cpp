@@ -110,42 +110,44 @@ int ZRV2_geometry::locate_closest_help_points(ZRV2_geometry* g, const HP* guide_
 }
 
 int ZRV2_geometry::locate_distance_help_points(ZRV2_geometry* g, const HP* guide_this, const HP* guide_g,
-                                               HP* set_this, HP* set_g) {
+                                               HP* set_this, HP* set_g, ZRV2_bound_status* status) {
   if (g == nullptr) return 0;
   const int k = kind();
-  if (k == POINT) return zrv2_point_help_points(this, g, guide_this, guide_g, set_this, set_g);
-  if (k == LINE) return zrv2_line_distance_help_points(this, g, guide_this, guide_g, set_this, set_g);
-  if (zrv2_is_circle_kind(k)) return zrv2_circle_distance_help_points(this, g, guide_this, guide_g, set_this, set_g);
+  if (k == POINT) return zrv2_point_help_points(this, g, guide_this, guide_g, set_this, set_g, status);
+  if (k == LINE) return zrv2_line_distance_help_points(this, g, guide_this, guide_g, set_this, set_g, status);
+  if (zrv2_is_circle_kind(k))
+    return zrv2_circle_distance_help_points(this, g, guide_this, guide_g, set_this, set_g, status);
   if (k == ELLIPSE) return zrv2_ellipse_distance_help_points(this, g, guide_this, guide_g, set_this, set_g);
-  if (is_curve_kind(k)) return zrv2_curve_distance_help_points(this, g, guide_this, guide_g, set_this, set_g);
+  if (is_curve_kind(k)) return zrv2_curve_distance_help_points(this, g, guide_this, guide_g, set_this, set_g, status);
   return 0;
 }
 
 int ZRV2_geometry::locate_tangent_help_points(ZRV2_geometry* g, const HP* guide_this, const HP* guide_g,
-                                              HP* set_this, HP* set_g) {
+                                              HP* set_this, HP* set_g, ZRV2_bound_status* status) {
   if (g == nullptr) return 0;
   const int k = kind();
-  if (k == POINT) return zrv2_point_help_points(this, g, guide_this, guide_g, set_this, set_g);
-  if (k == LINE) return zrv2_line_tangent_help_points(this, g, guide_this, guide_g, set_this, set_g);
-  if (zrv2_is_circle_kind(k)) return zrv2_circle_tangent_help_points(this, g, guide_this, guide_g, set_this, set_g);
+  if (k == POINT) return zrv2_point_help_points(this, g, guide_this, guide_g, set_this, set_g, status);
+  if (k == LINE) return zrv2_line_tangent_help_points(this, g, guide_this, guide_g, set_this, set_g, status);
+  if (zrv2_is_circle_kind(k))
+    return zrv2_circle_tangent_help_points(this, g, guide_this, guide_g, set_this, set_g, status);
   if (k == ELLIPSE) return zrv2_ellipse_locate_tangent_help_points(this, g, guide_this, guide_g, set_this, set_g);
   if (k == OFFSET_ELLIPSE)
     return zrv2_offset_ellipse_tangent_help_points(this, g, guide_this, guide_g, set_this, set_g);
-  if (is_curve_kind(k)) return zrv2_curve_tangent_help_points(this, g, guide_this, guide_g, set_this, set_g);
+  if (is_curve_kind(k)) return zrv2_curve_tangent_help_points(this, g, guide_this, guide_g, set_this, set_g, status);
   return 0;
 }
 
 // ---- Point member ----
 
 int zrv2_point_help_points(ZRV2_geometry* point, ZRV2_geometry* g, const HP* guide_point, const HP* guide_g,
-                           HP* set_point, HP* set_g) {
+                           HP* set_point, HP* set_g, ZRV2_bound_status* status) {
   if (point == nullptr || g == nullptr) return 0;
   if (g->kind() == POINT) {
     place(set_point, point_of(point), point);
     place(set_g, point_of(g), g);
     return 1;
   }
-  return g->locate_tangent_help_points(point, guide_g, guide_point, set_g, set_point);
+  return g->locate_tangent_help_points(point, guide_g, guide_point, set_g, set_point, status);
 }
 
 // ---- Line members ----
@@ -173,26 +175,28 @@ int zrv2_line_closest_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const H
 }
 
 int zrv2_line_distance_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const HP* guide_line, const HP* guide_g,
-                                   HP* set_line, HP* set_g) {
+                                   HP* set_line, HP* set_g, ZRV2_bound_status* status) {
   if (line == nullptr || g == nullptr) return 0;
   const int k = g->kind();
   if (k == POINT || k == LINE) return line_against_point_or_line(line, g, set_line, set_g);
-  if (zrv2_is_circle_kind(k)) return zrv2_circle_distance_help_points(g, line, guide_g, guide_line, set_g, set_line);
+  if (zrv2_is_circle_kind(k))
+    return zrv2_circle_distance_help_points(g, line, guide_g, guide_line, set_g, set_line, status);
   if (k == ELLIPSE) return zrv2_ellipse_distance_help_points(g, line, guide_g, guide_line, set_g, set_line);
-  if (is_curve_kind(k)) return zrv2_curve_distance_help_points(g, line, guide_g, guide_line, set_g, set_line);
+  if (is_curve_kind(k)) return zrv2_curve_distance_help_points(g, line, guide_g, guide_line, set_g, set_line, status);
   return 0;
 }
 
 int zrv2_line_tangent_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const HP* guide_line, const HP* guide_g,
-                                  HP* set_line, HP* set_g) {
+                                  HP* set_line, HP* set_g, ZRV2_bound_status* status) {
   if (line == nullptr || g == nullptr) return 0;
   const int k = g->kind();
   if (k == POINT || k == LINE) return line_against_point_or_line(line, g, set_line, set_g);
-  if (zrv2_is_circle_kind(k)) return zrv2_circle_tangent_help_points(g, line, guide_g, guide_line, set_g, set_line);
+  if (zrv2_is_circle_kind(k))
+    return zrv2_circle_tangent_help_points(g, line, guide_g, guide_line, set_g, set_line, status);
   if (k == ELLIPSE) return zrv2_ellipse_locate_tangent_help_points(g, line, guide_g, guide_line, set_g, set_line);
   if (k == OFFSET_ELLIPSE)
     return zrv2_offset_ellipse_tangent_help_points(g, line, guide_g, guide_line, set_g, set_line);
-  if (is_curve_kind(k)) return zrv2_curve_tangent_help_points(g, line, guide_g, guide_line, set_g, set_line);
+  if (is_curve_kind(k)) return zrv2_curve_tangent_help_points(g, line, guide_g, guide_line, set_g, set_line, status);
   return 0;
 }
 
@@ -337,7 +341,7 @@ int circle_circle_normal_points(ZRV2_geometry* circle, ZRV2_geometry* g, const H
 }  // namespace
 
 int zrv2_circle_distance_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const HP* guide_circle,
-                                     const HP* guide_g, HP* set_circle, HP* set_g) {
+                                     const HP* guide_g, HP* set_circle, HP* set_g, ZRV2_bound_status* status) {
   if (circle == nullptr || g == nullptr) return 0;
   const int k = g->kind();
   const V m = centre_of(circle);
@@ -360,19 +364,20 @@ int zrv2_circle_distance_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, co
   }
   if (zrv2_is_circle_kind(k)) return circle_circle_normal_points(circle, g, guide_circle, guide_g, set_circle, set_g);
   if (k == ELLIPSE) return zrv2_ellipse_distance_help_points(g, circle, guide_g, guide_circle, set_g, set_circle);
-  if (is_curve_kind(k)) return zrv2_curve_distance_help_points(g, circle, guide_g, guide_circle, set_g, set_circle);
+  if (is_curve_kind(k))
+    return zrv2_curve_distance_help_points(g, circle, guide_g, guide_circle, set_g, set_circle, status);
   return 0;
 }
 
 int zrv2_circle_tangent_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const HP* guide_circle,
-                                    const HP* guide_g, HP* set_circle, HP* set_g) {
+                                    const HP* guide_g, HP* set_circle, HP* set_g, ZRV2_bound_status* status) {
   if (circle == nullptr || g == nullptr) return 0;
   const int k = g->kind();
   const double r = linear_of(circle);
   const V m = centre_of(circle);
   const double big_r = circle->circle_radius(1);
   const V h = guide_of(guide_circle, set_circle, circle);
-  if (k == POINT) return zrv2_circle_distance_help_points(circle, g, guide_circle, guide_g, set_circle, set_g);
+  if (k == POINT) return zrv2_circle_distance_help_points(circle, g, guide_circle, guide_g, set_circle, set_g, status);
   if (k == LINE) {
     const V foot = foot_on(m, g);
     V a, b;
@@ -417,6 +422,7 @@ int zrv2_circle_tangent_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, con
   if (k == ELLIPSE) return zrv2_ellipse_locate_tangent_help_points(g, circle, guide_g, guide_circle, set_g, set_circle);
   if (k == OFFSET_ELLIPSE)
     return zrv2_offset_ellipse_tangent_help_points(g, circle, guide_g, guide_circle, set_g, set_circle);
-  if (is_curve_kind(k)) return zrv2_curve_tangent_help_points(g, circle, guide_g, guide_circle, set_g, set_circle);
+  if (is_curve_kind(k))
+    return zrv2_curve_tangent_help_points(g, circle, guide_g, guide_circle, set_g, set_circle, status);
   return 0;
 }

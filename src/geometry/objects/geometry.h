@@ -26,6 +26,7 @@ class ZRV2_help_point;
 class ZRV2_intersection_list;
 class ZRV2_dimension_data;
 class ZRV2_end_extension;
+class ZRV2_bound_status;
 class ZRV2_SI_bound_handler;
 class ZRV2_spline;
 class ZRV2_patt2d;
@@ -276,10 +277,14 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
                                       ZRV2_help_point* set_g, ZRV2_intersection_list* all = nullptr);
   int locate_closest_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this, const ZRV2_help_point* guide_g,
                                  ZRV2_help_point* set_this, ZRV2_help_point* set_g);
+  // The distance and tangency families take an optional bound status: a curve whose search ends on
+  // a limit or discontinuity records it there; pairs without a curve leave it untouched.
   int locate_distance_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this,
-                                  const ZRV2_help_point* guide_g, ZRV2_help_point* set_this, ZRV2_help_point* set_g);
+                                  const ZRV2_help_point* guide_g, ZRV2_help_point* set_this, ZRV2_help_point* set_g,
+                                  ZRV2_bound_status* status = nullptr);
   int locate_tangent_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this, const ZRV2_help_point* guide_g,
-                                 ZRV2_help_point* set_this, ZRV2_help_point* set_g);
+                                 ZRV2_help_point* set_this, ZRV2_help_point* set_g,
+                                 ZRV2_bound_status* status = nullptr);
   // Intersections of this circle with a line or another circle, also used by the curves.
   int intersect_circle_line(ZRV2_geometry* line, const ZRV2_help_point* guide_this, ZRV2_help_point* set_this,
                             ZRV2_help_point* set_line, ZRV2_intersection_list* all);
@@ -463,6 +468,10 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   virtual void set_scaling_direction(const ZRV2_vector_2d& direction);               // 46
   virtual double speed_at(double t);                                                 // 47
   virtual bool curve_length(double t0, double t1, double& length);                   // 48
+  // Length of the curve between two parameters by quadrature of its speed (evaluation with the
+  // transformed flag given); 0 below the parameter tolerance. 1 when measured, 0 for non-finite
+  // parameters or a non-finite result. Defined with the curves.
+  int length_between_parameters(double from, double to, double& length, int transformed, int with_extensions);
   virtual void set_radius(double r, int move);                                       // 49
   virtual void set_major_radius(double r, int move);                                 // 50
   virtual void set_minor_radius(double r, int move);                                 // 51

@@ -295,11 +295,10 @@ double ZRV2_geometry::speed_at(double t) {
   return ZRV2_vector_2d::length(d1);
 }
 
-bool ZRV2_geometry::curve_length(double, double, double& length) {
-  // PROVISIONAL: the quadrature of curve lengths belongs to the curves, which are not built; the
-  // base answers "not measured".
+bool ZRV2_geometry::curve_length(double t0, double t1, double& length) {
   length = 0.0;
-  return false;
+  if (reference_kind() != 3) return false;
+  return length_between_parameters(t0, t1, length, 1, 1) != 0;
 }
 
 void ZRV2_geometry::set_radius(double r, int move) {

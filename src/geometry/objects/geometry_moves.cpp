@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "foundation/values/transform_2d.h"
+#include "geometry/curves/end_extension.h"
+#include "geometry/curves/parametric.h"
 #include "geometry/analysis/jiggle.h"
 #include "geometry/dimensions/variable.h"
 #include "geometry/objects/copy_geometry.h"
@@ -442,8 +444,7 @@ int ZRV2_geometry::regenerate(int flag) {
     answer = zrv2_dispatch_parametric_undo_regenerate(this);
   else
     zrv2_dispatch_parametric_regenerate(this);
-  // PROVISIONAL: an ellipse or parametric curve rebuilds its parameter map here once the curve
-  // classes exist; the plain geometry has none to rebuild.
+  if (ZRV2_parametric* curve = zrv2_as_parametric(this)) curve->rebuild_parameter_map();
   return answer;
 }
 
@@ -492,7 +493,7 @@ void zrv2_extend_box_by_geometry(ZRV2_geometry_base* geometry, ZRV2_box_2d& box,
   zrv2_extend_box_by_geometry(dynamic_cast<ZRV2_geometry*>(geometry), box, flag);
 }
 
-void zrv2_extend_box_by_geometry(ZRV2_geometry* geometry, ZRV2_box_2d& box, int) {
+void zrv2_extend_box_by_geometry(ZRV2_geometry* geometry, ZRV2_box_2d& box, int flag) {
   if (geometry == nullptr) return;
   ZRV2_vector_2d p;
   switch (geometry->kind()) {
@@ -527,9 +528,7 @@ void zrv2_extend_box_by_geometry(ZRV2_geometry* geometry, ZRV2_box_2d& box, int)
       double maximum = 0.0;
       double minimum = 0.0;
       geometry->limits(maximum, minimum);
-      // PROVISIONAL: the replacement of the limits by the parameters of the end-extension records and
-      // their profile adjustment need the curve classes, which are not built; the curve's own limits
-      // are used.
+      if (flag == 0) zrv2_extended_limits(geometry, maximum, minimum);
       const double mapped_max = geometry->map_parameter_out(maximum);
       const double quarter = (mapped_max - minimum) / 4.0;
       for (int i = 0; i < 5; ++i) {

@@ -55,11 +55,12 @@ int set_from_data(ZRV2_geometry* g, ZRV2_dimension_data* data, HP& h) {
   return ZRV2_geometry::update_help_point(g, data, &h) != 0 && h.is_placed() != 0 ? 1 : 0;
 }
 
-// The distance or tangency locator of a dimension between a and b.
-int locate(bool normal, ZRV2_geometry* a, ZRV2_geometry* b, HP* ha, HP* hb) {
-  if (!normal) return a->locate_tangent_help_points(b, ha, hb, ha, hb);
-  if (is_free_form_kind(a->kind())) return zrv2_curve_distance_help_points(a, b, ha, hb, ha, hb);
-  return a->locate_distance_help_points(b, ha, hb, ha, hb);
+// The distance or tangency locator of a dimension between a and b; a curve search that ends on a
+// limit or discontinuity records it in the status when one is given.
+int locate(bool normal, ZRV2_geometry* a, ZRV2_geometry* b, HP* ha, HP* hb, ZRV2_bound_status* status = nullptr) {
+  if (!normal) return a->locate_tangent_help_points(b, ha, hb, ha, hb, status);
+  if (is_free_form_kind(a->kind())) return zrv2_curve_distance_help_points(a, b, ha, hb, ha, hb, status);
+  return a->locate_distance_help_points(b, ha, hb, ha, hb, status);
 }
 
 // Puts h on g at the foot of position p: through the base curve for an offset ellipse, whose parameter
@@ -236,10 +237,10 @@ int zrv2_measure_with_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimens
     return 1;
   }
 
-  // PROVISIONAL: the locators take no bound status yet, so the status keeps what the caller passed
-  // in (a fresh one without a caller's); the rules below already read it as the search would leave it.
+  // The search starts from the caller's status (a fresh one without a caller's) and leaves in it the
+  // limit or discontinuity it ended on.
   ZRV2_bound_status local = status_for(status, data, 1, curve, nullptr);
-  const int found = locate(normal, curve, other, on_curve.get(), on_other.get());
+  const int found = locate(normal, curve, other, on_curve.get(), on_other.get(), &local);
   const double located = parameter_of(*on_curve, curve);
   if (zrv2_is_compute_phase(curve->phase())) {
     if (local.code == ZRV2_NR_AT_DISCONTINUITY) {
@@ -356,8 +357,7 @@ int zrv2_help_parameters_pair(double& out1, double& out2, ZRV2_geometry* g1, ZRV
       }
     }
   } else {
-    // PROVISIONAL: the tangency locator takes no bound status yet; the status keeps what was passed in.
-    found = g1->locate_tangent_help_points(g2, h1.get(), h2.get(), h1.get(), h2.get());
+    found = g1->locate_tangent_help_points(g2, h1.get(), h2.get(), h1.get(), h2.get(), &local);
   }
   double t1 = parameter_of(*h1, g1);
   double t2 = parameter_of(*h2, g2);

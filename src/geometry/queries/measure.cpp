@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/analysis/alignment_codes.h"
+#include "geometry/curves/end_extension.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
@@ -221,8 +222,9 @@ int zrv2_measure_distance_or_angle(int kind, double& out, ZRV2_geometry* g1, ZRV
   }
   const int k1 = g1->kind(), k2 = g2->kind();
   if (is_free_curve(k1) || is_free_curve(k2) || zrv2_is_offset_kind(k1) || zrv2_is_offset_kind(k2)) {
-    // PROVISIONAL: the end extensions of curves are suspended around this reading once the curves
-    // (which own the extension records) exist; no geometry carries one yet, so the reading is the same.
+    // Read with both curves' end extensions suspended.
+    const ZRV2_end_extension_guard keep1(g1);
+    const ZRV2_end_extension_guard keep2(g2);
     out = V::distance(ref_point(g1), ref_point(g2));
     return 1;
   }

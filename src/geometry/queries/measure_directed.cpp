@@ -1,6 +1,8 @@
 // Directed distances: extremes of geometries along a direction.
 #include <cmath>
 
+#include "geometry/curves/curve_members.h"
+#include "geometry/curves/ellipse.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/relations.h"
@@ -54,9 +56,13 @@ int ZRV2_geometry::extreme_points(ZRV2_dimension_data* data, const ZRV2_vector_2
       count = 1;
       return 1;
     }
-    // PROVISIONAL: the tangent point of an ellipse or curve with a line perpendicular to u comes from
-    // the curve members, which are not built; until then no extreme is found (result 0).
-    return 0;
+    if (k == ELLIPSE) {
+      count = 2;
+      return zrv2_ellipse_extreme_points(this, u, first, second);
+    }
+    if (zrv2_tangent_point_along(this, data, u, first) == 0) return 0;
+    count = 1;
+    return 1;
   }
   // Lines, sets, patterns, chains and the other kinds have no extremes along a direction.
   return 0;
@@ -65,10 +71,21 @@ int ZRV2_geometry::extreme_points(ZRV2_dimension_data* data, const ZRV2_vector_2
 int ZRV2_geometry::extreme_projections(ZRV2_dimension_data* data, const ZRV2_vector_2d& u, double& first,
                                        double& second, int& count) {
   const int k = kind();
+  if (k == ELLIPSE && !has_help_point(data, this)) {
+    V p1, p2;
+    if (zrv2_ellipse_extreme_points(this, u, p1, p2) == 0) return 0;
+    first = V::dot(p1, u);
+    second = V::dot(p2, u);
+    count = 2;
+    return 1;
+  }
   if (k == ELLIPSE || is_curve_like(k)) {
-    // PROVISIONAL: the tangent point with a line perpendicular to u (and an ellipse's two extreme
-    // points) come from the curve members, which are not built; until then no projection (result 0).
-    return 0;
+    // The tangent point with a line perpendicular to u, searched from the dimension's help point.
+    V p;
+    if (zrv2_tangent_point_along(this, data, u, p) == 0) return 0;
+    first = V::dot(p, u);
+    count = 1;
+    return 1;
   }
   V p1, p2;
   if (extreme_points(data, u, p1, p2, count) == 0) return 0;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "geometry/analysis/alignment_codes.h"
+#include "geometry/curves/curve_sides.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
@@ -400,9 +401,9 @@ int zrv2_half_space_changed(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension
                          !(point_kind(k1) && point_kind(k2)) && !(k1 == LINE && k2 == LINE);
   if (!supported) return 0;
   bool handled = false;
-  const int side = side_from_positions(g1, g2, data, handled);
-  // PROVISIONAL: the side routines of pairs with a parametric, spline, conic or offset curve belong to
-  // the curve resolution, not built yet; such a pair keeps its half space (no change reported).
+  int side = side_from_positions(g1, g2, data, handled);
+  if (!handled) handled = zrv2_curve_pair_side(g1, g2, data, side) != 0;
+  // A pair whose sides cannot be worked out keeps its half space (no change reported).
   if (!handled) return 0;
   // The record writes both half spaces; the attribute named by the selector is then compared.
   int now = side;

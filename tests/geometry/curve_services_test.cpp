@@ -1,0 +1,218 @@
+// Curve services the geometry model calls: ellipse parameter readings and extremes, curve lengths by
+// quadrature, and the bound status handed through the tangency locators.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "foundation/newton/bound_status.h"
+#include "geometry/curves/ellipse.h"
+#include "geometry/curves/gl_integral.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/objects/point_line_circle.h"
+#include "geometry_fixture.h"
+#include "zrv/zrv_enums.h"
+
+namespace geometry_test {
+namespace {
+
+using V = ZRV2_vector_2d;
+constexpr double kPi = 3.141592653589793;
+
+// An ellipse with fixed data: centre c, major direction at angle phi, radii a and b.
+class FixedEllipse : public ZRV2_geometry {
+ public:
+  FixedEllipse(ZRV2_solve_state* state, ZRV2_manager_globals* context, V c, double phi, double a, double b)
+      : ZRV2_geometry(ELLIPSE, nullptr, state, context, 1), c_(c), u_(std::cos(phi), std::sin(phi)), a_(a), b_(b) {}
+  V& ellipse_center(V& out, int) override { return out = c_; }
+  V& ellipse_direction(V& out, int) override { return out = u_; }
+  double ellipse_major_radius(int) override { return a_; }
+  double ellipse_minor_radius(int) override { return b_; }
+
+  V point_at(double t) const {
+    const V n(-u_.y, u_.x);
+    return V(c_.x + a_ * std::cos(t) * u_.x + b_ * std::sin(t) * n.x,
+             c_.y + a_ * std::cos(t) * u_.y + b_ * std::sin(t) * n.y);
+  }
+  const V& centre() const { return c_; }
+
+ private:
+  V c_, u_;
+  double a_, b_;
+};
+
+class CurveServicesTest : public GeometryFixture {
+ protected:
+  CurveServicesTest() {
+    ctx()->linear_resolution = 1e-6;
+    ctx()->angular_resolution = 1e-8;
+  }
+  std::unique_ptr<FixedEllipse> ellipse(V c, double phi, double a, double b) {
+    return std::make_unique<FixedEllipse>(&state, ctx(), c, phi, a, b);
+  }
+};
+
+TEST_F(CurveServicesTest, EllipseAngleOfPointInvertsTheParametrisation) {
+  auto e = ellipse(V(1.0, 2.0), 0.5235987755982988, 3.0, 1.0);
+  for (double t : {0.0, 0.7, kPi / 2.0, 2.5, kPi, 4.0, 5.9}) {
+    const V p = e->point_at(t);
+    EXPECT_NEAR(ZRV2_ellipse::angle_of_point(e.get(), V(p.x - 1.0, p.y - 2.0)), t, 1e-12) << "t = " << t;
+  }
+  // Any point along the same ray from the centre reads the same parameter.
+  const V p = e->point_at(2.5);
+  EXPECT_NEAR(ZRV2_ellipse::angle_of_point(e.get(), V(3.0 * (p.x - 1.0), 3.0 * (p.y - 2.0))), 2.5, 1e-12);
+}
+
+TEST_F(CurveServicesTest, EllipseAngleOfPointDegenerateInputsAnswerZero) {
+  auto e = ellipse(V(0.0, 0.0), 0.0, 3.0, 1.0);
+  EXPECT_EQ(ZRV2_ellipse::angle_of_point(e.get(), V(1e-7, 0.0)), 0.0);  // shorter than the resolution
+  EXPECT_EQ(ZRV2_ellipse::angle_of_point(nullptr, V(0.0, 1.0)), 0.0);
+  auto flat = ellipse(V(0.0, 0.0), 0.0, 3.0, 0.0);
+  EXPECT_EQ(ZRV2_ellipse::angle_of_point(flat.get(), V(0.0, 1.0)), 0.0);
+  // Just below the positive major axis reads near 2 pi, never 2 pi itself.
+  const double t = ZRV2_ellipse::angle_of_point(e.get(), V(1.0, -1e-17));
+  EXPECT_GE(t, 0.0);
+  EXPECT_LT(t, 2.0 * kPi);
+}
+
+TEST_F(CurveServicesTest, EllipseExtremesAlongADirection) {
+  auto e = ellipse(V(1.0, -2.0), 0.4, 3.0, 1.5);
+  for (double angle : {0.0, 0.9, 2.0, -1.3}) {
+    const V u(std::cos(angle), std::sin(angle));
+    V first, second;
+    ASSERT_EQ(zrv2_ellipse_extreme_points(e.get(), u, first, second), 1);
+    double best = -1e300, worst = 1e300;
+    for (int i = 0; i < 20000; ++i) {
+      const double d = V::dot(e->point_at(2.0 * kPi * i / 20000.0), u);
+      best = std::max(best, d);
+      worst = std::min(worst, d);
+    }
+    EXPECT_NEAR(V::dot(first, u), best, 1e-6);
+    EXPECT_NEAR(V::dot(second, u), worst, 1e-6);
+    // The two extremes are symmetric about the centre.
+    EXPECT_NEAR(first.x + second.x, 2.0, 1e-12);
+    EXPECT_NEAR(first.y + second.y, -4.0, 1e-12);
+
+    // A directed measurement without help points sees both extremes, farthest first.
+    double p1 = 0.0, p2 = 0.0;
+    int count = 0;
+    ASSERT_EQ(e->extreme_projections(nullptr, u, p1, p2, count), 1);
+    EXPECT_EQ(count, 2);
+    EXPECT_NEAR(p1, best, 1e-6);
+    EXPECT_NEAR(p2, worst, 1e-6);
+  }
+}
+
+TEST_F(CurveServicesTest, DirectedDistanceBetweenTwoEllipsesTakesTheNearestExtremes) {
+  // Two circles drawn as ellipses, centres 10 apart along x, radii 2 and 3: along x the extreme
+  // differences are 10 +- 2 +- 3; the one of smallest magnitude is 5.
+  auto e1 = ellipse(V(0.0, 0.0), 0.0, 2.0, 2.0);
+  auto e2 = ellipse(V(10.0, 0.0), 0.0, 3.0, 3.0);
+  double value = 0.0;
+  ASSERT_EQ(e1->directed_distance_to(e2.get(), nullptr, V(1.0, 0.0), value), 1);
+  EXPECT_NEAR(value, 5.0, 1e-12);
+}
+
+TEST_F(CurveServicesTest, CurveLengthOfEllipsesByQuadrature) {
+  auto round = ellipse(V(5.0, 5.0), 0.3, 2.0, 2.0);
+  double length = -1.0;
+  ASSERT_TRUE(round->curve_length(0.0, kPi, length));
+  EXPECT_NEAR(length, 2.0 * kPi, 1e-11);
+  // A reversed interval measures the same length.
+  ASSERT_TRUE(round->curve_length(kPi, 0.0, length));
+  EXPECT_NEAR(length, 2.0 * kPi, 1e-11);
+
+  // Perimeter of the ellipse with radii 3 and 1.
+  auto oval = ellipse(V(0.0, 0.0), 1.1, 3.0, 1.0);
+  ASSERT_TRUE(oval->curve_length(0.0, 2.0 * kPi, length));
+  EXPECT_NEAR(length, 13.364893220555258, 1e-10);
+
+  // Below the parameter tolerance: measured, length 0.
+  ASSERT_TRUE(oval->curve_length(1.0, 1.0, length));
+  EXPECT_EQ(length, 0.0);
+}
+
+TEST_F(CurveServicesTest, CurveLengthRejectsBadInput) {
+  auto oval = ellipse(V(0.0, 0.0), 0.0, 3.0, 1.0);
+  double length = -1.0;
+  EXPECT_FALSE(oval->curve_length(0.0, std::numeric_limits<double>::quiet_NaN(), length));
+  EXPECT_EQ(length, 0.0);
+  EXPECT_FALSE(oval->curve_length(-std::numeric_limits<double>::infinity(), 1.0, length));
+  // Points, lines and circles have no curve length.
+  auto c = ZRV2_circle::construct_from_centre_radius(V(0.0, 0.0), 1.0, &state, ctx());
+  length = -1.0;
+  EXPECT_FALSE(c->curve_length(0.0, 1.0, length));
+  EXPECT_EQ(length, 0.0);
+}
+
+double cubic(void*, double t) { return 4.0 * t * t * t - 3.0 * t * t + 1.0; }
+double linear(void*, double t) { return 2.0 * t + 1.0; }
+double sine(void*, double t) { return std::sin(t); }
+double poisoned(void*, double t) { return t > 0.5 ? std::numeric_limits<double>::quiet_NaN() : 1.0; }
+double kinked(void*, double t) { return std::fabs(t - 0.3); }
+
+TEST(GlIntegralTest, IntegratesAsTheRulesPromise) {
+  const ZRV2_gl_integral integral(2.220446049250313e-15);
+  struct Case {
+    double (*f)(void*, double);
+    double a, b;
+    int order;
+    double expected;
+    double tolerance;
+  };
+  const Case cases[] = {
+      {&cubic, 0.0, 2.0, 3, 10.0, 1e-12},            // exact for a cubic with three points
+      {&cubic, 2.0, 0.0, 3, -10.0, 1e-12},           // reversed interval
+      {&linear, 0.0, 3.0, 0, 12.0, 1e-12},           // order clamped up to the midpoint rule
+      {&sine, 0.0, kPi, 3, 2.0, 1e-12},               // adaptive halving
+      {&sine, 0.0, kPi, 99, 2.0, 1e-12},              // order clamped to the highest rule
+      {&kinked, 0.0, 1.0, 3, 0.045 + 0.245, 1e-12},  // a kink inside the interval
+      {&sine, 1.0, 1.0, 3, 0.0, 0.0},                 // empty interval
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(integral.integrate(c.f, nullptr, c.a, c.b, c.order, 1e-13), c.expected, c.tolerance)
+        << c.a << " .. " << c.b << " order " << c.order;
+  }
+  EXPECT_FALSE(std::isfinite(integral.integrate(&poisoned, nullptr, 0.0, 1.0, 3)));
+  EXPECT_EQ(integral.integrate(nullptr, nullptr, 0.0, 1.0, 3), 0.0);
+}
+
+TEST_F(CurveServicesTest, TangencyLocatorLeavesTheBoundStatusOfPlainPairsAlone) {
+  // Pairs without a curve reach no curve search: the placement is the one without a status and the
+  // status stays as handed in.
+  auto p = ZRV2_point::construct_at(V(3.0, 4.0), &state, ctx());
+  V d(1.0, 1.0);
+  d.normalise();
+  auto l = ZRV2_line::construct_from_point_direction(V(0.0, 0.0), d, &state, ctx());
+  auto c = ZRV2_circle::construct_from_centre_radius(V(10.0, 0.0), 2.0, &state, ctx());
+  ZRV2_geometry* pairs[][2] = {{p.get(), l.get()}, {l.get(), c.get()}, {c.get(), p.get()}};
+  for (auto& pair : pairs) {
+    ZRV2_geometry* g1 = pair[0];
+    ZRV2_geometry* g2 = pair[1];
+    auto a1 = ZRV2_help_point::construct_on_geometry(g1, 0, ctx());
+    auto a2 = ZRV2_help_point::construct_on_geometry(g2, 0, ctx());
+    auto b1 = ZRV2_help_point::construct_on_geometry(g1, 0, ctx());
+    auto b2 = ZRV2_help_point::construct_on_geometry(g2, 0, ctx());
+    ZRV2_bound_status status(nullptr, 2, g1, g2);
+    status.set_code(7);
+    status.set_parameters(0.25, 0.5);
+    const int plain = g1->locate_tangent_help_points(g2, a1.get(), a2.get(), a1.get(), a2.get());
+    const int with_status = g1->locate_tangent_help_points(g2, b1.get(), b2.get(), b1.get(), b2.get(), &status);
+    EXPECT_EQ(plain, with_status);
+    V pa, pb;
+    a1->position(pa, &state, 1);
+    b1->position(pb, &state, 1);
+    expect_near(pb, pa.x, pa.y);
+    a2->position(pa, &state, 1);
+    b2->position(pb, &state, 1);
+    expect_near(pb, pa.x, pa.y);
+    EXPECT_EQ(status.code, 7);
+    EXPECT_EQ(status.parameter1, 0.25);
+    EXPECT_EQ(status.parameter2, 0.5);
+  }
+}
+
+}  // namespace
+}  // namespace geometry_test
