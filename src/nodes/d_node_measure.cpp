@@ -11,7 +11,6 @@
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
-#include "geometry/queries/dimension_value_closed_form.h"
 #include "geometry/queries/measure.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
@@ -171,7 +170,7 @@ int ZRV2_d_node::measure_value(double* out) {
     if (directed != ZRV_NOT_DIRECTED) {
       answer = a->directed_distance_to(b, dimension_data_, measuring_direction(directed, given, reference), value);
     } else {
-      answer = zrv2_measure_closed_form_value(value, a, b, dimension_data_, alignment, 0, 0.0) ? 1 : 0;
+      answer = zrv2_measure_dimension_value(value, a, b, dimension_data_, alignment, 0, 0.0) ? 1 : 0;
     }
     if (answer == 0) return 0;
   }
@@ -213,14 +212,16 @@ int ZRV2_d_node::constraint_error(double* out, int flag_a, int flag_b, int use_h
         return write(value);
       }
       const double x = flag_a != 0 ? required_value() : 0.0;
-      if (!zrv2_measure_closed_form_value(value, a, b, dimension_data_, alignment, flag_a, x)) return 0;
+      if (!zrv2_measure_dimension_value(value, a, b, dimension_data_, alignment, flag_a, x)) return 0;
       if (flag_b != 0) {
         const bool circle_a = is_circle_kind(a->kind()), circle_b = is_circle_kind(b->kind());
         if (!circle_a && !circle_b) {
           value = std::fabs(value);
           bool wrong_side = false;
           if (a->kind() != kGKindLine || b->kind() != kGKindLine) {
-            wrong_side = zrv2_half_space_violated(a, b, dimension_data_, 2) != 0;
+            // Without a recorded half space the ends cannot lie on the wrong sides.
+            wrong_side = dimension_data_ != nullptr && dimension_data_->alignment_attribute(2) != 0 &&
+                         zrv2_half_space_changed(a, b, dimension_data_, 2) != 0;
           } else if (dimension_data_ != nullptr) {
             const int before = dimension_data_->alignment_attribute(2);
             int after = before;
@@ -261,7 +262,7 @@ int ZRV2_d_node::constraint_error(double* out, int flag_a, int flag_b, int use_h
     case TANGENT:
       if (kind == COINCIDENT && test_flag(kIdentity)) return write(a->is_identical_to(b, lin, ang) ? 0.0 : 2.0 * lin);
       if (kind == TANGENT && proxy != nullptr) return proxy->directed_error(out, nullptr, nullptr);
-      if (!zrv2_measure_closed_form_value(value, a, b, dimension_data_, alignment, flag_a,
+      if (!zrv2_measure_dimension_value(value, a, b, dimension_data_, alignment, flag_a,
                                                flag_a != 0 ? required_value() : 0.0))
         return 0;
       return write(value);

@@ -11,7 +11,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
-#include "geometry/queries/dimension_value_closed_form.h"
+#include "geometry/queries/alignment_measures.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
