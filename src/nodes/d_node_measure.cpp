@@ -291,15 +291,7 @@ int ZRV2_d_node::constraint_error(double* out, int flag_a, int flag_b, int use_h
 }
 
 ZRV2_d_node* ZRV2_d_node::proxy_representative() {
-  // Two walkers, one twice as fast: they meet only on a cycle.
-  ZRV2_d_node* slow = this;
-  ZRV2_d_node* fast = this;
-  while (fast->proxy != nullptr && fast->proxy->proxy != nullptr) {
-    slow = slow->proxy;
-    fast = fast->proxy->proxy;
-    if (slow == fast) return nullptr;
-  }
-  ZRV2_d_node* const end = fast->proxy != nullptr ? fast->proxy : fast;
+  ZRV2_d_node* const end = representative();
   return end != this ? end : nullptr;
 }
 

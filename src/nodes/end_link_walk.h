@@ -30,21 +30,9 @@ inline bool both_links_inactive(const ZRV2_h_node* link) {
   return !link->is_active() && (link->partner == nullptr || !link->partner->is_active());
 }
 
-// Geometry-node flag whose difference between the ends makes a constraint inactive.
-inline constexpr std::uint32_t kInactiveEndFlag = 0x8000u;
-
-// A constraint that does not count: its ends differ in flag 0x8000, or it is not held and its status
-// is BETWEEN_FIXED, BETWEEN_SET_MEMBERS or REDUNDANT.
-inline bool is_inactive(const ZRV2_d_node* d) {
-  if (d == nullptr) return false;
-  const ZRV2_g_node* a = d->first_end_node() != nullptr ? d->first_end_node() : d->first_end;
-  const ZRV2_g_node* b = d->second_end_node() != nullptr ? d->second_end_node() : d->second_end;
-  const std::uint32_t fa = a != nullptr ? a->flags & kInactiveEndFlag : 0u;
-  const std::uint32_t fb = b != nullptr ? b->flags & kInactiveEndFlag : 0u;
-  if (fa != fb) return true;
-  if (d->test_flag(ZRV2_d_node::kHeld)) return false;
-  return d->status == BETWEEN_FIXED || d->status == BETWEEN_SET_MEMBERS || d->status == REDUNDANT;
-}
+// A constraint that does not count (its ends differ in the excluded flag, or it is not held and its
+// status is BETWEEN_FIXED, BETWEEN_SET_MEMBERS or REDUNDANT).
+inline bool is_inactive(const ZRV2_d_node* d) { return zrv2_d_node_is_inactive(const_cast<ZRV2_d_node*>(d)) != 0; }
 
 // Two identity classes are the same when equal and positive.
 inline bool same_identity_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
