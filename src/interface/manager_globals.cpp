@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "debug/solve_statistics.h"
+#include "geometry/curves/gl_integral.h"
 #include "interface/callback_table.h"
 #include "interface/journal_registry.h"
 #include "interface/option_table.h"
@@ -13,8 +14,8 @@ ZRV2_manager_globals::ZRV2_manager_globals(ZRV_dimension_system* owner, double l
                                            double angular_resolution)
     : owner(owner), linear_resolution(linear_resolution), angular_resolution(angular_resolution) {
   journal_registry = &R8K_journal_registry::instance();
-  // PROVISIONAL: the Gauss-Legendre integrator and the curve-length settings (order 3, tolerance 1e-13)
-  // belong to the curves, which are not built yet; `integrator` and `curve_length` stay null.
+  auto new_integrator = std::make_unique<ZRV2_gl_integral>(relative_tolerance);
+  auto new_curve_length = std::make_unique<ZRV2_curve_length_settings>(new_integrator.get());
   auto new_options = std::make_unique<ZRV2_option_table>();
   auto new_callbacks = std::make_unique<ZRV_frustum_function_table>();
   auto new_maths = std::make_unique<ZRV_maths_frustum_function_table>();
@@ -22,6 +23,8 @@ ZRV2_manager_globals::ZRV2_manager_globals(ZRV_dimension_system* owner, double l
   *new_maths = ZRV_maths_frustum_function_table{};
   zrv2_fill_frustum_defaults(this, new_callbacks.get(), 1);
   auto new_statistics = std::make_unique<ZRV2_solve_statistics>(&statistics_users, &statistics_names);
+  integrator = new_integrator.release();
+  curve_length = new_curve_length.release();
   options = new_options.release();
   callbacks = new_callbacks.release();
   maths = new_maths.release();
@@ -36,6 +39,10 @@ ZRV2_manager_globals::~ZRV2_manager_globals() {
   zrv2_end_position_caching(this);
   delete statistics;
   statistics = nullptr;
+  delete curve_length;
+  curve_length = nullptr;
+  delete integrator;
+  integrator = nullptr;
   timer_manager = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "geometry/curves/gl_integral.h"
 #include "interface/journal_registry.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
@@ -63,6 +64,17 @@ TEST(DimensionSystemTest, ConstructionSetsCurrentSystemAndOwner) {
     EXPECT_EQ(inner.h->manager->context->owner, outer.h);
   }
   EXPECT_EQ(zrv2_current_system(), outer.h);
+}
+
+TEST(DimensionSystemTest, ContextOwnsTheCurveLengthIntegrator) {
+  Handle sys;
+  const ZRV2_manager_globals* ctx = sys.h->manager->context;
+  ASSERT_NE(ctx->integrator, nullptr);
+  ASSERT_NE(ctx->curve_length, nullptr);
+  EXPECT_EQ(ctx->integrator->tolerance(), ctx->relative_tolerance);
+  EXPECT_EQ(ctx->curve_length->integrator, ctx->integrator);
+  EXPECT_EQ(ctx->curve_length->order, 3);
+  EXPECT_EQ(ctx->curve_length->tolerance, 1e-13);
 }
 
 TEST(DimensionSystemTest, CurrentSystemDoesNotDangleAfterDelete) {
