@@ -320,4 +320,37 @@ TEST_F(ClassifyTest, EqualGroupMembersByKind) {
   EXPECT_FALSE(zrv2_is_equal_distance_member(nullptr));
 }
 
+TEST_F(ClassifyTest, SameEndConstraintsOfADependence) {
+  ZRV2_g_node* c = circle();
+  ZRV2_g_node* p = point();
+  ZRV2_g_node* twin = point();
+  ZRV2_d_node* dependence = join(c, p, DEPENDENCE);
+  ZRV2_d_node* tangent = join(p, c, TANGENT);
+  join(p, c, DISTANCE);           // valued: not gathered
+  join(p, c, SIMPLE_DEPENDENCE);  // a dependence kind: not gathered
+  identify(p, twin);
+  ZRV2_d_node* at_twin = join(twin, c, TANGENT);  // reached through the second end's identity cluster
+  join(twin, point(), TANGENT);                    // far end is not the first end
+  ZRV2_stack<ZRV2_d_node> found;
+  EXPECT_EQ(dependence->same_end_constraints(&found), 1);
+  EXPECT_EQ(graph_test::sorted(graph_test::entries(found)), graph_test::sorted(std::vector<ZRV2_d_node*>{tangent, at_twin}));
+  EXPECT_EQ(dependence->same_end_constraints(nullptr), 1);
+  EXPECT_EQ(tangent->same_end_constraints(nullptr), 0);  // not a dependence kind
+  ZRV2_d_node* lonely = join(circle(), point(), CP_DEPENDENCE);
+  EXPECT_EQ(lonely->same_end_constraints(nullptr), 0);
+}
+
+TEST_F(ClassifyTest, ClassRelevance) {
+  ZRV2_g_node* p = point();
+  ZRV2_g_node* q = point();
+  ZRV2_d_node* d = join(p, q, DISTANCE);
+  EXPECT_EQ(d->is_class_relevant(), 1);  // no identity class
+  p->identity_class = q->identity_class = 3;
+  EXPECT_EQ(d->is_class_relevant(), 0);  // one class, not two circles
+  q->identity_class = 4;
+  EXPECT_EQ(d->is_class_relevant(), 1);
+  EXPECT_EQ(join(p, q, DIRECTED_DISTANCE)->is_class_relevant(), 0);
+  EXPECT_EQ(join(line(), line(), ANGLE)->is_class_relevant(), 0);  // angular: exempt
+}
+
 }  // namespace
