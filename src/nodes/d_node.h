@@ -316,6 +316,81 @@ class ZRV2_d_node : public ZRV2_v_node {
   // (CONCENTRIC, PARALLEL/PERPENDICULAR, identity COINCIDENT); 0 for other kinds or no path.
   int related_constraints(ZRV2_stack<ZRV2_d_node>& stack);
 
+  // ---- classification and relation queries (d_node_classify.cpp) ----
+  // Ends are the g_nodes holding the end links (the home ends while a link has no owner); a set end
+  // is a SCALABLE_SET, UNI_SCALABLE_SET or SET. Queries read kind, flags, classes and set membership
+  // only; replace_by_parallel is the one that changes the graph.
+  //
+  // EQUAL_RADIUS, CURVE_LENGTH, EQUAL_MAJOR_RADIUS, EQUAL_MINOR_RADIUS; on an equal-der node also
+  // DERIV1_DIR and DERIVATIVE1 (unless flag 0x20), CURVATURE and DERIVATIVE2.
+  int is_size_relation();
+  // Equality-group member of kind DERIV1_DIR; the same test for any kind.
+  int is_equal_deriv1_dir();
+  int is_equal_member_of_kind(int constraint_kind);
+  // A PARAMETER_VALUE member whose help parameter belongs to a CURVE_LENGTH dimension.
+  int is_curve_length_parameter_member();
+  // The node is the closing member of its equality group.
+  int is_last_equal_group_member();
+  // The relation bit the constraint primarily sets: 2 identity COINCIDENT, 1 CONCENTRIC,
+  // 3 PARALLEL/PERPENDICULAR, 4-6 the equal radii, 0 DISTANCE between two LINEs, 7 none.
+  int relation_index();
+  // Whether the constraint identifies its ends in relation i (0 location, 1 identity, 2 centre,
+  // 3 lines at a fixed distance, 4 offset pair); the loose form ignores ellipses and variables.
+  int implies_relation(int i);
+  int implies_relation_loose(int i);
+  // Whether the ends already share the class of relation i (0 for set ends); index 2 answers 0-2.
+  int ends_share_class(int i);
+  int applies_to_relation(int i);
+  int is_merging_constraint();
+  // The ends' classes already make the constraint hold (see the source for the two ways).
+  int is_implied_by_classes();
+  // Whether the constraint matters for class numbering.
+  int is_class_relevant();
+  // Both end links sit on one g_node and it is a set.
+  int is_within_one_set();
+  int is_within_one_set_2();
+  int is_set_internal_value();
+  int is_set_internal_dimension();
+  int is_internal_to_set();
+  int is_set_member_constraint();
+  int has_both_ends_in_one_set();
+  // 3 with a variable link; else the joint fixing class of the ends (with a third node for directed
+  // distances to a reference line and for symmetric nodes).
+  int solving_class();
+  // The first other active PARALLEL from the first end to the second when both have a direction.
+  ZRV2_d_node* existing_parallel();
+  int end_on_spline_member();
+  int has_shared_equation();
+  // Non-valued, non-dependence constraints from the second end's cluster back to the first end of a
+  // dependence constraint: pushed onto `stack`, or (null stack) 1 at the first found.
+  int same_end_constraints(ZRV2_stack<ZRV2_d_node>* stack);
+  // The g_node holding the other current end link; null when g holds neither.
+  ZRV2_g_node* other_end(ZRV2_g_node* g);
+  int status_past_set_members_at_circle(ZRV2_g_node* g);
+  ZRV2_d_node* recorded_patt2d_constraint();
+  // 0 without a LINE end; 1 for an angular kind; else whether the line is parallel to `v`.
+  int is_line_parallel_to(const ZRV2_vector_2d& v);
+  int in_auxiliary_list();
+  // (flags >> 19) * 256 + bit 11.
+  int flags_summary() const;
+  int dimension_data_code();
+  int has_signed_dimension_data();
+  int is_renormalised_distance();
+  // A DISTANCE-measured constraint between two LINEs gets an internal PARALLEL beside it on `list`
+  // (without `force`, not when the lines already share a direction class); 1 when one was made.
+  int replace_by_parallel(ZRV2_node_list* list, int force, ZRV2_d_node** out);
+
+  // ---- curve pair correspondence tests (curve_pair_tests.cpp) ----
+  // Each answers 1 when the two curves' own definitions already make the constraint hold.
+  int conic_match();
+  int conic_control_points_correspond();
+  int spline_defining_points_correspond();
+  int dependence_points_correspond();
+  int dependence_points_share_classes();
+  int dependence_points_mirror();
+  int offset_roots_mirror();
+  int spline_roots_mirror();
+
   std::int32_t kind = 0;               // constraint kind 0-60
   std::int32_t stored_alignment = 0;   // alignment kept from an earlier commit
   std::int32_t alignment = 0;          // current alignment code; 0 not decided
@@ -347,3 +422,36 @@ int zrv2_d_node_is_inactive(ZRV2_d_node* d);
 ZRV2_d_node* zrv2_parameter_value_member_of_link(ZRV2_ap_node* link, ZRV2_subdiagram* subdiagram);
 // Equation count of a kind between end geometries of kinds `a` and `b` (see compute_equation_count).
 int zrv2_d_node_equation_count(int kind, ZRV2_g_node* a, ZRV2_g_node* b);
+
+// ---- classification and relation queries (d_node_classify.cpp) ----
+int zrv2_is_valued_kind(int constraint_kind);
+bool zrv2_is_angular_kind(int constraint_kind);
+bool zrv2_is_interpolation_kind(int constraint_kind);
+bool zrv2_is_centre_bearing_kind(int constraint_kind);
+bool zrv2_is_parallel_or_coincident(int constraint_kind);
+// measured_kind DISTANCE and both ends LINEs.
+bool zrv2_is_distance_line_pair(ZRV2_d_node* d);
+// Equality-group members of kind DISTANCE and PARAMETER_VALUE (false for null).
+bool zrv2_is_equal_distance_member(ZRV2_d_node* d);
+bool zrv2_is_equal_parameter_value_member(ZRV2_d_node* d);
+int zrv2_d_node_merges_centres(ZRV2_d_node* d);
+// Another DEPENDENCE or SIMPLE_DEPENDENCE joins the same two ends.
+int zrv2_has_parallel_dependence(ZRV2_d_node* d);
+int zrv2_not_in_main_d_node_list(ZRV2_d_node* d);
+// POINT, CIRCLE, ELLIPSE, FIXED_RADIUS_CIRCLE, CIRCULAR_PATTERN.
+bool zrv2_has_centre_kind(ZRV2_g_node* g);
+// Both have a centre kind and `other` is reached from g through CONCENTRIC or identity constraints,
+// any link state; no mark is left behind.
+int zrv2_centres_linked(ZRV2_g_node* g, ZRV2_g_node* other);
+// Some enabled equation links both with coefficients u, w where |u| = 1 and w = -u (kit tolerance).
+int zrv2_opposite_unit_coefficients(ZRV2_g_node* a, ZRV2_g_node* b);
+// Joint fixing class of two or three g_nodes: 0 all in one set (rigid only with the flag) and none
+// frozen; 2 in one set with one frozen; otherwise 3 when any is free, 2 when any is frozen, else 1.
+int zrv2_joint_fixing2(ZRV2_g_node* a, ZRV2_g_node* b, int rigid_only);
+int zrv2_joint_fixing3(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, int rigid_only);
+// ---- curve pair correspondence tests (curve_pair_tests.cpp) ----
+// Compatibility of two CONIC g_nodes by conic type, shape and rho; `tolerance` the angular resolution.
+int zrv2_conic_match(ZRV2_g_node* first, ZRV2_g_node* second, double tolerance);
+// The table test on conic types and values.
+int zrv2_conic_values_match(int type1, int shape1, double rho1, double low1, double high1, int type2, int shape2,
+                            double rho2, double low2, double high2, double tolerance);

@@ -533,9 +533,7 @@ int ZRV2_d_node::is_satisfiable() {
   if (a == nullptr || b == nullptr) return 0;
   auto fixed_ordinary = [](ZRV2_g_node* g) { return g->fixity == kFixityFixed && !zrv2_is_internal_kind(g->kind()); };
   if (fixed_ordinary(a) && fixed_ordinary(b)) return 1;
-  // PROVISIONAL: is_within_one_set belongs to the classification queries, not built; the two ends
-  // being one SET node stands for it.
-  return a == b && a->kind() == kGKindSet ? 1 : 0;
+  return is_within_one_set();
 }
 
 int ZRV2_d_node::satisfied_status() {
@@ -548,9 +546,7 @@ int ZRV2_d_node::satisfied_status() {
 int ZRV2_d_node::after_evaluation_filter(int check) {
   if (!on_main_list()) return 1;
   if (public_status == D_BETWEEN_FIXED || public_status == D_BETWEEN_SET_MEMBERS) {
-    // PROVISIONAL: solving_class belongs to the classification queries, not built; class 3 (carried
-    // by a variable) is read as having a variable link.
-    return variable_link != nullptr ? 0 : 1;
+    return solving_class() == 3 ? 0 : 1;
   }
   if (public_status == D_SOLVED) return check != 0 ? check_satisfied_in_mode(0, 0, 0) : 1;
   return 0;

@@ -43,37 +43,10 @@ inline bool same_identity_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
 inline bool passes_class_test(const ZRV2_g_node* g, const ZRV2_g_node* far) { return !same_identity_class(g, far); }
 
 // A DISTANCE that belongs to an equal-distance group.
-inline bool is_equal_distance_member(ZRV2_d_node* d) {
-  return d != nullptr && d->kind == DISTANCE && d->get_equal_group_node() != nullptr;
-}
+inline bool is_equal_distance_member(ZRV2_d_node* d) { return zrv2_is_equal_distance_member(d); }
 
 // Kinds that carry a value.
-inline bool is_valued_kind(int kind) {
-  switch (kind) {
-    case DISTANCE:
-    case ANGLE:
-    case RADIUS:
-    case IDENTICAL:
-    case MAJOR_RADIUS:
-    case MINOR_RADIUS:
-    case CURVE_LENGTH:
-    case ARC_LENGTH:
-    case DIRECTED_DISTANCE:
-    case DERIV1_DIR:
-    case DERIV1_LEN:
-    case CURVATURE:
-    case DERIVATIVE1:
-    case DERIVATIVE2:
-    case DERIVATIVE1X:
-    case DERIVATIVE1Y:
-    case DERIVATIVE2X:
-    case DERIVATIVE2Y:
-    case HXB_LOOP_SPOKE:
-      return true;
-    default:
-      return false;
-  }
-}
+inline bool is_valued_kind(int kind) { return zrv2_is_valued_kind(kind) != 0; }
 
 // One step of a walk that takes no visit mark: the node entered and the step that led to it.
 struct PathFrame {

@@ -607,6 +607,21 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // is kept). Levels below 1 do nothing.
   void propagate_level(int level, ZRV2_flag* mark);
 
+  // ---- Curve pair tests and relation queries (curve_pair_tests.cpp, d_node_classify.cpp) ----
+  // LINE, ELLIPSE, PARAMETRIC, SPLINE, CONIC, LINEAR_PATTERN; with `flag` a curve whose shape
+  // depends on another does not count.
+  int has_direction(int flag);
+  // This node is the mirror image of `other` about `axis`.
+  int mirrors_through(ZRV2_g_node* other, ZRV2_g_node* axis);
+  // This spline node and `other` have the same definition and every POINT defining point of this
+  // one mirrors the other's POINT defining point of the same index about `axis`.
+  int spline_mirror(ZRV2_g_node* other, ZRV2_g_node* axis);
+  // Pattern nodes: the g_node whose identity class needs no partner (null: none), and whether `to`
+  // is reached from `from` by the constraint-path search with this pattern's visitor and the
+  // pattern accepts `multiplier` for the path found. Base: null and 0 (not a pattern node).
+  virtual ZRV2_g_node* pattern_reference_node() { return nullptr; }
+  virtual int corresponds_under_pattern(ZRV2_g_node* /*from*/, ZRV2_g_node* /*to*/, double /*multiplier*/) { return 0; }
+
   // ---- Fields, in declaration order ----
   std::int32_t solution_choice = 0;     // mirror solution taken by the closed-form resolution (1 or 2)
   std::int32_t freedom_count = 0;       // freedoms of the kind; negative: not counted

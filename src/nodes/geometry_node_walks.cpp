@@ -26,46 +26,9 @@ namespace {
 // need its mode read here.
 int support_mode_of(const ZRV2_g_node* g) { return g->support != nullptr ? 1 : 0; }
 
-ZRV2_g_node* owner_or_home(ZRV2_g_node* owner, ZRV2_g_node* home) { return owner != nullptr ? owner : home; }
-
-bool is_ellipse(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindEllipse; }
-
-// Every active constraint of an ELLIPSE end is a CONCENTRIC, or there is exactly one.
-bool ellipse_end_allows_concentric(const ZRV2_g_node* g) {
-  if (!is_ellipse(g) || g->end_links == nullptr) return true;
-  if (g->end_links->active_count == 1) return true;
-  bool only = true;
-  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-    const ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d->kind != CONCENTRIC) only = false;
-  });
-  return only;
-}
-
 // Whether the constraint identifies its two ends in relation i (0 location, 1 identity, 2 centre,
 // 3 lines at a fixed distance, 4 offset pair).
-bool implies_relation(ZRV2_d_node* d, int i) {
-  ZRV2_g_node* const a = owner_or_home(d->first_end_node(), d->first_end);
-  ZRV2_g_node* const b = owner_or_home(d->second_end_node(), d->second_end);
-  const bool identity = is_identity(d);
-  const bool ellipse_end = is_ellipse(a) || is_ellipse(b);
-  switch (i) {
-    case 0:
-      if (d->kind == CONCENTRIC) return ellipse_end_allows_concentric(a) && ellipse_end_allows_concentric(b);
-      return d->kind == COINCIDENT && identity && !ellipse_end;
-    case 1:
-      return identity;
-    case 2:
-      return (d->kind == DIRECTED_DISTANCE || d->kind == CONCENTRIC || identity) && !ellipse_end;
-    case 3:
-      return d->measured_kind() == DISTANCE && a != nullptr && b != nullptr && a->kind() == kGKindLine &&
-             b->kind() == kGKindLine && d->has_variable_link() == 0;
-    case 4:
-      return d->test_flag(ZRV2_d_node::kOffsetPair) && d->has_variable_link() == 0;
-    default:
-      return false;
-  }
-}
+bool implies_relation(ZRV2_d_node* d, int i) { return d->implies_relation(i) != 0; }
 
 bool is_dependence(const ZRV2_d_node* d) {
   return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE);

@@ -167,6 +167,8 @@ TEST_F(DNodeSatisfactionTest, AfterEvaluationFilterByStatus) {
 
   ZRV2_d_node* good = owned(a, b, ZRV_DISTANCE, DISTANCE, 5.0);
   ZRV2_d_node* bad = owned(a, b, ZRV_DISTANCE, DISTANCE, 6.0);
+  // Constraints between fixed geometry: their solving class is not 3, so the between statuses pass.
+  a->fixity = b->fixity = kFixityFixed;
   struct Case {
     int status;
     int check;
@@ -181,6 +183,10 @@ TEST_F(DNodeSatisfactionTest, AfterEvaluationFilterByStatus) {
   }
   // Ends that are no split copies agree with themselves.
   EXPECT_EQ(good->ends_agree_with_split_sources(), 1);
+  // Between a free end the joint fixing class is 3: not accepted.
+  b->fixity = kFixityFree;
+  good->public_status = D_BETWEEN_FIXED;
+  EXPECT_EQ(good->after_evaluation_filter(1), 0);
 }
 
 TEST_F(DNodeSatisfactionTest, EqualDirectionComparesAnglesAcrossTheBranchCut) {

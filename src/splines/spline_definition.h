@@ -1,0 +1,16 @@
+#pragma once
+// The defining points of a spline node and the test that two spline nodes have the same definition:
+// what the correspondence and mirror tests of curve pairs compare. A spline node is a g_node that
+// answers as_spline_g_node; its control points are its control-point g_nodes.
+
+class ZRV2_g_node;
+
+// Defining points of `spline` relative to `other`: its interpolation conditions' g_nodes when both
+// splines are interpolated, else its control points. 0 for null or a node that is not a spline.
+int zrv2_spline_defining_point_count(ZRV2_g_node* spline, ZRV2_g_node* other);
+// The index-th defining point; null out of range.
+ZRV2_g_node* zrv2_spline_defining_point(ZRV2_g_node* spline, int index, ZRV2_g_node* other);
+// 1 for one node; 0 when the defining-point or control-point structure differs, or when the spline
+// geometries differ in order, control-point count or knots (beyond the geometry's parameter
+// tolerance); else 1.
+int zrv2_spline_same_definition(ZRV2_g_node* a, ZRV2_g_node* b);
