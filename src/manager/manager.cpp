@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "interface/manager_globals.h"
+#include "nodes/repeat_call_checkers.h"
+#include "nodes/status_snapshots.h"
 #include "zrv/zrv_enums.h"
 
 void ZRV2_manager::resolve_resolutions(double linear_resolution, double size, double* linear, double* angular) {
@@ -29,9 +31,13 @@ ZRV2_manager::ZRV2_manager(ZRV_dimension_system* handle, ZRV_dimension_system* o
 }
 
 ZRV2_manager::~ZRV2_manager() {
-  // PROVISIONAL: telling an installed profile provider that the system goes, and deleting the cached
-  // checkers, the root system, the system list and the profile interface object wait for the
-  // subsystems that own them; none of them exists yet.
+  // PROVISIONAL: telling an installed profile provider that the system goes, and deleting the root
+  // system, the system list and the profile interface object wait for the subsystems that own them;
+  // none of them exists yet.
+  delete changed_checker;
+  discard_checkers();
+  delete g_collection_0;
+  delete g_collection_1;
   delete context;
 }
 
@@ -55,7 +61,10 @@ void ZRV2_manager::reset(int, int) {
 }
 
 void ZRV2_manager::discard_checkers() {
-  // PROVISIONAL: the repeat-call checkers are not held by the manager yet.
+  delete re_evaluate_checker;
+  re_evaluate_checker = nullptr;
+  delete dynamic_checker;
+  dynamic_checker = nullptr;
 }
 
 bool ZRV2_manager::uses_geometry_cache() const {

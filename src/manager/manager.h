@@ -7,6 +7,10 @@
 struct ZRV_dimension_system;
 class ZRV2_manager_globals;
 class ZRV2_profile_itf_impl;
+class ZRV2_re_evaluate_checker;
+class ZRV2_dynamic_evaluate_checker;
+class ZRV2_changed_checker;
+class ZRV2_node_info_snapshot;
 
 class ZRV2_manager {
  public:
@@ -49,5 +53,14 @@ class ZRV2_manager {
   int xmit_level = 0;
   int reset_count = 0;                      // number of model resets asked for (observable in tests)
   int geometry_counter = 0;                 // serial number of the last geometry node made
+  // Cached call checkers (owned, each null when absent): the arguments of the last re-evaluate and
+  // dynamic-evaluate calls, and the pending-value-change checker.
+  ZRV2_re_evaluate_checker* re_evaluate_checker = nullptr;
+  ZRV2_dynamic_evaluate_checker* dynamic_checker = nullptr;
+  ZRV2_changed_checker* changed_checker = nullptr;
+  // Node status snapshot sets (owned, null when absent): the first set, which new status nodes join
+  // while it exists, and the second set.
+  ZRV2_node_info_snapshot* g_collection_0 = nullptr;
+  ZRV2_node_info_snapshot* g_collection_1 = nullptr;
   bool torn_down = false;
 };

@@ -226,7 +226,8 @@ void ZRV2_g_node::initialise_common() {
     if (system != nullptr && system->manager != nullptr)
       geometry->set_sequence_number(++system->manager->geometry_counter);
   }
-  // 8. PROVISIONAL: the node status snapshots are not built; nothing is registered with them.
+  // 8.
+  register_info_cache();
 }
 
 void ZRV2_g_node::release_owned() {

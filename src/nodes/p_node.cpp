@@ -40,6 +40,7 @@ ZRV2_p_node::ZRV2_p_node(ZRV2_p_node_list* list, ZRV2_ap_node* end_link_, ZRV2_m
     : ZRV2_s_node(list, nullptr), end_link(end_link_), context(context_) {
   status = saved_status = saved_status_2 = UNKNOWN;
   if (ZRV2_d_node* const d = as_d(constraint())) d->d_flags |= kConstraintHasHelpParameter;
+  register_info_cache();
 }
 
 ZRV2_p_node::~ZRV2_p_node() { delete[] equal_parameter_constraints; }

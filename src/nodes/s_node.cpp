@@ -1,6 +1,10 @@
 #include "nodes/s_node.h"
 
+#include "evaluate/dimension_system.h"
+#include "interface/manager_globals.h"
+#include "manager/manager.h"
 #include "nodes/node_info_cache.h"
+#include "nodes/status_snapshots.h"
 #include "nodes/node_status.h"
 #include "zrv/zrv_enums.h"
 
@@ -47,4 +51,15 @@ bool ZRV2_s_node::has_resolved_status() const { return zrv2_is_resolved_status(s
 ZRV2_snapshot_link* ZRV2_s_node::snapshot_entries() {
   if (snapshot_link == nullptr) snapshot_link = new ZRV2_snapshot_link();
   return snapshot_link;
+}
+
+void ZRV2_s_node::register_info_cache() {
+  ZRV2_idimension_system* const system = dimension_system();
+  if (system == nullptr || system->manager == nullptr) return;
+  ZRV2_node_info_snapshot* const set = system->manager->g_collection_0;
+  if (set == nullptr) return;
+  if (snapshot_link != nullptr && snapshot_link->first != nullptr) return;
+  snapshot_entries();
+  ZRV2_manager_globals* const context = system->manager->context;
+  set->add_node(this, context != nullptr ? &context->info_cache_counter : nullptr);
 }

@@ -56,6 +56,10 @@ class ZRV2_s_node : public ZRV2_node {
   bool has_resolved_status() const;
   // The link record, created on first need.
   ZRV2_snapshot_link* snapshot_entries();
+  // Enters the node in its manager's first snapshot set, when the manager keeps one and the node has
+  // no first-set entry yet, with the address of the kit context's info_cache_counter. Node
+  // constructors call it once the node can answer dimension_system.
+  void register_info_cache();
 
   std::int32_t status;          // internal status (ZRV2_node_status_e)
   std::int32_t saved_status;    // first saved copy

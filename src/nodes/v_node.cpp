@@ -11,8 +11,7 @@
 ZRV2_v_node::ZRV2_v_node(ZRV2_node_list* list, std::uint32_t* pool)
     : ZRV2_s_node(list, pool, nullptr), public_status(D_UNKNOWN) {
   serial_number = next_serial_number();
-  // PROVISIONAL: registering with the manager's first snapshot set waits for the snapshot sets and
-  // the manager's hold on them; no set exists yet, so there is nothing to register with.
+  register_info_cache();
 }
 
 ZRV2_v_node::~ZRV2_v_node() = default;

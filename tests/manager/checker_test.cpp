@@ -1,4 +1,5 @@
 #include "manager/checker.h"
+#include "nodes/repeat_call_checkers.h"
 
 #include <gtest/gtest.h>
 
