@@ -39,7 +39,8 @@ class ZRV2_directed_d_node : public ZRV2_d_node {
   // node's variable link moves to this node. `replaced` must not be null.
   ZRV2_directed_d_node(ZRV2_g_node* help_1, ZRV2_g_node* help_2, ZRV2_d_node* replaced, ZRV2_node_list* list);
 
-  // The variable g_node is not told: the link is cleared first.
+  // The variable g_node is not told: its link goes back to the replaced DISTANCE, whose proxy is
+  // cleared, before the node is erased.
   void erase() override;
   // The smallest internal status of this node, its supports and extra_node goes (as D_*) into the
   // replaced DISTANCE; at most BETWEEN_SET_MEMBERS it also becomes the replaced ends' status.

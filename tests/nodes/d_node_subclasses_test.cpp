@@ -180,15 +180,30 @@ TEST_F(DirectedTest, SupportsPickTheirKindByEndGeometry) {
   EXPECT_EQ(out.x, 9.0);
 }
 
-TEST_F(DirectedTest, ErasingKeepsTheVariableUntold) {
-  // Erasing the directed node leaves the replaced DISTANCE whole; the proxy is cleared by the
-  // next reset.
+TEST_F(DirectedTest, ErasingHandsTheVariableLinkBackAndLeavesNoDanglingProxy) {
   directed->erase();
-  replaced->reset_for_evaluation(0);
   EXPECT_EQ(replaced->proxy, nullptr);
   double value = 0.0;
   ASSERT_EQ(replaced->current_value(ctx(), &value), 1);
   EXPECT_NEAR(value, 5.0, 1e-9);
+}
+
+TEST_F(DNodeSubclassesTest, DirectedNodeTakesOverTheVariableLinkAndGivesItBack) {
+  ZRV2_g_node* p1 = point(0, 0);
+  ZRV2_g_node* p2 = point(3, 4);
+  ZRV2_g_node* variable = point(9, 9);
+  ZRV2_d_node* replaced = owned(p1, p2, ZRV_DISTANCE, DISTANCE, 5.0);
+  auto* link = new ZRV2_h_node(replaced, variable);
+  replaced->variable_link = link;
+  auto* directed = new ZRV2_directed_d_node(point(0, 0), point(3, 4), replaced, &dims);
+  EXPECT_EQ(directed->variable_link, link);
+  EXPECT_EQ(link->node(), directed);
+  EXPECT_EQ(replaced->variable_link, nullptr);
+  directed->erase();
+  EXPECT_EQ(replaced->variable_link, link);
+  EXPECT_EQ(link->node(), replaced);
+  replaced->variable_link = nullptr;
+  link->erase();
 }
 
 // ---- normal support ----
