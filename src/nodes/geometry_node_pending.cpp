@@ -7,6 +7,7 @@
 #include "manager/stack.h"
 #include "foundation/containers/flag.h"
 #include "nodes/ap_node.h"
+#include "nodes/d_node.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
@@ -97,10 +98,27 @@ int ZRV2_g_node::evaluate_constraints() { return 0; }  // PROVISIONAL: closed-fo
 void ZRV2_g_node::apply_r_node_value(ZRV2_v_node*) {}  // PROVISIONAL: radius-node values need the radius node kinds
 int ZRV2_g_node::count_solution_choices() { return 0; }  // PROVISIONAL: closed-form resolution not built
 int ZRV2_g_node::check_constraint_orientation() { return 0; }  // PROVISIONAL: closed-form resolution not built
-// PROVISIONAL: the equality-group notices are dimension-node operations, not built.
-void ZRV2_g_node::notify_equal_groups_1() {}
-// PROVISIONAL: the equality-group notices are dimension-node operations, not built.
-void ZRV2_g_node::notify_equal_groups_2() {}
+namespace {
+
+// Gathers the constraints of g's end links first: a notice may move links within the very list.
+void notify_each_constraint(ZRV2_g_node* g, void (ZRV2_d_node::*notice)()) {
+  if (g->end_links == nullptr || g->end_links->head == nullptr) return;
+  ZRV2_stack<ZRV2_v_node> constraints;
+  ZRV2_node* link = g->end_links->head;
+  do {
+    constraints.push(static_cast<ZRV2_ap_node*>(link)->node());
+    link = link->next;
+  } while (link != g->end_links->head);
+  for (std::size_t i = 0; i < constraints.count(); ++i) {
+    ZRV2_v_node* const v = constraints.at(i);
+    if (ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr) (d->*notice)();
+  }
+}
+
+}  // namespace
+
+void ZRV2_g_node::notify_equal_groups_1() { notify_each_constraint(this, &ZRV2_d_node::equal_group_notify_1); }
+void ZRV2_g_node::notify_equal_groups_2() { notify_each_constraint(this, &ZRV2_d_node::equal_group_notify_2); }
 
 void ZRV2_g_node::notify_constraints() {
   if (end_links == nullptr || end_links->active_count <= 0) return;

@@ -1,0 +1,602 @@
+#include "nodes/d_node_subclasses.h"
+
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point_ends.h"
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/objects/distances.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/measure.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "nodes/ap_node.h"
+#include "nodes/dependency_record.h"
+#include "nodes/geometry_node.h"
+#include "nodes/node_status.h"
+#include "nodes/p_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using V = ZRV2_vector_2d;
+
+bool is_circle_kind(int g_kind) { return g_kind == kGKindCircle || g_kind == kGKindFixedRadiusCircle; }
+
+ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+
+// The kind measured by `kind` as the measuring query knows it: DISTANCE (0) or ANGLE (1).
+int measuring_kind(int measured) { return measured == ANGLE ? ANGLE : DISTANCE; }
+
+// Distance or angle between the two end g_nodes; 0 when either geometry is missing or the pair is not
+// handled.
+int measure_between(int measured, ZRV2_g_node* a, ZRV2_g_node* b, double* out) {
+  ZRV2_geometry* const ga = geometry_of(a);
+  ZRV2_geometry* const gb = geometry_of(b);
+  if (ga == nullptr || gb == nullptr) return 0;
+  double value = 0.0;
+  if (zrv2_measure_distance_or_angle(measuring_kind(measured), value, ga, gb) == 0) return 0;
+  if (out != nullptr) *out = value;
+  return 1;
+}
+
+double linear_resolution_of(ZRV2_manager_globals* context) {
+  return context != nullptr ? context->linear_resolution : 0.0;
+}
+
+}  // namespace
+
+// ---- copy ----
+
+ZRV2_copy_d_node::ZRV2_copy_d_node(ZRV2_d_node* copied_, ZRV2_g_node* first, ZRV2_g_node* second,
+                                   ZRV2_node_list* list)
+    : ZRV2_d_node(nullptr, first, second, list, copied_ != nullptr ? copied_->kind : DISTANCE, nullptr, 0),
+      copied(copied_) {
+  compute_equation_count();
+}
+
+int ZRV2_copy_d_node::merge_public_status(int value) {
+  if (copied == nullptr) return ZRV2_d_node::merge_public_status(value);
+  return copied->merge_public_status(value);
+}
+
+// ---- directed distance ----
+
+ZRV2_directed_d_node::ZRV2_directed_d_node(ZRV2_g_node* help_1, ZRV2_g_node* help_2, ZRV2_d_node* replaced_,
+                                           ZRV2_node_list* list)
+    : ZRV2_d_node(nullptr, help_1, help_2, list, DISTANCE, nullptr, 0), replaced(replaced_) {
+  if (replaced == nullptr) return;
+  double value = 0.0;
+  replaced->current_value(kit_context(), &value);
+  // The base's data is replaced by plain data on a holder of its own carrying the replaced value.
+  delete dimension_data_;
+  dimension_data_ = nullptr;
+  ZRV2_manager_globals* const context = help_1 != nullptr ? help_1->context : nullptr;
+  auto* holder = ZRV2_dimension::construct_with_value(DISTANCE, value);
+  dimension_data_ = new ZRV2_dimension_data(nullptr, holder, DISTANCE, context, nullptr, nullptr);
+  // PROVISIONAL: the system's solve-state evaluation flag belongs to the evaluation driver; 0 stands in.
+  dimension_data_->reset_for_evaluation(0, 0);
+  dimension_data_->set_value(value);
+  kind = dimension_data_->kind;
+
+  replaced->release_with_status(PRUNED);
+  replaced->set_status(RESOLVED, 0);
+  replaced->proxy = this;
+  if (replaced->variable_link != nullptr) {
+    variable_link = replaced->variable_link;
+    variable_link->linked_node = this;
+    replaced->variable_link = nullptr;
+  }
+}
+
+void ZRV2_directed_d_node::erase() {
+  // The variable link goes back to the replaced DISTANCE, whose proxy no longer stands: neither is
+  // left pointing at the erased node, and the variable g_node is not told.
+  if (replaced != nullptr) {
+    if (replaced->proxy == this) replaced->proxy = nullptr;
+    if (variable_link != nullptr && replaced->variable_link == nullptr) {
+      variable_link->linked_node = replaced;
+      replaced->variable_link = variable_link;
+    }
+  }
+  variable_link = nullptr;
+  ZRV2_d_node::erase();
+}
+
+int ZRV2_directed_d_node::merge_public_status(int value) {
+  const int own = ZRV2_d_node::merge_public_status(value);
+  if (replaced == nullptr) return own;
+  int m = status;
+  for (ZRV2_d_node* other : {support_1, support_2, extra_node})
+    if (other != nullptr && other->status < m) m = other->status;
+  replaced->merge_public_status(zrv2_derive_d_status(m));
+  if (m <= BETWEEN_SET_MEMBERS) {
+    if (ZRV2_g_node* const a = replaced->first_end_node()) a->set_status(m, 0);
+    if (ZRV2_g_node* const b = replaced->second_end_node()) b->set_status(m, 0);
+  }
+  return own;
+}
+
+void ZRV2_directed_d_node::reset_for_evaluation(int argument) {
+  ZRV2_d_node::reset_for_evaluation(argument);
+  if (replaced == nullptr) return;
+  flags = (flags & ~1u) | (replaced->flags & 1u);
+}
+
+void ZRV2_directed_d_node::mark_pruned() {
+  if (extra_node != nullptr) {
+    extra_node->mark_pruned();
+    return;
+  }
+  ZRV2_d_node::mark_pruned();
+}
+
+void ZRV2_directed_d_node::requeue_ends() {
+  if (extra_node != nullptr)
+    if (ZRV2_g_node* const a = extra_node->first_end_node()) a->outer_node()->requeue_for_resolution();
+  ZRV2_d_node::requeue_ends();
+}
+
+int ZRV2_directed_d_node::end_point(int i, V* out) {
+  ZRV2_d_node* const support = i == 0 ? support_1 : support_2;
+  if (support != nullptr && support->support_direction(out) != 0) return 1;
+  if (replaced == nullptr) return 0;
+  ZRV2_geometry* const real = geometry_of(i == 0 ? replaced->first_end : replaced->second_end);
+  ZRV2_geometry* const help = geometry_of(i == 0 ? first_end_node() : second_end_node());
+  if (real == nullptr || help == nullptr) return 0;
+  V on_help;
+  V on_real;
+  int unsupported = 0;
+  zrv2_closest_points(on_help, on_real, real, help, &unsupported);
+  if (unsupported != 0) return 0;
+  *out = on_real;
+  return 1;
+}
+
+int ZRV2_directed_d_node::directed_error(double* out, const V* direction, V* out_point) {
+  // PROVISIONAL: the circle side test of TANGENT supports needs the resolve records of the
+  // closed-form resolution (not built); a support is taken not to have changed side.
+  if (direction == nullptr) return 0;
+  V p1;
+  V p2;
+  if (end_point(0, &p1) == 0 || end_point(1, &p2) == 0) return 0;
+  V unit;
+  V::unit(unit, *direction);
+  double error = (p2.x - p1.x) * unit.x + (p2.y - p1.y) * unit.y;
+  // PROVISIONAL: the dimension data keeps no sign mode yet; mode 0, that of a fresh record, applies
+  // (modes 0 and 3 the magnitude, 2 negated, 1 kept).
+  const int sign_mode = 0;
+  if (sign_mode == 0 || sign_mode == 3)
+    error = std::fabs(error);
+  else if (sign_mode == 2)
+    error = -error;
+  if (out != nullptr) *out = error;
+  if (out_point != nullptr) *out_point = p1;
+  return 1;
+}
+
+void ZRV2_directed_d_node::reset_dimension_data(int) {
+  // PROVISIONAL: the d_node step (statuses, help points reset and placed) belongs to the alignment
+  // operations, which the base class does not declare yet; only this kind's hand-over runs.
+  if (replaced == nullptr || replaced->dimension_data_ == nullptr) return;
+  ZRV2_g_node* const ends[2] = {replaced->first_end, replaced->second_end};
+  ZRV2_d_node* const supports[2] = {support_1, support_2};
+  for (int i = 0; i < 2; ++i) {
+    ZRV2_g_node* const g = ends[i];
+    ZRV2_d_node* const support = supports[i];
+    if (g == nullptr || support == nullptr || support->dimension_data_ == nullptr) continue;
+    ZRV2_p_node* const own = zrv2_find_p_node(g, replaced);
+    ZRV2_p_node* const theirs = zrv2_find_p_node(g, support);
+    if (own == nullptr || !own->is_fixed() || theirs == nullptr || !theirs->is_fixed()) continue;
+    ZRV2_geometry* const geometry = geometry_of(g);
+    double t = 0.0;
+    if (geometry == nullptr || replaced->dimension_data_->help_parameter_on(geometry, &t) == 0) continue;
+    support->dimension_data_->set_help_parameter_on(geometry, t);
+    // PROVISIONAL: the support's reset_dimension_data(0) belongs to the alignment operations.
+  }
+}
+
+void ZRV2_directed_d_node::update_alignment() {
+  if (replaced == nullptr || replaced->dimension_data_ == nullptr) return;
+  ZRV2_dimension_data* const data = replaced->dimension_data_;
+  for (int i = 0; i < 2; ++i) {
+    ZRV2_geometry* const g = geometry_of(i == 0 ? replaced->first_end : replaced->second_end);
+    if (g == nullptr || data->has_help_point_on(g) == 0) continue;
+    V position;
+    if (end_point(i, &position) != 0) data->set_help_point_position_on(g, position);
+  }
+}
+
+void ZRV2_directed_d_node::directed_update() {
+  // PROVISIONAL: the fixed-node search along relation bit 3 and the identity-link direction search
+  // belong to the graph walks, which do not offer them yet; nothing is set NOT_RESOLVABLE.
+}
+
+// ---- directed and normal supports ----
+
+namespace {
+
+// The support data for `end`: COINCIDENT for a POINT, a one-point TANGENT when the replaced data
+// has a help point on the end, else a plain TANGENT.
+ZRV2_dimension_data* make_support_data(ZRV2_g_node* help, ZRV2_g_node* end, ZRV2_directed_d_node* directed,
+                                       ZRV2_manager_globals* context) {
+  ZRV2_geometry* const g = geometry_of(end);
+  if (end != nullptr && end->kind() == kGKindPoint)
+    return new ZRV2_dimension_data(nullptr, ZRV2_dimension::construct_with_value(COINCIDENT, 0.0), COINCIDENT,
+                                   context, nullptr, nullptr);
+  ZRV2_dimension_data* const replaced_data =
+      directed != nullptr && directed->replaced != nullptr ? directed->replaced->dimension_data_ : nullptr;
+  double t = 0.0;
+  if (g != nullptr && replaced_data != nullptr && replaced_data->has_help_point_on(g) != 0 &&
+      replaced_data->help_parameter_on(g, &t) != 0) {
+    auto* data = new ZRV2_one_dimension_point(nullptr, nullptr, TANGENT, context, g, 0, geometry_of(help));
+    data->set_help_parameter_on(g, t);
+    return data;
+  }
+  return new ZRV2_dimension_data(nullptr, ZRV2_dimension::construct_with_value(TANGENT, 0.0), TANGENT, context,
+                                 nullptr, nullptr);
+}
+
+// The data's help point on `g` when it has exactly one; else 0.
+int single_help_point_on(ZRV2_dimension_data* data, ZRV2_geometry* g, V* out) {
+  if (data == nullptr || g == nullptr || data->help_point_count() != 1 || data->has_help_point_on(g) == 0) return 0;
+  // PROVISIONAL: update_alignment before the answer belongs to the alignment operations, which the
+  // base class does not declare yet; the help point is answered as it stands.
+  V position;
+  data->help_point_position_on(position, g);
+  if (out != nullptr) *out = position;
+  return 1;
+}
+
+}  // namespace
+
+ZRV2_directed_support_d_node::ZRV2_directed_support_d_node(ZRV2_g_node* help, ZRV2_g_node* end,
+                                                           ZRV2_directed_d_node* directed, ZRV2_node_list* list)
+    : ZRV2_d_node(nullptr, help, end, list, TANGENT, nullptr, 0) {
+  delete dimension_data_;
+  dimension_data_ = nullptr;
+  dimension_data_ = make_support_data(help, end, directed, kit_context());
+  // PROVISIONAL: the system's solve-state evaluation flag belongs to the evaluation driver; 0 stands in.
+  dimension_data_->reset_for_evaluation(0, 0);
+  kind = dimension_data_->kind;
+  compute_equation_count();
+}
+
+int ZRV2_directed_support_d_node::support_direction(V* out) {
+  return single_help_point_on(dimension_data_, geometry_of(second_end_node()), out);
+}
+
+ZRV2_normal_support_d_node::ZRV2_normal_support_d_node(ZRV2_dimension* holder, ZRV2_g_node* first,
+                                                       ZRV2_g_node* second, ZRV2_node_list* list, int kind_,
+                                                       ZRV2_d_node* normal, void* application_pointer)
+    : ZRV2_d_node(holder, first, second, list, kind_, application_pointer, 0), normal_node(normal) {}
+
+int ZRV2_normal_support_d_node::support_direction(V* out) {
+  return single_help_point_on(dimension_data_, geometry_of(first_end_node()), out);
+}
+
+// ---- symmetric ----
+
+ZRV2_symmetric_d_node::ZRV2_symmetric_d_node(ZRV2_dimension* holder, ZRV2_g_node* first, ZRV2_g_node* second,
+                                             ZRV2_g_node* axis_, ZRV2_node_list* list, void* application_pointer,
+                                             int creation_flag)
+    : ZRV2_d_node(holder, first, second, list, SYMMETRIC, application_pointer, creation_flag), axis(axis_) {}
+
+void ZRV2_symmetric_d_node::prepare_for_resolution() {
+  // PROVISIONAL: the symmetry star and its spokes are not built; until they are, the constraint is
+  // prepared as an ordinary d_node and stays active on its own ends.
+  if (symmetry_star == nullptr) ZRV2_d_node::prepare_for_resolution();
+  else compute_equation_count();
+  if (symmetry_star != nullptr || radius_link_1 != nullptr) return;
+  ZRV2_g_node* const a = first_end_node();
+  ZRV2_g_node* const b = second_end_node();
+  if (a == nullptr || b == nullptr || a == b) return;
+  const int k = a->kind();
+  if (!is_circle_kind(k) && k != kGKindEllipse) return;
+  // PROVISIONAL: the joint fixing class of the ends and the axis belongs to the classification
+  // queries; both ends fixed or frozen stands for classes 0 and 1.
+  const bool held = a->fixity != kFixityFree && b->fixity != kFixityFree;
+  const double lin = linear_resolution_of(kit_context());
+  if (held) {
+    if (is_circle_kind(k) && is_circle_kind(b->kind())) {
+      double ra = 0.0;
+      double rb = 0.0;
+      if (zrv2_measure_size(RADIUS, ra, geometry_of(a)) != 0 && zrv2_measure_size(RADIUS, rb, geometry_of(b)) != 0 &&
+          std::fabs(ra - rb) <= lin)
+        return;
+    } else if (k == kGKindEllipse && b->kind() == kGKindEllipse &&
+               zrv2_equal_ellipse_radius(a, b, EQUAL_MAJOR_RADIUS, lin) &&
+               zrv2_equal_ellipse_radius(a, b, EQUAL_MINOR_RADIUS, lin)) {
+      return;
+    }
+  }
+  // The system is reached through the first end: the value-node lists do not name their system yet.
+  ZRV2_idimension_system* const system = a->dimension_system();
+  ZRV2_node_list* const internal = system != nullptr ? system->kit_made_list : nullptr;
+  // PROVISIONAL: new_constraint with merging is not built; the links are made directly on the kit's
+  // internal constraint list, and none without that list.
+  if (internal == nullptr) return;
+  if (k == kGKindEllipse) {
+    radius_link_1 = new ZRV2_d_node(nullptr, a, b, internal, EQUAL_MAJOR_RADIUS, nullptr, 0);
+    radius_link_2 = new ZRV2_d_node(nullptr, a, b, internal, EQUAL_MINOR_RADIUS, nullptr, 0);
+  } else {
+    radius_link_1 = new ZRV2_d_node(nullptr, a, b, internal, EQUAL_RADIUS, nullptr, 0);
+  }
+}
+
+int ZRV2_symmetric_d_node::combined_public_status(int value) {
+  int result = ZRV2_d_node::combined_public_status(value);
+  result = zrv2_combine_public_status(result, derive_public_status());
+  if (symmetry_star != nullptr) {
+    const int s = symmetry_star->status;
+    const int code = s == PRUNED || s == REDUNDANT || s == UNKNOWN ? D_UNKNOWN : zrv2_derive_d_status(s);
+    result = zrv2_combine_public_status(result, code);
+  }
+  for (ZRV2_d_node* link : {radius_link_1, radius_link_2})
+    if (link != nullptr) result = zrv2_combine_public_status(result, link->derive_public_status());
+  return result;
+}
+
+void ZRV2_symmetric_d_node::reattach_ends() {
+  symmetry_star = nullptr;
+  radius_link_1 = nullptr;
+  radius_link_2 = nullptr;
+  ZRV2_d_node::reattach_ends();
+}
+
+void ZRV2_symmetric_d_node::erase() {
+  if (axis != nullptr && axis->dependency_record() != nullptr) axis->dependency_record()->remove_constraint(this);
+  ZRV2_d_node::erase();
+}
+
+void ZRV2_symmetric_d_node::erase_radius_links() {
+  if (radius_link_1 != nullptr) radius_link_1->erase();
+  if (radius_link_2 != nullptr) radius_link_2->erase();
+  radius_link_1 = nullptr;
+  radius_link_2 = nullptr;
+}
+
+int ZRV2_symmetric_d_node::is_same_between_axis(ZRV2_dimension_data* other, ZRV2_g_node* a, ZRV2_g_node* b,
+                                                ZRV2_g_node* axis_node) {
+  return axis_node == axis ? is_same_between(other, a, b) : 0;
+}
+
+void ZRV2_symmetric_d_node::replace_axis(ZRV2_g_node* old_node, ZRV2_g_node* new_node) {
+  if (axis == old_node) axis = new_node;
+}
+
+// ---- renormalisation ring ----
+
+ZRV2_renormalise_d_node::ZRV2_renormalise_d_node(int kind_, ZRV2_g_node* first, ZRV2_g_node* second,
+                                                 ZRV2_node_list* list)
+    : ZRV2_d_node(nullptr, first, second, list, kind_, nullptr, 0), ring_next(this) {}
+
+void ZRV2_renormalise_d_node::erase() {
+  ZRV2_renormalise_d_node* before = ring_next;
+  while (before->ring_next != this) before = before->ring_next;
+  before->ring_next = ring_next;
+  ring_next = this;
+  ZRV2_d_node::erase();
+}
+
+void ZRV2_renormalise_d_node::link_renormalised(ZRV2_renormalise_d_node* other) {
+  if (other == nullptr || other == this || other->ring_next != other) return;
+  other->ring_next = ring_next;
+  ring_next = other;
+}
+
+ZRV2_renormalise_d_node* ZRV2_renormalise_d_node::carrier() {
+  if (is_carrier != 0) return this;
+  return ring_next->is_carrier != 0 ? ring_next : nullptr;
+}
+
+int ZRV2_renormalise_d_node::carrier_count() {
+  int count = 0;
+  ZRV2_renormalise_d_node* member = this;
+  do {
+    if (member->is_carrier != 0) ++count;
+    member = member->ring_next;
+  } while (member != this);
+  return count;
+}
+
+int ZRV2_renormalise_d_node::visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node*, void* arg) {
+  for (ZRV2_renormalise_d_node* member = ring_next; member != this; member = member->ring_next) {
+    if (ZRV2_g_node* const a = member->first_end_node()) a->visit_connected(search, first_link(), arg);
+    if (ZRV2_g_node* const b = member->second_end_node()) b->visit_connected(search, second_link(), arg);
+  }
+  return 0;
+}
+
+void ZRV2_renormalise_d_node::release_variable() {
+  is_carrier = 0;
+  if (carrier_count() != 1) return;
+  ZRV2_renormalise_d_node* member = ring_next;
+  while (member->is_carrier == 0) member = member->ring_next;
+  member->release_with_status(PRUNED);
+}
+
+void ZRV2_renormalise_d_node::reactivate_ends() {
+  if (ZRV2_renormalise_d_node* const c = carrier()) c->activate_ends();
+}
+
+void ZRV2_renormalise_d_node::equal_group_notify_1() {
+  if (ZRV2_renormalise_d_node* const c = carrier()) c->deactivate_ends();
+}
+
+void ZRV2_renormalise_d_node::equal_group_notify_2() {
+  if (ZRV2_renormalise_d_node* const c = carrier()) c->activate_ends();
+}
+
+void ZRV2_renormalise_d_node::requeue_variable() {
+  if (carrier_count() != 1) return;
+  ZRV2_renormalise_d_node* member = this;
+  while (member->is_carrier == 0) member = member->ring_next;
+  for (ZRV2_g_node* g : {member->first_end_node(), member->second_end_node()})
+    if (g != nullptr && g->status != RESOLVED) g->requeue_for_resolution();
+}
+
+int ZRV2_renormalise_d_node::is_inactive_kind() {
+  // PROVISIONAL: the rigid-body test of the ends (is_between_rigid) belongs to the classification
+  // queries, not built; only the valueless kinds (and the rigid-dimension flag) answer 1.
+  return ZRV2_d_node::is_inactive_kind();
+}
+
+int ZRV2_renormalise_d_node::renormalise_forward() {
+  // PROVISIONAL: the renormalisation g_node's answer is not built; 0, the answer of an ordinary
+  // constraint, until it is.
+  return 0;
+}
+
+int ZRV2_renormalise_d_node::renormalise_test() {
+  // PROVISIONAL: as renormalise_forward.
+  return 0;
+}
+
+const ZRV2_g_node* ZRV2_renormalise_d_node::renormalise_split_marker() const {
+  return renormalise_node != nullptr ? renormalise_node->as_split_marker_const() : nullptr;
+}
+
+int ZRV2_renormalise_d_node::variable_state() {
+  ZRV2_renormalise_d_node* const c = carrier();
+  if (c == nullptr) return 0;
+  ZRV2_g_node* const a = c->first_end_node();
+  ZRV2_g_node* const b = c->second_end_node();
+  const int c1 = a != nullptr ? a->change_state() : 2;
+  const int c2 = b != nullptr ? b->change_state() : 2;
+  const int limit = c1 == 0 ? 2 : c1;
+  return c2 > 0 && c2 < limit ? c2 : limit;
+}
+
+int ZRV2_renormalise_d_node::target_value(int* out_kind, double* out_value) {
+  const int measured = measured_kind();
+  if (mode != 0) {
+    if (out_kind != nullptr) *out_kind = measured;
+    if (out_value != nullptr) *out_value = scale_value;
+    return 1;
+  }
+  ZRV2_renormalise_d_node* c = carrier();
+  if (c == nullptr) return 0;
+  if (is_carrier != 0 && ring_next->is_carrier != 0) c = ring_next;
+  if (out_kind != nullptr) *out_kind = measured;
+  return measure_between(measured, c->first_end_node(), c->second_end_node(), out_value);
+}
+
+V ZRV2_renormalise_d_node::reference_point(int flag) {
+  V out;
+  ZRV2_renormalise_d_node* const c = carrier();
+  if (c == nullptr) return out;
+  ZRV2_geometry* const a = geometry_of(c->first_end_node());
+  ZRV2_geometry* const b = geometry_of(c->second_end_node());
+  if (a == nullptr || b == nullptr) return out;
+  // PROVISIONAL: the directed point of the geometry queries is not built; the offset between the two
+  // reference points stands for it.
+  if (flag != 0)
+    zrv2_reference_point_offset(out, a, b);
+  else
+    zrv2_reference_point_offset(out, b, a);
+  return out;
+}
+
+ZRV2_dimension_data* ZRV2_renormalise_d_node::get_dimension_data_2() {
+  if (is_carrier == 0) return dimension_data_;
+  // PROVISIONAL: the closed-form classification of the carrier's first end link is not built.
+  return dimension_data_;
+}
+
+int ZRV2_renormalise_d_node::is_centre_kind(ZRV2_g_node* g) {
+  return g != nullptr && is_circle_kind(g->kind()) ? 1 : 0;
+}
+
+int ZRV2_renormalise_d_node::renormalise_check() {
+  ZRV2_g_node* const a = first_end_node();
+  ZRV2_g_node* const b = second_end_node();
+  if (kind == PERPENDICULAR && a != nullptr && b != nullptr && a->kind() == kGKindLine && b->kind() == kGKindLine) {
+    // PROVISIONAL: the support records are not built; a node without one has support mode 0.
+    auto ordinary = [](ZRV2_g_node* g) {
+      return g->fixity == kFixityFixed && !zrv2_is_internal_kind(g->kind()) && g->support == nullptr;
+    };
+    if (ordinary(a) && ordinary(b)) return 1;
+  }
+  // PROVISIONAL: the perpendicularity search of the split code is not built; no path is found.
+  return 0;
+}
+
+int ZRV2_renormalise_d_node::dissolve_ring_pair(ZRV2_renormalise_d_node* designated) {
+  if (designated == nullptr) return 0;
+  ZRV2_renormalise_d_node* member = this;
+  while (member != designated) {
+    member = member->ring_next;
+    if (member == this) return 0;
+  }
+  ZRV2_renormalise_d_node* const next = member->ring_next;
+  if (next != member) {
+    ZRV2_g_node* const own[2] = {member->first_end_node(), member->second_end_node()};
+    ZRV2_g_node* const theirs[2] = {next->first_end_node(), next->second_end_node()};
+    for (int i = 0; i < 2; ++i) {
+      if (own[i] == nullptr || theirs[i] == nullptr || own[i] == theirs[i]) continue;
+      ZRV2_g_node* const set = own[i]->containing_set(0);
+      ZRV2_node_list* const members = set != nullptr ? set->member_list() : nullptr;
+      if (members != nullptr) theirs[i]->move_to_list(members, nullptr);
+    }
+    next->erase();
+  }
+  member->erase();
+  return 1;
+}
+
+// ---- scaling ----
+
+ZRV2_scaling_d_node::ZRV2_scaling_d_node(ZRV2_renormalise_d_node* scaled_, ZRV2_node_list* list)
+    : ZRV2_d_node(nullptr, scaled_ != nullptr ? scaled_->first_end : nullptr,
+                  scaled_ != nullptr ? scaled_->second_end : nullptr, list,
+                  scaled_ != nullptr ? scaled_->kind : DISTANCE, nullptr, 0),
+      scaled(scaled_) {
+  ZRV2_g_node* const a = first_end_node();
+  ZRV2_solve_state* const state = a != nullptr ? a->solve_state() : nullptr;
+  double value = 0.0;
+  int measured = 0;
+  if (state != nullptr) {
+    // Measuring must leave the solve state as it found it.
+    ZRV2_scoped_phase keep(state->phase, state, 1);
+    measured = measure_scaled(&value);
+  } else {
+    measured = measure_scaled(&value);
+  }
+  if (measured == 0 || dimension_data_ == nullptr) return;
+  dimension_data_->ensure_value_holder();
+  dimension_data_->set_value(value);
+  dimension_data_->set_flag(ZRV2_dimension_data::kValued);
+}
+
+int ZRV2_scaling_d_node::measure_scaled(double* out) {
+  if (scaled == nullptr) return 0;
+  ZRV2_renormalise_d_node* const next = scaled->ring_next;
+  return measure_between(measured_kind(), next->first_end_node(), next->second_end_node(), out);
+}
+
+int ZRV2_scaling_d_node::target_value(int* out_kind, double* out_value) {
+  if (out_kind != nullptr) *out_kind = measured_kind();
+  if (mode != 0) {
+    if (out_value != nullptr) *out_value = scale_value;
+    return 1;
+  }
+  return measure_scaled(out_value);
+}
+
+double ZRV2_scaling_d_node::required_value() {
+  double value = -1.0;
+  if (target_value(nullptr, &value) == 0) return -1.0;
+  return value;
+}
+
+void ZRV2_scaling_d_node::reset_dimension_data(int) {
+  if (dimension_data_ != nullptr) scale_value = dimension_data_->value(kit_context());
+  ZRV2_g_node* const a = first_end_node();
+  const ZRV2_solve_state* const state = a != nullptr ? a->solve_state() : nullptr;
+  const int phase = state != nullptr ? state->phase : 0;
+  mode = phase == 2 || phase == 5 || phase == 6 ? 0 : 1;
+  // PROVISIONAL: the d_node step that follows belongs to the alignment operations, which the base
+  // class does not declare yet.
+}
