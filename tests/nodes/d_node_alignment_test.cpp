@@ -7,6 +7,7 @@
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point_ends.h"
+#include "sets/help_point_side_gate.h"
 #include "zrv/zrv_enums.h"
 
 namespace nodes_test {
@@ -313,6 +314,42 @@ TEST_F(AlignmentTest, ResetValueAndEndReplacement) {
   d->replace_end(b, c);
   EXPECT_EQ(d->first_end, a);
   EXPECT_EQ(d->second_end, c);
+}
+
+}  // namespace
+}  // namespace nodes_test
+
+namespace nodes_test {
+namespace {
+
+TEST_F(AlignmentTest, TangentWithoutAnAnswerIsFreeAndClearsOnlyTheGivenBit) {
+  ZRV2_d_node* d = owned(circle(0, 0, 1), line(0, 1, 1, 0), ZRV_TANGENT, TANGENT, 0.0);
+  D* data = d->dimension_data();
+  data->set_flag(D::kAlignmentSpecified | D::kAlignmentAlign | D::kAlignmentExplicit);
+  d->tangent_configuration(0);
+  EXPECT_FALSE(data->test_flag(D::kAlignmentSpecified));
+  EXPECT_TRUE(data->test_flag(D::kAlignmentAlign));
+  EXPECT_TRUE(data->test_flag(D::kAlignmentExplicit));
+
+  // Two lines are left alone.
+  ZRV2_d_node* lines = owned(line(0, 0, 1, 0), line(0, 1, 1, 0), ZRV_TANGENT, TANGENT, 0.0);
+  lines->dimension_data()->set_flag(D::kAlignmentSpecified);
+  lines->tangent_configuration(0);
+  EXPECT_TRUE(lines->dimension_data()->test_flag(D::kAlignmentSpecified));
+}
+
+TEST_F(AlignmentTest, SideGateFailsWhenAHelpPointIsOnTheWrongSide) {
+  ZRV2_d_node* d = owned(point(0, 3), line(0, 0, 1, 0), ZRV_DISTANCE, DISTANCE, 3.0);
+  D* data = d->dimension_data();
+  data->set_alignment_attribute(1, 1, 0);
+  int s1 = 0, s2 = 0;
+  ASSERT_EQ(zrv2_end_half_spaces(data->alignment_attribute(2), d->alignment, kGKindPoint, kGKindLine, &s1, &s2), 1);
+  EXPECT_EQ(zrv2_help_point_side_gate(d, 0, 0, 0), 1);  // no half spaces asked
+  d->set_half_spaces(0, s2);
+  EXPECT_EQ(zrv2_help_point_side_gate(d, 0, 0, 0), 1);
+  d->set_half_spaces(0, 3 - s2);
+  EXPECT_EQ(zrv2_help_point_side_gate(d, 0, 0, 0), 0);
+  EXPECT_EQ(zrv2_help_point_side_gate(nullptr, 0, 0, 0), 1);
 }
 
 }  // namespace

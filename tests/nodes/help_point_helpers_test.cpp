@@ -202,3 +202,35 @@ TEST_F(HelpPointHelpersTest, KitConstraintsCountAsInternal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HelpPointHelpersTest, UnderDefinedGeometryPassesItsStatusToFreeHelpParameters) {
+  ZRV2_g_node* c = circle();
+  ZRV2_d_node* d = by_end(c);
+  ZRV2_p_node* free_node = end_node(d, 0);
+  ZRV2_p_node* fixed_node = end_node(d, 1);
+  fixed_node->fixity = 0;
+  free_node->status = fixed_node->status = RESOLVED;
+
+  // Both links active: nothing follows.
+  c->status = RESOLVED;
+  c->mark_under_defined();
+  EXPECT_EQ(c->status, UNDER_DEF);
+  EXPECT_EQ(free_node->status, RESOLVED);
+
+  // The far end link inactive: the free node takes the status, the fixed one keeps its own.
+  d->second_link()->deactivate();
+  c->status = RESOLVED;
+  c->mark_under_defined();
+  EXPECT_EQ(free_node->status, UNDER_DEF);
+  EXPECT_EQ(fixed_node->status, RESOLVED);
+
+  // A node that is not RESOLVED is left alone, and so are its help parameters.
+  free_node->status = WELL_DEF;
+  c->status = WELL_DEF;
+  c->mark_under_defined();
+  EXPECT_EQ(free_node->status, WELL_DEF);
+}
+
+}  // namespace
