@@ -373,10 +373,15 @@ void ZRV2_d_node::prepare_for_resolution() {
   set_status(UNRESOLVED, 0);
   // PROVISIONAL: the per-kind and help-point counters of the model statistics belong to the
   // evaluation driver's counts record, which does not carry them yet.
-  // PROVISIONAL: placing missing help points is the help-point helpers' step (not built here).
+  // PROVISIONAL: the data's placing of missing help points (ensure_help_points) belongs to the
+  // geometry model and is not built.
   if (dimension_data_ != nullptr) dimension_data_->clear_flag(ZRV2_dimension_data::kAttributesFrozen);
-  // PROVISIONAL: the tangent configuration, alignment commit and computation, directed-distance help
-  // data and choice code belong to the alignment operations, not built; the codes keep their values.
+  tangent_configuration(0);
+  record_output_kind();
+  compute_alignment();
+  // PROVISIONAL: the directed-distance help data belongs to the directed d_node (dimension node
+  // subclasses), not built here.
+  compute_choice_code();
   compute_relation_bits();
   d_flags &= ~kHeld;
 }

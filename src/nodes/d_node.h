@@ -18,6 +18,7 @@ class ZRV2_ap_node;
 class ZRV2_geometry;
 class ZRV2_flag;
 class ZRV2_subdiagram;
+class ZRV2_help_point;
 template <class T>
 class ZRV2_stack;
 
@@ -391,6 +392,81 @@ class ZRV2_d_node : public ZRV2_v_node {
   int offset_roots_mirror();
   int spline_roots_mirror();
 
+  // ---- alignment, half spaces and help points (d_node_alignment.cpp) ----
+  // "Frozen" below: the data's attribute bits are frozen (bit 25); a frozen node only accepts the
+  // alignment it already has.
+  //
+  // Nothing when enable is 0. Index 0 stores the code as stored_alignment and as alignment, index 2
+  // as alignment only; other indices nothing.
+  void set_alignment(int code, int enable, int index);
+  // alignment := code unless frozen and the code differs.
+  void set_alignment_code(int code);
+  // Recomputes alignment from the current positions (kept while frozen); with the solve-state flag
+  // also stored_alignment.
+  void compute_alignment();
+  // Places the data's help points for `alignment` (the required value when solved); a node standing
+  // in for an inactive one copies its representative's help points. Directed distances: nothing.
+  virtual void update_alignment();
+  // Toggles the data's end-flip flag of g (0x40000 first end, 0x80000 second) and sets the alignment
+  // to the code with that end's side flipped (all sides when g is neither end). Answers the data.
+  ZRV2_dimension_data* flip_end_alignment(ZRV2_g_node* g);
+  // Swaps a quadrant alignment within its pair (1<->2, 3<->4) and stores it, and with `a` moves the
+  // data to the opposite half space; only for alignments 1-4 under half space 1 or 2.
+  void update_alignment_code(int a, int b);
+  // Solution choice from the configuration class (single-geometry data keeps its code).
+  virtual void compute_choice_code();
+  // 0-4 from the help-point count and the two end kinds.
+  int configuration_class();
+  // Asks the application for the half spaces of the ends; stores them (and refreshes the alignment)
+  // only when either answer is nonzero.
+  void compute_half_spaces();
+  // The half spaces asked for now (both 0 when this node does not qualify).
+  void ask_half_spaces(int* h1, int* h2);
+  // Writes the first code, and the second when n > 1; answers 2 (nothing written for null out or
+  // n <= 0).
+  virtual int copy_half_spaces(int* out, int n);
+  void set_half_spaces(int h1, int h2);
+  // Whether the geometry agrees with the half spaces asked for: X whole constraint, P and Q the
+  // first and second ends (each 0 or 1; left untouched when both half spaces are 0 or the sides
+  // cannot be decoded).
+  void half_space_agreement(int* x, int* p, int* q);
+  // Toggles the data's circle-side flag of g (0x8000 first end, 0x10000 second, 0x4000 neither),
+  // then refreshes the alignment.
+  void flip_circle_side(ZRV2_g_node* g);
+  // Commits the configuration into the data's alignment attributes.
+  void record_output_kind() override;
+  // Direction bits 0x40/0x80/0x100 of the data from the application's alignment answer (PARALLEL,
+  // PERPENDICULAR, TANGENT; `equal_derivative` asks equal_derivative_alignment instead).
+  void tangent_configuration(int equal_derivative);
+  // Clears the side flags 0x4000, 0x8000, 0x10000 (also on a directed distance's proxy), refreshes.
+  void reset_side_flags();
+  // The data refreshes its value; with `a` also the directed reference and, on the main list, the
+  // half spaces.
+  void refresh_dimension_data(int a);
+  using ZRV2_v_node::refresh_dimension_data;
+  // PARAMETER_VALUE: to the free help-parameter chain when a is 0; other kinds into the data.
+  void set_value(double x, int a);
+  using ZRV2_v_node::set_value;
+  // Failure statuses back to RESOLVED, public status D_UNKNOWN, help points reset (and re-placed when
+  // the low byte of a is 0).
+  virtual void reset_dimension_data(int a);
+  // Ends equal to old become new; the data follows.
+  virtual void replace_end(ZRV2_g_node* old_end, ZRV2_g_node* new_end);
+  // Recomputes the sense values and alignment attributes from the half spaces (numerical solver).
+  void refresh_alignment();
+  // The data's help point of the link's end (by end index for single-geometry data, else on the
+  // end's geometry); null for internal-kind ends.
+  ZRV2_help_point* help_point_object(ZRV2_ap_node* link);
+  // The held mark (first placement mark) of the help points: of both ends without g (by-end data),
+  // or on g's geometry / both ends' geometries for other data. With g and by-end data: nothing.
+  void hold_help_points(ZRV2_g_node* g);
+  void release_help_points(ZRV2_g_node* g);
+  // By-end data: the held mark of the help point of one end (first-end flag).
+  void set_end_help_point_held(int first_end_flag);
+  void clear_end_help_point_held(int first_end_flag);
+
+  std::int32_t refreshed_sense = 0;    // sense value 1, written by refresh_alignment
+
   std::int32_t kind = 0;               // constraint kind 0-60
   std::int32_t stored_alignment = 0;   // alignment kept from an earlier commit
   std::int32_t alignment = 0;          // current alignment code; 0 not decided
@@ -420,6 +496,15 @@ int zrv2_d_node_is_inactive(ZRV2_d_node* d);
 // The first PARAMETER_VALUE equality member, among the links of the link's owner that are active or
 // whose partner is, tied to this end link and (with a subdiagram) held by the subdiagram; else null.
 ZRV2_d_node* zrv2_parameter_value_member_of_link(ZRV2_ap_node* link, ZRV2_subdiagram* subdiagram);
+// ---- alignment and help points (d_node_alignment.cpp) ----
+// 0 stored_alignment, 1 the refreshed sense, 2 alignment, other 0. Null: 0.
+int zrv2_d_node_sense(ZRV2_d_node* node, int index);
+// Either half-space code nonzero.
+int zrv2_d_node_has_half_spaces(const ZRV2_d_node* node);
+// The constraint's help parameter on g's geometry (0 when none).
+double zrv2_d_node_help_point_at(ZRV2_d_node* node, ZRV2_g_node* g);
+// The stored help parameter of the link's end (single-geometry data), else the one on its geometry.
+double zrv2_d_node_help_point_of_link(ZRV2_d_node* node, ZRV2_ap_node* link);
 // Equation count of a kind between end geometries of kinds `a` and `b` (see compute_equation_count).
 int zrv2_d_node_equation_count(int kind, ZRV2_g_node* a, ZRV2_g_node* b);
 
@@ -437,7 +522,6 @@ bool zrv2_is_equal_parameter_value_member(ZRV2_d_node* d);
 int zrv2_d_node_merges_centres(ZRV2_d_node* d);
 // Another DEPENDENCE or SIMPLE_DEPENDENCE joins the same two ends.
 int zrv2_has_parallel_dependence(ZRV2_d_node* d);
-int zrv2_not_in_main_d_node_list(ZRV2_d_node* d);
 // POINT, CIRCLE, ELLIPSE, FIXED_RADIUS_CIRCLE, CIRCULAR_PATTERN.
 bool zrv2_has_centre_kind(ZRV2_g_node* g);
 // Both have a centre kind and `other` is reached from g through CONCENTRIC or identity constraints,

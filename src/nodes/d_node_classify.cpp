@@ -666,7 +666,6 @@ int ZRV2_d_node::in_auxiliary_list() {
   return 0;
 }
 
-int zrv2_not_in_main_d_node_list(ZRV2_d_node* d) { return d != nullptr && !d->on_main_list() ? 1 : 0; }
 
 int ZRV2_d_node::flags_summary() const {
   return static_cast<int>((d_flags >> 19) * 256u + ((d_flags >> 11) & 1u));

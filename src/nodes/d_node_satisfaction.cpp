@@ -236,9 +236,11 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
           V d1, d2;
           curve->evaluate(t[i], nullptr, &d1, &d2, 1, 2);
           const bool small = 2.0 * lin / (reach * reach) > std::fabs(curvature_of(d1, d2));
-          // PROVISIONAL: measuring a help parameter's constraint (ZRV2_p_node::measure_constraint) is
-          // not built; a node on a curved stretch counts as one that cannot measure there.
-          if (!small) return 1;
+          if (!small) {
+            double measured = 0.0;
+            if (p[i]->measure_constraint(&measured) == 0) return 1;
+            t[i] = measured;
+          }
         }
       }
       V pt[2], tangent[2];

@@ -176,9 +176,8 @@ int ZRV2_directed_d_node::directed_error(double* out, const V* direction, V* out
   return 1;
 }
 
-void ZRV2_directed_d_node::reset_dimension_data(int) {
-  // PROVISIONAL: the d_node step (statuses, help points reset and placed) belongs to the alignment
-  // operations, which the base class does not declare yet; only this kind's hand-over runs.
+void ZRV2_directed_d_node::reset_dimension_data(int a) {
+  ZRV2_d_node::reset_dimension_data(a);
   if (replaced == nullptr || replaced->dimension_data_ == nullptr) return;
   ZRV2_g_node* const ends[2] = {replaced->first_end, replaced->second_end};
   ZRV2_d_node* const supports[2] = {support_1, support_2};
@@ -193,7 +192,7 @@ void ZRV2_directed_d_node::reset_dimension_data(int) {
     double t = 0.0;
     if (geometry == nullptr || replaced->dimension_data_->help_parameter_on(geometry, &t) == 0) continue;
     support->dimension_data_->set_help_parameter_on(geometry, t);
-    // PROVISIONAL: the support's reset_dimension_data(0) belongs to the alignment operations.
+    support->reset_dimension_data(0);
   }
 }
 
@@ -591,12 +590,11 @@ double ZRV2_scaling_d_node::required_value() {
   return value;
 }
 
-void ZRV2_scaling_d_node::reset_dimension_data(int) {
+void ZRV2_scaling_d_node::reset_dimension_data(int flag) {
   if (dimension_data_ != nullptr) scale_value = dimension_data_->value(kit_context());
   ZRV2_g_node* const a = first_end_node();
   const ZRV2_solve_state* const state = a != nullptr ? a->solve_state() : nullptr;
   const int phase = state != nullptr ? state->phase : 0;
   mode = phase == 2 || phase == 5 || phase == 6 ? 0 : 1;
-  // PROVISIONAL: the d_node step that follows belongs to the alignment operations, which the base
-  // class does not declare yet.
+  ZRV2_d_node::reset_dimension_data(flag);
 }

@@ -3,10 +3,6 @@
 // distances between help geometries with their two support constraints, the support of a NORMAL
 // constraint, symmetric constraints, renormalisation rings and scaling nodes. Each is a ZRV2_d_node
 // that overrides part of its interface; none owns the nodes its extra fields name.
-//
-// Operations here that the base class does not declare yet (reset_dimension_data, update_alignment,
-// compute_choice_code, is_implied_by_classes, solving_class) carry the names and signatures under
-// which the base will declare them, so they take over as overrides once it does.
 
 #include <cstdint>
 
@@ -57,9 +53,9 @@ class ZRV2_directed_d_node : public ZRV2_d_node {
   // (optional) gets p1.
   int directed_error(double* out, const ZRV2_vector_2d* direction, ZRV2_vector_2d* out_point) override;
   // Hands fixed help parameters of the replaced DISTANCE's ends on to the matching supports.
-  void reset_dimension_data(int a);
+  void reset_dimension_data(int a) override;
   // Help points of the replaced DISTANCE placed from the supports (or the closest points).
-  void update_alignment();
+  void update_alignment() override;
   void directed_update() override;
 
   // The help point of end i (0 first, 1 second) of the replaced DISTANCE: the support's direction
@@ -81,7 +77,7 @@ class ZRV2_directed_support_d_node : public ZRV2_d_node {
                                ZRV2_node_list* list);
   // With exactly one help point: that help point on the second end's geometry; 1. Else 0.
   int support_direction(ZRV2_vector_2d* out) override;
-  void compute_choice_code() { choice_code = 0; }
+  void compute_choice_code() override { choice_code = 0; }
 };
 
 // The support constraint of a NORMAL constraint.
@@ -92,7 +88,7 @@ class ZRV2_normal_support_d_node : public ZRV2_d_node {
   ZRV2_d_node* get_normal_support_node() override { return normal_node; }
   // With exactly one help point: that help point on the first end's geometry; 1. Else 0.
   int support_direction(ZRV2_vector_2d* out) override;
-  void compute_choice_code() { choice_code = 0; }
+  void compute_choice_code() override { choice_code = 0; }
 
   ZRV2_d_node* normal_node;  // not owned
 };
@@ -197,7 +193,7 @@ class ZRV2_scaling_d_node : public ZRV2_d_node {
   double required_value() override;
   int target_value(int* out_kind, double* out_value) override;
   // scale_value from the data's value; mode 0 in solve phases 2, 5 and 6 of the first end, else 1.
-  void reset_dimension_data(int a);
+  void reset_dimension_data(int a) override;
   void set_renormalise_mode(int value) override { mode = value; }
   int get_renormalise_mode() override { return mode; }
   void set_scale_value(double value) override { scale_value = value; }

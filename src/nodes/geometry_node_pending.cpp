@@ -10,6 +10,7 @@
 #include "nodes/d_node.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
 
@@ -132,8 +133,10 @@ void ZRV2_g_node::notify_constraints() {
 }
 
 void ZRV2_g_node::mark_under_defined() {
-  // RESOLVED becomes UNDER_DEF. PROVISIONAL: parameter nodes are not built; help points do not follow.
-  if (status == 10) set_status(12, 0);
+  // RESOLVED becomes UNDER_DEF; the free help parameters of constraints that end here follow.
+  if (status != 10) return;
+  set_status(12, 0);
+  zrv2_set_end_p_node_status(this, 12);
 }
 
 void ZRV2_g_node::set_resolved_directly() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/values/vector_2d.h"
 #include "nodes/s_node.h"
 #include "manager/stack.h"
 #include "nodes/typed_node_lists.h"
@@ -106,6 +107,34 @@ class ZRV2_p_node : public ZRV2_s_node {
   ZRV2_v_node* substitute_constraint() const;
   ZRV2_g_node* owner_g_node() const;
 
+  // ---- help-point helpers (help_point_helpers.cpp) ----
+  // The parameter flag of the help point; 0 without one.
+  int help_parameter_flag() const;
+  // The constraint measured at this end's help parameter (the geometry model's measurement for the
+  // kind); the measurement's success code, 0 when nothing could be measured.
+  int measure_constraint(double* out);
+  // The side the help point takes at a discontinuity of the curve under a fixed node: the partner's
+  // side state when given, else the application's p_node_discon_side answer.
+  void update_discontinuity_side(ZRV2_p_node* partner);
+  // Writes the help point back after a solve (limit placement of kit-internal ends, missing help
+  // points placed, the fixed source's parameter, the NORMAL internals).
+  void apply_help_point();
+  // The public code from the constraint's internal status (fixed nodes keep theirs).
+  void codes_from_constraint();
+  // Exchange of the internal status with the first / second saved copy (through set_status) when
+  // they differ, then of public_status with its saved copy.
+  void swap_saved_state_1();
+  void swap_saved_state_2();
+  void set_placement_mode(int mode) { placement_mode = mode; }
+  void set_placement_bit_4() { placement_mode |= 4; }
+  void set_application_pointer(void* pointer) { application_pointer = pointer; }
+  void set_fixing_link(ZRV2_ap_node* link) { fixing_link = link; }
+  void set_variable_node(ZRV2_variable_g_node* node) { variable_node = node; }
+  void set_source_p_node(ZRV2_p_node* node) { source_p_node = node; }
+  void set_follower_p_node(ZRV2_p_node* node) { follower_p_node = node; }
+  void set_flags(std::uint32_t bits) { flags |= bits; }
+  void clear_flags(std::uint32_t bits) { flags &= ~bits; }
+
   ZRV2_ap_node* end_link = nullptr;
   ZRV2_ap_node* fixing_link = nullptr;
   ZRV2_ap_node* substitute_link = nullptr;
@@ -179,6 +208,32 @@ int zrv2_p_node_help_point_state(const ZRV2_p_node* node);
 // Erases every parameter node kept for `link` (as end link or fixing link) at the link's g_node; for
 // a constraint that goes.
 void zrv2_erase_p_nodes_of_link(ZRV2_ap_node* link);
+
+// ---- help-point helpers (help_point_helpers.cpp) ----
+// The current curve parameter of the node's help point, offset applied (0 without one or for null).
+double zrv2_p_node_parameter(const ZRV2_p_node* node);
+// The current position of the help point, offset applied; `out` untouched without one.
+ZRV2_vector_2d& zrv2_p_node_position(const ZRV2_p_node* node, ZRV2_vector_2d& out);
+// The g_node that owns the list the node is in: a parameter node's or an end link's g_node (null
+// for null).
+ZRV2_g_node* zrv2_owner_g_node(const ZRV2_p_node* node);
+ZRV2_g_node* zrv2_owner_g_node(const ZRV2_ap_node* link);
+// The parameter nodes of the constraint's first and second end links (outs optional, null when
+// absent); answers how many were found.
+int zrv2_d_node_end_p_nodes(ZRV2_d_node* constraint, ZRV2_p_node** first, ZRV2_p_node** second);
+// 1 when the constraint is not on its system's main constraint list (null: 1).
+int zrv2_not_in_main_d_node_list(ZRV2_v_node* constraint);
+// 1 when the node's constraint, or the fixing PARAMETER_VALUE constraint, is kit-internal.
+int zrv2_p_node_uses_internal_constraint(const ZRV2_p_node* node);
+// codes_from_constraint for every node of the g_node's help-point list.
+void zrv2_p_codes_from_constraints(ZRV2_g_node* g);
+// For every attached constraint whose far end link is inactive: the free parameter nodes at both
+// ends take the status.
+void zrv2_set_end_p_node_status(ZRV2_g_node* g, int status);
+// update_discontinuity_side without partner for every node of the g_node's help-point list.
+void zrv2_update_discontinuity_sides(ZRV2_g_node* g);
+// The G_* code of a constraint's internal status, or -1 where the node's own code stands.
+int zrv2_p_code_of_constraint_status(int status);
 
 // ---- work behind the parameter-node interface functions ----
 // Drops the system's cached results, then toggles the node. Nothing for null.

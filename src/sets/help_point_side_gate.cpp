@@ -1,12 +1,17 @@
 #include "sets/help_point_side_gate.h"
 
+#include "nodes/d_node.h"
+
 int zrv2_help_point_side_gate(ZRV2_d_node* node, int mode, int report, int use_home_ends) {
-  (void)node;
   (void)mode;
   (void)report;
   (void)use_home_ends;
-  // PROVISIONAL: the side test of the sets and patterns (half-space codes swapped for a negative
-  // value, the equal-distance partner's four codes) is not built; no help point is found on a wrong
-  // side, and the rest of the satisfaction test decides.
-  return 1;
+  if (node == nullptr) return 1;
+  // The half-space agreement of the node's help points decides: any disagreement (whole
+  // constraint or either end) is a help point on the wrong side.
+  int x = 0, p = 0, q = 0;
+  node->half_space_agreement(&x, &p, &q);
+  // PROVISIONAL: the equal-distance partner's two codes belong to the constraint node kinds (not
+  // built); only the node's own half spaces are tested, on its current ends.
+  return x != 0 || p != 0 || q != 0 ? 0 : 1;
 }

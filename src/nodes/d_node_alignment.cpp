@@ -1,0 +1,614 @@
+// Alignment, half spaces and help points of a dimension node: which of the several solutions of a
+// constraint the application asks for and which one the geometry is in, kept as the node's
+// alignment codes, half-space codes and solution choice and as the dimension data's attributes and
+// side flags. The geometric decoding and placement are the geometry model's.
+
+#include <cmath>
+
+#include "geometry/analysis/alignment_codes.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/owner_queries.h"
+#include "interface/callback_wrappers.h"
+#include "interface/manager_globals.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
+bool is_free_curve_kind(int k) {
+  return k == kGKindParametric || k == kGKindSpline || k == kGKindConic || k == kGKindOffsetParametric;
+}
+bool is_ellipse_kind(int k) { return k == kGKindEllipse || k == kGKindOffsetEllipse; }
+// Curve kinds for the half-space question: ellipses, free curves and both offsets.
+bool is_curve_kind(int k) { return is_ellipse_kind(k) || is_free_curve_kind(k); }
+
+ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+int kind_of(ZRV2_g_node* g) { return g != nullptr ? g->kind() : kGKindNotGeometry; }
+
+// The flag word that the solve state hands to the data's attribute setters.
+int solve_state_flag(const ZRV2_d_node*) {
+  // PROVISIONAL: the evaluation flag of the evaluation driver's counts record is not built; every
+  // write is made as during an evaluation.
+  return 1;
+}
+
+bool frozen(const ZRV2_dimension_data* data) {
+  return data != nullptr && data->test_flag(ZRV2_dimension_data::kAttributesFrozen);
+}
+
+// The kinds of constraint that commit nothing.
+bool commits_nothing(int kind) {
+  switch (kind) {
+    case CURVE_LENGTH:
+    case PARAMETER_VALUE:
+    case DERIV1_DIR:
+    case DERIV1_LEN:
+    case CURVATURE:
+    case DERIVATIVE1:
+    case DERIVATIVE2:
+    case DERIVATIVE1X:
+    case DERIVATIVE1Y:
+    case DERIVATIVE2X:
+    case DERIVATIVE2Y:
+    case HXB_LOOP_SPOKE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A kind whose end can take the half-space question.
+bool half_space_end_kind(int k) { return k == kGKindLine || is_circle_kind(k) || is_curve_kind(k); }
+
+}  // namespace
+
+// ---- alignment codes ----
+
+void ZRV2_d_node::set_alignment_code(int code) {
+  if (frozen(dimension_data_) && code != alignment) return;
+  alignment = code;
+}
+
+void ZRV2_d_node::set_alignment(int code, int enable, int index) {
+  if (enable == 0) return;
+  if (index == 0) {
+    stored_alignment = code;
+    set_alignment_code(code);
+  } else if (index == 2) {
+    set_alignment_code(code);
+  }
+}
+
+int zrv2_d_node_sense(ZRV2_d_node* node, int index) {
+  if (node == nullptr) return 0;
+  switch (index) {
+    case 0:
+      return node->stored_alignment;
+    case 1:
+      return node->refreshed_sense;
+    case 2:
+      return node->alignment;
+    default:
+      return 0;
+  }
+}
+
+void ZRV2_d_node::compute_alignment() {
+  if (!frozen(dimension_data_)) alignment = 0;
+  ZRV2_g_node* const ga = first_end_node();
+  ZRV2_g_node* const gb = second_end_node();
+  ZRV2_geometry* const a = geometry_of(ga);
+  ZRV2_geometry* const b = geometry_of(gb);
+  const int ka = kind_of(ga), kb = kind_of(gb);
+
+  if (test_flag(kOffsetPair)) {
+    // The offsets decide; nothing to compute from the positions.
+  } else if ((relation_bits & 0x8u) != 0 || (measured_kind() == DISTANCE && ka == kGKindLine && kb == kGKindLine)) {
+    if (a != nullptr && b != nullptr) set_alignment_code(a->direction_quadrant(b));
+  } else if (as_renormalise() != nullptr) {
+    // Renormalised nodes keep what they have.
+  } else if (kind == COINCIDENT && test_flag(kIdentity)) {
+    if (ka != kGKindEllipse && ka != kGKindParametric && ka != kGKindSpline && ka != kGKindConic) return;
+    if (a != nullptr && b != nullptr) set_alignment_code(a->direction_quadrant(b));
+  } else if (kind == COINCIDENT || kind == DISTANCE || kind == TANGENT) {
+    if (a != nullptr && b != nullptr) set_alignment_code(a->circle_alignment_code(b, dimension_data_));
+    if (kind == DISTANCE && get_equal_group() != nullptr && zrv2_signs_implicit(alignment) != 0 && a != nullptr &&
+        b != nullptr) {
+      // Centre links make the two centres one: the class of the location says so.
+      const bool joined = ga->same_location_class(gb) != 0;
+      const double lin = kit_context() != nullptr ? kit_context()->linear_resolution : 0.0;
+      if (joined && is_circle_kind(ka) && is_circle_kind(kb)) {
+        const double ra = a->circle_radius(1), rb = b->circle_radius(1);
+        if (ra > rb + lin)
+          set_alignment_code(5);
+        else if (ra < rb - lin)
+          set_alignment_code(6);
+      } else if (joined && ka == kGKindPoint && is_circle_kind(kb)) {
+        set_alignment_code(6);
+      } else if (joined && is_circle_kind(ka) && kb == kGKindPoint) {
+        set_alignment_code(5);
+      }
+    }
+  } else {
+    return;
+  }
+  if (solve_state_flag(this) != 0) stored_alignment = alignment;
+}
+
+void ZRV2_d_node::update_alignment() {
+  if (dimension_data_ == nullptr || dimension_data_->help_point_count() == 0) return;
+  ZRV2_g_node* const ga = first_end_node();
+  ZRV2_g_node* const gb = second_end_node();
+  const bool solved = derive_public_status() == D_SOLVED && (ga == nullptr || ga->public_status != G_OVER_DEFINED) &&
+                      (gb == nullptr || gb->public_status != G_OVER_DEFINED);
+  const double x = solved ? required_value() : 0.0;
+  if (kind == DISTANCE && distance_reference(nullptr, nullptr) != ZRV_NOT_DIRECTED) return;
+  ZRV2_geometry* const a = geometry_of(ga);
+  ZRV2_geometry* const b = geometry_of(gb);
+  ZRV2_geometry::update_dimension_help_points(a, b, dimension_data_, alignment, solved ? 1 : 0, x);
+
+  ZRV2_d_node* const rep = proxy_representative();
+  if (rep == nullptr || rep == this) return;
+  ZRV2_h_node* const first = first_link();
+  ZRV2_h_node* const second = second_link();
+  const bool own_inactive = (first == nullptr || !first->is_active()) && (second == nullptr || !second->is_active());
+  const bool rep_inactive = (rep->first_link() == nullptr || !rep->first_link()->is_active()) &&
+                            (rep->second_link() == nullptr || !rep->second_link()->is_active());
+  if (!own_inactive || rep_inactive) return;
+  rep->update_alignment();
+  ZRV2_dimension_data* const rep_data = rep->dimension_data_;
+  if (rep_data == nullptr) return;
+  for (ZRV2_geometry* g : {a, b}) {
+    if (g == nullptr || rep_data->has_help_point_on(g) == 0) continue;
+    dimension_data_->copy_help_point_on(g, rep_data->help_point_on(g));
+  }
+}
+
+ZRV2_dimension_data* ZRV2_d_node::flip_end_alignment(ZRV2_g_node* g) {
+  int end = 0;
+  if (dimension_data_ != nullptr && g != nullptr) {
+    if (g == first_end_node() || g == first_end) {
+      dimension_data_->toggle_flag(ZRV2_dimension_data::kAlignmentFlipped1);
+      end = 1;
+    } else if (g == second_end_node() || g == second_end) {
+      dimension_data_->toggle_flag(ZRV2_dimension_data::kAlignmentFlipped2);
+      end = 2;
+    }
+  }
+  set_alignment_code(zrv2_flip_alignment_sign(alignment, end));
+  return dimension_data_;
+}
+
+void ZRV2_d_node::update_alignment_code(int a, int b) {
+  if (alignment < 1 || alignment > 4 || dimension_data_ == nullptr) return;
+  const int half_space = dimension_data_->alignment_attribute(2);
+  if (half_space != 1 && half_space != 2) return;
+  const int swapped = (alignment & 1) != 0 ? alignment + 1 : alignment - 1;
+  const int flag = solve_state_flag(this);
+  if (a != 0) {
+    if (b == 0 && flag != 0) set_alignment(swapped, 1, 0);
+    dimension_data_->set_alignment_attribute(3 - half_space, flag, 0);
+  } else if (b != 0 && flag != 0) {
+    set_alignment(swapped, 1, 0);
+  }
+}
+
+int ZRV2_d_node::configuration_class() {
+  if (dimension_data_ == nullptr) return 0;
+  int k1 = kind_of(first_end_node()), k2 = kind_of(second_end_node());
+  if (k1 > k2) std::swap(k1, k2);
+  switch (dimension_data_->help_point_count()) {
+    case 1:
+      if ((k1 == kGKindPoint && (k2 == kGKindCircle || k2 == kGKindConic)) ||
+          (k1 == kGKindLine && (k2 == kGKindCircle || k2 == kGKindEllipse)))
+        return 1;
+      return 2;
+    case 2:
+      return k1 == kGKindCircle && k2 == kGKindCircle ? 3 : 4;
+    default:
+      return 0;
+  }
+}
+
+void ZRV2_d_node::compute_choice_code() {
+  if (dimension_data_ != nullptr && dimension_data_->is_single_geometry() != 0) return;
+  static constexpr int kByClass[5] = {0, 1, 3, 2, 3};
+  const int cls = configuration_class();
+  int code = kByClass[cls];
+  if (cls == 1) {
+    const int k1 = kind_of(first_end_node()), k2 = kind_of(second_end_node());
+    if ((k1 == kGKindPoint && k2 == kGKindConic) || (k1 == kGKindConic && k2 == kGKindPoint)) code = 0;
+  }
+  // PROVISIONAL: the geometry model's test whether the alignment already fixes the configuration
+  // of the pair is not built; a nonzero code is kept.
+  choice_code = code;
+}
+
+// ---- half spaces ----
+
+void ZRV2_d_node::ask_half_spaces(int* h1, int* h2) {
+  *h1 = 0;
+  *h2 = 0;
+  if (kind != DISTANCE && kind != EQUAL_DISTANCE && kind != DIRECTED_DISTANCE) return;
+  if (!on_main_list() || dimension_data_ == nullptr) return;
+  ZRV2_geometry* const a = geometry_of(first_end_node());
+  ZRV2_geometry* const b = geometry_of(second_end_node());
+  if (a == nullptr || b == nullptr) return;
+  const int ka = a->kind(), kb = b->kind();
+  if ((is_circle_kind(ka) && dimension_data_->has_help_point_on(a) == 0) ||
+      (is_circle_kind(kb) && dimension_data_->has_help_point_on(b) == 0))
+    return;
+  auto asked = [](int k, int other) {
+    if (!half_space_end_kind(k)) return false;
+    return !is_curve_kind(k) || other == kGKindPoint || other == kGKindCircle;
+  };
+  const bool ask1 = asked(ka, kb), ask2 = asked(kb, ka);
+  if (!ask1 && !ask2) return;
+  int s1 = 0, s2 = 0;
+  dimension_data_->owner_half_spaces(a, b, &s1, &s2);
+  if (ask1) *h1 = s1;
+  if (ask2) *h2 = s2;
+}
+
+void ZRV2_d_node::compute_half_spaces() {
+  half_space_1 = 0;
+  half_space_2 = 0;
+  int h1 = 0, h2 = 0;
+  ask_half_spaces(&h1, &h2);
+  if (h1 == 0 && h2 == 0) return;
+  set_half_spaces(h1, h2);
+  refresh_alignment();
+}
+
+void ZRV2_d_node::set_half_spaces(int h1, int h2) {
+  half_space_1 = h1;
+  half_space_2 = h2;
+}
+
+int zrv2_d_node_has_half_spaces(const ZRV2_d_node* node) {
+  return node != nullptr && (node->half_space_1 != 0 || node->half_space_2 != 0) ? 1 : 0;
+}
+
+int ZRV2_d_node::copy_half_spaces(int* out, int n) {
+  if (out == nullptr || n <= 0) return 2;
+  ZRV2_manager_globals* const context = kit_context();
+  if (context != nullptr && context->read_from_owner != 0) {
+    int h1 = 0, h2 = 0;
+    ask_half_spaces(&h1, &h2);
+    set_half_spaces(h1, h2);
+  }
+  out[0] = half_space_1;
+  if (n > 1) out[1] = half_space_2;
+  return 2;
+}
+
+void ZRV2_d_node::half_space_agreement(int* x_out, int* p_out, int* q_out) {
+  const int h1 = half_space_1, h2 = half_space_2;
+  if (h1 == 0 && h2 == 0) return;
+  if (dimension_data_ == nullptr) return;
+  const int ka = kind_of(first_end_node()), kb = kind_of(second_end_node());
+  int s1 = 0, s2 = 0;
+  if (zrv2_end_half_spaces(dimension_data_->alignment_attribute(2), alignment, ka, kb, &s1, &s2) == 0) return;
+  const bool negative = dimension_data_->non_negative() == 0;
+  const bool agree1 = h1 == 0 || s1 == 0 || ((h1 == s1) != negative);
+  const bool agree2 = h2 == 0 || s2 == 0 || ((h2 == s2) != negative);
+  const bool bad1 = !agree1, bad2 = !agree2;
+  const bool f4 = bad2 || (h2 == 0 && bad1);
+  bool x = false, p = false, q = false;
+
+  enum { kPoint, kLine, kCircle, kEllipse, kCurve, kOther };
+  auto cls = [](int k) {
+    if (k == kGKindPoint) return kPoint;
+    if (k == kGKindLine) return kLine;
+    if (is_circle_kind(k)) return kCircle;
+    if (is_ellipse_kind(k)) return kEllipse;
+    if (is_free_curve_kind(k)) return kCurve;
+    return kOther;
+  };
+  const int ca = cls(ka), cb = cls(kb);
+  switch (ca) {
+    case kPoint:
+      if (cb == kLine || cb == kCircle || cb == kEllipse || cb == kCurve) x = bad2;
+      break;
+    case kLine:
+      if (cb == kPoint || cb == kEllipse || cb == kCurve) {
+        x = bad1;
+      } else if (cb == kLine) {
+        p = h1 != 0 ? bad1 : bad2;
+        q = h2 != 0 ? bad2 : bad1;
+      } else if (cb == kCircle) {
+        if (h1 == 0 && bad2)
+          x = true;
+        else if (agree1)
+          q = f4;
+        else if (f4)
+          x = true;
+        else
+          x = q = true;
+      }
+      break;
+    case kCircle:
+      if (cb == kPoint) {
+        x = bad1;
+      } else if (cb == kLine) {
+        if (h1 == 0 && agree2) {
+          p = true;
+        } else if (agree1 && agree2) {
+        } else if (agree1) {
+          x = p = true;
+        } else if (!f4) {
+          p = true;
+        } else {
+          x = true;
+        }
+      } else if (cb == kCircle) {
+        p = h1 != 0 ? bad1 : bad2;
+        q = h2 != 0 ? bad2 : bad1;
+        if (p && (h2 != 0 ? bad2 : bad1)) {
+          x = true;
+          p = q = false;
+        }
+      } else if (cb == kEllipse) {
+        if (h1 == 0 || h2 == 0) {
+          x = !(agree1 && agree2);
+        } else if (agree1) {
+          if (bad2) x = p = true;
+        } else if (agree2) {
+          p = true;
+        } else {
+          x = true;
+        }
+      } else if (cb == kCurve) {
+        x = bad2;
+        if (h1 != 0) p = agree1 != agree2;
+      }
+      break;
+    case kEllipse:
+      if (cb == kPoint) {
+        x = bad1;
+      } else if (cb == kLine) {
+        x = bad2;
+      } else if (cb == kCircle) {
+        if (h1 == 0 || h2 == 0) {
+          x = !(agree1 && agree2);
+        } else if (agree1) {
+          q = bad2;
+        } else {
+          q = agree2;
+          x = true;
+        }
+      }
+      break;
+    case kCurve:
+      if (cb == kPoint) {
+        x = bad1;
+      } else if (cb == kLine) {
+        x = bad2;
+      } else if (cb == kCircle) {
+        x = bad1;
+        if (h2 != 0) q = agree1 != agree2;
+      }
+      break;
+    default:
+      break;
+  }
+  if (x_out != nullptr) *x_out = x ? 1 : 0;
+  if (p_out != nullptr) *p_out = p ? 1 : 0;
+  if (q_out != nullptr) *q_out = q ? 1 : 0;
+}
+
+void ZRV2_d_node::flip_circle_side(ZRV2_g_node* g) {
+  ZRV2_g_node* const ga = first_end_node();
+  ZRV2_g_node* const gb = second_end_node();
+  const bool g1 = g != nullptr && g == ga && is_circle_kind(kind_of(g));
+  const bool g2 = g != nullptr && !g1 && g == gb && is_circle_kind(kind_of(g));
+  if (kind == DISTANCE && proxy != nullptr && distance_reference(nullptr, nullptr) != ZRV_NOT_DIRECTED) {
+    // PROVISIONAL: the directed proxy's two support nodes belong to the dimension node subclasses,
+    // not reachable here; an end flip of a directed distance changes no flag until they are.
+    if (!g1 && !g2) proxy->flip_circle_side(nullptr);
+    refresh_alignment();
+    return;
+  }
+  if (dimension_data_ != nullptr) {
+    dimension_data_->toggle_flag(g1   ? ZRV2_dimension_data::kCircleSideFlipped1
+                                 : g2 ? ZRV2_dimension_data::kCircleSideFlipped2
+                                      : ZRV2_dimension_data::kDistanceSideFlipped);
+  }
+  refresh_alignment();
+}
+
+void ZRV2_d_node::refresh_alignment() {
+  // PROVISIONAL: the alignment refresh of the numerical solver (sense values and attributes from the
+  // half spaces and the current geometry) is not built; refreshed_sense keeps its value.
+}
+
+// ---- commit and application answers ----
+
+void ZRV2_d_node::record_output_kind() {
+  if (commits_nothing(kind) || dimension_data_ == nullptr) return;
+  const int flag = solve_state_flag(this);
+  if (test_flag(kOffsetPair)) {
+    ZRV2_geometry* const a = geometry_of(first_end_node());
+    ZRV2_geometry* const b = geometry_of(second_end_node());
+    if (a != nullptr && b != nullptr)
+      dimension_data_->set_alignment_attribute(b->offset_distance(1) < a->offset_distance(1) ? 2 : 1, flag, 0);
+  } else {
+    // PROVISIONAL: the closed-form positioning's classification of the first end link, which records
+    // the configuration in the data, belongs to the constraint node kinds (not built); the half
+    // space already in the data is committed as it is.
+  }
+  const int half_space = dimension_data_->alignment_attribute(2);
+  if (is_star_spoke() != 0) {
+    // PROVISIONAL: the star's three spoke nodes belong to the constraint node kinds; only this
+    // spoke's own data is written.
+  }
+  dimension_data_->set_alignment_attribute(half_space, flag, 0);
+}
+
+void ZRV2_d_node::tangent_configuration(int equal_derivative) {
+  if (dimension_data_ == nullptr || !dimension_data_->is_owned()) return;
+  ZRV2_g_node* const ga = first_end_node();
+  ZRV2_g_node* const gb = second_end_node();
+  const int ka = kind_of(ga), kb = kind_of(gb);
+  if (kind == PARALLEL || kind == PERPENDICULAR) {
+    const bool both_fixed = ga != nullptr && gb != nullptr && ga->is_fixed() && gb->is_fixed() &&
+                            !zrv2_is_internal_kind(ka) && !zrv2_is_internal_kind(kb);
+    ZRV2_g_node* const set_a = ga != nullptr ? ga->containing_set(0) : nullptr;
+    const bool one_set = set_a != nullptr && gb != nullptr && set_a == gb->containing_set(0);
+    if (both_fixed || one_set) return;
+    const int answer = dimension_data_->read_owner_alignment(kit_context());
+    // PROVISIONAL: the direction-alignment counter of the model statistics is not built; a nonzero
+    // answer is not counted.
+    (void)answer;
+    return;
+  }
+  if (kind != TANGENT && equal_derivative == 0) return;
+  auto tangent_end = [](int k) { return k == kGKindLine || is_circle_kind(k) || is_curve_kind(k); };
+  if (kind == TANGENT && ((ka == kGKindLine && kb == kGKindLine) || !tangent_end(ka) || !tangent_end(kb))) return;
+  int answer = -1;
+  if (equal_derivative != 0) {
+    answer = ZRV_equal_derivative_alignment(dimension_data_->owner_handle(), kit_context());
+  } else {
+    answer = zrv2_dispatch_tangent_alignment(zrv2_dimension_owner_of(dimension_data_), kit_context());
+  }
+  using D = ZRV2_dimension_data;
+  switch (answer) {
+    case ZRV_TAN_ALIGNMENT_EQUAL:  // = ZRV_ED_ALIGNMENT_EQUAL
+      dimension_data_->set_flag(D::kAlignmentSpecified | D::kAlignmentAlign | D::kAlignmentExplicit);
+      break;
+    case ZRV_TAN_ALIGNMENT_OPPOSITE:
+      dimension_data_->clear_flag(D::kAlignmentAlign);
+      dimension_data_->set_flag(D::kAlignmentSpecified | D::kAlignmentExplicit);
+      break;
+    case ZRV_TAN_ALIGNMENT_CURRENT:
+      dimension_data_->clear_flag(D::kAlignmentExplicit);
+      dimension_data_->set_flag(D::kAlignmentSpecified);
+      break;
+    case ZRV_TAN_ALIGNMENT_FREE:
+      if (equal_derivative == 0) dimension_data_->clear_flag(D::kAlignmentSpecified);
+      break;
+    default:
+      break;
+  }
+  // PROVISIONAL: the tangent-alignment counter of the model statistics is not built; EQUAL,
+  // OPPOSITE and CURRENT answers are not counted.
+}
+
+void ZRV2_d_node::reset_side_flags() {
+  using D = ZRV2_dimension_data;
+  if (dimension_data_ != nullptr)
+    dimension_data_->clear_flag(D::kDistanceSideFlipped | D::kCircleSideFlipped1 | D::kCircleSideFlipped2);
+  if (kind == DISTANCE && proxy != nullptr && proxy != this &&
+      distance_reference(nullptr, nullptr) != ZRV_NOT_DIRECTED) {
+    // PROVISIONAL: the proxy's two support nodes belong to the dimension node subclasses; only the
+    // proxy itself is reset.
+    if (ZRV2_dimension_data* const pd = proxy->dimension_data_)
+      pd->clear_flag(D::kDistanceSideFlipped | D::kCircleSideFlipped1 | D::kCircleSideFlipped2);
+    proxy->refresh_alignment();
+  }
+  refresh_alignment();
+}
+
+// ---- value and ends ----
+
+void ZRV2_d_node::refresh_dimension_data(int a) {
+  if (dimension_data_ == nullptr) return;
+  ZRV2_g_node* const old_reference =
+      dimension_data_->direction_record() != nullptr ? dimension_data_->direction_record()->reference : nullptr;
+  ZRV2_g_node* new_reference = old_reference;
+  if (a != 0 && kind == DISTANCE) distance_reference(nullptr, &new_reference);
+  dimension_data_->refresh_value(1, kit_context());
+  if (kind == DISTANCE && proxy != nullptr && proxy != this && proxy->dimension_data_ != nullptr &&
+      distance_reference(nullptr, nullptr) != ZRV_NOT_DIRECTED) {
+    ZRV2_dimension_data* const pd = proxy->dimension_data_;
+    pd->set_value(dimension_data_->cached_value());
+    pd->assign_flag(ZRV2_dimension_data::kMagnitude, dimension_data_->test_flag(ZRV2_dimension_data::kMagnitude));
+    pd->set_direction_sense(dimension_data_->direction_sense());
+  }
+  // PROVISIONAL: the dependent-constraint records of a directed distance's reference g_node belong to
+  // the geometry node state upkeep; a changed reference is not re-registered.
+  (void)old_reference;
+  if (a != 0 && on_main_list()) compute_half_spaces();
+}
+
+void ZRV2_d_node::set_value(double x, int a) {
+  if (kind == PARAMETER_VALUE) {
+    if (a != 0) return;
+    ZRV2_p_node* node = zrv2_find_p_node(first_end_node(), this);
+    if (node == nullptr || node->fixity == 0) return;
+    // The chain of followers shares the value: each takes it on its own curve.
+    for (int guard = 0; node != nullptr && guard < 1024; node = node->follower_p_node, ++guard)
+      node->set_help_parameter(x, 0);
+    return;
+  }
+  ZRV2_v_node::set_value(x);
+  if (kind == DISTANCE && proxy != nullptr && proxy != this && distance_reference(nullptr, nullptr) != ZRV_NOT_DIRECTED)
+    proxy->set_value(x, a);
+}
+
+void ZRV2_d_node::reset_dimension_data(int a) {
+  switch (status) {
+    case OVER_DEF:
+    case NOT_CONSISTENT_DIMENSIONS:
+    case NOT_CONSISTENT_OTHER:
+    case NOT_CONSISTENT_UNKNOWN:
+    case NOT_CHANGED:
+      set_status(RESOLVED, 0);
+      break;
+    default:
+      break;
+  }
+  public_status = D_UNKNOWN;
+  if (dimension_data_ == nullptr) return;
+  const int low = a & 0xff;
+  dimension_data_->reset_help_points(low, 0);
+  if (low == 0) {
+    // Missing help points are placed from the current positions.
+    ZRV2_geometry::update_dimension_help_points(geometry_of(first_end_node()), geometry_of(second_end_node()),
+                                                dimension_data_, alignment, 0, 0.0);
+  }
+}
+
+void ZRV2_d_node::replace_end(ZRV2_g_node* old_end, ZRV2_g_node* new_end) {
+  if (old_end == nullptr) return;
+  if (first_end == old_end) first_end = new_end;
+  if (second_end == old_end) second_end = new_end;
+  if (dimension_data_ == nullptr) return;
+  const ZRV2_direction_record* const record = dimension_data_->direction_record();
+  if (record != nullptr && record->reference == old_end) dimension_data_->set_direction_record(nullptr);
+  dimension_data_->replace_geometry(geometry_of(old_end), geometry_of(new_end));
+}
+
+// ---- help-point accessors ----
+
+ZRV2_help_point* ZRV2_d_node::help_point_object(ZRV2_ap_node* link) {
+  if (link == nullptr || dimension_data_ == nullptr) return nullptr;
+  ZRV2_g_node* const g = link->owner_node();
+  if (g == nullptr || zrv2_is_internal_kind(g->kind())) return nullptr;
+  if (dimension_data_->is_single_geometry() != 0)
+    return dimension_data_->help_point_by_end(link == first_link() ? 1 : 0);
+  ZRV2_geometry* const geometry = g->geometry_object();
+  if (geometry == nullptr || dimension_data_->has_help_point_on(geometry) == 0) return nullptr;
+  return dimension_data_->help_point_on(geometry);
+}
+
+double zrv2_d_node_help_point_at(ZRV2_d_node* node, ZRV2_g_node* g) {
+  if (node == nullptr || g == nullptr || node->dimension_data() == nullptr) return 0.0;
+  ZRV2_geometry* const geometry = g->geometry_object();
+  if (geometry == nullptr) return 0.0;
+  return zrv2_help_parameter_on_value(node->dimension_data(), geometry);
+}
+
+double zrv2_d_node_help_point_of_link(ZRV2_d_node* node, ZRV2_ap_node* link) {
+  if (node == nullptr || link == nullptr || node->dimension_data() == nullptr) return 0.0;
+  ZRV2_dimension_data* const data = node->dimension_data();
+  if (data->is_single_geometry() != 0)
+    return zrv2_help_parameter_by_end_value(data, link == node->first_link() ? 1 : 0);
+  return zrv2_d_node_help_point_at(node, link->owner_node());
+}

@@ -1,0 +1,236 @@
+// Help parameters through parameter nodes: read, written, held, released, status codes taken from
+// the constraint and the saved-state swaps.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/help_point_ends.h"
+#include "interface/manager_globals.h"
+#include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/typed_node_lists.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+class HelpPointHelpersTest : public ::testing::Test {
+ protected:
+  HelpPointHelpersTest() {
+    app.register_with(system);
+    dimension_system.kit_made_list = &dims;
+  }
+  ~HelpPointHelpersTest() override {
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+    ZRV_delete_dimension_system(system);
+  }
+
+  ZRV2_manager_globals* ctx() const { return system->manager->context; }
+  ZRV2_g_node* add(void* pointer, int kind) {
+    auto* g = new ZRV2_g_node(pointer, &list, kind, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    g->geometry_object()->load_from_owner();
+    return g;
+  }
+  ZRV2_g_node* circle() { return add(app.add_circle(0, 0, 2), kGKindCircle); }
+  // A constraint with both ends on the curve of `g` and help points kept by end.
+  ZRV2_d_node* by_end(ZRV2_g_node* g) {
+    auto* d = new ZRV2_d_node(nullptr, g, g, &dims, CURVE_LENGTH, nullptr, 0);
+    delete d->dimension_data_;
+    d->dimension_data_ =
+        new ZRV2_single_geometry_dimension_data(nullptr, nullptr, CURVE_LENGTH, ctx(), g->geometry_object());
+    return d;
+  }
+  ZRV2_p_node* end_node(ZRV2_d_node* d, int end) {
+    ZRV2_p_node* p = nullptr;
+    EXPECT_EQ(zrv2_find_or_make_end_p_node(d, end, &p), 1);
+    return p;
+  }
+
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* system = new (memory) ZRV_dimension_system();
+  zrv_test::FakeApplication app;
+  ZRV2_idimension_system dimension_system{system->manager};
+  ZRV2_ds_g_node_list list{&dimension_system};
+  ZRV2_node_list dims;
+};
+
+TEST_F(HelpPointHelpersTest, PositionIsReadAtTheNodesOwnEnd) {
+  // A circle keeps its help points as positions: each node reads the one of its own end.
+  ZRV2_g_node* c = circle();
+  ZRV2_d_node* d = by_end(c);
+  ZRV2_p_node* first = end_node(d, 0);
+  ZRV2_p_node* second = end_node(d, 1);
+  ASSERT_EQ(first->end_link, d->first_link());
+  first->help_point()->set_base_position(ZRV2_vector_2d(2, 0));
+  second->help_point()->set_base_position(ZRV2_vector_2d(0, -2));
+  ZRV2_vector_2d at(99, 99);
+  zrv2_p_node_position(first, at);
+  EXPECT_NEAR(at.x, 2.0, 1e-12);
+  EXPECT_NEAR(at.y, 0.0, 1e-12);
+  zrv2_p_node_position(second, at);
+  EXPECT_NEAR(at.x, 0.0, 1e-12);
+  EXPECT_NEAR(at.y, -2.0, 1e-12);
+  ZRV2_vector_2d untouched(7, 7);
+  zrv2_p_node_position(nullptr, untouched);
+  EXPECT_EQ(untouched.x, 7.0);
+
+  EXPECT_EQ(zrv2_owner_g_node(first), c);
+  EXPECT_EQ(zrv2_owner_g_node(d->first_link()), c);
+  EXPECT_EQ(zrv2_owner_g_node(static_cast<const ZRV2_p_node*>(nullptr)), nullptr);
+  EXPECT_EQ(zrv2_p_node_parameter(nullptr), 0.0);
+  EXPECT_EQ(first->help_parameter_flag(), 0);  // a position carries no parameter flag
+}
+
+TEST_F(HelpPointHelpersTest, EndNodesAreCountedAndAMissingOneIsWrittenNull) {
+  ZRV2_g_node* c = circle();
+  ZRV2_d_node* d = by_end(c);
+  ZRV2_p_node* sentinel = reinterpret_cast<ZRV2_p_node*>(&sentinel);
+  ZRV2_p_node* a = sentinel;
+  ZRV2_p_node* b = sentinel;
+  EXPECT_EQ(zrv2_d_node_end_p_nodes(d, &a, &b), 0);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(b, nullptr);
+
+  ZRV2_p_node* second = end_node(d, 1);  // only the second end has a node
+  a = b = sentinel;
+  EXPECT_EQ(zrv2_d_node_end_p_nodes(d, &a, &b), 1);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(b, second);
+  ZRV2_p_node* first = end_node(d, 0);
+  EXPECT_EQ(zrv2_d_node_end_p_nodes(d, nullptr, nullptr), 2);
+  EXPECT_EQ(zrv2_d_node_end_p_nodes(nullptr, &a, &b), 0);
+  EXPECT_EQ(a, nullptr);
+  (void)first;
+}
+
+TEST_F(HelpPointHelpersTest, HoldingMarksBothEndsAndReleasingClearsThem) {
+  ZRV2_g_node* c = circle();
+  ZRV2_d_node* d = by_end(c);
+  ZRV2_dimension_data* data = d->dimension_data();
+  ZRV2_help_point* h1 = data->help_point_by_end(1);
+  ZRV2_help_point* h0 = data->help_point_by_end(0);
+  ASSERT_NE(h1, nullptr);
+  ASSERT_NE(h0, nullptr);
+
+  d->hold_help_points(c);  // by-end data with a g_node: nothing
+  EXPECT_EQ(h1->lasting_mark(), 0);
+  EXPECT_EQ(h0->lasting_mark(), 0);
+  d->hold_help_points(nullptr);
+  EXPECT_EQ(h1->lasting_mark(), 1);
+  EXPECT_EQ(h0->lasting_mark(), 1);
+  d->release_help_points(nullptr);
+  EXPECT_EQ(h1->lasting_mark(), 0);
+  EXPECT_EQ(h0->lasting_mark(), 0);
+
+  d->set_end_help_point_held(1);
+  EXPECT_EQ(h1->lasting_mark(), 1);
+  EXPECT_EQ(h0->lasting_mark(), 0);
+  d->clear_end_help_point_held(1);
+  EXPECT_EQ(h1->lasting_mark(), 0);
+}
+
+TEST_F(HelpPointHelpersTest, PublicCodesFollowTheConstraintStatusAndFixedNodesKeepTheirs) {
+  ZRV2_g_node* c = circle();
+  ZRV2_d_node* d = by_end(c);
+  ZRV2_p_node* free_node = end_node(d, 0);
+  ZRV2_p_node* fixed_node = end_node(d, 1);
+  fixed_node->fixity = 0;
+  fixed_node->public_status = G_FIXED;
+  struct Case {
+    int constraint_status;
+    int expected;
+  };
+  for (Case k : {Case{NON_ALGEBRAIC, G_NON_ALGEBRAIC}, Case{UNRESOLVED, G_OVER_DEFINED},
+                 Case{OVER_DEF, G_OVER_DEFINED}, Case{BETWEEN_FIXED, G_NOT_CHANGED}, Case{NOT_CHANGED, G_NOT_CHANGED},
+                 Case{NOT_CONSISTENT_OTHER, G_NOT_CONSISTENT_OTHER}, Case{PRUNED, G_UNKNOWN},
+                 Case{REDUNDANT, G_UNKNOWN}}) {
+    d->status = k.constraint_status;
+    zrv2_p_codes_from_constraints(c);
+    EXPECT_EQ(free_node->public_status, k.expected) << k.constraint_status;
+    EXPECT_EQ(fixed_node->public_status, G_FIXED);
+  }
+  // Solved statuses give the node's own code; a status above 15 leaves the code alone.
+  d->status = WELL_DEF;
+  free_node->status = UNDER_DEF;
+  free_node->codes_from_constraint();
+  EXPECT_EQ(free_node->public_status, zrv2_p_node_public_code(free_node));
+  free_node->public_status = G_NOT_CONSISTENT;
+  d->status = 16;
+  free_node->codes_from_constraint();
+  EXPECT_EQ(free_node->public_status, G_NOT_CONSISTENT);
+}
+
+TEST_F(HelpPointHelpersTest, SavedStateSwapsExchangeStatusesBothWays) {
+  ZRV2_g_node* c = circle();
+  ZRV2_p_node* p = end_node(by_end(c), 0);
+  p->status = WELL_DEF;
+  p->saved_status = UNDER_DEF;
+  p->public_status = G_WELL_DEFINED;
+  p->public_status_saved_1 = G_UNDER_DEFINED;
+  p->swap_saved_state_1();
+  EXPECT_EQ(p->status, UNDER_DEF);
+  EXPECT_EQ(p->saved_status, WELL_DEF);
+  EXPECT_EQ(p->public_status, G_UNDER_DEFINED);
+  EXPECT_EQ(p->public_status_saved_1, G_WELL_DEFINED);
+  p->swap_saved_state_1();  // and back
+  EXPECT_EQ(p->status, WELL_DEF);
+  EXPECT_EQ(p->public_status, G_WELL_DEFINED);
+
+  p->saved_status_2 = WELL_DEF;  // equal: the status stays, the public codes still swap
+  p->public_status_saved_2 = G_UNKNOWN;
+  p->swap_saved_state_2();
+  EXPECT_EQ(p->status, WELL_DEF);
+  EXPECT_EQ(p->public_status, G_UNKNOWN);
+  EXPECT_EQ(p->public_status_saved_2, G_WELL_DEFINED);
+}
+
+TEST_F(HelpPointHelpersTest, KitConstraintsCountAsInternal) {
+  ZRV2_g_node* c = circle();
+  ZRV2_p_node* p = end_node(by_end(c), 0);
+  EXPECT_EQ(zrv2_p_node_uses_internal_constraint(p), 1);
+  EXPECT_EQ(zrv2_not_in_main_d_node_list(nullptr), 1);
+  EXPECT_EQ(zrv2_p_node_uses_internal_constraint(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HelpPointHelpersTest, UnderDefinedGeometryPassesItsStatusToFreeHelpParameters) {
+  ZRV2_g_node* c = circle();
+  ZRV2_d_node* d = by_end(c);
+  ZRV2_p_node* free_node = end_node(d, 0);
+  ZRV2_p_node* fixed_node = end_node(d, 1);
+  fixed_node->fixity = 0;
+  free_node->status = fixed_node->status = RESOLVED;
+
+  // Both links active: nothing follows.
+  c->status = RESOLVED;
+  c->mark_under_defined();
+  EXPECT_EQ(c->status, UNDER_DEF);
+  EXPECT_EQ(free_node->status, RESOLVED);
+
+  // The far end link inactive: the free node takes the status, the fixed one keeps its own.
+  d->second_link()->deactivate();
+  c->status = RESOLVED;
+  c->mark_under_defined();
+  EXPECT_EQ(free_node->status, UNDER_DEF);
+  EXPECT_EQ(fixed_node->status, RESOLVED);
+
+  // A node that is not RESOLVED is left alone, and so are its help parameters.
+  free_node->status = WELL_DEF;
+  c->status = WELL_DEF;
+  c->mark_under_defined();
+  EXPECT_EQ(free_node->status, WELL_DEF);
+}
+
+}  // namespace
