@@ -243,6 +243,17 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual void save_state_1();
   virtual void update_after_solve(int final_flag);
   virtual int analyse_under_definition();
+  // ---- Under-definition analysis after a solve ----
+  // One node's check under `mark` (the node is marked visited); 1 when a status changed.
+  int analyse_under_definition_step(ZRV2_flag& mark);
+  // Re-analyses the neighbours of the node's rigid cluster over counted constraints.
+  void propagate_under_definition(ZRV2_flag& mark);
+  void propagate_under_definition_fresh();
+  // Promotes the UNDER_DEF help parameters at both ends of every end-link constraint.
+  void promote_end_help_points();
+  // The node, every node reached through identity links not inactive at both ends and every entry
+  // of linked_nodes, recursively, gets `status` and `flags`.
+  void mark_rigid_cluster(int new_status, int flags);
   virtual int check_dependence_group();
   virtual void transform_to(const ZRV2_transform_2d& transform, int type);
   virtual int set_evaluation_level(int level, int budget);

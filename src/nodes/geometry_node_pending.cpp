@@ -162,7 +162,6 @@ void ZRV2_g_node::set_reset_flag(int value, int reset_constraints) {
   // constraints); set nodes are not built, so there are none.
 }
 void ZRV2_g_node::update_after_solve(int) {}  // PROVISIONAL: state upkeep (well/under-defined decision) not built
-int ZRV2_g_node::analyse_under_definition() { return 0; }  // PROVISIONAL: under-definition analysis not built
 int ZRV2_g_node::check_dependence_group() { return 0; }  // PROVISIONAL: under-definition analysis not built
 // PROVISIONAL: graph-analysis transform moves not built.
 void ZRV2_g_node::transform_to(const ZRV2_transform_2d&, int) {}

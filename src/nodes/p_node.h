@@ -62,6 +62,10 @@ class ZRV2_p_node : public ZRV2_s_node {
   // Adds the owning g_node, the constraint, the equal-parameter constraints and the equation of
   // every pncf node to a partition collector.
   void collect_partition_nodes(ZRV2_partition_collector* collector);
+  // An UNDER_DEF node becomes WELL_DEF when its constraint's ends are settled (one of them WELL_DEF;
+  // not for by-end data) or a node of its equal-parameter group is WELL_DEF; the ends are then
+  // re-analysed and the group promoted. 1 when promoted.
+  int promote_well_defined();
 
   // ---- help point and groups ----
   // The help point of this end: by end for by-end data, else the constraint's help point on the
@@ -156,6 +160,12 @@ class ZRV2_p_node : public ZRV2_s_node {
  private:
   std::unique_ptr<char[]> label_;
 };
+
+// ---- Help-parameter definedness ----
+// 1 when the g_node is WELL_DEF, or a real geometry kind that is fixed or frozen.
+int zrv2_is_settled_g_node(ZRV2_g_node* g);
+// promote_well_defined for every node of the node's equal-parameter group on the same g_node.
+void zrv2_promote_group(ZRV2_p_node* node);
 
 // G_* code of a node from its fixity and internal status.
 int zrv2_p_node_public_code(const ZRV2_p_node* node);
