@@ -633,6 +633,38 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual ZRV2_g_node* pattern_reference_node() { return nullptr; }
   virtual int corresponds_under_pattern(ZRV2_g_node* /*from*/, ZRV2_g_node* /*to*/, double /*multiplier*/) { return 0; }
 
+  // ---- Enquiries and state upkeep (geometry_node_enquiries.cpp, geometry_node_upkeep.cpp) ----
+  // The first end link (list order; with `active_only` active links only) whose partner is `other`
+  // and whose constraint has the kind; null when none.
+  ZRV2_d_node* find_constraint(int constraint_kind, ZRV2_g_node* other, int active_only);
+  // The first constraint to `other` whose kind differs from the given one.
+  ZRV2_d_node* find_other_kind_constraint(ZRV2_g_node* other, int constraint_kind);
+  // 1 and the constraint when a constraint to `other` carries the identity flag; else 0.
+  int find_identity_constraint(ZRV2_g_node* other, ZRV2_d_node** out);
+  // An active COINCIDENT (TANGENT) constraint of this node reaches `other`'s identity class.
+  bool is_coincident_by_class(ZRV2_g_node* other);
+  bool is_tangent_by_class(ZRV2_g_node* other);
+  // Active radius-node links; 0 without the list.
+  int open_r_node_count() const;
+  bool has_no_open_r_nodes() const;
+  // Every active constraint is held; with the links variant, and no active radius node either.
+  bool all_open_constraints_flagged() const;
+  bool all_open_links_flagged() const;
+  // The public status and both saved copies are 0.
+  bool public_codes_unknown() const;
+  // 1 when `new_status` is below the internal status and was stored; else 0.
+  int lower_status(int new_status);
+  // Change state of the current phase's record := value (lower: the smaller of the two).
+  void set_change_state(int value);
+  void lower_change_state(int value);
+  // The transform-bias state; *out (when given) receives the value, 0 first. (Named apart from the
+  // `value_state` field.)
+  int get_value_state(double* out);
+  // Stores the transform as the geometry's current one; free nodes pass it to their linked nodes.
+  void transform_geometry(const ZRV2_transform_2d& transform);
+  // 1 for internal kinds and code 0; code 1: the geometry needs regeneration; code 2: it does not.
+  int matches_regeneration_code(int code);
+
   // ---- Fields, in declaration order ----
   std::int32_t solution_choice = 0;     // mirror solution taken by the closed-form resolution (1 or 2)
   std::int32_t freedom_count = 0;       // freedoms of the kind; negative: not counted
@@ -706,3 +738,22 @@ void zrv2_collect_identity_cluster_all(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& 
 // not g and not marked, is marked, noted and pushed; at a PARAMETRIC second end the step repeats
 // there over its active links.
 void zrv2_collect_dependence_step(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int all_links);
+
+// Iterates a geometry-node list, descending one level into the members of each set it meets.
+class ZRV2_g_node_list_iterator {
+ public:
+  explicit ZRV2_g_node_list_iterator(ZRV2_node_list* list_) : list(list_) {}
+  // The list head (null for an empty list).
+  ZRV2_g_node* start();
+  // The node after the current one; null once the list wraps to its head.
+  ZRV2_g_node* next();
+
+  ZRV2_node_list* list;
+  ZRV2_g_node* current = nullptr;
+  ZRV2_g_node* current_set = nullptr;  // the set whose members are being visited
+};
+
+// The change state of the node's record for the current phase, or of record `index` (0-3; other
+// indices answer 2, unchanged).
+int zrv2_change_code_for_mode(ZRV2_g_node* node);
+int zrv2_change_state_at(ZRV2_g_node* node, int index);

@@ -21,8 +21,6 @@ void ZRV2_g_node::reload_geometry() {}
 
 // ---- Ordering and graph steps ----
 
-// PROVISIONAL: canonical ordering of the graph enquiries not built.
-int ZRV2_g_node::compare(ZRV2_node*) { return 0; }
 // PROVISIONAL: state upkeep; needs the list-ordering option of the typed system lists.
 void ZRV2_g_node::sort_attached_lists() {}
 // PROVISIONAL: graph-search step of the graph enquiries.
@@ -161,7 +159,6 @@ void ZRV2_g_node::set_reset_flag(int value, int reset_constraints) {
   // PROVISIONAL: the sets that contain the node's original or its linked nodes also reset (with no
   // constraints); set nodes are not built, so there are none.
 }
-void ZRV2_g_node::update_after_solve(int) {}  // PROVISIONAL: state upkeep (well/under-defined decision) not built
 int ZRV2_g_node::check_dependence_group() { return 0; }  // PROVISIONAL: under-definition analysis not built
 // PROVISIONAL: graph-analysis transform moves not built.
 void ZRV2_g_node::transform_to(const ZRV2_transform_2d&, int) {}
