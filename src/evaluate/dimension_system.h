@@ -11,6 +11,7 @@
 class ZRV2_manager;
 class ZRV2_node_list;
 class ZRV2_d_node;
+class ZRV2_e_node;
 
 // PROVISIONAL: only the manager link and the counts record that the geometry node needs; the
 // evaluation driver defines the system with its typed lists, resolution queues and evaluation state.
@@ -42,6 +43,17 @@ class ZRV2_idimension_system {
       if ((p.first == a && p.second == b) || (p.first == b && p.second == a)) return;
     direction_conflicts.push_back({a, b});
   }
+  // ---- Node factories (nodes/node_factories.cpp) ----
+  // PROVISIONAL: the equation list of the system's typed lists; set by whoever owns the system's
+  // lists (null: no equation can be made).
+  ZRV2_node_list* equation_list = nullptr;
+  // A new equation node holding the constant; null when it cannot be made.
+  ZRV2_e_node* new_equation(double value);
+  // The same, recording the application's equation pointer.
+  ZRV2_e_node* new_equation_for(double value, void* pointer);
+  // An equation over the application's pointer; `arg` passes unchanged to the node.
+  ZRV2_e_node* new_application_equation(void* pointer, int arg);
+
   // Recursion budget of the walks over the graph: taking decrements it, giving back increments it;
   // the overflow flag follows whether the counter is negative.
   std::int32_t recursion_budget = 400000;

@@ -401,7 +401,7 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual ZRV2_g_node* as_equal_first() { return nullptr; }
   virtual ZRV2_g_node* as_equal_second() { return nullptr; }
   virtual ZRV2_g_node* as_equal_der() { return nullptr; }
-  virtual int regenerate(int undo);
+  virtual int regenerate(int mode, int undo);
   virtual int dispatch_transform_bias(double* bias);
   virtual void register_dependence_partners();
   virtual void update_offset_base() {}
@@ -664,6 +664,13 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void transform_geometry(const ZRV2_transform_2d& transform);
   // 1 for internal kinds and code 0; code 1: the geometry needs regeneration; code 2: it does not.
   int matches_regeneration_code(int code);
+
+  // ---- Output and regeneration (geometry_node_output.cpp) ----
+  // Pushes the node's derived geometry (offset curves, each before its source), then the node.
+  void collect_derived_nodes(ZRV2_stack<ZRV2_g_node>& stack);
+  // Type 0: 1 for a node whose shape depends on other geometry; type 1: 1 when the original's
+  // geometry needs regeneration; type 2: 1 when it does not. Always 0 for independent shapes.
+  int needs_regeneration_of_type(int type);
 
   // ---- Fields, in declaration order ----
   std::int32_t solution_choice = 0;     // mirror solution taken by the closed-form resolution (1 or 2)

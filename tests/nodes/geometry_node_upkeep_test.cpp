@@ -97,7 +97,9 @@ TEST_F(UpkeepTest, ChangeStatesFollowTheRecordOfThePhase) {
     p->lower_change_state(0);
     EXPECT_EQ(zrv2_change_code_for_mode(p), 0);
     for (int r = 0; r < 4; ++r) {
-      if (r != c.record) EXPECT_EQ(zrv2_change_state_at(p, r), 2);
+      if (r != c.record) {
+        EXPECT_EQ(zrv2_change_state_at(p, r), 2);
+      }
     }
   }
   EXPECT_EQ(zrv2_change_state_at(p, 4), 2);
