@@ -166,7 +166,6 @@ int ZRV2_g_node::analyse_under_definition() { return 0; }  // PROVISIONAL: under
 int ZRV2_g_node::check_dependence_group() { return 0; }  // PROVISIONAL: under-definition analysis not built
 // PROVISIONAL: graph-analysis transform moves not built.
 void ZRV2_g_node::transform_to(const ZRV2_transform_2d&, int) {}
-void ZRV2_g_node::count_by_kind() {}  // PROVISIONAL: fixity searches (counts by kind) not built
 void ZRV2_g_node::update_help_points() {}  // PROVISIONAL: parameter nodes not built
 int ZRV2_g_node::is_unmoved() { return 0; }  // PROVISIONAL: output step not built
 void ZRV2_g_node::propagate_transform() {}  // PROVISIONAL: output step not built
