@@ -22,6 +22,7 @@ class ZRV2_flag;
 class ZRV2_v_node;
 class ZRV2_d_node;
 class ZRV2_h_node;
+class ZRV2_dimension;
 class ZRV2_hr_node;
 class ZRV2_h_node_list;
 class ZRV2_hr_node_list;
@@ -646,6 +647,26 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   ZRV2_g_node* find_fixed_via_parallels(ZRV2_flag& mark, ZRV2_stack<ZRV2_h_node>* path);
   int is_fixed_or_identified();
   int depends_only_on_fixed();
+
+  // ---- Internal constraints and attachments (geometry_node_internal.cpp) ----
+  // Kit-made constraints of `kind` between this node and `other` (a null list: the kit-made list of
+  // other's system); with merge_identity an identity constraint merges the identity classes. Null
+  // when no list can be had or the kind's constraint class is not available.
+  ZRV2_d_node* new_constraint(ZRV2_g_node* other, int kind, ZRV2_node_list* list, ZRV2_g_node* third,
+                              int merge_identity, ZRV2_dimension* dimension);
+  // As new_constraint (a null list: this node's system); IDENTICAL becomes a COINCIDENT. The
+  // classes of the kind are merged with `other` taking this node's class.
+  ZRV2_d_node* add_constraint(int kind, ZRV2_g_node* other, ZRV2_node_list* list, ZRV2_dimension* dimension,
+                              ZRV2_d_node** out_second);
+  ZRV2_d_node* new_coincident_constraint(ZRV2_g_node* other, ZRV2_node_list* list, ZRV2_d_node** out_second);
+  // The first POINT sharing this node's location through relation bit 1, under a fresh visit mark.
+  ZRV2_g_node* find_centre_point(int only_active);
+  // linked_nodes: prepend; remove the first occurrence (the array is freed when it empties).
+  void add_linked_node(ZRV2_g_node* node);
+  void remove_linked_node(ZRV2_g_node* node);
+  void add_clone(ZRV2_g_node* clone);
+  int clone_count() const;
+  ZRV2_g_node* clone_at(int index) const;
 
   // ---- Curve pair tests and relation queries (curve_pair_tests.cpp, d_node_classify.cpp) ----
   // LINE, ELLIPSE, PARAMETRIC, SPLINE, CONIC, LINEAR_PATTERN; with `flag` a curve whose shape
