@@ -22,6 +22,7 @@ class ZRV2_flag;
 class ZRV2_v_node;
 class ZRV2_d_node;
 class ZRV2_h_node;
+class ZRV2_dimension;
 class ZRV2_hr_node;
 class ZRV2_h_node_list;
 class ZRV2_hr_node_list;
@@ -36,6 +37,7 @@ struct zrv2_pointer_set;
 struct ZRV2_position_record;
 struct ZRV2_transform_2d;
 struct ZRV2_box_2d;
+struct ZRV2_vector_2d;
 template <class T>
 class ZRV2_stack;
 
@@ -88,6 +90,8 @@ bool zrv2_is_equal_minor_radius_kind(int constraint_kind);
 bool zrv2_equal_ellipse_radius(ZRV2_g_node* a, ZRV2_g_node* b, int constraint_kind, double tolerance);
 
 // Fixity codes.
+// The effective fixity of a set member from its own fixity and its set's.
+int zrv2_member_fixity(int own, int set_fixity);
 inline constexpr int kFixityFixed = 0;
 inline constexpr int kFixityFrozen = 1;
 inline constexpr int kFixityFree = 2;
@@ -617,6 +621,63 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // Stores the level in order_number and passes it on along the active links (a lower stored level
   // is kept). Levels below 1 do nothing.
   void propagate_level(int level, ZRV2_flag* mark);
+
+  // ---- Fixity and fixed-geometry searches (geometry_node_fixity.cpp) ----
+  // A fixed node means a fixed public-kind node; searches follow active end links only and answer
+  // the fixed node found, or null.
+  // 0 fixed, 1 frozen, 2 free, combining a set member's own fixity with its set's.
+  int effective_fixity();
+  // The public fix and freeze: swap fixity and report the status and underdefined-flag changes of
+  // application and profile geometry. Kit-made nodes change without a report.
+  void toggle_fixed();
+  void toggle_frozen();
+  // Gates of the pruning rules: false when the nodes are all immovable but not all fixed.
+  int all_fixed_or_any_movable(ZRV2_g_node* other);
+  int all_fixed_or_any_movable_3(ZRV2_g_node* other, ZRV2_g_node* third);
+  bool is_unconstrained_circle();
+  int remaining_freedoms();
+  int freedoms_left_by_r_nodes(int arg);
+  int count_equations();
+  bool in_rigid_set();
+  bool in_scalable_set();
+  // Depth-first under a fresh visit mark through constraints carrying relation bit `relation_bit`
+  // (an index 0-31), and identity constraints when `through_identities` is set.
+  ZRV2_g_node* find_fixed_node(int relation_bit, int through_identities);
+  // The same walk with the caller's mark, set on entry and cleared on leaving a node.
+  ZRV2_g_node* find_fixed_along_mask(int relation_bit, ZRV2_flag& mark);
+  // Identity links only, never back through `came_by` nor into a node on the current path; far
+  // nodes that `filter` rejects are not entered.
+  ZRV2_g_node* find_fixed_through_identities(ZRV2_h_node* came_by, ZRV2_g_node_filter* filter);
+  // Through ANGLE, PARALLEL, PERPENDICULAR and identity constraints; the constraints of the path
+  // found stay on `path`, pushed from this node outwards (the newest reaches the fixed node).
+  ZRV2_g_node* find_fixed_direction_reference(ZRV2_stack<ZRV2_d_node>* path, int through_split);
+  // LINE only: the direction that a fixed reference line implies through the direction classes.
+  int implied_fixed_direction(ZRV2_vector_2d* direction);
+  // Through PARALLEL and PERPENDICULAR constraints; the links of the path found are pushed innermost
+  // first (the newest leaves this node). Nodes marked stay marked (the caller clears its mark).
+  ZRV2_g_node* find_fixed_via_parallels(ZRV2_flag& mark, ZRV2_stack<ZRV2_h_node>* path);
+  int is_fixed_or_identified();
+  int depends_only_on_fixed();
+
+  // ---- Internal constraints and attachments (geometry_node_internal.cpp) ----
+  // Kit-made constraints of `kind` between this node and `other` (a null list: the kit-made list of
+  // other's system); with merge_identity an identity constraint merges the identity classes. Null
+  // when no list can be had or the kind's constraint class is not available.
+  ZRV2_d_node* new_constraint(ZRV2_g_node* other, int kind, ZRV2_node_list* list, ZRV2_g_node* third,
+                              int merge_identity, ZRV2_dimension* dimension);
+  // As new_constraint (a null list: this node's system); IDENTICAL becomes a COINCIDENT. The
+  // classes of the kind are merged with `other` taking this node's class.
+  ZRV2_d_node* add_constraint(int kind, ZRV2_g_node* other, ZRV2_node_list* list, ZRV2_dimension* dimension,
+                              ZRV2_d_node** out_second);
+  ZRV2_d_node* new_coincident_constraint(ZRV2_g_node* other, ZRV2_node_list* list, ZRV2_d_node** out_second);
+  // The first POINT sharing this node's location through relation bit 1, under a fresh visit mark.
+  ZRV2_g_node* find_centre_point(int only_active);
+  // linked_nodes: prepend; remove the first occurrence (the array is freed when it empties).
+  void add_linked_node(ZRV2_g_node* node);
+  void remove_linked_node(ZRV2_g_node* node);
+  void add_clone(ZRV2_g_node* clone);
+  int clone_count() const;
+  ZRV2_g_node* clone_at(int index) const;
 
   // ---- Curve pair tests and relation queries (curve_pair_tests.cpp, d_node_classify.cpp) ----
   // LINE, ELLIPSE, PARAMETRIC, SPLINE, CONIC, LINEAR_PATTERN; with `flag` a curve whose shape

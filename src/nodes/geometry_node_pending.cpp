@@ -162,7 +162,6 @@ void ZRV2_g_node::set_reset_flag(int value, int reset_constraints) {
 int ZRV2_g_node::check_dependence_group() { return 0; }  // PROVISIONAL: under-definition analysis not built
 // PROVISIONAL: graph-analysis transform moves not built.
 void ZRV2_g_node::transform_to(const ZRV2_transform_2d&, int) {}
-void ZRV2_g_node::count_by_kind() {}  // PROVISIONAL: fixity searches (counts by kind) not built
 void ZRV2_g_node::update_help_points() {}  // PROVISIONAL: parameter nodes not built
 // PROVISIONAL: the geometry's transform-record enquiry is not named yet.
 int ZRV2_g_node::get_geometry_value_1() { return 0; }

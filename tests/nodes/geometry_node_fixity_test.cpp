@@ -1,0 +1,234 @@
+// Fix, freeze and free with their reports; the effective fixity of set members; the immovability
+// gates; and the searches for fixed geometry through identities, relation bits and direction
+// constraints, which must end on cycles and leave no visit mark behind.
+
+#include "graph_walk_fixture.h"
+
+#include "evaluate/model_statistics.h"
+#include "foundation/values/vector_2d.h"
+#include "manager/auto_flag.h"
+
+namespace {
+
+using graph_test::constraints_of;
+using FixityTest = graph_test::GraphTest;
+
+TEST_F(FixityTest, FixReportsStatusAndFlagsAndFixingAgainFrees) {
+  ZRV2_g_node* p = point(1, 2);
+  p->underdefined_flags = 5;
+  p->toggle_fixed();
+  EXPECT_EQ(p->fixity, kFixityFixed);
+  EXPECT_TRUE(p->is_fixed());
+  ASSERT_EQ(app.g_statuses.size(), 1u);
+  EXPECT_EQ(app.g_statuses[0].object, p->application_pointer());
+  EXPECT_EQ(app.g_statuses[0].old_status, G_UNKNOWN);
+  EXPECT_EQ(app.g_statuses[0].new_status, G_FIXED);
+  ASSERT_EQ(app.underdefined_statuses.size(), 1u);
+  EXPECT_EQ(p->underdefined_flags, 0);
+  EXPECT_EQ(p->public_status_saved_2, G_FIXED);
+
+  p->status = 10;  // resolved: fixing again must reset it to UNKNOWN
+  p->toggle_fixed();
+  EXPECT_EQ(p->fixity, kFixityFree);
+  EXPECT_EQ(p->status, 15);
+  ASSERT_EQ(app.g_statuses.size(), 2u);
+  EXPECT_EQ(app.g_statuses[1].old_status, G_FIXED);
+  EXPECT_EQ(app.g_statuses[1].new_status, p->derive_public_status());
+  EXPECT_EQ(app.underdefined_statuses.size(), 1u);  // flags stayed 0
+}
+
+TEST_F(FixityTest, FreezeCyclesFixedFrozenFree) {
+  ZRV2_g_node* p = point();
+  p->fixity = kFixityFrozen;
+  p->toggle_fixed();
+  EXPECT_EQ(p->fixity, kFixityFixed);
+  p->toggle_frozen();
+  EXPECT_EQ(p->fixity, kFixityFrozen);
+  EXPECT_EQ(p->is_fixed_or_frozen(), 1);
+  EXPECT_FALSE(p->is_fixed());
+  p->toggle_frozen();
+  EXPECT_EQ(p->fixity, kFixityFree);
+  EXPECT_EQ(p->status, 15);
+  EXPECT_FALSE(app.g_statuses.empty());
+}
+
+TEST_F(FixityTest, KitMadeNodesSwapWithoutReport) {
+  ZRV2_g_node* p = point();
+  auto* copy = new ZRV2_g_node(*p);  // kit-made fixed copy
+  ASSERT_TRUE(copy->is_internal());
+  copy->fixity = kFixityFixed;
+  copy->toggle_fixed();
+  EXPECT_EQ(copy->fixity, kFixityFree);
+  copy->toggle_fixed();
+  EXPECT_EQ(copy->fixity, kFixityFixed);
+  copy->toggle_frozen();  // freezing leaves kit-made nodes alone
+  EXPECT_EQ(copy->fixity, kFixityFixed);
+  EXPECT_TRUE(app.g_statuses.empty());
+  EXPECT_TRUE(app.underdefined_statuses.empty());
+}
+
+TEST_F(FixityTest, MemberFixityRule) {
+  struct Case {
+    int own, set, expected;
+  } cases[] = {
+      {kFixityFixed, kFixityFree, kFixityFixed},   {kFixityFixed, kFixityFrozen, kFixityFixed},
+      {kFixityFrozen, kFixityFree, kFixityFree},   {kFixityFrozen, kFixityFixed, kFixityFrozen},
+      {kFixityFree, kFixityFixed, kFixityFixed},   {kFixityFree, kFixityFrozen, kFixityFrozen},
+      {7, kFixityFixed, kFixityFree},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zrv2_member_fixity(c.own, c.set), c.expected) << c.own << "/" << c.set;
+  ZRV2_g_node* p = point();
+  p->fixity = kFixityFrozen;
+  EXPECT_EQ(p->effective_fixity(), kFixityFrozen);  // no set: its own
+  EXPECT_FALSE(p->in_rigid_set());
+  EXPECT_FALSE(p->in_scalable_set());
+}
+
+TEST_F(FixityTest, ImmovabilityGatesAndInternalKinds) {
+  ZRV2_g_node* fixed1 = point();
+  ZRV2_g_node* fixed2 = point();
+  ZRV2_g_node* frozen = point();
+  ZRV2_g_node* free = point();
+  fixed1->fixity = fixed2->fixity = kFixityFixed;
+  frozen->fixity = kFixityFrozen;
+  EXPECT_EQ(fixed1->all_fixed_or_any_movable(frozen), 0);
+  EXPECT_EQ(fixed1->all_fixed_or_any_movable(fixed2), 1);
+  EXPECT_EQ(fixed1->all_fixed_or_any_movable(free), 1);
+  EXPECT_EQ(fixed1->all_fixed_or_any_movable_3(fixed2, frozen), 0);
+  EXPECT_EQ(fixed1->all_fixed_or_any_movable_3(fixed2, free), 1);
+  EXPECT_EQ(fixed1->all_fixed_or_any_movable(nullptr), 1);
+
+  auto* number = new ZRV2_g_node(nullptr, &list, kGKindNumber, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+  number->fixity = kFixityFixed;
+  EXPECT_FALSE(number->is_fixed());
+
+  dimension_system.counts.fixed_count = dimension_system.counts.frozen_count = 0;
+  for (ZRV2_g_node* g : {fixed1, fixed2, frozen, free, number}) g->count_by_kind();
+  EXPECT_EQ(dimension_system.counts.fixed_count, 2);
+  EXPECT_EQ(dimension_system.counts.frozen_count, 1);
+}
+
+TEST_F(FixityTest, FreedomCounts) {
+  ZRV2_g_node* c = circle();
+  ZRV2_g_node* other = circle();
+  c->freedom_count = 3;
+  EXPECT_EQ(c->remaining_freedoms(), 3);
+  EXPECT_EQ(c->freedoms_left_by_r_nodes(0), 3);
+  EXPECT_TRUE(c->is_unconstrained_circle());
+  ZRV2_d_node* equal = join(c, other, EQUAL_RADIUS);
+  EXPECT_FALSE(c->is_unconstrained_circle());
+  equal->equation_count_ = 1;
+  EXPECT_EQ(c->count_equations(), 1);
+  equal->d_flags |= ZRV2_d_node::kHeld;
+  EXPECT_EQ(c->count_equations(), 0);  // held constraints no longer count
+  c->freedom_count = -1;
+  EXPECT_EQ(c->remaining_freedoms(), 0);
+  EXPECT_FALSE(point()->is_unconstrained_circle());
+}
+
+TEST_F(FixityTest, FixedNodeFoundThroughIdentitiesAndRelationBits) {
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  ZRV2_g_node* c = point();
+  ZRV2_g_node* fixed = point();
+  identify(a, b);
+  identify(b, c);
+  identify(c, a);  // a ring
+  identify(c, fixed);
+  fixed->fixity = kFixityFixed;
+  EXPECT_EQ(a->find_fixed_node(-1, 1), fixed);
+  EXPECT_EQ(a->find_fixed_node(2, 0), fixed);  // identities carry relation bit 2
+  EXPECT_EQ(a->find_fixed_node(3, 0), nullptr);
+  EXPECT_EQ(fixed->find_fixed_node(3, 0), fixed);
+  expect_no_marks();
+
+  ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+  EXPECT_EQ(a->find_fixed_along_mask(2, mark), fixed);
+  EXPECT_EQ(a->mark_word & mark.bit(), 0u);  // cleared on leaving
+}
+
+TEST_F(FixityTest, IdentityWalkEndsOnACycle) {
+  // Without a visit mark the walk used to go round a ring of identities for ever.
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  ZRV2_g_node* c = point();
+  ZRV2_g_node* fixed = point();
+  identify(a, b);
+  identify(b, c);
+  identify(c, a);
+  EXPECT_EQ(a->find_fixed_through_identities(nullptr, nullptr), nullptr);
+  identify(b, fixed);
+  fixed->fixity = kFixityFixed;
+  EXPECT_EQ(a->find_fixed_through_identities(nullptr, nullptr), fixed);
+
+  struct RejectFixed : ZRV2_g_node_filter {
+    ZRV2_g_node* target;
+    int rejects(ZRV2_g_node* n) override { return n == target ? 1 : 0; }
+  } reject;
+  reject.target = fixed;
+  EXPECT_EQ(a->find_fixed_through_identities(nullptr, &reject), nullptr);
+  expect_no_marks();
+}
+
+TEST_F(FixityTest, DirectionReferenceAndImpliedDirection) {
+  ZRV2_g_node* fixed = line(0.6, 0.8);
+  fixed->geometry_object()->load_from_owner();
+  ZRV2_g_node* mid = line();
+  ZRV2_g_node* target = line();
+  ZRV2_g_node* loose = line();
+  ZRV2_d_node* perp = join(fixed, mid, PERPENDICULAR);
+  ZRV2_d_node* par = join(mid, target, PARALLEL);
+  join(target, fixed, ANGLE);  // a cycle through an ANGLE
+  join(loose, point(), DISTANCE);
+  fixed->fixity = kFixityFixed;
+
+  ZRV2_stack<ZRV2_d_node> path;
+  EXPECT_EQ(mid->find_fixed_direction_reference(&path, 0), fixed);
+  // Either route (directly, or round through target and the ANGLE) ends at the fixed line.
+  ASSERT_GE(path.count(), 1u);
+  const ZRV2_d_node* outer = path.at(path.count() - 1);
+  EXPECT_TRUE(outer->first_end_node() == mid || outer->second_end_node() == mid);
+  EXPECT_TRUE(path.at(0)->first_end_node() == fixed || path.at(0)->second_end_node() == fixed);
+  EXPECT_EQ(loose->find_fixed_direction_reference(nullptr, 1), nullptr);
+  expect_no_marks();
+
+  // By class: target is parallel to mid, which is perpendicular to the fixed line.
+  fixed->direction_class = 4;
+  mid->direction_class = -4;
+  target->direction_class = -4;
+  ZRV2_vector_2d d;
+  ASSERT_EQ(target->implied_fixed_direction(&d), 1);
+  EXPECT_NEAR(d.x, 0.8, 1e-12);
+  EXPECT_NEAR(d.y, -0.6, 1e-12);
+  target->direction_class = 4;
+  ASSERT_EQ(target->implied_fixed_direction(&d), 1);
+  EXPECT_NEAR(d.x, 0.6, 1e-12);
+  EXPECT_NEAR(d.y, 0.8, 1e-12);
+  target->direction_class = 9;
+  EXPECT_EQ(target->implied_fixed_direction(&d), 0);
+  EXPECT_EQ(point()->implied_fixed_direction(&d), 0);
+
+  ZRV2_stack<ZRV2_h_node> links;
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(target->find_fixed_via_parallels(mark, &links), fixed);
+  }
+  std::vector<ZRV2_d_node*> expected{par, perp};  // pushed innermost first, so newest is outermost
+  EXPECT_EQ(constraints_of(links), expected);
+  expect_no_marks();
+}
+
+TEST_F(FixityTest, FixedOrIdentifiedThroughLineDistances) {
+  ZRV2_g_node* l1 = line();
+  ZRV2_g_node* l2 = line();
+  ZRV2_g_node* l3 = line();
+  join(l1, l2, DISTANCE);
+  join(l2, l3, ANGLE);
+  l2->fixity = kFixityFixed;
+  EXPECT_EQ(l1->is_fixed_or_identified(), 1);
+  EXPECT_EQ(l3->is_fixed_or_identified(), 0);
+  EXPECT_EQ(l1->depends_only_on_fixed(), 0);  // lines are not curves
+  expect_no_marks();
+}
+
+}  // namespace
