@@ -205,7 +205,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual void update_split_members() {}
   virtual void notify_erased();
   virtual void detach_node(ZRV2_g_node* node);
-  virtual void reload_geometry();
+  // Reloads the representative's geometry from its owner; set members, partition copies and (with
+  // either flag) the derived offset and copy nodes follow.
+  virtual void reload_geometry(int reload_dependants = 0, int refresh_limits = 0);
   virtual ZRV2_g_node* get_split_original() { return nullptr; }
   virtual int is_split_marker() { return 0; }
   virtual ZRV2_g_node* as_split_marker() { return nullptr; }
@@ -228,7 +230,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual int collect_not_changed_region(ZRV2_stack<ZRV2_g_node>& stack);
   virtual void reset_transforms();
   virtual void mark_not_consistent_region();
-  virtual void set_reset_flag(int value, int reset_constraints);
+  // Clearing (value 0) also resets the constraints' data on request and, with `reset_sets`, the sets
+  // holding the node's original or one of its linked nodes.
+  virtual void set_reset_flag(int value, int reset_constraints, int reset_sets = 0);
   virtual void set_member_hook_a() {}
   virtual void discard_numerical_data() {}
   virtual void sort_constraints();
@@ -725,6 +729,38 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void transform_geometry(const ZRV2_transform_2d& transform);
   // 1 for internal kinds and code 0; code 1: the geometry needs regeneration; code 2: it does not.
   int matches_regeneration_code(int code);
+  // ---- state upkeep: statuses, transform bias, labels and small upkeep steps ----
+  // Status RESOLVED, passed to the members.
+  void set_resolved_with_members();
+  // The r_node of the first radius-node link gets status RESOLVED.
+  void resolve_first_r_node();
+  void clear_public_status();
+  void set_underdefined_flags(int value);
+  // solution_choice := value (0 at reset, -1 once resolved by a special solver, an index in local
+  // solves).
+  void set_solve_mark(int value);
+  // A circle with three active end links and no curve-function terms whose positive solution choice
+  // is ambiguous (0x200) takes a new choice when the new one is not ambiguous.
+  void recheck_solution_choice();
+  // Replaces the stored (state, value) pair by the owner's transform-bias answer (none for a neutral
+  // answer); only for owned, not fixed points, lines, circles, curves, relative transforms, variables.
+  void refresh_value_state();
+  // Stores the application pointer; a regenerated real-kind geometry passes it to the profile
+  // provider unless `no_notice` is set.
+  void set_application_pointer_and_notify(void* pointer, int no_notice);
+  // The next geometry-node number of the manager becomes the serial number (real kinds, variables).
+  void take_serial_number();
+  // The node it is attached to forgets it; the record's entry is cleared.
+  void detach_from_owner();
+  // 1 and the first partition copy (the others move down); 0 and null when there is none.
+  int pop_partition_copy(ZRV2_g_node** out);
+  void free_linked_nodes();
+  // For a node resolved by a symmetric-pattern set: the partner links of the set's first two member
+  // links are deactivated (flag set) or reactivated.
+  void switch_pattern_links(int deactivate);
+  // An owned copy of the text (none for null); the old text is freed.
+  void set_label(const char* text);
+  const char* label() const;
 
   // ---- Output and regeneration (geometry_node_output.cpp) ----
   // Pushes the node's derived geometry (offset curves, each before its source), then the node.

@@ -6,6 +6,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
+#include "evaluate/node_array.h"
 #include "geometry/objects/geometry.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
@@ -232,7 +233,9 @@ void ZRV2_g_node::erase() {
     if (ZRV2_geometry* g = geometry_object()) g->free_move_transforms();
   delete geometry;
   geometry = nullptr;
-  // 13. PROVISIONAL: support records, partition copies and duplicate graphs are not built.
+  // 13. PROVISIONAL: support records and duplicate graphs are not built.
+  delete partition_copies;
+  partition_copies = nullptr;
   delete value_state;
   value_state = nullptr;
   delete[] clones;

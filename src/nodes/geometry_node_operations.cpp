@@ -16,6 +16,7 @@
 #include "nodes/v_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
+#include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
 
@@ -31,6 +32,19 @@ constexpr int kNotConsistentRank = 4;
 // Solve-statistics entry counted by add_flagged_statistic.
 constexpr int kFlaggedStatisticEntry = 19;
 constexpr std::uint32_t kFlagCounted = 1u << 15;
+
+// Runs `step` on every parameter node of a help-point list (the next member read first).
+template <class Step>
+void for_each_help_point(ZRV2_p_node_list* list, Step step) {
+  if (list == nullptr || list->head == nullptr) return;
+  ZRV2_node* const head = list->head;
+  ZRV2_node* n = head;
+  do {
+    ZRV2_node* const next = n->next;
+    step(static_cast<ZRV2_p_node*>(n));
+    n = next;
+  } while (n != head);
+}
 
 }  // namespace
 
@@ -91,7 +105,7 @@ int ZRV2_g_node::get_id() const {
 }
 
 int ZRV2_g_node::set_id(int id) {
-  if (geometry == nullptr) return 0;
+  if (geometry == nullptr || (zrv2_is_internal_kind(kind()) && is_variable() == nullptr)) return 0;
   geometry->set_sequence_number(id);
   return 1;
 }
@@ -115,7 +129,7 @@ bool ZRV2_g_node::save_status() {
 
 int ZRV2_g_node::commit_status(int write_snapshot) {
   const int result = ZRV2_s_node::commit_status(write_snapshot);
-  // PROVISIONAL: parameter nodes are not built; help points have nothing to commit yet.
+  for_each_help_point(help_points, [write_snapshot](ZRV2_p_node* p) { p->commit_status(write_snapshot); });
   return result;
 }
 
@@ -177,7 +191,7 @@ void ZRV2_g_node::swap_saved_state_1() {
   }
   std::swap(public_status, public_status_saved_1);
   std::swap(underdefined_flags, underdefined_flags_saved_1);
-  // PROVISIONAL: parameter nodes are not built; help points have no state to swap yet.
+  for_each_help_point(help_points, [](ZRV2_p_node* p) { p->swap_saved_state_1(); });
 }
 
 void ZRV2_g_node::swap_saved_state_2() {
@@ -188,14 +202,14 @@ void ZRV2_g_node::swap_saved_state_2() {
   }
   std::swap(public_status, public_status_saved_2);
   std::swap(underdefined_flags, underdefined_flags_saved_2);
-  // PROVISIONAL: parameter nodes are not built; help points have no state to swap yet.
+  for_each_help_point(help_points, [](ZRV2_p_node* p) { p->swap_saved_state_2(); });
 }
 
 void ZRV2_g_node::save_state_1() {
   saved_status = status;
   public_status_saved_1 = public_status;
   underdefined_flags_saved_1 = underdefined_flags;
-  // PROVISIONAL: parameter nodes are not built; help points have no state to save yet.
+  for_each_help_point(help_points, [](ZRV2_p_node* p) { p->save_status_1(); });
 }
 
 void ZRV2_g_node::set_status_keep(int value) { set_status(value, 0); }
@@ -241,8 +255,9 @@ int ZRV2_g_node::freedom_split(int* open_freedoms) {
 int ZRV2_g_node::rigid_freedoms() { return zrv2_rigid_freedom_count(kind()); }
 
 int ZRV2_g_node::is_fixed_or_frozen() {
-  // PROVISIONAL: set nodes are not built, so no node has a containing set to ask.
-  return !zrv2_is_internal_kind(kind()) && fixity != kFixityFree ? 1 : 0;
+  if (!zrv2_is_internal_kind(kind()) && (effective_fixity() != kFixityFree || is_fixed())) return 1;
+  ZRV2_g_node* const set = containing_set(0);
+  return set != nullptr && set != this && set->is_fixed_or_frozen() != 0 ? 1 : 0;
 }
 
 bool ZRV2_g_node::is_collectable() { return kind() != kGKindNotGeometry; }
@@ -319,13 +334,6 @@ bool ZRV2_g_node::keeps_size() { return geometry != nullptr && geometry->keeps_s
 
 void ZRV2_g_node::position_record(ZRV2_position_record& out, int n) {
   if (geometry != nullptr) geometry->position_record(out, n);
-}
-
-void ZRV2_g_node::take_transforms_from_source() {
-  if (ZRV2_geometry* g = geometry_object()) {
-    g->copy_transforms_from_underlying();
-    g->commit_position();
-  }
 }
 
 void ZRV2_g_node::accumulate_transform(const ZRV2_transform_2d& transform) {

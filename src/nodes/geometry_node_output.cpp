@@ -76,10 +76,10 @@ int ZRV2_g_node::regenerate(int mode, int undo) {
 
   clear_dependant_caches();
 
-  if (ZRV2_g_node* const root = get_offset_root()) root->reload_geometry();
+  if (ZRV2_g_node* const root = get_offset_root()) root->reload_geometry(0, 1);
   ZRV2_g_node* const original = get_original();
   if (original != nullptr && original != this)
-    if (ZRV2_g_node* const root = original->get_offset_root()) root->reload_geometry();
+    if (ZRV2_g_node* const root = original->get_offset_root()) root->reload_geometry(0, 1);
 
   ZRV2_stack<ZRV2_g_node> derived;
   collect_derived_nodes(derived);

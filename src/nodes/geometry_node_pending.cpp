@@ -16,13 +16,9 @@
 
 // ---- Lifecycle ----
 
-// PROVISIONAL: state upkeep; needs the partition copies and the derived offset/copy nodes.
-void ZRV2_g_node::reload_geometry() {}
 
 // ---- Ordering and graph steps ----
 
-// PROVISIONAL: state upkeep; needs the list-ordering option of the typed system lists.
-void ZRV2_g_node::sort_attached_lists() {}
 // PROVISIONAL: graph-search step of the graph enquiries.
 int ZRV2_g_node::visit_connected(ZRV2_all_connected_data*, ZRV2_ap_node*, void*) { return 0; }
 // PROVISIONAL: the geometry order and the variable kinds are not built.
@@ -137,28 +133,8 @@ void ZRV2_g_node::mark_under_defined() {
   zrv2_set_end_p_node_status(this, 12);
 }
 
-void ZRV2_g_node::set_resolved_directly() {
-  set_status(10, 0);
-  solution_choice = -1;
-  // PROVISIONAL: the dependent-curve notice of curve kinds is not built.
-}
-
 // ---- State upkeep, under-definition, output ----
 
-void ZRV2_g_node::set_reset_flag(int value, int reset_constraints) {
-  if (!zrv2_is_internal_kind(kind()))
-    if (ZRV2_geometry* g = geometry_object()) g->set_reset_flag(value);
-  if (value != 0) return;
-  if (reset_constraints != 0 && end_links != nullptr && end_links->head != nullptr) {
-    ZRV2_node* link = end_links->head;
-    do {
-      if (ZRV2_v_node* constraint = static_cast<ZRV2_ap_node*>(link)->node()) constraint->set_data_option(0);
-      link = link->next;
-    } while (link != end_links->head);
-  }
-  // PROVISIONAL: the sets that contain the node's original or its linked nodes also reset (with no
-  // constraints); set nodes are not built, so there are none.
-}
 int ZRV2_g_node::check_dependence_group() { return 0; }  // PROVISIONAL: under-definition analysis not built
 // PROVISIONAL: graph-analysis transform moves not built.
 void ZRV2_g_node::transform_to(const ZRV2_transform_2d&, int) {}

@@ -1,9 +1,12 @@
 // State upkeep of a geometry node across evaluations: the internal status lowered, the per-record
-// change states, the well/under-defined decision after a solve, the transform bias and transforms
-// passed on to linked nodes.
+// change states, the well/under-defined decision after a solve, the transform bias, reloading and
+// committing the geometry, transforms passed on to linked nodes, labels and small upkeep steps.
 
 #include <algorithm>
+#include <cstring>
 
+#include "evaluate/dimension_system.h"
+#include "evaluate/node_array.h"
 #include "foundation/containers/small_array.h"
 #include "geometry/analysis/free_quantity_test.h"
 #include "geometry/objects/geometry.h"
@@ -11,14 +14,21 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
+#include "manager/manager.h"
 #include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/dependency_record.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/v_node.h"
+#include "profile/hxb_provider.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
 constexpr int kNoGroupVerdict = 0x2000;  // dependence-group check: run the perturbation test instead
+constexpr int kChoiceAmbiguous = 0x200;  // solution choice left open by the governing constraints
+constexpr int kSymmetricPatternGroup = 7;  // resolving group kind of a symmetric-pattern resolved set
 
 int record_index(const ZRV2_g_node* g) {
   const ZRV2_solve_state* state = g->solve_state();
@@ -155,3 +165,197 @@ int ZRV2_g_node::matches_regeneration_code(int code) {
   const bool needs = g != nullptr && g->needs_regeneration();
   return (code == 1 && needs) || (code == 2 && !needs) ? 1 : 0;
 }
+
+// ---- Statuses (one-line operations and the help points that follow) ----
+
+void ZRV2_g_node::set_resolved_directly() {
+  set_status(RESOLVED, 0);
+  solution_choice = -1;
+  switch (kind()) {
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic:
+      // PROVISIONAL: the dependent-curve notice of the offset node kinds is not built; an independent
+      // curve has nothing to notify yet.
+      (void)has_dependent_shape(this);
+      break;
+    default:
+      break;
+  }
+}
+
+void ZRV2_g_node::set_resolved_with_members() {
+  set_status(RESOLVED, 0);
+  set_members_status(RESOLVED);
+}
+
+void ZRV2_g_node::resolve_first_r_node() {
+  if (r_links == nullptr || r_links->head == nullptr) return;
+  if (ZRV2_v_node* const r = static_cast<ZRV2_ap_node*>(r_links->head)->node()) r->set_status(RESOLVED, 0);
+}
+
+void ZRV2_g_node::clear_public_status() { public_status = G_UNKNOWN; }
+void ZRV2_g_node::set_underdefined_flags(int value) { underdefined_flags = value; }
+void ZRV2_g_node::set_solve_mark(int value) { solution_choice = value; }
+
+void ZRV2_g_node::recheck_solution_choice() {
+  const int k = kind();
+  if (k != kGKindCircle && k != kGKindFixedRadiusCircle) return;
+  if (end_links == nullptr || end_links->active_count != 3 || cf_links != nullptr) return;
+  if (solution_choice <= 0 || (solution_choice & kChoiceAmbiguous) == 0) return;
+  const int choice = choose_solution();
+  if ((choice & kChoiceAmbiguous) == 0) solution_choice = choice;
+}
+
+// ---- Transform bias ----
+
+void ZRV2_g_node::refresh_value_state() {
+  if (is_internal() || is_fixed()) return;
+  ZRV2_geometry* const g = geometry_object();
+  if (g == nullptr || (!g->has_application_owner() && !g->has_profile_owner())) return;
+  switch (kind()) {
+    case kGKindPoint:
+    case kGKindLine:
+    case kGKindCircle:
+    case kGKindFixedRadiusCircle:
+    case kGKindRelativeTransform:
+      break;
+    default:
+      if (g->reference_kind() != 3 && is_variable() == nullptr) return;
+  }
+  delete value_state;
+  value_state = nullptr;
+  double value = 0.0;
+  switch (dispatch_transform_bias(&value)) {
+    case ZRV_TRANSFORM_BIAS_CHANGE:
+      set_value_state(0, value);
+      break;
+    case ZRV_TRANSFORM_BIAS_DONT_CHANGE:
+      set_value_state(2, value);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Geometry upkeep ----
+
+void ZRV2_g_node::reload_geometry(int reload_dependants, int refresh_limits) {
+  if (zrv2_is_internal_kind(kind())) return;
+  ZRV2_g_node* const representative = get_representative();
+  if (representative != nullptr && representative != this) {
+    representative->reload_geometry(reload_dependants, 1);
+    return;
+  }
+  ZRV2_geometry* const g = geometry_object();
+  if (g != nullptr) g->load_from_owner();
+  update_set_members();
+  if (g != nullptr && partition_copies != nullptr)
+    for (int i = 0; i < partition_copies->count(); ++i)
+      if (ZRV2_g_node* const copy = partition_copies->at(i))
+        if (ZRV2_geometry* const target = copy->geometry_object()) target->copy_position_from(*g);
+  // Offset and copy lists are made with their first entry.
+  if ((offset_refs == nullptr && copy_refs == nullptr) || (reload_dependants == 0 && refresh_limits == 0)) return;
+  ZRV2_stack<ZRV2_g_node> derived;
+  collect_derived_nodes(derived);
+  for (std::size_t i = 0; i < derived.count(); ++i) {
+    ZRV2_g_node* const node = derived.at(i);
+    ZRV2_geometry* const geometry = node != this ? node->geometry_object() : nullptr;
+    if (geometry == nullptr) continue;
+    if (reload_dependants != 0) geometry->load_from_owner();
+    else geometry->update_limit_handler();
+  }
+}
+
+void ZRV2_g_node::take_transforms_from_source() {
+  ZRV2_geometry* const g = geometry_object();
+  if (g == nullptr) return;
+  if (is_angle_resolved() != 0) g->copy_transforms_from_underlying();
+  const int k = kind();
+  const bool pattern = k == kGKindLinearPattern || k == kGKindCircularPattern || k == kGKindPatt2d;
+  if ((zrv2_is_internal_kind(k) || g->has_application_owner() || g->has_profile_owner()) && !pattern) return;
+  ZRV2_g_node* const original = get_split_original();
+  if (original != nullptr && original->is_fixed()) g->copy_transforms_from_underlying();
+  g->commit_position();
+}
+
+void ZRV2_g_node::set_reset_flag(int value, int reset_constraints, int reset_sets) {
+  if (!zrv2_is_internal_kind(kind()))
+    if (ZRV2_geometry* g = geometry_object()) g->set_reset_flag(value);
+  if (value != 0) return;
+  if (reset_constraints != 0 && end_links != nullptr && end_links->head != nullptr) {
+    ZRV2_node* link = end_links->head;
+    do {
+      if (ZRV2_v_node* constraint = static_cast<ZRV2_ap_node*>(link)->node()) constraint->set_data_option(0);
+      link = link->next;
+    } while (link != end_links->head);
+  }
+  if (reset_sets == 0) return;
+  if (ZRV2_g_node* const original = get_original())
+    if (ZRV2_g_node* const set = original->containing_set(0)) set->set_reset_flag(0, 0, reset_sets);
+  if (linked_nodes == nullptr) return;
+  for (ZRV2_g_node** linked = linked_nodes; *linked != nullptr; ++linked)
+    if (ZRV2_g_node* const set = (*linked)->containing_set(0)) set->set_reset_flag(0, 0, reset_sets);
+}
+
+void ZRV2_g_node::sort_attached_lists() {
+  std::uint32_t* const pool = context != nullptr ? &context->flag_pool : mark_pool;
+  const int mode = context != nullptr ? context->order_by_creation : 0;
+  if (ZRV2_node_list* const members = member_list()) members->sort(pool, mode);
+  if (end_links != nullptr) end_links->activate_all_and_sort(pool, mode);
+  if (r_links != nullptr) r_links->activate_all_and_sort(pool, mode);
+}
+
+void ZRV2_g_node::set_application_pointer_and_notify(void* pointer, int no_notice) {
+  ZRV2_geometry* const g = geometry_object();
+  if (g == nullptr) return;
+  g->set_application_handle(pointer);
+  if (zrv2_is_internal_kind(kind()) || no_notice != 0 || !g->needs_regeneration()) return;
+  if (context != nullptr && context->provider != nullptr)
+    context->provider->take_application_pointer(g->profile_handle(), pointer);
+}
+
+void ZRV2_g_node::take_serial_number() {
+  if (geometry == nullptr || (zrv2_is_internal_kind(kind()) && is_variable() == nullptr)) return;
+  ZRV2_idimension_system* const system = dimension_system();
+  if (system == nullptr || system->manager == nullptr) return;
+  geometry->set_sequence_number(++system->manager->geometry_counter);
+}
+
+void ZRV2_g_node::detach_from_owner() {
+  if (dependencies == nullptr || dependencies->base_node == nullptr) return;
+  dependencies->base_node->remove_attached_node(this);
+  dependencies->base_node = nullptr;
+}
+
+int ZRV2_g_node::pop_partition_copy(ZRV2_g_node** out) {
+  if (out != nullptr) *out = nullptr;
+  if (partition_copies == nullptr || partition_copies->count() == 0) return 0;
+  ZRV2_g_node* const first = partition_copies->remove_at(0);
+  if (out != nullptr) *out = first;
+  return 1;
+}
+
+void ZRV2_g_node::free_linked_nodes() {
+  delete[] linked_nodes;
+  linked_nodes = nullptr;
+}
+
+void ZRV2_g_node::switch_pattern_links(int deactivate) {
+  if (resolving_group_kind() != kSymmetricPatternGroup || resolving_owner == nullptr) return;
+  (void)deactivate;
+  // PROVISIONAL: the symmetric-pattern resolved set and its member-link array belong to closed-form
+  // resolution, which is not built; resolving_group_kind never answers 7 until it is.
+}
+
+void ZRV2_g_node::set_label(const char* text) {
+  delete[] extra_array;
+  extra_array = nullptr;
+  if (text == nullptr) return;
+  // The text is kept in the owned array (in whole doubles), so the destructor frees it.
+  const std::size_t bytes = std::strlen(text) + 1;
+  extra_array = new double[(bytes + sizeof(double) - 1) / sizeof(double)];
+  std::memcpy(extra_array, text, bytes);
+}
+
+const char* ZRV2_g_node::label() const { return reinterpret_cast<const char*>(extra_array); }

@@ -82,4 +82,4 @@ int zrv2_combine_public_status(int a, int b) {
 
 int zrv2_combine_g_status(int a, int b) { return zrv2_g_status_precedence(a) < zrv2_g_status_precedence(b) ? a : b; }
 
-bool zrv2_is_resolved_status(int status) { return status >= RESOLVED && status <= REDUNDANT; }
+bool zrv2_is_resolved_status(int status) { return status >= RESOLVED && status <= UNDER_DEF; }

@@ -66,6 +66,12 @@ class ZRV2_p_node : public ZRV2_s_node {
   // not for by-end data) or a node of its equal-parameter group is WELL_DEF; the ends are then
   // re-analysed and the group promoted. 1 when promoted.
   int promote_well_defined();
+  // ---- help-parameter definedness (decision after a solve) ----
+  // Internal status WELL_DEF when the help parameter read in the perturbed phase (5 for a composed
+  // phase, else 2) and in the current phase differ by less than the parameter tolerance of the curve
+  // (widened by the curve's speed, narrowed to the linear resolution on the final pass or for
+  // unchanged ends); else UNDER_DEF. Nothing without a curve, solve state or constraint.
+  void decide_well_defined(int final_flag);
 
   // ---- help point and groups ----
   // The help point of this end: by end for by-end data, else the constraint's help point on the
@@ -166,6 +172,12 @@ class ZRV2_p_node : public ZRV2_s_node {
 int zrv2_is_settled_g_node(ZRV2_g_node* g);
 // promote_well_defined for every node of the node's equal-parameter group on the same g_node.
 void zrv2_promote_group(ZRV2_p_node* node);
+// ---- help-parameter definedness (configuration marking) ----
+// Over the list (set members included), on every curve: pairs of a TANGENT end to a LINE and a
+// COINCIDENT end to a POINT in one equal-parameter group get parameter_determined when a line through
+// the point perpendicular to the tangent line is held by fixed geometry (only on a curve with a fixed
+// offset root) or carries a point tied to another curve whose help parameter is already determined.
+void zrv2_mark_determined_help_parameters(ZRV2_idimension_system* system, ZRV2_node_list* list);
 
 // G_* code of a node from its fixity and internal status.
 int zrv2_p_node_public_code(const ZRV2_p_node* node);

@@ -46,7 +46,7 @@ int ZRV2_s_node::commit_status(int write_snapshot) {
 
 int ZRV2_s_node::visit_connected(ZRV2_all_connected_data*, ZRV2_ap_node*, void*) { return 0; }
 
-bool ZRV2_s_node::has_resolved_status() const { return zrv2_is_resolved_status(status); }
+bool ZRV2_s_node::has_resolved_status() const { return status >= RESOLVED && status <= REDUNDANT; }
 
 ZRV2_snapshot_link* ZRV2_s_node::snapshot_entries() {
   if (snapshot_link == nullptr) snapshot_link = new ZRV2_snapshot_link();

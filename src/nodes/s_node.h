@@ -54,6 +54,8 @@ class ZRV2_s_node : public ZRV2_node {
 
   // True when status is RESOLVED, WELL_DEF, UNDER_DEF, PRUNED or REDUNDANT.
   bool has_resolved_status() const;
+  // Internal status := NON_ALGEBRAIC.
+  void clear_status() { status = 0; }
   // The link record, created on first need.
   ZRV2_snapshot_link* snapshot_entries();
   // Enters the node in its manager's first snapshot set, when the manager keeps one and the node has

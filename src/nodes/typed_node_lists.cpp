@@ -209,8 +209,8 @@ void ZRV2_g_node_list::update_variable_value_all() {
   for_each_deep([](ZRV2_g_node* g) { g->update_variable_value(); });
 }
 void ZRV2_g_node_list::set_reset_flag_all(int flag) {
-  // The flag reaches the geometries; the constraints' data is left as it is.
-  for_each_deep([flag](ZRV2_g_node* g) { g->set_reset_flag(flag, 0); });
+  // The flag reaches the geometries and the sets holding them; the constraints' data is left as it is.
+  for_each_deep([flag](ZRV2_g_node* g) { g->set_reset_flag(flag, 0, 1); });
 }
 void ZRV2_g_node_list::restore_geometry_all() {
   for_each_deep([](ZRV2_g_node* g) {
@@ -264,7 +264,7 @@ void ZRV2_g_node_list::reload_from_owner(bool (*accept)(ZRV2_g_node*)) {
   for_each_deep([accept](ZRV2_g_node* g) {
     if (g->is_offset_g_node() != 0 || g->is_copy_g_node() != 0) return;
     if (accept != nullptr && !accept(g)) return;
-    g->reload_geometry();
+    g->reload_geometry(1, 1);
   });
 }
 void ZRV2_g_node_list::reload_copies_from_owner() {

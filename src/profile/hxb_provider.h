@@ -90,4 +90,8 @@ class ZRV2_hxb_provider {
   virtual double offset_distance(void* offset, void* base) = 0;
   virtual void update_offset_data(void* offset, void* base, int side, double distance, int flags) = 0;
   virtual bool has_offset_data(void* offset, void* base) = 0;
+
+  // A geometry that its owner regenerates got a new application pointer; the component may keep it.
+  // Nothing in the base.
+  virtual void take_application_pointer(void* /*handle*/, void* /*pointer*/) {}
 };

@@ -4,13 +4,51 @@
 
 #include "graph_walk_fixture.h"
 
+#include <cstring>
+#include <string>
+
+#include "evaluate/node_array.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "geometry/objects/point_line_circle.h"
+#include "interface/option_table.h"
 #include "interface/solve_state.h"
+#include "nodes/dependency_record.h"
+#include "nodes/p_node.h"
 
 namespace {
 
 using graph_test::GraphTest;
+
+// A partition copy: its representative is the shared node.
+class CopyNode : public ZRV2_g_node {
+ public:
+  CopyNode(void* pointer, ZRV2_node_list* list, int kind, ZRV2_model_statistics* statistics,
+           ZRV2_manager_globals* context, ZRV2_g_node* shared_)
+      : ZRV2_g_node(pointer, list, kind, statistics, context, 0, 0, 0, 0), shared(shared_) {}
+  ZRV2_g_node* get_representative() override { return shared; }
+  ZRV2_g_node* shared;
+};
+
+// A node whose closed-form solution choice is given by the test.
+class ChoosingNode : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  int choose_solution() override {
+    ++asked;
+    return answer;
+  }
+  int answer = 0;
+  int asked = 0;
+};
+
+// The transform-bias answer of the application, as the test sets it.
+int bias_answer = ZRV_TRANSFORM_BIAS_NONE;
+double bias_weight = 0.0;
+int answer_bias(void*, double* weight) {
+  *weight = bias_weight;
+  return bias_answer;
+}
 
 class UpkeepTest : public GraphTest {
  protected:
@@ -25,6 +63,18 @@ class UpkeepTest : public GraphTest {
   ZRV2_vector_2d position(ZRV2_g_node* g) {
     ZRV2_vector_2d v;
     return g->geometry_object()->point_position(v, 1);
+  }
+  // Position without the transform records: the geometry's own data.
+  ZRV2_vector_2d base_position(ZRV2_g_node* g) {
+    ZRV2_vector_2d v;
+    return g->geometry_object()->point_position(v, 0);
+  }
+  // New geometry keeps its own data (points read from the owner only when reloaded).
+  void use_cache() { ctx()->options->words[ZRV2_option_table::CACHE_FRUSTUM] = ZRV_OP_CACHE_FRUSTUM_ON; }
+  // A point the kit made itself: no outside owner.
+  ZRV2_g_node* kit_point(double x, double y) {
+    auto* geometry = new ZRV2_point(ZRV2_vector_2d(x, y), &state(), ctx());
+    return new ZRV2_g_node(geometry, &list, kGKindPoint, &dimension_system.counts, ctx(), 1, 0, 0, 0);
   }
 };
 
@@ -152,6 +202,213 @@ TEST_F(UpkeepTest, RegenerationCodeAndUnknownPublicCodes) {
   EXPECT_TRUE(p->public_codes_unknown());
   p->public_status_saved_2 = G_FIXED;
   EXPECT_FALSE(p->public_codes_unknown());
+}
+
+TEST_F(UpkeepTest, ReloadTakesTheOwnersPositionIntoPartitionCopiesAndGoesThroughTheRepresentative) {
+  use_cache();
+  zrv_test::FakeGeometry* owned = app.add_point(1.0, 2.0);
+  ZRV2_g_node* shared = add(owned, kGKindPoint);
+  auto* copy = new CopyNode(app.add_point(0.0, 0.0), &list, kGKindPoint, &dimension_system.counts, ctx(), shared);
+  shared->partition_copies = new zrv2_node_array;
+  shared->partition_copies->push(copy);
+  owned->x = 5.0;
+  owned->y = 6.0;
+  EXPECT_NE(base_position(shared).x, 5.0);  // not read until reloaded
+  shared->reload_geometry(0, 0);
+  EXPECT_NEAR(base_position(shared).x, 5.0, 1e-12);
+  EXPECT_NEAR(base_position(copy).y, 6.0, 1e-12);
+  // The copy passes the reload to the node it stands for.
+  owned->x = 7.0;
+  copy->reload_geometry(0, 0);
+  EXPECT_NEAR(base_position(shared).x, 7.0, 1e-12);
+  EXPECT_NEAR(base_position(copy).x, 7.0, 1e-12);
+}
+
+TEST_F(UpkeepTest, PartitionCopiesPopInOrder) {
+  ZRV2_g_node* shared = point();
+  ZRV2_g_node* out = shared;
+  EXPECT_EQ(shared->pop_partition_copy(&out), 0);  // no array
+  EXPECT_EQ(out, nullptr);
+  ZRV2_g_node* first = point(1, 0);
+  ZRV2_g_node* second = point(2, 0);
+  shared->partition_copies = new zrv2_node_array;
+  shared->partition_copies->push(first);
+  shared->partition_copies->push(second);
+  EXPECT_EQ(shared->pop_partition_copy(&out), 1);
+  EXPECT_EQ(out, first);
+  EXPECT_EQ(shared->partition_copies->at(0), second);
+  EXPECT_EQ(shared->pop_partition_copy(nullptr), 1);
+  EXPECT_EQ(shared->pop_partition_copy(&out), 0);
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST(NodeArrayTest, GrowsByDoublingAndAnswersNullOutsideTheRange) {
+  zrv2_node_array array;
+  std::vector<ZRV2_g_node*> pushed;
+  for (int i = 0; i < 25; ++i) {
+    pushed.push_back(reinterpret_cast<ZRV2_g_node*>(static_cast<std::uintptr_t>(0x1000 + 16 * i)));
+    array.push(pushed.back());
+  }
+  EXPECT_EQ(array.capacity(), 40);
+  for (int i = 0; i < 25; ++i) EXPECT_EQ(array.at(i), pushed[static_cast<std::size_t>(i)]);
+  EXPECT_EQ(array.at(25), nullptr);
+  EXPECT_EQ(array.at(-1), nullptr);
+  EXPECT_EQ(array.remove_at(3), pushed[3]);
+  EXPECT_EQ(array.at(3), pushed[4]);
+  EXPECT_EQ(array.count(), 24);
+  EXPECT_EQ(array.remove_at(24), nullptr);
+}
+
+TEST_F(UpkeepTest, TakingTransformsCommitsOnlyKitGeometry) {
+  use_cache();
+  ZRV2_g_node* kit = kit_point(1.0, 0.0);
+  ZRV2_g_node* owned = point(1.0, 0.0);
+  state().phase = 3;
+  move_in_phase(kit, 3, 0.0, 2.0);
+  move_in_phase(owned, 3, 0.0, 2.0);
+  kit->take_transforms_from_source();
+  owned->take_transforms_from_source();
+  EXPECT_NEAR(base_position(kit).y, 2.0, 1e-12);    // the solved position became its data
+  EXPECT_NEAR(base_position(owned).y, 0.0, 1e-12);  // the owner is told instead
+}
+
+TEST_F(UpkeepTest, SortingReactivatesTheEndLinks) {
+  ZRV2_g_node* p = point();
+  for (int i = 1; i <= 3; ++i) join(p, point(i, 0), DISTANCE);
+  static_cast<ZRV2_ap_node*>(p->end_links->head)->deactivate();
+  ASSERT_EQ(p->end_links->active_count, 2);
+  p->sort_attached_lists();
+  EXPECT_EQ(p->end_links->active_count, 3);
+  int count = 0;
+  ZRV2_node* n = p->end_links->head;
+  do {
+    EXPECT_TRUE(static_cast<ZRV2_ap_node*>(n)->is_active());
+    ++count;
+    n = n->next;
+  } while (n != p->end_links->head);
+  EXPECT_EQ(count, 3);
+  expect_no_marks();
+}
+
+TEST_F(UpkeepTest, RefreshedValueStateFollowsTheOwnersBias) {
+  app.table().g_transform_bias = answer_bias;
+  app.register_with(system);
+  ZRV2_g_node* p = point();
+  ZRV2_g_node* kit = kit_point(0.0, 0.0);
+  struct Case {
+    int answer;
+    bool stored;
+    int state;
+  };
+  for (const Case c : {Case{ZRV_TRANSFORM_BIAS_DONT_CHANGE, true, 2}, Case{ZRV_TRANSFORM_BIAS_CHANGE, true, 0},
+                       Case{ZRV_TRANSFORM_BIAS_NONE, false, 0}}) {
+    SCOPED_TRACE(c.answer);
+    bias_answer = c.answer;
+    bias_weight = 0.75;
+    p->set_value_state(1, 9.0);  // discarded first
+    p->refresh_value_state();
+    ASSERT_EQ(p->value_state != nullptr, c.stored);
+    if (c.stored) {
+      EXPECT_EQ(p->value_state->state, c.state);
+      EXPECT_EQ(p->value_state->value, 0.75);
+    }
+  }
+  // Fixed and kit-made nodes keep what they have.
+  bias_answer = ZRV_TRANSFORM_BIAS_CHANGE;
+  p->set_value_state(2, 1.0);
+  p->fixity = kFixityFixed;
+  p->refresh_value_state();
+  EXPECT_EQ(p->value_state->state, 2);
+  kit->refresh_value_state();
+  EXPECT_EQ(kit->value_state, nullptr);
+  bias_answer = ZRV_TRANSFORM_BIAS_NONE;
+}
+
+TEST_F(UpkeepTest, LabelIsAnOwnedCopy) {
+  ZRV2_g_node* p = point();
+  EXPECT_EQ(p->label(), nullptr);
+  std::string text = "first label";
+  p->set_label(text.c_str());
+  text[0] = 'X';
+  EXPECT_STREQ(p->label(), "first label");
+  p->set_label("a longer second label than the first");
+  EXPECT_STREQ(p->label(), "a longer second label than the first");
+  p->set_label("");
+  EXPECT_STREQ(p->label(), "");
+  p->set_label(nullptr);
+  EXPECT_EQ(p->label(), nullptr);
+  p->set_label("kept until erase");  // freed with the node
+}
+
+TEST_F(UpkeepTest, SerialNumbersAreRefusedToInternalKinds) {
+  ZRV2_g_node* p = point();
+  ZRV2_g_node* star = add(nullptr, kGKindStarNode);
+  EXPECT_EQ(p->set_id(42), 1);
+  EXPECT_EQ(p->get_id(), 42);
+  EXPECT_EQ(star->set_id(42), 0);
+  EXPECT_EQ(star->get_id(), 0);
+  const int next = system->manager->geometry_counter + 1;
+  p->take_serial_number();
+  EXPECT_EQ(p->get_id(), next);
+  star->take_serial_number();
+  EXPECT_EQ(system->manager->geometry_counter, next);
+}
+
+TEST_F(UpkeepTest, DetachingFromTheOwnerClearsBothSides) {
+  ZRV2_g_node* base = point();
+  ZRV2_g_node* attached = point(1, 0);
+  attached->detach_from_owner();  // no record: nothing
+  attached->ensure_dependencies().set_base_node(base, attached);
+  ASSERT_EQ(base->attached_node(0), attached);
+  attached->detach_from_owner();
+  EXPECT_EQ(base->attached_node(0), nullptr);
+  EXPECT_EQ(attached->dependency_record()->base_node, nullptr);
+}
+
+TEST_F(UpkeepTest, AmbiguousCircleChoiceIsTakenAgainOnlyWhenTheNewOneIsClear) {
+  struct Case {
+    int links, choice, answer, kept;
+  };
+  const Case cases[] = {
+      {3, 0x201, 2, 2},          // the new choice is clear: taken
+      {3, 0x201, 0x202, 0x201},  // still ambiguous: the old one stays
+      {2, 0x201, 2, 0x201},      // not three active links
+      {3, 1, 2, 1},              // not ambiguous
+      {3, -1, 2, -1},            // resolved by a special solver
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    auto* circle_node = new ChoosingNode(app.add_circle(0, 0, 1), &list, kGKindCircle, &dimension_system.counts, ctx(),
+                                         0, 0, 0, 0);
+    for (int i = 0; i < c.links; ++i) join(circle_node, point(i, 5), DISTANCE);
+    circle_node->solution_choice = c.choice;
+    circle_node->answer = c.answer;
+    circle_node->recheck_solution_choice();
+    EXPECT_EQ(circle_node->solution_choice, c.kept);
+  }
+}
+
+TEST_F(UpkeepTest, SavedStateSwapsAndCommitsReachTheHelpPoints) {
+  ZRV2_g_node* c = circle();
+  ZRV2_d_node* d = join(c, point(2, 0), DISTANCE);
+  ZRV2_p_node* help = zrv2_find_or_make_p_node(&dimension_system, d->first_link());
+  ASSERT_NE(help, nullptr);
+  help->status = WELL_DEF;
+  help->saved_status = UNDER_DEF;
+  help->public_status = G_WELL_DEFINED;
+  help->public_status_saved_1 = G_UNDER_DEFINED;
+  c->swap_saved_state_1();
+  EXPECT_EQ(help->status, UNDER_DEF);
+  EXPECT_EQ(help->public_status, G_UNDER_DEFINED);
+  help->saved_status_2 = NOT_CHANGED;
+  c->swap_saved_state_2();
+  EXPECT_EQ(help->status, NOT_CHANGED);
+  c->commit_status(0);
+  EXPECT_EQ(help->saved_status, NOT_CHANGED);
+  EXPECT_EQ(help->saved_status_2, NOT_CHANGED);
+  help->status = WELL_DEF;
+  c->save_state_1();
+  EXPECT_EQ(help->saved_status, WELL_DEF);
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
-// Promotion of under-defined help parameters.
+// Definedness of help parameters: the decision after a solve, the promotion of under-defined help
+// parameters and the configuration marking.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "geometry/objects/geometry.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/help_point_ends.h"
 #include "graph_walk_fixture.h"
+#include "interface/solve_state.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -10,7 +17,41 @@ namespace {
 
 using graph_test::GraphTest;
 
-class HelpDefinednessTest : public GraphTest {};
+// A kit-made curve of unit speed (the unit circle by angle) that keeps help parameters.
+class UnitSpeedCurve : public ZRV2_geometry {
+ public:
+  UnitSpeedCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(kGKindParametric, nullptr, state, context, 1) {}
+  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
+    if (point != nullptr) *point = ZRV2_vector_2d(std::cos(t), std::sin(t));
+    if (d1 != nullptr) *d1 = ZRV2_vector_2d(-std::sin(t), std::cos(t));
+    if (d2 != nullptr) *d2 = ZRV2_vector_2d(-std::cos(t), -std::sin(t));
+  }
+  double normalise_parameter(double t) override { return t; }
+  double parameter_tolerance() override { return 1e-9; }
+};
+
+class HelpDefinednessTest : public GraphTest {
+ protected:
+  ZRV2_solve_state& state() { return dimension_system.counts.solve_state; }
+  // The help parameter at the first end of a by-end constraint on a kit-made unit-speed curve.
+  ZRV2_p_node* curve_help_parameter(ZRV2_g_node** curve_out = nullptr) {
+    auto* g = new ZRV2_g_node(new UnitSpeedCurve(&state(), ctx()), &list, kGKindParametric, &dimension_system.counts,
+                              ctx(), 1, 0, 0, 0);
+    auto* d = new ZRV2_d_node(nullptr, g, g, &dims, CURVE_LENGTH, nullptr, 0);
+    delete d->dimension_data_;
+    d->dimension_data_ =
+        new ZRV2_single_geometry_dimension_data(nullptr, nullptr, CURVE_LENGTH, ctx(), g->geometry_object());
+    if (curve_out != nullptr) *curve_out = g;
+    ZRV2_p_node* p = nullptr;
+    zrv2_find_or_make_end_p_node(d, 0, &p);
+    return p;
+  }
+  void set_parameter_in_phase(ZRV2_help_point* h, int phase, double t) {
+    ZRV2_scoped_phase guard(phase, &state(), 1);
+    h->set_current_parameter(&state(), t);
+  }
+};
 
 TEST_F(HelpDefinednessTest, SettledGeometryKinds) {
   ZRV2_g_node* p = point();
@@ -48,6 +89,81 @@ TEST_F(HelpDefinednessTest, PromotionNeedsSettledEndsWithOneWellDefined) {
     EXPECT_EQ(help->promote_well_defined(), k.promoted_status == WELL_DEF && k.help_status == UNDER_DEF ? 1 : 0);
     EXPECT_EQ(help->status, k.promoted_status) << k.circle_status << " " << k.point_status;
   }
+  expect_no_marks();
+}
+
+TEST_F(HelpDefinednessTest, DecisionComparesThePerturbedPhaseWithTheCurrentOne) {
+  // Linear scale 1e-3 on a unit-speed curve: the tolerance is 0.01 unless the final pass or an end
+  // unchanged since the last solve narrows it by linear resolution / (10 x scale).
+  struct Case {
+    int phase;           // current phase; the perturbed one is 5 for a composed phase, else 2
+    int final_flag;
+    int end_change;      // change states 0 and 2 of the circle
+    double difference;   // perturbed minus current parameter
+    bool placed;         // an unplaced help point reads as 0 in both phases
+    int expected;
+  };
+  const Case cases[] = {
+      {3, 0, 2, 0.005, true, WELL_DEF},  {3, 0, 2, 0.02, true, UNDER_DEF}, {3, 1, 2, 0.005, true, UNDER_DEF},
+      {3, 0, 1, 0.005, true, UNDER_DEF}, {8, 0, 2, 0.005, true, WELL_DEF}, {8, 0, 2, 0.02, true, UNDER_DEF},
+      {4, 0, 2, -0.02, true, UNDER_DEF}, {3, 0, 2, 0.02, false, WELL_DEF},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.phase << " " << k.final_flag << " " << k.end_change << " " << k.difference
+                                    << " " << k.placed);
+    ZRV2_g_node* c = nullptr;
+    ZRV2_p_node* help = curve_help_parameter(&c);
+    ASSERT_NE(help, nullptr);
+    ZRV2_help_point* h = help->help_point();
+    ASSERT_NE(h, nullptr);
+    state().linear_tolerance = 1e-3;
+    c->change_states[0] = c->change_states[2] = k.end_change;
+    if (k.placed) help->constraint()->dimension_data()->set_help_parameter_by_end(1, 0.3);
+    const int perturbed = zrv2_composed_phase(k.phase) != 0 ? 5 : 2;
+    set_parameter_in_phase(h, perturbed, 0.3 + k.difference);
+    set_parameter_in_phase(h, k.phase, 0.3);
+    state().phase = k.phase;
+    help->status = RESOLVED;
+    help->decide_well_defined(k.final_flag);
+    EXPECT_EQ(help->status, k.expected);
+    EXPECT_EQ(state().phase, k.phase);  // the perturbed phase is left again
+  }
+}
+
+TEST_F(HelpDefinednessTest, DecisionWithoutAConstraintLeavesTheStatus) {
+  ZRV2_p_node* help = curve_help_parameter();
+  ASSERT_NE(help, nullptr);
+  help->end_link = nullptr;
+  help->status = RESOLVED;
+  help->decide_well_defined(1);
+  EXPECT_EQ(help->status, RESOLVED);
+}
+
+TEST_F(HelpDefinednessTest, MarkingNeedsACommonEqualParameterGroup) {
+  // A fixed circle, a line tangent to it and a point on it; a line through the point perpendicular
+  // to the tangent line is held by a fixed point. The two help parameters share no equal-parameter
+  // group, so nothing is marked.
+  ZRV2_g_node* c = circle();
+  c->fixity = kFixityFixed;
+  ZRV2_g_node* tangent_line = line(1, 0);
+  ZRV2_g_node* q = point(1, 0);
+  ZRV2_g_node* normal = line(0, 1);
+  ZRV2_g_node* anchor = point(1, -3);
+  anchor->fixity = kFixityFixed;
+  tangent_line->direction_class = 4;
+  normal->direction_class = -4;
+  ZRV2_d_node* tangent = join(c, tangent_line, TANGENT);
+  ZRV2_d_node* on_circle = join(c, q, COINCIDENT);
+  join(q, normal, COINCIDENT);
+  join(normal, anchor, COINCIDENT);
+  ZRV2_p_node* a = zrv2_find_or_make_p_node(&dimension_system, tangent->first_link());
+  ZRV2_p_node* b = zrv2_find_or_make_p_node(&dimension_system, on_circle->first_link());
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  zrv2_mark_determined_help_parameters(&dimension_system, &list);
+  zrv2_mark_determined_help_parameters(&dimension_system, nullptr);
+  EXPECT_FALSE(a->parameter_determined());
+  EXPECT_FALSE(b->parameter_determined());
   expect_no_marks();
 }
 

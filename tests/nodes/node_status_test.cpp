@@ -73,5 +73,5 @@ TEST(NodeStatusTest, NamesAndResolvedRange) {
   EXPECT_STREQ(zrv2_node_status_name(UNKNOWN, 0), "UNKNOWN");
   EXPECT_EQ(zrv2_node_status_name(16, 0), nullptr);
   EXPECT_EQ(zrv2_node_status_name(-1, 1), nullptr);
-  for (int s = 0; s < 16; ++s) EXPECT_EQ(zrv2_is_resolved_status(s), s >= 10 && s <= 14) << s;
+  for (int s = 0; s < 16; ++s) EXPECT_EQ(zrv2_is_resolved_status(s), s >= 10 && s <= 12) << s;
 }

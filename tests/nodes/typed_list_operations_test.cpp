@@ -48,7 +48,7 @@ class TracedGNode : public ZRV2_g_node {
   bool is_internal() override { return internal; }
   void propagate_transform() override { *trace += "p" + std::to_string(id) + " "; }
   void extend_box(ZRV2_box_2d&) override { *trace += "b" + std::to_string(id) + " "; }
-  void reload_geometry() override { *trace += "r" + std::to_string(id) + " "; }
+  void reload_geometry(int, int) override { *trace += "r" + std::to_string(id) + " "; }
 
   int id;
   std::string* trace;
