@@ -10,6 +10,7 @@
 #include "geometry/objects/geometry.h"
 #include "graph_walk_fixture.h"
 #include "manager/auto_flag.h"
+#include "nodes/d_node_geometry_fixture.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/dependency_record.h"
 #include "nodes/p_node.h"
@@ -492,6 +493,45 @@ TEST_F(InternalTest, PartitionCopiesGrowPastTheirFirstBlock) {
   EXPECT_EQ(g->partition_copy(11), copies[11]);
   EXPECT_EQ(g->partition_copy(12), nullptr);
   EXPECT_EQ(g->partition_copy(-1), nullptr);
+}
+
+using DirectedReferenceTest = nodes_test::DNodeGeometryTest;
+
+// A directed distance measured to a line of another partition answers that line's copy in its own.
+TEST_F(DirectedReferenceTest, DirectedReferenceInAnotherPartitionIsAnsweredByItsCopy) {
+  ZRV2_idimension_system other_system{system->manager};
+  ZRV2_ds_g_node_list other_list{&other_system};
+  auto* shared = new ZRV2_g_node(app.add_line(10, 10, 0, 1), &other_list, kGKindLine, &other_system.counts, ctx(), 0,
+                                 0, 0, 0);
+  shared->geometry_object()->load_from_owner();
+  ZRV2_g_node* elsewhere = line(10, 10, 0, 1);
+  ZRV2_g_node* copy = line(10, 10, 0, 1);
+  auto* third = new ZRV2_g_node(app.add_line(10, 10, 0, 1), &other_list, kGKindLine, &other_system.counts, ctx(), 0,
+                                0, 0, 0);
+  shared->add_partition_copy(third);  // a copy outside this system is passed over
+  shared->add_partition_copy(copy);
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  ZRV2_d_node* d = owned(a, b, ZRV_DISTANCE, DISTANCE, 1.0, [&](zrv_test::FakeDimension& f) {
+    f.directed_kind = ZRV_PARALLEL_TO_LINE;
+    f.direction_line = shared;
+  });
+  ZRV2_g_node* reference = nullptr;
+  EXPECT_EQ(d->distance_reference(nullptr, &reference), ZRV_PARALLEL_TO_LINE);
+  EXPECT_EQ(reference, copy);
+  EXPECT_EQ(d->dimension_data()->direction_record()->reference, copy);
+  // A reference of this very system is answered as it is.
+  d->erase();
+  d = owned(a, b, ZRV_DISTANCE, DISTANCE, 1.0, [&](zrv_test::FakeDimension& f) {
+    f.directed_kind = ZRV_PARALLEL_TO_LINE;
+    f.direction_line = elsewhere;
+  });
+  elsewhere->add_partition_copy(copy);
+  EXPECT_EQ(d->distance_reference(nullptr, &reference), ZRV_PARALLEL_TO_LINE);
+  EXPECT_EQ(reference, elsewhere);
+  d->erase();
+  third->erase();
+  shared->erase();
 }
 
 }  // namespace
