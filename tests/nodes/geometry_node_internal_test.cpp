@@ -177,6 +177,14 @@ TEST_F(InternalTest, CentrePointIsMadeOnceAtTheCentreAndFollowsTheCircle) {
   centre->geometry_object()->reference_point(p, 1);
   EXPECT_NEAR(p.x, -1.0, 1e-12);
   EXPECT_NEAR(p.y, 4.0, 1e-12);
+  // A reset for evaluation lets go of the rule (and frees it: nothing else owns it).
+  centre->reset_for_evaluation(0);
+  EXPECT_EQ(centre->internal_geometry, nullptr);
+  static_cast<zrv_test::FakeGeometry*>(c->application_pointer())->x = 7.0;
+  c->geometry_object()->load_from_owner();
+  centre->apply_transform_records(0);
+  centre->geometry_object()->reference_point(p, 1);
+  EXPECT_NEAR(p.x, -1.0, 1e-12);
   expect_no_marks();
 }
 
@@ -341,6 +349,17 @@ TEST_F(InternalTest, MergedCirclesKeepOneRadiusRenormalisation) {
   EXPECT_EQ(renormalisations(a), 1);
   EXPECT_EQ(renormalisations(b), 0);
   EXPECT_EQ(static_cast<ZRV2_radius_freedom*>(fb)->link_count(), 0);
+
+  // A circle with a further open radius node keeps its renormalisation, wherever it stands.
+  ZRV2_g_node* e = circle();
+  ZRV2_g_node* f = circle();
+  identify(e, f);
+  e->make_radius_freedom(&list, &dims, RADIUS);
+  f->make_radius_freedom(&list, &dims, RADIUS);
+  new ZRV2_r_node(nullptr, f, &dims, RADIUS, nullptr);
+  e->refresh_merged_relations();
+  EXPECT_EQ(renormalisations(e), 0);
+  EXPECT_EQ(renormalisations(f), 1);
 
   // One freedom of two links between the two: the freedom itself goes.
   ZRV2_g_node* c = circle();
