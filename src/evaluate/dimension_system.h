@@ -54,6 +54,15 @@ class ZRV2_idimension_system {
   // An equation over the application's pointer; `arg` passes unchanged to the node.
   ZRV2_e_node* new_application_equation(void* pointer, int arg);
 
+  // ---- Internal constraints and centre points (nodes/geometry_node_internal.cpp) ----
+  // PROVISIONAL: the unknown geometry list, the class counter and the evaluation-type word of the
+  // evaluation driver, only as far as the kit-made constraints and centre points use them.
+  ZRV2_node_list* unknown_list = nullptr;  // not owned; null: no internal geometry can be made
+  std::int32_t class_counter = 0;          // last class number handed out
+  std::int32_t evaluation_type = 0;        // ZRV_FULL_EVAL 0 ... ZRV_EVAL_ABORTED 3
+  // A new class number: the counter's value plus one, which the counter keeps.
+  std::int32_t new_class_number() { return ++class_counter; }
+
   // Recursion budget of the walks over the graph: taking decrements it, giving back increments it;
   // the overflow flag follows whether the counter is negative.
   std::int32_t recursion_budget = 400000;

@@ -465,6 +465,12 @@ class ZRV2_d_node : public ZRV2_v_node {
   void set_end_help_point_held(int first_end_flag);
   void clear_end_help_point_held(int first_end_flag);
 
+  // ---- Implied parallels (geometry_node_internal.cpp) ----
+  // Alignment of an internal PARALLEL between merged lines: kept across a move of fixed references
+  // of the split originals (move and evaluate only), then set by agreeing turn classes (1 same
+  // direction, 2 opposite).
+  void orient_implied_parallel();
+
   std::int32_t refreshed_sense = 0;    // sense value 1, written by refresh_alignment
 
   std::int32_t kind = 0;               // constraint kind 0-60

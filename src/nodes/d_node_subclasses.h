@@ -181,6 +181,11 @@ class ZRV2_renormalise_d_node : public ZRV2_d_node {
   std::int32_t mode = 0;
 };
 
+// A renormalise constraint of `kind` between the two nodes in `list`, reset for evaluation; a ring
+// of its own. Null when a node or the list is missing.
+ZRV2_d_node* zrv2_create_renormalise_d_node(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_node_list* list,
+                                            int kind);
+
 // Scales a renormalise node: measures the distance or angle between the ends of the scaled node's
 // ring_next and demands it (mode 0) or the stored scale value (mode 1).
 class ZRV2_scaling_d_node : public ZRV2_d_node {

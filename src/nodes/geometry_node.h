@@ -682,6 +682,56 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void add_clone(ZRV2_g_node* clone);
   int clone_count() const;
   ZRV2_g_node* clone_at(int index) const;
+  // The internal centre point of a circle or ellipse: found, else made as create_centre_point does.
+  ZRV2_g_node* centre_point(ZRV2_node_list* list, int only_active);
+  // A kit-made POINT whose geometry follows this node's centre, in the unknown list of the system
+  // owning `list` (this node's system when the list names none), joined by a CONCENTRIC in `list`;
+  // it takes this node's location class and a new identity class. Null without a list, a system or
+  // its unknown list.
+  ZRV2_g_node* create_centre_point(ZRV2_node_list* list);
+  // ---- Implied parallels between the lines of one merged group (geometry_node_internal.cpp) ----
+  // Radius renormalisations of a merged circle cluster reduced to one; LINE nodes rebuild their
+  // implied parallels keeping the existing ones.
+  void refresh_merged_relations();
+  // LINE nodes whose merged group has more than one member: the stale internal PARALLELs go (unless
+  // keep_existing), then add_implied_parallels in this node's kit-made list.
+  void rebuild_implied_parallels(int keep_existing);
+  // One internal PARALLEL per merged-group member not yet in the direction group; answers the count.
+  int add_implied_parallels(ZRV2_node_list* list);
+  // Sets (clear 0) or clears (clear 1) `mark` over the direction group reached through PARALLEL and
+  // PERPENDICULAR links other than came_by; 1 when a node was met in the state being made (a loop).
+  int mark_direction_group(ZRV2_flag& mark, int clear, ZRV2_h_node* came_by);
+  // With a stack: marks and pushes the group merged through centre-merging links. Without: clears
+  // the marks again. A node already in the target state ends the walk.
+  void mark_merged_group(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>* stack);
+  // ---- Radius freedoms and pattern values (geometry_node_attachments.cpp) ----
+  // The radius freedom of `kind` for this circle: an existing active renormalisation's, else a new
+  // freedom in `list` with its renormalise r_node in `r_list`. Null for FIXED_RADIUS_CIRCLE nodes and
+  // when a list is missing.
+  ZRV2_g_node* make_radius_freedom(ZRV2_node_list* list, ZRV2_node_list* r_list, int kind);
+  // A PATTERN_VALUE directed r_node on this node in `list` carrying the pattern constraint's value;
+  // null without a list or a constraint.
+  class ZRV2_r_node* new_pattern_value_node(ZRV2_node_list* list, ZRV2_d_node* pattern_constraint);
+  // ---- Dependency bookkeeping (geometry_node_attachments.cpp) ----
+  // The dependent-constraint set of the record (made on first insertion); nulls and duplicates are
+  // ignored.
+  void add_dependent_constraint(ZRV2_v_node* constraint);
+  void remove_dependent_constraint(ZRV2_v_node* constraint);
+  // Removes the constraint; unless it is a PARAMETER_VALUE, the help points this node keeps for the
+  // constraint's end links on this node are erased.
+  void release_dependent_constraint(ZRV2_d_node* constraint);
+  // Removes the radius node from the dependent-constraint set.
+  void release_dependent_r_node(ZRV2_r_node* r_node);
+  // Records `node` as the node this one is attached to; `node` adds this one to its attached nodes.
+  void attach_to(ZRV2_g_node* node);
+  // The first word of the dependency record: the node this one is attached to (null without).
+  ZRV2_g_node* dependent_constraints() const;
+  // Moves every end link, dependent constraint and attached node of this node over to `node`.
+  void transfer_links_to(ZRV2_g_node* node);
+  // Partition copies, in order of addition; the array is made on first use.
+  void add_partition_copy(ZRV2_g_node* copy);
+  ZRV2_g_node* partition_copy(int index) const;
+  int partition_copy_count() const;
 
   // ---- Curve pair tests and relation queries (curve_pair_tests.cpp, d_node_classify.cpp) ----
   // LINE, ELLIPSE, PARAMETRIC, SPLINE, CONIC, LINEAR_PATTERN; with `flag` a curve whose shape

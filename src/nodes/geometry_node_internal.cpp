@@ -1,16 +1,25 @@
 // Constraints the solver makes itself between geometry nodes, with the class merges that keep the
-// equivalence classes of their ends up to date, and the bookkeeping of linked nodes and clones.
-// Class merges follow one rule throughout: the other node takes this node's class.
+// equivalence classes of their ends up to date: internal centre points, implied parallels between
+// merged lines and the reduction of a merged cluster's radius renormalisations; and the
+// bookkeeping of linked nodes and clones. Class merges follow one rule throughout: the other node
+// takes this node's class.
 
 #include <new>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/caches/position_cache.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/point_line_circle.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/int_geometry.h"
 #include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
+#include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_walk;
@@ -54,6 +63,91 @@ ZRV2_g_node* centre_walk(ZRV2_g_node* g, int only_active, ZRV2_flag& mark) {
     found = centre_walk(far, only_active, mark);
   });
   return found;
+}
+
+// The dimension system owning a node list: a system's value-node or geometry list names it.
+ZRV2_idimension_system* system_of_list(ZRV2_node_list* list) {
+  if (auto* const values = dynamic_cast<ZRV2_v_node_list*>(list)) return values->owner;
+  if (auto* const geometries = dynamic_cast<ZRV2_g_node_list*>(list)) return geometries->system_owner();
+  return nullptr;
+}
+
+// The gathered members in the order they were gathered (the stack answers newest first).
+std::vector<ZRV2_g_node*> in_gathering_order(const ZRV2_stack<ZRV2_g_node>& stack) {
+  std::vector<ZRV2_g_node*> out;
+  for (std::size_t i = stack.count(); i-- > 0;) out.push_back(stack.at(i));
+  return out;
+}
+
+// The merged group of g in gathering order, g first; no mark stays behind.
+std::vector<ZRV2_g_node*> merged_group_of(ZRV2_g_node* g) {
+  ZRV2_auto_reset_flag mark(pool_of(g));
+  if (!usable(mark)) return {g};
+  ZRV2_stack<ZRV2_g_node> stack;
+  g->mark_merged_group(mark, &stack);
+  g->mark_merged_group(mark, nullptr);
+  return in_gathering_order(stack);
+}
+
+bool is_circle_node(const ZRV2_g_node* g) {
+  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
+}
+
+// The first active RADIUS renormalisation r_node of a circle; null when none.
+ZRV2_renormalise_r_node* radius_renormalisation(ZRV2_g_node* g) {
+  if (g->r_links == nullptr) return nullptr;
+  ZRV2_renormalise_r_node* found = nullptr;
+  for_active_links<ZRV2_ap_node>(g->r_links, [&](ZRV2_ap_node* link) {
+    if (found != nullptr) return;
+    ZRV2_v_node* const v = link->node();
+    ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
+    if (r != nullptr && r->is_renormalise() != 0 && r->kind == RADIUS) found = dynamic_cast<ZRV2_renormalise_r_node*>(r);
+  });
+  return found;
+}
+
+// A merged identity cluster of circles keeps one radius renormalisation: the circles that solve as
+// one geometry must not each carry a free radius.
+void reduce_cluster_renormalisations(ZRV2_g_node* g) {
+  ZRV2_stack<ZRV2_g_node> stack;
+  g->collect_identity_cluster(stack, nullptr, 0);
+  if (stack.count() <= 1) return;
+  const std::vector<ZRV2_g_node*> cluster = in_gathering_order(stack);
+  ZRV2_g_node* keeper = nullptr;
+  for (ZRV2_g_node* c : cluster)
+    if (is_circle_node(c) && radius_renormalisation(c) != nullptr && c->open_r_node_count() > 1) keeper = c;
+  if (keeper == nullptr) {
+    for (ZRV2_g_node* c : cluster) {
+      if (!is_circle_node(c)) continue;
+      ZRV2_renormalise_r_node* const r = radius_renormalisation(c);
+      if (r == nullptr) continue;
+      ZRV2_radius_freedom* const freedom = r->freedom();
+      if (keeper == nullptr || (freedom != nullptr && freedom->link_count() >= 3)) keeper = c;
+    }
+  }
+  for (ZRV2_g_node* c : cluster) {
+    if (c == keeper || !is_circle_node(c) || c->open_r_node_count() > 1) continue;
+    ZRV2_renormalise_r_node* const r = radius_renormalisation(c);
+    if (r == nullptr) continue;
+    ZRV2_radius_freedom* const freedom = r->freedom();
+    if (freedom != nullptr && freedom->link_count() == 2)
+      freedom->erase();
+    else
+      r->erase();
+  }
+}
+
+// The centre-merged group from g, each node marked only while its branch is walked.
+void refresh_merged_walk(ZRV2_g_node* g, ZRV2_flag& mark) {
+  mark.mark(g);
+  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const far = far_node(link);
+    if (far == nullptr || mark.is_marked(far) || zrv2_d_node_merges_centres(d) == 0) return;
+    if (!is_identity(d) && is_circle_node(far)) reduce_cluster_renormalisations(far);
+    refresh_merged_walk(far, mark);
+  });
+  mark.clear_mark(g);
 }
 
 }  // namespace
@@ -171,4 +265,157 @@ int ZRV2_g_node::clone_count() const { return count_of(clones); }
 
 ZRV2_g_node* ZRV2_g_node::clone_at(int index) const {
   return index >= 0 && index < count_of(clones) ? clones[index] : nullptr;
+}
+
+// ---- Internal centre points ----
+
+ZRV2_g_node* ZRV2_g_node::create_centre_point(ZRV2_node_list* list) {
+  if (list == nullptr) return nullptr;
+  ZRV2_idimension_system* system = system_of_list(list);
+  if (system == nullptr) system = dimension_system();
+  if (system == nullptr || system->unknown_list == nullptr) return nullptr;
+  ZRV2_vector_2d centre;
+  if (ZRV2_geometry* const source = geometry_object()) source->reference_point(centre, 1);
+  std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(centre, solve_state(), context);
+  // The node takes the geometry over (and frees it should its construction fail).
+  auto* const point = new ZRV2_g_node(made.release(), system->unknown_list, kGKindPoint, &system->counts, context, 1,
+                                      0, 0, 0);
+  point->reset_for_evaluation(0);
+  point->level = level;
+  point->internal_geometry = new ZRV2_ig_concentric_point(this);
+  zrv2_cache_geometry_position(point->geometry_object());
+  auto* const d = new ZRV2_d_node(nullptr, this, point, list, CONCENTRIC, nullptr, 0);
+  d->reset_for_evaluation(0);
+  merge_identity(this, point, d);
+  point->location_class = location_class;
+  point->identity_class = system->new_class_number();
+  return point;
+}
+
+ZRV2_g_node* ZRV2_g_node::centre_point(ZRV2_node_list* list, int only_active) {
+  if (ZRV2_g_node* const found = find_centre_point(only_active)) return found;
+  return create_centre_point(list);
+}
+
+// ---- Implied parallels ----
+
+void ZRV2_g_node::mark_merged_group(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>* stack) {
+  if (stack != nullptr) {
+    if (mark.is_marked(this)) return;
+    mark.mark(this);
+    stack->push(this);
+  } else {
+    if (!mark.is_marked(this)) return;
+    mark.clear_mark(this);
+  }
+  for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_g_node* const far = far_node(link);
+    if (far != nullptr && zrv2_d_node_merges_centres(constraint_of(link)) != 0) far->mark_merged_group(mark, stack);
+  });
+}
+
+int ZRV2_g_node::mark_direction_group(ZRV2_flag& mark, int clear, ZRV2_h_node* came_by) {
+  if (clear == 0) {
+    if (mark.is_marked(this)) return 1;
+    mark.mark(this);
+  } else {
+    if (!mark.is_marked(this)) return 1;
+    mark.clear_mark(this);
+  }
+  int loop = 0;
+  for_all_links(end_links, [&](ZRV2_h_node* link) {
+    if (link == came_by) return;
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const far = far_node(link);
+    if (d == nullptr || far == nullptr) return;
+    if (!link->is_active() && !d->test_flag(ZRV2_d_node::kHeld)) return;
+    if (d->kind != PARALLEL && d->kind != PERPENDICULAR) return;
+    if (d->is_renormalise() != 0 && d->renormalise_check() == 0) return;
+    if (far->mark_direction_group(mark, clear, link->partner) != 0) loop = 1;
+  });
+  return loop;
+}
+
+int ZRV2_g_node::add_implied_parallels(ZRV2_node_list* list) {
+  const std::vector<ZRV2_g_node*> group = merged_group_of(this);
+  if (group.size() <= 1) return 0;
+  ZRV2_auto_reset_flag direction(pool_of(this));
+  if (!usable(direction)) return 0;
+  group.front()->mark_direction_group(direction, 0, nullptr);
+  int made = 0;
+  for (std::size_t i = 1; i < group.size(); ++i) {
+    ZRV2_g_node* const member = group[i];
+    if (direction.is_marked(member)) continue;
+    ZRV2_g_node* const previous = group[i - 1];
+    ZRV2_node_list* const target = list != nullptr ? list : kit_list_of(previous);
+    if (target == nullptr) break;
+    auto* const d = new ZRV2_d_node(nullptr, member, previous, target, PARALLEL, nullptr, 0);
+    d->reset_for_evaluation(0);
+    merge_identity(member, previous, d);
+    d->d_flags |= ZRV2_d_node::kAutoParallel;
+    d->orient_implied_parallel();
+    member->mark_direction_group(direction, 0, nullptr);
+    ++made;
+  }
+  mark_direction_group(direction, 1, nullptr);
+  return made;
+}
+
+void ZRV2_g_node::rebuild_implied_parallels(int keep_existing) {
+  if (kind() != kGKindLine) return;
+  const std::vector<ZRV2_g_node*> group = merged_group_of(this);
+  if (group.size() <= 1) return;
+  if (keep_existing == 0) {
+    // Stale kit-made PARALLELs from this line to its own merged group; held ones stay.
+    std::vector<ZRV2_d_node*> stale;
+    for_all_links(end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || d->kind != PARALLEL || d->first_end_node() != this) return;
+      if (d->test_flag(ZRV2_d_node::kHeld)) return;
+      if (d->dimension_data() != nullptr && d->dimension_data()->is_owned()) return;
+      ZRV2_g_node* const far = far_node(link);
+      for (std::size_t i = 1; i < group.size(); ++i)
+        if (group[i] == far) {
+          stale.push_back(d);
+          return;
+        }
+    });
+    for (ZRV2_d_node* d : stale) d->erase();
+  }
+  ZRV2_node_list* const list = kit_list_of(this);
+  add_implied_parallels(list);
+  if (keep_existing != 0 && linked_nodes != nullptr && linked_nodes[0] != nullptr)
+    linked_nodes[0]->add_implied_parallels(list);
+}
+
+void ZRV2_g_node::refresh_merged_relations() {
+  const int k = kind();
+  if (k == kGKindLine) {
+    rebuild_implied_parallels(1);
+    return;
+  }
+  if (k != kGKindPoint && k != kGKindCircle && k != kGKindFixedRadiusCircle) return;
+  if (is_circle_node(this)) reduce_cluster_renormalisations(this);
+  ZRV2_auto_reset_flag mark(pool_of(this));
+  if (!usable(mark)) return;
+  refresh_merged_walk(this, mark);
+}
+
+void ZRV2_d_node::orient_implied_parallel() {
+  ZRV2_g_node* const a = first_end_node();
+  ZRV2_g_node* const b = second_end_node();
+  if (a == nullptr || b == nullptr) return;
+  ZRV2_g_node* const split_a = a->get_split_original();
+  ZRV2_g_node* const split_b = b->get_split_original();
+  // 1. PROVISIONAL: the pending moves of fixed references (the evaluation driver's move scope) are
+  // not built. Without them the quadrant between the two lines cannot change across the move, so
+  // a move-and-evaluate leaves the alignment as it is.
+  // 2. Turn classes that agree apart from their quarter turns fix the sense.
+  auto turn_of = [](ZRV2_g_node* g, ZRV2_g_node* split) {
+    return g->turn_class != 0 || split == nullptr ? g->turn_class : split->turn_class;
+  };
+  const std::int32_t ta = turn_of(a, split_a);
+  const std::int32_t tb = turn_of(b, split_b);
+  if (ta == 0 || tb == 0 || (ta & ~3) != (tb & ~3)) return;
+  set_alignment((ta & 3) == (tb & 3) ? 1 : 2, 1, 0);
 }

@@ -10,9 +10,11 @@
 #include "geometry/objects/geometry.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
+#include "interface/solve_state.h"
 #include "interface/timers.h"
 #include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
+#include "nodes/geometry/int_geometry.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
@@ -101,6 +103,8 @@ void ZRV2_g_node::reset_for_evaluation(int) {
   cached_method_weight = 0.0;
   weight_2 = 0.0;
   orientation = -1;
+  // The rule is owned here: dropping the pointer without freeing it would lose it.
+  delete internal_geometry;
   internal_geometry = nullptr;
   // PROVISIONAL: the duplicate-graph records are not built; none is ever made.
   delete[] clones;
@@ -122,6 +126,7 @@ void ZRV2_g_node::release_working_data() {
   delete[] unresolved_members;
   unresolved_members = nullptr;
   resolving_owner = nullptr;
+  delete internal_geometry;
   internal_geometry = nullptr;
   delete[] clones;
   clones = nullptr;
@@ -130,9 +135,16 @@ void ZRV2_g_node::release_working_data() {
 }
 
 int ZRV2_g_node::apply_transform_records(int with_phase_switch) {
-  // PROVISIONAL: the internal-geometry rules (and with them the phase switch for systems of
-  // evaluation type 0) are not built; no node has a rule to apply.
-  (void)with_phase_switch;
+  if (internal_geometry != nullptr) {
+    ZRV2_solve_state* const state = solve_state();
+    if (with_phase_switch == 0) {
+      internal_geometry->compute_geometry(geometry_object(), state, 0);
+    } else if (ZRV2_idimension_system* const system = dimension_system();
+               system != nullptr && system->evaluation_type == 0 && state != nullptr) {
+      ZRV2_scoped_phase phase0(0, state, 1);
+      internal_geometry->compute_geometry(geometry_object(), state, 0);
+    }
+  }
   if (fixity == kFixityFixed) {
     public_status = G_FIXED;
     underdefined_flags = 0;
@@ -228,7 +240,10 @@ void ZRV2_g_node::erase() {
   linked_nodes = nullptr;
   // 10.
   if (!internal && get_representative() == this) notify_erased();
-  // 11-12. PROVISIONAL: internal-geometry rules are not built; no node holds one.
+  // 11.
+  delete internal_geometry;
+  internal_geometry = nullptr;
+  // 12.
   if (geometry != nullptr && !zrv2_is_internal_kind(kind()))
     if (ZRV2_geometry* g = geometry_object()) g->free_move_transforms();
   delete geometry;

@@ -1,12 +1,58 @@
 // Constraints the solver makes between geometry nodes and the class merges they bring (the other node
-// takes this node's class), the centre point search, and linked nodes and clones.
+// takes this node's class), centre points, implied parallels between merged lines, radius freedoms
+// and their reduction in merged clusters, pattern values, and the bookkeeping of dependants,
+// attachments, linked nodes, clones and partition copies.
 
+#include <vector>
+
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/objects/geometry.h"
 #include "graph_walk_fixture.h"
+#include "manager/auto_flag.h"
+#include "nodes/d_node_geometry_fixture.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/dependency_record.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
 
 namespace {
 
 struct InternalTest : graph_test::GraphTest {
-  InternalTest() { dimension_system.kit_made_list = &dims; }
+  InternalTest() {
+    dimension_system.kit_made_list = &dims;
+    dimension_system.unknown_list = &list;
+  }
+  ZRV2_g_node* circle_at(double x, double y, double r) {
+    ZRV2_g_node* g = add(app.add_circle(x, y, r), kGKindCircle);
+    g->geometry_object()->load_from_owner();
+    return g;
+  }
+  ZRV2_g_node* fixed_radius_circle() { return add(app.add_circle(0, 0, 1), kGKindFixedRadiusCircle); }
+  // The kit-made PARALLELs in the constraint list, oldest first.
+  std::vector<ZRV2_d_node*> parallels() {
+    std::vector<ZRV2_d_node*> out;
+    if (dims.head == nullptr) return out;
+    ZRV2_node* n = dims.head->prev;
+    do {
+      ZRV2_d_node* d = n->as_d_node();
+      if (d != nullptr && d->kind == PARALLEL) out.push_back(d);
+      n = n->prev;
+    } while (n != dims.head->prev);
+    return out;
+  }
+  // The RADIUS renormalise r_nodes still on the circle.
+  int renormalisations(ZRV2_g_node* g) {
+    int n = 0;
+    if (g->r_links == nullptr || g->r_links->head == nullptr) return 0;
+    ZRV2_node* link = g->r_links->head;
+    do {
+      ZRV2_v_node* v = static_cast<ZRV2_ap_node*>(link)->node();
+      if (v != nullptr && v->is_renormalise() != 0) ++n;
+      link = link->next;
+    } while (link != g->r_links->head);
+    return n;
+  }
 };
 
 TEST_F(InternalTest, IdenticalBecomesCoincidentAndOtherTakesTheLocationClass) {
@@ -94,6 +140,417 @@ TEST_F(InternalTest, LinkedNodesPrependAndFreeWhenEmpty) {
   EXPECT_EQ(g->clone_at(1), y);
   EXPECT_EQ(g->clone_at(2), nullptr);
   EXPECT_EQ(g->clone_at(-1), nullptr);
+}
+
+// ---- Centre points ----
+
+TEST_F(InternalTest, CentrePointIsMadeOnceAtTheCentreAndFollowsTheCircle) {
+  ZRV2_g_node* c = circle_at(3.0, 4.0, 2.0);
+  c->location_class = 6;
+  c->level = 5;
+  dimension_system.class_counter = 40;
+  ZRV2_g_node* centre = c->centre_point(&dims, 0);
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(centre->kind(), kGKindPoint);
+  EXPECT_TRUE(centre->is_internal());
+  EXPECT_EQ(centre->owner_list, &list);  // the system's unknown list
+  EXPECT_EQ(centre->level, 5);
+  EXPECT_EQ(centre->location_class, 6);
+  EXPECT_EQ(centre->identity_class, 41);
+  EXPECT_EQ(dimension_system.class_counter, 41);
+  ZRV2_d_node* d = c->find_constraint(CONCENTRIC, centre, 1);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->owner_list, &dims);
+  ZRV2_vector_2d p;
+  centre->geometry_object()->reference_point(p, 1);
+  EXPECT_NEAR(p.x, 3.0, 1e-12);
+  EXPECT_NEAR(p.y, 4.0, 1e-12);
+
+  EXPECT_EQ(c->centre_point(&dims, 0), centre);  // found, not made again
+  EXPECT_EQ(c->centre_point(&dims, 1), centre);
+  EXPECT_EQ(dimension_system.class_counter, 41);
+
+  // The rule recomputes the point from the circle when the transform records are applied.
+  static_cast<zrv_test::FakeGeometry*>(c->application_pointer())->x = -1.0;
+  c->geometry_object()->load_from_owner();
+  centre->apply_transform_records(0);
+  centre->geometry_object()->reference_point(p, 1);
+  EXPECT_NEAR(p.x, -1.0, 1e-12);
+  EXPECT_NEAR(p.y, 4.0, 1e-12);
+  // A reset for evaluation lets go of the rule (and frees it: nothing else owns it).
+  centre->reset_for_evaluation(0);
+  EXPECT_EQ(centre->internal_geometry, nullptr);
+  static_cast<zrv_test::FakeGeometry*>(c->application_pointer())->x = 7.0;
+  c->geometry_object()->load_from_owner();
+  centre->apply_transform_records(0);
+  centre->geometry_object()->reference_point(p, 1);
+  EXPECT_NEAR(p.x, -1.0, 1e-12);
+  expect_no_marks();
+}
+
+TEST_F(InternalTest, CentrePointNeedsAListAndAnUnknownList) {
+  ZRV2_g_node* c = circle();
+  EXPECT_EQ(c->create_centre_point(nullptr), nullptr);
+  dimension_system.unknown_list = nullptr;
+  EXPECT_EQ(c->centre_point(&dims, 0), nullptr);
+  EXPECT_EQ(dims.head, nullptr);
+}
+
+// ---- Implied parallels ----
+
+TEST_F(InternalTest, MergedLinesGetOneParallelPerMissingDirectionLink) {
+  ZRV2_g_node* a = line();
+  ZRV2_g_node* b = line();
+  ZRV2_g_node* c = line();
+  identify(a, b);
+  identify(b, c);
+  EXPECT_EQ(a->add_implied_parallels(nullptr), 2);
+  std::vector<ZRV2_d_node*> made = parallels();
+  ASSERT_EQ(made.size(), 2u);
+  // Each member is tied to the one gathered before it.
+  EXPECT_EQ(made[0]->first_end_node(), b);
+  EXPECT_EQ(made[0]->second_end_node(), a);
+  EXPECT_EQ(made[1]->first_end_node(), c);
+  EXPECT_EQ(made[1]->second_end_node(), b);
+  for (ZRV2_d_node* d : made) EXPECT_TRUE(d->test_flag(ZRV2_d_node::kAutoParallel));
+  EXPECT_EQ(a->add_implied_parallels(nullptr), 0);  // the group is one direction group now
+  EXPECT_EQ(c->add_implied_parallels(nullptr), 0);
+  expect_no_marks();
+}
+
+TEST_F(InternalTest, ExistingDirectionLinksAndSingleLinesNeedNoParallel) {
+  ZRV2_g_node* a = line();
+  ZRV2_g_node* b = line();
+  ZRV2_g_node* c = line();
+  ZRV2_g_node* alone = line();
+  identify(a, b);
+  identify(b, c);
+  join(a, c, PERPENDICULAR);  // c already belongs to a's direction group
+  EXPECT_EQ(a->add_implied_parallels(nullptr), 1);
+  EXPECT_EQ(alone->add_implied_parallels(nullptr), 0);
+  alone->rebuild_implied_parallels(0);
+  EXPECT_EQ(parallels().size(), 1u);
+  expect_no_marks();
+}
+
+TEST_F(InternalTest, RebuildReplacesStaleParallelsAndKeepsHeldOnes) {
+  ZRV2_g_node* a = line();
+  ZRV2_g_node* b = line();
+  ZRV2_g_node* c = line();
+  identify(a, b);
+  identify(a, c);
+  ZRV2_d_node* stale = join(a, b, PARALLEL);
+  ZRV2_d_node* held = join(a, c, PARALLEL);
+  held->d_flags |= ZRV2_d_node::kHeld;
+  a->rebuild_implied_parallels(0);
+  std::vector<ZRV2_d_node*> now = parallels();
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(now[0], held);
+  EXPECT_NE(now[1], stale);
+  EXPECT_EQ(now[1]->first_end_node(), b);
+  EXPECT_TRUE(now[1]->test_flag(ZRV2_d_node::kAutoParallel));
+  // Keeping the existing ones adds nothing more.
+  a->refresh_merged_relations();
+  EXPECT_EQ(parallels().size(), 2u);
+  expect_no_marks();
+}
+
+TEST_F(InternalTest, DirectionGroupReportsLoopsInBothModes) {
+  ZRV2_g_node* a = line();
+  ZRV2_g_node* b = line();
+  ZRV2_g_node* c = line();
+  join(a, b, PARALLEL);
+  ZRV2_d_node* bc = join(b, c, PERPENDICULAR);
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(a->mark_direction_group(mark, 0, nullptr), 0);
+    EXPECT_TRUE(mark.is_marked(c));
+    EXPECT_EQ(a->mark_direction_group(mark, 1, nullptr), 0);
+    EXPECT_FALSE(mark.is_marked(b));
+  }
+  ZRV2_d_node* ca = join(c, a, PARALLEL);
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(a->mark_direction_group(mark, 0, nullptr), 1);
+    EXPECT_EQ(a->mark_direction_group(mark, 1, nullptr), 1);
+  }
+  // An inactive link counts only while its constraint is held.
+  ca->deactivate_ends();
+  bc->deactivate_ends();
+  bc->d_flags |= ZRV2_d_node::kHeld;
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(a->mark_direction_group(mark, 0, nullptr), 0);
+    EXPECT_TRUE(mark.is_marked(c));
+    a->mark_direction_group(mark, 1, nullptr);
+  }
+  expect_no_marks();
+}
+
+TEST_F(InternalTest, ImpliedParallelTakesItsSenseFromAgreeingTurnClasses) {
+  struct Case {
+    int turn_a, turn_b, alignment;
+  };
+  // 0: the turn classes say nothing and the alignment stays as the positions give it.
+  const Case cases[] = {{8, 8, 1}, {9, 9, 1}, {8, 10, 2}, {11, 8, 2}, {4, 9, 0}, {0, 8, 0}};
+  for (const Case& k : cases) {
+    // Opposite directions, so that a sense from the positions differs from "same direction".
+    ZRV2_g_node* a = line(1.0, 0.0);
+    ZRV2_g_node* b = line(-1.0, 0.0);
+    a->geometry_object()->load_from_owner();
+    b->geometry_object()->load_from_owner();
+    a->turn_class = k.turn_a;
+    b->turn_class = k.turn_b;
+    identify(a, b);
+    ZRV2_d_node* reference = join(b, a, PARALLEL);
+    reference->reset_for_evaluation(0);
+    const int from_positions = reference->alignment;
+    EXPECT_NE(from_positions, 1);
+    ASSERT_EQ(a->add_implied_parallels(nullptr), 0);  // the PARALLEL already ties the directions
+    dims.head->erase();  // the newest: the PARALLEL
+    ASSERT_EQ(a->add_implied_parallels(nullptr), 1);
+    EXPECT_EQ(parallels().back()->alignment, k.alignment != 0 ? k.alignment : from_positions)
+        << k.turn_a << " " << k.turn_b;
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+  }
+}
+
+// ---- Radius freedoms and renormalisations ----
+
+TEST_F(InternalTest, RadiusFreedomIsMadeOnceAndNeverForFixedRadiusCircles) {
+  ZRV2_g_node* c = circle();
+  EXPECT_EQ(fixed_radius_circle()->make_radius_freedom(&list, &dims, RADIUS), nullptr);
+  EXPECT_EQ(c->make_radius_freedom(nullptr, &dims, RADIUS), nullptr);
+  ZRV2_g_node* f = c->make_radius_freedom(&list, &dims, RADIUS);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->is_radius_freedom(), 1);
+  auto* freedom = static_cast<ZRV2_radius_freedom*>(f);
+  EXPECT_EQ(freedom->sized_geometry, c);
+  EXPECT_EQ(freedom->size_kind, RADIUS);
+  EXPECT_EQ(freedom->driven_flag, 0);
+  EXPECT_EQ(freedom->link_count(), 1);
+  EXPECT_EQ(renormalisations(c), 1);
+  EXPECT_EQ(c->make_radius_freedom(&list, &dims, RADIUS), f);
+  EXPECT_EQ(renormalisations(c), 1);
+  // Another size kind gets a freedom of its own.
+  ZRV2_g_node* major = c->make_radius_freedom(&list, &dims, MAJOR_RADIUS);
+  EXPECT_NE(major, f);
+  EXPECT_EQ(renormalisations(c), 2);
+}
+
+TEST_F(InternalTest, MergedCirclesKeepOneRadiusRenormalisation) {
+  // Separate freedoms: the second circle's renormalisation goes, the freedoms stay.
+  ZRV2_g_node* a = circle();
+  ZRV2_g_node* b = circle();
+  identify(a, b);
+  a->make_radius_freedom(&list, &dims, RADIUS);
+  ZRV2_g_node* fb = b->make_radius_freedom(&list, &dims, RADIUS);
+  a->refresh_merged_relations();
+  EXPECT_EQ(renormalisations(a), 1);
+  EXPECT_EQ(renormalisations(b), 0);
+  EXPECT_EQ(static_cast<ZRV2_radius_freedom*>(fb)->link_count(), 0);
+
+  // A circle with a further open radius node keeps its renormalisation, wherever it stands.
+  ZRV2_g_node* e = circle();
+  ZRV2_g_node* f = circle();
+  identify(e, f);
+  e->make_radius_freedom(&list, &dims, RADIUS);
+  f->make_radius_freedom(&list, &dims, RADIUS);
+  new ZRV2_r_node(nullptr, f, &dims, RADIUS, nullptr);
+  e->refresh_merged_relations();
+  EXPECT_EQ(renormalisations(e), 0);
+  EXPECT_EQ(renormalisations(f), 1);
+
+  // One freedom of two links between the two: the freedom itself goes.
+  ZRV2_g_node* c = circle();
+  ZRV2_g_node* d = circle();
+  identify(c, d);
+  auto* shared = static_cast<ZRV2_radius_freedom*>(c->make_radius_freedom(&list, &dims, RADIUS));
+  new ZRV2_renormalise_r_node(d, shared, &dims);
+  ASSERT_EQ(shared->link_count(), 2);
+  ZRV2_g_node* centre = point();
+  join(centre, c, CONCENTRIC);  // reached through a non-identity link from the point
+  centre->refresh_merged_relations();
+  EXPECT_EQ(renormalisations(c), 0);
+  EXPECT_EQ(renormalisations(d), 0);
+  expect_no_marks();
+}
+
+TEST_F(InternalTest, RenormaliseConstraintStartsItsOwnRing) {
+  ZRV2_g_node* a = line();
+  ZRV2_g_node* b = line();
+  EXPECT_EQ(zrv2_create_renormalise_d_node(a, nullptr, &dims, DISTANCE), nullptr);
+  EXPECT_EQ(zrv2_create_renormalise_d_node(a, b, nullptr, DISTANCE), nullptr);
+  ZRV2_d_node* d = zrv2_create_renormalise_d_node(a, b, &dims, DISTANCE);
+  ASSERT_NE(d, nullptr);
+  auto* r = static_cast<ZRV2_renormalise_d_node*>(d->as_renormalise());
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->ring_next, r);
+  EXPECT_EQ(r->is_carrier, 1);
+  EXPECT_EQ(d->kind, DISTANCE);
+  EXPECT_EQ(d->status, UNRESOLVED);
+  EXPECT_EQ(d->first_end_node(), a);
+}
+
+// ---- Pattern values ----
+
+TEST_F(InternalTest, PatternValueNodeCarriesTheConstraintsValue) {
+  ZRV2_g_node* g = point();
+  ZRV2_g_node* h = point();
+  auto* pattern = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.5), g, h, &dims, DISTANCE, nullptr, 0);
+  EXPECT_EQ(g->new_pattern_value_node(nullptr, pattern), nullptr);
+  EXPECT_EQ(g->new_pattern_value_node(&dims, nullptr), nullptr);
+  ZRV2_r_node* r = g->new_pattern_value_node(&dims, pattern);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->kind, PATTERN_VALUE);
+  EXPECT_EQ(r->geometry_node, g);
+  EXPECT_EQ(r->directed_owner(), pattern);
+  EXPECT_NEAR(r->dimension_data()->value(ctx()), 2.5, 1e-12);
+  EXPECT_NEAR(pattern->dimension_data()->value(ctx()), 2.5, 1e-12);  // the constraint keeps its value
+  EXPECT_EQ(r->r_flags & ZRV2_r_node::kInactiveKind, 0u);
+  pattern->d_flags |= ZRV2_d_node::kRigidDimension;
+  ZRV2_r_node* rigid = h->new_pattern_value_node(&dims, pattern);
+  EXPECT_NE(rigid->r_flags & ZRV2_r_node::kInactiveKind, 0u);
+}
+
+// ---- Dependants, attachments and partition copies ----
+
+TEST_F(InternalTest, DependentConstraintsIgnoreNullsAndDuplicates) {
+  ZRV2_g_node* g = point();
+  ZRV2_d_node* d = join(point(), point(), DISTANCE);
+  g->add_dependent_constraint(nullptr);
+  EXPECT_EQ(g->dependencies, nullptr);
+  g->remove_dependent_constraint(d);  // no record: nothing
+  g->add_dependent_constraint(d);
+  g->add_dependent_constraint(d);
+  ASSERT_NE(g->dependencies, nullptr);
+  EXPECT_EQ(g->dependencies->constraint_count, 1);
+  g->release_dependent_constraint(d);
+  EXPECT_EQ(g->dependencies->constraint_count, 0);
+  ZRV2_r_node* r = g->new_pattern_value_node(&dims, d);
+  g->add_dependent_constraint(r);
+  g->release_dependent_r_node(r);
+  EXPECT_EQ(g->dependencies->constraint_count, 0);
+}
+
+TEST_F(InternalTest, ReleasingADependentConstraintErasesItsHelpPointsHere) {
+  ZRV2_g_node* g = circle();
+  ZRV2_g_node* h = circle();
+  ZRV2_d_node* d = join(g, h, TANGENT);
+  ZRV2_d_node* value = join(g, h, PARAMETER_VALUE);
+  g->help_points = new ZRV2_p_node_list(g);
+  h->help_points = new ZRV2_p_node_list(h);
+  new ZRV2_p_node(g->help_points, d->first_link(), ctx());
+  new ZRV2_p_node(h->help_points, d->second_link(), ctx());
+  auto* value_point = new ZRV2_p_node(g->help_points, value->first_link(), ctx());
+  g->add_dependent_constraint(d);
+  g->add_dependent_constraint(value);
+  g->release_dependent_constraint(value);  // a PARAMETER_VALUE keeps its help points
+  EXPECT_EQ(g->help_points->count(), 2);
+  g->release_dependent_constraint(d);
+  EXPECT_EQ(g->help_points->count(), 1);  // only the one of d's link on g
+  EXPECT_EQ(h->help_points->count(), 1);
+  value_point->erase();  // a PARAMETER_VALUE's own erase leaves its help points alone
+}
+
+TEST_F(InternalTest, AttachingAgainLeavesTheFormerBase) {
+  ZRV2_g_node* g = point();
+  ZRV2_g_node* first = point();
+  ZRV2_g_node* second = point();
+  EXPECT_EQ(g->dependent_constraints(), nullptr);
+  g->attach_to(nullptr);
+  EXPECT_EQ(g->dependencies, nullptr);
+  g->attach_to(first);
+  EXPECT_EQ(g->dependent_constraints(), first);
+  EXPECT_EQ(first->attached_node(0), g);
+  g->attach_to(second);
+  EXPECT_EQ(g->dependent_constraints(), second);
+  EXPECT_EQ(second->attached_node(0), g);
+  EXPECT_EQ(first->attached_node(0), nullptr);
+  g->erase();
+  first->erase();  // must not reach the erased node
+  EXPECT_EQ(second->attached_node(0), nullptr);
+}
+
+TEST_F(InternalTest, TransferMovesLinksDependantsAndAttachments) {
+  ZRV2_g_node* old_node = line();
+  ZRV2_g_node* new_node = line();
+  ZRV2_g_node* p = point();
+  ZRV2_g_node* q = point();
+  ZRV2_g_node* hanging = point();
+  ZRV2_d_node* on = join(p, old_node, COINCIDENT);
+  auto* mirror = new ZRV2_symmetric_d_node(nullptr, p, q, old_node, &dims, nullptr, 0);
+  old_node->add_dependent_constraint(mirror);
+  hanging->attach_to(old_node);
+  old_node->transfer_links_to(new_node);
+  EXPECT_EQ(on->second_end_node(), new_node);
+  EXPECT_EQ(on->first_end_node(), p);
+  EXPECT_EQ(old_node->end_links->total_count, 0);
+  EXPECT_EQ(mirror->axis, new_node);
+  EXPECT_EQ(old_node->dependencies->constraint_count, 0);
+  ASSERT_NE(new_node->dependencies, nullptr);
+  EXPECT_EQ(new_node->dependencies->constraint_at(0), mirror);
+  EXPECT_EQ(hanging->dependent_constraints(), new_node);
+  EXPECT_EQ(new_node->attached_node(0), hanging);
+  EXPECT_EQ(old_node->attached_node(0), nullptr);
+  old_node->erase();
+  EXPECT_EQ(hanging->dependent_constraints(), new_node);
+}
+
+TEST_F(InternalTest, PartitionCopiesGrowPastTheirFirstBlock) {
+  ZRV2_g_node* g = point();
+  EXPECT_EQ(g->partition_copy_count(), 0);
+  EXPECT_EQ(g->partition_copy(0), nullptr);
+  std::vector<ZRV2_g_node*> copies;
+  for (int i = 0; i < 12; ++i) {
+    copies.push_back(point());
+    g->add_partition_copy(copies.back());
+  }
+  g->add_partition_copy(nullptr);
+  EXPECT_EQ(g->partition_copy_count(), 12);
+  EXPECT_EQ(g->partition_copy(0), copies[0]);
+  EXPECT_EQ(g->partition_copy(11), copies[11]);
+  EXPECT_EQ(g->partition_copy(12), nullptr);
+  EXPECT_EQ(g->partition_copy(-1), nullptr);
+}
+
+using DirectedReferenceTest = nodes_test::DNodeGeometryTest;
+
+// A directed distance measured to a line of another partition answers that line's copy in its own.
+TEST_F(DirectedReferenceTest, DirectedReferenceInAnotherPartitionIsAnsweredByItsCopy) {
+  ZRV2_idimension_system other_system{system->manager};
+  ZRV2_ds_g_node_list other_list{&other_system};
+  auto* shared = new ZRV2_g_node(app.add_line(10, 10, 0, 1), &other_list, kGKindLine, &other_system.counts, ctx(), 0,
+                                 0, 0, 0);
+  shared->geometry_object()->load_from_owner();
+  ZRV2_g_node* elsewhere = line(10, 10, 0, 1);
+  ZRV2_g_node* copy = line(10, 10, 0, 1);
+  auto* third = new ZRV2_g_node(app.add_line(10, 10, 0, 1), &other_list, kGKindLine, &other_system.counts, ctx(), 0,
+                                0, 0, 0);
+  shared->add_partition_copy(third);  // a copy outside this system is passed over
+  shared->add_partition_copy(copy);
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  ZRV2_d_node* d = owned(a, b, ZRV_DISTANCE, DISTANCE, 1.0, [&](zrv_test::FakeDimension& f) {
+    f.directed_kind = ZRV_PARALLEL_TO_LINE;
+    f.direction_line = shared;
+  });
+  ZRV2_g_node* reference = nullptr;
+  EXPECT_EQ(d->distance_reference(nullptr, &reference), ZRV_PARALLEL_TO_LINE);
+  EXPECT_EQ(reference, copy);
+  EXPECT_EQ(d->dimension_data()->direction_record()->reference, copy);
+  // A reference of this very system is answered as it is.
+  d->erase();
+  d = owned(a, b, ZRV_DISTANCE, DISTANCE, 1.0, [&](zrv_test::FakeDimension& f) {
+    f.directed_kind = ZRV_PARALLEL_TO_LINE;
+    f.direction_line = elsewhere;
+  });
+  elsewhere->add_partition_copy(copy);
+  EXPECT_EQ(d->distance_reference(nullptr, &reference), ZRV_PARALLEL_TO_LINE);
+  EXPECT_EQ(reference, elsewhere);
+  d->erase();
+  third->erase();
+  shared->erase();
 }
 
 }  // namespace
