@@ -159,7 +159,6 @@ void ZRV2_g_node::set_reset_flag(int value, int reset_constraints) {
   // PROVISIONAL: the sets that contain the node's original or its linked nodes also reset (with no
   // constraints); set nodes are not built, so there are none.
 }
-int ZRV2_g_node::check_dependence_group() { return 0; }  // PROVISIONAL: under-definition analysis not built
 // PROVISIONAL: graph-analysis transform moves not built.
 void ZRV2_g_node::transform_to(const ZRV2_transform_2d&, int) {}
 void ZRV2_g_node::update_help_points() {}  // PROVISIONAL: parameter nodes not built
