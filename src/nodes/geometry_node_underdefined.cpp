@@ -193,10 +193,6 @@ void ZRV2_g_node::promote_end_help_points() {
 
 namespace {
 
-bool is_symmetry_kind(int kind) {
-  return kind == SYMMETRY || kind == AXIS_SYMMETRY || kind == MIDSTAR_CEN || kind == MIDSTAR_END;
-}
-
 // An equality-group member (its group node, or an equal-distance member).
 bool is_equality_member(ZRV2_d_node* d) {
   return d->get_equal_group_node() != nullptr || zrv2_is_equal_distance_member(d);
@@ -623,5 +619,49 @@ void ZRV2_g_node::mark_singular_groups(ZRV2_flag& mark) {
     ZRV2_g_node* const n = region.at(i);
     if (n->status == UNDER_DEF && (known_flags(n) & zrv2_underdef::kSingularMember) == 0)
       n->underdefined_flags = known_flags(n) | zrv2_underdef::kNearSingular;
+  }
+}
+
+// ---- Three-constraint classification of the resolution methods 5 and 6 ----
+
+namespace {
+
+// The constraints a closed-form method works with: not held, no PARAMETER_VALUE, no loop spoke,
+// only the first EQUAL_RADIUS.
+void method_constraints(ZRV2_g_node* g, std::vector<ZRV2_d_node*>& out) {
+  bool equal_radius = false;
+  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d->test_flag(ZRV2_d_node::kHeld) || d->kind == PARAMETER_VALUE || d->is_loop_spoke() != 0)
+      return;
+    if (d->kind == EQUAL_RADIUS) {
+      if (equal_radius) return;
+      equal_radius = true;
+    }
+    out.push_back(d);
+  });
+}
+
+// PROVISIONAL: the per-constraint codes of the methods' own gatherers (closed-form resolution) are
+// not built; every constraint codes 0, so every triple classifies as 1.
+int method_constraint_code(ZRV2_d_node*) { return 0; }
+
+}  // namespace
+
+int ZRV2_g_node::classify_three_constraints() {
+  std::vector<ZRV2_d_node*> constraints;
+  method_constraints(this, constraints);
+  if (constraints.size() < 3) return 1;
+  const int sum = method_constraint_code(constraints[0]) + method_constraint_code(constraints[1]) +
+                  method_constraint_code(constraints[2]);
+  switch (sum) {
+    case 9: case 10: case 17: case 20: case 34: case 36:
+      return -5;
+    case 12: case 18: case 33:
+      return 0;
+    case 15: case 23: case 39:
+      return -3;
+    default:
+      return 1;
   }
 }

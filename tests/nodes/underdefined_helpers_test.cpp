@@ -363,4 +363,21 @@ TEST_F(UnderDefinedHelpersTest, OpenConstraintsOfAGroupSkipEquivalentAndUnsettle
   expect_no_marks();
 }
 
+TEST_F(UnderDefinedHelpersTest, WellDefinedCircleNextToAnUnderDefinedNodeIsFreeInPosition) {
+  ZRV2_g_node* c = circle_at(0, 0, 1);
+  ZRV2_g_node* p = point(3, 0);
+  join(c, p, DISTANCE);
+  settle(c, WELL_DEF);
+  settle(p, UNDER_DEF, 16);
+  // Unchanged by the current record: the circle is not looked at.
+  EXPECT_EQ(c->analyse_under_definition(), 0);
+  EXPECT_EQ(c->status, WELL_DEF);
+  c->set_change_state(1);
+  EXPECT_EQ(c->analyse_under_definition(), 1);
+  EXPECT_EQ(c->status, UNDER_DEF);
+  EXPECT_EQ(c->underdefined_flags, 16);
+  EXPECT_EQ(p->underdefined_flags, 16);
+  expect_no_marks();
+}
+
 }  // namespace
