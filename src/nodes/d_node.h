@@ -381,6 +381,11 @@ class ZRV2_d_node : public ZRV2_v_node {
   // (without `force`, not when the lines already share a direction class); 1 when one was made.
   int replace_by_parallel(ZRV2_node_list* list, int force, ZRV2_d_node** out);
 
+  // ---- Under-definition helpers (underdefined_helpers.cpp) ----
+  // 1 when the equality group's closing member has both ends WELL_DEF, or a plain DISTANCE between
+  // that member's ends has no variable or a WELL_DEF one; else 0.
+  int equal_group_state();
+
   // ---- curve pair correspondence tests (curve_pair_tests.cpp) ----
   // Each answers 1 when the two curves' own definitions already make the constraint hold.
   int conic_match();

@@ -262,6 +262,59 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // The node, every node reached through identity links not inactive at both ends and every entry
   // of linked_nodes, recursively, gets `status` and `flags`.
   void mark_rigid_cluster(int new_status, int flags);
+  // ---- Under-definition analysis: counting, groups and singular groups ----
+  // Equations `constraint` contributes towards fixing this node given the state of its other
+  // geometry; 0 when it contributes nothing now.
+  int constraint_contribution(ZRV2_v_node* constraint);
+  // 1 when the freedom-removing constraints of the identity cluster reach freedom_count.
+  int is_determined_by_constraints();
+  // The node's dependence groups (members with a dependent shape recursively), the node itself last
+  // when UNDER_DEF; nodes already on the stack are skipped.
+  void collect_under_defined_groups(ZRV2_stack<ZRV2_g_node>& stack);
+  // A WELL_DEF circle held by two COINCIDENT points that each sit on one free line becomes free in
+  // position, with the points and its free concentric nodes.
+  void check_circle_on_two_lines();
+  // Bits of the dependence-group check (0x2000 an under-defined member, 0x4000 a variable member,
+  // 0x6000 a member whose own test already decided, with *out := 1); 0 without a dependent shape.
+  int check_dependence_group(int* out, int arg);
+  // Geometries of the dependence group's members of a public kind without a dependent shape.
+  void list_free_shape_geometries(ZRV2_stack<ZRV2_geometry>& record);
+  // Singular groups: members get 0x80, their under-defined neighbours 0x180.
+  void mark_singular_groups(ZRV2_flag& mark);
+  void collect_resolution_group(ZRV2_stack<ZRV2_g_node>& stack);
+  void collect_relation_group(ZRV2_stack<ZRV2_g_node>& stack, int relation, ZRV2_flag& mark, ZRV2_d_node* came_by);
+  void mark_singular_member();
+  void collect_counted_region(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark);
+  // Nodes reached through identity and CONCENTRIC constraints; other active links go on `boundary`.
+  void collect_identity_region(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_stack<ZRV2_h_node>& boundary);
+  // -5, -3, 0 or 1 from the first three constraints of the resolution method.
+  int classify_three_constraints();
+  // `constraint` is on `list`, or restricts this node as another d_node of it does.
+  int has_related_pair(ZRV2_v_node* constraint, ZRV2_stack<ZRV2_v_node>& list);
+  int has_related_pair_2(ZRV2_v_node* constraint, ZRV2_stack<ZRV2_v_node>& list);
+  int tangent_distance_pair_test(ZRV2_g_node* point, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node* tangent,
+                                 ZRV2_d_node* distance);
+  // This LINE: the curve is straight along the line about the constraint's help point.
+  int curve_straight_along_line(ZRV2_g_node* curve, ZRV2_d_node* constraint);
+  // This circle: the first two COINCIDENT points of `line` lie mirrored about the circle's centre.
+  int is_mirror_pair_on(ZRV2_g_node* line);
+  // ---- Under-definition helpers (underdefined_helpers.cpp) ----
+  // Freedom-removing constraints of the identity cluster, equivalent restrictions counted once.
+  void collect_cluster_freedom_constraints(ZRV2_stack<ZRV2_v_node>& stack);
+  // Sum of the contributions of the cluster's counted constraints (positive ones pushed).
+  int count_cluster_freedom_constraints(ZRV2_stack<ZRV2_v_node>& stack);
+  int constraints_equivalent_at(ZRV2_d_node* c1, ZRV2_d_node* c2);
+  int constraints_equivalent_2(ZRV2_d_node* c1, ZRV2_d_node* c2);
+  // Special configurations; 1 when the stack was reduced.
+  int reduce_line_tangent_pair(ZRV2_stack<ZRV2_v_node>& stack);
+  int reduce_ellipse_constraints(ZRV2_stack<ZRV2_v_node>& stack);
+  // This circle's centre POINT is UNDER_DEF yet fixed by the circle's configuration.
+  int centre_point_determined();
+  // Freedoms of the compound that resolved the node; -1 for a compound kind not counted.
+  int resolving_group_freedoms(ZRV2_stack<ZRV2_g_node>& stack);
+  // 1 when the node's identity region decides its state; `stack` receives the region.
+  int can_decide_locally(ZRV2_stack<ZRV2_g_node>& stack);
+  int curve_terms_settled(ZRV2_v_node* value_node);
   virtual int check_dependence_group();
   virtual void transform_to(const ZRV2_transform_2d& transform, int type);
   virtual int set_evaluation_level(int level, int budget);

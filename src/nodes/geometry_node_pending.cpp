@@ -135,7 +135,6 @@ void ZRV2_g_node::mark_under_defined() {
 
 // ---- State upkeep, under-definition, output ----
 
-int ZRV2_g_node::check_dependence_group() { return 0; }  // PROVISIONAL: under-definition analysis not built
 // PROVISIONAL: graph-analysis transform moves not built.
 void ZRV2_g_node::transform_to(const ZRV2_transform_2d&, int) {}
 void ZRV2_g_node::update_help_points() {}  // PROVISIONAL: parameter nodes not built
