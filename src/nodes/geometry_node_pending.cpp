@@ -23,8 +23,6 @@ void ZRV2_g_node::reload_geometry() {}
 
 // PROVISIONAL: state upkeep; needs the list-ordering option of the typed system lists.
 void ZRV2_g_node::sort_attached_lists() {}
-// PROVISIONAL: graph-search step of the graph enquiries.
-int ZRV2_g_node::visit_connected(ZRV2_all_connected_data*, ZRV2_ap_node*, void*) { return 0; }
 // PROVISIONAL: the geometry order and the variable kinds are not built.
 int ZRV2_g_node::compare_kind_order(ZRV2_g_node*) { return 0; }
 // PROVISIONAL: the end-link comparator of closed-form resolution is not built.
