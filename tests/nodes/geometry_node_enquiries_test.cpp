@@ -409,6 +409,31 @@ TEST_F(EnquiryTest, ValueStateSpreadsOverTheIdentityClusterToFreeNodes) {
   EXPECT_EQ(a->flags & 1u, 1u);
 }
 
+// A split copy whose original is another node.
+class SplitCopy : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  ZRV2_g_node* get_split_original() override { return original; }
+  ZRV2_g_node* original = nullptr;
+};
+
+TEST_F(EnquiryTest, StatusPushedAlongSplitOriginalsUntilOneIsNotHigher) {
+  ZRV2_g_node* root = point();
+  auto* middle = new SplitCopy(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+  auto* copy = new SplitCopy(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+  copy->original = middle;
+  middle->original = root;
+  copy->status = NOT_CONSISTENT_OTHER;
+  middle->status = RESOLVED;
+  root->status = UNRESOLVED;  // not higher: the chain stops here
+  EXPECT_EQ(copy->push_status_to_sources(), root);
+  EXPECT_EQ(middle->status, NOT_CONSISTENT_OTHER);
+  EXPECT_EQ(root->status, UNRESOLVED);
+  middle->status = root->status = RESOLVED;
+  EXPECT_EQ(copy->push_status_to_sources(), nullptr);  // the whole chain took the status
+  EXPECT_EQ(root->status, NOT_CONSISTENT_OTHER);
+}
+
 // A node standing for a set: its members live in a list of their own.
 class FakeSet : public ZRV2_g_node {
  public:
