@@ -12,6 +12,9 @@ class ZRV2_manager;
 class ZRV2_node_list;
 class ZRV2_d_node;
 class ZRV2_e_node;
+class ZRV2_g_node;
+class ZRV2_v_node;
+class ZRV2_p_node;
 
 // PROVISIONAL: only the manager link and the counts record that the geometry node needs; the
 // evaluation driver defines the system with its typed lists, resolution queues and evaluation state.
@@ -53,6 +56,18 @@ class ZRV2_idimension_system {
   ZRV2_e_node* new_equation_for(double value, void* pointer);
   // An equation over the application's pointer; `arg` passes unchanged to the node.
   ZRV2_e_node* new_application_equation(void* pointer, int arg);
+  // ---- Node factories: variables and equation terms (nodes/node_factories.cpp) ----
+  // PROVISIONAL: the unknown geometry list of the system's typed lists; set by whoever owns the
+  // system's lists (null: no variable can be made).
+  ZRV2_node_list* unknown_list = nullptr;
+  // A new variable node over the application's variable in the unknown list; null without the list.
+  ZRV2_g_node* new_variable(void* variable);
+  // The variable node of the value node, made (once) when it has none.
+  ZRV2_g_node* variable_for_value_node(void* variable, ZRV2_v_node* value_node);
+  // Term toggles: 1 when a term was added; 0 when an existing one was removed or the call refused.
+  int toggle_variable_term(double coefficient, ZRV2_e_node* equation, ZRV2_g_node* variable);
+  int toggle_geometry_term(void* term_owner, ZRV2_e_node* equation, ZRV2_g_node* g_node);
+  int toggle_parameter_term(void* pointer, ZRV2_e_node* equation, ZRV2_p_node* p_node);
 
   // ---- Internal constraints and centre points (nodes/geometry_node_internal.cpp) ----
   // PROVISIONAL: the unknown geometry list, the class counter and the evaluation-type word of the

@@ -1,4 +1,5 @@
 #include "nodes/d_node.h"
+#include "nodes/geometry/variable_g_node.h"
 
 #include <cmath>
 #include <new>
@@ -304,9 +305,7 @@ void ZRV2_d_node::erase() {
     end_link->erase();
     end_link = nullptr;
   }
-  // PROVISIONAL: telling a variable g_node that its driving constraint is gone needs the variable
-  // node kinds; the link is dropped here.
-  variable_link = nullptr;
+  zrv2_detach_variable_link(this);  // the variable forgets its driving constraint
   notify_erased();
   if (dimension_data_ != nullptr && dimension_data_->value_holder() != nullptr)
     dimension_data_->release_value_holder();

@@ -9,6 +9,7 @@
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_factories.h"
 #include "zrv/zrv_enums.h"
 
 // ---- curve-function link ----
@@ -18,6 +19,10 @@ ZRV2_cf_node::ZRV2_cf_node(ZRV2_e_node* equation, ZRV2_ap_node_list* list, std::
     : ZRV2_ap_node(equation, list, pool), coefficient(coefficient_), variable(variable_slot) {
   if (equation != nullptr) equation->push_term(this);
 }
+
+ZRV2_cf_node::ZRV2_cf_node(ZRV2_v_node* value_node, ZRV2_ap_node_list* list, std::uint32_t* pool,
+                           double* variable_slot)
+    : ZRV2_ap_node(value_node, list, pool), coefficient(1.0), variable(variable_slot) {}
 
 ZRV2_e_node* ZRV2_cf_node::equation_node() const {
   return linked_node != nullptr ? linked_node->to_e_node() : nullptr;
@@ -93,7 +98,12 @@ void ZRV2_e_node::erase() {
     link->erase();
     if (variable_terms.size() == before) variable_terms.pop_back();  // a link that did not know us
   }
-  parameter_links.clear();  // PROVISIONAL: help-point terms (pncf nodes) are not built; none can be held.
+  while (!parameter_links.empty()) {
+    ZRV2_pncf_node* const term = parameter_links.back();
+    const std::size_t before = parameter_links.size();
+    term->erase();
+    if (parameter_links.size() == before) parameter_links.pop_back();  // a term that did not know us
+  }
   // PROVISIONAL: the system's second equation list and its erasing-node notice are not built.
   if (!not_in_main_list()) notify_erased();
   equation.reset();

@@ -26,6 +26,9 @@ class ZRV2_cf_node : public ZRV2_ap_node {
   // Links the term at the front of `list` and pushes it onto the equation's term stack.
   ZRV2_cf_node(ZRV2_e_node* equation, ZRV2_ap_node_list* list, std::uint32_t* pool, double coefficient_,
                double* variable_slot);
+  // A link of a value node that a variable carries (a driven dimension's variable link): nothing is
+  // pushed on any equation.
+  ZRV2_cf_node(ZRV2_v_node* value_node, ZRV2_ap_node_list* list, std::uint32_t* pool, double* variable_slot);
   // Takes the term off the equation's stack, then unlinks and deletes it.
   void erase() override;
   // d(residual)/d(variable): the coefficient for a linear equation, else the application's derivative.
@@ -35,6 +38,13 @@ class ZRV2_cf_node : public ZRV2_ap_node {
 
   double coefficient;
   double* variable = nullptr;  // not owned
+};
+
+// The curve-function links of a geometry node (its cf_links), owned by the node; the list never
+// deletes its links (erasing them is the owner's step).
+class ZRV2_cf_node_list : public ZRV2_ap_node_list {
+ public:
+  using ZRV2_ap_node_list::ZRV2_ap_node_list;
 };
 
 // The coefficient of the term.

@@ -872,6 +872,75 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // geometry needs regeneration; type 2: 1 when it does not. Always 0 for independent shapes.
   int needs_regeneration_of_type(int type);
 
+  // ---- Geometry node enquiries: graph step, partners, comparisons, inconsistency regions ----
+  // (geometry_node_enquiries.cpp, geometry_node_partners.cpp, geometry_node_search.cpp)
+  // Runs the visitor's search from this node (the node is offered without via); the visitor's
+  // after-visit answer. 0 for a null visitor.
+  int search_with(ZRV2_all_connected_data* visitor);
+  // Among this node's COINCIDENT constraints (collected unless given), the first whose partner is in
+  // other's identity class; 1 and *out (when given) := it, else 0.
+  int find_coincident_constraint(ZRV2_g_node* other, ZRV2_d_node** out, ZRV2_stack<ZRV2_h_node>* collected);
+  // The same over active COINCIDENT constraints; with `out` the one with most active end links wins
+  // (both links active ends the search at once).
+  int find_best_coincident_constraint(ZRV2_g_node* other, ZRV2_d_node** out, ZRV2_stack<ZRV2_h_node>* collected);
+  // The first active renormalisation radius node of the kind; null when none.
+  ZRV2_v_node* find_renormalise_r_node(int size_kind);
+  // A POINT reached by this node's COINCIDENT constraints whose identity class also holds a partner
+  // of other's COINCIDENT constraints; null when none.
+  ZRV2_g_node* common_coincident_point(ZRV2_g_node* other);
+  bool is_known_coincident(ZRV2_g_node* other, ZRV2_d_node** out);
+  // A MIDSTAR_CEN constraint leads to a STAR_NODE whose spoke ends lie in the identity classes of
+  // a and b, in either order.
+  bool is_midpoint_of(ZRV2_g_node* a, ZRV2_g_node* b);
+  ZRV2_g_node* find_concentric_coincident_circle(ZRV2_g_node* other, ZRV2_d_node** out);
+  // LINE only: the first LINE partner on an active link pointing against this line (dot product at
+  // most -angular resolution) through PARALLEL or COINCIDENT (COINCIDENT only with the flag).
+  ZRV2_g_node* find_reversed_parallel_line(ZRV2_d_node** out, int coincident_only);
+  ZRV2_g_node* find_bonded_line_through(ZRV2_g_node* other, const ZRV2_vector_2d& point, ZRV2_d_node** out,
+                                        int constraint_kind);
+  // The value of the first DISTANCE (not variable-driven) or PATTERN of this node that ends at the
+  // point; false (out untouched) when none.
+  bool distance_value_at_point(const ZRV2_vector_2d& point, double* out);
+  // LINE only: depth-first over LINE partners through COINCIDENT and DISTANCE constraints under a
+  // visit mark; the DISTANCEs of the path found stay on `path` (innermost last).
+  bool line_chain_reaches(ZRV2_g_node* target, ZRV2_stack<ZRV2_d_node>* path);
+  bool has_resolved_constraint_to(ZRV2_g_node* other);
+  // The only LINE among the cluster partners outside other's identity class that are neither fixed
+  // public nodes nor WELL_DEF; null when there is none, more than one, or a partner is no LINE.
+  ZRV2_g_node* is_single_line_partner(ZRV2_g_node* other);
+  bool coincides_with(ZRV2_g_node* other);
+  bool is_identical_by_class_or_shape(ZRV2_g_node* other);
+  bool is_parallel_by_class_or_shape(ZRV2_g_node* other);
+  bool on_hxb_loop();
+  bool has_open_loop_spoke();
+  // PARAMETRIC geometry only: the geometry's evaluation cache off / on again.
+  void suspend_evaluation_cache();
+  void resume_evaluation_cache();
+  // Copies this node's (state, value) pair to the nodes of its identity cluster that may take it.
+  void spread_value_state();
+  // Bit 0 of flags; curve and scalable-set kinds also mark the system's resolved list.
+  void mark_modified();
+  bool is_flagged_for_subdiagram(void* record);
+  ZRV2_g_node* push_status_to_sources();
+  // This node (and `other` when given) takes the code, and the region around it is searched with a
+  // NOT_CONSISTENT visitor; every mark is cleared.
+  void mark_not_consistent_from(ZRV2_g_node* other, int code);
+  // The region around one to three constraints (given by end links) takes the code.
+  void spread_not_consistent(ZRV2_stack<ZRV2_h_node>& constraints, int code);
+  // Small kind tests.
+  bool is_fixed_radius_circle() const { return kind() == kGKindFixedRadiusCircle; }
+  bool is_hxb_loop_hub() const { return kind() == kGKindHxbLoopHubNode; }
+  bool is_relative_transform() const { return kind() == kGKindRelativeTransform; }
+  bool is_star_kind() const { return kind() == kGKindStarNode; }
+  bool is_internal_kind_without_chain() const { return kind() != kGKindChain && zrv2_is_internal_kind(kind()); }
+  bool is_member_of(const ZRV2_g_node* set);
+  // The node's support-record mode is `state` (0 without a record).
+  bool has_support_state(int state) const;
+  // Kind groupings: POINT, LINE, CIRCLE, FIXED_RADIUS_CIRCLE 2; ELLIPSE..SET 3; the two offset kinds
+  // 1; else 0. And: CIRCLE, SPLINE, CONIC 2; set kinds 3; ELLIPSE 1; else 0.
+  int kind_group() const;
+  int size_kind_group() const;
+
   // ---- Fields, in declaration order ----
   std::int32_t solution_choice = 0;     // mirror solution taken by the closed-form resolution (1 or 2)
   std::int32_t freedom_count = 0;       // freedoms of the kind; negative: not counted
@@ -945,6 +1014,22 @@ void zrv2_collect_identity_cluster_all(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& 
 // not g and not marked, is marked, noted and pushed; at a PARAMETRIC second end the step repeats
 // there over its active links.
 void zrv2_collect_dependence_step(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int all_links);
+
+// ---- Geometry node enquiries: free functions ----
+// The first constraint on an active end link of a node of a's neighbourhood whose partner lies in
+// b's neighbourhood (with `through_r_nodes` also a radius node of b's neighbourhood whose radius
+// freedom lies in a's); null when none. Every mark is cleared.
+ZRV2_v_node* zrv2_find_shared_constraint_partner(ZRV2_g_node* a, ZRV2_g_node* b, int through_r_nodes);
+// A LINE partner of a's COINCIDENT constraints whose identity class holds a partner of b's; the two
+// constraints go to out_a and out_b (either may be null). Null when none.
+ZRV2_g_node* zrv2_common_coincident_line(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node** out_a, ZRV2_d_node** out_b);
+// Small constraint tests of the enquiries.
+bool zrv2_is_constraint_kind(const ZRV2_d_node* d, int constraint_kind);
+bool zrv2_has_relation_bit(const ZRV2_d_node* d, int relation);
+bool zrv2_is_active_link(const ZRV2_h_node* link);
+// A PARALLEL whose ends (or their base nodes) share one positive identity class.
+bool zrv2_is_parallel_in_one_class(ZRV2_d_node* d);
+bool zrv2_in_equal_group(ZRV2_d_node* d);
 
 // Iterates a geometry-node list, descending one level into the members of each set it meets.
 class ZRV2_g_node_list_iterator {

@@ -9,6 +9,9 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "nodes/r_node.h"
+#include "manager/stack.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -150,8 +153,10 @@ int ZRV2_g_node::compare(ZRV2_node* other_node) {
   if (radius_links != other_radius_links) return radius_links < other_radius_links ? 1 : -1;
   const bool variable = is_variable() != nullptr, other_variable = other->is_variable() != nullptr;
   if (variable != other_variable) return variable ? -1 : 1;
-  // PROVISIONAL: variable nodes (and their values) are not built; two variables rank equal.
-  if (variable) return 0;
+  if (variable) {
+    const double value = zrv2_variable_value(this), other_value = zrv2_variable_value(other);
+    return value > other_value ? 1 : (value < other_value ? -1 : 0);
+  }
   return compare_shapes(this, other, k);
 }
 
@@ -195,6 +200,60 @@ bool ZRV2_g_node::is_tangent_by_class(ZRV2_g_node* other) {
            const ZRV2_d_node* d = constraint_of(l);
            return d != nullptr && d->kind == kConstraintTangent && in_one_identity_class(partner_of(l), other);
          }) != nullptr;
+}
+
+int ZRV2_g_node::find_coincident_constraint(ZRV2_g_node* other, ZRV2_d_node** out,
+                                            ZRV2_stack<ZRV2_h_node>* collected) {
+  if (other == nullptr) return 0;
+  ZRV2_stack<ZRV2_h_node> own;
+  if (collected == nullptr) {
+    collect_constraints_of_kind(kConstraintCoincident, own);
+    collected = &own;
+  }
+  for (std::size_t i = 0; i < collected->count(); ++i) {
+    ZRV2_h_node* const link = collected->at(i);
+    if (!in_one_identity_class(partner_of(link), other)) continue;
+    if (out != nullptr) *out = constraint_of(link);
+    return 1;
+  }
+  return 0;
+}
+
+int ZRV2_g_node::find_best_coincident_constraint(ZRV2_g_node* other, ZRV2_d_node** out,
+                                                 ZRV2_stack<ZRV2_h_node>* collected) {
+  if (other == nullptr) return 0;
+  ZRV2_stack<ZRV2_h_node> own;
+  if (collected == nullptr) {
+    zrv2_collect_active_constraints_of_kind(this, kConstraintCoincident, own);
+    collected = &own;
+  }
+  ZRV2_h_node* best = nullptr;
+  int best_active = -1;
+  for (std::size_t i = 0; i < collected->count(); ++i) {
+    ZRV2_h_node* const link = collected->at(i);
+    if (!in_one_identity_class(partner_of(link), other)) continue;
+    if (out == nullptr) return 1;
+    const int active = (link->is_active() ? 1 : 0) + (link->partner != nullptr && link->partner->is_active() ? 1 : 0);
+    if (active > best_active) {
+      best = link;
+      best_active = active;
+      if (active == 2) break;
+    }
+  }
+  if (best == nullptr) return 0;
+  *out = constraint_of(best);
+  return 1;
+}
+
+ZRV2_v_node* ZRV2_g_node::find_renormalise_r_node(int size_kind) {
+  if (r_links == nullptr || r_links->head == nullptr) return nullptr;
+  ZRV2_node* link = r_links->head;
+  for (int i = 0; i < r_links->active_count && link != nullptr; ++i, link = link->next) {
+    ZRV2_v_node* const v = static_cast<ZRV2_ap_node*>(link)->node();
+    ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
+    if (r != nullptr && r->kind == size_kind && r->is_renormalise() != 0) return r;
+  }
+  return nullptr;
 }
 
 // ---- Counts and predicates ----

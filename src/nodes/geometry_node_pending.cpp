@@ -19,8 +19,6 @@
 
 // ---- Ordering and graph steps ----
 
-// PROVISIONAL: graph-search step of the graph enquiries.
-int ZRV2_g_node::visit_connected(ZRV2_all_connected_data*, ZRV2_ap_node*, void*) { return 0; }
 // PROVISIONAL: the geometry order and the variable kinds are not built.
 int ZRV2_g_node::compare_kind_order(ZRV2_g_node*) { return 0; }
 // PROVISIONAL: the end-link comparator of closed-form resolution is not built.

@@ -1,4 +1,5 @@
 #include "nodes/p_node.h"
+#include "nodes/node_factories.h"
 
 #include <cstring>
 
@@ -55,7 +56,8 @@ void ZRV2_p_node::erase() {
   }
   if (is_application_made() && context != nullptr)
     ZRV_erased_node(ZRV_P_NODE, this, application_pointer, context);
-  // PROVISIONAL: pncf nodes are not built; the list is always null.
+  delete pncf_list;  // erases the equation terms it still holds
+  pncf_list = nullptr;
   delete[] equal_parameter_constraints;
   equal_parameter_constraints = nullptr;
   ZRV2_node::erase();

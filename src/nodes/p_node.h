@@ -148,8 +148,7 @@ class ZRV2_p_node : public ZRV2_s_node {
   ZRV2_ap_node* end_link = nullptr;
   ZRV2_ap_node* fixing_link = nullptr;
   ZRV2_ap_node* substitute_link = nullptr;
-  // PROVISIONAL: equation terms of help parameters (pncf nodes) are not built; stays null.
-  ZRV2_pncf_node_list* pncf_list = nullptr;
+  ZRV2_pncf_node_list* pncf_list = nullptr;  // owned; the equation terms of the help point
   ZRV2_variable_g_node* variable_node = nullptr;
   ZRV2_p_node* source_p_node = nullptr;
   ZRV2_p_node* follower_p_node = nullptr;

@@ -1,4 +1,5 @@
 #include "nodes/r_node.h"
+#include "nodes/geometry/variable_g_node.h"
 
 #include <cmath>
 
@@ -75,8 +76,8 @@ bool ZRV2_r_node::on_main_list() const {
 
 void ZRV2_r_node::erase() {
   // PROVISIONAL: the system's note that a main-list node's erasure started belongs to the evaluation
-  // driver's dimension system; the variable nodes' detach operations belong to the variable kinds.
-  variable_link = nullptr;
+  // driver's dimension system.
+  zrv2_detach_variable_link(this);  // the variable forgets its driving radius node
   if (geometry_node != nullptr && geometry_node->dependency_record() != nullptr)
     geometry_node->dependency_record()->remove_constraint(this);
   if (end_link != nullptr) {

@@ -10,7 +10,12 @@
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/e_node.h"
+#include "nodes/constraints/inequality_e_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/node_factories.h"
+#include "nodes/p_node.h"
+#include "nodes/typed_node_lists.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 
@@ -25,9 +30,13 @@ class NodeFactoriesTest : public ::testing::Test {
     app.table().equation_type = equation_type;
     app.register_with(system);
     dimension_system.equation_list = &equations;
+    dimension_system.unknown_list = &unknowns;
   }
   ~NodeFactoriesTest() override {
+    while (help_points.head != nullptr) help_points.head->erase();
     while (equations.head != nullptr) static_cast<ZRV2_v_node*>(equations.head)->erase();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (unknowns.head != nullptr) static_cast<ZRV2_g_node*>(unknowns.head)->erase();
     ZRV_delete_dimension_system(system);
   }
 
@@ -36,6 +45,9 @@ class NodeFactoriesTest : public ::testing::Test {
   zrv_test::FakeApplication app;
   ZRV2_idimension_system dimension_system{system->manager};
   ZRV2_node_list equations;
+  ZRV2_ds_g_node_list unknowns{&dimension_system};
+  ZRV2_node_list dims;
+  ZRV2_p_node_list help_points;
 };
 
 TEST_F(NodeFactoriesTest, EquationsKeepConstantPointerAndMarkPool) {
@@ -60,8 +72,14 @@ TEST_F(NodeFactoriesTest, ApplicationEquationTypeChoosesTheNode) {
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->equation->type, 1);
   EXPECT_EQ(e->equation->handle, &token);
-  g_equation_type = 2;  // an inequality: no plain equation node stands in for it
-  EXPECT_EQ(dimension_system.new_application_equation(&token, 0), nullptr);
+  g_equation_type = 2;
+  ZRV2_e_node* inequality = dimension_system.new_application_equation(&token, 0);
+  ASSERT_NE(inequality, nullptr);
+  EXPECT_EQ(inequality->is_inequality(), 1);
+  EXPECT_NE(dynamic_cast<ZRV2_inequality_e_node*>(inequality), nullptr);
+  EXPECT_EQ(inequality->equation->handle, &token);
+  EXPECT_EQ(inequality->owner_list, &equations);
+  EXPECT_EQ(e->is_inequality(), 0);
   g_equation_type = 0;
 }
 
@@ -69,6 +87,96 @@ TEST_F(NodeFactoriesTest, NoEquationListMakesNothing) {
   dimension_system.equation_list = nullptr;
   EXPECT_EQ(dimension_system.new_equation(1.0), nullptr);
   EXPECT_EQ(equations.head, nullptr);
+}
+
+TEST_F(NodeFactoriesTest, VariableTermToggles) {
+  void* var = app.add_point(0, 0);  // the application variable
+  ZRV2_g_node* v = dimension_system.new_variable(var);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->owner_list, &unknowns);
+  EXPECT_EQ(v->kind(), kGKindNumber);
+  EXPECT_EQ(v->as_variable(), v);
+  ZRV2_e_node* e = dimension_system.new_equation(-6.0);
+  // Added, then removed by the same call; the term reads the variable's value.
+  EXPECT_EQ(dimension_system.toggle_variable_term(2.0, e, v), 1);
+  ASSERT_EQ(e->term_count(), 1u);
+  static_cast<ZRV2_variable_g_node*>(v)->value = 3.0;
+  EXPECT_DOUBLE_EQ(e->residual_value(), 0.0);
+  EXPECT_EQ(dimension_system.toggle_variable_term(2.0, e, v), 0);
+  EXPECT_EQ(e->term_count(), 0u);
+  EXPECT_EQ(v->cf_links->total_count, 0);
+  // Refusals change nothing.
+  EXPECT_EQ(dimension_system.toggle_variable_term(1.0, nullptr, v), 0);
+  EXPECT_EQ(dimension_system.toggle_variable_term(1.0, e, nullptr), 0);
+  EXPECT_EQ(e->term_count(), 0u);
+  // Erasing the variable takes its terms off the equation; erasing the equation frees the links.
+  EXPECT_EQ(dimension_system.toggle_variable_term(1.5, e, v), 1);
+  v->erase();
+  EXPECT_EQ(e->term_count(), 0u);
+  ZRV2_g_node* w = dimension_system.new_variable(var);
+  EXPECT_EQ(dimension_system.toggle_variable_term(1.5, e, w), 1);
+  e->erase();
+  EXPECT_EQ(w->cf_links->total_count, 0);
+}
+
+TEST_F(NodeFactoriesTest, VariableForValueNodeIsMadeOnceAndForgetsAnErasedDriver) {
+  ZRV2_g_node* a = new ZRV2_g_node(app.add_point(0, 0), &unknowns, kGKindPoint, &dimension_system.counts,
+                                   system->manager->context, 0, 0, 0, 0);
+  ZRV2_g_node* b = new ZRV2_g_node(app.add_point(1, 0), &unknowns, kGKindPoint, &dimension_system.counts,
+                                   system->manager->context, 0, 0, 0, 0);
+  auto* d = new ZRV2_d_node(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
+  void* var = app.add_point(0, 0);  // the application variable
+  ZRV2_g_node* v = dimension_system.variable_for_value_node(var, d);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(d->variable_g_node(), v);
+  EXPECT_EQ(dimension_system.variable_for_value_node(var, d), v);
+  EXPECT_EQ(static_cast<ZRV2_variable_g_node*>(v)->is_driven_by_dimension(), 1);
+  EXPECT_EQ(dimension_system.variable_for_value_node(var, nullptr), nullptr);
+  d->erase();  // the variable keeps no link to the erased constraint
+  EXPECT_EQ(v->cf_links->total_count, 0);
+  EXPECT_EQ(static_cast<ZRV2_variable_g_node*>(v)->is_driven_by_dimension(), 0);
+}
+
+TEST_F(NodeFactoriesTest, VariablesCompareByValue) {
+  void* var = app.add_point(0, 0);  // the application variable
+  auto* big = static_cast<ZRV2_variable_g_node*>(dimension_system.new_variable(var));
+  auto* small = static_cast<ZRV2_variable_g_node*>(dimension_system.new_variable(var));
+  big->value = 4.0;
+  small->value = 1.0;
+  EXPECT_EQ(big->compare(small), 1);
+  EXPECT_EQ(small->compare(big), -1);
+  small->value = 4.0;
+  EXPECT_EQ(small->compare(big), 0);
+}
+
+TEST_F(NodeFactoriesTest, ParameterTermToggles) {
+  auto* p = new ZRV2_p_node(&help_points, nullptr, system->manager->context);
+  ZRV2_e_node* e1 = dimension_system.new_equation(0.0);
+  ZRV2_e_node* e2 = dimension_system.new_equation(0.0);
+  int term = 0;
+  EXPECT_EQ(dimension_system.toggle_parameter_term(&term, e1, p), 1);
+  ASSERT_NE(p->pncf_list, nullptr);
+  EXPECT_EQ(p->pncf_list->owner, p);
+  EXPECT_EQ(dimension_system.toggle_parameter_term(&term, e2, p), 1);
+  ASSERT_EQ(e1->parameter_links.size(), 1u);
+  EXPECT_EQ(e1->parameter_links[0]->application_pointer, &term);
+  EXPECT_EQ(e1->parameter_links[0]->equation_node(), e1);
+  EXPECT_EQ(dimension_system.toggle_parameter_term(&term, e1, p), 0);  // removed again
+  EXPECT_TRUE(e1->parameter_links.empty());
+  EXPECT_EQ(p->pncf_list->total_count, 1);
+  EXPECT_EQ(dimension_system.toggle_parameter_term(&term, e1, nullptr), 0);
+  // Erasing the equation drops its term from the help point; erasing the help point drops the rest.
+  EXPECT_EQ(dimension_system.toggle_parameter_term(&term, e1, p), 1);
+  e1->erase();
+  EXPECT_EQ(p->pncf_list->total_count, 1);
+  p->erase();
+  EXPECT_TRUE(e2->parameter_links.empty());
+}
+
+TEST_F(NodeFactoriesTest, NoUnknownListMakesNoVariable) {
+  dimension_system.unknown_list = nullptr;
+  void* var = app.add_point(0, 0);  // the application variable
+  EXPECT_EQ(dimension_system.new_variable(var), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,408 @@
+// Enquiries of a geometry node about the partners its constraints reach: common coincident points
+// and lines, midpoints, reversed parallels, distance values at a point, line chains; the geometry
+// comparisons by class or shape and the small predicates and kind tests.
+
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry.h"
+#include "manager/stack.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/r_node.h"
+
+using zrv2_walk::constraint_of;
+using zrv2_walk::far_node;
+using zrv2_walk::same_identity_class;
+
+namespace {
+
+double linear_of(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->linear_resolution : 1e-8; }
+double angular_of(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->angular_resolution : 1e-11; }
+
+// First link of the stack (newest first) whose partner lies in `other`'s identity class.
+ZRV2_h_node* first_in_class(const ZRV2_stack<ZRV2_h_node>& links, const ZRV2_g_node* other) {
+  for (std::size_t i = 0; i < links.count(); ++i)
+    if (same_identity_class(far_node(links.at(i)), other)) return links.at(i);
+  return nullptr;
+}
+
+// Foot of `point` on the line through p with unit direction d is within tol of the point.
+bool line_passes_through(ZRV2_geometry* line, const ZRV2_vector_2d& point, double tol) {
+  ZRV2_vector_2d p, d;
+  line->line_point(p, 1);
+  line->line_direction(d, 1);
+  const ZRV2_vector_2d r{point.x - p.x, point.y - p.y};
+  return tol > std::fabs(ZRV2_vector_2d::cross(d, r));
+}
+
+bool point_at(ZRV2_geometry* g, const ZRV2_vector_2d& point, double tol) {
+  ZRV2_vector_2d r;
+  g->reference_point(r, 1);
+  return tol > std::hypot(r.x - point.x, r.y - point.y);
+}
+
+}  // namespace
+
+// ---- Common partners ----
+
+ZRV2_g_node* ZRV2_g_node::common_coincident_point(ZRV2_g_node* other) {
+  return find_shared_coincident_point(other, nullptr);
+}
+
+ZRV2_g_node* zrv2_common_coincident_line(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node** out_a, ZRV2_d_node** out_b) {
+  if (a == nullptr || b == nullptr) return nullptr;
+  ZRV2_stack<ZRV2_h_node> links_a, links_b;
+  a->collect_constraints_of_kind(COINCIDENT, links_a);
+  if (links_a.empty()) return nullptr;
+  b->collect_constraints_of_kind(COINCIDENT, links_b);
+  for (std::size_t i = 0; i < links_a.count(); ++i) {
+    ZRV2_g_node* const line = far_node(links_a.at(i));
+    if (line == nullptr || line->kind() != kGKindLine) continue;
+    if (ZRV2_h_node* const match = first_in_class(links_b, line)) {
+      if (out_a != nullptr) *out_a = constraint_of(links_a.at(i));
+      if (out_b != nullptr) *out_b = constraint_of(match);
+      return line;
+    }
+  }
+  return nullptr;
+}
+
+bool ZRV2_g_node::is_known_coincident(ZRV2_g_node* other, ZRV2_d_node** out) {
+  if (other == nullptr) return false;
+  ZRV2_d_node* found = nullptr;
+  if (find_coincident_constraint(other, &found, nullptr) != 0) {
+    if (out != nullptr) *out = found;
+    return true;
+  }
+  // PROVISIONAL: the PARAMETER_VALUE pairs (equal parameter-value keys, or help parameters that
+  // coincide on the curve) need the help-parameter records of the constraint kinds; not answered.
+  return false;
+}
+
+bool ZRV2_g_node::is_midpoint_of(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (a == nullptr || b == nullptr) return false;
+  bool found = false;
+  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (found || d == nullptr || d->kind != MIDSTAR_CEN) return;
+    ZRV2_g_node* const star = far_node(link);
+    if (star == nullptr || star->kind() != kGKindStarNode) return;
+    ZRV2_g_node* const e1 = d->get_star_first_end();
+    ZRV2_g_node* const e2 = d->get_star_second_end();
+    found = (same_identity_class(e1, a) && same_identity_class(e2, b)) ||
+            (same_identity_class(e1, b) && same_identity_class(e2, a));
+  });
+  return found;
+}
+
+ZRV2_g_node* ZRV2_g_node::find_concentric_coincident_circle(ZRV2_g_node* other, ZRV2_d_node** out) {
+  if (other == nullptr) return nullptr;
+  ZRV2_stack<ZRV2_h_node> concentric;
+  collect_constraints_of_kind(CONCENTRIC, concentric);
+  if (concentric.empty()) return nullptr;
+  ZRV2_stack<ZRV2_h_node> coincident;
+  other->collect_constraints_of_kind(COINCIDENT, coincident);
+  for (std::size_t i = 0; i < coincident.count(); ++i) {
+    if (out != nullptr) *out = constraint_of(coincident.at(i));
+    ZRV2_g_node* const c = far_node(coincident.at(i));
+    if (c == nullptr || c->kind() != kGKindCircle) continue;
+    for (std::size_t j = 0; j < coincident.count(); ++j) {
+      ZRV2_g_node* const d = far_node(coincident.at(j));
+      if (d != nullptr && d != c && d->kind() == kGKindCircle && c->same_location_class(d) != 0) return c;
+    }
+  }
+  return nullptr;
+}
+
+ZRV2_g_node* ZRV2_g_node::find_reversed_parallel_line(ZRV2_d_node** out, int coincident_only) {
+  if (kind() != kGKindLine) return nullptr;
+  ZRV2_geometry* const own = geometry_object();
+  if (own == nullptr) return nullptr;
+  ZRV2_vector_2d d;
+  own->line_direction(d, 1);
+  ZRV2_g_node* result = nullptr;
+  zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const c = constraint_of(link);
+    ZRV2_g_node* const line = far_node(link);
+    if (result != nullptr || c == nullptr || line == nullptr || line->kind() != kGKindLine) return;
+    if (!(c->kind == COINCIDENT || (coincident_only == 0 && c->kind == PARALLEL))) return;
+    ZRV2_geometry* const g = line->geometry_object();
+    if (g == nullptr) return;
+    ZRV2_vector_2d e;
+    g->line_direction(e, 1);
+    if (ZRV2_vector_2d::dot(d, e) <= -angular_of(this)) {
+      result = line;
+      if (out != nullptr) *out = c;
+    }
+  });
+  return result;
+}
+
+ZRV2_g_node* ZRV2_g_node::find_bonded_line_through(ZRV2_g_node* other, const ZRV2_vector_2d& point,
+                                                   ZRV2_d_node** out, int constraint_kind) {
+  if (other == nullptr) return nullptr;
+  ZRV2_geometry* const reference = other->geometry_object();
+  if (reference == nullptr) return nullptr;
+  const int via_kind = kind() == kGKindPoint ? COINCIDENT : TANGENT;
+  ZRV2_g_node* result = nullptr;
+  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const c = constraint_of(link);
+    ZRV2_g_node* const line = far_node(link);
+    if (result != nullptr || c == nullptr || c->kind != via_kind || line == nullptr || line->kind() != kGKindLine) return;
+    ZRV2_geometry* const g = line->geometry_object();
+    if (g == nullptr || !line_passes_through(g, point, linear_of(this))) return;
+    const bool oriented = constraint_kind == PARALLEL ? g->is_parallel_to(reference, angular_of(this))
+                                                      : g->is_perpendicular_to(reference, angular_of(this));
+    if (!oriented) return;
+    // PROVISIONAL: the rigid bonds of the line's set (the bonds-on-set visitor) are not built; a
+    // direct PARALLEL between the line and `other` stands for the bond.
+    if (line->find_constraint(PARALLEL, other, 0) == nullptr) return;
+    result = line;
+    if (out != nullptr) *out = c;
+  });
+  return result;
+}
+
+bool ZRV2_g_node::distance_value_at_point(const ZRV2_vector_2d& point, double* out) {
+  const double tol = linear_of(this);
+  bool found = false;
+  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const c = constraint_of(link);
+    ZRV2_g_node* const partner = far_node(link);
+    if (found || c == nullptr || partner == nullptr) return;
+    if (c->kind == DISTANCE && c->variable_link == nullptr) {
+      ZRV2_geometry* const g = partner->geometry_object();
+      if (g == nullptr) return;
+      const int k = partner->kind();
+      if ((k == kGKindPoint && point_at(g, point, tol)) || (k == kGKindLine && line_passes_through(g, point, tol))) {
+        if (out != nullptr) *out = c->required_value();
+        found = true;
+      }
+    }
+    // PROVISIONAL: PATTERN constraints need the pattern node kinds (WELL_DEF linear pattern, member
+    // step between nodes); they are not answered.
+  });
+  return found;
+}
+
+namespace {
+
+bool line_chain_step(ZRV2_g_node* g, ZRV2_g_node* target, ZRV2_stack<ZRV2_d_node>* path, ZRV2_flag& mark) {
+  mark.mark(g);
+  if (g == target) return true;
+  bool reached = false;
+  zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const c = constraint_of(link);
+    ZRV2_g_node* const next = far_node(link);
+    if (reached || c == nullptr || next == nullptr || next->kind() != kGKindLine || mark.is_marked(next)) return;
+    if (c->kind != COINCIDENT && c->kind != DISTANCE) return;
+    const bool pushed = path != nullptr && c->kind == DISTANCE;
+    if (pushed) path->push(c);
+    reached = line_chain_step(next, target, path, mark);
+    if (!reached && pushed) path->pop();
+  });
+  return reached;
+}
+
+}  // namespace
+
+bool ZRV2_g_node::line_chain_reaches(ZRV2_g_node* target, ZRV2_stack<ZRV2_d_node>* path) {
+  if (kind() != kGKindLine || target == nullptr) return false;
+  std::uint32_t* const pool = zrv2_walk::pool_of(this);
+  if (pool == nullptr) return false;
+  ZRV2_auto_reset_flag mark(pool);
+  if (!zrv2_walk::usable(mark)) return false;
+  return line_chain_step(this, target, path, mark);
+}
+
+bool ZRV2_g_node::has_resolved_constraint_to(ZRV2_g_node* other) {
+  bool found = false;
+  zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const c = constraint_of(link);
+    if (!found && c != nullptr && far_node(link) == other && c->has_resolved_status()) found = true;
+  });
+  return found;
+}
+
+ZRV2_g_node* ZRV2_g_node::is_single_line_partner(ZRV2_g_node* other) {
+  ZRV2_stack<ZRV2_h_node> links;
+  zrv2_collect_cluster_constraints(this, links);
+  ZRV2_g_node* line = nullptr;
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_g_node* const partner = far_node(links.at(i));
+    if (partner == nullptr || same_identity_class(partner, other)) continue;
+    if (partner->status == WELL_DEF) continue;
+    if (partner->fixity == kFixityFixed && !zrv2_is_internal_kind(partner->kind())) continue;
+    if (partner->kind() != kGKindLine || (line != nullptr && line != partner)) return nullptr;
+    line = partner;
+  }
+  return line;
+}
+
+// ---- Geometry comparisons ----
+
+bool ZRV2_g_node::coincides_with(ZRV2_g_node* other) {
+  if (other == nullptr) return false;
+  if (is_equivalent_geometry(other) != 0) return true;
+  ZRV2_geometry* const a = geometry_object();
+  ZRV2_geometry* const b = other->geometry_object();
+  return a != nullptr && b != nullptr && a->reference_points_coincide(b, linear_of(this));
+}
+
+bool ZRV2_g_node::is_identical_by_class_or_shape(ZRV2_g_node* other) {
+  if (other == nullptr) return false;
+  if (same_identity_class(this, other)) return true;
+  ZRV2_geometry* const a = geometry_object();
+  ZRV2_geometry* const b = other->geometry_object();
+  return a != nullptr && b != nullptr && a->is_identical_to(b, linear_of(this), angular_of(this));
+}
+
+bool ZRV2_g_node::is_parallel_by_class_or_shape(ZRV2_g_node* other) {
+  if (other == nullptr) return false;
+  if (same_direction_class(other) != 0) return true;
+  ZRV2_geometry* const a = geometry_object();
+  ZRV2_geometry* const b = other->geometry_object();
+  return a != nullptr && b != nullptr && a->is_parallel_to(b, angular_of(this));
+}
+
+// ---- Predicates ----
+
+bool ZRV2_g_node::on_hxb_loop() {
+  if (global_data == nullptr || global_data->loop_hub_count <= 0 || kind() == kGKindHxbLoopHubNode) return false;
+  bool found = false;
+  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const c = constraint_of(link);
+    if (c != nullptr && (c->kind == HXB_LOOP_SPOKE || c->is_loop_spoke() != 0)) found = true;
+  });
+  // PROVISIONAL: offset curve nodes are not built, so no offset_refs list can name a curve that
+  // qualifies in the node's stead.
+  return found;
+}
+
+bool ZRV2_g_node::has_open_loop_spoke() {
+  if (global_data == nullptr || global_data->loop_hub_count <= 0) return false;
+  // PROVISIONAL: the loop hub node kind and its hub record are not built; an empty hub record cannot
+  // be told, so no spoke counts as open.
+  return false;
+}
+
+void ZRV2_g_node::suspend_evaluation_cache() {
+  if (kind() != kGKindParametric) return;
+  if (ZRV2_geometry* const g = geometry_object()) g->suspend_evaluation_cache();
+}
+
+void ZRV2_g_node::resume_evaluation_cache() {
+  if (kind() != kGKindParametric) return;
+  if (ZRV2_geometry* const g = geometry_object()) g->resume_evaluation_cache();
+}
+
+void ZRV2_g_node::spread_value_state() {
+  if (value_state == nullptr) return;
+  const zrv2_value_state pair = *value_state;
+  ZRV2_stack<ZRV2_g_node> cluster;
+  collect_identity_cluster(cluster, nullptr, 0);
+  for (std::size_t i = 0; i < cluster.count(); ++i) {
+    ZRV2_g_node* const g = cluster.at(i);
+    if (g == this) continue;
+    bool takes = g->is_fixed_or_frozen() == 0;
+    if (!takes) {
+      const bool kit_made = g->application_pointer() == nullptr;
+      const int bias = g->get_value_state(nullptr);
+      takes = (kit_made && g->value_state != nullptr && g->value_state->state == 1) || (bias != 1 && bias != 2);
+    }
+    if (takes) g->set_value_state(pair.state, pair.value);
+  }
+}
+
+void ZRV2_g_node::mark_modified() {
+  flags |= 0x1u;
+  switch (kind()) {
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic:
+    case kGKindScalableSet:
+    case kGKindUniScalableSet:
+      // PROVISIONAL: the system's resolved list belongs to the evaluation driver's typed lists, not
+      // built; its nodes cannot be marked.
+      break;
+    default:
+      break;
+  }
+}
+
+bool ZRV2_g_node::is_flagged_for_subdiagram(void* /*record*/) {
+  if ((flags & 0x10u) != 0) return true;
+  // PROVISIONAL: the subdiagram record's own ELLIPSE test is not built; an ELLIPSE without bit 4
+  // answers false.
+  return false;
+}
+
+ZRV2_g_node* ZRV2_g_node::push_status_to_sources() {
+  if (ZRV2_g_node* const base = get_base_node(); base != nullptr && base->status > status) {
+    base->set_status(status, 0);
+    base->push_status_to_sources();
+  }
+  for (ZRV2_g_node* original = get_split_original(); original != nullptr; original = original->get_split_original()) {
+    if (original->status <= status) return original;
+    original->set_status(status, 0);
+  }
+  return nullptr;
+}
+
+// ---- Kind tests ----
+
+bool ZRV2_g_node::is_member_of(const ZRV2_g_node* set) {
+  return set != nullptr && containing_set(0) == set;
+}
+
+bool ZRV2_g_node::has_support_state(int state) const {
+  // PROVISIONAL: the support record (closed-form resolution) is not built; a node without one has
+  // mode 0, and a node with one cannot tell its mode.
+  return support == nullptr && state == 0;
+}
+
+int ZRV2_g_node::kind_group() const {
+  const int k = kind();
+  if (k == kGKindPoint || k == kGKindLine || k == kGKindCircle || k == kGKindFixedRadiusCircle) return 2;
+  if (k >= kGKindEllipse && k <= kGKindSet) return 3;
+  if (k == kGKindOffsetParametric || k == kGKindOffsetEllipse) return 1;
+  return 0;
+}
+
+int ZRV2_g_node::size_kind_group() const {
+  switch (kind()) {
+    case kGKindCircle:
+    case kGKindSpline:
+    case kGKindConic:
+      return 2;
+    case kGKindScalableSet:
+    case kGKindUniScalableSet:
+    case kGKindSet:
+      return 3;
+    case kGKindEllipse:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+bool zrv2_is_constraint_kind(const ZRV2_d_node* d, int constraint_kind) { return d != nullptr && d->kind == constraint_kind; }
+
+bool zrv2_has_relation_bit(const ZRV2_d_node* d, int relation) {
+  return d != nullptr && relation >= 0 && relation < 32 && (d->relation_bits & (1u << relation)) != 0;
+}
+
+bool zrv2_is_active_link(const ZRV2_h_node* link) { return link != nullptr && link->is_active(); }
+
+bool zrv2_is_parallel_in_one_class(ZRV2_d_node* d) {
+  if (d == nullptr || d->kind != PARALLEL) return false;
+  ZRV2_g_node* a = d->first_end_node();
+  ZRV2_g_node* b = d->second_end_node();
+  if (a == nullptr || b == nullptr) return false;
+  if (same_identity_class(a, b)) return true;
+  if (ZRV2_g_node* const base = a->get_base_node()) a = base;
+  if (ZRV2_g_node* const base = b->get_base_node()) b = base;
+  return same_identity_class(a, b);
+}
+
+bool zrv2_in_equal_group(ZRV2_d_node* d) { return d != nullptr && d->get_equal_group_node() != nullptr; }
