@@ -57,9 +57,6 @@ class ZRV2_idimension_system {
   // An equation over the application's pointer; `arg` passes unchanged to the node.
   ZRV2_e_node* new_application_equation(void* pointer, int arg);
   // ---- Node factories: variables and equation terms (nodes/node_factories.cpp) ----
-  // PROVISIONAL: the unknown geometry list of the system's typed lists; set by whoever owns the
-  // system's lists (null: no variable can be made).
-  ZRV2_node_list* unknown_list = nullptr;
   // A new variable node over the application's variable in the unknown list; null without the list.
   ZRV2_g_node* new_variable(void* variable);
   // The variable node of the value node, made (once) when it has none.
