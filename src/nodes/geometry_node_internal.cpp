@@ -273,12 +273,12 @@ ZRV2_g_node* ZRV2_g_node::create_centre_point(ZRV2_node_list* list) {
   if (list == nullptr) return nullptr;
   ZRV2_idimension_system* system = system_of_list(list);
   if (system == nullptr) system = dimension_system();
-  if (system == nullptr || system->unknown_list == nullptr) return nullptr;
+  if (system == nullptr) return nullptr;
   ZRV2_vector_2d centre;
   if (ZRV2_geometry* const source = geometry_object()) source->reference_point(centre, 1);
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(centre, solve_state(), context);
   // The node takes the geometry over (and frees it should its construction fail).
-  auto* const point = new ZRV2_g_node(made.release(), system->unknown_list, kGKindPoint, &system->counts, context, 1,
+  auto* const point = new ZRV2_g_node(made.release(), &system->unknown_list, kGKindPoint, &system->counts, context, 1,
                                       0, 0, 0);
   point->reset_for_evaluation(0);
   point->level = level;

@@ -85,22 +85,20 @@ ZRV2_e_node* ZRV2_idimension_system::new_application_equation(void* pointer, int
 // ---- Variables ----
 
 ZRV2_g_node* ZRV2_idimension_system::new_variable(void* variable) {
-  if (unknown_list == nullptr) return nullptr;
   drop_cached_results(this);
-  return new ZRV2_variable_g_node(variable, unknown_list, nullptr, &counts, context_of(this));
+  return new ZRV2_variable_g_node(variable, &unknown_list, nullptr, &counts, context_of(this));
 }
 
 ZRV2_g_node* ZRV2_idimension_system::variable_for_value_node(void* variable, ZRV2_v_node* value_node) {
   if (value_node == nullptr) return nullptr;
   if (ZRV2_g_node* const existing = value_node->variable_g_node()) return existing;
-  if (unknown_list == nullptr) return nullptr;
   drop_cached_results(this);
   if (value_node->is_hxb_loop() != 0) {
     // PROVISIONAL: the profile loop dimension and its own variable (loop_variable) are not built; no
     // variable is made for it.
     return nullptr;
   }
-  return new ZRV2_variable_g_node(variable, unknown_list, value_node, &counts, context_of(this));
+  return new ZRV2_variable_g_node(variable, &unknown_list, value_node, &counts, context_of(this));
 }
 
 // ---- Term toggles ----

@@ -21,7 +21,6 @@ namespace {
 struct InternalTest : graph_test::GraphTest {
   InternalTest() {
     dimension_system.kit_made_list = &dims;
-    dimension_system.unknown_list = &list;
   }
   ZRV2_g_node* circle_at(double x, double y, double r) {
     ZRV2_g_node* g = add(app.add_circle(x, y, r), kGKindCircle);
@@ -153,7 +152,7 @@ TEST_F(InternalTest, CentrePointIsMadeOnceAtTheCentreAndFollowsTheCircle) {
   ASSERT_NE(centre, nullptr);
   EXPECT_EQ(centre->kind(), kGKindPoint);
   EXPECT_TRUE(centre->is_internal());
-  EXPECT_EQ(centre->owner_list, &list);  // the system's unknown list
+  EXPECT_EQ(centre->owner_list, &dimension_system.unknown_list);
   EXPECT_EQ(centre->level, 5);
   EXPECT_EQ(centre->location_class, 6);
   EXPECT_EQ(centre->identity_class, 41);
@@ -188,11 +187,9 @@ TEST_F(InternalTest, CentrePointIsMadeOnceAtTheCentreAndFollowsTheCircle) {
   expect_no_marks();
 }
 
-TEST_F(InternalTest, CentrePointNeedsAListAndAnUnknownList) {
+TEST_F(InternalTest, CentrePointNeedsAList) {
   ZRV2_g_node* c = circle();
   EXPECT_EQ(c->create_centre_point(nullptr), nullptr);
-  dimension_system.unknown_list = nullptr;
-  EXPECT_EQ(c->centre_point(&dims, 0), nullptr);
   EXPECT_EQ(dims.head, nullptr);
 }
 

@@ -30,7 +30,6 @@ class NodeFactoriesTest : public ::testing::Test {
     app.table().equation_type = equation_type;
     app.register_with(system);
     dimension_system.equation_list = &equations;
-    dimension_system.unknown_list = &unknowns;
   }
   ~NodeFactoriesTest() override {
     while (help_points.head != nullptr) help_points.head->erase();
@@ -45,7 +44,7 @@ class NodeFactoriesTest : public ::testing::Test {
   zrv_test::FakeApplication app;
   ZRV2_idimension_system dimension_system{system->manager};
   ZRV2_node_list equations;
-  ZRV2_ds_g_node_list unknowns{&dimension_system};
+  ZRV2_ds_g_node_list& unknowns = dimension_system.unknown_list;
   ZRV2_node_list dims;
   ZRV2_p_node_list help_points;
 };
@@ -171,12 +170,6 @@ TEST_F(NodeFactoriesTest, ParameterTermToggles) {
   EXPECT_EQ(p->pncf_list->total_count, 1);
   p->erase();
   EXPECT_TRUE(e2->parameter_links.empty());
-}
-
-TEST_F(NodeFactoriesTest, NoUnknownListMakesNoVariable) {
-  dimension_system.unknown_list = nullptr;
-  void* var = app.add_point(0, 0);  // the application variable
-  EXPECT_EQ(dimension_system.new_variable(var), nullptr);
 }
 
 }  // namespace
