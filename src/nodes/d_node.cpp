@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "evaluate/model_statistics.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point_ends.h"
 #include "geometry/objects/geometry.h"
@@ -371,8 +372,10 @@ void ZRV2_d_node::prepare_for_resolution() {
   if (ZRV2_h_node* const second = second_link(); second != nullptr) second->activate();
   if (variable_link != nullptr) variable_link->activate();
   set_status(UNRESOLVED, 0);
-  // PROVISIONAL: the per-kind and help-point counters of the model statistics belong to the
-  // evaluation driver's counts record, which does not carry them yet.
+  if (ZRV2_g_node* const g = first_end_node(); g != nullptr && g->global_data != nullptr) {
+    g->global_data->count_constraint(kind);
+    if (dimension_data_ != nullptr) g->global_data->help_points += dimension_data_->help_point_count();
+  }
   // PROVISIONAL: the data's placing of missing help points (ensure_help_points) belongs to the
   // geometry model and is not built.
   if (dimension_data_ != nullptr) dimension_data_->clear_flag(ZRV2_dimension_data::kAttributesFrozen);
