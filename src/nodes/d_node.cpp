@@ -283,8 +283,12 @@ void ZRV2_d_node::erase() {
     // Parameter nodes read the constraint through its end links: they go while both still stand.
     if (kind != PARAMETER_VALUE) zrv2_erase_p_nodes_of_link(link);
   }
-  // PROVISIONAL: a third g_node that a directed distance measures to keeps no record of the
-  // constraint yet (the directed-distance reference is not built).
+  // A line that the distance is measured along (or across) holds it in its dependency record. The
+  // reference recorded in the data is the one registered; erasing that line drops it first.
+  if (kind == DISTANCE && dimension_data_ != nullptr && dimension_data_->direction_record() != nullptr)
+    if (ZRV2_g_node* const reference = dimension_data_->direction_record()->reference;
+        reference != nullptr && reference->dependency_record() != nullptr)
+      reference->dependency_record()->remove_constraint(this);
   if (kind == PARAMETER_VALUE && get_equal_para_node() == nullptr) {
     // The parameter nodes this constraint fixes stay; they lose their fixing link and the held mark.
     for (ZRV2_h_node* link : links) {
