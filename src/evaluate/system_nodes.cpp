@@ -70,8 +70,9 @@ bool two_geometry_class_available(int kind) {
   }
 }
 
-// Whether an ordered run of nodes of `list` should leave it: each node is looked at once, the kept
-// ones go through a temporary list and back in their order.
+// Erases the d_nodes of `list` that `test` picks, looking at each member once: the others go through
+// a temporary list and back, in their order (each move makes a node the new head, so two moves keep
+// the order).
 template <class Test>
 void erase_matching(ZRV2_node_list* list, Test&& test) {
   ZRV2_node_list kept;
