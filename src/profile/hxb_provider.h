@@ -90,4 +90,10 @@ class ZRV2_hxb_provider {
   virtual double offset_distance(void* offset, void* base) = 0;
   virtual void update_offset_data(void* offset, void* base, int side, double distance, int flags) = 0;
   virtual bool has_offset_data(void* offset, void* base) = 0;
+
+  // ---- Manager notifications (manager object) ----
+  // The model that installed the provider goes away; nothing by default.
+  virtual void model_going_away() {}
+  // The model's journal option bits, snapshot level and a third value; nothing by default.
+  virtual void journal_options_changed(int /*options*/, int /*xmit_level*/, int /*third*/) {}
 };
