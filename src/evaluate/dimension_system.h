@@ -1,34 +1,233 @@
 #pragma once
-// The dimension system of one partition: owner of the typed node lists of its geometry, its counts
-// record and the link to the manager whose counters number the nodes.
+// ZRV2_idimension_system: the dimension system of one partition of the model. It holds the node lists
+// that the evaluation phases move nodes between, the level-1 heap, the counts record, the caches of
+// the last evaluation and the bookkeeping of the evaluation in progress. Made and deleted by its
+// manager; every node of the graph lives in exactly one list of one system. Itself a ZRV2_node, so
+// the manager keeps its systems in a node list.
 
 #include <cstdint>
 #include <vector>
 
+#include "auto/deduction_helper.h"
+#include "evaluate/evaluation_request.h"
+#include "evaluate/held_freedoms.h"
+#include "evaluate/level_1_heap.h"
 #include "evaluate/model_statistics.h"
+#include "evaluate/system_lists.h"
+#include "geometry/queries/help_point_placement.h"
 #include "manager/stack.h"
+#include "nodes/freedom_summary.h"
+#include "nodes/node.h"
+#include "nodes/typed_node_lists.h"
+#include "profile/high_level_hxb_d_node_list.h"
 
 class ZRV2_manager;
+class ZRV2_manager_globals;
 class ZRV2_node_list;
 class ZRV2_d_node;
 class ZRV2_e_node;
+class ZRV2_g_node;
+class ZRV2_v_node;
+class ZRV2_auto_reset_flag;
+class ZRV2_drag_record;
+class ZRV2_dof_cache;
+class ZRV2_line_direction_holder;
+class ZRV2_rank_record;
+class ZRV2_stepped_values;
+struct ZRV2_transform_2d;
 
-// PROVISIONAL: only the manager link and the counts record that the geometry node needs; the
-// evaluation driver defines the system with its typed lists, resolution queues and evaluation state.
-class ZRV2_idimension_system {
+// Values of the evaluation-state words.
+enum zrv2_evaluation_kind : int {
+  kEvaluationNone = 0,
+  kEvaluationEvaluate = 1,
+  kEvaluationReEvaluate = 2,
+  kEvaluationTransform = 3,
+  kEvaluationMove = 4,
+  kEvaluationDynamic = 5,
+  kEvaluationReEvaluateAfterMove = 6,
+  kEvaluationAutodimension = 7,
+  kEvaluationAutoconstrain = 8,
+  kEvaluationDeduction = 9,
+};
+enum zrv2_change_state : int {
+  kChangeNone = 0,
+  kChangeEvaluateNotes = 1,    // only CHANGED_UNTIL_EVALUATE notes
+  kChangeReEvaluateNotes = 2,  // only CHANGED_UNTIL_RE_EVALUATE notes
+  kChangeBothNotes = 3,
+  kChangeUnknown = 4,          // to be recounted from the nodes
+};
+
+class ZRV2_idimension_system : public ZRV2_node {
  public:
-  explicit ZRV2_idimension_system(ZRV2_manager* manager) : manager(manager) {}
+  static constexpr int kCacheCount = 11;
+  static constexpr int kRankTableSize = 98;  // 7 x 2 groups of 7
+  static constexpr int kRankIndexSize = 3;
+  static constexpr std::int32_t kInitialRecursionBudget = 400000;
+  static constexpr std::uint32_t kSpecialNodeFlag = 0x40000;  // g_node flags word: has a special stand-in
+  static constexpr std::uint32_t kModifiedFlag = 0x1;         // g_node flags word: modified mark
+
+  // A system of `manager` (null allowed: no context, no flag pool, default tolerances). Builds the
+  // node part on the context's flag pool and initialises every field; what was built is destroyed
+  // again when initialisation throws.
+  explicit ZRV2_idimension_system(ZRV2_manager* manager);
+  // Forgets the evaluation, erases the application's nodes and the f nodes (unless a profile block
+  // is open), then frees everything the system owns. Leaves the manager's system list first.
+  ~ZRV2_idimension_system() override;
   ZRV2_idimension_system(const ZRV2_idimension_system&) = delete;
   ZRV2_idimension_system& operator=(const ZRV2_idimension_system&) = delete;
 
-  ZRV2_manager* manager;          // not owned
-  ZRV2_model_statistics counts;   // the record every geometry node of the system points to
-  // PROVISIONAL: the list in which the kit makes its internal constraints; set by whoever owns the
-  // system's lists (null: internal constraints cannot be made).
-  ZRV2_node_list* kit_made_list = nullptr;
+  // The kit context of the manager; null without a manager.
+  ZRV2_manager_globals* context() const;
 
-  // PROVISIONAL: the recorder of released constraints, the direction-class conflict record and the
-  // recursion budget of the evaluation driver, only as far as the node model reads and writes them.
+  // ---- Lifecycle of an evaluation ----
+  // Runs before every structural model change: drops a held evaluation cache, clears the resolved
+  // marks (keeping the change notes) and invalidates the request, balance, notes summary and freedoms.
+  void forget_evaluation();
+  // Throws away what a failed or abandoned evaluation built (see the source for the order).
+  void discard_evaluation();
+  // Clears the modified mark of every resolved geometry and sets incremental_state 0; with
+  // `clear_notes` and a notes summary other than 0, also clears every change note (summary 0).
+  void forget_incremental_state(int clear_notes);
+  // Change code := 2 on every node of the d, r, e and geometry lists (set members included); with
+  // `keep_evaluate_notes` only the CHANGED_UNTIL_RE_EVALUATE notes (code 0) go.
+  void clear_change_notes(int keep_evaluate_notes);
+  // Restores the lists of a dropped evaluation cache: set-aside constraints return, the kit-made
+  // nodes and soft references are erased, every geometry goes back to unknown_list.
+  void move_cache_lists_back();
+  // Deletes the eleven per-system caches and makes them again empty.
+  void recreate_caches();
+  // Erases every pending chirality-change request.
+  void erase_f_nodes();
+  // Frees the drag set-up arrays and the move records and nulls them (counts 0).
+  void free_move_records();
+
+  // ---- Special-node register ----
+  // Registers a stand-in whose original (ZRV2_g_node::get_original) is another node, flagging the
+  // original with kSpecialNodeFlag. A node that is its own original is not registered.
+  void add_special_g_node(ZRV2_g_node* node);
+  // The newest registered stand-in of `node` when it carries the flag, else `node` itself.
+  ZRV2_g_node* special_g_node_for(ZRV2_g_node* node);
+  // Pops every registered node clearing the flag on it, and frees the register.
+  void clear_special_g_nodes();
+
+  // ---- Small services ----
+  // The manager's default jiggle counter (period 10).
+  ZRV2_cyclic_counter* jiggle_counter();
+  // The first freedom-analysis flag of the solve state.
+  int in_freedom_analysis() const { return statistics.solve_state.analysis_flags[0]; }
+  int foa_flag() const { return statistics.solve_state.analysis_flags[0]; }
+  // Sets both freedom-analysis flags of the solve state.
+  void set_foa_flag(int value);
+  // Hands a node whose destruction has started to the manager's erasing-node stack.
+  void note_erasing_node(ZRV2_node* node);
+  // True when none of the lists that hold the model has a member (the chain, unresolvable,
+  // set-aside, soft-reference and candidate lists are not looked at).
+  bool is_empty() const;
+  // False only for ZRV_PARTIALLY_INCREMENTAL_EVAL (1) while cache_state is 2.
+  bool accepts_evaluation_type(int type) const;
+  // True when `mode` is the mode of the last request and the last evaluation was an evaluate or a
+  // re-evaluate (kinds 1, 2, 6).
+  bool same_mode_as_last_evaluation(int mode) const;
+  // Whether resolution may go on with geometry it cannot place consistently (option words 3, 8, 9).
+  bool resolve_not_consistent_allowed() const;
+
+  // ---- Fields, in declaration order ----
+  ZRV2_ds_g_node_list unknown_list;      // geometry not yet classified; every new geometry starts here
+  ZRV2_ds_g_node_list level_1_list;      // geometry held in the level-1 heap
+  ZRV2_ds_g_node_list resolved_list;     // placed by construction, in resolution order
+  ZRV2_ds_g_node_list unresolved_list;   // not resolved (yet)
+  ZRV2_d_node_list d_list;               // the application's constraints between geometries
+  ZRV2_d_node_list set_aside_d_list;     // application d nodes set aside during an evaluation
+  ZRV2_d_node_list set_aside_internal_d_list;  // the same for kit-made d nodes
+  ZRV2_d_node_list* extra_d_list = nullptr;    // optional, owned; null after initialisation
+  ZRV2_d_node_list internal_d_list;      // kit-made d nodes; erased when the cache is dropped
+  ZRV2_r_node_list internal_r_list;      // kit-made r nodes; erased when the cache is dropped
+  ZRV2_r_node_list r_list;               // the application's dimensions on one geometry
+  ZRV2_r_node_list* extra_r_list = nullptr;    // optional, owned; null after initialisation
+  ZRV2_e_node_list e_list;               // the application's equations
+  ZRV2_e_node_list internal_e_list;      // kit-made e nodes; erased when the cache is dropped
+  ZRV2_f_node_list f_list;               // pending chirality-change requests
+  ZRV2_soft_ref_list soft_reference_list;  // erased when the cache is dropped
+  ZRV2_level_1_heap* level_1_heap = nullptr;  // owned; made by every list preparation
+  ZRV2_ds_g_node_list unresolvable_list;  // set aside by the resolve loop as not resolvable
+  ZRV2_ds_g_node_list chain_list;         // transit list of the CHAIN nodes of chain detection
+  ZRV2_high_level_hxb_d_node_list hxb_d_list;  // high-level d nodes of the profile component
+  ZRV2_model_statistics statistics;      // the counts record, with the system's solve state inside
+  ZRV2_stack<ZRV2_g_node>* special_nodes = nullptr;  // owned; the special-node register, made on first use
+  std::int32_t balance_valid = 0;        // 1 while the balance figures describe the current model
+  std::int32_t solving_mode = 1;         // ZRV_MINIMUM_MOVE_SOLVE 0 .. ZRV_WEIGHTED_STANDARD_SOLVE 3
+  ZRV2_evaluation_request* evaluation_request = nullptr;  // owned; the request of the last evaluation
+  std::int32_t balance_freedoms = 0;     // geometry freedoms of the last constraint balance
+  std::int32_t balance_constraints = 0;  // constraint count of the last balance, before the correction
+  ZRV2_dof_summary dof_summary;          // freedom summary of the last balance
+  std::int32_t balance_extra = 0;        // a further count read by the balance
+  std::int32_t balance_reserved = 0;
+  std::int32_t balance_correction = 0;   // subtracted from balance_constraints when reported
+  std::int32_t next_number = 0;          // numbering counter of the list preparation (1 after it)
+  std::int32_t constructed = 0;          // 1 from construction
+  std::int32_t biases_loaded = 0;        // 1 once the list preparation loaded the transform biases
+  std::int32_t regeneration_routing = 1;  // how refused curves are regenerated after an undo
+  // Drag set-up of the current drag or move (owned arrays of drag_count entries, null when none).
+  std::int32_t drag_count = 0;
+  ZRV2_g_node** moved_nodes = nullptr;
+  std::int32_t* move_codes = nullptr;
+  ZRV2_transform_2d* drag_transforms = nullptr;
+  double* drag_values = nullptr;
+  std::int32_t fixed_jiggle = 1;         // the fixed-jiggle flag of the current drag
+  ZRV2_drag_record* drag_record = nullptr;  // owned; made empty by initialisation
+  ZRV2_transform_2d* move_transforms = nullptr;  // owned array of move_count moves
+  std::int32_t move_count = 0;
+  std::int32_t move_matrix_rejected = 0;  // a move matrix of the current call was refused
+  // Recursion budget of the walks over the graph (see take_budget / give_budget below).
+  std::int32_t recursion_budget = kInitialRecursionBudget;
+  std::int32_t recursion_overflow = 0;   // a walk left the budget below 0
+  ZRV2_line_direction_holder* line_direction_holder = nullptr;  // owned, optional
+  void* spare_pointer = nullptr;
+  ZRV2_manager* manager;                 // the manager that made the system; not owned
+  std::int32_t spare_counters[2] = {0, 0};
+  ZRV2_deduction_helper* deduction_helper = nullptr;  // owned
+  std::int32_t spare_word = 0;
+  std::int32_t positions_current = 1;    // set after every plain compute pass
+  std::int32_t staged_pass_running = 0;  // 1 while a staged compute pass runs
+  std::int32_t stage_count = 0;          // stages run by the current staged pass
+  ZRV2_stepped_values* fallback_steps = nullptr;  // owned, optional
+  ZRV2_stepped_values* primary_steps = nullptr;   // owned, optional
+  std::int32_t change_state = kChangeUnknown;           // summary of pending change notes
+  std::int32_t previous_change_state = kChangeUnknown;  // before the current re-evaluation consumed notes
+  std::int32_t change_spare = 0;
+  std::int32_t freedoms_valid = 0;       // under-defined freedom data of the last solve is valid
+  std::int32_t cache_state = 0;          // 0 none, 1 evaluated, 2 re-evaluating or undone to initial,
+                                         // 3 undone to previous, 4 and 5 during deduction
+  std::int32_t previous_cache_state = 0;
+  std::int32_t evaluation_kind = kEvaluationNone;
+  std::int32_t check_switch = 0;         // copy of the context's satisfaction-check switch
+  std::int32_t first_alternative_due = 1;
+  std::int32_t second_alternative_due = 1;
+  std::int32_t jiggle_step = 1;          // step given to the secondary jiggle counter
+  std::int32_t use_secondary_counter = 0;
+  std::int32_t all_computed = 1;         // cleared when a compute pass could not compute a geometry
+  std::int32_t incremental_state = 0;    // 0 untried/consumed, 1 reusable, 2 changed, 3 trial failed,
+                                         // 4 found invalid
+  std::int32_t output_flag = 0;          // handed to the status and value output
+  ZRV2_level_1_entry_map heap_entries;   // g_node -> level-1 entry
+  void* spare_pointers[3] = {nullptr, nullptr, nullptr};
+  ZRV2_d_node_list candidate_d_list;     // candidate constraints of the checks and autodimensioning
+  ZRV2_r_node_list candidate_r_list;
+  ZRV2_rank_record** rank_tables = nullptr;  // owned, optional: kRankTableSize owned records
+  ZRV2_rank_record** rank_index = nullptr;   // owned, optional: kRankIndexSize owned records
+  ZRV2_v_node* candidate_node = nullptr;     // d or r node under trial insertion; not owned
+  void* spare_pointers_2[2] = {nullptr, nullptr};
+  ZRV2_auto_reset_flag* compute_flag = nullptr;  // the mark of the compute pass in progress; not owned
+  ZRV2_dof_cache* caches[kCacheCount] = {};      // owned; dropped and recreated together
+  ZRV2_held_freedoms* held_freedoms = nullptr;   // owned
+  void* spare_pointer_2 = nullptr;
+
+  // ---- Names the node model uses (kept; the first column is this system's own field) ----
+  // `counts` is `statistics`.
+  ZRV2_model_statistics& counts = statistics;
+  // The list of kit-made constraints: internal_d_list unless a caller redirects it (null: none can
+  // be made).
+  ZRV2_node_list* kit_made_list = &internal_d_list;
   // Recorder of released constraints: installed (not owned) by the pruning code; null when none.
   ZRV2_stack<ZRV2_d_node>* released_recorder = nullptr;
   // Direction classes found in conflict, each unordered pair once, in the order first found.
@@ -44,9 +243,8 @@ class ZRV2_idimension_system {
     direction_conflicts.push_back({a, b});
   }
   // ---- Node factories (nodes/node_factories.cpp) ----
-  // PROVISIONAL: the equation list of the system's typed lists; set by whoever owns the system's
-  // lists (null: no equation can be made).
-  ZRV2_node_list* equation_list = nullptr;
+  // The list of kit-made equations: internal_e_list unless redirected (null: no equation can be made).
+  ZRV2_node_list* equation_list = &internal_e_list;
   // A new equation node holding the constant; null when it cannot be made.
   ZRV2_e_node* new_equation(double value);
   // The same, recording the application's equation pointer.
@@ -54,10 +252,8 @@ class ZRV2_idimension_system {
   // An equation over the application's pointer; `arg` passes unchanged to the node.
   ZRV2_e_node* new_application_equation(void* pointer, int arg);
 
-  // Recursion budget of the walks over the graph: taking decrements it, giving back increments it;
-  // the overflow flag follows whether the counter is negative.
-  std::int32_t recursion_budget = 400000;
-  std::int32_t recursion_overflow = 0;
+  // Recursion budget: taking decrements it, giving back increments it; the overflow flag follows
+  // whether the counter is negative.
   void take_budget(std::int32_t amount) {
     recursion_budget -= amount;
     if (recursion_budget < 0) recursion_overflow = 1;
@@ -66,4 +262,17 @@ class ZRV2_idimension_system {
     recursion_budget += amount;
     recursion_overflow = recursion_budget < 0 ? 1 : 0;
   }
+
+ private:
+  // Sets every field to its initial value and makes the owned parts (see the source for the order).
+  void initialise();
+  // Frees every owned part that initialisation makes; safe on partly built systems.
+  void release_owned();
+
+  // PROVISIONAL: stands in for the manager's default jiggle counter until the manager has one.
+  ZRV2_cyclic_counter jiggle_fallback_;
 };
+
+// Drops what the last evaluation of the system cached: the cache lists go back, cache_state and
+// balance_valid become 0 and the eleven caches are made again empty. Nothing for a null system.
+void zrv2_drop_cached_results(ZRV2_idimension_system* system);

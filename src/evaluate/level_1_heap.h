@@ -1,0 +1,76 @@
+#pragma once
+// The level-1 heap of a dimension system: the geometry nodes whose placement needs a choice or a
+// local numerical problem, in the order the resolve loop is to take them; and the map from each
+// node to its entry. Both are owned by the system; entries never own their nodes.
+
+#include <cstdint>
+
+#include "nodes/typed_node_lists.h"
+
+class ZRV2_g_node;
+
+// An entry of the level-1 heap: key, order switch (`mode`) and tolerance of the bases, and the bias
+// (state, value) that the node takes into the heap.
+class ZRV2_level_1_heap_object : public ZRV2_g_heap_object {
+ public:
+  ZRV2_level_1_heap_object(ZRV2_node* node, double key_, double order_switch, double tolerance_,
+                           std::int32_t bias_state_, double bias_value_)
+      : ZRV2_g_heap_object(node, key_, 0, tolerance_), bias_state(bias_state_), bias_value(bias_value_) {
+    mode = order_switch;
+  }
+  ~ZRV2_level_1_heap_object() override = default;
+
+  std::int32_t bias_state;
+  double bias_value;
+};
+
+// PROVISIONAL: the ordering function zrv2_level_1_compare, insertion with re-keying and taking the
+// best node are not built; the heap orders by whatever function it is given.
+class ZRV2_level_1_heap : public ZRV2_g_heap {
+ public:
+  explicit ZRV2_level_1_heap(ZRV2_heap_compare_f compare_function) { compare = compare_function; }
+  ~ZRV2_level_1_heap() override = default;
+};
+
+// Chained hash map from g_node (by address) to its level-1 entry. Bucket counts come from a fixed
+// table of primes starting at 23; the map grows before an insertion that finds it full and shrinks
+// after a removal that leaves it less than a quarter full. Owns its elements, not the entries.
+class ZRV2_level_1_entry_map {
+ public:
+  static constexpr int kPrimeCount = 27;
+  static const std::int32_t kPrimes[kPrimeCount];
+
+  // Empty with 23 buckets.
+  ZRV2_level_1_entry_map();
+  ~ZRV2_level_1_entry_map();
+  ZRV2_level_1_entry_map(const ZRV2_level_1_entry_map&) = delete;
+  ZRV2_level_1_entry_map& operator=(const ZRV2_level_1_entry_map&) = delete;
+
+  // The entry of the node, or null.
+  ZRV2_level_1_heap_object* find(const ZRV2_g_node* node) const;
+  // Adds (node, entry) at the head of its bucket; grows first when the entry count has reached the
+  // bucket count. The caller makes sure the node is not in the map yet.
+  void insert(ZRV2_g_node* node, ZRV2_level_1_heap_object* entry);
+  // Removes the node's element (the entry is not deleted): 1 when it was there, else 0.
+  int remove(const ZRV2_g_node* node);
+  // Removes every element; the bucket count stays.
+  void clear();
+  // Rebuckets to the first prime not below `wanted` (the largest when none is); nothing when that
+  // is the current count.
+  void resize(std::int64_t wanted);
+
+  std::int32_t bucket_count() const { return bucket_count_; }
+  std::int32_t size() const { return entry_count_; }
+
+ private:
+  struct element {
+    ZRV2_g_node* node;
+    ZRV2_level_1_heap_object* entry;
+    element* next;
+  };
+  std::int32_t bucket_of(const ZRV2_g_node* node) const;
+
+  std::int32_t bucket_count_ = 0;
+  std::int32_t entry_count_ = 0;
+  element** buckets_ = nullptr;  // owned, bucket_count_ heads
+};
