@@ -7,6 +7,7 @@
 #include "interface/manager_globals.h"
 #include "manager/checker.h"
 #include "nodes/geometry_collections.h"
+#include "nodes/geometry_node.h"
 #include "nodes/repeat_call_checkers.h"
 #include "nodes/status_snapshots.h"
 #include "profile/ds_system.h"
@@ -43,7 +44,7 @@ ZRV2_manager::ZRV2_manager(ZRV_dimension_system* handle_, ZRV_dimension_system* 
     context->pass_switch = 0;
     systems = new ZRV2_idimension_system_list();
     root_system = new ZRV2_idimension_system(this);
-    // PROVISIONAL: the root system joins `systems` once the dimension system is a list node.
+    root_system->move_to_list(systems, nullptr);
   } catch (...) {
     delete root_system;
     delete systems;
@@ -80,9 +81,16 @@ ZRV2_manager::~ZRV2_manager() {
 void ZRV2_manager::teardown() {
   torn_down = true;
   if (root_system == nullptr) return;
-  unqueue_system(root_system);
-  delete root_system;
-  root_system = nullptr;
+  // PROVISIONAL: merging the partitions into the root belongs to re-partitioning, not merged yet;
+  // until then every other system is deleted with its own nodes first.
+  while (systems->count() > 1) {
+    ZRV2_node* other = systems->head != root_system ? systems->head : root_system->next;
+    delete_system(static_cast<ZRV2_idimension_system*>(other));
+  }
+  ZRV2_idimension_system* root = root_system;
+  delete_system(root);
+  // Nothing is being destroyed any more.
+  erasing_nodes.clear();
 }
 
 void ZRV2_manager::set_option(int value) {
@@ -152,13 +160,44 @@ bool ZRV2_manager::unqueue_system(const ZRV2_idimension_system* system) {
 void ZRV2_manager::delete_system(ZRV2_idimension_system* system) {
   if (system == nullptr) return;
   unqueue_system(system);
+  system->move_to_list(nullptr, nullptr);
   if (system == root_system) root_system = nullptr;
   delete system;
 }
 
+namespace {
+// Public geometry of a system: application kinds that the kit did not make, on the unknown, level-1
+// and resolved lists, set members included.
+int count_public_geometry(ZRV2_idimension_system* system) {
+  int n = 0;
+  auto count = [&n](ZRV2_g_node* g) {
+    if (!g->is_internal() && !zrv2_is_internal_kind(g->kind())) ++n;
+  };
+  system->unknown_list.for_each_deep(count);
+  system->level_1_list.for_each_deep(count);
+  system->resolved_list.for_each_deep(count);
+  return n;
+}
+}  // namespace
+
 void ZRV2_manager::record_partition_statistics() {
-  // PROVISIONAL: counting the non-empty systems and their public geometry waits for the dimension
-  // system's lists; nothing is recorded yet.
+  int non_empty = 0;
+  int holding = 0;
+  int sum = 0;
+  int largest = 0;
+  ZRV2_node* node = systems->head;
+  for (int remaining = systems->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
+    auto* system = static_cast<ZRV2_idimension_system*>(node);
+    if (!system->is_empty()) ++non_empty;
+    const int n = count_public_geometry(system);
+    if (n == 0) continue;
+    ++holding;
+    sum += n;
+    if (n > largest) largest = n;
+  }
+  context->set_statistic(13, non_empty);
+  context->set_statistic(14, holding > 0 ? sum / holding : 0);
+  context->set_statistic(15, largest);
 }
 
 ZRV2_profile_itf_impl* ZRV2_manager::profile_interface() {

@@ -146,7 +146,7 @@ TEST(ManagerTest, OptionPredicatesReadTheirWords) {
     int on_code, off_code;
     bool (ZRV2_manager::*predicate)() const;
   } cases[] = {
-      {ZRV_OP_CACHE_FRUSTUM_ON, ZRV_OP_CACHE_FRUSTUM_ON + 1, &ZRV2_manager::uses_geometry_cache},
+      {ZRV_OP_CACHE_FRUSTUM_ON, ZRV_OP_CACHE_FRUSTUM_OFF, &ZRV2_manager::uses_geometry_cache},
       {ZRV_OP_ANALYSE_UNSOLVED_ON, 2, &ZRV2_manager::analyse_unsolved},
       {ZRV_OP_ANALYSE_OVERDEFINED_ON, 4, &ZRV2_manager::analyse_overdefined},
       {ZRV_OP_SOLVE_NON_ALGEBRAIC_ON, 6, &ZRV2_manager::solve_non_algebraic},
@@ -227,4 +227,77 @@ TEST(ManagerTest, RepartitionQueueRemovalKeepsOrder) {
   EXPECT_TRUE(m->is_queued(s1));
   EXPECT_FALSE(m->is_queued(s2));
   m->repartition_queue.clear();
+}
+
+#include "nodes/geometry_node.h"
+#include "support/fake_application.h"
+
+namespace {
+
+class ManagerSystemsTest : public ::testing::Test {
+ protected:
+  ManagerSystemsTest() { app.register_with(sys.h); }
+  ZRV2_g_node* add(ZRV2_idimension_system* system, void* pointer, int kind) {
+    return new ZRV2_g_node(pointer, &system->unknown_list, kind, &system->counts, sys.m()->context, 0, 0, 0, 0);
+  }
+  // A further system linked in front of the root, as re-partitioning makes them.
+  ZRV2_idimension_system* new_partition() {
+    auto* s = new ZRV2_idimension_system(sys.m());
+    s->move_to_list(sys.m()->systems, sys.m()->root_system);
+    return s;
+  }
+
+  zrv_test::FakeApplication app;  // outlives the handle, which reports erased nodes to it
+  Handle sys;
+};
+
+}  // namespace
+
+TEST_F(ManagerSystemsTest, RootSystemIsTheOnlySystemAtFirst) {
+  ZRV2_manager* m = sys.m();
+  ASSERT_NE(m->root_system, nullptr);
+  EXPECT_EQ(m->systems->count(), 1);
+  EXPECT_EQ(m->systems->head, m->root_system);
+  EXPECT_TRUE(m->root_system->is_empty());
+  EXPECT_EQ(m->root_system->jiggle_counter(), &m->default_counter);
+}
+
+TEST_F(ManagerSystemsTest, PartitionStatisticsCountPublicGeometryOfNonEmptySystems) {
+  ZRV2_manager* m = sys.m();
+  add(m->root_system, app.add_point(0, 0), kGKindPoint);
+  add(m->root_system, app.add_point(1, 0), kGKindPoint);
+  add(m->root_system, nullptr, kGKindVector);  // kit-internal kind: not counted
+  ZRV2_idimension_system* second = new_partition();
+  for (int i = 0; i < 4; ++i) add(second, app.add_point(i, 1), kGKindPoint);
+  ZRV2_idimension_system* empty = new_partition();
+  (void)empty;
+  m->record_partition_statistics();
+  EXPECT_EQ(m->context->statistic(13), 2);  // the empty system is left out
+  EXPECT_EQ(m->context->statistic(14), 3);  // (2 + 4) / 2
+  EXPECT_EQ(m->context->statistic(15), 4);
+
+  // Integer average over the systems holding public geometry.
+  add(m->root_system, app.add_point(2, 0), kGKindPoint);
+  m->record_partition_statistics();
+  EXPECT_EQ(m->context->statistic(14), 3);  // 7 / 2
+  EXPECT_EQ(m->context->statistic(15), 4);
+}
+
+TEST_F(ManagerSystemsTest, DeleteSystemLeavesQueueAndListAndTeardownFreesAll) {
+  ZRV2_manager* m = sys.m();
+  ZRV2_idimension_system* second = new_partition();
+  ZRV2_idimension_system* third = new_partition();
+  add(second, app.add_point(0, 0), kGKindPoint);
+  add(third, app.add_line(0, 0, 1, 0), kGKindLine);
+  m->repartition_queue.push(second);
+  m->repartition_queue.push(third);
+  m->delete_system(second);
+  EXPECT_EQ(m->systems->count(), 2);
+  EXPECT_FALSE(m->is_queued(second));
+  EXPECT_TRUE(m->is_queued(third));
+  // Teardown deletes the remaining systems with their nodes (the leak sanitizer checks the nodes).
+  m->teardown();
+  EXPECT_EQ(m->root_system, nullptr);
+  EXPECT_EQ(m->systems->count(), 0);
+  EXPECT_TRUE(m->repartition_queue.empty());
 }
