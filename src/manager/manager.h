@@ -128,14 +128,29 @@ class ZRV2_manager {
   ZRV2_r_node* add_r(void* pointer, ZRV2_g_node* geometry);
   ZRV2_d_node* add_d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, int quiet);
   ZRV2_d_node* add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third, int quiet);
+  ZRV2_d_node* add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
+                      ZRV2_g_node* fourth, int quiet);
+  ZRV2_d_node* add_dp(void* pointer, ZRV2_g_node* geometry, ZRV2_p_node* parameter);
+  // The variable of a d or r node.
+  ZRV2_g_node* add_vd(void* pointer, ZRV2_v_node* node);
+  // Equation terms: 1 when a term was added, 0 when an existing one was removed or none was made.
+  int add_v_to_e(double coefficient, ZRV2_e_node* equation, ZRV2_g_node* variable);
+  int add_g_to_e(void* pointer, ZRV2_e_node* equation, ZRV2_g_node* geometry);
+  int add_p_to_e(void* pointer, ZRV2_e_node* equation, ZRV2_p_node* parameter);
+  // The help-point node of the dimension on the geometry, or of one end (0 or 1) of the dimension,
+  // found or made and marked as the application's; null when there is none.
+  ZRV2_p_node* parameter_node(void* pointer, ZRV2_g_node* geometry, ZRV2_d_node* dimension);
+  ZRV2_p_node* parameter_node_at_end(void* pointer, ZRV2_d_node* dimension, int end);
   // Erasure: a null node does nothing.
   void erase_d(ZRV2_d_node* node);
   void erase_e(ZRV2_e_node* node);
   void erase_g(ZRV2_g_node* node);
   void erase_r(ZRV2_r_node* node);
+  void erase_p(ZRV2_p_node* node);
   // Pointer changes (no checker is dropped, nothing is queued).
   void change_v_pointer(ZRV2_v_node* node, void* pointer);
   void change_g_pointer(ZRV2_g_node* node, void* pointer);
+  void change_p_pointer(ZRV2_p_node* node, void* pointer);
   // Chirality request on a dimension: a ZRV_CHIRALITY_* code; 0 for a null dimension.
   int change_chirality(ZRV2_d_node* dimension, ZRV2_g_node* first, ZRV2_g_node* second);
   // Change notes with their persistence (CHANGED_UNTIL_EVALUATE or CHANGED_UNTIL_RE_EVALUATE).
@@ -148,6 +163,8 @@ class ZRV2_manager {
   // Fixity.
   void fix(ZRV2_g_node* node);
   void freeze(ZRV2_g_node* node);
+  // Toggles a help parameter between driven and free.
+  void fix_p(ZRV2_p_node* node);
   // Moves a geometry into a set, or out of its set when `set` is null; 0 for a null geometry.
   int move_to_set(ZRV2_g_node* node, ZRV2_g_node* set);
   // Queues every system of `systems` for re-partitioning.
