@@ -263,6 +263,45 @@ class ZRV2_idimension_system : public ZRV2_node {
     recursion_overflow = recursion_budget < 0 ? 1 : 0;
   }
 
+  // ---- Node creation and erasure (evaluate/system_nodes.cpp) ----
+  // Additions answer the new node, or null when refused; a refused addition changes nothing. `quiet`
+  // marks a node made on the kit's own behalf: it goes to the type query (and to the node), and the
+  // model listener is not told. Geometry and one-geometry dimensions keep the evaluation; every other
+  // structural change forgets it, except during a trial insertion (evaluation_kind 7 or 8) and in
+  // cache_state 5 (constraint deduction; state 4 drops the cache once and becomes 5).
+  ZRV2_g_node* add_g(void* pointer, int quiet);
+  ZRV2_d_node* add_d(void* pointer, ZRV2_g_node* g1, ZRV2_g_node* g2, int quiet);
+  ZRV2_d_node* add_d1(void* pointer, ZRV2_g_node* g, int quiet);
+  ZRV2_d_node* add_d3(void* pointer, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, int quiet);
+  class ZRV2_r_node* add_r(void* pointer, ZRV2_g_node* g);
+  ZRV2_g_node* add_pattern_2d(void* pointer, ZRV2_g_node* g1, ZRV2_g_node* g2);
+  ZRV2_g_node* add_pattern(void* pointer, ZRV2_g_node* g);
+  // ZRV_CHIRALITY_UNKNOWN 0 (recorded, nothing evaluated), ZRV_CHIRALITY_NO_CHANGE 1 (refused, or
+  // recorded without effect now) or ZRV_CHIRALITY_CHANGE 2.
+  int change_chirality(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* g2);
+  // Erasures leave change_state 4; a null node is ignored.
+  void erase_d(ZRV2_d_node* d);
+  void erase_e(ZRV2_e_node* e);
+  void erase_r(class ZRV2_r_node* r);
+  // Keeps the evaluation when nothing refers to g (the node only leaves the recorded request).
+  void erase_g(ZRV2_g_node* g);
+  // Run by the erasure of geometry x: erases the d_list constraints that name x as a further node
+  // (axis, midpoint, pattern, equality pair, arc) and drops x as a distance's measured reference.
+  void erase_constraints_of_geometry(ZRV2_g_node* x);
+  // Run by the erasure of help point h: the EQUAL_PARAMETER constraints on it, in d_list or
+  // internal_d_list.
+  void erase_parameter_constraints(ZRV2_p_node* h);
+  void erase_internal_parameter_constraints(ZRV2_p_node* h);
+  void erase_chirality_requests();
+  void erase_flagged_chirality_requests();
+  // Forget the evaluation, then toggle the fixed (frozen) state.
+  void fix(ZRV2_g_node* g);
+  void freeze(ZRV2_g_node* g);
+  // Application-pointer changes (d, e, r and v nodes share the value-node one).
+  void change_v_node_pointer(ZRV2_v_node* node, void* pointer);
+  void change_g_pointer(ZRV2_g_node* g, void* pointer);
+  void change_p_pointer(ZRV2_p_node* p, void* pointer);
+
  private:
   // Sets every field to its initial value and makes the owned parts (see the source for the order).
   void initialise();

@@ -18,6 +18,7 @@ class R8K_timer_manager;
 class ZRV2_solve_statistics;
 class ZRV2_gl_integral;
 class ZRV2_hxb_provider;
+class ZRV2_model_listener;
 struct ZRV2_curve_length_settings;
 struct ZRV_dimension_system;
 
@@ -104,6 +105,8 @@ class ZRV2_manager_globals {
   ZRV2_curve_length_settings* curve_length = nullptr;  // owned
   unsigned char skip_constraint_checks = 0;
   R8K_timer_manager* timer_manager = nullptr;          // not owned
+  // ---- Model listener (node creation in a dimension system) ----
+  ZRV2_model_listener* model_listener = nullptr;      // not owned; null unless installed
 };
 
 // Sets the context's position_store_used byte to 1 for its lifetime and writes the old value back.

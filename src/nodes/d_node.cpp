@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "evaluate/model_statistics.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point_ends.h"
 #include "geometry/objects/geometry.h"
@@ -282,8 +283,12 @@ void ZRV2_d_node::erase() {
     // Parameter nodes read the constraint through its end links: they go while both still stand.
     if (kind != PARAMETER_VALUE) zrv2_erase_p_nodes_of_link(link);
   }
-  // PROVISIONAL: a third g_node that a directed distance measures to keeps no record of the
-  // constraint yet (the directed-distance reference is not built).
+  // A line that the distance is measured along (or across) holds it in its dependency record. The
+  // reference recorded in the data is the one registered; erasing that line drops it first.
+  if (kind == DISTANCE && dimension_data_ != nullptr && dimension_data_->direction_record() != nullptr)
+    if (ZRV2_g_node* const reference = dimension_data_->direction_record()->reference;
+        reference != nullptr && reference->dependency_record() != nullptr)
+      reference->dependency_record()->remove_constraint(this);
   if (kind == PARAMETER_VALUE && get_equal_para_node() == nullptr) {
     // The parameter nodes this constraint fixes stay; they lose their fixing link and the held mark.
     for (ZRV2_h_node* link : links) {
@@ -371,8 +376,10 @@ void ZRV2_d_node::prepare_for_resolution() {
   if (ZRV2_h_node* const second = second_link(); second != nullptr) second->activate();
   if (variable_link != nullptr) variable_link->activate();
   set_status(UNRESOLVED, 0);
-  // PROVISIONAL: the per-kind and help-point counters of the model statistics belong to the
-  // evaluation driver's counts record, which does not carry them yet.
+  if (ZRV2_g_node* const g = first_end_node(); g != nullptr && g->global_data != nullptr) {
+    g->global_data->count_constraint(kind);
+    if (dimension_data_ != nullptr) g->global_data->help_points += dimension_data_->help_point_count();
+  }
   // PROVISIONAL: the data's placing of missing help points (ensure_help_points) belongs to the
   // geometry model and is not built.
   if (dimension_data_ != nullptr) dimension_data_->clear_flag(ZRV2_dimension_data::kAttributesFrozen);

@@ -465,6 +465,12 @@ class ZRV2_d_node : public ZRV2_v_node {
   void set_end_help_point_held(int first_end_flag);
   void clear_end_help_point_held(int first_end_flag);
 
+  // ---- Chirality requests (evaluate/system_nodes.cpp) ----
+  // 1 when a chirality-change request on (g, g2) would be accepted: no help-parameter data; without
+  // g2 a DISTANCE, COINCIDENT, TANGENT or DIRECTED_DISTANCE at a circle g, or without g a DISTANCE or
+  // DIRECTED_DISTANCE; with g2 an EQUAL_DISTANCE whose pairs hold (g, g2). Else 0.
+  int accepts_chirality_request(ZRV2_g_node* g, ZRV2_g_node* g2);
+
   std::int32_t refreshed_sense = 0;    // sense value 1, written by refresh_alignment
 
   std::int32_t kind = 0;               // constraint kind 0-60

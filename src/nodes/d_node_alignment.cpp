@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "evaluate/model_statistics.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
@@ -30,6 +31,12 @@ bool is_curve_kind(int k) { return is_ellipse_kind(k) || is_free_curve_kind(k); 
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 int kind_of(ZRV2_g_node* g) { return g != nullptr ? g->kind() : kGKindNotGeometry; }
+
+// The counts record of the system a constraint is prepared in, reached through its first end.
+ZRV2_model_statistics* counts_of(const ZRV2_d_node* d) {
+  ZRV2_g_node* const g = d->first_end_node();
+  return g != nullptr ? g->global_data : nullptr;
+}
 
 // The flag word that the solve state hands to the data's attribute setters.
 int solve_state_flag(const ZRV2_d_node*) {
@@ -463,9 +470,8 @@ void ZRV2_d_node::tangent_configuration(int equal_derivative) {
     const bool one_set = set_a != nullptr && gb != nullptr && set_a == gb->containing_set(0);
     if (both_fixed || one_set) return;
     const int answer = dimension_data_->read_owner_alignment(kit_context());
-    // PROVISIONAL: the direction-alignment counter of the model statistics is not built; a nonzero
-    // answer is not counted.
-    (void)answer;
+    if (answer != 0)
+      if (ZRV2_model_statistics* const counts = counts_of(this)) ++counts->aligned_directions;
     return;
   }
   if (kind != TANGENT && equal_derivative == 0) return;
@@ -496,8 +502,9 @@ void ZRV2_d_node::tangent_configuration(int equal_derivative) {
     default:
       break;
   }
-  // PROVISIONAL: the tangent-alignment counter of the model statistics is not built; EQUAL,
-  // OPPOSITE and CURRENT answers are not counted.
+  if (kind == TANGENT && (answer == ZRV_TAN_ALIGNMENT_EQUAL || answer == ZRV_TAN_ALIGNMENT_OPPOSITE ||
+                          answer == ZRV_TAN_ALIGNMENT_CURRENT))
+    if (ZRV2_model_statistics* const counts = counts_of(this)) ++counts->aligned_tangents;
 }
 
 void ZRV2_d_node::reset_side_flags() {

@@ -285,8 +285,13 @@ ZRV2_symmetric_d_node::ZRV2_symmetric_d_node(ZRV2_dimension* holder, ZRV2_g_node
 void ZRV2_symmetric_d_node::prepare_for_resolution() {
   // PROVISIONAL: the symmetry star and its spokes are not built; until they are, the constraint is
   // prepared as an ordinary d_node and stays active on its own ends.
-  if (symmetry_star == nullptr) ZRV2_d_node::prepare_for_resolution();
-  else compute_equation_count();
+  if (symmetry_star == nullptr) {
+    ZRV2_d_node::prepare_for_resolution();
+  } else {
+    compute_equation_count();
+    if (ZRV2_g_node* const g = first_end_node(); g != nullptr && g->global_data != nullptr)
+      g->global_data->count_constraint(kind);
+  }
   if (symmetry_star != nullptr || radius_link_1 != nullptr) return;
   ZRV2_g_node* const a = first_end_node();
   ZRV2_g_node* const b = second_end_node();

@@ -136,10 +136,11 @@ bool ZRV2_g_node::in_scalable_set() {
 }
 
 void ZRV2_g_node::count_by_kind() {
-  if (global_data == nullptr || zrv2_is_internal_kind(kind())) return;
-  // PROVISIONAL: the statistics record has no per-kind counters yet; only the fixity counts are kept.
-  if (fixity == kFixityFixed) ++global_data->fixed_count;
-  else if (fixity == kFixityFrozen) ++global_data->frozen_count;
+  if (global_data == nullptr) return;
+  global_data->count_geometry(kind());
+  if (zrv2_is_internal_kind(kind())) return;
+  if (fixity == kFixityFixed) ++global_data->fixed_geometries;
+  else if (fixity == kFixityFrozen) ++global_data->frozen_geometries;
 }
 
 void ZRV2_g_node::toggle_fixed() {

@@ -207,8 +207,8 @@ void ZRV2_g_node::erase() {
   while (help_points != nullptr && help_points->head != nullptr) help_points->head->erase();
   delete help_points;
   help_points = nullptr;
-  // 7. PROVISIONAL: the dimension system's application constraint list belongs to the evaluation
-  // driver; no constraint refers to the node there yet.
+  // 7. Constraints of the system's application list that name the node as a further node.
+  if (ZRV2_idimension_system* const system = dimension_system()) system->erase_constraints_of_geometry(this);
   // 8. One-geometry dimensions.
   while (r_links != nullptr && r_links->head != nullptr) {
     auto* link = static_cast<ZRV2_ap_node*>(r_links->head);

@@ -1,0 +1,173 @@
+#include "evaluate/model_statistics.h"
+
+#include <algorithm>
+
+#include "zrv/zrv_enums.h"
+
+// ---- key-pair list ----
+
+ZRV2_key_pair_list::ZRV2_key_pair_list() : first_keys(inline_first), second_keys(inline_second) {}
+
+ZRV2_key_pair_list::~ZRV2_key_pair_list() {
+  if (first_keys != inline_first) delete[] first_keys;
+  if (second_keys != inline_second) delete[] second_keys;
+}
+
+bool ZRV2_key_pair_list::contains(std::int32_t first, std::int32_t second) const {
+  for (std::int32_t i = 0; i < count; ++i)
+    if (first_keys[i] == first && second_keys[i] == second) return true;
+  return false;
+}
+
+void ZRV2_key_pair_list::grow(std::int32_t new_capacity) {
+  // Both arrays are allocated before either is replaced, so a failed allocation leaves the list whole.
+  std::int32_t* const first = new std::int32_t[new_capacity]();
+  std::int32_t* second = nullptr;
+  try {
+    second = new std::int32_t[new_capacity]();
+  } catch (...) {
+    delete[] first;
+    throw;
+  }
+  std::copy(first_keys, first_keys + count, first);
+  std::copy(second_keys, second_keys + count, second);
+  if (first_keys != inline_first) delete[] first_keys;
+  if (second_keys != inline_second) delete[] second_keys;
+  first_keys = first;
+  second_keys = second;
+  capacity = new_capacity;
+}
+
+void ZRV2_key_pair_list::add_unique(std::int32_t first, std::int32_t second) {
+  if (contains(first, second)) return;
+  if (count == capacity) {
+    if (capacity >= kMaximumCapacity) return;
+    grow(std::min(capacity * 2, kMaximumCapacity));
+  }
+  first_keys[count] = first;
+  second_keys[count] = second;
+  ++count;
+}
+
+// ---- counts record ----
+
+ZRV2_model_statistics::ZRV2_model_statistics(ZRV2_idimension_system* system)
+    : key_pair_list(new ZRV2_key_pair_list()), system(system) {
+  reset();
+}
+
+ZRV2_model_statistics::~ZRV2_model_statistics() { delete key_pair_list; }
+
+void ZRV2_model_statistics::reset() {
+  std::int32_t* const counters[] = {
+      &fixed_geometries, &frozen_geometries, &variable_nodes,   &circles,
+      &ellipses,         &parametrics,       &copy_nodes,       &splines,
+      &conics,           &offset_curves,     &tangents,         &parallels,
+      &symmetrics,       &equal_radii,       &equal_distances,  &equal_angles,
+      &equal_parameters, &equal_derivatives, &patterned,        &patt2d_patterns,
+      &folded_patterns,  &midpoint_stars,    &normals,          &scalable_sets,
+      &uni_scalable_sets, &rigid_sets,       &loop_hubs,        &help_points,
+      &rigid_dimensions, &valued_geometries, &relative_transforms, &equal_relative_transforms,
+      &aligned_directions, &aligned_tangents, &linear_patterns,  &circular_patterns,
+  };
+  static_assert(sizeof(counters) / sizeof(counters[0]) == 36, "the record has 36 counters");
+  for (std::int32_t* counter : counters) *counter = 0;
+  key_pair_list->clear();
+}
+
+void ZRV2_model_statistics::count_constraint(int kind) {
+  switch (kind) {
+    case TANGENT:
+      ++tangents;
+      break;
+    case PARALLEL:
+    case PERPENDICULAR:
+      ++parallels;
+      break;
+    case SYMMETRIC:
+      ++symmetrics;
+      break;
+    case EQUAL_RADIUS:
+      ++equal_radii;
+      break;
+    case EQUAL_DISTANCE:
+      ++equal_distances;
+      break;
+    case EQUAL_ANGLE:
+      ++equal_angles;
+      break;
+    case EQUAL_PARAMETER:
+      ++equal_parameters;
+      break;
+    case EQUAL_DIRECTION:
+    case EQUAL_CURVATURE:
+    case EQUAL_FIRST_DERIVATIVE:
+    case EQUAL_SECOND_DERIVATIVE:
+      ++equal_derivatives;
+      break;
+    case PATTERNED:
+      ++patterned;
+      break;
+    case MIDSTAR_CEN:
+      ++midpoint_stars;
+      break;
+    case NORMAL:
+      ++normals;
+      break;
+    case EQUAL_RELATIVE_TRANSFORM:
+      ++equal_relative_transforms;
+      break;
+    default:
+      break;
+  }
+}
+
+void ZRV2_model_statistics::count_geometry(int kind) {
+  switch (kind) {
+    case CIRCLE:
+      ++circles;
+      break;
+    case ELLIPSE:
+      ++ellipses;
+      break;
+    case PARAMETRIC:
+      ++parametrics;
+      break;
+    case SPLINE:
+      ++splines;
+      break;
+    case CONIC:
+      ++conics;
+      break;
+    case OFFSET_PARAMETRIC:
+    case OFFSET_ELLIPSE:
+      ++offset_curves;
+      break;
+    case PATT2D:
+      ++patt2d_patterns;
+      break;
+    case SCALABLE_SET:
+      ++scalable_sets;
+      break;
+    case UNI_SCALABLE_SET:
+      ++uni_scalable_sets;
+      break;
+    case SET:
+      ++rigid_sets;
+      break;
+    case HXB_LOOP_HUB_NODE:
+      ++loop_hubs;
+      break;
+    case RELATIVE_TRANSFORM:
+      ++relative_transforms;
+      break;
+    case LINEAR_PATTERN:
+      ++linear_patterns;
+      break;
+    case CIRCULAR_PATTERN:
+      ++circular_patterns;
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,434 @@
+// Node creation and erasure in one dimension system: the additions of geometry, constraints,
+// one-geometry dimensions and patterns, chirality requests, the erasures, fixing and freezing, and
+// the application-pointer changes. Additions of geometry and of one-geometry dimensions keep the
+// evaluation; every other structural change forgets it, except during a trial insertion and while
+// constraint deduction holds the cache (cache_state 5).
+
+#include <new>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/analysis/kind_counts.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/owner_queries.h"
+#include "geometry/queries/valid_kinds.h"
+#include "interface/manager_globals.h"
+#include "interface/model_listener.h"
+#include "manager/stack.h"
+#include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/dependency_record.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
+#include "nodes/typed_node_lists.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr int kLastGeometryKind = RELATIVE_TRANSFORM;
+
+bool in_trial_insertion(int evaluation_kind) {
+  return evaluation_kind == kEvaluationAutodimension || evaluation_kind == kEvaluationAutoconstrain;
+}
+
+bool profile_evaluation_running(const ZRV2_manager_globals* context) {
+  return context != nullptr && context->profile_block != 0;
+}
+
+ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+
+ZRV2_model_listener* listener_of(const ZRV2_manager_globals* context) {
+  return context != nullptr ? context->model_listener : nullptr;
+}
+
+// The geometry a distance is measured to besides its ends (directed kinds 2 and 3), from the record
+// the data holds; null otherwise. Reads no callback.
+ZRV2_g_node* recorded_distance_reference(ZRV2_d_node* d) {
+  if (d->kind != DISTANCE) return nullptr;
+  ZRV2_dimension_data* const data = d->dimension_data();
+  const ZRV2_direction_record* const record = data != nullptr ? data->direction_record() : nullptr;
+  if (record == nullptr) return nullptr;
+  if (record->kind != ZRV_PERPENDICULAR_TO_LINE && record->kind != ZRV_PARALLEL_TO_LINE) return nullptr;
+  return record->reference;
+}
+
+// Kinds of d_node that the two-geometry addition makes; the rest are refused before anything changes.
+bool two_geometry_class_available(int kind) {
+  switch (kind) {
+    case NORMAL:
+    case EQUAL_DIRECTION:
+    case EQUAL_CURVATURE:
+    case EQUAL_FIRST_DERIVATIVE:
+    case EQUAL_SECOND_DERIVATIVE:
+      // PROVISIONAL: the NORMAL and equal-derivative constraint classes belong to the constraint node
+      // kinds, which are not built; these kinds are refused.
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Whether an ordered run of nodes of `list` should leave it: each node is looked at once, the kept
+// ones go through a temporary list and back in their order.
+template <class Test>
+void erase_matching(ZRV2_node_list* list, Test&& test) {
+  ZRV2_node_list kept;
+  while (list->head != nullptr) {
+    ZRV2_node* const node = list->head;
+    ZRV2_d_node* const d = node->as_d_node();
+    if (d != nullptr && test(d)) {
+      d->erase();
+      if (list->head == node) node->move_to_list(&kept, nullptr);  // the erase left it: keep it whole
+    } else {
+      node->move_to_list(&kept, nullptr);
+    }
+  }
+  while (kept.head != nullptr) kept.head->move_to_list(list, nullptr);
+}
+
+}  // namespace
+
+// ---- Additions ----
+
+ZRV2_g_node* ZRV2_idimension_system::add_g(void* pointer, int quiet) {
+  ZRV2_manager_globals* const ctx = context();
+  const int kind = pointer != nullptr ? zrv2_dispatch_g_identify(pointer, quiet, ctx) : NOT_GEOMETRY;
+  if (kind < 0 || kind > kLastGeometryKind) return nullptr;
+  if (kind == SPLINE || kind == CONIC) return nullptr;  // they have their own entry points
+  if (kind == SET || kind == SCALABLE_SET || kind == UNI_SCALABLE_SET) {
+    // PROVISIONAL: the set node classes (sets and patterns) are not built; a set cannot be made and
+    // the addition is refused.
+    return nullptr;
+  }
+  auto* g = new ZRV2_g_node(pointer, &unknown_list, kind, &statistics, ctx, 0, 0, quiet, 0);
+  if (deduction_helper != nullptr) deduction_helper->run_word = 1;
+  g->get_offset_root()->reload_geometry();
+  if (cache_state == 1 || cache_state == 2) {
+    // The new geometry is unconstrained: placing it keeps the held cache valid.
+    g->reset_for_evaluation(0);
+    g->resolve();
+    if (balance_valid != 0) {
+      balance_freedoms += zrv2_geometry_freedom_count(kind);
+      const bool internal = (kind >= NUMBER && kind <= STAR_NODE) || (kind >= CHAIN && kind <= HXB_LOOP_HUB_NODE);
+      const bool point_or_line = kind == POINT || kind == LINE;
+      dof_summary.add(ZRV2_dof_summary(0, 0, 0, 0, 0, 1, 1, g, internal ? 1 : 0, point_or_line ? 1 : 0, 0, 0));
+    }
+  } else {
+    balance_valid = 0;
+  }
+  if (ZRV2_model_listener* const listener = listener_of(ctx); listener != nullptr && quiet == 0)
+    listener->geometry_added(g, pointer, kind);
+  return g;
+}
+
+ZRV2_d_node* ZRV2_idimension_system::add_d(void* pointer, ZRV2_g_node* g1, ZRV2_g_node* g2, int quiet) {
+  if (g1 == g2) return add_d1(pointer, g1, quiet);
+  if (pointer == nullptr || g1 == nullptr || g2 == nullptr) return nullptr;
+  ZRV2_manager_globals* const ctx = context();
+  const int kind = zrv2_dispatch_dimension_type(pointer, quiet, ctx);
+  if (kind < 0 || zrv2_dimension_kind_valid(kind, geometry_of(g1), geometry_of(g2)) == 0) return nullptr;
+  ZRV2_d_node* d = nullptr;
+  if (in_trial_insertion(evaluation_kind)) {
+    if (candidate_node != nullptr) {
+      // PROVISIONAL: offering the dimension to the candidate under trial (relocate_pair and the
+      // adoption) belongs to the node model and is not built; the addition is refused.
+      return nullptr;
+    }
+    d = new ZRV2_d_node(nullptr, g1, g2, &d_list, kind, pointer, quiet);
+    d->prepare_for_resolution();
+    d->refresh_dimension_data();
+  } else {
+    if (!two_geometry_class_available(kind)) return nullptr;
+    if (cache_state == 4) {
+      forget_evaluation();
+      cache_state = 5;
+    } else if (cache_state != 5) {
+      forget_evaluation();
+    }
+    d = new ZRV2_d_node(nullptr, g1, g2, &d_list, kind, pointer, quiet);
+    d->prepare_for_resolution();
+    d->refresh_dimension_data();
+    balance_valid = 0;
+  }
+  g1->ensure_dependencies().add_constraint(d);
+  g2->ensure_dependencies().add_constraint(d);
+  ZRV2_g_node* reference = nullptr;
+  const int directed = d->distance_reference(nullptr, &reference);
+  if ((directed == ZRV_PERPENDICULAR_TO_LINE || directed == ZRV_PARALLEL_TO_LINE) && reference != nullptr)
+    reference->ensure_dependencies().add_constraint(d);
+  if (ZRV2_model_listener* const listener = listener_of(ctx); listener != nullptr && quiet == 0) {
+    ZRV2_dimension_data* const data = d->dimension_data();
+    ZRV2_geometry* const a = geometry_of(g1);
+    ZRV2_geometry* const b = geometry_of(g2);
+    const int on_1 = data != nullptr && a != nullptr && data->help_point_on(a) != nullptr ? 1 : 0;
+    const int on_2 = data != nullptr && b != nullptr && data->help_point_on(b) != nullptr ? 1 : 0;
+    listener->dimension_added(d, pointer, kind, a != nullptr ? a->application_handle() : nullptr,
+                              b != nullptr ? b->application_handle() : nullptr, on_1, on_2);
+  }
+  return d;
+}
+
+ZRV2_d_node* ZRV2_idimension_system::add_d1(void* pointer, ZRV2_g_node* g, int quiet) {
+  if (pointer == nullptr || g == nullptr) return nullptr;
+  ZRV2_manager_globals* const ctx = context();
+  const int kind = zrv2_dispatch_dimension_type(pointer, quiet, ctx);
+  if (kind < 0 || zrv2_dimension_kind_valid(kind, geometry_of(g), nullptr) == 0) return nullptr;
+  switch (kind) {
+    case EQUAL_DIRECTION:
+    case EQUAL_CURVATURE:
+    case EQUAL_FIRST_DERIVATIVE:
+    case EQUAL_SECOND_DERIVATIVE:
+    case CURVE_LENGTH:
+      // PROVISIONAL: the equal-derivative and curve-length constraint classes belong to the
+      // constraint node kinds, which are not built; the addition is refused.
+      return nullptr;
+    default:
+      return nullptr;  // no other kind makes a dimension on one geometry
+  }
+}
+
+ZRV2_d_node* ZRV2_idimension_system::add_d3(void* pointer, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3,
+                                            int quiet) {
+  if (pointer == nullptr || g1 == nullptr || g2 == nullptr || g3 == nullptr) return nullptr;
+  if (g1 == g2 || g1 == g3 || g2 == g3) return nullptr;
+  ZRV2_manager_globals* const ctx = context();
+  const int kind = zrv2_dispatch_dimension_type(pointer, quiet, ctx);
+  if (kind < 0 || zrv2_three_geometry_kind_valid(kind, geometry_of(g1), geometry_of(g2), geometry_of(g3)) == 0)
+    return nullptr;
+  if (in_trial_insertion(evaluation_kind)) {
+    // PROVISIONAL: offering the dimension to the candidate under trial (relocate_pair and the
+    // adoption) belongs to the node model and is not built; the addition is refused.
+    return nullptr;
+  }
+  if (kind != SYMMETRIC) {
+    // PROVISIONAL: the MIDPOINT, PATTERNED, PATT2D_EXT, EQUAL_RELATIVE_TRANSFORM and ARC_LENGTH
+    // constraint classes belong to the constraint node kinds and to sets and patterns, which are not
+    // built; those kinds are refused, and every other kind makes no node.
+    return nullptr;
+  }
+  forget_evaluation();
+  ZRV2_d_node* const d = new ZRV2_symmetric_d_node(nullptr, g1, g2, g3, &d_list, pointer, quiet);
+  for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
+  return d;
+}
+
+ZRV2_r_node* ZRV2_idimension_system::add_r(void* pointer, ZRV2_g_node* g) {
+  if (pointer == nullptr || g == nullptr) return nullptr;
+  ZRV2_manager_globals* const ctx = context();
+  const int kind = zrv2_dispatch_dimension_type(pointer, 0, ctx);
+  if (kind < 0 || zrv2_dimension_kind_valid(kind, geometry_of(g), nullptr) == 0) return nullptr;
+  if (evaluation_kind == kEvaluationAutodimension) {
+    // PROVISIONAL: offering the dimension to the candidate under trial (relocate_single and the
+    // adoption) belongs to the node model and is not built; the addition is refused.
+    return nullptr;
+  }
+  forget_evaluation();
+  auto* r = new ZRV2_r_node(nullptr, g, &r_list, kind, pointer);
+  r->refresh_dimension_data();
+  if (ZRV2_model_listener* const listener = listener_of(ctx)) {
+    ZRV2_geometry* const geometry = geometry_of(g);
+    listener->single_dimension_added(r, pointer, kind, geometry != nullptr ? geometry->application_handle() : nullptr);
+  }
+  return r;
+}
+
+ZRV2_g_node* ZRV2_idimension_system::add_pattern_2d(void* /*pointer*/, ZRV2_g_node* g1, ZRV2_g_node* g2) {
+  if (g1 == nullptr || g2 == nullptr) return nullptr;
+  // PROVISIONAL: the two-dimensional pattern node belongs to sets and patterns, which are not built;
+  // the addition is refused before anything changes.
+  return nullptr;
+}
+
+ZRV2_g_node* ZRV2_idimension_system::add_pattern(void* /*pointer*/, ZRV2_g_node* g) {
+  if (g == nullptr) return nullptr;
+  // PROVISIONAL: the pattern nodes belong to sets and patterns, which are not built; the addition is
+  // refused before anything changes.
+  return nullptr;
+}
+
+// ---- Chirality requests ----
+
+int ZRV2_d_node::accepts_chirality_request(ZRV2_g_node* g, ZRV2_g_node* g2) {
+  ZRV2_d_node* const d = this;
+  // A dimension with help-parameter data takes no request.
+  if (d->test_flag(ZRV2_d_node::kHasHelpParameters) || d->test_flag(ZRV2_d_node::kHelpParameterLinks)) return 0;
+  if (g2 == nullptr) {
+    if (g != nullptr)
+      return g->kind() == kGKindCircle && (d->kind == DISTANCE || d->kind == COINCIDENT || d->kind == TANGENT ||
+                                           d->kind == DIRECTED_DISTANCE)
+                 ? 1
+                 : 0;
+    return d->kind == DISTANCE || d->kind == DIRECTED_DISTANCE ? 1 : 0;
+  }
+  if (g == nullptr || d->kind != EQUAL_DISTANCE) return 0;
+  // PROVISIONAL: the equal-distance test of a dimension for two geometries belongs to the constraint
+  // node kinds, which are not built; no EQUAL_DISTANCE request is accepted.
+  return 0;
+}
+
+int ZRV2_idimension_system::change_chirality(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* g2) {
+  if (d == nullptr || d->accepts_chirality_request(g, g2) == 0) return ZRV_CHIRALITY_NO_CHANGE;
+  // PROVISIONAL: the chirality-request nodes (ZRV2_f_node, ZRV2_equal_f_node) belong to the constraint
+  // node kinds, which are not built; an accepted request cannot be recorded and is answered as refused.
+  return ZRV_CHIRALITY_NO_CHANGE;
+}
+
+void ZRV2_idimension_system::erase_chirality_requests() { erase_f_nodes(); }
+
+void ZRV2_idimension_system::erase_flagged_chirality_requests() {
+  // PROVISIONAL: the request nodes and their flag byte belong to the constraint node kinds, which are
+  // not built; no request can carry the flag, so none is erased.
+}
+
+// ---- Erasure ----
+
+namespace {
+
+bool being_erased(ZRV2_idimension_system* /*system*/, ZRV2_node* /*node*/) {
+  // PROVISIONAL: the manager's erasing-node stack (is_erasing_node) is not built; no node is seen as
+  // already being destroyed here (each node kind guards its own repeated erase).
+  return false;
+}
+
+void finish_erasure(ZRV2_idimension_system* system, ZRV2_node* /*node*/) {
+  system->change_state = kChangeUnknown;
+  // PROVISIONAL: popping the manager's erasing-node stack down to the node (pop_erasing_nodes) waits
+  // for the stack itself.
+}
+
+// True when nothing refers to the geometry: no constraint, dimension, attached node, equation, help
+// parameter or attachment range, no containing set and no end link.
+bool is_isolated(ZRV2_g_node* g) {
+  const zrv2_pointer_set* const record = g->dependency_record();
+  if (record != nullptr && (record->constraint_count != 0 || record->attached_count != 0)) return false;
+  ZRV2_g_node* range_set = nullptr;
+  int range_handle = 0;
+  if (g->list_attached_nodes(0, nullptr, nullptr) != 0 || g->list_attached_nodes_2(0, nullptr, nullptr) != 0 ||
+      g->list_dependency_equations(0, nullptr, nullptr) != 0 || g->list_help_parameters(0, nullptr, nullptr) != 0 ||
+      g->get_attached_range(&range_set, &range_handle) != 0)
+    return false;
+  if (g->containing_set(0) != nullptr) return false;
+  if (g->end_links != nullptr && g->end_links->head != nullptr) return false;
+  if (g->r_links != nullptr && g->r_links->head != nullptr) return false;
+  return true;
+}
+
+}  // namespace
+
+void ZRV2_idimension_system::erase_d(ZRV2_d_node* d) {
+  if (d == nullptr || being_erased(this, d)) return;
+  if (!profile_evaluation_running(context())) erase_chirality_requests();
+  forget_evaluation();
+  d->erase();
+  finish_erasure(this, d);
+}
+
+void ZRV2_idimension_system::erase_e(ZRV2_e_node* e) {
+  if (e == nullptr || being_erased(this, e)) return;
+  forget_evaluation();
+  e->erase();
+  finish_erasure(this, e);
+}
+
+void ZRV2_idimension_system::erase_r(ZRV2_r_node* r) {
+  if (r == nullptr || being_erased(this, r)) return;
+  forget_evaluation();
+  r->erase();
+  finish_erasure(this, r);
+}
+
+void ZRV2_idimension_system::erase_g(ZRV2_g_node* g) {
+  if (g == nullptr || being_erased(this, g)) return;
+  if (is_isolated(g)) {
+    // Nothing depends on the geometry: the evaluation stays; only what names the node goes.
+    // PROVISIONAL: soft references (and their list's node class) are not built; the soft-reference
+    // list holds none that could refer to the node.
+    if (evaluation_request != nullptr) {
+      std::int32_t kept = 0;
+      for (std::int32_t i = 0; i < evaluation_request->node_count; ++i)
+        if (evaluation_request->nodes[i] != g) evaluation_request->nodes[kept++] = evaluation_request->nodes[i];
+      evaluation_request->node_count = kept;
+      if (kept == 0) evaluation_request->clear();
+    }
+    balance_valid = 0;
+  } else {
+    if (!profile_evaluation_running(context())) erase_chirality_requests();
+    forget_evaluation();
+  }
+  g->erase();
+  if (deduction_helper != nullptr) deduction_helper->run_word = 1;
+  finish_erasure(this, g);
+}
+
+void ZRV2_idimension_system::erase_constraints_of_geometry(ZRV2_g_node* x) {
+  if (x == nullptr) return;
+  const auto refers_to = [x](ZRV2_d_node* d) {
+    if (recorded_distance_reference(d) == x) {
+      // The measured reference goes before anything else reads it.
+      ZRV2_dimension_data* const data = d->dimension_data();
+      ZRV2_direction_record dropped = *data->direction_record();
+      dropped.reference = nullptr;
+      data->set_direction_record(&dropped);
+    }
+    if (d->kind == SYMMETRIC && d->star_end_forward() == x) return true;
+    if (d->get_midpoint_node() == x) return true;
+    if (d->star_end_forward_2() == x) return true;
+    if (static_cast<ZRV2_node*>(d->get_patt2d_ext_node()) == static_cast<ZRV2_node*>(x)) return true;
+    if (d->get_equal_first_node() == x || d->get_equal_second_node() == x) return true;
+    if (d->star_end_forward_3() == x) return true;
+    return d->get_arc_length_node() == x;
+  };
+  erase_matching(&d_list, refers_to);
+}
+
+void ZRV2_idimension_system::erase_parameter_constraints(ZRV2_p_node* h) {
+  if (h == nullptr) return;
+  erase_matching(&d_list, [h](ZRV2_d_node* d) {
+    return d->kind == EQUAL_PARAMETER && (zrv2_find_p_node(d->first_end_node(), d) == h ||
+                                          zrv2_find_p_node(d->second_end_node(), d) == h);
+  });
+}
+
+void ZRV2_idimension_system::erase_internal_parameter_constraints(ZRV2_p_node* h) {
+  if (h == nullptr) return;
+  // PROVISIONAL: the help-point-driven constraint class belongs to the constraint node kinds, which
+  // are not built; only the EQUAL_PARAMETER constraints of the list are looked at.
+  erase_matching(&internal_d_list, [h](ZRV2_d_node* d) {
+    return d->kind == EQUAL_PARAMETER && (zrv2_find_p_node(d->first_end_node(), d) == h ||
+                                          zrv2_find_p_node(d->second_end_node(), d) == h);
+  });
+}
+
+// ---- Fixity ----
+
+void ZRV2_idimension_system::fix(ZRV2_g_node* g) {
+  if (g == nullptr) return;
+  forget_evaluation();
+  g->toggle_fixed();
+}
+
+void ZRV2_idimension_system::freeze(ZRV2_g_node* g) {
+  if (g == nullptr) return;
+  forget_evaluation();
+  g->toggle_frozen();
+}
+
+// ---- Application pointers ----
+
+void ZRV2_idimension_system::change_v_node_pointer(ZRV2_v_node* node, void* pointer) {
+  if (node != nullptr) node->set_application_pointer(pointer);
+}
+
+void ZRV2_idimension_system::change_g_pointer(ZRV2_g_node* g, void* pointer) {
+  ZRV2_geometry* const geometry = geometry_of(g);
+  if (geometry == nullptr) return;
+  geometry->set_application_handle(pointer);
+  // PROVISIONAL: re-keying a not yet regenerated profile-component curve with the profile provider
+  // under its profile handle waits for the provider's re-key operation.
+}
+
+void ZRV2_idimension_system::change_p_pointer(ZRV2_p_node* p, void* pointer) {
+  if (p != nullptr) p->set_application_pointer(pointer);
+}
