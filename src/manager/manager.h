@@ -167,6 +167,8 @@ class ZRV2_manager {
   void fix_p(ZRV2_p_node* node);
   // Moves a geometry into a set, or out of its set when `set` is null; 0 for a null geometry.
   int move_to_set(ZRV2_g_node* node, ZRV2_g_node* set);
+  // Deletes a system made for an addition when nothing was made in it and it is empty.
+  void drop_if_unused(ZRV2_idimension_system* system, const ZRV2_node* made);
   // Queues every system of `systems` for re-partitioning.
   void queue_all_systems();
   // Queues the node's system and the system of each of its partition copies.
