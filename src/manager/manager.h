@@ -174,6 +174,33 @@ class ZRV2_manager {
   // Queues the node's system and the system of each of its partition copies.
   void queue_node_systems(ZRV2_g_node* node);
 
+  // ---- Re-partitioning (evaluate/repartition_driver.cpp) ----
+  // Up to this many systems every group of geometry gets a system of its own.
+  static constexpr int kFewSystems = 11;
+  // Brings the partitions up to date: 0 when there was nothing to do or partitioning is not in
+  // force, 1 after re-partitioning or when the abort poll stopped it after the merge.
+  int repartition();
+  // Merges every other system into the root; `merged` (optional) tells whether any was merged.
+  ZRV2_idimension_system* merge_partitions(int* merged);
+  // Makes up to four systems one (C and D may be null) and queues the result; the root, when named,
+  // is the target. Without partitioning in force nothing is merged and A is answered.
+  ZRV2_idimension_system* merge_systems(ZRV2_idimension_system* a, ZRV2_idimension_system* b,
+                                        ZRV2_idimension_system* c, ZRV2_idimension_system* d, int* merged);
+  // Queues a system for re-partitioning unless it is the root or already queued.
+  void queue_for_repartition(ZRV2_idimension_system* system);
+  void collapse_partition_copies(ZRV2_idimension_system* system);
+  // 1 while the systems to add and the systems in place stay within kFewSystems, else the context's
+  // maximum partition size.
+  int partition_capacity(int systems_to_add) const;
+  // Partitioning is in force and the queue or the root holds something.
+  bool needs_repartition() const;
+  // With partitioning in force a new system linked before the root (solve phase 0); else the root.
+  ZRV2_idimension_system* new_system();
+  // The context's partitioning switch is on and no profile provider takes the evaluation over.
+  bool partitioning_wanted() const;
+  // Steps 2 to 13 of repartition over the root and the queue.
+  int repartition_root();
+
   // ---- Fields, in order ----
   ZRV_dimension_system* owner;                             // the handle that made the manager; not owned
   ZRV2_idimension_system* root_system = nullptr;           // owned; always on `systems`

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "evaluate/call_partitions.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -126,8 +127,9 @@ int ZRV2_d_node::distance_reference(V* out_direction, ZRV2_g_node** out_referenc
   if ((directed == ZRV_PERPENDICULAR_TO_LINE || directed == ZRV_PARALLEL_TO_LINE) &&
       (reference == nullptr || reference->kind() != kGKindLine))
     directed = ZRV_NOT_DIRECTED;
-  // PROVISIONAL: the partition copies of a g_node are not built, so a reference in another system
-  // cannot be exchanged for its copy in this one; the reference is answered as it is.
+  // A reference shared between partitions is answered by its copy in this node's system.
+  if (reference != nullptr)
+    if (ZRV2_g_node* own = zrv2_copy_in_system(reference->get_representative(), dimension_system())) reference = own;
   const ZRV2_direction_record record(directed, direction, directed >= ZRV_PERPENDICULAR_TO_LINE ? reference : nullptr);
   dimension_data_->set_direction_record(&record);
   if (out_direction != nullptr) *out_direction = direction;

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/objects/geometry.h"
@@ -232,7 +233,8 @@ void ZRV2_g_node::erase() {
     if (ZRV2_geometry* g = geometry_object()) g->free_move_transforms();
   delete geometry;
   geometry = nullptr;
-  // 13. PROVISIONAL: support records, partition copies and duplicate graphs are not built.
+  // 13. PROVISIONAL: support records and duplicate graphs are not built.
+  zrv2_forget_partition_copies(this);
   delete value_state;
   value_state = nullptr;
   delete[] clones;

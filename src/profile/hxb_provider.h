@@ -96,4 +96,8 @@ class ZRV2_hxb_provider {
   virtual void model_going_away() {}
   // The model's journal option bits, snapshot level and a third value; nothing by default.
   virtual void journal_options_changed(int /*options*/, int /*xmit_level*/, int /*third*/) {}
+
+  // ---- Re-partitioning ----
+  // Whether the component takes the evaluation over; partitioning is not in force while it does.
+  virtual bool takes_over_evaluation() { return false; }
 };
