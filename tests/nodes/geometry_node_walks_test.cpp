@@ -331,8 +331,8 @@ TEST_F(WalkTest, DependantCachesAndMovedNodesLeaveNoMarks) {
   join(p, curve, RESOLVING_DEPENDENCE);  // a ring
   p->clear_dependant_caches();
   expect_no_marks();
-  // The output step is not built: every node counts as moved.
-  EXPECT_EQ(curve->depends_on_moved_node(), 1);
+  // Nothing in the ring carries a transform: no node has moved.
+  EXPECT_EQ(curve->depends_on_moved_node(), 0);
   expect_no_marks();
 }
 
