@@ -61,9 +61,9 @@ void ZRV2_g_node::move_to_list(ZRV2_node_list* list, ZRV2_node* before) {
 }
 
 void ZRV2_g_node::requeue_unless_resolved(ZRV2_node_list* list) {
-  // PROVISIONAL: the dimension system's resolved list belongs to the evaluation driver, which is not
-  // built; no node lies in it yet, so every node is requeued.
   if (list == nullptr) return;
+  ZRV2_idimension_system* const system = dimension_system();
+  if (system != nullptr && owner_list == &system->resolved_list) return;
   move_to_list(list, nullptr);
 }
 

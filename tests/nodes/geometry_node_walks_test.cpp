@@ -331,7 +331,7 @@ TEST_F(WalkTest, DependantCachesAndMovedNodesLeaveNoMarks) {
   join(p, curve, RESOLVING_DEPENDENCE);  // a ring
   p->clear_dependant_caches();
   expect_no_marks();
-  // Nothing in the ring carries a transform: no node has moved.
+  // Nothing has been transformed: within the system's size tolerance no node counts as moved.
   EXPECT_EQ(curve->depends_on_moved_node(), 0);
   expect_no_marks();
 }
