@@ -81,13 +81,7 @@ ZRV2_manager::~ZRV2_manager() {
 void ZRV2_manager::teardown() {
   torn_down = true;
   if (root_system == nullptr) return;
-  // PROVISIONAL: merging the partitions into the root belongs to re-partitioning, not merged yet;
-  // until then every other system is deleted with its own nodes first.
-  while (systems->count() > 1) {
-    ZRV2_node* other = systems->head != root_system ? systems->head : root_system->next;
-    delete_system(static_cast<ZRV2_idimension_system*>(other));
-  }
-  ZRV2_idimension_system* root = root_system;
+  ZRV2_idimension_system* root = merge_partitions(nullptr);
   delete_system(root);
   // Nothing is being destroyed any more.
   erasing_nodes.clear();
