@@ -404,9 +404,8 @@ void ZRV2_idimension_system::clear_special_g_nodes() {
 // ---- Small services ----
 
 ZRV2_cyclic_counter* ZRV2_idimension_system::jiggle_counter() {
-  // PROVISIONAL: the manager's default jiggle counter (period 10) is not built yet; the system hands
-  // out its own counter with the same initial state.
-  return &jiggle_fallback_;
+  // A system without a manager hands out its own counter with the same initial state.
+  return manager != nullptr ? &manager->default_counter : &jiggle_fallback_;
 }
 
 void ZRV2_idimension_system::set_foa_flag(int value) {
@@ -414,9 +413,8 @@ void ZRV2_idimension_system::set_foa_flag(int value) {
   statistics.solve_state.analysis_flags[1] = value;
 }
 
-void ZRV2_idimension_system::note_erasing_node(ZRV2_node* /*node*/) {
-  // PROVISIONAL: the manager's erasing-node stack (push_erasing_node) is not built yet; nothing is
-  // recorded, so no erase is suppressed as a repeat.
+void ZRV2_idimension_system::note_erasing_node(ZRV2_node* node) {
+  if (manager != nullptr) manager->push_erasing_node(node);
 }
 
 bool ZRV2_idimension_system::is_empty() const {

@@ -132,6 +132,18 @@ class ZRV2_idimension_system : public ZRV2_node {
   // Whether resolution may go on with geometry it cannot place consistently (option words 3, 8, 9).
   bool resolve_not_consistent_allowed() const;
 
+  // ---- Re-partitioning and call partitions (evaluate/repartition_driver.cpp, call_partitions.cpp) ----
+  // Appends the source's unknown, application constraint, r, e and f lists to this system's lists of
+  // the same names, keeping their order.
+  void absorb(ZRV2_idimension_system* source);
+  // Moves every member of the unknown, application constraint, r, e and f lists whose order word k
+  // lies in 1 .. count to the same list of targets[k - 1], in list order; its order word becomes 0
+  // and `mark_bit` is cleared from it (set members and help points too). Other members stay.
+  void distribute_by_partition(ZRV2_idimension_system* const* targets, int count, std::uint32_t mark_bit);
+  std::int32_t partition_index = 0;    // slice index while a call partition lives (its counter while
+                                       // it sorts); 0 otherwise
+  std::int32_t partition_pending = 0;  // a call partition listed the system for its pending changes
+
   // ---- Fields, in declaration order ----
   ZRV2_ds_g_node_list unknown_list;      // geometry not yet classified; every new geometry starts here
   ZRV2_ds_g_node_list level_1_list;      // geometry held in the level-1 heap

@@ -1,26 +1,43 @@
 #include "evaluate/node_array.h"
 
-#include <algorithm>
+#include <cstdint>
+#include <new>
 
-void zrv2_node_array::push(ZRV2_g_node* node) {
+zrv2_node_array::zrv2_node_array() : capacity_(initial_capacity), items_(new ZRV2_g_node*[initial_capacity]) {}
+
+zrv2_node_array::~zrv2_node_array() { delete[] items_; }
+
+void zrv2_node_array::append(ZRV2_g_node* node) {
+  if (node == nullptr) return;
   if (count_ == capacity_) {
-    const int grown = capacity_ == 0 ? kInitialCapacity : 2 * capacity_;
-    std::unique_ptr<ZRV2_g_node*[]> items(new ZRV2_g_node*[static_cast<std::size_t>(grown)]);
-    std::copy(items_.get(), items_.get() + count_, items.get());
-    items_ = std::move(items);
+    if (capacity_ > INT32_MAX / 2) throw std::bad_alloc();
+    const std::int32_t grown = capacity_ > 0 ? capacity_ * 2 : initial_capacity;
+    ZRV2_g_node** block = new ZRV2_g_node*[grown];
+    for (std::int32_t i = 0; i < count_; ++i) block[i] = items_[i];
+    delete[] items_;
+    items_ = block;
     capacity_ = grown;
   }
-  items_[static_cast<std::size_t>(count_++)] = node;
+  items_[count_++] = node;
 }
 
-ZRV2_g_node* zrv2_node_array::at(int index) const {
-  return index >= 0 && index < count_ ? items_[static_cast<std::size_t>(index)] : nullptr;
+ZRV2_g_node* zrv2_node_array::at(std::int32_t index) const {
+  return index >= 0 && index < count_ ? items_[index] : nullptr;
 }
 
-ZRV2_g_node* zrv2_node_array::remove_at(int index) {
+ZRV2_g_node* zrv2_node_array::remove_at(std::int32_t index) {
   if (index < 0 || index >= count_) return nullptr;
-  ZRV2_g_node* const removed = items_[static_cast<std::size_t>(index)];
-  std::copy(items_.get() + index + 1, items_.get() + count_, items_.get() + index);
+  ZRV2_g_node* const removed = items_[index];
+  for (std::int32_t j = index + 1; j < count_; ++j) items_[j - 1] = items_[j];
   --count_;
   return removed;
+}
+
+bool zrv2_node_array::remove(ZRV2_g_node* node) {
+  for (std::int32_t i = 0; i < count_; ++i)
+    if (items_[i] == node) {
+      remove_at(i);
+      return true;
+    }
+  return false;
 }

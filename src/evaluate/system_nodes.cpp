@@ -14,6 +14,7 @@
 #include "geometry/queries/valid_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/model_listener.h"
+#include "manager/manager.h"
 #include "manager/stack.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
@@ -287,16 +288,13 @@ void ZRV2_idimension_system::erase_flagged_chirality_requests() {
 
 namespace {
 
-bool being_erased(ZRV2_idimension_system* /*system*/, ZRV2_node* /*node*/) {
-  // PROVISIONAL: the manager's erasing-node stack (is_erasing_node) is not built; no node is seen as
-  // already being destroyed here (each node kind guards its own repeated erase).
-  return false;
+bool being_erased(ZRV2_idimension_system* system, ZRV2_node* node) {
+  return system->manager != nullptr && system->manager->is_erasing_node(node);
 }
 
-void finish_erasure(ZRV2_idimension_system* system, ZRV2_node* /*node*/) {
+void finish_erasure(ZRV2_idimension_system* system, ZRV2_node* node) {
   system->change_state = kChangeUnknown;
-  // PROVISIONAL: popping the manager's erasing-node stack down to the node (pop_erasing_nodes) waits
-  // for the stack itself.
+  if (system->manager != nullptr) system->manager->pop_erasing_nodes(node);
 }
 
 // True when nothing refers to the geometry: no constraint, dimension, attached node, equation, help

@@ -2,9 +2,16 @@
 
 #include <cmath>
 
+#include "auto/deduction_table.h"
+#include "evaluate/dimension_system.h"
 #include "interface/manager_globals.h"
+#include "manager/checker.h"
+#include "nodes/geometry_collections.h"
+#include "nodes/geometry_node.h"
 #include "nodes/repeat_call_checkers.h"
 #include "nodes/status_snapshots.h"
+#include "profile/ds_system.h"
+#include "profile/hxb_provider.h"
 #include "zrv/zrv_enums.h"
 
 void ZRV2_manager::resolve_resolutions(double linear_resolution, double size, double* linear, double* angular) {
@@ -19,32 +26,65 @@ void ZRV2_manager::resolve_resolutions(double linear_resolution, double size, do
   }
 }
 
-ZRV2_manager::ZRV2_manager(ZRV_dimension_system* handle, ZRV_dimension_system* owner, double linear_resolution,
+ZRV2_manager::ZRV2_manager(ZRV_dimension_system* handle_, ZRV_dimension_system* outer, double linear_resolution,
                            double size)
-    : handle(handle) {
-  double linear = 0.0;
-  double angular = 0.0;
-  resolve_resolutions(linear_resolution, size, &linear, &angular);
-  context = new ZRV2_manager_globals(owner, linear, angular);
-  // PROVISIONAL: the system list and the root dimension system belong to the evaluation driver,
-  // which is not built yet; the manager holds no partitions.
+    : owner(handle_) {
+  // Steps 1-3 are the member initialisers: the default option words, the empty stacks, the counter at
+  // position 1, period 10, step 1, and the scalar fields.
+  zrv2_cycle_counter_init(default_counter, 10);
+  // What is made below is freed again when a later step throws.
+  try {
+    ds_system = new ZRV2_ds_system(this);
+    deduction_table = new ZRV2_deduction_table();
+    double linear = 0.0;
+    double angular = 0.0;
+    resolve_resolutions(linear_resolution, size, &linear, &angular);
+    context = new ZRV2_manager_globals(outer, linear, angular);
+    context->flag_pool = 0;
+    context->pass_switch = 0;
+    systems = new ZRV2_idimension_system_list();
+    root_system = new ZRV2_idimension_system(this);
+    root_system->move_to_list(systems, nullptr);
+  } catch (...) {
+    delete root_system;
+    delete systems;
+    delete context;
+    delete deduction_table;
+    delete ds_system;
+    throw;
+  }
 }
 
 ZRV2_manager::~ZRV2_manager() {
-  // PROVISIONAL: telling an installed profile provider that the system goes, and deleting the root
-  // system, the system list and the profile interface object wait for the subsystems that own them;
-  // none of them exists yet.
+  if (context != nullptr && context->provider != nullptr) context->provider->model_going_away();
   delete changed_checker;
+  changed_checker = nullptr;
+  delete deduction_table;
+  deduction_table = nullptr;
+  delete ds_system;
+  ds_system = nullptr;
   discard_checkers();
+  if (root_system != nullptr) teardown();
+  delete systems;
+  systems = nullptr;
+  delete context;
+  context = nullptr;
+  // PROVISIONAL: the profile interface object and the profile drag state belong to the profile
+  // support, not built; neither can have been made, so there is nothing to delete.
   delete g_collection_0;
   delete g_collection_1;
-  delete context;
+  delete diagnostic_collection;
+  delete secondary_counter;
+  // The stacks free their heap storage themselves.
 }
 
 void ZRV2_manager::teardown() {
-  // PROVISIONAL: merging the partitions into the root system and deleting it with its nodes waits
-  // for the evaluation driver; there are no partitions yet.
   torn_down = true;
+  if (root_system == nullptr) return;
+  ZRV2_idimension_system* root = merge_partitions(nullptr);
+  delete_system(root);
+  // Nothing is being destroyed any more.
+  erasing_nodes.clear();
 }
 
 void ZRV2_manager::set_option(int value) {
@@ -60,6 +100,19 @@ void ZRV2_manager::reset(int, int) {
   ++reset_count;
 }
 
+void ZRV2_manager::push_erasing_node(ZRV2_node* node) { erasing_nodes.push(node); }
+
+bool ZRV2_manager::is_erasing_node(const ZRV2_node* node) const {
+  for (std::size_t i = 0; i < erasing_nodes.count(); ++i)
+    if (erasing_nodes.at(i) == node) return true;
+  return false;
+}
+
+void ZRV2_manager::pop_erasing_nodes(const ZRV2_node* node) {
+  while (!erasing_nodes.empty())
+    if (erasing_nodes.pop() == node) return;
+}
+
 void ZRV2_manager::discard_checkers() {
   delete re_evaluate_checker;
   re_evaluate_checker = nullptr;
@@ -67,23 +120,150 @@ void ZRV2_manager::discard_checkers() {
   dynamic_checker = nullptr;
 }
 
+void ZRV2_manager::discard_checkers_except(int kind) {
+  if (re_evaluate_checker != nullptr && re_evaluate_checker->kind() != kind) {
+    delete re_evaluate_checker;
+    re_evaluate_checker = nullptr;
+  }
+  if (dynamic_checker != nullptr && dynamic_checker->kind() != kind) {
+    delete dynamic_checker;
+    dynamic_checker = nullptr;
+  }
+}
+
+bool ZRV2_manager::is_queued(const ZRV2_idimension_system* system) const {
+  for (std::size_t i = 0; i < repartition_queue.count(); ++i)
+    if (repartition_queue.at(i) == system) return true;
+  return false;
+}
+
+bool ZRV2_manager::unqueue_system(const ZRV2_idimension_system* system) {
+  const std::size_t n = repartition_queue.count();
+  std::size_t found = n;
+  for (std::size_t i = 0; i < n; ++i)
+    if (repartition_queue.at(i) == system) found = i;
+  if (found == n) return false;
+  // Pop down to the entry, then push the newer entries back in their order.
+  ZRV2_stack<ZRV2_idimension_system> newer;
+  for (std::size_t i = 0; i < found; ++i) newer.push(repartition_queue.pop());
+  repartition_queue.pop();
+  while (!newer.empty()) repartition_queue.push(newer.pop());
+  return true;
+}
+
+void ZRV2_manager::delete_system(ZRV2_idimension_system* system) {
+  if (system == nullptr) return;
+  unqueue_system(system);
+  system->move_to_list(nullptr, nullptr);
+  if (system == root_system) root_system = nullptr;
+  delete system;
+}
+
+namespace {
+// Public geometry of a system: application kinds that the kit did not make, on the unknown, level-1
+// and resolved lists, set members included.
+int count_public_geometry(ZRV2_idimension_system* system) {
+  int n = 0;
+  auto count = [&n](ZRV2_g_node* g) {
+    if (!g->is_internal() && !zrv2_is_internal_kind(g->kind())) ++n;
+  };
+  system->unknown_list.for_each_deep(count);
+  system->level_1_list.for_each_deep(count);
+  system->resolved_list.for_each_deep(count);
+  return n;
+}
+}  // namespace
+
+void ZRV2_manager::record_partition_statistics() {
+  int non_empty = 0;
+  int holding = 0;
+  int sum = 0;
+  int largest = 0;
+  ZRV2_node* node = systems->head;
+  for (int remaining = systems->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
+    auto* system = static_cast<ZRV2_idimension_system*>(node);
+    if (!system->is_empty()) ++non_empty;
+    const int n = count_public_geometry(system);
+    if (n == 0) continue;
+    ++holding;
+    sum += n;
+    if (n > largest) largest = n;
+  }
+  context->set_statistic(13, non_empty);
+  context->set_statistic(14, holding > 0 ? sum / holding : 0);
+  context->set_statistic(15, largest);
+}
+
+ZRV2_profile_itf_impl* ZRV2_manager::profile_interface() {
+  // PROVISIONAL: the profile entry interface belongs to the profile-component support, not built yet;
+  // there is none to hand out.
+  return profile_interface_;
+}
+
+void ZRV2_manager::set_journal_options(int options, int level) {
+  journal_options = static_cast<std::uint32_t>(options);
+  xmit_level = level;
+  if (context->provider != nullptr) context->provider->journal_options_changed(options, level, 0);
+}
+
+// ---- Option predicates ----
+
 bool ZRV2_manager::uses_geometry_cache() const {
   return context->option(ZRV2_option_table::CACHE_FRUSTUM) == ZRV_OP_CACHE_FRUSTUM_ON ||
          context->provider != nullptr;
+}
+
+bool ZRV2_manager::analyse_unsolved() const {
+  return context->option(ZRV2_option_table::ANALYSE_UNSOLVED) == ZRV_OP_ANALYSE_UNSOLVED_ON;
+}
+
+void ZRV2_manager::set_analyse_unsolved(int on) {
+  context->options->words[ZRV2_option_table::ANALYSE_UNSOLVED] = on != 0 ? ZRV_OP_ANALYSE_UNSOLVED_ON : 2;
+}
+
+bool ZRV2_manager::analyse_overdefined() const {
+  return context->option(ZRV2_option_table::ANALYSE_OVERDEFINED) == ZRV_OP_ANALYSE_OVERDEFINED_ON;
+}
+
+void ZRV2_manager::set_analyse_overdefined(int on) {
+  context->options->words[ZRV2_option_table::ANALYSE_OVERDEFINED] = on != 0 ? ZRV_OP_ANALYSE_OVERDEFINED_ON : 4;
+}
+
+bool ZRV2_manager::solve_non_algebraic() const {
+  return context->option(ZRV2_option_table::SOLVE_NON_ALGEBRAIC) == ZRV_OP_SOLVE_NON_ALGEBRAIC_ON;
+}
+
+bool ZRV2_manager::eval_resolve_not_consistent() const {
+  return context->option(ZRV2_option_table::EVAL_RESOLVE_NOT_CONSISTENT) == ZRV_OP_EVAL_RESOLVE_NOT_CONSISTENT_ON;
+}
+
+bool ZRV2_manager::drag_resolve_not_consistent() const {
+  return context->option(ZRV2_option_table::DRAG_RESOLVE_NOT_CONSISTENT) == ZRV_OP_DRAG_RESOLVE_NOT_CONSISTENT_ON;
+}
+
+bool ZRV2_manager::chain_solving() const {
+  return context->option(ZRV2_option_table::CHAIN_SOLVING) == ZRV_OP_CHAIN_SOLVING_ON;
+}
+
+bool ZRV2_manager::use_worst_partial_status() const {
+  return context->option(ZRV2_option_table::USE_WORST_PARTIAL_STATUS) == ZRV_OP_USE_WORST_PARTIAL_STATUS_ON;
+}
+
+bool ZRV2_manager::drag_consistent_behaviour() const {
+  return context->option(ZRV2_option_table::DRAG_CONSISTENT_BEHAVIOUR) == ZRV_OP_DRAG_CONSISTENT_BEHAVIOUR_ON;
 }
 
 bool ZRV2_manager::solve_all_over_rigid() const {
   return context->option(ZRV2_option_table::SOLVE_ALL_OVER_RIGID) == ZRV_OP_SOLVE_ALL_OVER_RIGID_ON;
 }
 
-ZRV2_profile_itf_impl* ZRV2_manager::profile_interface() {
-  // PROVISIONAL: the profile entry interface belongs to the profile-component support, not built yet;
-  // there is none to hand out.
-  return nullptr;
+bool ZRV2_manager::manage_changing_soft_references() const {
+  return context->option(ZRV2_option_table::MANAGE_CHANGING_SOFT_REFERENCES) ==
+         ZRV_OP_MANAGE_CHANGING_SOFT_REFERENCES_ON;
 }
 
-void ZRV2_manager::set_journal_options(int options, int level) {
-  journal_options = options;
-  xmit_level = level;
-  // PROVISIONAL: an installed profile provider is told of the change once the provider exists.
-}
+bool ZRV2_manager::splines_450() const { return context->splines_450 != 0; }
+
+bool ZRV2_manager::journal_xmit() const { return (journal_options & ZRV_JOU_OPT_XMIT) != 0; }
+
+bool ZRV2_manager::abort_enabled() const { return context->option(ZRV2_option_table::ABORT) == ZRV_OP_ABORT_ON; }

@@ -1,23 +1,48 @@
 #pragma once
-// The object behind a dimension-system handle: owns the context record and the system's partitions,
-// and carries one method per interface function. Deleted only through ZRV_delete_dimension_system.
+// The object behind a dimension-system handle: owns the context record, the root system and the list
+// of every partition's system, the scratch stacks and jiggle counters the phases borrow, and the
+// cached call checkers. Carries one method per interface function. Made by the handle constructor and
+// deleted only through ZRV_delete_dimension_system. Invariant: root_system is on `systems` from
+// construction until teardown.
 
+#include <cstdint>
+
+#include "geometry/queries/help_point_placement.h"
 #include "interface/option_table.h"
+#include "manager/stack.h"
+#include "nodes/node.h"
 
 struct ZRV_dimension_system;
 class ZRV2_manager_globals;
+class ZRV2_idimension_system;
 class ZRV2_profile_itf_impl;
 class ZRV2_re_evaluate_checker;
 class ZRV2_dynamic_evaluate_checker;
 class ZRV2_changed_checker;
 class ZRV2_node_info_snapshot;
+class ZRV2_ds_system;
+class ZRV2_deduction_table;
+class ZRV2_xmit_writer;
+class ZRV2_drag_data;
+class ZRV2_g_node_collection_holder;
+class ZRV2_g_node;
+class ZRV2_d_node;
+class ZRV2_r_node;
+class ZRV2_e_node;
+class ZRV2_p_node;
+class ZRV2_v_node;
+
+// The list of a manager's dimension systems (one per partition, the root system among them). Never
+// owns its members: the manager deletes a system after taking it off the list.
+class ZRV2_idimension_system_list : public ZRV2_node_list {};
 
 class ZRV2_manager {
  public:
   // Accepts the resolutions only when 1e-20 < linear < 1e20 and 1e-10 < size < 1e10 (NaN fails both);
   // the angular resolution is then linear / size, or sin(atan(linear / size)) above 0.1. Otherwise
-  // linear 1e-8 and angular 1e-11. The context's owner handle is `owner`.
-  ZRV2_manager(ZRV_dimension_system* handle, ZRV_dimension_system* owner, double linear_resolution, double size);
+  // linear 1e-8 and angular 1e-11, silently. `outer` becomes the context's owner handle (the handle
+  // itself when there is no outer system).
+  ZRV2_manager(ZRV_dimension_system* handle, ZRV_dimension_system* outer, double linear_resolution, double size);
   ~ZRV2_manager();
   ZRV2_manager(const ZRV2_manager&) = delete;
   ZRV2_manager& operator=(const ZRV2_manager&) = delete;
@@ -25,8 +50,9 @@ class ZRV2_manager {
   // The accepted resolutions: {linear, angular}.
   static void resolve_resolutions(double linear_resolution, double size, double* linear, double* angular);
 
-  // Merges every partition into the root system, takes it off the system list and deletes it with
-  // its nodes. Called by ZRV_delete_dimension_system before the manager is destroyed.
+  // Merges every partition into the root system, takes it off the queue and the system list and
+  // deletes it with its nodes; root_system is null afterwards. Called by ZRV_delete_dimension_system
+  // before the manager is destroyed; the destructor runs it when it was not run.
   void teardown();
 
   // Stores an option code (0-61) in its word; words 1, 2, 3, 5, 6, 8, 9 and 10 then reset the model.
@@ -34,11 +60,32 @@ class ZRV2_manager {
   void set_option(int value);
   // Drops the cached evaluation results of every partition; `erase_f_nodes` also erases f nodes.
   void reset(int erase_f_nodes, int all);
-  // Discards the cached re-evaluation and dynamic-evaluation checkers.
-  void discard_checkers();
 
-  bool uses_geometry_cache() const;
-  bool solve_all_over_rigid() const;
+  // ---- Erasing-node stack ----
+  // Nodes whose destruction has started; node destructors push themselves so that erasing their
+  // dependants does not erase them again.
+  void push_erasing_node(ZRV2_node* node);
+  // True when the node is among the entries (scanned from the newest).
+  bool is_erasing_node(const ZRV2_node* node) const;
+  // Pops entries until the node has been popped or the stack is empty.
+  void pop_erasing_nodes(const ZRV2_node* node);
+
+  // ---- Checkers ----
+  // Deletes the re-evaluate and dynamic checkers, so the next such call is never taken for a repeat.
+  void discard_checkers();
+  // Deletes the re-evaluate checker unless its kind is `kind`, then the dynamic checker likewise.
+  void discard_checkers_except(int kind);
+
+  // ---- Systems ----
+  // Takes the system off the re-partition queue and the system list and deletes it.
+  void delete_system(ZRV2_idimension_system* system);
+  // Solve-statistics entries 13 (non-empty systems), 14 (average and 15 (largest) number of public
+  // geometry nodes over the systems holding any.
+  void record_partition_statistics();
+  // Takes a system off the re-partition queue, keeping the order of the others; false when absent.
+  bool unqueue_system(const ZRV2_idimension_system* system);
+  // True when the system is on the re-partition queue.
+  bool is_queued(const ZRV2_idimension_system* system) const;
 
   // The profile entry interface, made on first use and kept for the manager's lifetime.
   ZRV2_profile_itf_impl* profile_interface();
@@ -46,21 +93,152 @@ class ZRV2_manager {
   // Journal options and transmit level (both 0 when built).
   void set_journal_options(int options, int xmit_level);
 
-  ZRV2_manager_globals* context = nullptr;  // owned; read directly by the interface functions
-  ZRV_dimension_system* handle;             // the handle this manager belongs to
-  ZRV2_option_table default_options;        // the defaults the journal start compares against
-  int journal_options = 0;
-  int xmit_level = 0;
-  int reset_count = 0;                      // number of model resets asked for (observable in tests)
-  int geometry_counter = 0;                 // serial number of the last geometry node made
-  // Cached call checkers (owned, each null when absent): the arguments of the last re-evaluate and
-  // dynamic-evaluate calls, and the pending-value-change checker.
-  ZRV2_re_evaluate_checker* re_evaluate_checker = nullptr;
-  ZRV2_dynamic_evaluate_checker* dynamic_checker = nullptr;
-  ZRV2_changed_checker* changed_checker = nullptr;
+  // ---- Option predicates (plain reads of the context's option words and switches) ----
+  bool uses_geometry_cache() const;
+  bool analyse_unsolved() const;
+  void set_analyse_unsolved(int on);
+  bool analyse_overdefined() const;
+  void set_analyse_overdefined(int on);
+  bool solve_non_algebraic() const;
+  bool eval_resolve_not_consistent() const;
+  bool drag_resolve_not_consistent() const;
+  bool chain_solving() const;
+  bool use_worst_partial_status() const;
+  bool drag_consistent_behaviour() const;
+  bool solve_all_over_rigid() const;
+  bool manage_changing_soft_references() const;
+  bool splines_450() const;
+  bool journal_xmit() const;
+  // Whether the drivers poll the application's abort callback (option word 4 holds ZRV_OP_ABORT_ON).
+  bool abort_enabled() const;
+
+  // ---- Model editing (manager_edit.cpp) ----
+  // Additions answer the new node, or null (and change nothing) when a required node or pointer is
+  // missing or the system refuses. Every edit drops the cached checkers unless said otherwise.
+  ZRV2_g_node* add_g(void* pointer, int quiet);
+  ZRV2_g_node* add_v(void* pointer);
+  ZRV2_e_node* add_e(double value);
+  ZRV2_e_node* add_e(void* pointer, int kind);
+  ZRV2_e_node* add_e(void* pointer, double value);
+  ZRV2_g_node* add_relative_transform(void* pointer);
+  ZRV2_g_node* add_copy_g(void* pointer, ZRV2_g_node* source);
+  ZRV2_g_node* add_offset_g(void* pointer, ZRV2_g_node* curve);
+  ZRV2_g_node* add_pattern(void* pointer, ZRV2_g_node* reference);
+  ZRV2_g_node* add_pattern_2d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second);
+  ZRV2_r_node* add_r(void* pointer, ZRV2_g_node* geometry);
+  ZRV2_d_node* add_d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, int quiet);
+  ZRV2_d_node* add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third, int quiet);
+  ZRV2_d_node* add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
+                      ZRV2_g_node* fourth, int quiet);
+  ZRV2_d_node* add_dp(void* pointer, ZRV2_g_node* geometry, ZRV2_p_node* parameter);
+  // The variable of a d or r node.
+  ZRV2_g_node* add_vd(void* pointer, ZRV2_v_node* node);
+  // Equation terms: 1 when a term was added, 0 when an existing one was removed or none was made.
+  int add_v_to_e(double coefficient, ZRV2_e_node* equation, ZRV2_g_node* variable);
+  int add_g_to_e(void* pointer, ZRV2_e_node* equation, ZRV2_g_node* geometry);
+  int add_p_to_e(void* pointer, ZRV2_e_node* equation, ZRV2_p_node* parameter);
+  // The help-point node of the dimension on the geometry, or of one end (0 or 1) of the dimension,
+  // found or made and marked as the application's; null when there is none.
+  ZRV2_p_node* parameter_node(void* pointer, ZRV2_g_node* geometry, ZRV2_d_node* dimension);
+  ZRV2_p_node* parameter_node_at_end(void* pointer, ZRV2_d_node* dimension, int end);
+  // Erasure: a null node does nothing.
+  void erase_d(ZRV2_d_node* node);
+  void erase_e(ZRV2_e_node* node);
+  void erase_g(ZRV2_g_node* node);
+  void erase_r(ZRV2_r_node* node);
+  void erase_p(ZRV2_p_node* node);
+  // Pointer changes (no checker is dropped, nothing is queued).
+  void change_v_pointer(ZRV2_v_node* node, void* pointer);
+  void change_g_pointer(ZRV2_g_node* node, void* pointer);
+  void change_p_pointer(ZRV2_p_node* node, void* pointer);
+  // Chirality request on a dimension: a ZRV_CHIRALITY_* code; 0 for a null dimension.
+  int change_chirality(ZRV2_d_node* dimension, ZRV2_g_node* first, ZRV2_g_node* second);
+  // Change notes with their persistence (CHANGED_UNTIL_EVALUATE or CHANGED_UNTIL_RE_EVALUATE).
+  void changed_d(ZRV2_d_node* node, int persistence);
+  void changed_r(ZRV2_r_node* node, int persistence);
+  void changed_e(ZRV2_e_node* node, int persistence);
+  void changed_g(ZRV2_g_node* node, int persistence);
+  // Folds a value change of the given persistence into change_state and keeps changed_checker.
+  void note_value_change(int persistence);
+  // Fixity.
+  void fix(ZRV2_g_node* node);
+  void freeze(ZRV2_g_node* node);
+  // Toggles a help parameter between driven and free.
+  void fix_p(ZRV2_p_node* node);
+  // Moves a geometry into a set, or out of its set when `set` is null; 0 for a null geometry.
+  int move_to_set(ZRV2_g_node* node, ZRV2_g_node* set);
+  // Deletes a system made for an addition when nothing was made in it and it is empty.
+  void drop_if_unused(ZRV2_idimension_system* system, const ZRV2_node* made);
+  // Queues every system of `systems` for re-partitioning.
+  void queue_all_systems();
+  // Queues the node's system and the system of each of its partition copies.
+  void queue_node_systems(ZRV2_g_node* node);
+
+  // ---- Re-partitioning (evaluate/repartition_driver.cpp) ----
+  // Up to this many systems every group of geometry gets a system of its own.
+  static constexpr int kFewSystems = 11;
+  // Brings the partitions up to date: 0 when there was nothing to do or partitioning is not in
+  // force, 1 after re-partitioning or when the abort poll stopped it after the merge.
+  int repartition();
+  // Merges every other system into the root; `merged` (optional) tells whether any was merged.
+  ZRV2_idimension_system* merge_partitions(int* merged);
+  // Makes up to four systems one (C and D may be null) and queues the result; the root, when named,
+  // is the target. Without partitioning in force nothing is merged and A is answered.
+  ZRV2_idimension_system* merge_systems(ZRV2_idimension_system* a, ZRV2_idimension_system* b,
+                                        ZRV2_idimension_system* c, ZRV2_idimension_system* d, int* merged);
+  // Queues a system for re-partitioning unless it is the root or already queued.
+  void queue_for_repartition(ZRV2_idimension_system* system);
+  void collapse_partition_copies(ZRV2_idimension_system* system);
+  // 1 while the systems to add and the systems in place stay within kFewSystems, else the context's
+  // maximum partition size.
+  int partition_capacity(int systems_to_add) const;
+  // Partitioning is in force and the queue or the root holds something.
+  bool needs_repartition() const;
+  // With partitioning in force a new system linked before the root (solve phase 0); else the root.
+  ZRV2_idimension_system* new_system();
+  // The context's partitioning switch is on and no profile provider takes the evaluation over.
+  bool partitioning_wanted() const;
+  // Steps 2 to 13 of repartition over the root and the queue.
+  int repartition_root();
+
+  // ---- Fields, in order ----
+  ZRV_dimension_system* owner;                             // the handle that made the manager; not owned
+  ZRV2_idimension_system* root_system = nullptr;           // owned; always on `systems`
+  ZRV2_idimension_system_list* systems = nullptr;          // owned list; every partition's system
+  std::int32_t partitioning = 1;                           // 1 split into partitions, 0 all in root_system
+  ZRV2_manager_globals* context = nullptr;                 // owned; read directly by the interface functions
+  ZRV2_option_table option_defaults;                       // defaults the journal compares against
+  std::int32_t whole_model_setup = 1;                      // 0 while a call names geometries
+  ZRV2_stack<ZRV2_node> erasing_nodes;                     // nodes whose destruction has started
+  ZRV2_cyclic_counter default_counter;                     // position 1, period 10, step 1
+  ZRV2_cyclic_counter* secondary_counter = nullptr;        // owned; period 11 once a system asks
+  std::int32_t checks_numbered = 0;                        // the candidate checks numbered every system
+  std::int32_t changes_pending = 0;                        // some system holds change notes of a known kind
+  std::int32_t last_evaluation_type = 4;                   // ZRV_FULL_EVAL ... ZRV_NOT_EVAL
+  ZRV2_stack<ZRV2_idimension_system> repartition_queue;    // never the root, never twice
+  ZRV2_re_evaluate_checker* re_evaluate_checker = nullptr; // owned, optional
+  ZRV2_dynamic_evaluate_checker* dynamic_checker = nullptr;// owned, optional
+  ZRV2_changed_checker* changed_checker = nullptr;         // owned; exists while value changes are pending
+  std::uint32_t journal_options = 0;                       // ZRV_JOU_OPT_* bits
+  std::int32_t xmit_level = 0;                             // detail of the journal snapshots
+  ZRV2_xmit_writer* xmit_writer = nullptr;                 // the dump in progress; not owned here
+  std::int32_t change_state = 0;                           // 0 none, 1 until evaluate, 2 until re-evaluate, 3 both, 4 recount
+  std::int32_t previous_change_state = 0;                  // before the last dynamic evaluation recounted it
+  ZRV2_ds_system* ds_system = nullptr;                     // owned; the profile component's duplicate graph
+  ZRV2_deduction_table* deduction_table = nullptr;         // owned; filled by constraint deduction on first use
+  ZRV2_profile_itf_impl* profile_interface_ = nullptr;     // owned, made on first request
+  ZRV2_drag_data* drag_state = nullptr;                    // owned, optional: the profile interface's drag
   // Node status snapshot sets (owned, null when absent): the first set, which new status nodes join
   // while it exists, and the second set.
   ZRV2_node_info_snapshot* g_collection_0 = nullptr;
   ZRV2_node_info_snapshot* g_collection_1 = nullptr;
-  bool torn_down = false;
+  ZRV2_g_node_collection_holder* diagnostic_collection = nullptr;  // owned; installed by a debug entry
+  std::int32_t partition_statistics = 1;                   // re-partitioning records partition statistics
+  std::int32_t snapshot_counter = 0;                       // journal snapshot files made so far
+
+  // ---- Bookkeeping outside the model fields ----
+  ZRV_dimension_system*& handle = owner;  // former name of `owner`
+  int reset_count = 0;                    // number of model resets asked for (observable in tests)
+  int geometry_counter = 0;               // serial number of the last geometry node made
+  bool torn_down = false;                 // teardown has run
 };

@@ -400,10 +400,6 @@ int ZRV2_d_node::is_same_between(ZRV2_dimension_data* other, ZRV2_g_node* a, ZRV
   return dimension_data_->same_as(other, kit_context()) != 0 ? 1 : 0;
 }
 
-void ZRV2_d_node::collect_partition_nodes(ZRV2_partition_collector*) {
-  // PROVISIONAL: the partition collector of the evaluation driver is not built; nothing to add to.
-}
-
 int ZRV2_d_node::measured_kind() {
   const int k = dimension_data_ != nullptr ? dimension_data_->kind : kind;
   switch (k) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "evaluate/call_partitions.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -126,18 +127,9 @@ int ZRV2_d_node::distance_reference(V* out_direction, ZRV2_g_node** out_referenc
   if ((directed == ZRV_PERPENDICULAR_TO_LINE || directed == ZRV_PARALLEL_TO_LINE) &&
       (reference == nullptr || reference->kind() != kGKindLine))
     directed = ZRV_NOT_DIRECTED;
-  // A reference kept by another system is exchanged for its copy in this node's system (the first
-  // in copy order); without such a copy it is answered as it is.
-  if (out_reference != nullptr && reference != nullptr && directed >= ZRV_PERPENDICULAR_TO_LINE) {
-    ZRV2_g_node* const home = first_end_node();
-    ZRV2_idimension_system* const own = home != nullptr ? home->dimension_system() : nullptr;
-    if (reference->dimension_system() != own)
-      for (int i = 0; i < reference->partition_copy_count(); ++i)
-        if (ZRV2_g_node* const copy = reference->partition_copy(i); copy->dimension_system() == own) {
-          reference = copy;
-          break;
-        }
-  }
+  // A reference shared between partitions is answered by its copy in this node's system.
+  if (reference != nullptr)
+    if (ZRV2_g_node* own = zrv2_copy_in_system(reference->get_representative(), dimension_system())) reference = own;
   const ZRV2_direction_record record(directed, direction, directed >= ZRV_PERPENDICULAR_TO_LINE ? reference : nullptr);
   dimension_data_->set_direction_record(&record);
   if (out_direction != nullptr) *out_direction = direction;

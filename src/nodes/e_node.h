@@ -92,6 +92,8 @@ class ZRV2_e_node : public ZRV2_v_node {
   int check_satisfied_in_mode(int mode, int report_mode);
   int is_satisfied_or_exempt() override;
   void invalidate_status(int change_kind) override;
+  // PROVISIONAL: the variable geometry nodes of the terms (and the help parameters of parameter
+  // variables) are not built, so an equation adds nothing to a partition yet.
   void collect_partition_nodes(ZRV2_partition_collector*) override {}
 
   // ---- equation-node operations ----

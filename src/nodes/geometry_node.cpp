@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/analysis/kind_counts.h"
@@ -252,6 +253,7 @@ void ZRV2_g_node::release_owned() {
   unresolved_members = nullptr;
   delete[] clones;
   clones = nullptr;
+  zrv2_forget_partition_copies(this);
   delete geometry;
   geometry = nullptr;
 }

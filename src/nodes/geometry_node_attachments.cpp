@@ -90,7 +90,7 @@ void ZRV2_g_node::transfer_links_to(ZRV2_g_node* node) {
 void ZRV2_g_node::add_partition_copy(ZRV2_g_node* copy) {
   if (copy == nullptr) return;
   if (partition_copies == nullptr) partition_copies = new zrv2_node_array;
-  partition_copies->push(copy);
+  partition_copies->append(copy);
 }
 
 ZRV2_g_node* ZRV2_g_node::partition_copy(int index) const {

@@ -4,9 +4,9 @@
 
 #include <utility>
 
+#include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
-#include "evaluate/node_array.h"
 #include "geometry/objects/geometry.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
@@ -249,8 +249,7 @@ void ZRV2_g_node::erase() {
   delete geometry;
   geometry = nullptr;
   // 13. PROVISIONAL: support records and duplicate graphs are not built.
-  delete partition_copies;
-  partition_copies = nullptr;
+  zrv2_forget_partition_copies(this);
   delete value_state;
   value_state = nullptr;
   delete[] clones;

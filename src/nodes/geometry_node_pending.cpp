@@ -35,8 +35,6 @@ void ZRV2_g_node::mark_not_consistent() {}  // PROVISIONAL: graph-analysis walk 
 void ZRV2_g_node::mark_tangent_partners(ZRV2_flag&) {}
 // PROVISIONAL: needs the DEPENDENCE kinds of the dimension nodes.
 void ZRV2_g_node::unmark_tangent_partners(ZRV2_flag&) {}
-// PROVISIONAL: re-partitioning of the evaluation driver not built.
-void ZRV2_g_node::mark_connected_nodes(ZRV2_flag&, ZRV2_stack<ZRV2_node>&) {}
 // PROVISIONAL: rigid-collection search of the numerical solver not built.
 int ZRV2_g_node::check_rigid_collection() { return 0; }
 // PROVISIONAL: rigid-collection search not built.

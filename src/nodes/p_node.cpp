@@ -118,10 +118,6 @@ void ZRV2_p_node::release_fixing() {
   set_help_point_held(0);
 }
 
-void ZRV2_p_node::collect_partition_nodes(ZRV2_partition_collector*) {
-  // PROVISIONAL: the partition collector of the evaluation driver is not built; nothing to add to.
-}
-
 ZRV2_help_point* ZRV2_p_node::help_point() const {
   ZRV2_v_node* const c = constraint();
   ZRV2_dimension_data* const data = c != nullptr ? c->dimension_data() : nullptr;

@@ -252,10 +252,6 @@ int ZRV2_r_node::is_same_on_geometry(ZRV2_dimension_data* other, ZRV2_g_node* g)
   return dimension_data_->same_as(other, kit_context()) != 0 ? 1 : 0;
 }
 
-void ZRV2_r_node::collect_partition_nodes(ZRV2_partition_collector*) {
-  // PROVISIONAL: the partition collector of the evaluation driver is not built; nothing to add to.
-}
-
 void ZRV2_r_node::resolve_and_release() {
   set_status(RESOLVED, 0);
   if (end_link != nullptr) end_link->deactivate();

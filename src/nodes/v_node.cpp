@@ -6,6 +6,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
+#include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
 
 ZRV2_v_node::ZRV2_v_node(ZRV2_node_list* list, std::uint32_t* pool)
@@ -28,9 +29,10 @@ int ZRV2_v_node::next_serial_number() {
 void ZRV2_v_node::renumber() { serial_number = next_serial_number(); }
 
 ZRV2_idimension_system* ZRV2_v_node::dimension_system() {
-  // PROVISIONAL: the typed value-node lists that record their owning dimension system are not built;
-  // until they are, a value node belongs to no system.
-  return nullptr;
+  // The system's value-node lists know their owner; other lists (scratch, candidates of a check)
+  // belong to no system.
+  auto* list = dynamic_cast<ZRV2_v_node_list*>(owner_list);
+  return list != nullptr ? list->owner : nullptr;
 }
 
 void ZRV2_v_node::erase() {

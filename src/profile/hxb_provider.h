@@ -94,4 +94,14 @@ class ZRV2_hxb_provider {
   // A geometry that its owner regenerates got a new application pointer; the component may keep it.
   // Nothing in the base.
   virtual void take_application_pointer(void* /*handle*/, void* /*pointer*/) {}
+
+  // ---- Manager notifications (manager object) ----
+  // The model that installed the provider goes away; nothing by default.
+  virtual void model_going_away() {}
+  // The model's journal option bits, snapshot level and a third value; nothing by default.
+  virtual void journal_options_changed(int /*options*/, int /*xmit_level*/, int /*third*/) {}
+
+  // ---- Re-partitioning ----
+  // Whether the component takes the evaluation over; partitioning is not in force while it does.
+  virtual bool takes_over_evaluation() { return false; }
 };

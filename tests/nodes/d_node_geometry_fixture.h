@@ -72,7 +72,7 @@ class DNodeGeometryTest : public ::testing::Test {
   zrv_test::FakeApplication app;
   ZRV2_idimension_system dimension_system{system->manager};
   ZRV2_ds_g_node_list list{&dimension_system};
-  ZRV2_node_list dims;
+  ZRV2_d_node_list dims{&dimension_system};
   zrv_test::FakeDimension* last = nullptr;
 };
 

@@ -509,6 +509,7 @@ TEST_F(InternalTest, PartitionCopiesGrowPastTheirFirstBlock) {
   EXPECT_EQ(g->partition_copy(11), copies[11]);
   EXPECT_EQ(g->partition_copy(12), nullptr);
   EXPECT_EQ(g->partition_copy(-1), nullptr);
+  while (g->pop_partition_copy(nullptr) != 0) {}  // plain nodes stand in for copies: let them go first
 }
 
 using DirectedReferenceTest = nodes_test::DNodeGeometryTest;
@@ -546,6 +547,8 @@ TEST_F(DirectedReferenceTest, DirectedReferenceInAnotherPartitionIsAnsweredByIts
   EXPECT_EQ(d->distance_reference(nullptr, &reference), ZRV_PARALLEL_TO_LINE);
   EXPECT_EQ(reference, elsewhere);
   d->erase();
+  while (shared->pop_partition_copy(nullptr) != 0) {}  // plain nodes stand in for copies
+  while (elsewhere->pop_partition_copy(nullptr) != 0) {}
   third->erase();
   shared->erase();
 }

@@ -210,7 +210,7 @@ TEST_F(UpkeepTest, ReloadTakesTheOwnersPositionIntoPartitionCopiesAndGoesThrough
   ZRV2_g_node* shared = add(owned, kGKindPoint);
   auto* copy = new CopyNode(app.add_point(0.0, 0.0), &list, kGKindPoint, &dimension_system.counts, ctx(), shared);
   shared->partition_copies = new zrv2_node_array;
-  shared->partition_copies->push(copy);
+  shared->partition_copies->append(copy);
   owned->x = 5.0;
   owned->y = 6.0;
   EXPECT_NE(base_position(shared).x, 5.0);  // not read until reloaded
@@ -222,6 +222,7 @@ TEST_F(UpkeepTest, ReloadTakesTheOwnersPositionIntoPartitionCopiesAndGoesThrough
   copy->reload_geometry(0, 0);
   EXPECT_NEAR(base_position(shared).x, 7.0, 1e-12);
   EXPECT_NEAR(base_position(copy).x, 7.0, 1e-12);
+  while (shared->pop_partition_copy(nullptr) != 0) {}  // the stand-in copy does not unregister itself
 }
 
 TEST_F(UpkeepTest, PartitionCopiesPopInOrder) {
@@ -232,8 +233,8 @@ TEST_F(UpkeepTest, PartitionCopiesPopInOrder) {
   ZRV2_g_node* first = point(1, 0);
   ZRV2_g_node* second = point(2, 0);
   shared->partition_copies = new zrv2_node_array;
-  shared->partition_copies->push(first);
-  shared->partition_copies->push(second);
+  shared->partition_copies->append(first);
+  shared->partition_copies->append(second);
   EXPECT_EQ(shared->pop_partition_copy(&out), 1);
   EXPECT_EQ(out, first);
   EXPECT_EQ(shared->partition_copies->at(0), second);
@@ -247,7 +248,7 @@ TEST(NodeArrayTest, GrowsByDoublingAndAnswersNullOutsideTheRange) {
   std::vector<ZRV2_g_node*> pushed;
   for (int i = 0; i < 25; ++i) {
     pushed.push_back(reinterpret_cast<ZRV2_g_node*>(static_cast<std::uintptr_t>(0x1000 + 16 * i)));
-    array.push(pushed.back());
+    array.append(pushed.back());
   }
   EXPECT_EQ(array.capacity(), 40);
   for (int i = 0; i < 25; ++i) EXPECT_EQ(array.at(i), pushed[static_cast<std::size_t>(i)]);

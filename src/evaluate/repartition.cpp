@@ -1,0 +1,293 @@
+// Re-partitioning: numbering the connected groups of the root system, partition copies of shared
+// fixed lines, collapsing them again, the bisector links of fixed points and lines, and the
+// manager's operations that merge, queue, pack and distribute systems.
+
+#include "evaluate/repartition.h"
+
+#include <cmath>
+
+#include "evaluate/call_partitions.h"
+#include "evaluate/copy_array.h"
+#include "evaluate/dimension_system.h"
+#include "foundation/containers/flag.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/abort_poll.h"
+#include "interface/manager_globals.h"
+#include "interface/option_table.h"
+#include "manager/auto_flag.h"
+#include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/dependency_record.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/typed_node_lists.h"
+#include "nodes/v_node.h"
+#include "profile/hxb_provider.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+// Constraint kinds whose end geometry follows a shared line onto its partition copy.
+bool end_follows_copy(int kind) {
+  switch (kind) {
+    case DISTANCE:
+    case ANGLE:
+    case CONCENTRIC:
+    case SIMPLE_DEPENDENCE:
+    case CURVE_LENGTH:
+    case PATT2D_EXT:
+    case EQUAL_RELATIVE_TRANSFORM:
+    case ARC_LENGTH:
+    case CP_DEPENDENCE:
+    case RESOLVING_DEPENDENCE:
+      return true;
+    default:
+      return (kind >= PARALLEL && kind <= SYMMETRIC) || (kind >= EQUAL_DISTANCE && kind <= EQUAL_SECOND_DERIVATIVE);
+  }
+}
+
+bool on_application_list(ZRV2_v_node* constraint, ZRV2_idimension_system* system) {
+  return constraint != nullptr && system != nullptr && constraint->owner_list == &system->d_list;
+}
+
+// Walks a list head to tail until it comes back to the head; members linked in behind the current
+// one during the walk are visited too (none may be taken out).
+template <class F>
+void walk_ring(ZRV2_node_list& list, F&& f) {
+  ZRV2_node* node = list.head;
+  if (node == nullptr) return;
+  do {
+    f(node);
+    node = node->next;
+  } while (node != nullptr && node != list.head);
+}
+
+}  // namespace
+
+// ---- Numbering a group ----
+
+void zrv2_assign_partition(ZRV2_manager*, ZRV2_all_associated& collector, std::int32_t h, int copy_shareable,
+                           int keep_shareable_marks) {
+  for (std::size_t i = 0; i < collector.value_nodes.count(); ++i) collector.value_nodes.at(i)->order_number = h;
+  for (std::size_t i = 0; i < collector.parameter_nodes.count(); ++i)
+    collector.parameter_nodes.at(i)->order_number = h;
+  for (std::size_t i = 0; i < collector.geometry.count(); ++i) collector.geometry.at(i)->order_number = h;
+  for (std::size_t i = 0; i < collector.geometry.count(); ++i) {
+    ZRV2_g_node* g = collector.geometry.at(i);
+    if (!zrv2_is_partition_shareable(g)) continue;
+    if (copy_shareable != 0) {
+      zrv2_make_partition_copy(g, *collector.mark);
+    } else if (keep_shareable_marks == 0) {
+      collector.mark->clear_mark(g);
+      g->order_number = -1;
+    }
+  }
+}
+
+ZRV2_g_node* zrv2_make_partition_copy(ZRV2_g_node* line, ZRV2_flag& mark) {
+  if (line == nullptr || line->owner_list == nullptr || !line->has_geometry()) return nullptr;
+  ZRV2_idimension_system* system = line->dimension_system();
+  // 1. What this group holds of the line.
+  ZRV2_stack<ZRV2_h_node> links;
+  if (line->end_links != nullptr && line->end_links->head != nullptr) {
+    ZRV2_node* node = line->end_links->head;
+    do {
+      auto* link = static_cast<ZRV2_h_node*>(node);
+      ZRV2_v_node* c = link->node();
+      if (c != nullptr && mark.is_marked(c) && on_application_list(c, system) && c->order_number != -1) links.push(link);
+      node = node->next;
+    } while (node != line->end_links->head);
+  }
+  ZRV2_stack<ZRV2_g_node> attached;
+  ZRV2_stack<ZRV2_v_node> dependent;
+  if (zrv2_pointer_set* set = line->dependencies) {
+    for (int i = 0; i < set->attached_count; ++i) {
+      ZRV2_g_node* g = set->attached_at(i);
+      if (g != nullptr && mark.is_marked(g) && !g->is_internal() && g->order_number != -1) attached.push(g);
+    }
+    for (int i = 0; i < set->constraint_count; ++i) {
+      ZRV2_v_node* c = set->constraint_at(i);
+      if (c != nullptr && c->to_d_node() != nullptr && mark.is_marked(c) && on_application_list(c, system) &&
+          c->order_number != -1)
+        dependent.push(c);
+    }
+  }
+  // 2. The copy, directly after the line.
+  ZRV2_g_node* representative = line->get_representative();
+  auto* copy = new ZRV2_part_g_node(representative, line->owner_list);
+  copy->unlink();
+  copy->link_before(line->next);
+  zrv2_register_partition_copy(representative, copy);
+  // The copy starts where the representative stands now.
+  if (ZRV2_geometry* geometry = copy->geometry_object()) {
+    if (ZRV2_geometry* from = representative->geometry_object()) geometry->copy_position_from(*from);
+    geometry->commit_position();
+  }
+  // 3. The group's links, attachments and dependent constraints move over.
+  for (std::size_t i = links.count(); i-- > 0;) {
+    ZRV2_h_node* link = links.at(i);
+    link->move_to_g_node(copy);
+    ZRV2_d_node* d = link->node()->to_d_node();
+    if (d != nullptr && end_follows_copy(d->kind)) d->replace_end(line, copy);
+  }
+  for (std::size_t i = attached.count(); i-- > 0;) {
+    ZRV2_g_node* g = attached.at(i);
+    line->remove_attached_node(g);
+    copy->add_attached_node(g);
+    if (g->dependencies != nullptr && g->dependencies->base_node == line) g->dependencies->base_node = copy;
+    g->replace_pattern_member(line, copy);
+  }
+  for (std::size_t i = dependent.count(); i-- > 0;) {
+    ZRV2_v_node* c = dependent.at(i);
+    line->dependencies->remove_constraint(c);
+    copy->ensure_dependencies().add_constraint(c);
+    ZRV2_d_node* d = c->to_d_node();
+    if (d != nullptr && end_follows_copy(d->kind)) d->replace_end(line, copy);
+  }
+  // 4. The copy is fixed and belongs to this group; the line waits for the next group.
+  copy->toggle_fixed();
+  mark.mark(copy);
+  copy->order_number = line->order_number;
+  mark.clear_mark(line);
+  line->order_number = 0;
+  return copy;
+}
+
+// ---- Collapsing copies ----
+
+namespace {
+
+// Moves what hangs on `from` (end links, radius links, reference-set entries, attached nodes) onto
+// `to`; constraints whose home end was `from` take `to`.
+void merge_copy_into(ZRV2_g_node* from, ZRV2_g_node* to) {
+  while (from->end_links != nullptr && from->end_links->head != nullptr) {
+    auto* link = static_cast<ZRV2_h_node*>(from->end_links->head);
+    link->move_to_g_node(to);
+    if (ZRV2_d_node* d = link->node() != nullptr ? link->node()->to_d_node() : nullptr) d->replace_end(from, to);
+  }
+  while (from->r_links != nullptr && from->r_links->head != nullptr)
+    static_cast<ZRV2_ap_node*>(from->r_links->head)->move_to_r_list(to);
+  if (zrv2_pointer_set* set = from->dependencies) {
+    while (set->constraint_count > 0) {
+      ZRV2_v_node* c = set->constraint_at(0);
+      set->remove_constraint(c);
+      to->ensure_dependencies().add_constraint(c);
+      if (ZRV2_d_node* d = c->to_d_node()) d->replace_end(from, to);
+    }
+    while (set->attached_count > 0) {
+      ZRV2_g_node* g = set->attached_at(0);
+      set->remove_attached(g);
+      to->add_attached_node(g);
+      if (g->dependencies != nullptr && g->dependencies->base_node == from) g->dependencies->base_node = to;
+      g->replace_pattern_member(from, to);
+    }
+  }
+}
+
+}  // namespace
+
+void zrv2_collapse_partition_copies(ZRV2_idimension_system* system) {
+  if (system == nullptr || system->manager == nullptr || system->manager->context == nullptr) return;
+  ZRV2_auto_flag seen(&system->manager->context->flag_pool);
+  ZRV2_stack<ZRV2_g_node> representatives;
+  ZRV2_stack<ZRV2_g_node> merged;
+  walk_ring(system->unknown_list, [&](ZRV2_node* node) {
+    ZRV2_g_node* representative = static_cast<ZRV2_g_node*>(node)->get_representative();
+    if (representative == nullptr || representative->partition_copies == nullptr ||
+        representative->partition_copies->count() == 0 || seen.is_marked(representative))
+      return;
+    seen.mark(representative);
+    representatives.push(representative);
+    ZRV2_g_node* kept = representative->dimension_system() == system ? representative : nullptr;
+    ZRV2_stack<ZRV2_g_node> copies;
+    while (ZRV2_g_node* c = representative->partition_copies->pop_first()) copies.push(c);
+    for (std::size_t i = copies.count(); i-- > 0;) {  // copy order
+      ZRV2_g_node* c = copies.at(i);
+      if (c->dimension_system() != system) {
+        zrv2_register_partition_copy(representative, c);
+      } else if (kept == nullptr) {
+        kept = c;
+        zrv2_register_partition_copy(representative, c);
+      } else {
+        merge_copy_into(c, kept);
+        merged.push(c);
+      }
+    }
+  });
+  while (ZRV2_g_node* c = merged.pop()) c->erase();
+  for (std::size_t i = 0; i < representatives.count(); ++i) seen.clear_mark(representatives.at(i));
+}
+
+// ---- Bisector links ----
+
+int zrv2_link_fixed_bisector_lines(ZRV2_idimension_system* root) {
+  if (root == nullptr || root->manager == nullptr || root->manager->context == nullptr) return 0;
+  ZRV2_manager_globals* context = root->manager->context;
+  ZRV2_stack<ZRV2_g_node> lines;
+  walk_ring(root->unknown_list, [&](ZRV2_node* node) {
+    auto* g = static_cast<ZRV2_g_node*>(node);
+    if (g->kind() == kGKindLine && g->fixity == kFixityFixed && g->has_geometry()) lines.push(g);
+  });
+  if (lines.empty()) return 0;
+  const double linear = context->linear_resolution;
+  const double angular = context->angular_resolution;
+  int made = 0;
+  ZRV2_stack<ZRV2_d_node> midpoints;
+  walk_ring(root->d_list, [&](ZRV2_node* node) {
+    ZRV2_d_node* d = static_cast<ZRV2_v_node*>(node)->to_d_node();
+    if (d != nullptr && d->kind == MIDPOINT) midpoints.push(d);
+  });
+  for (std::size_t m = midpoints.count(); m-- > 0;) {
+    ZRV2_d_node* d = midpoints.at(m);
+    ZRV2_g_node* a = d->first_end_node();
+    ZRV2_g_node* b = d->second_end_node();
+    auto fixed_point = [](ZRV2_g_node* g) {
+      return g != nullptr && g->kind() == kGKindPoint && g->fixity == kFixityFixed && g->geometry_object() != nullptr;
+    };
+    if (!fixed_point(a) || !fixed_point(b)) continue;
+    ZRV2_vector_2d pa, pb;
+    a->geometry_object()->point_position(pa, 1);
+    b->geometry_object()->point_position(pb, 1);
+    const double dx = pb.x - pa.x;
+    const double dy = pb.y - pa.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (!(length >= linear)) continue;
+    // Through the mean, along the clockwise perpendicular of the difference.
+    const double mx = 0.5 * (pa.x + pb.x);
+    const double my = 0.5 * (pa.y + pb.y);
+    const double ux = dy / length;
+    const double uy = -dx / length;
+    for (std::size_t i = lines.count(); i-- > 0;) {
+      ZRV2_g_node* line = lines.at(i);
+      ZRV2_vector_2d lp, ld;
+      line->geometry_object()->line_point(lp, 1);
+      line->geometry_object()->line_direction(ld, 1);
+      const double dl = std::sqrt(ld.x * ld.x + ld.y * ld.y);
+      if (!(dl > 0.0)) continue;
+      const double sine = std::fabs((ld.x * uy - ld.y * ux) / dl);
+      const double offset = std::fabs((mx - lp.x) * ld.y - (my - lp.y) * ld.x) / dl;
+      if (sine > angular || offset > linear) continue;
+      ZRV2_d_node* link = a->new_constraint(line, COINCIDENT, root->kit_made_list, nullptr, 0, nullptr);
+      if (link == nullptr) continue;
+      link->d_flags |= 0x4u;
+      ++made;
+    }
+  }
+  return made;
+}
+
+// ---- Counting ----
+
+int zrv2_count_partition_geometry(ZRV2_idimension_system* system) {
+  if (system == nullptr) return 0;
+  int count = 0;
+  auto count_node = [&count](ZRV2_g_node* g) {
+    if (!zrv2_is_internal_kind(g->kind()) && g->get_representative() == g) ++count;
+  };
+  ZRV2_g_node_list* lists[] = {&system->unknown_list, &system->level_1_list, &system->resolved_list,
+                               &system->unresolved_list, &system->unresolvable_list};
+  for (ZRV2_g_node_list* list : lists) list->for_each_deep(count_node);
+  return count;
+}

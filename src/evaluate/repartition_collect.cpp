@@ -1,0 +1,246 @@
+// The flood-fill collectors of re-partitioning and the flood visits of the node kinds.
+
+#include "evaluate/copy_array.h"
+#include "evaluate/repartition.h"
+#include "foundation/containers/flag.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/dependency_record.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
+#include "nodes/typed_node_lists.h"
+#include "nodes/v_node.h"
+#include "zrv/zrv_enums.h"
+
+// ---- Collector ----
+
+void ZRV2_partition_collector::add_node(ZRV2_node* node) {
+  auto* s = dynamic_cast<ZRV2_s_node*>(node);
+  if (s == nullptr) return;
+  if (s->is_geometry_node())
+    add_geometry(static_cast<ZRV2_g_node*>(s));
+  else if (s->is_v_node())
+    add_value_node(static_cast<ZRV2_v_node*>(s));
+  else if (s->is_p_node())
+    add_parameter_node(static_cast<ZRV2_p_node*>(s));
+}
+
+ZRV2_all_associated::ZRV2_all_associated(ZRV2_flag& mark_) : mark(&mark_) {}
+
+bool ZRV2_all_associated::expands(ZRV2_g_node*) { return true; }
+
+bool zrv2_is_ordinary_fixed(ZRV2_g_node* node) {
+  return node != nullptr && node->fixity == kFixityFixed && !zrv2_is_internal_kind(node->kind());
+}
+
+void ZRV2_all_associated::add_geometry(ZRV2_g_node* node) {
+  if (node == nullptr || mark->is_marked(node)) return;
+  mark->mark(node);
+  geometry.push(node);
+  if (!zrv2_is_ordinary_fixed(node)) all_fixed = 0;
+}
+
+void ZRV2_all_associated::add_value_node(ZRV2_v_node* node) {
+  if (node == nullptr || mark->is_marked(node)) return;
+  mark->mark(node);
+  value_nodes.push(node);
+}
+
+void ZRV2_all_associated::add_parameter_node(ZRV2_p_node* node) {
+  if (node == nullptr || mark->is_marked(node)) return;
+  mark->mark(node);
+  parameter_nodes.push(node);
+}
+
+void ZRV2_all_associated::flood() {
+  while (!geometry.empty() || !value_nodes.empty() || !parameter_nodes.empty()) {
+    while (ZRV2_g_node* g = geometry.pop()) {
+      geometry_done.push(g);
+      if (!expands(g)) continue;
+      visit_.clear();
+      g->mark_connected_nodes(*mark, visit_);
+      // Oldest first, so that the group keeps the order in which the visit met its neighbours.
+      for (std::size_t i = visit_.count(); i-- > 0;) add_node(visit_.at(i));
+    }
+    while (ZRV2_v_node* v = value_nodes.pop()) {
+      value_nodes_done.push(v);
+      v->collect_partition_nodes(this);
+    }
+    while (ZRV2_p_node* p = parameter_nodes.pop()) {
+      parameter_nodes_done.push(p);
+      p->collect_partition_nodes(this);
+    }
+  }
+  while (ZRV2_g_node* g = geometry_done.pop()) geometry.push(g);
+  while (ZRV2_v_node* v = value_nodes_done.pop()) value_nodes.push(v);
+  while (ZRV2_p_node* p = parameter_nodes_done.pop()) parameter_nodes.push(p);
+  visit_.clear();
+}
+
+void ZRV2_all_associated::clear() {
+  geometry.clear();
+  value_nodes.clear();
+  parameter_nodes.clear();
+  geometry_done.clear();
+  value_nodes_done.clear();
+  parameter_nodes_done.clear();
+  visit_.clear();
+}
+
+void ZRV2_all_associated::start_from_geometry(ZRV2_g_node* node) {
+  clear();
+  all_fixed = 1;
+  add_geometry(node);
+  flood();
+}
+
+void ZRV2_all_associated::start_from_parameter_node(ZRV2_p_node* node) {
+  clear();
+  all_fixed = 1;
+  add_parameter_node(node);
+  flood();
+}
+
+void ZRV2_all_associated::start_from_value_node(ZRV2_v_node* node) {
+  clear();
+  all_fixed = 1;
+  add_value_node(node);
+  flood();
+}
+
+namespace {
+
+template <class T>
+void copy_unplaced(const ZRV2_stack<T>& from, ZRV2_stack<ZRV2_node>& out) {
+  for (std::size_t i = from.count(); i-- > 0;) {
+    T* node = from.at(i);
+    if (node->order_number != -1) out.push(node);
+  }
+}
+
+template <class T>
+void number_all(const ZRV2_stack<T>& from, std::int32_t value) {
+  for (std::size_t i = 0; i < from.count(); ++i) from.at(i)->order_number = value;
+}
+
+}  // namespace
+
+void ZRV2_all_associated::copy_geometry_to(ZRV2_stack<ZRV2_node>& out) const { copy_unplaced(geometry, out); }
+void ZRV2_all_associated::copy_value_nodes_to(ZRV2_stack<ZRV2_node>& out) const { copy_unplaced(value_nodes, out); }
+void ZRV2_all_associated::copy_parameter_nodes_to(ZRV2_stack<ZRV2_node>& out) const {
+  copy_unplaced(parameter_nodes, out);
+}
+
+void ZRV2_all_associated::set_order_numbers(std::int32_t value) {
+  number_all(geometry, value);
+  number_all(value_nodes, value);
+  number_all(parameter_nodes, value);
+}
+
+bool ZRV2_part_associated::expands(ZRV2_g_node* node) { return !zrv2_is_partition_shareable(node); }
+
+bool zrv2_is_partition_shareable(ZRV2_g_node* node) {
+  if (node == nullptr || node->kind() != kGKindLine || node->fixity != kFixityFixed) return false;
+  if (node->containing_set(0) != nullptr || node->cf_links != nullptr) return false;
+  ZRV2_h_node_list* links = node->end_links;
+  if (links == nullptr || links->head == nullptr) return true;
+  ZRV2_node* link = links->head;
+  do {
+    auto* h = static_cast<ZRV2_h_node*>(link);
+    ZRV2_d_node* d = h->node() != nullptr ? h->node()->to_d_node() : nullptr;
+    if (h->is_active() && d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE)) return false;
+    link = link->next;
+  } while (link != links->head);
+  return true;
+}
+
+// ---- Flood visits of the node kinds ----
+
+void ZRV2_g_node::mark_connected_nodes(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
+  auto push = [&flag, &stack](ZRV2_node* node) {
+    if (node != nullptr && !flag.is_marked(node)) stack.push(node);
+  };
+  if (dependencies != nullptr) {
+    push(dependencies->base_node);
+    for (int i = 0; i < dependencies->constraint_count; ++i) push(dependencies->constraint_at(i));
+    for (int i = 0; i < dependencies->attached_count; ++i) push(dependencies->attached_at(i));
+  }
+  if (help_points != nullptr && help_points->head != nullptr) {
+    ZRV2_node* p = help_points->head;
+    do {
+      push(p);
+      p = p->next;
+    } while (p != help_points->head);
+  }
+  // PROVISIONAL: the offset-curve references and the curve-function lists are not built, so the
+  // offset curves built on the node and the value nodes of its curve-function terms are not added.
+  if (is_spline() != 0) {
+    for (int i = 0, n = control_point_total(); i < n; ++i) {
+      push(get_control_point_node(i));
+      push(get_control_point_node_2(i));
+    }
+  }
+  // Every constraint on the node is a connection, whether or not it was entered in the reference
+  // set; the geometry at its other end joins unless it is kit-internal.
+  if (end_links != nullptr && end_links->head != nullptr) {
+    ZRV2_node* link = end_links->head;
+    do {
+      auto* h = static_cast<ZRV2_h_node*>(link);
+      push(h->node());
+      ZRV2_g_node* far = h->partner != nullptr ? h->partner->owner_node() : nullptr;
+      if (far != nullptr && far != this && !far->is_internal()) push(far);
+      link = link->next;
+    } while (link != end_links->head);
+  }
+  if (r_links != nullptr && r_links->head != nullptr) {
+    ZRV2_node* link = r_links->head;
+    do {
+      push(static_cast<ZRV2_ap_node*>(link)->node());
+      link = link->next;
+    } while (link != r_links->head);
+  }
+  if (ZRV2_node_list* members = member_list(); members != nullptr && members->head != nullptr) {
+    ZRV2_node* m = members->head;
+    do {
+      push(m);
+      m = m->next;
+    } while (m != members->head);
+  }
+}
+
+void ZRV2_d_node::collect_partition_nodes(ZRV2_partition_collector* collector) {
+  if (collector == nullptr) return;
+  collector->add_geometry(first_end_node());
+  collector->add_geometry(second_end_node());
+  if (kind == DISTANCE) {
+    ZRV2_g_node* reference = nullptr;
+    const int directed = distance_reference(nullptr, &reference);
+    if ((directed == 2 || directed == 3) && reference != nullptr) collector->add_geometry(reference);
+  }
+  collector->add_geometry(variable_g_node());
+  // The second pair of an equality and the third geometry of the three-geometry kinds.
+  collector->add_geometry(get_equal_first_node());
+  collector->add_geometry(get_equal_second_node());
+  collector->add_geometry(get_midpoint_node());
+  collector->add_geometry(get_arc_length_node());
+  if (ZRV2_d_node* symmetric = as_symmetric_d_node())
+    collector->add_geometry(static_cast<ZRV2_symmetric_d_node*>(symmetric)->axis);
+}
+
+void ZRV2_r_node::collect_partition_nodes(ZRV2_partition_collector* collector) {
+  if (collector == nullptr) return;
+  collector->add_geometry(end_geometry_node());
+  collector->add_geometry(variable_g_node());
+}
+
+void ZRV2_p_node::collect_partition_nodes(ZRV2_partition_collector* collector) {
+  if (collector == nullptr) return;
+  ZRV2_g_node* owner = owner_g_node();
+  collector->add_geometry(owner != nullptr ? owner->get_original() : nullptr);
+  collector->add_value_node(constraint());
+  for (ZRV2_d_node** c = equal_parameter_constraints; c != nullptr && *c != nullptr; ++c) collector->add_value_node(*c);
+  // PROVISIONAL: the equation terms of help parameters (pncf nodes) are not built, so no equation
+  // shares the node yet.
+}

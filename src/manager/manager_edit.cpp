@@ -1,0 +1,414 @@
+// The manager's model edits: which system receives each addition, erasure, pointer change, change
+// note and fixity change, which systems are queued for re-partitioning, and the dropping of the
+// cached call checkers. Null required arguments make a call a no-op answering null or 0.
+
+#include "manager/manager.h"
+
+#include "evaluate/call_partitions.h"
+#include "evaluate/copy_array.h"
+#include "evaluate/dimension_system.h"
+#include "manager/checker.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
+
+namespace {
+
+ZRV2_idimension_system* system_of(ZRV2_s_node* node) { return node != nullptr ? node->dimension_system() : nullptr; }
+
+// Application equations go to the system's e_list; the factories make into equation_list, so it is
+// pointed there for the call.
+class application_equation_scope {
+ public:
+  explicit application_equation_scope(ZRV2_idimension_system* system)
+      : system_(system), saved_(system->equation_list) {
+    system->equation_list = &system->e_list;
+  }
+  ~application_equation_scope() { system_->equation_list = saved_; }
+  application_equation_scope(const application_equation_scope&) = delete;
+  application_equation_scope& operator=(const application_equation_scope&) = delete;
+
+ private:
+  ZRV2_idimension_system* system_;
+  ZRV2_node_list* saved_;
+};
+
+}  // namespace
+
+void ZRV2_manager::drop_if_unused(ZRV2_idimension_system* system, const ZRV2_node* made) {
+  // A system made for a node that was refused would linger empty on the list.
+  if (made == nullptr && system != root_system && system->is_empty()) delete_system(system);
+}
+
+void ZRV2_manager::note_value_change(int persistence) {
+  // Persistence 1 lasts until the next evaluate, 0 until the next re-evaluate.
+  if (change_state == 0)
+    change_state = persistence == 1 ? 1 : 2;
+  else if (change_state == 1 && persistence == 0)
+    change_state = 3;
+  else if (change_state == 2 && persistence == 1)
+    change_state = 3;
+  if (change_state >= 1 && change_state <= 3 && changed_checker == nullptr) changed_checker = new ZRV2_changed_checker();
+}
+
+void ZRV2_manager::queue_all_systems() {
+  ZRV2_node* node = systems->head;
+  for (int remaining = systems->count(); remaining > 0 && node != nullptr; --remaining, node = node->next)
+    queue_for_repartition(static_cast<ZRV2_idimension_system*>(node));
+}
+
+void ZRV2_manager::queue_node_systems(ZRV2_g_node* node) {
+  if (node->dimension_system() != nullptr) queue_for_repartition(node->dimension_system());
+  const int copies = zrv2_partition_copy_count(node);
+  for (int i = 0; i < copies; ++i) {
+    ZRV2_idimension_system* system = zrv2_partition_copy_at(node, i)->dimension_system();
+    if (system != nullptr) queue_for_repartition(system);
+  }
+}
+
+// ---- Additions ----
+
+ZRV2_g_node* ZRV2_manager::add_g(void* pointer, int quiet) {
+  if (pointer == nullptr) return nullptr;
+  ZRV2_g_node* node = root_system->add_g(pointer, quiet);
+  discard_checkers();
+  return node;
+}
+
+ZRV2_g_node* ZRV2_manager::add_v(void* pointer) {
+  if (pointer == nullptr) return nullptr;
+  // PROVISIONAL: the variable geometry node (ZRV2_idimension_system::new_variable) is not built; no
+  // variable is made and no system is created for it.
+  return nullptr;
+}
+
+ZRV2_e_node* ZRV2_manager::add_e(double value) {
+  ZRV2_idimension_system* system = new_system();
+  ZRV2_e_node* node = nullptr;
+  {
+    application_equation_scope scope(system);
+    node = system->new_equation(value);
+  }
+  drop_if_unused(system, node);
+  discard_checkers();
+  return node;
+}
+
+ZRV2_e_node* ZRV2_manager::add_e(void* pointer, int kind) {
+  ZRV2_idimension_system* system = new_system();
+  ZRV2_e_node* node = nullptr;
+  {
+    application_equation_scope scope(system);
+    node = system->new_application_equation(pointer, kind);
+  }
+  drop_if_unused(system, node);
+  discard_checkers();
+  return node;
+}
+
+ZRV2_e_node* ZRV2_manager::add_e(void* pointer, double value) {
+  ZRV2_idimension_system* system = new_system();
+  ZRV2_e_node* node = nullptr;
+  {
+    application_equation_scope scope(system);
+    node = system->new_equation_for(value, pointer);
+  }
+  drop_if_unused(system, node);
+  discard_checkers();
+  return node;
+}
+
+ZRV2_g_node* ZRV2_manager::add_relative_transform(void*) {
+  // PROVISIONAL: the relative-transform geometry node (ZRV2_idimension_system::
+  // add_relative_transform_node) is not built; nothing is made.
+  return nullptr;
+}
+
+ZRV2_g_node* ZRV2_manager::add_copy_g(void*, ZRV2_g_node* source) {
+  if (source == nullptr) return nullptr;
+  // PROVISIONAL: the copy geometry node (ZRV2_idimension_system::add_copy_g_node) is not built;
+  // nothing is made.
+  return nullptr;
+}
+
+ZRV2_g_node* ZRV2_manager::add_offset_g(void*, ZRV2_g_node* curve) {
+  if (curve == nullptr) return nullptr;
+  // PROVISIONAL: the offset geometry node (ZRV2_idimension_system::add_offset_g_node) is not built;
+  // nothing is made.
+  return nullptr;
+}
+
+ZRV2_g_node* ZRV2_manager::add_pattern(void* pointer, ZRV2_g_node* reference) {
+  if (reference == nullptr || reference->dimension_system() == nullptr) return nullptr;
+  ZRV2_g_node* node = reference->dimension_system()->add_pattern(pointer, reference);
+  discard_checkers();
+  return node;
+}
+
+ZRV2_g_node* ZRV2_manager::add_pattern_2d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second) {
+  if (first == nullptr || second == nullptr) return nullptr;
+  if (first->dimension_system() == nullptr || second->dimension_system() == nullptr) return nullptr;
+  ZRV2_idimension_system* system =
+      merge_systems(first->dimension_system(), second->dimension_system(), nullptr, nullptr, nullptr);
+  ZRV2_g_node* node = system->add_pattern_2d(pointer, first, second);
+  discard_checkers();
+  return node;
+}
+
+ZRV2_r_node* ZRV2_manager::add_r(void* pointer, ZRV2_g_node* geometry) {
+  if (geometry == nullptr || geometry->dimension_system() == nullptr) return nullptr;
+  ZRV2_r_node* node = geometry->dimension_system()->add_r(pointer, geometry);
+  discard_checkers();
+  return node;
+}
+
+ZRV2_d_node* ZRV2_manager::add_d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, int quiet) {
+  if (first == nullptr || second == nullptr) return nullptr;
+  ZRV2_copy_choice choice;
+  zrv2_choose_shared_copies(&choice, first, second, nullptr, nullptr);
+  ZRV2_g_node* a = zrv2_chosen_node(&choice, first);
+  ZRV2_g_node* b = zrv2_chosen_node(&choice, second);
+  if (a->dimension_system() == nullptr || b->dimension_system() == nullptr) return nullptr;
+  ZRV2_idimension_system* system =
+      merge_systems(a->dimension_system(), b->dimension_system(), nullptr, nullptr, nullptr);
+  ZRV2_d_node* node = system->add_d(pointer, a, b, quiet);
+  if (node != nullptr) {
+    // A distance measured to a point of a third geometry links that geometry's system too.
+    ZRV2_g_node* third = nullptr;
+    const int code = node->distance_reference(nullptr, &third);
+    if ((code == 2 || code == 3) && third != nullptr) {
+      ZRV2_copy_choice reference;
+      zrv2_choose_shared_copies(&reference, a, third, nullptr, nullptr);
+      ZRV2_g_node* t = zrv2_chosen_node(&reference, third);
+      if (t->dimension_system() != nullptr) merge_systems(system, t->dimension_system(), nullptr, nullptr, nullptr);
+    }
+  }
+  discard_checkers();
+  return node;
+}
+
+ZRV2_d_node* ZRV2_manager::add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
+                                  int quiet) {
+  if (first == nullptr || second == nullptr || third == nullptr) return nullptr;
+  ZRV2_copy_choice choice;
+  zrv2_choose_shared_copies(&choice, first, second, third, nullptr);
+  ZRV2_g_node* a = zrv2_chosen_node(&choice, first);
+  ZRV2_g_node* b = zrv2_chosen_node(&choice, second);
+  ZRV2_g_node* c = zrv2_chosen_node(&choice, third);
+  if (a->dimension_system() == nullptr || b->dimension_system() == nullptr || c->dimension_system() == nullptr)
+    return nullptr;
+  ZRV2_idimension_system* system =
+      merge_systems(a->dimension_system(), b->dimension_system(), c->dimension_system(), nullptr, nullptr);
+  ZRV2_d_node* node = system->add_d3(pointer, a, b, c, quiet);
+  discard_checkers();
+  return node;
+}
+
+// ---- Erasure ----
+
+void ZRV2_manager::erase_d(ZRV2_d_node* node) {
+  ZRV2_idimension_system* system = system_of(node);
+  if (system == nullptr) return;
+  queue_for_repartition(system);
+  system->erase_d(node);
+  discard_checkers();
+}
+
+void ZRV2_manager::erase_e(ZRV2_e_node* node) {
+  ZRV2_idimension_system* system = system_of(node);
+  if (system == nullptr) return;
+  system->erase_e(node);
+  queue_for_repartition(system);
+  discard_checkers();
+}
+
+void ZRV2_manager::erase_g(ZRV2_g_node* node) {
+  if (system_of(node) == nullptr) return;
+  while (zrv2_partition_copy_count(node) > 0) {
+    ZRV2_g_node* copy = zrv2_partition_copy_at(node, 0);
+    ZRV2_idimension_system* system = copy->dimension_system();
+    if (system != nullptr) queue_for_repartition(system);
+    // Off the copy list first, so the node never lists a copy that is gone.
+    zrv2_unregister_partition_copy(node, copy);
+    if (system != nullptr)
+      system->erase_g(copy);
+    else
+      copy->erase();
+  }
+  ZRV2_idimension_system* system = node->dimension_system();
+  queue_for_repartition(system);
+  system->erase_g(node);
+  discard_checkers();
+}
+
+void ZRV2_manager::erase_r(ZRV2_r_node* node) {
+  ZRV2_idimension_system* system = system_of(node);
+  if (system == nullptr) return;
+  system->erase_r(node);
+  discard_checkers();
+}
+
+// ---- Pointer changes, chirality and change notes ----
+
+void ZRV2_manager::change_v_pointer(ZRV2_v_node* node, void* pointer) {
+  ZRV2_idimension_system* system = system_of(node);
+  if (system == nullptr) return;
+  system->change_v_node_pointer(node, pointer);
+}
+
+void ZRV2_manager::change_g_pointer(ZRV2_g_node* node, void* pointer) {
+  if (system_of(node) == nullptr) return;
+  node->dimension_system()->change_g_pointer(node, pointer);
+  const int copies = zrv2_partition_copy_count(node);
+  for (int i = 0; i < copies; ++i) {
+    ZRV2_g_node* copy = zrv2_partition_copy_at(node, i);
+    if (copy->dimension_system() != nullptr) copy->dimension_system()->change_g_pointer(copy, pointer);
+  }
+}
+
+int ZRV2_manager::change_chirality(ZRV2_d_node* dimension, ZRV2_g_node* first, ZRV2_g_node* second) {
+  ZRV2_idimension_system* system = system_of(dimension);
+  if (system == nullptr) return 0;
+  // Each geometry as its copy in the dimension's system: the representative when it lies there, else
+  // the first of its copies that does, else as given.
+  auto in_system = [system](ZRV2_g_node* g) -> ZRV2_g_node* {
+    if (g == nullptr) return nullptr;
+    ZRV2_g_node* found = zrv2_copy_in_system(g->get_representative(), system);
+    return found != nullptr ? found : g;
+  };
+  return system->change_chirality(dimension, in_system(first), in_system(second));
+}
+
+void ZRV2_manager::changed_d(ZRV2_d_node* node, int persistence) {
+  if (node == nullptr) return;
+  // PROVISIONAL: the system's change note (ZRV2_idimension_system::note_changed_d) is not built; only
+  // the manager's summary of pending changes is kept.
+  note_value_change(persistence);
+}
+
+void ZRV2_manager::changed_r(ZRV2_r_node* node, int persistence) {
+  if (node == nullptr) return;
+  // PROVISIONAL: the system's change note (ZRV2_idimension_system::note_changed_r) is not built; only
+  // the manager's summary of pending changes is kept.
+  note_value_change(persistence);
+}
+
+void ZRV2_manager::changed_e(ZRV2_e_node* node, int) {
+  if (node == nullptr) return;
+  // PROVISIONAL: the system's change note (ZRV2_idimension_system::note_changed) is not built.
+}
+
+void ZRV2_manager::changed_g(ZRV2_g_node* node, int) {
+  if (node == nullptr) return;
+  // PROVISIONAL: the systems' change notes (ZRV2_idimension_system::note_changed_g) are not built.
+}
+
+// ---- Fixity and sets ----
+
+void ZRV2_manager::fix(ZRV2_g_node* node) {
+  if (system_of(node) == nullptr) return;
+  const int kind = node->kind();
+  if (kind == kGKindLinearPattern || kind == kGKindCircularPattern || kind == kGKindPatt2d) return;
+  // Fixing free geometry, or kit-internal geometry, may join partitions anywhere through shared fixed
+  // geometry; fixing what is fixed already only touches the partitions that hold it.
+  if (zrv2_is_internal_kind(kind) || node->fixity != kFixityFixed)
+    queue_all_systems();
+  else
+    queue_node_systems(node);
+  node->dimension_system()->fix(node);
+  discard_checkers();
+}
+
+void ZRV2_manager::freeze(ZRV2_g_node* node) {
+  if (system_of(node) == nullptr) return;
+  if (!zrv2_is_internal_kind(node->kind()) && node->fixity == kFixityFixed) queue_node_systems(node);
+  node->dimension_system()->freeze(node);
+  discard_checkers();
+}
+
+int ZRV2_manager::move_to_set(ZRV2_g_node* node, ZRV2_g_node*) {
+  if (node == nullptr) return 0;
+  // PROVISIONAL: moving into and out of sets (ZRV2_idimension_system::move_to_set) is not built;
+  // the node stays where it is and the move is refused.
+  return 0;
+}
+
+void ZRV2_manager::fix_p(ZRV2_p_node* node) {
+  if (node == nullptr) return;
+  zrv2_fix_p(node);
+  discard_checkers();
+}
+
+// ---- Further additions ----
+
+ZRV2_d_node* ZRV2_manager::add_d4(void*, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
+                                  ZRV2_g_node* fourth, int) {
+  if (first == nullptr || second == nullptr || third == nullptr || fourth == nullptr) return nullptr;
+  // PROVISIONAL: the four-geometry constraint nodes and their system addition are not built; nothing
+  // is made and no system is merged.
+  return nullptr;
+}
+
+ZRV2_d_node* ZRV2_manager::add_dp(void*, ZRV2_g_node* geometry, ZRV2_p_node* parameter) {
+  if (geometry == nullptr || parameter == nullptr) return nullptr;
+  // PROVISIONAL: the constraint between a geometry and a help point and its system addition are not
+  // built; nothing is made and no system is merged.
+  return nullptr;
+}
+
+ZRV2_g_node* ZRV2_manager::add_vd(void*, ZRV2_v_node* node) {
+  if (node == nullptr) return nullptr;
+  // PROVISIONAL: the variable geometry node (ZRV2_idimension_system::variable_for_value_node) is not
+  // built; no variable is made.
+  return nullptr;
+}
+
+int ZRV2_manager::add_v_to_e(double, ZRV2_e_node* equation, ZRV2_g_node* variable) {
+  if (equation == nullptr || variable == nullptr) return 0;
+  // PROVISIONAL: equation terms (ZRV2_idimension_system::toggle_variable_term) are not built; no term
+  // is made and no system is merged.
+  return 0;
+}
+
+int ZRV2_manager::add_g_to_e(void*, ZRV2_e_node* equation, ZRV2_g_node* geometry) {
+  if (equation == nullptr || geometry == nullptr) return 0;
+  // PROVISIONAL: equation terms (ZRV2_idimension_system::toggle_geometry_term) are not built; no term
+  // is made and no system is merged.
+  return 0;
+}
+
+int ZRV2_manager::add_p_to_e(void*, ZRV2_e_node* equation, ZRV2_p_node* parameter) {
+  if (equation == nullptr || parameter == nullptr) return 0;
+  // PROVISIONAL: equation terms (ZRV2_idimension_system::toggle_parameter_term) are not built; no term
+  // is made and no system is merged.
+  return 0;
+}
+
+ZRV2_p_node* ZRV2_manager::parameter_node(void* pointer, ZRV2_g_node* geometry, ZRV2_d_node* dimension) {
+  if (geometry == nullptr || dimension == nullptr) return nullptr;
+  return zrv2_parameter_node(geometry, pointer, dimension, 0);
+}
+
+ZRV2_p_node* ZRV2_manager::parameter_node_at_end(void* pointer, ZRV2_d_node* dimension, int end) {
+  if (dimension == nullptr || (end != 0 && end != 1)) return nullptr;
+  return zrv2_parameter_node_at_end(dimension, pointer, end, 0);
+}
+
+void ZRV2_manager::erase_p(ZRV2_p_node* node) {
+  if (node == nullptr) return;
+  ZRV2_idimension_system* system = node->dimension_system();
+  if (system != nullptr) system->forget_evaluation();
+  node->erase();
+  discard_checkers();
+}
+
+void ZRV2_manager::change_p_pointer(ZRV2_p_node* node, void* pointer) {
+  if (node == nullptr) return;
+  ZRV2_idimension_system* system = node->dimension_system();
+  if (system != nullptr)
+    system->change_p_pointer(node, pointer);
+  else
+    node->set_application_pointer(pointer);
+}

@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "evaluate/partition_fixture.h"
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/recording_provider.h"
+#include "nodes/e_node.h"
+#include "nodes/r_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace partition_test {
+namespace {
+
+using RepartitionTest = PartitionTest;
+
+TEST_F(RepartitionTest, EmptyModelWithEmptyQueueDoesNothing) {
+  EXPECT_EQ(manager()->repartition(), 0);
+  EXPECT_EQ(systems().size(), 1u);
+  EXPECT_FALSE(manager()->needs_repartition());
+}
+
+TEST_F(RepartitionTest, GeometryAddedToTheRootIsSplitIntoConnectedGroups) {
+  std::vector<ZRV2_g_node*> a = group(root(), 2);
+  ZRV2_g_node* lone = point(root(), 5, 5);
+  EXPECT_TRUE(manager()->needs_repartition());
+  EXPECT_EQ(manager()->repartition(), 1);
+  EXPECT_TRUE(root()->is_empty());
+  ASSERT_EQ(partitions().size(), 2u);
+  EXPECT_EQ(system_of(a[0]), system_of(a[1]));
+  EXPECT_NE(system_of(a[0]), system_of(lone));
+  EXPECT_NE(system_of(lone), root());
+  // The constraint followed its geometry.
+  EXPECT_EQ(system_of(a[0])->d_list.count(), 1);
+  expect_clean();
+  // A second call finds nothing to do.
+  EXPECT_EQ(manager()->repartition(), 0);
+  EXPECT_EQ(partitions().size(), 2u);
+}
+
+TEST_F(RepartitionTest, ConstraintAcrossTwoPartitionsMergesThemIntoOne) {
+  ZRV2_g_node* p = point(root(), 0, 0);
+  ZRV2_g_node* q = point(root(), 1, 0);
+  ASSERT_EQ(manager()->repartition(), 1);
+  ZRV2_idimension_system* sp = system_of(p);
+  ZRV2_idimension_system* sq = system_of(q);
+  ASSERT_NE(sp, sq);
+  int merged = -1;
+  ZRV2_idimension_system* target = manager()->merge_systems(sp, sq, nullptr, nullptr, &merged);
+  EXPECT_EQ(merged, 1);
+  EXPECT_EQ(target, sp);
+  EXPECT_EQ(system_of(q), sp);
+  EXPECT_EQ(partitions().size(), 1u);
+  EXPECT_TRUE(manager()->is_queued(sp));
+  join(p, q);
+  EXPECT_EQ(manager()->repartition(), 1);
+  EXPECT_EQ(system_of(p), system_of(q));
+  EXPECT_EQ(partitions().size(), 1u);
+  EXPECT_EQ(system_of(p)->d_list.count(), 1);
+  expect_clean();
+}
+
+TEST_F(RepartitionTest, ErasingTheOnlyLinkSplitsTheSystem) {
+  std::vector<ZRV2_g_node*> g = group(root(), 2);
+  ASSERT_EQ(manager()->repartition(), 1);
+  ZRV2_idimension_system* s = system_of(g[0]);
+  ASSERT_EQ(partitions().size(), 1u);
+  static_cast<ZRV2_v_node*>(s->d_list.head)->erase();
+  manager()->queue_for_repartition(s);
+  EXPECT_EQ(manager()->repartition(), 1);
+  EXPECT_NE(system_of(g[0]), system_of(g[1]));
+  EXPECT_EQ(partitions().size(), 2u);
+  expect_clean();
+}
+
+TEST_F(RepartitionTest, QueueTakesNeitherTheRootNorASystemTwice) {
+  point(root());
+  point(root());
+  ASSERT_EQ(manager()->repartition(), 1);
+  ZRV2_idimension_system* s = partitions()[0];
+  manager()->queue_for_repartition(root());
+  manager()->queue_for_repartition(s);
+  manager()->queue_for_repartition(s);
+  EXPECT_EQ(manager()->repartition_queue.count(), 1u);
+}
+
+TEST_F(RepartitionTest, GroupsSharingAFixedLineGetACopyEachAndTheLineGoesLast) {
+  ZRV2_g_node* axis = line(root(), 0, 0, 1, 0, true);
+  ZRV2_g_node* p = point(root(), 0, 1);
+  ZRV2_g_node* q = point(root(), 5, 1);
+  join(p, axis);
+  join(q, axis);
+  ASSERT_EQ(manager()->repartition(), 1);
+  ASSERT_EQ(zrv2_partition_copy_count(axis), 2);
+  ZRV2_g_node* copy_p = zrv2_copy_in_system(axis, system_of(p));
+  ZRV2_g_node* copy_q = zrv2_copy_in_system(axis, system_of(q));
+  ASSERT_NE(copy_p, nullptr);
+  ASSERT_NE(copy_q, nullptr);
+  EXPECT_NE(system_of(p), system_of(q));
+  EXPECT_NE(copy_p, axis);
+  EXPECT_EQ(copy_p->get_representative(), axis);
+  EXPECT_EQ(copy_p->fixity, kFixityFixed);
+  EXPECT_EQ(copy_p->identity_class, axis->identity_class);
+  // Each group's constraint now ends on its own copy.
+  auto* dp = static_cast<ZRV2_v_node*>(system_of(p)->d_list.head)->to_d_node();
+  EXPECT_EQ(dp->second_end_node(), copy_p);
+  EXPECT_EQ(dp->second_end, copy_p);
+  // The line itself is in the fixed-only system, the last one made.
+  std::vector<ZRV2_idimension_system*> parts = partitions();
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(system_of(axis), parts.back());
+  EXPECT_EQ(axis->end_links == nullptr ? 0 : axis->end_links->total_count, 0);
+  expect_clean();
+  // Merging everything back collapses the copies into the line.
+  int merged = 0;
+  manager()->merge_partitions(&merged);
+  EXPECT_EQ(merged, 1);
+  EXPECT_EQ(zrv2_partition_copy_count(axis), 0);
+  EXPECT_EQ(root()->unknown_list.count(), 3);
+  EXPECT_EQ(axis->end_links->total_count, 2);
+  EXPECT_EQ(dp->second_end_node(), axis);
+  EXPECT_EQ(dp->second_end, axis);
+}
+
+TEST_F(RepartitionTest, RepartitioningOneGroupAgainKeepsOneCopyPerGroup) {
+  ZRV2_g_node* axis = line(root(), 0, 0, 1, 0, true);
+  ZRV2_g_node* p = point(root(), 0, 1);
+  ZRV2_g_node* q = point(root(), 5, 1);
+  join(p, axis);
+  join(q, axis);
+  ASSERT_EQ(manager()->repartition(), 1);
+  ASSERT_EQ(partitions().size(), 3u);
+  manager()->queue_for_repartition(system_of(p));
+  ASSERT_EQ(manager()->repartition(), 1);
+  // The old copy gave its link to the new one and went; no system holds a copy without links.
+  EXPECT_EQ(partitions().size(), 3u);
+  EXPECT_EQ(zrv2_partition_copy_count(axis), 2);
+  EXPECT_EQ(geometry_count(system_of(p)), 2);
+  ZRV2_g_node* copy_p = zrv2_copy_in_system(axis, system_of(p));
+  ASSERT_NE(copy_p, nullptr);
+  EXPECT_EQ(copy_p->end_links->total_count, 1);
+  expect_clean();
+}
+
+TEST_F(RepartitionTest, UnshareableFixedGeometryJoinsTheGroupsOfItsConstraints) {
+  struct Case {
+    const char* name;
+    int kind;           // the shared geometry's kind
+    int link;           // the constraint kind of the first group
+  };
+  const Case cases[] = {{"fixed point", kGKindPoint, DISTANCE}, {"line with a dependence", kGKindLine, DEPENDENCE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* shared = c.kind == kGKindPoint ? point(root(), 0, 0, true) : line(root(), 0, 0, 1, 0, true);
+    ZRV2_g_node* p = point(root(), 0, 1);
+    ZRV2_g_node* q = point(root(), 5, 1);
+    join(shared, p, c.link);
+    join(q, shared);
+    ASSERT_EQ(manager()->repartition(), 1);
+    EXPECT_EQ(system_of(p), system_of(q));
+    EXPECT_EQ(system_of(shared), system_of(p));
+    EXPECT_EQ(zrv2_partition_copy_count(shared), 0);
+    manager()->merge_partitions(nullptr);
+    for (ZRV2_g_node* g : {p, q, shared}) g->erase();
+  }
+}
+
+TEST_F(RepartitionTest, FixedOnlyModelEndsInOneSystem) {
+  ZRV2_g_node* a = point(root(), 0, 0, true);
+  ZRV2_g_node* b = point(root(), 1, 0, true);
+  ZRV2_g_node* l = line(root(), 0, 0, 1, 0, true);
+  join(a, b);
+  ASSERT_EQ(manager()->repartition(), 1);
+  ASSERT_EQ(partitions().size(), 1u);
+  EXPECT_EQ(system_of(a), partitions()[0]);
+  EXPECT_EQ(system_of(b), partitions()[0]);
+  EXPECT_EQ(system_of(l), partitions()[0]);
+  EXPECT_EQ(zrv2_partition_copy_count(l), 0);
+  expect_clean();
+}
+
+TEST_F(RepartitionTest, PackingGivesEachOfTheFirstGroupsASystem) {
+  // Groups of 3, 4 and 2 in a model held only in the root get numbers 1, 2 and 3.
+  std::vector<ZRV2_g_node*> g3 = group(root(), 3);
+  std::vector<ZRV2_g_node*> g4 = group(root(), 4);
+  std::vector<ZRV2_g_node*> g2 = group(root(), 2);
+  // The unknown list holds the newest geometry first, so the group of 2 is met first.
+  ASSERT_EQ(manager()->repartition(), 1);
+  std::vector<ZRV2_idimension_system*> parts = partitions();
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(system_of(g2[0]), parts[0]);
+  EXPECT_EQ(system_of(g4[0]), parts[1]);
+  EXPECT_EQ(system_of(g3[0]), parts[2]);
+  EXPECT_EQ(geometry_count(parts[0]), 2);
+  EXPECT_EQ(geometry_count(parts[1]), 4);
+  EXPECT_EQ(geometry_count(parts[2]), 3);
+}
+
+TEST_F(RepartitionTest, PackingBeyondElevenSystemsFillsUpToTheMaximumSize) {
+  // Twelve single points: the first ten get a system each, the eleventh and twelfth join the tenth.
+  for (int i = 0; i < 12; ++i) point(root(), i, i);
+  ASSERT_EQ(manager()->repartition(), 1);
+  std::vector<ZRV2_idimension_system*> parts = partitions();
+  ASSERT_EQ(parts.size(), 10u);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(geometry_count(parts[i]), 1);
+  EXPECT_EQ(geometry_count(parts[9]), 3);
+}
+
+TEST_F(RepartitionTest, PackingIntoThePreviousSystemWithElevenSystemsInPlace) {
+  // Eleven systems: the root and ten partitions, the last of them holding 20 nodes.
+  for (int i = 0; i < 10; ++i) manager()->new_system();
+  ASSERT_EQ(systems().size(), 11u);
+  ZRV2_idimension_system* previous = partitions().back();
+  ASSERT_EQ(previous, static_cast<ZRV2_idimension_system*>(root()->prev));
+  for (int i = 0; i < 20; ++i) point(previous, i, 0);
+  EXPECT_EQ(manager()->partition_capacity(2), 50);
+  EXPECT_EQ(manager()->partition_capacity(0), 1);
+  std::vector<ZRV2_g_node*> g40 = group(root(), 40);
+  std::vector<ZRV2_g_node*> g10 = group(root(), 10);
+  std::vector<ZRV2_g_node*> g25 = group(root(), 25);
+  // Met in the order 25, 10, 40: fills 45 (previous), then 10 and 50 in one new system.
+  ASSERT_EQ(manager()->repartition(), 1);
+  EXPECT_EQ(system_of(g25[0]), previous);
+  EXPECT_EQ(geometry_count(previous), 45);
+  ZRV2_idimension_system* next = system_of(g10[0]);
+  EXPECT_NE(next, previous);
+  EXPECT_EQ(system_of(g40[0]), next);
+  EXPECT_EQ(geometry_count(next), 50);
+  EXPECT_EQ(partitions().size(), 11u);
+}
+
+TEST_F(RepartitionTest, PartitionCapacityFollowsTheCountOfSystems) {
+  ctx()->max_partition_size = 7;
+  EXPECT_EQ(manager()->partition_capacity(10), 1);   // 1 + 10 = 11
+  EXPECT_EQ(manager()->partition_capacity(11), 7);   // 1 + 11 > 11
+  EXPECT_EQ(manager()->partition_capacity(12), 7);
+}
+
+TEST_F(RepartitionTest, SwitchingPartitioningOffMergesEverythingUntilItIsOnAgain) {
+  group(root(), 2);
+  point(root());
+  ASSERT_EQ(manager()->repartition(), 1);
+  ASSERT_EQ(partitions().size(), 2u);
+  ctx()->partitioning = 0;
+  EXPECT_EQ(manager()->repartition(), 0);
+  EXPECT_EQ(manager()->partitioning, 0);
+  EXPECT_TRUE(partitions().empty());
+  EXPECT_EQ(root()->unknown_list.count(), 3);
+  EXPECT_FALSE(manager()->needs_repartition());
+  EXPECT_EQ(manager()->new_system(), root());
+  int merged = -1;
+  EXPECT_EQ(manager()->merge_systems(root(), nullptr, nullptr, nullptr, &merged), root());
+  EXPECT_EQ(merged, 0);
+  EXPECT_EQ(manager()->repartition(), 0);
+  ctx()->partitioning = 1;
+  EXPECT_EQ(manager()->repartition(), 1);
+  EXPECT_EQ(manager()->partitioning, 1);
+  EXPECT_EQ(partitions().size(), 2u);
+}
+
+class TakingOverProvider : public zrv_test::RecordingProvider {
+ public:
+  bool takes_over_evaluation() override { return take_over; }
+  bool take_over = true;
+};
+
+TEST_F(RepartitionTest, ProviderThatTakesOverEvaluationSuppressesPartitioning) {
+  group(root(), 2);
+  point(root());
+  ASSERT_EQ(manager()->repartition(), 1);
+  TakingOverProvider provider;
+  ctx()->provider = &provider;
+  EXPECT_EQ(manager()->repartition(), 0);
+  EXPECT_TRUE(partitions().empty());
+  provider.take_over = false;  // a provider that does not take over leaves partitioning in force
+  EXPECT_EQ(manager()->repartition(), 1);
+  EXPECT_EQ(partitions().size(), 2u);
+  ctx()->provider = nullptr;
+}
+
+TEST_F(RepartitionTest, MergeSystemsWithThreeSystemsMergesIntoTheFirst) {
+  ZRV2_g_node* a = point(root());
+  ZRV2_g_node* b = point(root());
+  ZRV2_g_node* c = point(root());
+  ASSERT_EQ(manager()->repartition(), 1);
+  ZRV2_idimension_system* sa = system_of(a);
+  ZRV2_idimension_system* sb = system_of(b);
+  ZRV2_idimension_system* sc = system_of(c);
+  int merged = 0;
+  EXPECT_EQ(manager()->merge_systems(sa, sb, sc, nullptr, &merged), sa);
+  EXPECT_EQ(merged, 1);
+  EXPECT_EQ(system_of(b), sa);
+  EXPECT_EQ(system_of(c), sa);
+  EXPECT_EQ(partitions().size(), 1u);
+  EXPECT_TRUE(manager()->is_queued(sa));
+  EXPECT_EQ(sa->change_state, 4);
+}
+
+TEST_F(RepartitionTest, MergeSystemsIntoTheRootWhenTheRootIsNamedSecond) {
+  ZRV2_g_node* a = point(root());
+  ASSERT_EQ(manager()->repartition(), 1);
+  ZRV2_idimension_system* s1 = system_of(a);
+  int merged = 0;
+  EXPECT_EQ(manager()->merge_systems(s1, root(), nullptr, nullptr, &merged), root());
+  EXPECT_EQ(merged, 1);
+  EXPECT_EQ(system_of(a), root());
+  EXPECT_TRUE(partitions().empty());
+  EXPECT_EQ(manager()->repartition_queue.count(), 0u);
+}
+
+TEST_F(RepartitionTest, AbortAfterTheMergeLeavesTheContentInTheRoot) {
+  point(root());
+  point(root());
+  ctx()->options->set(ZRV_OP_ABORT_ON);
+  app.abort_answer = 1;
+  EXPECT_EQ(manager()->repartition(), 1);
+  EXPECT_TRUE(partitions().empty());
+  EXPECT_EQ(root()->unknown_list.count(), 2);
+  EXPECT_EQ(ctx()->flag_pool, 0u);
+  app.abort_answer = 0;
+  ctx()->abort_flag = 0;
+  EXPECT_EQ(manager()->repartition(), 1);
+  EXPECT_EQ(partitions().size(), 2u);
+}
+
+TEST_F(RepartitionTest, EquationWithoutGeometryPacksIntoTheCurrentSystem) {
+  // An equation group brings no geometry, so it adds nothing to the fill and takes the number of the
+  // group before it.
+  ZRV2_g_node* p = point(root());
+  auto* e = new ZRV2_e_node(&root()->e_list, 1.0);
+  ASSERT_EQ(manager()->repartition(), 1);
+  EXPECT_EQ(partitions().size(), 1u);
+  EXPECT_TRUE(root()->is_empty());
+  EXPECT_EQ(e->owner_list, &system_of(p)->e_list);
+  expect_clean();
+}
+
+TEST_F(RepartitionTest, StatisticsCountNonEmptySystemsAndTheirSizes) {
+  group(root(), 3);
+  point(root());
+  ASSERT_EQ(manager()->repartition(), 1);
+  EXPECT_EQ(ctx()->statistic(13), 2.0);
+  EXPECT_EQ(ctx()->statistic(14), 2.0);
+  EXPECT_EQ(ctx()->statistic(15), 3.0);
+}
+
+// ---- Collectors ----
+
+TEST_F(RepartitionTest, FloodCollectsTheGroupAndStopsAtAShareableLine) {
+  ZRV2_g_node* axis = line(root(), 0, 0, 1, 0, true);
+  ZRV2_g_node* p = point(root(), 0, 1);
+  ZRV2_g_node* q = point(root(), 1, 1);
+  ZRV2_g_node* far = point(root(), 2, 2);
+  join(p, q);
+  join(q, axis);
+  join(axis, far);
+  {
+    ZRV2_auto_flag mark(&ctx()->flag_pool);
+    ZRV2_part_associated part(mark);
+    part.start_from_geometry(p);
+    EXPECT_EQ(part.geometry.count(), 3u);  // p, q and the line, not beyond it
+    EXPECT_EQ(part.value_nodes.count(), 2u);
+    EXPECT_EQ(part.all_fixed, 0);
+    EXPECT_FALSE(mark.is_marked(far));
+    root()->unknown_list.clear_flag(&mark);
+    root()->d_list.clear_flag(&mark);
+    ZRV2_all_associated all(mark);
+    all.start_from_geometry(p);
+    EXPECT_EQ(all.geometry.count(), 4u);
+    EXPECT_EQ(all.value_nodes.count(), 3u);
+    root()->unknown_list.clear_flag(&mark);
+    root()->d_list.clear_flag(&mark);
+  }
+  EXPECT_TRUE(zrv2_is_partition_shareable(axis));
+  axis->fixity = kFixityFree;
+  EXPECT_FALSE(zrv2_is_partition_shareable(axis));
+  EXPECT_FALSE(zrv2_is_partition_shareable(p));
+}
+
+TEST_F(RepartitionTest, RadiusDimensionFollowsItsCircle) {
+  ZRV2_g_node* c = circle(root(), 2.0);
+  ZRV2_g_node* p = point(root());
+  join(p, c, COINCIDENT);
+  new ZRV2_r_node(ZRV2_dimension::construct_with_value(RADIUS, 2.0), c, &root()->r_list, RADIUS, nullptr);
+  point(root(), 9, 9);
+  ASSERT_EQ(manager()->repartition(), 1);
+  EXPECT_EQ(system_of(c)->r_list.count(), 1);
+  EXPECT_EQ(root()->r_list.count(), 0);
+  expect_clean();
+}
+
+TEST_F(RepartitionTest, FixedPointsOnTheirBisectorLineAreLinked) {
+  ZRV2_g_node* a = point(root(), -1, 0, true);
+  ZRV2_g_node* b = point(root(), 1, 0, true);
+  ZRV2_g_node* bisector = line(root(), 0, 5, 0, 1, true);
+  ZRV2_g_node* other = line(root(), 0.5, 0, 0, 1, true);
+  new ZRV2_d_node(nullptr, a, b, &root()->d_list, MIDPOINT, nullptr, 0);
+  EXPECT_EQ(zrv2_link_fixed_bisector_lines(root()), 1);
+  ASSERT_EQ(root()->kit_made_list->count(), 1);
+  auto* link = static_cast<ZRV2_v_node*>(root()->kit_made_list->head)->to_d_node();
+  EXPECT_EQ(link->kind, COINCIDENT);
+  EXPECT_EQ(link->first_end_node(), a);
+  EXPECT_EQ(link->second_end_node(), bisector);
+  EXPECT_NE(link->d_flags & 0x4u, 0u);
+  (void)other;
+  // Points closer than the linear resolution give no bisector.
+  ZRV2_g_node* c = point(root(), 3, 3, true);
+  ZRV2_g_node* d = point(root(), 3, 3, true);
+  new ZRV2_d_node(nullptr, c, d, &root()->d_list, MIDPOINT, nullptr, 0);
+  EXPECT_EQ(zrv2_link_fixed_bisector_lines(root()), 1);
+}
+
+}  // namespace
+}  // namespace partition_test

@@ -1,0 +1,205 @@
+#include "manager/manager.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "evaluate/copy_array.h"
+#include "evaluate/dimension_system.h"
+#include "interface/dimension_system.h"
+#include "interface/manager_globals.h"
+#include "manager/checker.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/repeat_call_checkers.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+// A model with the fake application; further partitions are made by hand in front of the root, as
+// re-partitioning makes them, so that the edits' choice of systems and queueing can be observed.
+class ManagerEditTest : public ::testing::Test {
+ protected:
+  ManagerEditTest() {
+    system = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(system);
+  }
+  ~ManagerEditTest() override { ZRV_delete_dimension_system(system); }
+
+  ZRV2_manager* m() const { return system->manager; }
+  ZRV2_idimension_system* new_partition() {
+    auto* s = new ZRV2_idimension_system(m());
+    s->move_to_list(m()->systems, m()->root_system);
+    return s;
+  }
+  // A geometry node made straight in a system's unknown list.
+  ZRV2_g_node* node_in(ZRV2_idimension_system* s, zrv_test::FakeGeometry* g, int kind) {
+    return new ZRV2_g_node(g, &s->unknown_list, kind, &s->counts, m()->context, 0, 0, 0, 0);
+  }
+  void arm_checkers() {
+    m()->discard_checkers();
+    m()->re_evaluate_checker = new ZRV2_re_evaluate_checker(0, nullptr, 0, 0);
+    m()->dynamic_checker = new ZRV2_dynamic_evaluate_checker(0, nullptr, nullptr, 0, 0);
+  }
+  bool checkers_dropped() const { return m()->re_evaluate_checker == nullptr && m()->dynamic_checker == nullptr; }
+  std::vector<ZRV2_idimension_system*> queued() const {
+    std::vector<ZRV2_idimension_system*> out;
+    for (std::size_t i = 0; i < m()->repartition_queue.count(); ++i) out.push_back(m()->repartition_queue.at(i));
+    return out;
+  }
+
+  zrv_test::FakeApplication app;  // outlives the handle, which reports erased nodes to it
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* system = nullptr;
+};
+
+bool contains(const std::vector<ZRV2_idimension_system*>& v, const ZRV2_idimension_system* s) {
+  for (auto* x : v)
+    if (x == s) return true;
+  return false;
+}
+
+}  // namespace
+
+TEST_F(ManagerEditTest, AddedGeometryLandsInTheRootSystem) {
+  new_partition();  // another system exists; additions still go to the root
+  arm_checkers();
+  ZRV2_g_node* p = m()->add_g(app.add_point(1, 2), 0);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->dimension_system(), m()->root_system);
+  EXPECT_EQ(p->owner_list, &m()->root_system->unknown_list);
+  EXPECT_EQ(p->kind(), kGKindPoint);
+  EXPECT_TRUE(checkers_dropped());
+  // Without an application pointer nothing is made and the checkers stay.
+  arm_checkers();
+  EXPECT_EQ(m()->add_g(nullptr, 0), nullptr);
+  EXPECT_FALSE(checkers_dropped());
+}
+
+TEST_F(ManagerEditTest, FixOfFreeGeometryQueuesEveryPartitionButFixedGeometryOnlyItsOwn) {
+  ZRV2_idimension_system* s1 = new_partition();
+  ZRV2_idimension_system* s2 = new_partition();
+  ZRV2_g_node* p = node_in(s1, app.add_point(0, 0), kGKindPoint);
+  ASSERT_EQ(p->fixity, kFixityFree);
+  arm_checkers();
+  m()->fix(p);
+  std::vector<ZRV2_idimension_system*> q = queued();
+  EXPECT_EQ(q.size(), 2u);
+  EXPECT_TRUE(contains(q, s1));
+  EXPECT_TRUE(contains(q, s2));
+  EXPECT_FALSE(contains(q, m()->root_system));  // the root is never queued
+  EXPECT_EQ(p->fixity, kFixityFixed);
+  EXPECT_TRUE(checkers_dropped());
+
+  // Fixing it again (a toggle back to free) touches only the partition that holds it.
+  m()->repartition_queue.clear();
+  m()->fix(p);
+  q = queued();
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0], s1);
+  EXPECT_EQ(p->fixity, kFixityFree);
+}
+
+TEST_F(ManagerEditTest, FreezeQueuesOnlyWhenTheGeometryWasFixed) {
+  ZRV2_idimension_system* s1 = new_partition();
+  new_partition();
+  ZRV2_g_node* p = node_in(s1, app.add_point(0, 0), kGKindPoint);
+  m()->freeze(p);  // free -> frozen: no queueing
+  EXPECT_TRUE(m()->repartition_queue.empty());
+  m()->freeze(p);  // frozen -> free
+  m()->fix(p);
+  m()->repartition_queue.clear();
+  m()->freeze(p);  // fixed -> frozen: its own partition
+  std::vector<ZRV2_idimension_system*> q = queued();
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0], s1);
+}
+
+TEST_F(ManagerEditTest, AddDBetweenTwoPartitionsMergesThem) {
+  ZRV2_idimension_system* s1 = new_partition();
+  ZRV2_idimension_system* s2 = new_partition();
+  zrv_test::FakeGeometry* a = app.add_point(0, 0);
+  zrv_test::FakeGeometry* b = app.add_point(3, 4);
+  ZRV2_g_node* pa = node_in(s1, a, kGKindPoint);
+  ZRV2_g_node* pb = node_in(s2, b, kGKindPoint);
+  const int before = m()->systems->count();
+  arm_checkers();
+  ZRV2_d_node* d = m()->add_d(app.add_dimension(ZRV_DISTANCE, 5.0, a, b), pa, pb, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(pa->dimension_system(), pb->dimension_system());
+  EXPECT_EQ(d->dimension_system(), pa->dimension_system());
+  EXPECT_EQ(m()->systems->count(), before - 1);
+  EXPECT_TRUE(contains(queued(), pa->dimension_system()));
+  EXPECT_TRUE(checkers_dropped());
+  // A missing end refuses the call.
+  EXPECT_EQ(m()->add_d(app.add_dimension(ZRV_DISTANCE, 1.0, a, b), pa, nullptr, 0), nullptr);
+}
+
+TEST_F(ManagerEditTest, EraseOfSharedGeometryErasesEveryCopyAndQueuesEverySystem) {
+  ZRV2_idimension_system* s1 = new_partition();
+  ZRV2_idimension_system* s2 = new_partition();
+  ZRV2_idimension_system* s3 = new_partition();
+  zrv_test::FakeGeometry* line = app.add_line(0, 0, 1, 0);
+  ZRV2_g_node* shared = node_in(s1, line, kGKindLine);
+  zrv2_register_partition_copy(shared, node_in(s2, line, kGKindLine));
+  zrv2_register_partition_copy(shared, node_in(s3, line, kGKindLine));
+  // The pointer change reaches every copy.
+  zrv_test::FakeGeometry* renamed = app.add_line(0, 0, 1, 0);
+  m()->change_g_pointer(shared, renamed);
+  EXPECT_EQ(shared->application_pointer(), renamed);
+  EXPECT_EQ(zrv2_partition_copy_at(shared, 0)->application_pointer(), renamed);
+  EXPECT_EQ(zrv2_partition_copy_at(shared, 1)->application_pointer(), renamed);
+
+  m()->erase_g(shared);
+  std::vector<ZRV2_idimension_system*> q = queued();
+  EXPECT_EQ(q.size(), 3u);
+  EXPECT_TRUE(contains(q, s1) && contains(q, s2) && contains(q, s3));
+  EXPECT_TRUE(s1->unknown_list.head == nullptr && s2->unknown_list.head == nullptr &&
+              s3->unknown_list.head == nullptr);
+}
+
+TEST_F(ManagerEditTest, NullArgumentsChangeNothing) {
+  ZRV2_g_node* p = m()->add_g(app.add_point(0, 0), 0);
+  arm_checkers();
+  EXPECT_EQ(m()->add_r(app.add_point(0, 0), nullptr), nullptr);
+  EXPECT_EQ(m()->add_d3(nullptr, p, nullptr, p, 0), nullptr);
+  EXPECT_EQ(m()->add_pattern(nullptr, nullptr), nullptr);
+  EXPECT_EQ(m()->add_pattern_2d(nullptr, p, nullptr), nullptr);
+  EXPECT_EQ(m()->parameter_node(nullptr, p, nullptr), nullptr);
+  EXPECT_EQ(m()->parameter_node_at_end(nullptr, nullptr, 0), nullptr);
+  EXPECT_EQ(m()->change_chirality(nullptr, p, nullptr), 0);
+  EXPECT_EQ(m()->move_to_set(nullptr, p), 0);
+  m()->erase_d(nullptr);
+  m()->erase_e(nullptr);
+  m()->erase_g(nullptr);
+  m()->erase_r(nullptr);
+  m()->erase_p(nullptr);
+  m()->fix(nullptr);
+  m()->freeze(nullptr);
+  m()->fix_p(nullptr);
+  m()->changed_d(nullptr, 1);
+  m()->change_g_pointer(nullptr, nullptr);
+  EXPECT_FALSE(checkers_dropped());
+  EXPECT_EQ(m()->change_state, 0);
+  EXPECT_EQ(p->dimension_system(), m()->root_system);
+}
+
+TEST_F(ManagerEditTest, EquationsGoToTheApplicationListOfANewSystem) {
+  arm_checkers();
+  ZRV2_e_node* e = m()->add_e(2.5);
+  ASSERT_NE(e, nullptr);
+  ZRV2_idimension_system* s = e->dimension_system();
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(s, m()->root_system);
+  EXPECT_EQ(e->owner_list, &s->e_list);
+  EXPECT_EQ(s->equation_list, &s->internal_e_list);  // the factory's list is put back
+  EXPECT_EQ(m()->systems->count(), 2);
+  EXPECT_TRUE(checkers_dropped());
+  // Erasing it queues its system.
+  m()->erase_e(e);
+  EXPECT_TRUE(s->e_list.head == nullptr);
+  EXPECT_TRUE(contains(queued(), s));
+}
