@@ -98,21 +98,15 @@ double line_distance(ZRV2_g_node* line, const Vec& p) {
   return std::fabs(cross(dir, Vec(p.x - base.x, p.y - base.y)));
 }
 
-// Same identity class, or geometries identical within the resolutions.
+// Same node, or the node's own identity-or-shape test (a non-geometry kind is identical only by class).
 bool identical_by_class_or_shape(ZRV2_g_node* a, ZRV2_g_node* b) {
   if (a == nullptr || b == nullptr) return false;
   if (a == b || same_identity_class(a, b)) return true;
-  ZRV2_geometry* const ga = real_kind(a) ? a->geometry_object() : nullptr;
-  ZRV2_geometry* const gb = real_kind(b) ? b->geometry_object() : nullptr;
-  if (ga == nullptr || gb == nullptr || a->kind() != b->kind() || a->context == nullptr) return false;
-  return ga->is_identical_to(gb, a->context->linear_resolution, a->context->angular_resolution);
+  return real_kind(a) && real_kind(b) && a->kind() == b->kind() && a->is_identical_by_class_or_shape(b);
 }
 
-// Same direction class, or directions parallel within the angular resolution.
 bool parallel_by_class_or_shape(ZRV2_g_node* a, ZRV2_g_node* b) {
-  if (a == nullptr || b == nullptr) return false;
-  if (a->same_direction_class(b) != 0) return true;
-  return std::fabs(cross(line_direction(a), line_direction(b))) < angular_of(a);
+  return a != nullptr && a->is_parallel_by_class_or_shape(b);
 }
 
 // The constraint stack as a list of d_nodes at g's links, for lookups by kind.
