@@ -73,14 +73,14 @@ void for_active_links(const ZRV2_ap_node_list* list, F&& f) {
 }
 
 // Every link of the circular list, from the head, once.
-template <class F>
+template <class Link = ZRV2_h_node, class F>
 void for_all_links(const ZRV2_ap_node_list* list, F&& f) {
   if (list == nullptr || list->head == nullptr) return;
   const int total = list->total_count;
   ZRV2_node* link = list->head;
   for (int i = 0; i < total && link != nullptr; ++i) {
     ZRV2_node* const next = link->next;
-    f(static_cast<ZRV2_h_node*>(link));
+    f(static_cast<Link*>(link));
     if (next == list->head) break;
     link = next;
   }

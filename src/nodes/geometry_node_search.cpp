@@ -40,19 +40,6 @@ void visit_variable(ZRV2_all_connected_data* search, ZRV2_ap_node* link, void* a
   if (ZRV2_g_node* const variable = link->owner_node()) variable->visit_connected(search, link, arg);
 }
 
-// Every link of a radius-node list, from the head, once.
-template <class F>
-void for_all_r_links(const ZRV2_ap_node_list* list, F&& f) {
-  if (list == nullptr || list->head == nullptr) return;
-  ZRV2_node* link = list->head;
-  for (int i = 0; i < list->total_count && link != nullptr; ++i) {
-    ZRV2_node* const next = link->next;
-    f(static_cast<ZRV2_ap_node*>(link));
-    if (next == list->head) break;
-    link = next;
-  }
-}
-
 }  // namespace
 
 int ZRV2_g_node::visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node* via, void* arg) {
@@ -92,7 +79,7 @@ int ZRV2_g_node::visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node* 
     resolving_owner->visit_connected(search, nullptr, arg);
   if (set != nullptr && search->follow_containing_set(set) != 0) set->visit_connected(search, nullptr, arg);
   // g. Radius nodes: the variables that drive them.
-  for_all_r_links(r_links, [&](ZRV2_ap_node* link) {
+  zrv2_walk::for_all_links<ZRV2_ap_node>(r_links, [&](ZRV2_ap_node* link) {
     if (search->follow_r_node(link) == 0) return;
     if (ZRV2_v_node* const r = link->node()) visit_variable(search, r->variable_link, arg);
   });
@@ -214,7 +201,7 @@ ZRV2_v_node* zrv2_find_shared_constraint_partner(ZRV2_g_node* a, ZRV2_g_node* b,
   if (through_r_nodes == 0) return nullptr;
   for (std::size_t i = near_b.count(); i-- > 0;) {
     ZRV2_v_node* found = nullptr;
-    for_all_r_links(near_b.at(i)->r_links, [&](ZRV2_ap_node* link) {
+    zrv2_walk::for_all_links<ZRV2_ap_node>(near_b.at(i)->r_links, [&](ZRV2_ap_node* link) {
       ZRV2_v_node* const v = link->node();
       ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
       if (found == nullptr && r != nullptr && mark_a.is_marked(r->radius_freedom())) found = r;

@@ -131,19 +131,6 @@ void remove_marked(ZRV2_stack<ZRV2_v_node>& stack, const std::vector<bool>& drop
   for (ZRV2_v_node* v : kept) stack.push(v);
 }
 
-// Every link of an r_link list, from the head, once.
-template <class F>
-void for_all_r_links(const ZRV2_ap_node_list* list, F&& f) {
-  if (list == nullptr || list->head == nullptr) return;
-  ZRV2_node* link = list->head;
-  for (int i = 0; i < list->total_count && link != nullptr; ++i) {
-    ZRV2_node* const next = link->next;
-    f(static_cast<ZRV2_ap_node*>(link));
-    if (next == list->head) break;
-    link = next;
-  }
-}
-
 // The cluster of the collectors: identity links active at least at one end, and linked_nodes.
 void collect_cluster(ZRV2_g_node* g, ZRV2_auto_reset_flag& mark, ZRV2_stack<ZRV2_g_node>& cluster) {
   zrv2_collect_rigidly_connected(g, mark, cluster, nullptr, 1, 0, 0, 1);
@@ -165,7 +152,7 @@ void for_cluster_constraints(ZRV2_g_node* g, int all_links, F&& f) {
     };
     if (all_links != 0) {
       for_all_links(n->end_links, visit);
-      for_all_r_links(n->r_links, visit);
+      zrv2_walk::for_all_links<ZRV2_ap_node>(n->r_links, visit);
     } else {
       for_active_links(n->end_links, visit);
       for_active_links<ZRV2_ap_node>(n->r_links, visit);
