@@ -331,6 +331,18 @@ class ZRV2_idimension_system : public ZRV2_node {
   void change_v_node_pointer(ZRV2_v_node* node, void* pointer);
   void change_g_pointer(ZRV2_g_node* g, void* pointer);
   void change_p_pointer(ZRV2_p_node* p, void* pointer);
+  // ---- Labels and autodimensioning masks (system_labels.cpp, auto/autodimension_mask.cpp) ----
+  // Attach an owned copy of the text to the node (null clears it); the debug dump writes it.
+  void set_label(ZRV2_v_node* node, const char* text);
+  void set_label(ZRV2_g_node* node, const char* text);
+  void set_label(ZRV2_p_node* node, const char* text);
+  // Records a mask limiting the dimensions that automatic dimensioning may propose: two ZRV_ADG_*
+  // geometry kinds, a ZRV_ADD_* dimension kind, a ZRV_ADM_* mask kind, `count` g_nodes in each array
+  // (either may be null), a point (two coordinates, may be null) and the application pointer.
+  void add_autodimension_mask(int first_kind, int second_kind, int dimension_kind, int mask_kind, int count,
+                              ZRV2_g_node* const* first, ZRV2_g_node* const* second, const double* point,
+                              void* pointer);
+  // ---- end labels and autodimensioning masks ----
 
  private:
   // Sets every field to its initial value and makes the owned parts (see the source for the order).

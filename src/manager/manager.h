@@ -173,6 +173,25 @@ class ZRV2_manager {
   void queue_all_systems();
   // Queues the node's system and the system of each of its partition copies.
   void queue_node_systems(ZRV2_g_node* node);
+  // ---- Labels, autodimensioning masks and profile dimensions (manager_edit.cpp) ----
+  // The node's system attaches an owned copy of the text (null clears it); a null node does nothing.
+  // No checker is dropped, nothing is queued. A variable is a g_node: set_v_label is set_g_label.
+  void set_d_label(ZRV2_d_node* node, const char* text);
+  void set_e_label(ZRV2_e_node* node, const char* text);
+  void set_g_label(ZRV2_g_node* node, const char* text);
+  void set_p_label(ZRV2_p_node* node, const char* text);
+  void set_r_label(ZRV2_r_node* node, const char* text);
+  void set_v_label(ZRV2_g_node* node, const char* text);
+  // Drops the checkers, then the root system records the mask (arguments as the system operation).
+  void add_autodimension_mask(int first_kind, int second_kind, int dimension_kind, int mask_kind, int count,
+                              ZRV2_g_node* const* first, ZRV2_g_node* const* second, const double* point,
+                              void* pointer);
+  // Profile dimensions made in the root system; `out` (may be null) receives the new d_node or null.
+  // The checkers are dropped.
+  void add_offset_dimension(void* pointer, ZRV2_d_node** out);
+  void add_loop_area_dimension(void* pointer, ZRV2_d_node** out);
+  void add_loop_length_dimension(void* pointer, ZRV2_d_node** out);
+  // ---- end labels, autodimensioning masks and profile dimensions ----
 
   // ---- Re-partitioning (evaluate/repartition_driver.cpp) ----
   // Up to this many systems every group of geometry gets a system of its own.

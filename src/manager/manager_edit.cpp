@@ -13,6 +13,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
+#include "nodes/v_node.h"
 
 namespace {
 
@@ -34,6 +35,15 @@ class application_equation_scope {
   ZRV2_idimension_system* system_;
   ZRV2_node_list* saved_;
 };
+
+// The value node's system attaches the label; a null node does nothing.
+void set_value_node_label(ZRV2_v_node* node, const char* text) {
+  if (node == nullptr) return;
+  if (ZRV2_idimension_system* system = node->dimension_system())
+    system->set_label(node, text);
+  else
+    node->set_debug_name(text);
+}
 
 }  // namespace
 
@@ -411,4 +421,61 @@ void ZRV2_manager::change_p_pointer(ZRV2_p_node* node, void* pointer) {
     system->change_p_pointer(node, pointer);
   else
     node->set_application_pointer(pointer);
+}
+
+// ---- Labels ----
+// A label only names the node; a node outside any system keeps it all the same.
+
+void ZRV2_manager::set_d_label(ZRV2_d_node* node, const char* text) { set_value_node_label(node, text); }
+void ZRV2_manager::set_e_label(ZRV2_e_node* node, const char* text) { set_value_node_label(node, text); }
+void ZRV2_manager::set_r_label(ZRV2_r_node* node, const char* text) { set_value_node_label(node, text); }
+
+void ZRV2_manager::set_g_label(ZRV2_g_node* node, const char* text) {
+  if (node == nullptr) return;
+  if (ZRV2_idimension_system* system = node->dimension_system())
+    system->set_label(node, text);
+  else
+    node->set_label(text);
+}
+
+void ZRV2_manager::set_v_label(ZRV2_g_node* node, const char* text) { set_g_label(node, text); }
+
+void ZRV2_manager::set_p_label(ZRV2_p_node* node, const char* text) {
+  if (node == nullptr) return;
+  if (ZRV2_idimension_system* system = node->dimension_system())
+    system->set_label(node, text);
+  else
+    node->set_label(text);
+}
+
+// ---- Autodimensioning masks and profile dimensions ----
+
+void ZRV2_manager::add_autodimension_mask(int first_kind, int second_kind, int dimension_kind, int mask_kind,
+                                          int count, ZRV2_g_node* const* first, ZRV2_g_node* const* second,
+                                          const double* point, void* pointer) {
+  discard_checkers();
+  if (root_system == nullptr) return;
+  root_system->add_autodimension_mask(first_kind, second_kind, dimension_kind, mask_kind, count, first, second,
+                                      point, pointer);
+}
+
+void ZRV2_manager::add_offset_dimension(void*, ZRV2_d_node** out) {
+  // PROVISIONAL: the profile offset dimension (ZRV2_hxb_offset_d_node) and its addition to the root
+  // system are not built; nothing is made.
+  if (out != nullptr) *out = nullptr;
+  discard_checkers();
+}
+
+void ZRV2_manager::add_loop_area_dimension(void*, ZRV2_d_node** out) {
+  // PROVISIONAL: the profile loop-area dimension (ZRV2_hxb_loop_area_d_node) and its addition to the
+  // root system are not built; nothing is made.
+  if (out != nullptr) *out = nullptr;
+  discard_checkers();
+}
+
+void ZRV2_manager::add_loop_length_dimension(void*, ZRV2_d_node** out) {
+  // PROVISIONAL: the profile loop-length dimension (ZRV2_hxb_loop_length_d_node) and its addition to
+  // the root system are not built; nothing is made.
+  if (out != nullptr) *out = nullptr;
+  discard_checkers();
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <new>
+#include <string>
 
 #include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
@@ -12,6 +15,8 @@
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
 #include "nodes/repeat_call_checkers.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -202,4 +207,134 @@ TEST_F(ManagerEditTest, EquationsGoToTheApplicationListOfANewSystem) {
   m()->erase_e(e);
   EXPECT_TRUE(s->e_list.head == nullptr);
   EXPECT_TRUE(contains(queued(), s));
+}
+
+// ---- Labels ----
+
+namespace {
+
+// A labelled node of each kind, reached through the manager's label method for that kind.
+struct LabelCase {
+  const char* name;
+  std::function<void(ZRV2_manager*, const char*)> set;
+  std::function<const char*()> get;
+};
+
+std::string text_or_null(const char* text) { return text != nullptr ? std::string(text) : std::string("<null>"); }
+
+}  // namespace
+
+TEST_F(ManagerEditTest, LabelsAreCopiedReplacedAndClearedOnEveryNodeKind) {
+  ZRV2_idimension_system* s1 = new_partition();
+  zrv_test::FakeGeometry* a = app.add_point(0, 0);
+  zrv_test::FakeGeometry* b = app.add_point(3, 4);
+  zrv_test::FakeGeometry* c = app.add_circle(0, 0, 2);
+  ZRV2_g_node* pa = node_in(s1, a, kGKindPoint);
+  ZRV2_g_node* pb = node_in(s1, b, kGKindPoint);
+  ZRV2_g_node* pc = m()->add_g(c, 0);
+  ZRV2_d_node* d = m()->add_d(app.add_dimension(ZRV_DISTANCE, 5.0, a, b), pa, pb, 0);
+  ZRV2_r_node* r = m()->add_r(app.add_dimension(ZRV_RADIUS, 2.0, c), pc);
+  ZRV2_e_node* e = m()->add_e(1.0);
+  pb->help_points = new ZRV2_p_node_list(pb);
+  auto* p = new ZRV2_p_node(pb->help_points, nullptr, m()->context);
+  ASSERT_TRUE(d != nullptr && r != nullptr && e != nullptr);
+  m()->repartition_queue.clear();
+
+  const LabelCase cases[] = {
+      {"g", [&](ZRV2_manager* mm, const char* t) { mm->set_g_label(pa, t); }, [&] { return pa->label(); }},
+      {"v", [&](ZRV2_manager* mm, const char* t) { mm->set_v_label(pc, t); }, [&] { return pc->label(); }},
+      {"d", [&](ZRV2_manager* mm, const char* t) { mm->set_d_label(d, t); }, [&] { return d->get_debug_name(); }},
+      {"r", [&](ZRV2_manager* mm, const char* t) { mm->set_r_label(r, t); }, [&] { return r->get_debug_name(); }},
+      {"e", [&](ZRV2_manager* mm, const char* t) { mm->set_e_label(e, t); }, [&] { return e->get_debug_name(); }},
+      {"p", [&](ZRV2_manager* mm, const char* t) { mm->set_p_label(p, t); }, [&] { return p->label(); }},
+  };
+  for (const LabelCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    arm_checkers();
+    char buffer[] = "first label";
+    k.set(m(), buffer);
+    std::memcpy(buffer, "XXXXX", 5);  // the node keeps its own copy
+    EXPECT_EQ(text_or_null(k.get()), "first label");
+    EXPECT_NE(k.get(), buffer);
+    k.set(m(), "a much longer second label, replacing the first");
+    EXPECT_EQ(text_or_null(k.get()), "a much longer second label, replacing the first");
+    k.set(m(), "");
+    EXPECT_EQ(text_or_null(k.get()), "");
+    k.set(m(), nullptr);
+    EXPECT_EQ(k.get(), nullptr);
+    k.set(m(), "kept until the node goes");  // freed with the node at teardown (leak check)
+    // Labels drop no checker and queue nothing.
+    EXPECT_FALSE(checkers_dropped());
+    EXPECT_TRUE(m()->repartition_queue.empty());
+  }
+}
+
+TEST_F(ManagerEditTest, LabelledNodesAreErasedWithTheirLabels) {
+  // Run under the address sanitizer: a label shared with the caller or left behind shows as a
+  // use-after-free or a leak.
+  zrv_test::FakeGeometry* a = app.add_point(0, 0);
+  zrv_test::FakeGeometry* b = app.add_point(1, 0);
+  zrv_test::FakeGeometry* c = app.add_circle(0, 0, 1);
+  ZRV2_g_node* pa = m()->add_g(a, 0);
+  ZRV2_g_node* pb = m()->add_g(b, 0);
+  ZRV2_g_node* pc = m()->add_g(c, 0);
+  ZRV2_d_node* d = m()->add_d(app.add_dimension(ZRV_DISTANCE, 1.0, a, b), pa, pb, 0);
+  ZRV2_r_node* r = m()->add_r(app.add_dimension(ZRV_RADIUS, 1.0, c), pc);
+  ZRV2_e_node* e = m()->add_e(0.0);
+  pa->help_points = new ZRV2_p_node_list(pa);
+  auto* p = new ZRV2_p_node(pa->help_points, nullptr, m()->context);
+  ASSERT_TRUE(d != nullptr && r != nullptr && e != nullptr);
+  {
+    std::string text = "temporary";
+    m()->set_d_label(d, text.c_str());
+    m()->set_r_label(r, text.c_str());
+    m()->set_e_label(e, text.c_str());
+    m()->set_p_label(p, text.c_str());
+    m()->set_g_label(pa, text.c_str());
+    m()->set_g_label(pc, text.c_str());
+  }
+  EXPECT_EQ(text_or_null(d->get_debug_name()), "temporary");
+  m()->erase_d(d);
+  m()->erase_r(r);
+  m()->erase_e(e);
+  m()->erase_p(p);
+  EXPECT_EQ(text_or_null(pa->label()), "temporary");
+  m()->erase_g(pa);  // also takes what is left on it
+  m()->erase_g(pc);
+  EXPECT_EQ(m()->root_system->unknown_list.count(), 1);  // only pb, unlabelled, is left
+}
+
+TEST_F(ManagerEditTest, LabelOfNullNodeDoesNothing) {
+  arm_checkers();
+  m()->set_d_label(nullptr, "x");
+  m()->set_e_label(nullptr, "x");
+  m()->set_g_label(nullptr, "x");
+  m()->set_p_label(nullptr, nullptr);
+  m()->set_r_label(nullptr, "x");
+  m()->set_v_label(nullptr, "x");
+  EXPECT_FALSE(checkers_dropped());
+  EXPECT_TRUE(m()->repartition_queue.empty());
+}
+
+TEST_F(ManagerEditTest, MaskAndProfileDimensionsDropTheCheckers) {
+  ZRV2_g_node* pa = m()->add_g(app.add_point(0, 0), 0);
+  ZRV2_g_node* list[] = {pa};
+  arm_checkers();
+  const double point[2] = {1.0, 2.0};
+  m()->add_autodimension_mask(0, 0, 0, 0, 1, list, nullptr, point, nullptr);
+  EXPECT_TRUE(checkers_dropped());
+  EXPECT_EQ(m()->root_system->unknown_list.count(), 1);  // the model is not touched
+
+  // The profile dimensions are not made yet: the out place says so rather than keeping stale data.
+  using Add = void (ZRV2_manager::*)(void*, ZRV2_d_node**);
+  for (Add add : {&ZRV2_manager::add_offset_dimension, &ZRV2_manager::add_loop_area_dimension,
+                  &ZRV2_manager::add_loop_length_dimension}) {
+    arm_checkers();
+    auto* stale = reinterpret_cast<ZRV2_d_node*>(pa);
+    ZRV2_d_node* out = stale;
+    (m()->*add)(pa, &out);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_TRUE(checkers_dropped());
+    (m()->*add)(pa, nullptr);  // no out place: no crash
+  }
 }
