@@ -54,6 +54,7 @@ ZRV2_idimension_system::ZRV2_idimension_system(ZRV2_manager* manager_)
       unresolvable_list(this),
       chain_list(this),
       hxb_d_list(this),
+      statistics(this),
       manager(manager_),
       candidate_d_list(this),
       candidate_r_list(this) {

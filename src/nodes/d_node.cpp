@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point_ends.h"
@@ -13,6 +14,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
+#include "nodes/list_owner.h"
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
@@ -232,8 +234,9 @@ ZRV2_manager_globals* ZRV2_d_node::kit_context() const {
 }
 
 bool ZRV2_d_node::on_main_list() const {
-  // PROVISIONAL: the typed lists that name the system's main constraint list are not built; the
-  // application's dimensions (an owner pointer that is not the profile component's) stand for it.
+  if (ZRV2_idimension_system* const system = zrv2_system_of_list(owner_list)) return owner_list == &system->d_list;
+  // Outside any system the application's dimensions (an owner pointer that is not the profile
+  // component's) stand for the main list.
   return dimension_data_ != nullptr && dimension_data_->is_owned() && !dimension_data_->is_profile_owned();
 }
 
@@ -274,8 +277,8 @@ void ZRV2_d_node::compute_relation_bits() {
 }
 
 void ZRV2_d_node::erase() {
-  // PROVISIONAL: the system's note that a main-list node's destruction started belongs to the
-  // evaluation driver's dimension system, which is not built.
+  if (on_main_list())
+    if (ZRV2_idimension_system* const system = zrv2_system_of_list(owner_list)) system->note_erasing_node(this);
   ZRV2_h_node* const links[2] = {first_link(), second_link()};
   for (ZRV2_h_node* link : links) {
     ZRV2_g_node* const g = link != nullptr ? link->owner_node() : nullptr;

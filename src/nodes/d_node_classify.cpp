@@ -18,6 +18,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/list_owner.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -661,9 +662,8 @@ int ZRV2_d_node::is_line_parallel_to(const ZRV2_vector_2d& v) {
 }
 
 int ZRV2_d_node::in_auxiliary_list() {
-  // PROVISIONAL: the dimension system's typed constraint lists (the main one and the one made last)
-  // are not built; a node off the main list cannot be told to be on the auxiliary one, so none is.
-  return 0;
+  ZRV2_idimension_system* const system = zrv2_system_of_list(owner_list);
+  return system != nullptr && owner_list == &system->internal_d_list ? 1 : 0;
 }
 
 

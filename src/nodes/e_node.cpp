@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "debug/warning.h"
+#include "evaluate/dimension_system.h"
 #include "geometry/queries/owner_queries.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
 #include "nodes/geometry_node.h"
+#include "nodes/list_owner.h"
 #include "nodes/node_factories.h"
 #include "zrv/zrv_enums.h"
 
@@ -104,11 +106,22 @@ void ZRV2_e_node::erase() {
     term->erase();
     if (parameter_links.size() == before) parameter_links.pop_back();  // a term that did not know us
   }
-  // PROVISIONAL: the system's second equation list and its erasing-node notice are not built.
+  if (!in_second_list())
+    if (ZRV2_idimension_system* const system = zrv2_system_of_list(owner_list)) system->note_erasing_node(this);
   if (!not_in_main_list()) notify_erased();
   equation.reset();
   attachment_owner.reset();
   ZRV2_v_node::erase();
+}
+
+bool ZRV2_e_node::not_in_main_list() const {
+  ZRV2_idimension_system* const system = zrv2_system_of_list(owner_list);
+  return system != nullptr && owner_list != &system->e_list;
+}
+
+bool ZRV2_e_node::in_second_list() const {
+  ZRV2_idimension_system* const system = zrv2_system_of_list(owner_list);
+  return system != nullptr && owner_list == &system->internal_e_list;
 }
 
 void ZRV2_e_node::set_application_pointer(void* pointer) { equation->set_handle(pointer); }

@@ -105,8 +105,11 @@ class ZRV2_e_node : public ZRV2_v_node {
   virtual void prepare_bound() {}
 
   // ---- enquiries ----
-  // PROVISIONAL: the system's equation lists are not built; every list counts as the main one.
-  bool not_in_main_list() const { return false; }
+  // True when the node's list is not its system's main equation list; a node outside any system
+  // counts as on it.
+  bool not_in_main_list() const;
+  // True when the node lies in its system's second (kit-made) equation list.
+  bool in_second_list() const;
   void activate_all_terms();
   // Row scale of the equation.
   double term_scale();

@@ -187,8 +187,10 @@ void ZRV2_g_node::erase() {
   if ((flags & kFlagBeingErased) != 0) return;
   flags |= kFlagBeingErased;
   const bool internal = is_internal();
-  // 1. PROVISIONAL: the dimension system's stack of nodes being erased belongs to the evaluation
-  // driver; the node's own being-erased flag keeps nested erasures of it from running twice.
+  // 1. The manager's erasing-node stack keeps the system from erasing it twice; the node's own
+  // being-erased flag keeps nested erasures of an internal node from running twice.
+  if (!internal)
+    if (ZRV2_idimension_system* const system = dimension_system()) system->note_erasing_node(this);
   // 2. Dependencies.
   if (dependencies != nullptr) {
     dependencies->release_base_node(this);

@@ -41,10 +41,7 @@ ZRV2_e_node* make_equation(ZRV2_idimension_system* system, Make make) {
 }
 
 // The system's reset (0, 0, 1, 0): its cached evaluation results are dropped.
-void drop_cached_results(ZRV2_idimension_system*) {
-  // PROVISIONAL: the cached evaluation results and the reset of the evaluation driver are not built;
-  // the system holds nothing to drop.
-}
+void drop_cached_results(ZRV2_idimension_system* system) { zrv2_drop_cached_results(system); }
 
 // Notes the equation as changed until the next re-evaluation.
 void note_changed(ZRV2_idimension_system*, ZRV2_e_node*) {
@@ -52,9 +49,8 @@ void note_changed(ZRV2_idimension_system*, ZRV2_e_node*) {
 }
 
 // The manager's stack of nodes whose destruction is under way holds the node.
-bool is_erasing(ZRV2_idimension_system*, const ZRV2_node*) {
-  // PROVISIONAL: the manager keeps no stack of nodes being erased yet; no node counts as erasing.
-  return false;
+bool is_erasing(ZRV2_idimension_system* system, const ZRV2_node* node) {
+  return system->manager != nullptr && system->manager->is_erasing_node(node);
 }
 
 ZRV2_variable_g_node* as_variable_node(ZRV2_g_node* g) {

@@ -47,8 +47,10 @@ ZRV2_p_node::ZRV2_p_node(ZRV2_p_node_list* list, ZRV2_ap_node* end_link_, ZRV2_m
 ZRV2_p_node::~ZRV2_p_node() { delete[] equal_parameter_constraints; }
 
 void ZRV2_p_node::erase() {
-  // PROVISIONAL: the system's erasing-node notice and its two forget operations belong to the
-  // evaluation driver's dimension system, which is not built.
+  if (is_application_made())
+    if (ZRV2_idimension_system* const system = dimension_system()) system->note_erasing_node(this);
+  // PROVISIONAL: the system's two forget operations (forget_p_node) belong to the evaluation driver's
+  // node records, which are not built.
   set_help_point_held(0);
   if (ZRV2_v_node* const fixing = fixing_constraint()) {
     fixing_link = nullptr;  // before the erase, so nothing reaches the going constraint through us

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "debug/warning.h"
+#include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/callback_wrappers.h"
@@ -13,6 +14,7 @@
 #include "nodes/d_node.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
+#include "nodes/list_owner.h"
 #include "nodes/node_status.h"
 #include "zrv/zrv_enums.h"
 
@@ -69,14 +71,15 @@ ZRV2_g_node* ZRV2_r_node::end_geometry_node() const {
 }
 
 bool ZRV2_r_node::on_main_list() const {
-  // PROVISIONAL: the typed lists that name the system's main radius list are not built; the
-  // application's dimensions (an owner pointer that is not the profile component's) stand for it.
+  if (ZRV2_idimension_system* const system = zrv2_system_of_list(owner_list)) return owner_list == &system->r_list;
+  // Outside any system the application's dimensions (an owner pointer that is not the profile
+  // component's) stand for the main list.
   return dimension_data_ != nullptr && dimension_data_->is_owned() && !dimension_data_->is_profile_owned();
 }
 
 void ZRV2_r_node::erase() {
-  // PROVISIONAL: the system's note that a main-list node's erasure started belongs to the evaluation
-  // driver's dimension system.
+  if (on_main_list())
+    if (ZRV2_idimension_system* const system = zrv2_system_of_list(owner_list)) system->note_erasing_node(this);
   zrv2_detach_variable_link(this);  // the variable forgets its driving radius node
   if (geometry_node != nullptr && geometry_node->dependency_record() != nullptr)
     geometry_node->dependency_record()->remove_constraint(this);

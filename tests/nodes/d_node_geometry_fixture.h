@@ -27,6 +27,8 @@ class DNodeGeometryTest : public ::testing::Test {
   }
   ~DNodeGeometryTest() override {
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (dimension_system.internal_d_list.head != nullptr)
+      static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
     while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
     ZRV_delete_dimension_system(system);
   }
@@ -51,7 +53,7 @@ class DNodeGeometryTest : public ::testing::Test {
 
   // A kit-made constraint (no value, no owner).
   ZRV2_d_node* kit(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
-    return new ZRV2_d_node(nullptr, a, b, &dims, kind, nullptr, 0);
+    return new ZRV2_d_node(nullptr, a, b, &dimension_system.internal_d_list, kind, nullptr, 0);
   }
   // The application's dimension of interface type `type` with its value read back. `setup` may fill
   // the fake dimension's details before the node reads them.
@@ -72,7 +74,7 @@ class DNodeGeometryTest : public ::testing::Test {
   zrv_test::FakeApplication app;
   ZRV2_idimension_system dimension_system{system->manager};
   ZRV2_ds_g_node_list list{&dimension_system};
-  ZRV2_d_node_list dims{&dimension_system};
+  ZRV2_d_node_list& dims = dimension_system.d_list;  // the system's main constraint list
   zrv_test::FakeDimension* last = nullptr;
 };
 

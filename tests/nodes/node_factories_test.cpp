@@ -172,4 +172,27 @@ TEST_F(NodeFactoriesTest, ParameterTermToggles) {
   EXPECT_TRUE(e2->parameter_links.empty());
 }
 
+// A node whose destruction is under way takes no new terms, and a term toggle drops the cached
+// evaluation of the system.
+TEST_F(NodeFactoriesTest, TermTogglesRefuseErasingNodesAndDropTheCache) {
+  ZRV2_g_node* v = dimension_system.new_variable(app.add_point(0, 0));
+  auto* p = new ZRV2_p_node(&help_points, nullptr, system->manager->context);
+  ZRV2_e_node* e = dimension_system.new_equation(0.0);
+  int term = 0;
+  system->manager->push_erasing_node(v);
+  system->manager->push_erasing_node(p);
+  EXPECT_EQ(dimension_system.toggle_variable_term(1.0, e, v), 0);
+  EXPECT_EQ(dimension_system.toggle_geometry_term(&term, e, v), 0);
+  EXPECT_EQ(dimension_system.toggle_parameter_term(&term, e, p), 0);
+  EXPECT_EQ(e->term_count(), 0u);
+  EXPECT_TRUE(e->parameter_links.empty());
+  system->manager->pop_erasing_nodes(v);
+  EXPECT_FALSE(system->manager->is_erasing_node(v));
+  dimension_system.cache_state = 1;
+  dimension_system.balance_valid = 1;
+  EXPECT_EQ(dimension_system.toggle_variable_term(1.0, e, v), 1);
+  EXPECT_EQ(dimension_system.cache_state, 0);
+  EXPECT_EQ(dimension_system.balance_valid, 0);
+}
+
 }  // namespace
