@@ -187,6 +187,10 @@ ZRV2_idimension_system::~ZRV2_idimension_system() {
   balance_valid = 0;
   change_state = kChangeUnknown;
   freedoms_valid = 0;
+  // Nodes erased here push themselves on the manager's erasing-node stack; it is put back to where it
+  // stood, so no freed node stays on it. Only a system with nodes reads its manager.
+  ZRV2_manager* const erasing_owner = holds_any_node() ? manager : nullptr;
+  const std::size_t erasing_depth = erasing_owner != nullptr ? erasing_owner->erasing_nodes.count() : 0;
   zrv2_erase_all_members(&d_list);
   zrv2_erase_all_members(&hxb_d_list);
   zrv2_erase_all_members(&r_list);
@@ -208,6 +212,8 @@ ZRV2_idimension_system::~ZRV2_idimension_system() {
         static_cast<ZRV2_node_list*>(&soft_reference_list)})
     zrv2_erase_all_members(list);
   while (f_list.head != nullptr) f_list.head->unlink();
+  if (erasing_owner != nullptr)
+    while (erasing_owner->erasing_nodes.count() > erasing_depth) erasing_owner->erasing_nodes.pop();
   release_owned();
   if (is_linked()) unlink();
 }
@@ -428,6 +434,19 @@ bool ZRV2_idimension_system::is_empty() const {
         static_cast<const ZRV2_node_list*>(&f_list), static_cast<const ZRV2_node_list*>(&hxb_d_list)})
     if (list->head != nullptr) return false;
   return true;
+}
+
+bool ZRV2_idimension_system::holds_any_node() const {
+  if (!is_empty()) return true;
+  for (const ZRV2_node_list* list :
+       {static_cast<const ZRV2_node_list*>(&unresolvable_list), static_cast<const ZRV2_node_list*>(&chain_list),
+        static_cast<const ZRV2_node_list*>(&set_aside_d_list),
+        static_cast<const ZRV2_node_list*>(&set_aside_internal_d_list),
+        static_cast<const ZRV2_node_list*>(extra_d_list), static_cast<const ZRV2_node_list*>(extra_r_list),
+        static_cast<const ZRV2_node_list*>(&candidate_d_list), static_cast<const ZRV2_node_list*>(&candidate_r_list),
+        static_cast<const ZRV2_node_list*>(&soft_reference_list)})
+    if (list != nullptr && list->head != nullptr) return true;
+  return false;
 }
 
 bool ZRV2_idimension_system::accepts_evaluation_type(int type) const {

@@ -124,6 +124,8 @@ class ZRV2_idimension_system : public ZRV2_node {
   // True when none of the lists that hold the model has a member (the chain, unresolvable,
   // set-aside, soft-reference and candidate lists are not looked at).
   bool is_empty() const;
+  // Whether any list of the system, the optional ones included, holds a node.
+  bool holds_any_node() const;
   // False only for ZRV_PARTIALLY_INCREMENTAL_EVAL (1) while cache_state is 2.
   bool accepts_evaluation_type(int type) const;
   // True when `mode` is the mode of the last request and the last evaluation was an evaluate or a

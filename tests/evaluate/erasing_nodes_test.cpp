@@ -147,3 +147,18 @@ TEST(CountsOwnerTest, SystemOwnsItsCounts) {
 }
 
 }  // namespace
+
+// Deleting a system erases its nodes directly; none of them may stay on the manager's stack (a later
+// node at a freed address would pass for one being erased).
+TEST_F(ErasingNodesTest, DeletingASystemLeavesNoFreedNodeOnTheStack) {
+  ZRV2_g_node* a = add_point();
+  ZRV2_g_node* b = add_point(1);
+  ASSERT_NE(add_distance(a, b), nullptr);
+  ZRV2_node* outer = a;  // an entry pushed before the deletion stays
+  manager()->push_erasing_node(outer);
+  delete system;
+  system = nullptr;
+  ASSERT_EQ(manager()->erasing_nodes.count(), 1u);
+  EXPECT_TRUE(manager()->is_erasing_node(outer));
+  manager()->pop_erasing_nodes(nullptr);
+}

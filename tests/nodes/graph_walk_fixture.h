@@ -37,6 +37,8 @@ class GraphTest : public ::testing::Test {
   ~GraphTest() override {
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
     while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+    // Kit-made geometry (centre points) lands in the system's own list; it goes while the manager lives.
+    while (ZRV2_node* n = dimension_system.unknown_list.head) static_cast<ZRV2_g_node*>(n)->erase();
     ZRV_delete_dimension_system(system);
   }
 
