@@ -322,8 +322,16 @@ void ZRV2_g_node::mark_modified() {
     case kGKindConic:
     case kGKindScalableSet:
     case kGKindUniScalableSet:
-      // PROVISIONAL: the system's resolved list belongs to the evaluation driver's typed lists, not
-      // built; its nodes cannot be marked.
+      // Every node of the system's resolved list not yet marked is marked the same way.
+      if (ZRV2_idimension_system* const system = dimension_system()) {
+        ZRV2_node* const head = system->resolved_list.head;
+        ZRV2_node* n = head;
+        if (n != nullptr) do {
+            auto* const g = static_cast<ZRV2_g_node*>(n);
+            if ((g->flags & 0x1u) == 0) g->mark_modified();
+            n = n->next;
+          } while (n != head);
+      }
       break;
     default:
       break;

@@ -409,6 +409,24 @@ TEST_F(EnquiryTest, ValueStateSpreadsOverTheIdentityClusterToFreeNodes) {
   EXPECT_EQ(a->flags & 1u, 1u);
 }
 
+// A modified spline marks every node of its system's resolved list; a point marks only itself.
+TEST_F(EnquiryTest, ModifiedCurveMarksTheResolvedList) {
+  ZRV2_g_node* curve = add(app.add_circle(0, 0, 1), kGKindSpline);
+  ZRV2_g_node* resolved_1 = point();
+  ZRV2_g_node* resolved_2 = point();
+  ZRV2_g_node* other = point();
+  resolved_1->move_to_list(&dimension_system.resolved_list, nullptr);
+  resolved_2->move_to_list(&dimension_system.resolved_list, nullptr);
+  other->mark_modified();
+  EXPECT_EQ(resolved_1->flags & 1u, 0u);
+  curve->mark_modified();
+  EXPECT_EQ(curve->flags & 1u, 1u);
+  EXPECT_EQ(resolved_1->flags & 1u, 1u);
+  EXPECT_EQ(resolved_2->flags & 1u, 1u);
+  resolved_1->move_to_list(&list, nullptr);  // back where the fixture erases them
+  resolved_2->move_to_list(&list, nullptr);
+}
+
 // A split copy whose original is another node.
 class SplitCopy : public ZRV2_g_node {
  public:
