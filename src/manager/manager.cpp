@@ -29,8 +29,8 @@ void ZRV2_manager::resolve_resolutions(double linear_resolution, double size, do
 ZRV2_manager::ZRV2_manager(ZRV_dimension_system* handle_, ZRV_dimension_system* outer, double linear_resolution,
                            double size)
     : owner(handle_) {
-  // Steps 1-3 are the member initialisers: the default option words, the empty stacks, the counter at
-  // position 1, period 10, step 1, and the scalar fields.
+  // The member initialisers give the default option words, the empty stacks and the scalar fields;
+  // the jiggle counter starts at position 1 with period 10 and step 1.
   zrv2_cycle_counter_init(default_counter, 10);
   // What is made below is freed again when a later step throws.
   try {
