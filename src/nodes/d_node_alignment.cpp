@@ -51,23 +51,7 @@ bool frozen(const ZRV2_dimension_data* data) {
 
 // The kinds of constraint that commit nothing.
 bool commits_nothing(int kind) {
-  switch (kind) {
-    case CURVE_LENGTH:
-    case PARAMETER_VALUE:
-    case DERIV1_DIR:
-    case DERIV1_LEN:
-    case CURVATURE:
-    case DERIVATIVE1:
-    case DERIVATIVE2:
-    case DERIVATIVE1X:
-    case DERIVATIVE1Y:
-    case DERIVATIVE2X:
-    case DERIVATIVE2Y:
-    case HXB_LOOP_SPOKE:
-      return true;
-    default:
-      return false;
-  }
+  return kind == CURVE_LENGTH || kind == PARAMETER_VALUE || kind == HXB_LOOP_SPOKE || zrv2_is_interpolation_kind(kind);
 }
 
 // A kind whose end can take the half-space question.

@@ -111,6 +111,7 @@ bool is_dependence_kind(int k) { return k == DEPENDENCE || k == SIMPLE_DEPENDENC
 // ---- Kind families ----
 
 int zrv2_is_valued_kind(int constraint_kind) {
+  if (zrv2_is_interpolation_kind(constraint_kind)) return 1;
   switch (constraint_kind) {
     case DISTANCE:
     case ANGLE:
@@ -121,15 +122,6 @@ int zrv2_is_valued_kind(int constraint_kind) {
     case CURVE_LENGTH:
     case ARC_LENGTH:
     case DIRECTED_DISTANCE:
-    case DERIV1_DIR:
-    case DERIV1_LEN:
-    case CURVATURE:
-    case DERIVATIVE1:
-    case DERIVATIVE2:
-    case DERIVATIVE1X:
-    case DERIVATIVE1Y:
-    case DERIVATIVE2X:
-    case DERIVATIVE2Y:
     case HXB_LOOP_SPOKE:
       return 1;
     default:
