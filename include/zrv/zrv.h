@@ -50,3 +50,12 @@ ZRV_EXPORT int ZRV_register_maths_frustum_functions(ZRV_dimension_system* system
 // Copies the four maths slots out. Null: nothing.
 ZRV_EXPORT void ZRV_enquire_maths_frustum_functions(ZRV_dimension_system* system,
                                                     ZRV_maths_frustum_function_table* out);
+
+#include "zrv/zrv_add.h"
+#include "zrv/zrv_enquiry.h"
+#include "zrv/zrv_analysis.h"
+#include "zrv/zrv_journal.h"
+#include "zrv/zrv_evaluate.h"
+#include "zrv/zrv_reset.h"
+#include "zrv/zrv_satisfy.h"
+#include "zrv/zrv_curves.h"

@@ -346,6 +346,30 @@ class ZRV2_idimension_system : public ZRV2_node {
                               void* pointer);
   // ---- end labels and autodimensioning masks ----
 
+  // ---- Interface additions and pointers ----
+  // ---- end interface additions and pointers ----
+
+  // ---- Enquiries and under-defined freedoms ----
+  // ---- end enquiries and under-defined freedoms ----
+
+  // ---- Analysis: balance, checks, deduction ----
+  // ---- end analysis: balance, checks, deduction ----
+
+  // ---- Journal and dump ----
+  // ---- end journal and dump ----
+
+  // ---- Evaluation of one system ----
+  // ---- end evaluation of one system ----
+
+  // ---- Reset, undo and output of one system ----
+  // ---- end reset, undo and output of one system ----
+
+  // ---- Satisfaction ----
+  // ---- end satisfaction ----
+
+  // ---- Spline and conic data ----
+  // ---- end spline and conic data ----
+
  private:
   // Sets every field to its initial value and makes the owned parts (see the source for the order).
   void initialise();

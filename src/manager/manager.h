@@ -220,6 +220,46 @@ class ZRV2_manager {
   // Steps 2 to 13 of repartition over the root and the queue.
   int repartition_root();
 
+  // ---- Interface additions, pointers and node settings (manager/manager_interface.cpp) ----
+  // ---- end interface additions, pointers and node settings ----
+
+  // ---- Enquiries (manager/manager_enquiry*.cpp) ----
+  // ---- end enquiries ----
+
+  // ---- Analysis and debug entries (manager/manager_analysis.cpp) ----
+  // ---- end analysis and debug entries ----
+
+  // ---- Journal set-up, snapshots and tasks (manager/journal_snapshot.cpp, manager_journal.cpp) ----
+  // Writes one snapshot of the model (event code 0-18) into the model's journal; the result of
+  // removing the temporary file (0 on success), or 0 when no journal is attached.
+  int journal_xmit_snapshot(int event);
+  // ---- end journal set-up, snapshots and tasks ----
+
+  // ---- Evaluation drivers (manager/evaluation_drivers.cpp, collect_systems.cpp) ----
+  // Pushes on `collected` the systems of the given geometries (and of their partition copies) that
+  // take part in a call of the given kind; with `all` set every system of a geometry is taken.
+  void collect_systems(int count, ZRV2_g_node* const* nodes, ZRV2_stack<ZRV2_idimension_system>* collected,
+                       ZRV2_manager_globals* context, int all, int kind);
+  // ---- end evaluation drivers ----
+
+  // ---- Evaluation output, reset and undo (manager/evaluation_output.cpp, reset_undo.cpp) ----
+  // The pre-evaluation step over the collected systems (kind 0 evaluate and move-and-evaluate, 1 old
+  // re-evaluate, 2 old transform-and-evaluate, 4 dynamic, 5 re-evaluate, 6 undo) and over every system.
+  void prepare_systems(ZRV2_stack<ZRV2_idimension_system>* collected, int kind);
+  void prepare_all_systems(int kind);
+  // The output step over the collected systems and over every system.
+  void output(ZRV2_stack<ZRV2_idimension_system>* collected, int reload);
+  void output_all_systems(int reload);
+  void reload_geometry(ZRV2_stack<ZRV2_idimension_system>* collected, int kind);
+  void refresh_value_nodes(ZRV2_stack<ZRV2_idimension_system>* collected, int kind);
+  // ---- end evaluation output, reset and undo ----
+
+  // ---- Satisfaction enquiries (manager/satisfaction*.cpp) ----
+  // ---- end satisfaction enquiries ----
+
+  // ---- Spline and conic data exchange (manager/curve_data*.cpp) ----
+  // ---- end spline and conic data exchange ----
+
   // ---- Fields, in order ----
   ZRV_dimension_system* owner;                             // the handle that made the manager; not owned
   ZRV2_idimension_system* root_system = nullptr;           // owned; always on `systems`

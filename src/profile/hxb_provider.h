@@ -101,6 +101,27 @@ class ZRV2_hxb_provider {
   // The model's journal option bits, snapshot level and a third value; nothing by default.
   virtual void journal_options_changed(int /*options*/, int /*xmit_level*/, int /*third*/) {}
 
+  // ---- Interface hand-over ----
+  // Whether the component takes the evaluation-type calls over (the interface then calls the
+  // operations below instead of the manager); not by default.
+  virtual bool handles_evaluation() { return false; }
+  // Whether the solver may run an analysis itself while the component handles evaluation: kind 0
+  // automatic constraining, 1 constraint balance.
+  virtual bool allows_analysis(int /*kind*/) { return true; }
+  // ---- Evaluation operations (taken over when handles_evaluation answers true) ----
+  // ---- end evaluation operations ----
+  // Undo of the last evaluation to a ZRV_UNDO_* target.
+  virtual void undo_evaluation(int /*target*/) {}
+
+  // ---- Journal notices ----
+  virtual void journal_opened_on_stream(void* /*user_data*/, int /*flush*/) {}
+  virtual void journal_opened(const char* /*file_name*/, int /*flush*/) {}
+  virtual void journal_started() {}
+  virtual void journal_closed() {}
+  // When true the interface writes no journal line of its own for that call.
+  virtual bool journals_by_ptr_call() { return false; }
+  virtual bool journals_by_name_call() { return false; }
+
   // ---- Re-partitioning ----
   // Whether the component takes the evaluation over; partitioning is not in force while it does.
   virtual bool takes_over_evaluation() { return false; }
