@@ -227,6 +227,10 @@ class ZRV2_manager {
   // ---- end enquiries ----
 
   // ---- Analysis and debug entries (manager/manager_analysis.cpp) ----
+  // Writes the debug transmit dump of the whole model into the named file at the given level; mode 1
+  // from the interface, 0 for journal snapshots; the profile flag adds the profile records; flush
+  // after every record when `flush` is set. 1 when the dump was written completely.
+  int debug_xmit(const char* file_name, int level, int mode, int profile, int flush);
   // ---- end analysis and debug entries ----
 
   // ---- Journal set-up, snapshots and tasks (manager/journal_snapshot.cpp, manager_journal.cpp) ----
