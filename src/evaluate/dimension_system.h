@@ -362,6 +362,57 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end evaluation of one system ----
 
   // ---- Reset, undo and output of one system ----
+  // (evaluate/system_reset.cpp, system_undo.cpp, system_output.cpp)
+  // Throws cached evaluation results away. Arguments: erase the f nodes (not while a profile block is
+  // open), drop the caches even when none are held, forget the incremental state (resolved marks,
+  // evaluation kind, request), and clear the change notes while forgetting (only with the third).
+  // Always: balance_valid := 0, change_state := 4, freedoms_valid := 0.
+  void reset(int drop_f_nodes, int drop_caches, int forget_changes, int clear_notes);
+  // The solve phase of the system's solve state; setting keeps the old phase as the previous one.
+  int solve_phase() const { return statistics.solve_state.phase; }
+  int set_solve_phase(int phase);
+  // Phase 0 (idle), keeping the old phase as the previous one.
+  void set_phase_idle() { set_solve_phase(0); }
+  void set_cache_state(int state) { cache_state = state; }
+  void set_evaluation_kind(int kind) { evaluation_kind = kind; }
+  // The solving mode of the current (last) request.
+  int evaluation_mode() const { return evaluation_request != nullptr ? evaluation_request->solving_mode : solving_mode; }
+  // The manager's secondary jiggle counter {1, 11, 1}, made on first use; a system without a manager
+  // hands out a counter of its own.
+  ZRV2_cyclic_counter* secondary_jiggle_counter();
+  // Undo to ZRV_UNDO_TO_INITIAL (0) or ZRV_UNDO_TO_PREVIOUS (1); any other value runs only the tail
+  // (curve update, parametric dependants, freedoms_valid := 0).
+  void undo(int type);
+  void undo_to_initial();
+  void undo_to_previous();
+  // Over the geometry of every public-kind node of the unknown, resolved and unresolved lists (set
+  // members included): exchange undo bits 0x1 and 0x4; exchange 0x2 and 0x4; copy 0x4 into 0x2.
+  void swap_initial_position_bits();
+  void swap_previous_position_bits();
+  void copy_current_to_previous_bits();
+  // Geometry passes of the pre-evaluation step. reload_geometry_of_lists reloads the representative
+  // of every node that qualifies for the kind (0 all; 1 needing no regeneration; 2 needing it;
+  // internal kinds always); a representative with partition copies only the first time `seen` meets
+  // it in the call. 1.
+  int reload_geometry_of_lists(ZRV2_auto_reset_flag* seen, int kind);
+  void refresh_set_data();
+  void discard_geometry_caches();
+  // The d, r and profile-level d nodes refresh their dimension data for a call of the evaluation kind
+  // (0 evaluate, 1 old re-evaluate, 2 old transform, 4 dynamic, 5 re-evaluate, 6 undo).
+  void refresh_value_nodes(int call_kind);
+  // The d_node flag of refresh_value_nodes for a call of the kind.
+  int value_refresh_flag(int call_kind) const;
+  // Passes of the output step.
+  void output_circles();
+  void output_dimension_data();
+  void output_geometry();
+  void output_g_statuses();
+  void output_v_statuses();
+  void output_pattern_values();
+  void output_arc_lengths();
+  void output_hxb_values();
+  std::int32_t previous_solve_phase = 0;  // the phase before the last set_solve_phase
+  ZRV2_cyclic_counter secondary_fallback{1, 11, 1};  // secondary counter of a system without manager
   // ---- end reset, undo and output of one system ----
 
   // ---- Satisfaction ----

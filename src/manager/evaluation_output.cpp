@@ -1,16 +1,76 @@
-// The pre-evaluation and output steps around the per-system work of an evaluation-type call.
+// The pre-evaluation and output steps around the per-system work of an evaluation-type call. Each
+// pass runs over every listed system (newest first) before the next pass starts.
 
+#include "evaluate/dimension_system.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "manager/manager.h"
 
-// PROVISIONAL: the pre-evaluation step (geometry read again, dimension data refreshed) is not built.
-void ZRV2_manager::prepare_systems(ZRV2_stack<ZRV2_idimension_system>*, int) {}
-// PROVISIONAL: the pre-evaluation step over every system is not built.
-void ZRV2_manager::prepare_all_systems(int) {}
-// PROVISIONAL: the output step (transforms, statuses, values to the application) is not built.
-void ZRV2_manager::output(ZRV2_stack<ZRV2_idimension_system>*, int) {}
-// PROVISIONAL: the output step over every system is not built.
-void ZRV2_manager::output_all_systems(int) {}
-// PROVISIONAL: reading the geometry back after the output step is not built.
-void ZRV2_manager::reload_geometry(ZRV2_stack<ZRV2_idimension_system>*, int) {}
-// PROVISIONAL: the value-node refresh of the pre-evaluation step is not built.
-void ZRV2_manager::refresh_value_nodes(ZRV2_stack<ZRV2_idimension_system>*, int) {}
+namespace {
+
+template <class F>
+void each_system(ZRV2_stack<ZRV2_idimension_system>* collected, F&& f) {
+  if (collected == nullptr) return;
+  for (std::size_t i = 0; i < collected->count(); ++i)
+    if (ZRV2_idimension_system* system = collected->at(i)) f(system);
+}
+
+}  // namespace
+
+void ZRV2_manager::push_all_systems(ZRV2_stack<ZRV2_idimension_system>* stack) {
+  if (stack == nullptr || systems == nullptr) return;
+  ZRV2_node* node = systems->head;
+  for (int remaining = systems->count(); remaining > 0 && node != nullptr; --remaining, node = node->next)
+    stack->push(static_cast<ZRV2_idimension_system*>(node));
+}
+
+void ZRV2_manager::prepare_systems(ZRV2_stack<ZRV2_idimension_system>* collected, int kind) {
+  reload_geometry(collected, 0);
+  refresh_value_nodes(collected, kind);
+  each_system(collected, [](ZRV2_idimension_system* s) { s->refresh_set_data(); });
+  if (context == nullptr || context->cache_in_use == 0)
+    each_system(collected, [](ZRV2_idimension_system* s) { s->discard_geometry_caches(); });
+}
+
+void ZRV2_manager::prepare_all_systems(int kind) {
+  ZRV2_stack<ZRV2_idimension_system> all;
+  push_all_systems(&all);
+  prepare_systems(&all, kind);
+}
+
+void ZRV2_manager::output(ZRV2_stack<ZRV2_idimension_system>* collected, int reload) {
+  each_system(collected, [](ZRV2_idimension_system* s) { s->output_circles(); });
+  each_system(collected, [](ZRV2_idimension_system* s) { s->output_dimension_data(); });
+  each_system(collected, [](ZRV2_idimension_system* s) { s->output_geometry(); });
+  each_system(collected, [](ZRV2_idimension_system* s) { s->output_g_statuses(); });
+  each_system(collected, [](ZRV2_idimension_system* s) { s->output_v_statuses(); });
+  each_system(collected, [](ZRV2_idimension_system* s) { s->output_pattern_values(); });
+  each_system(collected, [](ZRV2_idimension_system* s) { s->output_arc_lengths(); });
+  each_system(collected, [](ZRV2_idimension_system* s) { s->output_hxb_values(); });
+  if (diagnostic_collection != nullptr) {
+    // PROVISIONAL: the diagnostic collection's processing of its g_nodes (with the first system's
+    // solve state) belongs to the debug support, which is not built; nothing is processed.
+  }
+  if (reload != 0) reload_geometry(collected, 0);
+}
+
+void ZRV2_manager::output_all_systems(int reload) {
+  ZRV2_stack<ZRV2_idimension_system> all;
+  push_all_systems(&all);
+  output(&all, reload);
+}
+
+void ZRV2_manager::reload_geometry(ZRV2_stack<ZRV2_idimension_system>* collected, int kind) {
+  if (collected == nullptr || collected->empty()) return;
+  // One mark shared by all systems, so a representative with partition copies reloads once.
+  if (context == nullptr) {
+    each_system(collected, [kind](ZRV2_idimension_system* s) { s->reload_geometry_of_lists(nullptr, kind); });
+    return;
+  }
+  ZRV2_auto_reset_flag seen(&context->flag_pool);
+  each_system(collected, [&seen, kind](ZRV2_idimension_system* s) { s->reload_geometry_of_lists(&seen, kind); });
+}
+
+void ZRV2_manager::refresh_value_nodes(ZRV2_stack<ZRV2_idimension_system>* collected, int kind) {
+  each_system(collected, [kind](ZRV2_idimension_system* s) { s->refresh_value_nodes(kind); });
+}

@@ -93,13 +93,6 @@ void ZRV2_manager::set_option(int value) {
   if (ZRV2_option_table::resets_model(word)) reset(0, 0);
 }
 
-void ZRV2_manager::reset(int, int) {
-  discard_checkers();
-  // PROVISIONAL: resetting each partition (dropping cached results, clearing its evaluated mark,
-  // setting its last evaluation type to ZRV_NOT_EVAL) waits for the evaluation driver.
-  ++reset_count;
-}
-
 void ZRV2_manager::push_erasing_node(ZRV2_node* node) { erasing_nodes.push(node); }
 
 bool ZRV2_manager::is_erasing_node(const ZRV2_node* node) const {

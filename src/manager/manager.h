@@ -58,8 +58,10 @@ class ZRV2_manager {
   // Stores an option code (0-61) in its word; words 1, 2, 3, 5, 6, 8, 9 and 10 then reset the model.
   // Other values change nothing.
   void set_option(int value);
-  // Drops the cached evaluation results of every partition; `erase_f_nodes` also erases f nodes.
-  void reset(int erase_f_nodes, int all);
+  // Drops the checkers, then resets every system in list order with (erase_f_nodes, 0, 1,
+  // clear_notes): cached results dropped, incremental state and evaluation kind forgotten; the
+  // change notes are cleared too when `clear_notes` is set. The last evaluation type stays.
+  void reset(int erase_f_nodes, int clear_notes);
 
   // ---- Erasing-node stack ----
   // Nodes whose destruction has started; node destructors push themselves so that erasing their
@@ -256,6 +258,35 @@ class ZRV2_manager {
   void output_all_systems(int reload);
   void reload_geometry(ZRV2_stack<ZRV2_idimension_system>* collected, int kind);
   void refresh_value_nodes(ZRV2_stack<ZRV2_idimension_system>* collected, int kind);
+  // Pushes every system of `systems` in list order (the last one ends on top).
+  void push_all_systems(ZRV2_stack<ZRV2_idimension_system>* stack);
+  // The partition that holds the node is reset with (0, 0, 1, 0); the checkers stay. A null node, or
+  // a node of another model, changes nothing.
+  void reset_d(ZRV2_d_node* node);
+  void reset_e(ZRV2_e_node* node);
+  void reset_g(ZRV2_g_node* node);
+  void reset_p(ZRV2_p_node* node);
+  void reset_r(ZRV2_r_node* node);
+  // Undo to a ZRV_UNDO_* target of the systems that accept it: with `partitions` and a non-empty
+  // array the systems of the given geometries (collect_systems), else every system. The
+  // pre-evaluation step (kind 6) runs first, the output step (reload set) after when `output_flag`
+  // is set; the checkers are dropped in every case. Neither the last evaluation type nor the
+  // partitioning changes.
+  void undo(int count, ZRV2_g_node* const* nodes, int target, int output_flag, int partitions);
+  void undo_evaluation(int target, int output_flag);
+  void undo_evaluation_partitions(int count, ZRV2_g_node* const* nodes, int target, int output_flag);
+  // ZRV_EVALUATED_FULLY when every non-empty partition has been evaluated (evaluation_kind not 0),
+  // ZRV_EVALUATED_NONE when no partition has, ZRV_EVALUATED_PARTIALLY otherwise.
+  int is_evaluated() const;
+  int last_evaluation_type_value() const { return last_evaluation_type; }
+  // The node's view of the last evaluation type: the stored type for null; ZRV_NOT_EVAL for a node
+  // never given a status; for ZRV_PARTIALLY_INCREMENTAL_EVAL fully incremental when the node carries
+  // its incremental mark, else full; other known types as stored; unknown ones ZRV_NOT_EVAL.
+  int last_evaluation_type_d(const ZRV2_d_node* node) const;
+  int last_evaluation_type_e(const ZRV2_e_node* node) const;
+  int last_evaluation_type_g(const ZRV2_g_node* node) const;
+  int last_evaluation_type_p(const ZRV2_p_node* node) const;
+  int last_evaluation_type_r(const ZRV2_r_node* node) const;
   // ---- end evaluation output, reset and undo ----
 
   // ---- Satisfaction enquiries (manager/satisfaction*.cpp) ----

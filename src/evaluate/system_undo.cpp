@@ -1,0 +1,161 @@
+// Undo of one dimension system: the current state is exchanged with the saved initial or previous
+// state, so the same undo made twice shows the state it started from.
+
+#include "evaluate/dimension_system.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "manager/manager.h"
+#include "manager/stack.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+
+namespace {
+
+// Undo bits of the geometry flag word, by bit index: 0x1, 0x2 and 0x4.
+constexpr int kUndoBit1 = 0;
+constexpr int kUndoBit2 = 1;
+constexpr int kUndoBit4 = 2;
+
+template <class F>
+void for_each_public_geometry(ZRV2_idimension_system* system, F&& f) {
+  auto visit = [&f](ZRV2_g_node* g) {
+    if (zrv2_is_internal_kind(g->kind())) return;
+    if (ZRV2_geometry* geometry = g->geometry_object()) f(geometry);
+  };
+  system->unknown_list.for_each_deep(visit);
+  system->resolved_list.for_each_deep(visit);
+  system->unresolved_list.for_each_deep(visit);
+}
+
+void exchange_bits(ZRV2_geometry* geometry, int a, int b) {
+  const bool bit_a = geometry->test_flag(a);
+  geometry->set_flag(a, geometry->test_flag(b) ? 1 : 0);
+  geometry->set_flag(b, bit_a ? 1 : 0);
+}
+
+// Every application d_node's dimension data exchanges its help-point state with saved copy A (or B),
+// each data once even when several nodes share it.
+void exchange_help_states(ZRV2_d_node_list& list, bool copy_a) {
+  ZRV2_stack<ZRV2_dimension_data> done;
+  list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_d_node* d = v->to_d_node();
+    if (d == nullptr) return;
+    ZRV2_dimension_data* data = d->dimension_data();
+    if (data != nullptr) {
+      for (std::size_t i = 0; i < done.count(); ++i)
+        if (done.at(i) == data) return;
+      done.push(data);
+    }
+    if (copy_a)
+      d->exchange_help_state_a();
+    else
+      d->exchange_help_state_b();
+  });
+}
+
+}  // namespace
+
+void ZRV2_idimension_system::swap_initial_position_bits() {
+  for_each_public_geometry(this, [](ZRV2_geometry* g) { exchange_bits(g, kUndoBit1, kUndoBit4); });
+}
+
+void ZRV2_idimension_system::swap_previous_position_bits() {
+  for_each_public_geometry(this, [](ZRV2_geometry* g) { exchange_bits(g, kUndoBit2, kUndoBit4); });
+}
+
+void ZRV2_idimension_system::copy_current_to_previous_bits() {
+  for_each_public_geometry(this, [](ZRV2_geometry* g) { g->set_flag(kUndoBit2, g->test_flag(kUndoBit4) ? 1 : 0); });
+}
+
+void ZRV2_idimension_system::undo(int type) {
+  if (type == 0) {
+    undo_to_initial();
+    output_flag = 0;
+  } else if (type == 1) {
+    undo_to_previous();
+    output_flag = 1;
+  }
+  if (statistics.splines > 0 || statistics.conics > 0) {
+    // PROVISIONAL: the system-level curve update (refresh_curve_data with 1 and 1) belongs to the
+    // spline and conic support, which is not built; the curves keep their data.
+  }
+  regeneration_routing = 0;
+  if (statistics.parametrics > 0) {
+    // PROVISIONAL: the parametric-dependant update of the three g lists is not built (no node
+    // operation to apply yet); dependants keep their data.
+  }
+  freedoms_valid = 0;
+  regeneration_routing = 1;
+}
+
+// The geometry's initial position is shown in solve phase 1 by inverting its phase record, the
+// previous one in phase 4 by exchanging the base records; both are their own inverse.
+void ZRV2_idimension_system::undo_to_initial() {
+  set_solve_phase(1);
+  swap_initial_position_bits();
+  const int state = cache_state;
+  const auto restore_initial = [](ZRV2_g_node* g) {
+    if (zrv2_is_internal_kind(g->kind())) return;
+    if (ZRV2_geometry* geometry = g->geometry_object()) geometry->invert_phase_record();
+  };
+  if (state != 1 && state != 2 && state != 3) {
+    forget_evaluation();
+    unknown_list.for_each_deep(restore_initial);
+    exchange_help_states(d_list, true);
+    unknown_list.swap_saved_state_2_all();
+    d_list.swap_saved_2_all();
+    r_list.swap_saved_2_all();
+    e_list.swap_saved_2_all();
+    return;
+  }
+  unknown_list.for_each_deep(restore_initial);
+  resolved_list.for_each_deep(restore_initial);
+  unresolved_list.for_each_deep(restore_initial);
+  exchange_help_states(d_list, true);
+  unresolved_list.swap_saved_state_2_all();
+  resolved_list.swap_saved_state_2_all();
+  unknown_list.swap_saved_state_2_all();
+  d_list.swap_saved_2_all();
+  r_list.swap_saved_2_all();
+  e_list.swap_saved_2_all();
+  hxb_d_list.swap_saved_2_all();
+  if (state == 2) {
+    cache_state = previous_cache_state;
+    previous_cache_state = 2;
+    first_alternative_due = 1;
+    second_alternative_due = 1;
+    if (manager != nullptr) manager->checks_numbered = 0;
+  } else {
+    previous_cache_state = state;
+    cache_state = 2;
+  }
+}
+
+void ZRV2_idimension_system::undo_to_previous() {
+  set_solve_phase(4);
+  const auto restore_previous = [](ZRV2_g_node* g) {
+    if (zrv2_is_internal_kind(g->kind())) return;
+    if (ZRV2_geometry* geometry = g->geometry_object()) geometry->swap_base_records();
+  };
+  unknown_list.for_each_deep(restore_previous);
+  resolved_list.for_each_deep(restore_previous);
+  unresolved_list.for_each_deep(restore_previous);
+  exchange_help_states(d_list, false);
+  unknown_list.swap_saved_state_1_all();
+  resolved_list.swap_saved_state_1_all();
+  unresolved_list.swap_saved_state_1_all();
+  d_list.swap_saved_1_all();
+  r_list.swap_saved_1_all();
+  e_list.swap_saved_1_all();
+  hxb_d_list.swap_saved_1_all();
+  swap_previous_position_bits();
+  if (cache_state != 3) {
+    cache_state = 3;
+  } else {
+    cache_state = 1;
+    first_alternative_due = 1;
+    second_alternative_due = 1;
+    if (manager != nullptr) manager->checks_numbered = 0;
+  }
+}

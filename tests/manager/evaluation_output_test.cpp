@@ -1,0 +1,144 @@
+// The manager's pre-evaluation and output steps over stacks of systems.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "evaluate/call_partitions.h"
+#include "evaluate/partition_fixture.h"
+#include "manager/manager.h"
+#include "zrv/zrv.h"
+
+namespace {
+
+// Counts the transforms the application had received at each g_status report.
+std::vector<std::size_t>* g_status_seen = nullptr;
+const std::vector<zrv_test::TransformReport>* transforms_seen = nullptr;
+ZRV_g_status_f original_g_status = nullptr;
+
+void recording_g_status(int old_status, int new_status, void* g) {
+  if (g_status_seen != nullptr && transforms_seen != nullptr) g_status_seen->push_back(transforms_seen->size());
+  if (original_g_status != nullptr) original_g_status(old_status, new_status, g);
+}
+
+class EvaluationOutputTest : public partition_test::PartitionTest {
+ protected:
+  ~EvaluationOutputTest() override {
+    g_status_seen = nullptr;
+    transforms_seen = nullptr;
+    original_g_status = nullptr;
+  }
+  ZRV2_idimension_system* new_partition() {
+    auto* s = new ZRV2_idimension_system(manager());
+    s->move_to_list(manager()->systems, root());
+    return s;
+  }
+  // A solved point: moved by (dx, dy) and given a new public status.
+  ZRV2_g_node* solved_point(ZRV2_idimension_system* s, double dx, double dy) {
+    ZRV2_g_node* g = point(s);
+    ZRV2_transform_2d t;
+    t.set_translation_xy(dx, dy);
+    g->geometry_object()->set_transform_record(t, 0);
+    g->public_status = G_WELL_DEFINED;
+    return g;
+  }
+};
+
+TEST_F(EvaluationOutputTest, EveryTransformReachesTheApplicationBeforeAnyStatus) {
+  ZRV2_idimension_system* p = new_partition();
+  solved_point(p, 1.0, 0.0);
+  solved_point(root(), 0.0, 2.0);
+  std::vector<std::size_t> seen;
+  g_status_seen = &seen;
+  transforms_seen = &app.transforms;
+  ZRV_frustum_function_table table;
+  ZRV_enquire_frustum_functions(handle, &table);
+  original_g_status = table.g_status;
+  table.g_status = recording_g_status;
+  ZRV_register_frustum_functions(handle, &table);
+  p->set_solve_phase(1);
+
+  ZRV2_stack<ZRV2_idimension_system> stack;
+  stack.push(p);
+  stack.push(root());
+  manager()->output(&stack, 1);
+  EXPECT_EQ(app.transforms.size(), 2u);
+  EXPECT_EQ(seen, (std::vector<std::size_t>{2u, 2u}));
+  // The geometry pass leaves each system idle with its phase kept as the previous one.
+  EXPECT_EQ(p->solve_phase(), 0);
+  EXPECT_EQ(p->previous_solve_phase, 1);
+}
+
+TEST_F(EvaluationOutputTest, AllSystemFormsPushTheListInOrder) {
+  ZRV2_idimension_system* p = new_partition();
+  ZRV2_stack<ZRV2_idimension_system> stack;
+  manager()->push_all_systems(&stack);
+  const std::vector<ZRV2_idimension_system*> listed = systems();
+  ASSERT_EQ(stack.count(), 2u);
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(stack.at(0), listed[1]);  // the last of the list ends on top
+  EXPECT_EQ(stack.at(1), listed[0]);
+  solved_point(p, 1.0, 1.0);
+  manager()->output_all_systems(0);
+  EXPECT_EQ(app.transforms.size(), 1u);
+}
+
+TEST_F(EvaluationOutputTest, AGeometrySharedByTwoPartitionsIsReloadedOnce) {
+  ZRV2_idimension_system* p = new_partition();
+  zrv_test::FakeGeometry* fake = app.add_point(3.0, 4.0);
+  ZRV2_g_node* shared = add(root(), fake, kGKindPoint, true);
+  auto* copy = new ZRV2_part_g_node(shared, &p->unknown_list);
+  shared->add_partition_copy(copy);
+  const int before_one = fake->queries;
+  shared->reload_geometry(1, 1);
+  const int one_reload = fake->queries - before_one;
+  ASSERT_GT(one_reload, 0);
+
+  ZRV2_stack<ZRV2_idimension_system> stack;
+  stack.push(root());
+  stack.push(p);
+  const int before = fake->queries;
+  manager()->reload_geometry(&stack, 0);
+  EXPECT_EQ(fake->queries - before, one_reload);
+  EXPECT_EQ(ctx()->flag_pool, 0u);  // the shared mark was released
+  EXPECT_EQ(shared->mark_word, 0u);
+}
+
+TEST_F(EvaluationOutputTest, PreparationKeepsCachedDataFlagsDuringAProfileCall) {
+  ZRV2_g_node* g = point(root());
+  ZRV2_geometry* geometry = g->geometry_object();
+  ZRV2_stack<ZRV2_idimension_system> stack;
+  stack.push(root());
+  geometry->cache_inversion_answer(true);
+  ctx()->cache_in_use = 1;
+  manager()->prepare_systems(&stack, 0);
+  ctx()->cache_in_use = 0;
+  EXPECT_TRUE(geometry->inversion_answer_cached());
+  manager()->prepare_systems(&stack, 0);
+  EXPECT_FALSE(geometry->inversion_answer_cached());
+}
+
+TEST_F(EvaluationOutputTest, ValueRefreshFlagFollowsTheCallAndTheSystemState) {
+  struct Case {
+    int call_kind, evaluation_kind, cache_state, flag;
+  };
+  const Case cases[] = {
+      {1, kEvaluationNone, 1, 1},  // a system never evaluated always refreshes fully
+      {1, kEvaluationEvaluate, 0, 0},
+      {5, kEvaluationReEvaluateAfterMove, 0, 0},
+      {5, kEvaluationMove, 0, 1},
+      {2, kEvaluationDynamic, 1, 0},
+      {4, kEvaluationDynamic, 3, 0},
+      {4, kEvaluationDynamic, 0, 1},
+      {6, kEvaluationMove, 0, 0},
+      {0, kEvaluationEvaluate, 1, 1},
+  };
+  for (const Case& c : cases) {
+    root()->evaluation_kind = c.evaluation_kind;
+    root()->cache_state = c.cache_state;
+    EXPECT_EQ(root()->value_refresh_flag(c.call_kind), c.flag) << c.call_kind << " " << c.evaluation_kind;
+  }
+  root()->cache_state = 0;
+}
+
+}  // namespace
