@@ -196,6 +196,14 @@ TEST_F(AddFunctionsTest, NodesLandWhereTheManagerPutsThem) {
   EXPECT_EQ(v->application_pointer(), equation_token);
   EXPECT_EQ(e->equation->handle, equation_token);
   EXPECT_EQ(m()->systems->count(), 3);
+
+  // Splines and conics have entries of their own: the plain addition refuses them.
+  for (int type : {static_cast<int>(ZRV_SPLINE), static_cast<int>(CONIC)}) {
+    zrv_test::FakeGeometry* curve = app.add_point(0, 0);
+    curve->type = type;
+    EXPECT_EQ(ZRV_add_g(h, curve), nullptr) << type;
+  }
+  EXPECT_EQ(m()->root_system->unknown_list.count(), 3);
 }
 
 TEST_F(AddFunctionsTest, VariableOfADimensionIsMadeOnceAndBothFormsAgree) {
