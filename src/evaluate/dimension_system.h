@@ -347,6 +347,30 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end labels and autodimensioning masks ----
 
   // ---- Interface additions and pointers ----
+  // Change notes (evaluate/change_notes.cpp). A note records that the application changed a node,
+  // with its persistence: CHANGED_UNTIL_RE_EVALUATE (0) lasts until the next evaluation of any kind,
+  // CHANGED_UNTIL_EVALUATE (1) until the next full evaluation. Value nodes keep it in change_code,
+  // geometry nodes in change_persistence (2: no note). Noting is ignored during automatic
+  // dimensioning, for a null node, for another persistence code and when the node already holds a
+  // note of that persistence; otherwise a reusable incremental state (1 or 3) becomes 2 and
+  // change_state folds the persistence in, becoming 4 when the node held a note of the other kind.
+  void note_changed(ZRV2_v_node* node, int persistence);
+  void note_changed_d(ZRV2_d_node* node, int persistence);
+  void note_changed_r(class ZRV2_r_node* node, int persistence);
+  void note_changed_g(ZRV2_g_node* node, int persistence);
+  // change_state is 1: only CHANGED_UNTIL_EVALUATE notes are pending.
+  bool only_evaluate_notes() const { return change_state == kChangeEvaluateNotes; }
+  // After an evaluation (nothing when change_state is 0): with `after_re_evaluate` the
+  // CHANGED_UNTIL_RE_EVALUATE notes go (summary 2 -> 0, 3 -> 1; 1 and 4 stay); else with `discard`
+  // every note goes and the summary becomes 4; with both clear (a full evaluation) the resolved
+  // geometry loses its modified marks, incremental_state becomes 0, every note goes, summary 0.
+  void consume_change_notes(int after_re_evaluate, int discard);
+  // When change_state is 4, folds the change codes of the d, r and e lists and the unknown, resolved
+  // and unresolved lists (set members included) into it, starting from 4: 0 no note, 1 or 2 one
+  // persistence only, 3 both. A system without nodes keeps 4.
+  void recount_change_state();
+  // Sets (mark != 0) or clears the modified mark of every resolved geometry node.
+  void mark_resolved_modified(int mark);
   // ---- end interface additions and pointers ----
 
   // ---- Enquiries and under-defined freedoms ----

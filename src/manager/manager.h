@@ -139,6 +139,9 @@ class ZRV2_manager {
   int add_v_to_e(double coefficient, ZRV2_e_node* equation, ZRV2_g_node* variable);
   int add_g_to_e(void* pointer, ZRV2_e_node* equation, ZRV2_g_node* geometry);
   int add_p_to_e(void* pointer, ZRV2_e_node* equation, ZRV2_p_node* parameter);
+  // The system a term joins: the merge of the equation's and the node's systems (either alone when
+  // the other has none); null when neither has one.
+  ZRV2_idimension_system* merge_term_systems(ZRV2_e_node* equation, class ZRV2_s_node* node);
   // The help-point node of the dimension on the geometry, or of one end (0 or 1) of the dimension,
   // found or made and marked as the application's; null when there is none.
   ZRV2_p_node* parameter_node(void* pointer, ZRV2_g_node* geometry, ZRV2_d_node* dimension);
@@ -150,7 +153,7 @@ class ZRV2_manager {
   void erase_r(ZRV2_r_node* node);
   void erase_p(ZRV2_p_node* node);
   // Pointer changes (no checker is dropped, nothing is queued).
-  void change_v_pointer(ZRV2_v_node* node, void* pointer);
+  void change_v_pointer(ZRV2_g_node* node, void* pointer);
   void change_g_pointer(ZRV2_g_node* node, void* pointer);
   void change_p_pointer(ZRV2_p_node* node, void* pointer);
   // Chirality request on a dimension: a ZRV_CHIRALITY_* code; 0 for a null dimension.
@@ -223,6 +226,15 @@ class ZRV2_manager {
   int repartition_root();
 
   // ---- Interface additions, pointers and node settings (manager/manager_interface.cpp) ----
+  // The add forms under the names of the interface functions they serve.
+  ZRV2_e_node* add_e_value(double value);
+  ZRV2_e_node* add_e_pointer_value(void* pointer, double value);
+  int add_v_to_e_value(double coefficient, ZRV2_e_node* equation, ZRV2_g_node* variable);
+  // The value node's system stores the new application pointer; a null node does nothing. No
+  // checker is dropped, nothing is queued.
+  void change_d_pointer(ZRV2_d_node* node, void* pointer);
+  void change_e_pointer(ZRV2_e_node* node, void* pointer);
+  void change_r_pointer(ZRV2_r_node* node, void* pointer);
   // ---- end interface additions, pointers and node settings ----
 
   // ---- Enquiries (manager/manager_enquiry*.cpp) ----

@@ -14,10 +14,15 @@
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
 ZRV2_idimension_system* system_of(ZRV2_s_node* node) { return node != nullptr ? node->dimension_system() : nullptr; }
+
+bool valid_persistence(int persistence) {
+  return persistence == CHANGED_UNTIL_RE_EVALUATE || persistence == CHANGED_UNTIL_EVALUATE;
+}
 
 // Application equations go to the system's e_list; the factories make into equation_list, so it is
 // pointed there for the call.
@@ -89,9 +94,11 @@ ZRV2_g_node* ZRV2_manager::add_g(void* pointer, int quiet) {
 
 ZRV2_g_node* ZRV2_manager::add_v(void* pointer) {
   if (pointer == nullptr) return nullptr;
-  // PROVISIONAL: the variable geometry node (ZRV2_idimension_system::new_variable) is not built; no
-  // variable is made and no system is created for it.
-  return nullptr;
+  ZRV2_idimension_system* system = new_system();
+  ZRV2_g_node* node = system->new_variable(pointer);
+  drop_if_unused(system, node);
+  discard_checkers();
+  return node;
 }
 
 ZRV2_e_node* ZRV2_manager::add_e(double value) {
@@ -262,10 +269,11 @@ void ZRV2_manager::erase_r(ZRV2_r_node* node) {
 
 // ---- Pointer changes, chirality and change notes ----
 
-void ZRV2_manager::change_v_pointer(ZRV2_v_node* node, void* pointer) {
+void ZRV2_manager::change_v_pointer(ZRV2_g_node* node, void* pointer) {
+  // A variable node keeps its pointer in its geometry, as any g_node; its partition copies keep theirs.
   ZRV2_idimension_system* system = system_of(node);
   if (system == nullptr) return;
-  system->change_v_node_pointer(node, pointer);
+  system->change_g_pointer(node, pointer);
 }
 
 void ZRV2_manager::change_g_pointer(ZRV2_g_node* node, void* pointer) {
@@ -291,28 +299,34 @@ int ZRV2_manager::change_chirality(ZRV2_d_node* dimension, ZRV2_g_node* first, Z
   return system->change_chirality(dimension, in_system(first), in_system(second));
 }
 
+// A persistence other than CHANGED_UNTIL_RE_EVALUATE and CHANGED_UNTIL_EVALUATE is no change
+// report: it would corrupt the summaries, so it is ignored like a null node.
+
 void ZRV2_manager::changed_d(ZRV2_d_node* node, int persistence) {
-  if (node == nullptr) return;
-  // PROVISIONAL: the system's change note (ZRV2_idimension_system::note_changed_d) is not built; only
-  // the manager's summary of pending changes is kept.
+  if (node == nullptr || !valid_persistence(persistence)) return;
+  if (ZRV2_idimension_system* system = node->dimension_system()) system->note_changed_d(node, persistence);
   note_value_change(persistence);
 }
 
 void ZRV2_manager::changed_r(ZRV2_r_node* node, int persistence) {
-  if (node == nullptr) return;
-  // PROVISIONAL: the system's change note (ZRV2_idimension_system::note_changed_r) is not built; only
-  // the manager's summary of pending changes is kept.
+  if (node == nullptr || !valid_persistence(persistence)) return;
+  if (ZRV2_idimension_system* system = node->dimension_system()) system->note_changed_r(node, persistence);
   note_value_change(persistence);
 }
 
-void ZRV2_manager::changed_e(ZRV2_e_node* node, int) {
-  if (node == nullptr) return;
-  // PROVISIONAL: the system's change note (ZRV2_idimension_system::note_changed) is not built.
+void ZRV2_manager::changed_e(ZRV2_e_node* node, int persistence) {
+  if (node == nullptr || !valid_persistence(persistence)) return;
+  if (ZRV2_idimension_system* system = node->dimension_system()) system->note_changed(node, persistence);
 }
 
-void ZRV2_manager::changed_g(ZRV2_g_node* node, int) {
-  if (node == nullptr) return;
-  // PROVISIONAL: the systems' change notes (ZRV2_idimension_system::note_changed_g) are not built.
+void ZRV2_manager::changed_g(ZRV2_g_node* node, int persistence) {
+  if (node == nullptr || !valid_persistence(persistence)) return;
+  if (ZRV2_idimension_system* system = node->dimension_system()) system->note_changed_g(node, persistence);
+  const int copies = zrv2_partition_copy_count(node);
+  for (int i = 0; i < copies; ++i) {
+    ZRV2_g_node* copy = zrv2_partition_copy_at(node, i);
+    if (ZRV2_idimension_system* system = copy->dimension_system()) system->note_changed_g(copy, persistence);
+  }
 }
 
 // ---- Fixity and sets ----
@@ -368,32 +382,54 @@ ZRV2_d_node* ZRV2_manager::add_dp(void*, ZRV2_g_node* geometry, ZRV2_p_node* par
   return nullptr;
 }
 
-ZRV2_g_node* ZRV2_manager::add_vd(void*, ZRV2_v_node* node) {
-  if (node == nullptr) return nullptr;
-  // PROVISIONAL: the variable geometry node (ZRV2_idimension_system::variable_for_value_node) is not
-  // built; no variable is made.
-  return nullptr;
+ZRV2_g_node* ZRV2_manager::add_vd(void* pointer, ZRV2_v_node* node) {
+  ZRV2_idimension_system* system = system_of(node);
+  if (system == nullptr) return nullptr;
+  ZRV2_g_node* variable = system->variable_for_value_node(pointer, node);
+  discard_checkers();
+  return variable;
 }
 
-int ZRV2_manager::add_v_to_e(double, ZRV2_e_node* equation, ZRV2_g_node* variable) {
+ZRV2_idimension_system* ZRV2_manager::merge_term_systems(ZRV2_e_node* equation, ZRV2_s_node* node) {
+  ZRV2_idimension_system* a = system_of(equation);
+  ZRV2_idimension_system* b = system_of(node);
+  if (a == nullptr || b == nullptr) return a != nullptr ? a : b;
+  return merge_systems(a, b, nullptr, nullptr, nullptr);
+}
+
+int ZRV2_manager::add_v_to_e(double coefficient, ZRV2_e_node* equation, ZRV2_g_node* variable) {
   if (equation == nullptr || variable == nullptr) return 0;
-  // PROVISIONAL: equation terms (ZRV2_idimension_system::toggle_variable_term) are not built; no term
-  // is made and no system is merged.
-  return 0;
+  ZRV2_idimension_system* system = merge_term_systems(equation, variable);
+  if (system == nullptr) return 0;
+  const int added = system->toggle_variable_term(coefficient, equation, variable);
+  // A removed or refused term may leave the merged system in pieces.
+  if (added == 0 && partitioning != 0) queue_for_repartition(system);
+  discard_checkers();
+  return added;
 }
 
-int ZRV2_manager::add_g_to_e(void*, ZRV2_e_node* equation, ZRV2_g_node* geometry) {
+int ZRV2_manager::add_g_to_e(void* pointer, ZRV2_e_node* equation, ZRV2_g_node* geometry) {
   if (equation == nullptr || geometry == nullptr) return 0;
-  // PROVISIONAL: equation terms (ZRV2_idimension_system::toggle_geometry_term) are not built; no term
-  // is made and no system is merged.
-  return 0;
+  ZRV2_idimension_system* system = merge_term_systems(equation, geometry);
+  if (system == nullptr) return 0;
+  const int added = system->toggle_geometry_term(pointer, equation, geometry);
+  if (added == 0 && partitioning != 0) {
+    queue_for_repartition(system);
+    const int copies = zrv2_partition_copy_count(geometry);
+    for (int i = 0; i < copies; ++i) queue_for_repartition(zrv2_partition_copy_at(geometry, i)->dimension_system());
+  }
+  discard_checkers();
+  return added;
 }
 
-int ZRV2_manager::add_p_to_e(void*, ZRV2_e_node* equation, ZRV2_p_node* parameter) {
+int ZRV2_manager::add_p_to_e(void* pointer, ZRV2_e_node* equation, ZRV2_p_node* parameter) {
   if (equation == nullptr || parameter == nullptr) return 0;
-  // PROVISIONAL: equation terms (ZRV2_idimension_system::toggle_parameter_term) are not built; no term
-  // is made and no system is merged.
-  return 0;
+  ZRV2_idimension_system* system = merge_term_systems(equation, parameter);
+  if (system == nullptr) return 0;
+  const int added = system->toggle_parameter_term(pointer, equation, parameter);
+  if (added == 0 && partitioning != 0) queue_for_repartition(system);
+  discard_checkers();
+  return added;
 }
 
 ZRV2_p_node* ZRV2_manager::parameter_node(void* pointer, ZRV2_g_node* geometry, ZRV2_d_node* dimension) {

@@ -43,11 +43,6 @@ ZRV2_e_node* make_equation(ZRV2_idimension_system* system, Make make) {
 // The system's reset (0, 0, 1, 0): its cached evaluation results are dropped.
 void drop_cached_results(ZRV2_idimension_system* system) { zrv2_drop_cached_results(system); }
 
-// Notes the equation as changed until the next re-evaluation.
-void note_changed(ZRV2_idimension_system*, ZRV2_e_node*) {
-  // PROVISIONAL: the system's change record (note_changed of the evaluation driver) is not built.
-}
-
 // The manager's stack of nodes whose destruction is under way holds the node.
 bool is_erasing(ZRV2_idimension_system* system, const ZRV2_node* node) {
   return system->manager != nullptr && system->manager->is_erasing_node(node);
@@ -110,7 +105,7 @@ int ZRV2_idimension_system::toggle_variable_term(double coefficient, ZRV2_e_node
     return 0;
   }
   if (node->add_equation_term(equation, coefficient) == nullptr) return 0;
-  note_changed(this, equation);
+  note_changed(equation, 0);  // changed until the next re-evaluation
   return 1;
 }
 
@@ -147,7 +142,7 @@ int ZRV2_idimension_system::toggle_parameter_term(void* pointer, ZRV2_e_node* eq
     p_node->pncf_list = new ZRV2_pncf_node_list(p_node);
   }
   new ZRV2_pncf_node(p_node->pncf_list, equation, pointer, pool_of(this));
-  note_changed(this, equation);
+  note_changed(equation, 0);  // changed until the next re-evaluation
   return 1;
 }
 

@@ -338,3 +338,74 @@ TEST_F(ManagerEditTest, MaskAndProfileDimensionsDropTheCheckers) {
     (m()->*add)(pa, nullptr);  // no out place: no crash
   }
 }
+
+// ---- Change notes, variables and equation terms ----
+
+TEST_F(ManagerEditTest, GeometryChangeNoticeReachesEveryPartitionCopy) {
+  ZRV2_idimension_system* s1 = new_partition();
+  ZRV2_idimension_system* s2 = new_partition();
+  zrv_test::FakeGeometry* line = app.add_line(0, 0, 1, 0);
+  ZRV2_g_node* shared = node_in(s1, line, kGKindLine);
+  ZRV2_g_node* copy = node_in(s2, line, kGKindLine);
+  zrv2_register_partition_copy(shared, copy);
+  s1->change_state = kChangeNone;
+  s2->change_state = kChangeNone;
+  m()->changed_g(shared, CHANGED_UNTIL_EVALUATE);
+  EXPECT_EQ(shared->change_persistence, CHANGED_UNTIL_EVALUATE);
+  EXPECT_EQ(copy->change_persistence, CHANGED_UNTIL_EVALUATE);
+  EXPECT_EQ(s1->change_state, kChangeEvaluateNotes);
+  EXPECT_EQ(s2->change_state, kChangeEvaluateNotes);
+  // Geometry and equation notices leave the manager's own summary to the value changes.
+  EXPECT_EQ(m()->change_state, 0);
+  EXPECT_EQ(m()->changed_checker, nullptr);
+}
+
+TEST_F(ManagerEditTest, ChangeNoticeWithAnUnknownPersistenceIsIgnored) {
+  zrv_test::FakeGeometry* a = app.add_point(0, 0);
+  zrv_test::FakeGeometry* b = app.add_point(3, 4);
+  ZRV2_g_node* pa = m()->add_g(a, 0);
+  ZRV2_g_node* pb = m()->add_g(b, 0);
+  ZRV2_d_node* d = m()->add_d(app.add_dimension(ZRV_DISTANCE, 5.0, a, b), pa, pb, 0);
+  ASSERT_NE(d, nullptr);
+  for (int persistence : {2, -1, 100}) {
+    SCOPED_TRACE(persistence);
+    m()->changed_d(d, persistence);
+    m()->changed_g(pa, persistence);
+    EXPECT_EQ(d->change_code, 2);
+    EXPECT_EQ(pa->change_persistence, 2);
+    EXPECT_EQ(m()->change_state, 0);
+    EXPECT_EQ(m()->changed_checker, nullptr);
+  }
+  // The value change folds both kinds into the manager's summary.
+  m()->changed_d(d, CHANGED_UNTIL_RE_EVALUATE);
+  m()->changed_d(d, CHANGED_UNTIL_EVALUATE);
+  EXPECT_EQ(m()->change_state, 3);
+  EXPECT_NE(m()->changed_checker, nullptr);
+}
+
+TEST_F(ManagerEditTest, VariablesAndRefusedTerms) {
+  arm_checkers();
+  zrv_test::FakeGeometry* token = app.add_point(9, 9);
+  ZRV2_g_node* v = m()->add_v(token);
+  ASSERT_NE(v, nullptr);
+  EXPECT_NE(v->dimension_system(), m()->root_system);
+  EXPECT_TRUE(checkers_dropped());
+
+  // A geometry term that cannot be made is refused: the merged system and the systems of the
+  // geometry's copies are queued for re-partitioning.
+  ZRV2_idimension_system* s1 = new_partition();
+  ZRV2_idimension_system* s2 = new_partition();
+  zrv_test::FakeGeometry* line = app.add_line(0, 0, 1, 0);
+  ZRV2_g_node* shared = node_in(s1, line, kGKindLine);
+  zrv2_register_partition_copy(shared, node_in(s2, line, kGKindLine));
+  ZRV2_e_node* e = m()->add_e(1.0);
+  ASSERT_NE(e, nullptr);
+  m()->repartition_queue.clear();
+  arm_checkers();
+  EXPECT_EQ(m()->add_g_to_e(token, e, shared), 0);
+  EXPECT_EQ(e->dimension_system(), shared->dimension_system());
+  std::vector<ZRV2_idimension_system*> q = queued();
+  EXPECT_TRUE(contains(q, shared->dimension_system()));
+  EXPECT_TRUE(contains(q, s2));
+  EXPECT_TRUE(checkers_dropped());
+}
