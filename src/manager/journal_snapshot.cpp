@@ -1,9 +1,47 @@
-// Journal snapshots of the model.
+// Journal snapshots of the model: a debug-transmit dump written into a temporary file, copied into the
+// journal between marker lines and removed.
 
+#include <cstdio>
+#include <string>
+
+#include "interface/journal_file.h"
+#include "interface/manager_globals.h"
 #include "manager/manager.h"
+#include "platform/file_output.h"
+#include "zrv/zrv_enums.h"
 
-int ZRV2_manager::journal_xmit_snapshot(int /*event*/) {
-  // PROVISIONAL: the snapshot (dump to a temporary file copied into the journal) is not built; no
-  // snapshot is written.
-  return 0;
+namespace {
+
+// True when the file holds at least one byte.
+bool has_content(const char* path) {
+  void* file = zrv_platform::file_open(path, "r");
+  if (file == nullptr) return false;
+  char piece[2];
+  const bool any = zrv_platform::file_read_line(piece, sizeof piece, file) != nullptr;
+  zrv_platform::file_close(file);
+  return any;
+}
+
+}  // namespace
+
+int ZRV2_manager::journal_xmit_snapshot(int event) {
+  R8K_journal_file* journal = context->journal();
+  if (journal == nullptr) return 0;
+  journal->write_comment("ZRV2: Start of journal xmt frustum calls");
+  ++snapshot_counter;
+  // A unique file created in the temp directory, never a fixed name that another model or process
+  // could share or plant; the counter stays in the name for whoever reads the directory.
+  char prefix[40];
+  std::snprintf(prefix, sizeof prefix, "zrv_temp%d_", snapshot_counter);
+  const std::string path = zrv_platform::create_temp_file(prefix);
+  if (!path.empty()) {
+    const int flush = (journal_options & ZRV_JOU_OPT_FLUSH_OFF) == 0 ? 1 : 0;
+    debug_xmit(path.c_str(), xmit_level, 0, context->provider != nullptr ? 1 : 0, flush);
+  }
+  journal->write_comment("ZRV2: End of journal xmt frustum calls");
+  if (path.empty()) return -1;
+  // The file exists from its creation on: a dump that wrote nothing leaves it empty, and an empty
+  // dump is not embedded.
+  if (has_content(path.c_str())) journal->write_xmit(event, path.c_str());
+  return std::remove(path.c_str());
 }

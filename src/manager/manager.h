@@ -251,6 +251,25 @@ class ZRV2_manager {
   // Writes one snapshot of the model (event code 0-18) into the model's journal; the result of
   // removing the temporary file (0 on success), or 0 when no journal is attached.
   int journal_xmit_snapshot(int event);
+  // Sets the context's callback and maths journalling switches from the stored options, then attaches
+  // the context to the journal at `path` (an empty path writes nothing), flushing after each line
+  // unless ZRV_JOU_OPT_FLUSH_OFF. 1 when a journal is open afterwards; 0 when the file cannot be
+  // opened or the path is null.
+  int open_journal(const char* path);
+  // The same on an application stream (copied); 0 for a null stream or one without a write function.
+  int open_journal_stream(const struct R8K_journal_stream* stream);
+  // Detaches the context from the journal (the file closes with its last system); 1 when it was
+  // attached, else 0 and nothing happens.
+  int close_journal();
+  // Node counts over every system, as the journal's initial state reports them: the unknown, level-1,
+  // resolved and unresolved geometry lists; the application's and the kit's d, r and e lists.
+  int count_g_nodes() const;
+  int count_d_nodes() const;
+  int count_r_nodes() const;
+  int count_e_nodes() const;
+  // Runs one task of a list handed to the application: ZRV_TASK_OUTCOME_INVALID for a null list or an
+  // index outside it, else ZRV_TASK_OUTCOME_OK.
+  int run_single_task(class ZRV2_task_list* tasks, int index);
   // ---- end journal set-up, snapshots and tasks ----
 
   // ---- Evaluation drivers (manager/evaluation_drivers.cpp, collect_systems.cpp) ----

@@ -1,0 +1,136 @@
+// Journal snapshots: the dump goes through a unique temporary file that is removed afterwards.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "interface/journal_registry.h"
+#include "interface/manager_globals.h"
+#include "manager/manager.h"
+#include "platform/file_output.h"
+#include "support/fake_application.h"
+#include "support/journal_capture.h"
+#include "zrv/zrv.h"
+
+namespace {
+
+std::vector<std::string> entries_of(const std::string& dir) {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string name = e->d_name;
+      if (name != "." && name != "..") out.push_back(name);
+    }
+    closedir(d);
+  }
+  return out;
+}
+
+int count_of(const std::string& text, const std::string& piece) {
+  int n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
+// A system with the fake application, temporary files redirected to a directory of the test's own and
+// the working directory moved there too, so that a file left behind anywhere is seen.
+class JournalSnapshotTest : public ::testing::Test {
+ protected:
+  JournalSnapshotTest() {
+    R8K_journal_registry::instance().close_all();
+    const char* old = std::getenv("TMPDIR");
+    had_tmpdir = old != nullptr;
+    if (had_tmpdir) saved_tmpdir = old;
+    temp_dir = zrv_platform::create_temp_directory("zrv_snapshot_tmp_");
+    work_dir = zrv_platform::create_temp_directory("zrv_snapshot_cwd_");
+    setenv("TMPDIR", temp_dir.c_str(), 1);
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) saved_cwd = cwd;
+    if (chdir(work_dir.c_str()) != 0) ADD_FAILURE() << "no working directory";
+    system = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(system);
+  }
+  ~JournalSnapshotTest() override {
+    ZRV_delete_dimension_system(system);
+    R8K_journal_registry::instance().close_all();
+    if (!saved_cwd.empty() && chdir(saved_cwd.c_str()) != 0) ADD_FAILURE() << "working directory not restored";
+    if (had_tmpdir)
+      setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+    else
+      unsetenv("TMPDIR");
+    const std::string command = "rm -rf '" + temp_dir + "' '" + work_dir + "'";
+    [[maybe_unused]] int rc = std::system(command.c_str());
+  }
+
+  ZRV2_manager* m() const { return system->manager; }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* system = nullptr;
+  std::string temp_dir, work_dir, saved_cwd, saved_tmpdir;
+  bool had_tmpdir = false;
+};
+
+}  // namespace
+
+TEST_F(JournalSnapshotTest, WithoutAJournalNothingHappens) {
+  EXPECT_EQ(m()->journal_xmit_snapshot(0), 0);
+  EXPECT_EQ(m()->snapshot_counter, 0);
+  EXPECT_TRUE(entries_of(temp_dir).empty());
+}
+
+TEST_F(JournalSnapshotTest, SnapshotWritesItsCommentsAndLeavesNoFileBehind) {
+  zrv_test::JournalCapture journal;
+  journal.attach(system);
+  m()->set_journal_options(ZRV_JOU_OPT_ON | ZRV_JOU_OPT_XMIT, 3);
+  EXPECT_EQ(m()->journal_xmit_snapshot(0), 0);  // the file was removed
+  EXPECT_EQ(m()->journal_xmit_snapshot(1), 0);
+  EXPECT_EQ(m()->snapshot_counter, 2);
+  const std::vector<std::string> expected = {
+      "# ZRV2: Start of journal xmt frustum calls",
+      "# ZRV2: End of journal xmt frustum calls",
+      "# ZRV2: Start of journal xmt frustum calls",
+      "# ZRV2: End of journal xmt frustum calls",
+  };
+  // The dump writes nothing yet, so nothing is embedded between the markers.
+  EXPECT_EQ(journal.masked_lines(), expected);
+  EXPECT_TRUE(entries_of(temp_dir).empty());
+  EXPECT_TRUE(entries_of(work_dir).empty());  // no fixed name in the working directory
+}
+
+TEST_F(JournalSnapshotTest, UnwritableTempDirectoryLeavesOnlyTheComments) {
+  zrv_test::JournalCapture journal;
+  journal.attach(system);
+  setenv("TMPDIR", (temp_dir + "/missing").c_str(), 1);
+  EXPECT_NE(m()->journal_xmit_snapshot(0), 0);  // there was no file to remove
+  EXPECT_EQ(count_of(journal.text(), "xmt frustum calls"), 2);
+  EXPECT_EQ(journal.text().find("#XMIT"), std::string::npos);
+  EXPECT_TRUE(entries_of(work_dir).empty());
+}
+
+TEST_F(JournalSnapshotTest, JournalStartSnapshotOnlyForAModelWithNodes) {
+  std::string text;
+  ZRV_journal_stream stream{&text,
+                            [](const void* b, size_t s, size_t c, void* u) -> size_t {
+                              static_cast<std::string*>(u)->append(static_cast<const char*>(b), s * c);
+                              return c;
+                            },
+                            nullptr};
+  const int options = ZRV_JOU_OPT_ON | ZRV_JOU_OPT_XMIT_START;
+  ASSERT_EQ(ZRV_journal_by_ptr(system, &stream, options, 0), 1);
+  EXPECT_EQ(count_of(text, "xmt frustum calls"), 0);  // empty model: neither counts nor snapshot
+  EXPECT_EQ(count_of(text, "# Number of geometry nodes"), 0);
+  ASSERT_NE(m()->add_g(app.add_point(0, 0), 0), nullptr);
+  ASSERT_EQ(ZRV_journal_by_ptr(system, &stream, options, 0), 1);
+  EXPECT_EQ(count_of(text, "# Number of geometry nodes: 1"), 1);
+  EXPECT_EQ(count_of(text, "xmt frustum calls"), 2);
+  EXPECT_LT(text.find("# Number of equation nodes: 0"), text.find("# ZRV2: Start of journal xmt frustum calls"));
+  EXPECT_EQ(m()->snapshot_counter, 1);
+  ZRV_journal_by_ptr(system, nullptr, 0, 0);
+  EXPECT_TRUE(entries_of(temp_dir).empty());
+}
