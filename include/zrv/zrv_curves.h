@@ -14,7 +14,7 @@ struct ZRV_dimension_system;
 /* The spline data record. Fields in the order of their mask bits. */
 typedef struct ZRV_spline_data {
   unsigned mask;                  /* ZRV_BS_* bits of the fields filled */
-  unsigned error_mask;            /* written by the solver: ZRV_BS_* bits of missing or invalid fields */
+  unsigned bad_mask;            /* written by the solver: ZRV_BS_* bits of missing or invalid fields */
   int rigidity;                   /* ZRV_BS_RIGIDITY_* */
   int periodicity;                /* ZRV_BS_PERIODICITY_* */
   int rationality;                /* ZRV_BS_RATIONALITY_* */
@@ -39,13 +39,13 @@ typedef struct ZRV_spline_data {
   int* interp_statuses;           /* ZRV_BS_ISTATUS_*, one per condition */
   int interp_con_bal;             /* constraint-balance value */
   int* interp_d_statuses;         /* dimension statuses, one per condition */
-  double scale_direction[2];
+  double* scale_direction;        /* two doubles: the scaling direction of a uni-scalable spline */
 } ZRV_spline_data;
 
 /* The conic data record. Fields in the order of their mask bits. A conic has three control points. */
 typedef struct ZRV_conic_data {
   unsigned mask;              /* ZRV_CONIC_* bits of the fields filled */
-  unsigned error_mask;        /* written by the solver: ZRV_CONIC_* bits of missing or invalid fields */
+  unsigned bad_mask;        /* written by the solver: ZRV_CONIC_* bits of missing or invalid fields */
   int type;                   /* ZRV_CONIC_TYPE_* */
   int shape;                  /* ZRV_CONIC_SHAPE_* */
   int rigidity;               /* ZRV_CONIC_RIGIDITY_* */

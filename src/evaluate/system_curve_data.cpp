@@ -5,6 +5,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
 #include "nodes/geometry_node.h"
 #include "splines/spline_data_mask_guard.h"
 #include "zrv/zrv_curves.h"
@@ -27,13 +28,18 @@ int conic_refusal(ZRV2_g_node* node) {
 }  // namespace
 
 ZRV2_g_node* ZRV2_idimension_system::add_spline(void* /*pointer*/, zrv2_spline_data_mask_guard* guard, int* status) {
-  if (guard == nullptr || guard->record() == nullptr) {
-    if (status != nullptr) *status = ZRV_BS_STATUS_BAD_DATA;
+  int local = ZRV_BS_STATUS_OK;
+  int* out = status != nullptr ? status : &local;
+  const ZRV2_manager_globals* globals = context();
+  const int splines_450 = globals != nullptr ? globals->splines_450 : 0;
+  const double tolerance = globals != nullptr ? globals->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  if (guard == nullptr || guard->validate_new_spline(splines_450, tolerance) != ZRV_BS_STATUS_OK) {
+    *out = ZRV_BS_STATUS_BAD_DATA;
     return nullptr;
   }
-  // PROVISIONAL: the spline node kind and its factory are not built; no spline is made and the record
-  // is answered NOT_SOLVED (the record itself passed the manager's checks).
-  if (status != nullptr) *status = ZRV_BS_STATUS_NOT_SOLVED;
+  // PROVISIONAL: the spline node kind and its factory are not built; a valid record makes no spline
+  // and is answered NOT_SOLVED.
+  *out = ZRV_BS_STATUS_NOT_SOLVED;
   return nullptr;
 }
 
@@ -44,7 +50,7 @@ int ZRV2_idimension_system::enquire_spline(ZRV2_g_node* node, zrv2_spline_data_m
   if (refusal >= 0) return refusal;
   // PROVISIONAL: the spline node kind is not built; it can supply none of the requested fields, which
   // are named in the error mask as the enquiry does for fields a spline cannot supply.
-  record->error_mask |= record->mask;
+  record->bad_mask |= record->mask;
   return ZRV_BS_STATUS_BAD_DATA;
 }
 
@@ -112,7 +118,7 @@ int ZRV2_idimension_system::enquire_conic(ZRV2_g_node* node, ZRV_conic_data* rec
   const int refusal = conic_refusal(node);
   if (refusal >= 0) return refusal;
   // PROVISIONAL: the conic node kind is not built; no requested field can be supplied.
-  record->error_mask |= record->mask;
+  record->bad_mask |= record->mask;
   return ZRV_CONIC_STATUS_BAD_DATA;
 }
 

@@ -21,7 +21,7 @@ bool live(const ZRV_dimension_system* system) { return system != nullptr && syst
 R8K_conic_record_view conic_view(const ZRV_conic_data& r) {
   R8K_conic_record_view v;
   v.mask = r.mask;
-  v.bad_mask = r.error_mask;
+  v.bad_mask = r.bad_mask;
   v.type = r.type;
   v.shape = r.shape;
   v.rigidity = r.rigidity;

@@ -4,7 +4,6 @@
 #include "interface/journal_file.h"
 #include "interface/journal_writers.h"
 #include "nodes/geometry_node.h"
-#include "splines/spline_data_mask_guard.h"
 #include "zrv/zrv_curves.h"
 
 namespace {
@@ -12,7 +11,7 @@ namespace {
 R8K_spline_record_view view_of(const ZRV_spline_data& r) {
   R8K_spline_record_view v;
   v.mask = r.mask;
-  v.bad_mask = r.error_mask;
+  v.bad_mask = r.bad_mask;
   v.rigidity = r.rigidity;
   v.periodicity = r.periodicity;
   v.rationality = r.rationality;
@@ -43,21 +42,16 @@ R8K_spline_record_view view_of(const ZRV_spline_data& r) {
 
 // The old shape of a spline node for the record: order, periodic flag, control points for the record
 // and interpolation conditions.
-R8K_old_spline_shape shape_of(ZRV2_g_node* node, ZRV_spline_data* record) {
+R8K_old_spline_shape shape_of(ZRV2_g_node* node, const ZRV_spline_data* record) {
   R8K_old_spline_shape shape{0, 0, 0, 0};
   ZRV2_geometry* geometry = node->get_spline_geometry();
   if (geometry != nullptr) {
     shape.order = geometry->spline_order();
     shape.periodic = geometry->has_bounds() ? 0 : 1;
   }
-  {
-    // The count is found under the mask guard: whatever the count changes in the mask is undone.
-    zrv2_spline_data_mask_guard guard(record);
-    guard.save_mask();
-    // PROVISIONAL: the spline node kind is not built; the record's own count stands for the count the
-    // spline derives, else the spline's current total.
-    shape.cp_n = (record->mask & ZRV_BS_CP_N) != 0 ? record->cp_n : node->control_point_total();
-  }
+  // PROVISIONAL: the spline node kind is not built; the record's own count stands for the count the
+  // spline derives for the record (under a mask guard of its own), else the spline's current total.
+  shape.cp_n = (record->mask & ZRV_BS_CP_N) != 0 ? record->cp_n : node->control_point_total();
   // PROVISIONAL: conditions the spline added itself cannot be told apart yet; every condition counts.
   shape.interp_n = node->interp_condition_count();
   return shape;
@@ -72,6 +66,6 @@ R8K_journal_call& R8K_journal_call::write_spline_data_for_node(const ZRV_spline_
   const R8K_spline_record_view view = view_of(*record);
   if (node == nullptr || node->is_spline() == 0) return write_spline_data(&view, values, second_mask, nullptr, tolerance);
   flush();
-  const R8K_old_spline_shape shape = shape_of(node, const_cast<ZRV_spline_data*>(record));
+  const R8K_old_spline_shape shape = shape_of(node, record);
   return write_spline_data(&view, values, second_mask, &shape, tolerance);
 }

@@ -20,7 +20,7 @@
 int zrv2_spline_control_point_count(ZRV_spline_data* record, int splines_450, double tolerance, int* status) {
   const unsigned mask = record->mask;
   auto refuse = [&](unsigned bit) {
-    record->error_mask |= bit;
+    record->bad_mask |= bit;
     *status = ZRV_BS_STATUS_BAD_DATA;
     return -1;
   };
@@ -101,7 +101,7 @@ bool gather_v_nodes(ZRV2_manager* manager, ZRV_spline_data* record, ZRV2_g_node*
     if (v == nullptr) continue;
     ZRV2_g_node* tied = spline_tying(v);
     if (mark.is_marked(v) || (tied != nullptr && tied != own)) {
-      record->error_mask |= ZRV_BS_INTERP_V_NODES;
+      record->bad_mask |= ZRV_BS_INTERP_V_NODES;
       return false;
     }
     mark.mark(v);
@@ -143,7 +143,7 @@ ZRV2_g_node* ZRV2_manager::add_spline_g(void* pointer, zrv2_spline_data_mask_gua
     *out = ZRV_BS_STATUS_BAD_DATA;
     return nullptr;
   }
-  record->error_mask = 0;
+  record->bad_mask = 0;
   ZRV2_idimension_system* target = nullptr;
   if ((record->mask & ZRV_BS_CP_G_NODES) != 0 && record->cp_g_nodes != nullptr) {
     const int n = zrv2_spline_control_point_count(record, splines_450() ? 1 : 0, context->relative_tolerance, out);
@@ -164,7 +164,7 @@ ZRV2_g_node* ZRV2_manager::add_spline_g(void* pointer, zrv2_spline_data_mask_gua
 int ZRV2_manager::enquire_spline(ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard) {
   ZRV_spline_data* record = guard != nullptr ? guard->record() : nullptr;
   if (record == nullptr || node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
-  record->error_mask = 0;
+  record->bad_mask = 0;
   return node->dimension_system()->enquire_spline(node, guard);
 }
 
@@ -175,7 +175,7 @@ int change_spline(ZRV2_manager* manager, ZRV2_g_node* node, zrv2_spline_data_mas
   if (node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
   if (node->is_spline() == 0) return ZRV_BS_STATUS_NOT_A_SPLINE;
   ZRV_spline_data* record = guard != nullptr ? guard->record() : nullptr;
-  if (record != nullptr) record->error_mask = 0;
+  if (record != nullptr) record->bad_mask = 0;
   const bool in_callback = manager->spline_in_update != nullptr;
   if (replace != 0 && in_callback && manager->spline_update_mode != 0) return ZRV_BS_STATUS_BAD_DATA;
   ZRV2_idimension_system* target = node->dimension_system();

@@ -40,7 +40,7 @@ ZRV2_g_node* ZRV2_manager::add_conic_g(void* pointer, ZRV_conic_data* record, in
   int local = ZRV_CONIC_STATUS_OK;
   int* out = status != nullptr ? status : &local;
   auto refuse = [&](unsigned error, int code) -> ZRV2_g_node* {
-    record->error_mask = error;
+    record->bad_mask = error;
     *out = code;
     return nullptr;
   };
@@ -48,7 +48,7 @@ ZRV2_g_node* ZRV2_manager::add_conic_g(void* pointer, ZRV_conic_data* record, in
     *out = ZRV_CONIC_STATUS_MISSING_DATA;
     return nullptr;
   }
-  record->error_mask = 0;
+  record->bad_mask = 0;
   const unsigned mask = record->mask;
   constexpr unsigned required = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N;  // 0x15
   if ((mask & required) != required) return refuse(required, ZRV_CONIC_STATUS_MISSING_DATA);
@@ -83,13 +83,13 @@ int ZRV2_manager::enquire_conic(ZRV2_g_node* node, ZRV_conic_data* record) {
 }
 
 int ZRV2_manager::update_conic(ZRV2_g_node* node, ZRV_conic_data* record) {
-  if (record != nullptr) record->error_mask = 0;
+  if (record != nullptr) record->bad_mask = 0;
   if (node == nullptr) return ZRV_CONIC_STATUS_BAD_DATA;
   if (node->is_conic() == 0) return ZRV_CONIC_STATUS_NOT_A_CONIC;
   // A missing record is refused rather than read.
   if (record == nullptr) return ZRV_CONIC_STATUS_BAD_DATA;
   auto refuse = [&](unsigned error, int code) {
-    record->error_mask = error;
+    record->bad_mask = error;
     return code;
   };
   const unsigned mask = record->mask;
