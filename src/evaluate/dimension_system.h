@@ -443,6 +443,25 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end satisfaction ----
 
   // ---- Spline and conic data ----
+  // The node operations behind the manager's curve-data methods, on a node of this system. Spline
+  // results are ZRV_BS_STATUS_*, conic results ZRV_CONIC_STATUS_*: a null node BAD_DATA, a node of the
+  // wrong kind NOT_A_SPLINE or NOT_A_CONIC.
+  ZRV2_g_node* add_spline(void* pointer, class zrv2_spline_data_mask_guard* guard, int* status);
+  int enquire_spline(ZRV2_g_node* node, class zrv2_spline_data_mask_guard* guard);
+  int replace_spline(ZRV2_g_node* node, class zrv2_spline_data_mask_guard* guard);
+  int update_spline(ZRV2_g_node* node, class zrv2_spline_data_mask_guard* guard);
+  int spline_discontinuities(ZRV2_g_node* node, int level, int* count, double* parameters);
+  int spline_evaluator(ZRV2_g_node* node, double parameter, int side, int derivatives, double* points);
+  int spline_parameter_limits(ZRV2_g_node* node, double* lower, double* upper);
+  int transform_spline(ZRV2_g_node* node, const double* transform);
+  ZRV2_g_node* add_conic(void* pointer, struct ZRV_conic_data* record, int* status);
+  int enquire_conic(ZRV2_g_node* node, struct ZRV_conic_data* record);
+  int update_conic(ZRV2_g_node* node, struct ZRV_conic_data* record);
+  int conic_evaluator(ZRV2_g_node* node, double parameter, int derivatives, double* values);
+  int transform_conic(ZRV2_g_node* node, const double* transform);
+  // Forgets the evaluation as a structural change does, then lets the node's geometry re-read its end
+  // extensions: its ZRV_PARA_EXT_UPDATE_* bits (ZRV_PARA_EXT_UPDATE_ERROR for a node without geometry).
+  int update_extensions(ZRV2_g_node* node, int flags);
   // ---- end spline and conic data ----
 
  private:

@@ -191,6 +191,12 @@ class R8K_journal_call {
   R8K_journal_call& write_spline_data(const R8K_spline_record_view* record, int values, int second_mask,
                                       const R8K_old_spline_shape* old_shape, double tolerance);
   R8K_journal_call& write_conic_data(const R8K_conic_record_view* record, int values, int second_mask);
+  // ---- icurve: spline and conic data (interface/curve_functions_journal.cpp) ----
+  // The application's spline record through write_spline_data, with the old spline shape of `node`
+  // when it is a spline node (none otherwise); flushes the journal before reading the shape.
+  R8K_journal_call& write_spline_data_for_node(const struct ZRV_spline_data* record, int values, int second_mask,
+                                               class ZRV2_g_node* node, double tolerance);
+  // ---- end icurve ----
 
   // Opens a comment-shaped debug line "#de N: prefix -> name (", ended by end_line without timing.
   R8K_journal_call& begin_debug_line();

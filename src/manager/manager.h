@@ -324,6 +324,36 @@ class ZRV2_manager {
   // ---- end satisfaction enquiries ----
 
   // ---- Spline and conic data exchange (manager/curve_data*.cpp) ----
+  // Spline results are ZRV_BS_STATUS_*, conic results ZRV_CONIC_STATUS_*. Every refusal leaves the
+  // model unchanged, except that systems merged while gathering the record's nodes stay merged; the
+  // record's error mask names the offending fields.
+  // One gathering step: the node's system when `target` is null, else the merge of `target` and the
+  // node's system (merge_systems; unchanged without partitioning). A null node answers `target`.
+  ZRV2_idimension_system* gather_system(ZRV2_idimension_system* target, ZRV2_g_node* node);
+  // A new spline in the merged system of the nodes the record names (root when none); null when refused.
+  // `status` may be null. The record comes under the interface's mask guard.
+  ZRV2_g_node* add_spline_g(void* pointer, class zrv2_spline_data_mask_guard* guard, int* status);
+  int enquire_spline(ZRV2_g_node* node, class zrv2_spline_data_mask_guard* guard);
+  int replace_spline(ZRV2_g_node* node, class zrv2_spline_data_mask_guard* guard);
+  int update_spline(ZRV2_g_node* node, class zrv2_spline_data_mask_guard* guard);
+  // Level 1 to degree - 1; `count` and `parameters` may be null.
+  int spline_discontinuities(ZRV2_g_node* node, int level, int* count, double* parameters);
+  // Side ZRV_DS_LOWER or ZRV_DS_UPPER; `points` receives 2 x (derivatives + 1) doubles.
+  int spline_evaluator(ZRV2_g_node* node, double parameter, int side, int derivatives, double* points);
+  int spline_parameter_limits(ZRV2_g_node* node, double* lower, double* upper);
+  // Nine doubles, row by row.
+  int transform_spline(ZRV2_g_node* node, const double* transform);
+  ZRV2_g_node* add_conic_g(void* pointer, struct ZRV_conic_data* record, int* status);
+  int enquire_conic(ZRV2_g_node* node, struct ZRV_conic_data* record);
+  int update_conic(ZRV2_g_node* node, struct ZRV_conic_data* record);
+  int conic_evaluator(ZRV2_g_node* node, double parameter, int derivatives, double* values);
+  int transform_conic(ZRV2_g_node* node, const double* transform);
+  // ZRV_PARA_EXT_UPDATE_* bits; caller 0 from the interface, 1 from the profile interface.
+  int update_extensions(ZRV2_g_node* node, int caller);
+  // The spline whose spline-update callback is running (null when none) and the callback's mode
+  // (0 while it reports a change, 2 otherwise); set by the spline node for the callback's duration.
+  ZRV2_g_node* spline_in_update = nullptr;
+  std::int32_t spline_update_mode = 0;
   // ---- end spline and conic data exchange ----
 
   // ---- Fields, in order ----

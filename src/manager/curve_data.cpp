@@ -1,0 +1,223 @@
+// Manager methods of the spline data exchange: the checks of the application's spline data record,
+// the gathering of the systems that the record's nodes live in, and the hand-over to the spline's
+// system (or to the spline itself while its spline-update callback runs).
+
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "manager/manager.h"
+#include "nodes/geometry_node.h"
+#include "splines/spline_data_mask_guard.h"
+#include "zrv/zrv_curves.h"
+
+// Number of control points a new spline gets from the record (used to know how many control-point
+// g_nodes to gather). With ZRV_BS_CP_N the record's count; else counted from the interpolation
+// conditions. A count that cannot be found sets the missing bit in the error mask, `status` to
+// ZRV_BS_STATUS_BAD_DATA and answers -1. `splines_450` switches the grouping of conditions by
+// parameter on, with the relative tolerance `tolerance`.
+int zrv2_spline_control_point_count(ZRV_spline_data* record, int splines_450, double tolerance, int* status) {
+  const unsigned mask = record->mask;
+  auto refuse = [&](unsigned bit) {
+    record->bad_mask |= bit;
+    *status = ZRV_BS_STATUS_BAD_DATA;
+    return -1;
+  };
+  if ((mask & ZRV_BS_CP_N) != 0) return record->cp_n >= 0 ? record->cp_n : refuse(ZRV_BS_CP_N);
+  if ((mask & ZRV_BS_INTERP_N) == 0) return refuse(ZRV_BS_INTERP_N);
+  if ((mask & ZRV_BS_INTERP_PARAMETERS) == 0) return refuse(ZRV_BS_INTERP_PARAMETERS);
+  const int n = record->interp_n;
+  const int* types = (mask & ZRV_BS_INTERP_TYPES) != 0 ? record->interp_types : nullptr;
+  const double* parameters = record->interp_parameters;
+  // The grouping reads the parameters: a missing array is named as such rather than read.
+  if (splines_450 != 0 && n > 0 && parameters == nullptr) return refuse(ZRV_BS_INTERP_PARAMETERS);
+  int count = 0;
+  int pending_directions = 0;  // unmatched DERIV1_DIR conditions at the current parameter
+  int pending_lengths = 0;     // unmatched DERIV1_LEN conditions at the current parameter
+  for (int i = 0; i < n; ++i) {
+    if (splines_450 != 0 && i > 0) {
+      const double p = parameters[i];
+      if (p - parameters[i - 1] > (std::fabs(p) + 1.0) * tolerance) pending_directions = pending_lengths = 0;
+    }
+    const int type = types != nullptr ? types[i] : ZRV_BS_ITYPE_COI;
+    if (type >= ZRV_BS_ITYPE_COI && type <= ZRV_BS_ITYPE_CURVATURE) {
+      ++count;
+    } else if (splines_450 != 0 && type == ZRV_BS_ITYPE_DERIV1_DIR) {
+      if (pending_lengths > 0) {
+        --pending_lengths;
+      } else {
+        ++pending_directions;
+        ++count;
+      }
+    } else if (splines_450 != 0 && type == ZRV_BS_ITYPE_DERIV1_LEN) {
+      if (pending_directions > 0) {
+        --pending_directions;
+      } else {
+        ++pending_lengths;
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+namespace {
+
+// PROVISIONAL: interpolation conditions are not built yet, so no variable node is tied to one; this
+// answers the spline whose condition holds the variable node, which is none for every node today.
+ZRV2_g_node* spline_tying(ZRV2_g_node* /*variable*/) { return nullptr; }
+
+// PROVISIONAL: interpolation conditions are not built yet; a spline that has conditions would answer
+// the type of its i-th one. Until then every entry counts as a geometry coincidence, so the record's
+// geometry nodes are all gathered (merging more partitions than needed is safe, never wrong).
+int spline_condition_type(ZRV2_g_node* /*spline*/, int /*index*/) { return ZRV_BS_ITYPE_G_COI; }
+
+// PROVISIONAL: the spline node kind is not built; the number of control-point entries a replacement
+// record carries is the record's own count when it has one, else the spline's current total.
+int control_point_count_for(ZRV2_g_node* spline, const ZRV_spline_data* record) {
+  if ((record->mask & ZRV_BS_CP_N) != 0) return record->cp_n > 0 ? record->cp_n : 0;
+  return spline->control_point_total();
+}
+
+// PROVISIONAL: the spline node kind is not built, so the in-callback replace and update cannot run.
+// An empty mask asks for nothing and is answered OK; a replace outside mode 0 is refused as the
+// spline would refuse it; anything else is not done and answers NOT_SOLVED.
+int hand_over_in_callback(ZRV2_g_node* /*spline*/, const ZRV_spline_data* record, int replace, int mode) {
+  if (record == nullptr || record->mask == 0) return ZRV_BS_STATUS_OK;
+  if (replace != 0 && mode != 0) return ZRV_BS_STATUS_BAD_DATA;
+  return ZRV_BS_STATUS_NOT_SOLVED;
+}
+
+// Marks and gathers the non-null interpolation v-nodes (two per condition). A v-node listed twice,
+// or tied to a condition of a spline other than `own` (any spline when `own` is null), refuses the
+// record: ZRV_BS_INTERP_V_NODES in the error mask, false. The marks go when the flag ends.
+bool gather_v_nodes(ZRV2_manager* manager, ZRV_spline_data* record, ZRV2_g_node* own, ZRV2_idimension_system*& target) {
+  if ((record->mask & ZRV_BS_INTERP_V_NODES) == 0 || record->interp_v_nodes == nullptr) return true;
+  ZRV2_auto_reset_flag mark(&manager->context->flag_pool);
+  const int entries = record->interp_n > 0 ? 2 * record->interp_n : 0;
+  for (int i = 0; i < entries; ++i) {
+    ZRV2_g_node* v = record->interp_v_nodes[i];
+    if (v == nullptr) continue;
+    ZRV2_g_node* tied = spline_tying(v);
+    if (mark.is_marked(v) || (tied != nullptr && tied != own)) {
+      record->bad_mask |= ZRV_BS_INTERP_V_NODES;
+      return false;
+    }
+    mark.mark(v);
+    target = manager->gather_system(target, v);
+  }
+  return true;
+}
+
+// The interpolation g_nodes that must share the spline's partition: those of G_COI conditions. The
+// types come from `record_types`, else from `spline` (every entry when the spline has no conditions).
+void gather_interp_g_nodes(ZRV2_manager* manager, const ZRV_spline_data* record, ZRV2_g_node* spline, ZRV2_idimension_system*& target) {
+  if ((record->mask & ZRV_BS_INTERP_G_NODES) == 0 || record->interp_g_nodes == nullptr) return;
+  const bool record_types = (record->mask & ZRV_BS_INTERP_TYPES) != 0 && record->interp_types != nullptr;
+  const int existing = spline != nullptr ? spline->interp_condition_count() : 0;
+  int n = record->interp_n;
+  if (spline != nullptr && (record->mask & ZRV_BS_INTERP_N) == 0) n = existing;
+  for (int i = 0; i < n; ++i) {
+    int type = ZRV_BS_ITYPE_G_COI;
+    if (record_types)
+      type = record->interp_types[i];
+    else if (spline != nullptr && existing > 0)
+      type = spline_condition_type(spline, i);
+    if (type == ZRV_BS_ITYPE_G_COI) target = manager->gather_system(target, record->interp_g_nodes[i]);
+  }
+}
+
+void gather_control_points(ZRV2_manager* manager, const ZRV_spline_data* record, int count, ZRV2_idimension_system*& target) {
+  if ((record->mask & ZRV_BS_CP_G_NODES) == 0 || record->cp_g_nodes == nullptr) return;
+  for (int i = 0; i < count; ++i) target = manager->gather_system(target, record->cp_g_nodes[i]);
+}
+
+}  // namespace
+
+ZRV2_g_node* ZRV2_manager::add_spline_g(void* pointer, zrv2_spline_data_mask_guard* guard, int* status) {
+  int local = ZRV_BS_STATUS_OK;
+  int* out = status != nullptr ? status : &local;
+  ZRV_spline_data* record = guard != nullptr ? guard->record() : nullptr;
+  if (record == nullptr) {
+    *out = ZRV_BS_STATUS_BAD_DATA;
+    return nullptr;
+  }
+  record->bad_mask = 0;
+  ZRV2_idimension_system* target = nullptr;
+  if ((record->mask & ZRV_BS_CP_G_NODES) != 0 && record->cp_g_nodes != nullptr) {
+    const int n = zrv2_spline_control_point_count(record, splines_450() ? 1 : 0, context->relative_tolerance, out);
+    if (n < 0) return nullptr;
+    gather_control_points(this, record, n, target);
+  }
+  gather_interp_g_nodes(this, record, nullptr, target);
+  if (!gather_v_nodes(this, record, nullptr, target)) {
+    *out = ZRV_BS_STATUS_BAD_DATA;
+    return nullptr;
+  }
+  if (target == nullptr) target = root_system;
+  ZRV2_g_node* node = target->add_spline(pointer, guard, out);
+  discard_checkers();
+  return node;
+}
+
+int ZRV2_manager::enquire_spline(ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard) {
+  ZRV_spline_data* record = guard != nullptr ? guard->record() : nullptr;
+  if (record == nullptr || node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
+  record->bad_mask = 0;
+  return node->dimension_system()->enquire_spline(node, guard);
+}
+
+namespace {
+
+// Steps shared by replace (replace 1) and update (0).
+int change_spline(ZRV2_manager* manager, ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard, int replace) {
+  if (node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
+  if (node->is_spline() == 0) return ZRV_BS_STATUS_NOT_A_SPLINE;
+  ZRV_spline_data* record = guard != nullptr ? guard->record() : nullptr;
+  if (record != nullptr) record->bad_mask = 0;
+  const bool in_callback = manager->spline_in_update != nullptr;
+  if (replace != 0 && in_callback && manager->spline_update_mode != 0) return ZRV_BS_STATUS_BAD_DATA;
+  ZRV2_idimension_system* target = node->dimension_system();
+  if (record != nullptr) {
+    gather_control_points(manager, record, control_point_count_for(node, record), target);
+    gather_interp_g_nodes(manager, record, node, target);
+    if (!gather_v_nodes(manager, record, node, target)) return ZRV_BS_STATUS_BAD_DATA;
+  }
+  if (in_callback) {
+    if (manager->spline_in_update != node) return ZRV_BS_STATUS_NOT_A_SPLINE;
+    return hand_over_in_callback(node, record, replace, manager->spline_update_mode);
+  }
+  manager->discard_checkers();
+  return replace != 0 ? target->replace_spline(node, guard) : target->update_spline(node, guard);
+}
+
+}  // namespace
+
+int ZRV2_manager::replace_spline(ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard) {
+  return change_spline(this, node, guard, 1);
+}
+
+int ZRV2_manager::update_spline(ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard) {
+  return change_spline(this, node, guard, 0);
+}
+
+int ZRV2_manager::spline_discontinuities(ZRV2_g_node* node, int level, int* count, double* parameters) {
+  if (node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
+  return node->dimension_system()->spline_discontinuities(node, level, count, parameters);
+}
+
+int ZRV2_manager::spline_evaluator(ZRV2_g_node* node, double parameter, int side, int derivatives, double* points) {
+  if (node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
+  return node->dimension_system()->spline_evaluator(node, parameter, side, derivatives, points);
+}
+
+int ZRV2_manager::spline_parameter_limits(ZRV2_g_node* node, double* lower, double* upper) {
+  if (node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
+  return node->dimension_system()->spline_parameter_limits(node, lower, upper);
+}
+
+int ZRV2_manager::transform_spline(ZRV2_g_node* node, const double* transform) {
+  if (node == nullptr || transform == nullptr) return ZRV_BS_STATUS_BAD_DATA;
+  return node->dimension_system()->transform_spline(node, transform);
+}
