@@ -2,6 +2,7 @@
 // angles of each constraint, narrowed over the group to the ones every constraint admits.
 
 #include <cmath>
+#include <initializer_list>
 
 #include "manager/satisfaction.h"
 

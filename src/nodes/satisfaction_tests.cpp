@@ -4,6 +4,7 @@
 // releases them.
 
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 
 #include "foundation/values/vector_2d.h"
