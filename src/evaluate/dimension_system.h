@@ -440,6 +440,17 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end reset, undo and output of one system ----
 
   // ---- Satisfaction ----
+  // Measures the bounding box of the unknown list's geometry (members included, internal kinds
+  // skipped, the origin always inside); a size s above the linear resolution stores 5 * eps * s as
+  // the solve state's size tolerance. Answers the stored tolerance, or s when nothing was stored.
+  double compute_size_tolerance();
+  // Every g_node of the unknown, resolved and unresolved lists that is neither an offset nor a copy
+  // node reloads its geometry (1, 1) when its geometry is of an internal kind, or flag is 0, or flag
+  // is 1 and the geometry needs regeneration, or flag is 2 and it does not. Answers 1.
+  int refresh_geometry_nodes(int flag);
+  // d_list nodes refresh their data with 1, then the r_list nodes, then the profile-component
+  // d_nodes of hxb_d_list with 0. Answers 1.
+  int refresh_dimension_nodes();
   // ---- end satisfaction ----
 
   // ---- Spline and conic data ----

@@ -321,6 +321,18 @@ class ZRV2_manager {
   // ---- end evaluation output, reset and undo ----
 
   // ---- Satisfaction enquiries (manager/satisfaction*.cpp) ----
+  // ZRV_SS_* status of one node at linear resolution L and size S (angular resolution L / S),
+  // measured in the node's own system after its cached data is refreshed; nothing is reported.
+  // ZRV_SS_INVALID_RESOLUTION when L does not suit that system; ZRV_SS_NOT_CHECKED for a null node or
+  // one outside any system.
+  int satisfied_d(ZRV2_d_node* node, double resolution, double size);
+  int satisfied_r(ZRV2_r_node* node, double resolution, double size);
+  int satisfied_e(ZRV2_e_node* node, double resolution, double size);
+  // Every d, r and e node of every system; with check_all 0 constraints held by rigid geometry are
+  // not tested. Nodes not satisfied, off at their help points or of an unsupported type are reported
+  // through the satisfied-status callbacks; the answer is the most significant of those statuses, or
+  // ZRV_SS_SATISFIED (also for a model without systems).
+  int model_satisfied(int check_all, double resolution, double size);
   // ---- end satisfaction enquiries ----
 
   // ---- Spline and conic data exchange (manager/curve_data*.cpp) ----

@@ -227,7 +227,10 @@ class ZRV2_d_node : public ZRV2_v_node {
   // Variable-driven, valueless, angular constraints and equality members are exempt.
   int is_satisfied_or_exempt() override;
   int is_satisfiable() override;
-  // ZRV_SS_NOT_CHECKED for profile-level nodes, else ZRV_SS_SATISFIED or ZRV_SS_NOT_SATISFIED.
+  // ZRV_SS_* status at the context's resolutions (nodes/satisfaction_tests.cpp): NOT_CHECKED for
+  // profile-level nodes; directed distances along their direction; help-point dimensions measured
+  // at their help points (HELP_POINTS_NOT_SATISFIED when only the help points are off); else the
+  // alignment and the plain test.
   virtual int satisfied_status();
   // The post-evaluation check: 1 off the main list; between fixed or set members 1 unless carried
   // by a variable; solved: check_satisfied when `check` is set; other statuses 0.
@@ -482,6 +485,22 @@ class ZRV2_d_node : public ZRV2_v_node {
   // DIRECTED_DISTANCE; with g2 an EQUAL_DISTANCE whose pairs hold (g, g2). Else 0.
   int accepts_chirality_request(ZRV2_g_node* g, ZRV2_g_node* g2);
 
+  // ---- Satisfaction checks (isatisfy: nodes/satisfaction_tests.cpp, nodes/rigid_membership.cpp) ----
+  using ZRV2_v_node::report_satisfied_status;
+  // Passes a ZRV_SS_* status to the application's d_satisfied_status (profile data reports nothing).
+  void report_satisfied_status(int status) override;
+  // Status of a DISTANCE measured along the unit direction, across a temporary line through end 1.
+  virtual int directed_status(const ZRV2_vector_2d& direction);
+  // True unless the application asks an alignment (parallel, perpendicular, or lines and ellipses
+  // related like geometries) that the reference directions contradict.
+  virtual bool alignment_holds();
+  // The data has a help point on either end geometry (positionless end kinds never count).
+  bool has_help_points();
+  // True when the ends cannot move against each other: not carried by a variable, and both ends not
+  // free or held by one set that keeps what the kind measures.
+  virtual bool is_between_rigid();
+  // ---- end satisfaction checks ----
+
   std::int32_t refreshed_sense = 0;    // sense value 1, written by refresh_alignment
 
   std::int32_t kind = 0;               // constraint kind 0-60
@@ -556,3 +575,14 @@ int zrv2_conic_match(ZRV2_g_node* first, ZRV2_g_node* second, double tolerance);
 // The table test on conic types and values.
 int zrv2_conic_values_match(int type1, int shape1, double rho1, double low1, double high1, int type2, int shape2,
                             double rho2, double low2, double high2, double tolerance);
+// ---- Satisfaction checks (isatisfy: nodes/satisfaction_tests.cpp) ----
+// Positions help points p1 on a and p2 on b from the data (one the data cannot place goes to the foot
+// of the other), then locates the measure points m1 on a and m2 on b: distance help points for a
+// NORMAL, tangent help points otherwise. True when located.
+bool zrv2_locate_measure_points(ZRV2_dimension_data* data, ZRV2_geometry* a, ZRV2_geometry* b,
+                                ZRV2_help_point* p1, ZRV2_help_point* p2, ZRV2_help_point* m1,
+                                ZRV2_help_point* m2);
+// Unit tangent at a help point: a line's direction; on a circle the clockwise perpendicular of the
+// unit vector from the help point to the centre; on other curves the unit first derivative.
+ZRV2_vector_2d zrv2_tangent_at_help_point(const ZRV2_help_point* help_point, ZRV2_geometry* geometry);
+// ---- end satisfaction checks ----

@@ -538,13 +538,6 @@ int ZRV2_d_node::is_satisfiable() {
   return is_within_one_set();
 }
 
-int ZRV2_d_node::satisfied_status() {
-  if (is_profile_level() != 0) return ZRV_SS_NOT_CHECKED;
-  // PROVISIONAL: the manager's satisfaction code with its help-point checks
-  // (ZRV_SS_HELP_POINTS_NOT_SATISFIED) is not built; the plain test decides.
-  return check_satisfied_in_mode(0, 0, 0) != 0 ? ZRV_SS_SATISFIED : ZRV_SS_NOT_SATISFIED;
-}
-
 int ZRV2_d_node::after_evaluation_filter(int check) {
   if (!on_main_list()) return 1;
   if (public_status == D_BETWEEN_FIXED || public_status == D_BETWEEN_SET_MEMBERS) {

@@ -113,6 +113,10 @@ class ZRV2_symmetric_d_node : public ZRV2_d_node {
   void erase_radius_links();
   // Also the axis must match.
   int is_same_between_axis(ZRV2_dimension_data* other, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis_node);
+  // ---- Satisfaction checks (isatisfy: nodes/rigid_membership.cpp) ----
+  // Held when none of the ends and the axis is free, or one rigid SET holds all three.
+  bool is_between_rigid() override;
+  // ---- end satisfaction checks ----
   ZRV2_g_node* star_end_forward() override { return axis; }
   ZRV2_g_node* star_forward() override { return symmetry_star; }
   ZRV2_d_node* as_symmetric_d_node() override { return this; }

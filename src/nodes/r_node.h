@@ -112,6 +112,15 @@ class ZRV2_r_node : public ZRV2_v_node {
   // for D_SOLVED the satisfaction check in mode 0 when `check` is set, else 1; otherwise 0.
   int reporting_state(int check);
 
+  // ---- Satisfaction checks (isatisfy: nodes/satisfaction_tests.cpp, nodes/rigid_membership.cpp) ----
+  using ZRV2_v_node::report_satisfied_status;
+  // Passes a ZRV_SS_* status to the application's r_satisfied_status (profile data reports nothing).
+  void report_satisfied_status(int status) override;
+  // True when the size cannot change: not carried by a variable, and the geometry (a positioned kind)
+  // is fixed, or it or one of its attached nodes is in an application-made rigid SET.
+  bool is_held_rigid();
+  // ---- end satisfaction checks ----
+
   std::int32_t kind = 0;                  // RADIUS, MAJOR_RADIUS, MINOR_RADIUS, PATTERN_VALUE, ...
   ZRV2_g_node* geometry_node = nullptr;   // the geometry the size belongs to; not owned
   std::uint32_t r_flags = 0;              // kFlaggedBySystem ... kAlwaysSatisfied

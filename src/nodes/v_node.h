@@ -55,6 +55,11 @@ class ZRV2_v_node : public ZRV2_s_node {
   // differ; nothing when equal.
   virtual void report_status_change(int status_version, ZRV2_manager_globals* context, int use_first);
   virtual void report_satisfied_status() {}
+  // ---- Satisfaction checks (isatisfy) ----
+  // Passes a ZRV_SS_* status to the application's satisfied-status callback of the node's kind; the
+  // base does nothing.
+  virtual void report_satisfied_status(int) {}
+  // ---- end satisfaction checks ----
   virtual void refresh_dimension_data();
   // Start of an evaluation: saves and resets the statuses, resets the dimension data, clears flag
   // bits 0 and 1 and the value source.

@@ -1,0 +1,270 @@
+// The manager's satisfaction enquiries on models of the fake application: resolution validation,
+// the restored context, the model check's reports and the precedence of its answer.
+
+#include "manager/satisfaction.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "interface/dimension_system.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "manager/manager.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+// (status, application pointer) of every satisfied-status report, in arrival order.
+std::vector<std::pair<int, void*>> g_reports;
+void record_report(int status, void* object) { g_reports.emplace_back(status, object); }
+
+class SatisfactionTest : public ::testing::Test {
+ protected:
+  SatisfactionTest() {
+    g_reports.clear();
+    system = new (memory) ZRV_dimension_system(nullptr);
+    app.table().d_satisfied_status = record_report;
+    app.table().r_satisfied_status = record_report;
+    app.table().e_satisfied_status = record_report;
+    app.register_with(system);
+  }
+  ~SatisfactionTest() override { ZRV_delete_dimension_system(system); }
+
+  ZRV2_manager* m() const { return system->manager; }
+  ZRV2_manager_globals* ctx() const { return m()->context; }
+
+  ZRV2_g_node* point(double x, double y) { return m()->add_g(app.add_point(x, y), 0); }
+  zrv_test::FakeDimension* distance(ZRV2_g_node* a, ZRV2_g_node* b, double value) {
+    zrv_test::FakeDimension* f = app.add_dimension(ZRV_DISTANCE, value, fake_of(a), fake_of(b));
+    nodes.push_back(m()->add_d(f, a, b, 0));
+    return f;
+  }
+  static zrv_test::FakeGeometry* fake_of(ZRV2_g_node* g) {
+    return static_cast<zrv_test::FakeGeometry*>(g->application_pointer());
+  }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* system = nullptr;
+  std::vector<ZRV2_d_node*> nodes;
+};
+
+TEST_F(SatisfactionTest, ResolutionMustLieBetweenSizeToleranceAndATenthOfTheSize) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(100, 0);
+  distance(a, b, 100.0);
+  ZRV2_d_node* d = nodes[0];
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double eps = 2.220446049250313e-15;
+  struct Case {
+    double resolution, size;
+    int status;
+  };
+  for (const Case& c : {Case{1.0, 10.0, ZRV_SS_SATISFIED},            // exactly a tenth passes
+                        Case{std::nextafter(1.0, 2.0), 10.0, ZRV_SS_INVALID_RESOLUTION},
+                        Case{1e-6, 1000.0, ZRV_SS_SATISFIED},
+                        Case{1e-14, 1000.0, ZRV_SS_INVALID_RESOLUTION},  // below 5 eps times the box of 100
+                        Case{2e-12, 500.0, ZRV_SS_SATISFIED},
+                        Case{2e-12, 2e-12 / (2.0 * eps), ZRV_SS_SATISFIED},
+                        Case{2e-12, 2e-12 / (0.5 * eps), ZRV_SS_INVALID_RESOLUTION},  // below the relative tolerance
+                        Case{nan, 10.0, ZRV_SS_INVALID_RESOLUTION}, Case{1e-6, nan, ZRV_SS_INVALID_RESOLUTION},
+                        Case{1e-6, 0.0, ZRV_SS_INVALID_RESOLUTION}, Case{1e-6, -10.0, ZRV_SS_INVALID_RESOLUTION},
+                        Case{1e-6, inf, ZRV_SS_INVALID_RESOLUTION}}) {
+    EXPECT_EQ(m()->satisfied_d(d, c.resolution, c.size), c.status) << c.resolution << " " << c.size;
+    EXPECT_EQ(m()->model_satisfied(1, c.resolution, c.size), c.status) << c.resolution << " " << c.size;
+  }
+  // The size tolerance was recomputed from the box (origin to x = 100).
+  EXPECT_DOUBLE_EQ(d->dimension_system()->statistics.solve_state.size_tolerance, 100.0 * 5.0 * 2.220446049250313e-15);
+}
+
+TEST_F(SatisfactionTest, EnquiriesPutTheApplicationsResolutionsBack) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  distance(a, b, 5.0);
+  const double lin = ctx()->linear_resolution, ang = ctx()->angular_resolution;
+  EXPECT_EQ(m()->satisfied_d(nodes[0], 1e-3, 100.0), ZRV_SS_SATISFIED);
+  EXPECT_EQ(ctx()->linear_resolution, lin);
+  EXPECT_EQ(ctx()->angular_resolution, ang);
+  EXPECT_EQ(m()->model_satisfied(0, 1e20, 1.0), ZRV_SS_INVALID_RESOLUTION);
+  EXPECT_EQ(ctx()->linear_resolution, lin);
+  EXPECT_EQ(ctx()->angular_resolution, ang);
+  EXPECT_TRUE(g_reports.empty());
+}
+
+TEST_F(SatisfactionTest, SingleEnquiryMeasuresTheApplicationsCurrentDataAtTheGivenResolution) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  zrv_test::FakeDimension* f = distance(a, b, 5.0);
+  f->value = 5.0004;  // the application changed the value; the enquiry reads it afresh
+  EXPECT_EQ(m()->satisfied_d(nodes[0], 1e-3, 100.0), ZRV_SS_SATISFIED);
+  EXPECT_EQ(m()->satisfied_d(nodes[0], 1e-4, 100.0), ZRV_SS_NOT_SATISFIED);
+  fake_of(b)->x = 3.0004;  // and the geometry as it stands now
+  f->value = 5.0;
+  EXPECT_EQ(m()->satisfied_d(nodes[0], 1e-4, 100.0), ZRV_SS_NOT_SATISFIED);
+  EXPECT_TRUE(g_reports.empty());  // single enquiries report nothing
+}
+
+TEST_F(SatisfactionTest, ModelCheckReportsFailuresAndAnswersTheMostSignificant) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  ZRV2_g_node* c = point(10, 0);
+  zrv_test::FakeDimension* good = distance(a, b, 5.0);
+  zrv_test::FakeDimension* bad = distance(a, c, 7.0);
+  zrv_test::FakeDimension* unsupported = app.add_dimension(ZRV_DISTANCE, 1.0, fake_of(b), fake_of(c));
+  ZRV2_d_node* odd = m()->add_d(unsupported, b, c, 0);
+  ASSERT_NE(odd, nullptr);
+  odd->kind = DIRECTED_DISTANCE;  // a kind whose measurement is not available
+  EXPECT_EQ(m()->model_satisfied(1, 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
+  const std::vector<std::pair<int, void*>> expected = {{ZRV_SS_NOT_SATISFIED, bad},
+                                                       {ZRV_SS_UNSUPPORTED_TYPE, unsupported}};
+  EXPECT_EQ(g_reports, expected);
+  (void)good;
+  // With the bad one mended only the unsupported one is left.
+  g_reports.clear();
+  bad->value = 10.0;
+  EXPECT_EQ(m()->model_satisfied(1, 1e-6, 100.0), ZRV_SS_UNSUPPORTED_TYPE);
+  odd->kind = DISTANCE;
+  unsupported->value = std::sqrt(49.0 + 16.0);
+  g_reports.clear();
+  EXPECT_EQ(m()->model_satisfied(1, 1e-6, 100.0), ZRV_SS_SATISFIED);
+  EXPECT_TRUE(g_reports.empty());
+}
+
+TEST_F(SatisfactionTest, HelpPointFailureRanksBelowAPlainFailureAndIsReportedFirst) {
+  zrv_test::FakeGeometry* circle = app.add_circle(0, 2, 2);
+  zrv_test::FakeGeometry* line = app.add_line(0, 0, 1, 0);
+  ZRV2_g_node* c = m()->add_g(circle, 0);
+  ZRV2_g_node* l = m()->add_g(line, 0);
+  // Tangent where it touches at (0, 0), but its help point on the line is 0.5 away from there.
+  zrv_test::FakeDimension* tangent = app.add_dimension(ZRV_TANGENT, 0.0, circle, line);
+  tangent->has_help_point = true;
+  tangent->help_point[0] = 0.5;
+  ASSERT_NE(m()->add_d(tangent, c, l, 0), nullptr);
+  EXPECT_EQ(m()->model_satisfied(1, 1e-4, 100.0), ZRV_SS_HELP_POINTS_NOT_SATISFIED);
+  ASSERT_EQ(g_reports.size(), 1u);
+  EXPECT_EQ(g_reports[0], std::make_pair(static_cast<int>(ZRV_SS_HELP_POINTS_NOT_SATISFIED), static_cast<void*>(tangent)));
+  // One plain failure more: it decides the answer, and the help-point node is still reported first.
+  g_reports.clear();
+  zrv_test::FakeDimension* wrong = distance(point(0, 0), point(3, 4), 6.0);
+  EXPECT_EQ(m()->model_satisfied(1, 1e-4, 100.0), ZRV_SS_NOT_SATISFIED);
+  const std::vector<std::pair<int, void*>> expected = {{ZRV_SS_HELP_POINTS_NOT_SATISFIED, tangent},
+                                                       {ZRV_SS_NOT_SATISFIED, wrong}};
+  EXPECT_EQ(g_reports, expected);
+}
+
+TEST_F(SatisfactionTest, ConstraintBetweenFixedGeometryIsLeftOutUnlessAllAreChecked) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  zrv_test::FakeDimension* wrong = distance(a, b, 6.0);
+  m()->fix(a);
+  m()->fix(b);
+  EXPECT_EQ(m()->model_satisfied(0, 1e-6, 100.0), ZRV_SS_SATISFIED);
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(m()->model_satisfied(1, 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
+  ASSERT_EQ(g_reports.size(), 1u);
+  EXPECT_EQ(g_reports[0].second, wrong);
+  // The single enquiry always tests it.
+  EXPECT_EQ(m()->satisfied_d(nodes[0], 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
+}
+
+TEST_F(SatisfactionTest, RadiusHeldByAFixedCircleIsLeftOut) {
+  zrv_test::FakeGeometry* circle = app.add_circle(0, 0, 2);
+  ZRV2_g_node* c = m()->add_g(circle, 0);
+  zrv_test::FakeDimension* radius = app.add_dimension(ZRV_RADIUS, 3.0, circle);
+  ZRV2_r_node* r = m()->add_r(radius, c);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(m()->satisfied_r(r, 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
+  EXPECT_EQ(m()->model_satisfied(0, 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
+  ASSERT_EQ(g_reports.size(), 1u);
+  EXPECT_EQ(g_reports[0], std::make_pair(static_cast<int>(ZRV_SS_NOT_SATISFIED), static_cast<void*>(radius)));
+  m()->fix(c);
+  g_reports.clear();
+  EXPECT_EQ(m()->model_satisfied(0, 1e-6, 100.0), ZRV_SS_SATISFIED);
+  EXPECT_TRUE(g_reports.empty());
+  radius->value = 2.0;
+  EXPECT_EQ(m()->satisfied_r(r, 1e-6, 100.0), ZRV_SS_SATISFIED);
+}
+
+TEST_F(SatisfactionTest, NullOrEmptyInput) {
+  EXPECT_EQ(m()->satisfied_d(nullptr, 1e-6, 100.0), ZRV_SS_NOT_CHECKED);
+  EXPECT_EQ(m()->satisfied_r(nullptr, 1e-6, 100.0), ZRV_SS_NOT_CHECKED);
+  EXPECT_EQ(m()->satisfied_e(nullptr, 1e-6, 100.0), ZRV_SS_NOT_CHECKED);
+  // An empty model holds everything.
+  EXPECT_EQ(m()->model_satisfied(0, 1e-6, 100.0), ZRV_SS_SATISFIED);
+}
+
+TEST(SatisfactionListsTest, RecordsByStatusAndIgnoresOtherValues) {
+  ZRV2_satisfaction_lists lists;
+  int dummy[3];
+  auto* n = reinterpret_cast<ZRV2_v_node*>(dummy);  // never dereferenced
+  lists.record(n, ZRV_SS_HELP_POINTS_NOT_SATISFIED);
+  lists.record(n + 1, ZRV_SS_HELP_POINTS_NOT_SATISFIED);
+  lists.record(n, ZRV_SS_INVALID_RESOLUTION);
+  lists.record(n, 99);
+  lists.record(n, ZRV_SS_NOT_CHECKED);
+  EXPECT_EQ(lists.help_points_not_satisfied.count(), 2u);
+  EXPECT_EQ(lists.help_points_not_satisfied.at(0), n + 1);  // the last recorded comes first
+  EXPECT_EQ(lists.not_checked.count(), 1u);
+  EXPECT_TRUE(lists.satisfied.empty());
+  EXPECT_TRUE(lists.not_satisfied.empty());
+  EXPECT_TRUE(lists.unsupported_type.empty());
+}
+
+}  // namespace
+
+namespace {
+
+constexpr double kDegree = 3.141592653589793 / 180.0;
+
+ZRV2_circular_instance instance(double from_degrees, double to_degrees, int multiplier) {
+  ZRV2_circular_instance k;
+  k.p = ZRV2_vector_2d(std::cos(from_degrees * kDegree), std::sin(from_degrees * kDegree));
+  k.q = ZRV2_vector_2d(std::cos(to_degrees * kDegree), std::sin(to_degrees * kDegree));
+  k.multiplier = multiplier;
+  return k;
+}
+
+TEST(CircularStepTest, AgreeingInstancesGiveTheStepAndSense) {
+  const double ang = 1e-8;
+  double angle = 0.0;
+  std::int32_t sense = 0;
+  // 30 and 60 degrees apart with multipliers 1 and 2: a step of 30 degrees.
+  const ZRV2_circular_instance agree[] = {instance(0, 30, 1), instance(0, 60, 2)};
+  ASSERT_TRUE(zrv2_measure_circular_step(agree, 2, 1e-6, ang, &angle, &sense));
+  EXPECT_NEAR(angle, 30 * kDegree, 1e-12);
+  EXPECT_EQ(sense, 1);
+  // 30 and 70 apart: no common angle.
+  const ZRV2_circular_instance disagree[] = {instance(0, 30, 1), instance(0, 70, 2)};
+  EXPECT_FALSE(zrv2_measure_circular_step(disagree, 2, 1e-6, ang, &angle, &sense));
+  // A single usable constraint cannot be measured; an instance at the centre is not usable.
+  ZRV2_circular_instance at_centre = instance(0, 60, 2);
+  at_centre.q = ZRV2_vector_2d(0.0, 0.0);
+  const ZRV2_circular_instance lone[] = {instance(0, 30, 1), at_centre};
+  EXPECT_FALSE(zrv2_measure_circular_step(lone, 2, 1e-6, ang, &angle, &sense));
+  // A third constraint keeps the agreed value.
+  const ZRV2_circular_instance three[] = {instance(0, 30, 1), instance(0, 60, 2), instance(90, 180, 3)};
+  ASSERT_TRUE(zrv2_measure_circular_step(three, 3, 1e-6, ang, &angle, &sense));
+  EXPECT_NEAR(angle, 30 * kDegree, 1e-12);
+}
+
+TEST(CircularStepTest, CandidateSetKeepsSixDistinctValues) {
+  ZRV2_angle_candidates k(0.01);
+  for (double v : {0.1, 0.105, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7}) k.add(v);
+  ASSERT_EQ(k.count, 6);
+  EXPECT_DOUBLE_EQ(k.values[1], 0.2);  // 0.105 lies within the tolerance of 0.1
+  EXPECT_DOUBLE_EQ(k.values[5], 0.6);  // 0.7 finds the set full
+}
+
+}  // namespace
