@@ -383,6 +383,39 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end journal and dump ----
 
   // ---- Evaluation of one system ----
+  // The per-system operations of the evaluation drivers. Matrices are row-major 3 x 3 transforms (nine
+  // doubles); a matrix array is null or holds one pointer per node, each may be null. Virtual so that
+  // a driver test can script the answers of a system.
+  // Full evaluation of the given nodes (all when none are given).
+  virtual void evaluate(int count, ZRV2_g_node* const* nodes, int mode);
+  // 1 when re-evaluated from the cached state, 0 when evaluated afresh or failed.
+  virtual int re_evaluate(int count, ZRV2_g_node* const* nodes, int two_pass, int mode);
+  // ZRV_M_AND_E_SOLVED 0, ZRV_M_AND_E_SOLVED_EXACTLY 1 or ZRV_M_AND_E_FAILED 2.
+  virtual int move_and_evaluate(int count, ZRV2_g_node* const* nodes, const double* const* matrices,
+                                const double* values, const double* values2, int mode);
+  // The drag step: 1 incremental, 0 otherwise; `out` (may be null) receives ZRV_DRAG_SUCCEEDED 0 or
+  // ZRV_DRAG_FAILED 1. Every entry below ends here.
+  virtual int old_transform_and_evaluate(int count, ZRV2_g_node* const* nodes, const double* const* matrices,
+                                         const double* values, const int* drag_types, int drag_request, int* out,
+                                         int mode, int fixed_jiggle, int dynamic, int reuse);
+  // Dynamic evaluation: fixed-jiggle 0, dynamic while cache_state is not 2, cache reuse 1.
+  int dynamic_evaluate(int count, ZRV2_g_node* const* nodes, const double* const* matrices, const double* values,
+                       const int* drag_types, int* out, int drag_request, int mode);
+  // The older two- and three-argument entries: drag type 9 (transform only) for every node, except a
+  // circle whose value is given and exceeds the linear resolution: 8 (transform and radius) with a
+  // matrix, 2 (radius) without. Not dynamic, no cache reuse.
+  int transform_and_evaluate_by_values(int count, ZRV2_g_node* const* nodes, const double* const* matrices,
+                                       const double* values, int drag_request, int* out, int mode, int fixed_jiggle);
+  // The older mode entry: one matrix for every node, fixed jiggle; 0 at once when the abort poll fires.
+  int transform_and_evaluate_one_matrix(int count, ZRV2_g_node* const* nodes, const double* matrix,
+                                        const double* values, int drag_request, int* out, int mode);
+  // Change notes: when change_state is 4, folds the change codes of the d, r, e and geometry lists
+  // into it (a system without nodes keeps 4).
+  void recount_change_state();
+  // Consumes the change notes (nothing while change_state is 0): after a re-evaluation only the
+  // CHANGED_UNTIL_RE_EVALUATE notes (2 -> 0, 3 -> 1); with `discard` every note (4); otherwise,
+  // after a full evaluation, every note and the incremental state (0).
+  void consume_change_notes(int after_re_evaluate, int discard);
   // ---- end evaluation of one system ----
 
   // ---- Reset, undo and output of one system ----

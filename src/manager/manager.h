@@ -277,6 +277,64 @@ class ZRV2_manager {
   // take part in a call of the given kind; with `all` set every system of a geometry is taken.
   void collect_systems(int count, ZRV2_g_node* const* nodes, ZRV2_stack<ZRV2_idimension_system>* collected,
                        ZRV2_manager_globals* context, int all, int kind);
+  // The drivers of the evaluation entries. Each re-partitions, runs the one-system operation on every
+  // taking-part system, hands the results out and stores the combined type in last_evaluation_type
+  // (ZRV_EVAL_ABORTED from its start until its successful end). A negative count or a null array
+  // counts as no geometry; null entries are skipped. The partition forms take part only the distinct
+  // systems of `partition_nodes` (np 0 or a null array: every system).
+  // ZRV_FULL_EVAL, or ZRV_EVAL_ABORTED.
+  int evaluate(int n, ZRV2_g_node* const* g_nodes, int mode);
+  int evaluate_partitions(int np, ZRV2_g_node* const* partition_nodes, int n, ZRV2_g_node* const* g_nodes, int mode);
+  // An evaluation type 0-3 from the counts of incremental systems.
+  int re_evaluate(int n, ZRV2_g_node* const* g_nodes, int flag, int mode);
+  int re_evaluate_partitions(int np, ZRV2_g_node* const* partition_nodes, int n, ZRV2_g_node* const* g_nodes,
+                             int flag, int mode);
+  // As re_evaluate; `drag_outcome` (may be null) ends ZRV_DRAG_FAILED when any system failed its drag
+  // or the call was aborted, else ZRV_DRAG_SUCCEEDED.
+  int dynamic_evaluateg(int n, ZRV2_g_node* const* g_nodes, const double* const* transforms, const double* values,
+                        const int* kinds, int* drag_outcome, int request, int mode);
+  int dynamic_evaluate_partitionsg(int np, ZRV2_g_node* const* partition_nodes, int n, ZRV2_g_node* const* g_nodes,
+                                   const double* const* transforms, const double* values, const int* kinds,
+                                   int* drag_outcome, int request, int mode);
+  // A ZRV_M_AND_E_* outcome: the worst over the systems in the order SOLVED_EXACTLY, SOLVED, FAILED,
+  // ABORTED.
+  int move_and_evaluate(int n, ZRV2_g_node* const* g_nodes, const double* const* transforms, const double* values,
+                        const double* values2, int mode);
+  // The older entries: 1 when the type became ZRV_FULLY_INCREMENTAL_EVAL, else 0 (also when aborted).
+  int old_re_evaluate(int n, ZRV2_g_node* const* g_nodes, int flag, int mode);
+  int old_transform_and_evaluate3(int n, ZRV2_g_node* const* g_nodes, const double* const* transforms,
+                                  const double* values, const int* kinds, int request, int* drag_outcome, int mode);
+  int old_transform_and_evaluate2(int n, ZRV2_g_node* const* g_nodes, const double* const* transforms,
+                                  const double* values, int request, int* drag_outcome, int mode);
+  int old_transform_and_evaluate_mode(int n, ZRV2_g_node* const* g_nodes, const double* one_transform,
+                                      const double* values, int request, int* drag_outcome, int mode);
+  // The type the next re-evaluation with this mode would give (0, 1 or 2); evaluates nothing.
+  int next_re_evaluate_type(int mode);
+  // The drivers behind the entries above; `partitions` set selects the partition form.
+  int evaluate_driver(int partitions, int np, ZRV2_g_node* const* partition_nodes, int n, ZRV2_g_node* const* g_nodes,
+                      int mode);
+  int re_evaluate_driver(int partitions, int np, ZRV2_g_node* const* partition_nodes, int n,
+                         ZRV2_g_node* const* g_nodes, int flag, int mode);
+  int dynamic_evaluate_driver(int partitions, int np, ZRV2_g_node* const* partition_nodes, int n,
+                              ZRV2_g_node* const* g_nodes, const double* const* transforms, const double* values,
+                              const int* kinds, int* drag_outcome, int request, int mode);
+  // form 3: per-node drag kinds; 2: drag kinds made from the values; 0: one transform for every node
+  // (`one_transform`).
+  int old_transform_and_evaluate_driver(int form, int n, ZRV2_g_node* const* g_nodes,
+                                        const double* const* transforms, const double* one_transform,
+                                        const double* values, const int* kinds, int request, int* drag_outcome,
+                                        int mode);
+  // Steps shared by the drivers: the abort test (the callback is asked only while the abort option is
+  // on; `reset` clears the sticky flag first); true when the call is to stop.
+  bool evaluation_aborted(int reset);
+  // Moves the given points that have a transform at once and refreshes splines and conics given
+  // without one (before re-partitioning in move-and-evaluate).
+  void prepare_moved_geometries(int n, ZRV2_g_node* const* g_nodes, const double* const* transforms);
+  // Recounts change_state from the systems (each recounts its own when unknown) with the fold rule.
+  void recount_change_state();
+  // After a dynamic evaluation: the systems consume their notes, change_state becomes the fold of
+  // theirs (the old value goes to previous_change_state); changed_checker goes when both are 0.
+  void settle_change_state(int first_settle);
   // ---- end evaluation drivers ----
 
   // ---- Evaluation output, reset and undo (manager/evaluation_output.cpp, reset_undo.cpp) ----

@@ -109,6 +109,40 @@ class ZRV2_hxb_provider {
   // automatic constraining, 1 constraint balance.
   virtual bool allows_analysis(int /*kind*/) { return true; }
   // ---- Evaluation operations (taken over when handles_evaluation answers true) ----
+  // Arguments as the interface entries without the handle (and without a partition list); each
+  // answers the same kind of result. The defaults evaluate nothing: ZRV_NOT_EVAL (4), FALSE, or
+  // ZRV_M_AND_E_FAILED (2), and a given drag outcome receives ZRV_DRAG_FAILED (1).
+  virtual int evaluate(int /*n*/, class ZRV2_g_node* const* /*g_nodes*/, int /*mode*/) { return 4; }
+  virtual int old_re_evaluate(int /*n*/, ZRV2_g_node* const* /*g_nodes*/, int /*flag*/, int /*mode*/) { return 0; }
+  virtual int re_evaluate(int /*n*/, ZRV2_g_node* const* /*g_nodes*/, int /*flag*/, int /*mode*/) { return 4; }
+  virtual int old_transform_and_evaluate3(int /*n*/, ZRV2_g_node* const* /*g_nodes*/,
+                                          const double* const* /*transforms*/, const double* /*values*/,
+                                          const int* /*kinds*/, int /*request*/, int* drag_outcome, int /*mode*/) {
+    if (drag_outcome != nullptr) *drag_outcome = 1;
+    return 0;
+  }
+  virtual int old_transform_and_evaluate2(int /*n*/, ZRV2_g_node* const* /*g_nodes*/,
+                                          const double* const* /*transforms*/, const double* /*values*/,
+                                          int /*request*/, int* drag_outcome, int /*mode*/) {
+    if (drag_outcome != nullptr) *drag_outcome = 1;
+    return 0;
+  }
+  virtual int old_transform_and_evaluate_mode(int /*n*/, ZRV2_g_node* const* /*g_nodes*/,
+                                              const double* /*one_transform*/, const double* /*values*/,
+                                              int /*request*/, int* drag_outcome, int /*mode*/) {
+    if (drag_outcome != nullptr) *drag_outcome = 1;
+    return 0;
+  }
+  virtual int dynamic_evaluate(int /*n*/, ZRV2_g_node* const* /*g_nodes*/, const double* const* /*transforms*/,
+                               const double* /*values*/, const int* /*kinds*/, int* drag_outcome, int /*request*/,
+                               int /*mode*/) {
+    if (drag_outcome != nullptr) *drag_outcome = 1;
+    return 4;
+  }
+  virtual int move_and_evaluate(int /*n*/, ZRV2_g_node* const* /*g_nodes*/, const double* const* /*transforms*/,
+                                const double* /*values*/, const double* /*values2*/, int /*mode*/) {
+    return 2;
+  }
   // ---- end evaluation operations ----
   // Undo of the last evaluation to a ZRV_UNDO_* target.
   virtual void undo_evaluation(int /*target*/) {}
