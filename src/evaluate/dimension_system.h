@@ -409,13 +409,6 @@ class ZRV2_idimension_system : public ZRV2_node {
   // The older mode entry: one matrix for every node, fixed jiggle; 0 at once when the abort poll fires.
   int transform_and_evaluate_one_matrix(int count, ZRV2_g_node* const* nodes, const double* matrix,
                                         const double* values, int drag_request, int* out, int mode);
-  // Change notes: when change_state is 4, folds the change codes of the d, r, e and geometry lists
-  // into it (a system without nodes keeps 4).
-  void recount_change_state();
-  // Consumes the change notes (nothing while change_state is 0): after a re-evaluation only the
-  // CHANGED_UNTIL_RE_EVALUATE notes (2 -> 0, 3 -> 1); with `discard` every note (4); otherwise,
-  // after a full evaluation, every note and the incremental state (0).
-  void consume_change_notes(int after_re_evaluate, int discard);
   // ---- end evaluation of one system ----
 
   // ---- Reset, undo and output of one system ----
