@@ -275,6 +275,13 @@ class ZRV2_manager {
   // The turn of `current` (radians) nearest the stored winding angle: current + n 2 pi, n rounded half
   // away from zero from (stored - current -+ angular_resolution) / 2 pi.
   static double winding_angle_near(double current, double stored, double angular_resolution);
+  // Services for the numerical solve and the back-door entries: solve statistics 20 and 21 := the
+  // two last-chance figures and 11 := 1 when either is non-zero (else 0); statistic 10 := 1; the
+  // number of systems holding any of the model; reseeding the context's random generator.
+  void note_last_chance(int first, int second);
+  void note_numerical_used();
+  int count_non_empty_systems() const;
+  void seed_randomiser(unsigned seed);
   // ---- end analysis and debug entries ----
 
   // ---- Journal set-up, snapshots and tasks (manager/journal_snapshot.cpp, manager_journal.cpp) ----

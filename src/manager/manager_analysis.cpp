@@ -19,6 +19,7 @@
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
 #include "manager/driver_scopes.h"
+#include "nodes/node.h"
 #include "nodes/freedom_summary.h"
 #include "nodes/geometry_node.h"
 #include "profile/hxb_provider.h"
@@ -353,3 +354,23 @@ int ZRV2_manager::debug_xmit(const char* file_name, int level, int mode, int pro
   writer->close();
   return result;
 }
+
+// ---- Services for the solver and the back-door entries ----
+
+void ZRV2_manager::note_last_chance(int first, int second) {
+  context->set_statistic(20, first);
+  context->set_statistic(21, second);
+  context->set_statistic(11, first != 0 || second != 0 ? 1 : 0);
+}
+
+void ZRV2_manager::note_numerical_used() { context->set_statistic(10, 1); }
+
+int ZRV2_manager::count_non_empty_systems() const {
+  int count = 0;
+  for_each_system(systems, [&count](ZRV2_idimension_system* s) {
+    if (!s->is_empty()) ++count;
+  });
+  return count;
+}
+
+void ZRV2_manager::seed_randomiser(unsigned seed) { zrv2_random_reseed(context, seed); }

@@ -14,6 +14,7 @@
 #include "manager/checker.h"
 #include "manager/manager.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node.h"
 #include "nodes/repeat_call_checkers.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -147,6 +148,36 @@ TEST_F(ManagerAnalysisTest, BalanceWithoutFiguresIsNotReportedAsComplete) {
   EXPECT_EQ(f, 0);
   EXPECT_EQ(k, 0);
   EXPECT_EQ(t, 0);
+}
+
+TEST_F(ManagerAnalysisTest, SolverServicesRecordTheirStatistics) {
+  ZRV2_manager_globals* c = m()->context;
+  c->reset_statistics();
+  m()->note_last_chance(0, 3);
+  EXPECT_EQ(c->statistic(20), 0);
+  EXPECT_EQ(c->statistic(21), 3);
+  EXPECT_EQ(c->statistic(11), 1);
+  m()->note_last_chance(0, 0);
+  EXPECT_EQ(c->statistic(11), 0);
+  m()->note_numerical_used();
+  EXPECT_EQ(c->statistic(10), 1);
+}
+
+TEST_F(ManagerAnalysisTest, CountsOnlySystemsHoldingTheModel) {
+  new_partition();
+  node_in(new_partition());
+  EXPECT_EQ(m()->count_non_empty_systems(), 1);
+  node_in(m()->root_system);
+  EXPECT_EQ(m()->count_non_empty_systems(), 2);
+}
+
+TEST_F(ManagerAnalysisTest, ReseedingRepeatsTheRandomSequence) {
+  m()->seed_randomiser(17);
+  const int first = zrv2_random_int(m()->context, 1000000);
+  const double second = zrv2_random_double(m()->context);
+  m()->seed_randomiser(17);
+  EXPECT_EQ(zrv2_random_int(m()->context, 1000000), first);
+  EXPECT_EQ(zrv2_random_double(m()->context), second);
 }
 
 TEST(ManagerWindingAngleTest, TakesTheTurnNearestTheStoredValue) {
