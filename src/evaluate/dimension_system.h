@@ -377,6 +377,29 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end enquiries and under-defined freedoms ----
 
   // ---- Analysis: balance, checks, deduction ----
+  // The constraint balance (evaluate/constraint_balance.cpp): geometry freedoms, freedoms taken by the
+  // constraints and the freedom summary. 1 when the figures were written; 0 when an abort stopped the
+  // analysis (freedoms and constraints then 0 when it had started) or the figures cannot be computed.
+  int constraint_balance(int* freedoms, int* constraints, ZRV2_dof_summary* summary);
+  // Automatic constraining, dimensioning and deduction of the system (auto/system_analysis.cpp).
+  // Proposals and deductions go to the application through the automatic-constraint, automatic-
+  // dimension and deduced-constraint callbacks.
+  void autoconstrain(const struct ZRV2_autocon_request& request);
+  // Re-runs the evaluation for automatic dimensioning of a merged, evaluated model; 1 when done.
+  int autodim_evaluate();
+  // ZRV_AUTODIM_*.
+  int autodimension1();
+  // Constraints of a public dimension type among the `count` geometries (0: the whole system) that
+  // hold within the tolerances; the number found.
+  int deduce_constraints(double linear_tolerance, double angular_tolerance, int type, int count,
+                         ZRV2_g_node* const* nodes);
+  // Trial of a candidate dimension of `kind` between the geometries (all in this system): ZRV_CHECK_*.
+  int check(int kind, class ZRV2_dimension* dimension, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3,
+            ZRV2_g_node* g4);
+  // Help parameter and help point of geometry g of the pair (g, g2) of an equal-distance dimension of
+  // this system; 0 and nothing written when the dimension has none.
+  int equal_distance_help_parameter(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* g2, double* parameter);
+  int equal_distance_help_point(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* g2, double* point);
   // ---- end analysis: balance, checks, deduction ----
 
   // ---- Journal and dump ----

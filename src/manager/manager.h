@@ -31,6 +31,9 @@ class ZRV2_r_node;
 class ZRV2_e_node;
 class ZRV2_p_node;
 class ZRV2_v_node;
+// Used by the analysis and debug entries.
+class ZRV2_dimension;
+struct ZRV2_autocon_request;
 
 // The list of a manager's dimension systems (one per partition, the root system among them). Never
 // owns its members: the manager deletes a system after taking it off the list.
@@ -245,6 +248,54 @@ class ZRV2_manager {
   // from the interface, 0 for journal snapshots; the profile flag adds the profile records; flush
   // after every record when `flush` is set. 1 when the dump was written completely.
   int debug_xmit(const char* file_name, int level, int mode, int profile, int flush);
+  // Automatic constraining over the whole model (partitions merged into the root): ZRV_AUTOCON_ABORTED
+  // when the abort poll says stop before or after the analysis, else ZRV_AUTOCON_SUCCEEDED. Leaves
+  // last_evaluation_type ZRV_NOT_EVAL.
+  int autoconstrain(const ZRV2_autocon_request& request);
+  // Automatic dimensioning: ZRV_AUTODIM_ABORTED on an abort at the start, else the root system's answer.
+  int autodimension();
+  // Constraint deduction of a public dimension type; the number of constraints found. The whole-model
+  // forms merge every partition into the root; the others merge the systems of the given geometries
+  // (the two-geometry form merges everything for SYMMETRIC, EQUAL_DISTANCE and MIDPOINT). A null
+  // geometry answers 0.
+  int deduce_constraints0(double linear_tolerance, double angular_tolerance, int type);
+  int deduce_constraints1(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1);
+  int deduce_constraints2(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1,
+                          ZRV2_g_node* g2);
+  int deduce_constraints3(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1,
+                          ZRV2_g_node* g2, ZRV2_g_node* g3);
+  int deduce_constraints4(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1,
+                          ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4);
+  // Sums the systems' balances: geometry freedoms, freedoms the constraints take, total freedom count
+  // of the summed summaries (all three required). ZRV_CONSBAL_SUCCEEDED, or ZRV_CONSBAL_ABORTED when
+  // an abort (or a system that could not give its figures) ended the sums early; the outputs then hold
+  // the partial sums.
+  int constraint_balance(int* freedoms, int* constraints, int* total);
+  // Candidate checks: ZRV_CHECK_*. The kind comes from the application dimension through the
+  // dimension_type callback, else from `dimension`; one of the two must be given.
+  int check_dimension(void* pointer, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4,
+                      ZRV2_dimension* dimension);
+  int check_type(int type, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4);
+  // A distance along the direction (two doubles) or along `direction_node`; a plain dimension when
+  // neither is given or the kind is not DISTANCE.
+  int check_directed(int type, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, const double* direction,
+                     ZRV2_g_node* direction_node);
+  // 1 with the winding angle of an arc-length dimension written; 0 (nothing written) otherwise.
+  int enquire_winding_angle(ZRV2_d_node* dimension, double* angle);
+  // Help parameter and help point of geometry g of the pair (g, g2) of an EQUAL_DISTANCE dimension;
+  // other kinds and null nodes answer 0 and write nothing.
+  int equal_distance_help_parameter(ZRV2_g_node* g, ZRV2_g_node* g2, ZRV2_d_node* dimension, double* parameter);
+  void equal_distance_help_point(ZRV2_g_node* g, ZRV2_g_node* g2, ZRV2_d_node* dimension, double* point);
+  // The turn of `current` (radians) nearest the stored winding angle: current + n 2 pi, n rounded half
+  // away from zero from (stored - current -+ angular_resolution) / 2 pi.
+  static double winding_angle_near(double current, double stored, double angular_resolution);
+  // Services for the numerical solve and the back-door entries: solve statistics 20 and 21 := the
+  // two last-chance figures and 11 := 1 when either is non-zero (else 0); statistic 10 := 1; the
+  // number of systems holding any of the model; reseeding the context's random generator.
+  void note_last_chance(int first, int second);
+  void note_numerical_used();
+  int count_non_empty_systems() const;
+  void seed_randomiser(unsigned seed);
   // ---- end analysis and debug entries ----
 
   // ---- Journal set-up, snapshots and tasks (manager/journal_snapshot.cpp, manager_journal.cpp) ----

@@ -1,9 +1,376 @@
-// The manager's analysis and debug entries.
+// The manager's analysis and debug entries: automatic constraining and dimensioning, constraint
+// deduction, the constraint balance and the debug transmit dump. The work is the dimension systems';
+// the manager decides where it runs, which mostly means merging partitions first, because a proposed
+// or deduced constraint may join geometries of different partitions.
 
 #include "manager/manager.h"
 
-int ZRV2_manager::debug_xmit(const char* /*file_name*/, int /*level*/, int /*mode*/, int /*profile*/, int /*flush*/) {
-  // PROVISIONAL: the debug transmit dump writer is not built; nothing is written and the dump reports
-  // failure.
-  return 0;
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "auto/autocon_request.h"
+#include "debug/xmit_writer.h"
+#include "evaluate/call_partitions.h"
+#include "evaluate/dimension_system.h"
+#include "foundation/values/box_2d.h"
+#include "geometry/queries/abort_poll.h"
+#include "interface/journal_file.h"
+#include "interface/manager_globals.h"
+#include "interface/option_table.h"
+#include "manager/driver_scopes.h"
+#include "nodes/node.h"
+#include "nodes/freedom_summary.h"
+#include "nodes/geometry_node.h"
+#include "profile/hxb_provider.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+// Calls f on every system of the list, in list order.
+template <class F>
+void for_each_system(ZRV2_idimension_system_list* systems, F f) {
+  if (systems == nullptr || systems->head == nullptr) return;
+  ZRV2_node* node = systems->head;
+  do {
+    ZRV2_node* next = node->next;
+    f(static_cast<ZRV2_idimension_system*>(node));
+    node = next;
+  } while (node != systems->head);
 }
+
+// Calls f on every member of the list, in list order.
+template <class F>
+void for_each_member(ZRV2_node_list& list, F f) {
+  ZRV2_node* node = list.head;
+  for (int remaining = list.count(); remaining > 0 && node != nullptr; --remaining, node = node->next) f(node);
+}
+
+// Both words of the mark-bit pool: the pool and the switch word after it.
+void clear_mark_pool(ZRV2_manager_globals* context) {
+  context->flag_pool = 0;
+  context->pass_switch = 0;
+}
+
+// The whole-model deduction: every partition merged into the root, which deduces.
+int deduce_in_root(ZRV2_manager* manager, double linear_tolerance, double angular_tolerance, int type, int count,
+                   ZRV2_g_node* const* nodes) {
+  int merged = 0;
+  ZRV2_idimension_system* root = manager->merge_partitions(&merged);
+  if (merged != 0) manager->discard_checkers();
+  if (root == nullptr) return 0;
+  return root->deduce_constraints(linear_tolerance, angular_tolerance, type, count, nodes);
+}
+
+// The deduction among given geometries: the copies that share one system are chosen, their systems
+// merged, and the merged system deduces with the chosen nodes.
+int deduce_in_common_system(ZRV2_manager* manager, double linear_tolerance, double angular_tolerance, int type,
+                            ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4) {
+  ZRV2_copy_choice choice;
+  zrv2_choose_shared_copies(&choice, g1, g2, g3, g4);
+  ZRV2_g_node* chosen[4] = {zrv2_chosen_node(&choice, g1), zrv2_chosen_node(&choice, g2),
+                            zrv2_chosen_node(&choice, g3), zrv2_chosen_node(&choice, g4)};
+  const int count = g4 != nullptr ? 4 : g3 != nullptr ? 3 : 2;
+  ZRV2_idimension_system* systems[4] = {nullptr, nullptr, nullptr, nullptr};
+  for (int i = 0; i < count; ++i) {
+    if (chosen[i] == nullptr || chosen[i]->dimension_system() == nullptr) return 0;
+    systems[i] = chosen[i]->dimension_system();
+  }
+  int merged = 0;
+  ZRV2_idimension_system* system = manager->merge_systems(systems[0], systems[1], systems[2], systems[3], &merged);
+  if (merged != 0) manager->discard_checkers();
+  if (system == nullptr) return 0;
+  return system->deduce_constraints(linear_tolerance, angular_tolerance, type, count, chosen);
+}
+
+// Restores the context's read_from_owner switch and the manager's xmit_writer on every exit of a dump.
+class dump_scope {
+ public:
+  dump_scope(ZRV2_manager* manager, int application_view)
+      : manager_(manager), saved_read_from_owner_(manager->context->read_from_owner) {
+    if (application_view != 0) manager->context->read_from_owner = 1;
+  }
+  ~dump_scope() {
+    manager_->context->read_from_owner = saved_read_from_owner_;
+    manager_->context->pass_switch = 0;
+    manager_->xmit_writer = nullptr;
+  }
+  dump_scope(const dump_scope&) = delete;
+  dump_scope& operator=(const dump_scope&) = delete;
+
+ private:
+  ZRV2_manager* manager_;
+  int saved_read_from_owner_;
+};
+
+// The nodes of one system that the dump holds, in list order: geometry of the four evaluation lists
+// and the set-aside ones (variables apart), application constraints, dimensions and equations.
+struct dump_nodes {
+  std::vector<ZRV2_node*> g, d, r, e, v;
+
+  void collect(ZRV2_idimension_system* s) {
+    auto geometry = [this](ZRV2_node* node) {
+      auto* g_node = static_cast<ZRV2_g_node*>(node);
+      (g_node->is_variable() != nullptr ? v : g).push_back(node);
+    };
+    ZRV2_node_list* g_lists[] = {&s->unknown_list, &s->level_1_list, &s->resolved_list, &s->unresolved_list,
+                                 &s->unresolvable_list, &s->chain_list};
+    for (ZRV2_node_list* list : g_lists) for_each_member(*list, geometry);
+    auto into = [](std::vector<ZRV2_node*>& out) { return [&out](ZRV2_node* node) { out.push_back(node); }; };
+    for_each_member(s->d_list, into(d));
+    for_each_member(s->set_aside_d_list, into(d));
+    for_each_member(s->r_list, into(r));
+    for_each_member(s->e_list, into(e));
+  }
+};
+
+// The phase of every system, set to 0 for the application's view and restored afterwards.
+class all_phases_scope {
+ public:
+  all_phases_scope(ZRV2_idimension_system_list* systems, int active) {
+    if (active == 0) return;
+    for_each_system(systems, [this](ZRV2_idimension_system* s) {
+      saved_.push_back({s, s->statistics.solve_state.phase});
+      s->statistics.solve_state.set_phase(0);
+    });
+  }
+  ~all_phases_scope() {
+    for (const auto& entry : saved_) entry.first->statistics.solve_state.set_phase(entry.second);
+  }
+  all_phases_scope(const all_phases_scope&) = delete;
+  all_phases_scope& operator=(const all_phases_scope&) = delete;
+
+ private:
+  std::vector<std::pair<ZRV2_idimension_system*, int>> saved_;
+};
+
+// The root system's solve-state box replaced by the dump's for the life of the scope.
+class box_scope {
+ public:
+  box_scope(ZRV2_idimension_system* root, ZRV2_box_2d* box)
+      : state_(root != nullptr ? &root->statistics.solve_state : nullptr), saved_(state_ ? state_->bounds : nullptr) {
+    if (state_ != nullptr) state_->bounds = box;
+  }
+  ~box_scope() {
+    if (state_ != nullptr) state_->bounds = saved_;
+  }
+  box_scope(const box_scope&) = delete;
+  box_scope& operator=(const box_scope&) = delete;
+
+ private:
+  ZRV2_solve_state* state_;
+  ZRV2_box_2d* saved_;
+};
+
+}  // namespace
+
+// ---- Automatic constraining and dimensioning ----
+
+int ZRV2_manager::autoconstrain(const ZRV2_autocon_request& request) {
+  clear_mark_pool(context);
+  ZRV2_statistics_scope statistics(context);
+  discard_checkers();
+  last_evaluation_type = ZRV_NOT_EVAL;
+  if (zrv2_poll_abort_by_option(context, 1) != 0) return ZRV_AUTOCON_ABORTED;
+  int merged = 0;
+  ZRV2_idimension_system* root = merge_partitions(&merged);
+  if (root != nullptr) root->autoconstrain(request);
+  if (partitioning != 0 && merged != 0) queue_for_repartition(root);
+  return zrv2_poll_abort_by_option(context, 0) != 0 ? ZRV_AUTOCON_ABORTED : ZRV_AUTOCON_SUCCEEDED;
+}
+
+int ZRV2_manager::autodimension() {
+  clear_mark_pool(context);
+  ZRV2_statistics_scope statistics(context);
+  discard_checkers();
+  last_evaluation_type = ZRV_NOT_EVAL;
+  if (zrv2_poll_abort_by_option(context, 1) != 0) return ZRV_AUTODIM_ABORTED;
+  // An evaluated model: every system holds a completed evaluate or re-evaluate.
+  bool evaluated = true;
+  for_each_system(systems, [&evaluated](ZRV2_idimension_system* s) {
+    const int kind = s->evaluation_kind;
+    if (s->cache_state != 1 || (kind != kEvaluationEvaluate && kind != kEvaluationReEvaluate &&
+                                kind != kEvaluationReEvaluateAfterMove))
+      evaluated = false;
+  });
+  int merged = 0;
+  ZRV2_idimension_system* root = merge_partitions(&merged);
+  if (root == nullptr) return ZRV_AUTODIM_ABORTED;
+  if (evaluated && merged != 0) {
+    // The merged root must hold one evaluation of the whole model before it proposes anything.
+    root->autodim_evaluate();
+    root->resolved_list.report_status_changes(0);
+    root->evaluation_kind = kEvaluationEvaluate;
+  }
+  return root->autodimension1();
+}
+
+// ---- Constraint deduction ----
+
+int ZRV2_manager::deduce_constraints0(double linear_tolerance, double angular_tolerance, int type) {
+  return deduce_in_root(this, linear_tolerance, angular_tolerance, type, 0, nullptr);
+}
+
+int ZRV2_manager::deduce_constraints1(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1) {
+  if (g1 == nullptr) return 0;
+  ZRV2_g_node* nodes[1] = {g1};
+  return deduce_in_root(this, linear_tolerance, angular_tolerance, type, 1, nodes);
+}
+
+int ZRV2_manager::deduce_constraints2(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1,
+                                      ZRV2_g_node* g2) {
+  if (g1 == nullptr || g2 == nullptr) return 0;
+  // These kinds may relate the two geometries through geometry of any partition.
+  if (type == ZRV_SYMMETRIC || type == ZRV_EQUAL_DISTANCE || type == ZRV_MIDPOINT) {
+    ZRV2_g_node* nodes[2] = {g1, g2};
+    return deduce_in_root(this, linear_tolerance, angular_tolerance, type, 2, nodes);
+  }
+  return deduce_in_common_system(this, linear_tolerance, angular_tolerance, type, g1, g2, nullptr, nullptr);
+}
+
+int ZRV2_manager::deduce_constraints3(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1,
+                                      ZRV2_g_node* g2, ZRV2_g_node* g3) {
+  if (g1 == nullptr || g2 == nullptr || g3 == nullptr) return 0;
+  return deduce_in_common_system(this, linear_tolerance, angular_tolerance, type, g1, g2, g3, nullptr);
+}
+
+int ZRV2_manager::deduce_constraints4(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1,
+                                      ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4) {
+  if (g1 == nullptr || g2 == nullptr || g3 == nullptr || g4 == nullptr) return 0;
+  return deduce_in_common_system(this, linear_tolerance, angular_tolerance, type, g1, g2, g3, g4);
+}
+
+// ---- Constraint balance ----
+
+int ZRV2_manager::constraint_balance(int* freedoms, int* constraints, int* total) {
+  discard_checkers();
+  *freedoms = 0;
+  *constraints = 0;
+  *total = 0;
+  if (zrv2_poll_abort_by_option(context, 1) != 0) return ZRV_CONSBAL_ABORTED;
+  bool stale = false;
+  for_each_system(systems, [&stale](ZRV2_idimension_system* s) {
+    if (s->balance_valid == 0) stale = true;
+  });
+  if (stale) {
+    repartition();
+    if (zrv2_poll_abort_by_option(context, 0) != 0) return ZRV_CONSBAL_ABORTED;
+  }
+  ZRV2_dof_summary sum;
+  int freedom_sum = 0;
+  int constraint_sum = 0;
+  bool stopped = false;
+  for_each_system(systems, [&](ZRV2_idimension_system* s) {
+    if (stopped) return;
+    int f = 0;
+    int k = 0;
+    ZRV2_dof_summary summary;
+    const int written = s->constraint_balance(&f, &k, &summary);
+    // A system that could not give its figures ends the sums like an abort: the caller must not take
+    // a partial sum for the model's balance.
+    if (zrv2_poll_abort_by_option(context, 0) != 0 || written == 0) {
+      stopped = true;
+      return;
+    }
+    sum.add(summary);
+    freedom_sum += f;
+    constraint_sum += k;
+  });
+  *freedoms = freedom_sum;
+  *constraints = constraint_sum;
+  *total = sum.evaluate();
+  return stopped ? ZRV_CONSBAL_ABORTED : ZRV_CONSBAL_SUCCEEDED;
+}
+
+// ---- Debug transmit dump ----
+
+int ZRV2_manager::debug_xmit(const char* file_name, int level, int mode, int profile, int flush) {
+  if (file_name == nullptr || context == nullptr || systems == nullptr) return 0;
+  // 1.
+  R8K_journal_file* journal = context->journal();
+  const int call_number = journal != nullptr ? journal->call_number() : 0;
+  // 2.
+  ZRV2_hxb_provider* provider = context->provider;
+  const int with_profile = profile != 0 && provider != nullptr ? 1 : 0;
+  std::unique_ptr<ZRV2_xmit_writer> writer(new ZRV2_xmit_writer());
+  dump_scope scope(this, mode);
+  xmit_writer = writer.get();
+  // 3.
+  if (!writer->open(file_name, level, call_number, systems->count(), with_profile, context, flush)) {
+    writer->close();
+    return 0;
+  }
+  int result = 1;
+  // 4. The version text starts as "-1"; a provider of included profile data may replace it.
+  char version[21] = "-1";
+  if (with_profile != 0) {
+    provider->version_text(version, 20);
+    version[20] = '\0';
+  }
+  ZRV2_xmit_writer::options_record options;
+  options.option_words = context->options != nullptr ? context->options->words.data() : nullptr;
+  options.option_count = context->options != nullptr ? static_cast<int>(context->options->words.size()) : 0;
+  options.partitioning = partitioning;
+  options.splines_450 = context->splines_450;
+  options.version_text = version;
+  if (!writer->write_options(options)) result = 0;
+  // 5.
+  dump_nodes nodes;
+  for_each_system(systems, [&nodes](ZRV2_idimension_system* s) { nodes.collect(s); });
+  writer->set_arrays(nodes.g.data(), static_cast<int>(nodes.g.size()), nodes.d.data(),
+                     static_cast<int>(nodes.d.size()), nodes.r.data(), static_cast<int>(nodes.r.size()),
+                     nodes.e.data(), static_cast<int>(nodes.e.size()), nodes.v.data(),
+                     static_cast<int>(nodes.v.size()), mode);
+  // 6.
+  context->pass_switch = 1;
+  int number = 0;
+  for_each_system(systems, [&number, &writer](ZRV2_idimension_system* s) {
+    s->order_number = ++number;
+    writer->prepare_system(s);
+  });
+  ZRV2_box_2d box;
+  for_each_system(systems, [&box](ZRV2_idimension_system* s) {
+    ZRV2_g_node_list* lists[] = {&s->unknown_list, &s->level_1_list, &s->resolved_list, &s->unresolved_list};
+    for (ZRV2_g_node_list* list : lists) list->set_geometry_data_all(box, 0);
+  });
+  {
+    box_scope bounds(root_system, &box);
+    all_phases_scope phases(systems, mode);
+    // 7.
+    if (!writer->write_hxb_section(64)) result = 0;
+    if (!writer->write_g_nodes()) result = 0;
+    if (!writer->write_hxb_section(768)) result = 0;
+    if (!writer->write_d_nodes()) result = 0;
+    if (!writer->write_r_nodes()) result = 0;
+    if (!writer->write_e_nodes()) result = 0;
+    if (!writer->write_hxb_section(1024)) result = 0;
+  }
+  // 8.
+  for_each_system(systems, [&writer](ZRV2_idimension_system* s) {
+    s->order_number = 0;
+    writer->clear_system(s);
+  });
+  writer->clear_arrays();
+  writer->close();
+  return result;
+}
+
+// ---- Services for the solver and the back-door entries ----
+
+void ZRV2_manager::note_last_chance(int first, int second) {
+  context->set_statistic(20, first);
+  context->set_statistic(21, second);
+  context->set_statistic(11, first != 0 || second != 0 ? 1 : 0);
+}
+
+void ZRV2_manager::note_numerical_used() { context->set_statistic(10, 1); }
+
+int ZRV2_manager::count_non_empty_systems() const {
+  int count = 0;
+  for_each_system(systems, [&count](ZRV2_idimension_system* s) {
+    if (!s->is_empty()) ++count;
+  });
+  return count;
+}
+
+void ZRV2_manager::seed_randomiser(unsigned seed) { zrv2_random_reseed(context, seed); }

@@ -501,6 +501,22 @@ class ZRV2_d_node : public ZRV2_v_node {
   virtual bool is_between_rigid();
   // ---- end satisfaction checks ----
 
+  // ---- Analysis enquiries: winding angle, equal-distance help data (manager/manager_analysis.cpp) ----
+  // The current signed angle of an arc-length dimension between the two lines it forms from its ends;
+  // 1 with the angle written. The base has none: 0, nothing written.
+  virtual int arc_length_current_angle(double* /*angle*/) { return 0; }
+  // The help parameter and help point that belong to geometry g of the pair (g, g2) of an
+  // equal-distance dimension, `flag` the counts record's first word being non-zero; 1 with the value
+  // written. The base holds no equal-distance pairs: 0, nothing written.
+  virtual int equal_distance_help_parameter(ZRV2_g_node* /*g*/, ZRV2_g_node* /*g2*/, double* /*parameter*/,
+                                            int /*flag*/) {
+    return 0;
+  }
+  virtual int equal_distance_help_point(ZRV2_g_node* /*g*/, ZRV2_g_node* /*g2*/, double* /*point*/, int /*flag*/) {
+    return 0;
+  }
+  // ---- end analysis enquiries ----
+
   std::int32_t refreshed_sense = 0;    // sense value 1, written by refresh_alignment
 
   std::int32_t kind = 0;               // constraint kind 0-60

@@ -156,6 +156,12 @@ class ZRV2_hxb_provider {
   virtual bool journals_by_ptr_call() { return false; }
   virtual bool journals_by_name_call() { return false; }
 
+  // ---- Debug dump (analysis and debug entries) ----
+  // Writes the component's version text into `buffer` of `size` bytes (20 for the dump's options
+  // record), terminated; the buffer holds "-1" on entry, which the default leaves.
+  virtual void version_text(char* /*buffer*/, int /*size*/) {}
+  // ---- end debug dump ----
+
   // ---- Re-partitioning ----
   // Whether the component takes the evaluation over; partitioning is not in force while it does.
   virtual bool takes_over_evaluation() { return false; }
