@@ -12,7 +12,9 @@
 #include "foundation/containers/dof_record.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "interface/manager_globals.h"
+#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/r_node.h"
 #include "nodes/geometry_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -217,4 +219,48 @@ TEST_F(ManagerEnquiryTest, PatternAndOffsetEnquiriesOnOtherKindsAnswerZero) {
   EXPECT_EQ(second, 0.0);
   double matrix[9] = {};
   EXPECT_EQ(m()->query_copy_transform(circle, matrix), 64);
+}
+
+TEST_F(ManagerEnquiryTest, RadiusDimensionAndItsGeometryAnswerEachOther) {
+  zrv_test::FakeGeometry* c = app.add_circle(0, 0, 2);
+  ZRV2_g_node* circle = m()->add_g(c, 0);
+  ASSERT_NE(circle, nullptr);
+  void* radius_pointer = app.add_dimension(ZRV_RADIUS, 2.0, c);
+  ZRV2_r_node* r = m()->add_r(radius_pointer, circle);
+  ASSERT_NE(r, nullptr);
+
+  ZRV2_r_node* nodes[2] = {};
+  void* pointers[2] = {};
+  ASSERT_EQ(m()->get_r_of_g(circle, 2, nodes, pointers), 1);
+  EXPECT_EQ(nodes[0], r);
+  EXPECT_EQ(pointers[0], radius_pointer);
+  ZRV2_g_node* geometry = nullptr;
+  void* pointer = nullptr;
+  ASSERT_EQ(m()->get_g_of_r(r, &geometry, &pointer), 1);
+  EXPECT_EQ(geometry, circle);
+  EXPECT_EQ(pointer, c);
+  EXPECT_EQ(m()->application_pointer_r(r), radius_pointer);
+  // No variable carries its value.
+  EXPECT_EQ(m()->get_v_of_r(r, &geometry, &pointer), 0);
+  EXPECT_EQ(geometry, circle);
+}
+
+TEST_F(ManagerEnquiryTest, VariableReportsItsDrivingConstraintOnlyWhileTheLinkIsActive) {
+  ZRV2_g_node* a = m()->add_g(app.add_point(0, 0), 0);
+  ZRV2_g_node* b = m()->add_g(app.add_point(1, 0), 0);
+  ZRV2_d_node* d = m()->add_d(app.add_dimension(ZRV_DISTANCE, 1.0, nullptr, nullptr), a, b, 0);
+  ASSERT_NE(d, nullptr);
+  ZRV2_g_node* variable = d->dimension_system()->variable_for_value_node(nullptr, d);
+  ASSERT_NE(variable, nullptr);
+
+  ZRV2_g_node* found = nullptr;
+  ASSERT_EQ(m()->get_v_of_d(d, &found, nullptr), 1);
+  EXPECT_EQ(found, variable);
+  ZRV2_d_node* nodes[2] = {};
+  ASSERT_EQ(m()->get_d_of_v(variable, 2, nodes, nullptr), 1);
+  EXPECT_EQ(nodes[0], d);
+
+  ASSERT_NE(d->variable_link, nullptr);
+  d->variable_link->deactivate();
+  EXPECT_EQ(m()->get_d_of_v(variable, 2, nodes, nullptr), 0);
 }
