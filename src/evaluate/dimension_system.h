@@ -32,6 +32,7 @@ class ZRV2_p_node;
 class ZRV2_auto_reset_flag;
 class ZRV2_drag_record;
 class ZRV2_dof_cache;
+class ZRV2_dof_record;
 class ZRV2_line_direction_holder;
 class ZRV2_rank_record;
 class ZRV2_stepped_values;
@@ -374,6 +375,39 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end interface additions and pointers ----
 
   // ---- Enquiries and under-defined freedoms ----
+  // (evaluate/system_enquiries.cpp, evaluate/underdefined_freedoms.cpp)
+  // Whole-model lists of this system: the number of nodes found; the first `capacity` are written
+  // into the arrays given (each may be null; a capacity of 0 or less writes nothing).
+  // d_list and internal_d_list without profile-owned data (0x20), with variable and pointer.
+  int list_d_nodes(int capacity, ZRV2_d_node** nodes, ZRV2_g_node** variables, void** pointers);
+  // e_list.
+  int list_e_nodes(int capacity, ZRV2_e_node** nodes, void** pointers);
+  // The public g_nodes of the unknown, level-1, resolved, unresolved and unresolvable lists that are
+  // no partition copies and of no internal kind, then the public members of each set among them.
+  int list_g_nodes(int capacity, ZRV2_g_node** nodes, void** pointers);
+  // The p_nodes on every public curve g_node of those lists (ELLIPSE, PARAMETRIC, SPLINE, CONIC and
+  // the two offset kinds), set members included.
+  int list_p_nodes(int capacity, ZRV2_p_node** nodes, void** pointers);
+  // r_list and internal_r_list, with variable and pointer.
+  int list_r_nodes(int capacity, ZRV2_r_node** nodes, ZRV2_g_node** variables, void** pointers);
+  // The public variable nodes of those lists, set members included.
+  int list_v_nodes(int capacity, ZRV2_g_node** nodes, void** pointers);
+  // The current value of a variable node (its variable's value with the phase offsets).
+  double variable_value(ZRV2_g_node* node);
+  // The copy geometry's transform: 64 none, 32 the stored one (matrix unwritten), else the
+  // to_matrix flags with the matrix written row-major.
+  int query_copy_transform(ZRV2_g_node* node, double* matrix);
+  // ZRV_DOF_NOT_EVALUATED while freedoms_valid is 0; else the freedom search fills the record and
+  // answers its outcome. Runs under the scoped timer "ZRV2_idimension_system::underdefined_dof".
+  int underdefined_dof(ZRV2_g_node* node, ZRV2_dof_record& record);
+  // The transform the last evaluation applied to the node's geometry (from its initial position for
+  // the second form), written as a row-major 3 x 3 matrix with the two radius changes and the scale
+  // factor (every output may be null). The to_matrix flags, plus 0x10 when the geometry does not
+  // keep its size; 0 when not `allowed` or without a geometry.
+  int enquire_transform(int allowed, ZRV2_g_node* node, double* matrix, double* change1, double* change2,
+                        double* change3);
+  int enquire_transform_from_initial(int allowed, ZRV2_g_node* node, double* matrix, double* change1,
+                                     double* change2, double* change3);
   // ---- end enquiries and under-defined freedoms ----
 
   // ---- Analysis: balance, checks, deduction ----

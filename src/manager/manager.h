@@ -241,6 +241,88 @@ class ZRV2_manager {
   // ---- end interface additions, pointers and node settings ----
 
   // ---- Enquiries (manager/manager_enquiry*.cpp) ----
+  // Nothing here changes the model. Node arguments are answered from the node's own system; unless
+  // said otherwise a null node gives the neutral answer (null, 0, an empty list).
+  // The application pointer stored in the node; null for a node the solver made for itself. A
+  // variable node answers like a g_node.
+  void* application_pointer_d(ZRV2_d_node* node);
+  void* application_pointer_e(ZRV2_e_node* node);
+  void* application_pointer_g(ZRV2_g_node* node);
+  void* application_pointer_p(ZRV2_p_node* node);
+  void* application_pointer_r(ZRV2_r_node* node);
+  void* application_pointer_v(ZRV2_g_node* node);
+  // Related nodes: the total number found; the first `capacity` are written into the arrays that are
+  // given (null arrays are not written; a capacity below 0 writes nothing). The g_node forms also ask
+  // each partition copy with the remaining capacity; the g-of forms hand out representatives only.
+  int get_d_of_g(ZRV2_g_node* node, int capacity, ZRV2_d_node** nodes, void** pointers);
+  int get_d_of_p(ZRV2_p_node* node, int capacity, ZRV2_d_node** nodes, void** pointers);
+  int get_d_of_v(ZRV2_g_node* node, int capacity, ZRV2_d_node** nodes, void** pointers);
+  int get_e_of_g(ZRV2_g_node* node, int capacity, ZRV2_e_node** nodes, void** pointers);
+  int get_e_of_p(ZRV2_p_node* node, int capacity, ZRV2_e_node** nodes, void** pointers);
+  int get_e_of_v(ZRV2_g_node* node, int capacity, ZRV2_e_node** nodes, void** pointers);
+  int get_g_of_d(ZRV2_d_node* node, int capacity, ZRV2_g_node** nodes, void** pointers);
+  int get_g_of_e(ZRV2_e_node* node, int capacity, ZRV2_g_node** nodes, void** pointers);
+  int get_g_of_g(ZRV2_g_node* node, int capacity, ZRV2_g_node** nodes, void** pointers);
+  int get_p_of_d(ZRV2_d_node* node, int capacity, ZRV2_p_node** nodes, void** pointers);
+  int get_p_of_e(ZRV2_e_node* node, int capacity, ZRV2_p_node** nodes, void** pointers);
+  int get_p_of_g(ZRV2_g_node* node, int capacity, ZRV2_p_node** nodes, void** pointers);
+  int get_r_of_g(ZRV2_g_node* node, int capacity, ZRV2_r_node** nodes, void** pointers);
+  int get_v_of_e(ZRV2_e_node* node, int capacity, ZRV2_g_node** nodes, void** pointers);
+  // One related node: 1 with the node and its application pointer written into the outputs given,
+  // 0 (outputs untouched) when there is none.
+  int get_g_of_p(ZRV2_p_node* node, ZRV2_g_node** node_out, void** pointer_out);
+  int get_g_of_r(ZRV2_r_node* node, ZRV2_g_node** node_out, void** pointer_out);
+  int get_r_of_v(ZRV2_g_node* node, ZRV2_r_node** node_out, void** pointer_out);
+  int get_s_of_g(ZRV2_g_node* node, ZRV2_g_node** node_out, void** pointer_out);
+  int get_v_of_d(ZRV2_d_node* node, ZRV2_g_node** node_out, void** pointer_out);
+  int get_v_of_r(ZRV2_r_node* node, ZRV2_g_node** node_out, void** pointer_out);
+  // Whole-model lists over `systems` in list order; the total is returned, the first `capacity`
+  // entries are written into the arrays given.
+  int list_d_nodes(int capacity, ZRV2_d_node** nodes, ZRV2_g_node** variables, void** pointers);
+  int list_e_nodes(int capacity, ZRV2_e_node** nodes, void** pointers);
+  int list_g_nodes(int capacity, ZRV2_g_node** nodes, void** pointers);
+  int list_p_nodes(int capacity, ZRV2_p_node** nodes, void** pointers);
+  int list_r_nodes(int capacity, ZRV2_r_node** nodes, ZRV2_g_node** variables, void** pointers);
+  int list_v_nodes(int capacity, ZRV2_g_node** nodes, void** pointers);
+  // Public statuses, translated by the STATUS option word: with ZRV_OP_STATUS_400 the detailed
+  // inconsistencies 6-8 read 5; D statuses 1, 2 and 9 read 10 with ZRV_OP_STATUS_400 or _410.
+  int status_d(ZRV2_d_node* node);
+  int status_e(ZRV2_e_node* node);
+  int status_r(ZRV2_r_node* node);
+  int status_g(ZRV2_g_node* node);
+  int status_p(ZRV2_p_node* node);
+  int status_v(ZRV2_g_node* node);
+  // The current value of a variable node.
+  double value(ZRV2_g_node* node);
+  // ZRV_MEASURED_STATUS_*; CANNOT_MEASURE for a null node. `out` may be null.
+  int measured_value(ZRV2_d_node* node, double* out);
+  // The help parameter of the d_node's end on the g_node, in the application's parameterisation.
+  double help_parameter(ZRV2_g_node* geometry, ZRV2_d_node* dimension);
+  // out[0] and out[1] := the help parameters of end indexes 1 and 0; the single-geometry test.
+  int help_parameters(ZRV2_d_node* dimension, double* out);
+  // The help point of the d_node on the g_node's geometry; `point` untouched when there is none.
+  void help_point(ZRV2_g_node* geometry, ZRV2_d_node* dimension, double* point);
+  // Pattern step value times sense for LINEAR_PATTERN and CIRCULAR_PATTERN, else 0.
+  double pattern_value(ZRV2_g_node* node);
+  // The two step values of a PATT2D geometry, else 0 and 0 (outputs may be null).
+  void pattern_2d_value(ZRV2_g_node* node, double* first, double* second);
+  // 64 no copy transform, 32 the copy's stored one (matrix unwritten), else the to_matrix flags.
+  int query_copy_transform(ZRV2_g_node* node, double* matrix);
+  // |offset distance|; *side := ZRV_OFFSET_* (may be null).
+  double query_offset_distance(ZRV2_g_node* node, int* side);
+  // The transform the last evaluation applied (from the current or the initial position) as a
+  // row-major 3 x 3 matrix with the two radius changes and the scale factor; the transform flags, 0
+  // when there is nothing to report. Every output may be null.
+  int enquire_transform(ZRV2_g_node* node, double* matrix, double* change1, double* change2, double* change3);
+  int enquire_transform_from_initial(ZRV2_g_node* node, double* matrix, double* change1, double* change2,
+                                     double* change3);
+  // ZRV_DOF_UNKNOWN for a null node; else the node's system fills the record.
+  int underdefined_dof(ZRV2_g_node* node, class ZRV2_dof_record& record);
+  // The under-defined flags; 0 for a null node or one not analysed.
+  int underdefined_status(ZRV2_g_node* node);
+  // The STATUS word translations of the status enquiries.
+  int translate_d_status(int status) const;
+  int translate_g_status(int status) const;
   // ---- end enquiries ----
 
   // ---- Analysis and debug entries (manager/manager_analysis.cpp) ----

@@ -138,6 +138,11 @@ class ZRV2_d_node : public ZRV2_v_node {
   virtual int is_interp_d_node() { return 0; }
   virtual ZRV2_d_node* as_interp_d_node() { return nullptr; }
   virtual double curve_length_value() { return 0.0; }
+  // ---- ienquiry: measured value ----
+  // The measured length into `out` and a ZRV_MEASURED_STATUS_* code; the base cannot measure its
+  // kind (0, ZRV_MEASURED_STATUS_UNSUPPORTED_TYPE) and writes nothing.
+  virtual int curve_length_value(double* /*out*/) { return 0; }
+  // ---- end ienquiry ----
   virtual double required_value_forward() { return required_value(); }
   virtual int support_direction(ZRV2_vector_2d*) { return 0; }
   virtual int star_reduce_by_end_kind() { return 0; }

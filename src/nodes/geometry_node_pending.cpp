@@ -51,19 +51,7 @@ void ZRV2_g_node::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& s
 
 // ---- Relation enquiries (the geometry node kinds' code) ----
 
-int ZRV2_g_node::count_dependencies(ZRV2_flag&, ZRV2_stack<ZRV2_node>&, int, ZRV2_g_node**, int*) {
-  return 0;  // PROVISIONAL: relation enquiries not built
-}
-// PROVISIONAL: relation enquiries of the node kinds.
-int ZRV2_g_node::list_attached_nodes(int, ZRV2_v_node**, void**) { return 0; }
-// PROVISIONAL: relation enquiries of the node kinds.
-int ZRV2_g_node::list_attached_nodes_2(int, ZRV2_v_node**, void**) { return 0; }
-// PROVISIONAL: relation enquiries of the node kinds.
-int ZRV2_g_node::list_dependency_equations(int, ZRV2_v_node**, void**) { return 0; }
-// PROVISIONAL: relation enquiries; parameter nodes not built.
-int ZRV2_g_node::list_help_parameters(int, ZRV2_node**, void**) { return 0; }
-// PROVISIONAL: relation enquiries of the node kinds.
-int ZRV2_g_node::get_attached_range(ZRV2_g_node**, int*) { return 0; }
+// The relation enquiries are in relation_enquiries.cpp.
 int ZRV2_g_node::has_curve_extension() { return 0; }  // PROVISIONAL: curve node kinds (dependent shape) not built
 
 // ---- Closed-form resolution ----

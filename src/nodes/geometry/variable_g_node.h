@@ -34,6 +34,15 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   // 1 when a value node drives the variable.
   int is_driven_by_dimension() const { return driving != nullptr ? 1 : 0; }
 
+  // ---- Relation enquiries (nodes/relation_enquiries.cpp) ----
+  // The driving constraint (active link, main constraint list), then the record's constraints.
+  int list_attached_nodes(int capacity, ZRV2_v_node** nodes, void** handles) override;
+  // The driving r_node (active link, main r_node list): 0 or 1.
+  int list_attached_nodes_2(int capacity, ZRV2_v_node** nodes, void** handles) override;
+  // The equations among the curve-function links.
+  int list_dependency_equations(int capacity, ZRV2_v_node** nodes, void** handles) override;
+  // ---- end relation enquiries ----
+
   double value = 0.0;              // the variable's current value; the terms read it
   ZRV2_v_node* driving = nullptr;  // the value node whose value the variable carries; not owned
 

@@ -1,0 +1,10 @@
+#pragma once
+// The under-defined-freedom search: which freedoms an under-defined geometry keeps after a solve
+// (rotation centre, translation direction, free sizes), written into a freedom record.
+
+class ZRV2_g_node;
+class ZRV2_dof_record;
+
+// Fills the record for the node and answers a ZRV_DOF_* outcome (ZRV_DOF_SUCCESS when the freedoms
+// were found, ZRV_DOF_UNKNOWN when they could not be told).
+int zrv2_underdefined_dof_search(ZRV2_g_node* node, ZRV2_dof_record& record);

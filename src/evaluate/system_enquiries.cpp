@@ -1,0 +1,229 @@
+// Enquiries answered by one dimension system: the whole-model node lists, variable values and copy
+// transforms.
+
+#include "evaluate/dimension_system.h"
+#include "foundation/values/transform_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/owner_queries.h"
+#include "interface/manager_globals.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
+#include "nodes/relation_enquiries.h"
+#include "numeric/equation.h"
+
+namespace {
+
+// Writes list entries while the capacity lasts and counts them all.
+class list_writer {
+ public:
+  explicit list_writer(int capacity) : capacity_(capacity) {}
+  // True when entry `count()` is to be written; advances the count.
+  bool next() { return count_++ < capacity_; }
+  int count() const { return count_; }
+
+ private:
+  int capacity_;
+  int count_ = 0;
+};
+
+template <class F>
+void for_each_member(ZRV2_node_list* list, F f) {
+  if (list == nullptr || list->head == nullptr) return;
+  ZRV2_node* n = list->head;
+  do {
+    f(n);
+    n = n->next;
+  } while (n != nullptr && n != list->head);
+}
+
+// The five geometry lists a partition lists from.
+template <class F>
+void for_each_geometry_list(ZRV2_idimension_system* s, F f) {
+  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->unknown_list), static_cast<ZRV2_node_list*>(&s->level_1_list),
+                               static_cast<ZRV2_node_list*>(&s->resolved_list),
+                               static_cast<ZRV2_node_list*>(&s->unresolved_list),
+                               static_cast<ZRV2_node_list*>(&s->unresolvable_list)})
+    f(list);
+}
+
+// Every g_node of the geometry lists that is not a partition copy, then the members of each set
+// among them (each set's members in member-list order, the sets in the order met).
+template <class F>
+void for_each_listed_geometry(ZRV2_idimension_system* s, F f) {
+  for_each_geometry_list(s, [&](ZRV2_node_list* list) {
+    for_each_member(list, [&](ZRV2_node* n) {
+      auto* g = static_cast<ZRV2_g_node*>(n);
+      if (g->get_representative() == g) f(g);
+    });
+  });
+  for_each_geometry_list(s, [&](ZRV2_node_list* list) {
+    for_each_member(list, [&](ZRV2_node* n) {
+      auto* g = static_cast<ZRV2_g_node*>(n);
+      if (g->get_representative() != g) return;
+      for_each_member(g->member_list(), [&](ZRV2_node* m) { f(static_cast<ZRV2_g_node*>(m)); });
+    });
+  });
+}
+
+bool is_curve_kind(int kind) {
+  switch (kind) {
+    case kGKindEllipse:
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic:
+    case kGKindOffsetParametric:
+    case kGKindOffsetEllipse:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void* value_node_pointer(ZRV2_v_node* v) { return zrv2_dimension_owner_of(v->dimension_data()).handle; }
+
+}  // namespace
+
+int ZRV2_idimension_system::list_d_nodes(int capacity, ZRV2_d_node** nodes, ZRV2_g_node** variables, void** pointers) {
+  list_writer out(capacity);
+  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&d_list), static_cast<ZRV2_node_list*>(&internal_d_list)}) {
+    for_each_member(list, [&](ZRV2_node* n) {
+      ZRV2_d_node* d = n->as_d_node();
+      if (d == nullptr) return;
+      ZRV2_dimension_data* data = d->dimension_data();
+      if (data != nullptr && data->test_flag(ZRV2_dimension_data::kProfileOwned)) return;
+      const int k = out.count();
+      if (!out.next()) return;
+      if (nodes != nullptr) nodes[k] = d;
+      if (variables != nullptr) variables[k] = d->variable_g_node();
+      if (pointers != nullptr) pointers[k] = value_node_pointer(d);
+    });
+  }
+  return out.count();
+}
+
+int ZRV2_idimension_system::list_e_nodes(int capacity, ZRV2_e_node** nodes, void** pointers) {
+  list_writer out(capacity);
+  for_each_member(&e_list, [&](ZRV2_node* n) {
+    auto* e = static_cast<ZRV2_e_node*>(n);
+    const int k = out.count();
+    if (!out.next()) return;
+    if (nodes != nullptr) nodes[k] = e;
+    if (pointers != nullptr) pointers[k] = e->equation != nullptr ? e->equation->handle : nullptr;
+  });
+  return out.count();
+}
+
+int ZRV2_idimension_system::list_g_nodes(int capacity, ZRV2_g_node** nodes, void** pointers) {
+  list_writer out(capacity);
+  for_each_listed_geometry(this, [&](ZRV2_g_node* g) {
+    if (!zrv2_is_public_g_node(g)) return;
+    const int k = out.count();
+    if (!out.next()) return;
+    if (nodes != nullptr) nodes[k] = g;
+    if (pointers != nullptr) pointers[k] = g->application_pointer();
+  });
+  return out.count();
+}
+
+int ZRV2_idimension_system::list_p_nodes(int capacity, ZRV2_p_node** nodes, void** pointers) {
+  list_writer out(capacity);
+  for_each_listed_geometry(this, [&](ZRV2_g_node* g) {
+    if (!zrv2_is_public_g_node(g) || !is_curve_kind(g->kind())) return;
+    for_each_member(g->help_points, [&](ZRV2_node* n) {
+      auto* p = static_cast<ZRV2_p_node*>(n);
+      const int k = out.count();
+      if (!out.next()) return;
+      if (nodes != nullptr) nodes[k] = p;
+      if (pointers != nullptr) pointers[k] = p->application_pointer;
+    });
+  });
+  return out.count();
+}
+
+int ZRV2_idimension_system::list_r_nodes(int capacity, ZRV2_r_node** nodes, ZRV2_g_node** variables, void** pointers) {
+  list_writer out(capacity);
+  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&r_list), static_cast<ZRV2_node_list*>(&internal_r_list)}) {
+    for_each_member(list, [&](ZRV2_node* n) {
+      auto* r = static_cast<ZRV2_r_node*>(n);
+      const int k = out.count();
+      if (!out.next()) return;
+      if (nodes != nullptr) nodes[k] = r;
+      if (variables != nullptr) variables[k] = r->variable_g_node();
+      if (pointers != nullptr) pointers[k] = value_node_pointer(r);
+    });
+  }
+  return out.count();
+}
+
+int ZRV2_idimension_system::list_v_nodes(int capacity, ZRV2_g_node** nodes, void** pointers) {
+  list_writer out(capacity);
+  for_each_listed_geometry(this, [&](ZRV2_g_node* g) {
+    if (!zrv2_is_public_variable(g)) return;
+    const int k = out.count();
+    if (!out.next()) return;
+    if (nodes != nullptr) nodes[k] = g;
+    if (pointers != nullptr) pointers[k] = g->application_pointer();
+  });
+  return out.count();
+}
+
+double ZRV2_idimension_system::variable_value(ZRV2_g_node* node) { return zrv2_variable_value(node); }
+
+int ZRV2_idimension_system::query_copy_transform(ZRV2_g_node* node, double* matrix) {
+  ZRV2_geometry* geometry = node != nullptr ? node->geometry_object() : nullptr;
+  const ZRV2_transform_2d* transform = geometry != nullptr ? geometry->copy_transform() : nullptr;
+  if (transform == nullptr) return 64;
+  ZRV2_manager_globals* ctx = context();
+  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
+  const double linear = ctx != nullptr ? ctx->linear_resolution : 1e-8;
+  return transform->to_matrix(matrix, angular, linear, nullptr, nullptr, nullptr);
+}
+
+namespace {
+
+// Writes the transform's matrix and changes with the context's resolutions; 0x10 when the geometry
+// does not keep its size.
+int write_transform(const ZRV2_transform_2d& transform, ZRV2_geometry* geometry, ZRV2_manager_globals* ctx,
+                    double* matrix, double* change1, double* change2, double* change3) {
+  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
+  const double linear = ctx != nullptr ? ctx->linear_resolution : 1e-8;
+  int flags = transform.to_matrix(matrix, angular, linear, change1, change2, change3);
+  if (!geometry->keeps_size()) flags |= 0x10;
+  return flags;
+}
+
+}  // namespace
+
+int ZRV2_idimension_system::enquire_transform(int allowed, ZRV2_g_node* node, double* matrix, double* change1,
+                                              double* change2, double* change3) {
+  if (allowed == 0 || node == nullptr) return 0;
+  // PROVISIONAL: the candidate checks' trial flag (identity answer while it is set), the phase switch
+  // at phase 0, the relative transform of RELATIVE_TRANSFORM geometry, geometry read from outside,
+  // the copy builder and the manager's base transform are not built; the answer is the current
+  // transform of the node's (stand-in's) geometry.
+  ZRV2_g_node* source = special_g_node_for(node);
+  ZRV2_geometry* geometry = source != nullptr ? source->geometry_object() : nullptr;
+  if (geometry == nullptr) return 0;
+  ZRV2_transform_2d transform;
+  geometry->current_transform(transform);
+  return write_transform(transform, geometry, context(), matrix, change1, change2, change3);
+}
+
+int ZRV2_idimension_system::enquire_transform_from_initial(int allowed, ZRV2_g_node* node, double* matrix,
+                                                           double* change1, double* change2, double* change3) {
+  if (allowed == 0 || node == nullptr) return 0;
+  // Only a relative transform or a system without a held evaluation goes through the stand-in.
+  ZRV2_g_node* source =
+      node->kind() == kGKindRelativeTransform || cache_state == 0 || cache_state == 2 ? special_g_node_for(node) : node;
+  ZRV2_geometry* geometry = source != nullptr ? source->geometry_object() : nullptr;
+  if (geometry == nullptr) return 0;
+  // PROVISIONAL: as enquire_transform; the initial transform record is record 0.
+  ZRV2_transform_2d transform;
+  geometry->get_transform_record(0, transform);
+  return write_transform(transform, geometry, context(), matrix, change1, change2, change3);
+}

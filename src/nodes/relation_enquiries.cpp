@@ -1,0 +1,341 @@
+// Relation enumerators of the nodes (the free functions, and the base relation enquiries of the
+// geometry node with the variable node's overrides).
+
+#include "nodes/relation_enquiries.h"
+
+#include "evaluate/dimension_system.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/queries/owner_queries.h"
+#include "manager/stack.h"
+#include "foundation/containers/flag.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/dependency_record.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/node_factories.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
+#include "numeric/equation.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+// Writes the reports of one enumeration: the k-th report goes to the arrays while k <= capacity;
+// `seen` keeps what was reported so that nothing is reported twice.
+template <class Node>
+class report_sink {
+ public:
+  report_sink(int capacity, Node** nodes, void** pointers) : capacity_(capacity), nodes_(nodes), pointers_(pointers) {}
+
+  bool seen(const Node* node) const {
+    for (std::size_t i = 0; i < seen_.count(); ++i)
+      if (seen_.at(i) == node) return true;
+    return false;
+  }
+  // Reports the node unless it was reported already.
+  void report(Node* node, void* pointer) {
+    if (node == nullptr || seen(node)) return;
+    seen_.push(node);
+    if (count_ < capacity_) {
+      if (nodes_ != nullptr) nodes_[count_] = node;
+      if (pointers_ != nullptr) pointers_[count_] = pointer;
+    }
+    ++count_;
+  }
+  int count() const { return count_; }
+
+ private:
+  int capacity_;
+  Node** nodes_;
+  void** pointers_;
+  int count_ = 0;
+  ZRV2_stack<Node> seen_;
+};
+
+void* pointer_of(ZRV2_v_node* node) {
+  if (node == nullptr) return nullptr;
+  if (ZRV2_e_node* e = node->to_e_node()) return e->equation != nullptr ? e->equation->handle : nullptr;
+  return zrv2_dimension_owner_of(node->dimension_data()).handle;
+}
+
+// The source a derived node stands for.
+ZRV2_g_node* source_of(ZRV2_g_node* node) {
+  if (node == nullptr) return nullptr;
+  ZRV2_g_node* original = node->get_original();
+  return original != nullptr ? original : node;
+}
+
+int single_answer(ZRV2_g_node* node, ZRV2_g_node** node_out, void** pointer_out) {
+  if (node == nullptr) return 0;
+  if (node_out != nullptr) *node_out = node;
+  if (pointer_out != nullptr) *pointer_out = node->application_pointer();
+  return 1;
+}
+
+// Each node of a node list, in list order.
+template <class F>
+void for_each_member(ZRV2_node_list* list, F f) {
+  if (list == nullptr || list->head == nullptr) return;
+  ZRV2_node* n = list->head;
+  do {
+    ZRV2_node* next = n->next;
+    f(n);
+    n = next;
+  } while (n != nullptr && n != list->head);
+}
+
+// The variable link of a variable's driving node, when that link is active.
+ZRV2_v_node* active_driver(const ZRV2_variable_g_node* variable) {
+  ZRV2_v_node* driver = variable->driving;
+  if (driver == nullptr || driver->variable_link == nullptr || !driver->variable_link->is_active()) return nullptr;
+  return driver;
+}
+
+bool on_main_r_list(ZRV2_r_node* r) {
+  ZRV2_idimension_system* system = r != nullptr ? r->dimension_system() : nullptr;
+  return system != nullptr && r->owner_list == &system->r_list;
+}
+
+}  // namespace
+
+bool zrv2_is_public_g_node(ZRV2_g_node* node) {
+  return node != nullptr && !node->is_internal() && !zrv2_is_internal_kind(node->kind());
+}
+
+bool zrv2_is_public_variable(ZRV2_g_node* node) {
+  return node != nullptr && node->is_variable() != nullptr && !node->is_internal();
+}
+
+// ---- Constraints ----
+
+int zrv2_d_node_count_dependencies(ZRV2_d_node* node, int capacity, ZRV2_g_node** nodes, void** pointers) {
+  if (node == nullptr) return 0;
+  report_sink<ZRV2_g_node> sink(capacity, nodes, pointers);
+  auto take = [&](ZRV2_g_node* g) {
+    if (zrv2_is_public_g_node(g)) sink.report(g, g->application_pointer());
+  };
+  take(node->first_end);
+  if (node->second_end != node->first_end) take(node->second_end);
+  ZRV2_g_node* reference = nullptr;
+  const int directed = node->distance_reference(nullptr, &reference);
+  if (directed == ZRV_PERPENDICULAR_TO_LINE || directed == ZRV_PARALLEL_TO_LINE) take(reference);
+  // PROVISIONAL: the third and fourth geometries of the symmetric, patterned, midpoint, equal
+  // relative transform, equal-dimension and EQUAL_PARAMETER constraint kinds are not listed; those
+  // node kinds add them in their own enumerators.
+  return sink.count();
+}
+
+int zrv2_d_node_variable_nodes(ZRV2_d_node* node, ZRV2_g_node** node_out, void** pointer_out) {
+  if (node == nullptr) return 0;
+  return single_answer(node->variable_g_node(), node_out, pointer_out);
+}
+
+int zrv2_d_node_list_dependency_geometries(ZRV2_d_node* node, int capacity, ZRV2_p_node** nodes, void** pointers) {
+  if (node == nullptr) return 0;
+  report_sink<ZRV2_p_node> sink(capacity, nodes, pointers);
+  auto take_from = [&](ZRV2_g_node* g) {
+    if (g == nullptr) return;
+    for_each_member(g->help_points, [&](ZRV2_node* n) {
+      auto* p = static_cast<ZRV2_p_node*>(n);
+      if (!p->is_application_made()) return;
+      if (p->constraint() == node || p->fixing_constraint() == node) sink.report(p, p->application_pointer);
+    });
+  };
+  take_from(node->first_end);
+  if (node->second_end != node->first_end) take_from(node->second_end);
+  return sink.count();
+}
+
+// ---- Help points ----
+
+int zrv2_list_dependents_of_p_node(ZRV2_p_node* node, int capacity, ZRV2_d_node** nodes, void** pointers) {
+  if (node == nullptr) return 0;
+  report_sink<ZRV2_d_node> sink(capacity, nodes, pointers);
+  ZRV2_v_node* owner = node->constraint();
+  if (ZRV2_d_node* d = owner != nullptr ? owner->to_d_node() : nullptr) sink.report(d, pointer_of(d));
+  if (node->equal_parameter_constraints != nullptr)
+    for (ZRV2_d_node** d = node->equal_parameter_constraints; *d != nullptr; ++d) sink.report(*d, pointer_of(*d));
+  return sink.count();
+}
+
+int zrv2_list_equations_of_p_node(ZRV2_p_node* node, int capacity, ZRV2_e_node** nodes, void** pointers) {
+  if (node == nullptr) return 0;
+  report_sink<ZRV2_e_node> sink(capacity, nodes, pointers);
+  for_each_member(node->pncf_list, [&](ZRV2_node* n) {
+    ZRV2_e_node* e = static_cast<ZRV2_pncf_node*>(n)->equation_node();
+    sink.report(e, pointer_of(e));
+  });
+  return sink.count();
+}
+
+int zrv2_geometry_of_p_node(ZRV2_p_node* node, ZRV2_g_node** node_out, void** pointer_out) {
+  if (node == nullptr) return 0;
+  ZRV2_g_node* g = source_of(zrv2_owner_g_node(node));
+  return zrv2_is_public_g_node(g) ? single_answer(g, node_out, pointer_out) : 0;
+}
+
+// ---- Equations ----
+
+int zrv2_list_geometries_of_e_node(ZRV2_e_node* node, int capacity, ZRV2_g_node** nodes, void** pointers) {
+  if (node == nullptr) return 0;
+  report_sink<ZRV2_g_node> sink(capacity, nodes, pointers);
+  for (std::size_t i = 0; i < node->term_count(); ++i) {
+    ZRV2_cf_node* term = node->term(i);
+    ZRV2_g_node* owner = term != nullptr ? term->owner_node() : nullptr;
+    if (owner == nullptr || owner->is_variable() != nullptr) continue;
+    ZRV2_g_node* g = source_of(owner);
+    if (zrv2_is_public_g_node(g)) sink.report(g, g->application_pointer());
+  }
+  return sink.count();
+}
+
+int zrv2_list_help_points_of_e_node(ZRV2_e_node* node, int capacity, ZRV2_p_node** nodes, void** pointers) {
+  if (node == nullptr) return 0;
+  report_sink<ZRV2_p_node> sink(capacity, nodes, pointers);
+  for (ZRV2_pncf_node* term : node->parameter_links) {
+    auto* list = term != nullptr ? static_cast<ZRV2_pncf_node_list*>(term->link_list()) : nullptr;
+    ZRV2_p_node* p = list != nullptr ? list->owner : nullptr;
+    if (p == nullptr || !p->is_application_made()) continue;
+    if (zrv2_not_in_main_d_node_list(p->constraint()) != 0) continue;
+    if (!zrv2_is_public_g_node(zrv2_owner_g_node(p))) continue;
+    sink.report(p, p->application_pointer);
+  }
+  return sink.count();
+}
+
+int zrv2_list_variables_of_e_node(ZRV2_e_node* node, int capacity, ZRV2_g_node** nodes, void** pointers) {
+  if (node == nullptr) return 0;
+  report_sink<ZRV2_g_node> sink(capacity, nodes, pointers);
+  for (std::size_t i = 0; i < node->term_count(); ++i) {
+    ZRV2_cf_node* term = node->term(i);
+    ZRV2_g_node* owner = term != nullptr ? term->owner_node() : nullptr;
+    if (zrv2_is_public_variable(owner)) sink.report(owner, owner->application_pointer());
+  }
+  return sink.count();
+}
+
+// ---- Radius nodes ----
+
+int zrv2_geometry_of_r_node(ZRV2_r_node* node, ZRV2_g_node** node_out, void** pointer_out) {
+  if (node == nullptr) return 0;
+  ZRV2_g_node* g = source_of(node->geometry_node);
+  return zrv2_is_public_g_node(g) ? single_answer(g, node_out, pointer_out) : 0;
+}
+
+int zrv2_variable_of_r_node(ZRV2_r_node* node, ZRV2_g_node** node_out, void** pointer_out) {
+  if (node == nullptr) return 0;
+  return single_answer(node->variable_g_node(), node_out, pointer_out);
+}
+
+// ---- Geometry node relation enquiries (base) ----
+
+int ZRV2_g_node::count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, int capacity, ZRV2_g_node** nodes,
+                                    int* handles) {
+  int count = 0;
+  auto take = [&](ZRV2_g_node* g) {
+    if (g == nullptr || g == this || !zrv2_is_public_g_node(g) || flag.is_marked(g)) return;
+    flag.mark(g);
+    stack.push(g);
+    if (count < capacity) {
+      if (nodes != nullptr) nodes[count] = g;
+      if (handles != nullptr) handles[count] = g->get_id();
+    }
+    ++count;
+  };
+  // The node and its attached nodes; the reference lists of derived curves are not kept yet.
+  // PROVISIONAL: offset and copy reference lists (offset_refs, copy_refs) have no entries to report.
+  if (dependencies == nullptr) return 0;
+  for (int i = 0; i < dependencies->attached_count; ++i) take(dependencies->attached[i]);
+  ZRV2_g_node* found[16];
+  for (int i = 0; i < dependencies->constraint_count; ++i) {
+    ZRV2_v_node* v = dependencies->constraints[i];
+    ZRV2_d_node* d = v != nullptr ? v->to_d_node() : nullptr;
+    if (d == nullptr) continue;
+    const int n = zrv2_d_node_count_dependencies(d, 16, found, nullptr);
+    for (int k = 0; k < n && k < 16; ++k) take(found[k]);
+  }
+  return count;
+}
+
+int ZRV2_g_node::list_attached_nodes(int capacity, ZRV2_v_node** nodes, void** handles) {
+  return dependencies != nullptr ? dependencies->dependent_dimensions(capacity, nodes, handles) : 0;
+}
+
+int ZRV2_g_node::list_attached_nodes_2(int capacity, ZRV2_v_node** nodes, void** handles) {
+  // The application's r_nodes among the radius-node links (kit-made renormalisations left out).
+  report_sink<ZRV2_v_node> sink(capacity, nodes, handles);
+  for_each_member(r_links, [&](ZRV2_node* n) {
+    ZRV2_v_node* v = static_cast<ZRV2_ap_node*>(n)->node();
+    ZRV2_r_node* r = v != nullptr ? v->to_r_node() : nullptr;
+    if (r != nullptr && on_main_r_list(r)) sink.report(r, pointer_of(r));
+  });
+  return sink.count();
+}
+
+int ZRV2_g_node::list_dependency_equations(int capacity, ZRV2_v_node** nodes, void** handles) {
+  report_sink<ZRV2_v_node> sink(capacity, nodes, handles);
+  for_each_member(cf_links, [&](ZRV2_node* n) {
+    ZRV2_v_node* v = static_cast<ZRV2_ap_node*>(n)->node();
+    if (ZRV2_e_node* e = v != nullptr ? v->to_e_node() : nullptr) sink.report(e, pointer_of(e));
+  });
+  int count = sink.count();
+  if (count > 0 || linked_nodes == nullptr) return count;
+  for (ZRV2_g_node** linked = linked_nodes; *linked != nullptr && count == 0; ++linked)
+    count = (*linked)->list_dependency_equations(capacity, nodes, handles);
+  return count;
+}
+
+int ZRV2_g_node::list_help_parameters(int capacity, ZRV2_node** nodes, void** handles) {
+  report_sink<ZRV2_node> sink(capacity, nodes, handles);
+  for_each_member(help_points, [&](ZRV2_node* n) {
+    auto* p = static_cast<ZRV2_p_node*>(n);
+    if (p->is_application_made()) sink.report(p, p->application_pointer);
+  });
+  return sink.count();
+}
+
+int ZRV2_g_node::get_attached_range(ZRV2_g_node** set, int* handle) {
+  ZRV2_g_node* owner = containing_set(0);
+  if (owner == nullptr) return 0;
+  if (set != nullptr) *set = owner;
+  if (handle != nullptr) *handle = owner->get_id();
+  return 1;
+}
+
+// ---- Variable node overrides ----
+
+int ZRV2_variable_g_node::list_attached_nodes(int capacity, ZRV2_v_node** nodes, void** handles) {
+  report_sink<ZRV2_v_node> sink(capacity, nodes, handles);
+  if (ZRV2_v_node* driver = active_driver(this)) {
+    ZRV2_d_node* d = driver->to_d_node();
+    if (d != nullptr && zrv2_not_in_main_d_node_list(d) == 0) sink.report(d, pointer_of(d));
+  }
+  const int own = sink.count();
+  if (dependencies == nullptr) return own;
+  ZRV2_v_node** rest_nodes = nodes != nullptr && own < capacity ? nodes + own : nullptr;
+  void** rest_handles = handles != nullptr && own < capacity ? handles + own : nullptr;
+  const int rest_capacity = capacity - own > 0 ? capacity - own : 0;
+  return own + dependencies->dependent_dimensions(rest_capacity, rest_nodes, rest_handles);
+}
+
+int ZRV2_variable_g_node::list_attached_nodes_2(int capacity, ZRV2_v_node** nodes, void** handles) {
+  ZRV2_v_node* driver = active_driver(this);
+  ZRV2_r_node* r = driver != nullptr ? driver->to_r_node() : nullptr;
+  if (r == nullptr || !on_main_r_list(r)) return 0;
+  if (capacity > 0) {
+    if (nodes != nullptr) nodes[0] = r;
+    if (handles != nullptr) handles[0] = pointer_of(r);
+  }
+  return 1;
+}
+
+int ZRV2_variable_g_node::list_dependency_equations(int capacity, ZRV2_v_node** nodes, void** handles) {
+  report_sink<ZRV2_v_node> sink(capacity, nodes, handles);
+  for_each_member(cf_links, [&](ZRV2_node* n) {
+    ZRV2_v_node* v = static_cast<ZRV2_ap_node*>(n)->node();
+    if (v != nullptr && v->is_e_node()) sink.report(v, pointer_of(v));
+  });
+  return sink.count();
+}
