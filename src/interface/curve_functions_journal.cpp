@@ -4,6 +4,7 @@
 #include "interface/journal_file.h"
 #include "interface/journal_writers.h"
 #include "nodes/geometry_node.h"
+#include "splines/spline_node_counts.h"
 #include "zrv/zrv_curves.h"
 
 namespace {
@@ -49,11 +50,8 @@ R8K_old_spline_shape shape_of(ZRV2_g_node* node, const ZRV_spline_data* record) 
     shape.order = geometry->spline_order();
     shape.periodic = geometry->has_bounds() ? 0 : 1;
   }
-  // PROVISIONAL: the spline node kind is not built; the record's own count stands for the count the
-  // spline derives for the record (under a mask guard of its own), else the spline's current total.
-  shape.cp_n = (record->mask & ZRV_BS_CP_N) != 0 ? record->cp_n : node->control_point_total();
-  // PROVISIONAL: conditions the spline added itself cannot be told apart yet; every condition counts.
-  shape.interp_n = node->interp_condition_count();
+  shape.cp_n = zrv2_spline_record_cp_count(node, record);
+  shape.interp_n = zrv2_spline_application_condition_count(node);
   return shape;
 }
 

@@ -10,6 +10,7 @@
 #include "manager/manager.h"
 #include "nodes/geometry_node.h"
 #include "splines/spline_data_mask_guard.h"
+#include "splines/spline_node_counts.h"
 #include "zrv/zrv_curves.h"
 
 // Number of control points a new spline gets from the record (used to know how many control-point
@@ -72,13 +73,6 @@ ZRV2_g_node* spline_tying(ZRV2_g_node* /*variable*/) { return nullptr; }
 // the type of its i-th one. Until then every entry counts as a geometry coincidence, so the record's
 // geometry nodes are all gathered (merging more partitions than needed is safe, never wrong).
 int spline_condition_type(ZRV2_g_node* /*spline*/, int /*index*/) { return ZRV_BS_ITYPE_G_COI; }
-
-// PROVISIONAL: the spline node kind is not built; the number of control-point entries a replacement
-// record carries is the record's own count when it has one, else the spline's current total.
-int control_point_count_for(ZRV2_g_node* spline, const ZRV_spline_data* record) {
-  if ((record->mask & ZRV_BS_CP_N) != 0) return record->cp_n > 0 ? record->cp_n : 0;
-  return spline->control_point_total();
-}
 
 // PROVISIONAL: the spline node kind is not built, so the in-callback replace and update cannot run.
 // An empty mask asks for nothing and is answered OK; a replace outside mode 0 is refused as the
@@ -180,7 +174,7 @@ int change_spline(ZRV2_manager* manager, ZRV2_g_node* node, zrv2_spline_data_mas
   if (replace != 0 && in_callback && manager->spline_update_mode != 0) return ZRV_BS_STATUS_BAD_DATA;
   ZRV2_idimension_system* target = node->dimension_system();
   if (record != nullptr) {
-    gather_control_points(manager, record, control_point_count_for(node, record), target);
+    gather_control_points(manager, record, zrv2_spline_record_cp_count(node, record), target);
     gather_interp_g_nodes(manager, record, node, target);
     if (!gather_v_nodes(manager, record, node, target)) return ZRV_BS_STATUS_BAD_DATA;
   }

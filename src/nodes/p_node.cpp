@@ -593,9 +593,8 @@ void zrv2_erase_p_nodes_of_link(ZRV2_ap_node* link) {
 void zrv2_fix_p(ZRV2_p_node* node) {
   if (node == nullptr) return;
   ZRV2_idimension_system* const system = node->dimension_system();
-  // PROVISIONAL: only the partition of the node would be reset; the evaluation driver's per-system
-  // reset is not built, so the manager's reset of the whole model stands in.
-  if (system != nullptr && system->manager != nullptr) system->manager->reset(0, 0);
+  // Only the node's own system drops what its last evaluation cached.
+  if (system != nullptr) system->reset(0, 0, 1, 0);
   node->toggle_help_parameter();
 }
 

@@ -310,9 +310,13 @@ TEST_F(PNodeModelTest, FixThroughTheInterfaceResetsAndToggles) {
   ZRV2_g_node* c = add(app.add_circle(0, 0, 1), kGKindCircle);
   ZRV2_d_node* d = by_end(c);
   ZRV2_p_node* node = zrv2_parameter_node_at_end(d, &app, 0, 0);
+  ZRV2_idimension_system* own = node->dimension_system();
+  ASSERT_NE(own, nullptr);
+  own->change_state = 0;
   const int resets = system->manager->reset_count;
   zrv2_fix_p(node);
-  EXPECT_EQ(system->manager->reset_count, resets + 1);
+  EXPECT_EQ(own->change_state, 4);  // the node's own system was reset
+  EXPECT_EQ(system->manager->reset_count, resets);  // not the whole model
   EXPECT_EQ(zrv2_p_node_public_status(node), G_FIXED);
   zrv2_fix_p(node);
   EXPECT_EQ(zrv2_p_node_public_status(node), G_UNKNOWN);
