@@ -3,6 +3,7 @@
 // arguments again with the result (functions without a result write no ") :").
 
 #include "interface/dimension_system.h"
+#include "interface/framed_call.h"
 #include "interface/enum_names.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
@@ -14,46 +15,14 @@
 
 namespace {
 
-bool live(const ZRV_dimension_system* system) { return system != nullptr && system->manager != nullptr; }
-
-// A call with a result: `args` writes the arguments, `work` does the manager's part, `result`
-// writes the answer after ") :".
-template <class Result, class Args, class Work, class WriteResult>
-Result framed(ZRV_dimension_system* system, const char* name, Args&& args, Work&& work, WriteResult&& result) {
-  if (!live(system)) return Result{};
-  ZRV2_interface_frame frame(system, name);
-  R8K_journal_call& call = frame.call();
-  args(call);
-  call.end_line();
-  const Result answer = work(frame.manager());
-  args(call);
-  call.result_separator();
-  result(call, answer);
-  call.end_line();
-  return answer;
-}
-
 template <class Result, class Args, class Work>
 Result framed_node(ZRV_dimension_system* system, const char* name, Args&& args, Work&& work) {
-  return framed<Result>(system, name, args, work, [](R8K_journal_call& call, Result node) { call.write_pointer(node); });
+  return zrv2_framed_call<Result>(system, name, args, work, [](R8K_journal_call& call, Result node) { call.write_pointer(node); });
 }
 
 template <class Args, class Work>
 int framed_bool(ZRV_dimension_system* system, const char* name, Args&& args, Work&& work) {
-  return framed<int>(system, name, args, work, [](R8K_journal_call& call, int b) { call.write_bool(b); });
-}
-
-// A call without a result: the same arguments on both lines.
-template <class Args, class Work>
-void framed_void(ZRV_dimension_system* system, const char* name, Args&& args, Work&& work) {
-  if (!live(system)) return;
-  ZRV2_interface_frame frame(system, name);
-  R8K_journal_call& call = frame.call();
-  args(call);
-  call.end_line();
-  work(frame.manager());
-  args(call);
-  call.end_line();
+  return zrv2_framed_call<int>(system, name, args, work, [](R8K_journal_call& call, int b) { call.write_bool(b); });
 }
 
 R8K_journal_call& write_persistence(R8K_journal_call& call, int persistence) {
@@ -225,7 +194,7 @@ int ZRV_add_p_to_e(ZRV_dimension_system* system, void* term, ZRV2_e_node* equati
 
 #define ZRV2_POINTER_CHANGE(function, node_type, method)                                                   \
   void function(ZRV_dimension_system* system, node_type* node, void* pointer) {                              \
-    framed_void(                                                                                             \
+    zrv2_framed_void_call(                                                                                             \
         system, #function, [&](R8K_journal_call& c) { c.write_pointer(node).write_pointer(pointer); },       \
         [&](ZRV2_manager* m) { m->method(node, pointer); });                                                 \
   }
@@ -242,7 +211,7 @@ ZRV2_POINTER_CHANGE(ZRV_change_v_pointer, ZRV2_g_node, change_v_pointer)
 
 #define ZRV2_CHANGE_NOTICE(function, node_type, method)                                                    \
   void function(ZRV_dimension_system* system, node_type* node, int persistence) {                           \
-    framed_void(                                                                                             \
+    zrv2_framed_void_call(                                                                                             \
         system, #function, [&](R8K_journal_call& c) { write_persistence(c.write_pointer(node), persistence); }, \
         [&](ZRV2_manager* m) { m->method(node, persistence); });                                             \
   }
@@ -257,7 +226,7 @@ ZRV2_CHANGE_NOTICE(ZRV_changed_r, ZRV2_r_node, changed_r)
 
 #define ZRV2_ERASE(function, node_type, method)                                                  \
   void function(ZRV_dimension_system* system, node_type* node) {                                 \
-    framed_void(                                                                                   \
+    zrv2_framed_void_call(                                                                                   \
         system, #function, [&](R8K_journal_call& c) { c.write_pointer(node); },                   \
         [&](ZRV2_manager* m) { m->method(node); });                                                \
   }

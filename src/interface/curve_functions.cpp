@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "interface/dimension_system.h"
+#include "interface/framed_call.h"
 #include "interface/enum_names.h"
 #include "interface/enum_names_text.h"
 #include "interface/journal_writers.h"
@@ -15,8 +16,6 @@
 #include "zrv/zrv_curves.h"
 
 namespace {
-
-bool live(const ZRV_dimension_system* system) { return system != nullptr && system->manager != nullptr; }
 
 R8K_conic_record_view conic_view(const ZRV_conic_data& r) {
   R8K_conic_record_view v;
@@ -59,7 +58,7 @@ int evaluator_size(int derivatives) {
 }  // namespace
 
 ZRV2_g_node* ZRV_add_spline_g(ZRV_dimension_system* system, void* g, ZRV_spline_data* data, int* status) {
-  if (!live(system)) return nullptr;
+  if (!zrv2_is_live_system(system)) return nullptr;
   ZRV2_interface_frame frame(system, "ZRV_add_spline_g");
   R8K_journal_call& call = frame.call();
   ZRV2_manager_globals* context = frame.context();
@@ -75,7 +74,7 @@ ZRV2_g_node* ZRV_add_spline_g(ZRV_dimension_system* system, void* g, ZRV_spline_
 }
 
 int ZRV_enquire_spline(ZRV_dimension_system* system, ZRV2_g_node* spline, ZRV_spline_data* data) {
-  if (!live(system)) return ZRV_BS_STATUS_BAD_DATA;
+  if (!zrv2_is_live_system(system)) return ZRV_BS_STATUS_BAD_DATA;
   ZRV2_interface_frame frame(system, "ZRV_enquire_spline");
   R8K_journal_call& call = frame.call();
   ZRV2_manager_globals* context = frame.context();
@@ -94,7 +93,7 @@ namespace {
 // ZRV_replace_spline (replace 1) and ZRV_update_spline (0): only the update writes the record with
 // the facts of the spline it is for.
 int change_spline(ZRV_dimension_system* system, ZRV2_g_node* spline, ZRV_spline_data* data, int replace) {
-  if (!live(system)) return ZRV_BS_STATUS_BAD_DATA;
+  if (!zrv2_is_live_system(system)) return ZRV_BS_STATUS_BAD_DATA;
   ZRV2_interface_frame frame(system, replace != 0 ? "ZRV_replace_spline" : "ZRV_update_spline");
   R8K_journal_call& call = frame.call();
   ZRV2_manager_globals* context = frame.context();
@@ -121,7 +120,7 @@ int ZRV_update_spline(ZRV_dimension_system* system, ZRV2_g_node* spline, ZRV_spl
 }
 
 int ZRV_transform_spline(ZRV_dimension_system* system, ZRV2_g_node* spline, double transform[3][3]) {
-  if (!live(system)) return ZRV_BS_STATUS_BAD_DATA;
+  if (!zrv2_is_live_system(system)) return ZRV_BS_STATUS_BAD_DATA;
   ZRV2_interface_frame frame(system, "ZRV_transform_spline");
   R8K_journal_call& call = frame.call();
   const double* m = transform != nullptr ? &transform[0][0] : nullptr;
@@ -133,7 +132,7 @@ int ZRV_transform_spline(ZRV_dimension_system* system, ZRV2_g_node* spline, doub
 
 int ZRV_spline_evaluator(ZRV_dimension_system* system, ZRV2_g_node* spline, double parameter, int derivatives,
                          int side, double* points) {
-  if (!live(system)) return ZRV_BS_STATUS_BAD_DATA;
+  if (!zrv2_is_live_system(system)) return ZRV_BS_STATUS_BAD_DATA;
   ZRV2_interface_frame frame(system, "ZRV_spline_evaluator");
   R8K_journal_call& call = frame.call();
   call.write_pointer(spline)
@@ -160,7 +159,7 @@ int ZRV_spline_evaluator(ZRV_dimension_system* system, ZRV2_g_node* spline, doub
 
 int ZRV_spline_discontinuities(ZRV_dimension_system* system, ZRV2_g_node* spline, int level, int* count,
                                double* parameters) {
-  if (!live(system)) return ZRV_BS_STATUS_BAD_DATA;
+  if (!zrv2_is_live_system(system)) return ZRV_BS_STATUS_BAD_DATA;
   ZRV2_interface_frame frame(system, "ZRV_spline_discontinuities");
   R8K_journal_call& call = frame.call();
   call.write_pointer(spline).write_int(level).write_pointer(count).write_pointer(parameters).end_line();
@@ -187,7 +186,7 @@ int ZRV_spline_discontinuities(ZRV_dimension_system* system, ZRV2_g_node* spline
 }
 
 int ZRV_spline_parameter_limits(ZRV_dimension_system* system, ZRV2_g_node* spline, double* lower, double* upper) {
-  if (!live(system)) return ZRV_BS_STATUS_BAD_DATA;
+  if (!zrv2_is_live_system(system)) return ZRV_BS_STATUS_BAD_DATA;
   ZRV2_interface_frame frame(system, "ZRV_spline_parameter_limits");
   R8K_journal_call& call = frame.call();
   call.write_pointer(spline).write_pointer(lower).write_pointer(upper).end_line();
@@ -202,7 +201,7 @@ int ZRV_spline_parameter_limits(ZRV_dimension_system* system, ZRV2_g_node* splin
 }
 
 ZRV2_g_node* ZRV_add_conic_g(ZRV_dimension_system* system, void* g, ZRV_conic_data* data, int* status) {
-  if (!live(system)) return nullptr;
+  if (!zrv2_is_live_system(system)) return nullptr;
   ZRV2_interface_frame frame(system, "ZRV_add_conic_g");
   R8K_journal_call& call = frame.call();
   write_conic(call.write_pointer(g), data, 1, 0).write_pointer(status).end_line();
@@ -216,7 +215,7 @@ ZRV2_g_node* ZRV_add_conic_g(ZRV_dimension_system* system, void* g, ZRV_conic_da
 }
 
 int ZRV_enquire_conic(ZRV_dimension_system* system, ZRV2_g_node* conic, ZRV_conic_data* data) {
-  if (!live(system)) return ZRV_CONIC_STATUS_BAD_DATA;
+  if (!zrv2_is_live_system(system)) return ZRV_CONIC_STATUS_BAD_DATA;
   ZRV2_interface_frame frame(system, "ZRV_enquire_conic");
   R8K_journal_call& call = frame.call();
   write_conic(call.write_pointer(conic), data, 0, 0).end_line();
@@ -229,7 +228,7 @@ int ZRV_enquire_conic(ZRV_dimension_system* system, ZRV2_g_node* conic, ZRV_coni
 }
 
 int ZRV_update_conic(ZRV_dimension_system* system, ZRV2_g_node* conic, ZRV_conic_data* data) {
-  if (!live(system)) return ZRV_CONIC_STATUS_BAD_DATA;
+  if (!zrv2_is_live_system(system)) return ZRV_CONIC_STATUS_BAD_DATA;
   ZRV2_interface_frame frame(system, "ZRV_update_conic");
   R8K_journal_call& call = frame.call();
   write_conic(call.write_pointer(conic), data, 1, 0).end_line();
@@ -242,7 +241,7 @@ int ZRV_update_conic(ZRV_dimension_system* system, ZRV2_g_node* conic, ZRV_conic
 }
 
 int ZRV_transform_conic(ZRV_dimension_system* system, ZRV2_g_node* conic, double transform[3][3]) {
-  if (!live(system)) return ZRV_CONIC_STATUS_BAD_DATA;
+  if (!zrv2_is_live_system(system)) return ZRV_CONIC_STATUS_BAD_DATA;
   ZRV2_interface_frame frame(system, "ZRV_transform_conic");
   R8K_journal_call& call = frame.call();
   const double* m = transform != nullptr ? &transform[0][0] : nullptr;
@@ -254,7 +253,7 @@ int ZRV_transform_conic(ZRV_dimension_system* system, ZRV2_g_node* conic, double
 
 int ZRV_conic_evaluator(ZRV_dimension_system* system, ZRV2_g_node* conic, double parameter, int derivatives,
                         double* values) {
-  if (!live(system)) return ZRV_CONIC_STATUS_BAD_DATA;
+  if (!zrv2_is_live_system(system)) return ZRV_CONIC_STATUS_BAD_DATA;
   ZRV2_interface_frame frame(system, "ZRV_conic_evaluator");
   R8K_journal_call& call = frame.call();
   call.write_pointer(conic).write_double(parameter).write_int(derivatives).write_pointer(values).end_line();
@@ -273,7 +272,7 @@ int ZRV_conic_evaluator(ZRV_dimension_system* system, ZRV2_g_node* conic, double
 }
 
 int ZRV_update_extensions(ZRV_dimension_system* system, ZRV2_g_node* curve) {
-  if (!live(system)) return ZRV_PARA_EXT_UPDATE_ERROR;
+  if (!zrv2_is_live_system(system)) return ZRV_PARA_EXT_UPDATE_ERROR;
   ZRV2_interface_frame frame(system, "ZRV_update_extensions");
   R8K_journal_call& call = frame.call();
   call.write_pointer(curve).end_line();

@@ -6,18 +6,17 @@
 #include <algorithm>
 
 #include "interface/dimension_system.h"
+#include "interface/framed_call.h"
 #include "manager/manager.h"
 #include "zrv/zrv.h"
 
 namespace {
 
-bool live(const ZRV_dimension_system* system) { return system != nullptr && system->manager != nullptr; }
-
 // ---- Application pointers: call line the node; result line the node, ") :" and the pointer.
 template <class Node>
 void* pointer_enquiry(ZRV_dimension_system* system, const char* name, Node* node,
                       void* (ZRV2_manager::*method)(Node*)) {
-  if (!live(system)) return nullptr;
+  if (!zrv2_is_live_system(system)) return nullptr;
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).end_line();
@@ -31,7 +30,7 @@ void* pointer_enquiry(ZRV_dimension_system* system, const char* name, Node* node
 template <class Node, class Out>
 int related_enquiry(ZRV_dimension_system* system, const char* name, Node* node, int size, Out** nodes,
                     void** pointers, int (ZRV2_manager::*method)(Node*, int, Out**, void**)) {
-  if (!live(system)) return 0;
+  if (!zrv2_is_live_system(system)) return 0;
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).write_int(size).write_pointer(nodes).write_pointer(pointers).end_line();
@@ -49,7 +48,7 @@ int related_enquiry(ZRV_dimension_system* system, const char* name, Node* node, 
 template <class Node, class Out>
 int single_enquiry(ZRV_dimension_system* system, const char* name, Node* node, Out** node_out, void** pointer_out,
                    int (ZRV2_manager::*method)(Node*, Out**, void**)) {
-  if (!live(system)) return 0;
+  if (!zrv2_is_live_system(system)) return 0;
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).write_pointer(node_out).write_pointer(pointer_out).end_line();
@@ -163,7 +162,7 @@ void write_list_line(R8K_journal_call& call, int size, int shown, Arrays*... arr
 
 template <class Work, class... Arrays>
 int list_enquiry(ZRV_dimension_system* system, const char* name, int size, Work work, Arrays*... arrays) {
-  if (!live(system)) return 0;
+  if (!zrv2_is_live_system(system)) return 0;
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
   call.write_int(size);

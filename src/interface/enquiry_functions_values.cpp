@@ -3,6 +3,7 @@
 
 #include "foundation/containers/dof_record.h"
 #include "interface/dimension_system.h"
+#include "interface/framed_call.h"
 #include "interface/enum_names.h"
 #include "interface/journal_writers.h"
 #include "manager/manager.h"
@@ -11,15 +12,13 @@
 
 namespace {
 
-bool live(const ZRV_dimension_system* system) { return system != nullptr && system->manager != nullptr; }
-
 const char* g_status_long_name(int value) { return zrv2_g_status_name(value, 0); }
 
 // ---- Statuses: call line the node; result line the node, ") :", the status by name.
 template <class Node>
 int status_enquiry(ZRV_dimension_system* system, const char* name, Node* node, int (ZRV2_manager::*method)(Node*),
                    const char* (*name_of)(int)) {
-  if (!live(system)) return 0;
+  if (!zrv2_is_live_system(system)) return 0;
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).end_line();
@@ -93,7 +92,7 @@ int ZRV_status_p(ZRV_dimension_system* system, ZRV2_p_node* node) {
 }
 
 double ZRV_value(ZRV_dimension_system* system, ZRV2_g_node* variable) {
-  if (!live(system)) return 0.0;
+  if (!zrv2_is_live_system(system)) return 0.0;
   ZRV2_interface_frame frame(system, "ZRV_value");
   R8K_journal_call& call = frame.call();
   call.write_pointer(variable).end_line();
@@ -103,7 +102,7 @@ double ZRV_value(ZRV_dimension_system* system, ZRV2_g_node* variable) {
 }
 
 int ZRV_measured_value(ZRV_dimension_system* system, ZRV2_d_node* node, double* value) {
-  if (!live(system)) return ZRV_MEASURED_STATUS_CANNOT_MEASURE;
+  if (!zrv2_is_live_system(system)) return ZRV_MEASURED_STATUS_CANNOT_MEASURE;
   ZRV2_interface_frame frame(system, "ZRV_measured_value");
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).write_pointer(value).end_line();
@@ -118,7 +117,7 @@ int ZRV_measured_value(ZRV_dimension_system* system, ZRV2_d_node* node, double* 
 }
 
 double ZRV_help_parameter(ZRV_dimension_system* system, ZRV2_g_node* geometry, ZRV2_d_node* dimension) {
-  if (!live(system)) return 0.0;
+  if (!zrv2_is_live_system(system)) return 0.0;
   ZRV2_interface_frame frame(system, "ZRV_help_parameter");
   R8K_journal_call& call = frame.call();
   call.write_pointer(geometry).write_pointer(dimension).end_line();
@@ -128,7 +127,7 @@ double ZRV_help_parameter(ZRV_dimension_system* system, ZRV2_g_node* geometry, Z
 }
 
 int ZRV_help_parameters(ZRV_dimension_system* system, ZRV2_d_node* dimension, double params[2]) {
-  if (!live(system)) return 0;
+  if (!zrv2_is_live_system(system)) return 0;
   ZRV2_interface_frame frame(system, "ZRV_help_parameters");
   R8K_journal_call& call = frame.call();
   call.write_pointer(dimension).write_pointer(params).end_line();
@@ -139,7 +138,7 @@ int ZRV_help_parameters(ZRV_dimension_system* system, ZRV2_d_node* dimension, do
 }
 
 void ZRV_help_point(ZRV_dimension_system* system, ZRV2_g_node* geometry, ZRV2_d_node* dimension, double point[2]) {
-  if (!live(system)) return;
+  if (!zrv2_is_live_system(system)) return;
   ZRV2_interface_frame frame(system, "ZRV_help_point");
   R8K_journal_call& call = frame.call();
   call.write_pointer(geometry).write_pointer(dimension).write_pointer(point).end_line();
@@ -148,7 +147,7 @@ void ZRV_help_point(ZRV_dimension_system* system, ZRV2_g_node* geometry, ZRV2_d_
 }
 
 double ZRV_pattern_value(ZRV_dimension_system* system, ZRV2_g_node* pattern) {
-  if (!live(system)) return 0.0;
+  if (!zrv2_is_live_system(system)) return 0.0;
   ZRV2_interface_frame frame(system, "ZRV_pattern_value");
   R8K_journal_call& call = frame.call();
   call.write_pointer(pattern).end_line();
@@ -158,7 +157,7 @@ double ZRV_pattern_value(ZRV_dimension_system* system, ZRV2_g_node* pattern) {
 }
 
 void ZRV_pattern_2d_value(ZRV_dimension_system* system, ZRV2_g_node* pattern, double* value1, double* value2) {
-  if (!live(system)) return;
+  if (!zrv2_is_live_system(system)) return;
   ZRV2_interface_frame frame(system, "ZRV_pattern_2d_value");
   R8K_journal_call& call = frame.call();
   call.write_pointer(pattern).write_pointer(value1).write_pointer(value2).end_line();
@@ -167,7 +166,7 @@ void ZRV_pattern_2d_value(ZRV_dimension_system* system, ZRV2_g_node* pattern, do
 }
 
 int ZRV_query_copy_transform(ZRV_dimension_system* system, ZRV2_g_node* copy, double matrix[3][3]) {
-  if (!live(system)) return 0;
+  if (!zrv2_is_live_system(system)) return 0;
   ZRV2_interface_frame frame(system, "ZRV_query_copy_transform");
   R8K_journal_call& call = frame.call();
   call.write_pointer(copy).write_pointer(matrix).end_line();
@@ -177,7 +176,7 @@ int ZRV_query_copy_transform(ZRV_dimension_system* system, ZRV2_g_node* copy, do
 }
 
 double ZRV_query_offset_distance(ZRV_dimension_system* system, ZRV2_g_node* offset, int* side) {
-  if (!live(system)) return 0.0;
+  if (!zrv2_is_live_system(system)) return 0.0;
   ZRV2_interface_frame frame(system, "ZRV_query_offset_distance");
   R8K_journal_call& call = frame.call();
   call.write_pointer(offset).write_pointer(side).end_line();
@@ -192,7 +191,7 @@ using transform_method = int (ZRV2_manager::*)(ZRV2_g_node*, double*, double*, d
 
 int transform_enquiry(ZRV_dimension_system* system, const char* name, ZRV2_g_node* node, double matrix[3][3],
                       double* change1, double* change2, double* change3, transform_method method) {
-  if (!live(system)) return 0;
+  if (!zrv2_is_live_system(system)) return 0;
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).write_pointer(matrix).write_pointer(change1).write_pointer(change2).write_pointer(change3);
@@ -219,7 +218,7 @@ int ZRV_enquire_transform_from_initial(ZRV_dimension_system* system, ZRV2_g_node
 }
 
 int ZRV_underdefined_status(ZRV_dimension_system* system, ZRV2_g_node* node) {
-  if (!live(system)) return 0;
+  if (!zrv2_is_live_system(system)) return 0;
   ZRV2_interface_frame frame(system, "ZRV_underdefined_status");
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).end_line();
@@ -231,7 +230,7 @@ int ZRV_underdefined_status(ZRV_dimension_system* system, ZRV2_g_node* node) {
 int ZRV_underdefined_dof(ZRV_dimension_system* system, ZRV2_g_node* node, int* rotations, int* translations,
                          int* sizes, int* second_size, int* dof_kind, double point[2], int* dof_kind2,
                          double direction[2]) {
-  if (!live(system)) return ZRV_DOF_UNKNOWN;
+  if (!zrv2_is_live_system(system)) return ZRV_DOF_UNKNOWN;
   ZRV2_interface_frame frame(system, "ZRV_underdefined_dof");
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).write_pointer(rotations).write_pointer(translations).write_pointer(sizes);
@@ -254,7 +253,7 @@ int ZRV_underdefined_dof(ZRV_dimension_system* system, ZRV2_g_node* node, int* r
 
 void ZRV_get_version(ZRV_dimension_system* system, ZRV_kit_version* version) {
   constexpr R8K_kit_version kVersion{65, 0, 0};
-  if (!live(system)) {
+  if (!zrv2_is_live_system(system)) {
     // The version needs no manager; only the journal lines need the handle.
     if (version != nullptr) *version = ZRV_kit_version{kVersion.major, kVersion.minor, kVersion.patch};
     return;

@@ -3,6 +3,7 @@
 // interface frame; the functions without a result write the same arguments on both lines.
 
 #include "interface/dimension_system.h"
+#include "interface/framed_call.h"
 #include "interface/enum_names.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
@@ -14,38 +15,9 @@
 
 namespace {
 
-bool live(const ZRV_dimension_system* system) { return system != nullptr && system->manager != nullptr; }
-
-template <class Args, class Work>
-void framed_void(ZRV_dimension_system* system, const char* name, Args&& args, Work&& work) {
-  if (!live(system)) return;
-  ZRV2_interface_frame frame(system, name);
-  R8K_journal_call& call = frame.call();
-  args(call);
-  call.end_line();
-  work(frame.manager());
-  args(call);
-  call.end_line();
-}
-
-template <class Result, class Args, class Work, class WriteResult>
-Result framed(ZRV_dimension_system* system, const char* name, Args&& args, Work&& work, WriteResult&& result) {
-  if (!live(system)) return Result{};
-  ZRV2_interface_frame frame(system, name);
-  R8K_journal_call& call = frame.call();
-  args(call);
-  call.end_line();
-  const Result answer = work(frame.manager());
-  args(call);
-  call.result_separator();
-  result(call, answer);
-  call.end_line();
-  return answer;
-}
-
 template <class Node, class Set>
 void set_label(ZRV_dimension_system* system, const char* name, Node* node, const char* label, Set set) {
-  framed_void(
+  zrv2_framed_void_call(
       system, name, [&](R8K_journal_call& c) { c.write_pointer(node).write_quoted_cstr(label); },
       [&](ZRV2_manager* m) { (m->*set)(node, label); });
 }
@@ -57,18 +29,18 @@ void write_p_node(R8K_journal_call& call, ZRV2_p_node* node) { call.write_pointe
 // ---- Fixity ----
 
 void ZRV_fix(ZRV_dimension_system* system, ZRV2_g_node* node) {
-  framed_void(
+  zrv2_framed_void_call(
       system, "ZRV_fix", [&](R8K_journal_call& c) { c.write_pointer(node); }, [&](ZRV2_manager* m) { m->fix(node); });
 }
 
 void ZRV_freeze(ZRV_dimension_system* system, ZRV2_g_node* node) {
-  framed_void(
+  zrv2_framed_void_call(
       system, "ZRV_freeze", [&](R8K_journal_call& c) { c.write_pointer(node); },
       [&](ZRV2_manager* m) { m->freeze(node); });
 }
 
 void ZRV_fix_p(ZRV_dimension_system* system, ZRV2_p_node* node) {
-  framed_void(
+  zrv2_framed_void_call(
       system, "ZRV_fix_p", [&](R8K_journal_call& c) { c.write_pointer(node); },
       [&](ZRV2_manager* m) { m->fix_p(node); });
 }
@@ -102,13 +74,13 @@ void ZRV_set_v_label(ZRV_dimension_system* system, ZRV2_g_node* variable, const 
 // ---- Options and sets ----
 
 void ZRV_set_non_algebraic(ZRV_dimension_system* system, int on) {
-  framed_void(
+  zrv2_framed_void_call(
       system, "ZRV_set_non_algebraic", [&](R8K_journal_call& c) { c.write_bool(on); },
       [&](ZRV2_manager* m) { m->set_option(on != 0 ? ZRV_OP_SOLVE_NON_ALGEBRAIC_ON : ZRV_OP_SOLVE_NON_ALGEBRAIC_OFF); });
 }
 
 int ZRV_move_to_set(ZRV_dimension_system* system, ZRV2_g_node* node, ZRV2_g_node* set) {
-  return framed<int>(
+  return zrv2_framed_call<int>(
       system, "ZRV_move_to_set", [&](R8K_journal_call& c) { c.write_pointer(node).write_pointer(set); },
       [&](ZRV2_manager* m) { return m->move_to_set(node, set); },
       [](R8K_journal_call& c, int moved) { c.write_bool(moved); });
@@ -118,7 +90,7 @@ int ZRV_move_to_set(ZRV_dimension_system* system, ZRV2_g_node* node, ZRV2_g_node
 
 ZRV2_p_node* ZRV_parameter_node(ZRV_dimension_system* system, void* pointer, ZRV2_g_node* geometry,
                                 ZRV2_d_node* dimension) {
-  return framed<ZRV2_p_node*>(
+  return zrv2_framed_call<ZRV2_p_node*>(
       system, "ZRV_parameter_node",
       [&](R8K_journal_call& c) { c.write_pointer(pointer).write_pointer(geometry).write_pointer(dimension); },
       [&](ZRV2_manager* m) { return m->parameter_node(pointer, geometry, dimension); }, write_p_node);
@@ -126,7 +98,7 @@ ZRV2_p_node* ZRV_parameter_node(ZRV_dimension_system* system, void* pointer, ZRV
 
 ZRV2_p_node* ZRV_parameter_node_at_end(ZRV_dimension_system* system, void* pointer, ZRV2_d_node* dimension,
                                        int end) {
-  return framed<ZRV2_p_node*>(
+  return zrv2_framed_call<ZRV2_p_node*>(
       system, "ZRV_parameter_node_at_end",
       [&](R8K_journal_call& c) {
         c.write_pointer(pointer).write_pointer(dimension).write_enum(zrv2_constraint_end_name, end);

@@ -25,21 +25,6 @@ bool in_set(ZRV2_g_node* g, ZRV2_g_node* set) { return g != nullptr && g->contai
 // Candidate i of a position: the node itself for 0, then its attached nodes.
 ZRV2_g_node* candidate(ZRV2_g_node* g, int i) { return i == 0 ? g : g->attached_node(i - 1); }
 
-// Geometry kinds that carry no position: never held fixed by their own fixity.
-bool is_positionless_kind(int kind) {
-  switch (kind) {
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindStarNode:
-    case kGKindChain:
-    case kGKindNotGeometry:
-    case kGKindHxbLoopHubNode:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 bool ZRV2_2_g_between_rigid::test(ZRV2_g_node* first, ZRV2_g_node* second) {
@@ -135,7 +120,7 @@ bool ZRV2_r_node::is_held_rigid() {
   if (has_variable_link() != 0) return false;
   ZRV2_g_node* const g = end_geometry_node();
   if (g == nullptr) return false;
-  if (!is_positionless_kind(g->kind()) && g->fixity == kFixityFixed) return true;
+  if (!zrv2_is_internal_kind(g->kind()) && g->fixity == kFixityFixed) return true;
   for (int i = 0; ZRV2_g_node* c = candidate(g, i); ++i)
     if (qualifying_set(c, false) != nullptr) return true;
   return false;
