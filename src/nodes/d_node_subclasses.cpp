@@ -442,9 +442,9 @@ void ZRV2_renormalise_d_node::requeue_variable() {
 }
 
 int ZRV2_renormalise_d_node::is_inactive_kind() {
-  // PROVISIONAL: the rigid-body test of the ends (is_between_rigid) belongs to the classification
-  // queries, not built; only the valueless kinds (and the rigid-dimension flag) answer 1.
-  return ZRV2_d_node::is_inactive_kind();
+  if (ZRV2_d_node::is_inactive_kind() != 0) return 1;
+  if (is_between_rigid()) return 1;
+  return ring_next != nullptr && ring_next != this && ring_next->is_between_rigid() ? 1 : 0;
 }
 
 int ZRV2_renormalise_d_node::renormalise_forward() {

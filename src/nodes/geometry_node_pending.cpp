@@ -4,6 +4,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_moves.h"
 #include "manager/stack.h"
 #include "foundation/containers/flag.h"
 #include "nodes/ap_node.h"
@@ -128,7 +129,11 @@ int ZRV2_g_node::get_geometry_value_1() { return 0; }
 int ZRV2_g_node::get_geometry_value_2() { return 0; }
 // PROVISIONAL: the geometry-increment hand-over is not built.
 void ZRV2_g_node::apply_increment(const double*, int) {}
-void ZRV2_g_node::extend_box(ZRV2_box_2d&) {}  // PROVISIONAL: geometry extents of the graph analysis not built
+// The whole extent, end extensions included; internal kinds carry none.
+void ZRV2_g_node::extend_box(ZRV2_box_2d& box) {
+  if (zrv2_is_internal_kind(kind())) return;
+  zrv2_extend_box_by_geometry(geometry, box, 0);
+}
 // PROVISIONAL: freedom-analysis records of the debug facilities.
 void* ZRV2_g_node::create_foa_data() { return nullptr; }
 void ZRV2_g_node::update_pattern_geometry() {}  // PROVISIONAL: pattern node kinds not built

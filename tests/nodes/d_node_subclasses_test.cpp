@@ -415,6 +415,15 @@ TEST_F(RingTest, FixedPerpendicularLinesPassTheRenormaliseCheck) {
   EXPECT_EQ(p->renormalise_check(), 1);
 }
 
+TEST_F(RingTest, MemberBetweenFixedEndsOrWithSuchANeighbourIsInactive) {
+  EXPECT_EQ(r1->is_inactive_kind(), 0);
+  EXPECT_EQ(r2->is_inactive_kind(), 0);
+  c->fixity = kFixityFixed;
+  d->fixity = kFixityFixed;
+  EXPECT_EQ(r2->is_inactive_kind(), 1);  // its own ends are held
+  EXPECT_EQ(r1->is_inactive_kind(), 1);  // its ring neighbour's ends are held
+}
+
 // ---- scaling ----
 
 TEST_F(RingTest, ScalingModeFollowsTheSolvePhase) {

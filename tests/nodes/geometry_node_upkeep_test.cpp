@@ -8,6 +8,7 @@
 #include <string>
 
 #include "evaluate/node_array.h"
+#include "foundation/values/box_2d.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/point_line_circle.h"
@@ -413,3 +414,22 @@ TEST_F(UpkeepTest, SavedStateSwapsAndCommitsReachTheHelpPoints) {
 }
 
 }  // namespace
+
+TEST_F(UpkeepTest, BoxTakesTheLoadedExtentOfGeometryButNothingOfInternalKinds) {
+  use_cache();
+  ZRV2_g_node* c = add(app.add_circle(3.0, 4.0, 2.0), kGKindCircle);
+  ZRV2_g_node* p = add(app.add_point(-1.0, 0.5), kGKindPoint);
+  c->reload_geometry(0, 0);
+  p->reload_geometry(0, 0);
+  ZRV2_box_2d box;
+  c->extend_box(box);
+  p->extend_box(box);
+  EXPECT_NEAR(box.xmin, -1.0, 1e-12);
+  EXPECT_NEAR(box.ymin, 0.5, 1e-12);
+  EXPECT_NEAR(box.xmax, 5.0, 1e-12);
+  EXPECT_NEAR(box.ymax, 6.0, 1e-12);
+  ZRV2_g_node* hub = add(nullptr, kGKindNotGeometry);
+  ZRV2_box_2d empty;
+  hub->extend_box(empty);
+  EXPECT_EQ(empty.valid, 0);
+}
