@@ -348,11 +348,6 @@ void ZRV2_d_node::refresh_dimension_data() {
   if (dimension_data_ != nullptr) dimension_data_->refresh_value(1, kit_context());
 }
 
-void ZRV2_d_node::report_satisfied_status_code(int code) {
-  if (dimension_data_ == nullptr) return;
-  ZRV_d_satisfied_status(code, dimension_data_->owner_handle(), kit_context());
-}
-
 void ZRV2_d_node::reset_for_evaluation(int argument) {
   ZRV2_v_node::reset_for_evaluation(argument);
   proxy = nullptr;

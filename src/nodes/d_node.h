@@ -57,8 +57,6 @@ class ZRV2_d_node : public ZRV2_v_node {
   // Lets the search visit the first, then the second end node.
   int visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node* via, void* arg) override;
   bool is_d_node() const override { return true; }
-  // Passes a ZRV_SS_* code with the dimension data to the owner's d_satisfied_status.
-  void report_satisfied_status_code(int code);
   // Value-node reset, proxy cleared, flag word recomputed, CONCENTRIC of two points made COINCIDENT,
   // then prepare_for_resolution.
   void reset_for_evaluation(int argument) override;

@@ -132,12 +132,6 @@ void ZRV2_e_node::report_status_change(int, ZRV2_manager_globals* context_, int 
   equation->report_status(old_status, public_status, context_ != nullptr ? context_ : context);
 }
 
-void ZRV2_e_node::report_satisfied_status() {
-  if (equation->is_profile_owned()) return;
-  // PROVISIONAL: the satisfaction status code is the evaluation driver's; the public status stands for it.
-  zrv2_dispatch_e_satisfied_status(public_status, zrv2_equation_owner_of(equation.get()), context);
-}
-
 void ZRV2_e_node::reset_for_evaluation(int argument) {
   e_flags = 0;
   activate_all_terms();

@@ -70,7 +70,6 @@ class ZRV2_e_node : public ZRV2_v_node {
   // ---- value-node slots ----
   void set_application_pointer(void* pointer) override;
   void report_status_change(int status_version, ZRV2_manager_globals* context, int use_first) override;
-  void report_satisfied_status() override;
   // ---- Satisfaction checks (isatisfy: nodes/satisfaction_tests.cpp) ----
   // Passes a ZRV_SS_* status with the equation to e_satisfied_status (profile equations report nothing).
   void report_satisfied_status(int status) override;

@@ -110,11 +110,6 @@ int ZRV2_r_node::visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node*,
   return g != nullptr ? g->visit_connected(search, end_link, arg) : 0;
 }
 
-void ZRV2_r_node::report_satisfied_status_code(int code) {
-  if (dimension_data_ == nullptr || dimension_data_->is_profile_owned()) return;
-  ZRV_r_satisfied_status(code, dimension_data_->owner_handle(), kit_context());
-}
-
 void ZRV2_r_node::refresh_dimension_data() {
   if (dimension_data_ != nullptr) dimension_data_->refresh_value(1, kit_context());
 }

@@ -43,9 +43,6 @@ class ZRV2_r_node : public ZRV2_v_node {
   // The compare of the two nodes' geometry nodes.
   int compare(ZRV2_node* other) override;
   int visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node* via, void* arg) override;
-  // Passes a ZRV_SS_* code with the owner's pointer to r_satisfied_status; profile-owned data reports
-  // nothing.
-  void report_satisfied_status_code(int code);
   void refresh_dimension_data() override;
   // Keeps only bit 1 of r_flags, activates the end link, then the value-node reset.
   void reset_for_evaluation(int argument) override;

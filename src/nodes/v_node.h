@@ -54,7 +54,6 @@ class ZRV2_v_node : public ZRV2_s_node {
   // Reports public_status against the first (use_first set) or second saved public copy when they
   // differ; nothing when equal.
   virtual void report_status_change(int status_version, ZRV2_manager_globals* context, int use_first);
-  virtual void report_satisfied_status() {}
   // ---- Satisfaction checks (isatisfy) ----
   // Passes a ZRV_SS_* status to the application's satisfied-status callback of the node's kind; the
   // base does nothing.
