@@ -217,4 +217,19 @@ TEST_F(SoftReferencesTest, ErasingAReferredGeometryErasesItsSoftReferences) {
   EXPECT_EQ(reference(0)->start, q);
 }
 
+TEST_F(SoftReferencesTest, AbortBeforeBuildingFailsWithoutSoftReferences) {
+  ZRV2_g_node* p = point(root());
+  ZRV2_g_node* nodes[] = {p};
+  ctx()->options->set(ZRV_OP_ABORT_ON);
+  app.abort_answer = 1;
+  EXPECT_FALSE(root()->process_soft_references(1, nodes));
+  EXPECT_EQ(list().count(), 0);
+  EXPECT_EQ(ctx()->flag_pool, 0u);
+  app.abort_answer = 0;
+  ctx()->abort_flag = 0;
+  EXPECT_TRUE(root()->process_soft_references(1, nodes));
+  EXPECT_EQ(list().count(), 2);  // one per pass
+  EXPECT_EQ(p->given_index, 0);
+}
+
 }  // namespace
