@@ -522,6 +522,33 @@ class ZRV2_idimension_system : public ZRV2_node {
   ZRV2_cyclic_counter secondary_fallback{1, 11, 1};  // secondary counter of a system without manager
   // ---- end reset, undo and output of one system ----
 
+  // ---- List passes: loop hubs (evaluate/loop_hubs.cpp) ----
+  // Every HXB_LOOP_HUB_NODE of the unknown, level-1, resolved and unresolved lists rebuilds its edge
+  // tables; false when any rebuild failed, after all four lists.
+  bool rebuild_loop_hubs();
+  // The same lists: every loop hub clears its edge tables and its valid flag. Same answer rule.
+  bool clear_loop_hubs();
+  // ---- end list passes ----
+
+  // ---- Soft references (evaluate/soft_references.cpp) ----
+  // Builds the soft references of the given nodes (two passes) and numbers them; false when the abort
+  // poll fires before or between the passes. In ZRV_MINIMUM_MOVE_SOLVE or without given nodes only
+  // clears the given-index words. Timed as "ZRV2_idimension_system::process_soft_references".
+  bool process_soft_references(int count, ZRV2_g_node* const* nodes);
+  // Unless `keep`, rebuilds the soft references first when they are not current for the nodes; then
+  // applies every one in list order, refreshes the constraints' stored alignments. Answers 1.
+  int apply_soft_references(int count, ZRV2_g_node* const* nodes, int keep);
+  // True when given node i has given-index i for every i and no geometry of the unknown, resolved or
+  // unresolved list (set members included) has a given-index of count or more.
+  bool soft_references_current(int count, ZRV2_g_node* const* nodes);
+  // Given-index -1 on the unknown, resolved and unresolved lists (set members included), then i on
+  // given node i. Answers the count.
+  int number_given_nodes(int count, ZRV2_g_node* const* nodes);
+  // The per-node transforms of the current call (the move transforms, else the drag transforms)
+  // when they cover `count` nodes; null otherwise.
+  const ZRV2_transform_2d* given_transforms(int count) const;
+  // ---- end soft references ----
+
   // ---- Satisfaction ----
   // Measures the bounding box of the unknown list's geometry (members included, internal kinds
   // skipped, the origin always inside); a size s above the linear resolution stores 5 * eps * s as

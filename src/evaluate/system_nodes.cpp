@@ -7,6 +7,7 @@
 #include <new>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/soft_references.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -342,8 +343,6 @@ void ZRV2_idimension_system::erase_g(ZRV2_g_node* g) {
   if (g == nullptr || being_erased(this, g)) return;
   if (is_isolated(g)) {
     // Nothing depends on the geometry: the evaluation stays; only what names the node goes.
-    // PROVISIONAL: soft references (and their list's node class) are not built; the soft-reference
-    // list holds none that could refer to the node.
     if (evaluation_request != nullptr) {
       std::int32_t kept = 0;
       for (std::int32_t i = 0; i < evaluation_request->node_count; ++i)
@@ -356,6 +355,7 @@ void ZRV2_idimension_system::erase_g(ZRV2_g_node* g) {
     if (!profile_evaluation_running(context())) erase_chirality_requests();
     forget_evaluation();
   }
+  zrv2_erase_soft_references_to(&soft_reference_list, g);
   g->erase();
   if (deduction_helper != nullptr) deduction_helper->run_word = 1;
   finish_erasure(this, g);

@@ -4,6 +4,7 @@
 #include "evaluate/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
+#include "manager/list_passes.h"
 #include "manager/manager.h"
 
 namespace {
@@ -39,7 +40,7 @@ void ZRV2_manager::prepare_all_systems(int kind) {
 }
 
 void ZRV2_manager::output(ZRV2_stack<ZRV2_idimension_system>* collected, int reload) {
-  each_system(collected, [](ZRV2_idimension_system* s) { s->output_circles(); });
+  zrv2_output_circle_pass(this, collected);
   each_system(collected, [](ZRV2_idimension_system* s) { s->output_dimension_data(); });
   each_system(collected, [](ZRV2_idimension_system* s) { s->output_geometry(); });
   each_system(collected, [](ZRV2_idimension_system* s) { s->output_g_statuses(); });

@@ -990,6 +990,12 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   std::int32_t underdefined_flags_saved_1 = -1;
   std::int32_t underdefined_flags_saved_2 = -1;
   zrv2_value_state* value_state = nullptr;      // owned
+  // ---- soft references ----
+  // Index of the node in the node list of the last evaluation-type call that named it, or -1.
+  std::int32_t given_index = -1;
+  // Whether the node keeps curve-function links (it is a variable of equations or driven by one).
+  bool has_curve_function_list() const;  // evaluate/soft_references.cpp
+  // ---- end soft references ----
 
  protected:
   // Steps 2-8 of the common initialiser; the geometry is already in place.

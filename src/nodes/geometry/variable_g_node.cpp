@@ -70,3 +70,8 @@ void zrv2_detach_variable_link(ZRV2_v_node* node) {
   if (variable != nullptr && variable->driving == node) variable->driving = nullptr;
   link->erase();
 }
+
+ZRV2_d_node* zrv2_variable_driving_d_node(ZRV2_g_node* node) {
+  auto* const variable = node != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(node->as_variable()) : nullptr;
+  return variable != nullptr && variable->driving != nullptr ? variable->driving->to_d_node() : nullptr;
+}

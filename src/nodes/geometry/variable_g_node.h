@@ -7,6 +7,7 @@
 #include "nodes/geometry_node.h"
 
 class ZRV2_cf_node;
+class ZRV2_d_node;
 class ZRV2_e_node;
 class ZRV2_v_node;
 
@@ -57,3 +58,9 @@ double zrv2_variable_value(ZRV2_g_node* node);
 // variable's list and the variable, when the node drove it, is driven no longer. Nothing without a
 // variable link.
 void zrv2_detach_variable_link(ZRV2_v_node* node);
+
+// ---- list passes: driving constraint ----
+// The constraint that drives the variable node (its driving value node when that is a d_node); null
+// for null, a node of another kind, or a variable driven by no constraint.
+ZRV2_d_node* zrv2_variable_driving_d_node(ZRV2_g_node* node);
+// ---- end list passes ----

@@ -1,0 +1,407 @@
+#include "evaluate/soft_references.h"
+
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/analysis/kind_counts.h"
+#include "geometry/analysis/point_pair_transforms.h"
+#include "geometry/objects/geometry.h"
+#include "graph/all_connected_data.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "interface/timers.h"
+#include "manager/auto_flag.h"
+#include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr int kTimerKindSolver = 1;
+constexpr int kTimerLevelEvaluation = 0;
+
+bool fixed_or_frozen(ZRV2_g_node* g) { return g != nullptr && g->is_fixed_or_frozen() != 0; }
+
+// The constraint of an end link when the soft-reference and transform searches may cross it: active,
+// not RESOLVING_DEPENDENCE and, for the second pass (mode 0), no ANGLE, PARALLEL, PERPENDICULAR or
+// PATT2D_EQ_LINK.
+bool crossable(ZRV2_h_node* link, int mode) {
+  if (link == nullptr || !link->is_active()) return false;
+  ZRV2_v_node* const v = link->node();
+  ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
+  if (d == nullptr) return false;
+  if (d->kind == RESOLVING_DEPENDENCE) return false;
+  if (mode == 0 && (d->kind == ANGLE || d->kind == PARALLEL || d->kind == PERPENDICULAR || d->kind == PATT2D_EQ_LINK))
+    return false;
+  return true;
+}
+
+// Writes the group number into the order word of every geometry reached; fixed and frozen geometry
+// becomes a reference of the record and is not expanded.
+class ZRV2_soft_reference_data : public ZRV2_all_connected_data {
+ public:
+  ZRV2_soft_reference_data(ZRV2_flag& visit_mark, int mode_, int group_, ZRV2_soft_reference_record& record_)
+      : ZRV2_all_connected_data(visit_mark), mode(mode_), group(group_), record(&record_) {}
+
+  int accept_g_node(ZRV2_g_node* node) override {
+    if (node == nullptr) return 0;
+    node->order_number = group;
+    // PROVISIONAL: the spline solving mode is not built; splines of ZRV_BS_SOLVING_MODE_LOCAL are not
+    // recognised as references yet.
+    if (fixed_or_frozen(node)) {
+      record->add(node, nullptr);
+      return 0;
+    }
+    return 1;
+  }
+  int follow_end_link(ZRV2_h_node* link) override { return crossable(link, mode) ? 1 : 0; }
+
+  int mode;
+  int group;
+  ZRV2_soft_reference_record* record;
+};
+
+// Applies one transform to every geometry reached.
+class ZRV2_transform_all_data : public ZRV2_all_connected_data {
+ public:
+  ZRV2_transform_all_data(ZRV2_flag& visit_mark, const ZRV2_transform_2d& transform_)
+      : ZRV2_all_connected_data(visit_mark), transform(&transform_) {}
+
+  int accept_g_node(ZRV2_g_node* node) override {
+    if (node == nullptr || fixed_or_frozen(node)) return 0;
+    node->accumulate_transform(*transform);
+    return 1;
+  }
+  int follow_end_link(ZRV2_h_node* link) override { return crossable(link, 1) ? 1 : 0; }
+
+  const ZRV2_transform_2d* transform;
+};
+
+// Sets the order word of every geometry reached back to 0.
+class ZRV2_reset_int_data : public ZRV2_all_connected_data {
+ public:
+  explicit ZRV2_reset_int_data(ZRV2_flag& visit_mark) : ZRV2_all_connected_data(visit_mark) {}
+  int accept_g_node(ZRV2_g_node* node) override {
+    if (node != nullptr) node->order_number = 0;
+    return 1;
+  }
+};
+
+// The context's pass switch (the word after the mark pool) set for the scope.
+class zrv2_scoped_pass_switch {
+ public:
+  explicit zrv2_scoped_pass_switch(ZRV2_manager_globals* context) : context_(context) {
+    if (context_ != nullptr) context_->pass_switch = 1;
+  }
+  ~zrv2_scoped_pass_switch() {
+    if (context_ != nullptr) context_->pass_switch = 0;
+  }
+  zrv2_scoped_pass_switch(const zrv2_scoped_pass_switch&) = delete;
+  zrv2_scoped_pass_switch& operator=(const zrv2_scoped_pass_switch&) = delete;
+
+ private:
+  ZRV2_manager_globals* context_;
+};
+
+ZRV2_manager_globals* context_of(ZRV2_g_node* g) {
+  ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
+  return geometry != nullptr ? geometry->context : nullptr;
+}
+
+// The transform as a reference's move: both radius changes zeroed.
+void store_move(ZRV2_transform_2d& target, const ZRV2_transform_2d& source) {
+  target = source;
+  target.rc1 = 0.0;
+  target.rc2 = 0.0;
+}
+
+bool coincides(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (a == b) return true;
+  if (a->status == RESOLVED && b->status == RESOLVED && a->identity_class != 0)
+    return a->identity_class == b->identity_class;
+  return a->geometry != nullptr && a->geometry == b->geometry;
+}
+
+ZRV2_vector_2d moved(const ZRV2_transform_2d& t, const ZRV2_vector_2d& p) {
+  ZRV2_vector_2d q = p;
+  t.apply_exact(q);
+  return q;
+}
+
+template <class F>
+void each_model_list(ZRV2_idimension_system* s, F&& f) {
+  f(s->unknown_list);
+  f(s->resolved_list);
+  f(s->unresolved_list);
+}
+
+int index_of(int count, ZRV2_g_node* const* nodes, const ZRV2_g_node* g) {
+  for (int i = 0; i < count; ++i)
+    if (nodes[i] == g) return i;
+  return -1;
+}
+
+}  // namespace
+
+// ---- Record ----
+
+void ZRV2_soft_reference_record::add(ZRV2_g_node* geometry, const ZRV2_transform_2d* transform) {
+  if (complete != 0 || geometry == nullptr) return;
+  if (count == 0) {
+    first = geometry;
+    count = 1;
+    if (transform != nullptr && geometry->needs_regeneration_of_type(0) == 0) store_move(first_transform, *transform);
+    complete = zrv2_rigid_freedom_count(geometry->kind()) == 3 ? 1 : 0;
+    return;
+  }
+  if (coincides(geometry, first)) return;
+  switch (geometry->kind()) {
+    case POINT:
+    case LINE:
+    case CIRCLE:
+    case FIXED_RADIUS_CIRCLE:
+      second = geometry;
+      if (transform != nullptr && geometry->needs_regeneration_of_type(0) == 0) store_move(second_transform, *transform);
+      complete = 1;
+      return;
+    case ELLIPSE:
+    case PARAMETRIC:
+    case SPLINE:
+    case CONIC:
+    case SCALABLE_SET:
+    case UNI_SCALABLE_SET:
+    case SET:
+    case OFFSET_PARAMETRIC:
+    case OFFSET_ELLIPSE:
+      complete = 1;
+      return;
+    case RELATIVE_TRANSFORM:
+      if (fixed_or_frozen(geometry)) complete = 1;
+      return;
+    default:
+      return;
+  }
+}
+
+bool ZRV2_soft_reference_record::compute_transform(ZRV2_transform_2d& out, int /*mode*/) const {
+  out.set_identity();
+  ZRV2_geometry* const g1 = first != nullptr ? first->geometry_object() : nullptr;
+  if (g1 == nullptr) return false;
+  // Fixed or frozen geometry stays where it is, so a group held by it does not move.
+  if (fixed_or_frozen(first)) return true;
+  ZRV2_vector_2d p1;
+  g1->reference_point(p1, 1);
+  const ZRV2_vector_2d p1_placed = moved(first_transform, p1);
+  const double eps = g1->context != nullptr ? g1->context->linear_resolution : 0.0;
+
+  // A second reference fixes the rotation: p1 goes onto its place exactly, the direction towards the
+  // second reference onto the direction towards that one's place.
+  if (ZRV2_geometry* const g2 = second != nullptr ? second->geometry_object() : nullptr) {
+    ZRV2_vector_2d q;
+    g2->reference_point(q, 1);
+    const ZRV2_vector_2d q_placed = moved(second_transform, q);
+    ZRV2_vector_2d d, d_placed;
+    ZRV2_vector_2d::difference(q, d, p1);
+    ZRV2_vector_2d::difference(q_placed, d_placed, p1_placed);
+    if (ZRV2_vector_2d::length(d) > eps && ZRV2_vector_2d::length(d_placed) > eps) {
+      zrv2_rigid_transform_from_point_pairs(out, p1, q, p1_placed, q_placed);
+      return true;
+    }
+  }
+  const int kind = g1->kind();
+  if (kind == LINE || zrv2_rigid_freedom_count(kind) == 3) {
+    ZRV2_vector_2d d, tip, d_placed, u, u_placed;
+    g1->reference_direction(d, 1);
+    tip.assign(p1.x + d.x, p1.y + d.y);
+    ZRV2_vector_2d::difference(moved(first_transform, tip), d_placed, p1_placed);
+    if (ZRV2_vector_2d::length(d) > 0.0 && ZRV2_vector_2d::length(d_placed) > 0.0) {
+      ZRV2_vector_2d::unit(u, d);
+      ZRV2_vector_2d::unit(u_placed, d_placed);
+      if (kind == LINE)
+        zrv2_rigid_transform_from_lines(out, p1, u, p1_placed, u_placed);
+      else
+        zrv2_rigid_transform_from_point_directions(out, p1, u, p1_placed, u_placed);
+      return true;
+    }
+  }
+  // A point or a circle alone carries no direction: the group follows its translation.
+  ZRV2_vector_2d shift;
+  out.set_translation(ZRV2_vector_2d::difference(p1_placed, shift, p1));
+  return true;
+}
+
+// ---- Soft reference ----
+
+ZRV2_soft_reference::ZRV2_soft_reference(ZRV2_node_list* list, std::uint32_t* pool, ZRV2_g_node* start_,
+                                         const ZRV2_soft_reference_record& record_, int mode_)
+    : ZRV2_node(pool), start(start_), record(record_), mode(mode_) {
+  if (list != nullptr) {
+    owner_list = list;
+    link_before(list->head);  // in front of the head: the tail; an empty list takes it as head
+  }
+}
+
+void ZRV2_soft_reference::apply() {
+  if (start == nullptr) return;
+  ZRV2_transform_2d t;
+  if (!record.compute_transform(t, mode)) return;
+  const ZRV2_manager_globals* const ctx = context_of(start);
+  const ZRV2_solve_state* const state = start->solve_state();
+  const double linear = ctx != nullptr ? ctx->linear_resolution : 0.0;
+  const double size = state != nullptr ? state->size_tolerance : 0.0;
+  if (t.is_identity(size, linear)) return;
+  zrv2_transform_connected(start, t);
+}
+
+bool ZRV2_soft_reference::refers_to(const ZRV2_g_node* geometry) const {
+  return geometry != nullptr && (geometry == start || geometry == record.first || geometry == record.second);
+}
+
+// ---- Searches ----
+
+void zrv2_transform_connected(ZRV2_g_node* node, const ZRV2_transform_2d& transform) {
+  std::uint32_t* const pool = node != nullptr ? zrv2_walk::pool_of(node) : nullptr;
+  if (pool == nullptr) return;
+  ZRV2_auto_reset_flag mark(pool);
+  if (!zrv2_walk::usable(mark)) return;
+  ZRV2_transform_all_data search(mark, transform);
+  node->search_with(&search);
+}
+
+void zrv2_build_soft_references(int count, ZRV2_g_node* const* nodes, const ZRV2_transform_2d* transforms,
+                                ZRV2_node_list* list, int mode) {
+  if (count <= 0 || nodes == nullptr || list == nullptr) return;
+  std::uint32_t* pool = nullptr;
+  for (int i = 0; i < count && pool == nullptr; ++i)
+    if (nodes[i] != nullptr) pool = zrv2_walk::pool_of(nodes[i]);
+  if (pool == nullptr) return;
+  ZRV2_auto_reset_flag mark(pool);
+  if (!zrv2_walk::usable(mark)) return;
+  ZRV2_manager_globals* ctx = nullptr;
+  for (int i = 0; i < count && ctx == nullptr; ++i) ctx = context_of(nodes[i]);
+  zrv2_scoped_pass_switch pass_switch(ctx);
+
+  int group = 0;
+  for (int i = 0; i < count; ++i) {
+    ZRV2_g_node* const n = nodes[i];
+    if (n == nullptr || mark.is_marked(n) || fixed_or_frozen(n) || n->has_curve_function_list()) continue;
+    if (ZRV2_g_node* const set = n->containing_set(0))
+      if (mark.is_marked(set) || fixed_or_frozen(set)) continue;
+    ++group;
+    ZRV2_soft_reference_record record;
+    ZRV2_soft_reference_data search(mark, mode, group, record);
+    n->search_with(&search);
+    if (record.complete == 0) {
+      if (transforms != nullptr) {
+        const int first = index_of(count, nodes, record.first);
+        if (record.first != nullptr && first >= 0) store_move(record.first_transform, transforms[first]);
+        const int second = index_of(count, nodes, record.second);
+        if (record.second != nullptr && second >= 0) store_move(record.second_transform, transforms[second]);
+      }
+      for (int j = i; j < count && record.complete == 0; ++j) {
+        ZRV2_g_node* const m = nodes[j];
+        if (m == nullptr || m->order_number != group) continue;
+        const bool plain = transforms != nullptr && m->kind() != SPLINE && m->kind() != CONIC;
+        record.add(m, plain ? &transforms[j] : nullptr);
+      }
+    }
+    new ZRV2_soft_reference(list, pool, n, record, mode);
+  }
+
+  // Order words back to 0 over everything the groups reached.
+  for (int i = 0; i < count; ++i) {
+    ZRV2_g_node* const n = nodes[i];
+    if (n == nullptr || n->order_number == 0) continue;
+    ZRV2_auto_reset_flag reset_mark(pool);
+    if (!zrv2_walk::usable(reset_mark)) break;
+    ZRV2_reset_int_data reset(reset_mark);
+    n->search_with(&reset);
+  }
+}
+
+void zrv2_erase_soft_references_to(ZRV2_node_list* list, const ZRV2_g_node* geometry) {
+  if (list == nullptr || geometry == nullptr) return;
+  ZRV2_node* node = list->head;
+  for (int remaining = list->count(); remaining > 0 && node != nullptr; --remaining) {
+    ZRV2_node* const following = node->next;
+    auto* const reference = static_cast<ZRV2_soft_reference*>(node);
+    if (reference->refers_to(geometry)) reference->erase();
+    node = following;
+  }
+}
+
+bool ZRV2_g_node::has_curve_function_list() const { return cf_links != nullptr && cf_links->head != nullptr; }
+
+// ---- System operations ----
+
+const ZRV2_transform_2d* ZRV2_idimension_system::given_transforms(int count) const {
+  if (move_transforms != nullptr && move_count >= count) return move_transforms;
+  if (drag_transforms != nullptr && drag_count >= count) return drag_transforms;
+  return nullptr;
+}
+
+bool ZRV2_idimension_system::process_soft_references(int count, ZRV2_g_node* const* nodes) {
+  ZRV2_manager_globals* const ctx = context();
+  R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
+                         "ZRV2_idimension_system::process_soft_references", kTimerLevelEvaluation, false);
+  if (manager != nullptr && manager->evaluation_aborted(0)) return false;
+  if (evaluation_mode() != ZRV_MINIMUM_MOVE_SOLVE && count > 0 && nodes != nullptr) {
+    const ZRV2_transform_2d* const transforms = given_transforms(count);
+    zrv2_build_soft_references(count, nodes, transforms, &soft_reference_list, 1);
+    if (manager != nullptr && manager->evaluation_aborted(0)) return false;
+    zrv2_build_soft_references(count, nodes, transforms, &soft_reference_list, 0);
+    number_given_nodes(count, nodes);
+    return true;
+  }
+  each_model_list(this, [](ZRV2_g_node_list& list) { list.set_field_all(&ZRV2_g_node::given_index, -1); });
+  return true;
+}
+
+int ZRV2_idimension_system::number_given_nodes(int count, ZRV2_g_node* const* nodes) {
+  each_model_list(this, [](ZRV2_g_node_list& list) { list.set_field_all(&ZRV2_g_node::given_index, -1); });
+  if (nodes == nullptr) return count;
+  for (int i = 0; i < count; ++i)
+    if (nodes[i] != nullptr) nodes[i]->given_index = i;
+  return count;
+}
+
+bool ZRV2_idimension_system::soft_references_current(int count, ZRV2_g_node* const* nodes) {
+  for (int i = 0; i < count; ++i)
+    if (nodes == nullptr || nodes[i] == nullptr || nodes[i]->given_index != i) return false;
+  bool current = true;
+  each_model_list(this, [count, &current](ZRV2_g_node_list& list) {
+    list.for_each_deep([count, &current](ZRV2_g_node* g) {
+      if (g->given_index >= count) current = false;
+    });
+  });
+  return current;
+}
+
+int ZRV2_idimension_system::apply_soft_references(int count, ZRV2_g_node* const* nodes, int keep) {
+  if (keep == 0 && !soft_references_current(count, nodes)) {
+    zrv2_erase_all_members(&soft_reference_list);
+    process_soft_references(count, nodes);
+  }
+  ZRV2_node* node = soft_reference_list.head;
+  for (int remaining = soft_reference_list.count(); remaining > 0 && node != nullptr; --remaining) {
+    ZRV2_node* const following = node->next;
+    static_cast<ZRV2_soft_reference*>(node)->apply();
+    node = following;
+  }
+  ZRV2_d_node_list* const lists[] = {&d_list, &internal_d_list, &candidate_d_list};
+  for (ZRV2_d_node_list* list : lists)
+    list->for_each_flat([](ZRV2_v_node* v) {
+      if (ZRV2_d_node* d = v->to_d_node()) d->compute_alignment();
+    });
+  if (statistics.splines > 0 || statistics.conics > 0) {
+    // PROVISIONAL: the spline and conic node kinds with their cached curve data are not built; there
+    // is no curve data to regenerate yet.
+  }
+  return 1;
+}
