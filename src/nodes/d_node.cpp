@@ -322,7 +322,8 @@ void ZRV2_d_node::erase() {
 
 void ZRV2_d_node::notify_erased() {
   if (!on_main_list()) return;
-  ZRV_erased_node(ZRV_D_NODE, this, dimension_data_->owner_handle(), kit_context());
+  ZRV_erased_node(ZRV_D_NODE, this, dimension_data_ != nullptr ? dimension_data_->owner_handle() : nullptr,
+                  kit_context());
 }
 
 int ZRV2_d_node::compare(ZRV2_node* other) {

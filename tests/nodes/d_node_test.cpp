@@ -205,6 +205,17 @@ TEST_F(DNodeTest, ErasureReportsOnlyTheApplicationsDimensions) {
   EXPECT_EQ(dims.head, nullptr);
 }
 
+TEST_F(DNodeTest, ErasureOfAMainListNodeWithoutDimensionDataReportsNoPointer) {
+  ZRV2_g_node* p = add(app.add_point(0, 0), kGKindPoint);
+  ZRV2_g_node* q = add(app.add_point(1, 0), kGKindPoint);
+  auto* node = new ZRV2_d_node(nullptr, p, q, &dimension_system.d_list, PARALLEL, nullptr, 0);
+  app.clear_reports();
+  node->erase();
+  ASSERT_EQ(app.erased.size(), 1u);
+  EXPECT_EQ(app.erased[0].node, node);
+  EXPECT_EQ(app.erased[0].application_pointer, nullptr);
+}
+
 TEST_F(DNodeTest, ProfileCreatedDimensionIsMarkedAndNotReported) {
   zrv_test::FakeGeometry* fp = app.add_point(0, 0);
   zrv_test::FakeGeometry* fq = app.add_point(1, 0);
