@@ -582,6 +582,13 @@ class ZRV2_idimension_system : public ZRV2_node {
   // original, not fixed, not inside a SET) bring it up to date from their control-point nodes.
   void output_conics();
   void output_splines();
+  // The circle output pass run for the profile component's output; the same per-node effect as
+  // output_circles.
+  void output_circles_2();
+  // When the kit context's order-by-creation switch is 0, every node of unknown_list (members
+  // included) resets its geometry transforms; then unknown_list, d_list and r_list are sorted with
+  // the context's flag pool and that switch (1: descending serial numbers from the head).
+  void apply_list_order();
   // ---- end system refreshes and list services ----
 
  private:

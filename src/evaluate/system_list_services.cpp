@@ -3,7 +3,10 @@
 
 #include "evaluate/system_list_services.h"
 
+#include <cstdint>
+
 #include "evaluate/dimension_system.h"
+#include "interface/manager_globals.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 
@@ -58,4 +61,17 @@ void ZRV2_idimension_system::output_splines() {
   unknown_list.for_each_deep(update);
   resolved_list.for_each_deep(update);
   unresolved_list.for_each_deep(update);
+}
+
+void ZRV2_idimension_system::output_circles_2() { output_circles(); }
+
+void ZRV2_idimension_system::apply_list_order() {
+  ZRV2_manager_globals* const kit = context();
+  const int by_creation = kit != nullptr ? kit->order_by_creation : 0;
+  std::uint32_t local_pool = 0;  // a system without a kit context has no shared flag pool
+  std::uint32_t* const pool = kit != nullptr ? &kit->flag_pool : &local_pool;
+  if (by_creation == 0) unknown_list.reset_geometry_transforms_all();
+  unknown_list.sort(pool, by_creation);
+  d_list.sort(pool, by_creation);
+  r_list.sort(pool, by_creation);
 }
