@@ -585,6 +585,39 @@ class ZRV2_idimension_system : public ZRV2_node {
   int update_extensions(ZRV2_g_node* node, int flags);
   // ---- end spline and conic data ----
 
+  // ---- System refreshes and list services (evaluate/system_refreshes.cpp, system_list_services.cpp) ----
+  // Copy nodes of the three g lists (members included) reload their geometry from its owner, and
+  // so does an offset copy root's geometry. Answers true.
+  bool load_copy_geometry();
+  // Unresolved then resolved list: every SPLINE or CONIC node that is its own original refreshes
+  // its curve data; set nodes pass the walk to their members.
+  void refresh_curve_nodes();
+  // Only when the counts record holds circles: every resolved CIRCLE or FIXED_RADIUS_CIRCLE with
+  // exactly three end links and no curve-function links, whose solution choice is positive and
+  // carries kRechooseChoiceBit, chooses again and keeps the new choice only when it lacks the bit.
+  void refresh_circle_choices();
+  static constexpr std::int32_t kRechooseChoiceBit = 0x200;
+  // Only when the counts record holds splines: every SPLINE node of the three g lists that is its
+  // own original refreshes its spline data.
+  void refresh_splines();
+  // Every resolved g_node (members included) adds its flagged-node statistic.
+  void count_flagged_nodes();
+  // Every set node (kinds 7-9) of the list, members included, is told its set kind (kind - 7).
+  // Nothing for a null list.
+  void update_unresolved_sets(ZRV2_g_node_list* list);
+  // Application conic (spline) nodes of the three g lists that own their curve (their own
+  // original, not fixed, not inside a SET) bring it up to date from their control-point nodes.
+  void output_conics();
+  void output_splines();
+  // The circle output pass run for the profile component's output; the same per-node effect as
+  // output_circles.
+  void output_circles_2();
+  // When the kit context's order-by-creation switch is 0, every node of unknown_list (members
+  // included) resets its geometry transforms; then unknown_list, d_list and r_list are sorted with
+  // the context's flag pool and that switch (1: descending serial numbers from the head).
+  void apply_list_order();
+  // ---- end system refreshes and list services ----
+
  private:
   // Sets every field to its initial value and makes the owned parts (see the source for the order).
   void initialise();

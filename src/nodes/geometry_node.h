@@ -443,7 +443,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual void extend_box(ZRV2_box_2d& box);
   virtual void finish_split() {}
   virtual int split_enquiry() { return 0; }
-  virtual void set_member_hook_c() {}
+  // Set nodes (kinds 7-9): told their set kind (0-2) before the stuck-state strategies.
+  virtual void set_member_hook_c(int /*set_kind*/) {}
   virtual void pass_status_to_members(int /*status*/) {}
   virtual void set_member_hook_d() {}
   virtual void set_member_hook_e(ZRV2_node_list* /*first*/, ZRV2_node_list* /*second*/) {}
