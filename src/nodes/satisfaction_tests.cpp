@@ -30,21 +30,6 @@ using HelpPointPtr = std::unique_ptr<ZRV2_help_point>;
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 
-// Ends that never carry a help point.
-bool never_has_help_point(int g_kind) {
-  switch (g_kind) {
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindStarNode:
-    case kGKindChain:
-    case kGKindNotGeometry:
-    case kGKindHxbLoopHubNode:
-      return true;
-    default:
-      return false;
-  }
-}
-
 V clockwise_perpendicular(const V& v) { return V(v.y, -v.x); }
 
 V unit_of(const V& v) {
@@ -134,7 +119,7 @@ bool ZRV2_d_node::has_help_points() {
   ZRV2_dimension_data* const data = dimension_data_;
   if (data == nullptr) return false;
   for (ZRV2_g_node* end : {first_end_node(), second_end_node()}) {
-    if (end == nullptr || never_has_help_point(end->kind())) continue;
+    if (end == nullptr || zrv2_is_internal_kind(end->kind())) continue;
     ZRV2_geometry* const g = end->geometry_object();
     if (g != nullptr && data->has_help_point_on(g) != 0) return true;
   }
@@ -201,23 +186,9 @@ int ZRV2_d_node::directed_status(const ZRV2_vector_2d& direction) {
 
 int ZRV2_d_node::satisfied_status() {
   if (is_profile_level() != 0) return ZRV_SS_NOT_CHECKED;
-  switch (kind) {
-    case DIRECTED_DISTANCE:
-    case DERIV1_DIR:
-    case DERIV1_LEN:
-    case CURVATURE:
-    case DERIVATIVE1:
-    case DERIVATIVE2:
-    case DERIVATIVE1X:
-    case DERIVATIVE1Y:
-    case DERIVATIVE2X:
-    case DERIVATIVE2Y:
-      // PROVISIONAL: the directed point of a DIRECTED_DISTANCE and the interpolation conditions of
-      // the spline nodes are not built, so these kinds cannot be measured.
-      return ZRV_SS_UNSUPPORTED_TYPE;
-    default:
-      break;
-  }
+  // PROVISIONAL: the directed point of a DIRECTED_DISTANCE and the interpolation conditions of the
+  // spline nodes are not built, so these kinds cannot be measured.
+  if (kind == DIRECTED_DISTANCE || zrv2_is_interpolation_kind(kind)) return ZRV_SS_UNSUPPORTED_TYPE;
   // A curve length is measured along the curve only; help points do not enter.
   if (kind == CURVE_LENGTH) return check_satisfied_in_mode(0, 0, 0) != 0 ? ZRV_SS_SATISFIED : ZRV_SS_NOT_SATISFIED;
   ZRV2_manager_globals* const context = kit_context();
