@@ -27,8 +27,6 @@
 namespace {
 
 // What follows the call number, the indentation and the handle prefix of a masked line.
-std::string body(const std::string& line) { return line.substr(line.find("-> ") + 3); }
-
 class AddFunctionsTest : public ::testing::Test {
  protected:
   AddFunctionsTest() {
@@ -41,13 +39,7 @@ class AddFunctionsTest : public ::testing::Test {
   ~AddFunctionsTest() override { ZRV_delete_dimension_system(h); }
 
   ZRV2_manager* m() const { return h->manager; }
-  // The masked lines of the journal that belong to the named function (callbacks left out).
-  std::vector<std::string> lines_of(const std::string& name) const {
-    std::vector<std::string> out;
-    for (const std::string& line : journal.masked_lines())
-      if (line.find("-> " + name + " (") != std::string::npos) out.push_back(body(line));
-    return out;
-  }
+  std::vector<std::string> lines_of(const std::string& name) const { return journal.lines_of(name); }
 
   zrv_test::FakeApplication app;
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];

@@ -21,8 +21,6 @@
 
 namespace {
 
-std::string body(const std::string& line) { return line.substr(line.find("-> ") + 3); }
-
 class NodeSettingFunctionsTest : public ::testing::Test {
  protected:
   NodeSettingFunctionsTest() {
@@ -37,12 +35,7 @@ class NodeSettingFunctionsTest : public ::testing::Test {
   }
   ~NodeSettingFunctionsTest() override { ZRV_delete_dimension_system(h); }
 
-  std::vector<std::string> lines_of(const std::string& name) const {
-    std::vector<std::string> out;
-    for (const std::string& line : journal.masked_lines())
-      if (line.find("-> " + name + " (") != std::string::npos) out.push_back(body(line));
-    return out;
-  }
+  std::vector<std::string> lines_of(const std::string& name) const { return journal.lines_of(name); }
 
   zrv_test::FakeApplication app;
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];

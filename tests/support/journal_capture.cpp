@@ -80,4 +80,11 @@ std::vector<std::string> JournalCapture::masked_lines() const {
   return lines;
 }
 
+std::vector<std::string> JournalCapture::lines_of(const std::string& name) const {
+  std::vector<std::string> out;
+  for (const std::string& line : masked_lines())
+    if (line.find("-> " + name + " (") != std::string::npos) out.push_back(line.substr(line.find("-> ") + 3));
+  return out;
+}
+
 }  // namespace zrv_test

@@ -25,6 +25,9 @@ class JournalCapture {
   const std::string& text() const { return text_; }
   std::string masked() const;
   std::vector<std::string> masked_lines() const;
+  // The masked lines of the named interface function, each from its name on (the call number and
+  // handle prefix left out); lines of other calls, callbacks included, are skipped.
+  std::vector<std::string> lines_of(const std::string& name) const;
   void clear() { text_.clear(); }
 
   // When set, the next write to the stream throws std::runtime_error once (to test unwinding).
