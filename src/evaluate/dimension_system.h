@@ -618,6 +618,27 @@ class ZRV2_idimension_system : public ZRV2_node {
   void apply_list_order();
   // ---- end system refreshes and list services ----
 
+  // ---- Level-1 heap, distribution of the unknown list, chains, pruning support ----
+  // ---- end level-1 heap, distribution of the unknown list, chains, pruning support ----
+
+  // ---- Resolve loop, numerical fallback, holds and staged release ----
+  // ---- end resolve loop, numerical fallback, holds and staged release ----
+
+  // ---- Over-definition pass and evaluation set-up ----
+  // ---- end over-definition pass and evaluation set-up ----
+
+  // ---- Full evaluation, resolved positions and re-evaluation ----
+  // ---- end full evaluation, resolved positions and re-evaluation ----
+
+  // ---- Post-solve tidy-up, candidate checks and candidate trial ----
+  // ---- end post-solve tidy-up, candidate checks and candidate trial ----
+
+  // ---- Move and evaluate, dynamic evaluation ----
+  // ---- end move and evaluate, dynamic evaluation ----
+
+  // ---- Graph searches used by the system ----
+  // ---- end graph searches used by the system ----
+
  private:
   // Sets every field to its initial value and makes the owned parts (see the source for the order).
   void initialise();

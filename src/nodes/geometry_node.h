@@ -942,6 +942,30 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   int kind_group() const;
   int size_kind_group() const;
 
+  // ---- services used by the evaluation phases (heap) ----
+  // ---- end services (heap) ----
+
+  // ---- services used by the evaluation phases (resolve) ----
+  // ---- end services (resolve) ----
+
+  // ---- services used by the evaluation phases (overdef) ----
+  // ---- end services (overdef) ----
+
+  // ---- services used by the evaluation phases (fulleval) ----
+  // ---- end services (fulleval) ----
+
+  // ---- services used by the evaluation phases (post) ----
+  // ---- end services (post) ----
+
+  // ---- services used by the evaluation phases (drag) ----
+  // ---- end services (drag) ----
+
+  // ---- services used by the evaluation phases (listsvc) ----
+  // ---- end services (listsvc) ----
+
+  // ---- services used by the evaluation phases (search) ----
+  // ---- end services (search) ----
+
   // ---- Fields, in declaration order ----
   std::int32_t solution_choice = 0;     // mirror solution taken by the closed-form resolution (1 or 2)
   std::int32_t freedom_count = 0;       // freedoms of the kind; negative: not counted
