@@ -622,6 +622,41 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end level-1 heap, distribution of the unknown list, chains, pruning support ----
 
   // ---- Resolve loop, numerical fallback, holds and staged release ----
+  // (evaluate/resolve_loop.cpp, numerical_fallback.cpp, staged_release.cpp)
+  // Set-up, constructive loop and finish of one evaluation's resolution: 1, or 0 when the set-up or
+  // the loop was aborted. `dragged` holds `dragged_count` nodes; `given_count` counts the given ones.
+  int resolve_geometries(int dragged_count, ZRV2_g_node* const* dragged, int given_count, int prune_mode,
+                         int jiggle_flag);
+  // The constructive loop; 0 only when distributing the unknown list was aborted. Virtual so that a
+  // test of the staged release can script the passes.
+  virtual int resolve_more(int final_flag);
+  // Resolves every node of the list in turn (each leaves it); 1 when the list was not empty.
+  int resolve_all_of_list(ZRV2_node_list* list);
+  // Files the pending nodes in the level-1 heap and resolves the best; 1 when one was resolved.
+  int resolve_best_level_1(ZRV2_node_list* pending);
+  // Resolves one node (to the unresolved list on failure); always 1. The second argument is not read.
+  int resolve_node(ZRV2_g_node* node, int unused);
+  // Releases the scaling constraints of unresolved nodes as PRUNED; 1 when any was pruned.
+  int prune_to_resolve();
+  // Set search, split and numerical fallback of a stuck loop; 1 when one made progress. *aborted
+  // (when given) receives the abort answer.
+  int resolve_when_stuck(int final_flag, int* aborted);
+  // Numerical fallback over the unresolved list; 1 when a numerical node was made or the unknown
+  // list has work again.
+  int seek_numerical(int first_try, int final_flag);
+  // Last-chance numerical placement of a resolved node whose position could not be computed.
+  int try_last_chance(ZRV2_g_node* node, int second_pass, int choice, int pass_argument);
+  // The second (mode 0) attempt with the first attempt's result record.
+  int try_last_chance_again(ZRV2_g_node* node, int second_pass, int choice, int pass_argument,
+                            struct zrv2_last_chance_result* result);
+  // The subdiagram of one fallback attempt around `seed` (owned by the caller), and one run of a
+  // last-chance subdiagram made on the stack; virtual so that a test can script the solver's answers.
+  virtual class ZRV2_subdiagram* make_subdiagram(ZRV2_g_node* seed, int first_try);
+  virtual void run_last_chance_subdiagram(ZRV2_g_node* node, int second_pass, int choice, int pass_argument, int mode,
+                                          struct zrv2_last_chance_result* result);
+  // Staged release of the spline point hold, the held freedoms and the given geometries, with a
+  // resolve pass after each stage; false when a pass failed.
+  bool release_holds(int given_count, class ZRV2_spline_point_hold* hold, bool freedoms_held);
   // ---- end resolve loop, numerical fallback, holds and staged release ----
 
   // ---- Over-definition pass and evaluation set-up ----

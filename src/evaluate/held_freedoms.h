@@ -9,8 +9,6 @@ class ZRV2_g_node;
 class ZRV2_p_node;
 class ZRV2_idimension_system;
 
-// PROVISIONAL: collecting the pattern and tangent holds and their staged release belong to the
-// resolve loop and are not built; the record, its owner link and clear() are.
 class ZRV2_held_freedoms {
  public:
   explicit ZRV2_held_freedoms(ZRV2_idimension_system* system_) : system(system_) {}
@@ -22,6 +20,12 @@ class ZRV2_held_freedoms {
     held_geometry.clear();
     held_parameters.clear();
   }
+
+  // Runs the pattern hold and the tangent help-parameter hold; true when either held anything.
+  bool collect();
+  // Releases the held help parameters, then the held geometry one at a time, with a resolve pass
+  // after each; `final_flag` goes to the last pass. The outcome of the passes is not reported.
+  void release(int final_flag);
 
   ZRV2_stack<ZRV2_g_node> held_geometry;    // geometry held fixed
   ZRV2_stack<ZRV2_p_node> held_parameters;  // help parameters switched to driven

@@ -946,6 +946,25 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end services (heap) ----
 
   // ---- services used by the evaluation phases (resolve) ----
+  // (evaluate/given_relaxation.cpp, evaluate/spline_point_hold.cpp, nodes/geometry/support_services.cpp)
+  // One relaxation step of a given geometry after a resolve pass, by geometry kind and drag kind:
+  // 0 nothing released, 1 partly released (relax again after a pass), 2 released. Nothing (0) for a
+  // node with support mode 4. `unknown` receives the nodes to resolve again.
+  int relax_given(int drag_kind, int is_first, ZRV2_node_list* unknown);
+  // Level spreading of the spline point hold from node `from` (null: a seed) with level `level`.
+  void spread_level(ZRV2_g_node* from, int level);
+  // The support record (made by the drag set-up): mode 0 none, 3 dragged, 4 leave alone, 5 size
+  // follower; the support partner and second node; the support value, flag word and target.
+  int support_mode() const;
+  ZRV2_g_node* support_partner() const;
+  ZRV2_g_node* support_second_node() const;
+  double support_value() const;
+  void set_support_value(double value);
+  void set_support_flag(int value);
+  ZRV2_g_node* support_target() const;
+  void clear_support_target();
+  // A two-dimensional pattern node's reference geometry 0-3 (the third and fourth may be null).
+  virtual ZRV2_g_node* patt2d_reference(int /*index*/) { return nullptr; }
   // ---- end services (resolve) ----
 
   // ---- services used by the evaluation phases (overdef) ----

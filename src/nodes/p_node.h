@@ -52,6 +52,13 @@ class ZRV2_p_node : public ZRV2_s_node {
 
   // Fixing is a toggle: fixed <-> free (see toggle in the source).
   void toggle_help_parameter();
+  // ---- holds around resolution (nodes/p_node_holds.cpp) ----
+  // The PARAMETER_VALUE constraint that holds the value of this driven help parameter, made in the
+  // kit-made list of the constraint's system between the owning and the far g_node; this node keeps
+  // its first end link as fixing link. The existing one when there is one; null when it cannot be
+  // made (no constraint, ends or list).
+  ZRV2_d_node* make_parameter_value_constraint();
+  // ---- end holds around resolution ----
   void reset_status_copies();
   void save_status_1();
   // Application-made nodes only: p_status when the chosen saved copy differs from public_status.

@@ -137,6 +137,12 @@ class ZRV2_ds_g_node_list : public ZRV2_g_node_list {
   ZRV2_idimension_system* system_owner() const override { return owner; }
   void transfer_all(ZRV2_node_list* target) override;
 
+  // ---- resolve loop: set search (graph/scalable_group_search.cpp) ----
+  // Searches the nodes of this (unresolved) list for groups that scale or move affinely together and
+  // resolves them; 1 when one was found.
+  int search_scalable_groups(ZRV2_node_list* unknown, ZRV2_node_list* resolved);
+  // ---- end resolve loop: set search ----
+
   ZRV2_idimension_system* owner;  // not owned
 };
 

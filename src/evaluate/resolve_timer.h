@@ -1,0 +1,19 @@
+#pragma once
+// The scoped timer of one phase method of a dimension system, named after the method.
+
+#include "evaluate/dimension_system.h"
+#include "interface/manager_globals.h"
+#include "interface/timers.h"
+
+class zrv2_phase_timer {
+ public:
+  static constexpr int kSolverTimers = 1;     // "ZRV2_timer <"
+  static constexpr int kEvaluationLevel = 0;
+
+  zrv2_phase_timer(const ZRV2_idimension_system* system, const char* name)
+      : timer_(kSolverTimers, system->context() != nullptr ? system->context()->timer_manager : nullptr, name,
+               kEvaluationLevel, false) {}
+
+ private:
+  R8K_scoped_timer timer_;
+};

@@ -1,0 +1,7 @@
+// The set search of a stuck resolve loop.
+
+#include "nodes/typed_node_lists.h"
+
+// PROVISIONAL: the search for groups of unresolved geometry that scale or move affinely together is
+// not built; no group is found.
+int ZRV2_ds_g_node_list::search_scalable_groups(ZRV2_node_list*, ZRV2_node_list*) { return 0; }
