@@ -666,6 +666,46 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end full evaluation, resolved positions and re-evaluation ----
 
   // ---- Post-solve tidy-up, candidate checks and candidate trial ----
+  // (evaluate/system_tidy_up.cpp, system_transform_enquiries.cpp, candidate_trial.cpp)
+  // Ends every successful evaluation: public statuses from the internal ones, the consistency check
+  // of the constraints with up to two fix-up rounds, the per-call arrays freed, cache_state 1 (the
+  // old value kept in previous_cache_state). `changed` (may be null) receives 1 when the curve check
+  // or a fix-up round changed something; `consistency` (may be null) is raised from 0 to 1 when the
+  // moves were met exactly. Always 1. Timed as "ZRV2_idimension_system::tidy_up".
+  int tidy_up(int* changed, int reuse, int* consistency);
+  std::int32_t reuse_flag = 0;  // the reuse flag of the last tidy-up
+  // When forced, or when the counts record holds splines or conics: every node of the unknown,
+  // resolved and unresolved lists regenerates its cached curve data, in the current phase when
+  // `keep_phase` is set, else in phase 0.
+  void refresh_curve_data(int forced, int keep_phase);
+  // Candidate trials (ZRV_CHECK_*): the candidate node is built on the kit-made lists, tried and
+  // erased again. One geometry (an r_node), two (a d_node of the kind), three (SYMMETRIC, MIDPOINT,
+  // ARC_LENGTH) and the EQUAL_DISTANCE form of four. Timed as "ZRV2_idimension_system::check".
+  int check(class ZRV2_dimension* dimension, int kind, ZRV2_g_node* g, void* pointer);
+  int check(class ZRV2_dimension* dimension, int kind, ZRV2_g_node* g1, ZRV2_g_node* g2, void* pointer);
+  int check(class ZRV2_dimension* dimension, int kind, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3,
+            void* pointer);
+  int check(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4, void* pointer);
+  // The system's own checks (the kind from the application pointer, else from the dimension): the
+  // one-geometry check of the manager and automatic dimensioning, and the two-, three- and
+  // four-geometry checks of automatic dimensioning and constraining. ZRV_CHECK_*.
+  int check_candidate(void* pointer, class ZRV2_dimension* dimension, ZRV2_g_node* g1);
+  int check_candidate(void* pointer, class ZRV2_dimension* dimension, ZRV2_g_node* g1, ZRV2_g_node* g2);
+  int check_candidate(void* pointer, class ZRV2_dimension* dimension, ZRV2_g_node* g1, ZRV2_g_node* g2,
+                      ZRV2_g_node* g3);
+  int check_candidate(void* pointer, class ZRV2_dimension* dimension, ZRV2_g_node* g1, ZRV2_g_node* g2,
+                      ZRV2_g_node* g3, ZRV2_g_node* g4);
+  // The trials of a candidate already on the kit-made lists: its value in the solved configuration
+  // against an alternative one. ZRV_CHECK_*; the solve phase is 0 again afterwards.
+  int try_candidate(ZRV2_d_node* d);
+  int try_candidate_size(class ZRV2_r_node* r);
+  // The alternative configurations (solve phases 6 and 9): resolved geometry jiggled, unresolved
+  // geometry carried along, positions recomputed from the resolution records. 1 when computed.
+  int compute_first_alternative(int with_curves);
+  int compute_second_alternative();
+  // Stores the seed of the second alternative; `count` (may be null) receives the number of resolved
+  // g_nodes. Answers seed + that number.
+  int set_jiggle_step(int seed, int* count);
   // ---- end post-solve tidy-up, candidate checks and candidate trial ----
 
   // ---- Move and evaluate, dynamic evaluation ----

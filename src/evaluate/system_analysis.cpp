@@ -1,15 +1,7 @@
-// The dimension system's side of the candidate checks and of the equal-distance help-data enquiries.
+// The dimension system's side of the equal-distance help-data enquiries.
 
 #include "evaluate/dimension_system.h"
 #include "nodes/d_node.h"
-#include "zrv/zrv_enums.h"
-
-int ZRV2_idimension_system::check(int /*kind*/, ZRV2_dimension* /*dimension*/, ZRV2_g_node* /*g1*/,
-                                  ZRV2_g_node* /*g2*/, ZRV2_g_node* /*g3*/, ZRV2_g_node* /*g4*/) {
-  // PROVISIONAL: the candidate trial (temporary node measured in the solved and an alternative
-  // configuration) is not built; the answer cannot be decided.
-  return ZRV_CHECK_UNKNOWN;
-}
 
 int ZRV2_idimension_system::equal_distance_help_parameter(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* g2,
                                                           double* parameter) {

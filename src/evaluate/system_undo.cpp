@@ -76,14 +76,12 @@ void ZRV2_idimension_system::undo(int type) {
     undo_to_previous();
     output_flag = 1;
   }
-  if (statistics.splines > 0 || statistics.conics > 0) {
-    // PROVISIONAL: the system-level curve update (refresh_curve_data with 1 and 1) belongs to the
-    // spline and conic support, which is not built; the curves keep their data.
-  }
+  if (statistics.splines > 0 || statistics.conics > 0) refresh_curve_data(1, 1);
   regeneration_routing = 0;
   if (statistics.parametrics > 0) {
-    // PROVISIONAL: the parametric-dependant update of the three g lists is not built (no node
-    // operation to apply yet); dependants keep their data.
+    unknown_list.update_parametric_dependants(context(), 0);
+    resolved_list.update_parametric_dependants(context(), 0);
+    unresolved_list.update_parametric_dependants(context(), 0);
   }
   freedoms_valid = 0;
   regeneration_routing = 1;

@@ -24,6 +24,11 @@ class ZRV2_solve_state {
   double linear_tolerance = 0.0;
   int reevaluation = 0;               // set while preparing one kind of evaluation; composite phases
                                       // then act like plain ones in reset, restore and relative reads
+  // ---- post-solve tidy-up and candidate checks (post) ----
+  int trial_flag = 0;                 // set while the candidate checks restore curve shapes and compute
+                                      // alternatives; the transform enquiry then answers the identity
+  int previous_phase = 0;             // the solve phase at the last tidy-up
+  // ---- end post-solve tidy-up and candidate checks ----
 };
 
 // Sets a phase for the life of the guard. The new phase is stored at once; when `active` is not 0 the

@@ -362,6 +362,14 @@ class ZRV2_manager {
   // neither is given or the kind is not DISTANCE.
   int check_directed(int type, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, const double* direction,
                      ZRV2_g_node* direction_node);
+  // ---- candidate checks: alternatives (post; manager/manager_candidate_checks.cpp) ----
+  // Computes the first alternative of the system, seeded, when it is due (solve phase 0 afterwards).
+  void prepare_first_alternative(ZRV2_idimension_system* system, int seed);
+  // Computes the second alternative of the system when it is due (solve phase 0 afterwards).
+  void prepare_second_alternative(ZRV2_idimension_system* system);
+  // Gives every system its seed of the second alternative, once until checks_numbered is cleared.
+  void number_systems_for_checks();
+  // ---- end candidate checks: alternatives ----
   // 1 with the winding angle of an arc-length dimension written; 0 (nothing written) otherwise.
   int enquire_winding_angle(ZRV2_d_node* dimension, double* angle);
   // Help parameter and help point of geometry g of the pair (g, g2) of an EQUAL_DISTANCE dimension;

@@ -7,11 +7,14 @@
 #include <numbers>
 
 #include "evaluate/call_partitions.h"
+#include "evaluate/candidate_checks.h"
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/queries/owner_queries.h"
+#include "geometry/queries/valid_kinds.h"
 #include "interface/manager_globals.h"
+#include "manager/move_scope.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
@@ -20,23 +23,14 @@ namespace {
 
 constexpr int kArcLength = 31;  // ARC_LENGTH, checked with three geometries
 
-// A geometry whose status allows a check: a fixed geometry of a public kind, or one that the last
-// evaluation classified (UNRESOLVED, NOT_RESOLVABLE, OVER_DEF, RESOLVED, WELL_DEF, UNDER_DEF).
-bool ready_for_check(ZRV2_g_node* g) {
-  const int kind = g->kind();
-  const bool public_kind = !(kind >= kGKindNumber && kind <= kGKindStarNode) &&
-                           !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
-  if (public_kind && g->fixity == kFixityFixed) return true;
-  const int status = g->status;
-  return (status >= 1 && status <= 3) || (status >= 10 && status <= 12);
-}
-
 // The node as it stands in the system: itself or its copy there, else as given.
 ZRV2_g_node* in_system(ZRV2_g_node* g, ZRV2_idimension_system* system) {
   if (g == nullptr) return nullptr;
   ZRV2_g_node* found = zrv2_copy_in_system(g->get_representative(), system);
   return found != nullptr ? found : g;
 }
+
+ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 
 }  // namespace
 
@@ -67,21 +61,52 @@ int ZRV2_manager::check_dimension(void* pointer, ZRV2_g_node* g1, ZRV2_g_node* g
   } else if (count == 4) {
     if (kind != ZRV_EQUAL_DISTANCE || nodes[2] == nodes[3]) return ZRV_CHECK_NOT_POSSIBLE;
   }
-  for (int i = 0; i < count; ++i)
-    if (nodes[i]->dimension_system() == nullptr) return ZRV_CHECK_UNKNOWN;
-  // A model that was not evaluated, or geometry without a usable status, cannot be tried.
+  ZRV2_idimension_system* systems_of[4] = {nullptr, nullptr, nullptr, nullptr};
   for (int i = 0; i < count; ++i) {
-    ZRV2_idimension_system* system = nodes[i]->dimension_system();
-    if (system->cache_state != 1 && system->evaluation_kind != kEvaluationAutoconstrain)
-      return ZRV_CHECK_NOT_EVALUATED;
+    systems_of[i] = nodes[i]->dimension_system();
+    if (systems_of[i] == nullptr) return ZRV_CHECK_NOT_EVALUATED;
   }
-  for (int i = 0; i < count; ++i)
-    if (!ready_for_check(nodes[i])) return ZRV_CHECK_NOT_EVALUATED;
-  // PROVISIONAL: the further quick rules by constraint kind, the alternative configurations and the
-  // move of the geometries into one system are not built; the trial of geometry 1's system decides.
-  ZRV2_idimension_system* system = nodes[0]->dimension_system();
-  return system->check(kind, dimension, nodes[0], count > 1 ? nodes[1] : nullptr, count > 2 ? nodes[2] : nullptr,
-                       count > 3 ? nodes[3] : nullptr);
+  ZRV2_idimension_system* const system = systems_of[0];
+  if (count == 1) return system->check_candidate(pointer, dimension, nodes[0]);
+
+  const int quick = zrv2_check_quick_rules(this, &kind, dimension, 0, nodes[0], nodes[1],
+                                           count > 2 ? nodes[2] : nullptr, count > 3 ? nodes[3] : nullptr);
+  if (quick != 0) return quick;
+  int valid = 0;
+  if (count == 2)
+    valid = zrv2_dimension_kind_valid(kind, geometry_of(nodes[0]), geometry_of(nodes[1]));
+  else if (count == 3)
+    valid = zrv2_three_geometry_kind_valid(kind, geometry_of(nodes[0]), geometry_of(nodes[1]), geometry_of(nodes[2]));
+  else
+    valid = zrv2_equal_distance_valid(kind, geometry_of(nodes[0]), geometry_of(nodes[1]), geometry_of(nodes[2]),
+                                      geometry_of(nodes[3]));
+  if (valid == 0) return ZRV_CHECK_UNKNOWN;
+  if (!zrv2_ready_for_check(nodes[0]) || !zrv2_ready_for_check(nodes[1])) return ZRV_CHECK_NOT_EVALUATED;
+
+  for (int i = 0; i < count; ++i) prepare_first_alternative(systems_of[i], i + 1);
+  // The other geometries join geometry 1's system for the trial and go back afterwards.
+  ZRV2_move_scope scope_2(systems_of[1] != system ? nodes[1] : nullptr, &system->unknown_list);
+  ZRV2_move_scope scope_3(count > 2 && systems_of[2] != system ? nodes[2] : nullptr, &system->unknown_list);
+  ZRV2_move_scope scope_4(count > 3 && systems_of[3] != system ? nodes[3] : nullptr, &system->unknown_list);
+  const auto trial = [&]() {
+    if (count == 2) return system->check(dimension, kind, nodes[0], nodes[1], pointer);
+    if (count == 3) return system->check(dimension, kind, nodes[0], nodes[1], nodes[2], pointer);
+    return system->check(nodes[0], nodes[1], nodes[2], nodes[3], pointer);
+  };
+  int answer = trial();
+  if (answer == ZRV_CHECK_NOT_POSSIBLE) {
+    // Determined in the first alternative: the second one decides.
+    scope_4.leave();
+    scope_3.leave();
+    scope_2.leave();
+    number_systems_for_checks();
+    for (int i = 0; i < count; ++i) prepare_second_alternative(systems_of[i]);
+    scope_2.enter();
+    scope_3.enter();
+    scope_4.enter();
+    answer = trial();
+  }
+  return answer;
 }
 
 int ZRV2_manager::check_type(int type, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4) {

@@ -520,6 +520,20 @@ class ZRV2_d_node : public ZRV2_v_node {
   }
   // ---- end analysis enquiries ----
 
+  // ---- post-solve tidy-up and candidate trial (post; nodes/d_node_post_solve.cpp) ----
+  // The value of a candidate: the distance between two POINTs or the angle between two LINEs of an
+  // identity constraint, else the constraint's residual. 1 with the value written; 0 when it cannot
+  // be measured (nothing written).
+  int measured_value(double* out);
+  // An application constraint takes its status from the kit-made constraints that replaced it.
+  void derive_status_from_replaced();
+  // The value re-check of the tidy-up: 1 when the constraint failed it (its end geometry is then
+  // marked not consistent); 0 otherwise.
+  int value_recheck();
+  // The end of an evaluation's use of the constraint (per-call working data).
+  void finish_after_evaluation();
+  // ---- end post-solve tidy-up and candidate trial ----
+
   std::int32_t refreshed_sense = 0;    // sense value 1, written by refresh_alignment
 
   std::int32_t kind = 0;               // constraint kind 0-60

@@ -974,6 +974,42 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end services (fulleval) ----
 
   // ---- services used by the evaluation phases (post) ----
+  // (nodes/geometry_node_line_directions.cpp, nodes/geometry_node_post_solve.cpp)
+  // Quick-rule predicates of the candidate checks; false unless both nodes are LINEs. With `parallel`
+  // the relation asked for is parallel, else perpendicular.
+  // A line joined to A through a shared coincident point already keeps the relation to B, and a
+  // line M of those reached reaches it through COINCIDENT and DISTANCE constraints.
+  static bool coincident_line_with_direction(ZRV2_g_node* a, ZRV2_g_node* b, int parallel);
+  // The direction networks of A and B hold two lines, each tied to fixed geometry through identity
+  // constraints, whose fixed directions have the relation (the opposite one across parities).
+  static bool fixed_direction_relation(ZRV2_g_node* a, ZRV2_g_node* b, int parallel);
+  // Fixed or frozen, or joined by an active ANGLE constraint to a fixed or frozen geometry of a
+  // public kind.
+  bool fixed_or_angle_to_fixed();
+  // The node's own fixity is fixed (a set's fixity is not looked at).
+  bool is_fixed_direct() const { return fixity == kFixityFixed; }
+  // The four per-mode level words; set_mode_level ignores a mode outside 0-3, mode_level answers 0
+  // for it.
+  void set_mode_level(int mode, int level);
+  int mode_level(int mode) const;
+  // The node's help points (a set's: each member's) re-place themselves after a solve.
+  void replace_help_points_after_solve(int large_change);
+  // Post-solve upkeep of the dependence group, its marks and the help state.
+  void refresh_dependence_group();
+  void clear_dependence_marks();
+  void refresh_help_state();
+  // Singular-freedom identification of a node of the resolved list, under the pass's flag.
+  void identify_singular_freedoms(ZRV2_flag& flag);
+  // Visits the node and its set members under the flag (a PARAMETRIC that was regenerated).
+  void visit_with_members(ZRV2_flag& flag);
+  // Help points of the node (set members included) take their public status code from the owner.
+  void update_help_point_statuses();
+  // A PARAMETRIC, SPLINE or CONIC whose shape follows other geometry (it depends on a geometry that
+  // is not parametric); false for every other kind.
+  bool has_dependent_shape();
+  // Flag word bit: a free resolved line held by at most one coincident point.
+  static constexpr std::uint32_t kPivotingLineFlag = 0x10000;
+  std::int32_t mode_levels[4] = {0, 0, 0, 0};
   // ---- end services (post) ----
 
   // ---- services used by the evaluation phases (drag) ----

@@ -107,6 +107,10 @@ class ZRV2_node_list {
   // Sorts the members by a node heap: in compare order, equal nodes (and all nodes when `mode` is
   // non-zero) by descending serial number from the head. New heap storage takes `mark_pool`.
   void sort(std::uint32_t* mark_pool, int mode);
+  // ---- post-solve tidy-up (post; nodes/geometry_node_post_solve.cpp) ----
+  // Every d_node member runs its step of the transform-based evaluation.
+  void apply_transform_step_all();
+  // ---- end post-solve tidy-up ----
 
   ZRV2_node* head = nullptr;  // first member, null when empty
 };

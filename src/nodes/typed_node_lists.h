@@ -110,6 +110,12 @@ class ZRV2_g_node_list : public ZRV2_s_node_list {
   void reload_copies_from_owner();
   // Number of nodes whose value state is not 1 (nodes without one count).
   int count_unsettled_values();
+  // ---- post-solve tidy-up (post; nodes/geometry_node_post_solve.cpp) ----
+  // The parametric curves of the list update the geometry that depends on them.
+  void update_parametric_dependants(ZRV2_manager_globals* context, int mode);
+  // The end of an evaluation's use of the list's nodes (per-call working data).
+  void finish_after_evaluation();
+  // ---- end post-solve tidy-up ----
 
   // ---- Class relabelling ----
   // Deep: every node carrying direction class `from` gets `to`, every node carrying -from gets -to.

@@ -16,6 +16,11 @@ class ZRV2_conic : public ZRV2_geometry {
   virtual bool bezier_record(int which, ZRV2_small_point_array& out, double& rho);
   // Writes points and rho into the first (1) or second (2) Bezier record; false when none is kept.
   virtual bool store_bezier_record(int which, const ZRV2_small_point_array& points, double rho);
+  // ---- candidate checks (post) ----
+  // Reloads the conic data from the snapshot of the present solve phase's group (phases 2, 5 and 6;
+  // 7 to 9; the others); false when there is none.
+  virtual bool restore_phase_snapshot();
+  // ---- end candidate checks ----
 };
 
 // Every control point of a conic, read through conic_control_point with the transform applied (read it

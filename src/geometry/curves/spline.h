@@ -20,6 +20,11 @@ class ZRV2_spline : public ZRV2_geometry {
   virtual bool store_snapshot_points(int which, const ZRV2_small_point_array& points);
   // Reloads the control points, knots and weights from the base snapshot; false when there is none.
   virtual bool restore_base_snapshot();
+  // ---- candidate checks (post) ----
+  // Reloads the control points, knots and weights from the snapshot of the present solve phase;
+  // false when there is none.
+  virtual bool restore_phase_snapshot();
+  // ---- end candidate checks ----
 };
 
 // Every control point of a spline, read through spline_control_point with the transform applied

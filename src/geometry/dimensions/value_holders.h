@@ -93,6 +93,10 @@ class ZRV2_dimension : public ZRV2_dimension_base {
                                     ZRV2_geometry* second, ZRV2_geometry* third);
 
   double value = 0.0;
+  // ---- candidate checks (post) ----
+  // 1 when the holder carries a help point on either geometry; 0 for a plain value.
+  int help_point_flag() const { return help_point_a() != nullptr || help_point_b() != nullptr ? 1 : 0; }
+  // ---- end candidate checks ----
 };
 
 class ZRV2_patterned_dimension : public ZRV2_dimension {

@@ -1,0 +1,96 @@
+// The freedom tally of a g_node list and the split of a closed chain.
+
+#include <cmath>
+
+#include "evaluate/post_solve.h"
+#include "nodes/geometry_node.h"
+#include "nodes/node.h"
+
+namespace {
+
+void add_to(int* counter, int amount) {
+  if (counter != nullptr) *counter += amount;
+}
+
+bool is_set_kind(int kind) { return kind >= kGKindScalableSet && kind <= kGKindSet; }
+
+}  // namespace
+
+int zrv2_tally_list_freedoms(ZRV2_node_list* list, int* nodes, int* apart, int* all_internal, int* freedoms,
+                             int* application_freedoms, int* application_points, int* constraints,
+                             int* control_point_freedoms, int* condition_freedoms, int* weight_freedoms,
+                             int* pattern_freedoms) {
+  (void)weight_freedoms;
+  (void)pattern_freedoms;
+  bool only_points = true;
+  if (list == nullptr || list->head == nullptr) return 1;
+  ZRV2_node* const head = list->head;
+  for (ZRV2_node* n = head; n != nullptr;) {
+    ZRV2_node* const following = n->next != head ? n->next : nullptr;
+    ZRV2_g_node* const g = n->as_g_node();
+    n = following;
+    if (g == nullptr) continue;
+    if (g->get_representative() != g) {
+      add_to(apart, 1);
+      continue;
+    }
+    const int kind = g->kind();
+    if (!zrv2_is_internal_kind(kind) && all_internal != nullptr) *all_internal = 0;
+    if (kind != kGKindPoint) only_points = false;
+    add_to(nodes, 1);
+    // A shape that only follows other geometry brings no freedoms of its own.
+    const int own = g->has_dependent_shape() ? 0 : (g->freedom_count > 0 ? g->freedom_count : 0);
+    add_to(freedoms, own);
+    if (!g->is_not_application_geometry() && !is_set_kind(kind)) {
+      add_to(application_freedoms, own);
+      if (kind == kGKindPoint && own > 0) add_to(application_points, 1);
+    }
+    add_to(constraints, g->count_equations());
+    if (kind == kGKindSpline || kind == kGKindConic) {
+      add_to(control_point_freedoms, 2 * g->control_point_total());
+      add_to(condition_freedoms, g->interp_condition_count());
+      // PROVISIONAL: the weights of a rational spline or conic are not built; they add nothing.
+    }
+    // PROVISIONAL: the pattern value of the pattern kinds is not built; a pattern adds nothing.
+  }
+  return only_points ? 1 : 0;
+}
+
+int zrv2_chain_split_index(const double* values, int count) {
+  if (values == nullptr || count < 2) return -1;
+  double total = 0.0;
+  for (int i = 0; i < count - 1; ++i) total += values[i];
+  const double half = total / 2.0;
+  double best = total;
+  int chosen = -1;
+  double sum = 0.0;
+  for (int i = 0; i <= count - 2; ++i) {
+    sum += values[i];
+    const double distance = std::fabs(half - sum);
+    if (distance < best) {
+      best = distance;
+      chosen = i + 1;
+    }
+  }
+  double back = 0.0;
+  for (int i = count - 2; i >= 0; --i) {
+    back += values[i];
+    const double distance = std::fabs(half - back);
+    if (distance < best) {
+      best = distance;
+      chosen = i;
+    }
+  }
+  return chosen;
+}
+
+int zrv2_split_chain(ZRV2_d_node* const* links, ZRV2_g_node* const* points, int count, ZRV2_node_list* list,
+                     ZRV2_model_statistics* statistics, ZRV2_solve_state* state, ZRV2_manager_globals* context) {
+  (void)statistics;
+  (void)state;
+  (void)context;
+  if (links == nullptr || points == nullptr || list == nullptr || count < 2) return 0;
+  // PROVISIONAL: the CHAIN node kind (its geometry and chain g_node) belongs to the geometry node
+  // kinds, which are not built; the chain stays whole.
+  return 0;
+}

@@ -1,0 +1,388 @@
+// The end of an evaluation of one dimension system: the post-solve update of the resolved geometry,
+// the tidy-up with its status passes and consistency fix-up, the status-only refresh and the refresh
+// of cached curve data.
+
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/post_solve.h"
+#include "foundation/values/box_2d.h"
+#include "foundation/values/transform_2d.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "interface/timers.h"
+#include "manager/auto_flag.h"
+#include "manager/list_passes.h"
+#include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr int kTimerKindSolver = 1;
+constexpr int kTidyUpTimerLevel = 1;
+constexpr int kOptionWordIdentifySingular = 25;
+constexpr std::uint32_t kOverDefinitionRelation = 1u << 8;  // relation bit 8 of a constraint
+constexpr std::uint32_t kSpreadExempt = 0x2u;               // d_node flag 2: not spread over
+constexpr int kFixUpRounds = 2;
+
+bool is_set_kind(int kind) { return kind >= kGKindScalableSet && kind <= kGKindSet; }
+
+bool both_ends_inactive(ZRV2_d_node* d) {
+  ZRV2_h_node* const a = d->first_link();
+  ZRV2_h_node* const b = d->second_link();
+  return (a == nullptr || !a->is_active()) && (b == nullptr || !b->is_active());
+}
+
+// Every value node of the list merges the public status derived from its internal one.
+void merge_value_statuses(ZRV2_v_node_list& list) {
+  list.for_each_flat([](ZRV2_v_node* v) { v->merge_public_status(v->derive_public_status()); });
+}
+
+// The status passes of the tidy-up (step 4).
+void status_passes(ZRV2_idimension_system* s) {
+  merge_value_statuses(s->d_list);
+  merge_value_statuses(s->internal_d_list);
+  merge_value_statuses(s->r_list);
+  merge_value_statuses(s->internal_r_list);
+  merge_value_statuses(s->e_list);
+  merge_value_statuses(s->internal_e_list);
+  // Geometry: the application's nodes first, then the kit's, set members included.
+  for (const bool application : {true, false}) {
+    for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&s->unresolved_list),
+                                   static_cast<ZRV2_g_node_list*>(&s->resolved_list)}) {
+      list->for_each_deep([application](ZRV2_g_node* g) {
+        if (g->is_not_application_geometry() == application) return;
+        g->merge_public_status(g->derive_public_status());
+      });
+    }
+  }
+  for (ZRV2_g_node_list* list :
+       {static_cast<ZRV2_g_node_list*>(&s->unresolved_list), static_cast<ZRV2_g_node_list*>(&s->resolved_list)}) {
+    list->for_each_deep([](ZRV2_g_node* g) {
+      if (is_set_kind(g->kind()) && !g->is_not_application_geometry()) g->pass_status_to_members(g->public_status);
+    });
+    list->for_each_deep([](ZRV2_g_node* g) { g->update_help_point_statuses(); });
+    list->for_each_deep([](ZRV2_g_node* g) {
+      if (g->kind() == kGKindSpline) g->update_interp_conditions();
+    });
+  }
+}
+
+// The value re-check: whether an application constraint failed it.
+bool value_recheck_failed(ZRV2_idimension_system* s) {
+  bool failed = false;
+  s->d_list.for_each_flat([&failed](ZRV2_v_node* v) {
+    if (ZRV2_d_node* const d = v->to_d_node(); d != nullptr && d->value_recheck() != 0) failed = true;
+  });
+  return failed;
+}
+
+// Collects the region around `g` as not changed.
+void mark_region_not_changed(ZRV2_g_node* g) {
+  if (g == nullptr) return;
+  ZRV2_stack<ZRV2_g_node> region;
+  g->collect_not_changed_region(region);
+}
+
+// One pass of the consistency check over the application nodes. With `record`, failures of nodes
+// that are not solved set *out to 2. Answers whether every solved node holds.
+bool consistency_pass(ZRV2_idimension_system* s, int* out) {
+  ZRV2_manager_globals* const ctx = s->context();
+  bool holds = true;
+  const auto note_unsatisfied = [out]() {
+    if (out != nullptr) *out = 2;
+  };
+  for (const bool inactive_group : {false, true}) {
+    s->d_list.for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_d_node* const d = v->to_d_node();
+      if (d == nullptr || both_ends_inactive(d) != inactive_group) return;
+      const int solving_class = d->solving_class();
+      if (d->public_status == D_SOLVED || solving_class == 2) {
+        bool satisfied = d->check_satisfied(ctx, 0) != 0;
+        if (satisfied && !inactive_group) satisfied = d->value_recheck() == 0;
+        if (satisfied) return;
+        note_unsatisfied();
+        ZRV2_g_node* const first = d->first_end_node();
+        if (first != nullptr) {
+          ZRV2_stack<ZRV2_g_node> region;
+          region.push(d->second_end_node());
+          first->collect_not_changed_region(region);
+        }
+        if (solving_class == 2)
+          d->set_status(NOT_CONSISTENT_UNKNOWN, 0);
+        else
+          d->lower_status(NOT_CONSISTENT_UNKNOWN);
+        holds = false;
+      } else if (d->check_satisfied(ctx, 0) == 0) {
+        note_unsatisfied();
+      }
+    });
+  }
+  s->r_list.for_each_flat([&](ZRV2_v_node* v) {
+    if (v->check_satisfied(ctx, 0) != 0) return;
+    note_unsatisfied();
+    if (v->public_status != D_SOLVED) return;
+    if (ZRV2_r_node* const r = v->to_r_node()) mark_region_not_changed(r->end_geometry_node());
+    v->lower_status(NOT_CONSISTENT_UNKNOWN);
+    holds = false;
+  });
+  s->e_list.for_each_flat([&](ZRV2_v_node* v) {
+    if (v->check_satisfied(ctx, 0) != 0) return;
+    note_unsatisfied();
+    if (v->public_status != D_SOLVED) return;
+    // PROVISIONAL: the geometry region of an equation (its variables' region) is not built; only
+    // its status is lowered.
+    v->lower_status(NOT_CONSISTENT_UNKNOWN);
+    holds = false;
+  });
+  return holds;
+}
+
+bool has_over_definition_relation(ZRV2_d_node_list& list) {
+  bool found = false;
+  list.for_each_flat([&found](ZRV2_v_node* v) {
+    if (ZRV2_d_node* const d = v->to_d_node(); d != nullptr && (d->relation_bits & kOverDefinitionRelation) != 0)
+      found = true;
+  });
+  return found;
+}
+
+// The constraints joined to `start` through constraints carrying relation bit 8, each marked once.
+void collect_relation_component(ZRV2_g_node* start, ZRV2_flag& constraints_seen, ZRV2_flag& nodes_seen,
+                                ZRV2_stack<ZRV2_d_node>& component) {
+  ZRV2_stack<ZRV2_g_node> pending;
+  nodes_seen.mark(start);
+  pending.push(start);
+  while (ZRV2_g_node* const g = pending.pop()) {
+    if (g->end_links == nullptr) continue;
+    ZRV2_node* const head = g->end_links->head;
+    for (ZRV2_node* n = head; n != nullptr;) {
+      auto* const link = static_cast<ZRV2_h_node*>(n);
+      ZRV2_v_node* const v = link->node();
+      ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
+      if (d != nullptr && (d->relation_bits & kOverDefinitionRelation) != 0 && !constraints_seen.is_marked(d)) {
+        constraints_seen.mark(d);
+        component.push(d);
+        for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()}) {
+          if (end != nullptr && !nodes_seen.is_marked(end)) {
+            nodes_seen.mark(end);
+            pending.push(end);
+          }
+        }
+      }
+      n = n->next != head ? n->next : nullptr;
+    }
+  }
+}
+
+// Over-definition spreading: a component holding an over-defined constraint makes every constraint
+// of it and their end geometry over-defined.
+void spread_over_definition(ZRV2_idimension_system* s) {
+  ZRV2_manager_globals* const ctx = s->context();
+  std::uint32_t local_pool = 0;
+  std::uint32_t* const pool = ctx != nullptr ? &ctx->flag_pool : &local_pool;
+  ZRV2_auto_reset_flag constraints_seen(pool);
+  ZRV2_auto_reset_flag nodes_seen(pool);
+  ZRV2_stack<ZRV2_d_node> component;
+  s->d_list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d == nullptr || (d->relation_bits & kOverDefinitionRelation) == 0 || constraints_seen.is_marked(d)) return;
+    ZRV2_g_node* const start = d->first_end_node();
+    if (start == nullptr) return;
+    // PROVISIONAL: the connected-component collection of the graph subsystem (mode 3) is not built;
+    // the component is the constraints reached through constraints carrying relation bit 8.
+    component.clear();
+    collect_relation_component(start, constraints_seen, nodes_seen, component);
+    bool over_defined = false;
+    for (std::size_t i = 0; i < component.count(); ++i) {
+      ZRV2_d_node* const c = component.at(i);
+      if (c->public_status == D_OVER_DEFINED && (c->d_flags & kSpreadExempt) == 0) over_defined = true;
+    }
+    if (!over_defined) return;
+    for (std::size_t i = 0; i < component.count(); ++i) {
+      ZRV2_d_node* const c = component.at(i);
+      c->merge_public_status(D_OVER_DEFINED);
+      for (ZRV2_g_node* end : {c->first_end_node(), c->second_end_node()})
+        if (end != nullptr) end->merge_public_status(G_OVER_DEFINED);
+    }
+  });
+}
+
+}  // namespace
+
+// ---- Post-solve update ----
+
+int zrv2_post_solve_update(ZRV2_idimension_system* system) {
+  if (system == nullptr || system->resolved_list.head == nullptr) return 1;
+  ZRV2_solve_state& state = system->statistics.solve_state;
+  ZRV2_manager_globals* const ctx = system->context();
+
+  // The box of the resolved geometry, from a box that holds the origin.
+  ZRV2_box_2d box;
+  box.add_point(ZRV2_vector_2d(0.0, 0.0));
+  system->resolved_list.for_each_deep([&box](ZRV2_g_node* g) { g->extend_box(box); });
+  const double new_size = box.extent();
+  bool large_change = false;
+  if (state.bounds != nullptr && state.bounds->valid != 0) {
+    const double old_size = state.bounds->extent();
+    large_change = old_size > state.size_tolerance && new_size > 2.0 * old_size;
+  }
+  if (state.bounds != nullptr) *state.bounds = box;
+  const int flag = large_change ? 1 : 0;
+
+  // Help points re-place themselves; resolved geometry accepts its position, shapes that follow
+  // other geometry after everything else, the last stacked first.
+  ZRV2_stack<ZRV2_g_node> dependent;
+  system->resolved_list.for_each_flat([&](ZRV2_g_node* g) {
+    g->replace_help_points_after_solve(flag);
+    const int status = g->status;
+    if (status != RESOLVED && status != WELL_DEF && status != UNDER_DEF) return;
+    if (g->has_dependent_shape())
+      dependent.push(g);
+    else
+      g->update_after_solve(flag);
+  });
+  while (ZRV2_g_node* const g = dependent.pop()) g->update_after_solve(flag);
+
+  // PROVISIONAL: the status propagation from curves to their offset and derived nodes, and the
+  // WELL_DEF promotion of free nodes resolved by a scaling constraint, need the derived-node and
+  // resolving-constraint records of the node model, which are not built.
+
+  system->resolved_list.for_each_flat([](ZRV2_g_node* g) { g->refresh_dependence_group(); });
+  system->resolved_list.for_each_flat([](ZRV2_g_node* g) { g->clear_dependence_marks(); });
+  system->resolved_list.for_each_flat([](ZRV2_g_node* g) { g->refresh_help_state(); });
+
+  if (ctx != nullptr && ctx->option(kOptionWordIdentifySingular) == ZRV_OP_IDENTIFY_SINGULAR_UNDERDEFINED_ON) {
+    ZRV2_auto_reset_flag pass(&ctx->flag_pool);
+    system->resolved_list.for_each_flat([&pass](ZRV2_g_node* g) { g->identify_singular_freedoms(pass); });
+  }
+  system->freedoms_valid = 1;
+  return 1;
+}
+
+// ---- Consistency check and status refresh ----
+
+int zrv2_check_consistency(ZRV2_idimension_system* system, int* out) {
+  if (system == nullptr) return 0;
+  return consistency_pass(system, out) ? 1 : 0;
+}
+
+int zrv2_refresh_statuses(ZRV2_idimension_system* system) {
+  if (system == nullptr) return 1;
+  system->d_list.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_d_node* const d = v->to_d_node()) d->derive_status_from_replaced();
+  });
+  status_passes(system);
+  if (has_over_definition_relation(system->d_list) || has_over_definition_relation(system->internal_d_list))
+    spread_over_definition(system);
+  bool recheck_failed = value_recheck_failed(system);
+  for (int round = 0; round < kFixUpRounds; ++round) {
+    const bool holds = consistency_pass(system, nullptr);
+    if (holds && !recheck_failed) break;
+    status_passes(system);
+    recheck_failed = value_recheck_failed(system);
+  }
+  return 1;
+}
+
+// ---- Tidy-up ----
+
+int ZRV2_idimension_system::tidy_up(int* changed, int reuse, int* consistency) {
+  ZRV2_manager_globals* const ctx = context();
+  R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
+                         "ZRV2_idimension_system::tidy_up", kTidyUpTimerLevel, false);
+  reuse_flag = reuse;
+
+  // 2. Failing geometry does not move unless the switch says so.
+  if (ctx != nullptr && ctx->movement_of_failing_geometries == 0) {
+    zrv2_discard_unsolved_help_point_offsets(&d_list, 1);
+    zrv2_discard_unsolved_help_point_offsets(&candidate_d_list, 1);
+    zrv2_discard_unsolved_help_point_offsets(&internal_d_list, 1);
+    for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&resolved_list),
+                                   static_cast<ZRV2_g_node_list*>(&unknown_list),
+                                   static_cast<ZRV2_g_node_list*>(&unresolved_list),
+                                   static_cast<ZRV2_g_node_list*>(&unresolvable_list),
+                                   static_cast<ZRV2_g_node_list*>(&level_1_list)})
+      zrv2_discard_unsolved_transforms(list, 1);
+  }
+
+  // 3-6. Statuses.
+  d_list.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_d_node* const d = v->to_d_node()) d->derive_status_from_replaced();
+  });
+  status_passes(this);
+  if (has_over_definition_relation(d_list) || has_over_definition_relation(internal_d_list))
+    spread_over_definition(this);
+  bool recheck_failed = value_recheck_failed(this);
+
+  // 7-9.
+  statistics.solve_state.previous_phase = statistics.solve_state.phase;
+  // PROVISIONAL: the spline and conic curve check of the list services is wired once its
+  // declaration is merged; until then the curves count as checked.
+  int changed_flag = 0;
+  if (statistics.parametrics > 0) {
+    unknown_list.update_parametric_dependants(ctx, 0);
+    resolved_list.update_parametric_dependants(ctx, 0);
+    unresolved_list.update_parametric_dependants(ctx, 0);
+  }
+  if (statistics.splines > 0 || statistics.conics > 0) refresh_curve_data(0, 1);
+  d_list.apply_transform_step_all();
+  internal_d_list.apply_transform_step_all();
+
+  // 10. At most two fix-up rounds.
+  for (int round = 0; round < kFixUpRounds; ++round) {
+    const bool holds = zrv2_check_consistency(this, consistency) != 0;
+    if (holds && !recheck_failed) break;
+    status_passes(this);
+    recheck_failed = value_recheck_failed(this);
+    changed_flag = 1;
+  }
+
+  // 11. PROVISIONAL: the exact-move test of move-and-evaluate is wired once its declaration is
+  // merged; until then a consistency result of 0 stays 0.
+
+  // 12.
+  d_list.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_d_node* const d = v->to_d_node()) d->finish_after_evaluation();
+  });
+  internal_d_list.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_d_node* const d = v->to_d_node()) d->finish_after_evaluation();
+  });
+  // PROVISIONAL: the pivoting-line flags of the full evaluation are wired once its declaration is
+  // merged.
+
+  // 13-15.
+  previous_cache_state = cache_state;
+  cache_state = 1;
+  free_move_records();  // the drag set-up arrays and the moved-geometry records
+  unknown_list.finish_after_evaluation();
+  resolved_list.finish_after_evaluation();
+  unresolved_list.finish_after_evaluation();
+
+  if (changed != nullptr) *changed = changed_flag;
+  return 1;
+}
+
+// ---- Cached curve data ----
+
+void ZRV2_idimension_system::refresh_curve_data(int forced, int keep_phase) {
+  if (forced == 0 && statistics.splines == 0 && statistics.conics == 0) return;
+  ZRV2_solve_state& state = statistics.solve_state;
+  ZRV2_scoped_phase phase(keep_phase != 0 ? state.phase : 0, &state, 1);
+  for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&unknown_list),
+                                 static_cast<ZRV2_g_node_list*>(&resolved_list),
+                                 static_cast<ZRV2_g_node_list*>(&unresolved_list)}) {
+    list->for_each_flat([](ZRV2_g_node* g) {
+      const int kind = g->kind();
+      if (kind == kGKindSpline || kind == kGKindConic)
+        g->update_control_points();
+      else
+        g->discard_geometry_cache();
+    });
+  }
+}

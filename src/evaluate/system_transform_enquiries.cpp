@@ -1,0 +1,67 @@
+// The two transform enquiries: what the last evaluation did to a geometry, from its previous and
+// from its initial position.
+
+#include "evaluate/dimension_system.h"
+#include "foundation/values/transform_2d.h"
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "nodes/geometry_node.h"
+
+namespace {
+
+constexpr int kSizeChangeFlag = 0x10;
+constexpr int kInitialRecord = 0;
+
+// Writes the transform's matrix and changes with the context's resolutions; 0x10 when the geometry
+// does not keep its size.
+int write_transform(const ZRV2_transform_2d& transform, ZRV2_geometry* geometry, ZRV2_manager_globals* ctx,
+                    double* matrix, double* change1, double* change2, double* change3) {
+  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
+  const double linear = ctx != nullptr ? ctx->linear_resolution : 1e-8;
+  int flags = transform.to_matrix(matrix, angular, linear, change1, change2, change3);
+  if (geometry != nullptr && !geometry->keeps_size()) flags |= kSizeChangeFlag;
+  return flags;
+}
+
+}  // namespace
+
+int ZRV2_idimension_system::enquire_transform(int allowed, ZRV2_g_node* node, double* matrix, double* change1,
+                                              double* change2, double* change3) {
+  if (allowed == 0 || node == nullptr) return 0;
+  ZRV2_manager_globals* const ctx = context();
+  ZRV2_solve_state& state = statistics.solve_state;
+  // While a candidate check restores shapes, nothing has moved.
+  if (state.trial_flag != 0) return write_transform(ZRV2_transform_2d(), nullptr, ctx, matrix, change1, change2, change3);
+  ZRV2_g_node* const special = special_g_node_for(node);
+  ZRV2_geometry* const geometry = special != nullptr ? special->geometry_object() : nullptr;
+  if (geometry == nullptr) return 0;
+  // Phase 0 reads what the last solve phase left.
+  ZRV2_scoped_phase phase(state.phase == 0 ? state.previous_phase : state.phase, &state, 1);
+  ZRV2_transform_2d transform;
+  if (ctx == nullptr || ctx->read_from_owner == 0) {
+    // PROVISIONAL: the relative transform of a RELATIVE_TRANSFORM geometry is not built; its current
+    // transform is read like any other.
+    geometry->current_transform(transform);
+  } else {
+    ZRV2_geometry* const own = node->geometry_object();
+    if (own == nullptr) return 0;
+    own->transform_relative_to(geometry, transform);
+  }
+  // PROVISIONAL: the copy builder of a system and the manager's base transform are not built;
+  // nothing is composed for them.
+  return write_transform(transform, geometry, ctx, matrix, change1, change2, change3);
+}
+
+int ZRV2_idimension_system::enquire_transform_from_initial(int allowed, ZRV2_g_node* node, double* matrix,
+                                                           double* change1, double* change2, double* change3) {
+  if (allowed == 0 || node == nullptr) return 0;
+  // Only a relative transform or a system without a held evaluation goes through the stand-in.
+  ZRV2_g_node* const source =
+      node->kind() == kGKindRelativeTransform || cache_state == 0 || cache_state == 2 ? special_g_node_for(node) : node;
+  ZRV2_geometry* const geometry = source != nullptr ? source->geometry_object() : nullptr;
+  if (geometry == nullptr) return 0;
+  ZRV2_transform_2d transform;
+  geometry->get_transform_record(kInitialRecord, transform);
+  return write_transform(transform, geometry, context(), matrix, change1, change2, change3);
+}

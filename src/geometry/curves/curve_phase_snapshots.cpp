@@ -1,0 +1,9 @@
+// Per-phase snapshots of spline and conic data, restored by the candidate checks when they switch
+// between the solved and the alternative configurations.
+
+#include "geometry/curves/conic.h"
+#include "geometry/curves/spline.h"
+
+// PROVISIONAL: splines and conics keep no per-phase snapshots yet; nothing is restored.
+bool ZRV2_spline::restore_phase_snapshot() { return false; }
+bool ZRV2_conic::restore_phase_snapshot() { return false; }

@@ -1,0 +1,73 @@
+// Post-solve services of geometry nodes and their lists: mode levels, the help-point and dependence
+// upkeep after a solve and the per-call finish of a list.
+
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "zrv/zrv_enums.h"
+
+void ZRV2_g_node::set_mode_level(int mode, int level) {
+  if (mode < 0 || mode > 3) return;
+  mode_levels[mode] = level;
+}
+
+int ZRV2_g_node::mode_level(int mode) const { return mode >= 0 && mode <= 3 ? mode_levels[mode] : 0; }
+
+// PROVISIONAL: help points keep no post-solve re-placement of their own yet; they stay where the
+// compute passes left them.
+void ZRV2_g_node::replace_help_points_after_solve(int /*large_change*/) {}
+// PROVISIONAL: dependence groups and their marks are not built; nothing to refresh or clear.
+void ZRV2_g_node::refresh_dependence_group() {}
+void ZRV2_g_node::clear_dependence_marks() {}
+// PROVISIONAL: the help state of a node (Part of the node model) is not built.
+void ZRV2_g_node::refresh_help_state() {}
+// PROVISIONAL: the singular-freedom identification is not built; nothing is identified.
+void ZRV2_g_node::identify_singular_freedoms(ZRV2_flag& /*flag*/) {}
+// PROVISIONAL: not built yet.
+void ZRV2_g_node::visit_with_members(ZRV2_flag& /*flag*/) {}
+// PROVISIONAL: not built yet.
+void ZRV2_g_node::update_help_point_statuses() {}
+
+// PROVISIONAL: the parametric-dependant update has no node operation yet.
+void ZRV2_g_node_list::update_parametric_dependants(ZRV2_manager_globals* /*context*/, int /*mode*/) {}
+// PROVISIONAL: not built yet.
+void ZRV2_g_node_list::finish_after_evaluation() {}
+
+bool ZRV2_g_node::has_dependent_shape() {
+  switch (kind()) {
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic: {
+      ZRV2_stack<ZRV2_g_node> dependent;
+      collect_dependent_nodes(dependent, 1);
+      return dependent.count() > 0;
+    }
+    default:
+      return false;
+  }
+}
+
+bool ZRV2_g_node::fixed_or_angle_to_fixed() {
+  if (is_fixed_or_frozen() != 0) return true;
+  if (end_links == nullptr) return false;
+  ZRV2_node* const head = end_links->head;
+  for (ZRV2_node* n = head; n != nullptr;) {
+    auto* const link = static_cast<ZRV2_h_node*>(n);
+    ZRV2_v_node* const v = link->node();
+    ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
+    if (link->is_active() && d != nullptr && d->kind == ANGLE) {
+      ZRV2_g_node* const far = d->other_end(this);
+      if (far != nullptr && far != this && !zrv2_is_internal_kind(far->kind()) && far->is_fixed_or_frozen() != 0)
+        return true;
+    }
+    n = n->next != head ? n->next : nullptr;
+  }
+  return false;
+}
+
+void ZRV2_node_list::apply_transform_step_all() {
+  // PROVISIONAL: the constraints' step of the transform-based evaluation is not built; no member
+  // has a step to run.
+}
