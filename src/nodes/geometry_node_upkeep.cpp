@@ -118,7 +118,7 @@ void ZRV2_g_node::update_after_solve(int final_flag) {
     angular = std::max(angular, context->angular_resolution);
   }
   int bits = 0;
-  if (has_dependent_shape(this)) {
+  if (::has_dependent_shape(this)) {
     bits = check_dependence_group();
     if ((bits & kNoGroupVerdict) != 0) bits |= group_perturbation_bits(this, state, linear, angular);
   } else {
@@ -177,7 +177,7 @@ void ZRV2_g_node::set_resolved_directly() {
     case kGKindConic:
       // PROVISIONAL: the dependent-curve notice of the offset node kinds is not built; an independent
       // curve has nothing to notify yet.
-      (void)has_dependent_shape(this);
+      (void)::has_dependent_shape(this);
       break;
     default:
       break;
