@@ -709,6 +709,37 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end post-solve tidy-up, candidate checks and candidate trial ----
 
   // ---- Move and evaluate, dynamic evaluation ----
+  // (evaluate/system_moves.cpp, system_drag_setup.cpp; move codes and flags in pending_move_scope.h)
+  // Resets the system for a move (evaluation kind 4, solve phase 1, fresh lists) and fills the move
+  // record: node i, its move code and its transform (matrix and radius changes). 1.
+  int record_moves(int count, ZRV2_g_node* const* nodes, const double* const* matrices, const double* values,
+                   const double* values2);
+  // During a move (evaluation kind 4) puts the recorded moves on the geometry, with the nodes that
+  // follow a moved node (internal spline points, angle-resolved PARALLEL partners, circular-pattern
+  // hubs, dependent curves); 1 after applying, 0 outside a move.
+  int apply_pending_moves();
+  // Undoes what apply_pending_moves did to the geometry (the d lists are not walked). 1.
+  int withdraw_pending_moves();
+  // Regenerates forward every reshaped curve whose application refused to undo its regeneration. 1.
+  int regenerate_refused_curves();
+  // Every moved geometry (reshaped curves and dependent shapes skipped) stands where its move asked
+  // it to go, and no move matrix was refused.
+  bool moves_met_exactly();
+  // During a move, a node carrying the pending-move flag takes its recorded transform; 1 when applied.
+  int apply_pending_move(ZRV2_g_node* node);
+  // Sets up the drag: matches the saved state to the cache state, or resets and prepares the lists
+  // when the evaluation kind is 0, then fills the drag arrays. `keep_out` (may be null) receives 1 when
+  // the cached statuses were kept as the previous state. 1, or 0 after an abort.
+  int prepare_drag(int count, ZRV2_g_node* const* nodes, const int* drag_types, const double* const* matrices,
+                   const double* values, int kind, int dynamic, int* keep_out);
+  // Hands a drag of an offset curve (not by its offset distance) to the free root curve it stands on.
+  // `drag_types` are the caller's types; `reserved` is always null.
+  void transfer_offset_drags(int count, const int* drag_types, void* reserved);
+  // Re-initialises the lists for one drag pass; 0 after an abort, else 1.
+  int prepare_drag_pass(int count, int flag);
+  // Moves every dragged node by a small deterministic jiggle of its drag type; with `through_nodes`
+  // by ZRV2_g_node::transform_to, else straight into its geometry or set.
+  void jiggle_dragged(int count, int through_nodes);
   // ---- end move and evaluate, dynamic evaluation ----
 
   // ---- Graph searches used by the system ----

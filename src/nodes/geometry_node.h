@@ -1013,6 +1013,41 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end services (post) ----
 
   // ---- services used by the evaluation phases (drag) ----
+  // (nodes/geometry_node_drag.cpp; drag support in graph/drag_support.cpp)
+  static constexpr std::uint32_t kPendingMoveFlag = 0x20;   // flags: moved by the current move call
+  static constexpr std::uint32_t kUndoRefusedFlag = 0x80;   // flags: the application kept a reshaped curve
+  static constexpr std::uint32_t kIdentityDragFlag = 0x100; // flags: dragged by an identity transform
+  // For each DEPENDENCE or SIMPLE_DEPENDENCE end link, the dependent g_node (the first end) is pushed,
+  // marked and noted on `mark` unless already marked.
+  void push_dependence_targets(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark);
+  // After the curve was regenerated: the constraints on it, except those of its active help points,
+  // re-place their help points that lie on parametric curves.
+  void refresh_dependent_help_points();
+  // The geometry stands where the drag transform asked it to go (linear and angular resolution).
+  bool drag_transform_met(const ZRV2_transform_2d& transform);
+  // A PARAMETRIC, SPLINE or CONIC node that cannot change its shape by itself: the first end of a live
+  // DEPENDENCE or SIMPLE_DEPENDENCE, or a copy of a fixed base.
+  bool has_dependent_shape();
+  // Moves the geometry by a drag of `type` (ZRV_DT_* or 8, 9): transform types move it, size types set
+  // the requested size (`size`, may be null for transform types); `flag` is passed to the geometry.
+  void transform_to(int type, const ZRV2_transform_2d& transform, const double* size, int flag);
+  // Drag support of the graph analysis.
+  // True when the node, an attached node or its drag-support node for the code is not resolved.
+  bool drag_blocked(int code);
+  // Withdraws the drag support of the type after an aborted drag.
+  void drop_drag_support(int type);
+  // A node with a dependent shape re-reads its geometry; another hands the refresh to its attached
+  // nodes until one performs it.
+  void refresh_dragged_shape();
+  // Stores the drag type in the support record, made first when missing.
+  void set_drag_type(int type);
+  void make_support_record();
+  // Spline and conic node kinds: report the curve's shape (new with current 1, old with 0) to the
+  // application. 1 when reported.
+  virtual int notify_spline_update(int report, int current);
+  virtual int notify_conic_update(int report, int current);
+  // A circular-pattern hub: the pattern g_node it belongs to; null for every other kind.
+  virtual ZRV2_g_node* pattern_g_node() { return nullptr; }  // PROVISIONAL: pattern hub kinds not built
   // ---- end services (drag) ----
 
   // ---- services used by the evaluation phases (listsvc) ----

@@ -1,0 +1,339 @@
+// Set-up of a drag step of one system: the drag arrays, the hand-over of offset-curve drags, the
+// re-initialisation of the lists before each pass, the jiggle of the dragged geometry, and the test
+// for unsatisfied constraints on geometry that did not change.
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/pending_move_scope.h"
+#include "foundation/values/transform_2d.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/analysis/jiggle.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/abort_poll.h"
+#include "graph/drag_support.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "nodes/v_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr int kDragTransformAndRadius = 8;
+constexpr int kDragTransformOnly = 9;
+constexpr int kJiggleSteps = 10;
+
+bool takes_value(int type) {
+  return type == ZRV_DT_RADIUS || type == ZRV_DT_MAJOR_RADIUS || type == ZRV_DT_MINOR_RADIUS ||
+         type == ZRV_DT_OFFSET_DISTANCE || type == kDragTransformAndRadius;
+}
+
+bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+
+// A free set (kinds 7-9) that holds exactly one fixed member, and that member is point-like.
+bool is_pinned_set(ZRV2_g_node* g) {
+  if (g == nullptr || !is_set_kind(g->kind()) || g->is_fixed_or_frozen() != 0) return false;
+  ZRV2_node_list* const members = g->member_list();
+  if (members == nullptr || members->is_g_node_list() == 0) return false;
+  int fixed = 0;
+  ZRV2_g_node* pin = nullptr;
+  static_cast<ZRV2_g_node_list*>(members)->for_each_flat([&](ZRV2_g_node* m) {
+    if (m->fixity != kFixityFixed) return;
+    ++fixed;
+    pin = m;
+  });
+  if (fixed != 1) return false;
+  ZRV2_geometry* const geometry = pin->geometry_object();
+  return geometry != nullptr && geometry->reference_kind() == 0;
+}
+
+// The size a drag of the type changes, measured with the current transform.
+double current_size(ZRV2_geometry* g, int type) {
+  switch (type) {
+    case ZRV_DT_MAJOR_RADIUS:
+      return g->ellipse_major_radius(1);
+    case ZRV_DT_MINOR_RADIUS:
+      return g->ellipse_minor_radius(1);
+    default:
+      return g->circle_radius(1);
+  }
+}
+
+void refresh_all_alignments(ZRV2_idimension_system& system) {
+  for (ZRV2_d_node_list* list : {&system.d_list, &system.internal_d_list, &system.candidate_d_list}) {
+    list->for_each_flat([](ZRV2_v_node* v) {
+      ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
+      if (d == nullptr) return;
+      ZRV2_g_node* const a = d->first_end_node();
+      ZRV2_g_node* const b = d->second_end_node();
+      if ((a != nullptr && a->has_dependent_shape()) || (b != nullptr && b->has_dependent_shape())) return;
+      d->refresh_alignment();
+    });
+  }
+}
+
+}  // namespace
+
+int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, const int* drag_types,
+                                         const double* const* matrices, const double* values, int kind, int dynamic,
+                                         int* keep_out) {
+  (void)dynamic;
+  ZRV2_manager_globals* const ctx = context();
+  freedoms_valid = 0;
+  // PROVISIONAL: resume_curve_caches belongs to the distribution of the unknown list; wired once
+  // declared.
+  if (keep_out != nullptr) *keep_out = 0;
+
+  if (evaluation_kind != kEvaluationNone) {
+    // The drag record matched: the statuses held go by the cache state.
+    // PROVISIONAL: save_statuses, refresh_curve_data and the saved-state swaps of the undo code are
+    // wired once declared; only the position bits are kept here.
+    if (cache_state == 3 || cache_state == 1) {
+      if (statistics.splines != 0 || statistics.conics != 0) refresh_curve_nodes();
+      copy_current_to_previous_bits();
+      if (cache_state == 3) {
+        set_cache_state(1);
+        if (keep_out != nullptr) *keep_out = 1;
+      }
+    } else if (cache_state == 2) {
+      if (statistics.splines != 0 || statistics.conics != 0) refresh_curve_nodes();
+      swap_initial_position_bits();
+      if (previous_cache_state == 3)
+        swap_previous_position_bits();
+      else
+        copy_current_to_previous_bits();
+      set_cache_state(1);
+    }
+  } else {
+    set_evaluation_kind(kind);
+    reset(0, 0, 1, 0);
+    if (unknown_list.head == nullptr) return 1;
+    set_solve_phase(1);
+    if (ctx != nullptr && ctx->options != nullptr) {
+      // PROVISIONAL: the drag-consistent-behaviour option test and prepare_lists are wired once
+      // the option reader and the list preparation are declared.
+    }
+    if (zrv2_poll_abort_by_option(ctx, 0) != 0) {
+      discard_evaluation();
+      return 0;
+    }
+  }
+
+  set_evaluation_kind(kind);
+  free_move_records();
+  const int n = count > 0 && nodes != nullptr ? count : 0;
+  if (n == 0) return 1;
+  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
+  const double relative = ctx != nullptr ? ctx->relative_tolerance : 2.220446049250313e-15;
+  const double size = statistics.solve_state.size_tolerance;
+  moved_nodes = new ZRV2_g_node*[static_cast<std::size_t>(n)];
+  move_codes = new std::int32_t[static_cast<std::size_t>(n)];
+  drag_transforms = new ZRV2_transform_2d[static_cast<std::size_t>(n)];
+  drag_values = new double[static_cast<std::size_t>(n)];
+  drag_count = n;
+  for (int i = 0; i < n; ++i) {
+    ZRV2_g_node* const g = nodes[i];
+    int type = drag_types != nullptr ? drag_types[i] : kDragTransformOnly;
+    if (type == ZRV_DT_GENERAL && is_pinned_set(g)) type = ZRV_DT_TRANSLATION;
+    moved_nodes[i] = g;
+    move_codes[i] = type;
+    ZRV2_transform_2d& t = drag_transforms[i];
+    const double* const matrix = matrices != nullptr ? matrices[i] : nullptr;
+    if (matrix != nullptr) t.set_from_matrix(matrix, angular, relative, nullptr, nullptr, nullptr);
+    if (g != nullptr && t.is_identity(relative, size)) g->flags |= ZRV2_g_node::kIdentityDragFlag;
+    drag_values[i] = values != nullptr && takes_value(type) ? values[i] : 0.0;
+    if (cache_state == 0 && g != nullptr) {
+      ZRV2_g_node* const set = g->containing_set(0);
+      const bool unscaled_member = set != nullptr && set->kind() != kGKindScalableSet;
+      g->set_drag_type(type == kDragTransformAndRadius && unscaled_member ? 0 : type);
+    }
+  }
+  transfer_offset_drags(n, move_codes, nullptr);
+  return 1;
+}
+
+void ZRV2_idimension_system::transfer_offset_drags(int count, const int* drag_types, void*) {
+  ZRV2_manager_globals* const ctx = context();
+  if (ctx == nullptr || moved_nodes == nullptr || count <= 0) return;
+  const int n = count < drag_count ? count : drag_count;
+  ZRV2_auto_reset_flag dragged(&ctx->flag_pool);
+  ZRV2_auto_reset_flag by_distance(&ctx->flag_pool);
+  if (!zrv2_walk::usable(dragged) || !zrv2_walk::usable(by_distance)) return;
+  for (int i = 0; i < n; ++i) {
+    ZRV2_g_node* const g = moved_nodes[i];
+    if (g == nullptr) continue;
+    if (!dragged.is_marked(g)) dragged.mark(g);
+    const int type = drag_types != nullptr ? drag_types[i] : move_codes[i];
+    if (g->is_offset_g_node() != 0 && type == ZRV_DT_OFFSET_DISTANCE && !by_distance.is_marked(g))
+      by_distance.mark(g);
+  }
+  for (int i = 0; i < n; ++i) {
+    ZRV2_g_node* const g = moved_nodes[i];
+    if (g == nullptr || g->is_offset_g_node() == 0 || by_distance.is_marked(g)) continue;
+    ZRV2_g_node* const base = g->get_offset_root();
+    ZRV2_g_node* const root = base != nullptr ? base->get_original() : nullptr;
+    if (root == nullptr || root == g || root->fixity != kFixityFree || dragged.is_marked(root)) continue;
+    moved_nodes[i] = root;
+    root->make_support_record();
+  }
+}
+
+int ZRV2_idimension_system::prepare_drag_pass(int count, int flag) {
+  (void)count;
+  ZRV2_manager_globals* const ctx = context();
+  // 1. Resolved geometry starts the pass RESOLVED.
+  resolved_list.for_each_deep([](ZRV2_g_node* g) { g->set_status(RESOLVED, 0); });
+  if (statistics.splines != 0 || statistics.conics != 0) refresh_curve_nodes();
+  // 2. Back to the stored geometry (or only marked unchanged while the position store is in use).
+  const bool store_used = ctx != nullptr && ctx->position_store_used != 0;
+  for (ZRV2_ds_g_node_list* list : {&resolved_list, &unresolved_list}) {
+    list->for_each_deep([store_used](ZRV2_g_node* g) {
+      if (store_used)
+        g->mark_geometry_unchanged();
+      else
+        g->restore_geometry();
+      g->clear_split_flag();
+    });
+  }
+  // 3. The transform records go onto the geometry.
+  const int kind = evaluation_kind;
+  const int phase = solve_phase();
+  const int keep = (kind == kEvaluationEvaluate || kind == kEvaluationDynamic || kind == kEvaluationReEvaluateAfterMove) &&
+                           (phase == 4 || phase == 5 || phase == 8) && cache_state != 0
+                       ? 1
+                       : 0;
+  for (ZRV2_ds_g_node_list* list : {&resolved_list, &unresolved_list, &unknown_list})
+    list->for_each_deep([keep](ZRV2_g_node* g) { g->apply_transform_records(keep); });
+  // 4. Constraints and one-geometry values reset for the pass.
+  for (ZRV2_d_node_list* list : {&d_list, &internal_d_list}) {
+    list->for_each_flat([flag](ZRV2_v_node* v) {
+      if (ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr) d->reset_dimension_data(flag);
+    });
+  }
+  auto back_to_resolved = [](ZRV2_v_node* v) {
+    if (v == nullptr) return;
+    if (v->status == OVER_DEF || (v->status >= 6 && v->status <= 9)) v->set_status(RESOLVED, 0);
+  };
+  r_list.for_each_flat(back_to_resolved);
+  internal_r_list.for_each_flat(back_to_resolved);
+  e_list.for_each_flat(back_to_resolved);
+  internal_e_list.for_each_flat(back_to_resolved);
+  // 5. Drag support along the radius dimensions of every dragged node.
+  for (int i = 0; i < drag_count && moved_nodes != nullptr; ++i)
+    if (moved_nodes[i] != nullptr) zrv2_propagate_drag_support(moved_nodes[i], move_codes[i]);
+  // 6.
+  if (zrv2_poll_abort_by_option(ctx, 0) != 0) return 0;
+  // 7.
+  unresolved_list.for_each_deep([](ZRV2_g_node* g) { g->set_status_keep(g->status); });
+  // PROVISIONAL: the post-resolution step of the evaluation set-up and the undo-bit update of the
+  // lists are wired once declared.
+  resolved_list.deactivate_equality_leaders();
+  refresh_all_alignments(*this);
+  return 1;
+}
+
+void ZRV2_idimension_system::jiggle_dragged(int count, int through_nodes) {
+  if (moved_nodes == nullptr) return;
+  ZRV2_jiggle jiggle;
+  jiggle.rotate = 1;
+  jiggle.translate = 1;
+  jiggle.context = context();
+  jiggle.solve_state = &statistics.solve_state;
+  const int n = count < drag_count ? count : drag_count;
+  int step = 1;
+  for (int i = 0; i < n; ++i) {
+    ZRV2_g_node* const g = moved_nodes[i];
+    if (g == nullptr) continue;
+    ZRV2_g_node* const set = g->containing_set(0);
+    if (set != nullptr && set->is_fixed()) continue;
+    ZRV2_geometry* const geometry = g->geometry_object();
+    if (geometry == nullptr) continue;
+
+    ZRV2_vector_2d centre;
+    geometry->reference_point(centre, 1);
+    double change = 0.0;
+    ZRV2_transform_2d t;
+    jiggle.transform_about_with_sizes(t, static_cast<double>(step) / kJiggleSteps, centre, &change, nullptr,
+                                      nullptr);
+    if (fixed_jiggle == 0) step = step == kJiggleSteps ? 1 : step + 1;
+
+    const int type = move_codes[i];
+    double size = 0.0;
+    switch (type) {
+      case ZRV_DT_TRANSLATION:
+        t.set_rotation_pair(1.0, 0.0);
+        break;
+      case ZRV_DT_RADIUS:
+      case ZRV_DT_MAJOR_RADIUS:
+      case ZRV_DT_MINOR_RADIUS:
+      case ZRV_DT_OFFSET_DISTANCE:
+        size = current_size(geometry, type) + change;
+        break;
+      case ZRV_DT_SCALE_FACTOR:
+        t.set_identity();
+        size = 1.0;
+        break;
+      case kDragTransformAndRadius:
+        size = geometry->circle_radius(1) + change;
+        break;
+      default:
+        break;
+    }
+    if (through_nodes != 0) {
+      g->transform_to(type, t, &size, 1);
+      continue;
+    }
+    switch (type) {
+      case ZRV_DT_GENERAL:
+      case ZRV_DT_TRANSLATION:
+      case kDragTransformAndRadius:
+      case kDragTransformOnly:
+        if (set != nullptr) {
+          set->accumulate_transform(t);
+        } else if (!g->has_dependent_shape()) {
+          g->accumulate_transform(t);
+          if (ZRV2_g_node* const attached = g->attached_node(0)) attached->accumulate_transform(t);
+        }
+        break;
+      case ZRV_DT_RADIUS:
+        geometry->set_radius(size, 0);
+        break;
+      case ZRV_DT_MAJOR_RADIUS:
+        geometry->set_major_radius(size, 0);
+        break;
+      case ZRV_DT_MINOR_RADIUS:
+        geometry->set_minor_radius(size, 0);
+        break;
+      case ZRV_DT_OFFSET_DISTANCE:
+        geometry->change_radius(change, 0);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool zrv2_unsatisfied_on_unchanged(ZRV2_g_node_list* list) {
+  if (list == nullptr) return false;
+  bool found = false;
+  list->for_each_flat([&](ZRV2_g_node* g) {
+    if (found) return;
+    ZRV2_g_node* const outer = g->outer_node();
+    if (outer != nullptr && (outer->flags & ZRV2_idimension_system::kModifiedFlag) != 0) return;
+    zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (found || d == nullptr || !d->on_main_list()) return;
+      if (d->check_satisfied_in_mode(0, 0, 0) == 0) found = true;
+    });
+    // PROVISIONAL: the radius follower of a public node (radius node kinds) is not built.
+    if (found) return;
+    ZRV2_node_list* const members = g->member_list();
+    if (members != nullptr && members->is_g_node_list() != 0 &&
+        zrv2_unsatisfied_on_unchanged(static_cast<ZRV2_g_node_list*>(members)))
+      found = true;
+  });
+  return found;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Drag support of the graph analysis: the node-side services are members of ZRV2_g_node
+// (drag_blocked, drop_drag_support, refresh_dragged_shape, set_drag_type, make_support_record);
+// this header holds the free ones.
+
+class ZRV2_g_node;
+
+// Gives the dragged node and the nodes that follow it through its RADIUS, MAJOR_RADIUS or
+// MINOR_RADIUS dimensions support mode 5 and tells their attached nodes the drag type.
+void zrv2_propagate_drag_support(ZRV2_g_node* node, int drag_type);

@@ -1,0 +1,165 @@
+// Geometry-node services of the move and drag evaluations: dependence targets of a moved node, the
+// help points of a regenerated curve, the test that a drag was met, the dependent-shape test and the
+// geometry move of one drag.
+
+#include <memory>
+
+#include "foundation/values/transform_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/copy_geometry.h"
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/typed_node_lists.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+bool is_dependence_constraint(const ZRV2_d_node* d) {
+  return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE);
+}
+
+bool is_dependent_shape_kind(int kind) {
+  return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic;
+}
+
+// Kinds whose nodes carry no comparable shape of their own.
+bool skipped_in_drag_comparison(int kind) { return (kind >= 11 && kind <= 13) || (kind >= 18 && kind <= 20); }
+
+}  // namespace
+
+void ZRV2_g_node::push_dependence_targets(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark) {
+  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
+    const ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (!is_dependence_constraint(d)) return;
+    ZRV2_g_node* const dependent = d->first_end_node();
+    if (dependent == nullptr || mark.is_marked(dependent)) return;
+    stack.push(dependent);
+    mark.mark(dependent);  // marking notes the node on the mark
+  });
+}
+
+void ZRV2_g_node::refresh_dependent_help_points() {
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(mark)) return;
+  ZRV2_g_node* const original = get_original();
+  if (original != nullptr && original->help_points != nullptr && original->help_points->head != nullptr) {
+    ZRV2_node* const head = original->help_points->head;
+    ZRV2_node* n = head;
+    do {
+      ZRV2_v_node* const constraint = static_cast<ZRV2_p_node*>(n)->constraint();
+      if (constraint != nullptr) mark.mark(constraint);
+      n = n->next;
+    } while (n != nullptr && n != head);
+  }
+  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (d == nullptr || mark.is_marked(d)) return;
+    if (ZRV2_dimension_data* const data = d->dimension_data()) data->refresh_curve_help_points(1, 1);
+  });
+}
+
+bool ZRV2_g_node::has_dependent_shape() {
+  if (!is_dependent_shape_kind(kind())) return false;
+  bool dependent = false;
+  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
+    const ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (dependent || !is_dependence_constraint(d) || zrv2_walk::is_inactive(d)) return;
+    if (d->first_end_node() == this) dependent = true;
+  });
+  if (dependent) return true;
+  if (is_copy_g_node() != 0) {
+    ZRV2_g_node* const base = get_copy_source();
+    return base != nullptr && base != this && base->is_fixed_or_frozen() != 0;
+  }
+  return false;
+}
+
+bool ZRV2_g_node::drag_transform_met(const ZRV2_transform_2d& transform) {
+  ZRV2_geometry* const g = geometry_object();
+  if (g == nullptr || context == nullptr) return false;
+  const double linear = context->linear_resolution;
+  const double angular = context->angular_resolution;
+  const double relative = context->relative_tolerance;
+  const ZRV2_solve_state* const state = solve_state();
+  const double size = state != nullptr ? state->size_tolerance : 0.0;
+
+  ZRV2_transform_2d inverse;
+  transform.inverse(inverse, relative);
+  ZRV2_transform_2d current;
+  g->current_transform(current);
+  ZRV2_transform_2d difference;
+  ZRV2_transform_2d::compose(inverse, difference, current, angular, relative);
+  if (difference.is_identity(angular, linear) && difference.is_identity(relative, size > linear ? size : linear))
+    return true;
+
+  if (has_dependent_shape()) {
+    // Every geometry the curve depends on must still stand where the drag puts it.
+    ZRV2_stack<ZRV2_g_node> dependent;
+    collect_dependent_nodes(dependent, 1);
+    for (std::size_t i = 0; i < dependent.count(); ++i) {
+      ZRV2_g_node* const d = dependent.at(i);
+      if (d == nullptr || skipped_in_drag_comparison(d->kind()) || d->has_dependent_shape()) continue;
+      ZRV2_geometry* const dg = d->geometry_object();
+      if (dg == nullptr) continue;
+      std::unique_ptr<ZRV2_copy_geometry> copy = ZRV2_copy_geometry::construct_copy_of(*dg);
+      copy->apply_transform(transform, 0);
+      if (!copy->is_identical_to(dg, linear, angular)) return false;
+    }
+    return true;
+  }
+  std::unique_ptr<ZRV2_copy_geometry> copy = ZRV2_copy_geometry::construct_copy_of(*g);
+  ZRV2_transform_2d back;
+  current.inverse(back, relative);
+  copy->apply_transform(back, 0);
+  copy->apply_transform(transform, 0);
+  return copy->is_identical_to(g, linear, angular);
+}
+
+// PROVISIONAL: the drag supports of the graph analysis are not built; the drag is put straight on
+// the node's geometry.
+void ZRV2_g_node::transform_to(int type, const ZRV2_transform_2d& transform, const double* size, int flag) {
+  ZRV2_geometry* const g = geometry_object();
+  if (g == nullptr) return;
+  switch (type) {
+    case ZRV_DT_GENERAL:
+    case 9:  // transform only
+      accumulate_transform(transform);
+      break;
+    case ZRV_DT_TRANSLATION: {
+      ZRV2_transform_2d shift;
+      shift.set_translation_xy(transform.tx, transform.ty);
+      accumulate_transform(shift);
+      break;
+    }
+    case 8:  // transform and radius
+      accumulate_transform(transform);
+      if (size != nullptr) g->set_radius(*size, flag);
+      break;
+    case ZRV_DT_RADIUS:
+      if (size != nullptr) g->set_radius(*size, flag);
+      break;
+    case ZRV_DT_MAJOR_RADIUS:
+      if (size != nullptr) g->set_major_radius(*size, flag);
+      break;
+    case ZRV_DT_MINOR_RADIUS:
+      if (size != nullptr) g->set_minor_radius(*size, flag);
+      break;
+    case ZRV_DT_OFFSET_DISTANCE:
+      if (size != nullptr) g->change_radius(*size - g->circle_radius(1), flag);
+      break;
+    default:  // scale factor drags move nothing here
+      break;
+  }
+}
+
+// PROVISIONAL: the spline node kind is not built; nothing is reported to the application.
+int ZRV2_g_node::notify_spline_update(int, int) { return 0; }
+// PROVISIONAL: the conic node kind is not built; nothing is reported to the application.
+int ZRV2_g_node::notify_conic_update(int, int) { return 0; }

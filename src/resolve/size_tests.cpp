@@ -1,0 +1,12 @@
+#include "resolve/size_tests.h"
+
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+
+bool zrv2_is_positive_size(ZRV2_geometry* geometry, double value) {
+  if (geometry == nullptr || value != value) return false;
+  const double linear = geometry->context != nullptr ? geometry->context->linear_resolution : 0.0;
+  if (value > linear) return true;
+  if (value < -linear) return false;
+  return geometry->allow_zero_radius();
+}
