@@ -1004,9 +1004,6 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void visit_with_members(ZRV2_flag& flag);
   // Help points of the node (set members included) take their public status code from the owner.
   void update_help_point_statuses();
-  // A PARAMETRIC, SPLINE or CONIC whose shape follows other geometry (it depends on a geometry that
-  // is not parametric); false for every other kind.
-  bool has_dependent_shape();
   // Flag word bit: a free resolved line held by at most one coincident point.
   static constexpr std::uint32_t kPivotingLineFlag = 0x10000;
   std::int32_t mode_levels[4] = {0, 0, 0, 0};

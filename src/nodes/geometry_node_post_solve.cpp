@@ -35,20 +35,6 @@ void ZRV2_g_node_list::update_parametric_dependants(ZRV2_manager_globals* /*cont
 // PROVISIONAL: not built yet.
 void ZRV2_g_node_list::finish_after_evaluation() {}
 
-bool ZRV2_g_node::has_dependent_shape() {
-  switch (kind()) {
-    case kGKindParametric:
-    case kGKindSpline:
-    case kGKindConic: {
-      ZRV2_stack<ZRV2_g_node> dependent;
-      collect_dependent_nodes(dependent, 1);
-      return dependent.count() > 0;
-    }
-    default:
-      return false;
-  }
-}
-
 bool ZRV2_g_node::fixed_or_angle_to_fixed() {
   if (is_fixed_or_frozen() != 0) return true;
   if (end_links == nullptr) return false;
