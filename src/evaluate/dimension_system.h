@@ -619,6 +619,49 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end system refreshes and list services ----
 
   // ---- Level-1 heap, distribution of the unknown list, chains, pruning support ----
+  // (evaluate/level_1_heap.cpp, unknown_list_distribution.cpp, chain_detection.cpp, pruning_support.cpp)
+  // Inserts the node into `heap`, or re-keys its entry when heap_entries holds one, then moves the
+  // node to level_1_list. Key: the solve value, or in ZRV_MINIMUM_MOVE_SOLVE the distance from the
+  // level root of a node that has an evaluation level. Nothing for a null node or heap.
+  void level_1_insert(ZRV2_g_node* node, ZRV2_level_1_heap* heap);
+  // The best node of the level-1 heap that is still on level_1_list, moved to that list's front;
+  // entries of nodes that left the list meanwhile are dropped. Null when none is left.
+  ZRV2_g_node* level_1_pop_best();
+  // Deletes every entry of the level-1 heap and empties heap_entries; nodes stay on their lists.
+  void clear_level_1_heap();
+  // Clears and deletes the level-1 heap (null afterwards); heap_entries is emptied with it.
+  void delete_level_1_heap();
+  // A new empty level-1 heap ordered by zrv2_level_1_compare, replacing (and deleting) any old one.
+  ZRV2_level_1_heap* make_level_1_heap();
+  // Files every node of unknown_list by its resolution level into the immediate, level-0 and
+  // level-1 pending queues or unresolved_list. False when an abort was seen: the three queues and
+  // level_1_list then go back onto unknown_list (nodes filed unresolved stay there).
+  bool empty_unknown_list(ZRV2_node_list* immediate, ZRV2_node_list* level_0, ZRV2_node_list* level_1_pending);
+  // The loop hub of `list` whose loop value is largest (method 4 hubs only; ties within the angular
+  // resolution keep the earlier node); null when none.
+  ZRV2_g_node* best_loop_hub(ZRV2_node_list* list);
+  // With loop hubs counted and a list given: resolves the best loop hub; true when one was found.
+  bool resolve_best_loop_hub(ZRV2_node_list* list);
+  // Every parametric node of the unknown, resolved and unresolved lists (set members included)
+  // turns its geometry's evaluation cache back on.
+  void resume_curve_caches();
+  // unresolvable_list goes back to unresolved_list; then every node of the d, r, g and e lists
+  // commits its status (set members included).
+  void commit_statuses_for_resolution();
+  // Replaces every open chain of four or more points of `list` by a CHAIN node made on `chains`;
+  // closed chains of more than four points go to the chain split. Every node made ends on `list`.
+  void detect_chains(ZRV2_node_list* list, ZRV2_node_list* chains, ZRV2_manager_globals* kit_context);
+  // Every constraint of the list with an active first link and d_flags bit 0x2: a COINCIDENT without
+  // bit 0x1, a TANGENT or a PARAMETER_VALUE has both end links deactivated.
+  void deactivate_internal_contacts(ZRV2_node_list* list);
+  // Every equality-group constraint of the list releases its group's constraints that lie inside one
+  // rigid SET with status BETWEEN_SET_MEMBERS.
+  void release_group_members_in_sets(ZRV2_node_list* list);
+  // Whether the coincidence of a parametric curve with the other end of `constraint` holds twice at
+  // jiggled positions (na jiggled by 0.4, nb by 0.8); false when it fails once.
+  bool curve_coincidence_is_generic(ZRV2_d_node* constraint, ZRV2_g_node* na, ZRV2_g_node* nb, int argument);
+  // The set-up of fixed geometry moved by a move-and-evaluate; see the source for the steps.
+  void prepare_fixed_moves(ZRV2_node_list* list);
   // ---- end level-1 heap, distribution of the unknown list, chains, pruning support ----
 
   // ---- Resolve loop, numerical fallback, holds and staged release ----

@@ -1,6 +1,13 @@
 #include "evaluate/level_1_heap.h"
 
+#include <cmath>
 #include <cstdint>
+
+#include "evaluate/dimension_system.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/geometry_node.h"
 
 const std::int32_t ZRV2_level_1_entry_map::kPrimes[kPrimeCount] = {
     23,       53,       113,       251,       509,       1019,      2039,      4079,       8179,
@@ -80,4 +87,255 @@ void ZRV2_level_1_entry_map::resize(std::int64_t wanted) {
     }
   }
   delete[] old;
+}
+
+// ---- Ordering ----
+
+namespace {
+
+// The relative tolerance that splits the solve values into two sign classes.
+constexpr double kSignTolerance = 2.220446049250313e-15;
+// Resolutions used when a node has no kit context.
+constexpr double kDefaultLinearResolution = 1e-8;
+constexpr double kDefaultAngularResolution = 1e-11;
+
+enum : int { kMinimumMoveSolve = 0, kWeightedStandardSolve = 3 };
+
+ZRV2_g_node* node_of(ZRV2_heap_object* entry) {
+  auto* const e = static_cast<ZRV2_node_heap_object*>(entry);
+  return e->node() != nullptr ? e->node()->as_g_node() : nullptr;
+}
+
+// Rule 1: the stored biases. 1 b first, -1 a first, 0 undecided.
+int compare_biases(const ZRV2_level_1_heap_object* a, const ZRV2_level_1_heap_object* b, double tolerance) {
+  const int sa = a->bias_state, sb = b->bias_state;
+  const double va = a->bias_value, vb = b->bias_value;
+  if (sb < sa) return 1;
+  if (sb > sa) return -1;
+  switch (sb) {
+    case 0:  // to change: the larger value first
+      if (vb > va + tolerance) return 1;
+      if (vb < va - tolerance) return -1;
+      return 0;
+    case 1:
+      return 0;
+    case 2:  // not to change: the smaller value first
+      if (vb < va - tolerance) return 1;
+      if (vb > va + tolerance) return -1;
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+// Rule 2 for the two solving modes that use level depths and configuration classes.
+int compare_depths(ZRV2_g_node* na, ZRV2_g_node* nb, int mode, double angular) {
+  int da = na->level_depth();
+  int db = nb->level_depth();
+  if (mode == kWeightedStandardSolve) {
+    const int m = da > db ? da : db;
+    if (nb->cached_method_weight < angular) db = m + 1;
+    if (na->cached_method_weight < angular) da = m + 1;
+    if (db == -1 && da != -1) return 1;
+    if (db != -1 && da == -1) return -1;
+    const int cb = nb->configuration_class(), ca = na->configuration_class();
+    if (cb > ca) return -1;
+    if (cb < ca) return 1;
+  } else {
+    if (db == -1 && da != -1) return -1;
+    if (db != -1 && da == -1) return 1;
+    const int cb = nb->configuration_class(), ca = na->configuration_class();
+    if (cb > ca) return 1;
+    if (cb < ca) return -1;
+  }
+  if (db < da) return 1;
+  if (db > da) return -1;
+  return 0;
+}
+
+// Rule 3: the stored keys.
+int compare_keys(ZRV2_g_node* na, ZRV2_g_node* nb, double ka, double kb, int mode, double linear, double angular) {
+  const bool la = na->has_evaluation_level(), lb = nb->has_evaluation_level();
+  if (mode == kMinimumMoveSolve && (la || lb)) {
+    if (lb && !la) return 1;
+    if (la && !lb) return -1;
+    if (std::fabs(kb - ka) >= linear) return kb < ka ? 1 : -1;  // nearer the level root first
+    if (na->kind() == kGKindChain && nb->kind() == kGKindChain &&
+        std::fabs(nb->cached_method_weight - na->cached_method_weight) >= angular)
+      return nb->cached_method_weight > na->cached_method_weight ? 1 : -1;
+    return 0;
+  }
+  if (std::fabs(kb - ka) < angular) return 0;
+  return kb > ka ? 1 : -1;  // the larger key first
+}
+
+}  // namespace
+
+bool zrv2_level_1_compare(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object*, ZRV2_heap*) {
+  auto* const ea = static_cast<ZRV2_level_1_heap_object*>(a);
+  auto* const eb = static_cast<ZRV2_level_1_heap_object*>(b);
+  ZRV2_g_node* const na = node_of(a);
+  ZRV2_g_node* const nb = node_of(b);
+  if (na == nullptr || nb == nullptr) return true;  // nothing to order by: a stays where it is
+  const ZRV2_manager_globals* const ctx = nb->context;
+  const double linear = ctx != nullptr ? ctx->linear_resolution : kDefaultLinearResolution;
+  const double angular = ctx != nullptr ? ctx->angular_resolution : kDefaultAngularResolution;
+  ZRV2_idimension_system* const system = nb->dimension_system();
+  const int mode = system != nullptr ? system->solving_mode : 1;
+
+  int r = 0;
+  const bool same_sign = (na->cached_method_weight < -kSignTolerance) == (nb->cached_method_weight < -kSignTolerance);
+  if (same_sign && nb->global_data != nullptr && nb->global_data->valued_geometries > 0)
+    r = compare_biases(ea, eb, linear);
+  if (r == 0 && (mode == kWeightedStandardSolve || mode == kMinimumMoveSolve))
+    r = compare_depths(na, nb, mode, angular);
+  if (r == 0) r = compare_keys(na, nb, ea->key, eb->key, mode, linear, angular);
+  if (r == 0) r = nb->compare_kind_order(na);
+  return r == 1;
+}
+
+// ---- Node services of the ordering ----
+
+int ZRV2_g_node::bias_record(double* value) const {
+  if (value != nullptr) *value = value_state != nullptr ? value_state->value : 0.0;
+  return value_state != nullptr ? value_state->state : 1;
+}
+
+double ZRV2_g_node::ensure_solve_value() {
+  if (weight_valid == 0) set_solve_value(method_weight());
+  return cached_method_weight;
+}
+
+int ZRV2_g_node::level_depth() {
+  int depth = level;
+  ZRV2_stack<ZRV2_node> inputs;
+  collect_resolution_inputs(inputs);
+  for (std::size_t i = 0; i < inputs.count(); ++i) {
+    ZRV2_node* const n = inputs.at(i);
+    ZRV2_g_node* const g = n != nullptr ? n->as_g_node() : nullptr;
+    if (g != nullptr && g->level > depth) depth = g->level;
+  }
+  return depth < -1 ? -1 : depth;
+}
+
+int ZRV2_g_node::configuration_class() {
+  return resolution_method == 5 || resolution_method == 6 ? classify_three_constraints() : 1;
+}
+
+void ZRV2_g_node::support_bias(int* state_out, double* value_out) {
+  double value = 0.0;
+  int state = bias_record(&value);
+  const int k = kind();
+  if (global_data != nullptr && global_data->valued_geometries != 0 &&
+      (k == kGKindPoint || k == kGKindCircle || k == kGKindFixedRadiusCircle)) {
+    int taken_state = state;
+    double taken_value = value;
+    bool taken = false;
+    const double linear = context != nullptr ? context->linear_resolution : kDefaultLinearResolution;
+    {
+      ZRV2_auto_reset_flag mark(context != nullptr ? &context->flag_pool : nullptr);
+      mark.mark(this);
+      ZRV2_stack<ZRV2_node> connected;
+      mark_connected_nodes(mark, connected);
+      // Collection order: the oldest entry of the stack first.
+      for (std::size_t i = connected.count(); i-- > 0;) {
+        ZRV2_node* const n = connected.at(i);
+        ZRV2_g_node* const g = n != nullptr ? n->as_g_node() : nullptr;
+        if (g == nullptr || g == this || g->value_state == nullptr) continue;
+        const int t = g->value_state->state;
+        const double v = g->value_state->value;
+        bool take = taken_state < t || taken_state == 1;
+        if (!take && t == taken_state && t == 0) take = v < taken_value - linear;
+        if (!take && t == taken_state && t == 2) take = v > taken_value + linear;
+        if (take) {
+          taken_state = t;
+          taken_value = v;
+          taken = true;
+        }
+      }
+    }
+    if (taken) {
+      ZRV2_g_node* partner = nullptr;
+      ZRV2_stack<ZRV2_node> work;
+      if (resolution_method_and_partner(&partner, &work, 1) == 5 && partner != nullptr &&
+          partner->resolution_argument == 0) {
+        state = taken_state;
+        value = taken_value;
+      }
+    }
+  }
+  if (state_out != nullptr) *state_out = state;
+  if (value_out != nullptr) *value_out = value;
+}
+
+int ZRV2_g_node::resolution_method_and_partner(ZRV2_g_node** partner, ZRV2_stack<ZRV2_node>*, int) {
+  // PROVISIONAL: closed-form resolution (method choice with its partner node) is not built; the
+  // node's own method answer stands and no partner is named.
+  if (partner != nullptr) *partner = nullptr;
+  return find_resolution_method();
+}
+
+// ---- The system's heap operations ----
+
+ZRV2_level_1_heap* ZRV2_idimension_system::make_level_1_heap() {
+  delete_level_1_heap();
+  level_1_heap = new ZRV2_level_1_heap(zrv2_level_1_compare);
+  return level_1_heap;
+}
+
+void ZRV2_idimension_system::clear_level_1_heap() {
+  if (level_1_heap != nullptr) level_1_heap->clear();
+  heap_entries.clear();
+}
+
+void ZRV2_idimension_system::delete_level_1_heap() {
+  clear_level_1_heap();
+  delete level_1_heap;
+  level_1_heap = nullptr;
+}
+
+void ZRV2_idimension_system::level_1_insert(ZRV2_g_node* node, ZRV2_level_1_heap* heap) {
+  if (node == nullptr || heap == nullptr) return;
+  ZRV2_manager_globals* const ctx = context();
+  const double key = solving_mode != kMinimumMoveSolve || !node->has_evaluation_level() ? node->cached_method_weight
+                                                                                        : node->level_root_distance();
+  int state = 1;
+  double value = 0.0;
+  node->support_bias(&state, &value);
+  const double order_switch = ctx != nullptr ? static_cast<double>(ctx->order_by_creation) : 0.0;
+  const double tolerance = ctx != nullptr ? ctx->relative_tolerance : kSignTolerance;
+  std::uint32_t* const pool = ctx != nullptr ? &ctx->flag_pool : nullptr;
+  if (ZRV2_level_1_heap_object* const entry = heap_entries.find(node)) {
+    heap->remove(entry);
+    entry->payload = node;
+    entry->key = key;
+    entry->mode = order_switch;
+    entry->tolerance = tolerance;
+    entry->bias_state = state;
+    entry->bias_value = value;
+    heap->insert(entry, pool);
+  } else {
+    auto* const fresh = new ZRV2_level_1_heap_object(node, key, order_switch, tolerance, state, value);
+    heap_entries.insert(node, fresh);
+    heap->insert(fresh, pool);
+    if (fresh->heap_index == -1) {  // refused by a full heap: the entry would belong to no one
+      heap_entries.remove(node);
+      delete fresh;
+    }
+  }
+  node->move_to_list(&level_1_list, nullptr);
+}
+
+ZRV2_g_node* ZRV2_idimension_system::level_1_pop_best() {
+  if (level_1_heap == nullptr) return nullptr;
+  for (;;) {
+    ZRV2_heap_object* const top = level_1_heap->pop();
+    if (top == nullptr) return nullptr;
+    ZRV2_g_node* const node = node_of(top);
+    heap_entries.remove(node);
+    delete top;
+    if (node == nullptr || !node->is_linked() || node->owner_list != &level_1_list) continue;
+    node->move_to_front();
+    return node;
+  }
 }

@@ -24,13 +24,23 @@ class ZRV2_level_1_heap_object : public ZRV2_g_heap_object {
   double bias_value;
 };
 
-// PROVISIONAL: the ordering function zrv2_level_1_compare, insertion with re-keying and taking the
-// best node are not built; the heap orders by whatever function it is given.
+// The level-1 heap: a node heap ordered by the comparison function given at construction
+// (zrv2_level_1_compare for the system's heap). Insertion, re-keying and taking the best node are
+// the system's (ZRV2_idimension_system::level_1_insert, level_1_pop_best), which keep heap_entries
+// in step. clear() deletes the entries still in the heap.
 class ZRV2_level_1_heap : public ZRV2_g_heap {
  public:
   explicit ZRV2_level_1_heap(ZRV2_heap_compare_f compare_function) { compare = compare_function; }
   ~ZRV2_level_1_heap() override = default;
 };
+
+// The order of the level-1 heap: true when entry b is to be taken before entry a, or when neither
+// goes first; false when a goes first. Tie-breaks in turn: the stored biases (only while b's counts
+// record has valued geometries and both solve values have the same sign), level depth and
+// configuration class (weighted-standard and minimum-move solving), the stored keys, and last the
+// kind order of the two nodes. Tolerances are those of b's kit context, the solving mode that of b's
+// system. Both entries must be ZRV2_level_1_heap_object entries of geometry nodes.
+bool zrv2_level_1_compare(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object* b_again, ZRV2_heap* heap);
 
 // Chained hash map from g_node (by address) to its level-1 entry. Bucket counts come from a fixed
 // table of primes starting at 23; the map grows before an insertion that finds it full and shrinks

@@ -943,6 +943,48 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   int size_kind_group() const;
 
   // ---- services used by the evaluation phases (heap) ----
+  // (evaluate/level_1_heap.cpp, chain_detection.cpp, pruning_support.cpp)
+  // The solve value: the cached method weight with its set flag. Making sure of it computes the
+  // method weight once when the flag is clear.
+  void set_solve_value(double value) {
+    cached_method_weight = value;
+    weight_valid = 1;
+  }
+  double ensure_solve_value();
+  // The evaluation level (-1 unset) and the distance from the level root that goes with it.
+  bool has_evaluation_level() const { return level != -1; }
+  double level_root_distance() const { return weight_2; }
+  // The stored bias record (state 0 change, 1 none, 2 do not change; value): state 1 and 0.0
+  // without a record.
+  int bias_record(double* value) const;
+  // The bias (state, value) the node takes into the level-1 heap: its own record, or for a point or
+  // circle resolved by method 5 against a partner without method parameter, the strongest bias of
+  // its connected nodes while the counts record has valued geometries.
+  void support_bias(int* state, double* value);
+  // Largest evaluation level among the node and the inputs of its resolution method; -1 when none.
+  int level_depth();
+  // -5, -3, 0 or 1 from the three constraints of resolution methods 5 and 6; 1 for other methods.
+  int configuration_class();
+  // The resolution method asked afresh, with the partner node of the method (null when it has none).
+  int resolution_method_and_partner(ZRV2_g_node** partner, ZRV2_stack<ZRV2_node>* stack, int flag);
+  // Chain-end test of a point: true when it is an end of a chain of DISTANCE links; `stack` gets its
+  // DISTANCE links to points (excluding `excluded`'s links as the test says).
+  bool collect_chain_links(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded);
+  // Continues a chain record through the far end of `link` (a DISTANCE end link of this node).
+  void walk_chain(ZRV2_h_node* link, struct zrv2_chain_record& record, ZRV2_flag& visit);
+  // Fixed or frozen application node, node with a support mode, or one held by a COINCIDENT
+  // constraint (not of an equality group) to such a point.
+  bool is_anchored();
+  // True when the application asks this node, or a point held to it by a COINCIDENT constraint (not
+  // of an equality group), not to change; *value := the largest value of those biases.
+  bool dont_change_bias(double* value);
+  // Jiggles the geometry of every input of the node's resolution method by `fraction`.
+  void jiggle_resolution_inputs(double fraction);
+  // For an equality-group node: its constraints that lie inside one rigid SET are released with
+  // status BETWEEN_SET_MEMBERS.
+  void release_group_members_in_sets();
+  // A loop hub's loop value, stored as its solve value; the base answers -9e99 (no value).
+  virtual double compute_loop_value();
   // ---- end services (heap) ----
 
   // ---- services used by the evaluation phases (resolve) ----

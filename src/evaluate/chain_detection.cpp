@@ -1,0 +1,145 @@
+// Chain detection: the chain-end test, the walk along a chain and the pass that replaces chains of
+// the unknown list by CHAIN nodes.
+
+#include "evaluate/chain_detection.h"
+
+#include "evaluate/dimension_system.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry/chain_g_node.h"
+#include "nodes/geometry_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv2_walk::constraint_of;
+using zrv2_walk::far_node;
+
+// Flags-word bit that makes a point a chain end.
+constexpr std::uint32_t kChainEndFlag = 0x20;
+// Solve-statistics entry counting the chain nodes made.
+constexpr int kChainStatistic = 12;
+// Chains shorter than this are left alone.
+constexpr int kShortestChain = 4;
+
+bool is_point(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindPoint; }
+
+bool is_distance_to_point(ZRV2_h_node* link) {
+  ZRV2_d_node* const d = constraint_of(link);
+  return d != nullptr && d->kind == DISTANCE && is_point(far_node(link));
+}
+
+// PROVISIONAL: the link test and the chain-member test of the system's list ordering are wired
+// after the merge; until then every link fails the link test, so any constraint other than a
+// DISTANCE to a point makes a point a chain end and keeps it from being a chain member.
+bool link_test(ZRV2_h_node*) { return false; }
+bool chain_member_test(ZRV2_g_node* g) {
+  if (g == nullptr || (g->fixity == kFixityFixed && !zrv2_is_internal_kind(g->kind()))) return false;
+  ZRV2_stack<ZRV2_h_node> links;
+  zrv2_collect_cluster_constraints(g, links);
+  if (links.empty()) return false;
+  int to_points = 0;
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_h_node* const link = links.at(i);
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d != nullptr && d->kind == DISTANCE) {
+      if (is_point(far_node(link))) ++to_points;
+    } else if (!link_test(link)) {
+      return false;
+    }
+  }
+  return to_points == 1;
+}
+
+}  // namespace
+
+bool ZRV2_g_node::collect_chain_links(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
+  // 1. Held points end every chain through them.
+  if ((fixity == kFixityFixed && !zrv2_is_internal_kind(kind())) || containing_set(0) != nullptr ||
+      get_value_state(nullptr) == 2 || (flags & kChainEndFlag) != 0) {
+    collect_constraints_of_kind(DISTANCE, stack);
+    return true;
+  }
+  // 2. The DISTANCE links to points; of more than two, those that cannot lead on are kept.
+  ZRV2_stack<ZRV2_h_node> distances;
+  collect_constraints_of_kind(DISTANCE, distances);
+  std::size_t kept = 0;
+  std::size_t to_points = 0;
+  for (std::size_t i = 0; i < distances.count(); ++i)
+    if (is_distance_to_point(distances.at(i))) ++to_points;
+  for (std::size_t i = distances.count(); i-- > 0;) {
+    ZRV2_h_node* const link = distances.at(i);
+    if (!is_distance_to_point(link)) continue;
+    if (to_points > 2 && constraint_of(link) != excluded && chain_member_test(far_node(link))) continue;
+    stack.push(link);
+    ++kept;
+  }
+  // 3. Any other constraint of the cluster that fails the link test ends the chain here.
+  ZRV2_stack<ZRV2_h_node> cluster;
+  zrv2_collect_cluster_constraints(this, cluster);
+  for (std::size_t i = 0; i < cluster.count(); ++i) {
+    ZRV2_h_node* const link = cluster.at(i);
+    if (!is_distance_to_point(link) && !link_test(link)) return true;
+  }
+  return kept > 2 || kept == 1;
+}
+
+void ZRV2_g_node::walk_chain(ZRV2_h_node* link, zrv2_chain_record& record, ZRV2_flag& visit) {
+  ZRV2_g_node* const r = far_node(link);
+  ZRV2_d_node* const d = constraint_of(link);
+  if (!is_point(r) || d == nullptr) return;
+  ZRV2_stack<ZRV2_h_node> onward;
+  if (r->collect_chain_links(onward, d)) {
+    record.links.push(d);
+    record.points.push(r);
+    return;
+  }
+  if (visit.is_marked(r)) return;
+  record.links.push(d);
+  record.points.push(r);
+  visit.mark(r);
+  for (std::size_t i = onward.count(); i-- > 0;) {
+    ZRV2_h_node* const next = onward.at(i);
+    if (constraint_of(next) != d) r->walk_chain(next, record, visit);
+  }
+}
+
+void ZRV2_idimension_system::detect_chains(ZRV2_node_list* list, ZRV2_node_list* chains,
+                                           ZRV2_manager_globals* kit_context) {
+  if (list == nullptr || chains == nullptr) return;
+  ZRV2_manager_globals* const ctx = kit_context != nullptr ? kit_context : context();
+  {
+    ZRV2_auto_reset_flag used(ctx != nullptr ? &ctx->flag_pool : mark_pool);
+    if (used.bit() == 0) return;
+    ZRV2_node* node = list->head;
+    for (int remaining = list->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
+      ZRV2_g_node* const p = node->as_g_node();
+      if (!is_point(p) || used.is_marked(p)) continue;
+      ZRV2_stack<ZRV2_h_node> ends;
+      if (!p->collect_chain_links(ends, nullptr)) continue;
+      used.mark(p);
+      for (std::size_t i = ends.count(); i-- > 0;) {
+        zrv2_chain_record record;
+        record.points.push(p);
+        p->walk_chain(ends.at(i), record, used);
+        const int c = record.point_count();
+        if (c < kShortestChain) continue;
+        ZRV2_g_node* const b = record.points.at(record.points.count() - 1);
+        ZRV2_g_node* const e = record.points.at(0);
+        if (b->identity_class > 0 && b->identity_class == e->identity_class) {
+          // PROVISIONAL: the closed-chain split of the tidy-up is wired after the merge.
+          continue;
+        }
+        auto* const chain = new ZRV2_chain_g_node(chains, &statistics, ctx);
+        chain->reset_for_evaluation(0);
+        chain->take_chain(record);
+        if (ctx != nullptr) ctx->add_statistic(kChainStatistic, 1.0);
+      }
+    }
+    // The flag unmarks every point it marked when it ends.
+  }
+  while (chains->head != nullptr) chains->head->move_to_list(list, nullptr);
+}
