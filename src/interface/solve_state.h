@@ -24,6 +24,9 @@ class ZRV2_solve_state {
   double linear_tolerance = 0.0;
   int reevaluation = 0;               // set while preparing one kind of evaluation; composite phases
                                       // then act like plain ones in reset, restore and relative reads
+  // ---- System output and list services (listsvc) ----
+  unsigned char old_entry = 0;        // cleared around a re-evaluation entered by the older entry
+  // ---- end system output and list services ----
 };
 
 // Sets a phase for the life of the guard. The new phase is stored at once; when `active` is not 0 the
