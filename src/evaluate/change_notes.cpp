@@ -1,7 +1,15 @@
 // Change notes of a dimension system: the application's reports that it changed a node, kept on the
-// node with their persistence, summarised in change_state, and consumed after evaluations.
+// node with their persistence, summarised in change_state, and consumed after evaluations; and the
+// quick recomputation of a re-evaluation that only CHANGED_UNTIL_EVALUATE notes wait for.
+
+#include <cmath>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/queries/abort_poll.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "manager/auto_flag.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
@@ -115,4 +123,103 @@ void ZRV2_idimension_system::mark_resolved_modified(int mark) {
     resolved_list.for_each_flat([](ZRV2_g_node* g) { g->flags |= kModifiedFlag; });
   else
     resolved_list.for_each_flat([](ZRV2_g_node* g) { g->flags &= ~kModifiedFlag; });
+}
+
+// ---- Quick recomputation ----
+
+namespace {
+
+constexpr double kTrialOffsetScale = 1.92837465;
+constexpr int kTrialCounterPeriod = 10;
+
+bool holds_note(const ZRV2_v_node* v) { return v->change_code != kNoNote; }
+
+}  // namespace
+
+void ZRV2_idimension_system::set_trial_offsets(int remove) {
+  const ZRV2_manager_globals* const kit = context();
+  const double a = kit != nullptr && kit->angular_resolution > 0.0
+                       ? kit->linear_resolution / std::sqrt(kit->angular_resolution)
+                       : 0.0;
+  int n = 1;
+  const auto offset = [&n, a, remove]() {
+    const double value = remove != 0 ? 0.0 : (1.0 + n / 10.0) * kTrialOffsetScale * a;
+    n = n % kTrialCounterPeriod + 1;
+    return value;
+  };
+  const auto set_value_node = [&offset](ZRV2_v_node* v) {
+    if (holds_note(v)) set_dimension_trial_offset(v, offset());
+  };
+  d_list.for_each_flat(set_value_node);
+  r_list.for_each_flat(set_value_node);
+  e_list.for_each_flat([&offset](ZRV2_v_node* v) {
+    if (holds_note(v)) set_equation_trial_offset(v->to_e_node(), offset());
+  });
+}
+
+int ZRV2_idimension_system::quick_recompute() {
+  if (incremental_state == 0 || incremental_state == 2) {
+    mark_resolved_modified(0);
+    ZRV2_scoped_phase phase(trial_phase(), &statistics.solve_state, 1);
+    if (sort_lists_for_compute(0) == 0) return 0;
+    set_trial_offsets(0);
+    // PROVISIONAL: the compute pass (compute_resolved with 0, 1, 0) is not merged yet; without it the
+    // trial pass cannot run and counts as failed.
+    const bool computed = false;
+    if (!computed) {
+      set_trial_offsets(1);
+      return 0;
+    }
+    if (incremental_state == 4) {
+      mark_resolved_modified(1);
+      incremental_state = 1;
+    } else if (all_computed == 0) {
+      mark_resolved_modified(1);
+      incremental_state = 3;
+    } else {
+      incremental_state = 1;
+    }
+    set_trial_offsets(1);
+  }
+  if (sort_lists_for_compute(0) == 0 || !recompute_marked()) return 0;
+  if (all_computed != 0 && incremental_state == 3) incremental_state = 0;
+  return 1;
+}
+
+bool ZRV2_idimension_system::recompute_marked() {
+  if (resolved_list.head == nullptr) return true;
+  ZRV2_manager_globals* const kit = context();
+  std::uint32_t local_pool = 0;  // a system without a kit context has no shared pool
+  bool broken = false;
+  {
+    ZRV2_auto_reset_flag mark(kit != nullptr ? &kit->flag_pool : &local_pool);
+    compute_flag = &mark;
+    all_computed = 1;
+    resolved_list.for_each_flat([&](ZRV2_g_node* g) {
+      if (broken) return;
+      if ((g->flags & (kModifiedFlag | kRecomputeFlag)) != 0) {
+        if (zrv2_poll_abort_by_option(kit, 0) != 0) {
+          broken = true;
+          return;
+        }
+        // PROVISIONAL: the single-node computation (compute_node) is not merged yet; the node counts
+        // as not computed.
+        all_computed = 0;
+        return;
+      }
+      g->discard_numerical_data();
+      if (g->status == RESOLVED) g->mark_under_defined();
+      mark.mark(g);
+    });
+    positions_current = 1;
+    compute_flag = nullptr;
+  }
+  // PROVISIONAL: the spline and conic update after a compute (refresh_curve_data) is not merged yet.
+  const auto refresh = [](ZRV2_v_node* v) {
+    if (ZRV2_d_node* d = v->to_d_node()) d->refresh_alignment();
+  };
+  d_list.for_each_flat(refresh);
+  internal_d_list.for_each_flat(refresh);
+  candidate_d_list.for_each_flat(refresh);
+  return !broken && zrv2_poll_abort_by_option(kit, 0) == 0;
 }

@@ -1,21 +1,232 @@
 // The constraint balance of one dimension system: the freedoms of its geometry, the freedoms its
-// constraints take away and the freedom summary, without solving.
+// constraints take away and the freedom summary, without solving; and moving a geometry into or out
+// of a set.
 
 #include "evaluate/dimension_system.h"
 #include "geometry/queries/abort_poll.h"
+#include "interface/manager_globals.h"
+#include "interface/timers.h"
+#include "manager/auto_flag.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
 #include "nodes/freedom_summary.h"
+#include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
+#include "nodes/typed_node_lists.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr int kTimerKindSolver = 1;
+constexpr int kBalanceTimerLevel = 1;
+constexpr int kBalancePhase = 2;
+
+bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+
+bool link_active(const ZRV2_h_node* link) { return link != nullptr && link->is_active(); }
+
+bool any_end_active(const ZRV2_d_node* d) { return link_active(d->first_link()) || link_active(d->second_link()); }
+
+// The running figures of the freedom analysis of the geometry lists.
+struct freedom_counts {
+  int freedoms = 0;  // into balance_freedoms
+  int further = 0;   // D
+  int removed = 0;   // R
+  ZRV2_dof_summary summary;
+};
+
+// Freedoms of the top-level geometry of one list: every free node of a public kind with a positive
+// freedom count adds it, and every node adds its one-geometry summary record. Set members move with
+// their set and are not counted on their own.
+void count_list_freedoms(ZRV2_g_node_list& list, freedom_counts& counts) {
+  list.for_each_flat([&counts](ZRV2_g_node* g) {
+    const int kind = g->kind();
+    const bool internal = zrv2_is_internal_kind(kind);
+    if (!internal && g->is_fixed_or_frozen() == 0 && g->freedom_count > 0) counts.freedoms += g->freedom_count;
+    // The same one-geometry record as the addition of free geometry keeps up to date.
+    const int point_or_line = kind == kGKindPoint || kind == kGKindLine ? 1 : 0;
+    counts.summary.add(ZRV2_dof_summary(0, 0, 0, 0, 0, 1, 1, g, internal ? 1 : 0, point_or_line, 0, 0));
+  });
+}
+
+}  // namespace
 
 int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, ZRV2_dof_summary* summary) {
-  if (zrv2_poll_abort_by_option(context(), 0) != 0) return 0;
+  ZRV2_manager_globals* const kit = context();
+  R8K_scoped_timer timer(kTimerKindSolver, kit != nullptr ? kit->timer_manager : nullptr,
+                         "ZRV2_idimension_system::constraint_balance", kBalanceTimerLevel, false);
+  if (zrv2_poll_abort_by_option(kit, 0) != 0) return 0;
   if (balance_valid == 0) {
-    // PROVISIONAL: the recomputation (the pruning of implied and redundant constraints, the per-list
-    // freedom analysis and the under-defined freedom count) is not built; figures that describe the
-    // current model cannot be given, so none are written.
-    return 0;
+    if (deduction_helper != nullptr) deduction_helper->run_word = 1;
+    forget_evaluation();
+    statistics.reset();
+    const auto reload = [](ZRV2_g_node* g) {
+      if (g->is_offset_g_node() == 0 && g->is_copy_g_node() == 0) g->reload_geometry(1, 1);
+    };
+    unknown_list.for_each_deep(reload);
+    resolved_list.for_each_deep(reload);
+    unresolved_list.for_each_deep(reload);
+    d_list.for_each_flat([](ZRV2_v_node* v) {
+      if (ZRV2_d_node* d = v->to_d_node()) d->refresh_dimension_data(1);
+    });
+    r_list.for_each_flat([](ZRV2_v_node* v) { v->refresh_dimension_data(); });
+    hxb_d_list.for_each_flat([](ZRV2_v_node* v) {
+      if (ZRV2_d_node* d = v->to_d_node()) d->refresh_dimension_data(0);
+    });
+    // PROVISIONAL: the star and equality-group preparation before a balance belongs to the
+    // constraint node kinds (stars, equality groups), which are not built.
+    prepare_resolution_lists();
+    unknown_list.update_help_points_all();
+    resolved_list.update_help_points_all();
+    unresolved_list.update_help_points_all();
+    count_fixed_set_members(&unknown_list);
+    // PROVISIONAL: the dependee bookkeeping of the profile support and the dependee records kept under
+    // the maintain-dependee-constraints switch are not built.
+    set_solve_phase(kBalancePhase);
+    unknown_list.restore_geometry_all_nodes();
+    unknown_list.clear_split_flag_all();
+    // PROVISIONAL: the constraints' pre-analysis step is not built in the node model.
+    update_curve_caches();
+    // PROVISIONAL: the set-up of the over-definition analysis, the two-dimensional pattern set-up and
+    // the pruning of implied and redundant constraints are not merged yet; every constraint counts.
+    set_aside_d_list.transfer_all(&d_list);
+    set_aside_internal_d_list.transfer_all(&internal_d_list);
+    restore_curve_caches();
+    if (zrv2_poll_abort_by_option(kit, 0) != 0) {
+      discard_evaluation();
+      *freedoms = 0;
+      *constraints = 0;
+      return 0;
+    }
+    unknown_list.for_each_deep([](ZRV2_g_node* g) { g->set_member_hook_a(); });
+    compute_balance();
+    zrv2_drop_cached_results(this);
+    balance_valid = 1;
+    set_solve_phase(0);
   }
   *freedoms = balance_freedoms;
   *constraints = balance_constraints - balance_correction;
   if (summary != nullptr) *summary = dof_summary;
-  zrv2_poll_abort_by_option(context(), 0);
+  zrv2_poll_abort_by_option(kit, 0);
   return 1;
+}
+
+int ZRV2_idimension_system::compute_balance() {
+  int sum = 0;    // S: equations of the acting constraints
+  int items = 0;  // K: the acting constraints
+  d_list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d == nullptr || d->test_flag(ZRV2_d_node::kHeld)) return;
+    if (d->is_within_one_set_2() != 0 || d->is_loop_spoke() != 0 || !any_end_active(d)) return;
+    sum += d->equation_count();
+    ++items;
+  });
+  hxb_d_list.for_each_flat([&](ZRV2_v_node* v) {
+    if (v->is_hxb_loop() == 0) return;
+    // PROVISIONAL: the profile loop nodes and their partner pointer are not built; a loop node counts
+    // as one without a partner.
+    sum += 1;
+    ++items;
+  });
+  candidate_d_list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d == nullptr || !link_active(d->first_link())) return;
+    sum += d->equation_count();
+    ++items;
+  });
+  internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d == nullptr || d->test_flag(ZRV2_d_node::kHeld)) return;
+    if (d->is_within_one_set_2() != 0) {
+      // PROVISIONAL: the equality-group owner's query belongs to the equality group node kinds, which
+      // are not built; no member of a set counts through its group.
+      return;
+    }
+    if (!link_active(d->first_link()) && d->status != RESOLVED) return;
+    ZRV2_g_node* const star = d->get_star_node();
+    if (star != nullptr && d->first_end_node() == d->get_star_third_end())
+      sum -= d->equation_count();
+    else
+      sum += d->equation_count();
+    ++items;
+  });
+  e_list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_e_node* const e = v->to_e_node();
+    if (e == nullptr || e->is_inequality() != 0 || e->first_variable_open() == 0) return;
+    sum += 1;
+    ++items;
+  });
+  internal_e_list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_e_node* const e = v->to_e_node();
+    if (e == nullptr || e->first_variable_open() == 0) return;
+    sum += 1;
+    ++items;
+  });
+
+  balance_freedoms = 0;
+  freedom_counts counts;
+  count_list_freedoms(resolved_list, counts);
+  count_list_freedoms(unresolved_list, counts);
+  count_list_freedoms(unknown_list, counts);
+  balance_freedoms = counts.freedoms;
+
+  const int under_defined = internal_freedoms();
+  const int correction = curve_tangency_correction();
+  balance_correction = 0;
+  balance_constraints = under_defined + counts.further + sum - correction - counts.removed;
+  ZRV2_dof_summary built(items, counts.further, sum, 0, 0, 0, 0, 0, 1, 1, balance_extra, 0);
+  built.add(counts.summary);
+  dof_summary = built;
+  balance_freedoms -= counts.removed;
+  balance_valid = 1;
+  return counts.removed;
+}
+
+int ZRV2_idimension_system::curve_tangency_correction() {
+  if (statistics.parametrics == 0 && statistics.splines == 0) return 0;
+  ZRV2_manager_globals* const kit = context();
+  std::uint32_t local_pool = 0;
+  ZRV2_auto_reset_flag counted(kit != nullptr ? &kit->flag_pool : &local_pool);
+  int total = 0;
+  const auto visit = [&](ZRV2_g_node* g) {
+    const int kind = g->kind();
+    if (kind < kGKindParametric || kind > kGKindConic) return;
+    if (g->is_fixed_or_frozen() != 0 || counted.is_marked(g)) return;
+    total += g->double_tangency_count();
+    counted.mark(g);
+    g->mark_tangent_partners(counted);
+  };
+  resolved_list.for_each_deep(visit);
+  unresolved_list.for_each_deep(visit);
+  unknown_list.for_each_deep(visit);
+  return total;
+}
+
+bool ZRV2_idimension_system::move_to_set(ZRV2_g_node* g, ZRV2_g_node* set) {
+  if (g == nullptr) return false;
+  ZRV2_manager_globals* const kit = context();
+  R8K_scoped_timer timer(kTimerKindSolver, kit != nullptr ? kit->timer_manager : nullptr,
+                         "ZRV2_idimension_system::move_to_set", kBalanceTimerLevel, false);
+  const int kind = g->kind();
+  if (set == nullptr) {
+    if (g->holding_set() == nullptr) return true;
+    forget_evaluation();
+    g->move_to_list(&unknown_list, unknown_list.head);
+    g->leave_set();
+    return true;
+  }
+  if (is_set_kind(kind) || g->is_variable() != nullptr || g->is_offset_g_node() != 0) return false;
+  const int set_kind = set->kind();
+  if (!is_set_kind(set_kind)) return false;
+  if (set_kind == kGKindUniScalableSet && kind != kGKindPoint && kind != kGKindLine) return false;
+  if (g->holding_set() == set) return true;
+  ZRV2_node_list* const members = set->member_list();
+  // A set node without a member list cannot take the geometry.
+  if (members == nullptr) return false;
+  forget_evaluation();
+  g->leave_set();
+  g->move_to_list(members, members->head);
+  g->join_set(set);
+  return true;
 }

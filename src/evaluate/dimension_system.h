@@ -372,6 +372,17 @@ class ZRV2_idimension_system : public ZRV2_node {
   void recount_change_state();
   // Sets (mark != 0) or clears the modified mark of every resolved geometry node.
   void mark_resolved_modified(int mark);
+  // Re-evaluation with only CHANGED_UNTIL_EVALUATE notes pending: a trial pass with the noted values
+  // offset (when incremental_state is 0 or 2), then the marked geometry is computed again. 1, or 0
+  // when a compute step failed or an abort was seen.
+  int quick_recompute();
+  // Computes again every resolved node carrying the modified mark or kRecomputeFlag; the others
+  // release their numerical data and a RESOLVED one becomes UNDER_DEF. True unless an abort was seen.
+  bool recompute_marked();
+  static constexpr std::uint32_t kRecomputeFlag = 0x40;  // g_node flags word: recompute request
+  // The trial offsets of the noted d, r and e nodes: (1 + n/10) * 1.92837465 * a, a = linear
+  // resolution / sqrt(angular resolution), n = 1..10 cycling in list order; `remove` sets them to 0.
+  void set_trial_offsets(int remove);
   // ---- end interface additions and pointers ----
 
   // ---- Enquiries and under-defined freedoms ----
@@ -408,6 +419,10 @@ class ZRV2_idimension_system : public ZRV2_node {
                         double* change3);
   int enquire_transform_from_initial(int allowed, ZRV2_g_node* node, double* matrix, double* change1,
                                      double* change2, double* change3);
+  // Freedoms left to the kit's own geometry of the unknown list, for the constraint balance: lines
+  // named by spline interpolation conditions, and internal points, lines and circles whose freedoms
+  // exceed the equations of their constraints.
+  int internal_freedoms();
   // ---- end enquiries and under-defined freedoms ----
 
   // ---- Analysis: balance, checks, deduction ----
@@ -415,6 +430,16 @@ class ZRV2_idimension_system : public ZRV2_node {
   // constraints and the freedom summary. 1 when the figures were written; 0 when an abort stopped the
   // analysis (freedoms and constraints then 0 when it had started) or the figures cannot be computed.
   int constraint_balance(int* freedoms, int* constraints, ZRV2_dof_summary* summary);
+  // The balance figures from the prepared lists (balance_freedoms, balance_constraints, dof_summary,
+  // balance_valid := 1); answers the freedoms removed by the analysis of the geometry lists.
+  int compute_balance();
+  // With parametric curves or splines: the tangencies counted twice by free curves (a family of
+  // tangent partners counted once).
+  int curve_tangency_correction();
+  // Moves a geometry into a set (or out of its set when `set` is null). True when moved or nothing
+  // was to be done; false when refused (g a set, variable or offset node; `set` of no set kind; a
+  // uni-scalable set and g neither point nor line). Timed as "ZRV2_idimension_system::move_to_set".
+  bool move_to_set(ZRV2_g_node* g, ZRV2_g_node* set);
   // Automatic constraining, dimensioning and deduction of the system (auto/system_analysis.cpp).
   // Proposals and deductions go to the application through the automatic-constraint, automatic-
   // dimension and deduced-constraint callbacks.
@@ -520,6 +545,76 @@ class ZRV2_idimension_system : public ZRV2_node {
   void output_hxb_values();
   std::int32_t previous_solve_phase = 0;  // the phase before the last set_solve_phase
   ZRV2_cyclic_counter secondary_fallback{1, 11, 1};  // secondary counter of a system without manager
+  // List ordering before a compute pass (evaluate/system_reset.cpp). Refreshes the order data of the
+  // lists, re-initialises the resolved and unresolved lists (the cheaper way only when
+  // cheap_reinitialisation_allowed), copies geometry state flag 0x2 into 0x4, refreshes the
+  // alignments of constraints between shape-independent geometry and sets the unresolved statuses
+  // again. `argument` goes to the constraint-list refresh. Answers 1.
+  int sort_lists_for_compute(int argument);
+  // Evaluation kind 1, 5 or 6, solve phase 4, 5 or 8, cache_state not 0 and the context's re-sort
+  // byte set.
+  bool cheap_reinitialisation_allowed() const;
+  // Between the stages of the compute phase: the resolved geometry goes back to its current record;
+  // in solve phase 2, 5 or 6 it is jiggled again (factor 1.0) with its circles spread and the help
+  // points of the RESOLVED constraints of d_list and internal_d_list jiggled.
+  void jiggle_again();
+  // Chain detection's tests. An end link passes when the geometry at its constraint's other end is
+  // placed by resolution method 4 once the links passing below it (to depth 5) are set aside; the
+  // links deactivated during the test are all activated again when the outermost test ends.
+  bool chain_link_passes(class ZRV2_h_node* link);
+  // False for a fixed application node and for a node without constraints; else every non-DISTANCE
+  // constraint's end link passes and exactly one DISTANCE leads to a POINT.
+  bool is_chain_member(ZRV2_g_node* node);
+  // ---- List helper passes (evaluate/system_list_helpers.cpp); the three g lists are the unknown,
+  // resolved and unresolved lists, set members included unless said otherwise ----
+  // Every spline and conic restores its phase snapshot (only with splines or conics, or `force`).
+  void restore_curve_snapshots(int force);
+  // With splines or conics: every curve updates, saves or restores its cached data.
+  void update_curve_caches();
+  void save_curve_caches();
+  void restore_curve_caches();
+  // With parametric curves: the dependants of every PARAMETRIC node update (in `mode`).
+  void update_parametric_dependants(int mode);
+  // With splines or conics: every curve with a dependent shape checks itself; 1 when all pass.
+  int check_curve_consistency();
+  // Every unresolved node sets its status again.
+  void refresh_unresolved_statuses();
+  // Order numbers of the unknown, unresolved and resolved lists := 0.
+  void clear_order_numbers();
+  // Saved-state passes over the g lists, d_list, the one-geometry and equation lists and the profile
+  // list: save into the first copy, exchange with the first copy, exchange with the second copy.
+  void save_node_states();
+  void swap_node_states_1();
+  void swap_node_states_2();
+  // Geometry state flag 0x2 copied into 0x4 on the three g lists.
+  void update_status_bits();
+  // d_list and internal_d_list: direction data refreshed, then alignment computed.
+  void refresh_directions();
+  // d_list and internal_d_list: per-evaluation flags (bits 0 and 1) cleared.
+  void reset_constraint_flags();
+  // Every constraint of the list (d_list when null), or only the PRUNED ones, derives its public
+  // status from what replaces it.
+  void derive_released_statuses(ZRV2_d_node_list* list, int pruned_only);
+  // 1 when a constraint of the list (d_list when null) failed its value re-check; its end geometry is
+  // then marked not consistent.
+  int recheck_values(ZRV2_d_node_list* list);
+  // Every set node (kinds 7-9) of the list updates itself with the list.
+  void update_sets(ZRV2_g_node_list* list);
+  // Geometry state flags 0x1, 0x2 and 0x4 cleared on the three g lists.
+  void clear_state_flags();
+  // Public status words := 0 on the g lists and every constraint, one-geometry and equation list.
+  void clear_public_statuses();
+  // The public D_* status of a constraint or one-geometry dimension, the G_* status of a g_node; 0
+  // for null.
+  static int public_status_of(ZRV2_v_node* node);
+  static int public_status_of(ZRV2_g_node* node);
+  // A base curve with offsets that is not itself an offset tells its derived, not yet placed offset
+  // nodes about it (set nodes: their members).
+  void update_offsets(ZRV2_g_node* node);
+  // The driving constraints of the variable g_nodes of the three g lists take the variables' values.
+  void push_variable_values();
+  // 1 unless the solve state's freedom-analysis flag is set.
+  int not_in_freedom_analysis() const { return statistics.solve_state.analysis_flags[0] != 0 ? 0 : 1; }
   // ---- end reset, undo and output of one system ----
 
   // ---- List passes: loop hubs (evaluate/loop_hubs.cpp) ----
@@ -616,6 +711,54 @@ class ZRV2_idimension_system : public ZRV2_node {
   // included) resets its geometry transforms; then unknown_list, d_list and r_list are sorted with
   // the context's flag pool and that switch (1: descending serial numbers from the head).
   void apply_list_order();
+  // Every PARAMETRIC node of the three g lists turns its geometry's evaluation cache off.
+  void suspend_curve_caches();
+  // Makes `count` new g lists owned by the system (see partition_lists) and moves every member of
+  // `list` (unknown_list when null) to list k (from 0): k is the node's order word, or its second
+  // partition word (ZRV2_g_node::partition_word_2) when that is 0; a negative k counts from the end
+  // (k + count, so -1 is the last list). Members whose k stays out of range do not move. Answers
+  // the array of new lists (null for a count below 1).
+  ZRV2_ds_g_node_list** split_list_by_partition(int count, ZRV2_g_node_list* list = nullptr);
+  // Moves every member of each list of the table, in order, to the end of `target` and deletes the
+  // lists and the table (made by split_list_by_partition).
+  void merge_partition_lists(ZRV2_g_node_list* target, ZRV2_ds_g_node_list** lists, int count);
+  // d_list and internal_d_list run their step of the transform-based evaluation.
+  void apply_transform_steps();
+  // First saved copies of the statuses of the g lists (members included), of d_list, r_list,
+  // e_list and the profile list, with the dimension data's state. Answers 1.
+  int save_statuses();
+  // The re-evaluation body with the given arguments and a final 0, the solve state's old-entry byte
+  // cleared around it; the body's answer.
+  int old_re_evaluate(int count, ZRV2_g_node* const* nodes, int two_pass, int mode);
+  // Sets the flag of every chirality request of f_list.
+  void flag_chirality_requests();
+  // d_list, r_list and e_list prepare for resolution, the unknown list counts itself by kind, the
+  // profile-level d nodes prepare.
+  void prepare_resolution_lists();
+  // Every g_node of the three g lists takes the transforms of the geometry it stands for.
+  void take_transforms_from_sources();
+  // Every node of the list is marked unchanged (`restore` 0) or restores its geometry, and clears
+  // its split flag.
+  void mark_unchanged_or_restore(ZRV2_g_node_list* list, int restore);
+  // Every set node of the list recounts its fixed members.
+  void count_fixed_set_members(ZRV2_g_node_list* list);
+  // The bias steps of the list preparation: the unknown list loads its transform biases (skipped in
+  // evaluation kinds 7 and 8 once loaded) and biases_loaded := 1; answers the count of nodes whose
+  // bias state is not 1.
+  int load_transform_biases();
+  // The cached resolution is reusable (incremental_state 1) while an application constraint of an
+  // unchanged geometry of the resolved list does not hold.
+  bool reusable_but_unsatisfied();
+  // 5 when the solve phase is 4, 5 or 8, else 2.
+  int trial_phase() const;
+  // Setters of one trial offset: the dimension data's value offset, the equation's offset.
+  static void set_dimension_trial_offset(ZRV2_v_node* node, double offset);
+  static void set_equation_trial_offset(ZRV2_e_node* node, double offset);
+  // Flag-word accessors of the phases.
+  static void clear_g_flag(ZRV2_g_node* node, std::uint32_t bit);
+  static void set_g_flag(ZRV2_g_node* node, std::uint32_t bit);
+  static bool test_g_flag(const ZRV2_g_node* node, std::uint32_t bit);
+  static void clear_d_flag(ZRV2_d_node* node, std::uint32_t bits);
   // ---- end system refreshes and list services ----
 
   // ---- Level-1 heap, distribution of the unknown list, chains, pruning support ----

@@ -1,5 +1,6 @@
-// List services of a dimension system: the curve output passes run by separate manager entries and
-// the kind weights of the level numbering.
+// List services of a dimension system: the curve output passes run by separate manager entries, the
+// kind weights of the level numbering, the split of a list by partition and its merge, the status
+// saving and resolution preparation of the lists, and the older re-evaluation entry.
 
 #include "evaluate/system_list_services.h"
 
@@ -7,7 +8,12 @@
 
 #include "evaluate/dimension_system.h"
 #include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
+#include "zrv/zrv_enums.h"
 #include "nodes/typed_node_lists.h"
 
 namespace {
@@ -74,4 +80,83 @@ void ZRV2_idimension_system::apply_list_order() {
   unknown_list.sort(pool, by_creation);
   d_list.sort(pool, by_creation);
   r_list.sort(pool, by_creation);
+}
+
+void ZRV2_idimension_system::suspend_curve_caches() {
+  const auto suspend = [](ZRV2_g_node* g) {
+    if (g->kind() == kGKindParametric) g->suspend_evaluation_cache();
+  };
+  unknown_list.for_each_deep(suspend);
+  resolved_list.for_each_deep(suspend);
+  unresolved_list.for_each_deep(suspend);
+}
+
+ZRV2_ds_g_node_list** ZRV2_idimension_system::split_list_by_partition(int count, ZRV2_g_node_list* list) {
+  if (count < 1) return nullptr;
+  ZRV2_g_node_list* const source = list != nullptr ? list : &unknown_list;
+  auto** const lists = new ZRV2_ds_g_node_list*[static_cast<std::size_t>(count)]();
+  for (int i = 0; i < count; ++i) lists[i] = new ZRV2_ds_g_node_list(this);
+  source->for_each_flat([lists, count](ZRV2_g_node* g) {
+    int k = g->order_number != 0 ? g->order_number : g->partition_word_2;
+    if (k < 0) k += count;
+    if (k < 0 || k >= count) return;
+    g->move_to_list(lists[k], lists[k]->head);
+  });
+  return lists;
+}
+
+void ZRV2_idimension_system::merge_partition_lists(ZRV2_g_node_list* target, ZRV2_ds_g_node_list** lists, int count) {
+  if (lists == nullptr) return;
+  for (int i = 0; i < count; ++i) {
+    ZRV2_ds_g_node_list* const list = lists[i];
+    if (list == nullptr) continue;
+    if (target != nullptr) {
+      list->for_each_flat([target](ZRV2_g_node* g) { g->move_to_list(target, target->head); });
+    }
+    // Members left behind (no target) are unlinked so that no node points at a deleted list.
+    while (list->head != nullptr) list->head->unlink();
+    delete list;
+  }
+  delete[] lists;
+}
+
+void ZRV2_idimension_system::apply_transform_steps() {
+  // PROVISIONAL: the constraints' step of the transform-based evaluation
+  // (ZRV2_node_list::apply_transform_step_all) is not built in the node model; the constraints of
+  // d_list and internal_d_list are left as they are.
+}
+
+int ZRV2_idimension_system::save_statuses() {
+  unresolved_list.save_state_1_all();
+  resolved_list.save_state_1_all();
+  unknown_list.save_state_1_all();
+  d_list.save_status_all();
+  r_list.save_status_all();
+  e_list.save_status_all();
+  hxb_d_list.save_status_all();
+  return 1;
+}
+
+int ZRV2_idimension_system::old_re_evaluate(int count, ZRV2_g_node* const* nodes, int two_pass, int mode) {
+  statistics.solve_state.old_entry = 0;
+  // PROVISIONAL: the re-evaluation body with its final argument is not merged yet; the re-evaluation
+  // entry of the system runs in its place.
+  const int result = re_evaluate(count, nodes, two_pass, mode);
+  statistics.solve_state.old_entry = 0;
+  return result;
+}
+
+void ZRV2_idimension_system::flag_chirality_requests() {
+  // PROVISIONAL: the chirality-request nodes and their flag belong to the constraint node kinds,
+  // which are not built; f_list holds no request that could be flagged.
+}
+
+void ZRV2_idimension_system::prepare_resolution_lists() {
+  d_list.prepare_for_resolution_all();
+  r_list.activate_links_all();
+  r_list.set_status_all(UNRESOLVED, 0);
+  e_list.activate_variable_links_all();
+  e_list.set_status_all(UNRESOLVED, 0);
+  unknown_list.count_by_kind_all();
+  hxb_d_list.prepare_for_resolution_all();
 }

@@ -44,11 +44,6 @@ int ZRV2_idimension_system::reload_geometry_of_lists(ZRV2_auto_reset_flag* seen,
   return 1;
 }
 
-void ZRV2_idimension_system::refresh_set_data() {
-  // PROVISIONAL: the sets' scaling-centre record and the rigid spline and conic data refreshes
-  // belong to the set and curve support, which is not built; no set or curve data is asked for.
-}
-
 void ZRV2_idimension_system::discard_geometry_caches() {
   const auto discard = [](ZRV2_g_node* g) {
     if (zrv2_is_internal_kind(g->kind())) return;

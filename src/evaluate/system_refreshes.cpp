@@ -1,8 +1,13 @@
 // System-wide node refreshes: passes that apply one node operation to the nodes of some of the
-// system's lists, usually right before a measurement or an evaluation phase reads them.
+// system's lists, usually right before a measurement or an evaluation phase reads them; with the small
+// entries and flag accessors the evaluation phases share.
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/system_list_services.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
@@ -10,6 +15,7 @@
 namespace {
 
 constexpr int kEndLinksOfARechoosableCircle = 3;
+constexpr std::uint32_t kPendingMoveFlag = 0x20;  // g_node flags word: a move waits to be applied
 
 // A SPLINE or CONIC node that stands for itself owns the curve data that a refresh rebuilds.
 bool is_self_standing_curve(ZRV2_g_node* g) {
@@ -74,4 +80,116 @@ void ZRV2_idimension_system::update_unresolved_sets(ZRV2_g_node_list* list) {
     if (kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet)
       g->set_member_hook_c(kind - kGKindScalableSet);
   });
+}
+
+// ---- Set data, transforms, set-member counts and biases ----
+
+void ZRV2_idimension_system::refresh_set_data() {
+  unknown_list.for_each_deep([](ZRV2_g_node* g) {
+    if (g->is_non_rigid_set() != 0) {
+      // PROVISIONAL: the non-rigid set node kinds, which ask for their scaling centre and keep
+      // whether they got one, are not built.
+      return;
+    }
+    if (g->is_spline() != 0 && g->is_rigidity_1() != 0) {
+      // PROVISIONAL: the spline node kind and its spline data refresh are not built.
+      return;
+    }
+    if (g->is_conic() != 0 && g->is_rigidity_1() != 0) {
+      // PROVISIONAL: the conic node kind and its conic data refresh are not built.
+      return;
+    }
+  });
+}
+
+void ZRV2_idimension_system::take_transforms_from_sources() {
+  unknown_list.take_transforms_from_source_all();
+  resolved_list.take_transforms_from_source_all();
+  unresolved_list.take_transforms_from_source_all();
+}
+
+void ZRV2_idimension_system::mark_unchanged_or_restore(ZRV2_g_node_list* list, int restore) {
+  if (list == nullptr) return;
+  list->for_each_deep([restore](ZRV2_g_node* g) {
+    if (restore != 0)
+      g->restore_geometry();
+    else
+      g->mark_geometry_unchanged();
+    g->clear_split_flag();
+  });
+}
+
+void ZRV2_idimension_system::count_fixed_set_members(ZRV2_g_node_list* list) {
+  if (list == nullptr) return;
+  list->for_each_deep([](ZRV2_g_node* g) {
+    if (g->as_set_g_node() == nullptr) return;
+    // PROVISIONAL: the set node kinds (ZRV2_set_g_node::count_fixed_members) are not built; no set
+    // keeps a count of its fixed members yet.
+  });
+}
+
+int ZRV2_idimension_system::load_transform_biases() {
+  const bool trial = evaluation_kind == kEvaluationAutodimension || evaluation_kind == kEvaluationAutoconstrain;
+  if (!(trial && biases_loaded != 0)) {
+    unknown_list.for_each_deep([](ZRV2_g_node* g) { g->refresh_value_state(); });
+    biases_loaded = 1;
+  }
+  // A node without a bias record reads as state 1 (no bias).
+  int unsettled = 0;
+  unknown_list.for_each_deep([&unsettled](ZRV2_g_node* g) {
+    const zrv2_value_state* const state = g->value_state_record();
+    if (state != nullptr && state->state != 1) ++unsettled;
+  });
+  return unsettled;
+}
+
+bool ZRV2_idimension_system::reusable_but_unsatisfied() {
+  if (incremental_state != 1) return false;
+  // PROVISIONAL: the test of unchanged geometry with unsatisfied constraints
+  // (zrv2_unsatisfied_on_unchanged) belongs to the drag evaluation, not merged yet; nothing is
+  // reported unsatisfied.
+  return false;
+}
+
+int ZRV2_idimension_system::trial_phase() const {
+  const int phase = statistics.solve_state.phase;
+  return phase == 4 || phase == 5 || phase == 8 ? 5 : 2;
+}
+
+void ZRV2_idimension_system::set_dimension_trial_offset(ZRV2_v_node* node, double offset) {
+  if (node == nullptr) return;
+  if (ZRV2_dimension_data* data = node->dimension_data()) data->set_value_offset(offset);
+}
+
+void ZRV2_idimension_system::set_equation_trial_offset(ZRV2_e_node* node, double offset) {
+  if (node != nullptr && node->equation != nullptr) node->equation->offset = offset;
+}
+
+void ZRV2_idimension_system::clear_g_flag(ZRV2_g_node* node, std::uint32_t bit) {
+  if (node != nullptr) node->flags &= ~bit;
+}
+
+void ZRV2_idimension_system::set_g_flag(ZRV2_g_node* node, std::uint32_t bit) {
+  if (node != nullptr) node->flags |= bit;
+}
+
+bool ZRV2_idimension_system::test_g_flag(const ZRV2_g_node* node, std::uint32_t bit) {
+  return node != nullptr && (node->flags & bit) != 0;
+}
+
+void ZRV2_idimension_system::clear_d_flag(ZRV2_d_node* node, std::uint32_t bits) {
+  if (node != nullptr) node->d_flags &= ~bits;
+}
+
+bool zrv2_is_circular_pattern(ZRV2_g_node* node) { return node != nullptr && node->kind() == kGKindCircularPattern; }
+
+int zrv2_collect_pattern_hubs(ZRV2_idimension_system* system, ZRV2_stack<ZRV2_g_node>& stack) {
+  if (system == nullptr || system->statistics.patterned == 0) return 0;
+  int pushed = 0;
+  system->resolved_list.for_each_deep([&stack, &pushed](ZRV2_g_node* g) {
+    if (!zrv2_is_circular_pattern(g) || (g->flags & kPendingMoveFlag) != 0) return;
+    stack.push(g);
+    ++pushed;
+  });
+  return pushed;
 }

@@ -1,8 +1,15 @@
-// Reset of one dimension system and its state-word setters.
+// Reset of one dimension system, its state-word setters, the list ordering before a compute pass
+// and the tests of chain detection.
 
 #include "evaluate/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
@@ -40,4 +47,125 @@ ZRV2_cyclic_counter* ZRV2_idimension_system::secondary_jiggle_counter() {
     manager->secondary_counter = counter;
   }
   return manager->secondary_counter;
+}
+
+// ---- List ordering before a compute pass ----
+
+namespace {
+
+bool is_spline_or_conic_model(const ZRV2_model_statistics& counts) { return counts.splines != 0 || counts.conics != 0; }
+
+// Alignment refresh of the constraints between geometry whose shapes do not depend on others.
+void refresh_independent_alignments(ZRV2_d_node_list& list) {
+  list.for_each_flat([](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d == nullptr) return;
+    ZRV2_g_node* const a = d->first_end_node();
+    ZRV2_g_node* const b = d->second_end_node();
+    if ((a != nullptr && a->needs_regeneration_of_type(0) != 0) || (b != nullptr && b->needs_regeneration_of_type(0) != 0))
+      return;
+    d->refresh_alignment();
+  });
+}
+
+}  // namespace
+
+bool ZRV2_idimension_system::cheap_reinitialisation_allowed() const {
+  const ZRV2_manager_globals* const kit = context();
+  const int kind = evaluation_kind;
+  const int phase = statistics.solve_state.phase;
+  return (kind == kEvaluationEvaluate || kind == kEvaluationDynamic || kind == kEvaluationReEvaluateAfterMove) &&
+         (phase == 4 || phase == 5 || phase == 8) && cache_state != 0 && kit != nullptr && kit->resort_cheaply != 0;
+}
+
+int ZRV2_idimension_system::sort_lists_for_compute(int argument) {
+  const bool curves = is_spline_or_conic_model(statistics);
+  // PROVISIONAL: the node model's order-data refreshes of the lists (the curve order data, the
+  // resolved list's order data, the constraint, one-geometry dimension and equation lists with
+  // `argument`), the cheaper and full re-initialisation of the resolved and unresolved lists and
+  // their finishing step are not built; the lists keep the order they have. The choice between the
+  // two re-initialisations is cheap_reinitialisation_allowed.
+  (void)argument;
+  (void)cheap_reinitialisation_allowed();
+  // PROVISIONAL: the spline and conic node kinds, whose dependent data follow the geometry they are
+  // defined over, are not built; nothing to update with splines or conics.
+  (void)curves;
+  update_status_bits();
+  refresh_independent_alignments(d_list);
+  refresh_independent_alignments(internal_d_list);
+  refresh_independent_alignments(candidate_d_list);
+  refresh_unresolved_statuses();
+  return 1;
+}
+
+void ZRV2_idimension_system::jiggle_again() {
+  resolved_list.restore_geometry_all();
+  const int phase = statistics.solve_state.phase;
+  if (phase != 2 && phase != 5 && phase != 6) return;
+  if (resolved_list.head == nullptr) return;
+  // PROVISIONAL: the jiggle of the resolved geometry (jiggle_resolved with factor 1.0 and no mark)
+  // belongs to the compute passes, not merged yet; the geometry stays at its current record.
+}
+
+// ---- Chain detection tests ----
+
+namespace {
+
+constexpr int kChainLinkDepthLimit = 5;
+constexpr int kChainResolutionMethod = 4;
+
+bool is_fixed_application_node(ZRV2_g_node* g) {
+  return !zrv2_is_internal_kind(g->kind()) && g->application_pointer() != nullptr && g->fixity == kFixityFixed;
+}
+
+// The link test at `depth`; every link that passes is deactivated and pushed on `passed`.
+bool link_passes(ZRV2_h_node* link, int depth, ZRV2_stack<ZRV2_ap_node>& passed) {
+  if (depth >= kChainLinkDepthLimit || link == nullptr || link->partner == nullptr) return false;
+  ZRV2_g_node* const g = link->partner->owner_node();
+  if (g == nullptr) return false;
+  bool pass = false;
+  if (ZRV2_g_node* set = g->containing_set(0)) {
+    pass = set->find_resolution_method() != 0;
+  } else if (g->find_resolution_method() == kChainResolutionMethod) {
+    pass = true;
+  } else {
+    ZRV2_stack<ZRV2_h_node> cluster;
+    zrv2_collect_cluster_constraints(g, cluster, link->node());
+    bool all = true;
+    for (std::size_t i = 0; i < cluster.count() && all; ++i) all = link_passes(cluster.at(i), depth + 1, passed);
+    pass = all && g->find_resolution_method() == kChainResolutionMethod;
+  }
+  if (pass) {
+    link->deactivate();
+    passed.push(link);
+  }
+  return pass;
+}
+
+}  // namespace
+
+bool ZRV2_idimension_system::chain_link_passes(ZRV2_h_node* link) {
+  ZRV2_stack<ZRV2_ap_node> passed;
+  const bool pass = link_passes(link, 0, passed);
+  while (ZRV2_ap_node* l = passed.pop()) l->activate();
+  return pass;
+}
+
+bool ZRV2_idimension_system::is_chain_member(ZRV2_g_node* node) {
+  if (node == nullptr || is_fixed_application_node(node)) return false;
+  if (node->end_links == nullptr || node->end_links->head == nullptr) return false;
+  int distances_to_points = 0;
+  ZRV2_node* n = node->end_links->head;
+  for (int remaining = node->end_links->count(); remaining > 0 && n != nullptr; --remaining, n = n->next) {
+    auto* const link = static_cast<ZRV2_h_node*>(n);
+    ZRV2_d_node* const d = link->node() != nullptr ? link->node()->to_d_node() : nullptr;
+    if (d == nullptr) continue;
+    if (d->kind == DISTANCE) {
+      ZRV2_g_node* const other = link->partner != nullptr ? link->partner->owner_node() : nullptr;
+      if (other != nullptr && other->kind() == kGKindPoint) ++distances_to_points;
+    } else if (!chain_link_passes(link)) {
+      return false;
+    }
+  }
+  return distances_to_points == 1;
 }

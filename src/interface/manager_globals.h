@@ -107,6 +107,10 @@ class ZRV2_manager_globals {
   R8K_timer_manager* timer_manager = nullptr;          // not owned
   // ---- Model listener (node creation in a dimension system) ----
   ZRV2_model_listener* model_listener = nullptr;      // not owned; null unless installed
+  // ---- System reset and list ordering (listsvc) ----
+  // Set: the lists of a system may be re-initialised the cheaper way before a compute pass.
+  unsigned char resort_cheaply = 0;
+  // ---- end system reset and list ordering ----
 };
 
 // Sets the context's position_store_used byte to 1 for its lifetime and writes the old value back.

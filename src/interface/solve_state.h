@@ -29,6 +29,10 @@ class ZRV2_solve_state {
                                       // alternatives; the transform enquiry then answers the identity
   int previous_phase = 0;             // the solve phase at the last tidy-up
   // ---- end post-solve tidy-up and candidate checks ----
+
+  // ---- System output and list services (listsvc) ----
+  unsigned char old_entry = 0;        // cleared around a re-evaluation entered by the older entry
+  // ---- end system output and list services ----
 };
 
 // Sets a phase for the life of the guard. The new phase is stored at once; when `active` is not 0 the

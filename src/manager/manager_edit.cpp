@@ -352,11 +352,26 @@ void ZRV2_manager::freeze(ZRV2_g_node* node) {
   discard_checkers();
 }
 
-int ZRV2_manager::move_to_set(ZRV2_g_node* node, ZRV2_g_node*) {
-  if (node == nullptr) return 0;
-  // PROVISIONAL: moving into and out of sets (ZRV2_idimension_system::move_to_set) is not built;
-  // the node stays where it is and the move is refused.
-  return 0;
+int ZRV2_manager::move_to_set(ZRV2_g_node* node, ZRV2_g_node* set) {
+  if (node == nullptr || node->dimension_system() == nullptr) return 0;
+  int result = 0;
+  if (set != nullptr) {
+    ZRV2_idimension_system* system = node->dimension_system();
+    if (set->dimension_system() != nullptr) system = merge_systems(system, set->dimension_system(), nullptr, nullptr, nullptr);
+    const int copies = zrv2_partition_copy_count(node);
+    for (int i = 0; i < copies; ++i) {
+      ZRV2_idimension_system* other = zrv2_partition_copy_at(node, i)->dimension_system();
+      if (other != nullptr) system = merge_systems(system, other, nullptr, nullptr, nullptr);
+    }
+    result = system->move_to_set(node, set) ? 1 : 0;
+    if (result == 0) queue_for_repartition(system);
+  } else {
+    const bool was_in_set = node->holding_set() != nullptr;
+    result = node->dimension_system()->move_to_set(node, nullptr) ? 1 : 0;
+    if (was_in_set && partitioning != 0) queue_node_systems(node);
+  }
+  discard_checkers();
+  return result;
 }
 
 void ZRV2_manager::fix_p(ZRV2_p_node* node) {

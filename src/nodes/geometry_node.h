@@ -1090,6 +1090,20 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end services (drag) ----
 
   // ---- services used by the evaluation phases (listsvc) ----
+  // (nodes/geometry_node_set_moves.cpp)
+  // Records `set` as the set holding the node (the first word of the dependency record, the word
+  // dependent_constraints answers; the set lists the node among its attached nodes, so erasing the
+  // set clears the record); leave_set forgets it. Neither moves the node between lists.
+  void join_set(ZRV2_g_node* set);
+  void leave_set();
+  // The set recorded or found holding the node (containing_set first); null when none.
+  ZRV2_g_node* holding_set();
+  // Tangencies (TANGENT constraints carrying a help parameter) of this free curve that meet another
+  // such tangency of the curve at the same parameter while the two tangent geometries coincide; 0
+  // for fixed or frozen application curves.
+  int double_tangency_count();
+  // The second partition word read when the order word is 0 (by the split of a list by partition).
+  std::int32_t partition_word_2 = 0;
   // ---- end services (listsvc) ----
 
   // ---- services used by the evaluation phases (search) ----

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <new>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "numeric/equation.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
@@ -48,6 +51,9 @@ class ChangeNotesTest : public ::testing::Test {
     app.clear_reports();
   }
   ~ChangeNotesTest() override { ZRV_delete_dimension_system(system); }
+  static zrv_test::FakeGeometry* geometry_of(ZRV2_g_node* g) {
+    return static_cast<zrv_test::FakeGeometry*>(g->application_pointer());
+  }
 
   zrv_test::FakeApplication app;
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
@@ -233,3 +239,80 @@ TEST_F(ChangeNotesTest, NothingToConsumeLeavesMarksAndIncrementalState) {
   s->mark_resolved_modified(0);
   EXPECT_EQ(resolved->flags & ZRV2_idimension_system::kModifiedFlag, 0u);
 }
+
+namespace {
+
+// ---- Quick recomputation ----
+
+TEST_F(ChangeNotesTest, TrialOffsetsCycleOverTheNotedNodesInListOrder) {
+  ZRV2_manager* m = system->manager;
+  for (int i = 0; i < 8; ++i) m->add_d(app.add_dimension(ZRV_DISTANCE, 5.0, geometry_of(pa), geometry_of(pb)), pa, pb, 0);
+  ZRV2_d_node* quiet = m->add_d(app.add_dimension(ZRV_DISTANCE, 5.0, geometry_of(pa), geometry_of(pb)), pa, pb, 0);
+  std::vector<ZRV2_v_node*> noted;
+  s->d_list.for_each_flat([&](ZRV2_v_node* v) {
+    if (v != quiet) noted.push_back(v);
+  });
+  ASSERT_EQ(noted.size(), 11u);
+  noted.push_back(r);
+  for (ZRV2_v_node* v : noted) s->note_changed(v, kEval);
+  s->note_changed(e, kReEval);
+  const double a = m->context->linear_resolution / std::sqrt(m->context->angular_resolution);
+  const double n[] = {1.1, 1.2, 1.3, 1.4, 1.5, 1.6, 1.7, 1.8, 1.9, 2.0, 1.1, 1.2};
+  s->set_trial_offsets(0);
+  for (std::size_t i = 0; i < noted.size(); ++i)
+    EXPECT_NEAR(noted[i]->dimension_data()->value_offset(), n[i] * 1.92837465 * a, 1e-9) << i;
+  EXPECT_NEAR(e->equation->offset, 1.3 * 1.92837465 * a, 1e-9);  // equations come last
+  EXPECT_EQ(quiet->dimension_data()->value_offset(), 0.0);       // no note, no offset
+  s->set_trial_offsets(1);
+  for (ZRV2_v_node* v : noted) EXPECT_EQ(v->dimension_data()->value_offset(), 0.0);
+  EXPECT_EQ(e->equation->offset, 0.0);
+}
+
+TEST_F(ChangeNotesTest, RecomputeMarkedReleasesUnmarkedResolvedGeometry) {
+  resolved->set_status(RESOLVED, 0);
+  s->all_computed = 0;
+  s->positions_current = 0;
+  EXPECT_TRUE(s->recompute_marked());
+  EXPECT_EQ(resolved->status, UNDER_DEF);
+  EXPECT_EQ(s->all_computed, 1);
+  EXPECT_EQ(s->positions_current, 1);
+  EXPECT_EQ(s->compute_flag, nullptr);
+  EXPECT_EQ(resolved->mark_word, 0u);  // the pass's mark is gone with the pass
+  EXPECT_EQ(system->manager->context->flag_pool, 0u);
+}
+
+TEST_F(ChangeNotesTest, RecomputeMarkedStopsOnAnAbortBeforeAMarkedNode) {
+  ZRV_set_option(system, ZRV_OP_ABORT_ON);
+  app.abort_answer = 1;
+  resolved->set_status(RESOLVED, 0);
+  resolved->flags |= ZRV2_idimension_system::kRecomputeFlag;
+  EXPECT_FALSE(s->recompute_marked());
+  EXPECT_EQ(resolved->status, RESOLVED);  // never reached the release of unmarked nodes
+  EXPECT_EQ(s->compute_flag, nullptr);
+}
+
+TEST_F(ChangeNotesTest, RecomputeMarkedWithNothingResolvedTouchesNothing) {
+  resolved->move_to_list(&s->unknown_list, nullptr);
+  s->all_computed = 0;
+  EXPECT_TRUE(s->recompute_marked());
+  EXPECT_EQ(s->all_computed, 0);
+}
+
+TEST_F(ChangeNotesTest, QuickRecomputeWithAReusableStateSkipsTheTrialPass) {
+  struct Case {
+    int incremental_before;
+    int incremental_after;
+  };
+  // 1 and 4 run no trial pass; 3 becomes 0 once every geometry was computed.
+  const Case cases[] = {{1, 1}, {3, 0}, {4, 4}};
+  for (const Case& c : cases) {
+    resolved->set_status(RESOLVED, 0);
+    s->note_changed_d(d[0], kEval);
+    s->incremental_state = c.incremental_before;
+    EXPECT_EQ(s->quick_recompute(), 1) << c.incremental_before;
+    EXPECT_EQ(s->incremental_state, c.incremental_after) << c.incremental_before;
+    EXPECT_EQ(d[0]->dimension_data()->value_offset(), 0.0);
+  }
+}
+
+}  // namespace

@@ -67,3 +67,89 @@ TEST(ListOrderTest, OrderByCreationSortsTheUnknownListByDescendingSerial) {
   EXPECT_EQ(serials_from_head(s->unknown_list), expected);
   ZRV_delete_dimension_system(system);
 }
+
+// ---- Split by partition, status saving and resolution preparation ----
+
+#include "evaluate/partition_fixture.h"
+#include "nodes/e_node.h"
+#include "nodes/r_node.h"
+
+namespace partition_test {
+namespace {
+
+using ListServicesTest = PartitionTest;
+
+std::vector<ZRV2_g_node*> members(ZRV2_node_list* list) {
+  std::vector<ZRV2_g_node*> out;
+  ZRV2_node* n = list->head;
+  if (n == nullptr) return out;
+  do {
+    out.push_back(static_cast<ZRV2_g_node*>(n));
+    n = n->next;
+  } while (n != list->head);
+  return out;
+}
+
+TEST_F(ListServicesTest, SplitByPartitionWordsAndMergeBack) {
+  ZRV2_g_node* a = point(root(), 0, 0);
+  ZRV2_g_node* b = point(root(), 1, 0);
+  ZRV2_g_node* c = point(root(), 2, 0);
+  ZRV2_g_node* d = point(root(), 3, 0);
+  ZRV2_g_node* e = point(root(), 4, 0);
+  const std::vector<ZRV2_g_node*> before = members(&root()->unknown_list);
+  a->order_number = 1;
+  b->order_number = -1;  // counts from the end: the last list
+  c->partition_word_2 = 2;  // order word 0: the second word decides
+  d->order_number = 7;      // out of range: stays
+  e->order_number = 1;
+  ZRV2_ds_g_node_list** lists = root()->split_list_by_partition(3);
+  ASSERT_NE(lists, nullptr);
+  // Each new list keeps the order the members had.
+  const auto in_order = [&before](std::initializer_list<ZRV2_g_node*> wanted) {
+    std::vector<ZRV2_g_node*> out;
+    for (ZRV2_g_node* g : before)
+      if (std::find(wanted.begin(), wanted.end(), g) != wanted.end()) out.push_back(g);
+    return out;
+  };
+  EXPECT_TRUE(members(lists[0]).empty());
+  EXPECT_EQ(members(lists[1]), in_order({a, e}));
+  EXPECT_EQ(members(lists[2]), in_order({b, c}));
+  EXPECT_EQ(members(&root()->unknown_list), std::vector<ZRV2_g_node*>{d});
+  EXPECT_EQ(lists[1]->system_owner(), root());
+  for (ZRV2_g_node* g : before) g->order_number = 0;
+  root()->merge_partition_lists(&root()->unknown_list, lists, 3);
+  EXPECT_EQ(root()->unknown_list.count(), 5);
+  for (ZRV2_g_node* g : before) EXPECT_EQ(g->owner_list, &root()->unknown_list);
+  EXPECT_EQ(root()->split_list_by_partition(0), nullptr);
+}
+
+TEST_F(ListServicesTest, SaveStatusesCopiesIntoTheFirstSavedCopies) {
+  ZRV2_g_node* a = point(root(), 0, 0);
+  ZRV2_g_node* b = point(root(), 1, 0);
+  ZRV2_d_node* d = join(a, b);
+  a->set_status(UNDER_DEF, 0);
+  a->public_status = G_UNDER_DEFINED;
+  d->set_status(RESOLVED, 0);
+  d->public_status = D_SOLVED;
+  EXPECT_EQ(root()->save_statuses(), 1);
+  EXPECT_EQ(a->saved_status, UNDER_DEF);
+  EXPECT_EQ(a->public_status_saved_1, G_UNDER_DEFINED);
+  EXPECT_EQ(d->saved_status, RESOLVED);
+  EXPECT_EQ(d->saved_public_status, D_SOLVED);
+}
+
+TEST_F(ListServicesTest, PreparedListsAreUnresolvedAndCounted) {
+  ZRV2_g_node* a = point(root(), 0, 0);
+  ZRV2_g_node* b = point(root(), 1, 0);
+  ZRV2_d_node* d = join(a, b);
+  d->set_status(PRUNED, 0);
+  d->first_link()->deactivate();
+  root()->counts.reset();
+  root()->prepare_resolution_lists();
+  EXPECT_EQ(d->status, UNRESOLVED);
+  EXPECT_TRUE(d->first_link()->is_active());
+  EXPECT_EQ(d->equation_count(), 1);
+}
+
+}  // namespace
+}  // namespace partition_test

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/system_list_services.h"
+#include "manager/stack.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
@@ -146,3 +148,62 @@ TEST_F(SystemRefreshesTest, SetNodesOfTheListAreToldTheirSetKind) {
 }
 
 TEST_F(SystemRefreshesTest, CopyGeometryReloadAnswersTrue) { EXPECT_TRUE(s->load_copy_geometry()); }
+
+namespace {
+
+// ---- Small entries of the evaluation phases ----
+
+TEST_F(SystemRefreshesTest, TrialPhaseFollowsTheCurrentPhase) {
+  const int expected[10] = {2, 2, 2, 2, 5, 5, 2, 2, 5, 2};
+  for (int phase = 0; phase < 10; ++phase) {
+    s->set_solve_phase(phase);
+    EXPECT_EQ(s->trial_phase(), expected[phase]) << phase;
+  }
+  s->set_solve_phase(0);
+}
+
+TEST_F(SystemRefreshesTest, BiasesAreLoadedOnceDuringTrialInsertions) {
+  ZRV2_g_node* biased = m->add_g(app.add_point(0, 0), 0);
+  m->add_g(app.add_point(1, 0), 0);  // no record: reads as no bias
+  biased->set_value_state(0, 2.5);
+  s->evaluation_kind = kEvaluationAutodimension;
+  s->biases_loaded = 1;
+  EXPECT_EQ(s->load_transform_biases(), 1);  // loaded already: the record stays
+  s->evaluation_kind = kEvaluationEvaluate;
+  EXPECT_EQ(s->load_transform_biases(), 0);  // the application gives no bias
+  EXPECT_EQ(biased->value_state_record(), nullptr);
+  EXPECT_EQ(s->biases_loaded, 1);
+  s->biases_loaded = 0;
+  biased->set_value_state(2, 1.0);
+  s->evaluation_kind = kEvaluationAutoconstrain;
+  s->load_transform_biases();  // not loaded yet: loads even during a trial insertion
+  EXPECT_EQ(s->biases_loaded, 1);
+  EXPECT_EQ(biased->value_state_record(), nullptr);
+}
+
+TEST_F(SystemRefreshesTest, PatternHubsOfTheResolvedListWithoutPendingMoves) {
+  ZRV2_stack<ZRV2_g_node> stack;
+  ZRV2_g_node* hub = make_node(&s->resolved_list, kGKindCircularPattern, app.add_point(0, 0));
+  ZRV2_g_node* moving = make_node(&s->resolved_list, kGKindCircularPattern, app.add_point(1, 0));
+  make_node(&s->resolved_list, kGKindLinearPattern, app.add_point(2, 0));
+  make_node(&s->unknown_list, kGKindCircularPattern, app.add_point(3, 0));
+  moving->flags |= 0x20;
+  EXPECT_EQ(zrv2_collect_pattern_hubs(s, stack), 0);  // no patterned constraints counted
+  s->counts.patterned = 1;
+  EXPECT_EQ(zrv2_collect_pattern_hubs(s, stack), 1);
+  EXPECT_EQ(stack.at(0), hub);
+  EXPECT_TRUE(zrv2_is_circular_pattern(hub));
+  EXPECT_FALSE(zrv2_is_circular_pattern(nullptr));
+  EXPECT_EQ(zrv2_collect_pattern_hubs(nullptr, stack), 0);
+}
+
+TEST_F(SystemRefreshesTest, MarkUnchangedOrRestoreClearsSplitFlags) {
+  ZRV2_g_node* g = make_node(&s->resolved_list, kGKindPoint, app.add_point(0, 0));
+  g->change_states[0] = 0;
+  g->change_states[1] = 0;
+  s->mark_unchanged_or_restore(&s->resolved_list, 0);
+  EXPECT_EQ(zrv2_change_code_for_mode(g), 2);
+  s->mark_unchanged_or_restore(nullptr, 1);  // ignored
+}
+
+}  // namespace

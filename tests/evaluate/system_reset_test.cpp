@@ -4,6 +4,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/evaluation_request.h"
+#include "nodes/ap_node.h"
 #include "partition_fixture.h"
 #include "zrv/zrv_enums.h"
 
@@ -237,3 +238,176 @@ TEST_F(SystemResetTest, PositionBitHelpers) {
 }
 
 }  // namespace
+
+// ---- List ordering before a compute pass ----
+
+TEST_F(SystemResetTest, CheapReinitialisationOnlyForReEvaluatedCachesWhenAllowed) {
+  struct Case {
+    int kind, phase, cache;
+    unsigned char byte;
+    bool cheap;
+  };
+  const Case cases[] = {
+      {kEvaluationEvaluate, 4, 1, 1, true},
+      {kEvaluationDynamic, 5, 2, 1, true},
+      {kEvaluationReEvaluateAfterMove, 8, 3, 1, true},
+      {kEvaluationMove, 4, 1, 1, false},          // never after a move-and-evaluate
+      {kEvaluationReEvaluate, 4, 1, 1, false},    // nor a re-evaluation prepared with kind 2
+      {kEvaluationEvaluate, 2, 1, 1, false},      // first compute phases
+      {kEvaluationEvaluate, 4, 0, 1, false},      // nothing cached
+      {kEvaluationEvaluate, 4, 1, 0, false},      // the context does not allow it
+  };
+  for (const Case& c : cases) {
+    root()->evaluation_kind = c.kind;
+    root()->set_solve_phase(c.phase);
+    root()->cache_state = c.cache;
+    ctx()->resort_cheaply = c.byte;
+    EXPECT_EQ(root()->cheap_reinitialisation_allowed(), c.cheap) << c.kind << " " << c.phase << " " << c.cache;
+  }
+  root()->cache_state = 0;
+}
+
+TEST_F(SystemResetTest, SortForComputeCopiesStateBitAndResetsUnresolvedStatuses) {
+  ZRV2_g_node* flagged = point(root());
+  ZRV2_g_node* plain = point(root());
+  ZRV2_g_node* waiting = point(root(), 3, 0);
+  waiting->move_to_list(&root()->unresolved_list, nullptr);
+  waiting->set_status(UNRESOLVED, 0);
+  flagged->geometry_object()->set_flag(1, 1);  // 0x2
+  plain->geometry_object()->set_flag(2, 1);    // 0x4, to be cleared
+  EXPECT_EQ(root()->sort_lists_for_compute(0), 1);
+  EXPECT_NE(flagged->geometry_object()->flag_word() & 0x4u, 0u);
+  EXPECT_EQ(plain->geometry_object()->flag_word() & 0x4u, 0u);
+  EXPECT_EQ(waiting->status, UNRESOLVED);
+}
+
+// A node whose resolution method is scripted, for the chain tests.
+class MethodNode : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  // Method 4 once `watched` (when given) is inactive, else `method`.
+  int find_resolution_method() override { return watched != nullptr && !watched->is_active() ? 4 : method; }
+  int method = 0;
+  ZRV2_h_node* watched = nullptr;
+};
+
+class ChainTest : public SystemResetTest {
+ protected:
+  MethodNode* node(int kind, void* pointer, int method) {
+    auto* g = new MethodNode(pointer, &root()->unknown_list, kind, &root()->counts, ctx(), 0, 0, 0, 0);
+    g->method = method;
+    return g;
+  }
+  static ZRV2_h_node* link_at(ZRV2_d_node* d, ZRV2_g_node* g) {
+    return d->first_end_node() == g ? d->first_link() : d->second_link();
+  }
+};
+
+TEST_F(ChainTest, ChainMemberNeedsOneDistanceToAPointAndPassingOtherLinks) {
+  MethodNode* member = node(kGKindLine, app.add_line(0, 0, 1, 0), 0);
+  MethodNode* end = node(kGKindPoint, app.add_point(0, 0), 0);
+  MethodNode* placed = node(kGKindLine, app.add_line(0, 1, 1, 0), 4);
+  join(member, end, DISTANCE);
+  ZRV2_d_node* angle = join(member, placed, ANGLE);
+  EXPECT_TRUE(root()->is_chain_member(member));
+  // Every link the tests deactivated is active again.
+  EXPECT_TRUE(angle->first_link()->is_active());
+  EXPECT_TRUE(angle->second_link()->is_active());
+  // A second DISTANCE to a point breaks it.
+  join(member, node(kGKindPoint, app.add_point(2, 0), 0), DISTANCE);
+  EXPECT_FALSE(root()->is_chain_member(member));
+}
+
+TEST_F(ChainTest, ChainMemberRefusals) {
+  MethodNode* fixed = node(kGKindLine, app.add_line(0, 0, 1, 0), 0);
+  fixed->fixity = kFixityFixed;
+  join(fixed, node(kGKindPoint, app.add_point(0, 0), 0), DISTANCE);
+  EXPECT_FALSE(root()->is_chain_member(fixed));
+  EXPECT_FALSE(root()->is_chain_member(node(kGKindLine, app.add_line(0, 2, 1, 0), 0)));  // no constraints
+  EXPECT_FALSE(root()->is_chain_member(nullptr));
+  // A non-DISTANCE constraint to geometry that resolution cannot place by method 4 fails.
+  MethodNode* member = node(kGKindLine, app.add_line(0, 3, 1, 0), 0);
+  join(member, node(kGKindPoint, app.add_point(0, 3), 0), DISTANCE);
+  join(member, node(kGKindLine, app.add_line(0, 4, 1, 0), 2), ANGLE);
+  EXPECT_FALSE(root()->is_chain_member(member));
+}
+
+TEST_F(ChainTest, LinkPassesThroughGeometryPlacedOnceItsOwnLinksPass) {
+  // a -ANGLE- b -ANGLE- c: b becomes placeable (method 4) only once its link to c passed and was
+  // set aside; the test of the link a->b recurses into b's other links.
+  MethodNode* a = node(kGKindLine, app.add_line(0, 0, 1, 0), 0);
+  MethodNode* b = node(kGKindLine, app.add_line(0, 1, 1, 0), 0);
+  MethodNode* c = node(kGKindLine, app.add_line(0, 2, 1, 0), 4);
+  ZRV2_d_node* ab = join(a, b, ANGLE);
+  ZRV2_d_node* bc = join(b, c, ANGLE);
+  b->watched = link_at(bc, b);
+  EXPECT_TRUE(root()->chain_link_passes(link_at(ab, a)));
+  EXPECT_TRUE(link_at(bc, b)->is_active());
+  EXPECT_TRUE(link_at(ab, a)->is_active());
+  c->method = 2;  // now nothing below b can be placed
+  EXPECT_FALSE(root()->chain_link_passes(link_at(ab, a)));
+  // A chain deeper than five links fails even when its end is placed.
+  std::vector<MethodNode*> chain{node(kGKindLine, app.add_line(0, 10, 1, 0), 0)};
+  std::vector<ZRV2_d_node*> joins;
+  for (int i = 1; i <= 6; ++i) {
+    chain.push_back(node(kGKindLine, app.add_line(0, 10.0 + i, 1, 0), i == 6 ? 4 : 0));
+    joins.push_back(join(chain[i - 1], chain[i], ANGLE));
+  }
+  EXPECT_FALSE(root()->chain_link_passes(link_at(joins[0], chain[0])));
+  for (ZRV2_d_node* d : joins) EXPECT_TRUE(d->first_link()->is_active() && d->second_link()->is_active());
+  EXPECT_TRUE(root()->chain_link_passes(link_at(joins[5], chain[5])));
+}
+
+// ---- List helper passes ----
+
+TEST_F(SystemResetTest, PublicStatusClearingReachesGeometryAndConstraintLists) {
+  ZRV2_g_node* a = point(root());
+  ZRV2_g_node* b = point(root(), 1, 0);
+  b->move_to_list(&root()->resolved_list, nullptr);
+  ZRV2_d_node* d = join(a, b);
+  ZRV2_d_node* kit = new ZRV2_d_node(nullptr, a, b, &root()->internal_d_list, DISTANCE, nullptr, 0);
+  a->public_status = a->public_status_saved_1 = G_WELL_DEFINED;
+  b->public_status_saved_2 = G_UNDER_DEFINED;
+  d->public_status = d->saved_public_status = D_SOLVED;
+  kit->saved_public_status_2 = D_OVER_DEFINED;
+  root()->clear_public_statuses();
+  EXPECT_EQ(a->public_status + a->public_status_saved_1 + a->public_status_saved_2, 0);
+  EXPECT_EQ(b->public_status_saved_2, 0);
+  EXPECT_TRUE(d->is_all_unknown());
+  EXPECT_TRUE(kit->is_all_unknown());
+  EXPECT_EQ(ZRV2_idimension_system::public_status_of(static_cast<ZRV2_v_node*>(nullptr)), 0);
+  EXPECT_EQ(ZRV2_idimension_system::public_status_of(static_cast<ZRV2_g_node*>(nullptr)), 0);
+}
+
+TEST_F(SystemResetTest, SavedStatePassesRoundTrip) {
+  ZRV2_g_node* a = point(root());
+  ZRV2_g_node* b = point(root(), 1, 0);
+  ZRV2_d_node* d = join(a, b);
+  a->set_status(UNDER_DEF, 0);
+  d->set_status(RESOLVED, 0);
+  root()->save_node_states();
+  a->set_status(WELL_DEF, 0);
+  d->set_status(OVER_DEF, 0);
+  root()->swap_node_states_1();
+  EXPECT_EQ(a->status, UNDER_DEF);
+  EXPECT_EQ(d->status, RESOLVED);
+  root()->swap_node_states_1();  // twice gives the state back
+  EXPECT_EQ(a->status, WELL_DEF);
+  EXPECT_EQ(d->status, OVER_DEF);
+}
+
+TEST_F(SystemResetTest, StateFlagPassesAndConstraintFlagReset) {
+  ZRV2_g_node* a = point(root());
+  ZRV2_g_node* b = point(root(), 1, 0);
+  ZRV2_d_node* d = join(a, b);
+  ZRV2_geometry* g = a->geometry_object();
+  g->set_flag(1, 1);
+  root()->update_status_bits();
+  EXPECT_EQ(g->flag_word() & 0x6u, 0x6u);
+  g->set_flag(0, 1);
+  root()->clear_state_flags();
+  EXPECT_EQ(g->flag_word() & 0x7u, 0u);
+  d->flags |= 0x7u;
+  root()->reset_constraint_flags();
+  EXPECT_EQ(d->flags & 0x7u, 0x4u);  // only the per-evaluation bits 0 and 1 go
+}
