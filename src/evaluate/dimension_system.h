@@ -846,6 +846,43 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end resolve loop, numerical fallback, holds and staged release ----
 
   // ---- Over-definition pass and evaluation set-up ----
+  // (evaluate/over_definition_pass.cpp, over_definition_classes.cpp, evaluation_preparation.cpp,
+  // evaluation_setup.cpp, scaling_centres.cpp)
+  // The over-definition pass: runs the rule library in its fixed order, restarting from the first
+  // loop rule after every change, then the tail and the final list handling. `mode` goes to the class
+  // numbering, to the list step after L07 and to T81. An abort skips the rest; the caller reads the
+  // sticky abort flag. Timed as "ZRV2_idimension_system::prune_overconstrained".
+  void prune_overconstrained(int mode);
+  // Prepares an evaluation of kind 1, 2 or 6: reuses the cached state when the previous evaluation
+  // kind is 1, 2 or 6 and `kind` is 2 or 6, else prepares the lists fully (kind 1). `reuse_positions`
+  // (may be null) receives whether the cached positions stand. 0 only on abort, else 1.
+  int prepare_evaluation(int kind, int* reuse_positions, int list_setup);
+  // Numbers the identity classes of the unknown list (fixed and frozen nodes first when counted;
+  // curves after every other node; sets before their members), then the resolved list. The next free
+  // id; 0 for an empty unknown list.
+  int renumber_identity_classes();
+  // The class numbering of the pass: writes the three class counts (all 0 for an empty unknown list).
+  void number_geometry_classes(int mode, int* first, int* second, int* third);
+  // balance_extra := first + second, the word after it (balance_reserved) := third.
+  void store_class_counts(int first, int second, int third);
+  // Releases the constraints of `list` whose ends cannot move against each other, by solving class;
+  // `new_list` (may be null) receives an internal PARALLEL where a fixed pair is parallel.
+  void release_by_solving_class(ZRV2_d_node_list* list, ZRV2_node_list* new_list);
+  // Equal distances inside one rigid set that already agree: all but one are released as
+  // BETWEEN_SET_MEMBERS.
+  void release_rigid_equal_distance_chains();
+  // Flag-2 constraints of the list with an active first link lose their end links when they are a
+  // COINCIDENT without the identity flag, a TANGENT or a PARAMETER_VALUE.
+  void drop_flagged_end_links(ZRV2_d_node_list* list);
+  // The next free identity-class number after the last renumbering.
+  std::int32_t next_identity_class = 0;
+  // Passes run by the last over-definition pass (0 before the first).
+  std::int32_t prune_pass_count = 0;
+  // Optional observer of the over-definition pass (debugging and tests; not owned): told of every
+  // rule run with its position and answer; its answer replaces the rule's.
+  class ZRV2_prune_observer* prune_observer = nullptr;
+  // The help-parameter counter: the word after next_number.
+  std::int32_t& help_parameter_counter() { return constructed; }
   // ---- end over-definition pass and evaluation set-up ----
 
   // ---- Full evaluation, resolved positions and re-evaluation ----

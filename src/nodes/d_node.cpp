@@ -465,3 +465,7 @@ int ZRV2_d_node::is_centre_kind(ZRV2_g_node* g) {
   if (g == nullptr || !is_circle_kind(g->kind())) return 0;
   return kind == CONCENTRIC || kind == SYMMETRY || kind == PATTERN || kind == DIRECTED_DISTANCE ? 1 : 0;
 }
+
+// ---- overdef: over-definition pass and evaluation set-up ----
+int ZRV2_d_node::is_valueless_type() { return carries_value(kind) ? 0 : 1; }
+// ---- end overdef ----

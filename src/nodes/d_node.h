@@ -534,6 +534,16 @@ class ZRV2_d_node : public ZRV2_v_node {
   void finish_after_evaluation();
   // ---- end post-solve tidy-up and candidate trial ----
 
+  // ---- overdef: over-definition pass and evaluation set-up (nodes/d_node_release.cpp) ----
+  // A kind that carries no value (COINCIDENT, PARALLEL, TANGENT ...).
+  int is_valueless_type();
+  // Whether a constraint between two fixed geometries may be replaced by an internal PARALLEL when
+  // the geometries are parallel.
+  int allows_fixed_parallel();
+  // An EQUAL_RADIUS constraint that its own test keeps out of the release by solving class.
+  int exempt_from_release();
+  // ---- end overdef ----
+
   std::int32_t refreshed_sense = 0;    // sense value 1, written by refresh_alignment
 
   std::int32_t kind = 0;               // constraint kind 0-60

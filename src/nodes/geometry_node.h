@@ -1010,6 +1010,41 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end services (resolve) ----
 
   // ---- services used by the evaluation phases (overdef) ----
+  // (nodes/geometry_node_setup_services.cpp)
+  // The support mode of the node's support record (0 none, 1 fixed jiggle, 2 jiggle, 3 dragged,
+  // 4 leave alone); setting does nothing without a record.
+  int support_mode_value() const;
+  void set_support_mode(int mode);
+  // The node's own fixity is fixed (kFixityFixed), its set's not looked at.
+  bool is_fixed_direct() const;
+  // A kit-made fixed LINE through the node's position along its direction, on the unknown list,
+  // joined to the node by a PARALLEL on internal_d_list; with `numbering` it takes the next free
+  // identity class and the node's direction class. The new line, or null when none could be made.
+  ZRV2_g_node* add_parallel_help_line(int numbering);
+  // The drag support of the node for the drag type (ZRV_DT_*), `visited` the set-up's visit mark.
+  void make_drag_support(int drag_type, ZRV2_flag* visited);
+  // The evaluation level from a root (null: this node) with an optional level record (Part of the
+  // level propagation; see set_evaluation_level above for the budgeted form).
+  int set_evaluation_level(int level, ZRV2_g_node* root, class ZRV2_level_record* record);
+  // A copy g_node that is fixed, frozen or a member of a set.
+  bool is_constrained_copy();
+  // Resolves a constrained copy from its source with the unknown list and the kit-made list; 1 when
+  // it succeeded.
+  int resolve_copy(class ZRV2_g_node_list* unknown, class ZRV2_d_node_list* internal);
+  // The application's transform bias for the point, else for a point coincident with it: 1 with the
+  // bias written to *bias (may be null) when one is given, else 0.
+  int dont_change_bias(double* bias);
+  // Scale record of a scalable set (for a spline-based set, of its first SPLINE member): its state
+  // (0 none) and its centre point (null none); the centre can be set.
+  int scale_record_state();
+  ZRV2_g_node* scale_centre();
+  void set_scale_centre(ZRV2_g_node* centre);
+  // Re-evaluation by reuse: a node reloads the data of the current solve phase (splines and conics
+  // their phase snapshots); curves refresh their snapshots; every node restores its state for the
+  // re-evaluation (`full`: the kind is not 2).
+  void reload_phase_data();
+  void refresh_curve_snapshot();
+  void restore_state_for_kind(int full);
   // ---- end services (overdef) ----
 
   // ---- services used by the evaluation phases (fulleval) ----

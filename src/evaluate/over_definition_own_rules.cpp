@@ -1,0 +1,208 @@
+// The rules of the over-definition pass that belong to the dimension system: T56 (constraints made
+// redundant by curves whose shapes depend on other geometry) and T57 (tangents to parametric curves
+// through two of their defining points).
+
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/over_definition_pass.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "manager/auto_flag.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "prune/over_definition_work.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+bool is_curve_kind(int kind) {
+  switch (kind) {
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic:
+    case kGKindOffsetParametric:
+    case kGKindOffsetEllipse:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A curve whose shape follows other geometry.
+bool dependent_shape(ZRV2_g_node* g) {
+  if (g == nullptr || !is_curve_kind(g->kind())) return false;
+  ZRV2_stack<ZRV2_g_node> depends_on;
+  g->collect_dependent_nodes(depends_on, 0);
+  return !depends_on.empty();
+}
+
+bool first_link_active(const ZRV2_d_node* d) {
+  const ZRV2_h_node* const link = d->first_link();
+  return link != nullptr && link->is_active();
+}
+
+// The curves a symmetry or pattern relates: the star's spoke geometries, else the ends.
+void related_curves(ZRV2_d_node* d, ZRV2_g_node** a, ZRV2_g_node** b) {
+  *a = d->get_star_first_end();
+  *b = d->get_star_second_end();
+  if (*a == nullptr || *b == nullptr) {
+    *a = d->first_end_node();
+    *b = d->second_end_node();
+  }
+}
+
+// PRUNED when the test holds, else NOT_RESOLVABLE; 1 when released.
+int prune_or_block(ZRV2_d_node* d, int holds) {
+  if (holds != 0) return d->release_with_status(PRUNED) != 0 ? 1 : 0;
+  d->set_status(NOT_RESOLVABLE, 0);
+  return 0;
+}
+
+int prune_axis_symmetry(ZRV2_d_node* d) {
+  ZRV2_g_node* a = nullptr;
+  ZRV2_g_node* b = nullptr;
+  related_curves(d, &a, &b);
+  if (a == nullptr || b == nullptr) return 0;
+  if (a->is_offset_g_node() != 0 && b->is_offset_g_node() != 0)
+    return d->offset_roots_mirror() != 0 ? (d->release_with_status(PRUNED) != 0 ? 1 : 0) : 0;
+  if (a->kind() == kGKindSpline && b->kind() == kGKindSpline) {
+    if (!dependent_shape(a) && !dependent_shape(b)) return 0;
+    // PROVISIONAL: the mirror data of the symmetry and the mirror links between corresponding
+    // defining points belong to the spline and symmetric node kinds, which are not built; the
+    // release alone is made.
+    return prune_or_block(d, d->spline_roots_mirror());
+  }
+  if (a->kind() == kGKindConic && b->kind() == kGKindConic) {
+    // PROVISIONAL: copying the first conic's definition to the second belongs to the conic node
+    // kind, which is not built; the release alone is made.
+    return prune_or_block(d, d->conic_match());
+  }
+  if (!dependent_shape(a) || !dependent_shape(b)) return 0;
+  return prune_or_block(d, d->dependence_points_mirror());
+}
+
+int prune_pattern_image(ZRV2_d_node* d) {
+  ZRV2_g_node* a = nullptr;
+  ZRV2_g_node* b = nullptr;
+  related_curves(d, &a, &b);
+  if (a == nullptr || b == nullptr) return 0;
+  const bool splines = a->kind() == kGKindSpline && b->kind() == kGKindSpline;
+  const bool conics = a->kind() == kGKindConic && b->kind() == kGKindConic;
+  if (!splines && !conics && (!dependent_shape(a) || !dependent_shape(b))) return 0;
+  const int holds = splines  ? d->spline_defining_points_correspond()
+                    : conics ? d->conic_control_points_correspond()
+                             : d->dependence_points_correspond();
+  if (holds == 0 && (splines || conics)) {
+    a->set_status(NOT_RESOLVABLE, 0);
+    b->set_status(NOT_RESOLVABLE, 0);
+  }
+  return prune_or_block(d, holds);
+}
+
+int prune_dependent_constraints(ZRV2_d_node* d, ZRV2_pattern_axis_data* data, ZRV2_manager_globals* context) {
+  ZRV2_stack<ZRV2_d_node> dependent;
+  d->same_end_constraints(&dependent);
+  if (dependent.empty()) return 0;
+  ZRV2_g_node* const end = d->first_end_node();
+  ZRV2_solve_state* const state = end != nullptr ? end->solve_state() : nullptr;
+  if (state == nullptr) return 0;
+  int changed = 0;
+  ZRV2_scoped_phase phase(1, state, 1);
+  for (std::size_t i = dependent.count(); i-- > 0;) {
+    ZRV2_d_node* const e = dependent.at(i);
+    if (e->status == PRUNED || e->test_flag(ZRV2_d_node::kHelpParameterLinks) || e->variable_link != nullptr) continue;
+    if (e->kind == PARAMETER_VALUE && e->end_on_spline_member() != 0) {
+      // PROVISIONAL: the help-point constraint of a PARAMETER_VALUE belongs to the constraint node
+      // kinds, which are not built; the constraint is only put back as unresolved.
+      e->mark_unresolved();
+      continue;
+    }
+    if ((data != nullptr && data->names(e)) || e->check_satisfied(context, 0) != 0) {
+      changed |= e->release_with_status(PRUNED) != 0 ? 1 : 0;
+      e->d_flags |= ZRV2_d_node::kHeld;
+    } else {
+      e->set_status(NOT_RESOLVABLE, 0);
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
+int zrv2_prune_axis_dependences(ZRV2_d_node_list* list, ZRV2_pattern_axis_data* data) {
+  if (list == nullptr) return 0;
+  std::vector<ZRV2_d_node*> constraints;
+  list->for_each_flat([&](ZRV2_v_node* v) {
+    if (ZRV2_d_node* const d = v->to_d_node()) constraints.push_back(d);
+  });
+  int changed = 0;
+  for (ZRV2_d_node* const d : constraints) {
+    if (!first_link_active(d)) continue;
+    if (d->test_flag(ZRV2_d_node::kIdentity)) {
+      ZRV2_g_node* const a = d->first_end_node();
+      ZRV2_g_node* const b = d->second_end_node();
+      if (dependent_shape(a) && dependent_shape(b)) changed |= prune_or_block(d, d->dependence_points_share_classes());
+    } else if (d->kind == AXIS_SYMMETRY) {
+      changed |= prune_axis_symmetry(d);
+    } else if (d->kind == PATTERN) {
+      ZRV2_g_node* const first = d->first_end_node();
+      const int k = first != nullptr ? first->kind() : -1;
+      if (k == kGKindLinearPattern || k == kGKindCircularPattern) changed |= prune_pattern_image(d);
+    }
+    if (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE) changed |= prune_dependent_constraints(d, data, d->kit_context());
+  }
+  return changed;
+}
+
+namespace {
+// The generic-position test of a curve coincidence, owned by the pruning support of the system.
+int coincidence_is_generic(ZRV2_d_node* /*tangent*/, ZRV2_g_node* /*first*/, ZRV2_g_node* /*second*/) {
+  // PROVISIONAL: the generic-position test belongs to the pruning support routines, not merged yet;
+  // no coincidence is taken as generic, so no tangent is pruned.
+  return 0;
+}
+}  // namespace
+
+int zrv2_prune_parametric_tangent_points(ZRV2_g_node_list* unknown, int parametric_count) {
+  if (unknown == nullptr || parametric_count == 0) return 0;
+  int changed = 0;
+  std::vector<ZRV2_g_node*> curves;
+  unknown->for_each_flat([&](ZRV2_g_node* g) {
+    if (g->kind() == kGKindParametric) curves.push_back(g);
+  });
+  for (ZRV2_g_node* const curve : curves) {
+    ZRV2_stack<ZRV2_h_node> tangents;
+    curve->collect_constraints_of_kind(TANGENT, tangents);
+    if (tangents.empty()) continue;
+    ZRV2_stack<ZRV2_g_node> defining;
+    curve->collect_dependent_nodes(defining, 0);
+    if (defining.count() < 2) continue;
+    ZRV2_manager_globals* const ctx = curve->context;
+    if (ctx == nullptr) continue;
+    ZRV2_auto_reset_flag marked(&ctx->flag_pool);
+    for (std::size_t i = 0; i < defining.count(); ++i) defining.at(i)->mark_identity_group(marked, nullptr, nullptr);
+    for (std::size_t i = tangents.count(); i-- > 0;) {
+      ZRV2_v_node* const v = tangents.at(i)->node();
+      ZRV2_d_node* const tangent = v != nullptr ? v->to_d_node() : nullptr;
+      ZRV2_g_node* const line = tangent != nullptr ? tangent->other_end(tangents.at(i)->owner_node()) : nullptr;
+      if (line == nullptr || line->kind() != kGKindLine || marked.is_marked(line)) continue;
+      ZRV2_stack<ZRV2_h_node> coincidences;
+      line->collect_constraints_of_kind(COINCIDENT, coincidences);
+      ZRV2_g_node* points[2] = {nullptr, nullptr};
+      int found = 0;
+      for (std::size_t j = coincidences.count(); j-- > 0 && found < 2;) {
+        ZRV2_v_node* const cv = coincidences.at(j)->node();
+        ZRV2_d_node* const c = cv != nullptr ? cv->to_d_node() : nullptr;
+        ZRV2_g_node* const p = c != nullptr ? c->other_end(coincidences.at(j)->owner_node()) : nullptr;
+        if (p != nullptr && p->kind() == kGKindPoint && marked.is_marked(p)) points[found++] = p;
+      }
+      if (found < 2 || coincidence_is_generic(tangent, points[0], points[1]) == 0) continue;
+      changed |= tangent->release_with_status(PRUNED) != 0 ? 1 : 0;
+      tangent->d_flags |= ZRV2_d_node::kHeld;
+    }
+  }
+  return changed;
+}

@@ -1,0 +1,454 @@
+// The over-definition pass driver of a dimension system: the set-up of its work objects, the loop of
+// rules L01-L66 with its restart discipline, the end of the loop, the tail T01-T81 and the final list
+// handling. The work objects are locals, so every way out (normal end, abort) runs the clean-up: the
+// set-passive record, the direction classes, the stacks, the pattern-and-axis data, the
+// equal-parameter record, then TB and TA, whose remaining members are erased.
+
+#include "evaluate/over_definition_pass.h"
+
+#include <memory>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/line_direction_holder.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/abort_poll.h"
+#include "graph/prune_list_preparation.h"
+#include "interface/manager_globals.h"
+#include "interface/timers.h"
+#include "nodes/constraints/analysis_setup_passes.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "prune/over_definition_rules.h"
+#include "prune/over_definition_work.h"
+
+namespace {
+
+constexpr int kTimerKindSolver = 1;
+constexpr int kTimerLevelEvaluation = 0;
+
+// What the driver does after a rule of the loop.
+enum loop_outcome : int {
+  kGoOn = 0,     // next rule
+  kRestart = 1,  // the rule changed the graph: next pass from L01
+  kAborted = 2,  // the abort test fired: clean-up only
+  kLoopEnd = 3,  // L66 reported no change
+};
+
+// The pending moves of a move-and-evaluate, applied around the pass.
+void apply_moves(ZRV2_idimension_system* /*system*/) {
+  // PROVISIONAL: the pending moves belong to the move-and-evaluate code, not merged yet.
+}
+void withdraw_moves(ZRV2_idimension_system* /*system*/) {
+  // PROVISIONAL: the pending moves belong to the move-and-evaluate code, not merged yet.
+}
+
+// State of one run of the pass.
+struct pass_run {
+  ZRV2_idimension_system* system;
+  int mode;
+  ZRV2_manager_globals* context;
+  ZRV2_model_statistics* counts;
+  ZRV2_g_node_list* unknown;
+  ZRV2_d_node_list* application;
+  ZRV2_d_node_list* internal;
+
+  ZRV2_temp_d_node_list* ta;
+  ZRV2_temp_d_node_list* tb;
+  zrv2_equal_parameter_pass* equal_parameters;
+  ZRV2_pattern_axis_data* pattern_axis;
+  ZRV2_stack<ZRV2_d_node>* s1;
+  ZRV2_stack<ZRV2_d_node>* s2;
+  ZRV2_direction_class_data* direction_classes;
+
+  int pass_count = 0;
+  bool first_pass = true;
+  bool normals_done = false;
+  bool l04_done = false, l09_done = false, l13_done = false, l24_done = false, l28_done = false;
+  bool tb_step_done = false, ta_steps_done = false;
+  bool l44_done = false;
+  bool set_passive = false;
+  int first = 0, second = 0, third = 0;  // class counts of the last numbering
+
+  bool aborted() const { return zrv2_poll_abort_by_option(context, 0) != 0; }
+  bool moving() const { return system->evaluation_kind == kEvaluationMove; }
+  int observe(int position, int answer) const {
+    return system->prune_observer != nullptr ? system->prune_observer->rule_ran(position, answer) : answer;
+  }
+  // After a loop rule whose answer counts.
+  int after(int position, int answer) const {
+    if (observe(zrv2_loop_position(position), answer) != 0) return kRestart;
+    return aborted() ? kAborted : kGoOn;
+  }
+  // After a loop rule whose answer is ignored.
+  int after_ignored(int position, int answer) const {
+    observe(zrv2_loop_position(position), answer);
+    return aborted() ? kAborted : kGoOn;
+  }
+  void number_classes() {
+    system->number_geometry_classes(mode, &first, &second, &third);
+    system->store_class_counts(first, second, third);
+  }
+  void renumber_identities() { system->next_identity_class = system->renumber_identity_classes(); }
+
+  int run_loop_rules();
+  bool run_tail();
+  void final_list_handling();
+};
+
+#define ZRV2_LOOP_STEP(expr)        \
+  do {                              \
+    const int outcome_ = (expr);    \
+    if (outcome_ != kGoOn) return outcome_; \
+  } while (0)
+
+int pass_run::run_loop_rules() {
+  ZRV2_model_statistics& c = *counts;
+  ZRV2_g_node_list* const U = unknown;
+  ZRV2_d_node_list* const A = application;
+  ZRV2_d_node_list* const K = internal;
+  if (!normals_done) {
+    normals_done = true;
+    ZRV2_LOOP_STEP(after_ignored(1, zrv2_prune_redundant_normals(U, c.normals)));
+    ZRV2_LOOP_STEP(after_ignored(2, zrv2_prune_circle_normals(U, counts)));
+    ZRV2_LOOP_STEP(after_ignored(3, zrv2_prune_normal_helpers(system)));
+  }
+  if (!l04_done) {
+    // Once per run; either answer restarts; no abort test after it.
+    l04_done = true;
+    const int a = zrv2_prune_zero_distances(A, K);
+    const int b = zrv2_prune_zero_distances(K, K);
+    if (observe(zrv2_loop_position(4), a != 0 || b != 0 ? 1 : 0) != 0) return kRestart;
+  }
+  ZRV2_LOOP_STEP(after_ignored(5, zrv2_prune_same_class_constraints(A, K)));
+  if (!tb_step_done) {
+    tb_step_done = true;
+    zrv2_prepare_prune_lists(U, tb, kPruneListsSecond, 1);
+  }
+  ZRV2_LOOP_STEP(after_ignored(6, zrv2_prune_duplicate_constraints(U)));
+  ZRV2_LOOP_STEP(after(7, zrv2_prune_midpoint_stars(A, K, counts)));
+  if (!ta_steps_done) {
+    ta_steps_done = true;
+    zrv2_prepare_prune_lists(U, ta, kPruneListsThird, mode);
+    zrv2_prepare_prune_lists(U, ta, kPruneListsFourth, 0);
+  }
+  number_classes();  // L08, every pass
+  observe(zrv2_loop_position(8), first);
+  if (aborted()) return kAborted;
+  if (!l09_done) {
+    l09_done = true;
+    direction_classes->prepare();
+    observe(zrv2_loop_position(9), direction_classes->class_count());
+    if (aborted()) return kAborted;
+  }
+  ZRV2_LOOP_STEP(after(10, zrv2_prune_direction_class_constraints(system, direction_classes)));
+  ZRV2_LOOP_STEP(after(11, zrv2_prune_equal_distances(U, K, counts)));
+  ZRV2_LOOP_STEP(after(12, zrv2_prune_pattern_instances(U)));
+  if (!l13_done) {
+    l13_done = true;
+    ZRV2_LOOP_STEP(after(13, zrv2_prune_replace_by_parallels(A, K, &system->candidate_d_list)));
+  }
+  // L14: answer ignored, no abort test after it.
+  observe(zrv2_loop_position(14), zrv2_prune_line_direction_passes(system->line_direction_holder, U));
+  ZRV2_LOOP_STEP(after(15, zrv2_prune_circle_coincidences(U, K, context)));
+  ZRV2_LOOP_STEP(after(16, zrv2_prune_fixed_points_on_lines(U, K, context)));
+  ZRV2_LOOP_STEP(after(17, zrv2_prune_implied_axis_symmetry(A, K, counts)));
+  ZRV2_LOOP_STEP(after(18, zrv2_prune_concentric_circles(U, K, counts)));
+  ZRV2_LOOP_STEP(after(19, zrv2_prune_ellipses(U, K, counts)));
+  ZRV2_LOOP_STEP(after(20, zrv2_prune_pattern_constraints(U, A, K, c.patterned)));
+  ZRV2_LOOP_STEP(after(21, zrv2_prune_point_concentricity(U, K)));
+  ZRV2_LOOP_STEP(after(22, zrv2_prune_circular_pattern_centres(counts, U, K)));
+  ZRV2_LOOP_STEP(after(23, zrv2_prune_symmetric_geometry(U, K, context, counts)));
+  if (!l24_done) {
+    l24_done = true;
+    ZRV2_LOOP_STEP(after(24, zrv2_prune_circular_pattern_values(U, c.patterned)));
+  }
+  const int pattern_count = c.equal_relative_transforms + c.patterned;
+  ZRV2_LOOP_STEP(after(25, zrv2_prune_pattern_identicals(U, K, pattern_count)));
+  ZRV2_LOOP_STEP(after(26, zrv2_prune_pattern_directions(U, K, c.patterned)));
+  ZRV2_LOOP_STEP(after(27, zrv2_prune_midpoint_coincidences(U, A, K, counts)));
+  if (!l28_done) {
+    l28_done = true;
+    pattern_axis->collect(U);
+    ZRV2_LOOP_STEP(after(28, zrv2_prune_parametric_dependences(U, K)));
+  }
+  ZRV2_LOOP_STEP(after(29, zrv2_prune_point_aligned_lines(U, K)));
+  if (moving()) {
+    withdraw_moves(system);
+    K->for_each_flat([](ZRV2_v_node* v) {
+      if (ZRV2_d_node* const d = v->to_d_node()) {
+        d->refresh_dimension_data(1);
+        d->compute_alignment();
+      }
+    });
+  }
+  ZRV2_LOOP_STEP(after(30, zrv2_prune_line_perpendiculars(A, K, tb)));
+  ZRV2_LOOP_STEP(after(31, zrv2_prune_circle_tangents(U, A, K, context, counts)));
+  ZRV2_LOOP_STEP(after(32, zrv2_prune_ellipse_configurations(context, counts, U, K)));
+  ZRV2_LOOP_STEP(after(33, zrv2_prune_equal_parameters(equal_parameters, context, counts)));
+  if (pass_count <= 10) ZRV2_LOOP_STEP(after(34, zrv2_prune_midpoint_configurations(U, A, K, counts)));
+  ZRV2_LOOP_STEP(after(35, zrv2_prune_symmetry(U, A, K, context, counts)));
+  ZRV2_LOOP_STEP(after(36, zrv2_prune_pattern_rules(U, A, K, context, pattern_count, c.circles, c.ellipses)));
+  ZRV2_LOOP_STEP(after(37, zrv2_prune_circular_pattern_members(U, K)));
+  ZRV2_LOOP_STEP(after(38, zrv2_prune_curve_tangents(U, K, context)));
+  ZRV2_LOOP_STEP(after(39, zrv2_prune_implied_angles(U, K)));
+  ZRV2_LOOP_STEP(after(40, zrv2_prune_axis_symmetric_curves(U, A, K, counts)));
+  ZRV2_LOOP_STEP(after(41, zrv2_prune_pattern_lines(U, A, K, c.patterned)));
+  ZRV2_LOOP_STEP(after(42, zrv2_prune_pattern_pairs(U, c.patterned)));
+  ZRV2_LOOP_STEP(after(43, zrv2_prune_point_line_circle(U, K)));
+  if (!l44_done) {
+    const int outcome = after(44, zrv2_prune_midpoint_noop(U));
+    if (outcome == kRestart) l44_done = true;
+    if (outcome != kGoOn) return outcome;
+  }
+  ZRV2_LOOP_STEP(after(45, zrv2_prune_midpoint_star_spokes(A, K)));
+  ZRV2_LOOP_STEP(after(46, zrv2_prune_circular_pattern_geometry(U, K)));
+  ZRV2_LOOP_STEP(after(47, zrv2_prune_linear_pattern_circles(U, c.patterned)));
+  ZRV2_LOOP_STEP(after(48, zrv2_prune_closed_2d_patterns(U, K, c.patterned, context)));
+  ZRV2_LOOP_STEP(after(49, zrv2_prune_pattern_symmetry(U, K, c.patterned)));
+  ZRV2_LOOP_STEP(after(50, zrv2_prune_typed_constraint_rules(U, K, c.equal_distances)));
+  ZRV2_LOOP_STEP(after(51, zrv2_prune_tangent_chains(U, K, c.equal_radii, context)));
+  ZRV2_LOOP_STEP(after(52, zrv2_prune_spline_control_points(U, K, 0)));
+  ZRV2_LOOP_STEP(after(53, zrv2_prune_coincident_splines(A, K)));
+  ZRV2_LOOP_STEP(after(54, zrv2_prune_coincident_curves(A, K)));
+  ZRV2_LOOP_STEP(after(55, zrv2_prune_tangent_lines_circles(U, K, context)));
+  ZRV2_LOOP_STEP(after(56, zrv2_prune_offset_curves(counts, U, K, K)));
+  ZRV2_LOOP_STEP(after(57, zrv2_prune_equal_directions(K, 0)));
+  ZRV2_LOOP_STEP(after(58, zrv2_prune_edge_connections(U, context, K)));
+  ZRV2_LOOP_STEP(after(59, zrv2_prune_spline_tangents(U, K)));
+  ZRV2_LOOP_STEP(after(60, zrv2_prune_circle_centre_points(U, K, context)));
+  ZRV2_LOOP_STEP(after(61, zrv2_prune_equal_rigid_distances(context, counts, U, A, K, s1, s2)));
+  ZRV2_LOOP_STEP(after(62, zrv2_prune_point_circle_coincidences(U, K, context)));
+  ZRV2_LOOP_STEP(after(63, zrv2_prune_circle_rule(U, K, context)));
+  ZRV2_LOOP_STEP(after(64, zrv2_prune_relative_transforms(U, K)));
+  ZRV2_LOOP_STEP(after(65, zrv2_prune_pattern_offsets(U)));
+  if (observe(zrv2_loop_position(66), zrv2_prune_conics(U, K)) != 0) return kRestart;
+  if (aborted() || aborted()) return kAborted;
+  return kLoopEnd;
+}
+
+#undef ZRV2_LOOP_STEP
+
+// The tail: every rule once, each followed by the abort test (none between T05, T06 and T07).
+// False when an abort stopped it.
+bool pass_run::run_tail() {
+  ZRV2_model_statistics& c = *counts;
+  ZRV2_g_node_list* const U = unknown;
+  ZRV2_d_node_list* const A = application;
+  ZRV2_d_node_list* const K = internal;
+  const int pattern_count = c.equal_relative_transforms + c.patterned;
+  auto tail = [&](int position, int answer) {
+    observe(zrv2_tail_position(position), answer);
+    return !aborted();
+  };
+  auto tail_quiet = [&](int position, int answer) { observe(zrv2_tail_position(position), answer); };
+  std::int32_t* const help_counter = &system->help_parameter_counter();
+
+  if (!tail(1, zrv2_prune_equal_rigid_distances(context, counts, U, A, nullptr, nullptr, nullptr))) return false;
+  if (!tail(2, zrv2_prune_point_circle_coincidences(U, nullptr, context))) return false;
+  if (!tail(3, zrv2_prune_point_circle_rules(U, c.equal_distances, context))) return false;
+  if (!tail(4, zrv2_prune_symmetric_points(U, context, counts))) return false;
+  tail_quiet(5, zrv2_prune_linear_pattern_members(U));
+  tail_quiet(6, zrv2_prune_linear_pattern_pairs(U));
+  if (!tail(7, zrv2_prune_point_line_supports(U, context, counts))) return false;
+  if (!tail(8, zrv2_prune_directed_updates(K))) return false;
+  if (!tail(9, zrv2_prune_arc_lengths(A))) return false;
+  if (!tail(10, zrv2_prune_star_intersections(U))) return false;
+  if (!tail(11, zrv2_prune_offset_tangents(U, A, K, counts))) return false;
+  if (!tail(12, zrv2_prune_circle_line_supports(U))) return false;
+  if (!tail(13, zrv2_prune_symmetric_circles(U, counts))) return false;
+  if (!tail(14, zrv2_prune_ellipse_configurations(context, counts, U, nullptr))) return false;
+  if (!tail(15, zrv2_prune_equal_directions(K, 1))) return false;
+  if (!tail(16, zrv2_prune_parameter_constraints(U, K))) return false;
+  if (!tail(17, zrv2_prune_circle_ellipse_rules(U, counts))) return false;
+  if (!tail(18, zrv2_prune_redundancy_passes(U, K, c.equal_distances))) return false;
+  if (!tail(19, zrv2_prune_edge_connections(U, context, nullptr))) return false;
+  if (!tail(20, zrv2_prune_circle_tangency_sums(U, c.equal_radii))) return false;
+  if (!tail(21, zrv2_prune_curve_tangencies(U, context, counts))) return false;
+  if (!tail(22, zrv2_prune_tangent_pairs(U, counts))) return false;
+  if (!tail(23, zrv2_prune_point_line_circle_passes(U))) return false;
+  {
+    // T24 over the positions of the unknown list, 2 x the first class count + 1 of them.
+    const int size = 2 * first + 1;
+    std::vector<ZRV2_position_record> positions(static_cast<std::size_t>(size));
+    std::size_t i = 0;
+    static_cast<ZRV2_g_node_list*>(U)->for_each_flat([&](ZRV2_g_node* g) {
+      if (i < positions.size()) g->position_record(positions[i++], 0);
+    });
+    const double linear = context != nullptr ? context->linear_resolution : 1e-8;
+    const int answer = zrv2_prune_coincident_positions(positions.data(), size, c.tangents, linear, context);
+    if (!tail(24, answer)) return false;
+  }
+  if (!tail(25, zrv2_prune_axis_symmetry_points(U, context))) return false;
+  if (!tail(26, zrv2_prune_circular_pattern_symmetry(U, c.patterned, context))) return false;
+  if (!tail(27, zrv2_prune_pattern_symmetry_points(U, context, counts))) return false;
+  if (!tail(28, zrv2_prune_symmetry_tail(U, A, K, context, counts))) return false;
+  if (!tail(29, zrv2_prune_axis_symmetric_sets(K, counts))) return false;
+  if (!tail(30, zrv2_prune_pattern_tail(U, tb, A, K))) return false;
+  if (!tail(31, zrv2_prune_axis_symmetry_heap(tb, A, K, context, counts))) return false;
+  if (!tail(32, zrv2_prune_pattern_class_offsets(U, c.patterned))) return false;
+  if (!tail(33, zrv2_prune_axis_symmetry_circles(U, context))) return false;
+  if (!tail(34, zrv2_prune_axis_symmetry_lines(K))) return false;
+  if (!tail(35, zrv2_prune_circular_pattern_centres(counts, U, nullptr))) return false;
+  if (!tail(36, zrv2_prune_axis_symmetry_chains(A, K, U, context, counts))) return false;
+  if (!tail(37, zrv2_prune_axis_symmetry_orientation(K))) return false;
+  if (!tail(38, zrv2_prune_relative_transform_pairs(U))) return false;
+  if (!tail(39, zrv2_prune_circular_pattern_geometry(U, nullptr))) return false;
+  if (!tail(40, zrv2_prune_pattern_transforms(K, pattern_count, context))) return false;
+  if (!tail(41, zrv2_prune_linear_pattern_rows(U, c.patterned))) return false;
+  if (!tail(42, zrv2_prune_coincident_lines(U, context))) return false;
+  if (!tail(43, zrv2_prune_set_midpoints(U, K))) return false;
+  {
+    const int answer = observe(zrv2_tail_position(44), zrv2_prune_set_splines(U, counts));
+    if (answer != 0) number_classes();
+    if (aborted()) return false;
+  }
+  if (!tail(45, zrv2_prune_coincidence_lists(A, U, K, context))) return false;
+  if (!tail(46, zrv2_prune_set_spline_coincidences(U, K))) return false;
+  {
+    const int answer = observe(zrv2_tail_position(47), zrv2_prune_scalable_set_identicals(U, K));
+    if (answer != 0) number_classes();
+    if (aborted()) return false;
+  }
+  if (!tail(48, zrv2_prune_conics(U, nullptr))) return false;
+  if (!tail(49, zrv2_prune_by_positions(U, A, K))) return false;
+  {
+    int out = 0;
+    const int answer = observe(zrv2_tail_position(50), zrv2_prune_rigid_set_members(U, K, &out));
+    if (answer != 0 && out != 0) number_classes();
+    if (aborted()) return false;
+  }
+  tail_quiet(51, zrv2_prune_set_connectivity(U, context));
+  if (moving()) withdraw_moves(system);
+  if (aborted()) return false;
+  if (!tail(52, zrv2_prune_axis_symmetric_points(K))) return false;
+  if (!tail(53, zrv2_prune_move_onto_lines(U, A, c.rigid_dimensions, context))) return false;
+  if (!tail(54, zrv2_prune_set_coincidences(U, K))) return false;
+  if (!tail(55, zrv2_prune_spline_control_points(U, K, 1))) return false;
+  {
+    const int a = zrv2_prune_axis_dependences(A, pattern_axis);
+    const int k = zrv2_prune_axis_dependences(K, pattern_axis);
+    if (!tail(56, a != 0 || k != 0 ? 1 : 0)) return false;
+  }
+  if (!tail(57, zrv2_prune_parametric_tangent_points(U, c.parametrics))) return false;
+  if (!tail(58, zrv2_prune_circle_point_passes(U))) return false;
+  if (!tail(59, zrv2_prune_equal_parameter_finish(equal_parameters))) return false;
+  if (!tail(60, zrv2_prune_offset_curves(counts, U, K, nullptr))) return false;
+  if (!tail(61, zrv2_prune_offset_equal_parameters(U, K, counts, help_counter))) return false;
+  if (!tail(62, zrv2_prune_curve_help_parameters(system, U))) return false;
+  if (!tail(63, zrv2_prune_equal_parameter_groups(U, K, counts, help_counter))) return false;
+  {
+    const int answer = observe(zrv2_tail_position(64), zrv2_prune_spline_parameters(U, context));
+    if (answer != 0) renumber_identities();
+    if (aborted()) return false;
+  }
+  if (!tail(65, zrv2_prune_equal_derivatives(U, K, counts))) return false;
+  if (!tail(66, zrv2_prune_pattern_circles(U, K, c.patterned))) return false;
+  if (!tail(67, zrv2_prune_pattern_values(U, &system->internal_r_list, c.patterned))) return false;
+  if (!tail(68, zrv2_prune_pattern_lines_tail(U))) return false;
+  if (!tail(69, zrv2_prune_pattern_radii(c.circles, c.ellipses, U, 1))) return false;
+  if (!tail(70, zrv2_prune_pattern_points(U, c.equal_distances))) return false;
+  if (!tail(71, zrv2_prune_set_members_pass(U))) return false;
+  if (!tail(72, zrv2_prune_per_geometry_passes(U))) return false;
+  if (!tail(73, zrv2_prune_spline_interp_conditions(U, context, counts))) return false;
+  if (!tail(74, zrv2_prune_spline_tangents(U, nullptr))) return false;
+  if (!tail(75, zrv2_prune_curve_equal_parameters(U, K, counts))) return false;
+  if (!tail(76, zrv2_prune_midpoint_distances(U, context, counts))) return false;
+  if (!tail(77, zrv2_prune_symmetric_patterns(U, c.patterned, c.symmetrics, context))) return false;
+  return true;
+}
+
+}  // namespace
+
+void ZRV2_idimension_system::prune_overconstrained(int mode) {
+  ZRV2_manager_globals* const ctx = context();
+  R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
+                         "ZRV2_idimension_system::prune_overconstrained", kTimerLevelEvaluation, false);
+  // Set-up 1-2. The work objects are destroyed in reverse order of their declaration.
+  unknown_list.clear_marks();
+  ZRV2_temp_d_node_list ta;
+  ZRV2_temp_d_node_list tb;
+  ta.owner = this;
+  tb.owner = this;
+  zrv2_equal_parameter_pass equal_parameters(&unknown_list, &internal_d_list);
+  ZRV2_pattern_axis_data pattern_axis;
+  ZRV2_stack<ZRV2_d_node> s1;
+  ZRV2_stack<ZRV2_d_node> s2;
+  std::unique_ptr<ZRV2_direction_class_data> direction_classes;
+  std::unique_ptr<zrv2_set_passive_pass> set_passive_record;
+
+  pass_run run{this, mode, ctx, &counts, &unknown_list, &d_list, &internal_d_list,
+               &ta, &tb, &equal_parameters, &pattern_axis, &s1, &s2, nullptr};
+  if (run.moving()) apply_moves(this);
+  // Set-up 3.
+  if (counts.rigid_sets > 0 || counts.scalable_sets > 0 || counts.uni_scalable_sets > 0) {
+    run.renumber_identities();
+    run.set_passive = zrv2_scan_passive_members(&unknown_list) != 0;
+  }
+  // Set-up 4-5.
+  zrv2_prepare_prune_lists(&unknown_list, &ta, kPruneListsFirst, 1);
+  pattern_axis.clear();
+  direction_classes = std::make_unique<ZRV2_direction_class_data>(this);
+  run.direction_classes = direction_classes.get();
+  delete line_direction_holder;
+  line_direction_holder = nullptr;
+  line_direction_holder = new ZRV2_line_direction_holder();
+
+  // The loop.
+  int outcome = kRestart;
+  while (outcome == kRestart) {
+    ++run.pass_count;
+    if (run.moving() && run.pass_count > 1) apply_moves(this);
+    if (run.aborted()) {
+      outcome = kAborted;
+      break;
+    }
+    run.renumber_identities();
+    if (run.aborted()) {
+      outcome = kAborted;
+      break;
+    }
+    outcome = run.run_loop_rules();
+    run.first_pass = false;
+  }
+  prune_pass_count = run.pass_count;
+  if (outcome == kAborted) return;
+
+  // End of the loop.
+  if (run.moving()) apply_moves(this);
+  store_class_counts(run.first, run.second, run.third);
+  if (run.aborted()) return;
+  if (run.first == 0) return;
+  if (run.aborted()) return;
+  direction_classes->finish();
+  zrv2_orient_equal_distance_groups(&unknown_list);
+  set_passive_record = std::make_unique<zrv2_set_passive_pass>(&unknown_list, &internal_d_list);
+  if (set_passive_record->first_step() != 0) run.renumber_identities();
+
+  // The tail.
+  if (!run.run_tail()) return;
+  {
+    const int answer = run.observe(zrv2_tail_position(78), zrv2_prune_passive_set_members(set_passive_record.get()));
+    if (answer != 0) run.renumber_identities();
+    if (run.aborted()) return;
+  }
+
+  // Final list handling.
+  drop_flagged_end_links(&d_list);
+  drop_flagged_end_links(&internal_d_list);
+  release_by_solving_class(&internal_d_list, nullptr);
+  release_rigid_equal_distance_chains();
+  ta.transfer_all(&internal_d_list);
+  tb.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_d_node* const d = v->to_d_node()) d->deactivate_ends();
+  });
+  tb.transfer_all(&internal_d_list);
+  run.observe(zrv2_tail_position(79), zrv2_prune_equal_distance_stacks(&s1, &s2));
+  run.observe(zrv2_tail_position(80), zrv2_prune_pattern_angles(&unknown_list));
+  if (run.set_passive) {
+    run.observe(zrv2_tail_position(81), zrv2_prune_set_ids(&unknown_list, next_identity_class, &run.first,
+                                                            &run.second, &run.third, mode));
+    store_class_counts(run.first, run.second, run.third);
+  }
+}

@@ -1,0 +1,97 @@
+// Geometry node services used by the evaluation set-up and the over-definition pass.
+
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "zrv/zrv_enums.h"
+
+int ZRV2_g_node::support_mode_value() const {
+  // PROVISIONAL: the support record belongs to closed-form resolution, which is not built; a node
+  // without a record has mode 0 and a record cannot tell its mode yet.
+  return 0;
+}
+
+void ZRV2_g_node::set_support_mode(int /*mode*/) {
+  // PROVISIONAL: the support record belongs to closed-form resolution, which is not built; nothing
+  // is stored (the node has no record to store it in).
+}
+
+bool ZRV2_g_node::is_fixed_direct() const { return fixity == kFixityFixed; }
+
+ZRV2_g_node* ZRV2_g_node::add_parallel_help_line(int /*numbering*/) {
+  // PROVISIONAL: the kit-made help line belongs to the graph analysis subsystem, which is not built;
+  // no line is made and a translated drag keeps no fixed direction.
+  return nullptr;
+}
+
+void ZRV2_g_node::make_drag_support(int /*drag_type*/, ZRV2_flag* /*visited*/) {
+  // PROVISIONAL: drag supports belong to the graph analysis subsystem, which is not built; the node
+  // gets none.
+}
+
+int ZRV2_g_node::set_evaluation_level(int /*level*/, ZRV2_g_node* /*root*/, ZRV2_level_record* /*record*/) {
+  // PROVISIONAL: the level propagation belongs to the graph analysis subsystem, which is not built;
+  // no level is set, so the level-1 ordering falls back on its other keys.
+  return 0;
+}
+
+bool ZRV2_g_node::is_constrained_copy() {
+  if (is_copy_g_node() == 0) return false;
+  return fixity != kFixityFree || containing_set(0) != nullptr;
+}
+
+int ZRV2_g_node::resolve_copy(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) {
+  // PROVISIONAL: resolving a constrained copy from its source belongs to the geometry node kinds,
+  // which are not built; the node's own answer stands.
+  return resolve_copy();
+}
+
+int ZRV2_g_node::dont_change_bias(double* bias) {
+  double value = 0.0;
+  if (dispatch_transform_bias(&value) == ZRV_TRANSFORM_BIAS_DONT_CHANGE) {
+    if (bias != nullptr) *bias = value;
+    return 1;
+  }
+  ZRV2_stack<ZRV2_h_node> links;
+  collect_constraints_of_kind(COINCIDENT, links);
+  for (std::size_t i = links.count(); i-- > 0;) {
+    ZRV2_h_node* const link = links.at(i);
+    ZRV2_d_node* const d = link->node() != nullptr ? link->node()->to_d_node() : nullptr;
+    ZRV2_g_node* const far = d != nullptr ? d->other_end(link->owner_node()) : nullptr;
+    if (far == nullptr || far == this || far->kind() != kGKindPoint) continue;
+    if (far->dispatch_transform_bias(&value) == ZRV_TRANSFORM_BIAS_DONT_CHANGE) {
+      if (bias != nullptr) *bias = value;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int ZRV2_g_node::scale_record_state() {
+  // PROVISIONAL: scale records belong to the sets subsystem, which is not built; no set has one.
+  return 0;
+}
+
+ZRV2_g_node* ZRV2_g_node::scale_centre() {
+  // PROVISIONAL: scale records belong to the sets subsystem, which is not built.
+  return nullptr;
+}
+
+void ZRV2_g_node::set_scale_centre(ZRV2_g_node* /*centre*/) {
+  // PROVISIONAL: scale records belong to the sets subsystem, which is not built; nothing is stored.
+}
+
+void ZRV2_g_node::reload_phase_data() {
+  // PROVISIONAL: the per-phase data of curves (spline and conic phase snapshots) belongs to the
+  // spline and geometry node kinds, which are not built; other kinds hold none.
+}
+
+void ZRV2_g_node::refresh_curve_snapshot() {
+  // PROVISIONAL: curve snapshots belong to the spline and geometry node kinds, which are not built.
+}
+
+void ZRV2_g_node::restore_state_for_kind(int /*full*/) {
+  // PROVISIONAL: the per-node state kept for re-evaluation belongs to the re-evaluation of the
+  // geometry node kinds, which are not built; the node keeps its state.
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Work objects that the over-definition pass shares between its rules for one run: the direction
+// classes, the pattern-and-axis data, the equal-parameter record and the set-passive record. The pass
+// driver makes them at its start and destroys them at its end, also on abort. None owns nodes.
+
+#include <cstdint>
+
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+
+class ZRV2_d_node;
+class ZRV2_d_node_list;
+class ZRV2_g_node;
+class ZRV2_g_node_list;
+class ZRV2_idimension_system;
+
+// Direction classes of the lines of one system. Prepared once per run (rule position L09), read by
+// the direction-class rule and finished before the tail. Holds a visit flag from the kit context's
+// pool (none without a context) and a work stack.
+class ZRV2_direction_class_data {
+ public:
+  explicit ZRV2_direction_class_data(ZRV2_idimension_system* system);
+  ~ZRV2_direction_class_data();
+  ZRV2_direction_class_data(const ZRV2_direction_class_data&) = delete;
+  ZRV2_direction_class_data& operator=(const ZRV2_direction_class_data&) = delete;
+
+  // Gathers the direction classes of the system's unknown list.
+  void prepare();
+  // Drops what prepare gathered and clears the marks of the flag; idempotent.
+  void finish();
+  // Number of direction classes found by prepare; the rule needs at least two.
+  int class_count() const { return class_count_; }
+  bool prepared() const { return prepared_; }
+  bool finished() const { return finished_; }
+
+  ZRV2_idimension_system* system;  // not owned
+  ZRV2_auto_reset_flag* flag;      // owned; null without a flag pool
+  ZRV2_stack<ZRV2_g_node> stack;   // lines of the classes gathered
+
+ private:
+  int class_count_ = 0;
+  bool prepared_ = false;
+  bool finished_ = false;
+};
+
+// Pattern and axis data of one run: collected once from the unknown list before rule L28 and read by
+// rule T56 (zrv2_prune_axis_dependences), which asks whether it names a constraint.
+class ZRV2_pattern_axis_data {
+ public:
+  ZRV2_pattern_axis_data() = default;
+  ZRV2_pattern_axis_data(const ZRV2_pattern_axis_data&) = delete;
+  ZRV2_pattern_axis_data& operator=(const ZRV2_pattern_axis_data&) = delete;
+
+  void clear();
+  // Gathers the pattern and symmetry-axis constraints whose dependants are implied.
+  void collect(ZRV2_g_node_list* unknown);
+  // Whether the data names the constraint as implied by a pattern or axis.
+  bool names(const ZRV2_d_node* constraint) const;
+  bool collected() const { return collected_; }
+
+  ZRV2_stack<ZRV2_d_node> named;  // the constraints named, newest first
+
+ private:
+  bool collected_ = false;
+};
+
+// Work record of the equal-parameter rules (L33, T59): two work stacks over the unknown list and the
+// system's kit-made constraint list.
+class zrv2_equal_parameter_pass {
+ public:
+  zrv2_equal_parameter_pass(ZRV2_g_node_list* unknown_, ZRV2_d_node_list* internal_)
+      : unknown(unknown_), internal(internal_) {}
+  zrv2_equal_parameter_pass(const zrv2_equal_parameter_pass&) = delete;
+  zrv2_equal_parameter_pass& operator=(const zrv2_equal_parameter_pass&) = delete;
+
+  ZRV2_g_node_list* unknown;    // not owned
+  ZRV2_d_node_list* internal;   // not owned
+  ZRV2_stack<ZRV2_d_node> first;
+  ZRV2_stack<ZRV2_d_node> second;
+};
+
+// Set-passive record: built before the tail over the unknown list and the kit-made list; its first
+// step reports whether it changed the graph (the driver then renumbers the identity classes), and
+// rule T78 runs the rest.
+class zrv2_set_passive_pass {
+ public:
+  zrv2_set_passive_pass(ZRV2_g_node_list* unknown_, ZRV2_d_node_list* internal_)
+      : unknown(unknown_), internal(internal_) {}
+  zrv2_set_passive_pass(const zrv2_set_passive_pass&) = delete;
+  zrv2_set_passive_pass& operator=(const zrv2_set_passive_pass&) = delete;
+
+  // Nonzero when the first step changed the graph.
+  int first_step();
+
+  ZRV2_g_node_list* unknown;   // not owned
+  ZRV2_d_node_list* internal;  // not owned
+  ZRV2_stack<ZRV2_g_node> members;
+};
+
+// 1 when any set of the list holds passive members (members that the set moves without solving them).
+int zrv2_scan_passive_members(ZRV2_g_node_list* unknown);
