@@ -1,5 +1,6 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry/variable_g_node.h"
+#include "graph/all_connected_search.h"
 
 #include <cmath>
 #include <new>
@@ -338,10 +339,10 @@ int ZRV2_d_node::compare(ZRV2_node* other) {
   return second_end->compare(d->second_end);
 }
 
-int ZRV2_d_node::visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node* via, void* arg) {
-  (void)via;
-  if (ZRV2_g_node* const a = first_end_node(); a != nullptr) a->visit_connected(search, first_link(), arg);
-  if (ZRV2_g_node* const b = second_end_node(); b != nullptr) b->visit_connected(search, second_link(), arg);
+int ZRV2_d_node::visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node* via) {
+  if (strategy == nullptr) return 0;
+  if (ZRV2_g_node* const a = first_end_node(); a != nullptr) strategy->visit_via(a, via);
+  if (ZRV2_g_node* const b = second_end_node(); b != nullptr) strategy->visit_via(b, via);
   return 0;
 }
 

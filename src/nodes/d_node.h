@@ -14,6 +14,7 @@ class ZRV2_g_node;
 class ZRV2_h_node;
 class ZRV2_manager_globals;
 class ZRV2_all_connected_data;
+class ZRV2_all_connected_search;
 class ZRV2_ap_node;
 class ZRV2_geometry;
 class ZRV2_flag;
@@ -55,7 +56,8 @@ class ZRV2_d_node : public ZRV2_v_node {
   // end nodes when they differ and it is not 0, else that of the second end nodes.
   int compare(ZRV2_node* other) override;
   // Lets the search visit the first, then the second end node.
-  int visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node* via, void* arg) override;
+  // Search step: offers the first end geometry node, then the second, both with the incoming via.
+  int visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node* via) override;
   bool is_d_node() const override { return true; }
   // Value-node reset, proxy cleared, flag word recomputed, CONCENTRIC of two points made COINCIDENT,
   // then prepare_for_resolution.
@@ -322,6 +324,14 @@ class ZRV2_d_node : public ZRV2_v_node {
   // Pushes onto `stack` the constraints of a path of this node's relation between its two ends
   // (CONCENTRIC, PARALLEL/PERPENDICULAR, identity COINCIDENT); 0 for other kinds or no path.
   int related_constraints(ZRV2_stack<ZRV2_d_node>& stack);
+
+  // ---- graph searches (graph/visitor_services.cpp) ----
+  // 0 unless one end is a LINE; 1 for an angular constraint; else whether the translation is parallel
+  // to the LINE end within the angular resolution (a translation along the line keeps the constraint).
+  int translation_keeps(const ZRV2_vector_2d& translation);
+  // A renormalise constraint whose two ends lie within one set.
+  int is_renormalise_within_set();
+  // ---- end graph searches ----
 
   // ---- classification and relation queries (d_node_classify.cpp) ----
   // Ends are the g_nodes holding the end links (the home ends while a link has no owner); a set end

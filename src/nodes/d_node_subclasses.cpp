@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "evaluate/dimension_system.h"
+#include "graph/all_connected_search.h"
+#include "graph/relation_visitors.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point_ends.h"
 #include "geometry/dimensions/value_holders.h"
@@ -405,10 +407,11 @@ int ZRV2_renormalise_d_node::carrier_count() {
   return count;
 }
 
-int ZRV2_renormalise_d_node::visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node*, void* arg) {
-  for (ZRV2_renormalise_d_node* member = ring_next; member != this; member = member->ring_next) {
-    if (ZRV2_g_node* const a = member->first_end_node()) a->visit_connected(search, first_link(), arg);
-    if (ZRV2_g_node* const b = member->second_end_node()) b->visit_connected(search, second_link(), arg);
+int ZRV2_renormalise_d_node::visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node*) {
+  if (strategy == nullptr) return 0;
+  for (ZRV2_renormalise_d_node* member = ring_next; member != nullptr && member != this; member = member->ring_next) {
+    if (ZRV2_g_node* const a = member->first_end_node()) strategy->visit_via(a, first_link());
+    if (ZRV2_g_node* const b = member->second_end_node()) strategy->visit_via(b, second_link());
   }
   return 0;
 }
@@ -522,8 +525,24 @@ int ZRV2_renormalise_d_node::renormalise_check() {
       return g->fixity == kFixityFixed && !zrv2_is_internal_kind(g->kind()) && g->support == nullptr;
     };
     if (ordinary(a) && ordinary(b)) return 1;
+    // Otherwise: does a PARALLEL/PERPENDICULAR path lead from the chain partner's first end to its
+    // second end, with this constraint's ends marked so that the path avoids them?
+    ZRV2_g_node* const from = ring_next != nullptr ? ring_next->first_end_node() : nullptr;
+    ZRV2_g_node* const to = ring_next != nullptr ? ring_next->second_end_node() : nullptr;
+    if (from == nullptr || to == nullptr) return 0;
+    ZRV2_find_perpendicular_data search(to);
+    if (search.bit() == 0) {
+      search.release_mark();
+      return 0;
+    }
+    search.set_mark(a);
+    search.set_mark(b);
+    from->search_recursive(&search, nullptr, 1, 0);
+    search.mark->clear_mark(a);
+    search.mark->clear_mark(b);
+    search.release_mark();
+    return search.found;
   }
-  // PROVISIONAL: the perpendicularity search of the split code is not built; no path is found.
   return 0;
 }
 

@@ -13,6 +13,7 @@ class ZRV2_dimension;
 class ZRV2_g_node;
 class ZRV2_node_list;
 class ZRV2_all_connected_data;
+class ZRV2_all_connected_search;
 class ZRV2_ap_node;
 
 // A constraint copied into a split component: same kind, new ends, no value holder, no owner.
@@ -145,7 +146,9 @@ class ZRV2_renormalise_d_node : public ZRV2_d_node {
   // Members of the ring that still carry.
   int carrier_count();
 
-  int visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node* via, void* arg) override;
+  // Search step: for each other member of the chain, its first end with this node's first end link
+  // as via, then its second end with this node's second end link.
+  int visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node* via) override;
   void release_variable() override;
   void reactivate_ends() override;
   void equal_group_notify_1() override;

@@ -67,6 +67,12 @@ class ZRV2_e_node : public ZRV2_v_node {
   // ---- node slots ----
   void erase() override;
 
+  // ---- graph searches (graph/search_steps.cpp) ----
+  // Search step: a marked equation does nothing; else it is marked and, when the visitor accepts it,
+  // the variable node of each term is offered in term-table order with the incoming via.
+  int visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node* via) override;
+  // ---- end graph searches ----
+
   // ---- value-node slots ----
   void set_application_pointer(void* pointer) override;
   void report_status_change(int status_version, ZRV2_manager_globals* context, int use_first) override;

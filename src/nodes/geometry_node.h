@@ -25,6 +25,9 @@ class ZRV2_h_node;
 class ZRV2_dimension;
 class ZRV2_hr_node;
 class ZRV2_h_node_list;
+class ZRV2_all_connected_search;
+class ZRV2_all_connected_data;
+class ZRV2_ap_node;
 class ZRV2_hr_node_list;
 class ZRV2_p_node_list;
 class ZRV2_offset_ref_list;
@@ -191,7 +194,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   ZRV2_idimension_system* dimension_system() override;
   bool save_status() override;
   int commit_status(int write_snapshot) override;
-  int visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node* via, void* arg) override;
+  // The geometry node's search step: offers its neighbours to the strategy in the fixed order.
+  int visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node* via) override;
   bool is_geometry_node() const override { return true; }
   bool is_p_node() const override { return false; }
   bool is_v_node() const override { return false; }
@@ -1142,6 +1146,42 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end services (listsvc) ----
 
   // ---- services used by the evaluation phases (search) ----
+  // Runners of the all-connected searches from this node (graph/all_connected_search.h).
+  // Depth first under the system's recursion budget; record_out receives the recorded nodes, newest
+  // first; clear_marks clears the visitor's bit from them, release_mark releases the bit. Answers 1.
+  int search_recursive(ZRV2_all_connected_data* visitor, ZRV2_stack<ZRV2_s_node>* record_out, int clear_marks,
+                       int release_mark);
+  // With explicit stacks, no depth limit; `via` is the start node's via (normally null).
+  void search_with_stack(ZRV2_all_connected_data* visitor, ZRV2_stack<ZRV2_s_node>* record_out,
+                         int clear_and_release, ZRV2_ap_node* via);
+  // Path searches (graph/path_searches.cpp). This and `other` are lines: 1 when the angle between
+  // them is not implied by the constraint graph, else 0.
+  int angle_not_implied(ZRV2_g_node* other);
+  // 0 no known direction reachable over angular and identity constraints; 1 known (direction and
+  // its angular tolerance written); 2 known up to an ANGLE constraint on the way.
+  int find_known_direction(ZRV2_vector_2d* direction, double* tolerance);
+  // LINE only: 1 when two fixed points of different identity classes give the line's direction.
+  int direction_from_fixed_points(ZRV2_vector_2d* direction, double* tolerance);
+  // Small node services of the search visitors (graph/visitor_services.cpp).
+  // The node's mode level := the given one when that is lower.
+  void lower_mode_level(int mode_level);
+  // The split answer: whether the node's split flag is set; 0 in the base (split markers and split
+  // copies keep the flag).
+  virtual int split_flag_set() { return 0; }
+  // Candidate of a scalable set: not a fixed or frozen public node, not NOT_RESOLVABLE, not a set
+  // member, not held by a pattern, of kind 0-3, 7, 11-15, 17 or 19.
+  int is_scalable_candidate();
+  // Candidate of an affine set: not fixed, not NOT_RESOLVABLE, not a set member, of kind POINT,
+  // LINE, NUMBER, VECTOR, LINEAR_PATTERN, CIRCULAR_PATTERN or NOT_GEOMETRY.
+  int is_affine_candidate();
+  // The node an angular, position or split node stands for; null in the base.
+  ZRV2_g_node* partial_copy_source();
+  // Constraint `index` (0-2) of the three that define an affine compound node; null in the base.
+  virtual ZRV2_d_node* affine_defining_constraint(int /*index*/) { return nullptr; }
+  // Equality-group nodes: turn the group's shared direction by the transform's rotation (equal-
+  // derivative kinds), scale the shared value by the factor (equal-distance kinds); nothing in the base.
+  virtual void rotate_value(const ZRV2_transform_2d& /*transform*/) {}
+  virtual void scale_value(double /*factor*/) {}
   // ---- end services (search) ----
 
   // ---- Fields, in declaration order ----

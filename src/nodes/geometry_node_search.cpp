@@ -3,10 +3,13 @@
 
 #include "evaluate/dimension_system.h"
 #include "graph/all_connected_data.h"
+#include "graph/all_connected_search.h"
 #include "graph/not_consistent_data.h"
 #include "manager/stack.h"
+#include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/r_node.h"
+#include "nodes/typed_node_lists.h"
 #include "resolve/neighbourhood.h"
 
 using zrv2_walk::constraint_of;
@@ -14,95 +17,107 @@ using zrv2_walk::far_node;
 
 namespace {
 
-// Budget units one level of the recursive step takes from its system.
-constexpr std::int32_t kSearchBudgetPerLevel = 70;
-
-// Takes one level's budget for the step's lifetime.
-class BudgetLevel {
- public:
-  explicit BudgetLevel(ZRV2_idimension_system* system) : system_(system) {
-    if (system_ != nullptr) system_->take_budget(kSearchBudgetPerLevel);
-  }
-  ~BudgetLevel() {
-    if (system_ != nullptr) system_->give_budget(kSearchBudgetPerLevel);
-  }
-  BudgetLevel(const BudgetLevel&) = delete;
-  BudgetLevel& operator=(const BudgetLevel&) = delete;
-  bool exhausted() const { return system_ != nullptr && system_->recursion_budget < 0; }
-
- private:
-  ZRV2_idimension_system* system_;
-};
-
-// The variable geometry node behind a driving link, visited by way of that link.
-void visit_variable(ZRV2_all_connected_data* search, ZRV2_ap_node* link, void* arg) {
-  if (link == nullptr || search->follow_variable(link) == 0) return;
-  if (ZRV2_g_node* const variable = link->owner_node()) variable->visit_connected(search, link, arg);
+// The variable geometry node behind a driving link, offered without via when the visitor follows it.
+void offer_variable(ZRV2_all_connected_search* strategy, ZRV2_ap_node* link) {
+  if (link == nullptr || strategy->visitor->follow_variable(link) == 0) return;
+  if (ZRV2_g_node* const variable = link->owner_node()) strategy->visit_via(variable, nullptr);
 }
 
 }  // namespace
 
-int ZRV2_g_node::visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node* via, void* arg) {
-  if (search == nullptr || search->mark == nullptr || search->mark->bit() == 0) return 0;
-  if (search->is_stopped(this) != 0 || search->mark->is_marked(this)) return 0;
-  search->mark->mark(this);  // marks and notes the node
-  if (search->accept_g_node(this) == 0) return search->after_visit(this, via);
-  BudgetLevel level(dimension_system());
-  if (level.exhausted() && search->continue_after_budget(this, via) == 0) return search->after_visit(this, via);
+int ZRV2_g_node::visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node* via) {
+  if (strategy == nullptr || strategy->visitor == nullptr) return 0;
+  ZRV2_all_connected_data* const visitor = strategy->visitor;
+  // A mark without a bit could not tell a visited node: such a search expands nothing.
+  if (visitor->bit() == 0 || visitor->is_stopped(this) != 0 || visitor->is_marked(this))
+    return visitor->after_visit(this, via);
+  visitor->set_mark(this);
+  if (visitor->accept_g_node(this) == 0) return visitor->after_visit(this, via);
 
-  // a. The constraints, but renormalisation constraints only for members of a non-rigid set.
-  ZRV2_g_node* const set = containing_set(0);
-  const bool in_non_rigid_set = set != nullptr && set->kind() != kGKindSet;
+  // Constraints, the one just crossed excepted. Constraints inside one set are crossed only from the
+  // member list of a set that is not rigid.
+  ZRV2_g_node* const set = zrv2_owning_set(this);
+  const bool crosses_within_set = set != nullptr && set->kind() != kGKindSet;
   zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
     if (link == via) return;
     ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || (d->is_renormalise() != 0 && !in_non_rigid_set)) return;
-    if (search->follow_end_link(link) != 0 && link->partner != nullptr)
-      if (ZRV2_g_node* const partner = link->partner->owner_node()) partner->visit_connected(search, link->partner, arg);
+    if (d != nullptr && d->is_within_one_set() != 0 && !crosses_within_set) return;
+    if (visitor->follow_end_link(link) == 0) return;
+    if (link->partner != nullptr)
+      if (ZRV2_g_node* const partner = link->partner->owner_node()) strategy->visit_via(partner, link->partner);
+    if (d == nullptr) return;
     if (d->variable_link != nullptr) {
-      visit_variable(search, d->variable_link, arg);
+      if (visitor->follow_variable(d->variable_link) != 0)
+        if (ZRV2_g_node* const variable = d->variable_link->owner_node()) strategy->visit_via(variable, nullptr);
     } else if (ZRV2_g_node* const group = d->get_equal_group_node()) {
-      if (search->enter_equal_group(link) != 0) group->visit_connected(search, link, arg);
+      // PROVISIONAL: the equality-group node kind (its own step with enter_equal_group,
+      // follow_equal_group_member and equal_group_done) is not built; its entry test is asked here.
+      if (visitor->enter_equal_group(link) != 0) strategy->visit_via(group, link);
     }
   });
-  // b.-f. Attached nodes, split original, base node, resolving owner, containing set.
   for (int i = 0;; ++i) {
     ZRV2_g_node* const attached = attached_node(i);
     if (attached == nullptr) break;
-    if (search->follow_attached_node(attached) != 0) attached->visit_connected(search, nullptr, arg);
+    if (visitor->follow_attached_node(attached) != 0) strategy->visit_via(attached, nullptr);
   }
   if (ZRV2_g_node* const original = get_split_original())
-    if (search->follow_split_source(this) != 0) original->visit_connected(search, nullptr, arg);
-  if (ZRV2_g_node* const base = get_base_node())
-    if (search->follow_copy_source(this) != 0) base->visit_connected(search, nullptr, arg);
-  if (resolving_owner != nullptr && search->follow_resolving_group(this) != 0)
-    resolving_owner->visit_connected(search, nullptr, arg);
-  if (set != nullptr && search->follow_containing_set(set) != 0) set->visit_connected(search, nullptr, arg);
-  // g. Radius nodes: the variables that drive them.
+    if (visitor->follow_split_source(this) != 0) strategy->visit_via(original, nullptr);
+  if (ZRV2_g_node* const base = partial_copy_source())
+    if (visitor->follow_copy_source(this) != 0) strategy->visit_via(base, nullptr);
+  if (resolving_owner != nullptr && visitor->follow_resolving_group(this) != 0)
+    strategy->visit_via(resolving_owner, nullptr);
+  if (set != nullptr && visitor->follow_containing_set(set) != 0) strategy->visit_via(set, nullptr);
+  // Radius nodes: the variables that drive them.
   zrv2_walk::for_all_links<ZRV2_ap_node>(r_links, [&](ZRV2_ap_node* link) {
-    if (search->follow_r_node(link) == 0) return;
-    if (ZRV2_v_node* const r = link->node()) visit_variable(search, r->variable_link, arg);
+    if (visitor->follow_r_node(link) == 0) return;
+    if (ZRV2_v_node* const r = link->node()) offer_variable(strategy, r->variable_link);
   });
-  // h. Renormalisation constraints: the node the visitor names for each.
+  // Renormalise constraints, the via included: the node the visitor names for each.
   zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr || d->is_renormalise() == 0) return;
-    if (ZRV2_g_node* const named = search->renormalise_partner(link)) named->visit_connected(search, nullptr, arg);
+    if (ZRV2_g_node* const named = visitor->renormalise_partner(link)) strategy->visit_via(named, nullptr);
   });
-  // i. Active renormalisation radius nodes: their radius freedom.
+  // Active renormalise radius nodes: the geometry each renormalises.
   zrv2_walk::for_active_links<ZRV2_hr_node>(r_links, [&](ZRV2_hr_node* link) {
     ZRV2_v_node* const v = link->node();
     ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
-    if (r == nullptr || r->is_renormalise() == 0 || search->follow_renormalise_r_node(r) == 0) return;
-    if (ZRV2_g_node* const freedom = r->radius_freedom()) freedom->visit_connected(search, nullptr, arg);
+    if (r == nullptr || r->is_renormalise() == 0 || visitor->follow_renormalise_r_node(r) == 0) return;
+    if (ZRV2_g_node* const renormalised = r->radius_freedom()) strategy->visit_via(renormalised, nullptr);
   });
-  // PROVISIONAL: j. offset curves (offset_refs) and k. curve-function terms (cf_links) are not
-  // offered: the offset node kinds and the curve-function link list are not built.
-  return search->after_visit(this, via);
+  // PROVISIONAL: offset geometry nodes (offset_refs) are not offered: the offset node kinds and
+  // their reference list are not built.
+  // Curve-function terms: a new root at each equation.
+  zrv2_walk::for_all_links<ZRV2_ap_node>(cf_links, [&](ZRV2_ap_node* link) {
+    if (visitor->follow_cf_node(link) == 0) return;
+    auto* const term = static_cast<ZRV2_cf_node*>(link);
+    if (ZRV2_e_node* const equation = term->equation_node()) strategy->start_at(equation);
+  });
+  return visitor->after_visit(this, via);
+}
+
+ZRV2_g_node* zrv2_owning_set(const ZRV2_g_node* node) {
+  ZRV2_node_list* const list = node != nullptr ? node->owner_list : nullptr;
+  if (list == nullptr || list->is_g_node_list() == 0) return nullptr;
+  const auto* const g_list = static_cast<const ZRV2_g_node_list*>(list);
+  if (g_list->is_set_member_list() == 0) return nullptr;
+  return static_cast<const ZRV2_set_g_node_list*>(g_list)->owner;
 }
 
 int ZRV2_g_node::search_with(ZRV2_all_connected_data* visitor) {
-  return visitor != nullptr ? visit_connected(visitor, nullptr, nullptr) : 0;
+  if (visitor == nullptr) return 0;
+  ZRV2_depth_first_recursive_search strategy(visitor, dimension_system());
+  return strategy.visit_via(this, nullptr);
+}
+
+int ZRV2_g_node::search_recursive(ZRV2_all_connected_data* visitor, ZRV2_stack<ZRV2_s_node>* record_out,
+                                  int clear_marks, int release_mark) {
+  return zrv2_search_recursive(this, visitor, record_out, clear_marks, release_mark);
+}
+
+void ZRV2_g_node::search_with_stack(ZRV2_all_connected_data* visitor, ZRV2_stack<ZRV2_s_node>* record_out,
+                                    int clear_and_release, ZRV2_ap_node* via) {
+  zrv2_search_with_stack(this, visitor, record_out, clear_and_release, via);
 }
 
 // ---- Inconsistency regions ----
@@ -115,7 +130,7 @@ void spread_region_from(ZRV2_g_node* g, int code) {
   ZRV2_auto_reset_flag mark(pool);
   if (!zrv2_walk::usable(mark)) return;
   ZRV2_not_consistent_data visitor(code, mark);
-  g->visit_connected(&visitor, nullptr, nullptr);
+  g->search_with(&visitor);
 }
 
 }  // namespace
@@ -169,13 +184,13 @@ void ZRV2_g_node::spread_not_consistent(ZRV2_stack<ZRV2_h_node>& constraints, in
   for (std::size_t i = region.count(); i-- > 0;) {
     ZRV2_g_node* const g = region.at(i);
     g->set_status(code, 0);
-    g->visit_connected(&visitor, nullptr, nullptr);
+    g->search_with(&visitor);
   }
   // Last, from every constraint's first end, past the region already marked.
   for (std::size_t i = n; i-- > 0;) {
     ZRV2_d_node* const d = constraint_of(constraints.at(i));
     if (ZRV2_g_node* const first = d != nullptr ? d->first_end_node() : nullptr)
-      first->visit_connected(&visitor, nullptr, nullptr);
+      first->search_with(&visitor);
   }
 }
 

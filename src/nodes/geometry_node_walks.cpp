@@ -459,8 +459,8 @@ void ZRV2_g_node::propagate_level(int level, ZRV2_flag* mark) {
 
 int ZRV2_s_node::visit_without_neighbours(ZRV2_all_connected_data* search, ZRV2_ap_node* /*via*/) {
   // A mark without a bit could not tell a visited node: nothing is expanded then.
-  if (search == nullptr || search->mark == nullptr || search->mark->bit() == 0) return 1;
-  if (search->is_stopped(this) != 0 || search->mark->is_marked(this)) return 1;
-  search->mark->mark(this);
+  if (search == nullptr || search->bit() == 0) return 1;
+  if (search->is_stopped(this) != 0 || search->is_marked(this)) return 1;
+  search->set_mark(this);
   return search->accept_g_node(as_g_node()) != 0 ? 0 : 1;
 }

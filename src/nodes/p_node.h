@@ -47,7 +47,7 @@ class ZRV2_p_node : public ZRV2_s_node {
   // The dimension system of the owning g_node.
   ZRV2_idimension_system* dimension_system() override;
   bool save_status() override;
-  int visit_connected(ZRV2_all_connected_data*, ZRV2_ap_node*, void*) override { return 0; }
+  int visit_connected(ZRV2_all_connected_search*, ZRV2_ap_node*) override { return 0; }
   bool is_p_node() const override { return true; }
 
   // Fixing is a toggle: fixed <-> free (see toggle in the source).

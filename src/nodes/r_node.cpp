@@ -1,5 +1,6 @@
 #include "nodes/r_node.h"
 #include "nodes/geometry/variable_g_node.h"
+#include "graph/all_connected_search.h"
 
 #include <cmath>
 
@@ -105,9 +106,9 @@ int ZRV2_r_node::compare(ZRV2_node* other) {
   return geometry_node->compare(r->geometry_node);
 }
 
-int ZRV2_r_node::visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node*, void* arg) {
+int ZRV2_r_node::visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node* via) {
   ZRV2_g_node* const g = end_link != nullptr ? end_link->owner_node() : nullptr;
-  return g != nullptr ? g->visit_connected(search, end_link, arg) : 0;
+  return g != nullptr && strategy != nullptr ? strategy->visit_via(g, via) : 0;
 }
 
 void ZRV2_r_node::refresh_dimension_data() {

@@ -42,7 +42,8 @@ class ZRV2_r_node : public ZRV2_v_node {
   void erase() override;
   // The compare of the two nodes' geometry nodes.
   int compare(ZRV2_node* other) override;
-  int visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node* via, void* arg) override;
+  // Search step: offers its geometry node with the incoming via.
+  int visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node* via) override;
   void refresh_dimension_data() override;
   // Keeps only bit 1 of r_flags, activates the end link, then the value-node reset.
   void reset_for_evaluation(int argument) override;

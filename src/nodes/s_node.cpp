@@ -44,7 +44,7 @@ int ZRV2_s_node::commit_status(int write_snapshot) {
   return status;
 }
 
-int ZRV2_s_node::visit_connected(ZRV2_all_connected_data*, ZRV2_ap_node*, void*) { return 0; }
+int ZRV2_s_node::visit_connected(ZRV2_all_connected_search*, ZRV2_ap_node*) { return 0; }
 
 bool ZRV2_s_node::has_resolved_status() const { return status >= RESOLVED && status <= REDUNDANT; }
 

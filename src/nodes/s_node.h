@@ -9,6 +9,7 @@
 
 class ZRV2_idimension_system;
 class ZRV2_all_connected_data;
+class ZRV2_all_connected_search;
 class ZRV2_ap_node;
 class ZRV2_node_info_cache;
 
@@ -40,8 +41,9 @@ class ZRV2_s_node : public ZRV2_node {
   // fields still hold UNKNOWN or UNRESOLVED (when `write_snapshot` is set), then saves the status as
   // save_status does. Returns the status.
   virtual int commit_status(int write_snapshot);
-  // One step of a graph search; nothing in the base. `via` is the end link the search came by.
-  virtual int visit_connected(ZRV2_all_connected_data* search, ZRV2_ap_node* via, void* arg);
+  // One step of a graph search: the node kind offers its neighbours to the strategy (whose visitor
+  // decides); nothing in the base. `via` is the link the search came by (may be null).
+  virtual int visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node* via);
   // The search step of a node with no neighbours to offer: 1 (nothing to expand) when the search's
   // stop test rejects the node or the node carries the search's mark; else the node is marked and
   // noted, and the answer is 0 when the search accepts it, 1 otherwise. 1 for a null search or one

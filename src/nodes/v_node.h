@@ -83,6 +83,10 @@ class ZRV2_v_node : public ZRV2_s_node {
   virtual int is_variable_parameter() { return 0; }
   virtual int is_equal_derivative() { return 0; }
   virtual int is_loop_spoke() { return 0; }
+  // ---- graph searches ----
+  // The value measures an angle (ANGLE constraints and angle-driven values); 0 in the base.
+  virtual int is_angular_value();
+  // ---- end graph searches ----
   virtual ZRV2_directed_d_node* as_directed_d_node() { return nullptr; }
   virtual ZRV2_v_node* equal_derivative_partner() { return nullptr; }
   virtual int is_renormalise() { return 0; }

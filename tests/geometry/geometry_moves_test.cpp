@@ -165,7 +165,7 @@ TEST_F(GeometryMovesTest, JiggleMovesAndResizesByKind) {
 }
 
 TEST_F(GeometryMovesTest, MapsOfTheSetSearches) {
-  ZRV2_affine_data shear;
+  ZRV2_affine_map shear;
   shear.a12 = 1.0;  // (x, y) -> (x + y, y) + (1, 0)
   shear.offset = ZRV2_vector_2d(1.0, 0.0);
   auto p = point(1.0, 2.0);
@@ -177,7 +177,7 @@ TEST_F(GeometryMovesTest, MapsOfTheSetSearches) {
   const double h = std::sqrt(0.5);
   expect_near(l->line_direction(v, 1), h, h);
 
-  ZRV2_scale_data scale;
+  ZRV2_scale_record scale;
   scale.factor = 2.0;
   scale.centre = ZRV2_vector_2d(1.0, 1.0);
   auto c = circle(2.0, 3.0, 1.5);

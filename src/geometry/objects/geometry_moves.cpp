@@ -375,7 +375,7 @@ void zrv2_apply_geometry_increment(ZRV2_derivative_context* context, const doubl
 
 // ---- Maps of the set searches ----
 
-void zrv2_apply_affine_map(const ZRV2_affine_data& map, ZRV2_geometry* geometry, int move) {
+void zrv2_apply_affine_map(const ZRV2_affine_map& map, ZRV2_geometry* geometry, int move) {
   if (geometry == nullptr) return;
   switch (geometry->kind()) {
     case POINT: {
@@ -401,7 +401,7 @@ void zrv2_apply_affine_map(const ZRV2_affine_data& map, ZRV2_geometry* geometry,
   }
 }
 
-void zrv2_apply_scaling_map(const ZRV2_scale_data& map, ZRV2_geometry* geometry, int move) {
+void zrv2_apply_scaling_map(const ZRV2_scale_record& map, ZRV2_geometry* geometry, int move) {
   if (geometry == nullptr) return;
   const double k = map.factor;
   const int kind = geometry->kind();

@@ -13,8 +13,8 @@ class ZRV2_manager_globals;
 class ZRV2_dimension_data;
 class ZRV2_transform_2d;
 struct ZRV2_derivative_context;
-struct ZRV2_affine_data;
-struct ZRV2_scale_data;
+struct ZRV2_affine_map;
+struct ZRV2_scale_record;
 
 // The rigid transform putting the geometry onto g; with a third geometry t the motion must also
 // carry t onto t2. Answers whether the placement fits (1) or not (0).
@@ -26,9 +26,9 @@ int zrv2_coincidence_transform(ZRV2_transform_2d& out, ZRV2_geometry* geometry, 
 void zrv2_apply_geometry_increment(ZRV2_derivative_context* context, const double* p, int n);
 
 // The map of an affine-set search applied to a point or line; other kinds do not move.
-void zrv2_apply_affine_map(const ZRV2_affine_data& map, ZRV2_geometry* geometry, int move);
+void zrv2_apply_affine_map(const ZRV2_affine_map& map, ZRV2_geometry* geometry, int move);
 // The uniform scaling of a scalable-set search: the reference point moves, sizes scale by kind.
-void zrv2_apply_scaling_map(const ZRV2_scale_data& map, ZRV2_geometry* geometry, int move);
+void zrv2_apply_scaling_map(const ZRV2_scale_record& map, ZRV2_geometry* geometry, int move);
 
 // Status reports to the application (nothing for equal codes or without an application handle).
 void zrv2_report_g_status_change(int old_status, int new_status, ZRV2_geometry* geometry);

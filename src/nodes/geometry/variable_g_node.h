@@ -24,6 +24,12 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   void erase() override;
   ZRV2_g_node* is_variable() const override { return const_cast<ZRV2_variable_g_node*>(this); }
   ZRV2_g_node* as_variable() override { return this; }
+  // ---- graph searches (graph/search_steps.cpp) ----
+  // Search step: the mark test; then each curve-function link the visitor follows (a constraint's
+  // representative visited directly, any other value node as a new root); then each end link the
+  // visitor follows, the far node offered over the partner link. No after_visit.
+  int visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node* via) override;
+  // ---- end graph searches ----
 
   // A new link of the value node in cf_links (made when missing); the value node's variable link.
   ZRV2_cf_node* make_cf_node(ZRV2_v_node* value_node);

@@ -1,0 +1,80 @@
+// Small geometry-node services the search visitors ask: mode level, candidate tests of
+// the scalable and affine set searches, and the node a partial copy stands for.
+
+#include <cmath>
+
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/v_node.h"
+#include "zrv/zrv_enums.h"
+
+void ZRV2_g_node::lower_mode_level(int mode_level) { lower_change_state(mode_level); }
+
+int ZRV2_g_node::is_scalable_candidate() {
+  if (is_fixed_or_frozen() != 0 || status == NOT_RESOLVABLE || containing_set(0) != nullptr) return 0;
+  // PROVISIONAL: pattern holds (support records of patterns) are not built; no node is held by one.
+  switch (kind()) {
+    case kGKindPoint:
+    case kGKindLine:
+    case kGKindCircle:
+    case kGKindEllipse:
+    case kGKindScalableSet:
+    case kGKindNumber:
+    case kGKindVector:
+    case kGKindStarNode:
+    case kGKindLinearPattern:
+    case kGKindCircularPattern:
+    case kGKindOffsetEllipse:
+    case kGKindNotGeometry:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int ZRV2_g_node::is_affine_candidate() {
+  if (is_fixed_or_frozen() != 0 || status == NOT_RESOLVABLE || containing_set(0) != nullptr) return 0;
+  switch (kind()) {
+    case kGKindPoint:
+    case kGKindLine:
+    case kGKindNumber:
+    case kGKindVector:
+    case kGKindLinearPattern:
+    case kGKindCircularPattern:
+    case kGKindNotGeometry:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+ZRV2_g_node* ZRV2_g_node::partial_copy_source() { return get_base_node(); }
+
+// ---- Constraint and value-node services ----
+
+int ZRV2_d_node::translation_keeps(const ZRV2_vector_2d& translation) {
+  ZRV2_g_node* line = nullptr;
+  for (ZRV2_g_node* const end : {first_end_node(), second_end_node()})
+    if (line == nullptr && end != nullptr && end->kind() == kGKindLine) line = end;
+  if (line == nullptr) return 0;
+  if (is_angular() != 0) return 1;
+  ZRV2_geometry* const geometry = line->geometry_object();
+  const double length = std::hypot(translation.x, translation.y);
+  if (geometry == nullptr || length == 0.0) return 1;
+  ZRV2_vector_2d u;
+  geometry->line_direction(u, 1);
+  const double u_length = std::hypot(u.x, u.y);
+  if (u_length == 0.0) return 0;
+  const double cross = (translation.x * u.y - translation.y * u.x) / (length * u_length);
+  const double angular = line->context != nullptr ? line->context->angular_resolution : 0.0;
+  return std::fabs(cross) < angular ? 1 : 0;
+}
+
+int ZRV2_d_node::is_renormalise_within_set() { return is_renormalise() != 0 && is_within_one_set() != 0 ? 1 : 0; }
+
+int ZRV2_v_node::is_angular_value() {
+  ZRV2_d_node* const d = to_d_node();
+  return d != nullptr && d->kind == ANGLE ? 1 : 0;
+}
