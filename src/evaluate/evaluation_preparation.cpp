@@ -29,9 +29,6 @@ void clear_low_state_flags(ZRV2_idimension_system* /*system*/) {
 void prepare_lists(ZRV2_idimension_system* /*system*/, int /*list_setup*/) {
   // PROVISIONAL: the list preparation of the full evaluation, not merged yet.
 }
-void save_statuses(ZRV2_idimension_system* /*system*/) {
-  // PROVISIONAL: the status save of the system output code, not merged yet.
-}
 void restore_statuses(ZRV2_idimension_system* /*system*/) {
   // PROVISIONAL: the status restore of the system output code, not merged yet.
 }
@@ -72,7 +69,7 @@ int ZRV2_idimension_system::prepare_evaluation(int kind, int* reuse_positions, i
     unresolved_list.for_each_flat([](ZRV2_g_node* g) { g->reload_phase_data(); });
     resolved_list.for_each_flat([](ZRV2_g_node* g) { g->reload_phase_data(); });
   }
-  save_statuses(this);
+  save_statuses();
   if (counts.splines > 0 || counts.conics > 0)
     for_each_g_node(this, [](ZRV2_g_node* g) { g->refresh_curve_snapshot(); });
   copy_current_to_previous_bits();

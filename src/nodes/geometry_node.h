@@ -1019,8 +1019,6 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // 4 leave alone); setting does nothing without a record.
   int support_mode_value() const;
   void set_support_mode(int mode);
-  // The node's own fixity is fixed (kFixityFixed), its set's not looked at.
-  bool is_fixed_direct() const;
   // A kit-made fixed LINE through the node's position along its direction, on the unknown list,
   // joined to the node by a PARALLEL on internal_d_list; with `numbering` it takes the next free
   // identity class and the node's direction class. The new line, or null when none could be made.
@@ -1035,9 +1033,6 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // Resolves a constrained copy from its source with the unknown list and the kit-made list; 1 when
   // it succeeded.
   int resolve_copy(class ZRV2_g_node_list* unknown, class ZRV2_d_node_list* internal);
-  // The application's transform bias for the point, else for a point coincident with it: 1 with the
-  // bias written to *bias (may be null) when one is given, else 0.
-  int dont_change_bias(double* bias);
   // Scale record of a scalable set (for a spline-based set, of its first SPLINE member): its state
   // (0 none) and its centre point (null none); the centre can be set.
   int scale_record_state();

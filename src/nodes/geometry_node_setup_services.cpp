@@ -17,8 +17,6 @@ void ZRV2_g_node::set_support_mode(int /*mode*/) {
   // is stored (the node has no record to store it in).
 }
 
-bool ZRV2_g_node::is_fixed_direct() const { return fixity == kFixityFixed; }
-
 ZRV2_g_node* ZRV2_g_node::add_parallel_help_line(int /*numbering*/) {
   // PROVISIONAL: the kit-made help line belongs to the graph analysis subsystem, which is not built;
   // no line is made and a translated drag keeps no fixed direction.
@@ -45,27 +43,6 @@ int ZRV2_g_node::resolve_copy(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /
   // PROVISIONAL: resolving a constrained copy from its source belongs to the geometry node kinds,
   // which are not built; the node's own answer stands.
   return resolve_copy();
-}
-
-int ZRV2_g_node::dont_change_bias(double* bias) {
-  double value = 0.0;
-  if (dispatch_transform_bias(&value) == ZRV_TRANSFORM_BIAS_DONT_CHANGE) {
-    if (bias != nullptr) *bias = value;
-    return 1;
-  }
-  ZRV2_stack<ZRV2_h_node> links;
-  collect_constraints_of_kind(COINCIDENT, links);
-  for (std::size_t i = links.count(); i-- > 0;) {
-    ZRV2_h_node* const link = links.at(i);
-    ZRV2_d_node* const d = link->node() != nullptr ? link->node()->to_d_node() : nullptr;
-    ZRV2_g_node* const far = d != nullptr ? d->other_end(link->owner_node()) : nullptr;
-    if (far == nullptr || far == this || far->kind() != kGKindPoint) continue;
-    if (far->dispatch_transform_bias(&value) == ZRV_TRANSFORM_BIAS_DONT_CHANGE) {
-      if (bias != nullptr) *bias = value;
-      return 1;
-    }
-  }
-  return 0;
 }
 
 int ZRV2_g_node::scale_record_state() {
