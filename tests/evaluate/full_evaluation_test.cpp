@@ -125,6 +125,37 @@ TEST_F(FullEvaluationTest, ChecksCopyTheSwitchUnlessSuppressed) {
   EXPECT_EQ(root()->check_switch, 0);
 }
 
+TEST_F(FullEvaluationTest, DiscardPutsTheModelBackUnevaluated) {
+  ZRV2_g_node* p = point(root(), 0, 0);
+  ZRV2_g_node* q = point(root(), 1, 0);
+  ZRV2_g_node* r = point(root(), 2, 0);
+  ZRV2_d_node* d = join(p, q);
+  new ZRV2_d_node(nullptr, q, r, &root()->internal_d_list, COINCIDENT, nullptr, 0);  // kit-made
+  p->move_to_list(&root()->resolved_list, nullptr);
+  q->move_to_list(&root()->unresolved_list, nullptr);
+  r->move_to_list(&root()->unresolvable_list, nullptr);
+  p->status = RESOLVED;
+  d->status = RESOLVED;
+  root()->cache_state = 1;
+  root()->change_state = kChangeNone;
+  root()->evaluation_kind = kEvaluationEvaluate;
+  root()->statistics.solve_state.phase = 4;
+  root()->make_stepped_plans(1);
+  root()->discard_evaluation();
+  EXPECT_EQ(root()->unknown_list.count(), 3);
+  EXPECT_EQ(root()->resolved_list.count(), 0);
+  EXPECT_EQ(root()->unresolved_list.count(), 0);
+  EXPECT_EQ(root()->unresolvable_list.count(), 0);
+  EXPECT_EQ(root()->internal_d_list.count(), 0);
+  EXPECT_EQ(p->status, UNKNOWN);
+  EXPECT_EQ(d->status, UNKNOWN);
+  EXPECT_EQ(root()->cache_state, 0);
+  EXPECT_EQ(root()->change_state, kChangeUnknown);
+  EXPECT_EQ(root()->evaluation_kind, kEvaluationNone);
+  EXPECT_EQ(root()->statistics.solve_state.phase, 0);
+  EXPECT_EQ(root()->level_1_heap, nullptr);
+}
+
 TEST_F(FullEvaluationTest, RequestClassificationIgnoresOrder) {
   ZRV2_g_node* a = point(root(), 0, 0);
   ZRV2_g_node* b = point(root(), 1, 0);
