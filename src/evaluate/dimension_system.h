@@ -886,6 +886,57 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end over-definition pass and evaluation set-up ----
 
   // ---- Full evaluation, resolved positions and re-evaluation ----
+  // (evaluate/full_evaluation.cpp, evaluate/resolved_positions.cpp, evaluate/re_evaluation.cpp)
+  // List preparation shared by every evaluation kind: counts reset, geometry and constraint resets,
+  // help points, transform biases, set and variable hooks, a new level-1 heap, next_number 1. `flag`
+  // goes to the reset of the d_nodes. Answers compute_size_tolerance().
+  double prepare_lists(int flag);
+  // Every g_node of the resolved, unknown and unresolved lists (members included) resets its
+  // geometry's transform records; every d_node of d_list and internal_d_list reads its option back
+  // from its dimension data. 1.
+  int reset_transforms_and_data();
+  // Deletes both stepped-value plans; with `flag` builds the primary (this, 0, 1) and the fallback
+  // (this, 1, 0) plan again, under solve phase 1 (restored afterwards). 1.
+  int make_stepped_plans(int flag);
+  // Flags kPivotingLineFlag on every free resolved line, in no set, no split node and without
+  // curve-function nodes, whose identity cluster holds at most one constraint, a COINCIDENT to a point.
+  void mark_pivoting_lines();
+  static constexpr std::uint32_t kPivotingLineFlag = 0x10000;
+  // Satisfaction checks after a compute pass of a full evaluation (check mode 1 or 2, level 1 or 2);
+  // run only when checks are not suppressed, no journal is attached and the check switch is on.
+  void check_evaluated_constraints(int mode, int level);
+  // The same after a compute pass of a re-evaluation (mode 1 or 2).
+  void check_re_evaluated_constraints(int mode);
+  // The jiggle before the compute passes (factor 1, no mark), the jiggle of the unconnected unresolved
+  // geometry and the alignment refresh of the constraints. 1.
+  int prepare_compute();
+  // prepare_compute with the jiggle counter in use set to `period` first. 1.
+  int prepare_compute_with_period(int period);
+  // Perturbs the resolved geometry (only nodes carrying `mark` when given) by the jiggle counter,
+  // spreads equal circles and jiggles the help points of the RESOLVED constraints by `factor`.
+  void jiggle_resolved(double factor, class ZRV2_flag* mark);
+  // Moves every unresolved component that reaches no fixed or frozen geometry by a jiggle transform
+  // of its own (scaled by `factor`), advancing the counter once per component.
+  void transform_unresolved(double factor);
+  // A compute pass over resolved_list (staged when a primary plan has steps, unless `plain_only`),
+  // with the fallback plan when it left a node uncomputed. False when aborted.
+  bool compute_resolved(int first_pass, int argument, int plain_only);
+  // One plain pass: every resolved node computes its geometry in order. False when aborted.
+  bool compute_plain_pass(int first_pass, int argument);
+  // Computes one node's geometry from its governing constraints (last-chance solve on failure).
+  bool compute_node(ZRV2_g_node* node, int second_pass, int argument, int mark_under_defined);
+  // The staged pass of compute_resolved with `plan` (the primary or the fallback one); `snapshot`
+  // holds the statuses at the pass's start. False when aborted.
+  bool compute_staged_pass(ZRV2_stepped_values* plan, class ZRV2_status_snapshot& snapshot, int first_pass,
+                           int argument);
+  // The stages of a staged pass; `rejiggle` allows a jiggle between stages. False when aborted.
+  bool compute_stages(ZRV2_stepped_values* plan, class ZRV2_status_snapshot& snapshot, int rejiggle,
+                      int first_pass, int argument);
+  // The jiggle counter of this system: the secondary one when use_secondary_counter is set, else the
+  // default one reset to its start.
+  ZRV2_cyclic_counter* counter_for_jiggle();
+  // The body of re_evaluate; `not_after_re_evaluate` is 1 when the cache state is not 2.
+  int re_evaluate_body(int count, ZRV2_g_node* const* nodes, int two_pass, int mode, int not_after_re_evaluate);
   // ---- end full evaluation, resolved positions and re-evaluation ----
 
   // ---- Post-solve tidy-up, candidate checks and candidate trial ----

@@ -19,6 +19,10 @@ class ZRV2_evaluation_request {
   void assign(std::int32_t mode, std::int32_t count, ZRV2_g_node* const* given);
   // Frees the array and sets the count to 0; the mode stays.
   void clear();
+  // How a new request differs from this one: 1 the mode differs, 2 the count differs or a given
+  // node is not among the recorded ones, 0 otherwise (order does not matter). `pool` is the flag
+  // pool of the kit context for the auto-reset mark of the comparison (null: compared without marks).
+  int classify(std::int32_t mode, std::int32_t count, ZRV2_g_node* const* given, std::uint32_t* pool) const;
   // True when the mode, the count and every node, in order, equal the given ones.
   bool same_as(std::int32_t mode, std::int32_t count, ZRV2_g_node* const* given) const;
 

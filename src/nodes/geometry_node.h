@@ -1047,6 +1047,24 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end services (overdef) ----
 
   // ---- services used by the evaluation phases (fulleval) ----
+  // Arguments of the computation of a node's geometry; the node may clear `permit` (no last-chance
+  // attempt then).
+  struct evaluate_record {
+    int second_pass = 0;       // the second compute pass of an evaluation
+    int choice_permitted = 0;  // the node may choose among solutions by the transform propagation
+    int argument = 0;          // passed through from the compute pass
+    int reserved = 0;
+    int permit = 1;
+  };
+  // Computes the node's geometry from its governing constraints; true (1) on success.
+  virtual int evaluate_constraints(evaluate_record& record);
+  // Moves a free, non-internal node's geometry by the jiggle transform of the counter's fraction scaled
+  // by `factor` and advances the counter: 1. Fixed, frozen and internal nodes: 0, nothing moves.
+  virtual int jiggle(class ZRV2_cyclic_counter& counter, double factor);
+  // The pivoting-line test without the node's own kind check: no split node, no curve-function
+  // nodes, free and in no set, and its identity cluster holds at most one constraint, a COINCIDENT
+  // whose other end is a POINT.
+  bool is_pivoting_line();
   // ---- end services (fulleval) ----
 
   // ---- services used by the evaluation phases (post) ----

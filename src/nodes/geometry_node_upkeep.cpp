@@ -35,23 +35,6 @@ int record_index(const ZRV2_g_node* g) {
   return ZRV2_geometry::phase_record_index(state != nullptr ? state->phase : 0);
 }
 
-// A curve whose shape follows other geometry: it depends on at least one non-parametric node.
-bool has_dependent_shape(ZRV2_g_node* g) {
-  switch (g->kind()) {
-    case kGKindParametric:
-    case kGKindSpline:
-    case kGKindConic:
-    case kGKindOffsetParametric:
-    case kGKindOffsetEllipse: {
-      ZRV2_stack<ZRV2_g_node> dependent;
-      g->collect_dependent_nodes(dependent, 1);
-      return dependent.count() > 0;
-    }
-    default:
-      return false;
-  }
-}
-
 // The perturbation test over the node's dependence group (the node included).
 int group_perturbation_bits(ZRV2_g_node* g, ZRV2_solve_state* state, double linear, double angular) {
   ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(g));
@@ -118,7 +101,7 @@ void ZRV2_g_node::update_after_solve(int final_flag) {
     angular = std::max(angular, context->angular_resolution);
   }
   int bits = 0;
-  if (::has_dependent_shape(this)) {
+  if (has_dependent_shape()) {
     bits = check_dependence_group();
     if ((bits & kNoGroupVerdict) != 0) bits |= group_perturbation_bits(this, state, linear, angular);
   } else {
@@ -177,7 +160,7 @@ void ZRV2_g_node::set_resolved_directly() {
     case kGKindConic:
       // PROVISIONAL: the dependent-curve notice of the offset node kinds is not built; an independent
       // curve has nothing to notify yet.
-      (void)::has_dependent_shape(this);
+      (void)has_dependent_shape();
       break;
     default:
       break;

@@ -14,6 +14,15 @@ class ZRV2_stepped_values {
   ZRV2_stepped_values(const ZRV2_stepped_values&) = delete;
   ZRV2_stepped_values& operator=(const ZRV2_stepped_values&) = delete;
 
+  // True when any of the plan's five step counts is above zero.
+  virtual bool has_steps() const;
+  // Every counter to its first step.
+  virtual void start();
+  // Advances every counter that is below its maximum; true when any advanced.
+  virtual bool next_stage();
+  // Back to before the first stage.
+  virtual void rewind();
+
   ZRV2_idimension_system* system;  // not owned
   int fallback;
   int primary;

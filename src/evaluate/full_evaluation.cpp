@@ -1,0 +1,208 @@
+// Full evaluation of one dimension system: the phase order, the list preparation shared with the
+// other evaluation kinds, the reset between resolution and the compute passes, the stepped-value
+// plans, the satisfaction checks after the compute passes and the pivoting-line marks.
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/level_1_heap.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/abort_poll.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "interface/timers.h"
+#include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
+#include "nodes/typed_node_lists.h"
+#include "nodes/v_node.h"
+#include "prune/stepped_values.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr int kTimerKindSolver = 1;
+constexpr int kTimerLevelEvaluation = 0;
+constexpr int kBiasStateNone = 1;  // transform-bias state of a node without a bias
+
+bool link_active(const ZRV2_ap_node* link) { return link != nullptr && link->is_active(); }
+
+// At least one of the two end links of the constraint is active.
+bool any_end_active(ZRV2_d_node* d) { return link_active(d->first_link()) || link_active(d->second_link()); }
+
+// The check of one value node in the given mode and at the given level; a failing check writes its
+// own warning.
+void check_node(ZRV2_v_node* v, ZRV2_manager_globals* context, int mode, int level) {
+  if (ZRV2_d_node* d = v->to_d_node()) {
+    d->check_satisfied_in_mode(mode, level, 0);
+  } else if (ZRV2_e_node* e = v->to_e_node()) {
+    e->check_satisfied_in_mode(mode, level);
+  } else {
+    v->check_satisfied(context, level);
+  }
+}
+
+}  // namespace
+
+// Runs the checks when neither suppressed nor journalled; copies the switch into check_switch.
+// Answers whether the checks are to run.
+static bool checks_wanted(ZRV2_idimension_system* system) {
+  ZRV2_manager_globals* const ctx = system->context();
+  if (ctx == nullptr || ctx->skip_constraint_checks != 0 || ctx->journal() != nullptr) return false;
+  system->check_switch = ctx->check_constraints;
+  return ctx->check_constraints != 0;
+}
+
+void ZRV2_idimension_system::check_evaluated_constraints(int mode, int level) {
+  if (!checks_wanted(this)) return;
+  ZRV2_manager_globals* const ctx = context();
+  const bool first = mode == 1;
+  d_list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d == nullptr || d->status != RESOLVED) return;
+    ZRV2_g_node* reference = nullptr;
+    const bool measured = d->distance_reference(nullptr, &reference) != 0;
+    ZRV2_d_node* const representative = measured ? d->representative() : nullptr;
+    if (first) {
+      if (measured && (representative == nullptr || representative->status != RESOLVED)) return;
+      if (!any_end_active(d)) return;
+    } else if (measured) {
+      const bool held = representative != nullptr &&
+                        (representative->status == RESOLVED ||
+                         (!link_active(representative->first_link()) && !link_active(representative->second_link())));
+      if (!held) return;
+    }
+    check_node(d, ctx, mode, level);
+  });
+  internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d == nullptr || d->status != RESOLVED) return;
+    if (first && !any_end_active(d)) return;
+    check_node(d, ctx, mode, level);
+  });
+  const auto check_r = [&](ZRV2_v_node* r) {
+    if (r->status != RESOLVED) return;
+    if (first && !link_active(r->end_link)) return;
+    check_node(r, ctx, mode, level);
+  };
+  r_list.for_each_flat(check_r);
+  internal_r_list.for_each_flat(check_r);
+  const auto check_e = [&](ZRV2_v_node* e) {
+    if (e->status == RESOLVED) check_node(e, ctx, mode, level);
+  };
+  e_list.for_each_flat(check_e);
+  internal_e_list.for_each_flat(check_e);
+}
+
+void ZRV2_idimension_system::check_re_evaluated_constraints(int mode) {
+  if (!checks_wanted(this)) return;
+  ZRV2_manager_globals* const ctx = context();
+  const int level = mode == 1 ? (evaluation_kind == kEvaluationDynamic ? 2 : 1) : 2;
+  const auto check_d = [&](ZRV2_v_node* v, bool application) {
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d == nullptr || d->status != RESOLVED || !any_end_active(d)) return;
+    if (application) {
+      ZRV2_g_node* reference = nullptr;
+      if (d->distance_reference(nullptr, &reference) != 0) {
+        ZRV2_d_node* const representative = d->representative();
+        if (representative == nullptr || representative->status != RESOLVED) return;
+      }
+    }
+    check_node(d, ctx, mode, level);
+  };
+  d_list.for_each_flat([&](ZRV2_v_node* v) { check_d(v, true); });
+  internal_d_list.for_each_flat([&](ZRV2_v_node* v) { check_d(v, false); });
+  const auto check_r = [&](ZRV2_v_node* r) {
+    if (r->status == RESOLVED && link_active(r->end_link)) check_node(r, ctx, mode, level);
+  };
+  r_list.for_each_flat(check_r);
+  internal_r_list.for_each_flat(check_r);
+  const auto check_e = [&](ZRV2_v_node* e) {
+    if (e->status == RESOLVED) check_node(e, ctx, mode, level);
+  };
+  e_list.for_each_flat(check_e);
+  internal_e_list.for_each_flat(check_e);
+}
+
+double ZRV2_idimension_system::prepare_lists(int flag) {
+  // 1.
+  statistics.reset();
+  // 2.
+  unknown_list.for_each_deep([](ZRV2_g_node* g) {
+    g->reset_geometry_transforms();
+    g->reset_for_evaluation(0);
+  });
+  // 3.
+  d_list.for_each_flat([flag](ZRV2_v_node* v) { v->reset_for_evaluation(flag); });
+  candidate_d_list.for_each_flat([flag](ZRV2_v_node* v) { v->reset_for_evaluation(flag); });
+  r_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
+  candidate_r_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
+  e_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
+  hxb_d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
+  // 4.
+  unknown_list.for_each_deep([](ZRV2_g_node* g) { g->update_help_points(); });
+  // 5. The transform biases: loaded once for a trial insertion, at every other preparation.
+  if ((evaluation_kind != kEvaluationAutodimension && evaluation_kind != kEvaluationAutoconstrain) ||
+      biases_loaded == 0) {
+    unknown_list.for_each_deep([](ZRV2_g_node* g) { g->refresh_value_state(); });
+    // PROVISIONAL: variable nodes handing their bias to the geometry that their constraint drives
+    // belongs to the geometry node kinds, not built; no bias is handed over.
+    biases_loaded = 1;
+  }
+  // 6.
+  unknown_list.for_each_deep([this](ZRV2_g_node* g) {
+    if (g->get_value_state(nullptr) != kBiasStateNone) ++statistics.valued_geometries;
+  });
+  // 7.
+  unknown_list.for_each_deep([](ZRV2_g_node* g) {
+    g->set_member_hook_a();
+    g->link_variable_constraint(nullptr);
+  });
+  // PROVISIONAL: the per-equation preparation step of the equation node kinds is not named by the
+  // node model yet; equations are not prepared here.
+  // 8. A new level-1 heap.
+  if (level_1_heap != nullptr) {
+    level_1_heap->clear();
+    delete level_1_heap;
+    level_1_heap = nullptr;
+  }
+  heap_entries.clear();
+  // PROVISIONAL: the level-1 order (zrv2_level_1_compare) is another topic's; wired when merged.
+  level_1_heap = new ZRV2_level_1_heap(nullptr);
+  // 9-10.
+  next_number = 1;
+  return compute_size_tolerance();
+}
+
+int ZRV2_idimension_system::reset_transforms_and_data() {
+  const auto reset = [](ZRV2_g_node* g) { g->reset_geometry_transforms(); };
+  resolved_list.for_each_deep(reset);
+  unknown_list.for_each_deep(reset);
+  unresolved_list.for_each_deep(reset);
+  d_list.for_each_flat([](ZRV2_v_node* v) { v->data_option(); });
+  internal_d_list.for_each_flat([](ZRV2_v_node* v) { v->data_option(); });
+  return 1;
+}
+
+int ZRV2_idimension_system::make_stepped_plans(int flag) {
+  delete primary_steps;
+  primary_steps = nullptr;
+  delete fallback_steps;
+  fallback_steps = nullptr;
+  if (flag == 0) return 1;
+  ZRV2_scoped_phase phase(1, &statistics.solve_state, 1);
+  primary_steps = new ZRV2_stepped_values(this, 0, 1);
+  fallback_steps = new ZRV2_stepped_values(this, 1, 0);
+  return 1;
+}
+
+void ZRV2_idimension_system::mark_pivoting_lines() {
+  resolved_list.for_each_flat([](ZRV2_g_node* g) {
+    if (g->kind() == kGKindLine && g->is_pivoting_line()) g->flags |= kPivotingLineFlag;
+  });
+}
+
+// PROVISIONAL: the phases of another topic (preparation, resolution, tidy-up) are wired when merged;
+// until then the system is left as it was, not evaluated.
+void ZRV2_idimension_system::evaluate(int, ZRV2_g_node* const*, int) {}

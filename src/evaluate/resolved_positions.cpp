@@ -1,0 +1,262 @@
+// The compute phase of an evaluation: the jiggle before the first pass, the jiggle of the unresolved
+// components, and the passes that turn the resolution records of the resolved geometry into
+// positions, plain or stage by stage along the stepped-value plans.
+
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
+#include "foundation/containers/flag.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/abort_poll.h"
+#include "geometry/queries/help_point_placement.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "interface/timers.h"
+#include "manager/auto_flag.h"
+#include "manager/manager.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "nodes/v_node.h"
+#include "prune/spread_circles.h"
+#include "prune/status_snapshot.h"
+#include "prune/stepped_values.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr int kTimerKindSolver = 1;
+constexpr int kTimerLevelEvaluation = 0;
+constexpr double kRelativeEpsilon = 2.220446049250313e-15;
+constexpr int kDefaultJigglePeriod = 10;
+constexpr std::uint32_t kFlagPassedThisPhase = 0x4;    // g_node flags: computed in a jiggled phase
+constexpr std::uint32_t kFlagNeedsRecompute = 0x40;    // g_node flags: cleared by every computation
+constexpr std::uint32_t kFlagNoChoice = 0x20;          // g_node flags: no choice by transform propagation
+constexpr std::uint32_t kFlagKeepConstraintOrder = 0x80000;  // g_node flags: constraints not re-sorted
+
+// Solve phases in which the geometry carries the jiggle of this evaluation.
+bool jiggled_phase(int phase) { return phase == 2 || phase == 5 || phase == 6; }
+
+bool aborted(ZRV2_idimension_system* system) { return zrv2_poll_abort_by_option(system->context(), 0) != 0; }
+
+}  // namespace
+
+ZRV2_cyclic_counter* ZRV2_idimension_system::counter_for_jiggle() {
+  if (use_secondary_counter != 0) return secondary_jiggle_counter();
+  ZRV2_cyclic_counter* const counter = jiggle_counter();
+  zrv2_cycle_counter_reset(*counter);
+  return counter;
+}
+
+void ZRV2_idimension_system::jiggle_resolved(double factor, ZRV2_flag* mark) {
+  if (resolved_list.head == nullptr) return;
+  ZRV2_manager_globals* const ctx = context();
+  ZRV2_solve_state* const state = &statistics.solve_state;
+  // 1-2.
+  if (ctx != nullptr) zrv2_switch_on(&ctx->pass_switch);
+  ZRV2_cyclic_counter* const counter = counter_for_jiggle();
+  // 3.
+  resolved_list.for_each_flat([&](ZRV2_g_node* g) {
+    if (mark != nullptr && !mark->is_marked(g)) return;
+    g->order_number = counter->position;
+    g->jiggle(*counter, factor);
+  });
+  // 4.
+  zrv2_spread_circles(&resolved_list, *counter, factor, mark, ctx, state);
+  // 5.
+  const auto clear_order = [](ZRV2_g_node* g) { g->order_number = 0; };
+  resolved_list.for_each_deep(clear_order);
+  unresolved_list.for_each_deep(clear_order);
+  if (ctx != nullptr) zrv2_switch_off(&ctx->pass_switch);
+  // 6.
+  if (ctx == nullptr) return;
+  const double amplitude = std::sqrt(ctx->linear_resolution * state->size_tolerance / kRelativeEpsilon) * factor;
+  const auto jiggle_help_points = [&](ZRV2_v_node* v) {
+    if (v->status != RESOLVED || (mark != nullptr && !mark->is_marked(v))) return;
+    if (ZRV2_dimension_data* data = v->dimension_data()) data->jiggle_help_points(*counter, amplitude);
+  };
+  d_list.for_each_flat(jiggle_help_points);
+  internal_d_list.for_each_flat(jiggle_help_points);
+}
+
+void ZRV2_idimension_system::transform_unresolved(double) {
+  if (unresolved_list.head == nullptr) return;
+  // PROVISIONAL: the searches from fixed geometry and the transform of one unresolved component
+  // (ZRV2_seek_fixed_data, ZRV2_transform_unresolved_data) are another topic's; wired when merged.
+}
+
+int ZRV2_idimension_system::prepare_compute() {
+  jiggle_resolved(1.0, nullptr);
+  transform_unresolved(1.0);
+  const auto refresh = [](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d == nullptr) return;
+    ZRV2_g_node* const a = d->first_end_node();
+    ZRV2_g_node* const b = d->second_end_node();
+    if ((a != nullptr && a->has_dependent_shape()) || (b != nullptr && b->has_dependent_shape())) return;
+    d->refresh_alignment();
+  };
+  d_list.for_each_flat(refresh);
+  internal_d_list.for_each_flat(refresh);
+  candidate_d_list.for_each_flat(refresh);
+  return 1;
+}
+
+int ZRV2_idimension_system::prepare_compute_with_period(int period) {
+  const bool secondary = use_secondary_counter != 0;
+  if (secondary) {
+    ZRV2_cyclic_counter* const counter = secondary_jiggle_counter();
+    counter->period = period;
+    const int position = period != 0 ? jiggle_step % period : 0;
+    counter->position = position != 0 ? position : 1;
+  } else {
+    zrv2_cycle_counter_init(*jiggle_counter(), period);
+  }
+  prepare_compute();
+  if (!secondary) zrv2_cycle_counter_init(*jiggle_counter(), kDefaultJigglePeriod);
+  return 1;
+}
+
+bool ZRV2_idimension_system::compute_node(ZRV2_g_node* node, int second_pass, int argument, int mark_under_defined) {
+  ZRV2_manager_globals* const ctx = context();
+  // 1.
+  const int mode = solving_mode;
+  const int choice = (ctx == nullptr || ctx->no_tform_prop == 0) && mode >= 1 && mode <= 3 &&
+                             node->has_support_state(0) && (node->flags & kFlagNoChoice) == 0
+                         ? 1
+                         : 0;
+  // 2-3.
+  const int status_before = node->status;
+  ZRV2_g_node::evaluate_record record;
+  record.second_pass = second_pass;
+  record.choice_permitted = choice;
+  record.argument = argument;
+  const int computed = node->evaluate_constraints(record);
+  // 4.
+  if (status_before != UNRESOLVED && jiggled_phase(statistics.solve_state.phase)) node->flags |= kFlagPassedThisPhase;
+  node->flags &= ~kFlagNeedsRecompute;
+  // 5.
+  if ((node->flags & kFlagKeepConstraintOrder) == 0 && computed != 0) {
+    node->sort_constraints();
+    return !aborted(this);
+  }
+  // 6.
+  if (record.permit != 0) {
+    if (aborted(this)) return false;
+    // PROVISIONAL: the last-chance attempt (try_last_chance) is another topic's; wired when merged.
+  }
+  // 7.
+  if (mark_under_defined != 0)
+    node->set_status(UNDER_DEF, 0);
+  else if (second_pass != 0)
+    node->mark_not_consistent();
+  return false;
+}
+
+bool ZRV2_idimension_system::compute_plain_pass(int first_pass, int argument) {
+  ZRV2_manager_globals* const ctx = context();
+  std::uint32_t spare_pool = 0;
+  ZRV2_auto_reset_flag mark(ctx != nullptr ? &ctx->flag_pool : &spare_pool);
+  compute_flag = &mark;
+  bool stopped = false;
+  ZRV2_node* node = resolved_list.head;
+  for (int remaining = resolved_list.count(); remaining > 0 && node != nullptr; --remaining) {
+    ZRV2_node* const following = node->next;
+    if (aborted(this)) {
+      stopped = true;
+      break;
+    }
+    ZRV2_g_node* const g = static_cast<ZRV2_g_node*>(node);
+    if (compute_node(g, first_pass != 0 ? 0 : 1, argument, 0))
+      mark.mark(g);
+    else
+      all_computed = 0;
+    node = following;
+  }
+  positions_current = 1;
+  if (statistics.splines > 0 || statistics.conics > 0) {
+    // PROVISIONAL: the spline and conic data refresh of the compute pass is another topic's; wired
+    // when merged.
+  }
+  const auto refresh = [](ZRV2_v_node* v) {
+    if (ZRV2_d_node* d = v->to_d_node()) d->refresh_alignment();
+  };
+  d_list.for_each_flat(refresh);
+  internal_d_list.for_each_flat(refresh);
+  candidate_d_list.for_each_flat(refresh);
+  compute_flag = nullptr;
+  return !stopped;
+}
+
+bool ZRV2_idimension_system::compute_stages(ZRV2_stepped_values* plan, ZRV2_status_snapshot& snapshot, int rejiggle,
+                                            int first_pass, int argument) {
+  staged_pass_running = 1;
+  plan->start();
+  all_computed = 1;
+  stage_count = 0;
+  while (plan->next_stage()) {
+    if (stage_count > 0) {
+      // PROVISIONAL: the jiggle between stages (jiggle_again) is another topic's; wired when merged.
+      (void)rejiggle;
+      snapshot.restore();
+    }
+    ++stage_count;
+    if (!compute_plain_pass(first_pass, argument)) {
+      staged_pass_running = 0;
+      return false;
+    }
+    if (all_computed == 0) break;
+    const auto update = [](ZRV2_v_node* v) {
+      if (ZRV2_d_node* d = v->to_d_node()) d->update_alignment();
+    };
+    d_list.for_each_flat(update);
+    internal_d_list.for_each_flat(update);
+  }
+  staged_pass_running = 0;
+  return true;
+}
+
+bool ZRV2_idimension_system::compute_staged_pass(ZRV2_stepped_values* plan, ZRV2_status_snapshot& snapshot,
+                                                 int first_pass, int argument) {
+  // PROVISIONAL: the help-point records of the constraints' ends are not built; the help points are
+  // not recorded and restored around the plain retry.
+  if (!compute_stages(plan, snapshot, 1, first_pass, argument)) return false;
+  if (all_computed != 0) return true;
+  all_computed = 1;
+  plan->rewind();
+  snapshot.restore();
+  if (!compute_plain_pass(first_pass, argument)) return false;
+  if (all_computed == 0 && plan == primary_steps) return compute_stages(plan, snapshot, 0, first_pass, argument);
+  return true;
+}
+
+bool ZRV2_idimension_system::compute_resolved(int first_pass, int argument, int plain_only) {
+  ZRV2_manager_globals* const ctx = context();
+  R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
+                         "ZRV2_idimension_system::compute_resolved", kTimerLevelEvaluation, false);
+  // 1-2.
+  all_computed = 1;
+  if (resolved_list.head == nullptr) return true;
+  // 3.
+  ZRV2_status_snapshot snapshot;
+  snapshot.capture(this);
+  rebuild_loop_hubs();
+  // 4.
+  bool completed = true;
+  if (primary_steps == nullptr || !primary_steps->has_steps() || plain_only != 0)
+    completed = compute_plain_pass(first_pass, argument);
+  else
+    completed = compute_staged_pass(primary_steps, snapshot, first_pass, argument);
+  // 5.
+  if (completed && all_computed == 0 && fallback_steps != nullptr && fallback_steps->has_steps()) {
+    // PROVISIONAL: the jiggle again before the fallback plan is another topic's; wired when merged.
+    snapshot.restore();
+    all_computed = 1;
+    completed = compute_staged_pass(fallback_steps, snapshot, first_pass, argument);
+  }
+  // 6.
+  clear_loop_hubs();
+  if (!completed) return false;
+  return !aborted(this);
+}

@@ -1,0 +1,193 @@
+// Full evaluation of one system: the list preparation, the size tolerance, the stepped-value plans,
+// the pivoting-line marks, the satisfaction-check gate and the request classification that decides
+// between reusing and rebuilding an evaluation.
+
+#include <gtest/gtest.h>
+
+#include "evaluate/evaluation_request.h"
+#include "interface/solve_state.h"
+#include "partition_fixture.h"
+#include "prune/stepped_values.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using partition_test::PartitionTest;
+
+constexpr double kEps = 2.220446049250313e-15;
+
+class FullEvaluationTest : public PartitionTest {};
+
+TEST_F(FullEvaluationTest, SizeToleranceFollowsTheModelExtent) {
+  struct Case {
+    double x, y;       // a second point; the first is at the origin
+    double expected;   // the stored tolerance
+  };
+  const Case cases[] = {{10.0, 4.0, 10.0 * kEps * 5.0}, {-3.0, 20.0, 20.0 * kEps * 5.0}};
+  for (const Case& c : cases) {
+    ZRV2_idimension_system* s = root();
+    ZRV2_g_node* a = point(s, 0.0, 0.0);
+    ZRV2_g_node* b = point(s, c.x, c.y);
+    EXPECT_NEAR(s->compute_size_tolerance(), c.expected, 1e-20);
+    EXPECT_NEAR(s->statistics.solve_state.size_tolerance, c.expected, 1e-20);
+    a->erase();
+    b->erase();
+  }
+}
+
+TEST_F(FullEvaluationTest, TinyModelKeepsThePreviousTolerance) {
+  ZRV2_solve_state& state = root()->statistics.solve_state;
+  state.size_tolerance = 0.125;
+  point(root(), ctx()->linear_resolution / 2.0, 0.0);
+  const double answer = root()->compute_size_tolerance();
+  EXPECT_DOUBLE_EQ(state.size_tolerance, 0.125);
+  EXPECT_LE(answer, ctx()->linear_resolution);  // the measured size is answered
+}
+
+TEST_F(FullEvaluationTest, PrepareListsResetsTheModelForAnEvaluation) {
+  ZRV2_g_node* p = point(root(), 0, 0);
+  ZRV2_g_node* q = point(root(), 4, 3);
+  ZRV2_d_node* d = join(p, q);
+  p->status = RESOLVED;
+  d->status = RESOLVED;
+  root()->next_number = 17;
+  const double tolerance = root()->prepare_lists(0);
+  EXPECT_EQ(p->status, UNRESOLVED);
+  EXPECT_EQ(d->status, UNRESOLVED);
+  EXPECT_EQ(root()->next_number, 1);
+  EXPECT_NE(root()->level_1_heap, nullptr);
+  EXPECT_EQ(root()->biases_loaded, 1);
+  EXPECT_NEAR(tolerance, 4.0 * kEps * 5.0, 1e-20);
+  // A second preparation replaces the heap.
+  root()->prepare_lists(0);
+  EXPECT_NE(root()->level_1_heap, nullptr);
+}
+
+TEST_F(FullEvaluationTest, PrepareListsCountsNodesWithABias) {
+  ZRV2_g_node* p = point(root(), 0, 0);
+  point(root(), 1, 0);
+  root()->prepare_lists(0);
+  const int plain = root()->statistics.valued_geometries;
+  // A trial insertion keeps the biases loaded once; a bias set since then is counted.
+  root()->evaluation_kind = kEvaluationAutodimension;
+  p->set_value_state(2, 0.0);
+  root()->prepare_lists(0);
+  EXPECT_EQ(root()->statistics.valued_geometries, plain + 1);
+}
+
+TEST_F(FullEvaluationTest, SteppedPlansAreRebuiltUnderPhaseOne) {
+  root()->statistics.solve_state.phase = 5;
+  root()->make_stepped_plans(1);
+  ASSERT_NE(root()->primary_steps, nullptr);
+  ASSERT_NE(root()->fallback_steps, nullptr);
+  EXPECT_EQ(root()->primary_steps->fallback, 0);
+  EXPECT_EQ(root()->primary_steps->primary, 1);
+  EXPECT_EQ(root()->fallback_steps->fallback, 1);
+  EXPECT_EQ(root()->fallback_steps->primary, 0);
+  EXPECT_EQ(root()->statistics.solve_state.phase, 5);
+  EXPECT_EQ(root()->make_stepped_plans(0), 1);
+  EXPECT_EQ(root()->primary_steps, nullptr);
+  EXPECT_EQ(root()->fallback_steps, nullptr);
+}
+
+TEST_F(FullEvaluationTest, PivotingLinesAreHeldByOneCoincidentPoint) {
+  ZRV2_g_node* pivoting = line(root(), 0, 0, 1, 0);
+  join(pivoting, point(root(), 0, 0), COINCIDENT);
+  ZRV2_g_node* twice = line(root(), 0, 1, 1, 0);
+  join(twice, point(root(), 0, 1), COINCIDENT);
+  join(twice, point(root(), 2, 1), COINCIDENT);
+  ZRV2_g_node* fixed = line(root(), 0, 2, 1, 0, true);
+  join(fixed, point(root(), 0, 2), COINCIDENT);
+  ZRV2_g_node* distance = line(root(), 0, 3, 1, 0);
+  join(distance, point(root(), 0, 3), DISTANCE);
+  ZRV2_g_node* to_line = line(root(), 0, 4, 1, 0);
+  join(to_line, line(root(), 0, 5, 1, 0), COINCIDENT);
+  root()->unknown_list.transfer_all(&root()->resolved_list);
+  root()->mark_pivoting_lines();
+  EXPECT_NE(pivoting->flags & ZRV2_idimension_system::kPivotingLineFlag, 0u);
+  EXPECT_EQ(twice->flags & ZRV2_idimension_system::kPivotingLineFlag, 0u);
+  EXPECT_EQ(fixed->flags & ZRV2_idimension_system::kPivotingLineFlag, 0u);
+  EXPECT_EQ(distance->flags & ZRV2_idimension_system::kPivotingLineFlag, 0u);
+  EXPECT_EQ(to_line->flags & ZRV2_idimension_system::kPivotingLineFlag, 0u);
+}
+
+TEST_F(FullEvaluationTest, ChecksCopyTheSwitchUnlessSuppressed) {
+  ctx()->check_constraints = 1;
+  root()->check_switch = 0;
+  ctx()->skip_constraint_checks = 1;
+  root()->check_evaluated_constraints(1, 1);
+  EXPECT_EQ(root()->check_switch, 0);
+  ctx()->skip_constraint_checks = 0;
+  root()->check_evaluated_constraints(1, 1);
+  EXPECT_EQ(root()->check_switch, 1);
+  ctx()->check_constraints = 0;
+  root()->check_re_evaluated_constraints(2);
+  EXPECT_EQ(root()->check_switch, 0);
+}
+
+TEST_F(FullEvaluationTest, DiscardPutsTheModelBackUnevaluated) {
+  ZRV2_g_node* p = point(root(), 0, 0);
+  ZRV2_g_node* q = point(root(), 1, 0);
+  ZRV2_g_node* r = point(root(), 2, 0);
+  ZRV2_d_node* d = join(p, q);
+  new ZRV2_d_node(nullptr, q, r, &root()->internal_d_list, COINCIDENT, nullptr, 0);  // kit-made
+  p->move_to_list(&root()->resolved_list, nullptr);
+  q->move_to_list(&root()->unresolved_list, nullptr);
+  r->move_to_list(&root()->unresolvable_list, nullptr);
+  p->status = RESOLVED;
+  d->status = RESOLVED;
+  root()->cache_state = 1;
+  root()->change_state = kChangeNone;
+  root()->evaluation_kind = kEvaluationEvaluate;
+  root()->statistics.solve_state.phase = 4;
+  root()->make_stepped_plans(1);
+  root()->discard_evaluation();
+  EXPECT_EQ(root()->unknown_list.count(), 3);
+  EXPECT_EQ(root()->resolved_list.count(), 0);
+  EXPECT_EQ(root()->unresolved_list.count(), 0);
+  EXPECT_EQ(root()->unresolvable_list.count(), 0);
+  EXPECT_EQ(root()->internal_d_list.count(), 0);
+  EXPECT_EQ(p->status, UNKNOWN);
+  EXPECT_EQ(d->status, UNKNOWN);
+  EXPECT_EQ(root()->cache_state, 0);
+  EXPECT_EQ(root()->change_state, kChangeUnknown);
+  EXPECT_EQ(root()->evaluation_kind, kEvaluationNone);
+  EXPECT_EQ(root()->statistics.solve_state.phase, 0);
+  EXPECT_EQ(root()->level_1_heap, nullptr);
+}
+
+TEST_F(FullEvaluationTest, RequestClassificationIgnoresOrder) {
+  ZRV2_g_node* a = point(root(), 0, 0);
+  ZRV2_g_node* b = point(root(), 1, 0);
+  ZRV2_g_node* c = point(root(), 2, 0);
+  ZRV2_g_node* ab[] = {a, b};
+  ZRV2_g_node* ba[] = {b, a};
+  ZRV2_g_node* ac[] = {a, c};
+  ZRV2_g_node* abc[] = {a, b, c};
+  ZRV2_g_node* a_null[] = {a, nullptr};
+  ZRV2_evaluation_request request;
+  request.assign(ZRV_STANDARD_SOLVE, 2, ab);
+  struct Case {
+    int mode;
+    int count;
+    ZRV2_g_node* const* nodes;
+    int expected;
+  };
+  const Case cases[] = {
+      {ZRV_STANDARD_SOLVE, 2, ab, 0},     {ZRV_STANDARD_SOLVE, 2, ba, 0},
+      {ZRV_STANDARD_SOLVE, 2, ac, 2},     {ZRV_STANDARD_SOLVE, 3, abc, 2},
+      {ZRV_STANDARD_SOLVE, 2, a_null, 2}, {ZRV_MINIMUM_MOVE_SOLVE, 2, ab, 1},
+      {ZRV_STANDARD_SOLVE, 0, nullptr, 2},
+  };
+  for (std::uint32_t* pool : {&ctx()->flag_pool, static_cast<std::uint32_t*>(nullptr)}) {
+    for (const Case& c : cases)
+      EXPECT_EQ(request.classify(c.mode, c.count, c.nodes, pool), c.expected)
+          << "count " << c.count << (pool != nullptr ? " marked" : " scanned");
+  }
+  EXPECT_EQ(ctx()->flag_pool, 0u);
+  EXPECT_EQ(a->mark_word, 0u);
+  ZRV2_evaluation_request empty;
+  EXPECT_EQ(empty.classify(ZRV_STANDARD_SOLVE, 0, nullptr, &ctx()->flag_pool), 0);
+}
+
+}  // namespace

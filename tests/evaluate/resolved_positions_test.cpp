@@ -1,0 +1,378 @@
+// The compute phase: plain and staged passes over the resolved geometry, the computation of one
+// node, the jiggle before the passes with its circle spreading, and the status snapshot that the
+// staged passes restore between stages.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "geometry/queries/help_point_placement.h"
+#include "interface/option_table.h"
+#include "interface/solve_state.h"
+#include "manager/auto_flag.h"
+#include "partition_fixture.h"
+#include "prune/spread_circles.h"
+#include "prune/status_snapshot.h"
+#include "prune/stepped_values.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using partition_test::PartitionTest;
+
+constexpr double kEps = 2.220446049250313e-15;
+
+// A geometry node whose computation answers as scripted and records what it was given.
+class ScriptedNode : public ZRV2_g_node {
+ public:
+  ScriptedNode(void* pointer, ZRV2_idimension_system* system, int kind, ZRV2_manager_globals* context, int answer)
+      : ZRV2_g_node(pointer, &system->unknown_list, kind, &system->counts, context, 0, 0, 0, 0), answer(answer) {}
+  using ZRV2_g_node::evaluate_constraints;
+  int evaluate_constraints(evaluate_record& record) override {
+    ++calls;
+    last = record;
+    ZRV2_idimension_system* const system = dimension_system();
+    flag_live_during_call = system != nullptr && system->compute_flag != nullptr;
+    if (clear_permit) record.permit = 0;
+    statuses_seen.push_back(status);
+    if (status_on_call >= 0) status = status_on_call;
+    if (fail_calls > 0) {
+      --fail_calls;
+      return 0;
+    }
+    return answer;
+  }
+  int answer;
+  int calls = 0;
+  int fail_calls = 0;         // this many calls fail before the scripted answer holds
+  int status_on_call = -1;    // status the node gives itself while computing (-1: none)
+  bool clear_permit = false;
+  bool flag_live_during_call = false;
+  std::vector<int> statuses_seen;  // the node's status at the start of each call
+  evaluate_record last;
+};
+
+// A plan with a scripted number of stages.
+class ScriptedPlan : public ZRV2_stepped_values {
+ public:
+  ScriptedPlan(ZRV2_idimension_system* system, int stages) : ZRV2_stepped_values(system, 0, 1), stages(stages) {}
+  bool has_steps() const override { return stages > 0; }
+  void start() override {
+    ++starts;
+    stage = 0;
+  }
+  bool next_stage() override { return stage < stages ? (++stage, true) : false; }
+  void rewind() override {
+    ++rewinds;
+    stage = 0;
+  }
+  int stages;
+  int stage = 0;
+  int starts = 0;
+  int rewinds = 0;
+};
+
+class ResolvedPositionsTest : public PartitionTest {
+ protected:
+  ResolvedPositionsTest() { root()->solving_mode = ZRV_STANDARD_SOLVE; }
+
+  ScriptedNode* scripted(int answer, double x = 0.0) {
+    auto* node = new ScriptedNode(app.add_point(x, 0.0), root(), kGKindPoint, ctx(), answer);
+    node->geometry_object()->load_from_owner();
+    return node;
+  }
+  // Moves every unknown geometry to the resolved list, keeping the order.
+  void resolve_all() { root()->unknown_list.transfer_all(&root()->resolved_list); }
+  void abort_on_poll() {
+    ctx()->options->set(ZRV_OP_ABORT_ON);
+    app.abort_answer = 1;
+  }
+  static ZRV2_vector_2d position(ZRV2_g_node* g) {
+    ZRV2_transform_2d t;
+    g->geometry_object()->current_transform(t);
+    return ZRV2_vector_2d(t.tx, t.ty);
+  }
+};
+
+TEST_F(ResolvedPositionsTest, EmptyResolvedListCompletesWithoutWork) {
+  ScriptedNode* unknown = scripted(1);
+  root()->all_computed = 0;
+  EXPECT_TRUE(root()->compute_resolved(1, 0, 0));
+  EXPECT_EQ(root()->all_computed, 1);
+  EXPECT_EQ(unknown->calls, 0);
+}
+
+TEST_F(ResolvedPositionsTest, PlainPassComputesInOrderAndMarksOnlyDuringThePass) {
+  ScriptedNode* a = scripted(1);
+  ScriptedNode* b = scripted(1);
+  resolve_all();
+  root()->positions_current = 0;
+  EXPECT_TRUE(root()->compute_resolved(1, 7, 0));
+  EXPECT_EQ(a->calls, 1);
+  EXPECT_EQ(b->calls, 1);
+  EXPECT_EQ(root()->all_computed, 1);
+  EXPECT_EQ(root()->positions_current, 1);
+  // The first pass is not the second; the argument passes through.
+  EXPECT_EQ(a->last.second_pass, 0);
+  EXPECT_EQ(a->last.argument, 7);
+  EXPECT_TRUE(a->flag_live_during_call);
+  EXPECT_EQ(root()->compute_flag, nullptr);
+  EXPECT_EQ(a->mark_word, 0u);
+  EXPECT_EQ(ctx()->flag_pool, 0u);
+
+  EXPECT_TRUE(root()->compute_resolved(0, 0, 0));
+  EXPECT_EQ(a->last.second_pass, 1);
+}
+
+TEST_F(ResolvedPositionsTest, NodeThatCannotBeComputedClearsAllComputedAndStaysResolved) {
+  ScriptedNode* a = scripted(1);
+  ScriptedNode* b = scripted(0);
+  resolve_all();
+  EXPECT_TRUE(root()->compute_resolved(1, 0, 0));
+  EXPECT_EQ(root()->all_computed, 0);
+  EXPECT_EQ(a->calls, 1);
+  EXPECT_EQ(b->owner_list, &root()->resolved_list);
+  EXPECT_EQ(root()->resolved_list.count(), 2);
+}
+
+TEST_F(ResolvedPositionsTest, FailedNodeIsMarkedUnderDefinedOnRequest) {
+  ScriptedNode* a = scripted(0);
+  a->status = RESOLVED;
+  resolve_all();
+  EXPECT_FALSE(root()->compute_node(a, 0, 0, 1));
+  EXPECT_EQ(a->status, UNDER_DEF);
+  ScriptedNode* b = scripted(0);
+  b->status = RESOLVED;
+  EXPECT_FALSE(root()->compute_node(b, 0, 0, 0));
+  EXPECT_EQ(b->status, RESOLVED);  // first pass, not asked: left as it was
+}
+
+TEST_F(ResolvedPositionsTest, ChoiceFlagFollowsModeSwitchAndNodeFlag) {
+  struct Case {
+    int mode;
+    int no_propagation;
+    std::uint32_t node_flags;
+    int expected;
+  };
+  const Case cases[] = {
+      {ZRV_STANDARD_SOLVE, 0, 0, 1},          {ZRV_RELAXATION_SOLVE, 0, 0, 1},
+      {ZRV_WEIGHTED_STANDARD_SOLVE, 0, 0, 1}, {ZRV_MINIMUM_MOVE_SOLVE, 0, 0, 0},
+      {ZRV_STANDARD_SOLVE, 1, 0, 0},          {ZRV_STANDARD_SOLVE, 0, 0x20, 0},
+  };
+  ScriptedNode* a = scripted(1);
+  for (const Case& c : cases) {
+    root()->solving_mode = c.mode;
+    ctx()->no_tform_prop = c.no_propagation;
+    a->flags = c.node_flags;
+    EXPECT_TRUE(root()->compute_node(a, 0, 0, 0));
+    EXPECT_EQ(a->last.choice_permitted, c.expected) << "mode " << c.mode << " switch " << c.no_propagation;
+  }
+  ctx()->no_tform_prop = 0;
+}
+
+TEST_F(ResolvedPositionsTest, ComputationFlagsFollowThePhase) {
+  ScriptedNode* a = scripted(1);
+  struct Case {
+    int phase;
+    int status;
+    bool flagged;
+  };
+  const Case cases[] = {{5, RESOLVED, true}, {2, RESOLVED, true}, {6, RESOLVED, true},
+                        {4, RESOLVED, false}, {5, UNRESOLVED, false}};
+  for (const Case& c : cases) {
+    root()->statistics.solve_state.phase = c.phase;
+    a->status = c.status;
+    a->flags = 0x40;
+    root()->compute_node(a, 0, 0, 0);
+    EXPECT_EQ((a->flags & 0x4) != 0, c.flagged) << "phase " << c.phase;
+    EXPECT_EQ(a->flags & 0x40, 0u);
+  }
+}
+
+TEST_F(ResolvedPositionsTest, AbortStopsThePassAtTheNextNode) {
+  ScriptedNode* a = scripted(1);
+  ScriptedNode* b = scripted(1);
+  resolve_all();
+  abort_on_poll();
+  EXPECT_FALSE(root()->compute_resolved(1, 0, 0));
+  EXPECT_EQ(a->calls + b->calls, 0);
+  EXPECT_EQ(root()->compute_flag, nullptr);
+  EXPECT_EQ(ctx()->flag_pool, 0u);
+}
+
+TEST_F(ResolvedPositionsTest, StagedPassRunsOnePlainPassPerStageAndRestoresStatuses) {
+  ScriptedNode* a = scripted(1);
+  a->status = RESOLVED;
+  a->status_on_call = UNDER_DEF;  // each stage must start from the status that resolution left
+  resolve_all();
+  auto* plan = new ScriptedPlan(root(), 3);
+  root()->primary_steps = plan;
+  EXPECT_TRUE(root()->compute_resolved(1, 0, 0));
+  EXPECT_EQ(a->calls, 3);
+  EXPECT_EQ(a->statuses_seen, (std::vector<int>{RESOLVED, RESOLVED, RESOLVED}));
+  EXPECT_EQ(root()->stage_count, 3);
+  EXPECT_EQ(root()->staged_pass_running, 0);
+  EXPECT_EQ(root()->all_computed, 1);
+  EXPECT_EQ(plan->rewinds, 0);
+
+  // Plain only: one pass, the plan untouched.
+  a->calls = 0;
+  EXPECT_TRUE(root()->compute_resolved(1, 0, 1));
+  EXPECT_EQ(a->calls, 1);
+}
+
+TEST_F(ResolvedPositionsTest, StagedPassRetriesPlainlyThenStagesAgainWithoutRejiggle) {
+  ScriptedNode* a = scripted(1);
+  a->fail_calls = 2;  // the first stage and the plain retry fail
+  resolve_all();
+  auto* plan = new ScriptedPlan(root(), 2);
+  root()->primary_steps = plan;
+  EXPECT_TRUE(root()->compute_resolved(1, 0, 0));
+  // Stage 1 fails (stages stop), plain retry fails, both stages run again and succeed.
+  EXPECT_EQ(a->calls, 1 + 1 + 2);
+  EXPECT_EQ(plan->rewinds, 1);
+  EXPECT_EQ(plan->starts, 2);
+  EXPECT_EQ(root()->all_computed, 1);
+}
+
+TEST_F(ResolvedPositionsTest, FallbackPlanRunsWhenThePrimaryLeavesANodeUncomputed) {
+  ScriptedNode* a = scripted(1);
+  a->fail_calls = 1;  // the plain pass fails once
+  resolve_all();
+  auto* fallback = new ScriptedPlan(root(), 2);
+  root()->fallback_steps = fallback;
+  EXPECT_TRUE(root()->compute_resolved(1, 0, 0));
+  EXPECT_EQ(fallback->starts, 1);
+  EXPECT_EQ(a->calls, 1 + 2);
+  EXPECT_EQ(root()->all_computed, 1);
+
+  // Without steps the fallback plan is not used.
+  a->calls = 0;
+  a->fail_calls = 1;
+  fallback->stages = 0;
+  EXPECT_TRUE(root()->compute_resolved(1, 0, 0));
+  EXPECT_EQ(a->calls, 1);
+  EXPECT_EQ(root()->all_computed, 0);
+}
+
+TEST_F(ResolvedPositionsTest, StatusSnapshotRestoresStatusesAndLinkStates) {
+  ZRV2_g_node* p = point(root(), 0, 0);
+  ZRV2_g_node* q = point(root(), 1, 0);
+  ZRV2_d_node* d = join(p, q);
+  resolve_all();
+  p->status = RESOLVED;
+  p->underdefined_flags = 3;
+  ZRV2_status_snapshot snapshot;
+  snapshot.capture(root());
+  EXPECT_EQ(snapshot.node_count(), 2u);
+  EXPECT_EQ(snapshot.link_count(), 2u);
+  p->status = UNDER_DEF;
+  p->underdefined_flags = -1;
+  d->deactivate_ends();
+  snapshot.restore();
+  EXPECT_EQ(p->status, RESOLVED);
+  EXPECT_EQ(p->underdefined_flags, 3);
+  EXPECT_TRUE(d->first_link()->is_active());
+  EXPECT_TRUE(d->second_link()->is_active());
+}
+
+TEST_F(ResolvedPositionsTest, JiggleMovesFreeResolvedGeometryOnlyAndClearsOrderWords) {
+  ZRV2_g_node* free_point = point(root(), 1, 1);
+  ZRV2_g_node* fixed_point = point(root(), 2, 2, true);
+  resolve_all();
+  root()->compute_size_tolerance();
+  root()->jiggle_resolved(1.0, nullptr);
+  const ZRV2_vector_2d moved = position(free_point);
+  EXPECT_TRUE(moved.x != 0.0 || moved.y != 0.0);
+  EXPECT_EQ(position(fixed_point).x, 0.0);
+  EXPECT_EQ(position(fixed_point).y, 0.0);
+  EXPECT_EQ(free_point->order_number, 0);
+  EXPECT_EQ(fixed_point->order_number, 0);
+  EXPECT_EQ(ctx()->pass_switch, 0);
+}
+
+TEST_F(ResolvedPositionsTest, JiggleIsDeterministicAndRestartsTheDefaultCounter) {
+  ZRV2_g_node* p = point(root(), 1, 1);
+  resolve_all();
+  root()->compute_size_tolerance();
+  root()->jiggle_resolved(1.0, nullptr);
+  const ZRV2_vector_2d first = position(p);
+  p->reset_geometry_transforms();
+  root()->jiggle_resolved(1.0, nullptr);
+  EXPECT_DOUBLE_EQ(position(p).x, first.x);
+  EXPECT_DOUBLE_EQ(position(p).y, first.y);
+}
+
+TEST_F(ResolvedPositionsTest, JiggleRestrictedToMarkedNodes) {
+  ZRV2_g_node* marked = point(root(), 1, 1);
+  ZRV2_g_node* other = point(root(), 2, 2);
+  resolve_all();
+  root()->compute_size_tolerance();
+  ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+  mark.mark(marked);
+  root()->jiggle_resolved(1.0, &mark);
+  EXPECT_NE(position(marked).x, 0.0);
+  EXPECT_EQ(position(other).x, 0.0);
+}
+
+TEST_F(ResolvedPositionsTest, PeriodOfTheCounterIsSetForOneCompute) {
+  root()->prepare_compute_with_period(3);
+  EXPECT_EQ(root()->jiggle_counter()->period, 10);
+
+  root()->use_secondary_counter = 1;
+  root()->jiggle_step = 7;
+  root()->prepare_compute_with_period(3);
+  EXPECT_EQ(root()->secondary_jiggle_counter()->period, 3);
+  EXPECT_EQ(root()->secondary_jiggle_counter()->position, 1);  // 7 mod 3
+  root()->jiggle_step = 6;
+  root()->prepare_compute_with_period(3);
+  EXPECT_EQ(root()->secondary_jiggle_counter()->position, 1);  // 6 mod 3 is 0: 1
+  root()->jiggle_step = 8;
+  root()->prepare_compute_with_period(3);
+  EXPECT_EQ(root()->secondary_jiggle_counter()->position, 2);
+  root()->use_secondary_counter = 0;
+}
+
+// Circles that the jiggle gave the same counter position: the k-th one grows by k e.
+TEST_F(ResolvedPositionsTest, SpreadCirclesGrowsEqualPositionsBySteps) {
+  std::vector<ZRV2_g_node*> circles;
+  for (int i = 0; i < 4; ++i) circles.push_back(circle(root(), 1.0));
+  ZRV2_g_node* fixed = circle(root(), 1.0);
+  fixed->fixity = kFixityFixed;
+  circles[0]->order_number = 3;
+  circles[1]->order_number = 3;
+  circles[2]->order_number = 5;  // alone at its position
+  circles[3]->order_number = 3;
+  fixed->order_number = 3;
+  ZRV2_solve_state& state = root()->statistics.solve_state;
+  state.size_tolerance = 1000.0 * kEps * 5.0;
+  const double linear = ctx()->linear_resolution;
+  const double e = std::max(2.0 * linear, state.size_tolerance);
+  ZRV2_cyclic_counter counter;
+  zrv2_cycle_counter_init(counter, 10);
+  zrv2_spread_circles(&root()->unknown_list, counter, 1.0, nullptr, ctx(), &state);
+  const auto growth = [](ZRV2_g_node* g) { return g->geometry_object()->circle_radius(1) - 1.0; };
+  // The list holds the newest node first: fixed, circles[3], [2], [1], [0].
+  EXPECT_NEAR(growth(fixed), 0.0, 1e-12);
+  EXPECT_NEAR(growth(circles[3]), 0.0, 1e-12);
+  EXPECT_NEAR(growth(circles[2]), 0.0, 1e-12);
+  EXPECT_NEAR(growth(circles[1]), e, 1e-12);
+  EXPECT_NEAR(growth(circles[0]), 2.0 * e, 1e-12);
+}
+
+TEST_F(ResolvedPositionsTest, SpreadCirclesStopsAtTheBound) {
+  // bound = sqrt(sigma r / eps) / (period e): with sigma tiny only k = 0 qualifies.
+  ZRV2_g_node* a = circle(root(), 1.0);
+  ZRV2_g_node* b = circle(root(), 1.0);
+  a->order_number = b->order_number = 1;
+  ZRV2_solve_state& state = root()->statistics.solve_state;
+  state.size_tolerance = 1e-30;
+  ZRV2_cyclic_counter counter;
+  zrv2_cycle_counter_init(counter, 10);
+  zrv2_spread_circles(&root()->unknown_list, counter, 1.0, nullptr, ctx(), &state);
+  EXPECT_NEAR(a->geometry_object()->circle_radius(1), 1.0, 1e-12);
+  EXPECT_NEAR(b->geometry_object()->circle_radius(1), 1.0, 1e-12);
+}
+
+}  // namespace
