@@ -26,9 +26,6 @@ void for_each_g_node(ZRV2_idimension_system* system, F&& f) {
 void clear_low_state_flags(ZRV2_idimension_system* /*system*/) {
   // PROVISIONAL: the state-flag reset of the system reset code, not merged yet.
 }
-void prepare_lists(ZRV2_idimension_system* /*system*/, int /*list_setup*/) {
-  // PROVISIONAL: the list preparation of the full evaluation, not merged yet.
-}
 void restore_statuses(ZRV2_idimension_system* /*system*/) {
   // PROVISIONAL: the status restore of the system output code, not merged yet.
 }
@@ -55,7 +52,7 @@ int ZRV2_idimension_system::prepare_evaluation(int kind, int* reuse_positions, i
     set_solve_phase(1);
     clear_low_state_flags(this);
     if (ctx == nullptr || ctx->order_zrv != 0) apply_list_order();
-    prepare_lists(this, list_setup);
+    prepare_lists(list_setup);
     return 1;
   }
 
