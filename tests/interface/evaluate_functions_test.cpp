@@ -330,7 +330,11 @@ TEST_F(EvaluateFunctionsTest, TimedEntriesReportUnderTheirJournalName) {
   ZRV_old_transform_and_evaluate2(system, 1, given, nullptr, nullptr, 0, nullptr, ZRV_STANDARD_SOLVE);
   ZRV_next_re_evaluate_type(system, 1, given, ZRV_STANDARD_SOLVE);  // not timed
   m()->context->timer_manager = nullptr;
-  EXPECT_EQ(sink.texts,
+  // The phases of the systems report under their own names; only the entries are looked at here.
+  std::vector<std::string> entries;
+  for (const std::string& text : sink.texts)
+    if (text.find("ZRV2_idimension_system::") == std::string::npos) entries.push_back(text);
+  EXPECT_EQ(entries,
             (std::vector<std::string>{"ZRV2_timer <ZRV_re_evaluate", "ZRV2_timer <ZRV_old_transform_and_evaluate2"}));
 }
 
