@@ -13,6 +13,13 @@ ZRV2_node* successor_of(ZRV2_node* node) {
   return node->next;
 }
 
+// Moves the node into the list before its successor; without one (it was last) to the end.
+void put_back(ZRV2_node* node, ZRV2_node_list* list, ZRV2_node* successor) {
+  node->move_to_list(list, successor);
+  // Without a position a node joins at the front: turn the circle so that it ends the list.
+  if (successor == nullptr && list->head == node && node->next != node) list->head = node->next;
+}
+
 }  // namespace
 
 ZRV2_move_scope::ZRV2_move_scope(ZRV2_g_node* node_, ZRV2_node_list* target_) : target(target_) {
@@ -48,7 +55,7 @@ void ZRV2_move_scope::enter() {
 void ZRV2_move_scope::leave() {
   if (active == 0) return;
   // Back in the reverse order of entering, each before its remembered successor.
-  if (root != nullptr) root->move_to_list(root_list, root_successor);
-  node->move_to_list(own_list, successor);
+  if (root != nullptr) put_back(root, root_list, root_successor);
+  put_back(node, own_list, successor);
   active = 0;
 }

@@ -1,11 +1,12 @@
 // Post-solve services of geometry nodes and their lists: mode levels, the help-point and dependence
 // upkeep after a solve and the per-call finish of a list.
 
-#include "nodes/geometry_node.h"
-#include "nodes/typed_node_lists.h"
+#include "foundation/containers/flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
 
 void ZRV2_g_node::set_mode_level(int mode, int level) {
@@ -21,18 +22,27 @@ void ZRV2_g_node::replace_help_points_after_solve(int /*large_change*/) {}
 // PROVISIONAL: dependence groups and their marks are not built; nothing to refresh or clear.
 void ZRV2_g_node::refresh_dependence_group() {}
 void ZRV2_g_node::clear_dependence_marks() {}
-// PROVISIONAL: the help state of a node (Part of the node model) is not built.
+// PROVISIONAL: the help state of a node is not built; nothing to refresh.
 void ZRV2_g_node::refresh_help_state() {}
 // PROVISIONAL: the singular-freedom identification is not built; nothing is identified.
 void ZRV2_g_node::identify_singular_freedoms(ZRV2_flag& /*flag*/) {}
-// PROVISIONAL: not built yet.
-void ZRV2_g_node::visit_with_members(ZRV2_flag& /*flag*/) {}
-// PROVISIONAL: not built yet.
+void ZRV2_g_node::visit_with_members(ZRV2_flag& flag) {
+  flag.mark(this);
+  ZRV2_node_list* const members = member_list();
+  if (members == nullptr || members->head == nullptr) return;
+  ZRV2_node* const head = members->head;
+  for (ZRV2_node* n = head; n != nullptr;) {
+    flag.mark(n);
+    n = n->next != head ? n->next : nullptr;
+  }
+}
+// PROVISIONAL: the public status codes of help points (parameter nodes) are not built; help points
+// keep the codes they have.
 void ZRV2_g_node::update_help_point_statuses() {}
 
 // PROVISIONAL: the parametric-dependant update has no node operation yet.
 void ZRV2_g_node_list::update_parametric_dependants(ZRV2_manager_globals* /*context*/, int /*mode*/) {}
-// PROVISIONAL: not built yet.
+// PROVISIONAL: the per-call working data of geometry nodes is not built; nothing to finish.
 void ZRV2_g_node_list::finish_after_evaluation() {}
 
 bool ZRV2_g_node::fixed_or_angle_to_fixed() {

@@ -186,6 +186,50 @@ TEST_F(QuickRulesTest, ReadinessFollowsFixityAndStatus) {
   EXPECT_FALSE(zrv2_ready_for_check(nullptr));
 }
 
+// ---- Line-direction predicates ----
+
+TEST_F(QuickRulesTest, DirectionsFixedThroughIdentitiesRelateLines) {
+  ZRV2_g_node* f1 = line(root(), 0, 0, 1, 0, true);
+  ZRV2_g_node* f2 = line(root(), 0, 5, 1, 0, true);
+  ZRV2_g_node* f3 = line(root(), 0, 0, 0, 1, true);
+  ZRV2_g_node* a = line(root(), 0, 1, 1, 0);
+  ZRV2_g_node* b = line(root(), 0, 4, 1, 0);
+  ZRV2_g_node* c = line(root(), 2, 0, 0, 1);
+  ZRV2_g_node* free_line = line(root(), 1, 1, 1, 1);
+  join(a, f1, COINCIDENT);
+  join(b, f2, COINCIDENT);
+  join(c, f3, COINCIDENT);
+  EXPECT_TRUE(ZRV2_g_node::fixed_direction_relation(a, b, 1));
+  EXPECT_FALSE(ZRV2_g_node::fixed_direction_relation(a, b, 0));
+  EXPECT_TRUE(ZRV2_g_node::fixed_direction_relation(a, c, 0));
+  EXPECT_FALSE(ZRV2_g_node::fixed_direction_relation(a, c, 1));
+  // A line tied to nothing fixed has no fixed direction.
+  EXPECT_FALSE(ZRV2_g_node::fixed_direction_relation(a, free_line, 1));
+  EXPECT_FALSE(ZRV2_g_node::fixed_direction_relation(a, point(root()), 1));
+}
+
+TEST_F(QuickRulesTest, LineThroughASharedPointCanAlreadyKeepTheDirection) {
+  root()->cache_state = 1;
+  ZRV2_g_node* a = solved_line(0, 0, 1, 0);
+  ZRV2_g_node* b = solved_line(0, 3, 1, 0);
+  ZRV2_g_node* p = solved_point(0, 0);
+  ZRV2_g_node* l = solved_line(0, 0, 1, 0);
+  ZRV2_g_node* m = solved_line(0, 0, 1, 1);
+  join(p, a, COINCIDENT);
+  join(p, l, COINCIDENT);
+  join(p, m, COINCIDENT);
+  l->direction_class = b->direction_class = 4;
+  // L keeps B's direction, but no other line through the point reaches L.
+  EXPECT_FALSE(ZRV2_g_node::coincident_line_with_direction(a, b, 1));
+  EXPECT_EQ(rules(PARALLEL, a, b), 0);
+  join(m, l, DISTANCE);
+  EXPECT_TRUE(ZRV2_g_node::coincident_line_with_direction(a, b, 1));
+  EXPECT_FALSE(ZRV2_g_node::coincident_line_with_direction(a, b, 0));
+  EXPECT_EQ(rules(PARALLEL, a, b), ZRV_CHECK_NOT_POSSIBLE);
+  // Not for a point.
+  EXPECT_FALSE(ZRV2_g_node::coincident_line_with_direction(p, b, 1));
+}
+
 // ---- Move scope ----
 
 TEST_F(PartitionTest, MoveScopeReturnsTheNodeToItsPlace) {
@@ -231,6 +275,40 @@ TEST_F(PartitionTest, SystemsAreNumberedOnceByTheirResolvedGeometry) {
   order[0]->jiggle_step = 42;
   manager()->number_systems_for_checks();
   EXPECT_EQ(order[0]->jiggle_step, 42);
+}
+
+// ---- The manager's check ----
+
+TEST_F(PartitionTest, ManagerCheckAcrossSystemsLeavesTheModelAsItFoundIt) {
+  ZRV2_idimension_system* other = manager()->new_system();
+  ZRV2_g_node* a = point(root(), 0, 0);
+  ZRV2_g_node* b = point(other, 3, 4);
+  ZRV2_g_node* c = point(other, 5, 4);
+  for (ZRV2_g_node* g : {a, b, c}) g->status = UNDER_DEF;
+  for (ZRV2_idimension_system* s : {root(), other}) {
+    s->cache_state = 1;
+    s->set_solve_phase(0);
+  }
+  // Determined in the first alternative, so the second alternatives are asked for too.
+  EXPECT_EQ(manager()->check_type(ZRV_DISTANCE, a, b, nullptr, nullptr), ZRV_CHECK_NOT_POSSIBLE);
+  EXPECT_EQ(root()->first_alternative_due, 0);
+  EXPECT_EQ(other->first_alternative_due, 0);
+  EXPECT_EQ(root()->second_alternative_due, 0);
+  EXPECT_EQ(other->second_alternative_due, 0);
+  EXPECT_EQ(manager()->checks_numbered, 1);
+  // The geometry went back where it was; no candidate and no phase is left behind.
+  EXPECT_EQ(b->dimension_system(), other);
+  EXPECT_EQ(other->unknown_list.head, c);
+  EXPECT_EQ(c->next, b);
+  for (ZRV2_idimension_system* s : {root(), other}) {
+    EXPECT_EQ(s->solve_phase(), 0);
+    EXPECT_EQ(s->internal_d_list.count(), 0);
+  }
+  // Rules that need no trial.
+  EXPECT_EQ(manager()->check_type(ZRV_CURVE_LENGTH, a, b, nullptr, nullptr), ZRV_CHECK_POSSIBLE);
+  EXPECT_EQ(manager()->check_type(ZRV_DISTANCE, b, b, nullptr, nullptr), ZRV_CHECK_NOT_POSSIBLE);
+  other->cache_state = 0;
+  EXPECT_EQ(manager()->check_type(ZRV_DISTANCE, a, b, nullptr, nullptr), ZRV_CHECK_NOT_EVALUATED);
 }
 
 }  // namespace

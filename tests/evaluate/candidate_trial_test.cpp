@@ -24,6 +24,7 @@ class CandidateTrialTest : public PartitionTest {
     root()->evaluation_kind = kEvaluationEvaluate;
     root()->first_alternative_due = 0;
     root()->second_alternative_due = 1;
+    root()->set_solve_phase(0);
   }
   ZRV2_g_node* solved(ZRV2_g_node* g, int status = UNDER_DEF) {
     g->status = status;

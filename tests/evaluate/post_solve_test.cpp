@@ -172,6 +172,31 @@ TEST_F(TidyUpTest, TransformEnquiryAtPhaseZeroReadsThePreviousPhase) {
   EXPECT_EQ(s->solve_phase(), 0);
 }
 
+// ---- Freedom tally ----
+
+TEST_F(TidyUpTest, TallyCountsTheFreedomsOfAList) {
+  ZRV2_g_node* a = point(root(), 0, 0);
+  ZRV2_g_node* b = point(root(), 1, 0);
+  join(a, b, DISTANCE);
+  int counts[11] = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  int* c = counts;
+  // Only points so far.
+  EXPECT_EQ(zrv2_tally_list_freedoms(&root()->unknown_list, c, c + 1, c + 2, c + 3, c + 4, c + 5, c + 6, c + 7,
+                                     c + 8, c + 9, c + 10),
+            1);
+  EXPECT_EQ(counts[0], 2);                                   // representative nodes
+  EXPECT_EQ(counts[1], 0);                                   // none counted apart
+  EXPECT_EQ(counts[2], 0);                                   // public kinds seen
+  EXPECT_EQ(counts[3], a->freedom_count + b->freedom_count);  // total freedoms
+  EXPECT_EQ(counts[4], counts[3]);                           // all of them the application's
+  EXPECT_EQ(counts[5], 2);                                   // points with freedoms
+  EXPECT_EQ(counts[6], a->count_equations() + b->count_equations());
+  line(root(), 0, 0, 1, 0);
+  EXPECT_EQ(zrv2_tally_list_freedoms(&root()->unknown_list, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+}
+
 // ---- Chain split ----
 
 TEST(ChainSplitTest, SplitsNearHalfTheLength) {
