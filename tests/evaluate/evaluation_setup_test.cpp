@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "partition_fixture.h"
+#include "nodes/r_node.h"
+#include "profile/dependee_setup.h"
 #include "prune/set_drag_filter.h"
 #include "zrv/zrv_enums.h"
 
@@ -207,6 +209,68 @@ TEST_F(SetDragFilterTest, ARigidSetTakesTwoPositionDragsAndOneSizeDragAtMost) {
   ZRV2_g_node* other = point(root(), 5, 5);
   EXPECT_EQ(filter.accepts_in_set(other, true, c, 0), 1);
   EXPECT_EQ(filter.record_count(), 2);
+}
+
+}  // namespace
+
+// ---- Steps of the set-up ----
+
+namespace {
+
+class SetupStepsTest : public PartitionTest {
+ protected:
+  static int count_kind(ZRV2_d_node_list& list, int kind) {
+    int n = 0;
+    list.for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_d_node* d = v->to_d_node();
+      if (d != nullptr && d->kind == kind) ++n;
+    });
+    return n;
+  }
+};
+
+TEST_F(SetupStepsTest, SimpleDependencesOnUnknownGeometryBecomeInternalDependences) {
+  ZRV2_g_node* a = point(root(), 0, 0);
+  ZRV2_g_node* b = point(root(), 1, 0);
+  ZRV2_g_node* resolved = point(root(), 2, 0);
+  ZRV2_d_node* simple = join(a, b, SIMPLE_DEPENDENCE);
+  ZRV2_d_node* kept = join(resolved, b, SIMPLE_DEPENDENCE);
+  resolved->move_to_list(&root()->resolved_list, nullptr);  // its dependence stays as it is
+  EXPECT_EQ(zrv2_replace_simple_dependences(root()), 1);
+  EXPECT_EQ(simple->status, PRUNED);
+  EXPECT_FALSE(simple->first_link()->is_active());
+  EXPECT_NE(kept->status, PRUNED);
+  ASSERT_EQ(count_kind(root()->internal_d_list, DEPENDENCE), 1);
+  ZRV2_d_node* made = static_cast<ZRV2_v_node*>(root()->internal_d_list.head)->to_d_node();
+  EXPECT_TRUE(made->test_flag(0x400u));
+  EXPECT_EQ(made->first_end, a);
+  EXPECT_EQ(made->second_end, b);
+  EXPECT_EQ(zrv2_replace_simple_dependences(nullptr), 0);
+}
+
+TEST_F(SetupStepsTest, OneGeometryDimensionsOnFixedGeometryAreReleased) {
+  ZRV2_g_node* fixed = add(root(), app.add_circle(0, 0, 1), kGKindCircle, true);
+  ZRV2_g_node* free_circle = circle(root(), 2.0);
+  ZRV2_r_node* on_fixed = new ZRV2_r_node(nullptr, fixed, &root()->r_list, RADIUS, nullptr);
+  ZRV2_r_node* on_free = new ZRV2_r_node(nullptr, free_circle, &root()->r_list, RADIUS, nullptr);
+  const int free_status = on_free->status;
+  zrv2_release_fixed_one_geometry_dimensions(&root()->r_list);
+  EXPECT_EQ(on_fixed->status, BETWEEN_FIXED);
+  EXPECT_FALSE(on_fixed->end_link->is_active());
+  EXPECT_EQ(on_free->status, free_status);
+  EXPECT_TRUE(on_free->end_link->is_active());
+  zrv2_release_fixed_one_geometry_dimensions(nullptr);
+}
+
+TEST_F(SetupStepsTest, BadArgumentsAreAnsweredWithoutWork) {
+  EXPECT_EQ(zrv2_pre_resolve_setup(nullptr, 0, nullptr, 0, 0), 0);
+  EXPECT_EQ(zrv2_post_resolve_step(nullptr), 1);
+  zrv2_analysis_setup(nullptr);
+  EXPECT_EQ(zrv2_choose_scaling_centres_if_sets(nullptr), 0);
+  // A negative count or a null array is taken as no given geometry.
+  point(root(), 0, 0);
+  EXPECT_EQ(zrv2_pre_resolve_setup(root(), -3, nullptr, 0, 0), 1);
+  expect_clean();
 }
 
 }  // namespace
