@@ -12,7 +12,7 @@ bool is_position_drag(int drag_type) { return drag_type == 0 || drag_type == 1 |
 
 }  // namespace
 
-ZRV2_set_drag_filter::set_record& ZRV2_set_drag_filter::record_for(ZRV2_g_node* set) {
+ZRV2_set_drag_filter::set_record& ZRV2_set_drag_filter::record_for(const ZRV2_g_node* set) {
   for (set_record& r : records_)
     if (r.set == set) return r;
   records_.push_back(set_record{set, nullptr, nullptr, nullptr});
@@ -23,8 +23,13 @@ int ZRV2_set_drag_filter::accepts(ZRV2_g_node* node, int drag_type) {
   if (node == nullptr) return 1;
   ZRV2_g_node* const set = node->containing_set(0);
   if (set == nullptr) return 1;
+  return accepts_in_set(set, set->kind() == kGKindSet, node, drag_type);
+}
+
+int ZRV2_set_drag_filter::accepts_in_set(const ZRV2_g_node* set, bool rigid, ZRV2_g_node* node, int drag_type) {
+  if (node == nullptr || set == nullptr) return 1;
   set_record& r = record_for(set);
-  if (r.first != nullptr && r.second != nullptr && (set->kind() == kGKindSet || r.size != nullptr)) return 0;
+  if (r.first != nullptr && r.second != nullptr && (rigid || r.size != nullptr)) return 0;
   if (is_size_drag(drag_type)) {
     if (r.size != nullptr) return 0;
     r.size = node;

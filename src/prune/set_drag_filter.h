@@ -23,18 +23,20 @@ class ZRV2_set_drag_filter {
   // class or the location class of the geometry in the first slot, else takes the first slot, or the
   // second. A drag that finds its slots taken is accepted unrecorded.
   int accepts(ZRV2_g_node* node, int drag_type);
+  // The same decision for a node of `set` (a rigid SET when `rigid`), the set given by the caller.
+  int accepts_in_set(const ZRV2_g_node* set, bool rigid, ZRV2_g_node* node, int drag_type);
 
   // Number of sets with a record.
   int record_count() const { return static_cast<int>(records_.size()); }
 
  private:
   struct set_record {
-    ZRV2_g_node* set = nullptr;
+    const ZRV2_g_node* set = nullptr;
     ZRV2_g_node* first = nullptr;   // first position slot
     ZRV2_g_node* second = nullptr;  // second position slot
     ZRV2_g_node* size = nullptr;    // the size-changing drag
   };
-  set_record& record_for(ZRV2_g_node* set);
+  set_record& record_for(const ZRV2_g_node* set);
 
   std::vector<set_record> records_;  // in order of first use
 };

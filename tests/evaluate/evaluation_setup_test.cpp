@@ -1,0 +1,276 @@
+// Evaluation preparation (reuse of the cached state or full set-up), the scaling-centre choice, the
+// move-and-evaluate level offsets and the drag filter of set members.
+
+#include "evaluate/evaluation_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "partition_fixture.h"
+#include "nodes/r_node.h"
+#include "profile/dependee_setup.h"
+#include "prune/set_drag_filter.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using partition_test::PartitionTest;
+
+class EvaluationPreparationTest : public PartitionTest {};
+
+struct PreparationCase {
+  const char* name;
+  int previous_kind;
+  int cache_state;
+  int kind;
+  // expected
+  int reuse_positions;
+  int evaluation_kind;
+  int cache_state_after;
+  int reevaluation_flag;
+};
+
+TEST_F(EvaluationPreparationTest, ReuseOrFullPreparationByPreviousKind) {
+  const PreparationCase cases[] = {
+      // Nothing evaluated yet: full preparation, run as an evaluate.
+      {"first evaluate", kEvaluationNone, 0, kEvaluationEvaluate, 0, kEvaluationEvaluate, 0, 0},
+      // A re-evaluation after an evaluate reuses the cache and switches to state 2.
+      {"re-evaluate after evaluate", kEvaluationEvaluate, 1, kEvaluationReEvaluate, 1, kEvaluationReEvaluate, 2, 1},
+      // After an undo to the previous state (3) the positions stand for a re-evaluation too.
+      {"re-evaluate after undo", kEvaluationReEvaluate, 3, kEvaluationReEvaluate, 1, kEvaluationReEvaluate, 2, 1},
+      // A re-evaluation prepared already (state 2): reused, no switch.
+      {"re-evaluate again", kEvaluationReEvaluate, 2, kEvaluationReEvaluate, 0, kEvaluationReEvaluate, 2, 0},
+      // Kind 6 keeps cache state 1 and does not switch.
+      {"re-evaluate after move", kEvaluationEvaluate, 1, kEvaluationReEvaluateAfterMove, 1,
+       kEvaluationReEvaluateAfterMove, 1, 0},
+      // After a dynamic evaluation nothing is reused: full preparation, run as kind 1.
+      {"re-evaluate after drag", kEvaluationDynamic, 1, kEvaluationReEvaluate, 0, kEvaluationEvaluate, 0, 0},
+      {"re-evaluate after transform", kEvaluationTransform, 1, kEvaluationReEvaluate, 0, kEvaluationEvaluate, 0, 0},
+  };
+  point(root(), 0, 0);
+  for (const PreparationCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_idimension_system* s = root();
+    s->evaluation_kind = c.previous_kind;
+    s->cache_state = c.cache_state;
+    s->statistics.solve_state.reevaluation = 0;
+    s->balance_valid = 1;
+    s->freedoms_valid = 1;
+    int reuse = -1;
+    EXPECT_EQ(s->prepare_evaluation(c.kind, &reuse, 0), 1);
+    EXPECT_EQ(reuse, c.reuse_positions);
+    EXPECT_EQ(s->evaluation_kind, c.evaluation_kind);
+    EXPECT_EQ(s->cache_state, c.cache_state_after);
+    EXPECT_EQ(s->statistics.solve_state.reevaluation, c.reevaluation_flag);
+    EXPECT_EQ(s->freedoms_valid, 0);
+    if (c.evaluation_kind == kEvaluationEvaluate) {
+      EXPECT_EQ(s->balance_valid, 0);
+      EXPECT_EQ(s->change_state, kChangeUnknown);
+      EXPECT_EQ(s->solve_phase(), 1);
+    }
+  }
+  // A null reuse flag is allowed.
+  EXPECT_EQ(root()->prepare_evaluation(kEvaluationEvaluate, nullptr, 0), 1);
+}
+
+TEST_F(EvaluationPreparationTest, AnAbortStopsThePreparationBeforeAnyChange) {
+  root()->evaluation_kind = kEvaluationEvaluate;
+  root()->cache_state = 1;
+  ZRV_set_option(handle, ZRV_OP_ABORT_ON);
+  app.abort_answer = 1;
+  int reuse = -1;
+  EXPECT_EQ(root()->prepare_evaluation(kEvaluationReEvaluate, &reuse, 0), 0);
+  EXPECT_EQ(reuse, -1);
+  EXPECT_EQ(root()->evaluation_kind, kEvaluationEvaluate);
+  EXPECT_EQ(root()->cache_state, 1);
+}
+
+// ---- Scaling centres ----
+
+zrv2_centre_candidate at(double x, double y) {
+  zrv2_centre_candidate c;
+  c.x = x;
+  c.y = y;
+  return c;
+}
+zrv2_centre_candidate anchored(double x, double y) {
+  zrv2_centre_candidate c = at(x, y);
+  c.anchored = true;
+  return c;
+}
+zrv2_centre_candidate biased(double x, double y, double bias) {
+  zrv2_centre_candidate c = at(x, y);
+  c.biased = true;
+  c.bias = bias;
+  return c;
+}
+zrv2_centre_candidate constrained(double x, double y, int count) {
+  zrv2_centre_candidate c = at(x, y);
+  c.constraint_count = count;
+  return c;
+}
+
+struct CentreCase {
+  const char* name;
+  std::vector<zrv2_centre_candidate> points;
+  bool spline_based;
+  int expected;
+};
+
+TEST(ScalingCentreChoice, PicksByAnchorThenBiasThenConstraintsThenPosition) {
+  constexpr double kLinear = 1e-8;
+  const CentreCase cases[] = {
+      {"the one anchored point", {at(0, 0), anchored(5, 5), at(-3, 0)}, false, 1},
+      {"two anchored points: the leftmost of them", {anchored(4, 0), at(-9, 0), anchored(1, 0)}, false, 2},
+      {"the one greatest bias", {biased(0, 0, 2.0), biased(-5, 0, 7.0), biased(3, 0, 1.0)}, false, 1},
+      {"equal biases: the leftmost", {biased(2, 0, 3.0), biased(-1, 0, 3.0), biased(0, 0, 3.0)}, false, 1},
+      {"equal biases, x within resolution: the greater y",
+       {biased(-1, 0, 3.0), biased(-1 + 0.5 * kLinear, 2, 3.0), biased(4, 9, 3.0)}, false, 1},
+      {"the unique most constrained point", {constrained(-4, 0, 1), constrained(2, 0, 3), at(-9, 0)}, false, 1},
+      {"tied constraints: the leftmost point with constraints",
+       {constrained(3, 0, 2), at(-9, 0), constrained(-1, 0, 2)}, false, 2},
+      {"a single point", {at(7, 7)}, false, 0},
+      {"no filter: the leftmost point", {at(1, 1), at(-2, 0), at(0, 5)}, false, 1},
+      {"an exact tie: the later member", {at(0, 0), at(0, 0)}, false, 1},
+      {"spline based: the last remaining point", {at(-5, 0), at(3, 0), at(1, 0)}, true, 2},
+  };
+  for (const CentreCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(zrv2_pick_scaling_centre(c.points.data(), c.points.size(), kLinear, c.spline_based), c.expected);
+  }
+  EXPECT_EQ(zrv2_pick_scaling_centre(nullptr, 0, kLinear, false), -1);
+}
+
+TEST(MoveLevelOffsets, ByGeometryKind) {
+  // The numbers of moved geometry in a minimum-move move-and-evaluate are n + offset + 1.
+  const struct {
+    int kind;
+    int offset;
+  } cases[] = {{kGKindPoint, 10}, {kGKindLine, 10},  {kGKindCircle, 20},  {kGKindFixedRadiusCircle, 20},
+               {kGKindChain, 0},  {kGKindEllipse, 30}, {kGKindSpline, 30}, {kGKindSet, 30}};
+  for (const auto& c : cases) EXPECT_EQ(zrv2_move_level_offset(c.kind), c.offset) << c.kind;
+}
+
+// ---- Drag filter of set members ----
+
+class SetDragFilterTest : public PartitionTest {};
+
+TEST_F(SetDragFilterTest, NodesOutsideASetAreAlwaysAccepted) {
+  ZRV2_set_drag_filter filter;
+  ZRV2_g_node* p = point(root(), 0, 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(filter.accepts(p, ZRV_DT_TRANSLATION), 1);
+  EXPECT_EQ(filter.accepts(nullptr, 0), 1);
+  EXPECT_EQ(filter.record_count(), 0);
+}
+
+TEST_F(SetDragFilterTest, PositionDragsMustFixDifferentThings) {
+  ZRV2_g_node* set = point(root(), 0, 0);  // stands for the set: only its identity matters here
+  ZRV2_g_node* a = point(root(), 0, 0);
+  ZRV2_g_node* b = point(root(), 1, 0);
+  ZRV2_g_node* same_place = point(root(), 0, 0);
+  ZRV2_g_node* l1 = line(root(), 0, 0, 1, 0);
+  ZRV2_g_node* l2 = line(root(), 0, 1, 1, 0);
+  a->location_class = 3;
+  same_place->location_class = 3;
+  b->location_class = 4;
+  l1->direction_class = 5;
+  l2->direction_class = 5;
+
+  ZRV2_set_drag_filter filter;
+  EXPECT_EQ(filter.accepts_in_set(set, false, a, 0), 1);           // first slot
+  EXPECT_EQ(filter.accepts_in_set(set, false, same_place, 9), 0);  // same location as the first slot
+  EXPECT_EQ(filter.accepts_in_set(set, false, l1, 1), 1);          // a line takes the second slot
+  EXPECT_EQ(filter.accepts_in_set(set, false, l2, 1), 0);          // parallel to the line there
+  EXPECT_EQ(filter.accepts_in_set(set, false, b, 0), 1);           // both slots taken: unrecorded
+  EXPECT_EQ(filter.accepts_in_set(set, false, a, 7), 1);           // other drag types pass
+  // A size-changing drag fills the size slot once; with both position slots filled, the set then
+  // takes nothing more.
+  EXPECT_EQ(filter.accepts_in_set(set, false, a, 2), 1);
+  EXPECT_EQ(filter.accepts_in_set(set, false, b, 0), 0);
+  EXPECT_EQ(filter.record_count(), 1);
+}
+
+TEST_F(SetDragFilterTest, ARigidSetTakesTwoPositionDragsAndOneSizeDragAtMost) {
+  ZRV2_g_node* set = point(root(), 0, 0);
+  ZRV2_g_node* a = point(root(), 0, 0);
+  ZRV2_g_node* b = point(root(), 1, 0);
+  ZRV2_g_node* c = point(root(), 2, 0);
+  a->identity_class = 1;
+  b->identity_class = 2;
+  c->identity_class = 3;
+  ZRV2_set_drag_filter filter;
+  EXPECT_EQ(filter.accepts_in_set(set, true, a, 8), 1);  // size slot
+  EXPECT_EQ(filter.accepts_in_set(set, true, b, 6), 0);  // a second size-changing drag
+  EXPECT_EQ(filter.accepts_in_set(set, true, a, 0), 1);
+  EXPECT_EQ(filter.accepts_in_set(set, true, b, 0), 1);
+  EXPECT_EQ(filter.accepts_in_set(set, true, c, 0), 0);  // both position slots filled in a SET
+  // Another set keeps its own record.
+  ZRV2_g_node* other = point(root(), 5, 5);
+  EXPECT_EQ(filter.accepts_in_set(other, true, c, 0), 1);
+  EXPECT_EQ(filter.record_count(), 2);
+}
+
+}  // namespace
+
+// ---- Steps of the set-up ----
+
+namespace {
+
+class SetupStepsTest : public PartitionTest {
+ protected:
+  static int count_kind(ZRV2_d_node_list& list, int kind) {
+    int n = 0;
+    list.for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_d_node* d = v->to_d_node();
+      if (d != nullptr && d->kind == kind) ++n;
+    });
+    return n;
+  }
+};
+
+TEST_F(SetupStepsTest, SimpleDependencesOnUnknownGeometryBecomeInternalDependences) {
+  ZRV2_g_node* a = point(root(), 0, 0);
+  ZRV2_g_node* b = point(root(), 1, 0);
+  ZRV2_g_node* resolved = point(root(), 2, 0);
+  ZRV2_d_node* simple = join(a, b, SIMPLE_DEPENDENCE);
+  ZRV2_d_node* kept = join(resolved, b, SIMPLE_DEPENDENCE);
+  resolved->move_to_list(&root()->resolved_list, nullptr);  // its dependence stays as it is
+  EXPECT_EQ(zrv2_replace_simple_dependences(root()), 1);
+  EXPECT_EQ(simple->status, PRUNED);
+  EXPECT_FALSE(simple->first_link()->is_active());
+  EXPECT_NE(kept->status, PRUNED);
+  ASSERT_EQ(count_kind(root()->internal_d_list, DEPENDENCE), 1);
+  ZRV2_d_node* made = static_cast<ZRV2_v_node*>(root()->internal_d_list.head)->to_d_node();
+  EXPECT_TRUE(made->test_flag(0x400u));
+  EXPECT_EQ(made->first_end, a);
+  EXPECT_EQ(made->second_end, b);
+  EXPECT_EQ(zrv2_replace_simple_dependences(nullptr), 0);
+}
+
+TEST_F(SetupStepsTest, OneGeometryDimensionsOnFixedGeometryAreReleased) {
+  ZRV2_g_node* fixed = add(root(), app.add_circle(0, 0, 1), kGKindCircle, true);
+  ZRV2_g_node* free_circle = circle(root(), 2.0);
+  ZRV2_r_node* on_fixed = new ZRV2_r_node(nullptr, fixed, &root()->r_list, RADIUS, nullptr);
+  ZRV2_r_node* on_free = new ZRV2_r_node(nullptr, free_circle, &root()->r_list, RADIUS, nullptr);
+  const int free_status = on_free->status;
+  zrv2_release_fixed_one_geometry_dimensions(&root()->r_list);
+  EXPECT_EQ(on_fixed->status, BETWEEN_FIXED);
+  EXPECT_FALSE(on_fixed->end_link->is_active());
+  EXPECT_EQ(on_free->status, free_status);
+  EXPECT_TRUE(on_free->end_link->is_active());
+  zrv2_release_fixed_one_geometry_dimensions(nullptr);
+}
+
+TEST_F(SetupStepsTest, BadArgumentsAreAnsweredWithoutWork) {
+  EXPECT_EQ(zrv2_pre_resolve_setup(nullptr, 0, nullptr, 0, 0), 0);
+  EXPECT_EQ(zrv2_post_resolve_step(nullptr), 1);
+  zrv2_analysis_setup(nullptr);
+  EXPECT_EQ(zrv2_choose_scaling_centres_if_sets(nullptr), 0);
+  // A negative count or a null array is taken as no given geometry.
+  point(root(), 0, 0);
+  EXPECT_EQ(zrv2_pre_resolve_setup(root(), -3, nullptr, 0, 0), 1);
+  expect_clean();
+}
+
+}  // namespace
