@@ -5,12 +5,19 @@
 
 #include "evaluate/pruning_support.h"
 
+#include <cmath>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/containers/flag.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/point_line_circle.h"
+#include "interface/solve_state.h"
+#include "foundation/values/vector_2d.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -133,12 +140,53 @@ void ZRV2_g_node::release_group_members_in_sets() {
 
 bool ZRV2_idimension_system::curve_coincidence_is_generic(ZRV2_d_node* constraint, ZRV2_g_node* na, ZRV2_g_node* nb,
                                                           int argument) {
-  (void)constraint;
-  (void)na;
-  (void)nb;
-  (void)argument;
-  // PROVISIONAL: not built yet.
-  return false;
+  if (constraint == nullptr) return false;
+  // 1. The parametric curve r and the other end s.
+  ZRV2_g_node* r = constraint->first_end_node();
+  ZRV2_g_node* s = constraint->second_end_node();
+  if (r == nullptr || s == nullptr) return false;
+  if (r->kind() != kGKindParametric) std::swap(r, s);
+  if (r->kind() != kGKindParametric) return false;
+  ZRV2_geometry* const curve = r->geometry_object();
+  ZRV2_geometry* const other = s->geometry_object();
+  if (curve == nullptr || other == nullptr) return false;
+  // 2. The temporary line through s's point in s's direction.
+  ZRV2_manager_globals* const ctx = context();
+  ZRV2_solve_state* const state = &statistics.solve_state;
+  ZRV2_vector_2d through;
+  ZRV2_vector_2d along;
+  other->reference_point(through, argument);
+  other->reference_direction(along, argument);
+  if (ZRV2_vector_2d::length(along) <= zrv2_zero_length()) return false;
+  const std::unique_ptr<ZRV2_line> line = ZRV2_line::construct_from_point_direction(through, along, state, ctx);
+  const double unit = ZRV2_vector_2d::length(along);
+  // 4. The coincidence test: a point of the curve found on the line lies on it within the size
+  // tolerance.
+  auto coincident = [&]() {
+    std::unique_ptr<ZRV2_help_point> on_curve = ZRV2_help_point::construct_on_geometry(curve, 1, ctx);
+    std::unique_ptr<ZRV2_help_point> on_line = ZRV2_help_point::construct_on_geometry(line.get(), 0, ctx);
+    if (on_curve == nullptr || on_line == nullptr) return false;
+    if (curve->locate_intersection_help_points(line.get(), on_curve.get(), on_line.get(), on_curve.get(),
+                                               on_line.get()) == 0)
+      return false;
+    ZRV2_vector_2d found;
+    on_curve->position(found, state, 1);
+    const ZRV2_vector_2d offset{found.x - through.x, found.y - through.y};
+    return std::fabs(ZRV2_vector_2d::cross(offset, along)) / unit < state->size_tolerance;
+  };
+  // 3. Jiggled inputs, the curve regenerated, in phase 2.
+  bool holds = false;
+  {
+    ZRV2_scoped_phase phase(2, state, 1);
+    if (na != nullptr) na->jiggle_resolution_inputs(0.4);
+    if (nb != nullptr) nb->jiggle_resolution_inputs(0.8);
+    r->regenerate(0, 0);
+    holds = coincident();
+  }
+  if (!holds) return false;
+  // 5. Back in the caller's phase, regenerated once more, the test must hold again.
+  r->regenerate(0, 0);
+  return coincident();
 }
 
 void ZRV2_g_node::jiggle_resolution_inputs(double fraction) {

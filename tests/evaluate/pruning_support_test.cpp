@@ -173,3 +173,38 @@ TEST_F(PruningSupportTest, DistancesBetweenLinesGetOneInternalParallelEach) {
   EXPECT_EQ(s_->internal_d_list.count(), 1);
   released->first_link()->activate();
 }
+
+TEST_F(PruningSupportTest, FixedPointsJoinedApartBecomeNotResolvable) {
+  struct Case {
+    const char* what;
+    double bx;
+    bool not_resolvable;
+  };
+  const Case cases[] = {{"apart", 1.0, true}, {"together", 0.0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZRV2_g_node* a = point(0, 10 * c.bx);
+    ZRV2_g_node* b = point(c.bx, 10 * c.bx);
+    ZRV2_d_node* d = constraint(ZRV_COINCIDENT, a, b);
+    ASSERT_TRUE(d->test_flag(ZRV2_d_node::kIdentity));
+    a->fixity = b->fixity = kFixityFixed;
+    ZRV2_g_node_list list;
+    a->move_to_list(&list, nullptr);
+    b->move_to_list(&list, a);  // a first
+    a->set_status(UNRESOLVED, 0);
+    d->set_status(UNRESOLVED, 0);
+    s_->prepare_fixed_moves(&list);
+    EXPECT_EQ(a->status == NOT_RESOLVABLE, c.not_resolvable);
+    EXPECT_EQ(d->status == NOT_RESOLVABLE, c.not_resolvable);
+    EXPECT_EQ(b->status == NOT_RESOLVABLE, c.not_resolvable);  // b's own search meets a
+    list.move_all_to(&s_->unknown_list);
+  }
+}
+
+TEST_F(PruningSupportTest, CurveCoincidenceNeedsAParametricEnd) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(1, 0);
+  ZRV2_d_node* d = constraint(ZRV_COINCIDENT, a, b);
+  EXPECT_FALSE(s_->curve_coincidence_is_generic(nullptr, a, b, 1));
+  EXPECT_FALSE(s_->curve_coincidence_is_generic(d, a, b, 1));
+}
