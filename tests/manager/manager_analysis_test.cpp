@@ -141,13 +141,14 @@ TEST_F(ManagerAnalysisTest, BalanceSumsTheSystemsAndEvaluatesTheSummedSummary) {
   EXPECT_EQ(t, 3);
 }
 
-TEST_F(ManagerAnalysisTest, BalanceWithoutFiguresIsNotReportedAsComplete) {
-  // The root has no valid figures and cannot compute them: the sums stop and the call says so.
+TEST_F(ManagerAnalysisTest, BalanceWithoutFiguresComputesThem) {
+  // The root has no valid figures: it computes them for its free point.
+  node_in(m()->root_system);
   int f = -1, k = -1, t = -1;
-  EXPECT_EQ(m()->constraint_balance(&f, &k, &t), ZRV_CONSBAL_ABORTED);
-  EXPECT_EQ(f, 0);
+  EXPECT_EQ(m()->constraint_balance(&f, &k, &t), ZRV_CONSBAL_SUCCEEDED);
+  EXPECT_EQ(f, 2);
   EXPECT_EQ(k, 0);
-  EXPECT_EQ(t, 0);
+  EXPECT_EQ(m()->root_system->balance_valid, 1);
 }
 
 TEST_F(ManagerAnalysisTest, SolverServicesRecordTheirStatistics) {
