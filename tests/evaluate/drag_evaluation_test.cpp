@@ -182,3 +182,29 @@ TEST_F(DragEvaluationTest, JiggleMovesByDragTypeAndAdvancesItsStep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DragEvaluationTest, DragTransformMetComparesWithWhereTheGeometryStands) {
+  ZRV2_g_node* p = point(root(), 1, 1);
+  ZRV2_transform_2d asked;
+  asked.set_translation_xy(3, 4);
+  EXPECT_FALSE(p->drag_transform_met(asked));
+  p->geometry_object()->set_current_transform(asked, 0);
+  EXPECT_TRUE(p->drag_transform_met(asked));
+
+  // A circle turned about its centre stands where a pure translation would put it.
+  ZRV2_g_node* c = circle(root(), 1.0);
+  ZRV2_transform_2d turned;
+  turned.set_rotation(0.5);
+  c->geometry_object()->set_current_transform(turned, 0);
+  ZRV2_transform_2d still;
+  EXPECT_TRUE(c->drag_transform_met(still));
+  // A line turned the same way does not.
+  ZRV2_g_node* l = line(root(), 0, 0, 1, 0);
+  l->geometry_object()->set_current_transform(turned, 0);
+  EXPECT_FALSE(l->drag_transform_met(still));
+  EXPECT_FALSE(l->has_dependent_shape());
+}
+
+}  // namespace
