@@ -53,3 +53,7 @@ void zrv2_clamp_help_parameters(ZRV2_g_node* curve);
 // that does not hold, or (public nodes) the constraint held by its radius follower does not, or the
 // same holds for a member list.
 bool zrv2_unsatisfied_on_unchanged(ZRV2_g_node_list* list);
+
+// Every constraint of the system's d_list, internal_d_list and candidate_d_list neither of whose end
+// geometries has a dependent shape refreshes its stored alignment. Nothing for null.
+void zrv2_refresh_independent_alignments(ZRV2_idimension_system* system);

@@ -11,6 +11,7 @@
 #include "geometry/queries/abort_poll.h"
 #include "graph/drag_support.h"
 #include "interface/manager_globals.h"
+#include "manager/manager.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/d_node.h"
@@ -57,21 +58,28 @@ double current_size(ZRV2_geometry* g, int type) {
       return g->ellipse_major_radius(1);
     case ZRV_DT_MINOR_RADIUS:
       return g->ellipse_minor_radius(1);
+    case ZRV_DT_OFFSET_DISTANCE:
+      return g->offset_distance(1);
     default:
       return g->circle_radius(1);
   }
 }
 
-void refresh_all_alignments(ZRV2_idimension_system& system) {
-  for (ZRV2_d_node_list* list : {&system.d_list, &system.internal_d_list, &system.candidate_d_list}) {
-    list->for_each_flat([](ZRV2_v_node* v) {
-      ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
-      if (d == nullptr) return;
-      ZRV2_g_node* const a = d->first_end_node();
-      ZRV2_g_node* const b = d->second_end_node();
-      if ((a != nullptr && a->has_dependent_shape()) || (b != nullptr && b->has_dependent_shape())) return;
-      d->refresh_alignment();
-    });
+// Every node exchanges its statuses with its first (1) or second (2) saved copy, as an undo does.
+void swap_statuses_with_copy(ZRV2_idimension_system& s, int copy) {
+  for (ZRV2_ds_g_node_list* list : {&s.unresolved_list, &s.resolved_list, &s.unknown_list}) {
+    if (copy == 1)
+      list->swap_saved_state_1_all();
+    else
+      list->swap_saved_state_2_all();
+  }
+  for (ZRV2_v_node_list* list : {static_cast<ZRV2_v_node_list*>(&s.d_list), static_cast<ZRV2_v_node_list*>(&s.r_list),
+                                 static_cast<ZRV2_v_node_list*>(&s.e_list),
+                                 static_cast<ZRV2_v_node_list*>(&s.hxb_d_list)}) {
+    if (copy == 1)
+      list->swap_saved_1_all();
+    else
+      list->swap_saved_2_all();
   }
 }
 
@@ -83,28 +91,29 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
   (void)dynamic;
   ZRV2_manager_globals* const ctx = context();
   freedoms_valid = 0;
-  // PROVISIONAL: resume_curve_caches belongs to the distribution of the unknown list; wired once
-  // declared.
+  // PROVISIONAL: resume_curve_caches, save_statuses, refresh_curve_data, prepare_lists and the
+  // undo-bit clearing and update of the lists are wired once declared.
   if (keep_out != nullptr) *keep_out = 0;
+  free_move_records();  // a set-up that ends early leaves no arrays of an earlier call behind
 
   if (evaluation_kind != kEvaluationNone) {
     // The drag record matched: the statuses held go by the cache state.
-    // PROVISIONAL: save_statuses, refresh_curve_data and the saved-state swaps of the undo code are
-    // wired once declared; only the position bits are kept here.
+    const bool curves = statistics.splines != 0 || statistics.conics != 0;
     if (cache_state == 3 || cache_state == 1) {
-      if (statistics.splines != 0 || statistics.conics != 0) refresh_curve_nodes();
+      if (curves) refresh_curve_nodes();
       copy_current_to_previous_bits();
-      if (cache_state == 3) {
-        set_cache_state(1);
-        if (keep_out != nullptr) *keep_out = 1;
-      }
+      set_cache_state(1);
+      if (keep_out != nullptr) *keep_out = 1;
     } else if (cache_state == 2) {
-      if (statistics.splines != 0 || statistics.conics != 0) refresh_curve_nodes();
+      swap_statuses_with_copy(*this, 2);
+      if (curves) refresh_curve_nodes();
       swap_initial_position_bits();
-      if (previous_cache_state == 3)
+      if (previous_cache_state == 3) {
+        swap_statuses_with_copy(*this, 1);
         swap_previous_position_bits();
-      else
-        copy_current_to_previous_bits();
+      } else {
+          copy_current_to_previous_bits();
+      }
       set_cache_state(1);
     }
   } else {
@@ -112,10 +121,7 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
     reset(0, 0, 1, 0);
     if (unknown_list.head == nullptr) return 1;
     set_solve_phase(1);
-    if (ctx != nullptr && ctx->options != nullptr) {
-      // PROVISIONAL: the drag-consistent-behaviour option test and prepare_lists are wired once
-      // the option reader and the list preparation are declared.
-    }
+    if (manager != nullptr && manager->drag_consistent_behaviour()) apply_list_order();
     if (zrv2_poll_abort_by_option(ctx, 0) != 0) {
       discard_evaluation();
       return 0;
@@ -123,7 +129,6 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
   }
 
   set_evaluation_kind(kind);
-  free_move_records();
   const int n = count > 0 && nodes != nullptr ? count : 0;
   if (n == 0) return 1;
   const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
@@ -228,10 +233,10 @@ int ZRV2_idimension_system::prepare_drag_pass(int count, int flag) {
   if (zrv2_poll_abort_by_option(ctx, 0) != 0) return 0;
   // 7.
   unresolved_list.for_each_deep([](ZRV2_g_node* g) { g->set_status_keep(g->status); });
-  // PROVISIONAL: the post-resolution step of the evaluation set-up and the undo-bit update of the
-  // lists are wired once declared.
   resolved_list.deactivate_equality_leaders();
-  refresh_all_alignments(*this);
+  // PROVISIONAL: spline and conic nodes with a dependent shape do not copy their control points from
+  // their control-point nodes here; the spline and conic node kinds are not built.
+  zrv2_refresh_independent_alignments(this);
   return 1;
 }
 

@@ -48,21 +48,6 @@ move_tolerances tolerances_of(const ZRV2_manager_globals* ctx) {
 
 bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
 
-// Every constraint of the three d lists whose two ends both have shapes of their own refreshes its
-// stored alignment.
-void refresh_alignments(ZRV2_idimension_system& system) {
-  for (ZRV2_d_node_list* list : {&system.d_list, &system.internal_d_list, &system.candidate_d_list}) {
-    list->for_each_flat([](ZRV2_v_node* v) {
-      ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
-      if (d == nullptr) return;
-      ZRV2_g_node* const a = d->first_end_node();
-      ZRV2_g_node* const b = d->second_end_node();
-      if ((a != nullptr && a->has_dependent_shape()) || (b != nullptr && b->has_dependent_shape())) return;
-      d->refresh_alignment();
-    });
-  }
-}
-
 // The circular-pattern hubs of the resolved list that are not moved themselves.
 void collect_unmoved_hubs(ZRV2_idimension_system& system, ZRV2_stack<ZRV2_g_node>& hubs) {
   if (system.statistics.patterned == 0) return;
@@ -227,7 +212,7 @@ int ZRV2_idimension_system::apply_pending_moves() {
     }
   }
   regenerate_dependants(dependants, mark);
-  refresh_alignments(*this);
+  zrv2_refresh_independent_alignments(this);
   return 1;
 }
 
@@ -338,6 +323,20 @@ int ZRV2_pending_move_scope::apply(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* 
   for (ZRV2_g_node* node : {a, b, c, d})
     if (apply_one(node) != 0) moved = 1;
   return moved;
+}
+
+void zrv2_refresh_independent_alignments(ZRV2_idimension_system* system) {
+  if (system == nullptr) return;
+  for (ZRV2_d_node_list* list : {&system->d_list, &system->internal_d_list, &system->candidate_d_list}) {
+    list->for_each_flat([](ZRV2_v_node* v) {
+      ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
+      if (d == nullptr) return;
+      ZRV2_g_node* const a = d->first_end_node();
+      ZRV2_g_node* const b = d->second_end_node();
+      if ((a != nullptr && a->has_dependent_shape()) || (b != nullptr && b->has_dependent_shape())) return;
+      d->refresh_alignment();
+    });
+  }
 }
 
 // ---- Help parameters of a reshaped curve ----

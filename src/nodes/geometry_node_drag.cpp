@@ -152,7 +152,7 @@ void ZRV2_g_node::transform_to(int type, const ZRV2_transform_2d& transform, con
       if (size != nullptr) g->set_minor_radius(*size, flag);
       break;
     case ZRV_DT_OFFSET_DISTANCE:
-      if (size != nullptr) g->change_radius(*size - g->circle_radius(1), flag);
+      if (size != nullptr) g->change_radius(*size - g->offset_distance(1), flag);
       break;
     default:  // scale factor drags move nothing here
       break;

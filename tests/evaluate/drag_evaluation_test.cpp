@@ -1,0 +1,210 @@
+// The drag step of one system: the entry variants that build drag types and flags, the drag set-up
+// arrays, the jiggle of the dragged geometry, and the unsatisfied-on-unchanged test.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "evaluate/pending_move_scope.h"
+#include "foundation/values/transform_2d.h"
+#include "partition_fixture.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using partition_test::PartitionTest;
+
+constexpr double kTranslate[9] = {1, 0, 3, 0, 1, 4, 0, 0, 1};
+
+// A system whose drag step only records how it was called.
+class RecordingSystem : public ZRV2_idimension_system {
+ public:
+  RecordingSystem() : ZRV2_idimension_system(nullptr) {}
+  int old_transform_and_evaluate(int count, ZRV2_g_node* const* nodes, const double* const* matrices,
+                                 const double* values, const int* drag_types, int drag_request, int* out, int mode,
+                                 int fixed_jiggle_, int dynamic, int reuse) override {
+    ++calls;
+    this->count = count;
+    given_nodes.assign(nodes, nodes + (count > 0 ? count : 0));
+    types.assign(drag_types, drag_types + (count > 0 && drag_types != nullptr ? count : 0));
+    first_matrix = matrices != nullptr && count > 0 ? matrices[0] : nullptr;
+    first_value = values != nullptr && count > 0 ? values[0] : -1.0;
+    request = drag_request;
+    this->mode = mode;
+    flags = {fixed_jiggle_, dynamic, reuse};
+    if (out != nullptr) *out = ZRV_DRAG_SUCCEEDED;
+    return 1;
+  }
+  int calls = 0;
+  int count = -1;
+  std::vector<ZRV2_g_node*> given_nodes;
+  std::vector<int> types;
+  const double* first_matrix = nullptr;
+  double first_value = 0.0;
+  int request = -1;
+  int mode = -1;
+  std::vector<int> flags;  // fixed jiggle, dynamic, reuse
+};
+
+class DragEvaluationTest : public PartitionTest {
+ protected:
+  static ZRV2_transform_2d current(ZRV2_g_node* g) {
+    ZRV2_transform_2d t;
+    g->geometry_object()->current_transform(t);
+    return t;
+  }
+};
+
+TEST_F(DragEvaluationTest, OlderEntriesTurnCircleValuesIntoRadiusDrags) {
+  struct Case {
+    const char* what;
+    bool is_circle;
+    bool with_matrix;
+    double value;
+    int type;
+  };
+  const Case cases[] = {
+      {"circle with value and matrix", true, true, 2.0, 8},
+      {"circle with value only", true, false, 2.0, ZRV_DT_RADIUS},
+      {"circle value at the linear resolution is ignored", true, true, 1e-8, 9},
+      {"circle value NaN is ignored", true, false, std::nan(""), 9},
+      {"point with value", false, true, 2.0, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingSystem system;
+    ZRV2_g_node* g = c.is_circle ? circle(root(), 1.0) : point(root(), 0, 0);
+    ZRV2_g_node* nodes[] = {g};
+    const double* matrices[] = {c.with_matrix ? kTranslate : nullptr};
+    const double values[] = {c.value};
+    int out = -1;
+    EXPECT_EQ(system.transform_and_evaluate_by_values(1, nodes, matrices, values, ZRV_DRAG_SPECIFIC, &out,
+                                                      ZRV_STANDARD_SOLVE, 0),
+              1);
+    ASSERT_EQ(system.types.size(), 1u);
+    EXPECT_EQ(system.types[0], c.type);
+    EXPECT_EQ(system.flags, (std::vector<int>{0, 0, 0}));  // not dynamic, no reuse
+    EXPECT_EQ(system.request, ZRV_DRAG_SPECIFIC);
+    EXPECT_EQ(out, ZRV_DRAG_SUCCEEDED);
+  }
+}
+
+TEST_F(DragEvaluationTest, EntryVariantsSetTheirFlags) {
+  ZRV2_g_node* p = point(root(), 0, 0);
+  ZRV2_g_node* q = point(root(), 1, 0);
+  ZRV2_g_node* nodes[] = {p, q};
+  const int types[] = {ZRV_DT_GENERAL, ZRV_DT_TRANSLATION};
+
+  RecordingSystem dynamic;
+  dynamic.dynamic_evaluate(2, nodes, nullptr, nullptr, types, nullptr, ZRV_DRAG_POSSIBLE, ZRV_MINIMUM_MOVE_SOLVE);
+  EXPECT_EQ(dynamic.flags, (std::vector<int>{0, 1, 1}));
+  EXPECT_EQ(dynamic.types, (std::vector<int>{ZRV_DT_GENERAL, ZRV_DT_TRANSLATION}));
+  EXPECT_EQ(dynamic.mode, ZRV_MINIMUM_MOVE_SOLVE);
+  dynamic.cache_state = 2;  // re-evaluating: not a dynamic step
+  dynamic.dynamic_evaluate(2, nodes, nullptr, nullptr, types, nullptr, ZRV_DRAG_POSSIBLE, ZRV_MINIMUM_MOVE_SOLVE);
+  EXPECT_EQ(dynamic.flags, (std::vector<int>{0, 0, 1}));
+
+  // The mode entry hands one matrix to every node, with a fixed jiggle.
+  RecordingSystem one;
+  one.transform_and_evaluate_one_matrix(2, nodes, kTranslate, nullptr, ZRV_DRAG_POSSIBLE, nullptr, 1);
+  EXPECT_EQ(one.count, 2);
+  EXPECT_EQ(one.first_matrix, kTranslate);
+  EXPECT_EQ(one.types, (std::vector<int>{9, 9}));
+  EXPECT_EQ(one.flags, (std::vector<int>{1, 0, 0}));
+
+  // Bad input reaches the drag step as an empty call.
+  RecordingSystem empty;
+  empty.transform_and_evaluate_by_values(-4, nodes, nullptr, nullptr, ZRV_DRAG_POSSIBLE, nullptr, 1, 0);
+  EXPECT_EQ(empty.count, 0);
+  empty.transform_and_evaluate_one_matrix(2, nullptr, kTranslate, nullptr, ZRV_DRAG_POSSIBLE, nullptr, 1);
+  EXPECT_EQ(empty.count, 0);
+}
+
+TEST_F(DragEvaluationTest, PrepareDragFillsTheDragArrays) {
+  ZRV2_g_node* p = point(root(), 0, 0);
+  ZRV2_g_node* c = circle(root(), 1.0);
+  ZRV2_g_node* l = line(root(), 0, 0, 1, 0);
+  ZRV2_g_node* nodes[] = {p, c, l};
+  const int types[] = {ZRV_DT_GENERAL, ZRV_DT_RADIUS, ZRV_DT_TRANSLATION};
+  const double* matrices[] = {kTranslate, nullptr, nullptr};
+  const double values[] = {7.0, 2.5, 9.0};
+  int keep = -1;
+  root()->set_evaluation_kind(kEvaluationNone);
+  ASSERT_EQ(root()->prepare_drag(3, nodes, types, matrices, values, kEvaluationDynamic, 1, &keep), 1);
+  EXPECT_EQ(keep, 0);
+  EXPECT_EQ(root()->evaluation_kind, kEvaluationDynamic);
+  ASSERT_EQ(root()->drag_count, 3);
+  EXPECT_EQ(root()->moved_nodes[1], c);
+  EXPECT_EQ(root()->move_codes[2], ZRV_DT_TRANSLATION);
+  // Values are kept only for the types that take one.
+  EXPECT_DOUBLE_EQ(root()->drag_values[0], 0.0);
+  EXPECT_DOUBLE_EQ(root()->drag_values[1], 2.5);
+  EXPECT_DOUBLE_EQ(root()->drag_values[2], 0.0);
+  EXPECT_DOUBLE_EQ(root()->drag_transforms[0].tx, 3.0);
+  EXPECT_DOUBLE_EQ(root()->drag_transforms[0].ty, 4.0);
+  // A drag without matrix is an identity drag.
+  EXPECT_EQ(p->flags & ZRV2_g_node::kIdentityDragFlag, 0u);
+  EXPECT_NE(c->flags & ZRV2_g_node::kIdentityDragFlag, 0u);
+
+  root()->free_move_records();
+  EXPECT_EQ(root()->drag_count, 0);
+  EXPECT_EQ(root()->moved_nodes, nullptr);
+}
+
+TEST_F(DragEvaluationTest, JiggleMovesByDragTypeAndAdvancesItsStep) {
+  ZRV2_g_node* a = line(root(), 0, 0, 1, 0);
+  ZRV2_g_node* b = line(root(), 0, 0, 0, 1);  // jiggled about the same point as a
+  ZRV2_g_node* c = circle(root(), 2.0);
+  ZRV2_g_node* nodes[] = {a, b, c};
+  const int types[] = {ZRV_DT_TRANSLATION, ZRV_DT_TRANSLATION, ZRV_DT_RADIUS};
+  const double values[] = {0.0, 0.0, 2.0};
+  root()->set_evaluation_kind(kEvaluationNone);
+  ASSERT_EQ(root()->prepare_drag(3, nodes, types, nullptr, values, kEvaluationTransform, 0, nullptr), 1);
+  root()->statistics.solve_state.size_tolerance = 1e-6;
+
+  root()->fixed_jiggle = 1;
+  root()->jiggle_dragged(3, 0);
+  const ZRV2_transform_2d ta = current(a);
+  const ZRV2_transform_2d tb = current(b);
+  EXPECT_DOUBLE_EQ(ta.c, 1.0);  // translation drags do not turn
+  EXPECT_DOUBLE_EQ(ta.s, 0.0);
+  EXPECT_TRUE(ta.tx != 0.0 || ta.ty != 0.0);
+  EXPECT_DOUBLE_EQ(ta.tx, tb.tx);  // fixed jiggle: every node takes the same step
+  EXPECT_DOUBLE_EQ(ta.ty, tb.ty);
+  EXPECT_GT(c->geometry_object()->circle_radius(1), 2.0);  // a radius drag changes only the size
+  EXPECT_DOUBLE_EQ(current(c).tx, 0.0);
+
+  for (ZRV2_g_node* g : {a, b, c}) g->geometry_object()->reset_current_transform(0);
+  root()->fixed_jiggle = 0;
+  root()->jiggle_dragged(3, 0);
+  EXPECT_TRUE(current(a).tx != current(b).tx || current(a).ty != current(b).ty);  // steps 1 and 2
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DragEvaluationTest, DragTransformMetComparesWithWhereTheGeometryStands) {
+  ZRV2_g_node* p = point(root(), 1, 1);
+  ZRV2_transform_2d asked;
+  asked.set_translation_xy(3, 4);
+  EXPECT_FALSE(p->drag_transform_met(asked));
+  p->geometry_object()->set_current_transform(asked, 0);
+  EXPECT_TRUE(p->drag_transform_met(asked));
+
+  // A circle turned about its centre stands where a pure translation would put it.
+  ZRV2_g_node* c = circle(root(), 1.0);
+  ZRV2_transform_2d turned;
+  turned.set_rotation(0.5);
+  c->geometry_object()->set_current_transform(turned, 0);
+  ZRV2_transform_2d still;
+  EXPECT_TRUE(c->drag_transform_met(still));
+  // A line turned the same way does not.
+  ZRV2_g_node* l = line(root(), 0, 0, 1, 0);
+  l->geometry_object()->set_current_transform(turned, 0);
+  EXPECT_FALSE(l->drag_transform_met(still));
+  EXPECT_FALSE(l->has_dependent_shape());
+}
+
+}  // namespace
