@@ -258,3 +258,30 @@ TEST_F(StagedReleaseTest, HeldFreedomsGetTheFinalFlagOnlyWithoutOtherHolds) {
   EXPECT_TRUE(s->release_holds(1, nullptr, true));
   EXPECT_EQ(s->passes.front(), 0);
 }
+
+TEST_F(StagedReleaseTest, LevelsSpreadAcrossIdentitiesUnchangedAndOtherwisePlusAHundred) {
+  ScriptedNode* a = point(&s->unknown_list);
+  ScriptedNode* b = point(&s->unknown_list);
+  ScriptedNode* c = point(&s->unknown_list);
+  ScriptedNode* d = point(&s->unknown_list);
+  auto* identity = new ZRV2_d_node(nullptr, a, b, &s->d_list, COINCIDENT, nullptr, 0);
+  identity->d_flags |= ZRV2_d_node::kIdentity;
+  new ZRV2_d_node(nullptr, b, c, &s->d_list, DISTANCE, nullptr, 0);
+  new ZRV2_d_node(nullptr, c, d, &s->d_list, DISTANCE, nullptr, 0);
+  for (ScriptedNode* n : {a, b, c, d}) n->level_2 = -1;
+
+  a->spread_level(nullptr, 1);
+  EXPECT_EQ(a->level_2, 1);
+  EXPECT_EQ(b->level_2, 1);
+  EXPECT_EQ(c->level_2, 101);
+  EXPECT_EQ(d->level_2, 201);
+
+  // A nearer source lowers what it reaches; the node it comes from is left alone.
+  d->spread_level(c, 1);
+  EXPECT_EQ(d->level_2, 1);
+  EXPECT_EQ(c->level_2, 101);
+  c->spread_level(nullptr, 50);
+  EXPECT_EQ(c->level_2, 50);
+  EXPECT_EQ(b->level_2, 1);
+  EXPECT_EQ(d->level_2, 1);
+}
