@@ -4,6 +4,8 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/resolve_timer.h"
+#include "evaluate/spline_point_hold.h"
+#include "evaluate/held_freedoms.h"
 #include "geometry/queries/abort_poll.h"
 #include "graph/split_reducible.h"
 #include "interface/manager_globals.h"
@@ -17,17 +19,144 @@
 namespace {
 
 constexpr int kPruned = 13;
+constexpr int kResolved = 10;
 
 bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
 }  // namespace
 
-// PROVISIONAL: not built yet.
-int ZRV2_idimension_system::resolve_geometries(int, ZRV2_g_node* const*, int, int, int) { return 0; }
-// PROVISIONAL: not built yet.
-int ZRV2_idimension_system::resolve_more(int) { return 1; }
-// PROVISIONAL: not built yet.
-int ZRV2_idimension_system::resolve_best_level_1(ZRV2_node_list*) { return 0; }
+// ---- Services of the other evaluation phases, not wired to this file yet ----
+// PROVISIONAL: the pre-resolve set-up (over-definition pass and evaluation set-up), the jiggle of
+// dragged geometry, the distribution of the unknown list, the level-1 heap insertion and best-node
+// step, the loop-hub choice and the status commit are built on other branches and wired at
+// integration. Until then: the set-up reports success and changes nothing; no jiggle; the unknown
+// list is not classified, so every node goes to the unresolved list (no abort); the heap is not
+// used (the node waits on level_1_list, no best node); no loop hub is chosen; the commit moves the
+// unresolvable list onto the unresolved list and commits the geometry statuses only.
+namespace {
+
+int pre_resolve_setup(ZRV2_idimension_system*, int, ZRV2_g_node* const*, int, int) { return 1; }
+void jiggle_dragged(ZRV2_idimension_system*, int, int) {}
+bool empty_unknown_list(ZRV2_idimension_system* s, ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*) {
+  s->unknown_list.transfer_all(&s->unresolved_list);
+  return true;
+}
+void level_1_insert(ZRV2_idimension_system* s, ZRV2_g_node* g) { g->move_to_list(&s->level_1_list, nullptr); }
+ZRV2_g_node* level_1_pop_best(ZRV2_idimension_system*) { return nullptr; }
+ZRV2_g_node* best_loop_hub(ZRV2_idimension_system*, ZRV2_node_list*) { return nullptr; }
+void for_each_resolved_flagged(ZRV2_idimension_system* s) {
+  s->resolved_list.for_each_flat([](ZRV2_g_node* g) { g->add_flagged_statistic(0); });
+}
+void commit_statuses_for_resolution(ZRV2_idimension_system* s) {
+  s->unresolvable_list.transfer_all(&s->unresolved_list);
+  for (ZRV2_ds_g_node_list* list : {&s->unknown_list, &s->resolved_list, &s->unresolved_list})
+    list->for_each_deep([](ZRV2_g_node* g) { g->commit_status(1); });
+}
+
+}  // namespace
+
+int ZRV2_idimension_system::resolve_geometries(int dragged_count, ZRV2_g_node* const* dragged, int given_count,
+                                               int prune_mode, int jiggle_flag) {
+  zrv2_phase_timer timer(this, "ZRV2_idimension_system::resolve_geometries");
+  if (pre_resolve_setup(this, dragged_count, dragged, prune_mode, jiggle_flag) == 0) return 0;
+  rebuild_loop_hubs();
+  bool jiggled = false;
+  if (jiggle_flag != 0 && counts.fixed_geometries != 0) {
+    jiggle_dragged(this, dragged_count, 0);
+    jiggled = true;
+  }
+  ZRV2_spline_point_hold hold(this);
+  const bool freedoms = held_freedoms != nullptr && held_freedoms->collect();
+  const bool points_held = hold.holds_any();
+  if (resolve_more(given_count == 0 && !points_held && !freedoms ? 1 : 0) == 0) return 0;
+  ZRV2_manager_globals* const ctx = context();
+  if (ctx != nullptr && ctx->all_numerical != 0 && moved_nodes != nullptr) {
+    const int n = given_count < drag_count ? given_count : drag_count;
+    for (int i = 0; i < n; ++i) {
+      ZRV2_g_node* const g = moved_nodes[i];
+      if (g == nullptr || (g->end_links != nullptr && g->end_links->total_count > 0)) continue;
+      if (g->support_mode() != 4 && g->status != kResolved) g->set_status(kResolved, 0);
+    }
+  }
+  if (evaluation_kind == kEvaluationTransform || evaluation_kind == kEvaluationDynamic || points_held || freedoms)
+    release_holds(given_count, &hold, freedoms);
+  if (jiggled && dragged != nullptr)
+    for (int i = 0; i < dragged_count; ++i)
+      if (dragged[i] != nullptr && dragged[i]->support_mode() != 4) dragged[i]->reset_current_transform(0);
+  commit_statuses_for_resolution(this);
+  for_each_resolved_flagged(this);
+  return 1;
+}
+
+int ZRV2_idimension_system::resolve_more(int final_flag) {
+  zrv2_phase_timer timer(this, "ZRV2_idimension_system::resolve_more");
+  ZRV2_ds_g_node_list immediate(this);        // "immediate_list"
+  ZRV2_ds_g_node_list level_0(this);          // "level_0_list"
+  ZRV2_ds_g_node_list level_1_pending(this);  // "level_1_pending_list"
+  // Every way out leaves the three queues empty: what is left waits unresolved.
+  struct empty_queues {
+    ZRV2_ds_g_node_list* queues[3];
+    ZRV2_node_list* target;
+    ~empty_queues() {
+      for (ZRV2_ds_g_node_list* q : queues) q->transfer_all(target);
+    }
+  } guard{{&immediate, &level_0, &level_1_pending}, &unresolved_list};
+  ZRV2_manager_globals* const ctx = context();
+  const bool switches = ctx != nullptr && (ctx->all_numerical != 0 || ctx->verify_derivatives != 0);
+  if (!switches) {
+    for (;;) {
+      if (!empty_unknown_list(this, &immediate, &level_0, &level_1_pending)) {
+        immediate.transfer_all(&unknown_list);
+        level_0.transfer_all(&unknown_list);
+        level_1_list.transfer_all(&unknown_list);
+        level_1_pending.transfer_all(&unknown_list);
+        unresolved_list.transfer_all(&unknown_list);
+        return 0;
+      }
+      if (resolve_all_of_list(&immediate) != 0) continue;
+      if (resolve_all_of_list(&level_0) != 0) continue;
+      if (resolve_best_level_1(&level_1_pending) != 0) continue;
+      if (prune_to_resolve() != 0) continue;
+      if (counts.loop_hubs != 0) {
+        if (ZRV2_g_node* const hub = best_loop_hub(this, &unresolved_list)) {
+          resolve_node(hub, 0);
+          continue;
+        }
+      }
+      if (unresolved_list.head == nullptr) break;
+      int aborted = 0;
+      if (resolve_when_stuck(final_flag, &aborted) == 0) break;
+    }
+    return 1;
+  }
+  while (unknown_list.head != nullptr) {
+    unknown_list.move_all_to(&unresolved_list);
+    seek_numerical(0, final_flag);
+  }
+  return 1;
+}
+
+int ZRV2_idimension_system::resolve_best_level_1(ZRV2_node_list* pending) {
+  zrv2_phase_timer timer(this, "ZRV2_idimension_system::resolve_best_level_1");
+  if (level_1_heap == nullptr || pending == nullptr) return 0;
+  while (ZRV2_node* const last = pending->tail()) {
+    ZRV2_g_node* const g = last->as_g_node();
+    if (g == nullptr) {
+      last->move_to_list(&unresolved_list, nullptr);
+      continue;
+    }
+    if (evaluation_mode() != ZRV_MINIMUM_MOVE_SOLVE || g->level == -1) {
+      g->cached_method_weight = g->method_weight();
+      g->weight_valid = 1;
+    }
+    level_1_insert(this, g);
+    if (g->owner_list == pending && g->is_linked()) g->move_to_list(&level_1_list, nullptr);
+  }
+  ZRV2_g_node* const best = level_1_pop_best(this);
+  if (best == nullptr) return 0;
+  resolve_node(best, 0);
+  return 1;
+}
 
 int ZRV2_idimension_system::resolve_node(ZRV2_g_node* node, int /*unused*/) {
   zrv2_phase_timer timer(this, "ZRV2_idimension_system::resolve_node");

@@ -265,6 +265,10 @@ bool ZRV2_idimension_system::release_holds(int given_count, ZRV2_spline_point_ho
     }
     return resolve_more(1) != 0;
   }
+  // A step that keeps answering "partly released" would never end the release: after this many
+  // repeats on one geometry the release goes on with the previous one.
+  constexpr int kMaximumRepeats = 100;
+  int repeats = 0;
   for (int i = count - 1; i >= 0;) {
     ZRV2_g_node* const g = moved_nodes[i];
     if (g == nullptr) {
@@ -272,7 +276,9 @@ bool ZRV2_idimension_system::release_holds(int given_count, ZRV2_spline_point_ho
       continue;
     }
     reset_unless_left_alone(g);
-    const int result = g->relax_given(drag_kind(i), i == 0 ? 1 : 0, &unknown_list);
+    int result = g->relax_given(drag_kind(i), i == 0 ? 1 : 0, &unknown_list);
+    if (result == 1 && ++repeats > kMaximumRepeats) result = -1;
+    if (result != 1) repeats = 0;
     if (result == 0) {
       if (i == 0 && resolve_more(1) == 0) return false;
       --i;

@@ -130,3 +130,37 @@ TEST_F(ResolveLoopTest, AbortWhileStuckEndsQuietlyWithTheFlag) {
   EXPECT_EQ(aborted, 1);
   EXPECT_TRUE(s->log.seeds.empty());
 }
+
+TEST_F(ResolveLoopTest, EmptyUnknownListEndsTheLoopAtOnce) {
+  EXPECT_EQ(s->resolve_more(1), 1);
+  EXPECT_TRUE(s->log.seeds.empty());
+  EXPECT_EQ(s->unresolved_list.head, nullptr);
+}
+
+TEST_F(ResolveLoopTest, AllNumericalSendsEveryUnknownNodeToTheFallbackOnly) {
+  m->context->all_numerical = 1;
+  ScriptedNode* a = point(&s->unknown_list);
+  a->resolves = 1;
+  ScriptedNode* b = point(&s->unknown_list);
+  EXPECT_EQ(s->resolve_more(1), 1);
+  EXPECT_EQ(a->resolve_calls, 0);  // no constructive resolution
+  EXPECT_EQ(s->log.seeds.size(), 2u);
+  for (int first_try : s->log.first_tries) EXPECT_EQ(first_try, 0);
+  EXPECT_EQ(s->unknown_list.head, nullptr);
+  EXPECT_TRUE(in(s->unresolved_list, a));
+  EXPECT_TRUE(in(s->unresolved_list, b));
+}
+
+TEST_F(ResolveLoopTest, AllNumericalMarksUnconstrainedGivenNodesResolved) {
+  m->context->all_numerical = 1;
+  ScriptedNode* given = point(&s->unresolved_list);
+  ScriptedNode* constrained = point(&s->unresolved_list);
+  new ZRV2_d_node(nullptr, constrained, point(&s->resolved_list), &s->d_list, DISTANCE, nullptr, 0);
+  s->drag_count = 2;
+  s->moved_nodes = new ZRV2_g_node*[2]{given, constrained};
+  s->move_codes = new std::int32_t[2]{ZRV_DT_GENERAL, ZRV_DT_GENERAL};
+  ZRV2_g_node* dragged[2] = {given, constrained};
+  EXPECT_EQ(s->resolve_geometries(2, dragged, 2, 0, 0), 1);
+  EXPECT_EQ(given->status, 10);
+  EXPECT_NE(constrained->status, 10);
+}

@@ -6,13 +6,23 @@
 
 #include "evaluate/held_freedoms.h"
 #include "evaluate/spline_point_hold.h"
+#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/p_node.h"
 
 using resolve_test::in;
 using resolve_test::ResolveFixture;
 using resolve_test::ScriptedNode;
 
 namespace {
+
+// A kit-made TANGENT that carries a normal support.
+class NormalTangent : public ZRV2_d_node {
+ public:
+  NormalTangent(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list)
+      : ZRV2_d_node(nullptr, a, b, list, TANGENT, nullptr, 0) {}
+  ZRV2_d_node* get_normal_support_node() override { return this; }
+};
 
 class StagedReleaseTest : public ResolveFixture {
  protected:
@@ -257,4 +267,68 @@ TEST_F(StagedReleaseTest, HeldFreedomsGetTheFinalFlagOnlyWithoutOtherHolds) {
   give({given}, {ZRV_DT_GENERAL});
   EXPECT_TRUE(s->release_holds(1, nullptr, true));
   EXPECT_EQ(s->passes.front(), 0);
+}
+
+TEST_F(StagedReleaseTest, LevelsSpreadAcrossIdentitiesUnchangedAndOtherwisePlusAHundred) {
+  ScriptedNode* a = point(&s->unknown_list);
+  ScriptedNode* b = point(&s->unknown_list);
+  ScriptedNode* c = point(&s->unknown_list);
+  ScriptedNode* d = point(&s->unknown_list);
+  auto* identity = new ZRV2_d_node(nullptr, a, b, &s->d_list, COINCIDENT, nullptr, 0);
+  identity->d_flags |= ZRV2_d_node::kIdentity;
+  new ZRV2_d_node(nullptr, b, c, &s->d_list, DISTANCE, nullptr, 0);
+  new ZRV2_d_node(nullptr, c, d, &s->d_list, DISTANCE, nullptr, 0);
+  for (ScriptedNode* n : {a, b, c, d}) n->level_2 = -1;
+
+  a->spread_level(nullptr, 1);
+  EXPECT_EQ(a->level_2, 1);
+  EXPECT_EQ(b->level_2, 1);
+  EXPECT_EQ(c->level_2, 101);
+  EXPECT_EQ(d->level_2, 201);
+
+  // A nearer source lowers what it reaches; the node it comes from is left alone.
+  d->spread_level(c, 1);
+  EXPECT_EQ(d->level_2, 1);
+  EXPECT_EQ(c->level_2, 101);
+  c->spread_level(nullptr, 50);
+  EXPECT_EQ(c->level_2, 50);
+  EXPECT_EQ(b->level_2, 1);
+  EXPECT_EQ(d->level_2, 1);
+}
+
+TEST_F(StagedReleaseTest, TangentHelpParametersAreDrivenForTheFirstPassAndFreedAfter) {
+  ScriptedNode* curve = point(&s->resolved_list);
+  ScriptedNode* other = point(&s->resolved_list);
+  auto* tangent = new NormalTangent(curve, other, &s->internal_d_list);
+  tangent->d_flags |= ZRV2_d_node::kHasHelpParameters;
+  ZRV2_p_node* p = zrv2_find_or_make_p_node(s, tangent->first_link());
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(zrv2_find_p_node(curve, tangent), p);
+
+  // Only with normal rotation.
+  set_option(ZRV2_option_table::NORMAL_MOTION, ZRV_OP_NORMAL_TRANSLATION);
+  EXPECT_FALSE(s->held_freedoms->collect());
+  EXPECT_FALSE(p->is_fixed());
+
+  set_option(ZRV2_option_table::NORMAL_MOTION, ZRV_OP_NORMAL_ROTATION);
+  EXPECT_TRUE(s->held_freedoms->collect());
+  EXPECT_TRUE(p->is_fixed());
+  ASSERT_NE(p->fixing_constraint(), nullptr);
+  ZRV2_d_node* value = p->fixing_constraint()->to_d_node();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->kind, PARAMETER_VALUE);
+  EXPECT_NE(value->d_flags & 0x8000u, 0u);
+  EXPECT_NE(tangent->d_flags & 0x20u, 0u);
+  EXPECT_EQ(s->held_freedoms->held_parameters.count(), 1u);
+
+  s->script_passes = true;
+  s->held_freedoms->release(1);
+  EXPECT_FALSE(p->is_fixed());
+  EXPECT_EQ(value->status, 14);  // REDUNDANT
+  EXPECT_FALSE(value->first_link()->is_active());
+  EXPECT_EQ(tangent->d_flags & 0x20u, 0u);
+  EXPECT_TRUE(s->held_freedoms->held_parameters.empty());
+  EXPECT_EQ(s->passes, std::vector<int>{1});
+  EXPECT_TRUE(in(s->unknown_list, curve));
+  EXPECT_TRUE(in(s->unknown_list, other));
 }
