@@ -3,6 +3,7 @@
 // constraints, tries a loop hub, then the set search, the split and the numerical fallback.
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/evaluation_setup.h"
 #include "evaluate/resolve_timer.h"
 #include "evaluate/spline_point_hold.h"
 #include "evaluate/held_freedoms.h"
@@ -25,32 +26,10 @@ bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindU
 
 }  // namespace
 
-// ---- Services of the other evaluation phases, not wired to this file yet ----
-// PROVISIONAL: the pre-resolve set-up (over-definition pass and evaluation set-up), the jiggle of
-// dragged geometry, the distribution of the unknown list, the level-1 heap insertion and best-node
-// step, the loop-hub choice and the status commit are built on other branches and wired at
-// integration. Until then: the set-up reports success and changes nothing; no jiggle; the unknown
-// list is not classified, so every node goes to the unresolved list (no abort); the heap is not
-// used (the node waits on level_1_list, no best node); no loop hub is chosen; the commit moves the
-// unresolvable list onto the unresolved list and commits the geometry statuses only.
 namespace {
 
-int pre_resolve_setup(ZRV2_idimension_system*, int, ZRV2_g_node* const*, int, int) { return 1; }
-void jiggle_dragged(ZRV2_idimension_system*, int, int) {}
-bool empty_unknown_list(ZRV2_idimension_system* s, ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*) {
-  s->unknown_list.transfer_all(&s->unresolved_list);
-  return true;
-}
-void level_1_insert(ZRV2_idimension_system* s, ZRV2_g_node* g) { g->move_to_list(&s->level_1_list, nullptr); }
-ZRV2_g_node* level_1_pop_best(ZRV2_idimension_system*) { return nullptr; }
-ZRV2_g_node* best_loop_hub(ZRV2_idimension_system*, ZRV2_node_list*) { return nullptr; }
 void for_each_resolved_flagged(ZRV2_idimension_system* s) {
   s->resolved_list.for_each_flat([](ZRV2_g_node* g) { g->add_flagged_statistic(0); });
-}
-void commit_statuses_for_resolution(ZRV2_idimension_system* s) {
-  s->unresolvable_list.transfer_all(&s->unresolved_list);
-  for (ZRV2_ds_g_node_list* list : {&s->unknown_list, &s->resolved_list, &s->unresolved_list})
-    list->for_each_deep([](ZRV2_g_node* g) { g->commit_status(1); });
 }
 
 }  // namespace
@@ -58,11 +37,11 @@ void commit_statuses_for_resolution(ZRV2_idimension_system* s) {
 int ZRV2_idimension_system::resolve_geometries(int dragged_count, ZRV2_g_node* const* dragged, int given_count,
                                                int prune_mode, int jiggle_flag) {
   zrv2_phase_timer timer(this, "ZRV2_idimension_system::resolve_geometries");
-  if (pre_resolve_setup(this, dragged_count, dragged, prune_mode, jiggle_flag) == 0) return 0;
+  if (zrv2_pre_resolve_setup(this, dragged_count, dragged, prune_mode, jiggle_flag) == 0) return 0;
   rebuild_loop_hubs();
   bool jiggled = false;
   if (jiggle_flag != 0 && counts.fixed_geometries != 0) {
-    jiggle_dragged(this, dragged_count, 0);
+    jiggle_dragged(dragged_count, 0);
     jiggled = true;
   }
   ZRV2_spline_point_hold hold(this);
@@ -83,7 +62,7 @@ int ZRV2_idimension_system::resolve_geometries(int dragged_count, ZRV2_g_node* c
   if (jiggled && dragged != nullptr)
     for (int i = 0; i < dragged_count; ++i)
       if (dragged[i] != nullptr && dragged[i]->support_mode() != 4) dragged[i]->reset_current_transform(0);
-  commit_statuses_for_resolution(this);
+  commit_statuses_for_resolution();
   for_each_resolved_flagged(this);
   return 1;
 }
@@ -105,7 +84,7 @@ int ZRV2_idimension_system::resolve_more(int final_flag) {
   const bool switches = ctx != nullptr && (ctx->all_numerical != 0 || ctx->verify_derivatives != 0);
   if (!switches) {
     for (;;) {
-      if (!empty_unknown_list(this, &immediate, &level_0, &level_1_pending)) {
+      if (!empty_unknown_list(&immediate, &level_0, &level_1_pending)) {
         immediate.transfer_all(&unknown_list);
         level_0.transfer_all(&unknown_list);
         level_1_list.transfer_all(&unknown_list);
@@ -118,7 +97,7 @@ int ZRV2_idimension_system::resolve_more(int final_flag) {
       if (resolve_best_level_1(&level_1_pending) != 0) continue;
       if (prune_to_resolve() != 0) continue;
       if (counts.loop_hubs != 0) {
-        if (ZRV2_g_node* const hub = best_loop_hub(this, &unresolved_list)) {
+        if (ZRV2_g_node* const hub = best_loop_hub(&unresolved_list)) {
           resolve_node(hub, 0);
           continue;
         }
@@ -149,10 +128,9 @@ int ZRV2_idimension_system::resolve_best_level_1(ZRV2_node_list* pending) {
       g->cached_method_weight = g->method_weight();
       g->weight_valid = 1;
     }
-    level_1_insert(this, g);
-    if (g->owner_list == pending && g->is_linked()) g->move_to_list(&level_1_list, nullptr);
+    level_1_insert(g, level_1_heap);
   }
-  ZRV2_g_node* const best = level_1_pop_best(this);
+  ZRV2_g_node* const best = level_1_pop_best();
   if (best == nullptr) return 0;
   resolve_node(best, 0);
   return 1;
@@ -216,8 +194,7 @@ int ZRV2_idimension_system::prune_to_resolve() {
 
 int ZRV2_idimension_system::resolve_when_stuck(int final_flag, int* aborted) {
   if (aborted != nullptr) *aborted = 0;
-  if (level_1_heap != nullptr) level_1_heap->clear();
-  heap_entries.clear();
+  clear_level_1_heap();
   if (unresolved_list.head == nullptr) return 0;
   // Chains are resolved only as a whole: the loop stops.
   for (ZRV2_node* n = unresolved_list.head; n != nullptr; n = n->next != unresolved_list.head ? n->next : nullptr) {
