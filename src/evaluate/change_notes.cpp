@@ -163,10 +163,7 @@ int ZRV2_idimension_system::quick_recompute() {
     ZRV2_scoped_phase phase(trial_phase(), &statistics.solve_state, 1);
     if (sort_lists_for_compute(0) == 0) return 0;
     set_trial_offsets(0);
-    // PROVISIONAL: the compute pass (compute_resolved with 0, 1, 0) is not merged yet; without it the
-    // trial pass cannot run and counts as failed.
-    const bool computed = false;
-    if (!computed) {
+    if (!compute_resolved(0, 1, 0)) {
       set_trial_offsets(1);
       return 0;
     }
@@ -202,9 +199,10 @@ bool ZRV2_idimension_system::recompute_marked() {
           broken = true;
           return;
         }
-        // PROVISIONAL: the single-node computation (compute_node) is not merged yet; the node counts
-        // as not computed.
-        all_computed = 0;
+        if (compute_node(g, 0, 0, 1))
+          mark.mark(g);
+        else
+          all_computed = 0;
         return;
       }
       g->discard_numerical_data();
@@ -214,7 +212,7 @@ bool ZRV2_idimension_system::recompute_marked() {
     positions_current = 1;
     compute_flag = nullptr;
   }
-  // PROVISIONAL: the spline and conic update after a compute (refresh_curve_data) is not merged yet.
+  if (statistics.splines != 0 || statistics.conics != 0) refresh_curve_data(0, 0);
   const auto refresh = [](ZRV2_v_node* v) {
     if (ZRV2_d_node* d = v->to_d_node()) d->refresh_alignment();
   };

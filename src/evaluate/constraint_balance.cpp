@@ -88,8 +88,9 @@ int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, 
     unknown_list.clear_split_flag_all();
     // PROVISIONAL: the constraints' pre-analysis step is not built in the node model.
     update_curve_caches();
-    // PROVISIONAL: the set-up of the over-definition analysis, the two-dimensional pattern set-up and
-    // the pruning of implied and redundant constraints are not merged yet; every constraint counts.
+    // PROVISIONAL: the two-dimensional pattern set-up belongs to the pattern node kinds, which are
+    // not built.
+    prune_overconstrained(0);
     set_aside_d_list.transfer_all(&d_list);
     set_aside_internal_d_list.transfer_all(&internal_d_list);
     restore_curve_caches();

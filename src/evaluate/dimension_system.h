@@ -937,6 +937,11 @@ class ZRV2_idimension_system : public ZRV2_node {
   ZRV2_cyclic_counter* counter_for_jiggle();
   // The body of re_evaluate; `not_after_re_evaluate` is 1 when the cache state is not 2.
   int re_evaluate_body(int count, ZRV2_g_node* const* nodes, int two_pass, int mode, int not_after_re_evaluate);
+  // Phases 2 to 17 of evaluate (preparation to tidy-up); false at the first failing phase.
+  bool run_evaluation_phases(int count, ZRV2_g_node* const* nodes);
+  // The end of a re-evaluation that reached its tidy-up: alternatives due, change notes consumed and,
+  // after the incremental path, the incremental marks on geometry, constraints and equations.
+  void finish_re_evaluation(int two_pass, bool incremental);
   // ---- end full evaluation, resolved positions and re-evaluation ----
 
   // ---- Post-solve tidy-up, candidate checks and candidate trial ----

@@ -3,6 +3,8 @@
 // plans, the satisfaction checks after the compute passes and the pivoting-line marks.
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/evaluation_setup.h"
+#include "evaluate/post_solve.h"
 #include "evaluate/level_1_heap.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
@@ -168,8 +170,7 @@ double ZRV2_idimension_system::prepare_lists(int flag) {
     level_1_heap = nullptr;
   }
   heap_entries.clear();
-  // PROVISIONAL: the level-1 order (zrv2_level_1_compare) is another topic's; wired when merged.
-  level_1_heap = new ZRV2_level_1_heap(nullptr);
+  make_level_1_heap();
   // 9-10.
   next_number = 1;
   return compute_size_tolerance();
@@ -203,6 +204,55 @@ void ZRV2_idimension_system::mark_pivoting_lines() {
   });
 }
 
-// PROVISIONAL: the phases of another topic (preparation, resolution, tidy-up) are wired when merged;
-// until then the system is left as it was, not evaluated.
-void ZRV2_idimension_system::evaluate(int, ZRV2_g_node* const*, int) {}
+bool ZRV2_idimension_system::run_evaluation_phases(int count, ZRV2_g_node* const* nodes) {
+  // 2.
+  int reuse = 0;
+  if (prepare_evaluation(kEvaluationEvaluate, &reuse, 0) == 0) return false;
+  // 3-6.
+  if (resolve_geometries(count, nodes, 0, 0, 0) == 0) return false;
+  if (!process_soft_references(count, nodes)) return false;
+  zrv2_post_resolve_step(this);
+  reset_transforms_and_data();
+  // 7-12. The first compute pass.
+  set_solve_phase(5);
+  if (sort_lists_for_compute(0) == 0) return false;
+  make_stepped_plans(1);
+  prepare_compute();
+  if (!compute_resolved(1, 0, 0)) return false;
+  check_evaluated_constraints(1, all_computed != 0 ? 2 : 1);
+  // 13-16. The second compute pass.
+  set_solve_phase(4);
+  if (sort_lists_for_compute(0) == 0) return false;
+  resolved_list.for_each_flat([](ZRV2_g_node* g) {
+    if (zrv2_is_internal_kind(g->kind())) return;
+    if (ZRV2_geometry* geometry = g->geometry_object()) geometry->update_limit_handler();
+  });
+  if (!compute_resolved(0, 0, 0)) return false;
+  check_evaluated_constraints(2, 2);
+  // 17.
+  zrv2_post_solve_update(this);
+  apply_soft_references(0, nullptr, 1);
+  return tidy_up(nullptr, reuse, nullptr) != 0;
+}
+
+void ZRV2_idimension_system::evaluate(int count, ZRV2_g_node* const* nodes, int mode) {
+  ZRV2_manager_globals* const ctx = context();
+  R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
+                         "ZRV2_idimension_system::evaluate", kTimerLevelEvaluation, false);
+  const int n = count > 0 && nodes != nullptr ? count : 0;
+  ZRV2_g_node* const* const given = n > 0 ? nodes : nullptr;
+  // 1.
+  solving_mode = mode;
+  if (evaluation_request != nullptr) evaluation_request->assign(mode, n, given);
+  if (deduction_helper != nullptr) deduction_helper->run_word = 1;
+  if (!run_evaluation_phases(n, given)) {
+    discard_evaluation();
+    return;
+  }
+  // 18.
+  first_alternative_due = 0;
+  second_alternative_due = 1;
+  if (manager != nullptr) manager->checks_numbered = 0;
+  consume_change_notes(0, 0);
+  zrv2_poll_abort_by_option(ctx, 0);
+}

@@ -3,9 +3,12 @@
 // positions, plain or stage by stage along the stepped-value plans.
 
 #include <cmath>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
+#include "geometry/analysis/jiggle.h"
+#include "graph/transform_visitors.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
@@ -80,10 +83,44 @@ void ZRV2_idimension_system::jiggle_resolved(double factor, ZRV2_flag* mark) {
   internal_d_list.for_each_flat(jiggle_help_points);
 }
 
-void ZRV2_idimension_system::transform_unresolved(double) {
+void ZRV2_idimension_system::transform_unresolved(double factor) {
   if (unresolved_list.head == nullptr) return;
-  // PROVISIONAL: the searches from fixed geometry and the transform of one unresolved component
-  // (ZRV2_seek_fixed_data, ZRV2_transform_unresolved_data) are another topic's; wired when merged.
+  ZRV2_manager_globals* const ctx = context();
+  if (ctx == nullptr) return;
+  // 1. Everything connected to fixed or frozen unresolved geometry.
+  ZRV2_seek_fixed_data seek(&ctx->flag_pool);
+  std::vector<ZRV2_s_node*> connected_to_fixed;
+  ZRV2_stack<ZRV2_s_node> reached;
+  unresolved_list.for_each_flat([&](ZRV2_g_node* g) {
+    if (seek.is_marked(g) || zrv2_is_internal_kind(g->kind()) || g->is_fixed_or_frozen() == 0) return;
+    reached.clear();
+    g->search_with_stack(&seek, &reached, 0, nullptr);
+    for (std::size_t i = 0; i < reached.count(); ++i) connected_to_fixed.push_back(reached.at(i));
+  });
+  // 2. Every other component moves by a jiggle transform of its own.
+  ZRV2_auto_reset_flag moved_mark(&ctx->flag_pool);
+  ZRV2_cyclic_counter* const counter = use_secondary_counter != 0 ? secondary_jiggle_counter() : jiggle_counter();
+  ZRV2_jiggle settings;
+  settings.rotate = 1;
+  settings.translate = 1;
+  settings.context = ctx;
+  settings.solve_state = &statistics.solve_state;
+  settings.factor = factor;
+  unresolved_list.for_each_flat([&](ZRV2_g_node* g) {
+    if (seek.is_marked(g) || moved_mark.is_marked(g) || zrv2_is_internal_kind(g->kind())) return;
+    ZRV2_transform_2d transform;
+    zrv2_jiggle_transform(settings, transform, zrv2_cycle_counter_fraction(*counter));
+    ZRV2_transform_unresolved_data visitor(&transform, moved_mark);
+    g->search_with_stack(&visitor, nullptr, 0, nullptr);
+    zrv2_cycle_counter_next(*counter);
+  });
+  // 3. The moved mark clears its nodes as it ends; the fixed search's mark is cleared here.
+  for (ZRV2_s_node* node : connected_to_fixed) seek.mark->clear_mark(node);
+  const auto clear = [&seek](ZRV2_g_node* g) { seek.mark->clear_mark(g); };
+  unresolved_list.for_each_deep(clear);
+  resolved_list.for_each_deep(clear);
+  unknown_list.for_each_deep(clear);
+  seek.release_mark();
 }
 
 int ZRV2_idimension_system::prepare_compute() {
@@ -144,7 +181,10 @@ bool ZRV2_idimension_system::compute_node(ZRV2_g_node* node, int second_pass, in
   // 6.
   if (record.permit != 0) {
     if (aborted(this)) return false;
-    // PROVISIONAL: the last-chance attempt (try_last_chance) is another topic's; wired when merged.
+    if (try_last_chance(node, second_pass, choice, argument) != 0) {
+      node->sort_constraints();
+      return !aborted(this);
+    }
   }
   // 7.
   if (mark_under_defined != 0)
@@ -175,10 +215,7 @@ bool ZRV2_idimension_system::compute_plain_pass(int first_pass, int argument) {
     node = following;
   }
   positions_current = 1;
-  if (statistics.splines > 0 || statistics.conics > 0) {
-    // PROVISIONAL: the spline and conic data refresh of the compute pass is another topic's; wired
-    // when merged.
-  }
+  if (statistics.splines > 0 || statistics.conics > 0) refresh_curve_data(0, 1);
   const auto refresh = [](ZRV2_v_node* v) {
     if (ZRV2_d_node* d = v->to_d_node()) d->refresh_alignment();
   };
@@ -197,8 +234,7 @@ bool ZRV2_idimension_system::compute_stages(ZRV2_stepped_values* plan, ZRV2_stat
   stage_count = 0;
   while (plan->next_stage()) {
     if (stage_count > 0) {
-      // PROVISIONAL: the jiggle between stages (jiggle_again) is another topic's; wired when merged.
-      (void)rejiggle;
+      if (rejiggle != 0 && plan == primary_steps) jiggle_again();
       snapshot.restore();
     }
     ++stage_count;
@@ -226,6 +262,7 @@ bool ZRV2_idimension_system::compute_staged_pass(ZRV2_stepped_values* plan, ZRV2
   all_computed = 1;
   plan->rewind();
   snapshot.restore();
+  jiggle_again();
   if (!compute_plain_pass(first_pass, argument)) return false;
   if (all_computed == 0 && plan == primary_steps) return compute_stages(plan, snapshot, 0, first_pass, argument);
   return true;
@@ -250,7 +287,7 @@ bool ZRV2_idimension_system::compute_resolved(int first_pass, int argument, int 
     completed = compute_staged_pass(primary_steps, snapshot, first_pass, argument);
   // 5.
   if (completed && all_computed == 0 && fallback_steps != nullptr && fallback_steps->has_steps()) {
-    // PROVISIONAL: the jiggle again before the fallback plan is another topic's; wired when merged.
+    jiggle_again();
     snapshot.restore();
     all_computed = 1;
     completed = compute_staged_pass(fallback_steps, snapshot, first_pass, argument);

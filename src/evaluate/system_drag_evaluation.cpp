@@ -1,12 +1,25 @@
 // Move-and-evaluate and the drag step of one system, with the entry variants of the drag step.
 
+#include <cmath>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/evaluation_setup.h"
+#include "evaluate/pending_move_scope.h"
+#include "evaluate/post_solve.h"
+#include "foundation/values/transform_2d.h"
+#include "geometry/objects/geometry.h"
+#include "manager/manager.h"
+#include "numeric/drag_record.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/manager_globals.h"
 #include "interface/timers.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
+#include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -17,21 +30,232 @@ constexpr int kDragTransformAndRadius = 8;  // moves a circle and sets its radiu
 constexpr int kDragTransformOnly = 9;       // the older entries' default
 constexpr double kDefaultLinearResolution = 1e-8;
 
-}  // namespace
-
-// PROVISIONAL: move-and-evaluate of one system is not built; nothing is moved and the answer is
-// ZRV_M_AND_E_FAILED.
-int ZRV2_idimension_system::move_and_evaluate(int, ZRV2_g_node* const*, const double* const*, const double*,
-                                              const double*, int) {
-  return ZRV_M_AND_E_FAILED;
+// Marks of an incremental evaluation: every geometry of the three g lists with its members and help
+// points, every application constraint, and every r_node and e_node of the system.
+void set_incremental_marks(ZRV2_idimension_system& system) {
+  constexpr std::uint32_t kGNodeIncremental = 0x8;
+  constexpr std::uint32_t kDNodeIncremental = 0x200;
+  constexpr std::uint32_t kValueNodeIncremental = 0x1;
+  for (ZRV2_ds_g_node_list* list : {&system.unknown_list, &system.resolved_list, &system.unresolved_list}) {
+    list->for_each_deep([](ZRV2_g_node* g) {
+      g->flags |= kGNodeIncremental;
+      if (g->help_points == nullptr || g->help_points->head == nullptr) return;
+      ZRV2_node* const head = g->help_points->head;
+      ZRV2_node* n = head;
+      do {
+        static_cast<ZRV2_p_node*>(n)->set_flags(ZRV2_p_node::kUnchangedByLastEvaluation);
+        n = n->next;
+      } while (n != nullptr && n != head);
+    });
+  }
+  system.d_list.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_d_node* const d = v->to_d_node()) d->d_flags |= kDNodeIncremental;
+  });
+  system.r_list.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_r_node* const r = v->to_r_node()) r->r_flags |= kValueNodeIncremental;
+  });
+  system.e_list.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_e_node* const e = v->to_e_node()) e->e_flags |= kValueNodeIncremental;
+  });
 }
 
-// PROVISIONAL: the drag step of one system (drag record, set-up, trial and transform passes) is not
-// built; nothing is moved, the drag is reported failed and the answer is 0 (not incremental).
-int ZRV2_idimension_system::old_transform_and_evaluate(int, ZRV2_g_node* const*, const double* const*, const double*,
-                                                       const int*, int, int* out, int, int, int, int) {
+void mark_every_resolved_modified(ZRV2_idimension_system& system) {
+  system.resolved_list.for_each_deep([](ZRV2_g_node* g) { g->mark_modified(); });
+}
+
+// The drag test of one dragged node: its drag support must have followed, and a specific drag must
+// also have put the geometry where it was asked to go (transform types) or given it the size asked
+// for (size types). Scale-factor drags are not measured.
+bool drag_met(ZRV2_g_node* g, int type, const ZRV2_transform_2d& transform, double value, int request,
+              const ZRV2_manager_globals* ctx) {
+  if (g->drag_blocked(type)) return false;
+  if (request != ZRV_DRAG_SPECIFIC) return true;
+  ZRV2_geometry* const geometry = g->geometry_object();
+  if (geometry == nullptr) return false;
+  const double linear = ctx != nullptr ? ctx->linear_resolution : kDefaultLinearResolution;
+  double measured = value;
+  switch (type) {
+    case ZRV_DT_GENERAL:
+    case ZRV_DT_TRANSLATION:
+    case kDragTransformOnly:
+      return g->drag_transform_met(transform);
+    case kDragTransformAndRadius:
+      if (!g->drag_transform_met(transform)) return false;
+      measured = geometry->circle_radius(1);
+      break;
+    case ZRV_DT_RADIUS:
+      measured = geometry->circle_radius(1);
+      break;
+    case ZRV_DT_MAJOR_RADIUS:
+      measured = geometry->ellipse_major_radius(1);
+      break;
+    case ZRV_DT_MINOR_RADIUS:
+      measured = geometry->ellipse_minor_radius(1);
+      break;
+    case ZRV_DT_OFFSET_DISTANCE:
+      measured = geometry->offset_distance(1);
+      break;
+    default:
+      return true;
+  }
+  return !(std::fabs(value - measured) > linear);
+}
+
+}  // namespace
+
+int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nodes, const double* const* matrices,
+                                              const double* values, const double* values2, int mode) {
+  ZRV2_manager_globals* const ctx = context();
+  R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
+                         "ZRV2_idimension_system::move_and_evaluate", kTimerLevelEvaluation, false);
+  const int n = count > 0 && nodes != nullptr ? count : 0;
+  solving_mode = mode;
+  if (deduction_helper != nullptr) deduction_helper->run_word = 1;  // deductions are stale
+  int outcome = ZRV_M_AND_E_FAILED;
+  const auto failed = [this] {
+    discard_evaluation();
+    return static_cast<int>(ZRV_M_AND_E_FAILED);
+  };
+
+  if (record_moves(n, n > 0 ? nodes : nullptr, matrices, values, values2) == 0) return failed();
+  if (resolve_geometries(n, moved_nodes, 0, 0, 0) == 0) return failed();
+  if (!process_soft_references(n, n > 0 ? nodes : nullptr)) return failed();
+  if (zrv2_post_resolve_step(this) == 0) return failed();
+  if (regenerate_refused_curves() == 0) return failed();
+  // First compute pass, in phase 2, forced to the plain pass.
+  set_solve_phase(2);
+  sort_lists_for_compute(0);
+  if (apply_pending_moves() == 0) return failed();
+  if (prepare_compute() == 0 || !compute_resolved(1, 0, 1)) return failed();
+  check_evaluated_constraints(1, all_computed != 0 ? 2 : 1);
+  // Second compute pass, in phase 1.
+  set_solve_phase(1);
+  sort_lists_for_compute(0);
+  if (apply_pending_moves() == 0) return failed();
+  if (!compute_resolved(0, 0, 1)) return failed();
+  check_evaluated_constraints(2, 2);
+  if (zrv2_post_solve_update(this) == 0) return failed();
+  apply_soft_references(0, nullptr, 1);
+  if (tidy_up(nullptr, 0, &outcome) == 0) return failed();
+  (void)zrv2_poll_abort_by_option(ctx, 0);
+  return outcome;
+}
+
+int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* const* nodes,
+                                                       const double* const* matrices, const double* values,
+                                                       const int* drag_types, int drag_request, int* out, int mode,
+                                                       int fixed_jiggle_flag, int dynamic, int reuse) {
+  ZRV2_manager_globals* const ctx = context();
+  R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
+                         "ZRV2_idimension_system::old_transform_and_evaluate", kTimerLevelEvaluation, false);
+  const int n = count > 0 && nodes != nullptr ? count : 0;
+  ZRV2_g_node* const* const given = n > 0 ? nodes : nullptr;
+  int incremental = 1;
+  const auto discarded = [this] {
+    discard_evaluation();
+    return 0;
+  };
+
+  // 1-3. A drag that differs from the recorded one is set up afresh.
+  if (zrv2_poll_abort_by_option(ctx, 0) != 0) return 0;
+  if (drag_record != nullptr &&
+      !drag_record->matches(evaluation_kind, cache_state, n, given, drag_types, drag_request, mode, fixed_jiggle_flag)) {
+    drag_record->record(n, given, drag_types, drag_request, mode, fixed_jiggle_flag, dynamic);
+    set_evaluation_kind(kEvaluationNone);
+  }
+  solving_mode = mode;
+  fixed_jiggle = fixed_jiggle_flag;
   if (out != nullptr) *out = ZRV_DRAG_FAILED;
-  return 0;
+
+  // 4-5. Set-up; relative transforms cannot be dragged.
+  int keep = 0;
+  if (prepare_drag(n, given, drag_types, matrices, values, dynamic != 0 ? kEvaluationDynamic : kEvaluationTransform,
+                   dynamic, &keep) == 0)
+    return 0;
+  for (int i = 0; i < drag_count; ++i)
+    if (moved_nodes[i] != nullptr && moved_nodes[i]->kind() == kGKindRelativeTransform) return 0;
+
+  // 6. Resolve unless a cached resolution is held.
+  if (cache_state != 0) {
+    count_flagged_nodes();
+  } else {
+    incremental = 0;
+    resolve_geometries(drag_count, moved_nodes, drag_count, 0, 1);
+    if (zrv2_poll_abort_by_option(ctx, 0) != 0) {
+      for (int i = 0; i < drag_count; ++i)
+        if (moved_nodes[i] != nullptr) moved_nodes[i]->drop_drag_support(move_codes[i]);
+      return discarded();
+    }
+    reset_transforms_and_data();
+  }
+
+  // 7. Trial pass: does the cached resolution still compute?
+  if (incremental_state == 0) {
+    set_solve_phase(2);
+    if (prepare_drag_pass(drag_count, 0) == 0) return discarded();
+    resolved_list.activate_equality_leaders();
+    jiggle_dragged(drag_count, 1);
+    resolved_list.deactivate_equality_leaders();
+    resolved_list.for_each_deep([](ZRV2_g_node* g) { g->flags &= ~kModifiedFlag; });
+    if (!compute_resolved(0, 1, 0)) return discarded();
+    check_evaluated_constraints(1, all_computed != 0 ? 2 : 1);
+    if (incremental_state == 4) {
+      mark_every_resolved_modified(*this);
+      incremental_state = 1;
+    } else if (all_computed == 0) {
+      mark_every_resolved_modified(*this);
+      incremental_state = 3;
+    } else {
+      incremental_state = 1;
+    }
+    if (zrv2_poll_abort_by_option(ctx, 0) != 0) return discarded();
+  }
+
+  // 8.
+  const bool notes_pending = manager != nullptr && (manager->change_state != 0 || manager->previous_change_state != 0);
+  if ((dynamic != 0 && incremental_state == 0) || (reuse != 0 && incremental_state == 2 && notes_pending))
+    mark_every_resolved_modified(*this);
+
+  // 9. Transform pass: the dragged geometry goes where it was asked to go.
+  refresh_circle_choices();
+  set_solve_phase(dynamic != 0 ? 4 : 1);
+  if (prepare_drag_pass(drag_count, 0) == 0) return discarded();
+  resolved_list.activate_equality_leaders();
+  for (int i = drag_count; i-- > 0;)
+    if (moved_nodes[i] != nullptr) moved_nodes[i]->refresh_dragged_shape();
+  for (int i = drag_count; i-- > 0;) {
+    ZRV2_g_node* const g = moved_nodes[i];
+    if (g == nullptr || (g->status != RESOLVED && g->is_fixed_or_frozen() == 0)) continue;
+    g->transform_to(move_codes[i], drag_transforms[i], &drag_values[i], 1);
+  }
+  resolved_list.deactivate_equality_leaders();
+  zrv2_refresh_independent_alignments(this);
+  resolved_list.for_each_deep([](ZRV2_g_node* g) {
+    if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->update_limit_handler();
+  });
+
+  // 10-11.
+  if (!recompute_marked()) return discarded();
+  if (incremental_state == 1 && zrv2_unsatisfied_on_unchanged(&resolved_list)) {
+    mark_every_resolved_modified(*this);
+    if (!recompute_marked()) return discarded();
+  }
+  check_evaluated_constraints(1, all_computed != 0 ? 2 : 1);
+  if (all_computed != 0 && incremental_state == 3) incremental_state = 0;
+
+  // 12. Drag test, stopping at the first failure.
+  bool drag_failed = false;
+  for (int i = 0; i < drag_count && !drag_failed; ++i)
+    if (moved_nodes[i] != nullptr)
+      drag_failed = !drag_met(moved_nodes[i], move_codes[i], drag_transforms[i], drag_values[i], drag_request, ctx);
+
+  // 13.
+  int changed = 0;
+  tidy_up(&changed, keep, nullptr);
+  if (out != nullptr) *out = changed != 0 || drag_failed ? ZRV_DRAG_FAILED : ZRV_DRAG_SUCCEEDED;
+  (void)zrv2_poll_abort_by_option(ctx, 0);
+  if (incremental == 1) set_incremental_marks(*this);
+  return incremental;
 }
 
 int ZRV2_idimension_system::dynamic_evaluate(int count, ZRV2_g_node* const* nodes, const double* const* matrices,

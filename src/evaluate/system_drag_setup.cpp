@@ -3,6 +3,7 @@
 // for unsatisfied constraints on geometry that did not change.
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/evaluation_setup.h"
 #include "evaluate/pending_move_scope.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
@@ -91,8 +92,7 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
   (void)dynamic;
   ZRV2_manager_globals* const ctx = context();
   freedoms_valid = 0;
-  // PROVISIONAL: resume_curve_caches, save_statuses, refresh_curve_data, prepare_lists and the
-  // undo-bit clearing and update of the lists are wired once declared.
+  resume_curve_caches();
   if (keep_out != nullptr) *keep_out = 0;
   free_move_records();  // a set-up that ends early leaves no arrays of an earlier call behind
 
@@ -100,6 +100,7 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
     // The drag record matched: the statuses held go by the cache state.
     const bool curves = statistics.splines != 0 || statistics.conics != 0;
     if (cache_state == 3 || cache_state == 1) {
+      save_statuses();
       if (curves) refresh_curve_nodes();
       copy_current_to_previous_bits();
       set_cache_state(1);
@@ -107,12 +108,14 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
     } else if (cache_state == 2) {
       swap_statuses_with_copy(*this, 2);
       if (curves) refresh_curve_nodes();
+      refresh_curve_data(0, 1);
       swap_initial_position_bits();
       if (previous_cache_state == 3) {
         swap_statuses_with_copy(*this, 1);
         swap_previous_position_bits();
       } else {
-          copy_current_to_previous_bits();
+        save_statuses();
+        copy_current_to_previous_bits();
       }
       set_cache_state(1);
     }
@@ -122,6 +125,8 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
     if (unknown_list.head == nullptr) return 1;
     set_solve_phase(1);
     if (manager != nullptr && manager->drag_consistent_behaviour()) apply_list_order();
+    prepare_lists(0);
+    clear_state_flags();
     if (zrv2_poll_abort_by_option(ctx, 0) != 0) {
       discard_evaluation();
       return 0;
@@ -233,9 +238,11 @@ int ZRV2_idimension_system::prepare_drag_pass(int count, int flag) {
   if (zrv2_poll_abort_by_option(ctx, 0) != 0) return 0;
   // 7.
   unresolved_list.for_each_deep([](ZRV2_g_node* g) { g->set_status_keep(g->status); });
+  zrv2_post_resolve_step(this);
   resolved_list.deactivate_equality_leaders();
   // PROVISIONAL: spline and conic nodes with a dependent shape do not copy their control points from
   // their control-point nodes here; the spline and conic node kinds are not built.
+  update_status_bits();
   zrv2_refresh_independent_alignments(this);
   return 1;
 }

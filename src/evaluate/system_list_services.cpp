@@ -139,9 +139,7 @@ int ZRV2_idimension_system::save_statuses() {
 
 int ZRV2_idimension_system::old_re_evaluate(int count, ZRV2_g_node* const* nodes, int two_pass, int mode) {
   statistics.solve_state.old_entry = 0;
-  // PROVISIONAL: the re-evaluation body with its final argument is not merged yet; the re-evaluation
-  // entry of the system runs in its place.
-  const int result = re_evaluate(count, nodes, two_pass, mode);
+  const int result = re_evaluate_body(count, nodes, two_pass, mode, 0);
   statistics.solve_state.old_entry = 0;
   return result;
 }

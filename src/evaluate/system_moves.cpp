@@ -95,11 +95,12 @@ int ZRV2_idimension_system::record_moves(int count, ZRV2_g_node* const* nodes, c
   ZRV2_manager_globals* const ctx = context();
   const move_tolerances tol = tolerances_of(ctx);
   freedoms_valid = 0;
-  // PROVISIONAL: resume_curve_caches, the undo-bit clearing of the lists and prepare_lists belong to
-  // other parts of the evaluation driver and are wired once they are declared.
+  resume_curve_caches();
   reset(0, 0, 0, 0);
   set_evaluation_kind(kEvaluationMove);
   set_solve_phase(1);
+  clear_state_flags();
+  prepare_lists(0);
   move_matrix_rejected = 0;
   free_move_records();
   const int n = count > 0 && nodes != nullptr ? count : 0;

@@ -3,6 +3,7 @@
 // entries and flag accessors the evaluation phases share.
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/pending_move_scope.h"
 #include "evaluate/system_list_services.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "manager/stack.h"
@@ -144,11 +145,7 @@ int ZRV2_idimension_system::load_transform_biases() {
 }
 
 bool ZRV2_idimension_system::reusable_but_unsatisfied() {
-  if (incremental_state != 1) return false;
-  // PROVISIONAL: the test of unchanged geometry with unsatisfied constraints
-  // (zrv2_unsatisfied_on_unchanged) belongs to the drag evaluation, not merged yet; nothing is
-  // reported unsatisfied.
-  return false;
+  return incremental_state == 1 && zrv2_unsatisfied_on_unchanged(&resolved_list);
 }
 
 int ZRV2_idimension_system::trial_phase() const {

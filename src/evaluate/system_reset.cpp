@@ -103,8 +103,7 @@ void ZRV2_idimension_system::jiggle_again() {
   const int phase = statistics.solve_state.phase;
   if (phase != 2 && phase != 5 && phase != 6) return;
   if (resolved_list.head == nullptr) return;
-  // PROVISIONAL: the jiggle of the resolved geometry (jiggle_resolved with factor 1.0 and no mark)
-  // belongs to the compute passes, not merged yet; the geometry stays at its current record.
+  jiggle_resolved(1.0, nullptr);
 }
 
 // ---- Chain detection tests ----
