@@ -454,16 +454,53 @@ int ZRV2_idimension_system::check_candidate(void* pointer, ZRV2_dimension* dimen
 
 // ---- Alternative configurations ----
 
-int ZRV2_idimension_system::compute_first_alternative(int /*with_curves*/) {
-  // PROVISIONAL: the compute passes (list sort, jiggle of the resolved geometry, carrying the
-  // unresolved geometry and the recomputation from the resolution records) belong to other Parts;
-  // wired once their declarations are merged. Nothing is computed.
-  return 0;
+namespace {
+
+constexpr int kSecondaryPeriod = 11;  // period of the second alternative's jiggle counter
+
+// Jiggles the resolved geometry, carries the unresolved geometry along and recomputes the positions.
+void compute_alternative(ZRV2_idimension_system* system) {
+  system->sort_lists_for_compute(0);
+  system->jiggle_resolved(1.0, nullptr);
+  system->transform_unresolved(1.0);
+  system->compute_resolved(1, 0, 0);
+}
+
+}  // namespace
+
+int ZRV2_idimension_system::compute_first_alternative(int with_curves) {
+  compute_alternative(this);
+  if (with_curves == 0) return 1;
+  ZRV2_solve_state& state = statistics.solve_state;
+  ZRV2_scoped_phase phase(0, &state, 1);
+  const bool trial = evaluation_kind != kEvaluationAutodimension && evaluation_kind != kEvaluationAutoconstrain;
+  if (trial) state.trial_flag = 1;
+  update_parametric_dependants(0);
+  if (statistics.splines > 0 || statistics.conics > 0) refresh_curve_data(0, 1);
+  state.trial_flag = 0;
+  return 1;
 }
 
 int ZRV2_idimension_system::compute_second_alternative() {
-  // PROVISIONAL: as compute_first_alternative.
-  return 0;
+  use_secondary_counter = 1;
+  ZRV2_cyclic_counter* const counter = secondary_jiggle_counter();
+  zrv2_cycle_counter_set(*counter, kSecondaryPeriod);
+  const int start = jiggle_step % kSecondaryPeriod;
+  zrv2_cycle_counter_restart(*counter, start != 0 ? start : 1);
+  compute_alternative(this);
+  {
+    ZRV2_solve_state& state = statistics.solve_state;
+    ZRV2_scoped_phase phase(0, &state, 1);
+    const bool trial = evaluation_kind != kEvaluationAutodimension && evaluation_kind != kEvaluationAutoconstrain;
+    if (trial) state.trial_flag = 1;
+    update_parametric_dependants(0);
+    state.trial_flag = 0;
+    if (statistics.splines > 0 || statistics.conics > 0) refresh_curve_data(0, 1);
+    // PROVISIONAL: the spline nodes that stand for themselves refreshing their control data belong to
+    // the spline node kind, which is not built.
+  }
+  use_secondary_counter = 0;
+  return 1;
 }
 
 int ZRV2_idimension_system::set_jiggle_step(int seed, int* count) {

@@ -32,26 +32,14 @@ bool is_distance_to_point(ZRV2_h_node* link) {
   return d != nullptr && d->kind == DISTANCE && is_point(far_node(link));
 }
 
-// PROVISIONAL: the link test and the chain-member test of the system's list ordering are wired
-// after the merge; until then every link fails the link test, so any constraint other than a
-// DISTANCE to a point makes a point a chain end and keeps it from being a chain member.
-bool link_test(ZRV2_h_node*) { return false; }
+// The system's link and chain-member tests; a node outside any system passes neither.
+bool link_test(ZRV2_g_node* at, ZRV2_h_node* link) {
+  ZRV2_idimension_system* const system = at != nullptr ? at->dimension_system() : nullptr;
+  return system != nullptr && system->chain_link_passes(link);
+}
 bool chain_member_test(ZRV2_g_node* g) {
-  if (g == nullptr || (g->fixity == kFixityFixed && !zrv2_is_internal_kind(g->kind()))) return false;
-  ZRV2_stack<ZRV2_h_node> links;
-  zrv2_collect_cluster_constraints(g, links);
-  if (links.empty()) return false;
-  int to_points = 0;
-  for (std::size_t i = 0; i < links.count(); ++i) {
-    ZRV2_h_node* const link = links.at(i);
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d != nullptr && d->kind == DISTANCE) {
-      if (is_point(far_node(link))) ++to_points;
-    } else if (!link_test(link)) {
-      return false;
-    }
-  }
-  return to_points == 1;
+  ZRV2_idimension_system* const system = g != nullptr ? g->dimension_system() : nullptr;
+  return system != nullptr && system->is_chain_member(g);
 }
 
 }  // namespace
@@ -82,7 +70,7 @@ bool ZRV2_g_node::collect_chain_links(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_nod
   zrv2_collect_cluster_constraints(this, cluster);
   for (std::size_t i = 0; i < cluster.count(); ++i) {
     ZRV2_h_node* const link = cluster.at(i);
-    if (!is_distance_to_point(link) && !link_test(link)) return true;
+    if (!is_distance_to_point(link) && !link_test(this, link)) return true;
   }
   return kept > 2 || kept == 1;
 }

@@ -22,12 +22,9 @@ void for_each_g_node(ZRV2_idimension_system* system, F&& f) {
   system->unresolved_list.for_each_deep(f);
 }
 
-// Steps owned by other parts of the evaluation driver, reached through these until merged.
-void clear_low_state_flags(ZRV2_idimension_system* /*system*/) {
-  // PROVISIONAL: the state-flag reset of the system reset code, not merged yet.
-}
 void restore_statuses(ZRV2_idimension_system* /*system*/) {
-  // PROVISIONAL: the status restore of the system output code, not merged yet.
+  // PROVISIONAL: the restore twin of save_statuses (each node taking its statuses back from its
+  // first saved copy) is not built; the statuses stay as they are.
 }
 
 }  // namespace
@@ -50,7 +47,7 @@ int ZRV2_idimension_system::prepare_evaluation(int kind, int* reuse_positions, i
     freedoms_valid = 0;
     evaluation_kind = kEvaluationEvaluate;
     set_solve_phase(1);
-    clear_low_state_flags(this);
+    clear_state_flags();
     if (ctx == nullptr || ctx->order_zrv != 0) apply_list_order();
     prepare_lists(list_setup);
     return 1;

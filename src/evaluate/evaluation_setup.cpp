@@ -53,25 +53,9 @@ bool is_equality_kind(int kind) {
   }
 }
 
-// Steps owned by other parts of the evaluation driver, reached through these until merged.
-void jiggle_dragged(ZRV2_idimension_system* /*system*/) {
-  // PROVISIONAL: the jiggle of dragged geometry belongs to dynamic evaluation, not merged yet.
-}
-void compute_balance(ZRV2_idimension_system* /*system*/) {
-  // PROVISIONAL: the constraint balance computation, not merged yet.
-}
-void detect_chains(ZRV2_idimension_system* /*system*/) {
-  // PROVISIONAL: chain detection, not merged yet.
-}
-void prepare_fixed_moves(ZRV2_idimension_system* /*system*/) {
-  // PROVISIONAL: the moves of fixed geometry, not merged yet.
-}
 void refresh_f_nodes(ZRV2_idimension_system* /*system*/) {
-  // PROVISIONAL: the chirality-request refresh, not merged yet.
-}
-// The number of a g_node read by the level-1 ordering.
-void set_order_value(ZRV2_g_node* /*node*/, double /*value*/) {
-  // PROVISIONAL: the level-1 ordering's node value, not merged yet.
+  // PROVISIONAL: the chirality-request nodes (f nodes) and their decision are not built; nothing is
+  // refreshed.
 }
 
 }  // namespace
@@ -107,7 +91,7 @@ int zrv2_pre_resolve_setup(ZRV2_idimension_system* system, int count, ZRV2_g_nod
   // 3-5. Analysis, patterns, jiggle, the over-definition pass.
   zrv2_analysis_setup(system);
   zrv2_patt2d_setup(system);
-  if (jiggle != 0) jiggle_dragged(system);
+  if (jiggle != 0) system->jiggle_dragged(system->drag_count, 0);
   system->prune_overconstrained(prune_mode);
   if (aborted(system)) return 0;
 
@@ -120,7 +104,7 @@ int zrv2_pre_resolve_setup(ZRV2_idimension_system* system, int count, ZRV2_g_nod
   if (system->solving_mode == ZRV_WEIGHTED_STANDARD_SOLVE) {
     for (int i = 0; i < count; ++i) {
       if (i > 0 && aborted(system)) return 0;
-      if (nodes[i] != nullptr) set_order_value(nodes[i], static_cast<double>(count - i));
+      if (nodes[i] != nullptr) nodes[i]->set_solve_value(static_cast<double>(count - i));
     }
   } else if (system->solving_mode == ZRV_MINIMUM_MOVE_SOLVE) {
     if (transform_driven(kind)) {
@@ -137,12 +121,12 @@ int zrv2_pre_resolve_setup(ZRV2_idimension_system* system, int count, ZRV2_g_nod
       const int unknown = system->unknown_list.count();
       for (int i = 0; i < count; ++i)
         if (nodes[i] != nullptr)
-          set_order_value(nodes[i], static_cast<double>(unknown + zrv2_move_level_offset(nodes[i]->kind()) + 1));
+          nodes[i]->set_solve_value(static_cast<double>(unknown + zrv2_move_level_offset(nodes[i]->kind()) + 1));
     } else {
       for (int i = 0; i < count; ++i) {
         if (nodes[i] == nullptr) continue;
         nodes[i]->set_evaluation_level(count + i + 1, nodes[i], nullptr);
-        set_order_value(nodes[i], static_cast<double>(i + 1));
+        nodes[i]->set_solve_value(static_cast<double>(i + 1));
       }
     }
     if (count == 0 && system->manager != nullptr && system->manager->whole_model_setup != 0)
@@ -152,7 +136,7 @@ int zrv2_pre_resolve_setup(ZRV2_idimension_system* system, int count, ZRV2_g_nod
   // 8. The balance, or the drag supports.
   if (aborted(system)) return 0;
   if (!transform_driven(kind)) {
-    compute_balance(system);
+    system->compute_balance();
   } else {
     ZRV2_set_drag_filter filter;
     ZRV2_auto_reset_flag* const visited = ctx != nullptr ? new ZRV2_auto_reset_flag(&ctx->flag_pool) : nullptr;
@@ -169,7 +153,7 @@ int zrv2_pre_resolve_setup(ZRV2_idimension_system* system, int count, ZRV2_g_nod
   // 9. Chains and equal-parameter records.
   if (aborted(system)) return 0;
   const bool chains = ctx != nullptr && ctx->option(ZRV2_option_table::CHAIN_SOLVING) == ZRV_OP_CHAIN_SOLVING_ON;
-  if (chains && system->solving_mode != ZRV_RELAXATION_SOLVE) detect_chains(system);
+  if (chains && system->solving_mode != ZRV_RELAXATION_SOLVE) system->detect_chains(&system->unknown_list, &system->chain_list, system->context());
   if (system->counts.equal_parameters > 0) zrv2_analysis_setup_passes(system, kSetupEqualParameterRecords);
   return 1;
 }
@@ -196,7 +180,7 @@ void zrv2_analysis_setup(ZRV2_idimension_system* system) {
   zrv2_midpoint_setup(system);
   zrv2_analysis_setup_passes(system, kSetupCurveLengths);
   zrv2_analysis_setup_passes(system, kSetupProfileLevelDimensions);
-  prepare_fixed_moves(system);
+  system->prepare_fixed_moves(&system->unknown_list);
   system->next_identity_class = system->renumber_identity_classes();
   zrv2_spline_setup(system);
   if (counts.conics > 0) zrv2_conic_setup(system);

@@ -157,17 +157,9 @@ int zrv2_prune_axis_dependences(ZRV2_d_node_list* list, ZRV2_pattern_axis_data* 
   return changed;
 }
 
-namespace {
-// The generic-position test of a curve coincidence, owned by the pruning support of the system.
-int coincidence_is_generic(ZRV2_d_node* /*tangent*/, ZRV2_g_node* /*first*/, ZRV2_g_node* /*second*/) {
-  // PROVISIONAL: the generic-position test belongs to the pruning support routines, not merged yet;
-  // no coincidence is taken as generic, so no tangent is pruned.
-  return 0;
-}
-}  // namespace
-
-int zrv2_prune_parametric_tangent_points(ZRV2_g_node_list* unknown, int parametric_count) {
-  if (unknown == nullptr || parametric_count == 0) return 0;
+int zrv2_prune_parametric_tangent_points(ZRV2_idimension_system* system, ZRV2_g_node_list* unknown,
+                                         int parametric_count) {
+  if (system == nullptr || unknown == nullptr || parametric_count == 0) return 0;
   int changed = 0;
   std::vector<ZRV2_g_node*> curves;
   unknown->for_each_flat([&](ZRV2_g_node* g) {
@@ -199,7 +191,7 @@ int zrv2_prune_parametric_tangent_points(ZRV2_g_node_list* unknown, int parametr
         ZRV2_g_node* const p = c != nullptr ? c->other_end(coincidences.at(j)->owner_node()) : nullptr;
         if (p != nullptr && p->kind() == kGKindPoint && marked.is_marked(p)) points[found++] = p;
       }
-      if (found < 2 || coincidence_is_generic(tangent, points[0], points[1]) == 0) continue;
+      if (found < 2 || !system->curve_coincidence_is_generic(tangent, points[0], points[1], 0)) continue;
       changed |= tangent->release_with_status(PRUNED) != 0 ? 1 : 0;
       tangent->d_flags |= ZRV2_d_node::kHeld;
     }

@@ -37,12 +37,8 @@ enum loop_outcome : int {
 };
 
 // The pending moves of a move-and-evaluate, applied around the pass.
-void apply_moves(ZRV2_idimension_system* /*system*/) {
-  // PROVISIONAL: the pending moves belong to the move-and-evaluate code, not merged yet.
-}
-void withdraw_moves(ZRV2_idimension_system* /*system*/) {
-  // PROVISIONAL: the pending moves belong to the move-and-evaluate code, not merged yet.
-}
+void apply_moves(ZRV2_idimension_system* system) { system->apply_pending_moves(); }
+void withdraw_moves(ZRV2_idimension_system* system) { system->withdraw_pending_moves(); }
 
 // State of one run of the pass.
 struct pass_run {
@@ -331,7 +327,7 @@ bool pass_run::run_tail() {
     const int k = zrv2_prune_axis_dependences(K, pattern_axis);
     if (!tail(56, a != 0 || k != 0 ? 1 : 0)) return false;
   }
-  if (!tail(57, zrv2_prune_parametric_tangent_points(U, c.parametrics))) return false;
+  if (!tail(57, zrv2_prune_parametric_tangent_points(system, U, c.parametrics))) return false;
   if (!tail(58, zrv2_prune_circle_point_passes(U))) return false;
   if (!tail(59, zrv2_prune_equal_parameter_finish(equal_parameters))) return false;
   if (!tail(60, zrv2_prune_offset_curves(counts, U, K, nullptr))) return false;

@@ -4,6 +4,7 @@
 // every change, then once each the tail T01-T81 (positions 101-181). This header holds the observer
 // of those runs and the rules that belong to the dimension system itself.
 
+class ZRV2_idimension_system;
 class ZRV2_d_node_list;
 class ZRV2_g_node_list;
 class ZRV2_pattern_axis_data;
@@ -28,4 +29,5 @@ int zrv2_prune_axis_dependences(ZRV2_d_node_list* list, ZRV2_pattern_axis_data* 
 // T57: a TANGENT from a PARAMETRIC curve to a LINE that passes through two points on the curve's
 // defining geometry is pruned (flag 2) when the coincidence is generic. Nothing when
 // `parametric_count` is 0.
-int zrv2_prune_parametric_tangent_points(ZRV2_g_node_list* unknown, int parametric_count);
+int zrv2_prune_parametric_tangent_points(ZRV2_idimension_system* system, ZRV2_g_node_list* unknown,
+                                         int parametric_count);

@@ -271,8 +271,7 @@ void ZRV2_idimension_system::prepare_fixed_moves(ZRV2_node_list* list) {
     }
   }
   // 3. The moved nodes then take the pending-move step of the move phase.
-  // PROVISIONAL: the pending-move step of the move phase is wired after the merge.
-  (void)moved;
+  for (std::size_t i = 0; i < moved.count(); ++i) apply_pending_move(moved.at(i));
 }
 
 double ZRV2_g_node::compute_loop_value() {

@@ -322,9 +322,7 @@ int ZRV2_idimension_system::tidy_up(int* changed, int reuse, int* consistency) {
 
   // 7-9.
   statistics.solve_state.previous_phase = statistics.solve_state.phase;
-  // PROVISIONAL: the spline and conic curve check of the list services is wired once its
-  // declaration is merged; until then the curves count as checked.
-  int changed_flag = 0;
+  int changed_flag = check_curve_consistency() != 0 ? 0 : 1;
   if (statistics.parametrics > 0) {
     unknown_list.update_parametric_dependants(ctx, 0);
     resolved_list.update_parametric_dependants(ctx, 0);
@@ -343,8 +341,8 @@ int ZRV2_idimension_system::tidy_up(int* changed, int reuse, int* consistency) {
     changed_flag = 1;
   }
 
-  // 11. PROVISIONAL: the exact-move test of move-and-evaluate is wired once its declaration is
-  // merged; until then a consistency result of 0 stays 0.
+  // 11.
+  if (consistency != nullptr && *consistency == 0 && moves_met_exactly()) *consistency = 1;
 
   // 12.
   d_list.for_each_flat([](ZRV2_v_node* v) {
@@ -353,8 +351,7 @@ int ZRV2_idimension_system::tidy_up(int* changed, int reuse, int* consistency) {
   internal_d_list.for_each_flat([](ZRV2_v_node* v) {
     if (ZRV2_d_node* const d = v->to_d_node()) d->finish_after_evaluation();
   });
-  // PROVISIONAL: the pivoting-line flags of the full evaluation are wired once its declaration is
-  // merged.
+  mark_pivoting_lines();
 
   // 13-15.
   previous_cache_state = cache_state;

@@ -115,9 +115,8 @@ bool ZRV2_idimension_system::resolve_best_loop_hub(ZRV2_node_list* list) {
   if (statistics.loop_hubs == 0 || list == nullptr) return false;
   ZRV2_g_node* const hub = best_loop_hub(list);
   if (hub == nullptr) return false;
-  // PROVISIONAL: resolve_node of the resolve loop is not reachable from this branch yet; the hub is
-  // chosen but not resolved, so nothing is reported as done.
-  return false;
+  resolve_node(hub, 0);
+  return true;
 }
 
 void ZRV2_idimension_system::resume_curve_caches() {

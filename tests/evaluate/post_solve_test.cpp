@@ -48,7 +48,8 @@ TEST_F(TidyUpTest, HoldingModelLeavesAtOnceAndMarksTheCacheReady) {
   int consistency = 0;
   EXPECT_EQ(s->tidy_up(&changed, 1, &consistency), 1);
   EXPECT_EQ(changed, 0);
-  EXPECT_EQ(consistency, 0);
+  // The two moves (identity transforms of points that stand still) are met exactly.
+  EXPECT_EQ(consistency, 1);
   EXPECT_EQ(s->cache_state, 1);
   EXPECT_EQ(s->previous_cache_state, 2);
   EXPECT_EQ(s->reuse_flag, 1);
