@@ -56,6 +56,19 @@ static bool checks_wanted(ZRV2_idimension_system* system) {
   return ctx->check_constraints != 0;
 }
 
+namespace {
+
+// Every resolved equation, the application's and the kit's, checks its satisfaction.
+void check_equations(ZRV2_idimension_system* system, ZRV2_manager_globals* ctx, int mode, int level) {
+  const auto check_e = [&](ZRV2_v_node* e) {
+    if (e->status == RESOLVED) check_node(e, ctx, mode, level);
+  };
+  system->e_list.for_each_flat(check_e);
+  system->internal_e_list.for_each_flat(check_e);
+}
+
+}  // namespace
+
 void ZRV2_idimension_system::check_evaluated_constraints(int mode, int level) {
   if (!checks_wanted(this)) return;
   ZRV2_manager_globals* const ctx = context();
@@ -90,11 +103,7 @@ void ZRV2_idimension_system::check_evaluated_constraints(int mode, int level) {
   };
   r_list.for_each_flat(check_r);
   internal_r_list.for_each_flat(check_r);
-  const auto check_e = [&](ZRV2_v_node* e) {
-    if (e->status == RESOLVED) check_node(e, ctx, mode, level);
-  };
-  e_list.for_each_flat(check_e);
-  internal_e_list.for_each_flat(check_e);
+  check_equations(this, ctx, mode, level);
 }
 
 void ZRV2_idimension_system::check_re_evaluated_constraints(int mode) {
@@ -120,11 +129,7 @@ void ZRV2_idimension_system::check_re_evaluated_constraints(int mode) {
   };
   r_list.for_each_flat(check_r);
   internal_r_list.for_each_flat(check_r);
-  const auto check_e = [&](ZRV2_v_node* e) {
-    if (e->status == RESOLVED) check_node(e, ctx, mode, level);
-  };
-  e_list.for_each_flat(check_e);
-  internal_e_list.for_each_flat(check_e);
+  check_equations(this, ctx, mode, level);
 }
 
 double ZRV2_idimension_system::prepare_lists(int flag) {

@@ -163,6 +163,27 @@ int ZRV2_idimension_system::regenerate_refused_curves() {
   return 1;
 }
 
+namespace {
+
+// A curve whose move is a regeneration: splines and conics take the update (`apply` false: its
+// withdrawal) and clamp their help parameters; a parametric curve not refused by an undo regenerates
+// (undoing when withdrawn) and refreshes the help points of its dependants.
+void regenerate_moved_curve(ZRV2_g_node* g, bool apply) {
+  const int kind = g->kind();
+  if (kind == kGKindSpline) {
+    g->notify_spline_update(1, apply ? 1 : 0);
+    zrv2_clamp_help_parameters(g);
+  } else if (kind == kGKindConic) {
+    g->notify_conic_update(1, apply ? 1 : 0);
+    zrv2_clamp_help_parameters(g);
+  } else if (kind == kGKindParametric && (g->flags & ZRV2_g_node::kUndoRefusedFlag) == 0) {
+    g->regenerate(0, apply ? 0 : 1);
+    g->refresh_dependent_help_points();
+  }
+}
+
+}  // namespace
+
 int ZRV2_idimension_system::apply_pending_moves() {
   if (evaluation_kind != kEvaluationMove) return 0;
   ZRV2_manager_globals* const ctx = context();
@@ -176,16 +197,7 @@ int ZRV2_idimension_system::apply_pending_moves() {
     if (g == nullptr) continue;
     const int kind = g->kind();
     if (move_codes[i] == kMoveRegenerate) {
-      if (kind == kGKindSpline) {
-        g->notify_spline_update(1, 1);
-        zrv2_clamp_help_parameters(g);
-      } else if (kind == kGKindConic) {
-        g->notify_conic_update(1, 1);
-        zrv2_clamp_help_parameters(g);
-      } else if (kind == kGKindParametric && (g->flags & ZRV2_g_node::kUndoRefusedFlag) == 0) {
-        g->regenerate(0, 0);
-        g->refresh_dependent_help_points();
-      }
+      regenerate_moved_curve(g, true);
       continue;
     }
     const ZRV2_transform_2d& t = move_transforms[i];
@@ -229,16 +241,7 @@ int ZRV2_idimension_system::withdraw_pending_moves() {
     if (g == nullptr) continue;
     const int kind = g->kind();
     if (move_codes[i] == kMoveRegenerate) {
-      if (kind == kGKindSpline) {
-        g->notify_spline_update(1, 0);
-        zrv2_clamp_help_parameters(g);
-      } else if (kind == kGKindConic) {
-        g->notify_conic_update(1, 0);
-        zrv2_clamp_help_parameters(g);
-      } else if (kind == kGKindParametric && (g->flags & ZRV2_g_node::kUndoRefusedFlag) == 0) {
-        g->regenerate(0, 1);
-        g->refresh_dependent_help_points();
-      }
+      regenerate_moved_curve(g, false);
       continue;
     }
     g->reset_current_transform(0);
