@@ -1030,7 +1030,7 @@ class ZRV2_idimension_system : public ZRV2_node {
   // Frees every owned part that initialisation makes; safe on partly built systems.
   void release_owned();
 
-  // PROVISIONAL: stands in for the manager's default jiggle counter until the manager has one.
+  // The jiggle counter of a system made without a manager (with one, the manager's default counter).
   ZRV2_cyclic_counter jiggle_fallback_;
 };
 
