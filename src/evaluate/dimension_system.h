@@ -461,6 +461,30 @@ class ZRV2_idimension_system : public ZRV2_node {
   int equal_distance_help_point(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* g2, double* point);
   // ---- end analysis: balance, checks, deduction ----
 
+  // ---- closed-form resolution (state) ----
+  // ---- end closed-form resolution (state) ----
+
+  // ---- closed-form resolution (level) ----
+  // ---- end closed-form resolution (level) ----
+
+  // ---- closed-form resolution (compute) ----
+  // ---- end closed-form resolution (compute) ----
+
+  // ---- closed-form resolution (codes) ----
+  // ---- end closed-form resolution (codes) ----
+
+  // ---- closed-form resolution (dispatch) ----
+  // ---- end closed-form resolution (dispatch) ----
+
+  // ---- closed-form resolution (pattern) ----
+  // ---- end closed-form resolution (pattern) ----
+
+  // ---- closed-form resolution (config) ----
+  // ---- end closed-form resolution (config) ----
+
+  // ---- closed-form resolution (support) ----
+  // ---- end closed-form resolution (support) ----
+
   // ---- Journal and dump ----
   // ---- end journal and dump ----
 

@@ -554,6 +554,30 @@ class ZRV2_d_node : public ZRV2_v_node {
   int exempt_from_release();
   // ---- end overdef ----
 
+  // ---- closed-form resolution (state) ----
+  // ---- end closed-form resolution (state) ----
+
+  // ---- closed-form resolution (level) ----
+  // ---- end closed-form resolution (level) ----
+
+  // ---- closed-form resolution (compute) ----
+  // ---- end closed-form resolution (compute) ----
+
+  // ---- closed-form resolution (codes) ----
+  // ---- end closed-form resolution (codes) ----
+
+  // ---- closed-form resolution (dispatch) ----
+  // ---- end closed-form resolution (dispatch) ----
+
+  // ---- closed-form resolution (pattern) ----
+  // ---- end closed-form resolution (pattern) ----
+
+  // ---- closed-form resolution (config) ----
+  // ---- end closed-form resolution (config) ----
+
+  // ---- closed-form resolution (support) ----
+  // ---- end closed-form resolution (support) ----
+
   std::int32_t refreshed_sense = 0;    // sense value 1, written by refresh_alignment
 
   std::int32_t kind = 0;               // constraint kind 0-60

@@ -1197,6 +1197,30 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual void scale_value(double /*factor*/) {}
   // ---- end services (search) ----
 
+  // ---- closed-form resolution (state) ----
+  // ---- end closed-form resolution (state) ----
+
+  // ---- closed-form resolution (level) ----
+  // ---- end closed-form resolution (level) ----
+
+  // ---- closed-form resolution (compute) ----
+  // ---- end closed-form resolution (compute) ----
+
+  // ---- closed-form resolution (codes) ----
+  // ---- end closed-form resolution (codes) ----
+
+  // ---- closed-form resolution (dispatch) ----
+  // ---- end closed-form resolution (dispatch) ----
+
+  // ---- closed-form resolution (pattern) ----
+  // ---- end closed-form resolution (pattern) ----
+
+  // ---- closed-form resolution (config) ----
+  // ---- end closed-form resolution (config) ----
+
+  // ---- closed-form resolution (support) ----
+  // ---- end closed-form resolution (support) ----
+
   // ---- Fields, in declaration order ----
   std::int32_t solution_choice = 0;     // mirror solution taken by the closed-form resolution (1 or 2)
   std::int32_t freedom_count = 0;       // freedoms of the kind; negative: not counted
