@@ -96,24 +96,6 @@ void notify_each_constraint(ZRV2_g_node* g, void (ZRV2_d_node::*notice)()) {
 void ZRV2_g_node::notify_equal_groups_1() { notify_each_constraint(this, &ZRV2_d_node::equal_group_notify_1); }
 void ZRV2_g_node::notify_equal_groups_2() { notify_each_constraint(this, &ZRV2_d_node::equal_group_notify_2); }
 
-void ZRV2_g_node::notify_constraints() {
-  if (end_links == nullptr || end_links->active_count <= 0) return;
-  // The constraints are gathered first: reactivating their ends may reorder this very list.
-  ZRV2_stack<ZRV2_v_node> constraints;
-  ZRV2_node* link = end_links->head;
-  for (int i = 0; i < end_links->active_count && link != nullptr; ++i, link = link->next)
-    constraints.push(static_cast<ZRV2_ap_node*>(link)->node());
-  for (std::size_t i = constraints.count(); i-- > 0;)
-    if (ZRV2_v_node* constraint = constraints.at(i)) constraint->reactivate_ends();
-}
-
-void ZRV2_g_node::mark_under_defined() {
-  // RESOLVED becomes UNDER_DEF; the free help parameters of constraints that end here follow.
-  if (status != 10) return;
-  set_status(12, 0);
-  zrv2_set_end_p_node_status(this, 12);
-}
-
 // ---- State upkeep, under-definition, output ----
 
 // PROVISIONAL: graph-analysis transform moves not built.

@@ -74,4 +74,7 @@ class ZRV2_resolved_set : public ZRV2_g_node {
 
  private:
   void initialise_state();
+  // Public members whose geometry carries the reset flag and that have an open constraint implying
+  // the set's relation to a public partner without it are marked modified.
+  void mark_reset_members();
 };

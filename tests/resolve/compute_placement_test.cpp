@@ -1,0 +1,311 @@
+// Placement in the compute phase: which nodes are placed, the status and change code they take,
+// radius values and matches, the governing-link count, the solution-code routing and the release
+// of scaling constraints by bisection.
+
+#include <cmath>
+#include <vector>
+
+#include "compute_fixture.h"
+#include "foundation/values/transform_2d.h"
+#include "manager/stack.h"
+#include "resolve/governing_placement.h"
+
+namespace {
+
+using compute_test::ComputeFixture;
+
+class ComputePlacementTest : public ComputeFixture {};
+
+TEST_F(ComputePlacementTest, NodesThatMustNotMoveAnswerDoneWithoutPlacement) {
+  struct Case {
+    const char* name;
+    int status;
+    int solution;
+    int fixity;
+  } cases[] = {
+      {"fixed", RESOLVED, 0, kFixityFixed},
+      {"frozen", RESOLVED, 0, kFixityFrozen},
+      {"not resolved", UNRESOLVED, 0, kFixityFree},
+      {"no solution chosen", RESOLVED, -1, kFixityFree},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* p = point(1, 2);
+    p->set_status(c.status, 0);
+    p->solution_choice = c.solution;
+    p->fixity = c.fixity;
+    EXPECT_EQ(evaluate(p), 1) << c.name;
+    EXPECT_EQ(p->status, c.status) << c.name;
+    EXPECT_NEAR(position(p).x, 1.0, 1e-12) << c.name;
+  }
+}
+
+TEST_F(ComputePlacementTest, ResolvedNodeWithoutGoverningLinksIsPlacedUnderDefined) {
+  ZRV2_g_node* p = point(0, 0);
+  make_resolved(p);
+  EXPECT_EQ(evaluate(p), 1);
+  EXPECT_EQ(p->status, UNDER_DEF);
+  EXPECT_EQ(zrv2_change_code_for_mode(p), 2);
+}
+
+TEST_F(ComputePlacementTest, TrialOnlyAnswersWhetherTheNodeCanBePlaced) {
+  ZRV2_g_node* p = point(0, 0);
+  make_resolved(p);
+  EXPECT_EQ(evaluate(p, 0, 1, 1), 1);
+  EXPECT_EQ(p->status, RESOLVED);
+  EXPECT_EQ(p->flags & 0x1u, 0u);
+}
+
+TEST_F(ComputePlacementTest, FollowUpMarksOnlyMovedOrInternalNodesModified) {
+  ZRV2_g_node* still = point(0, 0);
+  make_resolved(still);
+  EXPECT_EQ(evaluate(still, 0, 1), 1);
+  EXPECT_EQ(still->flags & 0x1u, 0u);
+
+  ZRV2_g_node* moved = point(0, 0);
+  make_resolved(moved);
+  ZRV2_transform_2d shift(0.0, 0.0, 1.0, 0.0, ZRV2_vector_2d(3.0, 0.0));
+  moved->geometry_object()->apply_transform(shift, 0);
+  EXPECT_EQ(evaluate(moved, 0, 1), 1);
+  EXPECT_EQ(moved->flags & 0x1u, 1u);
+
+  // Without the follow-up flag nothing is marked.
+  ZRV2_g_node* quiet = point(0, 0);
+  make_resolved(quiet);
+  quiet->geometry_object()->apply_transform(shift, 0);
+  EXPECT_EQ(evaluate(quiet, 0, 0), 1);
+  EXPECT_EQ(quiet->flags & 0x1u, 0u);
+}
+
+TEST_F(ComputePlacementTest, MoreThanFourGoverningLinksAreNotPlaced) {
+  ZRV2_g_node* p = point(0, 0);
+  for (int i = 0; i < 4; ++i) constraint(p, point(i + 1.0, 0), DISTANCE);
+  // CURVE_LENGTH is passed over by the solution choice but governs the placement.
+  constraint(p, point(0, 5), CURVE_LENGTH);
+  make_resolved(p);
+  EXPECT_EQ(p->place_from_governing_constraints(0), 0);
+  EXPECT_EQ(evaluate(p), 0);
+  EXPECT_EQ(p->status, RESOLVED);
+  EXPECT_EQ(zrv2_change_code_for_mode(p), 0);
+}
+
+TEST_F(ComputePlacementTest, PartnerChangeCodeCapsTheResult) {
+  ZRV2_g_node* p = point(0, 0);
+  ZRV2_g_node* q = point(1, 0);
+  // A DEPENDENCE does not govern, but its partner's change code still bounds the node's.
+  constraint(p, q, DEPENDENCE);
+  make_resolved(p);
+  q->lower_mode_level(1);
+  EXPECT_EQ(p->place_from_governing_constraints(0), 1);
+}
+
+TEST_F(ComputePlacementTest, ImpliedConstraintsAreNotGoverning) {
+  ZRV2_g_node* p = point(0, 0);
+  for (int i = 0; i < 5; ++i) constraint(p, point(i + 1.0, 0), DISTANCE)->d_flags |= ZRV2_d_node::kHeld;
+  make_resolved(p);
+  EXPECT_EQ(p->place_from_governing_constraints(0), 2);
+}
+
+TEST_F(ComputePlacementTest, ChooseSolutionCountsGoverningLinks) {
+  // No equations: code 0.
+  ZRV2_g_node* lonely = point(0, 0);
+  EXPECT_EQ(lonely->choose_solution(nullptr), 0);
+  // Four governing links on a LINE or a CIRCLE: no code.
+  ZRV2_g_node* l = line(0, 0, 1, 0);
+  ZRV2_g_node* c = circle(0, 0, 2);
+  for (int i = 0; i < 4; ++i) {
+    constraint(l, point(i, 1.0), DISTANCE);
+    constraint(c, point(i, 5.0), DISTANCE);
+  }
+  ASSERT_GT(l->count_equations(), 0);
+  EXPECT_EQ(l->choose_solution(nullptr), -1);
+  EXPECT_EQ(c->choose_solution(nullptr), -1);
+  // A fifth governing link gives -1 at once, whatever the kind.
+  ZRV2_g_node* p = point(0, 0);
+  for (int i = 0; i < 5; ++i) constraint(p, point(i + 1.0, 2.0), DISTANCE);
+  EXPECT_EQ(p->choose_solution(nullptr), -1);
+  // Kinds passed over do not count: a point with only EQUAL_RADIUS-like links has no governing link.
+  ZRV2_g_node* d = point(0, 0);
+  constraint(d, point(3, 3), CURVE_LENGTH)->equation_count_ = 1;
+  ASSERT_GT(d->count_equations(), 0);
+  EXPECT_EQ(d->choose_solution(nullptr), 0);
+}
+
+TEST_F(ComputePlacementTest, EqualRadiusMatchTakesThePartnersRadius) {
+  ZRV2_g_node* own = circle(0, 0, 1);
+  ZRV2_g_node* partner = circle(5, 0, 4);
+  ZRV2_d_node* equal = constraint(own, partner, EQUAL_RADIUS);
+  ZRV2_h_node* link = equal->first_link();
+  ASSERT_EQ(link->owner_node(), own);
+  EXPECT_EQ(own->match_equal_radius(link), 2);
+  EXPECT_NEAR(own->geometry_object()->circle_radius(1), 4.0, 1e-9);
+  // The partner placed with a choice left caps the answer at 1; a partner not placed still gives 2.
+  partner->lower_mode_level(1);
+  EXPECT_EQ(own->match_equal_radius(link), 1);
+  partner->lower_mode_level(0);
+  EXPECT_EQ(own->match_equal_radius(link), 2);
+}
+
+TEST_F(ComputePlacementTest, EqualRadiusRefusesANegativePartnerSize) {
+  ZRV2_g_node* own = circle(0, 0, 1);
+  ZRV2_g_node* partner = circle(5, 0, -2);
+  ZRV2_d_node* equal = constraint(own, partner, EQUAL_RADIUS);
+  EXPECT_EQ(own->match_equal_radius(equal->first_link()), 0);
+  EXPECT_NEAR(own->geometry_object()->circle_radius(1), 1.0, 1e-9);
+}
+
+// A radius node whose value the test sets.
+class ScriptedRadius : public ZRV2_r_node {
+ public:
+  ScriptedRadius(ZRV2_g_node* g, ZRV2_node_list* list, int kind, double value_)
+      : ZRV2_r_node(nullptr, g, list, kind, nullptr), value(value_) {}
+  void value_and_kind(int* out_kind, double* out_value) override {
+    *out_kind = kind_code;
+    *out_value = value;
+  }
+  double value;
+  int kind_code = RADIUS;
+};
+
+TEST_F(ComputePlacementTest, CircleTakesAResolvedRadiusValue) {
+  ZRV2_g_node* c = circle(0, 0, 1);
+  auto* r = new ScriptedRadius(c, &dims, RADIUS, 7.5);
+  r->set_status(RESOLVED, 0);
+  make_resolved(c);
+  EXPECT_EQ(c->apply_r_node_value(), 2);
+  EXPECT_NEAR(c->geometry_object()->circle_radius(1), 7.5, 1e-9);
+  // An unresolved radius node is not applied.
+  r->set_status(UNRESOLVED, 0);
+  r->value = 9.0;
+  EXPECT_EQ(c->apply_r_node_value(), 2);
+  EXPECT_NEAR(c->geometry_object()->circle_radius(1), 7.5, 1e-9);
+}
+
+TEST_F(ComputePlacementTest, RejectedRadiusMakesNodeAndValueNotConsistent) {
+  ZRV2_g_node* c = circle(0, 0, 1);
+  auto* r = new ScriptedRadius(c, &dims, RADIUS, -3.0);
+  r->set_status(RESOLVED, 0);
+  make_resolved(c);
+  // In a composite phase the not-consistent code is 8.
+  c->solve_state()->phase = 2;
+  EXPECT_EQ(evaluate(c), 1);
+  c->solve_state()->phase = 0;
+  EXPECT_EQ(r->status, NOT_CONSISTENT_UNKNOWN);
+  EXPECT_EQ(c->status, NOT_CONSISTENT_UNKNOWN);
+  EXPECT_NEAR(c->geometry_object()->circle_radius(1), 1.0, 1e-9);
+}
+
+TEST_F(ComputePlacementTest, NotConsistentCodeIsUnknownOutsideChangeRegions) {
+  ZRV2_g_node* p = point(0, 0);
+  p->flags &= ~0x4u;
+  EXPECT_EQ(p->not_consistent_code(), NOT_CONSISTENT_UNKNOWN);
+}
+
+TEST_F(ComputePlacementTest, FourLinkPlacementAnswersPlacedEvenWhenNothingMoved) {
+  ZRV2_g_node* p = point(1, 1);
+  ZRV2_h_node* links[4];
+  for (int i = 0; i < 4; ++i) links[i] = constraint(p, point(i, 3), SYMMETRY)->first_link();
+  EXPECT_EQ(zrv2_place_by_four_links(links[0], links[1], links[2], links[3]), 2);
+  EXPECT_NEAR(position(p).x, 1.0, 1e-12);
+  EXPECT_NEAR(position(p).y, 1.0, 1e-12);
+}
+
+// ---- Scaling release ----
+
+// A scaling constraint whose demanded value, measured value and scale value are scripted.
+class ScriptedScaling : public ZRV2_d_node {
+ public:
+  using ZRV2_d_node::ZRV2_d_node;
+  double required_value() override { return demanded; }
+  int constraint_error(double* out) override {
+    *out = measured;
+    return 1;
+  }
+  void set_renormalise_mode(int mode) override { renormalise = mode; }
+  void set_scale_value(double value) override {
+    scale = value;
+    scale_history.push_back(value);
+  }
+  int is_scaling() override { return 1; }
+
+  double demanded = 10.0;
+  double measured = 0.0;
+  double scale = 0.0;
+  int renormalise = 0;
+  std::vector<double> scale_history;
+};
+
+// A node that can be placed while its scaling constraint asks for no more than `limit`.
+class ScaledNode : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  int place_from_governing_constraints(int) override {
+    ++placements;
+    if (scaling == nullptr || !scaling->first_link()->is_active()) return 2;
+    if (scaling->renormalise == 0) return scaling->demanded <= limit ? 2 : 0;
+    return scaling->scale <= limit ? 2 : 0;
+  }
+  ScriptedScaling* scaling = nullptr;
+  double limit = 4.0;
+  int placements = 0;
+};
+
+class ScalingReleaseTest : public ComputeFixture {
+ protected:
+  ScaledNode* scaled_node() {
+    auto* g = adopt(new ScaledNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0));
+    make_resolved(g);
+    g->flags |= 0x1u;  // modified
+    auto* d = new ScriptedScaling(nullptr, g, point(1, 0), &dims, DISTANCE, nullptr, 0);
+    g->scaling = d;
+    links.push(d->first_link());
+    return g;
+  }
+  ZRV2_stack<ZRV2_h_node> links;
+};
+
+TEST_F(ScalingReleaseTest, BisectionStopsNearTheReachableValue) {
+  ScaledNode* g = scaled_node();
+  ScriptedScaling* d = g->scaling;
+  EXPECT_EQ(g->evaluate_with_scaling_released(links, 0, 0), 1);
+  // Placed with a value within the tolerance below the limit, after at most 30 halvings.
+  EXPECT_LE(d->scale, g->limit);
+  EXPECT_NEAR(d->scale, g->limit, 10.0 * 0.001 / 100 * 2);
+  EXPECT_LE(d->scale_history.size(), 31u);
+  EXPECT_EQ(d->renormalise, 0);
+  EXPECT_TRUE(d->first_link()->is_active());
+  EXPECT_EQ(ctx()->scaling_release_depth, 0);
+  EXPECT_EQ(g->status, UNDER_DEF);
+}
+
+TEST_F(ScalingReleaseTest, NegativeDemandRunsAllThirtyHalvings) {
+  ScaledNode* g = scaled_node();
+  ScriptedScaling* d = g->scaling;
+  d->demanded = -10.0;
+  d->measured = -20.0;
+  g->limit = -12.5;
+  EXPECT_EQ(g->evaluate_with_scaling_released(links, 0, 0), 1);
+  // The negative tolerance never stops the loop: 30 halvings, none extra.
+  EXPECT_EQ(d->scale_history.size(), 30u);
+  EXPECT_NEAR(d->scale, -12.5, 1e-6);
+}
+
+TEST_F(ScalingReleaseTest, ReleaseNeverNests) {
+  ScaledNode* g = scaled_node();
+  ctx()->scaling_release_depth = 1;
+  EXPECT_EQ(g->evaluate_with_scaling_released(links, 0, 0), 0);
+  EXPECT_EQ(ctx()->scaling_release_depth, 1);
+  EXPECT_EQ(g->placements, 0);
+  ctx()->scaling_release_depth = 0;
+}
+
+TEST_F(ScalingReleaseTest, UnmodifiedNodeIsPlacedWithTheLinksReleased) {
+  ScaledNode* g = scaled_node();
+  g->flags &= ~0x1u;
+  g->scaling->renormalise = 1;
+  EXPECT_EQ(g->evaluate_with_scaling_released(links, 0, 0), 1);
+  EXPECT_EQ(g->scaling->renormalise, 0);
+  EXPECT_TRUE(g->scaling->first_link()->is_active());
+  EXPECT_TRUE(g->scaling->scale_history.empty());
+}
+
+}  // namespace

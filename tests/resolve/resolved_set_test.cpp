@@ -1,0 +1,121 @@
+// The resolved set: its governing links and state, the links used for codes and placement, the
+// placement without links, the chain operations and the nested solve by bisection.
+
+#include "compute_fixture.h"
+#include "manager/stack.h"
+#include "resolve/resolved_set.h"
+
+namespace {
+
+using compute_test::ComputeFixture;
+
+class ResolvedSetTest : public ComputeFixture {
+ protected:
+  ZRV2_resolved_set* make_set(std::initializer_list<ZRV2_d_node*> constraints, int relation = 0) {
+    ZRV2_stack<ZRV2_h_node> links;
+    for (ZRV2_d_node* d : constraints) links.push(d->first_link());
+    return new ZRV2_resolved_set(links, &list, relation, &dimension_system, ctx());
+  }
+};
+
+TEST_F(ResolvedSetTest, EmptyLinkStackGivesASetThatCannotBeResolved) {
+  ZRV2_resolved_set* set = make_set({});
+  EXPECT_EQ(set->kind(), kGKindNotGeometry);
+  EXPECT_EQ(set->state(), 0);
+  EXPECT_EQ(set->link_count(), 0);
+  EXPECT_EQ(set->resolve_set(&list), 0);
+  EXPECT_TRUE(set->is_internal());
+  EXPECT_EQ(set->resolving_group_kind(), 5);
+}
+
+TEST_F(ResolvedSetTest, StateAndTranslatingFlagFromTheLinks) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_d_node* d1 = constraint(a, point(5, 0), DISTANCE);
+  ZRV2_d_node* d2 = constraint(a, point(0, 5), DISTANCE);
+  ZRV2_resolved_set* ordinary = make_set({d1, d2}, 0);
+  EXPECT_EQ(ordinary->state(), 1);
+  EXPECT_EQ(ordinary->translating, 0);
+  EXPECT_EQ(ordinary->reference_circle(), nullptr);
+  ZRV2_resolved_set* translating = make_set({d1}, 2);
+  EXPECT_EQ(translating->translating, 1);
+  EXPECT_TRUE(ordinary->holds_constraint(d2));
+  EXPECT_FALSE(translating->holds_constraint(d2));
+}
+
+TEST_F(ResolvedSetTest, ParameterValueLinkTakesTheThirdPlace) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_d_node* pv = constraint(a, point(1, 1), PARAMETER_VALUE);
+  ZRV2_d_node* d1 = constraint(a, point(5, 0), DISTANCE);
+  ZRV2_d_node* d2 = constraint(a, point(0, 5), DISTANCE);
+  ZRV2_h_node* out[3] = {nullptr, nullptr, nullptr};
+  EXPECT_EQ(make_set({pv, d1, d2})->gather_links(out), 3);
+  EXPECT_EQ(out[0], d1->first_link());
+  EXPECT_EQ(out[1], d2->first_link());
+  EXPECT_EQ(out[2], pv->first_link());
+  // With one other link the PARAMETER_VALUE link is left out.
+  EXPECT_EQ(make_set({pv, d1})->gather_links(out), 1);
+  EXPECT_EQ(out[0], d1->first_link());
+}
+
+TEST_F(ResolvedSetTest, ChainOperationsSwitchTheGoverningLinks) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_d_node* d1 = constraint(a, point(5, 0), DISTANCE);
+  ZRV2_resolved_set* set = make_set({d1});
+  set->release_chain_nodes();
+  EXPECT_FALSE(d1->first_link()->is_active());
+  set->reattach_chain_nodes();
+  EXPECT_TRUE(d1->first_link()->is_active());
+}
+
+TEST_F(ResolvedSetTest, PlacementOfASetNotResolvedOnlyMarksIt) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_resolved_set* set = make_set({constraint(a, point(5, 0), DISTANCE)});
+  set->set_status(UNRESOLVED, 0);
+  EXPECT_EQ(evaluate(set), 1);
+  EXPECT_EQ(set->status, UNRESOLVED);
+}
+
+TEST_F(ResolvedSetTest, InProgressSetWithOneLinkIsPlacedWithoutIt) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_resolved_set* set = make_set({constraint(a, point(5, 0), DISTANCE)});
+  set->set_status(RESOLVED, 0);
+  set->set_in_progress(1);
+  EXPECT_EQ(evaluate(set), 1);
+  EXPECT_EQ(set->status, UNDER_DEF);
+  EXPECT_EQ(set->in_progress(), 0);
+  EXPECT_EQ(ctx()->flag_pool, 0u);
+}
+
+TEST_F(ResolvedSetTest, NestedSolveRefusesToNest) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_d_node* d1 = constraint(a, point(5, 0), DISTANCE);
+  ZRV2_resolved_set* set = make_set({d1});
+  set->set_status(RESOLVED, 0);
+  ZRV2_stack<ZRV2_h_node> scaling;
+  scaling.push(d1->first_link());
+  ctx()->set_solve_nesting = 1;
+  EXPECT_EQ(set->evaluate_with_scaling_released(scaling, 0, 0), 0);
+  EXPECT_EQ(ctx()->set_solve_nesting, 1);
+  ctx()->set_solve_nesting = 0;
+  set->set_in_progress(1);
+  EXPECT_EQ(set->evaluate_with_scaling_released(scaling, 0, 0), 0);
+  EXPECT_EQ(ctx()->set_solve_nesting, 0);
+}
+
+TEST_F(ResolvedSetTest, FailedNestedSolveClearsTheInProgressFlag) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_d_node* d1 = constraint(a, point(5, 0), DISTANCE);
+  ZRV2_d_node* d2 = constraint(a, point(0, 5), DISTANCE);
+  ZRV2_resolved_set* set = make_set({d1, d2});
+  set->set_status(RESOLVED, 0);
+  ZRV2_stack<ZRV2_h_node> scaling;
+  scaling.push(d2->first_link());
+  // The placement by the remaining link fails; the set must not stay "in progress", or every later
+  // pass would place it from one link fewer.
+  const int placed = set->evaluate_with_scaling_released(scaling, 0, 0);
+  EXPECT_EQ(set->in_progress(), 0);
+  EXPECT_EQ(ctx()->set_solve_nesting, 0);
+  if (placed == 0) EXPECT_EQ(set->status, UNDER_DEF);
+}
+
+}  // namespace
