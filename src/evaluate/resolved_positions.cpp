@@ -232,12 +232,18 @@ bool ZRV2_idimension_system::compute_stages(ZRV2_stepped_values* plan, ZRV2_stat
   plan->start();
   all_computed = 1;
   stage_count = 0;
+  // The pass number that node refreshes read; 0 again once the loop ends, however it ends.
+  struct pass_count_scope {
+    std::int32_t& count;
+    ~pass_count_scope() { count = 0; }
+  } pass_scope{compute_pass_count};
   while (plan->next_stage()) {
     if (stage_count > 0) {
       if (rejiggle != 0 && plan == primary_steps) jiggle_again();
       snapshot.restore();
     }
     ++stage_count;
+    compute_pass_count = stage_count;
     if (!compute_plain_pass(first_pass, argument)) {
       staged_pass_running = 0;
       return false;

@@ -115,7 +115,9 @@ TEST_F(ResolvedSetTest, FailedNestedSolveClearsTheInProgressFlag) {
   const int placed = set->evaluate_with_scaling_released(scaling, 0, 0);
   EXPECT_EQ(set->in_progress(), 0);
   EXPECT_EQ(ctx()->set_solve_nesting, 0);
-  if (placed == 0) EXPECT_EQ(set->status, UNDER_DEF);
+  if (placed == 0) {
+    EXPECT_EQ(set->status, UNDER_DEF);
+  }
 }
 
 }  // namespace
