@@ -209,6 +209,42 @@ TEST_F(ComputePlacementTest, FourLinkPlacementAnswersPlacedEvenWhenNothingMoved)
   EXPECT_NEAR(position(p).y, 1.0, 1e-12);
 }
 
+// A line that stands in for another line's direction.
+class DirectionCopy : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  ZRV2_g_node* get_base_node() override { return source; }
+  ZRV2_g_node* source = nullptr;
+};
+
+TEST_F(ComputePlacementTest, DirectionCopyAndDistancePartnerMustAgree) {
+  for (const bool agree : {true, false}) {
+    ZRV2_g_node* n = line(0, 0, 1, 0);
+    auto* q = adopt(new DirectionCopy(app.add_line(0, 1, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0,
+                                      0, 0, 0));
+    q->source = n;
+    ZRV2_g_node* m = agree ? line(0, 5, 1, 0) : line(0, 5, 0, 1);
+    ZRV2_d_node* parallel = constraint(n, q, PARALLEL);
+    ZRV2_d_node* distance = constraint(n, m, DISTANCE);
+    m->set_status(RESOLVED, 0);
+    parallel->set_status(RESOLVED, 0);
+    distance->set_status(RESOLVED, 0);
+    make_resolved(n);
+    dimension_system.evaluation_follow_up = 0;
+    EXPECT_EQ(n->angular_copy_ties_consistent(), agree ? 1 : 0);
+    if (agree) continue;
+    EXPECT_EQ(n->status, OVER_DEF);
+    EXPECT_EQ(m->status, OVER_DEF);
+    EXPECT_EQ(parallel->status, OVER_DEF);
+    EXPECT_EQ(distance->status, OVER_DEF);
+    // The compute phase leaves such a line where it is, asks for the follow-up work and goes on.
+    make_resolved(n);
+    EXPECT_EQ(evaluate(n, 0, 1), 1);
+    EXPECT_EQ(n->status, OVER_DEF);
+    EXPECT_EQ(n->dimension_system()->evaluation_follow_up, 4);
+  }
+}
+
 // ---- Scaling release ----
 
 // A scaling constraint whose demanded value, measured value and scale value are scripted.
