@@ -558,6 +558,12 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end closed-form resolution (state) ----
 
   // ---- closed-form resolution (level) ----
+  // The group g_node of the constraint's equality group; null when it is in none.
+  virtual ZRV2_g_node* get_equal_group_owner() { return get_equal_group_node(); }
+  // The group g_node of an equal-distance member; null for other constraints.
+  ZRV2_g_node* equal_dist_group_node();
+  // CONCENTRIC, SYMMETRY, PATTERN and DIRECTED_DISTANCE: kinds that fix a circle's centre.
+  int is_centre_fixing_kind();
   // ---- end closed-form resolution (level) ----
 
   // ---- closed-form resolution (compute) ----

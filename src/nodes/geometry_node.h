@@ -1201,6 +1201,48 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end closed-form resolution (state) ----
 
   // ---- closed-form resolution (level) ----
+  // Queue level of this node from its governing end links: 3 resolve at once, 0 level 0, 1 and 2
+  // level-1 pending, -1 not resolvable now. On return `inputs` holds only the kept inputs, in their
+  // earlier order. With look_ahead 0, one to three kept inputs only tell -1 from 0.
+  int constructive_resolution_level(ZRV2_stack<ZRV2_h_node>& inputs, int look_ahead);
+  // A point between the lines l and m: parallel lines give -1 when either has a support mode, else
+  // 1; crossing lines give 2.
+  int two_line_point_level(ZRV2_g_node* l, ZRV2_g_node* m);
+  // This POINT sits where the TANGENT `tangent` touches: d1 and d2 are COINCIDENT and neither end of
+  // the tangent has a DISTANCE constraint to p1 or p2.
+  bool is_tangency_point(ZRV2_g_node* p1, ZRV2_g_node* p2, ZRV2_d_node* tangent, ZRV2_d_node* d1, ZRV2_d_node* d2);
+  // Circle governed by three links: 0 when the closed-form placement can be made now, else blocked.
+  int three_constraint_circle_blocked(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3);
+  // Circle tangent to two lines that meet at a point coincident with the circle's identity class.
+  bool tangent_lines_meet_on_point();
+  // Three active links: one TANGENT or DISTANCE to a curve, two COINCIDENT or DISTANCE to points.
+  bool two_points_and_tangent_curve();
+  // The links whose constraints enter the level-1 value, for the method code, in list order.
+  void collect_weight_inputs(ZRV2_stack<ZRV2_h_node>& stack, int method);
+  // Partial resolutions: the constraints that determine the other part of the node move to a new
+  // copy node on `unknown` (resolved later, placed earlier); internal ties go to `kit_constraints`.
+  void hand_off_direction(ZRV2_node_list* unknown, ZRV2_node_list* kit_constraints);
+  void hand_off_ellipse_shape(ZRV2_node_list* unknown, ZRV2_node_list* kit_constraints);
+  void hand_off_radius(ZRV2_node_list* unknown, ZRV2_node_list* kit_constraints, int tie);
+  void hand_off_centre(ZRV2_node_list* unknown, ZRV2_node_list* kit_constraints);
+  // Methods 15 and 16: resolves the node's neighbourhood as one numerical group. Answers 1.
+  int resolve_by_local_subdiagram(ZRV2_node_list* resolved, ZRV2_node_list* unknown);
+  // Method 18: resolves the spline (this node or the first end of its head constraint) as a spline
+  // set; 1 on success, 0 when the set could not resolve (the set is then erased).
+  int resolve_as_spline_set(ZRV2_node_list* resolved, ZRV2_node_list* unknown, ZRV2_stack<ZRV2_h_node>& inputs);
+  // Scaling constraints among the active links when the system holds scalable sets; 1 when any.
+  virtual int collect_scaling_constraints(ZRV2_stack<ZRV2_h_node>& stack);
+  // The single fixed member of a fixed set: a fixed copy takes the links to moving or internal
+  // partners; the node is tied to it. Answers the copy.
+  ZRV2_g_node* split_off_fix_copy(ZRV2_node_list* list, ZRV2_node_list* kit_constraints);
+  // Equality groups: 1 when a member other than `node`, not in a set, still has a resolution
+  // method; 0 in the base and for other nodes.
+  virtual int has_pending_member(ZRV2_g_node* /*node*/) { return 0; }
+  // Settledness and ordering by value state (graph/value_settledness.cpp).
+  // 1 when fixed or frozen or of value state 2, or when every non-fixed dependant has state 2.
+  int is_value_settled();
+  // Order of the two value states: 1 this one first, -1 the other first, 0 same.
+  int compare_value_state(ZRV2_g_node* other);
   // ---- end closed-form resolution (level) ----
 
   // ---- closed-form resolution (compute) ----

@@ -697,6 +697,13 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   bool can_measure(ZRV2_geometry* other, int kind);
   // 1-4 by the signs of dot and cross of the two reference directions (tolerance ang).
   int direction_quadrant(ZRV2_geometry* other);
+  // ---- resolution levels (level) ----
+  // Writes into `axis` (a line, data only) the symmetry axis of this geometry and other, read
+  // transformed: two point-like geometries give the perpendicular bisector through their midpoint;
+  // two lines the internal (mode 1) or external (mode 2) bisector through their intersection. False
+  // (axis unchanged) for coincident points, parallel lines or other kinds.
+  bool symmetry_axis_with(ZRV2_geometry* other, int mode, ZRV2_geometry* axis);
+  // ---- end resolution levels (level) ----
   // 1 / 2 parallel same / opposite sense, -1 / -2 perpendicular with cross >= 0 / < 0, else 0.
   int direction_relation(ZRV2_geometry* other);
   // Signed distance of this circle from other (not inverted: (s2 r - s3 d)(-s2)).
