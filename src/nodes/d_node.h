@@ -567,6 +567,9 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end closed-form resolution (level) ----
 
   // ---- closed-form resolution (compute) ----
+  // The parameter help point on the end (1 first, 0 second) maps its current parameter into the
+  // curve's limits and keeps it as the parameter of the current phase; nothing on internal ends.
+  void refresh_end_help_parameter(int first_end);
   // ---- end closed-form resolution (compute) ----
 
   // ---- closed-form resolution (codes) ----

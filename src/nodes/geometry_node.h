@@ -26,6 +26,7 @@ class ZRV2_dimension;
 class ZRV2_hr_node;
 class ZRV2_h_node_list;
 class ZRV2_all_connected_search;
+class ZRV2_subdiagram;
 class ZRV2_all_connected_data;
 class ZRV2_ap_node;
 class ZRV2_hr_node_list;
@@ -380,13 +381,16 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual int can_resolve_method() { return 1; }
   virtual void mark_dimensions_resolved();
   virtual double method_weight();
-  virtual int choose_solution();
+  // The solution code the placement will follow, or -1; a routine that cannot trust its code clears
+  // *code_valid (may be null).
+  virtual int choose_solution(int* code_valid = nullptr);
   virtual int collect_variable_constraints(ZRV2_stack<ZRV2_node>& stack);
   virtual int resolve_by_subdiagram();
   virtual int evaluate_constraints();
   virtual void mark_under_defined();
   virtual void notify_constraints();
-  virtual void apply_r_node_value(ZRV2_v_node* r_node);
+  // Applies the node's radius-node value: 0 when rejected, else the change code (2 when none applies).
+  virtual int apply_r_node_value();
   virtual int count_solution_choices();
   virtual ZRV2_g_node* get_ds_original() { return nullptr; }
   virtual void set_ds_original(ZRV2_g_node* /*original*/) {}
@@ -1246,6 +1250,66 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end closed-form resolution (level) ----
 
   // ---- closed-form resolution (compute) ----
+  // (resolve/compute_placement.cpp, resolve/node_refresh.cpp, resolve/pattern_line_settling.cpp)
+  // The compute-phase request of evaluate_constraints is evaluate_record: second_pass is the pass
+  // flag, choice_permitted the may-move flag, argument the follow-up flag, reserved the trial flag
+  // (1: only find out whether the node can be placed), permit the go-on flag.
+  // Releases the scaling constraints on `links` (at least one) and places the node again, bisecting
+  // a single scaling constraint's value towards the one it asks for; 1 placed, else 0. Never nests.
+  virtual int evaluate_with_scaling_released(ZRV2_stack<ZRV2_h_node>& links, int may_move, int follow_up);
+  // Places the node from its governing links (radius matches first); the change code 0-2.
+  virtual int place_from_governing_constraints(int may_move);
+  // 1 unless the compound node holds `constraint` among its members (0 in the base).
+  virtual int holds_constraint(ZRV2_v_node* constraint);
+  // Spline node kinds: 1 when `node` is one of the spline's interpolation-condition nodes (its index
+  // in *index); 0 for every other kind.
+  virtual int find_interp_condition(ZRV2_g_node* node, int* index, int flag);
+  // Spline node kinds: every interpolation-condition node is marked modified when one of them is an
+  // application node; nothing for other kinds.
+  virtual void mark_interp_conditions_modified();
+  // A LINE with two active links: 0 when its direction copy disagrees with the distance partner or
+  // its pattern tie cannot hold (OVER_DEF marks then set), else 1.
+  int angular_copy_ties_consistent();
+  // An ELLIPSE's radius-node values applied: 0 when rejected, else the change code.
+  int apply_ellipse_radius_values();
+  // 1 when an active DEPENDENCE or SIMPLE_DEPENDENCE leads to a modified second end.
+  int follows_modified_dependence();
+  // Radius matches across an equality link; the change code (0 when the partner's size is refused).
+  int match_equal_radius(ZRV2_h_node* link);
+  int match_equal_major_radius(ZRV2_h_node* link);
+  int match_equal_minor_radius(ZRV2_h_node* link);
+  // The not-consistent status of the node: 8 in the composite phases or outside change regions;
+  // else 6 when its component kept a rigid motion, 7 when not (8 when nothing was collected).
+  int not_consistent_code();
+  // After the application regenerated the curve: the transforms restart from the identity and,
+  // with `help_points`, the help points are re-placed. 1 when regenerated, else 0.
+  int refresh_from_application(int help_points, int option);
+  // Re-places the help points of the node's constraints (and of its attached nodes) that are not
+  // part of `subdiagram` (every one when null).
+  void refresh_help_points(ZRV2_subdiagram* subdiagram);
+  // Visits the node (transforms reset to the identity) and, with `with_members`, its split original
+  // and attached nodes; a node is skipped only while it is being visited further up the chain.
+  void visit_with_members(ZRV2_flag& flag, int with_members);
+  // The renormalise constraint that ties the node into its non-rigid set; null when none.
+  ZRV2_d_node* renormalise_tie_in_set();
+  // 1 when every active link is CONCENTRIC (or, with `single_link`, when there is exactly one).
+  int only_concentric_constraints(int single_link);
+  // 1 when the profile-loop element node moves freely with its loop neighbours, else 0.
+  int is_free_loop_element();
+  // Lines of circular patterns kept in step with the pattern centre; 1 when the line moved.
+  int settle_pattern_line();
+  int slide_line_to_pattern_centre();
+  int slide_line_to_pattern_distance();
+  int keep_pattern_line_offset();
+  int align_line_to_pattern_point();
+  // The marked CIRCULAR_PATTERN node of one of the line's active PATTERN constraints; null when none.
+  ZRV2_g_node* circular_pattern_of();
+  // As circular_pattern_of, and the pattern's stored centre lies on the line.
+  ZRV2_g_node* circular_pattern_centre_of();
+  // Every non-angular constraint is not PARAMETER_VALUE and has as many equations as its star state.
+  int has_only_star_positional_constraints();
+  // Internal status 6-9, 11 or 12: the node is settled or already known inconsistent.
+  int is_settled_or_inconsistent() const;
   // ---- end closed-form resolution (compute) ----
 
   // ---- closed-form resolution (codes) ----

@@ -38,6 +38,14 @@ class ZRV2_resolve_record {
   // ---- end resolution levels (level) ----
 
   // ---- compute-phase placement (compute) ----
+  // Curve placement problems (resolve/curve_placement_problems.cpp): each fills `out` with the motion
+  // of geometry A and answers 0 when there is none.
+  // A PARAMETRIC, SPLINE or CONIC A by the record.
+  int place_curve_by_record(ZRV2_transform_2d& out);
+  // A point-like A by a dimension of three equations.
+  int place_point_three_equations(ZRV2_transform_2d& out);
+  // An ELLIPSE A by a dimension of five equations.
+  int place_ellipse_five_equations(ZRV2_transform_2d& out);
   // ---- end compute-phase placement (compute) ----
 
   // ---- resolution state machine (state) ----

@@ -28,6 +28,7 @@ class ZRV2_dimension_data;
 class ZRV2_end_extension;
 class ZRV2_bound_status;
 class ZRV2_SI_bound_handler;
+class ZRV2_resolve_record;
 class ZRV2_spline;
 class ZRV2_patt2d;
 class ZRV2_circular_pattern;
@@ -684,6 +685,17 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   void major_radius_change_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
   void minor_radius_change_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
 
+  // ---- closed-form resolution (compute) (resolve/geometry_axis_moves.cpp) ----
+  // Sets `line` to the symmetry axis of this geometry and `other`: the perpendicular bisector of two
+  // point-like geometries; for two lines the internal (mode 1) or external (mode 2) bisector through
+  // their intersection. 0 when there is none (coincident points, parallel lines, other kinds).
+  int symmetry_axis_with(ZRV2_geometry* other, int mode, ZRV2_geometry* line);
+  // transform_onto g, the direction taken with the given sense (0 or 1 as it comes, 2 reversed).
+  void transform_onto_with_sense(ZRV2_geometry* g, int sense, ZRV2_transform_2d& t);
+  // Resizes the circle of the record's geometry A, concentric with this geometry, so that the
+  // record's dimension to its geometry B holds; the placement result (0 none).
+  int resize_for_distance_checked(ZRV2_resolve_record* record);
+  // ---- end closed-form resolution (compute) ----
   // ---- Alignment from the current positions (geometry/analysis/alignment_codes.cpp) ----
   // Alignment code of a constraint between this geometry (first) and other: 0 when neither is a
   // circle; the circle relation without help points; else the explicit code of the help points.
