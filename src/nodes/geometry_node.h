@@ -1313,6 +1313,21 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end closed-form resolution (compute) ----
 
   // ---- closed-form resolution (codes) ----
+  // Solution codes of this node (a free circle) by its governing links; -1 when not supported.
+  int solution_code_circle_two_links(ZRV2_h_node* link1, ZRV2_h_node* link2, class ZRV2_star_set_base* star_set,
+                                     int* code_valid);
+  int solution_code_circle_midstar_centre(ZRV2_h_node* link1, ZRV2_h_node* link2, int* code_valid);
+  int solution_code_circle_midstar_end(ZRV2_h_node* link1, ZRV2_h_node* link2, int* code_valid);
+  int solution_code_circle_three_links(ZRV2_h_node* link1, ZRV2_h_node* link2, ZRV2_h_node* link3,
+                                       class ZRV2_star_set_base* star_set, int curve_flag, int* code_valid);
+  int solution_code_three_with_midstar_centre(ZRV2_h_node* link1, ZRV2_h_node* link2, ZRV2_h_node* link3,
+                                              int* code_valid);
+  int solution_code_three_with_midstar_end(ZRV2_h_node* link1, ZRV2_h_node* link2, ZRV2_h_node* link3,
+                                           int translating, int* code_valid);
+  // `bound` carries the constraint bound to a PARAMETER_VALUE help point; code, 0 or -1.
+  int solution_code_with_parameter_value(ZRV2_h_node* bound, ZRV2_h_node* other, int* code_valid);
+  // 1 when the node is fixed or frozen, its value state is 2, or every node depending on it is settled.
+  int is_value_settled();
   // ---- end closed-form resolution (codes) ----
 
   // ---- closed-form resolution (dispatch) ----

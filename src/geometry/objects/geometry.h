@@ -733,6 +733,25 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
                              ZRV2_dimension_data* second_data);
   bool zero_radius_tangency_satisfied(ZRV2_geometry* other, ZRV2_dimension_data* data);
 
+  // ---- curve sampling and axis services of closed-form resolution (codes) ----
+  // Second derivative at t no longer than 10 x the size tolerance.
+  bool is_singular_at(double t);
+  // Straight along its tangent at a: ten samples from a to b with small second derivative and offset.
+  bool is_straight_between(double a, double b);
+  // Five samples of this curve between a and b project onto `other` (from start s) within the size tolerance.
+  bool coincides_along(ZRV2_geometry* other, double a, double b, double s);
+  // 1-based index of the discontinuity at parameter t; 0 when none.
+  int find_discontinuity_at(double t);
+  // Parameter interval of twice the parameter tolerance around the help point's parameter, clipped to
+  // the limits; 0 when there is none.
+  int parameter_window(const ZRV2_help_point* help, ZRV2_geometry* other, const ZRV2_help_point* other_help,
+                       double& low, double& high);
+  // Writes into `out_line` the symmetry axis of this geometry and `other`: the perpendicular bisector
+  // of two point-like geometries, or for two lines the internal (mode 1) or external (mode 2) bisector
+  // through their intersection. False when there is none.
+  bool symmetry_axis_with(ZRV2_geometry* other, int mode, ZRV2_geometry* out_line);
+  // ---- end curve sampling and axis services (codes) ----
+
  protected:
   // Tolerances read from the links (0 without a context or solve state).
   double linear_resolution() const;
