@@ -1331,6 +1331,16 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end closed-form resolution (codes) ----
 
   // ---- closed-form resolution (dispatch) ----
+  // The index-th interpolation condition of a spline node; null for other nodes and out of range.
+  virtual class ZRV2_ic_node* interp_condition_2(int index);
+  // A variable node takes the value; nothing for other kinds.
+  void set_variable_value(double value);
+  // Moves G (a geometry of this node's kind) onto the place its fixed coincident neighbours imply;
+  // 1 when placed, with the neighbours used in p1, p2 (which start null).
+  int place_on_coincident_fixed(ZRV2_geometry* g, ZRV2_g_node** p1, ZRV2_g_node** p2);
+  // 1 when the node serves more than one constraint (not exactly one open constraint) or has
+  // curve-function nodes.
+  int is_shared_condition_node();
   // ---- end closed-form resolution (dispatch) ----
 
   // ---- closed-form resolution (pattern) ----

@@ -20,6 +20,115 @@ class ZRV2_resolve_record {
                       int a_first, double value, ZRV2_geometry* geometry_c);
 
   // ---- record core and dispatch (dispatch) ----
+  // Dispatchers by reference class (0 point-like, 1 line, 3 frame-like; any other class has no case).
+  // Placements answer 2 placed, 1 placed where the alternatives coincide, 0 none; the motion is added
+  // to the output transform, which callers discard on 0. geometry_a is pointed back before return.
+  // This distance-type record with an angle record: rotation first, then the distance.
+  int rigid_transform_by_class(ZRV2_resolve_record* angle, ZRV2_transform_2d& out);
+  // Two records sharing the moved body; translate_only picks the translating family.
+  int place_by_two_records(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out, int translate_only,
+                           int radius_given, double* radius);
+  static int place_by_two_records_rigid(ZRV2_resolve_record* first, ZRV2_resolve_record* second, int code,
+                                        ZRV2_transform_2d& out, int radius_given, double* radius);
+  static int place_by_two_records_translating(ZRV2_resolve_record* first, ZRV2_resolve_record* second, int code,
+                                              ZRV2_transform_2d& out);
+  // This angle record turns the body (no centre), then the translating placement of the two records.
+  int place_by_angle_and_two_records(ZRV2_resolve_record* first, ZRV2_resolve_record* second, int code,
+                                     ZRV2_transform_2d& out);
+  // Which alternative the current positions realise: 1-8, 0 none to tell apart, -1 no case. The
+  // code-valid flag (may be null) is cleared for configurations with frame-like geometry.
+  int solution_code(ZRV2_resolve_record* second, int translate_only, std::int32_t* code_valid);
+  static int solution_code_rigid(ZRV2_resolve_record* first, ZRV2_resolve_record* second,
+                                 std::int32_t* code_valid);
+  static int solution_code_translating(ZRV2_resolve_record* first, ZRV2_resolve_record* second,
+                                       std::int32_t* code_valid);
+  static int solution_code_translating_of(ZRV2_resolve_record* first, ZRV2_resolve_record* second);
+  // 0; clears the flag when A, B or the second record's B is frame-like.
+  int clear_code_valid_for_frames(ZRV2_resolve_record* second, std::int32_t* code_valid);
+  // 1 measured into the result, 0 for a pair without a case (result untouched).
+  int measure_by_class(class ZRV2_measure_result& result);
+  // This distance record holds and the second record's A comes nearest its B: 2 or 0.
+  int translate_with_nearest(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+
+  // Record accessors.
+  bool a_is_circle() const;  // CIRCLE or FIXED_RADIUS_CIRCLE
+  bool b_is_circle() const;
+  int negative_side() const;  // bit 0x10 of the data's flags; 1 without data
+  int sign_fixed() const;     // bit 0x100 of the data's flags
+  int is_a_first() const { return a_first; }
+  std::int32_t word_1() const { return reserved_1; }
+  std::int32_t word_2() const { return reserved_2; }
+  struct ZRV2_vector_2d& a_circle_center(ZRV2_vector_2d& out) const;
+  ZRV2_vector_2d& b_circle_center(ZRV2_vector_2d& out) const;
+  ZRV2_vector_2d& a_line_point(ZRV2_vector_2d& out) const;
+  int b_reference_kind() const;
+  // Current positions of the dimension's help points on A and on B.
+  ZRV2_vector_2d& a_help_point_position(ZRV2_vector_2d& out) const;
+  ZRV2_vector_2d& b_help_point_position(ZRV2_vector_2d& out) const;
+  // Checked help parameters on A (B as partner) and on B (A as partner); 1 when found.
+  int a_help_parameter(double& out) const;
+  int b_help_parameter(double& out) const;
+  // Places help points of the dimension on A and B with the record's help-point flags.
+  bool place_help_points(class ZRV2_help_point* on_a, ZRV2_help_point* on_b) const;
+  // +value for half space LEFT, -value otherwise (also without data).
+  double half_space_sign() const;
+  // With explicit signs |value|, negated when the negative-side bit is set; else half_space_sign.
+  double signed_target() const;
+  // B's reference point to A's.
+  ZRV2_vector_2d& offset_b_to_a(ZRV2_vector_2d& out) const;
+
+  // One-record placements (point-like and lines); 2 unless stated.
+  int place_point_point_distance(ZRV2_transform_2d& out);
+  int place_point_line_distance(ZRV2_transform_2d& out);
+  int place_line_point_distance(ZRV2_transform_2d& out);
+  int translate_line_to_point_distance(ZRV2_transform_2d& out);
+  // 0 when the lines are not parallel within the angular resolution.
+  int place_line_line_distance(ZRV2_transform_2d& out);
+  // This line-point distance record, then the angle record turned about B's reference point.
+  int place_line_distance_then_angle(ZRV2_resolve_record* angle, ZRV2_transform_2d& out);
+  // This angle record: the rotation that turns A so that B's direction is A's turned by the value.
+  int rotate_to_angle(ZRV2_transform_2d& out, const ZRV2_vector_2d* centre);
+  // A's reference point onto B's reference point plus the offset.
+  int translate_to_offset_of_b(const ZRV2_vector_2d& offset, ZRV2_transform_2d& out);
+  // Sides recorded in the dimension data from the current positions.
+  int set_point_line_side();   // 0
+  int set_line_point_side();   // 0
+  int set_line_line_side();    // 1
+  int set_circle_circle_side();  // 0
+  // Measurements into the result (value).
+  int measure_point_point(ZRV2_measure_result& result);
+  int measure_point_line(ZRV2_measure_result& result);
+  int measure_line_point(ZRV2_measure_result& result);
+  int measure_line_line(ZRV2_measure_result& result);  // 0 for lines that are not parallel
+  // Anticlockwise angle from A's to B's reference direction in [0, 2 pi).
+  int measure_angle(double& out);
+
+  // Curve placement problems (frame-like geometry): placements 2, 1 or 0; codes, 0 or -1.
+  int place_point_curve_distance(ZRV2_transform_2d& out);
+  int place_line_curve_distance(ZRV2_transform_2d& out);
+  int place_curve_point_distance(ZRV2_transform_2d& out);
+  int place_curve_line_distance(ZRV2_transform_2d& out);
+  int place_curve_curve_distance(ZRV2_transform_2d& out);
+  int place_line_curve_distance_and_angle(ZRV2_resolve_record* distance, int code, ZRV2_transform_2d& out);
+  int place_curve_point_point(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int place_point_point_ellipse(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int place_point_point_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int place_line_point_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int place_point_line_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int place_point_curve_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int place_line_curve_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int translate_curve_distance_nearest(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int code_curve_point_point(ZRV2_resolve_record* second);
+  int code_point_point_ellipse(ZRV2_resolve_record* second);
+  int code_point_point_curve(ZRV2_resolve_record* second);
+  int code_line_point_curve(ZRV2_resolve_record* second);
+  int code_point_curve_curve(ZRV2_resolve_record* second);
+  int code_none(ZRV2_resolve_record* second);
+  int measure_curve_point(ZRV2_measure_result& result);
+  int measure_curve_line(ZRV2_measure_result& result);
+  int measure_point_curve(ZRV2_measure_result& result);
+  int measure_line_curve(ZRV2_measure_result& result);
+  int measure_curve_curve(ZRV2_measure_result& result);
   // ---- end record core and dispatch (dispatch) ----
 
   // ---- solution codes and two-record placements (codes) ----

@@ -684,6 +684,25 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   void resize_radius_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
   void major_radius_change_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
   void minor_radius_change_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  // Per-quantity steps towards g (this geometry moves); positions read in the current state.
+  void add_translation_onto(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  void resize_major_radius_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  void resize_minor_radius_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  void resize_pattern_value_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  // Scales t about the origin by g's current scale factor over this geometry's.
+  void rescale_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  // transform_onto with LINE, ELLIPSE and LINEAR_PATTERN turned by rotate_to_direction_of (sense).
+  void transform_onto_with_sense(ZRV2_geometry* g, int sense, ZRV2_transform_2d& t);
+  // Sets only: the rotation (and for SCALABLE_SET the size change) and translation between the
+  // current transforms of set g and set h; other kinds add nothing.
+  static void transform_set_onto(ZRV2_transform_2d& t, ZRV2_geometry* g, ZRV2_geometry* h, int force);
+  // t := the transform carrying g's current transform onto h's.
+  static void rescale_uni_set_to(ZRV2_transform_2d& t, ZRV2_geometry* g, ZRV2_geometry* h);
+  // The record's signed target distance from its line B, carried over to this geometry: translation
+  // of this geometry by (foot of A's point on B - this reference point) + t n(d_B). Answers 2.
+  int place_at_line_distance_of(class ZRV2_resolve_record* record, ZRV2_transform_2d& t);
+  // Half space of data from dot(P_this - P_h, d_line): RIGHT below -linear resolution, else LEFT. 1.
+  int set_side_along_direction(ZRV2_geometry* h, ZRV2_geometry* line, ZRV2_dimension_data* data);
 
   // ---- closed-form resolution (compute) (resolve/geometry_axis_moves.cpp) ----
   // Sets `line` to the symmetry axis of this geometry and `other`: the perpendicular bisector of two
