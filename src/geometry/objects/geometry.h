@@ -676,7 +676,9 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // ---- Motions accumulated into a transform (resolve/geometry_placements.cpp) ----
   void translation_onto(ZRV2_geometry* g, ZRV2_transform_2d& t);
   void transform_onto(ZRV2_geometry* g, ZRV2_transform_2d& t);
-  void transform_to_mirror_of(ZRV2_geometry* g, ZRV2_geometry* axis, ZRV2_transform_2d& t);
+  // Full mirror placement of this geometry as the image of g in the axis line, sizes matched by kind;
+  // alignment 0 unspecified, 1 keep the mirrored direction, 2 reverse it (resolve/mirror_placement.cpp).
+  void transform_to_mirror_of(ZRV2_geometry* g, ZRV2_geometry* axis, int alignment, ZRV2_transform_2d& t);
   void rotate_to_direction_of(ZRV2_geometry* g, int flag, ZRV2_transform_2d& t);
   void rotate_parallel_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
   void rotate_perpendicular_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
@@ -709,12 +711,53 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // point-like geometries; for two lines the internal (mode 1) or external (mode 2) bisector through
   // their intersection. 0 when there is none (coincident points, parallel lines, other kinds).
   int symmetry_axis_with(ZRV2_geometry* other, int mode, ZRV2_geometry* line);
-  // transform_onto g, the direction taken with the given sense (0 or 1 as it comes, 2 reversed).
-  void transform_onto_with_sense(ZRV2_geometry* g, int sense, ZRV2_transform_2d& t);
   // Resizes the circle of the record's geometry A, concentric with this geometry, so that the
   // record's dimension to its geometry B holds; the placement result (0 none).
   int resize_for_distance_checked(ZRV2_resolve_record* record);
   // ---- end closed-form resolution (compute) ----
+  // ---- Pattern and mirror placements (pattern): resolve/pattern_member_placement.cpp,
+  // resolve/pattern_placement.cpp, resolve/mirror_placement.cpp, resolve/axis_placement.cpp ----
+  // Each adds its motion to t; results 2 placed (1 where stated), 0 not placed.
+  // Translation of this member onto the k-step image of member b under circular pattern c
+  // (k = multiplier(b, this)); 1 placed, 0 when k is 0.
+  int translate_to_pattern_position(ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_dimension_data* data,
+                                    ZRV2_transform_2d& t);
+  // This member placed as the linear-pattern image of b: 2 or 1 for a line, else 1 placed, 0 not.
+  int place_as_linear_image(ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_dimension_data* data, ZRV2_transform_2d& t);
+  // Composes k steps of circular pattern c (rotation about its centre) into the current transform.
+  void rotate_by_pattern_steps(ZRV2_geometry* c, int k);
+  // Composes k steps of linear pattern c (translation k s d) into the current transform.
+  void translate_by_pattern_steps(ZRV2_geometry* c, int k);
+  // 1 when the k-step image of this curve meets other at four sampled parameters, else 0.
+  int matches_circular_image(ZRV2_geometry* other, ZRV2_geometry* c, int k);
+  int matches_linear_image(ZRV2_geometry* other, ZRV2_geometry* c, int k);
+  // This circular pattern's centre placed so that g2 is the k-step image of g1: 2, 0.
+  int place_circular_centre(ZRV2_geometry* g1, ZRV2_geometry* g2, int k, ZRV2_transform_2d& t);
+  // place_circular_centre when k is non-zero and g1 is point-like (kind <= 10, not a line or set).
+  int place_circular_centre_if_point_like(ZRV2_geometry* g1, ZRV2_geometry* g2, int k, ZRV2_transform_2d& t);
+  // Rotation about this geometry's reference point onto the mirror in axis of b's direction.
+  void rotate_symmetric_to(ZRV2_geometry* b, ZRV2_geometry* axis, int alignment, ZRV2_transform_2d& t);
+  // Translation of this reference point onto the mirror in axis of b's reference point.
+  void translate_to_mirror_point(ZRV2_geometry* b, ZRV2_geometry* axis, ZRV2_transform_2d& t);
+  // Rotation onto the mirrored direction, then translation onto the mirrored reference point.
+  void place_as_mirror_rigid(ZRV2_geometry* b, ZRV2_geometry* axis, int alignment, ZRV2_transform_2d& t);
+  // This line turned and carried through the mirror of b's reference point.
+  void place_line_as_mirror(ZRV2_geometry* b, ZRV2_geometry* axis, int alignment, ZRV2_transform_2d& t);
+  // Mirror placement of the position only (a line keeps its direction).
+  void move_to_mirror_position_of(ZRV2_geometry* b, ZRV2_geometry* axis, ZRV2_transform_2d& t);
+  // Whether the mirror of this curve in axis meets b at four sampled parameters.
+  bool mirror_matches_at_samples(ZRV2_geometry* b, ZRV2_geometry* axis);
+  // Point and unit direction of the symmetry axis of line-like b and c; either out may be null.
+  void symmetry_axis_frame(ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_vector_2d* point, ZRV2_vector_2d* direction);
+  // Rotations and translations of this axis line onto the symmetry axis of b and c.
+  void rotate_axis_between_lines(ZRV2_geometry* b, ZRV2_geometry* c, int alignment, int relation,
+                                 ZRV2_transform_2d& t);
+  void rotate_axis_between_points(ZRV2_geometry* b, ZRV2_geometry* c, int alignment, ZRV2_transform_2d& t);
+  void translate_axis_between_lines(ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_transform_2d& t);
+  void rotate_axis_between(ZRV2_geometry* b, ZRV2_geometry* c, int alignment, ZRV2_transform_2d& t);
+  void translate_axis_between(ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_transform_2d& t);
+  // ---- end pattern and mirror placements (pattern) ----
+
   // ---- Alignment from the current positions (geometry/analysis/alignment_codes.cpp) ----
   // Alignment code of a constraint between this geometry (first) and other: 0 when neither is a
   // circle; the circle relation without help points; else the explicit code of the help points.
