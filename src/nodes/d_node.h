@@ -585,6 +585,8 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end closed-form resolution (config) ----
 
   // ---- closed-form resolution (support) ----
+  // Flag bit 8 (0x100): the linked-group flag that the mirror cross-constraint search follows.
+  int has_link_flag() const;
   // ---- end closed-form resolution (support) ----
 
   std::int32_t refreshed_sense = 0;    // sense value 1, written by refresh_alignment

@@ -36,7 +36,7 @@ class ZRV2_copy_ref_list;
 class ZRV2_cf_node_list;
 class ZRV2_int_geometry_base;
 class zrv2_node_array;
-class zrv2_g_node_support;
+struct ZRV2_g_node_support_record;
 struct zrv2_pointer_set;
 struct ZRV2_position_record;
 struct ZRV2_transform_2d;
@@ -1008,8 +1008,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   int support_mode() const;
   ZRV2_g_node* support_partner() const;
   ZRV2_g_node* support_second_node() const;
-  double support_value() const;
-  void set_support_value(double value);
+  int support_value() const;
+  void set_support_value(int value);
   void set_support_flag(int value);
   ZRV2_g_node* support_target() const;
   void clear_support_target();
@@ -1134,8 +1134,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // A node with a dependent shape re-reads its geometry; another hands the refresh to its attached
   // nodes until one performs it.
   void refresh_dragged_shape();
-  // Stores the drag type in the support record, made first when missing.
-  void set_drag_type(int type);
+  // Stores the drag type in the support record, made first when missing; 8 is kept only by a
+  // member of a SCALABLE_SET (others record 0). Answers 1.
+  int set_drag_type(int type);
   void make_support_record();
   // Spline and conic node kinds: report the curve's shape (new with current 1, old with 0) to the
   // application. 1 when reported.
@@ -1350,6 +1351,62 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end closed-form resolution (config) ----
 
   // ---- closed-form resolution (support) ----
+  // Support record (resolve/support_record.cpp): the drag type (7 without a record) and the flag
+  // that lets the angular configuration take method 1 directly (1 without a record).
+  int support_drag_type() const;
+  int support_flag() const;
+  // Collectors and class mappings of the star and support methods (resolve/star_classification.cpp).
+  // Links of this node and of its mirror partner that a method-6 node depends on; the SYMMETRY
+  // constraint (the last one when there are several) goes to *symmetry (may be null).
+  void collect_star_pair_links(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_d_node** symmetry, int include_equal_radius);
+  // Plain constraints of every node reached through mirror stars, and for each star crossed the link
+  // by which it was first reached. Either stack may be null.
+  void collect_star_neighbourhood(ZRV2_stack<ZRV2_h_node>* plain, ZRV2_stack<ZRV2_h_node>* stars, int relation_bit,
+                                  int end_class_index);
+  // On an axis node: the class of the mirror image of class `value` (location or direction); 0 none.
+  std::int32_t mirrored_location_class(std::int32_t value);
+  std::int32_t mirrored_direction_class(std::int32_t value);
+  // This node's defining class mirrored about `axis`; 0 none.
+  std::int32_t mirrored_defining_class(ZRV2_g_node* axis);
+  // 1 when `other` matches this node by class (plain, or as its mirror image about `axis`).
+  int mirror_classes_match(ZRV2_g_node* other, ZRV2_g_node* axis, int use_mirror);
+  // The defining class carried through every star of `stars` (consumed); 0 when a mapping fails.
+  std::int32_t defining_class_through_stars(ZRV2_stack<ZRV2_h_node>& stars);
+  // A POINT that is fixed or frozen, or tied by identity links to such a point.
+  int is_anchored_point(ZRV2_h_node* ignored);
+  // The group reached over constraints with flag bit 8, not through fixed public nodes.
+  void collect_linked_group(ZRV2_flag& flag, ZRV2_stack<ZRV2_g_node>& stack);
+  // Queue level of a method-6 (star) node and of a method-7 or 8 (support) node: 0, 1, 2 or -1.
+  int star_resolution_level();
+  int support_resolution_level();
+  // Level-1 weights of the same nodes.
+  double star_method_weight();
+  double support_method_weight();
+  // The arm separation through the star supports of the neighbourhood; 1 with *weight written.
+  int support_arm_separation(int point_like, int support_relation, double* weight);
+  // Method selection and resolution (resolve/star_methods.cpp).
+  // 6 star, 7 symmetry support, 0 none; *out (when given) receives the node to resolve first.
+  int find_star_or_support_method(ZRV2_g_node** out, int look_ahead);
+  // 6 when this node can be placed as one half of a mirror pair, else 0.
+  int star_method_applies();
+  // 7 (with support_relation stored) when a symmetry support places this node, else 0.
+  int symmetry_support_method();
+  // Marks the free class of relation `relation` around this node with `flag`; 0 on an anchored,
+  // curve-function or set-member node of the class.
+  int mark_free_relation_class(ZRV2_flag& flag, int relation, ZRV2_d_node* skipped);
+  // 1 when a walk over help-parameter constraints leaves the class marked with `set_flag`.
+  int reaches_past_set_by_help_parameters(ZRV2_flag& set_flag);
+  int help_parameter_walk(ZRV2_flag& set_flag, ZRV2_flag& walk_flag, int clearing);
+  // Builds and resolves the compound node of method 6 / methods 7 and 8; 1 on success.
+  int resolve_as_symmetric_pair(ZRV2_node_list* list, ZRV2_node_list* result);
+  int resolve_as_support_set(ZRV2_node_list* list, ZRV2_node_list* result, ZRV2_node_list* second);
+  // Node-kind services these methods ask (nodes/geometry/star_services.cpp): a LINE sharing the
+  // direction class of a linear pattern node, or a point or circle sharing the location class of a
+  // circular pattern node; and whether a constraint path leads to `other` (*length its steps).
+  int lies_on_pattern_axis(ZRV2_g_node* pattern);
+  int find_constraint_path(ZRV2_g_node* other, int* length);
+  // 0 point-like node under a symmetry support, 3 line, 5 no support (reset by the method search).
+  std::int32_t support_relation = 5;
   // ---- end closed-form resolution (support) ----
 
   // ---- Fields, in declaration order ----
@@ -1385,7 +1442,7 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   std::int32_t resolve_index = -1;
   std::int32_t change_persistence = 2;          // 0 until re-evaluation, 1 until evaluation, 2 none
   std::int32_t orientation = 0;
-  zrv2_g_node_support* support = nullptr;       // owned
+  ZRV2_g_node_support_record* support = nullptr;  // owned; made on demand (resolve/support_record.h)
   ZRV2_int_geometry_base* internal_geometry = nullptr;  // owned
   ZRV2_cf_node_list* cf_links = nullptr;        // owned
   zrv2_node_array* partition_copies = nullptr;  // owned

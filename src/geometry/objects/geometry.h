@@ -763,6 +763,25 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // circle; the circle relation without help points; else the explicit code of the help points.
   int circle_alignment_code(ZRV2_geometry* other, ZRV2_dimension_data* data);
 
+  // ---- Symmetric pairs and supports (support): resolve/symmetric_alignment.cpp ----
+  // Axis relation code of this axis and b by the reference directions u, v and the angular
+  // resolution e: 1 when u.v > e, 2 when u.v < -e, 3 when u x v > e, else 4.
+  int axis_direction_relation(ZRV2_geometry* b);
+  // w = perpendicular of (reference point of p - reference point of q): 0 when |w| is below the size
+  // tolerance; else 2 when this reference direction . unit(w) is below minus the relative tolerance,
+  // else 1.
+  int bisector_side_relation(ZRV2_geometry* p, ZRV2_geometry* q);
+  // A DISTANCE or TANGENT between a circle (this or b) and a line or curve whose half space no longer
+  // agrees with the positions, the data not reversed.
+  bool circle_alignment_stale(ZRV2_geometry* b, ZRV2_dimension_data* data);
+  // The flags with the third sign negated (the data's half space swapped, flag 0x400000 set) when an
+  // explicit circle alignment must flip; otherwise the flags unchanged.
+  std::uint32_t flip_circle_alignment(ZRV2_geometry* b, ZRV2_dimension_data* data, std::uint32_t flags);
+  // Sets `out` to the symmetry axis of this geometry and other: the perpendicular bisector of two
+  // point-like geometries, the internal (mode 1) or external (mode 2) bisector of two lines through
+  // their intersection. 0 (out untouched) when degenerate or the kinds do not fit; 1 when set.
+  int symmetry_axis_with(ZRV2_geometry* other, int mode, ZRV2_geometry& out);
+
   // ---- Measuring (geometry/queries/measure*.cpp); see geometry/queries/measure.h ----
   // The value of a constraint kind between this geometry and other, without help points. *failed
   // (may be null) is set to 1 when the pair could not be measured (the answer is then 0), else 0.
