@@ -1327,8 +1327,6 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
                                            int translating, int* code_valid);
   // `bound` carries the constraint bound to a PARAMETER_VALUE help point; code, 0 or -1.
   int solution_code_with_parameter_value(ZRV2_h_node* bound, ZRV2_h_node* other, int* code_valid);
-  // 1 when the node is fixed or frozen, its value state is 2, or every node depending on it is settled.
-  int is_value_settled();
   // ---- end closed-form resolution (codes) ----
 
   // ---- closed-form resolution (dispatch) ----

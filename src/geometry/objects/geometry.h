@@ -707,10 +707,6 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   int set_side_along_direction(ZRV2_geometry* h, ZRV2_geometry* line, ZRV2_dimension_data* data);
 
   // ---- closed-form resolution (compute) (resolve/geometry_axis_moves.cpp) ----
-  // Sets `line` to the symmetry axis of this geometry and `other`: the perpendicular bisector of two
-  // point-like geometries; for two lines the internal (mode 1) or external (mode 2) bisector through
-  // their intersection. 0 when there is none (coincident points, parallel lines, other kinds).
-  int symmetry_axis_with(ZRV2_geometry* other, int mode, ZRV2_geometry* line);
   // Resizes the circle of the record's geometry A, concentric with this geometry, so that the
   // record's dimension to its geometry B holds; the placement result (0 none).
   int resize_for_distance_checked(ZRV2_resolve_record* record);
@@ -777,10 +773,6 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // The flags with the third sign negated (the data's half space swapped, flag 0x400000 set) when an
   // explicit circle alignment must flip; otherwise the flags unchanged.
   std::uint32_t flip_circle_alignment(ZRV2_geometry* b, ZRV2_dimension_data* data, std::uint32_t flags);
-  // Sets `out` to the symmetry axis of this geometry and other: the perpendicular bisector of two
-  // point-like geometries, the internal (mode 1) or external (mode 2) bisector of two lines through
-  // their intersection. 0 (out untouched) when degenerate or the kinds do not fit; 1 when set.
-  int symmetry_axis_with(ZRV2_geometry* other, int mode, ZRV2_geometry& out);
 
   // ---- Measuring (geometry/queries/measure*.cpp); see geometry/queries/measure.h ----
   // The value of a constraint kind between this geometry and other, without help points. *failed
@@ -827,10 +819,6 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // the limits; 0 when there is none.
   int parameter_window(const ZRV2_help_point* help, ZRV2_geometry* other, const ZRV2_help_point* other_help,
                        double& low, double& high);
-  // Writes into `out_line` the symmetry axis of this geometry and `other`: the perpendicular bisector
-  // of two point-like geometries, or for two lines the internal (mode 1) or external (mode 2) bisector
-  // through their intersection. False when there is none.
-  bool symmetry_axis_with(ZRV2_geometry* other, int mode, ZRV2_geometry* out_line);
   // ---- end curve sampling and axis services (codes) ----
 
  protected:

@@ -14,5 +14,3 @@ int ZRV2_geometry::find_discontinuity_at(double) { return 0; }
 int ZRV2_geometry::parameter_window(const ZRV2_help_point*, ZRV2_geometry*, const ZRV2_help_point*, double&, double&) {
   return 0;
 }
-// PROVISIONAL: not built yet
-bool ZRV2_geometry::symmetry_axis_with(ZRV2_geometry*, int, ZRV2_geometry*) { return false; }
