@@ -6,6 +6,4 @@
 #include "resolve/resolve_record.h"
 
 // PROVISIONAL: not built yet.
-int ZRV2_geometry::resize_for_distance_checked(ZRV2_resolve_record*) { return 0; }
-// PROVISIONAL: not built yet.
 bool ZRV2_transform_2d::is_pure_translation(double) const { return false; }

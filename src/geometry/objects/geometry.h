@@ -32,6 +32,7 @@ class ZRV2_resolve_record;
 class ZRV2_spline;
 class ZRV2_patt2d;
 class ZRV2_circular_pattern;
+class ZRV2_resolve_record;
 
 // Link to the solve state of the dimension system (its phase code picks the transform record).
 struct G2_GLOBALS_ACCESSOR {
@@ -707,9 +708,6 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   int set_side_along_direction(ZRV2_geometry* h, ZRV2_geometry* line, ZRV2_dimension_data* data);
 
   // ---- closed-form resolution (compute) (resolve/geometry_axis_moves.cpp) ----
-  // Resizes the circle of the record's geometry A, concentric with this geometry, so that the
-  // record's dimension to its geometry B holds; the placement result (0 none).
-  int resize_for_distance_checked(ZRV2_resolve_record* record);
   // ---- end closed-form resolution (compute) ----
   // ---- Pattern and mirror placements (pattern): resolve/pattern_member_placement.cpp,
   // resolve/pattern_placement.cpp, resolve/mirror_placement.cpp, resolve/axis_placement.cpp ----
@@ -773,6 +771,44 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // The flags with the third sign negated (the data's half space swapped, flag 0x400000 set) when an
   // explicit circle alignment must flip; otherwise the flags unchanged.
   std::uint32_t flip_circle_alignment(ZRV2_geometry* b, ZRV2_dimension_data* data, std::uint32_t flags);
+  // ---- Sized circles and configuration tests (config; resolve/sized_circle.cpp,
+  //      resolve/contact_configuration.cpp, resolve/same_contact.cpp, resolve/symmetric_configuration.cpp) ----
+  // Applies zrv2_resize_for_distance with this geometry as the centre partner to the record's A and
+  // checks the dimension; 0 when the resize or the check fails. The trial transform is discarded.
+  int resize_for_distance_checked(ZRV2_resolve_record* record);
+  // Configuration tests, 1 yes, 0 no; they never move geometry.
+  // Circles this (G) and h strictly on one side of the line through point k perpendicular to line l.
+  int centres_same_side_across(ZRV2_geometry* h, ZRV2_geometry* k, ZRV2_geometry* l);
+  // This (T), g1, g2 projected on u and g3, g4, g5 projected on w keep the same middle member.
+  int same_projection_order(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* g3, ZRV2_geometry* g4,
+                            ZRV2_geometry* g5, const ZRV2_vector_2d& u, const ZRV2_vector_2d& w);
+  // Lines l1 and l2 lean to opposite sides of the normal of this line.
+  int lines_lean_apart(ZRV2_geometry* l1, ZRV2_geometry* l2);
+  // This line: the A contacts of r0 and r1 are not strictly on one side.
+  int contacts_not_same_side(const ZRV2_resolve_record& r0, const ZRV2_resolve_record& r1);
+  int contacts_symmetric_about_line(const ZRV2_resolve_record& r0, const ZRV2_resolve_record& r1);
+  // This point and g2 are not strictly on one side of line l.
+  int points_not_same_side(ZRV2_geometry* g2, ZRV2_geometry* l);
+  int contact_sides_about_line(const ZRV2_resolve_record& r0, const ZRV2_resolve_record& r1,
+                               const ZRV2_resolve_record& r2, const ZRV2_resolve_record& r3);
+  // This circle's radius equals the distance between points k and g within lin.
+  int radius_matches_distance(ZRV2_geometry* k, ZRV2_geometry* g);
+  // A tangency search with other that ended at a curve bound: puts the help points at that bound.
+  int tangent_help_points_at_bound(ZRV2_geometry* other, const ZRV2_bound_status* status,
+                                   ZRV2_help_point* help_this, ZRV2_help_point* help_other);
+  // ELLIPSE, OFFSET_ELLIPSE with an end extension; PARAMETRIC, SPLINE, CONIC, OFFSET_PARAMETRIC.
+  int is_bounded_curve();
+  // Parameter window of this curve around help_this (against other): [low, high] of twice the
+  // parameter tolerance about its parameter, clipped to bounded limits; 0 when there is none.
+  int parameter_window(const ZRV2_help_point* help_this, ZRV2_geometry* other, const ZRV2_help_point* help_other,
+                       double& low, double& high);
+  // Symmetric configurations.
+  int pairs_same_side_of_curve(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* k, ZRV2_geometry* c);
+  int mirror_pair_side_ok(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* c);
+  int symmetric_partner_side_ok(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* g3);
+  // This circle C and circle d: (p - o(C)) . (p - o(d)) > 0 with p the point of C nearest d.
+  int circles_nested_at_contact(ZRV2_geometry* d);
+  // ---- end sized circles and configuration tests (config) ----
 
   // ---- Measuring (geometry/queries/measure*.cpp); see geometry/queries/measure.h ----
   // The value of a constraint kind between this geometry and other, without help points. *failed
@@ -815,10 +851,6 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   bool coincides_along(ZRV2_geometry* other, double a, double b, double s);
   // 1-based index of the discontinuity at parameter t; 0 when none.
   int find_discontinuity_at(double t);
-  // Parameter interval of twice the parameter tolerance around the help point's parameter, clipped to
-  // the limits; 0 when there is none.
-  int parameter_window(const ZRV2_help_point* help, ZRV2_geometry* other, const ZRV2_help_point* other_help,
-                       double& low, double& high);
   // ---- end curve sampling and axis services (codes) ----
 
  protected:

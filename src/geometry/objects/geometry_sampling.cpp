@@ -10,7 +10,3 @@ bool ZRV2_geometry::is_straight_between(double, double) { return false; }
 bool ZRV2_geometry::coincides_along(ZRV2_geometry*, double, double, double) { return false; }
 // PROVISIONAL: not built yet
 int ZRV2_geometry::find_discontinuity_at(double) { return 0; }
-// PROVISIONAL: not built yet
-int ZRV2_geometry::parameter_window(const ZRV2_help_point*, ZRV2_geometry*, const ZRV2_help_point*, double&, double&) {
-  return 0;
-}
