@@ -158,13 +158,13 @@ int ZRV2_resolve_record::set_aligned() {
 
 int ZRV2_resolve_record::deduce_axis_relation_line(ZRV2_resolve_record& /*s*/) {
   if (data != nullptr && geometry_a != nullptr && geometry_b != nullptr)
-    data->axis_relation = geometry_a->axis_direction_relation(geometry_b);
+    data->set_axis_relation(geometry_a->axis_direction_relation(geometry_b));
   return 0;
 }
 
 int ZRV2_resolve_record::deduce_axis_relation_points(ZRV2_resolve_record& s) {
   if (data != nullptr && geometry_a != nullptr && geometry_b != nullptr && s.geometry_b != nullptr)
-    data->axis_relation = geometry_a->bisector_side_relation(geometry_b, s.geometry_b);
+    data->set_axis_relation(geometry_a->bisector_side_relation(geometry_b, s.geometry_b));
   return 0;
 }
 

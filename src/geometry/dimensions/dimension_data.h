@@ -254,8 +254,6 @@ class ZRV2_dimension_data : public ZRV2_dimension_base {
   // test gives for the current positions of g1 and g2; 0 for COINCIDENT data and for pairs the side
   // test does not cover.
   int half_space_disagrees(ZRV2_geometry* g1, ZRV2_geometry* g2, int index);
-  // AXIS_SYMMETRY axis relation code (0 none, 1 codirectional, 2 opposite, 3 and 4 perpendicular).
-  std::int32_t axis_relation = 0;
 
  protected:
   void* owner_handle_ = nullptr;                          // application pointer or profile handle; null: kit-made
