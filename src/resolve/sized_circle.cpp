@@ -27,7 +27,7 @@ constexpr std::uint32_t kNegativeSide = 0x10u;
 constexpr std::uint32_t kExplicitSigns = 0x40u;
 
 // The negative-side bit of the record's data; no data counts as negative.
-bool negative_side(const ZRV2_resolve_record* r) {
+bool record_negative_side(const ZRV2_resolve_record* r) {
   return r->data == nullptr || (r->data->flags() & kNegativeSide) != 0;
 }
 
@@ -149,7 +149,7 @@ int zrv2_resize_for_distance(ZRV2_geometry* g, ZRV2_resolve_record* record, ZRV2
         side_value = false;
         break;
     }
-    if (negative_side(record) == side_value) return 0;
+    if (record_negative_side(record) == side_value) return 0;
   }
 
   if (!zrv2_is_positive_size(a, f)) return 0;
@@ -203,7 +203,7 @@ int ZRV2_resolve_record::place_circle_between_lines(ZRV2_resolve_record* r2, ZRV
     V d = line_dir(l);
     bool negate = false;
     if (zrv2_record_signs_explicit(r) != 0) {
-      negate = negative_side(r);
+      negate = record_negative_side(r);
     } else {
       if (r->data != nullptr && r->data->alignment_attribute(2) == 2) negate = !negate;
       if (a->circle_signed_distance(l, static_cast<int>(r->help_point_flags), r->a_first) < -h) negate = !negate;
@@ -283,7 +283,7 @@ int ZRV2_resolve_record::place_circle_point_line(ZRV2_resolve_record* r2, int so
   const double off1 = record_offset(this);
   double l_sign;
   if (zrv2_record_signs_explicit(this) != 0) {
-    l_sign = negative_side(this) ? -1.0 : 1.0;
+    l_sign = record_negative_side(this) ? -1.0 : 1.0;
   } else {
     l_sign = off1 > -lin ? 1.0 : -1.0;
   }
@@ -292,7 +292,7 @@ int ZRV2_resolve_record::place_circle_point_line(ZRV2_resolve_record* r2, int so
   double f = r2->value;
   double u, v;
   if (zrv2_record_signs_explicit(r2) != 0) {
-    u = v = negative_side(r2) ? -1.0 : 1.0;
+    u = v = record_negative_side(r2) ? -1.0 : 1.0;
     f = std::fabs(f);
   } else {
     u = record_offset(r2) > lin ? 1.0 : -1.0;
@@ -349,7 +349,7 @@ int ZRV2_resolve_record::place_circle_two_points(ZRV2_resolve_record* r2, int so
   const double s1 = record_offset(this);
   const double s2 = record_offset(r2);
   auto sign_of = [&](const ZRV2_resolve_record* r, double offset) {
-    if (zrv2_record_signs_explicit(r) != 0) return negative_side(r) ? -1.0 : 1.0;
+    if (zrv2_record_signs_explicit(r) != 0) return record_negative_side(r) ? -1.0 : 1.0;
     return offset > lin ? 1.0 : -1.0;
   };
   double o = sign_of(this, s1);
