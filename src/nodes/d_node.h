@@ -555,6 +555,15 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end overdef ----
 
   // ---- closed-form resolution (state) ----
+  // (resolve/rigid_cluster.cpp)
+  // The constraint identifies its ends in relation r (0 CONCENTRIC or an identity from a POINT,
+  // 1 identity, 2 DIRECTED_DISTANCE, 3 a DISTANCE between two LINEs, 4 offset root).
+  int identifies_in_relation(int relation);
+  // The constraint counts against a cluster's freedoms in relation r (no set end; 0 and 2 not
+  // EQUAL_RADIUS; 5 never).
+  int counts_for_relation(int relation);
+  // The group node of an equal-distance member; null for any other constraint.
+  ZRV2_g_node* equal_dist_group_node();
   // ---- end closed-form resolution (state) ----
 
   // ---- closed-form resolution (level) ----

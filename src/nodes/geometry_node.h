@@ -370,14 +370,23 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual int list_help_parameters(int capacity, ZRV2_node** nodes, void** handles);
   virtual int get_attached_range(ZRV2_g_node** set, int* handle);
   virtual void mark_connected_nodes(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack);
-  virtual int find_resolution_method();
+  // The method code (table of the state machine); the input stack receives the active end links and
+  // the node-out the node that stands for the resolution.
+  virtual int find_resolution_method(ZRV2_g_node** node_out = nullptr, ZRV2_stack<ZRV2_h_node>* inputs = nullptr,
+                                     int look_ahead = 1);
   virtual int collect_resolution_inputs(ZRV2_stack<ZRV2_node>& stack);
   virtual void on_resolved(int order_number);
-  virtual int resolve();
+  // 1 when the node was resolved (null lists: the system's resolved, unknown and kit-made lists).
+  virtual int resolve(ZRV2_node_list* resolved = nullptr, ZRV2_node_list* unknown = nullptr,
+                      ZRV2_node_list* kit_constraints = nullptr);
   virtual int collect_equal_constraints(ZRV2_stack<ZRV2_node>& stack);
-  virtual void update_neighbours();
-  virtual void requeue_for_resolution();
-  virtual int mark_resolved();
+  // Re-queues the neighbours of a node just resolved (null: the system's unknown list).
+  virtual void update_neighbours(ZRV2_node_list* unknown = nullptr);
+  // Puts the node that stands for this one's resolution on the unknown list (null: the system's);
+  // answers it, or null when no method was found (the unresolved members are re-queued then).
+  virtual ZRV2_g_node* requeue_for_resolution(ZRV2_node_list* unknown = nullptr);
+  // The queue level: 3 at once, 0 level 0, 1 and 2 level-1 pending, -1 not resolvable now.
+  virtual int mark_resolved(ZRV2_g_node** node_out = nullptr, int look_ahead = 1, int retry = 1);
   virtual int can_resolve_method() { return 1; }
   virtual void mark_dimensions_resolved();
   virtual double method_weight();
@@ -458,8 +467,10 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual void set_member_hook_e(ZRV2_node_list* /*first*/, ZRV2_node_list* /*second*/) {}
   virtual void update_linked_value() {}
   virtual void set_resolved_directly();
-  virtual ZRV2_g_node* find_common_set();
-  virtual int resolve_chain() { return 0; }
+  // The method code of a common set: for a POINT asked with a node-out whose active constraints all
+  // belong to one group node, that group's answer; else 0.
+  virtual int find_common_set(ZRV2_g_node** node_out = nullptr, void* a = nullptr, void* b = nullptr);
+  virtual int resolve_chain(ZRV2_node_list* /*resolved*/ = nullptr, ZRV2_node_list* /*unknown*/ = nullptr) { return 0; }
   virtual ZRV2_g_node* as_pin_hub() { return nullptr; }
   virtual void link_variable_constraint(ZRV2_v_node* /*constraint*/) {}
   virtual ZRV2_g_node* as_equal_size() { return nullptr; }
@@ -1203,6 +1214,69 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end services (search) ----
 
   // ---- closed-form resolution (state) ----
+  // (resolve/resolution_state.cpp, resolve/method_choice.cpp, resolve/rigid_cluster.cpp)
+  // Relation in which the chosen method works (0 location, 1 identity, 2 location through
+  // DIRECTED_DISTANCE, CONCENTRIC or identity, 3 direction of two lines, 4 offset root); 5 none.
+  std::int32_t support_relation = 5;
+  // The level-1 value made valid (method_weight when it was not); always 1.
+  int ensure_level_1_value();
+  // The level-1 value is negligible: below 1e-8 while the freedom analysis runs, else below the
+  // angular resolution.
+  int level_1_value_negligible();
+  // Classified at level 0 by a method other than 2 and, during the freedom analysis, with a
+  // level-1 value that is not negligible.
+  int resolvable_at_level_0();
+  // Re-queues the outer nodes of this node's offset family (offset nodes first, then this node's
+  // outer node unless RESOLVED or already on `unknown`).
+  void requeue_offset_family(ZRV2_node_list* unknown);
+  // An UNRESOLVED POINT at this node's centre (itself, or through CONCENTRIC and identity links);
+  // null when none. Marks the nodes it passes with `mark`.
+  ZRV2_g_node* find_unresolved_centre_point(ZRV2_flag& mark);
+  // A fixed node with several governing constraints hands them to a fixed partner first.
+  void transfer_to_fixed_partner();
+  // Puts the node on `list` unless it is there already; answers its dimension system.
+  ZRV2_idimension_system* get_system_or_move(ZRV2_node_list* list, int flag);
+  // Attached freedoms plus one when an EQUAL_RADIUS constraint is active.
+  int radius_input_count();
+  // One of the node's offset nodes (recursively) is not RESOLVED.
+  int has_unresolved_offset(ZRV2_g_node* set = nullptr);
+  // ---- method choice ----
+  // 16, 15 or 0 from the local subdiagram around the node (without force only for the kinds that
+  // may go that way).
+  int try_local_subdiagram_method(int force);
+  // Star or support method, else a common set, else the local subdiagram verdict.
+  int fallback_method(ZRV2_g_node** node_out, int force);
+  // A free circle whose identity cluster of free circles has a link off the centre that the
+  // relation does not already share.
+  int circle_cluster_resolvable(int relation);
+  // 4 or 16 for a circle by the kinds of its partners.
+  int circle_method_by_partners();
+  // A fixed public node whose equal-parameter group holds a CURVE_LENGTH.
+  int fixed_waits_for_curve_length();
+  int ellipse_method(class ZRV2_constraint_census& census, ZRV2_g_node** node_out);
+  // Exactly two inputs that give coincident configurations (mode 4 look-ahead kinds, mode 5 the
+  // relation's cluster); 1 or 0.
+  int two_inputs_coincide(ZRV2_stack<ZRV2_h_node>* inputs, int mode, int relation);
+  // The profile provider says the two partners' profile items are related (1), else 0.
+  int inputs_coincide_for_profile(ZRV2_g_node* p1, ZRV2_g_node* p2, ZRV2_h_node* l1, ZRV2_h_node* l2);
+  // The radius inputs (attached sizes and EQUAL_RADIUS ties) allow a plain resolution.
+  int radius_inputs_ready(class ZRV2_constraint_census& census);
+  int curve_method(class ZRV2_constraint_census& census, ZRV2_g_node** node_out);
+  // 18 when `spline` can be placed through spline computing objects from this node's view, else 0.
+  int spline_method(ZRV2_g_node* spline, ZRV2_stack<ZRV2_h_node>* inputs);
+  // The spline a dependent LINE or NUMBER leads to (else this node) goes to node_out; spline_method.
+  int spline_method_through_dependence(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_h_node>* inputs);
+  // ---- rigid clusters ----
+  // 5 with the cluster representative in node_out (its support_relation set), or 0.
+  int cluster_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_h_node>* inputs, class ZRV2_constraint_census* census);
+  int cluster_start_allowed(int relation, ZRV2_g_node** node_out);
+  // The representative of this node's cluster in the relation, or null; `links` receives the links
+  // from the cluster to outside, `variable_count` the variable-or-group count.
+  ZRV2_g_node* find_cluster_representative(int relation, ZRV2_stack<ZRV2_h_node>* links, int* variable_count);
+  // The active links from this node's cluster to outside (EQUAL_RADIUS left out).
+  void collect_cluster_boundary_links(ZRV2_stack<ZRV2_h_node>& links, int relation);
+  // Resolves the cluster as one resolved set; 1 or 0.
+  int resolve_as_resolved_set(ZRV2_node_list* resolved, ZRV2_node_list* unknown, ZRV2_stack<ZRV2_h_node>& inputs);
   // ---- end closed-form resolution (state) ----
 
   // ---- closed-form resolution (level) ----
