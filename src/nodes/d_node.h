@@ -562,8 +562,6 @@ class ZRV2_d_node : public ZRV2_v_node {
   // The constraint counts against a cluster's freedoms in relation r (no set end; 0 and 2 not
   // EQUAL_RADIUS; 5 never).
   int counts_for_relation(int relation);
-  // The group node of an equal-distance member; null for any other constraint.
-  ZRV2_g_node* equal_dist_group_node();
   // ---- end closed-form resolution (state) ----
 
   // ---- closed-form resolution (level) ----

@@ -11,9 +11,6 @@
 
 int ZRV2_d_node::identifies_in_relation(int relation) { return implies_relation_loose(relation); }
 int ZRV2_d_node::counts_for_relation(int relation) { return applies_to_relation(relation); }
-ZRV2_g_node* ZRV2_d_node::equal_dist_group_node() {
-  return zrv2_is_equal_distance_member(this) ? get_equal_group_node() : nullptr;
-}
 
 int ZRV2_g_node::cluster_method(ZRV2_g_node**, ZRV2_stack<ZRV2_h_node>*, ZRV2_constraint_census*) {
   support_relation = 5;
