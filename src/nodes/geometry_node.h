@@ -1477,8 +1477,6 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // circular pattern node; and whether a constraint path leads to `other` (*length its steps).
   int lies_on_pattern_axis(ZRV2_g_node* pattern);
   int find_constraint_path(ZRV2_g_node* other, int* length);
-  // 0 point-like node under a symmetry support, 3 line, 5 no support (reset by the method search).
-  std::int32_t support_relation = 5;
   // ---- end closed-form resolution (support) ----
 
   // ---- Fields, in declaration order ----
