@@ -35,5 +35,4 @@ int zrv2_equal_pair_and_third(ZRV2_stack<ZRV2_h_node>&, ZRV2_h_node**, ZRV2_h_no
 }
 int zrv2_equal_pair_of_two(ZRV2_constraint_census&) { return 0; }  // PROVISIONAL: not built yet
 int zrv2_equal_pair_of_two_on_points(ZRV2_stack<ZRV2_h_node>&) { return 0; }  // PROVISIONAL: not built yet
-bool zrv2_is_curve_node(ZRV2_g_node*) { return false; }  // PROVISIONAL: not built yet
 bool zrv2_is_dependence_first_end(ZRV2_g_node*) { return false; }  // PROVISIONAL: not built yet
