@@ -462,6 +462,10 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end analysis: balance, checks, deduction ----
 
   // ---- closed-form resolution (state) ----
+  // The next resolution order number (1 when the system is made); each resolved node and each
+  // compound node built by resolution takes it, and it advances by one.
+  std::int32_t resolution_counter = 1;
+  int take_resolution_number() { return resolution_counter++; }
   // ---- end closed-form resolution (state) ----
 
   // ---- closed-form resolution (level) ----
