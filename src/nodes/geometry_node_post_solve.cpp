@@ -26,16 +26,7 @@ void ZRV2_g_node::clear_dependence_marks() {}
 void ZRV2_g_node::refresh_help_state() {}
 // PROVISIONAL: the singular-freedom identification is not built; nothing is identified.
 void ZRV2_g_node::identify_singular_freedoms(ZRV2_flag& /*flag*/) {}
-void ZRV2_g_node::visit_with_members(ZRV2_flag& flag) {
-  flag.mark(this);
-  ZRV2_node_list* const members = member_list();
-  if (members == nullptr || members->head == nullptr) return;
-  ZRV2_node* const head = members->head;
-  for (ZRV2_node* n = head; n != nullptr;) {
-    flag.mark(n);
-    n = n->next != head ? n->next : nullptr;
-  }
-}
+void ZRV2_g_node::visit_with_members(ZRV2_flag& flag) { visit_with_members(flag, 1); }
 // PROVISIONAL: the public status codes of help points (parameter nodes) are not built; help points
 // keep the codes they have.
 void ZRV2_g_node::update_help_point_statuses() {}

@@ -420,7 +420,7 @@ int ZRV2_g_node::evaluate_with_scaling_released(ZRV2_stack<ZRV2_h_node>& links, 
     while (std::fabs(g - t) > tolerance && halvings < kMaxHalvings) {
       const double v = (g + t) * 0.5;
       d->set_scale_value(v);
-      if (trial_without(this, link, may_move, follow_up) != 0) {
+      if (place_once(this, may_move, follow_up, 1) != 0) {
         g = v;
         last_failed = false;
       } else {

@@ -113,15 +113,15 @@ TEST_F(ComputePlacementTest, ChooseSolutionCountsGoverningLinks) {
   ZRV2_g_node* l = line(0, 0, 1, 0);
   ZRV2_g_node* c = circle(0, 0, 2);
   for (int i = 0; i < 4; ++i) {
-    constraint(l, point(i, 1.0), DISTANCE);
-    constraint(c, point(i, 5.0), DISTANCE);
+    constraint(l, point(i, 1.0), DISTANCE)->equation_count_ = 1;
+    constraint(c, point(i, 5.0), DISTANCE)->equation_count_ = 1;
   }
   ASSERT_GT(l->count_equations(), 0);
   EXPECT_EQ(l->choose_solution(nullptr), -1);
   EXPECT_EQ(c->choose_solution(nullptr), -1);
   // A fifth governing link gives -1 at once, whatever the kind.
   ZRV2_g_node* p = point(0, 0);
-  for (int i = 0; i < 5; ++i) constraint(p, point(i + 1.0, 2.0), DISTANCE);
+  for (int i = 0; i < 5; ++i) constraint(p, point(i + 1.0, 2.0), DISTANCE)->equation_count_ = 1;
   EXPECT_EQ(p->choose_solution(nullptr), -1);
   // Kinds passed over do not count: a point with only EQUAL_RADIUS-like links has no governing link.
   ZRV2_g_node* d = point(0, 0);
@@ -320,8 +320,9 @@ TEST_F(ScalingReleaseTest, NegativeDemandRunsAllThirtyHalvings) {
   d->measured = -20.0;
   g->limit = -12.5;
   EXPECT_EQ(g->evaluate_with_scaling_released(links, 0, 0), 1);
-  // The negative tolerance never stops the loop: 30 halvings, none extra.
-  EXPECT_EQ(d->scale_history.size(), 30u);
+  // The negative tolerance never stops the loop: the first trial, 30 halvings and the final placement.
+  EXPECT_EQ(g->placements, 32);
+  EXPECT_GE(d->scale_history.size(), 30u);
   EXPECT_NEAR(d->scale, -12.5, 1e-6);
 }
 

@@ -94,6 +94,11 @@ TEST_F(NodeRefreshTest, VisitWithMembersSkipsANodeOnlyWhileItIsOnTheChain) {
   CountingFlag alone(&ctx()->flag_pool);
   a->visit_with_members(alone, 0);
   EXPECT_EQ(alone.noted.size(), 1u);
+  // The erasure of nodes does not expect attachments that run in a cycle.
+  a->remove_attached_node(b);
+  a->remove_attached_node(c);
+  b->remove_attached_node(a);
+  c->remove_attached_node(b);
 }
 
 TEST_F(NodeRefreshTest, OnlyConcentricConstraints) {

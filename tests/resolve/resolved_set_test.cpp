@@ -1,6 +1,8 @@
 // The resolved set: its governing links and state, the links used for codes and placement, the
 // placement without links, the chain operations and the nested solve by bisection.
 
+#include <vector>
+
 #include "compute_fixture.h"
 #include "manager/stack.h"
 #include "resolve/resolved_set.h"
@@ -12,8 +14,10 @@ using compute_test::ComputeFixture;
 class ResolvedSetTest : public ComputeFixture {
  protected:
   ZRV2_resolved_set* make_set(std::initializer_list<ZRV2_d_node*> constraints, int relation = 0) {
+    // The set copies the stack top first: push in reverse so that it keeps the order given here.
+    std::vector<ZRV2_d_node*> given(constraints);
     ZRV2_stack<ZRV2_h_node> links;
-    for (ZRV2_d_node* d : constraints) links.push(d->first_link());
+    for (auto it = given.rbegin(); it != given.rend(); ++it) links.push((*it)->first_link());
     return new ZRV2_resolved_set(links, &list, relation, &dimension_system, ctx());
   }
 };
@@ -48,7 +52,9 @@ TEST_F(ResolvedSetTest, ParameterValueLinkTakesTheThirdPlace) {
   ZRV2_d_node* d1 = constraint(a, point(5, 0), DISTANCE);
   ZRV2_d_node* d2 = constraint(a, point(0, 5), DISTANCE);
   ZRV2_h_node* out[3] = {nullptr, nullptr, nullptr};
-  EXPECT_EQ(make_set({pv, d1, d2})->gather_links(out), 3);
+  ZRV2_resolved_set* set = make_set({pv, d1, d2});
+  EXPECT_EQ(set->link(0), pv->first_link());
+  EXPECT_EQ(set->gather_links(out), 3);
   EXPECT_EQ(out[0], d1->first_link());
   EXPECT_EQ(out[1], d2->first_link());
   EXPECT_EQ(out[2], pv->first_link());
