@@ -459,7 +459,8 @@ void ZRV2_g_node::notify_constraints() {
   // Gathered first: reactivating the ends may reorder this very list.
   ZRV2_stack<ZRV2_v_node> constraints;
   for_active_links(end_links, [&](ZRV2_h_node* link) { constraints.push(link->node()); });
-  for (std::size_t i = 0; i < constraints.count(); ++i)
+  // The stack answers its newest entry first: walk it from the bottom to keep the list order.
+  for (std::size_t i = constraints.count(); i-- > 0;)
     if (ZRV2_v_node* const constraint = constraints.at(i)) constraint->reactivate_ends();
 }
 
