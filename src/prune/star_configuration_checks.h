@@ -2,15 +2,14 @@
 // Checks of the over-definition pruning that the star and support methods ask of a group of
 // constraint links before accepting a configuration.
 
+#include "prune/link_tests.h"
+
 class ZRV2_g_node;
 class ZRV2_d_node;
 class ZRV2_h_node;
 template <class T>
 class ZRV2_stack;
 
-// True when the links hold all members of one equality group, or two variable-driven constraints tied
-// through one equation.
-bool zrv2_links_dependent(ZRV2_stack<ZRV2_h_node>& links);
 // True when the links hold two points of different equivalence classes COINCIDENT with lines of one
 // direction class whose fixed direction lies within 0.2 (absolute cross product of unit directions)
 // of the fixed direction of `axis`.

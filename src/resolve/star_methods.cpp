@@ -7,7 +7,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
-#include "graph/curve_node_predicate.h"
+#include "graph/geometry_predicates.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"

@@ -100,7 +100,7 @@ ZRV2_g_node* ZRV2_symmetry_support::place_partner(ZRV2_transform_2d& t) {
   ZRV2_geometry* const axis = third_end_geometry(link);
   if (partner == nullptr || owner == nullptr || axis == nullptr || partner->geometry_object() == nullptr)
     return nullptr;
-  partner->geometry_object()->transform_to_mirror_of(owner, axis, t);
+  partner->geometry_object()->transform_to_mirror_of(owner, axis, 0, t);
   return partner;
 }
 

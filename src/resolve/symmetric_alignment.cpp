@@ -123,50 +123,6 @@ void ZRV2_resolve_record::refresh_circle_alignment() {
   if (flipped != help_point_flags) help_point_flags = flipped;
 }
 
-// ---- Symmetry axis of two geometries ----
-
-int ZRV2_geometry::symmetry_axis_with(ZRV2_geometry* other, int mode, ZRV2_geometry& out) {
-  if (other == nullptr) return 0;
-  const int k1 = reference_kind();
-  const int k2 = other->reference_kind();
-  if (k1 == 0 && k2 == 0) {
-    // Perpendicular bisector of the two reference points.
-    const V p = ref_point(this);
-    const V q = ref_point(other);
-    const V d = sub(q, p);
-    if (!(V::length(d) >= linear_resolution())) return 0;
-    V u;
-    V::unit(u, d);
-    out.set_line_data((p.x + q.x) * 0.5, (p.y + q.y) * 0.5, u.y, -u.x);
-    return 1;
-  }
-  if (k1 == 1 && k2 == 1) {
-    const V u = ref_direction(this);
-    const V v = ref_direction(other);
-    const double c = V::cross(u, v);
-    if (std::fabs(c) < angular_resolution()) return 0;
-    // Crossing point of the two lines.
-    V p;
-    line_point(p, 1);
-    V q;
-    other->line_point(q, 1);
-    const double t = V::cross(sub(q, p), v) / c;
-    const V x(p.x + t * u.x, p.y + t * u.y);
-    V sum(u.x + v.x, u.y + v.y);
-    V bisector;
-    if (mode == 2) {
-      // External bisector: perpendicular to the internal one.
-      V::unit(bisector, sum);
-      bisector = V(bisector.y, -bisector.x);
-    } else {
-      V::unit(bisector, sum);
-    }
-    out.set_line_data(x.x, x.y, bisector.x, bisector.y);
-    return 1;
-  }
-  return 0;
-}
-
 // ---- Alignment deduction on records ----
 
 int ZRV2_resolve_record::keep_alignment() { return 0; }
@@ -202,13 +158,13 @@ int ZRV2_resolve_record::set_aligned() {
 
 int ZRV2_resolve_record::deduce_axis_relation_line(ZRV2_resolve_record& /*s*/) {
   if (data != nullptr && geometry_a != nullptr && geometry_b != nullptr)
-    data->axis_relation = geometry_a->axis_direction_relation(geometry_b);
+    data->set_axis_relation(geometry_a->axis_direction_relation(geometry_b));
   return 0;
 }
 
 int ZRV2_resolve_record::deduce_axis_relation_points(ZRV2_resolve_record& s) {
   if (data != nullptr && geometry_a != nullptr && geometry_b != nullptr && s.geometry_b != nullptr)
-    data->axis_relation = geometry_a->bisector_side_relation(geometry_b, s.geometry_b);
+    data->set_axis_relation(geometry_a->bisector_side_relation(geometry_b, s.geometry_b));
   return 0;
 }
 
