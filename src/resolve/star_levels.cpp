@@ -62,19 +62,20 @@ struct ArmRecord {
 };
 
 double arm_separation(ZRV2_g_node* node, ZRV2_resolve_record& r1, ZRV2_resolve_record& r2) {
-  return node->is_unconstrained_circle() ? zrv2_circle_arm_separation(r1, r2) : zrv2_star_arm_separation(r1, r2);
+  return node->is_unconstrained_circle() ? zrv2_circle_arm_separation(&r1, &r2) : zrv2_star_arm_separation(&r1, &r2);
 }
 
-double local_subdiagram_weight(ZRV2_g_node* node, zrv2_subdiagram_filter filter) {
-  ZRV2_local_subdiagram subdiagram(node, node->context, node->global_data, filter);
-  subdiagram.local_kind = 1;
+// The measure of a solved local subdiagram of the node of local kind `kind` (options 1 and 0); 0 when
+// it does not solve.
+double local_subdiagram_weight(ZRV2_g_node* node, int kind) {
+  ZRV2_local_subdiagram subdiagram(node, kind, node->context, node->dimension_system(), 1, 0);
   double value = 0.0;
-  return subdiagram.solve(&value, 1) == 1 ? value : 0.0;
+  return subdiagram.solve(&value, 0) == 1 ? value : 0.0;
 }
 
 }  // namespace
 
-int zrv2_is_pending(ZRV2_g_node* node) { return node != nullptr && node->find_resolution_method() != 0 ? 1 : 0; }
+int zrv2_is_pending(ZRV2_g_node* node) { return node != nullptr && node->find_resolution_method(nullptr, nullptr, 1) != 0 ? 1 : 0; }
 
 // ---- D: star level ----
 
@@ -274,20 +275,22 @@ double ZRV2_g_node::star_method_weight() {
     ArmRecord r2(this, &c2, l2);
     return arm_separation(this, r1.record, r2.record);
   }
-  if (links.count() == 3) return local_subdiagram_weight(this, nullptr);
+  if (links.count() == 3) return local_subdiagram_weight(this, 1);
   return 2.0;
 }
 
 double ZRV2_g_node::support_method_weight() {
   const int k = kind();
-  zrv2_subdiagram_filter filter = zrv2_support_filter_other;
+  // The local subdiagram is restricted by its local kind, the support relation (0 point-like,
+  // 3 line, the node's own otherwise), which stands for the constraint filters of the support.
+  int relation = support_relation;
   if (k == kGKindPoint || k == kGKindCircle || k == kGKindFixedRadiusCircle || k == kGKindLine) {
     const bool line = k == kGKindLine;
+    relation = line ? 3 : 0;
     double weight = 0.0;
-    if (support_arm_separation(line ? 0 : 1, line ? 3 : 0, &weight) != 0) return weight;
-    filter = line ? zrv2_support_filter_line : zrv2_support_filter_point;
+    if (support_arm_separation(line ? 0 : 1, relation, &weight) != 0) return weight;
   }
-  return local_subdiagram_weight(this, filter);
+  return local_subdiagram_weight(this, relation);
 }
 
 int ZRV2_g_node::support_arm_separation(int point_like, int support_relation_, double* weight) {

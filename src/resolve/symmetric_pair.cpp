@@ -150,8 +150,8 @@ ZRV2_geometry* nearest_symmetry_axis(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_ge
   ZRV2_manager_globals* const ctx = a->context;
   for (int mode = 1; mode <= 2; ++mode)
     lines[mode - 1] = ZRV2_line::construct_from_point_direction(V(0, 0), V(1, 0), a->solve_state, ctx);
-  const bool first = a->symmetry_axis_with(b, 1, *lines[0]) != 0;
-  const bool second = a->symmetry_axis_with(b, 2, *lines[1]) != 0;
+  const bool first = a->symmetry_axis_with(b, 1, lines[0].get());
+  const bool second = a->symmetry_axis_with(b, 2, lines[1].get());
   if (!first && !second) return nullptr;
   const V dx = ref_direction(x);
   ZRV2_line* chosen = lines[0].get();

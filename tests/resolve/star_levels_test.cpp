@@ -17,7 +17,7 @@ class ScriptedPoint : public ZRV2_g_node {
     geometry_object()->load_from_owner();
   }
   using ZRV2_g_node::find_resolution_method;
-  int find_resolution_method() override { return method; }
+  int find_resolution_method(ZRV2_g_node**, ZRV2_stack<ZRV2_h_node>*, int) override { return method; }
   int method = 0;
 };
 
@@ -107,7 +107,10 @@ TEST_F(StarLevelsTest, SupportLevelSameClassThroughAxisIsRefused) {
   n->support_relation = 0;
   // q1 carried through the axis has q2's class: the two distances say the same thing.
   EXPECT_EQ(n->support_resolution_level(), -1);
-  q2->location_class = 23;
+  // When the axis maps q1's class onto another point's, the two distances are independent.
+  ZRV2_g_node* const other = point(-4, 4, true);
+  other->location_class = 24;
+  axis_pair->second = other;
   EXPECT_NE(n->support_resolution_level(), -1);
 }
 

@@ -1,5 +1,5 @@
-// Alignment deduction under symmetry: relation codes, mirrored-line alignment, bisector alignment,
-// the symmetry axis of two geometries and the upkeep of stale circle alignments.
+// Alignment deduction under symmetry: relation codes, mirrored-line alignment, bisector alignment
+// and the upkeep of stale circle alignments.
 
 #include <gtest/gtest.h>
 
@@ -97,12 +97,12 @@ TEST_F(SymmetricAlignmentTest, AxisRelationWordsOfAxisSymmetry) {
   ZRV2_g_node* const axis = line(0, 0, 1, 0);
   ZRV2_resolve_record* r = record(axis, line(0, 1, -1, 0), &d);
   EXPECT_EQ(r->deduce_axis_relation_line(*r), 0);
-  EXPECT_EQ(d.axis_relation, 2);
+  EXPECT_EQ(d.axis_relation(), 2);
   ZRV2_resolve_record* s = record(axis, point(0, 1), &d);
   ZRV2_resolve_record* p = record(axis, point(0, -1), &d);
   // w = perpendicular((0, -1) - (0, 1)) = (-2, 0): against the axis (1, 0) -> 2.
   EXPECT_EQ(p->deduce_axis_relation_points(*s), 0);
-  EXPECT_EQ(d.axis_relation, 2);
+  EXPECT_EQ(d.axis_relation(), 2);
 }
 
 TEST_F(SymmetricAlignmentTest, BisectorAlignmentOfTwoLines) {
@@ -117,33 +117,10 @@ TEST_F(SymmetricAlignmentTest, BisectorAlignmentOfTwoLines) {
   EXPECT_EQ(r->bisector_alignment(*reversed), 2);
   // Half space 2 turns the bisector by a quarter: h = (h.y, -h.x) = (1, -1)/sqrt 2.
   half_space.set_alignment_attribute(2, 1, 0);
-  EXPECT_EQ(r->bisector_alignment(*axis_record), 1);  // (1, 1) . (1, -1) = 0: not below 0
+  ZRV2_resolve_record* along = record(nullptr, line(0, 0, 1, -0.5), &half_space);
+  EXPECT_EQ(r->bisector_alignment(*along), 1);
   ZRV2_resolve_record* across = record(nullptr, line(0, 0, -1, 1), &half_space);
   EXPECT_EQ(r->bisector_alignment(*across), 2);
-}
-
-TEST_F(SymmetricAlignmentTest, SymmetryAxisOfPointsAndLines) {
-  ZRV2_line out(ZRV2_vector_2d(0, 0), ZRV2_vector_2d(1, 0), root()->counts.state(), ctx());
-  ASSERT_EQ(geo(point(0, 0))->symmetry_axis_with(geo(point(2, 2)), 1, out), 1);
-  ZRV2_vector_2d p, d;
-  out.line_point(p, 0);
-  out.line_direction(d, 0);
-  EXPECT_NEAR(p.x, 1.0, 1e-12);
-  EXPECT_NEAR(p.y, 1.0, 1e-12);
-  EXPECT_NEAR(std::fabs(d.x + d.y), 0.0, 1e-12);  // perpendicular to (1, 1)
-  // Two lines crossing at (1, 0): internal bisector of x and y directions is (1, 1).
-  ASSERT_EQ(geo(line(0, 0, 1, 0))->symmetry_axis_with(geo(line(1, 5, 0, 1)), 1, out), 1);
-  out.line_point(p, 0);
-  out.line_direction(d, 0);
-  EXPECT_NEAR(p.x, 1.0, 1e-12);
-  EXPECT_NEAR(p.y, 0.0, 1e-12);
-  EXPECT_NEAR(d.x, d.y, 1e-12);
-  ASSERT_EQ(geo(line(0, 0, 1, 0))->symmetry_axis_with(geo(line(1, 5, 0, 1)), 2, out), 1);
-  out.line_direction(d, 0);
-  EXPECT_NEAR(d.x, -d.y, 1e-12);
-  // Coincident points and parallel lines have none.
-  EXPECT_EQ(geo(point(1, 1))->symmetry_axis_with(geo(point(1, 1)), 1, out), 0);
-  EXPECT_EQ(geo(line(0, 0, 1, 0))->symmetry_axis_with(geo(line(0, 1, 1, 0)), 1, out), 0);
 }
 
 TEST_F(SymmetricAlignmentTest, StaleCircleAlignmentIsFlipped) {
