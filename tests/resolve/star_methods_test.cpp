@@ -89,6 +89,21 @@ TEST_F(StarMethodsTest, StarMethodRefusals) {
   EXPECT_EQ(point(7, 7)->star_method_applies(), 0);
 }
 
+TEST_F(StarMethodsTest, SymmetrySupportWithTwoPlainEquations) {
+  Pair pair = point_pair();
+  EXPECT_EQ(zrv2_symmetry_support_applies(pair.n, 0, 1), 7);
+  pair.n->support_relation = 5;
+  EXPECT_EQ(pair.n->symmetry_support_method(), 7);
+  EXPECT_EQ(pair.n->support_relation, 0);
+  expect_marks_clear();
+  // A third plain equation over the chain: not a support configuration.
+  join(pair.p, point(-4, 4, true));
+  EXPECT_EQ(zrv2_symmetry_support_applies(pair.n, 0, 1), 0);
+  // Lines and other kinds are asked with their own relation; an ellipse-like kind gets nothing.
+  EXPECT_EQ(pair.axis->symmetry_support_method(), 0);
+  expect_marks_clear();
+}
+
 TEST_F(StarMethodsTest, SimpleStarChainOpensAtMostOneStarPerNode) {
   ZRV2_g_node* const axis_1 = line(0, 0, 0, 1);
   ZRV2_g_node* const axis_2 = line(10, 0, 0, 1);
