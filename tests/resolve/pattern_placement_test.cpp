@@ -360,6 +360,59 @@ TEST_F(PatternPlacementTest, LinearPatternFromTwoLineRecordsRecoversDirectionAnd
   EXPECT_EQ(r.place_linear_from_line_records(r3, t), 0);
 }
 
+TEST_F(PatternPlacementTest, CentreOnTheMembersAxisAndPlacementsThroughARecord) {
+  ZRV2_circular_pattern* pattern = circular(3, -1, 0.2);
+  data.set_half_space(ZRV_HALF_SPACE_LEFT);
+  ZRV2_resolve_record r(pattern, line(1, 0, 0, 1), &data, 1, 0.0, line(0, 1, -1, 0));
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r.place_circular_centre_on_axis(t), 2);
+  pattern->apply_transform(t, 0);
+  expect_point(ref_point(pattern), 1, 1);
+
+  // The centre follows a record onto a point, then the step is measured from the members.
+  ZRV2_circular_pattern* moved = circular(4, 4, 0.2);
+  ZRV2_point* b = point(2, 0);
+  ZRV2_point* c = point(0, 2);
+  TestPatternData d(&context);
+  d.set(b, c, 1);
+  ZRV2_resolve_record members(moved, b, &d, 1, 0.0, c);
+  ZRV2_resolve_record onto(moved, point(0, 0), nullptr);
+  ZRV2_transform_2d u;
+  ASSERT_EQ(members.place_circular_by_offset_and_members(onto, u), 2);
+  moved->apply_transform(u, 0);
+  expect_point(ref_point(moved), 0, 0);
+  EXPECT_NEAR(moved->pattern_value(1), kPi / 2, 1e-12);
+
+  // A linear pattern turned by an angle record, then its step measured.
+  ZRV2_linear_pattern* lp = linear(1, 0, 1.0);
+  ZRV2_point* lb = point(0, 0);
+  ZRV2_point* lc = point(0, 6);
+  TestPatternData e(&context);
+  e.set(lb, lc, 3);
+  ZRV2_resolve_record lmembers(lp, lb, &e, 1, 0.0, lc);
+  ZRV2_resolve_record angle(lp, line(0, 0, 1, 0), nullptr, 1, -kPi / 2, nullptr);
+  ZRV2_transform_2d w;
+  ASSERT_EQ(lmembers.place_linear_by_angle_and_members(angle, w), 2);
+  lp->apply_transform(w, 0);
+  expect_point(ref_direction(lp), 0, 1);
+  EXPECT_NEAR(lp->pattern_value(1), 2.0, 1e-12);
+}
+
+TEST_F(PatternPlacementTest, PatternThenSecondRecord) {
+  // A is turned by the pattern angle; the second record's member then goes to its pattern image.
+  ZRV2_circular_pattern* pattern = circular(0, 0, kPi / 2);
+  ZRV2_line* b = line(2, 0, 0, 1);
+  ZRV2_line* a = line(5, 5, 1, 1);
+  data.set(b, a, 1);
+  ZRV2_resolve_record r(a, b, &data, 1, 0.0, pattern);
+  ZRV2_resolve_record r2(a, b, &data, 1, 0.0, pattern);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r.place_by_pattern_then_record(r2, t), 2);
+  a->apply_transform(t, 0);
+  expect_point(ref_direction(a), -1, 0);
+  EXPECT_LT(distance_to_line(a, V(0, 2)), 1e-9);
+}
+
 // ---- step measurement and configuration codes ----
 
 TEST_F(PatternPlacementTest, StepMeasurementsAndTheirStore) {
@@ -443,6 +496,25 @@ TEST_F(PatternPlacementTest, PairChecksAndAxes) {
   EXPECT_EQ(circular_line.check_circular_pattern_line(), 0);
   EXPECT_EQ(r.check_circular_pattern_line(), -1);
   EXPECT_EQ(zrv2_resolve_nothing(&r, *std::make_unique<ZRV2_transform_2d>()), 0);
+}
+
+TEST_F(PatternPlacementTest, SideCodeAndAxisPairs) {
+  ZRV2_circular_pattern* pattern = circular(0, 0, 1.0);
+  ZRV2_resolve_record r(pattern, line(1, 0, 0, 1), &data, 1, 0.0, line(0, 1, 1, 0));
+  EXPECT_EQ(r.deduce_circular_side(), 1);
+  EXPECT_EQ(data.alignment_attribute(2), 2);
+  ZRV2_resolve_record same(pattern, line(1, 0, 0, 1), &data, 1, 0.0, line(0, -1, 1, 0));
+  EXPECT_EQ(same.deduce_circular_side(), 0);
+  EXPECT_EQ(data.alignment_attribute(2), 1);
+
+  // Axes of (x = 1, y = 1) and of a copy moved along x are parallel; a turned pair is not.
+  ZRV2_resolve_record r1(pattern, line(1, 0, 0, 1), &data, 1, 0.0, line(0, 1, -1, 0));
+  ZRV2_resolve_record r2(circular(5, 0, 1.0), line(6, 0, 0, 1), &data, 1, 0.0, line(5, 1, -1, 0));
+  ZRV2_resolve_record r3(circular(5, 0, 1.0), line(6, 0, 1, 0), &data, 1, 0.0, line(5, 1, 0, 1));
+  EXPECT_EQ(r1.code_circular_line_pair(r2), -1);
+  EXPECT_EQ(r1.check_circular_line_pair(r3), 0);
+  ZRV2_resolve_record points(pattern, point(1, 0), &data, 1, 0.0, point(0, 1));
+  EXPECT_EQ(points.code_circular_line_pair(r1), -1);
 }
 
 TEST(PatternAnglesTest, WrapsAndCorrections) {
