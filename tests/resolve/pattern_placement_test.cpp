@@ -413,6 +413,42 @@ TEST_F(PatternPlacementTest, PatternThenSecondRecord) {
   EXPECT_LT(distance_to_line(a, V(0, 2)), 1e-9);
 }
 
+TEST_F(PatternPlacementTest, CentreAtTheCrossingOfTwoMemberAxes) {
+  // Two pairs of line members, each pair turned by three steps of 0.5 about (1, 2).
+  const V o(1, 2);
+  const auto turned = [&](double px, double py, double dx, double dy, double angle) {
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const V p(o.x + c * (px - o.x) - s * (py - o.y), o.y + s * (px - o.x) + c * (py - o.y));
+    return line(p.x, p.y, c * dx - s * dy, s * dx + c * dy);
+  };
+  ZRV2_circular_pattern* pattern = circular(4, -3, 0.4);
+  ZRV2_line* b = line(3, 2, 0, 1);
+  ZRV2_line* c = turned(3, 2, 0, 1, 1.5);
+  ZRV2_line* b2 = line(1, 5, 1, 0);
+  ZRV2_line* c2 = turned(1, 5, 1, 0, 1.5);
+  data.set(b, c, 3);
+  data.set(b2, c2, 3);
+  data.set_half_space(ZRV_HALF_SPACE_LEFT);
+  ZRV2_resolve_record r(pattern, b, &data, 1, 0.0, c);
+  ZRV2_resolve_record r2(pattern, b2, &data, 1, 0.0, c2);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r.place_circular_by_line_records(r2, t, 0), 2);
+  pattern->apply_transform(t, 0);
+  expect_point(ref_point(pattern), 1, 2);
+  EXPECT_NEAR(pattern->pattern_value(1), 0.5, 1e-12);
+  // With the step kept only the centre moves.
+  ZRV2_circular_pattern* kept = circular(4, -3, 0.4);
+  ZRV2_resolve_record rk(kept, b, &data, 1, 0.0, c);
+  ZRV2_resolve_record rk2(kept, b2, &data, 1, 0.0, c2);
+  ZRV2_transform_2d u;
+  ASSERT_EQ(rk.place_circular_by_axes(rk2, u, 1), 2);
+  EXPECT_EQ(u.rc1, 0.0);
+  // Point members are refused.
+  ZRV2_resolve_record rp(kept, point(0, 0), &data, 1, 0.0, point(1, 0));
+  EXPECT_EQ(rp.place_circular_by_line_records(r2, u, 0), 0);
+}
+
 // ---- step measurement and configuration codes ----
 
 TEST_F(PatternPlacementTest, StepMeasurementsAndTheirStore) {
