@@ -449,6 +449,23 @@ TEST_F(PatternPlacementTest, CentreAtTheCrossingOfTwoMemberAxes) {
   EXPECT_EQ(rp.place_circular_by_line_records(r2, u, 0), 0);
 }
 
+TEST_F(PatternPlacementTest, CircularPatternFromCurveMembers) {
+  // C is B turned by three steps of 0.5 about (1, 2).
+  ZRV2_circular_pattern* pattern = circular(4, -3, 0.4);
+  TestCurve* b = curve(PARAMETRIC, 3, 2, 0.2, 2, 1);
+  const double c15 = std::cos(1.5);
+  const double s15 = std::sin(1.5);
+  TestCurve* c = curve(PARAMETRIC, 1 + 2 * c15, 2 + 2 * s15, 1.7, 2, 1);
+  ZRV2_resolve_record r(pattern, b, &data, 1, 0.0, c);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(r.place_circular_from_curves(t), 0);  // no step count yet
+  data.set(b, c, 3);
+  ASSERT_EQ(r.place_circular_from_curves(t), 2);
+  pattern->apply_transform(t, 0);
+  EXPECT_NEAR(pattern->pattern_value(1), 0.5, 1e-12);
+  expect_point(ref_point(pattern), 1, 2);
+}
+
 // ---- step measurement and configuration codes ----
 
 TEST_F(PatternPlacementTest, StepMeasurementsAndTheirStore) {
