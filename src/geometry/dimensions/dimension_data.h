@@ -249,6 +249,12 @@ class ZRV2_dimension_data : public ZRV2_dimension_base {
   // Copies bits 18 and 19 into 20 and 21.
   void save_alignment_flips();
 
+  // ---- symmetric pairs and supports (support): geometry/dimensions/half_space_check.cpp ----
+  // 1 when the alignment attribute `index` differs from the half space that the point-line side
+  // test gives for the current positions of g1 and g2; 0 for COINCIDENT data and for pairs the side
+  // test does not cover.
+  int half_space_disagrees(ZRV2_geometry* g1, ZRV2_geometry* g2, int index);
+
  protected:
   void* owner_handle_ = nullptr;                          // application pointer or profile handle; null: kit-made
   double value_ = 0.0;                                    // cached value
