@@ -372,10 +372,23 @@ int ZRV2_resolve_record::place_circular_by_axes(ZRV2_resolve_record& r2, ZRV2_tr
   return 2;
 }
 
-// PROVISIONAL: the rigid two-record placement of the axis record is reached after the merge of the
-// two-record placements.
-int ZRV2_resolve_record::place_circular_by_axis_and_record(ZRV2_resolve_record&, int, ZRV2_transform_2d&) {
-  return 0;
+int ZRV2_resolve_record::place_circular_by_axis_and_record(ZRV2_resolve_record& r2, int code, ZRV2_transform_2d& t) {
+  if (geometry_a == nullptr || geometry_b == nullptr || geometry_c == nullptr || r2.geometry_a == nullptr) return 0;
+  const Tolerances tol = tolerances_of(geometry_a);
+  ZRV2_line axis(ref_point(geometry_a), V(1.0, 0.0), geometry_a->solve_state, geometry_a->context);
+  axis.set_symmetry_axis_of(zrv2_pattern::half_space(data), geometry_b, geometry_c);
+  ZRV2_resolve_record on_axis(r2.geometry_a, &axis, nullptr);
+  ZRV2_transform_2d u;
+  const int placed = ZRV2_resolve_record::place_by_two_records_rigid(&on_axis, &r2, code, u, 0, nullptr);
+  if (placed == 0) return 0;
+  ZRV2_copy_geometry copy(*geometry_a);
+  copy.apply_transform(u, 0);
+  compose(u, t, tol);
+  ZRV2_resolve_record members(geometry_b, geometry_c, data, 1, 0.0, &copy);
+  double step = 0.0;
+  if (members.measure_circular_step(step, 1) == 0) return 0;
+  t.add_radius_change(step - geometry_a->pattern_value(1), tol.relative);
+  return placed;
 }
 
 int zrv2_resolve_nothing(ZRV2_resolve_record*, ZRV2_transform_2d&) { return 0; }

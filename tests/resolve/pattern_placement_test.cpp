@@ -570,6 +570,32 @@ TEST_F(PatternPlacementTest, SideCodeAndAxisPairs) {
   EXPECT_EQ(points.code_circular_line_pair(r1), -1);
 }
 
+TEST_F(PatternPlacementTest, RecordDrivenStepsRefuseWhatTheyDoNotHandle) {
+  ZRV2_line* b = line(2, 0, 0, 1);
+  ZRV2_line* a = line(5, 5, 1, 0);
+  ZRV2_resolve_record r2(a, point(0, 0), nullptr);
+  ZRV2_transform_2d t;
+  // A linear pattern, a point member, or no step count: nothing placed and the second record intact.
+  ZRV2_resolve_record by_linear(a, b, &data, 1, 0.0, linear(1, 0, 1));
+  EXPECT_EQ(by_linear.place_line_member_by_distance_and_rotation(r2, t), 0);
+  ZRV2_resolve_record by_point(point(1, 1), b, &data, 1, 0.0, circular(0, 0, 1));
+  EXPECT_EQ(by_point.place_line_member_by_distance_and_rotation(r2, t), 0);
+  ZRV2_resolve_record no_steps(a, b, &data, 1, 0.0, circular(0, 0, 1));
+  EXPECT_EQ(no_steps.place_line_member_by_distance_and_rotation(r2, t), 0);
+  EXPECT_EQ(r2.geometry_a, a);
+  EXPECT_TRUE(t.is_identity(kAng, kLin));
+
+  // The member code needs a circular pattern, and a second member parallel to the axis has none.
+  ZRV2_resolve_record linear_member(linear(1, 0, 1), b, &data, 1, 0.0, line(0, 2, 1, 0));
+  EXPECT_EQ(linear_member.code_circular_line_member(r2), -1);
+  data.set_half_space(ZRV_HALF_SPACE_LEFT);
+  ZRV2_resolve_record member(circular(0, 0, 1), line(1, 0, 0, 1), &data, 1, 0.0, line(0, 1, -1, 0));
+  ZRV2_resolve_record along_axis(point(3, 3), line(0, 5, 1, 1), nullptr);
+  EXPECT_EQ(member.code_circular_line_member(along_axis), -1);
+  ZRV2_resolve_record empty(nullptr, nullptr, nullptr);
+  EXPECT_EQ(member.place_circular_by_axis_and_record(empty, 0, t), 0);
+}
+
 TEST(PatternAnglesTest, WrapsAndCorrections) {
   EXPECT_NEAR(zrv2_wrap_pm_pi(3 * kPi), kPi, 1e-12);
   EXPECT_NEAR(zrv2_wrap_pm_pi(-kPi), kPi, 1e-12);
