@@ -27,7 +27,7 @@ constexpr std::uint32_t kNegativeSide = 0x10u;
 constexpr std::uint32_t kExplicitSigns = 0x40u;
 
 // The negative-side bit of the record's data; no data counts as negative.
-bool negative_side(const ZRV2_resolve_record* r) {
+bool record_negative_side(const ZRV2_resolve_record* r) {
   return r->data == nullptr || (r->data->flags() & kNegativeSide) != 0;
 }
 
@@ -37,9 +37,7 @@ bool data_bit(const ZRV2_resolve_record* r, int bit) {
 
 // Solve phases 2, 5 and 6 carry this phase's radius change in the current transform.
 bool phase_uses_record_2(ZRV2_geometry* g) {
-  if (g == nullptr || g->solve_state == nullptr) return false;
-  const int phase = g->solve_state->phase;
-  return phase == 2 || phase == 5 || phase == 6;
+  return g != nullptr && g->solve_state != nullptr && zrv2_phase_uses_record_2(g->solve_state->phase);
 }
 
 // The signed first radius change of the geometry's transform in the current solve phase.
@@ -149,7 +147,7 @@ int zrv2_resize_for_distance(ZRV2_geometry* g, ZRV2_resolve_record* record, ZRV2
         side_value = false;
         break;
     }
-    if (negative_side(record) == side_value) return 0;
+    if (record_negative_side(record) == side_value) return 0;
   }
 
   if (!zrv2_is_positive_size(a, f)) return 0;
@@ -203,7 +201,7 @@ int ZRV2_resolve_record::place_circle_between_lines(ZRV2_resolve_record* r2, ZRV
     V d = line_dir(l);
     bool negate = false;
     if (zrv2_record_signs_explicit(r) != 0) {
-      negate = negative_side(r);
+      negate = record_negative_side(r);
     } else {
       if (r->data != nullptr && r->data->alignment_attribute(2) == 2) negate = !negate;
       if (a->circle_signed_distance(l, static_cast<int>(r->help_point_flags), r->a_first) < -h) negate = !negate;
@@ -232,9 +230,9 @@ int ZRV2_resolve_record::place_circle_between_lines(ZRV2_resolve_record* r2, ZRV
     if (std::fabs(e) < size_tol && std::fabs(f) < size_tol) {
       if (std::fabs(cross(sub(q1, q2), g)) < lin) {
         if (sense > 0.0) {
-          // PROVISIONAL: the point-line distance placement of the one-record resolvers is not merged
-          // yet; the coincident same-sense case places nothing until it is.
-          return 0;
+          // The two offset lines are one: keep the radius and stand at distance h from the first.
+          ZRV2_resolve_record at_distance(a, l1, data, a_first, h, nullptr);
+          return at_distance.place_point_line_distance(t);
         }
         c = f1;
         new_r = 0.0;
@@ -283,7 +281,7 @@ int ZRV2_resolve_record::place_circle_point_line(ZRV2_resolve_record* r2, int so
   const double off1 = record_offset(this);
   double l_sign;
   if (zrv2_record_signs_explicit(this) != 0) {
-    l_sign = negative_side(this) ? -1.0 : 1.0;
+    l_sign = record_negative_side(this) ? -1.0 : 1.0;
   } else {
     l_sign = off1 > -lin ? 1.0 : -1.0;
   }
@@ -292,7 +290,7 @@ int ZRV2_resolve_record::place_circle_point_line(ZRV2_resolve_record* r2, int so
   double f = r2->value;
   double u, v;
   if (zrv2_record_signs_explicit(r2) != 0) {
-    u = v = negative_side(r2) ? -1.0 : 1.0;
+    u = v = record_negative_side(r2) ? -1.0 : 1.0;
     f = std::fabs(f);
   } else {
     u = record_offset(r2) > lin ? 1.0 : -1.0;
@@ -349,7 +347,7 @@ int ZRV2_resolve_record::place_circle_two_points(ZRV2_resolve_record* r2, int so
   const double s1 = record_offset(this);
   const double s2 = record_offset(r2);
   auto sign_of = [&](const ZRV2_resolve_record* r, double offset) {
-    if (zrv2_record_signs_explicit(r) != 0) return negative_side(r) ? -1.0 : 1.0;
+    if (zrv2_record_signs_explicit(r) != 0) return record_negative_side(r) ? -1.0 : 1.0;
     return offset > lin ? 1.0 : -1.0;
   };
   double o = sign_of(this, s1);
@@ -412,11 +410,10 @@ int ZRV2_resolve_record::place_circle_two_points(ZRV2_resolve_record* r2, int so
   }
   value = std::fabs(o * r + m1);
   r2->value = std::fabs(u * r + m2);
-  (void)kept;
-  (void)t;
-  // PROVISIONAL: the two-record placement of the solution-code resolvers is not merged yet; the
-  // centre cannot be placed until it is.
-  return 0;
+  const int placed = place_by_two_records(r2, n2, t, 0, kept ? 0 : 1, &r);
+  if (placed == 0) return 0;
+  if (!kept) t.add_radius_change(r - h, eps_of(a));
+  return placed;
 }
 
 // ---- Pair weights ----
@@ -483,15 +480,28 @@ double ZRV2_resolve_record::pair_weight_point_line(ZRV2_resolve_record* r2) {
 // ---- Classification codes and the signed distance ----
 
 int ZRV2_resolve_record::classify_circle_line(ZRV2_resolve_record* r2) {
-  // PROVISIONAL: the two-record solution code is not merged yet; no code until it is.
-  (void)r2;
-  return 0;
+  if (!has_ab(this) || !has_ab(r2)) return 0;
+  const double lin = lin_of(geometry_a);
+  const int a = solution_code(r2, 0, nullptr);
+  ZRV2_geometry* l2 = r2->geometry_b;
+  const double c = radius(r2->geometry_a) + r2->signed_distance();
+  const double d = cross(sub(ref(r2->geometry_a), line_pt(l2)), line_dir(l2));
+  const int sign_d = d < 0.0 ? -1 : 1;
+  const int sign_c = c > 0.0 ? 1 : -1;
+  return 3 + (a % 2 == 0 ? 1 : 0) + (std::fabs(c) < lin ? 4 : 0) - (sign_d != sign_c ? 2 : 0);
 }
 
 int ZRV2_resolve_record::classify_circle_pair(ZRV2_resolve_record* r2) {
-  // PROVISIONAL: the two-record solution code is not merged yet; no code until it is.
-  (void)r2;
-  return 0;
+  if (!has_ab(this) || !has_ab(r2)) return 0;
+  const double lin = lin_of(geometry_a);
+  const double r = radius(geometry_a);
+  const double c = dist(ref(geometry_b), ref(r2->geometry_b));
+  auto signed_magnitude = [lin](double v) { return v > lin ? std::fabs(v) : -std::fabs(v); };
+  const double l = signed_magnitude(signed_distance());
+  const double f = signed_magnitude(r2->signed_distance());
+  const double m = (l - f) * (l - f) - c * c;
+  const int code = solution_code(r2, 0, nullptr);
+  return code + (m <= -lin && r < (-c - l - f) / 2.0 + lin ? 4 : 0);
 }
 
 double ZRV2_resolve_record::signed_distance() const {
