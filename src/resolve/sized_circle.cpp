@@ -72,9 +72,6 @@ bool has_ab(const ZRV2_resolve_record* r) {
 
 }  // namespace
 
-int zrv2_record_signs_explicit(const ZRV2_resolve_record* record) {
-  return record != nullptr && record->data != nullptr && (record->data->flags() & kExplicitSigns) != 0 ? 1 : 0;
-}
 
 // ---- Resize for distance ----
 
