@@ -15,7 +15,7 @@
 #include "interface/option_table.h"
 #include "interface/solve_state.h"
 #include "resolve/configuration_queries.h"
-#include "resolve/record_signs.h"
+#include "resolve/record_services.h"
 #include "resolve/resolve_record.h"
 #include "resolve/size_tests.h"
 
@@ -24,7 +24,6 @@ using namespace zrv2_config;
 namespace {
 
 constexpr std::uint32_t kNegativeSide = 0x10u;
-constexpr std::uint32_t kExplicitSigns = 0x40u;
 
 // The negative-side bit of the record's data; no data counts as negative.
 bool record_negative_side(const ZRV2_resolve_record* r) {

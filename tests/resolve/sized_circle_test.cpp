@@ -7,7 +7,7 @@
 #include "config_fixture.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/dimension_data.h"
-#include "resolve/record_signs.h"
+#include "resolve/record_services.h"
 #include "resolve/resolve_record.h"
 
 namespace config_test {
@@ -80,6 +80,7 @@ TEST_F(SizedCircleTest, ResizeAgainstACircleKeepsTheCentrePartner) {
 }
 
 TEST_F(SizedCircleTest, ExplicitSignsRejectTheWrongSideOfALine) {
+  state.phase = 1;  // the work copy's move shows in a solve phase only
   auto a = circle(1.0, 3.0, 1.0);
   auto l = line(0.0, 0.0, 1.0, 0.0);
   auto above = point(0.0, 3.0);
