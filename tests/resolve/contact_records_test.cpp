@@ -135,5 +135,41 @@ TEST_F(ContactRecordsTest, CentresSameSideOfTheContactChord) {
   EXPECT_EQ(r0.centres_same_side_of_contacts(rb), 0);
 }
 
+TEST_F(ContactRecordsTest, CircleContactSidesCode) {
+  // Circles at (0, 0), (0, 5), (10, 5), (10, 0) with horizontal lines below or above them.
+  auto c0 = circle(0.0, 0.0, 1.0), c1 = circle(0.0, 5.0, 1.0), c2 = circle(10.0, 5.0, 1.0);
+  auto c3 = circle(10.0, 0.0, 1.0);
+  auto low = line(-20.0, -1.0, 1.0, 0.0), high = line(-20.0, 7.0, 1.0, 0.0), mid = line(-20.0, 3.0, 1.0, 0.0);
+  ZRV2_resolve_record r0 = rec(c0.get(), low.get()), r3 = rec(c3.get(), low.get());
+  ZRV2_resolve_record r1_high = rec(c1.get(), high.get()), r2_high = rec(c2.get(), high.get());
+  ZRV2_resolve_record r1_mid = rec(c1.get(), mid.get()), r2_mid = rec(c2.get(), mid.get());
+  EXPECT_EQ(r0.circle_contact_sides(r1_high, r2_high, r3), 2);
+  EXPECT_EQ(r0.circle_contact_sides(r1_mid, r2_high, r3), 0);
+  EXPECT_EQ(r0.circle_contact_sides(r1_mid, r2_mid, r3), 1);
+  // Perpendicular reference lines answer 0; no circle at either end answers 1.
+  auto vertical = line(20.0, 0.0, 0.0, 1.0);
+  ZRV2_resolve_record r1_vertical = rec(c1.get(), vertical.get());
+  EXPECT_EQ(r0.circle_contact_sides(r1_vertical, r2_high, r3), 0);
+  auto p0 = point(0.0, 0.0), p3 = point(10.0, 0.0);
+  ZRV2_resolve_record rp0 = rec(p0.get(), low.get()), rp3 = rec(p3.get(), low.get());
+  EXPECT_EQ(rp0.circle_contact_sides(r1_vertical, r2_high, rp3), 1);
+}
+
+TEST_F(ContactRecordsTest, ContactParityFollowsTheFifthRecordWhenThePairsDisagree) {
+  // Circles q at (0, 0) and r at (10, 0). Pairs (R0, R1) and (R2, R3) compare contact directions on
+  // the two circles; R4 compares its contact on q with its contact on r.
+  auto q = circle(0.0, 0.0, 1.0), r = circle(10.0, 0.0, 1.0);
+  auto up = point(0.0, 5.0), up_r = point(10.0, 5.0), down_r = point(10.0, -5.0);
+  ZRV2_resolve_record q_up = rec(q.get(), up.get()), r_up = rec(r.get(), up_r.get());
+  ZRV2_resolve_record r_down = rec(r.get(), down_r.get());
+  ZRV2_resolve_record g_same = rec(q.get(), r.get());  // contacts (1, 0) and (9, 0): opposed directions
+  // Both pairs agree: the answer is g.
+  EXPECT_EQ(q_up.contact_parity_consistent(r_up, q_up, r_up, g_same), 0);
+  // Neither pair agrees: 0.
+  EXPECT_EQ(q_up.contact_parity_consistent(r_down, q_up, r_down, g_same), 0);
+  // Exactly one agrees: 1 when g fails.
+  EXPECT_EQ(q_up.contact_parity_consistent(r_up, q_up, r_down, g_same), 1);
+}
+
 }  // namespace
 }  // namespace config_test

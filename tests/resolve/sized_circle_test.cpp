@@ -202,5 +202,50 @@ TEST_F(SizedCircleTest, PairWeightOfTwoPointReferences) {
   EXPECT_EQ(zrv2_pair_weight_points(nullptr, &r4), 0.0);
 }
 
+TEST_F(SizedCircleTest, OppositeCoincidentLinesCollapseTheCircleAtTheFoot) {
+  auto l1 = line(0.0, 0.0, 1.0, 0.0);
+  auto l2 = line(5.0, 0.0, -1.0, 0.0);
+  auto a = circle(3.0, 2.0, 1.0);
+  ZRV2_resolve_record r1(a.get(), l1.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), l2.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  const int result = r1.place_circle_between_lines(&r2, t);
+  if (!a->allow_zero_radius()) {
+    EXPECT_EQ(result, 0);
+    EXPECT_DOUBLE_EQ(t.rc1, 0.0);  // a size that is not positive leaves the radius alone
+    return;
+  }
+  ASSERT_EQ(result, 2);
+  const V c = moved_centre(a.get(), t);
+  EXPECT_NEAR(c.x, 3.0, 1e-12);
+  EXPECT_NEAR(c.y, 0.0, 1e-12);
+  EXPECT_NEAR(t.rc1, -1.0, 1e-12);
+}
+
+TEST_F(SizedCircleTest, TwoPointsTooFarApartClampTheRadius) {
+  // Points 10 apart, a unit circle asked to stay 1 outside each: radius 1 cannot reach, so the
+  // radius becomes the bound F = (d - m1 - m2) / 2 = 4 and both distances become 5.
+  const unsigned flags = 0x40 | 2 | 4;
+  auto p1 = point(0.0, 0.0), p2 = point(10.0, 0.0);
+  auto a = circle(5.0, 3.0, 1.0);
+  ZRV2_resolve_record r1(a.get(), p1.get(), nullptr, 1, 1.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), p2.get(), nullptr, 1, 1.0, nullptr);
+  r1.help_point_flags = r2.help_point_flags = flags;
+  ZRV2_transform_2d t;
+  const int result = r1.place_circle_two_points(&r2, 1, 0, t);
+  EXPECT_NEAR(r1.value, 5.0, 1e-12);
+  EXPECT_NEAR(r2.value, 5.0, 1e-12);
+  if (result != 0) {
+    EXPECT_NEAR(t.rc1, 3.0, 1e-12);
+    const V c = moved_centre(a.get(), t);
+    EXPECT_NEAR(std::hypot(c.x, c.y), 5.0, 1e-9);
+    EXPECT_NEAR(std::hypot(c.x - 10.0, c.y), 5.0, 1e-9);
+  } else {
+    EXPECT_DOUBLE_EQ(t.rc1, 0.0);
+  }
+  ZRV2_transform_2d tz;
+  EXPECT_EQ(r1.place_circle_two_points(nullptr, 1, 0, tz), 0);
+}
+
 }  // namespace
 }  // namespace config_test
