@@ -2,6 +2,8 @@
 // Solution codes of a circle placed by three records (contacts and centre records), and the record
 // sign helpers shared by the side-recording routines. Each code routine answers a code or -1.
 
+#include "resolve/record_services.h"
+
 class ZRV2_resolve_record;
 
 int zrv2_circle_code_three_points(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2, ZRV2_resolve_record* r3);
@@ -20,8 +22,3 @@ int zrv2_circle_code_centre_two_lines(ZRV2_resolve_record* line1, ZRV2_resolve_r
                                       ZRV2_resolve_record* centre);
 int zrv2_circle_code_parameter_value(ZRV2_resolve_record* x, ZRV2_resolve_record* y);
 
-// With explicit signs (data flag 0x40) sets the negative-side bit 0x10 to the fixed sign bit 0x80
-// when the sign is fixed (0x100), else to `negative`; nothing otherwise.
-void zrv2_note_negative_side(ZRV2_resolve_record* record, int negative);
-// 1 when the record's dimension data has explicit signs (flag 0x40).
-int zrv2_record_signs_explicit(const ZRV2_resolve_record* record);

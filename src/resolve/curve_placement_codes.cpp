@@ -1,5 +1,4 @@
-// Code leaves of curve placement problems that the solution codes route to, and the record sign
-// helpers. The circle triple codes and the curve code leaves belong to the curve placement problems,
+// Code leaves of curve placement problems that the solution codes route to. The circle triple codes and the curve code leaves belong to the curve placement problems,
 // which are not built yet: they answer -1 (not supported), which every caller takes as "no code".
 #include <cstdint>
 
@@ -8,25 +7,6 @@
 #include "resolve/resolve_record.h"
 
 using R = ZRV2_resolve_record;
-
-namespace {
-constexpr std::uint32_t kNegativeSide = 0x10u;
-constexpr std::uint32_t kExplicitSigns = 0x40u;
-constexpr std::uint32_t kFixedSignValue = 0x80u;
-constexpr std::uint32_t kSignFixed = 0x100u;
-}  // namespace
-
-void zrv2_note_negative_side(ZRV2_resolve_record* record, int negative) {
-  if (record == nullptr || record->data == nullptr) return;
-  ZRV2_dimension_data* const data = record->data;
-  if (!data->test_flag(kExplicitSigns)) return;
-  const bool on = data->test_flag(kSignFixed) ? data->test_flag(kFixedSignValue) : negative != 0;
-  data->assign_flag(kNegativeSide, on);
-}
-
-int zrv2_record_signs_explicit(const ZRV2_resolve_record* record) {
-  return record != nullptr && record->data != nullptr && record->data->test_flag(kExplicitSigns) ? 1 : 0;
-}
 
 // PROVISIONAL: curve placement problems not built; the circle triple codes answer "not supported".
 int zrv2_circle_code_three_points(R*, R*, R*) { return -1; }

@@ -21,5 +21,3 @@ int ZRV2_g_node::solution_code_three_with_midstar_end(ZRV2_h_node*, ZRV2_h_node*
 }
 // PROVISIONAL: not built yet
 int ZRV2_g_node::solution_code_with_parameter_value(ZRV2_h_node*, ZRV2_h_node*, int*) { return -1; }
-// PROVISIONAL: not built yet
-int ZRV2_g_node::is_value_settled() { return 0; }

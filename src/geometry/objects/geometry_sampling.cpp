@@ -1,11 +1,9 @@
-// Sampling tests of curves, discontinuity and parameter-window lookups, and the symmetry axis of two
-// geometries, used by closed-form resolution. Positions are read in the current solve phase.
+// Sampling tests of curves and the discontinuity lookup used by closed-form resolution. Positions are
+// read in the current solve phase.
 #include <cmath>
 
 #include "geometry/curves/curve_members.h"
-#include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
-#include "zrv/zrv_enums.h"
 
 namespace {
 
@@ -63,55 +61,4 @@ int ZRV2_geometry::find_discontinuity_at(double t) {
     if (parameters_coincide(parameter, t)) return i + 1;
   }
   return 0;
-}
-
-int ZRV2_geometry::parameter_window(const ZRV2_help_point* help, ZRV2_geometry* other,
-                                    const ZRV2_help_point* other_help, double& low, double& high) {
-  (void)other;
-  (void)other_help;
-  if (help == nullptr || help->is_parameter() == 0) return 0;
-  const double t = help->parameter(solve_state, 1);
-  const double w = parameter_tolerance();
-  if (!std::isfinite(t) || !std::isfinite(w)) return 0;
-  low = t - w;
-  high = t + w;
-  double upper = 0.0, lower = 0.0;
-  if (limits(upper, lower) && period() <= 0.0) {
-    if (low < lower) low = lower;
-    if (high > upper) high = upper;
-  }
-  return low <= high ? 1 : 0;
-}
-
-bool ZRV2_geometry::symmetry_axis_with(ZRV2_geometry* other, int mode, ZRV2_geometry* out_line) {
-  if (other == nullptr || out_line == nullptr) return false;
-  const int k1 = reference_kind(), k2 = other->reference_kind();
-  if (k1 == 0 && k2 == 0) {
-    V p, q;
-    reference_point(p, 1);
-    other->reference_point(q, 1);
-    const V chord(q.x - p.x, q.y - p.y);
-    if (!(V::length(chord) > linear_resolution())) return false;
-    V d;
-    V::unit(d, V(-chord.y, chord.x));
-    out_line->set_line_data(0.5 * (p.x + q.x), 0.5 * (p.y + q.y), d.x, d.y);
-    return true;
-  }
-  if (k1 == 1 && k2 == 1) {
-    V point, direction;
-    if (bisector_of_reference_lines(other, mode == 2 ? 2 : 1, point, &direction)) {
-      out_line->set_line_data(point.x, point.y, direction.x, direction.y);
-      return true;
-    }
-    // Parallel lines: the line midway between them.
-    V p, u, q;
-    line_point(p, 1);
-    line_direction(u, 1);
-    other->line_point(q, 1);
-    const double off = V::cross(V(q.x - p.x, q.y - p.y), u);
-    const V n(u.y, -u.x);
-    out_line->set_line_data(p.x + 0.5 * off * n.x, p.y + 0.5 * off * n.y, u.x, u.y);
-    return true;
-  }
-  return false;
 }
