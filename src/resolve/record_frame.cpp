@@ -7,6 +7,7 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "resolve/circle_codes.h"
+#include "resolve/record_services.h"
 #include "resolve/resolve_record.h"
 #include "zrv/zrv_enums.h"
 

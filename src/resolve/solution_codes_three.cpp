@@ -1,7 +1,7 @@
 // Solution codes of nodes governed by three or four end links, and the entries by which resolved
 // sets and star sets ask for codes.
 #include "geometry/dimensions/dimension_data.h"
-#include "graph/curve_node_tests.h"
+#include "graph/geometry_predicates.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"

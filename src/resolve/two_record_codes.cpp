@@ -6,6 +6,7 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "resolve/circle_codes.h"
+#include "resolve/record_services.h"
 #include "resolve/record_frame.h"
 #include "resolve/resolve_record.h"
 

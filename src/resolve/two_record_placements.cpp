@@ -9,6 +9,7 @@
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
 #include "resolve/circle_codes.h"
+#include "resolve/record_services.h"
 #include "resolve/record_frame.h"
 #include "resolve/resolve_record.h"
 #include "zrv/zrv_enums.h"
@@ -268,8 +269,7 @@ int R::place_line_by_two_point_distances(R* second, int code, ZRV2_transform_2d&
   if (!std::isfinite(diff) || !std::isfinite(w)) return 0;
   if (w < lin) {
     if (std::fabs(diff) > lin) return 0;
-    // PROVISIONAL: the one-record line placement is not merged yet.
-    return 0;
+    return place_line_point_distance(t) != 0 ? 1 : 0;
   }
   if (std::fabs(diff) > w + lin) return 0;
   double kk = 0.0;
