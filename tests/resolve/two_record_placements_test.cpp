@@ -225,10 +225,13 @@ TEST_F(TwoRecordPlacementTest, LineTangentToConcentricCircles) {
   R unequal = record(l, point(3.0, 3.0), 1.0, data(ZRV_HALF_SPACE_LEFT));
   ZRV2_transform_2d t;
   EXPECT_EQ(r1.place_line_by_two_point_distances(&unequal, 1, t), 0);
-  // Equal signed distances: the one-record line placement decides the result.
+  // Equal signed distances: placed by one record at its distance.
   ZRV2_transform_2d t2;
-  const int result = r1.place_line_by_two_point_distances(&equal, 1, t2);
-  EXPECT_TRUE(result == 1 || result == 0);
+  ASSERT_EQ(r1.place_line_by_two_point_distances(&equal, 1, t2), 1);
+  const V a = moved(t2, V(0.0, 5.0)), b = moved(t2, V(1.0, 5.0));
+  V d;
+  V::unit(d, V(b.x - a.x, b.y - a.y));
+  EXPECT_NEAR(V::cross(V(3.0 - a.x, 3.0 - a.y), d), 2.0, 1e-9);
 }
 
 TEST_F(TwoRecordPlacementTest, PointFromTwoLineDistances) {
