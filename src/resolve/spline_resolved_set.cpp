@@ -124,7 +124,9 @@ void ZRV2_spline_resolved_set::erase() {
   ZRV2_g_node::erase();
 }
 
-int ZRV2_spline_resolved_set::evaluate_constraints() {
+int ZRV2_spline_resolved_set::evaluate_constraints(evaluate_record& record) {
+  const int check_flag = record.argument;
+  const int first_word = record.second_pass;
   if (status != RESOLVED) {
     mark_under_defined();
     return 1;
