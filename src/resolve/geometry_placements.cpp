@@ -50,16 +50,6 @@ void turn(ZRV2_geometry* g, ZRV2_transform_2d& t, const ZRV2_vector_2d& centre, 
   t.rotate_about(centre, s, c, linear_of(g), angular_of(g), eps_of(g));
 }
 
-ZRV2_vector_2d mirrored(const ZRV2_vector_2d& p, ZRV2_geometry* axis) {
-  ZRV2_vector_2d a;
-  ZRV2_vector_2d u;
-  axis->reference_point(a, 1);
-  axis->reference_direction(u, 1);
-  ZRV2_vector_2d m = p;
-  m.mirror_across_line(a, u);
-  return m;
-}
-
 }  // namespace
 
 void ZRV2_geometry::translation_onto(ZRV2_geometry* g, ZRV2_transform_2d& t) {
@@ -232,37 +222,6 @@ void ZRV2_geometry::transform_onto_with_sense(ZRV2_geometry* g, int sense, ZRV2_
     default:
       return;
   }
-}
-
-void ZRV2_geometry::transform_to_mirror_of(ZRV2_geometry* g, ZRV2_geometry* axis, ZRV2_transform_2d& t) {
-  if (g == nullptr || axis == nullptr) return;
-  ZRV2_vector_2d target_point;
-  g->reference_point(target_point, 1);
-  target_point = mirrored(target_point, axis);
-  switch (kind()) {
-    case LINE: {
-      // Turn onto the mirrored direction about this line's point, then carry the point across.
-      ZRV2_vector_2d u;
-      axis->reference_direction(u, 1);
-      ZRV2_vector_2d axis_unit;
-      ZRV2_vector_2d::unit(axis_unit, u);
-      ZRV2_vector_2d m = unit_direction_of(g);
-      m.reflect_across(axis_unit);
-      turn(this, t, placed_point(this, t), placed_direction(this, t), m);
-      break;
-    }
-    case POINT:
-    case CIRCLE:
-    case FIXED_RADIUS_CIRCLE:
-      break;
-    default:
-      // PROVISIONAL: mirror placements of ellipses, curves, sets and patterns belong to closed-form
-      // resolution, which is not built; the transform is left unchanged.
-      return;
-  }
-  const ZRV2_vector_2d from = placed_point(this, t);
-  t.translate(ZRV2_vector_2d(target_point.x - from.x, target_point.y - from.y));
-  if (kind() == CIRCLE && is_round(g->kind())) resize_radius_to(g, t);
 }
 
 void zrv2_place_line_onto(ZRV2_geometry* line, ZRV2_geometry* target, int flag, ZRV2_transform_2d& t) {
