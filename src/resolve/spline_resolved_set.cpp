@@ -165,9 +165,9 @@ void ZRV2_spline_resolved_set::mark_under_defined() {
   notify_constraints();
 }
 
-// PROVISIONAL: the refresh of a node from the application belongs to the node refresh of the compute
-// phase, which is not merged yet; the spline counts as refreshed.
-int ZRV2_spline_resolved_set::refresh_spline() { return 1; }
+int ZRV2_spline_resolved_set::refresh_spline() {
+  return spline != nullptr && spline->refresh_from_application(0, 0) != 0 ? 1 : 0;
+}
 
 void ZRV2_spline_resolved_set::free_objects() {
   if (objects == nullptr) return;

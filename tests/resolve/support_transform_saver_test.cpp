@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "nodes/geometry_node.h"
+#include "resolve/support_record.h"
 #include "resolve/support_transform_saver.h"
 #include "resolve_fixture.h"
 
@@ -16,7 +17,10 @@ class LoosePointNode : public ZRV2_g_node {
     point_ = ZRV2_point::construct_at(ZRV2_vector_2d(x, 0.0), state, context);
     geometry = point_.get();
   }
-  ~LoosePointNode() override { geometry = nullptr; }
+  ~LoosePointNode() override {
+    zrv2_free_support_record(this);
+    geometry = nullptr;
+  }
   ZRV2_vector_2d position() {
     ZRV2_vector_2d p;
     return point_->point_position(p, 1);
@@ -30,12 +34,12 @@ class SupportTransformSaverTest : public ResolveFixture {
   void make_partners(int n) {
     for (int i = 0; i < n; ++i) {
       nodes.push_back(std::make_unique<LoosePointNode>(&state, ctx(), i));
+      nodes.back()->make_support_record();
       nodes.back()->set_support_mode(1);
       nodes.back()->point_->translate(ZRV2_vector_2d(0.0, 1.0), 0);
       partners.push(nodes.back().get());
     }
   }
-  bool supports_available() { return nodes.empty() || nodes.front()->support_mode() != 0; }
 
   std::vector<std::unique_ptr<LoosePointNode>> nodes;
   ZRV2_stack<ZRV2_g_node> partners;
@@ -43,7 +47,6 @@ class SupportTransformSaverTest : public ResolveFixture {
 
 TEST_F(SupportTransformSaverTest, ElevenPartnersAreResetAndPutBackFromTheHeap) {
   make_partners(11);
-  if (!supports_available()) GTEST_SKIP() << "support records are not available";
   {
     ZRV2_support_transform_saver saver(partners, 1);
     EXPECT_EQ(saver.saved.count(), 11u);
@@ -59,7 +62,6 @@ TEST_F(SupportTransformSaverTest, ElevenPartnersAreResetAndPutBackFromTheHeap) {
 
 TEST_F(SupportTransformSaverTest, PartnerListedTwiceIsSavedOnceAndRestoredByTheEnd) {
   make_partners(2);
-  if (!supports_available()) GTEST_SKIP() << "support records are not available";
   partners.push(nodes.front().get());
   {
     ZRV2_support_transform_saver saver(partners, 1);
@@ -74,7 +76,6 @@ TEST_F(SupportTransformSaverTest, PartnerListedTwiceIsSavedOnceAndRestoredByTheE
 
 TEST_F(SupportTransformSaverTest, WithoutTheResetNothingIsAppliedTwice) {
   make_partners(1);
-  if (!supports_available()) GTEST_SKIP() << "support records are not available";
   {
     ZRV2_support_transform_saver saver(partners, 0);
     EXPECT_EQ(saver.saved.count(), 1u);
