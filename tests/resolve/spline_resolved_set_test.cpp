@@ -89,6 +89,7 @@ TEST_F(SplineResolvedSetTest, CurvatureConditionResolvesItsVariableWithTheSpline
   EXPECT_EQ(variable->status, RESOLVED);
   EXPECT_EQ(variable->resolving_owner, set);
   EXPECT_EQ(variable->resolve_index, 7);
+  EXPECT_EQ(variable->solution_choice, -1);
   EXPECT_EQ(spline->status, RESOLVED);
   EXPECT_EQ(spline->resolve_index, 8);
   EXPECT_EQ(counter, 9);
@@ -102,7 +103,8 @@ TEST_F(SplineResolvedSetTest, CurvatureConditionResolvesItsVariableWithTheSpline
   EXPECT_EQ(set->objects[0]->compute(), 0);
   EXPECT_DOUBLE_EQ(zrv2_variable_value(variable), 0.25);
   EXPECT_EQ(set->objects[0]->compute(), 1);
-  EXPECT_EQ(set->evaluate_constraints(), 1);
+  ZRV2_g_node::evaluate_record request;
+  set->evaluate_constraints(request);
   EXPECT_EQ(set->status, UNDER_DEF);
 }
 
