@@ -462,12 +462,21 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end analysis: balance, checks, deduction ----
 
   // ---- closed-form resolution (state) ----
+  // The next resolution order number (1 when the system is made); each resolved node and each
+  // compound node built by resolution takes it, and it advances by one.
+  std::int32_t resolution_counter = 1;
+  int take_resolution_number() { return resolution_counter++; }
   // ---- end closed-form resolution (state) ----
 
   // ---- closed-form resolution (level) ----
   // ---- end closed-form resolution (level) ----
 
   // ---- closed-form resolution (compute) ----
+  // Set to 4 by a compute-phase placement that needs the driver's follow-up work (a curve placed, a
+  // degenerate direction-copy configuration met); read after the compute pass.
+  std::int32_t evaluation_follow_up = 0;
+  // Number of the current pass of the staged compute loop; 0 outside it, 1 in its first pass.
+  std::int32_t compute_pass_count = 0;
   // ---- end closed-form resolution (compute) ----
 
   // ---- closed-form resolution (codes) ----

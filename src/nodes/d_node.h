@@ -555,6 +555,13 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end overdef ----
 
   // ---- closed-form resolution (state) ----
+  // (resolve/rigid_cluster.cpp)
+  // The constraint identifies its ends in relation r (0 CONCENTRIC or an identity from a POINT,
+  // 1 identity, 2 DIRECTED_DISTANCE, 3 a DISTANCE between two LINEs, 4 offset root).
+  int identifies_in_relation(int relation);
+  // The constraint counts against a cluster's freedoms in relation r (no set end; 0 and 2 not
+  // EQUAL_RADIUS; 5 never).
+  int counts_for_relation(int relation);
   // ---- end closed-form resolution (state) ----
 
   // ---- closed-form resolution (level) ----
@@ -567,6 +574,9 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end closed-form resolution (level) ----
 
   // ---- closed-form resolution (compute) ----
+  // The parameter help point on the end (1 first, 0 second) maps its current parameter into the
+  // curve's limits and keeps it as the parameter of the current phase; nothing on internal ends.
+  void refresh_end_help_parameter(int first_end);
   // ---- end closed-form resolution (compute) ----
 
   // ---- closed-form resolution (codes) ----
@@ -582,6 +592,8 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end closed-form resolution (config) ----
 
   // ---- closed-form resolution (support) ----
+  // Flag bit 8 (0x100): the linked-group flag that the mirror cross-constraint search follows.
+  int has_link_flag() const;
   // ---- end closed-form resolution (support) ----
 
   std::int32_t refreshed_sense = 0;    // sense value 1, written by refresh_alignment

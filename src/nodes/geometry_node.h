@@ -26,6 +26,7 @@ class ZRV2_dimension;
 class ZRV2_hr_node;
 class ZRV2_h_node_list;
 class ZRV2_all_connected_search;
+class ZRV2_subdiagram;
 class ZRV2_all_connected_data;
 class ZRV2_ap_node;
 class ZRV2_hr_node_list;
@@ -35,7 +36,7 @@ class ZRV2_copy_ref_list;
 class ZRV2_cf_node_list;
 class ZRV2_int_geometry_base;
 class zrv2_node_array;
-class zrv2_g_node_support;
+struct ZRV2_g_node_support_record;
 struct zrv2_pointer_set;
 struct ZRV2_position_record;
 struct ZRV2_transform_2d;
@@ -369,24 +370,36 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual int list_help_parameters(int capacity, ZRV2_node** nodes, void** handles);
   virtual int get_attached_range(ZRV2_g_node** set, int* handle);
   virtual void mark_connected_nodes(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack);
-  virtual int find_resolution_method();
+  // The method code (table of the state machine); the input stack receives the active end links and
+  // the node-out the node that stands for the resolution.
+  virtual int find_resolution_method(ZRV2_g_node** node_out = nullptr, ZRV2_stack<ZRV2_h_node>* inputs = nullptr,
+                                     int look_ahead = 1);
   virtual int collect_resolution_inputs(ZRV2_stack<ZRV2_node>& stack);
   virtual void on_resolved(int order_number);
-  virtual int resolve();
+  // 1 when the node was resolved (null lists: the system's resolved, unknown and kit-made lists).
+  virtual int resolve(ZRV2_node_list* resolved = nullptr, ZRV2_node_list* unknown = nullptr,
+                      ZRV2_node_list* kit_constraints = nullptr);
   virtual int collect_equal_constraints(ZRV2_stack<ZRV2_node>& stack);
-  virtual void update_neighbours();
-  virtual void requeue_for_resolution();
-  virtual int mark_resolved();
+  // Re-queues the neighbours of a node just resolved (null: the system's unknown list).
+  virtual void update_neighbours(ZRV2_node_list* unknown = nullptr);
+  // Puts the node that stands for this one's resolution on the unknown list (null: the system's);
+  // answers it, or null when no method was found (the unresolved members are re-queued then).
+  virtual ZRV2_g_node* requeue_for_resolution(ZRV2_node_list* unknown = nullptr);
+  // The queue level: 3 at once, 0 level 0, 1 and 2 level-1 pending, -1 not resolvable now.
+  virtual int mark_resolved(ZRV2_g_node** node_out = nullptr, int look_ahead = 1, int retry = 1);
   virtual int can_resolve_method() { return 1; }
   virtual void mark_dimensions_resolved();
   virtual double method_weight();
-  virtual int choose_solution();
+  // The solution code the placement will follow, or -1; a routine that cannot trust its code clears
+  // *code_valid (may be null).
+  virtual int choose_solution(int* code_valid = nullptr);
   virtual int collect_variable_constraints(ZRV2_stack<ZRV2_node>& stack);
   virtual int resolve_by_subdiagram();
   virtual int evaluate_constraints();
   virtual void mark_under_defined();
   virtual void notify_constraints();
-  virtual void apply_r_node_value(ZRV2_v_node* r_node);
+  // Applies the node's radius-node value: 0 when rejected, else the change code (2 when none applies).
+  virtual int apply_r_node_value();
   virtual int count_solution_choices();
   virtual ZRV2_g_node* get_ds_original() { return nullptr; }
   virtual void set_ds_original(ZRV2_g_node* /*original*/) {}
@@ -454,8 +467,10 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual void set_member_hook_e(ZRV2_node_list* /*first*/, ZRV2_node_list* /*second*/) {}
   virtual void update_linked_value() {}
   virtual void set_resolved_directly();
-  virtual ZRV2_g_node* find_common_set();
-  virtual int resolve_chain() { return 0; }
+  // The method code of a common set: for a POINT asked with a node-out whose active constraints all
+  // belong to one group node, that group's answer; else 0.
+  virtual int find_common_set(ZRV2_g_node** node_out = nullptr, void* a = nullptr, void* b = nullptr);
+  virtual int resolve_chain(ZRV2_node_list* /*resolved*/ = nullptr, ZRV2_node_list* /*unknown*/ = nullptr) { return 0; }
   virtual ZRV2_g_node* as_pin_hub() { return nullptr; }
   virtual void link_variable_constraint(ZRV2_v_node* /*constraint*/) {}
   virtual ZRV2_g_node* as_equal_size() { return nullptr; }
@@ -1004,8 +1019,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   int support_mode() const;
   ZRV2_g_node* support_partner() const;
   ZRV2_g_node* support_second_node() const;
-  double support_value() const;
-  void set_support_value(double value);
+  int support_value() const;
+  void set_support_value(int value);
   void set_support_flag(int value);
   ZRV2_g_node* support_target() const;
   void clear_support_target();
@@ -1130,8 +1145,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // A node with a dependent shape re-reads its geometry; another hands the refresh to its attached
   // nodes until one performs it.
   void refresh_dragged_shape();
-  // Stores the drag type in the support record, made first when missing.
-  void set_drag_type(int type);
+  // Stores the drag type in the support record, made first when missing; 8 is kept only by a
+  // member of a SCALABLE_SET (others record 0). Answers 1.
+  int set_drag_type(int type);
   void make_support_record();
   // Spline and conic node kinds: report the curve's shape (new with current 1, old with 0) to the
   // application. 1 when reported.
@@ -1198,6 +1214,69 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end services (search) ----
 
   // ---- closed-form resolution (state) ----
+  // (resolve/resolution_state.cpp, resolve/method_choice.cpp, resolve/rigid_cluster.cpp)
+  // Relation in which the chosen method works (0 location, 1 identity, 2 location through
+  // DIRECTED_DISTANCE, CONCENTRIC or identity, 3 direction of two lines, 4 offset root); 5 none.
+  std::int32_t support_relation = 5;
+  // The level-1 value made valid (method_weight when it was not); always 1.
+  int ensure_level_1_value();
+  // The level-1 value is negligible: below 1e-8 while the freedom analysis runs, else below the
+  // angular resolution.
+  int level_1_value_negligible();
+  // Classified at level 0 by a method other than 2 and, during the freedom analysis, with a
+  // level-1 value that is not negligible.
+  int resolvable_at_level_0();
+  // Re-queues the outer nodes of this node's offset family (offset nodes first, then this node's
+  // outer node unless RESOLVED or already on `unknown`).
+  void requeue_offset_family(ZRV2_node_list* unknown);
+  // An UNRESOLVED POINT at this node's centre (itself, or through CONCENTRIC and identity links);
+  // null when none. Marks the nodes it passes with `mark`.
+  ZRV2_g_node* find_unresolved_centre_point(ZRV2_flag& mark);
+  // A fixed node with several governing constraints hands them to a fixed partner first.
+  void transfer_to_fixed_partner();
+  // Puts the node on `list` unless it is there already; answers its dimension system.
+  ZRV2_idimension_system* get_system_or_move(ZRV2_node_list* list, int flag);
+  // Attached freedoms plus one when an EQUAL_RADIUS constraint is active.
+  int radius_input_count();
+  // One of the node's offset nodes (recursively) is not RESOLVED.
+  int has_unresolved_offset(ZRV2_g_node* set = nullptr);
+  // ---- method choice ----
+  // 16, 15 or 0 from the local subdiagram around the node (without force only for the kinds that
+  // may go that way).
+  int try_local_subdiagram_method(int force);
+  // Star or support method, else a common set, else the local subdiagram verdict.
+  int fallback_method(ZRV2_g_node** node_out, int force);
+  // A free circle whose identity cluster of free circles has a link off the centre that the
+  // relation does not already share.
+  int circle_cluster_resolvable(int relation);
+  // 4 or 16 for a circle by the kinds of its partners.
+  int circle_method_by_partners();
+  // A fixed public node whose equal-parameter group holds a CURVE_LENGTH.
+  int fixed_waits_for_curve_length();
+  int ellipse_method(class ZRV2_constraint_census& census, ZRV2_g_node** node_out);
+  // Exactly two inputs that give coincident configurations (mode 4 look-ahead kinds, mode 5 the
+  // relation's cluster); 1 or 0.
+  int two_inputs_coincide(ZRV2_stack<ZRV2_h_node>* inputs, int mode, int relation);
+  // The profile provider says the two partners' profile items are related (1), else 0.
+  int inputs_coincide_for_profile(ZRV2_g_node* p1, ZRV2_g_node* p2, ZRV2_h_node* l1, ZRV2_h_node* l2);
+  // The radius inputs (attached sizes and EQUAL_RADIUS ties) allow a plain resolution.
+  int radius_inputs_ready(class ZRV2_constraint_census& census);
+  int curve_method(class ZRV2_constraint_census& census, ZRV2_g_node** node_out);
+  // 18 when `spline` can be placed through spline computing objects from this node's view, else 0.
+  int spline_method(ZRV2_g_node* spline, ZRV2_stack<ZRV2_h_node>* inputs);
+  // The spline a dependent LINE or NUMBER leads to (else this node) goes to node_out; spline_method.
+  int spline_method_through_dependence(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_h_node>* inputs);
+  // ---- rigid clusters ----
+  // 5 with the cluster representative in node_out (its support_relation set), or 0.
+  int cluster_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_h_node>* inputs, class ZRV2_constraint_census* census);
+  int cluster_start_allowed(int relation, ZRV2_g_node** node_out);
+  // The representative of this node's cluster in the relation, or null; `links` receives the links
+  // from the cluster to outside, `variable_count` the variable-or-group count.
+  ZRV2_g_node* find_cluster_representative(int relation, ZRV2_stack<ZRV2_h_node>* links, int* variable_count);
+  // The active links from this node's cluster to outside (EQUAL_RADIUS left out).
+  void collect_cluster_boundary_links(ZRV2_stack<ZRV2_h_node>& links, int relation);
+  // Resolves the cluster as one resolved set; 1 or 0.
+  int resolve_as_resolved_set(ZRV2_node_list* resolved, ZRV2_node_list* unknown, ZRV2_stack<ZRV2_h_node>& inputs);
   // ---- end closed-form resolution (state) ----
 
   // ---- closed-form resolution (level) ----
@@ -1246,12 +1325,95 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end closed-form resolution (level) ----
 
   // ---- closed-form resolution (compute) ----
+  // (resolve/compute_placement.cpp, resolve/node_refresh.cpp, resolve/pattern_line_settling.cpp)
+  // The compute-phase request of evaluate_constraints is evaluate_record: second_pass is the pass
+  // flag, choice_permitted the may-move flag, argument the follow-up flag, reserved the trial flag
+  // (1: only find out whether the node can be placed), permit the go-on flag.
+  // Releases the scaling constraints on `links` (at least one) and places the node again, bisecting
+  // a single scaling constraint's value towards the one it asks for; 1 placed, else 0. Never nests.
+  virtual int evaluate_with_scaling_released(ZRV2_stack<ZRV2_h_node>& links, int may_move, int follow_up);
+  // Places the node from its governing links (radius matches first); the change code 0-2.
+  virtual int place_from_governing_constraints(int may_move);
+  // 1 unless the compound node holds `constraint` among its members (0 in the base).
+  virtual int holds_constraint(ZRV2_v_node* constraint);
+  // Spline node kinds: 1 when `node` is one of the spline's interpolation-condition nodes (its index
+  // in *index); 0 for every other kind.
+  virtual int find_interp_condition(ZRV2_g_node* node, int* index, int flag);
+  // Spline node kinds: every interpolation-condition node is marked modified when one of them is an
+  // application node; nothing for other kinds.
+  virtual void mark_interp_conditions_modified();
+  // A LINE with two active links: 0 when its direction copy disagrees with the distance partner or
+  // its pattern tie cannot hold (OVER_DEF marks then set), else 1.
+  int angular_copy_ties_consistent();
+  // An ELLIPSE's radius-node values applied: 0 when rejected, else the change code.
+  int apply_ellipse_radius_values();
+  // 1 when an active DEPENDENCE or SIMPLE_DEPENDENCE leads to a modified second end.
+  int follows_modified_dependence();
+  // Radius matches across an equality link; the change code (0 when the partner's size is refused).
+  int match_equal_radius(ZRV2_h_node* link);
+  int match_equal_major_radius(ZRV2_h_node* link);
+  int match_equal_minor_radius(ZRV2_h_node* link);
+  // The not-consistent status of the node: 8 in the composite phases or outside change regions;
+  // else 6 when its component kept a rigid motion, 7 when not (8 when nothing was collected).
+  int not_consistent_code();
+  // After the application regenerated the curve: the transforms restart from the identity and,
+  // with `help_points`, the help points are re-placed. 1 when regenerated, else 0.
+  int refresh_from_application(int help_points, int option);
+  // Re-places the help points of the node's constraints (and of its attached nodes) that are not
+  // part of `subdiagram` (every one when null).
+  void refresh_help_points(ZRV2_subdiagram* subdiagram);
+  // Visits the node (transforms reset to the identity) and, with `with_members`, its split original
+  // and attached nodes; a node is skipped only while it is being visited further up the chain.
+  void visit_with_members(ZRV2_flag& flag, int with_members);
+  // The renormalise constraint that ties the node into its non-rigid set; null when none.
+  ZRV2_d_node* renormalise_tie_in_set();
+  // 1 when every active link is CONCENTRIC (or, with `single_link`, when there is exactly one).
+  int only_concentric_constraints(int single_link);
+  // 1 when the profile-loop element node moves freely with its loop neighbours, else 0.
+  int is_free_loop_element();
+  // Lines of circular patterns kept in step with the pattern centre; 1 when the line moved.
+  int settle_pattern_line();
+  int slide_line_to_pattern_centre();
+  int slide_line_to_pattern_distance();
+  int keep_pattern_line_offset();
+  int align_line_to_pattern_point();
+  // The marked CIRCULAR_PATTERN node of one of the line's active PATTERN constraints; null when none.
+  ZRV2_g_node* circular_pattern_of();
+  // As circular_pattern_of, and the pattern's stored centre lies on the line.
+  ZRV2_g_node* circular_pattern_centre_of();
+  // Every non-angular constraint is not PARAMETER_VALUE and has as many equations as its star state.
+  int has_only_star_positional_constraints();
+  // Internal status 6-9, 11 or 12: the node is settled or already known inconsistent.
+  int is_settled_or_inconsistent() const;
   // ---- end closed-form resolution (compute) ----
 
   // ---- closed-form resolution (codes) ----
+  // Solution codes of this node (a free circle) by its governing links; -1 when not supported.
+  int solution_code_circle_two_links(ZRV2_h_node* link1, ZRV2_h_node* link2, class ZRV2_star_set_base* star_set,
+                                     int* code_valid);
+  int solution_code_circle_midstar_centre(ZRV2_h_node* link1, ZRV2_h_node* link2, int* code_valid);
+  int solution_code_circle_midstar_end(ZRV2_h_node* link1, ZRV2_h_node* link2, int* code_valid);
+  int solution_code_circle_three_links(ZRV2_h_node* link1, ZRV2_h_node* link2, ZRV2_h_node* link3,
+                                       class ZRV2_star_set_base* star_set, int curve_flag, int* code_valid);
+  int solution_code_three_with_midstar_centre(ZRV2_h_node* link1, ZRV2_h_node* link2, ZRV2_h_node* link3,
+                                              int* code_valid);
+  int solution_code_three_with_midstar_end(ZRV2_h_node* link1, ZRV2_h_node* link2, ZRV2_h_node* link3,
+                                           int translating, int* code_valid);
+  // `bound` carries the constraint bound to a PARAMETER_VALUE help point; code, 0 or -1.
+  int solution_code_with_parameter_value(ZRV2_h_node* bound, ZRV2_h_node* other, int* code_valid);
   // ---- end closed-form resolution (codes) ----
 
   // ---- closed-form resolution (dispatch) ----
+  // The index-th interpolation condition of a spline node; null for other nodes and out of range.
+  virtual class ZRV2_ic_node* interp_condition_2(int index);
+  // A variable node takes the value; nothing for other kinds.
+  void set_variable_value(double value);
+  // Moves G (a geometry of this node's kind) onto the place its fixed coincident neighbours imply;
+  // 1 when placed, with the neighbours used in p1, p2 (which start null).
+  int place_on_coincident_fixed(ZRV2_geometry* g, ZRV2_g_node** p1, ZRV2_g_node** p2);
+  // 1 when the node serves more than one constraint (not exactly one open constraint) or has
+  // curve-function nodes.
+  int is_shared_condition_node();
   // ---- end closed-form resolution (dispatch) ----
 
   // ---- closed-form resolution (pattern) ----
@@ -1261,6 +1423,60 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end closed-form resolution (config) ----
 
   // ---- closed-form resolution (support) ----
+  // Support record (resolve/support_record.cpp): the drag type (7 without a record) and the flag
+  // that lets the angular configuration take method 1 directly (1 without a record).
+  int support_drag_type() const;
+  int support_flag() const;
+  // Collectors and class mappings of the star and support methods (resolve/star_classification.cpp).
+  // Links of this node and of its mirror partner that a method-6 node depends on; the SYMMETRY
+  // constraint (the last one when there are several) goes to *symmetry (may be null).
+  void collect_star_pair_links(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_d_node** symmetry, int include_equal_radius);
+  // Plain constraints of every node reached through mirror stars, and for each star crossed the link
+  // by which it was first reached. Either stack may be null.
+  void collect_star_neighbourhood(ZRV2_stack<ZRV2_h_node>* plain, ZRV2_stack<ZRV2_h_node>* stars, int relation_bit,
+                                  int end_class_index);
+  // On an axis node: the class of the mirror image of class `value` (location or direction); 0 none.
+  std::int32_t mirrored_location_class(std::int32_t value);
+  std::int32_t mirrored_direction_class(std::int32_t value);
+  // This node's defining class mirrored about `axis`; 0 none.
+  std::int32_t mirrored_defining_class(ZRV2_g_node* axis);
+  // 1 when `other` matches this node by class (plain, or as its mirror image about `axis`).
+  int mirror_classes_match(ZRV2_g_node* other, ZRV2_g_node* axis, int use_mirror);
+  // The defining class carried through every star of `stars` (consumed); 0 when a mapping fails.
+  std::int32_t defining_class_through_stars(ZRV2_stack<ZRV2_h_node>& stars);
+  // A POINT that is fixed or frozen, or tied by identity links to such a point.
+  int is_anchored_point(ZRV2_h_node* ignored);
+  // The group reached over constraints with flag bit 8, not through fixed public nodes.
+  void collect_linked_group(ZRV2_flag& flag, ZRV2_stack<ZRV2_g_node>& stack);
+  // Queue level of a method-6 (star) node and of a method-7 or 8 (support) node: 0, 1, 2 or -1.
+  int star_resolution_level();
+  int support_resolution_level();
+  // Level-1 weights of the same nodes.
+  double star_method_weight();
+  double support_method_weight();
+  // The arm separation through the star supports of the neighbourhood; 1 with *weight written.
+  int support_arm_separation(int point_like, int support_relation, double* weight);
+  // Method selection and resolution (resolve/star_methods.cpp).
+  // 6 star, 7 symmetry support, 0 none; *out (when given) receives the node to resolve first.
+  int find_star_or_support_method(ZRV2_g_node** out, int look_ahead);
+  // 6 when this node can be placed as one half of a mirror pair, else 0.
+  int star_method_applies();
+  // 7 (with support_relation stored) when a symmetry support places this node, else 0.
+  int symmetry_support_method();
+  // Marks the free class of relation `relation` around this node with `flag`; 0 on an anchored,
+  // curve-function or set-member node of the class.
+  int mark_free_relation_class(ZRV2_flag& flag, int relation, ZRV2_d_node* skipped);
+  // 1 when a walk over help-parameter constraints leaves the class marked with `set_flag`.
+  int reaches_past_set_by_help_parameters(ZRV2_flag& set_flag);
+  int help_parameter_walk(ZRV2_flag& set_flag, ZRV2_flag& walk_flag, int clearing);
+  // Builds and resolves the compound node of method 6 / methods 7 and 8; 1 on success.
+  int resolve_as_symmetric_pair(ZRV2_node_list* list, ZRV2_node_list* result);
+  int resolve_as_support_set(ZRV2_node_list* list, ZRV2_node_list* result, ZRV2_node_list* second);
+  // Node-kind services these methods ask (nodes/geometry/star_services.cpp): a LINE sharing the
+  // direction class of a linear pattern node, or a point or circle sharing the location class of a
+  // circular pattern node; and whether a constraint path leads to `other` (*length its steps).
+  int lies_on_pattern_axis(ZRV2_g_node* pattern);
+  int find_constraint_path(ZRV2_g_node* other, int* length);
   // ---- end closed-form resolution (support) ----
 
   // ---- Fields, in declaration order ----
@@ -1296,7 +1512,7 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   std::int32_t resolve_index = -1;
   std::int32_t change_persistence = 2;          // 0 until re-evaluation, 1 until evaluation, 2 none
   std::int32_t orientation = 0;
-  zrv2_g_node_support* support = nullptr;       // owned
+  ZRV2_g_node_support_record* support = nullptr;  // owned; made on demand (resolve/support_record.h)
   ZRV2_int_geometry_base* internal_geometry = nullptr;  // owned
   ZRV2_cf_node_list* cf_links = nullptr;        // owned
   zrv2_node_array* partition_copies = nullptr;  // owned

@@ -170,11 +170,17 @@ class ZRV2_radius_freedom : public ZRV2_g_node {
   bool is_not_application_geometry() override { return true; }
   int is_radius_freedom() override { return 1; }
   // resolve_into the list the freedom is in.
-  int resolve() override { return resolve_into(owner_list, nullptr); }
-  int mark_resolved() override { return mark_resolved_into(nullptr); }
+  int resolve(ZRV2_node_list* = nullptr, ZRV2_node_list* = nullptr, ZRV2_node_list* = nullptr) override {
+    return resolve_into(owner_list, nullptr);
+  }
+  int mark_resolved(ZRV2_g_node** node_out = nullptr, int = 1, int = 1) override { return mark_resolved_into(node_out); }
   // Lowers the freedom's change state of the current phase to its reference geometry's; marks it
   // under-defined unless merged. 1.
   int evaluate_constraints() override;
+  // ---- closed-form resolution (compute) ----
+  // The compute pass's form: the freedom answers as in the plain form; no placement request applies.
+  int evaluate_constraints(evaluate_record& record) override;
+  // ---- end closed-form resolution (compute) ----
   // RESOLVED becomes UNDER_DEF, except in solve phases 2, 5 and 6.
   void mark_under_defined() override;
 

@@ -26,7 +26,7 @@ namespace resolve_test {
 class ScriptedNode : public ZRV2_g_node {
  public:
   using ZRV2_g_node::ZRV2_g_node;
-  int resolve() override {
+  int resolve(ZRV2_node_list* = nullptr, ZRV2_node_list* = nullptr, ZRV2_node_list* = nullptr) override {
     ++resolve_calls;
     if (resolves == 0) return 0;
     set_status(10, 0);

@@ -286,7 +286,9 @@ class MethodNode : public ZRV2_g_node {
  public:
   using ZRV2_g_node::ZRV2_g_node;
   // Method 4 once `watched` (when given) is inactive, else `method`.
-  int find_resolution_method() override { return watched != nullptr && !watched->is_active() ? 4 : method; }
+  int find_resolution_method(ZRV2_g_node** = nullptr, ZRV2_stack<ZRV2_h_node>* = nullptr, int = 1) override {
+    return watched != nullptr && !watched->is_active() ? 4 : method;
+  }
   int method = 0;
   ZRV2_h_node* watched = nullptr;
 };

@@ -24,7 +24,7 @@ class ScriptedPoint : public ZRV2_g_node {
   ScriptedPoint(void* pointer, ZRV2_idimension_system* s, int level_answer_)
       : ZRV2_g_node(pointer, &s->unknown_list, kGKindPoint, &s->statistics, s->context(), 0, 0, 0, 0),
         level_answer(level_answer_) {}
-  int mark_resolved() override {
+  int mark_resolved(ZRV2_g_node** = nullptr, int = 1, int = 1) override {
     if (abort_when_classified != nullptr) *abort_when_classified = 1;
     return level_answer;
   }
@@ -39,7 +39,9 @@ class ScriptedHub : public ZRV2_g_node {
       : ZRV2_g_node(nullptr, &s->unknown_list, kGKindHxbLoopHubNode, &s->statistics, s->context(), 0, 0, 0, 0),
         method(method_),
         value(value_) {}
-  int find_resolution_method() override { return method; }
+  int find_resolution_method(ZRV2_g_node** = nullptr, ZRV2_stack<ZRV2_h_node>* = nullptr, int = 1) override {
+    return method;
+  }
   double compute_loop_value() override {
     set_solve_value(value);
     return value;

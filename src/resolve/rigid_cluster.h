@@ -1,0 +1,19 @@
+#pragma once
+// Rigid-cluster collection: the nodes one relation ties so tightly that they act as one geometry.
+
+class ZRV2_g_node;
+class ZRV2_h_node;
+class ZRV2_flag;
+template <class T>
+class ZRV2_stack;
+
+// Collects the cluster of `start` in `relation` onto `stack`, marking with `mark` (the caller
+// clears). With `counting` the equations to the rest (running count `equations`, by value through
+// the recursion) must not exceed the freedoms (running total in *total when given). *identified is
+// set when a link identified the relation. 1 on success, 0 when the cluster cannot stand as one.
+int zrv2_collect_rigid_cluster(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int relation,
+                               int counting, int* identified, int equations, int* total, ZRV2_h_node* via);
+// zrv2_collect_rigid_cluster with a local identified flag; 1 only when it succeeded and a link
+// identified the relation.
+int zrv2_rigid_cluster_identified(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark,
+                                  int relation, int counting, int equations, int* total);
