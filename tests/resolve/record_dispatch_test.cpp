@@ -106,9 +106,10 @@ TEST_F(RecordDispatchTest, PatternsAndSetsHaveNoCase) {
   EXPECT_EQ(r.solution_code(&s, 0, &valid), -1);
   EXPECT_EQ(r.solution_code(&s, 1, &valid), -1);
   EXPECT_EQ(valid, 1);
-  EXPECT_EQ(r.translate_with_nearest(&s, 1, t), 0);
-  // As the reference of a point the pattern gives no key either.
+  // As the reference of a point the pattern gives no key either; the nearest translation goes by the
+  // reference's class.
   ZRV2_resolve_record u(p.get(), lp.get(), nullptr, 1, 1.0, nullptr);
+  EXPECT_EQ(u.translate_with_nearest(&s, 1, t), 0);
   EXPECT_EQ(u.measure_by_class(result), 0);
 }
 
