@@ -243,6 +243,21 @@ TEST_F(ResolutionTest, ResolvedNodeMarksItsConstraintsAndDeactivatesThePartnerLi
   EXPECT_FALSE(implied->second_link()->is_active());
 }
 
+TEST_F(ResolutionTest, FixedNodeHandsItsConstraintsToTheNodeItIsIdenticalWith) {
+  ZRV2_g_node* n = point(0, 0, true);
+  ZRV2_g_node* f = point(0, 0, true);
+  ZRV2_g_node* p = point(3, 0);
+  ZRV2_d_node* identity = join(n, f, COINCIDENT);
+  ASSERT_TRUE(identity->test_flag(ZRV2_d_node::kIdentity));
+  ZRV2_d_node* distance = join(n, p);
+  n->mark_dimensions_resolved();
+  EXPECT_EQ(distance->first_end_node(), f);  // the DISTANCE now runs from f
+  EXPECT_EQ(distance->second_end_node(), p);
+  EXPECT_EQ(identity->status, RESOLVED);
+  EXPECT_FALSE(identity->second_link()->is_active());
+  EXPECT_EQ(n->end_links->active_count, 1);
+}
+
 TEST_F(ResolutionTest, UpdateNeighboursRequeuesPartnersThatNowHaveAMethod) {
   ZRV2_g_node* a = point(0, 0);
   ZRV2_g_node* b = point(1, 0);
