@@ -472,6 +472,11 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end closed-form resolution (level) ----
 
   // ---- closed-form resolution (compute) ----
+  // Set to 4 by a compute-phase placement that needs the driver's follow-up work (a curve placed, a
+  // degenerate direction-copy configuration met); read after the compute pass.
+  std::int32_t evaluation_follow_up = 0;
+  // Number of the current pass of the staged compute loop; 0 outside it, 1 in its first pass.
+  std::int32_t compute_pass_count = 0;
   // ---- end closed-form resolution (compute) ----
 
   // ---- closed-form resolution (codes) ----

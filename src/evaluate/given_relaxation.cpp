@@ -130,15 +130,15 @@ int line_translation_step(ZRV2_g_node* line, ZRV2_node_list* unknown) {
       release_node(partner, unknown);
       if (remaining_parallel(line) != nullptr) return 1;
       line->clear_support_target();
-      line->set_support_value(0.0);
+      line->set_support_value(0);
       return 2;
     }
   }
   ZRV2_d_node* const parallel = remaining_parallel(line);
   if (parallel == nullptr) return 0;
   ZRV2_g_node* const second = line->support_second_node();
-  if (second != nullptr && second->support_value() != 1.0) {
-    second->set_support_value(1.0);
+  if (second != nullptr && second->support_value() != 1) {
+    second->set_support_value(1);
     return 1;
   }
   ZRV2_g_node* const target = line->support_target();

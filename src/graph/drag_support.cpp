@@ -42,10 +42,6 @@ void ZRV2_g_node::refresh_dragged_shape() {
   }
 }
 
-// PROVISIONAL: drag-support records are not built; the drag type is not stored.
-void ZRV2_g_node::set_drag_type(int) {}
-// PROVISIONAL: drag-support records are not built.
-void ZRV2_g_node::make_support_record() {}
 
 // PROVISIONAL: support modes of drag supports are not built; nothing is propagated.
 void zrv2_propagate_drag_support(ZRV2_g_node*, int) {}

@@ -105,6 +105,11 @@ class ZRV2_manager_globals {
   ZRV2_curve_length_settings* curve_length = nullptr;  // owned
   unsigned char skip_constraint_checks = 0;
   R8K_timer_manager* timer_manager = nullptr;          // not owned
+  // ---- closed-form resolution (compute) ----
+  std::int32_t scaling_release_depth = 0;  // raised only while a node's scaling constraints are released
+  std::int32_t set_solve_nesting = 0;      // nested solves of resolved sets under way
+  unsigned char refresh_switch = 0;        // 1 while a node refreshes from the application
+  // ---- end closed-form resolution (compute) ----
   // ---- Model listener (node creation in a dimension system) ----
   ZRV2_model_listener* model_listener = nullptr;      // not owned; null unless installed
   // ---- System reset and list ordering (listsvc) ----

@@ -30,6 +30,10 @@ class ZRV2_solve_state {
   int previous_phase = 0;             // the solve phase at the last tidy-up
   // ---- end post-solve tidy-up and candidate checks ----
 
+  // ---- pattern configuration codes (pattern) ----
+  int alignment_update = 1;           // nonzero allows placements to write alignment attributes
+  // ---- end pattern configuration codes ----
+
   // ---- System output and list services (listsvc) ----
   unsigned char old_entry = 0;        // cleared around a re-evaluation entered by the older entry
   // ---- end system output and list services ----

@@ -562,14 +562,21 @@ class ZRV2_d_node : public ZRV2_v_node {
   // The constraint counts against a cluster's freedoms in relation r (no set end; 0 and 2 not
   // EQUAL_RADIUS; 5 never).
   int counts_for_relation(int relation);
-  // The group node of an equal-distance member; null for any other constraint.
-  ZRV2_g_node* equal_dist_group_node();
   // ---- end closed-form resolution (state) ----
 
   // ---- closed-form resolution (level) ----
+  // The group g_node of the constraint's equality group; null when it is in none.
+  virtual ZRV2_g_node* get_equal_group_owner() { return get_equal_group_node(); }
+  // The group g_node of an equal-distance member; null for other constraints.
+  ZRV2_g_node* equal_dist_group_node();
+  // CONCENTRIC, SYMMETRY, PATTERN and DIRECTED_DISTANCE: kinds that fix a circle's centre.
+  int is_centre_fixing_kind();
   // ---- end closed-form resolution (level) ----
 
   // ---- closed-form resolution (compute) ----
+  // The parameter help point on the end (1 first, 0 second) maps its current parameter into the
+  // curve's limits and keeps it as the parameter of the current phase; nothing on internal ends.
+  void refresh_end_help_parameter(int first_end);
   // ---- end closed-form resolution (compute) ----
 
   // ---- closed-form resolution (codes) ----
@@ -585,6 +592,8 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end closed-form resolution (config) ----
 
   // ---- closed-form resolution (support) ----
+  // Flag bit 8 (0x100): the linked-group flag that the mirror cross-constraint search follows.
+  int has_link_flag() const;
   // ---- end closed-form resolution (support) ----
 
   std::int32_t refreshed_sense = 0;    // sense value 1, written by refresh_alignment

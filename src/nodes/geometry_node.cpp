@@ -2,6 +2,7 @@
 // serial number and the operations of the node and structural-node bases.
 
 #include "nodes/geometry_node.h"
+#include "resolve/support_record.h"
 
 #include "nodes/p_node.h"
 
@@ -247,6 +248,7 @@ void ZRV2_g_node::release_owned() {
   help_points = nullptr;
   delete value_state;
   value_state = nullptr;
+  zrv2_free_support_record(this);
   delete[] linked_nodes;
   linked_nodes = nullptr;
   delete[] unresolved_members;

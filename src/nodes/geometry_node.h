@@ -26,6 +26,7 @@ class ZRV2_dimension;
 class ZRV2_hr_node;
 class ZRV2_h_node_list;
 class ZRV2_all_connected_search;
+class ZRV2_subdiagram;
 class ZRV2_all_connected_data;
 class ZRV2_ap_node;
 class ZRV2_hr_node_list;
@@ -35,7 +36,7 @@ class ZRV2_copy_ref_list;
 class ZRV2_cf_node_list;
 class ZRV2_int_geometry_base;
 class zrv2_node_array;
-class zrv2_g_node_support;
+struct ZRV2_g_node_support_record;
 struct zrv2_pointer_set;
 struct ZRV2_position_record;
 struct ZRV2_transform_2d;
@@ -389,13 +390,16 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual int can_resolve_method() { return 1; }
   virtual void mark_dimensions_resolved();
   virtual double method_weight();
-  virtual int choose_solution();
+  // The solution code the placement will follow, or -1; a routine that cannot trust its code clears
+  // *code_valid (may be null).
+  virtual int choose_solution(int* code_valid = nullptr);
   virtual int collect_variable_constraints(ZRV2_stack<ZRV2_node>& stack);
   virtual int resolve_by_subdiagram();
   virtual int evaluate_constraints();
   virtual void mark_under_defined();
   virtual void notify_constraints();
-  virtual void apply_r_node_value(ZRV2_v_node* r_node);
+  // Applies the node's radius-node value: 0 when rejected, else the change code (2 when none applies).
+  virtual int apply_r_node_value();
   virtual int count_solution_choices();
   virtual ZRV2_g_node* get_ds_original() { return nullptr; }
   virtual void set_ds_original(ZRV2_g_node* /*original*/) {}
@@ -1015,8 +1019,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   int support_mode() const;
   ZRV2_g_node* support_partner() const;
   ZRV2_g_node* support_second_node() const;
-  double support_value() const;
-  void set_support_value(double value);
+  int support_value() const;
+  void set_support_value(int value);
   void set_support_flag(int value);
   ZRV2_g_node* support_target() const;
   void clear_support_target();
@@ -1141,8 +1145,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // A node with a dependent shape re-reads its geometry; another hands the refresh to its attached
   // nodes until one performs it.
   void refresh_dragged_shape();
-  // Stores the drag type in the support record, made first when missing.
-  void set_drag_type(int type);
+  // Stores the drag type in the support record, made first when missing; 8 is kept only by a
+  // member of a SCALABLE_SET (others record 0). Answers 1.
+  int set_drag_type(int type);
   void make_support_record();
   // Spline and conic node kinds: report the curve's shape (new with current 1, old with 0) to the
   // application. 1 when reported.
@@ -1275,15 +1280,140 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end closed-form resolution (state) ----
 
   // ---- closed-form resolution (level) ----
+  // Queue level of this node from its governing end links: 3 resolve at once, 0 level 0, 1 and 2
+  // level-1 pending, -1 not resolvable now. On return `inputs` holds only the kept inputs, in their
+  // earlier order. With look_ahead 0, one to three kept inputs only tell -1 from 0.
+  int constructive_resolution_level(ZRV2_stack<ZRV2_h_node>& inputs, int look_ahead);
+  // A point between the lines l and m: parallel lines give -1 when either has a support mode, else
+  // 1; crossing lines give 2.
+  int two_line_point_level(ZRV2_g_node* l, ZRV2_g_node* m);
+  // This POINT sits where the TANGENT `tangent` touches: d1 and d2 are COINCIDENT and neither end of
+  // the tangent has a DISTANCE constraint to p1 or p2.
+  bool is_tangency_point(ZRV2_g_node* p1, ZRV2_g_node* p2, ZRV2_d_node* tangent, ZRV2_d_node* d1, ZRV2_d_node* d2);
+  // Circle governed by three links: 0 when the closed-form placement can be made now, else blocked.
+  int three_constraint_circle_blocked(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3);
+  // Circle tangent to two lines that meet at a point coincident with the circle's identity class.
+  bool tangent_lines_meet_on_point();
+  // Three active links: one TANGENT or DISTANCE to a curve, two COINCIDENT or DISTANCE to points.
+  bool two_points_and_tangent_curve();
+  // The links whose constraints enter the level-1 value, for the method code, in list order.
+  void collect_weight_inputs(ZRV2_stack<ZRV2_h_node>& stack, int method);
+  // Partial resolutions: the constraints that determine the other part of the node move to a new
+  // copy node on `unknown` (resolved later, placed earlier); internal ties go to `kit_constraints`.
+  void hand_off_direction(ZRV2_node_list* unknown, ZRV2_node_list* kit_constraints);
+  void hand_off_ellipse_shape(ZRV2_node_list* unknown, ZRV2_node_list* kit_constraints);
+  void hand_off_radius(ZRV2_node_list* unknown, ZRV2_node_list* kit_constraints, int tie);
+  void hand_off_centre(ZRV2_node_list* unknown, ZRV2_node_list* kit_constraints);
+  // Methods 15 and 16: resolves the node's neighbourhood as one numerical group. Answers 1.
+  int resolve_by_local_subdiagram(ZRV2_node_list* resolved, ZRV2_node_list* unknown);
+  // Method 18: resolves the spline (this node or the first end of its head constraint) as a spline
+  // set; 1 on success, 0 when the set could not resolve (the set is then erased).
+  int resolve_as_spline_set(ZRV2_node_list* resolved, ZRV2_node_list* unknown, ZRV2_stack<ZRV2_h_node>& inputs);
+  // Scaling constraints among the active links when the system holds scalable sets; 1 when any.
+  virtual int collect_scaling_constraints(ZRV2_stack<ZRV2_h_node>& stack);
+  // The single fixed member of a fixed set: a fixed copy takes the links to moving or internal
+  // partners; the node is tied to it. Answers the copy.
+  ZRV2_g_node* split_off_fix_copy(ZRV2_node_list* list, ZRV2_node_list* kit_constraints);
+  // Equality groups: 1 when a member other than `node`, not in a set, still has a resolution
+  // method; 0 in the base and for other nodes.
+  virtual int has_pending_member(ZRV2_g_node* /*node*/) { return 0; }
+  // Settledness and ordering by value state (graph/value_settledness.cpp).
+  // 1 when fixed or frozen or of value state 2, or when every non-fixed dependant has state 2.
+  int is_value_settled();
+  // Order of the two value states: 1 this one first, -1 the other first, 0 same.
+  int compare_value_state(ZRV2_g_node* other);
   // ---- end closed-form resolution (level) ----
 
   // ---- closed-form resolution (compute) ----
+  // (resolve/compute_placement.cpp, resolve/node_refresh.cpp, resolve/pattern_line_settling.cpp)
+  // The compute-phase request of evaluate_constraints is evaluate_record: second_pass is the pass
+  // flag, choice_permitted the may-move flag, argument the follow-up flag, reserved the trial flag
+  // (1: only find out whether the node can be placed), permit the go-on flag.
+  // Releases the scaling constraints on `links` (at least one) and places the node again, bisecting
+  // a single scaling constraint's value towards the one it asks for; 1 placed, else 0. Never nests.
+  virtual int evaluate_with_scaling_released(ZRV2_stack<ZRV2_h_node>& links, int may_move, int follow_up);
+  // Places the node from its governing links (radius matches first); the change code 0-2.
+  virtual int place_from_governing_constraints(int may_move);
+  // 1 unless the compound node holds `constraint` among its members (0 in the base).
+  virtual int holds_constraint(ZRV2_v_node* constraint);
+  // Spline node kinds: 1 when `node` is one of the spline's interpolation-condition nodes (its index
+  // in *index); 0 for every other kind.
+  virtual int find_interp_condition(ZRV2_g_node* node, int* index, int flag);
+  // Spline node kinds: every interpolation-condition node is marked modified when one of them is an
+  // application node; nothing for other kinds.
+  virtual void mark_interp_conditions_modified();
+  // A LINE with two active links: 0 when its direction copy disagrees with the distance partner or
+  // its pattern tie cannot hold (OVER_DEF marks then set), else 1.
+  int angular_copy_ties_consistent();
+  // An ELLIPSE's radius-node values applied: 0 when rejected, else the change code.
+  int apply_ellipse_radius_values();
+  // 1 when an active DEPENDENCE or SIMPLE_DEPENDENCE leads to a modified second end.
+  int follows_modified_dependence();
+  // Radius matches across an equality link; the change code (0 when the partner's size is refused).
+  int match_equal_radius(ZRV2_h_node* link);
+  int match_equal_major_radius(ZRV2_h_node* link);
+  int match_equal_minor_radius(ZRV2_h_node* link);
+  // The not-consistent status of the node: 8 in the composite phases or outside change regions;
+  // else 6 when its component kept a rigid motion, 7 when not (8 when nothing was collected).
+  int not_consistent_code();
+  // After the application regenerated the curve: the transforms restart from the identity and,
+  // with `help_points`, the help points are re-placed. 1 when regenerated, else 0.
+  int refresh_from_application(int help_points, int option);
+  // Re-places the help points of the node's constraints (and of its attached nodes) that are not
+  // part of `subdiagram` (every one when null).
+  void refresh_help_points(ZRV2_subdiagram* subdiagram);
+  // Visits the node (transforms reset to the identity) and, with `with_members`, its split original
+  // and attached nodes; a node is skipped only while it is being visited further up the chain.
+  void visit_with_members(ZRV2_flag& flag, int with_members);
+  // The renormalise constraint that ties the node into its non-rigid set; null when none.
+  ZRV2_d_node* renormalise_tie_in_set();
+  // 1 when every active link is CONCENTRIC (or, with `single_link`, when there is exactly one).
+  int only_concentric_constraints(int single_link);
+  // 1 when the profile-loop element node moves freely with its loop neighbours, else 0.
+  int is_free_loop_element();
+  // Lines of circular patterns kept in step with the pattern centre; 1 when the line moved.
+  int settle_pattern_line();
+  int slide_line_to_pattern_centre();
+  int slide_line_to_pattern_distance();
+  int keep_pattern_line_offset();
+  int align_line_to_pattern_point();
+  // The marked CIRCULAR_PATTERN node of one of the line's active PATTERN constraints; null when none.
+  ZRV2_g_node* circular_pattern_of();
+  // As circular_pattern_of, and the pattern's stored centre lies on the line.
+  ZRV2_g_node* circular_pattern_centre_of();
+  // Every non-angular constraint is not PARAMETER_VALUE and has as many equations as its star state.
+  int has_only_star_positional_constraints();
+  // Internal status 6-9, 11 or 12: the node is settled or already known inconsistent.
+  int is_settled_or_inconsistent() const;
   // ---- end closed-form resolution (compute) ----
 
   // ---- closed-form resolution (codes) ----
+  // Solution codes of this node (a free circle) by its governing links; -1 when not supported.
+  int solution_code_circle_two_links(ZRV2_h_node* link1, ZRV2_h_node* link2, class ZRV2_star_set_base* star_set,
+                                     int* code_valid);
+  int solution_code_circle_midstar_centre(ZRV2_h_node* link1, ZRV2_h_node* link2, int* code_valid);
+  int solution_code_circle_midstar_end(ZRV2_h_node* link1, ZRV2_h_node* link2, int* code_valid);
+  int solution_code_circle_three_links(ZRV2_h_node* link1, ZRV2_h_node* link2, ZRV2_h_node* link3,
+                                       class ZRV2_star_set_base* star_set, int curve_flag, int* code_valid);
+  int solution_code_three_with_midstar_centre(ZRV2_h_node* link1, ZRV2_h_node* link2, ZRV2_h_node* link3,
+                                              int* code_valid);
+  int solution_code_three_with_midstar_end(ZRV2_h_node* link1, ZRV2_h_node* link2, ZRV2_h_node* link3,
+                                           int translating, int* code_valid);
+  // `bound` carries the constraint bound to a PARAMETER_VALUE help point; code, 0 or -1.
+  int solution_code_with_parameter_value(ZRV2_h_node* bound, ZRV2_h_node* other, int* code_valid);
   // ---- end closed-form resolution (codes) ----
 
   // ---- closed-form resolution (dispatch) ----
+  // The index-th interpolation condition of a spline node; null for other nodes and out of range.
+  virtual class ZRV2_ic_node* interp_condition_2(int index);
+  // A variable node takes the value; nothing for other kinds.
+  void set_variable_value(double value);
+  // Moves G (a geometry of this node's kind) onto the place its fixed coincident neighbours imply;
+  // 1 when placed, with the neighbours used in p1, p2 (which start null).
+  int place_on_coincident_fixed(ZRV2_geometry* g, ZRV2_g_node** p1, ZRV2_g_node** p2);
+  // 1 when the node serves more than one constraint (not exactly one open constraint) or has
+  // curve-function nodes.
+  int is_shared_condition_node();
   // ---- end closed-form resolution (dispatch) ----
 
   // ---- closed-form resolution (pattern) ----
@@ -1293,6 +1423,60 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end closed-form resolution (config) ----
 
   // ---- closed-form resolution (support) ----
+  // Support record (resolve/support_record.cpp): the drag type (7 without a record) and the flag
+  // that lets the angular configuration take method 1 directly (1 without a record).
+  int support_drag_type() const;
+  int support_flag() const;
+  // Collectors and class mappings of the star and support methods (resolve/star_classification.cpp).
+  // Links of this node and of its mirror partner that a method-6 node depends on; the SYMMETRY
+  // constraint (the last one when there are several) goes to *symmetry (may be null).
+  void collect_star_pair_links(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_d_node** symmetry, int include_equal_radius);
+  // Plain constraints of every node reached through mirror stars, and for each star crossed the link
+  // by which it was first reached. Either stack may be null.
+  void collect_star_neighbourhood(ZRV2_stack<ZRV2_h_node>* plain, ZRV2_stack<ZRV2_h_node>* stars, int relation_bit,
+                                  int end_class_index);
+  // On an axis node: the class of the mirror image of class `value` (location or direction); 0 none.
+  std::int32_t mirrored_location_class(std::int32_t value);
+  std::int32_t mirrored_direction_class(std::int32_t value);
+  // This node's defining class mirrored about `axis`; 0 none.
+  std::int32_t mirrored_defining_class(ZRV2_g_node* axis);
+  // 1 when `other` matches this node by class (plain, or as its mirror image about `axis`).
+  int mirror_classes_match(ZRV2_g_node* other, ZRV2_g_node* axis, int use_mirror);
+  // The defining class carried through every star of `stars` (consumed); 0 when a mapping fails.
+  std::int32_t defining_class_through_stars(ZRV2_stack<ZRV2_h_node>& stars);
+  // A POINT that is fixed or frozen, or tied by identity links to such a point.
+  int is_anchored_point(ZRV2_h_node* ignored);
+  // The group reached over constraints with flag bit 8, not through fixed public nodes.
+  void collect_linked_group(ZRV2_flag& flag, ZRV2_stack<ZRV2_g_node>& stack);
+  // Queue level of a method-6 (star) node and of a method-7 or 8 (support) node: 0, 1, 2 or -1.
+  int star_resolution_level();
+  int support_resolution_level();
+  // Level-1 weights of the same nodes.
+  double star_method_weight();
+  double support_method_weight();
+  // The arm separation through the star supports of the neighbourhood; 1 with *weight written.
+  int support_arm_separation(int point_like, int support_relation, double* weight);
+  // Method selection and resolution (resolve/star_methods.cpp).
+  // 6 star, 7 symmetry support, 0 none; *out (when given) receives the node to resolve first.
+  int find_star_or_support_method(ZRV2_g_node** out, int look_ahead);
+  // 6 when this node can be placed as one half of a mirror pair, else 0.
+  int star_method_applies();
+  // 7 (with support_relation stored) when a symmetry support places this node, else 0.
+  int symmetry_support_method();
+  // Marks the free class of relation `relation` around this node with `flag`; 0 on an anchored,
+  // curve-function or set-member node of the class.
+  int mark_free_relation_class(ZRV2_flag& flag, int relation, ZRV2_d_node* skipped);
+  // 1 when a walk over help-parameter constraints leaves the class marked with `set_flag`.
+  int reaches_past_set_by_help_parameters(ZRV2_flag& set_flag);
+  int help_parameter_walk(ZRV2_flag& set_flag, ZRV2_flag& walk_flag, int clearing);
+  // Builds and resolves the compound node of method 6 / methods 7 and 8; 1 on success.
+  int resolve_as_symmetric_pair(ZRV2_node_list* list, ZRV2_node_list* result);
+  int resolve_as_support_set(ZRV2_node_list* list, ZRV2_node_list* result, ZRV2_node_list* second);
+  // Node-kind services these methods ask (nodes/geometry/star_services.cpp): a LINE sharing the
+  // direction class of a linear pattern node, or a point or circle sharing the location class of a
+  // circular pattern node; and whether a constraint path leads to `other` (*length its steps).
+  int lies_on_pattern_axis(ZRV2_g_node* pattern);
+  int find_constraint_path(ZRV2_g_node* other, int* length);
   // ---- end closed-form resolution (support) ----
 
   // ---- Fields, in declaration order ----
@@ -1328,7 +1512,7 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   std::int32_t resolve_index = -1;
   std::int32_t change_persistence = 2;          // 0 until re-evaluation, 1 until evaluation, 2 none
   std::int32_t orientation = 0;
-  zrv2_g_node_support* support = nullptr;       // owned
+  ZRV2_g_node_support_record* support = nullptr;  // owned; made on demand (resolve/support_record.h)
   ZRV2_int_geometry_base* internal_geometry = nullptr;  // owned
   ZRV2_cf_node_list* cf_links = nullptr;        // owned
   zrv2_node_array* partition_copies = nullptr;  // owned

@@ -13,12 +13,6 @@
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
 
-int ZRV2_g_node::evaluate_constraints(evaluate_record&) {
-  // The computation by the node's resolution method lives with the node kinds; a kind that has one
-  // answers through the plain form until closed-form resolution passes it the record.
-  return evaluate_constraints();
-}
-
 int ZRV2_g_node::jiggle(ZRV2_cyclic_counter& counter, double factor) {
   if (zrv2_is_internal_kind(kind()) || is_internal() || fixity != kFixityFree || is_fixed_or_frozen() != 0) return 0;
   ZRV2_geometry* const g = geometry_object();

@@ -18,6 +18,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
+#include "resolve/support_record.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
@@ -93,8 +94,7 @@ void ZRV2_g_node::reset_for_evaluation(int) {
   // 7.
   resolution_method = 0;
   level = level_2 = -1;
-  // PROVISIONAL: the support record class belongs to closed-form resolution and is not built; no
-  // node holds one, so there is nothing to free.
+  zrv2_free_support_record(this);
   solution_choice = 0;
   resolution_data = nullptr;
   flags &= kFlagKeptByReset;
@@ -130,8 +130,9 @@ void ZRV2_g_node::release_working_data() {
   internal_geometry = nullptr;
   delete[] clones;
   clones = nullptr;
-  // PROVISIONAL: support records, duplicate graphs and the help points' fixing (parameter nodes) are
-  // not built; there is nothing of theirs to release.
+  zrv2_free_support_record(this);
+  // PROVISIONAL: duplicate graphs and the help points' fixing (parameter nodes) are not built; there
+  // is nothing of theirs to release.
 }
 
 int ZRV2_g_node::apply_transform_records(int with_phase_switch) {
@@ -250,7 +251,8 @@ void ZRV2_g_node::erase() {
     if (ZRV2_geometry* g = geometry_object()) g->free_move_transforms();
   delete geometry;
   geometry = nullptr;
-  // 13. PROVISIONAL: support records and duplicate graphs are not built.
+  // 13. PROVISIONAL: duplicate graphs are not built.
+  zrv2_free_support_record(this);
   zrv2_forget_partition_copies(this);
   delete value_state;
   value_state = nullptr;

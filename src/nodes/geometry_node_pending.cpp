@@ -40,7 +40,6 @@ void ZRV2_g_node::unmark_tangent_partners(ZRV2_flag&) {}
 int ZRV2_g_node::check_rigid_collection() { return 0; }
 // PROVISIONAL: rigid-collection search not built.
 int ZRV2_g_node::visit_for_rigid_collection(ZRV2_flag&, ZRV2_stack<ZRV2_node>&) { return 0; }
-void ZRV2_g_node::register_dependence_partners() {}  // PROVISIONAL: needs the DEPENDENCE kinds of the dimension nodes
 // PROVISIONAL: level assignment of the graph analysis not built.
 int ZRV2_g_node::set_evaluation_level(int, int) { return 0; }
 
@@ -62,12 +61,9 @@ int ZRV2_g_node::collect_resolution_inputs(ZRV2_stack<ZRV2_node>&) { return 0; }
 int ZRV2_g_node::collect_equal_constraints(ZRV2_stack<ZRV2_node>&) { return 0; }
 // PROVISIONAL: closed-form resolution; only the cached value.
 double ZRV2_g_node::method_weight() { return cached_method_weight; }
-int ZRV2_g_node::choose_solution() { return -1; }  // PROVISIONAL: closed-form resolution not built; ambiguous
 // PROVISIONAL: closed-form resolution not built.
 int ZRV2_g_node::collect_variable_constraints(ZRV2_stack<ZRV2_node>&) { return 0; }
 int ZRV2_g_node::resolve_by_subdiagram() { return 0; }  // PROVISIONAL: numerical sub-diagram solver not built
-int ZRV2_g_node::evaluate_constraints() { return 0; }  // PROVISIONAL: closed-form resolution not built
-void ZRV2_g_node::apply_r_node_value(ZRV2_v_node*) {}  // PROVISIONAL: radius-node values need the radius node kinds
 int ZRV2_g_node::count_solution_choices() { return 0; }  // PROVISIONAL: closed-form resolution not built
 int ZRV2_g_node::check_constraint_orientation() { return 0; }  // PROVISIONAL: closed-form resolution not built
 namespace {

@@ -6,17 +6,6 @@
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
 
-int ZRV2_g_node::support_mode_value() const {
-  // PROVISIONAL: the support record belongs to closed-form resolution, which is not built; a node
-  // without a record has mode 0 and a record cannot tell its mode yet.
-  return 0;
-}
-
-void ZRV2_g_node::set_support_mode(int /*mode*/) {
-  // PROVISIONAL: the support record belongs to closed-form resolution, which is not built; nothing
-  // is stored (the node has no record to store it in).
-}
-
 ZRV2_g_node* ZRV2_g_node::add_parallel_help_line(int /*numbering*/) {
   // PROVISIONAL: the kit-made help line belongs to the graph analysis subsystem, which is not built;
   // no line is made and a translated drag keeps no fixed direction.

@@ -22,9 +22,7 @@ using namespace zrv2_walk;
 
 namespace {
 
-// PROVISIONAL: support records are not built, so no node can have one; a node with a record would
-// need its mode read here.
-int support_mode_of(const ZRV2_g_node* g) { return g->support != nullptr ? 1 : 0; }
+int support_mode_of(const ZRV2_g_node* g) { return g->support_mode(); }
 
 // Whether the constraint identifies its two ends in relation i (0 location, 1 identity, 2 centre,
 // 3 lines at a fixed distance, 4 offset pair).

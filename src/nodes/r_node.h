@@ -177,6 +177,10 @@ class ZRV2_radius_freedom : public ZRV2_g_node {
   // Lowers the freedom's change state of the current phase to its reference geometry's; marks it
   // under-defined unless merged. 1.
   int evaluate_constraints() override;
+  // ---- closed-form resolution (compute) ----
+  // The compute pass's form: the freedom answers as in the plain form; no placement request applies.
+  int evaluate_constraints(evaluate_record& record) override;
+  // ---- end closed-form resolution (compute) ----
   // RESOLVED becomes UNDER_DEF, except in solve phases 2, 5 and 6.
   void mark_under_defined() override;
 

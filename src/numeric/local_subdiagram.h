@@ -1,24 +1,36 @@
 #pragma once
-// ZRV2_local_subdiagram: a small subdiagram built around one seed geometry node, asked whether the
-// node can be resolved numerically around itself. Lives for one question; owns its working data.
+// A local subdiagram: a small numerical group built around one seed geometry node for a trial solve
+// and destroyed after use. Its measure tells how well the group is conditioned; its freedom balance
+// tells whether the seed can be resolved numerically around itself.
 
-class ZRV2_g_node;
-class ZRV2_manager_globals;
-class ZRV2_model_statistics;
+#include "numeric/subdiagram.h"
+
+class ZRV2_idimension_system;
 class ZRV2_d_node;
 
-class ZRV2_local_subdiagram {
+class ZRV2_local_subdiagram : public ZRV2_subdiagram {
  public:
-  ZRV2_local_subdiagram(ZRV2_g_node* seed, ZRV2_manager_globals* context, ZRV2_model_statistics* statistics,
-                        ZRV2_d_node* filter = nullptr);
-  // 1 when the subdiagram solved; its measure goes to *out. `option`: the line balance variant.
-  int solve(double* out, int option);
+  // Around `seed_`, of local kind `kind_` (the seed's support relation or 0), with two options.
+  ZRV2_local_subdiagram(ZRV2_g_node* seed_, int kind_, ZRV2_manager_globals* context_,
+                        ZRV2_idimension_system* system_, int option_1_, int option_2_);
+  // Around `seed_` with the counts record and an optional constraint filter.
+  ZRV2_local_subdiagram(ZRV2_g_node* seed_, ZRV2_manager_globals* context_, ZRV2_model_statistics* statistics_,
+                        ZRV2_d_node* filter_ = nullptr);
+  ~ZRV2_local_subdiagram() override = default;
+
+  // Gathers the geometry and constraint records around the seed.
+  void collect_nodes();
+  // Drops excluded geometry and constraint records.
+  void remove_inactive_nodes(int flag);
+  // Stores the option and solves; 1 when it solved, writing its measure into `result`.
+  int solve(double* result, int option);
   // 16, 15 or 0 from the freedom balance of the subdiagram (0 when the balance fails).
   int resolution_verdict();
 
-  ZRV2_g_node* seed;
-  ZRV2_manager_globals* context;
-  ZRV2_model_statistics* statistics;
-  ZRV2_d_node* filter;
-  int option = 0;
+  int kind = 0;
+  ZRV2_idimension_system* system = nullptr;  // not owned
+  ZRV2_d_node* filter = nullptr;             // not owned
+  int option_1 = 0;
+  int option_2 = 0;
+  int local_option = 0;
 };

@@ -1,7 +1,11 @@
 #include "resolve/geometry_placements.h"
 
 #include "foundation/values/transform_2d.h"
+#include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/transform_between.h"
+#include "resolve/coincidence_steps.h"
+#include "resolve/set_transform_onto.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
 
@@ -46,16 +50,6 @@ void turn(ZRV2_geometry* g, ZRV2_transform_2d& t, const ZRV2_vector_2d& centre, 
   t.rotate_about(centre, s, c, linear_of(g), angular_of(g), eps_of(g));
 }
 
-ZRV2_vector_2d mirrored(const ZRV2_vector_2d& p, ZRV2_geometry* axis) {
-  ZRV2_vector_2d a;
-  ZRV2_vector_2d u;
-  axis->reference_point(a, 1);
-  axis->reference_direction(u, 1);
-  ZRV2_vector_2d m = p;
-  m.mirror_across_line(a, u);
-  return m;
-}
-
 }  // namespace
 
 void ZRV2_geometry::translation_onto(ZRV2_geometry* g, ZRV2_transform_2d& t) {
@@ -92,75 +86,142 @@ void ZRV2_geometry::rotate_perpendicular_to(ZRV2_geometry* g, ZRV2_transform_2d&
   turn(this, t, placed_point(this, t), d, target);
 }
 
-// PROVISIONAL: the sense that the alignment flags select belongs to the alignment decoding of
-// closed-form resolution, which is not built; the transform is left unchanged until it is.
-void ZRV2_geometry::rotate_perpendicular_to_sense(ZRV2_geometry*, int, int, ZRV2_transform_2d&) {}
+void ZRV2_geometry::rotate_perpendicular_to_sense(ZRV2_geometry* g, int alignment, int flags, ZRV2_transform_2d& t) {
+  if (g == nullptr) return;
+  const ZRV2_vector_2d d = placed_direction(this, t);
+  ZRV2_vector_2d r = unit_direction_of(g);
+  const bool code_bit = (((alignment - 1) >> 1) & 1) != 0;
+  if (code_bit != (flags == 0)) ZRV2_vector_2d::negated(r, r);
+  ZRV2_vector_2d target;
+  r.perpendicular_of(target);
+  turn(this, t, placed_point(this, t), d, target);
+}
 
 void ZRV2_geometry::resize_radius_to(ZRV2_geometry* g, ZRV2_transform_2d& t) {
-  if (g == nullptr || !is_round(kind()) || !is_round(g->kind())) return;
-  t.rc1 += g->circle_radius(1) - circle_radius(1);
+  if (g == nullptr) return;
+  t.add_radius_change(g->circle_radius(1) - circle_radius(1), eps_of(this));
 }
 
-void ZRV2_geometry::major_radius_change_to(ZRV2_geometry* g, ZRV2_transform_2d& t) {
+void ZRV2_geometry::major_radius_change_to(ZRV2_geometry* g, ZRV2_transform_2d& t) { resize_major_radius_to(g, t); }
+
+void ZRV2_geometry::minor_radius_change_to(ZRV2_geometry* g, ZRV2_transform_2d& t) { resize_minor_radius_to(g, t); }
+
+void ZRV2_geometry::add_translation_onto(ZRV2_geometry* g, ZRV2_transform_2d& t) { translation_onto(g, t); }
+
+void ZRV2_geometry::resize_major_radius_to(ZRV2_geometry* g, ZRV2_transform_2d& t) {
   if (g == nullptr) return;
-  t.rc1 += g->ellipse_major_radius(1) - ellipse_major_radius(1);
+  t.add_radius_change(g->ellipse_major_radius(1) - ellipse_major_radius(1), eps_of(this));
 }
 
-void ZRV2_geometry::minor_radius_change_to(ZRV2_geometry* g, ZRV2_transform_2d& t) {
+void ZRV2_geometry::resize_minor_radius_to(ZRV2_geometry* g, ZRV2_transform_2d& t) {
   if (g == nullptr) return;
-  t.rc2 += g->ellipse_minor_radius(1) - ellipse_minor_radius(1);
+  t.add_radius2_change(g->ellipse_minor_radius(1) - ellipse_minor_radius(1), eps_of(this));
 }
 
-void ZRV2_geometry::transform_onto(ZRV2_geometry* g, ZRV2_transform_2d& t) {
+void ZRV2_geometry::resize_pattern_value_to(ZRV2_geometry* g, ZRV2_transform_2d& t) {
   if (g == nullptr) return;
-  switch (kind()) {
-    case POINT:
-      translation_onto(g, t);
-      return;
-    case CIRCLE:
-    case FIXED_RADIUS_CIRCLE:
-      translation_onto(g, t);
-      if (kind() == CIRCLE) resize_radius_to(g, t);
-      return;
-    case LINE:
-      zrv2_place_line_onto(this, g, 1, t);
-      return;
+  t.add_radius_change(g->pattern_value(1) - pattern_value(1), eps_of(this));
+}
+
+void ZRV2_geometry::rescale_to(ZRV2_geometry* g, ZRV2_transform_2d& t) {
+  if (g == nullptr) return;
+  const double own = zrv2_current_scale_factor(this);
+  if (own == 0.0) return;
+  t.scale_about_origin(zrv2_current_scale_factor(g) / own);
+}
+
+void ZRV2_geometry::transform_set_onto(ZRV2_transform_2d& t, ZRV2_geometry* g, ZRV2_geometry* h, int force) {
+  if (g == nullptr || h == nullptr) return;
+  int scale = 0;
+  switch (g->kind()) {
+    case SCALABLE_SET:
+      scale = 1;
+      break;
+    case UNI_SCALABLE_SET:
+    case SET:
+      break;
     default:
-      // PROVISIONAL: ellipses, curves, sets and patterns are placed by closed-form resolution,
-      // which is not built; the transform is left unchanged.
       return;
   }
+  zrv2_set_transform_onto(t, force, scale, eps_of(g), angular_of(g), linear_of(g), g, h);
 }
 
-void ZRV2_geometry::transform_to_mirror_of(ZRV2_geometry* g, ZRV2_geometry* axis, ZRV2_transform_2d& t) {
-  if (g == nullptr || axis == nullptr) return;
-  ZRV2_vector_2d target_point;
-  g->reference_point(target_point, 1);
-  target_point = mirrored(target_point, axis);
-  switch (kind()) {
-    case LINE: {
-      // Turn onto the mirrored direction about this line's point, then carry the point across.
-      ZRV2_vector_2d u;
-      axis->reference_direction(u, 1);
-      ZRV2_vector_2d axis_unit;
-      ZRV2_vector_2d::unit(axis_unit, u);
-      ZRV2_vector_2d m = unit_direction_of(g);
-      m.reflect_across(axis_unit);
-      turn(this, t, placed_point(this, t), placed_direction(this, t), m);
-      break;
+void ZRV2_geometry::rescale_uni_set_to(ZRV2_transform_2d& t, ZRV2_geometry* g, ZRV2_geometry* h) {
+  if (g == nullptr || h == nullptr) return;
+  ZRV2_transform_2d from;
+  ZRV2_transform_2d to;
+  g->current_transform(from);
+  h->current_transform(to);
+  zrv2_transform_between(t, from, to, angular_of(g), eps_of(g));
+}
+
+void ZRV2_geometry::transform_onto(ZRV2_geometry* g, ZRV2_transform_2d& t) { transform_onto_with_sense(g, -1, t); }
+
+// Sense -1 stands for the nearer sense (rotate_parallel_to), as transform_onto wants it.
+void ZRV2_geometry::transform_onto_with_sense(ZRV2_geometry* g, int sense, ZRV2_transform_2d& t) {
+  if (g == nullptr) return;
+  const auto turn_onto = [&]() {
+    if (sense < 0) {
+      rotate_parallel_to(g, t);
+    } else {
+      rotate_to_direction_of(g, sense, t);
     }
+  };
+  switch (kind()) {
     case POINT:
-    case CIRCLE:
     case FIXED_RADIUS_CIRCLE:
-      break;
+      add_translation_onto(g, t);
+      return;
+    case LINE: {
+      turn_onto();
+      const ZRV2_vector_2d l = placed_point(this, t);
+      ZRV2_vector_2d foot;
+      int unsupported = 0;
+      zrv2_project_point_to_geometry(foot, l, g, &unsupported);
+      if (unsupported == 0) t.translate(ZRV2_vector_2d(foot.x - l.x, foot.y - l.y));
+      return;
+    }
+    case CIRCLE:
+      add_translation_onto(g, t);
+      resize_radius_to(g, t);
+      return;
+    case ELLIPSE:
+      turn_onto();
+      add_translation_onto(g, t);
+      resize_major_radius_to(g, t);
+      resize_minor_radius_to(g, t);
+      return;
+    case PARAMETRIC:
+    case SPLINE:
+    case CONIC:
+      rotate_to_direction_of(g, 1, t);
+      add_translation_onto(g, t);
+      return;
+    case SCALABLE_SET:
+      rescale_to(g, t);
+      transform_set_onto(t, this, g, 1);
+      return;
+    case SET:
+      transform_set_onto(t, this, g, 1);
+      return;
+    case UNI_SCALABLE_SET:
+      rescale_uni_set_to(t, this, g);
+      return;
+    case LINEAR_PATTERN:
+      turn_onto();
+      resize_pattern_value_to(g, t);
+      return;
+    case CIRCULAR_PATTERN:
+      add_translation_onto(g, t);
+      resize_pattern_value_to(g, t);
+      return;
+    case OFFSET_PARAMETRIC:
+    case OFFSET_ELLIPSE:
+      t.add_radius_change(g->offset_distance(1) - offset_distance(1), eps_of(this));
+      return;
     default:
-      // PROVISIONAL: mirror placements of ellipses, curves, sets and patterns belong to closed-form
-      // resolution, which is not built; the transform is left unchanged.
       return;
   }
-  const ZRV2_vector_2d from = placed_point(this, t);
-  t.translate(ZRV2_vector_2d(target_point.x - from.x, target_point.y - from.y));
-  if (kind() == CIRCLE && is_round(g->kind())) resize_radius_to(g, t);
 }
 
 void zrv2_place_line_onto(ZRV2_geometry* line, ZRV2_geometry* target, int flag, ZRV2_transform_2d& t) {
@@ -180,23 +241,54 @@ void zrv2_point_translation_onto(ZRV2_geometry* geometry, ZRV2_geometry* target,
   if (geometry != nullptr) geometry->translation_onto(target, t);
 }
 
-// PROVISIONAL: the placements that pair a third geometry and the fitted set placement belong to
-// closed-form resolution, which is not built. They leave the transform unchanged and answer that no
-// fit was found, which callers already handle as a failed placement.
-bool zrv2_place_point_with_third(ZRV2_geometry*, ZRV2_geometry*, ZRV2_geometry*, ZRV2_geometry*, int,
-                                 ZRV2_transform_2d&) {
-  return false;
+// The guided placements carry a third geometry onto a fourth with the same motion.
+namespace {
+
+ZRV2_coincidence_settings settings_of(const double* values, int rotate) {
+  ZRV2_coincidence_settings settings;
+  settings.linear_resolution = &values[0];
+  settings.angular_resolution = &values[1];
+  settings.relative_tolerance = &values[2];
+  settings.rotate = rotate;
+  return settings;
 }
-bool zrv2_place_point_with_third_line(ZRV2_geometry*, ZRV2_geometry*, ZRV2_geometry*, ZRV2_geometry*, int,
-                                      ZRV2_transform_2d&) {
-  return false;
+
+}  // namespace
+
+bool zrv2_place_point_with_third(ZRV2_geometry* geometry, ZRV2_geometry* target, ZRV2_geometry* third,
+                                 ZRV2_geometry* third_target, int flag, ZRV2_transform_2d& t) {
+  if (geometry == nullptr) return false;
+  const double values[3] = {linear_of(geometry), angular_of(geometry), eps_of(geometry)};
+  return zrv2_coincide_point_with_guide_point(t, geometry, target, third, third_target,
+                                              settings_of(values, flag), flag) != 0;
 }
-bool zrv2_place_line_with_third(ZRV2_geometry*, ZRV2_geometry*, ZRV2_geometry*, ZRV2_geometry*, int,
-                                ZRV2_transform_2d&) {
-  return false;
+
+bool zrv2_place_point_with_third_line(ZRV2_geometry* geometry, ZRV2_geometry* target, ZRV2_geometry* third,
+                                      ZRV2_geometry* third_target, int flag, ZRV2_transform_2d& t) {
+  if (geometry == nullptr) return false;
+  const double values[3] = {linear_of(geometry), angular_of(geometry), eps_of(geometry)};
+  return zrv2_coincide_point_with_guide_line(t, geometry, target, third, third_target,
+                                             settings_of(values, flag), flag) != 0;
 }
-bool zrv2_place_line_with_third_line(ZRV2_geometry*, ZRV2_geometry*, ZRV2_geometry*, ZRV2_geometry*, int,
-                                     ZRV2_transform_2d&) {
-  return false;
+
+bool zrv2_place_line_with_third(ZRV2_geometry* line, ZRV2_geometry* target, ZRV2_geometry* third,
+                                ZRV2_geometry* third_target, int flag, ZRV2_transform_2d& t) {
+  if (line == nullptr) return false;
+  const double values[3] = {linear_of(line), angular_of(line), eps_of(line)};
+  return zrv2_coincide_line_with_guide(t, line, target, third, third_target, settings_of(values, flag),
+                                       flag) != 0;
 }
-bool zrv2_place_set_onto(ZRV2_geometry*, ZRV2_geometry*, ZRV2_transform_2d&) { return false; }
+
+bool zrv2_place_line_with_third_line(ZRV2_geometry* line, ZRV2_geometry* target, ZRV2_geometry* third,
+                                     ZRV2_geometry* third_target, int flag, ZRV2_transform_2d& t) {
+  if (line == nullptr) return false;
+  const double values[3] = {linear_of(line), angular_of(line), eps_of(line)};
+  return zrv2_coincide_line_with_guide_line(t, line, target, third, third_target, settings_of(values, flag),
+                                            flag) != 0;
+}
+
+bool zrv2_place_set_onto(ZRV2_geometry* set, ZRV2_geometry* target, ZRV2_transform_2d& t) {
+  if (set == nullptr || target == nullptr) return false;
+  set->transform_onto(target, t);
+  return true;
+}

@@ -2,8 +2,7 @@
 // Placements of closed-form resolution used by the geometry moves: motions that carry one geometry
 // onto another, accumulated into a caller's transform. The geometry members live on ZRV2_geometry
 // (translation_onto, transform_onto, transform_to_mirror_of, rotate_* and the radius changes); the
-// free placements are below. Points, circles, lines and the directions of frame-like geometry are
-// placed here; placements that pair a third geometry and set placements are still owed.
+// free placements are below, including the guided placements that carry a third geometry along.
 
 class ZRV2_geometry;
 class ZRV2_transform_2d;

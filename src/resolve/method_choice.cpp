@@ -35,10 +35,6 @@ bool is_star_kind_constraint(int kind) {
   return kind == SYMMETRY || kind == PATTERN || kind == EQUAL_RELATIVE_TRANSFORM_END;
 }
 
-// PROVISIONAL: the star and support method search is built with the support records; until it is
-// wired no node is found to resolve through a symmetry.
-int star_or_support_method(ZRV2_g_node*, ZRV2_g_node**, int) { return 0; }
-
 int cf_node_count(ZRV2_g_node* g) { return g->cf_links != nullptr ? g->cf_links->total_count : 0; }
 
 // The hold flag of the first entry of the node's r_node list.
@@ -142,9 +138,7 @@ int ZRV2_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_
     if (is_circle_kind(k) && census.Att > 0 && E > 0 && E <= census.Pos)
       return links_dependent(links) ? fallback_method(node_out, census.Var) : 1;
     to_cluster = true;
-  } else if (census.Ang > census.Dd && E == census.Pos) {
-    // PROVISIONAL: the support record's third flag is read once support records exist; a node
-    // without a record is allowed.
+  } else if (census.Ang > census.Dd && E == census.Pos && support_flag() != 0) {
     return links_dependent(links) ? fallback_method(node_out, census.Var) : 1;
   }
   if (!to_cluster) {
@@ -179,7 +173,7 @@ int ZRV2_g_node::try_local_subdiagram_method(int force) {
 }
 
 int ZRV2_g_node::fallback_method(ZRV2_g_node** node_out, int force) {
-  int m = star_or_support_method(this, node_out, 1);
+  int m = find_star_or_support_method(node_out, 1);
   if (m == 0) m = find_common_set(node_out, nullptr, nullptr);
   if (m == 0) m = try_local_subdiagram_method(force);
   return m;
@@ -632,8 +626,6 @@ int zrv2_equal_pair_of_two_on_points(ZRV2_stack<ZRV2_h_node>& links) {
   if (zrv2_equal_pair_and_third(links, &first, nullptr, nullptr) == 0) return 0;
   return group_of_two(first);
 }
-
-bool zrv2_is_curve_node(ZRV2_g_node* node) { return node != nullptr && is_curve_kind(node->kind()); }
 
 bool zrv2_is_dependence_first_end(ZRV2_g_node* node) {
   if (node == nullptr) return false;

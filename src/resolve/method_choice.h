@@ -1,6 +1,8 @@
 #pragma once
 // Link-pair tests of the resolution method choice.
 
+#include "graph/geometry_predicates.h"
+
 class ZRV2_g_node;
 class ZRV2_h_node;
 class ZRV2_constraint_census;
@@ -17,7 +19,5 @@ int zrv2_equal_pair_and_third(ZRV2_stack<ZRV2_h_node>& links, ZRV2_h_node** firs
 int zrv2_equal_pair_of_two(ZRV2_constraint_census& census);
 // The same on a link stack whose links' own nodes are POINTs.
 int zrv2_equal_pair_of_two_on_points(ZRV2_stack<ZRV2_h_node>& links);
-// PARAMETRIC, SPLINE or CONIC.
-bool zrv2_is_curve_node(ZRV2_g_node* node);
 // The node is the first end of an active DEPENDENCE or SIMPLE_DEPENDENCE.
 bool zrv2_is_dependence_first_end(ZRV2_g_node* node);

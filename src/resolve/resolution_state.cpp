@@ -4,6 +4,8 @@
 
 #include "resolve/resolution_state.h"
 
+#include "resolve/support_transform_saver.h"
+
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -31,23 +33,6 @@ constexpr std::uint32_t kPulledParameterGroups = 0x2u;
 
 bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
 bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
-
-// ---- calls into the other parts of the closed-form resolution ----
-// PROVISIONAL: the resolution level, the star and support levels, the hand-offs to copy nodes, the
-// special resolutions, the support transform saver and the solution choice are built elsewhere;
-// until they are wired no node is filed above -1 by them and no special resolution succeeds.
-int constructive_level(ZRV2_g_node*, ZRV2_stack<ZRV2_h_node>&, int) { return -1; }
-int star_level(ZRV2_g_node*) { return -1; }
-int support_level(ZRV2_g_node*) { return -1; }
-void hand_off_direction(ZRV2_g_node*, ZRV2_node_list*, ZRV2_node_list*) {}
-void hand_off_radius(ZRV2_g_node*, ZRV2_node_list*, ZRV2_node_list*) {}
-void hand_off_centre(ZRV2_g_node*, ZRV2_node_list*, ZRV2_node_list*) {}
-void hand_off_ellipse_shape(ZRV2_g_node*, ZRV2_node_list*, ZRV2_node_list*) {}
-int resolve_symmetric_pair(ZRV2_g_node*, ZRV2_node_list*, ZRV2_node_list*) { return 0; }
-int resolve_support_set(ZRV2_g_node*, ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*) { return 0; }
-int resolve_local_subdiagram(ZRV2_g_node*, ZRV2_node_list*, ZRV2_node_list*) { return 0; }
-int resolve_spline_set(ZRV2_g_node*, ZRV2_node_list*, ZRV2_node_list*, ZRV2_stack<ZRV2_h_node>&) { return 0; }
-int choose(ZRV2_g_node*, int*) { return -1; }
 
 // Pulls in the parameter-value groups of the node and asks again; the level found (or -1). The
 // flag bit is set when the retry classified the node.
@@ -140,10 +125,10 @@ int ZRV2_g_node::mark_resolved(ZRV2_g_node** node_out, int look_ahead, int retry
     case 19:
       return 0;
     case 6:
-      return star_level(this);
+      return star_resolution_level();
     case 7:
     case 8:
-      return support_level(this);
+      return support_resolution_level();
     case 15:
     case 16: {
       ZRV2_local_subdiagram subdiagram(this, context, global_data);
@@ -172,7 +157,7 @@ int ZRV2_g_node::mark_resolved(ZRV2_g_node** node_out, int look_ahead, int retry
     (*node_out)->resolution_method = resolution_method;
     target = *node_out;
   }
-  return constructive_level(target, inputs, look_ahead);
+  return target->constructive_resolution_level(inputs, look_ahead);
 }
 
 // ---- resolution ----
@@ -196,31 +181,31 @@ int ZRV2_g_node::resolve(ZRV2_node_list* resolved, ZRV2_node_list* unknown, ZRV2
       return 0;
     case 1:
       if (k == kGKindLine || is_curve_kind(k)) {
-        hand_off_direction(this, unknown, kit_constraints);
+        hand_off_direction(unknown, kit_constraints);
       } else if (is_circle_kind(k)) {
-        hand_off_radius(this, unknown, kit_constraints);
+        hand_off_radius(unknown, kit_constraints, 1);
       }
       break;
     case 2:
-      hand_off_centre(this, unknown, kit_constraints);
+      hand_off_centre(unknown, kit_constraints);
       break;
     case 3:
-      hand_off_ellipse_shape(this, unknown, kit_constraints);
+      hand_off_ellipse_shape(unknown, kit_constraints);
       break;
     case 5:
       return resolve_as_resolved_set(resolved, unknown, inputs);
     case 6:
-      return resolve_symmetric_pair(this, resolved, unknown);
+      return resolve_as_symmetric_pair(resolved, unknown);
     case 7:
     case 8:
-      return resolve_support_set(this, resolved, unknown, kit_constraints);
+      return resolve_as_support_set(resolved, unknown, kit_constraints);
     case 15:
-      hand_off_direction(this, unknown, kit_constraints);
-      return resolve_local_subdiagram(this, resolved, unknown);
+      hand_off_direction(unknown, kit_constraints);
+      return resolve_by_local_subdiagram(resolved, unknown);
     case 16:
-      return resolve_local_subdiagram(this, resolved, unknown);
+      return resolve_by_local_subdiagram(resolved, unknown);
     case 18:
-      return resolve_spline_set(this, resolved, unknown, inputs);
+      return resolve_as_spline_set(resolved, unknown, inputs);
     case 19:
       return resolve_chain(resolved, unknown);
     default:
@@ -237,7 +222,12 @@ int ZRV2_g_node::resolve(ZRV2_node_list* resolved, ZRV2_node_list* unknown, ZRV2
     });
   }
   int code_valid = 1;
-  const int code = choose(this, &code_valid);
+  int code = -1;
+  {
+    ZRV2_support_transform_saver saver(partners, 1);
+    code = choose_solution(&code_valid);
+    if (saver.restore() > 0 && code < 0) code = choose_solution(&code_valid);
+  }
   if (code < 0) return 0;
   set_solve_mark(code);
   if (code_valid == 0) {

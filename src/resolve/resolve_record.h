@@ -20,24 +20,361 @@ class ZRV2_resolve_record {
                       int a_first, double value, ZRV2_geometry* geometry_c);
 
   // ---- record core and dispatch (dispatch) ----
+  // Dispatchers by reference class (0 point-like, 1 line, 3 frame-like; any other class has no case).
+  // Placements answer 2 placed, 1 placed where the alternatives coincide, 0 none; the motion is added
+  // to the output transform, which callers discard on 0. geometry_a is pointed back before return.
+  // This distance-type record with an angle record: rotation first, then the distance.
+  int rigid_transform_by_class(ZRV2_resolve_record* angle, ZRV2_transform_2d& out);
+  // Two records sharing the moved body; translate_only picks the translating family.
+  int place_by_two_records(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out, int translate_only,
+                           int radius_given, double* radius);
+  static int place_by_two_records_rigid(ZRV2_resolve_record* first, ZRV2_resolve_record* second, int code,
+                                        ZRV2_transform_2d& out, int radius_given, double* radius);
+  static int place_by_two_records_translating(ZRV2_resolve_record* first, ZRV2_resolve_record* second, int code,
+                                              ZRV2_transform_2d& out);
+  // This angle record turns the body (no centre), then the translating placement of the two records.
+  int place_by_angle_and_two_records(ZRV2_resolve_record* first, ZRV2_resolve_record* second, int code,
+                                     ZRV2_transform_2d& out);
+  // Which alternative the current positions realise: 1-8, 0 none to tell apart, -1 no case. The
+  // code-valid flag (may be null) is cleared for configurations with frame-like geometry.
+  int solution_code(ZRV2_resolve_record* second, int translate_only, std::int32_t* code_valid);
+  static int solution_code_rigid(ZRV2_resolve_record* first, ZRV2_resolve_record* second,
+                                 std::int32_t* code_valid);
+  static int solution_code_translating(ZRV2_resolve_record* first, ZRV2_resolve_record* second,
+                                       std::int32_t* code_valid);
+  static int solution_code_translating_of(ZRV2_resolve_record* first, ZRV2_resolve_record* second);
+  // 0; clears the flag when A, B or the second record's B is frame-like.
+  int clear_code_valid_for_frames(ZRV2_resolve_record* second, std::int32_t* code_valid);
+  // 1 measured into the result, 0 for a pair without a case (result untouched).
+  int measure_by_class(class ZRV2_measure_result& result);
+  // This distance record holds and the second record's A comes nearest its B: 2 or 0.
+  int translate_with_nearest(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+
+  // Record accessors.
+  bool a_is_circle() const;  // CIRCLE or FIXED_RADIUS_CIRCLE
+  bool b_is_circle() const;
+  int negative_side() const;  // bit 0x10 of the data's flags; 1 without data
+  int sign_fixed() const;     // bit 0x100 of the data's flags
+  int is_a_first() const { return a_first; }
+  std::int32_t word_1() const { return reserved_1; }
+  std::int32_t word_2() const { return reserved_2; }
+  struct ZRV2_vector_2d& a_circle_center(ZRV2_vector_2d& out) const;
+  ZRV2_vector_2d& b_circle_center(ZRV2_vector_2d& out) const;
+  ZRV2_vector_2d& a_line_point(ZRV2_vector_2d& out) const;
+  int b_reference_kind() const;
+  // Current positions of the dimension's help points on A and on B.
+  ZRV2_vector_2d& a_help_point_position(ZRV2_vector_2d& out) const;
+  ZRV2_vector_2d& b_help_point_position(ZRV2_vector_2d& out) const;
+  // Checked help parameters on A (B as partner) and on B (A as partner); 1 when found.
+  int a_help_parameter(double& out) const;
+  int b_help_parameter(double& out) const;
+  // Places help points of the dimension on A and B with the record's help-point flags.
+  bool place_help_points(class ZRV2_help_point* on_a, ZRV2_help_point* on_b) const;
+  // +value for half space LEFT, -value otherwise (also without data).
+  double half_space_sign() const;
+  // With explicit signs |value|, negated when the negative-side bit is set; else half_space_sign.
+  double signed_target() const;
+  // B's reference point to A's.
+  ZRV2_vector_2d& offset_b_to_a(ZRV2_vector_2d& out) const;
+
+  // One-record placements (point-like and lines); 2 unless stated.
+  int place_point_point_distance(ZRV2_transform_2d& out);
+  int place_point_line_distance(ZRV2_transform_2d& out);
+  int place_line_point_distance(ZRV2_transform_2d& out);
+  int translate_line_to_point_distance(ZRV2_transform_2d& out);
+  // 0 when the lines are not parallel within the angular resolution.
+  int place_line_line_distance(ZRV2_transform_2d& out);
+  // This line-point distance record, then the angle record turned about B's reference point.
+  int place_line_distance_then_angle(ZRV2_resolve_record* angle, ZRV2_transform_2d& out);
+  // This angle record: the rotation that turns A so that B's direction is A's turned by the value.
+  int rotate_to_angle(ZRV2_transform_2d& out, const ZRV2_vector_2d* centre);
+  // A's reference point onto B's reference point plus the offset.
+  int translate_to_offset_of_b(const ZRV2_vector_2d& offset, ZRV2_transform_2d& out);
+  // Sides recorded in the dimension data from the current positions.
+  int set_point_line_side();   // 0
+  int set_line_point_side();   // 0
+  int set_line_line_side();    // 1
+  int set_circle_circle_side();  // 0
+  // Measurements into the result (value).
+  int measure_point_point(ZRV2_measure_result& result);
+  int measure_point_line(ZRV2_measure_result& result);
+  int measure_line_point(ZRV2_measure_result& result);
+  int measure_line_line(ZRV2_measure_result& result);  // 0 for lines that are not parallel
+  // Anticlockwise angle from A's to B's reference direction in [0, 2 pi).
+  int measure_angle(double& out);
+
+  // Curve placement problems (frame-like geometry): placements 2, 1 or 0; codes, 0 or -1.
+  int place_point_curve_distance(ZRV2_transform_2d& out);
+  int place_line_curve_distance(ZRV2_transform_2d& out);
+  int place_curve_point_distance(ZRV2_transform_2d& out);
+  int place_curve_line_distance(ZRV2_transform_2d& out);
+  int place_curve_curve_distance(ZRV2_transform_2d& out);
+  int place_line_curve_distance_and_angle(ZRV2_resolve_record* distance, int code, ZRV2_transform_2d& out);
+  int place_curve_point_point(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int place_point_point_ellipse(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int place_point_point_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int place_line_point_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int place_point_line_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int place_point_curve_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int place_line_curve_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int translate_curve_distance_nearest(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  int code_curve_point_point(ZRV2_resolve_record* second);
+  int code_point_point_ellipse(ZRV2_resolve_record* second);
+  int code_point_point_curve(ZRV2_resolve_record* second);
+  int code_line_point_curve(ZRV2_resolve_record* second);
+  int code_point_curve_curve(ZRV2_resolve_record* second);
+  int code_none(ZRV2_resolve_record* second);
+  int measure_curve_point(ZRV2_measure_result& result);
+  int measure_curve_line(ZRV2_measure_result& result);
+  int measure_point_curve(ZRV2_measure_result& result);
+  int measure_line_curve(ZRV2_measure_result& result);
+  int measure_curve_curve(ZRV2_measure_result& result);
   // ---- end record core and dispatch (dispatch) ----
 
   // ---- solution codes and two-record placements (codes) ----
+  // Two records (this = R1, `second` = R2) move one body: A1 and A2 are the same geometry or move
+  // together. Placements add their motion to `t` and answer 2 placed, 1 placed at a degenerate
+  // configuration, 0 no solution; `code` (1-based) picks the alternative. Codes answer the code of
+  // the current configuration.
+  int translate_point_by_two_point_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t,
+                                             int radius_given, double radius);
+  int place_point_by_two_point_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t,
+                                         int radius_given, double radius);
+  int translate_point_by_point_and_line_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
+  int place_point_by_point_and_line_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
+  int place_line_by_two_point_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
+  int translate_lines_by_two_point_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
+  int place_point_by_two_line_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
+  int translate_point_by_two_line_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
+  int translate_lines_by_two_line_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
+  // Translation meeting this record that brings the second record's A nearest its B; 2.
+  int translate_point_distance_nearest(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
+  int translate_line_distance_nearest(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
+  int code_point_point_point(ZRV2_resolve_record* second);        // 1-8
+  int code_point_point_line(ZRV2_resolve_record* second);         // 1-4; may set negative-side bits
+  int code_line_point_point(ZRV2_resolve_record* second);         // 1 or 2
+  int code_point_line_line(ZRV2_resolve_record* second);          // 1 or 2
+  int code_point_line_line_translating(ZRV2_resolve_record* second);  // 0
+
+  // Code leaves of curve placement problems used by the solution codes (code or -1).
+  int code_one_point_curve();   // point-like A, frame-like B
+  int code_one_line_curve();    // line A, frame-like B
+  int code_one_curve_point();   // frame-like A, point-like B
+  int code_one_curve_line();    // frame-like A, line B
+  int code_one_curve_curve();   // frame-like A, frame-like B
+  // Equal relative transform end codes by the partner's class, and centre codes by the first end's.
+  int code_ert_end_point();
+  int code_ert_end_line();
+  int code_ert_end_ellipse();
+  int code_ert_end_curve();
+  int code_ert_centre_point(ZRV2_resolve_record* second);
+  int code_ert_centre_line(ZRV2_resolve_record* second);
+  int code_ert_centre_ellipse(ZRV2_resolve_record* second);
+  int code_ert_centre_curve(ZRV2_resolve_record* second);
+  // Symmetry record (this) with a distance record.
+  int solution_code_symmetry_point(ZRV2_resolve_record* other, int* code_valid);
+  int solution_code_axis_symmetry_line(ZRV2_resolve_record* other, int* code_valid);
   // ---- end solution codes and two-record placements (codes) ----
 
   // ---- pattern and mirror placements (pattern) ----
+  // Pattern resolvers read geometry_c as the pattern (or the second member where stated); results 2
+  // placed, 1 placed at a degenerate configuration, 0 not placed; motions go into t.
+  // Member A placed as the image of member B (resolve/pattern_member_placement.cpp).
+  int place_as_circular_image(ZRV2_transform_2d& t);
+  int translate_to_circular_position(ZRV2_transform_2d& t);
+  int place_curve_as_circular_image(ZRV2_transform_2d& t);
+  int translate_to_linear_image(ZRV2_transform_2d& t);
+  int place_line_as_linear_image(ZRV2_transform_2d& t);
+  int place_curve_as_linear_image(ZRV2_transform_2d& t);
+  int align_then_translate_to_linear_image(ZRV2_transform_2d& t);
+  int align_then_place_line_as_linear_image(ZRV2_transform_2d& t);
+  // Angle record s turns A first, then A goes to its pattern position.
+  int place_by_angle_then_pattern(ZRV2_resolve_record& s, ZRV2_transform_2d& t);
+  int place_line_member_by_distance_and_rotation(ZRV2_resolve_record& r2, ZRV2_transform_2d& t);
+  int place_by_pattern_then_record(ZRV2_resolve_record& r2, ZRV2_transform_2d& t);
+  int place_line_as_circular_image(ZRV2_transform_2d& t);
+  int translate_point_to_linear_image(ZRV2_transform_2d& t);
+  // Members of a two-dimensional pattern (A member, B base member, C the PATT2D); all answer 2.
+  int place_patt2d_point(ZRV2_transform_2d& t);
+  int place_patt2d_circle(ZRV2_transform_2d& t);
+  int place_patt2d_ellipse(ZRV2_transform_2d& t);
+  int place_patt2d_line(ZRV2_transform_2d& t);
+  // The pattern A placed from its members B and C (resolve/pattern_placement.cpp).
+  int place_circular_centre_from_record(ZRV2_transform_2d& t);
+  int place_circular_from_points(ZRV2_transform_2d& t);
+  int place_circular_from_lines(ZRV2_transform_2d& t);
+  int place_circular_from_curves(ZRV2_transform_2d& t);
+  int place_circular_centre_on_axis(ZRV2_transform_2d& t);
+  int place_circular_by_offset_and_members(ZRV2_resolve_record& s, ZRV2_transform_2d& t);
+  int place_linear_by_angle_and_members(ZRV2_resolve_record& s, ZRV2_transform_2d& t);
+  int place_circular_by_axis_and_record(ZRV2_resolve_record& r2, int code, ZRV2_transform_2d& t);
+  int place_linear_by_line_records(ZRV2_resolve_record& r2, ZRV2_transform_2d& t);
+  int place_linear_from_members(ZRV2_transform_2d& t);
+  int place_linear_from_line_records(ZRV2_resolve_record& r2, ZRV2_transform_2d& t);
+  int place_linear_from_points(ZRV2_transform_2d& t);
+  int place_circular_by_line_records(ZRV2_resolve_record& r2, ZRV2_transform_2d& t, int keep_step);
+  int place_circular_by_axes(ZRV2_resolve_record& r2, ZRV2_transform_2d& t, int keep_step);
+  // Step value of pattern C from members A and B: 1 measured into out, 0 when k is 0 or degenerate
+  // (resolve/pattern_steps.cpp).
+  int measure_circular_step(double& out, int flag);
+  int measure_linear_step(double& out);
+  // Measure and store the step in the pattern's own data, then reset its current transform.
+  int apply_circular_step();
+  int apply_linear_step();
+  int circular_step_value(double& out);
+  int linear_step_value(double& out);
+  // Configuration codes stored in the data's alignment attributes (resolve/pattern_steps.cpp).
+  int deduce_circular_line_alignment();
+  int deduce_circular_line_alignment_checked();
+  int deduce_circular_side();
+  int set_aligned_code();
+  int set_aligned_code_checked();
+  int code_circular_line_member(ZRV2_resolve_record& r2);
+  int code_circular_line_pair(ZRV2_resolve_record& r2);
+  int check_circular_line_pair(ZRV2_resolve_record& r2);
+  int code_linear_line_pair(ZRV2_resolve_record& r2);
+  int check_linear_line_pair(ZRV2_resolve_record& r2);
+  int check_circular_pattern_line();
+  // SYMMETRY spoke steps: A placed as the mirror of B in axis (resolve/mirror_placement.cpp).
+  int mirror_point_about(ZRV2_geometry* axis, ZRV2_transform_2d& t);
+  int mirror_line_about(ZRV2_geometry* axis, ZRV2_transform_2d& t);
+  int mirror_ellipse_about(ZRV2_geometry* axis, ZRV2_transform_2d& t);
+  int mirror_curve_about(ZRV2_geometry* axis, ZRV2_transform_2d& t);
+  // AXIS_SYMMETRY spoke steps: this record (axis, first geometry), s (axis, second geometry)
+  // (resolve/axis_placement.cpp).
+  int rotate_axis_to_lines(ZRV2_resolve_record& s, ZRV2_transform_2d& t);
+  int place_axis_between_lines(ZRV2_resolve_record& s, ZRV2_transform_2d& t);
+  int place_axis_between_points(ZRV2_resolve_record& s, ZRV2_transform_2d& t);
+  int place_axis_between_curves(ZRV2_resolve_record& s, ZRV2_transform_2d& t);
   // ---- end pattern and mirror placements (pattern) ----
 
   // ---- sized circles and configuration tests (config) ----
+  // Sized circles (sized_circle.cpp). Placements add to t and answer 2 placed, 1 touching, 0 none.
+  // A circle A with free radius tangent to or at distances from the line references of this record
+  // and r2.
+  int place_circle_between_lines(ZRV2_resolve_record* r2, ZRV2_transform_2d& t);
+  // A circle A at a distance from this record's point-like B and r2's line B.
+  int place_circle_point_line(ZRV2_resolve_record* r2, int solution, int reversed, ZRV2_transform_2d& t);
+  // A circle A at distances from this record's and r2's point-like B geometries.
+  int place_circle_two_points(ZRV2_resolve_record* r2, int solution, int reversed, ZRV2_transform_2d& t);
+  // How well this record (to a point-like B) and r2 (to a line) condition a sized circle.
+  double pair_weight_point_line(ZRV2_resolve_record* r2);
+  // Classification codes for the two-link solution codes: circle with a line (1-8), two circles.
+  int classify_circle_line(ZRV2_resolve_record* r2);
+  int classify_circle_pair(ZRV2_resolve_record* r2);
+  // Signed distance of circle A from B with the record's flags and a_first.
+  double signed_distance() const;
+
+  // Contact configuration tests (contact_configuration.cpp, contact_pairs.cpp): 1 yes, 0 no; this
+  // record is R0 and the arguments R1 ... in order. They never move geometry nor change a record.
+  int shares_contact_direction_45(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2);
+  int contacts_opposite_about_centre(const ZRV2_resolve_record& r1);
+  int contact_directions_agree(const ZRV2_resolve_record& r1);
+  int contacts_opposed(const ZRV2_resolve_record& r1);
+  int contact_pairs_agree(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
+                          const ZRV2_resolve_record& r3);
+  int contact_parity_consistent(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
+                                const ZRV2_resolve_record& r3, const ZRV2_resolve_record& r4);
+  int contact_pairs_disagree(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
+                             const ZRV2_resolve_record& r3);
+  int contacts_same_side_of_centres(const ZRV2_resolve_record& r1);
+  int contact_pairs_mirror_sides(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
+                                 const ZRV2_resolve_record& r3);
+  int contacts_opposite_sides_of_centres(const ZRV2_resolve_record& r1);
+  int contact_directions_not_opposed();
+  int centres_same_side_of_contacts(const ZRV2_resolve_record& r1);
+  int contacts_same_side_strict(const ZRV2_resolve_record& r1);
+  int tangent_sides_consistent(const ZRV2_resolve_record& r1);
+  int three_pair_spacing_fits(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
+                              const ZRV2_resolve_record& r3, const ZRV2_resolve_record& r4,
+                              const ZRV2_resolve_record& r5);
+  int contact_midpoints_same_side(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
+                                  const ZRV2_resolve_record& r3);
+  // Code 0, 1 or 2.
+  int circle_contact_sides(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
+                           const ZRV2_resolve_record& r3);
+  int radius_vectors_agree(const ZRV2_resolve_record& r1);
+
+  // Same-contact tests on curves (same_contact.cpp): 1 when this record and r2 touch at one place.
+  int tangent_contacts_coincide_on_b(const ZRV2_resolve_record& r2);
+  int distance_contacts_coincide(const ZRV2_resolve_record& r2);
+  int tangent_contacts_coincide_on_a(const ZRV2_resolve_record& r2);
+  int tangent_contacts_coincide(const ZRV2_resolve_record& r2);
+
+  // Symmetric configuration tests (symmetric_configuration.cpp): this record and its mirror image
+  // r_m about the axis x; 1 consistent, 0 not.
+  int same_inside_relation(const ZRV2_resolve_record& r_m);
+  int mirrored_line_sides(const ZRV2_resolve_record& r_m, ZRV2_geometry* x);
+  int axis_offsets_agree(const ZRV2_resolve_record& r_m, ZRV2_geometry* x);
+  int reversed_line_sides(const ZRV2_resolve_record& r_m, ZRV2_geometry* x);
+  // Two mirror pairs (this, r1) and (r2, r3).
+  int mirrored_foot_sides(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
+                          const ZRV2_resolve_record& r3, ZRV2_geometry* x);
+  int mirrored_line_circle_order(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
+                                 const ZRV2_resolve_record& r3, ZRV2_geometry* x);
+  int mirrored_angle_orientation(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
+                                 const ZRV2_resolve_record& r3, ZRV2_geometry* x);
+  int symmetric_pairs_consistent(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
+                                 const ZRV2_resolve_record& r3, ZRV2_geometry* x, int flag,
+                                 ZRV2_dimension_data* data);
+  // Three mirror pairs (this, r1), (r2, r3), (r4, r5).
+  int symmetric_triple_consistent(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
+                                  const ZRV2_resolve_record& r3, const ZRV2_resolve_record& r4,
+                                  const ZRV2_resolve_record& r5, ZRV2_geometry* x, int flag_a, int flag_b,
+                                  int flag_c);
+  int chord_sides_agree(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
+                        const ZRV2_resolve_record& r3);
+  int contact_distance_order_agrees(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2);
+  int contacts_same_side_of_b_line(const ZRV2_resolve_record& r1);
   // ---- end sized circles and configuration tests (config) ----
 
   // ---- symmetric pairs and supports (support) ----
+  // Symmetric-pair placements on R1 (the dimension between a geometry and its mirror partner); R2 a
+  // second dimension from one member to another geometry; R3 the symmetry record (B the axis).
+  // The geometries are moved; each answers 2 placed or 0 (resolve/symmetric_pair.cpp).
+  int place_pair_by_half_angle(ZRV2_resolve_record& r3, int solution);
+  int place_pair_by_half_angle_and_distance(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int solution);
+  int place_pair_by_half_distance(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int solution);
+  int place_point_pair_by_half_distance(ZRV2_resolve_record& r3);
+  int place_pair_by_half_value_and_record(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int solution);
+  // Alignment deduction from the current positions (resolve/symmetric_alignment.cpp): the record is
+  // (A placed, B its partner or symmetric geometry, the constraint's data).
+  // SYMMETRY of a POINT or CIRCLE: nothing; 0.
+  int keep_alignment();
+  // SYMMETRY of a LINE / an ELLIPSE about axis X: alignment and half space 2 or 1; 0.
+  int deduce_line_symmetry_alignment(ZRV2_geometry* axis);
+  int deduce_ellipse_symmetry_alignment(ZRV2_geometry* axis);
+  // SYMMETRY of a curve: alignment and half space 1; 0.
+  int set_aligned();
+  // AXIS_SYMMETRY: the data's axis relation from the axis (A) and B, or from B and s's B; 0.
+  int deduce_axis_relation_line(ZRV2_resolve_record& s);
+  int deduce_axis_relation_points(ZRV2_resolve_record& s);
+  // Pair of lines about R's axis: 1 or 2.
+  int bisector_alignment(ZRV2_resolve_record& r);
+  // Line with a point: the bisector alignment, R1's side recorded; -1 when R1's B is not point-like.
+  int pair_alignment_line_point(ZRV2_resolve_record& r1, ZRV2_resolve_record& r);
+  // Pair of lines, one with a point: side code 1 or 2.
+  int pair_alignment_by_bisector_side(ZRV2_resolve_record& r1, ZRV2_resolve_record& r);
+  // Records the side of this A about R's axis; 0.
+  int axis_side_of_point(ZRV2_resolve_record& r);
+  // Pair of points with a further point: the solution code of a derived record and R1.
+  int pair_alignment_points(ZRV2_resolve_record& r1, ZRV2_resolve_record& r);
+  // Corrects a stale circle alignment in help_point_flags.
+  void refresh_circle_alignment();
   // ---- end symmetric pairs and supports (support) ----
 
   // ---- resolution levels (level) ----
   // ---- end resolution levels (level) ----
 
   // ---- compute-phase placement (compute) ----
+  // Curve placement problems (resolve/curve_placement_problems.cpp): each fills `out` with the motion
+  // of geometry A and answers 0 when there is none.
+  // A PARAMETRIC, SPLINE or CONIC A by the record.
+  int place_curve_by_record(ZRV2_transform_2d& out);
+  // A point-like A by a dimension of three equations.
+  int place_point_three_equations(ZRV2_transform_2d& out);
+  // An ELLIPSE A by a dimension of five equations.
+  int place_ellipse_five_equations(ZRV2_transform_2d& out);
   // ---- end compute-phase placement (compute) ----
 
   // ---- resolution state machine (state) ----

@@ -4,6 +4,8 @@
 
 #include "resolve/rigid_cluster.h"
 
+#include "resolve/resolved_set.h"
+
 #include "evaluate/dimension_system.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -28,19 +30,12 @@ using zrv2_walk::for_active_links;
 bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
 bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
 
-// PROVISIONAL: the resolved set is built with the resolved-set node kind; until it is wired a
-// cluster is not resolved as one set.
-int resolve_cluster_set(ZRV2_g_node*, ZRV2_stack<ZRV2_h_node>&, ZRV2_node_list*, ZRV2_node_list*) { return 0; }
-
 }  // namespace
 
 // ---- constraint tests of the relations ----
 
 int ZRV2_d_node::identifies_in_relation(int relation) { return implies_relation_loose(relation); }
 int ZRV2_d_node::counts_for_relation(int relation) { return applies_to_relation(relation); }
-ZRV2_g_node* ZRV2_d_node::equal_dist_group_node() {
-  return zrv2_is_equal_distance_member(this) ? get_equal_group_node() : nullptr;
-}
 
 // ---- collection ----
 
@@ -322,5 +317,12 @@ int ZRV2_g_node::resolve_as_resolved_set(ZRV2_node_list* resolved, ZRV2_node_lis
                                          ZRV2_stack<ZRV2_h_node>& inputs) {
   zrv2_resolve_complete_equal_groups(inputs, resolved, unknown);
   if (inputs.empty()) return 0;
-  return resolve_cluster_set(this, inputs, resolved, unknown);
+  ZRV2_idimension_system* const system = dimension_system();
+  auto* const set = new ZRV2_resolved_set(inputs, resolved, support_relation, system, context);
+  if (set->resolve_set(unknown) == 0) {
+    set->erase();
+    return 0;
+  }
+  if (system != nullptr) set->resolve_index = system->take_resolution_number();
+  return 1;
 }

@@ -26,7 +26,7 @@ constexpr std::uint32_t kCountedFlag = 1u << 15;
 class ScriptedNode : public ZRV2_g_node {
  public:
   using ZRV2_g_node::ZRV2_g_node;
-  int choose_solution() override {
+  int choose_solution(int*) override {
     ++choose_calls;
     return next_choice;
   }

@@ -35,7 +35,7 @@ class CopyNode : public ZRV2_g_node {
 class ChoosingNode : public ZRV2_g_node {
  public:
   using ZRV2_g_node::ZRV2_g_node;
-  int choose_solution() override {
+  int choose_solution(int*) override {
     ++asked;
     return answer;
   }

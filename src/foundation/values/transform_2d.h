@@ -151,6 +151,9 @@ class ZRV2_transform_2d {
   bool is_translation_only(double angular_a, double angular_b, ZRV2_vector_2d* translation_out, int selector) const;
   bool is_rotation_free(double tolerance, ZRV2_vector_2d* translation_out) const;
   bool scale_is_identity_within(double tolerance) const;
+  // closed-form resolution (compute): the magnitude of the sine below `tolerance` and the scale part
+  // absent or the identity within it.
+  bool is_pure_translation(double tolerance) const;
   bool scale_is_uniform_within(double tolerance) const;
   bool scale_is_non_degenerate(double tolerance) const;
 

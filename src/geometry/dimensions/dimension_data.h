@@ -202,6 +202,12 @@ class ZRV2_dimension_data : public ZRV2_dimension_base {
   bool tangent_directions_agree(ZRV2_geometry* g1, ZRV2_geometry* g2, int flags, double length_limit);
   int base_half_space() const { return base_half_space_; }
   int current_half_space() const { return current_half_space_; }
+  // ---- axis relation (pattern) ----
+  // Relation of an AXIS_SYMMETRY axis to its first symmetric geometry: 0 none recorded,
+  // 1 codirectional, 2 opposite, 3 perpendicular with positive cross (axis x geometry), 4 otherwise.
+  int axis_relation() const { return axis_relation_; }
+  void set_axis_relation(int relation) { axis_relation_ = relation; }
+  // ---- end axis relation (pattern) ----
   // Flag bits 6-8 from an owner alignment answer (ZRV_ALIGNMENT_*); unknown answers change nothing.
   void apply_owner_alignment(int answer);
   // Asks the owner's alignment for this kind and applies it; answers the owner's answer.
@@ -243,6 +249,12 @@ class ZRV2_dimension_data : public ZRV2_dimension_base {
   // Copies bits 18 and 19 into 20 and 21.
   void save_alignment_flips();
 
+  // ---- symmetric pairs and supports (support): geometry/dimensions/half_space_check.cpp ----
+  // 1 when the alignment attribute `index` differs from the half space that the point-line side
+  // test gives for the current positions of g1 and g2; 0 for COINCIDENT data and for pairs the side
+  // test does not cover.
+  int half_space_disagrees(ZRV2_geometry* g1, ZRV2_geometry* g2, int index);
+
  protected:
   void* owner_handle_ = nullptr;                          // application pointer or profile handle; null: kit-made
   double value_ = 0.0;                                    // cached value
@@ -251,6 +263,7 @@ class ZRV2_dimension_data : public ZRV2_dimension_base {
   ZRV2_direction_record* direction_record_ = nullptr;     // owned
   std::int32_t base_half_space_ = 0;                      // ZRV_HALF_SPACE_* or a small node-model code
   std::int32_t current_half_space_ = 0;
+  std::int32_t axis_relation_ = 0;                        // see axis_relation()
   std::int32_t evaluation_word_ = 0;
   double value_offset_ = 0.0;                             // added to the cached value on reads
   std::uint32_t flags_ = 0;

@@ -28,9 +28,11 @@ class ZRV2_dimension_data;
 class ZRV2_end_extension;
 class ZRV2_bound_status;
 class ZRV2_SI_bound_handler;
+class ZRV2_resolve_record;
 class ZRV2_spline;
 class ZRV2_patt2d;
 class ZRV2_circular_pattern;
+class ZRV2_resolve_record;
 
 // Link to the solve state of the dimension system (its phase code picks the transform record).
 struct G2_GLOBALS_ACCESSOR {
@@ -675,7 +677,9 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // ---- Motions accumulated into a transform (resolve/geometry_placements.cpp) ----
   void translation_onto(ZRV2_geometry* g, ZRV2_transform_2d& t);
   void transform_onto(ZRV2_geometry* g, ZRV2_transform_2d& t);
-  void transform_to_mirror_of(ZRV2_geometry* g, ZRV2_geometry* axis, ZRV2_transform_2d& t);
+  // Full mirror placement of this geometry as the image of g in the axis line, sizes matched by kind;
+  // alignment 0 unspecified, 1 keep the mirrored direction, 2 reverse it (resolve/mirror_placement.cpp).
+  void transform_to_mirror_of(ZRV2_geometry* g, ZRV2_geometry* axis, int alignment, ZRV2_transform_2d& t);
   void rotate_to_direction_of(ZRV2_geometry* g, int flag, ZRV2_transform_2d& t);
   void rotate_parallel_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
   void rotate_perpendicular_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
@@ -683,11 +687,128 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   void resize_radius_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
   void major_radius_change_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
   void minor_radius_change_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  // Per-quantity steps towards g (this geometry moves); positions read in the current state.
+  void add_translation_onto(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  void resize_major_radius_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  void resize_minor_radius_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  void resize_pattern_value_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  // Scales t about the origin by g's current scale factor over this geometry's.
+  void rescale_to(ZRV2_geometry* g, ZRV2_transform_2d& t);
+  // transform_onto with LINE, ELLIPSE and LINEAR_PATTERN turned by rotate_to_direction_of (sense).
+  void transform_onto_with_sense(ZRV2_geometry* g, int sense, ZRV2_transform_2d& t);
+  // Sets only: the rotation (and for SCALABLE_SET the size change) and translation between the
+  // current transforms of set g and set h; other kinds add nothing.
+  static void transform_set_onto(ZRV2_transform_2d& t, ZRV2_geometry* g, ZRV2_geometry* h, int force);
+  // t := the transform carrying g's current transform onto h's.
+  static void rescale_uni_set_to(ZRV2_transform_2d& t, ZRV2_geometry* g, ZRV2_geometry* h);
+  // The record's signed target distance from its line B, carried over to this geometry: translation
+  // of this geometry by (foot of A's point on B - this reference point) + t n(d_B). Answers 2.
+  int place_at_line_distance_of(class ZRV2_resolve_record* record, ZRV2_transform_2d& t);
+  // Half space of data from dot(P_this - P_h, d_line): RIGHT below -linear resolution, else LEFT. 1.
+  int set_side_along_direction(ZRV2_geometry* h, ZRV2_geometry* line, ZRV2_dimension_data* data);
+
+  // ---- closed-form resolution (compute) (resolve/geometry_axis_moves.cpp) ----
+  // ---- end closed-form resolution (compute) ----
+  // ---- Pattern and mirror placements (pattern): resolve/pattern_member_placement.cpp,
+  // resolve/pattern_placement.cpp, resolve/mirror_placement.cpp, resolve/axis_placement.cpp ----
+  // Each adds its motion to t; results 2 placed (1 where stated), 0 not placed.
+  // Translation of this member onto the k-step image of member b under circular pattern c
+  // (k = multiplier(b, this)); 1 placed, 0 when k is 0.
+  int translate_to_pattern_position(ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_dimension_data* data,
+                                    ZRV2_transform_2d& t);
+  // This member placed as the linear-pattern image of b: 2 or 1 for a line, else 1 placed, 0 not.
+  int place_as_linear_image(ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_dimension_data* data, ZRV2_transform_2d& t);
+  // Composes k steps of circular pattern c (rotation about its centre) into the current transform.
+  void rotate_by_pattern_steps(ZRV2_geometry* c, int k);
+  // Composes k steps of linear pattern c (translation k s d) into the current transform.
+  void translate_by_pattern_steps(ZRV2_geometry* c, int k);
+  // 1 when the k-step image of this curve meets other at four sampled parameters, else 0.
+  int matches_circular_image(ZRV2_geometry* other, ZRV2_geometry* c, int k);
+  int matches_linear_image(ZRV2_geometry* other, ZRV2_geometry* c, int k);
+  // This circular pattern's centre placed so that g2 is the k-step image of g1: 2, 0.
+  int place_circular_centre(ZRV2_geometry* g1, ZRV2_geometry* g2, int k, ZRV2_transform_2d& t);
+  // place_circular_centre when k is non-zero and g1 is point-like (kind <= 10, not a line or set).
+  int place_circular_centre_if_point_like(ZRV2_geometry* g1, ZRV2_geometry* g2, int k, ZRV2_transform_2d& t);
+  // Rotation about this geometry's reference point onto the mirror in axis of b's direction.
+  void rotate_symmetric_to(ZRV2_geometry* b, ZRV2_geometry* axis, int alignment, ZRV2_transform_2d& t);
+  // Translation of this reference point onto the mirror in axis of b's reference point.
+  void translate_to_mirror_point(ZRV2_geometry* b, ZRV2_geometry* axis, ZRV2_transform_2d& t);
+  // Rotation onto the mirrored direction, then translation onto the mirrored reference point.
+  void place_as_mirror_rigid(ZRV2_geometry* b, ZRV2_geometry* axis, int alignment, ZRV2_transform_2d& t);
+  // This line turned and carried through the mirror of b's reference point.
+  void place_line_as_mirror(ZRV2_geometry* b, ZRV2_geometry* axis, int alignment, ZRV2_transform_2d& t);
+  // Mirror placement of the position only (a line keeps its direction).
+  void move_to_mirror_position_of(ZRV2_geometry* b, ZRV2_geometry* axis, ZRV2_transform_2d& t);
+  // Whether the mirror of this curve in axis meets b at four sampled parameters.
+  bool mirror_matches_at_samples(ZRV2_geometry* b, ZRV2_geometry* axis);
+  // Point and unit direction of the symmetry axis of line-like b and c; either out may be null.
+  void symmetry_axis_frame(ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_vector_2d* point, ZRV2_vector_2d* direction);
+  // Rotations and translations of this axis line onto the symmetry axis of b and c.
+  void rotate_axis_between_lines(ZRV2_geometry* b, ZRV2_geometry* c, int alignment, int relation,
+                                 ZRV2_transform_2d& t);
+  void rotate_axis_between_points(ZRV2_geometry* b, ZRV2_geometry* c, int alignment, ZRV2_transform_2d& t);
+  void translate_axis_between_lines(ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_transform_2d& t);
+  void rotate_axis_between(ZRV2_geometry* b, ZRV2_geometry* c, int alignment, ZRV2_transform_2d& t);
+  void translate_axis_between(ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_transform_2d& t);
+  // ---- end pattern and mirror placements (pattern) ----
 
   // ---- Alignment from the current positions (geometry/analysis/alignment_codes.cpp) ----
   // Alignment code of a constraint between this geometry (first) and other: 0 when neither is a
   // circle; the circle relation without help points; else the explicit code of the help points.
   int circle_alignment_code(ZRV2_geometry* other, ZRV2_dimension_data* data);
+
+  // ---- Symmetric pairs and supports (support): resolve/symmetric_alignment.cpp ----
+  // Axis relation code of this axis and b by the reference directions u, v and the angular
+  // resolution e: 1 when u.v > e, 2 when u.v < -e, 3 when u x v > e, else 4.
+  int axis_direction_relation(ZRV2_geometry* b);
+  // w = perpendicular of (reference point of p - reference point of q): 0 when |w| is below the size
+  // tolerance; else 2 when this reference direction . unit(w) is below minus the relative tolerance,
+  // else 1.
+  int bisector_side_relation(ZRV2_geometry* p, ZRV2_geometry* q);
+  // A DISTANCE or TANGENT between a circle (this or b) and a line or curve whose half space no longer
+  // agrees with the positions, the data not reversed.
+  bool circle_alignment_stale(ZRV2_geometry* b, ZRV2_dimension_data* data);
+  // The flags with the third sign negated (the data's half space swapped, flag 0x400000 set) when an
+  // explicit circle alignment must flip; otherwise the flags unchanged.
+  std::uint32_t flip_circle_alignment(ZRV2_geometry* b, ZRV2_dimension_data* data, std::uint32_t flags);
+  // ---- Sized circles and configuration tests (config; resolve/sized_circle.cpp,
+  //      resolve/contact_configuration.cpp, resolve/same_contact.cpp, resolve/symmetric_configuration.cpp) ----
+  // Applies zrv2_resize_for_distance with this geometry as the centre partner to the record's A and
+  // checks the dimension; 0 when the resize or the check fails. The trial transform is discarded.
+  int resize_for_distance_checked(ZRV2_resolve_record* record);
+  // Configuration tests, 1 yes, 0 no; they never move geometry.
+  // Circles this (G) and h strictly on one side of the line through point k perpendicular to line l.
+  int centres_same_side_across(ZRV2_geometry* h, ZRV2_geometry* k, ZRV2_geometry* l);
+  // This (T), g1, g2 projected on u and g3, g4, g5 projected on w keep the same middle member.
+  int same_projection_order(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* g3, ZRV2_geometry* g4,
+                            ZRV2_geometry* g5, const ZRV2_vector_2d& u, const ZRV2_vector_2d& w);
+  // Lines l1 and l2 lean to opposite sides of the normal of this line.
+  int lines_lean_apart(ZRV2_geometry* l1, ZRV2_geometry* l2);
+  // This line: the A contacts of r0 and r1 are not strictly on one side.
+  int contacts_not_same_side(const ZRV2_resolve_record& r0, const ZRV2_resolve_record& r1);
+  int contacts_symmetric_about_line(const ZRV2_resolve_record& r0, const ZRV2_resolve_record& r1);
+  // This point and g2 are not strictly on one side of line l.
+  int points_not_same_side(ZRV2_geometry* g2, ZRV2_geometry* l);
+  int contact_sides_about_line(const ZRV2_resolve_record& r0, const ZRV2_resolve_record& r1,
+                               const ZRV2_resolve_record& r2, const ZRV2_resolve_record& r3);
+  // This circle's radius equals the distance between points k and g within lin.
+  int radius_matches_distance(ZRV2_geometry* k, ZRV2_geometry* g);
+  // A tangency search with other that ended at a curve bound: puts the help points at that bound.
+  int tangent_help_points_at_bound(ZRV2_geometry* other, const ZRV2_bound_status* status,
+                                   ZRV2_help_point* help_this, ZRV2_help_point* help_other);
+  // ELLIPSE, OFFSET_ELLIPSE with an end extension; PARAMETRIC, SPLINE, CONIC, OFFSET_PARAMETRIC.
+  int is_bounded_curve();
+  // Parameter window of this curve around help_this (against other): [low, high] of twice the
+  // parameter tolerance about its parameter, clipped to bounded limits; 0 when there is none.
+  int parameter_window(const ZRV2_help_point* help_this, ZRV2_geometry* other, const ZRV2_help_point* help_other,
+                       double& low, double& high);
+  // Symmetric configurations.
+  int pairs_same_side_of_curve(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* k, ZRV2_geometry* c);
+  int mirror_pair_side_ok(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* c);
+  int symmetric_partner_side_ok(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* g3);
+  // This circle C and circle d: (p - o(C)) . (p - o(d)) > 0 with p the point of C nearest d.
+  int circles_nested_at_contact(ZRV2_geometry* d);
+  // ---- end sized circles and configuration tests (config) ----
 
   // ---- Measuring (geometry/queries/measure*.cpp); see geometry/queries/measure.h ----
   // The value of a constraint kind between this geometry and other, without help points. *failed
@@ -697,6 +818,13 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   bool can_measure(ZRV2_geometry* other, int kind);
   // 1-4 by the signs of dot and cross of the two reference directions (tolerance ang).
   int direction_quadrant(ZRV2_geometry* other);
+  // ---- resolution levels (level) ----
+  // Writes into `axis` (a line, data only) the symmetry axis of this geometry and other, read
+  // transformed: two point-like geometries give the perpendicular bisector through their midpoint;
+  // two lines the internal (mode 1) or external (mode 2) bisector through their intersection. False
+  // (axis unchanged) for coincident points, parallel lines or other kinds.
+  bool symmetry_axis_with(ZRV2_geometry* other, int mode, ZRV2_geometry* axis);
+  // ---- end resolution levels (level) ----
   // 1 / 2 parallel same / opposite sense, -1 / -2 perpendicular with cross >= 0 / < 0, else 0.
   int direction_relation(ZRV2_geometry* other);
   // Signed distance of this circle from other (not inverted: (s2 r - s3 d)(-s2)).
@@ -713,6 +841,17 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   bool help_points_same_side(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data,
                              ZRV2_dimension_data* second_data);
   bool zero_radius_tangency_satisfied(ZRV2_geometry* other, ZRV2_dimension_data* data);
+
+  // ---- curve sampling and axis services of closed-form resolution (codes) ----
+  // Second derivative at t no longer than 10 x the size tolerance.
+  bool is_singular_at(double t);
+  // Straight along its tangent at a: ten samples from a to b with small second derivative and offset.
+  bool is_straight_between(double a, double b);
+  // Five samples of this curve between a and b project onto `other` (from start s) within the size tolerance.
+  bool coincides_along(ZRV2_geometry* other, double a, double b, double s);
+  // 1-based index of the discontinuity at parameter t; 0 when none.
+  int find_discontinuity_at(double t);
+  // ---- end curve sampling and axis services (codes) ----
 
  protected:
   // Tolerances read from the links (0 without a context or solve state).

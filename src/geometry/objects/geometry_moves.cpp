@@ -116,7 +116,7 @@ void ZRV2_geometry::turn_perpendicular_to_sense(ZRV2_geometry* g, int alignment,
 void ZRV2_geometry::make_mirror_of(ZRV2_geometry* g, ZRV2_geometry* axis, int) {
   if (g == nullptr || axis == nullptr) return;
   ZRV2_transform_2d t;
-  transform_to_mirror_of(g, axis, t);
+  transform_to_mirror_of(g, axis, 0, t);
   apply_transform(t, 0);
 }
 
@@ -125,7 +125,7 @@ void ZRV2_geometry::apply_placement_transform(ZRV2_geometry* axis) {
   // A copy stands for this geometry as it is before the move.
   ZRV2_copy_geometry self(*this);
   ZRV2_transform_2d t;
-  transform_to_mirror_of(&self, axis, t);
+  transform_to_mirror_of(&self, axis, 0, t);
   apply_transform(t, 0);
 }
 

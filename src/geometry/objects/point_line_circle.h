@@ -85,6 +85,13 @@ class ZRV2_line : public ZRV2_geometry {
   void set_line_data(double px, double py, double dx, double dy) override;
   void move_line_to(const ZRV2_vector_2d& q, const ZRV2_vector_2d& d, int move) override;
 
+  // ---- pattern placements (pattern) ----
+  // Sets this line's own data to the symmetry axis of g1 and g2 (half_space 2: g2's direction
+  // reversed): through their intersection, or their reference points' midpoint when parallel
+  // (resolve/pattern_placement.cpp).
+  void set_symmetry_axis_of(int half_space, ZRV2_geometry* g1, ZRV2_geometry* g2);
+  // ---- end pattern placements (pattern) ----
+
  protected:
   ZRV2_vector_2d point_;
   ZRV2_vector_2d direction_{1.0, 0.0};

@@ -1,0 +1,8 @@
+#pragma once
+// Whether a constraint's alignment code leaves its signs open.
+
+class ZRV2_d_node;
+
+// 1 when the constraint's alignment (zrv2_d_node_sense 2) carries no explicit sign bits (0x40);
+// 1 for null.
+int zrv2_d_node_alignment_open(ZRV2_d_node* d);

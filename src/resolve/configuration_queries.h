@@ -1,0 +1,84 @@
+#pragma once
+// Value-returning geometry reads and small vector arithmetic shared by the sized-circle placements
+// and the configuration tests. Every position is read in the current solve phase (transformed).
+// Tolerances come from the geometry's context record; a geometry without one reads 0.
+
+#include "foundation/values/vector_2d.h"
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "zrv/zrv_enums.h"
+
+namespace zrv2_config {
+
+using V = ZRV2_vector_2d;
+
+inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
+inline V mul(const V& v, double k) { return V(v.x * k, v.y * k); }
+inline V mid(const V& a, const V& b) { return V(0.5 * (a.x + b.x), 0.5 * (a.y + b.y)); }
+inline double dot(const V& a, const V& b) { return V::dot(a, b); }
+inline double cross(const V& a, const V& b) { return V::cross(a, b); }
+inline double len(const V& v) { return V::length(v); }
+inline double dist(const V& a, const V& b) { return V::distance(a, b); }
+// (1, 0) for the zero vector.
+inline V unit(const V& v) {
+  V out;
+  return V::unit(out, v);
+}
+// The clockwise quarter turn (v.y, -v.x).
+inline V perp(const V& v) { return V(v.y, -v.x); }
+
+inline double lin_of(const ZRV2_geometry* g) {
+  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+}
+inline double ang_of(const ZRV2_geometry* g) {
+  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+}
+inline double eps_of(const ZRV2_geometry* g) {
+  return g != nullptr && g->context != nullptr ? g->context->relative_tolerance
+                                               : ZRV2_manager_globals::kRelativeTolerance;
+}
+
+inline bool is_round(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+inline bool is_ellipse_kind(int kind) { return kind == ELLIPSE || kind == OFFSET_ELLIPSE; }
+// PARAMETRIC, SPLINE, CONIC, OFFSET_PARAMETRIC.
+inline bool is_free_curve(int kind) {
+  return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC;
+}
+inline int kind_of(ZRV2_geometry* g) { return g != nullptr ? g->kind() : -1; }
+
+inline V ref(ZRV2_geometry* g) {
+  V out;
+  g->reference_point(out, 1);
+  return out;
+}
+inline V ref_dir(ZRV2_geometry* g) {
+  V out;
+  g->reference_direction(out, 1);
+  return out;
+}
+inline V centre(ZRV2_geometry* g) {
+  V out;
+  g->circle_center(out, 1);
+  return out;
+}
+inline double radius(ZRV2_geometry* g) { return g->circle_radius(1); }
+inline V line_pt(ZRV2_geometry* g) {
+  V out;
+  g->line_point(out, 1);
+  return out;
+}
+inline V line_dir(ZRV2_geometry* g) {
+  V out;
+  g->line_direction(out, 1);
+  return out;
+}
+inline V pos(ZRV2_geometry* g) {
+  V out;
+  g->point_position(out, 1);
+  return out;
+}
+// Side value of x against the line through q with direction d: (x - q) x d.
+inline double side(const V& x, const V& q, const V& d) { return cross(sub(x, q), d); }
+
+}  // namespace zrv2_config

@@ -1,0 +1,59 @@
+// Code leaves of curve placement problems that the solution codes route to. The circle triple codes and the curve code leaves belong to the curve placement problems,
+// which are not built yet: they answer -1 (not supported), which every caller takes as "no code".
+#include <cstdint>
+
+#include "geometry/dimensions/dimension_data.h"
+#include "resolve/circle_codes.h"
+#include "resolve/resolve_record.h"
+
+using R = ZRV2_resolve_record;
+
+// PROVISIONAL: curve placement problems not built; the circle triple codes answer "not supported".
+int zrv2_circle_code_three_points(R*, R*, R*) { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int zrv2_circle_code_two_points_line(R*, R*, R*, int) { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int zrv2_circle_code_point_two_lines(R*, R*, R*) { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int zrv2_circle_code_centre_two_points(R*, R*, R*) { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int zrv2_circle_code_centre_point_line(R*, R*, R*) { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int zrv2_circle_code_centre_line_two_points(R*, R*, R*) { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int zrv2_circle_code_centre_line_point_line(R*, R*, R*) { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int zrv2_circle_code_centre_two_lines(R*, R*, R*) { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int zrv2_circle_code_parameter_value(R*, R*) { return -1; }
+
+// PROVISIONAL: curve placement problems not built; the one-record curve codes answer "not supported".
+int R::code_one_point_curve() { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int R::code_one_line_curve() { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int R::code_one_curve_point() { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int R::code_one_curve_line() { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int R::code_one_curve_curve() { return -1; }
+// PROVISIONAL: curve placement problems not built; equal relative transform codes answer "not supported".
+int R::code_ert_end_point() { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int R::code_ert_end_line() { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int R::code_ert_end_ellipse() { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int R::code_ert_end_curve() { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int R::code_ert_centre_point(R*) { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int R::code_ert_centre_line(R*) { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int R::code_ert_centre_ellipse(R*) { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int R::code_ert_centre_curve(R*) { return -1; }
+// PROVISIONAL: curve placement problems not built; the symmetry codes answer "not supported".
+int R::solution_code_symmetry_point(R*, int*) { return -1; }
+// PROVISIONAL: curve placement problems not built.
+int R::solution_code_axis_symmetry_line(R*, int*) { return -1; }

@@ -1,0 +1,335 @@
+// Dispatch of resolve records to the closed-form resolvers by the reference classes of the geometries
+// involved: 0 point-like, 1 line, 3 frame-like. Any other class (patterns, sets) has no case.
+
+#include "foundation/values/transform_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/copy_geometry.h"
+#include "geometry/objects/geometry.h"
+#include "resolve/measure_result.h"
+#include "resolve/resolve_record.h"
+#include "resolve/resolve_record_tolerances.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv2_resolve::tolerances_of;
+
+constexpr int kPointLike = 0;
+constexpr int kLineLike = 1;
+constexpr int kFrameLike = 3;
+// Key of a combination that has no case.
+constexpr int kNoKey = -1;
+
+int class_of(ZRV2_geometry* g) {
+  if (g == nullptr) return kNoKey;
+  const int c = g->reference_kind();
+  return c == kPointLike || c == kLineLike || c == kFrameLike ? c : kNoKey;
+}
+
+bool is_frame(ZRV2_geometry* g) { return g != nullptr && g->reference_kind() == kFrameLike; }
+
+bool is_ellipse(ZRV2_geometry* g) { return g != nullptr && g->kind() == ELLIPSE; }
+
+bool is_plain_ellipse(ZRV2_geometry* g) {
+  return is_ellipse(g) && g->min_end_extension() == nullptr && g->max_end_extension() == nullptr;
+}
+
+// class(A1) + 4 class(B1) + 16 class(B2); kNoKey when a class has no case.
+int two_record_key(const ZRV2_resolve_record* r1, const ZRV2_resolve_record* r2) {
+  if (r1 == nullptr || r2 == nullptr) return kNoKey;
+  const int a = class_of(r1->geometry_a);
+  const int b1 = class_of(r1->geometry_b);
+  const int b2 = class_of(r2->geometry_b);
+  if (a == kNoKey || b1 == kNoKey || b2 == kNoKey) return kNoKey;
+  return a + 4 * b1 + 16 * b2;
+}
+
+void clear_flag(std::int32_t* code_valid) {
+  if (code_valid != nullptr) *code_valid = 0;
+}
+
+// Points the record's moved geometry at a work copy for one scope and back at the end.
+class moved_copy {
+ public:
+  moved_copy(ZRV2_resolve_record* record, const ZRV2_transform_2d& motion)
+      : record_(record), saved_(record->geometry_a), copy_(*record->geometry_a) {
+    copy_.apply_transform(motion, 0);
+    record_->geometry_a = &copy_;
+  }
+  ~moved_copy() { record_->geometry_a = saved_; }
+  moved_copy(const moved_copy&) = delete;
+  moved_copy& operator=(const moved_copy&) = delete;
+
+ private:
+  ZRV2_resolve_record* record_;
+  ZRV2_geometry* saved_;
+  ZRV2_copy_geometry copy_;
+};
+
+}  // namespace
+
+int ZRV2_resolve_record::rigid_transform_by_class(ZRV2_resolve_record* angle, ZRV2_transform_2d& out) {
+  if (angle == nullptr || geometry_a == nullptr || geometry_b == nullptr || angle->geometry_a == nullptr ||
+      angle->geometry_b == nullptr)
+    return 0;
+  const auto tol = tolerances_of(geometry_a);
+  if (class_of(geometry_a) == kLineLike) {
+    const int b = class_of(geometry_b);
+    if (b == kPointLike && geometry_a->is_identical_to(angle->geometry_a, tol.linear, tol.angular))
+      return place_line_distance_then_angle(angle, out);
+    if (b == kFrameLike) return angle->place_line_curve_distance_and_angle(this, 0, out);
+  }
+  ZRV2_transform_2d turn;
+  ZRV2_vector_2d centre;
+  bool has_centre = false;
+  if (class_of(geometry_a) == kFrameLike) {
+    double t = 0.0;
+    ZRV2_geometry* curve = is_frame(geometry_b) ? geometry_b : geometry_a;
+    const int found = curve == geometry_b ? b_help_parameter(t) : a_help_parameter(t);
+    if (found != 0) {
+      curve->evaluate(t, &centre, nullptr, nullptr, 1, 2);
+      has_centre = true;
+    }
+  }
+  angle->rotate_to_angle(turn, has_centre ? &centre : nullptr);
+  turn.compose_into(out, tol.angular, tol.relative);
+  const moved_copy copy(this, turn);
+  const int b = class_of(geometry_b);
+  const int a = class_of(geometry_a);
+  if (a == kNoKey || b == kNoKey) return 0;
+  switch (a * 4 + b) {
+    case 0:
+      return place_point_point_distance(out);
+    case 1:
+      return place_point_line_distance(out);
+    case 3:
+      return place_point_curve_distance(out);
+    case 4:
+      return place_line_point_distance(out);
+    case 5:
+      return place_line_line_distance(out);
+    case 7:
+      return place_line_curve_distance(out);
+    case 12:
+      return place_curve_point_distance(out);
+    case 13:
+      return place_curve_line_distance(out);
+    case 15:
+      return place_curve_curve_distance(out);
+    default:
+      return 0;
+  }
+}
+
+int ZRV2_resolve_record::place_by_two_records(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out,
+                                              int translate_only, int radius_given, double* radius) {
+  return translate_only != 0 ? place_by_two_records_translating(this, second, code, out)
+                             : place_by_two_records_rigid(this, second, code, out, radius_given, radius);
+}
+
+int ZRV2_resolve_record::place_by_two_records_rigid(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2, int code,
+                                                    ZRV2_transform_2d& out, int radius_given, double* radius) {
+  (void)radius_given;
+  (void)radius;
+  switch (two_record_key(r1, r2)) {
+    case 0:
+    case 1:
+    case 4:
+    case 16:
+    case 20:
+      // PROVISIONAL: the two-record point and line leaves are not merged yet; no placement.
+      return 0;
+    case 12:
+      return is_plain_ellipse(r1->geometry_b) ? r2->place_point_point_ellipse(r1, code, out)
+                                              : r2->place_point_point_curve(r1, code, out);
+    case 13:
+      return r2->place_line_point_curve(r1, code, out);
+    case 28:
+      return r2->place_point_line_curve(r1, code, out);
+    case 48:
+      return is_plain_ellipse(r2->geometry_b) ? r1->place_point_point_ellipse(r2, code, out)
+                                              : r1->place_point_point_curve(r2, code, out);
+    case 49:
+      return r1->place_line_point_curve(r2, code, out);
+    case 52:
+      return r1->place_point_line_curve(r2, code, out);
+    case 60:
+      return r1->place_point_curve_curve(r2, code, out);
+    case 61:
+      return r1->place_line_curve_curve(r2, code, out);
+    default:
+      return 0;
+  }
+}
+
+int ZRV2_resolve_record::place_by_two_records_translating(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2,
+                                                          int code, ZRV2_transform_2d& out) {
+  switch (two_record_key(r1, r2)) {
+    case 0:
+    case 1:
+    case 4:
+    case 16:
+    case 20:
+    case 21:
+      // PROVISIONAL: the two-record point and line leaves are not merged yet; no placement.
+      return 0;
+    case 3:
+      return r1->place_curve_point_point(r2, code, out);
+    case 12:
+      return is_ellipse(r1->geometry_b) ? r2->place_point_point_ellipse(r1, code, out)
+                                        : r2->place_point_point_curve(r1, code, out);
+    case 28:
+      return r2->place_point_line_curve(r1, code, out);
+    case 48:
+      return is_ellipse(r2->geometry_b) ? r1->place_point_point_ellipse(r2, code, out)
+                                        : r1->place_point_point_curve(r2, code, out);
+    case 52:
+      return r1->place_point_line_curve(r2, code, out);
+    case 60:
+      return r1->place_point_curve_curve(r2, code, out);
+    default:
+      return 0;
+  }
+}
+
+int ZRV2_resolve_record::place_by_angle_and_two_records(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2, int code,
+                                                        ZRV2_transform_2d& out) {
+  if (r1 == nullptr || r2 == nullptr || r1->geometry_a == nullptr || r2->geometry_a == nullptr ||
+      geometry_a == nullptr || geometry_b == nullptr)
+    return 0;
+  rotate_to_angle(out, nullptr);
+  const moved_copy first(r1, out);
+  const moved_copy second(r2, out);
+  return place_by_two_records_translating(r1, r2, code, out);
+}
+
+int ZRV2_resolve_record::solution_code(ZRV2_resolve_record* second, int translate_only, std::int32_t* code_valid) {
+  return translate_only != 0 ? solution_code_translating(this, second, code_valid)
+                             : solution_code_rigid(this, second, code_valid);
+}
+
+int ZRV2_resolve_record::solution_code_rigid(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2,
+                                             std::int32_t* code_valid) {
+  switch (two_record_key(r1, r2)) {
+    case 0:
+    case 1:
+    case 4:
+    case 16:
+    case 20:
+      // PROVISIONAL: the two-record point and line codes are not merged yet; no case.
+      return -1;
+    case 3:
+    case 21:
+      return -1;
+    case 12:
+      clear_flag(code_valid);
+      return is_plain_ellipse(r1->geometry_b) ? r2->code_point_point_ellipse(r1) : r2->code_point_point_curve(r1);
+    case 13:
+      clear_flag(code_valid);
+      return r2->code_line_point_curve(r1);
+    case 28:
+    case 52:
+    case 61:
+      clear_flag(code_valid);
+      return 0;
+    case 48:
+      clear_flag(code_valid);
+      return is_plain_ellipse(r2->geometry_b) ? r1->code_point_point_ellipse(r2) : r1->code_point_point_curve(r2);
+    case 49:
+      clear_flag(code_valid);
+      return r1->code_line_point_curve(r2);
+    case 60:
+      clear_flag(code_valid);
+      return r1->code_point_curve_curve(r2);
+    default:
+      return -1;
+  }
+}
+
+int ZRV2_resolve_record::solution_code_translating(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2,
+                                                   std::int32_t* code_valid) {
+  switch (two_record_key(r1, r2)) {
+    case 0:
+    case 4:
+    case 16:
+      // PROVISIONAL: the two-record point and line codes are not merged yet; no case.
+      return -1;
+    case 1:
+    case 20:
+    case 21:
+      return 0;
+    case 3:
+      return r1->code_curve_point_point(r2);
+    case 12:
+      clear_flag(code_valid);
+      return is_ellipse(r1->geometry_b) ? r2->code_point_point_ellipse(r1) : r2->code_point_point_curve(r1);
+    case 13:
+    case 49:
+    case 61:
+      return -1;
+    case 28:
+    case 52:
+      clear_flag(code_valid);
+      return 0;
+    case 48:
+      clear_flag(code_valid);
+      return is_ellipse(r2->geometry_b) ? r1->code_point_point_ellipse(r2) : r1->code_point_point_curve(r2);
+    case 60:
+      clear_flag(code_valid);
+      return r1->code_point_curve_curve(r2);
+    default:
+      return -1;
+  }
+}
+
+int ZRV2_resolve_record::solution_code_translating_of(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2) {
+  return solution_code_translating(r1, r2, nullptr);
+}
+
+int ZRV2_resolve_record::clear_code_valid_for_frames(ZRV2_resolve_record* second, std::int32_t* code_valid) {
+  if (code_valid == nullptr) return 0;
+  if (is_frame(geometry_a) || is_frame(geometry_b) || (second != nullptr && is_frame(second->geometry_b)))
+    *code_valid = 0;
+  return 0;
+}
+
+int ZRV2_resolve_record::measure_by_class(ZRV2_measure_result& result) {
+  const int a = class_of(geometry_a);
+  const int b = class_of(geometry_b);
+  if (a == kNoKey || b == kNoKey) return 0;
+  switch (a + 8 * b) {
+    case 0:
+      return measure_point_point(result);
+    case 1:
+      return measure_line_point(result);
+    case 3:
+      return measure_curve_point(result);
+    case 8:
+      return measure_point_line(result);
+    case 9:
+      return measure_line_line(result);
+    case 11:
+      return measure_curve_line(result);
+    case 24:
+      return measure_point_curve(result);
+    case 25:
+      return measure_line_curve(result);
+    case 27:
+      return measure_curve_curve(result);
+    default:
+      return 0;
+  }
+}
+
+int ZRV2_resolve_record::translate_with_nearest(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out) {
+  switch (class_of(geometry_b)) {
+    case kPointLike:
+    case kLineLike:
+      // PROVISIONAL: the nearest translations by a point or line record are not merged yet.
+      return 0;
+    case kFrameLike:
+      return translate_curve_distance_nearest(second, code, out);
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,574 @@
+// Star and support method selection: the star test (method 6), the symmetry support test (method 7),
+// the simple star chain, the star chain search, the free relation class, the help-parameter reach
+// and the direction path search.
+
+#include "resolve/star_methods.h"
+
+#include "evaluate/dimension_system.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "graph/geometry_predicates.h"
+#include "interface/manager_globals.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry/star_services.h"
+#include "nodes/geometry_node.h"
+#include "prune/star_configuration_checks.h"
+#include "resolve/star_classification.h"
+#include "zrv/zrv_enums.h"
+
+using namespace zrv2_walk;
+
+namespace {
+
+constexpr int kMethodStar = 6;
+constexpr int kMethodSymmetrySupport = 7;
+constexpr int kMidstarEnd = 39;
+constexpr int kMidstarCentre = 40;
+constexpr int kCpDependence = 46;
+constexpr int kResolvingDependence = 57;
+
+
+ZRV2_node* star_key(ZRV2_d_node* d) {
+  ZRV2_g_node* const star = d->get_star_node();
+  return star != nullptr ? static_cast<ZRV2_node*>(star) : static_cast<ZRV2_node*>(d);
+}
+
+int mirror_star_test(ZRV2_d_node* d, ZRV2_flag&) { return zrv2_is_mirror_star_link(d); }
+
+bool held(ZRV2_d_node* d) { return (d->flags & 1u) != 0; }
+
+int help_points_of(ZRV2_d_node* d) {
+  return d->dimension_data_ != nullptr ? d->dimension_data_->help_point_count() : 0;
+}
+
+int cf_count(const ZRV2_g_node* g) { return g->cf_links != nullptr ? g->cf_links->total_count : 0; }
+
+int radius_node_count(const ZRV2_g_node* g) { return g->r_links != nullptr ? g->r_links->active_count : 0; }
+
+bool is_point_or_circle(int kind) {
+  return kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
+}
+
+bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+
+bool is_set_member(ZRV2_g_node* g) {
+  ZRV2_g_node* const set = g->containing_set(0);
+  return set != nullptr && set != g;
+}
+
+// Counts of the star test over the links of the node and of its mirror partner.
+struct StarCounts {
+  int angular = 0;
+  int radius = 0;
+  int links = 0;
+  int equations = 0;
+};
+
+// Stop kinds of the star test: answers true when the link makes the configuration unusable.
+bool stops_star(ZRV2_d_node* d, ZRV2_h_node* link) {
+  const int k = d->kind;
+  if (k == DEPENDENCE || k == SIMPLE_DEPENDENCE || k == AXIS_SYMMETRY || k == kMidstarEnd || k == kMidstarCentre)
+    return true;
+  if (is_identity(d) || held(d)) return true;
+  if (help_points_of(d) > 0) {
+    ZRV2_g_node* const far = far_node(link);
+    ZRV2_geometry* const g = far != nullptr ? far->geometry_object() : nullptr;
+    if (g != nullptr && g->reference_kind() == 3) return true;
+  }
+  return false;
+}
+
+void count_star_link(ZRV2_d_node* d, ZRV2_h_node* link, StarCounts& c, ZRV2_stack<ZRV2_h_node>& kept) {
+  if (d->is_angular() != 0) ++c.angular;
+  if (d->kind == EQUAL_RADIUS) ++c.radius;
+  kept.push(link);
+  ++c.links;
+  c.equations += d->equation_count();
+}
+
+}  // namespace
+
+// ---- A: method search ----
+
+int ZRV2_g_node::find_star_or_support_method(ZRV2_g_node** out, int /*look_ahead*/) {
+  const int k = kind();
+  if (is_fixed_or_frozen() != 0 || cf_count(this) > 0 || (!is_point_or_circle(k) && k != kGKindLine)) return 0;
+  if (out == nullptr) {
+    if (star_method_applies() == kMethodStar) return kMethodStar;
+    return symmetry_support_method();
+  }
+  *out = this;
+  if (star_method_applies() == kMethodStar) return kMethodStar;
+  if (context == nullptr) return 0;
+  ZRV2_star_chain_search search(this, pool_of(this), k == kGKindLine ? 0 : 1, 2);
+  ZRV2_g_node* const found = search.run();
+  if (found == nullptr) return 0;
+  *out = found;
+  return found->symmetry_support_method();
+}
+
+// ---- B: star test ----
+
+int ZRV2_g_node::star_method_applies() {
+  ZRV2_d_node* symmetry = nullptr;
+  ZRV2_g_node* partner = nullptr;
+  bool refused = false;
+  for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (refused || d == nullptr) return;
+    if (d->kind == SYMMETRY) {
+      if (symmetry != nullptr) {
+        refused = true;
+        return;
+      }
+      symmetry = d;
+      partner = link->star_partner();
+      if (partner != nullptr) partner = partner->outer_node();
+      return;
+    }
+    if (held(d)) refused = true;
+  });
+  if (refused || partner == nullptr || partner->is_fixed_or_frozen() != 0 || cf_count(partner) > 0 ||
+      is_set_kind(partner->kind()))
+    return 0;
+  // 3. A plain distance into the partner's class makes the pair trivial under a drag.
+  if (support_mode() != 0 || partner->support_mode() != 0) {
+    ZRV2_stack<ZRV2_h_node> distances;
+    collect_constraints_of_kind(DISTANCE, distances);
+    for (std::size_t i = 0; i < distances.count(); ++i) {
+      ZRV2_h_node* const link = distances.at(i);
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || !same_identity_class(far_node(link), partner)) continue;
+      if (!is_equal_distance_member(d) && d->is_renormalise() == 0 && d->has_variable_link() == 0) return 0;
+    }
+  }
+  // 4-5. Counts over the node's links and the partner's.
+  StarCounts c;
+  ZRV2_stack<ZRV2_h_node> kept;
+  for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (refused || d == nullptr || d->kind == SYMMETRY) return;
+    if (stops_star(d, link)) {
+      refused = true;
+      return;
+    }
+    ZRV2_g_node* const far = far_node(link);
+    if (d->kind == EQUAL_RADIUS && far != nullptr && far->outer_node() == partner) return;
+    count_star_link(d, link, c, kept);
+  });
+  for_active_links(partner->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (refused || d == nullptr) return;
+    if (d->kind == SYMMETRY) {
+      if (link->star_partner() != this) refused = true;
+      return;
+    }
+    if (far_node(link) == this) return;
+    if (stops_star(d, link)) {
+      refused = true;
+      return;
+    }
+    count_star_link(d, link, c, kept);
+  });
+  if (refused) return 0;
+  // 6.
+  if (zrv2_links_dependent(kept) || zrv2_symmetry_parallel_degenerate(kept, symmetry->get_star_third_end())) return 0;
+  // 7. A one-equation symmetry whose star is in state 1 or 3 already fixes a line's direction.
+  if (symmetry->equation_count() == 1 && symmetry->star_in_state_1_or_3() != 0 && kind() == kGKindLine) {
+    --c.links;
+    --c.equations;
+    --c.angular;
+  }
+  // 8.
+  if (c.angular > 1 || c.radius > 1 || c.links != c.equations || freedom_count < c.equations) return 0;
+  // 9.
+  if (kind() == kGKindCircle || kind() == kGKindFixedRadiusCircle) {
+    const int r = radius_node_count(this) + radius_node_count(partner);
+    if (c.radius + r > 1 || c.equations + r > 3) return 0;
+  }
+  return kMethodStar;
+}
+
+// ---- C, D: symmetry support ----
+
+int ZRV2_g_node::symmetry_support_method() {
+  int s = 0;
+  int b = 0;
+  const int k = kind();
+  if (is_point_or_circle(k)) {
+    s = 0;
+    b = 1;
+  } else if (k == kGKindLine) {
+    s = 3;
+    b = 0;
+  } else {
+    return 0;
+  }
+  if (zrv2_symmetry_support_applies(this, s, b) != kMethodSymmetrySupport) return 0;
+  support_relation = s;
+  return kMethodSymmetrySupport;
+}
+
+namespace {
+
+// D step 5: the pattern conflict of a linear pattern star whose two plain constraints could be met
+// trivially.
+bool pattern_conflict(ZRV2_stack<ZRV2_h_node>& plain, ZRV2_stack<ZRV2_h_node>& stars, int s) {
+  ZRV2_h_node* const first_star = stars.at(0);
+  ZRV2_h_node* const last_star = stars.at(stars.count() - 1);
+  ZRV2_h_node* const first_plain = plain.at(0);
+  ZRV2_h_node* const last_plain = plain.at(plain.count() - 1);
+  ZRV2_g_node* const first_partner = first_star->star_partner();
+  if (first_partner == nullptr || first_partner->same_class_for_relation(first_plain->owner_node(), s) == 0) return false;
+  if (last_star->owner_node()->same_class_for_relation(last_plain->owner_node(), s) == 0) return false;
+  if (constraint_of(first_plain) == constraint_of(last_plain)) return false;
+  for (std::size_t i = 0; i < stars.count(); ++i) {
+    ZRV2_h_node* const link = stars.at(i);
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d->kind != PATTERN || zrv2_link_pattern_star(link) == nullptr) continue;
+    ZRV2_g_node* const pattern = d->get_star_third_end();
+    if (pattern == nullptr || pattern->kind() != kGKindLinearPattern) continue;
+    ZRV2_g_node* const o1 = first_plain->owner_node();
+    ZRV2_g_node* const o2 = last_plain->owner_node();
+    if (o1->kind() != kGKindPoint || o2->kind() != kGKindPoint) continue;
+    ZRV2_g_node* const t = far_node(first_plain);
+    ZRV2_g_node* const u = far_node(last_plain);
+    if (t == nullptr || u == nullptr) continue;
+    if (t->kind() == kGKindLine && u->kind() == kGKindLine) {
+      if (t->same_direction_class(u) != 0) return true;
+      // PROVISIONAL: the pattern node's reference node (sets subsystem) is not built, so the direction
+      // path search from it through an ANGLE is not made; only the shared direction class conflicts.
+    } else {
+      ZRV2_d_node* const k1 = constraint_of(first_plain);
+      ZRV2_d_node* const k2 = constraint_of(last_plain);
+      if (k1->kind != DISTANCE || k2->kind != DISTANCE) continue;
+      int n1 = 0;
+      int n2 = 0;
+      if (o1->find_constraint_path(o2, &n1) != 0 && t->find_constraint_path(u, &n2) != 0 && n1 == n2) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int zrv2_symmetry_support_applies(ZRV2_g_node* n, int s, int b) {
+  if (n == nullptr || n->context == nullptr) return 0;
+  // 1. Exactly one mirror star at the node's relation class.
+  {
+    ZRV2_stack<ZRV2_h_node> mirror_links;
+    n->collect_relation_boundary_if(b, mirror_star_test, mirror_links);
+    if (mirror_links.count() != 1) return 0;
+  }
+  // 2. A simple chain of stars.
+  ZRV2_stack<ZRV2_g_node> chain;
+  ZRV2_auto_reset_flag chain_mark(pool_of(n));
+  if (zrv2_collect_simple_star_chain(n, chain, chain_mark, 2, b) == 0 || chain.empty()) return 0;
+  // 3. Every chain node's relation class is free.
+  ZRV2_auto_reset_flag free_class(pool_of(n));
+  for (std::size_t i = 0; i < chain.count(); ++i)
+    if (chain.at(i)->mark_free_relation_class(free_class, s, nullptr) == 0) return 0;
+  // 4. Two independent plain constraints and at least one star around the chain.
+  ZRV2_stack<ZRV2_h_node> plain;
+  ZRV2_stack<ZRV2_h_node> stars;
+  n->collect_star_neighbourhood(&plain, &stars, b, s);
+  if (plain.count() != 2 || stars.empty() || zrv2_links_dependent(plain)) return 0;
+  ZRV2_d_node* const first_star = constraint_of(stars.at(0));
+  ZRV2_g_node* const axis = first_star != nullptr ? first_star->get_star_third_end() : nullptr;
+  if (zrv2_symmetry_parallel_degenerate(plain, axis)) return 0;
+  // 5.
+  if (pattern_conflict(plain, stars, s)) return 0;
+  // 6. Count the two plain constraints.
+  int sum = 0;
+  int ang = 0;
+  int centre = 0;
+  bool off = false;
+  bool reach = false;
+  bool tangent_on_axis = false;
+  for (std::size_t i = 0; i < plain.count(); ++i) {
+    ZRV2_h_node* const link = plain.at(i);
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const owner = link->owner_node();
+    ZRV2_g_node* const partner = far_node(link);
+    if (d == nullptr || owner == nullptr || partner == nullptr) return 0;
+    const int k = d->kind;
+    int z = 1;
+    if (s == 0 && (k == DISTANCE || k == ANGLE || k == PARALLEL || k == PERPENDICULAR || k == COINCIDENT ||
+                   k == TANGENT)) {
+      z = link->acts_on_circle_centre();
+      if (z == 0) {
+        off = true;
+        if (owner->reaches_past_set_by_help_parameters(free_class) != 0) reach = true;
+      }
+    }
+    if (k == CONCENTRIC || k == DEPENDENCE || k == SIMPLE_DEPENDENCE || k == AXIS_SYMMETRY || k == PATTERN ||
+        k == kMidstarEnd || k == kMidstarCentre || k == kCpDependence || k == kResolvingDependence)
+      return 0;
+    if (free_class.is_marked(partner) || held(d) || (help_points_of(d) > 0 && zrv2_is_curve_node(partner) != 0))
+      return 0;
+    const int equations = d->equation_count();
+    if (d->is_angular() != 0) {
+      ang += equations;
+    } else {
+      sum += equations;
+      if (z == 1) centre += equations;
+    }
+    if (k == TANGENT && z == 0 && axis != nullptr && partner->same_direction_class(axis) != 0)
+      tangent_on_axis = true;
+  }
+  // 7.
+  const int kind = n->kind();
+  if (is_point_or_circle(kind)) {
+    if (reach || !off) return sum == 2 ? kMethodSymmetrySupport : 0;
+    return sum == 2 && centre == 1 && tangent_on_axis ? kMethodSymmetrySupport : 0;
+  }
+  if (kind == kGKindLine) return ang <= 1 && sum + ang == 2 ? kMethodSymmetrySupport : 0;
+  return 0;
+}
+
+// ---- E: simple star chain ----
+
+int zrv2_collect_simple_star_chain(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& out, ZRV2_flag& flag, int star_limit,
+                                   int relation_bit) {
+  if (node == nullptr || node->context == nullptr) return 0;
+  ZRV2_auto_reset_flag crossed(pool_of(node));
+  ZRV2_stack<ZRV2_g_node> work;
+  ZRV2_stack<ZRV2_h_node> links;
+  work.push(node);
+  ZRV2_g_node* x = nullptr;
+  while (work.pop(&x)) {
+    if (flag.is_marked(x) || x->find_fixed_node(relation_bit, 0) != nullptr || is_set_member(x)) return 0;
+    out.push(x);
+    flag.mark(x);
+    links.clear();
+    x->collect_relation_boundary_if(relation_bit, mirror_star_test, links);
+    int opened = 0;
+    for (std::size_t i = 0; i < links.count(); ++i) {
+      ZRV2_h_node* const link = links.at(i);
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || crossed.is_marked(star_key(d))) continue;
+      crossed.mark(star_key(d));
+      if (++opened >= star_limit) return 0;
+      if (ZRV2_g_node* const next = link->star_partner()) work.push(next);
+    }
+  }
+  return 1;
+}
+
+// ---- F: star chain search ----
+
+ZRV2_star_chain_search::ZRV2_star_chain_search(ZRV2_g_node* start_, std::uint32_t* pool, int relation_bit_,
+                                               int limit_)
+    : start(start_),
+      relation_bit(relation_bit_),
+      share_index(start_ != nullptr && start_->kind() == kGKindLine ? 3 : 0),
+      visited(pool),
+      limit(limit_) {}
+
+ZRV2_star_chain_search::~ZRV2_star_chain_search() { clear_marks(); }
+
+void ZRV2_star_chain_search::clear_marks() {
+  ZRV2_g_node* g = nullptr;
+  while (visited_nodes.pop(&g)) visited.clear_mark(g);
+}
+
+ZRV2_g_node* ZRV2_star_chain_search::run() {
+  ZRV2_g_node* const found = visit(start, nullptr, 0);
+  clear_marks();
+  return found;
+}
+
+namespace {
+
+// Charges the visit against the system's recursion budget and gives it back on every return; the
+// overflow flag is set, never cleared.
+class BudgetCharge {
+ public:
+  BudgetCharge(ZRV2_idimension_system* system, std::int32_t amount) : system_(system), amount_(amount) {
+    if (system_ == nullptr) return;
+    system_->recursion_budget -= amount_;
+    if (system_->recursion_budget < 0) system_->recursion_overflow = 1;
+  }
+  ~BudgetCharge() {
+    if (system_ == nullptr) return;
+    system_->recursion_budget += amount_;
+    if (system_->recursion_budget < 0) system_->recursion_overflow = 1;
+  }
+  BudgetCharge(const BudgetCharge&) = delete;
+  BudgetCharge& operator=(const BudgetCharge&) = delete;
+  bool exhausted() const { return system_ != nullptr && system_->recursion_budget < 0; }
+
+ private:
+  ZRV2_idimension_system* system_;
+  std::int32_t amount_;
+};
+
+// Pops the entries a visit pushed on the shared links stack when the visit ends.
+class StackSlice {
+ public:
+  explicit StackSlice(ZRV2_stack<ZRV2_h_node>& stack) : stack_(stack), base_(stack.count()) {}
+  ~StackSlice() { release(); }
+  StackSlice(const StackSlice&) = delete;
+  StackSlice& operator=(const StackSlice&) = delete;
+  std::size_t size() const { return stack_.count() - base_; }
+  // Entry i of the slice, newest first.
+  ZRV2_h_node* at(std::size_t i) const { return stack_.at(i); }
+  void release() {
+    while (stack_.count() > base_) stack_.pop();
+  }
+
+ private:
+  ZRV2_stack<ZRV2_h_node>& stack_;
+  std::size_t base_;
+};
+
+}  // namespace
+
+ZRV2_g_node* ZRV2_star_chain_search::visit(ZRV2_g_node* x, ZRV2_g_node* star, int count) {
+  if (x == nullptr) return nullptr;
+  const BudgetCharge charge(start != nullptr ? start->dimension_system() : nullptr, kVisitCost);
+  if (charge.exhausted() || visited.is_marked(x) || x->find_fixed_through_identities(nullptr, nullptr) != nullptr)
+    return nullptr;
+  visited.mark(x);
+  visited_nodes.push(x);
+  // 4. Plain constraints of the relation class, cumulative along the chain.
+  {
+    StackSlice plain(links);
+    x->collect_relation_boundary(relation_bit, links);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      ZRV2_d_node* const d = constraint_of(plain.at(i));
+      if (d == nullptr || d->kind == EQUAL_RADIUS || d->ends_share_class(share_index) != 0 ||
+          zrv2_is_mirror_star_link(d) != 0)
+        continue;
+      if (++count > limit) return nullptr;
+    }
+  }
+  // 5-6. Mirror stars at the class; for a line, the distinct axes.
+  StackSlice mirrors(links);
+  x->collect_relation_boundary_if(relation_bit, mirror_star_test, links);
+  std::size_t m = mirrors.size();
+  if (x->kind() == kGKindLine && m > 0 && x->context != nullptr) {
+    ZRV2_auto_reset_flag axis_mark(pool_of(x));
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < mirrors.size(); ++i) {
+      ZRV2_d_node* const d = constraint_of(mirrors.at(i));
+      if (d == nullptr || d->kind == PATTERN) continue;
+      ZRV2_g_node* const axis = d->get_star_third_end();
+      if (axis == nullptr || axis_mark.is_marked(axis)) continue;
+      axis->mark_identity_group(axis_mark, nullptr, nullptr);
+      ++distinct;
+    }
+    m = distinct;
+  }
+  // 7.
+  if (m == 1) return x;
+  // 8. Go on through every fully active star other than the one arrived by.
+  for (std::size_t i = 0; i < mirrors.size(); ++i) {
+    ZRV2_h_node* const link = mirrors.at(i);
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr) continue;
+    ZRV2_g_node* const link_star = d->get_star_node();
+    if (link_star == nullptr || link_star == star || zrv2_star_all_spokes_active(link_star) == 0) continue;
+    if (ZRV2_g_node* const found = visit(link->star_partner(), link_star, count)) return found;
+  }
+  return nullptr;
+}
+
+// ---- G, H: free relation class and help-parameter reach ----
+
+int ZRV2_g_node::mark_free_relation_class(ZRV2_flag& flag, int relation, ZRV2_d_node* skipped) {
+  if (flag.is_marked(this) || is_fixed_or_frozen() != 0 || cf_count(this) > 0 || is_set_member(this)) return 0;
+  flag.mark(this);
+  int ok = 1;
+  for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (ok == 0 || d == nullptr || d == skipped || d->implies_relation(relation) == 0) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (far == nullptr || far->mark_free_relation_class(flag, relation, d) == 0) ok = 0;
+  });
+  return ok;
+}
+
+int ZRV2_g_node::reaches_past_set_by_help_parameters(ZRV2_flag& set_flag) {
+  if (context == nullptr) return 0;
+  ZRV2_auto_flag walk(pool_of(this));
+  const int reached = help_parameter_walk(set_flag, walk, 0);
+  help_parameter_walk(set_flag, walk, 1);
+  return reached;
+}
+
+int ZRV2_g_node::help_parameter_walk(ZRV2_flag& set_flag, ZRV2_flag& walk_flag, int clearing) {
+  if (clearing != 0) {
+    if (!walk_flag.is_marked(this)) return 0;
+    walk_flag.clear_mark(this);
+    for_active_links(end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || !d->test_flag(ZRV2_d_node::kHasHelpParameters)) return;
+      ZRV2_g_node* const far = far_node(link);
+      if (far != nullptr && set_flag.is_marked(far)) far->help_parameter_walk(set_flag, walk_flag, 1);
+    });
+    return 0;
+  }
+  if (walk_flag.is_marked(this)) return 1;
+  walk_flag.mark(this);
+  if (r_links != nullptr && r_links->total_count > 0) return 1;
+  int reached = 0;
+  for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (reached != 0 || d == nullptr || !d->test_flag(ZRV2_d_node::kHasHelpParameters)) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (far == nullptr) return;
+    if (!set_flag.is_marked(far))
+      reached = 1;
+    else
+      reached = far->help_parameter_walk(set_flag, walk_flag, 0);
+  });
+  return reached;
+}
+
+// ---- I: direction path search ----
+
+ZRV2_direction_path_search::ZRV2_direction_path_search(ZRV2_g_node* from_, ZRV2_g_node* target_, std::uint32_t* pool)
+    : from(from_), target(target_), visited(pool) {
+  if (from != nullptr) step(from);
+  ZRV2_g_node* g = nullptr;
+  while (visited_nodes.pop(&g)) visited.clear_mark(g);
+}
+
+ZRV2_direction_path_search::~ZRV2_direction_path_search() {
+  ZRV2_g_node* g = nullptr;
+  while (visited_nodes.pop(&g)) visited.clear_mark(g);
+}
+
+int ZRV2_direction_path_search::step(ZRV2_g_node* node) {
+  visited.mark(node);
+  visited_nodes.push(node);
+  if (node == target) return 1;
+  int found = 0;
+  for_active_links(node->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const far = far_node(link);
+    if (found != 0 || d == nullptr || far == nullptr || visited.is_marked(far)) return;
+    if (d->kind == ANGLE) {
+      if (step(far) != 0) {
+        through_angle = 1;
+        found = 1;
+      }
+    } else if (is_identity(d) || d->kind == PARALLEL || d->kind == PERPENDICULAR) {
+      if (step(far) != 0) found = 1;
+    }
+  });
+  return found;
+}
+
+bool zrv2_directions_not_mirrored(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node* axis) {
+  if (x == nullptr || y == nullptr || axis == nullptr || x == y) return false;
+  const std::int32_t a = axis->direction_class;
+  const std::int32_t cx = x->direction_class;
+  const std::int32_t cy = y->direction_class;
+  if (a == 0 || cx == 0 || cy == 0) return false;
+  return !((cx == -a && cy == a) || (cx == a && cy == -a));
+}

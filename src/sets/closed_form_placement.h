@@ -1,0 +1,45 @@
+#pragma once
+// Closed-form placement of one geometry from the constraints acting on it, the engine of the set
+// resolvers and of the compute-phase placement. Every routine works on copies, writes the motion of
+// the moved geometry into the caller's transform and answers 2 placed, 1 placed at a lower level,
+// 0 not possible; the caller applies the transform.
+
+class ZRV2_g_node;
+class ZRV2_h_node;
+class ZRV2_transform_2d;
+class ZRV2_idimension_system;
+class ZRV2_manager_globals;
+
+// One constraint; `star_set` is the compound node on whose behalf the routine runs, or null.
+int zrv2_resolve_by_one_link(ZRV2_h_node* link, int solution, int follow, int mode, ZRV2_transform_2d& out,
+                             ZRV2_g_node* star_set);
+// Two constraints.
+int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int follow, int mode,
+                              ZRV2_transform_2d& out, ZRV2_g_node* star_set);
+// An ELLIPSE by two constraints.
+int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV2_h_node* l2, int follow,
+                                      ZRV2_transform_2d& out);
+// A circle whose radius is still free, by two constraints.
+int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution,
+                                          int follow, ZRV2_transform_2d& out, ZRV2_g_node* star_set);
+// A POINT by three constraints.
+int zrv2_resolve_point_by_three_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int solution,
+                                      ZRV2_transform_2d& out, ZRV2_idimension_system* system,
+                                      ZRV2_manager_globals* context);
+// A CIRCLE or FIXED_RADIUS_CIRCLE by three constraints.
+int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
+                                       int solution, int follow, ZRV2_transform_2d& out, ZRV2_g_node* star_set);
+// An ELLIPSE by a DISTANCE, an ANGLE and a CONCENTRIC.
+int zrv2_resolve_ellipse_by_three_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
+                                        ZRV2_transform_2d& out);
+// A POINT that is the centre of two midpoint stars (two spoke pairs).
+int zrv2_resolve_point_by_two_midpoint_stars(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, ZRV2_h_node* l4,
+                                             ZRV2_transform_2d& out);
+// Placement of a resolved set (state 1 ordinary, 2 a free-circle cluster placed through
+// `reference_circle`) by one, two or three of its governing links.
+int zrv2_resolved_set_place_one(int state, ZRV2_h_node* l1, int solution, int choice, int translating,
+                                ZRV2_g_node* reference_circle, ZRV2_transform_2d& out);
+int zrv2_resolved_set_place_two(int state, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int choice,
+                                int translating, ZRV2_g_node* reference_circle, ZRV2_transform_2d& out);
+int zrv2_resolved_set_place_three(int state, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int solution,
+                                  int choice, ZRV2_g_node* reference_circle, ZRV2_transform_2d& out);
