@@ -6,6 +6,7 @@
 
 #include "evaluate/model_statistics.h"
 #include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_para.h"
@@ -19,6 +20,8 @@
 #include "numeric/local_subdiagram.h"
 #include "prune/constraint_census.h"
 #include "prune/link_tests.h"
+#include "resolve/spline_computing_object.h"
+#include "resolve/spline_resolved_set.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -531,7 +534,7 @@ int ZRV2_g_node::spline_method_through_dependence(ZRV2_g_node** node_out, ZRV2_s
   return spline_method(spline, inputs);
 }
 
-int ZRV2_g_node::spline_method(ZRV2_g_node* spline, ZRV2_stack<ZRV2_h_node>*) {
+int ZRV2_g_node::spline_method(ZRV2_g_node* spline, ZRV2_stack<ZRV2_h_node>* inputs) {
   if (spline == nullptr || spline->is_spline_rigid() == 0 || spline->get_original() != spline ||
       spline->is_spline_periodic() == 0 || spline->support_mode() != 0 || !zrv2_is_dependence_first_end(spline))
     return 0;
@@ -541,9 +544,51 @@ int ZRV2_g_node::spline_method(ZRV2_g_node* spline, ZRV2_stack<ZRV2_h_node>*) {
     if (attached->status != RESOLVED) return 0;
   }
   if (spline->has_unresolved_offset(nullptr) != 0 || zrv2_has_fixed_offset(spline) != 0) return 0;
-  // PROVISIONAL: the spline computing objects that test each link are not wired yet; no spline is
-  // placed through them.
-  return 0;
+  int accepted = this == spline ? 1 : 0;
+  ZRV2_auto_reset_flag seen(zrv2_walk::pool_of(spline));
+  ZRV2_auto_reset_flag driven(zrv2_walk::pool_of(spline));
+  if (!zrv2_walk::usable(seen) || !zrv2_walk::usable(driven)) return 0;
+  ZRV2_stack<ZRV2_node> driven_nodes;
+  int result = -1;  // -1 while the walk goes on
+  for_active_links(spline->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (result != -1 || d == nullptr || seen.is_marked(d)) return;
+    seen.mark(d);
+    const bool equal_derivative = d->as_equal_der_d_node() != nullptr;
+    if (equal_derivative && d->second_end_node() == spline) return;
+    switch (d->kind) {
+      case DEPENDENCE:
+        if (d->first_end_node() != spline) result = 0;
+        return;
+      case PARAMETER_VALUE:
+        return;
+      case TANGENT:
+      case DERIV1_DIR:
+      case DERIV1_LEN:
+        break;
+      case CURVATURE:
+      case DERIVATIVE1:
+      case DERIVATIVE2:
+        if (equal_derivative) {
+          result = 0;
+          return;
+        }
+        break;
+      default:
+        result = 0;
+        return;
+    }
+    ZRV2_spline_computing_object* const object = zrv2_make_spline_computing_object(spline, link);
+    if (object == nullptr || object->collect_nodes(driven, driven_nodes) == 0) {
+      result = 0;
+    } else {
+      if (inputs != nullptr) inputs->push(link);
+      if (object->involves(this) != 0) accepted = 1;
+    }
+    delete object;
+  });
+  if (result == 0) return 0;
+  return accepted != 0 ? 18 : 0;
 }
 
 // ---- link-pair tests ----
