@@ -39,7 +39,9 @@ class SplineResolvedSetTest : public ::testing::Test {
   SplineResolvedSetTest() { app.register_with(system); }
   ~SplineResolvedSetTest() override {
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
-    for (ZRV2_node_list* l : {&list, &resolved})
+    // A resolution re-queues the neighbours of what it resolved onto the system's unknown list.
+    for (ZRV2_node_list* l : {static_cast<ZRV2_node_list*>(&list), static_cast<ZRV2_node_list*>(&resolved),
+                              static_cast<ZRV2_node_list*>(&dimension_system.unknown_list)})
       while (l->head != nullptr) static_cast<ZRV2_g_node*>(l->head)->erase();
     ZRV_delete_dimension_system(system);
   }
