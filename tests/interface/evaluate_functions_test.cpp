@@ -135,16 +135,17 @@ TEST_F(EvaluateFunctionsTest, DragJournalsTheOutcomeByAddressThenByName) {
   const double* transforms[] = {shift};
   const int kinds[] = {ZRV_DT_GENERAL};
   int outcome = ZRV_DRAG_SUCCEEDED;
-  // The system's drag step is not built yet: it reports a failed drag.
+  // An unconstrained point follows the drag.
+  outcome = ZRV_DRAG_FAILED;
   EXPECT_EQ(ZRV_dynamic_evaluateg(system, 1, given, transforms, nullptr, kinds, &outcome, ZRV_DRAG_POSSIBLE,
                                   ZRV_MINIMUM_MOVE_SOLVE),
             ZRV_FULL_EVAL);
-  EXPECT_EQ(outcome, ZRV_DRAG_FAILED);
+  EXPECT_EQ(outcome, ZRV_DRAG_SUCCEEDED);
   const auto lines = lines_of("ZRV_dynamic_evaluateg");
   ASSERT_EQ(lines.size(), 2u) << journal.masked();
   const std::string head = "ZRV_dynamic_evaluateg ( 1 [ %P ] [ [ [ 1 0 5 ] [ 0 1 2 ] [ 0 0 1 ] ] ] NULL [ ZRV_DT_GENERAL ] ";
   EXPECT_EQ(lines[0], head + "%P ZRV_DRAG_POSSIBLE ZRV_MINIMUM_MOVE_SOLVE )");
-  EXPECT_EQ(lines[1], head + "&ZRV_DRAG_FAILED ZRV_DRAG_POSSIBLE ZRV_MINIMUM_MOVE_SOLVE ) : ZRV_FULL_EVAL (T)");
+  EXPECT_EQ(lines[1], head + "&ZRV_DRAG_SUCCEEDED ZRV_DRAG_POSSIBLE ZRV_MINIMUM_MOVE_SOLVE ) : ZRV_FULL_EVAL (T)");
 }
 
 TEST_F(EvaluateFunctionsTest, AbortedDragAnswersAbortedAndWritesTheFailedOutcome) {
@@ -196,7 +197,7 @@ TEST_F(EvaluateFunctionsTest, OlderEntriesJournalTheirOwnArgumentOrder) {
   ASSERT_EQ(lines.size(), 2u) << journal.masked();
   EXPECT_EQ(lines[1],
             "ZRV_old_transform_and_evaluate_mode ( 1 [ %P ] [ [ 1 0 5 ] [ 0 1 2 ] [ 0 0 1 ] ] NULL ZRV_DRAG_SPECIFIC "
-            "&ZRV_DRAG_FAILED ZRV_STANDARD_SOLVE ) : FALSE (T)");
+            "&ZRV_DRAG_SUCCEEDED ZRV_STANDARD_SOLVE ) : FALSE (T)");
   lines = lines_of("ZRV_old_transform_and_evaluate2");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0],
