@@ -17,6 +17,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "resolve/resolve_record.h"
+#include "resolve/sized_circle.h"
 #include "zrv/zrv_enums.h"
 
 using zrv2_walk::constraint_of;
@@ -173,6 +174,16 @@ int link_class(ZRV2_h_node* link) {
     default:
       return 10;
   }
+}
+
+// A link holds the circle's centre when it comes from another geometry outside the circle's
+// equivalence class, or its constraint acts on the centre.
+bool acts_on_centre(ZRV2_h_node* link, ZRV2_g_node* circle) {
+  ZRV2_g_node* const owner = link->owner_node();
+  if (owner != circle && (owner == nullptr || owner->identity_class <= 0 ||
+                          owner->identity_class != circle->identity_class))
+    return true;
+  return link->acts_on_circle_centre() != 0;
 }
 
 int min_state(int result, ZRV2_d_node* d) { return std::min(result, d->variable_state()); }
@@ -421,42 +432,64 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
       copy.apply_transform(prior, 0);
     }
   }
-  const bool centre1 = l1->acts_on_circle_centre() != 0;
-  const bool centre2 = l2->acts_on_circle_centre() != 0;
+  const bool centre1 = acts_on_centre(l1, circle);
+  const bool centre2 = acts_on_centre(l2, circle);
   int key = b1->reference_kind() * 4 + b2->reference_kind();
   if (star_set == nullptr) key += (centre1 ? 16 : 0) + (centre2 ? 32 : 0);
-  if (centre1 && centre2) {
-    // Both links hold the centre: the radius is left to other constraints.
-    out = ZRV2_transform_2d();
-    return zrv2_resolve_by_two_links(l1, l2, solution, follow, 0, out, star_set);
+  switch (key) {
+    case 3: case 7: case 12: case 13: case 15: case 19: case 23: case 28: case 29: case 31: case 35: case 39:
+    case 44: case 45: case 47: case 48: case 49: case 52: case 53:
+      // A frame-like reference or two centre links: the centre is placed, the radius left alone.
+      out = ZRV2_transform_2d();
+      return zrv2_resolve_by_two_links(l1, l2, solution, follow, 0, out, star_set);
+    default:
+      break;
   }
   ZRV2_dimension_data* const data1 = d1->dimension_data();
   ZRV2_dimension_data* const data2 = d2->dimension_data();
   const double dim1 = data1 != nullptr ? data1->cached_value() : 0.0;
   const double dim2 = data2 != nullptr ? data2->cached_value() : 0.0;
+  const int e1 = end_flag_of(l1, d1);
+  const int e2 = end_flag_of(l2, d2);
+  const int s1 = zrv2_d_node_sense(d1, 2);
+  const int s2 = zrv2_d_node_sense(d2, 2);
   ZRV2_resolve_record r1(&copy, b1, data1);
   ZRV2_resolve_record r2(&copy, b2, data2);
-  init_record(r1, &copy, b1, data1, end_flag_of(l1, d1), zrv2_d_node_sense(d1, 2), dim1, circle);
-  init_record(r2, &copy, b2, data2, end_flag_of(l2, d2), zrv2_d_node_sense(d2, 2), dim2, circle);
+  init_record(r1, &copy, b1, data1, e1, s1, dim1, circle);
+  init_record(r2, &copy, b2, data2, e2, s2, dim2, circle);
   int result = 0;
-  switch (key) {
-    case 0:
-      result = r1.place_circle_two_points(&r2, solution, read1 && read2 && v1 * v2 < 0.0 ? 1 : 0, out);
-      break;
-    case 1:
-      result = r1.place_circle_point_line(&r2, solution, read1 && v1 < 0.0 ? 1 : 0, out);
-      break;
-    case 4:
-      result = r2.place_circle_point_line(&r1, solution, read2 && v2 < 0.0 ? 1 : 0, out);
-      break;
-    case 5:
-      result = r1.place_circle_between_lines(&r2, out);
-      break;
-    default:
-      // PROVISIONAL: a centre link with a radius fit, curve references and the inverted-circle
-      // retry are not built.
-      result = 0;
-      break;
+  if (key == 0) {
+    result = r1.place_circle_two_points(&r2, solution, read1 && read2 && v1 * v2 < 0.0 ? 1 : 0, out);
+  } else if (key == 1) {
+    result = r1.place_circle_point_line(&r2, solution, read1 && v1 < 0.0 ? 1 : 0, out);
+  } else if (key == 4) {
+    result = r2.place_circle_point_line(&r1, solution, read2 && v2 < 0.0 ? 1 : 0, out);
+  } else if (key == 5) {
+    result = r1.place_circle_between_lines(&r2, out);
+  } else if (key >= 16 && key <= 37) {
+    // One link holds the centre: place the centre by it, then fit the radius to the other link.
+    const bool first = key < 31;
+    if (!(first ? read1 : read2)) return 0;
+    ZRV2_resolve_record centre(&copy, first ? b1 : b2, first ? data1 : data2);
+    init_record(centre, &copy, first ? b1 : b2, first ? data1 : data2, first ? e1 : e2, first ? s1 : s2,
+                first ? v1 : v2, circle);
+    ZRV2_transform_2d step;
+    const int far_kind = (first ? b1 : b2)->reference_kind();
+    // PROVISIONAL: evaluation mode 0 (the projected point-line placement) is not distinguished.
+    result = far_kind == 0 ? centre.place_point_point_distance(step) : centre.place_point_line_distance(step);
+    if (result != 0) {
+      copy.apply_transform(step, 0);
+      compose(step, out, circle);
+      ZRV2_transform_2d resize;
+      if (zrv2_resize_for_distance(&copy, first ? &r2 : &r1, resize) == 0) {
+        result = 0;
+      } else {
+        compose(resize, out, circle);
+      }
+    }
+  } else {
+    // PROVISIONAL: curve references with a centre link and the inverted-circle retry are not built.
+    result = 0;
   }
   settle_alignment_mark(d1);
   settle_alignment_mark(d2);
