@@ -6,7 +6,6 @@
 
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
-#include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/copy_geometry.h"
 #include "resolve/compute_fixture.h"
@@ -146,8 +145,8 @@ TEST_F(ClosedFormPlacementTest, FreeCircleWithItsCentreHeldTakesTheRadiusFromThe
   coincident->equation_count_ = 2;
   ZRV2_h_node* tangent = valued(c, line(0, 0, 1, 0), DISTANCE, 0.0);
   ZRV2_h_node* held = coincident->first_link();
-  // Tangent from outside: every sign positive.
-  static_cast<ZRV2_d_node*>(tangent->node())->alignment = zrv2_encode_alignment_signs(1, 1, 1, 1);
+  // Tangent with the line on the circle's rim (implicit alignment code 1).
+  static_cast<ZRV2_d_node*>(tangent->node())->alignment = 1;
   ASSERT_NE(held->acts_on_circle_centre(), 0);
   ASSERT_EQ(tangent->acts_on_circle_centre(), 0);
   ZRV2_transform_2d t;
