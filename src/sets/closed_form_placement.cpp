@@ -496,6 +496,43 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
   return std::min(min_state(result, d1), d2->variable_state());
 }
 
+int zrv2_resolve_links_1(int placement_class, ZRV2_h_node* link, int solution, int follow, int mode,
+                         ZRV2_transform_2d& out) {
+  if (placement_class != 1 && placement_class != 2) return 0;
+  return zrv2_resolve_by_one_link(link, solution, follow, mode, out, nullptr);
+}
+
+int zrv2_resolve_links_2(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int follow,
+                         int mode, ZRV2_g_node* circle, ZRV2_transform_2d& out) {
+  if (placement_class == 1) return zrv2_resolve_by_two_links(l1, l2, solution, follow, mode, out, nullptr);
+  if (placement_class != 2) return 0;
+  if (mode != 0) return zrv2_resolve_by_two_links(l1, l2, solution, follow, 1, out, nullptr);
+  ZRV2_d_node* const d1 = constraint_of(l1);
+  ZRV2_d_node* const d2 = constraint_of(l2);
+  if (d1 == nullptr || d2 == nullptr) return 0;
+  // An EQUAL_RADIUS link gives the radius; the other link places the circle alone.
+  for (int i = 0; i < 2; ++i) {
+    ZRV2_h_node* const equal = i == 0 ? l1 : l2;
+    ZRV2_h_node* const other = i == 0 ? l2 : l1;
+    if (constraint_of(equal)->kind != EQUAL_RADIUS) continue;
+    ZRV2_geometry* const own = geometry_of(equal->owner_node());
+    ZRV2_geometry* const far = geometry_of(far_node(equal));
+    if (own == nullptr || far == nullptr) return 0;
+    own->resize_radius_to(far, out);
+    return zrv2_resolve_by_one_link(other, solution, follow, 0, out, nullptr);
+  }
+  return zrv2_resolve_free_circle_by_two_links(circle, l1, l2, solution, follow, out, nullptr);
+}
+
+int zrv2_resolve_links_3(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int solution,
+                         int follow, ZRV2_g_node* circle, ZRV2_transform_2d& out) {
+  if (placement_class == 2)
+    return zrv2_resolve_circle_by_three_links(circle, l1, l2, l3, solution, follow, out, nullptr);
+  ZRV2_g_node* const g = l1 != nullptr ? l1->owner_node() : nullptr;
+  if (g == nullptr || g->kind() != kGKindPoint) return 0;
+  return zrv2_resolve_point_by_three_links(l1, l2, l3, solution, out, nullptr, g->context);
+}
+
 // PROVISIONAL: the resolved-set placements of the set resolvers are not built.
 int zrv2_resolved_set_place_one(int, ZRV2_h_node*, int, int, int, ZRV2_g_node*, ZRV2_transform_2d&) { return 0; }
 // PROVISIONAL: the resolved-set placements of the set resolvers are not built.

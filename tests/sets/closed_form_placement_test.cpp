@@ -159,3 +159,39 @@ TEST_F(ClosedFormPlacementTest, FreeCircleWithItsCentreHeldTakesTheRadiusFromThe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClosedFormPlacementTest, EqualRadiusLinkSizesTheCircleAndTheOtherLinkPlacesIt) {
+  for (int equal_first : {1, 0}) {
+    ZRV2_g_node* c = circle(0, 0, 1);
+    ZRV2_g_node* big = circle(20, 20, 4);
+    auto* equal = new ZRV2_d_node(nullptr, c, big, &dims, EQUAL_RADIUS, nullptr, 0);
+    equal->equation_count_ = 1;
+    ZRV2_h_node* distance = valued(c, point(10, 0), DISTANCE, 2.0);
+    ZRV2_transform_2d t;
+    const int result = equal_first != 0
+                           ? zrv2_resolve_links_2(2, equal->first_link(), distance, 1, 0, 0, c, t)
+                           : zrv2_resolve_links_2(2, distance, equal->first_link(), 1, 0, 0, c, t);
+    ASSERT_GT(result, 0) << equal_first;
+    const ZRV2_vector_2d m = moved_position(c, t);
+    EXPECT_NEAR(m.x, 8.0, 1e-9) << equal_first;
+    EXPECT_NEAR(m.y, 0.0, 1e-9) << equal_first;
+    EXPECT_NEAR(radius_after(c, t), 4.0, 1e-9) << equal_first;
+  }
+}
+
+TEST_F(ClosedFormPlacementTest, AdaptersRefuseOtherClasses) {
+  ZRV2_g_node* p = point(0, 0);
+  ZRV2_h_node* l = valued(p, point(10, 0), DISTANCE, 4.0);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(zrv2_resolve_links_1(0, l, 0, 0, 0, t), 0);
+  EXPECT_EQ(zrv2_resolve_links_1(3, l, 0, 0, 0, t), 0);
+  EXPECT_EQ(zrv2_resolve_links_2(3, l, l, 0, 0, 0, nullptr, t), 0);
+  EXPECT_EQ(zrv2_resolve_links_3(1, nullptr, nullptr, nullptr, 0, 0, nullptr, t), 0);
+  EXPECT_TRUE(t.is_identity(1e-12, 1e-12));
+  EXPECT_EQ(zrv2_resolve_links_1(1, l, 0, 0, 0, t), 2);
+  EXPECT_NEAR(moved_position(p, t).x, 6.0, 1e-9);
+}
+
+}  // namespace
