@@ -17,6 +17,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "resolve/resolve_record.h"
+#include "resolve/size_tests.h"
 #include "resolve/sized_circle.h"
 #include "zrv/zrv_enums.h"
 
@@ -493,6 +494,13 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
   }
   settle_alignment_mark(d1);
   settle_alignment_mark(d2);
+  if (result != 0) {
+    // A placement that leaves the circle without a positive radius is no placement.
+    // PROVISIONAL: the links are not re-checked for satisfaction on the moved copies.
+    ZRV2_copy_geometry check(*c);
+    check.apply_transform(out, 0);
+    if (!zrv2_is_positive_size(&check, check.circle_radius(1))) return 0;
+  }
   return std::min(min_state(result, d1), d2->variable_state());
 }
 
