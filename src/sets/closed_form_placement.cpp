@@ -92,6 +92,29 @@ int place_symmetry_spoke(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_geometry* moved
   return -1;
 }
 
+// A pattern instance placed from its star partner; linear or circular by the pattern geometry's
+// kind, the member routine by the moved geometry's kind.
+int place_pattern_instance(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_geometry* moved, ZRV2_transform_2d& out) {
+  ZRV2_geometry* const partner = geometry_of(link->star_partner());
+  ZRV2_geometry* const pattern = geometry_of(d->star_end_forward());
+  if (partner == nullptr || pattern == nullptr) return 0;
+  const int a_first = d->get_star_first_end() == link->owner_node() ? 1 : 0;
+  ZRV2_resolve_record r(moved, partner, d->dimension_data(), a_first, 0.0, pattern);
+  const int kind = moved->kind();
+  if (pattern->kind() == kGKindLinearPattern) {
+    if (is_point_like_kind(kind)) return r.translate_point_to_linear_image(out);
+    if (kind == kGKindLine) return r.place_line_as_linear_image(out);
+    if (kind == kGKindEllipse) return r.align_then_translate_to_linear_image(out);
+    if (is_curve_kind(kind)) return r.place_curve_as_linear_image(out);
+    return 0;
+  }
+  if (is_point_like_kind(kind)) return r.translate_to_circular_position(out);
+  if (kind == kGKindLine) return r.place_line_as_circular_image(out);
+  if (kind == kGKindEllipse) return r.place_as_circular_image(out);
+  if (is_curve_kind(kind)) return r.place_curve_as_circular_image(out);
+  return 0;
+}
+
 // The ordinary one-record placement by the class pair of moved and far geometry.
 int place_by_class_pair(ZRV2_resolve_record& r, int measured_kind, int mode, ZRV2_transform_2d& out) {
   const int key = r.geometry_a->reference_kind() * 23 + r.geometry_b->reference_kind();
@@ -264,9 +287,11 @@ int zrv2_resolve_by_one_link(ZRV2_h_node* link, int /*solution*/, int follow, in
   if (d->kind == SYMMETRY) {
     const int result = place_symmetry_spoke(link, d, &moved_copy, out);
     if (result >= 0) return result;
+  } else if (d->kind == PATTERN && moved->kind() != kGKindLinearPattern && moved->kind() != kGKindCircularPattern) {
+    return place_pattern_instance(link, d, &moved_copy, out);
   } else if (is_star_kind(d->kind)) {
-    // PROVISIONAL: axis-symmetry, pattern, two-dimensional pattern, relative-transform and midpoint
-    // spokes have no placement here yet; they answer "not possible".
+    // PROVISIONAL: axis-symmetry, pattern-node, two-dimensional pattern, relative-transform and
+    // midpoint spokes have no placement here yet; they answer "not possible".
     return 0;
   }
   // 3. Ordinary constraints.
