@@ -9,6 +9,7 @@
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/copy_geometry.h"
 #include "resolve/compute_fixture.h"
+#include "resolve/star_fixture.h"
 
 namespace {
 
@@ -192,6 +193,23 @@ TEST_F(ClosedFormPlacementTest, AdaptersRefuseOtherClasses) {
   EXPECT_TRUE(t.is_identity(1e-12, 1e-12));
   EXPECT_EQ(zrv2_resolve_links_1(1, l, 0, 0, 0, t), 2);
   EXPECT_NEAR(moved_position(p, t).x, 6.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClosedFormPlacementTest, SymmetrySpokePlacesThePointAsTheMirrorImageOfItsPartner) {
+  ZRV2_g_node* p = point(0, 0);
+  ZRV2_g_node* q = point(3, 2);
+  ZRV2_g_node* axis = line(1, 0, 0, 1);  // x = 1
+  auto* spoke = new star_test::SpokeNode(p, q, &dims, SYMMETRY, axis, nullptr);
+  ASSERT_EQ(spoke->first_link()->star_partner(), q);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(zrv2_resolve_by_one_link(spoke->first_link(), 0, 0, 0, t, nullptr), 2);
+  const ZRV2_vector_2d m = moved_position(p, t);
+  EXPECT_NEAR(m.x, -1.0, 1e-9);
+  EXPECT_NEAR(m.y, 2.0, 1e-9);
 }
 
 }  // namespace
