@@ -49,6 +49,23 @@ TEST_F(ClosedFormPlacementTest, PointByOneDistanceMovesAlongTheJoiningLine) {
 
 namespace {
 
+TEST_F(ClosedFormPlacementTest, PointByTwoDistancesLandsOnACircleIntersection) {
+  ZRV2_g_node* p = point(1, 1);
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(8, 0);
+  ZRV2_h_node* l1 = valued(p, a, DISTANCE, 5.0);
+  ZRV2_h_node* l2 = valued(p, b, DISTANCE, 5.0);
+  for (int solution : {0, 1, 2}) {
+    ZRV2_transform_2d t;
+    ASSERT_GT(zrv2_resolve_by_two_links(l1, l2, solution, 0, 0, t, nullptr), 0) << solution;
+    const ZRV2_vector_2d m = moved_position(p, t);
+    EXPECT_NEAR(std::hypot(m.x, m.y), 5.0, 1e-7) << solution;
+    EXPECT_NEAR(std::hypot(m.x - 8.0, m.y), 5.0, 1e-7) << solution;
+    EXPECT_NEAR(m.x, 4.0, 1e-7) << solution;
+    EXPECT_NEAR(std::fabs(m.y), 3.0, 1e-7) << solution;
+  }
+}
+
 TEST_F(ClosedFormPlacementTest, PointByTooShortDistancesIsNotPlaced) {
   ZRV2_g_node* p = point(1, 1);
   ZRV2_h_node* l1 = valued(p, point(0, 0), DISTANCE, 1.0);
