@@ -1,48 +1,574 @@
-// The closed-form placement routines of the set resolvers are not built yet; each answers "not
-// possible" (0) and leaves the transform alone, which every caller copes with.
+// Closed-form placement of one geometry by one or two constraints: the ordinary class-pair
+// placements, SYMMETRY spokes, the free-circle and ellipse pairs, and the prior motion a follow step
+// starts from. Every routine works on copies and composes the motion into the caller's transform.
 
 #include "sets/closed_form_placement.h"
 
-// PROVISIONAL: the one-link placement of the set resolvers is not built.
-int zrv2_resolve_by_one_link(ZRV2_h_node*, int, int, int, ZRV2_transform_2d&, ZRV2_g_node*) { return 0; }
-// PROVISIONAL: the two-link placement of the set resolvers is not built.
-int zrv2_resolve_by_two_links(ZRV2_h_node*, ZRV2_h_node*, int, int, int, ZRV2_transform_2d&, ZRV2_g_node*) {
+#include <algorithm>
+
+#include "foundation/values/transform_2d.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/copy_geometry.h"
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "resolve/resolve_record.h"
+#include "resolve/size_tests.h"
+#include "resolve/sized_circle.h"
+#include "zrv/zrv_enums.h"
+
+using zrv2_walk::constraint_of;
+using zrv2_walk::far_node;
+
+namespace {
+
+ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+
+double linear_resolution_of(const ZRV2_g_node* g) {
+  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+}
+double angular_resolution_of(const ZRV2_g_node* g) {
+  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+}
+
+void compose(const ZRV2_transform_2d& step, ZRV2_transform_2d& out, const ZRV2_g_node* g) {
+  step.compose_into(out, angular_resolution_of(g), ZRV2_manager_globals::kRelativeTolerance);
+}
+
+// 1 when the link is its constraint's first end link.
+int end_flag_of(ZRV2_h_node* link, ZRV2_d_node* d) { return d->first_end == link->owner_node() ? 1 : 0; }
+
+bool is_point_like_kind(int kind) {
+  return kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
+}
+bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+
+// The side rule of every record here: 0 only for a DISTANCE or DIRECTED_DISTANCE whose data value
+// lies below minus the linear resolution.
+void apply_side_rule(ZRV2_resolve_record& r, const ZRV2_g_node* g) {
+  ZRV2_dimension_data* const data = r.data;
+  const bool below = data != nullptr && data->cached_value() < -linear_resolution_of(g) &&
+                     (data->kind == DISTANCE || data->kind == DIRECTED_DISTANCE);
+  r.half_space_usable = below ? 0 : 1;
+}
+
+// A record on a moved copy `a` toward `b`, carrying the target value and the constraint's sense.
+void init_record(ZRV2_resolve_record& r, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_dimension_data* data, int end,
+                 int sense, double value, const ZRV2_g_node* g) {
+  r.geometry_a = a;
+  r.geometry_b = b;
+  r.data = data;
+  r.a_first = end;
+  r.value = value;
+  r.help_point_flags = static_cast<std::uint32_t>(sense);
+  r.geometry_c = nullptr;
+  apply_side_rule(r, g);
+}
+
+void settle_alignment_mark(ZRV2_d_node* d) {
+  ZRV2_dimension_data* const data = d != nullptr ? d->dimension_data() : nullptr;
+  if (data == nullptr || !data->test_flag(ZRV2_dimension_data::kPatternMark)) return;
+  data->clear_flag(ZRV2_dimension_data::kPatternMark);
+  d->refresh_alignment();
+}
+
+// A SYMMETRY spoke: the moved copy becomes the mirror image of the star partner about the axis.
+// -1 for a moved kind the mirror routines do not cover.
+int place_symmetry_spoke(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_geometry* moved, ZRV2_transform_2d& out) {
+  ZRV2_geometry* const partner = geometry_of(link->star_partner());
+  ZRV2_geometry* const axis = geometry_of(d->star_end_forward());
+  ZRV2_resolve_record r(moved, partner, d->dimension_data());
+  r.geometry_c = axis;
+  if (partner == nullptr || axis == nullptr) return 0;
+  const int kind = moved->kind();
+  if (is_point_like_kind(kind)) return r.mirror_point_about(axis, out);
+  if (kind == kGKindLine) return r.mirror_line_about(axis, out);
+  if (kind == kGKindEllipse) return r.mirror_ellipse_about(axis, out);
+  if (is_curve_kind(kind)) return r.mirror_curve_about(axis, out);
+  return -1;
+}
+
+// A pattern instance placed from its star partner; linear or circular by the pattern geometry's
+// kind, the member routine by the moved geometry's kind.
+int place_pattern_instance(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_geometry* moved, ZRV2_transform_2d& out) {
+  ZRV2_geometry* const partner = geometry_of(link->star_partner());
+  ZRV2_geometry* const pattern = geometry_of(d->star_end_forward());
+  if (partner == nullptr || pattern == nullptr) return 0;
+  const int a_first = d->get_star_first_end() == link->owner_node() ? 1 : 0;
+  ZRV2_resolve_record r(moved, partner, d->dimension_data(), a_first, 0.0, pattern);
+  const int kind = moved->kind();
+  if (pattern->kind() == kGKindLinearPattern) {
+    if (is_point_like_kind(kind)) return r.translate_point_to_linear_image(out);
+    if (kind == kGKindLine) return r.place_line_as_linear_image(out);
+    if (kind == kGKindEllipse) return r.align_then_translate_to_linear_image(out);
+    if (is_curve_kind(kind)) return r.place_curve_as_linear_image(out);
+    return 0;
+  }
+  if (is_point_like_kind(kind)) return r.translate_to_circular_position(out);
+  if (kind == kGKindLine) return r.place_line_as_circular_image(out);
+  if (kind == kGKindEllipse) return r.place_as_circular_image(out);
+  if (is_curve_kind(kind)) return r.place_curve_as_circular_image(out);
   return 0;
 }
-// PROVISIONAL: the ellipse two-link placement is not built.
-int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node*, ZRV2_h_node*, ZRV2_h_node*, int, ZRV2_transform_2d&) { return 0; }
-// PROVISIONAL: the free-circle two-link placement is not built.
-int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node*, ZRV2_h_node*, ZRV2_h_node*, int, int, ZRV2_transform_2d&,
-                                          ZRV2_g_node*) {
-  return 0;
+
+// The ordinary one-record placement by the class pair of moved and far geometry.
+int place_by_class_pair(ZRV2_resolve_record& r, int measured_kind, int mode, ZRV2_transform_2d& out) {
+  const int key = r.geometry_a->reference_kind() * 23 + r.geometry_b->reference_kind();
+  const bool angle = measured_kind == ANGLE;
+  switch (key) {
+    case 0:
+      return r.place_point_point_distance(out);
+    case 1:
+      return r.place_point_line_distance(out);
+    case 3:
+      return r.place_point_curve_distance(out);
+    case 23:
+      return r.place_line_point_distance(out);
+    case 24:
+    case 37:
+      // Parallel lines at a distance are translated; every other line pair turns to the angle.
+      if (!angle && key == 24) return r.place_line_line_distance(out);
+      return r.rotate_to_angle(out, nullptr);
+    case 26:
+      if (angle) return r.rotate_to_angle(out, nullptr);
+      (void)mode;
+      return r.place_line_curve_distance(out);
+    case 323:
+    case 325:
+      return r.rotate_to_angle(out, nullptr);
+    case 69:
+      return r.place_curve_point_distance(out);
+    case 70:
+      return angle ? r.rotate_to_angle(out, nullptr) : r.place_curve_line_distance(out);
+    case 72:
+      return angle ? r.rotate_to_angle(out, nullptr) : r.place_curve_curve_distance(out);
+    default:
+      return 0;
+  }
 }
-// PROVISIONAL: the point three-link placement is not built.
-int zrv2_resolve_point_by_three_links(ZRV2_h_node*, ZRV2_h_node*, ZRV2_h_node*, int, ZRV2_transform_2d&,
-                                      ZRV2_idimension_system*, ZRV2_manager_globals*) {
-  return 0;
+
+bool is_star_kind(int kind) {
+  switch (kind) {
+    case SYMMETRY:
+    case AXIS_SYMMETRY:
+    case PATTERN:
+    case PATT2D_INT:
+    case EQUAL_RELATIVE_TRANSFORM_END:
+    case EQUAL_RELATIVE_TRANSFORM_CEN:
+    case MIDSTAR_END:
+    case MIDSTAR_CEN:
+      return true;
+    default:
+      return false;
+  }
 }
-// PROVISIONAL: the circle three-link placement is not built.
-int zrv2_resolve_circle_by_three_links(ZRV2_g_node*, ZRV2_h_node*, ZRV2_h_node*, ZRV2_h_node*, int, int,
-                                       ZRV2_transform_2d&, ZRV2_g_node*) {
-  return 0;
+
+// Link class: 0 DISTANCE, 1 ANGLE, 2 SYMMETRY, 3 AXIS_SYMMETRY, 4 CONCENTRIC, 5 PATTERN instance,
+// 6 PATTERN node, 7 and 8 the equal relative transform spokes, 9 minimum DISTANCE, 10 other.
+int link_class(ZRV2_h_node* link) {
+  ZRV2_d_node* const d = constraint_of(link);
+  if (d == nullptr) return 10;
+  int kind = d->kind;
+  double ignored = 0.0;
+  d->target_value(&kind, &ignored);
+  switch (kind) {
+    case DISTANCE:
+      return d->is_minimum_d_node() ? 9 : 0;
+    case ANGLE:
+      return 1;
+    case SYMMETRY:
+      return 2;
+    case AXIS_SYMMETRY:
+      return 3;
+    case CONCENTRIC:
+      return 4;
+    case PATTERN: {
+      ZRV2_g_node* const g = link->owner_node();
+      const int gk = g != nullptr ? g->kind() : -1;
+      return gk == kGKindLinearPattern || gk == kGKindCircularPattern ? 6 : 5;
+    }
+    case EQUAL_RELATIVE_TRANSFORM_END:
+      return 7;
+    case EQUAL_RELATIVE_TRANSFORM_CEN:
+      return 8;
+    default:
+      return 10;
+  }
 }
-// PROVISIONAL: the ellipse three-link placement is not built.
-int zrv2_resolve_ellipse_by_three_links(ZRV2_g_node*, ZRV2_h_node*, ZRV2_h_node*, ZRV2_h_node*, ZRV2_transform_2d&) {
-  return 0;
+
+// A link holds the circle's centre when it comes from another geometry outside the circle's
+// equivalence class, or its constraint acts on the centre.
+bool acts_on_centre(ZRV2_h_node* link, ZRV2_g_node* circle) {
+  ZRV2_g_node* const owner = link->owner_node();
+  if (owner != circle && (owner == nullptr || owner->identity_class <= 0 ||
+                          owner->identity_class != circle->identity_class))
+    return true;
+  return link->acts_on_circle_centre() != 0;
 }
-// PROVISIONAL: the midpoint-star point placement is not built.
-int zrv2_resolve_point_by_two_midpoint_stars(ZRV2_h_node*, ZRV2_h_node*, ZRV2_h_node*, ZRV2_h_node*,
-                                             ZRV2_transform_2d&) {
-  return 0;
+
+int min_state(int result, ZRV2_d_node* d) { return std::min(result, d->variable_state()); }
+
+}  // namespace
+
+int zrv2_prior_motion_of_link(ZRV2_h_node* link, ZRV2_transform_2d& out, int degree) {
+  ZRV2_d_node* const d = constraint_of(link);
+  ZRV2_g_node* const moved = link != nullptr ? link->owner_node() : nullptr;
+  ZRV2_g_node* const far = far_node(link);
+  if (d == nullptr || moved == nullptr || far == nullptr || d->is_angular() != 0) return 0;
+  ZRV2_geometry* const fg = geometry_of(far);
+  ZRV2_geometry* const mg = geometry_of(moved);
+  if (fg == nullptr || mg == nullptr) return 0;
+  ZRV2_g_node* const root = far->get_offset_root();
+  if (root != nullptr && root->has_dependent_shape()) return 0;
+  ZRV2_geometry* const b = fg->base_curve() != nullptr ? fg->base_curve() : fg;
+  ZRV2_geometry* const m = mg->base_curve() != nullptr ? mg->base_curve() : mg;
+  ZRV2_transform_2d motion;
+  b->transform_relative_to(m, motion);
+  if (motion.is_identity(angular_resolution_of(moved), linear_resolution_of(moved))) return 0;
+  if (fg->kind() == kGKindEllipse && degree > 1) {
+    ZRV2_vector_2d v;
+    ZRV2_transform_2d shift;
+    shift.translate(motion.translation(v));
+    motion = shift;
+  }
+  // PROVISIONAL: the sliding-point corrections (resolving-group kind 1, coincident point in solve
+  // phases 2, 5 and 6) and the clearing of the radius changes are not built.
+  out = motion;
+  return 1;
 }
+
+int zrv2_prior_motion_of_two_links(ZRV2_transform_2d& out, ZRV2_h_node* l1, ZRV2_h_node* l2) {
+  ZRV2_transform_2d t1;
+  ZRV2_transform_2d t2;
+  const int f1 = zrv2_prior_motion_of_link(l1, t1, 2);
+  const int f2 = zrv2_prior_motion_of_link(l2, t2, 2);
+  ZRV2_g_node* const far1 = far_node(l1);
+  ZRV2_g_node* const far2 = far_node(l2);
+  if (far1 != nullptr && far2 != nullptr && far1->kind() == kGKindLine && far2->kind() == kGKindLine &&
+      far1->opposite_direction_class(far2)) {
+    out = t1;
+    return f1;
+  }
+  if (f1 != 0 && f2 != 0) {
+    ZRV2_g_node* const g = l1->owner_node();
+    out.set_midway(t1, t2, ZRV2_manager_globals::kRelativeTolerance, angular_resolution_of(g),
+                   linear_resolution_of(g));
+  } else if (f1 != 0) {
+    out = t1;
+  } else if (f2 != 0) {
+    out = t2;
+  }
+  return f1 != 0 || f2 != 0 ? 1 : 0;
+}
+
+int zrv2_is_mirror_or_pattern_class(int link_class) {
+  return link_class == 2 || link_class == 5 || link_class == 6 ? 1 : 0;
+}
+
+int zrv2_target_value_readable(ZRV2_d_node* d) {
+  if (d == nullptr) return 0;
+  int kind = 0;
+  double value = 0.0;
+  return d->target_value(&kind, &value) != 0 ? 1 : 0;
+}
+
+int zrv2_resolve_by_one_link(ZRV2_h_node* link, int /*solution*/, int follow, int mode, ZRV2_transform_2d& out,
+                             ZRV2_g_node* star_set) {
+  ZRV2_d_node* const d = constraint_of(link);
+  ZRV2_g_node* const moved = link != nullptr ? link->owner_node() : nullptr;
+  ZRV2_geometry* const a = geometry_of(moved);
+  if (d == nullptr || a == nullptr) return 0;
+  ZRV2_copy_geometry moved_copy(*a);
+  // 2. Star spokes.
+  if (d->kind == SYMMETRY) {
+    const int result = place_symmetry_spoke(link, d, &moved_copy, out);
+    if (result >= 0) return result;
+  } else if (d->kind == PATTERN && moved->kind() != kGKindLinearPattern && moved->kind() != kGKindCircularPattern) {
+    return place_pattern_instance(link, d, &moved_copy, out);
+  } else if (is_star_kind(d->kind)) {
+    // PROVISIONAL: axis-symmetry, pattern-node, two-dimensional pattern, relative-transform and
+    // midpoint spokes have no placement here yet; they answer "not possible".
+    return 0;
+  }
+  // 3. Ordinary constraints.
+  ZRV2_g_node* const far = far_node(link);
+  ZRV2_geometry* const b = geometry_of(far);
+  if (b == nullptr) return 0;
+  ZRV2_dimension_data* const data = d->dimension_data();
+  if (d->equation_count() > 1) {
+    ZRV2_resolve_record r(&moved_copy, b, data);
+    return r.translate_to_offset_of_b(d->reference_point(), out);
+  }
+  const int sense = zrv2_d_node_sense(d, 2);
+  int measured = 0;
+  double target = 0.0;
+  if (d->target_value(&measured, &target) == 0) return 0;
+  // PROVISIONAL: a star-set context does not yet retarget the far copy nor map the dimension and
+  // moved geometry through the set.
+  (void)star_set;
+  if (follow != 0 && mode == 0) {
+    ZRV2_transform_2d prior;
+    // PROVISIONAL: the equal-parameter-value partner of a frame-like far geometry is not searched;
+    // the prior motion of this link alone is used.
+    if (zrv2_prior_motion_of_link(link, prior, 1) != 0) {
+      moved_copy.apply_transform(prior, 0);
+      compose(prior, out, moved);
+    }
+  }
+  ZRV2_resolve_record r(&moved_copy, b, data);
+  init_record(r, &moved_copy, b, data, end_flag_of(link, d), sense, target, moved);
+  const int result = place_by_class_pair(r, measured, mode, out);
+  settle_alignment_mark(d);
+  return min_state(result, d);
+}
+
+int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int follow, int mode,
+                              ZRV2_transform_2d& out, ZRV2_g_node* star_set) {
+  ZRV2_d_node* const d1 = constraint_of(l1);
+  ZRV2_d_node* const d2 = constraint_of(l2);
+  if (d1 == nullptr || d2 == nullptr) return 0;
+  ZRV2_g_node* const m1 = l1->owner_node();
+  ZRV2_g_node* const m2 = l2->owner_node();
+  ZRV2_geometry* const a1 = geometry_of(m1);
+  ZRV2_geometry* const a2 = geometry_of(m2);
+  ZRV2_geometry* const b1 = geometry_of(far_node(l1));
+  ZRV2_geometry* const b2 = geometry_of(far_node(l2));
+  if (a1 == nullptr || a2 == nullptr || b1 == nullptr || b2 == nullptr) return 0;
+  if (is_star_kind(d1->kind) || is_star_kind(d2->kind)) {
+    // PROVISIONAL: pairs with a star spoke have no two-link placement here yet.
+    return 0;
+  }
+  int k1 = 0;
+  int k2 = 0;
+  double v1 = 0.0;
+  double v2 = 0.0;
+  if (d1->target_value(&k1, &v1) == 0 || d2->target_value(&k2, &v2) == 0) return 0;
+  // PROVISIONAL: a star-set context does not yet map the dimensions and moved geometries.
+  (void)star_set;
+  ZRV2_copy_geometry c1(*a1);
+  ZRV2_copy_geometry c2(*a2);
+  // 6. Follow step.
+  if (follow != 0 && mode == 0) {
+    ZRV2_transform_2d prior;
+    if (zrv2_prior_motion_of_two_links(prior, l1, l2) != 0) {
+      compose(prior, out, m1);
+      c1.apply_transform(prior, 0);
+      c2.apply_transform(prior, 0);
+    }
+  }
+  ZRV2_resolve_record r1(&c1, b1, d1->dimension_data());
+  ZRV2_resolve_record r2(&c2, b2, d2->dimension_data());
+  init_record(r1, &c1, b1, d1->dimension_data(), end_flag_of(l1, d1), zrv2_d_node_sense(d1, 2), v1, m1);
+  init_record(r2, &c2, b2, d2->dimension_data(), end_flag_of(l2, d2), zrv2_d_node_sense(d2, 2), v2, m2);
+  // PROVISIONAL: the mode words of a line placed by a distance and an angle to lines need the
+  // constraints' help-parameter counts, which the constraint node does not hold yet; they stay 0.
+  // 7.
+  const int key = link_class(l1) * 11 + link_class(l2);
+  int result = 0;
+  switch (key) {
+    case 0:
+      result = r1.place_by_two_records(&r2, solution, out, mode, 0, nullptr);
+      break;
+    case 1:
+      result = r1.rigid_transform_by_class(&r2, out);
+      break;
+    case 11:
+      result = r2.rigid_transform_by_class(&r1, out);
+      break;
+    default:
+      // PROVISIONAL: CONCENTRIC and minimum-distance pairs have no two-link placement here yet.
+      result = 0;
+      break;
+  }
+  settle_alignment_mark(d1);
+  settle_alignment_mark(d2);
+  return std::min(min_state(result, d1), d2->variable_state());
+}
+
+int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV2_h_node* l2, int follow,
+                                      ZRV2_transform_2d& out) {
+  ZRV2_d_node* const d1 = constraint_of(l1);
+  ZRV2_d_node* const d2 = constraint_of(l2);
+  ZRV2_geometry* const e = geometry_of(ellipse);
+  ZRV2_geometry* const b1 = geometry_of(far_node(l1));
+  ZRV2_geometry* const b2 = geometry_of(far_node(l2));
+  if (d1 == nullptr || d2 == nullptr || e == nullptr || b1 == nullptr || b2 == nullptr) return 0;
+  int k1 = 0;
+  int k2 = 0;
+  double v1 = 0.0;
+  double v2 = 0.0;
+  if (d1->target_value(&k1, &v1) == 0 || d2->target_value(&k2, &v2) == 0) return 0;
+  ZRV2_copy_geometry c1(*e);
+  ZRV2_copy_geometry c2(*e);
+  const bool ordinary = !is_star_kind(d1->kind) && !is_star_kind(d2->kind);
+  if (ordinary && follow != 0) {
+    ZRV2_transform_2d prior;
+    if (zrv2_prior_motion_of_two_links(prior, l1, l2) != 0) {
+      compose(prior, out, ellipse);
+      c1.apply_transform(prior, 0);
+      c2.apply_transform(prior, 0);
+    }
+  }
+  ZRV2_resolve_record r1(&c1, b1, d1->dimension_data());
+  ZRV2_resolve_record r2(&c2, b2, d2->dimension_data());
+  init_record(r1, &c1, b1, d1->dimension_data(), end_flag_of(l1, d1), zrv2_d_node_sense(d1, 2), v1, ellipse);
+  init_record(r2, &c2, b2, d2->dimension_data(), end_flag_of(l2, d2), zrv2_d_node_sense(d2, 2), v2, ellipse);
+  const int key = link_class(l1) * 11 + link_class(l2);
+  int result = 0;
+  if (key == 1) {
+    result = r1.rigid_transform_by_class(&r2, out);
+  } else if (key == 11) {
+    result = r2.rigid_transform_by_class(&r1, out);
+  } else {
+    // PROVISIONAL: the concentric, symmetry and pattern pairs of an ellipse are not built.
+    result = 0;
+  }
+  return std::min(min_state(result, d1), d2->variable_state());
+}
+
+int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution,
+                                          int follow, ZRV2_transform_2d& out, ZRV2_g_node* star_set) {
+  ZRV2_d_node* const d1 = constraint_of(l1);
+  ZRV2_d_node* const d2 = constraint_of(l2);
+  ZRV2_geometry* const c = geometry_of(circle);
+  ZRV2_g_node* const f1 = far_node(l1);
+  ZRV2_g_node* const f2 = far_node(l2);
+  ZRV2_geometry* const b1 = geometry_of(f1);
+  ZRV2_geometry* const b2 = geometry_of(f2);
+  if (d1 == nullptr || d2 == nullptr || c == nullptr || b1 == nullptr || b2 == nullptr) return 0;
+  if (is_star_kind(d1->kind) || is_star_kind(d2->kind)) {
+    // PROVISIONAL: midpoint-star and other spoke pairs of a free circle are not built.
+    return 0;
+  }
+  int k1 = 0;
+  int k2 = 0;
+  double v1 = 0.0;
+  double v2 = 0.0;
+  const bool read1 = d1->target_value(&k1, &v1) != 0;
+  const bool read2 = d2->target_value(&k2, &v2) != 0;
+  ZRV2_copy_geometry copy(*c);
+  if (follow != 0) {
+    ZRV2_transform_2d prior;
+    if (zrv2_prior_motion_of_two_links(prior, l1, l2) != 0) {
+      compose(prior, out, circle);
+      copy.apply_transform(prior, 0);
+    }
+  }
+  const bool centre1 = acts_on_centre(l1, circle);
+  const bool centre2 = acts_on_centre(l2, circle);
+  int key = b1->reference_kind() * 4 + b2->reference_kind();
+  if (star_set == nullptr) key += (centre1 ? 16 : 0) + (centre2 ? 32 : 0);
+  switch (key) {
+    case 3: case 7: case 12: case 13: case 15: case 19: case 23: case 28: case 29: case 31: case 35: case 39:
+    case 44: case 45: case 47: case 48: case 49: case 52: case 53:
+      // A frame-like reference or two centre links: the centre is placed, the radius left alone.
+      out = ZRV2_transform_2d();
+      return zrv2_resolve_by_two_links(l1, l2, solution, follow, 0, out, star_set);
+    default:
+      break;
+  }
+  ZRV2_dimension_data* const data1 = d1->dimension_data();
+  ZRV2_dimension_data* const data2 = d2->dimension_data();
+  const double dim1 = data1 != nullptr ? data1->cached_value() : 0.0;
+  const double dim2 = data2 != nullptr ? data2->cached_value() : 0.0;
+  const int e1 = end_flag_of(l1, d1);
+  const int e2 = end_flag_of(l2, d2);
+  const int s1 = zrv2_d_node_sense(d1, 2);
+  const int s2 = zrv2_d_node_sense(d2, 2);
+  ZRV2_resolve_record r1(&copy, b1, data1);
+  ZRV2_resolve_record r2(&copy, b2, data2);
+  init_record(r1, &copy, b1, data1, e1, s1, dim1, circle);
+  init_record(r2, &copy, b2, data2, e2, s2, dim2, circle);
+  int result = 0;
+  if (key == 0) {
+    result = r1.place_circle_two_points(&r2, solution, read1 && read2 && v1 * v2 < 0.0 ? 1 : 0, out);
+  } else if (key == 1) {
+    result = r1.place_circle_point_line(&r2, solution, read1 && v1 < 0.0 ? 1 : 0, out);
+  } else if (key == 4) {
+    result = r2.place_circle_point_line(&r1, solution, read2 && v2 < 0.0 ? 1 : 0, out);
+  } else if (key == 5) {
+    result = r1.place_circle_between_lines(&r2, out);
+  } else if (key >= 16 && key <= 37) {
+    // One link holds the centre: place the centre by it, then fit the radius to the other link.
+    const bool first = key < 31;
+    if (!(first ? read1 : read2)) return 0;
+    ZRV2_resolve_record centre(&copy, first ? b1 : b2, first ? data1 : data2);
+    init_record(centre, &copy, first ? b1 : b2, first ? data1 : data2, first ? e1 : e2, first ? s1 : s2,
+                first ? v1 : v2, circle);
+    ZRV2_transform_2d step;
+    const int far_kind = (first ? b1 : b2)->reference_kind();
+    // PROVISIONAL: evaluation mode 0 (the projected point-line placement) is not distinguished.
+    result = far_kind == 0 ? centre.place_point_point_distance(step) : centre.place_point_line_distance(step);
+    if (result != 0) {
+      copy.apply_transform(step, 0);
+      compose(step, out, circle);
+      ZRV2_transform_2d resize;
+      if (zrv2_resize_for_distance(&copy, first ? &r2 : &r1, resize) == 0) {
+        result = 0;
+      } else {
+        compose(resize, out, circle);
+      }
+    }
+  } else {
+    // PROVISIONAL: curve references with a centre link and the inverted-circle retry are not built.
+    result = 0;
+  }
+  settle_alignment_mark(d1);
+  settle_alignment_mark(d2);
+  if (result != 0) {
+    // A placement that leaves the circle without a positive radius is no placement.
+    // PROVISIONAL: the links are not re-checked for satisfaction on the moved copies.
+    ZRV2_copy_geometry check(*c);
+    check.apply_transform(out, 0);
+    if (!zrv2_is_positive_size(&check, check.circle_radius(1))) return 0;
+  }
+  return std::min(min_state(result, d1), d2->variable_state());
+}
+
+int zrv2_resolve_links_1(int placement_class, ZRV2_h_node* link, int solution, int follow, int mode,
+                         ZRV2_transform_2d& out) {
+  if (placement_class != 1 && placement_class != 2) return 0;
+  return zrv2_resolve_by_one_link(link, solution, follow, mode, out, nullptr);
+}
+
+int zrv2_resolve_links_2(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int follow,
+                         int mode, ZRV2_g_node* circle, ZRV2_transform_2d& out) {
+  if (placement_class == 1) return zrv2_resolve_by_two_links(l1, l2, solution, follow, mode, out, nullptr);
+  if (placement_class != 2) return 0;
+  if (mode != 0) return zrv2_resolve_by_two_links(l1, l2, solution, follow, 1, out, nullptr);
+  ZRV2_d_node* const d1 = constraint_of(l1);
+  ZRV2_d_node* const d2 = constraint_of(l2);
+  if (d1 == nullptr || d2 == nullptr) return 0;
+  // An EQUAL_RADIUS link gives the radius; the other link places the circle alone.
+  for (int i = 0; i < 2; ++i) {
+    ZRV2_h_node* const equal = i == 0 ? l1 : l2;
+    ZRV2_h_node* const other = i == 0 ? l2 : l1;
+    if (constraint_of(equal)->kind != EQUAL_RADIUS) continue;
+    ZRV2_geometry* const own = geometry_of(equal->owner_node());
+    ZRV2_geometry* const far = geometry_of(far_node(equal));
+    if (own == nullptr || far == nullptr) return 0;
+    own->resize_radius_to(far, out);
+    return zrv2_resolve_by_one_link(other, solution, follow, 0, out, nullptr);
+  }
+  return zrv2_resolve_free_circle_by_two_links(circle, l1, l2, solution, follow, out, nullptr);
+}
+
+int zrv2_resolve_links_3(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int solution,
+                         int follow, ZRV2_g_node* circle, ZRV2_transform_2d& out) {
+  if (placement_class == 2)
+    return zrv2_resolve_circle_by_three_links(circle, l1, l2, l3, solution, follow, out, nullptr);
+  ZRV2_g_node* const g = l1 != nullptr ? l1->owner_node() : nullptr;
+  if (g == nullptr || g->kind() != kGKindPoint) return 0;
+  return zrv2_resolve_point_by_three_links(l1, l2, l3, solution, out, nullptr, g->context);
+}
+
 // PROVISIONAL: the resolved-set placements of the set resolvers are not built.
 int zrv2_resolved_set_place_one(int, ZRV2_h_node*, int, int, int, ZRV2_g_node*, ZRV2_transform_2d&) { return 0; }
 // PROVISIONAL: the resolved-set placements of the set resolvers are not built.
 int zrv2_resolved_set_place_two(int, ZRV2_h_node*, ZRV2_h_node*, int, int, int, ZRV2_g_node*, ZRV2_transform_2d&) {
-  return 0;
-}
-// PROVISIONAL: the resolved-set placements of the set resolvers are not built.
-int zrv2_resolved_set_place_three(int, ZRV2_h_node*, ZRV2_h_node*, ZRV2_h_node*, int, int, ZRV2_g_node*,
-                                  ZRV2_transform_2d&) {
   return 0;
 }

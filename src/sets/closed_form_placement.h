@@ -43,3 +43,23 @@ int zrv2_resolved_set_place_two(int state, ZRV2_h_node* l1, ZRV2_h_node* l2, int
                                 int translating, ZRV2_g_node* reference_circle, ZRV2_transform_2d& out);
 int zrv2_resolved_set_place_three(int state, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int solution,
                                   int choice, ZRV2_g_node* reference_circle, ZRV2_transform_2d& out);
+
+// ---- place1 ----
+class ZRV2_d_node;
+// Motion of the link's far geometry since the start, for the follow step: 1 found, 0 none.
+int zrv2_prior_motion_of_link(ZRV2_h_node* link, ZRV2_transform_2d& out, int degree);
+// Combined prior motion of two links (halfway between both when both have one): 1 found, 0 none.
+int zrv2_prior_motion_of_two_links(ZRV2_transform_2d& out, ZRV2_h_node* l1, ZRV2_h_node* l2);
+// 1 for the mirror and pattern link classes 2, 5 and 6.
+int zrv2_is_mirror_or_pattern_class(int link_class);
+// 1 when the constraint's target value can be read.
+int zrv2_target_value_readable(ZRV2_d_node* d);
+// Entry adapters by placement class: one link (classes 1 and 2), two links (class 1 plain, class 2
+// a circle whose radius may be free), three links (class 2 a circle, else a POINT).
+int zrv2_resolve_links_1(int placement_class, ZRV2_h_node* link, int solution, int follow, int mode,
+                         ZRV2_transform_2d& out);
+int zrv2_resolve_links_2(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int follow,
+                         int mode, ZRV2_g_node* circle, ZRV2_transform_2d& out);
+int zrv2_resolve_links_3(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int solution,
+                         int follow, ZRV2_g_node* circle, ZRV2_transform_2d& out);
+// ---- end place1 ----

@@ -1,0 +1,232 @@
+// Placement of one geometry from one or two constraints to fixed geometry, checked by position.
+
+#include "sets/closed_form_placement.h"
+
+#include <cmath>
+
+#include "foundation/values/transform_2d.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/objects/copy_geometry.h"
+#include "resolve/compute_fixture.h"
+#include "resolve/star_fixture.h"
+
+namespace {
+
+constexpr double kTol = 1e-9;
+
+class ClosedFormPlacementTest : public compute_test::ComputeFixture {
+ protected:
+  // A valued constraint from `moved` to `far`; answers the end link at `moved`.
+  ZRV2_h_node* valued(ZRV2_g_node* moved, ZRV2_g_node* far, int kind, double value) {
+    auto* d = new ZRV2_d_node(ZRV2_dimension::construct_with_value(kind, value), moved, far, &dims, kind, nullptr, 0);
+    d->equation_count_ = 1;
+    return d->first_link();
+  }
+  // Where `g`'s reference point lands under `t`, without moving `g`.
+  static ZRV2_vector_2d moved_position(ZRV2_g_node* g, const ZRV2_transform_2d& t) {
+    ZRV2_copy_geometry copy(*g->geometry_object());
+    copy.apply_transform(t, 0);
+    ZRV2_vector_2d p;
+    copy.reference_point(p, 1);
+    return p;
+  }
+};
+
+TEST_F(ClosedFormPlacementTest, PointByOneDistanceMovesAlongTheJoiningLine) {
+  ZRV2_g_node* p = point(0, 0);
+  ZRV2_g_node* q = point(10, 0);
+  ZRV2_h_node* l = valued(p, q, DISTANCE, 4.0);
+  ASSERT_NE(l, nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(zrv2_resolve_by_one_link(l, 0, 0, 0, t, nullptr), 2);
+  const ZRV2_vector_2d m = moved_position(p, t);
+  EXPECT_NEAR(m.x, 6.0, kTol);
+  EXPECT_NEAR(m.y, 0.0, kTol);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClosedFormPlacementTest, PointByTwoDistancesLandsOnACircleIntersection) {
+  ZRV2_g_node* p = point(1, 1);
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(8, 0);
+  ZRV2_h_node* l1 = valued(p, a, DISTANCE, 5.0);
+  ZRV2_h_node* l2 = valued(p, b, DISTANCE, 5.0);
+  for (int solution : {0, 1, 2}) {
+    ZRV2_transform_2d t;
+    ASSERT_GT(zrv2_resolve_by_two_links(l1, l2, solution, 0, 0, t, nullptr), 0) << solution;
+    const ZRV2_vector_2d m = moved_position(p, t);
+    EXPECT_NEAR(std::hypot(m.x, m.y), 5.0, 1e-7) << solution;
+    EXPECT_NEAR(std::hypot(m.x - 8.0, m.y), 5.0, 1e-7) << solution;
+    EXPECT_NEAR(m.x, 4.0, 1e-7) << solution;
+    EXPECT_NEAR(std::fabs(m.y), 3.0, 1e-7) << solution;
+  }
+}
+
+TEST_F(ClosedFormPlacementTest, PointByTooShortDistancesIsNotPlaced) {
+  ZRV2_g_node* p = point(1, 1);
+  ZRV2_h_node* l1 = valued(p, point(0, 0), DISTANCE, 1.0);
+  ZRV2_h_node* l2 = valued(p, point(8, 0), DISTANCE, 1.0);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(zrv2_resolve_by_two_links(l1, l2, 0, 0, 0, t, nullptr), 0);
+}
+
+TEST_F(ClosedFormPlacementTest, PointByDistanceToALineKeepsItsSide) {
+  ZRV2_g_node* p = point(3, 7);
+  ZRV2_g_node* x = line(0, 0, 1, 0);
+  ZRV2_h_node* l = valued(p, x, DISTANCE, 2.0);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(zrv2_resolve_by_one_link(l, 0, 0, 0, t, nullptr), 2);
+  const ZRV2_vector_2d m = moved_position(p, t);
+  EXPECT_NEAR(std::fabs(m.y), 2.0, kTol);
+}
+
+TEST_F(ClosedFormPlacementTest, LineByAngleTurnsToTheAngle) {
+  ZRV2_g_node* l = line(2, 2, 1, 0);
+  ZRV2_g_node* x = line(0, 0, 1, 0);
+  ZRV2_h_node* link = valued(l, x, ANGLE, M_PI / 3);
+  ZRV2_transform_2d t;
+  ASSERT_GT(zrv2_resolve_by_one_link(link, 0, 0, 0, t, nullptr), 0);
+  ZRV2_copy_geometry copy(*l->geometry_object());
+  copy.apply_transform(t, 0);
+  ZRV2_vector_2d d;
+  copy.reference_direction(d, 1);
+  EXPECT_NEAR(std::fabs(d.x * 0.0 + d.y * 1.0), std::sin(M_PI / 3), 1e-9);
+  EXPECT_NEAR(std::fabs(d.x), 0.5, 1e-9);
+}
+
+TEST_F(ClosedFormPlacementTest, LineByAngleAndDistanceIsPlacedInEitherOrder) {
+  ZRV2_g_node* x = line(0, 0, 1, 0);
+  ZRV2_g_node* p = point(0, 0);
+  for (int angle_first : {0, 1}) {
+    ZRV2_g_node* l = line(5, 5, 1, 1);
+    ZRV2_h_node* angle = valued(l, x, ANGLE, 0.0);
+    ZRV2_h_node* distance = valued(l, p, DISTANCE, 3.0);
+    ZRV2_transform_2d t;
+    const int result = angle_first != 0 ? zrv2_resolve_by_two_links(angle, distance, 0, 0, 0, t, nullptr)
+                                        : zrv2_resolve_by_two_links(distance, angle, 0, 0, 0, t, nullptr);
+    ASSERT_GT(result, 0) << angle_first;
+    ZRV2_copy_geometry copy(*l->geometry_object());
+    copy.apply_transform(t, 0);
+    ZRV2_vector_2d d;
+    ZRV2_vector_2d q;
+    copy.reference_direction(d, 1);
+    copy.reference_point(q, 1);
+    EXPECT_NEAR(std::fabs(d.y), 0.0, 1e-9) << angle_first;  // parallel to x
+    EXPECT_NEAR(std::fabs(q.y), 3.0, 1e-9) << angle_first;  // 3 from the origin
+  }
+}
+
+TEST_F(ClosedFormPlacementTest, MissingOrUnsupportedLinksAreNotPlaced) {
+  ZRV2_transform_2d t;
+  EXPECT_EQ(zrv2_resolve_by_one_link(nullptr, 0, 0, 0, t, nullptr), 0);
+  EXPECT_EQ(zrv2_resolve_by_two_links(nullptr, nullptr, 0, 0, 0, t, nullptr), 0);
+  EXPECT_EQ(zrv2_resolve_ellipse_by_two_links(nullptr, nullptr, nullptr, 0, t), 0);
+  EXPECT_EQ(zrv2_resolve_free_circle_by_two_links(nullptr, nullptr, nullptr, 0, 0, t, nullptr), 0);
+  EXPECT_TRUE(t.is_identity(1e-12, 1e-12));
+}
+
+TEST_F(ClosedFormPlacementTest, MirrorAndPatternClasses) {
+  for (int c = 0; c <= 10; ++c)
+    EXPECT_EQ(zrv2_is_mirror_or_pattern_class(c), c == 2 || c == 5 || c == 6 ? 1 : 0) << c;
+}
+
+}  // namespace
+
+namespace {
+
+double radius_after(ZRV2_g_node* g, const ZRV2_transform_2d& t) {
+  ZRV2_copy_geometry copy(*g->geometry_object());
+  copy.apply_transform(t, 0);
+  return copy.circle_radius(1);
+}
+
+TEST_F(ClosedFormPlacementTest, FreeCircleTangentToTwoParallelLinesTakesTheirHalfGap) {
+  ZRV2_g_node* c = circle(3, 5, 1);
+  ZRV2_h_node* l1 = valued(c, line(0, 0, 1, 0), DISTANCE, 0.0);
+  ZRV2_h_node* l2 = valued(c, line(0, 4, 1, 0), DISTANCE, 0.0);
+  ASSERT_EQ(l1->acts_on_circle_centre(), 0);
+  ZRV2_transform_2d t;
+  ASSERT_GT(zrv2_resolve_free_circle_by_two_links(c, l1, l2, 1, 0, t, nullptr), 0);
+  const ZRV2_vector_2d m = moved_position(c, t);
+  EXPECT_NEAR(m.y, 2.0, 1e-9);
+  EXPECT_NEAR(radius_after(c, t), 2.0, 1e-9);
+}
+
+TEST_F(ClosedFormPlacementTest, FreeCircleWithItsCentreHeldTakesTheRadiusFromTheOtherLink) {
+  ZRV2_g_node* c = circle(1, 1, 1);
+  ZRV2_g_node* centre = point(2, 3);
+  auto* coincident = new ZRV2_d_node(nullptr, c, centre, &dims, CONCENTRIC, nullptr, 0);
+  coincident->equation_count_ = 2;
+  ZRV2_h_node* tangent = valued(c, line(0, 0, 1, 0), DISTANCE, 0.0);
+  ZRV2_h_node* held = coincident->first_link();
+  // Tangent with the line on the circle's rim (implicit alignment code 1).
+  static_cast<ZRV2_d_node*>(tangent->node())->alignment = 1;
+  ASSERT_NE(held->acts_on_circle_centre(), 0);
+  ASSERT_EQ(tangent->acts_on_circle_centre(), 0);
+  ZRV2_transform_2d t;
+  const int result = zrv2_resolve_free_circle_by_two_links(c, held, tangent, 1, 0, t, nullptr);
+  ASSERT_GT(result, 0);
+  const ZRV2_vector_2d m = moved_position(c, t);
+  EXPECT_NEAR(m.x, 2.0, 1e-9);
+  EXPECT_NEAR(m.y, 3.0, 1e-9);
+  EXPECT_NEAR(radius_after(c, t), 3.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClosedFormPlacementTest, EqualRadiusLinkSizesTheCircleAndTheOtherLinkPlacesIt) {
+  for (int equal_first : {1, 0}) {
+    ZRV2_g_node* c = circle(0, 0, 1);
+    ZRV2_g_node* big = circle(20, 20, 4);
+    auto* equal = new ZRV2_d_node(nullptr, c, big, &dims, EQUAL_RADIUS, nullptr, 0);
+    equal->equation_count_ = 1;
+    ZRV2_h_node* distance = valued(c, point(10, 0), DISTANCE, 2.0);
+    ZRV2_transform_2d t;
+    const int result = equal_first != 0
+                           ? zrv2_resolve_links_2(2, equal->first_link(), distance, 1, 0, 0, c, t)
+                           : zrv2_resolve_links_2(2, distance, equal->first_link(), 1, 0, 0, c, t);
+    ASSERT_GT(result, 0) << equal_first;
+    const ZRV2_vector_2d m = moved_position(c, t);
+    EXPECT_NEAR(m.x, 8.0, 1e-9) << equal_first;
+    EXPECT_NEAR(m.y, 0.0, 1e-9) << equal_first;
+    EXPECT_NEAR(radius_after(c, t), 4.0, 1e-9) << equal_first;
+  }
+}
+
+TEST_F(ClosedFormPlacementTest, AdaptersRefuseOtherClasses) {
+  ZRV2_g_node* p = point(0, 0);
+  ZRV2_h_node* l = valued(p, point(10, 0), DISTANCE, 4.0);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(zrv2_resolve_links_1(0, l, 0, 0, 0, t), 0);
+  EXPECT_EQ(zrv2_resolve_links_1(3, l, 0, 0, 0, t), 0);
+  EXPECT_EQ(zrv2_resolve_links_2(3, l, l, 0, 0, 0, nullptr, t), 0);
+  EXPECT_EQ(zrv2_resolve_links_3(1, nullptr, nullptr, nullptr, 0, 0, nullptr, t), 0);
+  EXPECT_TRUE(t.is_identity(1e-12, 1e-12));
+  EXPECT_EQ(zrv2_resolve_links_1(1, l, 0, 0, 0, t), 2);
+  EXPECT_NEAR(moved_position(p, t).x, 6.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClosedFormPlacementTest, SymmetrySpokePlacesThePointAsTheMirrorImageOfItsPartner) {
+  ZRV2_g_node* p = point(0, 0);
+  ZRV2_g_node* q = point(3, 2);
+  ZRV2_g_node* axis = line(1, 0, 0, 1);  // x = 1
+  auto* spoke = new star_test::SpokeNode(p, q, &dims, SYMMETRY, axis, nullptr);
+  ASSERT_EQ(spoke->first_link()->star_partner(), q);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(zrv2_resolve_by_one_link(spoke->first_link(), 0, 0, 0, t, nullptr), 2);
+  const ZRV2_vector_2d m = moved_position(p, t);
+  EXPECT_NEAR(m.x, -1.0, 1e-9);
+  EXPECT_NEAR(m.y, 2.0, 1e-9);
+}
+
+}  // namespace
