@@ -9,9 +9,11 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "resolve/level_one_value.h"
+#include "prune/star_spoke_pairs.h"
 #include "resolve/resolve_record.h"
 #include "sets/circle_three_fit.h"
 #include "sets/closed_form_placement.h"
+#include "sets/midpoint_axes.h"
 #include "zrv/zrv_enums.h"
 
 using zrv2_walk::constraint_of;
@@ -107,10 +109,23 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
 int zrv2_resolve_ellipse_by_three_links(ZRV2_g_node*, ZRV2_h_node*, ZRV2_h_node*, ZRV2_h_node*, ZRV2_transform_2d&) {
   return 0;
 }
-// PROVISIONAL: the midpoint-star point placement is not built.
-int zrv2_resolve_point_by_two_midpoint_stars(ZRV2_h_node*, ZRV2_h_node*, ZRV2_h_node*, ZRV2_h_node*,
-                                             ZRV2_transform_2d&) {
-  return 0;
+int zrv2_resolve_point_by_two_midpoint_stars(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, ZRV2_h_node* l4,
+                                             ZRV2_transform_2d& out) {
+  ZRV2_h_node* const links[4] = {l1, l2, l3, l4};
+  for (ZRV2_h_node* link : links)
+    if (link == nullptr || constraint_of(link) == nullptr) return 0;
+  ZRV2_h_node* pairs[4] = {nullptr, nullptr, nullptr, nullptr};
+  if (!zrv2_match_star_spokes(links, pairs)) return 0;
+  ZRV2_g_node* const moved = l1->owner_node();
+  ZRV2_geometry* const g = geometry_of(moved);
+  if (g == nullptr) return 0;
+  const int w = moved->solution_choice;
+  int result = zrv2_place_on_two_symmetry_axes(g, geometry_of(far_node(pairs[0])), geometry_of(far_node(pairs[1])),
+                                               w & 0xF, geometry_of(far_node(pairs[2])),
+                                               geometry_of(far_node(pairs[3])), (w >> 4) & 0xF, out);
+  if (result == 0) return 0;
+  for (ZRV2_h_node* link : links) result = std::min(result, constraint_of(link)->variable_state());
+  return result;
 }
 // PROVISIONAL: the resolved-set placements of the set resolvers are not built.
 int zrv2_resolved_set_place_three(int, ZRV2_h_node*, ZRV2_h_node*, ZRV2_h_node*, int, int, ZRV2_g_node*,
