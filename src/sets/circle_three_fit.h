@@ -20,5 +20,11 @@ int zrv2_circle_touching_lines(const ZRV2_vector_2d q[3], const ZRV2_vector_2d u
 // circle's curve to B.
 int zrv2_circle_fit_ppp(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_resolve_record& r3,
                         ZRV2_transform_2d& out);
+// Two points and a line (points first), one point and two lines (point first). Of the two circles
+// the one whose centre is nearer the current centre is taken; 1 when the two coincide.
+int zrv2_circle_fit_ppl(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_resolve_record& r3,
+                        ZRV2_transform_2d& out);
+int zrv2_circle_fit_pll(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_resolve_record& r3,
+                        ZRV2_transform_2d& out);
 int zrv2_circle_fit_lll(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_resolve_record& r3,
                         ZRV2_transform_2d& out);

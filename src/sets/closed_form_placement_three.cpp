@@ -95,9 +95,16 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
   int result = 0;
   if (key >= 0 && key <= 7) {
     const int lines = (ref[0] == 1) + (ref[1] == 1) + (ref[2] == 1);
-    if (lines == 0) result = zrv2_circle_fit_ppp(r[0], r[1], r[2], out);
-    else if (lines == 3) result = zrv2_circle_fit_lll(r[0], r[1], r[2], out);
-    // PROVISIONAL: circles by two points and a line, or a point and two lines, are not fitted.
+    // Points first.
+    int order[3] = {0, 1, 2};
+    std::stable_sort(order, order + 3, [&](int x, int y) { return ref[x] < ref[y]; });
+    ZRV2_resolve_record& a = r[order[0]];
+    ZRV2_resolve_record& b = r[order[1]];
+    ZRV2_resolve_record& c = r[order[2]];
+    if (lines == 0) result = zrv2_circle_fit_ppp(a, b, c, out);
+    else if (lines == 1) result = zrv2_circle_fit_ppl(a, b, c, out);
+    else if (lines == 2) result = zrv2_circle_fit_pll(a, b, c, out);
+    else result = zrv2_circle_fit_lll(a, b, c, out);
   }
   // PROVISIONAL: centre-link keys (8 to 55) and frame-like curves (64 to 66) have no fit yet.
   if (result == 0) return 0;

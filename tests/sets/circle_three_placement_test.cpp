@@ -157,4 +157,74 @@ TEST_F(CircleFitTest, CircleTangentToThreeLinesStaysOnItsSides) {
   EXPECT_NEAR(rex, 1.0 + te.rc1, 1e-9);
 }
 
+TEST_F(CircleFitTest, CircleThroughTwoPointsTangentToALine) {
+  auto line_y0 = line(0, 0, 1, 0);
+  // Symmetric chord above the line: a single circle, centre (0, 5/4).
+  {
+    auto c = circle(0, 1, 0.5);
+    auto p1 = point(-1, 2);
+    auto p2 = point(1, 2);
+    ZRV2_resolve_record r1(c.get(), p1.get(), nullptr), r2(c.get(), p2.get(), nullptr),
+        r3(c.get(), line_y0.get(), nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(2, zrv2_circle_fit_ppl(r1, r2, r3, t));
+    const V centre = moved_centre(*c, t);
+    EXPECT_NEAR(0.0, centre.x, 1e-9);
+    EXPECT_NEAR(1.25, centre.y, 1e-9);
+    EXPECT_NEAR(1.25, 0.5 + t.rc1, 1e-9);
+  }
+  // A slanted chord has two circles; each start picks the one nearer to it, and both meet all
+  // three conditions (a distance 0.5 from the line).
+  auto p1 = point(0, 1);
+  auto p2 = point(2, 3);
+  double found_x[2];
+  int k = 0;
+  for (const V start : {V(-3, 4), V(5, 1)}) {
+    auto c = circle(start.x, start.y, 1.0);
+    ZRV2_resolve_record r1(c.get(), p1.get(), nullptr), r2(c.get(), p2.get(), nullptr),
+        r3(c.get(), line_y0.get(), nullptr);
+    r3.value = 0.5;
+    ZRV2_transform_2d t;
+    ASSERT_EQ(2, zrv2_circle_fit_ppl(r1, r2, r3, t));
+    const V centre = moved_centre(*c, t);
+    const double radius = 1.0 + t.rc1;
+    EXPECT_NEAR(radius, std::hypot(centre.x, centre.y - 1), 1e-9);
+    EXPECT_NEAR(radius, std::hypot(centre.x - 2, centre.y - 3), 1e-9);
+    EXPECT_NEAR(radius + 0.5, centre.y, 1e-9);
+    found_x[k++] = centre.x;
+  }
+  EXPECT_LT(found_x[0], found_x[1]);
+}
+
+TEST_F(CircleFitTest, CircleThroughAPointTangentToTwoLines) {
+  // Lines x = 0 and y = 0, point (1, 2): circles of radius 1 and 5 in the first quadrant.
+  auto p = point(1, 2);
+  auto lx = line(0, 0, 0, 1);
+  auto ly = line(0, 0, 1, 0);
+  struct Case {
+    V start;
+    double radius;
+  };
+  for (const Case k : {Case{V(1, 1), 1.0}, Case{V(6, 5), 5.0}}) {
+    auto c = circle(k.start.x, k.start.y, 0.5);
+    ZRV2_resolve_record r1(c.get(), p.get(), nullptr), r2(c.get(), lx.get(), nullptr), r3(c.get(), ly.get(), nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(2, zrv2_circle_fit_pll(r1, r2, r3, t));
+    const V centre = moved_centre(*c, t);
+    EXPECT_NEAR(k.radius, centre.x, 1e-9);
+    EXPECT_NEAR(k.radius, centre.y, 1e-9);
+    EXPECT_NEAR(k.radius, 0.5 + t.rc1, 1e-9);
+  }
+  // Parallel lines are refused, and a point on the wrong side leaves no circle.
+  auto c = circle(1, 1, 0.5);
+  auto lx2 = line(3, 0, 0, 1);
+  ZRV2_resolve_record r1(c.get(), p.get(), nullptr), r2(c.get(), lx.get(), nullptr), r3(c.get(), lx2.get(), nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(0, zrv2_circle_fit_pll(r1, r2, r3, t));
+  auto far = point(-1, -2);
+  ZRV2_resolve_record f1(c.get(), far.get(), nullptr), f3(c.get(), ly.get(), nullptr);
+  EXPECT_EQ(0, zrv2_circle_fit_pll(f1, r2, f3, t));
+  EXPECT_TRUE(t.is_identity(1e-12, 1e-12));
+}
+
 }  // namespace
