@@ -268,3 +268,60 @@ int zrv2_circle_fit_pll(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_r
   write_circle_move(a, ZRV2_vector_2d(u.x + t[best] * v.x, u.y + t[best] * v.y), t[best], out);
   return double_root ? 1 : 2;
 }
+
+int zrv2_circle_fit_pp_centre(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_resolve_record& r3,
+                              ZRV2_transform_2d& out) {
+  ZRV2_geometry* const a = r1.geometry_a;
+  if (!is_circle(a) || r2.geometry_a != a || r3.geometry_a != a || r3.geometry_b == nullptr) return 0;
+  ZRV2_vector_2d c0;
+  a->circle_center(c0, 1);
+  const double r0 = a->circle_radius(1);
+  const double lin = linear_resolution_of(a);
+  ZRV2_vector_2d p1, p2;
+  double e1 = 0.0, e2 = 0.0;
+  if (!point_of(r1, c0, r0, p1, e1) || !point_of(r2, c0, r0, p2, e2) || !std::isfinite(r3.value)) return 0;
+  // PROVISIONAL: points at different distances from the circle are not fitted.
+  if (std::fabs(e1 - e2) > lin) return 0;
+  const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+  const double chord = std::hypot(dx, dy);
+  if (!(chord > lin)) return 0;
+  const ZRV2_vector_2d m(0.5 * (p1.x + p2.x), 0.5 * (p1.y + p2.y));
+  const ZRV2_vector_2d w(-dy / chord, dx / chord);
+  const double value = std::fabs(r3.value);
+  double t[2];
+  int count = 0;
+  bool double_root = false;
+  ZRV2_vector_2d q, n;
+  double side = 1.0;
+  if (r3.geometry_b->reference_kind() == 1) {
+    // side n.(m + t w - q) = value.
+    if (!line_of(r3, c0, q, n, side)) return 0;
+    const double g = side * (n.x * w.x + n.y * w.y);
+    if (!(std::fabs(g) > 1e-12)) return 0;  // bisector parallel to the line
+    t[0] = (value - side * (n.x * (m.x - q.x) + n.y * (m.y - q.y))) / g;
+    count = 1;
+  } else if (r3.geometry_b->kind() == POINT) {
+    r3.geometry_b->point_position(q, 1);
+    // |m + t w - q| = value.
+    const ZRV2_vector_2d f(m.x - q.x, m.y - q.y);
+    count = quadratic_roots(1.0, 2.0 * (f.x * w.x + f.y * w.y), f.x * f.x + f.y * f.y - value * value, lin, t,
+                            double_root);
+  } else {
+    return 0;
+  }
+  int best = -1;
+  double best_distance = 0.0;
+  for (int i = 0; i < count; ++i) {
+    const ZRV2_vector_2d c(m.x + t[i] * w.x, m.y + t[i] * w.y);
+    if (!finite(c) || !(std::hypot(c.x - p1.x, c.y - p1.y) - e1 > lin)) continue;
+    const double dist = std::hypot(c.x - c0.x, c.y - c0.y);
+    if (best < 0 || dist < best_distance) {
+      best = i;
+      best_distance = dist;
+    }
+  }
+  if (best < 0) return 0;
+  const ZRV2_vector_2d c(m.x + t[best] * w.x, m.y + t[best] * w.y);
+  write_circle_move(a, c, std::hypot(c.x - p1.x, c.y - p1.y) - e1, out);
+  return double_root ? 1 : 2;
+}

@@ -26,5 +26,9 @@ int zrv2_circle_fit_ppl(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_r
                         ZRV2_transform_2d& out);
 int zrv2_circle_fit_pll(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_resolve_record& r3,
                         ZRV2_transform_2d& out);
+// Two points on the curve (r1, r2) and the centre at a distance from a point or a line (r3): the
+// centre runs on the points' bisector; the nearer of two centres is taken.
+int zrv2_circle_fit_pp_centre(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_resolve_record& r3,
+                              ZRV2_transform_2d& out);
 int zrv2_circle_fit_lll(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_resolve_record& r3,
                         ZRV2_transform_2d& out);

@@ -106,7 +106,21 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
     else if (lines == 2) result = zrv2_circle_fit_pll(a, b, c, out);
     else result = zrv2_circle_fit_lll(a, b, c, out);
   }
-  // PROVISIONAL: centre-link keys (8 to 55) and frame-like curves (64 to 66) have no fit yet.
+  const int centre_links = centre[0] + centre[1] + centre[2];
+  if (frames == 0 && centre_links == 1) {
+    // Two curve links (points first), the centre link last.
+    int curve[2];
+    int n = 0;
+    int c = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (centre[i]) c = i;
+      else curve[n++] = i;
+    }
+    if (ref[curve[0]] > ref[curve[1]]) std::swap(curve[0], curve[1]);
+    if (ref[curve[0]] == 0 && ref[curve[1]] == 0) result = zrv2_circle_fit_pp_centre(r[curve[0]], r[curve[1]], r[c], out);
+    // PROVISIONAL: a centre link with a line among the curve links is not fitted.
+  }
+  // PROVISIONAL: two centre links (24 to 55) and frame-like curves (64 to 66) have no fit yet.
   if (result == 0) return 0;
   for (int i = 0; i < 3; ++i) result = std::min(result, d[i]->variable_state());
   return result;

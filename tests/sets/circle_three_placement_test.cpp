@@ -227,4 +227,42 @@ TEST_F(CircleFitTest, CircleThroughAPointTangentToTwoLines) {
   EXPECT_TRUE(t.is_identity(1e-12, 1e-12));
 }
 
+TEST_F(CircleFitTest, CircleThroughTwoPointsWithItsCentreHeld) {
+  auto p1 = point(-1, 0);
+  auto p2 = point(1, 0);
+  auto axis = line(0, 0, 1, 0);
+  auto anchor = point(0, 3);
+  struct Case {
+    ZRV2_geometry* centre_partner;
+    double value;
+    V start;
+    double centre_y;
+  };
+  const Case cases[] = {
+      {axis.get(), 2.0, V(0.2, 1.0), 2.0},      // centre 2 above the line
+      {axis.get(), 2.0, V(0.2, -1.0), -2.0},    // below, as it started
+      {anchor.get(), 1.0, V(0.0, 1.5), 2.0},    // nearer of (0, 2) and (0, 4)
+      {anchor.get(), 1.0, V(0.0, 5.0), 4.0},
+  };
+  for (const Case& k : cases) {
+    auto c = circle(k.start.x, k.start.y, 0.5);
+    ZRV2_resolve_record r1(c.get(), p1.get(), nullptr), r2(c.get(), p2.get(), nullptr),
+        r3(c.get(), k.centre_partner, nullptr);
+    r3.value = k.value;
+    ZRV2_transform_2d t;
+    ASSERT_EQ(2, zrv2_circle_fit_pp_centre(r1, r2, r3, t));
+    const V centre = moved_centre(*c, t);
+    EXPECT_NEAR(0.0, centre.x, 1e-9);
+    EXPECT_NEAR(k.centre_y, centre.y, 1e-9);
+    EXPECT_NEAR(std::hypot(1.0, k.centre_y), 0.5 + t.rc1, 1e-9);
+  }
+  // A centre point too far from the bisector leaves no circle.
+  auto off = point(5, 0);
+  auto c = circle(0, 1, 0.5);
+  ZRV2_resolve_record r1(c.get(), p1.get(), nullptr), r2(c.get(), p2.get(), nullptr), r3(c.get(), off.get(), nullptr);
+  r3.value = 1.0;
+  ZRV2_transform_2d t;
+  EXPECT_EQ(0, zrv2_circle_fit_pp_centre(r1, r2, r3, t));
+}
+
 }  // namespace
