@@ -43,3 +43,13 @@ int zrv2_resolved_set_place_two(int state, ZRV2_h_node* l1, ZRV2_h_node* l2, int
                                 int translating, ZRV2_g_node* reference_circle, ZRV2_transform_2d& out);
 int zrv2_resolved_set_place_three(int state, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int solution,
                                   int choice, ZRV2_g_node* reference_circle, ZRV2_transform_2d& out);
+
+// ---- midpoint stars (place3) ----
+class ZRV2_geometry;
+// Prior motion of a midpoint star member from its partners' motions. Centre flag 1: g one end, n the
+// centre being moved, e the other end; the centre follows half the ends' motion. Centre flag 0: g the
+// end being moved, n the centre, e the other end; the end follows twice the centre's motion less the
+// other end's. Written into out (left unchanged when neither partner moved for flag 1).
+void zrv2_midstar_prior_motion(int centre_flag, ZRV2_geometry* g, ZRV2_geometry* n, ZRV2_geometry* e,
+                               ZRV2_transform_2d& out);
+// ---- end midpoint stars (place3) ----
