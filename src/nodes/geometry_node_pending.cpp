@@ -56,12 +56,6 @@ int ZRV2_g_node::has_curve_extension() { return 0; }  // PROVISIONAL: curve node
 // ---- Closed-form resolution ----
 
 // PROVISIONAL: closed-form resolution not built.
-int ZRV2_g_node::collect_resolution_inputs(ZRV2_stack<ZRV2_node>&) { return 0; }
-// PROVISIONAL: closed-form resolution not built.
-int ZRV2_g_node::collect_equal_constraints(ZRV2_stack<ZRV2_node>&) { return 0; }
-// PROVISIONAL: closed-form resolution; only the cached value.
-double ZRV2_g_node::method_weight() { return cached_method_weight; }
-// PROVISIONAL: closed-form resolution not built.
 int ZRV2_g_node::collect_variable_constraints(ZRV2_stack<ZRV2_node>&) { return 0; }
 int ZRV2_g_node::resolve_by_subdiagram() { return 0; }  // PROVISIONAL: numerical sub-diagram solver not built
 int ZRV2_g_node::count_solution_choices() { return 0; }  // PROVISIONAL: closed-form resolution not built

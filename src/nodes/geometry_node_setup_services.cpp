@@ -1,5 +1,6 @@
 // Geometry node services used by the evaluation set-up and the over-definition pass.
 
+#include "foundation/containers/flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -12,9 +13,15 @@ ZRV2_g_node* ZRV2_g_node::add_parallel_help_line(int /*numbering*/) {
   return nullptr;
 }
 
-void ZRV2_g_node::make_drag_support(int /*drag_type*/, ZRV2_flag* /*visited*/) {
-  // PROVISIONAL: drag supports belong to the graph analysis subsystem, which is not built; the node
-  // gets none.
+void ZRV2_g_node::make_drag_support(int /*drag_type*/, ZRV2_flag* visited) {
+  if (zrv2_is_internal_kind(kind())) return;
+  // A dragged node that is fixed or frozen (itself or through its set) is left alone.
+  if (is_fixed_or_frozen() != 0 && (visited == nullptr || !visited->is_marked(this))) {
+    set_support_mode(4);
+    return;
+  }
+  // PROVISIONAL: the help points, help lines, fixing and temporary size dimensions of the drag
+  // support (graph analysis) are not built; the node gets no hold and keeps its registered mode.
 }
 
 int ZRV2_g_node::set_evaluation_level(int /*level*/, ZRV2_g_node* /*root*/, ZRV2_level_record* /*record*/) {

@@ -531,9 +531,8 @@ int ZRV2_radius_freedom::mark_resolved_into(ZRV2_g_node** out) {
 int ZRV2_radius_freedom::resolve_into(ZRV2_node_list* list, void*) {
   if (merged == 0 && active_link_count() > 0) return 0;
   if (list != nullptr) move_to_list(list, nullptr);
-  // PROVISIONAL: the system's resolution counter belongs to the evaluation driver's dimension
-  // system, not built; the freedom takes no resolution number.
   set_status(RESOLVED, 0);
+  if (ZRV2_idimension_system* const system = dimension_system()) resolve_index = system->take_resolution_number();
   update_neighbours();
   return 1;
 }

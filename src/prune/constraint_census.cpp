@@ -127,8 +127,9 @@ void ZRV2_constraint_census::count() {
     } else if (family == census_family::line && d->is_star_spoke() != 0 && d->star_in_state_2_or_3() != 0) {
       ++Ang;
       E += equations - 1;
+    } else if ((family == census_family::line || family == census_family::curve) && is_angular_kind(kind)) {
+      ++Ang;  // a direction equation: counted apart from E
     } else {
-      if ((family == census_family::line || family == census_family::curve) && is_angular_kind(kind)) ++Ang;
       if (family == census_family::point_like) {
         if (kind == EQUAL_RADIUS) ++ER;
         if (link->acts_on_circle_centre() != 0) Ctr += equations;

@@ -67,7 +67,9 @@ void ZRV2_geometry::rotate_axis_between_lines(ZRV2_geometry* b, ZRV2_geometry* c
   V p;
   V d;
   symmetry_axis_frame(b, c, &p, &d);
-  {
+  // The other bisector when the recorded alignment asks for the other agreement; an unspecified
+  // alignment (0) keeps the bisector found.
+  if (alignment == 1 || alignment == 2) {
     ZRV2_line line(p, d, solve_state, context);
     V m;
     zrv2_mirror_direction_about_line(m, ref_direction(c), &line);

@@ -159,8 +159,8 @@ int ZRV2_geometry::contacts_symmetric_about_line(const ZRV2_resolve_record& r0, 
   return cross(sub(q0, i), p) * cross(sub(q1, k), pq) >= lin2 ? 1 : 0;
 }
 
-// Step 2 judges the orientation of the two radius vectors against L: each radius vector is taken as
-// a free vector from L's point and its side is read with L's direction.
+// The second step judges the orientation of the two radius vectors (contact minus centre) against
+// L's direction: opposed or square to L answers 1.
 int ZRV2_geometry::contact_sides_about_line(const ZRV2_resolve_record& r0, const ZRV2_resolve_record& r1,
                                             const ZRV2_resolve_record& r2, const ZRV2_resolve_record& r3) {
   if (!has_ab(r0) || !has_ab(r1) || !has_ab(r2) || !has_ab(r3)) return 0;
@@ -173,7 +173,7 @@ int ZRV2_geometry::contact_sides_about_line(const ZRV2_resolve_record& r0, const
   if (side(r, q, d) * side(s, q, d) < lin2) return 1;
   const V v0 = sub(cA(r0), r);
   const V v1 = sub(cA(r1), s);
-  if (cross(sub(v0, q), d) * cross(sub(v1, q), d) < lin2) return 1;
+  if (cross(v0, d) * cross(v1, d) < lin2) return 1;
   if (side(cB(r2), q, d) * side(cB(r3), q, d) < lin2) return 1;
   if (side(cA(r2), q, d) * side(cA(r3), q, d) < lin2) return 1;
   const V m = perp(d);

@@ -17,8 +17,6 @@ double eps_of(const ZRV2_geometry* g) {
   return g->context != nullptr ? g->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
 }
 
-bool is_round(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
-
 // The point and direction of this geometry as the transform placed so far leaves them.
 ZRV2_vector_2d placed_point(ZRV2_geometry* g, const ZRV2_transform_2d& t) {
   ZRV2_vector_2d p;

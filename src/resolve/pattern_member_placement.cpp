@@ -360,8 +360,21 @@ int ZRV2_resolve_record::place_patt2d_line(ZRV2_transform_2d& t) {
   return 2;
 }
 
-// PROVISIONAL: the distance-and-angle placement of the second record belongs to the two-record
-// placements, reached after the merge of the resolve-record core.
-int ZRV2_resolve_record::place_line_member_by_distance_and_rotation(ZRV2_resolve_record&, ZRV2_transform_2d&) {
-  return 0;
+int ZRV2_resolve_record::place_line_member_by_distance_and_rotation(ZRV2_resolve_record& r2, ZRV2_transform_2d& t) {
+  if (geometry_a == nullptr || geometry_c == nullptr || geometry_c->kind() != CIRCULAR_PATTERN ||
+      geometry_a->kind() != LINE) {
+    return 0;
+  }
+  ZRV2_transform_2d u;
+  if (zrv2_rotate_to_pattern_angle(geometry_a, geometry_b, geometry_c, data, u) == 0) return 0;
+  ZRV2_copy_geometry copy(*geometry_a);
+  copy.apply_transform(u, 0);
+  compose(u, t, tolerances_of(geometry_a));
+  // The second record places the turned copy; its A is pointed back before returning.
+  ZRV2_geometry* const own = r2.geometry_a;
+  r2.geometry_a = &copy;
+  ZRV2_resolve_record keep_angle(&copy, &copy, nullptr, 1, 0.0, nullptr);
+  const int result = r2.rigid_transform_by_class(&keep_angle, t);
+  r2.geometry_a = own;
+  return result;
 }

@@ -341,14 +341,54 @@ int ZRV2_resolve_record::place_circular_by_line_records(ZRV2_resolve_record& r2,
   return place_circular_by_axes(r2, t, keep_step);
 }
 
-// PROVISIONAL: the centre goes to the intersection of the two axes through the rigid two-record
-// placement, reached after the merge of the two-record placements.
-int ZRV2_resolve_record::place_circular_by_axes(ZRV2_resolve_record&, ZRV2_transform_2d&, int) { return 0; }
+int ZRV2_resolve_record::place_circular_by_axes(ZRV2_resolve_record& r2, ZRV2_transform_2d& t, int keep_step) {
+  if (geometry_a == nullptr || geometry_b == nullptr || geometry_c == nullptr || r2.geometry_a == nullptr ||
+      r2.geometry_b == nullptr || r2.geometry_c == nullptr) {
+    return 0;
+  }
+  const Tolerances tol = tolerances_of(geometry_a);
+  const V z = zrv2_pattern::centre(geometry_a);
+  ZRV2_line axis_1(z, V(1.0, 0.0), geometry_a->solve_state, geometry_a->context);
+  axis_1.set_symmetry_axis_of(zrv2_pattern::half_space(data), geometry_b, geometry_c);
+  if (geometry_b->is_identical_to(geometry_c, tol.linear, tol.angular)) axis_1.set_line_point_data(z);
+  const V a2 = ref_point(r2.geometry_a);
+  ZRV2_line axis_2(a2, V(1.0, 0.0), geometry_a->solve_state, geometry_a->context);
+  axis_2.set_symmetry_axis_of(zrv2_pattern::half_space(r2.data), r2.geometry_b, r2.geometry_c);
+  if (r2.geometry_b->is_identical_to(r2.geometry_c, tol.linear, tol.angular)) axis_2.set_line_point_data(a2);
+  // A point at the centre held at distance 0 from both axes goes to their intersection.
+  V q;
+  if (!axis_1.intersect_reference_lines(&axis_2, &q)) return 0;
+  t.translate(minus(q, z));
+  if (keep_step == 0 && geometry_a->pattern_flag() == 0) {
+    const int k = zrv2_pattern::multiplier(data, geometry_b, geometry_c);
+    double step = 0.0;
+    if (k == 0 ||
+        zrv2_pattern_angle_between_directions(geometry_b, geometry_c, zrv2_pattern::half_space(data), k, geometry_a,
+                                              step, 1) == 0) {
+      return 0;
+    }
+    t.add_radius_change(step - geometry_a->pattern_value(1), tol.relative);
+  }
+  return 2;
+}
 
-// PROVISIONAL: the rigid two-record placement of the axis record is reached after the merge of the
-// two-record placements.
-int ZRV2_resolve_record::place_circular_by_axis_and_record(ZRV2_resolve_record&, int, ZRV2_transform_2d&) {
-  return 0;
+int ZRV2_resolve_record::place_circular_by_axis_and_record(ZRV2_resolve_record& r2, int code, ZRV2_transform_2d& t) {
+  if (geometry_a == nullptr || geometry_b == nullptr || geometry_c == nullptr || r2.geometry_a == nullptr) return 0;
+  const Tolerances tol = tolerances_of(geometry_a);
+  ZRV2_line axis(ref_point(geometry_a), V(1.0, 0.0), geometry_a->solve_state, geometry_a->context);
+  axis.set_symmetry_axis_of(zrv2_pattern::half_space(data), geometry_b, geometry_c);
+  ZRV2_resolve_record on_axis(r2.geometry_a, &axis, nullptr);
+  ZRV2_transform_2d u;
+  const int placed = ZRV2_resolve_record::place_by_two_records_rigid(&on_axis, &r2, code, u, 0, nullptr);
+  if (placed == 0) return 0;
+  ZRV2_copy_geometry copy(*geometry_a);
+  copy.apply_transform(u, 0);
+  compose(u, t, tol);
+  ZRV2_resolve_record members(geometry_b, geometry_c, data, 1, 0.0, &copy);
+  double step = 0.0;
+  if (members.measure_circular_step(step, 1) == 0) return 0;
+  t.add_radius_change(step - geometry_a->pattern_value(1), tol.relative);
+  return placed;
 }
 
 int zrv2_resolve_nothing(ZRV2_resolve_record*, ZRV2_transform_2d&) { return 0; }

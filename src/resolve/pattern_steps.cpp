@@ -180,6 +180,17 @@ int ZRV2_resolve_record::check_circular_pattern_line() {
              : -1;
 }
 
-// PROVISIONAL: the solution code of the axis record with the second record belongs to the two-record
-// solution codes, reached after their merge.
-int ZRV2_resolve_record::code_circular_line_member(ZRV2_resolve_record&) { return -1; }
+int ZRV2_resolve_record::code_circular_line_member(ZRV2_resolve_record& r2) {
+  if (geometry_a == nullptr || geometry_a->kind() != CIRCULAR_PATTERN || geometry_b == nullptr ||
+      geometry_c == nullptr || r2.geometry_a == nullptr) {
+    return -1;
+  }
+  ZRV2_line axis(ref_point(geometry_a), V(1.0, 0.0), geometry_a->solve_state, geometry_a->context);
+  axis_of(*this, axis);
+  if (is_line(r2.geometry_b) &&
+      std::fabs(V::cross(line_direction_of(r2.geometry_b), line_direction_of(&axis))) < tolerances_of(geometry_a).angular) {
+    return -1;
+  }
+  ZRV2_resolve_record on_axis(r2.geometry_a, &axis, nullptr);
+  return on_axis.solution_code(&r2, 0, nullptr);
+}

@@ -129,16 +129,18 @@ int ZRV2_resolve_record::place_by_two_records(ZRV2_resolve_record* second, int c
 
 int ZRV2_resolve_record::place_by_two_records_rigid(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2, int code,
                                                     ZRV2_transform_2d& out, int radius_given, double* radius) {
-  (void)radius_given;
-  (void)radius;
   switch (two_record_key(r1, r2)) {
     case 0:
+      return r1->place_point_by_two_point_distances(r2, code, out, radius_given,
+                                                    radius != nullptr ? *radius : 0.0);
     case 1:
+      return r1->place_line_by_two_point_distances(r2, code, out);
     case 4:
+      return r2->place_point_by_point_and_line_distances(r1, code, out);
     case 16:
+      return r1->place_point_by_point_and_line_distances(r2, code, out);
     case 20:
-      // PROVISIONAL: the two-record point and line leaves are not merged yet; no placement.
-      return 0;
+      return r1->place_point_by_two_line_distances(r2, code, out);
     case 12:
       return is_plain_ellipse(r1->geometry_b) ? r2->place_point_point_ellipse(r1, code, out)
                                               : r2->place_point_point_curve(r1, code, out);
@@ -166,13 +168,17 @@ int ZRV2_resolve_record::place_by_two_records_translating(ZRV2_resolve_record* r
                                                           int code, ZRV2_transform_2d& out) {
   switch (two_record_key(r1, r2)) {
     case 0:
+      return r1->translate_point_by_two_point_distances(r2, code, out, 0, 0.0);
     case 1:
+      return r1->translate_lines_by_two_point_distances(r2, code, out);
     case 4:
+      return r2->translate_point_by_point_and_line_distances(r1, code, out);
     case 16:
+      return r1->translate_point_by_point_and_line_distances(r2, code, out);
     case 20:
+      return r1->translate_point_by_two_line_distances(r2, code, out);
     case 21:
-      // PROVISIONAL: the two-record point and line leaves are not merged yet; no placement.
-      return 0;
+      return r1->translate_lines_by_two_line_distances(r2, code, out);
     case 3:
       return r1->place_curve_point_point(r2, code, out);
     case 12:
@@ -212,12 +218,15 @@ int ZRV2_resolve_record::solution_code_rigid(ZRV2_resolve_record* r1, ZRV2_resol
                                              std::int32_t* code_valid) {
   switch (two_record_key(r1, r2)) {
     case 0:
+      return r1->code_point_point_point(r2);
     case 1:
+      return r1->code_line_point_point(r2);
     case 4:
+      return r2->code_point_point_line(r1);
     case 16:
+      return r1->code_point_point_line(r2);
     case 20:
-      // PROVISIONAL: the two-record point and line codes are not merged yet; no case.
-      return -1;
+      return r1->code_point_line_line(r2);
     case 3:
     case 21:
       return -1;
@@ -250,12 +259,14 @@ int ZRV2_resolve_record::solution_code_translating(ZRV2_resolve_record* r1, ZRV2
                                                    std::int32_t* code_valid) {
   switch (two_record_key(r1, r2)) {
     case 0:
+      return r1->code_point_point_point(r2);
     case 4:
+      return r2->code_point_point_line(r1);
     case 16:
-      // PROVISIONAL: the two-record point and line codes are not merged yet; no case.
-      return -1;
-    case 1:
+      return r1->code_point_point_line(r2);
     case 20:
+      return r1->code_point_line_line_translating(r2);
+    case 1:
     case 21:
       return 0;
     case 3:
@@ -324,9 +335,9 @@ int ZRV2_resolve_record::measure_by_class(ZRV2_measure_result& result) {
 int ZRV2_resolve_record::translate_with_nearest(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out) {
   switch (class_of(geometry_b)) {
     case kPointLike:
+      return translate_point_distance_nearest(second, code, out);
     case kLineLike:
-      // PROVISIONAL: the nearest translations by a point or line record are not merged yet.
-      return 0;
+      return translate_line_distance_nearest(second, code, out);
     case kFrameLike:
       return translate_curve_distance_nearest(second, code, out);
     default:

@@ -1,34 +1,328 @@
-// Rigid clusters: collecting the nodes one relation ties together, choosing the node that stands
-// for them, and resolving them as one set.
+// Rigid clusters: nodes that one relation ties so tightly (coincident points and concentric circles,
+// lines at fixed distances, offset curves of one root) that, seen from outside, they act as one
+// geometry. Collected under a visit mark, represented by one node, resolved as one resolved set.
 
 #include "resolve/rigid_cluster.h"
 
+#include "resolve/resolved_set.h"
+
+#include "evaluate/dimension_system.h"
+#include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry/offset_family.h"
 #include "nodes/geometry_node.h"
 #include "prune/constraint_census.h"
+#include "prune/link_tests.h"
+#include "resolve/method_choice.h"
+#include "resolve/resolution_state.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv2_walk::constraint_of;
+using zrv2_walk::far_node;
+using zrv2_walk::for_active_links;
+
+bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+
+}  // namespace
+
+// ---- constraint tests of the relations ----
 
 int ZRV2_d_node::identifies_in_relation(int relation) { return implies_relation_loose(relation); }
 int ZRV2_d_node::counts_for_relation(int relation) { return applies_to_relation(relation); }
 
-int ZRV2_g_node::cluster_method(ZRV2_g_node**, ZRV2_stack<ZRV2_h_node>*, ZRV2_constraint_census*) {
-  support_relation = 5;
-  return 0;  // PROVISIONAL: not built yet
-}
-int ZRV2_g_node::cluster_start_allowed(int, ZRV2_g_node**) { return 0; }  // PROVISIONAL: not built yet
-ZRV2_g_node* ZRV2_g_node::find_cluster_representative(int, ZRV2_stack<ZRV2_h_node>*, int*) {
-  return nullptr;  // PROVISIONAL: not built yet
-}
-void ZRV2_g_node::collect_cluster_boundary_links(ZRV2_stack<ZRV2_h_node>&, int) {}  // PROVISIONAL: not built yet
-int ZRV2_g_node::resolve_as_resolved_set(ZRV2_node_list*, ZRV2_node_list*, ZRV2_stack<ZRV2_h_node>&) {
-  return 0;  // PROVISIONAL: not built yet
+// ---- collection ----
+
+int zrv2_collect_rigid_cluster(ZRV2_g_node* x, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int relation,
+                               int counting, int* identified, int equations, int* total, ZRV2_h_node* via) {
+  if (x == nullptr) return 0;
+  if (mark.is_marked(x)) return 1;
+  if (x->containing_set(0) != nullptr) return 0;
+  // PROVISIONAL: the offset node kinds are not built, so no node has offset nodes to collect first
+  // in relation 4.
+  if (mark.is_marked(x) || (x->is_offset_g_node() != 0 && x->status == RESOLVED)) return 1;
+  if (counting != 0) {
+    ZRV2_g_node* const base = x->is_offset_g_node() != 0 ? x->get_offset_root() : x;
+    int freedoms = x->kind() == kGKindPoint ? 3 : base->freedom_count;
+    if (total != nullptr) {
+      *total += freedoms;
+      freedoms = *total;
+    }
+    bool fail = false;
+    bool stop = false;
+    for_active_links(x->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (fail || stop || d == nullptr) return;
+      switch (d->kind) {
+        case DEPENDENCE:
+        case SIMPLE_DEPENDENCE:
+        case SYMMETRY:
+        case AXIS_SYMMETRY:
+          fail = true;
+          return;
+        case RESOLVING_DEPENDENCE:
+          if (d->first_end_node() == x) {
+            stop = true;
+          } else {
+            fail = true;
+          }
+          return;
+        default:
+          break;
+      }
+      if (d->counts_for_relation(relation) != 0 && d->has_variable_link() == 0 && d->get_equal_group_node() == nullptr &&
+          d->ends_share_class(relation) != 1) {
+        equations += d->equation_count();
+        if (equations > freedoms) fail = true;
+      }
+    });
+    if (fail) return 0;
+  }
+  mark.mark(x);
+  stack.push(x);
+  ZRV2_d_node* const came_by = constraint_of(via);
+  bool ok = true;
+  for_active_links(x->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (!ok || d == nullptr || d == came_by || d->implies_relation(relation) == 0) return;
+    if (identified != nullptr && *identified == 0) *identified = d->identifies_in_relation(relation);
+    if (zrv2_collect_rigid_cluster(far_node(link), stack, mark, relation, counting, identified, equations, total,
+                                   link) == 0)
+      ok = false;
+  });
+  if (!ok) return 0;
+  if (relation == 4 && x->is_offset_g_node() != 0) {
+    if (identified != nullptr) *identified = 1;
+    if (zrv2_collect_rigid_cluster(x->get_offset_root(), stack, mark, relation, counting, identified, equations, total,
+                                   nullptr) == 0)
+      return 0;
+  }
+  return 1;
 }
 
-int zrv2_collect_rigid_cluster(ZRV2_g_node*, ZRV2_stack<ZRV2_g_node>&, ZRV2_flag&, int, int, int*, int, int*,
-                               ZRV2_h_node*) {
-  return 0;  // PROVISIONAL: not built yet
+int zrv2_rigid_cluster_identified(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int relation,
+                                  int counting, int equations, int* total) {
+  int identified = 0;
+  const int ok = zrv2_collect_rigid_cluster(start, stack, mark, relation, counting, &identified, equations, total, nullptr);
+  return ok != 0 && identified != 0 ? 1 : 0;
 }
-int zrv2_rigid_cluster_identified(ZRV2_g_node*, ZRV2_stack<ZRV2_g_node>&, ZRV2_flag&, int, int, int, int*) {
-  return 0;  // PROVISIONAL: not built yet
+
+// ---- method 5 ----
+
+int ZRV2_g_node::cluster_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_h_node>* inputs,
+                                ZRV2_constraint_census* census) {
+  support_relation = 5;
+  struct attempt {
+    int relation;
+    bool variable_out;
+  };
+  attempt attempts[3];
+  int n = 0;
+  const int k = kind();
+  switch (k) {
+    case kGKindPoint:
+      attempts[n++] = {0, true};
+      attempts[n++] = {2, false};
+      break;
+    case kGKindLine:
+      attempts[n++] = {3, false};
+      break;
+    case kGKindCircle:
+    case kGKindFixedRadiusCircle:
+      attempts[n++] = {0, true};
+      attempts[n++] = {1, true};
+      attempts[n++] = {2, false};
+      break;
+    case kGKindEllipse:
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic:
+    case kGKindOffsetParametric:
+    case kGKindOffsetEllipse:
+      attempts[n++] = {4, false};
+      break;
+    default:
+      break;
+  }
+  ZRV2_g_node* representative = nullptr;
+  int relation = 5;
+  for (int i = 0; i < n && representative == nullptr; ++i) {
+    relation = attempts[i].relation;
+    if (cluster_start_allowed(relation, node_out) == 0) continue;
+    int* const variable_out = attempts[i].variable_out && census != nullptr ? &census->Var : nullptr;
+    representative = find_cluster_representative(relation, inputs, variable_out);
+  }
+  if (representative == nullptr) return 0;
+  ZRV2_stack<ZRV2_h_node> none;
+  ZRV2_stack<ZRV2_h_node>& links = inputs != nullptr ? *inputs : none;
+  bool dropped = representative->two_inputs_coincide(inputs, 5, relation) != 0 || zrv2_links_hold_flagged(links);
+  if (!dropped && zrv2_links_hold_minimum(links) && representative->kind() != kGKindPoint) dropped = true;
+  if (representative != this && (node_out == nullptr || dropped)) return 0;
+  if (zrv2_links_dependent(links) && !(links.count() == 3 && zrv2_equal_pair_of_two_on_points(links) != 0)) return 0;
+  if (node_out != nullptr) *node_out = representative;
+  representative->support_relation = relation;
+  return 5;
+}
+
+int ZRV2_g_node::cluster_start_allowed(int relation, ZRV2_g_node** node_out) {
+  if (node_out != nullptr) return 1;
+  const int open = freedom_count - count_attached_dofs();
+  const int k = kind();
+  const bool several_allowed = is_circle_kind(k) || is_curve_kind(k);
+  int relation_links = 0;
+  int foreign = 0;
+  bool refused = false;
+  for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const partner = far_node(link);
+    if (refused || d == nullptr || partner == nullptr) return;
+    if (partner->has_open_loop_spoke()) {
+      refused = true;
+      return;
+    }
+    if (d->implies_relation(relation) != 0) {
+      if (++relation_links > 1 && !several_allowed) refused = true;
+    } else if (same_class_for_relation(partner, relation) == 0) {
+      if (++foreign > open) refused = true;
+    }
+  });
+  if (refused) return 0;
+  return is_circle_kind(k) && foreign == 0 ? 0 : 1;
+}
+
+ZRV2_g_node* ZRV2_g_node::find_cluster_representative(int relation, ZRV2_stack<ZRV2_h_node>* links,
+                                                      int* variable_count) {
+  if (relation < 0 || relation > 4) return nullptr;
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(mark)) return nullptr;
+  ZRV2_stack<ZRV2_g_node> cluster;
+  if (zrv2_rigid_cluster_identified(this, cluster, mark, relation, 1, 0, nullptr) == 0) return nullptr;
+  const int k = kind();
+  const int limit = k == kGKindPoint ? 3 : freedom_count;
+  bool blocked = false;
+  bool pair_test = false;
+  bool difference_test = false;
+  switch (relation) {
+    case 0:
+      pair_test = true;
+      break;
+    case 1:
+      blocked = !is_circle_kind(k);
+      break;
+    case 2:
+    case 3:
+      blocked = true;
+      break;
+    default:  // 4
+      blocked = true;
+      difference_test = true;
+      break;
+  }
+  ZRV2_stack<ZRV2_h_node> local;
+  ZRV2_stack<ZRV2_h_node>& out = links != nullptr ? *links : local;
+  out.clear();
+  int e = 0, a = 0, v = 0, nr = 0, nrs = 0, cc = 0, pv = 0, en = 0, internal = 0, eqd = 0;
+  ZRV2_g_node* representative = nullptr;
+  ZRV2_g_node* circle_candidate = nullptr;
+  for (std::size_t i = cluster.count(); i-- > 0;) {  // collection order, this node first
+    ZRV2_g_node* const x = cluster.at(i);
+    const bool public_kind = !zrv2_is_internal_kind(x->kind());
+    if ((public_kind && x->is_fixed_or_frozen() != 0) || (x->cf_links != nullptr && x->cf_links->total_count > 0) ||
+        (relation == 0 && x->has_unresolved_offset(nullptr) != 0))
+      return nullptr;
+    bool free_circle = x->is_unconstrained_circle();
+    int outside = 0;
+    int outside_off_centre = 0;
+    for_active_links(x->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      ZRV2_g_node* const partner = far_node(link);
+      if (d == nullptr || partner == nullptr) return;
+      if (d->has_variable_link() != 0 || d->get_equal_group_node() != nullptr) ++v;
+      if (d->kind == PARAMETER_VALUE) ++pv;
+      if (d->kind == RESOLVING_DEPENDENCE) return;
+      if (d->kind == COINCIDENT && x->kind() == kGKindPoint && is_circle_kind(partner->kind()) &&
+          x->same_location_class(partner) != 0)
+        ++cc;
+      ZRV2_g_node* const star = link->star_partner();
+      if (mark.is_marked(partner) || (star != nullptr && mark.is_marked(star))) {
+        if (d->implies_relation(relation) == 0) {
+          ++nr;
+          if (star != nullptr) ++nrs;
+        }
+        return;
+      }
+      if (partner->is_internal() && partner->is_midpoint_star() == 0) {
+        ++internal;
+        return;
+      }
+      if (d->kind == EQUAL_RADIUS) {
+        free_circle = false;
+        return;
+      }
+      if (zrv2_is_equal_distance_member(d)) ++eqd;
+      out.push(link);
+      const int eq = d->equation_count();
+      e += eq;
+      ++outside;
+      if (free_circle && link->acts_on_circle_centre() == 0) {
+        en += eq;
+        ++outside_off_centre;
+      }
+      if (d->is_angular() != 0) ++a;
+    });
+    if (representative == nullptr && outside > 0) representative = x->get_offset_root();
+    if (free_circle && outside_off_centre > 0 && x->circle_cluster_resolvable(relation) != 0) {
+      if (circle_candidate == nullptr) {
+        circle_candidate = x;
+      } else if (x->identity_class <= 0 || x->identity_class != circle_candidate->identity_class) {
+        blocked = true;
+      }
+    }
+    const bool ok = nrs == 0 && (internal == 0 || e <= 2 || relation != 0);
+    bool good = e <= 2 && a <= 1 && ok;
+    if (difference_test && e - a > 1) good = false;
+    if (good && (free_circle || cc == 0)) continue;
+    if (e == 3 && eqd == 2 && pair_test && zrv2_equal_pair_of_two_on_points(out) != 0) continue;
+    representative = nullptr;
+    if (!blocked && circle_candidate != nullptr && e <= limit && nr == 0 && ok) continue;
+    return nullptr;
+  }
+  if (e == 3 && en == 3 && pv > 0) circle_candidate = nullptr;
+  if (variable_count != nullptr) *variable_count = v;
+  return representative != nullptr ? representative : circle_candidate;
+}
+
+void ZRV2_g_node::collect_cluster_boundary_links(ZRV2_stack<ZRV2_h_node>& links, int relation) {
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(mark)) return;
+  ZRV2_stack<ZRV2_g_node> cluster;
+  int identified = 0;
+  zrv2_collect_rigid_cluster(this, cluster, mark, relation, 0, &identified, 0, nullptr, nullptr);
+  for (std::size_t i = cluster.count(); i-- > 0;) {
+    for_active_links(cluster.at(i)->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      ZRV2_g_node* const partner = far_node(link);
+      if (d != nullptr && d->kind != EQUAL_RADIUS && partner != nullptr && !mark.is_marked(partner)) links.push(link);
+    });
+  }
+}
+
+int ZRV2_g_node::resolve_as_resolved_set(ZRV2_node_list* resolved, ZRV2_node_list* unknown,
+                                         ZRV2_stack<ZRV2_h_node>& inputs) {
+  zrv2_resolve_complete_equal_groups(inputs, resolved, unknown);
+  if (inputs.empty()) return 0;
+  ZRV2_idimension_system* const system = dimension_system();
+  auto* const set = new ZRV2_resolved_set(inputs, resolved, support_relation, system, context);
+  if (set->resolve_set(unknown) == 0) {
+    set->erase();
+    return 0;
+  }
+  if (system != nullptr) set->resolve_index = system->take_resolution_number();
+  return 1;
 }

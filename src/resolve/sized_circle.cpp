@@ -15,7 +15,7 @@
 #include "interface/option_table.h"
 #include "interface/solve_state.h"
 #include "resolve/configuration_queries.h"
-#include "resolve/record_signs.h"
+#include "resolve/record_services.h"
 #include "resolve/resolve_record.h"
 #include "resolve/size_tests.h"
 
@@ -24,7 +24,6 @@ using namespace zrv2_config;
 namespace {
 
 constexpr std::uint32_t kNegativeSide = 0x10u;
-constexpr std::uint32_t kExplicitSigns = 0x40u;
 
 // The negative-side bit of the record's data; no data counts as negative.
 bool record_negative_side(const ZRV2_resolve_record* r) {
@@ -37,9 +36,7 @@ bool data_bit(const ZRV2_resolve_record* r, int bit) {
 
 // Solve phases 2, 5 and 6 carry this phase's radius change in the current transform.
 bool phase_uses_record_2(ZRV2_geometry* g) {
-  if (g == nullptr || g->solve_state == nullptr) return false;
-  const int phase = g->solve_state->phase;
-  return phase == 2 || phase == 5 || phase == 6;
+  return g != nullptr && g->solve_state != nullptr && zrv2_phase_uses_record_2(g->solve_state->phase);
 }
 
 // The signed first radius change of the geometry's transform in the current solve phase.
@@ -229,9 +226,9 @@ int ZRV2_resolve_record::place_circle_between_lines(ZRV2_resolve_record* r2, ZRV
     if (std::fabs(e) < size_tol && std::fabs(f) < size_tol) {
       if (std::fabs(cross(sub(q1, q2), g)) < lin) {
         if (sense > 0.0) {
-          // PROVISIONAL: the point-line distance placement of the one-record resolvers is not merged
-          // yet; the coincident same-sense case places nothing until it is.
-          return 0;
+          // The two offset lines are one: keep the radius and stand at distance h from the first.
+          ZRV2_resolve_record at_distance(a, l1, data, a_first, h, nullptr);
+          return at_distance.place_point_line_distance(t);
         }
         c = f1;
         new_r = 0.0;
@@ -409,11 +406,10 @@ int ZRV2_resolve_record::place_circle_two_points(ZRV2_resolve_record* r2, int so
   }
   value = std::fabs(o * r + m1);
   r2->value = std::fabs(u * r + m2);
-  (void)kept;
-  (void)t;
-  // PROVISIONAL: the two-record placement of the solution-code resolvers is not merged yet; the
-  // centre cannot be placed until it is.
-  return 0;
+  const int placed = place_by_two_records(r2, n2, t, 0, kept ? 0 : 1, &r);
+  if (placed == 0) return 0;
+  if (!kept) t.add_radius_change(r - h, eps_of(a));
+  return placed;
 }
 
 // ---- Pair weights ----
@@ -480,15 +476,28 @@ double ZRV2_resolve_record::pair_weight_point_line(ZRV2_resolve_record* r2) {
 // ---- Classification codes and the signed distance ----
 
 int ZRV2_resolve_record::classify_circle_line(ZRV2_resolve_record* r2) {
-  // PROVISIONAL: the two-record solution code is not merged yet; no code until it is.
-  (void)r2;
-  return 0;
+  if (!has_ab(this) || !has_ab(r2)) return 0;
+  const double lin = lin_of(geometry_a);
+  const int a = solution_code(r2, 0, nullptr);
+  ZRV2_geometry* l2 = r2->geometry_b;
+  const double c = radius(r2->geometry_a) + r2->signed_distance();
+  const double d = cross(sub(ref(r2->geometry_a), line_pt(l2)), line_dir(l2));
+  const int sign_d = d < 0.0 ? -1 : 1;
+  const int sign_c = c > 0.0 ? 1 : -1;
+  return 3 + (a % 2 == 0 ? 1 : 0) + (std::fabs(c) < lin ? 4 : 0) - (sign_d != sign_c ? 2 : 0);
 }
 
 int ZRV2_resolve_record::classify_circle_pair(ZRV2_resolve_record* r2) {
-  // PROVISIONAL: the two-record solution code is not merged yet; no code until it is.
-  (void)r2;
-  return 0;
+  if (!has_ab(this) || !has_ab(r2)) return 0;
+  const double lin = lin_of(geometry_a);
+  const double r = radius(geometry_a);
+  const double c = dist(ref(geometry_b), ref(r2->geometry_b));
+  auto signed_magnitude = [lin](double v) { return v > lin ? std::fabs(v) : -std::fabs(v); };
+  const double l = signed_magnitude(signed_distance());
+  const double f = signed_magnitude(r2->signed_distance());
+  const double m = (l - f) * (l - f) - c * c;
+  const int code = solution_code(r2, 0, nullptr);
+  return code + (m <= -lin && r < (-c - l - f) / 2.0 + lin ? 4 : 0);
 }
 
 double ZRV2_resolve_record::signed_distance() const {

@@ -510,6 +510,7 @@ void zrv2_mark_condition_node_resolved(ZRV2_g_node* node, ZRV2_node_list* list, 
   node->set_status(RESOLVED, 0);
   if (list != nullptr) node->move_to_list(list, nullptr);
   if (counter != nullptr) node->resolve_index = (*counter)++;
+  node->solution_choice = -1;
   node->resolving_owner = set;
   ZRV2_solve_state* state = node->solve_state();
   ZRV2_geometry* g = node->geometry_object();

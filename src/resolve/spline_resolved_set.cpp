@@ -124,7 +124,9 @@ void ZRV2_spline_resolved_set::erase() {
   ZRV2_g_node::erase();
 }
 
-int ZRV2_spline_resolved_set::evaluate_constraints() {
+int ZRV2_spline_resolved_set::evaluate_constraints(evaluate_record& record) {
+  const int check_flag = record.argument;
+  const int first_word = record.second_pass;
   if (status != RESOLVED) {
     mark_under_defined();
     return 1;
@@ -163,9 +165,9 @@ void ZRV2_spline_resolved_set::mark_under_defined() {
   notify_constraints();
 }
 
-// PROVISIONAL: the refresh of a node from the application belongs to the node refresh of the compute
-// phase, which is not merged yet; the spline counts as refreshed.
-int ZRV2_spline_resolved_set::refresh_spline() { return 1; }
+int ZRV2_spline_resolved_set::refresh_spline() {
+  return spline != nullptr && spline->refresh_from_application(0, 0) != 0 ? 1 : 0;
+}
 
 void ZRV2_spline_resolved_set::free_objects() {
   if (objects == nullptr) return;

@@ -21,7 +21,9 @@ class ZRV2_spline_resolved_set : public ZRV2_g_node {
 
   void erase() override;
   int resolving_group_kind() override { return 8; }
-  int evaluate_constraints() override;
+  // The compute pass: check flag = the request's argument, first word = its second-pass flag.
+  int evaluate_constraints(evaluate_record& record) override;
+  using ZRV2_g_node::evaluate_constraints;
   void mark_under_defined() override;
   void notify_constraints() override {}
   bool is_collectable() override { return false; }
@@ -30,10 +32,6 @@ class ZRV2_spline_resolved_set : public ZRV2_g_node {
   ZRV2_g_node* spline = nullptr;
   int link_count = 0;
   ZRV2_spline_computing_object** objects = nullptr;  // owned array of owned objects
-
-  // The request flags evaluate_constraints reads (check flag, first word).
-  int check_flag = 0;
-  int first_word = 0;
 
  private:
   // Re-reads the spline from the application: 1 on success.

@@ -30,6 +30,22 @@ ZRV2_geometry* third_end_geometry(ZRV2_h_node* link) {
   return third != nullptr ? third->geometry_object() : nullptr;
 }
 
+// The alignment of the star's third spoke: the spoke of the same star at the axis node (0 when the
+// star or that spoke is not found).
+int third_spoke_alignment(ZRV2_h_node* link) {
+  ZRV2_d_node* const d = spoke_of(link);
+  ZRV2_g_node* const star = d != nullptr ? d->get_star_node() : nullptr;
+  ZRV2_g_node* const axis = d != nullptr ? d->get_star_third_end() : nullptr;
+  if (star == nullptr || axis == nullptr) return 0;
+  int alignment = 0;
+  zrv2_walk::for_all_links(axis->end_links, [&](ZRV2_h_node* l) {
+    ZRV2_d_node* const spoke = zrv2_walk::constraint_of(l);
+    if (alignment == 0 && spoke != nullptr && spoke != d && spoke->get_star_node() == star)
+      alignment = zrv2_d_node_sense(spoke, 2);
+  });
+  return alignment;
+}
+
 ZRV2_geometry* owner_geometry(ZRV2_h_node* link) {
   ZRV2_g_node* const owner = link != nullptr ? link->owner_node() : nullptr;
   return owner != nullptr ? owner->geometry_object() : nullptr;
@@ -100,7 +116,7 @@ ZRV2_g_node* ZRV2_symmetry_support::place_partner(ZRV2_transform_2d& t) {
   ZRV2_geometry* const axis = third_end_geometry(link);
   if (partner == nullptr || owner == nullptr || axis == nullptr || partner->geometry_object() == nullptr)
     return nullptr;
-  partner->geometry_object()->transform_to_mirror_of(owner, axis, 0, t);
+  partner->geometry_object()->transform_to_mirror_of(owner, axis, third_spoke_alignment(link), t);
   return partner;
 }
 

@@ -68,7 +68,7 @@ int zrv2_alignment_switch(const ZRV2_geometry* /*geometry*/) {
 
 int zrv2_sign_bits_set(std::uint32_t flags, int n) {
   if ((flags & kAlignmentExplicit) == 0 || n < 1 || n > 3) return 0;
-  return zrv2_sign_undetermined(static_cast<int>(flags), n - 1) != 0 ? 0 : 1;
+  return (flags & (1u << (n - 1))) != 0 ? 1 : 0;
 }
 
 // ---- Relation codes ----

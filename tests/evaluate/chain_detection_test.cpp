@@ -153,7 +153,10 @@ TEST_F(ChainDetectionTest, EndsOfOneClassWithFourPointsAreLeftAlone) {
 
 TEST_F(ChainDetectionTest, AnotherConstraintOnAnInnerPointEndsTheChainThere) {
   std::vector<ZRV2_g_node*> six = path(6);
+  // A fixed line cannot be resolved after the point (a free one could, by its one COINCIDENT), so
+  // the link fails the chain-link test.
   ZRV2_g_node* line = m_->add_g(app_.add_line(0, 1, 1, 0), 0);
+  line->fixity = kFixityFixed;
   constraint(ZRV_COINCIDENT, six[3], line);
   detect();
   auto found = chains();

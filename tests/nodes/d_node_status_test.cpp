@@ -29,6 +29,9 @@ class DNodeStatusTest : public ::testing::Test {
   ~DNodeStatusTest() override {
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
     while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+    // A re-queue moves a node onto the system's unknown list.
+    while (dimension_system.unknown_list.head != nullptr)
+      static_cast<ZRV2_g_node*>(dimension_system.unknown_list.head)->erase();
     ZRV_delete_dimension_system(system);
   }
 

@@ -61,6 +61,12 @@ class ArcCurve : public ZRV2_geometry {
     if (d2 != nullptr) *d2 = V(-r_ * std::cos(t), -r_ * std::sin(t));
   }
   bool parameters_coincide(double t0, double t1) override { return std::fabs(t0 - t1) < 1e-9; }
+  // Bounded to [0.5, 2]: the upper limit first.
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 2.0;
+    minimum = 0.5;
+    return true;
+  }
 
  private:
   double r_;

@@ -134,6 +134,22 @@ TEST_F(RecordDispatchTest, FrameLikeConfigurationsClearTheCodeValidFlagOnlyWhenG
   EXPECT_EQ(r1.clear_code_valid_for_frames(&r2, nullptr), 0);
 }
 
+TEST_F(RecordDispatchTest, AngleAndTwoRecordsTurnFirstAndPointTheRecordsBack) {
+  auto body_line = line(0.0, 0.0, 1.0, 0.0);
+  auto reference = line(0.0, 0.0, 0.0, 1.0);
+  auto p = point(1.0, 0.0);
+  auto q1 = point(5.0, 5.0);
+  auto q2 = point(-5.0, 5.0);
+  ZRV2_resolve_record angle(body_line.get(), reference.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record r1(p.get(), q1.get(), nullptr, 1, 3.0, nullptr);
+  ZRV2_resolve_record r2(p.get(), q2.get(), nullptr, 1, 3.0, nullptr);
+  ZRV2_transform_2d t;
+  angle.place_by_angle_and_two_records(&r1, &r2, 1, t);
+  expect_near(turned(t, 1.0, 0.0), 0.0, 1.0);  // whatever the translation leaf answered
+  EXPECT_EQ(r1.geometry_a, p.get());
+  EXPECT_EQ(r2.geometry_a, p.get());
+}
+
 TEST_F(RecordDispatchTest, RecordAccessorsReadTheDataBits) {
   auto c = circle(1.0, 2.0, 3.0);
   auto p = point(0.0, 0.0);

@@ -1,5 +1,251 @@
-#include <gtest/gtest.h>
-
 #include "resolve/sized_circle.h"
 
-TEST(SizedCircleTest, LinePairWeightIsOne) { EXPECT_DOUBLE_EQ(zrv2_pair_weight_lines(), 1.0); }
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "config_fixture.h"
+#include "foundation/values/transform_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "resolve/record_services.h"
+#include "resolve/resolve_record.h"
+
+namespace config_test {
+namespace {
+
+class SizedCircleTest : public ConfigFixture {
+ protected:
+  // Centre and radius of circle c after the transform t placed so far.
+  static V moved_centre(ZRV2_geometry* c, const ZRV2_transform_2d& t) {
+    V centre;
+    c->circle_center(centre, 1);
+    ZRV2_vector_2d move;
+    t.translation(move);
+    return V(centre.x + move.x, centre.y + move.y);
+  }
+};
+
+TEST_F(SizedCircleTest, LinePairWeightIsOne) { EXPECT_DOUBLE_EQ(zrv2_pair_weight_lines(), 1.0); }
+
+TEST_F(SizedCircleTest, RecordSignsExplicitReadsTheDataFlagWord) {
+  auto c = circle(0.0, 0.0, 1.0);
+  auto l = line(0.0, 0.0, 1.0, 0.0);
+  ZRV2_dimension_data data(nullptr, nullptr, DISTANCE, ctx(), c.get(), l.get());
+  ZRV2_resolve_record bare(c.get(), l.get(), nullptr);
+  ZRV2_resolve_record r(c.get(), l.get(), &data);
+  EXPECT_EQ(zrv2_record_signs_explicit(&bare), 0);
+  EXPECT_EQ(zrv2_record_signs_explicit(&r), 0);
+  data.set_flag(0x40);
+  EXPECT_EQ(zrv2_record_signs_explicit(&r), 1);
+  EXPECT_EQ(zrv2_record_signs_explicit(nullptr), 0);
+}
+
+TEST_F(SizedCircleTest, ResizeOntoThePointPartnerTakesTheDistanceAsRadius) {
+  auto a = circle(1.0, 1.0, 0.5);
+  auto g = point(3.0, 3.0);
+  ZRV2_resolve_record r(a.get(), g.get(), nullptr, 1, -2.5, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(zrv2_resize_for_distance(g.get(), &r, t), 2);
+  const V c = moved_centre(a.get(), t);
+  EXPECT_NEAR(c.x, 3.0, 1e-12);
+  EXPECT_NEAR(c.y, 3.0, 1e-12);
+  EXPECT_NEAR(t.rc1, 2.0, 1e-12);
+  // A zero distance is no usable size for a circle that does not allow zero radius.
+  ZRV2_resolve_record zero(a.get(), g.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_transform_2d t0;
+  if (!a->allow_zero_radius()) {
+    EXPECT_EQ(zrv2_resize_for_distance(g.get(), &zero, t0), 0);
+  }
+  // NaN value and missing geometry.
+  ZRV2_resolve_record nan_value(a.get(), g.get(), nullptr, 1, std::nan(""), nullptr);
+  EXPECT_EQ(zrv2_resize_for_distance(g.get(), &nan_value, t0), 0);
+  EXPECT_EQ(zrv2_resize_for_distance(nullptr, &r, t0), 0);
+  EXPECT_EQ(zrv2_resize_for_distance(g.get(), nullptr, t0), 0);
+}
+
+TEST_F(SizedCircleTest, ResizeAgainstACircleKeepsTheCentrePartner) {
+  // Circle A concentric with G at (0, 0) must stay at distance 1 outside circle B of radius 2 at
+  // (6, 0): signs s1 = -1, s2 = +1, s3 = +1 give radius = d - b - value = 6 - 2 - 1.
+  auto a = circle(0.5, 0.0, 1.0);
+  auto g = point(0.0, 0.0);
+  auto b = circle(6.0, 0.0, 2.0);
+  ZRV2_resolve_record r(a.get(), b.get(), nullptr, 1, 1.0, nullptr);
+  r.help_point_flags = 0x40 | 2 | 4;
+  ZRV2_transform_2d t;
+  ASSERT_EQ(zrv2_resize_for_distance(g.get(), &r, t), 2);
+  const V c = moved_centre(a.get(), t);
+  EXPECT_NEAR(c.x, 0.0, 1e-12);
+  EXPECT_NEAR(c.y, 0.0, 1e-12);
+  EXPECT_NEAR(1.0 + t.rc1, 3.0, 1e-12);
+}
+
+TEST_F(SizedCircleTest, ExplicitSignsRejectTheWrongSideOfALine) {
+  state.phase = 1;  // the work copy's move shows in a solve phase only
+  auto a = circle(1.0, 3.0, 1.0);
+  auto l = line(0.0, 0.0, 1.0, 0.0);
+  auto above = point(0.0, 3.0);
+  auto below = point(0.0, -3.0);
+  ZRV2_dimension_data data(nullptr, nullptr, DISTANCE, ctx(), a.get(), l.get());
+  data.set_flag(0x40);
+  ZRV2_resolve_record r(a.get(), l.get(), &data, 1, 0.5, nullptr);
+  r.help_point_flags = 0x40 | 2 | 4;
+  // Without the negative-side bit the side value must be true: (s - P) x d > -lin, i.e. below a
+  // line running along +x.
+  ZRV2_transform_2d t1;
+  EXPECT_EQ(zrv2_resize_for_distance(above.get(), &r, t1), 0);
+  EXPECT_DOUBLE_EQ(t1.rc1, 0.0);
+  ZRV2_transform_2d t2;
+  EXPECT_EQ(zrv2_resize_for_distance(below.get(), &r, t2), 2);
+  data.set_flag(0x10);
+  ZRV2_transform_2d t3;
+  EXPECT_EQ(zrv2_resize_for_distance(below.get(), &r, t3), 0);
+  ZRV2_transform_2d t4;
+  ASSERT_EQ(zrv2_resize_for_distance(above.get(), &r, t4), 2);
+  // Radius = distance to the line - value.
+  EXPECT_NEAR(1.0 + t4.rc1, 2.5, 1e-9);
+}
+
+TEST_F(SizedCircleTest, CircleThroughAPointTangentToALine) {
+  // Point (0, 2), line y = 0: the smallest circle has radius 1 and touches once.
+  auto p = point(0.0, 2.0);
+  auto l = line(0.0, 0.0, 1.0, 0.0);
+  auto small = circle(0.0, 0.5, 0.5);
+  ZRV2_resolve_record r1(small.get(), p.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(small.get(), l.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r1.place_circle_point_line(&r2, 1, 0, t), 1);
+  V c = moved_centre(small.get(), t);
+  EXPECT_NEAR(c.x, 0.0, 1e-9);
+  EXPECT_NEAR(c.y, 1.0, 1e-9);
+  EXPECT_NEAR(0.5 + t.rc1, 1.0, 1e-9);
+
+  // A radius that is still feasible is kept: two centres, picked by bit 0 of the code and `reversed`.
+  auto big = circle(1.0, 3.0, 3.0);
+  ZRV2_resolve_record b1(big.get(), p.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record b2(big.get(), l.get(), nullptr, 1, 0.0, nullptr);
+  const double j = std::sqrt(8.0);
+  struct Case {
+    int solution;
+    int reversed;
+    double x;
+  } cases[] = {{1, 0, j}, {2, 0, -j}, {1, 1, -j}, {2, 1, j}};
+  for (const Case& k : cases) {
+    ZRV2_transform_2d tb;
+    ASSERT_EQ(b1.place_circle_point_line(&b2, k.solution, k.reversed, tb), 2);
+    c = moved_centre(big.get(), tb);
+    EXPECT_NEAR(c.x, k.x, 1e-9);
+    EXPECT_NEAR(c.y, 3.0, 1e-9);
+    EXPECT_NEAR(tb.rc1, 0.0, 1e-12);
+  }
+  ZRV2_transform_2d tz;
+  EXPECT_EQ(b1.place_circle_point_line(nullptr, 1, 0, tz), 0);
+  EXPECT_EQ(b1.place_circle_point_line(&b2, 0, 0, tz), 0);
+}
+
+TEST_F(SizedCircleTest, CircleTangentToTwoCrossingLines) {
+  auto lx = line(0.0, 0.0, 1.0, 0.0);
+  auto ly = line(0.0, 0.0, 0.0, 1.0);
+  auto a = circle(3.0, 2.0, 1.0);
+  ZRV2_resolve_record r1(a.get(), lx.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), ly.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r1.place_circle_between_lines(&r2, t), 2);
+  const V c = moved_centre(a.get(), t);
+  const double radius = 1.0 + t.rc1;
+  EXPECT_GT(radius, 0.0);
+  EXPECT_NEAR(std::fabs(c.y), radius, 1e-9);
+  EXPECT_NEAR(std::fabs(c.x), radius, 1e-9);
+}
+
+TEST_F(SizedCircleTest, CircleBetweenParallelLinesTakesHalfTheGap) {
+  auto l1 = line(0.0, 0.0, 1.0, 0.0);
+  auto l2 = line(0.0, 4.0, -1.0, 0.0);
+  auto a = circle(5.0, 1.0, 0.5);
+  ZRV2_resolve_record r1(a.get(), l1.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), l2.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r1.place_circle_between_lines(&r2, t), 2);
+  const V c = moved_centre(a.get(), t);
+  EXPECT_NEAR(c.x, 5.0, 1e-9);
+  EXPECT_NEAR(c.y, 2.0, 1e-9);
+  EXPECT_NEAR(0.5 + t.rc1, 2.0, 1e-9);
+}
+
+TEST_F(SizedCircleTest, PairWeightOfTwoPointReferences) {
+  // Signs s1 = -1, s3 = +1: the signed distance of the unit circle at the origin is d - 1.
+  const unsigned flags = 0x40 | 2 | 4;
+  auto a = circle(0.0, 0.0, 1.0);
+  auto record = [&](ZRV2_geometry* b) {
+    ZRV2_resolve_record r(a.get(), b, nullptr);
+    r.help_point_flags = flags;
+    return r;
+  };
+  auto p3 = point(3.0, 0.0), p4 = point(0.0, 4.0), p_on = point(0.0, 1.0), p5 = point(5.0, 0.0);
+  auto p3_again = point(3.0, 0.0);
+  ZRV2_resolve_record r3 = record(p3.get()), r4 = record(p4.get()), r_on = record(p_on.get());
+  ZRV2_resolve_record r5 = record(p5.get()), r3_again = record(p3_again.get());
+  ASSERT_NEAR(r3.signed_distance(), 2.0, 1e-12);
+  ASSERT_NEAR(r4.signed_distance(), 3.0, 1e-12);
+  // Both beyond lin: |cos(2 atan(|o - u| / l))| with u = 2, o = 3, l = 5.
+  EXPECT_NEAR(zrv2_pair_weight_points(&r3, &r4), std::fabs(std::cos(2.0 * std::atan(1.0 / 5.0))), 1e-12);
+  // Only the second beyond lin: |sin(4 atan(o / (u + l)))| with u = 0, o = 3, l = |(0,1) - (3,0)|.
+  EXPECT_NEAR(zrv2_pair_weight_points(&r_on, &r3), std::fabs(std::sin(4.0 * std::atan(2.0 / std::sqrt(10.0)))),
+              1e-12);
+  // Coincident references outside the freedom analysis: 0.
+  EXPECT_EQ(zrv2_pair_weight_points(&r3, &r3_again), 0.0);
+  // Aligned pair with o = l + u: degenerate, -1 only during the freedom analysis.
+  EXPECT_GE(zrv2_pair_weight_points(&r3, &r5), 0.0);
+  state.analysis_flags[0] = 1;
+  EXPECT_EQ(zrv2_pair_weight_points(&r3, &r5), -1.0);
+  EXPECT_NE(zrv2_pair_weight_points(&r3, &r3_again), 0.0);
+  state.analysis_flags[0] = 0;
+  EXPECT_EQ(zrv2_pair_weight_points(nullptr, &r4), 0.0);
+}
+
+TEST_F(SizedCircleTest, OppositeCoincidentLinesCollapseTheCircleAtTheFoot) {
+  auto l1 = line(0.0, 0.0, 1.0, 0.0);
+  auto l2 = line(5.0, 0.0, -1.0, 0.0);
+  auto a = circle(3.0, 2.0, 1.0);
+  ZRV2_resolve_record r1(a.get(), l1.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), l2.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  const int result = r1.place_circle_between_lines(&r2, t);
+  if (!a->allow_zero_radius()) {
+    EXPECT_EQ(result, 0);
+    EXPECT_DOUBLE_EQ(t.rc1, 0.0);  // a size that is not positive leaves the radius alone
+    return;
+  }
+  ASSERT_EQ(result, 2);
+  const V c = moved_centre(a.get(), t);
+  EXPECT_NEAR(c.x, 3.0, 1e-12);
+  EXPECT_NEAR(c.y, 0.0, 1e-12);
+  EXPECT_NEAR(t.rc1, -1.0, 1e-12);
+}
+
+TEST_F(SizedCircleTest, TwoPointsTooFarApartClampTheRadius) {
+  // Points 10 apart, a unit circle asked to stay 1 outside each: radius 1 cannot reach, so the
+  // radius becomes the bound F = (d - m1 - m2) / 2 = 4 and both distances become 5.
+  const unsigned flags = 0x40 | 2 | 4;
+  auto p1 = point(0.0, 0.0), p2 = point(10.0, 0.0);
+  auto a = circle(5.0, 3.0, 1.0);
+  ZRV2_resolve_record r1(a.get(), p1.get(), nullptr, 1, 1.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), p2.get(), nullptr, 1, 1.0, nullptr);
+  r1.help_point_flags = r2.help_point_flags = flags;
+  ZRV2_transform_2d t;
+  const int result = r1.place_circle_two_points(&r2, 1, 0, t);
+  EXPECT_NEAR(r1.value, 5.0, 1e-12);
+  EXPECT_NEAR(r2.value, 5.0, 1e-12);
+  if (result != 0) {
+    EXPECT_NEAR(t.rc1, 3.0, 1e-12);
+    const V c = moved_centre(a.get(), t);
+    EXPECT_NEAR(std::hypot(c.x, c.y), 5.0, 1e-9);
+    EXPECT_NEAR(std::hypot(c.x - 10.0, c.y), 5.0, 1e-9);
+  } else {
+    EXPECT_DOUBLE_EQ(t.rc1, 0.0);
+  }
+  ZRV2_transform_2d tz;
+  EXPECT_EQ(r1.place_circle_two_points(nullptr, 1, 0, tz), 0);
+}
+
+}  // namespace
+}  // namespace config_test

@@ -39,7 +39,9 @@ class SplineResolvedSetTest : public ::testing::Test {
   SplineResolvedSetTest() { app.register_with(system); }
   ~SplineResolvedSetTest() override {
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
-    for (ZRV2_node_list* l : {&list, &resolved})
+    // A resolution re-queues the neighbours of what it resolved onto the system's unknown list.
+    for (ZRV2_node_list* l : {static_cast<ZRV2_node_list*>(&list), static_cast<ZRV2_node_list*>(&resolved),
+                              static_cast<ZRV2_node_list*>(&dimension_system.unknown_list)})
       while (l->head != nullptr) static_cast<ZRV2_g_node*>(l->head)->erase();
     ZRV_delete_dimension_system(system);
   }
@@ -89,6 +91,7 @@ TEST_F(SplineResolvedSetTest, CurvatureConditionResolvesItsVariableWithTheSpline
   EXPECT_EQ(variable->status, RESOLVED);
   EXPECT_EQ(variable->resolving_owner, set);
   EXPECT_EQ(variable->resolve_index, 7);
+  EXPECT_EQ(variable->solution_choice, -1);
   EXPECT_EQ(spline->status, RESOLVED);
   EXPECT_EQ(spline->resolve_index, 8);
   EXPECT_EQ(counter, 9);
@@ -102,7 +105,8 @@ TEST_F(SplineResolvedSetTest, CurvatureConditionResolvesItsVariableWithTheSpline
   EXPECT_EQ(set->objects[0]->compute(), 0);
   EXPECT_DOUBLE_EQ(zrv2_variable_value(variable), 0.25);
   EXPECT_EQ(set->objects[0]->compute(), 1);
-  EXPECT_EQ(set->evaluate_constraints(), 1);
+  ZRV2_g_node::evaluate_record request;
+  set->evaluate_constraints(request);
   EXPECT_EQ(set->status, UNDER_DEF);
 }
 

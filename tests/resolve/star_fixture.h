@@ -9,6 +9,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/pattern_geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
@@ -74,17 +75,48 @@ class StarTest : public ::testing::Test {
     if (ZRV2_geometry* geometry = g->geometry_object()) geometry->load_from_owner();
     return g;
   }
+  // A linear pattern node stepping `value` along `direction`.
+  ZRV2_g_node* linear_pattern(double dx, double dy, double value) {
+    auto* geometry = new ZRV2_linear_pattern(nullptr, ZRV2_vector_2d(dx, dy), root()->counts.state(), ctx());
+    geometry->set_pattern_value_data(value);
+    return new ZRV2_g_node(geometry, &root()->unknown_list, kGKindLinearPattern, &root()->counts, ctx(), 1, 0, 0, 0);
+  }
+  // A circular pattern node about (cx, cy) with `count` instances (step 2 pi / count).
+  ZRV2_g_node* circular_pattern(double cx, double cy, int count) {
+    auto* geometry = new ZRV2_circular_pattern(nullptr, ZRV2_vector_2d(cx, cy), root()->counts.state(), ctx());
+    geometry->set_circular_pattern_data(ZRV2_vector_2d(cx, cy), 1.0);
+    geometry->set_pattern_flag(count);
+    return new ZRV2_g_node(geometry, &root()->unknown_list, kGKindCircularPattern, &root()->counts, ctx(), 1, 0, 0,
+                           0);
+  }
+  ZRV2_vector_2d where(ZRV2_g_node* g) {
+    ZRV2_vector_2d p;
+    g->geometry_object()->reference_point(p, 1);
+    return p;
+  }
+  ZRV2_vector_2d direction(ZRV2_g_node* g) {
+    ZRV2_vector_2d d;
+    g->geometry_object()->reference_direction(d, 1);
+    return d;
+  }
   ZRV2_d_node* join(ZRV2_g_node* a, ZRV2_g_node* b, int kind = DISTANCE) {
-    return new ZRV2_d_node(nullptr, a, b, &root()->d_list, kind, nullptr, 0);
+    return prepared(new ZRV2_d_node(nullptr, a, b, &root()->d_list, kind, nullptr, 0));
+  }
+  template <class D>
+  static D* prepared(D* d) {
+    d->compute_equation_count();
+    d->compute_relation_bits();
+    return d;
   }
   // A SYMMETRY spoke between a and b about `axis`; `star` (null: the axis) stands for the star node.
   SpokeNode* mirror(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis, ZRV2_g_node* star = nullptr) {
-    return new SpokeNode(a, b, &root()->d_list, SYMMETRY, axis, star != nullptr ? star : axis);
+    return prepared(new SpokeNode(a, b, &root()->d_list, SYMMETRY, axis, star != nullptr ? star : axis));
   }
   // A PATTERN spoke from a to b of `pattern` with the pattern value between them.
   SpokeNode* pattern(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* pattern_node, double value,
                      ZRV2_g_node* star = nullptr) {
-    return new SpokeNode(a, b, &root()->d_list, PATTERN, pattern_node, star != nullptr ? star : pattern_node, value);
+    return prepared(
+        new SpokeNode(a, b, &root()->d_list, PATTERN, pattern_node, star != nullptr ? star : pattern_node, value));
   }
 
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];

@@ -74,4 +74,16 @@ TEST_F(SupportRecordTest, ResetForEvaluationFreesRecord) {
   EXPECT_EQ(p->support_drag_type(), 7);
 }
 
+TEST_F(SupportRecordTest, AnchoredDraggedNodeIsLeftAlone) {
+  ZRV2_g_node* const fixed = point(0, 0, true);
+  ZRV2_g_node* const free_point = point(1, 1);
+  for (ZRV2_g_node* g : {fixed, free_point}) {
+    g->set_drag_type(0);
+    g->set_support_mode(2);
+    g->make_drag_support(0, nullptr);
+  }
+  EXPECT_EQ(fixed->support_mode(), 4);
+  EXPECT_EQ(free_point->support_mode(), 2);
+}
+
 }  // namespace

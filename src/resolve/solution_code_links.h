@@ -1,0 +1,45 @@
+#pragma once
+// Readings of governing end links shared by the solution-code routines, and the per-call store of
+// the copies and temporary lines their records point at.
+
+#include <memory>
+#include <vector>
+
+class ZRV2_d_node;
+class ZRV2_g_node;
+class ZRV2_geometry;
+class ZRV2_h_node;
+class ZRV2_star_set_base;
+
+// The link's constraint (null for a null link or a value node that is not a constraint).
+ZRV2_d_node* zrv2_link_constraint(ZRV2_h_node* link);
+// The node at the link's other end; null without one.
+ZRV2_g_node* zrv2_link_partner(ZRV2_h_node* link);
+// The geometry of a node; null for a null node.
+ZRV2_geometry* zrv2_node_geometry(ZRV2_g_node* node);
+// 1 when the link is its constraint's first end, else 0.
+int zrv2_link_a_first(ZRV2_h_node* link);
+// The constraint's kind, -1 without one.
+int zrv2_link_kind(ZRV2_h_node* link);
+// Reference class of a node's geometry, -1 without one.
+int zrv2_node_reference_class(ZRV2_g_node* node);
+// Whether `link` positions the centre of the free circle `circle`: unless its own node shares the
+// circle's identity class and it does not act on the circle's centre.
+bool zrv2_link_positions_centre(ZRV2_g_node* circle, ZRV2_h_node* link);
+
+// Owns the working copies and temporary lines of one solution-code call.
+class zrv2_code_scratch {
+ public:
+  // A copy of the geometry that moves on its own; null for null.
+  ZRV2_geometry* copy_of(ZRV2_geometry* geometry);
+  // The reference geometry for a link: inside a star set a copy handed to the set with the moved
+  // geometry, else the geometry itself.
+  ZRV2_geometry* reference_for(ZRV2_star_set_base* star_set, ZRV2_h_node* link, ZRV2_geometry* reference,
+                               ZRV2_geometry* moved);
+  // A temporary line on the symmetry axis of the star of `star_constraint` (its first two ends, the
+  // data's half space as mode); null when there is none.
+  ZRV2_geometry* star_axis(ZRV2_d_node* star_constraint);
+
+ private:
+  std::vector<std::unique_ptr<ZRV2_geometry>> owned_;
+};

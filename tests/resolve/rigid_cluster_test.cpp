@@ -1,0 +1,129 @@
+// Rigid clusters: collection, the representative, the start test and method 5.
+
+#include <gtest/gtest.h>
+
+#include "manager/auto_flag.h"
+#include "nodes/end_link_walk.h"
+#include "resolution_fixture.h"
+#include "resolve/rigid_cluster.h"
+
+namespace {
+
+class RigidClusterTest : public resolution_test::ResolutionTest {
+ protected:
+  // Two coincident points p and q (one location class, as the class numbering leaves them), each
+  // with one DISTANCE to a point outside.
+  void build_pair() {
+    p = point(0, 0);
+    q = point(0, 0);
+    a = point(3, 0);
+    b = point(0, 4);
+    p->location_class = q->location_class = 11;
+    join(p, q, COINCIDENT);
+    join(p, a);
+    join(q, b);
+  }
+  ZRV2_g_node* p = nullptr;
+  ZRV2_g_node* q = nullptr;
+  ZRV2_g_node* a = nullptr;
+  ZRV2_g_node* b = nullptr;
+};
+
+TEST_F(RigidClusterTest, CoincidentPointsWithOneOutsideDistanceEachResolveAsOneCluster) {
+  build_pair();
+  ZRV2_g_node* named = nullptr;
+  EXPECT_EQ(method(p, &named), 5);
+  EXPECT_EQ(named, p);  // the first node reached that has an outside equation
+  EXPECT_EQ(p->support_relation, 0);
+
+  ZRV2_stack<ZRV2_h_node> links;
+  int variables = -1;
+  EXPECT_EQ(q->find_cluster_representative(0, &links, &variables), q);
+  EXPECT_EQ(links.count(), 2u);  // the two DISTANCE links to outside
+  EXPECT_EQ(variables, 0);
+}
+
+TEST_F(RigidClusterTest, ClusterCollectionMarksEveryMemberOnceAndReportsTheIdentification) {
+  build_pair();
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(p));
+  ZRV2_stack<ZRV2_g_node> cluster;
+  int identified = 0;
+  EXPECT_EQ(zrv2_collect_rigid_cluster(p, cluster, mark, 0, 1, &identified, 0, nullptr, nullptr), 1);
+  ASSERT_EQ(cluster.count(), 2u);
+  EXPECT_EQ(cluster.at(1), p);
+  EXPECT_EQ(cluster.at(0), q);
+  EXPECT_EQ(identified, 1);
+  EXPECT_TRUE(mark.is_marked(q));
+  EXPECT_FALSE(mark.is_marked(a));
+}
+
+TEST_F(RigidClusterTest, TooManyOutsideEquationsBreakTheCountedCollection) {
+  build_pair();
+  join(q, point(7, 7));
+  join(q, point(8, 8));
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(p));
+  ZRV2_stack<ZRV2_g_node> cluster;
+  int total = 0;
+  // Counting against the running freedom total the pair still stands (4 equations, 6 freedoms).
+  EXPECT_EQ(zrv2_rigid_cluster_identified(p, cluster, mark, 0, 1, 0, &total), 1);
+  EXPECT_EQ(total, 6);
+  ZRV2_auto_reset_flag mark2(zrv2_walk::pool_of(p));
+  ZRV2_stack<ZRV2_g_node> cluster2;
+  // Without a total each node has 3 freedoms: q brings the count to 4.
+  EXPECT_EQ(zrv2_rigid_cluster_identified(p, cluster2, mark2, 0, 1, 0, nullptr), 0);
+}
+
+TEST_F(RigidClusterTest, ClusterHoldingAFixedPublicNodeHasNoRepresentative) {
+  build_pair();
+  q->fixity = kFixityFixed;
+  ZRV2_stack<ZRV2_h_node> links;
+  EXPECT_EQ(p->find_cluster_representative(0, &links, nullptr), nullptr);
+}
+
+TEST_F(RigidClusterTest, SymmetryOnACountedNodeFailsTheCollection) {
+  build_pair();
+  join(q, point(1, 1), SYMMETRY);
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(p));
+  ZRV2_stack<ZRV2_g_node> cluster;
+  int identified = 0;
+  EXPECT_EQ(zrv2_collect_rigid_cluster(p, cluster, mark, 0, 1, &identified, 0, nullptr, nullptr), 0);
+  // Without counting the constraint kinds are not looked at.
+  ZRV2_auto_reset_flag mark2(zrv2_walk::pool_of(p));
+  ZRV2_stack<ZRV2_g_node> cluster2;
+  EXPECT_EQ(zrv2_collect_rigid_cluster(p, cluster2, mark2, 0, 0, &identified, 0, nullptr, nullptr), 1);
+}
+
+TEST_F(RigidClusterTest, FreeCircleWhoseConstraintsAllImplyTheRelationMayNotStartACluster) {
+  ZRV2_g_node* c = circle(0, 0, 1);
+  ZRV2_g_node* d = circle(0, 0, 2);
+  join(c, d, CONCENTRIC);
+  EXPECT_EQ(c->cluster_start_allowed(0, nullptr), 0);
+  ZRV2_g_node* out = nullptr;
+  EXPECT_EQ(c->cluster_start_allowed(0, &out), 1);  // asked for the representative: always
+  join(c, point(5, 0));
+  EXPECT_EQ(c->cluster_start_allowed(0, nullptr), 1);
+}
+
+TEST_F(RigidClusterTest, BoundaryLinksLeaveOutTheClusterAndEqualRadius) {
+  build_pair();
+  join(p, circle(4, 4, 1), EQUAL_RADIUS);
+  ZRV2_stack<ZRV2_h_node> links;
+  p->collect_cluster_boundary_links(links, 0);
+  ASSERT_EQ(links.count(), 2u);
+  for (std::size_t i = 0; i < links.count(); ++i) EXPECT_EQ(zrv2_walk::constraint_of(links.at(i))->kind, DISTANCE);
+}
+
+TEST_F(RigidClusterTest, RelationTestsOfTheConstraints) {
+  ZRV2_g_node* x = point(0, 0);
+  ZRV2_g_node* c = circle(0, 0, 1);
+  ZRV2_d_node* concentric = join(c, x, CONCENTRIC);
+  ZRV2_d_node* radius = join(c, circle(3, 0, 1), EQUAL_RADIUS);
+  EXPECT_EQ(concentric->identifies_in_relation(0), 1);
+  EXPECT_EQ(concentric->identifies_in_relation(1), 0);
+  EXPECT_EQ(radius->counts_for_relation(0), 0);
+  EXPECT_EQ(radius->counts_for_relation(1), 1);
+  EXPECT_EQ(radius->counts_for_relation(5), 0);
+  EXPECT_EQ(radius->equal_dist_group_node(), nullptr);
+}
+
+}  // namespace

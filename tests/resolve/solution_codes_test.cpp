@@ -1,0 +1,240 @@
+// Solution codes of nodes governed by one to four links: routing by link class, the code-valid flag,
+// star spoke pairs and sides.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "code_node_fixture.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "resolve/circle_codes.h"
+#include "resolve/resolve_record.h"
+#include "resolve/solution_codes.h"
+#include "sets/star_set_base.h"
+#include "zrv/zrv_enums.h"
+
+namespace codes_test {
+namespace {
+
+class SolutionCodeTest : public CodeNodeFixture {};
+
+TEST_F(SolutionCodeTest, LinkSolutionClassByMeasuredKind) {
+  ZRV2_g_node* a = line(0.0, 0.0, 1.0, 0.0);
+  ZRV2_g_node* b = line(0.0, 1.0, 1.0, 0.0);
+  ZRV2_g_node* c = circle(0.0, 0.0, 1.0);
+  ZRV2_g_node* p = point(0.0, 0.0);
+  struct Case {
+    ZRV2_g_node* from;
+    ZRV2_g_node* to;
+    int kind;
+    int expected;
+  } cases[] = {
+      {a, b, DISTANCE, 0}, {p, c, TANGENT, 0}, {p, a, COINCIDENT, 0}, {a, b, PARALLEL, 1},
+      {a, b, ANGLE, 1},    {c, p, CONCENTRIC, 4}, {c, c, EQUAL_RADIUS, 10},
+  };
+  for (const Case& k : cases) {
+    ZRV2_d_node* d = kit(k.from, k.to, k.kind);
+    EXPECT_EQ(zrv2_link_solution_class(d->first_link()), k.expected) << k.kind;
+  }
+  EXPECT_EQ(zrv2_link_solution_class(nullptr), 10);
+}
+
+TEST_F(SolutionCodeTest, OneLinkAngularLineAndStarSetAnswers) {
+  ZRV2_g_node* a = line(0.0, 0.0, 1.0, 0.0);
+  ZRV2_g_node* b = line(0.0, 1.0, 1.0, 0.0);
+  ZRV2_d_node* parallel = kit(a, b, PARALLEL);
+  ZRV2_d_node* distance = kit(a, b, DISTANCE);
+  int valid = 1;
+  EXPECT_EQ(zrv2_solution_code_one_link(parallel->first_link(), 0, nullptr, &valid), 0);
+  EXPECT_EQ(zrv2_solution_code_one_link(distance->first_link(), 0, nullptr, &valid), -1);
+  EXPECT_EQ(valid, 1);
+  // Inside a star set every kind outside the star kinds answers 0.
+  ZRV2_star_set_base star_set;
+  EXPECT_EQ(zrv2_solution_code_one_link(distance->first_link(), 0, &star_set, &valid), 0);
+  ZRV2_d_node* on_point = kit(point(1.0, 1.0), point(3.0, 3.0), DISTANCE);
+  EXPECT_EQ(zrv2_solution_code_one_link(on_point->first_link(), 0, &star_set, &valid), 0);
+  EXPECT_EQ(zrv2_solution_code_one_link(nullptr, 0, nullptr, &valid), -1);
+}
+
+TEST_F(SolutionCodeTest, TwoLinksRoutedByClassPair) {
+  ZRV2_g_node* own = point(0.0, 0.0);
+  ZRV2_g_node* axis = line(0.0, 0.0, 0.0, 1.0);
+  ZRV2_g_node* e1 = point(-1.0, 0.0);
+  ZRV2_g_node* e2 = point(1.0, 0.0);
+  ZRV2_g_node* star = point(0.0, 5.0);
+  const auto make_spoke = [&](int kind, int state) {
+    FakeSpoke* s = spoke(own, star, kind);
+    s->first = own;
+    s->second = e2;
+    s->third = axis;
+    s->state = state;
+    return s;
+  };
+  FakeSpoke* sym = make_spoke(SYMMETRY, 0);
+  FakeSpoke* sym2 = make_spoke(SYMMETRY, 0);
+  FakeSpoke* sym_state1 = make_spoke(SYMMETRY, 1);
+  FakeSpoke* axis_sym = make_spoke(AXIS_SYMMETRY, 0);
+  axis_sym->first = e1;
+  ZRV2_d_node* angle = kit(own, axis, ANGLE);
+  struct Case {
+    ZRV2_d_node* d1;
+    ZRV2_d_node* d2;
+    int expected;
+  } cases[] = {
+      {sym, axis_sym, -1},   // SYMMETRY with AXIS_SYMMETRY, both orders
+      {axis_sym, sym, -1},
+      {sym, sym2, 0},        // two symmetries on a point, first star not in state 1 or 3
+      {sym_state1, sym2, -1},
+      {angle, angle, -1},    // no ANGLE pair entry
+  };
+  for (const Case& c : cases) {
+    int valid = 1;
+    EXPECT_EQ(zrv2_solution_code_two_links(link_at(c.d1, own), link_at(c.d2, own), 0, nullptr, &valid), c.expected);
+  }
+  EXPECT_EQ(zrv2_solution_code_two_links(nullptr, link_at(sym, own), 0, nullptr, nullptr), -1);
+}
+
+TEST_F(SolutionCodeTest, EllipseLinkPairs) {
+  ZRV2_g_node* own = point(0.0, 0.0);
+  ZRV2_g_node* p = point(3.0, 0.0);
+  ZRV2_g_node* l = line(0.0, 2.0, 1.0, 0.0);
+  ZRV2_g_node* c = circle(0.0, 0.0, 1.0);
+  ZRV2_d_node* distance = kit(own, p, DISTANCE);
+  ZRV2_d_node* angle = kit(own, l, ANGLE);
+  ZRV2_d_node* concentric = kit(own, c, CONCENTRIC);
+  struct Case {
+    ZRV2_d_node* d1;
+    ZRV2_d_node* d2;
+    int expected;
+    int valid;
+  } cases[] = {
+      {distance, angle, 0, 1},      {angle, distance, 0, 1},  {distance, concentric, 0, 1},
+      {concentric, distance, 0, 0},  // the flag is always cleared for this order
+      {distance, distance, -1, 1},  {angle, concentric, 0, 1},
+  };
+  for (const Case& k : cases) {
+    int valid = 1;
+    EXPECT_EQ(zrv2_solution_code_ellipse_two_links(link_at(k.d1, own), link_at(k.d2, own), &valid), k.expected);
+    EXPECT_EQ(valid, k.valid);
+  }
+}
+
+TEST_F(SolutionCodeTest, EllipseThreeLinksNeedDistanceAngleAndConcentric) {
+  ZRV2_g_node* own = point(0.0, 0.0);
+  ZRV2_h_node* d = link_at(kit(own, point(3.0, 0.0), DISTANCE), own);
+  ZRV2_h_node* a = link_at(kit(own, line(0.0, 2.0, 1.0, 0.0), ANGLE), own);
+  ZRV2_h_node* c = link_at(kit(own, circle(0.0, 0.0, 1.0), CONCENTRIC), own);
+  ZRV2_h_node* d2 = link_at(kit(own, point(0.0, 3.0), DISTANCE), own);
+  int valid = 1;
+  EXPECT_EQ(zrv2_solution_code_ellipse_three_links(own, d, a, c, &valid), 0);
+  EXPECT_EQ(zrv2_solution_code_ellipse_three_links(own, c, d, a, &valid), 0);
+  EXPECT_EQ(zrv2_solution_code_ellipse_three_links(own, a, c, d, &valid), 0);
+  EXPECT_EQ(valid, 1);
+  EXPECT_EQ(zrv2_solution_code_ellipse_three_links(own, d, d2, a, &valid), -1);
+  EXPECT_EQ(zrv2_solution_code_ellipse_three_links(own, d, nullptr, a, &valid), -1);
+}
+
+TEST_F(SolutionCodeTest, PointWithFourSpokeLinks) {
+  ZRV2_g_node* own = point(0.0, 0.0);
+  ZRV2_g_node* star1 = point(0.0, 5.0);
+  ZRV2_g_node* star2 = point(5.0, 0.0);
+  struct Case {
+    int h1, h2, h3, h4;
+    int expected;
+  } cases[] = {
+      {1, 1, 2, 2, 17},
+      {1, 2, 2, 2, 18},
+      {1, 1, 1, 2, 33},
+      {2, 1, 1, 2, 34},
+  };
+  for (const Case& c : cases) {
+    FakeSpoke* s1 = spoke(own, star1, SYMMETRY);
+    FakeSpoke* s2 = spoke(own, star2, SYMMETRY);
+    FakeSpoke* s3 = spoke(own, star1, SYMMETRY);
+    FakeSpoke* s4 = spoke(own, star2, SYMMETRY);
+    set_half_space(s1, c.h1);
+    set_half_space(s3, c.h2);
+    set_half_space(s2, c.h3);
+    set_half_space(s4, c.h4);
+    // Links in the order s1, s2, s3, s4: the pairs are (s1, s3) and (s2, s4).
+    EXPECT_EQ(zrv2_solution_code_point_four_links(link_at(s1, own), link_at(s2, own), link_at(s3, own),
+                                                  link_at(s4, own)),
+              c.expected);
+  }
+  ZRV2_d_node* plain = kit(own, point(1.0, 1.0), DISTANCE);
+  FakeSpoke* s = spoke(own, star1, SYMMETRY);
+  EXPECT_EQ(zrv2_solution_code_point_four_links(link_at(plain, own), link_at(s, own), link_at(s, own),
+                                                link_at(s, own)),
+            0);
+}
+
+TEST_F(SolutionCodeTest, HalfSpaceRelationAndCoincidentSense) {
+  ZRV2_g_node* a = point(0.0, 0.0);
+  ZRV2_g_node* b = line(0.0, 1.0, 1.0, 0.0);
+  ZRV2_d_node* d = kit(a, b, COINCIDENT);
+  ZRV2_d_node* e = kit(a, b, COINCIDENT);
+  set_half_space(d, ZRV_HALF_SPACE_LEFT);
+  set_half_space(e, ZRV_HALF_SPACE_LEFT);
+  EXPECT_EQ(zrv2_half_space_relation(d, e), 1);
+  set_half_space(e, ZRV_HALF_SPACE_RIGHT);
+  EXPECT_EQ(zrv2_half_space_relation(d, e), 2);
+
+  ZRV2_resolve_record r1(nullptr, nullptr, nullptr), r2(nullptr, nullptr, nullptr);
+  r1.help_point_flags = 77;
+  r2.help_point_flags = 77;
+  EXPECT_EQ(zrv2_take_coincident_sense(d, e, &r1, &r2), 0);  // no stored sense
+  e->dimension_data()->set_flag(0x80000u);
+  EXPECT_EQ(zrv2_take_coincident_sense(d, e, &r1, &r2), 1);
+  EXPECT_EQ(r1.help_point_flags, 77u);
+  EXPECT_EQ(r2.help_point_flags, static_cast<std::uint32_t>(zrv2_d_node_sense(e, 0)));
+  ZRV2_d_node* distance = kit(a, b, DISTANCE);
+  EXPECT_EQ(zrv2_take_coincident_sense(distance, e, &r1, &r2), 0);
+}
+
+TEST_F(SolutionCodeTest, StarSpokeSidesRecordEqualOrDifferentHalfSpaces) {
+  ZRV2_g_node* star = point(0.0, 5.0);
+  ZRV2_g_node* e1 = point(-1.0, 0.0);
+  ZRV2_g_node* e2 = point(1.0, 0.0);
+  FakeSpoke* s1 = spoke(e1, star, SYMMETRY);
+  FakeSpoke* s2 = spoke(e2, star, SYMMETRY);
+  for (FakeSpoke* s : {s1, s2}) {
+    s->first = e1;
+    s->second = e2;
+  }
+  set_half_space(s1, ZRV_HALF_SPACE_RIGHT);
+  set_half_space(s2, ZRV_HALF_SPACE_RIGHT);
+  zrv2_record_star_spoke_sides(star);
+  EXPECT_EQ(s1->dimension_data()->alignment_attribute(2), ZRV_HALF_SPACE_LEFT);
+  set_half_space(s2, ZRV_HALF_SPACE_RIGHT);
+  zrv2_record_star_spoke_sides(star);
+  EXPECT_EQ(s1->dimension_data()->alignment_attribute(2), ZRV_HALF_SPACE_RIGHT);
+  zrv2_record_star_spoke_sides(nullptr);
+}
+
+TEST_F(SolutionCodeTest, CircleWhoseThreeLinksAllFixItsCentre) {
+  ZRV2_g_node* c = circle(0.0, 0.0, 1.0);
+  ZRV2_h_node* l1 = link_at(kit(c, point(0.0, 0.0), CONCENTRIC), c);
+  ZRV2_h_node* l2 = link_at(kit(c, point(0.0, 0.0), CONCENTRIC), c);
+  ZRV2_h_node* l3 = link_at(kit(c, point(0.0, 0.0), CONCENTRIC), c);
+  int valid = 1;
+  EXPECT_EQ(c->solution_code_circle_three_links(l1, l2, l3, nullptr, 1, &valid), -1);
+  EXPECT_EQ(c->solution_code_circle_three_links(l1, nullptr, l3, nullptr, 1, &valid), -1);
+}
+
+TEST_F(SolutionCodeTest, SetEntriesAnswerOnlyInTheirStates) {
+  ZRV2_g_node* a = line(0.0, 0.0, 1.0, 0.0);
+  ZRV2_g_node* b = line(0.0, 1.0, 1.0, 0.0);
+  ZRV2_h_node* parallel = link_at(kit(a, b, PARALLEL), a);
+  ZRV2_h_node* equal = link_at(kit(a, b, EQUAL_RADIUS), a);
+  int valid = 1;
+  EXPECT_EQ(zrv2_solution_code_one_for_set(1, parallel, 0, &valid), 0);
+  EXPECT_EQ(zrv2_solution_code_one_for_set(3, parallel, 0, &valid), -1);
+  // State 2 without translation: an EQUAL_RADIUS link leaves the one-link code of the other.
+  EXPECT_EQ(zrv2_solution_code_two_for_set(2, equal, parallel, 0, a, &valid), 0);
+  EXPECT_EQ(zrv2_solution_code_two_for_set(0, equal, parallel, 0, a, &valid), -1);
+  EXPECT_EQ(zrv2_solution_code_three_for_set(1, parallel, parallel, parallel, a, &valid), -1);
+  ZRV2_star_set_base star_set;
+  EXPECT_EQ(zrv2_star_set_solution_code_two(&star_set, a, equal, parallel, 1, &valid), 0);
+}
+
+}  // namespace
+}  // namespace codes_test

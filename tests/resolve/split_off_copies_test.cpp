@@ -1,0 +1,134 @@
+// Partial resolutions that hand constraints to copy nodes, and the collecting operations.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "nodes/geometry/partial_copy_nodes.h"
+#include "resolve/level_fixture.h"
+#include "resolve/split_off_copies.h"
+
+namespace level_test {
+namespace {
+
+class SplitOffCopiesTest : public LevelTest {
+ protected:
+  // The constraints on the node's active links.
+  static std::vector<ZRV2_v_node*> active_constraints(ZRV2_g_node* g) {
+    std::vector<ZRV2_v_node*> out;
+    ZRV2_node* link = g->end_links->head;
+    for (int i = 0; link != nullptr && i < g->end_links->active_count; ++i, link = link->next)
+      out.push_back(static_cast<ZRV2_ap_node*>(link)->node());
+    return out;
+  }
+  static bool holds(ZRV2_g_node* g, ZRV2_v_node* d) {
+    const auto v = active_constraints(g);
+    return std::find(v.begin(), v.end(), d) != v.end();
+  }
+  static ZRV2_d_node* find_kind(ZRV2_g_node* g, int kind, ZRV2_g_node* other) {
+    for (ZRV2_v_node* v : active_constraints(g)) {
+      ZRV2_d_node* const d = v->as_d_node();
+      if (d != nullptr && d->kind == kind && (d->first_end == other || d->second_end == other)) return d;
+    }
+    return nullptr;
+  }
+  static ZRV2_g_node* newest_in(ZRV2_node_list& l) { return static_cast<ZRV2_g_node*>(l.head); }
+};
+
+TEST_F(SplitOffCopiesTest, LineHandsItsParallelsToAnAngularCopy) {
+  ZRV2_g_node* const n = line(0.0, 0.0, 1.0, 0.0);
+  ZRV2_d_node* const p1 = join(n, line(0.0, 1.0, 1.0, 0.0), PARALLEL);
+  ZRV2_d_node* const p2 = join(n, line(0.0, 2.0, 1.0, 0.0), PARALLEL);
+  ZRV2_d_node* const distance = join(n, point(0.0, 3.0), DISTANCE);
+  n->direction_class = 5;
+  ZRV2_node_list& unknown = dimension_system.unknown_list;
+  n->hand_off_direction(&unknown, &kit);
+  auto* const copy = dynamic_cast<ZRV2_angular_g_node*>(newest_in(unknown));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->source, n);
+  EXPECT_EQ(copy->direction_class, 5);
+  EXPECT_NE(copy->identity_class, n->identity_class);
+  EXPECT_TRUE(holds(copy, p1));
+  EXPECT_TRUE(holds(copy, p2));
+  EXPECT_TRUE(holds(n, distance));
+  EXPECT_FALSE(holds(n, p1));
+  ZRV2_d_node* const tie = find_kind(n, PARALLEL, copy);
+  ASSERT_NE(tie, nullptr);
+  EXPECT_EQ(copy->tie, tie);
+  EXPECT_EQ(tie->first_end, n);
+}
+
+TEST_F(SplitOffCopiesTest, CircleHandsItsCentreConstraintsToARadiusCopy) {
+  ZRV2_g_node* const c = circle(0.0, 0.0, 1.0);
+  ZRV2_d_node* const centre = join(c, point(0.0, 0.0), CONCENTRIC);
+  ZRV2_d_node* const rim = join(c, point(1.0, 0.0), COINCIDENT);
+  c->location_class = 8;
+  c->hand_off_centre(&dimension_system.unknown_list, &kit);
+  auto* const copy = dynamic_cast<ZRV2_radius_g_node*>(newest_in(dimension_system.unknown_list));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->location_class, 8);
+  EXPECT_TRUE(holds(copy, centre));
+  EXPECT_TRUE(holds(c, rim));
+  EXPECT_NE(find_kind(c, CONCENTRIC, copy), nullptr);
+}
+
+TEST_F(SplitOffCopiesTest, CircleHandsItsEqualRadiiToAPositionCopy) {
+  ZRV2_g_node* const c = circle(0.0, 0.0, 1.0);
+  ZRV2_d_node* const equal = join(c, circle(4.0, 0.0, 1.0), EQUAL_RADIUS);
+  ZRV2_d_node* const rim = join(c, point(1.0, 0.0), COINCIDENT);
+  c->hand_off_radius(&dimension_system.unknown_list, &kit, 1);
+  auto* const copy = dynamic_cast<ZRV2_position_g_node*>(newest_in(dimension_system.unknown_list));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(holds(copy, equal));
+  EXPECT_TRUE(holds(c, rim));
+  ASSERT_NE(copy->tie, nullptr);
+  EXPECT_EQ(copy->tie->kind, EQUAL_RADIUS);
+}
+
+TEST_F(SplitOffCopiesTest, EqualConstraintsShareAGroupOnlyWithTwoMembersOfOne) {
+  ZRV2_g_node* const p = point(0.0, 0.0);
+  ZRV2_g_node* const group = point(9.0, 9.0);
+  class Member : public ZRV2_d_node {
+   public:
+    Member(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* l, ZRV2_g_node* g)
+        : ZRV2_d_node(nullptr, a, b, l, DISTANCE, nullptr, 0), group_node(g) {}
+    ZRV2_g_node* get_equal_group_node() override { return group_node; }
+    ZRV2_g_node* group_node;
+  };
+  new Member(p, point(1.0, 0.0), &dims, group);
+  ZRV2_stack<ZRV2_node> stack;
+  EXPECT_EQ(p->collect_equal_constraints(stack), 0);
+  EXPECT_EQ(stack.count(), 1u);
+  new Member(p, point(0.0, 1.0), &dims, group);
+  stack.clear();
+  EXPECT_EQ(p->collect_equal_constraints(stack), 1);
+  EXPECT_EQ(stack.count(), 2u);
+  // Two members of different groups do not share.
+  ZRV2_g_node* const q = point(5.0, 5.0);
+  new Member(q, point(6.0, 5.0), &dims, group);
+  new Member(q, point(5.0, 6.0), &dims, point(8.0, 8.0));
+  stack.clear();
+  EXPECT_EQ(q->collect_equal_constraints(stack), 0);
+}
+
+TEST_F(SplitOffCopiesTest, FixCopyTakesTheLinksToMovingPartners) {
+  ZRV2_g_node* const n = fixed(point(0.0, 0.0));
+  ZRV2_g_node* const anchor = fixed(point(1.0, 0.0));
+  ZRV2_g_node* const moving = point(0.0, 1.0);
+  ZRV2_d_node* const to_anchor = join(n, anchor, DISTANCE);
+  ZRV2_d_node* const to_moving = join(n, moving, DISTANCE);
+  ZRV2_g_node* const copy = n->split_off_fix_copy(&list, &kit);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->is_fixed_direct());
+  EXPECT_TRUE(holds(n, to_anchor));
+  EXPECT_TRUE(holds(copy, to_moving));
+  EXPECT_NE(find_kind(n, COINCIDENT, copy), nullptr);
+}
+
+TEST_F(SplitOffCopiesTest, LinesShareEqualGroupOnNullAndEmptyStacks) {
+  ZRV2_stack<ZRV2_h_node> empty;
+  EXPECT_EQ(zrv2_links_share_equal_group(empty), 0);
+}
+
+}  // namespace
+}  // namespace level_test

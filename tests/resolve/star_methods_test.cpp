@@ -1,0 +1,242 @@
+// Star and support method selection: the star test, the symmetry support test, the simple star chain,
+// the star chain search under the recursion budget, the free relation class, the help-parameter reach
+// and the direction path search.
+
+#include <gtest/gtest.h>
+
+#include "evaluate/dimension_system.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "resolve/star_methods.h"
+#include "star_fixture.h"
+
+namespace {
+
+using star_test::StarTest;
+
+class StarMethodsTest : public StarTest {
+ protected:
+  void expect_marks_clear() {
+    ZRV2_node* n = root()->unknown_list.head;
+    if (n == nullptr) return;
+    do {
+      EXPECT_EQ(n->mark_word, 0u);
+      n = n->next;
+    } while (n != root()->unknown_list.head);
+    EXPECT_EQ(ctx()->flag_pool, 0u);
+  }
+  // A mirror pair of points about the y axis, each held by one distance to a fixed point.
+  struct Pair {
+    ZRV2_g_node* axis;
+    ZRV2_g_node* n;
+    ZRV2_g_node* p;
+    ZRV2_d_node* symmetry;
+  };
+  Pair point_pair() {
+    Pair pair{};
+    pair.axis = line(0, 0, 0, 1, true);
+    pair.n = point(1, 0);
+    pair.p = point(-1, 0);
+    pair.symmetry = mirror(pair.n, pair.p, pair.axis);
+    join(pair.n, point(3, 0, true));
+    join(pair.p, point(-3, 1, true));
+    return pair;
+  }
+};
+
+TEST_F(StarMethodsTest, MirrorPairOfPointsTakesStarMethod) {
+  Pair pair = point_pair();
+  EXPECT_EQ(pair.n->star_method_applies(), 6);
+  ZRV2_g_node* out = nullptr;
+  EXPECT_EQ(pair.n->find_star_or_support_method(&out, 1), 6);
+  EXPECT_EQ(out, pair.n);
+  EXPECT_EQ(pair.n->find_star_or_support_method(nullptr, 1), 6);
+}
+
+TEST_F(StarMethodsTest, StarMethodRefusals) {
+  {
+    // A second SYMMETRY link.
+    Pair pair = point_pair();
+    mirror(pair.n, point(5, 5), line(2, 0, 0, 1, true));
+    EXPECT_EQ(pair.n->star_method_applies(), 0);
+  }
+  {
+    // A fixed mirror partner.
+    Pair pair = point_pair();
+    pair.p->fixity = kFixityFixed;
+    EXPECT_EQ(pair.n->star_method_applies(), 0);
+  }
+  {
+    // More equations than freedoms: three distances on a point.
+    Pair pair = point_pair();
+    join(pair.n, point(4, 4, true));
+    join(pair.p, point(-4, 4, true));
+    EXPECT_EQ(pair.n->star_method_applies(), 0);
+  }
+  {
+    // A dependence stops the count.
+    Pair pair = point_pair();
+    join(pair.p, point(-6, 0), DEPENDENCE);
+    EXPECT_EQ(pair.n->star_method_applies(), 0);
+  }
+  {
+    // Anchored nodes and kinds other than points, lines and circles take no star or support method.
+    Pair pair = point_pair();
+    pair.n->fixity = kFixityFrozen;
+    EXPECT_EQ(pair.n->find_star_or_support_method(nullptr, 1), 0);
+  }
+  // No SYMMETRY at all.
+  EXPECT_EQ(point(7, 7)->star_method_applies(), 0);
+}
+
+TEST_F(StarMethodsTest, SymmetrySupportWithTwoPlainEquations) {
+  Pair pair = point_pair();
+  EXPECT_EQ(zrv2_symmetry_support_applies(pair.n, 0, 1), 7);
+  pair.n->support_relation = 5;
+  EXPECT_EQ(pair.n->symmetry_support_method(), 7);
+  EXPECT_EQ(pair.n->support_relation, 0);
+  expect_marks_clear();
+  // A third plain equation over the chain: not a support configuration.
+  join(pair.p, point(-4, 4, true));
+  EXPECT_EQ(zrv2_symmetry_support_applies(pair.n, 0, 1), 0);
+  // Lines and other kinds are asked with their own relation; an ellipse-like kind gets nothing.
+  EXPECT_EQ(pair.axis->symmetry_support_method(), 0);
+  expect_marks_clear();
+}
+
+TEST_F(StarMethodsTest, SimpleStarChainOpensAtMostOneStarPerNode) {
+  ZRV2_g_node* const axis_1 = line(0, 0, 0, 1);
+  ZRV2_g_node* const axis_2 = line(10, 0, 0, 1);
+  ZRV2_g_node* const axis_3 = line(0, 10, 1, 0);
+  ZRV2_g_node* const n = point(1, 0);
+  ZRV2_g_node* const m = point(-1, 0);
+  ZRV2_g_node* const k = point(21, 0);
+  mirror(n, m, axis_1);
+  mirror(m, k, axis_2);
+  {
+    ZRV2_auto_reset_flag flag(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_g_node> chain;
+    EXPECT_EQ(zrv2_collect_simple_star_chain(n, chain, flag, 2, 1), 1);
+    EXPECT_EQ(chain.count(), 3u);
+  }
+  // m opens a second new star: no simple chain.
+  mirror(m, point(-1, 20), axis_3);
+  {
+    ZRV2_auto_reset_flag flag(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_g_node> chain;
+    EXPECT_EQ(zrv2_collect_simple_star_chain(n, chain, flag, 2, 1), 0);
+  }
+  expect_marks_clear();
+}
+
+TEST_F(StarMethodsTest, SimpleStarChainRefusesFixedNodes) {
+  ZRV2_g_node* const n = point(1, 0);
+  mirror(n, point(-1, 0, true), line(0, 0, 0, 1));
+  ZRV2_auto_reset_flag flag(&ctx()->flag_pool);
+  ZRV2_stack<ZRV2_g_node> chain;
+  EXPECT_EQ(zrv2_collect_simple_star_chain(n, chain, flag, 2, 1), 0);
+}
+
+TEST_F(StarMethodsTest, ChainSearchStopsAtThirdPlainConstraint) {
+  // Three plain constraints along the chain exceed the limit of two.
+  ZRV2_g_node* const n = point(1, 0);
+  join(n, point(5, 5, true));
+  join(n, point(6, 5, true));
+  join(n, point(7, 5, true));
+  mirror(n, point(-1, 0), line(0, 0, 0, 1));
+  ZRV2_star_chain_search search(n, &ctx()->flag_pool, 1, 2);
+  EXPECT_EQ(search.run(), nullptr);
+  // With one mirror star and at most two plain constraints the start node itself is found.
+  ZRV2_g_node* const q = point(1, 9);
+  join(q, point(5, 9, true));
+  mirror(q, point(-1, 9), line(0, 0, 0, 1));
+  ZRV2_star_chain_search second(q, &ctx()->flag_pool, 1, 2);
+  EXPECT_EQ(second.run(), q);
+}
+
+TEST_F(StarMethodsTest, ChainSearchGivesBackItsBudgetAndMarksOverflow) {
+  ZRV2_g_node* const n = point(1, 0);
+  mirror(n, point(-1, 0), line(0, 0, 0, 1));
+  const std::int32_t budget = root()->recursion_budget;
+  {
+    ZRV2_star_chain_search search(n, &ctx()->flag_pool, 1, 2);
+    search.run();
+  }
+  EXPECT_EQ(root()->recursion_budget, budget);
+  EXPECT_EQ(root()->recursion_overflow, 0);
+  root()->recursion_budget = 100;  // less than one visit
+  ZRV2_star_chain_search search(n, &ctx()->flag_pool, 1, 2);
+  EXPECT_EQ(search.run(), nullptr);
+  EXPECT_EQ(root()->recursion_budget, 100);
+  EXPECT_EQ(root()->recursion_overflow, 1);
+}
+
+TEST_F(StarMethodsTest, FreeRelationClassRefusesAnchoredMembers) {
+  ZRV2_g_node* const a = point();
+  ZRV2_g_node* const b = point();
+  ZRV2_d_node* const identity = join(a, b, COINCIDENT);
+  identity->d_flags |= ZRV2_d_node::kIdentity;
+  identity->compute_relation_bits();
+  {
+    ZRV2_auto_reset_flag flag(&ctx()->flag_pool);
+    EXPECT_EQ(a->mark_free_relation_class(flag, 1, nullptr), 1);
+    EXPECT_TRUE(flag.is_marked(b));
+    EXPECT_EQ(a->mark_free_relation_class(flag, 1, nullptr), 0);  // a class is marked once
+  }
+  b->fixity = kFixityFixed;
+  ZRV2_auto_reset_flag flag(&ctx()->flag_pool);
+  EXPECT_EQ(a->mark_free_relation_class(flag, 1, nullptr), 0);
+}
+
+TEST_F(StarMethodsTest, HelpParameterReach) {
+  ZRV2_g_node* const a = point();
+  ZRV2_g_node* const inside = point(1, 0);
+  ZRV2_g_node* const outside = point(2, 0);
+  ZRV2_auto_reset_flag set(&ctx()->flag_pool);
+  set.mark(a);
+  set.mark(inside);
+  EXPECT_EQ(a->reaches_past_set_by_help_parameters(set), 0);
+  join(a, inside)->d_flags |= ZRV2_d_node::kHasHelpParameters;
+  join(inside, outside)->d_flags |= ZRV2_d_node::kHasHelpParameters;
+  EXPECT_EQ(a->reaches_past_set_by_help_parameters(set), 1);
+  // The walk mark is gone from every node again.
+  for (ZRV2_g_node* g : {a, inside, outside}) EXPECT_EQ(g->mark_word & ~set.bit(), 0u);
+}
+
+TEST_F(StarMethodsTest, DirectionPathSearchNotesAngles) {
+  ZRV2_g_node* const a = line(0, 0, 1, 0);
+  ZRV2_g_node* const b = line(0, 1, 1, 0);
+  ZRV2_g_node* const c = line(0, 2, 0, 1);
+  ZRV2_g_node* const d = line(0, 3, 1, 1);
+  join(a, b, PARALLEL);
+  join(b, c, PERPENDICULAR);
+  {
+    ZRV2_direction_path_search search(a, c, &ctx()->flag_pool);
+    EXPECT_EQ(search.through_angle, 0);
+  }
+  join(c, d, ANGLE);
+  {
+    ZRV2_direction_path_search search(a, d, &ctx()->flag_pool);
+    EXPECT_EQ(search.through_angle, 1);
+  }
+  expect_marks_clear();
+}
+
+TEST_F(StarMethodsTest, DirectionsNotMirrored) {
+  ZRV2_g_node* const axis = line(0, 0, 0, 1);
+  ZRV2_g_node* const x = line(1, 0, 1, 0);
+  ZRV2_g_node* const y = line(2, 0, 1, 0);
+  axis->direction_class = 3;
+  struct Case {
+    std::int32_t cx, cy;
+    bool expected;
+  } cases[] = {{-3, 3, false}, {3, -3, false}, {3, 3, true}, {4, 5, true}, {0, 5, false}};
+  for (const Case& c : cases) {
+    x->direction_class = c.cx;
+    y->direction_class = c.cy;
+    EXPECT_EQ(zrv2_directions_not_mirrored(x, y, axis), c.expected) << c.cx << "," << c.cy;
+  }
+  EXPECT_FALSE(zrv2_directions_not_mirrored(x, x, axis));
+}
+
+}  // namespace
