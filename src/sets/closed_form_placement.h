@@ -63,3 +63,12 @@ int zrv2_resolve_links_2(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, 
 int zrv2_resolve_links_3(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int solution,
                          int follow, ZRV2_g_node* circle, ZRV2_transform_2d& out);
 // ---- end place1 ----
+// ---- midpoint stars (place3) ----
+class ZRV2_geometry;
+// Prior motion of a midpoint star member from its partners' motions. Centre flag 1: g one end, n the
+// centre being moved, e the other end; the centre follows half the ends' motion. Centre flag 0: g the
+// end being moved, n the centre, e the other end; the end follows twice the centre's motion less the
+// other end's. Written into out (left unchanged when neither partner moved for flag 1).
+void zrv2_midstar_prior_motion(int centre_flag, ZRV2_geometry* g, ZRV2_geometry* n, ZRV2_geometry* e,
+                               ZRV2_transform_2d& out);
+// ---- end midpoint stars (place3) ----
