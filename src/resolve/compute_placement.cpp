@@ -12,6 +12,7 @@
 #include "graph/rigid_collection.h"
 #include "graph/rigid_motion.h"
 #include "interface/manager_globals.h"
+#include "nodes/node_status.h"
 #include "interface/solve_state.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -101,7 +102,7 @@ int ZRV2_g_node::evaluate_constraints(evaluate_record& record) {
   // 1.
   if (trial == 0) notify_constraints();
   // 2.
-  if (status != RESOLVED || solution_choice == -1) return 1;
+  if (!zrv2_is_resolved_status(status) || solution_choice == -1) return 1;
   if (!zrv2_is_internal_kind(kind()) && (fixity == kFixityFixed || fixity == kFixityFrozen) && !has_dependent_shape())
     return 1;
   ZRV2_idimension_system* const system = dimension_system();

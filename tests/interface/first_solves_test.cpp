@@ -1,0 +1,66 @@
+// Whole evaluations through the host interface on small models: geometry placed by closed-form
+// resolution and handed back through the transform callbacks.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+class FirstSolvesTest : public ::testing::Test {
+ protected:
+  FirstSolvesTest() {
+    h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+  }
+  ~FirstSolvesTest() override { ZRV_delete_dimension_system(h); }
+
+  ZRV2_g_node* fixed_point(double x, double y) {
+    ZRV2_g_node* const node = ZRV_add_g(h, app.add_point(x, y));
+    ZRV_fix(h, node);
+    return node;
+  }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+};
+
+}  // namespace
+
+// A point at distances 6 and 8 from two fixed points 10 apart lands on the intersection on its own
+// side of the base line; the fixed points stay.
+TEST_F(FirstSolvesTest, PointFromTwoDistancesToFixedPoints) {
+  struct Case {
+    double x, y;            // start
+    double want_x, want_y;  // solved
+  };
+  const Case cases[] = {{4.0, 4.0, 3.6, 4.8}, {4.0, -4.0, 3.6, -4.8}, {1.0, 0.5, 3.6, 4.8}};
+  for (const Case& c : cases) {
+    zrv_test::FakeGeometry* const a = app.add_point(0, 0);
+    zrv_test::FakeGeometry* const b = app.add_point(10, 0);
+    zrv_test::FakeGeometry* const p = app.add_point(c.x, c.y);
+    ZRV2_g_node* const na = ZRV_add_g(h, a);
+    ZRV2_g_node* const nb = ZRV_add_g(h, b);
+    ZRV2_g_node* const np = ZRV_add_g(h, p);
+    ZRV_fix(h, na);
+    ZRV_fix(h, nb);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 6.0, p, a), np, na), nullptr);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 8.0, p, b), np, nb), nullptr);
+
+    ZRV2_g_node* const all[] = {na, nb, np};
+    EXPECT_EQ(ZRV_evaluate(h, 3, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    EXPECT_NEAR(p->x, c.want_x, 1e-9) << "start " << c.x << ", " << c.y;
+    EXPECT_NEAR(p->y, c.want_y, 1e-9) << "start " << c.x << ", " << c.y;
+    EXPECT_EQ(a->x, 0.0);
+    EXPECT_EQ(b->x, 10.0);
+    ZRV_erase_g(h, np);
+    ZRV_erase_g(h, na);
+    ZRV_erase_g(h, nb);
+  }
+}
