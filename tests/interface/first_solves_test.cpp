@@ -64,3 +64,26 @@ TEST_F(FirstSolvesTest, PointFromTwoDistancesToFixedPoints) {
     ZRV_erase_g(h, nb);
   }
 }
+
+// A line at 30 degrees to a fixed line and at distance 2 from a fixed point: both dimensions hold
+// after the evaluation.
+TEST_F(FirstSolvesTest, LineFromAngleAndDistance) {
+  zrv_test::FakeGeometry* const base = app.add_line(0, 0, 1, 0);
+  zrv_test::FakeGeometry* const q = app.add_point(0, 5);
+  zrv_test::FakeGeometry* const l = app.add_line(1, 1, std::cos(0.4), std::sin(0.4));
+  ZRV2_g_node* const nbase = ZRV_add_g(h, base);
+  ZRV2_g_node* const nq = ZRV_add_g(h, q);
+  ZRV2_g_node* const nl = ZRV_add_g(h, l);
+  ZRV_fix(h, nbase);
+  ZRV_fix(h, nq);
+  const double angle = M_PI / 6.0;
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_ANGLE, angle, l, base), nl, nbase), nullptr);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 2.0, q, l), nq, nl), nullptr);
+
+  ZRV2_g_node* const all[] = {nbase, nq, nl};
+  EXPECT_EQ(ZRV_evaluate(h, 3, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  const double cross = std::fabs(l->dx * base->dy - l->dy * base->dx);
+  EXPECT_NEAR(cross, std::sin(angle), 1e-9);
+  const double distance = std::fabs((q->x - l->x) * l->dy - (q->y - l->y) * l->dx);
+  EXPECT_NEAR(distance, 2.0, 1e-9);
+}
