@@ -4,6 +4,14 @@
 
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
+#include "resolve/resolve_record_tolerances.h"
+
+using zrv2_resolve::difference;
+using zrv2_resolve::line_direction_of;
+using zrv2_resolve::line_point_of;
+using zrv2_resolve::normal_of;
+using zrv2_resolve::reference_point_of;
+using zrv2_resolve::unit_of;
 
 namespace {
 
@@ -17,33 +25,6 @@ resolved_settings read(const ZRV2_coincidence_settings& s) {
   return {s.linear_resolution != nullptr ? *s.linear_resolution : 0.0,
           s.angular_resolution != nullptr ? *s.angular_resolution : 0.0,
           s.relative_tolerance != nullptr ? *s.relative_tolerance : 0.0};
-}
-
-ZRV2_vector_2d sub(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return ZRV2_vector_2d(a.x - b.x, a.y - b.y); }
-
-ZRV2_vector_2d unit_of(const ZRV2_vector_2d& v) {
-  ZRV2_vector_2d u;
-  return ZRV2_vector_2d::unit(u, v);
-}
-
-ZRV2_vector_2d normal_of(const ZRV2_vector_2d& d) { return ZRV2_vector_2d(d.y, -d.x); }
-
-ZRV2_vector_2d point_of(ZRV2_geometry* g) {
-  ZRV2_vector_2d p;
-  g->reference_point(p, 1);
-  return p;
-}
-
-ZRV2_vector_2d line_point_of(ZRV2_geometry* g) {
-  ZRV2_vector_2d p;
-  g->line_point(p, 1);
-  return p;
-}
-
-ZRV2_vector_2d line_direction_of(ZRV2_geometry* g) {
-  ZRV2_vector_2d d;
-  g->line_direction(d, 1);
-  return unit_of(d);
 }
 
 // Composes after t the rotation about the centre that turns direction v onto direction u.
@@ -80,7 +61,7 @@ bool valid(ZRV2_geometry* a, ZRV2_geometry* b) { return a != nullptr && b != nul
 
 void zrv2_coincide_point(ZRV2_transform_2d& t, ZRV2_geometry* a, ZRV2_geometry* b) {
   if (!valid(a, b)) return;
-  t.translate(sub(point_of(b), point_of(a)));
+  t.translate(difference(reference_point_of(b), reference_point_of(a)));
 }
 
 void zrv2_coincide_line(ZRV2_transform_2d& t, ZRV2_geometry* a, ZRV2_geometry* b,
@@ -92,7 +73,7 @@ void zrv2_coincide_line(ZRV2_transform_2d& t, ZRV2_geometry* a, ZRV2_geometry* b
   const ZRV2_vector_2d db = line_direction_of(b);
   if (rotate != 0) turn(t, la, line_direction_of(a), db, s);
   const ZRV2_vector_2d n = normal_of(db);
-  const double k = ZRV2_vector_2d::dot(sub(lb, la), n);
+  const double k = ZRV2_vector_2d::dot(difference(lb, la), n);
   t.translate(ZRV2_vector_2d(k * n.x, k * n.y));
 }
 
@@ -100,8 +81,8 @@ int zrv2_coincide_line_with_guide(ZRV2_transform_2d& t, ZRV2_geometry* a, ZRV2_g
                                   ZRV2_geometry* d, const ZRV2_coincidence_settings& settings, int rotate) {
   if (!valid(a, b) || !valid(c, d)) return 0;
   const resolved_settings s = read(settings);
-  const ZRV2_vector_2d pc = point_of(c);
-  const ZRV2_vector_2d pd = point_of(d);
+  const ZRV2_vector_2d pc = reference_point_of(c);
+  const ZRV2_vector_2d pd = reference_point_of(d);
   const ZRV2_vector_2d da = line_direction_of(a);
   const ZRV2_vector_2d db = line_direction_of(b);
   ZRV2_vector_2d l = line_point_of(a);
@@ -110,8 +91,8 @@ int zrv2_coincide_line_with_guide(ZRV2_transform_2d& t, ZRV2_geometry* a, ZRV2_g
     l = rotated_point(l, pc, da, db, s);
   }
   const ZRV2_vector_2d n = normal_of(db);
-  const double k = ZRV2_vector_2d::cross(sub(line_point_of(b), l), db);
-  const double m = ZRV2_vector_2d::dot(sub(pd, pc), db);
+  const double k = ZRV2_vector_2d::cross(difference(line_point_of(b), l), db);
+  const double m = ZRV2_vector_2d::dot(difference(pd, pc), db);
   t.translate(ZRV2_vector_2d(k * n.x + m * db.x, k * n.y + m * db.y));
   return ZRV2_vector_2d::distance(moved(t, pc), pd) <= s.linear ? 1 : 0;
 }
@@ -124,21 +105,21 @@ int zrv2_coincide_lines_with_guides(ZRV2_transform_2d& t, const ZRV2_vector_2d& 
   const double e = ZRV2_vector_2d::cross(da, dc);
   const double f = ZRV2_vector_2d::cross(db, dd);
   if (std::fabs(e) > s.relative && std::fabs(f) > s.relative) {
-    const double ka = ZRV2_vector_2d::cross(sub(lc, la), dc) / e;
-    const double kb = ZRV2_vector_2d::cross(sub(ld, lb), dd) / f;
+    const double ka = ZRV2_vector_2d::cross(difference(lc, la), dc) / e;
+    const double kb = ZRV2_vector_2d::cross(difference(ld, lb), dd) / f;
     const ZRV2_vector_2d xa(la.x + ka * da.x, la.y + ka * da.y);
     const ZRV2_vector_2d xb(lb.x + kb * db.x, lb.y + kb * db.y);
     if (rotate != 0) turn(t, xa, da, db, s);
-    t.translate(sub(xb, xa));
+    t.translate(difference(xb, xa));
     return 1;
   }
   const double g = ZRV2_vector_2d::cross(da, db);
   if (rotate != 0 && std::fabs(g) > s.relative) {
-    const double k = ZRV2_vector_2d::cross(sub(lb, la), db) / g;
+    const double k = ZRV2_vector_2d::cross(difference(lb, la), db) / g;
     turn(t, ZRV2_vector_2d(la.x + k * da.x, la.y + k * da.y), da, db, s);
   } else {
     const ZRV2_vector_2d n = normal_of(db);
-    const double k = ZRV2_vector_2d::cross(sub(lb, la), db);
+    const double k = ZRV2_vector_2d::cross(difference(lb, la), db);
     t.translate(ZRV2_vector_2d(k * n.x, k * n.y));
   }
   return 0;
@@ -157,7 +138,7 @@ int zrv2_coincide_line_with_guide_line(ZRV2_transform_2d& t, ZRV2_geometry* a, Z
   const ZRV2_vector_2d mc = moved(t, lc);
   const ZRV2_vector_2d mdc = moved_direction(t, dc);
   return std::fabs(ZRV2_vector_2d::cross(mdc, dd)) < s.angular &&
-                 std::fabs(ZRV2_vector_2d::cross(sub(mc, ld), dd)) < s.linear
+                 std::fabs(ZRV2_vector_2d::cross(difference(mc, ld), dd)) < s.linear
              ? 1
              : 0;
 }
@@ -166,12 +147,12 @@ int zrv2_coincide_point_with_guide_line(ZRV2_transform_2d& t, ZRV2_geometry* a, 
                                         ZRV2_geometry* d, const ZRV2_coincidence_settings& settings, int rotate) {
   if (!valid(a, b) || !valid(c, d)) return 0;
   const resolved_settings s = read(settings);
-  const ZRV2_vector_2d pa = point_of(a);
+  const ZRV2_vector_2d pa = reference_point_of(a);
   const ZRV2_vector_2d dd = line_direction_of(d);
   if (rotate != 0) turn(t, pa, line_direction_of(c), dd, s);
-  t.translate(sub(point_of(b), pa));
+  t.translate(difference(reference_point_of(b), pa));
   const ZRV2_vector_2d mc = moved(t, line_point_of(c));
-  return std::fabs(ZRV2_vector_2d::cross(sub(mc, line_point_of(d)), dd)) <= s.linear ? 1 : 0;
+  return std::fabs(ZRV2_vector_2d::cross(difference(mc, line_point_of(d)), dd)) <= s.linear ? 1 : 0;
 }
 
 int zrv2_coincide_point_with_guide_point(ZRV2_transform_2d& t, ZRV2_geometry* a, ZRV2_geometry* b,
@@ -179,14 +160,14 @@ int zrv2_coincide_point_with_guide_point(ZRV2_transform_2d& t, ZRV2_geometry* a,
                                          const ZRV2_coincidence_settings& settings, int rotate) {
   if (!valid(a, b) || !valid(c, d)) return 0;
   const resolved_settings s = read(settings);
-  const ZRV2_vector_2d pa = point_of(a);
-  const ZRV2_vector_2d pb = point_of(b);
-  const ZRV2_vector_2d pc = point_of(c);
-  const ZRV2_vector_2d pd = point_of(d);
-  const ZRV2_vector_2d ac = sub(pa, pc);
-  const ZRV2_vector_2d bd = sub(pb, pd);
+  const ZRV2_vector_2d pa = reference_point_of(a);
+  const ZRV2_vector_2d pb = reference_point_of(b);
+  const ZRV2_vector_2d pc = reference_point_of(c);
+  const ZRV2_vector_2d pd = reference_point_of(d);
+  const ZRV2_vector_2d ac = difference(pa, pc);
+  const ZRV2_vector_2d bd = difference(pb, pd);
   if (rotate != 0 && ZRV2_vector_2d::length(ac) > s.linear && ZRV2_vector_2d::length(bd) > s.linear)
     turn(t, pa, unit_of(ac), unit_of(bd), s);
-  t.translate(sub(pb, pa));
+  t.translate(difference(pb, pa));
   return ZRV2_vector_2d::distance(moved(t, pc), pd) <= s.linear ? 1 : 0;
 }

@@ -28,37 +28,14 @@ constexpr std::uint32_t kNegativeSide = 0x10u;
 constexpr double kBasePointShift = 0.01;
 
 using zrv2_resolve::difference;
+using zrv2_resolve::line_direction_of;
+using zrv2_resolve::line_point_of;
+using zrv2_resolve::reference_point_of;
+using zrv2_resolve::unit_of;
+using zrv2_resolve::unit_reference_direction_of;
 using zrv2_resolve::normal_of;
 using zrv2_resolve::tolerances_of;
 
-ZRV2_vector_2d unit_of(const ZRV2_vector_2d& v) {
-  ZRV2_vector_2d u;
-  return ZRV2_vector_2d::unit(u, v);
-}
-
-ZRV2_vector_2d reference_point_of(ZRV2_geometry* g) {
-  ZRV2_vector_2d p;
-  g->reference_point(p, 1);
-  return p;
-}
-
-ZRV2_vector_2d unit_reference_direction_of(ZRV2_geometry* g) {
-  ZRV2_vector_2d d;
-  g->reference_direction(d, 1);
-  return unit_of(d);
-}
-
-ZRV2_vector_2d line_point_of(ZRV2_geometry* g) {
-  ZRV2_vector_2d p;
-  g->line_point(p, 1);
-  return p;
-}
-
-ZRV2_vector_2d line_direction_of(ZRV2_geometry* g) {
-  ZRV2_vector_2d d;
-  g->line_direction(d, 1);
-  return unit_of(d);
-}
 
 bool half_space_right(const ZRV2_dimension_data* data) {
   return data != nullptr && data->alignment_attribute(2) == ZRV_HALF_SPACE_RIGHT;

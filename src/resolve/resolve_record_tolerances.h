@@ -1,5 +1,5 @@
 #pragma once
-// Tolerances and small vector helpers of the closed-form resolvers, read from the kit context and
+// Tolerances, small vector helpers and position reads of the closed-form resolvers, read from the kit context and
 // solve state of the moved geometry (zero without them).
 
 #include "foundation/values/vector_2d.h"
@@ -36,5 +36,35 @@ inline ZRV2_vector_2d difference(const ZRV2_vector_2d& a, const ZRV2_vector_2d& 
 
 // n(d) = (d.y, -d.x): the clockwise quarter turn.
 inline ZRV2_vector_2d normal_of(const ZRV2_vector_2d& d) { return ZRV2_vector_2d(d.y, -d.x); }
+
+inline ZRV2_vector_2d unit_of(const ZRV2_vector_2d& v) {
+  ZRV2_vector_2d u;
+  return ZRV2_vector_2d::unit(u, v);
+}
+
+// Positions and directions of a geometry in the current solve phase.
+inline ZRV2_vector_2d reference_point_of(ZRV2_geometry* g) {
+  ZRV2_vector_2d p;
+  g->reference_point(p, 1);
+  return p;
+}
+
+inline ZRV2_vector_2d unit_reference_direction_of(ZRV2_geometry* g) {
+  ZRV2_vector_2d d;
+  g->reference_direction(d, 1);
+  return unit_of(d);
+}
+
+inline ZRV2_vector_2d line_point_of(ZRV2_geometry* g) {
+  ZRV2_vector_2d p;
+  g->line_point(p, 1);
+  return p;
+}
+
+inline ZRV2_vector_2d line_direction_of(ZRV2_geometry* g) {
+  ZRV2_vector_2d d;
+  g->line_direction(d, 1);
+  return unit_of(d);
+}
 
 }  // namespace zrv2_resolve
