@@ -1057,6 +1057,30 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- Graph searches used by the system ----
   // ---- end graph searches used by the system ----
 
+  // ---- node kinds (offset) ----
+  // ---- end node kinds (offset) ----
+
+  // ---- node kinds (conic) ----
+  // ---- end node kinds (conic) ----
+
+  // ---- node kinds (groups) ----
+  // ---- end node kinds (groups) ----
+
+  // ---- node kinds (star) ----
+  // ---- end node kinds (star) ----
+
+  // ---- node kinds (queries) ----
+  // ---- end node kinds (queries) ----
+
+  // ---- node kinds (equality) ----
+  // ---- end node kinds (equality) ----
+
+  // ---- node kinds (eqparam) ----
+  // ---- end node kinds (eqparam) ----
+
+  // ---- node kinds (terms) ----
+  // ---- end node kinds (terms) ----
+
  private:
   // Sets every field to its initial value and makes the owned parts (see the source for the order).
   void initialise();

@@ -611,6 +611,30 @@ class ZRV2_d_node : public ZRV2_v_node {
   std::int32_t half_space_2 = 0;
   std::uint32_t d_flags = 0;           // kIdentity ... kRigidDimension and bits of other modules
 
+  // ---- node kinds (offset) ----
+  // ---- end node kinds (offset) ----
+
+  // ---- node kinds (conic) ----
+  // ---- end node kinds (conic) ----
+
+  // ---- node kinds (groups) ----
+  // ---- end node kinds (groups) ----
+
+  // ---- node kinds (star) ----
+  // ---- end node kinds (star) ----
+
+  // ---- node kinds (queries) ----
+  // ---- end node kinds (queries) ----
+
+  // ---- node kinds (equality) ----
+  // ---- end node kinds (equality) ----
+
+  // ---- node kinds (eqparam) ----
+  // ---- end node kinds (eqparam) ----
+
+  // ---- node kinds (terms) ----
+  // ---- end node kinds (terms) ----
+
  private:
   // Dimension data for the kind, the owner's pointer and the two ends (the construction table).
   ZRV2_dimension_data* make_dimension_data(ZRV2_dimension* holder, void* application_pointer, int creation_flag);

@@ -1535,6 +1535,30 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   bool has_curve_function_list() const;  // evaluate/soft_references.cpp
   // ---- end soft references ----
 
+  // ---- node kinds (offset) ----
+  // ---- end node kinds (offset) ----
+
+  // ---- node kinds (conic) ----
+  // ---- end node kinds (conic) ----
+
+  // ---- node kinds (groups) ----
+  // ---- end node kinds (groups) ----
+
+  // ---- node kinds (star) ----
+  // ---- end node kinds (star) ----
+
+  // ---- node kinds (queries) ----
+  // ---- end node kinds (queries) ----
+
+  // ---- node kinds (equality) ----
+  // ---- end node kinds (equality) ----
+
+  // ---- node kinds (eqparam) ----
+  // ---- end node kinds (eqparam) ----
+
+  // ---- node kinds (terms) ----
+  // ---- end node kinds (terms) ----
+
  protected:
   // Steps 2-8 of the common initialiser; the geometry is already in place.
   void initialise_common();

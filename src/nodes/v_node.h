@@ -178,6 +178,30 @@ class ZRV2_v_node : public ZRV2_s_node {
   std::int32_t saved_public_status = 0;
   std::int32_t saved_public_status_2 = 0;
 
+  // ---- node kinds (offset) ----
+  // ---- end node kinds (offset) ----
+
+  // ---- node kinds (conic) ----
+  // ---- end node kinds (conic) ----
+
+  // ---- node kinds (groups) ----
+  // ---- end node kinds (groups) ----
+
+  // ---- node kinds (star) ----
+  // ---- end node kinds (star) ----
+
+  // ---- node kinds (queries) ----
+  // ---- end node kinds (queries) ----
+
+  // ---- node kinds (equality) ----
+  // ---- end node kinds (equality) ----
+
+  // ---- node kinds (eqparam) ----
+  // ---- end node kinds (eqparam) ----
+
+  // ---- node kinds (terms) ----
+  // ---- end node kinds (terms) ----
+
  private:
   // The manager's next value-node serial number, or 0 without a system.
   int next_serial_number();
