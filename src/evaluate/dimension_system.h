@@ -1070,6 +1070,12 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end node kinds (star) ----
 
   // ---- node kinds (queries) ----
+  // The prune collector (the released-constraint recorder; nodes/constraints/link_solution_codes.cpp):
+  // while one is installed, every constraint a prune rule releases is pushed on it. Installing null
+  // stops the collection; a null node is not pushed.
+  void note_prune_change(ZRV2_d_node* node);
+  ZRV2_stack<ZRV2_d_node>* prune_collector() const { return released_recorder; }
+  void set_prune_collector(ZRV2_stack<ZRV2_d_node>* collector) { released_recorder = collector; }
   // ---- end node kinds (queries) ----
 
   // ---- node kinds (equality) ----

@@ -624,6 +624,20 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end node kinds (star) ----
 
   // ---- node kinds (queries) ----
+  // Relation enquiries (nodes/relation_enquiries.cpp). The geometries of the constraint: the first
+  // end, the second (when different), then the further geometries of the kind (a DISTANCE's
+  // reference geometry, a star constraint's third, an equal-dimension constraint's third and fourth);
+  // internal ones left out, each once. Handles are the nodes' ids; answers the total.
+  virtual int count_dependencies(int capacity, ZRV2_g_node** nodes, int* handles);
+  // The variable geometry that carries the constraint's value: 1 with it (and its id), else 0.
+  virtual int get_variable_nodes(ZRV2_g_node** node, int* handle);
+  // The flagged help points of the end geometries (first, then a different second) that belong to
+  // this constraint, with their application pointers.
+  virtual int list_dependency_geometries(int capacity, class ZRV2_p_node** nodes, void** handles);
+  // The third and fourth geometries an enquiry reports for this kind (null in the base; the star,
+  // equal-dimension and equal-parameter kinds answer theirs).
+  virtual ZRV2_g_node* dependency_geometry_3() { return nullptr; }
+  virtual ZRV2_g_node* dependency_geometry_4() { return nullptr; }
   // ---- end node kinds (queries) ----
 
   // ---- node kinds (equality) ----

@@ -198,8 +198,7 @@ int ZRV2_d_node::release_with_status(int new_status) {
   }
   set_status(new_status, 0);
   deactivate_ends();
-  if (ZRV2_idimension_system* const system = system_of(this); system != nullptr && system->released_recorder != nullptr)
-    system->released_recorder->push(this);
+  if (ZRV2_idimension_system* const system = system_of(this); system != nullptr) system->note_prune_change(this);
   return answer;
 }
 

@@ -1548,6 +1548,38 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end node kinds (star) ----
 
   // ---- node kinds (queries) ----
+  // Relation enquiries (nodes/relation_enquiries.cpp): count_dependencies with a fresh walk flag and
+  // stack of its own; every mark is cleared before it returns.
+  int count_dependencies_flagged(int capacity, ZRV2_g_node** nodes, int* handles);
+  // Pattern paths (nodes/geometry/pattern_paths.cpp). A path to `target` along identity links and the
+  // PATTERN spokes of `owner` (with `include_all` also inactive links and PATTERNED constraints);
+  // *step gets the sum of the spokes' pattern multipliers; the path's nodes (target first) and stars
+  // go on the output stacks when given. Gives up (false) when the recursion budget runs out.
+  int find_constraint_path(ZRV2_g_node* target, ZRV2_g_node* owner, int* step, ZRV2_stack<ZRV2_g_node>* nodes_out,
+                           ZRV2_stack<ZRV2_g_node>* stars_out, int include_all);
+  // The instances reached from this node through identity links and PATTERN spokes (of `pattern`, or
+  // with none given of the pattern kinds of `kind_mask`: 1 linear, 2 circular), marked with `flag`
+  // and pushed; with a pattern the instance index goes into each node's order word.
+  void collect_pattern_instances(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_g_node* pattern, ZRV2_flag& flag, int kind_mask,
+                                 int index, ZRV2_d_node* arriving);
+  // A path to `target` through a circular pattern with a known instance count: the step and the
+  // instance count go out.
+  int find_circular_pattern_path(ZRV2_g_node* target, int* step, int* instance_count);
+  // Through a pattern owner: find_constraint_path; through an equal relative transform: -1 or +1 by
+  // the end of its star at which `other`'s class stands.
+  int transform_step_to(ZRV2_g_node* other, ZRV2_g_node* owner, int* step, int include_all);
+  // The reference instance under a pattern owner (null for any other owner).
+  ZRV2_g_node* pattern_reference_node(ZRV2_g_node* owner, double mode);
+  // lies_on_pattern_axis through a pattern owner; false for any other owner.
+  int lies_on_transform_axis(ZRV2_g_node* owner);
+  // Symmetry queries (nodes/constraints/symmetry_queries.cpp). The node coincides with the target's
+  // identity class by its kind's test (lines by direction classes, points and circles through
+  // COINCIDENT and concentric links, all links with `all_links`); the COINCIDENT found to *out.
+  int is_coincident_with(ZRV2_g_node* target, int all_links, ZRV2_d_node** out);
+  // The active SYMMETRY spoke of this node (or of its identity cluster, never through `excluded`)
+  // whose partner and axis lie in the classes of `partner` and `axis`; null when the node itself is
+  // in one of those classes or none exists.
+  ZRV2_d_node* find_symmetry_constraint(ZRV2_g_node* partner, ZRV2_g_node* axis, ZRV2_d_node* excluded);
   // ---- end node kinds (queries) ----
 
   // ---- node kinds (equality) ----
