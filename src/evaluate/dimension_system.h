@@ -1079,6 +1079,9 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end node kinds (queries) ----
 
   // ---- node kinds (equality) ----
+  // Running number of the equality groups made by the expansion passes: 1 at the start of the
+  // evaluation set-up, one more for every group made.
+  std::int32_t equal_group_counter = 1;
   // ---- end node kinds (equality) ----
 
   // ---- node kinds (eqparam) ----

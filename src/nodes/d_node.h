@@ -641,6 +641,9 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end node kinds (queries) ----
 
   // ---- node kinds (equality) ----
+  // Equality constraints that expand into a group: the group node they answer from now on (a merge
+  // moved their members into it); nothing for other constraints.
+  virtual void set_equal_group_owner(ZRV2_g_node* /*group*/) {}
   // ---- end node kinds (equality) ----
 
   // ---- node kinds (eqparam) ----
