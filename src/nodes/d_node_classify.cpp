@@ -15,6 +15,7 @@
 #include "manager/manager.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_parameter_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -456,8 +457,17 @@ int zrv2_joint_fixing3(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, int rigid
   return joint_fixing(nodes, 3, rigid_only);
 }
 
+// ---- equal parameters (eqparam) ----
+int zrv2_joint_fixing4(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d, int rigid_only) {
+  ZRV2_g_node* const nodes[4] = {a, b, c, d};
+  return joint_fixing(nodes, 4, rigid_only);
+}
+// ---- end equal parameters (eqparam) ----
+
 int ZRV2_d_node::solving_class() {
   if (variable_link != nullptr) return 3;
+  if (kind == EQUAL_PARAMETER)
+    if (auto* const equal = dynamic_cast<ZRV2_equal_parameter_d_node*>(this)) return equal->equal_parameter_solving_class();
   ZRV2_g_node* const a = first_of(this);
   ZRV2_g_node* const b = second_of(this);
   if (a == nullptr || b == nullptr) return 3;
