@@ -1085,6 +1085,16 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end node kinds (equality) ----
 
   // ---- node kinds (eqparam) ----
+  // (nodes/constraints/equal_parameter_system.cpp)
+  // The interface's EQUAL_PARAMETER constraint between help parameters `a` and `b` of one g_node,
+  // ungrouped until the next evaluation; null (nothing changed) when either is missing or they lie
+  // on different g_nodes.
+  ZRV2_d_node* add_equal_parameter(void* application_pointer, ZRV2_p_node* a, ZRV2_p_node* b);
+  // Evaluation set-up: group_equal_parameters over d_list when the counts hold EQUAL_PARAMETERs.
+  void group_equal_parameters_if_any();
+  // Merges every EQUAL_PARAMETER of `list` whose first end link is active into its group (new
+  // groups in unknown_list, new members in internal_d_list); true when any was merged.
+  bool group_equal_parameters(ZRV2_d_node_list* list);
   // ---- end node kinds (eqparam) ----
 
   // ---- node kinds (terms) ----

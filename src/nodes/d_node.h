@@ -647,6 +647,10 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end node kinds (equality) ----
 
   // ---- node kinds (eqparam) ----
+  // (nodes/constraints/equal_derivative_tangency.cpp)
+  // This TANGENT takes its alignment from `source` (an equal-direction constraint): the same
+  // direction sense for data flag 0x10, the opposite one otherwise.
+  void derive_tangent_alignment(ZRV2_d_node* source);
   // ---- end node kinds (eqparam) ----
 
   // ---- node kinds (terms) ----

@@ -18,6 +18,7 @@
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/constraints/equal_group_members.h"
+#include "nodes/constraints/equal_parameter_d_node.h"
 #include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -472,6 +473,8 @@ int ZRV2_d_node::solving_class() {
   // Equality members are driven by their group's value.
   if (variable_link != nullptr || as_equal_d_node() != nullptr) return 3;
   if (auto* const equal = dynamic_cast<ZRV2_equal_dimension_d_node*>(this)) return equal->solving_class_4();
+  if (kind == EQUAL_PARAMETER)
+    if (auto* const equal = dynamic_cast<ZRV2_equal_parameter_d_node*>(this)) return equal->equal_parameter_solving_class();
   ZRV2_g_node* const a = first_of(this);
   ZRV2_g_node* const b = second_of(this);
   if (a == nullptr || b == nullptr) return 3;

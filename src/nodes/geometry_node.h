@@ -1586,6 +1586,16 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end node kinds (equality) ----
 
   // ---- node kinds (eqparam) ----
+  // (nodes/constraints/equal_parameter_joins.cpp)
+  // Ties help parameters `p` and `q` into one equal-parameter group: attached, merged, or a new group
+  // in `groups` numbered by `group_counter` (advanced by one) with a new identity class; new members
+  // in `members`. 1 when tied, 0 for missing arguments.
+  int join_equal_parameters(class ZRV2_p_node* p, class ZRV2_p_node* q, std::int32_t* group_counter, ZRV2_node_list* groups,
+                            ZRV2_node_list* members);
+  // How this point relates to `x`: an active COINCIDENT into x's identity class (or an inactive one
+  // under a DEPENDENCE from that class), else a relation through symmetry stars (code 1 or 2 when x
+  // is a LINE). Outputs optional. True when related.
+  bool find_point_relation(ZRV2_g_node* x, ZRV2_d_node** out_coincidence, ZRV2_d_node** out_symmetry, int* out_code);
   // ---- end node kinds (eqparam) ----
 
   // ---- node kinds (terms) ----

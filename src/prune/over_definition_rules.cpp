@@ -36,7 +36,6 @@ int zrv2_prune_point_aligned_lines(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_li
 int zrv2_prune_line_perpendiculars(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_d_node_list* /*prepared*/) { return 0; }
 int zrv2_prune_circle_tangents(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 int zrv2_prune_ellipse_configurations(ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-int zrv2_prune_equal_parameters(zrv2_equal_parameter_pass* /*pass*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 int zrv2_prune_midpoint_configurations(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 int zrv2_prune_symmetry(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 int zrv2_prune_pattern_rules(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, int /*pattern_count*/, int /*circles*/, int /*ellipses*/) { return 0; }
@@ -117,12 +116,8 @@ int zrv2_prune_axis_symmetric_points(ZRV2_d_node_list* /*internal*/) { return 0;
 int zrv2_prune_move_onto_lines(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, int /*rigid_dimensions*/, ZRV2_manager_globals* /*context*/) { return 0; }
 int zrv2_prune_set_coincidences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 int zrv2_prune_circle_point_passes(ZRV2_g_node_list* /*unknown*/) { return 0; }
-int zrv2_prune_equal_parameter_finish(zrv2_equal_parameter_pass* /*pass*/) { return 0; }
-int zrv2_prune_offset_equal_parameters(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/, std::int32_t* /*help_parameter_counter*/) { return 0; }
 int zrv2_prune_curve_help_parameters(ZRV2_idimension_system* /*system*/, ZRV2_g_node_list* /*unknown*/) { return 0; }
-int zrv2_prune_equal_parameter_groups(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/, std::int32_t* /*help_parameter_counter*/) { return 0; }
 int zrv2_prune_spline_parameters(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) { return 0; }
-int zrv2_prune_equal_derivatives(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 int zrv2_prune_pattern_circles(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*patterned*/) { return 0; }
 int zrv2_prune_pattern_values(ZRV2_g_node_list* /*unknown*/, ZRV2_r_node_list* /*internal_r*/, int /*patterned*/) { return 0; }
 int zrv2_prune_pattern_lines_tail(ZRV2_g_node_list* /*unknown*/) { return 0; }
@@ -131,7 +126,6 @@ int zrv2_prune_pattern_points(ZRV2_g_node_list* /*unknown*/, int /*equal_distanc
 int zrv2_prune_set_members_pass(ZRV2_g_node_list* /*unknown*/) { return 0; }
 int zrv2_prune_per_geometry_passes(ZRV2_g_node_list* /*unknown*/) { return 0; }
 int zrv2_prune_spline_interp_conditions(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
-int zrv2_prune_curve_equal_parameters(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 int zrv2_prune_midpoint_distances(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 int zrv2_prune_symmetric_patterns(ZRV2_g_node_list* /*unknown*/, int /*patterned*/, int /*symmetrics*/, ZRV2_manager_globals* /*context*/) { return 0; }
 int zrv2_prune_passive_set_members(zrv2_set_passive_pass* /*pass*/) { return 0; }

@@ -64,19 +64,19 @@ class ZRV2_pattern_axis_data {
   bool collected_ = false;
 };
 
-// Work record of the equal-parameter rules (L33, T59): two work stacks over the unknown list and the
-// system's kit-made constraint list.
+// Work record of the equal-parameter rules (L33, T59): the coincidences the point rule added wait,
+// with the members that caused them, until the finishing rule compares their fate.
 class zrv2_equal_parameter_pass {
  public:
   zrv2_equal_parameter_pass(ZRV2_g_node_list* unknown_, ZRV2_d_node_list* internal_)
-      : unknown(unknown_), internal(internal_) {}
+      : geometries_to_place(unknown_), internal_constraints(internal_) {}
   zrv2_equal_parameter_pass(const zrv2_equal_parameter_pass&) = delete;
   zrv2_equal_parameter_pass& operator=(const zrv2_equal_parameter_pass&) = delete;
 
-  ZRV2_g_node_list* unknown;    // not owned
-  ZRV2_d_node_list* internal;   // not owned
-  ZRV2_stack<ZRV2_d_node> first;
-  ZRV2_stack<ZRV2_d_node> second;
+  ZRV2_stack<ZRV2_d_node> added_coincidences;   // internal COINCIDENT constraints of the point rule
+  ZRV2_stack<ZRV2_d_node> coincidence_members;  // their PARAMETER_VALUE members, pushed in step
+  ZRV2_g_node_list* geometries_to_place;        // not owned
+  ZRV2_d_node_list* internal_constraints;       // not owned
 };
 
 // Set-passive record: built before the tail over the unknown list and the kit-made list; its first
