@@ -1098,6 +1098,14 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end node kinds (eqparam) ----
 
   // ---- node kinds (terms) ----
+  // Replaces each ARC_LENGTH constraint of the application list (first link active) by its
+  // structure and releases it PRUNED, or marks it NOT_RESOLVABLE; the number expanded.
+  int expand_arc_lengths();
+  // Every CURVE_LENGTH constraint of the application list (first link active) recomputes its
+  // equation count.
+  void refresh_curve_length_counts();
+  // Whether a help point fixed by a resolution step may be moved again when its search fails.
+  int may_move_help_points();
   // ---- end node kinds (terms) ----
 
  private:

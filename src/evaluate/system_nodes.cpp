@@ -7,6 +7,8 @@
 #include <new>
 
 #include "evaluate/dimension_system.h"
+#include "nodes/constraints/arc_length_d_node.h"
+#include "nodes/constraints/curve_length_d_node.h"
 #include "evaluate/soft_references.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -178,6 +180,16 @@ ZRV2_d_node* ZRV2_idimension_system::add_d1(void* pointer, ZRV2_g_node* g, int q
   ZRV2_manager_globals* const ctx = context();
   const int kind = zrv2_dispatch_dimension_type(pointer, quiet, ctx);
   if (kind < 0 || zrv2_dimension_kind_valid(kind, geometry_of(g), nullptr) == 0) return nullptr;
+  // ---- node kinds (terms): curve-length dimensions ----
+  if (kind == CURVE_LENGTH) {
+    forget_evaluation();
+    auto* const d = new ZRV2_curve_length_d_node(nullptr, g, &d_list, pointer);
+    d->prepare_for_resolution();
+    d->refresh_dimension_data();
+    g->ensure_dependencies().add_constraint(d);
+    return d;
+  }
+  // ---- end node kinds (terms) ----
   switch (kind) {
     case EQUAL_DIRECTION:
     case EQUAL_CURVATURE:
@@ -205,6 +217,15 @@ ZRV2_d_node* ZRV2_idimension_system::add_d3(void* pointer, ZRV2_g_node* g1, ZRV2
     // adoption) belongs to the node model and is not built; the addition is refused.
     return nullptr;
   }
+  // ---- node kinds (terms): arc-length dimensions (two points, then the circle) ----
+  if (kind == ARC_LENGTH) {
+    forget_evaluation();
+    auto* const d = new ZRV2_arc_length_d_node(nullptr, g1, g2, g3, &d_list, pointer);
+    d->refresh_dimension_data();
+    for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
+    return d;
+  }
+  // ---- end node kinds (terms) ----
   if (kind != SYMMETRIC) {
     // PROVISIONAL: the MIDPOINT, PATTERNED, PATT2D_EXT, EQUAL_RELATIVE_TRANSFORM and ARC_LENGTH
     // constraint classes belong to the constraint node kinds and to sets and patterns, which are not

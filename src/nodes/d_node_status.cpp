@@ -15,6 +15,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"
 
@@ -319,8 +320,8 @@ void ZRV2_d_node::invalidate_status(int change_kind) {
     dimension_data_->report_status(public_status, D_UNKNOWN, 0, first != nullptr ? first->context : nullptr);
   public_status = D_UNKNOWN;
   saved_public_status = D_UNKNOWN;
-  // PROVISIONAL: passing the change kind to the variable g_node needs the variable node kinds (their
-  // change-code setter), not built.
+  // The variable that carries the value takes the change kind (node kinds: terms).
+  if (auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(variable_g_node())) variable->invalidate(change_kind);
 }
 
 void ZRV2_d_node::lower_to_not_changed() { lower_status(NOT_CHANGED); }

@@ -1599,6 +1599,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end node kinds (eqparam) ----
 
   // ---- node kinds (terms) ----
+  // Adds the node to an equation as terms: a variable as one cf term with the handle, a geometry of
+  // kind 0-6 as one gcf term per freedom (last component first). 0 when refused.
+  int add_to_equation(class ZRV2_e_node* equation, void* term_handle);
   // ---- end node kinds (terms) ----
 
  protected:

@@ -13,6 +13,7 @@
 #include "interface/solve_state.h"
 #include "interface/timers.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/cf_nodes.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry/int_geometry.h"
 #include "nodes/geometry_node.h"
@@ -260,7 +261,8 @@ void ZRV2_g_node::erase() {
   clones = nullptr;
   delete[] unresolved_members;
   unresolved_members = nullptr;
-  // 14. PROVISIONAL: curve-function parameter nodes are not built; no node holds their links.
+  // 14. The curve-function terms over this node: each equation drops its term.
+  zrv2_erase_cf_links(this);
   // 15. PROVISIONAL: the manager keeps no slot for its collection holder yet; the holder forgets a
   // node through ZRV2_g_node_collection_holder::forget_node when its owner calls it.
   // 16.

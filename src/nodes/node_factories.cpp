@@ -109,7 +109,7 @@ int ZRV2_idimension_system::toggle_variable_term(double coefficient, ZRV2_e_node
   return 1;
 }
 
-int ZRV2_idimension_system::toggle_geometry_term(void* /*term_owner*/, ZRV2_e_node* equation, ZRV2_g_node* g_node) {
+int ZRV2_idimension_system::toggle_geometry_term(void* term_owner, ZRV2_e_node* equation, ZRV2_g_node* g_node) {
   if (equation == nullptr || g_node == nullptr || is_erasing(this, g_node)) return 0;
   drop_cached_results(this);
   bool removed = false;
@@ -126,9 +126,9 @@ int ZRV2_idimension_system::toggle_geometry_term(void* /*term_owner*/, ZRV2_e_no
     removed = true;
   }
   if (removed) return 0;
-  // PROVISIONAL: the curve-function term builder of the geometry node kinds (build_cf_term) is not
-  // built; no term can be made, which answers as a refusal.
-  return 0;
+  if (g_node->add_to_equation(equation, term_owner) == 0) return 0;
+  note_changed(equation, 0);  // changed until the next re-evaluation
+  return 1;
 }
 
 int ZRV2_idimension_system::toggle_parameter_term(void* pointer, ZRV2_e_node* equation, ZRV2_p_node* p_node) {
