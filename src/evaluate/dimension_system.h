@@ -1061,6 +1061,9 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end node kinds (offset) ----
 
   // ---- node kinds (conic) ----
+  // The conic set-up before an evaluation: 0 at once when the counts record has no conic, else 1
+  // after preparing every conic and grouping the rigid and scalable ones into sets.
+  int prepare_conics();
   // ---- end node kinds (conic) ----
 
   // ---- node kinds (groups) ----

@@ -5,10 +5,12 @@
 // constraint deduction holds the cache (cache_state 5).
 
 #include <new>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "nodes/constraints/arc_length_d_node.h"
 #include "nodes/constraints/curve_length_d_node.h"
+#include "nodes/constraints/f_node.h"
 #include "evaluate/soft_references.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -294,16 +296,27 @@ int ZRV2_d_node::accepts_chirality_request(ZRV2_g_node* g, ZRV2_g_node* g2) {
 
 int ZRV2_idimension_system::change_chirality(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* g2) {
   if (d == nullptr || d->accepts_chirality_request(g, g2) == 0) return ZRV_CHIRALITY_NO_CHANGE;
-  // PROVISIONAL: the chirality-request nodes (ZRV2_f_node, ZRV2_equal_f_node) belong to the constraint
-  // node kinds, which are not built; an accepted request cannot be recorded and is answered as refused.
-  return ZRV_CHIRALITY_NO_CHANGE;
+  ZRV2_f_node* request = nullptr;
+  if (d->kind == EQUAL_DISTANCE)
+    request = new ZRV2_equal_f_node(d, g, g2, &f_list, this);
+  else
+    request = new ZRV2_f_node(d, g2 == nullptr ? g : nullptr, &f_list, this);
+  if (evaluation_kind == kEvaluationNone) return ZRV_CHIRALITY_UNKNOWN;
+  return request->can_change_chirality() ? ZRV_CHIRALITY_CHANGE : ZRV_CHIRALITY_NO_CHANGE;
 }
 
 void ZRV2_idimension_system::erase_chirality_requests() { erase_f_nodes(); }
 
 void ZRV2_idimension_system::erase_flagged_chirality_requests() {
-  // PROVISIONAL: the request nodes and their flag byte belong to the constraint node kinds, which are
-  // not built; no request can carry the flag, so none is erased.
+  ZRV2_node* node = f_list.head;
+  if (node == nullptr) return;
+  // Collect first: erasing unlinks members from the ring being walked.
+  std::vector<ZRV2_node*> flagged;
+  do {
+    if (static_cast<ZRV2_f_node*>(node)->applied != 0) flagged.push_back(node);
+    node = node->next;
+  } while (node != nullptr && node != f_list.head);
+  for (ZRV2_node* const request : flagged) request->erase();
 }
 
 // ---- Erasure ----

@@ -1539,6 +1539,10 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end node kinds (offset) ----
 
   // ---- node kinds (conic) ----
+  // An internal COINCIDENT constraint in `list` between the curve and the point with a help point on
+  // the curve at `parameter`, reset for the evaluation and its help point placed; null when refused.
+  ZRV2_d_node* add_help_point_coincidence(ZRV2_g_node* curve, ZRV2_g_node* point, double parameter,
+                                          ZRV2_node_list* list);
   // ---- end node kinds (conic) ----
 
   // ---- node kinds (groups) ----
