@@ -1546,6 +1546,40 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end node kinds (conic) ----
 
   // ---- node kinds (groups) ----
+  // (nodes/geometry/group_node_services.cpp)
+  // The equality-group notices of the node's constraints: 163 takes the group leaders off (the
+  // virtual slot notify_equal_groups_1), 164 puts them back (notify_equal_groups_2).
+  void notify_constraints_163() { notify_equal_groups_1(); }
+  void notify_constraints_164() { notify_equal_groups_2(); }
+  // set_not_consistent_status of this node and of `second` (may be null), then a NOT_CONSISTENT
+  // search from each, with `code`.
+  void mark_pair_not_consistent(ZRV2_g_node* second, int code);
+  // Chain list: the null-terminated array of the CHAIN nodes this node belongs to (owned). Adding a
+  // chain already listed does nothing; removing one not listed does nothing.
+  void add_chain(ZRV2_g_node* chain);
+  void remove_chain(ZRV2_g_node* chain);
+  int chain_count() const;
+  void free_chain_list();
+  ZRV2_g_node** chain_list = nullptr;  // owned, null-terminated; freed by free_chain_list
+  // Flag word bits of chain members: a chain end, a node of an inner member's identity cluster.
+  static constexpr std::uint32_t kChainEndMemberFlag = 0x2000;
+  static constexpr std::uint32_t kChainInnerClusterFlag = 0x4000;
+  // Chain-end tests of the chain node's resolution (this node an end, `other` the opposite end).
+  int is_free_chain_end(ZRV2_g_node* other);
+  // 1 or 2: the side of the unique coincident line partner shared with `other`; 0 without one.
+  int chain_end_side(ZRV2_g_node* other);
+  // Equations of the node's active constraints whose partner is not `except`.
+  int count_equations_except(ZRV2_g_node* except);
+  // The partner of the first active COINCIDENT constraint that is a LINE; null when none.
+  ZRV2_g_node* first_line_partner();
+  // 1 when a partner of an active constraint, other than `except`, has resolution method 4.
+  int has_method4_partner(ZRV2_g_node* except);
+  // 1 when the node, or a POINT partner across a DISTANCE constraint without variable link, belongs
+  // to another unresolved chain of higher level than `chain`.
+  int in_pending_higher_chain(ZRV2_g_node* chain);
+  // mark_modified on this node and on every partner it drives (this node's end link active, the far
+  // one inactive), one step.
+  void mark_modified_downstream();
   // ---- end node kinds (groups) ----
 
   // ---- node kinds (star) ----

@@ -122,6 +122,7 @@ void ZRV2_g_node::release_working_data() {
     erase();
     return;
   }
+  free_chain_list();
   delete[] linked_nodes;
   linked_nodes = nullptr;
   delete[] unresolved_members;
