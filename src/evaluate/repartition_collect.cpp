@@ -3,6 +3,7 @@
 #include "evaluate/copy_array.h"
 #include "evaluate/repartition.h"
 #include "foundation/containers/flag.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
@@ -174,8 +175,15 @@ void ZRV2_g_node::mark_connected_nodes(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& s
       p = p->next;
     } while (p != help_points->head);
   }
-  // PROVISIONAL: the offset-curve references and the curve-function lists are not built, so the
-  // offset curves built on the node and the value nodes of its curve-function terms are not added.
+  if (offset_refs != nullptr && offset_refs->head != nullptr) {
+    ZRV2_node* ref = offset_refs->head;
+    do {
+      push(static_cast<ZRV2_offset_ref_node*>(ref)->offset_node);
+      ref = ref->next;
+    } while (ref != offset_refs->head);
+  }
+  // PROVISIONAL: the curve-function lists are not built, so the value nodes of the node's
+  // curve-function terms are not added.
   if (is_spline() != 0) {
     for (int i = 0, n = control_point_total(); i < n; ++i) {
       push(get_control_point_node(i));
