@@ -1058,6 +1058,30 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end graph searches used by the system ----
 
   // ---- node kinds (offset) ----
+  // (nodes/geometry/offset_g_node.cpp) An offset curve node on `base` from the application's
+  // pointer; null when the base is null.
+  ZRV2_g_node* add_offset_g_node(void* pointer, ZRV2_g_node* base);
+  // (nodes/geometry/copy_g_node.cpp) A copy node of `source`; null for a null source, a copy, or a
+  // non-offset source that is not a PARAMETRIC, SPLINE or CONIC curve.
+  ZRV2_g_node* add_copy_g_node(void* pointer, ZRV2_g_node* source);
+  // Second class counter: location and radius classes of the partly-known copies.
+  std::int32_t shape_class_counter = 0;
+  // A new location or radius class number (kept above every identity number drawn so far).
+  std::int32_t new_shape_class_number();
+  // (nodes/constraints/hxb_d_nodes.cpp) Profile-level dimensions in the high-level list.
+  ZRV2_d_node* new_hxb_offset(void* profile_handle);
+  ZRV2_d_node* new_hxb_loop_length(void* profile_handle);
+  ZRV2_d_node* new_hxb_loop_area(void* profile_handle);
+  // False when `loop` is not a loop dimension; true without change for the same description.
+  bool set_loop_geometry(ZRV2_d_node* loop, int closed, int orientation, int third_flag, int count,
+                         const char* edge_kinds, ZRV2_g_node* const* edge_nodes, ZRV2_g_node* const* middle_nodes,
+                         ZRV2_g_node* const* end_nodes, void* const* edge_values);
+  // The provider's dimension value of the loop (or of the handle); false for null or a non-loop.
+  bool loop_value_of(ZRV2_d_node* node, double* out);
+  bool dimension_value_of(void* handle, double* out);
+  // Makes the hub and spokes of every loop of the high-level list that has no hub yet.
+  void set_up_loop_hubs();
+  std::int32_t loop_hub_count = 0;  // loop hubs made by the loop set-up
   // ---- end node kinds (offset) ----
 
   // ---- node kinds (conic) ----

@@ -3,6 +3,7 @@
 #include "evaluate/copy_array.h"
 #include "evaluate/repartition.h"
 #include "foundation/containers/flag.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
@@ -176,8 +177,13 @@ void ZRV2_g_node::mark_connected_nodes(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& s
       p = p->next;
     } while (p != help_points->head);
   }
-  // PROVISIONAL: the offset-curve references are not built, so the offset curves built on the node
-  // are not added.
+  if (offset_refs != nullptr && offset_refs->head != nullptr) {
+    ZRV2_node* ref = offset_refs->head;
+    do {
+      push(static_cast<ZRV2_offset_ref_node*>(ref)->offset_node);
+      ref = ref->next;
+    } while (ref != offset_refs->head);
+  }
   // The value nodes of the node's curve-function terms (node kinds: terms).
   if (cf_links != nullptr && cf_links->head != nullptr) {
     ZRV2_node* link = cf_links->head;

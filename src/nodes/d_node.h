@@ -612,6 +612,10 @@ class ZRV2_d_node : public ZRV2_v_node {
   std::uint32_t d_flags = 0;           // kIdentity ... kRigidDimension and bits of other modules
 
   // ---- node kinds (offset) ----
+  // (nodes/geometry/copy_g_node.cpp) Both ends joined one rigid set: a variable-driven constraint
+  // (solving class 3) stays; class 1 becomes BETWEEN_FIXED, class 2 too unless a satisfied valueless
+  // type; others PRUNED. Ends deactivated and the absorbed flag set except for class 3.
+  void release_inside_set();
   // ---- end node kinds (offset) ----
 
   // ---- node kinds (conic) ----

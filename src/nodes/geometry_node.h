@@ -1536,6 +1536,36 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end soft references ----
 
   // ---- node kinds (offset) ----
+  // (nodes/geometry/offset_family.cpp) The offset nodes built directly on this node.
+  // Appends a reference to `offset_node`, making the list (owner this node) on first use.
+  void add_offset_reference(ZRV2_g_node* offset_node);
+  // Erases the reference to `offset_node`; nothing when absent.
+  void remove_offset_reference(ZRV2_g_node* offset_node);
+  // Distinct nodes, at least one an offset node, with one offset root.
+  static bool same_offset_root(ZRV2_g_node* a, ZRV2_g_node* b);
+  // A DISTANCE constraint on the offset root's active links reaches a node of `other`'s family.
+  bool root_has_distance_to_family(ZRV2_g_node* other);
+  // ZRV_HALF_SPACE_RIGHT 2 when a's offset distance is smaller than b's, else ZRV_HALF_SPACE_LEFT 1.
+  static int offset_half_space(ZRV2_g_node* a, ZRV2_g_node* b);
+  // Pushes the derived offset nodes (and, with `include_copies`, the copy nodes) recursively, then
+  // the node itself, which thus ends on top; a RESOLVED offset node only with `include_resolved`.
+  void collect_derived_nodes(ZRV2_stack<ZRV2_g_node>& stack, int include_resolved, int include_copies);
+  // Offset nodes: re-bases the node on `new_base` (or refreshes its offset data when its base is an
+  // offset); nothing in the base.
+  virtual void update_offset_base(ZRV2_g_node* /*new_base*/) {}
+  // (nodes/geometry/copy_g_node.cpp) The copy nodes made of this node.
+  void add_copy_reference(ZRV2_g_node* copy_node);
+  void remove_copy_reference(ZRV2_g_node* copy_node);
+  // Split variants: the merge moves this split copy's links onto `target`; nothing in the base.
+  virtual void finish_split(ZRV2_g_node* /*target*/) {}
+  // Split variants: the node this split copy stands for becomes `node`; nothing in the base.
+  virtual void set_split_index(ZRV2_g_node* /*node*/) {}
+  // (nodes/geometry/int_geometry.cpp) Auxiliary internal nodes derived from this node, made in
+  // `list` at `level_` with their recompute rule; each answers the new node.
+  ZRV2_g_node* make_concentric_point(int level_, ZRV2_node_list* list);
+  ZRV2_g_node* make_pp_line(ZRV2_g_node* other, int level_, ZRV2_node_list* list);
+  ZRV2_g_node* make_spline_parameter_point(double parameter, int level_, ZRV2_node_list* list);
+  ZRV2_g_node* make_symmetry_axis(ZRV2_g_node* other, int level_, ZRV2_node_list* list);
   // ---- end node kinds (offset) ----
 
   // ---- node kinds (conic) ----

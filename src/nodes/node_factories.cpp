@@ -12,6 +12,7 @@
 #include "manager/manager.h"
 #include "nodes/constraints/inequality_e_node.h"
 #include "nodes/e_node.h"
+#include "nodes/constraints/hxb_d_nodes.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/p_node.h"
 
@@ -84,11 +85,7 @@ ZRV2_g_node* ZRV2_idimension_system::variable_for_value_node(void* variable, ZRV
   if (value_node == nullptr) return nullptr;
   if (ZRV2_g_node* const existing = value_node->variable_g_node()) return existing;
   drop_cached_results(this);
-  if (value_node->is_hxb_loop() != 0) {
-    // PROVISIONAL: the profile loop dimension and its own variable (loop_variable) are not built; no
-    // variable is made for it.
-    return nullptr;
-  }
+  if (value_node->is_hxb_loop() != 0) return static_cast<ZRV2_hxb_loop_d_node*>(value_node)->loop_variable_node();
   return new ZRV2_variable_g_node(variable, &unknown_list, value_node, &counts, context_of(this));
 }
 

@@ -480,9 +480,6 @@ int ZRV2_g_node::radius_input_count() {
   return equal_radius ? count + 1 : count;
 }
 
-int ZRV2_g_node::has_unresolved_offset(ZRV2_g_node*) {
-  return 0;  // PROVISIONAL: offset node kinds not built; no node has offset nodes
-}
 
 int ZRV2_g_node::find_common_set(ZRV2_g_node** node_out, void* a, void* b) {
   if (node_out == nullptr || kind() != kGKindPoint) return 0;
