@@ -184,7 +184,7 @@ void ZRV2_g_node::mark_connected_nodes(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& s
       ref = ref->next;
     } while (ref != offset_refs->head);
   }
-  // The value nodes of the node's curve-function terms (node kinds: terms).
+  // The value nodes of the node's curve-function terms.
   if (cf_links != nullptr && cf_links->head != nullptr) {
     ZRV2_node* link = cf_links->head;
     do {
