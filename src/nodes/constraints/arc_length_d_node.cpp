@@ -213,22 +213,6 @@ int ZRV2_arc_length_d_node::count_arc_dependencies(int capacity, ZRV2_g_node** n
 
 // ---- the structure ----
 
-void ZRV2_ig_arc_length_line::compute_geometry(ZRV2_geometry* target, ZRV2_solve_state*, int) {
-  if (target == nullptr || circle == nullptr || end_point == nullptr) return;
-  ZRV2_geometry* const c = circle->geometry_object();
-  if (c == nullptr) return;
-  ZRV2_vector_2d centre;
-  c->circle_center(centre, 1);
-  const ZRV2_vector_2d p = position_of(end_point);
-  const double dx = p.x - centre.x;
-  const double dy = p.y - centre.y;
-  const double n = std::hypot(dx, dy);
-  ZRV2_manager_globals* const context = circle->context;
-  if (!(n > (context != nullptr ? context->linear_resolution : 0.0))) return;
-  target->set_line_point_data(p);
-  target->set_line_direction_data(ZRV2_vector_2d(dx / n, dy / n));
-}
-
 ZRV2_g_node* zrv2_make_arc_length_line(ZRV2_d_node* dimension, ZRV2_g_node* end_point, ZRV2_g_node* circle, int level,
                                         ZRV2_node_list* list, ZRV2_model_statistics* counts,
                                         ZRV2_manager_globals* context) {

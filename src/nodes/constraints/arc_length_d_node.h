@@ -67,21 +67,6 @@ class ZRV2_arc_length_d_node : public ZRV2_d_node {
   ZRV2_variable_g_node* radius_variable = nullptr;
 };
 
-// The internal geometry of a radial line from the circle's centre through an end point.
-class ZRV2_ig_arc_length_line : public ZRV2_int_geometry_base {
- public:
-  ZRV2_ig_arc_length_line(ZRV2_d_node* dimension_, ZRV2_g_node* circle_, ZRV2_g_node* end_point_)
-      : dimension(dimension_), circle(circle_), end_point(end_point_) {}
-  // Line through the end point, direction from the centre to it; unchanged when they coincide.
-  void compute_geometry(ZRV2_geometry* target, ZRV2_solve_state* state, int flag) override;
-  int is_dir_dist_line() override { return 0; }
-  int is_normal_line() override { return 0; }
-
-  ZRV2_d_node* dimension;  // not owned
-  ZRV2_g_node* circle;     // not owned
-  ZRV2_g_node* end_point;  // not owned
-};
-
 // `angle` moved by whole turns to lie nearest `reference` (moved towards zero by the angular
 // resolution before rounding half away from zero).
 double zrv2_unwrap_angle_near(ZRV2_d_node* constraint, double angle, double reference);
