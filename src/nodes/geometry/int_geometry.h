@@ -100,15 +100,8 @@ class ZRV2_ig_normal_point : public ZRV2_int_geometry_base {
   std::int32_t value;
 };
 
-// The tangency point of two equal-derivative constraints on a curve; set by their rules.
-class ZRV2_ig_tangent_point : public ZRV2_int_geometry_base {
- public:
-  ZRV2_ig_tangent_point(ZRV2_d_node* first_, ZRV2_d_node* second_) : first(first_), second(second_) {}
-
-  ZRV2_d_node* first;   // not owned
-  ZRV2_d_node* second;  // not owned
-};
-
+// ZRV2_ig_tangent_point, the tangency point of two equal-derivative constraints on a curve, is
+// declared with those constraints (nodes/constraints/equal_derivative_d_node.h).
 // The radial line from a circle's centre through a point; nothing is written when the point lies
 // within the linear resolution of the centre.
 class ZRV2_ig_arc_length_line : public ZRV2_int_geometry_base {
