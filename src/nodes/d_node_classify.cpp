@@ -16,6 +16,7 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/constraints/star_d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
@@ -372,7 +373,10 @@ int ZRV2_d_node::is_within_one_set() {
   return a != nullptr && a == second_end_node() && is_set_kind(a->kind()) ? 1 : 0;
 }
 
-int ZRV2_d_node::is_within_one_set_2() { return is_within_one_set(); }
+int ZRV2_d_node::is_within_one_set_2() {
+  if (ZRV2_star_d_node* const spoke = as_star_d_node()) return spoke->spoke_is_within_one_set_2();
+  return is_within_one_set();
+}
 
 int ZRV2_d_node::is_set_internal_value() {
   if (is_within_one_set_2() == 0) return 0;
@@ -458,6 +462,7 @@ int zrv2_joint_fixing3(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, int rigid
 
 int ZRV2_d_node::solving_class() {
   if (variable_link != nullptr) return 3;
+  if (ZRV2_star_d_node* const spoke = as_star_d_node()) return spoke->spoke_solving_class();
   ZRV2_g_node* const a = first_of(this);
   ZRV2_g_node* const b = second_of(this);
   if (a == nullptr || b == nullptr) return 3;
