@@ -1094,6 +1094,21 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end node kinds (groups) ----
 
   // ---- node kinds (star) ----
+  // A RELATIVE_TRANSFORM node for the application pointer in unknown_list (free, application-owned);
+  // drops the cached results. Null for a null pointer.
+  ZRV2_g_node* add_relative_transform_node(void* pointer);
+  // Star pre-resolution: places star ends from their partners before closed-form resolution.
+  void pre_resolve_stars();
+  // Marks with `star_ends` the identity clusters of the first ends of the star-kind constraints.
+  void mark_star_ends(class ZRV2_flag& star_ends, int level_2);
+  // Order-word walk over skeleton constraints (240 budget units per step); 0 when it failed.
+  int walk_skeleton(ZRV2_g_node* node, ZRV2_d_node* came_by);
+  // Pre-resolves one node; the partner geometries it reports go to the out-parameters. 1 on success.
+  int pre_resolve(ZRV2_g_node* node, ZRV2_g_node** first_partner, ZRV2_g_node** second_partner, int level_2);
+  // The determining constraint D (and E) of the node; the skeleton constraints to release on
+  // `release`. 0 when the node cannot be pre-resolved.
+  int select_star_determination(ZRV2_g_node* node, ZRV2_d_node** d, ZRV2_d_node** e,
+                                ZRV2_stack<ZRV2_d_node>& release, int level_2);
   // ---- end node kinds (star) ----
 
   // ---- node kinds (queries) ----

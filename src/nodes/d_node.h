@@ -625,6 +625,25 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end node kinds (groups) ----
 
   // ---- node kinds (star) ----
+  // The spoke view of a star spoke; null for every other constraint.
+  virtual class ZRV2_star_d_node* as_star_d_node() { return nullptr; }
+  // Consumes the constraint at its end `g`: resolved and moved to the resolved constraints, the link
+  // at the other end deactivated and that end's g_node written to *other. Answers the list holding
+  // the deactivated link; null (nothing changed, *other null) when g is no end.
+  virtual ZRV2_node_list* unlink_end(ZRV2_g_node* g, ZRV2_g_node** other);
+  // Status RESOLVED unless PRUNED, REDUNDANT or BETWEEN_FIXED; a constraint of the system's internal
+  // (application) constraint list moves to the internal (application) resolved list.
+  void mark_resolved_in_list();
+  // Star kinds of the pre-resolution: SYMMETRY, PATTERN, EQUAL_RELATIVE_TRANSFORM_END under level 2,
+  // only EQUAL_RELATIVE_TRANSFORM_END under level 1.
+  int is_star_spoke_kind(int level_2);
+  // Both ends points, lines or circles, and CONCENTRIC, PARALLEL, PERPENDICULAR, TANGENT, or a
+  // COINCIDENT between ends of different kinds.
+  int is_skeleton_constraint();
+  // A spoke that determines its outer geometry in the pre-resolution (see the source).
+  int is_usable_star_spoke(int level_2);
+  // The end link held by `g` (first tried first); null when g holds neither.
+  ZRV2_h_node* link_at(ZRV2_g_node* g) const;
   // ---- end node kinds (star) ----
 
   // ---- node kinds (queries) ----

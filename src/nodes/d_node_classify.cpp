@@ -21,6 +21,7 @@
 #include "nodes/constraints/equal_parameter_d_node.h"
 #include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
+#include "nodes/constraints/star_d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
@@ -379,6 +380,7 @@ int ZRV2_d_node::is_within_one_set() {
 int ZRV2_d_node::is_within_one_set_2() {
   if (ZRV2_d_node* const member = as_equal_d_node())
     return static_cast<ZRV2_equal_d_node*>(member)->is_within_one_set_2_member();
+  if (ZRV2_star_d_node* const spoke = as_star_d_node()) return spoke->spoke_is_within_one_set_2();
   return is_within_one_set();
 }
 
@@ -472,6 +474,7 @@ int zrv2_joint_fixing4(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_no
 int ZRV2_d_node::solving_class() {
   // Equality members are driven by their group's value.
   if (variable_link != nullptr || as_equal_d_node() != nullptr) return 3;
+  if (ZRV2_star_d_node* const spoke = as_star_d_node()) return spoke->spoke_solving_class();
   if (auto* const equal = dynamic_cast<ZRV2_equal_dimension_d_node*>(this)) return equal->solving_class_4();
   if (kind == EQUAL_PARAMETER)
     if (auto* const equal = dynamic_cast<ZRV2_equal_parameter_d_node*>(this)) return equal->equal_parameter_solving_class();

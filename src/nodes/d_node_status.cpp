@@ -12,6 +12,8 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/constraints/star_d_node.h"
+#include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
@@ -267,6 +269,10 @@ void ZRV2_d_node::requeue_ends() {
 }
 
 void ZRV2_d_node::set_status_and_release(int new_status) {
+  if (ZRV2_star_d_node* const spoke = as_star_d_node()) {
+    spoke->spoke_set_status_and_release(new_status);
+    return;
+  }
   set_status(new_status, 0);
   if (variable_link == nullptr) release_variable();
 }
@@ -282,6 +288,10 @@ void ZRV2_d_node::move_end_link(ZRV2_g_node* g, ZRV2_g_node* node) {
 }
 
 void ZRV2_d_node::release_unmoved_ends(ZRV2_subdiagram* subdiagram) {
+  if (ZRV2_star_d_node* const spoke = as_star_d_node()) {
+    spoke->spoke_release_unmoved_ends(subdiagram);
+    return;
+  }
   if (subdiagram == nullptr) return;
   ZRV2_h_node* const links[2] = {first_link(), second_link()};
   for (ZRV2_h_node* link : links) {
@@ -298,6 +308,10 @@ void ZRV2_d_node::requeue_variable_if_free() {
 }
 
 void ZRV2_d_node::requeue_moved_end(ZRV2_subdiagram* subdiagram) {
+  if (ZRV2_star_d_node* const spoke = as_star_d_node()) {
+    if (ZRV2_star_node* const s = spoke->star()) s->resolve_after_subdiagram(subdiagram, nullptr);
+    return;
+  }
   if (subdiagram == nullptr) return;
   ZRV2_g_node* const ends[2] = {first_end_node(), second_end_node()};
   for (ZRV2_g_node* g : ends) {

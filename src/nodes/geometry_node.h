@@ -1613,6 +1613,18 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end node kinds (groups) ----
 
   // ---- node kinds (star) ----
+  // Flag-word bit of a node resolved directly (a star whose spoke was consumed).
+  static constexpr std::uint32_t kResolvedDirectly = 0x8000u;
+  // Status RESOLVED, the system's resolved list, the next resolve order number, kResolvedDirectly.
+  void resolve_directly();
+  // Not to be pre-resolved: an internal kind, fixed, frozen, a support mode, r_nodes, a set member,
+  // value state 2, or curve-function links.
+  int is_pre_resolve_excluded();
+  // Marked with the star-end flag, a POINT, LINE or CIRCLE, and not excluded.
+  int is_pre_resolve_candidate(ZRV2_flag& star_ends);
+  // Whether this node and b hold relation `kind` (CONCENTRIC, PARALLEL, PERPENDICULAR, COINCIDENT,
+  // TANGENT) by their fixed representatives or their classes; a constraint found goes to *found.
+  int holds_relation(ZRV2_g_node* b, int kind, ZRV2_d_node** found);
   // ---- end node kinds (star) ----
 
   // ---- node kinds (queries) ----
