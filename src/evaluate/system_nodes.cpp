@@ -10,7 +10,9 @@
 #include "evaluate/dimension_system.h"
 #include "nodes/constraints/arc_length_d_node.h"
 #include "nodes/constraints/curve_length_d_node.h"
+#include "nodes/constraints/equal_relative_transform.h"
 #include "nodes/constraints/f_node.h"
+#include "nodes/constraints/pattern_star.h"
 #include "evaluate/soft_references.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -219,19 +221,35 @@ ZRV2_d_node* ZRV2_idimension_system::add_d3(void* pointer, ZRV2_g_node* g1, ZRV2
     // adoption) belongs to the node model and is not built; the addition is refused.
     return nullptr;
   }
-  // ---- node kinds (terms): arc-length dimensions (two points, then the circle) ----
   if (kind == ARC_LENGTH) {
+    // Two points, then the circle.
     forget_evaluation();
     auto* const d = new ZRV2_arc_length_d_node(nullptr, g1, g2, g3, &d_list, pointer);
     d->refresh_dimension_data();
     for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
     return d;
   }
-  // ---- end node kinds (terms) ----
+  if (kind == EQUAL_RELATIVE_TRANSFORM) {
+    // The third geometry is the transform node; no dimension value.
+    ZRV2_g_node* const hub = g3->as_relative_transform_node();
+    if (hub == nullptr) return nullptr;
+    forget_evaluation();
+    ZRV2_d_node* const d = new ZRV2_equal_relative_transform(nullptr, g1, g2, hub, &d_list, pointer);
+    for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
+    return d;
+  }
+  if (kind == PATTERNED && g3->as_pattern_node() != nullptr) {
+    // The third geometry is the pattern node; the multiplier comes from the owner.
+    forget_evaluation();
+    ZRV2_d_node* const d = new ZRV2_patterned_d_node(nullptr, g1, g2, g3, &d_list, pointer, quiet);
+    d->refresh_dimension_data();
+    for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
+    return d;
+  }
   if (kind != SYMMETRIC) {
-    // PROVISIONAL: the MIDPOINT, PATTERNED, PATT2D_EXT, EQUAL_RELATIVE_TRANSFORM and ARC_LENGTH
-    // constraint classes belong to the constraint node kinds and to sets and patterns, which are not
-    // built; those kinds are refused, and every other kind makes no node.
+    // PROVISIONAL: the MIDPOINT, PATTERNED without a pattern node and PATT2D_EXT constraint classes
+    // belong to sets and patterns, which are not built; those kinds are refused, and every other
+    // kind makes no node.
     return nullptr;
   }
   forget_evaluation();

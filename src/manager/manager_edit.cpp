@@ -137,10 +137,11 @@ ZRV2_e_node* ZRV2_manager::add_e(void* pointer, double value) {
   return node;
 }
 
-ZRV2_g_node* ZRV2_manager::add_relative_transform(void*) {
-  // PROVISIONAL: the relative-transform geometry node (ZRV2_idimension_system::
-  // add_relative_transform_node) is not built; nothing is made.
-  return nullptr;
+ZRV2_g_node* ZRV2_manager::add_relative_transform(void* pointer) {
+  if (pointer == nullptr) return nullptr;
+  ZRV2_g_node* const node = root_system->add_relative_transform_node(pointer);
+  discard_checkers();
+  return node;
 }
 
 ZRV2_g_node* ZRV2_manager::add_copy_g(void* pointer, ZRV2_g_node* source) {

@@ -644,6 +644,9 @@ class ZRV2_d_node : public ZRV2_v_node {
   int is_usable_star_spoke(int level_2);
   // The end link held by `g` (first tried first); null when g holds neither.
   ZRV2_h_node* link_at(ZRV2_g_node* g) const;
+  // Whether (a, b) is the pair of geometries the constraint relates: 1 in star order, -1 otherwise
+  // for spokes, the pattern multiplier for pattern constraints; 0 in the base.
+  virtual int is_same_transform_pair(ZRV2_g_node* /*a*/, ZRV2_g_node* /*b*/) { return 0; }
   // ---- end node kinds (star) ----
 
   // ---- node kinds (queries) ----
