@@ -162,6 +162,35 @@ TEST_F(QueriesTest, InstanceMarkersReadTheirPairsFromTheSpokeStars) {
   expect_no_marks();
 }
 
+TEST_F(QueriesTest, InstanceMarkerWithoutAMatchLeavesTheMarkedNodeNotConsistent) {
+  ZRV2_g_node* hub = point();
+  ZRV2_g_node* a = point(1, 0);
+  ZRV2_g_node* s = star_node();
+  auto* spoke = new FakeSpoke(hub, s, &dims, EQUAL_RELATIVE_TRANSFORM_CEN, a, nullptr, hub);
+  auto* marker = new ZRV2_one_point_instance_marker(hub, spoke->first_link(), &list);
+  ZRV2_g_node::evaluate_record request;
+  request.argument = 1;  // report changes
+  EXPECT_EQ(marker->evaluate_constraints(request), 0);
+  EXPECT_EQ(hub->status, NOT_CONSISTENT_UNKNOWN);
+  EXPECT_EQ(zrv2_change_code_for_mode(hub), 0);
+  EXPECT_EQ(zrv2_change_code_for_mode(marker), 0);
+  EXPECT_NE(marker->flags & 1u, 0u);  // marked modified
+}
+
+TEST_F(QueriesTest, InstanceMarkerMatchingItsPairSucceeds) {
+  ZRV2_g_node* hub = point();
+  ZRV2_g_node* a = point(1, 0);
+  ZRV2_g_node* a_image = point(2, 0);
+  for (ZRV2_g_node* g : {hub, a, a_image}) g->geometry_object()->load_from_owner();
+  ZRV2_g_node* s = star_node();
+  auto* spoke = new FakeSpoke(hub, s, &dims, EQUAL_RELATIVE_TRANSFORM_CEN, a, a_image, hub);
+  auto* marker = new ZRV2_one_point_instance_marker(hub, spoke->first_link(), &list);
+  ZRV2_g_node::evaluate_record request;
+  EXPECT_EQ(marker->evaluate_constraints(request), 1);
+  EXPECT_NE(hub->status, NOT_CONSISTENT_UNKNOWN);
+  EXPECT_EQ(zrv2_change_code_for_mode(hub), 2);
+}
+
 TEST_F(QueriesTest, MinimumDistanceIsAPlainDistanceThatSaysSo) {
   auto* m = new ZRV2_minimum_d_node(nullptr, point(), point(1, 0), &dims);
   EXPECT_EQ(m->kind, DISTANCE);
