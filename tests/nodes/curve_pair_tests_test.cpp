@@ -133,6 +133,7 @@ class CurvePairGraphTest : public GraphTest {
 TEST_F(CurvePairGraphTest, SplineMirrorComparesOnlyPointDefiningPoints) {
   ZRV2_g_node* axis = placed(line(1.0, 0.0));  // the x axis
   ZRV2_g_node* on_axis = placed(point(2.0, 0.0));
+  join(on_axis, axis, COINCIDENT);  // on the axis by its COINCIDENT link
   StandInSpline* first = spline({line(), on_axis, line()});
   StandInSpline* second = spline({line(0.0, 1.0), on_axis, line()});
   EXPECT_EQ(first->spline_mirror(second, axis), 1);  // the point on the axis mirrors itself

@@ -158,7 +158,10 @@ TEST_F(StarClassificationTest, DefiningClassAndImageThroughStars) {
   // No image and not on the axis: none.
   stars.push(star->first_link());
   EXPECT_EQ(zrv2_image_through_stars(point(5, 5), stars), nullptr);
+  // A point joined to the axis by a COINCIDENT lies on it (the test reads the graph, not positions).
   ZRV2_g_node* const on_axis = point(0, 4);
+  EXPECT_EQ(zrv2_image_through_stars(on_axis, stars), nullptr);
+  join(on_axis, axis, COINCIDENT);
   EXPECT_EQ(zrv2_image_through_stars(on_axis, stars), on_axis);
 }
 

@@ -59,6 +59,19 @@ bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a != nullptr 
 // The pattern node behind a PATTERN spoke: the geometry at its star's third spoke.
 ZRV2_g_node* pattern_of_spoke(ZRV2_d_node* d) { return d != nullptr ? d->star_end_forward_2() : nullptr; }
 
+// The pattern node a PATTERN link leads to: through the link, else the spoke's third geometry.
+ZRV2_g_node* pattern_of_link(ZRV2_h_node* link) {
+  ZRV2_g_node* const p = zrv2_link_pattern_node(link);
+  return p != nullptr ? p : pattern_of_spoke(constraint_of(link));
+}
+
+bool is_circular_pattern(ZRV2_g_node* p) {
+  return p != nullptr && (p->kind() == kGKindCircularPattern || p->as_circular_pattern_node() != nullptr);
+}
+bool is_linear_pattern(ZRV2_g_node* p) {
+  return p != nullptr && (p->kind() == kGKindLinearPattern || p->as_linear_pattern_node() != nullptr);
+}
+
 }  // namespace
 
 // ---- zrv2_path_search ----
@@ -182,8 +195,7 @@ void ZRV2_g_node::collect_pattern_instances(ZRV2_stack<ZRV2_g_node>& stack, ZRV2
     if (pattern != nullptr) {
       follows = p == pattern;
     } else if (p != nullptr) {
-      follows = (p->kind() == kGKindCircularPattern && (kind_mask & 2) != 0) ||
-                (p->kind() == kGKindLinearPattern && (kind_mask & 1) != 0);
+      follows = (is_circular_pattern(p) && (kind_mask & 2) != 0) || (is_linear_pattern(p) && (kind_mask & 1) != 0);
     }
     if (!follows) continue;
     const int next_index = pattern != nullptr ? index + step_of(r->pattern_value_between(this, next)) : 0;
@@ -195,8 +207,8 @@ int ZRV2_g_node::find_circular_pattern_path(ZRV2_g_node* target, int* step, int*
   ZRV2_stack<ZRV2_h_node> links;
   collect_constraints_of_kind(PATTERN, links);
   for (std::size_t i = links.count(); i-- > 0;) {
-    ZRV2_g_node* const p = zrv2_link_pattern_node(links.at(i));
-    if (p == nullptr || p->kind() != kGKindCircularPattern) continue;
+    ZRV2_g_node* const p = pattern_of_link(links.at(i));
+    if (!is_circular_pattern(p)) continue;
     auto* const pattern = dynamic_cast<ZRV2_pattern_node*>(p);
     const int count = pattern != nullptr ? pattern->instance_count() : 0;
     if (count == 0) continue;
@@ -309,7 +321,7 @@ int zrv2_find_pattern_chain(ZRV2_g_node* node, ZRV2_g_node* target, ZRV2_g_node*
   for (std::size_t i = links.count(); i-- > 0;) {
     ZRV2_h_node* const link = links.at(i);
     ZRV2_d_node* const d = constraint_of(link);
-    ZRV2_g_node* const p = zrv2_link_pattern_node(link);
+    ZRV2_g_node* const p = pattern_of_link(link);
     if (d == nullptr || p == nullptr || !in_class(p, class_node)) continue;
     ZRV2_g_node* const star = d->star_forward_2();
     if (star == excluded_star) continue;
