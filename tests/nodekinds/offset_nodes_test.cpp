@@ -256,6 +256,26 @@ TEST_F(OffsetNodesTest, QueryCopyTransformRefusesANullNode) {
   for (double v : matrix) EXPECT_EQ(v, 7.0);
 }
 
+TEST_F(OffsetNodesTest, ConstraintsHeldInsideANewSetAreReleasedByTheirEnds) {
+  struct Case {
+    int fixity_a;
+    int fixity_b;
+    bool released;
+  } cases[] = {{kFixityFixed, kFixityFixed, true}, {kFixityFrozen, kFixityFixed, true}, {kFixityFree, kFixityFixed, false}};
+  for (const Case& c : cases) {
+    ZRV2_g_node* const a = point(0.0, 0.0);
+    ZRV2_g_node* const b = point(1.0, 0.0);
+    a->fixity = c.fixity_a;
+    b->fixity = c.fixity_b;
+    ZRV2_d_node* const d = join(a, b, DISTANCE);
+    d->set_status(RESOLVED, 0);
+    d->release_inside_set();
+    EXPECT_EQ(d->status, c.released ? BETWEEN_FIXED : RESOLVED);
+    EXPECT_EQ(d->test_flag(ZRV2_d_node::kHeld), c.released);
+    EXPECT_EQ(link_at(d, a)->is_active(), !c.released);
+  }
+}
+
 // ---- Split copies ----
 
 TEST_F(OffsetNodesTest, SplitCopyIsListedWithTheOriginalsCopiesUntilErased) {
