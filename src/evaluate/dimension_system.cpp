@@ -1,4 +1,5 @@
 #include "evaluate/dimension_system.h"
+#include "nodes/geometry/offset_family.h"
 
 #include "auto/dof_cache.h"
 #include "auto/rank_record.h"
@@ -309,14 +310,24 @@ void ZRV2_idimension_system::move_cache_lists_back() {
     g->set_member_hook_b();
     g->move_to_list(&scratch, nullptr);
   });
-  scratch.for_each_flat([this](ZRV2_g_node* g) {
+  // Taken from the head each time: releasing an internal node erases it, and with it the nodes that
+  // depend on it, wherever they stand in the scratch list.
+  while (scratch.head != nullptr) {
+    auto* const g = static_cast<ZRV2_g_node*>(scratch.head);
     g->update_control_points();
     g->update_split_members();
-    // PROVISIONAL: re-pointing the offset curves that follow a stand-in node at its original waits
-    // for the offset-node operations of the geometry node kinds.
+    // Offset curves that follow a stand-in node go back to its original before it is released.
+    if (zrv2_offset_count(g) > 0 && g->is_internal())
+      if (ZRV2_g_node* const original = g->get_original(); original != nullptr && original != g) {
+        ZRV2_stack<ZRV2_g_node> derived;
+        g->collect_derived_nodes(derived, 1, 0);
+        for (std::size_t i = 0; i < derived.count(); ++i)
+          if (derived.at(i)->is_offset_g_node() != 0 && derived.at(i)->get_offset_base() == g)
+            derived.at(i)->update_offset_base(original);
+      }
     g->move_to_list(&unknown_list, nullptr);
     g->release_working_data();
-  });
+  }
   // 6. Reset flags for the geometry and the constraints' data.
   unknown_list.set_reset_flag_all(1);
   d_list.set_data_option_all(1);

@@ -176,9 +176,10 @@ ZRV2_geometry_base* ZRV2_g_node::make_geometry(void* source, int kind, int given
       // PROVISIONAL: the copied offset-curve class is not built; a copy proxy stands in.
       return ZRV2_copy_geometry::construct_copy_of(*given_geometry).release();
     if (given == 0)
-      // PROVISIONAL: the offset-curve classes are not built; a kit-owned geometry of the kind
-      // without own data stands in (it answers no owner questions).
-      return ZRV2_geometry::construct_internal(kind, state, context).release();
+      // PROVISIONAL: the offset-curve classes are not built; a plain geometry of the kind without
+      // own data stands in (it answers no owner questions). It keeps the application's pointer, so
+      // that an application's offset curve is not taken for a kit-made node.
+      return std::make_unique<ZRV2_geometry>(kind, source, state, context, source == nullptr ? 1 : 0).release();
     return given_geometry;
   }
   if (copy != 0) return ZRV2_copy_geometry::construct_copy_of(*given_geometry).release();

@@ -11,6 +11,7 @@
 #include "graph/rigid_collection.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -296,11 +297,19 @@ void ZRV2_g_node::collect_relation_class(ZRV2_stack<ZRV2_g_node>& stack, int rel
     if (filter != nullptr && filter->rejects(far) != 0) return;
     if (implies_relation(d, relation)) far->collect_relation_class(stack, relation, mark, d, filter);
   });
-  // PROVISIONAL: the offset-reference lists are not built, so the offset family known here is the
-  // offset root; the root's other offset curves join once the derived-node collection exists.
+  // The offset family: the root, and from there every offset curve built on it.
   if (is_offset_g_node() != 0) {
     ZRV2_g_node* const root = get_offset_root();
     if (root != nullptr && root != this) root->collect_relation_class(stack, relation, mark, nullptr, filter);
+  }
+  if (offset_refs != nullptr && offset_refs->head != nullptr) {
+    ZRV2_node* ref = offset_refs->head;
+    do {
+      ZRV2_g_node* const offset = static_cast<ZRV2_offset_ref_node*>(ref)->offset_node;
+      if (offset != nullptr && !mark.is_marked(offset) && (filter == nullptr || filter->rejects(offset) == 0))
+        offset->collect_relation_class(stack, relation, mark, nullptr, filter);
+      ref = ref->next;
+    } while (ref != offset_refs->head);
   }
 }
 

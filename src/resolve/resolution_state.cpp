@@ -311,9 +311,13 @@ void ZRV2_g_node::update_neighbours(ZRV2_node_list* unknown) {
 }
 
 void ZRV2_g_node::requeue_offset_family(ZRV2_node_list* unknown) {
-  // PROVISIONAL: the offset node kinds and their reference lists are not built, so a node has no
-  // offset nodes to re-queue before itself.
-  if (status != RESOLVED && owner_list != unknown) outer_node()->requeue_for_resolution(unknown);
+  // The offset nodes built on this node first (their own offsets before them), then the node.
+  ZRV2_stack<ZRV2_g_node> derived;
+  collect_derived_nodes(derived, 0, 0);
+  for (std::size_t i = derived.count(); i-- > 0;) {  // bottom first: the deepest offsets
+    ZRV2_g_node* const g = derived.at(i);
+    if (g != nullptr && g->status != RESOLVED && g->owner_list != unknown) g->outer_node()->requeue_for_resolution(unknown);
+  }
 }
 
 ZRV2_g_node* ZRV2_g_node::find_unresolved_centre_point(ZRV2_flag& mark) {

@@ -325,17 +325,23 @@ TEST_F(ManagerEditTest, MaskAndProfileDimensionsDropTheCheckers) {
   EXPECT_TRUE(checkers_dropped());
   EXPECT_EQ(m()->root_system->unknown_list.count(), 1);  // the model is not touched
 
-  // The profile dimensions are not made yet: the out place says so rather than keeping stale data.
+  // The profile dimensions go to the root system's high-level list, of their own kinds.
   using Add = void (ZRV2_manager::*)(void*, ZRV2_d_node**);
-  for (Add add : {&ZRV2_manager::add_offset_dimension, &ZRV2_manager::add_loop_area_dimension,
-                  &ZRV2_manager::add_loop_length_dimension}) {
+  struct Case {
+    Add add;
+    int kind;
+  } cases[] = {{&ZRV2_manager::add_offset_dimension, HXB_OFFSET},
+               {&ZRV2_manager::add_loop_area_dimension, HXB_LOOP_AREA},
+               {&ZRV2_manager::add_loop_length_dimension, HXB_LOOP_LENGTH}};
+  for (const Case& c : cases) {
     arm_checkers();
-    auto* stale = reinterpret_cast<ZRV2_d_node*>(pa);
-    ZRV2_d_node* out = stale;
-    (m()->*add)(pa, &out);
-    EXPECT_EQ(out, nullptr);
+    ZRV2_d_node* out = nullptr;
+    (m()->*c.add)(pa, &out);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->kind, c.kind);
+    EXPECT_EQ(out->owner_list, &m()->root_system->hxb_d_list);
     EXPECT_TRUE(checkers_dropped());
-    (m()->*add)(pa, nullptr);  // no out place: no crash
+    (m()->*c.add)(pa, nullptr);  // no out place: no crash
   }
 }
 

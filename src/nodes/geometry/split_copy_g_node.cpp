@@ -53,7 +53,7 @@ void merged_cluster(ZRV2_g_node* node, std::vector<ZRV2_g_node*>& out) {
     node->mark_merged_group(mark, &stack);
     node->mark_merged_group(mark, nullptr);
   }
-  for (std::size_t i = 0; i < stack.count(); ++i) out.push_back(stack.at(i));
+  for (std::size_t i = stack.count(); i-- > 0;) out.push_back(stack.at(i));  // in marking order
 }
 
 bool ends_share_identity(ZRV2_d_node* d) {

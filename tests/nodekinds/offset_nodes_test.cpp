@@ -1,0 +1,322 @@
+// Offset curve nodes and copy curve nodes: their families, reference lists, erasure, and the offset
+// distance that resolution gives an offset node.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
+#include "nodes/geometry/copy_g_node.h"
+#include "nodes/geometry/offset_family.h"
+#include "nodes/geometry/offset_g_node.h"
+#include "nodes/geometry/split_copy_g_node.h"
+#include "resolve/level_fixture.h"
+
+namespace level_test {
+namespace {
+
+// A geometry whose offset distance the test sets and reads back.
+class OffsetGeometry : public ZRV2_geometry {
+ public:
+  OffsetGeometry(int kind, ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(kind, nullptr, state, context, 0) {}
+  double offset_distance(int) override { return distance; }
+  void move_offset_to(double value, int) override { distance = value; }
+  double distance = 0.0;
+};
+
+class OffsetNodesTest : public LevelTest {
+ protected:
+  // An application's curve node of the kind (a plain geometry without data of its own).
+  ZRV2_g_node* curve(int kind) {
+    auto* const geometry = new ZRV2_geometry(kind, nullptr, dimension_system.counts.state(), ctx(), 0);
+    return new ZRV2_g_node(geometry, &dimension_system.unknown_list, kind, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  }
+  // A handle of the application's for a new offset or copy.
+  void* handle() { return app.add_point(0.0, 0.0); }
+  ZRV2_g_node* offset_of(ZRV2_g_node* base) { return dimension_system.add_offset_g_node(handle(), base); }
+  ZRV2_g_node* copy_of(ZRV2_g_node* source) { return dimension_system.add_copy_g_node(handle(), source); }
+  // An offset node whose geometry carries a settable offset distance.
+  ZRV2_offset_g_node* measured_offset(ZRV2_g_node* base, double distance) {
+    auto* const geometry = new OffsetGeometry(ZRV2_offset_g_node::kind_over(base), dimension_system.counts.state(), ctx());
+    geometry->distance = distance;
+    return new ZRV2_offset_g_node(base, geometry, &dimension_system.unknown_list, geometry->kind(),
+                                  &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  }
+  static double distance_of(ZRV2_g_node* g) { return g->geometry_object()->offset_distance(1); }
+};
+
+TEST_F(OffsetNodesTest, KindFollowsTheRootThroughOffsetChains) {
+  ZRV2_g_node* const spline = curve(kGKindSpline);
+  ZRV2_g_node* const once = offset_of(spline);
+  ZRV2_g_node* const twice = offset_of(once);
+  ASSERT_NE(twice, nullptr);
+  EXPECT_EQ(once->kind(), kGKindOffsetParametric);
+  EXPECT_EQ(twice->kind(), kGKindOffsetParametric);
+  EXPECT_EQ(twice->get_offset_root(), spline);
+  EXPECT_EQ(twice->get_offset_base(), once);
+  EXPECT_EQ(twice->is_offset_of(once), 1);
+  EXPECT_EQ(twice->is_offset_of(spline), 0);
+
+  ZRV2_g_node* const ellipse = curve(kGKindEllipse);
+  EXPECT_EQ(offset_of(offset_of(ellipse))->kind(), kGKindOffsetEllipse);
+  EXPECT_EQ(dimension_system.add_offset_g_node(handle(), nullptr), nullptr);
+}
+
+TEST_F(OffsetNodesTest, ErasingTheBaseErasesTheWholeFamily) {
+  ZRV2_g_node* const root = curve(kGKindParametric);
+  ZRV2_g_node* const a = offset_of(root);
+  offset_of(a);
+  offset_of(root);
+  EXPECT_EQ(zrv2_offset_count(root), 2);
+  EXPECT_EQ(zrv2_offset_count(a), 1);
+  const int before = dimension_system.unknown_list.count();
+  root->erase();
+  EXPECT_EQ(dimension_system.unknown_list.count(), before - 4);
+  ZRV2_g_node* const plain = curve(kGKindParametric);
+  EXPECT_EQ(zrv2_offset_count(plain), 0);
+  EXPECT_EQ(zrv2_offset_count(nullptr), 0);
+}
+
+TEST_F(OffsetNodesTest, ErasingAnOffsetTakesOnlyItsReference) {
+  ZRV2_g_node* const root = curve(kGKindSpline);
+  ZRV2_g_node* const a = offset_of(root);
+  ZRV2_g_node* const b = offset_of(root);
+  a->erase();
+  EXPECT_EQ(zrv2_offset_count(root), 1);
+  ZRV2_stack<ZRV2_g_node> stack;
+  root->collect_derived_nodes(stack, 1, 0);
+  ASSERT_EQ(stack.count(), 2u);
+  EXPECT_EQ(stack.pop(), root);
+  EXPECT_EQ(stack.pop(), b);
+}
+
+TEST_F(OffsetNodesTest, SameOffsetRootNeedsTwoNodesOfOneFamily) {
+  ZRV2_g_node* const root = curve(kGKindSpline);
+  ZRV2_g_node* const a = offset_of(root);
+  ZRV2_g_node* const b = offset_of(root);
+  ZRV2_g_node* const other = curve(kGKindSpline);
+  ZRV2_g_node* const elsewhere = offset_of(other);
+  struct Case {
+    ZRV2_g_node* x;
+    ZRV2_g_node* y;
+    bool same;
+  } cases[] = {{a, a, false}, {a, b, true}, {root, a, true}, {a, root, true},
+               {root, other, false}, {a, elsewhere, false}, {root, nullptr, false}};
+  for (const Case& c : cases) EXPECT_EQ(ZRV2_g_node::same_offset_root(c.x, c.y), c.same);
+}
+
+TEST_F(OffsetNodesTest, DerivedNodesEndWithTheNodeOnTop) {
+  ZRV2_g_node* const root = curve(kGKindSpline);
+  ZRV2_g_node* const a = offset_of(root);
+  ZRV2_g_node* const a1 = offset_of(a);
+  ZRV2_g_node* const b = offset_of(root);
+  ZRV2_stack<ZRV2_g_node> stack;
+  root->collect_derived_nodes(stack, 0, 0);
+  ASSERT_EQ(stack.count(), 4u);
+  EXPECT_EQ(stack.pop(), root);
+  EXPECT_EQ(stack.pop(), b);
+  EXPECT_EQ(stack.pop(), a);
+  EXPECT_EQ(stack.pop(), a1);
+
+  // Resolved offsets stay out unless asked for.
+  a->set_status(RESOLVED, 0);
+  a1->set_status(RESOLVED, 0);
+  ZRV2_stack<ZRV2_g_node> without;
+  root->collect_derived_nodes(without, 0, 0);
+  ASSERT_EQ(without.count(), 2u);
+  EXPECT_EQ(without.pop(), root);
+  EXPECT_EQ(without.pop(), b);
+  ZRV2_stack<ZRV2_g_node> with;
+  root->collect_derived_nodes(with, 1, 0);
+  EXPECT_EQ(with.count(), 4u);
+  EXPECT_EQ(root->has_unresolved_offset(nullptr), 1);
+  b->set_status(RESOLVED, 0);
+  EXPECT_EQ(root->has_unresolved_offset(nullptr), 0);
+}
+
+TEST_F(OffsetNodesTest, FixedOffsetResolvesAtOnceOnlyWithoutEquations) {
+  ZRV2_g_node* const root = curve(kGKindSpline);
+  ZRV2_g_node* const offset = offset_of(root);
+  offset->fixity = kFixityFixed;
+  EXPECT_EQ(zrv2_has_fixed_offset(root), 1);
+  EXPECT_EQ(offset->find_resolution_method(nullptr, nullptr, 1), 4);
+  ZRV2_d_node* const d = join(offset, point(5.0, 5.0), DISTANCE);
+  ASSERT_GT(d->equation_count(), 0);
+  EXPECT_EQ(offset->find_resolution_method(nullptr, nullptr, 1), 0);
+}
+
+TEST_F(OffsetNodesTest, SameRootDimensionSetsTheOffsetFromThePartner) {
+  struct Case {
+    int half_space;
+    double expected;
+  } cases[] = {{ZRV_HALF_SPACE_RIGHT, -3.0}, {ZRV_HALF_SPACE_LEFT, 7.0}};
+  for (const Case& c : cases) {
+    ZRV2_g_node* const root = curve(kGKindSpline);
+    ZRV2_offset_g_node* const other = measured_offset(root, 2.0);
+    ZRV2_offset_g_node* const self = measured_offset(root, 0.0);
+    auto* const d = new ZRV2_d_node(new ZRV2_dimension(DISTANCE, 5.0), other, self, &dims, DISTANCE, nullptr, 0);
+    d->equation_count_ = d->compute_equation_count();
+    ASSERT_TRUE(d->test_flag(ZRV2_d_node::kOffsetPair));
+    d->dimension_data()->set_alignment_attribute(c.half_space, 1, 2);
+    d->set_status(RESOLVED, 0);
+    EXPECT_EQ(self->apply_r_node_value(), 2);
+    EXPECT_NEAR(distance_of(self), c.expected, 1e-12) << c.half_space;
+    EXPECT_EQ(ZRV2_g_node::offset_half_space(other, self), distance_of(other) < distance_of(self)
+                                                                ? ZRV_HALF_SPACE_RIGHT
+                                                                : ZRV_HALF_SPACE_LEFT);
+  }
+}
+
+TEST_F(OffsetNodesTest, UnresolvedSameRootDimensionLeavesTheOffset) {
+  ZRV2_g_node* const root = curve(kGKindSpline);
+  ZRV2_offset_g_node* const other = measured_offset(root, 2.0);
+  ZRV2_offset_g_node* const self = measured_offset(root, 1.5);
+  auto* const d = new ZRV2_d_node(new ZRV2_dimension(DISTANCE, 5.0), other, self, &dims, DISTANCE, nullptr, 0);
+  d->equation_count_ = d->compute_equation_count();
+  EXPECT_EQ(self->apply_r_node_value(), 2);
+  EXPECT_DOUBLE_EQ(distance_of(self), 1.5);
+}
+
+TEST_F(OffsetNodesTest, RebasingMovesTheReferenceUnlessTheBaseIsAnOffset) {
+  ZRV2_g_node* const root = curve(kGKindSpline);
+  ZRV2_g_node* const target = curve(kGKindSpline);
+  ZRV2_g_node* const a = offset_of(root);
+  ZRV2_g_node* const a1 = offset_of(a);
+  a1->update_offset_base(target);
+  EXPECT_EQ(a1->get_offset_base(), a);
+  EXPECT_EQ(zrv2_offset_count(a), 1);
+  EXPECT_EQ(zrv2_offset_count(target), 0);
+  a->update_offset_base(target);
+  EXPECT_EQ(a->get_offset_base(), target);
+  EXPECT_EQ(zrv2_offset_count(root), 0);
+  EXPECT_EQ(zrv2_offset_count(target), 1);
+  EXPECT_EQ(a1->get_offset_root(), target);
+}
+
+// ---- Copies ----
+
+TEST_F(OffsetNodesTest, CopySourcesAreCurvesOrOffsetsButNoCopies) {
+  ZRV2_g_node* const spline = curve(kGKindSpline);
+  ZRV2_g_node* const copy = copy_of(spline);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->kind(), kGKindParametric);
+  EXPECT_EQ(copy->get_copy_source(), spline);
+  EXPECT_EQ(copy->get_copy_root(), spline);
+  EXPECT_EQ(copy->attached_node(0), spline);
+  EXPECT_EQ(spline->attached_node(0), copy);
+  EXPECT_EQ(copy_of(copy), nullptr);
+  EXPECT_EQ(dimension_system.add_copy_g_node(handle(), nullptr), nullptr);
+  EXPECT_EQ(copy_of(point(0.0, 0.0)), nullptr);
+  ZRV2_g_node* const of_offset = copy_of(offset_of(curve(kGKindEllipse)));
+  ASSERT_NE(of_offset, nullptr);
+  EXPECT_EQ(of_offset->kind(), kGKindParametric);
+}
+
+TEST_F(OffsetNodesTest, CopyCountFollowsCopiesAndSourceErasureTakesThem) {
+  ZRV2_g_node* const spline = curve(kGKindSpline);
+  EXPECT_EQ(zrv2_copy_count(spline), 0);
+  ZRV2_g_node* const first = copy_of(spline);
+  copy_of(spline);
+  EXPECT_EQ(zrv2_copy_count(spline), 2);
+  first->erase();
+  EXPECT_EQ(zrv2_copy_count(spline), 1);
+  const int before = dimension_system.unknown_list.count();
+  spline->erase();
+  EXPECT_EQ(dimension_system.unknown_list.count(), before - 2);
+}
+
+TEST_F(OffsetNodesTest, CopiesJoinTheDerivedNodesOnlyWhenAsked) {
+  ZRV2_g_node* const spline = curve(kGKindSpline);
+  ZRV2_g_node* const copy = copy_of(spline);
+  ZRV2_stack<ZRV2_g_node> without;
+  spline->collect_derived_nodes(without, 1, 0);
+  EXPECT_EQ(without.count(), 1u);
+  ZRV2_stack<ZRV2_g_node> with;
+  spline->collect_derived_nodes(with, 1, 1);
+  ASSERT_EQ(with.count(), 2u);
+  EXPECT_EQ(with.pop(), spline);
+  EXPECT_EQ(with.pop(), copy);
+}
+
+TEST_F(OffsetNodesTest, ConstrainedCopyAnchorsItsGroup) {
+  ZRV2_g_node* const spline = curve(kGKindSpline);
+  ZRV2_g_node* const copy = copy_of(spline);
+  EXPECT_FALSE(copy->is_constrained_copy());
+  copy->fixity = kFixityFixed;
+  EXPECT_TRUE(copy->is_constrained_copy());
+  // The copy is constrained itself, so its group is anchored.
+  EXPECT_EQ(copy->copy_dependence_group(), 1);
+}
+
+TEST_F(OffsetNodesTest, QueryCopyTransformRefusesANullNode) {
+  double matrix[9] = {7, 7, 7, 7, 7, 7, 7, 7, 7};
+  EXPECT_EQ(dimension_system.query_copy_transform(nullptr, matrix), 64);
+  for (double v : matrix) EXPECT_EQ(v, 7.0);
+}
+
+TEST_F(OffsetNodesTest, ConstraintsHeldInsideANewSetAreReleasedByTheirEnds) {
+  struct Case {
+    int fixity_a;
+    int fixity_b;
+    bool released;
+  } cases[] = {{kFixityFixed, kFixityFixed, true}, {kFixityFrozen, kFixityFixed, true}, {kFixityFree, kFixityFixed, false}};
+  for (const Case& c : cases) {
+    ZRV2_g_node* const a = point(0.0, 0.0);
+    ZRV2_g_node* const b = point(1.0, 0.0);
+    a->fixity = c.fixity_a;
+    b->fixity = c.fixity_b;
+    ZRV2_d_node* const d = join(a, b, DISTANCE);
+    d->set_status(RESOLVED, 0);
+    d->release_inside_set();
+    EXPECT_EQ(d->status, c.released ? BETWEEN_FIXED : RESOLVED);
+    EXPECT_EQ(d->test_flag(ZRV2_d_node::kHeld), c.released);
+    EXPECT_EQ(link_at(d, a)->is_active(), !c.released);
+  }
+}
+
+// ---- Split copies ----
+
+TEST_F(OffsetNodesTest, SplitCopyIsListedWithTheOriginalsCopiesUntilErased) {
+  ZRV2_g_node* const spline = curve(kGKindSpline);
+  ZRV2_g_node* const copy = copy_of(spline);
+  auto* const split = new ZRV2_split_copy_g_node(copy, &list);
+  EXPECT_EQ(zrv2_copy_count(copy), 1);
+  EXPECT_EQ(split->get_split_original(), copy);
+  EXPECT_EQ(split->get_original(), copy);
+  EXPECT_TRUE(split->is_internal());
+  EXPECT_EQ(split->split_enquiry(), 0);
+  split->set_split_flag();
+  EXPECT_EQ(split->split_enquiry(), 1);
+  split->finish_split(static_cast<ZRV2_g_node*>(split));  // itself: nothing happens
+  EXPECT_EQ(zrv2_copy_count(copy), 1);
+  split->erase();
+  EXPECT_EQ(zrv2_copy_count(copy), 0);
+}
+
+TEST_F(OffsetNodesTest, SplitCopyMovesItsOffsetsToTheMergeTarget) {
+  ZRV2_g_node* const spline = curve(kGKindSpline);
+  ZRV2_g_node* const copy = copy_of(spline);
+  auto* const split = new ZRV2_split_copy_g_node(copy, &list);
+  ZRV2_g_node* const offset = offset_of(split);
+  ZRV2_g_node* const unrelated = curve(kGKindSpline);
+  split->finish_split(unrelated);  // another root: only the offsets move
+  EXPECT_EQ(offset->get_offset_base(), unrelated);
+  EXPECT_EQ(zrv2_offset_count(split), 0);
+  EXPECT_EQ(zrv2_offset_count(unrelated), 1);
+  EXPECT_EQ(zrv2_copy_count(copy), 1);
+}
+
+TEST_F(OffsetNodesTest, FrozenSplitCopyFreezesAFreeOriginal) {
+  ZRV2_g_node* const spline = curve(kGKindSpline);
+  ZRV2_g_node* const copy = copy_of(spline);
+  auto* const split = new ZRV2_split_copy_g_node(copy, &list);
+  split->fixity = kFixityFrozen;
+  copy->public_status = G_UNKNOWN;
+  split->merge_public_status(G_UNKNOWN);
+  EXPECT_EQ(copy->public_status, G_FROZEN);
+}
+
+}  // namespace
+}  // namespace level_test

@@ -1,0 +1,119 @@
+// Copy nodes of partly known geometry: the classes they share with their source, the new classes
+// they draw, and the statuses they hand back.
+
+#include <gtest/gtest.h>
+
+#include "nodes/geometry/partial_copy_nodes.h"
+#include "resolve/level_fixture.h"
+
+namespace level_test {
+namespace {
+
+class PartialCopyNodesTest : public LevelTest {};
+
+TEST_F(PartialCopyNodesTest, RadiusAndPositionCopiesShareTheKnownClass) {
+  ZRV2_g_node* const c = circle(0.0, 0.0, 1.0);
+  c->identity_class = 3;
+  c->location_class = 5;
+  c->radius_class = 7;
+  auto* const by_radius = new ZRV2_radius_g_node(c, &list);
+  auto* const by_position = new ZRV2_position_g_node(c, &list);
+  EXPECT_EQ(by_radius->location_class, 5);
+  EXPECT_NE(by_radius->radius_class, 7);
+  EXPECT_EQ(by_position->radius_class, 7);
+  EXPECT_NE(by_position->location_class, 5);
+  // The two new classes come from one counter, one after the other.
+  EXPECT_EQ(by_position->location_class, by_radius->radius_class + 1);
+  EXPECT_NE(by_radius->identity_class, c->identity_class);
+  EXPECT_NE(by_position->identity_class, by_radius->identity_class);
+  EXPECT_EQ(by_radius->get_original(), c);
+  EXPECT_EQ(by_position->get_original(), c);
+  EXPECT_EQ(by_radius->is_radius_g_node(), 1);
+  EXPECT_EQ(by_position->is_position_g_node(), 1);
+  EXPECT_TRUE(by_radius->is_internal());
+  EXPECT_TRUE(by_position->is_not_application_geometry());
+}
+
+TEST_F(PartialCopyNodesTest, AngularCopyTakesDirectionLevelAndSolveValue) {
+  ZRV2_g_node* const l = line(0.0, 0.0, 1.0, 0.0);
+  l->direction_class = 4;
+  l->level = 6;
+  l->set_solve_value(2.5);
+  auto* const copy = new ZRV2_angular_g_node(l, &list);
+  EXPECT_EQ(copy->direction_class, 4);
+  EXPECT_EQ(copy->level, 6);
+  EXPECT_DOUBLE_EQ(copy->cached_method_weight, 2.5);
+  EXPECT_EQ(copy->is_angle_resolved(), 1);
+  EXPECT_EQ(copy->get_base_node(), l);
+}
+
+TEST_F(PartialCopyNodesTest, AngularCopyIgnoresStatusKeepWhenItsPartnerIsNoLine) {
+  ZRV2_g_node* const l = line(0.0, 0.0, 1.0, 0.0);
+  ZRV2_g_node* const p = point(0.0, 1.0);
+  ZRV2_d_node* const d = join(l, p, DISTANCE);
+  auto* const copy = new ZRV2_angular_g_node(l, &list);
+  copy->source_link = link_at(d, l);
+  l->set_status(RESOLVED, 0);
+  d->set_status(RESOLVED, 0);
+  copy->set_status_keep(NOT_CHANGED);
+  EXPECT_EQ(l->status, RESOLVED);
+  EXPECT_EQ(d->status, RESOLVED);
+}
+
+TEST_F(PartialCopyNodesTest, AngularCopyLowersTheSourceWhenNoLongerParallelToItsPartner) {
+  ZRV2_g_node* const l = line(0.0, 0.0, 1.0, 0.0);
+  ZRV2_g_node* const partner = line(0.0, 1.0, 0.0, 1.0);  // perpendicular to l
+  ZRV2_d_node* const d = join(l, partner, DISTANCE);
+  auto* const copy = new ZRV2_angular_g_node(l, &list);
+  copy->source_link = link_at(d, l);
+  copy->parallel_tie = join(l, copy, PARALLEL);
+  join(copy, partner, PARALLEL);
+  d->set_status(RESOLVED, 0);
+  copy->parallel_tie->set_status(RESOLVED, 0);
+  copy->set_status_keep(UNRESOLVED);
+  EXPECT_EQ(d->status, UNRESOLVED);
+  EXPECT_EQ(copy->parallel_tie->status, NOT_CHANGED);
+}
+
+TEST_F(PartialCopyNodesTest, CloneTakesEveryClassAndTurnsLeaveAloneIntoDragged) {
+  ZRV2_g_node* const p = point(1.0, 2.0);
+  p->identity_class = 2;
+  p->location_class = 3;
+  p->make_support_record();
+  p->set_support_mode(4);
+  auto* const clone = new ZRV2_clone_g_node(p, &list);
+  EXPECT_EQ(clone->identity_class, 2);
+  EXPECT_EQ(clone->location_class, 3);
+  EXPECT_EQ(clone->support_mode(), 3);
+  EXPECT_EQ(p->clone_count(), 1);
+  EXPECT_EQ(p->clone_at(0), clone);
+  EXPECT_EQ(clone->get_original_2(), clone);
+  EXPECT_EQ(clone->get_original(), p);
+}
+
+TEST_F(PartialCopyNodesTest, FrozenCloneFreezesAFreeSourceUnlessItHoldsMore) {
+  ZRV2_g_node* const p = point(1.0, 2.0);
+  auto* const clone = new ZRV2_clone_g_node(p, &list);
+  clone->fixity = kFixityFrozen;
+  p->public_status = G_UNKNOWN;
+  clone->merge_public_status(G_UNKNOWN);
+  EXPECT_EQ(p->public_status, G_FROZEN);
+  p->public_status = G_FIXED;
+  clone->merge_public_status(G_UNKNOWN);
+  EXPECT_EQ(p->public_status, G_FIXED);
+}
+
+TEST_F(PartialCopyNodesTest, FixCopySnapshotStaysWhereTheSourceWas) {
+  ZRV2_g_node* const p = point(1.0, 2.0);
+  auto* const fix = new ZRV2_fix_g_node(p);
+  ASSERT_TRUE(fix->has_geometry());
+  ZRV2_vector_2d at;
+  fix->geometry_object()->reference_point(at, 1);
+  EXPECT_DOUBLE_EQ(at.x, 1.0);
+  EXPECT_DOUBLE_EQ(at.y, 2.0);
+  EXPECT_EQ(fix->is_fix_node(), 1);
+  EXPECT_EQ(fix->get_original(), p);
+}
+
+}  // namespace
+}  // namespace level_test
