@@ -11,6 +11,7 @@
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -305,10 +306,8 @@ int zrv2_mirror_help_parameters_agree(ZRV2_d_node* source, ZRV2_d_node* image, Z
 namespace {
 
 // member(A, A') and member(B, B') belong to one equality group.
-bool same_equal_group(ZRV2_g_node* /*a*/, ZRV2_g_node* /*a_partner*/, ZRV2_g_node* /*b*/, ZRV2_g_node* /*b_partner*/) {
-  // PROVISIONAL: not built yet (the equality-group lookup of the equality node kinds comes with the
-  // merge); no chain of equal distances is followed.
-  return false;
+bool same_equal_group(ZRV2_g_node* a, ZRV2_g_node* a_partner, ZRV2_g_node* b, ZRV2_g_node* b_partner) {
+  return zrv2_same_equal_group(a, a_partner, b, b_partner);
 }
 
 struct equal_distance_walk {
