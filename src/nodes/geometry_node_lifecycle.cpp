@@ -199,9 +199,11 @@ void ZRV2_g_node::erase() {
       ZRV2_g_node* attached = dependencies->attached_at(0);
       dependencies->remove_attached(attached);
       if (attached != nullptr) {
-        attached->detach_node(this);
+        // The base link is cleared first: detaching may erase the attached node (a conic whose
+        // control point this is erases itself).
         if (attached->dependencies != nullptr && attached->dependencies->base_node == this)
           attached->dependencies->base_node = nullptr;
+        attached->detach_node(this);
       }
     }
     delete dependencies;
