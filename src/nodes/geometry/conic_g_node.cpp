@@ -585,7 +585,8 @@ int zrv2_evaluate_conic(ZRV2_g_node* node, double parameter, int derivatives, do
   if (conic->conic_control_point_count() != 3) return ZRV_CONIC_STATUS_BAD_DATA;
   ZRV2_vector_2d out[3];
   if (!conic->evaluate_into_array(parameter, std::min(derivatives, 2), out)) return ZRV_CONIC_STATUS_BAD_DATA;
-  for (int k = 0; k <= derivatives; ++k) {
+  // 64-bit indices: a count near the int limit must not overflow the offsets.
+  for (long long k = 0; k <= derivatives; ++k) {
     values[2 * k] = k <= 2 ? out[k].x : 0.0;
     values[2 * k + 1] = k <= 2 ? out[k].y : 0.0;
   }
