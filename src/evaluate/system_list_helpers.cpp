@@ -2,6 +2,8 @@
 // walks the lists it names; g-list walks visit set members after their set.
 
 #include "evaluate/dimension_system.h"
+#include "geometry/curves/conic.h"
+#include "nodes/geometry/conic_g_node.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/list_passes.h"
@@ -49,8 +51,15 @@ void clear_public_words(ZRV2_v_node_list& list) {
 
 void ZRV2_idimension_system::restore_curve_snapshots(int force) {
   if (!has_curves(statistics) && force == 0) return;
-  // PROVISIONAL: the spline and conic node kinds, which keep the phase snapshots of their curve
-  // data, are not built; there is no snapshot to restore.
+  const auto restore = [](ZRV2_g_node* g) {
+    if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g))
+      if (ZRV2_conic* const curve = conic->conic_geometry()) curve->restore_phase_snapshot();
+  };
+  unknown_list.for_each_deep(restore);
+  resolved_list.for_each_deep(restore);
+  unresolved_list.for_each_deep(restore);
+  // PROVISIONAL: the spline node kind, which keeps the phase snapshots of its curve data, is not
+  // built; splines have no snapshot to restore.
 }
 
 void ZRV2_idimension_system::update_curve_caches() {

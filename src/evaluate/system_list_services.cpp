@@ -8,6 +8,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "nodes/constraints/f_node.h"
+#include "nodes/geometry/conic_g_node.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/d_node.h"
@@ -51,8 +52,7 @@ int zrv2_geometry_kind_weight(int kind) {
 void ZRV2_idimension_system::output_conics() {
   const auto update = [](ZRV2_g_node* g) {
     if (g->is_conic() == 0 || !owns_its_curve(g)) return;
-    // PROVISIONAL: the conic node kind, which brings its conic up to date from its control-point
-    // nodes when one of them moved, is not built; the conic is left as the solve left it.
+    if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g)) conic->update_from_control_points();
   };
   unknown_list.for_each_deep(update);
   resolved_list.for_each_deep(update);

@@ -3,6 +3,7 @@
 // entries and flag accessors the evaluation phases share.
 
 #include "evaluate/dimension_system.h"
+#include "nodes/geometry/conic_g_node.h"
 #include "evaluate/pending_move_scope.h"
 #include "evaluate/system_list_services.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -37,8 +38,12 @@ bool ZRV2_idimension_system::load_copy_geometry() {
 void ZRV2_idimension_system::refresh_curve_nodes() {
   const auto refresh = [](ZRV2_g_node* g) {
     if (!is_self_standing_curve(g)) return;
-    // PROVISIONAL: the spline and conic node kinds, whose curve-data refresh from their control
-    // nodes this is, are not built; a self-standing curve keeps its cached data.
+    if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g)) {
+      conic->update_from_control_points();
+      return;
+    }
+    // PROVISIONAL: the spline node kind, whose curve-data refresh from its control nodes this is, is
+    // not built; a self-standing spline keeps its cached data.
   };
   unresolved_list.for_each_deep(refresh);
   resolved_list.for_each_deep(refresh);

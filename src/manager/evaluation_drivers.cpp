@@ -237,10 +237,13 @@ void ZRV2_manager::prepare_moved_geometries(int n, ZRV2_g_node* const* g_nodes, 
       if (ZRV2_idimension_system* s = g->dimension_system()) s->statistics.solve_state.set_phase(1);
       g->transform_geometry(transform);
       moved_points.push(g);
-    } else if ((kind == kGKindSpline || kind == kGKindConic) && matrix == nullptr) {
-      // PROVISIONAL: the spline and conic nodes (dropping the cached interpolation record, then
-      // notify_spline_update / notify_conic_update with (1, 1) and (1, 0)) are not built; a spline
-      // or conic given without a transform is not refreshed from the application.
+    } else if (kind == kGKindConic && matrix == nullptr) {
+      // A conic moved by the application reports its whole data.
+      g->notify_conic_update(1, 1);
+    } else if (kind == kGKindSpline && matrix == nullptr) {
+      // PROVISIONAL: the spline node (dropping the cached interpolation record, then
+      // notify_spline_update with (1, 1) and (1, 0)) is not built; a spline given without a
+      // transform is not refreshed from the application.
     }
   }
   while (ZRV2_g_node* point = moved_points.pop()) point->reset_current_transform(0);

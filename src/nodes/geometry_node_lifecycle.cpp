@@ -203,8 +203,8 @@ void ZRV2_g_node::erase() {
       ZRV2_g_node* attached = dependencies->attached_at(0);
       dependencies->remove_attached(attached);
       if (attached != nullptr) {
-        // The detach may erase the attached node (a copy whose source goes): nothing of it is read
-        // afterwards.
+        // The base link is cleared first: detaching may erase the attached node (a copy whose source
+        // goes, a conic whose control point this is), and nothing of it is read afterwards.
         if (attached->dependencies != nullptr && attached->dependencies->base_node == this)
           attached->dependencies->base_node = nullptr;
         attached->detach_node(this);

@@ -161,13 +161,15 @@ TEST_F(CurveDataTest, AddConicChecksTheRecordInOrder) {
     EXPECT_EQ(status, k.status) << k.what;
     EXPECT_EQ(r.bad_mask, k.error) << k.what;
   }
-  // The fixed-shape parabola needs no rho; the record passes and only the missing conic kind answers.
+  // The fixed-shape parabola needs no rho; the record passes and the conic is made.
   ZRV_conic_data parabola = conic_record(kConicBase | ZRV_CONIC_SHAPE | g, ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER, 3);
   parabola.shape = ZRV_CONIC_SHAPE_PARABOLA;
   parabola.cp_g_nodes = good;
   int status = -1;
-  EXPECT_EQ(m()->add_conic_g(app.add_point(0, 0), &parabola, &status), nullptr);
-  EXPECT_EQ(status, ZRV_CONIC_STATUS_NOT_SOLVED);
+  ZRV2_g_node* const made = m()->add_conic_g(app.add_point(0, 0), &parabola, &status);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->is_conic(), 1);
+  EXPECT_EQ(status, ZRV_CONIC_STATUS_OK);
   EXPECT_EQ(parabola.bad_mask, 0u);
 }
 
@@ -190,7 +192,7 @@ TEST_F(CurveDataTest, AddConicMergesThePartitionsOfItsControlPointsAndDropsTheCh
   arm_checkers();
   int status = -1;
   m()->add_conic_g(app.add_point(0, 0), &r, &status);
-  EXPECT_EQ(status, ZRV_CONIC_STATUS_NOT_SOLVED);  // the conic kind is missing; no node claimed
+  EXPECT_EQ(status, ZRV_CONIC_STATUS_OK);
   EXPECT_EQ(pts[0]->dimension_system(), pts[1]->dimension_system());
   EXPECT_EQ(m()->systems->count(), before - 1);
   EXPECT_TRUE(checkers_dropped());
@@ -249,11 +251,11 @@ TEST_F(CurveDataTest, UpdateConicChecksTheMaskInOrder) {
     EXPECT_EQ(m()->update_conic(conic, &r), k.status) << k.what;
     EXPECT_EQ(r.bad_mask, k.error) << k.what;
   }
-  // A record that passes reaches the conic, which is not built yet: answered NOT_SOLVED, never OK.
+  // A record that passes reaches the system; a node that only claims to be a conic is refused there.
   ZRV_conic_data ok = conic_record(n | g, 0, 3);
   ok.cp_g_nodes = good;
   arm_checkers();
-  EXPECT_EQ(m()->update_conic(conic, &ok), ZRV_CONIC_STATUS_NOT_SOLVED);
+  EXPECT_EQ(m()->update_conic(conic, &ok), ZRV_CONIC_STATUS_NOT_A_CONIC);
   EXPECT_EQ(ok.bad_mask, 0u);
   EXPECT_TRUE(checkers_dropped());
 }

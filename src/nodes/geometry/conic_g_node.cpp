@@ -44,6 +44,7 @@ ZRV2_conic_g_node::ZRV2_conic_g_node(ZRV2_conic_g_node& other, ZRV2_node_list* l
     control_points = new ZRV2_g_node*[static_cast<std::size_t>(other.control_count_)];
     control_count_ = other.control_count_;
     for (int i = 0; i < control_count_; ++i) control_points[i] = other.control_points[i];
+    made_points_ = other.made_points_;
   }
 }
 
@@ -425,7 +426,8 @@ bool ZRV2_conic_g_node::group_has_dependent_shape() {
 void ZRV2_conic_g_node::detach_control_points(ZRV2_g_node* except) {
   for (int i = 0; i < control_count_; ++i) {
     ZRV2_g_node* const point = control_points[i];
-    if (point == nullptr) continue;
+    // The set-up's own points were never attached (and may be gone with the lists).
+    if (point == nullptr || (i < 32 && (made_points_ & (1u << i)) != 0)) continue;
     remove_attached_node(point);
     if (point != except) point->remove_attached_node(this);
   }
@@ -454,6 +456,10 @@ void ZRV2_conic_g_node::collect_dependence_group(ZRV2_stack<ZRV2_g_node>& stack,
 void ZRV2_conic_g_node::release_working_data() {
   rho_variable = nullptr;
   rho_equation = nullptr;
+  // The set-up's own control point nodes go with the system's lists; forget them unread.
+  for (int i = 0; i < control_count_ && i < 32; ++i)
+    if ((made_points_ & (1u << i)) != 0) control_points[i] = nullptr;
+  made_points_ = 0;
   ZRV2_g_node::release_working_data();
 }
 
@@ -579,7 +585,8 @@ int zrv2_evaluate_conic(ZRV2_g_node* node, double parameter, int derivatives, do
   if (conic->conic_control_point_count() != 3) return ZRV_CONIC_STATUS_BAD_DATA;
   ZRV2_vector_2d out[3];
   if (!conic->evaluate_into_array(parameter, std::min(derivatives, 2), out)) return ZRV_CONIC_STATUS_BAD_DATA;
-  for (int k = 0; k <= derivatives; ++k) {
+  // 64-bit indices: a count near the int limit must not overflow the offsets.
+  for (long long k = 0; k <= derivatives; ++k) {
     values[2 * k] = k <= 2 ? out[k].x : 0.0;
     values[2 * k + 1] = k <= 2 ? out[k].y : 0.0;
   }

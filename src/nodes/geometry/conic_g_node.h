@@ -121,6 +121,7 @@ class ZRV2_conic_g_node : public ZRV2_g_node {
   void free_control_points();
   int control_count() const { return control_count_; }
   int control_count_ = 0;  // length of control_points
+  std::uint32_t made_points_ = 0;  // bit i: control point i was made by the set-up (dropped with the lists)
 };
 
 // The conic node behind a g_node, or null.

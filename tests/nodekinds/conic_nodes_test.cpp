@@ -1,0 +1,430 @@
+// Conic geometry and conic nodes: the rational quadratic Bezier evaluation, rho and its range, the
+// node's record exchange with the application, its mask text, its attachment to its control points,
+// the conic_update notices, and the rho variable's range rules.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/curves/conic.h"
+#include "interface/manager_globals.h"
+#include "manager/manager.h"
+#include "nodes/geometry/conic_g_node.h"
+#include "nodes/geometry/rho_variable_g_node.h"
+#include "nodes/geometry_node.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+
+namespace {
+
+using V = ZRV2_vector_2d;
+
+V vec(double x, double y) {
+  V v;
+  V::set(v, x, y);
+  return v;
+}
+
+// ---- Bezier evaluation ----
+
+TEST(BezierConicTest, ParabolaPassesThroughItsVertex) {
+  V p;
+  ASSERT_TRUE(zrv2_bezier_conic_evaluate(vec(0, 0), vec(1, 2), vec(2, 0), 0.5, 2.2e-15, 0.5, &p, nullptr, nullptr));
+  EXPECT_NEAR(p.x, 1.0, 1e-14);
+  EXPECT_NEAR(p.y, 1.0, 1e-14);
+}
+
+TEST(BezierConicTest, QuarterWeightArcLiesOnItsCircleWithMatchingDerivatives) {
+  const double rho = std::sqrt(2.0) - 1.0;  // w = sqrt(2)/2
+  for (double t : {0.0, 0.2, 0.5, 0.7, 1.0}) {
+    V p, d1, d2;
+    ASSERT_TRUE(zrv2_bezier_conic_evaluate(vec(-1, 0), vec(0, 1), vec(1, 0), rho, 2.2e-15, t, &p, &d1, &d2));
+    EXPECT_NEAR(std::hypot(p.x, p.y + 1.0), std::sqrt(2.0), 1e-12) << t;
+    // Finite differences of the point and of the first derivative.
+    const double h = 1e-6;
+    V pa, pb, da, db;
+    zrv2_bezier_conic_evaluate(vec(-1, 0), vec(0, 1), vec(1, 0), rho, 2.2e-15, t - h, &pa, &da, nullptr);
+    zrv2_bezier_conic_evaluate(vec(-1, 0), vec(0, 1), vec(1, 0), rho, 2.2e-15, t + h, &pb, &db, nullptr);
+    EXPECT_NEAR(d1.x, (pb.x - pa.x) / (2 * h), 1e-6);
+    EXPECT_NEAR(d1.y, (pb.y - pa.y) / (2 * h), 1e-6);
+    EXPECT_NEAR(d2.x, (db.x - da.x) / (2 * h), 1e-5);
+    EXPECT_NEAR(d2.y, (db.y - da.y) / (2 * h), 1e-5);
+  }
+}
+
+TEST(BezierConicTest, DegenerateRhoFailsWithZeroOutputs) {
+  for (double rho : {0.0, 1.0, 1e-16, 1.0 - 1e-16}) {
+    V p = vec(5, 5), d1 = vec(5, 5);
+    EXPECT_FALSE(zrv2_bezier_conic_evaluate(vec(0, 0), vec(1, 2), vec(2, 0), rho, 2.2e-15, 0.3, &p, &d1, nullptr));
+    EXPECT_EQ(p.x, 0.0);
+    EXPECT_EQ(d1.y, 0.0);
+  }
+}
+
+// ---- Conic geometry ----
+
+class ConicGeometryTest : public ::testing::Test {
+ protected:
+  ZRV2_manager_globals context{nullptr, 1e-8, 1e-6};
+  ZRV2_conic conic{nullptr, nullptr, &context, 1};
+};
+
+TEST_F(ConicGeometryTest, RhoIsClampedAndDecidesTheShapeUnlessTheShapeIsFixed) {
+  conic.set_rho_range(0.5 + 1e-6, 1 - 1e-6);
+  conic.set_conic_rho(0.8);
+  EXPECT_DOUBLE_EQ(conic.conic_rho(), 0.8);
+  EXPECT_EQ(conic.conic_shape(), ZRV_CONIC_SHAPE_HYPERBOLA);
+  conic.set_conic_rho(0.2);
+  EXPECT_DOUBLE_EQ(conic.conic_rho(), 0.5 + 1e-6);
+  conic.set_rho_range(0.0, 1.0);
+  const double e = context.relative_tolerance;
+  conic.set_conic_rho(0.5);
+  EXPECT_EQ(conic.conic_shape(), ZRV_CONIC_SHAPE_PARABOLA);
+  conic.set_conic_rho(0.5 + 2 * e);
+  EXPECT_EQ(conic.conic_shape(), ZRV_CONIC_SHAPE_HYPERBOLA);
+  conic.set_conic_rho(0.3);
+  EXPECT_EQ(conic.conic_shape(), ZRV_CONIC_SHAPE_ELLIPSE);
+  conic.set_type(ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER);
+  conic.set_conic_rho(0.8);
+  EXPECT_EQ(conic.conic_shape(), ZRV_CONIC_SHAPE_ELLIPSE);
+}
+
+TEST_F(ConicGeometryTest, RangeByShape) {
+  double lo = 0, hi = 0;
+  conic.set_rho_range_for_shape(ZRV_CONIC_SHAPE_ELLIPSE, 0.01);
+  conic.conic_rho_range(lo, hi);
+  EXPECT_DOUBLE_EQ(lo, 0.01);
+  EXPECT_DOUBLE_EQ(hi, 0.49);
+  conic.set_rho_range_for_shape(ZRV_CONIC_SHAPE_PARABOLA, 0.01);
+  conic.conic_rho_range(lo, hi);
+  EXPECT_EQ(lo, 0.5);
+  EXPECT_EQ(hi, 0.5);
+  conic.set_rho_range_for_shape(ZRV_CONIC_SHAPE_HYPERBOLA, 0.01);
+  conic.conic_rho_range(lo, hi);
+  EXPECT_DOUBLE_EQ(lo, 0.51);
+  EXPECT_DOUBLE_EQ(hi, 0.99);
+  conic.set_rho_range_for_shape(7, 0.2);  // unknown shape keeps the range
+  conic.conic_rho_range(lo, hi);
+  EXPECT_DOUBLE_EQ(lo, 0.51);
+}
+
+TEST_F(ConicGeometryTest, PhaseSnapshotNumbers) {
+  const int expected[10] = {2, 2, 3, 2, 2, 3, 3, 4, 4, 4};
+  for (int phase = 0; phase < 10; ++phase) EXPECT_EQ(ZRV2_conic::phase_snapshot_index(phase), expected[phase]) << phase;
+}
+
+TEST_F(ConicGeometryTest, ExchangeSwapsTheConicWithItsSnapshot) {
+  const V points[3] = {vec(0, 0), vec(1, 2), vec(2, 0)};
+  conic.set_control_points(points, 3);
+  conic.set_conic_rho(0.4);
+  conic.capture_all_snapshots();
+  conic.set_conic_control_point(1, vec(1, 5));
+  conic.set_conic_rho(0.6);
+  conic.exchange_snapshot(0);
+  V p;
+  EXPECT_EQ(conic.conic_control_point(p, 1, 0).y, 2.0);
+  EXPECT_DOUBLE_EQ(conic.conic_rho(), 0.4);
+  EXPECT_EQ(conic.snapshot_record(0).points[1].y, 5.0);
+  EXPECT_DOUBLE_EQ(conic.snapshot_record(0).rho, 0.6);
+}
+
+TEST_F(ConicGeometryTest, EvaluationIntoAnArrayClampsAndZeroesHigherOrders) {
+  const V points[3] = {vec(0, 0), vec(1, 2), vec(2, 0)};
+  conic.set_control_points(points, 3);
+  conic.set_conic_rho(0.5);
+  V out[5];
+  out[3] = out[4] = vec(9, 9);
+  ASSERT_TRUE(conic.evaluate_into_array(1.5, 4, out));
+  EXPECT_NEAR(out[0].x, 2.0, 1e-14);  // clamped to the end
+  EXPECT_EQ(out[3].x, 0.0);
+  EXPECT_EQ(out[4].y, 0.0);
+  EXPECT_FALSE(conic.evaluate_into_array(0.5, -1, out));
+  EXPECT_FALSE(conic.evaluate_into_array(0.5, 1, nullptr));
+}
+
+// ---- Mask text ----
+
+TEST(ConicMaskTest, NamesJoinedLowestFirstAndWrappedBeforeEightyCharacters) {
+  std::string text = "old";
+  zrv2_write_conic_mask(text, 0x25);
+  EXPECT_EQ(text, "ZRV_CONIC_TYPE|ZRV_CONIC_RIGIDITY|ZRV_CONIC_CP_G_NODES");
+  zrv2_write_conic_mask(text, 0);
+  EXPECT_EQ(text, "");
+  zrv2_write_conic_mask(text, 0x7ff);
+  EXPECT_EQ(text,
+            "ZRV_CONIC_TYPE|ZRV_CONIC_SHAPE|ZRV_CONIC_RIGIDITY|ZRV_CONIC_BEZIER_RHO|\n ZRV_CONIC_CP_N|"
+            "ZRV_CONIC_CP_G_NODES|ZRV_CONIC_CP_VECTORS|\n ZRV_CONIC_AXIS_DIRECTION|ZRV_CONIC_ECCENTRICITY|"
+            "ZRV_CONIC_NEAR_VERTEX|\n ZRV_CONIC_NEAR_FOCUS");
+  EXPECT_TRUE(zrv2_mask_contains(0x5, 0x25));
+  EXPECT_FALSE(zrv2_mask_contains(0x3, 0x25));
+}
+
+// ---- Conic nodes through the interface ----
+
+std::vector<std::pair<void*, int>>* g_updates = nullptr;
+void record_update(void* g, int mask) {
+  if (g_updates != nullptr) g_updates->push_back({g, mask});
+}
+
+class ConicNodeTest : public ::testing::Test {
+ protected:
+  ConicNodeTest() {
+    app.table().conic_update = record_update;
+    app.register_with(handle);
+    g_updates = &updates;
+  }
+  ~ConicNodeTest() override {
+    g_updates = nullptr;
+    ZRV_delete_dimension_system(handle);
+  }
+
+  ZRV_conic_data vector_record(int type, int rigidity, double rho) {
+    ZRV_conic_data r{};
+    r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_CP_VECTORS | ZRV_CONIC_BEZIER_RHO;
+    r.type = type;
+    r.rigidity = rigidity;
+    r.rho = rho;
+    r.cp_n = 3;
+    r.cp_vectors = cps;
+    return r;
+  }
+  ZRV2_conic_g_node* add(ZRV_conic_data& r, int* status = nullptr) {
+    int local = -1;
+    ZRV2_g_node* g = ZRV_add_conic_g(handle, app.add_point(0, 0, "conic"), &r, status != nullptr ? status : &local);
+    return zrv2_as_conic_node(g);
+  }
+  ZRV2_idimension_system* system() const { return handle->manager->root_system; }
+
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* handle = new (memory) ZRV_dimension_system();
+  zrv_test::FakeApplication app;
+  std::vector<std::pair<void*, int>> updates;
+  double cps[6] = {0, 0, 1, 2, 2, 0};
+};
+
+TEST_F(ConicNodeTest, VectorConicEnquiresItsDataAndLacksDerivedData) {
+  int status = -1;
+  ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
+  ZRV2_conic_g_node* conic = add(r, &status);
+  ASSERT_NE(conic, nullptr);
+  EXPECT_EQ(status, ZRV_CONIC_STATUS_OK);
+  EXPECT_EQ(conic->kind(), kGKindConic);
+  EXPECT_EQ(conic->conic_mask & ZRV_CONIC_CP_VECTORS, static_cast<unsigned>(ZRV_CONIC_CP_VECTORS));
+  EXPECT_EQ(conic->control_point_total(), 3);
+
+  double vectors[6] = {};
+  ZRV_conic_data q{};
+  q.mask = ZRV_CONIC_TYPE | ZRV_CONIC_SHAPE | ZRV_CONIC_BEZIER_RHO | ZRV_CONIC_CP_N | ZRV_CONIC_CP_VECTORS;
+  q.cp_vectors = vectors;
+  EXPECT_EQ(ZRV_enquire_conic(handle, conic, &q), ZRV_CONIC_STATUS_OK);
+  EXPECT_EQ(q.type, ZRV_CONIC_TYPE_BEZIER);
+  EXPECT_EQ(q.shape, ZRV_CONIC_SHAPE_ELLIPSE);
+  EXPECT_DOUBLE_EQ(q.rho, 0.3);
+  EXPECT_EQ(q.cp_n, 3);
+  EXPECT_EQ(vectors[2], 1.0);
+  EXPECT_EQ(vectors[3], 2.0);
+  EXPECT_EQ(q.bad_mask, 0u);
+
+  q.mask = ZRV_CONIC_ECCENTRICITY | ZRV_CONIC_AXIS_DIRECTION;
+  q.eccentricity = 7;
+  EXPECT_EQ(ZRV_enquire_conic(handle, conic, &q), ZRV_CONIC_STATUS_NOT_SOLVED);
+  EXPECT_EQ(q.eccentricity, -1.0);
+  EXPECT_EQ(q.axis_direction[0], 1.0);
+  EXPECT_EQ(q.bad_mask, static_cast<unsigned>(ZRV_CONIC_ECCENTRICITY | ZRV_CONIC_AXIS_DIRECTION));
+
+  q.mask = ZRV_CONIC_CP_G_NODES;
+  q.cp_g_nodes = nullptr;
+  EXPECT_EQ(ZRV_enquire_conic(handle, conic, &q), ZRV_CONIC_STATUS_BAD_DATA);
+  EXPECT_EQ(q.bad_mask, static_cast<unsigned>(ZRV_CONIC_CP_G_NODES));
+}
+
+TEST_F(ConicNodeTest, FixedShapeParabolaHasRhoHalfAndNoRhoNotice) {
+  ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.2);
+  r.mask = (r.mask | ZRV_CONIC_SHAPE) & ~static_cast<unsigned>(ZRV_CONIC_BEZIER_RHO);
+  r.shape = ZRV_CONIC_SHAPE_PARABOLA;
+  ZRV2_conic_g_node* conic = add(r);
+  ASSERT_NE(conic, nullptr);
+  EXPECT_EQ(conic->get_conic_geometry()->conic_rho(), 0.5);
+  EXPECT_EQ(conic->rho_update_mask(), 0u);
+  EXPECT_EQ(conic->conic_mask & ZRV_CONIC_BEZIER_RHO, 0u);
+
+  ZRV_conic_data h = vector_record(ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.2);
+  h.mask |= ZRV_CONIC_SHAPE;
+  h.shape = ZRV_CONIC_SHAPE_HYPERBOLA;
+  ZRV2_conic_g_node* hyperbola = add(h);
+  ASSERT_NE(hyperbola, nullptr);
+  const double r_ang = handle->manager->context->angular_resolution;
+  EXPECT_DOUBLE_EQ(hyperbola->get_conic_geometry()->conic_rho(), 0.5 + r_ang);
+  EXPECT_EQ(hyperbola->rho_update_mask(), static_cast<unsigned>(ZRV_CONIC_BEZIER_RHO));
+  EXPECT_NE(hyperbola->conic_mask & ZRV_CONIC_BEZIER_RHO, 0u);
+}
+
+TEST_F(ConicNodeTest, OnlyARhoUpdateKeepsTheCachedEvaluation) {
+  ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
+  ZRV2_conic_g_node* conic = add(r);
+  ASSERT_NE(conic, nullptr);
+  ZRV2_idimension_system* s = conic->dimension_system();
+  s->evaluation_kind = kEvaluationEvaluate;
+  ZRV_conic_data u{};
+  u.mask = ZRV_CONIC_BEZIER_RHO;
+  u.rho = 0.7;
+  EXPECT_EQ(ZRV_update_conic(handle, conic, &u), ZRV_CONIC_STATUS_OK);
+  EXPECT_EQ(s->evaluation_kind, kEvaluationEvaluate);
+  EXPECT_DOUBLE_EQ(conic->get_conic_geometry()->conic_rho(), 0.7);
+  EXPECT_EQ(conic->get_conic_geometry()->conic_shape(), ZRV_CONIC_SHAPE_HYPERBOLA);
+  u.mask = ZRV_CONIC_RIGIDITY;
+  u.rigidity = ZRV_CONIC_RIGIDITY_RIGID;
+  EXPECT_EQ(ZRV_update_conic(handle, conic, &u), ZRV_CONIC_STATUS_OK);
+  EXPECT_EQ(s->evaluation_kind, kEvaluationNone);
+  EXPECT_EQ(conic->is_rigidity_0(), 1);
+}
+
+TEST_F(ConicNodeTest, EvaluatorAndTransform) {
+  ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.5);
+  ZRV2_conic_g_node* conic = add(r);
+  ASSERT_NE(conic, nullptr);
+  double values[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+  EXPECT_EQ(ZRV_conic_evaluator(handle, conic, 0.5, 3, values), ZRV_CONIC_STATUS_OK);
+  EXPECT_NEAR(values[0], 1.0, 1e-12);
+  EXPECT_NEAR(values[1], 1.0, 1e-12);
+  EXPECT_EQ(values[6], 0.0);
+  EXPECT_EQ(values[7], 0.0);
+  EXPECT_EQ(ZRV_conic_evaluator(handle, conic, 0.5, -1, values), ZRV_CONIC_STATUS_BAD_DATA);
+
+  double move[3][3] = {{1, 0, 2}, {0, 1, 3}, {0, 0, 1}};
+  EXPECT_EQ(ZRV_transform_conic(handle, conic, move), ZRV_CONIC_STATUS_OK);
+  EXPECT_EQ(ZRV_conic_evaluator(handle, conic, 0.5, 0, values), ZRV_CONIC_STATUS_OK);
+  EXPECT_NEAR(values[0], 3.0, 1e-12);
+  EXPECT_NEAR(values[1], 4.0, 1e-12);
+  EXPECT_EQ(zrv2_transform_conic(nullptr, &move[0][0]), ZRV_CONIC_STATUS_BAD_DATA);
+  EXPECT_EQ(zrv2_enquire_conic(conic, nullptr), ZRV_CONIC_STATUS_BAD_DATA);
+}
+
+TEST_F(ConicNodeTest, ControlPointNodesAttachBothWaysAndTheirErasureErasesTheConic) {
+  ZRV2_g_node* points[3] = {ZRV_add_g(handle, app.add_point(0, 0)), ZRV_add_g(handle, app.add_point(1, 2)),
+                            ZRV_add_g(handle, app.add_point(2, 0))};
+  ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.4);
+  r.mask = (r.mask & ~static_cast<unsigned>(ZRV_CONIC_CP_VECTORS)) | ZRV_CONIC_CP_G_NODES;
+  r.cp_g_nodes = points;
+  ZRV2_conic_g_node* conic = add(r);
+  ASSERT_NE(conic, nullptr);
+  for (ZRV2_g_node* p : points) {
+    EXPECT_EQ(p->attached_node(0), conic);
+  }
+  V p1;
+  EXPECT_EQ(conic->get_conic_geometry()->conic_control_point(p1, 1, 0).y, 2.0);
+  ZRV2_g_node* got[3] = {};
+  ZRV_conic_data q{};
+  q.mask = ZRV_CONIC_CP_G_NODES;
+  q.cp_g_nodes = got;
+  EXPECT_EQ(ZRV_enquire_conic(handle, conic, &q), ZRV_CONIC_STATUS_OK);
+  EXPECT_EQ(got[2], points[2]);
+
+  // Erasing a control point erases the conic and detaches the other control points.
+  ZRV_erase_g(handle, points[1]);
+  EXPECT_EQ(points[0]->attached_node(0), nullptr);
+  EXPECT_EQ(points[2]->attached_node(0), nullptr);
+  int conics = 0;
+  ZRV2_node* n = system()->unknown_list.head;
+  if (n != nullptr) {
+    do {
+      if (static_cast<ZRV2_g_node*>(n)->kind() == kGKindConic) ++conics;
+      n = n->next;
+    } while (n != system()->unknown_list.head);
+  }
+  EXPECT_EQ(conics, 0);
+}
+
+TEST_F(ConicNodeTest, ErasingTheConicLeavesItsControlPointsDetached) {
+  ZRV2_g_node* points[3] = {ZRV_add_g(handle, app.add_point(0, 0)), ZRV_add_g(handle, app.add_point(1, 2)),
+                            ZRV_add_g(handle, app.add_point(2, 0))};
+  ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.4);
+  r.mask = (r.mask & ~static_cast<unsigned>(ZRV_CONIC_CP_VECTORS)) | ZRV_CONIC_CP_G_NODES;
+  r.cp_g_nodes = points;
+  ZRV2_conic_g_node* conic = add(r);
+  ASSERT_NE(conic, nullptr);
+  ZRV_erase_g(handle, conic);
+  for (ZRV2_g_node* p : points) {
+    EXPECT_EQ(p->attached_node(0), nullptr);
+    EXPECT_EQ(p->kind(), kGKindPoint);
+  }
+}
+
+TEST_F(ConicNodeTest, RhoNoticeOnResetOnlyForNonRigidConics) {
+  ZRV_conic_data flexible = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
+  ZRV2_conic_g_node* a = add(flexible);
+  ZRV_conic_data rigid = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_RIGID, 0.3);
+  ZRV2_conic_g_node* b = add(rigid);
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  updates.clear();
+  a->reset_for_evaluation(0);
+  b->reset_for_evaluation(0);
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_EQ(updates[0].second, ZRV_CONIC_BEZIER_RHO);
+  // The whole-data notice of a rigid conic carries every supplied item.
+  updates.clear();
+  EXPECT_EQ(b->notify_conic_update(1), 1);
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_EQ(static_cast<unsigned>(updates[0].second), b->conic_mask);
+  // A free flexible conic with nothing attached hears nothing of a whole-data notice.
+  EXPECT_EQ(a->notify_conic_update(1), 0);
+}
+
+// ---- Rho variable ----
+
+TEST_F(ConicNodeTest, RhoVariableStaysInsideTheRange) {
+  ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
+  ZRV2_conic_g_node* conic = add(r);
+  ASSERT_NE(conic, nullptr);
+  ZRV2_idimension_system* s = conic->dimension_system();
+  auto* rho = new ZRV2_rho_variable_g_node(conic, nullptr, &s->unknown_list, &s->statistics, s->context());
+  EXPECT_EQ(rho->is_rho_variable(), 1);
+  EXPECT_DOUBLE_EQ(zrv2_variable_value(rho), 0.3);
+  const double a = s->context()->angular_resolution;
+  rho->set_rho_value(1.2);
+  EXPECT_DOUBLE_EQ(zrv2_variable_value(rho), 1 - a);
+  rho->set_rho_value(-0.1);
+  EXPECT_DOUBLE_EQ(zrv2_variable_value(rho), a);
+
+  // A step that would leave the range is reversed; zero stays zero.
+  rho->set_rho_value(0.95);
+  double step = 0.2;
+  rho->limit_jiggle_step(step, 2.0);
+  EXPECT_DOUBLE_EQ(step, -0.2);
+  step = 0.0;
+  rho->limit_jiggle_step(step, 2.0);
+  EXPECT_EQ(step, 0.0);
+  step = 0.01;
+  rho->limit_jiggle_step(step, 1.0);
+  EXPECT_DOUBLE_EQ(step, 0.01);
+  rho->erase();
+}
+
+TEST_F(ConicNodeTest, FixedShapeRhoVariables) {
+  ZRV_conic_data h = vector_record(ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.7);
+  h.mask |= ZRV_CONIC_SHAPE;
+  h.shape = ZRV_CONIC_SHAPE_HYPERBOLA;
+  ZRV2_conic_g_node* hyperbola = add(h);
+  ZRV_conic_data p = vector_record(ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.7);
+  p.mask = (p.mask | ZRV_CONIC_SHAPE) & ~static_cast<unsigned>(ZRV_CONIC_BEZIER_RHO);
+  p.shape = ZRV_CONIC_SHAPE_PARABOLA;
+  ZRV2_conic_g_node* parabola = add(p);
+  ASSERT_TRUE(hyperbola != nullptr && parabola != nullptr);
+  ZRV2_idimension_system* s = hyperbola->dimension_system();
+  const double a = s->context()->angular_resolution;
+  auto* v = new ZRV2_rho_variable_g_node(hyperbola, nullptr, &s->unknown_list, &s->statistics, s->context());
+  v->set_rho_value(0.3);
+  EXPECT_DOUBLE_EQ(zrv2_variable_value(v), 0.5 + a);
+  auto* w = new ZRV2_rho_variable_g_node(parabola, nullptr, &s->unknown_list, &s->statistics, s->context());
+  double step = 0.3;
+  w->limit_jiggle_step(step, 1.0);
+  EXPECT_EQ(step, 0.0);
+  v->erase();
+  w->erase();
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The conic evaluation set-up: rho variables and their equations, control point nodes with their
+// DEPENDENCE constraints, and the equations that make two conics share rho.
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "evaluate/dimension_system.h"
+#include "interface/manager_globals.h"
+#include "manager/manager.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry/conic_g_node.h"
+#include "nodes/geometry/conic_setup.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "nodes/geometry_node.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+
+namespace {
+
+int count_of(const ZRV2_node_list& list) {
+  int n = 0;
+  if (const ZRV2_node* node = list.head) {
+    do {
+      ++n;
+      node = node->next;
+    } while (node != list.head);
+  }
+  return n;
+}
+
+// DEPENDENCE constraints from `from` to `to`.
+int dependences(ZRV2_g_node* from, ZRV2_g_node* to) {
+  int n = 0;
+  if (from->end_links == nullptr || from->end_links->head == nullptr) return 0;
+  ZRV2_node* link = from->end_links->head;
+  do {
+    ZRV2_d_node* d = zrv2_walk::constraint_of(static_cast<ZRV2_ap_node*>(link));
+    if (d != nullptr && d->kind == DEPENDENCE && d->first_end == from && d->second_end == to) ++n;
+    link = link->next;
+  } while (link != from->end_links->head);
+  return n;
+}
+
+class ConicSetupTest : public ::testing::Test {
+ protected:
+  ConicSetupTest() { app.register_with(handle); }
+  ~ConicSetupTest() override { ZRV_delete_dimension_system(handle); }
+
+  ZRV2_conic_g_node* add(int type, int rigidity, double rho, int shape = ZRV_CONIC_SHAPE_ELLIPSE) {
+    ZRV_conic_data r{};
+    r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_CP_VECTORS | ZRV_CONIC_BEZIER_RHO;
+    if (type == ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER) r.mask |= ZRV_CONIC_SHAPE;
+    r.type = type;
+    r.shape = shape;
+    r.rigidity = rigidity;
+    r.rho = rho;
+    r.cp_n = 3;
+    r.cp_vectors = cps;
+    int status = -1;
+    return zrv2_as_conic_node(ZRV_add_conic_g(handle, app.add_point(0, 0, "conic"), &r, &status));
+  }
+  void prepare(ZRV2_conic_g_node* conic) {
+    ZRV2_idimension_system* s = conic->dimension_system();
+    conic->prepare_for_evaluation(&s->unknown_list, &s->internal_d_list, 1);
+  }
+
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* handle = new (memory) ZRV_dimension_system();
+  zrv_test::FakeApplication app;
+  double cps[6] = {0, 0, 1, 2, 2, 0};
+};
+
+TEST_F(ConicSetupTest, RhoVariableAndEquationByType) {
+  ZRV2_conic_g_node* parabola =
+      add(ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.5, ZRV_CONIC_SHAPE_PARABOLA);
+  ZRV2_conic_g_node* bezier = add(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
+  ZRV2_conic_g_node* rigid = add(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_RIGID, 0.3);
+  ASSERT_TRUE(parabola != nullptr && bezier != nullptr && rigid != nullptr);
+  prepare(parabola);
+  prepare(bezier);
+  prepare(rigid);
+  ASSERT_NE(parabola->rho_variable, nullptr);
+  EXPECT_NE(parabola->rho_equation, nullptr);
+  EXPECT_EQ(parabola->rho_variable->is_rho_variable(), 1);
+  EXPECT_EQ(dependences(parabola, parabola->rho_variable), 1);
+  ASSERT_NE(bezier->rho_variable, nullptr);
+  EXPECT_EQ(bezier->rho_equation, nullptr);
+  EXPECT_DOUBLE_EQ(zrv2_variable_value(bezier->rho_variable), 0.3);
+  EXPECT_EQ(rigid->rho_variable, nullptr);
+  // The fixed-rho equation is met by the variable: one term -1 and rho as the constant.
+  EXPECT_FALSE(zrv2_rho_equation_missing(parabola->rho_variable, nullptr, 0.5));
+  EXPECT_TRUE(zrv2_rho_equation_missing(parabola->rho_variable, nullptr, 0.4));
+}
+
+TEST_F(ConicSetupTest, VectorControlPointsBecomeInternalPointsWithTheirOwnClasses) {
+  ZRV2_conic_g_node* conic = add(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
+  ASSERT_NE(conic, nullptr);
+  prepare(conic);
+  for (int i = 0; i < 3; ++i) {
+    ZRV2_g_node* point = conic->control_points[i];
+    ASSERT_NE(point, nullptr) << i;
+    EXPECT_EQ(point->kind(), kGKindPoint);
+    EXPECT_TRUE(point->is_internal());
+    EXPECT_GT(point->identity_class, 0);
+    EXPECT_EQ(dependences(conic, point), 1);
+    for (int j = 0; j < i; ++j) EXPECT_NE(point->identity_class, conic->control_points[j]->identity_class);
+  }
+  ZRV2_vector_2d p;
+  conic->control_points[1]->geometry_object()->point_position(p, 0);
+  EXPECT_EQ(p.x, 1.0);
+  EXPECT_EQ(p.y, 2.0);
+  // A second preparation adds nothing.
+  ZRV2_idimension_system* s = conic->dimension_system();
+  const int nodes = count_of(s->unknown_list);
+  const int constraints = count_of(s->internal_d_list);
+  prepare(conic);
+  EXPECT_EQ(count_of(s->unknown_list), nodes);
+  EXPECT_EQ(dependences(conic, conic->control_points[0]), 1);
+  EXPECT_GE(count_of(s->internal_d_list), constraints);
+  // Releasing the working data forgets the set-up's nodes without reading them.
+  conic->release_working_data();
+  EXPECT_EQ(conic->rho_variable, nullptr);
+  EXPECT_EQ(conic->control_points[0], nullptr);
+}
+
+TEST_F(ConicSetupTest, TwoConicsShareRhoThroughOneEquation) {
+  ZRV2_conic_g_node* a = add(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
+  ZRV2_conic_g_node* b = add(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.4);
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  prepare(a);
+  prepare(b);
+  ZRV2_idimension_system* s = a->dimension_system();
+  const int before = count_of(s->e_list);
+  EXPECT_TRUE(zrv2_rho_equation_missing(a->rho_variable, b->rho_variable, 0.0));
+  a->add_rho_equation(b);
+  EXPECT_EQ(count_of(s->e_list), before + 1);
+  EXPECT_FALSE(zrv2_rho_equation_missing(a->rho_variable, b->rho_variable, 0.0));
+  EXPECT_FALSE(zrv2_rho_equation_missing(b->rho_variable, a->rho_variable, 0.0));
+  a->add_rho_equation(b);
+  b->add_rho_equation(a);
+  EXPECT_EQ(count_of(s->e_list), before + 1);
+}
+
+TEST_F(ConicSetupTest, OneVariableIsFixedAtTheOtherConicsRho) {
+  ZRV2_conic_g_node* a = add(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
+  ZRV2_conic_g_node* rigid = add(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_RIGID, 0.4);
+  ASSERT_TRUE(a != nullptr && rigid != nullptr);
+  prepare(a);
+  prepare(rigid);
+  ZRV2_idimension_system* s = a->dimension_system();
+  const int before = count_of(s->e_list);
+  rigid->add_rho_equation(a);
+  EXPECT_EQ(count_of(s->e_list), before + 1);
+  EXPECT_FALSE(zrv2_rho_equation_missing(a->rho_variable, nullptr, 0.4));
+  a->add_rho_equation(rigid);
+  EXPECT_EQ(count_of(s->e_list), before + 1);
+}
+
+TEST_F(ConicSetupTest, PrepareConicsNeedsCountedConics) {
+  ZRV2_conic_g_node* conic = add(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
+  ASSERT_NE(conic, nullptr);
+  ZRV2_idimension_system* s = conic->dimension_system();
+  s->counts.conics = 0;
+  EXPECT_EQ(s->prepare_conics(), 0);
+  EXPECT_EQ(conic->rho_variable, nullptr);
+  s->counts.conics = 1;
+  EXPECT_EQ(s->prepare_conics(), 1);
+  EXPECT_NE(conic->rho_variable, nullptr);
+}
+
+}  // namespace
