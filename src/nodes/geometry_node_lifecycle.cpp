@@ -14,6 +14,7 @@
 #include "interface/timers.h"
 #include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
+#include "nodes/geometry/chain_g_node.h"
 #include "nodes/geometry/int_geometry.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
@@ -261,6 +262,13 @@ void ZRV2_g_node::erase() {
   clones = nullptr;
   delete[] unresolved_members;
   unresolved_members = nullptr;
+  // The chains this node belongs to forget it.
+  while (chain_list != nullptr && chain_list[0] != nullptr) {
+    ZRV2_g_node* const chain = chain_list[0];
+    remove_chain(chain);
+    if (auto* const c = dynamic_cast<ZRV2_chain_g_node*>(chain)) c->forget_node(this);
+  }
+  free_chain_list();
   // 14. PROVISIONAL: curve-function parameter nodes are not built; no node holds their links.
   // 15. PROVISIONAL: the manager keeps no slot for its collection holder yet; the holder forgets a
   // node through ZRV2_g_node_collection_holder::forget_node when its owner calls it.
