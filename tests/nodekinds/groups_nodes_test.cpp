@@ -594,3 +594,35 @@ TEST_F(ChainNodeTest, ClosedChainOfMoreThanFourPointsIsSplitInTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChainNodeTest, ResolutionMethodNeedsInnerPointsBoundOnlyToTheirNeighbours) {
+  ZRV2_chain_g_node* c = chain({{0, 0}, {1, 0}, {2, 0}, {3, 0}}, {1, 1, 1});
+  for (std::size_t i = 0; i < points_.size(); ++i) points_[i]->identity_class = static_cast<int>(i) + 1;
+  // Free ends with one constraint each: the chain can go at once.
+  EXPECT_EQ(c->find_resolution_method(), 4);
+  EXPECT_EQ(c->mark_resolved(), 3);
+  ZRV2_stack<ZRV2_node> inputs;
+  EXPECT_EQ(c->collect_resolution_inputs(inputs), 1);
+  // An inner point tied to a stranger no longer follows its neighbours.
+  constraint(ZRV_DISTANCE, points_[1], point(9, 9), 2.0);
+  EXPECT_EQ(c->find_resolution_method(), 0);
+  EXPECT_EQ(c->mark_resolved(), -1);
+  EXPECT_EQ(c->collect_resolution_inputs(inputs), 0);
+}
+
+TEST_F(ChainNodeTest, EndSideFollowsTheSharedLineDirection) {
+  ZRV2_g_node* l = line(0, 0, 1, 0);
+  ZRV2_g_node* a = point(5, 0);
+  ZRV2_g_node* b = point(1, 0);
+  constraint(ZRV_COINCIDENT, a, l);
+  constraint(ZRV_COINCIDENT, b, l);
+  l->identity_class = 3;
+  EXPECT_EQ(a->chain_end_side(b), 1);  // from b to a runs along the line
+  EXPECT_EQ(b->chain_end_side(a), 2);
+  ZRV2_g_node* lonely = point(7, 7);
+  EXPECT_EQ(lonely->chain_end_side(a), 0);
+}
+
+}  // namespace
