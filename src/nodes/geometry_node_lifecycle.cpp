@@ -15,6 +15,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/constraints/cf_nodes.h"
 #include "nodes/dependency_record.h"
+#include "nodes/geometry/chain_g_node.h"
 #include "nodes/geometry/int_geometry.h"
 #include "nodes/geometry_node.h"
 #include "nodes/geometry/copy_g_node.h"
@@ -276,6 +277,13 @@ void ZRV2_g_node::erase() {
   clones = nullptr;
   delete[] unresolved_members;
   unresolved_members = nullptr;
+  // The chains this node belongs to forget it.
+  while (chain_list != nullptr && chain_list[0] != nullptr) {
+    ZRV2_g_node* const chain = chain_list[0];
+    remove_chain(chain);
+    if (auto* const c = dynamic_cast<ZRV2_chain_g_node*>(chain)) c->forget_node(this);
+  }
+  free_chain_list();
   // 14. The curve-function terms over this node: each equation drops its term.
   zrv2_erase_cf_links(this);
   // 15. PROVISIONAL: the manager keeps no slot for its collection holder yet; the holder forgets a

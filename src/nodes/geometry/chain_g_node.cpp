@@ -62,6 +62,7 @@ void ZRV2_chain_g_node::build(const ZRV2_stack<ZRV2_d_node>& constraints, const 
     if (i == 0 || i == member_count - 1) {
       m->flags |= kChainEndMemberFlag;
       m->add_chain(this);
+      registered.push_back(m);
       if (m->level != -1 && (level == -1 || level > m->level)) level = m->level;
       continue;
     }
@@ -70,6 +71,7 @@ void ZRV2_chain_g_node::build(const ZRV2_stack<ZRV2_d_node>& constraints, const 
     for (std::size_t k = 0; k < cluster.count(); ++k) {
       cluster.at(k)->flags |= kChainInnerClusterFlag;
       cluster.at(k)->add_chain(this);
+      registered.push_back(cluster.at(k));
     }
   }
   // 3.
@@ -79,18 +81,27 @@ void ZRV2_chain_g_node::build(const ZRV2_stack<ZRV2_d_node>& constraints, const 
 void ZRV2_chain_g_node::take_chain(const zrv2_chain_record& record) { build(record.links, record.points); }
 
 void ZRV2_chain_g_node::erase() {
-  // Members keep no entry for a chain that is gone.
-  for (ZRV2_g_node* const m : members) {
-    if (m == nullptr) continue;
-    m->remove_chain(this);
-    ZRV2_stack<ZRV2_g_node> cluster;
-    zrv2_collect_identity_cluster_all(m, cluster);
-    for (std::size_t k = 0; k < cluster.count(); ++k) cluster.at(k)->remove_chain(this);
-  }
+  // The registered nodes keep no entry for a chain that is gone.
+  for (ZRV2_g_node* const g : registered)
+    if (g != nullptr) g->remove_chain(this);
+  registered.clear();
   members.clear();
   links_.clear();
   member_count = 0;
   ZRV2_g_node::erase();
+}
+
+void ZRV2_chain_g_node::forget_node(ZRV2_g_node* node) {
+  for (ZRV2_g_node*& g : registered)
+    if (g == node) g = nullptr;
+  for (ZRV2_g_node*& g : members)
+    if (g == node) g = nullptr;
+}
+
+bool ZRV2_chain_g_node::complete() const {
+  for (ZRV2_g_node* const m : members)
+    if (m == nullptr) return false;
+  return true;
 }
 
 ZRV2_g_node* ZRV2_chain_g_node::other_end(ZRV2_g_node* end) const {
@@ -180,6 +191,7 @@ int ZRV2_chain_g_node::resolve(ZRV2_node_list* resolved, ZRV2_node_list* unknown
   if (system != nullptr) resolve_index = system->take_resolution_number();
   // 3.
   if (member_count == 0) return 1;
+  if (!complete()) return 0;
   const int n = member_count;
   // 4.
   for (int j = 1; j + 1 < n; ++j) {

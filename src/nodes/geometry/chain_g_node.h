@@ -54,6 +54,10 @@ class ZRV2_chain_g_node : public ZRV2_g_node {
   ZRV2_g_node* last_member() const { return member_count > 0 ? members[member_count - 1] : nullptr; }
   // The other end for an end member; null for any other node.
   ZRV2_g_node* other_end(ZRV2_g_node* end) const;
+  // Every member is still there (none was erased).
+  bool complete() const;
+  // A node being erased: no member or registered entry names it any more.
+  void forget_node(ZRV2_g_node* node);
 
   const std::vector<ZRV2_d_node*>& links() const { return links_; }
   const std::vector<ZRV2_g_node*>& points() const { return members; }
@@ -64,6 +68,7 @@ class ZRV2_chain_g_node : public ZRV2_g_node {
   int first_end_choice = -1;
   int last_end_choice = -1;
   ZRV2_d_node* end_to_end_constraint = nullptr;  // kit-made; owned by the constraint list
+  std::vector<ZRV2_g_node*> registered;  // nodes whose chain list names this chain; not owned
 
  private:
   int place_inner_members(const evaluate_record& record, double linear_resolution);

@@ -107,7 +107,7 @@ int ZRV2_chain_g_node::evaluate_constraints(evaluate_record& record) {
   if (status != RESOLVED || solution_choice == -1 || n <= 0) return 1;
   ZRV2_g_node* const first = members.front();
   ZRV2_g_node* const last = members.back();
-  if (first == nullptr || last == nullptr || end_to_end_constraint == nullptr) return 0;
+  if (!complete() || end_to_end_constraint == nullptr) return 0;
   const double r = context != nullptr ? context->linear_resolution : 0.0;
   // 2.
   const double r_max = zrv2_chain_max_reach(this, 0, n - 1);
