@@ -225,9 +225,9 @@ ZRV2_d_node* ZRV2_idimension_system::add_d3(void* pointer, ZRV2_g_node* g1, ZRV2
     return d;
   }
   if (kind != SYMMETRIC) {
-    // PROVISIONAL: the MIDPOINT, PATTERNED without a pattern node, PATT2D_EXT and ARC_LENGTH constraint classes belong to
-    // the constraint node kinds and to sets and patterns, which are not built; those kinds are
-    // refused, and every other kind makes no node.
+    // PROVISIONAL: the MIDPOINT, PATT2D_EXT and ARC_LENGTH constraint classes (and the pattern
+    // nodes a PATTERNED constraint needs) belong to the constraint node kinds and to sets and
+    // patterns, which are not built; those kinds are refused, and every other kind makes no node.
     return nullptr;
   }
   forget_evaluation();

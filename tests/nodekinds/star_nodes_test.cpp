@@ -586,3 +586,36 @@ TEST_F(StarTest, SkeletonWalkCostsBudgetAndFailsWhenExhausted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The third geometry (axis, transform node) takes part in the solving class of the three-geometry
+// constraints and of their spokes.
+TEST_F(StarTest, SolvingClassTakesTheThirdGeometry) {
+  struct Case {
+    const char* name;
+    int third_fixity;
+    int expected;
+  };
+  const Case cases[] = {{"third free", kFixityFree, 3}, {"all fixed", kFixityFixed, 1}};
+  for (const Case& c : cases) {
+    ZRV2_g_node* a = point(0, 0);
+    ZRV2_g_node* b = point(1, 0);
+    ZRV2_g_node* axis = line(0, 0, 0, 1);
+    a->fixity = kFixityFixed;
+    b->fixity = kFixityFixed;
+    axis->fixity = c.third_fixity;
+    ZRV2_symmetric_d_node* s = symmetric(a, b, axis);
+    EXPECT_EQ(s->solving_class(), c.expected) << c.name << " (symmetric)";
+    EXPECT_EQ(star_of(s)->first_spoke->solving_class(), c.expected) << c.name << " (spoke)";
+    ZRV2_relative_transform_node* h = hub();
+    h->fixity = c.third_fixity;
+    ZRV2_g_node* p = point(0, 1);
+    ZRV2_g_node* q = point(1, 1);
+    p->fixity = kFixityFixed;
+    q->fixity = kFixityFixed;
+    EXPECT_EQ(ert(p, q, h)->solving_class(), c.expected) << c.name << " (equal relative transform)";
+  }
+}
+
+}  // namespace
