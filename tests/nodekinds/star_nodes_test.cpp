@@ -619,3 +619,30 @@ TEST_F(StarTest, SolvingClassTakesTheThirdGeometry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StarTest, PreResolvePlacesAPointFromItsSingleSpokeOnly) {
+  ZRV2_g_node* a = point(-1, 0);
+  ZRV2_g_node* b = point(1, 0);
+  ZRV2_g_node* axis = line(0, 0, 0, 1);
+  ZRV2_star_node* star = star_of(symmetric(a, b, axis));
+  ZRV2_g_node* first = nullptr;
+  ZRV2_g_node* second = nullptr;
+  // Level 1 does not use symmetry spokes.
+  EXPECT_EQ(dimension_system.pre_resolve(a, &first, &second, 0), 0);
+  EXPECT_NE(a->status, RESOLVED);
+  EXPECT_EQ(dimension_system.pre_resolve(a, &first, &second, 1), 1);
+  EXPECT_EQ(first, b);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(a->status, RESOLVED);
+  EXPECT_EQ(star->status, RESOLVED);
+  // A point at two usable spokes is not determined by either.
+  ZRV2_g_node* c = point(-3, 0);
+  symmetric(c, point(3, 0), axis);
+  symmetric(c, point(-3, 4), line(0, 2, 1, 0));
+  EXPECT_EQ(dimension_system.pre_resolve(c, &first, &second, 1), 0);
+  EXPECT_NE(c->status, RESOLVED);
+}
+
+}  // namespace
