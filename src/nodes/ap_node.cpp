@@ -1,4 +1,5 @@
 #include "nodes/ap_node.h"
+#include "nodes/geometry/star_node.h"
 
 #include <cstddef>
 #include <vector>
@@ -167,9 +168,9 @@ ZRV2_g_node* zrv2_link_pattern_node(ZRV2_h_node* link) {
   if (link == nullptr || !is_pattern_link(link)) return nullptr;
   ZRV2_g_node* const g = link->owner_node();
   if (g != nullptr && (g->kind() == kGKindLinearPattern || g->kind() == kGKindCircularPattern)) return g;
-  // PROVISIONAL: the pattern node is the one kept by the partner owner's pattern star
-  // (zrv2_link_pattern_star); the pattern star class is not built, so none is found.
-  return nullptr;
+  // Else the pattern node at the third spoke of the partner owner's pattern star.
+  ZRV2_star_node* const star = zrv2_as_star(zrv2_link_pattern_star(link));
+  return star != nullptr ? star->third_end() : nullptr;
 }
 
 ZRV2_g_node* zrv2_link_pattern_star(ZRV2_h_node* link) {

@@ -484,9 +484,14 @@ int ZRV2_d_node::solving_class() {
   const bool angular_in_uni = (kind == ANGLE || kind == PERPENDICULAR) && a == b && a->kind() == kGKindUniScalableSet;
   const int rigid_only = kind == DISTANCE || kind == DIRECTED_DISTANCE || angular_in_uni ? 1 : 0;
   if (as_symmetric_d_node() != nullptr) {
-    ZRV2_g_node* const axis = get_star_third_end();
+    ZRV2_g_node* const axis = star_end_forward();
     if (axis != nullptr) return zrv2_joint_fixing3(a, b, axis, rigid_only);
   }
+  // The transform node of an equal relative transform, the pattern node of a PATTERNED constraint.
+  if (ZRV2_g_node* const third = as_equal_relative_transform() != nullptr ? star_end_forward_3()
+                                 : as_patterned_d_node() != nullptr         ? star_end_forward_2()
+                                                                            : nullptr)
+    return zrv2_joint_fixing3(a, b, third, rigid_only);
   if (kind == DISTANCE || kind == DIRECTED_DISTANCE) {
     ZRV2_g_node* reference = nullptr;
     const int directed = distance_reference(nullptr, &reference);

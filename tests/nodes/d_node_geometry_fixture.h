@@ -29,6 +29,9 @@ class DNodeGeometryTest : public ::testing::Test {
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
     while (dimension_system.internal_d_list.head != nullptr)
       static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
+    // Star nodes that decompositions built in the system's lists go while the manager stands.
+    while (dimension_system.unknown_list.head != nullptr)
+      static_cast<ZRV2_g_node*>(dimension_system.unknown_list.head)->erase();
     while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
     ZRV_delete_dimension_system(system);
   }

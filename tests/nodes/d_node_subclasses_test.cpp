@@ -241,6 +241,7 @@ TEST_F(DNodeSubclassesTest, SymmetricCirclesGetAnEqualRadiusLinkOnlyWhenNeeded) 
     ZRV2_g_node* axis = line(0, 0, 0, 1);
     a->fixity = kFixityFixed;
     b->fixity = c.second_fixity;
+    axis->fixity = kFixityFixed;  // the solving class of a symmetry takes the axis too
     const int before = count_kind(EQUAL_RADIUS);
     auto* s = new ZRV2_symmetric_d_node(nullptr, a, b, axis, &dims, nullptr, 0);
     EXPECT_EQ(s->kind, SYMMETRIC);
@@ -268,6 +269,8 @@ TEST_F(DNodeSubclassesTest, SymmetricStatusCombinesTheRadiusLinksAndForgetsThemO
 
   s->status = RESOLVED;
   s->public_status = D_UNKNOWN;
+  ASSERT_NE(s->symmetry_star, nullptr);
+  s->symmetry_star->status = RESOLVED;
   s->radius_link_1->status = OVER_DEF;
   EXPECT_EQ(s->combined_public_status(D_UNKNOWN), D_OVER_DEFINED);
   s->radius_link_1->status = RESOLVED;

@@ -292,7 +292,8 @@ int ZRV2_idimension_system::walk_skeleton(ZRV2_g_node* node, ZRV2_d_node* came_b
       if (walk_skeleton(far_node(link), d) == 0) ok = 0;
     }
   }
-  give_budget(kSkeletonWalkCost);
+  // Given back without clearing the overflow flag: an exhausted walk stays reported.
+  recursion_budget += kSkeletonWalkCost;
   return ok;
 }
 
