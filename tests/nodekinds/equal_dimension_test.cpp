@@ -157,5 +157,25 @@ TEST_F(EqualDimensionTest, NewConstraintRefusesDegeneratePairsAndMissingPointers
   EXPECT_EQ(dimension_system.d_list.count(), 0);
 }
 
+TEST_F(EqualDimensionTest, NewConstraintIsRegisteredWithItsFourGeometriesAndExpands) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 0);
+  ZRV2_g_node* c = point(0, 5);
+  ZRV2_g_node* d = point(0, 9);
+  zrv_test::FakeDimension* owner = app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, nullptr);
+  ZRV2_equal_distance_d_node* e = zrv2_new_equal_distance_constraint(owner, a, b, c, d, 0);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->owner_list, &dimension_system.d_list);
+  for (ZRV2_g_node* g : {a, b, c, d}) EXPECT_NE(g->dependency_record(), nullptr);
+  // The same pair twice is refused.
+  EXPECT_EQ(zrv2_new_equal_distance_constraint(owner, a, b, b, a, 0), nullptr);
+  dimension_system.equal_group_counter = 1;
+  EXPECT_TRUE(zrv2_expand_all_equal_distances(&dimension_system));
+  EXPECT_EQ(dimension_system.equal_group_counter, 2);
+  EXPECT_EQ(e->status, REDUNDANT);
+  ASSERT_NE(e->equality_group, nullptr);
+  EXPECT_EQ(e->equality_group->open_count(), 2);
+}
+
 }  // namespace
 }  // namespace equality_test
