@@ -22,6 +22,7 @@
 #include "manager/auto_flag.h"
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/geometry_node.h"
@@ -365,14 +366,17 @@ int ZRV2_idimension_system::check(ZRV2_dimension* dimension, int kind, ZRV2_g_no
 }
 
 int ZRV2_idimension_system::check(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4,
-                                  void* /*pointer*/) {
+                                  void* pointer) {
   ZRV2_manager_globals* const ctx = context();
   R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
                          "ZRV2_idimension_system::check", kCheckTimerLevel, false);
   if (g1 == nullptr || g2 == nullptr || g3 == nullptr || g4 == nullptr) return ZRV_CHECK_UNKNOWN;
-  // PROVISIONAL: the EQUAL_DISTANCE constraint class belongs to the constraint node kinds, which are
-  // not built; the candidate cannot be made and the answer cannot be decided.
-  return ZRV_CHECK_UNKNOWN;
+  if (g1 == g2 || g3 == g4) return ZRV_CHECK_UNKNOWN;
+  auto* const d = new ZRV2_equal_distance_d_node(g1, g2, g3, g4, &internal_d_list, pointer, 0);
+  d->deactivate_ends();
+  const int answer = try_candidate(d);
+  erase_candidate(d);
+  return answer;
 }
 
 int ZRV2_idimension_system::check(int kind, ZRV2_dimension* dimension, ZRV2_g_node* g1, ZRV2_g_node* g2,

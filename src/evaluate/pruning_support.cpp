@@ -22,6 +22,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -124,13 +125,18 @@ void ZRV2_g_node::release_group_members_in_sets() {
     if (set == nullptr || set->kind() != kGKindSet || second->containing_set(0) != set) return nullptr;
     return set;
   };
-  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
+  // An equality group keeps its members in its own member list.
+  ZRV2_g_node* const as_group = as_equal_size();
+  const ZRV2_ap_node_list* const links =
+      as_group != nullptr ? static_cast<const ZRV2_ap_node_list*>(static_cast<ZRV2_equal_size*>(as_group)->member_links)
+                          : static_cast<const ZRV2_ap_node_list*>(end_links);
+  zrv2_walk::for_all_links<ZRV2_ap_node>(links, [&](ZRV2_ap_node* link) {
     ZRV2_d_node* const member = constraint_of(link);
     if (member == nullptr) return;
     ZRV2_g_node* const set = set_holding_both(member);
     if (set == nullptr || marked_sets.is_marked(set)) return;
     marked_sets.mark(set);
-    zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* other) {
+    zrv2_walk::for_all_links<ZRV2_ap_node>(links, [&](ZRV2_ap_node* other) {
       ZRV2_d_node* const d = constraint_of(other);
       if (d != nullptr && set_holding_both(d) == set) inside.push(d);
     });

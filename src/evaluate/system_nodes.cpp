@@ -23,6 +23,7 @@
 #include "interface/model_listener.h"
 #include "manager/manager.h"
 #include "manager/stack.h"
+#include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/dependency_record.h"
@@ -307,9 +308,8 @@ int ZRV2_d_node::accepts_chirality_request(ZRV2_g_node* g, ZRV2_g_node* g2) {
     return d->kind == DISTANCE || d->kind == DIRECTED_DISTANCE ? 1 : 0;
   }
   if (g == nullptr || d->kind != EQUAL_DISTANCE) return 0;
-  // PROVISIONAL: the equal-distance test of a dimension for two geometries belongs to the constraint
-  // node kinds, which are not built; no EQUAL_DISTANCE request is accepted.
-  return 0;
+  auto* const equal = dynamic_cast<ZRV2_equal_dimension_d_node*>(d);
+  return equal != nullptr && equal->involves_pair(g, g2) ? 1 : 0;
 }
 
 int ZRV2_idimension_system::change_chirality(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* g2) {

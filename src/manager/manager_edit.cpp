@@ -8,6 +8,7 @@
 #include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
 #include "manager/checker.h"
+#include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
@@ -383,12 +384,22 @@ void ZRV2_manager::fix_p(ZRV2_p_node* node) {
 
 // ---- Further additions ----
 
-ZRV2_d_node* ZRV2_manager::add_d4(void*, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
-                                  ZRV2_g_node* fourth, int) {
+ZRV2_d_node* ZRV2_manager::add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
+                                  ZRV2_g_node* fourth, int quiet) {
   if (first == nullptr || second == nullptr || third == nullptr || fourth == nullptr) return nullptr;
-  // PROVISIONAL: the four-geometry constraint nodes and their system addition are not built; nothing
-  // is made and no system is merged.
-  return nullptr;
+  ZRV2_copy_choice choice;
+  zrv2_choose_shared_copies(&choice, first, second, third, fourth);
+  ZRV2_g_node* const a = zrv2_chosen_node(&choice, first);
+  ZRV2_g_node* const b = zrv2_chosen_node(&choice, second);
+  ZRV2_g_node* const c = zrv2_chosen_node(&choice, third);
+  ZRV2_g_node* const d = zrv2_chosen_node(&choice, fourth);
+  if (a->dimension_system() == nullptr || b->dimension_system() == nullptr || c->dimension_system() == nullptr ||
+      d->dimension_system() == nullptr)
+    return nullptr;
+  merge_systems(a->dimension_system(), b->dimension_system(), c->dimension_system(), d->dimension_system(), nullptr);
+  ZRV2_d_node* const node = zrv2_new_equal_distance_constraint(pointer, a, b, c, d, quiet);
+  discard_checkers();
+  return node;
 }
 
 ZRV2_d_node* ZRV2_manager::add_dp(void*, ZRV2_g_node* geometry, ZRV2_p_node* parameter) {

@@ -15,6 +15,7 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/constraints/equality_residual.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
@@ -185,9 +186,15 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
   }
   // The group's common value for an equality member whose group has one; in mode 3 a member of a
   // group without one demands 0.
-  // PROVISIONAL: the groups' resolved values (ZRV2_equal_size::resolved_value) belong to the
-  // constraint node kinds, not built; a member's group counts as having none.
-  const double required = get_equal_group() != nullptr && mode == 3 ? 0.0 : required_value();
+  double required = required_value();
+  if (ZRV2_g_node* const group_node = get_equal_group_node()) {
+    ZRV2_g_node* const as_group = group_node->as_equal_size();
+    double common = 0.0;
+    if (as_group != nullptr && static_cast<ZRV2_equal_size*>(as_group)->resolved_value(&common))
+      required = common;
+    else if (mode == 3)
+      required = 0.0;
+  }
 
   // 7. The test by kind.
   bool holds = true;

@@ -51,8 +51,7 @@ int ZRV2_g_node::visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_no
       if (visitor->follow_variable(d->variable_link) != 0)
         if (ZRV2_g_node* const variable = d->variable_link->owner_node()) strategy->visit_via(variable, nullptr);
     } else if (ZRV2_g_node* const group = d->get_equal_group_node()) {
-      // PROVISIONAL: the equality-group node kind (its own step with enter_equal_group,
-      // follow_equal_group_member and equal_group_done) is not built; its entry test is asked here.
+      // The group node takes its own step (follow_equal_group_member, equal_group_done).
       if (visitor->enter_equal_group(link) != 0) strategy->visit_via(group, link);
     }
   });

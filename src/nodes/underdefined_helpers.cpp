@@ -13,6 +13,8 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_group_members.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -676,9 +678,12 @@ int zrv2_same_shared_partner(ZRV2_g_node* node, ZRV2_v_node** partner, ZRV2_g_no
 // ---- Equality groups and curve terms ----
 
 int ZRV2_d_node::equal_group_state() {
-  // PROVISIONAL: the equality group nodes (and zrv2_equal_group_last_member) are not built; the node
-  // stands for its group's closing member.
-  ZRV2_d_node* const member = this;
+  // The group's closing member decides; without one the node stands for it.
+  ZRV2_hes_node* const leader = zrv2_equal_group_last_member(get_equal_group_node());
+  ZRV2_d_node* const member =
+      leader != nullptr && leader->node() != nullptr && leader->node()->to_d_node() != nullptr
+          ? leader->node()->to_d_node()
+          : this;
   ZRV2_g_node* const a = member->first_end_node();
   ZRV2_g_node* const b = member->second_end_node();
   if (a == nullptr || b == nullptr) return 0;

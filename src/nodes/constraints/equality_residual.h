@@ -3,6 +3,7 @@
 
 class ZRV2_d_node;
 
-// The difference of the quantities of the constraint's two members (zrv2_equal_dimension_residual);
-// 0 before the constraint was expanded into its members.
+// The difference of the quantities of the constraint's two members (zrv2_equal_dimension_residual;
+// 0 before the constraint was expanded). NaN for a node that is no equal-dimension constraint, so
+// that every tolerance test fails on it.
 double zrv2_equality_residual(ZRV2_d_node* node);
