@@ -8,9 +8,11 @@
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "manager/stack.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/equal_group_members.h"
 #include "nodes/constraints/equal_size.h"
+#include "nodes/geometry/equal_dist_chain_g_node.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -139,17 +141,15 @@ int ZRV2_equal_dist::mark_resolved(ZRV2_g_node** node_out, int, int) {
 
 void ZRV2_equal_dist::update_linked_value() { common_value = valued_mean(this); }
 
-int ZRV2_equal_dist::find_common_set(ZRV2_g_node** node_out, void*, void*) {
+int ZRV2_equal_dist::find_common_set(ZRV2_g_node** node_out, void* chain_links, void* carrier_links) {
   if (node_out != nullptr) *node_out = nullptr;
   if (open_count() < 3) return 0;
-  // PROVISIONAL: the equal-distance chain node kind (its chain analysis) is not built here; no
-  // chain is found, so the group waits for its value like the plain kinds.
-  return 0;
+  return zrv2_equal_dist_find_common_set(this, node_out, static_cast<ZRV2_stack<ZRV2_h_node>*>(chain_links),
+                                         static_cast<ZRV2_stack<ZRV2_h_node>*>(carrier_links));
 }
 
-int ZRV2_equal_dist::resolve_chain(ZRV2_node_list*, ZRV2_node_list*) {
-  // PROVISIONAL: the equal-distance chain node kind is not built here; nothing is resolved as a chain.
-  return 0;
+int ZRV2_equal_dist::resolve_chain(ZRV2_node_list* resolved, ZRV2_node_list* unknown) {
+  return zrv2_equal_dist_resolve_chain(this, resolved, unknown);
 }
 
 bool ZRV2_equal_dist::measure_common_value(double* out) {

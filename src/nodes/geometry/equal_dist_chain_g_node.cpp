@@ -11,6 +11,8 @@
 #include "graph/all_connected_search.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "zrv/zrv_enums.h"
@@ -429,10 +431,14 @@ int ZRV2_equal_distance_chain_search::run(int member_count) {
 // ---- The group's operations ----
 
 void zrv2_equal_group_member_constraints(ZRV2_g_node* group, ZRV2_stack<ZRV2_d_node>& out) {
-  if (group == nullptr) return;
-  for_all_links(group->end_links, [&](ZRV2_h_node* link) {
-    if (ZRV2_d_node* const d = constraint_of(link)) out.push(d);
-  });
+  ZRV2_g_node* const size = group != nullptr ? group->as_equal_size() : nullptr;
+  ZRV2_hes_node_list* const list = size != nullptr ? static_cast<ZRV2_equal_size*>(size)->members() : nullptr;
+  if (list == nullptr || list->head == nullptr) return;
+  ZRV2_node* link = list->head;
+  do {
+    if (ZRV2_equal_d_node* const member = static_cast<ZRV2_hes_node*>(link)->member()) out.push(member);
+    link = link->next;
+  } while (link != list->head);
 }
 
 int zrv2_equal_dist_find_common_set(ZRV2_g_node* group, ZRV2_g_node** out_group, ZRV2_stack<ZRV2_h_node>* chain_links,
@@ -467,9 +473,17 @@ int zrv2_equal_dist_resolve_chain(ZRV2_g_node* group, ZRV2_node_list* resolved, 
   for (std::size_t i = chain.count(); i-- > 0;) {
     ZRV2_d_node* const d = constraint_of(chain.at(i));
     if (d == nullptr) continue;
-    for_all_links(group->end_links, [&](ZRV2_h_node* link) {
-      if (link->node() == d) link->deactivate();
-    });
+    // The member's link in the group's member list stops counting.
+    ZRV2_g_node* const size = group->as_equal_size();
+    ZRV2_hes_node_list* const list = size != nullptr ? static_cast<ZRV2_equal_size*>(size)->members() : nullptr;
+    if (list != nullptr && list->head != nullptr) {
+      ZRV2_node* link = list->head;
+      do {
+        auto* const member_link = static_cast<ZRV2_hes_node*>(link);
+        if (member_link->member() == d) member_link->deactivate();
+        link = link->next;
+      } while (link != list->head);
+    }
     noted.push(d);
   }
   for (std::size_t i = carriers.count(); i-- > 0;)
