@@ -139,7 +139,7 @@ bool zrv2_rho_equation_missing(ZRV2_g_node* rho_variable, ZRV2_g_node* other_rho
     ZRV2_e_node* const equation = term->equation_node();
     if (equation == nullptr || equation->equation == nullptr || equation->equation->type != ZRV2_equation::kLinear)
       continue;
-    const double c = term->coefficient;
+    const double c = zrv2_cf_node_value(term);
     if (other_rho_variable != nullptr) {
       if (std::fabs(std::fabs(c) - 1.0) > e || equation->term_count() != 2) continue;
       if (std::fabs(equation->equation->constant) > e) continue;
@@ -147,7 +147,7 @@ bool zrv2_rho_equation_missing(ZRV2_g_node* rho_variable, ZRV2_g_node* other_rho
         ZRV2_cf_node* const other = equation->term(i);
         if (other == nullptr || other == term) continue;
         ZRV2_g_node* const owner = other->owner_node();
-        if (owner == other_rho_variable && std::fabs(other->coefficient + c) <= e) return false;
+        if (owner == other_rho_variable && std::fabs(zrv2_cf_node_value(other) + c) <= e) return false;
       }
     } else {
       if (std::fabs(c + 1.0) > e || equation->term_count() != 1) continue;
