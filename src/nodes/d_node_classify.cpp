@@ -16,6 +16,8 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/constraints/arc_length_d_node.h"
+#include "nodes/constraints/curve_length_d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
@@ -458,6 +460,12 @@ int zrv2_joint_fixing3(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, int rigid
 
 int ZRV2_d_node::solving_class() {
   if (variable_link != nullptr) return 3;
+  // ---- node kinds (terms): the circle of an arc length, the help parameters of a curve length ----
+  if (kind == ARC_LENGTH)
+    if (auto* const arc = dynamic_cast<ZRV2_arc_length_d_node*>(this)) return arc->arc_solving_class();
+  if (kind == CURVE_LENGTH)
+    if (auto* const length = dynamic_cast<ZRV2_curve_length_d_node*>(this)) return length->curve_solving_class();
+  // ---- end node kinds (terms) ----
   ZRV2_g_node* const a = first_of(this);
   ZRV2_g_node* const b = second_of(this);
   if (a == nullptr || b == nullptr) return 3;
