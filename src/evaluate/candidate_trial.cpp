@@ -8,6 +8,7 @@
 
 #include "evaluate/candidate_checks.h"
 #include "evaluate/dimension_system.h"
+#include "nodes/constraints/arc_length_d_node.h"
 #include "evaluate/post_solve.h"
 #include "geometry/curves/conic.h"
 #include "geometry/curves/spline.h"
@@ -353,6 +354,15 @@ int ZRV2_idimension_system::check(ZRV2_dimension* dimension, int kind, ZRV2_g_no
   R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
                          "ZRV2_idimension_system::check", kCheckTimerLevel, false);
   if (g1 == nullptr || g2 == nullptr || g3 == nullptr) return ZRV_CHECK_UNKNOWN;
+  // ---- node kinds (terms): an arc-length candidate (two points, then the circle) ----
+  if (kind == ARC_LENGTH) {
+    auto* const arc = new ZRV2_arc_length_d_node(holder_copy(dimension), g1, g2, g3, &internal_d_list, pointer);
+    arc->deactivate_ends();
+    const int answer = try_candidate(arc);
+    erase_candidate(arc);
+    return answer;
+  }
+  // ---- end node kinds (terms) ----
   if (kind != SYMMETRIC) {
     // PROVISIONAL: the MIDPOINT and ARC_LENGTH constraint classes belong to the constraint node
     // kinds, which are not built; the candidate cannot be made and the answer cannot be decided.

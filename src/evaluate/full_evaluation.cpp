@@ -15,6 +15,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
@@ -153,8 +154,10 @@ double ZRV2_idimension_system::prepare_lists(int flag) {
   if ((evaluation_kind != kEvaluationAutodimension && evaluation_kind != kEvaluationAutoconstrain) ||
       biases_loaded == 0) {
     unknown_list.for_each_deep([](ZRV2_g_node* g) { g->refresh_value_state(); });
-    // PROVISIONAL: variable nodes handing their bias to the geometry that their constraint drives
-    // belongs to the geometry node kinds, not built; no bias is handed over.
+    // Variables hand their bias to the geometry their constraint drives (node kinds: terms).
+    unknown_list.for_each_deep([](ZRV2_g_node* g) {
+      if (auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(g->as_variable())) variable->pass_value_state();
+    });
     biases_loaded = 1;
   }
   // 6.

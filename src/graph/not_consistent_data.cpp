@@ -2,13 +2,16 @@
 
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
 
 int ZRV2_not_consistent_data::accept_g_node(ZRV2_g_node* node) {
-  // PROVISIONAL: variable nodes answer their own code rule and lower their driving constraint; no
-  // variable kind overrides is_variable yet, so only the status is set here.
-  if (node != nullptr && node->is_variable() != nullptr) node->set_status(code, 0);
+  // A variable takes the code and lowers the constraint that drives it (node kinds: terms).
+  if (node != nullptr && node->is_variable() != nullptr) {
+    node->set_status(code, 0);
+    if (ZRV2_d_node* const driver = zrv2_variable_driving_d_node(node)) driver->lower_status(code);
+  }
   return 1;
 }
 

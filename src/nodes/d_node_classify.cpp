@@ -21,6 +21,8 @@
 #include "nodes/constraints/equal_parameter_d_node.h"
 #include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
+#include "nodes/constraints/arc_length_d_node.h"
+#include "nodes/constraints/curve_length_d_node.h"
 #include "nodes/constraints/star_d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -478,6 +480,11 @@ int ZRV2_d_node::solving_class() {
   if (auto* const equal = dynamic_cast<ZRV2_equal_dimension_d_node*>(this)) return equal->solving_class_4();
   if (kind == EQUAL_PARAMETER)
     if (auto* const equal = dynamic_cast<ZRV2_equal_parameter_d_node*>(this)) return equal->equal_parameter_solving_class();
+  // The circle of an arc length, the help parameters of a curve length.
+  if (kind == ARC_LENGTH)
+    if (auto* const arc = dynamic_cast<ZRV2_arc_length_d_node*>(this)) return arc->arc_solving_class();
+  if (kind == CURVE_LENGTH)
+    if (auto* const length = dynamic_cast<ZRV2_curve_length_d_node*>(this)) return length->curve_solving_class();
   ZRV2_g_node* const a = first_of(this);
   ZRV2_g_node* const b = second_of(this);
   if (a == nullptr || b == nullptr) return 3;

@@ -169,11 +169,7 @@ int ZRV2_e_node::equation_consistent() {
   return 1;
 }
 
-int ZRV2_e_node::equation_consistent(ZRV2_g_node* g_node) {
-  if (g_node == nullptr) return 0;
-  if (is_linear()) return g_node->is_variable() != nullptr ? 1 : 0;
-  return 1;
-}
+int ZRV2_e_node::equation_consistent(ZRV2_g_node* g_node) { return g_node != nullptr ? 1 : 0; }
 
 void ZRV2_e_node::release_unmoved_ends() {
   for (ZRV2_cf_node* link : std::vector<ZRV2_cf_node*>(variable_terms)) {

@@ -14,7 +14,9 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
@@ -83,9 +85,10 @@ namespace {
 
 // The variable g_node made for a help parameter tied to equations, as a geometry node, when the first
 // of its curve-function terms is not the link of the constraint that drives it; else null.
-// PROVISIONAL: the variable g_node kind and the curve-function terms are not built and nothing makes a
-// variable for a help parameter, so there is never one to answer.
-ZRV2_g_node* variable_led_by_other_term(ZRV2_variable_g_node* /*variable*/) { return nullptr; }
+ZRV2_g_node* variable_led_by_other_term(ZRV2_variable_g_node* variable) {
+  if (variable == nullptr || variable->cf_links == nullptr || variable->cf_links->head == nullptr) return nullptr;
+  return variable->cf_links->head != variable->driving_link ? variable : nullptr;
+}
 
 int smaller_change_state(const ZRV2_g_node* g) { return std::min(g->change_states[0], g->change_states[2]); }
 

@@ -397,8 +397,8 @@ TEST_F(ManagerEditTest, VariablesAndRefusedTerms) {
   EXPECT_NE(v->dimension_system(), m()->root_system);
   EXPECT_TRUE(checkers_dropped());
 
-  // A geometry term that cannot be made is refused: the merged system and the systems of the
-  // geometry's copies are queued for re-partitioning.
+  // A geometry term joins the equation (one term per freedom of the line); the merged system is
+  // queued for re-partitioning.
   ZRV2_idimension_system* s1 = new_partition();
   ZRV2_idimension_system* s2 = new_partition();
   zrv_test::FakeGeometry* line = app.add_line(0, 0, 1, 0);
@@ -408,10 +408,10 @@ TEST_F(ManagerEditTest, VariablesAndRefusedTerms) {
   ASSERT_NE(e, nullptr);
   m()->repartition_queue.clear();
   arm_checkers();
-  EXPECT_EQ(m()->add_g_to_e(token, e, shared), 0);
+  EXPECT_EQ(m()->add_g_to_e(token, e, shared), 1);
+  EXPECT_EQ(e->term_count(), 2u);
   EXPECT_EQ(e->dimension_system(), shared->dimension_system());
   std::vector<ZRV2_idimension_system*> q = queued();
   EXPECT_TRUE(contains(q, shared->dimension_system()));
-  EXPECT_TRUE(contains(q, s2));
   EXPECT_TRUE(checkers_dropped());
 }

@@ -40,9 +40,9 @@ class ArcLengthTest : public TermsFixture {
     auto* fa = app.add_point(2, 0);
     auto* fb = app.add_point(0, 2);
     auto* fc = app.add_circle(0, 0, 2);
-    a = new ZRV2_g_node(fa, &unknowns, kGKindPoint, &dimension_system.counts, context(), 0, 0, 0, 0);
-    b = new ZRV2_g_node(fb, &unknowns, kGKindPoint, &dimension_system.counts, context(), 0, 0, 0, 0);
-    c = new ZRV2_g_node(fc, &unknowns, kGKindCircle, &dimension_system.counts, context(), 0, 0, 0, 0);
+    a = loaded(new ZRV2_g_node(fa, &unknowns, kGKindPoint, &dimension_system.counts, context(), 0, 0, 0, 0));
+    b = loaded(new ZRV2_g_node(fb, &unknowns, kGKindPoint, &dimension_system.counts, context(), 0, 0, 0, 0));
+    c = loaded(new ZRV2_g_node(fc, &unknowns, kGKindCircle, &dimension_system.counts, context(), 0, 0, 0, 0));
     auto* arc = new ZRV2_arc_length_d_node(nullptr, a, b, c, &dims, app.add_dimension(ARC_LENGTH, value, fa, fb));
     arc->refresh_dimension_data();
     return arc;

@@ -168,8 +168,8 @@ TEST_F(CfNodesTest, ComponentValuesByKind) {
   EXPECT_DOUBLE_EQ(zrv2_gcf_component_value(c, 0), 1.0);
   EXPECT_DOUBLE_EQ(zrv2_gcf_component_value(c, 1), 2.0);
   EXPECT_DOUBLE_EQ(zrv2_gcf_component_value(c, 2), 3.0);
-  ZRV2_g_node* l = new ZRV2_g_node(app.add_line(2.0, 0.0, 0.0, -1.0), &unknowns, kGKindLine,
-                                   &dimension_system.counts, context(), 0, 0, 0, 0);
+  ZRV2_g_node* l = loaded(new ZRV2_g_node(app.add_line(2.0, 0.0, 0.0, -1.0), &unknowns, kGKindLine,
+                                          &dimension_system.counts, context(), 0, 0, 0, 0));
   // Signed distance (-p) x d and the direction angle in [0, 2 pi).
   EXPECT_DOUBLE_EQ(zrv2_gcf_component_value(l, 0), 2.0);
   EXPECT_DOUBLE_EQ(zrv2_gcf_component_value(l, 1), 1.5 * 3.14159265358979323846);

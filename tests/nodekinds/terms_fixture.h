@@ -7,6 +7,7 @@
 #include <new>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/manager.h"
@@ -47,13 +48,19 @@ class TermsFixture : public ::testing::Test {
     v->value = value;
     return v;
   }
+  // A geometry node over the application's object, its position read.
+  ZRV2_g_node* loaded(ZRV2_g_node* g) {
+    g->reset_for_evaluation(0);
+    if (ZRV2_geometry* geometry = g->geometry_object()) geometry->load_from_owner();
+    return g;
+  }
   ZRV2_g_node* point(double x, double y) {
-    return new ZRV2_g_node(app.add_point(x, y), &unknowns, kGKindPoint, &dimension_system.counts, context(), 0, 0, 0,
-                           0);
+    return loaded(new ZRV2_g_node(app.add_point(x, y), &unknowns, kGKindPoint, &dimension_system.counts, context(),
+                                  0, 0, 0, 0));
   }
   ZRV2_g_node* circle(double x, double y, double r) {
-    return new ZRV2_g_node(app.add_circle(x, y, r), &unknowns, kGKindCircle, &dimension_system.counts, context(), 0,
-                           0, 0, 0);
+    return loaded(new ZRV2_g_node(app.add_circle(x, y, r), &unknowns, kGKindCircle, &dimension_system.counts,
+                                  context(), 0, 0, 0, 0));
   }
   // A linear equation with the constant term in the equation list.
   ZRV2_e_node* linear(double constant) {

@@ -35,12 +35,25 @@ class InterpolationDistance : public ZRV2_d_node {
 
 int g_start_sign = 0;
 int start_sign(void*) { return g_start_sign; }
+int g_v_status_reports = 0;
+int g_new_value_reports = 0;
+double g_new_value = 0.0;
+void v_status(int, int, void*) { ++g_v_status_reports; }
+void g_status(int, int, void*) { ADD_FAILURE() << "a variable reported through g_status"; }
+void new_value(double value, void*) {
+  ++g_new_value_reports;
+  g_new_value = value;
+}
 
 class VariableNodesTest : public TermsFixture {
  protected:
   VariableNodesTest() {
     app.table().variable_dist_start_sign = start_sign;
+    app.table().v_status = v_status;
+    app.table().g_status = g_status;
+    app.table().variable_new_value = new_value;
     app.register_with(system);
+    g_v_status_reports = g_new_value_reports = 0;
   }
   ~VariableNodesTest() override { g_start_sign = 0; }
   int unknown_count() {
@@ -152,6 +165,23 @@ TEST_F(VariableNodesTest, ErasingTheDriverErasesAnOrdinaryVariableOnly) {
   EXPECT_EQ(kept->driving_link, nullptr);
   EXPECT_EQ(kept->driving_node(), nullptr);
   EXPECT_EQ(kept->find_resolution_method(), 4);
+}
+
+TEST_F(VariableNodesTest, ApplicationVariablesReportThroughTheirOwnCallbacks) {
+  auto* v = static_cast<ZRV2_variable_g_node*>(dimension_system.new_variable(app.add_point(0, 0)));
+  v->reset_for_evaluation(0);
+  v->public_status_saved_1 = G_UNKNOWN;
+  v->public_status = G_WELL_DEFINED;
+  v->report_status_change(1);
+  EXPECT_EQ(g_v_status_reports, 1);
+  v->propagate_transform();  // unmoved: nothing reported
+  EXPECT_EQ(g_new_value_reports, 0);
+  v->set_value(v->value + 2.5);
+  v->propagate_transform();
+  EXPECT_EQ(g_new_value_reports, 1);
+  EXPECT_EQ(g_new_value, v->value);
+  v->propagate_transform();  // committed: reported once
+  EXPECT_EQ(g_new_value_reports, 1);
 }
 
 TEST_F(VariableNodesTest, PerturbationTestThresholds) {

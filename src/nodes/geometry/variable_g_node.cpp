@@ -52,6 +52,7 @@ ZRV2_variable_g_node::ZRV2_variable_g_node(void* variable, ZRV2_node_list* list,
     driving_->variable_link = driving_link;
   }
   load_start_value();
+  committed_value = value;
 }
 
 ZRV2_cf_node_list* ZRV2_variable_g_node::ensure_cf_links() {
@@ -420,4 +421,26 @@ ZRV2_d_node* zrv2_variable_driving_d_node(ZRV2_g_node* node) {
   auto* const variable = as_variable_node(node);
   ZRV2_v_node* const driver = variable != nullptr ? variable->driving_node() : nullptr;
   return driver != nullptr ? driver->to_d_node() : nullptr;
+}
+
+// ---- output ----
+
+int ZRV2_variable_g_node::is_unmoved() {
+  ZRV2_v_node* const node = driving_node();
+  const bool angular_or_free = node == nullptr || node->is_angular_value() != 0;
+  double tolerance = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  if (!angular_or_free) tolerance = solve_state() != nullptr ? solve_state()->size_tolerance : 0.0;
+  return std::abs(value - committed_value) <= tolerance ? 1 : 0;
+}
+
+void ZRV2_variable_g_node::propagate_transform() {
+  if (is_internal()) return;
+  if (is_unmoved() == 0 && context != nullptr) ZRV_variable_new_value(value, application_pointer(), context);
+  committed_value = value;
+}
+
+void ZRV2_variable_g_node::report_status_change(int use_first_copy) {
+  if (is_internal() || context == nullptr) return;
+  const int saved = use_first_copy != 0 ? public_status_saved_1 : public_status_saved_2;
+  if (saved != public_status) ZRV_v_status(saved, public_status, application_pointer(), context);
 }

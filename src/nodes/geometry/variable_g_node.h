@@ -78,6 +78,13 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   void apply_increment(const double* increments, int count) override;
   // Reports the erasure through erased_node with kind ZRV_V_NODE.
   void notify_erased() override;
+  // The value moved from the committed one by no more than the tolerance (the size tolerance for a
+  // variable whose driver does not measure an angle, the relative tolerance otherwise).
+  int is_unmoved() override;
+  // Application variables: a moved value goes out through variable_new_value; then it is committed.
+  void propagate_transform() override;
+  // Application variables: a changed public status goes out through v_status.
+  void report_status_change(int use_first_copy) override;
 
   // ---- own virtual operations ----
   // Stores the value; with a driving link the driver receives it under the sign rule.
@@ -145,6 +152,7 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   std::int32_t start_sign = 0;           // 1: a dimension-driven value is the negation
   std::int32_t angular = 0;              // marked angular (arc-length angle variables)
   std::int32_t owned_outside = 1;        // the application owns the variable
+  double committed_value = 0.0;          // the value at the last start or commit
 
  protected:
   ZRV2_cf_node_list* ensure_cf_links();

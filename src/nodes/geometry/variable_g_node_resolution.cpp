@@ -196,6 +196,7 @@ void ZRV2_variable_g_node::reset_for_evaluation(int argument) {
   if (driving_link != nullptr) driving_link->activate();
   length_valued = is_driven_by_dimension();
   load_start_value();
+  committed_value = value;
   ZRV2_g_node::reset_for_evaluation(argument);
   freedom_count = 1;
 }

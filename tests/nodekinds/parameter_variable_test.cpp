@@ -1,0 +1,53 @@
+// A help parameter used in equations becomes a variable tied to it by a PARAMETER_VALUE constraint,
+// with one help-parameter term per equation.
+
+#include "nodes/constraints/var_para_d_node.h"
+#include "nodes/p_node.h"
+#include "terms_fixture.h"
+
+namespace terms_test {
+namespace {
+
+class ParameterVariableTest : public TermsFixture {};
+
+TEST_F(ParameterVariableTest, HelpParameterBecomesADrivenVariable) {
+  ZRV2_g_node* c = circle(0, 0, 2);
+  ZRV2_g_node* p = point(2, 0);
+  auto* d = new ZRV2_d_node(nullptr, c, p, &dims, COINCIDENT, nullptr, 0);
+  ZRV2_p_node* help = zrv2_find_or_make_p_node(&dimension_system, d->first_link());
+  ASSERT_NE(help, nullptr);
+  ZRV2_e_node* e = linear(0.0);
+  e->equation->type = ZRV2_equation::kNonLinear;
+  int term = 0;
+  EXPECT_EQ(zrv2_make_parameter_variable(help, &dims, &unknowns, context()), nullptr);  // no terms yet
+  ASSERT_EQ(dimension_system.toggle_parameter_term(&term, e, help), 1);
+
+  ZRV2_g_node* made = zrv2_make_parameter_variable(help, &dims, &unknowns, context());
+  auto* variable = dynamic_cast<ZRV2_variable_g_node*>(made);
+  ASSERT_NE(variable, nullptr);
+  EXPECT_EQ(help->variable_node, variable);
+  EXPECT_EQ(zrv2_has_parameter_variable(d), 1);
+  auto* tie = dynamic_cast<ZRV2_var_para_d_node*>(variable->driving_node());
+  ASSERT_NE(tie, nullptr);
+  EXPECT_EQ(tie->kind, PARAMETER_VALUE);
+  EXPECT_EQ(tie->is_variable_parameter(), 1);
+  EXPECT_EQ(tie->get_var_para_node(), help);
+  EXPECT_EQ(tie->solving_class(), kVarParaSolvingClass);
+  // A PARAMETER_VALUE driver is neither a length nor sign-flipped.
+  EXPECT_EQ(variable->is_driven_by_dimension(), 0);
+  EXPECT_EQ(variable->length_valued, 0);
+  // The equation gained a help-parameter term on the variable.
+  ASSERT_EQ(e->term_count(), 1u);
+  auto* cfp = dynamic_cast<ZRV2_cfp_node*>(e->term(0));
+  ASSERT_NE(cfp, nullptr);
+  EXPECT_EQ(cfp->help_point(), e->parameter_links.front());
+  EXPECT_EQ(cfp->term->handle, &term);
+  EXPECT_EQ(zrv2_cf_node_count(variable), 2);
+  // Erasing the variable drops the help point's reference to it.
+  variable->erase();
+  EXPECT_EQ(help->variable_node, nullptr);
+  EXPECT_EQ(e->term_count(), 0u);
+}
+
+}  // namespace
+}  // namespace terms_test
