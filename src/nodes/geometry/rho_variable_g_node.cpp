@@ -33,6 +33,13 @@ void ZRV2_rho_variable_g_node::set_rho_value(double v) {
   value = v;
 }
 
+void ZRV2_rho_variable_g_node::set_value(double new_value, int, int) { set_rho_value(new_value); }
+
+void ZRV2_rho_variable_g_node::apply_scaled_increment(double increment, double, double value_scale) {
+  if (value_scale != 0.0) increment /= value_scale;
+  set_value(value + increment);
+}
+
 void ZRV2_rho_variable_g_node::limit_jiggle_step(double& step, double scale) {
   ZRV2_geometry* const g = conic_node != nullptr ? conic_node->get_conic_geometry() : nullptr;
   if (g != nullptr && g->conic_type() == ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER &&

@@ -18,6 +18,10 @@ class ZRV2_rho_variable_g_node : public ZRV2_variable_g_node {
   ZRV2_g_node* as_rho_variable() override { return this; }
   const ZRV2_g_node* as_rho_variable_const() const override { return this; }
 
+  // Stores the value clamped into the conic's rho range; nothing goes to a driving constraint.
+  void set_value(double new_value, int accumulate = 0, int driver_flag = 0) override;
+  // Current value plus increment / value_scale (the rho scale), through set_value.
+  void apply_scaled_increment(double increment, double rotation_scale, double value_scale) override;
   // Stores the value clamped into the conic's rho range.
   void set_rho_value(double value);
   // Keeps a jiggle step inside the rho range: zero for a fixed-shape parabola; a step that would leave
