@@ -53,7 +53,7 @@ TEST_F(NumericalFallbackTest, OutcomesDecideWhatBecomesOfTheSeed) {
       {"solved, not accepted, final", 1, 0, 0, 0, 0, 1, 0, 'G', false, false, "unresolvable"},
       {"over-definition analysed", 3, 1, 0, 0, 0, 0, 1, 'C', true, false, "resolved"},
       {"over-definition analysed, foa", 3, 1, 0, 0, 1, 0, 0, 'R', false, false, "unresolved"},
-      {"partly over-defined", 2, 0, 0, 0, 0, 0, 0, 0, false, true, "unresolved"},
+      {"partly over-defined", 2, 0, 0, 0, 0, 0, 0, 0, false, true, "unresolvable"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

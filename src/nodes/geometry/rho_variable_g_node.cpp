@@ -33,6 +33,11 @@ void ZRV2_rho_variable_g_node::set_rho_value(double v) {
   value = v;
 }
 
+void ZRV2_rho_variable_g_node::load_start_value() {
+  if (conic_node != nullptr)
+    if (ZRV2_geometry* g = conic_node->get_conic_geometry()) value = g->conic_rho();
+}
+
 void ZRV2_rho_variable_g_node::set_value(double new_value, int, int) { set_rho_value(new_value); }
 
 void ZRV2_rho_variable_g_node::apply_scaled_increment(double increment, double, double value_scale) {

@@ -18,6 +18,8 @@ class ZRV2_rho_variable_g_node : public ZRV2_variable_g_node {
   ZRV2_g_node* as_rho_variable() override { return this; }
   const ZRV2_g_node* as_rho_variable_const() const override { return this; }
 
+  // The start value is the conic's current rho (a rho variable has no application variable).
+  void load_start_value() override;
   // Stores the value clamped into the conic's rho range; nothing goes to a driving constraint.
   void set_value(double new_value, int accumulate = 0, int driver_flag = 0) override;
   // Current value plus increment / value_scale (the rho scale), through set_value.
