@@ -1,21 +1,26 @@
 #include "nodes/constraints/analysis_setup_passes.h"
 
 #include "evaluate/dimension_system.h"
+#include "nodes/constraints/equal_derivative_d_node.h"
 
 void zrv2_analysis_setup_passes(ZRV2_idimension_system* system, int pass) {
   if (system == nullptr) return;
   switch (pass) {
-    case kSetupHelpParameterNumbering:
     case kSetupEqualParameters:
+      system->group_equal_parameters_if_any();
+      return;
     case kSetupEqualDerivatives:
+      zrv2_expand_equal_derivatives(system, &system->d_list);
+      return;
+    case kSetupHelpParameterNumbering:
     case kSetupCurveLengths:
     case kSetupProfileLevelDimensions:
     case kSetupEqualSizes:
     case kSetupArcLengths:
     case kSetupEqualParameterRecords:
       // PROVISIONAL: these set-up passes belong to the constraint node kinds (equal-value,
-      // equal-parameter, equal-derivative, curve-length, profile-level, equal-size and arc-length
-      // constraints), which are not built; the constraints stay as prepared.
+      // curve-length, profile-level, equal-size and arc-length constraints), which are not built;
+      // the constraints stay as prepared.
       return;
     default:
       return;
