@@ -3,7 +3,10 @@
 
 #include "evaluate/chain_detection.h"
 
+#include <vector>
+
 #include "evaluate/dimension_system.h"
+#include "evaluate/post_solve.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
@@ -118,7 +121,14 @@ void ZRV2_idimension_system::detect_chains(ZRV2_node_list* list, ZRV2_node_list*
         ZRV2_g_node* const b = record.points.at(record.points.count() - 1);
         ZRV2_g_node* const e = record.points.at(0);
         if (b->identity_class > 0 && b->identity_class == e->identity_class) {
-          // PROVISIONAL: the closed-chain split of the tidy-up is wired after the merge.
+          // A closed chain of more than four points goes in two halves; one of four stays.
+          if (c > kShortestChain) {
+            std::vector<ZRV2_d_node*> links;
+            std::vector<ZRV2_g_node*> points;
+            for (std::size_t k = record.links.count(); k-- > 0;) links.push_back(record.links.at(k));
+            for (std::size_t k = record.points.count(); k-- > 0;) points.push_back(record.points.at(k));
+            zrv2_split_chain(links.data(), points.data(), c, chains, &statistics, &statistics.solve_state, ctx);
+          }
           continue;
         }
         auto* const chain = new ZRV2_chain_g_node(chains, &statistics, ctx);

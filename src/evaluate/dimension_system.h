@@ -1058,21 +1058,72 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end graph searches used by the system ----
 
   // ---- node kinds (offset) ----
+  // (nodes/geometry/offset_g_node.cpp) An offset curve node on `base` from the application's
+  // pointer; null when the base is null.
+  ZRV2_g_node* add_offset_g_node(void* pointer, ZRV2_g_node* base);
+  // (nodes/geometry/copy_g_node.cpp) A copy node of `source`; null for a null source, a copy, or a
+  // non-offset source that is not a PARAMETRIC, SPLINE or CONIC curve.
+  ZRV2_g_node* add_copy_g_node(void* pointer, ZRV2_g_node* source);
+  // Second class counter: location and radius classes of the partly-known copies.
+  std::int32_t shape_class_counter = 0;
+  // A new location or radius class number (kept above every identity number drawn so far).
+  std::int32_t new_shape_class_number();
+  // (nodes/constraints/hxb_d_nodes.cpp) Profile-level dimensions in the high-level list.
+  ZRV2_d_node* new_hxb_offset(void* profile_handle);
+  ZRV2_d_node* new_hxb_loop_length(void* profile_handle);
+  ZRV2_d_node* new_hxb_loop_area(void* profile_handle);
+  // False when `loop` is not a loop dimension; true without change for the same description.
+  bool set_loop_geometry(ZRV2_d_node* loop, int closed, int orientation, int third_flag, int count,
+                         const char* edge_kinds, ZRV2_g_node* const* edge_nodes, ZRV2_g_node* const* middle_nodes,
+                         ZRV2_g_node* const* end_nodes, void* const* edge_values);
+  // The provider's dimension value of the loop (or of the handle); false for null or a non-loop.
+  bool loop_value_of(ZRV2_d_node* node, double* out);
+  bool dimension_value_of(void* handle, double* out);
+  // Makes the hub and spokes of every loop of the high-level list that has no hub yet.
+  void set_up_loop_hubs();
+  std::int32_t loop_hub_count = 0;  // loop hubs made by the loop set-up
   // ---- end node kinds (offset) ----
 
   // ---- node kinds (conic) ----
+  // The conic set-up before an evaluation: 0 at once when the counts record has no conic, else 1
+  // after preparing every conic and grouping the rigid and scalable ones into sets.
+  int prepare_conics();
   // ---- end node kinds (conic) ----
 
   // ---- node kinds (groups) ----
   // ---- end node kinds (groups) ----
 
   // ---- node kinds (star) ----
+  // A RELATIVE_TRANSFORM node for the application pointer in unknown_list (free, application-owned);
+  // drops the cached results. Null for a null pointer.
+  ZRV2_g_node* add_relative_transform_node(void* pointer);
+  // Star pre-resolution: places star ends from their partners before closed-form resolution.
+  void pre_resolve_stars();
+  // Marks with `star_ends` the identity clusters of the first ends of the star-kind constraints.
+  void mark_star_ends(class ZRV2_flag& star_ends, int level_2);
+  // Order-word walk over skeleton constraints (240 budget units per step); 0 when it failed.
+  int walk_skeleton(ZRV2_g_node* node, ZRV2_d_node* came_by);
+  // Pre-resolves one node; the partner geometries it reports go to the out-parameters. 1 on success.
+  int pre_resolve(ZRV2_g_node* node, ZRV2_g_node** first_partner, ZRV2_g_node** second_partner, int level_2);
+  // The determining constraint D (and E) of the node; the skeleton constraints to release on
+  // `release`. 0 when the node cannot be pre-resolved.
+  int select_star_determination(ZRV2_g_node* node, ZRV2_d_node** d, ZRV2_d_node** e,
+                                ZRV2_stack<ZRV2_d_node>& release, int level_2);
   // ---- end node kinds (star) ----
 
   // ---- node kinds (queries) ----
+  // The prune collector (the released-constraint recorder; nodes/constraints/link_solution_codes.cpp):
+  // while one is installed, every constraint a prune rule releases is pushed on it. Installing null
+  // stops the collection; a null node is not pushed.
+  void note_prune_change(ZRV2_d_node* node);
+  ZRV2_stack<ZRV2_d_node>* prune_collector() const { return released_recorder; }
+  void set_prune_collector(ZRV2_stack<ZRV2_d_node>* collector) { released_recorder = collector; }
   // ---- end node kinds (queries) ----
 
   // ---- node kinds (equality) ----
+  // Running number of the equality groups made by the expansion passes: 1 at the start of the
+  // evaluation set-up, one more for every group made.
+  std::int32_t equal_group_counter = 1;
   // ---- end node kinds (equality) ----
 
   // ---- node kinds (eqparam) ----
@@ -1089,6 +1140,14 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end node kinds (eqparam) ----
 
   // ---- node kinds (terms) ----
+  // Replaces each ARC_LENGTH constraint of the application list (first link active) by its
+  // structure and releases it PRUNED, or marks it NOT_RESOLVABLE; the number expanded.
+  int expand_arc_lengths();
+  // Every CURVE_LENGTH constraint of the application list (first link active) recomputes its
+  // equation count.
+  void refresh_curve_length_counts();
+  // Whether a help point fixed by a resolution step may be moved again when its search fails.
+  int may_move_help_points();
   // ---- end node kinds (terms) ----
 
  private:

@@ -1,6 +1,7 @@
 // The pre-resolve set-up, the analysis set-up and the post-resolve step of one dimension system.
 
 #include "evaluate/evaluation_setup.h"
+#include "nodes/constraints/f_node.h"
 
 #include <vector>
 
@@ -53,9 +54,14 @@ bool is_equality_kind(int kind) {
   }
 }
 
-void refresh_f_nodes(ZRV2_idimension_system* /*system*/) {
-  // PROVISIONAL: the chirality-request nodes (f nodes) and their decision are not built; nothing is
-  // refreshed.
+// Every pending chirality request applies its change (when it is possible now).
+void refresh_f_nodes(ZRV2_idimension_system* system) {
+  ZRV2_node* node = system->f_list.head;
+  if (node == nullptr) return;
+  do {
+    static_cast<ZRV2_f_node*>(node)->change_chirality();
+    node = node->next;
+  } while (node != nullptr && node != system->f_list.head);
 }
 
 }  // namespace
@@ -333,8 +339,13 @@ void zrv2_levels_of_unsatisfied_constraints(ZRV2_idimension_system* system) {
   ZRV2_manager_globals* const ctx = system->context();
   if (ctx == nullptr) return;
   ZRV2_auto_reset_flag targets(&ctx->flag_pool);
-  // PROVISIONAL: the chirality requests (f nodes) that would mark their target constraints belong to
-  // the constraint node kinds, which are not built; no constraint is marked as a target.
+  // The constraints of pending chirality requests are targets whatever their satisfaction.
+  if (ZRV2_node* node = system->f_list.head) {
+    do {
+      if (ZRV2_d_node* const d = static_cast<ZRV2_f_node*>(node)->constraint) targets.mark(d);
+      node = node->next;
+    } while (node != nullptr && node != system->f_list.head);
+  }
   std::vector<ZRV2_d_node*> constraints;
   system->d_list.for_each_flat([&](ZRV2_v_node* v) {
     if (ZRV2_d_node* const d = v->to_d_node()) constraints.push_back(d);

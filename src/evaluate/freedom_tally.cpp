@@ -1,12 +1,21 @@
 // The freedom tally of a g_node list and the split of a closed chain.
 
 #include <cmath>
+#include <vector>
 
 #include "evaluate/post_solve.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "interface/manager_globals.h"
+#include "manager/stack.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry/chain_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node.h"
 
 namespace {
+
+// Solve-statistics entry counting the chain nodes made.
+constexpr int kChainNodesMade = 12;
 
 void add_to(int* counter, int amount) {
   if (counter != nullptr) *counter += amount;
@@ -86,11 +95,26 @@ int zrv2_chain_split_index(const double* values, int count) {
 
 int zrv2_split_chain(ZRV2_d_node* const* links, ZRV2_g_node* const* points, int count, ZRV2_node_list* list,
                      ZRV2_model_statistics* statistics, ZRV2_solve_state* state, ZRV2_manager_globals* context) {
-  (void)statistics;
   (void)state;
-  (void)context;
   if (links == nullptr || points == nullptr || list == nullptr || count < 2) return 0;
-  // PROVISIONAL: the CHAIN node kind (its geometry and chain g_node) belongs to the geometry node
-  // kinds, which are not built; the chain stays whole.
-  return 0;
+  std::vector<double> values(static_cast<std::size_t>(count - 1), 0.0);
+  for (int i = 0; i + 1 < count; ++i) {
+    ZRV2_dimension_data* const data = links[i] != nullptr ? links[i]->dimension_data() : nullptr;
+    values[static_cast<std::size_t>(i)] = data != nullptr ? data->value(context) : 0.0;
+  }
+  const int split = zrv2_chain_split_index(values.data(), count);
+  if (split < 0) return 0;
+  // The first part ends at the split geometry, the second starts there.
+  const int ranges[2][2] = {{0, split}, {split, count - 1}};
+  for (const auto& range : ranges) {
+    ZRV2_stack<ZRV2_g_node> nodes;
+    ZRV2_stack<ZRV2_d_node> constraints;
+    for (int i = range[0]; i <= range[1]; ++i) nodes.push(points[i]);
+    for (int i = range[0]; i < range[1]; ++i) constraints.push(links[i]);
+    auto* const chain = new ZRV2_chain_g_node(list, statistics, context);
+    chain->reset_for_evaluation(0);
+    chain->build(constraints, nodes);
+    if (context != nullptr) context->add_statistic(kChainNodesMade, 1.0);
+  }
+  return 1;
 }

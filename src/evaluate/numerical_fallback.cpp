@@ -99,6 +99,7 @@ int ZRV2_idimension_system::seek_numerical(int first_try, int final_flag) {
         auto* const node = new ZRV2_numerical_g_node(owned, &resolved_list, &counts, ctx);
         subdiagram.release();
         node->set_id(next_number++);
+        node->resolve_index = take_resolution_number();
         owned->commit_solution(&resolved_list, &unknown_list);
         if (balance_valid != 0) balance_constraints -= owned->removed_freedoms();
       } else if (final_flag != 0) {

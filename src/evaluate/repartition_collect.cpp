@@ -3,11 +3,14 @@
 #include "evaluate/copy_array.h"
 #include "evaluate/repartition.h"
 #include "foundation/containers/flag.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
+#include "nodes/e_node.h"
+#include "nodes/node_factories.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
@@ -174,8 +177,21 @@ void ZRV2_g_node::mark_connected_nodes(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& s
       p = p->next;
     } while (p != help_points->head);
   }
-  // PROVISIONAL: the offset-curve references and the curve-function lists are not built, so the
-  // offset curves built on the node and the value nodes of its curve-function terms are not added.
+  if (offset_refs != nullptr && offset_refs->head != nullptr) {
+    ZRV2_node* ref = offset_refs->head;
+    do {
+      push(static_cast<ZRV2_offset_ref_node*>(ref)->offset_node);
+      ref = ref->next;
+    } while (ref != offset_refs->head);
+  }
+  // The value nodes of the node's curve-function terms.
+  if (cf_links != nullptr && cf_links->head != nullptr) {
+    ZRV2_node* link = cf_links->head;
+    do {
+      push(static_cast<ZRV2_ap_node*>(link)->node());
+      link = link->next;
+    } while (link != cf_links->head);
+  }
   if (is_spline() != 0) {
     for (int i = 0, n = control_point_total(); i < n; ++i) {
       push(get_control_point_node(i));
@@ -241,6 +257,12 @@ void ZRV2_p_node::collect_partition_nodes(ZRV2_partition_collector* collector) {
   collector->add_geometry(owner != nullptr ? owner->get_original() : nullptr);
   collector->add_value_node(constraint());
   for (ZRV2_d_node** c = equal_parameter_constraints; c != nullptr && *c != nullptr; ++c) collector->add_value_node(*c);
-  // PROVISIONAL: the equation terms of help parameters (pncf nodes) are not built, so no equation
-  // shares the node yet.
+  // The equations of the help parameter's terms share the node (node kinds: terms).
+  if (pncf_list != nullptr && pncf_list->head != nullptr) {
+    ZRV2_node* n = pncf_list->head;
+    do {
+      collector->add_value_node(static_cast<ZRV2_ap_node*>(n)->node());
+      n = n->next;
+    } while (n != pncf_list->head);
+  }
 }

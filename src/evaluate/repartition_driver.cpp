@@ -7,6 +7,8 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/evaluation_request.h"
 #include "evaluate/repartition.h"
+#include "nodes/constraints/f_node.h"
+#include "nodes/d_node.h"
 #include "foundation/containers/flag.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/manager_globals.h"
@@ -399,8 +401,6 @@ int ZRV2_manager::repartition_root() {
   return 1;
 }
 
-ZRV2_node* zrv2_f_node_target(ZRV2_node*) {
-  // PROVISIONAL: the chirality-change request class (f node) is not built, so the constraint a
-  // request stands for cannot be read; a request then keeps order word 0 and stays in the root.
-  return nullptr;
+ZRV2_node* zrv2_f_node_target(ZRV2_node* f_node) {
+  return f_node != nullptr ? static_cast<ZRV2_f_node*>(f_node)->constraint : nullptr;
 }

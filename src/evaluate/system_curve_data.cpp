@@ -1,12 +1,13 @@
 // The node operations behind the manager's spline and conic data exchange, on a node of this system.
-// The spline and conic node kinds are not built yet: every node answers is_spline and is_conic with
-// 0, so the kind tests below answer NOT_A_SPLINE / NOT_A_CONIC, and the work a spline or conic node
-// would do is marked PROVISIONAL with an answer that never claims it was done.
+// The spline node kind is not built yet: every node answers is_spline with 0, so the spline kind
+// tests answer NOT_A_SPLINE, and the work a spline node would do is marked PROVISIONAL with an answer
+// that never claims it was done. The conic operations go to the conic node.
 
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "nodes/geometry_node.h"
+#include "nodes/geometry/conic_g_node.h"
 #include "splines/spline_data_mask_guard.h"
 #include "zrv/zrv_curves.h"
 
@@ -16,12 +17,6 @@ namespace {
 int spline_refusal(ZRV2_g_node* node) {
   if (node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
   if (node->is_spline() == 0) return ZRV_BS_STATUS_NOT_A_SPLINE;
-  return -1;
-}
-
-int conic_refusal(ZRV2_g_node* node) {
-  if (node == nullptr) return ZRV_CONIC_STATUS_BAD_DATA;
-  if (node->is_conic() == 0) return ZRV_CONIC_STATUS_NOT_A_CONIC;
   return -1;
 }
 
@@ -102,50 +97,39 @@ int ZRV2_idimension_system::transform_spline(ZRV2_g_node* node, const double* tr
   return ZRV_BS_STATUS_NOT_SOLVED;
 }
 
-ZRV2_g_node* ZRV2_idimension_system::add_conic(void* /*pointer*/, ZRV_conic_data* record, int* status) {
+ZRV2_g_node* ZRV2_idimension_system::add_conic(void* pointer, ZRV_conic_data* record, int* status) {
   if (record == nullptr) {
     if (status != nullptr) *status = ZRV_CONIC_STATUS_MISSING_DATA;
     return nullptr;
   }
-  // PROVISIONAL: the conic node kind and its factory are not built; no conic is made and the record is
-  // answered NOT_SOLVED (it passed the manager's checks).
-  if (status != nullptr) *status = ZRV_CONIC_STATUS_NOT_SOLVED;
-  return nullptr;
+  int local = ZRV_CONIC_STATUS_OK;
+  auto* const node =
+      new ZRV2_conic_g_node(pointer, record, status != nullptr ? status : &local, &unknown_list, &statistics, context(), 0);
+  forget_evaluation();
+  return node;
 }
 
 int ZRV2_idimension_system::enquire_conic(ZRV2_g_node* node, ZRV_conic_data* record) {
-  if (record == nullptr) return ZRV_CONIC_STATUS_BAD_DATA;
-  const int refusal = conic_refusal(node);
-  if (refusal >= 0) return refusal;
-  // PROVISIONAL: the conic node kind is not built; no requested field can be supplied.
-  record->bad_mask |= record->mask;
-  return ZRV_CONIC_STATUS_BAD_DATA;
+  return zrv2_enquire_conic(node, record);
 }
 
 int ZRV2_idimension_system::update_conic(ZRV2_g_node* node, ZRV_conic_data* record) {
-  const int refusal = conic_refusal(node);
-  if (refusal >= 0) return refusal;
+  if (node == nullptr) return ZRV_CONIC_STATUS_BAD_DATA;
+  ZRV2_conic_g_node* const conic = zrv2_as_conic_node(node);
+  if (conic == nullptr) return ZRV_CONIC_STATUS_NOT_A_CONIC;
   if (record == nullptr) return ZRV_CONIC_STATUS_BAD_DATA;
-  // PROVISIONAL: the conic node kind is not built; the conic is not updated, so the evaluation is
-  // kept and the update is answered NOT_SOLVED.
-  return ZRV_CONIC_STATUS_NOT_SOLVED;
+  // Only a new rho keeps the evaluation: the solver can take it over without a new analysis.
+  if ((record->mask & ~static_cast<unsigned>(ZRV_CONIC_BEZIER_RHO)) != 0) forget_evaluation();
+  return conic->apply_conic_data(record);
 }
 
-int ZRV2_idimension_system::conic_evaluator(ZRV2_g_node* node, double /*parameter*/, int derivatives,
+int ZRV2_idimension_system::conic_evaluator(ZRV2_g_node* node, double parameter, int derivatives,
                                             double* values) {
-  const int refusal = conic_refusal(node);
-  if (refusal >= 0) return refusal;
-  if (values == nullptr || derivatives < 0) return ZRV_CONIC_STATUS_BAD_DATA;
-  // PROVISIONAL: the conic geometry's evaluation is not built; answered as a failed evaluation.
-  return ZRV_CONIC_STATUS_BAD_DATA;
+  return zrv2_evaluate_conic(node, parameter, derivatives, values);
 }
 
 int ZRV2_idimension_system::transform_conic(ZRV2_g_node* node, const double* transform) {
-  const int refusal = conic_refusal(node);
-  if (refusal >= 0) return refusal;
-  if (transform == nullptr) return ZRV_CONIC_STATUS_BAD_DATA;
-  // PROVISIONAL: the conic node kind is not built; its definition is not transformed.
-  return ZRV_CONIC_STATUS_NOT_SOLVED;
+  return zrv2_transform_conic(node, transform);
 }
 
 int ZRV2_idimension_system::update_extensions(ZRV2_g_node* node, int /*flags*/) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "evaluate/dimension_system.h"
+#include "nodes/constraints/f_node.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/d_node.h"
@@ -145,8 +146,12 @@ int ZRV2_idimension_system::old_re_evaluate(int count, ZRV2_g_node* const* nodes
 }
 
 void ZRV2_idimension_system::flag_chirality_requests() {
-  // PROVISIONAL: the chirality-request nodes and their flag belong to the constraint node kinds,
-  // which are not built; f_list holds no request that could be flagged.
+  ZRV2_node* node = f_list.head;
+  if (node == nullptr) return;
+  do {
+    static_cast<ZRV2_f_node*>(node)->applied = 1;
+    node = node->next;
+  } while (node != nullptr && node != f_list.head);
 }
 
 void ZRV2_idimension_system::prepare_resolution_lists() {

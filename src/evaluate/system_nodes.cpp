@@ -5,8 +5,14 @@
 // constraint deduction holds the cache (cache_state 5).
 
 #include <new>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "nodes/constraints/arc_length_d_node.h"
+#include "nodes/constraints/curve_length_d_node.h"
+#include "nodes/constraints/equal_relative_transform.h"
+#include "nodes/constraints/f_node.h"
+#include "nodes/constraints/pattern_star.h"
 #include "evaluate/soft_references.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -181,6 +187,16 @@ ZRV2_d_node* ZRV2_idimension_system::add_d1(void* pointer, ZRV2_g_node* g, int q
   ZRV2_manager_globals* const ctx = context();
   const int kind = zrv2_dispatch_dimension_type(pointer, quiet, ctx);
   if (kind < 0 || zrv2_dimension_kind_valid(kind, geometry_of(g), nullptr) == 0) return nullptr;
+  // ---- node kinds (terms): curve-length dimensions ----
+  if (kind == CURVE_LENGTH) {
+    forget_evaluation();
+    auto* const d = new ZRV2_curve_length_d_node(nullptr, g, &d_list, pointer);
+    d->prepare_for_resolution();
+    d->refresh_dimension_data();
+    g->ensure_dependencies().add_constraint(d);
+    return d;
+  }
+  // ---- end node kinds (terms) ----
   switch (kind) {
     case EQUAL_DIRECTION:
     case EQUAL_CURVATURE:
@@ -220,10 +236,35 @@ ZRV2_d_node* ZRV2_idimension_system::add_d3(void* pointer, ZRV2_g_node* g1, ZRV2
     // adoption) belongs to the node model and is not built; the addition is refused.
     return nullptr;
   }
+  if (kind == ARC_LENGTH) {
+    // Two points, then the circle.
+    forget_evaluation();
+    auto* const d = new ZRV2_arc_length_d_node(nullptr, g1, g2, g3, &d_list, pointer);
+    d->refresh_dimension_data();
+    for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
+    return d;
+  }
+  if (kind == EQUAL_RELATIVE_TRANSFORM) {
+    // The third geometry is the transform node; no dimension value.
+    ZRV2_g_node* const hub = g3->as_relative_transform_node();
+    if (hub == nullptr) return nullptr;
+    forget_evaluation();
+    ZRV2_d_node* const d = new ZRV2_equal_relative_transform(nullptr, g1, g2, hub, &d_list, pointer);
+    for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
+    return d;
+  }
+  if (kind == PATTERNED && g3->as_pattern_node() != nullptr) {
+    // The third geometry is the pattern node; the multiplier comes from the owner.
+    forget_evaluation();
+    ZRV2_d_node* const d = new ZRV2_patterned_d_node(nullptr, g1, g2, g3, &d_list, pointer, quiet);
+    d->refresh_dimension_data();
+    for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
+    return d;
+  }
   if (kind != SYMMETRIC) {
-    // PROVISIONAL: the MIDPOINT, PATTERNED, PATT2D_EXT, EQUAL_RELATIVE_TRANSFORM and ARC_LENGTH
-    // constraint classes belong to the constraint node kinds and to sets and patterns, which are not
-    // built; those kinds are refused, and every other kind makes no node.
+    // PROVISIONAL: the MIDPOINT, PATTERNED without a pattern node and PATT2D_EXT constraint classes
+    // belong to sets and patterns, which are not built; those kinds are refused, and every other
+    // kind makes no node.
     return nullptr;
   }
   forget_evaluation();
@@ -288,16 +329,27 @@ int ZRV2_d_node::accepts_chirality_request(ZRV2_g_node* g, ZRV2_g_node* g2) {
 
 int ZRV2_idimension_system::change_chirality(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* g2) {
   if (d == nullptr || d->accepts_chirality_request(g, g2) == 0) return ZRV_CHIRALITY_NO_CHANGE;
-  // PROVISIONAL: the chirality-request nodes (ZRV2_f_node, ZRV2_equal_f_node) belong to the constraint
-  // node kinds, which are not built; an accepted request cannot be recorded and is answered as refused.
-  return ZRV_CHIRALITY_NO_CHANGE;
+  ZRV2_f_node* request = nullptr;
+  if (d->kind == EQUAL_DISTANCE)
+    request = new ZRV2_equal_f_node(d, g, g2, &f_list, this);
+  else
+    request = new ZRV2_f_node(d, g2 == nullptr ? g : nullptr, &f_list, this);
+  if (evaluation_kind == kEvaluationNone) return ZRV_CHIRALITY_UNKNOWN;
+  return request->can_change_chirality() ? ZRV_CHIRALITY_CHANGE : ZRV_CHIRALITY_NO_CHANGE;
 }
 
 void ZRV2_idimension_system::erase_chirality_requests() { erase_f_nodes(); }
 
 void ZRV2_idimension_system::erase_flagged_chirality_requests() {
-  // PROVISIONAL: the request nodes and their flag byte belong to the constraint node kinds, which are
-  // not built; no request can carry the flag, so none is erased.
+  ZRV2_node* node = f_list.head;
+  if (node == nullptr) return;
+  // Collect first: erasing unlinks members from the ring being walked.
+  std::vector<ZRV2_node*> flagged;
+  do {
+    if (static_cast<ZRV2_f_node*>(node)->applied != 0) flagged.push_back(node);
+    node = node->next;
+  } while (node != nullptr && node != f_list.head);
+  for (ZRV2_node* const request : flagged) request->erase();
 }
 
 // ---- Erasure ----

@@ -18,4 +18,9 @@ class ZRV2_model_listener {
                                int help_point_on_1, int help_point_on_2) = 0;
   // A dimension on one geometry, with that geometry's application handle.
   virtual void single_dimension_added(ZRV2_v_node* node, void* pointer, int kind, void* geometry) = 0;
+  // ---- offset curves ----
+  // An offset curve node made for `pointer` over the base geometry whose application handle is
+  // `base_geometry`; nothing by default.
+  virtual void offset_added(ZRV2_g_node* /*node*/, void* /*pointer*/, void* /*base_geometry*/) {}
+  // ---- end offset curves ----
 };

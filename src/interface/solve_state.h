@@ -34,6 +34,11 @@ class ZRV2_solve_state {
   int alignment_update = 1;           // nonzero allows placements to write alignment attributes
   // ---- end pattern configuration codes ----
 
+  // ---- numerical scales read by the variable nodes (terms) ----
+  double angle_scale = 1.0;           // divides the numerical increments of angle-driven variables
+  double curvature_scale = 1.0;       // divides the increments of curvature-condition variables
+  // ---- end numerical scales ----
+
   // ---- System output and list services (listsvc) ----
   unsigned char old_entry = 0;        // cleared around a re-evaluation entered by the older entry
   // ---- end system output and list services ----

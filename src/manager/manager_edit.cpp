@@ -137,24 +137,25 @@ ZRV2_e_node* ZRV2_manager::add_e(void* pointer, double value) {
   return node;
 }
 
-ZRV2_g_node* ZRV2_manager::add_relative_transform(void*) {
-  // PROVISIONAL: the relative-transform geometry node (ZRV2_idimension_system::
-  // add_relative_transform_node) is not built; nothing is made.
-  return nullptr;
+ZRV2_g_node* ZRV2_manager::add_relative_transform(void* pointer) {
+  if (pointer == nullptr) return nullptr;
+  ZRV2_g_node* const node = root_system->add_relative_transform_node(pointer);
+  discard_checkers();
+  return node;
 }
 
-ZRV2_g_node* ZRV2_manager::add_copy_g(void*, ZRV2_g_node* source) {
-  if (source == nullptr) return nullptr;
-  // PROVISIONAL: the copy geometry node (ZRV2_idimension_system::add_copy_g_node) is not built;
-  // nothing is made.
-  return nullptr;
+ZRV2_g_node* ZRV2_manager::add_copy_g(void* pointer, ZRV2_g_node* source) {
+  if (source == nullptr || source->dimension_system() == nullptr) return nullptr;
+  ZRV2_g_node* const node = source->dimension_system()->add_copy_g_node(pointer, source);
+  if (node != nullptr) discard_checkers();
+  return node;
 }
 
-ZRV2_g_node* ZRV2_manager::add_offset_g(void*, ZRV2_g_node* curve) {
-  if (curve == nullptr) return nullptr;
-  // PROVISIONAL: the offset geometry node (ZRV2_idimension_system::add_offset_g_node) is not built;
-  // nothing is made.
-  return nullptr;
+ZRV2_g_node* ZRV2_manager::add_offset_g(void* pointer, ZRV2_g_node* curve) {
+  if (curve == nullptr || curve->dimension_system() == nullptr) return nullptr;
+  ZRV2_g_node* const node = curve->dimension_system()->add_offset_g_node(pointer, curve);
+  if (node != nullptr) discard_checkers();
+  return node;
 }
 
 ZRV2_g_node* ZRV2_manager::add_pattern(void* pointer, ZRV2_g_node* reference) {
@@ -510,23 +511,20 @@ void ZRV2_manager::add_autodimension_mask(int first_kind, int second_kind, int d
                                       point, pointer);
 }
 
-void ZRV2_manager::add_offset_dimension(void*, ZRV2_d_node** out) {
-  // PROVISIONAL: the profile offset dimension (ZRV2_hxb_offset_d_node) and its addition to the root
-  // system are not built; nothing is made.
-  if (out != nullptr) *out = nullptr;
+void ZRV2_manager::add_offset_dimension(void* profile_handle, ZRV2_d_node** out) {
+  ZRV2_d_node* const node = root_system != nullptr ? root_system->new_hxb_offset(profile_handle) : nullptr;
+  if (out != nullptr) *out = node;
   discard_checkers();
 }
 
-void ZRV2_manager::add_loop_area_dimension(void*, ZRV2_d_node** out) {
-  // PROVISIONAL: the profile loop-area dimension (ZRV2_hxb_loop_area_d_node) and its addition to the
-  // root system are not built; nothing is made.
-  if (out != nullptr) *out = nullptr;
+void ZRV2_manager::add_loop_area_dimension(void* profile_handle, ZRV2_d_node** out) {
+  ZRV2_d_node* const node = root_system != nullptr ? root_system->new_hxb_loop_area(profile_handle) : nullptr;
+  if (out != nullptr) *out = node;
   discard_checkers();
 }
 
-void ZRV2_manager::add_loop_length_dimension(void*, ZRV2_d_node** out) {
-  // PROVISIONAL: the profile loop-length dimension (ZRV2_hxb_loop_length_d_node) and its addition to
-  // the root system are not built; nothing is made.
-  if (out != nullptr) *out = nullptr;
+void ZRV2_manager::add_loop_length_dimension(void* profile_handle, ZRV2_d_node** out) {
+  ZRV2_d_node* const node = root_system != nullptr ? root_system->new_hxb_loop_length(profile_handle) : nullptr;
+  if (out != nullptr) *out = node;
   discard_checkers();
 }

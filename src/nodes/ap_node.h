@@ -49,6 +49,15 @@ class ZRV2_ap_node : public ZRV2_node {
   // acts on the owner's centre.
   int is_centre_link(ZRV2_g_node* circle) const;
 
+  // ---- link solution codes (queries; nodes/constraints/link_solution_codes.cpp) ----
+  // The solution code of the owner placed by this link and `other` (ellipse, unconstrained circle or
+  // general two-link classification), or -1; *code (may be null) is cleared when the code cannot be
+  // trusted. `force` takes the general classification for an unconstrained circle too.
+  int two_link_solution_code(ZRV2_ap_node* other, int force, int* code);
+  // The same for three links: ELLIPSE, POINT and unconstrained CIRCLE owners; -1 for any other.
+  int three_link_solution_code(ZRV2_ap_node* second, ZRV2_ap_node* third, int* code);
+  // ---- end link solution codes ----
+
   bool is_active() const { return inactive == 0; }
   ZRV2_v_node* node() const { return linked_node; }
   // The list the link is in (null before it was ever linked).

@@ -284,25 +284,4 @@ int ZRV2_g_node::spline_mirror(ZRV2_g_node* other, ZRV2_g_node* axis) {
   return 1;
 }
 
-int ZRV2_g_node::mirrors_through(ZRV2_g_node* other, ZRV2_g_node* axis) {
-  if (other == nullptr || axis == nullptr) return 0;
-  // Through a SYMMETRY constraint about `axis` (or an axis of its identity class) whose partner is
-  // `other` or lies in other's identity class.
-  bool found = false;
-  for_all_links(end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (found || d == nullptr || d->kind != SYMMETRY) return;
-    ZRV2_g_node* const star_axis = d->star_end_forward();
-    if (star_axis == nullptr || (star_axis != axis && !zrv2_walk::same_identity_class(star_axis, axis))) return;
-    ZRV2_g_node* const partner = d->get_star_other_end(this);
-    if (partner != nullptr && (partner == other || zrv2_walk::same_identity_class(partner, other))) found = true;
-  });
-  if (found) return 1;
-  // Trivially: one geometry (by node or identity class) lying on the axis.
-  if (this != other && !zrv2_walk::same_identity_class(this, other)) return 0;
-  ZRV2_geometry* const g = geometry_object();
-  ZRV2_geometry* const o = other->geometry_object();
-  ZRV2_geometry* const line = axis->geometry_object();
-  if (g == nullptr || o == nullptr || line == nullptr || context == nullptr) return 0;
-  return g->is_symmetric_position(o, line, context->linear_resolution) ? 1 : 0;
-}
+// (ZRV2_g_node::mirrors_through lives with the symmetry queries, nodes/constraints/symmetry_queries.cpp.)

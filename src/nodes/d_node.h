@@ -612,6 +612,10 @@ class ZRV2_d_node : public ZRV2_v_node {
   std::uint32_t d_flags = 0;           // kIdentity ... kRigidDimension and bits of other modules
 
   // ---- node kinds (offset) ----
+  // (nodes/geometry/copy_g_node.cpp) Both ends joined one rigid set: a variable-driven constraint
+  // (solving class 3) stays; class 1 becomes BETWEEN_FIXED, class 2 too unless a satisfied valueless
+  // type; others PRUNED. Ends deactivated and the absorbed flag set except for class 3.
+  void release_inside_set();
   // ---- end node kinds (offset) ----
 
   // ---- node kinds (conic) ----
@@ -621,12 +625,51 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end node kinds (groups) ----
 
   // ---- node kinds (star) ----
+  // The spoke view of a star spoke; null for every other constraint.
+  virtual class ZRV2_star_d_node* as_star_d_node() { return nullptr; }
+  // Consumes the constraint at its end `g`: resolved and moved to the resolved constraints, the link
+  // at the other end deactivated and that end's g_node written to *other. Answers the list holding
+  // the deactivated link; null (nothing changed, *other null) when g is no end.
+  virtual ZRV2_node_list* unlink_end(ZRV2_g_node* g, ZRV2_g_node** other);
+  // Status RESOLVED unless PRUNED, REDUNDANT or BETWEEN_FIXED; a constraint of the system's internal
+  // (application) constraint list moves to the internal (application) resolved list.
+  void mark_resolved_in_list();
+  // Star kinds of the pre-resolution: SYMMETRY, PATTERN, EQUAL_RELATIVE_TRANSFORM_END under level 2,
+  // only EQUAL_RELATIVE_TRANSFORM_END under level 1.
+  int is_star_spoke_kind(int level_2);
+  // Both ends points, lines or circles, and CONCENTRIC, PARALLEL, PERPENDICULAR, TANGENT, or a
+  // COINCIDENT between ends of different kinds.
+  int is_skeleton_constraint();
+  // A spoke that determines its outer geometry in the pre-resolution (see the source).
+  int is_usable_star_spoke(int level_2);
+  // The end link held by `g` (first tried first); null when g holds neither.
+  ZRV2_h_node* link_at(ZRV2_g_node* g) const;
+  // Whether (a, b) is the pair of geometries the constraint relates: 1 in star order, -1 otherwise
+  // for spokes, the pattern multiplier for pattern constraints; 0 in the base.
+  virtual int is_same_transform_pair(ZRV2_g_node* /*a*/, ZRV2_g_node* /*b*/) { return 0; }
   // ---- end node kinds (star) ----
 
   // ---- node kinds (queries) ----
+  // Relation enquiries (nodes/relation_enquiries.cpp). The geometries of the constraint: the first
+  // end, the second (when different), then the further geometries of the kind (a DISTANCE's
+  // reference geometry, a star constraint's third, an equal-dimension constraint's third and fourth);
+  // internal ones left out, each once. Handles are the nodes' ids; answers the total.
+  virtual int count_dependencies(int capacity, ZRV2_g_node** nodes, int* handles);
+  // The variable geometry that carries the constraint's value: 1 with it (and its id), else 0.
+  virtual int get_variable_nodes(ZRV2_g_node** node, int* handle);
+  // The flagged help points of the end geometries (first, then a different second) that belong to
+  // this constraint, with their application pointers.
+  virtual int list_dependency_geometries(int capacity, class ZRV2_p_node** nodes, void** handles);
+  // The third and fourth geometries an enquiry reports for this kind (null in the base; the star,
+  // equal-dimension and equal-parameter kinds answer theirs).
+  virtual ZRV2_g_node* dependency_geometry_3() { return nullptr; }
+  virtual ZRV2_g_node* dependency_geometry_4() { return nullptr; }
   // ---- end node kinds (queries) ----
 
   // ---- node kinds (equality) ----
+  // Equality constraints that expand into a group: the group node they answer from now on (a merge
+  // moved their members into it); nothing for other constraints.
+  virtual void set_equal_group_owner(ZRV2_g_node* /*group*/) {}
   // ---- end node kinds (equality) ----
 
   // ---- node kinds (eqparam) ----

@@ -15,8 +15,13 @@
 #include "manager/manager.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_dimension_d_node.h"
+#include "nodes/constraints/equal_group_members.h"
 #include "nodes/constraints/equal_parameter_d_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
+#include "nodes/constraints/star_d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
@@ -208,9 +213,8 @@ int ZRV2_d_node::is_curve_length_parameter_member() {
 }
 
 int ZRV2_d_node::is_last_equal_group_member() {
-  // PROVISIONAL: the group's closing member (zrv2_equal_group_last_member) belongs to the equality
-  // group nodes, which are not built; no group names a closing member, so no node is one.
-  return 0;
+  ZRV2_hes_node* const last = zrv2_equal_group_last_member(get_equal_group_node());
+  return last != nullptr && last->node() == this ? 1 : 0;
 }
 
 // ---- Relations ----
@@ -373,7 +377,12 @@ int ZRV2_d_node::is_within_one_set() {
   return a != nullptr && a == second_end_node() && is_set_kind(a->kind()) ? 1 : 0;
 }
 
-int ZRV2_d_node::is_within_one_set_2() { return is_within_one_set(); }
+int ZRV2_d_node::is_within_one_set_2() {
+  if (ZRV2_d_node* const member = as_equal_d_node())
+    return static_cast<ZRV2_equal_d_node*>(member)->is_within_one_set_2_member();
+  if (ZRV2_star_d_node* const spoke = as_star_d_node()) return spoke->spoke_is_within_one_set_2();
+  return is_within_one_set();
+}
 
 int ZRV2_d_node::is_set_internal_value() {
   if (is_within_one_set_2() == 0) return 0;
@@ -457,15 +466,16 @@ int zrv2_joint_fixing3(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, int rigid
   return joint_fixing(nodes, 3, rigid_only);
 }
 
-// ---- equal parameters (eqparam) ----
 int zrv2_joint_fixing4(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d, int rigid_only) {
   ZRV2_g_node* const nodes[4] = {a, b, c, d};
   return joint_fixing(nodes, 4, rigid_only);
 }
-// ---- end equal parameters (eqparam) ----
 
 int ZRV2_d_node::solving_class() {
-  if (variable_link != nullptr) return 3;
+  // Equality members are driven by their group's value.
+  if (variable_link != nullptr || as_equal_d_node() != nullptr) return 3;
+  if (ZRV2_star_d_node* const spoke = as_star_d_node()) return spoke->spoke_solving_class();
+  if (auto* const equal = dynamic_cast<ZRV2_equal_dimension_d_node*>(this)) return equal->solving_class_4();
   if (kind == EQUAL_PARAMETER)
     if (auto* const equal = dynamic_cast<ZRV2_equal_parameter_d_node*>(this)) return equal->equal_parameter_solving_class();
   ZRV2_g_node* const a = first_of(this);

@@ -12,9 +12,12 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/constraints/star_d_node.h"
+#include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"
 
@@ -196,8 +199,7 @@ int ZRV2_d_node::release_with_status(int new_status) {
   }
   set_status(new_status, 0);
   deactivate_ends();
-  if (ZRV2_idimension_system* const system = system_of(this); system != nullptr && system->released_recorder != nullptr)
-    system->released_recorder->push(this);
+  if (ZRV2_idimension_system* const system = system_of(this); system != nullptr) system->note_prune_change(this);
   return answer;
 }
 
@@ -265,6 +267,10 @@ void ZRV2_d_node::requeue_ends() {
 }
 
 void ZRV2_d_node::set_status_and_release(int new_status) {
+  if (ZRV2_star_d_node* const spoke = as_star_d_node()) {
+    spoke->spoke_set_status_and_release(new_status);
+    return;
+  }
   set_status(new_status, 0);
   if (variable_link == nullptr) release_variable();
 }
@@ -280,6 +286,10 @@ void ZRV2_d_node::move_end_link(ZRV2_g_node* g, ZRV2_g_node* node) {
 }
 
 void ZRV2_d_node::release_unmoved_ends(ZRV2_subdiagram* subdiagram) {
+  if (ZRV2_star_d_node* const spoke = as_star_d_node()) {
+    spoke->spoke_release_unmoved_ends(subdiagram);
+    return;
+  }
   if (subdiagram == nullptr) return;
   ZRV2_h_node* const links[2] = {first_link(), second_link()};
   for (ZRV2_h_node* link : links) {
@@ -296,6 +306,10 @@ void ZRV2_d_node::requeue_variable_if_free() {
 }
 
 void ZRV2_d_node::requeue_moved_end(ZRV2_subdiagram* subdiagram) {
+  if (ZRV2_star_d_node* const spoke = as_star_d_node()) {
+    if (ZRV2_star_node* const s = spoke->star()) s->resolve_after_subdiagram(subdiagram, nullptr);
+    return;
+  }
   if (subdiagram == nullptr) return;
   ZRV2_g_node* const ends[2] = {first_end_node(), second_end_node()};
   for (ZRV2_g_node* g : ends) {
@@ -318,8 +332,8 @@ void ZRV2_d_node::invalidate_status(int change_kind) {
     dimension_data_->report_status(public_status, D_UNKNOWN, 0, first != nullptr ? first->context : nullptr);
   public_status = D_UNKNOWN;
   saved_public_status = D_UNKNOWN;
-  // PROVISIONAL: passing the change kind to the variable g_node needs the variable node kinds (their
-  // change-code setter), not built.
+  // The variable that carries the value takes the change kind (node kinds: terms).
+  if (auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(variable_g_node())) variable->invalidate(change_kind);
 }
 
 void ZRV2_d_node::lower_to_not_changed() { lower_status(NOT_CHANGED); }

@@ -1,4 +1,5 @@
 #include "nodes/d_node_subclasses.h"
+#include "nodes/constraints/symmetry_star.h"
 
 #include <cmath>
 
@@ -41,10 +42,6 @@ int measure_between(int measured, ZRV2_g_node* a, ZRV2_g_node* b, double* out) {
   if (zrv2_measure_distance_or_angle(measuring_kind(measured), value, ga, gb) == 0) return 0;
   if (out != nullptr) *out = value;
   return 1;
-}
-
-double linear_resolution_of(ZRV2_manager_globals* context) {
-  return context != nullptr ? context->linear_resolution : 0.0;
 }
 
 }  // namespace
@@ -285,50 +282,13 @@ ZRV2_symmetric_d_node::ZRV2_symmetric_d_node(ZRV2_dimension* holder, ZRV2_g_node
     : ZRV2_d_node(holder, first, second, list, SYMMETRIC, application_pointer, creation_flag), axis(axis_) {}
 
 void ZRV2_symmetric_d_node::prepare_for_resolution() {
-  // PROVISIONAL: the symmetry star and its spokes are not built; until they are, the constraint is
-  // prepared as an ordinary d_node and stays active on its own ends.
-  if (symmetry_star == nullptr) {
-    ZRV2_d_node::prepare_for_resolution();
-  } else {
-    compute_equation_count();
-    if (ZRV2_g_node* const g = first_end_node(); g != nullptr && g->global_data != nullptr)
-      g->global_data->count_constraint(kind);
-  }
-  if (symmetry_star != nullptr || radius_link_1 != nullptr) return;
-  ZRV2_g_node* const a = first_end_node();
-  ZRV2_g_node* const b = second_end_node();
-  if (a == nullptr || b == nullptr || a == b) return;
-  const int k = a->kind();
-  if (!is_circle_kind(k) && k != kGKindEllipse) return;
-  // PROVISIONAL: the joint fixing class of the ends and the axis belongs to the classification
-  // queries; both ends fixed or frozen stands for classes 0 and 1.
-  const bool held = a->fixity != kFixityFree && b->fixity != kFixityFree;
-  const double lin = linear_resolution_of(kit_context());
-  if (held) {
-    if (is_circle_kind(k) && is_circle_kind(b->kind())) {
-      double ra = 0.0;
-      double rb = 0.0;
-      if (zrv2_measure_size(RADIUS, ra, geometry_of(a)) != 0 && zrv2_measure_size(RADIUS, rb, geometry_of(b)) != 0 &&
-          std::fabs(ra - rb) <= lin)
-        return;
-    } else if (k == kGKindEllipse && b->kind() == kGKindEllipse &&
-               zrv2_equal_ellipse_radius(a, b, EQUAL_MAJOR_RADIUS, lin) &&
-               zrv2_equal_ellipse_radius(a, b, EQUAL_MINOR_RADIUS, lin)) {
-      return;
-    }
-  }
-  // The system is reached through the first end: the value-node lists do not name their system yet.
-  ZRV2_idimension_system* const system = a->dimension_system();
-  ZRV2_node_list* const internal = system != nullptr ? system->kit_made_list : nullptr;
-  // PROVISIONAL: new_constraint with merging is not built; the links are made directly on the kit's
-  // internal constraint list, and none without that list.
-  if (internal == nullptr) return;
-  if (k == kGKindEllipse) {
-    radius_link_1 = new ZRV2_d_node(nullptr, a, b, internal, EQUAL_MAJOR_RADIUS, nullptr, 0);
-    radius_link_2 = new ZRV2_d_node(nullptr, a, b, internal, EQUAL_MINOR_RADIUS, nullptr, 0);
-  } else {
-    radius_link_1 = new ZRV2_d_node(nullptr, a, b, internal, EQUAL_RADIUS, nullptr, 0);
-  }
+  // 1. The own count and the kind counted; a star already built stands for the evaluation.
+  compute_equation_count();
+  if (ZRV2_g_node* const g = first_end_node(); g != nullptr && g->global_data != nullptr)
+    g->global_data->count_constraint(kind);
+  if (symmetry_star != nullptr) return;
+  // 2-5. The star, its spokes and the equal-size links.
+  zrv2_build_symmetry_star(this);
 }
 
 int ZRV2_symmetric_d_node::combined_public_status(int value) {

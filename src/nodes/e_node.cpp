@@ -14,54 +14,7 @@
 #include "nodes/node_factories.h"
 #include "zrv/zrv_enums.h"
 
-// ---- curve-function link ----
-
-ZRV2_cf_node::ZRV2_cf_node(ZRV2_e_node* equation, ZRV2_ap_node_list* list, std::uint32_t* pool,
-                           double coefficient_, double* variable_slot)
-    : ZRV2_ap_node(equation, list, pool), coefficient(coefficient_), variable(variable_slot) {
-  if (equation != nullptr) equation->push_term(this);
-}
-
-ZRV2_cf_node::ZRV2_cf_node(ZRV2_v_node* value_node, ZRV2_ap_node_list* list, std::uint32_t* pool,
-                           double* variable_slot)
-    : ZRV2_ap_node(value_node, list, pool), coefficient(1.0), variable(variable_slot) {}
-
-ZRV2_e_node* ZRV2_cf_node::equation_node() const {
-  return linked_node != nullptr ? linked_node->to_e_node() : nullptr;
-}
-
-void ZRV2_cf_node::erase() {
-  if (ZRV2_e_node* e = equation_node()) e->release_variable_link(this);
-  ZRV2_ap_node::erase();
-}
-
-int ZRV2_cf_node::derivative(double* out) {
-  if (out == nullptr) return 0;
-  ZRV2_e_node* e = equation_node();
-  if (e == nullptr || e->is_linear()) {
-    *out = coefficient;
-    return 1;
-  }
-  const ZRV2_equation& eq = *e->equation;
-  ZRV2_manager_globals* context = e->kit_context();
-  if (!eq.has_handle() || eq.is_profile_owned() || context == nullptr) return 0;
-  ZRV2_g_node* g = owner_node();
-  void* variable_handle = g != nullptr ? g->application_pointer() : nullptr;
-  // PROVISIONAL: the term handle belongs to the variable g_node's term record, not built; none is passed.
-  return ZRV_equation_derivative_value(eq.handle, variable_handle, nullptr, out, context) == ZRV_EQUATION_OK ? 1 : 0;
-}
-
-double ZRV2_cf_node::term_value() const { return coefficient * (variable != nullptr ? *variable : 0.0); }
-
-double zrv2_cf_node_value(const ZRV2_cf_node* link) { return link != nullptr ? link->coefficient : 0.0; }
-
-double zrv2_variable_value(const ZRV2_cf_node* link) {
-  return link != nullptr && link->variable != nullptr ? *link->variable : 0.0;
-}
-
-void zrv2_set_variable_value(ZRV2_cf_node* link, double value) {
-  if (link != nullptr && link->variable != nullptr) *link->variable = value;
-}
+// The curve-function link's own operations live in nodes/constraints/cf_nodes.cpp.
 
 // ---- equation node ----
 
@@ -167,7 +120,7 @@ int ZRV2_e_node::residual(double* out) {
     return 1;
   }
   double sum = equation->constant_value(context);
-  for (std::size_t i = 0; i < term_count(); ++i) sum += zrv2_cf_node_value(term(i)) * zrv2_variable_value(term(i));
+  for (std::size_t i = 0; i < term_count(); ++i) sum += zrv2_cf_node_value(term(i)) * term(i)->quantity_value();
   *out = sum;
   return 1;
 }
@@ -189,13 +142,17 @@ int ZRV2_e_node::current_value_of(ZRV2_cf_node* link, double* out) {
                                                ZRV_OP_MINIMIZE_HELP_PARAMETER_CHANGE_ON
                          ? 1
                          : 0;
-    return engine.solve(*out, zrv2_variable_value(link), 0, context, mode);
+    // The engine writes its trial values into the variable; the variable keeps its own value.
+    const double start = zrv2_variable_value(link);
+    const int solved = engine.solve(*out, start, 0, context, mode);
+    zrv2_set_variable_value(link, start);
+    return solved;
   }
   const double a = zrv2_cf_node_value(link);
   if (!(std::abs(a) >= angular_resolution())) return 0;
   double sum = equation->constant_value(context);
   for (std::size_t i = 0; i < term_count(); ++i)
-    if (term(i) != link) sum += zrv2_cf_node_value(term(i)) * zrv2_variable_value(term(i));
+    if (term(i) != link) sum += zrv2_cf_node_value(term(i)) * term(i)->quantity_value();
   const double value = -sum / a;
   if (!std::isfinite(value)) return 0;
   *out = value;
@@ -203,10 +160,19 @@ int ZRV2_e_node::current_value_of(ZRV2_cf_node* link, double* out) {
 }
 
 int ZRV2_e_node::equation_consistent() {
-  // PROVISIONAL: variable nodes and their driving constraints are not built; with terms on a linear
-  // equation the geometry node cannot be shown to be a variable node.
-  if (variable_terms.empty() || !is_linear()) return 1;
-  return 0;
+  // Every term of a linear equation lies on a variable (the terms' own check when they were added).
+  if (!is_linear()) return 1;
+  for (ZRV2_cf_node* link : variable_terms) {
+    ZRV2_g_node* const g = link->owner_node();
+    if (g == nullptr || g->is_variable() == nullptr) return 0;
+  }
+  return 1;
+}
+
+int ZRV2_e_node::equation_consistent(ZRV2_g_node* g_node) {
+  if (g_node == nullptr) return 0;
+  if (is_linear()) return g_node->is_variable() != nullptr ? 1 : 0;
+  return 1;
 }
 
 void ZRV2_e_node::release_unmoved_ends() {

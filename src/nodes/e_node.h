@@ -18,27 +18,52 @@
 class ZRV2_e_node;
 class ZRV2_pncf_node;
 
-// Curve-function link: one variable term of an equation, kept in the variable's link list.
-// PROVISIONAL: the variable geometry node and its value store are not built; the term reads and
-// writes the variable's value through the slot given at construction (null: the value is 0).
+// ---- curve-function terms (terms) ----
+// The term record of a cf node: the constant coefficient, or the application's term pointer whose
+// coefficient comes from equation_coefficient_value (the coefficient is read only without a handle).
+struct ZRV2_cf_term {
+  double coefficient = 0.0;
+  void* handle = nullptr;  // the application's term; not owned
+};
+
+// Curve-function link: one term of an equation over the g_node whose cf_links list holds the link,
+// or the plain link of a driven variable to the value node that drives it (no term record). Answers
+// the quantity's value, the partial derivative of the owner equation's residual, a difference step
+// and a shift of the quantity.
 class ZRV2_cf_node : public ZRV2_ap_node {
  public:
-  // Links the term at the front of `list` and pushes it onto the equation's term stack.
+  // A coefficient term at the front of `list`, pushed onto the equation's term stack.
   ZRV2_cf_node(ZRV2_e_node* equation, ZRV2_ap_node_list* list, std::uint32_t* pool, double coefficient_,
                double* variable_slot);
-  // A link of a value node that a variable carries (a driven dimension's variable link): nothing is
-  // pushed on any equation.
+  // A term with the application's term handle, pushed onto the equation's term stack.
+  ZRV2_cf_node(ZRV2_e_node* equation, ZRV2_ap_node_list* list, std::uint32_t* pool, void* term_handle,
+               double* variable_slot);
+  // A plain link of a value node that a variable carries: no term record, nothing pushed.
   ZRV2_cf_node(ZRV2_v_node* value_node, ZRV2_ap_node_list* list, std::uint32_t* pool, double* variable_slot);
-  // Takes the term off the equation's stack, then unlinks and deletes it.
+  // Takes the term off the equation's stack, frees the term record, then unlinks and deletes it.
   void erase() override;
-  // d(residual)/d(variable): the coefficient for a linear equation, else the application's derivative.
+  // d(residual)/d(quantity) into `out`; 1, or 0 with 0 written when it cannot be formed.
   virtual int derivative(double* out);
+  // The current value of the quantity.
+  virtual double quantity_value();
+  // Difference step: max(s, |value| s) with s the square root of the quantity's resolution.
+  virtual double step_size(double tolerance);
+  // Moves the quantity by d; 1, or 0 when the move leaves the quantity invalid.
+  virtual int shift_quantity(double d);
+  // The help-parameter term this node stands for (cfp nodes); null otherwise.
+  virtual ZRV2_pncf_node* help_point() { return nullptr; }
+  // Second derivative of the residual by this quantity and `other`'s (same node: by this one twice).
+  int second_derivative(ZRV2_cf_node* other, double* out);
+  // Coefficient x quantity of a linear term.
   double term_value() const;
   ZRV2_e_node* equation_node() const;
+  // The variable g_node (the owner of the list), null for a link in no list.
+  ZRV2_g_node* quantity_node() const { return owner_node(); }
 
-  double coefficient;
-  double* variable = nullptr;  // not owned
+  std::unique_ptr<ZRV2_cf_term> term;  // owned; null for a plain link
+  double* variable = nullptr;          // the variable's value slot; not owned
 };
+// ---- end curve-function terms (terms) ----
 
 // The curve-function links of a geometry node (its cf_links), owned by the node; the list never
 // deletes its links (erasing them is the owner's step).
@@ -47,7 +72,8 @@ class ZRV2_cf_node_list : public ZRV2_ap_node_list {
   using ZRV2_ap_node_list::ZRV2_ap_node_list;
 };
 
-// The coefficient of the term.
+// The term's coefficient for the current state: the stored coefficient without a handle, else the
+// application's equation_coefficient_value; 1 for a plain link.
 double zrv2_cf_node_value(const ZRV2_cf_node* link);
 // The current value of the term's variable.
 double zrv2_variable_value(const ZRV2_cf_node* link);
@@ -93,6 +119,8 @@ class ZRV2_e_node : public ZRV2_v_node {
   int current_value_of(ZRV2_cf_node* link, double* out);
   int equation_unsolved() override { return is_linear() ? 0 : 1; }
   int equation_consistent() override;
+  // A linear equation takes variables only; a non-linear one any node; null never.
+  int equation_consistent(ZRV2_g_node* g_node) override;
   void set_status_and_release() override {}
   void release_unmoved_ends() override;
   void requeue_moved_end() override;
@@ -101,17 +129,21 @@ class ZRV2_e_node : public ZRV2_v_node {
   int check_satisfied_in_mode(int mode, int report_mode);
   int is_satisfied_or_exempt() override;
   void invalidate_status(int change_kind) override;
-  // PROVISIONAL: the variable geometry nodes of the terms (and the help parameters of parameter
-  // variables) are not built, so an equation adds nothing to a partition yet.
-  void collect_partition_nodes(ZRV2_partition_collector*) override {}
+  // The g_node of every term and the curve of every help-parameter term.
+  void collect_partition_nodes(ZRV2_partition_collector* collector) override;
 
   // ---- equation-node operations ----
   virtual int has_active_variable();
   virtual int first_variable_open();
   virtual int is_linear() { return equation->type == ZRV2_equation::kLinear ? 1 : 0; }
   virtual int is_inequality() { return 0; }
-  virtual int bound_violated() { return 0; }
-  virtual void prepare_bound() {}
+  // An inequality at (or past) a bound; 0 for an equation.
+  virtual int bound_active() { return 0; }
+  // Sets the bound mark on the equations connected to an inequality's variable; nothing here.
+  virtual void activate_bound() {}
+  // Flag bit 0: set by an active inequality on every equation connected to its variable, so that
+  // closed-form resolution leaves them to the numerical solver.
+  bool has_bound_mark() const { return (flags & 1u) != 0; }
 
   // ---- enquiries ----
   // True when the node's list is not its system's main equation list; a node outside any system

@@ -146,7 +146,10 @@ ZRV2_g_node::ZRV2_g_node(ZRV2_g_node& source)
   weight_valid = 1;
 }
 
-ZRV2_g_node::~ZRV2_g_node() { delete[] extra_array; }
+ZRV2_g_node::~ZRV2_g_node() {
+  delete[] extra_array;
+  delete[] chain_list;
+}
 
 ZRV2_geometry_base* ZRV2_g_node::make_geometry(void* source, int kind, int given, int copy, int copy_curve) {
   ZRV2_solve_state* state = solve_state();

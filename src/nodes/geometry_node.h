@@ -1536,18 +1536,130 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end soft references ----
 
   // ---- node kinds (offset) ----
+  // (nodes/geometry/offset_family.cpp) The offset nodes built directly on this node.
+  // Appends a reference to `offset_node`, making the list (owner this node) on first use.
+  void add_offset_reference(ZRV2_g_node* offset_node);
+  // Erases the reference to `offset_node`; nothing when absent.
+  void remove_offset_reference(ZRV2_g_node* offset_node);
+  // Distinct nodes, at least one an offset node, with one offset root.
+  static bool same_offset_root(ZRV2_g_node* a, ZRV2_g_node* b);
+  // A DISTANCE constraint on the offset root's active links reaches a node of `other`'s family.
+  bool root_has_distance_to_family(ZRV2_g_node* other);
+  // ZRV_HALF_SPACE_RIGHT 2 when a's offset distance is smaller than b's, else ZRV_HALF_SPACE_LEFT 1.
+  static int offset_half_space(ZRV2_g_node* a, ZRV2_g_node* b);
+  // Pushes the derived offset nodes (and, with `include_copies`, the copy nodes) recursively, then
+  // the node itself, which thus ends on top; a RESOLVED offset node only with `include_resolved`.
+  void collect_derived_nodes(ZRV2_stack<ZRV2_g_node>& stack, int include_resolved, int include_copies);
+  // Offset nodes: re-bases the node on `new_base` (or refreshes its offset data when its base is an
+  // offset); nothing in the base.
+  virtual void update_offset_base(ZRV2_g_node* /*new_base*/) {}
+  // (nodes/geometry/copy_g_node.cpp) The copy nodes made of this node.
+  void add_copy_reference(ZRV2_g_node* copy_node);
+  void remove_copy_reference(ZRV2_g_node* copy_node);
+  // Split variants: the merge moves this split copy's links onto `target`; nothing in the base.
+  virtual void finish_split(ZRV2_g_node* /*target*/) {}
+  // Split variants: the node this split copy stands for becomes `node`; nothing in the base.
+  virtual void set_split_index(ZRV2_g_node* /*node*/) {}
+  // (nodes/geometry/int_geometry.cpp) Auxiliary internal nodes derived from this node, made in
+  // `list` at `level_` with their recompute rule; each answers the new node.
+  ZRV2_g_node* make_concentric_point(int level_, ZRV2_node_list* list);
+  ZRV2_g_node* make_pp_line(ZRV2_g_node* other, int level_, ZRV2_node_list* list);
+  ZRV2_g_node* make_spline_parameter_point(double parameter, int level_, ZRV2_node_list* list);
+  ZRV2_g_node* make_symmetry_axis(ZRV2_g_node* other, int level_, ZRV2_node_list* list);
   // ---- end node kinds (offset) ----
 
   // ---- node kinds (conic) ----
+  // An internal COINCIDENT constraint in `list` between the curve and the point with a help point on
+  // the curve at `parameter`, reset for the evaluation and its help point placed; null when refused.
+  ZRV2_d_node* add_help_point_coincidence(ZRV2_g_node* curve, ZRV2_g_node* point, double parameter,
+                                          ZRV2_node_list* list);
   // ---- end node kinds (conic) ----
 
   // ---- node kinds (groups) ----
+  // (nodes/geometry/group_node_services.cpp)
+  // The equality-group notices of the node's constraints: 163 takes the group leaders off (the
+  // virtual slot notify_equal_groups_1), 164 puts them back (notify_equal_groups_2).
+  void notify_constraints_163() { notify_equal_groups_1(); }
+  void notify_constraints_164() { notify_equal_groups_2(); }
+  // set_not_consistent_status of this node and of `second` (may be null), then a NOT_CONSISTENT
+  // search from each, with `code`.
+  void mark_pair_not_consistent(ZRV2_g_node* second, int code);
+  // Chain list: the null-terminated array of the CHAIN nodes this node belongs to (owned). Adding a
+  // chain already listed does nothing; removing one not listed does nothing.
+  void add_chain(ZRV2_g_node* chain);
+  void remove_chain(ZRV2_g_node* chain);
+  int chain_count() const;
+  void free_chain_list();
+  ZRV2_g_node** chain_list = nullptr;  // owned, null-terminated; freed by free_chain_list
+  // Flag word bits of chain members: a chain end, a node of an inner member's identity cluster.
+  static constexpr std::uint32_t kChainEndMemberFlag = 0x2000;
+  static constexpr std::uint32_t kChainInnerClusterFlag = 0x4000;
+  // Chain-end tests of the chain node's resolution (this node an end, `other` the opposite end).
+  int is_free_chain_end(ZRV2_g_node* other);
+  // 1 or 2: the side of the unique coincident line partner shared with `other`; 0 without one.
+  int chain_end_side(ZRV2_g_node* other);
+  // Equations of the node's active constraints whose partner is not `except`.
+  int count_equations_except(ZRV2_g_node* except);
+  // The partner of the first active COINCIDENT constraint that is a LINE; null when none.
+  ZRV2_g_node* first_line_partner();
+  // 1 when a partner of an active constraint, other than `except`, has resolution method 4.
+  int has_method4_partner(ZRV2_g_node* except);
+  // 1 when the node, or a POINT partner across a DISTANCE constraint without variable link, belongs
+  // to another unresolved chain of higher level than `chain`.
+  int in_pending_higher_chain(ZRV2_g_node* chain);
+  // mark_modified on this node and on every partner it drives (this node's end link active, the far
+  // one inactive), one step.
+  void mark_modified_downstream();
   // ---- end node kinds (groups) ----
 
   // ---- node kinds (star) ----
+  // Flag-word bit of a node resolved directly (a star whose spoke was consumed).
+  static constexpr std::uint32_t kResolvedDirectly = 0x8000u;
+  // Status RESOLVED, the system's resolved list, the next resolve order number, kResolvedDirectly.
+  void resolve_directly();
+  // Not to be pre-resolved: an internal kind, fixed, frozen, a support mode, r_nodes, a set member,
+  // value state 2, or curve-function links.
+  int is_pre_resolve_excluded();
+  // Marked with the star-end flag, a POINT, LINE or CIRCLE, and not excluded.
+  int is_pre_resolve_candidate(ZRV2_flag& star_ends);
+  // Whether this node and b hold relation `kind` (CONCENTRIC, PARALLEL, PERPENDICULAR, COINCIDENT,
+  // TANGENT) by their fixed representatives or their classes; a constraint found goes to *found.
+  int holds_relation(ZRV2_g_node* b, int kind, ZRV2_d_node** found);
   // ---- end node kinds (star) ----
 
   // ---- node kinds (queries) ----
+  // Relation enquiries (nodes/relation_enquiries.cpp): count_dependencies with a fresh walk flag and
+  // stack of its own; every mark is cleared before it returns.
+  int count_dependencies_flagged(int capacity, ZRV2_g_node** nodes, int* handles);
+  // Pattern paths (nodes/geometry/pattern_paths.cpp). A path to `target` along identity links and the
+  // PATTERN spokes of `owner` (with `include_all` also inactive links and PATTERNED constraints);
+  // *step gets the sum of the spokes' pattern multipliers; the path's nodes (target first) and stars
+  // go on the output stacks when given. Gives up (false) when the recursion budget runs out.
+  int find_constraint_path(ZRV2_g_node* target, ZRV2_g_node* owner, int* step, ZRV2_stack<ZRV2_g_node>* nodes_out,
+                           ZRV2_stack<ZRV2_g_node>* stars_out, int include_all);
+  // The instances reached from this node through identity links and PATTERN spokes (of `pattern`, or
+  // with none given of the pattern kinds of `kind_mask`: 1 linear, 2 circular), marked with `flag`
+  // and pushed; with a pattern the instance index goes into each node's order word.
+  void collect_pattern_instances(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_g_node* pattern, ZRV2_flag& flag, int kind_mask,
+                                 int index, ZRV2_d_node* arriving);
+  // A path to `target` through a circular pattern with a known instance count: the step and the
+  // instance count go out.
+  int find_circular_pattern_path(ZRV2_g_node* target, int* step, int* instance_count);
+  // Through a pattern owner: find_constraint_path; through an equal relative transform: -1 or +1 by
+  // the end of its star at which `other`'s class stands.
+  int transform_step_to(ZRV2_g_node* other, ZRV2_g_node* owner, int* step, int include_all);
+  // The reference instance under a pattern owner (null for any other owner).
+  ZRV2_g_node* pattern_reference_node(ZRV2_g_node* owner, double mode);
+  // lies_on_pattern_axis through a pattern owner; false for any other owner.
+  int lies_on_transform_axis(ZRV2_g_node* owner);
+  // Symmetry queries (nodes/constraints/symmetry_queries.cpp). The node coincides with the target's
+  // identity class by its kind's test (lines by direction classes, points and circles through
+  // COINCIDENT and concentric links, all links with `all_links`); the COINCIDENT found to *out.
+  int is_coincident_with(ZRV2_g_node* target, int all_links, ZRV2_d_node** out);
+  // The active SYMMETRY spoke of this node (or of its identity cluster, never through `excluded`)
+  // whose partner and axis lie in the classes of `partner` and `axis`; null when the node itself is
+  // in one of those classes or none exists.
+  ZRV2_d_node* find_symmetry_constraint(ZRV2_g_node* partner, ZRV2_g_node* axis, ZRV2_d_node* excluded);
   // ---- end node kinds (queries) ----
 
   // ---- node kinds (equality) ----
@@ -1567,6 +1679,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end node kinds (eqparam) ----
 
   // ---- node kinds (terms) ----
+  // Adds the node to an equation as terms: a variable as one cf term with the handle, a geometry of
+  // kind 0-6 as one gcf term per freedom (last component first). 0 when refused.
+  int add_to_equation(class ZRV2_e_node* equation, void* term_handle);
   // ---- end node kinds (terms) ----
 
  protected:

@@ -445,10 +445,6 @@ bool same_reference_kind(ZRV2_g_node* a, ZRV2_g_node* b) {
   ZRV2_geometry* const gb = b->geometry_object();
   return ga != nullptr && gb != nullptr && ga->reference_kind() == gb->reference_kind();
 }
-bool same_offset_root(ZRV2_g_node* a, ZRV2_g_node* b) {
-  return a != b && (a->is_offset_g_node() != 0 || b->is_offset_g_node() != 0) &&
-         a->get_offset_root() == b->get_offset_root();
-}
 }  // namespace
 
 int ZRV2_g_node::same_defining_class(ZRV2_g_node* other) {

@@ -18,6 +18,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/int_geometry.h"
 #include "nodes/geometry_node.h"
+#include "nodes/constraints/equal_relative_transform.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
@@ -163,10 +164,14 @@ ZRV2_d_node* ZRV2_g_node::new_constraint(ZRV2_g_node* other, int kind, ZRV2_node
       if (third == nullptr) return nullptr;
       d = new ZRV2_symmetric_d_node(dimension, this, other, third, list, nullptr, 0);
       break;
+    case EQUAL_RELATIVE_TRANSFORM: {
+      ZRV2_g_node* const hub = third != nullptr ? third->as_relative_transform_node() : nullptr;
+      if (hub == nullptr) return nullptr;
+      d = new ZRV2_equal_relative_transform(dimension, this, other, hub, list, nullptr);
+      break;
+    }
     case MIDPOINT:
-    case EQUAL_RELATIVE_TRANSFORM:
-      // PROVISIONAL: the midpoint and equal-relative-transform constraint classes are not built; no
-      // constraint is made.
+      // PROVISIONAL: the midpoint constraint class is not built; no constraint is made.
       return nullptr;
     default:
       d = new ZRV2_d_node(dimension, this, other, list, kind, nullptr, 0);

@@ -13,9 +13,12 @@
 #include "interface/solve_state.h"
 #include "interface/timers.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/cf_nodes.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry/int_geometry.h"
 #include "nodes/geometry_node.h"
+#include "nodes/geometry/copy_g_node.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
 #include "resolve/support_record.h"
@@ -121,6 +124,7 @@ void ZRV2_g_node::release_working_data() {
     erase();
     return;
   }
+  free_chain_list();
   delete[] linked_nodes;
   linked_nodes = nullptr;
   delete[] unresolved_members;
@@ -215,8 +219,18 @@ void ZRV2_g_node::erase() {
     if (end_links->head == link) link->erase();
   }
   delete_link_list(end_links);
-  // 4-5. PROVISIONAL: offset and copy nodes are not built; no node holds an offset-reference or
-  // copy-reference list yet.
+  // 4. The offset nodes built on this node go with it (each takes its own reference out), then
+  // their list. 5. The copy references go; the copies detach this node themselves.
+  while (offset_refs != nullptr && offset_refs->head != nullptr) {
+    ZRV2_offset_ref_node* const ref = offset_refs->first();
+    ZRV2_g_node* const offset = ref->offset_node;
+    if (offset != nullptr) offset->erase();
+    if (offset_refs->head == ref) ref->erase();  // a reference its node left behind
+  }
+  delete offset_refs;
+  offset_refs = nullptr;
+  delete copy_refs;
+  copy_refs = nullptr;
   // 6. The help-point list. The parameter nodes kept for this node's end links went with their
   // constraints in step 3; a node left here serves a constraint whose link lies on a linked node,
   // which still stands, so it is erased while its constraint can still be read.
@@ -260,7 +274,8 @@ void ZRV2_g_node::erase() {
   clones = nullptr;
   delete[] unresolved_members;
   unresolved_members = nullptr;
-  // 14. PROVISIONAL: curve-function parameter nodes are not built; no node holds their links.
+  // 14. The curve-function terms over this node: each equation drops its term.
+  zrv2_erase_cf_links(this);
   // 15. PROVISIONAL: the manager keeps no slot for its collection holder yet; the holder forgets a
   // node through ZRV2_g_node_collection_holder::forget_node when its owner calls it.
   // 16.

@@ -28,12 +28,6 @@ void report_to_owners(ZRV2_g_node* g, int moved) {
 
 }  // namespace
 
-void ZRV2_g_node::collect_derived_nodes(ZRV2_stack<ZRV2_g_node>& stack) {
-  // PROVISIONAL: the offset-reference lists are not built, so no offset curve is collected before
-  // its source; only the node itself is pushed.
-  stack.push(this);
-}
-
 void ZRV2_g_node::propagate_transform() {
   const int k = kind();
   if (is_internal() || zrv2_is_internal_kind(k) || get_representative() != this || k == kGKindLinearPattern ||

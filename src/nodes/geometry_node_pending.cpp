@@ -24,8 +24,12 @@
 int ZRV2_g_node::compare_kind_order(ZRV2_g_node*) { return 0; }
 // PROVISIONAL: the end-link comparator of closed-form resolution is not built.
 void ZRV2_g_node::sort_constraints() {}
-// PROVISIONAL: the compound resolving nodes (chains, sets, numerical) are not built.
-int ZRV2_g_node::resolving_group_kind() { return 0; }
+// A member answers its resolving group's code; a group node answers its own (overrides).
+int ZRV2_g_node::resolving_group_kind() {
+  ZRV2_g_node* const group = resolving_owner;
+  if (group == nullptr || group == this || group->resolving_owner == this) return 0;
+  return group->resolving_group_kind();
+}
 // PROVISIONAL: graph-analysis walk not built.
 int ZRV2_g_node::collect_not_changed_region(ZRV2_stack<ZRV2_g_node>&) { return 0; }
 void ZRV2_g_node::reset_transforms() {}  // PROVISIONAL: graph-analysis rigid-set walk not built

@@ -8,6 +8,7 @@
 #include "manager/stack.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
 #include "resolve/neighbourhood.h"
@@ -85,8 +86,16 @@ int ZRV2_g_node::visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_no
     if (r == nullptr || r->is_renormalise() == 0 || visitor->follow_renormalise_r_node(r) == 0) return;
     if (ZRV2_g_node* const renormalised = r->radius_freedom()) strategy->visit_via(renormalised, nullptr);
   });
-  // PROVISIONAL: offset geometry nodes (offset_refs) are not offered: the offset node kinds and
-  // their reference list are not built.
+  // Offset nodes built on this node.
+  if (offset_refs != nullptr && offset_refs->head != nullptr) {
+    ZRV2_node* ref = offset_refs->head;
+    do {
+      ZRV2_node* const next = ref->next;
+      ZRV2_g_node* const offset = static_cast<ZRV2_offset_ref_node*>(ref)->offset_node;
+      if (offset != nullptr && visitor->follow_offset_node(offset) != 0) strategy->visit_via(offset, nullptr);
+      ref = next;
+    } while (offset_refs != nullptr && ref != offset_refs->head);
+  }
   // Curve-function terms: a new root at each equation.
   zrv2_walk::for_all_links<ZRV2_ap_node>(cf_links, [&](ZRV2_ap_node* link) {
     if (visitor->follow_cf_node(link) == 0) return;

@@ -35,12 +35,6 @@ bool ZRV2_g_node::is_constrained_copy() {
   return fixity != kFixityFree || containing_set(0) != nullptr;
 }
 
-int ZRV2_g_node::resolve_copy(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) {
-  // PROVISIONAL: resolving a constrained copy from its source belongs to the geometry node kinds,
-  // which are not built; the node's own answer stands.
-  return resolve_copy();
-}
-
 int ZRV2_g_node::scale_record_state() {
   // PROVISIONAL: scale records belong to the sets subsystem, which is not built; no set has one.
   return 0;

@@ -12,6 +12,7 @@
 #include "manager/manager.h"
 #include "nodes/constraints/inequality_e_node.h"
 #include "nodes/e_node.h"
+#include "nodes/constraints/hxb_d_nodes.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/p_node.h"
 
@@ -84,11 +85,7 @@ ZRV2_g_node* ZRV2_idimension_system::variable_for_value_node(void* variable, ZRV
   if (value_node == nullptr) return nullptr;
   if (ZRV2_g_node* const existing = value_node->variable_g_node()) return existing;
   drop_cached_results(this);
-  if (value_node->is_hxb_loop() != 0) {
-    // PROVISIONAL: the profile loop dimension and its own variable (loop_variable) are not built; no
-    // variable is made for it.
-    return nullptr;
-  }
+  if (value_node->is_hxb_loop() != 0) return static_cast<ZRV2_hxb_loop_d_node*>(value_node)->loop_variable_node();
   return new ZRV2_variable_g_node(variable, &unknown_list, value_node, &counts, context_of(this));
 }
 
@@ -109,7 +106,7 @@ int ZRV2_idimension_system::toggle_variable_term(double coefficient, ZRV2_e_node
   return 1;
 }
 
-int ZRV2_idimension_system::toggle_geometry_term(void* /*term_owner*/, ZRV2_e_node* equation, ZRV2_g_node* g_node) {
+int ZRV2_idimension_system::toggle_geometry_term(void* term_owner, ZRV2_e_node* equation, ZRV2_g_node* g_node) {
   if (equation == nullptr || g_node == nullptr || is_erasing(this, g_node)) return 0;
   drop_cached_results(this);
   bool removed = false;
@@ -126,9 +123,9 @@ int ZRV2_idimension_system::toggle_geometry_term(void* /*term_owner*/, ZRV2_e_no
     removed = true;
   }
   if (removed) return 0;
-  // PROVISIONAL: the curve-function term builder of the geometry node kinds (build_cf_term) is not
-  // built; no term can be made, which answers as a refusal.
-  return 0;
+  if (g_node->add_to_equation(equation, term_owner) == 0) return 0;
+  note_changed(equation, 0);  // changed until the next re-evaluation
+  return 1;
 }
 
 int ZRV2_idimension_system::toggle_parameter_term(void* pointer, ZRV2_e_node* equation, ZRV2_p_node* p_node) {

@@ -2,6 +2,7 @@
 #include "nodes/node_factories.h"
 
 #include <cstring>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -13,6 +14,8 @@
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_para.h"
 #include "nodes/constraints/equal_parameter_d_node.h"
+#include "nodes/constraints/var_para_d_node.h"
+#include "nodes/e_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
@@ -209,9 +212,18 @@ int ZRV2_p_node::tie_into_group(ZRV2_p_node* other, int* group_counter, ZRV2_nod
 }
 
 void ZRV2_p_node::take_over_equations(ZRV2_p_node* other) {
-  if (other == nullptr || !other->has_pncf_nodes()) return;
-  // PROVISIONAL: pncf nodes (equation terms of help parameters) are not built, so no node has any
-  // and there is nothing to take over.
+  if (other == nullptr || !other->has_pncf_nodes() || other->pncf_list->head == nullptr) return;
+  ZRV2_idimension_system* const system = dimension_system();
+  if (system == nullptr) return;
+  // The terms are collected first: toggling may add to or remove from the lists walked.
+  std::vector<ZRV2_pncf_node*> terms;
+  ZRV2_node* n = other->pncf_list->head;
+  do {
+    terms.push_back(static_cast<ZRV2_pncf_node*>(n));
+    n = n->next;
+  } while (n != other->pncf_list->head);
+  for (ZRV2_pncf_node* const term : terms)
+    if (ZRV2_e_node* const e = term->equation_node()) system->toggle_parameter_term(term->application_pointer, e, this);
 }
 
 void ZRV2_p_node::prepare_help_parameter(ZRV2_idimension_system* system, ZRV2_manager_globals* context_) {
@@ -237,9 +249,11 @@ void ZRV2_p_node::prepare_help_parameter(ZRV2_idimension_system* system, ZRV2_ma
   }
   variable_node = nullptr;
   if (d->is_normal() == 0 && has_pncf_nodes()) {
-    // PROVISIONAL: the var_para constraint, the variable and its variable g_node, and the
-    // curve-function nodes to the equations belong to the node kinds, which are not built; no
-    // node has pncf nodes yet, so this is never reached.
+    // The help parameter becomes a variable tied by a PARAMETER_VALUE (node kinds: terms).
+    ZRV2_idimension_system* const holder = d->dimension_system() != nullptr ? d->dimension_system() : system;
+    if (holder != nullptr && holder->kit_made_list != nullptr)
+      zrv2_make_parameter_variable(this, holder->kit_made_list, &holder->unknown_list,
+                                   context_ != nullptr ? context_ : context);
   }
 }
 

@@ -151,6 +151,13 @@ class ZRV2_p_node : public ZRV2_s_node {
   void set_follower_p_node(ZRV2_p_node* node) { follower_p_node = node; }
   void set_flags(std::uint32_t bits) { flags |= bits; }
   void clear_flags(std::uint32_t bits) { flags &= ~bits; }
+  // ---- equality (services the equality groups read) ----
+  // Computes p's help parameter from the current geometry of its constraint into `out`; 1 when
+  // computed, 0 when not (out untouched).
+  static int compute_parameter(ZRV2_p_node* p, double* out);
+  // Non-zero when p's help point has a pending change.
+  static int refresh_pending(ZRV2_p_node* p);
+  // ---- end equality ----
 
   ZRV2_ap_node* end_link = nullptr;
   ZRV2_ap_node* fixing_link = nullptr;

@@ -243,7 +243,8 @@ void ZRV2_r_node::invalidate_status(int change_kind) {
   if (dimension_data_ != nullptr) dimension_data_->report_status(public_status, D_UNKNOWN, 0, kit_context());
   saved_public_status = D_UNKNOWN;
   public_status = D_UNKNOWN;
-  // PROVISIONAL: passing the change kind to a variable link's variable needs the variable node kinds.
+  // The variable that carries the value takes the change kind (node kinds: terms).
+  if (auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(variable_g_node())) variable->invalidate(change_kind);
 }
 
 int ZRV2_r_node::is_same_on_geometry(ZRV2_dimension_data* other, ZRV2_g_node* g) {

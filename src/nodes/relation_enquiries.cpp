@@ -8,6 +8,7 @@
 #include "geometry/queries/owner_queries.h"
 #include "manager/stack.h"
 #include "foundation/containers/flag.h"
+#include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/dependency_record.h"
@@ -98,6 +99,43 @@ bool on_main_r_list(ZRV2_r_node* r) {
   return system != nullptr && r->owner_list == &system->r_list;
 }
 
+// Reports geometry nodes with their ids as handles, each once.
+class id_sink {
+ public:
+  id_sink(int capacity, ZRV2_g_node** nodes, int* handles) : capacity_(capacity), nodes_(nodes), handles_(handles) {}
+  void report(ZRV2_g_node* node) {
+    if (node == nullptr) return;
+    for (std::size_t i = 0; i < seen_.count(); ++i)
+      if (seen_.at(i) == node) return;
+    seen_.push(node);
+    if (count_ < capacity_) {
+      if (nodes_ != nullptr) nodes_[count_] = node;
+      if (handles_ != nullptr) handles_[count_] = node->get_id();
+    }
+    ++count_;
+  }
+  int count() const { return count_; }
+  const ZRV2_stack<ZRV2_g_node>& reported() const { return seen_; }
+
+ private:
+  int capacity_;
+  ZRV2_g_node** nodes_;
+  int* handles_;
+  int count_ = 0;
+  ZRV2_stack<ZRV2_g_node> seen_;
+};
+
+// Every geometry the constraint reports, on `out` (the first reported at the bottom).
+void collect_dependencies(ZRV2_d_node* node, ZRV2_stack<ZRV2_g_node>& out) {
+  const int n = node->count_dependencies(0, nullptr, nullptr);
+  if (n <= 0) return;
+  ZRV2_g_node* buffer[16];
+  ZRV2_g_node** nodes = n <= 16 ? buffer : new ZRV2_g_node*[static_cast<std::size_t>(n)];
+  node->count_dependencies(n, nodes, nullptr);
+  for (int i = 0; i < n; ++i) out.push(nodes[i]);
+  if (nodes != buffer) delete[] nodes;
+}
+
 }  // namespace
 
 bool zrv2_is_public_g_node(ZRV2_g_node* node) {
@@ -112,40 +150,153 @@ bool zrv2_is_public_variable(ZRV2_g_node* node) {
 
 int zrv2_d_node_count_dependencies(ZRV2_d_node* node, int capacity, ZRV2_g_node** nodes, void** pointers) {
   if (node == nullptr) return 0;
-  report_sink<ZRV2_g_node> sink(capacity, nodes, pointers);
-  auto take = [&](ZRV2_g_node* g) {
-    if (zrv2_is_public_g_node(g)) sink.report(g, g->application_pointer());
-  };
-  take(node->first_end);
-  if (node->second_end != node->first_end) take(node->second_end);
-  ZRV2_g_node* reference = nullptr;
-  const int directed = node->distance_reference(nullptr, &reference);
-  if (directed == ZRV_PERPENDICULAR_TO_LINE || directed == ZRV_PARALLEL_TO_LINE) take(reference);
-  // PROVISIONAL: the third and fourth geometries of the symmetric, patterned, midpoint, equal
-  // relative transform, equal-dimension and EQUAL_PARAMETER constraint kinds are not listed; those
-  // node kinds add them in their own enumerators.
-  return sink.count();
+  ZRV2_stack<ZRV2_g_node> found;
+  collect_dependencies(node, found);
+  const int count = static_cast<int>(found.count());
+  for (int i = 0; i < count && i < capacity; ++i) {
+    ZRV2_g_node* const g = found.at(found.count() - 1 - static_cast<std::size_t>(i));
+    if (nodes != nullptr) nodes[i] = g;
+    if (pointers != nullptr) pointers[i] = g->application_pointer();
+  }
+  return count;
 }
 
 int zrv2_d_node_variable_nodes(ZRV2_d_node* node, ZRV2_g_node** node_out, void** pointer_out) {
   if (node == nullptr) return 0;
-  return single_answer(node->variable_g_node(), node_out, pointer_out);
+  ZRV2_g_node* variable = nullptr;
+  if (node->get_variable_nodes(&variable, nullptr) == 0) return 0;
+  return single_answer(variable, node_out, pointer_out);
 }
 
 int zrv2_d_node_list_dependency_geometries(ZRV2_d_node* node, int capacity, ZRV2_p_node** nodes, void** pointers) {
-  if (node == nullptr) return 0;
-  report_sink<ZRV2_p_node> sink(capacity, nodes, pointers);
+  return node != nullptr ? node->list_dependency_geometries(capacity, nodes, pointers) : 0;
+}
+
+// ---- Constraint operations ----
+
+int ZRV2_d_node::count_dependencies(int capacity, ZRV2_g_node** nodes, int* handles) {
+  id_sink sink(capacity, nodes, handles);
+  ZRV2_g_node* const a = first_end;
+  ZRV2_g_node* const b = second_end;
+  auto public_only = [&](ZRV2_g_node* g) {
+    if (zrv2_is_public_g_node(g)) sink.report(g);
+  };
+  auto star_kind = [&](ZRV2_g_node* third) {
+    // The two ends as they are, then the third geometry when it is another, public one.
+    sink.report(a);
+    if (b != a) sink.report(b);
+    if (third != nullptr && third != a && third != b) public_only(third);
+  };
+  auto equal_kind = [&](ZRV2_g_node* third, ZRV2_g_node* fourth) {
+    sink.report(a);
+    if (b != a) sink.report(b);
+    if (third != nullptr && third != a && third != b) public_only(third);
+    if (fourth != nullptr && fourth != a && fourth != b && fourth != third) public_only(fourth);
+  };
+  switch (kind) {
+    case SYMMETRIC:
+    case PATTERNED:
+    case MIDPOINT:
+    case EQUAL_RELATIVE_TRANSFORM: {
+      ZRV2_g_node* third = dependency_geometry_3();
+      if (third == nullptr) third = star_end_forward();
+      star_kind(third);
+      break;
+    }
+    case EQUAL_DISTANCE:
+    case EQUAL_ANGLE:
+      equal_kind(dependency_geometry_3(), dependency_geometry_4());
+      break;
+    case EQUAL_PARAMETER:
+      public_only(a);
+      public_only(b);
+      public_only(dependency_geometry_3());
+      public_only(dependency_geometry_4());
+      break;
+    default: {
+      ZRV2_g_node* const third = dependency_geometry_3();
+      ZRV2_g_node* const fourth = dependency_geometry_4();
+      if (fourth != nullptr) {
+        // Equal-dimension kinds of their own (instance-marker equal distances, equal dimensions).
+        equal_kind(third, fourth);
+        break;
+      }
+      public_only(a);
+      if (b != a) public_only(b);
+      ZRV2_g_node* reference = nullptr;
+      const int directed = distance_reference(nullptr, &reference);
+      if (directed == ZRV_PERPENDICULAR_TO_LINE || directed == ZRV_PARALLEL_TO_LINE) public_only(reference);
+      break;
+    }
+  }
+  return sink.count();
+}
+
+int ZRV2_d_node::get_variable_nodes(ZRV2_g_node** node, int* handle) {
+  ZRV2_g_node* const owner = variable_g_node();
+  ZRV2_g_node* const variable = owner != nullptr ? owner->as_variable() : nullptr;
+  if (variable == nullptr) return 0;
+  if (node != nullptr) *node = variable;
+  if (handle != nullptr) *handle = variable->get_id();
+  return 1;
+}
+
+int ZRV2_d_node::list_dependency_geometries(int capacity, ZRV2_p_node** nodes, void** handles) {
+  report_sink<ZRV2_p_node> sink(capacity, nodes, handles);
   auto take_from = [&](ZRV2_g_node* g) {
     if (g == nullptr) return;
     for_each_member(g->help_points, [&](ZRV2_node* n) {
       auto* p = static_cast<ZRV2_p_node*>(n);
       if (!p->is_application_made()) return;
-      if (p->constraint() == node || p->fixing_constraint() == node) sink.report(p, p->application_pointer);
+      if (p->constraint() == this || p->fixing_constraint() == this) sink.report(p, p->application_pointer);
     });
   };
-  take_from(node->first_end);
-  if (node->second_end != node->first_end) take_from(node->second_end);
+  if (kind == EQUAL_PARAMETER) {
+    // Its own two help points, each when flagged.
+    for (ZRV2_g_node* g : {first_end, second_end}) {
+      ZRV2_p_node* const p = zrv2_find_p_node_of_d_node(this, g, nullptr);
+      if (p != nullptr) sink.report(p, p->application_pointer);
+    }
+    return sink.count();
+  }
+  take_from(first_end);
+  if (second_end != first_end) take_from(second_end);
   return sink.count();
+}
+
+ZRV2_p_node* zrv2_find_p_node_of_d_node(ZRV2_d_node* constraint, ZRV2_g_node* end, ZRV2_g_node* other) {
+  if (constraint == nullptr || end == nullptr) return nullptr;
+  if (end != constraint->first_end && end != constraint->second_end) return nullptr;
+  ZRV2_p_node* found = nullptr;
+  for_each_member(end->help_points, [&](ZRV2_node* n) {
+    auto* p = static_cast<ZRV2_p_node*>(n);
+    if (found != nullptr || !p->is_application_made()) return;
+    if (p->constraint() != constraint && p->fixing_constraint() != constraint) return;
+    // With an other geometry given, the point must be the one for that partner.
+    if (other != nullptr && constraint->first_end != constraint->second_end) {
+      ZRV2_g_node* const partner = end == constraint->first_end ? constraint->second_end : constraint->first_end;
+      if (partner != other) return;
+    }
+    found = p;
+  });
+  return found;
+}
+
+int zrv2_list_dependency_array(ZRV2_g_node** array, ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, int capacity,
+                               ZRV2_g_node** nodes, int* handles) {
+  if (array == nullptr) return 0;
+  int count = 0;
+  for (ZRV2_g_node** g = array; *g != nullptr; ++g) {
+    if (!zrv2_is_public_g_node(*g) || flag.is_marked(*g)) continue;
+    flag.mark(*g);
+    stack.push(*g);
+    if (count < capacity) {
+      if (nodes != nullptr) nodes[count] = *g;
+      if (handles != nullptr) handles[count] = (*g)->get_id();
+    }
+    ++count;
+  }
+  return count;
 }
 
 // ---- Help points ----
@@ -244,19 +395,28 @@ int ZRV2_g_node::count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stac
     }
     ++count;
   };
-  // The node and its attached nodes; the reference lists of derived curves are not kept yet.
-  // PROVISIONAL: offset and copy reference lists (offset_refs, copy_refs) have no entries to report.
+  // 1-2. The node and its attached nodes, with the nodes that refer to each of them.
+  // PROVISIONAL: the reference lists of the offset and copy node kinds (offset_refs, copy_refs) have
+  // no member type yet, so no referring curve is reported from them.
+  // 3. The related geometries: the attached nodes, then the geometries of each dependent constraint.
   if (dependencies == nullptr) return 0;
   for (int i = 0; i < dependencies->attached_count; ++i) take(dependencies->attached[i]);
-  ZRV2_g_node* found[16];
   for (int i = 0; i < dependencies->constraint_count; ++i) {
     ZRV2_v_node* v = dependencies->constraints[i];
     ZRV2_d_node* d = v != nullptr ? v->to_d_node() : nullptr;
     if (d == nullptr) continue;
-    const int n = zrv2_d_node_count_dependencies(d, 16, found, nullptr);
-    for (int k = 0; k < n && k < 16; ++k) take(found[k]);
+    ZRV2_stack<ZRV2_g_node> found;
+    collect_dependencies(d, found);
+    for (std::size_t k = found.count(); k-- > 0;) take(found.at(k));
   }
   return count;
+}
+
+int ZRV2_g_node::count_dependencies_flagged(int capacity, ZRV2_g_node** nodes, int* handles) {
+  ZRV2_auto_reset_flag flag(this);
+  if (flag.bit() == 0) return 0;
+  ZRV2_stack<ZRV2_node> stack;
+  return count_dependencies(flag, stack, capacity, nodes, handles);
 }
 
 int ZRV2_g_node::list_attached_nodes(int capacity, ZRV2_v_node** nodes, void** handles) {

@@ -8,6 +8,8 @@
 
 class ZRV2_d_node;
 class ZRV2_e_node;
+class ZRV2_flag;
+class ZRV2_node;
 class ZRV2_g_node;
 class ZRV2_p_node;
 class ZRV2_r_node;
@@ -47,3 +49,13 @@ int zrv2_list_variables_of_e_node(ZRV2_e_node* node, int capacity, ZRV2_g_node**
 int zrv2_geometry_of_r_node(ZRV2_r_node* node, ZRV2_g_node** node_out, void** pointer_out);
 // The variable that carries the r_node's value: 0 or 1.
 int zrv2_variable_of_r_node(ZRV2_r_node* node, ZRV2_g_node** node_out, void** pointer_out);
+
+// The help point of `constraint` on `end` (for the given other geometry): null unless `end` is one of
+// the constraint's ends; else the first flagged p_node of end's help-point list that belongs to it.
+ZRV2_p_node* zrv2_find_p_node_of_d_node(ZRV2_d_node* constraint, ZRV2_g_node* end, ZRV2_g_node* other);
+// The not-internal geometries of a null-terminated node array, each not yet marked by `flag`: marked,
+// stacked and reported (handles are ids); answers how many it reported.
+template <class T>
+class ZRV2_stack;
+int zrv2_list_dependency_array(ZRV2_g_node** array, ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, int capacity,
+                               ZRV2_g_node** nodes, int* handles);

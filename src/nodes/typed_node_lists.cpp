@@ -415,7 +415,7 @@ void ZRV2_e_node_list::activate_variable_links_all() {
 }
 void ZRV2_e_node_list::prepare_bound_all() {
   for_each_flat([](ZRV2_v_node* v) {
-    if (ZRV2_e_node* e = v->to_e_node()) e->prepare_bound();
+    if (ZRV2_e_node* e = v->to_e_node()) e->activate_bound();
   });
 }
 void ZRV2_e_node_list::set_flag_bit_0_all() {

@@ -4,6 +4,7 @@
 
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/ap_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
 #include "nodes/typed_node_lists.h"
@@ -111,9 +112,10 @@ int ZRV2_v_node::residual(double* out) {
 int ZRV2_v_node::current_value(ZRV2_manager_globals*, double* out) {
   double value = 0.0;
   const int result = measure_value(&value);
-  // PROVISIONAL: the negation for a value carried by a dimension-driven variable with start sign 1
-  // needs ZRV2_variable_g_node::is_driven_by_dimension and ZRV2_variable::start_sign of the variable
-  // node kinds, which are not built; no geometry node answers as_variable yet.
+  // A length is stored non-negative; a dimension-driven variable with start sign 1 carries its
+  // negation (node kinds: terms).
+  auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(variable_g_node());
+  if (variable != nullptr && variable->is_driven_by_dimension() != 0 && variable->start_sign == 1) value = -value;
   if (out != nullptr) *out = value;
   return result;
 }

@@ -200,6 +200,8 @@ class ZRV2_v_node : public ZRV2_s_node {
   // ---- end node kinds (eqparam) ----
 
   // ---- node kinds (terms) ----
+  // Whether the equation accepts `g_node` as a new term; 0 for every value node but equations.
+  virtual int equation_consistent(ZRV2_g_node* /*g_node*/) { return 0; }
   // ---- end node kinds (terms) ----
 
  private:

@@ -17,10 +17,14 @@ class ZRV2_equation {
   static constexpr int kInequality = 2;
 
   explicit ZRV2_equation(double constant_term, void* application_handle = nullptr);
+  virtual ~ZRV2_equation() = default;
+  ZRV2_equation(const ZRV2_equation&) = default;
+  ZRV2_equation& operator=(const ZRV2_equation&) = default;
 
   // The application's value of the equation (its residual) into `out`; 1 on success, 0 when the
   // application fails or the equation is not reported to it.
-  int value(double* out, ZRV2_manager_globals* context) const;
+  // Kit equations of their own kind (the arc-length equation) override it.
+  virtual int value(double* out, ZRV2_manager_globals* context) const;
   // The constant term.
   double constant_value(ZRV2_manager_globals* context) const;
   // (old, new) through e_status when a handle is present, the equation is not profile-owned and the

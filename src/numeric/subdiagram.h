@@ -51,6 +51,31 @@ class ZRV2_subdiagram {
   // Freedoms that its active constraints remove.
   virtual int removed_freedoms();
 
+  // ---- records and services of the group nodes (numeric/subdiagram_records.cpp) ----
+  // Primary geometry records (the seed alone for this stand-in), secondary geometry records (none)
+  // and constraint records (none); an index out of range answers null.
+  virtual int primary_count();
+  virtual ZRV2_g_node* primary_node(int index);
+  virtual int secondary_count() { return 0; }
+  virtual ZRV2_g_node* secondary_node(int /*index*/) { return nullptr; }
+  virtual int constraint_count() { return 0; }
+  virtual class ZRV2_v_node* constraint_node(int /*index*/) { return nullptr; }
+  // One solve in the compute pass: 0 failed, 1 over-defined, 2 or 3 solved.
+  virtual int compute(int pass_flag, int level, int options, int final_pass);
+  // Every member and constraint takes the status.
+  virtual void set_member_statuses(int status);
+  // Every member and constraint becomes NOT_CHANGED.
+  virtual void mark_members_not_changed();
+  // Primary members, and secondary ones neither fixed nor frozen, move to `list`; every member and
+  // constraint becomes NOT_CHANGED.
+  virtual void retire_members(ZRV2_node_list* list);
+  // Whether a usable solution is held.
+  virtual int has_solution();
+  // After solving: members refresh what depends on the solution.
+  virtual void release_variable_data();
+  // Set by the solver when it had to change geometry outside the group's own freedoms.
+  unsigned modified_flags = 0;
+
   ZRV2_g_node* seed = nullptr;              // the node it was grown around; not owned
   int first_try = 0;
   ZRV2_manager_globals* context = nullptr;  // not owned

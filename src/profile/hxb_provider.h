@@ -162,6 +162,15 @@ class ZRV2_hxb_provider {
   virtual void version_text(char* /*buffer*/, int /*size*/) {}
   // ---- end debug dump ----
 
+  // ---- Profile-level dimensions ----
+  // The application dimension handle of a profile dimension handle (null when there is none).
+  virtual void* dimension_handle_of(void* /*profile_handle*/) { return nullptr; }
+  // A profile-level dimension node got a new application pointer.
+  virtual void dimension_pointer_changed(void* /*profile_handle*/, class ZRV2_d_node* /*node*/, void* /*pointer*/) {}
+  // An event on a profile-level dimension node (1: erased).
+  virtual void dimension_event(int /*event*/, ZRV2_d_node* /*node*/, void* /*profile_handle*/) {}
+  // ---- end profile-level dimensions ----
+
   // ---- Re-partitioning ----
   // Whether the component takes the evaluation over; partitioning is not in force while it does.
   virtual bool takes_over_evaluation() { return false; }

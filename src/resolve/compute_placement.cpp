@@ -18,6 +18,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/constraints/closed_form_codes.h"
 #include "nodes/constraints/equal_group_members.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -316,7 +317,7 @@ int ZRV2_g_node::place_from_governing_constraints(int may_move) {
         break;
       case PARAMETER_VALUE:
         if (zrv2_is_equal_parameter_value_member(d)) {
-          if (ZRV2_h_node* const last = zrv2_equal_group_last_member(d->get_equal_group_node())) {
+          if (ZRV2_ap_node* const last = zrv2_equal_group_last_member(d->get_equal_group_node())) {
             if (ZRV2_d_node* const member = constraint_of(last)) {
               m = std::min(m, zrv2_change_code_for_mode(member->first_end_node()));
               m = std::min(m, zrv2_change_code_for_mode(member->second_end_node()));

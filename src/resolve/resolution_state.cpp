@@ -11,6 +11,7 @@
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
+#include "nodes/geometry/chain_g_node.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/parameter_value_collector.h"
 #include "nodes/d_node.h"
@@ -461,7 +462,10 @@ int ZRV2_g_node::resolvable_at_level_0() {
 
 // ---- small node-model services ----
 
-ZRV2_idimension_system* ZRV2_g_node::get_system_or_move(ZRV2_node_list* list, int) {
+ZRV2_idimension_system* ZRV2_g_node::get_system_or_move(ZRV2_node_list* list, int flag) {
+  // A chain brings its members along first.
+  if (kind() == kGKindChain)
+    if (auto* const chain = dynamic_cast<ZRV2_chain_g_node*>(this)) return chain->chain_system_or_move(list, flag);
   if (list != nullptr && owner_list != list) move_to_list(list, nullptr);
   return dimension_system();
 }
@@ -476,21 +480,21 @@ int ZRV2_g_node::radius_input_count() {
   return equal_radius ? count + 1 : count;
 }
 
-int ZRV2_g_node::has_unresolved_offset(ZRV2_g_node*) {
-  return 0;  // PROVISIONAL: offset node kinds not built; no node has offset nodes
-}
 
 int ZRV2_g_node::find_common_set(ZRV2_g_node** node_out, void* a, void* b) {
-  if (kind() != kGKindPoint || node_out == nullptr || end_links == nullptr || end_links->active_count == 0) return 0;
+  if (node_out == nullptr || kind() != kGKindPoint) return 0;
+  // The node's equal-distance members (its other constraints do not matter) must share one group.
+  ZRV2_stack<ZRV2_h_node> members;
+  collect_equality_constraints(members);
   ZRV2_g_node* group = nullptr;
-  bool one_group = true;
-  for_active_links(end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
+  for (std::size_t i = 0; i < members.count(); ++i) {
+    ZRV2_d_node* const d = constraint_of(members.at(i));
     ZRV2_g_node* const g = d != nullptr ? d->get_equal_group_node() : nullptr;
-    if (g == nullptr || (group != nullptr && g != group)) one_group = false;
-    if (group == nullptr) group = g;
-  });
-  if (!one_group || group == nullptr || group == this) return 0;
+    if (g == nullptr) continue;
+    if (group != nullptr && g != group) return 0;
+    group = g;
+  }
+  if (group == nullptr || group == this) return 0;
   return group->find_common_set(node_out, a, b);
 }
 

@@ -66,7 +66,6 @@ void ZRV2_g_node::hand_off_direction(ZRV2_node_list* unknown, ZRV2_node_list* ki
   if (geometry_object() == nullptr) return;
   ZRV2_stack<ZRV2_h_node> links;
   snapshot_active_links(this, links);
-  ZRV2_h_node* const first_link = end_links != nullptr ? static_cast<ZRV2_h_node*>(end_links->first_link()) : nullptr;
   auto* const copy = new ZRV2_angular_g_node(this, unknown);
   // The last star constraint of each kind, with the partner its link saw before the move.
   ZRV2_d_node* symmetry = nullptr;
@@ -108,6 +107,8 @@ void ZRV2_g_node::hand_off_direction(ZRV2_node_list* unknown, ZRV2_node_list* ki
         break;
     }
   }
+  // The source's first link after the moves, before any reproduced star constraint joins it.
+  copy->source_link = end_links != nullptr ? static_cast<ZRV2_h_node*>(end_links->first_link()) : nullptr;
   if (symmetry != nullptr) {
     reduce_star_once(new_constraint(symmetry_partner, SYMMETRIC, kit_constraints, symmetry->star_end_forward(),
                                     kMergeIdentity, nullptr));
@@ -129,8 +130,7 @@ void ZRV2_g_node::hand_off_direction(ZRV2_node_list* unknown, ZRV2_node_list* ki
       reduce_star_once(made);
     }
   }
-  copy->source_first_link = first_link;
-  copy->tie = new_constraint(copy, PARALLEL, kit_constraints, nullptr, kMergeIdentity, nullptr);
+  copy->parallel_tie = new_constraint(copy, PARALLEL, kit_constraints, nullptr, kMergeIdentity, nullptr);
 }
 
 void ZRV2_g_node::hand_off_ellipse_shape(ZRV2_node_list* unknown, ZRV2_node_list* kit_constraints) {
@@ -157,7 +157,7 @@ void ZRV2_g_node::hand_off_ellipse_shape(ZRV2_node_list* unknown, ZRV2_node_list
         (minor > 1 && d->kind == EQUAL_MINOR_RADIUS))
       link->move_to_g_node(copy);
   }
-  if (angular > 1) copy->tie = new_constraint(copy, PARALLEL, kit_constraints, nullptr, kMergeIdentity, nullptr);
+  if (angular > 1) new_constraint(copy, PARALLEL, kit_constraints, nullptr, kMergeIdentity, nullptr);
   if (major > 1) new_constraint(copy, EQUAL_MAJOR_RADIUS, kit_constraints, nullptr, kMergeIdentity, nullptr);
   if (minor > 1) new_constraint(copy, EQUAL_MINOR_RADIUS, kit_constraints, nullptr, kMergeIdentity, nullptr);
 }
@@ -175,7 +175,7 @@ void ZRV2_g_node::hand_off_radius(ZRV2_node_list* unknown, ZRV2_node_list* kit_c
   ZRV2_stack<ZRV2_ap_node> radius_links;
   zrv2_walk::for_active_links<ZRV2_ap_node>(r_links, [&](ZRV2_ap_node* link) { radius_links.push(link); });
   for (std::size_t i = radius_links.count(); i-- > 0;) radius_links.at(i)->move_to_r_list(copy);
-  if (tie != 0) copy->tie = new_constraint(copy, EQUAL_RADIUS, kit_constraints, nullptr, kMergeIdentity, nullptr);
+  if (tie != 0) copy->radius_tie = new_constraint(copy, EQUAL_RADIUS, kit_constraints, nullptr, kMergeIdentity, nullptr);
 }
 
 void ZRV2_g_node::hand_off_centre(ZRV2_node_list* unknown, ZRV2_node_list* kit_constraints) {

@@ -10,6 +10,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/constraints/symmetry_queries.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
@@ -254,7 +255,7 @@ ZRV2_g_node* zrv2_image_through_stars(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>
     ZRV2_g_node* const axis = d != nullptr ? d->get_star_third_end() : nullptr;
     if (axis == nullptr) return nullptr;
     if (d->kind == SYMMETRY) {
-      x = zrv2_find_mirror_image(x, axis, nullptr, 1);
+      x = zrv2_find_mirror_image(x, axis, 0, nullptr);
     } else if (d->kind == PATTERN) {
       ZRV2_g_node* pattern = axis->as_pattern_node();
       if (pattern == nullptr) pattern = axis;
@@ -315,7 +316,7 @@ int zrv2_mirror_cross_constraints(ZRV2_g_node* owner_1, ZRV2_g_node* owner_2, ZR
       for_active_links(x->end_links, [&](ZRV2_h_node* link) {
         ZRV2_d_node* const d = constraint_of(link);
         if (d == nullptr || d->is_angular() != 0) return;
-        ZRV2_g_node* const y = zrv2_find_mirror_image(far_node(link), axis, nullptr, 1);
+        ZRV2_g_node* const y = zrv2_find_mirror_image(far_node(link), axis, 0, nullptr);
         if (y == nullptr || y->status == RESOLVED || !f2.is_marked(y)) return;
         if (c2 && !positive_class_shared(y, partner_2)) return;
         out.push(d);

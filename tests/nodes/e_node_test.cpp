@@ -38,7 +38,7 @@ TEST_F(LinearEquation, SolvesForOneVariableAndMeetsTheResidual) {
 }
 
 TEST_F(LinearEquation, TinyCoefficientGivesNoValue) {
-  x_term->coefficient = 1e-12;  // below the default angular resolution 1e-11
+  x_term->term->coefficient = 1e-12;  // below the default angular resolution 1e-11
   double value = 42.0;
   EXPECT_EQ(node->current_value_of(x_term, &value), 0);
   EXPECT_EQ(value, 42.0);

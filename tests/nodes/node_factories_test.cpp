@@ -118,7 +118,7 @@ TEST_F(NodeFactoriesTest, VariableTermToggles) {
   EXPECT_EQ(w->cf_links->total_count, 0);
 }
 
-TEST_F(NodeFactoriesTest, VariableForValueNodeIsMadeOnceAndForgetsAnErasedDriver) {
+TEST_F(NodeFactoriesTest, VariableForValueNodeIsMadeOnceAndGoesWithItsDriver) {
   ZRV2_g_node* a = new ZRV2_g_node(app.add_point(0, 0), &unknowns, kGKindPoint, &dimension_system.counts,
                                    system->manager->context, 0, 0, 0, 0);
   ZRV2_g_node* b = new ZRV2_g_node(app.add_point(1, 0), &unknowns, kGKindPoint, &dimension_system.counts,
@@ -131,9 +131,14 @@ TEST_F(NodeFactoriesTest, VariableForValueNodeIsMadeOnceAndForgetsAnErasedDriver
   EXPECT_EQ(dimension_system.variable_for_value_node(var, d), v);
   EXPECT_EQ(static_cast<ZRV2_variable_g_node*>(v)->is_driven_by_dimension(), 1);
   EXPECT_EQ(dimension_system.variable_for_value_node(var, nullptr), nullptr);
-  d->erase();  // the variable keeps no link to the erased constraint
-  EXPECT_EQ(v->cf_links->total_count, 0);
-  EXPECT_EQ(static_cast<ZRV2_variable_g_node*>(v)->is_driven_by_dimension(), 0);
+  auto count = [&] {
+    int n = 0;
+    for (ZRV2_node* x = unknowns.head; x != nullptr; x = x->next == unknowns.head ? nullptr : x->next) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(), 3);
+  d->erase();  // a constraint takes the variable it drives with it
+  EXPECT_EQ(count(), 2);
 }
 
 TEST_F(NodeFactoriesTest, VariablesCompareByValue) {

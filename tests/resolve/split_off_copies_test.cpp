@@ -54,7 +54,7 @@ TEST_F(SplitOffCopiesTest, LineHandsItsParallelsToAnAngularCopy) {
   EXPECT_FALSE(holds(n, p1));
   ZRV2_d_node* const tie = find_kind(n, PARALLEL, copy);
   ASSERT_NE(tie, nullptr);
-  EXPECT_EQ(copy->tie, tie);
+  EXPECT_EQ(copy->parallel_tie, tie);
   EXPECT_EQ(tie->first_end, n);
 }
 
@@ -81,8 +81,8 @@ TEST_F(SplitOffCopiesTest, CircleHandsItsEqualRadiiToAPositionCopy) {
   ASSERT_NE(copy, nullptr);
   EXPECT_TRUE(holds(copy, equal));
   EXPECT_TRUE(holds(c, rim));
-  ASSERT_NE(copy->tie, nullptr);
-  EXPECT_EQ(copy->tie->kind, EQUAL_RADIUS);
+  ASSERT_NE(copy->radius_tie, nullptr);
+  EXPECT_EQ(copy->radius_tie->kind, EQUAL_RADIUS);
 }
 
 TEST_F(SplitOffCopiesTest, EqualConstraintsShareAGroupOnlyWithTwoMembersOfOne) {

@@ -4,6 +4,5 @@
 #include "geometry/curves/conic.h"
 #include "geometry/curves/spline.h"
 
-// PROVISIONAL: splines and conics keep no per-phase snapshots yet; nothing is restored.
+// PROVISIONAL: splines keep no per-phase snapshots yet; nothing is restored.
 bool ZRV2_spline::restore_phase_snapshot() { return false; }
-bool ZRV2_conic::restore_phase_snapshot() { return false; }

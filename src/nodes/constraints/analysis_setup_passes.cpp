@@ -5,6 +5,16 @@
 
 void zrv2_analysis_setup_passes(ZRV2_idimension_system* system, int pass) {
   if (system == nullptr) return;
+  // ---- node kinds (terms): curve-length counts and arc-length structures ----
+  if (pass == kSetupCurveLengths) {
+    system->refresh_curve_length_counts();
+    return;
+  }
+  if (pass == kSetupArcLengths) {
+    system->expand_arc_lengths();
+    return;
+  }
+  // ---- end node kinds (terms) ----
   switch (pass) {
     case kSetupEqualParameters:
       system->group_equal_parameters_if_any();

@@ -2,7 +2,9 @@
 // Member links of an equality-group node.
 
 class ZRV2_g_node;
-class ZRV2_h_node;
+class ZRV2_hes_node;
 
-// The last member link of the equality group `group` when the group is in use, else null.
-ZRV2_h_node* zrv2_equal_group_last_member(ZRV2_g_node* group);
+// The leader link of the equality group `group`: with solve mark not -1, status not UNRESOLVED and
+// every member link inactive, the last link of the member list, unless that member's two end links
+// differ in state. Null otherwise, and for a null node or one that is no group.
+ZRV2_hes_node* zrv2_equal_group_last_member(ZRV2_g_node* group);

@@ -1,8 +1,8 @@
 #pragma once
-// Residual of a member of an equality group (equal distances, equal angles).
+// Residual of an equal-dimension constraint (equal distances, equal angles).
 
 class ZRV2_d_node;
 
-// The member's difference from its group's common value; NaN when it cannot be worked out, so that
-// every tolerance test fails on it.
+// The difference of the quantities of the constraint's two members (zrv2_equal_dimension_residual);
+// 0 before the constraint was expanded into its members.
 double zrv2_equality_residual(ZRV2_d_node* node);

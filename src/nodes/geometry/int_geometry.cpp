@@ -1,13 +1,226 @@
+// Auxiliary internal geometries: the recompute rules and the makers of their nodes.
+
 #include "nodes/geometry/int_geometry.h"
 
+#include <cmath>
+#include <memory>
+
+#include "evaluate/dimension_system.h"
+#include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "geometry/caches/position_cache.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/point_line_circle.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/list_owner.h"
+#include "nodes/p_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+
+// The position of a point node's geometry under the current transform.
+bool point_of(ZRV2_g_node* g, ZRV2_vector_2d& out) {
+  ZRV2_geometry* const geometry = geometry_of(g);
+  if (geometry == nullptr) return false;
+  geometry->reference_point(out, 1);
+  return true;
+}
+
+ZRV2_idimension_system* system_for(ZRV2_node_list* list, ZRV2_g_node* fallback) {
+  ZRV2_idimension_system* system = list != nullptr ? zrv2_system_of_list(list) : nullptr;
+  if (system == nullptr && fallback != nullptr) system = fallback->dimension_system();
+  return system;
+}
+
+// The node over `geometry` in `list` with its rule, in the makers' order: node, reset, level, rule,
+// position snapshot.
+ZRV2_g_node* make_auxiliary_node(std::unique_ptr<ZRV2_geometry> geometry, int kind, int level,
+                                 ZRV2_node_list* list, ZRV2_idimension_system* system,
+                                 ZRV2_manager_globals* context, std::unique_ptr<ZRV2_int_geometry_base> rule) {
+  auto* const node =
+      new ZRV2_g_node(geometry.release(), list, kind, &system->counts, context, 1, 0, 0, 0);
+  node->reset_for_evaluation(0);
+  node->level = level;
+  node->internal_geometry = rule.release();
+  zrv2_cache_geometry_position(node->geometry_object());
+  return node;
+}
+
+}  // namespace
+
+// ---- Rules ----
 
 void ZRV2_ig_concentric_point::compute_geometry(ZRV2_geometry* target, ZRV2_solve_state*, int) {
-  ZRV2_geometry* const from = source != nullptr ? source->geometry_object() : nullptr;
+  ZRV2_geometry* const from = geometry_of(source);
   if (target == nullptr || from == nullptr) return;
   ZRV2_vector_2d centre;
   from->reference_point(centre, 1);
   target->set_point_data(centre);
+}
+
+void ZRV2_ig_pp_line::compute_geometry(ZRV2_geometry* target, ZRV2_solve_state*, int) {
+  ZRV2_vector_2d p;
+  ZRV2_vector_2d q;
+  if (target == nullptr || !point_of(first, p) || !point_of(second, q)) return;
+  ZRV2_vector_2d direction;
+  ZRV2_vector_2d::unit(direction, ZRV2_vector_2d(q.x - p.x, q.y - p.y));
+  target->set_line_point_data(p);
+  target->set_line_direction_data(direction);
+}
+
+void ZRV2_ig_spline_parameter_point::compute_geometry(ZRV2_geometry* target, ZRV2_solve_state*, int) {
+  ZRV2_geometry* const from = geometry_of(curve);
+  if (target == nullptr || from == nullptr) return;
+  ZRV2_vector_2d point;
+  from->evaluate(parameter, &point, nullptr, nullptr, 1, 2);
+  target->set_point_data(point);
+}
+
+void ZRV2_ig_symmetry_axis::compute_geometry(ZRV2_geometry* target, ZRV2_solve_state*, int) {
+  ZRV2_geometry* const a = geometry_of(first);
+  ZRV2_geometry* const b = geometry_of(second);
+  if (target == nullptr || a == nullptr || b == nullptr) return;
+  ZRV2_vector_2d pa;
+  ZRV2_vector_2d pb;
+  ZRV2_vector_2d direction;
+  a->line_point(pa, 1);
+  b->line_point(pb, 1);
+  a->line_direction(direction, 1);
+  target->set_line_point_data(ZRV2_vector_2d((pa.x + pb.x) * 0.5, (pa.y + pb.y) * 0.5));
+  target->set_line_direction_data(direction);
+}
+
+void ZRV2_ig_dir_dist_line::compute_geometry(ZRV2_geometry* target, ZRV2_solve_state*, int) {
+  if (target == nullptr || distance == nullptr) return;
+  ZRV2_g_node* const end = end_selector != 0 ? distance->first_end_node() : distance->second_end_node();
+  ZRV2_geometry* const end_geometry = geometry_of(end);
+  if (end_geometry == nullptr) return;
+  // A free help point at that end leaves the line where it is.
+  if (ZRV2_p_node* const help = zrv2_find_p_node(end, distance); help != nullptr && help->fixity == kFixityFree)
+    return;
+  ZRV2_vector_2d direction;
+  ZRV2_g_node* reference = nullptr;
+  const int code = distance->distance_reference(&direction, &reference);
+  ZRV2_vector_2d m;
+  ZRV2_vector_2d a;
+  ZRV2_geometry* const reference_geometry = geometry_of(reference);
+  switch (code) {
+    case ZRV_FIXED_DIRECTION:
+      m = direction;
+      ZRV2_vector_2d::perpendicular(m, a);
+      break;
+    case ZRV_PERPENDICULAR_TO_LINE:
+      if (reference_geometry != nullptr) reference_geometry->line_direction(a, 1);
+      ZRV2_vector_2d::perpendicular(a, m);
+      break;
+    case ZRV_PARALLEL_TO_LINE:
+      if (reference_geometry != nullptr) reference_geometry->line_direction(m, 1);
+      ZRV2_vector_2d::perpendicular(m, a);
+      break;
+    default:
+      break;
+  }
+  // The measured point of the selected end along m.
+  ZRV2_vector_2d unit_m;
+  ZRV2_vector_2d::unit(unit_m, m);
+  ZRV2_vector_2d nearest;
+  ZRV2_vector_2d farthest;
+  int count = 0;
+  if (end_geometry->extreme_points(distance->dimension_data(), unit_m, nearest, farthest, count) == 0 || count < 1)
+    end_geometry->reference_point(nearest, 1);
+  if (reversed != 0) a = ZRV2_vector_2d(-a.x, -a.y);
+  target->set_line_point_data(nearest);
+  target->set_line_direction_data(a);
+}
+
+void ZRV2_ig_arc_length_line::compute_geometry(ZRV2_geometry* target, ZRV2_solve_state*, int) {
+  ZRV2_geometry* const c = geometry_of(circle);
+  ZRV2_vector_2d p;
+  if (target == nullptr || c == nullptr || !point_of(point, p)) return;
+  ZRV2_vector_2d centre;
+  c->circle_center(centre, 1);
+  const ZRV2_manager_globals* const context = circle->context;
+  const double resolution = context != nullptr ? context->linear_resolution : 1e-8;
+  const ZRV2_vector_2d radial(p.x - centre.x, p.y - centre.y);
+  if (ZRV2_vector_2d::length(radial) <= resolution) return;
+  ZRV2_vector_2d direction;
+  ZRV2_vector_2d::unit(direction, radial);
+  target->set_line_point_data(p);
+  target->set_line_direction_data(direction);
+}
+
+// ---- Makers ----
+
+ZRV2_g_node* ZRV2_g_node::make_concentric_point(int level_, ZRV2_node_list* list) {
+  ZRV2_idimension_system* const system = system_for(list, this);
+  if (system == nullptr || list == nullptr) return nullptr;
+  ZRV2_vector_2d centre;
+  if (ZRV2_geometry* const source = geometry_object()) source->reference_point(centre, 1);
+  return make_auxiliary_node(ZRV2_point::construct_at(centre, solve_state(), context), kGKindPoint, level_, list,
+                             system, context, std::make_unique<ZRV2_ig_concentric_point>(this));
+}
+
+ZRV2_g_node* ZRV2_g_node::make_pp_line(ZRV2_g_node* other, int level_, ZRV2_node_list* list) {
+  ZRV2_idimension_system* const system = system_for(list, this);
+  ZRV2_vector_2d p;
+  ZRV2_vector_2d q;
+  if (system == nullptr || list == nullptr || !point_of(this, p) || !point_of(other, q)) return nullptr;
+  ZRV2_vector_2d direction;
+  ZRV2_vector_2d::unit(direction, ZRV2_vector_2d(q.x - p.x, q.y - p.y));
+  return make_auxiliary_node(ZRV2_line::construct_from_point_direction(p, direction, solve_state(), context),
+                             kGKindLine, level_, list, system, context,
+                             std::make_unique<ZRV2_ig_pp_line>(this, other));
+}
+
+ZRV2_g_node* ZRV2_g_node::make_spline_parameter_point(double parameter, int level_, ZRV2_node_list* list) {
+  ZRV2_idimension_system* const system = system_for(list, this);
+  ZRV2_geometry* const curve = geometry_object();
+  ZRV2_solve_state* const state = solve_state();
+  if (system == nullptr || list == nullptr || curve == nullptr || state == nullptr || !std::isfinite(parameter))
+    return nullptr;
+  ZRV2_vector_2d initial;
+  {
+    ZRV2_scoped_phase phase(0, state, 1);
+    curve->evaluate(parameter, &initial, nullptr, nullptr, 1, 2);
+  }
+  ZRV2_vector_2d current;
+  curve->evaluate(parameter, &current, nullptr, nullptr, 1, 2);
+  ZRV2_g_node* const node =
+      make_auxiliary_node(ZRV2_point::construct_at(initial, state, context), kGKindPoint, level_, list, system,
+                          context, std::make_unique<ZRV2_ig_spline_parameter_point>(this, parameter));
+  ZRV2_transform_2d moved;
+  moved.set_translation(ZRV2_vector_2d(current.x - initial.x, current.y - initial.y));
+  if (ZRV2_geometry* const geometry = node->geometry_object()) geometry->set_current_transform(moved, 0);
+  return node;
+}
+
+ZRV2_g_node* ZRV2_g_node::make_symmetry_axis(ZRV2_g_node* other, int level_, ZRV2_node_list* list) {
+  ZRV2_idimension_system* const system = system_for(list, this);
+  ZRV2_geometry* const a = geometry_object();
+  ZRV2_geometry* const b = geometry_of(other);
+  if (system == nullptr || list == nullptr || a == nullptr || b == nullptr) return nullptr;
+  ZRV2_vector_2d pa;
+  ZRV2_vector_2d pb;
+  ZRV2_vector_2d direction;
+  a->line_point(pa, 1);
+  b->line_point(pb, 1);
+  a->line_direction(direction, 1);
+  const ZRV2_vector_2d middle((pa.x + pb.x) * 0.5, (pa.y + pb.y) * 0.5);
+  return make_auxiliary_node(ZRV2_line::construct_from_point_direction(middle, direction, solve_state(), context),
+                             kGKindLine, level_, list, system, context,
+                             std::make_unique<ZRV2_ig_symmetry_axis>(this, other));
+}
+
+ZRV2_g_node* zrv2_make_fixed_auxiliary_line(const ZRV2_vector_2d& direction, const ZRV2_vector_2d& point, int level,
+                                            ZRV2_node_list* list, ZRV2_idimension_system* system,
+                                            ZRV2_manager_globals* context) {
+  if (system == nullptr || list == nullptr) return nullptr;
+  return make_auxiliary_node(
+      ZRV2_line::construct_from_point_direction(point, direction, system->counts.state(), context), kGKindLine,
+      level, list, system, context, std::make_unique<ZRV2_int_geometry_base>());
 }

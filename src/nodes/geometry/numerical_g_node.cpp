@@ -1,21 +1,199 @@
+// Numerical and over-defined-part group nodes.
+
 #include "nodes/geometry/numerical_g_node.h"
 
+#include "evaluate/dimension_system.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "nodes/e_node.h"
+#include "nodes/end_link_walk.h"
 #include "numeric/subdiagram.h"
+#include "zrv/zrv_enums.h"
+
+using namespace zrv2_walk;
 
 namespace {
-constexpr int kResolved = 10;
+
+// Recompute state that asks the driver for its follow-up work after the compute pass.
+constexpr int kFollowUpRecompute = 4;
+// Solve-statistics entry of the largest numerical group.
+constexpr int kLargestGroupStatistic = 7;
+// Outcomes of the subdiagram's compute step.
+constexpr int kComputeFailed = 0;
+constexpr int kComputeOverDefined = 1;
+
+// Every constraint record's node, in record order.
+template <class F>
+void for_each_constraint(ZRV2_subdiagram* s, F&& f) {
+  if (s == nullptr) return;
+  for (int i = 0, n = s->constraint_count(); i < n; ++i)
+    if (ZRV2_v_node* const v = s->constraint_node(i)) f(v);
+}
+
+template <class F>
+void for_each_primary(ZRV2_subdiagram* s, F&& f) {
+  if (s == nullptr) return;
+  for (int i = 0, n = s->primary_count(); i < n; ++i)
+    if (ZRV2_g_node* const g = s->primary_node(i)) f(g);
+}
+
 }  // namespace
+
+// ---- ZRV2_numerical_g_node ----
 
 ZRV2_numerical_g_node::ZRV2_numerical_g_node(ZRV2_subdiagram* subdiagram_, ZRV2_node_list* resolved,
                                              ZRV2_model_statistics* statistics, ZRV2_manager_globals* context)
     : ZRV2_g_node(nullptr, resolved, kGKindNotGeometry, statistics, context, 0, 0, 0, 0), subdiagram(subdiagram_) {
-  // PROVISIONAL: the group resolution of the numerical node kind (its variable geometries placed
-  // from the subdiagram's solution at compute time) is not built; the node only stands for the
-  // group on the resolved list.
-  set_status(kResolved, 0);
+  for_each_primary(subdiagram, [this](ZRV2_g_node* g) { g->resolving_owner = this; });
+  set_status(RESOLVED, 0);
+  for_each_primary(subdiagram, [](ZRV2_g_node* g) { g->set_reset_flag(0, 0, 1); });
+  for_each_constraint(subdiagram, [](ZRV2_v_node* v) { v->set_data_option(0); });
 }
 
 ZRV2_numerical_g_node::~ZRV2_numerical_g_node() { delete subdiagram; }
+
+void ZRV2_numerical_g_node::erase() {
+  delete subdiagram;
+  subdiagram = nullptr;
+  ZRV2_g_node::erase();
+}
+
+ZRV2_g_node* ZRV2_numerical_g_node::first_plain_member() {
+  ZRV2_g_node* found = nullptr;
+  for_each_primary(subdiagram, [&found](ZRV2_g_node* g) {
+    if (found == nullptr && g->as_equal_size() == nullptr) found = g;
+  });
+  return found;
+}
+
+int ZRV2_numerical_g_node::collect_not_changed_region(ZRV2_stack<ZRV2_g_node>& stack) {
+  ZRV2_g_node* const member = first_plain_member();
+  return member != nullptr ? member->collect_not_changed_region(stack) : 0;
+}
+
+void ZRV2_numerical_g_node::reset_transforms() {
+  if (ZRV2_g_node* const member = first_plain_member()) member->reset_transforms();
+}
+
+void ZRV2_numerical_g_node::mark_not_consistent_region() {
+  const int code = not_consistent_code();
+  if (subdiagram == nullptr) return;
+  subdiagram->set_member_statuses(code);
+  // The end link inside the group of every constraint with exactly one end among the primaries.
+  ZRV2_stack<ZRV2_h_node> boundary;
+  for_each_constraint(subdiagram, [&](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d == nullptr || d->first_link() == nullptr) return;
+    ZRV2_h_node* const first = d->first_link();
+    ZRV2_h_node* const second = first->partner;
+    ZRV2_g_node* const a = first->owner_node();
+    ZRV2_g_node* const b = second != nullptr ? second->owner_node() : nullptr;
+    const int in_a = a != nullptr ? subdiagram->contains_g_node(a, 0, 1) : 0;
+    const int in_b = b != nullptr ? subdiagram->contains_g_node(b, 0, 1) : 0;
+    if (in_a != 0 && in_b == 0)
+      boundary.push(first);
+    else if (in_b != 0 && in_a == 0)
+      boundary.push(second);
+  });
+  spread_not_consistent(boundary, code);
+}
+
+void ZRV2_numerical_g_node::discard_numerical_data() {
+  if (subdiagram != nullptr) subdiagram->release_variable_data();
+}
+
+void ZRV2_numerical_g_node::add_flagged_statistic(int) {
+  if (subdiagram == nullptr || context == nullptr) return;
+  context->raise_statistic(kLargestGroupStatistic, static_cast<double>(subdiagram->primary_count()));
+}
+
+int ZRV2_numerical_g_node::has_numerical_solution() {
+  return subdiagram != nullptr && subdiagram->has_solution() != 0 ? 1 : 0;
+}
+
+int ZRV2_numerical_g_node::evaluate_constraints(evaluate_record& record) {
+  // 1.
+  if (status != RESOLVED) return 1;
+  ZRV2_idimension_system* const system = dimension_system();
+  // 2.
+  const int outcome = subdiagram != nullptr ? subdiagram->compute(record.second_pass, record.choice_permitted, 0, 1)
+                                            : kComputeFailed;
+  // 3.
+  if (outcome == kComputeFailed) {
+    mark_under_defined();
+    return 0;
+  }
+  // 4.
+  if (outcome == kComputeOverDefined) {
+    notify_constraints();
+    if (system != nullptr) {
+      if (record.argument != 0) system->evaluation_follow_up = kFollowUpRecompute;
+      system->all_computed = 0;
+    }
+    return 1;
+  }
+  // 5.
+  mark_under_defined();
+  // 6.
+  if (record.argument != 0) {
+    bool equation_seen = false;
+    for_each_constraint(subdiagram, [&](ZRV2_v_node* v) {
+      if (equation_seen) return;
+      ZRV2_e_node* const e = v->to_e_node();
+      // A linear equation counts as disabled here; every other one asks for the follow-up.
+      if (e != nullptr && e->is_linear() == 0) equation_seen = true;
+    });
+    if (equation_seen && system != nullptr) system->evaluation_follow_up = kFollowUpRecompute;
+    if (subdiagram->modified_flags != 0) mark_modified();
+    for (int i = 0, n = subdiagram->secondary_count(); i < n && (flags & 1u) == 0; ++i) {
+      ZRV2_g_node* const g = subdiagram->secondary_node(i);
+      if (g != nullptr && ((g->flags & 1u) != 0 || g->support_mode() != 0)) mark_modified();
+    }
+  }
+  // 7.
+  return 1;
+}
+
+void ZRV2_numerical_g_node::mark_under_defined() {
+  if (subdiagram != nullptr) subdiagram->set_member_statuses(UNDER_DEF);
+  set_status(UNDER_DEF, 0);
+  notify_constraints();
+}
+
+void ZRV2_numerical_g_node::notify_constraints() {
+  for_each_constraint(subdiagram, [](ZRV2_v_node* v) { v->reactivate_ends(); });
+}
+
+int ZRV2_numerical_g_node::collect_component(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_g_node* from, ZRV2_flag& mark,
+                                             ZRV2_stack<ZRV2_g_node>& visited, int start,
+                                             ZRV2_stack<ZRV2_h_node>* links) {
+  // 1.
+  mark.mark(this);
+  visited.push(this);
+  // 2-3.
+  if (start == 0 && is_settled() != 0) {
+    boundary.push(this);
+    return 1;
+  }
+  if (subdiagram == nullptr) return 1;
+  for (int i = 0, n = subdiagram->secondary_count(); i < n; ++i) {
+    ZRV2_g_node* const g = subdiagram->secondary_node(i);
+    if (g == nullptr || g == from || mark.is_marked(g)) continue;
+    if (g->collect_component(boundary, this, mark, visited, 0, links) == 0) return 0;
+  }
+  // 4.
+  return 1;
+}
+
+int ZRV2_numerical_g_node::collect_component_flagged(ZRV2_stack<ZRV2_g_node>& boundary,
+                                                     ZRV2_stack<ZRV2_h_node>* links) {
+  ZRV2_auto_reset_flag mark(pool_of(this));
+  if (!usable(mark)) return 0;
+  ZRV2_stack<ZRV2_g_node> visited;
+  return collect_component(boundary, nullptr, mark, visited, 1, links);
+}
+
+// ---- ZRV2_part_od_sub_g_node ----
 
 ZRV2_part_od_sub_g_node::ZRV2_part_od_sub_g_node(ZRV2_subdiagram* subdiagram_, ZRV2_node_list* resolved,
                                                  ZRV2_node_list* unresolvable, ZRV2_model_statistics* statistics,
@@ -23,9 +201,26 @@ ZRV2_part_od_sub_g_node::ZRV2_part_od_sub_g_node(ZRV2_subdiagram* subdiagram_, Z
     : ZRV2_g_node(nullptr, resolved, kGKindNotGeometry, statistics, context, 0, 0, 0, 0),
       subdiagram(subdiagram_),
       unresolvable_list(unresolvable) {
-  // PROVISIONAL: the over-definition analysis of a partly over-defined subdiagram (its geometry
-  // split between solved and over-defined statuses) is not built; the node keeps the subdiagram.
-  set_status(kResolved, 0);
+  if (subdiagram == nullptr) return;
+  subdiagram->retire_members(unresolvable);
+  for_each_primary(subdiagram, [this](ZRV2_g_node* g) { g->resolving_owner = this; });
 }
 
 ZRV2_part_od_sub_g_node::~ZRV2_part_od_sub_g_node() { delete subdiagram; }
+
+void ZRV2_part_od_sub_g_node::erase() {
+  delete subdiagram;
+  subdiagram = nullptr;
+  ZRV2_g_node::erase();
+}
+
+int ZRV2_part_od_sub_g_node::evaluate_constraints(evaluate_record& record) {
+  mark_under_defined();
+  if (record.argument != 0) mark_modified();
+  return 1;
+}
+
+void ZRV2_part_od_sub_g_node::mark_under_defined() {
+  if (subdiagram != nullptr) subdiagram->mark_members_not_changed();
+  if (status == RESOLVED) set_status(UNDER_DEF, 0);
+}

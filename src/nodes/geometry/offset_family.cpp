@@ -1,8 +1,125 @@
-// Offset-family enquiries.
+// Offset-family operations of every geometry node: the reference list of the offset nodes built on
+// it, the family enquiries and the collection of derived nodes.
 
 #include "nodes/geometry/offset_family.h"
 
-// PROVISIONAL: the offset node kinds are not built, so no node has offset nodes.
-int zrv2_offset_count(ZRV2_g_node*) { return 0; }
-// PROVISIONAL: the offset node kinds are not built, so no node has a fixed offset node.
-int zrv2_has_fixed_offset(ZRV2_g_node*) { return 0; }
+#include "geometry/objects/geometry.h"
+#include "manager/stack.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry/copy_g_node.h"
+#include "nodes/geometry/offset_g_node.h"
+#include "nodes/geometry_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+bool is_public_kind(int kind) {
+  return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
+}
+
+// Calls f on each offset node of the node's reference list, in list order. The next reference is
+// read before f runs, so f may erase the current one.
+template <class F>
+void for_each_offset(const ZRV2_g_node* node, F&& f) {
+  ZRV2_offset_ref_list* const list = node->offset_refs;
+  if (list == nullptr || list->head == nullptr) return;
+  ZRV2_node* ref = list->head;
+  const int total = list->count;
+  for (int i = 0; i < total && ref != nullptr; ++i) {
+    ZRV2_node* const next = ref->next != list->head ? ref->next : nullptr;
+    f(static_cast<ZRV2_offset_ref_node*>(ref)->offset_node);
+    ref = next;
+  }
+}
+
+}  // namespace
+
+int zrv2_offset_count(ZRV2_g_node* node) {
+  return node != nullptr && node->offset_refs != nullptr ? node->offset_refs->count : 0;
+}
+
+int zrv2_has_fixed_offset(ZRV2_g_node* node) {
+  if (node == nullptr) return 0;
+  int found = 0;
+  for_each_offset(node, [&](ZRV2_g_node* offset) {
+    if (found != 0 || offset == nullptr) return;
+    if ((is_public_kind(offset->kind()) && offset->fixity != kFixityFree) || zrv2_has_fixed_offset(offset) != 0)
+      found = 1;
+  });
+  return found;
+}
+
+void ZRV2_g_node::add_offset_reference(ZRV2_g_node* offset_node) {
+  if (offset_node == nullptr) return;
+  if (offset_refs == nullptr) offset_refs = new ZRV2_offset_ref_list(this);
+  new ZRV2_offset_ref_node(offset_refs, offset_node);
+}
+
+void ZRV2_g_node::remove_offset_reference(ZRV2_g_node* offset_node) {
+  ZRV2_offset_ref_list* const list = offset_refs;
+  if (list == nullptr || list->head == nullptr) return;
+  ZRV2_node* ref = list->head;
+  do {
+    if (static_cast<ZRV2_offset_ref_node*>(ref)->offset_node == offset_node) {
+      ref->erase();
+      return;
+    }
+    ref = ref->next;
+  } while (ref != list->head);
+}
+
+int ZRV2_g_node::has_unresolved_offset(ZRV2_g_node* set) {
+  int found = 0;
+  for_each_offset(this, [&](ZRV2_g_node* offset) {
+    if (found != 0 || offset == nullptr) return;
+    const bool in_given_set = set != nullptr && offset->containing_set(0) == set;
+    if ((offset->status != RESOLVED && !in_given_set) || offset->has_unresolved_offset(set) != 0) found = 1;
+  });
+  return found;
+}
+
+bool ZRV2_g_node::same_offset_root(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (a == nullptr || b == nullptr || a == b) return false;
+  if (a->is_offset_g_node() == 0 && b->is_offset_g_node() == 0) return false;
+  return a->get_offset_root() == b->get_offset_root();
+}
+
+bool ZRV2_g_node::root_has_distance_to_family(ZRV2_g_node* other) {
+  ZRV2_g_node* const root = get_offset_root();
+  bool found = false;
+  zrv2_walk::for_active_links(root->end_links, [&](ZRV2_h_node* link) {
+    if (found) return;
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    if (d == nullptr || far == nullptr || d->measured_kind() != DISTANCE) return;
+    if (far == other || same_offset_root(far, other)) found = true;
+  });
+  return found;
+}
+
+int ZRV2_g_node::offset_half_space(ZRV2_g_node* a, ZRV2_g_node* b) {
+  ZRV2_geometry* const ga = a != nullptr ? a->geometry_object() : nullptr;
+  ZRV2_geometry* const gb = b != nullptr ? b->geometry_object() : nullptr;
+  const double da = ga != nullptr ? ga->offset_distance(1) : 0.0;
+  const double db = gb != nullptr ? gb->offset_distance(1) : 0.0;
+  return da < db ? ZRV_HALF_SPACE_RIGHT : ZRV_HALF_SPACE_LEFT;
+}
+
+void ZRV2_g_node::collect_derived_nodes(ZRV2_stack<ZRV2_g_node>& stack, int include_resolved, int include_copies) {
+  for_each_offset(this, [&](ZRV2_g_node* offset) {
+    if (offset != nullptr) offset->collect_derived_nodes(stack, include_resolved, include_copies);
+  });
+  if (include_copies != 0 && copy_refs != nullptr && copy_refs->head != nullptr) {
+    ZRV2_node* ref = copy_refs->head;
+    do {
+      if (ZRV2_g_node* const copy = static_cast<ZRV2_copy_ref_node*>(ref)->copy_node)
+        copy->collect_derived_nodes(stack, include_resolved, include_copies);
+      ref = ref->next;
+    } while (ref != copy_refs->head);
+  }
+  if (is_offset_g_node() != 0 && status == RESOLVED && include_resolved == 0) return;
+  stack.push(this);
+}
+
+void ZRV2_g_node::collect_derived_nodes(ZRV2_stack<ZRV2_g_node>& stack) { collect_derived_nodes(stack, 1, 0); }

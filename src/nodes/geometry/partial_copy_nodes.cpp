@@ -1,54 +1,211 @@
+// Copy nodes of a partly known geometry node: construction with the classes each kind shares with
+// its source, and the status hand-back to the source.
+
 #include "nodes/geometry/partial_copy_nodes.h"
 
 #include "evaluate/dimension_system.h"
+#include "geometry/caches/position_cache.h"
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "interface/option_table.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "zrv/zrv_enums.h"
+
+using zrv2_walk::constraint_of;
+using zrv2_walk::far_node;
 
 namespace {
 
-// A copy node of the source's kind in `list`, its geometry a copy proxy of the source's.
 void* source_geometry(ZRV2_g_node* source) { return source != nullptr ? source->geometry_object() : nullptr; }
 
 int source_kind(ZRV2_g_node* source) { return source != nullptr ? source->kind() : kGKindNotGeometry; }
 
-int new_class(ZRV2_g_node* node) {
-  ZRV2_idimension_system* const system = node->dimension_system();
+bool is_internal_node_kind(int kind) {
+  return (kind >= kGKindNumber && kind <= kGKindStarNode) || (kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
+}
+
+ZRV2_idimension_system* system_of(ZRV2_g_node* node) { return node != nullptr ? node->dimension_system() : nullptr; }
+
+std::int32_t new_identity(ZRV2_g_node* node) {
+  ZRV2_idimension_system* const system = system_of(node);
   return system != nullptr ? system->new_class_number() : 0;
 }
 
+std::int32_t new_shape_class(ZRV2_g_node* node) {
+  ZRV2_idimension_system* const system = system_of(node);
+  return system != nullptr ? system->new_shape_class_number() : 0;
+}
+
+// The position snapshot of a new copy, unless its kind has no position.
+void cache_position(ZRV2_g_node* node) {
+  if (is_internal_node_kind(node->kind())) return;
+  if (ZRV2_geometry* const geometry = node->geometry_object()) zrv2_cache_geometry_position(geometry);
+}
+
+// Level and cached solve value of the source.
+void take_level_and_value(ZRV2_g_node* copy, ZRV2_g_node* source) {
+  copy->level = source->level;
+  copy->set_solve_value(source->cached_method_weight);
+}
+
+bool worst_partial_status_on(ZRV2_manager_globals* context) {
+  return context != nullptr &&
+         context->option(ZRV2_option_table::USE_WORST_PARTIAL_STATUS) == ZRV_OP_USE_WORST_PARTIAL_STATUS_ON;
+}
+
 }  // namespace
+
+std::int32_t ZRV2_idimension_system::new_shape_class_number() {
+  // Kept above the identity numbers so that a fresh location or radius class is never one that the
+  // shared counter already handed out.
+  if (shape_class_counter < class_counter) shape_class_counter = class_counter;
+  return ++shape_class_counter;
+}
+
+// ---- Angular copy ----
 
 ZRV2_angular_g_node::ZRV2_angular_g_node(ZRV2_g_node* source_, ZRV2_node_list* list)
     : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context, 0, 1,
                   0, 0),
       source(source_) {
+  reset_for_evaluation(0);
+  identity_class = new_identity(this);
   direction_class = source_->direction_class;
-  identity_class = new_class(this);
+  cache_position(this);
+  take_level_and_value(this, source_);
 }
+
+int ZRV2_angular_g_node::merge_public_status(int status_) {
+  const int answer = source->merge_public_status(status_);
+  if (source_link == nullptr || !worst_partial_status_on(context)) return answer;
+  ZRV2_d_node* const source_constraint = constraint_of(source_link);
+  ZRV2_g_node* const partner = far_node(source_link);
+  if (source_constraint == nullptr || partner == nullptr) return answer;
+  bool done = false;
+  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
+    if (done) return;
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const other = far_node(link);
+    if (d == nullptr || other == nullptr || d->on_main_list() || other->get_original() != partner) return;
+    source_constraint->merge_public_status(d->public_status);
+    done = true;
+  });
+  return answer;
+}
+
+void ZRV2_angular_g_node::clear_dependence_marks() {
+  if ((underdefined_flags & 8) == 0) return;
+  // PROVISIONAL: the region equation count and the region marking and spreading of the
+  // under-definition analysis are not built; the copy's region is left as it is.
+}
+
+void ZRV2_angular_g_node::set_status_keep(int status_) {
+  if (source_link == nullptr) return;
+  ZRV2_g_node* const partner = far_node(source_link);
+  if (partner == nullptr || partner->kind() != kGKindLine) return;
+  bool tied = false;
+  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const other = far_node(link);
+    if (d != nullptr && other != nullptr && d->kind == PARALLEL && other->get_original() == partner->get_original())
+      tied = true;
+  });
+  if (!tied && partner->status != status_) return;
+  ZRV2_d_node* const source_constraint = constraint_of(source_link);
+  ZRV2_geometry* const geometry = geometry_object();
+  ZRV2_geometry* const partner_geometry = partner->geometry_object();
+  if (source_constraint == nullptr || geometry == nullptr || partner_geometry == nullptr) return;
+  if (source_constraint->has_variable_link() != 0) return;
+  const double angular = context != nullptr ? context->angular_resolution : 1e-11;
+  if (geometry->is_parallel_to(partner_geometry, angular)) return;
+  source->set_status_keep(status_);
+  source_constraint->lower_status(status_);
+  if (parallel_tie != nullptr) parallel_tie->lower_status(NOT_CHANGED);
+}
+
+// ---- Position copy ----
 
 ZRV2_position_g_node::ZRV2_position_g_node(ZRV2_g_node* source_, ZRV2_node_list* list)
     : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context, 0, 1,
                   0, 0),
       source(source_) {
+  reset_for_evaluation(0);
+  identity_class = new_identity(this);
+  location_class = new_shape_class(this);
   radius_class = source_->radius_class;
-  identity_class = new_class(this);
-  location_class = new_class(this);
+  cache_position(this);
+  take_level_and_value(this, source_);
 }
+
+// ---- Radius copy ----
 
 ZRV2_radius_g_node::ZRV2_radius_g_node(ZRV2_g_node* source_, ZRV2_node_list* list)
     : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context, 0, 1,
                   0, 0),
       source(source_) {
+  reset_for_evaluation(0);
+  identity_class = new_identity(this);
   location_class = source_->location_class;
-  identity_class = new_class(this);
-  radius_class = new_class(this);
+  radius_class = new_shape_class(this);
+  cache_position(this);
 }
+
+// ---- Fix copy ----
 
 ZRV2_fix_g_node::ZRV2_fix_g_node(ZRV2_g_node* source_, ZRV2_node_list* list)
     : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context, 0, 1,
                   0, 0),
       source(source_) {
+  reset_for_evaluation(0);
   fixity = kFixityFixed;
+  identity_class = source_->identity_class;
+  direction_class = source_->direction_class;
+  cache_position(this);
+  take_level_and_value(this, source_);
+  // The copy takes the source's place in its set; the source goes to the given list.
+  if (ZRV2_g_node* const set = source_->containing_set(0); set != nullptr && set != source_) {
+    ZRV2_node_list* const members = set->member_list();
+    source_->move_to_list(list, nullptr);
+    if (members != nullptr) move_to_list(members, nullptr);
+    // PROVISIONAL: the set node kind's recount of its fixed and frozen members
+    // (ZRV2_set_g_node::count_fixed_members) is not built; the set keeps its counts.
+  }
+}
+
+ZRV2_fix_g_node::ZRV2_fix_g_node(ZRV2_g_node* source_) : ZRV2_g_node(*source_), source(source_) {
+  if (ZRV2_geometry* const geometry = geometry_object()) zrv2_cache_geometry_position(geometry);
+}
+
+// ---- Clone ----
+
+ZRV2_clone_g_node::ZRV2_clone_g_node(ZRV2_g_node* source_, ZRV2_node_list* list)
+    : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context, 0, 1,
+                  0, 0),
+      source(source_) {
+  reset_for_evaluation(0);
   identity_class = source_->identity_class;
   direction_class = source_->direction_class;
   location_class = source_->location_class;
   radius_class = source_->radius_class;
+  minor_radius_class = source_->minor_radius_class;
+  cache_position(this);
+  take_level_and_value(this, source_);
+  if (const int mode = source_->support_mode(); mode != 0) {
+    make_support_record();
+    set_support_mode(mode == 4 ? 3 : mode);
+  }
+  source_->add_clone(this);
+}
+
+int ZRV2_clone_g_node::merge_public_status(int status_) {
+  ZRV2_g_node* const original = get_original();
+  if (fixity == kFixityFrozen && original != nullptr && original->fixity == kFixityFree)
+    original->merge_public_status(G_FROZEN);
+  const int answer = source->merge_public_status(status_);
+  if (ZRV2_g_node* const set = containing_set(0); set != nullptr && set != this) {
+    const int source_status = source->public_status;
+    if (source_status != G_FIXED && source_status != G_FROZEN) set->merge_public_status(source_status);
+  }
+  return answer;
 }

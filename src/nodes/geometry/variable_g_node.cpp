@@ -1,19 +1,57 @@
+// Construction, links, values and erasure of variable nodes. The resolution rules (closed form,
+// levels, perturbation test) are in variable_g_node_resolution.cpp.
+
 #include "nodes/geometry/variable_g_node.h"
 
 #include <cmath>
 
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "nodes/constraints/cf_nodes.h"
+#include "nodes/constraints/inequality_e_node.h"
+#include "nodes/constraints/var_para_d_node.h"
+#include "nodes/d_node.h"
 #include "nodes/e_node.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
 #include "nodes/v_node.h"
+#include "splines/ic_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+ZRV2_variable_g_node* as_variable_node(ZRV2_g_node* g) {
+  return g != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(g->as_variable()) : nullptr;
+}
+
+template <class F>
+void for_each_cf(ZRV2_cf_node_list* list, F f) {
+  if (list == nullptr || list->head == nullptr) return;
+  ZRV2_node* n = list->head;
+  do {
+    ZRV2_node* const next = n->next;
+    f(static_cast<ZRV2_cf_node*>(n));
+    n = next;
+  } while (list->head != nullptr && n != list->head);
+}
+
+}  // namespace
 
 ZRV2_variable_g_node::ZRV2_variable_g_node(void* variable, ZRV2_node_list* list, ZRV2_v_node* driving_,
                                            ZRV2_model_statistics* statistics, ZRV2_manager_globals* context_)
     : ZRV2_g_node(variable, list, kGKindNumber, statistics, context_, 0, 0, 0, 0) {
+  freedom_count = 1;
+  ensure_cf_links();
   if (driving_ != nullptr) {
+    if (ZRV2_dimension_data* const data = driving_->dimension_data()) data->ensure_value_holder();
     driving = driving_;
-    value = driving_->required_value();
-    driving_->variable_link = make_cf_node(driving_);
+    driving_link = make_cf_node(driving_);
+    driving_->variable_link = driving_link;
   }
+  load_start_value();
 }
 
 ZRV2_cf_node_list* ZRV2_variable_g_node::ensure_cf_links() {
@@ -21,14 +59,31 @@ ZRV2_cf_node_list* ZRV2_variable_g_node::ensure_cf_links() {
   return cf_links;
 }
 
+// ---- links ----
+
 ZRV2_cf_node* ZRV2_variable_g_node::make_cf_node(ZRV2_v_node* value_node) {
   if (value_node == nullptr) return nullptr;
   return new ZRV2_cf_node(value_node, ensure_cf_links(), mark_pool, &value);
 }
 
+void ZRV2_variable_g_node::link_driving_node(ZRV2_v_node* node) {
+  if (node == nullptr) return;
+  owned_outside = 0;
+  if (ZRV2_dimension_data* const data = node->dimension_data()) data->ensure_value_holder();
+  driving = node;
+  driving_link = make_cf_node(node);
+  node->variable_link = driving_link;
+}
+
 ZRV2_cf_node* ZRV2_variable_g_node::add_equation_term(ZRV2_e_node* equation, double coefficient) {
   if (equation == nullptr || !std::isfinite(coefficient)) return nullptr;
+  if (equation->equation_consistent(static_cast<ZRV2_g_node*>(this)) == 0) return nullptr;
   return new ZRV2_cf_node(equation, ensure_cf_links(), mark_pool, coefficient, &value);
+}
+
+ZRV2_cf_node* ZRV2_variable_g_node::add_parameter_term(ZRV2_e_node* equation, ZRV2_pncf_node* pncf) {
+  if (equation == nullptr || pncf == nullptr) return nullptr;
+  return new ZRV2_cfp_node(equation, ensure_cf_links(), mark_pool, pncf, &value);
 }
 
 ZRV2_ap_node* ZRV2_variable_g_node::find_link_of(const ZRV2_v_node* node) const {
@@ -41,37 +96,328 @@ ZRV2_ap_node* ZRV2_variable_g_node::find_link_of(const ZRV2_v_node* node) const 
   return nullptr;
 }
 
-void ZRV2_variable_g_node::erase() {
-  if (cf_links != nullptr) {
-    while (cf_links->head != nullptr) {
-      auto* const link = static_cast<ZRV2_cf_node*>(cf_links->head);
-      ZRV2_v_node* const node = link->node();
-      if (node != nullptr && node->to_e_node() == nullptr) node->release_variable_link(link);
-      link->erase();
-    }
-    delete cf_links;
-    cf_links = nullptr;
-  }
+ZRV2_v_node* ZRV2_variable_g_node::driving_node() const {
+  return driving_link != nullptr ? driving_link->node() : nullptr;
+}
+
+void ZRV2_variable_g_node::drop_driving_link() {
+  ZRV2_cf_node* const link = driving_link;
+  if (link == nullptr) return;
+  ZRV2_v_node* const node = link->node();
+  driving_link = nullptr;
   driving = nullptr;
+  if (node != nullptr && node->variable_link == link) node->variable_link = nullptr;
+  link->erase();
+}
+
+void ZRV2_variable_g_node::release_driving_node() {
+  ZRV2_v_node* const node = driving_node();
+  ZRV2_d_node* const d = node != nullptr ? node->to_d_node() : nullptr;
+  if (d != nullptr && d->is_interp_d_node() != 0) {
+    owned_outside = 1;
+    drop_driving_link();
+    return;
+  }
+  erase();
+}
+
+// ---- driver tests and values ----
+
+int ZRV2_variable_g_node::is_driven_by_dimension() const {
+  ZRV2_v_node* const node = driving_node();
+  if (node == nullptr) return 0;
+  int kind = -1;
+  if (ZRV2_d_node* const d = node->to_d_node()) {
+    kind = d->kind;
+  } else if (ZRV2_r_node* const r = node->to_r_node()) {
+    if (r->directed_owner() == nullptr) return 0;
+    kind = r->kind;
+  } else {
+    return 0;
+  }
+  if (node->is_angular_value() != 0) return 0;
+  return kind == CURVE_LENGTH || kind == ARC_LENGTH || kind == PARAMETER_VALUE ? 0 : 1;
+}
+
+double ZRV2_variable_g_node::signed_value() const {
+  return is_driven_by_dimension() != 0 && start_sign == 1 ? -value : value;
+}
+
+void ZRV2_variable_g_node::set_value(double new_value, int /*accumulate*/, int /*driver_flag*/) {
+  value = new_value;
+  if (ZRV2_v_node* const node = driving_node()) {
+    const double carried = is_driven_by_dimension() != 0 && start_sign == 1 ? -new_value : new_value;
+    node->set_value(carried);
+  }
+}
+
+void ZRV2_variable_g_node::load_start_value() {
+  ZRV2_v_node* const node = driving_node();
+  if (node == nullptr) {
+    void* const handle = application_pointer();
+    value = handle != nullptr && !is_internal() && context != nullptr ? ZRV_variable_start_value(handle, context) : 0.0;
+    if (!std::isfinite(value)) value = 0.0;
+    return;
+  }
+  double measured = 0.0;
+  int ok = 0;
+  {
+    ZRV2_solve_state* const state = solve_state();
+    const int saved = state != nullptr ? state->phase : 0;
+    if (state != nullptr) state->phase = 0;
+    ok = node->measure_value(&measured);
+    if (state != nullptr) state->phase = saved;
+  }
+  if (ok == 0 || !std::isfinite(measured)) measured = 0.0;
+  double loaded = measured;
+  ZRV2_d_node* const d = node->to_d_node();
+  if (ok != 0 && is_driven_by_dimension() != 0 && d != nullptr && !d->test_flag(ZRV2_d_node::kHasHelpParameters)) {
+    void* const handle = application_pointer();
+    if (handle != nullptr && context != nullptr) {
+      const int sign = ZRV_variable_dist_start_sign(handle, context);
+      start_sign = sign == ZRV_VDIST_NEGATIVE ? 1 : 0;
+    }
+    if (start_sign == 1) loaded = -measured;
+  }
+  value = loaded;
+  if (ZRV2_dimension_data* const data = node->dimension_data()) data->set_value(measured);
+}
+
+void ZRV2_variable_g_node::apply_scaled_increment(double increment, double rotation_scale, double value_scale) {
+  ZRV2_v_node* const node = driving_node();
+  ZRV2_solve_state* const state = solve_state();
+  if (node != nullptr && node->is_angular_value() != 0) {
+    if (state != nullptr && state->angle_scale != 0.0) increment /= state->angle_scale;
+  } else if (value_condition != nullptr && value_condition->type() == ZRV_BS_ITYPE_DERIV1_DIR) {
+    if (rotation_scale != 0.0) increment /= rotation_scale;
+  }
+  if (value_scale != 0.0) increment /= value_scale;
+  set_value(value + increment);
+}
+
+void ZRV2_variable_g_node::apply_increment(const double* increments, int count) {
+  if (increments == nullptr || count < 1) return;
+  apply_scaled_increment(increments[0], 1.0, 1.0);
+}
+
+void ZRV2_variable_g_node::update_linked_value() {
+  ZRV2_v_node* const node = driving_node();
+  if (node == nullptr) return;
+  double measured = 0.0;
+  if (node->measure_value(&measured) == 0 || !std::isfinite(measured)) return;
+  set_value(is_driven_by_dimension() != 0 && start_sign == 1 ? -measured : measured);
+}
+
+int ZRV2_variable_g_node::value_from_link(ZRV2_ap_node* link, double* out) {
+  if (link == nullptr || out == nullptr) return 0;
+  ZRV2_v_node* const owner = link->node();
+  if (owner == nullptr) return 0;
+  double v = 0.0;
+  int ok = 0;
+  if (ZRV2_e_node* const e = owner->to_e_node())
+    ok = e->current_value_of(static_cast<ZRV2_cf_node*>(link), &v);
+  else
+    ok = owner->current_value(context, &v);
+  if (ok == 0 || !std::isfinite(v)) return 0;
+  ZRV2_v_node* const node = driving_node();
+  if (node != nullptr && node->is_angular_value() != 0 && owner->to_d_node() != nullptr) {
+    const double c = value;
+    constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
+    constexpr double kPi = 3.14159265358979323846;
+    if (v - c > kPi) v -= kTwoPi * std::floor((v - c) / kTwoPi + 0.5);
+    if (v - c < -kPi) v += kTwoPi * std::floor((c - v) / kTwoPi + 0.5);
+  }
+  *out = v;
+  return 1;
+}
+
+// ---- upkeep ----
+
+void ZRV2_variable_g_node::invalidate(int code) {
+  public_status_saved_1 = public_status;
+  change_persistence = code;
+  public_status = G_UNKNOWN;
+  report_status_change(1);
+  set_value(value);
+  for_each_cf(cf_links, [&](ZRV2_cf_node* link) {
+    if (ZRV2_e_node* const e = link->equation_node()) e->invalidate_status(code);
+  });
+}
+
+void ZRV2_variable_g_node::pass_value_state() {
+  if (value_state == nullptr) return;
+  ZRV2_v_node* const node = driving_node();
+  if (node == nullptr) return;
+  const zrv2_value_state record = *value_state;
+  if (ZRV2_d_node* const d = node->to_d_node()) {
+    for (ZRV2_g_node* g : {d->first_end, d->second_end}) {
+      if (g == nullptr || g->value_state_record() == nullptr || g->value_state_record()->state != 1) continue;
+      g->set_value_state(record.state, record.value);
+    }
+  } else if (ZRV2_r_node* const r = node->to_r_node()) {
+    if (r->geometry_node != nullptr) r->geometry_node->set_value_state(record.state, record.value);
+  }
+}
+
+void ZRV2_variable_g_node::mark_angular() {
+  if (dof_class() == 1) angular = 1;
+}
+
+int ZRV2_variable_g_node::dof_class() {
+  if (angular != 0) return 1;
+  ZRV2_v_node* const node = driving_node();
+  if (node != nullptr && node->is_angular_value() != 0) return 1;
+  if (value_condition != nullptr && value_condition->type() == ZRV_BS_ITYPE_DERIV1_DIR) return 1;
+  return 0;
+}
+
+int ZRV2_variable_g_node::has_inequality_link() const {
+  int found = 0;
+  for_each_cf(cf_links, [&](ZRV2_cf_node* link) {
+    ZRV2_e_node* const e = link->equation_node();
+    if (e != nullptr && e->is_inequality() != 0) found = 1;
+  });
+  return found;
+}
+
+void ZRV2_variable_g_node::mark_bound_equations() {
+  for_each_cf(cf_links, [&](ZRV2_cf_node* link) {
+    ZRV2_v_node* const owner = link->node();
+    if (owner == nullptr || (owner->flags & 1u) != 0) return;
+    owner->set_flag_bit_0();
+    ZRV2_e_node* const e = owner->to_e_node();
+    if (e == nullptr) return;
+    for (std::size_t i = 0; i < e->term_count(); ++i)
+      if (ZRV2_variable_g_node* const v = as_variable_node(e->term(i)->owner_node())) v->mark_bound_equations();
+  });
+}
+
+int ZRV2_variable_g_node::is_pass_through() const {
+  if (cf_links == nullptr || cf_links->total_count != 2) return 0;
+  ZRV2_cf_node* const first = static_cast<ZRV2_cf_node*>(cf_links->head);
+  ZRV2_cf_node* const second = static_cast<ZRV2_cf_node*>(first->next);
+  auto is_inequality_link = [](ZRV2_cf_node* link) {
+    ZRV2_e_node* const e = link->equation_node();
+    return e != nullptr && e->is_inequality() != 0;
+  };
+  ZRV2_cf_node* other = nullptr;
+  if (is_inequality_link(first))
+    other = second;
+  else if (is_inequality_link(second))
+    other = first;
+  if (other == nullptr) return 0;
+  ZRV2_v_node* const owner = other->node();
+  if (owner == nullptr) return 0;
+  if (ZRV2_d_node* const d = owner->to_d_node()) {
+    for (ZRV2_g_node* g : {d->first_end, d->second_end}) {
+      if (g == nullptr) continue;
+      const int k = g->kind();
+      if (k == kGKindParametric || k == kGKindSpline || k == kGKindConic || k == kGKindEllipse ||
+          k == kGKindOffsetParametric || k == kGKindOffsetEllipse)
+        return 0;
+    }
+    return 1;
+  }
+  if (ZRV2_e_node* const e = owner->to_e_node()) {
+    for (std::size_t i = 0; i < e->term_count(); ++i) {
+      ZRV2_cf_node* const term = e->term(i);
+      if (term == other) continue;
+      ZRV2_variable_g_node* const v = as_variable_node(term->owner_node());
+      if (v == nullptr || v->has_inequality_link() != 0) return 0;
+    }
+    return 1;
+  }
+  return 0;
+}
+
+void ZRV2_variable_g_node::derive_length_flag() {
+  if (driving_link != nullptr) return;
+  length_valued = 0;
+  bool pending = false;
+  for_each_cf(cf_links, [&](ZRV2_cf_node* link) {
+    ZRV2_e_node* const e = link->equation_node();
+    if (e == nullptr || e->is_inequality() != 0) return;
+    if (e->is_linear() == 0) {
+      pending = true;
+      return;
+    }
+    for (std::size_t i = 0; i < e->term_count(); ++i) {
+      ZRV2_g_node* const g = e->term(i)->owner_node();
+      ZRV2_variable_g_node* const v = as_variable_node(g);
+      if (v == nullptr) {
+        length_valued = 1;
+        return;
+      }
+      if (v->driving_link == nullptr) continue;
+      length_valued = v->is_driven_by_dimension();
+      return;
+    }
+  });
+  if (pending) length_valued = 1;
+}
+
+void ZRV2_variable_g_node::link_variable_constraint(ZRV2_v_node*) { derive_length_flag(); }
+
+// ---- erasure ----
+
+void ZRV2_variable_g_node::erase() {
+  if (companion_node != nullptr) companion_node = nullptr;
+  ZRV2_v_node* const node = driving_node();
+  ZRV2_d_node* const d = node != nullptr ? node->to_d_node() : nullptr;
+  if (d != nullptr && d->kind == PARAMETER_VALUE) {
+    if (auto* const tie = dynamic_cast<ZRV2_var_para_d_node*>(d)) {
+      if (ZRV2_p_node* const p = tie->help_point_node) {
+        if (p->variable_node == this) p->set_variable_node(nullptr);
+        ZRV2_v_node* const constraint = p->constraint();
+        ZRV2_d_node* const owner = constraint != nullptr ? constraint->to_d_node() : nullptr;
+        if (owner != nullptr && owner->dimension_data() != nullptr)
+          owner->dimension_data()->clear_pending(p->end_link == owner->first_link() ? 1 : 0);
+      }
+    }
+  }
+  // PROVISIONAL: an interpolation condition does not name the spline that owns it, so the spline of
+  // `value_condition` cannot be erased from here; the condition is only forgotten.
+  value_condition = nullptr;
+  if (node != nullptr && node->dimension_data() != nullptr) node->dimension_data()->release_value_holder();
+  zrv2_erase_cf_links(this);
+  driving = nullptr;
+  driving_link = nullptr;
   ZRV2_g_node::erase();
 }
 
+void ZRV2_variable_g_node::notify_erased() {
+  if (geometry == nullptr || context == nullptr) return;
+  if (geometry->has_application_owner())
+    ZRV_erased_node(ZRV_V_NODE, get_representative(), geometry->application_handle(), context);
+}
+
+// ---- free functions ----
+
 double zrv2_variable_value(ZRV2_g_node* node) {
-  auto* const variable = node != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(node->as_variable()) : nullptr;
+  auto* const variable = as_variable_node(node);
   return variable != nullptr ? variable->value : 0.0;
 }
 
 void zrv2_detach_variable_link(ZRV2_v_node* node) {
   if (node == nullptr || node->variable_link == nullptr) return;
   ZRV2_ap_node* const link = node->variable_link;
+  ZRV2_variable_g_node* const variable = as_variable_node(link->owner_node());
+  if (variable != nullptr && variable->driving_link == link) {
+    // A d_node takes its variable with it (an interpolation variable stays, undriven); an r_node
+    // leaves the variable undriven.
+    if (node->to_d_node() != nullptr)
+      variable->release_driving_node();
+    else
+      variable->drop_driving_link();
+    node->variable_link = nullptr;
+    return;
+  }
   node->variable_link = nullptr;
-  ZRV2_g_node* const owner = link->owner_node();
-  auto* const variable = owner != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(owner->as_variable()) : nullptr;
-  if (variable != nullptr && variable->driving == node) variable->driving = nullptr;
   link->erase();
 }
 
 ZRV2_d_node* zrv2_variable_driving_d_node(ZRV2_g_node* node) {
-  auto* const variable = node != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(node->as_variable()) : nullptr;
-  return variable != nullptr && variable->driving != nullptr ? variable->driving->to_d_node() : nullptr;
+  auto* const variable = as_variable_node(node);
+  ZRV2_v_node* const driver = variable != nullptr ? variable->driving_node() : nullptr;
+  return driver != nullptr ? driver->to_d_node() : nullptr;
 }

@@ -1,0 +1,111 @@
+#include "nodes/constraints/f_node.h"
+
+#include "evaluate/dimension_system.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+// The d_node flag that forbids a chirality change.
+constexpr std::uint32_t kNoChiralityChange = 0x4000u;
+
+// The constraint's status, its saved status while it is UNRESOLVED.
+int effective_status(const ZRV2_d_node* d) { return d->status == UNRESOLVED ? d->saved_status : d->status; }
+
+bool is_circle_kind(const ZRV2_g_node* g) {
+  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
+}
+
+// The constraint carries a value, is not angular and is not driven by a variable.
+bool plain_valued(ZRV2_d_node* d) {
+  return zrv2_is_valued_kind(d->kind) != 0 && d->is_angular() == 0 && d->has_variable_link() == 0;
+}
+
+}  // namespace
+
+ZRV2_f_node::ZRV2_f_node(ZRV2_d_node* c, ZRV2_g_node* circle_end, ZRV2_node_list* list,
+                         ZRV2_idimension_system* /*system*/)
+    : ZRV2_node(list, nullptr), constraint(c), circle(circle_end) {
+  // PROVISIONAL: the internal pattern-value r_nodes and their back-pointer to a request belong to the
+  // sets subsystem, which is not built; no request finds a pattern value node.
+}
+
+ZRV2_f_node::~ZRV2_f_node() = default;
+
+bool ZRV2_f_node::can_change_chirality() {
+  if (pattern_value_node != nullptr) return true;
+  if (constraint == nullptr) return false;
+  ZRV2_d_node* const d = constraint;
+  if (d->test_flag(kNoChiralityChange)) return false;
+  if (circle != nullptr) {
+    if (d->kind == CONCENTRIC) return false;
+    const bool at_end = circle == d->first_end_node() || circle == d->second_end_node() || circle == d->first_end ||
+                        circle == d->second_end;
+    return at_end && is_circle_kind(circle) && d->status > BETWEEN_SET_MEMBERS;
+  }
+  switch (effective_status(d)) {
+    case NON_ALGEBRAIC:
+    case UNRESOLVED:
+    case NOT_RESOLVABLE:
+    case BETWEEN_FIXED:
+    case BETWEEN_SET_MEMBERS:
+    case PRUNED:
+    case REDUNDANT:
+      return false;
+    default:
+      break;
+  }
+  if (!plain_valued(d)) return false;
+  if (d->kind == DISTANCE && d->dimension_data_code() != 0) {
+    const int reference = d->distance_reference(nullptr, nullptr);
+    if (reference == 1 || reference == 3) return false;
+  }
+  return true;
+}
+
+void ZRV2_f_node::change_chirality() {
+  if (!can_change_chirality() || constraint == nullptr) return;
+  constraint->flip_circle_side(circle);
+  zrv2_rechoose_end_solution(constraint);
+  // PROVISIONAL: negating the sign held by a pattern value node needs the internal pattern-value
+  // r_nodes of the sets subsystem, which is not built (no request has one).
+}
+
+ZRV2_equal_f_node::ZRV2_equal_f_node(ZRV2_d_node* c, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_node_list* list,
+                                     ZRV2_idimension_system* system)
+    : ZRV2_f_node(c, nullptr, list, system), first_geometry(first), second_geometry(second) {}
+
+// PROVISIONAL: the equality-group services (member between two geometries, leader link) are not
+// merged yet; an equal-distance request is not possible.
+bool ZRV2_equal_f_node::can_change_chirality() { return false; }
+void ZRV2_equal_f_node::change_chirality() {}
+
+void zrv2_rechoose_end_solution(ZRV2_d_node* constraint) {
+  if (constraint == nullptr) return;
+  ZRV2_h_node* const first = constraint->first_link();
+  ZRV2_h_node* const second = constraint->second_link();
+  ZRV2_g_node* node = nullptr;
+  if (first != nullptr && first->is_active())
+    node = constraint->first_end_node();
+  else if (second != nullptr && second->is_active())
+    node = constraint->second_end_node();
+  if (node == nullptr) return;
+  ZRV2_g_node* chooser = nullptr;
+  const int group = node->resolving_group_kind();
+  if (group == 3) return;
+  if ((group == 5 || group == 6) && node->resolving_owner != nullptr &&
+      node->resolving_owner->support_mode_value() == 3) {
+    chooser = node->resolving_owner;
+  } else {
+    int active = 0;
+    if (ZRV2_h_node_list* const links = node->end_links)
+      active = links->active_count;
+    if (active < 3 || !is_circle_kind(node)) return;
+    chooser = node;
+  }
+  const int choice = chooser->choose_solution(nullptr);
+  if (choice != -1) chooser->set_solve_mark(choice);
+}

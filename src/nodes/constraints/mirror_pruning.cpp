@@ -1,0 +1,364 @@
+// Mirror pruning: the images of a pruned constraint under symmetries, patterns and equal relative
+// transforms, and along chains of equal distances.
+
+#include "nodes/constraints/mirror_pruning.h"
+
+#include <algorithm>
+
+#include "foundation/values/vector_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "sets/solution_choice.h"
+#include "zrv/zrv_enums.h"
+
+using namespace zrv2_walk;
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+// Constraint flag: a free help parameter with its own PARAMETER_VALUE link.
+constexpr std::uint32_t kFreeHelpParameter = 0x20u;
+
+bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a != nullptr && (a == b || same_identity_class(a, b)); }
+
+std::uint32_t* pool_of_context(ZRV2_manager_globals* context, ZRV2_d_node* source) {
+  if (context != nullptr) return &context->flag_pool;
+  return source != nullptr ? pool_of(source->first_end) : nullptr;
+}
+
+// The spoke link at scope index i of a side stack; null past the scope.
+ZRV2_h_node* spoke_link_at(const zrv2_ptr_stack& side, std::int64_t i) {
+  ZRV2_node* entry = nullptr;
+  if (!zrv2_node_stack_scope_item(&side, &entry, i)) return nullptr;
+  return static_cast<ZRV2_h_node*>(entry);
+}
+
+// The partner of a spoke's link owner through the spoke's star.
+ZRV2_g_node* partner_through(ZRV2_h_node* link) {
+  ZRV2_d_node* const d = constraint_of(link);
+  return d != nullptr ? d->get_star_other_end(link->owner_node()) : nullptr;
+}
+
+bool pair_kinds_walked(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  const int ka = a->kind();
+  const int kb = b->kind();
+  const auto circle = [](int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; };
+  return (ka == kGKindLine && (kb == kGKindLine || circle(kb))) || (circle(ka) && kb == kGKindLine);
+}
+
+// The one free help-point p_node of a constraint, when its geometry is an ELLIPSE.
+ZRV2_p_node* single_free_ellipse_point(ZRV2_d_node* d) {
+  ZRV2_p_node* first = nullptr;
+  ZRV2_p_node* second = nullptr;
+  if (zrv2_d_node_end_p_nodes(d, &first, &second) != 1) return nullptr;
+  ZRV2_p_node* const p = first != nullptr ? first : second;
+  if (p == nullptr || p->is_fixed()) return nullptr;
+  ZRV2_g_node* const e = zrv2_owner_g_node(p);
+  return e != nullptr && e->kind() == kGKindEllipse ? p : nullptr;
+}
+
+// A SYMMETRY spoke whose first or second end geometry is in e's class.
+bool spoke_at(ZRV2_d_node* w, ZRV2_g_node* e) {
+  return w != nullptr && w->kind == SYMMETRY && (in_class(w->get_star_first_end(), e) || in_class(w->get_star_second_end(), e));
+}
+
+}  // namespace
+
+// ---- The context ----
+
+zrv2_mirror_prune_context::zrv2_mirror_prune_context(ZRV2_d_node* source_node, ZRV2_manager_globals* context,
+                                                     ZRV2_node* start)
+    : source(source_node), handled_mark(pool_of_context(context, source_node)), mode(1) {
+  mark_start_nodes(start);
+}
+
+zrv2_mirror_prune_context::zrv2_mirror_prune_context(ZRV2_d_node* source_node, ZRV2_manager_globals* context,
+                                                     ZRV2_stack<ZRV2_node>* start_list, int mode_value)
+    : source(source_node), handled_mark(pool_of_context(context, source_node)), mode(mode_value) {
+  if (start_list != nullptr)
+    for (std::size_t i = 0; i < start_list->count(); ++i) mark_start_nodes(start_list->at(i));
+}
+
+zrv2_mirror_prune_context::~zrv2_mirror_prune_context() {
+  for (std::size_t i = 0; i < handled_stack.count(); ++i) handled_mark.clear_mark(handled_stack.at(i));
+  handled_mark.release();
+}
+
+void zrv2_mirror_prune_context::mark_start_nodes(ZRV2_node* node) { mark_handled(node); }
+
+void zrv2_mirror_prune_context::mark_handled(ZRV2_node* node) {
+  if (node == nullptr || handled_mark.bit() == 0 || handled_mark.is_marked(node)) return;
+  handled_mark.mark(node);
+  handled_stack.push(node);
+}
+
+void zrv2_mirror_prune_context::visit_pair(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* owner,
+                                           ZRV2_auto_reset_flag* flag) {
+  if (first == nullptr) {
+    if (source == nullptr) return;
+    first = source->first_end;
+    second = source->second_end;
+  }
+  if (first == nullptr || second == nullptr) return;
+  first_node = first;
+  second_node = second;
+  const std::int32_t a = first->identity_class;
+  const std::int32_t b = second->identity_class;
+  visited_pairs.insert(ZRV2_int_pair{std::min(a, b), std::max(a, b)}, 1);
+  walk_symmetries(first, second);
+  visit_transform_images(first, second, owner, flag);
+}
+
+bool zrv2_mirror_prune_context::pair_is_new(ZRV2_g_node* p, ZRV2_g_node* q) {
+  const std::int32_t a = p->identity_class;
+  const std::int32_t b = q->identity_class;
+  const ZRV2_int_pair key{std::min(a, b), std::max(a, b)};
+  if (visited_pairs.contains(key)) return false;
+  visited_pairs.insert(key, 1);
+  return true;
+}
+
+ZRV2_d_node* zrv2_mirror_prune_context::find_image_constraint(ZRV2_g_node* p, ZRV2_g_node* q) {
+  if (source == nullptr || p == nullptr || q == nullptr) return nullptr;
+  ZRV2_stack<ZRV2_h_node> links;
+  p->collect_constraints_of_kind(source->kind, links);
+  const int group_size = source->equal_group_size();
+  for (std::size_t i = links.count(); i-- > 0;) {
+    ZRV2_d_node* const d = constraint_of(links.at(i));
+    if (d == nullptr || d->equal_group_size() != group_size) continue;
+    if (in_class(far_node(links.at(i)), q)) return d;
+  }
+  return nullptr;
+}
+
+ZRV2_g_node* zrv2_mirror_prune_context::find_partner_image(ZRV2_g_node* /*node*/, zrv2_ptr_stack& side,
+                                                           ZRV2_g_node* axis, ZRV2_d_node** spoke) {
+  if (spoke != nullptr) *spoke = nullptr;
+  for (std::int64_t i = 0;; ++i) {
+    ZRV2_h_node* const link = spoke_link_at(side, i);
+    if (link == nullptr) return nullptr;
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || !in_class(d->star_end_forward(), axis)) continue;
+    ZRV2_g_node* const partner = partner_through(link);
+    if (partner == nullptr) continue;
+    if (spoke != nullptr) *spoke = d;
+    return partner;
+  }
+}
+
+bool zrv2_mirror_prune_context::same_solution_choice(ZRV2_d_node* image) { return zrv2_same_solution_choice(source, image); }
+
+ZRV2_d_node* zrv2_mirror_prune_context::next_axis_image(ZRV2_g_node* node, zrv2_ptr_stack& side, std::int64_t* index,
+                                                        ZRV2_g_node** partner, ZRV2_d_node** witness) {
+  for (std::int64_t i = index != nullptr ? *index : 0;; ++i) {
+    ZRV2_h_node* const link = spoke_link_at(side, i);
+    if (link == nullptr) {
+      if (index != nullptr) *index = i;
+      return nullptr;
+    }
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_d_node* found = nullptr;
+    if (d == nullptr || node->is_coincident_with(d->star_end_forward(), 1, &found) == 0) continue;
+    if (index != nullptr) *index = i + 1;
+    if (partner != nullptr) *partner = partner_through(link);
+    if (witness != nullptr) *witness = found;
+    return d;
+  }
+}
+
+void zrv2_mirror_prune_context::take_candidate(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_d_node* first_witness,
+                                               ZRV2_d_node* second_witness) {
+  if (p == nullptr || q == nullptr || in_class(p, q) || !pair_is_new(p, q)) return;
+  ZRV2_d_node* const image = find_image_constraint(p, q);
+  if (image != nullptr) {
+    if (!is_handled(image) && same_solution_choice(image)) {
+      if (!image->test_flag(kFreeHelpParameter) ||
+          zrv2_mirror_help_parameters_agree(source, image, first_witness, second_witness) != 0)
+        image->release_with_status(PRUNED);
+    }
+    mark_handled(image);
+  }
+  // The coincidence witnesses are handled too; spokes are not marked.
+  for (ZRV2_d_node* w : {first_witness, second_witness})
+    if (w != nullptr && w->kind != SYMMETRY) mark_handled(w);
+  visit_pair(p, q, nullptr, nullptr);
+}
+
+void zrv2_mirror_prune_context::walk_symmetries(ZRV2_g_node* a, ZRV2_g_node* b) {
+  zrv2_scope_guard first_scope(first_side);
+  zrv2_scope_guard second_scope(second_side);
+  zrv2_collect_constraints_of_kind(&first_side, a, SYMMETRY);
+  zrv2_collect_constraints_of_kind(&second_side, b, SYMMETRY);
+  // Phase one: A on the axis of one of B's spokes gives (A, B's partner).
+  std::int64_t index = 0;
+  for (;;) {
+    ZRV2_g_node* partner = nullptr;
+    ZRV2_d_node* witness = nullptr;
+    ZRV2_d_node* const spoke = next_axis_image(a, second_side, &index, &partner, &witness);
+    if (spoke == nullptr) break;
+    take_candidate(a, partner, witness, spoke);
+  }
+  // Phase two: A's partner through each of A's spokes, with B itself on that axis or B's partner
+  // about an axis of the same class.
+  for (std::int64_t i = 0;; ++i) {
+    ZRV2_h_node* const link = spoke_link_at(first_side, i);
+    if (link == nullptr) break;
+    ZRV2_d_node* const spoke = constraint_of(link);
+    ZRV2_g_node* const axis = spoke != nullptr ? spoke->star_end_forward() : nullptr;
+    ZRV2_g_node* const a_image = partner_through(link);
+    if (axis == nullptr || a_image == nullptr) continue;
+    ZRV2_d_node* second_witness = nullptr;
+    ZRV2_g_node* b_image = nullptr;
+    if (b->is_coincident_with(axis, mode, &second_witness) != 0)
+      b_image = b;
+    else
+      b_image = find_partner_image(b, second_side, axis, &second_witness);
+    if (b_image == nullptr) continue;
+    take_candidate(a_image, b_image, spoke, second_witness);
+  }
+}
+
+void zrv2_mirror_prune_context::walk_equal_distances(ZRV2_g_node* first, ZRV2_g_node* second) {
+  if (first == nullptr) {
+    if (source == nullptr) return;
+    first = source->first_end;
+    second = source->second_end;
+  }
+  if (first == nullptr || second == nullptr) return;
+  zrv2_equal_distance_walk(*this, first, second);
+}
+
+void zrv2_mirror_prune_context::visit_transform_images(ZRV2_g_node* /*first*/, ZRV2_g_node* /*second*/,
+                                                       ZRV2_g_node* /*owner*/, ZRV2_auto_reset_flag* /*flag*/) {
+  // PROVISIONAL: the image pairs under patterns and equal relative transforms (the transform-image
+  // step of over-definition pruning I) are not built; no transform image is pruned.
+}
+
+// ---- Entry points ----
+
+void zrv2_mirror_prune_same_kind(ZRV2_d_node* source, ZRV2_stack<ZRV2_node>* start_list,
+                                 ZRV2_manager_globals* context, int mode) {
+  if (source == nullptr || source->kind == EQUAL_DISTANCE) return;
+  zrv2_mirror_prune_context walk(source, context, start_list, mode);
+  if (walk.handled_mark.bit() == 0) return;
+  walk.visit_pair(nullptr, nullptr, nullptr, nullptr);
+}
+
+void zrv2_mirror_prune_same_kind_at(ZRV2_d_node* source, ZRV2_manager_globals* context, ZRV2_node* start,
+                                    ZRV2_auto_reset_flag* flag) {
+  if (source == nullptr || source->kind == EQUAL_DISTANCE) return;
+  zrv2_mirror_prune_context walk(source, context, start);
+  if (walk.handled_mark.bit() == 0) return;
+  walk.visit_pair(nullptr, nullptr, nullptr, flag);
+}
+
+void zrv2_mirror_prune_equal_distances(ZRV2_d_node* source, ZRV2_stack<ZRV2_node>* start_list,
+                                       ZRV2_manager_globals* context) {
+  if (source == nullptr) return;
+  zrv2_mirror_prune_context walk(source, context, start_list, 1);
+  if (walk.handled_mark.bit() == 0) return;
+  walk.walk_equal_distances(nullptr, nullptr);
+}
+
+void zrv2_mirror_prune_equal_distances_at(ZRV2_d_node* source, ZRV2_manager_globals* context, ZRV2_node* start) {
+  if (source == nullptr) return;
+  zrv2_mirror_prune_context walk(source, context, start);
+  if (walk.handled_mark.bit() == 0) return;
+  walk.walk_equal_distances(nullptr, nullptr);
+}
+
+int zrv2_mirror_help_parameters_agree(ZRV2_d_node* source, ZRV2_d_node* image, ZRV2_d_node* first_witness,
+                                      ZRV2_d_node* second_witness) {
+  ZRV2_p_node* const ps = single_free_ellipse_point(source);
+  ZRV2_p_node* const pl = single_free_ellipse_point(image);
+  if (ps == nullptr || pl == nullptr) return 0;
+  ZRV2_g_node* const e = zrv2_owner_g_node(ps);
+  ZRV2_g_node* const e_image = zrv2_owner_g_node(pl);
+  ZRV2_geometry* const ge = e->geometry_object();
+  ZRV2_geometry* const ge_image = e_image->geometry_object();
+  if (ge == nullptr || ge_image == nullptr) return 0;
+  double x = zrv2_p_node_parameter(ps);
+  const double y = zrv2_p_node_parameter(pl);
+  if (in_class(e, e_image) && e->same_direction_class(e_image) != 0) {
+    ZRV2_vector_2d u;
+    ZRV2_vector_2d v;
+    ge->reference_direction(u, 1);
+    ge_image->reference_direction(v, 1);
+    if (u.x * v.x + u.y * v.y > 0.0) x += kPi;
+  } else {
+    ZRV2_d_node* const spoke = spoke_at(first_witness, e) ? first_witness : second_witness;
+    ZRV2_dimension_data* const data = spoke != nullptr ? spoke->get_dimension_data_3() : nullptr;
+    if (data != nullptr && data->alignment_attribute(2) == 2) x += kPi;
+  }
+  if (!ge_image->parameters_coincide(x, y)) return 0;
+  if (ZRV2_v_node* const tied = pl->fixing_constraint()) tied->release_with_status(PRUNED);
+  return 1;
+}
+
+namespace {
+
+// member(A, A') and member(B, B') belong to one equality group.
+bool same_equal_group(ZRV2_g_node* /*a*/, ZRV2_g_node* /*a_partner*/, ZRV2_g_node* /*b*/, ZRV2_g_node* /*b_partner*/) {
+  // PROVISIONAL: not built yet (the equality-group lookup of the equality node kinds comes with the
+  // merge); no chain of equal distances is followed.
+  return false;
+}
+
+struct equal_distance_walk {
+  zrv2_mirror_prune_context& context;
+  ZRV2_flag& flag;
+  ZRV2_stack<ZRV2_g_node>& marked;
+
+  void mark(ZRV2_g_node* g) {
+    if (flag.is_marked(g)) return;
+    flag.mark(g);
+    marked.push(g);
+  }
+
+  void step(ZRV2_g_node* a, ZRV2_g_node* b) {
+    if (a == nullptr || b == nullptr || !pair_kinds_walked(a, b)) return;
+    mark(a);
+    mark(b);
+    ZRV2_d_node* const source = context.source;
+    const bool source_member = zrv2_is_equal_distance_member(source);
+    ZRV2_stack<ZRV2_h_node> distances;
+    a->collect_constraints_of_kind(DISTANCE, distances);
+    for (std::size_t i = distances.count(); i-- > 0;) {
+      ZRV2_d_node* const e = constraint_of(distances.at(i));
+      ZRV2_g_node* const a_partner = far_node(distances.at(i));
+      if (e == nullptr || !zrv2_is_equal_distance_member(e) || a_partner == nullptr || in_class(a_partner, b)) continue;
+      ZRV2_stack<ZRV2_h_node> candidates;
+      a_partner->collect_constraints_of_kind(source->kind, candidates);
+      for (std::size_t k = candidates.count(); k-- > 0;) {
+        ZRV2_d_node* const l = constraint_of(candidates.at(k));
+        ZRV2_g_node* const b_partner = far_node(candidates.at(k));
+        if (l == nullptr || b_partner == nullptr || in_class(b_partner, a)) continue;
+        if (!same_equal_group(a, a_partner, b, b_partner)) continue;
+        if (context.is_handled(l)) continue;
+        if (flag.is_marked(a_partner) && flag.is_marked(b_partner)) continue;
+        if (zrv2_is_equal_distance_member(l) == source_member) l->release_with_status(PRUNED);
+        step(a_partner, b_partner);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void zrv2_equal_distance_walk(zrv2_mirror_prune_context& context, ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (context.source == nullptr || a == nullptr || b == nullptr) return;
+  ZRV2_flag flag(pool_of(a));
+  if (!usable(flag)) return;
+  ZRV2_stack<ZRV2_g_node> marked;
+  equal_distance_walk walk{context, flag, marked};
+  walk.step(a, b);
+  for (std::size_t i = 0; i < marked.count(); ++i) flag.clear_mark(marked.at(i));
+  flag.release();
+}

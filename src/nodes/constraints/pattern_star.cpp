@@ -1,0 +1,244 @@
+#include "nodes/constraints/pattern_star.h"
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/repartition.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
+#include "interface/manager_globals.h"
+#include "nodes/ap_node.h"
+#include "nodes/constraints/equal_relative_transform.h"
+#include "nodes/dependency_record.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/node_status.h"
+#include "nodes/rigid_membership.h"
+#include "sets/patterned_d_node.h"
+#include "zrv/zrv_enums.h"
+
+using namespace zrv2_walk;
+
+namespace {
+
+bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
+
+// The public status a star's internal status stands for (PRUNED, REDUNDANT, UNKNOWN: D_UNKNOWN).
+int star_public_status(const ZRV2_g_node* star) {
+  if (star == nullptr) return D_UNKNOWN;
+  const int s = star->status;
+  return s == PRUNED || s == REDUNDANT || s == UNKNOWN ? D_UNKNOWN : zrv2_derive_d_status(s);
+}
+
+double multiplier_between(ZRV2_d_node* constraint, ZRV2_g_node* a, ZRV2_g_node* b) {
+  ZRV2_dimension_data* const data = constraint != nullptr ? constraint->dimension_data() : nullptr;
+  if (data == nullptr || a == nullptr || b == nullptr) return 0.0;
+  return static_cast<double>(
+      data->pattern_multiplier_between(a->geometry_object(), b->geometry_object(), constraint->kit_context()));
+}
+
+}  // namespace
+
+// ---- PATTERNED constraint ----
+
+ZRV2_patterned_d_node::ZRV2_patterned_d_node(ZRV2_dimension* holder, ZRV2_g_node* first, ZRV2_g_node* second,
+                                             ZRV2_g_node* pattern, ZRV2_node_list* list, void* application_pointer,
+                                             int flag)
+    : ZRV2_d_node(holder, first, second, list, PATTERNED, application_pointer, flag), pattern_node_(pattern) {}
+
+ZRV2_patterned_d_node::~ZRV2_patterned_d_node() = default;
+
+void ZRV2_patterned_d_node::erase() {
+  if (pattern_node_ != nullptr) pattern_node_->remove_dependent_constraint(this);
+  ZRV2_d_node::erase();
+}
+
+int ZRV2_patterned_d_node::combined_public_status(int) {
+  int result = zrv2_combine_public_status(public_status, derive_public_status());
+  result = zrv2_combine_public_status(result, star_public_status(star));
+  for (ZRV2_d_node* e : {first_equality, second_equality})
+    if (e != nullptr) result = zrv2_combine_public_status(result, e->derive_public_status());
+  return result;
+}
+
+int ZRV2_patterned_d_node::merge_public_status(int value) {
+  const int answer = ZRV2_d_node::merge_public_status(value);
+  if (linked_constraint != nullptr) linked_constraint->merge_public_status(value);
+  return answer;
+}
+
+void ZRV2_patterned_d_node::reattach_ends() {
+  star = nullptr;
+  first_equality = nullptr;
+  second_equality = nullptr;
+  ZRV2_d_node::reattach_ends();
+}
+
+void ZRV2_patterned_d_node::collect_partition_nodes(ZRV2_partition_collector* collector) {
+  ZRV2_d_node::collect_partition_nodes(collector);
+  if (collector != nullptr && pattern_node_ != nullptr) collector->add_geometry(pattern_node_);
+}
+
+void ZRV2_patterned_d_node::prepare_for_resolution() {
+  // 1. The kind counted; one star per evaluation.
+  compute_equation_count();
+  if (ZRV2_g_node* const g = first_end_node(); g != nullptr && g->global_data != nullptr)
+    g->global_data->count_constraint(kind);
+  if (star != nullptr) return;
+  ZRV2_g_node* const a = first_end_node();
+  ZRV2_g_node* const b = second_end_node();
+  ZRV2_idimension_system* const system = a != nullptr ? a->dimension_system() : nullptr;
+  ZRV2_node_list* const internal = system != nullptr ? system->kit_made_list : nullptr;
+  if (a == nullptr || b == nullptr || pattern_node_ == nullptr || internal == nullptr) return;
+  // 2. The star.
+  star = new ZRV2_pattern_star(this, &system->unknown_list, system, a->context);
+  star->reset_for_evaluation(0);
+  // 3. The spokes: first instance, second instance, pattern node.
+  auto* first = new ZRV2_pattern_d_node(PATTERN, a, star, internal);
+  auto* second = new ZRV2_pattern_d_node(PATTERN, b, star, internal);
+  auto* third = new ZRV2_pattern_d_node(PATTERN, pattern_node_, star, internal);
+  star->set_spokes(first, second, third);
+  first->reset_for_evaluation(0);
+  second->reset_for_evaluation(0);
+  third->reset_for_evaluation(0);
+  // 4. Set aside.
+  deactivate_ends();
+  set_status(REDUNDANT, 0);
+  // 5. Equal sizes, whatever the current radii.
+  const int k = a->kind();
+  if (is_circle_kind(k)) {
+    first_equality = a->new_constraint(b, EQUAL_RADIUS, internal, nullptr, 0, nullptr);
+  } else if (k == kGKindEllipse) {
+    first_equality = a->new_constraint(b, EQUAL_MAJOR_RADIUS, internal, nullptr, 0, nullptr);
+    second_equality = a->new_constraint(b, EQUAL_MINOR_RADIUS, internal, nullptr, 0, nullptr);
+  }
+}
+
+bool ZRV2_patterned_d_node::is_between_rigid() {
+  if (has_variable_link() != 0) return false;
+  ZRV2_g_node* const a = first_end_node() != nullptr ? first_end_node() : first_end;
+  ZRV2_g_node* const b = second_end_node() != nullptr ? second_end_node() : second_end;
+  return zrv2_three_held_rigid(a, b, pattern_node_);
+}
+
+ZRV2_g_node* ZRV2_patterned_d_node::star_forward_2() { return star; }
+
+double ZRV2_patterned_d_node::pattern_value_between(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return multiplier_between(this, a, b);
+}
+
+int ZRV2_patterned_d_node::is_same_transform_pair(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return static_cast<int>(pattern_value_between(a, b));
+}
+
+// ---- pattern star ----
+
+ZRV2_pattern_star::ZRV2_pattern_star(ZRV2_d_node* source, ZRV2_node_list* list, ZRV2_idimension_system* system,
+                                     ZRV2_manager_globals* context)
+    : ZRV2_star_node(list, system, context, 3), source_constraint_(source) {}
+
+ZRV2_pattern_star::~ZRV2_pattern_star() = default;
+
+int ZRV2_pattern_star::resolve(ZRV2_node_list* resolved, ZRV2_node_list* unknown, ZRV2_node_list*) {
+  set_status(RESOLVED, 0);
+  mark_dimensions_resolved();
+  ZRV2_idimension_system* const system = dimension_system();
+  // The order number is taken before the move.
+  if (system != nullptr) resolve_index = system->take_resolution_number();
+  if (resolved == nullptr && system != nullptr) resolved = &system->resolved_list;
+  if (resolved != nullptr) move_to_list(resolved, nullptr);
+  update_neighbours(unknown);
+  return 1;
+}
+
+ZRV2_idimension_system* ZRV2_pattern_star::mark_resolved_direct(ZRV2_node_list* list) {
+  ZRV2_idimension_system* const system = dimension_system();
+  set_status(RESOLVED, 0);
+  if (list != nullptr) move_to_list(list, nullptr);
+  if (system != nullptr) resolve_index = system->take_resolution_number();
+  return system;
+}
+
+// ---- pattern spokes ----
+
+ZRV2_pattern_d_node::ZRV2_pattern_d_node(int kind_, ZRV2_g_node* outer, ZRV2_g_node* star_node, ZRV2_node_list* list)
+    : ZRV2_star_d_node(kind_, outer, star_node, list) {}
+
+ZRV2_pattern_d_node::~ZRV2_pattern_d_node() = default;
+
+ZRV2_d_node* ZRV2_pattern_d_node::patterned() const {
+  ZRV2_star_node* const s = star();
+  return s != nullptr ? s->source_constraint() : nullptr;
+}
+
+int ZRV2_pattern_d_node::merge_public_status(int value) {
+  const int answer = ZRV2_star_d_node::merge_public_status(value);
+  if (ZRV2_d_node* const source = patterned()) source->merge_public_status(value);
+  return answer;
+}
+
+int ZRV2_pattern_d_node::has_variable_link() {
+  // PROVISIONAL: the pattern node's list of attached value dimensions belongs to the pattern code
+  // (sets and patterns), not built; no pattern node has one, so none answers a variable link.
+  return 0;
+}
+
+void ZRV2_pattern_d_node::create_foa_data() {
+  // PROVISIONAL: the freedom-analysis records of the debug facilities are not built; a pattern
+  // spoke gets none.
+  foa_data = nullptr;
+}
+
+int ZRV2_pattern_d_node::target_value(int* out_kind, double* out_value) {
+  if (out_kind != nullptr) *out_kind = PATTERN;
+  if (out_value != nullptr) *out_value = 0.0;
+  return 1;
+}
+
+double ZRV2_pattern_d_node::pattern_value_between(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return multiplier_between(patterned(), a, b);
+}
+
+int ZRV2_pattern_d_node::is_same_transform_pair(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return static_cast<int>(pattern_value_between(a, b));
+}
+
+ZRV2_dimension_data* ZRV2_pattern_d_node::get_dimension_data_4() {
+  ZRV2_d_node* const source = patterned();
+  return source != nullptr ? source->dimension_data() : nullptr;
+}
+
+int ZRV2_pattern_d_node::pattern_replace_by_parallel(ZRV2_node_list* list, int force, ZRV2_d_node** out) {
+  if (out != nullptr) *out = nullptr;
+  ZRV2_star_node* const s = star();
+  if (s == nullptr || s->third_spoke != this) return 0;
+  ZRV2_g_node* const pattern = outer_geometry();
+  if (pattern == nullptr || pattern->kind() != kGKindLinearPattern) return 0;
+  ZRV2_g_node* const a = s->first_end();
+  ZRV2_g_node* const b = s->second_end();
+  if (a == nullptr || b == nullptr || a->has_direction(1) == 0 || b->has_direction(1) == 0) return 0;
+  if (force == 0 && a->same_direction_class(b) != 0) return 0;
+  ZRV2_d_node* const parallel = a->new_constraint(b, PARALLEL, list, nullptr, 0, nullptr);
+  if (parallel == nullptr) return 0;
+  parallel->compute_alignment();
+  if (out != nullptr) *out = parallel;
+  return 1;
+}
+
+// ---- transform images ----
+
+ZRV2_d_node* zrv2_add_transform_image_constraint(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* owner,
+                                                 int step) {
+  if (first == nullptr || second == nullptr || owner == nullptr) return nullptr;
+  ZRV2_idimension_system* const system = second->dimension_system();
+  ZRV2_node_list* const internal = system != nullptr ? &system->internal_d_list : nullptr;
+  if (internal == nullptr) return nullptr;
+  if (owner->as_pattern_node() != nullptr)
+    return zrv2_add_patterned_d_node(first, second, owner, static_cast<double>(step), internal);
+  ZRV2_g_node* const hub = owner->as_relative_transform_node();
+  if (hub == nullptr) return nullptr;
+  auto* holder = new ZRV2_dimension(EQUAL_RELATIVE_TRANSFORM_END, 0.0);
+  // The constraint owns the holder from its construction on.
+  auto* d = step == 1 ? new ZRV2_equal_relative_transform(holder, first, second, hub, internal, nullptr)
+                      : new ZRV2_equal_relative_transform(holder, second, first, hub, internal, nullptr);
+  d->refresh_dimension_data();
+  d->reset_for_evaluation(0);
+  return d;
+}

@@ -1,0 +1,320 @@
+// Offset curve nodes: construction over a base, the reference lists, erasure with the base, and the
+// resolution of the offset distance.
+
+#include "nodes/geometry/offset_g_node.h"
+
+#include <algorithm>
+#include <new>
+
+#include "evaluate/dimension_system.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "graph/all_connected_data.h"
+#include "graph/all_connected_search.h"
+#include "interface/manager_globals.h"
+#include "interface/model_listener.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/relation_enquiries.h"
+#include "resolve/measure_result.h"
+#include "resolve/resolve_record.h"
+#include "zrv/zrv_enums.h"
+
+using zrv2_walk::constraint_of;
+using zrv2_walk::far_node;
+
+namespace {
+
+bool is_public_kind(int kind) {
+  return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
+}
+
+// The constraint of the node's first end link, and that link; null without links.
+ZRV2_h_node* first_h_link(ZRV2_g_node* g) {
+  return g->end_links != nullptr ? static_cast<ZRV2_h_node*>(g->end_links->head) : nullptr;
+}
+
+}  // namespace
+
+// ---- Reference lists ----
+
+ZRV2_offset_ref_list::~ZRV2_offset_ref_list() {
+  while (head != nullptr) head->erase();
+}
+
+ZRV2_offset_ref_node* ZRV2_offset_ref_list::first() const { return static_cast<ZRV2_offset_ref_node*>(head); }
+
+ZRV2_offset_ref_node::ZRV2_offset_ref_node(ZRV2_offset_ref_list* list, ZRV2_g_node* offset_node_)
+    : ZRV2_node(list, nullptr, list != nullptr ? list->head : nullptr), offset_node(offset_node_) {
+  if (list != nullptr) list->increment_count();
+}
+
+void ZRV2_offset_ref_node::erase() {
+  if (auto* const list = static_cast<ZRV2_offset_ref_list*>(owner_list); list != nullptr && is_linked())
+    list->decrement_count();
+  ZRV2_node::erase();
+}
+
+// ---- The offset node ----
+
+int ZRV2_offset_g_node::kind_over(ZRV2_g_node* base) {
+  if (base == nullptr) return kGKindOffsetEllipse;
+  const int root_kind = base->get_offset_root()->kind();
+  return root_kind == kGKindParametric || root_kind == kGKindSpline || root_kind == kGKindConic
+             ? kGKindOffsetParametric
+             : kGKindOffsetEllipse;
+}
+
+ZRV2_offset_g_node::ZRV2_offset_g_node(ZRV2_g_node* base, void* source, ZRV2_node_list* list, int kind,
+                                       ZRV2_model_statistics* statistics, ZRV2_manager_globals* context_,
+                                       int given, int copy, int profile_owned, int copy_curve)
+    : ZRV2_g_node(source, list, kind, statistics, context_, given, copy, profile_owned, copy_curve),
+      base_node(base) {
+  try {
+    if (base != nullptr) {
+      if (ZRV2_geometry* const geometry = geometry_object())
+        if (ZRV2_geometry* const base_geometry = base->geometry_object()) geometry->set_offset_owner(base_geometry);
+      base->add_offset_reference(this);
+    }
+  } catch (...) {
+    unlink();
+    release_owned();
+    throw;
+  }
+}
+
+void ZRV2_offset_g_node::erase() {
+  if (base_node != nullptr) base_node->remove_offset_reference(this);
+  base_node = nullptr;
+  ZRV2_g_node::erase();
+}
+
+ZRV2_g_node* ZRV2_offset_g_node::get_offset_root() {
+  return base_node != nullptr ? base_node->get_offset_root() : this;
+}
+
+int ZRV2_offset_g_node::visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node* via) {
+  // The g_node step offers the offset nodes built on this one; the root follows unconditionally.
+  const int answer = ZRV2_g_node::visit_connected(strategy, via);
+  if (strategy != nullptr && strategy->visitor != nullptr) {
+    ZRV2_g_node* const root = get_offset_root();
+    if (root != this) strategy->visit_via(root, via);
+  }
+  return answer;
+}
+
+int ZRV2_offset_g_node::count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, int capacity,
+                                           ZRV2_g_node** nodes, int* handles) {
+  int count = ZRV2_g_node::count_dependencies(flag, stack, capacity, nodes, handles);
+  auto take = [&](ZRV2_g_node* g) {
+    if (g == nullptr || g == this || !zrv2_is_public_g_node(g) || flag.is_marked(g)) return;
+    flag.mark(g);
+    stack.push(g);
+    if (count < capacity) {
+      if (nodes != nullptr) nodes[count] = g;
+      if (handles != nullptr) handles[count] = g->get_id();
+    }
+    ++count;
+  };
+  if (offset_refs != nullptr && offset_refs->head != nullptr) {
+    ZRV2_node* ref = offset_refs->head;
+    do {
+      take(static_cast<ZRV2_offset_ref_node*>(ref)->offset_node);
+      ref = ref->next;
+    } while (ref != offset_refs->head);
+  }
+  if (base_node != nullptr) take(base_node->get_original());
+  return count;
+}
+
+void ZRV2_offset_g_node::mark_connected_nodes(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
+  ZRV2_g_node::mark_connected_nodes(flag, stack);
+  if (base_node != nullptr && !flag.is_marked(base_node)) stack.push(base_node);
+}
+
+int ZRV2_offset_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_h_node>* inputs,
+                                               int /*look_ahead*/) {
+  if (ZRV2_g_node* const set = containing_set(0); set != nullptr && set != this)
+    return set->find_resolution_method(node_out, nullptr, 1);
+  if (node_out != nullptr) *node_out = this;
+  if (has_open_loop_spoke() || status == NOT_RESOLVABLE) return 0;
+  if (is_public_kind(kind()) && fixity != kFixityFree) return count_equations() == 0 ? 4 : 0;
+
+  int outside = 0;
+  int family = 0;
+  ZRV2_g_node* partner = nullptr;
+  int result = -1;
+  zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
+    if (result >= 0) return;
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr) return;
+    if (d->status == NOT_RESOLVABLE || d->is_angular() != 0 || d->kind == DEPENDENCE ||
+        d->kind == SIMPLE_DEPENDENCE || d->kind == PARAMETER_VALUE) {
+      result = 0;
+      return;
+    }
+    if (d->kind == RESOLVING_DEPENDENCE) {
+      if (d->first_end_node() != this) result = 0;
+      return;
+    }
+    // PROVISIONAL: the loop spoke's hub record is not built; every spoke counts as one whose record
+    // is set (an open spoke is caught by has_open_loop_spoke above) and is skipped.
+    if (d->is_loop_spoke() != 0) return;
+    if (d->measured_kind() != DISTANCE) {
+      result = 0;
+      return;
+    }
+    if (d->test_flag(ZRV2_d_node::kOffsetPair)) {
+      ++family;
+    } else {
+      ++outside;
+      partner = far_node(link);
+    }
+    if (outside > 1 || (family >= 1 && outside >= 1)) {
+      result = cluster_method(node_out, inputs, nullptr);
+      return;
+    }
+    if (family > 1) result = 0;
+  });
+  if (result >= 0) return result;
+  if (outside == 1) {
+    ZRV2_geometry* const geometry = geometry_object();
+    double maximum = 0.0;
+    double minimum = 0.0;
+    const bool bounded = geometry != nullptr && geometry->limits(maximum, minimum);
+    if (bounded && !root_has_distance_to_family(partner)) return cluster_method(node_out, inputs, nullptr);
+  }
+  return 4;
+}
+
+void ZRV2_offset_g_node::update_neighbours(ZRV2_node_list* unknown) {
+  zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d->test_flag(ZRV2_d_node::kHeld)) return;
+    if (d->kind != PARAMETER_VALUE) {
+      d->requeue_variable();
+      if (link->partner != nullptr)
+        if (ZRV2_g_node* const other = link->partner->owner_solving_node()) other->requeue_for_resolution(unknown);
+    } else if (d->get_equal_group_node() != nullptr) {
+      d->requeue_variable();
+    }
+  });
+  get_offset_root()->outer_node()->requeue_for_resolution(unknown);
+}
+
+int ZRV2_offset_g_node::choose_solution(int* /*code_valid*/) {
+  ZRV2_h_node* const link = first_h_link(this);
+  ZRV2_d_node* const d = constraint_of(link);
+  if (count_equations() == 0 || d == nullptr || d->test_flag(ZRV2_d_node::kOffsetPair)) return 0;
+  ZRV2_dimension_data* const data = d->dimension_data();
+  const int half_space = data != nullptr ? data->alignment_attribute(2) : 0;
+  if (half_space < 0) return half_space;
+  ZRV2_g_node* const other = far_node(link);
+  switch (other != nullptr ? other->kind() : kGKindNotGeometry) {
+    case kGKindLine:
+    case kGKindEllipse:
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic:
+    case kGKindOffsetParametric:
+    case kGKindOffsetEllipse:
+      // PROVISIONAL: the side routine of the offset geometries is not built; the side against a
+      // line or curve is reported ambiguous.
+      return -1;
+    case kGKindPoint:
+    case kGKindCircle:
+    case kGKindFixedRadiusCircle:
+    case kGKindChain:
+      return half_space;
+    default:
+      return -1;
+  }
+}
+
+int ZRV2_offset_g_node::apply_r_node_value() {
+  ZRV2_h_node* const link = first_h_link(this);
+  ZRV2_d_node* const d = constraint_of(link);
+  if (count_equations() == 0 || d == nullptr || d->status != RESOLVED || !d->test_flag(ZRV2_d_node::kOffsetPair))
+    return 2;
+  double value = 0.0;
+  d->target_value(nullptr, &value);
+  ZRV2_dimension_data* const data = d->dimension_data();
+  const int half_space = data != nullptr ? data->alignment_attribute(2) : 0;
+  const bool first = d->first_end_node() == this;
+  if ((first && half_space == ZRV_HALF_SPACE_LEFT) || (!first && half_space != ZRV_HALF_SPACE_LEFT)) value = -value;
+  ZRV2_g_node* const other = first ? d->second_end_node() : d->first_end_node();
+  ZRV2_geometry* const other_geometry = other != nullptr ? other->geometry_object() : nullptr;
+  ZRV2_geometry* const geometry = geometry_object();
+  if (geometry == nullptr) return 2;
+  const double base = other_geometry != nullptr ? other_geometry->offset_distance(1) : 0.0;
+  geometry->move_offset_to(value + base, 0);
+  return 2;
+}
+
+int ZRV2_offset_g_node::count_solution_choices() {
+  ZRV2_h_node* const link = first_h_link(this);
+  ZRV2_d_node* const d = constraint_of(link);
+  if (count_equations() == 0 || d == nullptr || d->test_flag(ZRV2_d_node::kOffsetPair)) return 2;
+  ZRV2_g_node* const other = far_node(link);
+  const int other_code = std::min(other != nullptr ? zrv2_change_code_for_mode(other) : 2, 2);
+  double value = 0.0;
+  if (d->target_value(nullptr, &value) == 0) return 0;
+  ZRV2_g_node* const a = d->first_end_node();
+  ZRV2_g_node* const b = d->second_end_node();
+  ZRV2_geometry* const ga = a != nullptr ? a->geometry_object() : nullptr;
+  ZRV2_geometry* const gb = b != nullptr ? b->geometry_object() : nullptr;
+  ZRV2_geometry* const geometry = geometry_object();
+  if (ga == nullptr || gb == nullptr || geometry == nullptr || base_node == nullptr) return 0;
+  ZRV2_resolve_record record(ga, gb, d->dimension_data());
+  ZRV2_measure_result measured;
+  if (record.measure_by_class(measured) == 0 || !measured.has_value() || !measured.has_direction()) return 0;
+  const bool this_first = a == this;
+  if ((this_first && !measured.has_parameter_a()) || (!this_first && !measured.has_parameter_b())) return 0;
+  const double c = measured.value();
+  ZRV2_vector_2d direction = measured.direction();
+  const double t = this_first ? measured.parameter_a() : measured.parameter_b();
+  if (ga->reference_kind() == 3 && gb->reference_kind() == 3 && !this_first) direction = ZRV2_vector_2d(-direction.x, -direction.y);
+  ZRV2_geometry* const base_geometry = base_node->geometry_object();
+  if (base_geometry == nullptr) return 0;
+  ZRV2_vector_2d point;
+  ZRV2_vector_2d tangent;
+  base_geometry->evaluate(t, &point, &tangent, nullptr, 1, 2);
+  ZRV2_vector_2d unit_tangent;
+  ZRV2_vector_2d::unit(unit_tangent, tangent);
+  ZRV2_vector_2d normal;
+  ZRV2_vector_2d::perpendicular(unit_tangent, normal);
+  const double sign = ZRV2_vector_2d::dot(direction, normal) > 0.0 ? 1.0 : -1.0;
+  geometry->move_offset_to(geometry->offset_distance(1) + (value - c) * sign, 0);
+  return std::min(2, other_code);
+}
+
+void ZRV2_offset_g_node::update_offset_base(ZRV2_g_node* new_base) {
+  ZRV2_geometry* const geometry = geometry_object();
+  if (base_node != nullptr && base_node->is_offset_g_node() != 0) {
+    if (geometry != nullptr && base_node->geometry_object() != nullptr)
+      geometry->set_offset_owner(base_node->geometry_object());
+    return;
+  }
+  if (new_base == nullptr) return;
+  if (base_node != nullptr) base_node->remove_offset_reference(this);
+  new_base->add_offset_reference(this);
+  base_node = new_base;
+  if (geometry != nullptr && new_base->geometry_object() != nullptr) geometry->set_offset_owner(new_base->geometry_object());
+}
+
+// ---- Creation in a dimension system ----
+
+ZRV2_g_node* ZRV2_idimension_system::add_offset_g_node(void* pointer, ZRV2_g_node* base) {
+  if (base == nullptr) return nullptr;
+  ZRV2_manager_globals* const ctx = context();
+  const int kind = ZRV2_offset_g_node::kind_over(base);
+  auto* const node = new ZRV2_offset_g_node(base, pointer, &unknown_list, kind, &statistics, ctx, 0, 0, 0, 0);
+  if (ZRV2_geometry* const geometry = node->geometry_object()) geometry->load_from_owner();
+  zrv2_drop_cached_results(this);
+  if (ctx != nullptr && ctx->model_listener != nullptr)
+    ctx->model_listener->offset_added(node, pointer, base->application_pointer());
+  return node;
+}

@@ -1,0 +1,236 @@
+// Closed-form resolution of a variable node: a variable is placed in closed form exactly when its
+// value follows from one source (the one equation that uses it, or its driver); otherwise it is a
+// row variable of a numerical subdiagram. Also the evaluation level, the perturbation test after a
+// solve and the per-evaluation reset.
+
+#include <algorithm>
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
+#include "foundation/values/transform_2d.h"
+#include "geometry/analysis/jiggle.h"
+#include "geometry/queries/help_point_placement.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "nodes/constraints/cf_nodes.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "nodes/node_status.h"
+#include "nodes/r_node.h"
+#include "resolve/special_resolution.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+ZRV2_variable_g_node* as_variable_node(ZRV2_g_node* g) {
+  return g != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(g->as_variable()) : nullptr;
+}
+
+ZRV2_cf_node* single_link(ZRV2_cf_node_list* list) {
+  if (list == nullptr || list->total_count != 1) return nullptr;
+  return static_cast<ZRV2_cf_node*>(list->head);
+}
+
+}  // namespace
+
+// ---- resolvability ----
+
+int ZRV2_variable_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_h_node>*, int) {
+  if (node_out != nullptr) *node_out = this;
+  if (status == NOT_RESOLVABLE) return 0;
+  if (zrv2_can_resolve_specially(this) != 0) return 18;
+  if (end_links != nullptr && end_links->total_count != 0) return 0;
+  if (zrv2_cf_node_count(this) > 1) return 0;
+  return 4;
+}
+
+int ZRV2_variable_g_node::mark_resolved(ZRV2_g_node** node_out, int look_ahead, int) {
+  weight_valid = 0;
+  const int method = find_resolution_method(node_out, nullptr, look_ahead);
+  if (method == 0) return -1;
+  resolution_method = 4;
+  const int count = zrv2_cf_node_count(this);
+  if (count > 1) return -1;
+  if (count == 0) return 0;
+  ZRV2_cf_node* const link = static_cast<ZRV2_cf_node*>(cf_links->head);
+  ZRV2_e_node* const e = link->equation_node();
+  if (e == nullptr) return 2;
+  if (e->has_bound_mark()) return -1;
+  return e->is_linear() != 0 ? 2 : 1;
+}
+
+double ZRV2_variable_g_node::method_weight() {
+  ZRV2_cf_node* const link = single_link(cf_links);
+  if (link == nullptr || link->equation_node() == nullptr) return 2.0;
+  double d = 0.0;
+  const double resolution = context != nullptr ? context->angular_resolution : 0.0;
+  if (link->derivative(&d) == 0 || !(std::abs(d) >= resolution)) return 0.0;
+  return 2.0;
+}
+
+int ZRV2_variable_g_node::resolve(ZRV2_node_list* resolved, ZRV2_node_list* unknown, ZRV2_node_list*) {
+  if (end_links != nullptr && end_links->total_count == 1) return zrv2_resolve_specially(this);
+  ZRV2_idimension_system* const system = dimension_system();
+  if (resolved == nullptr && system != nullptr) resolved = &system->resolved_list;
+  set_status(RESOLVED, 0);
+  if (resolved != nullptr) move_to_list(resolved, nullptr);
+  if (system != nullptr) resolve_index = system->take_resolution_number();
+  ZRV2_cf_node* const head = cf_links != nullptr ? static_cast<ZRV2_cf_node*>(cf_links->head) : nullptr;
+  if (head != nullptr && head == driving_link) {
+    if (ZRV2_v_node* const driver = head->node()) {
+      driver->mark_pruned();
+      driver->requeue_ends();
+    }
+  } else if (head != nullptr) {
+    if (ZRV2_e_node* const e = head->equation_node()) {
+      e->set_status(RESOLVED, 0);
+      for (std::size_t i = 0; i < e->term_count(); ++i) {
+        ZRV2_cf_node* const term = e->term(i);
+        if (term == head) continue;
+        term->deactivate();
+        ZRV2_g_node* const g = term->owner_node();
+        if (g == nullptr) continue;
+        g->requeue_for_resolution(unknown);
+        ZRV2_variable_g_node* const v = as_variable_node(g);
+        ZRV2_v_node* const driver = v != nullptr ? v->driving_node() : nullptr;
+        if (driver != nullptr && driver->status != RESOLVED) driver->requeue_ends();
+      }
+    }
+  }
+  set_status(RESOLVED, 0);
+  update_neighbours(unknown);
+  return 1;
+}
+
+// ---- value of a resolved variable ----
+
+int ZRV2_variable_g_node::evaluate_value(int track_changes) {
+  if (status != RESOLVED || solution_choice == -1) return 1;
+  const int count = zrv2_cf_node_count(this);
+  if (count > 1) return 0;
+  ZRV2_ap_node* const source = count == 1 ? static_cast<ZRV2_ap_node*>(cf_links->head) : driving_link;
+  double next = value;
+  if (source != nullptr && value_from_link(source, &next) == 0 && count != 0) return 0;
+  if (track_changes != 0 && context != nullptr) {
+    const double tolerance = length_valued != 0 ? context->linear_resolution : context->angular_resolution;
+    if (std::abs(next - value) > tolerance) mark_modified();
+  }
+  set_value(next);
+  mark_under_defined();
+  return 1;
+}
+
+int ZRV2_variable_g_node::evaluate_constraints(evaluate_record&) { return evaluate_value(1); }
+
+int ZRV2_variable_g_node::evaluate_constraints() { return evaluate_value(0); }
+
+void ZRV2_variable_g_node::mark_under_defined() {
+  if (status == RESOLVED) set_status(UNDER_DEF, 0);
+}
+
+// ---- levels ----
+
+int ZRV2_variable_g_node::set_evaluation_level(int new_level, int budget) {
+  if (level != -1 && level <= new_level) return 0;
+  level = new_level;
+  if (cf_links != nullptr && cf_links->head != nullptr) {
+    ZRV2_node* n = cf_links->head;
+    do {
+      ZRV2_e_node* const e = static_cast<ZRV2_cf_node*>(n)->equation_node();
+      if (e != nullptr)
+        for (std::size_t i = 0; i < e->term_count(); ++i) {
+          ZRV2_g_node* const g = e->term(i)->owner_node();
+          if (g != nullptr && g != this) g->set_evaluation_level(new_level + 1, budget);
+        }
+      n = n->next;
+    } while (n != cf_links->head);
+  }
+  if (ZRV2_v_node* const driver = driving_node()) {
+    if (ZRV2_d_node* const d = driver->to_d_node()) {
+      if (d->first_end != nullptr) d->first_end->set_evaluation_level(new_level + 1, budget);
+      if (d->second_end != nullptr) d->second_end->set_evaluation_level(new_level + 1, budget);
+    } else if (ZRV2_r_node* const r = driver->to_r_node()) {
+      if (r->geometry_node != nullptr) r->geometry_node->set_evaluation_level(new_level + 1, budget);
+    }
+  }
+  return 1;
+}
+
+// ---- after a solve ----
+
+int zrv2_variable_perturbation_status(double first, double second, int length_valued, int mode_word,
+                                      const ZRV2_manager_globals* context, const ZRV2_solve_state* state) {
+  const double relative = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double size = state != nullptr ? state->size_tolerance : 0.0;
+  double e = std::min(1000.0 * relative, angular);
+  double g = std::max(10.0 * size, e);
+  if (mode_word == 1) {
+    e = angular;
+    g = linear;
+  }
+  return std::abs(first - second) > (length_valued != 0 ? g : e) ? UNDER_DEF : WELL_DEF;
+}
+
+double ZRV2_variable_g_node::reading_in_record(int) const {
+  // PROVISIONAL: the variable node keeps one value, not one per solve record (the per-phase offsets
+  // of the variable object are not wired to the node); both readings are the current value.
+  return value;
+}
+
+void ZRV2_variable_g_node::update_after_solve(int) {
+  const int phase = solve_state() != nullptr ? solve_state()->phase : 0;
+  const bool compute = phase == 4 || phase == 5 || phase == 8;
+  const double first = reading_in_record(compute ? 4 : 1);
+  const double second = reading_in_record(compute ? 5 : 2);
+  // PROVISIONAL: the node model keeps no evaluation-mode words; the ordinary tolerances apply.
+  const int mode_word = 0;
+  set_status(zrv2_variable_perturbation_status(first, second, length_valued, mode_word, context, solve_state()), 0);
+}
+
+// ---- per-evaluation upkeep ----
+
+void ZRV2_variable_g_node::reset_for_evaluation(int argument) {
+  if (driving_link != nullptr) driving_link->activate();
+  length_valued = is_driven_by_dimension();
+  load_start_value();
+  ZRV2_g_node::reset_for_evaluation(argument);
+  freedom_count = 1;
+}
+
+void ZRV2_variable_g_node::set_resolved_directly() {
+  set_status(RESOLVED, 0);
+  set_solve_mark(-1);
+}
+
+void ZRV2_variable_g_node::mark_changed(int) {
+  set_status(NOT_CHANGED, 0);
+  if (ZRV2_v_node* const driver = driving_node()) driver->lower_status(NOT_CHANGED);
+}
+
+int ZRV2_variable_g_node::freedom_split(int* open_freedoms) {
+  if (open_freedoms != nullptr) *open_freedoms = 1;
+  return 0;
+}
+
+int ZRV2_variable_g_node::compare_kind_order(ZRV2_g_node* other) {
+  ZRV2_variable_g_node* const v = as_variable_node(other);
+  if (v == nullptr) return 1;
+  return value > v->value ? -1 : 1;
+}
+
+int ZRV2_variable_g_node::jiggle(ZRV2_cyclic_counter& counter, double factor) {
+  ZRV2_jiggle settings;
+  settings.rotate = 1;
+  settings.translate = 1;
+  settings.context = context;
+  settings.solve_state = solve_state();
+  settings.factor = factor;
+  ZRV2_transform_2d transform;
+  zrv2_jiggle_transform(settings, transform, zrv2_cycle_counter_fraction(counter));
+  zrv2_cycle_counter_next(counter);
+  set_value(value + transform.tx);
+  return 1;
+}

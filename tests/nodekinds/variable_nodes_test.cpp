@@ -1,0 +1,208 @@
+// Variable nodes: closed-form resolvability, the driver's sign and angle rules, the perturbation
+// test, erasure with the driver, and the increments of interpolation variables.
+
+#include <cmath>
+
+#include "nodes/geometry/interp_var_g_node.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "splines/ic_node.h"
+#include "terms_fixture.h"
+
+namespace terms_test {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// An ANGLE constraint that reports a fixed value.
+class FixedAngle : public ZRV2_d_node {
+ public:
+  FixedAngle(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list, double value_)
+      : ZRV2_d_node(nullptr, a, b, list, ANGLE, nullptr, 0), value(value_) {}
+  int measure_value(double* out) override {
+    *out = value;
+    return 1;
+  }
+  int current_value(ZRV2_manager_globals*, double* out) override { return measure_value(out); }
+  double value;
+};
+
+// A spline interpolation constraint stand-in.
+class InterpolationDistance : public ZRV2_d_node {
+ public:
+  using ZRV2_d_node::ZRV2_d_node;
+  int is_interp_d_node() override { return 1; }
+};
+
+int g_start_sign = 0;
+int start_sign(void*) { return g_start_sign; }
+
+class VariableNodesTest : public TermsFixture {
+ protected:
+  VariableNodesTest() {
+    app.table().variable_dist_start_sign = start_sign;
+    app.register_with(system);
+  }
+  ~VariableNodesTest() override { g_start_sign = 0; }
+  int unknown_count() {
+    int n = 0;
+    for (ZRV2_node* x = unknowns.head; x != nullptr; x = x->next == unknowns.head ? nullptr : x->next) ++n;
+    return n;
+  }
+};
+
+TEST_F(VariableNodesTest, ClosedFormNeedsExactlyOneSource) {
+  ZRV2_variable_g_node* lone = variable(4.0);
+  EXPECT_EQ(lone->find_resolution_method(), 4);
+  EXPECT_EQ(lone->mark_resolved(), 0);
+  EXPECT_EQ(lone->resolution_method, 4);
+
+  ZRV2_variable_g_node* shared = variable(1.0);
+  shared->add_equation_term(linear(1.0), 1.0);
+  EXPECT_EQ(shared->mark_resolved(), 2);
+  shared->add_equation_term(linear(2.0), 1.0);
+  EXPECT_EQ(shared->find_resolution_method(), 0);
+  EXPECT_EQ(shared->mark_resolved(), -1);
+
+  ZRV2_variable_g_node* curved = variable(1.0);
+  ZRV2_e_node* nonlinear = linear(0.0);
+  nonlinear->equation->type = ZRV2_equation::kNonLinear;
+  curved->add_equation_term(nonlinear, 1.0);
+  EXPECT_EQ(curved->mark_resolved(), 1);
+
+  curved->status = NOT_RESOLVABLE;
+  EXPECT_EQ(curved->find_resolution_method(), 0);
+}
+
+TEST_F(VariableNodesTest, TinyCoefficientKeepsTheVariableOutOfClosedForm) {
+  ZRV2_variable_g_node* v = variable(1.0);
+  ZRV2_e_node* e = linear(1.0);
+  v->add_equation_term(e, 0.1 * context()->angular_resolution);
+  EXPECT_EQ(v->method_weight(), 0.0);
+  ZRV2_variable_g_node* w = variable(1.0);
+  w->add_equation_term(linear(1.0), 3.0);
+  EXPECT_EQ(w->method_weight(), 2.0);
+}
+
+TEST_F(VariableNodesTest, ResolvedFromItsEquationTakesTheSolvedValue) {
+  // 2 v + u - 4 = 0 with u = 0: the other term is deactivated.
+  ZRV2_variable_g_node* v = variable(0.0);
+  ZRV2_variable_g_node* u = variable(0.0);
+  ZRV2_e_node* e = linear(-4.0);
+  ZRV2_cf_node* tu = u->add_equation_term(e, 1.0);
+  u->add_equation_term(linear(0.0), 1.0);  // u has a second equation and stays open
+  ZRV2_cf_node* tv = v->add_equation_term(e, 2.0);
+  ASSERT_NE(tv, nullptr);
+  ASSERT_EQ(v->resolve(), 1);
+  EXPECT_EQ(v->status, RESOLVED);
+  EXPECT_EQ(e->status, RESOLVED);
+  EXPECT_EQ(v->owner_list, &dimension_system.resolved_list);
+  ASSERT_EQ(v->evaluate_constraints(), 1);
+  EXPECT_DOUBLE_EQ(v->value, 2.0);
+  EXPECT_EQ(v->status, UNDER_DEF);
+  EXPECT_FALSE(tu->is_active());
+  EXPECT_TRUE(tv->is_active());
+}
+
+TEST_F(VariableNodesTest, AngleDriverValueIsUnwrappedNearTheCurrentValue) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(1, 0);
+  auto* d = new FixedAngle(a, b, &dims, 0.0);
+  auto* v = new ZRV2_variable_g_node(nullptr, &unknowns, d, &dimension_system.counts, context());
+  EXPECT_EQ(v->dof_class(), 1);
+  EXPECT_EQ(v->is_driven_by_dimension(), 0);
+  v->value = 0.1;
+  d->value = 0.1 + 1.5 * kPi;
+  double out = 0.0;
+  ASSERT_EQ(v->value_from_link(v->driving_link, &out), 1);
+  EXPECT_NEAR(out, 0.1 - 0.5 * kPi, 1e-12);
+  d->value = 0.1 - 1.5 * kPi;
+  ASSERT_EQ(v->value_from_link(v->driving_link, &out), 1);
+  EXPECT_NEAR(out, 0.1 + 0.5 * kPi, 1e-12);
+}
+
+TEST_F(VariableNodesTest, StartSignNegatesADistanceAndTheDimensionStaysPositive) {
+  g_start_sign = ZRV_VDIST_NEGATIVE;
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  auto* d = new ZRV2_d_node(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
+  auto* v = new ZRV2_variable_g_node(app.add_point(0, 0), &unknowns, d, &dimension_system.counts, context());
+  EXPECT_EQ(v->is_driven_by_dimension(), 1);
+  EXPECT_EQ(v->start_sign, 1);
+  EXPECT_NEAR(v->value, -5.0, 1e-12);
+  EXPECT_NEAR(v->signed_value(), 5.0, 1e-12);
+  v->set_value(-5.0);
+  EXPECT_NEAR(d->dimension_data()->cached_value(), 5.0, 1e-12);
+  double current = 0.0;
+  d->current_value(context(), &current);
+  EXPECT_NEAR(current, -5.0, 1e-12);
+}
+
+TEST_F(VariableNodesTest, ErasingTheDriverErasesAnOrdinaryVariableOnly) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  auto* ordinary = new ZRV2_d_node(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
+  new ZRV2_variable_g_node(nullptr, &unknowns, ordinary, &dimension_system.counts, context());
+  auto* condition = new InterpolationDistance(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
+  auto* kept = new ZRV2_variable_g_node(nullptr, &unknowns, condition, &dimension_system.counts, context());
+  EXPECT_EQ(unknown_count(), 4);
+  ordinary->erase();
+  EXPECT_EQ(unknown_count(), 3);
+  condition->erase();
+  EXPECT_EQ(unknown_count(), 3);
+  EXPECT_EQ(kept->driving_link, nullptr);
+  EXPECT_EQ(kept->driving_node(), nullptr);
+  EXPECT_EQ(kept->find_resolution_method(), 4);
+}
+
+TEST_F(VariableNodesTest, PerturbationTestThresholds) {
+  ZRV2_solve_state state;
+  state.size_tolerance = 1e-9;  // 10 x sigma exceeds the difference
+  const ZRV2_manager_globals* ctx = context();
+  EXPECT_EQ(zrv2_variable_perturbation_status(1.0, 1.0 + 1e-9, 0, 0, ctx, &state), UNDER_DEF);
+  EXPECT_EQ(zrv2_variable_perturbation_status(1.0, 1.0 + 1e-9, 1, 0, ctx, &state), WELL_DEF);
+  state.size_tolerance = 1e-12;
+  EXPECT_EQ(zrv2_variable_perturbation_status(1.0, 1.0 + 1e-9, 1, 0, ctx, &state), UNDER_DEF);
+  EXPECT_EQ(zrv2_variable_perturbation_status(1.0, 1.0 + 1e-16, 0, 0, ctx, &state), WELL_DEF);
+}
+
+TEST_F(VariableNodesTest, LengthFlagFollowsTheLinearEquations) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  auto* d = new ZRV2_d_node(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
+  auto* driven = new ZRV2_variable_g_node(nullptr, &unknowns, d, &dimension_system.counts, context());
+  ZRV2_variable_g_node* free_one = variable(0.0);
+  ZRV2_e_node* e = linear(0.0);
+  driven->add_equation_term(e, 1.0);
+  free_one->add_equation_term(e, -1.0);
+  free_one->derive_length_flag();
+  EXPECT_EQ(free_one->length_valued, 1);  // takes the distance-driven partner's kind
+  ZRV2_variable_g_node* alone = variable(0.0);
+  alone->add_equation_term(linear(1.0), 1.0);
+  alone->derive_length_flag();
+  EXPECT_EQ(alone->length_valued, 0);
+}
+
+TEST_F(VariableNodesTest, InterpolationIncrementsAreScaledByConditionType) {
+  ZRV2_ic_node curvature;
+  curvature.set_type(ZRV_BS_ITYPE_CURVATURE, 0);
+  ZRV2_ic_node derivative;
+  derivative.set_type(ZRV_BS_ITYPE_DERIV1, 0);
+  auto* a = new ZRV2_interp_var_g_node(&unknowns, &curvature, &dimension_system.counts, context());
+  auto* b = new ZRV2_interp_var_g_node(&unknowns, &derivative, &dimension_system.counts, context());
+  ZRV2_solve_state* state = a->solve_state();
+  ASSERT_NE(state, nullptr);
+  const double saved = state->curvature_scale;
+  state->curvature_scale = 3.0;
+  const double start_a = a->value;
+  const double start_b = b->value;
+  const double step = 0.3;
+  a->apply_increment(&step, 1);
+  b->apply_increment(&step, 1);
+  EXPECT_NEAR(a->value - start_a, 0.1, 1e-15);
+  EXPECT_NEAR(b->value - start_b, 0.3, 1e-15);
+  EXPECT_EQ(a->as_interp_var_g_node(), a);
+  state->curvature_scale = saved;
+}
+
+}  // namespace
+}  // namespace terms_test
