@@ -20,6 +20,7 @@
 #include "geometry/queries/owner_queries.h"
 #include "geometry/queries/valid_kinds.h"
 #include "interface/manager_globals.h"
+#include "nodes/constraints/equal_derivative_d_node.h"
 #include "interface/model_listener.h"
 #include "manager/manager.h"
 #include "manager/stack.h"
@@ -63,16 +64,17 @@ ZRV2_g_node* recorded_distance_reference(ZRV2_d_node* d) {
   return record->reference;
 }
 
+bool is_equal_derivative_kind(int kind) {
+  return kind == EQUAL_DIRECTION || kind == EQUAL_CURVATURE || kind == EQUAL_FIRST_DERIVATIVE ||
+         kind == EQUAL_SECOND_DERIVATIVE;
+}
+
 // Kinds of d_node that the two-geometry addition makes; the rest are refused before anything changes.
 bool two_geometry_class_available(int kind) {
   switch (kind) {
     case NORMAL:
-    case EQUAL_DIRECTION:
-    case EQUAL_CURVATURE:
-    case EQUAL_FIRST_DERIVATIVE:
-    case EQUAL_SECOND_DERIVATIVE:
-      // PROVISIONAL: the NORMAL and equal-derivative constraint classes belong to the constraint node
-      // kinds, which are not built; these kinds are refused.
+      // PROVISIONAL: the NORMAL constraint class belongs to the constraint node kinds, which are not
+      // built; the kind is refused.
       return false;
     default:
       return true;
@@ -157,7 +159,8 @@ ZRV2_d_node* ZRV2_idimension_system::add_d(void* pointer, ZRV2_g_node* g1, ZRV2_
     } else if (cache_state != 5) {
       forget_evaluation();
     }
-    d = new ZRV2_d_node(nullptr, g1, g2, &d_list, kind, pointer, quiet);
+    d = is_equal_derivative_kind(kind) ? new ZRV2_equal_derivative_d_node(g1, g2, &d_list, kind, pointer)
+                                        : new ZRV2_d_node(nullptr, g1, g2, &d_list, kind, pointer, quiet);
     d->prepare_for_resolution();
     d->refresh_dimension_data();
     balance_valid = 0;
@@ -199,10 +202,22 @@ ZRV2_d_node* ZRV2_idimension_system::add_d1(void* pointer, ZRV2_g_node* g, int q
     case EQUAL_DIRECTION:
     case EQUAL_CURVATURE:
     case EQUAL_FIRST_DERIVATIVE:
-    case EQUAL_SECOND_DERIVATIVE:
+    case EQUAL_SECOND_DERIVATIVE: {
+      forget_evaluation();
+      ZRV2_d_node* const d = new ZRV2_equal_derivative_d_node(g, &d_list, kind, pointer);
+      d->prepare_for_resolution();
+      d->refresh_dimension_data();
+      balance_valid = 0;
+      g->ensure_dependencies().add_constraint(d);
+      if (ZRV2_model_listener* const listener = listener_of(ctx); listener != nullptr && quiet == 0) {
+        ZRV2_geometry* const a = geometry_of(g);
+        listener->single_dimension_added(d, pointer, kind, a != nullptr ? a->application_handle() : nullptr);
+      }
+      return d;
+    }
     case CURVE_LENGTH:
-      // PROVISIONAL: the equal-derivative and curve-length constraint classes belong to the
-      // constraint node kinds, which are not built; the addition is refused.
+      // PROVISIONAL: the curve-length constraint class belongs to the constraint node kinds, which
+      // are not built; the addition is refused.
       return nullptr;
     default:
       return nullptr;  // no other kind makes a dimension on one geometry

@@ -37,13 +37,11 @@ ZRV2_g_node* far_node(ZRV2_h_node* link) {
   return link != nullptr && link->partner != nullptr ? link->partner->owner_node() : nullptr;
 }
 
-// A PARAMETER_VALUE equality member tied to `link`.
-// PROVISIONAL: the equality groups and their equal-para records belong to the constraint node kinds,
-// which are not built; no d_node is an equality member yet, so none is tied to any link.
+// A PARAMETER_VALUE equality member whose help parameter is the one kept for `link`.
 bool is_parameter_value_member_of(ZRV2_d_node* candidate, ZRV2_ap_node* link) {
-  (void)candidate;
-  (void)link;
-  return false;
+  if (candidate == nullptr || link == nullptr || !zrv2_is_equal_parameter_value_member(candidate)) return false;
+  auto* const p = static_cast<ZRV2_p_node*>(candidate->get_equal_para_node());
+  return p != nullptr && p->end_link == link;
 }
 
 // Another DEPENDENCE or SIMPLE_DEPENDENCE joining the same two ends; the end with fewer links is scanned.

@@ -13,6 +13,7 @@
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_para.h"
+#include "nodes/constraints/equal_parameter_d_node.h"
 #include "nodes/constraints/var_para_d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/d_node.h"
@@ -510,10 +511,12 @@ ZRV2_p_node* tie_new_help_parameter(ZRV2_p_node* n, ZRV2_g_node* g, ZRV2_v_node*
   if (p1 != nullptr) p1->follower_p_node = n;
   if (p2 != nullptr) p2->follower_p_node = n;
   for (ZRV2_p_node* partner : {p1, p2}) {
-    if (partner == nullptr || partner->equal_parameter_group(1) == nullptr) continue;
-    // PROVISIONAL: the EQUAL_PARAMETER constraint between the new node and its partner belongs to
-    // the constraint node kinds; until they exist no partner has a group, so this is not reached.
-    (void)list2;
+    if (partner == nullptr || partner->equal_parameter_group(1) == nullptr || list2 == nullptr) continue;
+    // The new node joins the partner's group through an internal EQUAL_PARAMETER constraint.
+    auto* const equal = new ZRV2_equal_parameter_d_node(n, partner, list2, nullptr);
+    equal->reset_for_evaluation(0);
+    ZRV2_idimension_system* const system = g->dimension_system();
+    equal->merge_into_group(system != nullptr ? &system->unknown_list : list2, list2);
   }
   // PROVISIONAL: with P1 the new help point's discontinuity side is updated from P1 by the
   // help-point helpers, which are not built; the side is left as the data made it.

@@ -2,6 +2,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "manager/stack.h"
+#include "nodes/constraints/equal_derivative_d_node.h"
 #include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/constraints/equal_size.h"
 
@@ -23,7 +24,7 @@ void expand_equal_sizes(ZRV2_idimension_system* system) {
 
 void zrv2_analysis_setup_passes(ZRV2_idimension_system* system, int pass) {
   if (system == nullptr) return;
-  // ---- node kinds (terms): curve-length counts and arc-length structures ----
+  // Curve-length counts and arc-length structures.
   if (pass == kSetupCurveLengths) {
     system->refresh_curve_length_counts();
     return;
@@ -32,21 +33,21 @@ void zrv2_analysis_setup_passes(ZRV2_idimension_system* system, int pass) {
     system->expand_arc_lengths();
     return;
   }
-  // ---- end node kinds (terms) ----
   switch (pass) {
-    case kSetupHelpParameterNumbering:
     case kSetupEqualParameters:
+      system->group_equal_parameters_if_any();
+      return;
     case kSetupEqualDerivatives:
-    case kSetupCurveLengths:
-    case kSetupProfileLevelDimensions:
-    case kSetupArcLengths:
-    case kSetupEqualParameterRecords:
-      // PROVISIONAL: these set-up passes belong to the constraint node kinds (equal-value,
-      // equal-parameter, equal-derivative, curve-length, profile-level and arc-length constraints),
-      // which are not built; the constraints stay as prepared.
+      zrv2_expand_equal_derivatives(system, &system->d_list);
       return;
     case kSetupEqualSizes:
       expand_equal_sizes(system);
+      return;
+    case kSetupHelpParameterNumbering:
+    case kSetupProfileLevelDimensions:
+    case kSetupEqualParameterRecords:
+      // PROVISIONAL: the help-parameter numbering, the profile-level dimension set-up and the
+      // equal-parameter records of this pass list are not built; the constraints stay as prepared.
       return;
     default:
       return;

@@ -7,6 +7,7 @@
 // the two quantities are equal, clear means opposite. None of the classes owns the nodes it names.
 
 #include "foundation/values/vector_2d.h"
+#include "nodes/constraints/equal_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry/int_geometry.h"
 
@@ -53,9 +54,9 @@ class ZRV2_equal_derivative_d_node : public ZRV2_d_node {
   ZRV2_g_node* equality_group = nullptr;     // the group after expansion; not owned
 };
 
-// PROVISIONAL: derives from ZRV2_d_node until the equality member base (ZRV2_equal_d_node) exists;
-// the group link and the release cascade of that base are missing.
-class ZRV2_equal_der_d_node : public ZRV2_d_node {
+// One end of an equal-derivative constraint: measures the quantity on its first end, the curve, at
+// its help point. The origin constraint and the group link live in the member base.
+class ZRV2_equal_der_d_node : public ZRV2_equal_d_node {
  public:
   // A member of kind `member_kind` (41, 43, 44, 45) measuring on `first_end` with the holder's help
   // point; data flag 0x10 set.
@@ -101,8 +102,6 @@ class ZRV2_equal_der_d_node : public ZRV2_d_node {
   ZRV2_equal_derivative_d_node* origin() const;
 
   ZRV2_ap_node* origin_end_link = nullptr;  // the origin's end link at this member's first end
-  ZRV2_d_node* origin_constraint = nullptr;  // PROVISIONAL: kept here until the member base keeps it
-  ZRV2_g_node* group_node = nullptr;         // PROVISIONAL: kept here until the member base keeps it
 };
 
 // Auxiliary geometry of an internal tangent point: the point lies on both curves of its two
@@ -129,3 +128,10 @@ ZRV2_equal_der_d_node* zrv2_make_equal_derivative_member(ZRV2_g_node* curve, int
 int zrv2_decide_equal_derivative_alignment(ZRV2_equal_derivative_d_node* constraint);
 // The internal tangent point of a tangency between two curves; the new point node or null.
 ZRV2_g_node* zrv2_make_tangent_point(ZRV2_d_node* tangency, ZRV2_node_list* group_list, ZRV2_node_list* constraint_list);
+// The member of the next link in the member's group list (for an equal-derivative member: its
+// partner); null outside a group.
+ZRV2_d_node* zrv2_equal_group_reference(ZRV2_d_node* member);
+// Whether constraints a and b act at one help point on g: always off a curve; else both need a
+// help-point p_node there with one side state, and then one group (either driven) or parameters
+// within the curve's parameter tolerance (both in state 0).
+bool zrv2_same_help_point_on(ZRV2_d_node* a, ZRV2_d_node* b, ZRV2_g_node* g);

@@ -402,9 +402,3 @@ ZRV2_v_node* zrv2_equal_para_member(ZRV2_equal_para* group, int index) {
   return nullptr;
 }
 
-// PROVISIONAL: the EQUAL_PARAMETER constraints that find, make and join these groups are the
-// equal-parameter constraint kinds, not built here; no group constraint exists, so every search
-// answers none and nothing is made or joined.
-ZRV2_equal_para* zrv2_find_equal_para_group(ZRV2_g_node*, ZRV2_g_node*, ZRV2_p_node*, int) { return nullptr; }
-ZRV2_equal_para* zrv2_make_equal_para(ZRV2_node_list*, int) { return nullptr; }
-int zrv2_join_equal_para(ZRV2_p_node*, ZRV2_equal_para*, ZRV2_node_list*) { return 0; }

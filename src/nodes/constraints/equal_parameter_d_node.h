@@ -6,6 +6,7 @@
 // and points at its group until its ends are re-attached. Neither class owns the nodes it names.
 
 #include "manager/stack.h"
+#include "nodes/constraints/equal_d_node.h"
 #include "nodes/d_node.h"
 
 class ZRV2_equal_para;
@@ -36,6 +37,8 @@ class ZRV2_equal_parameter_d_node : public ZRV2_d_node {
   // With either help parameter driven: the four g_nodes lie in one set; otherwise true.
   bool is_between_rigid() override;
   ZRV2_g_node* get_equal_group_owner() override;
+  // A merge of groups re-points the constraint to the group that stays.
+  void set_equal_group_owner(ZRV2_g_node* owner) override;
   // Old end replaced by the new one in the second curve and far end fields, then in the base.
   void replace_end(ZRV2_g_node* old_end, ZRV2_g_node* new_end) override;
 
@@ -60,9 +63,7 @@ class ZRV2_equal_parameter_d_node : public ZRV2_d_node {
 
 // One help parameter tied to an equal-parameter group. Ends: the curve owning the help parameter
 // and the far end of that help parameter's constraint.
-// PROVISIONAL: derives from ZRV2_d_node until the equality member base (ZRV2_equal_d_node) exists;
-// the group link and the release cascade of that base are missing.
-class ZRV2_equal_para_d_node : public ZRV2_d_node {
+class ZRV2_equal_para_d_node : public ZRV2_equal_d_node {
  public:
   ZRV2_equal_para_d_node(ZRV2_g_node* curve, ZRV2_g_node* far_end, ZRV2_p_node* help_parameter_,
                          ZRV2_equal_para* group, ZRV2_node_list* list, ZRV2_d_node* representative);
@@ -94,5 +95,3 @@ void zrv2_collect_group_members(ZRV2_g_node* group, ZRV2_stack<ZRV2_d_node>& out
 // point on the curve at parameter t; reset for evaluation. Null when it cannot be made.
 ZRV2_d_node* zrv2_new_constraint_at_parameter(int kind, ZRV2_g_node* curve, ZRV2_g_node* other, double t,
                                               ZRV2_node_list* list);
-// Joint fixing class of four g_nodes (as zrv2_joint_fixing2 for two).
-int zrv2_joint_fixing4(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d, int rigid_only);

@@ -1,0 +1,150 @@
+// Equal-derivative constraints: the expansion into a group with two members, the alignment from the
+// current geometry, and the over-definition rule of duplicated pairs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "eqparam_fixture.h"
+#include "evaluate/model_statistics.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "nodes/constraints/equal_derivative_d_node.h"
+#include "nodes/constraints/equal_size.h"
+#include "prune/over_definition_rules.h"
+
+namespace {
+
+using eqparam_test::EqparamTest;
+
+class EqualDerivativeTest : public EqparamTest {
+ protected:
+  ZRV2_equal_derivative_d_node* equal(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
+    auto* d = new ZRV2_equal_derivative_d_node(a, b, &dimension_system.d_list, kind, nullptr);
+    d->prepare_for_resolution();
+    return d;
+  }
+  bool aligned(ZRV2_d_node* d) { return d->dimension_data()->test_flag(kEqualDerivativeAligned); }
+  // The members of the constraint's group, head first.
+  std::vector<ZRV2_equal_der_d_node*> members_of(ZRV2_equal_derivative_d_node* d) {
+    ZRV2_stack<ZRV2_d_node> members;
+    zrv2_collect_group_members(d->equality_group, members);
+    std::vector<ZRV2_equal_der_d_node*> out;
+    for (std::size_t i = members.count(); i-- > 0;)
+      out.push_back(dynamic_cast<ZRV2_equal_der_d_node*>(members.at(i)));
+    return out;
+  }
+};
+
+TEST_F(EqualDerivativeTest, ExpansionMakesAGroupWithOneMemberOnEachCurve) {
+  ZRV2_g_node* a = curve();
+  ZRV2_g_node* b = curve(2.0);
+  ZRV2_equal_derivative_d_node* d = equal(a, b, EQUAL_DIRECTION);
+  EXPECT_TRUE(zrv2_expand_equal_derivatives(&dimension_system, &dimension_system.d_list));
+  ASSERT_NE(d->equality_group, nullptr);
+  EXPECT_NE(d->equality_group->as_equal_dir(), nullptr);
+  EXPECT_EQ(d->get_equal_group_owner(), d->equality_group);
+  EXPECT_EQ(d->status, REDUNDANT);
+  EXPECT_FALSE(d->first_link()->is_active());
+  std::vector<ZRV2_equal_der_d_node*> members = members_of(d);
+  ASSERT_EQ(members.size(), 2u);
+  // The member made second (end B) sits first.
+  EXPECT_EQ(members[0]->first_end, b);
+  EXPECT_EQ(members[0]->second_end, a);
+  EXPECT_EQ(members[1]->first_end, a);
+  for (ZRV2_equal_der_d_node* m : members) {
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->kind, DERIV1_DIR);
+    EXPECT_EQ(m->equal_derivative_partner(), d);
+    EXPECT_EQ(m->origin(), d);
+    EXPECT_TRUE(aligned(m));
+  }
+  // An expanded constraint is not expanded again; re-attaching forgets the group.
+  EXPECT_FALSE(zrv2_expand_equal_derivatives(&dimension_system, &dimension_system.d_list));
+  d->reattach_ends();
+  EXPECT_EQ(d->equality_group, nullptr);
+}
+
+TEST_F(EqualDerivativeTest, MemberKindAndGroupFollowTheConstraintKind) {
+  struct Case {
+    int kind, member_kind;
+  };
+  const Case cases[] = {{EQUAL_DIRECTION, DERIV1_DIR},
+                        {EQUAL_CURVATURE, CURVATURE},
+                        {EQUAL_FIRST_DERIVATIVE, DERIVATIVE1},
+                        {EQUAL_SECOND_DERIVATIVE, DERIVATIVE2}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.kind);
+    ZRV2_equal_derivative_d_node* d = equal(curve(), curve(), k.kind);
+    zrv2_expand_equal_derivatives(&dimension_system, &dimension_system.d_list);
+    std::vector<ZRV2_equal_der_d_node*> members = members_of(d);
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0]->kind, k.member_kind);
+    ZRV2_g_node* group = d->equality_group;
+    const bool vector_group = group->as_equal_der() != nullptr;
+    EXPECT_EQ(vector_group, k.kind == EQUAL_FIRST_DERIVATIVE || k.kind == EQUAL_SECOND_DERIVATIVE);
+  }
+  EXPECT_EQ(zrv2_make_equal_derivative_member(curve(), EQUAL_PARAMETER, nullptr, nullptr, nullptr, &list, &dims,
+                                              nullptr),
+            nullptr);
+}
+
+TEST_F(EqualDerivativeTest, CurrentAlignmentFollowsTheSignOfTheDotProduct) {
+  struct Case {
+    int kind;
+    double radius_b, phase_b;
+    int expected;
+    bool clockwise_b = false;
+  };
+  const double quarter = std::acos(0.0);
+  const Case cases[] = {
+      {EQUAL_DIRECTION, 2.0, 0.0, ZRV_ED_ALIGNMENT_EQUAL},
+      {EQUAL_DIRECTION, -1.0, 0.0, ZRV_ED_ALIGNMENT_OPPOSITE},
+      {EQUAL_DIRECTION, 1.0, quarter, ZRV_ED_ALIGNMENT_EQUAL},  // perpendicular: a dot product of 0
+      {EQUAL_FIRST_DERIVATIVE, -3.0, 0.0, ZRV_ED_ALIGNMENT_OPPOSITE},
+      {EQUAL_SECOND_DERIVATIVE, 0.5, 0.0, ZRV_ED_ALIGNMENT_EQUAL},
+      {EQUAL_CURVATURE, 2.0, 0.0, ZRV_ED_ALIGNMENT_OPPOSITE, true},  // turning the other way
+      {EQUAL_CURVATURE, -2.0, 0.0, ZRV_ED_ALIGNMENT_EQUAL},         // the same way round
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.kind << " " << k.radius_b << " " << k.phase_b);
+    ZRV2_equal_derivative_d_node* d = equal(curve(), curve(k.radius_b, k.phase_b, k.clockwise_b), k.kind);
+    EXPECT_EQ(zrv2_decide_equal_derivative_alignment(d), k.expected);
+  }
+}
+
+TEST_F(EqualDerivativeTest, ExpansionOfAKitMadeConstraintTakesTheCurrentAlignment) {
+  struct Case {
+    double radius_b;
+    bool aligned;
+  };
+  const Case cases[] = {{1.0, true}, {-1.0, false}};
+  for (const Case& k : cases) {
+    ZRV2_equal_derivative_d_node* d = equal(curve(), curve(k.radius_b), EQUAL_DIRECTION);
+    zrv2_expand_equal_derivatives(&dimension_system, &dimension_system.d_list);
+    EXPECT_EQ(aligned(d), k.aligned) << k.radius_b;
+  }
+}
+
+TEST_F(EqualDerivativeTest, OppositeMemberAndResidualAtTwoParameters) {
+  ZRV2_g_node* a = curve();
+  ZRV2_equal_derivative_d_node* d = equal(a, curve(), EQUAL_FIRST_DERIVATIVE);
+  zrv2_expand_equal_derivatives(&dimension_system, &dimension_system.d_list);
+  std::vector<ZRV2_equal_der_d_node*> members = members_of(d);
+  ASSERT_EQ(members.size(), 2u);
+  ZRV2_equal_der_d_node* on_a = members[1];
+  EXPECT_FALSE(on_a->is_opposite());
+  on_a->dimension_data()->clear_flag(kEqualDerivativeAligned);
+  EXPECT_TRUE(on_a->is_opposite());
+  const double full_turn = 4.0 * std::acos(0.0);
+  // One point of the circle at t and t + 2 pi: the same point and the same derivatives.
+  EXPECT_TRUE(on_a->equal_derivative_residual(0.3, 0.3 + full_turn, 1e-6, 1e-6));
+  EXPECT_FALSE(on_a->equal_derivative_residual(0.3, 0.4, 1e-6, 1e-6));
+  EXPECT_EQ(on_a->target_value(nullptr, nullptr), 0);
+}
+
+TEST_F(EqualDerivativeTest, OverDefinitionRuleIsGatedByItsCount) {
+  ZRV2_model_statistics counts;
+  EXPECT_EQ(zrv2_prune_equal_derivatives(&list, &dimension_system.internal_d_list, &counts), 0);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The equal-parameter prune rules: points and lines acting at one parameter of a curve, the
+// finishing rule, and the order of the groups in the group rule.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "eqparam_fixture.h"
+#include "evaluate/model_statistics.h"
+#include "nodes/constraints/equal_para.h"
+#include "nodes/heap.h"
+#include "nodes/typed_node_lists.h"
+#include "prune/equal_parameter_group_rules.h"
+#include "prune/equal_parameter_rules.h"
+#include "prune/over_definition_rules.h"
+#include "prune/over_definition_work.h"
+
+namespace {
+
+using eqparam_test::EqparamTest;
+
+class EqualParameterRulesTest : public EqparamTest {
+ protected:
+  ZRV2_d_node_list* internal() { return &dimension_system.internal_d_list; }
+  // Ties the help parameters into one group through EQUAL_PARAMETER constraints; the group.
+  ZRV2_g_node* tie(std::vector<ZRV2_p_node*> helps) {
+    for (std::size_t i = 1; i < helps.size(); ++i) {
+      auto* e = new ZRV2_equal_parameter_d_node(helps[0], helps[i], &dims, nullptr);
+      e->reset_for_evaluation(0);
+      e->merge_into_group(&list, &dims);
+    }
+    return helps[0]->equal_parameter_group(0);
+  }
+  // The identity constraints the rules added to the kit-made list.
+  std::vector<ZRV2_d_node*> identities() {
+    std::vector<ZRV2_d_node*> out;
+    internal()->for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_d_node* d = v->to_d_node();
+      if (d != nullptr && d->test_flag(ZRV2_d_node::kIdentity)) out.push_back(d);
+    });
+    return out;
+  }
+  std::vector<ZRV2_g_node*> far_ends_in_member_order(ZRV2_g_node* group) {
+    ZRV2_stack<ZRV2_d_node> members;
+    zrv2_collect_group_members(group, members);
+    std::vector<ZRV2_g_node*> out;
+    for (std::size_t i = members.count(); i-- > 0;) out.push_back(members.at(i)->second_end);
+    return out;
+  }
+};
+
+TEST_F(EqualParameterRulesTest, ThreePointsAtOneParameterGiveOneIdentity) {
+  ZRV2_g_node* k = curve();
+  ZRV2_p_node* h[3];
+  for (int i = 0; i < 3; ++i) at(COINCIDENT, k, point(), 0.3, &h[i]);
+  ZRV2_g_node* group = tie({h[0], h[1], h[2]});
+  ASSERT_NE(group, nullptr);
+  zrv2_equal_parameter_pass pass(&list, internal());
+  EXPECT_EQ(zrv2_prune_equal_parameter_points(group, &pass), 1);
+  std::vector<ZRV2_d_node*> added = identities();
+  ASSERT_EQ(added.size(), 1u);
+  // From the first qualifying point to the next member's point.
+  std::vector<ZRV2_g_node*> order = far_ends_in_member_order(group);
+  EXPECT_EQ(added[0]->first_end, order[0]);
+  EXPECT_EQ(added[0]->second_end, order[1]);
+  EXPECT_TRUE(pass.added_coincidences.empty());
+}
+
+TEST_F(EqualParameterRulesTest, PointRuleAddsCoincidencesWithOtherGeometryAndTheFinishPrunesTheirMembers) {
+  ZRV2_g_node* k = curve();
+  ZRV2_g_node* p = point();
+  ZRV2_g_node* l = line();
+  ZRV2_p_node* hp = nullptr;
+  ZRV2_p_node* hl = nullptr;
+  at(COINCIDENT, k, p, 0.3, &hp);
+  at(TANGENT, k, l, 0.3, &hl);
+  ZRV2_g_node* group = tie({hp, hl});
+  ASSERT_NE(group, nullptr);
+  zrv2_equal_parameter_pass pass(&list, internal());
+  EXPECT_EQ(zrv2_prune_equal_parameter_points(group, &pass), 1);
+  ASSERT_EQ(pass.added_coincidences.count(), 1u);
+  ZRV2_d_node* added = pass.added_coincidences.at(0);
+  ZRV2_d_node* member = pass.coincidence_members.at(0);
+  EXPECT_EQ(added->kind, COINCIDENT);
+  EXPECT_EQ(member->second_end, l);
+  // A coincidence that survives leaves its member alone; a PRUNED one takes it along.
+  zrv2_equal_parameter_pass kept(&list, internal());
+  kept.added_coincidences.push(added);
+  kept.coincidence_members.push(member);
+  EXPECT_EQ(zrv2_prune_equal_parameter_finish(&kept), 0);
+  EXPECT_NE(member->status, PRUNED);
+  added->set_status(PRUNED, 0);
+  EXPECT_EQ(zrv2_prune_equal_parameter_finish(&pass), 1);
+  EXPECT_EQ(member->status, PRUNED);
+  EXPECT_TRUE(pass.added_coincidences.empty());
+  EXPECT_TRUE(pass.coincidence_members.empty());
+}
+
+TEST_F(EqualParameterRulesTest, LinesTangentAtOneParameterBecomeIdentical) {
+  ZRV2_g_node* k = curve();
+  ZRV2_g_node* l1 = line(1, 0);
+  ZRV2_g_node* l2 = line(1, 0);
+  ZRV2_p_node* h1 = nullptr;
+  ZRV2_p_node* h2 = nullptr;
+  at(TANGENT, k, l1, 0.0, &h1);
+  at(TANGENT, k, l2, 0.0, &h2);
+  ZRV2_g_node* group = tie({h1, h2});
+  ASSERT_NE(group, nullptr);
+  zrv2_equal_parameter_pass pass(&list, internal());
+  EXPECT_EQ(zrv2_prune_equal_parameter_lines(group, &pass), 1);
+  std::vector<ZRV2_d_node*> added = identities();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_TRUE((added[0]->first_end == l1 && added[0]->second_end == l2) ||
+              (added[0]->first_end == l2 && added[0]->second_end == l1));
+}
+
+TEST_F(EqualParameterRulesTest, RulesSkipMembersBetweenFixedGeometry) {
+  ZRV2_g_node* k = curve();
+  ZRV2_p_node* h[2];
+  ZRV2_d_node* c[2];
+  for (int i = 0; i < 2; ++i) c[i] = at(COINCIDENT, k, point(), 0.3, &h[i]);
+  ZRV2_g_node* group = tie({h[0], h[1]});
+  ASSERT_NE(group, nullptr);
+  for (ZRV2_d_node* d : c) d->set_status(BETWEEN_FIXED, 0);
+  zrv2_equal_parameter_pass pass(&list, internal());
+  EXPECT_EQ(zrv2_prune_equal_parameter_points(group, &pass), 0);
+  EXPECT_TRUE(identities().empty());
+}
+
+TEST_F(EqualParameterRulesTest, RulesAreGatedByTheirCounts) {
+  ZRV2_model_statistics counts;
+  zrv2_equal_parameter_pass pass(&list, internal());
+  EXPECT_EQ(zrv2_prune_equal_parameters(&pass, ctx(), &counts), 0);
+  EXPECT_EQ(zrv2_prune_offset_equal_parameters(&list, internal(), &counts, nullptr), 0);
+  EXPECT_EQ(zrv2_prune_curve_equal_parameters(&list, internal(), &counts), 0);
+  EXPECT_EQ(zrv2_prune_equal_parameter_groups(&list, internal(), &counts, nullptr), 0);
+}
+
+TEST_F(EqualParameterRulesTest, GroupOrderTakesFewerMembersThenFreeCurvesThenOlderNodes) {
+  ZRV2_g_node* older = point();
+  ZRV2_g_node* newer = point();
+  ASSERT_LT(older->get_id(), newer->get_id());
+  struct Case {
+    double key_a;
+    bool a_older;
+    double key_b;
+    bool b_first;
+  };
+  const Case cases[] = {
+      {4.0, false, 6.0, false},  // fewer members first
+      {5.0, true, 4.0, true},    // a group on a fixed curve after a free one with as many members
+      {4.0, false, 4.0, true},   // equal keys: the older node first
+      {4.0, true, 4.0, false},
+      {4.4, true, 3.6, false},   // keys are rounded to integers before comparing
+  };
+  for (const Case& k : cases) {
+    ZRV2_heap_object ea(static_cast<ZRV2_node*>(k.a_older ? older : newer), k.key_a);
+    ZRV2_heap_object eb(static_cast<ZRV2_node*>(k.a_older ? newer : older), k.key_b);
+    EXPECT_EQ(zrv2_equal_parameter_group_order(&ea, &eb, &eb, nullptr), k.b_first) << k.key_a << " " << k.key_b;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// Equal-parameter constraints: adding them, merging them into groups, and the collector that lets
+// the groups on a node absorb their members.
+
+#include <gtest/gtest.h>
+
+#include "eqparam_fixture.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "nodes/constraints/equal_para.h"
+#include "nodes/constraints/parameter_value_collector.h"
+
+namespace {
+
+using eqparam_test::EqparamTest;
+
+class EqualParameterTest : public EqparamTest {
+ protected:
+  // Three points on one curve at parameters 0.1, 0.2 and 0.3, with their help parameters.
+  void three_points() {
+    k = curve();
+    for (int i = 0; i < 3; ++i) {
+      p[i] = point();
+      c[i] = at(COINCIDENT, k, p[i], 0.1 * (i + 1), &h[i]);
+    }
+  }
+  ZRV2_equal_parameter_d_node* equal(ZRV2_p_node* a, ZRV2_p_node* b) {
+    auto* e = new ZRV2_equal_parameter_d_node(a, b, &dims, nullptr);
+    e->reset_for_evaluation(0);
+    return e;
+  }
+  int merge(ZRV2_equal_parameter_d_node* e) { return e->merge_into_group(&list, &dims); }
+  ZRV2_equal_para* group_of(ZRV2_p_node* q) { return q->equal_parameter_group(1); }
+
+  ZRV2_g_node* k = nullptr;
+  ZRV2_g_node* p[3] = {};
+  ZRV2_d_node* c[3] = {};
+  ZRV2_p_node* h[3] = {};
+};
+
+TEST_F(EqualParameterTest, AdditionRefusesMissingOrForeignHelpParameters) {
+  three_points();
+  ZRV2_g_node* other = curve();
+  ZRV2_p_node* foreign = nullptr;
+  at(COINCIDENT, other, p[0], 0.5, &foreign);
+  EXPECT_EQ(dimension_system.add_equal_parameter(nullptr, nullptr, h[0]), nullptr);
+  EXPECT_EQ(dimension_system.add_equal_parameter(nullptr, h[0], nullptr), nullptr);
+  EXPECT_EQ(dimension_system.add_equal_parameter(nullptr, h[0], foreign), nullptr);
+  EXPECT_EQ(h[0]->equal_parameter_constraint_count(), 0);
+  EXPECT_EQ(dimension_system.d_list.head, nullptr);
+}
+
+TEST_F(EqualParameterTest, AdditionRegistersTheConstraintAtTheFrontOfBothArrays) {
+  three_points();
+  ZRV2_d_node* first = dimension_system.add_equal_parameter(nullptr, h[0], h[1]);
+  ZRV2_d_node* second = dimension_system.add_equal_parameter(nullptr, h[0], h[2]);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->kind, EQUAL_PARAMETER);
+  EXPECT_EQ(first->first_end, k);
+  EXPECT_EQ(first->second_end, p[0]);
+  EXPECT_EQ(first->get_equal_first_node(), k);
+  EXPECT_EQ(first->get_equal_second_node(), p[1]);
+  EXPECT_EQ(first->get_equal_parameter_node_1(), h[0]);
+  EXPECT_EQ(first->get_equal_parameter_node_2(), h[1]);
+  ASSERT_EQ(h[0]->equal_parameter_constraint_count(), 2);
+  EXPECT_EQ(h[0]->equal_parameter_constraints[0], second);
+  EXPECT_EQ(h[0]->equal_parameter_constraints[1], first);
+  // Erasing takes it out of both arrays.
+  first->erase();
+  EXPECT_EQ(h[0]->equal_parameter_constraint_count(), 1);
+  EXPECT_EQ(h[1]->equal_parameter_constraint_count(), 0);
+  second->erase();
+  EXPECT_EQ(h[2]->equal_parameter_constraint_count(), 0);
+}
+
+TEST_F(EqualParameterTest, SharedHelpParameterMakesOneGroupOfThree) {
+  three_points();
+  std::int32_t& counter = dimension_system.help_parameter_counter();
+  counter = 5;
+  auto* e1 = equal(h[0], h[1]);
+  auto* e2 = equal(h[1], h[2]);
+  EXPECT_EQ(merge(e1), 1);
+  // A new group takes the value read before the first increment; the counter ends two higher.
+  ZRV2_equal_para* group = group_of(h[0]);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->group_number, 5);
+  EXPECT_EQ(counter, 7);
+  EXPECT_EQ(e1->status, REDUNDANT);
+  EXPECT_FALSE(e1->first_link()->is_active());
+  EXPECT_FALSE(e1->second_link()->is_active());
+  EXPECT_EQ(e1->get_equal_group_owner(), group);
+  merge(e2);
+  EXPECT_EQ(group_of(h[2]), group);
+  EXPECT_EQ(group->member_count(), 3);
+  EXPECT_EQ(counter, 7);  // no new group
+  for (ZRV2_d_node* owner : c) EXPECT_TRUE(owner->test_flag(ZRV2_d_node::kParameterValueMember));
+}
+
+TEST_F(EqualParameterTest, ConstraintWithinOneGroupAddsNoMember) {
+  three_points();
+  merge(equal(h[0], h[1]));
+  ZRV2_equal_para* group = group_of(h[0]);
+  ASSERT_NE(group, nullptr);
+  auto* again = equal(h[1], h[0]);
+  EXPECT_EQ(merge(again), 1);
+  EXPECT_EQ(again->status, REDUNDANT);
+  EXPECT_EQ(group->member_count(), 2);
+}
+
+TEST_F(EqualParameterTest, JoiningTwoGroupsKeepsTheFirstHelpParametersGroup) {
+  three_points();
+  ZRV2_g_node* q = point();
+  ZRV2_p_node* h4 = nullptr;
+  at(COINCIDENT, k, q, 0.4, &h4);
+  auto* e1 = equal(h[0], h[1]);
+  auto* e2 = equal(h[2], h4);
+  merge(e1);
+  merge(e2);
+  ZRV2_equal_para* first = group_of(h[0]);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(group_of(h4), first);
+  merge(equal(h4, h[0]));  // the first help parameter's group is h4's
+  ZRV2_equal_para* kept = group_of(h4);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(group_of(h[0]), kept);
+  EXPECT_EQ(group_of(h[2]), kept);
+  EXPECT_EQ(kept->member_count(), 4);
+  // The constraints that pointed to the emptied group now point to the kept one.
+  EXPECT_EQ(e1->get_equal_group_owner(), kept);
+  EXPECT_EQ(e2->get_equal_group_owner(), kept);
+}
+
+TEST_F(EqualParameterTest, SolvingClassFollowsTheHelpParameters) {
+  three_points();
+  auto* e = equal(h[0], h[1]);
+  EXPECT_EQ(e->solving_class(), 3);  // driven help parameters on free geometry
+  h[0]->fixity = 0;
+  h[1]->fixity = 0;
+  EXPECT_EQ(e->solving_class(), 1);  // both given
+  h[1]->fixity = 2;
+  for (ZRV2_g_node* g : {k, p[0], p[1]}) g->fixity = kFixityFixed;
+  EXPECT_EQ(e->solving_class(), 1);  // the four g_nodes fixed
+}
+
+TEST_F(EqualParameterTest, MemberReleaseRefreshesTheOwnersGroupFlag) {
+  three_points();
+  merge(equal(h[0], h[1]));
+  ZRV2_equal_para* group = group_of(h[0]);
+  ASSERT_NE(group, nullptr);
+  ASSERT_TRUE(c[0]->test_flag(ZRV2_d_node::kParameterValueMember));
+  // Releasing one of two members releases the other as well (no single open member is kept).
+  auto* member = static_cast<ZRV2_d_node*>(zrv2_equal_para_member(group, 0));
+  member->release_with_status(PRUNED);
+  EXPECT_FALSE(c[0]->test_flag(ZRV2_d_node::kParameterValueMember));
+  EXPECT_FALSE(c[1]->test_flag(ZRV2_d_node::kParameterValueMember));
+}
+
+TEST_F(EqualParameterTest, CollectorIgnoresCirclesWithoutThreeLinksOrWithTwoMembers) {
+  ZRV2_g_node* circle_node = circle();
+  for (int links : {2, 4}) {
+    SCOPED_TRACE(links);
+    ZRV2_g_node* c2 = circle();
+    for (int i = 0; i < links; ++i) join(c2, point(), COINCIDENT);
+    zrv2_parameter_value_collector collector(c2);
+    EXPECT_FALSE(collector.collect(1));
+    collector.flush();
+  }
+  zrv2_parameter_value_collector on_point(point());
+  EXPECT_FALSE(on_point.collect(1));
+  on_point.flush();
+  (void)circle_node;
+}
+
+}  // namespace
