@@ -268,11 +268,11 @@ void ZRV2_g_node::support_bias(int* state_out, double* value_out) {
   if (value_out != nullptr) *value_out = value;
 }
 
-int ZRV2_g_node::resolution_method_and_partner(ZRV2_g_node** partner, ZRV2_stack<ZRV2_node>*, int) {
-  // PROVISIONAL: closed-form resolution (method choice with its partner node) is not built; the
-  // node's own method answer stands and no partner is named.
-  if (partner != nullptr) *partner = nullptr;
-  return find_resolution_method();
+int ZRV2_g_node::resolution_method_and_partner(ZRV2_g_node** partner, ZRV2_stack<ZRV2_node>*, int look_ahead) {
+  ZRV2_g_node* found = nullptr;
+  const int method = find_resolution_method(&found, nullptr, look_ahead);
+  if (partner != nullptr) *partner = found;
+  return method;
 }
 
 // ---- The system's heap operations ----

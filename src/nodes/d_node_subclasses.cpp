@@ -480,9 +480,8 @@ int ZRV2_renormalise_d_node::renormalise_check() {
   ZRV2_g_node* const a = first_end_node();
   ZRV2_g_node* const b = second_end_node();
   if (kind == PERPENDICULAR && a != nullptr && b != nullptr && a->kind() == kGKindLine && b->kind() == kGKindLine) {
-    // PROVISIONAL: the support records are not built; a node without one has support mode 0.
     auto ordinary = [](ZRV2_g_node* g) {
-      return g->fixity == kFixityFixed && !zrv2_is_internal_kind(g->kind()) && g->support == nullptr;
+      return g->fixity == kFixityFixed && !zrv2_is_internal_kind(g->kind()) && g->support_mode() == 0;
     };
     if (ordinary(a) && ordinary(b)) return 1;
     // Otherwise: does a PARALLEL/PERPENDICULAR path lead from the chain partner's first end to its

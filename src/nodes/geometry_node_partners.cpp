@@ -363,11 +363,7 @@ bool ZRV2_g_node::is_member_of(const ZRV2_g_node* set) {
   return set != nullptr && containing_set(0) == set;
 }
 
-bool ZRV2_g_node::has_support_state(int state) const {
-  // PROVISIONAL: the support record (closed-form resolution) is not built; a node without one has
-  // mode 0, and a node with one cannot tell its mode.
-  return support == nullptr && state == 0;
-}
+bool ZRV2_g_node::has_support_state(int state) const { return support_mode() == state; }
 
 int ZRV2_g_node::kind_group() const {
   const int k = kind();
