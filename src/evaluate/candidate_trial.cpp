@@ -354,7 +354,7 @@ int ZRV2_idimension_system::check(ZRV2_dimension* dimension, int kind, ZRV2_g_no
   R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
                          "ZRV2_idimension_system::check", kCheckTimerLevel, false);
   if (g1 == nullptr || g2 == nullptr || g3 == nullptr) return ZRV_CHECK_UNKNOWN;
-  // ---- node kinds (terms): an arc-length candidate (two points, then the circle) ----
+  // An arc-length candidate (two points, then the circle).
   if (kind == ARC_LENGTH) {
     auto* const arc = new ZRV2_arc_length_d_node(holder_copy(dimension), g1, g2, g3, &internal_d_list, pointer);
     arc->deactivate_ends();
@@ -362,10 +362,9 @@ int ZRV2_idimension_system::check(ZRV2_dimension* dimension, int kind, ZRV2_g_no
     erase_candidate(arc);
     return answer;
   }
-  // ---- end node kinds (terms) ----
   if (kind != SYMMETRIC) {
-    // PROVISIONAL: the MIDPOINT and ARC_LENGTH constraint classes belong to the constraint node
-    // kinds, which are not built; the candidate cannot be made and the answer cannot be decided.
+    // PROVISIONAL: the MIDPOINT constraint class belongs to sets and patterns, which are not built;
+    // the candidate cannot be made and the answer cannot be decided.
     return ZRV_CHECK_UNKNOWN;
   }
   auto* const d = new ZRV2_symmetric_d_node(holder_copy(dimension), g1, g2, g3, &internal_d_list, pointer, 0);

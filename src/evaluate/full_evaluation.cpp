@@ -154,7 +154,7 @@ double ZRV2_idimension_system::prepare_lists(int flag) {
   if ((evaluation_kind != kEvaluationAutodimension && evaluation_kind != kEvaluationAutoconstrain) ||
       biases_loaded == 0) {
     unknown_list.for_each_deep([](ZRV2_g_node* g) { g->refresh_value_state(); });
-    // Variables hand their bias to the geometry their constraint drives (node kinds: terms).
+    // Variables hand their bias to the geometry their constraint drives.
     unknown_list.for_each_deep([](ZRV2_g_node* g) {
       if (auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(g->as_variable())) variable->pass_value_state();
     });

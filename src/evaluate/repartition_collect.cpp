@@ -257,7 +257,7 @@ void ZRV2_p_node::collect_partition_nodes(ZRV2_partition_collector* collector) {
   collector->add_geometry(owner != nullptr ? owner->get_original() : nullptr);
   collector->add_value_node(constraint());
   for (ZRV2_d_node** c = equal_parameter_constraints; c != nullptr && *c != nullptr; ++c) collector->add_value_node(*c);
-  // The equations of the help parameter's terms share the node (node kinds: terms).
+  // The equations of the help parameter's terms share the node.
   if (pncf_list != nullptr && pncf_list->head != nullptr) {
     ZRV2_node* n = pncf_list->head;
     do {

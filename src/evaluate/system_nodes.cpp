@@ -188,7 +188,7 @@ ZRV2_d_node* ZRV2_idimension_system::add_d1(void* pointer, ZRV2_g_node* g, int q
   ZRV2_manager_globals* const ctx = context();
   const int kind = zrv2_dispatch_dimension_type(pointer, quiet, ctx);
   if (kind < 0 || zrv2_dimension_kind_valid(kind, geometry_of(g), nullptr) == 0) return nullptr;
-  // ---- node kinds (terms): curve-length dimensions ----
+  // Curve-length dimensions.
   if (kind == CURVE_LENGTH) {
     forget_evaluation();
     auto* const d = new ZRV2_curve_length_d_node(nullptr, g, &d_list, pointer);
@@ -197,7 +197,6 @@ ZRV2_d_node* ZRV2_idimension_system::add_d1(void* pointer, ZRV2_g_node* g, int q
     g->ensure_dependencies().add_constraint(d);
     return d;
   }
-  // ---- end node kinds (terms) ----
   switch (kind) {
     case EQUAL_DIRECTION:
     case EQUAL_CURVATURE:

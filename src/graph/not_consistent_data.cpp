@@ -7,7 +7,7 @@
 #include "nodes/v_node.h"
 
 int ZRV2_not_consistent_data::accept_g_node(ZRV2_g_node* node) {
-  // A variable takes the code and lowers the constraint that drives it (node kinds: terms).
+  // A variable takes the code and lowers the constraint that drives it.
   if (node != nullptr && node->is_variable() != nullptr) {
     node->set_status(code, 0);
     if (ZRV2_d_node* const driver = zrv2_variable_driving_d_node(node)) driver->lower_status(code);

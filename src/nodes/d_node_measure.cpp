@@ -17,6 +17,7 @@
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
@@ -321,9 +322,10 @@ double ZRV2_d_node::required_value() {
   double value = 0.0;
   if (as_renormalise() != nullptr) {
     target_value(nullptr, &value);
+  } else if (auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(variable_g_node())) {
+    // The variable carrying the value, as the dimension stores it.
+    value = variable->signed_value();
   } else {
-    // PROVISIONAL: a variable link's value comes from the variable g_node kinds, which are not
-    // built (no g_node answers as_variable); the dimension data's value stands for it.
     value = dimension_data_ != nullptr ? dimension_data_->value(kit_context()) : 0.0;
   }
   if (test_flag(kOffsetPair) && (dimension_data_ == nullptr || dimension_data_->alignment_attribute(2) != 1))

@@ -332,7 +332,7 @@ void ZRV2_d_node::invalidate_status(int change_kind) {
     dimension_data_->report_status(public_status, D_UNKNOWN, 0, first != nullptr ? first->context : nullptr);
   public_status = D_UNKNOWN;
   saved_public_status = D_UNKNOWN;
-  // The variable that carries the value takes the change kind (node kinds: terms).
+  // The variable that carries the value takes the change kind.
   if (auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(variable_g_node())) variable->invalidate(change_kind);
 }
 

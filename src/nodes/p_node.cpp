@@ -249,7 +249,7 @@ void ZRV2_p_node::prepare_help_parameter(ZRV2_idimension_system* system, ZRV2_ma
   }
   variable_node = nullptr;
   if (d->is_normal() == 0 && has_pncf_nodes()) {
-    // The help parameter becomes a variable tied by a PARAMETER_VALUE (node kinds: terms).
+    // The help parameter becomes a variable tied by a PARAMETER_VALUE.
     ZRV2_idimension_system* const holder = d->dimension_system() != nullptr ? d->dimension_system() : system;
     if (holder != nullptr && holder->kit_made_list != nullptr)
       zrv2_make_parameter_variable(this, holder->kit_made_list, &holder->unknown_list,

@@ -182,9 +182,10 @@ void ZRV2_r_node::value_and_kind(int* out_kind, double* out_value) {
 }
 
 double ZRV2_r_node::required_value() {
-  // PROVISIONAL: a variable link's value (zrv2_variable_value) needs the variable node kinds; the
-  // data's value stands.
-  const double v = dimension_data_ != nullptr ? dimension_data_->value(kit_context()) : 0.0;
+  // The variable carrying the value, as the dimension stores it, else the data's value.
+  auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(variable_g_node());
+  const double v = variable != nullptr ? variable->signed_value()
+                                       : (dimension_data_ != nullptr ? dimension_data_->value(kit_context()) : 0.0);
   if (kind == PATTERN_VALUE || kind == PATT2D_VALUE_1 || kind == PATT2D_VALUE_2) return v;
   return std::fabs(v);
 }
@@ -243,7 +244,7 @@ void ZRV2_r_node::invalidate_status(int change_kind) {
   if (dimension_data_ != nullptr) dimension_data_->report_status(public_status, D_UNKNOWN, 0, kit_context());
   saved_public_status = D_UNKNOWN;
   public_status = D_UNKNOWN;
-  // The variable that carries the value takes the change kind (node kinds: terms).
+  // The variable that carries the value takes the change kind.
   if (auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(variable_g_node())) variable->invalidate(change_kind);
 }
 

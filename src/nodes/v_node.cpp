@@ -113,7 +113,7 @@ int ZRV2_v_node::current_value(ZRV2_manager_globals*, double* out) {
   double value = 0.0;
   const int result = measure_value(&value);
   // A length is stored non-negative; a dimension-driven variable with start sign 1 carries its
-  // negation (node kinds: terms).
+  // negation.
   auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(variable_g_node());
   if (variable != nullptr && variable->is_driven_by_dimension() != 0 && variable->start_sign == 1) value = -value;
   if (out != nullptr) *out = value;
