@@ -83,3 +83,25 @@ int zrv2_combine_public_status(int a, int b) {
 int zrv2_combine_g_status(int a, int b) { return zrv2_g_status_precedence(a) < zrv2_g_status_precedence(b) ? a : b; }
 
 bool zrv2_is_resolved_status(int status) { return status >= RESOLVED && status <= UNDER_DEF; }
+
+int zrv2_equality_group_public_code(int g_status) {
+  switch (g_status) {
+    case G_OVER_DEFINED:
+      return D_OVER_DEFINED;
+    case G_NON_ALGEBRAIC:
+      return D_NON_ALGEBRAIC;
+    case G_NOT_CONSISTENT_DIMENSIONS:
+      return D_NOT_CONSISTENT_DIMENSIONS;
+    case G_NOT_CONSISTENT_OTHER:
+      return D_NOT_CONSISTENT_OTHER;
+    case G_NOT_CONSISTENT_UNKNOWN:
+      return D_NOT_CONSISTENT_UNKNOWN;
+    case G_NOT_CHANGED:
+      return D_NOT_SOLVED;
+    case G_WELL_DEFINED:
+    case G_UNDER_DEFINED:
+      return D_SOLVED;
+    default:
+      return D_UNKNOWN;
+  }
+}

@@ -28,25 +28,6 @@ bool is_curve(ZRV2_g_node* g) {
   return geometry != nullptr && geometry->reference_kind() == 3;
 }
 
-// The D_* status that a group's G_* status stands for.
-int public_code_of_group_status(int g_status) {
-  switch (g_status) {
-    case G_OVER_DEFINED:
-    case G_NON_ALGEBRAIC:
-    case G_NOT_CONSISTENT_DIMENSIONS:
-    case G_NOT_CONSISTENT_OTHER:
-    case G_NOT_CONSISTENT_UNKNOWN:
-      return g_status;
-    case G_NOT_CHANGED:
-      return D_NOT_SOLVED;
-    case G_WELL_DEFINED:
-    case G_UNDER_DEFINED:
-      return D_SOLVED;
-    default:
-      return D_UNKNOWN;
-  }
-}
-
 bool is_free(const ZRV2_p_node* p) { return p != nullptr && p->fixity == 0; }
 
 double curvature_of(const ZRV2_vector_2d& d1, const ZRV2_vector_2d& d2) {
@@ -101,7 +82,7 @@ ZRV2_equal_derivative_d_node::~ZRV2_equal_derivative_d_node() = default;
 int ZRV2_equal_derivative_d_node::combined_public_status(int value) {
   const int own = ZRV2_d_node::combined_public_status(value);
   if (equality_group == nullptr) return own;
-  return zrv2_combine_public_status(own, public_code_of_group_status(equality_group->public_status));
+  return zrv2_combine_public_status(own, zrv2_equality_group_public_code(equality_group->public_status));
 }
 
 void ZRV2_equal_derivative_d_node::reattach_ends() {

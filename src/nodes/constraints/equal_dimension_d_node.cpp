@@ -59,30 +59,6 @@ bool parameter_kind(ZRV2_g_node* g) {
   if (geometry == nullptr) return false;
   return geometry->is_curve() || g->kind() == kGKindEllipse || g->kind() == kGKindOffsetEllipse;
 }
-
-// The public D_* code for a group's G_* status.
-int code_from_group_status(int g) {
-  switch (g) {
-    case G_OVER_DEFINED:
-      return D_OVER_DEFINED;
-    case G_NON_ALGEBRAIC:
-      return D_NON_ALGEBRAIC;
-    case G_NOT_CONSISTENT_DIMENSIONS:
-      return D_NOT_CONSISTENT_DIMENSIONS;
-    case G_NOT_CONSISTENT_OTHER:
-      return D_NOT_CONSISTENT_OTHER;
-    case G_NOT_CONSISTENT_UNKNOWN:
-      return D_NOT_CONSISTENT_UNKNOWN;
-    case G_NOT_CHANGED:
-      return D_NOT_SOLVED;
-    case G_WELL_DEFINED:
-    case G_UNDER_DEFINED:
-      return D_SOLVED;
-    default:
-      return D_UNKNOWN;
-  }
-}
-
 }  // namespace
 
 // ---- construction ----
@@ -121,7 +97,7 @@ void ZRV2_equal_dimension_d_node::erase() {
 int ZRV2_equal_dimension_d_node::combined_public_status(int value) {
   const int own = ZRV2_d_node::combined_public_status(value);
   if (equality_group == nullptr) return own;
-  return zrv2_combine_public_status(own, code_from_group_status(equality_group->derive_public_status()));
+  return zrv2_combine_public_status(own, zrv2_equality_group_public_code(equality_group->derive_public_status()));
 }
 
 void ZRV2_equal_dimension_d_node::set_application_pointer(void* pointer) {

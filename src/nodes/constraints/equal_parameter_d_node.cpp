@@ -21,25 +21,6 @@
 
 namespace {
 
-// The D_* status that an equality group's G_* status stands for.
-int public_code_of_group_status(int g_status) {
-  switch (g_status) {
-    case G_OVER_DEFINED:
-    case G_NON_ALGEBRAIC:
-    case G_NOT_CONSISTENT_DIMENSIONS:
-    case G_NOT_CONSISTENT_OTHER:
-    case G_NOT_CONSISTENT_UNKNOWN:
-      return g_status;
-    case G_NOT_CHANGED:
-      return D_NOT_SOLVED;
-    case G_WELL_DEFINED:
-    case G_UNDER_DEFINED:
-      return D_SOLVED;
-    default:
-      return D_UNKNOWN;
-  }
-}
-
 ZRV2_d_node* constraint_of(const ZRV2_p_node* p) {
   ZRV2_v_node* const v = p != nullptr ? p->constraint() : nullptr;
   return v != nullptr ? v->to_d_node() : nullptr;
@@ -51,8 +32,6 @@ bool is_free(const ZRV2_p_node* p) { return p != nullptr && p->fixity == 0; }
 ZRV2_g_node* group_node(ZRV2_equal_para* group) { return group; }
 
 }  // namespace
-
-int zrv2_equality_group_public_code(int g_status) { return public_code_of_group_status(g_status); }
 
 // ---- EQUAL_PARAMETER ----
 
@@ -79,7 +58,7 @@ void ZRV2_equal_parameter_d_node::erase() {
 int ZRV2_equal_parameter_d_node::combined_public_status(int value) {
   const int own = ZRV2_d_node::combined_public_status(value);
   if (group == nullptr) return own;
-  return zrv2_combine_public_status(own, public_code_of_group_status(group_node(group)->public_status));
+  return zrv2_combine_public_status(own, zrv2_equality_group_public_code(group_node(group)->public_status));
 }
 
 void ZRV2_equal_parameter_d_node::reattach_ends() {
