@@ -13,6 +13,8 @@
 #include "nodes/d_node.h"
 #include "nodes/dependency_record.h"
 #include "nodes/e_node.h"
+#include "nodes/geometry/copy_g_node.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_factories.h"
@@ -385,8 +387,8 @@ int zrv2_variable_of_r_node(ZRV2_r_node* node, ZRV2_g_node** node_out, void** po
 int ZRV2_g_node::count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, int capacity, ZRV2_g_node** nodes,
                                     int* handles) {
   int count = 0;
-  auto take = [&](ZRV2_g_node* g) {
-    if (g == nullptr || g == this || !zrv2_is_public_g_node(g) || flag.is_marked(g)) return;
+  auto report = [&](ZRV2_g_node* g) {
+    if (g == nullptr || g == this || flag.is_marked(g)) return;
     flag.mark(g);
     stack.push(g);
     if (count < capacity) {
@@ -395,11 +397,34 @@ int ZRV2_g_node::count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stac
     }
     ++count;
   };
-  // 1-2. The node and its attached nodes, with the nodes that refer to each of them.
-  // PROVISIONAL: the reference lists of the offset and copy node kinds (offset_refs, copy_refs) have
-  // no member type yet, so no referring curve is reported from them.
+  auto take = [&](ZRV2_g_node* g) {
+    if (g != nullptr && zrv2_is_public_g_node(g)) report(g);
+  };
+  // 1-2. The node and its attached nodes, with the offset and copy nodes that refer to each of them.
+  auto take_referring = [&](ZRV2_g_node* g) {
+    if (g == nullptr) return;
+    auto referring = [&](ZRV2_g_node* r) {
+      if (r != nullptr && !r->is_internal()) report(r);
+    };
+    if (g->offset_refs != nullptr && g->offset_refs->head != nullptr) {
+      ZRV2_node* ref = g->offset_refs->head;
+      do {
+        referring(static_cast<ZRV2_offset_ref_node*>(ref)->offset_node);
+        ref = ref->next;
+      } while (ref != g->offset_refs->head);
+    }
+    if (g->copy_refs != nullptr && g->copy_refs->head != nullptr) {
+      ZRV2_node* ref = g->copy_refs->head;
+      do {
+        referring(static_cast<ZRV2_copy_ref_node*>(ref)->copy_node);
+        ref = ref->next;
+      } while (ref != g->copy_refs->head);
+    }
+  };
+  take_referring(this);
+  for (int i = 0; ZRV2_g_node* const a = attached_node(i); ++i) take_referring(a);
   // 3. The related geometries: the attached nodes, then the geometries of each dependent constraint.
-  if (dependencies == nullptr) return 0;
+  if (dependencies == nullptr) return count;
   for (int i = 0; i < dependencies->attached_count; ++i) take(dependencies->attached[i]);
   for (int i = 0; i < dependencies->constraint_count; ++i) {
     ZRV2_v_node* v = dependencies->constraints[i];

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/value_holders.h"
@@ -316,6 +318,22 @@ TEST_F(OffsetNodesTest, FrozenSplitCopyFreezesAFreeOriginal) {
   copy->public_status = G_UNKNOWN;
   split->merge_public_status(G_UNKNOWN);
   EXPECT_EQ(copy->public_status, G_FROZEN);
+}
+
+TEST_F(OffsetNodesTest, RelatedGeometriesOfACurveIncludeItsOffsetsAndCopies) {
+  ZRV2_g_node* const spline = curve(kGKindSpline);
+  ZRV2_g_node* const once = offset_of(spline);
+  ZRV2_g_node* const twice = offset_of(once);
+  ZRV2_g_node* const copy = copy_of(spline);
+  ASSERT_TRUE(once != nullptr && twice != nullptr && copy != nullptr);
+  ZRV2_g_node* found[8] = {};
+  const int n = spline->count_dependencies_flagged(8, found, nullptr);
+  const std::vector<ZRV2_g_node*> listed(found, found + std::min(n, 8));
+  EXPECT_NE(std::find(listed.begin(), listed.end(), once), listed.end());
+  EXPECT_NE(std::find(listed.begin(), listed.end(), copy), listed.end());
+  // Only the nodes that refer to the curve itself: the offset of its offset is not one of them.
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), twice), listed.end());
+  EXPECT_EQ(std::find(listed.begin(), listed.end(), spline), listed.end());
 }
 
 }  // namespace
