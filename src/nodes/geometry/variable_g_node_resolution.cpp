@@ -18,7 +18,7 @@
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/node_status.h"
 #include "nodes/r_node.h"
-#include "resolve/special_resolution.h"
+#include "resolve/single_constraint_solvers.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -39,7 +39,7 @@ ZRV2_cf_node* single_link(ZRV2_cf_node_list* list) {
 int ZRV2_variable_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_h_node>*, int) {
   if (node_out != nullptr) *node_out = this;
   if (status == NOT_RESOLVABLE) return 0;
-  if (zrv2_can_resolve_specially(this) != 0) return 18;
+  if (zrv2_single_constraint_solver_applies(this) != 0) return 18;
   if (end_links != nullptr && end_links->total_count != 0) return 0;
   if (zrv2_cf_node_count(this) > 1) return 0;
   return 4;
@@ -70,7 +70,7 @@ double ZRV2_variable_g_node::method_weight() {
 }
 
 int ZRV2_variable_g_node::resolve(ZRV2_node_list* resolved, ZRV2_node_list* unknown, ZRV2_node_list*) {
-  if (end_links != nullptr && end_links->total_count == 1) return zrv2_resolve_specially(this);
+  if (end_links != nullptr && end_links->total_count == 1) return zrv2_place_by_single_constraint_solver(this);
   ZRV2_idimension_system* const system = dimension_system();
   if (resolved == nullptr && system != nullptr) resolved = &system->resolved_list;
   set_status(RESOLVED, 0);
