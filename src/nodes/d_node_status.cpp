@@ -101,29 +101,8 @@ bool find_relation_path(ZRV2_g_node* g, ZRV2_g_node* target, int r, ZRV2_stack<Z
 
 // Public status that a released constraint takes from the more advanced end status; -1 for none.
 int d_status_from_g_status(int g_status) {
-  switch (g_status) {
-    case G_UNKNOWN:
-    case G_FIXED:
-    case G_FROZEN:
-      return -1;
-    case G_OVER_DEFINED:
-      return D_OVER_DEFINED;
-    case G_NON_ALGEBRAIC:
-      return D_NON_ALGEBRAIC;
-    case G_NOT_CONSISTENT_DIMENSIONS:
-      return D_NOT_CONSISTENT_DIMENSIONS;
-    case G_NOT_CONSISTENT_OTHER:
-      return D_NOT_CONSISTENT_OTHER;
-    case G_NOT_CONSISTENT_UNKNOWN:
-      return D_NOT_CONSISTENT_UNKNOWN;
-    case G_NOT_CHANGED:
-      return D_NOT_SOLVED;
-    case G_WELL_DEFINED:
-    case G_UNDER_DEFINED:
-      return D_SOLVED;
-    default:  // G_NOT_CONSISTENT, codes past G_UNDER_DEFINED, negative codes
-      return D_UNKNOWN;
-  }
+  if (g_status == G_UNKNOWN || g_status == G_FIXED || g_status == G_FROZEN) return -1;
+  return zrv2_d_status_of_g_status(g_status);
 }
 
 bool is_fixed_ordinary(ZRV2_g_node* g) { return !zrv2_is_internal_kind(g->kind()) && g->fixity == kFixityFixed; }

@@ -84,7 +84,7 @@ int zrv2_combine_g_status(int a, int b) { return zrv2_g_status_precedence(a) < z
 
 bool zrv2_is_resolved_status(int status) { return status >= RESOLVED && status <= UNDER_DEF; }
 
-int zrv2_equality_group_public_code(int g_status) {
+int zrv2_d_status_of_g_status(int g_status) {
   switch (g_status) {
     case G_OVER_DEFINED:
       return D_OVER_DEFINED;

@@ -25,7 +25,7 @@ int zrv2_combine_g_status(int a, int b);
 
 // True for RESOLVED, WELL_DEF, UNDER_DEF, PRUNED and REDUNDANT.
 bool zrv2_is_resolved_status(int status);
-// The D_* status of a member whose equality group has the G_* status `g_status`: the over-defined,
-// non-algebraic and not-consistent codes carry over, NOT_CHANGED gives D_NOT_SOLVED, well- and
-// under-defined give D_SOLVED, anything else D_UNKNOWN.
-int zrv2_equality_group_public_code(int g_status);
+// The D_* status that a G_* status stands for (an equality group's for its members, an end's for a
+// released constraint): the over-defined, non-algebraic and not-consistent codes carry over,
+// NOT_CHANGED gives D_NOT_SOLVED, well- and under-defined give D_SOLVED, anything else D_UNKNOWN.
+int zrv2_d_status_of_g_status(int g_status);

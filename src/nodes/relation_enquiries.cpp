@@ -288,17 +288,21 @@ int zrv2_list_dependency_array(ZRV2_g_node** array, ZRV2_flag& flag, ZRV2_stack<
                                ZRV2_g_node** nodes, int* handles) {
   if (array == nullptr) return 0;
   int count = 0;
-  for (ZRV2_g_node** g = array; *g != nullptr; ++g) {
-    if (!zrv2_is_public_g_node(*g) || flag.is_marked(*g)) continue;
-    flag.mark(*g);
-    stack.push(*g);
-    if (count < capacity) {
-      if (nodes != nullptr) nodes[count] = *g;
-      if (handles != nullptr) handles[count] = (*g)->get_id();
-    }
-    ++count;
-  }
+  for (ZRV2_g_node** g = array; *g != nullptr; ++g)
+    if (zrv2_is_public_g_node(*g)) zrv2_report_related_node(*g, flag, stack, capacity, nodes, handles, &count);
   return count;
+}
+
+void zrv2_report_related_node(ZRV2_g_node* node, ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, int capacity,
+                              ZRV2_g_node** nodes, int* handles, int* count) {
+  if (node == nullptr || count == nullptr || flag.is_marked(node)) return;
+  flag.mark(node);
+  stack.push(node);
+  if (*count < capacity) {
+    if (nodes != nullptr) nodes[*count] = node;
+    if (handles != nullptr) handles[*count] = node->get_id();
+  }
+  ++*count;
 }
 
 // ---- Help points ----
@@ -388,14 +392,7 @@ int ZRV2_g_node::count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stac
                                     int* handles) {
   int count = 0;
   auto report = [&](ZRV2_g_node* g) {
-    if (g == nullptr || g == this || flag.is_marked(g)) return;
-    flag.mark(g);
-    stack.push(g);
-    if (count < capacity) {
-      if (nodes != nullptr) nodes[count] = g;
-      if (handles != nullptr) handles[count] = g->get_id();
-    }
-    ++count;
+    if (g != this) zrv2_report_related_node(g, flag, stack, capacity, nodes, handles, &count);
   };
   auto take = [&](ZRV2_g_node* g) {
     if (g != nullptr && zrv2_is_public_g_node(g)) report(g);

@@ -59,3 +59,7 @@ template <class T>
 class ZRV2_stack;
 int zrv2_list_dependency_array(ZRV2_g_node** array, ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, int capacity,
                                ZRV2_g_node** nodes, int* handles);
+// One step of the geometry enumerators: a node not yet marked by `flag` is marked, stacked, written
+// at position *count while that is below `capacity` (handles are ids) and counted. Null is skipped.
+void zrv2_report_related_node(ZRV2_g_node* node, ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, int capacity,
+                              ZRV2_g_node** nodes, int* handles, int* count);

@@ -82,7 +82,7 @@ ZRV2_equal_derivative_d_node::~ZRV2_equal_derivative_d_node() = default;
 int ZRV2_equal_derivative_d_node::combined_public_status(int value) {
   const int own = ZRV2_d_node::combined_public_status(value);
   if (equality_group == nullptr) return own;
-  return zrv2_combine_public_status(own, zrv2_equality_group_public_code(equality_group->public_status));
+  return zrv2_combine_public_status(own, zrv2_d_status_of_g_status(equality_group->public_status));
 }
 
 void ZRV2_equal_derivative_d_node::reattach_ends() {

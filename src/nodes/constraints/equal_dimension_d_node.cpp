@@ -97,7 +97,7 @@ void ZRV2_equal_dimension_d_node::erase() {
 int ZRV2_equal_dimension_d_node::combined_public_status(int value) {
   const int own = ZRV2_d_node::combined_public_status(value);
   if (equality_group == nullptr) return own;
-  return zrv2_combine_public_status(own, zrv2_equality_group_public_code(equality_group->derive_public_status()));
+  return zrv2_combine_public_status(own, zrv2_d_status_of_g_status(equality_group->derive_public_status()));
 }
 
 void ZRV2_equal_dimension_d_node::set_application_pointer(void* pointer) {

@@ -58,7 +58,7 @@ void ZRV2_equal_parameter_d_node::erase() {
 int ZRV2_equal_parameter_d_node::combined_public_status(int value) {
   const int own = ZRV2_d_node::combined_public_status(value);
   if (group == nullptr) return own;
-  return zrv2_combine_public_status(own, zrv2_equality_group_public_code(group_node(group)->public_status));
+  return zrv2_combine_public_status(own, zrv2_d_status_of_g_status(group_node(group)->public_status));
 }
 
 void ZRV2_equal_parameter_d_node::reattach_ends() {

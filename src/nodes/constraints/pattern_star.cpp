@@ -137,15 +137,7 @@ ZRV2_pattern_star::ZRV2_pattern_star(ZRV2_d_node* source, ZRV2_node_list* list, 
 ZRV2_pattern_star::~ZRV2_pattern_star() = default;
 
 int ZRV2_pattern_star::resolve(ZRV2_node_list* resolved, ZRV2_node_list* unknown, ZRV2_node_list*) {
-  set_status(RESOLVED, 0);
-  mark_dimensions_resolved();
-  ZRV2_idimension_system* const system = dimension_system();
-  // The order number is taken before the move.
-  if (system != nullptr) resolve_index = system->take_resolution_number();
-  if (resolved == nullptr && system != nullptr) resolved = &system->resolved_list;
-  if (resolved != nullptr) move_to_list(resolved, nullptr);
-  update_neighbours(unknown);
-  return 1;
+  return zrv2_resolve_without_placement(this, resolved, unknown);
 }
 
 ZRV2_idimension_system* ZRV2_pattern_star::mark_resolved_direct(ZRV2_node_list* list) {

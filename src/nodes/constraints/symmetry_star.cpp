@@ -21,14 +21,7 @@ ZRV2_symmetry_star::ZRV2_symmetry_star(ZRV2_d_node* source, ZRV2_node_list* list
 ZRV2_symmetry_star::~ZRV2_symmetry_star() = default;
 
 int ZRV2_symmetry_star::resolve(ZRV2_node_list* resolved, ZRV2_node_list* unknown, ZRV2_node_list*) {
-  set_status(RESOLVED, 0);
-  mark_dimensions_resolved();
-  ZRV2_idimension_system* const system = dimension_system();
-  if (resolved == nullptr && system != nullptr) resolved = &system->resolved_list;
-  if (resolved != nullptr) move_to_list(resolved, nullptr);
-  if (system != nullptr) resolve_index = system->take_resolution_number();
-  update_neighbours(unknown);
-  return 1;
+  return zrv2_resolve_without_placement(this, resolved, unknown);
 }
 
 // ---- symmetry spokes ----

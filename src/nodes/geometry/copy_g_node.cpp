@@ -112,15 +112,8 @@ int ZRV2_copy_g_node::count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>&
                                          ZRV2_g_node** nodes, int* handles) {
   int count = ZRV2_g_node::count_dependencies(flag, stack, capacity, nodes, handles);
   ZRV2_g_node* const source = source_node != nullptr ? source_node->get_original() : nullptr;
-  if (source != nullptr && source != this && zrv2_is_public_g_node(source) && !flag.is_marked(source)) {
-    flag.mark(source);
-    stack.push(source);
-    if (count < capacity) {
-      if (nodes != nullptr) nodes[count] = source;
-      if (handles != nullptr) handles[count] = source->get_id();
-    }
-    ++count;
-  }
+  if (source != this && zrv2_is_public_g_node(source))
+    zrv2_report_related_node(source, flag, stack, capacity, nodes, handles, &count);
   return count;
 }
 

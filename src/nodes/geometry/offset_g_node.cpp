@@ -108,25 +108,11 @@ int ZRV2_offset_g_node::visit_connected(ZRV2_all_connected_search* strategy, ZRV
 
 int ZRV2_offset_g_node::count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, int capacity,
                                            ZRV2_g_node** nodes, int* handles) {
+  // The base part reports the offsets built on this node; the source of the base curve follows.
   int count = ZRV2_g_node::count_dependencies(flag, stack, capacity, nodes, handles);
-  auto take = [&](ZRV2_g_node* g) {
-    if (g == nullptr || g == this || !zrv2_is_public_g_node(g) || flag.is_marked(g)) return;
-    flag.mark(g);
-    stack.push(g);
-    if (count < capacity) {
-      if (nodes != nullptr) nodes[count] = g;
-      if (handles != nullptr) handles[count] = g->get_id();
-    }
-    ++count;
-  };
-  if (offset_refs != nullptr && offset_refs->head != nullptr) {
-    ZRV2_node* ref = offset_refs->head;
-    do {
-      take(static_cast<ZRV2_offset_ref_node*>(ref)->offset_node);
-      ref = ref->next;
-    } while (ref != offset_refs->head);
-  }
-  if (base_node != nullptr) take(base_node->get_original());
+  ZRV2_g_node* const source = base_node != nullptr ? base_node->get_original() : nullptr;
+  if (source != this && zrv2_is_public_g_node(source))
+    zrv2_report_related_node(source, flag, stack, capacity, nodes, handles, &count);
   return count;
 }
 

@@ -3,6 +3,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/constraints/rt_resolution_check.h"
+#include "nodes/geometry/star_node.h"
 #include "zrv/zrv_enums.h"
 
 // ---- pin hub ----
@@ -59,16 +60,8 @@ int ZRV2_relative_transform_node::resolve(ZRV2_node_list* resolved, ZRV2_node_li
                                           ZRV2_node_list*) {
   ZRV2_rt_resolution_check check(this);
   switch (check.method) {
-    case 4: {
-      set_status(RESOLVED, 0);
-      mark_dimensions_resolved();
-      ZRV2_idimension_system* const system = dimension_system();
-      if (resolved == nullptr && system != nullptr) resolved = &system->resolved_list;
-      if (resolved != nullptr) move_to_list(resolved, nullptr);
-      if (system != nullptr) resolve_index = system->take_resolution_number();
-      update_neighbours(unknown);
-      return 1;
-    }
+    case 4:
+      return zrv2_resolve_without_placement(this, resolved, unknown);
     case 21:
     case 22:
       return check.apply(resolved, unknown, this);

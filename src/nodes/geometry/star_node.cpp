@@ -222,3 +222,15 @@ void ZRV2_g_node::resolve_directly() {
   }
   flags |= kResolvedDirectly;
 }
+
+int zrv2_resolve_without_placement(ZRV2_g_node* node, ZRV2_node_list* resolved, ZRV2_node_list* unknown) {
+  if (node == nullptr) return 0;
+  node->set_status(RESOLVED, 0);
+  node->mark_dimensions_resolved();
+  ZRV2_idimension_system* const system = node->dimension_system();
+  if (resolved == nullptr && system != nullptr) resolved = &system->resolved_list;
+  if (resolved != nullptr) node->move_to_list(resolved, nullptr);
+  if (system != nullptr) node->resolve_index = system->take_resolution_number();
+  node->update_neighbours(unknown);
+  return 1;
+}

@@ -95,5 +95,9 @@ class ZRV2_star_node : public ZRV2_g_node {
 
 // Lowers the constraint's equation count by n (nothing for null).
 void zrv2_lower_equation_count(ZRV2_d_node* constraint, int n);
+// Resolution of a node that needs no placement of its own (stars, relative-transform hubs): RESOLVED
+// with its dimensions, moved to `resolved` (null: the system's resolved list), numbered, and its
+// neighbours re-queued on `unknown`. Answers 1.
+int zrv2_resolve_without_placement(ZRV2_g_node* node, ZRV2_node_list* resolved, ZRV2_node_list* unknown);
 // The star view of a node; null for any other node.
 ZRV2_star_node* zrv2_as_star(ZRV2_g_node* node);
