@@ -1150,6 +1150,30 @@ class ZRV2_idimension_system : public ZRV2_node {
   int may_move_help_points();
   // ---- end node kinds (terms) ----
 
+  // ---- sets and splines (rigid) ----
+  // ---- end sets and splines (rigid) ----
+
+  // ---- sets and splines (nonrigid) ----
+  // ---- end sets and splines (nonrigid) ----
+
+  // ---- sets and splines (pattern) ----
+  // ---- end sets and splines (pattern) ----
+
+  // ---- sets and splines (patt2d) ----
+  // ---- end sets and splines (patt2d) ----
+
+  // ---- sets and splines (resolved) ----
+  // ---- end sets and splines (resolved) ----
+
+  // ---- sets and splines (spcurve) ----
+  // ---- end sets and splines (spcurve) ----
+
+  // ---- sets and splines (spnode) ----
+  // ---- end sets and splines (spnode) ----
+
+  // ---- sets and splines (spsetup) ----
+  // ---- end sets and splines (spsetup) ----
+
  private:
   // Sets every field to its initial value and makes the owned parts (see the source for the order).
   void initialise();

@@ -682,6 +682,30 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- node kinds (terms) ----
   // ---- end node kinds (terms) ----
 
+  // ---- sets and splines (rigid) ----
+  // ---- end sets and splines (rigid) ----
+
+  // ---- sets and splines (nonrigid) ----
+  // ---- end sets and splines (nonrigid) ----
+
+  // ---- sets and splines (pattern) ----
+  // ---- end sets and splines (pattern) ----
+
+  // ---- sets and splines (patt2d) ----
+  // ---- end sets and splines (patt2d) ----
+
+  // ---- sets and splines (resolved) ----
+  // ---- end sets and splines (resolved) ----
+
+  // ---- sets and splines (spcurve) ----
+  // ---- end sets and splines (spcurve) ----
+
+  // ---- sets and splines (spnode) ----
+  // ---- end sets and splines (spnode) ----
+
+  // ---- sets and splines (spsetup) ----
+  // ---- end sets and splines (spsetup) ----
+
  private:
   // Dimension data for the kind, the owner's pointer and the two ends (the construction table).
   ZRV2_dimension_data* make_dimension_data(ZRV2_dimension* holder, void* application_pointer, int creation_flag);

@@ -1684,6 +1684,30 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   int add_to_equation(class ZRV2_e_node* equation, void* term_handle);
   // ---- end node kinds (terms) ----
 
+  // ---- sets and splines (rigid) ----
+  // ---- end sets and splines (rigid) ----
+
+  // ---- sets and splines (nonrigid) ----
+  // ---- end sets and splines (nonrigid) ----
+
+  // ---- sets and splines (pattern) ----
+  // ---- end sets and splines (pattern) ----
+
+  // ---- sets and splines (patt2d) ----
+  // ---- end sets and splines (patt2d) ----
+
+  // ---- sets and splines (resolved) ----
+  // ---- end sets and splines (resolved) ----
+
+  // ---- sets and splines (spcurve) ----
+  // ---- end sets and splines (spcurve) ----
+
+  // ---- sets and splines (spnode) ----
+  // ---- end sets and splines (spnode) ----
+
+  // ---- sets and splines (spsetup) ----
+  // ---- end sets and splines (spsetup) ----
+
  protected:
   // Steps 2-8 of the common initialiser; the geometry is already in place.
   void initialise_common();
