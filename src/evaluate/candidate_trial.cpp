@@ -335,8 +335,8 @@ int ZRV2_idimension_system::check(ZRV2_dimension* dimension, int kind, ZRV2_g_no
                          "ZRV2_idimension_system::check", kCheckTimerLevel, false);
   if (g1 == nullptr || g2 == nullptr) return ZRV_CHECK_UNKNOWN;
   if (kind == NORMAL) {
-    // PROVISIONAL: the NORMAL constraint class belongs to the constraint node kinds, which are not
-    // built; the candidate cannot be made and the answer cannot be decided.
+    // PROVISIONAL: the NORMAL constraint class belongs to the pruning rules of normals, which are
+    // not built; the candidate cannot be made and the answer cannot be decided.
     return ZRV_CHECK_UNKNOWN;
   }
   auto* const d = new ZRV2_d_node(holder_copy(dimension), g1, g2, &internal_d_list, kind, pointer, 0);
@@ -363,7 +363,7 @@ int ZRV2_idimension_system::check(ZRV2_dimension* dimension, int kind, ZRV2_g_no
     return answer;
   }
   if (kind != SYMMETRIC) {
-    // PROVISIONAL: the MIDPOINT constraint class belongs to sets and patterns, which are not built;
+    // PROVISIONAL: the MIDPOINT constraint class belongs to the pruning rules, which are not built;
     // the candidate cannot be made and the answer cannot be decided.
     return ZRV_CHECK_UNKNOWN;
   }

@@ -22,9 +22,15 @@ void for_each_g_node(ZRV2_idimension_system* system, F&& f) {
   system->unresolved_list.for_each_deep(f);
 }
 
-void restore_statuses(ZRV2_idimension_system* /*system*/) {
-  // PROVISIONAL: the restore twin of save_statuses (each node taking its statuses back from its
-  // first saved copy) is not built; the statuses stay as they are.
+// The twin of save_statuses: the same lists take their statuses back from the first saved copy.
+void restore_statuses(ZRV2_idimension_system* system) {
+  system->unresolved_list.swap_saved_state_1_all();
+  system->resolved_list.swap_saved_state_1_all();
+  system->unknown_list.swap_saved_state_1_all();
+  system->d_list.swap_saved_1_all();
+  system->r_list.swap_saved_1_all();
+  system->e_list.swap_saved_1_all();
+  system->hxb_d_list.swap_saved_1_all();
 }
 
 }  // namespace

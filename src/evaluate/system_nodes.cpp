@@ -73,8 +73,8 @@ bool is_equal_derivative_kind(int kind) {
 bool two_geometry_class_available(int kind) {
   switch (kind) {
     case NORMAL:
-      // PROVISIONAL: the NORMAL constraint class belongs to the constraint node kinds, which are not
-      // built; the kind is refused.
+      // PROVISIONAL: the NORMAL constraint class belongs to the pruning rules of normals, which are
+      // not built; the kind is refused.
       return false;
     default:
       return true;
@@ -214,10 +214,6 @@ ZRV2_d_node* ZRV2_idimension_system::add_d1(void* pointer, ZRV2_g_node* g, int q
       }
       return d;
     }
-    case CURVE_LENGTH:
-      // PROVISIONAL: the curve-length constraint class belongs to the constraint node kinds, which
-      // are not built; the addition is refused.
-      return nullptr;
     default:
       return nullptr;  // no other kind makes a dimension on one geometry
   }

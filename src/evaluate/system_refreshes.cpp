@@ -3,7 +3,6 @@
 // entries and flag accessors the evaluation phases share.
 
 #include "evaluate/dimension_system.h"
-#include "nodes/geometry/conic_g_node.h"
 #include "evaluate/pending_move_scope.h"
 #include "evaluate/system_list_services.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -11,6 +10,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
+#include "nodes/geometry/conic_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 
@@ -102,7 +102,8 @@ void ZRV2_idimension_system::refresh_set_data() {
       return;
     }
     if (g->is_conic() != 0 && g->is_rigidity_1() != 0) {
-      // PROVISIONAL: the conic node kind and its conic data refresh are not built.
+      // A scalable conic asks its owner for its scaling centre.
+      if (auto* const conic = dynamic_cast<ZRV2_conic_g_node*>(g)) conic->query_scaling_centre();
       return;
     }
   });

@@ -606,5 +606,6 @@ class ZRV2_manager {
   ZRV_dimension_system*& handle = owner;  // former name of `owner`
   int reset_count = 0;                    // number of model resets asked for (observable in tests)
   int geometry_counter = 0;               // serial number of the last geometry node made
+  int value_node_counter = 0;             // serial number of the last value node made
   bool torn_down = false;                 // teardown has run
 };

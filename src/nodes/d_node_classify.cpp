@@ -21,6 +21,7 @@
 #include "nodes/constraints/equal_parameter_d_node.h"
 #include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
+#include "nodes/e_node.h"
 #include "nodes/constraints/arc_length_d_node.h"
 #include "nodes/constraints/curve_length_d_node.h"
 #include "nodes/constraints/star_d_node.h"
@@ -565,16 +566,58 @@ int ZRV2_d_node::end_on_spline_member() {
   return 0;
 }
 
-int ZRV2_d_node::has_shared_equation() {
-  // PROVISIONAL: curve-function links and the equation nodes behind them belong to the constraint
-  // node kinds, which are not built; no node carries such a link, so no equation is shared.
-  return 0;
+namespace {
+
+// Calls f(link) for each curve-function link of g until f answers true; answers whether one did.
+template <typename F>
+bool any_cf_link(ZRV2_g_node* g, F&& f) {
+  if (g == nullptr || g->cf_links == nullptr) return false;
+  ZRV2_node* link = g->cf_links->head;
+  for (int i = 0; link != nullptr && i < g->cf_links->total_count; ++i, link = link->next)
+    if (f(static_cast<ZRV2_cf_node*>(link))) return true;
+  return false;
 }
 
-int zrv2_opposite_unit_coefficients(ZRV2_g_node* /*a*/, ZRV2_g_node* /*b*/) {
-  // PROVISIONAL: curve-function links (their coefficients and equations) are not built; no two
-  // g_nodes are linked by an equation.
-  return 0;
+bool is_curve_node(ZRV2_g_node* g) {
+  ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
+  return geometry != nullptr && geometry->is_curve();
+}
+
+}  // namespace
+
+int ZRV2_d_node::has_shared_equation() {
+  ZRV2_g_node* const a = first_of(this);
+  ZRV2_g_node* const b = second_of(this);
+  if (!is_curve_node(a) || !is_curve_node(b) || dimension_data_ == nullptr) return 0;
+  if (dimension_data_->has_help_point_on(a->geometry_object()) == 0 ||
+      dimension_data_->has_help_point_on(b->geometry_object()) == 0)
+    return 0;
+  return any_cf_link(a, [&](ZRV2_cf_node* la) {
+           ZRV2_e_node* const e = la->equation_node();
+           return e != nullptr && any_cf_link(b, [&](ZRV2_cf_node* lb) { return lb->equation_node() == e; });
+         })
+             ? 1
+             : 0;
+}
+
+int zrv2_opposite_unit_coefficients(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (a == nullptr || b == nullptr || a->context == nullptr) return 0;
+  const double tolerance = a->context->relative_tolerance;
+  return any_cf_link(a, [&](ZRV2_cf_node* la) {
+           ZRV2_e_node* const e = la->equation_node();
+           if (e == nullptr || !la->is_active()) return false;
+           double r = 0.0;
+           if (e->residual(&r) == 0 || !(std::fabs(r) <= tolerance)) return false;
+           const double u = zrv2_cf_node_value(la);
+           return any_cf_link(b, [&](ZRV2_cf_node* lb) {
+             if (lb->equation_node() != e || !lb->is_active()) return false;
+             const double w = zrv2_cf_node_value(lb);
+             return std::fabs(std::fabs(u) - 1.0) <= tolerance && std::fabs(w + u) <= tolerance &&
+                    std::fabs(w * u + 1.0) <= tolerance;
+           });
+         })
+             ? 1
+             : 0;
 }
 
 int ZRV2_d_node::same_end_constraints(ZRV2_stack<ZRV2_d_node>* stack) {

@@ -17,6 +17,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_size.h"
 #include "nodes/constraints/equality_residual.h"
+#include "nodes/constraints/equal_derivative_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
@@ -444,8 +445,11 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
                 : (zrv2_dimension_side_state(od, geometry_of(owner->first_end_node())) != 2 ||
                    zrv2_dimension_side_state(od, geometry_of(owner->second_end_node())) != 2);
         if (side_specified) return owner->check_satisfied_in_mode(0, 0, 0);
-        // PROVISIONAL: the equal-derivative owner's test belongs to the constraint node kinds, not
-        // built; no node answers as_equal_der_d_node.
+        if (auto* const member = dynamic_cast<ZRV2_equal_der_d_node*>(owner->as_equal_der_d_node())) {
+          if (p == nullptr) return 1;
+          holds = member->equal_derivative_residual(required, p->current_parameter(), lin, ang);
+          break;
+        }
       }
       if (p == nullptr || a == nullptr) {
         holds = false;

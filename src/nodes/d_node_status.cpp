@@ -169,11 +169,16 @@ int ZRV2_d_node::release_with_status(int new_status) {
       }
     }
     if (!members.empty()) {
-      if (parallel_dependence(this) == nullptr) {
+      if (ZRV2_d_node* const dependence = parallel_dependence(this); dependence == nullptr) {
         for (std::size_t i = members.count(); i-- > 0;) members.at(i)->release_with_status(PRUNED);
+      } else if (dependence->end_link != nullptr) {
+        // The members' help parameters now hang on the dependence, which carries the same two ends.
+        for (std::size_t i = 0; i < members.count(); ++i) {
+          auto* const p = static_cast<ZRV2_p_node*>(members.at(i)->get_equal_para_node());
+          if (p != nullptr && p->end_link == end_link) p->end_link = dependence->end_link;
+        }
+        dependence->d_flags |= ZRV2_p_node::kConstraintHasHelpParameter;
       }
-      // PROVISIONAL: re-tying the members to the dependence's end link needs the equal-para records
-      // of the constraint node kinds, not built.
     }
   }
   set_status(new_status, 0);

@@ -9,6 +9,7 @@
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
 #include "nodes/node_factories.h"
@@ -135,8 +136,18 @@ int ZRV2_e_node::current_value_of(ZRV2_cf_node* link, double* out) {
   if (link == nullptr || out == nullptr) return 0;
   if (std::find(variable_terms.begin(), variable_terms.end(), link) == variable_terms.end()) return 0;
   if (!is_linear()) {
-    // PROVISIONAL: dimension-driven variables are not built; every variable uses the kit tolerances.
-    ZRV2_solve_1_var problem(link, this, relative_tolerance(), angular_resolution());
+    // A dimension-driven variable converges on its system's solve-state tolerance and steps to the
+    // linear resolution; any other on the kit's relative tolerance and the angular resolution.
+    double residual_tolerance = relative_tolerance();
+    double step_tolerance = angular_resolution();
+    if (auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(link->owner_node());
+        variable != nullptr && variable->is_driven_by_dimension() != 0) {
+      step_tolerance = linear_resolution();
+      ZRV2_idimension_system* const system = variable->dimension_system();
+      if (system != nullptr && system->statistics.solve_state.linear_tolerance > 0.0)
+        residual_tolerance = system->statistics.solve_state.linear_tolerance;
+    }
+    ZRV2_solve_1_var problem(link, this, residual_tolerance, step_tolerance);
     ZRV2_newtraph_1D engine(&problem);
     const int mode = context != nullptr && context->option(ZRV2_option_table::MINIMIZE_HELP_PARAMETER_CHANGE) ==
                                                ZRV_OP_MINIMIZE_HELP_PARAMETER_CHANGE_ON
@@ -243,9 +254,12 @@ double ZRV2_e_node::term_scale() {
 }
 
 bool ZRV2_e_node::free_variables() {
-  // PROVISIONAL: variable nodes and their classification flags are not built; no term can be shown
-  // to lie on a free variable.
-  return false;
+  if (!is_linear() || variable_terms.empty()) return false;
+  for (ZRV2_cf_node* link : variable_terms) {
+    auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(link->owner_node());
+    if (variable == nullptr || variable->length_valued != 0) return false;
+  }
+  return true;
 }
 
 int ZRV2_e_node::reporting_state(int check) {
@@ -267,7 +281,11 @@ int ZRV2_solve_1_var::bound_handler(ZRV2_SI_bound_handler** handler) {
   return 0;
 }
 
-int ZRV2_solve_1_var::max_step(double&) {
-  // PROVISIONAL: the variable's driving constraint is not built; no angular limit applies.
-  return 0;
+int ZRV2_solve_1_var::max_step(double& out) {
+  // An angle-driven variable steps at most a quarter turn.
+  auto* const variable = link != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(link->owner_node()) : nullptr;
+  ZRV2_v_node* const driver = variable != nullptr ? variable->driving_node() : nullptr;
+  if (driver == nullptr || driver->is_angular_value() == 0) return 0;
+  out = 1.5707963267948966;
+  return 1;
 }

@@ -171,7 +171,7 @@ ZRV2_d_node* ZRV2_g_node::new_constraint(ZRV2_g_node* other, int kind, ZRV2_node
       break;
     }
     case MIDPOINT:
-      // PROVISIONAL: the midpoint constraint class is not built; no constraint is made.
+      // PROVISIONAL: the midpoint constraint class (pruning rules) is not built; no constraint is made.
       return nullptr;
     default:
       d = new ZRV2_d_node(dimension, this, other, list, kind, nullptr, 0);

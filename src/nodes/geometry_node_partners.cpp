@@ -8,6 +8,7 @@
 #include "geometry/objects/geometry.h"
 #include "manager/stack.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/r_node.h"
 
 using zrv2_walk::constraint_of;
@@ -274,9 +275,11 @@ bool ZRV2_g_node::on_hxb_loop() {
     ZRV2_d_node* const c = constraint_of(link);
     if (c != nullptr && (c->kind == HXB_LOOP_SPOKE || c->is_loop_spoke() != 0)) found = true;
   });
-  // PROVISIONAL: offset curve nodes are not built, so no offset_refs list can name a curve that
-  // qualifies in the node's stead.
-  return found;
+  if (found) return true;
+  // The first offset curve built on this node answers in its stead.
+  ZRV2_offset_ref_node* const first = offset_refs != nullptr ? offset_refs->first() : nullptr;
+  return first != nullptr && first->offset_node != nullptr && first->offset_node != this &&
+         first->offset_node->on_hxb_loop();
 }
 
 bool ZRV2_g_node::has_open_loop_spoke() {

@@ -155,8 +155,8 @@ int ZRV2_p_node::measure_constraint(double* out) {
   ZRV2_g_node* const g = owner_g_node();
   if (d == nullptr || g == nullptr || out == nullptr) return 0;
   const bool first = zrv2_is_first_end(this) != 0;
-  // PROVISIONAL: the NORMAL constraint's internal constraints 2 and 3 belong to the constraint node
-  // kinds (not built); a NORMAL is measured on its own data and ends.
+  // PROVISIONAL: the NORMAL constraint's internal constraints 2 and 3 belong to the pruning rules of
+  // normals (not built); a NORMAL is measured on its own data and ends.
   ZRV2_dimension_data* data = d->dimension_data();
   ZRV2_geometry* a = geometry_of(g);
   ZRV2_geometry* b = geometry_of(first ? d->second_end_node() : d->first_end_node());
@@ -339,6 +339,6 @@ void ZRV2_p_node::apply_help_point() {
     if (ZRV2_help_point* const h = help_point_on_end(d, g))
       h->set_current_parameter(state_of(this), source_p_node->current_parameter());
   }
-  // 4. PROVISIONAL: the NORMAL constraint's internal constraints belong to the constraint node kinds
+  // 4. PROVISIONAL: the NORMAL constraint's internal constraints belong to the pruning rules of normals
   // (not built); nothing is passed on to them.
 }

@@ -237,8 +237,7 @@ void ZRV2_p_node::prepare_help_parameter(ZRV2_idimension_system* system, ZRV2_ma
     ZRV2_g_node* const g = owner_g_node();
     ZRV2_g_node* const far = zrv2_far_g_node(this);
     ZRV2_idimension_system* const holder = d->dimension_system() != nullptr ? d->dimension_system() : system;
-    // PROVISIONAL: the kit-made constraint list is a provisional field of the dimension system;
-    // without it the PARAMETER_VALUE constraint cannot be made.
+    // The system's kit-made constraint list (internal_d_list unless a caller redirects it).
     ZRV2_node_list* const list = holder != nullptr ? holder->kit_made_list : nullptr;
     if (g != nullptr && far != nullptr && list != nullptr && fixing_link == nullptr) {
       auto* value = new ZRV2_d_node(nullptr, g, far, list, PARAMETER_VALUE, nullptr, 0);

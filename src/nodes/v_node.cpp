@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "manager/manager.h"
 #include "nodes/ap_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
@@ -21,10 +23,8 @@ ZRV2_v_node::~ZRV2_v_node() = default;
 int ZRV2_v_node::next_serial_number() {
   // Outside any system the number stays 0.
   ZRV2_idimension_system* const system = dimension_system();
-  if (system == nullptr) return 0;
-  // PROVISIONAL: the dimension system's path to the manager's value-node counter is not built;
-  // dimension_system() answers null until it is, so this point is not reached.
-  return 0;
+  if (system == nullptr || system->manager == nullptr) return 0;
+  return ++system->manager->value_node_counter;
 }
 
 void ZRV2_v_node::renumber() { serial_number = next_serial_number(); }
@@ -79,9 +79,8 @@ void ZRV2_v_node::report_status_change(int status_version, ZRV2_manager_globals*
 
 void ZRV2_v_node::refresh_dimension_data() {
   if (dimension_data_ == nullptr) return;
-  // PROVISIONAL: the kit context comes from the dimension system, whose typed lists are not built;
-  // the data reads its value without one.
-  dimension_data_->refresh_value(1, nullptr);
+  ZRV2_idimension_system* const system = dimension_system();
+  dimension_data_->refresh_value(1, system != nullptr ? system->context() : nullptr);
 }
 
 void ZRV2_v_node::reset_for_evaluation(int argument) {

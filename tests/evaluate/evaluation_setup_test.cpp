@@ -74,6 +74,20 @@ TEST_F(EvaluationPreparationTest, ReuseOrFullPreparationByPreviousKind) {
   EXPECT_EQ(root()->prepare_evaluation(kEvaluationEvaluate, nullptr, 0), 1);
 }
 
+TEST_F(EvaluationPreparationTest, PreparedReEvaluationTakesTheSavedStatusesBack) {
+  ZRV2_g_node* g = point(root(), 0, 0);
+  ZRV2_idimension_system* s = root();
+  s->evaluation_kind = kEvaluationReEvaluate;
+  s->cache_state = 2;
+  g->status = UNDER_DEF;
+  g->saved_status = WELL_DEF;
+  int reuse = -1;
+  ASSERT_EQ(s->prepare_evaluation(kEvaluationReEvaluate, &reuse, 0), 1);
+  // Restored from the first copy, then saved again.
+  EXPECT_EQ(g->status, WELL_DEF);
+  EXPECT_EQ(g->saved_status, WELL_DEF);
+}
+
 TEST_F(EvaluationPreparationTest, AnAbortStopsThePreparationBeforeAnyChange) {
   root()->evaluation_kind = kEvaluationEvaluate;
   root()->cache_state = 1;

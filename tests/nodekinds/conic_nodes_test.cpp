@@ -374,6 +374,28 @@ TEST_F(ConicNodeTest, RhoNoticeOnResetOnlyForNonRigidConics) {
   EXPECT_EQ(a->notify_conic_update(1), 0);
 }
 
+int g_centre_questions = 0;
+int answer_given_centre(void*, ZRV2_g_node** centre) {
+  ++g_centre_questions;
+  *centre = nullptr;
+  return 2;
+}
+
+TEST_F(ConicNodeTest, SetDataRefreshAsksOnlyScalableConicsForTheirScalingCentre) {
+  app.table().scaling_centre = answer_given_centre;
+  app.register_with(handle);
+  ZRV_conic_data scalable = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_SCALABLE, 0.3);
+  ZRV2_conic_g_node* a = add(scalable);
+  ZRV_conic_data rigid = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_RIGID, 0.3);
+  ZRV2_conic_g_node* b = add(rigid);
+  ASSERT_TRUE(a != nullptr && b != nullptr);
+  g_centre_questions = 0;
+  system()->refresh_set_data();
+  EXPECT_EQ(g_centre_questions, 1);
+  EXPECT_EQ(a->scaling_centre_answer, 2);
+  EXPECT_EQ(b->scaling_centre_answer, 1);
+}
+
 // ---- Rho variable ----
 
 TEST_F(ConicNodeTest, RhoVariableStaysInsideTheRange) {

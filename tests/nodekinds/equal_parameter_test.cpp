@@ -154,6 +154,25 @@ TEST_F(EqualParameterTest, MemberReleaseRefreshesTheOwnersGroupFlag) {
   EXPECT_FALSE(c[1]->test_flag(ZRV2_d_node::kParameterValueMember));
 }
 
+TEST_F(EqualParameterTest, ReleasedOwnerHandsItsHelpParameterToAParallelDependence) {
+  three_points();
+  ZRV2_equal_parameter_d_node* e = equal(h[0], h[1]);
+  merge(e);
+  ASSERT_TRUE(c[0]->test_flag(ZRV2_d_node::kParameterValueMember));
+  auto* dependence = new ZRV2_d_node(nullptr, k, p[0], &dims, DEPENDENCE, nullptr, 0);
+  c[0]->release_with_status(PRUNED);
+  // The group's members stay; the help parameter now hangs on the dependence.
+  ZRV2_equal_para* group = group_of(h[1]);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->member_count(), 2);
+  EXPECT_EQ(h[0]->end_link, dependence->end_link);
+  EXPECT_EQ(h[1]->end_link, c[1]->end_link);
+  EXPECT_TRUE(dependence->test_flag(ZRV2_p_node::kConstraintHasHelpParameter));
+  // The equality goes before the dependence takes its help parameter with it.
+  e->erase();
+  dependence->erase();
+}
+
 TEST_F(EqualParameterTest, CollectorIgnoresCirclesWithoutThreeLinksOrWithTwoMembers) {
   ZRV2_g_node* circle_node = circle();
   for (int links : {2, 4}) {

@@ -14,6 +14,7 @@
 #include "nodes/constraints/symmetry_star.h"
 #include "nodes/d_node_geometry_fixture.h"
 #include "nodes/d_node_subclasses.h"
+#include "nodes/geometry/marker_g_node.h"
 #include "nodes/geometry/relative_transform_node.h"
 #include "nodes/geometry/star_services.h"
 #include "zrv/zrv_enums.h"
@@ -439,6 +440,47 @@ TEST_F(StarTest, ResolutionCheckClassifiesOpenPins) {
   ert(point(0, 0), point(1, 1), h);
   ZRV2_rt_resolution_check three(h);
   EXPECT_EQ(three.method, 0);
+}
+
+TEST_F(StarTest, RelativeTransformSplitsAtItsOpenPins) {
+  auto markers = [&](int points) {
+    int n = 0;
+    for (ZRV2_node* x = dimension_system.resolved_list.head; x != nullptr;
+         x = x->next == dimension_system.resolved_list.head ? nullptr : x->next) {
+      auto* m = dynamic_cast<ZRV2_instance_marker*>(static_cast<ZRV2_g_node*>(x));
+      if (m != nullptr && m->point_count() == points) ++n;
+    }
+    return n;
+  };
+  // One open pin: a one-point marker and the node resolved.
+  ZRV2_relative_transform_node* one = hub();
+  ert(point(0, 0), point(1, 0), one);
+  ASSERT_EQ(ZRV2_rt_resolution_check(one).method, 21);
+  ASSERT_EQ(one->resolve(), 1);
+  EXPECT_EQ(one->status, RESOLVED);
+  EXPECT_EQ(markers(1), 1);
+  // Two point pins: the implied equal distance is recorded, already redundant, and counted.
+  ZRV2_relative_transform_node* two = hub();
+  ert(point(0, 0), point(3, 0), two);
+  ert(point(0, 1), point(3, 1), two);
+  ASSERT_EQ(ZRV2_rt_resolution_check(two).method, 22);
+  const int counted = dimension_system.counts.equal_distances;
+  ASSERT_EQ(two->resolve(), 1);
+  EXPECT_EQ(two->status, RESOLVED);
+  EXPECT_EQ(markers(2), 1);
+  EXPECT_EQ(count_internal(EQUAL_DISTANCE), 1);
+  EXPECT_EQ(dimension_system.counts.equal_distances, counted + 1);
+}
+
+TEST_F(StarTest, TwoPinSplitRefusesPointsOnOppositeSidesOfTheirLines) {
+  ZRV2_relative_transform_node* h = hub();
+  // Pairs (first line, first point) and (second line, second point): -1 and +1 from their lines.
+  ert(line(0, 0, 1, 0), line(0, 5, 1, 0), h);
+  ert(point(0, 1), point(0, 4), h);
+  ASSERT_EQ(ZRV2_rt_resolution_check(h).method, 22);
+  EXPECT_EQ(h->resolve(), 0);
+  EXPECT_NE(h->status, RESOLVED);
+  EXPECT_EQ(count_internal(EQUAL_DISTANCE), 0);
 }
 
 TEST_F(StarTest, PairOfLinesWithSecondEndsInOneDirectionClassIsNotPaired) {

@@ -212,6 +212,60 @@ TEST_F(VariableNodesTest, LengthFlagFollowsTheLinearEquations) {
   EXPECT_EQ(alone->length_valued, 0);
 }
 
+TEST_F(VariableNodesTest, EquationFreeVariablesTestReadsTheLengthFlags) {
+  ZRV2_variable_g_node* u = variable(0.0);
+  ZRV2_variable_g_node* v = variable(0.0);
+  ZRV2_e_node* e = linear(1.0);
+  EXPECT_FALSE(e->free_variables());  // no terms
+  u->add_equation_term(e, 1.0);
+  v->add_equation_term(e, 2.0);
+  EXPECT_TRUE(e->free_variables());
+  v->length_valued = 1;
+  EXPECT_FALSE(e->free_variables());
+  v->length_valued = 0;
+  e->equation->type = ZRV2_equation::kNonLinear;
+  EXPECT_FALSE(e->free_variables());
+}
+
+TEST_F(VariableNodesTest, OppositeUnitCoefficientsOfOneSatisfiedEquation) {
+  struct Case {
+    double cu, cv, constant, u, v;
+    int expected;
+  } const cases[] = {
+      {1.0, -1.0, 0.0, 2.0, 2.0, 1},   // u - v = 0, satisfied
+      {-1.0, 1.0, 0.5, 2.0, 1.5, 1},   // -u + v + 0.5 = 0, satisfied
+      {1.0, -1.0, 0.0, 2.0, 3.0, 0},   // not satisfied
+      {2.0, -2.0, 0.0, 2.0, 2.0, 0},   // not unit
+      {1.0, 1.0, -4.0, 2.0, 2.0, 0},   // same sign
+  };
+  for (const Case& c : cases) {
+    ZRV2_variable_g_node* u = variable(c.u);
+    ZRV2_variable_g_node* v = variable(c.v);
+    ZRV2_e_node* e = linear(c.constant);
+    u->add_equation_term(e, c.cu);
+    v->add_equation_term(e, c.cv);
+    EXPECT_EQ(zrv2_opposite_unit_coefficients(u, v), c.expected) << c.cu << " " << c.cv << " " << c.v;
+  }
+  EXPECT_EQ(zrv2_opposite_unit_coefficients(variable(0.0), variable(0.0)), 0);  // no shared equation
+}
+
+TEST_F(VariableNodesTest, NewtonStepOfAnAngleDrivenVariableIsAQuarterTurn) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(1, 0);
+  auto* angle = new FixedAngle(a, b, &dims, 0.0);
+  auto* turned = new ZRV2_variable_g_node(nullptr, &unknowns, angle, &dimension_system.counts, context());
+  ZRV2_e_node* e = linear(0.0);
+  ZRV2_cf_node* term = turned->add_equation_term(e, 1.0);
+  double step = 0.0;
+  ZRV2_solve_1_var angular(term, e, 1e-9, 1e-9);
+  ASSERT_EQ(angular.max_step(step), 1);
+  EXPECT_DOUBLE_EQ(step, kPi / 2);
+  ZRV2_variable_g_node* plain = variable(0.0);
+  ZRV2_cf_node* plain_term = plain->add_equation_term(e, 1.0);
+  ZRV2_solve_1_var free_step(plain_term, e, 1e-9, 1e-9);
+  EXPECT_EQ(free_step.max_step(step), 0);
+}
+
 TEST_F(VariableNodesTest, InterpolationIncrementsAreScaledByConditionType) {
   ZRV2_ic_node curvature;
   curvature.set_type(ZRV_BS_ITYPE_CURVATURE, 0);

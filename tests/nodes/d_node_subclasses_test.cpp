@@ -40,6 +40,21 @@ class DNodeSubclassesTest : public DNodeGeometryTest {
   }
 };
 
+// ---- serial numbers ----
+
+TEST_F(DNodeSubclassesTest, ValueNodesOfOneManagerTakeSuccessiveSerialNumbers) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(1, 0);
+  ZRV2_d_node* first = kit(a, b, DISTANCE);
+  ZRV2_d_node* second = kit(a, b, ANGLE);
+  EXPECT_GT(first->get_id(), 0);
+  EXPECT_EQ(second->get_id(), first->get_id() + 1);
+  ZRV2_node_list scratch;  // outside any system: no number
+  auto* loose = new ZRV2_d_node(nullptr, a, b, &scratch, DISTANCE, nullptr, 0);
+  EXPECT_EQ(loose->get_id(), 0);
+  loose->erase();
+}
+
 // ---- copy ----
 
 TEST_F(DNodeSubclassesTest, CopyTakesTheKindAndForwardsStatusToTheCopied) {

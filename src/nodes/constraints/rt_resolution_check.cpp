@@ -7,9 +7,11 @@
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/constraints/star_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/marker_g_node.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
@@ -52,6 +54,22 @@ double signed_distance(ZRV2_g_node* line, ZRV2_g_node* point) {
   const ZRV2_vector_2d p = point_of(point);
   const ZRV2_vector_2d q = point_of(line);
   return ZRV2_vector_2d::cross(ZRV2_vector_2d(p.x - q.x, p.y - q.y), direction_of(line));
+}
+
+// A circle's centre point stands for it in an implied equal distance.
+ZRV2_g_node* centre_of(ZRV2_g_node* g, ZRV2_idimension_system* system) {
+  if (g == nullptr || (g->kind() != kGKindCircle && g->kind() != kGKindFixedRadiusCircle)) return g;
+  ZRV2_g_node* const centre = g->centre_point(system != nullptr ? &system->internal_d_list : nullptr, 1);
+  return centre != nullptr ? centre : g;
+}
+
+// The equality a two-point split implies holds by construction: it is kept only for the record.
+// Its reset counts it in the system's counts record.
+void add_implied_equality(ZRV2_d_node* equality) {
+  equality->reset_for_evaluation(0);
+  equality->reattach_ends();
+  equality->release_with_status(PRUNED);
+  equality->set_status(REDUNDANT, 0);
 }
 
 }  // namespace
@@ -112,6 +130,8 @@ void ZRV2_rt_resolution_check::classify() {
 }
 
 int ZRV2_rt_resolution_check::apply(ZRV2_node_list* placed, ZRV2_node_list* neighbours, ZRV2_g_node*) {
+  if (node == nullptr) return 0;
+  if (placed == nullptr && system != nullptr) placed = &system->resolved_list;
   switch (method) {
     case 21:
       return apply_one_point(placed, neighbours);
@@ -122,16 +142,68 @@ int ZRV2_rt_resolution_check::apply(ZRV2_node_list* placed, ZRV2_node_list* neig
   }
 }
 
-int ZRV2_rt_resolution_check::apply_one_point(ZRV2_node_list*, ZRV2_node_list*) {
-  // PROVISIONAL: the one-point instance marker (instance markers of the constraint node kinds) is
-  // not built; the split is not made and the node stays unresolved.
-  return 0;
+int ZRV2_rt_resolution_check::apply_one_point(ZRV2_node_list* placed, ZRV2_node_list* neighbours) {
+  ZRV2_h_node* first = nullptr;
+  open_links(&first, nullptr);
+  if (first == nullptr) return 0;
+  new ZRV2_one_point_instance_marker(node, first, placed);
+  node->mark_dimensions_resolved();
+  node->update_neighbours(neighbours);
+  node->resolve(placed, neighbours);
+  return 1;
 }
 
-int ZRV2_rt_resolution_check::apply_two_point(ZRV2_node_list*, ZRV2_node_list*) {
-  // PROVISIONAL: the two-point instance marker and the implied equal-distance and equal-angle
-  // constraints (constraint node kinds) are not built; the split is not made.
-  return 0;
+int ZRV2_rt_resolution_check::apply_two_point(ZRV2_node_list* placed, ZRV2_node_list* neighbours) {
+  ZRV2_h_node* links[2] = {nullptr, nullptr};
+  open_links(&links[0], &links[1]);
+  ZRV2_d_node* const first = links[0] != nullptr ? constraint_of(links[0]) : nullptr;
+  ZRV2_d_node* const second = links[1] != nullptr ? constraint_of(links[1]) : nullptr;
+  if (first == nullptr || second == nullptr) return 0;
+  ZRV2_g_node* g1 = first_star_end(first);
+  ZRV2_g_node* h1 = second_star_end(first);
+  ZRV2_g_node* g2 = first_star_end(second);
+  ZRV2_g_node* h2 = second_star_end(second);
+  const int relation = zrv2_rt_pair_relation(g1, g2);
+  if (relation == 0 || relation == COINCIDENT) {
+    if (first->star_in_state_1_or_3() != 0 && second->star_in_state_1_or_3() != 0) {
+      g1 = centre_of(g1, system);
+      g2 = centre_of(g2, system);
+      h1 = centre_of(h1, system);
+      h2 = centre_of(h2, system);
+      if (zrv2_points_on_opposite_sides(g1, g2, h1, h2) != 0) return 0;
+      if (system != nullptr) {
+        auto* const equality =
+            new ZRV2_inst_marker_equal_distance_d_node(g1, g2, h1, h2, nullptr, nullptr, &system->internal_d_list);
+        add_implied_equality(equality);
+      }
+    }
+  } else if (relation == ANGLE || relation == PARALLEL || relation == PERPENDICULAR) {
+    if (first->star_in_state_2_or_3() != 0 && second->star_in_state_2_or_3() != 0 && system != nullptr) {
+      auto* const equality = new ZRV2_equal_angle_d_node(g1, g2, h1, h2, &system->internal_d_list, nullptr, 0);
+      add_implied_equality(equality);
+      second->star_reduce_once();
+    }
+  } else {
+    return 0;
+  }
+  new ZRV2_two_point_instance_marker(node, links[0], links[1], placed);
+  node->mark_dimensions_resolved();
+  node->update_neighbours(neighbours);
+  node->resolve(placed, neighbours);
+  for (ZRV2_d_node* spoke : {first, second})
+    if (ZRV2_g_node* const star = spoke->get_star_node()) star->update_neighbours(neighbours);
+  return 1;
+}
+
+void ZRV2_rt_resolution_check::open_links(ZRV2_h_node** first, ZRV2_h_node** second) const {
+  int count = 0;
+  for_all_links(node->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (count >= 2 || d == nullptr || d->status == RESOLVED) return;
+    if (count == 0) *first = link;
+    if (count == 1 && second != nullptr) *second = link;
+    ++count;
+  });
 }
 
 int zrv2_rt_single_spoke_resolvable(ZRV2_d_node* spoke) {

@@ -31,6 +31,8 @@ class ZRV2_rt_resolution_check {
   void classify();
   int apply_one_point(ZRV2_node_list* placed, ZRV2_node_list* neighbours);
   int apply_two_point(ZRV2_node_list* placed, ZRV2_node_list* neighbours);
+  // The node's first two end links whose constraints are not RESOLVED (second may be null).
+  void open_links(ZRV2_h_node** first, ZRV2_h_node** second) const;
 };
 
 // Two unresolved spokes of the node can be paired; choice and weight written (may be null).
