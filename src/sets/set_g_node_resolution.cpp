@@ -14,6 +14,8 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/v_node.h"
 #include "graph/rigid_collection.h"
+#include "foundation/values/transform_2d.h"
+#include "sets/closed_form_placement.h"
 #include "sets/set_cut_tests.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
@@ -430,7 +432,7 @@ int ZRV2_set_g_node::evaluate_constraints() {
   return evaluate_constraints(record);
 }
 
-int ZRV2_set_g_node::evaluate_constraints(evaluate_record& /*record*/) {
+int ZRV2_set_g_node::evaluate_constraints(evaluate_record& record) {
   // 1.
   if (solution_choice == -1) {
     set_status(UNDER_DEF, 0);
@@ -444,9 +446,32 @@ int ZRV2_set_g_node::evaluate_constraints(evaluate_record& /*record*/) {
         d->set_status(NON_ALGEBRAIC, 0);
   }
   if (status != RESOLVED) return 1;
-  // 3-4. PROVISIONAL: the one-constraint rigid placement of closed-form resolution (the mirror and
-  // constraint placements for a member's first open constraint) is not reachable from here; the set
-  // is left where it stands (the identity transform).
+  // 3. The first member with an open unflagged constraint: the rigid motion that satisfies that one
+  // constraint (a SYMMETRY spoke mirrors the member onto its partner).
+  ZRV2_h_node* governing = nullptr;
+  if (members != nullptr && members->head != nullptr) {
+    const int n = members->count();
+    ZRV2_node* node = members->head;
+    for (int i = 0; i < n && node != nullptr && governing == nullptr; ++i, node = node->next) {
+      ZRV2_g_node* const m = node->as_g_node();
+      if (m == nullptr) continue;
+      zrv2_walk::for_active_links(m->end_links, [&governing](ZRV2_h_node* link) {
+        ZRV2_d_node* const d = constraint_of(link);
+        if (governing == nullptr && d != nullptr && !d->test_flag(ZRV2_d_node::kHeld)) governing = link;
+      });
+    }
+  }
+  if (governing != nullptr) {
+    ZRV2_transform_2d motion;
+    const int placed = zrv2_resolve_by_one_link(governing, solution_choice, record.choice_permitted, 0, motion, nullptr);
+    // 4.
+    const double linear = context != nullptr ? context->linear_resolution : 0.0;
+    const double angular = context != nullptr ? context->angular_resolution : 0.0;
+    if (placed > 0 && !motion.is_identity(angular, linear)) {
+      accumulate_transform(motion);
+      if (record.argument != 0) mark_modified();
+    }
+  }
   // 5.
   if (members != nullptr && members->head != nullptr) {
     const int n = members->count();
