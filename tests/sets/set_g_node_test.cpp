@@ -288,6 +288,29 @@ TEST_F(SetNodeTest, StatusPassedToMembers) {
   EXPECT_EQ(r->public_status, G_NOT_CHANGED);
 }
 
+TEST_F(SetNodeTest, EvaluationMarksSetAndMembersUnderDefined) {
+  ZRV2_g_node* p = point();
+  ZRV2_set_g_node* unplaced = set_of({p});
+  unplaced->solution_choice = -1;
+  EXPECT_EQ(unplaced->evaluate_constraints(), 1);
+  EXPECT_EQ(unplaced->status, UNDER_DEF);
+
+  // A resolved set without outside constraints stays put; it and its resolved members become
+  // UNDER_DEF, other members keep their status.
+  ZRV2_g_node* q = point(2, 3);
+  ZRV2_g_node* r = point();
+  ZRV2_set_g_node* s = set_of({q, r});
+  s->status = RESOLVED;
+  q->status = RESOLVED;
+  r->status = UNRESOLVED;
+  EXPECT_EQ(s->evaluate_constraints(), 1);
+  EXPECT_EQ(s->status, UNDER_DEF);
+  EXPECT_EQ(q->status, UNDER_DEF);
+  EXPECT_EQ(r->status, UNRESOLVED);
+  EXPECT_NEAR(position(q).x, 2.0, 1e-12);
+  EXPECT_NEAR(position(q).y, 3.0, 1e-12);
+}
+
 TEST_F(SetNodeTest, SingleAnchorStateCaches) {
   ZRV2_g_node* p = point();
   ZRV2_set_g_node* s = set_of({p, point(1, 0)});
