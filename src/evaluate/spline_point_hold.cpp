@@ -21,6 +21,7 @@
 #include "nodes/v_node.h"
 #include "splines/spline_hold_data.h"
 #include "zrv/zrv_enums.h"
+#include "sets/set_g_node.h"
 
 namespace {
 
@@ -214,8 +215,9 @@ ZRV2_spline_point_hold::ZRV2_spline_point_hold(ZRV2_idimension_system* system_) 
       }
       p->fixity = kFixityFixed;
       held.push(p);
-      // PROVISIONAL: a set holding P is noted and recounts its fixed and frozen members unless the
-      // set itself is fixed or frozen; the set nodes (sets and patterns) are not built yet.
+      // A set holding P recounts its fixed and frozen members unless it is itself fixed or frozen.
+      if (ZRV2_set_g_node* const set = zrv2_as_set(p->containing_set(0)); set != nullptr && set->is_fixed_or_frozen() == 0)
+        set->count_fixed_members();
     });
   });
   zrv2_jiggle_held(held, 1);

@@ -18,6 +18,7 @@
 #include "nodes/p_node.h"
 #include "nodes/v_node.h"
 #include "zrv/zrv_enums.h"
+#include "sets/set_g_node.h"
 
 namespace {
 
@@ -38,8 +39,9 @@ void requeue_outer(ZRV2_g_node* g, ZRV2_node_list* unknown) {
 void release_held(ZRV2_g_node* g, ZRV2_node_list* unknown) {
   g->fixity = kFixityFree;
   g->reset_current_transform(0);
-  // PROVISIONAL: a set that counts as fixed or frozen recounts its fixed and frozen members here;
-  // the set nodes (sets and patterns) are not built, so no node is a set member yet.
+  // A set that counts as fixed or frozen recounts its fixed and frozen members.
+  if (ZRV2_set_g_node* const set = zrv2_as_set(g->containing_set(0)); set != nullptr && set->is_fixed_or_frozen() != 0)
+    set->count_fixed_members();
   requeue_outer(g, unknown);
 }
 
@@ -115,8 +117,10 @@ bool ZRV2_held_freedoms::collect() {
     // Read from the top: the instance group in the order noted, then the reference group.
     for (std::size_t i = 0; i < references.count(); ++i) held_geometry.push(references.at(i));
     for (std::size_t i = 0; i < instances.count(); ++i) held_geometry.push(instances.at(i));
-    // PROVISIONAL: sets holding a held geometry recount their fixed and frozen members here; the
-    // set nodes (sets and patterns) are not built, so no held geometry is a set member yet.
+    // Sets holding a held geometry recount their fixed and frozen members.
+    for (std::size_t i = 0; i < held_geometry.count(); ++i)
+      if (ZRV2_set_g_node* const set = zrv2_as_set(held_geometry.at(i)->containing_set(0)))
+        set->count_fixed_members();
     zrv2_jiggle_held(held_geometry, 0);
   }
   // Tangent help-parameter hold.

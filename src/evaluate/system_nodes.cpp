@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "sets/set_g_node.h"
 #include "nodes/constraints/arc_length_d_node.h"
 #include "nodes/constraints/curve_length_d_node.h"
 #include "nodes/constraints/equal_relative_transform.h"
@@ -109,12 +110,16 @@ ZRV2_g_node* ZRV2_idimension_system::add_g(void* pointer, int quiet) {
   const int kind = pointer != nullptr ? zrv2_dispatch_g_identify(pointer, quiet, ctx) : NOT_GEOMETRY;
   if (kind < 0 || kind > kLastGeometryKind) return nullptr;
   if (kind == SPLINE || kind == CONIC) return nullptr;  // they have their own entry points
-  if (kind == SET || kind == SCALABLE_SET || kind == UNI_SCALABLE_SET) {
-    // PROVISIONAL: the set node classes (sets and patterns) are not built; a set cannot be made and
-    // the addition is refused.
+  if (kind == SCALABLE_SET || kind == UNI_SCALABLE_SET) {
+    // PROVISIONAL: the non-rigid set node classes are not built; such a set cannot be made and the
+    // addition is refused.
     return nullptr;
   }
-  auto* g = new ZRV2_g_node(pointer, &unknown_list, kind, &statistics, ctx, 0, 0, quiet, 0);
+  ZRV2_g_node* g = nullptr;
+  if (kind == SET)
+    g = new ZRV2_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
+  else
+    g = new ZRV2_g_node(pointer, &unknown_list, kind, &statistics, ctx, 0, 0, quiet, 0);
   if (deduction_helper != nullptr) deduction_helper->run_word = 1;
   g->get_offset_root()->reload_geometry();
   if (cache_state == 1 || cache_state == 2) {

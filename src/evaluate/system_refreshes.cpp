@@ -13,6 +13,7 @@
 #include "nodes/geometry/conic_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "sets/set_g_node.h"
 
 namespace {
 
@@ -129,9 +130,7 @@ void ZRV2_idimension_system::mark_unchanged_or_restore(ZRV2_g_node_list* list, i
 void ZRV2_idimension_system::count_fixed_set_members(ZRV2_g_node_list* list) {
   if (list == nullptr) return;
   list->for_each_deep([](ZRV2_g_node* g) {
-    if (g->as_set_g_node() == nullptr) return;
-    // PROVISIONAL: the set node kinds (ZRV2_set_g_node::count_fixed_members) are not built; no set
-    // keeps a count of its fixed members yet.
+    if (ZRV2_set_g_node* const set = zrv2_as_set(g)) set->count_fixed_members();
   });
 }
 

@@ -31,6 +31,7 @@
 #include "nodes/p_node.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
+#include "sets/set_g_node.h"
 
 namespace {
 
@@ -401,9 +402,11 @@ int ZRV2_d_node::is_set_internal_dimension() {
 }
 
 namespace {
-// PROVISIONAL: a set's acceptance test of a constraint belongs to the set nodes, which are not built;
-// containing_set answers no set yet, so this is never reached with a set. It accepts nothing.
-bool set_accepts(ZRV2_g_node* /*set*/, ZRV2_d_node* /*d*/) { return false; }
+// The set's own acceptance test of a constraint between two of its members.
+bool set_accepts(ZRV2_g_node* set, ZRV2_d_node* d) {
+  ZRV2_set_g_node* const s = zrv2_as_set(set);
+  return s != nullptr && s->accepts_member_constraint(d);
+}
 }  // namespace
 
 int ZRV2_d_node::is_internal_to_set() {

@@ -115,10 +115,18 @@ int ZRV2_g_node::set_id(int id) {
 ZRV2_node_list* ZRV2_g_node::help_point_list() { return reinterpret_cast<ZRV2_node_list*>(help_points); }
 
 ZRV2_idimension_system* ZRV2_g_node::dimension_system() {
-  // PROVISIONAL: set nodes are not built, so a node is never a set member; only the owner of a
-  // geometry-node list is found.
-  if (owner_list == nullptr || owner_list->is_g_node_list() == 0) return nullptr;
-  return static_cast<ZRV2_g_node_list*>(owner_list)->system_owner();
+  // A set member finds the system through the chain of sets holding it.
+  ZRV2_g_node* node = this;
+  for (int depth = 0; depth < 64; ++depth) {
+    ZRV2_node_list* const list = node->owner_list;
+    if (list == nullptr || list->is_g_node_list() == 0) return nullptr;
+    const auto* const g_list = static_cast<const ZRV2_g_node_list*>(list);
+    if (g_list->is_set_member_list() == 0) return g_list->system_owner();
+    ZRV2_g_node* const set = static_cast<const ZRV2_set_g_node_list*>(g_list)->owner;
+    if (set == nullptr || set == node) return nullptr;
+    node = set;
+  }
+  return nullptr;
 }
 
 bool ZRV2_g_node::save_status() {
@@ -269,10 +277,14 @@ ZRV2_hr_node_list* ZRV2_g_node::ensure_r_links() {
   return r_links;
 }
 
-ZRV2_g_node* ZRV2_g_node::containing_set(int /*rigid_only*/) {
-  // PROVISIONAL: set nodes and their member lists (sets and patterns subsystem) are not built, so no
-  // list is a set's member list and no node is a set member.
-  return nullptr;
+ZRV2_g_node* ZRV2_g_node::containing_set(int rigid_only) {
+  ZRV2_node_list* const list = owner_list;
+  if (list == nullptr || !is_linked() || list->is_g_node_list() == 0) return nullptr;
+  const auto* const g_list = static_cast<const ZRV2_g_node_list*>(list);
+  if (g_list->is_set_member_list() == 0) return nullptr;
+  ZRV2_g_node* const set = static_cast<const ZRV2_set_g_node_list*>(g_list)->owner;
+  if (set == nullptr || set == this || (rigid_only != 0 && set->kind() != kGKindSet)) return nullptr;
+  return set;
 }
 
 ZRV2_g_node* ZRV2_g_node::outer_node() {

@@ -11,6 +11,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "zrv/zrv_enums.h"
+#include "sets/set_g_node.h"
 
 using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
@@ -168,8 +169,7 @@ ZRV2_fix_g_node::ZRV2_fix_g_node(ZRV2_g_node* source_, ZRV2_node_list* list)
     ZRV2_node_list* const members = set->member_list();
     source_->move_to_list(list, nullptr);
     if (members != nullptr) move_to_list(members, nullptr);
-    // PROVISIONAL: the set node kind's recount of its fixed and frozen members
-    // (ZRV2_set_g_node::count_fixed_members) is not built; the set keeps its counts.
+    if (ZRV2_set_g_node* const holder = zrv2_as_set(set)) holder->count_fixed_members();
   }
 }
 

@@ -1,0 +1,328 @@
+// The rigid set node: membership through the dimension system, member counts and fixity, the
+// registration array, erase, the resolution-method rule, resolution in place, transforms and the
+// statuses passed to members.
+
+#include <cmath>
+
+#include "evaluate/model_statistics.h"
+#include "foundation/values/transform_2d.h"
+#include "geometry/objects/geometry.h"
+#include "interface/solve_state.h"
+#include "nodes/graph_walk_fixture.h"
+#include "sets/set_g_node.h"
+
+namespace {
+
+class SetNodeTest : public graph_test::GraphTest {
+ protected:
+  // A point whose geometry has read the application's position.
+  ZRV2_g_node* point(double x = 0.0, double y = 0.0) {
+    ZRV2_g_node* g = graph_test::GraphTest::point(x, y);
+    g->geometry_object()->load_from_owner();
+    return g;
+  }
+  ZRV2_set_g_node* make_set() {
+    return new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+  }
+  ZRV2_set_g_node* set_of(std::initializer_list<ZRV2_g_node*> members) {
+    ZRV2_set_g_node* s = make_set();
+    for (ZRV2_g_node* m : members) EXPECT_TRUE(dimension_system.move_to_set(m, s));
+    s->count_fixed_members();
+    return s;
+  }
+  static ZRV2_vector_2d position(ZRV2_g_node* g) {
+    ZRV2_vector_2d p;
+    g->geometry_object()->point_position(p, 1);
+    return p;
+  }
+};
+
+TEST_F(SetNodeTest, MembershipFollowsMoveToSetAndEraseReturnsMembers) {
+  ZRV2_g_node* p = point(1, 0);
+  ZRV2_g_node* q = point(0, 1);
+  ZRV2_set_g_node* s = set_of({p, q});
+  EXPECT_EQ(s->kind(), kGKindSet);
+  EXPECT_EQ(s->as_set_g_node(), s);
+  EXPECT_EQ(zrv2_as_set(s), s);
+  EXPECT_EQ(zrv2_as_set(p), nullptr);
+  EXPECT_EQ(s->member_list()->count(), 2);
+  EXPECT_EQ(p->containing_set(0), s);
+  EXPECT_EQ(p->containing_set(1), s);
+  EXPECT_EQ(p->holding_set(), s);
+  EXPECT_EQ(s->registered_count(), 2);
+  // Members find the system through their set.
+  EXPECT_EQ(p->dimension_system(), s->dimension_system());
+
+  // Leaving the set unregisters.
+  EXPECT_TRUE(dimension_system.move_to_set(q, nullptr));
+  EXPECT_EQ(q->holding_set(), nullptr);
+  EXPECT_EQ(s->registered_count(), 1);
+  EXPECT_EQ(s->member_list()->count(), 1);
+
+  s->erase();
+  // The member is back in the list that held the set and no longer refers to it.
+  EXPECT_EQ(p->owner_list, &list);
+  EXPECT_TRUE(p->is_linked());
+  EXPECT_EQ(p->holding_set(), nullptr);
+  EXPECT_EQ(p->containing_set(0), nullptr);
+}
+
+TEST_F(SetNodeTest, FixedMemberCountsDecideFixityAndFreedoms) {
+  struct Case {
+    const char* name;
+    std::vector<int> kinds;   // member kinds
+    std::vector<int> fixity;  // member fixities
+    int fixed, frozen;
+    bool sole;
+    bool is_fixed;
+    int fixed_or_frozen;
+    int held;
+  } cases[] = {
+      {"empty", {}, {}, 0, 0, false, false, 0, 0},
+      {"one fixed point", {kGKindPoint, kGKindLine}, {kFixityFixed, kFixityFree}, 1, 0, true, true, 0, 2},
+      {"one fixed line", {kGKindLine}, {kFixityFixed}, 1, 0, true, true, 0, 2},
+      {"one fixed circle", {kGKindCircle}, {kFixityFixed}, 1, 0, true, true, 0, 2},
+      {"two fixed points", {kGKindPoint, kGKindPoint}, {kFixityFixed, kFixityFixed}, 2, 0, false, true, 1, 3},
+      {"frozen only", {kGKindPoint}, {kFixityFrozen}, 0, 1, false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<ZRV2_g_node*> members;
+    for (std::size_t i = 0; i < c.kinds.size(); ++i) {
+      ZRV2_g_node* g = c.kinds[i] == kGKindPoint ? point(double(i), 0.0)
+                       : c.kinds[i] == kGKindLine ? line(1.0, double(i))
+                                                  : circle();
+      g->fixity = c.fixity[i];
+      members.push_back(g);
+    }
+    ZRV2_set_g_node* s = make_set();
+    for (ZRV2_g_node* m : members) ASSERT_TRUE(dimension_system.move_to_set(m, s));
+    s->count_fixed_members();
+    EXPECT_EQ(s->fixed_member_count(), c.fixed) << c.name;
+    EXPECT_EQ(s->frozen_member_count(), c.frozen) << c.name;
+    EXPECT_EQ(s->sole_fixed_member() != nullptr, c.sole) << c.name;
+    EXPECT_EQ(s->is_fixed(), c.is_fixed) << c.name;
+    EXPECT_EQ(s->is_fixed_or_frozen(), c.fixed_or_frozen) << c.name;
+    int open = -1;
+    EXPECT_EQ(s->freedom_split(&open), c.held) << c.name;
+    EXPECT_EQ(open, 3 - c.held) << c.name;
+    s->erase();
+  }
+}
+
+TEST_F(SetNodeTest, EmptySetAverageIsOriginAndMembersAverage) {
+  ZRV2_set_g_node* s = make_set();
+  ZRV2_vector_2d origin = s->average_member_position();
+  EXPECT_EQ(origin.x, 0.0);
+  EXPECT_EQ(origin.y, 0.0);
+  dimension_system.move_to_set(point(2, 0), s);
+  dimension_system.move_to_set(point(0, 4), s);
+  ZRV2_vector_2d mean = s->average_member_position();
+  EXPECT_NEAR(mean.x, 1.0, 1e-12);
+  EXPECT_NEAR(mean.y, 2.0, 1e-12);
+}
+
+TEST_F(SetNodeTest, RegistrationGrowsByFourThirdsAndKeepsNoDuplicates) {
+  ZRV2_set_g_node* s = make_set();
+  ZRV2_g_node* n[6];
+  for (ZRV2_g_node*& g : n) g = point();
+  // Nodes register through join_set, so that erasing one unregisters it.
+  s->add_attached_node(nullptr);
+  EXPECT_EQ(s->registered_capacity(), 0);
+  n[0]->join_set(s);
+  s->add_attached_node(n[0]);
+  EXPECT_EQ(s->registered_count(), 1);
+  EXPECT_EQ(s->registered_capacity(), 2);
+  const int expected_capacity[] = {2, 3, 4, 5};
+  for (int i = 1; i < 5; ++i) {
+    n[i]->join_set(s);
+    EXPECT_EQ(s->registered_capacity(), expected_capacity[i - 1]) << i;
+  }
+  EXPECT_EQ(s->registered_count(), 5);
+  // Full (count 5 of 5): removed in place.
+  s->remove_attached_node(n[2]);
+  EXPECT_EQ(s->registered_count(), 4);
+  EXPECT_EQ(s->registered_capacity(), 5);
+  EXPECT_EQ(s->registered_at(2), n[3]);
+  // 4 of 5 is above three quarters: in place again; 3 of 5 is not: reallocated to 5 * 7 / 8 = 4.
+  s->remove_attached_node(n[0]);
+  EXPECT_EQ(s->registered_capacity(), 5);
+  s->remove_attached_node(n[5]);  // absent: the array shrinks, the count stays
+  EXPECT_EQ(s->registered_count(), 3);
+  EXPECT_EQ(s->registered_capacity(), 4);
+  EXPECT_EQ(s->registered_at(0), n[1]);
+  EXPECT_EQ(s->registered_at(1), n[3]);
+  EXPECT_EQ(s->registered_at(2), n[4]);
+}
+
+TEST_F(SetNodeTest, ResolutionMethodRule) {
+  // Empty set: in place; NOT_RESOLVABLE: never.
+  ZRV2_set_g_node* empty = make_set();
+  EXPECT_EQ(empty->find_resolution_method(), 4);
+  empty->status = NOT_RESOLVABLE;
+  EXPECT_EQ(empty->find_resolution_method(), 0);
+  EXPECT_EQ(empty->mark_resolved(), -1);
+
+  // A free point held by one DISTANCE to outside geometry: one-point cut.
+  ZRV2_g_node* p = point(0, 0);
+  ZRV2_g_node* outside = point(5, 0);
+  ZRV2_set_g_node* held = set_of({p, point(1, 1)});
+  join(p, outside, DISTANCE);
+  EXPECT_EQ(held->find_resolution_method(), 9);
+  EXPECT_EQ(held->mark_resolved(), 0);
+  EXPECT_EQ(held->resolution_method, 9);
+
+  // The same set fixed: an anchor leaves it unresolvable.
+  held->fixity = kFixityFixed;
+  EXPECT_EQ(held->find_resolution_method(), 0);
+
+  // A free set with two fixed members at different places and no outside equations: in place.
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 0);
+  a->fixity = b->fixity = kFixityFixed;
+  ZRV2_set_g_node* anchored = set_of({a, b});
+  EXPECT_EQ(anchored->find_resolution_method(), 4);
+
+  // Two anchors at the same place.
+  ZRV2_g_node* c = point(7, 7);
+  ZRV2_g_node* d = point(7, 7);
+  c->fixity = d->fixity = kFixityFixed;
+  ZRV2_set_g_node* same = set_of({c, d});
+  EXPECT_EQ(same->find_resolution_method(), 0);
+
+  // Free members without constraints are passed over.
+  ZRV2_set_g_node* loose = set_of({point(), line()});
+  EXPECT_EQ(loose->find_resolution_method(), 4);
+}
+
+TEST_F(SetNodeTest, ResolveInPlaceResolvesSetAndMembers) {
+  ZRV2_g_node* p = point(1, 1);
+  ZRV2_g_node* l = line();
+  ZRV2_set_g_node* s = set_of({p, l});
+  ZRV2_ds_g_node_list target{&dimension_system};
+  ZRV2_ds_g_node_list queue{&dimension_system};
+  const int before = dimension_system.resolution_counter;
+  ASSERT_EQ(s->resolve(&target, &queue, &dims), 1);
+  EXPECT_EQ(s->status, RESOLVED);
+  EXPECT_EQ(p->status, RESOLVED);
+  EXPECT_EQ(l->status, RESOLVED);
+  EXPECT_EQ(s->owner_list, &target);
+  EXPECT_EQ(s->resolve_index, before);
+  EXPECT_EQ(s->solution_choice, 0);
+  // Members stay in the set.
+  EXPECT_EQ(p->containing_set(0), s);
+  s->move_to_list(&list, nullptr);
+
+  // A cut that cannot be made leaves the set where it is.
+  ZRV2_g_node* q = point();
+  ZRV2_set_g_node* cut = set_of({q, point(2, 2)});
+  join(q, point(9, 9), DISTANCE);
+  EXPECT_EQ(cut->resolve(&target, &queue, &dims), 0);
+  EXPECT_EQ(cut->owner_list, &list);
+}
+
+TEST_F(SetNodeTest, TransformToFollowsOrRefuses) {
+  const auto shift = [](double dx, double dy) {
+    ZRV2_transform_2d t;
+    t.set_translation_xy(dx, dy);
+    return t;
+  };
+  // A fixed set without fixed members composes the transform and keeps its support mode.
+  ZRV2_g_node* p = point(1, 0);
+  ZRV2_set_g_node* fixed = set_of({p});
+  fixed->fixity = kFixityFixed;
+  fixed->make_support_record();
+  fixed->set_support_mode(5);
+  fixed->transform_to(shift(2, 3), 0);
+  EXPECT_NEAR(position(p).x, 3.0, 1e-12);
+  EXPECT_NEAR(position(p).y, 3.0, 1e-12);
+  EXPECT_EQ(fixed->support_mode(), 5);
+
+  // A set whose only fixed member would move refuses the whole transform.
+  ZRV2_g_node* anchor = point(0, 0);
+  ZRV2_g_node* free_member = point(4, 0);
+  anchor->fixity = kFixityFixed;
+  ZRV2_set_g_node* pinned = set_of({anchor, free_member});
+  pinned->make_support_record();
+  pinned->set_support_mode(5);
+  pinned->transform_to(shift(1, 0), 0);
+  EXPECT_NEAR(position(free_member).x, 4.0, 1e-12);
+  EXPECT_EQ(pinned->support_mode(), 5);
+
+  // Without support mode 5 nothing happens.
+  ZRV2_g_node* r = point(0, 0);
+  ZRV2_set_g_node* plain = set_of({r});
+  plain->transform_to(shift(1, 0), 0);
+  EXPECT_NEAR(position(r).x, 0.0, 1e-12);
+}
+
+TEST_F(SetNodeTest, IncrementTurnsAboutReferencePointThenTranslates) {
+  ZRV2_g_node* p = point(2, 0);
+  ZRV2_set_g_node* s = set_of({p});
+  s->derivative.centre = ZRV2_vector_2d(1, 0);
+  s->derivative.length_scale = 2.0;
+  const double increments[3] = {0.5, 0.0, M_PI};  // a quarter turn counter-clockwise (pi / 2)
+  s->apply_increment(increments, 3);
+  EXPECT_NEAR(position(p).x, 1.5, 1e-9);
+  EXPECT_NEAR(position(p).y, 1.0, 1e-9);
+  EXPECT_NEAR(s->derivative.centre.x, 1.5, 1e-12);
+}
+
+TEST_F(SetNodeTest, StatusPassedToMembers) {
+  ZRV2_g_node* p = point();
+  ZRV2_g_node* q = point(1, 0);
+  ZRV2_set_g_node* s = set_of({p, q});
+  s->fixity = kFixityFixed;
+  s->status = UNRESOLVED;
+  p->public_status = q->public_status = G_UNKNOWN;
+  s->pass_status_to_members(G_UNKNOWN);
+  EXPECT_EQ(p->public_status, G_OVER_DEFINED);
+  EXPECT_EQ(q->public_status, G_OVER_DEFINED);
+
+  // A free set passes its public status, but not WELL_DEFINED or UNDER_DEFINED.
+  ZRV2_g_node* r = point();
+  ZRV2_set_g_node* free_set = set_of({r});
+  r->public_status = G_UNKNOWN;
+  free_set->pass_status_to_members(G_WELL_DEFINED);
+  EXPECT_EQ(r->public_status, G_UNKNOWN);
+  free_set->pass_status_to_members(G_NOT_CHANGED);
+  EXPECT_EQ(r->public_status, G_NOT_CHANGED);
+}
+
+TEST_F(SetNodeTest, EvaluationMarksSetAndMembersUnderDefined) {
+  ZRV2_g_node* p = point();
+  ZRV2_set_g_node* unplaced = set_of({p});
+  unplaced->solution_choice = -1;
+  EXPECT_EQ(unplaced->evaluate_constraints(), 1);
+  EXPECT_EQ(unplaced->status, UNDER_DEF);
+
+  // A resolved set without outside constraints stays put; it and its resolved members become
+  // UNDER_DEF, other members keep their status.
+  ZRV2_g_node* q = point(2, 3);
+  ZRV2_g_node* r = point();
+  ZRV2_set_g_node* s = set_of({q, r});
+  s->status = RESOLVED;
+  q->status = RESOLVED;
+  r->status = UNRESOLVED;
+  EXPECT_EQ(s->evaluate_constraints(), 1);
+  EXPECT_EQ(s->status, UNDER_DEF);
+  EXPECT_EQ(q->status, UNDER_DEF);
+  EXPECT_EQ(r->status, UNRESOLVED);
+  EXPECT_NEAR(position(q).x, 2.0, 1e-12);
+  EXPECT_NEAR(position(q).y, 3.0, 1e-12);
+}
+
+TEST_F(SetNodeTest, SingleAnchorStateCaches) {
+  ZRV2_g_node* p = point();
+  ZRV2_set_g_node* s = set_of({p, point(1, 0)});
+  join(p, point(5, 5), DISTANCE);
+  EXPECT_EQ(s->check_set_state(), 1);
+  s->mark_set_state(0);
+  EXPECT_EQ(s->check_set_state(), 1);
+  EXPECT_EQ(s->set_state, 2);
+  s->set_state = 3;  // cached false wins without a scan
+  EXPECT_EQ(s->check_set_state(), 0);
+  s->clear_set_state();
+  EXPECT_EQ(s->set_state, 0);
+}
+
+}  // namespace

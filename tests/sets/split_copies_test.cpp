@@ -1,0 +1,98 @@
+// Split copies: the circle adjustment, the split copy of a set (only members that still need
+// solving) and the merge back into the original, which refuses an unrelated target.
+
+#include "geometry/objects/geometry.h"
+#include "nodes/graph_walk_fixture.h"
+#include "sets/split_copies.h"
+
+namespace {
+
+class SplitCopyTest : public graph_test::GraphTest {
+ protected:
+  ZRV2_g_node* loaded(ZRV2_g_node* g) {
+    g->geometry_object()->load_from_owner();
+    return g;
+  }
+  static bool links_to(ZRV2_g_node* g, ZRV2_g_node* linked) {
+    if (g->linked_nodes == nullptr) return false;
+    for (ZRV2_g_node** p = g->linked_nodes; *p != nullptr; ++p)
+      if (*p == linked) return true;
+    return false;
+  }
+};
+
+TEST_F(SplitCopyTest, CircleCopiesHoldTheirRadius) {
+  ZRV2_g_node* free_circle = loaded(circle());
+  ZRV2_g_node* copy = zrv2_make_split_copy(free_circle, &list);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->kind(), kGKindFixedRadiusCircle);
+  EXPECT_EQ(free_circle->kind(), kGKindFixedRadiusCircle);
+  EXPECT_EQ(copy->get_split_original(), free_circle);
+  EXPECT_EQ(copy->get_original(), free_circle);
+  EXPECT_TRUE(copy->is_internal());
+  EXPECT_TRUE(links_to(free_circle, copy));
+
+  ZRV2_g_node* fixed_circle = loaded(circle());
+  fixed_circle->fixity = kFixityFixed;
+  ZRV2_g_node* fixed_copy = zrv2_make_split_copy(fixed_circle, &list);
+  EXPECT_EQ(fixed_copy->kind(), kGKindFixedRadiusCircle);
+  EXPECT_EQ(fixed_circle->kind(), kGKindCircle);
+
+  ZRV2_g_node* p = loaded(point(1, 2));
+  ZRV2_g_node* point_copy = zrv2_make_split_copy(p, &list);
+  EXPECT_EQ(point_copy->kind(), kGKindPoint);
+  EXPECT_EQ(zrv2_make_split_copy(nullptr, &list), nullptr);
+  EXPECT_EQ(zrv2_make_split_copy(p, nullptr), nullptr);
+}
+
+TEST_F(SplitCopyTest, SplitSetCopiesOpenMembersAndMergesBack) {
+  ZRV2_g_node* p = loaded(point(0, 0));
+  ZRV2_g_node* r = loaded(point(1, 0));
+  ZRV2_g_node* outside = loaded(point(5, 0));
+  auto* set = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+  ASSERT_TRUE(dimension_system.move_to_set(p, set));
+  ASSERT_TRUE(dimension_system.move_to_set(r, set));
+  ZRV2_d_node* d = join(p, outside, DISTANCE);
+
+  ZRV2_ds_g_node_list piece{&dimension_system};
+  auto* split = new ZRV2_split_set_g_node(set, &piece);
+  EXPECT_EQ(split->kind(), kGKindSet);
+  EXPECT_EQ(split->get_split_original(), set);
+  ASSERT_EQ(split->member_list()->count(), 1);  // r has no open constraint
+  ZRV2_g_node* p_copy = split->member_list()->head->as_g_node();
+  EXPECT_EQ(p_copy->get_split_original(), p);
+  EXPECT_EQ(p_copy->containing_set(0), split);
+
+  // The piece carries the constraint on the copy while it is solved.
+  ZRV2_h_node* link = nullptr;
+  for (ZRV2_node* n = p->end_links->head; n != nullptr; n = nullptr)
+    link = static_cast<ZRV2_h_node*>(n);
+  ASSERT_NE(link, nullptr);
+  link->move_to_g_node(p_copy);
+  EXPECT_EQ(d->first_end_node(), p_copy);
+
+  // An unrelated target is refused and nothing moves.
+  EXPECT_EQ(split->merge_into(outside), nullptr);
+  EXPECT_EQ(d->first_end_node(), p_copy);
+  EXPECT_EQ(split->member_list()->count(), 1);
+
+  // Merging into the original moves the constraint back and leaves no split copy behind.
+  EXPECT_EQ(split->merge_into(set), set);
+  EXPECT_EQ(d->first_end_node(), p);
+  EXPECT_EQ(piece.head, nullptr);
+  EXPECT_FALSE(links_to(p, p_copy));
+  EXPECT_EQ(set->member_list()->count(), 2);
+}
+
+TEST_F(SplitCopyTest, SplitSetOfHandledMembersIsEmpty) {
+  auto* set = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+  ZRV2_g_node* p = loaded(point());
+  ASSERT_TRUE(dimension_system.move_to_set(p, set));
+  ZRV2_ds_g_node_list piece{&dimension_system};
+  auto* split = new ZRV2_split_set_g_node(set, &piece);
+  EXPECT_EQ(split->member_list()->count(), 0);
+  split->release_working_data();  // erases the split set
+  EXPECT_EQ(piece.head, nullptr);
+}
+
+}  // namespace
