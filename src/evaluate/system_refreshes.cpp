@@ -3,6 +3,7 @@
 // entries and flag accessors the evaluation phases share.
 
 #include "evaluate/dimension_system.h"
+#include "sets/non_rigid_set.h"
 #include "nodes/geometry/conic_g_node.h"
 #include "evaluate/pending_move_scope.h"
 #include "evaluate/system_list_services.h"
@@ -94,8 +95,7 @@ void ZRV2_idimension_system::update_unresolved_sets(ZRV2_g_node_list* list) {
 void ZRV2_idimension_system::refresh_set_data() {
   unknown_list.for_each_deep([](ZRV2_g_node* g) {
     if (g->is_non_rigid_set() != 0) {
-      // PROVISIONAL: the non-rigid set node kinds, which ask for their scaling centre and keep
-      // whether they got one, are not built.
+      if (ZRV2_non_rigid_set* const set = zrv2_as_non_rigid_set(g)) set->query_scaling_centre();
       return;
     }
     if (g->is_spline() != 0 && g->is_rigidity_1() != 0) {
