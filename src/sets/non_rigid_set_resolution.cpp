@@ -7,6 +7,8 @@
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/curve_length_d_node.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/constraints/parameter_value_collector.h"
 #include "nodes/d_node.h"
 #include "nodes/p_node.h"
@@ -38,6 +40,25 @@ struct Anchor {
 };
 
 bool help_point_driven(ZRV2_d_node* d, ZRV2_h_node* link) { return d->help_point_object(link) == nullptr; }
+
+// The constraint belongs to an equality group that holds a DISTANCE with an active end link touching
+// neither end on `member` (a second size source of the set).
+bool group_sizes_elsewhere(ZRV2_d_node* d, ZRV2_g_node* member) {
+  ZRV2_d_node* const as_equal = d->as_equal_d_node();
+  if (as_equal == nullptr) return false;
+  ZRV2_equal_size* const group = static_cast<ZRV2_equal_d_node*>(as_equal)->group();
+  ZRV2_hes_node_list* const links = group != nullptr ? group->members() : nullptr;
+  bool found = false;
+  zrv2_walk::for_all_links<ZRV2_hes_node>(links, [&](ZRV2_hes_node* link) {
+    ZRV2_equal_d_node* const other = link->member();
+    if (found || other == nullptr || other->kind != DISTANCE) return;
+    const ZRV2_h_node* const a = other->first_link();
+    const ZRV2_h_node* const b = other->second_link();
+    const bool active = (a != nullptr && a->is_active()) || (b != nullptr && b->is_active());
+    if (active && other->first_end_node() != member && other->second_end_node() != member) found = true;
+  });
+  return found;
+}
 
 }  // namespace
 
@@ -105,9 +126,10 @@ int ZRV2_non_rigid_set::resolvability(int uni) {
         verdict = kNotResolvable;
         return;
       }
-      // PROVISIONAL: with one size source counted, a constraint of an equality group whose group
-      // holds an active DISTANCE away from this member should make the set not resolvable; the walk
-      // over the group's members is not made, so such groups are let through here.
+      if (uni == 0 && sizes == 1 && group_sizes_elsewhere(d, m)) {
+        verdict = kNotResolvable;
+        return;
+      }
       if (d->is_set_member_constraint() != 0) {
         verdict = kInPlace;
         return;
