@@ -345,7 +345,7 @@ bool pass_run::run_tail() {
   if (!tail(68, zrv2_prune_pattern_lines_tail(U))) return false;
   if (!tail(69, zrv2_prune_pattern_radii(c.circles, c.ellipses, U, 1))) return false;
   if (!tail(70, zrv2_prune_pattern_points(U, c.equal_distances))) return false;
-  if (!tail(71, zrv2_prune_set_members_pass(U))) return false;
+  if (!tail(71, zrv2_prune_set_member_constraints(U))) return false;
   if (!tail(72, zrv2_prune_per_geometry_passes(U))) return false;
   if (!tail(73, zrv2_prune_spline_interp_conditions(U, context, counts))) return false;
   if (!tail(74, zrv2_prune_spline_tangents(U, nullptr))) return false;

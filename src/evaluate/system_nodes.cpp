@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "sets/non_rigid_set.h"
 #include "sets/set_g_node.h"
 #include "nodes/constraints/arc_length_d_node.h"
 #include "nodes/constraints/curve_length_d_node.h"
@@ -110,14 +111,13 @@ ZRV2_g_node* ZRV2_idimension_system::add_g(void* pointer, int quiet) {
   const int kind = pointer != nullptr ? zrv2_dispatch_g_identify(pointer, quiet, ctx) : NOT_GEOMETRY;
   if (kind < 0 || kind > kLastGeometryKind) return nullptr;
   if (kind == SPLINE || kind == CONIC) return nullptr;  // they have their own entry points
-  if (kind == SCALABLE_SET || kind == UNI_SCALABLE_SET) {
-    // PROVISIONAL: the non-rigid set node classes are not built; such a set cannot be made and the
-    // addition is refused.
-    return nullptr;
-  }
   ZRV2_g_node* g = nullptr;
   if (kind == SET)
     g = new ZRV2_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
+  else if (kind == SCALABLE_SET)
+    g = new ZRV2_scalable_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
+  else if (kind == UNI_SCALABLE_SET)
+    g = new ZRV2_uni_scalable_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
   else
     g = new ZRV2_g_node(pointer, &unknown_list, kind, &statistics, ctx, 0, 0, quiet, 0);
   if (deduction_helper != nullptr) deduction_helper->run_word = 1;

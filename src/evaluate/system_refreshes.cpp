@@ -13,6 +13,7 @@
 #include "nodes/geometry/conic_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "sets/non_rigid_set.h"
 #include "sets/set_g_node.h"
 
 namespace {
@@ -94,8 +95,7 @@ void ZRV2_idimension_system::update_unresolved_sets(ZRV2_g_node_list* list) {
 void ZRV2_idimension_system::refresh_set_data() {
   unknown_list.for_each_deep([](ZRV2_g_node* g) {
     if (g->is_non_rigid_set() != 0) {
-      // PROVISIONAL: the non-rigid set node kinds, which ask for their scaling centre and keep
-      // whether they got one, are not built.
+      if (ZRV2_non_rigid_set* const set = zrv2_as_non_rigid_set(g)) set->query_scaling_centre();
       return;
     }
     if (g->is_spline() != 0 && g->is_rigidity_1() != 0) {

@@ -12,6 +12,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/analysis/kind_counts.h"
+#include "geometry/objects/pattern_geometry.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
@@ -197,8 +198,9 @@ ZRV2_geometry_base* ZRV2_g_node::make_geometry(void* source, int kind, int given
     case kGKindCircle:
       if (cache) return ZRV2_circle::construct_default(source, state, context).release();
       return ZRV2_geometry::construct_typed(source, kind, state, context, 0).release();
-    case kGKindScalableSet:
     case kGKindUniScalableSet:
+      return ZRV2_uni_scalable_set::construct(source, state, context, source == nullptr ? 1 : 0).release();
+    case kGKindScalableSet:
     case kGKindSet:
     case kGKindEllipse:
     case kGKindParametric:

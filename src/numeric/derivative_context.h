@@ -11,4 +11,6 @@ struct ZRV2_derivative_context {
   ZRV2_geometry* geometry = nullptr;
   ZRV2_vector_2d centre;      // rotation centre z
   double length_scale = 1.0;  // L
+  double second_scale = 1.0;  // L2: the scale of a uni-scalable set's stretch increments
+  double scale_factor = 1.0;  // accumulated scale factor of a scalable set during the solve
 };

@@ -21,7 +21,7 @@ class ZRV2_local_subdiagram : public ZRV2_subdiagram {
   // Gathers the geometry and constraint records around the seed.
   void collect_nodes();
   // Drops excluded geometry and constraint records.
-  void remove_inactive_nodes(int flag);
+  void remove_inactive_nodes(int flag) override;
   // Stores the option and solves; 1 when it solved, writing its measure into `result`.
   int solve(double* result, int option);
   // 16, 15 or 0 from the freedom balance of the subdiagram (0 when the balance fails).

@@ -34,3 +34,16 @@ void ZRV2_subdiagram::give_up(ZRV2_node_list* unresolvable, ZRV2_node_list*) {
 
 // PROVISIONAL: the subdiagram holds no constraints yet.
 int ZRV2_subdiagram::removed_freedoms() { return 0; }
+
+// PROVISIONAL: the graph walk that grows the records from the seed is not built; the seed-only
+// stand-in gathers nothing more.
+void ZRV2_subdiagram::collect_nodes(int, int) {}
+
+// PROVISIONAL: the records carry no activity state yet; nothing is dropped.
+void ZRV2_subdiagram::remove_inactive_nodes(int) {}
+
+// PROVISIONAL: variables and rows are not built; there is nothing to size.
+void ZRV2_subdiagram::compute_size() {}
+
+// PROVISIONAL: constraint records cannot ask for minimisation yet; the flag stays as it is.
+void ZRV2_subdiagram::detect_minimise() {}

@@ -51,6 +51,24 @@ class ZRV2_subdiagram {
   // Freedoms that its active constraints remove.
   virtual int removed_freedoms();
 
+  // ---- strategy hooks of the subdiagram kinds ----
+  // Non-zero for a subdiagram that solves a scale (a non-rigid set); compute then stops with 0 and
+  // calls note_overdetermined when the active equations outnumber the variables.
+  virtual int scale_mode() { return 0; }
+  virtual void note_overdetermined() {}
+  // 1 for a subdiagram that tests one node against a chosen group of its constraints.
+  virtual int is_set_occurrence() { return 0; }
+  // Gathers the geometry and constraint records (graph walk from the seed in the base).
+  virtual void collect_nodes(int first, int second);
+  // 0 for the kinds that homotopy continuation must never solve.
+  virtual int allows_homotopy() { return 1; }
+  // Drops excluded geometry and constraint records.
+  virtual void remove_inactive_nodes(int flag);
+  // Sizes the variables and rows from the records.
+  virtual void compute_size();
+  // Sets `minimise` when a constraint record asks for minimisation.
+  virtual void detect_minimise();
+
   // ---- records and services of the group nodes (numeric/subdiagram_records.cpp) ----
   // Primary geometry records (the seed alone for this stand-in), secondary geometry records (none)
   // and constraint records (none); an index out of range answers null.
@@ -77,7 +95,9 @@ class ZRV2_subdiagram {
   unsigned modified_flags = 0;
 
   ZRV2_g_node* seed = nullptr;              // the node it was grown around; not owned
-  int first_try = 0;
+  int first_try = 0;                        // the evaluation mode given at construction
+  int fix_one_freedom = 0;                  // the set-up fixes one freedom of the seed's record
+  int minimise = 0;                         // solve by constrained minimisation
   ZRV2_manager_globals* context = nullptr;  // not owned
   ZRV2_model_statistics* counts = nullptr;  // not owned
 };

@@ -108,7 +108,6 @@ int zrv2_prune_set_midpoints(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*
 int zrv2_prune_set_splines(ZRV2_g_node_list* /*unknown*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 int zrv2_prune_coincidence_lists(ZRV2_d_node_list* /*constraints*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
 int zrv2_prune_set_spline_coincidences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-int zrv2_prune_scalable_set_identicals(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 int zrv2_prune_by_positions(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 int zrv2_prune_rigid_set_members(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int* /*out*/) { return 0; }
 int zrv2_prune_set_connectivity(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) { return 0; }
@@ -123,7 +122,6 @@ int zrv2_prune_pattern_values(ZRV2_g_node_list* /*unknown*/, ZRV2_r_node_list* /
 int zrv2_prune_pattern_lines_tail(ZRV2_g_node_list* /*unknown*/) { return 0; }
 int zrv2_prune_pattern_radii(int /*circles*/, int /*ellipses*/, ZRV2_g_node_list* /*unknown*/, int /*flag*/) { return 0; }
 int zrv2_prune_pattern_points(ZRV2_g_node_list* /*unknown*/, int /*equal_distances*/) { return 0; }
-int zrv2_prune_set_members_pass(ZRV2_g_node_list* /*unknown*/) { return 0; }
 int zrv2_prune_per_geometry_passes(ZRV2_g_node_list* /*unknown*/) { return 0; }
 int zrv2_prune_spline_interp_conditions(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 int zrv2_prune_midpoint_distances(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }

@@ -270,8 +270,8 @@ int zrv2_prune_pattern_lines_tail(ZRV2_g_node_list* unknown);
 int zrv2_prune_pattern_radii(int circles, int ellipses, ZRV2_g_node_list* unknown, int flag);
 // PRUNED pattern points.
 int zrv2_prune_pattern_points(ZRV2_g_node_list* unknown, int equal_distances);
-// set members pass.
-int zrv2_prune_set_members_pass(ZRV2_g_node_list* unknown);
+// Set nodes release their member constraints of status BETWEEN_SET_MEMBERS; 1 when any did.
+int zrv2_prune_set_member_constraints(ZRV2_g_node_list* unknown);
 // per-geometry passes.
 int zrv2_prune_per_geometry_passes(ZRV2_g_node_list* unknown);
 // PRUNED spline interpolation conditions.

@@ -12,6 +12,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "numeric/derivative_context.h"
+#include "sets/set_freedoms.h"
 
 class ZRV2_passive_in_set_repository;
 class ZRV2_cyclic_counter;
@@ -135,6 +136,20 @@ class ZRV2_set_g_node : public virtual ZRV2_g_node {
   int undo_marker_split(ZRV2_node_list* queue);
   // 13 when the set may be cut at coincident anchors and parallel lines, else 0.
   int fixed_point_split_method();
+
+  // ---- freedoms of members (non-rigid sets; sets/set_fixed_members.cpp) ----
+  // Freedoms the fixed members take (configuration 9 for a fixed set of public kind or a fixed member
+  // of another kind than POINT, LINE, CIRCLE, FIXED_RADIUS_CIRCLE; 1 without fixed members).
+  ZRV2_set_freedom_record fixed_member_freedoms();
+  // Freedoms all members take under the rule of `set_kind` with the tolerance.
+  ZRV2_set_freedom_record member_freedoms(int set_kind, double tolerance);
+  // Classifies the fixed members of public kind (linear resolution); identical later ones leave the
+  // set behind fix nodes into `list`. The flag is released at the end.
+  void classify_fixed_members(ZRV2_set_member_classes& classes, ZRV2_node_list* list, ZRV2_flag& flag);
+  // One scaling constraint in the kit-made list per renormalise constraint on the members' open links.
+  void make_scaling_constraints();
+  // The context's allow-negative-scaling switch.
+  bool allows_negative_scaling();
 
   // ---- fields, in order ----
   ZRV2_set_g_node_list* members = nullptr;      // owned; the set is its owner
