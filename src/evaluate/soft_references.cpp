@@ -52,9 +52,8 @@ class ZRV2_soft_reference_data : public ZRV2_all_connected_data {
   int accept_g_node(ZRV2_g_node* node) override {
     if (node == nullptr) return 0;
     node->order_number = group;
-    // PROVISIONAL: the spline solving mode is not built; splines of ZRV_BS_SOLVING_MODE_LOCAL are not
-    // recognised as references yet.
-    if (fixed_or_frozen(node)) {
+    // A spline solved locally stands still for the rest of the model, as fixed geometry does.
+    if (fixed_or_frozen(node) || node->is_local_solving_spline() != 0) {
       record->add(node, nullptr);
       return 0;
     }

@@ -1,7 +1,5 @@
 // The node operations behind the manager's spline and conic data exchange, on a node of this system.
-// The spline node kind is not built yet: every node answers is_spline with 0, so the spline kind
-// tests answer NOT_A_SPLINE, and the work a spline node would do is marked PROVISIONAL with an answer
-// that never claims it was done. The conic operations go to the conic node.
+// The spline operations go to the spline node, the conic operations to the conic node.
 
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
@@ -9,6 +7,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/geometry/conic_g_node.h"
 #include "splines/spline_data_mask_guard.h"
+#include "splines/spline_g_node.h"
 #include "zrv/zrv_curves.h"
 
 namespace {
@@ -22,20 +21,21 @@ int spline_refusal(ZRV2_g_node* node) {
 
 }  // namespace
 
-ZRV2_g_node* ZRV2_idimension_system::add_spline(void* /*pointer*/, zrv2_spline_data_mask_guard* guard, int* status) {
+ZRV2_g_node* ZRV2_idimension_system::add_spline(void* pointer, zrv2_spline_data_mask_guard* guard, int* status) {
   int local = ZRV_BS_STATUS_OK;
   int* out = status != nullptr ? status : &local;
-  const ZRV2_manager_globals* globals = context();
+  ZRV2_manager_globals* const globals = context();
   const int splines_450 = globals != nullptr ? globals->splines_450 : 0;
   const double tolerance = globals != nullptr ? globals->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
-  if (guard == nullptr || guard->validate_new_spline(splines_450, tolerance) != ZRV_BS_STATUS_OK) {
+  if (guard == nullptr || guard->record() == nullptr) {
     *out = ZRV_BS_STATUS_BAD_DATA;
     return nullptr;
   }
-  // PROVISIONAL: the spline node kind and its factory are not built; a valid record makes no spline
-  // and is answered NOT_SOLVED.
-  *out = ZRV_BS_STATUS_NOT_SOLVED;
-  return nullptr;
+  *out = guard->validate_new_spline(splines_450, tolerance);
+  if (*out != ZRV_BS_STATUS_OK) return nullptr;
+  auto* const node = new ZRV2_spline_g_node(pointer, guard, out, &unknown_list, &statistics, globals, 0);
+  forget_evaluation();
+  return node;
 }
 
 int ZRV2_idimension_system::enquire_spline(ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard) {
@@ -43,24 +43,51 @@ int ZRV2_idimension_system::enquire_spline(ZRV2_g_node* node, zrv2_spline_data_m
   if (record == nullptr) return ZRV_BS_STATUS_BAD_DATA;
   const int refusal = spline_refusal(node);
   if (refusal >= 0) return refusal;
-  // PROVISIONAL: the spline node kind is not built; it can supply none of the requested fields, which
-  // are named in the error mask as the enquiry does for fields a spline cannot supply.
-  record->bad_mask |= record->mask;
-  return ZRV_BS_STATUS_BAD_DATA;
+  ZRV2_spline_g_node* const spline = zrv2_as_spline_node(node);
+  if (!guard->arrays_present(1)) return ZRV_BS_STATUS_BAD_DATA;
+  const std::uint32_t available =
+      static_cast<std::uint32_t>(spline->given_mask) | (spline->interp_condition_count() == 0 ? 0x403FFFu : 0xFDFFFFu);
+  const std::uint32_t unavailable = record->mask & ~available;
+  if (unavailable != 0) {
+    record->bad_mask |= unavailable;
+    return ZRV_BS_STATUS_BAD_DATA;
+  }
+  spline->fill_spline_data(guard);
+  // PROVISIONAL: the profile component's duplicate node graph keeps no node copies yet, so no copy
+  // can supply the control points; they come from the spline itself.
+  return ZRV_BS_STATUS_OK;
 }
 
-int ZRV2_idimension_system::replace_spline(ZRV2_g_node* node, zrv2_spline_data_mask_guard* /*guard*/) {
-  const int refusal = spline_refusal(node);
-  if (refusal >= 0) return refusal;
-  // PROVISIONAL: the spline node kind is not built; the definition is not replaced.
-  return ZRV_BS_STATUS_NOT_SOLVED;
+namespace {
+
+// Steps shared by replace (replace 1) and update (0) outside a spline_update callback.
+int change_spline(ZRV2_idimension_system* system, ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard,
+                  int replace) {
+  if (node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
+  if (node->is_spline() == 0) return ZRV_BS_STATUS_NOT_A_SPLINE;
+  ZRV2_spline_g_node* const spline = zrv2_as_spline_node(node);
+  if (spline == nullptr) return ZRV_BS_STATUS_NOT_A_SPLINE;
+  ZRV_spline_data* const record = guard != nullptr ? guard->record() : nullptr;
+  if (record != nullptr && record->mask != 0) {
+    const ZRV2_manager_globals* const globals = system->context();
+    const int splines_450 = globals != nullptr ? globals->splines_450 : 0;
+    if (!guard->arrays_present(1) || !spline->validate_change(guard, splines_450, 0)) return ZRV_BS_STATUS_BAD_DATA;
+    system->forget_evaluation();
+  }
+  if (replace != 0) return spline->replace_data(guard);
+  const int result = spline->load_data(guard, 0);
+  spline->refresh_snapshots_if_resized();
+  return result;
 }
 
-int ZRV2_idimension_system::update_spline(ZRV2_g_node* node, zrv2_spline_data_mask_guard* /*guard*/) {
-  const int refusal = spline_refusal(node);
-  if (refusal >= 0) return refusal;
-  // PROVISIONAL: the spline node kind is not built; the definition is not updated.
-  return ZRV_BS_STATUS_NOT_SOLVED;
+}  // namespace
+
+int ZRV2_idimension_system::replace_spline(ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard) {
+  return change_spline(this, node, guard, 1);
+}
+
+int ZRV2_idimension_system::update_spline(ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard) {
+  return change_spline(this, node, guard, 0);
 }
 
 int ZRV2_idimension_system::spline_discontinuities(ZRV2_g_node* node, int level, int* /*count*/,

@@ -9,7 +9,10 @@
 #include "manager/auto_flag.h"
 #include "manager/manager.h"
 #include "nodes/geometry_node.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "splines/ic_node.h"
 #include "splines/spline_data_mask_guard.h"
+#include "splines/spline_g_node.h"
 #include "splines/spline_node_counts.h"
 #include "zrv/zrv_curves.h"
 
@@ -65,22 +68,25 @@ int zrv2_spline_control_point_count(ZRV_spline_data* record, int splines_450, do
 
 namespace {
 
-// PROVISIONAL: interpolation conditions are not built yet, so no variable node is tied to one; this
-// answers the spline whose condition holds the variable node, which is none for every node today.
-ZRV2_g_node* spline_tying(ZRV2_g_node* /*variable*/) { return nullptr; }
+// The spline whose interpolation condition holds the variable node, or null.
+ZRV2_g_node* spline_tying(ZRV2_g_node* variable) {
+  ZRV2_variable_g_node* const v = variable != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(variable) : nullptr;
+  ZRV2_ic_node* const condition = v != nullptr ? v->value_condition : nullptr;
+  return condition != nullptr ? condition->spline() : nullptr;
+}
 
-// PROVISIONAL: interpolation conditions are not built yet; a spline that has conditions would answer
-// the type of its i-th one. Until then every entry counts as a geometry coincidence, so the record's
-// geometry nodes are all gathered (merging more partitions than needed is safe, never wrong).
-int spline_condition_type(ZRV2_g_node* /*spline*/, int /*index*/) { return ZRV_BS_ITYPE_G_COI; }
+// The type of the spline's i-th condition in list order (G_COI when it has none there, so the record's
+// geometry nodes are gathered: merging more partitions than needed is safe).
+int spline_condition_type(ZRV2_g_node* spline, int index) {
+  ZRV2_ic_node* const condition = spline != nullptr ? spline->get_interp_condition(index, 0) : nullptr;
+  return condition != nullptr ? condition->type() : ZRV_BS_ITYPE_G_COI;
+}
 
-// PROVISIONAL: the spline node kind is not built, so the in-callback replace and update cannot run.
-// An empty mask asks for nothing and is answered OK; a replace outside mode 0 is refused as the
-// spline would refuse it; anything else is not done and answers NOT_SOLVED.
-int hand_over_in_callback(ZRV2_g_node* /*spline*/, const ZRV_spline_data* record, int replace, int mode) {
-  if (record == nullptr || record->mask == 0) return ZRV_BS_STATUS_OK;
-  if (replace != 0 && mode != 0) return ZRV_BS_STATUS_BAD_DATA;
-  return ZRV_BS_STATUS_NOT_SOLVED;
+// The replace and update of the spline whose spline_update callback is running.
+int hand_over_in_callback(ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard, int replace, int mode) {
+  ZRV2_spline_g_node* const spline = zrv2_as_spline_node(node);
+  if (spline == nullptr) return ZRV_BS_STATUS_NOT_A_SPLINE;
+  return replace != 0 ? spline->replace_in_update_callback(guard, mode) : spline->update_in_update_callback(guard, mode);
 }
 
 // Marks and gathers the non-null interpolation v-nodes (two per condition). A v-node listed twice,
@@ -180,7 +186,7 @@ int change_spline(ZRV2_manager* manager, ZRV2_g_node* node, zrv2_spline_data_mas
   }
   if (in_callback) {
     if (manager->spline_in_update != node) return ZRV_BS_STATUS_NOT_A_SPLINE;
-    return hand_over_in_callback(node, record, replace, manager->spline_update_mode);
+    return hand_over_in_callback(node, guard, replace, manager->spline_update_mode);
   }
   manager->discard_checkers();
   return replace != 0 ? target->replace_spline(node, guard) : target->update_spline(node, guard);

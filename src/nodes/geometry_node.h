@@ -1703,6 +1703,15 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end sets and splines (spcurve) ----
 
   // ---- sets and splines (spnode) ----
+  // Spline nodes: the index-th interpolation condition (by_type: in the by-type order when kept);
+  // null for other nodes and out of range. The _2 form is the same for the node itself.
+  virtual class ZRV2_ic_node* get_interp_condition(int /*index*/, int /*by_type*/) { return nullptr; }
+  virtual class ZRV2_ic_node* get_interp_condition_2(int index, int by_type) { return get_interp_condition(index, by_type); }
+  // Spline nodes: 1 with *index for the first condition whose effective g_node is the POINT `node`.
+  virtual int interp_condition_index(ZRV2_g_node* /*node*/, int* /*index*/) { return 0; }
+  // Spline nodes: dependence INTERP; solving mode LOCAL.
+  virtual int is_interpolated_spline() { return 0; }
+  virtual int is_local_solving_spline() { return 0; }
   // ---- end sets and splines (spnode) ----
 
   // ---- sets and splines (spsetup) ----

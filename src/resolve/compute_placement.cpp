@@ -502,9 +502,8 @@ int ZRV2_g_node::choose_solution(int* code_valid) {
 }
 
 int ZRV2_g_node::holds_constraint(ZRV2_v_node*) { return 0; }
-// PROVISIONAL: spline node kinds are not built; no node is an interpolation condition.
+// Only spline nodes have interpolation conditions.
 int ZRV2_g_node::find_interp_condition(ZRV2_g_node*, int*, int) { return 0; }
-// PROVISIONAL: spline node kinds are not built; nothing to mark.
 void ZRV2_g_node::mark_interp_conditions_modified() {}
 
 int ZRV2_g_node::is_settled_or_inconsistent() const {

@@ -4,18 +4,28 @@
 
 #include "geometry/objects/geometry.h"
 #include "nodes/geometry_node.h"
+#include "splines/ic_node.h"
 
-int zrv2_spline_defining_point_count(ZRV2_g_node* spline, ZRV2_g_node* /*other*/) {
+namespace {
+
+// Interpolated splines compared with an interpolated partner (or alone) count their conditions.
+bool by_conditions(ZRV2_g_node* spline, ZRV2_g_node* other) {
+  return spline->is_interpolated_spline() != 0 && (other == nullptr || other->is_interpolated_spline() != 0);
+}
+
+}  // namespace
+
+int zrv2_spline_defining_point_count(ZRV2_g_node* spline, ZRV2_g_node* other) {
   if (spline == nullptr || spline->as_spline_g_node() == nullptr) return 0;
-  // PROVISIONAL: interpolation conditions of spline nodes are not built; every spline is defined by
-  // its control points.
-  const int count = spline->control_point_total();
+  const int count = by_conditions(spline, other) ? spline->interp_condition_count() : spline->control_point_total();
   return count > 0 ? count : 0;
 }
 
 ZRV2_g_node* zrv2_spline_defining_point(ZRV2_g_node* spline, int index, ZRV2_g_node* other) {
   if (index < 0 || index >= zrv2_spline_defining_point_count(spline, other)) return nullptr;
-  return spline->get_control_point_node(index);
+  if (!by_conditions(spline, other)) return spline->get_control_point_node(index);
+  ZRV2_ic_node* const condition = spline->get_interp_condition(index, 1);
+  return condition != nullptr ? condition->spline_g_node_link() : nullptr;
 }
 
 int zrv2_spline_same_definition(ZRV2_g_node* a, ZRV2_g_node* b) {

@@ -365,9 +365,9 @@ TEST_F(CurveDataTest, AddSplineRefusalsNameTheField) {
   EXPECT_EQ(status, ZRV_BS_STATUS_BAD_DATA);
   EXPECT_EQ(twice.bad_mask, static_cast<unsigned>(ZRV_BS_INTERP_V_NODES));
   EXPECT_EQ(m()->context->flag_pool, pool);
-  // Each v-node once: the record passes and reaches the missing spline kind, which claims nothing.
+  // Each v-node once: the record passes and the spline is made (its interpolation solve is not done).
   vnodes[3] = nullptr;
-  EXPECT_EQ(m()->add_spline_g(app.add_point(0, 0), &guard2, &status), nullptr);
+  EXPECT_NE(m()->add_spline_g(app.add_point(0, 0), &guard2, &status), nullptr);
   EXPECT_EQ(status, ZRV_BS_STATUS_NOT_SOLVED);
   EXPECT_EQ(twice.bad_mask, 0u);
 }
@@ -406,7 +406,7 @@ TEST_F(CurveDataTest, AddSplineMergesThePartitionsOfTheNodesItNames) {
   zrv2_spline_data_mask_guard guard_v(&rv);
   const int count = m()->systems->count();
   m()->add_spline_g(app.add_point(0, 0), &guard_v, &status);
-  EXPECT_EQ(status, ZRV_BS_STATUS_NOT_SOLVED);
+  EXPECT_EQ(status, ZRV_BS_STATUS_OK);
   EXPECT_EQ(m()->systems->count(), count);
 }
 
@@ -536,12 +536,12 @@ TEST_F(CurveDataTest, ReplaceAndUpdateGatherAndHandOverOutsideAnyCallback) {
   r.bad_mask = 0x3;
   zrv2_spline_data_mask_guard guard(&r);
   arm_checkers();
-  // The spline kind is missing: the update reaches the system and is not claimed as done.
-  EXPECT_EQ(m()->update_spline(spline, &guard), ZRV_BS_STATUS_NOT_SOLVED);
+  // A stand-in that is not the spline node kind: the update reaches the system, which refuses it.
+  EXPECT_EQ(m()->update_spline(spline, &guard), ZRV_BS_STATUS_NOT_A_SPLINE);
   EXPECT_EQ(r.bad_mask, 0u);
   EXPECT_EQ(cps[0]->dimension_system(), spline->dimension_system());
   EXPECT_TRUE(checkers_dropped());
-  EXPECT_EQ(m()->replace_spline(spline, &guard), ZRV_BS_STATUS_NOT_SOLVED);
+  EXPECT_EQ(m()->replace_spline(spline, &guard), ZRV_BS_STATUS_NOT_A_SPLINE);
 
   // A v-node listed twice refuses the replacement.
   ZRV2_g_node* v = point_in(s1);
@@ -568,12 +568,12 @@ TEST_F(CurveDataTest, DuringASplineUpdateCallbackOnlyThatSplineIsHandledInTheCal
   m()->spline_update_mode = 2;  // not reporting a change
   arm_checkers();
   EXPECT_EQ(m()->update_spline(other, &empty_guard), ZRV_BS_STATUS_NOT_A_SPLINE);
-  EXPECT_EQ(m()->update_spline(s, &empty_guard), ZRV_BS_STATUS_OK);  // an empty mask asks for nothing
-  EXPECT_EQ(m()->update_spline(s, &filled_guard), ZRV_BS_STATUS_NOT_SOLVED);
+  EXPECT_EQ(m()->update_spline(s, &empty_guard), ZRV_BS_STATUS_NOT_A_SPLINE);  // a stand-in is no spline node
+  EXPECT_EQ(m()->update_spline(s, &filled_guard), ZRV_BS_STATUS_NOT_A_SPLINE);
   EXPECT_EQ(m()->replace_spline(s, &filled_guard), ZRV_BS_STATUS_BAD_DATA);
   EXPECT_FALSE(checkers_dropped());  // the callback hand-over keeps the checkers
   m()->spline_update_mode = 0;  // reporting a change: a replacement is taken
-  EXPECT_EQ(m()->replace_spline(s, &empty_guard), ZRV_BS_STATUS_OK);
+  EXPECT_EQ(m()->replace_spline(s, &empty_guard), ZRV_BS_STATUS_NOT_A_SPLINE);
   EXPECT_EQ(m()->replace_spline(other, &empty_guard), ZRV_BS_STATUS_NOT_A_SPLINE);
   m()->spline_in_update = nullptr;
 }

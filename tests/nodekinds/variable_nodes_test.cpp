@@ -268,9 +268,11 @@ TEST_F(VariableNodesTest, NewtonStepOfAnAngleDrivenVariableIsAQuarterTurn) {
 
 TEST_F(VariableNodesTest, InterpolationIncrementsAreScaledByConditionType) {
   ZRV2_ic_node curvature;
-  curvature.set_type(ZRV_BS_ITYPE_CURVATURE, 0);
+  curvature.type_ = ZRV_BS_ITYPE_CURVATURE;
+  curvature.duration_ = 0;
   ZRV2_ic_node derivative;
-  derivative.set_type(ZRV_BS_ITYPE_DERIV1, 0);
+  derivative.type_ = ZRV_BS_ITYPE_DERIV1;
+  derivative.duration_ = 0;
   auto* a = new ZRV2_interp_var_g_node(&unknowns, &curvature, &dimension_system.counts, context());
   auto* b = new ZRV2_interp_var_g_node(&unknowns, &derivative, &dimension_system.counts, context());
   ZRV2_solve_state* state = a->solve_state();

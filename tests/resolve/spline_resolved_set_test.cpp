@@ -1,5 +1,5 @@
+#include <deque>
 #include <new>
-#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "interface/manager_globals.h"
@@ -8,6 +8,7 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/interp_var_g_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
@@ -31,7 +32,7 @@ class ConditionSplineNode : public ZRV2_g_node {
   ZRV2_ic_node* interp_condition_2(int index) override {
     return index >= 0 && index < interp_condition_count() ? &conditions[static_cast<std::size_t>(index)] : nullptr;
   }
-  std::vector<ZRV2_ic_node> conditions;
+  std::deque<ZRV2_ic_node> conditions;
 };
 
 class SplineResolvedSetTest : public ::testing::Test {
@@ -54,15 +55,18 @@ class SplineResolvedSetTest : public ::testing::Test {
                                      0, 0, 0);
     partner = new ZRV2_g_node(app.add_circle(5, 0, 1), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0,
                               0, 0);
-    variable = new ZRV2_variable_g_node(nullptr, &list, nullptr, &dimension_system.counts, ctx());
+    ZRV2_ic_node& c = spline->conditions.emplace_back();
+    c.type_ = ZRV_BS_ITYPE_CURVATURE;
+    c.duration_ = ZRV_BS_IDURATION_ALWAYS;
+    c.vector = ZRV2_vector_2d(0.25, 0.0);
+    auto* const interp_variable = new ZRV2_interp_var_g_node(&list, &c, &dimension_system.counts, ctx());
+    interp_variable->value = 0.0;  // away from the target: the compute pass must move it
+    variable = interp_variable;
     // The governing constraint is the spline's first: the set finds the spline as its first end.
-    new ZRV2_d_node(nullptr, variable, spline, &dims, DISTANCE, nullptr, 0);
+    ZRV2_d_node* const tie = new ZRV2_d_node(nullptr, variable, spline, &dims, DISTANCE, nullptr, 0);
     governing = new ZRV2_d_node(nullptr, spline, partner, &dims, governing_kind, nullptr, 0);
-    ZRV2_ic_node c;
-    c.set_type(4, 1);  // CURVATURE, ALWAYS
-    c.set_nodes(governing, nullptr, variable, nullptr, false);
-    c.set_target(ZRV2_vector_2d(0.25, 0.0));
-    spline->conditions.push_back(c);
+    c.constraint_link = governing->first_link();
+    c.first_variable_link = tie->second_link();
     links.push(governing->first_link());
   }
 

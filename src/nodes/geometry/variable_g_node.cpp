@@ -19,6 +19,7 @@
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
 #include "splines/ic_node.h"
+#include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -376,9 +377,16 @@ void ZRV2_variable_g_node::erase() {
       }
     }
   }
-  // PROVISIONAL: an interpolation condition does not name the spline that owns it, so the spline of
-  // `value_condition` cannot be erased from here; the condition is only forgotten.
+  // The spline whose condition this variable carries goes too (a spline never survives a lost
+  // defining node); the condition is forgotten first so its erase finds nothing to clear here.
+  // Only the application's variable named by the condition defines the spline; a solver-made one
+  // goes with the cache and leaves the spline alone.
+  ZRV2_ic_node* const condition = value_condition;
+  const bool defining = condition != nullptr && as_interp_var_g_node() == nullptr &&
+                        (condition->first_variable == this || condition->second_variable == this);
+  ZRV2_spline_g_node* const condition_spline = defining ? condition->spline() : nullptr;
   value_condition = nullptr;
+  if (condition_spline != nullptr) condition_spline->erase();
   if (node != nullptr && node->dimension_data() != nullptr) node->dimension_data()->release_value_holder();
   zrv2_erase_cf_links(this);
   driving = nullptr;

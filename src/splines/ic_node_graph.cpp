@@ -1,0 +1,519 @@
+// The graph nodes of one interpolation condition (constraints on a spline defined by its control
+// points; auxiliary points, lines and variables of a spline defined by its conditions), the relations
+// between the conditions of two splines, and the services that fix or move auxiliary nodes.
+
+#include <cmath>
+#include <memory>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/caches/position_cache.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/objects/point_line_circle.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry/interp_var_g_node.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "nodes/p_node.h"
+#include "splines/ic_node.h"
+#include "splines/spline_g_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+double length_of(const ZRV2_vector_2d& v) { return std::hypot(v.x, v.y); }
+
+ZRV2_vector_2d unit_of(const ZRV2_vector_2d& v) {
+  const double l = length_of(v);
+  return l > 0.0 ? ZRV2_vector_2d(v.x / l, v.y / l) : ZRV2_vector_2d(1.0, 0.0);
+}
+
+ZRV2_d_node* constraint_of(const ZRV2_ap_node* link) {
+  return link != nullptr && link->node() != nullptr ? link->node()->as_d_node() : nullptr;
+}
+
+// Everything a condition's build needs from its spline and system.
+struct build_scope {
+  ZRV2_spline_g_node* spline;
+  ZRV2_idimension_system* system;
+  ZRV2_geometry* curve;
+  double size_tolerance;
+};
+
+ZRV2_d_node* new_constraint(const build_scope& s, ZRV2_g_node* first, ZRV2_g_node* second, int kind) {
+  auto* const d = new ZRV2_d_node(nullptr, first, second, &s.system->internal_d_list, kind, nullptr, 0);
+  d->reset_for_evaluation(0);
+  return d;
+}
+
+ZRV2_interp_d_node* new_interp_constraint(const build_scope& s, ZRV2_ic_node* c, int kind) {
+  auto* const d = new ZRV2_interp_d_node(c, s.spline, &s.system->internal_d_list, kind);
+  d->reset_for_evaluation(0);
+  return d;
+}
+
+// A solver-made POINT at p in the system's unknown list, its position cached.
+ZRV2_g_node* new_point(const build_scope& s, const ZRV2_vector_2d& p, int identity_class, bool fixed) {
+  std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(p, s.spline->solve_state(), s.spline->context);
+  auto* const point =
+      new ZRV2_g_node(made.release(), &s.system->unknown_list, kGKindPoint, s.spline->global_data, s.spline->context, 1, 0, 0, 0);
+  point->reset_for_evaluation(0);
+  point->identity_class = identity_class;
+  if (fixed) point->fixity = kFixityFixed;
+  zrv2_cache_geometry_position(point->geometry_object());
+  return point;
+}
+
+ZRV2_g_node* new_line(const build_scope& s, const ZRV2_vector_2d& p, const ZRV2_vector_2d& direction) {
+  std::unique_ptr<ZRV2_line> made =
+      ZRV2_line::construct_from_point_direction(p, direction, s.spline->solve_state(), s.spline->context);
+  auto* const line =
+      new ZRV2_g_node(made.release(), &s.system->unknown_list, kGKindLine, s.spline->global_data, s.spline->context, 1, 0, 0, 0);
+  line->reset_for_evaluation(0);
+  zrv2_cache_geometry_position(line->geometry_object());
+  return line;
+}
+
+// A COINCIDENT constraint between the spline and `point` with its help point on the curve at t.
+ZRV2_d_node* new_coincidence(const build_scope& s, ZRV2_g_node* point, double t) {
+  ZRV2_d_node* const d = new_constraint(s, s.spline, point, COINCIDENT);
+  if (ZRV2_dimension_data* const data = d->dimension_data()) data->set_help_parameter_on(s.curve, t);
+  return d;
+}
+
+// The help parameter on the spline of a constraint, and whether its help point is driven.
+bool help_parameter_of(ZRV2_d_node* d, ZRV2_g_node* spline, double* t, bool* driven) {
+  ZRV2_h_node* const link = d->first_end == spline ? d->first_link() : d->second_link();
+  ZRV2_help_point* const help = link != nullptr ? d->help_point_object(link) : nullptr;
+  if (help == nullptr) return false;
+  *t = help->parameter(spline->solve_state(), 0);
+  ZRV2_p_node* first = nullptr;
+  ZRV2_p_node* second = nullptr;
+  zrv2_d_node_end_p_nodes(d, &first, &second);
+  ZRV2_p_node* const p = d->first_end == spline ? first : second;
+  *driven = p == nullptr || p->status == 0;
+  return true;
+}
+
+// The spline's existing COINCIDENT constraint to `node` (same coincidence class), or null.
+ZRV2_d_node* coincidence_between(ZRV2_g_node* spline, ZRV2_g_node* node) {
+  ZRV2_d_node* d = nullptr;
+  if (spline->find_coincident_constraint(node, &d, nullptr) == 0) return nullptr;
+  return d;
+}
+
+ZRV2_h_node* spline_side_link(ZRV2_d_node* d, ZRV2_g_node* spline) {
+  return d->first_end == spline ? d->first_link() : d->second_link();
+}
+
+}  // namespace
+
+// ---- Variables of the application ----
+
+void ZRV2_ic_node::add_variable_constraints() {
+  ZRV2_spline_g_node* const s = spline();
+  ZRV2_idimension_system* const system = s != nullptr ? s->dimension_system() : nullptr;
+  if (system == nullptr) return;
+  const build_scope scope{s, system, s->geometry_object(), 0.0};
+  auto tie = [&](ZRV2_g_node* node, int kind) {
+    ZRV2_variable_g_node* const variable = node != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(node) : nullptr;
+    if (variable == nullptr) return;
+    ZRV2_interp_d_node* const d = new_interp_constraint(scope, this, kind);
+    variable->link_driving_node(d);
+    if (ZRV2_dimension_data* const data = d->dimension_data()) data->set_flag(1u);
+  };
+  switch (type_) {
+    case ZRV_BS_ITYPE_DERIV1:
+      tie(first_variable, DERIVATIVE1X);
+      tie(second_variable, DERIVATIVE1Y);
+      break;
+    case ZRV_BS_ITYPE_DERIV2:
+      tie(first_variable, DERIVATIVE2X);
+      tie(second_variable, DERIVATIVE2Y);
+      break;
+    case ZRV_BS_ITYPE_CURVATURE:
+    case ZRV_BS_ITYPE_DERIV1_DIR:
+    case ZRV_BS_ITYPE_DERIV1_LEN:
+      tie(first_variable, constraint_kind());
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Graph nodes ----
+
+void ZRV2_ic_node::build_graph_nodes() {
+  degenerate = 0;
+  ZRV2_spline_g_node* const s = spline();
+  ZRV2_idimension_system* const system = s != nullptr ? s->dimension_system() : nullptr;
+  ZRV2_geometry* const curve = s != nullptr ? s->geometry_object() : nullptr;
+  if (system == nullptr || curve == nullptr) return;
+  const ZRV2_solve_state* const state = s->solve_state();
+  const build_scope scope{s, system, curve, state != nullptr ? state->size_tolerance : 0.0};
+  add_variable_constraints();
+  ZRV2_vector_2d target;
+  position(target, state);
+  const bool always = duration_ == ZRV_BS_IDURATION_ALWAYS;
+  const double tolerance = curve->parameter_tolerance();
+
+  if (s->dependence != ZRV_BS_DEPENDENCE_INTERP) {
+    if (!always) {
+      if (type_ == ZRV_BS_ITYPE_DERIV2 && length_of(target) <= scope.size_tolerance) degenerate = 1;
+      return;
+    }
+    switch (type_) {
+      case ZRV_BS_ITYPE_COI: {
+        ZRV2_g_node* const point = new_point(scope, target, system->new_class_number(), true);
+        ZRV2_d_node* const d = new_coincidence(scope, point, parameter_);
+        constraint_link = spline_side_link(d, s);
+        // PROVISIONAL: the help point's p_node preparation belongs to the help-point model of the
+        // node subsystem, which keeps no p_node for a kit-made coincidence yet.
+        return;
+      }
+      case ZRV_BS_ITYPE_G_COI: {
+        if (g_node_ == nullptr) return;
+        ZRV2_d_node* d = coincidence_between(s, g_node_);
+        double t = 0.0;
+        bool driven = false;
+        if (d == nullptr || !help_parameter_of(d, s, &t, &driven) || std::fabs(t - parameter_) > tolerance || !driven)
+          d = new_coincidence(scope, g_node_, parameter_);
+        constraint_link = spline_side_link(d, s);
+        coincidence_link = constraint_link;
+        return;
+      }
+      case ZRV_BS_ITYPE_DERIV2:
+        if (length_of(target) <= scope.size_tolerance) degenerate = 1;
+        [[fallthrough]];
+      case ZRV_BS_ITYPE_DERIV1:
+      case ZRV_BS_ITYPE_CURVATURE:
+      case ZRV_BS_ITYPE_DERIV1_DIR:
+      case ZRV_BS_ITYPE_DERIV1_LEN:
+        constraint_link = new_interp_constraint(scope, this, constraint_kind())->first_link();
+        return;
+      default:
+        return;
+    }
+  }
+
+  // A spline defined by its conditions depends on auxiliary nodes that carry the targets.
+  auto depend_on = [&](ZRV2_g_node* node) { return spline_side_link(new_constraint(scope, s, node, DEPENDENCE), s); };
+  auto new_variable = [&]() -> ZRV2_ap_node* {
+    auto* const variable = new ZRV2_interp_var_g_node(&system->unknown_list, this, s->global_data, s->context);
+    variable->reset_for_evaluation(0);
+    return depend_on(variable);
+  };
+  auto interp_constraint = [&]() {
+    if (always) constraint_link = new_interp_constraint(scope, this, constraint_kind())->first_link();
+  };
+  auto auxiliary_line = [&](int value_type) {
+    const ZRV2_vector_2d p = zrv2_spline_value_for_type(curve, ZRV_BS_ITYPE_COI, parameter_);
+    const ZRV2_vector_2d d = unit_of(zrv2_spline_value_for_type(curve, value_type, parameter_));
+    auxiliary_link = depend_on(new_line(scope, p, d));
+  };
+  switch (type_) {
+    case ZRV_BS_ITYPE_COI:
+      auxiliary_link = depend_on(new_point(scope, target, -1, always));
+      return;
+    case ZRV_BS_ITYPE_G_COI: {
+      if (g_node_ == nullptr) return;
+      ZRV2_g_node* const auxiliary =
+          always ? g_node_ : new_point(scope, zrv2_spline_value_for_type(curve, ZRV_BS_ITYPE_COI, parameter_), -1, false);
+      auxiliary_link = depend_on(auxiliary);
+      double lower = 0.0, upper = 0.0;
+      const bool at_end = curve->has_bounds() && curve->bounded_limits(upper, lower) &&
+                          (std::fabs(parameter_ - lower) <= tolerance || std::fabs(parameter_ - upper) <= tolerance);
+      ZRV2_d_node* d = coincidence_between(s, auxiliary);
+      if (d != nullptr && at_end) {
+        double t = 0.0;
+        bool driven = false;
+        if (!help_parameter_of(d, s, &t, &driven) || std::fabs(t - parameter_) > tolerance || !driven) d = nullptr;
+      }
+      if (d == nullptr) d = new_coincidence(scope, auxiliary, parameter_);
+      coincidence_link = spline_side_link(d, s);
+      return;
+    }
+    case ZRV_BS_ITYPE_DERIV2:
+      if (is_degenerate_deriv2() != 0) {
+        degenerate = 1;
+        first_variable_link = new_variable();
+        second_variable_link = new_variable();
+        interp_constraint();
+        return;
+      }
+      auxiliary_line(ZRV_BS_ITYPE_DERIV2);
+      first_variable_link = new_variable();
+      interp_constraint();
+      return;
+    case ZRV_BS_ITYPE_DERIV1:
+      auxiliary_line(ZRV_BS_ITYPE_DERIV1);
+      first_variable_link = new_variable();
+      interp_constraint();
+      return;
+    case ZRV_BS_ITYPE_DERIV1_DIR:
+      auxiliary_line(ZRV_BS_ITYPE_DERIV1);
+      interp_constraint();
+      return;
+    case ZRV_BS_ITYPE_CURVATURE:
+    case ZRV_BS_ITYPE_DERIV1_LEN:
+      first_variable_link = new_variable();
+      interp_constraint();
+      return;
+    default:
+      return;
+  }
+}
+
+int ZRV2_ic_node::is_degenerate_deriv2() {
+  ZRV2_spline_g_node* const s = spline();
+  const ZRV2_solve_state* const state = s != nullptr ? s->solve_state() : nullptr;
+  const double size_tolerance = state != nullptr ? state->size_tolerance : 0.0;
+  ZRV2_vector_2d target;
+  position(target, state);
+  if (length_of(target) < size_tolerance) return 1;
+  // PROVISIONAL: the connected-node graph search of the node subsystem is not wired here; another
+  // spline's zero second derivative at the same parameter is not looked for.
+  return 0;
+}
+
+// ---- Relations between the conditions of two splines ----
+
+namespace {
+
+// The node of a condition: its g_node, else its auxiliary node.
+ZRV2_g_node* node_of(ZRV2_ic_node* c) { return c->g_node() != nullptr ? c->g_node() : c->spline_g_node_link(); }
+
+bool both_degenerate_always(ZRV2_ic_node* a, ZRV2_ic_node* b) {
+  return a->degenerate != 0 && b->degenerate != 0 && a->duration() == ZRV_BS_IDURATION_ALWAYS &&
+         b->duration() == ZRV_BS_IDURATION_ALWAYS;
+}
+
+ZRV2_variable_g_node* as_variable(ZRV2_g_node* node) {
+  return node != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(node) : nullptr;
+}
+
+// True when the two variables are terms of one equation.
+bool share_equation(ZRV2_variable_g_node* a, ZRV2_variable_g_node* b) {
+  bool shared = false;
+  zrv2_walk::for_all_links<ZRV2_ap_node>(a->cf_links, [&](ZRV2_ap_node* la) {
+    zrv2_walk::for_all_links<ZRV2_ap_node>(b->cf_links, [&](ZRV2_ap_node* lb) {
+      if (la->node() != nullptr && la->node() == lb->node()) shared = true;
+    });
+  });
+  return shared;
+}
+
+// Equates A's and B's variables pairwise (second coefficient `sign`); 1 when an equation was added.
+int equate_variables(ZRV2_ic_node* a, ZRV2_ic_node* b, double sign) {
+  ZRV2_spline_g_node* const s = a->spline();
+  ZRV2_idimension_system* const system = s != nullptr ? s->dimension_system() : nullptr;
+  if (system == nullptr) return 0;
+  int added = 0;
+  ZRV2_g_node* const pairs[2][2] = {{a->first_v_node(), b->first_v_node()}, {a->second_v_node(), b->second_v_node()}};
+  for (const auto& pair : pairs) {
+    ZRV2_variable_g_node* const va = as_variable(pair[0]);
+    ZRV2_variable_g_node* const vb = as_variable(pair[1]);
+    if (va == nullptr || vb == nullptr || share_equation(va, vb)) continue;
+    auto* const equation = new ZRV2_e_node(&system->internal_e_list, 0.0);
+    va->add_equation_term(equation, 1.0);
+    vb->add_equation_term(equation, sign);
+    added = 1;
+  }
+  return added;
+}
+
+bool can_relate(ZRV2_g_node* a, ZRV2_g_node* b) {
+  const bool a_fixed = a->is_fixed_or_frozen() != 0;
+  const bool b_fixed = b->is_fixed_or_frozen() != 0;
+  return (a_fixed && b_fixed) || !a_fixed || !b_fixed;
+}
+
+}  // namespace
+
+int ZRV2_ic_node::relate_identical(ZRV2_ic_node* other) {
+  if (other == nullptr || type_ != other->type() || both_degenerate_always(this, other)) return 0;
+  ZRV2_g_node* const a = node_of(this);
+  ZRV2_g_node* const b = node_of(other);
+  ZRV2_spline_g_node* const s = spline();
+  ZRV2_idimension_system* const system = s != nullptr ? s->dimension_system() : nullptr;
+  int added = 0;
+  if (a != nullptr && b != nullptr && system != nullptr && a != b && can_relate(a, b)) {
+    const build_scope scope{s, system, s->geometry_object(), 0.0};
+    if (a->kind() == kGKindPoint && b->kind() == kGKindPoint && !zrv2_walk::same_identity_class(a, b)) {
+      new_constraint(scope, a, b, IDENTICAL);
+      added = 1;
+    } else if (a->kind() == kGKindLine && b->kind() == kGKindLine &&
+               !(a->direction_class > 0 && a->direction_class == b->direction_class)) {
+      new_constraint(scope, a, b, PARALLEL);
+      added = 1;
+    }
+  }
+  return equate_variables(this, other, -1.0) | added;
+}
+
+int ZRV2_ic_node::relate_symmetric(ZRV2_ic_node* other, ZRV2_g_node* axis) {
+  if (other == nullptr || axis == nullptr || type_ != other->type() || both_degenerate_always(this, other)) return 0;
+  ZRV2_g_node* const a = node_of(this);
+  ZRV2_g_node* const b = node_of(other);
+  ZRV2_spline_g_node* const s = spline();
+  ZRV2_idimension_system* const system = s != nullptr ? s->dimension_system() : nullptr;
+  if (a == nullptr || b == nullptr || system == nullptr) return 0;
+  const build_scope scope{s, system, s->geometry_object(), 0.0};
+  if (a->kind() == kGKindPoint && b->kind() == kGKindPoint && zrv2_walk::same_identity_class(a, b)) {
+    if (coincidence_between(a, axis) != nullptr) return 0;
+    new_constraint(scope, a, axis, COINCIDENT);
+    return 1;
+  }
+  // PROVISIONAL: the symmetric constraint about an axis is a star of the node subsystem (three ends,
+  // reduced for lines); it is not made here, so no symmetry is added between two conditions.
+  return 0;
+}
+
+int ZRV2_ic_node::relate_patterned(ZRV2_ic_node* other, ZRV2_g_node* pattern, double) {
+  if (other == nullptr || pattern == nullptr || type_ != other->type() || both_degenerate_always(this, other)) return 0;
+  ZRV2_g_node* const a = node_of(this);
+  ZRV2_g_node* const b = node_of(other);
+  ZRV2_spline_g_node* const s = spline();
+  ZRV2_idimension_system* const system = s != nullptr ? s->dimension_system() : nullptr;
+  int added = 0;
+  if (a != nullptr && b != nullptr && system != nullptr && a->kind() == kGKindLine && b->kind() == kGKindLine &&
+      pattern->kind() == kGKindLinearPattern && can_relate(a, b)) {
+    const build_scope scope{s, system, s->geometry_object(), 0.0};
+    new_constraint(scope, a, b, PARALLEL);
+    added = 1;
+  }
+  // PROVISIONAL: the patterned constraint (points, or lines of a circular pattern) belongs to the
+  // pattern nodes, which are not merged here; those pairs only get their variables equated.
+  return equate_variables(this, other, -1.0) | added;
+}
+
+int ZRV2_ic_node::relate_equal(ZRV2_ic_node* other) {
+  if (other == nullptr || type_ != other->type() || both_degenerate_always(this, other)) return 0;
+  double sign = 0.0;
+  switch (other->type()) {
+    case ZRV_BS_ITYPE_DERIV1:
+    case ZRV_BS_ITYPE_DERIV2:
+    case ZRV_BS_ITYPE_DERIV1_LEN:
+      sign = -1.0;
+      break;
+    case ZRV_BS_ITYPE_CURVATURE:
+      sign = 1.0;
+      break;
+    default:
+      return 0;
+  }
+  return equate_variables(this, other, sign);
+}
+
+// ---- Other services ----
+
+void ZRV2_ic_node::fix_in_set(ZRV2_g_node* set) {
+  ZRV2_spline_g_node* const s = spline();
+  ZRV2_idimension_system* const system = s != nullptr ? s->dimension_system() : nullptr;
+  if (set == nullptr || system == nullptr) return;
+  // PROVISIONAL: joining the auxiliary node to the set's member list (or a split copy of it) belongs to
+  // the set nodes, which are not merged here; the auxiliary stays where it is.
+  ZRV2_vector_2d target;
+  position(target, s->solve_state());
+  auto fix_variable = [&](ZRV2_g_node* node, double value) {
+    ZRV2_variable_g_node* const v = as_variable(node);
+    if (v == nullptr) return;
+    auto* const equation = new ZRV2_e_node(&system->internal_e_list, value);
+    v->add_equation_term(equation, -1.0);
+  };
+  switch (type_) {
+    case ZRV_BS_ITYPE_DERIV1:
+      fix_variable(first_v_node(), length_of(target));
+      break;
+    case ZRV_BS_ITYPE_DERIV2:
+      if (second_v_node() != nullptr) {
+        fix_variable(first_v_node(), target.x);
+        fix_variable(second_v_node(), target.y);
+      } else {
+        fix_variable(first_v_node(), length_of(target));
+      }
+      break;
+    case ZRV_BS_ITYPE_CURVATURE:
+    case ZRV_BS_ITYPE_DERIV1_LEN:
+      fix_variable(first_v_node(), target.x);
+      break;
+    default:
+      break;
+  }
+  for (ZRV2_ap_node* link : {auxiliary_link, first_variable_link, second_variable_link}) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr) continue;
+    d->release_with_status(PRUNED);
+    d->set_flag_bit_1();
+  }
+}
+
+void ZRV2_ic_node::move_auxiliaries_to_targets() {
+  ZRV2_spline_g_node* const s = spline();
+  ZRV2_geometry* const curve = s != nullptr ? s->geometry_object() : nullptr;
+  if (curve == nullptr) return;
+  ZRV2_vector_2d target;
+  position(target, s->solve_state());
+  ZRV2_g_node* const auxiliary = spline_g_node_link();
+  const bool line_target = type_ == ZRV_BS_ITYPE_DERIV1 || type_ == ZRV_BS_ITYPE_DERIV1_DIR ||
+                           (type_ == ZRV_BS_ITYPE_DERIV2 && second_v_node() == nullptr);
+  if (line_target && auxiliary != nullptr && auxiliary->kind() == kGKindLine)
+    if (ZRV2_geometry* const line = auxiliary->geometry_object())
+      if (ZRV2_line* const l = dynamic_cast<ZRV2_line*>(line)) {
+        const ZRV2_vector_2d p = zrv2_spline_value_for_type(curve, ZRV_BS_ITYPE_COI, parameter_);
+        const ZRV2_vector_2d d = unit_of(target);
+        l->set_line_data(p.x, p.y, d.x, d.y);
+      }
+  auto set_value = [](ZRV2_g_node* node, double value) {
+    if (ZRV2_variable_g_node* const v = as_variable(node)) v->value = value;
+  };
+  switch (type_) {
+    case ZRV_BS_ITYPE_DERIV1:
+      set_value(first_v_node(), length_of(target));
+      break;
+    case ZRV_BS_ITYPE_DERIV2:
+      if (second_v_node() != nullptr) {
+        set_value(first_v_node(), target.x);
+        set_value(second_v_node(), target.y);
+      } else {
+        set_value(first_v_node(), length_of(target));
+      }
+      break;
+    case ZRV_BS_ITYPE_CURVATURE:
+    case ZRV_BS_ITYPE_DERIV1_LEN:
+      set_value(first_v_node(), target.x);
+      break;
+    default:
+      break;
+  }
+}
+
+void ZRV2_ic_node::move_point_to_target() {
+  if (type_ != ZRV_BS_ITYPE_COI) return;
+  ZRV2_spline_g_node* const s = spline();
+  ZRV2_d_node* const d = d_node();
+  if (s == nullptr || d == nullptr) return;
+  ZRV2_g_node* const point = d->first_end == s ? d->second_end : d->first_end;
+  if (point == nullptr || !point->is_internal() || point->kind() != kGKindPoint) return;
+  ZRV2_vector_2d target;
+  position(target, s->solve_state());
+  if (ZRV2_geometry* const g = point->geometry_object()) g->set_point_data(target);
+}
+
+int ZRV2_ic_node::has_live_variable_constraint() {
+  for (ZRV2_g_node* node : {first_v_node(), second_v_node(), first_variable, second_variable}) {
+    ZRV2_variable_g_node* const v = as_variable(node);
+    ZRV2_v_node* const driver = v != nullptr ? v->driving_node() : nullptr;
+    ZRV2_d_node* const d = driver != nullptr ? driver->to_d_node() : nullptr;
+    if (d == nullptr) continue;
+    ZRV2_h_node* const first = d->first_link();
+    ZRV2_h_node* const second = d->second_link();
+    if ((first != nullptr && first->is_active()) || (second != nullptr && second->is_active())) return 1;
+  }
+  return 0;
+}
