@@ -126,7 +126,7 @@ class ZRV2_d_node : public ZRV2_v_node {
   virtual ZRV2_d_node* as_patt2d_ext_d_node() { return nullptr; }
   virtual ZRV2_d_node* as_patt2d_int_d_node() { return nullptr; }
   virtual ZRV2_d_node* as_ert_d_node() { return nullptr; }
-  virtual ZRV2_d_node* get_patt2d_ext_node() { return nullptr; }
+  virtual ZRV2_g_node* get_patt2d_ext_node() { return nullptr; }
   virtual void* get_equal_group() { return nullptr; }
   virtual ZRV2_d_node* as_arc_length_d_node() { return nullptr; }
   virtual ZRV2_d_node* as_patterned_d_node() { return nullptr; }

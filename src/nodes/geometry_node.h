@@ -1694,6 +1694,13 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end sets and splines (pattern) ----
 
   // ---- sets and splines (patt2d) ----
+  // Pushes the end links (in list order) that `query` accepts, as collect_constraints_of_kind does.
+  void collect_constraints_by_query(class ZRV2_h_node_query& query, ZRV2_stack<ZRV2_h_node>& stack);
+  // Moves the active PATT2D_INT spoke links behind every other active link, keeping both orders.
+  void order_patt2d_spokes_last();
+  // Values a node derives from the current positions (pattern values); nothing in the base. Run on
+  // the unknown list by the list preparation and at the end of a constraint balance.
+  virtual void refresh_derived_values() {}
   // ---- end sets and splines (patt2d) ----
 
   // ---- sets and splines (resolved) ----

@@ -165,7 +165,12 @@ bool ZRV2_r_node::measured_size(double* out) {
     *out = geometry->pattern_value(0);
     return true;
   }
-  // PROVISIONAL: the two values of a PATT2D geometry belong to the pattern node kinds, not built.
+  if (gk == kGKindPatt2d && (kind == PATT2D_VALUE_1 || kind == PATT2D_VALUE_2)) {
+    double first = 0.0, second = 0.0;
+    geometry->patt2d_values(first, second, 1);
+    *out = kind == PATT2D_VALUE_1 ? first : second;
+    return true;
+  }
   return zrv2_measure_size(kind, out, geometry);
 }
 
