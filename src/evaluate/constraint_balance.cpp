@@ -105,6 +105,7 @@ int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, 
     zrv2_drop_cached_results(this);
     balance_valid = 1;
     set_solve_phase(0);
+    unknown_list.for_each_deep([](ZRV2_g_node* g) { g->refresh_derived_values(); });
   }
   *freedoms = balance_freedoms;
   *constraints = balance_constraints - balance_correction;
