@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "sets/pattern_node.h"
 #include "nodes/constraints/arc_length_d_node.h"
 #include "nodes/constraints/curve_length_d_node.h"
 #include "nodes/constraints/equal_relative_transform.h"
@@ -315,11 +316,13 @@ ZRV2_g_node* ZRV2_idimension_system::add_pattern_2d(void* pointer, ZRV2_g_node* 
   return node;
 }
 
-ZRV2_g_node* ZRV2_idimension_system::add_pattern(void* /*pointer*/, ZRV2_g_node* g) {
+ZRV2_g_node* ZRV2_idimension_system::add_pattern(void* pointer, ZRV2_g_node* g) {
   if (g == nullptr) return nullptr;
-  // PROVISIONAL: the pattern nodes belong to sets and patterns, which are not built; the addition is
-  // refused before anything changes.
-  return nullptr;
+  forget_evaluation();
+  ZRV2_g_node* const pattern = zrv2_new_pattern_node(pointer, g, &unknown_list);
+  // add_attached_node ignores a null node: a refused kind leaves nothing behind.
+  g->add_attached_node(pattern);
+  return pattern;
 }
 
 // ---- Chirality requests ----

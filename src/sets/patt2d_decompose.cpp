@@ -1,8 +1,6 @@
 // Replacement of pre-resolved two-dimensional patterns by two linear patterns, one along each
 // reference direction, with PATTERNED constraints standing for the relations.
 
-#include <memory>
-
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/rbtree.h"
 #include "foundation/values/vector_2d.h"
@@ -23,6 +21,7 @@
 #include "sets/patt2d_node.h"
 #include "sets/patt2d_queries.h"
 #include "sets/patt2d_value_nodes.h"
+#include "sets/pattern_node.h"
 #include "sets/patterned_d_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -47,23 +46,18 @@ ZRV2_h_node* link_not_at(ZRV2_d_node* d, ZRV2_g_node* g) {
   return d->second_link();
 }
 
-// A linear pattern node on `reference` with the given pattern geometry, reporting through `owner`.
+// A linear pattern node on `reference` with the given pattern geometry (owned by the node from its
+// construction on), reporting its status through `owner`.
 ZRV2_g_node* make_linear_pattern_node(ZRV2_geometry* geometry, ZRV2_g_node* reference, ZRV2_node_list* list,
                                       ZRV2_g_node* owner) {
-  (void)geometry;
-  (void)reference;
-  (void)list;
-  (void)owner;
-  // PROVISIONAL: the linear pattern node class (ZRV2_linear_pattern_node) belongs to the pattern
-  // node kinds, which are not built here yet; no linear pattern can be made and the pattern is not
-  // decomposed.
-  return nullptr;
+  return new ZRV2_linear_pattern_node(geometry, reference, list, owner);
 }
 
 // A PATTERNED constraint from a to b on the linear pattern lp with multiplier k, recording `relation`.
 void add_patterned(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* lp, int k, ZRV2_node_list* list,
                    ZRV2_d_node* relation) {
-  ZRV2_d_node* const d = zrv2_add_patterned_d_node(a, b, lp, static_cast<double>(k), list);
+  ZRV2_d_node* d = nullptr;
+  zrv2_add_patterned_d_node(a, b, lp, k, list, &d);
   if (d != nullptr && d->as_patterned_d_node() != nullptr)
     static_cast<ZRV2_patterned_d_node*>(d)->linked_constraint = relation;
 }
@@ -191,14 +185,10 @@ void ZRV2_patt2d_g_node::decompose(ZRV2_stack<ZRV2_g_node>& stars) {
   V d1(0.0, 0.0), d2(0.0, 0.0);
   g1->reference_direction(d1, 1);
   g2->reference_direction(d2, 1);
-  auto pattern1 = std::make_unique<ZRV2_linear_pattern>(nullptr, d1, solve_state(), context);
-  auto pattern2 = std::make_unique<ZRV2_linear_pattern>(nullptr, d2, solve_state(), context);
-  ZRV2_g_node* const lp1 = make_linear_pattern_node(pattern1.get(), first_reference, &system->unknown_list, this);
-  if (lp1 == nullptr) return;
-  pattern1.release();
-  ZRV2_g_node* const lp2 = make_linear_pattern_node(pattern2.get(), second_reference, &system->unknown_list, this);
-  if (lp2 == nullptr) return;
-  pattern2.release();
+  ZRV2_g_node* const lp1 = make_linear_pattern_node(new ZRV2_linear_pattern(nullptr, d1, solve_state(), context),
+                                                    first_reference, &system->unknown_list, this);
+  ZRV2_g_node* const lp2 = make_linear_pattern_node(new ZRV2_linear_pattern(nullptr, d2, solve_state(), context),
+                                                    second_reference, &system->unknown_list, this);
   // 3.
   lp1->reset_for_evaluation(0);
   lp2->reset_for_evaluation(0);

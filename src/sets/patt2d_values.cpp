@@ -20,6 +20,7 @@
 #include "sets/patt2d_queries.h"
 #include "sets/patt2d_setup.h"
 #include "sets/patt2d_value_nodes.h"
+#include "sets/pattern_value.h"
 #include "zrv/zrv_enums.h"
 
 using V = ZRV2_vector_2d;
@@ -336,30 +337,6 @@ void zrv2_patt2d_pre_resolve_node(ZRV2_g_node* pattern) {
 
 // ======================= estimates from positions =======================
 
-double zrv2_patt2d_cluster_value(int count, const double* values, double tolerance) {
-  if (count <= 0 || values == nullptr) return 0.0;
-  if (count == 1) return values[0];
-  std::vector<double> sorted(values, values + count);
-  std::sort(sorted.begin(), sorted.end());
-  double mean = 0.0;
-  for (double v : sorted) mean += std::fabs(v);
-  mean /= count;
-  double best = sorted[0];
-  int best_size = 0;
-  for (int i = 0; i < count;) {
-    int j = i + 1;
-    while (j < count && sorted[j] - sorted[i] < tolerance) ++j;
-    const int size = j - i;
-    if (size > best_size ||
-        (size == best_size && std::fabs(std::fabs(sorted[i]) - mean) < std::fabs(std::fabs(best) - mean))) {
-      best = sorted[i];
-      best_size = size;
-    }
-    i = j;
-  }
-  return best;
-}
-
 void zrv2_patt2d_estimate_values(ZRV2_patt2d_g_node* p) {
   ZRV2_geometry* const geo = geometry_of(p);
   if (p == nullptr || geo == nullptr) return;
@@ -482,6 +459,6 @@ void zrv2_patt2d_estimate_values(ZRV2_patt2d_g_node* p) {
     geo->set_patt2d_values(0.0, 0.0);
     return;
   }
-  geo->set_patt2d_values(zrv2_patt2d_cluster_value(static_cast<int>(va.size()), va.data(), lin),
-                         zrv2_patt2d_cluster_value(static_cast<int>(vb.size()), vb.data(), lin));
+  geo->set_patt2d_values(zrv2_choose_cluster_value(static_cast<int>(va.size()), va.data(), lin),
+                         zrv2_choose_cluster_value(static_cast<int>(vb.size()), vb.data(), lin));
 }

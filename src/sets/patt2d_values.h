@@ -29,5 +29,3 @@ void zrv2_patt2d_prune_duplicate_values(ZRV2_g_node* pattern);
 
 // Estimates of both values from the current positions (the node's refresh_derived_values).
 void zrv2_patt2d_estimate_values(ZRV2_patt2d_g_node* pattern);
-// One value from noisy estimates: the first value of the largest cluster (0 for none).
-double zrv2_patt2d_cluster_value(int count, const double* values, double tolerance);

@@ -229,4 +229,47 @@ TEST_F(Patt2dPatternedTest, MixedInstancesShareOneIntermediate) {
   EXPECT_EQ(multiplier(between(mid, b2)), 2);
 }
 
+// ---- decomposition of pre-resolved patterns ----
+
+TEST_F(Patt2dPatternedTest, DecompositionMakesTwoLinearPatternsAndHandsTheValueDimensionOn) {
+  ZRV2_g_node* b = point(2, 0);
+  ZRV2_patt2d_ext_d_node* r = prepared(a, b, p, 1, 0);
+  auto* value = new ZRV2_r_node(nullptr, p, &dimension_system.r_list, PATT2D_VALUE_2, nullptr);
+  value->reset_for_evaluation(0);
+  zrv2_pre_resolve_g_node(p);
+  dimension_system.decompose_patt2d();
+  ZRV2_g_node* lp1 = p->first_linear_pattern;
+  ZRV2_g_node* lp2 = p->second_linear_pattern;
+  ASSERT_NE(lp1, nullptr);
+  ASSERT_NE(lp2, nullptr);
+  EXPECT_NE(lp1->as_linear_pattern_node(), nullptr);
+  EXPECT_NEAR(lp1->geometry_object()->pattern_value(0), 2.0, 1e-12);
+  EXPECT_NEAR(lp2->geometry_object()->pattern_value(0), 3.0, 1e-12);
+  EXPECT_EQ(lp1->attached_node(0), p);
+  // The relation is carried by one PATTERNED constraint on the first linear pattern.
+  ZRV2_patterned_d_node* d = between(a, b);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->pattern_node(), lp1);
+  EXPECT_EQ(d->linked_constraint, r);
+  EXPECT_EQ(r->star->third_spoke->status, PRUNED);
+  // The value dimension now drives the second linear pattern; its own node is redundant.
+  EXPECT_EQ(value->status, REDUNDANT);
+  int handed = 0;
+  zrv2_walk::for_active_links<ZRV2_ap_node>(lp2->r_links, [&](ZRV2_ap_node* link) {
+    ZRV2_r_node* v = link->node()->to_r_node();
+    if (v != nullptr && v->as_int_pattern_value() != nullptr && v->kind == PATTERN_VALUE) ++handed;
+  });
+  EXPECT_EQ(handed, 1);
+}
+
+TEST_F(Patt2dPatternedTest, APatternWithoutStarsKeepsItsValueNodes) {
+  auto* value = new ZRV2_r_node(nullptr, p, &dimension_system.r_list, PATT2D_VALUE_1, nullptr);
+  value->reset_for_evaluation(0);
+  zrv2_pre_resolve_g_node(p);
+  dimension_system.decompose_patt2d();
+  EXPECT_EQ(p->first_linear_pattern, nullptr);
+  EXPECT_NE(value->status, REDUNDANT);
+  EXPECT_TRUE(value->end_link->is_active());
+}
+
 }  // namespace

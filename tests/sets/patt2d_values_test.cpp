@@ -185,21 +185,4 @@ TEST_F(Patt2dValuesTest, EstimatesFromLineInstancesAndWithoutRelations) {
   EXPECT_NEAR(std::fabs(values(p).second), 2.0, 1e-9);
 }
 
-TEST(Patt2dClusterValue, LargestClusterNearestTheMeanMagnitude) {
-  struct Case {
-    std::vector<double> values;
-    double expected;
-  };
-  const Case cases[] = {
-      {{}, 0.0},
-      {{2.5}, 2.5},
-      {{1.0, 1.0005, 5.0}, 1.0},
-      {{5.0, 1.0, 5.0004, 1.0002, 5.0001}, 5.0},
-      {{-3.0, 3.0}, -3.0},
-  };
-  for (const Case& c : cases)
-    EXPECT_DOUBLE_EQ(zrv2_patt2d_cluster_value(static_cast<int>(c.values.size()), c.values.data(), 0.001),
-                     c.expected);
-}
-
 }  // namespace
