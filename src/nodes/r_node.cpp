@@ -161,8 +161,7 @@ bool ZRV2_r_node::measured_size(double* out) {
     return false;
   }
   if (gk == kGKindLinearPattern || gk == kGKindCircularPattern) {
-    // PROVISIONAL: the pattern node's sense belongs to the pattern node kinds, not built; sense 1.
-    *out = geometry->pattern_value(0);
+    *out = geometry->pattern_value(0) * g->geometry_pattern_sense();
     return true;
   }
   // PROVISIONAL: the two values of a PATT2D geometry belong to the pattern node kinds, not built.
