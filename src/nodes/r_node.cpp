@@ -161,8 +161,7 @@ bool ZRV2_r_node::measured_size(double* out) {
     return false;
   }
   if (gk == kGKindLinearPattern || gk == kGKindCircularPattern) {
-    // PROVISIONAL: the pattern node's sense belongs to the pattern node kinds, not built; sense 1.
-    *out = geometry->pattern_value(0);
+    *out = geometry->pattern_value(0) * g->geometry_pattern_sense();
     return true;
   }
   if (gk == kGKindPatt2d && (kind == PATT2D_VALUE_1 || kind == PATT2D_VALUE_2)) {

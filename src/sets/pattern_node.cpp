@@ -88,8 +88,10 @@ ZRV2_pattern_node::ZRV2_pattern_node(ZRV2_geometry* geometry_, ZRV2_g_node* refe
 ZRV2_pattern_node::~ZRV2_pattern_node() = default;
 
 void ZRV2_pattern_node::erase() {
-  if (!is_internal() && reference_ != nullptr && reference_->dependency_record() != nullptr)
-    reference_->remove_attached_node(this);
+  // Also a kit-made pattern leaves the reference's attached nodes when it was attached there (as
+  // ZRV_add_pattern does with a null application pointer): the reference must not keep a pointer
+  // to an erased node.
+  if (reference_ != nullptr && reference_->dependency_record() != nullptr) reference_->remove_attached_node(this);
   ZRV2_g_node::erase();
 }
 
@@ -401,11 +403,9 @@ int ZRV2_linear_pattern_node::find_resolution_method(ZRV2_g_node** node_out, ZRV
 }
 
 void ZRV2_linear_pattern_node::reset_for_evaluation(int argument) {
+  // The g_node reset counts the node, which takes the direction from the reference and adds the
+  // internal PARALLEL tie (count_by_kind below).
   ZRV2_pattern_node::reset_for_evaluation(argument);
-  ZRV2_vector_2d d;
-  if (ZRV2_geometry* const g = geometry_object(); g != nullptr && reference_direction_of(reference_, d))
-    g->set_pattern_direction_data(d);
-  if (reference_ != nullptr) new_constraint(reference_, PARALLEL, kit_list_of(this), nullptr, 0, nullptr);
 }
 
 void ZRV2_linear_pattern_node::count_by_kind() {
@@ -484,16 +484,14 @@ int ZRV2_circular_pattern_node::find_resolution_method(ZRV2_g_node** node_out, Z
 }
 
 void ZRV2_circular_pattern_node::reset_for_evaluation(int argument) {
+  // The g_node reset counts the node, which clears the count, takes the centre from the reference
+  // and adds the internal CONCENTRIC tie (count_by_kind below).
   ZRV2_pattern_node::reset_for_evaluation(argument);
-  count = 0;
   ZRV2_geometry* const g = geometry_object();
-  ZRV2_vector_2d c;
-  if (g != nullptr && reference_point_of(reference_, c)) g->set_pattern_centre_data(c);
   if (ZRV2_circular_pattern* const cp = g != nullptr ? g->as_circular_pattern() : nullptr) {
     cp->set_turn_value(0.0);
     cp->set_sense(1);
   }
-  if (reference_ != nullptr) new_constraint(reference_, CONCENTRIC, kit_list_of(this), nullptr, 0, nullptr);
   spare_word = 0;
   centre_object = nullptr;
 }

@@ -13,6 +13,17 @@ namespace {
 
 class ConstraintSideTest : public graph_test::GraphTest {
  protected:
+  // Fixture geometry with its application position loaded.
+  ZRV2_g_node* loaded(ZRV2_g_node* g) {
+    g->reload_geometry(0, 0);
+    return g;
+  }
+  ZRV2_g_node* point(double x = 0.0, double y = 0.0) { return loaded(graph_test::GraphTest::point(x, y)); }
+  ZRV2_g_node* line(double ax = 1.0, double ay = 0.0) { return loaded(graph_test::GraphTest::line(ax, ay)); }
+  ZRV2_g_node* add(void* pointer, int kind) {
+    ZRV2_g_node* const g = graph_test::GraphTest::add(pointer, kind);
+    return pointer != nullptr ? loaded(g) : g;
+  }
   ZRV2_g_node* line_through(double px, double py, double dx, double dy) {
     return add(app.add_line(px, py, dx, dy), kGKindLine);
   }

@@ -17,7 +17,22 @@ constexpr double kPi = 3.14159265358979323846;
 
 class PatternCountTest : public queries_test::QueriesTest {
  protected:
-  PatternCountTest() { ring = static_cast<ZRV2_circular_pattern_node*>(zrv2_new_pattern_node(nullptr, point(), &list)); }
+  // Fixture geometry with its application position loaded.
+  ZRV2_g_node* loaded(ZRV2_g_node* g) {
+    g->reload_geometry(0, 0);
+    return g;
+  }
+  ZRV2_g_node* point(double x = 0.0, double y = 0.0) { return loaded(queries_test::QueriesTest::point(x, y)); }
+  ZRV2_g_node* line(double ax = 1.0, double ay = 0.0) { return loaded(queries_test::QueriesTest::line(ax, ay)); }
+  ZRV2_g_node* add(void* pointer, int kind) {
+    ZRV2_g_node* const g = queries_test::QueriesTest::add(pointer, kind);
+    return pointer != nullptr ? loaded(g) : g;
+  }
+  PatternCountTest() {
+    ZRV2_g_node* const centre = point();
+    ring = static_cast<ZRV2_circular_pattern_node*>(zrv2_new_pattern_node(nullptr, centre, &list));
+    centre->add_attached_node(ring);
+  }
 
   // A cycle of `length` unit steps over fresh points, each in its own class.
   std::vector<ZRV2_g_node*> add_cycle(int length) {

@@ -17,7 +17,23 @@ namespace {
 
 class PatternNodeTest : public queries_test::QueriesTest {
  protected:
-  ZRV2_pattern_node* pattern_on(ZRV2_g_node* reference) { return zrv2_new_pattern_node(nullptr, reference, &list); }
+  // Fixture geometry with its application position loaded.
+  ZRV2_g_node* loaded(ZRV2_g_node* g) {
+    g->reload_geometry(0, 0);
+    return g;
+  }
+  ZRV2_g_node* point(double x = 0.0, double y = 0.0) { return loaded(queries_test::QueriesTest::point(x, y)); }
+  ZRV2_g_node* line(double ax = 1.0, double ay = 0.0) { return loaded(queries_test::QueriesTest::line(ax, ay)); }
+  ZRV2_g_node* add(void* pointer, int kind) {
+    ZRV2_g_node* const g = queries_test::QueriesTest::add(pointer, kind);
+    return pointer != nullptr ? loaded(g) : g;
+  }
+  // A pattern on `reference`, attached to it as the interface's addition does.
+  ZRV2_pattern_node* pattern_on(ZRV2_g_node* reference) {
+    ZRV2_pattern_node* const p = zrv2_new_pattern_node(nullptr, reference, &list);
+    if (reference != nullptr) reference->add_attached_node(p);
+    return p;
+  }
 
   // The kit-made constraints of `kind` between a and b in the system's kit list.
   int kit_constraints_between(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
@@ -108,7 +124,7 @@ TEST_F(PatternNodeTest, ErasingThePatternLeavesTheReference) {
 TEST_F(PatternNodeTest, ReplacingTheReferenceIsFollowed) {
   ZRV2_g_node* const a = point();
   ZRV2_g_node* const b = point(1, 0);
-  ZRV2_pattern_node* const pattern = pattern_on(a);
+  ZRV2_pattern_node* const pattern = zrv2_new_pattern_node(nullptr, a, &list);
   pattern->replace_pattern_member(b, a);
   EXPECT_EQ(pattern->reference_node(), a);
   pattern->replace_pattern_member(a, b);
@@ -203,10 +219,10 @@ TEST_F(PatternNodeTest, DeterminedValueSurvivesTheJiggle) {
 }
 
 TEST_F(PatternNodeTest, StandInHelperBuildsBothKinds) {
-  std::unique_ptr<ZRV2_pattern_node> ring{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 1, 3)};
+  test_patterns::pattern_holder ring{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 1, 3)};
   EXPECT_EQ(ring->instance_count(), 3);
   EXPECT_EQ(ring->value_is_determined(), 1);
-  std::unique_ptr<ZRV2_pattern_node> linear{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 0, 0)};
+  test_patterns::pattern_holder linear{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 0, 0)};
   EXPECT_EQ(linear->value_is_determined(), 0);
 }
 

@@ -55,8 +55,22 @@ TEST(PatternClusterTest, AlignmentCodesFlipInPairs) {
 
 class PatternValueTest : public queries_test::QueriesTest {
  protected:
+  // Fixture geometry with its application position loaded.
+  ZRV2_g_node* loaded(ZRV2_g_node* g) {
+    g->reload_geometry(0, 0);
+    return g;
+  }
+  ZRV2_g_node* point(double x = 0.0, double y = 0.0) { return loaded(queries_test::QueriesTest::point(x, y)); }
+  ZRV2_g_node* line(double ax = 1.0, double ay = 0.0) { return loaded(queries_test::QueriesTest::line(ax, ay)); }
+  ZRV2_g_node* add(void* pointer, int kind) {
+    ZRV2_g_node* const g = queries_test::QueriesTest::add(pointer, kind);
+    return pointer != nullptr ? loaded(g) : g;
+  }
   ZRV2_circular_pattern_node* ring_about(double x, double y) {
-    return static_cast<ZRV2_circular_pattern_node*>(zrv2_new_pattern_node(nullptr, point(x, y), &list));
+    ZRV2_g_node* const centre = point(x, y);
+    ZRV2_pattern_node* const ring = zrv2_new_pattern_node(nullptr, centre, &list);
+    centre->add_attached_node(ring);
+    return static_cast<ZRV2_circular_pattern_node*>(ring);
   }
 };
 
@@ -73,7 +87,9 @@ TEST_F(PatternValueTest, CollapsedPatternReportsZero) {
   ring->collapsed = 1;
   ring->compute_pattern_value();
   EXPECT_EQ(ring->pattern_value(), 0.0);
-  ZRV2_pattern_node* const linear = zrv2_new_pattern_node(nullptr, line(), &list);
+  ZRV2_g_node* const direction = line();
+  ZRV2_pattern_node* const linear = zrv2_new_pattern_node(nullptr, direction, &list);
+  direction->add_attached_node(linear);
   linear->set_pattern_value(3.0);
   linear->collapsed = 1;
   linear->compute_pattern_value();
