@@ -88,8 +88,8 @@ int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, 
     unknown_list.clear_split_flag_all();
     // PROVISIONAL: the constraints' pre-analysis step is not built in the node model.
     update_curve_caches();
-    // PROVISIONAL: the two-dimensional pattern set-up belongs to the pattern node kinds, which are
-    // not built.
+    set_up_patt2d();
+    decompose_patt2d();
     prune_overconstrained(0);
     set_aside_d_list.transfer_all(&d_list);
     set_aside_internal_d_list.transfer_all(&internal_d_list);
@@ -105,6 +105,7 @@ int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, 
     zrv2_drop_cached_results(this);
     balance_valid = 1;
     set_solve_phase(0);
+    unknown_list.for_each_deep([](ZRV2_g_node* g) { g->refresh_derived_values(); });
   }
   *freedoms = balance_freedoms;
   *constraints = balance_constraints - balance_correction;

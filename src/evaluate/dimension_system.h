@@ -1160,6 +1160,11 @@ class ZRV2_idimension_system : public ZRV2_node {
   // ---- end sets and splines (pattern) ----
 
   // ---- sets and splines (patt2d) ----
+  // Derives, prunes and pre-resolves what the two-dimensional patterns imply; before over-definition
+  // pruning, in constraint balance and in the evaluation set-up.
+  void set_up_patt2d();
+  // Replaces each pre-resolved PATT2D node by two linear patterns for the rest of the evaluation.
+  void decompose_patt2d();
   // ---- end sets and splines (patt2d) ----
 
   // ---- sets and splines (resolved) ----

@@ -11,6 +11,7 @@
 #include "nodes/geometry/chain_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node.h"
+#include "sets/pattern_node.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ int zrv2_tally_list_freedoms(ZRV2_node_list* list, int* nodes, int* apart, int* 
                              int* control_point_freedoms, int* condition_freedoms, int* weight_freedoms,
                              int* pattern_freedoms) {
   (void)weight_freedoms;
-  (void)pattern_freedoms;
   bool only_points = true;
   if (list == nullptr || list->head == nullptr) return 1;
   ZRV2_node* const head = list->head;
@@ -60,7 +60,11 @@ int zrv2_tally_list_freedoms(ZRV2_node_list* list, int* nodes, int* apart, int* 
       add_to(condition_freedoms, g->interp_condition_count());
       // PROVISIONAL: the weights of a rational spline or conic are not built; they add nothing.
     }
-    // PROVISIONAL: the pattern value of the pattern kinds is not built; a pattern adds nothing.
+    // A pattern whose value neither a count, a collapse nor a value dimension fixes adds that value.
+    if (g->as_pattern_node() != nullptr) {
+      auto* const pattern = static_cast<ZRV2_pattern_node*>(g->as_pattern_node());
+      if (pattern->value_is_determined() == 0 && pattern->has_value_dimension() == 0) add_to(pattern_freedoms, 1);
+    }
   }
   return only_points ? 1 : 0;
 }

@@ -150,6 +150,8 @@ double ZRV2_idimension_system::prepare_lists(int flag) {
   hxb_d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
   // 4.
   unknown_list.for_each_deep([](ZRV2_g_node* g) { g->update_help_points(); });
+  // Values that follow from the current positions (pattern values), once the stars are built.
+  unknown_list.for_each_deep([](ZRV2_g_node* g) { g->refresh_derived_values(); });
   // 5. The transform biases: loaded once for a trial insertion, at every other preparation.
   if ((evaluation_kind != kEvaluationAutodimension && evaluation_kind != kEvaluationAutoconstrain) ||
       biases_loaded == 0) {

@@ -9,6 +9,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "sets/non_rigid_set.h"
+#include "sets/pattern_node.h"
 #include "sets/set_g_node.h"
 #include "nodes/constraints/arc_length_d_node.h"
 #include "nodes/constraints/curve_length_d_node.h"
@@ -35,6 +36,7 @@
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
+#include "sets/patt2d_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -262,10 +264,20 @@ ZRV2_d_node* ZRV2_idimension_system::add_d3(void* pointer, ZRV2_g_node* g1, ZRV2
     for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
     return d;
   }
+  if (kind == PATT2D_EXT) {
+    // The third geometry is the two-dimensional pattern; the first the source, the second the
+    // instance. The multipliers come from the owner.
+    if (g3->as_patt2d_g_node() == nullptr || !zrv2_patt2d_ext_valid(g3, g1, g2)) return nullptr;
+    forget_evaluation();
+    ZRV2_d_node* const d = new ZRV2_patt2d_ext_d_node(nullptr, g1, g2, g3, &d_list, pointer);
+    d->refresh_dimension_data();
+    for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
+    return d;
+  }
   if (kind != SYMMETRIC) {
-    // PROVISIONAL: the MIDPOINT, PATTERNED without a pattern node and PATT2D_EXT constraint classes
-    // belong to sets and patterns, which are not built; those kinds are refused, and every other
-    // kind makes no node.
+    // PROVISIONAL: the MIDPOINT and PATTERNED without a pattern node constraint classes belong to
+    // sets and patterns, which are not built; those kinds are refused, and every other kind makes
+    // no node.
     return nullptr;
   }
   forget_evaluation();
@@ -294,18 +306,24 @@ ZRV2_r_node* ZRV2_idimension_system::add_r(void* pointer, ZRV2_g_node* g) {
   return r;
 }
 
-ZRV2_g_node* ZRV2_idimension_system::add_pattern_2d(void* /*pointer*/, ZRV2_g_node* g1, ZRV2_g_node* g2) {
+ZRV2_g_node* ZRV2_idimension_system::add_pattern_2d(void* pointer, ZRV2_g_node* g1, ZRV2_g_node* g2) {
+  // A refused addition changes nothing.
   if (g1 == nullptr || g2 == nullptr) return nullptr;
-  // PROVISIONAL: the two-dimensional pattern node belongs to sets and patterns, which are not built;
-  // the addition is refused before anything changes.
-  return nullptr;
+  forget_evaluation();
+  ZRV2_g_node* const node = zrv2_patt2d_g_node_create(this, pointer, g1, g2);
+  if (node == nullptr) return nullptr;
+  g1->add_attached_node(node);
+  g2->add_attached_node(node);
+  return node;
 }
 
-ZRV2_g_node* ZRV2_idimension_system::add_pattern(void* /*pointer*/, ZRV2_g_node* g) {
+ZRV2_g_node* ZRV2_idimension_system::add_pattern(void* pointer, ZRV2_g_node* g) {
   if (g == nullptr) return nullptr;
-  // PROVISIONAL: the pattern nodes belong to sets and patterns, which are not built; the addition is
-  // refused before anything changes.
-  return nullptr;
+  forget_evaluation();
+  ZRV2_g_node* const pattern = zrv2_new_pattern_node(pointer, g, &unknown_list);
+  // add_attached_node ignores a null node: a refused kind leaves nothing behind.
+  g->add_attached_node(pattern);
+  return pattern;
 }
 
 // ---- Chirality requests ----
@@ -441,7 +459,7 @@ void ZRV2_idimension_system::erase_constraints_of_geometry(ZRV2_g_node* x) {
     if (d->kind == SYMMETRIC && d->star_end_forward() == x) return true;
     if (d->get_midpoint_node() == x) return true;
     if (d->star_end_forward_2() == x) return true;
-    if (static_cast<ZRV2_node*>(d->get_patt2d_ext_node()) == static_cast<ZRV2_node*>(x)) return true;
+    if (d->get_patt2d_ext_node() == x) return true;
     if (d->get_equal_first_node() == x || d->get_equal_second_node() == x) return true;
     if (d->star_end_forward_3() == x) return true;
     return d->get_arc_length_node() == x;

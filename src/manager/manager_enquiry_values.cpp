@@ -175,7 +175,7 @@ double ZRV2_manager::pattern_value(ZRV2_g_node* node) {
 void ZRV2_manager::pattern_2d_value(ZRV2_g_node* node, double* first, double* second) {
   double a = 0.0, b = 0.0;
   ZRV2_geometry* geometry = geometry_of(node);
-  if (geometry != nullptr && node->kind() == kGKindPatt2d) geometry->patt2d_values(a, b, 1);
+  if (geometry != nullptr && node->kind() == kGKindPatt2d) geometry->patt2d_values(a, b, 0);
   if (first != nullptr) *first = a;
   if (second != nullptr) *second = b;
 }

@@ -5,18 +5,25 @@
 #include "manager/satisfaction.h"
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/system_lists.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/distances.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "manager/auto_flag.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/constraints/pattern_star.h"
 #include "nodes/r_node.h"
+#include "resolve/resolve_record.h"
+#include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -63,6 +70,166 @@ void ZRV2_pattern_value_save::restore() {
   }
 }
 
+// ---- Patterned constraints: the pattern step measured from the instances ----
+
+namespace {
+
+// The patterned constraints of one pattern node, the one found last on top.
+struct pattern_group {
+  explicit pattern_group(ZRV2_g_node* pattern_) : pattern(pattern_) {}
+  ZRV2_g_node* pattern;
+  ZRV2_stack<ZRV2_d_node> members;
+};
+
+ZRV2_g_node* pattern_of(ZRV2_d_node* d) {
+  ZRV2_d_node* const patterned = d != nullptr ? d->as_patterned_d_node() : nullptr;
+  if (patterned == nullptr) return nullptr;
+  ZRV2_g_node* const pattern = static_cast<ZRV2_patterned_d_node*>(patterned)->pattern_node();
+  return pattern != nullptr && pattern->as_pattern_node() != nullptr ? pattern : nullptr;
+}
+
+ZRV2_geometry* reference_geometry(ZRV2_g_node* pattern) {
+  ZRV2_g_node* const reference = static_cast<ZRV2_pattern_node*>(pattern->as_pattern_node())->reference_node();
+  return reference != nullptr ? reference->geometry_object() : nullptr;
+}
+
+bool measure_linear(pattern_group& g, ZRV2_manager_globals* context, double* out) {
+  ZRV2_geometry* const c = g.pattern->geometry_object();
+  if (c == nullptr) return false;
+  const double linear = context->linear_resolution;
+  const double angular = context->angular_resolution;
+  bool have = false;
+  double first = 0.0;
+  for (std::size_t i = 0; i < g.members.count(); ++i) {
+    ZRV2_d_node* const d = g.members.at(i);
+    if (ZRV2_geometry* const r = reference_geometry(g.pattern)) {
+      ZRV2_vector_2d direction;
+      r->line_direction(direction, 1);
+      c->set_pattern_direction_data(direction);
+    }
+    ZRV2_g_node* const an = d->first_end_node();
+    ZRV2_g_node* const bn = d->second_end_node();
+    ZRV2_geometry* const a = an != nullptr ? an->geometry_object() : nullptr;
+    ZRV2_geometry* const b = bn != nullptr ? bn->geometry_object() : nullptr;
+    if (a == nullptr || b == nullptr) return false;
+    if (an->kind() == kGKindLine && bn->kind() == kGKindLine) {
+      ZRV2_vector_2d pa, pb, da, db;
+      a->line_point(pa, 1);
+      b->line_point(pb, 1);
+      a->line_direction(da, 1);
+      b->line_direction(db, 1);
+      const ZRV2_vector_2d ab(pa.x - pb.x, pa.y - pb.y);
+      if (std::fabs(ZRV2_vector_2d::cross(da, db)) < angular && std::fabs(ZRV2_vector_2d::cross(ab, da)) < linear) continue;
+    }
+    ZRV2_resolve_record record(a, b, d->dimension_data(), 1, 0.0, c);
+    double step = 0.0;
+    if (record.measure_linear_step(step) == 0) return false;
+    if (!have) {
+      first = step;
+      have = true;
+    } else if (std::fabs(step - first) > linear) {
+      return false;
+    }
+  }
+  if (!have) return false;
+  *out = first;
+  return true;
+}
+
+bool measure_circular(pattern_group& g, ZRV2_manager_globals* context, double* angle, std::int32_t* sense) {
+  ZRV2_geometry* const c = g.pattern->geometry_object();
+  if (c == nullptr) return false;
+  const double linear = context->linear_resolution;
+  std::vector<ZRV2_circular_instance> instances;
+  instances.reserve(g.members.count());
+  for (std::size_t i = 0; i < g.members.count(); ++i) {
+    ZRV2_d_node* const d = g.members.at(i);
+    if (ZRV2_geometry* const r = reference_geometry(g.pattern)) {
+      ZRV2_vector_2d centre;
+      r->reference_point(centre, 1);
+      c->set_pattern_centre_data(centre);
+    }
+    ZRV2_vector_2d o;
+    c->pattern_centre(o, 1);
+    ZRV2_g_node* const an = d->first_end_node();
+    ZRV2_g_node* const bn = d->second_end_node();
+    ZRV2_geometry* const a = an != nullptr ? an->geometry_object() : nullptr;
+    ZRV2_geometry* const b = bn != nullptr ? bn->geometry_object() : nullptr;
+    if (a == nullptr || b == nullptr) return false;
+    ZRV2_circular_instance entry;
+    entry.multiplier = static_cast<std::int32_t>(std::lround(d->pattern_value_between(an, bn)));
+    if (an->kind() == kGKindLine) {
+      ZRV2_vector_2d f1, f2;
+      zrv2_project_point_to_line(f1, o, a);
+      zrv2_project_point_to_line(f2, o, b);
+      const ZRV2_vector_2d r1(f1.x - o.x, f1.y - o.y);
+      const ZRV2_vector_2d r2(f2.x - o.x, f2.y - o.y);
+      const bool on1 = std::hypot(r1.x, r1.y) < linear;
+      const bool on2 = std::hypot(r2.x, r2.y) < linear;
+      if (on1 && on2) {
+        a->line_direction(entry.p, 1);
+        b->line_direction(entry.q, 1);
+        entry.through_centre = 1;
+      } else if (on1 != on2) {
+        return false;
+      } else {
+        entry.p = r1;
+        entry.q = r2;
+      }
+    } else {
+      ZRV2_vector_2d pa, pb;
+      a->reference_point(pa, 1);
+      b->reference_point(pb, 1);
+      entry.p = ZRV2_vector_2d(pa.x - o.x, pa.y - o.y);
+      entry.q = ZRV2_vector_2d(pb.x - o.x, pb.y - o.y);
+    }
+    instances.push_back(entry);
+  }
+  return zrv2_measure_circular_step(instances.data(), static_cast<int>(instances.size()), linear,
+                                    context->angular_resolution, angle, sense);
+}
+
+bool measure_group(pattern_group& g, ZRV2_manager_globals* context, double* value, std::int32_t* sense) {
+  *sense = 1;
+  if (g.pattern->kind() == kGKindLinearPattern) return measure_linear(g, context, value);
+  return measure_circular(g, context, value, sense);
+}
+
+void install(ZRV2_g_node* pattern, double value, std::int32_t sense) {
+  ZRV2_geometry* const g = pattern->geometry_object();
+  if (g == nullptr) return;
+  g->set_pattern_value_data(value);
+  if (ZRV2_circular_pattern* const circular = g->as_circular_pattern()) {
+    circular->set_sense(sense);
+    circular->set_circular_pattern_flag(1);
+  }
+}
+
+// The single-constraint pattern test: false when the node is no patterned constraint (or the system
+// has no application constraints); else its status into *status.
+bool patterned_status(ZRV2_d_node* node, ZRV2_idimension_system* system, int* status) {
+  ZRV2_g_node* const pattern = pattern_of(node);
+  if (pattern == nullptr || system == nullptr || system->d_list.head == nullptr) return false;
+  pattern_group group(pattern);
+  system->d_list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    if (pattern_of(d) == pattern) group.members.push(d);
+  });
+  double value = 0.0;
+  std::int32_t sense = 1;
+  if (!measure_group(group, system->context(), &value, &sense)) {
+    *status = ZRV_SS_NOT_SATISFIED;
+    return true;
+  }
+  ZRV2_pattern_value_save save(pattern);
+  install(pattern, value, sense);
+  *status = status_of_check(node->check_satisfied(system->context(), 0));
+  save.restore();
+  return true;
+}
+
+}  // namespace
+
 // ---- ZRV2_satisfaction_checker ----
 
 ZRV2_satisfaction_checker::ZRV2_satisfaction_checker(ZRV2_idimension_system* system_)
@@ -78,8 +245,33 @@ void ZRV2_satisfaction_checker::restore_patterns() {
 }
 
 void ZRV2_satisfaction_checker::measure_patterns() {
-  // PROVISIONAL: patterned constraints (ZRV2_patterned_d_node) are not built, so no application
-  // constraint answers as_patterned_d_node and there is no pattern to measure.
+  ZRV2_auto_reset_flag mark(&context->flag_pool);
+  std::vector<std::unique_ptr<pattern_group>> groups;  // the group made last is measured first
+  system->d_list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    ZRV2_g_node* const pattern = pattern_of(d);
+    if (pattern == nullptr) return;
+    if (mark.is_marked(pattern)) {
+      for (auto& g : groups)
+        if (g->pattern == pattern) g->members.push(d);
+      return;
+    }
+    groups.push_back(std::make_unique<pattern_group>(pattern));
+    groups.back()->members.push(d);
+    mark.mark(pattern);
+  });
+  for (std::size_t i = groups.size(); i-- > 0;) {
+    pattern_group& g = *groups[i];
+    mark.clear_mark(g.pattern);
+    double value = 0.0;
+    std::int32_t sense = 1;
+    if (measure_group(g, context, &value, &sense)) {
+      pattern_restore.push(new ZRV2_pattern_value_save(g.pattern));
+      install(g.pattern, value, sense);
+    } else {
+      for (std::size_t k = 0; k < g.members.count(); ++k) failed_mark.mark(g.members.at(k));
+    }
+  }
 }
 
 // ---- ZRV2_resolution_scope ----
@@ -151,9 +343,9 @@ int check_one(ZRV2_v_node* node, double resolution, double size, F&& decide) {
 }  // namespace
 
 int ZRV2_manager::satisfied_d(ZRV2_d_node* node, double resolution, double size) {
-  return check_one(node, resolution, size, [node](ZRV2_idimension_system*) {
-    // PROVISIONAL: patterned constraints (ZRV2_patterned_d_node) are not built, so the
-    // single-constraint pattern measurement never applies and every node takes its own test.
+  return check_one(node, resolution, size, [node](ZRV2_idimension_system* system) {
+    int status = ZRV_SS_NOT_CHECKED;
+    if (patterned_status(node, system, &status)) return status;
     return node->satisfied_status();
   });
 }

@@ -126,7 +126,7 @@ class ZRV2_d_node : public ZRV2_v_node {
   virtual ZRV2_d_node* as_patt2d_ext_d_node() { return nullptr; }
   virtual ZRV2_d_node* as_patt2d_int_d_node() { return nullptr; }
   virtual ZRV2_d_node* as_ert_d_node() { return nullptr; }
-  virtual ZRV2_d_node* get_patt2d_ext_node() { return nullptr; }
+  virtual ZRV2_g_node* get_patt2d_ext_node() { return nullptr; }
   virtual void* get_equal_group() { return nullptr; }
   virtual ZRV2_d_node* as_arc_length_d_node() { return nullptr; }
   virtual ZRV2_d_node* as_patterned_d_node() { return nullptr; }
@@ -689,6 +689,30 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end sets and splines (nonrigid) ----
 
   // ---- sets and splines (pattern) ----
+  // (sets/pattern_value.cpp, sets/constraint_side_tests.cpp)
+  // The value this PATTERN spoke's two instances imply for `pattern` (step distance or angle per
+  // unit multiplier) into *out: 1, or 0 when it cannot be measured (multiplier 0 among them).
+  int measure_pattern_value(ZRV2_g_node* pattern, double* out);
+  // PARALLEL or PERPENDICULAR.
+  bool is_parallel_or_perpendicular() const;
+  // The dimension data carries 0x40 or the flag bit 1 is set.
+  bool is_direction_constraint_flagged();
+  bool is_flagged_direction_constraint();
+  // A relation between like geometries: DISTANCE between lines, COINCIDENT, PATTERNED or PATT2D_EXT
+  // between two ellipses or two lines.
+  bool relates_like_geometries();
+  // The side code of the end whose node is g; 0 when neither.
+  int half_space_of(ZRV2_g_node* g) const;
+  // 0 when either side code is 0; 3 equal codes, 2 different.
+  int half_space_pair_code() const;
+  // The side codes of a DISTANCE or EQUAL_DISTANCE hold at the current positions.
+  bool half_spaces_hold();
+  // Equal choice codes agree when 0 or 1; else the other's configuration class must be 0.
+  bool choice_codes_compatible(ZRV2_d_node* other);
+  bool renormalise_forward_flag();
+  bool renormalise_mode_flag();
+  // Unresolved; NOT_RESOLVABLE on the constraint, both ends and a set holding both ends.
+  void mark_not_resolvable();
   // ---- end sets and splines (pattern) ----
 
   // ---- sets and splines (patt2d) ----

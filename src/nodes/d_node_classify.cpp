@@ -25,6 +25,7 @@
 #include "nodes/constraints/arc_length_d_node.h"
 #include "nodes/constraints/curve_length_d_node.h"
 #include "nodes/constraints/star_d_node.h"
+#include "nodes/geometry/star_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
@@ -674,9 +675,8 @@ int ZRV2_d_node::status_past_set_members_at_circle(ZRV2_g_node* g) {
 ZRV2_d_node* ZRV2_d_node::recorded_patt2d_constraint() {
   ZRV2_g_node* const b = second_of(this);
   if (b == nullptr || b->as_patt2d_star() == nullptr) return nullptr;
-  // PROVISIONAL: the two-dimensional pattern star and the constraint it records belong to the
-  // sets-and-patterns node kinds, which are not built; no star records one.
-  return nullptr;
+  ZRV2_star_node* const star = zrv2_as_star(b);
+  return star != nullptr ? star->source_constraint() : nullptr;
 }
 
 bool zrv2_has_centre_kind(ZRV2_g_node* g) {

@@ -148,6 +148,7 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
     case MIDSTAR_END:
     case MIDSTAR_CEN:
     case EQUAL_RELATIVE_TRANSFORM_END:
+    case PATT2D_INT:
       a = geometry_of(get_star_first_end());
       b = geometry_of(get_star_second_end());
       g = geometry_of(get_star_third_end());
@@ -157,7 +158,7 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
       g = geometry_of(get_star_third_end());
       break;
     case PATT2D_EXT:
-      g = geometry_of(get_patt2d_ext_node() != nullptr ? get_patt2d_ext_node()->first_end_node() : nullptr);
+      g = geometry_of(get_patt2d_ext_node());
       break;
     case EQUAL_RELATIVE_TRANSFORM:
       g = geometry_of(get_star_third_end());
@@ -327,14 +328,16 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
     }
     case PATT2D_EXT:
     case PATT2D_INT: {
-      if (a == nullptr || b == nullptr || g == nullptr || data == nullptr) {
-        // PROVISIONAL: the two-dimensional pattern nodes (and, for PATT2D_INT, the constraint their
-        // star records) are not built; without the pattern geometry the test cannot be made.
+      // A spoke's multipliers are those of the relation its star records.
+      ZRV2_d_node* const recorded = kind == PATT2D_INT ? recorded_patt2d_constraint() : nullptr;
+      ZRV2_dimension_data* const pattern_data =
+          kind == PATT2D_INT ? (recorded != nullptr ? recorded->dimension_data() : nullptr) : data;
+      if (a == nullptr || b == nullptr || g == nullptr || pattern_data == nullptr) {
         holds = false;
         break;
       }
       int m1 = 0, m2 = 0;
-      data->pattern_2d_multipliers(a, b, &m1, &m2, context);
+      pattern_data->pattern_2d_multipliers(a, b, &m1, &m2, context);
       double s1 = 0.0, s2 = 0.0;
       V d1, d2;
       g->patt2d_values(s1, s2, 1);

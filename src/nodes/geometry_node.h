@@ -1153,8 +1153,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // application. 1 when reported.
   virtual int notify_spline_update(int report, int current);
   virtual int notify_conic_update(int report, int current);
-  // A circular-pattern hub: the pattern g_node it belongs to; null for every other kind.
-  virtual ZRV2_g_node* pattern_g_node() { return nullptr; }  // PROVISIONAL: pattern hub kinds not built
+  // A circular-pattern hub: the g_node whose moves it follows (its reference); null for every other kind.
+  virtual ZRV2_g_node* pattern_g_node() { return nullptr; }
   // ---- end services (drag) ----
 
   // ---- services used by the evaluation phases (listsvc) ----
@@ -1691,9 +1691,40 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end sets and splines (nonrigid) ----
 
   // ---- sets and splines (pattern) ----
+  // (sets/pattern_node.cpp, sets/pattern_count.cpp, sets/constraint_side_tests.cpp)
+  // Values that follow from the current positions (a pattern's value); nothing in the base.
+  virtual void refresh_derived_values() {}
+  // The rotation sense of the node's pattern geometry; 1 for every other geometry (and none).
+  int geometry_pattern_sense();
+  // The node geometry's transformed pattern value; 0 without a geometry.
+  double current_pattern_value();
+  // Depth-first search for a closed chain of `pattern`'s PATTERN relations from this geometry back to
+  // the equivalence class of `start`, multipliers summed into `t`, arriving through `incoming`: the
+  // chain length, or -1. Reached geometries carry `done` and go on `visited`; a closed chain pushes
+  // its spokes and instances (null inside multi-step relations) so that the top is the start.
+  int find_pattern_cycle(ZRV2_g_node* start, ZRV2_g_node* pattern, ZRV2_stack<ZRV2_g_node>& instances,
+                         ZRV2_stack<ZRV2_d_node>& spokes, ZRV2_flag& done, ZRV2_stack<ZRV2_g_node>& visited,
+                         int t, ZRV2_d_node* incoming);
+  // An active PARALLEL or PERPENDICULAR on this line, or on a node reached through identity-flagged
+  // constraints.
+  int has_direction_constraint();
+  // A LINE this node is COINCIDENT with and that `other` is coincident with through its class.
+  ZRV2_g_node* common_coincident_line(ZRV2_g_node* other);
+  // Marks with `mark` (and pushes) the geometries joined to this one by COINCIDENT constraints,
+  // directly or through COINCIDENT and identity-flagged ones; geometries carrying `done` stop it.
+  void mark_coincident_cluster(ZRV2_flag& mark, ZRV2_flag& done, ZRV2_stack<ZRV2_g_node>& marked);
+  // The PATTERN links of the node's identity cluster whose other end lies in another class.
+  void collect_pattern_links(ZRV2_stack<ZRV2_h_node>& stack);
+  // The half-space codes a (side of x the other must lie on) and b (the converse) hold between the
+  // current positions of x and y; codes 0 always hold.
+  static bool half_spaces_hold_between(ZRV2_g_node* x, ZRV2_g_node* y, int a, int b);
   // ---- end sets and splines (pattern) ----
 
   // ---- sets and splines (patt2d) ----
+  // Pushes the end links (in list order) that `query` accepts, as collect_constraints_of_kind does.
+  void collect_constraints_by_query(class ZRV2_h_node_query& query, ZRV2_stack<ZRV2_h_node>& stack);
+  // Moves the active PATT2D_INT spoke links behind every other active link, keeping both orders.
+  void order_patt2d_spokes_last();
   // ---- end sets and splines (patt2d) ----
 
   // ---- sets and splines (resolved) ----

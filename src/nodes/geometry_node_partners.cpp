@@ -180,8 +180,18 @@ bool ZRV2_g_node::distance_value_at_point(const ZRV2_vector_2d& point, double* o
         found = true;
       }
     }
-    // PROVISIONAL: PATTERN constraints need the pattern node kinds (WELL_DEF linear pattern, member
-    // step between nodes); they are not answered.
+    if (c->kind == PATTERN) {
+      // A well-defined linear pattern whose member line in this node's direction class passes
+      // through the point: the pattern value times the member step.
+      ZRV2_g_node* const pattern = zrv2_link_pattern_node(link);
+      ZRV2_g_node* const member = c->get_star_other_end(this);
+      if (pattern == nullptr || pattern->kind() != kGKindLinearPattern || pattern->status != WELL_DEF) return;
+      if (member == nullptr || member->kind() != kGKindLine || same_direction_class(member) == 0) return;
+      ZRV2_geometry* const g = member->geometry_object();
+      if (g == nullptr || !line_passes_through(g, point, tol)) return;
+      if (out != nullptr) *out = pattern->current_pattern_value() * c->pattern_value_between(this, member);
+      found = true;
+    }
   });
   return found;
 }

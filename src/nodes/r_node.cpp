@@ -161,11 +161,15 @@ bool ZRV2_r_node::measured_size(double* out) {
     return false;
   }
   if (gk == kGKindLinearPattern || gk == kGKindCircularPattern) {
-    // PROVISIONAL: the pattern node's sense belongs to the pattern node kinds, not built; sense 1.
-    *out = geometry->pattern_value(0);
+    *out = geometry->pattern_value(0) * g->geometry_pattern_sense();
     return true;
   }
-  // PROVISIONAL: the two values of a PATT2D geometry belong to the pattern node kinds, not built.
+  if (gk == kGKindPatt2d && (kind == PATT2D_VALUE_1 || kind == PATT2D_VALUE_2)) {
+    double first = 0.0, second = 0.0;
+    geometry->patt2d_values(first, second, 1);
+    *out = kind == PATT2D_VALUE_1 ? first : second;
+    return true;
+  }
   return zrv2_measure_size(kind, out, geometry);
 }
 

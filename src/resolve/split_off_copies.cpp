@@ -3,6 +3,8 @@
 // to its copy by an internal constraint. Also the numerical and spline-set resolutions (methods 15,
 // 16 and 18) and the collecting operations of the state machine.
 
+#include <cmath>
+
 #include "resolve/split_off_copies.h"
 
 #include "evaluate/dimension_system.h"
@@ -117,8 +119,11 @@ void ZRV2_g_node::hand_off_direction(ZRV2_node_list* unknown, ZRV2_node_list* ki
     ZRV2_g_node* const b = zrv2_star_second_end(axis_star);
     if (a != nullptr && b != nullptr) reduce_star_once(a->new_constraint(b, SYMMETRIC, kit_constraints, this, kMergeIdentity, nullptr));
   } else if (pattern != nullptr) {
-    reduce_star_once(zrv2_add_patterned_d_node(this, pattern_partner, pattern->star_end_forward(),
-                                               pattern->pattern_value_between(this, pattern_partner), kit_constraints));
+    ZRV2_d_node* made = nullptr;
+    zrv2_add_patterned_d_node(this, pattern_partner, pattern->star_end_forward(),
+                              static_cast<int>(std::lround(pattern->pattern_value_between(this, pattern_partner))),
+                              kit_constraints, &made);
+    reduce_star_once(made);
   } else if (relative != nullptr) {
     ZRV2_g_node* const first_end = zrv2_star_first_end(relative->get_star_node());
     ZRV2_g_node* const third = relative->star_end_forward();

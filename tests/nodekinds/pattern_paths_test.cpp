@@ -8,6 +8,7 @@
 #include "nodes/geometry/star_services.h"
 #include "nodekinds/queries_fixture.h"
 #include "sets/pattern_node.h"
+#include "support/pattern_nodes.h"
 
 namespace {
 
@@ -16,12 +17,14 @@ class PatternPathTest : public queries_test::QueriesTest {
   // Four instances I0..I3 of a linear pattern, consecutive ones joined by a pattern star with
   // multipliers 1, 2 and 3.
   void build(int circular = 0, int instances = 0) {
-    pattern = new ZRV2_pattern_node(&dimension_system.counts, ctx(), circular, instances);
+    pattern = test_patterns::make_pattern_node(&dimension_system.counts, ctx(), circular, instances);
     for (int i = 0; i < 4; ++i) inst[i] = point(i, 0);
     number({inst[0], inst[1], inst[2], inst[3]});
     for (int i = 0; i < 3; ++i) stars[i] = star(inst[i], inst[i + 1], pattern, PATTERN, i + 1.0);
   }
-  ~PatternPathTest() override { delete pattern; }
+  ~PatternPathTest() override {
+    if (pattern != nullptr) pattern->erase();
+  }
 
   ZRV2_pattern_node* pattern = nullptr;
   ZRV2_g_node* inst[4] = {};
@@ -128,7 +131,7 @@ TEST_F(PatternPathTest, CircularPathNeedsAKnownInstanceCount) {
   int step = 0;
   int count = 0;
   EXPECT_EQ(inst[0]->find_circular_pattern_path(inst[2], &step, &count), 0);
-  pattern->set_instance_count(8);
+  static_cast<ZRV2_circular_pattern_node*>(pattern)->set_instance_count(8);
   ASSERT_EQ(inst[0]->find_circular_pattern_path(inst[2], &step, &count), 1);
   EXPECT_EQ(step, 3);
   EXPECT_EQ(count, 8);

@@ -332,13 +332,13 @@ TEST_F(StarTest, PinHubAnswersAndRelativeTransformInstances) {
   EXPECT_EQ(h->as_pin_hub(), h);
   EXPECT_EQ(h->as_relative_transform_node(), h);
   EXPECT_EQ(h->same_instance(2, 2), 1);
-  EXPECT_EQ(h->instance_step(5, 2), 3);
+  EXPECT_EQ(h->instance_difference(5, 2), 3);
   auto* plain = new ZRV2_pin_hub(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx());
   EXPECT_EQ(plain->same_instance(2, 2), 0);
-  EXPECT_EQ(plain->instance_step(5, 2), 0);
+  EXPECT_EQ(plain->instance_difference(5, 2), 0);
   EXPECT_EQ(plain->reference_node(), nullptr);
   int count = 42;
-  EXPECT_EQ(plain->has_value_nodes(&count), 0);
+  EXPECT_EQ(plain->has_value_dimension(&count), 0);
   EXPECT_EQ(count, 42);
 }
 

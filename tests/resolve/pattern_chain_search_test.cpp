@@ -1,7 +1,10 @@
+#include <memory>
+
 #include "resolve/pattern_chain_search.h"
 
 #include "nodes/graph_walk_fixture.h"
 #include "sets/pattern_node.h"
+#include "support/pattern_nodes.h"
 
 namespace {
 
@@ -46,8 +49,10 @@ class PatternChainSearchTest : public graph_test::GraphTest {
     s23 = new StepDNode(q2, p3, &dims, pattern, 1);
   }
 
-  ZRV2_pattern_node linear_pattern{&dimension_system.counts, ctx(), 0, 0};
-  ZRV2_pattern_node ring{&dimension_system.counts, ctx(), 1, 6};
+  test_patterns::pattern_holder linear_holder{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 0, 0)};
+  ZRV2_pattern_node& linear_pattern = *linear_holder;
+  test_patterns::pattern_holder ring_holder{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 1, 6)};
+  ZRV2_pattern_node& ring = *ring_holder;
   ZRV2_g_node *p0 = nullptr, *p1 = nullptr, *p2 = nullptr, *q2 = nullptr, *p3 = nullptr;
   StepDNode *s01 = nullptr, *s12 = nullptr, *s23 = nullptr;
   ZRV2_d_node* same = nullptr;
@@ -77,7 +82,8 @@ TEST_F(PatternChainSearchTest, CircularInstancesWrapRound) {
   EXPECT_EQ(search.find(p0, 6, nullptr), p0);
   EXPECT_TRUE(ring.same_instance(-1, 5));
   EXPECT_FALSE(ring.same_instance(1, 2));
-  ZRV2_pattern_node no_count(&dimension_system.counts, ctx(), 1, 0);
+  test_patterns::pattern_holder no_count_holder{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 1, 0)};
+  ZRV2_pattern_node& no_count = *no_count_holder;
   EXPECT_FALSE(no_count.same_instance(1, 7));
   EXPECT_FALSE(linear_pattern.same_instance(1, 7));
   expect_no_marks();

@@ -148,6 +148,9 @@ struct ZRV2_vector_2d {
   void reflect_across(const ZRV2_vector_2d& unit_axis);
   // Mirror of this point in the line through line_point with direction line_direction (normalised here).
   void mirror_across_line(const ZRV2_vector_2d& line_point, const ZRV2_vector_2d& line_direction);
+  // On side k of the line geometry g (2: the positive side of its direction, else the negative),
+  // a point on the line within the linear resolution counting for both (sets/constraint_side_tests.cpp).
+  bool on_side_of_line(class ZRV2_geometry* g, int k) const;
   // P := (P - centre) k + centre.
   void scale_about(double k, const ZRV2_vector_2d& centre) {
     x = (x - centre.x) * k + centre.x;

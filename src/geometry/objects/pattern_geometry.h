@@ -143,6 +143,13 @@ class ZRV2_patt2d : public ZRV2_geometry {
   // Directions of the two direction geometries; (0, 0) for a missing one.
   void patt2d_directions(ZRV2_vector_2d& first, ZRV2_vector_2d& second, int transformed) override;
   ZRV2_patt2d* as_patt2d() override { return this; }
+  // The geometries whose reference directions span the lattice (not owned).
+  void set_member_geometries(ZRV2_geometry* first, ZRV2_geometry* second) {
+    first_direction_ = first;
+    second_direction_ = second;
+  }
+  ZRV2_geometry* first_member() const { return first_direction_; }
+  ZRV2_geometry* second_member() const { return second_direction_; }
 
  private:
   double first_ = 0.0;

@@ -5,6 +5,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
+#include "sets/patt2d_value_nodes.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -27,13 +28,37 @@ bool plain_valued(ZRV2_d_node* d) {
 }  // namespace
 
 ZRV2_f_node::ZRV2_f_node(ZRV2_d_node* c, ZRV2_g_node* circle_end, ZRV2_node_list* list,
-                         ZRV2_idimension_system* /*system*/)
+                         ZRV2_idimension_system* system)
     : ZRV2_node(list, nullptr), constraint(c), circle(circle_end) {
-  // PROVISIONAL: the internal pattern-value r_nodes and their back-pointer to a request belong to the
-  // sets subsystem, which is not built; no request finds a pattern value node.
+  // A pattern value made from the constraint before the request refers to the request.
+  if (system == nullptr || c == nullptr) return;
+  for (ZRV2_node_list* values : {static_cast<ZRV2_node_list*>(&system->r_list),
+                                 static_cast<ZRV2_node_list*>(&system->internal_r_list)}) {
+    if (pattern_value_node != nullptr || values->head == nullptr) continue;
+    ZRV2_node* node = values->head;
+    do {
+      ZRV2_r_node* const r = static_cast<ZRV2_v_node*>(node)->to_r_node();
+      ZRV2_r_node* const value = r != nullptr ? r->as_int_pattern_value() : nullptr;
+      if (value != nullptr && zrv2_int_patt_val_root_d_node(zrv2_patt2d_value_source(value)) == c) {
+        auto* const single = static_cast<ZRV2_int_patt_val_r_node*>(value);
+        if (single->f_node == nullptr) {
+          single->f_node = this;
+          pattern_value_node = value;
+          break;
+        }
+      }
+      node = node->next;
+    } while (node != nullptr && node != values->head);
+  }
 }
 
-ZRV2_f_node::~ZRV2_f_node() = default;
+ZRV2_f_node::~ZRV2_f_node() {
+  // The pattern value keeps no pointer to a request that is gone.
+  if (ZRV2_r_node* const value = pattern_value_node != nullptr ? pattern_value_node->as_int_pattern_value() : nullptr) {
+    auto* const single = static_cast<ZRV2_int_patt_val_r_node*>(value);
+    if (single->f_node == this) single->f_node = nullptr;
+  }
+}
 
 bool ZRV2_f_node::can_change_chirality() {
   if (pattern_value_node != nullptr) return true;
@@ -70,8 +95,11 @@ void ZRV2_f_node::change_chirality() {
   if (!can_change_chirality() || constraint == nullptr) return;
   constraint->flip_circle_side(circle);
   zrv2_rechoose_end_solution(constraint);
-  // PROVISIONAL: negating the sign held by a pattern value node needs the internal pattern-value
-  // r_nodes of the sets subsystem, which is not built (no request has one).
+  // The pattern value made from the constraint turns its sign with it.
+  if (ZRV2_r_node* const value = pattern_value_node != nullptr ? pattern_value_node->as_int_pattern_value() : nullptr) {
+    auto* const single = static_cast<ZRV2_int_patt_val_r_node*>(value);
+    single->multiplier = -single->multiplier;
+  }
 }
 
 ZRV2_equal_f_node::ZRV2_equal_f_node(ZRV2_d_node* c, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_node_list* list,

@@ -222,8 +222,11 @@ ZRV2_d_node* zrv2_add_transform_image_constraint(ZRV2_g_node* first, ZRV2_g_node
   ZRV2_idimension_system* const system = second->dimension_system();
   ZRV2_node_list* const internal = system != nullptr ? &system->internal_d_list : nullptr;
   if (internal == nullptr) return nullptr;
-  if (owner->as_pattern_node() != nullptr)
-    return zrv2_add_patterned_d_node(first, second, owner, static_cast<double>(step), internal);
+  if (owner->as_pattern_node() != nullptr) {
+    ZRV2_d_node* made = nullptr;
+    zrv2_add_patterned_d_node(first, second, owner, step, internal, &made);
+    return made;
+  }
   ZRV2_g_node* const hub = owner->as_relative_transform_node();
   if (hub == nullptr) return nullptr;
   auto* holder = new ZRV2_dimension(EQUAL_RELATIVE_TRANSFORM_END, 0.0);

@@ -12,12 +12,17 @@ ZRV2_pin_hub::ZRV2_pin_hub(void* pointer, ZRV2_node_list* list, int kind, ZRV2_m
                            ZRV2_manager_globals* context)
     : ZRV2_g_node(pointer, list, kind, statistics, context, 0, 0, 0, 0) {}
 
+ZRV2_pin_hub::ZRV2_pin_hub(ZRV2_geometry* geometry_, ZRV2_node_list* list, ZRV2_model_statistics* statistics,
+                           ZRV2_manager_globals* context)
+    : ZRV2_g_node(geometry_, list, geometry_ != nullptr ? geometry_->kind() : kGKindNotGeometry, statistics, context, 1,
+                  0, 0, 0) {}
+
 ZRV2_pin_hub::~ZRV2_pin_hub() = default;
 
 int ZRV2_pin_hub::same_instance(std::int32_t, std::int32_t) { return 0; }
-std::int32_t ZRV2_pin_hub::instance_step(std::int32_t, std::int32_t) { return 0; }
+std::int32_t ZRV2_pin_hub::instance_difference(std::int32_t, std::int32_t) { return 0; }
 ZRV2_g_node* ZRV2_pin_hub::reference_node() { return nullptr; }
-int ZRV2_pin_hub::has_value_nodes(int*) { return 0; }
+int ZRV2_pin_hub::has_value_dimension(int*) { return 0; }
 
 // ---- relative-transform node ----
 

@@ -14,17 +14,20 @@ class ZRV2_pin_hub : public ZRV2_g_node {
   // A hub of `kind` for the application pointer in `list` (free, application-owned).
   ZRV2_pin_hub(void* pointer, ZRV2_node_list* list, int kind, ZRV2_model_statistics* statistics,
                ZRV2_manager_globals* context);
+  // Built on a given geometry (owned from here on) of its kind, in `list`.
+  ZRV2_pin_hub(ZRV2_geometry* geometry, ZRV2_node_list* list, ZRV2_model_statistics* statistics,
+               ZRV2_manager_globals* context);
   ~ZRV2_pin_hub() override;
 
   ZRV2_g_node* as_pin_hub() override { return this; }
   // Whether instances a and b are the same instance; 0 in the base.
   virtual int same_instance(std::int32_t a, std::int32_t b);
   // The step from instance b to instance a; 0 in the base.
-  virtual std::int32_t instance_step(std::int32_t a, std::int32_t b);
+  virtual std::int32_t instance_difference(std::int32_t a, std::int32_t b);
   // The node the hub holds as its reference; null in the base.
   virtual ZRV2_g_node* reference_node();
-  // The count of value nodes of the hub into *count; 0 in the base (count untouched).
-  virtual int has_value_nodes(int* count);
+  // The count of value dimensions of the hub into *count; 0 in the base (count untouched).
+  virtual int has_value_dimension(int* count = nullptr);
 };
 
 class ZRV2_relative_transform_node : public ZRV2_pin_hub {
@@ -52,5 +55,5 @@ class ZRV2_relative_transform_node : public ZRV2_pin_hub {
   int evaluate_constraints() override { return 1; }
   using ZRV2_g_node::evaluate_constraints;
   int same_instance(std::int32_t a, std::int32_t b) override { return a == b ? 1 : 0; }
-  std::int32_t instance_step(std::int32_t a, std::int32_t b) override { return a - b; }
+  std::int32_t instance_difference(std::int32_t a, std::int32_t b) override { return a - b; }
 };

@@ -1,0 +1,156 @@
+// Instance counts of circular patterns: combining deduced chain lengths, the common divisor of the
+// cycles found, and the rebuild or collapse that a smaller count makes of them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "manager/auto_flag.h"
+#include "nodekinds/queries_fixture.h"
+#include "sets/pattern_node.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class PatternCountTest : public queries_test::QueriesTest {
+ protected:
+  // Fixture geometry with its application position loaded.
+  ZRV2_g_node* loaded(ZRV2_g_node* g) {
+    g->reload_geometry(0, 0);
+    return g;
+  }
+  ZRV2_g_node* point(double x = 0.0, double y = 0.0) { return loaded(queries_test::QueriesTest::point(x, y)); }
+  ZRV2_g_node* line(double ax = 1.0, double ay = 0.0) { return loaded(queries_test::QueriesTest::line(ax, ay)); }
+  ZRV2_g_node* add(void* pointer, int kind) {
+    ZRV2_g_node* const g = queries_test::QueriesTest::add(pointer, kind);
+    return pointer != nullptr ? loaded(g) : g;
+  }
+  PatternCountTest() {
+    ZRV2_g_node* const centre = point();
+    ring = static_cast<ZRV2_circular_pattern_node*>(zrv2_new_pattern_node(nullptr, centre, &list));
+    centre->add_attached_node(ring);
+  }
+
+  // A cycle of `length` unit steps over fresh points, each in its own class.
+  std::vector<ZRV2_g_node*> add_cycle(int length) {
+    std::vector<ZRV2_g_node*> points;
+    ZRV2_stack<ZRV2_g_node> instances;
+    ZRV2_stack<ZRV2_d_node> spokes;
+    for (int k = 0; k < length; ++k) points.push_back(point(std::cos(k * 2 * kPi / length), std::sin(k * 2 * kPi / length)));
+    for (int k = length; k-- > 0;) {
+      points[static_cast<std::size_t>(k)]->identity_class = ++next_class;
+      instances.push(points[static_cast<std::size_t>(k)]);
+      spokes.push(nullptr);
+    }
+    ZRV2_auto_flag mark(&ctx()->flag_pool);
+    ring->add_cycle(length, instances, spokes, mark);
+    return points;
+  }
+
+  int kit_count(int kind) {
+    int n = 0;
+    dimension_system.internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+      if (v->to_d_node() != nullptr && v->to_d_node()->kind == kind) ++n;
+    });
+    return n;
+  }
+
+  ZRV2_circular_pattern_node* ring = nullptr;
+  int next_class = 100;
+};
+
+TEST_F(PatternCountTest, CombinedCountsTakeTheCommonDivisor) {
+  struct count_case {
+    std::vector<int> lengths;
+    int expected;
+  };
+  const count_case cases[] = {{{12, 8}, 4}, {{12, 7}, 1}, {{5}, 5}, {{6, 6}, 6}};
+  for (const count_case& c : cases) {
+    ring->set_instance_count(0);
+    for (int k : c.lengths) ring->combine_count(k);
+    EXPECT_EQ(ring->instance_count(), c.expected);
+    EXPECT_EQ(ring->geometry_object()->pattern_flag(), c.expected);
+  }
+}
+
+TEST_F(PatternCountTest, CommonDivisorIncludesTheBound) {
+  add_cycle(6);
+  add_cycle(4);
+  EXPECT_EQ(ring->common_cycle_divisor(), 2);
+  ring->count_bound = 3;
+  EXPECT_EQ(ring->common_cycle_divisor(), 1);
+  ring->clear_cycles();
+  EXPECT_EQ(ring->cycle_count, 0);
+  EXPECT_EQ(ring->count_bound, -1);
+  EXPECT_EQ(ring->cycles, nullptr);
+}
+
+TEST_F(PatternCountTest, CycleArrayGrowsPastItsFirstCapacity) {
+  for (int i = 0; i < 5; ++i) add_cycle(2 + i);
+  EXPECT_EQ(ring->cycle_count, 5);
+  EXPECT_EQ(ring->cycle_capacity, 12);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(ring->cycles[i]->length, 2 + i);
+}
+
+TEST_F(PatternCountTest, SmallerBoundRebuildsEachCycleWithOneUnitRelation) {
+  add_cycle(6);
+  add_cycle(4);
+  ring->count_bound = 2;
+  EXPECT_EQ(ring->evaluate_instance_count(), 1);
+  EXPECT_EQ(ring->instance_count(), 2);
+  EXPECT_EQ(ring->cycles, nullptr);
+  EXPECT_NEAR(ring->pattern_value(), kPi, 1e-12);
+  // One unit relation per cycle between its two representatives; the other instances tied to
+  // their representative (4 of the six, 2 of the four).
+  EXPECT_EQ(kit_count(PATTERNED), 2);
+  EXPECT_EQ(dimension_system.counts.folded_patterns, 2);
+}
+
+TEST_F(PatternCountTest, CountOneCollapsesThePattern) {
+  add_cycle(3);
+  add_cycle(2);
+  ring->count_bound = 2;
+  EXPECT_EQ(ring->evaluate_instance_count(), 1);
+  EXPECT_EQ(ring->collapsed, 1);
+  EXPECT_EQ(ring->pattern_value(), 0.0);
+}
+
+TEST_F(PatternCountTest, NoSmallerCountChangesNothing) {
+  for (int bound : {6, -1}) {
+    add_cycle(6);
+    ring->count_bound = bound;
+    EXPECT_EQ(ring->evaluate_instance_count(), 0);
+    EXPECT_EQ(ring->instance_count(), 0);
+    EXPECT_EQ(ring->cycle_count, 0);
+  }
+  EXPECT_EQ(kit_count(PATTERNED), 0);
+}
+
+TEST_F(PatternCountTest, CycleStartsAtTheLastCoincidentInstance) {
+  std::vector<ZRV2_g_node*> points;
+  ZRV2_stack<ZRV2_g_node> instances;
+  ZRV2_stack<ZRV2_d_node> spokes;
+  for (int k = 0; k < 4; ++k) points.push_back(point(k, 0));
+  for (int k = 4; k-- > 0;) {
+    instances.push(points[static_cast<std::size_t>(k)]);
+    spokes.push(nullptr);
+  }
+  {
+    ZRV2_auto_flag mark(&ctx()->flag_pool);
+    mark.mark(points[1]);
+    mark.mark(points[2]);
+    ring->add_cycle(4, instances, spokes, mark);
+    mark.clear_mark(points[1]);
+    mark.clear_mark(points[2]);
+  }
+  ZRV2_pattern_cycle* const c = ring->cycles[0];
+  EXPECT_EQ(c->instances[0], points[2]);
+  EXPECT_EQ(c->instances[1], points[3]);
+  EXPECT_EQ(c->instances[2], points[0]);
+  EXPECT_EQ(c->instances[3], points[1]);
+}
+
+}  // namespace
