@@ -390,6 +390,11 @@ TEST(SplineInterpolatorTest, TrivialAndBadInput) {
   EXPECT_EQ(p.solve(solver, context), ZRV_BS_STATUS_OK);
   EXPECT_EQ(solver.kept_factorisation(), nullptr);
   for (int i = 0; i < p.n(); ++i) EXPECT_EQ(p.points[i].y, start[i].y);
+  // A condition at a parameter that is not a number can never be met.
+  p.conditions = saved;
+  p.conditions[2].parameter = std::nan("");
+  EXPECT_EQ(p.solve(solver, context), ZRV_BS_STATUS_NOT_SOLVED);
+  for (int i = 0; i < p.n(); ++i) EXPECT_EQ(p.points[i].y, start[i].y);
   p.conditions = saved;
   EXPECT_EQ(solver.solve(0, 4, 0, nullptr, p.n(), p.weights.data(), p.freedoms.data(), p.identities.data(), 6,
                          p.conditions.data(), p.points.data(), 0.0, &context),
