@@ -116,6 +116,12 @@ class ZRV2_manager_globals {
   // Set: the lists of a system may be re-initialised the cheaper way before a compute pass.
   unsigned char resort_cheaply = 0;
   // ---- end system reset and list ordering ----
+  // ---- spline interpolation (spsetup) ----
+  // Residual scales of the spline direction and curvature rows, written by each interpolation solve:
+  // L / 2 pi and L^2 / 100 for the control points' extent L.
+  double spline_angle_scale = 1.0;
+  double spline_curvature_scale = 1.0;
+  // ---- end spline interpolation (spsetup) ----
 };
 
 // Sets the context's position_store_used byte to 1 for its lifetime and writes the old value back.
