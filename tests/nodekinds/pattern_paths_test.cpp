@@ -22,7 +22,9 @@ class PatternPathTest : public queries_test::QueriesTest {
     number({inst[0], inst[1], inst[2], inst[3]});
     for (int i = 0; i < 3; ++i) stars[i] = star(inst[i], inst[i + 1], pattern, PATTERN, i + 1.0);
   }
-  ~PatternPathTest() override { pattern->erase(); }
+  ~PatternPathTest() override {
+    if (pattern != nullptr) pattern->erase();
+  }
 
   ZRV2_pattern_node* pattern = nullptr;
   ZRV2_g_node* inst[4] = {};
