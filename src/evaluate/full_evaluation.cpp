@@ -148,9 +148,8 @@ double ZRV2_idimension_system::prepare_lists(int flag) {
   candidate_r_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
   e_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
   hxb_d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
-  // 4.
+  // 4. Help points, then the values derived from the current positions (pattern values).
   unknown_list.for_each_deep([](ZRV2_g_node* g) { g->update_help_points(); });
-  // Values that follow from the current positions (pattern values), once the stars are built.
   unknown_list.for_each_deep([](ZRV2_g_node* g) { g->refresh_derived_values(); });
   // 5. The transform biases: loaded once for a trial insertion, at every other preparation.
   if ((evaluation_kind != kEvaluationAutodimension && evaluation_kind != kEvaluationAutoconstrain) ||

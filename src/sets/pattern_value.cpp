@@ -163,10 +163,10 @@ void zrv2_partial_sort_values(double* values, ZRV2_d_node** spokes, int n, int k
 }
 
 void zrv2_sort_instances_by_index(ZRV2_stack<ZRV2_g_node>& instances) {
-  ZRV2_g_node* sorted[ZRV2_stack<ZRV2_g_node>::inline_capacity];
-  const std::size_t n = std::min(instances.count(), ZRV2_stack<ZRV2_g_node>::inline_capacity);
+  const std::size_t n = instances.count();
+  std::vector<ZRV2_g_node*> sorted(n, nullptr);
   for (std::size_t i = 0; i < n; ++i) sorted[i] = instances.at(n - 1 - i);
-  std::stable_sort(sorted, sorted + n,
+  std::stable_sort(sorted.begin(), sorted.end(),
                    [](const ZRV2_g_node* a, const ZRV2_g_node* b) { return a->order_number < b->order_number; });
   instances.clear();
   // Pushed from the largest down, so that index 0 holds the smallest number.

@@ -9,7 +9,9 @@
 #include "evaluate/dimension_system.h"
 #include "manager/auto_flag.h"
 #include "nodekinds/queries_fixture.h"
+#include "sets/pattern_count.h"
 #include "sets/pattern_node.h"
+#include "sets/patterned_d_node.h"
 
 namespace {
 
@@ -58,9 +60,68 @@ class PatternCountTest : public queries_test::QueriesTest {
     return n;
   }
 
+  // b is a moved by m steps of the ring: a PATTERNED constraint with its pattern star; the spoke
+  // at the ring is answered.
+  ZRV2_d_node* relate(ZRV2_g_node* a, ZRV2_g_node* b, int m) {
+    ZRV2_d_node* made = nullptr;
+    ZRV2_d_node* const spoke = zrv2_add_patterned_d_node(a, b, ring, m, &dims, &made);
+    EXPECT_NE(made, nullptr);
+    EXPECT_NE(spoke, nullptr);
+    return spoke;
+  }
+
   ZRV2_circular_pattern_node* ring = nullptr;
   int next_class = 100;
 };
+
+TEST_F(PatternCountTest, ClosedChainOfRelationsIsFoundAndRebuilt) {
+  ring->identity_class = 1;
+  ZRV2_g_node* p[4];
+  for (int i = 0; i < 4; ++i) {
+    p[i] = point(std::cos(i * kPi / 2), std::sin(i * kPi / 2));
+    p[i]->identity_class = 11 + i;
+  }
+  for (int i = 0; i < 4; ++i) relate(p[i], p[(i + 1) % 4], 1);
+  const int before = kit_count(PATTERNED);
+  // Nothing bounds the count: the chain of four gives no smaller count.
+  EXPECT_EQ(ring->evaluate_instance_count(), 0);
+  EXPECT_EQ(ring->instance_count(), 0);
+  // A bound of 2 halves it: one unit relation between the two representatives replaces the four.
+  ring->collect_cycles();
+  ASSERT_EQ(ring->cycle_count, 1);
+  EXPECT_EQ(ring->cycles[0]->length, 4);
+  for (int k = 0; k < 4; ++k) EXPECT_NE(ring->cycles[0]->instances[k], nullptr);
+  ring->clear_cycles();
+  ring->count_bound = 2;
+  EXPECT_EQ(ring->evaluate_instance_count(), 1);
+  EXPECT_EQ(ring->instance_count(), 2);
+  EXPECT_EQ(kit_count(PATTERNED), before + 1);
+  EXPECT_NEAR(ring->pattern_value(), kPi, 1e-12);
+  expect_no_marks();
+}
+
+TEST_F(PatternCountTest, LineTurnedBackIntoItsClassBoundsTheCount) {
+  ring->identity_class = 1;
+  for (int opposite : {0, 1}) {
+    ZRV2_g_node* l[4];
+    for (int i = 0; i < 4; ++i) {
+      l[i] = line(std::cos(i * 0.3), std::sin(i * 0.3));
+      l[i]->identity_class = next_class++;
+      l[i]->direction_class = next_class++;
+    }
+    l[3]->direction_class = opposite != 0 ? -l[0]->direction_class : l[0]->direction_class;
+    join(l[0], line(0, 1), PERPENDICULAR);  // a direction constraint on the start line
+    for (int i = 0; i < 3; ++i) relate(l[i], l[i + 1], 1);
+    ring->count_bound = -1;
+    ring->count_bound_from_line(l[0]);
+    EXPECT_EQ(ring->count_bound, opposite != 0 ? 12 : 6);
+    // Bounds only come down.
+    ring->count_bound = 4;
+    ring->count_bound_from_line(l[0]);
+    EXPECT_EQ(ring->count_bound, 4);
+  }
+  expect_no_marks();
+}
 
 TEST_F(PatternCountTest, CombinedCountsTakeTheCommonDivisor) {
   struct count_case {
