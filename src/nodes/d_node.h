@@ -719,6 +719,9 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- end sets and splines (patt2d) ----
 
   // ---- sets and splines (resolved) ----
+  // When the dimension data carries the alignment-to-be-recomputed flag (0x2000), clears it and
+  // refreshes the alignment; nothing otherwise.
+  void settle_alignment_mark();
   // ---- end sets and splines (resolved) ----
 
   // ---- sets and splines (spcurve) ----

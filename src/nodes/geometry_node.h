@@ -1728,6 +1728,10 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end sets and splines (patt2d) ----
 
   // ---- sets and splines (resolved) ----
+  // Compound resolving nodes switch the end links of the constraints they consumed (their stars'
+  // spokes and their members); nothing for any other node.
+  virtual void deactivate_constraint_ends() {}
+  virtual void activate_constraint_ends() {}
   // ---- end sets and splines (resolved) ----
 
   // ---- sets and splines (spcurve) ----

@@ -16,6 +16,7 @@
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/underdefined_helpers.h"
+#include "sets/symmetric_resolved_sets.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_walk;
@@ -580,8 +581,21 @@ void ZRV2_g_node::collect_identity_region(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_nod
 }
 
 void ZRV2_g_node::collect_resolution_group(ZRV2_stack<ZRV2_g_node>& stack) {
-  // PROVISIONAL: the compound resolving records (resolved sets, symmetric pairs, symmetric-pattern
-  // sets) are not built; every node forms its resolution group alone.
+  // A symmetric pair: its two star ends and, when UNDER_DEF, the axis geometry.
+  if (resolving_group_kind() == 6)
+    if (auto* const pair = dynamic_cast<ZRV2_symmetric_pair*>(resolving_owner)) {
+      ZRV2_g_node* const first = pair->first_geometry();
+      ZRV2_g_node* const second = pair->second_geometry();
+      ZRV2_g_node* const axis = pair->axis_geometry();
+      if (first != nullptr && second != nullptr) {
+        stack.push(first);
+        stack.push(second);
+        if (axis != nullptr && axis->status == UNDER_DEF) stack.push(axis);
+        return;
+      }
+    }
+  // PROVISIONAL: the groups of resolved sets and symmetric-pattern sets (walked through their
+  // relation groups) are not gathered; such a node forms its resolution group alone.
   stack.push(this);
 }
 

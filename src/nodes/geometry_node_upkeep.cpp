@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "evaluate/dimension_system.h"
+#include "sets/symmetric_resolved_sets.h"
 #include "evaluate/node_array.h"
 #include "foundation/containers/small_array.h"
 #include "geometry/analysis/free_quantity_test.h"
@@ -326,9 +327,14 @@ void ZRV2_g_node::free_linked_nodes() {
 
 void ZRV2_g_node::switch_pattern_links(int deactivate) {
   if (resolving_group_kind() != kSymmetricPatternGroup || resolving_owner == nullptr) return;
-  (void)deactivate;
-  // PROVISIONAL: the symmetric-pattern resolved set and its member-link array belong to closed-form
-  // resolution, which is not built; resolving_group_kind never answers 7 until it is.
+  auto* const set = dynamic_cast<ZRV2_symmpatt_res_set*>(resolving_owner);
+  if (set == nullptr || set->members == nullptr) return;
+  for (int j = 0; j < 2 && j < set->member_count; ++j) {
+    ZRV2_h_node* const partner = set->members[j] != nullptr ? set->members[j]->partner : nullptr;
+    if (partner == nullptr) continue;
+    if (deactivate != 0) partner->deactivate();
+    else partner->activate();
+  }
 }
 
 void ZRV2_g_node::set_label(const char* text) {

@@ -3,6 +3,7 @@
 // reduce the gathered stack, group freedom counts and the local decision for circles.
 
 #include "nodes/underdefined_helpers.h"
+#include "sets/symmetric_resolved_sets.h"
 
 #include <cmath>
 #include <vector>
@@ -585,8 +586,18 @@ int ZRV2_g_node::resolving_group_freedoms(ZRV2_stack<ZRV2_g_node>& stack) {
   switch (resolving_group_kind()) {
     case 0:
       return freedom_count;
-    // PROVISIONAL: the resolved set (5), symmetric pair (6) and symmetric-pattern resolved set (7)
-    // records are not built, so their freedoms cannot be read; such groups answer "not counted".
+    case 6: {
+      // The star's first end, plus the g_node at the first end of the spoke when not WELL_DEF.
+      auto* const pair = dynamic_cast<ZRV2_symmetric_pair*>(resolving_owner);
+      ZRV2_g_node* const first = pair != nullptr ? pair->first_geometry() : nullptr;
+      if (first == nullptr) return -1;
+      int freedoms = first->freedom_count;
+      ZRV2_g_node* const second = pair->second_geometry();
+      if (second != nullptr && second->status != WELL_DEF) freedoms += second->freedom_count;
+      return freedoms;
+    }
+    // PROVISIONAL: the resolved set (5) and symmetric-pattern (7) records of the freedom count are
+    // not built; such groups answer "not counted".
     default:
       (void)stack;
       return -1;

@@ -28,7 +28,7 @@ int ZRV2_g_node::resolve_as_symmetric_pair(ZRV2_node_list* list, ZRV2_node_list*
   collect_star_pair_links(links, &symmetry, 1);
   ZRV2_g_node* const star = symmetry != nullptr ? symmetry->star_forward() : nullptr;
   auto* const pair = new ZRV2_symmetric_pair(links, star, list, dimension_system(), context);
-  if (pair->resolve(result) != 0) {
+  if (pair->resolve_pair(result) != 0) {
     pair->resolution_order = take_resolution_order(dimension_system());
     return 1;
   }
@@ -42,7 +42,7 @@ int ZRV2_g_node::resolve_as_support_set(ZRV2_node_list* list, ZRV2_node_list* re
   ZRV2_stack<ZRV2_h_node> stars;
   collect_star_neighbourhood(&plain, &stars, zrv2_support_relation_bit(s), zrv2_support_share_index(s));
   auto* const set = new ZRV2_symmpatt_res_set(plain, stars, s, list, dimension_system(), context);
-  if (set->resolve(result, second) != 0) {
+  if (set->resolve_set(result, second) != 0) {
     set->resolution_order = take_resolution_order(dimension_system());
     if (!in_list(this, result) && !in_list(this, list)) move_to_list(result, nullptr);
     return 1;

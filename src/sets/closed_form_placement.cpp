@@ -5,6 +5,7 @@
 #include "sets/closed_form_placement.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
@@ -12,6 +13,7 @@
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "interface/solve_state.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -19,6 +21,7 @@
 #include "resolve/resolve_record.h"
 #include "resolve/size_tests.h"
 #include "resolve/sized_circle.h"
+#include "sets/star_set_base.h"
 #include "zrv/zrv_enums.h"
 
 using zrv2_walk::constraint_of;
@@ -70,11 +73,10 @@ void init_record(ZRV2_resolve_record& r, ZRV2_geometry* a, ZRV2_geometry* b, ZRV
 }
 
 void settle_alignment_mark(ZRV2_d_node* d) {
-  ZRV2_dimension_data* const data = d != nullptr ? d->dimension_data() : nullptr;
-  if (data == nullptr || !data->test_flag(ZRV2_dimension_data::kPatternMark)) return;
-  data->clear_flag(ZRV2_dimension_data::kPatternMark);
-  d->refresh_alignment();
+  if (d != nullptr) d->settle_alignment_mark();
 }
+
+ZRV2_star_set_base* as_star_set(ZRV2_g_node* g) { return g != nullptr ? dynamic_cast<ZRV2_star_set_base*>(g) : nullptr; }
 
 // A SYMMETRY spoke: the moved copy becomes the mirror image of the star partner about the axis.
 // -1 for a moved kind the mirror routines do not cover.
@@ -212,6 +214,49 @@ bool acts_on_centre(ZRV2_h_node* link, ZRV2_g_node* circle) {
 
 int min_state(int result, ZRV2_d_node* d) { return std::min(result, d->variable_state()); }
 
+// The reference geometry, data and auxiliary geometry of one link of a two-link placement, by the
+// kind of its constraint; a spoke's far node is its star, so spokes take the star's geometries.
+struct link_reference {
+  ZRV2_geometry* b = nullptr;
+  ZRV2_dimension_data* data = nullptr;
+  ZRV2_geometry* auxiliary = nullptr;
+};
+
+link_reference reference_of(ZRV2_h_node* link, ZRV2_d_node* d) {
+  link_reference r;
+  r.data = d->dimension_data();
+  ZRV2_g_node* const own = link->owner_node();
+  const bool pattern_node = own != nullptr && (own->kind() == kGKindLinearPattern || own->kind() == kGKindCircularPattern);
+  switch (d->kind) {
+    case SYMMETRY:
+    case EQUAL_RELATIVE_TRANSFORM_END:
+      r.b = geometry_of(link->star_partner());
+      r.auxiliary = geometry_of(d->star_end_forward());
+      break;
+    case PATTERN:
+      r.b = geometry_of(pattern_node ? d->get_star_first_end() : link->star_partner());
+      r.auxiliary = geometry_of(pattern_node ? d->get_star_second_end() : d->star_end_forward());
+      break;
+    case AXIS_SYMMETRY:
+    case EQUAL_RELATIVE_TRANSFORM_CEN:
+      r.b = geometry_of(d->get_star_first_end());
+      r.auxiliary = geometry_of(d->get_star_second_end());
+      break;
+    default:
+      r.b = geometry_of(far_node(link));
+      break;
+  }
+  return r;
+}
+
+// The foot of p on the line through lp along ld.
+ZRV2_vector_2d foot_on(const ZRV2_vector_2d& p, const ZRV2_vector_2d& lp, const ZRV2_vector_2d& ld) {
+  const double len2 = ld.x * ld.x + ld.y * ld.y;
+  if (!(len2 > 0.0)) return lp;
+  const double s = ((p.x - lp.x) * ld.x + (p.y - lp.y) * ld.y) / len2;
+  return ZRV2_vector_2d(lp.x + s * ld.x, lp.y + s * ld.y);
+}
+
 }  // namespace
 
 int zrv2_prior_motion_of_link(ZRV2_h_node* link, ZRV2_transform_2d& out, int degree) {
@@ -235,8 +280,48 @@ int zrv2_prior_motion_of_link(ZRV2_h_node* link, ZRV2_transform_2d& out, int deg
     shift.translate(motion.translation(v));
     motion = shift;
   }
-  // PROVISIONAL: the sliding-point corrections (resolving-group kind 1, coincident point in solve
-  // phases 2, 5 and 6) and the clearing of the radius changes are not built.
+  const double lin = linear_resolution_of(moved);
+  if (mg->kind() == kGKindPoint && fg->kind() == kGKindLine) {
+    ZRV2_vector_2d dir;
+    fg->line_direction(dir, 1);
+    ZRV2_vector_2d shift;
+    motion.translation(shift);
+    // 4. A point following a line of a rigid group along itself has not really moved.
+    if (far->resolving_group_kind() == 1 && std::fabs(shift.x * dir.y - shift.y * dir.x) < lin) {
+      out = ZRV2_transform_2d();
+      return 0;
+    }
+    // 5. A point sliding along the line it lies on: when the motion leaves its foot where it was at
+    // the start, it is nudged along the line so that it does move.
+    ZRV2_solve_state* const state = mg->solve_state;
+    const int phase = state != nullptr ? state->phase : -1;
+    if (d->kind == COINCIDENT && moved->end_links != nullptr && moved->end_links->active_count == 1 &&
+        (phase == 2 || phase == 5 || phase == 6)) {
+      ZRV2_vector_2d start_foot;
+      {
+        ZRV2_scoped_phase at_start(0, state, 1);
+        ZRV2_vector_2d p, lp, ld;
+        mg->point_position(p, 1);
+        fg->line_point(lp, 1);
+        fg->line_direction(ld, 1);
+        start_foot = foot_on(p, lp, ld);
+      }
+      ZRV2_copy_geometry follower(*mg);
+      follower.apply_transform(motion, 0);
+      ZRV2_vector_2d p, lp, ld;
+      follower.point_position(p, 1);
+      fg->line_point(lp, 1);
+      fg->line_direction(ld, 1);
+      const ZRV2_vector_2d foot = foot_on(p, lp, ld);
+      if (std::hypot(foot.x - start_foot.x, foot.y - start_foot.y) < lin) {
+        const double len = std::hypot(ld.x, ld.y);
+        if (len > 0.0) motion.translate(ZRV2_vector_2d(10.0 * lin * ld.x / len, 10.0 * lin * ld.y / len));
+      }
+    }
+  }
+  // 6.
+  motion.rc1 = 0.0;
+  motion.rc2 = 0.0;
   out = motion;
   return 1;
 }
@@ -282,8 +367,12 @@ int zrv2_resolve_by_one_link(ZRV2_h_node* link, int /*solution*/, int follow, in
   ZRV2_g_node* const moved = link != nullptr ? link->owner_node() : nullptr;
   ZRV2_geometry* const a = geometry_of(moved);
   if (d == nullptr || a == nullptr) return 0;
+  // 1. Midpoint stars.
+  if (d->kind == MIDSTAR_END) return zrv2_resolve_midpoint_end(link, follow, mode, out);
+  if (d->kind == MIDSTAR_CEN) return zrv2_resolve_midpoint_by_ends(link, follow, mode, out);
   ZRV2_copy_geometry moved_copy(*a);
   // 2. Star spokes.
+  if (d->kind == EQUAL_RELATIVE_TRANSFORM_CEN) return 0;
   if (d->kind == SYMMETRY) {
     const int result = place_symmetry_spoke(link, d, &moved_copy, out);
     if (result >= 0) return result;
@@ -296,7 +385,7 @@ int zrv2_resolve_by_one_link(ZRV2_h_node* link, int /*solution*/, int follow, in
   }
   // 3. Ordinary constraints.
   ZRV2_g_node* const far = far_node(link);
-  ZRV2_geometry* const b = geometry_of(far);
+  ZRV2_geometry* b = geometry_of(far);
   if (b == nullptr) return 0;
   ZRV2_dimension_data* const data = d->dimension_data();
   if (d->equation_count() > 1) {
@@ -307,9 +396,13 @@ int zrv2_resolve_by_one_link(ZRV2_h_node* link, int /*solution*/, int follow, in
   int measured = 0;
   double target = 0.0;
   if (d->target_value(&measured, &target) == 0) return 0;
-  // PROVISIONAL: a star-set context does not yet retarget the far copy nor map the dimension and
-  // moved geometry through the set.
-  (void)star_set;
+  // A star set maps the far copy and the moved copy onto its representative.
+  ZRV2_copy_geometry far_copy(*b);
+  if (ZRV2_star_set_base* const set = as_star_set(star_set)) {
+    b = &far_copy;
+    set->map_partner_dimension(link, &far_copy, &target);
+    set->map_moved_geometry(link, &moved_copy);
+  }
   if (follow != 0 && mode == 0) {
     ZRV2_transform_2d prior;
     // PROVISIONAL: the equal-parameter-value partner of a frame-like far geometry is not searched;
@@ -331,15 +424,36 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
   ZRV2_d_node* const d1 = constraint_of(l1);
   ZRV2_d_node* const d2 = constraint_of(l2);
   if (d1 == nullptr || d2 == nullptr) return 0;
+  // 1. Midpoint stars.
+  if (d1->kind == MIDSTAR_END || d2->kind == MIDSTAR_END)
+    return zrv2_resolve_midpoint_end_with_link(l1, l2, solution, follow, mode, out);
+  if (d1->kind == MIDSTAR_CEN || d2->kind == MIDSTAR_CEN)
+    return zrv2_resolve_midpoint_with_link(l1, l2, solution, mode, out);
   ZRV2_g_node* const m1 = l1->owner_node();
   ZRV2_g_node* const m2 = l2->owner_node();
   ZRV2_geometry* const a1 = geometry_of(m1);
   ZRV2_geometry* const a2 = geometry_of(m2);
-  ZRV2_geometry* const b1 = geometry_of(far_node(l1));
-  ZRV2_geometry* const b2 = geometry_of(far_node(l2));
+  // 3. The reference of each link by its kind.
+  link_reference ref1 = reference_of(l1, d1);
+  link_reference ref2 = reference_of(l2, d2);
+  ZRV2_geometry* b1 = ref1.b;
+  ZRV2_geometry* b2 = ref2.b;
   if (a1 == nullptr || a2 == nullptr || b1 == nullptr || b2 == nullptr) return 0;
   if (is_star_kind(d1->kind) || is_star_kind(d2->kind)) {
-    // PROVISIONAL: pairs with a star spoke have no two-link placement here yet.
+    const int key = link_class(l1) * 11 + link_class(l2);
+    const bool angular1 = d1->is_angular() != 0;
+    const bool angular2 = d2->is_angular() != 0;
+    // The axis-symmetry pairs that are settled by the stars themselves: no motion.
+    int settled = -1;
+    if (key == 25) settled = !angular1 && angular2 ? 2 : 0;
+    if (key == 35) settled = angular1 && !angular2 ? 2 : 0;
+    if (key == 36) settled = angular1 || angular2 ? 2 : 0;
+    if (settled >= 0) return settled;
+    // PROVISIONAL: the two-record placements with a star spoke (mirror, axis, pattern, pattern node,
+    // relative-transform and minimum-distance pairs) belong to closed-form resolution and are not
+    // built; such a pair is not placed.
+    (void)ref1;
+    (void)ref2;
     return 0;
   }
   int k1 = 0;
@@ -347,10 +461,19 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
   double v1 = 0.0;
   double v2 = 0.0;
   if (d1->target_value(&k1, &v1) == 0 || d2->target_value(&k2, &v2) == 0) return 0;
-  // PROVISIONAL: a star-set context does not yet map the dimensions and moved geometries.
-  (void)star_set;
   ZRV2_copy_geometry c1(*a1);
   ZRV2_copy_geometry c2(*a2);
+  // 5. A star set maps both far copies (with their values), then both moved copies.
+  ZRV2_copy_geometry f1(*b1);
+  ZRV2_copy_geometry f2(*b2);
+  if (ZRV2_star_set_base* const set = as_star_set(star_set)) {
+    set->map_partner_dimension(l1, &f1, &v1);
+    set->map_partner_dimension(l2, &f2, &v2);
+    set->map_moved_geometry(l1, &c1);
+    set->map_moved_geometry(l2, &c2);
+    b1 = &f1;
+    b2 = &f2;
+  }
   // 6. Follow step.
   if (follow != 0 && mode == 0) {
     ZRV2_transform_2d prior;
@@ -434,16 +557,18 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
                                           int follow, ZRV2_transform_2d& out, ZRV2_g_node* star_set) {
   ZRV2_d_node* const d1 = constraint_of(l1);
   ZRV2_d_node* const d2 = constraint_of(l2);
+  if (d1 == nullptr || d2 == nullptr) return 0;
+  // 1. Midpoint stars.
+  if (d1->kind == MIDSTAR_END || d2->kind == MIDSTAR_END)
+    return zrv2_resolve_free_circle_by_midpoint_end(circle, l1, l2, solution, follow, 0, out);
+  if (d1->kind == MIDSTAR_CEN || d2->kind == MIDSTAR_CEN)
+    return zrv2_resolve_free_circle_by_midpoint_centre(circle, l1, l2, solution, out);
   ZRV2_geometry* const c = geometry_of(circle);
   ZRV2_g_node* const f1 = far_node(l1);
   ZRV2_g_node* const f2 = far_node(l2);
   ZRV2_geometry* const b1 = geometry_of(f1);
   ZRV2_geometry* const b2 = geometry_of(f2);
   if (d1 == nullptr || d2 == nullptr || c == nullptr || b1 == nullptr || b2 == nullptr) return 0;
-  if (is_star_kind(d1->kind) || is_star_kind(d2->kind)) {
-    // PROVISIONAL: midpoint-star and other spoke pairs of a free circle are not built.
-    return 0;
-  }
   int k1 = 0;
   int k2 = 0;
   double v1 = 0.0;
@@ -566,9 +691,52 @@ int zrv2_resolve_links_3(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, 
   return zrv2_resolve_point_by_three_links(l1, l2, l3, solution, out, nullptr, g->context);
 }
 
-// PROVISIONAL: the resolved-set placements of the set resolvers are not built.
-int zrv2_resolved_set_place_one(int, ZRV2_h_node*, int, int, int, ZRV2_g_node*, ZRV2_transform_2d&) { return 0; }
-// PROVISIONAL: the resolved-set placements of the set resolvers are not built.
-int zrv2_resolved_set_place_two(int, ZRV2_h_node*, ZRV2_h_node*, int, int, int, ZRV2_g_node*, ZRV2_transform_2d&) {
-  return 0;
+// A resolved set is placed through the entry adapters: its state is the placement class, its choice
+// argument the follow flag and its translating flag the mode.
+int zrv2_resolved_set_place_one(int state, ZRV2_h_node* l1, int solution, int choice, int translating,
+                                ZRV2_g_node* /*reference_circle*/, ZRV2_transform_2d& out) {
+  return zrv2_resolve_links_1(state, l1, solution, choice, translating, out);
+}
+int zrv2_resolved_set_place_two(int state, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int choice,
+                                int translating, ZRV2_g_node* reference_circle, ZRV2_transform_2d& out) {
+  return zrv2_resolve_links_2(state, l1, l2, solution, choice, translating, reference_circle, out);
+}
+
+void ZRV2_d_node::settle_alignment_mark() {
+  ZRV2_dimension_data* const data = dimension_data();
+  if (data == nullptr || !data->test_flag(ZRV2_dimension_data::kPatternMark)) return;
+  data->clear_flag(ZRV2_dimension_data::kPatternMark);
+  refresh_alignment();
+}
+
+int zrv2_star_set_resolve_1(ZRV2_star_set_base* set, ZRV2_h_node* link, int solution, ZRV2_transform_2d& out) {
+  return zrv2_resolve_by_one_link(link, solution, 0, 0, out, set);
+}
+
+int zrv2_star_set_resolve_2(ZRV2_star_set_base* set, ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2,
+                            int solution, ZRV2_transform_2d& out, int radius_free) {
+  if (radius_free == 0) return zrv2_resolve_by_two_links(l1, l2, solution, 0, 0, out, set);
+  for (int i = 0; i < 2; ++i) {
+    ZRV2_h_node* const equal = i == 0 ? l1 : l2;
+    ZRV2_h_node* const other = i == 0 ? l2 : l1;
+    ZRV2_d_node* const d = constraint_of(equal);
+    if (d == nullptr || d->kind != EQUAL_RADIUS) continue;
+    if (set != nullptr) set->take_radius_from(far_node(equal));
+    return zrv2_resolve_by_one_link(other, solution, 0, 0, out, set);
+  }
+  return zrv2_resolve_free_circle_by_two_links(node, l1, l2, solution, 0, out, set);
+}
+
+int zrv2_star_set_resolve_3(ZRV2_star_set_base* set, ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2,
+                            ZRV2_h_node* l3, int solution, ZRV2_transform_2d& out) {
+  ZRV2_h_node* const links[3] = {l1, l2, l3};
+  for (int i = 0; i < 3; ++i) {
+    ZRV2_d_node* const d = constraint_of(links[i]);
+    if (d == nullptr || d->kind != EQUAL_RADIUS) continue;
+    if (set != nullptr) set->take_radius_from(far_node(links[i]));
+    ZRV2_h_node* const first = links[i == 0 ? 1 : 0];
+    ZRV2_h_node* const second = links[i == 2 ? 1 : 2];
+    return zrv2_resolve_by_two_links(first, second, solution, 0, 0, out, set);
+  }
+  return zrv2_resolve_circle_by_three_links(node, l1, l2, l3, solution, 0, out, set);
 }

@@ -62,6 +62,16 @@ int zrv2_resolve_links_2(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, 
                          int mode, ZRV2_g_node* circle, ZRV2_transform_2d& out);
 int zrv2_resolve_links_3(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int solution,
                          int follow, ZRV2_g_node* circle, ZRV2_transform_2d& out);
+// Placements on behalf of a star set (the set maps partner and moved copies onto its representative):
+// one link; two links (with `radius_free` an EQUAL_RADIUS link hands its far node to
+// take_radius_from and the other link places alone, else a free-radius circle); three links (the
+// first EQUAL_RADIUS link hands over its radius and the other two place, else a circle by three).
+class ZRV2_star_set_base;
+int zrv2_star_set_resolve_1(ZRV2_star_set_base* set, ZRV2_h_node* link, int solution, ZRV2_transform_2d& out);
+int zrv2_star_set_resolve_2(ZRV2_star_set_base* set, ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2,
+                            int solution, ZRV2_transform_2d& out, int radius_free);
+int zrv2_star_set_resolve_3(ZRV2_star_set_base* set, ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2,
+                            ZRV2_h_node* l3, int solution, ZRV2_transform_2d& out);
 // ---- end place1 ----
 // ---- midpoint stars (place3) ----
 class ZRV2_geometry;
@@ -71,4 +81,31 @@ class ZRV2_geometry;
 // other end's. Written into out (left unchanged when neither partner moved for flag 1).
 void zrv2_midstar_prior_motion(int centre_flag, ZRV2_geometry* g, ZRV2_geometry* n, ZRV2_geometry* e,
                                ZRV2_transform_2d& out);
+// The half-space code for a MIDSTAR_END spoke: the other end spoke's attribute when this spoke's is
+// 1, else 3 minus it.
+int zrv2_midstar_alignment(ZRV2_d_node* spoke);
+// A midpoint-star centre from its two ends (MIDSTAR_CEN link) / an end from the centre and the other
+// end (MIDSTAR_END link).
+int zrv2_resolve_midpoint_by_ends(ZRV2_h_node* link, int follow, int mode, ZRV2_transform_2d& out);
+int zrv2_resolve_midpoint_end(ZRV2_h_node* link, int follow, int mode, ZRV2_transform_2d& out);
+// A centre by its MIDSTAR_CEN link and one more constraint; an end by its MIDSTAR_END link and one more.
+int zrv2_resolve_midpoint_with_link(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int mode, ZRV2_transform_2d& out);
+int zrv2_resolve_midpoint_end_with_link(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int follow, int mode,
+                                        ZRV2_transform_2d& out);
+// Free-radius circles with one midpoint-star link among two.
+int zrv2_resolve_free_circle_by_midpoint_centre(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution,
+                                                ZRV2_transform_2d& out);
+int zrv2_resolve_free_circle_by_midpoint_end(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution,
+                                             int follow, int mode, ZRV2_transform_2d& out);
+// Circles by three links, one of them a midpoint-star spoke.
+int zrv2_resolve_circle_by_midpoint_centre(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
+                                           int solution, ZRV2_transform_2d& out);
+int zrv2_resolve_circle_by_midpoint_end(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
+                                        int solution, int follow, int mode, ZRV2_transform_2d& out);
+// A circle whose first link carries a PARAMETER_VALUE help point.
+int zrv2_resolve_circle_by_parameter_value(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution,
+                                           ZRV2_transform_2d& out);
+// Numerical fallback for three links: a local subdiagram seeded at the node. 2 or 1 solved, 0 not.
+int zrv2_resolve_by_local_subdiagram(ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
+                                     int follow);
 // ---- end midpoint stars (place3) ----

@@ -8,6 +8,15 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "numeric/local_subdiagram.h"
+#include "geometry/objects/copy_geometry.h"
+#include "geometry/objects/point_line_circle.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "foundation/values/vector_2d.h"
+#include "resolve/sized_circle.h"
+#include "evaluate/dimension_system.h"
+#include <memory>
 #include "resolve/level_one_value.h"
 #include "prune/star_spoke_pairs.h"
 #include "resolve/resolve_record.h"
@@ -47,8 +56,6 @@ int zrv2_resolve_point_by_three_links(ZRV2_h_node*, ZRV2_h_node*, ZRV2_h_node*, 
 
 int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
                                        int solution, int follow, ZRV2_transform_2d& out, ZRV2_g_node* star_set) {
-  (void)solution;
-  (void)follow;
   ZRV2_geometry* const cg = geometry_of(circle);
   if (cg == nullptr || l1 == nullptr || l2 == nullptr || l3 == nullptr) return 0;
   if (cg->kind() != CIRCLE && cg->kind() != FIXED_RADIUS_CIRCLE) return 0;
@@ -62,19 +69,29 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
     if (d[i] == nullptr || far[i] == nullptr) return 0;
     ref[i] = far[i]->reference_kind();
   }
-  // PROVISIONAL: the help-point (PARAMETER_VALUE) and midpoint-star forms are not built.
-  if (d[2]->kind == PARAMETER_VALUE) return 0;
+  // 1. A help point of a PARAMETER_VALUE on link 3 belongs to link 1's or link 2's constraint.
+  if (d[2]->kind == PARAMETER_VALUE) {
+    ZRV2_g_node* const owner = d[2]->first_end_node();
+    ZRV2_p_node* const help = owner != nullptr ? zrv2_find_p_node(owner, d[2]) : nullptr;
+    if (help == nullptr) return 0;
+    ZRV2_v_node* const carrier = help->constraint();
+    if (carrier == d[0]) return zrv2_resolve_circle_by_parameter_value(circle, l1, l2, solution, out);
+    if (carrier == d[1]) return zrv2_resolve_circle_by_parameter_value(circle, l2, l1, solution, out);
+    return 0;
+  }
+  // 2. Midpoint stars.
   for (int i = 0; i < 3; ++i)
-    if (is_midstar_spoke(d[i])) return 0;
-  // Frame-like geometry with a non-point partner goes to the numerical fallback.
+    if (d[i]->kind == MIDSTAR_END) return zrv2_resolve_circle_by_midpoint_end(circle, l1, l2, l3, solution, follow, 0, out);
+  for (int i = 0; i < 3; ++i)
+    if (d[i]->kind == MIDSTAR_CEN) return zrv2_resolve_circle_by_midpoint_centre(circle, l1, l2, l3, solution, out);
+  // 3. A frame-like far geometry with a partner that is not point-like goes to the numerical fallback.
   int frames = 0;
   int non_points = 0;
   for (int i = 0; i < 3; ++i) {
     frames += ref[i] == 3 ? 1 : 0;
     non_points += ref[i] != 0 ? 1 : 0;
   }
-  // PROVISIONAL: the local numerical solve of the fallback is not built; no placement.
-  if (frames > 0 && non_points > 1) return 0;
+  if (frames > 0 && non_points > 1) return zrv2_resolve_by_local_subdiagram(circle, l1, l2, l3, follow);
   int key = 0;
   bool centre[3];
   for (int i = 0; i < 3; ++i) {
@@ -120,7 +137,33 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
     if (ref[curve[0]] == 0 && ref[curve[1]] == 0) result = zrv2_circle_fit_pp_centre(r[curve[0]], r[curve[1]], r[c], out);
     // PROVISIONAL: a centre link with a line among the curve links is not fitted.
   }
-  // PROVISIONAL: two centre links (24 to 55) and frame-like curves (64 to 66) have no fit yet.
+  if (frames == 0 && centre_links == 2) {
+    // The centre from the two centre links, then the radius fitted to the curve link.
+    int pair[2];
+    int n = 0;
+    int curve = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (centre[i]) pair[n++] = i;
+      else curve = i;
+    }
+    ZRV2_transform_2d centre_motion;
+    const int placed = zrv2_resolve_by_two_links(links[pair[0]], links[pair[1]], solution, follow, 0, centre_motion,
+                                                 star_set);
+    if (placed != 0) {
+      ZRV2_copy_geometry copy(*cg);
+      copy.apply_transform(centre_motion, 0);
+      ZRV2_resolve_record fit = r[curve];
+      fit.geometry_a = &copy;
+      ZRV2_transform_2d resize;
+      if (zrv2_resize_for_distance(&copy, &fit, resize) != 0) {
+        out = centre_motion;
+        resize.compose_into(out, cg->context != nullptr ? cg->context->angular_resolution : 0.0,
+                            ZRV2_manager_globals::kRelativeTolerance);
+        result = placed;
+      }
+    }
+  }
+  // PROVISIONAL: frame-like curves (64 to 66) have no fit yet.
   if (result == 0) return 0;
   for (int i = 0; i < 3; ++i) result = std::min(result, d[i]->variable_state());
   return result;
@@ -148,8 +191,233 @@ int zrv2_resolve_point_by_two_midpoint_stars(ZRV2_h_node* l1, ZRV2_h_node* l2, Z
   for (ZRV2_h_node* link : links) result = std::min(result, constraint_of(link)->variable_state());
   return result;
 }
-// PROVISIONAL: the resolved-set placements of the set resolvers are not built.
-int zrv2_resolved_set_place_three(int, ZRV2_h_node*, ZRV2_h_node*, ZRV2_h_node*, int, int, ZRV2_g_node*,
-                                  ZRV2_transform_2d&) {
+int zrv2_resolved_set_place_three(int state, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int solution,
+                                  int choice, ZRV2_g_node* reference_circle, ZRV2_transform_2d& out) {
+  return zrv2_resolve_links_3(state, l1, l2, l3, solution, choice, reference_circle, out);
+}
+
+namespace {
+
+int state_of(ZRV2_h_node* link) {
+  ZRV2_d_node* const d = constraint_of(link);
+  return d != nullptr ? d->variable_state() : 0;
+}
+
+// A link reaches the circle's centre: its owner is outside the circle's positive class, or it acts
+// on the centre.
+bool reaches_centre(ZRV2_g_node* circle, ZRV2_h_node* link) {
+  return !zrv2_walk::same_identity_class(link->owner_node(), circle) || link->acts_on_circle_centre() != 0;
+}
+
+// A record on `a` toward the link's far geometry (or `b` when given): the target value on a centre
+// link, the dimension value otherwise. 0 when a needed target value cannot be read.
+bool link_record(ZRV2_resolve_record& r, ZRV2_h_node* link, ZRV2_geometry* a, bool target, ZRV2_geometry* b) {
+  ZRV2_d_node* const d = constraint_of(link);
+  ZRV2_geometry* const far = b != nullptr ? b : geometry_of(far_node(link));
+  if (d == nullptr || far == nullptr) return false;
+  ZRV2_dimension_data* const data = d->dimension_data();
+  double value = data != nullptr ? data->cached_value() : 0.0;
+  if (target) {
+    int kind = 0;
+    if (d->target_value(&kind, &value) == 0) return false;
+  }
+  zrv2_dimension_side_record_init(&r, a, far, data, d->first_end == link->owner_node() ? 1 : 0,
+                                  zrv2_d_node_sense(d, 2), value);
+  return true;
+}
+
+std::unique_ptr<ZRV2_line> axis_line(ZRV2_geometry* like) {
+  return ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0),
+                                                   like->solve_state, like->context);
+}
+
+bool star_axis_of(ZRV2_d_node* spoke, ZRV2_line* line) {
+  ZRV2_geometry* const e1 = geometry_of(spoke->get_star_first_end());
+  ZRV2_geometry* const e2 = geometry_of(spoke->get_star_second_end());
+  if (e1 == nullptr || e2 == nullptr) return false;
+  ZRV2_dimension_data* const data = spoke->dimension_data();
+  return e1->symmetry_axis_with(e2, data != nullptr ? data->alignment_attribute(2) : 0, line);
+}
+
+// The centre placed by `place` into a fresh transform, then the radius fitted to `fit`'s link.
+int centre_then_radius(ZRV2_g_node* circle, int placed, ZRV2_transform_2d& centre_motion, ZRV2_h_node* fit,
+                       ZRV2_transform_2d& out) {
+  if (placed == 0) return 0;
+  ZRV2_geometry* const c = geometry_of(circle);
+  ZRV2_copy_geometry copy(*c);
+  copy.apply_transform(centre_motion, 0);
+  out = centre_motion;
+  ZRV2_resolve_record r(&copy, nullptr, nullptr);
+  if (!link_record(r, fit, &copy, false, nullptr)) return 0;
+  ZRV2_transform_2d resize;
+  if (zrv2_resize_for_distance(&copy, &r, resize) == 0) return 0;
+  resize.compose_into(out, c->context != nullptr ? c->context->angular_resolution : 0.0,
+                      ZRV2_manager_globals::kRelativeTolerance);
+  return placed;
+}
+
+}  // namespace
+
+int zrv2_resolve_circle_by_midpoint_centre(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
+                                           int solution, ZRV2_transform_2d& out) {
+  ZRV2_geometry* const c = geometry_of(circle);
+  ZRV2_h_node* const links[3] = {l1, l2, l3};
+  int si = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (constraint_of(links[i]) == nullptr) return 0;
+    if (si < 0 && constraint_of(links[i])->kind == MIDSTAR_CEN) si = i;
+  }
+  if (c == nullptr || si < 0) return 0;
+  ZRV2_h_node* const s = links[si];
+  ZRV2_h_node* const q = links[si == 0 ? 1 : 0];
+  ZRV2_h_node* const t = links[si == 2 ? 1 : 2];
+  if (is_midstar_spoke(constraint_of(q)) || is_midstar_spoke(constraint_of(t))) return 0;
+  ZRV2_geometry* const fq = geometry_of(far_node(q));
+  ZRV2_geometry* const ft = geometry_of(far_node(t));
+  if (fq == nullptr || ft == nullptr) return 0;
+  const bool qc = reaches_centre(circle, q);
+  const bool tc = reaches_centre(circle, t);
+  const int key = fq->reference_kind() * 23 + ft->reference_kind() + (qc ? 529 : 0) + (tc ? 1058 : 0);
+  ZRV2_copy_geometry copy(*c);
+  ZRV2_resolve_record rq(&copy, fq, nullptr);
+  ZRV2_resolve_record rt(&copy, ft, nullptr);
+  if (!link_record(rq, q, &copy, qc, nullptr) || !link_record(rt, t, &copy, tc, nullptr)) return 0;
+  std::unique_ptr<ZRV2_line> axis = axis_line(c);
+  if (!star_axis_of(constraint_of(s), axis.get())) return 0;
+  ZRV2_resolve_record h(&copy, axis.get(), nullptr);
+  zrv2_dimension_side_record_init(&h, &copy, axis.get(), nullptr, 1, 0, 0.0);
+  int result = 0;
+  switch (key) {
+    case 0:
+      result = zrv2_circle_fit_pp_centre(rq, rt, h, out);
+      break;
+    case 1:
+    case 23:
+    case 24:
+      // PROVISIONAL: the circle fits with a line among the curve links and the centre on a line are
+      // not built; no placement.
+      result = 0;
+      break;
+    case 529: case 530: case 552: case 553: {
+      ZRV2_transform_2d m;
+      result = centre_then_radius(circle, zrv2_resolve_midpoint_with_link(s, q, solution, 0, m), m, t, out);
+      break;
+    }
+    case 1058: case 1059: case 1081: case 1082: {
+      ZRV2_transform_2d m;
+      result = centre_then_radius(circle, zrv2_resolve_midpoint_with_link(s, t, solution, 0, m), m, q, out);
+      break;
+    }
+    default:
+      result = 0;
+      break;
+  }
+  return std::min({result, state_of(s), state_of(q), state_of(t)});
+}
+
+int zrv2_resolve_circle_by_midpoint_end(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
+                                        int solution, int follow, int mode, ZRV2_transform_2d& out) {
+  ZRV2_geometry* const c = geometry_of(circle);
+  if (c == nullptr || constraint_of(l1) == nullptr || constraint_of(l2) == nullptr || constraint_of(l3) == nullptr)
+    return 0;
+  ZRV2_h_node* e = l1;
+  if (constraint_of(l2)->kind == MIDSTAR_END) e = l2;
+  else if (constraint_of(l3)->kind == MIDSTAR_END) e = l3;
+  ZRV2_h_node* const p = e == l1 ? l2 : l1;
+  ZRV2_h_node* const r = e == l3 ? l2 : l3;
+  ZRV2_d_node* const de = constraint_of(e);
+  if (de->kind != MIDSTAR_END || is_midstar_spoke(constraint_of(p)) || is_midstar_spoke(constraint_of(r))) return 0;
+  int kind = 0;
+  double ev = 0.0;
+  if (de->target_value(&kind, &ev) == 0) return 0;
+  ZRV2_geometry* const fp = geometry_of(far_node(p));
+  ZRV2_geometry* const fr = geometry_of(far_node(r));
+  ZRV2_geometry* const centre = geometry_of(de->star_end_forward());
+  if (fp == nullptr || fr == nullptr || centre == nullptr) return 0;
+  ZRV2_copy_geometry copy(*c);
+  if (follow != 0 && mode == 0) {
+    ZRV2_transform_2d prior;
+    ZRV2_geometry* const other_end = geometry_of(e->star_partner());
+    if (other_end != nullptr) {
+      zrv2_midstar_prior_motion(0, c, centre, other_end, prior);
+      copy.apply_transform(prior, 0);
+      prior.compose_into(out, c->context != nullptr ? c->context->angular_resolution : 0.0,
+                         ZRV2_manager_globals::kRelativeTolerance);
+    }
+  }
+  const bool pc = reaches_centre(circle, p);
+  const bool rc = reaches_centre(circle, r);
+  ZRV2_resolve_record re(&copy, centre, de->dimension_data());
+  zrv2_dimension_side_record_init(&re, &copy, centre, de->dimension_data(), de->first_end == e->owner_node() ? 1 : 0,
+                                  zrv2_d_node_sense(de, 2), ev);
+  if (de->dimension_data() != nullptr)
+    de->dimension_data()->set_alignment_attribute(zrv2_midstar_alignment(de), 1, 2);
+  ZRV2_resolve_record rp(&copy, fp, nullptr);
+  ZRV2_resolve_record rr(&copy, fr, nullptr);
+  if (!link_record(rp, p, &copy, pc, nullptr) || !link_record(rr, r, &copy, rc, nullptr)) return 0;
+  const int key = fp->reference_kind() * 23 + fr->reference_kind() + (pc ? 1058 : 0) + (rc ? 2116 : 0);
+  int result = 0;
+  switch (key) {
+    case 0:
+      result = zrv2_circle_fit_pp_centre(rp, rr, re, out);
+      break;
+    case 1:
+    case 23:
+    case 24:
+      // PROVISIONAL: the circle fits with a line among the curve links and the centre at a distance
+      // from a point are not built; no placement.
+      result = 0;
+      break;
+    case 1058: case 1059: case 1081: case 1082: {
+      ZRV2_transform_2d m;
+      result = centre_then_radius(circle, zrv2_resolve_midpoint_end_with_link(e, p, solution, follow, 0, m), m, r, out);
+      break;
+    }
+    case 2116: case 2117: case 2139: case 2140: {
+      ZRV2_transform_2d m;
+      result = centre_then_radius(circle, zrv2_resolve_midpoint_end_with_link(e, r, solution, follow, 0, m), m, p, out);
+      break;
+    }
+    default:
+      result = 0;
+      break;
+  }
+  return std::min({result, state_of(e), state_of(p), state_of(r)});
+}
+
+int zrv2_resolve_circle_by_parameter_value(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, int /*solution*/,
+                                           ZRV2_transform_2d& /*out*/) {
+  ZRV2_d_node* const d1 = constraint_of(l1);
+  ZRV2_d_node* const d2 = constraint_of(l2);
+  if (geometry_of(circle) == nullptr || d1 == nullptr || d2 == nullptr) return 0;
+  if (d2->kind != MIDSTAR_CEN) {
+    int kind = 0;
+    double value = 0.0;
+    if (d2->target_value(&kind, &value) == 0) return 0;
+  }
+  // PROVISIONAL: the help-point placement of a circle (place_circle_parameter_value of closed-form
+  // resolution) is not built; the circle is left to the other methods.
   return 0;
+}
+
+int zrv2_resolve_by_local_subdiagram(ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
+                                     int follow) {
+  if (node == nullptr) return 0;
+  ZRV2_h_node* const links[3] = {l1, l2, l3};
+  bool activated[3] = {false, false, false};
+  for (int i = 0; i < 3; ++i) {
+    if (links[i] != nullptr && !links[i]->is_active()) {
+      links[i]->activate();
+      activated[i] = true;
+    }
+  }
+  int code = 0;
+  {
+    ZRV2_local_subdiagram local(node, 0, node->context, node->dimension_system(), 0, 1);
+    local.collect_nodes();
+    if (local.primary_count() > 0) code = local.compute(0, follow, 0, 1);
+  }
+  for (int i = 0; i < 3; ++i)
+    if (activated[i]) links[i]->deactivate();
+  return code == 2 ? 1 : (code == 3 ? 2 : 0);
 }

@@ -48,10 +48,11 @@ TEST_F(SolutionCodeTest, OneLinkAngularLineAndStarSetAnswers) {
   EXPECT_EQ(zrv2_solution_code_one_link(distance->first_link(), 0, nullptr, &valid), -1);
   EXPECT_EQ(valid, 1);
   // Inside a star set every kind outside the star kinds answers 0.
-  ZRV2_star_set_base star_set;
-  EXPECT_EQ(zrv2_solution_code_one_link(distance->first_link(), 0, &star_set, &valid), 0);
+  auto* star_set = new ZRV2_star_set_base();
+  EXPECT_EQ(zrv2_solution_code_one_link(distance->first_link(), 0, star_set, &valid), 0);
   ZRV2_d_node* on_point = kit(point(1.0, 1.0), point(3.0, 3.0), DISTANCE);
-  EXPECT_EQ(zrv2_solution_code_one_link(on_point->first_link(), 0, &star_set, &valid), 0);
+  EXPECT_EQ(zrv2_solution_code_one_link(on_point->first_link(), 0, star_set, &valid), 0);
+  star_set->erase();
   EXPECT_EQ(zrv2_solution_code_one_link(nullptr, 0, nullptr, &valid), -1);
 }
 
@@ -232,8 +233,9 @@ TEST_F(SolutionCodeTest, SetEntriesAnswerOnlyInTheirStates) {
   EXPECT_EQ(zrv2_solution_code_two_for_set(2, equal, parallel, 0, a, &valid), 0);
   EXPECT_EQ(zrv2_solution_code_two_for_set(0, equal, parallel, 0, a, &valid), -1);
   EXPECT_EQ(zrv2_solution_code_three_for_set(1, parallel, parallel, parallel, a, &valid), -1);
-  ZRV2_star_set_base star_set;
-  EXPECT_EQ(zrv2_star_set_solution_code_two(&star_set, a, equal, parallel, 1, &valid), 0);
+  auto* star_set = new ZRV2_star_set_base();
+  EXPECT_EQ(zrv2_star_set_solution_code_two(star_set, a, equal, parallel, 1, &valid), 0);
+  star_set->erase();
 }
 
 }  // namespace
