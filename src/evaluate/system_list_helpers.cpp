@@ -3,6 +3,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "geometry/curves/conic.h"
+#include "geometry/curves/spline.h"
 #include "nodes/geometry/conic_g_node.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -54,12 +55,13 @@ void ZRV2_idimension_system::restore_curve_snapshots(int force) {
   const auto restore = [](ZRV2_g_node* g) {
     if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g))
       if (ZRV2_conic* const curve = conic->conic_geometry()) curve->restore_phase_snapshot();
+    if (g->kind() == kGKindSpline)
+      if (ZRV2_geometry* const geometry = g->geometry_object())
+        if (ZRV2_spline* const spline = geometry->as_spline()) spline->restore_phase_snapshot();
   };
   unknown_list.for_each_deep(restore);
   resolved_list.for_each_deep(restore);
   unresolved_list.for_each_deep(restore);
-  // PROVISIONAL: the spline node kind, which keeps the phase snapshots of its curve data, is not
-  // built; splines have no snapshot to restore.
 }
 
 void ZRV2_idimension_system::update_curve_caches() {

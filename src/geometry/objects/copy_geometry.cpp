@@ -191,6 +191,17 @@ ZRV2_vector_2d& ZRV2_copy_geometry::spline_control_point(ZRV2_vector_2d& out, in
   return finish_point(out, transformed);
 }
 
+int ZRV2_copy_geometry::spline_is_rational() { return has_target() ? target_->spline_is_rational() : 0; }
+int ZRV2_copy_geometry::spline_order() { return has_target() ? target_->spline_order() : 0; }
+int ZRV2_copy_geometry::spline_control_point_count() {
+  return has_target() ? target_->spline_control_point_count() : 0;
+}
+double ZRV2_copy_geometry::spline_weight(int index) { return has_target() ? target_->spline_weight(index) : 0.0; }
+double ZRV2_copy_geometry::spline_knot(int index) { return has_target() ? target_->spline_knot(index) : 0.0; }
+int ZRV2_copy_geometry::spline_compatibility(ZRV2_geometry* other) {
+  return has_target() ? target_->spline_compatibility(other) : 0;
+}
+
 ZRV2_vector_2d& ZRV2_copy_geometry::reference_direction(ZRV2_vector_2d& out, int transformed) {
   if (has_target())
     target_->reference_direction(out, 0);

@@ -68,6 +68,13 @@ class ZRV2_copy_geometry : public ZRV2_geometry {
   ZRV2_vector_2d& pattern_direction(ZRV2_vector_2d& out, int transformed) override;
   ZRV2_vector_2d& pattern_centre(ZRV2_vector_2d& out, int transformed) override;
   ZRV2_vector_2d& spline_control_point(ZRV2_vector_2d& out, int index, int transformed) override;
+  // Spline queries answered by the target (0 without one); transform_spline does nothing for a copy.
+  int spline_is_rational() override;
+  int spline_order() override;
+  int spline_control_point_count() override;
+  double spline_weight(int index) override;
+  double spline_knot(int index) override;
+  int spline_compatibility(ZRV2_geometry* other) override;
   ZRV2_vector_2d& reference_direction(ZRV2_vector_2d& out, int transformed) override;
   ZRV2_vector_2d& reference_point(ZRV2_vector_2d& out, int transformed) override;
 

@@ -532,6 +532,7 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   virtual void set_spline_control_point(int index, const ZRV2_vector_2d& point);     // 101
   virtual void set_spline_control_points(const ZRV2_vector_2d* points, int count);   // 102
   virtual void set_spline_knot(int index, double value);                             // 103
+  virtual void set_spline_weights(const double* weights);                            // 103b
   virtual void transform_spline(const ZRV2_transform_2d& transform);                 // 104
   virtual int spline_compatibility(ZRV2_geometry* other);                            // 105
   virtual int conic_type();                                                          // 106

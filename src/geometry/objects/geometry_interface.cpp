@@ -417,6 +417,7 @@ double ZRV2_geometry::spline_knot(int) { return 0.0; }
 void ZRV2_geometry::set_spline_control_point(int, const ZRV2_vector_2d&) {}
 void ZRV2_geometry::set_spline_control_points(const ZRV2_vector_2d*, int) {}
 void ZRV2_geometry::set_spline_knot(int, double) {}
+void ZRV2_geometry::set_spline_weights(const double*) {}
 void ZRV2_geometry::transform_spline(const ZRV2_transform_2d&) {}
 int ZRV2_geometry::spline_compatibility(ZRV2_geometry*) { return 0; }
 int ZRV2_geometry::conic_type() { return 0; }
