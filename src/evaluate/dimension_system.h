@@ -1150,34 +1150,13 @@ class ZRV2_idimension_system : public ZRV2_node {
   int may_move_help_points();
   // ---- end node kinds (terms) ----
 
-  // ---- sets and splines (rigid) ----
-  // ---- end sets and splines (rigid) ----
-
-  // ---- sets and splines (nonrigid) ----
-  // ---- end sets and splines (nonrigid) ----
-
-  // ---- sets and splines (pattern) ----
-  // ---- end sets and splines (pattern) ----
-
-  // ---- sets and splines (patt2d) ----
+  // ---- two-dimensional patterns ----
   // Derives, prunes and pre-resolves what the two-dimensional patterns imply; before over-definition
   // pruning, in constraint balance and in the evaluation set-up.
   void set_up_patt2d();
   // Replaces each pre-resolved PATT2D node by two linear patterns for the rest of the evaluation.
   void decompose_patt2d();
-  // ---- end sets and splines (patt2d) ----
-
-  // ---- sets and splines (resolved) ----
-  // ---- end sets and splines (resolved) ----
-
-  // ---- sets and splines (spcurve) ----
-  // ---- end sets and splines (spcurve) ----
-
-  // ---- sets and splines (spnode) ----
-  // ---- end sets and splines (spnode) ----
-
-  // ---- sets and splines (spsetup) ----
-  // ---- end sets and splines (spsetup) ----
+  // ---- end two-dimensional patterns ----
 
  private:
   // Sets every field to its initial value and makes the owned parts (see the source for the order).

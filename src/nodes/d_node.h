@@ -682,13 +682,7 @@ class ZRV2_d_node : public ZRV2_v_node {
   // ---- node kinds (terms) ----
   // ---- end node kinds (terms) ----
 
-  // ---- sets and splines (rigid) ----
-  // ---- end sets and splines (rigid) ----
-
-  // ---- sets and splines (nonrigid) ----
-  // ---- end sets and splines (nonrigid) ----
-
-  // ---- sets and splines (pattern) ----
+  // ---- pattern nodes ----
   // (sets/pattern_value.cpp, sets/constraint_side_tests.cpp)
   // The value this PATTERN spoke's two instances imply for `pattern` (step distance or angle per
   // unit multiplier) into *out: 1, or 0 when it cannot be measured (multiplier 0 among them).
@@ -713,25 +707,13 @@ class ZRV2_d_node : public ZRV2_v_node {
   bool renormalise_mode_flag();
   // Unresolved; NOT_RESOLVABLE on the constraint, both ends and a set holding both ends.
   void mark_not_resolvable();
-  // ---- end sets and splines (pattern) ----
+  // ---- end pattern nodes ----
 
-  // ---- sets and splines (patt2d) ----
-  // ---- end sets and splines (patt2d) ----
-
-  // ---- sets and splines (resolved) ----
+  // ---- symmetric and patterned resolved sets ----
   // When the dimension data carries the alignment-to-be-recomputed flag (0x2000), clears it and
   // refreshes the alignment; nothing otherwise.
   void settle_alignment_mark();
-  // ---- end sets and splines (resolved) ----
-
-  // ---- sets and splines (spcurve) ----
-  // ---- end sets and splines (spcurve) ----
-
-  // ---- sets and splines (spnode) ----
-  // ---- end sets and splines (spnode) ----
-
-  // ---- sets and splines (spsetup) ----
-  // ---- end sets and splines (spsetup) ----
+  // ---- end symmetric and patterned resolved sets ----
 
  private:
   // Dimension data for the kind, the owner's pointer and the two ends (the construction table).

@@ -1684,13 +1684,7 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   int add_to_equation(class ZRV2_e_node* equation, void* term_handle);
   // ---- end node kinds (terms) ----
 
-  // ---- sets and splines (rigid) ----
-  // ---- end sets and splines (rigid) ----
-
-  // ---- sets and splines (nonrigid) ----
-  // ---- end sets and splines (nonrigid) ----
-
-  // ---- sets and splines (pattern) ----
+  // ---- pattern nodes ----
   // (sets/pattern_node.cpp, sets/pattern_count.cpp, sets/constraint_side_tests.cpp)
   // Values that follow from the current positions (a pattern's value); nothing in the base.
   virtual void refresh_derived_values() {}
@@ -1718,26 +1712,23 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // The half-space codes a (side of x the other must lie on) and b (the converse) hold between the
   // current positions of x and y; codes 0 always hold.
   static bool half_spaces_hold_between(ZRV2_g_node* x, ZRV2_g_node* y, int a, int b);
-  // ---- end sets and splines (pattern) ----
+  // ---- end pattern nodes ----
 
-  // ---- sets and splines (patt2d) ----
+  // ---- two-dimensional patterns ----
   // Pushes the end links (in list order) that `query` accepts, as collect_constraints_of_kind does.
   void collect_constraints_by_query(class ZRV2_h_node_query& query, ZRV2_stack<ZRV2_h_node>& stack);
   // Moves the active PATT2D_INT spoke links behind every other active link, keeping both orders.
   void order_patt2d_spokes_last();
-  // ---- end sets and splines (patt2d) ----
+  // ---- end two-dimensional patterns ----
 
-  // ---- sets and splines (resolved) ----
+  // ---- symmetric and patterned resolved sets ----
   // Compound resolving nodes switch the end links of the constraints they consumed (their stars'
   // spokes and their members); nothing for any other node.
   virtual void deactivate_constraint_ends() {}
   virtual void activate_constraint_ends() {}
-  // ---- end sets and splines (resolved) ----
+  // ---- end symmetric and patterned resolved sets ----
 
-  // ---- sets and splines (spcurve) ----
-  // ---- end sets and splines (spcurve) ----
-
-  // ---- sets and splines (spnode) ----
+  // ---- spline nodes ----
   // Spline nodes: the index-th interpolation condition (by_type: in the by-type order when kept);
   // null for other nodes and out of range. The _2 form is the same for the node itself.
   virtual class ZRV2_ic_node* get_interp_condition(int /*index*/, int /*by_type*/) { return nullptr; }
@@ -1747,10 +1738,7 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // Spline nodes: dependence INTERP; solving mode LOCAL.
   virtual int is_interpolated_spline() { return 0; }
   virtual int is_local_solving_spline() { return 0; }
-  // ---- end sets and splines (spnode) ----
-
-  // ---- sets and splines (spsetup) ----
-  // ---- end sets and splines (spsetup) ----
+  // ---- end spline nodes ----
 
  protected:
   // Steps 2-8 of the common initialiser; the geometry is already in place.

@@ -204,30 +204,6 @@ class ZRV2_v_node : public ZRV2_s_node {
   virtual int equation_consistent(ZRV2_g_node* /*g_node*/) { return 0; }
   // ---- end node kinds (terms) ----
 
-  // ---- sets and splines (rigid) ----
-  // ---- end sets and splines (rigid) ----
-
-  // ---- sets and splines (nonrigid) ----
-  // ---- end sets and splines (nonrigid) ----
-
-  // ---- sets and splines (pattern) ----
-  // ---- end sets and splines (pattern) ----
-
-  // ---- sets and splines (patt2d) ----
-  // ---- end sets and splines (patt2d) ----
-
-  // ---- sets and splines (resolved) ----
-  // ---- end sets and splines (resolved) ----
-
-  // ---- sets and splines (spcurve) ----
-  // ---- end sets and splines (spcurve) ----
-
-  // ---- sets and splines (spnode) ----
-  // ---- end sets and splines (spnode) ----
-
-  // ---- sets and splines (spsetup) ----
-  // ---- end sets and splines (spsetup) ----
-
  private:
   // The manager's next value-node serial number, or 0 without a system.
   int next_serial_number();
