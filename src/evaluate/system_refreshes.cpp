@@ -104,7 +104,7 @@ void ZRV2_idimension_system::refresh_set_data() {
     }
     if (g->is_conic() != 0 && g->is_rigidity_1() != 0) {
       // A scalable conic asks its owner for its scaling centre.
-      if (auto* const conic = dynamic_cast<ZRV2_conic_g_node*>(g)) conic->query_scaling_centre();
+      if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g)) conic->query_scaling_centre();
       return;
     }
   });

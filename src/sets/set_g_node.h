@@ -74,8 +74,7 @@ class ZRV2_set_g_node : public virtual ZRV2_g_node {
   int evaluate_constraints(evaluate_record& record) override;
   void mark_under_defined() override;
   // Recounts the fixed and frozen members (the list preparation's refresh of derived values).
-  void refresh_derived_values();
-  void set_member_hook_a() override { refresh_derived_values(); }
+  void refresh_derived_values() override;
   int count_attached_dofs() override;
   void visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) override;
   int prune_between_member_constraints() override;

@@ -12,6 +12,7 @@
 #include "splines/ic_node.h"
 #include "splines/spline_data_mask_guard.h"
 #include "splines/spline_g_node.h"
+#include "splines/spline_knots.h"
 #include "zrv/zrv_curves.h"
 #include "zrv/zrv_enums.h"
 
@@ -259,37 +260,12 @@ bool ZRV2_spline_g_node::validate_change(zrv2_spline_data_mask_guard* guard, int
 // ---- Knots from the conditions ----
 
 int ZRV2_spline_g_node::conditions_are_hermite() {
-  const double tau = tolerance_of(context);
-  int positions = 0, derivatives = 0;
-  double group_start = 0.0;
-  for (int i = 0; i < condition_count; ++i) {
-    ZRV2_ic_node* const c = conditions_in_order[i];
-    const double t = c->parameter();
-    if (i == 0) {
-      group_start = t;
-    } else if (t > group_start + (std::fabs(t) + 1.0) * tau) {
-      // A group closed by a following one must be complete.
-      if (positions != 1 || derivatives != 1) return 0;
-      positions = 0;
-      derivatives = 0;
-      group_start = t;
-    }
-    switch (c->type()) {
-      case ZRV_BS_ITYPE_COI:
-      case ZRV_BS_ITYPE_G_COI:
-        if (++positions > 1) return 0;
-        break;
-      case ZRV_BS_ITYPE_DERIV1:
-      case ZRV_BS_ITYPE_DERIV1_DIR:
-        if (++derivatives > 1) return 0;
-        break;
-      case ZRV_BS_ITYPE_DERIV1_LEN:
-        break;
-      default:
-        return 0;
-    }
+  std::vector<ZRV2_spline_condition_view> views(static_cast<std::size_t>(condition_count > 0 ? condition_count : 0));
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    views[i].type = conditions_in_order[i]->type();
+    views[i].parameter = conditions_in_order[i]->parameter();
   }
-  return 1;
+  return zrv2_conditions_are_hermite(views.data(), static_cast<int>(views.size()), tolerance_of(context));
 }
 
 int ZRV2_spline_g_node::knots_from_conditions(int periodic, int order, ZRV2_small_array<double>& knots) {
