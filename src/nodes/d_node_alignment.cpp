@@ -38,11 +38,11 @@ ZRV2_model_statistics* counts_of(const ZRV2_d_node* d) {
   return g != nullptr ? g->global_data : nullptr;
 }
 
-// The flag word that the solve state hands to the data's attribute setters.
-int solve_state_flag(const ZRV2_d_node*) {
-  // PROVISIONAL: the evaluation flag of the evaluation driver's counts record is not built; every
-  // write is made as during an evaluation.
-  return 1;
+// The flag word that the solve state hands to the data's attribute setters: the alignment-update
+// switch of the system the constraint is prepared in (1, as during an evaluation, without one).
+int solve_state_flag(const ZRV2_d_node* d) {
+  const ZRV2_model_statistics* const counts = counts_of(d);
+  return counts != nullptr ? counts->solve_state.alignment_update : 1;
 }
 
 bool frozen(const ZRV2_dimension_data* data) {

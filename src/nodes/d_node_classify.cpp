@@ -742,9 +742,8 @@ int ZRV2_d_node::flags_summary() const {
 }
 
 int ZRV2_d_node::dimension_data_code() {
-  if (dimension_data_ == nullptr) return 0;
-  // PROVISIONAL: the dimension data keeps no sign mode yet (geometry model); every data answers mode 0.
-  return 0;
+  // The sign mode is the data's direction sense: 0 none, 1 aligned, 2 anti-aligned.
+  return dimension_data_ != nullptr ? dimension_data_->direction_sense() : 0;
 }
 
 int ZRV2_d_node::has_signed_dimension_data() {

@@ -16,6 +16,7 @@
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
+#include "nodes/evaluation_flag.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
@@ -74,8 +75,7 @@ ZRV2_directed_d_node::ZRV2_directed_d_node(ZRV2_g_node* help_1, ZRV2_g_node* hel
   ZRV2_manager_globals* const context = help_1 != nullptr ? help_1->context : nullptr;
   auto* holder = ZRV2_dimension::construct_with_value(DISTANCE, value);
   dimension_data_ = new ZRV2_dimension_data(nullptr, holder, DISTANCE, context, nullptr, nullptr);
-  // PROVISIONAL: the system's solve-state evaluation flag belongs to the evaluation driver; 0 stands in.
-  dimension_data_->reset_for_evaluation(0, 0);
+  dimension_data_->reset_for_evaluation(zrv2_evaluation_flag(help_1), 0);
   dimension_data_->set_value(value);
   kind = dimension_data_->kind;
 
@@ -163,9 +163,10 @@ int ZRV2_directed_d_node::directed_error(double* out, const V* direction, V* out
   V unit;
   V::unit(unit, *direction);
   double error = (p2.x - p1.x) * unit.x + (p2.y - p1.y) * unit.y;
-  // PROVISIONAL: the dimension data keeps no sign mode yet; mode 0, that of a fresh record, applies
-  // (modes 0 and 3 the magnitude, 2 negated, 1 kept).
-  const int sign_mode = 0;
+  // The replaced DISTANCE's sign mode, its data's direction sense, decides the sign (modes 0 and 3 the
+  // magnitude, 2 negated, 1 kept).
+  const ZRV2_dimension_data* const replaced_data = replaced != nullptr ? replaced->dimension_data() : nullptr;
+  const int sign_mode = replaced_data != nullptr ? replaced_data->direction_sense() : 0;
   if (sign_mode == 0 || sign_mode == 3)
     error = std::fabs(error);
   else if (sign_mode == 2)
@@ -255,8 +256,7 @@ ZRV2_directed_support_d_node::ZRV2_directed_support_d_node(ZRV2_g_node* help, ZR
   delete dimension_data_;
   dimension_data_ = nullptr;
   dimension_data_ = make_support_data(help, end, directed, kit_context());
-  // PROVISIONAL: the system's solve-state evaluation flag belongs to the evaluation driver; 0 stands in.
-  dimension_data_->reset_for_evaluation(0, 0);
+  dimension_data_->reset_for_evaluation(zrv2_evaluation_flag(help), 0);
   kind = dimension_data_->kind;
   compute_equation_count();
 }

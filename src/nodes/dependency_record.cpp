@@ -5,6 +5,7 @@
 
 #include "foundation/containers/flag.h"
 #include "geometry/queries/owner_queries.h"
+#include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
 
@@ -13,11 +14,11 @@ namespace {
 // Room for the nodes one dimension reports; larger answers get a block of their own.
 constexpr int kDimensionAnswerSlots = 100;
 
-// The nodes a dimension depends on, as its count_dependencies lists them.
-// PROVISIONAL: the dimension node does not exist yet; until it does no dimension reports nodes.
-int dimension_dependencies(ZRV2_v_node* /*dimension*/, int /*capacity*/, ZRV2_node** /*nodes*/,
-                           int* /*serials*/) {
-  return 0;
+// The nodes a dimension depends on, as its count_dependencies lists them; answers the total, which
+// may exceed the capacity.
+int dimension_dependencies(ZRV2_v_node* dimension, int capacity, ZRV2_g_node** nodes, int* serials) {
+  ZRV2_d_node* const d = dimension->to_d_node();
+  return d == nullptr ? 0 : d->count_dependencies(capacity, nodes, serials);
 }
 
 bool is_dimension_node(ZRV2_v_node* node) { return node->is_d_node(); }
@@ -189,25 +190,25 @@ int zrv2_pointer_set::collect_dependants(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>&
     if (node != nullptr && !flag.is_marked(node)) take(node);
   }
 
-  ZRV2_node* slots[kDimensionAnswerSlots];
+  ZRV2_g_node* slots[kDimensionAnswerSlots];
   int serial_slots[kDimensionAnswerSlots];
-  std::unique_ptr<ZRV2_node*[]> large_nodes;
+  std::unique_ptr<ZRV2_g_node*[]> large_nodes;
   std::unique_ptr<int[]> large_serials;
   for (int i = 0; i < constraint_count; ++i) {
     ZRV2_v_node* dimension = constraints[i];
     if (dimension == nullptr || !is_dimension_node(dimension)) continue;
-    ZRV2_node** nodes = slots;
+    ZRV2_g_node** nodes = slots;
     int* serials = serial_slots;
     int n = dimension_dependencies(dimension, kDimensionAnswerSlots, nodes, serials);
     if (n > kDimensionAnswerSlots) {
-      large_nodes = std::make_unique<ZRV2_node*[]>(static_cast<std::size_t>(n));
+      large_nodes = std::make_unique<ZRV2_g_node*[]>(static_cast<std::size_t>(n));
       large_serials = std::make_unique<int[]>(static_cast<std::size_t>(n));
       nodes = large_nodes.get();
       serials = large_serials.get();
       n = std::min(n, dimension_dependencies(dimension, n, nodes, serials));
     }
     for (int k = 0; k < n; ++k) {
-      ZRV2_node* node = nodes[k];
+      ZRV2_g_node* node = nodes[k];
       if (node != nullptr && node != exclude && !flag.is_marked(node)) take(node);
     }
   }

@@ -5,6 +5,8 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "sets/non_rigid_set.h"
+#include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
 ZRV2_g_node* ZRV2_g_node::add_parallel_help_line(int /*numbering*/) {
@@ -35,18 +37,32 @@ bool ZRV2_g_node::is_constrained_copy() {
   return fixity != kFixityFree || containing_set(0) != nullptr;
 }
 
+// The scale record of a scalable set or a spline: the last answer of the scaling_centre callback
+// (its state) and the centre point it names.
+namespace {
+
+ZRV2_spline_g_node* spline_of(ZRV2_g_node* node) { return static_cast<ZRV2_spline_g_node*>(node->as_spline_g_node()); }
+
+}  // namespace
+
 int ZRV2_g_node::scale_record_state() {
-  // PROVISIONAL: scale records belong to the sets subsystem, which is not built; no set has one.
+  if (ZRV2_non_rigid_set* const set = zrv2_as_non_rigid_set(this)) return set->scaling_centre_mode;
+  if (ZRV2_spline_g_node* const spline = spline_of(this)) return spline->scaling_centre_mode;
   return 0;
 }
 
 ZRV2_g_node* ZRV2_g_node::scale_centre() {
-  // PROVISIONAL: scale records belong to the sets subsystem, which is not built.
+  if (ZRV2_non_rigid_set* const set = zrv2_as_non_rigid_set(this)) return set->scaling_centre_node;
+  if (ZRV2_spline_g_node* const spline = spline_of(this)) return spline->scaling_centre_node;
   return nullptr;
 }
 
-void ZRV2_g_node::set_scale_centre(ZRV2_g_node* /*centre*/) {
-  // PROVISIONAL: scale records belong to the sets subsystem, which is not built; nothing is stored.
+void ZRV2_g_node::set_scale_centre(ZRV2_g_node* centre) {
+  if (ZRV2_non_rigid_set* const set = zrv2_as_non_rigid_set(this)) {
+    set->scaling_centre_node = centre;
+  } else if (ZRV2_spline_g_node* const spline = spline_of(this)) {
+    spline->scaling_centre_node = centre;
+  }
 }
 
 void ZRV2_g_node::reload_phase_data() {

@@ -14,6 +14,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/dependency_record.h"
+#include "nodes/evaluation_flag.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
 #include "nodes/node_status.h"
@@ -47,9 +48,7 @@ ZRV2_r_node::ZRV2_r_node(ZRV2_dimension* holder, ZRV2_g_node* geometry, ZRV2_nod
   try {
     ZRV2_geometry* const g = geometry != nullptr ? geometry->geometry_object() : nullptr;
     dimension_data_ = new ZRV2_dimension_data(application_pointer, holder, kind_, kit_context(), g, nullptr);
-    // PROVISIONAL: the geometry node's current evaluation flag belongs to the evaluation driver's
-    // dimension system, not built; 0 stands for it.
-    dimension_data_->reset_for_evaluation(0, 0);
+    dimension_data_->reset_for_evaluation(zrv2_evaluation_flag(geometry), 0);
     if (geometry != nullptr) geometry->ensure_r_links();
     end_link = new ZRV2_hr_node(this, geometry);
   } catch (...) {
@@ -342,9 +341,7 @@ void ZRV2_r_node::replace_application_pointer(void* pointer, ZRV2_node_list* lis
     delete dimension_data_;
   }
   dimension_data_ = data;
-  // PROVISIONAL: the system's evaluation flag belongs to the evaluation driver's dimension system,
-  // not built; 0 stands for it.
-  dimension_data_->reset_for_evaluation(0, 0);
+  dimension_data_->reset_for_evaluation(zrv2_evaluation_flag(geometry_node), 0);
   dimension_data_->refresh_value(1, kit_context());
   if (list != nullptr) move_to_list(list, nullptr);
 }

@@ -90,9 +90,12 @@ void ZRV2_v_node::reset_for_evaluation(int argument) {
   saved_public_status = public_status;
   saved_public_status_2 = public_status;
   public_status = D_UNKNOWN;
-  // PROVISIONAL: the system's current evaluation flag lives in the evaluation driver's dimension
-  // system, not built; 0 stands for it. The argument's low byte is the no-owner flag.
-  if (dimension_data_ != nullptr) dimension_data_->reset_for_evaluation(0, argument & 0xFF);
+  // The data is reset with the system's evaluation flag; the argument's low byte is the no-owner flag.
+  if (dimension_data_ != nullptr) {
+    ZRV2_idimension_system* const system = dimension_system();
+    const int flag = system != nullptr ? system->statistics.solve_state.reevaluation : 0;
+    dimension_data_->reset_for_evaluation(flag, argument & 0xFF);
+  }
   flags &= ~3u;
   source_node = nullptr;
 }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "geometry/dimensions/dimension_data.h"
+
 namespace {
 
 using graph_test::GraphTest;
@@ -294,6 +296,13 @@ TEST_F(ClassifyTest, FlagsSummaryPacksHighFlagsAndBitEleven) {
   EXPECT_EQ(d->flags_summary(), 5 * 256 + 1);
   d->d_flags = 1u << 19;
   EXPECT_EQ(d->flags_summary(), 256);
+}
+
+TEST_F(ClassifyTest, DimensionDataCodeIsTheDirectionSense) {
+  ZRV2_d_node* d = join(point(), point(), DISTANCE);
+  EXPECT_EQ(d->dimension_data_code(), 0);
+  d->dimension_data()->set_direction_sense(2);
+  EXPECT_EQ(d->dimension_data_code(), 2);
 }
 
 TEST_F(ClassifyTest, LineParallelToAVector) {

@@ -72,6 +72,22 @@ TEST_F(NonRigidSetTest, KindsWorkingDataAndEmptySet) {
   EXPECT_EQ(0, open);  // no members: nothing to balance
 }
 
+// The scale record the evaluation set-up reads: the callback's last answer and the centre it names.
+TEST_F(NonRigidSetTest, ScaleRecordFollowsTheScalingCentreAnswer) {
+  ZRV2_scalable_set_g_node* const s = scalable();
+  ZRV2_g_node* const p = point(1, 2);
+  EXPECT_EQ(kScalingCentreDefault, s->scale_record_state());
+  EXPECT_EQ(nullptr, s->scale_centre());
+  s->set_scale_centre(p);
+  EXPECT_EQ(p, s->scale_centre());
+  s->scaling_centre_mode = kScalingCentreSpecified;
+  EXPECT_EQ(kScalingCentreSpecified, s->scale_record_state());
+  // A node without a scale record answers state 0 and keeps no centre.
+  p->set_scale_centre(s);
+  EXPECT_EQ(0, p->scale_record_state());
+  EXPECT_EQ(nullptr, p->scale_centre());
+}
+
 TEST_F(NonRigidSetTest, FreedomsOfFixedMembers) {
   ZRV2_scalable_set_g_node* const s = scalable();
   EXPECT_EQ(1, s->fixed_member_freedoms().configuration);
