@@ -40,9 +40,12 @@ int ZRV2_idimension_system::enquire_transform(int allowed, ZRV2_g_node* node, do
   ZRV2_scoped_phase phase(state.phase == 0 ? state.previous_phase : state.phase, &state, 1);
   ZRV2_transform_2d transform;
   if (ctx == nullptr || ctx->read_from_owner == 0) {
-    // PROVISIONAL: the relative transform of a RELATIVE_TRANSFORM geometry is not built; its current
-    // transform is read like any other.
-    geometry->current_transform(transform);
+    // A RELATIVE_TRANSFORM answers its current relative transform, every other geometry its current
+    // transform.
+    if (geometry->kind() == kGKindRelativeTransform)
+      geometry->current_relative_transform(transform, 1);
+    else
+      geometry->current_transform(transform);
   } else {
     ZRV2_geometry* const own = node->geometry_object();
     if (own == nullptr) return 0;

@@ -12,6 +12,10 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/analysis/kind_counts.h"
+#include "geometry/curves/conic.h"
+#include "geometry/curves/ellipse.h"
+#include "geometry/curves/spline.h"
+#include "geometry/dimensions/relative_transform.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
@@ -202,15 +206,25 @@ ZRV2_geometry_base* ZRV2_g_node::make_geometry(void* source, int kind, int given
       return ZRV2_uni_scalable_set::construct(source, state, context, source == nullptr ? 1 : 0).release();
     case kGKindScalableSet:
     case kGKindSet:
-    case kGKindEllipse:
-    case kGKindParametric:
-    case kGKindSpline:
-    case kGKindConic:
-    case kGKindNumber:
-    case kGKindRelativeTransform:
-      // PROVISIONAL: the typed classes of these kinds (sets, ellipse, curves, variable, relative
-      // transform) are not built; the generic geometry, which answers from the owner, stands in.
+      // PROVISIONAL: the own-data classes of the scalable set and the set are not built; with the
+      // cache as without it the generic geometry, which answers from the owner, stands in.
       return ZRV2_geometry::construct_typed(source, kind, state, context, 0).release();
+    // The curve, variable and relative-transform kinds get their own classes with or without the cache.
+    case kGKindEllipse:
+      return new ZRV2_ellipse(kind, source, state, context, 0);
+    case kGKindParametric:
+      return new ZRV2_parametric(kind, source, state, context, 0);
+    case kGKindSpline:
+      return new ZRV2_spline(source, state, context, 0);
+    case kGKindConic:
+      return new ZRV2_conic(source, state, context, 0);
+    case kGKindNumber:
+      // PROVISIONAL: the variable node keeps its value itself and reads its geometry through
+      // geometry_object(), which the variable class (not a ZRV2_geometry) does not answer; the
+      // generic geometry stands in until the node is moved onto the variable class.
+      return ZRV2_geometry::construct_typed(source, kind, state, context, 0).release();
+    case kGKindRelativeTransform:
+      return new ZRV2_relative_transform(source, state, context, 0);
     default:
       return new ZRV2_geometry_base(state, context, kind);
   }

@@ -173,6 +173,21 @@ TEST_F(TidyUpTest, TransformEnquiryAtPhaseZeroReadsThePreviousPhase) {
   EXPECT_EQ(s->solve_phase(), 0);
 }
 
+TEST_F(TidyUpTest, TransformEnquiryOfARelativeTransformAnswersItsRelativeTransform) {
+  ZRV2_idimension_system* s = root();
+  ZRV2_g_node* r = s->add_relative_transform_node(app.add_point(0, 0));
+  ASSERT_NE(r, nullptr);
+  r->geometry_object()->set_relative_transform(ZRV2_transform_2d(0.0, 0.0, 0.0, 1.0, ZRV2_vector_2d(5.0, -1.0)));
+  s->set_solve_phase(2);
+  double matrix[9] = {};
+  s->enquire_transform(1, r, matrix, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(matrix[0], 0.0, 1e-12);  // a quarter turn
+  EXPECT_NEAR(matrix[1], 1.0, 1e-12);
+  EXPECT_DOUBLE_EQ(matrix[2], 5.0);
+  EXPECT_DOUBLE_EQ(matrix[5], -1.0);
+  s->set_solve_phase(0);
+}
+
 // ---- Freedom tally ----
 
 TEST_F(TidyUpTest, TallyCountsTheFreedomsOfAList) {
