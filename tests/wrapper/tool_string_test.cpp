@@ -120,7 +120,9 @@ TEST(ToolStringTest, SearchAndBrackets) {
   EXPECT_EQ(tool_bracket_kind(']'), -1);
   EXPECT_EQ(tool_matching_bracket('('), ')');
   EXPECT_EQ(tool_matching_bracket('x'), 0);
-  EXPECT_EQ(tool_find_closing('(', ')', "(a(b)c)d"), std::string("(a(b)c)d").size() - 2 + "(a(b)c)d");
+  const char* nested = "(a(b)c)d";
+  EXPECT_EQ(tool_find_closing('(', ')', nested), nested + 6);
+  EXPECT_EQ(tool_find_closing('(', ')', "(a"), nullptr);
 
   char* open = nullptr;
   char* close = nullptr;

@@ -149,7 +149,14 @@ void tool_merge_double(double* array, const int* count, const double* tolerance,
 
 void* tool_list_merge_sort(void* first, int next_index, tool_cell_compare_f compare, void* user, int* count) {
   if (count != nullptr) *count = 0;
-  if (first == nullptr || compare == nullptr || next_index < 0) return first == nullptr ? nullptr : first;
+  if (first == nullptr || next_index < 0) return first;
+  if (compare == nullptr) {
+    // Nothing to order by: the chain stays as it is.
+    if (count != nullptr) {
+      for (void* cell = first; cell != nullptr; cell = link_of(cell, next_index)) ++*count;
+    }
+    return first;
+  }
   // Deal the cells alternately onto two runs, each new cell at the front of its run.
   chain runs[2];
   int cells = 0;
