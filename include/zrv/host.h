@@ -1,0 +1,88 @@
+#pragma once
+// The host entry: the host hands its callbacks object to GetManagerInstance and drives the returned
+// container with its own integer ids. Geometries are keyed by (id, type), constraints by id.
+// Results: 1 success, 0 failure (an unknown geometry id included), 2 unknown constraint id (from
+// RemoveConstraint only), 4 not supported. One thread uses a container at a time.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zrv/export.h"
+
+namespace constraint {
+
+// A point or direction; the wrapper zeroes the records it hands out, reads x and y and ignores z.
+struct Vector3D {
+  double x;
+  double y;
+  double z;
+};
+
+// A 4x4 matrix stored row by row. The plane motion sits in rows 0 and 1: rotation in columns 0 and
+// 1, translation in column 3.
+struct Transform3D {
+  double m[4][4];
+};
+
+// Implemented by the host. Inputs by constant reference, outputs by pointer.
+class ConstraintContainerCallbacks_i {
+ public:
+  virtual ~ConstraintContainerCallbacks_i() = default;
+  // Moves the host geometry (id, type) by the transform; the answer is not read.
+  virtual int TransformGeometry(const int& id, const int& type, const Transform3D& transform) = 0;
+  // Fills what fits the geometry: a point in `first`; two points of a line in `first` and
+  // `second`; a circle's `radius` and `centre`. The outputs arrive zeroed; the answer is not read.
+  virtual int GetGeometryData(const int& id, const int& type, Vector3D* first, Vector3D* second, Vector3D* third,
+                              double* radius, Vector3D* centre) = 0;
+  // A proposed constraint of host kind `kind` between (id, type) and (other id, other type).
+  virtual int AutoConstraintFound(const int& id, const int& type, const int& other_id, const int& other_type,
+                                  const int& kind) = 0;
+  // A proposed dimension with its value; `extra` is a zero record of the wrapper's.
+  virtual int AutoDimensionFound(const int& id, const int& type, const int& other_id, const int& other_type,
+                                 const int& kind, const double& value, const Vector3D& extra) = 0;
+  // Describes constraint id: the geometries it joins (for a radius only the first, whose type is not
+  // used), its value and, for a distance, its direction. 0 when the host cannot describe it.
+  virtual int GetConstraintData(const int& id, int* first_id, int* first_type, int* second_id, int* second_type,
+                                double* value, Vector3D* direction) = 0;
+  // The solver erased the node of geometry (id, type) or of constraint (id, type 0).
+  virtual int NodeErased(const int& id, const int& type) = 0;
+};
+
+// The container the host drives.
+class ConstraintContainer_c {
+ public:
+  virtual ~ConstraintContainer_c() {}
+  virtual int IsInitialised() = 0;
+  // Kinds: 1 point, 2 line, 6 circle, 8 parametric curve. Adding a filed (id, type) answers 1.
+  virtual int AddGeometry(const int& id, const int& type, const int& kind) = 0;
+  virtual int RemoveGeometry(const int& id, const int& type) = 0;
+  // Only points (1) and lines (2) are fixed.
+  virtual int FixGeometry(const int& id, const int& type, const int& kind) = 0;
+  virtual int GeometryChanged(const int& id, const int& type) = 0;
+  // Kinds: 1 distance (with its subkind), 2 angle, 4 radius, 5 parallel, 6 perpendicular,
+  // 7 coincident. The geometries and the value come from GetConstraintData.
+  virtual int AddConstraint(const int& id, const int& kind, const int& subkind) = 0;
+  virtual int RemoveConstraint(const int& id) = 0;
+  virtual int ConstraintChanged(const int& id) = 0;
+  // Proposals come back through AutoConstraintFound; geometry id 0 stands for no geometry.
+  virtual int AutoConstrain(const int& first_id, const int& first_type, const int& second_id,
+                            const int& second_type, const int& mask) = 0;
+  virtual int AutoDimension(const int& first_id, const int& first_type, const int& second_id,
+                            const int& second_type, const int& mask) = 0;
+  // Moves every listed geometry by the same plane motion and solves.
+  virtual int Drag(const std::vector<int>& ids, const std::vector<int>& types, const Transform3D& transform) = 0;
+  virtual int Evaluate() = 0;
+  virtual int Reset() = 0;
+  virtual int Undo() = 0;
+  // Writes the solver's debug dump into the named file.
+  virtual int DebugTransmit(const std::string& file_name) = 0;
+};
+
+// Takes the callbacks object (the caller's pointer is left empty) and answers a new container. An
+// empty pointer throws a newly allocated std::exception* ("No callbacks instance set") that the
+// receiver owns.
+ZRV_EXPORT std::unique_ptr<ConstraintContainer_c> GetManagerInstance(
+    std::unique_ptr<ConstraintContainerCallbacks_i>&& callbacks);
+
+}  // namespace constraint
