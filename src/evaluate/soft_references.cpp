@@ -194,17 +194,22 @@ bool ZRV2_soft_reference_record::compute_transform(ZRV2_transform_2d& out, int /
   if (g1 == nullptr) return false;
   // Fixed or frozen geometry stays where it is, so a group held by it does not move.
   if (fixed_or_frozen(first)) return true;
-  ZRV2_vector_2d p1;
+  // The reference as it stands now, and its copy placed where the caller asked: its position before
+  // this evaluation moved by the reference's transform. A reference that already stands there gives
+  // the identity, so a group is never moved twice by the same request.
+  ZRV2_vector_2d p1, p1_start;
   g1->reference_point(p1, 1);
-  const ZRV2_vector_2d p1_placed = moved(first_transform, p1);
+  g1->reference_point(p1_start, 0);
+  const ZRV2_vector_2d p1_placed = moved(first_transform, p1_start);
   const double eps = g1->context != nullptr ? g1->context->linear_resolution : 0.0;
 
   // A second reference fixes the rotation: p1 goes onto its place exactly, the direction towards the
   // second reference onto the direction towards that one's place.
   if (ZRV2_geometry* const g2 = second != nullptr ? second->geometry_object() : nullptr) {
-    ZRV2_vector_2d q;
+    ZRV2_vector_2d q, q_start;
     g2->reference_point(q, 1);
-    const ZRV2_vector_2d q_placed = moved(second_transform, q);
+    g2->reference_point(q_start, 0);
+    const ZRV2_vector_2d q_placed = moved(second_transform, q_start);
     ZRV2_vector_2d d, d_placed;
     ZRV2_vector_2d::difference(q, d, p1);
     ZRV2_vector_2d::difference(q_placed, d_placed, p1_placed);
@@ -215,10 +220,11 @@ bool ZRV2_soft_reference_record::compute_transform(ZRV2_transform_2d& out, int /
   }
   const int kind = g1->kind();
   if (kind == LINE || zrv2_rigid_freedom_count(kind) == 3) {
-    ZRV2_vector_2d d, tip, d_placed, u, u_placed;
+    ZRV2_vector_2d d, d_start, tip_start, d_placed, u, u_placed;
     g1->reference_direction(d, 1);
-    tip.assign(p1.x + d.x, p1.y + d.y);
-    ZRV2_vector_2d::difference(moved(first_transform, tip), d_placed, p1_placed);
+    g1->reference_direction(d_start, 0);
+    tip_start.assign(p1_start.x + d_start.x, p1_start.y + d_start.y);
+    ZRV2_vector_2d::difference(moved(first_transform, tip_start), d_placed, p1_placed);
     if (ZRV2_vector_2d::length(d) > 0.0 && ZRV2_vector_2d::length(d_placed) > 0.0) {
       ZRV2_vector_2d::unit(u, d);
       ZRV2_vector_2d::unit(u_placed, d_placed);

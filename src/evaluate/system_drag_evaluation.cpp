@@ -136,6 +136,9 @@ int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nod
   check_evaluated_constraints(2, 2);
   if (zrv2_post_solve_update(this) == 0) return failed();
   apply_soft_references(0, nullptr, 1);
+  // The consistency check only ever writes the failure code, so the outcome it refines starts
+  // as solved: every constraint holding leaves it solved (or solved exactly), one failing makes it 2.
+  outcome = ZRV_M_AND_E_SOLVED;
   if (tidy_up(nullptr, 0, &outcome) == 0) return failed();
   (void)zrv2_poll_abort_by_option(ctx, 0);
   return outcome;

@@ -169,15 +169,15 @@ TEST_F(EvaluateFunctionsTest, MoveJournalsNullSizesAndMovesAPointByItsTransform)
   journal.attach(system);
   ZRV2_g_node* given[] = {g1};
   const double* transforms[] = {shift};
-  // The system's move is not built yet: it answers FAILED.
+  // A free point moved by its transform lands exactly where it was asked to go.
   EXPECT_EQ(ZRV_move_and_evaluate(system, 1, given, transforms, nullptr, nullptr, ZRV_STANDARD_SOLVE),
-            ZRV_M_AND_E_FAILED);
+            ZRV_M_AND_E_SOLVED_EXACTLY);
   const auto lines = lines_of("ZRV_move_and_evaluate");
   ASSERT_EQ(lines.size(), 2u) << journal.masked();
   const std::string args = "ZRV_move_and_evaluate ( 1 [ %P ] [ [ [ 1 0 5 ] [ 0 1 2 ] [ 0 0 1 ] ] ] NULL NULL "
                            "ZRV_STANDARD_SOLVE )";
   EXPECT_EQ(lines[0], args);
-  EXPECT_EQ(lines[1], args + " : ZRV_M_AND_E_FAILED (T)");
+  EXPECT_EQ(lines[1], args + " : ZRV_M_AND_E_SOLVED_EXACTLY (T)");
   EXPECT_EQ(m()->last_evaluation_type, ZRV_FULL_EVAL);
 }
 

@@ -87,3 +87,15 @@ TEST_F(FirstSolvesTest, LineFromAngleAndDistance) {
   const double distance = std::fabs((q->x - l->x) * l->dy - (q->y - l->y) * l->dx);
   EXPECT_NEAR(distance, 2.0, 1e-9);
 }
+
+// A free point moved by a translation lands once at its moved place.
+TEST_F(FirstSolvesTest, MoveAndEvaluateMovesAFreePointOnce) {
+  zrv_test::FakeGeometry* const p = app.add_point(1, 1);
+  ZRV2_g_node* const np = ZRV_add_g(h, p);
+  ZRV2_g_node* const all[] = {np};
+  const double matrix[9] = {1, 0, 2, 0, 1, 3, 0, 0, 1};
+  const double* const transforms[] = {matrix};
+  EXPECT_EQ(ZRV_move_and_evaluate(h, 1, all, transforms, nullptr, nullptr, ZRV_STANDARD_SOLVE), ZRV_M_AND_E_SOLVED_EXACTLY);
+  EXPECT_NEAR(p->x, 3.0, 1e-9);
+  EXPECT_NEAR(p->y, 4.0, 1e-9);
+}
