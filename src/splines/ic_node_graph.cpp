@@ -416,8 +416,12 @@ void ZRV2_ic_node::fix_in_set(ZRV2_g_node* set) {
   ZRV2_spline_g_node* const s = spline();
   ZRV2_idimension_system* const system = s != nullptr ? s->dimension_system() : nullptr;
   if (set == nullptr || system == nullptr) return;
-  // PROVISIONAL: joining the auxiliary node to the set's member list (or a split copy of it) belongs to
-  // the set nodes, which are not merged here; the auxiliary stays where it is.
+  // The auxiliary node joins the set unless another set holds it already.
+  if (ZRV2_g_node* const auxiliary = spline_g_node_link())
+    if (auxiliary->containing_set(0) == nullptr && set->member_list() != nullptr)
+      auxiliary->move_to_list(set->member_list(), nullptr);
+  // PROVISIONAL: an auxiliary node held by another set would join through a split copy of it, which
+  // the split copies of the sets subsystem make only for the triconnected split; it stays outside.
   ZRV2_vector_2d target;
   position(target, s->solve_state());
   auto fix_variable = [&](ZRV2_g_node* node, double value) {
