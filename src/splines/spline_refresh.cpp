@@ -110,7 +110,8 @@ void ZRV2_spline_g_node::call_spline_update(std::uint32_t mask, int mode) {
 }
 
 int ZRV2_spline_g_node::notify_spline_update(int after_change, int restore) {
-  if (is_internal() || rigidity == ZRV_BS_RIGIDITY_SCALABLE) return 0;
+  // Copies share their original's curve and application pointer: only the original asks.
+  if (is_internal() || get_original() != this || rigidity == ZRV_BS_RIGIDITY_SCALABLE) return 0;
   if (ZRV2_idimension_system* const system = dimension_system())
     if (system->evaluation_kind == 7 || system->evaluation_kind == 8) return 0;
   const bool fixed = is_fixed_public(this);
@@ -146,7 +147,9 @@ void ZRV2_spline_g_node::reset_for_evaluation(int argument) {
       curve->capture_initial_snapshot();
       curve->capture_saved_snapshot();
     }
-  for (int i = 0; i < condition_count; ++i) conditions_in_order[i]->save_public_status(0);
+  ZRV2_idimension_system* const system = dimension_system();
+  const int kind = system != nullptr ? system->evaluation_kind : 0;
+  for (int i = 0; i < condition_count; ++i) conditions_in_order[i]->save_public_status(kind);
   ZRV2_g_node::reset_for_evaluation(argument);
 }
 
@@ -159,6 +162,7 @@ int ZRV2_spline_g_node::apply_transform_records(int with_phase_switch) {
 void ZRV2_spline_g_node::report_status_change(int use_first_copy) {
   if (is_internal()) return;
   ZRV2_g_node::report_status_change(use_first_copy);
+  if (get_original() != this) return;
   bool changed = false;
   for (int i = 0; i < condition_count; ++i)
     if (conditions_in_order[i]->public_status_changed() != 0) changed = true;

@@ -142,10 +142,24 @@ int ZRV2_spline_g_node::same_definition_as(ZRV2_spline_g_node* other) {
 }
 
 int zrv2_spline_same_definition(ZRV2_g_node* a, ZRV2_g_node* b) {
-  ZRV2_spline_g_node* const sa = zrv2_as_spline_node(a);
-  ZRV2_spline_g_node* const sb = zrv2_as_spline_node(b);
-  if (sa == nullptr || sb == nullptr) return 0;
-  return sa->same_definition_as(sb);
+  if (a == nullptr || b == nullptr || a->as_spline_g_node() == nullptr || b->as_spline_g_node() == nullptr) return 0;
+  if (a == b) return 1;
+  auto* const sa = dynamic_cast<ZRV2_spline_g_node*>(a->as_spline_g_node());
+  auto* const sb = dynamic_cast<ZRV2_spline_g_node*>(b->as_spline_g_node());
+  if (sa != nullptr && sb != nullptr) return sa->same_definition_as(sb);
+  // Other classes answering as splines: their defining points and curve structure alone.
+  if (zrv2_spline_defining_point_count(a, b) != zrv2_spline_defining_point_count(b, a)) return 0;
+  if (a->control_point_total() != b->control_point_total()) return 0;
+  ZRV2_geometry* const ga = a->get_spline_geometry() != nullptr ? a->get_spline_geometry() : a->geometry_object();
+  ZRV2_geometry* const gb = b->get_spline_geometry() != nullptr ? b->get_spline_geometry() : b->geometry_object();
+  if (ga == nullptr || gb == nullptr) return 1;
+  if (ga->spline_order() != gb->spline_order()) return 0;
+  const int count = ga->spline_control_point_count();
+  if (count != gb->spline_control_point_count()) return 0;
+  const double tolerance = ga->parameter_tolerance();
+  for (int i = 0; i < count + ga->spline_order(); ++i)
+    if (!(std::fabs(ga->spline_knot(i) - gb->spline_knot(i)) < tolerance)) return 0;
+  return 1;
 }
 
 int ZRV2_spline_g_node::count_fixed_defining_points(ZRV2_spline_g_node* other) {
