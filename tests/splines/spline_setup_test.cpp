@@ -503,3 +503,34 @@ TEST_F(SplineSetupTest, RigidSplineSearchFollowsOnlyIdentityConstraints) {
 
 }  // namespace
 }  // namespace splines_test
+
+namespace splines_test {
+namespace {
+
+// ---- Whole evaluations ----
+
+TEST_F(SplineSetupTest, EvaluatingLoneSplinesKeepsTheirShapes) {
+  const int rigidities[] = {ZRV_BS_RIGIDITY_FLEXIBLE, ZRV_BS_RIGIDITY_RIGID, ZRV_BS_RIGIDITY_SCALABLE};
+  for (int rigidity : rigidities) {
+    ZRV_spline_data r = cp_record(rigidity);
+    ZRV2_spline_g_node* s = add(r);
+    ASSERT_NE(s, nullptr);
+    ZRV2_g_node* all[] = {s};
+    const int answer = ZRV_evaluate(handle, 1, all, ZRV_STANDARD_SOLVE);
+    EXPECT_GE(answer, 0) << rigidity;
+    for (int i = 0; i < 4; ++i) {
+      V q;
+      s->geometry_object()->spline_control_point(q, i, 0);
+      EXPECT_NEAR(q.x, cps[2 * i], 1e-9) << rigidity << " " << i;
+      EXPECT_NEAR(q.y, cps[2 * i + 1], 1e-9) << rigidity << " " << i;
+    }
+    // A rigid spline is never asked for a regular update.
+    if (rigidity == ZRV_BS_RIGIDITY_RIGID) {
+      EXPECT_TRUE(calls_.update_masks.empty());
+    }
+    ZRV_erase_g(handle, s);
+  }
+}
+
+}  // namespace
+}  // namespace splines_test
