@@ -417,6 +417,11 @@ TEST_F(SplineSetupTest, EvaluatorAndLimitsReadTheCurve) {
   // The fourth derivative of a cubic vanishes.
   EXPECT_EQ(out[8], 0.0);
   EXPECT_EQ(out[9], 0.0);
+  // A large derivative count costs no work array of its size: every entry beyond the degree is zero.
+  std::vector<double> many(2 * 1001, 7.0);
+  ASSERT_EQ(zrv2_spline_evaluate(s, 0.5, 1000, ZRV_DS_UPPER, many.data()), ZRV_BS_STATUS_OK);
+  EXPECT_NEAR(many[0], out[0], 1e-12);
+  for (std::size_t i = 8; i < many.size(); ++i) ASSERT_EQ(many[i], 0.0) << i;
   EXPECT_EQ(zrv2_spline_evaluate(s, 0.5, -1, ZRV_DS_LOWER, out), ZRV_BS_STATUS_BAD_DATA);
   EXPECT_EQ(zrv2_spline_evaluate(s, std::nan(""), 1, ZRV_DS_LOWER, out), ZRV_BS_STATUS_BAD_DATA);
   double lower = -1, upper = -1;
