@@ -29,6 +29,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
+#include "splines/spline_g_node.h"
 
 namespace {
 
@@ -509,8 +510,16 @@ int ZRV2_idimension_system::compute_second_alternative() {
     update_parametric_dependants(0);
     state.trial_flag = 0;
     if (statistics.splines > 0 || statistics.conics > 0) refresh_curve_data(0, 1);
-    // PROVISIONAL: the spline nodes that stand for themselves refreshing their control data belong to
-    // the spline node kind, which is not built.
+    // Spline nodes that stand for themselves take their control data from their nodes again.
+    if (statistics.splines > 0) {
+      const auto refresh = [](ZRV2_g_node* g) {
+        if (g->get_original() != g) return;
+        if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g)) spline->load_control_points_from_nodes(1);
+      };
+      unknown_list.for_each_deep(refresh);
+      resolved_list.for_each_deep(refresh);
+      unresolved_list.for_each_deep(refresh);
+    }
   }
   use_secondary_counter = 0;
   return 1;

@@ -405,8 +405,10 @@ int ZRV2_idimension_system::apply_soft_references(int count, ZRV2_g_node* const*
       if (ZRV2_d_node* d = v->to_d_node()) d->compute_alignment();
     });
   if (statistics.splines > 0 || statistics.conics > 0) {
-    // PROVISIONAL: the spline and conic node kinds with their cached curve data are not built; there
-    // is no curve data to regenerate yet.
+    // The curve update of the tidy-up: splines follow their defining nodes, then every curve
+    // regenerates its cached data.
+    check_curve_consistency();
+    refresh_curve_data(0, 1);
   }
   return 1;
 }

@@ -8,6 +8,7 @@
 #include "nodes/geometry/conic_g_node.h"
 #include "splines/spline_data_mask_guard.h"
 #include "splines/spline_g_node.h"
+#include "splines/spline_services.h"
 #include "zrv/zrv_curves.h"
 
 namespace {
@@ -90,38 +91,29 @@ int ZRV2_idimension_system::update_spline(ZRV2_g_node* node, zrv2_spline_data_ma
   return change_spline(this, node, guard, 0);
 }
 
-int ZRV2_idimension_system::spline_discontinuities(ZRV2_g_node* node, int level, int* /*count*/,
-                                                   double* /*parameters*/) {
+int ZRV2_idimension_system::spline_discontinuities(ZRV2_g_node* node, int level, int* count, double* parameters) {
   const int refusal = spline_refusal(node);
   if (refusal >= 0) return refusal;
-  ZRV2_geometry* geometry = node->get_spline_geometry();
-  if (geometry == nullptr || level < 1 || level > geometry->spline_order() - 1) return ZRV_BS_STATUS_BAD_DATA;
-  // PROVISIONAL: the spline geometry's discontinuity list is not built; nothing is written.
-  return ZRV_BS_STATUS_BAD_DATA;
+  return zrv2_spline_discontinuities(node, level, count, parameters);
 }
 
-int ZRV2_idimension_system::spline_evaluator(ZRV2_g_node* node, double /*parameter*/, int /*side*/, int derivatives,
+int ZRV2_idimension_system::spline_evaluator(ZRV2_g_node* node, double parameter, int side, int derivatives,
                                              double* points) {
   const int refusal = spline_refusal(node);
   if (refusal >= 0) return refusal;
-  if (points == nullptr || derivatives < 0) return ZRV_BS_STATUS_BAD_DATA;
-  // PROVISIONAL: the spline geometry's evaluation is not built; answered as a failed evaluation.
-  return ZRV_BS_STATUS_BAD_DATA;
+  return zrv2_spline_evaluate(node, parameter, derivatives, side, points);
 }
 
-int ZRV2_idimension_system::spline_parameter_limits(ZRV2_g_node* node, double* /*lower*/, double* /*upper*/) {
+int ZRV2_idimension_system::spline_parameter_limits(ZRV2_g_node* node, double* lower, double* upper) {
   const int refusal = spline_refusal(node);
   if (refusal >= 0) return refusal;
-  // PROVISIONAL: the spline geometry's bounded limits are not built; nothing is written.
-  return ZRV_BS_STATUS_BAD_DATA;
+  return zrv2_spline_parameter_limits(node, lower, upper);
 }
 
 int ZRV2_idimension_system::transform_spline(ZRV2_g_node* node, const double* transform) {
   const int refusal = spline_refusal(node);
   if (refusal >= 0) return refusal;
-  if (transform == nullptr) return ZRV_BS_STATUS_BAD_DATA;
-  // PROVISIONAL: the spline node kind is not built; its definition is not transformed.
-  return ZRV_BS_STATUS_NOT_SOLVED;
+  return zrv2_transform_spline(node, transform);
 }
 
 ZRV2_g_node* ZRV2_idimension_system::add_conic(void* pointer, ZRV_conic_data* record, int* status) {

@@ -17,9 +17,11 @@
 #include "manager/stack.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/conic_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
+#include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -240,8 +242,19 @@ int ZRV2_idimension_system::prepare_drag_pass(int count, int flag) {
   unresolved_list.for_each_deep([](ZRV2_g_node* g) { g->set_status_keep(g->status); });
   zrv2_post_resolve_step(this);
   resolved_list.deactivate_equality_leaders();
-  // PROVISIONAL: spline and conic nodes with a dependent shape do not copy their control points from
-  // their control-point nodes here; the spline and conic node kinds are not built.
+  // Spline and conic nodes with a dependent shape copy their control points from their nodes.
+  if (statistics.splines != 0 || statistics.conics != 0) {
+    const auto follow = [](ZRV2_g_node* g) {
+      if (!g->has_dependent_shape()) return;
+      if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g))
+        spline->load_control_points_from_nodes(1);
+      else if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g))
+        conic->update_from_control_points();
+    };
+    unknown_list.for_each_deep(follow);
+    resolved_list.for_each_deep(follow);
+    unresolved_list.for_each_deep(follow);
+  }
   update_status_bits();
   zrv2_refresh_independent_alignments(this);
   return 1;

@@ -13,6 +13,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
+#include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -66,17 +67,20 @@ void ZRV2_idimension_system::restore_curve_snapshots(int force) {
 
 void ZRV2_idimension_system::update_curve_caches() {
   if (!has_curves(statistics)) return;
-  // PROVISIONAL: the spline and conic node kinds and their cached data are not built.
+  // PROVISIONAL: the cache records of the curve geometries (the spline's and conic's load_from_cache
+  // and stored control-point records) are not built; the curves keep the data they hold.
 }
 
 void ZRV2_idimension_system::save_curve_caches() {
   if (!has_curves(statistics)) return;
-  // PROVISIONAL: the spline and conic node kinds and their cached data are not built.
+  // PROVISIONAL: the cache records of the curve geometries (the spline's and conic's load_from_cache
+  // and stored control-point records) are not built; the curves keep the data they hold.
 }
 
 void ZRV2_idimension_system::restore_curve_caches() {
   if (!has_curves(statistics)) return;
-  // PROVISIONAL: the spline and conic node kinds and their cached data are not built.
+  // PROVISIONAL: the cache records of the curve geometries (the spline's and conic's load_from_cache
+  // and stored control-point records) are not built; the curves keep the data they hold.
 }
 
 void ZRV2_idimension_system::update_parametric_dependants(int mode) {
@@ -88,9 +92,19 @@ void ZRV2_idimension_system::update_parametric_dependants(int mode) {
 
 int ZRV2_idimension_system::check_curve_consistency() {
   if (!has_curves(statistics)) return 1;
-  // PROVISIONAL: the spline and conic node kinds, whose dependent shapes check themselves, are not
-  // built; a model without them has no dependent curve that could fail the check.
-  return 1;
+  // The curve update after solving: every spline (set members included) refreshes its conditions and,
+  // when its shape follows other nodes, its curve; a failed interpolation solve fails the check.
+  bool passed = true;
+  const auto update = [&passed](ZRV2_g_node* g) {
+    ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g);
+    if (spline == nullptr) return;
+    spline->refresh_interp_conditions(0);
+    if (spline->has_dependent_shape() && !spline->refresh_geometry(0, 1)) passed = false;
+  };
+  unknown_list.for_each_deep(update);
+  resolved_list.for_each_deep(update);
+  unresolved_list.for_each_deep(update);
+  return passed ? 1 : 0;
 }
 
 void ZRV2_idimension_system::refresh_unresolved_statuses() {

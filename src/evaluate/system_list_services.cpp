@@ -14,6 +14,7 @@
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
+#include "splines/spline_g_node.h"
 #include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
 #include "nodes/typed_node_lists.h"
@@ -62,8 +63,7 @@ void ZRV2_idimension_system::output_conics() {
 void ZRV2_idimension_system::output_splines() {
   const auto update = [](ZRV2_g_node* g) {
     if (g->is_spline() == 0 || !owns_its_curve(g)) return;
-    // PROVISIONAL: the spline node kind, which brings its spline up to date from its control-point
-    // nodes when one of them moved, is not built; the spline is left as the solve left it.
+    if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g)) spline->load_control_points_from_nodes(1);
   };
   unknown_list.for_each_deep(update);
   resolved_list.for_each_deep(update);

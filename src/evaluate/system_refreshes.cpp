@@ -15,6 +15,7 @@
 #include "nodes/typed_node_lists.h"
 #include "sets/non_rigid_set.h"
 #include "sets/set_g_node.h"
+#include "splines/spline_g_node.h"
 
 namespace {
 
@@ -44,8 +45,7 @@ void ZRV2_idimension_system::refresh_curve_nodes() {
       conic->update_from_control_points();
       return;
     }
-    // PROVISIONAL: the spline node kind, whose curve-data refresh from its control nodes this is, is
-    // not built; a self-standing spline keeps its cached data.
+    if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g)) spline->load_control_points_from_nodes(1);
   };
   unresolved_list.for_each_deep(refresh);
   resolved_list.for_each_deep(refresh);
@@ -69,8 +69,7 @@ void ZRV2_idimension_system::refresh_splines() {
   if (statistics.splines == 0) return;
   const auto refresh = [](ZRV2_g_node* g) {
     if (g->is_spline() == 0 || g->get_original() != g) return;
-    // PROVISIONAL: the spline node kind (ZRV2_spline_g_node::refresh_spline_data) is not built; a
-    // self-standing spline keeps its spline data.
+    if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g)) spline->load_control_points_from_nodes(1);
   };
   unknown_list.for_each_deep(refresh);
   resolved_list.for_each_deep(refresh);
@@ -99,7 +98,8 @@ void ZRV2_idimension_system::refresh_set_data() {
       return;
     }
     if (g->is_spline() != 0 && g->is_rigidity_1() != 0) {
-      // PROVISIONAL: the spline node kind and its spline data refresh are not built.
+      // A scalable spline asks its owner for its scaling centre.
+      if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g)) spline->query_scaling_centre(nullptr);
       return;
     }
     if (g->is_conic() != 0 && g->is_rigidity_1() != 0) {

@@ -7,8 +7,10 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/conic_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -87,9 +89,19 @@ int ZRV2_idimension_system::sort_lists_for_compute(int argument) {
   // two re-initialisations is cheap_reinitialisation_allowed.
   (void)argument;
   (void)cheap_reinitialisation_allowed();
-  // PROVISIONAL: the spline and conic node kinds, whose dependent data follow the geometry they are
-  // defined over, are not built; nothing to update with splines or conics.
-  (void)curves;
+  // A spline or conic inside a rigid set follows its control-point nodes.
+  if (curves) {
+    const auto sync = [](ZRV2_g_node* g) {
+      if (g->get_original() != g) return;
+      if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g))
+        spline->sync_control_points();
+      else if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g))
+        conic->sync_control_points_in_set();
+    };
+    unknown_list.for_each_deep(sync);
+    resolved_list.for_each_deep(sync);
+    unresolved_list.for_each_deep(sync);
+  }
   update_status_bits();
   refresh_independent_alignments(d_list);
   refresh_independent_alignments(internal_d_list);

@@ -13,6 +13,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
+#include "splines/ic_node.h"
 
 namespace {
 constexpr int kTimerKindSolver = 1;
@@ -71,8 +72,18 @@ int ZRV2_idimension_system::internal_freedoms() {
   std::uint32_t local_pool = 0;
   ZRV2_auto_flag mark(kit != nullptr ? &kit->flag_pool : &local_pool);
   int total = 0;
-  // PROVISIONAL: the spline node kind and its interpolation conditions are not built, so no LINE
-  // named by an interpolation condition adds its freedom.
+  // 1. Every LINE named by an interpolation condition of a spline adds one freedom, once.
+  unknown_list.for_each_deep([&](ZRV2_g_node* g) {
+    if (g->kind() != kGKindSpline) return;
+    const int n = g->interp_condition_count();
+    for (int i = 0; i < n; ++i) {
+      ZRV2_ic_node* const c = g->get_interp_condition(i, 0);
+      ZRV2_g_node* const named = c != nullptr ? c->g_node() : nullptr;
+      if (named == nullptr || named->kind() != kGKindLine || mark.is_marked(named)) continue;
+      mark.mark(named);
+      ++total;
+    }
+  });
   unknown_list.for_each_deep([&](ZRV2_g_node* g) {
     if (!g->is_internal() || mark.is_marked(g)) return;
     if (!zrv2_is_internal_kind(g->kind()) && g->fixity == kFixityFixed) return;

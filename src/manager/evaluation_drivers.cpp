@@ -13,6 +13,7 @@
 #include "manager/manager.h"
 #include "nodes/geometry_node.h"
 #include "nodes/repeat_call_checkers.h"
+#include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
 // ---- Shared pieces ----
@@ -241,9 +242,13 @@ void ZRV2_manager::prepare_moved_geometries(int n, ZRV2_g_node* const* g_nodes, 
       // A conic moved by the application reports its whole data.
       g->notify_conic_update(1, 1);
     } else if (kind == kGKindSpline && matrix == nullptr) {
-      // PROVISIONAL: the spline node (dropping the cached interpolation record, then
-      // notify_spline_update with (1, 1) and (1, 0)) is not built; a spline given without a
-      // transform is not refreshed from the application.
+      // A spline moved by the application: its parameter snapshot is dropped, the application hands
+      // over its data (which creates the snapshot), then the snapshot is taken without asking again.
+      if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g)) {
+        spline->discard_parameter_snapshot();
+        spline->notify_spline_update(1, 1);
+        spline->notify_spline_update(1, 0);
+      }
     }
   }
   while (ZRV2_g_node* point = moved_points.pop()) point->reset_current_transform(0);

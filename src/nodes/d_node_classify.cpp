@@ -33,6 +33,7 @@
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 #include "sets/set_g_node.h"
+#include "splines/ic_node.h"
 
 namespace {
 
@@ -565,9 +566,29 @@ int ZRV2_d_node::end_on_spline_member() {
   auto rigid_spline = [](ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindSpline && g->is_spline_rigid() != 0; };
   ZRV2_g_node* const spline = rigid_spline(a) ? a : (rigid_spline(b) ? b : nullptr);
   if (spline == nullptr) return 0;
-  // PROVISIONAL: interpolation conditions (their tied g_node and parameter) belong to the spline
-  // nodes, which are not built; a spline without conditions has none tied to the other end's class.
-  return 0;
+  ZRV2_g_node* const other = spline == a ? b : a;
+  const int other_class = other != nullptr ? other->identity_class : 0;
+  const auto tied = [other, other_class](ZRV2_ic_node* c) {
+    ZRV2_g_node* const g = c != nullptr ? c->g_node() : nullptr;
+    if (g == nullptr) return false;
+    return g == other || (other_class > 0 && g->identity_class == other_class);
+  };
+  ZRV2_geometry* const curve = spline->geometry_object();
+  double upper = 0.0, lower = 0.0;
+  const bool ranged = curve != nullptr && curve->has_bounds() && curve->bounded_limits(upper, lower);
+  const double margin = curve != nullptr ? 10.0 * curve->parameter_tolerance() : 0.0;
+  const int count = spline->interp_condition_count();
+  bool inside = false;
+  for (int i = 0; i < count; ++i) {
+    ZRV2_ic_node* const c = spline->get_interp_condition(i, 0);
+    if (!tied(c)) continue;
+    if (!ranged) return 1;
+    const double t = c->parameter();
+    // A condition of the class at an end of the range rules the answer out.
+    if (std::fabs(t - lower) < margin || std::fabs(t - upper) < margin) return 0;
+    if (t > lower + margin && t < upper - margin) inside = true;
+  }
+  return inside ? 1 : 0;
 }
 
 namespace {

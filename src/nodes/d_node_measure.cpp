@@ -21,6 +21,8 @@
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
+#include "splines/ic_node.h"
+#include "splines/spline_g_node.h"
 
 using V = ZRV2_vector_2d;
 
@@ -162,9 +164,13 @@ int ZRV2_d_node::measure_value(double* out) {
     if (a == nullptr || b == nullptr) return 0;
     value = zrv2_measure_direction_angle(a, b);
   } else if (is_interp_d_node() != 0) {
-    // PROVISIONAL: interpolation conditions belong to the spline nodes, which are not built; there
-    // is no curve quantity to read.
-    return 0;
+    // The curve's scalar quantity of a DERIV1_LEN or CURVATURE condition at its parameter; the
+    // vector conditions have no single value to read.
+    ZRV2_d_node* const carrier = as_interp_d_node();
+    ZRV2_ic_node* const condition = carrier != nullptr ? static_cast<ZRV2_interp_d_node*>(carrier)->condition : nullptr;
+    if (condition == nullptr || condition->spline() == nullptr) return 0;
+    if (condition->type() != ZRV_BS_ITYPE_DERIV1_LEN && condition->type() != ZRV_BS_ITYPE_CURVATURE) return 0;
+    value = condition->point_on_spline().x;
   } else {
     if (a == nullptr || b == nullptr) return 0;
     V given;

@@ -23,6 +23,8 @@
 #include "nodes/p_node.h"
 #include "sets/help_point_side_gate.h"
 #include "zrv/zrv_enums.h"
+#include "splines/ic_node.h"
+#include "splines/spline_g_node.h"
 
 using V = ZRV2_vector_2d;
 
@@ -475,10 +477,36 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
     case DERIVATIVE1Y:
     case DERIVATIVE2X:
     case DERIVATIVE2Y:
-      // PROVISIONAL: interpolation conditions and their variables belong to the spline nodes, not
-      // built; the condition cannot be measured.
-      holds = false;
+    {
+      // A constraint carrying an interpolation condition holds when the curve meets the condition's
+      // target at its parameter.
+      ZRV2_d_node* const carrier = as_interp_d_node();
+      ZRV2_ic_node* const condition = carrier != nullptr ? static_cast<ZRV2_interp_d_node*>(carrier)->condition : nullptr;
+      if (condition == nullptr || condition->spline() == nullptr) {
+        // PROVISIONAL: the component ties between a condition's variable and one derivative
+        // component are measured by the interpolation-variable rows of the numerical solver, which
+        // offer no check here; such a tie counts as not met.
+        holds = false;
+        break;
+      }
+      const V on_curve = condition->point_on_spline();
+      V target;
+      condition->position(target, condition->spline()->solve_state());
+      switch (condition->type()) {
+        case ZRV_BS_ITYPE_DERIV1_DIR:
+          holds = ang > std::fabs(V::cross(unit_or_zero(on_curve), unit_or_zero(target))) &&
+                  V::dot(on_curve, target) >= 0.0;
+          break;
+        case ZRV_BS_ITYPE_DERIV1_LEN:
+        case ZRV_BS_ITYPE_CURVATURE:
+          holds = lin > std::fabs(on_curve.x - target.x);
+          break;
+        default:
+          holds = lin > V::distance(on_curve, target);
+          break;
+      }
       break;
+    }
     default: {
       double residual = 0.0;
       if (constraint_error(&residual, 1, 1, use_home_ends) == 0) {

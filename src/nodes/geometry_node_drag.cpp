@@ -159,7 +159,7 @@ void ZRV2_g_node::transform_to(int type, const ZRV2_transform_2d& transform, con
   }
 }
 
-// PROVISIONAL: the spline node kind is not built; nothing is reported to the application.
+// Only spline nodes report their spline; every other node has nothing to report.
 int ZRV2_g_node::notify_spline_update(int, int) { return 0; }
 // Only conic nodes report their conic; every other node has nothing to report.
 int ZRV2_g_node::notify_conic_update(int, int) { return 0; }

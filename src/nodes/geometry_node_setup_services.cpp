@@ -1,6 +1,9 @@
 // Geometry node services used by the evaluation set-up and the over-definition pass.
 
 #include "foundation/containers/flag.h"
+#include "geometry/curves/conic.h"
+#include "geometry/curves/spline.h"
+#include "geometry/objects/geometry.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -66,12 +69,23 @@ void ZRV2_g_node::set_scale_centre(ZRV2_g_node* centre) {
 }
 
 void ZRV2_g_node::reload_phase_data() {
-  // PROVISIONAL: the per-phase data of curves (spline and conic phase snapshots) belongs to the
-  // spline and geometry node kinds, which are not built; other kinds hold none.
+  // Splines and conics reload the snapshot of the current solve phase; other kinds hold none.
+  ZRV2_geometry* const g = geometry_object();
+  if (g == nullptr) return;
+  if (ZRV2_spline* const spline = g->as_spline())
+    spline->restore_phase_snapshot();
+  else if (auto* const conic = dynamic_cast<ZRV2_conic*>(g))
+    conic->restore_phase_snapshot();
 }
 
 void ZRV2_g_node::refresh_curve_snapshot() {
-  // PROVISIONAL: curve snapshots belong to the spline and geometry node kinds, which are not built.
+  // Splines and conics keep their current data as the snapshot of the current solve phase.
+  ZRV2_geometry* const g = geometry_object();
+  if (g == nullptr) return;
+  if (ZRV2_spline* const spline = g->as_spline())
+    spline->save_phase_snapshot();
+  else if (auto* const conic = dynamic_cast<ZRV2_conic*>(g))
+    conic->capture_phase_snapshot();
 }
 
 void ZRV2_g_node::restore_state_for_kind(int /*full*/) {

@@ -26,6 +26,14 @@
 
 namespace {
 
+// The help point of a kit-made coincidence on the spline gets its p_node prepared.
+void prepare_help_point(ZRV2_spline_g_node* spline, ZRV2_d_node* coincidence) {
+  if (spline == nullptr || coincidence == nullptr) return;
+  ZRV2_p_node* p = nullptr;
+  if (zrv2_find_help_point(spline, coincidence, &p) != 0 && p != nullptr)
+    p->prepare_help_parameter(spline->dimension_system(), spline->context);
+}
+
 double length_of(const ZRV2_vector_2d& v) { return std::hypot(v.x, v.y); }
 
 ZRV2_vector_2d unit_of(const ZRV2_vector_2d& v) {
@@ -172,8 +180,7 @@ void ZRV2_ic_node::build_graph_nodes() {
         ZRV2_g_node* const point = new_point(scope, target, system->new_class_number(), true);
         ZRV2_d_node* const d = new_coincidence(scope, point, parameter_);
         constraint_link = spline_side_link(d, s);
-        // PROVISIONAL: the help point's p_node preparation belongs to the help-point model of the
-        // node subsystem, which keeps no p_node for a kit-made coincidence yet.
+        prepare_help_point(s, d);
         return;
       }
       case ZRV_BS_ITYPE_G_COI: {
@@ -181,8 +188,10 @@ void ZRV2_ic_node::build_graph_nodes() {
         ZRV2_d_node* d = coincidence_between(s, g_node_);
         double t = 0.0;
         bool driven = false;
-        if (d == nullptr || !help_parameter_of(d, s, &t, &driven) || std::fabs(t - parameter_) > tolerance || !driven)
+        if (d == nullptr || !help_parameter_of(d, s, &t, &driven) || std::fabs(t - parameter_) > tolerance || !driven) {
           d = new_coincidence(scope, g_node_, parameter_);
+          prepare_help_point(s, d);
+        }
         constraint_link = spline_side_link(d, s);
         coincidence_link = constraint_link;
         return;
@@ -416,8 +425,12 @@ void ZRV2_ic_node::fix_in_set(ZRV2_g_node* set) {
   ZRV2_spline_g_node* const s = spline();
   ZRV2_idimension_system* const system = s != nullptr ? s->dimension_system() : nullptr;
   if (set == nullptr || system == nullptr) return;
-  // PROVISIONAL: joining the auxiliary node to the set's member list (or a split copy of it) belongs to
-  // the set nodes, which are not merged here; the auxiliary stays where it is.
+  // The auxiliary node joins the set unless another set holds it already.
+  if (ZRV2_g_node* const auxiliary = spline_g_node_link())
+    if (auxiliary->containing_set(0) == nullptr && set->member_list() != nullptr)
+      auxiliary->move_to_list(set->member_list(), nullptr);
+  // PROVISIONAL: an auxiliary node held by another set would join through a split copy of it, which
+  // the split copies of the sets subsystem make only for the triconnected split; it stays outside.
   ZRV2_vector_2d target;
   position(target, s->solve_state());
   auto fix_variable = [&](ZRV2_g_node* node, double value) {

@@ -1,7 +1,5 @@
 #include "splines/spline_definition.h"
 
-#include <cmath>
-
 #include "geometry/objects/geometry.h"
 #include "nodes/geometry_node.h"
 #include "splines/ic_node.h"
@@ -26,22 +24,4 @@ ZRV2_g_node* zrv2_spline_defining_point(ZRV2_g_node* spline, int index, ZRV2_g_n
   if (!by_conditions(spline, other)) return spline->get_control_point_node(index);
   ZRV2_ic_node* const condition = spline->get_interp_condition(index, 1);
   return condition != nullptr ? condition->spline_g_node_link() : nullptr;
-}
-
-int zrv2_spline_same_definition(ZRV2_g_node* a, ZRV2_g_node* b) {
-  if (a == nullptr || b == nullptr || a->as_spline_g_node() == nullptr || b->as_spline_g_node() == nullptr) return 0;
-  if (a == b) return 1;
-  if (zrv2_spline_defining_point_count(a, b) != zrv2_spline_defining_point_count(b, a)) return 0;
-  if (a->control_point_total() != b->control_point_total()) return 0;
-  ZRV2_geometry* const ga = a->get_spline_geometry() != nullptr ? a->get_spline_geometry() : a->geometry_object();
-  ZRV2_geometry* const gb = b->get_spline_geometry() != nullptr ? b->get_spline_geometry() : b->geometry_object();
-  if (ga == nullptr || gb == nullptr) return 1;  // only the structure can be compared
-  if (ga->spline_order() != gb->spline_order()) return 0;
-  const int count = ga->spline_control_point_count();
-  if (count != gb->spline_control_point_count()) return 0;
-  const double tolerance = ga->parameter_tolerance();
-  const int knots = count + ga->spline_order();
-  for (int i = 0; i < knots; ++i)
-    if (!(std::fabs(ga->spline_knot(i) - gb->spline_knot(i)) < tolerance)) return 0;
-  return 1;
 }

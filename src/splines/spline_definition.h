@@ -10,7 +10,7 @@ class ZRV2_g_node;
 int zrv2_spline_defining_point_count(ZRV2_g_node* spline, ZRV2_g_node* other);
 // The index-th defining point; null out of range.
 ZRV2_g_node* zrv2_spline_defining_point(ZRV2_g_node* spline, int index, ZRV2_g_node* other);
-// 1 for one node; 0 when the defining-point or control-point structure differs, or when the spline
-// geometries differ in order, control-point count or knots (beyond the geometry's parameter
-// tolerance); else 1.
+// ZRV2_spline_g_node::same_definition_as on the two spline nodes (splines/spline_services.cpp): 1 for
+// one node, 0 when either is no spline or the definitions differ, else the curves' structural answer
+// (2 for reversed knots).
 int zrv2_spline_same_definition(ZRV2_g_node* a, ZRV2_g_node* b);

@@ -13,6 +13,7 @@
 #include "nodes/s_node.h"
 #include "splines/ic_node.h"
 #include "splines/spline_data_mask_guard.h"
+#include "splines/spline_interpolator.h"
 #include "zrv/zrv_curves.h"
 #include "zrv/zrv_enums.h"
 
@@ -104,9 +105,8 @@ void ZRV2_split_spline_g_node::detach_defining_nodes(ZRV2_g_node*) {}
 void ZRV2_spline_g_node::erase_spline() {
   detach_defining_nodes(nullptr);
   discard_parameter_snapshot();
-  // PROVISIONAL: the fast interpolation solver and the interpolation solver classes are not built
-  // (they are made at set-up and at the first solve); nothing is ever stored in these pointers yet.
-  fast_solver = nullptr;
+  delete_fast_solver();
+  delete interpolator;
   interpolator = nullptr;
   drop_all_conditions();
 }
@@ -125,6 +125,16 @@ void ZRV2_split_spline_g_node::erase() {
 void ZRV2_spline_g_node::detach_node(ZRV2_g_node* node) {
   ZRV2_g_node::detach_node(node);
   if (node == nullptr) return;
+  // A kit-made control-point node going away only leaves its slots empty.
+  if (node->is_internal()) {
+    bool made = false;
+    for (int i = 0; i < cp_nodes.count(); ++i)
+      if (cp_nodes[i] == node) {
+        cp_nodes[i] = nullptr;
+        made = true;
+      }
+    if (made) return;
+  }
   bool defining = false;
   if (cp_nodes.count() > 0 && (given_mask & ZRV_BS_CP_G_NODES) != 0)
     for (int i = 0; i < cp_nodes.count() && !defining; ++i) defining = cp_nodes[i] == node;
@@ -240,14 +250,19 @@ void ZRV2_spline_g_node::propagate_transform() {
 
 int ZRV2_spline_g_node::get_geometry_value_1() {
   const int result = ZRV2_g_node::get_geometry_value_1();
-  // PROVISIONAL: the curve's snapshot exchange (initial snapshot) is not built in the spline geometry;
-  // the original's curve keeps its current control data.
+  if (has_dependent_shape())
+    if (ZRV2_g_node* const original = get_original())
+      if (ZRV2_geometry* const g = original->geometry_object())
+        if (ZRV2_spline* const curve = g->as_spline()) curve->exchange_initial_snapshot();
   return result;
 }
 
 int ZRV2_spline_g_node::get_geometry_value_2() {
   const int result = ZRV2_g_node::get_geometry_value_2();
-  // PROVISIONAL: the curve's snapshot exchange (saved snapshot) is not built in the spline geometry.
+  if (has_dependent_shape())
+    if (ZRV2_g_node* const original = get_original())
+      if (ZRV2_geometry* const g = original->geometry_object())
+        if (ZRV2_spline* const curve = g->as_spline()) curve->exchange_saved_snapshot();
   return result;
 }
 

@@ -7,6 +7,7 @@
 // point of the curve; condition_count equals the members of the condition list and both index arrays.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/containers/small_array.h"
 #include "foundation/values/vector_2d.h"
@@ -18,6 +19,8 @@ class ZRV2_help_point;
 class ZRV2_spline_g_node;
 class ZRV2_spline_interpolator;
 class ZRV2_fast_spline_solver;
+class ZRV2_fast_spline_source;
+class ZRV2_d_node;
 class zrv2_spline_data_mask_guard;
 
 // Saved parameters of the help points that lie on a spline while the curve evaluates from its
@@ -177,6 +180,71 @@ class ZRV2_spline_g_node : public ZRV2_g_node {
   void initial_control_points(int count, int order, int periodic, const double* knots, ZRV2_vector_2d* positions);
   void fill_missing_control_points(ZRV2_vector_2d* positions, ZRV2_g_node* const* nodes, int count);
 
+  // ---- Set-up before resolution (splines/spline_setup.cpp) ----
+  // How many control points need a point node: 0, 1 (control point 0 only) or 2 (all).
+  int control_point_need();
+  // Child nodes and constraints of the spline's definition: point nodes go to `list`, constraints to
+  // `constraints`; dependence links to the control-point nodes only with top_level set.
+  void build_child_nodes(ZRV2_node_list* list, ZRV2_node_list* constraints, int top_level);
+  // A closed polygon given with repeated points: the last k control-point nodes become the first k.
+  void close_repeated_control_points(int degree);
+  // Control point i := the reference point of its node (or, in a scalable set, of the node's
+  // attached node inside the set). Nothing for an interpolated spline.
+  void load_control_points_from_nodes(int transformed);
+  // COINCIDENT help-point constraints tying clamped curve ends to the end control-point nodes.
+  void tie_clamped_ends(ZRV2_node_list* constraints);
+  void add_end_coincidence(ZRV2_g_node* node, double t, ZRV2_node_list* constraints);
+  // Adds solver-made conditions so that every parameter site carries an even equation count.
+  void complete_interp_conditions();
+  // CP_DEPENDENCE constraints between the control-point nodes of an interpolated spline and it.
+  void add_cp_dependences(ZRV2_node_list* constraints);
+  // Nodes that depend on the spline depend directly on what the spline depends on.
+  void add_partner_dependences(ZRV2_node_list* constraints);
+  // The fast interpolation solver, made only where it applies and its rows fit the control points.
+  void prepare_fast_solver();
+  void delete_fast_solver();
+  // Control-point node i := node, moving the spline's DEPENDENCE to the old node onto it.
+  void replace_defining_point(int index, ZRV2_g_node* node);
+  void prune_satisfied_derivative_pairs();
+
+  // ---- Refresh, regeneration and notifications (splines/spline_refresh.cpp) ----
+  // after_change 0: the regular update request; 1: the request after the application re-entered or
+  // dragged the spline, which with a parameter snapshot restores (restore 1) or takes it instead.
+  int notify_spline_update(int after_change, int restore) override;
+  // The curve from its defining nodes after solving; false when the interpolation solve failed.
+  bool refresh_geometry(int skip_solve, int post);
+  // Every condition refreshes its vector.
+  void refresh_interp_conditions(int mode);
+  int update_parameterisation();
+  // Chord-length parameters into the knot scratch; false when none could be made.
+  bool chord_length_parameters();
+  void apply_chord_length_knots();
+  // Reports spline_changed when a defining node moved or the curve left its snapshot.
+  void check_regeneration();
+  // Before each compute pass: a spline in a rigid set follows its control-point nodes.
+  void sync_control_points();
+  bool can_regenerate();
+  bool has_dependent_derived_node();
+  // Regeneration after a drag: `help_points` re-places the help points; `fast` allows the fast solver.
+  int regenerate_spline(int help_points, int fast);
+  void reset_for_evaluation(int argument) override;
+  int apply_transform_records(int with_phase_switch) override;
+  void report_status_change(int use_first_copy) override;
+  int regenerate(int mode, int undo) override;
+
+  // ---- Services to other subsystems (splines/spline_services.cpp) ----
+  // 1 when the two splines have the same definition (structure, condition types, curve structure).
+  int same_definition_as(ZRV2_spline_g_node* other);
+  // How many defining points are held by fixed geometry through identities, not through `other`.
+  int count_fixed_defining_points(ZRV2_spline_g_node* other);
+  // The constraint of the first zero second-derivative condition at x; null when none.
+  ZRV2_d_node* inflection_constraint_at(double x);
+  // The POINT g_node linked to the first condition at x; null when none.
+  ZRV2_g_node* interp_point_node_at(double x);
+  // Prunes the other spline's zero second-derivative conditions at this spline's; 1 when any went.
+  int prune_matching_inflections(ZRV2_spline_g_node* other);
+  void mark_condition_nodes_modified() { mark_interp_conditions_modified(); }
+
   // ---- Control-point nodes ----
   int cp_node_count() const { return cp_nodes.count(); }
   ZRV2_g_node* cp_node(int index) const { return index >= 0 && index < cp_nodes.count() ? cp_nodes[index] : nullptr; }
@@ -197,12 +265,24 @@ class ZRV2_spline_g_node : public ZRV2_g_node {
   double closing_parameter = 0.0;              // periodic splines: the parameter after the last condition
   ZRV2_spline_interpolator* interpolator = nullptr;    // owned, made at the first solve
   ZRV2_fast_spline_solver* fast_solver = nullptr;      // owned, made at set-up when it applies
+  ZRV2_fast_spline_source* fast_source = nullptr;      // owned with the fast solver: its view of the spline
   ZRV2_spline_parameter_snapshot* parameter_snapshot = nullptr;  // owned
   ZRV2_small_array<double> knot_scratch;       // work vector for chord-length parameters and knots
 
  protected:
   // Erase steps of the spline itself (the split copy runs its own first).
   void erase_spline();
+  // The fast solver's view of this spline (splines/spline_refresh.cpp).
+  ZRV2_fast_spline_source* make_fast_source();
+  // The interpolation solve on copies of the curve's data, control points written back; its answer.
+  int solve_on_copies(int fast);
+  int write_back_points(int answer, const std::vector<ZRV2_vector_2d>& points);
+  // reload_geometry on the node and on its original when that differs.
+  void reload_defining_curves();
+  // Free help points of the spline's original and of its derived nodes are written back.
+  void write_back_help_points();
+  // Sets the manager's spline being updated around one spline_update callback.
+  void call_spline_update(std::uint32_t mask, int mode);
   // The shared body of load_data (replacing 0) and replace_data (replacing 1).
   int apply_record(zrv2_spline_data_mask_guard* guard, int initial, int replacing);
 };

@@ -13,6 +13,7 @@
 #include "splines/ic_node.h"
 #include "splines/spline_data_mask_guard.h"
 #include "splines/spline_g_node.h"
+#include "splines/spline_interpolator.h"
 #include "zrv/zrv_curves.h"
 #include "zrv/zrv_enums.h"
 
@@ -30,26 +31,7 @@ ZRV2_vector_2d point_of(ZRV2_g_node* node) {
 double length_of(const ZRV2_vector_2d& v) { return std::hypot(v.x, v.y); }
 
 // One entry of the table handed to the interpolation solver.
-struct condition_entry {
-  int type;
-  double parameter;
-  ZRV2_vector_2d target;
-  double weight;
-  int skip;
-};
-
-// PROVISIONAL: the interpolation solver and its over-definition pruning belong to the spline solver,
-// which is not built here. The pruning answers no balance (0: nothing removed, every status SOLVED)
-// and the solve answers NOT_SOLVED (4) without moving a control point.
-int prune_overdefinition(int, const int*, const int*, int m, const condition_entry*, int* statuses, double) {
-  for (int i = 0; i < m; ++i) statuses[i] = ZRV_BS_ISTATUS_SOLVED;
-  return 0;
-}
-int run_interpolation_solver(ZRV2_spline_g_node*, int, int, int, const double*, int, const double*, const int*,
-                             const int*, int, const condition_entry*, ZRV2_vector_2d*, double,
-                             ZRV2_manager_globals*) {
-  return ZRV_BS_STATUS_NOT_SOLVED;
-}
+using condition_entry = zrv2_spline_condition;
 
 }  // namespace
 
@@ -135,8 +117,8 @@ int ZRV2_spline_g_node::solve_interpolation(int periodic, int order, int cp_coun
   zrv2_control_point_identities(given_mask, n, order, periodic, nodes.data(), control_points, identities.data(),
                                 linear);
   const double tau = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
-  const int balance =
-      prune_overdefinition(n, freedoms.data(), identities.data(), count, table.data(), statuses.data(), tau);
+  const int balance = zrv2_spline_prune_overdefinition(n, freedoms.data(), identities.data(), count, table.data(),
+                                                      statuses.data(), tau);
   if (balance < 0) {
     for (int i = 0; i < count; ++i) conditions_in_order[i]->status = statuses[static_cast<std::size_t>(i)];
     return ZRV_BS_STATUS_OVER_DEFINED;
@@ -158,9 +140,11 @@ int ZRV2_spline_g_node::solve_interpolation(int periodic, int order, int cp_coun
     }
   }
   const double size_tolerance = state != nullptr ? state->size_tolerance : 0.0;
-  const int result = run_interpolation_solver(this, periodic, order, direct, knots, n, weights, freedoms.data(),
-                                              identities.data(), count, table.data(), control_points, size_tolerance,
-                                              context);
+  ZRV2_spline* const curve = geometry_object() != nullptr ? geometry_object()->as_spline() : nullptr;
+  if (interpolator == nullptr) interpolator = new ZRV2_spline_interpolator(curve);
+  interpolator->set_spline(curve);
+  const int result = interpolator->solve(periodic, order, direct, knots, n, weights, freedoms.data(), identities.data(),
+                                         count, table.data(), control_points, size_tolerance, context);
   if (use_linked_values == 0) {
     for (int i = 0; i < count; ++i) {
       int s = statuses[static_cast<std::size_t>(i)];
@@ -539,8 +523,9 @@ void ZRV2_spline_g_node::fill_spline_data(zrv2_spline_data_mask_guard* guard) {
     }
     std::vector<int> statuses(table.size());
     const double tau = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
-    r->interp_con_bal = prune_overdefinition(n, freedoms.data(), identities.data(), static_cast<int>(table.size()),
-                                             table.data(), statuses.data(), tau);
+    r->interp_con_bal = zrv2_spline_prune_overdefinition(n, freedoms.data(), identities.data(),
+                                                         static_cast<int>(table.size()), table.data(), statuses.data(),
+                                                         tau);
   }
   if ((m & ZRV_BS_SCALE_DIRECTION) != 0) {
     ZRV2_vector_2d d;

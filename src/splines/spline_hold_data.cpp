@@ -1,5 +1,6 @@
 #include "splines/spline_hold_data.h"
 
+#include "geometry/curves/spline.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/ap_node.h"
@@ -45,9 +46,8 @@ double zrv2_spline_knot(ZRV2_g_node* spline, int index) {
 double zrv2_spline_basis_value(ZRV2_g_node* spline, int index, double t) {
   ZRV2_geometry* const curve = curve_of(spline);
   if (curve == nullptr || index < 0 || index >= curve->spline_control_point_count()) return 0.0;
-  // PROVISIONAL: the basis functions of the spline geometry are not built; every basis answers 0.
-  (void)t;
-  return 0.0;
+  ZRV2_spline* const spline_curve = curve->as_spline();
+  return spline_curve != nullptr ? spline_curve->basis_function(index, t) : 0.0;
 }
 
 int zrv2_spline_interp_point_count(ZRV2_g_node* spline) {

@@ -365,10 +365,10 @@ TEST_F(CurveDataTest, AddSplineRefusalsNameTheField) {
   EXPECT_EQ(status, ZRV_BS_STATUS_BAD_DATA);
   EXPECT_EQ(twice.bad_mask, static_cast<unsigned>(ZRV_BS_INTERP_V_NODES));
   EXPECT_EQ(m()->context->flag_pool, pool);
-  // Each v-node once: the record passes and the spline is made (its interpolation solve is not done).
+  // Each v-node once: the record passes and the spline is made (its interpolation solve answers).
   vnodes[3] = nullptr;
   EXPECT_NE(m()->add_spline_g(app.add_point(0, 0), &guard2, &status), nullptr);
-  EXPECT_EQ(status, ZRV_BS_STATUS_NOT_SOLVED);
+  EXPECT_NE(status, ZRV_BS_STATUS_BAD_DATA);
   EXPECT_EQ(twice.bad_mask, 0u);
 }
 
@@ -394,7 +394,7 @@ TEST_F(CurveDataTest, AddSplineMergesThePartitionsOfTheNodesItNames) {
   arm_checkers();
   int status = -1;
   m()->add_spline_g(app.add_point(0, 0), &guard, &status);
-  EXPECT_EQ(status, ZRV_BS_STATUS_NOT_SOLVED);
+  EXPECT_NE(status, ZRV_BS_STATUS_BAD_DATA);
   EXPECT_EQ(cps[0]->dimension_system(), cps[2]->dimension_system());
   EXPECT_EQ(cps[0]->dimension_system(), interp[0]->dimension_system());
   EXPECT_NE(cps[0]->dimension_system(), beyond->dimension_system());

@@ -275,10 +275,11 @@ TEST_F(VariableNodesTest, InterpolationIncrementsAreScaledByConditionType) {
   derivative.duration_ = 0;
   auto* a = new ZRV2_interp_var_g_node(&unknowns, &curvature, &dimension_system.counts, context());
   auto* b = new ZRV2_interp_var_g_node(&unknowns, &derivative, &dimension_system.counts, context());
-  ZRV2_solve_state* state = a->solve_state();
-  ASSERT_NE(state, nullptr);
-  const double saved = state->curvature_scale;
-  state->curvature_scale = 3.0;
+  // The scale of the last interpolation solve, kept in the context record.
+  ZRV2_manager_globals* kit = context();
+  ASSERT_NE(kit, nullptr);
+  const double saved = kit->spline_curvature_scale;
+  kit->spline_curvature_scale = 3.0;
   const double start_a = a->value;
   const double start_b = b->value;
   const double step = 0.3;
@@ -287,7 +288,7 @@ TEST_F(VariableNodesTest, InterpolationIncrementsAreScaledByConditionType) {
   EXPECT_NEAR(a->value - start_a, 0.1, 1e-15);
   EXPECT_NEAR(b->value - start_b, 0.3, 1e-15);
   EXPECT_EQ(a->as_interp_var_g_node(), a);
-  state->curvature_scale = saved;
+  kit->spline_curvature_scale = saved;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "interface/solve_state.h"
 #include "splines/ic_node.h"
+#include "splines/spline_solver_row.h"
 #include "zrv/zrv_enums.h"
 
 ZRV2_interp_var_g_node::ZRV2_interp_var_g_node(ZRV2_node_list* list, ZRV2_ic_node* condition,
@@ -15,11 +16,11 @@ ZRV2_interp_var_g_node::ZRV2_interp_var_g_node(ZRV2_node_list* list, ZRV2_ic_nod
 }
 
 double ZRV2_interp_var_g_node::condition_scale() const {
+  // The residual scales of the last interpolation solve, which the spline rows read too.
   const int type = interp_condition != nullptr ? interp_condition->type() : -1;
-  ZRV2_solve_state* const state = solve_state();
   double s = 1.0;
-  if (type == ZRV_BS_ITYPE_CURVATURE && state != nullptr) s = state->curvature_scale;
-  if (type == ZRV_BS_ITYPE_DERIV1_DIR && state != nullptr) s = state->angle_scale;
+  if (type == ZRV_BS_ITYPE_CURVATURE) s = zrv2_spline_curvature_scale(context);
+  if (type == ZRV_BS_ITYPE_DERIV1_DIR) s = zrv2_spline_angle_scale(context);
   return s != 0.0 ? s : 1.0;
 }
 

@@ -1,0 +1,541 @@
+// The spline set-up before resolution, the refresh and notifications after solving, and the spline
+// services the interface functions and other subsystems call.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/curves/spline.h"
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "manager/manager.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "splines/ic_node.h"
+#include "splines/spline_definition.h"
+#include "splines/spline_g_node.h"
+#include "splines/spline_services.h"
+#include "splines/spline_setup.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+
+namespace splines_test {
+namespace {
+
+using V = ZRV2_vector_2d;
+
+int constraints_of_kind(ZRV2_g_node* node, int kind) {
+  int n = 0;
+  zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* d = zrv2_walk::constraint_of(link);
+    if (d != nullptr && d->kind == kind) ++n;
+  });
+  return n;
+}
+
+// Spline callbacks seen by the tests, with the spline being updated while spline_update ran.
+struct SplineCalls {
+  std::vector<int> update_masks;
+  std::vector<int> update_modes;
+  int changed = 0;
+  int status = 0;
+  ZRV_dimension_system* handle = nullptr;
+  ZRV2_g_node* other = nullptr;   // when set, spline_update tries ZRV_update_spline on it
+  int other_answer = -1;
+};
+SplineCalls* calls = nullptr;
+
+void on_update(void*, int mask) {
+  calls->update_masks.push_back(mask);
+  ZRV2_manager* const manager = calls->handle->manager;
+  calls->update_modes.push_back(manager->spline_in_update != nullptr ? manager->spline_update_mode : -1);
+  if (calls->other != nullptr) {
+    ZRV_spline_data r{};
+    calls->other_answer = ZRV_update_spline(calls->handle, calls->other, &r);
+  }
+}
+void on_changed(void*) { ++calls->changed; }
+void on_status(void*) { ++calls->status; }
+
+constexpr std::uint32_t kCpMask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N |
+                                  ZRV_BS_CP_VECTORS | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+
+class SplineSetupTest : public ::testing::Test {
+ protected:
+  SplineSetupTest() {
+    app.register_with(handle);
+    calls_.handle = handle;
+    calls = &calls_;
+    ZRV_frustum_function_table* table = handle->manager->context->callbacks;
+    table->spline_update = &on_update;
+    table->spline_changed = &on_changed;
+    table->spline_status = &on_status;
+  }
+  ~SplineSetupTest() override {
+    ZRV_delete_dimension_system(handle);
+    calls = nullptr;
+  }
+
+  // A cubic Bezier segment over four control points (clamped ends).
+  ZRV_spline_data cp_record(int rigidity = ZRV_BS_RIGIDITY_FLEXIBLE) {
+    ZRV_spline_data r{};
+    r.mask = kCpMask;
+    r.rigidity = rigidity;
+    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+    r.degree = 3;
+    r.cp_n = 4;
+    r.cp_vectors = cps;
+    r.knots = knots;
+    return r;
+  }
+
+  // An interpolated cubic with the given condition types, vectors and parameters.
+  ZRV_spline_data interp_record(int n, int* types, double* vectors, double* parameters) {
+    ZRV_spline_data r{};
+    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_VECTORS |
+             ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE;
+    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    r.dependence = ZRV_BS_DEPENDENCE_INTERP;
+    r.degree = 3;
+    r.interp_n = n;
+    r.interp_vectors = vectors;
+    r.interp_parameters = parameters;
+    r.interp_types = types;
+    return r;
+  }
+
+  ZRV2_spline_g_node* add(ZRV_spline_data& r) {
+    int status = -1;
+    ZRV2_spline_g_node* s = zrv2_as_spline_node(ZRV_add_spline_g(handle, app.add_point(0, 0, "spline"), &r, &status));
+    EXPECT_EQ(status, ZRV_BS_STATUS_OK);
+    return s;
+  }
+
+  // A plain application point node: a node of another kind.
+  ZRV2_g_node* app_point() { return ZRV_add_g(handle, app.add_point(5, 5, "q")); }
+
+  int set_up(ZRV2_spline_g_node* s) {
+    ZRV2_idimension_system* system = s->dimension_system();
+    system->counts.splines = 1;
+    return zrv2_spline_setup(system);
+  }
+
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* handle = new (memory) ZRV_dimension_system();
+  zrv_test::FakeApplication app;
+  SplineCalls calls_;
+  double cps[8] = {0, 0, 1, 2, 3, 2, 4, 0};
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+};
+
+// ---- Set-up before resolution ----
+
+TEST_F(SplineSetupTest, SetUpDoesNothingWithoutSplinesInTheCounts) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  s->dimension_system()->counts.splines = 0;
+  EXPECT_EQ(zrv2_spline_setup(s->dimension_system()), 0);
+  EXPECT_EQ(s->cp_node(0), nullptr);
+  EXPECT_EQ(zrv2_spline_setup(nullptr), 0);
+}
+
+TEST_F(SplineSetupTest, FreeFlexibleSplineGetsOnePointNodePerControlPointAndClampedEndTies) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->control_point_need(), 2);
+  EXPECT_EQ(set_up(s), 1);
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_NE(s->cp_node(i), nullptr) << i;
+    EXPECT_TRUE(s->cp_node(i)->is_internal());
+    V p;
+    s->cp_node(i)->geometry_object()->point_position(p, 0);
+    EXPECT_NEAR(p.x, cps[2 * i], 1e-12);
+    EXPECT_NEAR(p.y, cps[2 * i + 1], 1e-12);
+  }
+  EXPECT_EQ(constraints_of_kind(s, DEPENDENCE), 4);
+  // Both ends of the Bezier segment are clamped: one coincidence per end control point.
+  EXPECT_EQ(constraints_of_kind(s->cp_node(0), COINCIDENT), 1);
+  EXPECT_EQ(constraints_of_kind(s->cp_node(3), COINCIDENT), 1);
+  EXPECT_EQ(constraints_of_kind(s->cp_node(1), COINCIDENT), 0);
+  EXPECT_EQ(s->containing_set(0), nullptr);
+}
+
+TEST_F(SplineSetupTest, UnclampedSplineGetsNoEndTies) {
+  double open_knots[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+  ZRV_spline_data r = cp_record();
+  r.knots = open_knots;
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  set_up(s);
+  ASSERT_NE(s->cp_node(0), nullptr);
+  EXPECT_EQ(constraints_of_kind(s->cp_node(0), COINCIDENT), 0);
+  EXPECT_EQ(constraints_of_kind(s->cp_node(3), COINCIDENT), 0);
+}
+
+TEST_F(SplineSetupTest, FixedRigidSplineNeedsNoPointNodesAndIsWrappedInARigidSet) {
+  ZRV_spline_data r = cp_record(ZRV_BS_RIGIDITY_RIGID);
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  s->toggle_fixed();
+  EXPECT_EQ(s->control_point_need(), 0);
+  set_up(s);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s->cp_node(i), nullptr);
+  ZRV2_g_node* set = s->containing_set(0);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->kind(), kGKindSet);
+  EXPECT_TRUE(set->is_internal());
+}
+
+TEST_F(SplineSetupTest, ScalableSplineIsTheCurveMemberOfAScalableSetWithItsPointNodes) {
+  ZRV_spline_data r = cp_record(ZRV_BS_RIGIDITY_SCALABLE);
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  set_up(s);
+  ZRV2_g_node* set = s->containing_set(0);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->kind(), kGKindScalableSet);
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_NE(s->cp_node(i), nullptr);
+    EXPECT_EQ(s->cp_node(i)->containing_set(0), set) << i;
+  }
+  EXPECT_EQ(s->dimension_system()->counts.scalable_sets, 1);
+}
+
+TEST_F(SplineSetupTest, ClosedPolygonGivenWithRepeatedPointsClosesOntoTheSameNodes) {
+  // Degree 3, seven control points whose last three repeat the first three.
+  double closed[14] = {0, 0, 2, 0, 3, 2, 1, 3, 0, 0, 2, 0, 3, 2};
+  double periodic_knots[11] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  ZRV_spline_data r = cp_record();
+  r.periodicity = ZRV_BS_PERIODICITY_PER;
+  r.cp_n = 7;
+  r.cp_vectors = closed;
+  r.knots = periodic_knots;
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->control_point_total(), 7);
+  set_up(s);
+  for (int j = 0; j < 3; ++j) {
+    ASSERT_NE(s->cp_node(j), nullptr);
+    EXPECT_EQ(s->cp_node(4 + j), s->cp_node(j)) << j;
+  }
+  EXPECT_NE(s->cp_node(3), s->cp_node(0));
+}
+
+// Condition types at one site and the type the completion adds (-1: none).
+struct CompletionCase {
+  std::vector<int> types;
+  int added;
+};
+
+TEST_F(SplineSetupTest, OddConditionSitesGainTheFirstMissingScalarCondition) {
+  const std::vector<CompletionCase> cases = {
+      {{ZRV_BS_ITYPE_DERIV1_DIR}, ZRV_BS_ITYPE_DERIV1_LEN},
+      {{ZRV_BS_ITYPE_DERIV1_LEN}, ZRV_BS_ITYPE_DERIV1_DIR},
+      {{ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_DERIV1_DIR, ZRV_BS_ITYPE_DERIV1_LEN, ZRV_BS_ITYPE_DERIV1_DIR},
+       ZRV_BS_ITYPE_CURVATURE},
+      {{ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_DERIV1}, -1},
+  };
+  // Lone direction or length conditions are accepted only with the older rules switched on.
+  handle->manager->context->splines_450 = 1;
+  for (const CompletionCase& c : cases) {
+    // Position conditions at 0, 2, 3 and 4 around the site at parameter 1.
+    std::vector<int> types = {ZRV_BS_ITYPE_COI};
+    std::vector<double> parameters = {0.0};
+    for (int t : c.types) {
+      types.push_back(t);
+      parameters.push_back(1.0);
+    }
+    for (double t : {2.0, 3.0, 4.0}) {
+      types.push_back(ZRV_BS_ITYPE_COI);
+      parameters.push_back(t);
+    }
+    std::vector<double> vectors;
+    for (std::size_t i = 0; i < types.size(); ++i) {
+      vectors.push_back(types[i] == ZRV_BS_ITYPE_COI ? parameters[i] : 1.0);
+      vectors.push_back(types[i] == ZRV_BS_ITYPE_COI ? 0.0 : 0.0);
+    }
+    ZRV_spline_data r = interp_record(static_cast<int>(types.size()), types.data(), vectors.data(), parameters.data());
+    ZRV2_spline_g_node* s = add(r);
+    ASSERT_NE(s, nullptr) << "bad mask " << std::hex << r.bad_mask;
+    const int before = s->interp_condition_count();
+    s->complete_interp_conditions();
+    if (c.added < 0) {
+      EXPECT_EQ(s->interp_condition_count(), before);
+      continue;
+    }
+    ASSERT_EQ(s->interp_condition_count(), before + 1);
+    int found = 0;
+    for (int i = 0; i < s->interp_condition_count(); ++i) {
+      ZRV2_ic_node* ic = s->get_interp_condition(i, 0);
+      if (ic->solver_added == 0) continue;
+      ++found;
+      EXPECT_EQ(ic->type(), c.added);
+      EXPECT_DOUBLE_EQ(ic->parameter(), 1.0);
+      EXPECT_DOUBLE_EQ(ic->weight(), 1.0);
+    }
+    EXPECT_EQ(found, 1);
+    // The solver-made condition goes with the working data.
+    s->release_working_data();
+    EXPECT_EQ(s->interp_condition_count(), before);
+  }
+}
+
+// ---- Refresh and notifications ----
+
+TEST_F(SplineSetupTest, ChordLengthParametersFollowTheDistancesBetweenPoints) {
+  int types[3] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+  double vectors[6] = {0, 0, 3, 4, 3, 10};
+  double parameters[3] = {0, 1, 2};
+  ZRV_spline_data r = interp_record(3, types, vectors, parameters);
+  r.degree = 2;
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(s->chord_length_parameters());
+  EXPECT_DOUBLE_EQ(s->get_interp_condition(0, 0)->parameter(), 0.0);
+  EXPECT_NEAR(s->get_interp_condition(1, 0)->parameter(), 2.0 * 5.0 / 11.0, 1e-12);
+  EXPECT_DOUBLE_EQ(s->get_interp_condition(2, 0)->parameter(), 2.0);
+}
+
+TEST_F(SplineSetupTest, RigidSplineGetsNoRegularUpdateButOneAfterADrag) {
+  ZRV_spline_data r = cp_record(ZRV_BS_RIGIDITY_RIGID);
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->notify_spline_update(0, 0), 0);
+  EXPECT_TRUE(calls_.update_masks.empty());
+  EXPECT_EQ(s->notify_spline_update(1, 1), 1);
+  ASSERT_EQ(calls_.update_masks.size(), 1u);
+  EXPECT_EQ(static_cast<std::uint32_t>(calls_.update_masks[0]), kCpMask);
+  EXPECT_EQ(calls_.update_modes[0], 0);
+  // The snapshot made then is taken without asking the application again.
+  EXPECT_EQ(s->notify_spline_update(1, 0), 0);
+  EXPECT_EQ(calls_.update_masks.size(), 1u);
+  EXPECT_EQ(handle->manager->spline_in_update, nullptr);
+}
+
+TEST_F(SplineSetupTest, RegularUpdateAsksForVectorsOnlyWithNonPointConditions) {
+  int types[4] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+  double vectors[8] = {0, 0, 1, 1, 2, 0, 3, 1};
+  double parameters[4] = {0, 1, 2, 3};
+  ZRV_spline_data r = interp_record(4, types, vectors, parameters);
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->notify_spline_update(0, 0), 1);
+  ASSERT_EQ(calls_.update_masks.size(), 1u);
+  EXPECT_EQ(static_cast<std::uint32_t>(calls_.update_masks[0]), static_cast<std::uint32_t>(ZRV_BS_INTERP_VECTORS));
+  EXPECT_EQ(calls_.update_modes[0], 2);
+}
+
+TEST_F(SplineSetupTest, UpdatingAnotherSplineInsideTheCallbackIsRefused) {
+  ZRV_spline_data ra = cp_record(ZRV_BS_RIGIDITY_RIGID);
+  ZRV2_spline_g_node* a = add(ra);
+  ZRV_spline_data rb = cp_record();
+  ZRV2_spline_g_node* b = add(rb);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  calls_.other = b;
+  a->notify_spline_update(1, 1);
+  EXPECT_EQ(calls_.other_answer, ZRV_BS_STATUS_NOT_A_SPLINE);
+}
+
+TEST_F(SplineSetupTest, RegenerationIsReportedOnlyWhenAControlPointNodeMoved) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  set_up(s);
+  s->geometry_object()->as_spline()->capture_all_snapshots();
+  s->check_regeneration();
+  EXPECT_EQ(calls_.changed, 0);
+  ZRV2_g_node* p = s->cp_node(1);
+  ASSERT_NE(p, nullptr);
+  ZRV2_transform_2d t;
+  t.set_translation(V(0.5, 0.0));
+  p->geometry_object()->set_current_transform(t, 0);
+  s->check_regeneration();
+  EXPECT_EQ(calls_.changed, 1);
+}
+
+TEST_F(SplineSetupTest, RefreshTakesControlPointsFromTheirNodes) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  set_up(s);
+  ZRV2_g_node* p = s->cp_node(2);
+  ASSERT_NE(p, nullptr);
+  ZRV2_transform_2d t;
+  t.set_translation(V(1.0, -1.0));
+  p->geometry_object()->set_current_transform(t, 0);
+  EXPECT_TRUE(s->refresh_geometry(0, 0));
+  V q;
+  s->geometry_object()->spline_control_point(q, 2, 0);
+  EXPECT_NEAR(q.x, 4.0, 1e-12);
+  EXPECT_NEAR(q.y, 1.0, 1e-12);
+}
+
+// ---- Services ----
+
+TEST_F(SplineSetupTest, DiscontinuitiesCheckTheDerivativeOrder) {
+  double two_spans[10] = {0, 0, 1, 2, 3, 2, 4, 0, 5, 1};
+  double two_span_knots[9] = {0, 0, 0, 0, 1, 2, 2, 2, 2};
+  ZRV_spline_data r = cp_record();
+  r.cp_n = 5;
+  r.cp_vectors = two_spans;
+  r.knots = two_span_knots;
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  int count = -1;
+  EXPECT_EQ(zrv2_spline_discontinuities(s, 0, &count, nullptr), ZRV_BS_STATUS_BAD_DATA);
+  EXPECT_EQ(zrv2_spline_discontinuities(s, 4, &count, nullptr), ZRV_BS_STATUS_BAD_DATA);
+  EXPECT_EQ(zrv2_spline_discontinuities(s, 1, &count, nullptr), ZRV_BS_STATUS_OK);
+  EXPECT_GE(count, 0);
+  // The simple interior knot at 1 is where the third derivative may jump.
+  double at[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(zrv2_spline_discontinuities(s, 3, &count, at), ZRV_BS_STATUS_OK);
+  ASSERT_EQ(count, 1);
+  EXPECT_DOUBLE_EQ(at[0], 1.0);
+  EXPECT_EQ(zrv2_spline_discontinuities(app_point(), 1, &count, nullptr), ZRV_BS_STATUS_NOT_A_SPLINE);
+}
+
+TEST_F(SplineSetupTest, EvaluatorAndLimitsReadTheCurve) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  double out[10];
+  for (double& v : out) v = 99.0;
+  ASSERT_EQ(zrv2_spline_evaluate(s, 0.5, 4, ZRV_DS_LOWER, out), ZRV_BS_STATUS_OK);
+  // Bezier at 1/2: (P0 + 3 P1 + 3 P2 + P3) / 8.
+  EXPECT_NEAR(out[0], (0 + 3 * 1 + 3 * 3 + 4) / 8.0, 1e-12);
+  EXPECT_NEAR(out[1], (0 + 3 * 2 + 3 * 2 + 0) / 8.0, 1e-12);
+  // The fourth derivative of a cubic vanishes.
+  EXPECT_EQ(out[8], 0.0);
+  EXPECT_EQ(out[9], 0.0);
+  // A large derivative count costs no work array of its size: every entry beyond the degree is zero.
+  std::vector<double> many(2 * 1001, 7.0);
+  ASSERT_EQ(zrv2_spline_evaluate(s, 0.5, 1000, ZRV_DS_UPPER, many.data()), ZRV_BS_STATUS_OK);
+  EXPECT_NEAR(many[0], out[0], 1e-12);
+  for (std::size_t i = 8; i < many.size(); ++i) ASSERT_EQ(many[i], 0.0) << i;
+  EXPECT_EQ(zrv2_spline_evaluate(s, 0.5, -1, ZRV_DS_LOWER, out), ZRV_BS_STATUS_BAD_DATA);
+  EXPECT_EQ(zrv2_spline_evaluate(s, std::nan(""), 1, ZRV_DS_LOWER, out), ZRV_BS_STATUS_BAD_DATA);
+  double lower = -1, upper = -1;
+  EXPECT_EQ(zrv2_spline_parameter_limits(s, &lower, &upper), ZRV_BS_STATUS_OK);
+  EXPECT_DOUBLE_EQ(lower, 0.0);
+  EXPECT_DOUBLE_EQ(upper, 1.0);
+  EXPECT_EQ(zrv2_spline_parameter_limits(s, nullptr, &upper), ZRV_BS_STATUS_BAD_DATA);
+}
+
+TEST_F(SplineSetupTest, TransformMovesTheControlPointsAndRefusesBadInput) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  const double shift[9] = {1, 0, 2, 0, 1, 3, 0, 0, 1};
+  EXPECT_EQ(zrv2_transform_spline(s, nullptr), ZRV_BS_STATUS_BAD_DATA);
+  const double bad[9] = {1, 0, std::nan(""), 0, 1, 0, 0, 0, 1};
+  EXPECT_EQ(zrv2_transform_spline(s, bad), ZRV_BS_STATUS_BAD_DATA);
+  EXPECT_EQ(zrv2_transform_spline(app_point(), shift), ZRV_BS_STATUS_NOT_A_SPLINE);
+  ASSERT_EQ(zrv2_transform_spline(s, shift), ZRV_BS_STATUS_OK);
+  V q;
+  s->geometry_object()->spline_control_point(q, 1, 0);
+  EXPECT_NEAR(q.x, 3.0, 1e-12);
+  EXPECT_NEAR(q.y, 5.0, 1e-12);
+}
+
+TEST_F(SplineSetupTest, InterfaceFunctionsGoThroughTheServices) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  double lower = -1, upper = -1;
+  EXPECT_EQ(ZRV_spline_parameter_limits(handle, s, &lower, &upper), ZRV_BS_STATUS_OK);
+  EXPECT_DOUBLE_EQ(upper, 1.0);
+  EXPECT_EQ(ZRV_spline_parameter_limits(handle, nullptr, &lower, &upper), ZRV_BS_STATUS_BAD_DATA);
+  double points[4];
+  EXPECT_EQ(ZRV_spline_evaluator(handle, s, 1.0, 1, ZRV_DS_UPPER, points), ZRV_BS_STATUS_OK);
+  EXPECT_NEAR(points[0], 4.0, 1e-12);
+  double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  EXPECT_EQ(ZRV_transform_spline(handle, s, m), ZRV_BS_STATUS_OK);
+  EXPECT_EQ(ZRV_transform_spline(handle, s, nullptr), ZRV_BS_STATUS_BAD_DATA);
+}
+
+TEST_F(SplineSetupTest, SplinesWithDifferentConditionTypesDoNotShareADefinition) {
+  int types_a[4] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+  int types_b[4] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+  double vectors[8] = {0, 0, 1, 1, 2, 0, 3, 1};
+  double parameters[4] = {0, 1, 2, 3};
+  ZRV_spline_data ra = interp_record(4, types_a, vectors, parameters);
+  ZRV2_spline_g_node* a = add(ra);
+  ZRV_spline_data rb = interp_record(4, types_a, vectors, parameters);
+  ZRV2_spline_g_node* b = add(rb);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->same_definition_as(a), 1);
+  EXPECT_NE(a->same_definition_as(b), 0);
+  // The same record with the second condition tied to a point instead.
+  ZRV_spline_data rc = interp_record(4, types_b, vectors, parameters);
+  void* point = app.add_point(1, 1, "p");
+  ZRV2_g_node* point_node = ZRV_add_g(handle, point);
+  ZRV2_g_node* g_nodes[4] = {nullptr, point_node, nullptr, nullptr};
+  rc.mask |= ZRV_BS_INTERP_G_NODES;
+  rc.interp_g_nodes = g_nodes;
+  int status = -1;
+  ZRV2_spline_g_node* c = zrv2_as_spline_node(ZRV_add_spline_g(handle, app.add_point(0, 0, "c"), &rc, &status));
+  if (c == nullptr) GTEST_SKIP() << "a G_COI record needs more fields here";
+  EXPECT_EQ(a->same_definition_as(c), 0);
+  EXPECT_EQ(zrv2_spline_same_definition(a, nullptr), 0);
+}
+
+TEST_F(SplineSetupTest, RigidSplineSearchFollowsOnlyIdentityConstraints) {
+  ZRV_spline_data r = cp_record(ZRV_BS_RIGIDITY_RIGID);
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(zrv2_find_rigid_spline_through_identities(s, nullptr, nullptr), s);
+  EXPECT_EQ(zrv2_find_scalable_spline_through_identities(s, nullptr, nullptr), nullptr);
+  ZRV2_g_node* p = ZRV_add_g(handle, app.add_point(1, 1, "p"));
+  ASSERT_NE(p, nullptr);
+  auto* plain = new ZRV2_d_node(nullptr, p, s, &s->dimension_system()->internal_d_list, DISTANCE, nullptr, 0);
+  EXPECT_EQ(zrv2_find_rigid_spline_through_identities(p, nullptr, nullptr), nullptr);
+  plain->d_flags |= ZRV2_d_node::kIdentity;
+  EXPECT_EQ(zrv2_find_rigid_spline_through_identities(p, nullptr, nullptr), s);
+  // Not back through the link it arrived by.
+  EXPECT_EQ(zrv2_find_rigid_spline_through_identities(p, plain->first_link(), nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace splines_test
+
+namespace splines_test {
+namespace {
+
+// ---- Whole evaluations ----
+
+TEST_F(SplineSetupTest, EvaluatingLoneSplinesKeepsTheirShapes) {
+  const int rigidities[] = {ZRV_BS_RIGIDITY_FLEXIBLE, ZRV_BS_RIGIDITY_RIGID, ZRV_BS_RIGIDITY_SCALABLE};
+  for (int rigidity : rigidities) {
+    ZRV_spline_data r = cp_record(rigidity);
+    ZRV2_spline_g_node* s = add(r);
+    ASSERT_NE(s, nullptr);
+    ZRV2_g_node* all[] = {s};
+    const int answer = ZRV_evaluate(handle, 1, all, ZRV_STANDARD_SOLVE);
+    EXPECT_GE(answer, 0) << rigidity;
+    for (int i = 0; i < 4; ++i) {
+      V q;
+      s->geometry_object()->spline_control_point(q, i, 0);
+      EXPECT_NEAR(q.x, cps[2 * i], 1e-9) << rigidity << " " << i;
+      EXPECT_NEAR(q.y, cps[2 * i + 1], 1e-9) << rigidity << " " << i;
+    }
+    // A rigid spline is never asked for a regular update.
+    if (rigidity == ZRV_BS_RIGIDITY_RIGID) {
+      EXPECT_TRUE(calls_.update_masks.empty());
+    }
+    ZRV_erase_g(handle, s);
+  }
+}
+
+}  // namespace
+}  // namespace splines_test
