@@ -12,7 +12,6 @@ class ZRV2_d_node;
 class ZRV2_ds_system;
 class ZRV2_ds_g_node_list;
 class ZRV2_d_node_list;
-class ZRV2_g_heap;
 class ZRV2_idimension_system;
 class ZRV2_manager;
 
@@ -49,6 +48,9 @@ class ZRV2_ds_builder {
   bool place();
   // Placement key of a copy (see the source); `general` is raised for keys that need a subdiagram.
   double placement_key(ZRV2_g_node* copy, bool* general) const;
+  // Places one copy from its active partners in closed form. PROVISIONAL: this stands for the
+  // geometry nodes' own virtual placement, which the node model does not declare yet.
+  static bool place_from_partners(ZRV2_g_node* node, int hub);
   // Every copy follows its source, then is placed from its partners; true when all placements hold.
   bool refresh();
   // One copy takes its source's data (kit-internal copies are skipped).
@@ -86,7 +88,6 @@ class ZRV2_ds_builder {
   ZRV2_ds_system* ds_system = nullptr;    // the manager's; acquired while lists exist
   ZRV2_ds_g_node_list* g_list = nullptr;  // owned; the placed copies of this set
   ZRV2_d_node_list* d_list = nullptr;     // owned; the constraint copies of this set
-  ZRV2_g_heap* heap = nullptr;            // owned while placing
 
  private:
   ZRV2_manager* manager_of_owner() const;
