@@ -279,12 +279,34 @@ bool ZRV2_ds_builder::build_for_dependants() {
   return false;
 }
 
+namespace {
+
+ZRV2_ds_system* ds_system_of(ZRV2_g_node* node) {
+  ZRV2_idimension_system* const system = node != nullptr ? node->dimension_system() : nullptr;
+  return system != nullptr && system->manager != nullptr ? system->manager->ds_system : nullptr;
+}
+
+}  // namespace
+
 ZRV2_ds_builder* zrv2_make_ds_builder(ZRV2_g_node* node) {
   if (node == nullptr) return nullptr;
   if (node->kind() != HXB_LOOP_HUB_NODE && !node->has_dependent_shape()) return nullptr;
+  ZRV2_ds_system* const holder = ds_system_of(node);
+  if (holder == nullptr) return nullptr;
   auto builder = std::make_unique<ZRV2_ds_builder>(node);
   if (!builder->build_for_dependants()) return nullptr;  // the builder clears itself
-  return builder.release();
+  ZRV2_ds_builder* const kept = builder.release();
+  holder->keep_builder(node, kept);
+  return kept;
+}
+
+ZRV2_ds_builder* zrv2_ds_builder_of(ZRV2_g_node* node) {
+  ZRV2_ds_system* const holder = ds_system_of(node);
+  return holder != nullptr ? holder->kept_builder(node) : nullptr;
+}
+
+void zrv2_drop_ds_builder(ZRV2_g_node* node) {
+  if (ZRV2_ds_system* const holder = ds_system_of(node)) holder->drop_builder(node);
 }
 
 // ---- Use ----

@@ -93,6 +93,11 @@ class ZRV2_ds_builder {
   ZRV2_manager* manager_of_owner() const;
 };
 
-// Makes a copy set for a loop hub or a curve of dependent shape, keeping it with the node when the
-// build succeeds; any other node is left alone. The returned builder (or null) is owned by the caller.
+// Makes a copy set for a loop hub or a curve of dependent shape and keeps it with the node (in the
+// manager's ZRV2_ds_system) when the build succeeds; it is cleared and dropped otherwise. Any other
+// node is left alone. The kept builder, or null.
 ZRV2_ds_builder* zrv2_make_ds_builder(ZRV2_g_node* node);
+// The copy set kept with the node; null when none (or outside a managed system).
+ZRV2_ds_builder* zrv2_ds_builder_of(ZRV2_g_node* node);
+// Clears and deletes the copy set kept with the node (its reset for evaluation and its erasure).
+void zrv2_drop_ds_builder(ZRV2_g_node* node);

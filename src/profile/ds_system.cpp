@@ -2,9 +2,11 @@
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/transform_2d.h"
+#include "profile/ds_builder.h"
 
 ZRV2_ds_system::~ZRV2_ds_system() {
-  // Builders release before the manager goes; whatever is left is freed here.
+  // Kept copy sets normally go with their nodes; any left are cleared (releasing) first.
+  while (!kept_.empty()) drop_builder(kept_.back().node);
   delete system;
   system = nullptr;
   delete transform;
@@ -45,4 +47,26 @@ void ZRV2_ds_system::set_active_builder(ZRV2_idimension_system* s, ZRV2_ds_build
     return;
   }
   if (builder != nullptr && s != nullptr) active_.push_back({s, builder});
+}
+
+ZRV2_ds_builder* ZRV2_ds_system::kept_builder(const ZRV2_g_node* node) const {
+  for (const kept_entry& e : kept_)
+    if (e.node == node) return e.builder;
+  return nullptr;
+}
+
+void ZRV2_ds_system::keep_builder(ZRV2_g_node* node, ZRV2_ds_builder* builder) {
+  drop_builder(node);
+  if (node != nullptr && builder != nullptr) kept_.push_back({node, builder});
+}
+
+void ZRV2_ds_system::drop_builder(const ZRV2_g_node* node) {
+  for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+    if (it->node != node) continue;
+    ZRV2_ds_builder* const builder = it->builder;
+    kept_.erase(it);
+    builder->clear();
+    delete builder;
+    return;
+  }
 }

@@ -9,6 +9,7 @@
 class ZRV2_manager;
 class ZRV2_idimension_system;
 class ZRV2_ds_builder;
+class ZRV2_g_node;
 class ZRV2_transform_2d;
 
 class ZRV2_ds_system {
@@ -32,6 +33,13 @@ class ZRV2_ds_system {
   // Installs (or, with null, removes) the active builder of `system`.
   void set_active_builder(ZRV2_idimension_system* system, ZRV2_ds_builder* builder);
 
+  // The copy set kept with a node (made by zrv2_make_ds_builder); null when none.
+  ZRV2_ds_builder* kept_builder(const ZRV2_g_node* node) const;
+  // Keeps `builder` (owned from here) with the node; an earlier one is cleared and deleted.
+  void keep_builder(ZRV2_g_node* node, ZRV2_ds_builder* builder);
+  // Clears and deletes the copy set kept with the node, if any.
+  void drop_builder(const ZRV2_g_node* node);
+
   ZRV2_manager* manager;                            // not owned
   ZRV2_idimension_system* system = nullptr;         // owned; the duplicate dimension system
   int next_id = 0;                                  // last equivalence-class id handed out
@@ -43,5 +51,10 @@ class ZRV2_ds_system {
     ZRV2_idimension_system* system;
     ZRV2_ds_builder* builder;
   };
+  struct kept_entry {
+    const ZRV2_g_node* node;
+    ZRV2_ds_builder* builder;  // owned
+  };
   std::vector<active_entry> active_;  // at most one entry per system
+  std::vector<kept_entry> kept_;      // at most one entry per node
 };
