@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/caches/help_point_position_cache.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/owner_queries.h"
@@ -291,15 +292,26 @@ int ZRV2_profile_itf_impl::refresh_dimension_data(int /*evaluation_kind*/) {
 
 int ZRV2_profile_itf_impl::capture_positions(int new_caches) {
   ZRV2_profile_bracket bracket(manager);
+  ZRV2_manager_globals* const ctx = context();
+  bool all = true;
+  // PROVISIONAL: the systems' spline and conic shape restore or regeneration is not offered; the
+  // curve data are refreshed with the new caches.
   if (new_caches != 0) {
-    // PROVISIONAL: replacing both cache stores by new ones filled from every system needs the
-    // cache-store factory, which is not offered; the step fails.
-    return kStatusFailed;
+    zrv2_start_position_caching(ctx);
+    zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+      s->refresh_curve_data(1, 1);
+      zrv2_profile_for_each_g_node(s, [](ZRV2_g_node* g) {
+        if (!zrv2_is_internal_kind(g->kind())) zrv2_cache_geometry_position(g->geometry_object());
+      });
+    });
+  } else {
+    if (ZRV2_position_cache_list* const caches = zrv2_position_cache_list(ctx)) all = caches->capture_all() && all;
+    if (ZRV2_ptr_array* const help_caches = zrv2_help_point_cache_array(ctx))
+      all = zrv2_help_caches_capture_all(help_caches) && all;
   }
   delete manager->g_collection_0;
   manager->g_collection_0 = new ZRV2_node_info_snapshot(false);
-  bool all = true;
-  int* const counter = &context()->info_cache_counter;
+  int* const counter = &ctx->info_cache_counter;
   zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
     zrv2_profile_for_each_node(s, [&](ZRV2_s_node* n) { all = manager->g_collection_0->add_node(n, counter) && all; });
   });
@@ -459,13 +471,26 @@ int ZRV2_profile_itf_impl::restore_from_caches(int evaluation_kind, int check) {
 
 int ZRV2_profile_itf_impl::restore_from_caches_as(int evaluation_kind, int restore_mode, int /*check*/) {
   ZRV2_profile_bracket bracket(manager, true);
-  if (context()->position_caches == nullptr || context()->position_store == nullptr) return kStatusFailed;
-  (void)restore_mode;
-  // PROVISIONAL: walking every geometry position cache and help-point cache of the stores, the
-  // splines' phase snapshots and the copy geometries is not offered by the cache stores here; the
-  // restore is not made and the step fails.
+  ZRV2_position_cache_list* const caches = zrv2_position_cache_list(context());
+  ZRV2_ptr_array* const help_caches = zrv2_help_point_cache_array(context());
+  if (caches == nullptr || help_caches == nullptr) return kStatusFailed;
+  bool ok = true;
+  // Without a given mode each cache restores with the inverse of its geometry's reset flag.
+  if (restore_mode < 0) {
+    ok = caches->restore_all_by_reset_flag() && ok;
+    ok = zrv2_help_caches_restore_all_by_state(help_caches) && ok;
+  } else {
+    ok = caches->restore_all(restore_mode) && ok;
+    ok = zrv2_help_caches_restore_all(help_caches, restore_mode) && ok;
+  }
+  // PROVISIONAL: the splines' phase snapshots, the copy geometries' transform records from their
+  // targets and the systems' list check (check flag) are not offered; they are left out.
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    s->resolved_list.update_parametric_dependants(context(), 0);
+    s->refresh_curve_data(0, 1);
+  });
   if (journal_snapshots_on(manager)) manager->journal_xmit_snapshot(zrv2_profile_start_event(evaluation_kind));
-  return kStatusFailed;
+  return status_of(ok);
 }
 
 int ZRV2_profile_itf_impl::reset_re_evaluated_systems() {
@@ -563,9 +588,13 @@ int ZRV2_profile_itf_impl::check_satisfaction(int mode) {
 
 int ZRV2_profile_itf_impl::invalidate_caches() {
   ZRV2_profile_bracket bracket(manager);
-  if (context()->position_caches == nullptr || context()->position_store == nullptr) return kStatusFailed;
-  // PROVISIONAL: marking every cache stale and the systems' cache upkeep passes are not offered.
-  return kStatusFailed;
+  ZRV2_position_cache_list* const caches = zrv2_position_cache_list(context());
+  ZRV2_ptr_array* const help_caches = zrv2_help_point_cache_array(context());
+  if (caches == nullptr || help_caches == nullptr) return kStatusFailed;
+  bool ok = caches->mark_all();
+  ok = zrv2_help_caches_mark_all(help_caches) && ok;
+  // PROVISIONAL: the systems' two cache upkeep passes over their lists are not offered.
+  return status_of(ok);
 }
 
 int ZRV2_profile_itf_impl::compare_caches(int /*mode_1*/, int /*mode_2*/) {

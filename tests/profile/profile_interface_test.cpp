@@ -231,3 +231,21 @@ TEST_F(ProfileInterfaceTest, CacheScopeSwitchIsRestored) {
   EXPECT_EQ(result, 3);  // no request: aborted
   EXPECT_EQ(m()->context->cache_in_use, 7);
 }
+
+TEST_F(ProfileInterfaceTest, CacheOperationsNeedTheStores) {
+  ZRV2_g_node* const p = point(1, 2);
+  EXPECT_EQ(itf()->restore_from_caches(1, 0), 2);
+  EXPECT_EQ(itf()->restore_from_caches_as(1, 1, 0), 2);
+  EXPECT_EQ(itf()->invalidate_caches(), 2);
+  EXPECT_EQ(itf()->compare_caches(0, 0), 2);
+  EXPECT_EQ(itf()->check_help_point_caches(0, 0), 2);
+  EXPECT_EQ(itf()->check_cached_curves(), 2);
+
+  ASSERT_EQ(itf()->capture_positions(1), 0);
+  ASSERT_NE(m()->context->position_caches, nullptr);
+  EXPECT_NE(p->geometry_object()->position_cache(), nullptr);
+  EXPECT_EQ(itf()->invalidate_caches(), 0);
+  const double target[2] = {4, 4};
+  ASSERT_EQ(itf()->move_point_to(p, target, 1), 0);  // the cache accepts the step
+  EXPECT_EQ(itf()->restore_from_caches(1, 0), 0);
+}
