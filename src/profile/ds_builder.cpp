@@ -231,19 +231,33 @@ bool ZRV2_ds_builder::copy_edge(ZRV2_g_node* edge, const std::vector<ZRV2_d_node
   return true;
 }
 
-bool ZRV2_ds_builder::build_for_edges(ZRV2_g_node* const* edges, int edge_count, ZRV2_g_node* const* others,
-                                      int other_count) {
-  if (duplicate_system() == nullptr) return false;
-  std::unordered_set<ZRV2_g_node*> marked;
-  std::vector<ZRV2_g_node*> order;
-  auto mark = [&](ZRV2_g_node* g, auto&& self) -> void {
-    if (g == nullptr || !marked.insert(g).second) return;
-    order.push_back(g);
-    if (ZRV2_node_list* members = g->member_list())
-      for (ZRV2_g_node* m : members_of<ZRV2_g_node>(members)) self(m, self);
-  };
-  for (int i = 0; edges != nullptr && i < edge_count; ++i) mark(edges[i], mark);
-  for (int i = 0; others != nullptr && i < other_count; ++i) mark(others[i], mark);
+namespace {
+
+// The driven end of a DEPENDENCE or SIMPLE_DEPENDENCE constraint whose driving (first) end is `g`.
+ZRV2_g_node* driven_by(ZRV2_d_node* c, ZRV2_g_node* g) {
+  if (c->kind != DEPENDENCE && c->kind != SIMPLE_DEPENDENCE) return nullptr;
+  if (end_of(c->first_link()) != g) return nullptr;
+  return end_of(c->second_link());
+}
+
+// Whether following DEPENDENCE constraints from their driving to their driven end from `g` comes
+// back to a node already on the path.
+bool dependences_loop(ZRV2_g_node* g, std::vector<ZRV2_g_node*>& path) {
+  for (ZRV2_g_node* on : path)
+    if (on == g) return true;
+  path.push_back(g);
+  for (ZRV2_d_node* c : constraints_of(g)) {
+    ZRV2_g_node* const next = driven_by(c, g);
+    if (next != nullptr && dependences_loop(next, path)) return true;
+  }
+  path.pop_back();
+  return false;
+}
+
+}  // namespace
+
+bool ZRV2_ds_builder::copy_marked_edges(const std::vector<ZRV2_g_node*>& order,
+                                        const std::unordered_set<ZRV2_g_node*>& marked) {
   bool copied = false;
   for (ZRV2_g_node* g : order) {
     if (!is_edge_kind(g->kind()) || find_copy(g, 1) != g) continue;
@@ -259,12 +273,10 @@ bool ZRV2_ds_builder::build_for_edges(ZRV2_g_node* const* edges, int edge_count,
     }
     if (copy_edge(g, to_points)) copied = true;
   }
-  if (!copied) return false;
-  for (int i = 0; edges != nullptr && i < edge_count; ++i) {
-    ZRV2_g_node* const copy = find_copy(edges[i], 1);
-    if (copy == edges[i] || copy->is_fixed_direct()) continue;
-    copy->toggle_fixed();
-  }
+  return copied;
+}
+
+bool ZRV2_ds_builder::finish_build() {
   if (!prepare() || !place()) return false;
   ZRV2_idimension_system* const dup = duplicate_system();
   for (ZRV2_g_node* g : members_of<ZRV2_g_node>(&dup->resolved_list)) g->move_to_list(g_list, nullptr);
@@ -272,11 +284,53 @@ bool ZRV2_ds_builder::build_for_edges(ZRV2_g_node* const* edges, int edge_count,
   return true;
 }
 
+bool ZRV2_ds_builder::build_for_edges(ZRV2_g_node* const* edges, int edge_count, ZRV2_g_node* const* others,
+                                      int other_count) {
+  if (duplicate_system() == nullptr) return false;
+  std::unordered_set<ZRV2_g_node*> marked;
+  std::vector<ZRV2_g_node*> order;
+  auto mark = [&](ZRV2_g_node* g, auto&& self) -> void {
+    if (g == nullptr || !marked.insert(g).second) return;
+    order.push_back(g);
+    if (ZRV2_node_list* members = g->member_list())
+      for (ZRV2_g_node* m : members_of<ZRV2_g_node>(members)) self(m, self);
+  };
+  for (int i = 0; edges != nullptr && i < edge_count; ++i) mark(edges[i], mark);
+  for (int i = 0; others != nullptr && i < other_count; ++i) mark(others[i], mark);
+  if (!copy_marked_edges(order, marked)) return false;
+  // The edges given first must stay: their copies are fixed.
+  for (int i = 0; edges != nullptr && i < edge_count; ++i) {
+    ZRV2_g_node* const copy = find_copy(edges[i], 1);
+    if (copy == edges[i] || copy->is_fixed_direct()) continue;
+    // PROVISIONAL: kit-internal copies (interpolation variables and condition lines of spline
+    // copies) are not made, so every copy found here may be fixed.
+    copy->toggle_fixed();
+  }
+  return finish_build();
+}
+
 bool ZRV2_ds_builder::build_for_dependants() {
-  // PROVISIONAL: the dependants of a curve of dependent shape (DEPENDENCE and SIMPLE_DEPENDENCE
-  // constraints) and the spokes of a loop hub are not walked, and curve copies are not made; no
-  // copy set is built for them.
-  return false;
+  if (duplicate_system() == nullptr || owner == nullptr) return false;
+  std::vector<ZRV2_g_node*> path;
+  if (dependences_loop(owner, path)) return false;
+  std::unordered_set<ZRV2_g_node*> marked;
+  std::vector<ZRV2_g_node*> order;
+  auto take = [&](ZRV2_g_node* g) {
+    if (g == nullptr || zrv2_is_internal_kind(g->kind()) || !marked.insert(g).second) return;
+    order.push_back(g);
+  };
+  const int kind = owner->kind();
+  for (ZRV2_d_node* c : constraints_of(owner)) {
+    if (kind == HXB_LOOP_HUB_NODE) {
+      if (c->is_loop_spoke() == 0) continue;
+      ZRV2_g_node* const a = end_of(c->first_link());
+      take(a == owner ? end_of(c->second_link()) : a);
+    } else if (kind == PARAMETRIC || kind == SPLINE || kind == CONIC) {
+      take(driven_by(c, owner));
+    }
+  }
+  if (order.empty() || !copy_marked_edges(order, marked)) return false;
+  return finish_build();
 }
 
 namespace {

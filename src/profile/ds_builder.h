@@ -5,6 +5,7 @@
 // activated and deactivated around each use, written back when its placement shall stand, and
 // cleared (which erases every copy and releases the duplicate system) before it is deleted.
 
+#include <unordered_set>
 #include <vector>
 
 class ZRV2_g_node;
@@ -91,6 +92,11 @@ class ZRV2_ds_builder {
 
  private:
   ZRV2_manager* manager_of_owner() const;
+  // Copies every edge of `order` that has COINCIDENT constraints to at least two marked POINT
+  // nodes; true when one was copied.
+  bool copy_marked_edges(const std::vector<ZRV2_g_node*>& order, const std::unordered_set<ZRV2_g_node*>& marked);
+  // Prepares and places the copies and takes them into the builder's lists.
+  bool finish_build();
 };
 
 // Makes a copy set for a loop hub or a curve of dependent shape and keeps it with the node (in the

@@ -271,15 +271,23 @@ int ZRV2_profile_itf_impl::reload_regenerated_geometries() {
 
 int ZRV2_profile_itf_impl::notify_spline_updates() {
   ZRV2_profile_bracket bracket(manager);
-  // PROVISIONAL: the spline node's update notice (notify_spline_update) is not offered; nothing is
-  // told, and the step reports failure rather than claim the callbacks ran.
-  return kStatusFailed;
+  // Each spline node reports only when its change mask asks for it.
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    zrv2_profile_for_each_g_node(s, [](ZRV2_g_node* g) {
+      if (g->kind() == SPLINE) g->notify_spline_update(1, 1);
+    });
+  });
+  return kStatusOk;
 }
 
 int ZRV2_profile_itf_impl::notify_conic_updates() {
   ZRV2_profile_bracket bracket(manager);
-  // PROVISIONAL: the conic node's update notice (notify_conic_update) is not offered.
-  return kStatusFailed;
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    zrv2_profile_for_each_g_node(s, [](ZRV2_g_node* g) {
+      if (g->kind() == CONIC) g->notify_conic_update(1, 1);
+    });
+  });
+  return kStatusOk;
 }
 
 int ZRV2_profile_itf_impl::refresh_dimension_data(int /*evaluation_kind*/) {
@@ -684,27 +692,115 @@ int ZRV2_profile_itf_impl::push_variable_values() {
   return status_of(all);
 }
 
-int ZRV2_profile_itf_impl::apply_transforms(int /*n*/, ZRV2_g_node* const* /*nodes*/, const double* const* /*transforms*/,
-                                            const double* /*radii*/, const double* /*minor_radii*/) {
+namespace {
+
+bool is_curve(int kind) { return kind == PARAMETRIC || kind == SPLINE || kind == CONIC; }
+
+// The transform of node i: the given matrix (or none) with the radius changes that carry a circle
+// to the given radius and an ellipse to the given major and minor radii.
+void node_transform(ZRV2_g_node* node, const double* matrix, const double* radius, const double* minor,
+                    double tolerance, ZRV2_transform_2d& t) {
+  t.assign_matrix(matrix, tolerance, nullptr, nullptr, nullptr);
+  ZRV2_geometry* const geometry = node->geometry_object();
+  const int kind = node->kind();
+  if ((kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE) && radius != nullptr) t.rc1 = *radius - geometry->circle_radius(1);
+  if (kind == ELLIPSE) {
+    if (radius != nullptr) t.rc1 = *radius - geometry->ellipse_major_radius(1);
+    if (minor != nullptr) t.rc2 = *minor - geometry->ellipse_minor_radius(1);
+  }
+}
+
+// Whether the transform leaves the node's geometry where it is, within the resolutions.
+bool leaves_in_place(ZRV2_g_node* node, const ZRV2_transform_2d& t, const ZRV2_manager_globals* ctx) {
+  ZRV2_geometry* const geometry = node->geometry_object();
+  const double linear = ctx->linear_resolution;
+  const double angular = ctx->angular_resolution;
+  auto same_point = [&](const ZRV2_vector_2d& p) {
+    ZRV2_vector_2d q = p;
+    t.apply_to_point(q, ctx->relative_tolerance);
+    return std::hypot(q.x - p.x, q.y - p.y) < linear;
+  };
+  auto same_direction = [&](const ZRV2_vector_2d& d, bool either_sense) {
+    ZRV2_direction_2d turned(d);
+    const ZRV2_direction_2d before = turned;
+    t.rotate_direction(turned);
+    const double cross = std::fabs(before.x * turned.y - before.y * turned.x);
+    const double dot = before.x * turned.x + before.y * turned.y;
+    return cross < angular && (either_sense || dot > 0.0);
+  };
+  ZRV2_vector_2d p, d;
+  switch (node->kind()) {
+    case POINT:
+      geometry->point_position(p, 1);
+      return same_point(p);
+    case LINE: {
+      geometry->line_point(p, 1);
+      geometry->line_direction(d, 1);
+      if (!same_direction(d, false)) return false;
+      ZRV2_vector_2d q = p;
+      t.apply_to_point(q, ctx->relative_tolerance);
+      const ZRV2_direction_2d u(d);
+      return std::fabs((q.x - p.x) * u.y - (q.y - p.y) * u.x) < linear;
+    }
+    case CIRCLE:
+    case FIXED_RADIUS_CIRCLE:
+      geometry->circle_center(p, 1);
+      return same_point(p) && std::fabs(t.rc1) < linear;
+    case ELLIPSE:
+      geometry->ellipse_center(p, 1);
+      geometry->ellipse_direction(d, 1);
+      return same_point(p) && same_direction(d, true) && std::fabs(t.rc1) < linear && std::fabs(t.rc2) < linear;
+    default:
+      return t.is_identity_incl_sizes(angular, linear);
+  }
+}
+
+}  // namespace
+
+int ZRV2_profile_itf_impl::apply_transforms(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
+                                            const double* radii, const double* minor_radii) {
   ZRV2_profile_bracket bracket(manager);
-  // PROVISIONAL: storing a given transform with radius changes as a node's evaluation transform is
-  // not offered by the node model; nothing is applied.
+  if (nodes == nullptr) return 0;
+  for (int i = 0; i < n; ++i) {
+    ZRV2_g_node* const node = nodes[i];
+    if (node == nullptr || node->dimension_system() == nullptr || node->geometry_object() == nullptr) continue;
+    const double* const matrix = transforms != nullptr ? transforms[i] : nullptr;
+    if (is_curve(node->kind()) && matrix == nullptr) {
+      node->regenerate(0, 0);
+      continue;
+    }
+    ZRV2_transform_2d t;
+    node_transform(node, matrix, radii != nullptr ? radii + i : nullptr, minor_radii != nullptr ? minor_radii + i : nullptr,
+                   context()->linear_resolution, t);
+    node->geometry_object()->apply_transform(t, 1);
+  }
   return 0;
 }
 
-int ZRV2_profile_itf_impl::transforms_are_identity(int n, ZRV2_g_node* const* /*nodes*/, const double* const* /*transforms*/,
-                                                   const double* /*radii*/, const double* /*minor_radii*/, int keep,
+int ZRV2_profile_itf_impl::transforms_are_identity(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
+                                                   const double* radii, const double* minor_radii, int keep,
                                                    int* result) {
   ZRV2_profile_bracket bracket(manager);
   if (result == nullptr) return 0;
   if (keep == 0) *result = 0;
-  if (n < 1) {
+  if (n < 1 || nodes == nullptr) {
     *result = 1;
     return 0;
   }
-  // PROVISIONAL: comparing transformed copies with the geometry is not built; the answer stays
-  // "different" (0), which makes the component evaluate rather than skip.
-  *result = 0;
+  for (int i = 0; i < n; ++i) {
+    ZRV2_g_node* const node = nodes[i];
+    if (node == nullptr || node->dimension_system() == nullptr || node->geometry_object() == nullptr ||
+        zrv2_is_internal_kind(node->kind()))
+      continue;
+    ZRV2_transform_2d t;
+    node_transform(node, transforms != nullptr ? transforms[i] : nullptr, radii != nullptr ? radii + i : nullptr,
+                   minor_radii != nullptr ? minor_radii + i : nullptr, context()->linear_resolution, t);
+    if (!leaves_in_place(node, t, context())) {
+      *result = 0;
+      return 0;
+    }
+  }
+  *result = 1;
   return 0;
 }
 

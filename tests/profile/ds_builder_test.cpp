@@ -172,3 +172,14 @@ TEST_F(DsBuilderTest, KeptBuilderIsDroppedWithItsNode) {
   EXPECT_EQ(holder()->reference_count, 0);  // cleared and deleted (ASan checks the rest)
   EXPECT_EQ(holder()->system, nullptr);
 }
+
+TEST_F(DsBuilderTest, OnlyHubsAndDependentCurvesGetCopySets) {
+  ZRV2_g_node* const l = line(0, 0, 1, 0);
+  EXPECT_EQ(zrv2_make_ds_builder(l), nullptr);
+  EXPECT_EQ(zrv2_make_ds_builder(nullptr), nullptr);
+  EXPECT_EQ(zrv2_ds_builder_of(l), nullptr);
+  EXPECT_EQ(holder()->reference_count, 0);
+  // A line has no dependants: nothing to build.
+  ZRV2_ds_builder builder(l);
+  EXPECT_FALSE(builder.build_for_dependants());
+}

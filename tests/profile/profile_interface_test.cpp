@@ -249,3 +249,41 @@ TEST_F(ProfileInterfaceTest, CacheOperationsNeedTheStores) {
   ASSERT_EQ(itf()->move_point_to(p, target, 1), 0);  // the cache accepts the step
   EXPECT_EQ(itf()->restore_from_caches(1, 0), 0);
 }
+
+TEST_F(ProfileInterfaceTest, TransformsThatLeaveGeometryInPlace) {
+  ZRV2_g_node* const p = point(0, 0);
+  ZRV2_g_node* const l = line(0, 0, 1, 0);
+  ZRV2_g_node* const c = circle(1, 1, 2);
+  const double quarter[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};  // a rotation about the origin
+  const double shift[9] = {1, 0, 3, 0, 1, 0, 0, 0, 1};     // along x
+  struct Case {
+    ZRV2_g_node* node;
+    const double* matrix;
+    double radius;
+    int want;
+  };
+  const Case cases[] = {
+      {p, quarter, 0, 1},  // the point is the centre of the turn
+      {p, shift, 0, 0},
+      {l, shift, 0, 1},    // a line slides along itself
+      {l, quarter, 0, 0},
+      {c, nullptr, 2, 1},
+      {c, nullptr, 2.5, 0},  // the radius changes
+  };
+  for (const Case& k : cases) {
+    int same = -1;
+    ZRV2_g_node* const nodes[] = {k.node};
+    const double* const matrices[] = {k.matrix};
+    itf()->transforms_are_identity(1, nodes, matrices, &k.radius, nullptr, 0, &same);
+    EXPECT_EQ(same, k.want) << k.node->kind() << " " << k.radius;
+  }
+  // Applying a transform moves the geometry.
+  ZRV2_g_node* const nodes[] = {c};
+  const double* const matrices[] = {shift};
+  const double radius = 4.0;
+  itf()->apply_transforms(1, nodes, matrices, &radius, nullptr);
+  double centre[2];
+  itf()->current_circle_center(centre, c);
+  EXPECT_NEAR(centre[0], 4.0, 1e-12);
+  EXPECT_NEAR(itf()->current_circle_radius(c), 4.0, 1e-12);
+}
