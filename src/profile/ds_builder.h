@@ -99,6 +99,12 @@ class ZRV2_ds_builder {
   bool finish_build();
 };
 
+// For a node that is not a LINE, appends the node and every node reached from it through active
+// constraint links, each once, to `out`; false (nothing appended) for a null node. A LINE appends
+// nothing and gives true. Stands for the geometry node's own collect_connected, which the node
+// model does not declare.
+bool zrv2_collect_connected(ZRV2_g_node* node, std::vector<ZRV2_g_node*>& out);
+
 // Makes a copy set for a loop hub or a curve of dependent shape and keeps it with the node (in the
 // manager's ZRV2_ds_system) when the build succeeds; it is cleared and dropped otherwise. Any other
 // node is left alone. The kept builder, or null.

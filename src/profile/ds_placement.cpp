@@ -491,3 +491,28 @@ void ZRV2_ds_builder::sync_copy(ZRV2_g_node* copy) {
   // PROVISIONAL: copies of dependent shape (curve copies) are not made, so their reload and help
   // parameter re-mapping has nothing to act on.
 }
+
+bool zrv2_collect_connected(ZRV2_g_node* node, std::vector<ZRV2_g_node*>& out) {
+  if (node == nullptr) return false;
+  if (node->kind() == LINE) return true;
+  std::vector<ZRV2_g_node*> seen(out);
+  auto visited = [&](ZRV2_g_node* g) {
+    for (ZRV2_g_node* s : seen)
+      if (s == g) return true;
+    return false;
+  };
+  std::vector<ZRV2_g_node*> work{node};
+  seen.push_back(node);
+  out.push_back(node);
+  while (!work.empty()) {
+    ZRV2_g_node* const g = work.back();
+    work.pop_back();
+    for (const link_info& l : links_of(g, true)) {
+      if (l.other == nullptr || visited(l.other)) continue;
+      seen.push_back(l.other);
+      out.push_back(l.other);
+      work.push_back(l.other);
+    }
+  }
+  return true;
+}

@@ -258,14 +258,19 @@ int ZRV2_profile_itf_impl::end_evaluation(int mode) {
 int ZRV2_profile_itf_impl::reload_geometries() {
   ZRV2_profile_bracket bracket(manager);
   ZRV2_scoped_guarded_flag suspended(1, &context()->cache_suspended, context());
-  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { s->refresh_geometry_nodes(2); });
+  // One mark over all systems: a representative with partition copies reloads once.
+  ZRV2_stack<ZRV2_idimension_system> all;
+  manager->push_all_systems(&all);
+  manager->reload_geometry(&all, 1);
   return kStatusOk;
 }
 
 int ZRV2_profile_itf_impl::reload_regenerated_geometries() {
   ZRV2_profile_bracket bracket(manager);
   ZRV2_scoped_guarded_flag suspended(1, &context()->cache_suspended, context());
-  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { s->refresh_geometry_nodes(1); });
+  ZRV2_stack<ZRV2_idimension_system> all;
+  manager->push_all_systems(&all);
+  manager->reload_geometry(&all, 2);
   return kStatusOk;
 }
 
@@ -643,13 +648,23 @@ int ZRV2_profile_itf_impl::derive_public_statuses() {
 
 int ZRV2_profile_itf_impl::output_statuses() {
   ZRV2_profile_bracket bracket(manager);
-  // PROVISIONAL: the status part of the evaluation output is not offered apart from the whole output.
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    s->output_g_statuses();
+    s->output_v_statuses();
+    s->output_hxb_values();
+  });
   return 0;
 }
 
 int ZRV2_profile_itf_impl::output_geometry() {
   ZRV2_profile_bracket bracket(manager);
-  // PROVISIONAL: the geometry part of the evaluation output is not offered apart from the whole output.
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    s->output_circles();
+    s->output_dimension_data();
+    s->output_geometry();
+    s->output_pattern_values();
+    s->output_arc_lengths();
+  });
   return 0;
 }
 

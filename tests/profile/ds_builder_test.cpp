@@ -183,3 +183,23 @@ TEST_F(DsBuilderTest, OnlyHubsAndDependentCurvesGetCopySets) {
   ZRV2_ds_builder builder(l);
   EXPECT_FALSE(builder.build_for_dependants());
 }
+
+TEST_F(DsBuilderTest, CollectConnectedFollowsActiveLinks) {
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = point(1, 0);
+  ZRV2_g_node* const c = circle(0, 0, 1);
+  ZRV2_g_node* const apart = point(9, 9);
+  coincident(a, c);
+  coincident(b, c);
+  ZRV2_d_node* const off = coincident(b, apart);
+  off->first_link()->deactivate();
+  off->second_link()->deactivate();
+  std::vector<ZRV2_g_node*> out;
+  ASSERT_TRUE(zrv2_collect_connected(a, out));
+  EXPECT_EQ(out.size(), 3u);  // a, the circle, b; not the node behind the inactive constraint
+  EXPECT_EQ(out.front(), a);
+  std::vector<ZRV2_g_node*> none;
+  EXPECT_TRUE(zrv2_collect_connected(line(0, 0, 1, 0), none));
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(zrv2_collect_connected(nullptr, none));
+}
