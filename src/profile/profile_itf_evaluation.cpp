@@ -1,6 +1,8 @@
 // Moves, evaluation steps, drags and the evaluation switches of the profile entry interface.
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "geometry/caches/help_point_position_cache.h"
@@ -419,28 +421,78 @@ int ZRV2_profile_itf_impl::extend_drag(int count, ZRV2_g_node* const* leaders, Z
   return status_of(manager->drag_state->extend(count, leaders, followers));
 }
 
-int ZRV2_profile_itf_impl::drag_evaluate(int /*mode*/, int* result, int* flag, double /*value*/) {
+namespace {
+
+// The request's targets as the arrays of the evaluation drivers.
+struct drag_arrays {
+  std::vector<ZRV2_g_node*> nodes;
+  std::vector<std::array<double, 9>> matrices;
+  std::vector<const double*> transforms;
+  std::vector<double> first;
+  std::vector<double> second;
+  std::vector<int> kinds;
+
+  drag_arrays(const ZRV2_drag_data& d, const ZRV2_manager_globals* ctx) {
+    const int n = d.target_count;
+    matrices.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      nodes.push_back(d.dragged_node(i));
+      ZRV2_transform_2d t;
+      const bool given = d.target_transform(i, &t);
+      t.to_matrix(matrices[static_cast<std::size_t>(i)].data(), ctx->angular_resolution, ctx->linear_resolution,
+                  nullptr, nullptr, nullptr);
+      transforms.push_back(given ? matrices[static_cast<std::size_t>(i)].data() : nullptr);
+      first.push_back(d.first_value(i));
+      second.push_back(d.second_value(i));
+      kinds.push_back(d.target_kind(i));
+    }
+  }
+};
+
+}  // namespace
+
+int ZRV2_profile_itf_impl::drag_evaluate(int mode, int* result, int* flag, double /*value*/) {
   ZRV2_profile_bracket bracket(manager, true);
-  // Without a request the evaluation is aborted. PROVISIONAL: the per-system drag evaluation of a
-  // request is not offered by the dimension systems; it reads as aborted too.
-  if (result != nullptr) *result = 3;
   if (flag != nullptr) *flag = 0;
+  const ZRV2_drag_data* const d = manager->drag_state;
+  if (d == nullptr || manager->evaluation_aborted(1)) {
+    if (result != nullptr) *result = ZRV_EVAL_ABORTED;
+    return 0;
+  }
+  drag_arrays arrays(*d, context());
+  int outcome = 0;
+  // PROVISIONAL: the shared-transform flag and the request-kind-5 flag have no parameter in the
+  // manager's dynamic evaluation; the request goes as a plain dynamic evaluation of its targets.
+  const int type = manager->dynamic_evaluateg(d->target_count, arrays.nodes.data(), arrays.transforms.data(),
+                                             arrays.first.data(), arrays.kinds.data(), &outcome, d->request_kind,
+                                             mode);
+  if (result != nullptr) *result = type;
+  if (flag != nullptr) *flag = outcome == ZRV_DRAG_FAILED ? 1 : 0;
   return 0;
 }
 
-int ZRV2_profile_itf_impl::moved_evaluate(int /*mode*/, int /*flag*/, int* result, double /*value*/) {
+int ZRV2_profile_itf_impl::moved_evaluate(int mode, int /*flag*/, int* result, double /*value*/) {
   ZRV2_profile_bracket bracket(manager, true);
-  // PROVISIONAL: as drag_evaluate; the evaluation of moved geometry reads as aborted.
-  if (result != nullptr) *result = 3;
+  const ZRV2_drag_data* const d = manager->drag_state;
+  if (d == nullptr || manager->evaluation_aborted(1)) {
+    if (result != nullptr) *result = ZRV_EVAL_ABORTED;
+    return 0;
+  }
+  drag_arrays arrays(*d, context());
+  // PROVISIONAL: the help-point caches are not told before and after (flag); the targets' kinds are
+  // carried by their values only.
+  const int outcome = manager->move_and_evaluate(d->target_count, arrays.nodes.data(), arrays.transforms.data(),
+                                                 arrays.first.data(), arrays.second.data(), mode);
+  if (result != nullptr) *result = outcome == ZRV_M_AND_E_ABORTED ? ZRV_EVAL_ABORTED : 0;
   return 0;
 }
 
-int ZRV2_profile_itf_impl::profile_re_evaluate(int /*n*/, ZRV2_g_node* const* /*nodes*/, int /*mode*/, int /*flag_1*/,
-                                               int /*flag_2*/, int* result, int /*flag_3*/) {
+int ZRV2_profile_itf_impl::profile_re_evaluate(int n, ZRV2_g_node* const* nodes, int mode, int /*flag_1*/, int flag_2,
+                                               int* result, int /*flag_3*/) {
   ZRV2_profile_bracket bracket(manager, true);
-  // PROVISIONAL: the profile-driven re-evaluation (its per-system steps) is not offered; the result
-  // reads as aborted (3), which the component treats as nothing evaluated.
-  if (result != nullptr) *result = 3;
+  // PROVISIONAL: the help-point caches are not told before and after (first flag).
+  const int type = manager->re_evaluate_partitions(n, nodes, n, nodes, flag_2, mode);
+  if (result != nullptr) *result = type;
   return 0;
 }
 

@@ -287,3 +287,22 @@ TEST_F(ProfileInterfaceTest, TransformsThatLeaveGeometryInPlace) {
   EXPECT_NEAR(centre[0], 4.0, 1e-12);
   EXPECT_NEAR(itf()->current_circle_radius(c), 4.0, 1e-12);
 }
+
+TEST_F(ProfileInterfaceTest, DragEvaluationMovesTheDraggedPoint) {
+  ZRV2_g_node* const p = point(1, 1);
+  int result = -1;
+  itf()->drag_evaluate(0, &result, nullptr, 0.0);
+  EXPECT_EQ(result, ZRV_EVAL_ABORTED);  // no request yet
+  const double shift[9] = {1, 0, 2, 0, 1, 3, 0, 0, 1};
+  ZRV2_g_node* const nodes[] = {p};
+  const double* const transforms[] = {shift};
+  ASSERT_EQ(itf()->drag_with_values(1, nodes, transforms, nullptr, nullptr, 0, 0), 0);
+  int failed = -1;
+  itf()->drag_evaluate(ZRV_STANDARD_SOLVE, &result, &failed, 0.0);
+  EXPECT_NE(result, ZRV_EVAL_ABORTED);
+  EXPECT_EQ(failed, 0);
+  double out[2];
+  itf()->current_point_position(out, p);
+  EXPECT_NEAR(out[0], 3.0, 1e-9);
+  EXPECT_NEAR(out[1], 4.0, 1e-9);
+}
