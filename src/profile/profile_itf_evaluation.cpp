@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/post_solve.h"
 #include "geometry/caches/help_point_position_cache.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/objects/geometry.h"
@@ -679,14 +680,16 @@ int ZRV2_profile_itf_impl::check_help_point_caches(int /*mode_1*/, int /*mode_2*
 
 int ZRV2_profile_itf_impl::finalise_constraint_statuses() {
   ZRV2_profile_bracket bracket(manager);
-  // PROVISIONAL: the systems' post-evaluation constraint pass is not offered as a step of its own.
-  return kStatusFailed;
+  // The status passes of the tidy-up with their consistency rounds: a solved constraint that does
+  // not hold becomes NOT_CONSISTENT_UNKNOWN.
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { zrv2_refresh_statuses(s); });
+  return kStatusOk;
 }
 
 int ZRV2_profile_itf_impl::finalise_geometry() {
   ZRV2_profile_bracket bracket(manager);
-  // PROVISIONAL: the systems' post-evaluation geometry pass is not offered as a step of its own.
-  return kStatusFailed;
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { zrv2_post_solve_update(s); });
+  return kStatusOk;
 }
 
 int ZRV2_profile_itf_impl::derive_public_statuses() {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "profile/drag_to_position.h"
@@ -305,4 +307,26 @@ TEST_F(ProfileInterfaceTest, DragEvaluationMovesTheDraggedPoint) {
   itf()->current_point_position(out, p);
   EXPECT_NEAR(out[0], 3.0, 1e-9);
   EXPECT_NEAR(out[1], 4.0, 1e-9);
+}
+
+TEST_F(ProfileInterfaceTest, StepsAfterAnEvaluationKeepTheSolvedModel) {
+  // A point at distance 5 from a fixed point, evaluated, then the profile steps run over it.
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const p = point(3, 4);
+  ZRV_fix(h, a);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 5.0, nullptr, nullptr), a, p), nullptr);
+  ZRV2_g_node* const all[] = {a, p};
+  ASSERT_EQ(ZRV_evaluate(h, 2, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  EXPECT_EQ(itf()->finalise_constraint_statuses(), 0);
+  EXPECT_EQ(itf()->finalise_geometry(), 0);
+  EXPECT_EQ(itf()->output_statuses(), 0);
+  EXPECT_EQ(itf()->output_geometry(), 0);
+  EXPECT_EQ(itf()->reload_geometries(), 0);
+  EXPECT_EQ(m()->context->cache_suspended, 0);  // restored after the reload
+  int flag = -1;
+  EXPECT_EQ(itf()->all_satisfied(&flag, 0), 0);
+  EXPECT_EQ(flag, 1);
+  double out[2];
+  itf()->current_point_position(out, p);
+  EXPECT_NEAR(std::hypot(out[0], out[1]), 5.0, 1e-9);
 }
