@@ -6,6 +6,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "geometry/caches/position_cache.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
@@ -224,9 +225,7 @@ bool ZRV2_ds_builder::copy_edge(ZRV2_g_node* edge, const std::vector<ZRV2_d_node
     if (linked) continue;
     auto* const made = new ZRV2_ds_d_node(c, edge_copy, point_copy, &dup->d_list, COINCIDENT);
     made->reset_for_evaluation(0);
-    // PROVISIONAL: the source constraint's help point is not carried over to the copy (the help-point
-    // copy between geometries of two systems is not offered by the node model); placement falls back
-    // on feet and intersections.
+    copy_help_points(made);
   }
   return true;
 }
@@ -354,6 +353,30 @@ ZRV2_ds_builder* zrv2_make_ds_builder(ZRV2_g_node* node) {
   return kept;
 }
 
+void ZRV2_ds_builder::copy_help_points(ZRV2_d_node* copy) const {
+  ZRV2_d_node* const source = copy != nullptr ? copy->get_ds_original() : nullptr;
+  ZRV2_idimension_system* const dup = duplicate_system();
+  if (source == nullptr || dup == nullptr) return;
+  const ZRV2_solve_state* const state = &dup->statistics.solve_state;
+  for (ZRV2_h_node* link : {copy->first_link(), copy->second_link()}) {
+    ZRV2_g_node* const end = end_of(link);
+    ZRV2_g_node* const original = end != nullptr ? end->get_ds_original() : nullptr;
+    if (original == nullptr) continue;
+    // The source constraint's link on the end's original (or on its special stand-in).
+    ZRV2_h_node* source_link = nullptr;
+    for (ZRV2_h_node* candidate : {source->first_link(), source->second_link()}) {
+      ZRV2_g_node* const at = end_of(candidate);
+      if (at == original || (at != nullptr && at->dimension_system() != nullptr &&
+                             at->dimension_system()->special_g_node_for(at) == original))
+        source_link = candidate;
+    }
+    ZRV2_help_point* const to = link != nullptr ? copy->help_point_object(link) : nullptr;
+    ZRV2_help_point* const from = source_link != nullptr ? source->help_point_object(source_link) : nullptr;
+    if (to == nullptr || from == nullptr || to->is_parameter() != from->is_parameter()) continue;
+    to->copy_current_from(state, *from);
+  }
+}
+
 ZRV2_ds_builder* zrv2_ds_builder_of(ZRV2_g_node* node) {
   ZRV2_ds_system* const holder = ds_system_of(node);
   return holder != nullptr ? holder->kept_builder(node) : nullptr;
@@ -375,8 +398,7 @@ bool ZRV2_ds_builder::activate() {
     ZRV2_g_node* const source = copy->get_ds_original();
     if (source != nullptr) copy->set_ds_original(system->special_g_node_for(source));
   }
-  // PROVISIONAL: the help-point positions of the constraint copies are not copied from their sources
-  // (see copy_edge).
+  for (ZRV2_d_node* copy : members_of<ZRV2_d_node>(d_list)) copy_help_points(copy);
   dup->statistics.solve_state.phase = system->statistics.solve_state.phase;
   return refresh();
 }

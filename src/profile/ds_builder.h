@@ -97,6 +97,9 @@ class ZRV2_ds_builder {
   bool copy_marked_edges(const std::vector<ZRV2_g_node*>& order, const std::unordered_set<ZRV2_g_node*>& marked);
   // Prepares and places the copies and takes them into the builder's lists.
   bool finish_build();
+  // The constraint copy's help points take the current positions of its source's help points on the
+  // same ends; ends without a help point on either side are left alone.
+  void copy_help_points(ZRV2_d_node* copy) const;
 };
 
 // For a node that is not a LINE, appends the node and every node reached from it through active

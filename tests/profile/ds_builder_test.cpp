@@ -11,6 +11,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "profile/ds_system.h"
+#include "profile/profile_itf_impl.h"
 #include "profile_fixture.h"
 
 namespace {
@@ -202,4 +203,36 @@ TEST_F(DsBuilderTest, CollectConnectedFollowsActiveLinks) {
   EXPECT_TRUE(zrv2_collect_connected(line(0, 0, 1, 0), none));
   EXPECT_TRUE(none.empty());
   EXPECT_FALSE(zrv2_collect_connected(nullptr, none));
+}
+
+TEST_F(DsBuilderTest, ActivatedArcCopiesPlaceVerticesAndWriteBack) {
+  // An arc on a circle of radius 2 about the origin; its vertices lie off the circle.
+  ZRV2_g_node* const c = circle(0, 0, 2);
+  ZRV2_g_node* const a = point(3, 0);
+  ZRV2_g_node* const b = point(0, 1);
+  coincident(c, a);
+  coincident(c, b);
+  ZRV2_ds_builder builder(c);
+  ZRV2_g_node* const edges[] = {c};
+  ZRV2_g_node* const vertices[] = {a, b};
+  ASSERT_TRUE(builder.build_for_edges(edges, 1, vertices, 2));
+  ASSERT_TRUE(builder.activate());
+  EXPECT_EQ(holder()->active_builder(m()->root_system), &builder);
+  const ZRV2_vector_2d pa = position(builder.find_copy(a));
+  const ZRV2_vector_2d pb = position(builder.find_copy(b));
+  EXPECT_NEAR(pa.x, 2.0, 1e-9);
+  EXPECT_NEAR(pa.y, 0.0, 1e-9);
+  EXPECT_NEAR(pb.y, 2.0, 1e-9);
+  // While active, the interface's enquiries answer from the copies.
+  double out[2];
+  h->profile_interface(m())->current_point_position(out, a);
+  EXPECT_NEAR(out[0], 2.0, 1e-9);
+  builder.deactivate(1);
+  EXPECT_EQ(holder()->active_builder(m()->root_system), nullptr);
+  h->profile_interface(m())->current_point_position(out, a);
+  EXPECT_NEAR(out[0], 3.0, 1e-12);
+  // Written back, the sources take the placed positions.
+  builder.write_back();
+  EXPECT_NEAR(position(a).x, 2.0, 1e-9);
+  EXPECT_NEAR(position(b).y, 2.0, 1e-9);
 }
