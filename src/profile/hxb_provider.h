@@ -184,12 +184,6 @@ class ZRV2_hxb_provider {
   virtual int evaluation_phase() { return 0; }
   // A loop edge's sense flipped to `sense` (0 or 1); the truth value is the flip's result.
   virtual bool edge_sense_changed(void* /*edge_handle*/, int /*sense*/) { return true; }
-  // Replaces the erased_node callback for profile-owned d_nodes.
-  virtual void erased_value_node(int /*kind*/, ZRV2_d_node* /*node*/, void* /*item*/) {}
-  // Whether the item has an end extension (asked before the end-extension queries); whether the
-  // first item is an offset of the second.
-  virtual bool has_extension(void* /*handle*/, int /*end*/) { return false; }
-  virtual bool is_offset_of(void* /*offset*/, void* /*base*/) { return false; }
   // Length or area of a profile loop, or of one edge; false when the component has no value.
   virtual bool loop_value(void* /*loop*/, double* /*value*/) { return false; }
   virtual bool edge_value(void* /*edge*/, double* /*value*/) { return false; }

@@ -3,6 +3,7 @@
 
 #include "profile/profile_itf_impl.h"
 
+#include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
@@ -488,9 +489,17 @@ int ZRV2_profile_itf_impl::g_node_is_fixed(ZRV2_g_node* node) {
 
 int ZRV2_profile_itf_impl::g_node_in_set(ZRV2_g_node* node) {
   ZRV2_profile_bracket bracket(manager);
-  // PROVISIONAL: the partition copies of a node are not searched (find_copy_in_set is not offered by
-  // the node model); only the node's own set membership counts.
-  return node != nullptr && node->containing_set(0) != nullptr ? 1 : 0;
+  if (node == nullptr) return 0;
+  if (node->containing_set(0) != nullptr) return 1;
+  // The partition copies of the node's representative count as the node.
+  ZRV2_g_node* const representative = node->get_representative();
+  const std::int32_t count = zrv2_partition_copy_count(representative);
+  for (std::int32_t i = 0; i < count; ++i) {
+    ZRV2_g_node* const copy = zrv2_partition_copy_at(representative, i);
+    if (copy != nullptr && copy != node && copy->containing_set(0) != nullptr) return 1;
+  }
+  if (representative != node && representative != nullptr && representative->containing_set(0) != nullptr) return 1;
+  return 0;
 }
 
 int ZRV2_profile_itf_impl::is_copy_node(ZRV2_g_node* node) { return node != nullptr && node->is_copy_g_node() != 0 ? 1 : 0; }
