@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
@@ -55,6 +56,19 @@ std::vector<link_info> links_of(ZRV2_g_node* g, bool active_only) {
 }
 
 bool is_dependence(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
+
+// The position of the constraint's help point at `link`; false when it has none.
+bool help_point_at(const link_info& l, ZRV2_h_node* link, ZRV2_g_node* on, ZRV2_vector_2d& out) {
+  ZRV2_help_point* const point = link != nullptr ? l.node->help_point_object(link) : nullptr;
+  if (point == nullptr || on == nullptr) return false;
+  point->position(out, on->solve_state(), 1);
+  return true;
+}
+
+bool is_curve_like(int kind) {
+  return kind == ELLIPSE || kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC ||
+         kind == OFFSET_ELLIPSE;
+}
 
 bool is_fixed_public(ZRV2_g_node* g) {
   return g != nullptr && !zrv2_is_internal_kind(g->kind()) && g->is_fixed_direct();
@@ -127,8 +141,8 @@ bool foot_on(ZRV2_g_node* partner, const ZRV2_vector_2d& p, ZRV2_vector_2d& out)
       return true;
     }
     default:
-      // PROVISIONAL: placement on an ELLIPSE or a curve partner through the constraint's help point
-      // is not built (copies carry no help points yet).
+      // PROVISIONAL: the foot of a point on an ELLIPSE or a curve partner is not computed (a single
+      // such partner is met through the constraint's help point instead, see place_from_partners).
       return false;
   }
 }
@@ -423,29 +437,47 @@ bool ZRV2_ds_builder::place() {
 
 bool ZRV2_ds_builder::place_from_partners(ZRV2_g_node* node, int hub) {
   if (node == nullptr || node->geometry_object() == nullptr) return false;
-  std::vector<ZRV2_g_node*> partners;
+  std::vector<link_info> links;
   for (const link_info& l : links_of(node, true))
-    if (!is_dependence(l.node->kind) && l.other != nullptr) partners.push_back(l.other);
-  if (partners.empty()) return true;
-  ZRV2_g_node* const p1 = partners[0];
-  ZRV2_g_node* const p2 = partners.size() > 1 ? partners[1] : nullptr;
+    if (!is_dependence(l.node->kind) && l.other != nullptr) links.push_back(l);
+  if (links.empty()) return true;
+  ZRV2_g_node* const p1 = links[0].other;
+  ZRV2_g_node* const p2 = links.size() > 1 ? links[1].other : nullptr;
   bool placed = false;
-  switch (node->kind()) {
-    case POINT:
-      placed = place_point(node, p1, p2);
-      break;
-    case LINE:
-      placed = place_line(node, p1, p2, hub);
-      break;
-    case CIRCLE:
-    case FIXED_RADIUS_CIRCLE:
-      placed = place_circle(node, p1, p2, hub);
-      break;
-    default:
-      // PROVISIONAL: ELLIPSE and curve copies are moved through the constraint's help point, which
-      // copies do not carry yet; they are not placed.
-      placed = false;
-      break;
+  const int kind = node->kind();
+  if (p2 == nullptr && kind == POINT && is_curve_like(p1->kind())) {
+    // Onto the constraint's help point on the curve partner.
+    ZRV2_vector_2d target;
+    if (help_point_at(links[0], links[0].far, p1, target)) {
+      const ZRV2_vector_2d here = point_of(node);
+      node->geometry_object()->translate(ZRV2_vector_2d(target.x - here.x, target.y - here.y), 1);
+      placed = true;
+    }
+  } else if (p2 == nullptr && is_curve_like(kind)) {
+    // The constraint's help point on this curve is moved onto P1's point.
+    ZRV2_vector_2d on_curve;
+    if (help_point_at(links[0], links[0].own, node, on_curve)) {
+      const ZRV2_vector_2d target = point_of(p1);
+      node->geometry_object()->translate(ZRV2_vector_2d(target.x - on_curve.x, target.y - on_curve.y), 1);
+      placed = true;
+    }
+  } else {
+    switch (kind) {
+      case POINT:
+        placed = place_point(node, p1, p2);
+        break;
+      case LINE:
+        placed = place_line(node, p1, p2, hub);
+        break;
+      case CIRCLE:
+      case FIXED_RADIUS_CIRCLE:
+        placed = place_circle(node, p1, p2, hub);
+        break;
+      default:
+        // Any other kind with two constraints fails.
+        placed = false;
+        break;
+    }
   }
   if (placed && node->has_dependent_shape()) node->refresh_from_application(0, 0);
   return placed;
