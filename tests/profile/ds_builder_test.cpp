@@ -10,6 +10,7 @@
 #include "geometry/objects/geometry.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "profile/ds_copies.h"
 #include "profile/ds_system.h"
 #include "profile/profile_itf_impl.h"
 #include "profile_fixture.h"
@@ -236,3 +237,23 @@ TEST_F(DsBuilderTest, ActivatedArcCopiesPlaceVerticesAndWriteBack) {
   EXPECT_NEAR(position(a).x, 2.0, 1e-9);
   EXPECT_NEAR(position(b).y, 2.0, 1e-9);
 }
+
+TEST_F(DsBuilderTest, SecondCoincidenceToOneIdentityClassIsPruned) {
+  ZRV2_ds_builder builder(point(9, 9));
+  ZRV2_g_node* const lc = builder.make_copy(line(0, 0, 1, 0));
+  ZRV2_g_node* const pc = builder.make_copy(point(0, 0));
+  ZRV2_g_node* const qc = builder.make_copy(point(0, 0));
+  ZRV2_g_node* const rc = builder.make_copy(point(2, 0));
+  ASSERT_NE(lc, nullptr);
+  EXPECT_NE(pc->identity_class, qc->identity_class);  // every copy has a fresh id
+  pc->identity_class = qc->identity_class;           // as if one identity class
+  ZRV2_idimension_system* const dup = builder.duplicate_system();
+  auto* const first = new ZRV2_ds_d_node(nullptr, lc, pc, &dup->d_list, COINCIDENT);
+  auto* const second = new ZRV2_ds_d_node(nullptr, lc, qc, &dup->d_list, COINCIDENT);
+  auto* const other = new ZRV2_ds_d_node(nullptr, lc, rc, &dup->d_list, COINCIDENT);
+  ASSERT_TRUE(builder.prepare());
+  const int pruned = (first->status == PRUNED) + (second->status == PRUNED);
+  EXPECT_EQ(pruned, 1);
+  EXPECT_NE(other->status, PRUNED);
+}
+
