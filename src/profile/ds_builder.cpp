@@ -403,6 +403,19 @@ bool ZRV2_ds_builder::activate() {
   return refresh();
 }
 
+namespace {
+
+// The node itself when it has a dependent shape, else the first of its members (depth first) that has.
+ZRV2_g_node* dependent_shape_in(ZRV2_g_node* g) {
+  if (g == nullptr) return nullptr;
+  if (g->has_dependent_shape()) return g;
+  for (ZRV2_g_node* member : members_of<ZRV2_g_node>(g->member_list()))
+    if (ZRV2_g_node* found = dependent_shape_in(member)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
 void ZRV2_ds_builder::deactivate(int keep_transform) {
   ZRV2_idimension_system* const system = owner_system();
   if (ds_system == nullptr) return;
@@ -410,13 +423,21 @@ void ZRV2_ds_builder::deactivate(int keep_transform) {
   if (ds_system->active_builder(duplicate_system()) == this) ds_system->set_active_builder(duplicate_system(), nullptr);
   for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(g_list)) {
     if (!copy->has_dependent_shape() || copy->kind() == SPLINE || copy->kind() == CONIC) continue;
-    ZRV2_g_node* const source = copy->get_ds_original();
-    if (source == nullptr || !source->has_dependent_shape()) continue;
-    if (keep_transform != 0) {
-      source->refresh_from_application(0, 0);
-    } else {
+    ZRV2_g_node* const source = dependent_shape_in(copy->get_ds_original());
+    if (source == nullptr) continue;
+    ZRV2_geometry* const geometry = source->geometry_object();
+    if (keep_transform == 0 || geometry == nullptr || ds_system->transform == nullptr) {
       source->regenerate(0, 0);
+      continue;
     }
+    // The current transform is kept across the re-read (its inverse held meanwhile) and re-applied.
+    ZRV2_transform_2d kept;
+    geometry->current_transform(kept);
+    const double tolerance = geometry->context != nullptr ? geometry->context->relative_tolerance : 0.0;
+    kept.inverse(*ds_system->transform, tolerance);
+    source->refresh_from_application(0, 0);
+    geometry->set_current_transform(kept, 0);
+    ds_system->transform->set_identity();
   }
 }
 
