@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the profile entry interface's implementation: the bracket around every
+// Shared helpers of the profile entry interface's implementation: the bracket around every
 // operation, the walks over a manager's systems and lists, and small node services.
 
 #include "evaluate/dimension_system.h"
