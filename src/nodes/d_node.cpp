@@ -18,6 +18,7 @@
 #include "nodes/list_owner.h"
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
+#include "profile/hxb_provider.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -323,6 +324,14 @@ void ZRV2_d_node::erase() {
 
 void ZRV2_d_node::notify_erased() {
   if (!on_main_list()) return;
+  // A profile-owned constraint is the profile component's item: its provider is told, never the
+  // application, whose erased_node would receive a pointer that is not its own.
+  if (dimension_data_ != nullptr && dimension_data_->is_profile_owned()) {
+    ZRV2_manager_globals* const context = kit_context();
+    if (context != nullptr && context->provider != nullptr)
+      context->provider->dimension_event(1, this, dimension_data_->owner_handle());
+    return;
+  }
   ZRV_erased_node(ZRV_D_NODE, this, dimension_data_ != nullptr ? dimension_data_->owner_handle() : nullptr,
                   kit_context());
 }
