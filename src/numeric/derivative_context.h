@@ -1,16 +1,50 @@
 #pragma once
-// The numerical solver's per-geometry record as the geometry moves read it: the geometry whose
-// increments a step carries, the rotation centre that moves with its translations, and the length
-// scale that turns angular increments into lengths. The geometry is not owned.
+// The numerical solver's per-geometry record: the freedoms of one geometry with their units, the
+// partial derivatives of the current equation by freedom index and a step limit per freedom. The
+// geometry moves read it too: the increments a step carries are applied about the reference point
+// (`centre`) with rotations counted in units of the rotation scale (`length_scale`). One owner (the
+// subdiagram's geometry record); the geometry is not owned.
 
 #include "foundation/values/vector_2d.h"
 
 class ZRV2_geometry;
 
+// Number of freedom entries of a context (the largest freedom count of a geometry kind).
+inline constexpr int kDerivativeContextFreedoms = 6;
+
 struct ZRV2_derivative_context {
+  ZRV2_derivative_context() = default;
+  // The geometry-move form: geometry, reference point and rotation scale; every other field at rest.
+  ZRV2_derivative_context(ZRV2_geometry* geometry_, ZRV2_vector_2d centre_, double length_scale_)
+      : geometry(geometry_), centre(centre_), length_scale(length_scale_) {}
+  // The solver form: every scale 1.0, both flags clear; a SCALABLE_SET reads its scale factor in
+  // phase 1; then reset with the two resolutions.
+  ZRV2_derivative_context(ZRV2_geometry* geometry_, double linear_resolution, double angular_resolution);
+
+  // Derivatives 0, step limits the resolution ratio (the rotational freedom and a scalable set's
+  // scale pi/8 x rotation scale; a shrunken uni-scalable set's scale ratio / its factor), parameter
+  // derivative 0, parameter step limit the ratio, centre_only clear.
+  void reset(double linear_resolution, double angular_resolution);
+
   ZRV2_geometry* geometry = nullptr;
-  ZRV2_vector_2d centre;      // rotation centre z
-  double length_scale = 1.0;  // L
-  double second_scale = 1.0;  // L2: the scale of a uni-scalable set's stretch increments
-  double scale_factor = 1.0;  // accumulated scale factor of a scalable set during the solve
+  ZRV2_vector_2d centre;       // reference point: the point the rotational freedom turns about
+  double length_scale = 1.0;   // rotation scale: the length that one radian of rotation counts as
+  double second_scale = 1.0;   // the scale of a uni-scalable set's stretch increments
+  double scale_factor = 1.0;   // accumulated scale factor of a scalable set during the solve
+  double parameter_scale = 1.0;  // length scale of a help-parameter step
+  double value_scale = 1.0;      // scale of a variable's value step
+  double size_scale = 1.0;       // the solve's size
+  int line_sense_reversed = 0;   // the offset entry of a line is negated by the kernels
+  int centre_only = 0;           // the current equation uses only the centre of an ellipse or curve
+  double derivatives[kDerivativeContextFreedoms] = {0, 0, 0, 0, 0, 0};
+  double step_limits[kDerivativeContextFreedoms] = {0, 0, 0, 0, 0, 0};
+  double parameter_derivative = 0.0;
+  double parameter_step_limit = 0.0;
+  double set_scale_factor = 1.0;  // a scalable set's scale factor when the context was built
 };
+
+// The kind of the context's geometry; NOT_GEOMETRY (19) without one (or without a context).
+int zrv2_context_geometry_kind(const ZRV2_derivative_context* context);
+// The rotational freedom of a geometry kind: 1 for LINE and LINEAR_PATTERN; 2 for ELLIPSE, curves,
+// sets, OFFSET_PARAMETRIC and OFFSET_ELLIPSE; -1 otherwise.
+int zrv2_rotation_freedom_index(int kind);
