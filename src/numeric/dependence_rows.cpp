@@ -371,13 +371,7 @@ void ZRV2_dependence_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_
       // PROVISIONAL: an offset driver's entries follow those of its root curve by the root's freedoms
       // outside the subdiagram; the subdiagram's total freedom count is not built, so they start at 0.
       for (int f = 0; f < kDerivativeContextFreedoms; ++f) cv->derivatives[f] = ref->derivatives(e, f);
-      ZRV2_g_node* const source = driver->get_copy_source();
-      if (zrv2_row_is_set_carried(this, source) != 0 && source != nullptr && source->containing_set(0) != nullptr) {
-        // PROVISIONAL: the chain rules to a carrying set's freedoms are not built; a set-carried
-        // driver gets no chained entry rather than a wrong one.
-        continue;
-      }
-      zrv2_scatter_jacobian(this, jacobian, step_limits, i, driver, cv);
+      zrv2_scatter_jacobian(this, jacobian, step_limits, i, driver, zrv2_row_solving_context(this, driver, cv));
     }
   });
 }
@@ -432,6 +426,9 @@ void ZRV2_cp_dependence_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& st
   const double w[2] = {v[1], -v[0]};  // clockwise quarter turn
   const double rho = cv != nullptr && cv->length_scale != 0.0 ? cv->length_scale : 1.0;
   const double lin = linear_resolution_of(spline), ang = angular_resolution_of(spline);
+  const ZRV2_subdiagram_g_record* const carrier = zrv2_row_record_of(this, spline->get_copy_source());
+  const bool in_scalable_set =
+      carrier != nullptr && carrier->g_node != nullptr && carrier->g_node->kind() == kGKindScalableSet;
   for (int e = 0; e < 2; ++e) {
     const int i = equation_index(e);
     if (i < 0) continue;
@@ -443,13 +440,11 @@ void ZRV2_cp_dependence_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& st
       cv->reset(lin, ang);
       cv->derivatives[e] = -1.0;
       cv->derivatives[2] = -w[e] / rho;
-      // PROVISIONAL: the scalable-set entry of the spline (derivative 3) and the chain rules of
-      // set-carried ends wait for the set chain rules; set-carried ends add nothing.
+      if (in_scalable_set) cv->derivatives[3] = -v[e] / rho;
     }
     for (ZRV2_g_node* g : {point, spline}) {
       ZRV2_derivative_context* const c = g == point ? cd : cv;
-      if (c == nullptr || zrv2_row_is_set_carried(this, g->get_copy_source()) != 0) continue;
-      zrv2_scatter_jacobian(this, jacobian, step_limits, i, g, c);
+      if (c != nullptr) zrv2_scatter_jacobian(this, jacobian, step_limits, i, g, zrv2_row_solving_context(this, g, c));
     }
   }
 }

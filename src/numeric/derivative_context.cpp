@@ -1,5 +1,7 @@
 #include "numeric/derivative_context.h"
 
+#include <cmath>
+
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -7,6 +9,7 @@
 
 namespace {
 constexpr double kEighthTurn = 0.39269908169872414;  // pi / 8
+constexpr double kFullTurn = 6.283185307179586;
 constexpr double kDefaultRelativeTolerance = 2.220446049250313e-15;
 }  // namespace
 
@@ -70,4 +73,188 @@ int zrv2_rotation_freedom_index(int kind) {
     default:
       return -1;
   }
+}
+
+double zrv2_angle_of(double y, double x, double tolerance) {
+  if (std::fabs(y) < tolerance && std::fabs(x) < tolerance) return 0.0;
+  const double a = std::atan2(y, x);
+  return a < 0.0 ? a + kFullTurn : a;
+}
+
+// ---- chain rules to a carrying set ----
+
+namespace {
+
+using V = ZRV2_vector_2d;
+
+double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+V perp(const V& v) { return V(v.y, -v.x); }  // clockwise quarter turn
+V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+V scaled(const V& a, double f) { return V(a.x * f, a.y * f); }
+
+enum member_shape { kShapeNone, kShapePoint, kShapeLine, kShapeFrame };
+
+member_shape shape_of(const ZRV2_derivative_context& member) {
+  switch (zrv2_context_geometry_kind(&member)) {
+    case kGKindPoint:
+    case kGKindCircle:
+    case kGKindFixedRadiusCircle:
+    case kGKindCircularPattern:
+      return kShapePoint;
+    case kGKindLine:
+      return kShapeLine;
+    case kGKindEllipse:
+    case kGKindOffsetEllipse:
+      return member.centre_only != 0 ? kShapePoint : kShapeFrame;
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic:
+    case kGKindOffsetParametric:
+      return kShapeFrame;
+    default:
+      return kShapeNone;
+  }
+}
+
+// Resets the set context with the resolutions of the set's (else the member's) kit context.
+void reset_set(const ZRV2_derivative_context& member, ZRV2_derivative_context& set) {
+  const ZRV2_geometry* g = set.geometry != nullptr && set.geometry->context != nullptr ? set.geometry : member.geometry;
+  const double lin = g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  const double ang = g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  set.reset(lin, ang);
+}
+
+double scale_or_one(double s) { return s != 0.0 ? s : 1.0; }
+
+// The rotation-and-translation entries shared by the three rules; false when the kind is not covered.
+bool chain_motion(const ZRV2_derivative_context& member, ZRV2_derivative_context& set, member_shape shape) {
+  ZRV2_geometry* const g = member.geometry;
+  const double* m = member.derivatives;
+  double* s = set.derivatives;
+  const V R = set.centre;
+  const double rs_m = member.length_scale;
+  const double rs_s = scale_or_one(set.length_scale);
+  switch (shape) {
+    case kShapePoint: {
+      V P;
+      g->reference_point(P, 1);
+      const V grad(m[0], m[1]);
+      s[0] = m[0];
+      s[1] = m[1];
+      s[2] = dot(grad, perp(minus(P, R))) / rs_s;
+      return true;
+    }
+    case kShapeLine: {
+      V d;
+      g->line_direction(d, 1);
+      const V Q = member.centre;
+      s[0] = -d.y * m[0];
+      s[1] = d.x * m[0];
+      s[2] = (dot(minus(R, Q), d) * m[0] - rs_m * m[1]) / rs_s;
+      return true;
+    }
+    case kShapeFrame:
+      s[0] = m[0];
+      s[1] = m[1];
+      s[2] = rs_m * m[2] / rs_s;
+      return true;
+    case kShapeNone:
+      break;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ZRV2_derivative_context::chain_to_rigid_set(ZRV2_derivative_context& set) const {
+  if (geometry == nullptr) return;
+  reset_set(*this, set);
+  chain_motion(*this, set, shape_of(*this));
+}
+
+void ZRV2_derivative_context::chain_to_scalable_set(ZRV2_derivative_context& set) const {
+  if (geometry == nullptr) return;
+  reset_set(*this, set);
+  const member_shape shape = shape_of(*this);
+  if (!chain_motion(*this, set, shape)) return;
+  const double* m = derivatives;
+  const V R = set.centre;
+  const V grad(m[0], m[1]);
+  double s3 = 0.0;
+  switch (zrv2_context_geometry_kind(this)) {
+    case kGKindPoint:
+    case kGKindFixedRadiusCircle:
+    case kGKindCircularPattern: {
+      V P;
+      geometry->reference_point(P, 1);
+      s3 = dot(grad, minus(P, R));
+      break;
+    }
+    case kGKindLine: {
+      V d, B;
+      geometry->line_direction(d, 1);
+      geometry->line_point(B, 1);
+      s3 = m[0] * cross(minus(R, B), d);
+      break;
+    }
+    case kGKindCircle: {
+      V K;
+      geometry->circle_center(K, 1);
+      s3 = dot(grad, minus(K, R)) + geometry->circle_radius(1) * m[2];
+      break;
+    }
+    case kGKindEllipse:
+    case kGKindOffsetEllipse: {
+      V K;
+      geometry->ellipse_center(K, 1);
+      s3 = dot(grad, minus(K, R)) + geometry->ellipse_major_radius(1) * m[3] + geometry->ellipse_minor_radius(1) * m[4];
+      break;
+    }
+    default:  // curves
+      s3 = length_scale * m[3];
+      break;
+  }
+  set.derivatives[3] = s3 / scale_or_one(set.length_scale);
+}
+
+void ZRV2_derivative_context::chain_to_uni_scalable_set(ZRV2_derivative_context& set) const {
+  if (geometry == nullptr) return;
+  const int kind = zrv2_context_geometry_kind(this);
+  const bool covered = kind == kGKindPoint || kind == kGKindFixedRadiusCircle || kind == kGKindLine ||
+                       kind == kGKindParametric || kind == kGKindSpline;
+  if (!covered) {
+    reset_set(*this, set);
+    return;
+  }
+  reset_set(*this, set);
+  chain_motion(*this, set, shape_of(*this));
+  const double* m = derivatives;
+  const V R = set.centre;
+  V e(1.0, 0.0);
+  if (set.geometry != nullptr) {
+    set.geometry->reference_direction(e, 1);
+    if (e.normalise() == 0) e = V(1.0, 0.0);
+  }
+  const double ss_s = scale_or_one(set.second_scale);
+  double s3 = 0.0;
+  if (kind == kGKindPoint || kind == kGKindFixedRadiusCircle) {
+    V P;
+    geometry->reference_point(P, 1);
+    s3 = dot(V(m[0], m[1]), scaled(e, dot(minus(P, R), e)));
+  } else if (kind == kGKindLine) {
+    V d, B;
+    geometry->line_direction(d, 1);
+    geometry->line_point(B, 1);
+    const V Q = centre;
+    const double u = std::atan2(e.y, e.x);
+    const double v = std::atan2(d.y, d.x);
+    const double w = -0.5 * std::sin(2.0 * (v - u));
+    const V k = scaled(e, dot(minus(B, R), e));
+    const double h = cross(scaled(minus(B, Q), w), perp(d)) - cross(k, d);
+    s3 = length_scale * m[1] * w + h * m[0];
+  } else {
+    s3 = length_scale * m[3];
+  }
+  set.derivatives[3] = s3 / ss_s;
 }

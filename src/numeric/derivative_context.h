@@ -25,11 +25,18 @@ struct ZRV2_derivative_context {
   // scale pi/8 x rotation scale; a shrunken uni-scalable set's scale ratio / its factor), parameter
   // derivative 0, parameter step limit the ratio, centre_only clear.
   void reset(double linear_resolution, double angular_resolution);
+  // Turn this member context's derivatives into derivatives by the freedoms of the set that
+  // carries the member, written into the set's context (reset first). Nothing for a context without
+  // a geometry or a member kind the rule does not cover.
+  void chain_to_rigid_set(ZRV2_derivative_context& set) const;
+  void chain_to_scalable_set(ZRV2_derivative_context& set) const;
+  // The set stretches along its unit reference direction; the scale entry is in stretch-scale units.
+  void chain_to_uni_scalable_set(ZRV2_derivative_context& set) const;
 
   ZRV2_geometry* geometry = nullptr;
   ZRV2_vector_2d centre;       // reference point: the point the rotational freedom turns about
   double length_scale = 1.0;   // rotation scale: the length that one radian of rotation counts as
-  double second_scale = 1.0;   // the scale of a uni-scalable set's stretch increments
+  double second_scale = 1.0;   // stretch scale: the scale of a uni-scalable set's stretch freedom
   double scale_factor = 1.0;   // accumulated scale factor of a scalable set during the solve
   double parameter_scale = 1.0;  // length scale of a help-parameter step
   double value_scale = 1.0;      // scale of a variable's value step
@@ -48,3 +55,5 @@ int zrv2_context_geometry_kind(const ZRV2_derivative_context* context);
 // The rotational freedom of a geometry kind: 1 for LINE and LINEAR_PATTERN; 2 for ELLIPSE, curves,
 // sets, OFFSET_PARAMETRIC and OFFSET_ELLIPSE; -1 otherwise.
 int zrv2_rotation_freedom_index(int kind);
+// atan2(y, x) in [0, 2 pi); 0 when both |y| and |x| are below the tolerance.
+double zrv2_angle_of(double y, double x, double tolerance);

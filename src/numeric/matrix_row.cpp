@@ -238,3 +238,19 @@ void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_matrix& jacobian, zr
       step_limits[k] = std::min(step_limits[k], context->step_limits[e]);
   }
 }
+
+ZRV2_derivative_context* zrv2_row_solving_context(const ZRV2_matrix_row* row, ZRV2_g_node* node,
+                                                  ZRV2_derivative_context* context) {
+  if (node == nullptr || context == nullptr || zrv2_row_is_set_carried(row, node) == 0) return context;
+  ZRV2_g_node* const source = node->get_copy_source();
+  ZRV2_g_node* const set = source != nullptr ? source->containing_set(0) : nullptr;
+  ZRV2_derivative_context* const set_context = set != nullptr ? zrv2_g_node_derivative_context(row->subdiagram(), set) : nullptr;
+  if (set_context == nullptr) return context;
+  switch (set->kind()) {
+    case kGKindSet: context->chain_to_rigid_set(*set_context); break;
+    case kGKindScalableSet: context->chain_to_scalable_set(*set_context); break;
+    case kGKindUniScalableSet: context->chain_to_uni_scalable_set(*set_context); break;
+    default: return context;
+  }
+  return set_context;
+}

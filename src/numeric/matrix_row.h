@@ -211,3 +211,9 @@ int zrv2_row_is_set_carried(const ZRV2_matrix_row* row, ZRV2_g_node* node);
 // resolution to the context's limit. Nothing without a record.
 void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_matrix& jacobian, zrv2_vector& step_limits, int n,
                            ZRV2_g_node* node, const ZRV2_derivative_context* context);
+// The context whose derivatives solve `node`: its own `context` unless the node is set-carried;
+// then the context of the set containing the node's copy source, into which the member's
+// derivatives are chained by the set's kind. A set-carried node without a containing set (or
+// without a set context) gives `context` unchanged.
+ZRV2_derivative_context* zrv2_row_solving_context(const ZRV2_matrix_row* row, ZRV2_g_node* node,
+                                                  ZRV2_derivative_context* context);

@@ -73,11 +73,6 @@ void ZRV2_pp_scale_row::scatter_point(zrv2_matrix& jacobian, zrv2_vector& step_l
   if (c == nullptr) return;
   c->derivatives[0] = ux;
   c->derivatives[1] = uy;
-  ZRV2_g_node* const source = point->get_copy_source();
-  if (zrv2_row_is_set_carried(this, source) != 0 && point->containing_set(0) != nullptr) {
-    // PROVISIONAL: the chain rules that carry a member's derivatives to the freedoms of its set are
-    // not built; a set-carried point contributes no entry rather than a wrong one.
-    return;
-  }
-  zrv2_scatter_jacobian(this, jacobian, step_limits, first_equation_index(), point, c);
+  zrv2_scatter_jacobian(this, jacobian, step_limits, first_equation_index(), point,
+                        zrv2_row_solving_context(this, point, c));
 }
