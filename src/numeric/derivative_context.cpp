@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -257,4 +258,141 @@ void ZRV2_derivative_context::chain_to_uni_scalable_set(ZRV2_derivative_context&
     s3 = length_scale * m[3];
   }
   set.derivatives[3] = s3 / ss_s;
+}
+
+// ---- objective, analysis set-up and kind helpers ----
+
+void ZRV2_derivative_context::objective_derivatives(ZRV2_derivative_context& other) {
+  const ZRV2_geometry* g = geometry != nullptr ? geometry : other.geometry;
+  const double lin = g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  const double ang = g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  reset(lin, ang);
+  other.reset(lin, ang);
+  if (geometry == nullptr || other.geometry == nullptr) return;
+  V p, q;
+  geometry->reference_point(p, 1);
+  other.geometry->reference_point(q, 1);
+  derivatives[0] = 2.0 * (p.x - q.x);
+  derivatives[1] = 2.0 * (p.y - q.y);
+  other.derivatives[0] = -derivatives[0];
+  other.derivatives[1] = -derivatives[1];
+}
+
+void ZRV2_derivative_context::prepare_for_analysis() {
+  if (geometry == nullptr) return;
+  const int kind = geometry->kind();
+  if (kind != kGKindScalableSet && kind != kGKindSet) geometry->reference_point(centre, 1);
+  if (geometry->solve_state != nullptr) {
+    length_scale = geometry->solve_state->angle_scale;
+    size_scale = geometry->solve_state->angle_scale * kFullTurn;
+  }
+  if (kind == kGKindCircle || kind == kGKindEllipse) parameter_scale = 1.0 / kFullTurn;
+}
+
+int zrv2_circle_kind(int kind) { return kind == kGKindFixedRadiusCircle ? kGKindCircle : kind; }
+
+bool zrv2_is_parametric_kind(int kind) {
+  return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic || kind == kGKindOffsetParametric;
+}
+
+int zrv2_combined_freedom_index(int freedom, const ZRV2_geometry* geometry) {
+  if (geometry == nullptr || freedom < 0) return -1;
+  switch (geometry->reference_kind()) {
+    case kGKindPoint:  // points, circles
+      return freedom <= 2 ? freedom : -1;
+    case kGKindLine:
+      return freedom <= 1 ? freedom + 3 : -1;
+    case kGKindEllipse:  // ellipses and curves
+      if (freedom <= 1) return freedom;
+      return freedom <= 4 ? freedom + 3 : -1;
+    default:
+      return -1;
+  }
+}
+
+double zrv2_parameter_span(const ZRV2_derivative_context* context) {
+  const int kind = zrv2_context_geometry_kind(context);
+  if (kind == kGKindEllipse || kind == kGKindOffsetEllipse) return kFullTurn;
+  if (!zrv2_is_parametric_kind(kind)) return 1.0;
+  double maximum = 0.0, minimum = 0.0;
+  if (context->geometry->limits(maximum, minimum)) return maximum - minimum;
+  return context->geometry->period();
+}
+
+double zrv2_reference_distance_squared(ZRV2_geometry* geometry, ZRV2_geometry* other) {
+  if (geometry == nullptr || other == nullptr) return 0.0;
+  V p, q;
+  geometry->reference_point(p, 1);
+  other->reference_point(q, 1);
+  return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y);
+}
+
+// ---- geometry motion between solve phases ----
+
+namespace {
+constexpr int kPhaseFirst = 1;
+constexpr int kPhaseSecond = 2;
+constexpr int kPhaseSix = 6;
+
+double relative_tolerance_of(const ZRV2_geometry* g) {
+  return g != nullptr && g->context != nullptr ? g->context->relative_tolerance : kDefaultRelativeTolerance;
+}
+double angular_resolution_of(const ZRV2_geometry* g) {
+  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+}
+}  // namespace
+
+ZRV2_vector_2d zrv2_reference_point_in_phase_6(ZRV2_geometry* geometry) {
+  V out(0.0, 0.0);
+  if (geometry == nullptr) return out;
+  switch (geometry->kind()) {
+    case kGKindPoint:
+    case kGKindLine:
+    case kGKindCircle:
+    case kGKindEllipse:
+    case kGKindFixedRadiusCircle:
+      break;
+    default:
+      return out;
+  }
+  if (geometry->solve_state == nullptr) return geometry->reference_point(out, 1);
+  ZRV2_scoped_phase phase(kPhaseSix, geometry->solve_state, 1);
+  return geometry->reference_point(out, 1);
+}
+
+ZRV2_transform_2d& zrv2_geometry_motion(ZRV2_geometry* geometry, ZRV2_transform_2d& out) {
+  out = ZRV2_transform_2d();
+  if (geometry == nullptr || geometry->solve_state == nullptr) return out;
+  ZRV2_transform_2d first, second;
+  {
+    ZRV2_scoped_phase phase(kPhaseFirst, geometry->solve_state, 1);
+    geometry->current_transform(first);
+  }
+  {
+    ZRV2_scoped_phase phase(kPhaseSecond, geometry->solve_state, 1);
+    geometry->current_transform(second);
+  }
+  ZRV2_transform_2d back;
+  back.set_inverse_of(first, relative_tolerance_of(geometry));
+  return ZRV2_transform_2d::compose(second, out, back, angular_resolution_of(geometry), relative_tolerance_of(geometry));
+}
+
+ZRV2_vector_2d zrv2_moved_point(ZRV2_geometry* geometry, const ZRV2_vector_2d& point) {
+  if (geometry == nullptr) return V(0.0, 0.0);
+  ZRV2_transform_2d motion;
+  zrv2_geometry_motion(geometry, motion);
+  V moved = point;
+  motion.apply_to_point(moved, relative_tolerance_of(geometry));
+  V d = minus(moved, point);
+  if (geometry->kind() != kGKindLine) return d;
+  V direction(1.0, 0.0);
+  if (geometry->solve_state != nullptr) {
+    ZRV2_scoped_phase phase(kPhaseSix, geometry->solve_state, 1);
+    geometry->line_direction(direction, 1);
+  } else {
+    geometry->line_direction(direction, 1);
+  }
+  if (direction.normalise() == 0) return V(0.0, 0.0);
+  const V normal(-direction.y, direction.x);
+  return scaled(normal, dot(d, normal));
 }

@@ -32,6 +32,13 @@ struct ZRV2_derivative_context {
   void chain_to_scalable_set(ZRV2_derivative_context& set) const;
   // The set stretches along its unit reference direction; the scale entry is in stretch-scale units.
   void chain_to_uni_scalable_set(ZRV2_derivative_context& set) const;
+  // Derivatives of the squared distance between the two geometries' reference points: both
+  // contexts are reset, this one's entries 0 and 1 become 2 (P - Q), the other's -2 (P - Q).
+  void objective_derivatives(ZRV2_derivative_context& other);
+  // Freedom analysis only: reference point from the geometry (not for SCALABLE_SET and SET), rotation
+  // scale the solve state's angle scale, size scale the solve's size, parameter scale 1 / (2 pi) for
+  // CIRCLE and ELLIPSE.
+  void prepare_for_analysis();
 
   ZRV2_geometry* geometry = nullptr;
   ZRV2_vector_2d centre;       // reference point: the point the rotational freedom turns about
@@ -57,3 +64,28 @@ int zrv2_context_geometry_kind(const ZRV2_derivative_context* context);
 int zrv2_rotation_freedom_index(int kind);
 // atan2(y, x) in [0, 2 pi); 0 when both |y| and |x| are below the tolerance.
 double zrv2_angle_of(double y, double x, double tolerance);
+
+// FIXED_RADIUS_CIRCLE counts as CIRCLE; every other kind is kept.
+int zrv2_circle_kind(int kind);
+// PARAMETRIC, SPLINE, CONIC and OFFSET_PARAMETRIC.
+bool zrv2_is_parametric_kind(int kind);
+// Place of a freedom in the eight-entry vector of two geometries: point-like kinds keep indices 0-2,
+// line-like ones take 3 and 4, ellipses and curves keep x and y and put rotation, major and minor
+// radius at 5, 6 and 7; -1 for other reference kinds or indices.
+int zrv2_combined_freedom_index(int freedom, const ZRV2_geometry* geometry);
+// 2 pi for ELLIPSE and OFFSET_ELLIPSE; for PARAMETRIC, SPLINE, CONIC and OFFSET_PARAMETRIC the length of
+// the limits of a bounded curve, else its period; 1 otherwise (and without a geometry).
+double zrv2_parameter_span(const ZRV2_derivative_context* context);
+// |P - Q|^2 of the two geometries' reference points; 0 when one is missing.
+double zrv2_reference_distance_squared(ZRV2_geometry* geometry, ZRV2_geometry* other);
+
+// ---- geometry motion between solve phases ----
+// The reference point of a POINT, LINE, CIRCLE, ELLIPSE or FIXED_RADIUS_CIRCLE read in phase 6 (the
+// phase is restored); (0, 0) for other kinds.
+ZRV2_vector_2d zrv2_reference_point_in_phase_6(ZRV2_geometry* geometry);
+// The transform that carries a point from where phase 1 put the geometry to where phase 2 put it.
+class ZRV2_transform_2d;
+ZRV2_transform_2d& zrv2_geometry_motion(ZRV2_geometry* geometry, ZRV2_transform_2d& out);
+// The displacement that motion gives the point; for a LINE only its component along the line's unit
+// normal (read in phase 6).
+ZRV2_vector_2d zrv2_moved_point(ZRV2_geometry* geometry, const ZRV2_vector_2d& point);

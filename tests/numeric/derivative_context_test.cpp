@@ -134,5 +134,71 @@ TEST_F(DerivativeContextTest, LineMemberOfARigidSet) {
   EXPECT_DOUBLE_EQ(set.derivatives[2], 2.0);   // ((R - Q) . d) m0
 }
 
+TEST_F(DerivativeContextTest, KindHelpers) {
+  EXPECT_EQ(zrv2_circle_kind(FIXED_RADIUS_CIRCLE), CIRCLE);
+  EXPECT_EQ(zrv2_circle_kind(LINE), LINE);
+  EXPECT_TRUE(zrv2_is_parametric_kind(OFFSET_PARAMETRIC));
+  EXPECT_FALSE(zrv2_is_parametric_kind(ELLIPSE));
+  ZRV2_point p(ZRV2_vector_2d(0.0, 0.0), &state, ctx());
+  ZRV2_line l(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), &state, ctx());
+  ZRV2_geometry e(ELLIPSE, nullptr, &state, ctx(), 1);
+  ZRV2_geometry set(SET, nullptr, &state, ctx(), 1);
+  struct Case {
+    const ZRV2_geometry* g;
+    int freedom;
+    int index;
+  };
+  const Case cases[] = {{&p, 0, 0}, {&p, 2, 2}, {&p, 3, -1}, {&l, 0, 3}, {&l, 1, 4}, {&l, 2, -1},
+                        {&e, 1, 1}, {&e, 2, 5}, {&e, 4, 7}, {&e, 5, -1}, {&set, 0, -1}, {nullptr, 0, -1}};
+  for (const Case& c : cases) EXPECT_EQ(zrv2_combined_freedom_index(c.freedom, c.g), c.index) << c.freedom;
+  ZRV2_derivative_context ec(&e, lin(), ang());
+  ZRV2_derivative_context pc(&p, lin(), ang());
+  EXPECT_DOUBLE_EQ(zrv2_parameter_span(&ec), 2.0 * kPi);
+  EXPECT_DOUBLE_EQ(zrv2_parameter_span(&pc), 1.0);
+  EXPECT_DOUBLE_EQ(zrv2_parameter_span(nullptr), 1.0);
+}
+
+TEST_F(DerivativeContextTest, ObjectiveDerivativesAndAnalysisSetUp) {
+  ZRV2_point a(ZRV2_vector_2d(3.0, 4.0), &state, ctx());
+  ZRV2_circle c(ZRV2_vector_2d(1.0, 1.0), 2.0, &state, ctx());
+  ZRV2_derivative_context ac(&a, lin(), ang());
+  ZRV2_derivative_context cc(&c, lin(), ang());
+  ac.objective_derivatives(cc);
+  EXPECT_DOUBLE_EQ(ac.derivatives[0], 4.0);
+  EXPECT_DOUBLE_EQ(ac.derivatives[1], 6.0);
+  EXPECT_DOUBLE_EQ(cc.derivatives[0], -4.0);
+  EXPECT_DOUBLE_EQ(cc.derivatives[1], -6.0);
+  EXPECT_DOUBLE_EQ(zrv2_reference_distance_squared(&a, &c), 13.0);
+  EXPECT_EQ(zrv2_reference_distance_squared(&a, nullptr), 0.0);
+  state.angle_scale = 3.0;
+  cc.prepare_for_analysis();
+  EXPECT_DOUBLE_EQ(cc.centre.x, 1.0);
+  EXPECT_DOUBLE_EQ(cc.centre.y, 1.0);
+  EXPECT_DOUBLE_EQ(cc.length_scale, 3.0);
+  EXPECT_DOUBLE_EQ(cc.size_scale, 3.0 * 2.0 * kPi);
+  EXPECT_DOUBLE_EQ(cc.parameter_scale, 1.0 / (2.0 * kPi));
+  ac.prepare_for_analysis();
+  EXPECT_DOUBLE_EQ(ac.parameter_scale, 1.0);
+}
+
+TEST_F(DerivativeContextTest, MotionBetweenPhasesOneAndTwo) {
+  ZRV2_point p(ZRV2_vector_2d(1.0, 0.0), &state, ctx());
+  // Phase 1 reads record 0, phase 2 record 2.
+  p.set_transform_record(translation(1.0, 0.0), 0);
+  p.set_transform_record(translation(1.0, 2.0), 2);
+  const ZRV2_vector_2d d = zrv2_moved_point(&p, ZRV2_vector_2d(5.0, 5.0));
+  EXPECT_NEAR(d.x, 0.0, 1e-12);
+  EXPECT_NEAR(d.y, 2.0, 1e-12);
+  EXPECT_EQ(state.phase, 0);
+  // A line keeps only the normal part of the motion.
+  ZRV2_line l(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), &state, ctx());
+  l.set_transform_record(translation(0.0, 0.0), 0);
+  l.set_transform_record(translation(3.0, 2.0), 2);
+  const ZRV2_vector_2d n = zrv2_moved_point(&l, ZRV2_vector_2d(0.0, 0.0));
+  EXPECT_NEAR(n.x, 0.0, 1e-12);
+  EXPECT_NEAR(n.y, 2.0, 1e-12);
+  EXPECT_EQ(zrv2_moved_point(nullptr, ZRV2_vector_2d(1.0, 1.0)).x, 0.0);
+}
+
 }  // namespace
 }  // namespace geometry_test
