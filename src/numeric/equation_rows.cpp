@@ -92,6 +92,11 @@ ZRV2_solve_state* ZRV2_equation_row::solve_state() {
   return nullptr;
 }
 
+bool ZRV2_equation_row::is_angular_equation() {
+  // Only a linear equation is scaled as an angle equation.
+  return e_node != nullptr && e_node->is_linear() != 0 && e_node->has_active_variable() != 0;
+}
+
 double ZRV2_equation_row::length_scale() {
   ZRV2_subdiagram* const s = subdiagram();
   return s != nullptr ? s->size : 1.0;
@@ -100,7 +105,7 @@ double ZRV2_equation_row::length_scale() {
 double ZRV2_equation_row::scaled_residual() {
   double r = raw_residual();
   if (e_node == nullptr) return r;
-  if (e_node->has_active_variable() != 0) {
+  if (is_angular_equation()) {
     ZRV2_solve_state* const state = solve_state();
     r *= state != nullptr ? state->angle_scale : 1.0;
   } else if (zrv2_e_node_has_rho_variable(e_node) != 0) {
@@ -124,8 +129,8 @@ void ZRV2_equation_row::add_residuals(zrv2_vector& residuals) {
 void ZRV2_equation_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
   if (e_node == nullptr) return;
   const int i = first_equation_index();
-  const bool angular = e_node->has_active_variable() != 0;
-  const bool rho = !angular && zrv2_e_node_has_rho_variable(e_node) != 0;
+  const bool angular = is_angular_equation();
+  const bool rho = zrv2_e_node_has_rho_variable(e_node) != 0;
   ZRV2_solve_state* const state = solve_state();
   const double angle_scale = state != nullptr ? state->angle_scale : 1.0;
   for (std::size_t t = 0; t < e_node->term_count(); ++t) {

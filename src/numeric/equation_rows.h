@@ -48,6 +48,8 @@ class ZRV2_equation_row : public ZRV2_matrix_row {
   ZRV2_solve_state* solve_state();
   // The solve's size (the subdiagram's), 1.0 outside a subdiagram.
   double length_scale();
+  // A linear equation with a variable that carries an angle.
+  bool is_angular_equation();
 };
 
 class ZRV2_nl_equation_row : public ZRV2_equation_row {

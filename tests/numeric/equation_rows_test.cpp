@@ -242,6 +242,18 @@ TEST_F(EquationRowsTest, InequalityJacobianByBoundSide) {
   }
 }
 
+TEST_F(EquationRowsTest, InequalityOverAnAngleVariableIsNotScaledAsAnAngleEquation) {
+  ZRV2_inequality_e_node* e = inequality({false, 0.0, true, 1.0});
+  ZRV2_variable_g_node* v = variable(3.0);
+  v->angular = 1;
+  v->add_equation_term(e, 1.0);
+  v->solve_state()->angle_scale = 5.0;
+  auto* row = new ZRV2_inequality_row(e, &sub.inequalities, pool());
+  row->equation_count = 1;
+  EXPECT_DOUBLE_EQ(residual_of(row), 2.0);
+  v->solve_state()->angle_scale = 1.0;
+}
+
 TEST_F(EquationRowsTest, InequalityViolationIsStrictBeyondTheTolerance) {
   ZRV2_inequality_e_node* e = inequality({true, 1.0, false, 0.0});
   ZRV2_variable_g_node* v = variable(0.0);
