@@ -21,6 +21,7 @@ int nl_residual(void*, double* out) {
   return ZRV_EQUATION_OK;
 }
 int nl_type(void*) { return 1; }
+double app_constant(void*) { return 4.0; }
 
 struct Bounds {
   bool has_min = false;
@@ -43,6 +44,7 @@ class EquationRowsTest : public RowsFixture {
   EquationRowsTest() {
     app.table().equation_residual = nl_residual;
     app.table().equation_type = nl_type;
+    app.table().equation_constant_value = app_constant;
     app.table().inequality_minimum = minimum;
     app.table().inequality_maximum = maximum;
     app.register_with(system);
@@ -68,6 +70,36 @@ class EquationRowsTest : public RowsFixture {
   }
   int token = 0;
 };
+
+TEST_F(EquationRowsTest, EquationRecordConstantResidualAndType) {
+  ZRV2_equation stored(2.5, &token);
+  stored.offset = 0.5;
+  EXPECT_DOUBLE_EQ(stored.constant_value(context()), 3.0);
+  context()->read_from_owner = 1;
+  EXPECT_DOUBLE_EQ(stored.constant_value(context()), 4.5);  // the application's constant plus the offset
+  context()->read_from_owner = 0;
+  stored.flags &= static_cast<unsigned char>(~ZRV2_equation::kConstantCached);
+  EXPECT_DOUBLE_EQ(stored.constant_value(context()), 4.5);
+  EXPECT_EQ(stored.refresh_type(context()), ZRV2_equation::kNonLinear);
+  stored.flags |= ZRV2_equation::kConstantCached;
+  EXPECT_EQ(stored.refresh_type(context()), ZRV2_equation::kLinear);
+
+  // Residuals: the application's value, 1.0 and 0 when it fails or the equation is internal.
+  ZRV2_e_node* e = nonlinear();
+  g_x = variable(3.0);
+  double r = 0.0;
+  EXPECT_EQ(e->equation->residual(&r, context()), 1);
+  EXPECT_DOUBLE_EQ(r, 5.0);
+  g_fail_above = 1.0;
+  EXPECT_EQ(e->equation->residual(&r, context()), 0);
+  EXPECT_DOUBLE_EQ(r, 1.0);
+  EXPECT_DOUBLE_EQ(e->equation->residual_value(context()), 1.0);
+  g_fail_above = 1e300;
+  e->equation->flags |= ZRV2_equation::kProfileOwned;
+  EXPECT_EQ(e->equation->residual(&r, context()), 0);
+  EXPECT_DOUBLE_EQ(r, 1.0);
+  EXPECT_EQ(e->equation->residual(nullptr, context()), 0);
+}
 
 TEST_F(EquationRowsTest, LinearRowMatchesDifferenceQuotients) {
   // 2 p - q + 3 = 0 over p (column 0) and q (column 1).
