@@ -1,16 +1,91 @@
 #pragma once
-// The numerical solver's per-geometry record as the geometry moves read it: the geometry whose
-// increments a step carries, the rotation centre that moves with its translations, and the length
-// scale that turns angular increments into lengths. The geometry is not owned.
+// The numerical solver's per-geometry record: the freedoms of one geometry with their units, the
+// partial derivatives of the current equation by freedom index and a step limit per freedom. The
+// geometry moves read it too: the increments a step carries are applied about the reference point
+// (`centre`) with rotations counted in units of the rotation scale (`length_scale`). One owner (the
+// subdiagram's geometry record); the geometry is not owned.
 
 #include "foundation/values/vector_2d.h"
 
 class ZRV2_geometry;
 
+// Number of freedom entries of a context (the largest freedom count of a geometry kind).
+inline constexpr int kDerivativeContextFreedoms = 6;
+
 struct ZRV2_derivative_context {
+  ZRV2_derivative_context() = default;
+  // The geometry-move form: geometry, reference point and rotation scale; every other field at rest.
+  ZRV2_derivative_context(ZRV2_geometry* geometry_, ZRV2_vector_2d centre_, double length_scale_)
+      : geometry(geometry_), centre(centre_), length_scale(length_scale_) {}
+  // The solver form: every scale 1.0, both flags clear; a SCALABLE_SET reads its scale factor in
+  // phase 1; then reset with the two resolutions.
+  ZRV2_derivative_context(ZRV2_geometry* geometry_, double linear_resolution, double angular_resolution);
+
+  // Derivatives 0, step limits the resolution ratio (the rotational freedom and a scalable set's
+  // scale pi/8 x rotation scale; a shrunken uni-scalable set's scale ratio / its factor), parameter
+  // derivative 0, parameter step limit the ratio, centre_only clear.
+  void reset(double linear_resolution, double angular_resolution);
+  // Turn this member context's derivatives into derivatives by the freedoms of the set that
+  // carries the member, written into the set's context (reset first). Nothing for a context without
+  // a geometry or a member kind the rule does not cover.
+  void chain_to_rigid_set(ZRV2_derivative_context& set) const;
+  void chain_to_scalable_set(ZRV2_derivative_context& set) const;
+  // The set stretches along its unit reference direction; the scale entry is in stretch-scale units.
+  void chain_to_uni_scalable_set(ZRV2_derivative_context& set) const;
+  // Derivatives of the squared distance between the two geometries' reference points: both
+  // contexts are reset, this one's entries 0 and 1 become 2 (P - Q), the other's -2 (P - Q).
+  void objective_derivatives(ZRV2_derivative_context& other);
+  // Freedom analysis only: reference point from the geometry (not for SCALABLE_SET and SET), rotation
+  // scale the solve state's angle scale, size scale the solve's size, parameter scale 1 / (2 pi) for
+  // CIRCLE and ELLIPSE.
+  void prepare_for_analysis();
+
   ZRV2_geometry* geometry = nullptr;
-  ZRV2_vector_2d centre;      // rotation centre z
-  double length_scale = 1.0;  // L
-  double second_scale = 1.0;  // L2: the scale of a uni-scalable set's stretch increments
-  double scale_factor = 1.0;  // accumulated scale factor of a scalable set during the solve
+  ZRV2_vector_2d centre;       // reference point: the point the rotational freedom turns about
+  double length_scale = 1.0;   // rotation scale: the length that one radian of rotation counts as
+  double second_scale = 1.0;   // stretch scale: the scale of a uni-scalable set's stretch freedom
+  double scale_factor = 1.0;   // accumulated scale factor of a scalable set during the solve
+  double parameter_scale = 1.0;  // length scale of a help-parameter step
+  double value_scale = 1.0;      // scale of a variable's value step
+  double size_scale = 1.0;       // the solve's size
+  int line_sense_reversed = 0;   // the offset entry of a line is negated by the kernels
+  int centre_only = 0;           // the current equation uses only the centre of an ellipse or curve
+  double derivatives[kDerivativeContextFreedoms] = {0, 0, 0, 0, 0, 0};
+  double step_limits[kDerivativeContextFreedoms] = {0, 0, 0, 0, 0, 0};
+  double parameter_derivative = 0.0;
+  double parameter_step_limit = 0.0;
+  double set_scale_factor = 1.0;  // a scalable set's scale factor when the context was built
 };
+
+// The kind of the context's geometry; NOT_GEOMETRY (19) without one (or without a context).
+int zrv2_context_geometry_kind(const ZRV2_derivative_context* context);
+// The rotational freedom of a geometry kind: 1 for LINE and LINEAR_PATTERN; 2 for ELLIPSE, curves,
+// sets, OFFSET_PARAMETRIC and OFFSET_ELLIPSE; -1 otherwise.
+int zrv2_rotation_freedom_index(int kind);
+// atan2(y, x) in [0, 2 pi); 0 when both |y| and |x| are below the tolerance.
+double zrv2_angle_of(double y, double x, double tolerance);
+
+// FIXED_RADIUS_CIRCLE counts as CIRCLE; every other kind is kept.
+int zrv2_circle_kind(int kind);
+// PARAMETRIC, SPLINE, CONIC and OFFSET_PARAMETRIC.
+bool zrv2_is_parametric_kind(int kind);
+// Place of a freedom in the eight-entry vector of two geometries: point-like kinds keep indices 0-2,
+// line-like ones take 3 and 4, ellipses and curves keep x and y and put rotation, major and minor
+// radius at 5, 6 and 7; -1 for other reference kinds or indices.
+int zrv2_combined_freedom_index(int freedom, const ZRV2_geometry* geometry);
+// 2 pi for ELLIPSE and OFFSET_ELLIPSE; for PARAMETRIC, SPLINE, CONIC and OFFSET_PARAMETRIC the length of
+// the limits of a bounded curve, else its period; 1 otherwise (and without a geometry).
+double zrv2_parameter_span(const ZRV2_derivative_context* context);
+// |P - Q|^2 of the two geometries' reference points; 0 when one is missing.
+double zrv2_reference_distance_squared(ZRV2_geometry* geometry, ZRV2_geometry* other);
+
+// ---- geometry motion between solve phases ----
+// The reference point of a POINT, LINE, CIRCLE, ELLIPSE or FIXED_RADIUS_CIRCLE read in phase 6 (the
+// phase is restored); (0, 0) for other kinds.
+ZRV2_vector_2d zrv2_reference_point_in_phase_6(ZRV2_geometry* geometry);
+// The transform that carries a point from where phase 1 put the geometry to where phase 2 put it.
+class ZRV2_transform_2d;
+ZRV2_transform_2d& zrv2_geometry_motion(ZRV2_geometry* geometry, ZRV2_transform_2d& out);
+// The displacement that motion gives the point; for a LINE only its component along the line's unit
+// normal (read in phase 6).
+ZRV2_vector_2d zrv2_moved_point(ZRV2_geometry* geometry, const ZRV2_vector_2d& point);

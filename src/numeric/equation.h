@@ -25,8 +25,19 @@ class ZRV2_equation {
   // application fails or the equation is not reported to it.
   // Kit equations of their own kind (the arc-length equation) override it.
   virtual int value(double* out, ZRV2_manager_globals* context) const;
-  // The constant term.
+  // The constant term plus the offset: the application's constant when it is not stored here (or
+  // the context reads values from outside) and the record has a handle; an internal equation never
+  // asks the application.
   double constant_value(ZRV2_manager_globals* context) const;
+  // The residual into `out`: 1, or 0 with 1.0 written when the application fails or the equation is
+  // internal (so a failing equation never passes for a met one).
+  int residual(double* out, ZRV2_manager_globals* context) const;
+  double residual_value(ZRV2_manager_globals* context) const;
+  // Type 0; then, for an application equation whose constant is not stored, the application's type.
+  int refresh_type(ZRV2_manager_globals* context);
+  // The application's bounds of an inequality; the callback's status (0 without a handle).
+  int maximum(double* out, ZRV2_manager_globals* context) const;
+  int minimum(double* out, ZRV2_manager_globals* context) const;
   // (old, new) through e_status when a handle is present, the equation is not profile-owned and the
   // values differ.
   void report_status(int old_status, int new_status, ZRV2_manager_globals* context) const;

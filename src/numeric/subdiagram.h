@@ -4,8 +4,15 @@
 // or a constraint node; the numerical fallback of a dimension system grows one around a stuck seed
 // node, solves it and hands it to a numerical node (which then owns it) or releases it again.
 
+#include <memory>
+#include <vector>
+
+#include "numeric/row_list.h"
+#include "numeric/subdiagram_g_record.h"
+
 class ZRV2_g_node;
 class ZRV2_d_node;
+struct ZRV2_derivative_context;
 class ZRV2_node_list;
 class ZRV2_manager_globals;
 class ZRV2_model_statistics;
@@ -27,12 +34,13 @@ class ZRV2_subdiagram {
   // The subdiagram around `seed`, for the first try or a later one, in the context and counts record.
   ZRV2_subdiagram(ZRV2_g_node* seed_, int first_try_, ZRV2_manager_globals* context_, ZRV2_model_statistics* counts_)
       : seed(seed_), first_try(first_try_), context(context_), counts(counts_) {}
-  virtual ~ZRV2_subdiagram() = default;
+  // Erases the rows of the five row lists, then frees the geometry records.
+  virtual ~ZRV2_subdiagram();
   ZRV2_subdiagram(const ZRV2_subdiagram&) = delete;
   ZRV2_subdiagram& operator=(const ZRV2_subdiagram&) = delete;
 
   // 1 when `g` is the node of one of the searched geometry records (secondary and/or primary).
-  virtual int contains_g_node(ZRV2_g_node* /*g*/, int /*search_secondary*/, int /*search_primary*/) { return 0; }
+  virtual int contains_g_node(ZRV2_g_node* g, int search_secondary, int search_primary);
   // 1 when the subdiagram holds the constraint node.
   virtual int contains_d_node(ZRV2_d_node* /*node*/) { return 0; }
 
@@ -94,6 +102,30 @@ class ZRV2_subdiagram {
   // Set by the solver when it had to change geometry outside the group's own freedoms.
   unsigned modified_flags = 0;
 
+  // ---- geometry records and row lists read by the equation rows (numeric/subdiagram_rows.cpp) ----
+  // The record that carries `g`: its own primary or secondary record, else (for a set member) the
+  // record of its containing set; null when there is none.
+  ZRV2_subdiagram_g_record* record_of(ZRV2_g_node* g);
+  // The node's own primary or secondary record (no set lookup); null when none.
+  ZRV2_subdiagram_g_record* own_record_of(ZRV2_g_node* g);
+  // Freedoms that the node contributes here: its record's freedom count, 0 without a record.
+  int freedom_count(ZRV2_g_node* g);
+  // The two scale columns of a scale row; 1 with both written when there are exactly two.
+  virtual int scale_columns(int* first, int* second);
+  // Erases every row of the five lists.
+  void delete_rows();
+
+  std::vector<std::unique_ptr<ZRV2_subdiagram_g_record>> primary_records;    // owned
+  std::vector<std::unique_ptr<ZRV2_subdiagram_g_record>> secondary_records;  // owned
+  ZRV2_row_list rows{this};                  // the rows whose equations form the system
+  ZRV2_row_list rows_second{this};           // passive rows (partners of inactive inequalities)
+  ZRV2_inequality_list inequalities{this};   // inequality rows, active or not
+  ZRV2_row_list objective_rows{this};        // rows kept apart (the objective of a minimisation)
+  ZRV2_dependence_list dependences{this};    // dependence rows
+  double size = 1.0;                         // extent of the group
+  double tight_linear_tolerance = 0.0;       // linear tolerance of the current iteration
+  double tight_angular_tolerance = 0.0;      // angular tolerance of the current iteration, a length
+
   ZRV2_g_node* seed = nullptr;              // the node it was grown around; not owned
   int first_try = 0;                        // the evaluation mode given at construction
   int fix_one_freedom = 0;                  // the set-up fixes one freedom of the seed's record
@@ -101,3 +133,6 @@ class ZRV2_subdiagram {
   ZRV2_manager_globals* context = nullptr;  // not owned
   ZRV2_model_statistics* counts = nullptr;  // not owned
 };
+
+// The derivative context of the node's own record in the subdiagram; null without one.
+ZRV2_derivative_context* zrv2_g_node_derivative_context(ZRV2_subdiagram* subdiagram, ZRV2_g_node* g);

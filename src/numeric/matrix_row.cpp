@@ -1,0 +1,256 @@
+#include "numeric/matrix_row.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "interface/manager_globals.h"
+#include "nodes/geometry_node.h"
+#include "numeric/derivative_context.h"
+#include "numeric/row_list.h"
+#include "numeric/subdiagram.h"
+#include "numeric/subdiagram_c_record.h"
+#include "numeric/subdiagram_g_record.h"
+
+ZRV2_matrix_row::ZRV2_matrix_row(ZRV2_subdiagram_c_record* record, int first_equation, ZRV2_node_list* list,
+                                 std::uint32_t* mark_pool, int count)
+    : ZRV2_node(list, mark_pool, nullptr) {
+  struct unlink_on_failure {
+    ZRV2_node* node;
+    bool armed = true;
+    ~unlink_on_failure() {
+      if (armed) node->unlink();
+    }
+  } guard{this};
+  if (count < 0) count = 0;
+  equation_indices = std::make_unique<std::int32_t[]>(static_cast<std::size_t>(count > 0 ? count : 1));
+  equation_count = count;
+  capacity = count;
+  if (record != nullptr) {
+    record->resize(count);
+    int running = first_equation;
+    for (int i = 0; i < count; ++i) {
+      if (record->states[static_cast<std::size_t>(i)] == ZRV2_subdiagram_c_record::kStateActive)
+        equation_indices[i] = running++;
+      else
+        equation_indices[i] = kEquationInactive;
+    }
+  } else {
+    for (int i = 0; i < count; ++i) equation_indices[i] = first_equation + i;
+  }
+  guard.armed = false;
+}
+
+ZRV2_matrix_row::~ZRV2_matrix_row() {
+  equation_indices.reset();
+  unlink();
+}
+
+int ZRV2_matrix_row::entry_count() const { return std::clamp<int>(equation_count, 0, capacity); }
+
+std::int32_t ZRV2_matrix_row::first_equation_index() const { return capacity > 0 ? equation_indices[0] : -1; }
+
+std::int32_t ZRV2_matrix_row::last_equation_index() const {
+  const int n = entry_count();
+  return n > 0 ? equation_indices[n - 1] : -1;
+}
+
+int ZRV2_matrix_row::active_equation_count() const {
+  int active = 0;
+  for (int i = 0, n = entry_count(); i < n; ++i)
+    if (equation_indices[i] >= 0) ++active;
+  return active;
+}
+
+int ZRV2_matrix_row::has_parked_equation() const {
+  for (int i = 0, n = entry_count(); i < n; ++i)
+    if (equation_indices[i] < kEquationInactive) return 1;
+  return 0;
+}
+
+int ZRV2_matrix_row::number_all_equations(int first) {
+  for (int i = 0, n = entry_count(); i < n; ++i) equation_indices[i] = first + i;
+  return equation_count;
+}
+
+int ZRV2_matrix_row::set_all_equation_indices(std::int32_t value) {
+  for (int i = 0, n = entry_count(); i < n; ++i) equation_indices[i] = value;
+  return equation_count;
+}
+
+void ZRV2_matrix_row::set_equation_index(int i, std::int32_t value) {
+  if (i >= 0 && i < capacity) equation_indices[i] = value;
+}
+
+std::int32_t ZRV2_matrix_row::equation_index(int i) const {
+  return i >= 0 && i < capacity ? equation_indices[i] : kEquationInactive;
+}
+
+ZRV2_subdiagram* ZRV2_matrix_row::subdiagram() const { return zrv2_row_subdiagram(this); }
+
+// ---- base behaviour of the virtual operations ----
+
+void ZRV2_matrix_row::set_first_equation(int) {}
+void ZRV2_matrix_row::mark_help_nodes(ZRV2_flag&) {}
+
+int ZRV2_matrix_row::number_equations(ZRV2_flag&, int first) {
+  int numbered = 0;
+  for (int i = 0, n = entry_count(); i < n; ++i)
+    if (equation_indices[i] >= 0) equation_indices[i] = first + numbered++;
+  return numbered;
+}
+
+int ZRV2_matrix_row::number_parameters(int) { return 0; }
+void ZRV2_matrix_row::add_jacobian(zrv2_matrix&, zrv2_vector&) {}
+void ZRV2_matrix_row::add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) {}
+
+void ZRV2_matrix_row::collect_variables(int* count, int*) {
+  if (count != nullptr) *count = 0;
+}
+
+void ZRV2_matrix_row::add_residuals(zrv2_vector&) {}
+double ZRV2_matrix_row::row_scale(int, int, int) { return 1.0; }
+int ZRV2_matrix_row::find_touching_points() { return 0; }
+int ZRV2_matrix_row::check_parameter_bounds(zrv2_vector&, int) { return 0; }
+double ZRV2_matrix_row::parameter_step_factor(zrv2_vector&) { return 2.0; }
+void ZRV2_matrix_row::apply_parameter_step(zrv2_vector&) {}
+int ZRV2_matrix_row::check_alignment() { return 1; }
+void ZRV2_matrix_row::refresh_alignment() {}
+void ZRV2_matrix_row::limit_parameter_step(zrv2_vector&) {}
+
+int ZRV2_matrix_row::is_satisfied(const zrv2_vector& residuals, double linear_tolerance, double) {
+  for (int i = 0, n = entry_count(); i < n; ++i) {
+    const std::int32_t e = equation_indices[i];
+    if (e < 0) continue;
+    // A residual the vector does not hold cannot be shown to be small.
+    if (e >= residuals.size()) return 0;
+    if (!(std::fabs(residuals[e]) <= linear_tolerance)) return 0;
+  }
+  return 1;
+}
+
+void ZRV2_matrix_row::finish_solve() {}
+void ZRV2_matrix_row::mark_parameters_changed() {}
+void ZRV2_matrix_row::mark_nodes_solved() {}
+int ZRV2_matrix_row::row_type() { return kRowMatrix; }
+void ZRV2_matrix_row::report_value(ZRV2_g_node*) {}
+void ZRV2_matrix_row::clear_marks(ZRV2_flag&) {}
+int ZRV2_matrix_row::find_help_parameter() { return 1; }
+ZRV2_row_help_parameter* ZRV2_matrix_row::help_parameter(int) { return nullptr; }
+ZRV2_row_help_parameter* ZRV2_matrix_row::help_parameter_for(ZRV2_v_node*, ZRV2_ap_node*) { return nullptr; }
+int ZRV2_matrix_row::help_parameter_count() { return 0; }
+ZRV2_row_help_parameter* ZRV2_matrix_row::help_parameter_of_node(ZRV2_g_node*) { return nullptr; }
+int ZRV2_matrix_row::equal_state() { return 0; }
+int ZRV2_matrix_row::is_required(int) { return 1; }
+int ZRV2_matrix_row::check_parameter_sides(int) { return 1; }
+void ZRV2_matrix_row::reset_discontinuity_checks() {}
+void ZRV2_matrix_row::fix_parameter_sides() {}
+void ZRV2_matrix_row::finalise_parameters() {}
+int ZRV2_matrix_row::clear_parameter_changed() { return 0; }
+int ZRV2_matrix_row::reset_parameter_at_discontinuity() { return 0; }
+void ZRV2_matrix_row::check_tangent_side() {}
+int ZRV2_matrix_row::clear_parameter_flag() { return 0; }
+void ZRV2_matrix_row::reset_parameter_cache() {}
+void ZRV2_matrix_row::end_solve() {}
+int ZRV2_matrix_row::involves_geometry(ZRV2_g_node*) { return 0; }
+int ZRV2_matrix_row::end_state() { return 0; }
+int ZRV2_matrix_row::is_removable(int) { return 0; }
+void ZRV2_matrix_row::deactivate_equation(int, int, int) {}
+
+void ZRV2_matrix_row::set_equation_indices(int position, std::int32_t value) {
+  if (position == -1)
+    set_all_equation_indices(value);
+  else
+    set_equation_index(position, value);
+}
+
+int ZRV2_matrix_row::is_driving() { return 0; }
+void ZRV2_matrix_row::sync_equal_parameter() {}
+void ZRV2_matrix_row::dependence_info(int) {}
+ZRV2_d_node* ZRV2_matrix_row::d_node() { return nullptr; }
+ZRV2_v_node* ZRV2_matrix_row::owner_node() { return nullptr; }
+void ZRV2_matrix_row::check_equal_curvature() {}
+
+// ---- helpers ----
+
+void zrv2_add_jacobian_entry(zrv2_matrix& jacobian, int i, int k, double value) {
+  if (i < 0 || k < 0 || i >= jacobian.rows() || k >= jacobian.cols()) return;
+  jacobian(i, k) += value;
+}
+
+void zrv2_set_jacobian_entry(zrv2_matrix& jacobian, int i, int k, double value) {
+  if (i < 0 || k < 0 || i >= jacobian.rows() || k >= jacobian.cols()) return;
+  jacobian(i, k) = value;
+}
+
+void zrv2_set_residual(zrv2_vector& residuals, int i, double value) {
+  if (i >= 0 && i < residuals.size()) residuals[i] = value;
+}
+
+double zrv2_residual_at(const zrv2_vector& residuals, int i) {
+  return i >= 0 && i < residuals.size() ? residuals[i] : 0.0;
+}
+
+ZRV2_subdiagram_g_record* zrv2_row_record_of(const ZRV2_matrix_row* row, ZRV2_g_node* node) {
+  ZRV2_subdiagram* const s = row != nullptr ? row->subdiagram() : nullptr;
+  return s != nullptr ? s->record_of(node) : nullptr;
+}
+
+void zrv2_deactivate_equations(ZRV2_matrix_row* row, ZRV2_subdiagram_c_record* record, int position, int deactivate,
+                               int code, int recount) {
+  if (row == nullptr) return;
+  const int n = row->entry_count();
+  const int begin = position == -1 ? 0 : position;
+  const int end = position == -1 ? n : position + 1;
+  if (begin < 0 || end > n) return;
+  for (int i = begin; i < end; ++i) {
+    if (record != nullptr && i < record->state_count())
+      record->states[static_cast<std::size_t>(i)] = deactivate != 0 ? code : ZRV2_subdiagram_c_record::kStateActive;
+    row->equation_indices[i] = deactivate != 0 ? kEquationDeactivated : kEquationInactive;
+  }
+  if (deactivate != 0 && recount != 0 && record != nullptr)
+    record->inactive_count = row->equation_count - row->active_equation_count();
+}
+
+int zrv2_row_is_set_carried(const ZRV2_matrix_row* row, ZRV2_g_node* node) {
+  ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(row, node);
+  if (record == nullptr || record->g_node == nullptr) return 0;
+  const int kind = record->g_node->kind();
+  return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet ? 1 : 0;
+}
+
+void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_matrix& jacobian, zrv2_vector& step_limits, int n,
+                           ZRV2_g_node* node, const ZRV2_derivative_context* context) {
+  ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(row, node);
+  if (record == nullptr || context == nullptr) return;
+  // PROVISIONAL: an offset curve whose record has one freedom reads its offset entry behind the
+  // entries of its root curve; the subdiagram's total freedom count of the root is not built, so
+  // offset records start at entry 0 like every other record.
+  int e = 0;
+  const double angular = node->context != nullptr ? node->context->angular_resolution : 0.0;
+  const int rotation = zrv2_rotation_freedom_index(record->g_node != nullptr ? record->g_node->kind() : -1);
+  for (int i = 0; i < record->freedom_count && e < kDerivativeContextFreedoms; ++i, ++e) {
+    const int k = record->free_column(i);
+    if (k < 0) continue;
+    double x = context->derivatives[e];
+    if (record->rotation_reversed != 0 && i == rotation) x = -x;
+    if (x != 0.0) zrv2_add_jacobian_entry(jacobian, n, k, x);
+    if (std::fabs(context->derivatives[e]) > angular && k < step_limits.size())
+      step_limits[k] = std::min(step_limits[k], context->step_limits[e]);
+  }
+}
+
+ZRV2_derivative_context* zrv2_row_solving_context(const ZRV2_matrix_row* row, ZRV2_g_node* node,
+                                                  ZRV2_derivative_context* context) {
+  if (node == nullptr || context == nullptr || zrv2_row_is_set_carried(row, node) == 0) return context;
+  ZRV2_g_node* const source = node->get_copy_source();
+  ZRV2_g_node* const set = source != nullptr ? source->containing_set(0) : nullptr;
+  ZRV2_derivative_context* const set_context = set != nullptr ? zrv2_g_node_derivative_context(row->subdiagram(), set) : nullptr;
+  if (set_context == nullptr) return context;
+  switch (set->kind()) {
+    case kGKindSet: context->chain_to_rigid_set(*set_context); break;
+    case kGKindScalableSet: context->chain_to_scalable_set(*set_context); break;
+    case kGKindUniScalableSet: context->chain_to_uni_scalable_set(*set_context); break;
+    default: return context;
+  }
+  return set_context;
+}

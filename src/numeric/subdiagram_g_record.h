@@ -1,0 +1,43 @@
+#pragma once
+// The subdiagram's record of one geometry taking part in a numerical solve: per freedom the matrix
+// column (or a negative code for a freedom that is no column) and a state (0 free, other values the
+// reasons it is fixed), the geometry node and the geometry's derivative context, which the record
+// owns. A borrowed copy shares another record's arrays and context and frees nothing.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "numeric/derivative_context.h"
+
+class ZRV2_g_node;
+
+class ZRV2_subdiagram_g_record {
+ public:
+  ZRV2_subdiagram_g_record() = default;
+  // A record of `freedom_count_` freedoms with index code `code` (>= 0 primary, complement of the
+  // index for a secondary record): every column entry := code, every state 1 when secondary, else 0;
+  // own code code + 1 (primary) or code; the context is built for the node's geometry (none for the
+  // internal kinds) with the kit context's resolutions.
+  ZRV2_subdiagram_g_record(ZRV2_g_node* node, int freedom_count_, int code);
+  ~ZRV2_subdiagram_g_record() = default;
+  ZRV2_subdiagram_g_record(const ZRV2_subdiagram_g_record&) = delete;
+  ZRV2_subdiagram_g_record& operator=(const ZRV2_subdiagram_g_record&) = delete;
+
+  // The column entry of freedom i; entry 0 when i is out of range (null without freedoms).
+  std::int32_t* column_ptr(int i);
+  // The state of freedom i (non-zero: fixed); 0 when i is out of range.
+  std::int32_t is_fixed(int i) const;
+  // Stores the state only when i is in range.
+  void set_fixed(int i, std::int32_t value);
+  // The column of freedom i when it is free and numbered (>= 0), else -1.
+  int free_column(int i) const;
+
+  std::vector<std::int32_t> columns;  // per freedom: column (>= 0) or a negative code
+  std::vector<std::int32_t> states;   // per freedom: 0 free, else fixed
+  std::int32_t freedom_count = 0;
+  std::int32_t rotation_reversed = 0;  // the rotational freedom's entry is negated when scattered
+  std::int32_t own_code = 0;
+  ZRV2_g_node* g_node = nullptr;       // not owned
+  std::unique_ptr<ZRV2_derivative_context> derivative_context;  // owned
+};

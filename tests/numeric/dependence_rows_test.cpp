@@ -1,0 +1,147 @@
+// Dependence rows: references to the rows that involve the dependent, the chained difference
+// quotients at the driver's columns, fixed freedoms, rows without the chain flag, and the driver
+// back at its start; the control-point dependence row's geometry test.
+
+#include <cmath>
+#include <vector>
+
+#include "geometry/objects/geometry.h"
+#include "nodes/d_node.h"
+#include "numeric/dependence_rows.h"
+#include "numeric/row_list.h"
+#include "numeric/scale_rows.h"
+#include "rows_fixture.h"
+
+namespace rows_test {
+namespace {
+
+// A row over the dependent whose residual the test computes from the driver's position:
+// 2 x + 3 y + x^2 with (x, y) the driver's point.
+class DriverRow : public ZRV2_matrix_row {
+ public:
+  DriverRow(ZRV2_g_node* dependent_, ZRV2_g_node* driver_, int first, ZRV2_node_list* list, std::uint32_t* pool)
+      : ZRV2_matrix_row(nullptr, first, list, pool, 1), dependent(dependent_), driver(driver_) {}
+  void add_residuals(zrv2_vector& r) override {
+    const ZRV2_vector_2d p = zrv2_row_point_position(driver);
+    zrv2_set_residual(r, first_equation_index(), 2 * p.x + 3 * p.y + p.x * p.x);
+    ++evaluations;
+  }
+  int involves_geometry(ZRV2_g_node* g) override { return g == dependent ? 1 : 0; }
+  void dependence_info(int word) override { words.push_back(word); }
+
+  ZRV2_g_node* dependent;
+  ZRV2_g_node* driver;
+  int evaluations = 0;
+  std::vector<int> words;
+};
+
+class DependenceRowsTest : public RowsFixture {
+ protected:
+  DependenceRowsTest() {
+    sub.size = 10.0;
+    dependent = point(0.0, 0.0);
+    driver = point(1.0, 2.0);
+    record(dependent, {-1, -1});
+    constraint = new ZRV2_d_node(nullptr, dependent, driver, &dims, DEPENDENCE, nullptr, 0);
+  }
+  ZRV2_g_node* dependent;
+  ZRV2_g_node* driver;
+  ZRV2_d_node* constraint;
+};
+
+TEST_F(DependenceRowsTest, ChainedEntriesMatchTheDriverDerivatives) {
+  record(driver, {0, 1});
+  auto* row = new DriverRow(dependent, driver, 0, &sub.rows, pool());
+  auto* other = new DriverRow(point(5, 5), driver, 1, &sub.rows, pool());
+  auto* dep = new ZRV2_dependence_row(constraint, &sub.dependences, {driver});
+  EXPECT_EQ(dep->row_type(), kRowDependence);
+  EXPECT_EQ(dep->first_equation_index(), -1);
+  EXPECT_EQ(dep->dependent, dependent);
+  EXPECT_EQ(dep->driver, driver);
+  EXPECT_TRUE(dep->further_drivers.empty());
+  EXPECT_GT(dep->linear_step, 0.0);
+  EXPECT_DOUBLE_EQ(dep->linear_step, 10.0 * dep->angular_step);
+  dep->collect_row_refs();
+  EXPECT_EQ(dep->find_row_ref(row, nullptr), 1);
+  EXPECT_EQ(dep->find_row_ref(other, nullptr), 0);
+
+  zrv2_matrix j = jacobian(2, 2);
+  zrv2_vector s = limits(2);
+  dep->add_jacobian(j, s);
+  EXPECT_NEAR(j(0, 0), 2.0 + 2.0 * 1.0, 1e-3);
+  EXPECT_NEAR(j(0, 1), 3.0, 1e-6);
+  EXPECT_EQ(j(1, 0), 0.0);  // the row without a reference gets nothing
+  const ZRV2_vector_2d back = zrv2_row_point_position(driver);
+  EXPECT_NEAR(back.x, 1.0, 1e-12);
+  EXPECT_NEAR(back.y, 2.0, 1e-12);
+  EXPECT_EQ(row->words, (std::vector<int>{0, 1}));
+  EXPECT_EQ(dep->is_satisfied(residuals(0), 0.0, 0.0), 1);
+}
+
+TEST_F(DependenceRowsTest, FixedFreedomsAreNotPerturbed) {
+  record(driver, {0, -1, 1});  // free, fixed, free (a circle-like driver with three freedoms)
+  auto* row = new DriverRow(dependent, driver, 0, &sub.rows, pool());
+  auto* dep = new ZRV2_dependence_row(constraint, &sub.dependences, {driver});
+  dep->collect_row_refs();
+  zrv2_matrix j = jacobian(1, 2);
+  zrv2_vector s = limits(2);
+  dep->add_jacobian(j, s);
+  EXPECT_NEAR(j(0, 0), 4.0, 1e-3);
+  EXPECT_EQ(j(0, 1), 0.0);  // the point's third freedom moves nothing
+  ZRV2_row_ref* ref = nullptr;
+  ASSERT_EQ(dep->find_row_ref(row, &ref), 1);
+  EXPECT_EQ(ref->derivatives(0, 1), 0.0);  // never written
+  EXPECT_EQ(ref->computed, 1);
+}
+
+TEST_F(DependenceRowsTest, AllFreedomsFixedOrChainFlagClearAddsNothing) {
+  for (bool all_fixed : {true, false}) {
+    sub.primary_records.resize(1);  // keep the dependent's record only
+    record(driver, all_fixed ? std::initializer_list<int>{-1, -1} : std::initializer_list<int>{0, 1});
+    auto* row = new DriverRow(dependent, driver, 0, &sub.rows, pool());
+    auto* dep = new ZRV2_dependence_row(constraint, &sub.dependences, {driver});
+    dep->collect_row_refs();
+    if (!all_fixed) row->chain_flag = 0;
+    zrv2_matrix j = jacobian(1, 2);
+    zrv2_vector s = limits(2);
+    dep->add_jacobian(j, s);
+    EXPECT_EQ(j.max_abs(), 0.0) << all_fixed;
+    if (all_fixed) {
+      EXPECT_EQ(row->evaluations, 0);
+    }
+    const ZRV2_vector_2d back = zrv2_row_point_position(driver);
+    EXPECT_NEAR(back.x, 1.0, 1e-12);
+    sub.delete_rows();
+  }
+}
+
+TEST_F(DependenceRowsTest, ReferencesKeepTheRowsShapeAndFlags) {
+  auto* row = new ZRV2_matrix_row(nullptr, 0, &sub.rows, pool(), 3);
+  ZRV2_row_ref_list list;
+  auto* ref = new ZRV2_row_ref(row, &list, pool());
+  EXPECT_EQ(ref->derivatives.rows(), 3);
+  EXPECT_EQ(ref->derivatives.cols(), 6);
+  EXPECT_EQ(list.any_invalid(), 0);
+  list.set_invalid(1);
+  EXPECT_EQ(list.any_invalid(), 1);
+  list.set_computed(1);
+  EXPECT_EQ(ref->computed, 1);
+}
+
+TEST_F(DependenceRowsTest, ControlPointDependenceInvolvesOnlyTheSpline) {
+  ZRV2_g_node* p = point(0.0, 0.0);
+  ZRV2_g_node* q = point(1.0, 1.0);  // not a spline: the row has no control point to read
+  auto* d = new ZRV2_d_node(nullptr, p, q, &dims, CP_DEPENDENCE, nullptr, 0);
+  auto* row = new ZRV2_cp_dependence_row(0, d, &sub.rows);
+  EXPECT_EQ(row->equation_count, 2);
+  EXPECT_EQ(row->involves_geometry(q), 1);
+  EXPECT_EQ(row->involves_geometry(p), 0);
+  EXPECT_EQ(row->is_removable(0), 0);
+  zrv2_vector r = residuals(2);
+  r.fill(7.0);
+  row->add_residuals(r);
+  EXPECT_EQ(r[0], 7.0);  // nothing written without a control point
+}
+
+}  // namespace
+}  // namespace rows_test
