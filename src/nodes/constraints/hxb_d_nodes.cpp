@@ -173,6 +173,9 @@ void ZRV2_hxb_loop_d_node::erase() {
   // PROVISIONAL: the variable node's companion field (variable node kind) is not built; only the
   // loop's own reference to its variable is cleared.
   loop_variable = nullptr;
+  // The hub outlives its loop only as an empty node: it must not reach the erased loop.
+  if (ZRV2_hxb_loop_hub_g_node* const loop_hub_node = zrv2_as_loop_hub(hub)) loop_hub_node->loop = nullptr;
+  hub = nullptr;
   ZRV2_high_level_hxb_d_node::erase();
 }
 
@@ -320,12 +323,13 @@ void zrv2_set_up_loop_hub(ZRV2_idimension_system* system, ZRV2_hxb_loop_d_node* 
   for (ZRV2_g_node* g : nodes) new ZRV2_hxb_loop_spoke_d_node(hub, g, &system->internal_d_list);
   if (loop->loop_variable != nullptr && loop->loop_variable->driving_node() == nullptr) {
     auto* const driven =
-        new ZRV2_r_node(new ZRV2_dimension(loop->kind, loop->loop_value), hub, &system->internal_r_list, loop->kind,
-                        nullptr);
+        new ZRV2_r_node(new ZRV2_dimension(loop->kind, loop->loop_value), hub, &system->r_list, loop->kind, nullptr);
     loop->loop_variable->link_driving_node(driven);
+    loop->loop_variable->value = loop->loop_value;
   }
   // PROVISIONAL: the duplicate node graph (ds builder of the hub) is not built; the hub works on the
   // original nodes.
+  if (hub->edges_built == 0) hub->rebuild_edges();
 }
 
 // ---- Creation in a dimension system ----
