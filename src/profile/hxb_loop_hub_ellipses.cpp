@@ -54,8 +54,14 @@ double arc_area(const Ellipse& el, double a, double b, const V& ref) {
   return 0.5 * (cross(sub(el.q, ref), sub(el.at(b), el.at(a))) + el.A * el.B * (b - a));
 }
 
-// Gaussian elimination with partial pivoting on a 3 x 3 system; false when singular.
-bool solve3(double m[3][3], double rhs[3], double out[3]) {
+// Gaussian elimination with partial pivoting on a 3 x 3 system; false when singular (a pivot below
+// 1e-12 of the largest entry).
+bool solve3_exact(double m[3][3], double rhs[3], double out[3], double relative = 1e-12) {
+  double largest = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) largest = std::max(largest, std::fabs(m[i][k]));
+  if (largest == 0.0) return false;
+  const double tiny = relative * largest;
   int order[3] = {0, 1, 2};
   for (int col = 0; col < 3; ++col) {
     int pivot = col;
@@ -63,7 +69,7 @@ bool solve3(double m[3][3], double rhs[3], double out[3]) {
       if (std::fabs(m[order[row]][col]) > std::fabs(m[order[pivot]][col])) pivot = row;
     std::swap(order[col], order[pivot]);
     const double p = m[order[col]][col];
-    if (std::fabs(p) < 1e-300) return false;
+    if (std::fabs(p) < tiny) return false;
     for (int row = col + 1; row < 3; ++row) {
       const double f = m[order[row]][col] / p;
       for (int k = col; k < 3; ++k) m[order[row]][k] -= f * m[order[col]][k];
@@ -75,6 +81,34 @@ bool solve3(double m[3][3], double rhs[3], double out[3]) {
     for (int k = col + 1; k < 3; ++k) sum -= m[order[col]][k] * out[k];
     out[col] = sum / m[order[col]][col];
   }
+  return true;
+}
+
+// The step of a 3 x 3 system: the exact solution when the matrix is regular, else the least-norm
+// solution J^T y of (J J^T + mu I) y = rhs with a small mu (rows that repeat each other, as the two
+// focal rows of a chord symmetric about the ellipse's axis do, leave a family of steps).
+bool solve3(double m[3][3], double rhs[3], double out[3]) {
+  double a[3][3], b[3];
+  for (int i = 0; i < 3; ++i) {
+    b[i] = rhs[i];
+    for (int k = 0; k < 3; ++k) a[i][k] = m[i][k];
+  }
+  if (solve3_exact(a, b, out)) return true;
+  double g[3][3];
+  double trace = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) {
+      g[i][k] = m[i][0] * m[k][0] + m[i][1] * m[k][1] + m[i][2] * m[k][2];
+      if (i == k) trace += g[i][k];
+    }
+  if (trace == 0.0) return false;
+  for (int i = 0; i < 3; ++i) {
+    g[i][i] += 1e-12 * trace;
+    b[i] = rhs[i];
+  }
+  double y[3];
+  if (!solve3_exact(g, b, y, 1e-15)) return false;
+  for (int k = 0; k < 3; ++k) out[k] = m[0][k] * y[0] + m[1][k] * y[1] + m[2][k] * y[2];
   return true;
 }
 

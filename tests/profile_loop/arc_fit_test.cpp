@@ -179,3 +179,52 @@ TEST_F(ArcFitTest, AnAreaOfTheOtherSignFlipsTheEdge) {
 
 }  // namespace
 }  // namespace loop_test
+
+namespace loop_test {
+namespace {
+
+TEST_F(ArcFitTest, EllipseFitPassesThroughTheChordWithTheWantedValue) {
+  ZRV2_hxb_loop_hub_g_node* const hub = arc_loop(true, circle(0.0, 0.0, 1.0));
+  const ZRV2_vector_2d s(-2.0, 0.0), e(2.0, 0.0);
+  struct Case {
+    bool area;
+    double value;  // area over the chord length, or arc length
+    double t, r1, r2;  // start: centre offset across the chord and the two radii
+  } cases[] = {{true, kPi / 4.0, 0.05, 2.2, 0.9}, {true, 1.0, 0.05, 2.2, 0.9}, {false, 5.0, 0.01, 2.0, 1.1}};
+  for (const Case& c : cases) {
+    ZRV2_vector_2d centre(0.0, c.t), axis(1.0, 0.0);
+    double r1 = c.r1, r2 = c.r2;
+    ASSERT_TRUE(hub->fit_ellipse_arc(c.value, 4.0, s, e, c.area, &centre, &axis, &r1, &r2)) << c.value;
+    // Major axis along `axis` when r1 is the larger radius, else across it.
+    const double ux = r1 > r2 ? axis.x : -axis.y, uy = r1 > r2 ? axis.y : axis.x;
+    const double A = std::max(r1, r2), B = std::min(r1, r2);
+    auto parameter = [&](const ZRV2_vector_2d& p) {
+      const double dx = p.x - centre.x, dy = p.y - centre.y;
+      const double t = std::atan2((ux * dy - uy * dx) / B, (ux * dx + uy * dy) / A);
+      return t < 0.0 ? t + 2.0 * kPi : t;
+    };
+    for (const ZRV2_vector_2d& p : {s, e}) {
+      const double dx = p.x - centre.x, dy = p.y - centre.y;
+      const double along = (ux * dx + uy * dy) / A, across = (ux * dy - uy * dx) / B;
+      EXPECT_NEAR(along * along + across * across, 1.0, 1e-7) << c.value;
+    }
+    const double ta = parameter(s);
+    double tb = parameter(e);
+    if (tb < ta) tb += 2.0 * kPi;
+    double value = 0.0;
+    if (c.area) {
+      // About the chord midpoint (the origin): (1/2) (cross(q, x(b) - x(a)) + A B (b - a)).
+      value = 0.5 * (centre.x * (e.y - s.y) - centre.y * (e.x - s.x) + A * B * (tb - ta)) / 4.0;
+    } else {
+      const int n = 20000;
+      for (int i = 0; i < n; ++i) {
+        const double t = ta + (tb - ta) * (i + 0.5) / n;
+        value += std::hypot(A * std::sin(t), B * std::cos(t)) * (tb - ta) / n;
+      }
+    }
+    EXPECT_NEAR(value, c.value, 1e-6) << c.value;
+  }
+}
+
+}  // namespace
+}  // namespace loop_test

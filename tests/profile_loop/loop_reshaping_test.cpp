@@ -1,0 +1,103 @@
+// Run reshaping: planning the runs and meeting a loop value by refitting the free arcs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "loop_hub_fixture.h"
+#include "manager/auto_flag.h"
+
+namespace loop_test {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+class ReshapingTest : public LoopHubTest {
+ protected:
+  // A closed D: a free half-disc arc below the fixed chord (0, 0)-(2, 0), closed by a fixed line.
+  ZRV2_hxb_loop_hub_g_node* d_shape(bool area, double target) {
+    a = fixed(point(0.0, 0.0));
+    b = fixed(point(2.0, 0.0));
+    arc = circle(1.0, 0.0, 1.0);
+    chord = fixed(line(2.0, 0.0, -1.0, 0.0));
+    return make_loop(area, true, 1, {{a, arc, b}, {b, chord, a}}, target);
+  }
+  ZRV2_g_node* a = nullptr;
+  ZRV2_g_node* b = nullptr;
+  ZRV2_g_node* arc = nullptr;
+  ZRV2_g_node* chord = nullptr;
+};
+
+TEST_F(ReshapingTest, OneFreeArcBetweenFixedPointsFormsOneArcRun) {
+  ZRV2_hxb_loop_hub_g_node* const hub = d_shape(true, 1.0);
+  EXPECT_NEAR(hub->sum_edge_values(1), kPi / 2.0, 1e-12);
+  ASSERT_EQ(hub->find_resolution_method(), ZRV2_hxb_loop_hub_g_node::kHubMethod);
+  EXPECT_EQ(hub->mode, ZRV2_hxb_loop_hub_g_node::kModeReshaping);
+  ASSERT_EQ(hub->arc_runs.size(), 1u);
+  EXPECT_EQ(hub->arc_runs[0].first, hub->edge_at(1, 0));
+  EXPECT_EQ(hub->arc_runs[0].last, hub->edge_at(1, 0));
+  EXPECT_TRUE(hub->end_runs.empty());
+  ASSERT_EQ(hub->chain_runs.size(), 1u);
+  EXPECT_EQ(hub->movable.count(), 1u);
+}
+
+TEST_F(ReshapingTest, TheArcMeetsAnAreaOrALength) {
+  struct Case {
+    bool area;
+    double target;
+  } cases[] = {{true, 1.0}, {true, 3.0}, {false, 5.0}, {false, 2.0 + kPi + 1.0}};
+  for (const Case& c : cases) {
+    ZRV2_hxb_loop_hub_g_node* const hub = d_shape(c.area, c.target);
+    ASSERT_EQ(hub->find_resolution_method(), ZRV2_hxb_loop_hub_g_node::kHubMethod);
+    EXPECT_EQ(hub->evaluate_constraints(), 1) << c.area << " " << c.target;
+    EXPECT_NEAR(hub->sum_edge_values(1), c.target, 1e-8) << c.area << " " << c.target;
+    // The fixed chord ends stay.
+    EXPECT_NEAR(position(b).x, 2.0, 1e-12);
+    EXPECT_NEAR(position(a).x, 0.0, 1e-12);
+    hub->erase();
+    loop->erase();
+  }
+}
+
+TEST_F(ReshapingTest, ALengthBelowTheChordCannotBeMet) {
+  ZRV2_hxb_loop_hub_g_node* const hub = d_shape(false, 3.5);
+  ASSERT_EQ(hub->find_resolution_method(), ZRV2_hxb_loop_hub_g_node::kHubMethod);
+  EXPECT_EQ(hub->evaluate_constraints(), 0);
+}
+
+TEST_F(ReshapingTest, NothingFreeGivesNoMethod) {
+  ZRV2_hxb_loop_hub_g_node* const hub = d_shape(true, 1.0);
+  fixed(arc);
+  EXPECT_EQ(hub->find_resolution_method(), 0);
+  EXPECT_EQ(hub->mode, ZRV2_hxb_loop_hub_g_node::kModeNone);
+}
+
+TEST_F(ReshapingTest, RunFrameOfADegenerateChord) {
+  ZRV2_hxb_loop_hub_g_node* const hub = d_shape(true, 1.0);
+  // Both ends at one place and no curve direction (circles have none): the frame takes (1, 0).
+  b->geometry_object()->move_point_to(ZRV2_vector_2d(0.0, 0.0), 0);
+  const ZRV2_hxb_loop_run run{hub->edge_at(1, 0), hub->edge_at(1, 0)};
+  const zrv2_run_frame frame = hub->run_frame(run);
+  EXPECT_DOUBLE_EQ(frame.direction.x, 1.0);
+  EXPECT_DOUBLE_EQ(frame.direction.y, 0.0);
+}
+
+TEST_F(ReshapingTest, SquashingMovesAcrossTheFrameLineOnly) {
+  ZRV2_hxb_loop_hub_g_node* const hub = d_shape(true, 1.0);
+  ZRV2_g_node* const p = point(3.0, 2.0);
+  const zrv2_run_frame frame{ZRV2_vector_2d(0.0, 1.0), ZRV2_vector_2d(1.0, 0.0)};
+  EXPECT_TRUE(hub->squash_point(p->geometry_object(), frame, 3.0));
+  EXPECT_NEAR(position(p).x, 3.0, 1e-12);
+  EXPECT_NEAR(position(p).y, 4.0, 1e-12);
+  ZRV2_g_node* const l = line(0.0, 3.0, 1.0, 1.0);
+  EXPECT_TRUE(hub->squash_line(l->geometry_object(), frame, 0.5));
+  ZRV2_vector_2d q, d;
+  l->geometry_object()->line_point(q, 1);
+  l->geometry_object()->line_direction(d, 1);
+  EXPECT_NEAR(q.y, 2.0, 1e-12);
+  EXPECT_NEAR(d.y / d.x, 0.5, 1e-12);
+}
+
+}  // namespace
+}  // namespace loop_test
