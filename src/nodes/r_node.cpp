@@ -159,6 +159,7 @@ bool ZRV2_r_node::measured_size(double* out) {
   const int gk = g->kind();
   if (gk == kGKindHxbLoopHubNode) {
     ZRV2_hxb_loop_hub_g_node* const hub = zrv2_as_loop_hub(g);
+    if (hub == nullptr) return false;
     *out = hub->edges_built != 0 ? hub->sum_edge_values(1) : hub->sum_edge_values(0);
     return true;
   }

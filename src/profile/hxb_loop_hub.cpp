@@ -50,7 +50,8 @@ bool in_subdiagram(ZRV2_g_node* node) { return node->resolution_method == 15 || 
 }  // namespace
 
 ZRV2_hxb_loop_hub_g_node* zrv2_as_loop_hub(ZRV2_g_node* node) {
-  return node != nullptr && node->kind() == kGKindHxbLoopHubNode ? static_cast<ZRV2_hxb_loop_hub_g_node*>(node)
+  // A node of the hub kind need not be a hub (a bare internal node of kind 20 has no loop).
+  return node != nullptr && node->kind() == kGKindHxbLoopHubNode ? dynamic_cast<ZRV2_hxb_loop_hub_g_node*>(node)
                                                                   : nullptr;
 }
 
@@ -584,7 +585,8 @@ int ZRV2_hxb_loop_hub_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV
   if (!collect_movable_nodes()) return 0;
   ZRV2_auto_reset_flag free(this);
   for (std::size_t i = 0; i < movable.count(); ++i) free.mark(movable.at(i));
-  if (plan_uniform_scaling(free) && mode == kModeScaling) {
+  // A loop without edges plans with mode 0: the method is found, the evaluation then fails.
+  if (plan_uniform_scaling(free)) {
     build_loop_copies();
   } else {
     if (!plan_reshaping_runs(free)) return 0;
@@ -668,7 +670,22 @@ void ZRV2_hxb_loop_hub_g_node::mark_not_consistent() {
 }
 
 int ZRV2_hxb_loop_hub_g_node::check_rigid_collection() {
-  // PROVISIONAL: the rigid collector is not handed to this operation by the node model; the hub
-  // answers as the base does.
+  // PROVISIONAL: the node model's slot hands no collector over; the hub answers as the base does
+  // (the collector walk is check_rigid_collection with a collector, below).
   return ZRV2_g_node::check_rigid_collection();
+}
+
+bool ZRV2_hxb_loop_hub_g_node::check_rigid_collection(ZRV2_rigid_collection* collector, ZRV2_flag& flag,
+                                                      ZRV2_stack<ZRV2_node>& stack) {
+  for (std::size_t i = 0; i < constraints.count(); ++i)
+    if (constraints.at(i)->collect_rigid_member(collector) == 0) return false;
+  for (std::size_t i = 0; i < movable.count(); ++i)
+    if (movable.at(i)->visit_for_rigid_collection(flag, stack) == 0) return false;
+  for (std::size_t i = 0; i < fixed.count(); ++i)
+    if (fixed.at(i)->visit_for_rigid_collection(flag, stack) == 0) return false;
+  bool ok = true;
+  zrv2_walk::for_all_links<ZRV2_ap_node>(r_links, [&](ZRV2_ap_node* link) {
+    if (ok && link->node() != nullptr && link->node()->collect_rigid_member(collector) == 0) ok = false;
+  });
+  return ok;
 }

@@ -17,6 +17,7 @@ class ZRV2_hxb_loop_d_node;
 class ZRV2_hxb_loop_edge;
 class ZRV2_ds_builder;
 class ZRV2_flag;
+class ZRV2_rigid_collection;
 class ZRV2_hxb_provider;
 struct ZRV2_transform_2d;
 
@@ -61,6 +62,9 @@ class ZRV2_hxb_loop_hub_g_node : public ZRV2_g_node {
   void set_resolved_directly() override;
   void mark_not_consistent() override;
   int check_rigid_collection() override;
+  // The collector step over the constraint stack, the movable and fixed stacks and the hub's
+  // r_nodes, in that order; false at the first refusal.
+  bool check_rigid_collection(ZRV2_rigid_collection* collector, ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack);
   // The hub's priority among hubs, stored as its solve value and answered.
   double compute_loop_value() override;
 

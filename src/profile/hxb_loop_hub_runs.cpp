@@ -789,7 +789,7 @@ bool ZRV2_hxb_loop_hub_g_node::open_collapsed_run(const ZRV2_hxb_loop_run& run) 
   if (!run_flat(run)) return true;
   const V s = position(run.first->start_point());
   const V d = unit(sub(position(run.last->end_point()), s));
-  V normal = mul(perp(d), -1.0);  // the anticlockwise perpendicular
+  V normal = len(d) > 0.0 ? perp(d) : V(1.0, 0.0);  // the clockwise perpendicular
   if (closed() && orientation() == 0) normal = mul(normal, -1.0);
   const double lift = 10.0 * size_tolerance();
   inner_points([&](ZRV2_g_node* p) {
