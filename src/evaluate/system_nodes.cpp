@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "profile/hxb_provider.h"
 #include "sets/non_rigid_set.h"
 #include "sets/pattern_node.h"
 #include "sets/set_g_node.h"
@@ -509,8 +510,10 @@ void ZRV2_idimension_system::change_g_pointer(ZRV2_g_node* g, void* pointer) {
   ZRV2_geometry* const geometry = geometry_of(g);
   if (geometry == nullptr) return;
   geometry->set_application_handle(pointer);
-  // PROVISIONAL: re-keying a not yet regenerated profile-component curve with the profile provider
-  // under its profile handle waits for the provider's re-key operation.
+  // A profile-component curve not yet regenerated is re-keyed with the provider under its handle.
+  ZRV2_manager_globals* const ctx = context();
+  if (ctx != nullptr && ctx->provider != nullptr && geometry->has_profile_owner() && geometry->needs_regeneration())
+    ctx->provider->take_application_pointer(geometry->profile_handle(), pointer);
 }
 
 void ZRV2_idimension_system::change_p_pointer(ZRV2_p_node* p, void* pointer) {

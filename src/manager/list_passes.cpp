@@ -9,6 +9,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
+#include "profile/ds_builder.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -41,8 +42,8 @@ bool zrv2_discard_unsolved_transforms(ZRV2_g_node_list* list, int test) {
     ZRV2_node_list* members = g->member_list();
     if (members != nullptr && members->is_g_node_list() != 0)
       all = zrv2_discard_unsolved_transforms(static_cast<ZRV2_g_node_list*>(members), test) && all;
-    // PROVISIONAL: duplicate-graph builders (ZRV2_ds_builder) are not built; a node's duplicate
-    // graph holds no g_node list to walk yet.
+    if (ZRV2_ds_builder* const copies = zrv2_ds_builder_of(g))
+      all = zrv2_discard_unsolved_transforms(copies->g_list, test) && all;
     if (geometry_counts_as_solved(g, test)) return;
     if (!zrv2_is_internal_kind(g->kind())) {
       if (ZRV2_geometry* geometry = g->geometry_object()) geometry->reset_current_transform(0);

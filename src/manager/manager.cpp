@@ -10,7 +10,9 @@
 #include "nodes/geometry_node.h"
 #include "nodes/repeat_call_checkers.h"
 #include "nodes/status_snapshots.h"
+#include "profile/drag_to_position.h"
 #include "profile/ds_system.h"
+#include "profile/profile_itf_impl.h"
 #include "profile/hxb_provider.h"
 #include "zrv/zrv_enums.h"
 
@@ -61,16 +63,19 @@ ZRV2_manager::~ZRV2_manager() {
   changed_checker = nullptr;
   delete deduction_table;
   deduction_table = nullptr;
-  delete ds_system;
-  ds_system = nullptr;
   discard_checkers();
   if (root_system != nullptr) teardown();
+  // After the model: erasing a node that keeps a duplicate copy set releases it here.
+  delete ds_system;
+  ds_system = nullptr;
   delete systems;
   systems = nullptr;
   delete context;
   context = nullptr;
-  // PROVISIONAL: the profile interface object and the profile drag state belong to the profile
-  // support, not built; neither can have been made, so there is nothing to delete.
+  delete profile_interface_;
+  profile_interface_ = nullptr;
+  delete drag_state;
+  drag_state = nullptr;
   delete g_collection_0;
   delete g_collection_1;
   delete diagnostic_collection;
@@ -188,8 +193,7 @@ void ZRV2_manager::record_partition_statistics() {
 }
 
 ZRV2_profile_itf_impl* ZRV2_manager::profile_interface() {
-  // PROVISIONAL: the profile entry interface belongs to the profile-component support, not built yet;
-  // there is none to hand out.
+  if (profile_interface_ == nullptr) profile_interface_ = new ZRV2_profile_itf_impl(this);
   return profile_interface_;
 }
 

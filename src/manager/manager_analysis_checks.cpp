@@ -165,7 +165,12 @@ void ZRV2_manager::equal_distance_help_point(ZRV2_g_node* g, ZRV2_g_node* g2, ZR
   if (dimension->kind != ZRV_EQUAL_DISTANCE) return;
   ZRV2_idimension_system* system = dimension->dimension_system();
   if (system == nullptr) return;
-  // PROVISIONAL: the duplicate graph of the profile component is not built, so the dimension and
-  // geometry are not first mapped to their originals when one is held.
+  // Duplicate copies answer for their originals.
+  if (ZRV2_d_node* const original = dimension->get_ds_original()) dimension = original;
+  if (ZRV2_g_node* const original = g->get_ds_original()) g = original;
+  if (g2 != nullptr)
+    if (ZRV2_g_node* const original = g2->get_ds_original()) g2 = original;
+  system = dimension->dimension_system();
+  if (system == nullptr) return;
   system->equal_distance_help_point(dimension, in_system(g, system), in_system(g2, system), point);
 }

@@ -26,6 +26,7 @@
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
+#include "profile/ds_builder.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -110,7 +111,7 @@ void ZRV2_g_node::reset_for_evaluation(int) {
   // The rule is owned here: dropping the pointer without freeing it would lose it.
   delete internal_geometry;
   internal_geometry = nullptr;
-  // PROVISIONAL: the duplicate-graph records are not built; none is ever made.
+  zrv2_drop_ds_builder(this);
   delete[] clones;
   clones = nullptr;
   // 8-9.
@@ -136,8 +137,9 @@ void ZRV2_g_node::release_working_data() {
   delete[] clones;
   clones = nullptr;
   zrv2_free_support_record(this);
-  // PROVISIONAL: duplicate graphs and the help points' fixing (parameter nodes) are not built; there
-  // is nothing of theirs to release.
+  zrv2_drop_ds_builder(this);
+  // PROVISIONAL: the help points' fixing (parameter nodes) is not built; there is nothing of it to
+  // release.
 }
 
 int ZRV2_g_node::apply_transform_records(int with_phase_switch) {
@@ -268,7 +270,8 @@ void ZRV2_g_node::erase() {
     if (ZRV2_geometry* g = geometry_object()) g->free_move_transforms();
   delete geometry;
   geometry = nullptr;
-  // 13. PROVISIONAL: duplicate graphs are not built.
+  // 13.
+  zrv2_drop_ds_builder(this);
   zrv2_free_support_record(this);
   zrv2_forget_partition_copies(this);
   delete value_state;

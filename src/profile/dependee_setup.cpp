@@ -4,6 +4,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
+#include "profile/ds_builder.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -35,7 +36,9 @@ int zrv2_replace_simple_dependences(ZRV2_idimension_system* system) {
   return replaced;
 }
 
-void zrv2_maintain_dependee_constraints(ZRV2_g_node* /*node*/) {
-  // PROVISIONAL: dependee records belong to the profile-component support, which is not built; the
-  // node keeps the constraints it has.
+void zrv2_maintain_dependee_constraints(ZRV2_g_node* node) {
+  // A loop hub or a curve of dependent shape gets its duplicate copy set anew.
+  zrv2_make_ds_builder(node);
+  // PROVISIONAL: the dependee records (the constraints a dependee record asks a node to keep) are
+  // not built; the node keeps the constraints it has.
 }

@@ -9,5 +9,6 @@ class ZRV2_g_node;
 // unknown list is replaced by an internal DEPENDENCE between the same two ends on internal_d_list
 // (flag 0x400) and released with PRUNED. Answers the number replaced; 0 for a null system.
 int zrv2_replace_simple_dependences(ZRV2_idimension_system* system);
-// The node (and its set members) keep the constraints that their dependee record asks for.
+// The node keeps the constraints that its dependee record asks for; a loop hub or a curve of
+// dependent shape gets its duplicate copy set (zrv2_make_ds_builder).
 void zrv2_maintain_dependee_constraints(ZRV2_g_node* node);

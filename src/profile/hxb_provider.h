@@ -171,6 +171,36 @@ class ZRV2_hxb_provider {
   virtual void dimension_event(int /*event*/, ZRV2_d_node* /*node*/, void* /*profile_handle*/) {}
   // ---- end profile-level dimensions ----
 
+  // ---- Profile-component operations ----
+  // Told before (with 0) and after a drag request is built.
+  virtual void drag_preparing(int /*flag*/) {}
+  virtual void drag_prepared() {}
+  // Checks asked by the dimension systems during a kit evaluation.
+  virtual bool step_check_1() { return true; }
+  virtual bool step_check_2() { return true; }
+  virtual bool finish_check() { return true; }
+  // Compared with 6 and with 1 by the dimension systems.
+  virtual int evaluation_kind() { return 0; }
+  virtual int evaluation_phase() { return 0; }
+  // A loop edge's sense flipped to `sense` (0 or 1); the truth value is the flip's result.
+  virtual bool edge_sense_changed(void* /*edge_handle*/, int /*sense*/) { return true; }
+  // Replaces the erased_node callback for profile-owned d_nodes.
+  virtual void erased_value_node(int /*kind*/, ZRV2_d_node* /*node*/, void* /*item*/) {}
+  // Whether the item has an end extension (asked before the end-extension queries); whether the
+  // first item is an offset of the second.
+  virtual bool has_extension(void* /*handle*/, int /*end*/) { return false; }
+  virtual bool is_offset_of(void* /*offset*/, void* /*base*/) { return false; }
+  // Length or area of a profile loop, or of one edge; false when the component has no value.
+  virtual bool loop_value(void* /*loop*/, double* /*value*/) { return false; }
+  virtual bool edge_value(void* /*edge*/, double* /*value*/) { return false; }
+  // Debug dump: begin and end, a section (64, 768 or 1024) with the writer's record counter passed
+  // and taken back, and one curve record.
+  virtual void dump_begin() {}
+  virtual void dump_end() {}
+  virtual int dump_section(int /*section*/, int counter) { return counter; }
+  virtual void dump_curve(void* /*handle*/) {}
+  // ---- end profile-component operations ----
+
   // ---- Re-partitioning ----
   // Whether the component takes the evaluation over; partitioning is not in force while it does.
   virtual bool takes_over_evaluation() { return false; }

@@ -1,0 +1,414 @@
+#include "profile/ds_builder.h"
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/caches/position_cache.h"
+#include "geometry/curves/ellipse.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/objects/point_line_circle.h"
+#include "interface/manager_globals.h"
+#include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "profile/ds_copies.h"
+#include "profile/ds_system.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+// Members of a ring list, collected first so the walk survives moves out of the list.
+template <class T>
+std::vector<T*> members_of(ZRV2_node_list* list) {
+  std::vector<T*> out;
+  if (list == nullptr || list->head == nullptr) return out;
+  ZRV2_node* n = list->head;
+  do {
+    out.push_back(static_cast<T*>(n));
+    n = n->next;
+  } while (n != nullptr && n != list->head);
+  return out;
+}
+
+ZRV2_g_node* end_of(ZRV2_h_node* link) { return link != nullptr ? link->owner_node() : nullptr; }
+
+bool is_edge_kind(int kind) {
+  switch (kind) {
+    case LINE:
+    case CIRCLE:
+    case ELLIPSE:
+    case PARAMETRIC:
+    case SPLINE:
+    case CONIC:
+    case FIXED_RADIUS_CIRCLE:
+    case OFFSET_PARAMETRIC:
+    case OFFSET_ELLIPSE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Every constraint attached to `g` (active links first, in list order).
+std::vector<ZRV2_d_node*> constraints_of(ZRV2_g_node* g) {
+  std::vector<ZRV2_d_node*> out;
+  if (g == nullptr) return out;
+  for (ZRV2_ap_node* link : members_of<ZRV2_ap_node>(g->end_links)) {
+    ZRV2_v_node* const v = link->node();
+    ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
+    if (d != nullptr) out.push_back(d);
+  }
+  return out;
+}
+
+}  // namespace
+
+ZRV2_ds_builder::ZRV2_ds_builder(ZRV2_g_node* owner_) : owner(owner_) {
+  ZRV2_manager* const manager = manager_of_owner();
+  if (manager == nullptr || manager->ds_system == nullptr) return;
+  ds_system = manager->ds_system;
+  ds_system->acquire();
+  g_list = new ZRV2_ds_g_node_list(ds_system->system);
+  d_list = new ZRV2_d_node_list(ds_system->system);
+}
+
+ZRV2_ds_builder::~ZRV2_ds_builder() { clear(); }
+
+ZRV2_manager* ZRV2_ds_builder::manager_of_owner() const {
+  if (owner == nullptr) return nullptr;
+  ZRV2_idimension_system* const system = owner->dimension_system();
+  return system != nullptr ? system->manager : nullptr;
+}
+
+ZRV2_idimension_system* ZRV2_ds_builder::duplicate_system() const {
+  return ds_system != nullptr ? ds_system->system : nullptr;
+}
+
+ZRV2_idimension_system* ZRV2_ds_builder::owner_system() const {
+  if (owner == nullptr) return nullptr;
+  if (ZRV2_idimension_system* const system = owner->dimension_system()) return system;
+  ZRV2_manager* const manager = manager_of_owner();
+  return manager != nullptr ? manager->root_system : nullptr;
+}
+
+bool ZRV2_ds_builder::owner_is_loop_hub() const { return owner != nullptr && owner->kind() == HXB_LOOP_HUB_NODE; }
+
+void ZRV2_ds_builder::clear() {
+  if (ds_system == nullptr) return;
+  if (ds_system->active_builder(owner_system()) == this) ds_system->set_active_builder(owner_system(), nullptr);
+  if (ds_system->active_builder(duplicate_system()) == this) ds_system->set_active_builder(duplicate_system(), nullptr);
+  // Constraint copies go first so that no link is left on an erased copy.
+  if (d_list != nullptr)
+    for (ZRV2_d_node* d : members_of<ZRV2_d_node>(d_list)) d->erase();
+  if (g_list != nullptr) {
+    for (ZRV2_g_node* g : members_of<ZRV2_g_node>(g_list)) {
+      g->erase();  // copies carry no owner bits: nobody is told
+    }
+  }
+  delete d_list;
+  d_list = nullptr;
+  delete g_list;
+  g_list = nullptr;
+  ds_system->release();
+  ds_system = nullptr;
+}
+
+// ---- Lookups ----
+
+ZRV2_g_node* ZRV2_ds_builder::find_copy(ZRV2_g_node* node, int in_unknown) const {
+  if (node == nullptr) return node;
+  ZRV2_node_list* list = g_list;
+  if (in_unknown != 0) {
+    ZRV2_idimension_system* const dup = duplicate_system();
+    list = dup != nullptr ? &dup->unknown_list : nullptr;
+  }
+  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(list))
+    if (copy->get_ds_original() == node) return copy;
+  return node;
+}
+
+ZRV2_d_node* ZRV2_ds_builder::find_constraint_copy(ZRV2_d_node* node) const {
+  if (node == nullptr) return node;
+  ZRV2_idimension_system* const dup = duplicate_system();
+  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(d_list), dup != nullptr ? static_cast<ZRV2_node_list*>(&dup->d_list) : nullptr})
+    for (ZRV2_d_node* copy : members_of<ZRV2_d_node>(list))
+      if (copy->get_ds_original() == node) return copy;
+  return node;
+}
+
+// ---- Copies ----
+
+ZRV2_g_node* ZRV2_ds_builder::make_copy(ZRV2_g_node* source) {
+  ZRV2_idimension_system* const dup = duplicate_system();
+  if (source == nullptr || dup == nullptr) return nullptr;
+  ZRV2_g_node* const existing = find_copy(source, 1);
+  if (existing != source) return existing;
+  ZRV2_geometry* const geometry = source->geometry_object();
+  if (geometry == nullptr) return nullptr;
+  ZRV2_manager_globals* const context = dup->context();
+  ZRV2_solve_state* const state = &dup->statistics.solve_state;
+  ZRV2_g_node* copy = nullptr;
+  auto make = [&](ZRV2_geometry* made, int kind) {
+    copy = new ZRV2_ds_g_node(source, made, &dup->unknown_list, kind, &dup->statistics, context);
+  };
+  ZRV2_vector_2d p;
+  ZRV2_vector_2d d;
+  switch (source->kind()) {
+    case POINT:
+      geometry->point_position(p, 1);
+      make(ZRV2_point::construct_at(p, state, context).release(), POINT);
+      break;
+    case LINE:
+      geometry->line_point(p, 1);
+      geometry->line_direction(d, 1);
+      make(ZRV2_line::construct_from_point_direction(p, d, state, context).release(), LINE);
+      break;
+    case CIRCLE:
+    case FIXED_RADIUS_CIRCLE:
+      geometry->circle_center(p, 1);
+      make(ZRV2_circle::construct_from_centre_radius(p, geometry->circle_radius(1), state, context).release(), CIRCLE);
+      break;
+    case ELLIPSE: {
+      geometry->ellipse_center(p, 1);
+      geometry->ellipse_direction(d, 1);
+      auto made = ZRV2_ellipse::construct_with(nullptr, p, d, geometry->ellipse_major_radius(1),
+                                               geometry->ellipse_minor_radius(1), state, context);
+      if (made != nullptr) make(made.release(), ELLIPSE);
+      break;
+    }
+    default:
+      // PROVISIONAL: copies of PARAMETRIC (and copy-parametric), SPLINE, CONIC and offset curves with
+      // their dependants, control points, rho variables and end-extension records are not made; such
+      // an edge has no copy, so a loop that needs one fails to build.
+      break;
+  }
+  if (copy == nullptr) return nullptr;
+  // The geometry was made without an owner handle, so its owner bits are clear.
+  copy->reset_for_evaluation(0);
+  sync_copy(copy);
+  copy->identity_class = ds_system->next_class_id();
+  if (context != nullptr && context->position_caches != nullptr) zrv2_cache_geometry_position(copy->geometry_object());
+  return copy;
+}
+
+bool ZRV2_ds_builder::copy_edge(ZRV2_g_node* edge, const std::vector<ZRV2_d_node*>& constraints) {
+  if (constraints.size() < 2) return false;
+  ZRV2_idimension_system* const dup = duplicate_system();
+  ZRV2_g_node* const edge_copy = make_copy(edge);
+  if (dup == nullptr || edge_copy == nullptr) return false;
+  for (ZRV2_d_node* c : constraints) {
+    ZRV2_g_node* const a = end_of(c->first_link());
+    ZRV2_g_node* const point = a == edge ? end_of(c->second_link()) : a;
+    ZRV2_g_node* point_copy = find_copy(point, 1);
+    if (point_copy == point) {
+      point_copy = make_copy(point);
+      if (point_copy == nullptr) continue;
+      // Join the new vertex to the copied members of its identity cluster.
+      for (ZRV2_d_node* pc : constraints_of(point)) {
+        if (pc->kind != IDENTICAL) continue;
+        ZRV2_g_node* const x = end_of(pc->first_link());
+        ZRV2_g_node* const member = x == point ? end_of(pc->second_link()) : x;
+        ZRV2_g_node* const member_copy = find_copy(member, 1);
+        if (member_copy == member || member_copy->identity_class == point_copy->identity_class) continue;
+        new ZRV2_ds_d_node(nullptr, point_copy, member_copy, &dup->d_list, IDENTICAL);
+      }
+    }
+    bool linked = false;
+    for (ZRV2_d_node* existing : constraints_of(edge_copy)) {
+      if (end_of(existing->first_link()) == point_copy || end_of(existing->second_link()) == point_copy) linked = true;
+    }
+    if (linked) continue;
+    auto* const made = new ZRV2_ds_d_node(c, edge_copy, point_copy, &dup->d_list, COINCIDENT);
+    made->reset_for_evaluation(0);
+    // PROVISIONAL: the source constraint's help point is not carried over to the copy (the help-point
+    // copy between geometries of two systems is not offered by the node model); placement falls back
+    // on feet and intersections.
+  }
+  return true;
+}
+
+namespace {
+
+// The driven end of a DEPENDENCE or SIMPLE_DEPENDENCE constraint whose driving (first) end is `g`.
+ZRV2_g_node* driven_by(ZRV2_d_node* c, ZRV2_g_node* g) {
+  if (c->kind != DEPENDENCE && c->kind != SIMPLE_DEPENDENCE) return nullptr;
+  if (end_of(c->first_link()) != g) return nullptr;
+  return end_of(c->second_link());
+}
+
+// Whether following DEPENDENCE constraints from their driving to their driven end from `g` comes
+// back to a node already on the path.
+bool dependences_loop(ZRV2_g_node* g, std::vector<ZRV2_g_node*>& path) {
+  for (ZRV2_g_node* on : path)
+    if (on == g) return true;
+  path.push_back(g);
+  for (ZRV2_d_node* c : constraints_of(g)) {
+    ZRV2_g_node* const next = driven_by(c, g);
+    if (next != nullptr && dependences_loop(next, path)) return true;
+  }
+  path.pop_back();
+  return false;
+}
+
+}  // namespace
+
+bool ZRV2_ds_builder::copy_marked_edges(const std::vector<ZRV2_g_node*>& order,
+                                        const std::unordered_set<ZRV2_g_node*>& marked) {
+  bool copied = false;
+  for (ZRV2_g_node* g : order) {
+    if (!is_edge_kind(g->kind()) || find_copy(g, 1) != g) continue;
+    std::vector<ZRV2_d_node*> to_points;
+    std::unordered_set<ZRV2_g_node*> seen;
+    for (ZRV2_d_node* c : constraints_of(g)) {
+      if (c->kind != COINCIDENT) continue;
+      ZRV2_g_node* const a = end_of(c->first_link());
+      ZRV2_g_node* const other = a == g ? end_of(c->second_link()) : a;
+      if (other == nullptr || other->kind() != POINT || marked.count(other) == 0) continue;
+      if (!seen.insert(other).second) continue;
+      to_points.push_back(c);
+    }
+    if (copy_edge(g, to_points)) copied = true;
+  }
+  return copied;
+}
+
+bool ZRV2_ds_builder::finish_build() {
+  if (!prepare() || !place()) return false;
+  ZRV2_idimension_system* const dup = duplicate_system();
+  for (ZRV2_g_node* g : members_of<ZRV2_g_node>(&dup->resolved_list)) g->move_to_list(g_list, nullptr);
+  for (ZRV2_d_node* d : members_of<ZRV2_d_node>(&dup->d_list)) d->move_to_list(d_list, nullptr);
+  return true;
+}
+
+bool ZRV2_ds_builder::build_for_edges(ZRV2_g_node* const* edges, int edge_count, ZRV2_g_node* const* others,
+                                      int other_count) {
+  if (duplicate_system() == nullptr) return false;
+  std::unordered_set<ZRV2_g_node*> marked;
+  std::vector<ZRV2_g_node*> order;
+  auto mark = [&](ZRV2_g_node* g, auto&& self) -> void {
+    if (g == nullptr || !marked.insert(g).second) return;
+    order.push_back(g);
+    if (ZRV2_node_list* members = g->member_list())
+      for (ZRV2_g_node* m : members_of<ZRV2_g_node>(members)) self(m, self);
+  };
+  for (int i = 0; edges != nullptr && i < edge_count; ++i) mark(edges[i], mark);
+  for (int i = 0; others != nullptr && i < other_count; ++i) mark(others[i], mark);
+  if (!copy_marked_edges(order, marked)) return false;
+  // The edges given first must stay: their copies are fixed.
+  for (int i = 0; edges != nullptr && i < edge_count; ++i) {
+    ZRV2_g_node* const copy = find_copy(edges[i], 1);
+    if (copy == edges[i] || copy->is_fixed_direct()) continue;
+    // PROVISIONAL: kit-internal copies (interpolation variables and condition lines of spline
+    // copies) are not made, so every copy found here may be fixed.
+    copy->toggle_fixed();
+  }
+  return finish_build();
+}
+
+bool ZRV2_ds_builder::build_for_dependants() {
+  if (duplicate_system() == nullptr || owner == nullptr) return false;
+  std::vector<ZRV2_g_node*> path;
+  if (dependences_loop(owner, path)) return false;
+  std::unordered_set<ZRV2_g_node*> marked;
+  std::vector<ZRV2_g_node*> order;
+  auto take = [&](ZRV2_g_node* g) {
+    if (g == nullptr || zrv2_is_internal_kind(g->kind()) || !marked.insert(g).second) return;
+    order.push_back(g);
+  };
+  const int kind = owner->kind();
+  for (ZRV2_d_node* c : constraints_of(owner)) {
+    if (kind == HXB_LOOP_HUB_NODE) {
+      if (c->is_loop_spoke() == 0) continue;
+      ZRV2_g_node* const a = end_of(c->first_link());
+      take(a == owner ? end_of(c->second_link()) : a);
+    } else if (kind == PARAMETRIC || kind == SPLINE || kind == CONIC) {
+      take(driven_by(c, owner));
+    }
+  }
+  if (order.empty() || !copy_marked_edges(order, marked)) return false;
+  return finish_build();
+}
+
+namespace {
+
+ZRV2_ds_system* ds_system_of(ZRV2_g_node* node) {
+  ZRV2_idimension_system* const system = node != nullptr ? node->dimension_system() : nullptr;
+  return system != nullptr && system->manager != nullptr ? system->manager->ds_system : nullptr;
+}
+
+}  // namespace
+
+ZRV2_ds_builder* zrv2_make_ds_builder(ZRV2_g_node* node) {
+  if (node == nullptr) return nullptr;
+  if (node->kind() != HXB_LOOP_HUB_NODE && !node->has_dependent_shape()) return nullptr;
+  ZRV2_ds_system* const holder = ds_system_of(node);
+  if (holder == nullptr) return nullptr;
+  auto builder = std::make_unique<ZRV2_ds_builder>(node);
+  if (!builder->build_for_dependants()) return nullptr;  // the builder clears itself
+  ZRV2_ds_builder* const kept = builder.release();
+  holder->keep_builder(node, kept);
+  return kept;
+}
+
+ZRV2_ds_builder* zrv2_ds_builder_of(ZRV2_g_node* node) {
+  ZRV2_ds_system* const holder = ds_system_of(node);
+  return holder != nullptr ? holder->kept_builder(node) : nullptr;
+}
+
+void zrv2_drop_ds_builder(ZRV2_g_node* node) {
+  if (ZRV2_ds_system* const holder = ds_system_of(node)) holder->drop_builder(node);
+}
+
+// ---- Use ----
+
+bool ZRV2_ds_builder::activate() {
+  ZRV2_idimension_system* const dup = duplicate_system();
+  ZRV2_idimension_system* const system = owner_system();
+  if (dup == nullptr || system == nullptr) return false;
+  ds_system->set_active_builder(system, this);
+  ds_system->set_active_builder(dup, this);
+  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(g_list)) {
+    ZRV2_g_node* const source = copy->get_ds_original();
+    if (source != nullptr) copy->set_ds_original(system->special_g_node_for(source));
+  }
+  // PROVISIONAL: the help-point positions of the constraint copies are not copied from their sources
+  // (see copy_edge).
+  dup->statistics.solve_state.phase = system->statistics.solve_state.phase;
+  return refresh();
+}
+
+void ZRV2_ds_builder::deactivate(int keep_transform) {
+  ZRV2_idimension_system* const system = owner_system();
+  if (ds_system == nullptr) return;
+  if (ds_system->active_builder(system) == this) ds_system->set_active_builder(system, nullptr);
+  if (ds_system->active_builder(duplicate_system()) == this) ds_system->set_active_builder(duplicate_system(), nullptr);
+  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(g_list)) {
+    if (!copy->has_dependent_shape() || copy->kind() == SPLINE || copy->kind() == CONIC) continue;
+    ZRV2_g_node* const source = copy->get_ds_original();
+    if (source == nullptr || !source->has_dependent_shape()) continue;
+    if (keep_transform != 0) {
+      source->refresh_from_application(0, 0);
+    } else {
+      source->regenerate(0, 0);
+    }
+  }
+}
+
+void ZRV2_ds_builder::write_back() {
+  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(g_list)) {
+    ZRV2_g_node* const source = copy->get_ds_original();
+    if (source == nullptr) continue;
+    ZRV2_geometry* const from = copy->geometry_object();
+    ZRV2_geometry* const to = source->geometry_object();
+    if (from == nullptr || to == nullptr) continue;
+    if (source->has_dependent_shape()) {
+      source->regenerate(0, 0);
+    } else {
+      to->make_identical(from, 1);
+    }
+  }
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Copy nodes of the duplicate node graph: the kit's node of the same kind with one more field, the
+// source (not owned). A copy lives only in the duplicate system's lists; its geometry has no owner
+// bits, so no callback or provider is ever asked about it.
+
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+
+class ZRV2_ds_g_node : public ZRV2_g_node {
+ public:
+  // A copy of `source` (null for a kit-internal control point) over the given geometry, taken over.
+  ZRV2_ds_g_node(ZRV2_g_node* source, void* geometry, ZRV2_node_list* list, int kind,
+                 ZRV2_model_statistics* statistics, ZRV2_manager_globals* context)
+      : ZRV2_g_node(geometry, list, kind, statistics, context, 1, 0, 0, 0), ds_original(source) {}
+  int is_ds_node() override { return 1; }
+  ZRV2_g_node* get_ds_original() override { return ds_original; }
+  void set_ds_original(ZRV2_g_node* original) override { ds_original = original; }
+
+  ZRV2_g_node* ds_original;  // the node copied; not owned
+};
+
+class ZRV2_ds_d_node : public ZRV2_d_node {
+ public:
+  // A COINCIDENT copy of `source` between two copies.
+  ZRV2_ds_d_node(ZRV2_d_node* source, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_node_list* list, int kind)
+      : ZRV2_d_node(nullptr, first, second, list, kind, nullptr, 0), ds_original(source) {}
+  ZRV2_d_node* get_ds_original() override { return ds_original; }
+
+  ZRV2_d_node* ds_original;  // the constraint copied; not owned
+};

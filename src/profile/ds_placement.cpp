@@ -1,0 +1,518 @@
+// Placement of a copy set in the duplicate system: pruning, the priority order in which copies are
+// taken off the graph, and the closed-form placement of each copy from its partners.
+
+#include <cmath>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "profile/ds_builder.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr double kKeyWait = -1.0;  // a copy that cannot be taken off the graph yet
+
+template <class T>
+std::vector<T*> members_of(ZRV2_node_list* list) {
+  std::vector<T*> out;
+  if (list == nullptr || list->head == nullptr) return out;
+  ZRV2_node* n = list->head;
+  do {
+    out.push_back(static_cast<T*>(n));
+    n = n->next;
+  } while (n != nullptr && n != list->head);
+  return out;
+}
+
+struct link_info {
+  ZRV2_h_node* own;    // the link in the copy's list
+  ZRV2_d_node* node;   // the constraint
+  ZRV2_g_node* other;  // the far end
+  ZRV2_h_node* far;    // the link at the far end
+};
+
+// The constraint links of `g`, active ones only when `active_only`.
+std::vector<link_info> links_of(ZRV2_g_node* g, bool active_only) {
+  std::vector<link_info> out;
+  if (g == nullptr) return out;
+  for (ZRV2_h_node* link : members_of<ZRV2_h_node>(g->end_links)) {
+    if (active_only && !link->is_active()) continue;
+    ZRV2_v_node* const v = link->node();
+    ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
+    if (d == nullptr) continue;
+    ZRV2_h_node* const first = d->first_link();
+    ZRV2_h_node* const second = d->second_link();
+    ZRV2_h_node* const far = first == link ? second : first;
+    out.push_back({link, d, far != nullptr ? far->owner_node() : nullptr, far});
+  }
+  return out;
+}
+
+bool is_dependence(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
+
+bool is_fixed_public(ZRV2_g_node* g) {
+  return g != nullptr && !zrv2_is_internal_kind(g->kind()) && g->is_fixed_direct();
+}
+
+bool is_circle(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+
+ZRV2_vector_2d point_of(ZRV2_g_node* g) {
+  ZRV2_vector_2d p;
+  ZRV2_geometry* const geometry = g->geometry_object();
+  if (geometry == nullptr) return p;
+  switch (g->kind()) {
+    case POINT:
+      geometry->point_position(p, 1);
+      break;
+    case LINE:
+      geometry->line_point(p, 1);
+      break;
+    case CIRCLE:
+    case FIXED_RADIUS_CIRCLE:
+      geometry->circle_center(p, 1);
+      break;
+    case ELLIPSE:
+      geometry->ellipse_center(p, 1);
+      break;
+    default:
+      break;
+  }
+  return p;
+}
+
+ZRV2_vector_2d direction_of(ZRV2_g_node* g) {
+  ZRV2_vector_2d d(1.0, 0.0);
+  if (ZRV2_geometry* geometry = g->geometry_object()) geometry->line_direction(d, 1);
+  const double n = std::hypot(d.x, d.y);
+  if (n > 0.0) return ZRV2_vector_2d(d.x / n, d.y / n);
+  return ZRV2_vector_2d(1.0, 0.0);
+}
+
+// The foot of `p` on a LINE or CIRCLE partner; `p` itself for a POINT.
+bool foot_on(ZRV2_g_node* partner, const ZRV2_vector_2d& p, ZRV2_vector_2d& out) {
+  ZRV2_geometry* const geometry = partner->geometry_object();
+  if (geometry == nullptr) return false;
+  switch (partner->kind()) {
+    case POINT:
+      out = point_of(partner);
+      return true;
+    case LINE: {
+      const ZRV2_vector_2d q = point_of(partner);
+      const ZRV2_vector_2d d = direction_of(partner);
+      const double t = (p.x - q.x) * d.x + (p.y - q.y) * d.y;
+      out = ZRV2_vector_2d(q.x + t * d.x, q.y + t * d.y);
+      return true;
+    }
+    case CIRCLE:
+    case FIXED_RADIUS_CIRCLE: {
+      const ZRV2_vector_2d c = point_of(partner);
+      const double r = geometry->circle_radius(1);
+      double dx = p.x - c.x;
+      double dy = p.y - c.y;
+      const double n = std::hypot(dx, dy);
+      if (n > 0.0) {
+        dx /= n;
+        dy /= n;
+      } else {
+        dx = 1.0;
+        dy = 0.0;
+      }
+      out = ZRV2_vector_2d(c.x + r * dx, c.y + r * dy);
+      return true;
+    }
+    default:
+      // PROVISIONAL: placement on an ELLIPSE or a curve partner through the constraint's help point
+      // is not built (copies carry no help points yet).
+      return false;
+  }
+}
+
+// Intersections of a line (point q, unit d) with a circle (centre c, radius r).
+int line_circle(const ZRV2_vector_2d& q, const ZRV2_vector_2d& d, const ZRV2_vector_2d& c, double r,
+                ZRV2_vector_2d* out) {
+  const double t0 = (c.x - q.x) * d.x + (c.y - q.y) * d.y;
+  const ZRV2_vector_2d f(q.x + t0 * d.x, q.y + t0 * d.y);
+  const double h2 = r * r - ((c.x - f.x) * (c.x - f.x) + (c.y - f.y) * (c.y - f.y));
+  if (h2 < 0.0) return 0;
+  const double h = std::sqrt(h2);
+  out[0] = ZRV2_vector_2d(f.x - h * d.x, f.y - h * d.y);
+  out[1] = ZRV2_vector_2d(f.x + h * d.x, f.y + h * d.y);
+  return 2;
+}
+
+int circle_circle(const ZRV2_vector_2d& c1, double r1, const ZRV2_vector_2d& c2, double r2, ZRV2_vector_2d* out) {
+  const double dx = c2.x - c1.x;
+  const double dy = c2.y - c1.y;
+  const double d = std::hypot(dx, dy);
+  if (d <= 0.0 || d > r1 + r2 || d < std::fabs(r1 - r2)) return 0;
+  const double a = (r1 * r1 - r2 * r2 + d * d) / (2.0 * d);
+  const double h = std::sqrt(std::fmax(0.0, r1 * r1 - a * a));
+  const ZRV2_vector_2d m(c1.x + a * dx / d, c1.y + a * dy / d);
+  out[0] = ZRV2_vector_2d(m.x + h * dy / d, m.y - h * dx / d);
+  out[1] = ZRV2_vector_2d(m.x - h * dy / d, m.y + h * dx / d);
+  return 2;
+}
+
+double distance2(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) {
+  return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+}
+
+bool place_point(ZRV2_g_node* node, ZRV2_g_node* p1, ZRV2_g_node* p2) {
+  ZRV2_geometry* const geometry = node->geometry_object();
+  ZRV2_manager_globals* const ctx = geometry->context;
+  const double linear = ctx != nullptr ? ctx->linear_resolution : 1e-8;
+  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
+  const ZRV2_vector_2d here = point_of(node);
+  ZRV2_vector_2d target;
+  if (p2 == nullptr) {
+    if (!foot_on(p1, here, target)) return false;
+  } else if (p1->kind() == POINT || p2->kind() == POINT) {
+    target = point_of(p1->kind() == POINT ? p1 : p2);
+  } else if (p1->kind() == LINE && p2->kind() == LINE) {
+    const ZRV2_vector_2d q1 = point_of(p1), d1 = direction_of(p1);
+    const ZRV2_vector_2d q2 = point_of(p2), d2 = direction_of(p2);
+    const double cross = d1.x * d2.y - d1.y * d2.x;
+    if (std::fabs(cross) < angular) {
+      const double off = std::fabs((q2.x - q1.x) * d1.y - (q2.y - q1.y) * d1.x);
+      if (!(off < linear)) return false;
+      if (!foot_on(p1, here, target)) return false;
+    } else {
+      const double t = ((q2.x - q1.x) * d2.y - (q2.y - q1.y) * d2.x) / cross;
+      target = ZRV2_vector_2d(q1.x + t * d1.x, q1.y + t * d1.y);
+    }
+  } else if ((p1->kind() == LINE && is_circle(p2->kind())) || (is_circle(p1->kind()) && p2->kind() == LINE) ||
+             (is_circle(p1->kind()) && is_circle(p2->kind()))) {
+    ZRV2_vector_2d found[2];
+    int count = 0;
+    if (p1->kind() == LINE || p2->kind() == LINE) {
+      ZRV2_g_node* const line = p1->kind() == LINE ? p1 : p2;
+      ZRV2_g_node* const circle = line == p1 ? p2 : p1;
+      count = line_circle(point_of(line), direction_of(line), point_of(circle),
+                          circle->geometry_object()->circle_radius(1), found);
+    } else {
+      count = circle_circle(point_of(p1), p1->geometry_object()->circle_radius(1), point_of(p2),
+                            p2->geometry_object()->circle_radius(1), found);
+    }
+    if (count == 0) return false;
+    target = distance2(found[0], here) <= distance2(found[1], here) ? found[0] : found[1];
+  } else {
+    // PROVISIONAL: intersections with ELLIPSE and curve partners through help points are not built.
+    return false;
+  }
+  ZRV2_vector_2d move(target.x - here.x, target.y - here.y);
+  geometry->translate(move, 1);
+  return true;
+}
+
+bool place_line(ZRV2_g_node* node, ZRV2_g_node* p1, ZRV2_g_node* p2, int hub) {
+  ZRV2_geometry* const geometry = node->geometry_object();
+  const ZRV2_vector_2d q = point_of(node);
+  const ZRV2_vector_2d d = direction_of(node);
+  const ZRV2_vector_2d a = point_of(p1);
+  if (p2 == nullptr) {
+    // Perpendicular translation through P1's point.
+    const double off = (a.x - q.x) * -d.y + (a.y - q.y) * d.x;
+    geometry->translate(ZRV2_vector_2d(-d.y * off, d.x * off), 1);
+    return true;
+  }
+  const ZRV2_vector_2d b = point_of(p2);
+  ZRV2_vector_2d nd(b.x - a.x, b.y - a.y);
+  const double n = std::hypot(nd.x, nd.y);
+  if (n <= 0.0) return false;
+  nd = ZRV2_vector_2d(nd.x / n, nd.y / n);
+  ZRV2_manager_globals* const ctx = geometry->context;
+  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
+  // Keep the current sense unless the new direction is opposite beyond the angular resolution.
+  if (nd.x * d.x + nd.y * d.y < -angular) nd = ZRV2_vector_2d(-nd.x, -nd.y);
+  const ZRV2_vector_2d mid((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
+  if (hub != 0) {
+    geometry->move_line_to(mid, nd, 1);
+  } else {
+    // The transform that carries the line onto the line through the two points.
+    const double c = d.x * nd.x + d.y * nd.y;
+    const double s = d.x * nd.y - d.y * nd.x;
+    ZRV2_transform_2d t;
+    t.set_rotation_about(q, -s, c, 0.0);
+    ZRV2_vector_2d moved = q;
+    t.apply_exact(moved);
+    const double along = (mid.x - moved.x) * -nd.y + (mid.y - moved.y) * nd.x;
+    t.translate(ZRV2_vector_2d(-nd.y * along, nd.x * along));
+    geometry->apply_transform(t, 1);
+  }
+  return true;
+}
+
+bool place_circle(ZRV2_g_node* node, ZRV2_g_node* p1, ZRV2_g_node* p2, int hub) {
+  ZRV2_geometry* const geometry = node->geometry_object();
+  const ZRV2_vector_2d c = point_of(node);
+  const double r = geometry->circle_radius(1);
+  const ZRV2_vector_2d a = point_of(p1);
+  if (p2 == nullptr) {
+    double dx = c.x - a.x;
+    double dy = c.y - a.y;
+    const double n = std::hypot(dx, dy);
+    if (n <= 0.0) return false;
+    dx /= n;
+    dy /= n;
+    // Translate along the line from P1's point to the centre until the point lies on the circle.
+    const ZRV2_vector_2d nc(a.x + r * dx, a.y + r * dy);
+    geometry->translate(ZRV2_vector_2d(nc.x - c.x, nc.y - c.y), 1);
+    return true;
+  }
+  if (node->kind() == FIXED_RADIUS_CIRCLE) return false;
+  const ZRV2_vector_2d b = point_of(p2);
+  const ZRV2_vector_2d mid((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
+  ZRV2_vector_2d u(b.x - a.x, b.y - a.y);
+  const double n = std::hypot(u.x, u.y);
+  if (n <= 0.0) return false;
+  const ZRV2_vector_2d perp(-u.y / n, u.x / n);
+  const double t = (c.x - mid.x) * perp.x + (c.y - mid.y) * perp.y;
+  const ZRV2_vector_2d nc(mid.x + t * perp.x, mid.y + t * perp.y);
+  const double nr = std::sqrt(distance2(nc, a));
+  if (hub != 0) {
+    geometry->move_circle_to(nc, nr, 1);
+  } else {
+    ZRV2_transform_2d move;
+    move.translate(ZRV2_vector_2d(nc.x - c.x, nc.y - c.y));
+    move.rc1 = nr - r;
+    geometry->apply_transform(move, 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ZRV2_ds_builder::prepare() {
+  ZRV2_idimension_system* const dup = duplicate_system();
+  if (dup == nullptr) return true;
+  const bool hub = owner_is_loop_hub();
+  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(&dup->unknown_list)) {
+    if (hub && copy->kind() != POINT) continue;
+    for (const link_info& l : links_of(copy, true)) {
+      if (is_fixed_public(copy) && is_fixed_public(l.other)) l.node->release_with_status(PRUNED);
+    }
+  }
+  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(&dup->unknown_list)) {
+    if (hub && copy->kind() == POINT) continue;
+    std::vector<link_info> links = links_of(copy, true);
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      const link_info& l = links[i];
+      if (!l.own->is_active()) continue;
+      if (is_fixed_public(copy) && is_fixed_public(l.other)) {
+        l.node->release_with_status(PRUNED);
+        continue;
+      }
+      if (l.node->kind != COINCIDENT || l.other == nullptr || l.other->identity_class <= 0) continue;
+      for (std::size_t j = i + 1; j < links.size(); ++j) {
+        const link_info& later = links[j];
+        if (later.node->kind != COINCIDENT || !later.own->is_active() || later.other == nullptr) continue;
+        if (later.other->identity_class == l.other->identity_class) later.node->release_with_status(PRUNED);
+      }
+    }
+  }
+  return true;
+}
+
+double ZRV2_ds_builder::placement_key(ZRV2_g_node* copy, bool* general) const {
+  if (general != nullptr) *general = false;
+  // PROVISIONAL: the offset-node test (a derived node not yet RESOLVED) waits for offset copies.
+  std::vector<link_info> counted;
+  for (const link_info& l : links_of(copy, true)) {
+    if (is_dependence(l.node->kind)) {
+      if (l.node->second_link() == l.own) return kKeyWait;  // the driven end
+      continue;
+    }
+    counted.push_back(l);
+  }
+  if (counted.empty()) return 0.0;
+  if (is_fixed_public(copy)) return kKeyWait;
+  const int kind = copy->kind();
+  if (counted.size() == 1) {
+    if (kind == POINT) return counted[0].other != nullptr && counted[0].other->kind() == POINT ? 10.0 : 20.0;
+    if (kind == LINE || is_circle(kind) || copy->get_offset_root()->kind() == ELLIPSE) return 30.0;
+  } else if (counted.size() == 2) {
+    if (kind == LINE) return 10.0;
+    if (is_circle(kind)) return 40.0;
+    if (kind == POINT) {
+      const bool no_point = counted[0].other != nullptr && counted[0].other->kind() != POINT &&
+                            counted[1].other != nullptr && counted[1].other->kind() != POINT;
+      return owner_is_loop_hub() && no_point ? 60.0 : kKeyWait;
+    }
+    if (kind == PARAMETRIC && !copy->has_dependent_shape()) return kKeyWait;
+  } else {
+    return kKeyWait;
+  }
+  if (general != nullptr) *general = true;
+  return 50.0;
+}
+
+bool ZRV2_ds_builder::place() {
+  ZRV2_idimension_system* const dup = duplicate_system();
+  if (dup == nullptr) return false;
+  ZRV2_manager_globals* const ctx = dup->context();
+  const double relative = ctx != nullptr ? ctx->relative_tolerance : 2.220446049250313e-15;
+  struct entry {
+    ZRV2_g_node* copy;
+    double key;
+  };
+  std::vector<entry> heap;
+  // a comes out after b when a's key is not less than b's key within the relative tolerance.
+  auto after = [relative](const entry& a, const entry& b) {
+    return !(a.key < b.key - (std::fabs(b.key) + 1.0) * relative);
+  };
+  bool stepped = true;
+  while (stepped) {
+    stepped = false;
+    for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(&dup->unknown_list)) {
+      bool general = false;
+      const double key = placement_key(copy, &general);
+      if (key == kKeyWait) {
+        copy->move_to_list(&dup->unresolved_list, nullptr);
+      } else {
+        heap.push_back({copy, key});
+        copy->move_to_list(&dup->level_1_list, nullptr);
+      }
+    }
+    while (!heap.empty()) {
+      std::size_t best = 0;
+      for (std::size_t i = 1; i < heap.size(); ++i)
+        if (after(heap[best], heap[i])) best = i;
+      const entry e = heap[best];
+      heap.erase(heap.begin() + static_cast<std::ptrdiff_t>(best));
+      if (e.copy->owner_list != &dup->level_1_list) continue;
+      bool general = false;
+      if (std::lround(e.key) != std::lround(placement_key(e.copy, &general))) continue;
+      if (general) {
+        // PROVISIONAL: the numerical subdiagram (ZRV2_subdiagram with a ZRV2_numerical_g_node) of a
+        // copy that needs one is not built; the copy stays unplaced and the placement fails.
+        e.copy->move_to_list(&dup->unresolved_list, nullptr);
+        continue;
+      }
+      // Take the copy off the graph: its partners stop counting it and return to be keyed anew.
+      for (const link_info& l : links_of(e.copy, true)) {
+        if (l.far != nullptr) l.far->deactivate();
+        if (l.other != nullptr && l.other->owner_list == &dup->level_1_list)
+          l.other->move_to_list(&dup->unknown_list, nullptr);
+        if (l.other != nullptr && l.other->owner_list == &dup->unresolved_list)
+          l.other->move_to_list(&dup->unknown_list, nullptr);
+      }
+      // Each placed copy becomes the head: the resolved list reads in construction order.
+      e.copy->move_to_list(&dup->resolved_list, nullptr);
+      e.copy->set_status(RESOLVED, 0);
+      stepped = true;
+      break;
+    }
+  }
+  // What is left: fixed copies stay where they are; any other needs a numerical subdiagram.
+  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(&dup->unresolved_list)) {
+    if (!is_fixed_public(copy)) continue;
+    for (const link_info& l : links_of(copy, true))
+      if (l.far != nullptr) l.far->deactivate();
+    copy->move_to_list(&dup->resolved_list, nullptr);
+    copy->set_status(RESOLVED, 0);
+  }
+  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(&dup->level_1_list)) copy->move_to_list(&dup->unknown_list, nullptr);
+  return dup->unknown_list.head == nullptr && dup->level_1_list.head == nullptr && dup->unresolved_list.head == nullptr;
+}
+
+bool ZRV2_ds_builder::place_from_partners(ZRV2_g_node* node, int hub) {
+  if (node == nullptr || node->geometry_object() == nullptr) return false;
+  std::vector<ZRV2_g_node*> partners;
+  for (const link_info& l : links_of(node, true))
+    if (!is_dependence(l.node->kind) && l.other != nullptr) partners.push_back(l.other);
+  if (partners.empty()) return true;
+  ZRV2_g_node* const p1 = partners[0];
+  ZRV2_g_node* const p2 = partners.size() > 1 ? partners[1] : nullptr;
+  bool placed = false;
+  switch (node->kind()) {
+    case POINT:
+      placed = place_point(node, p1, p2);
+      break;
+    case LINE:
+      placed = place_line(node, p1, p2, hub);
+      break;
+    case CIRCLE:
+    case FIXED_RADIUS_CIRCLE:
+      placed = place_circle(node, p1, p2, hub);
+      break;
+    default:
+      // PROVISIONAL: ELLIPSE and curve copies are moved through the constraint's help point, which
+      // copies do not carry yet; they are not placed.
+      placed = false;
+      break;
+  }
+  if (placed && node->has_dependent_shape()) node->refresh_from_application(0, 0);
+  return placed;
+}
+
+bool ZRV2_ds_builder::refresh() {
+  std::vector<ZRV2_g_node*> copies = members_of<ZRV2_g_node>(g_list);
+  for (ZRV2_g_node* copy : copies)
+    if (copy->get_ds_original() != nullptr && copy->is_copy_g_node() == 0) sync_copy(copy);
+  for (ZRV2_g_node* copy : copies)
+    if (copy->get_ds_original() != nullptr && copy->is_copy_g_node() != 0) sync_copy(copy);
+  const int hub = owner_is_loop_hub() ? 1 : 0;
+  bool all = true;
+  for (ZRV2_g_node* copy : copies) all = place_from_partners(copy, hub) && all;
+  return all;
+}
+
+void ZRV2_ds_builder::sync_copy(ZRV2_g_node* copy) {
+  if (copy == nullptr || zrv2_is_internal_kind(copy->kind())) return;
+  ZRV2_g_node* const source = copy->get_ds_original();
+  ZRV2_geometry* const to = copy->geometry_object();
+  ZRV2_geometry* const from = source != nullptr ? source->geometry_object() : nullptr;
+  if (to == nullptr || from == nullptr) return;
+  if (!copy->has_dependent_shape()) {
+    // A FIXED_RADIUS_CIRCLE source is copied as a CIRCLE: centre and radius are taken directly.
+    if (is_circle(source->kind())) {
+      ZRV2_vector_2d c;
+      from->circle_center(c, 1);
+      to->move_circle_to(c, from->circle_radius(1), 1);
+      return;
+    }
+    if (source->kind() != copy->kind()) return;
+    to->make_identical(from, 1);
+    if (copy->kind() == LINE) {
+      ZRV2_vector_2d p;
+      ZRV2_vector_2d d;
+      from->line_point(p, 1);
+      to->line_direction(d, 1);
+      to->move_line_to(p, d, 1);
+    }
+    return;
+  }
+  // PROVISIONAL: copies of dependent shape (curve copies) are not made, so their reload and help
+  // parameter re-mapping has nothing to act on.
+}
+
+bool zrv2_collect_connected(ZRV2_g_node* node, std::vector<ZRV2_g_node*>& out) {
+  if (node == nullptr) return false;
+  if (node->kind() == LINE) return true;
+  std::vector<ZRV2_g_node*> seen(out);
+  auto visited = [&](ZRV2_g_node* g) {
+    for (ZRV2_g_node* s : seen)
+      if (s == g) return true;
+    return false;
+  };
+  std::vector<ZRV2_g_node*> work{node};
+  seen.push_back(node);
+  out.push_back(node);
+  while (!work.empty()) {
+    ZRV2_g_node* const g = work.back();
+    work.pop_back();
+    for (const link_info& l : links_of(g, true)) {
+      if (l.other == nullptr || visited(l.other)) continue;
+      seen.push_back(l.other);
+      out.push_back(l.other);
+      work.push_back(l.other);
+    }
+  }
+  return true;
+}

@@ -1,0 +1,914 @@
+// Moves, evaluation steps, drags and the evaluation switches of the profile entry interface.
+
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/caches/help_point_position_cache.h"
+#include "geometry/caches/position_cache.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/owner_queries.h"
+#include "interface/manager_globals.h"
+#include "manager/list_passes.h"
+#include "manager/manager.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/status_snapshots.h"
+#include "nodes/typed_node_lists.h"
+#include "nodes/v_node.h"
+#include "profile/drag_to_position.h"
+#include "profile/hxb_provider.h"
+#include "profile/profile_itf_impl.h"
+#include "profile/profile_itf_support.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr int kStatusOk = 0;
+constexpr int kStatusFailed = 2;
+
+int status_of(bool ok) { return ok ? kStatusOk : kStatusFailed; }
+
+// Journal snapshot events of the evaluation steps.
+enum : int {
+  kStartEval = 0,
+  kEndEval = 1,
+  kStartReEval = 2,
+  kEndReEval = 3,
+  kStartMoveEval = 4,
+  kEndMoveEval = 5,
+  kStartDynEval = 6,
+  kEndDynEval = 7,
+};
+
+bool journal_snapshots_on(const ZRV2_manager* manager) {
+  return (manager->journal_options & ZRV_JOU_OPT_ON) != 0 && (manager->journal_options & ZRV_JOU_OPT_XMIT) != 0;
+}
+
+ZRV2_geometry* public_geometry(ZRV2_g_node* node) {
+  if (node == nullptr || zrv2_is_internal_kind(node->kind())) return nullptr;
+  return node->geometry_object();
+}
+
+// Whether a move may go ahead: with the cache flag the geometry's position cache must be there;
+// without it a fixed public node or a member of a set stays where it is (gives false, done = true).
+bool move_allowed(ZRV2_g_node* node, ZRV2_geometry* geometry, int use_cache, bool internal_settles, bool* done) {
+  *done = false;
+  if (use_cache != 0) {
+    // PROVISIONAL: the position cache's acceptance of a step is not offered by the cache classes; a
+    // cache that exists is taken to accept it.
+    return geometry->position_cache() != nullptr;
+  }
+  if ((!zrv2_is_internal_kind(node->kind()) && node->is_fixed_direct()) || node->containing_set(0) != nullptr ||
+      (internal_settles && geometry->is_internal())) {
+    *done = true;
+    return false;
+  }
+  return true;
+}
+
+// The rotation that turns direction `from` onto `to` about `centre` (counter-clockwise angle).
+void rotation_onto(ZRV2_transform_2d& t, const ZRV2_vector_2d& centre, const ZRV2_vector_2d& from,
+                   const ZRV2_vector_2d& to) {
+  const double dot = from.x * to.x + from.y * to.y;
+  const double cross = from.x * to.y - from.y * to.x;
+  t.set_rotation_about(centre, -cross, dot, 0.0);
+}
+
+ZRV2_vector_2d unit(const double* d) {
+  const double n = std::hypot(d[0], d[1]);
+  return n > 0.0 ? ZRV2_vector_2d(d[0] / n, d[1] / n) : ZRV2_vector_2d(1.0, 0.0);
+}
+
+}  // namespace
+
+int zrv2_profile_end_event(int mode) {
+  switch (mode) {
+    case 0:
+    case 1: return kEndEval;
+    case 2:
+    case 3: return kEndReEval;
+    case 4:
+    case 5: return kEndDynEval;
+    case 6: return kEndMoveEval;
+    default: return kStartEval;  // outside the evaluation kinds: the numbering's first value
+  }
+}
+
+int zrv2_profile_start_event(int kind) {
+  switch (kind) {
+    case 2:
+    case 3: return kStartReEval;
+    case 4:
+    case 5: return kStartDynEval;
+    case 6: return kStartMoveEval;
+    default: return kStartEval;
+  }
+}
+
+// ---- Moving geometry ----
+
+int ZRV2_profile_itf_impl::move_point_to(ZRV2_g_node* node, const double* point, int use_cache) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_geometry* const geometry = node != nullptr ? node->geometry_object() : nullptr;
+  if (geometry == nullptr || point == nullptr || node->kind() != POINT) return kStatusFailed;
+  bool done = false;
+  if (!move_allowed(node, geometry, use_cache, false, &done)) return status_of(done);
+  ZRV2_vector_2d here;
+  geometry->point_position(here, 1);
+  geometry->translate(ZRV2_vector_2d(point[0] - here.x, point[1] - here.y), 1);
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::move_line_to(ZRV2_g_node* node, const double* point, const double* direction,
+                                        int use_cache) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_geometry* const geometry = node != nullptr ? node->geometry_object() : nullptr;
+  if (geometry == nullptr || point == nullptr || direction == nullptr || node->kind() != LINE) return kStatusFailed;
+  bool done = false;
+  if (!move_allowed(node, geometry, use_cache, false, &done)) return status_of(done);
+  ZRV2_vector_2d q;
+  ZRV2_vector_2d d;
+  geometry->line_point(q, 1);
+  geometry->line_direction(d, 1);
+  const double dn = std::hypot(d.x, d.y);
+  if (dn > 0.0) d = ZRV2_vector_2d(d.x / dn, d.y / dn);
+  ZRV2_transform_2d t;
+  rotation_onto(t, q, d, unit(direction));
+  t.translate(ZRV2_vector_2d(point[0] - q.x, point[1] - q.y));
+  geometry->apply_transform(t, 1);
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::move_circle_to(ZRV2_g_node* node, const double* centre, double radius, int use_cache) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_geometry* const geometry = node != nullptr ? node->geometry_object() : nullptr;
+  if (geometry == nullptr || centre == nullptr || (node->kind() != CIRCLE && node->kind() != FIXED_RADIUS_CIRCLE))
+    return kStatusFailed;
+  bool done = false;
+  if (!move_allowed(node, geometry, use_cache, true, &done)) return status_of(done);
+  ZRV2_vector_2d c;
+  geometry->circle_center(c, 1);
+  ZRV2_transform_2d t;
+  t.translate(ZRV2_vector_2d(centre[0] - c.x, centre[1] - c.y));
+  t.rc1 = radius - geometry->circle_radius(1);
+  geometry->apply_transform(t, 1);
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::move_ellipse_to(ZRV2_g_node* node, const double* centre, const double* direction,
+                                           double major_radius, double minor_radius, int use_cache) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_geometry* const geometry = node != nullptr ? node->geometry_object() : nullptr;
+  if (geometry == nullptr || centre == nullptr || direction == nullptr || node->kind() != ELLIPSE)
+    return kStatusFailed;
+  bool done = false;
+  if (!move_allowed(node, geometry, use_cache, true, &done)) return status_of(done);
+  ZRV2_vector_2d c;
+  ZRV2_vector_2d d;
+  geometry->ellipse_center(c, 1);
+  geometry->ellipse_direction(d, 1);
+  const double dn = std::hypot(d.x, d.y);
+  if (dn > 0.0) d = ZRV2_vector_2d(d.x / dn, d.y / dn);
+  ZRV2_transform_2d t;
+  rotation_onto(t, c, d, unit(direction));
+  t.translate(ZRV2_vector_2d(centre[0] - c.x, centre[1] - c.y));
+  t.rc1 = major_radius - geometry->ellipse_major_radius(1);
+  t.rc2 = minor_radius - geometry->ellipse_minor_radius(1);
+  geometry->apply_transform(t, 1);
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::refresh_curve(ZRV2_g_node* node, int use_cache) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_geometry* const geometry = node != nullptr ? node->geometry_object() : nullptr;
+  if (geometry == nullptr) return kStatusFailed;
+  if (node->kind() == PARAMETRIC) {
+    bool done = false;
+    if (!move_allowed(node, geometry, use_cache, true, &done)) return status_of(done);
+    node->reload_geometry();
+    node->reset_geometry_transforms();
+    geometry->free_move_transforms();
+    return kStatusOk;
+  }
+  if (node->kind() == OFFSET_PARAMETRIC || node->kind() == OFFSET_ELLIPSE) {
+    // PROVISIONAL: the offset g_node's stored offset distance is not reachable from here; the radius
+    // change that carries the current distance to it cannot be made.
+    return kStatusFailed;
+  }
+  return kStatusFailed;
+}
+
+int ZRV2_profile_itf_impl::restore_from_cache(ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_geometry* const geometry = public_geometry(node);
+  if (geometry == nullptr || geometry->position_cache() == nullptr) return kStatusOk;
+  ZRV2_idimension_system* const system = node->dimension_system();
+  ZRV2_solve_state* const state = system != nullptr ? &system->statistics.solve_state : nullptr;
+  return status_of(geometry->position_cache()->restore_full(state));
+}
+
+// ---- Evaluation steps ----
+
+int ZRV2_profile_itf_impl::begin_evaluation(int mode, int* reset_code) {
+  ZRV2_profile_bracket bracket(manager);
+  context()->profile_block = 1;
+  context()->flag_pool = 0;
+  manager->repartition();
+  bool any = false;
+  bool all_re = true;   // every state 1, 2 or 6
+  bool all_dyn = true;  // every state 3 or 5
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    any = true;
+    const int state = s->evaluation_kind;
+    if (state != 1 && state != 2 && state != 6) all_re = false;
+    if (state != 3 && state != 5) all_dyn = false;
+  });
+  bool reset = false;
+  if (mode == 1) {
+    reset = true;
+  } else if (mode == 2 || mode == 3) {
+    reset = !all_re;
+  } else if (mode == 4 || mode == 5) {
+    reset = !all_dyn;
+  } else {
+    reset = any;
+  }
+  if (reset) {
+    manager->reset(1, 1);
+    zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { s->prepare_lists(1); });
+  }
+  if (reset_code != nullptr) *reset_code = reset ? 0 : 2;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::end_evaluation(int mode) {
+  ZRV2_profile_bracket bracket(manager);
+  // PROVISIONAL: the systems' pending records and the g_node-collection transform pass of the
+  // evaluation output are not offered by the systems; nothing is marked done.
+  context()->profile_block = 0;
+  delete manager->g_collection_0;
+  manager->g_collection_0 = nullptr;
+  delete manager->g_collection_1;
+  manager->g_collection_1 = nullptr;
+  if (journal_snapshots_on(manager)) manager->journal_xmit_snapshot(zrv2_profile_end_event(mode));
+  context()->help_caches_rebased = 0;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::reload_geometries() {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_scoped_guarded_flag suspended(1, &context()->cache_suspended, context());
+  // One mark over all systems: a representative with partition copies reloads once.
+  ZRV2_stack<ZRV2_idimension_system> all;
+  manager->push_all_systems(&all);
+  manager->reload_geometry(&all, 1);
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::reload_regenerated_geometries() {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_scoped_guarded_flag suspended(1, &context()->cache_suspended, context());
+  ZRV2_stack<ZRV2_idimension_system> all;
+  manager->push_all_systems(&all);
+  manager->reload_geometry(&all, 2);
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::notify_spline_updates() {
+  ZRV2_profile_bracket bracket(manager);
+  // Each spline node reports only when its change mask asks for it.
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    zrv2_profile_for_each_g_node(s, [](ZRV2_g_node* g) {
+      if (g->kind() == SPLINE) g->notify_spline_update(1, 1);
+    });
+  });
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::notify_conic_updates() {
+  ZRV2_profile_bracket bracket(manager);
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    zrv2_profile_for_each_g_node(s, [](ZRV2_g_node* g) {
+      if (g->kind() == CONIC) g->notify_conic_update(1, 1);
+    });
+  });
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::refresh_dimension_data(int /*evaluation_kind*/) {
+  ZRV2_profile_bracket bracket(manager);
+  // The per-node flag is not offered by refresh_dimension_data; every system refreshes its d, r and
+  // profile-level d_nodes as its own refresh pass does.
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { s->refresh_dimension_nodes(); });
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::capture_positions(int new_caches) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_manager_globals* const ctx = context();
+  bool all = true;
+  // PROVISIONAL: the systems' spline and conic shape restore or regeneration is not offered; the
+  // curve data are refreshed with the new caches.
+  if (new_caches != 0) {
+    zrv2_start_position_caching(ctx);
+    zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+      s->refresh_curve_data(1, 1);
+      zrv2_profile_for_each_g_node(s, [](ZRV2_g_node* g) {
+        if (!zrv2_is_internal_kind(g->kind())) zrv2_cache_geometry_position(g->geometry_object());
+      });
+    });
+  } else {
+    if (ZRV2_position_cache_list* const caches = zrv2_position_cache_list(ctx)) all = caches->capture_all() && all;
+    if (ZRV2_ptr_array* const help_caches = zrv2_help_point_cache_array(ctx))
+      all = zrv2_help_caches_capture_all(help_caches) && all;
+  }
+  delete manager->g_collection_0;
+  manager->g_collection_0 = new ZRV2_node_info_snapshot(false);
+  int* const counter = &ctx->info_cache_counter;
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    zrv2_profile_for_each_node(s, [&](ZRV2_s_node* n) { all = manager->g_collection_0->add_node(n, counter) && all; });
+  });
+  return status_of(all);
+}
+
+int ZRV2_profile_itf_impl::capture_states() {
+  ZRV2_profile_bracket bracket(manager);
+  delete manager->g_collection_1;
+  manager->g_collection_1 = new ZRV2_node_info_snapshot(true);
+  bool all = true;
+  int* const counter = &context()->info_cache_counter;
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    zrv2_profile_for_each_node(s, [&](ZRV2_s_node* n) { all = manager->g_collection_1->add_node(n, counter) && all; });
+  });
+  return status_of(all);
+}
+
+int ZRV2_profile_itf_impl::restore_captured_positions() {
+  ZRV2_profile_bracket bracket(manager);
+  if (manager->g_collection_0 == nullptr) return kStatusFailed;
+  const bool all = manager->g_collection_0->restore_all();
+  delete manager->g_collection_0;
+  manager->g_collection_0 = nullptr;
+  return status_of(all);
+}
+
+int ZRV2_profile_itf_impl::restore_captured_states() {
+  ZRV2_profile_bracket bracket(manager);
+  if (manager->g_collection_1 == nullptr) return kStatusFailed;
+  const bool all = manager->g_collection_1->restore_all();
+  delete manager->g_collection_1;
+  manager->g_collection_1 = nullptr;
+  return status_of(all);
+}
+
+// ---- Drags ----
+
+namespace {
+
+// The common frame of the four drag builders: the old request goes, the provider is told before
+// and after the new one is built.
+template <class Build>
+int build_drag(ZRV2_manager* manager, Build&& build) {
+  delete manager->drag_state;
+  manager->drag_state = nullptr;
+  ZRV2_hxb_provider* const provider = manager->context->provider;
+  // PROVISIONAL: the systems' drag preparation of their lists (and its finish) is not offered by the
+  // dimension systems; only the provider is told.
+  if (provider != nullptr) provider->drag_preparing(0);
+  manager->drag_state = new ZRV2_drag_data();
+  build(*manager->drag_state);
+  if (provider != nullptr) provider->drag_prepared();
+  return kStatusOk;
+}
+
+}  // namespace
+
+int ZRV2_profile_itf_impl::drag_with_kinds(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
+                                           const double* values, const int* kinds, int mode, int request_kind) {
+  ZRV2_profile_bracket bracket(manager);
+  return build_drag(manager, [&](ZRV2_drag_data& d) {
+    d.build_with_kinds(n, nodes, transforms, values, kinds, mode, request_kind);
+  });
+}
+
+int ZRV2_profile_itf_impl::drag_with_values(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
+                                            const double* first, const double* second, int mode, int request_kind) {
+  ZRV2_profile_bracket bracket(manager);
+  return build_drag(manager, [&](ZRV2_drag_data& d) {
+    d.build_with_values(n, nodes, transforms, first, second, mode, request_kind);
+  });
+}
+
+int ZRV2_profile_itf_impl::drag_with_radii(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
+                                           const double* radii, int mode, int request_kind) {
+  ZRV2_profile_bracket bracket(manager);
+  return build_drag(manager, [&](ZRV2_drag_data& d) { d.build_with_radii(n, nodes, transforms, radii, mode, request_kind); });
+}
+
+int ZRV2_profile_itf_impl::drag_with_common_transform(int n, ZRV2_g_node* const* nodes, const double* transform,
+                                                      const double* radii, int mode, int request_kind) {
+  ZRV2_profile_bracket bracket(manager);
+  return build_drag(manager, [&](ZRV2_drag_data& d) {
+    d.build_with_common_transform(n, nodes, transform, radii, mode, request_kind);
+  });
+}
+
+int ZRV2_profile_itf_impl::extend_drag(int count, ZRV2_g_node* const* leaders, ZRV2_g_node* const* followers) {
+  ZRV2_profile_bracket bracket(manager);
+  if (manager->drag_state == nullptr) return kStatusFailed;
+  return status_of(manager->drag_state->extend(count, leaders, followers));
+}
+
+int ZRV2_profile_itf_impl::drag_evaluate(int /*mode*/, int* result, int* flag, double /*value*/) {
+  ZRV2_profile_bracket bracket(manager, true);
+  // Without a request the evaluation is aborted. PROVISIONAL: the per-system drag evaluation of a
+  // request is not offered by the dimension systems; it reads as aborted too.
+  if (result != nullptr) *result = 3;
+  if (flag != nullptr) *flag = 0;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::moved_evaluate(int /*mode*/, int /*flag*/, int* result, double /*value*/) {
+  ZRV2_profile_bracket bracket(manager, true);
+  // PROVISIONAL: as drag_evaluate; the evaluation of moved geometry reads as aborted.
+  if (result != nullptr) *result = 3;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::profile_re_evaluate(int /*n*/, ZRV2_g_node* const* /*nodes*/, int /*mode*/, int /*flag_1*/,
+                                               int /*flag_2*/, int* result, int /*flag_3*/) {
+  ZRV2_profile_bracket bracket(manager, true);
+  // PROVISIONAL: the profile-driven re-evaluation (its per-system steps) is not offered; the result
+  // reads as aborted (3), which the component treats as nothing evaluated.
+  if (result != nullptr) *result = 3;
+  return 0;
+}
+
+// ---- Passes over every system ----
+
+int ZRV2_profile_itf_impl::apply_transform_steps() {
+  ZRV2_profile_bracket bracket(manager);
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    s->d_list.apply_transform_step_all();
+    s->internal_d_list.apply_transform_step_all();
+  });
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::report_circle_inversions() {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_manager_globals* const ctx = context();
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    zrv2_profile_for_each_deep(&s->resolved_list, [&](ZRV2_g_node* g) {
+      if (g->kind() != CIRCLE && g->kind() != FIXED_RADIUS_CIRCLE) return;
+      ZRV2_geometry* const geometry = g->geometry_object();
+      if (geometry == nullptr) return;
+      if (g->status == WELL_DEF || g->status == UNDER_DEF) {
+        if (geometry->is_inverted() && ctx->skip_owner_updates == 0) {
+          const bool profile = geometry->has_profile_owner();
+          zrv2_dispatch_circle_inverted(profile ? geometry->profile_handle() : geometry->application_handle(),
+                                        profile ? 1 : 0, ctx);
+        }
+      } else {
+        // PROVISIONAL: the constraints of the circle are not told that the mark was cleared.
+        geometry->set_inverted(0);
+      }
+    });
+  });
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::restore_from_caches(int evaluation_kind, int check) {
+  return restore_from_caches_as(evaluation_kind, -1, check);
+}
+
+int ZRV2_profile_itf_impl::restore_from_caches_as(int evaluation_kind, int restore_mode, int /*check*/) {
+  ZRV2_profile_bracket bracket(manager, true);
+  ZRV2_position_cache_list* const caches = zrv2_position_cache_list(context());
+  ZRV2_ptr_array* const help_caches = zrv2_help_point_cache_array(context());
+  if (caches == nullptr || help_caches == nullptr) return kStatusFailed;
+  bool ok = true;
+  // Without a given mode each cache restores with the inverse of its geometry's reset flag.
+  if (restore_mode < 0) {
+    ok = caches->restore_all_by_reset_flag() && ok;
+    ok = zrv2_help_caches_restore_all_by_state(help_caches) && ok;
+  } else {
+    ok = caches->restore_all(restore_mode) && ok;
+    ok = zrv2_help_caches_restore_all(help_caches, restore_mode) && ok;
+  }
+  // PROVISIONAL: the splines' phase snapshots, the copy geometries' transform records from their
+  // targets and the systems' list check (check flag) are not offered; they are left out.
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    s->resolved_list.update_parametric_dependants(context(), 0);
+    s->refresh_curve_data(0, 1);
+  });
+  if (journal_snapshots_on(manager)) manager->journal_xmit_snapshot(zrv2_profile_start_event(evaluation_kind));
+  return status_of(ok);
+}
+
+int ZRV2_profile_itf_impl::reset_re_evaluated_systems() {
+  ZRV2_profile_bracket bracket(manager);
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    if (s->cache_state != 2) return;
+    s->reset_transforms_and_data();
+    s->refresh_curve_data(1, 1);
+    // PROVISIONAL: regenerating the spline and conic shapes waits for their node operations.
+  });
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::check_cached_curves() {
+  ZRV2_profile_bracket bracket(manager);
+  if (context()->position_caches == nullptr) return kStatusFailed;
+  // PROVISIONAL: the curve steps of the position caches are not offered; failure.
+  return kStatusFailed;
+}
+
+int ZRV2_profile_itf_impl::check_curve_caches() {
+  ZRV2_profile_bracket bracket(manager);
+  if (context()->position_caches == nullptr) return kStatusFailed;
+  // PROVISIONAL: as check_cached_curves.
+  return kStatusFailed;
+}
+
+int ZRV2_profile_itf_impl::check_help_point_data(int /*filter*/) {
+  ZRV2_profile_bracket bracket(manager);
+  // PROVISIONAL: the systems' dimension-data check of their lists is not offered; failure.
+  return kStatusFailed;
+}
+
+int ZRV2_profile_itf_impl::reset_transforms() {
+  ZRV2_profile_bracket bracket(manager, true);
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    s->reset_transforms_and_data();
+    s->refresh_curve_data(1, 1);
+  });
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::refresh_system_lists() {
+  ZRV2_profile_bracket bracket(manager, true);
+  // PROVISIONAL: the systems' list upkeep over their g, d and r lists is not offered; failure.
+  return kStatusFailed;
+}
+
+int ZRV2_profile_itf_impl::build_loop_hubs() {
+  ZRV2_profile_bracket bracket(manager, true);
+  // PROVISIONAL: the loop hub node (built apart) cannot be made from here yet; no hub is built.
+  return kStatusFailed;
+}
+
+int ZRV2_profile_itf_impl::all_satisfied(int* flag, int mode) {
+  ZRV2_profile_bracket bracket(manager);
+  if (flag == nullptr) return kStatusFailed;
+  *flag = 1;
+  ZRV2_manager_globals* const ctx = context();
+  auto fails = [&](ZRV2_v_node* v) {
+    const int s = v->status;
+    if (s <= 3 || (s >= 6 && s <= 9) || s == 15) return true;
+    return s >= 10 && s <= 15 && v->check_satisfied(ctx, mode) == 0;
+  };
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    if (*flag == 0) return;
+    zrv2_profile_for_each<ZRV2_d_node>(&s->d_list, [&](ZRV2_d_node* d) {
+      if (*flag != 0 && fails(d)) *flag = 0;
+    });
+    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->r_list), static_cast<ZRV2_node_list*>(&s->e_list)})
+      zrv2_profile_for_each<ZRV2_v_node>(list, [&](ZRV2_v_node* v) {
+        if (*flag != 0 && fails(v)) *flag = 0;
+      });
+    zrv2_profile_for_each<ZRV2_v_node>(&s->hxb_d_list, [&](ZRV2_v_node* v) {
+      if (*flag == 0 || v->is_hxb_loop() == 0) return;
+      if (v->status >= 10 && v->status <= 15 && v->check_satisfied(ctx, mode) == 0) *flag = 0;
+    });
+  });
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::check_satisfaction(int mode) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_manager_globals* const ctx = context();
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    if (s->check_switch == 0) return;
+    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(&s->r_list),
+                                 static_cast<ZRV2_node_list*>(&s->e_list)})
+      zrv2_profile_for_each<ZRV2_v_node>(list, [&](ZRV2_v_node* v) {
+        if ((v->status >= 10 && v->status <= 12) || v->status == 15) v->check_satisfied(ctx, mode);
+      });
+  });
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::invalidate_caches() {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_position_cache_list* const caches = zrv2_position_cache_list(context());
+  ZRV2_ptr_array* const help_caches = zrv2_help_point_cache_array(context());
+  if (caches == nullptr || help_caches == nullptr) return kStatusFailed;
+  bool ok = caches->mark_all();
+  ok = zrv2_help_caches_mark_all(help_caches) && ok;
+  // PROVISIONAL: the systems' two cache upkeep passes over their lists are not offered.
+  return status_of(ok);
+}
+
+int ZRV2_profile_itf_impl::compare_caches(int /*mode_1*/, int /*mode_2*/) {
+  ZRV2_profile_bracket bracket(manager);
+  if (context()->position_caches == nullptr) return kStatusFailed;
+  // PROVISIONAL: comparing every position cache with its geometry is not offered by the cache store.
+  return kStatusFailed;
+}
+
+int ZRV2_profile_itf_impl::check_help_point_caches(int /*mode_1*/, int /*mode_2*/) {
+  ZRV2_profile_bracket bracket(manager);
+  if (context()->position_store == nullptr) return kStatusFailed;
+  context()->help_caches_rebased = 1;
+  // PROVISIONAL: the help-point caches' own check is not offered; the switch is set, the step fails.
+  return kStatusFailed;
+}
+
+int ZRV2_profile_itf_impl::finalise_constraint_statuses() {
+  ZRV2_profile_bracket bracket(manager);
+  // PROVISIONAL: the systems' post-evaluation constraint pass is not offered as a step of its own.
+  return kStatusFailed;
+}
+
+int ZRV2_profile_itf_impl::finalise_geometry() {
+  ZRV2_profile_bracket bracket(manager);
+  // PROVISIONAL: the systems' post-evaluation geometry pass is not offered as a step of its own.
+  return kStatusFailed;
+}
+
+int ZRV2_profile_itf_impl::derive_public_statuses() {
+  ZRV2_profile_bracket bracket(manager);
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    s->resolved_list.update_parametric_dependants(context(), 0);
+  });
+  // PROVISIONAL: deriving and combining the constraints' public statuses is not offered as a step.
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::output_statuses() {
+  ZRV2_profile_bracket bracket(manager);
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    s->output_g_statuses();
+    s->output_v_statuses();
+    s->output_hxb_values();
+  });
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::output_geometry() {
+  ZRV2_profile_bracket bracket(manager);
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    s->output_circles();
+    s->output_dimension_data();
+    s->output_geometry();
+    s->output_pattern_values();
+    s->output_arc_lengths();
+  });
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::update_curves() {
+  ZRV2_profile_bracket bracket(manager, true);
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    s->resolved_list.update_parametric_dependants(context(), 2);
+    s->refresh_curve_data(0, 1);
+  });
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::update_curves_1() {
+  ZRV2_profile_bracket bracket(manager, true);
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    s->resolved_list.update_parametric_dependants(context(), 1);
+    s->refresh_curve_data(0, 1);
+  });
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::refresh_copies() {
+  ZRV2_profile_bracket bracket(manager, true);
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&s->unknown_list), static_cast<ZRV2_g_node_list*>(&s->resolved_list),
+                                   static_cast<ZRV2_g_node_list*>(&s->unresolved_list)})
+      list->reload_copies_from_owner();
+  });
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::push_variable_values() {
+  ZRV2_profile_bracket bracket(manager, true);
+  bool all = true;
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&s->unknown_list), static_cast<ZRV2_g_node_list*>(&s->resolved_list),
+                                   static_cast<ZRV2_g_node_list*>(&s->unresolved_list)})
+      all = zrv2_push_variable_values_to_drivers(list) && all;
+  });
+  return status_of(all);
+}
+
+namespace {
+
+bool is_curve(int kind) { return kind == PARAMETRIC || kind == SPLINE || kind == CONIC; }
+
+// The transform of node i: the given matrix (or none) with the radius changes that carry a circle
+// to the given radius and an ellipse to the given major and minor radii.
+void node_transform(ZRV2_g_node* node, const double* matrix, const double* radius, const double* minor,
+                    double tolerance, ZRV2_transform_2d& t) {
+  t.assign_matrix(matrix, tolerance, nullptr, nullptr, nullptr);
+  ZRV2_geometry* const geometry = node->geometry_object();
+  const int kind = node->kind();
+  if ((kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE) && radius != nullptr) t.rc1 = *radius - geometry->circle_radius(1);
+  if (kind == ELLIPSE) {
+    if (radius != nullptr) t.rc1 = *radius - geometry->ellipse_major_radius(1);
+    if (minor != nullptr) t.rc2 = *minor - geometry->ellipse_minor_radius(1);
+  }
+}
+
+// Whether the transform leaves the node's geometry where it is, within the resolutions.
+bool leaves_in_place(ZRV2_g_node* node, const ZRV2_transform_2d& t, const ZRV2_manager_globals* ctx) {
+  ZRV2_geometry* const geometry = node->geometry_object();
+  const double linear = ctx->linear_resolution;
+  const double angular = ctx->angular_resolution;
+  auto same_point = [&](const ZRV2_vector_2d& p) {
+    ZRV2_vector_2d q = p;
+    t.apply_to_point(q, ctx->relative_tolerance);
+    return std::hypot(q.x - p.x, q.y - p.y) < linear;
+  };
+  auto same_direction = [&](const ZRV2_vector_2d& d, bool either_sense) {
+    ZRV2_direction_2d turned(d);
+    const ZRV2_direction_2d before = turned;
+    t.rotate_direction(turned);
+    const double cross = std::fabs(before.x * turned.y - before.y * turned.x);
+    const double dot = before.x * turned.x + before.y * turned.y;
+    return cross < angular && (either_sense || dot > 0.0);
+  };
+  ZRV2_vector_2d p, d;
+  switch (node->kind()) {
+    case POINT:
+      geometry->point_position(p, 1);
+      return same_point(p);
+    case LINE: {
+      geometry->line_point(p, 1);
+      geometry->line_direction(d, 1);
+      if (!same_direction(d, false)) return false;
+      ZRV2_vector_2d q = p;
+      t.apply_to_point(q, ctx->relative_tolerance);
+      const ZRV2_direction_2d u(d);
+      return std::fabs((q.x - p.x) * u.y - (q.y - p.y) * u.x) < linear;
+    }
+    case CIRCLE:
+    case FIXED_RADIUS_CIRCLE:
+      geometry->circle_center(p, 1);
+      return same_point(p) && std::fabs(t.rc1) < linear;
+    case ELLIPSE:
+      geometry->ellipse_center(p, 1);
+      geometry->ellipse_direction(d, 1);
+      return same_point(p) && same_direction(d, true) && std::fabs(t.rc1) < linear && std::fabs(t.rc2) < linear;
+    default:
+      return t.is_identity_incl_sizes(angular, linear);
+  }
+}
+
+}  // namespace
+
+int ZRV2_profile_itf_impl::apply_transforms(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
+                                            const double* radii, const double* minor_radii) {
+  ZRV2_profile_bracket bracket(manager);
+  if (nodes == nullptr) return 0;
+  for (int i = 0; i < n; ++i) {
+    ZRV2_g_node* const node = nodes[i];
+    if (node == nullptr || node->dimension_system() == nullptr || node->geometry_object() == nullptr) continue;
+    const double* const matrix = transforms != nullptr ? transforms[i] : nullptr;
+    if (is_curve(node->kind()) && matrix == nullptr) {
+      node->regenerate(0, 0);
+      continue;
+    }
+    ZRV2_transform_2d t;
+    node_transform(node, matrix, radii != nullptr ? radii + i : nullptr, minor_radii != nullptr ? minor_radii + i : nullptr,
+                   context()->linear_resolution, t);
+    node->geometry_object()->apply_transform(t, 1);
+  }
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::transforms_are_identity(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
+                                                   const double* radii, const double* minor_radii, int keep,
+                                                   int* result) {
+  ZRV2_profile_bracket bracket(manager);
+  if (result == nullptr) return 0;
+  if (keep == 0) *result = 0;
+  if (n < 1 || nodes == nullptr) {
+    *result = 1;
+    return 0;
+  }
+  for (int i = 0; i < n; ++i) {
+    ZRV2_g_node* const node = nodes[i];
+    if (node == nullptr || node->dimension_system() == nullptr || node->geometry_object() == nullptr ||
+        zrv2_is_internal_kind(node->kind()))
+      continue;
+    ZRV2_transform_2d t;
+    node_transform(node, transforms != nullptr ? transforms[i] : nullptr, radii != nullptr ? radii + i : nullptr,
+                   minor_radii != nullptr ? minor_radii + i : nullptr, context()->linear_resolution, t);
+    if (!leaves_in_place(node, t, context())) {
+      *result = 0;
+      return 0;
+    }
+  }
+  *result = 1;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::any_system_not_re_evaluated(int mode, int* flag) {
+  ZRV2_profile_bracket bracket(manager);
+  bool found = false;
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    if (mode != 1 || s->cache_state != 2) found = true;
+  });
+  if (flag != nullptr) *flag = found ? 1 : 0;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::undo_evaluation(int mode) {
+  ZRV2_profile_bracket bracket(manager);
+  manager->undo_evaluation(mode, 0);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::output_results(int flag) {
+  ZRV2_profile_bracket bracket(manager);
+  manager->output_all_systems(flag);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::help_point_upkeep(int /*mode*/) {
+  ZRV2_profile_bracket bracket(manager);
+  // PROVISIONAL: the systems' help-point upkeep in either direction is not offered; nothing runs.
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::reset_flag(ZRV2_g_node* node, int* flag) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_geometry* const geometry = public_geometry(node);
+  if (geometry == nullptr) return 1;
+  if (flag != nullptr) *flag = geometry->reset_flag() ? 1 : 0;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::set_reset_flag(ZRV2_g_node* node, int flag_1, int flag_2) {
+  ZRV2_profile_bracket bracket(manager);
+  if (public_geometry(node) == nullptr) return 1;
+  node->set_reset_flag(flag_1, flag_2, 1);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::clear_reset_flags() {
+  ZRV2_profile_bracket bracket(manager);
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    zrv2_profile_for_each_g_node(s, [](ZRV2_g_node* g) {
+      // PROVISIONAL: a variable's value state is not reset here (no setter is offered).
+      if (ZRV2_geometry* geometry = g->geometry_object()) geometry->set_reset_flag(0);
+    });
+  });
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::solve_phase() {
+  ZRV2_profile_bracket bracket(manager);
+  return zrv2_profile_phase_from_kit(manager->root_system != nullptr ? manager->root_system->solve_phase() : 0);
+}
+
+void ZRV2_profile_itf_impl::set_solve_phase(int phase) {
+  ZRV2_profile_bracket bracket(manager);
+  const int kit = zrv2_profile_phase_to_kit(phase);
+  if (kit < 0) return;
+  zrv2_profile_for_each_system(manager, [kit](ZRV2_idimension_system* s) { s->statistics.solve_state.phase = kit; });
+}
+
+int ZRV2_profile_itf_impl::last_evaluation_type() {
+  ZRV2_profile_bracket bracket(manager);
+  return manager->last_evaluation_type_value();
+}
+
+void ZRV2_profile_itf_impl::set_last_evaluation_type(int type) {
+  ZRV2_profile_bracket bracket(manager);
+  manager->last_evaluation_type = type;
+}
+
+unsigned char ZRV2_profile_itf_impl::keep_base_positions() { return context()->skip_owner_updates; }
+
+void ZRV2_profile_itf_impl::set_keep_base_positions(unsigned char value) { context()->skip_owner_updates = value; }
+
+unsigned char ZRV2_profile_itf_impl::g_node_profile_mark(ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_geometry* const geometry = public_geometry(node);
+  if (geometry == nullptr || context()->position_caches == nullptr || geometry->position_cache() == nullptr) return 0;
+  // PROVISIONAL: the position caches keep no profile mark byte yet; every cache reads 0.
+  return 0;
+}
+
+void ZRV2_profile_itf_impl::set_g_node_profile_mark(ZRV2_g_node* node, unsigned char /*mark*/) {
+  ZRV2_profile_bracket bracket(manager);
+  (void)node;
+  // PROVISIONAL: see g_node_profile_mark; the byte cannot be stored.
+}

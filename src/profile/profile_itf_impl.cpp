@@ -1,0 +1,647 @@
+// Set-up, model building, constraint settings, node enquiries and the debug group of the profile
+// entry interface. Every operation runs in the current-system scope of the owning handle (Bracket).
+
+#include "profile/profile_itf_impl.h"
+
+#include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/abort_poll.h"
+#include "geometry/queries/owner_queries.h"
+#include "interface/callback_wrappers.h"
+#include "interface/dimension_system.h"
+#include "interface/manager_globals.h"
+#include "interface/option_table.h"
+#include "manager/manager.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/node_status.h"
+#include "nodes/p_node.h"
+#include "nodes/typed_node_lists.h"
+#include "nodes/v_node.h"
+#include "profile/profile_itf_support.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_journal.h"
+
+namespace {
+
+constexpr int kStatusOk = 0;
+constexpr int kStatusFailed = 2;
+
+int status_of(bool ok) { return ok ? kStatusOk : kStatusFailed; }
+
+}  // namespace
+
+ZRV2_manager_globals* ZRV2_profile_itf_impl::context() const { return manager->context; }
+
+int zrv2_profile_phase_from_kit(int kit_phase) {
+  switch (kit_phase) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 5;
+    case 3: return 2;
+    case 4: return 3;
+    case 5: return 4;
+    default: return 6;
+  }
+}
+
+int zrv2_profile_phase_to_kit(int phase) {
+  switch (phase) {
+    case 1: return 1;
+    case 2: return 3;
+    case 3: return 4;
+    case 4: return 5;
+    case 5: return 2;
+    case 6: return -1;
+    default: return 0;
+  }
+}
+
+int zrv2_profile_internal_status(int status) { return status >= 0 && status <= 14 ? status : 15; }
+
+// ---- Set-up and journal ----
+
+int ZRV2_profile_itf_impl::set_provider(ZRV2_hxb_provider* provider) {
+  ZRV2_profile_bracket bracket(manager);
+  context()->provider = provider;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::owner(ZRV_dimension_system** out) {
+  ZRV2_profile_bracket bracket(manager);
+  if (out != nullptr) *out = context()->owner;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::resolutions(double* linear, double* angular) {
+  ZRV2_profile_bracket bracket(manager);
+  if (linear != nullptr) *linear = context()->linear_resolution;
+  if (angular != nullptr) *angular = context()->angular_resolution;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::journal_registry(R8K_journal_registry** out) {
+  ZRV2_profile_bracket bracket(manager);
+  if (context()->journal() == nullptr) return 1;
+  if (out != nullptr) *out = context()->journal_registry;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::journal_by_name(const char* file_name, int options, int xmit_level) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV_journal_by_name(manager->owner, file_name, options, xmit_level);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::journal_by_ptr(const ZRV_journal_stream* stream, int options, int xmit_level) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV_journal_by_ptr(manager->owner, stream, options, xmit_level);
+  return 0;
+}
+
+// ---- Model building ----
+
+int ZRV2_profile_itf_impl::add_offset_dimension(void* pointer, ZRV2_d_node** out) {
+  ZRV2_profile_bracket bracket(manager);
+  manager->add_offset_dimension(pointer, out);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
+                                  ZRV2_g_node* fourth, ZRV2_d_node** out) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_d_node* const made = manager->add_d4(pointer, first, second, third, fourth, kProfileOwned);
+  if (out != nullptr) *out = made;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
+                                  ZRV2_d_node** out) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_d_node* const made = manager->add_d3(pointer, first, second, third, kProfileOwned);
+  if (out != nullptr) *out = made;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::add_d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_d_node** out) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_d_node* const made = manager->add_d(pointer, first, second, kProfileOwned);
+  if (out != nullptr) *out = made;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::add_loop_length_dimension(void* pointer, ZRV2_d_node** out) {
+  ZRV2_profile_bracket bracket(manager);
+  manager->add_loop_length_dimension(pointer, out);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::add_loop_area_dimension(void* pointer, ZRV2_d_node** out) {
+  ZRV2_profile_bracket bracket(manager);
+  manager->add_loop_area_dimension(pointer, out);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::application_dimension_value(void* dimension, double* value) {
+  ZRV2_profile_bracket bracket(manager);
+  manager->discard_checkers();
+  if (dimension == nullptr || value == nullptr) return kStatusFailed;
+  *value = ZRV_dimension_value(dimension, context());
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::loop_dimension_value(ZRV2_d_node* loop, double* value, int /*flag*/) {
+  ZRV2_profile_bracket bracket(manager);
+  manager->discard_checkers();
+  if (loop == nullptr || value == nullptr || loop->is_hxb_loop() == 0) return kStatusFailed;
+  *value = ZRV_dimension_value(zrv2_dimension_owner_of(loop->dimension_data()).handle, context());
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::set_loop_edges(ZRV2_d_node* loop, int, int, int, int, const unsigned char*,
+                                          ZRV2_g_node* const*, void* const*, ZRV2_g_node* const*, void* const*) {
+  ZRV2_profile_bracket bracket(manager);
+  manager->discard_checkers();
+  if (loop == nullptr || loop->is_hxb_loop() == 0) return kStatusFailed;
+  // PROVISIONAL: the loop dimension's edge list belongs to the loop hub, which is built apart; the
+  // definition cannot be stored yet, so the call fails rather than claim a rebuilt loop.
+  return kStatusFailed;
+}
+
+int ZRV2_profile_itf_impl::erase_g_node(ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  manager->erase_g(node);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::erase_e_node(ZRV2_e_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr) return 0;
+  manager->change_e_pointer(node, nullptr);
+  manager->erase_e(node);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::erase_d_node(ZRV2_d_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr) return 0;
+  if (node->is_profile_level() != 0) {
+    node->set_application_pointer(nullptr);
+  } else {
+    manager->change_d_pointer(node, nullptr);
+  }
+  manager->erase_d(node);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::add_inequality(void* pointer, ZRV2_e_node** out) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_e_node* const made = pointer != nullptr ? manager->add_e(pointer, kProfileOwned) : nullptr;
+  if (out != nullptr) *out = made;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::add_g_to_e(ZRV2_e_node* equation, ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  manager->add_g_to_e(nullptr, equation, node);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::suppress_d_node(ZRV2_d_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr || node->dimension_system() == nullptr) return kStatusFailed;
+  zrv2_profile_suppress(node, true);
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::unsuppress_d_node(ZRV2_d_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr || node->dimension_system() == nullptr) return kStatusFailed;
+  zrv2_profile_suppress(node, false);
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::unsuppress_all_d_nodes() {
+  ZRV2_profile_bracket bracket(manager);
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(&s->set_aside_d_list)})
+      zrv2_profile_for_each<ZRV2_d_node>(list, [](ZRV2_d_node* d) {
+        if (d->status == REDUNDANT && zrv2_profile_is_suppressed(d)) zrv2_profile_suppress(d, false);
+      });
+  });
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::add_g(void* pointer, ZRV2_g_node** out) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_g_node* const made = manager->add_g(pointer, kProfileOwned);
+  if (out != nullptr) *out = made;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::report_erased_g_node(ZRV2_g_node* node, void* pointer) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV_erased_node(ZRV_G_NODE, node, pointer, context());
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::change_g_pointer(ZRV2_g_node* node, void* pointer) {
+  ZRV2_profile_bracket bracket(manager);
+  manager->change_g_pointer(node, pointer);
+  // Profile-owned: the pointer is the component's handle, asked through the provider.
+  if (node != nullptr)
+    if (ZRV2_geometry* geometry = node->geometry_object()) geometry->make_profile_owned();
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::set_profile_item(ZRV2_g_node* node, void* item) {
+  ZRV2_profile_bracket bracket(manager);
+  ZRV2_geometry* const geometry = node != nullptr ? node->geometry_object() : nullptr;
+  if (geometry == nullptr) return kStatusFailed;
+  geometry->set_profile_handle(item);
+  geometry->set_profile_owned(item != nullptr ? 1 : 0);
+  if (node->kind() == OFFSET_PARAMETRIC || node->kind() == OFFSET_ELLIPSE)
+    geometry->set_regeneration_flag(item != nullptr ? 1 : 0);
+  return kStatusOk;
+}
+
+// ---- Constraint settings ----
+
+int ZRV2_profile_itf_impl::change_chirality(ZRV2_d_node* node, ZRV2_g_node* first, ZRV2_g_node* second) {
+  ZRV2_profile_bracket bracket(manager);
+  return manager->change_chirality(node, first, second) == 1 ? 2 : 0;
+}
+
+int ZRV2_profile_itf_impl::refresh_all_alignments() {
+  ZRV2_profile_bracket bracket(manager);
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    zrv2_profile_for_each<ZRV2_d_node>(&s->d_list, [](ZRV2_d_node* d) { d->refresh_alignment(); });
+  });
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::update_alignment(ZRV2_d_node* node, int /*with_ends*/) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr) return kStatusFailed;
+  // PROVISIONAL: placing the help point from a resolved placement and updating the end g_nodes and
+  // star ends wait for the help-point placement services; only the alignment is recomputed.
+  node->compute_alignment();
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::update_all_alignments() {
+  ZRV2_profile_bracket bracket(manager);
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(&s->set_aside_d_list),
+                                 static_cast<ZRV2_node_list*>(&s->internal_d_list)})
+      zrv2_profile_for_each<ZRV2_d_node>(list, [](ZRV2_d_node* d) {
+        if (d->dimension_data() != nullptr) d->compute_alignment();
+      });
+  });
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::refresh_d_node_data(ZRV2_d_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr) return kStatusFailed;
+  node->refresh_dimension_data();
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::dispatch_dimension_value(void* dimension, double* value) {
+  ZRV2_profile_bracket bracket(manager);
+  const double v = zrv2_dispatch_dimension_value(dimension, zrv2_profile_item_is_profile(context()), context());
+  if (value != nullptr) *value = v;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::mark_newly_unresolved() {
+  ZRV2_profile_bracket bracket(manager);
+  auto newly = [](ZRV2_s_node* n) {
+    auto bad = [](int s) { return s == UNRESOLVED || s == NOT_RESOLVABLE || s == OVER_DEF; };
+    if (bad(n->status) && !bad(n->saved_status) && !bad(n->saved_status_2)) n->status = NOT_CONSISTENT_UNKNOWN;
+  };
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) { zrv2_profile_for_each_node(s, newly); });
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::collect_unchanged_region(ZRV2_g_node* node, int /*flag_1*/, int /*flag_2*/) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr) return kStatusFailed;
+  ZRV2_stack<ZRV2_g_node> region;
+  node->collect_not_changed_region(region);
+  return kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::mark_all_not_consistent(int /*flag_1*/, int /*flag_2*/) {
+  ZRV2_profile_bracket bracket(manager);
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    ZRV2_stack<ZRV2_g_node> region;
+    for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&s->unknown_list), static_cast<ZRV2_g_node_list*>(&s->resolved_list),
+                                   static_cast<ZRV2_g_node_list*>(&s->unresolved_list), static_cast<ZRV2_g_node_list*>(&s->level_1_list)})
+      zrv2_profile_for_each_deep(list, [&](ZRV2_g_node* g) {
+        if (g->status == 4 || g->status == 5 || (g->status >= 10 && g->status <= 15)) g->collect_not_changed_region(region);
+      });
+    zrv2_profile_for_each_value_node(s, [](ZRV2_s_node* v) { v->status = NOT_CONSISTENT_UNKNOWN; });
+  });
+  return kStatusOk;
+}
+
+void ZRV2_profile_itf_impl::update_node_cache(ZRV2_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  manager->discard_checkers();
+  if (node == nullptr) return;
+  // PROVISIONAL: the per-node cached-data refresh of a dimension system is not offered; the
+  // checkers are discarded so the next evaluation re-reads the node.
+}
+
+int ZRV2_profile_itf_impl::set_public_status(ZRV2_d_node* node, int status) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node != nullptr) node->set_public_status(status);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::set_g_node_fixed(ZRV2_g_node* node, int fixed) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr) return 0;
+  const bool is_fixed = !zrv2_is_internal_kind(node->kind()) && node->is_fixed_direct();
+  if ((fixed != 0) != is_fixed) node->toggle_fixed();
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::set_p_node_fixed(ZRV2_p_node* node, int fixed) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr) return 0;
+  if ((fixed != 0) != node->is_fixed()) manager->fix_p(node);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::clear_inversion_mark(ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr || (node->kind() != CIRCLE && node->kind() != FIXED_RADIUS_CIRCLE)) return 0;
+  if (ZRV2_geometry* geometry = node->geometry_object()) geometry->set_inverted(0);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::set_help_parameter(ZRV2_d_node* node, int first_end, double value) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr) return kStatusFailed;
+  return status_of(zrv2_profile_set_end_parameter(node, first_end != 0, value));
+}
+
+int ZRV2_profile_itf_impl::set_help_parameter_on(ZRV2_d_node* node, ZRV2_g_node* on, double value) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr || on == nullptr) return kStatusFailed;
+  return status_of(zrv2_profile_set_parameter_on(node, on, value));
+}
+
+int ZRV2_profile_itf_impl::place_help_points(ZRV2_d_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr) return kStatusFailed;
+  // PROVISIONAL: the manager's help-point placement between two end geometries is not built; the
+  // call fails rather than report placed points.
+  return kStatusFailed;
+}
+
+int ZRV2_profile_itf_impl::place_coincident_help_points(ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr) return 0;
+  // PROVISIONAL: the manager's COINCIDENT help-point placement is not built; failure (0).
+  return 0;
+}
+
+// ---- Node enquiries ----
+
+int ZRV2_profile_itf_impl::d_node_kind(ZRV2_d_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  return node != nullptr ? node->kind : 0;
+}
+
+int ZRV2_profile_itf_impl::d_node_public_status(ZRV2_d_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  return node != nullptr ? node->public_status : 0;
+}
+
+int ZRV2_profile_itf_impl::loop_public_status(ZRV2_d_node* loop) {
+  ZRV2_profile_bracket bracket(manager);
+  if (loop == nullptr || loop->is_hxb_loop() == 0) return 0;
+  // PROVISIONAL: the loop hub (built apart) is not reachable from its loop d_node yet; no hub, 0.
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::loop_value_from_profile(ZRV2_d_node* loop) {
+  ZRV2_profile_bracket bracket(manager);
+  if (loop == nullptr || loop->is_hxb_loop() == 0) return 0;
+  // PROVISIONAL: the value-from-profile flag lives on the loop hub (built apart); 0 until it is.
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::d_node_internal_status(ZRV2_v_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  return node != nullptr ? zrv2_profile_internal_status(node->status) : 15;
+}
+
+int ZRV2_profile_itf_impl::d_node_has_resolved_status(ZRV2_v_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  return node != nullptr && node->has_resolved_status() ? 1 : 0;
+}
+
+int ZRV2_profile_itf_impl::d_node_satisfied(ZRV2_v_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  return node != nullptr && node->check_satisfied(context(), 0) != 0 ? 1 : 0;
+}
+
+void* ZRV2_profile_itf_impl::profile_d_item(ZRV2_d_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  return node != nullptr && node->is_profile_level() != 0 ? zrv2_dimension_owner_of(node->dimension_data()).handle : nullptr;
+}
+
+int ZRV2_profile_itf_impl::g_node_kind(ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  return node != nullptr ? node->kind() : 0;
+}
+
+int ZRV2_profile_itf_impl::g_node_public_status(ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  return node != nullptr ? node->derive_public_status() : 0;
+}
+
+int ZRV2_profile_itf_impl::g_node_internal_status(ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  return node != nullptr ? zrv2_profile_internal_status(node->status) : 15;
+}
+
+int ZRV2_profile_itf_impl::g_node_is_placed(ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr) return 0;
+  if (!zrv2_is_internal_kind(node->kind()) && node->is_fixed_direct()) return 1;
+  return node->status == RESOLVED || node->status == WELL_DEF || node->status == UNDER_DEF ? 1 : 0;
+}
+
+int ZRV2_profile_itf_impl::p_node_is_free(ZRV2_p_node* node) { return node != nullptr && !node->is_fixed() ? 1 : 0; }
+
+int ZRV2_profile_itf_impl::g_node_is_fixed(ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  return node != nullptr && !zrv2_is_internal_kind(node->kind()) && node->is_fixed_direct() ? 1 : 0;
+}
+
+int ZRV2_profile_itf_impl::g_node_in_set(ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  // PROVISIONAL: the partition copies of a node are not searched (find_copy_in_set is not offered by
+  // the node model); only the node's own set membership counts.
+  return node != nullptr && node->containing_set(0) != nullptr ? 1 : 0;
+}
+
+int ZRV2_profile_itf_impl::is_copy_node(ZRV2_g_node* node) { return node != nullptr && node->is_copy_g_node() != 0 ? 1 : 0; }
+
+int ZRV2_profile_itf_impl::g_node_is_anchored(ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr || zrv2_is_internal_kind(node->kind())) return 0;
+  if (node->fixity != 2 || node->support_mode() != 0) return 1;
+  return zrv2_profile_has_lasting_constraint(node) ? 1 : 0;
+}
+
+double ZRV2_profile_itf_impl::required_value(ZRV2_v_node* node) { return node != nullptr ? node->required_value() : 0.0; }
+
+int ZRV2_profile_itf_impl::list_g_nodes(int capacity, ZRV2_g_node** nodes, void** pointers) {
+  ZRV2_profile_bracket bracket(manager);
+  return manager->list_g_nodes(capacity, nodes, pointers);
+}
+
+int ZRV2_profile_itf_impl::get_d_of_g(ZRV2_g_node* node, int capacity, ZRV2_d_node** nodes, void** pointers) {
+  ZRV2_profile_bracket bracket(manager);
+  return manager->get_d_of_g(node, capacity, nodes, pointers);
+}
+
+int ZRV2_profile_itf_impl::get_r_of_g(ZRV2_g_node* node, int capacity, ZRV2_r_node** nodes) {
+  ZRV2_profile_bracket bracket(manager);
+  return manager->get_r_of_g(node, capacity, nodes, nullptr);
+}
+
+int ZRV2_profile_itf_impl::get_g_of_d(ZRV2_d_node* node, int capacity, ZRV2_g_node** nodes, void** pointers) {
+  ZRV2_profile_bracket bracket(manager);
+  return manager->get_g_of_d(node, capacity, nodes, pointers);
+}
+
+int ZRV2_profile_itf_impl::get_v_of_d(ZRV2_d_node* node, ZRV2_g_node** out) {
+  ZRV2_profile_bracket bracket(manager);
+  return manager->get_v_of_d(node, out, nullptr);
+}
+
+int ZRV2_profile_itf_impl::identity_cluster_has_kind(int kind, ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr) return 0;
+  ZRV2_stack<ZRV2_g_node> cluster;
+  zrv2_collect_identity_cluster_all(node, cluster);
+  for (std::size_t i = 0; i < cluster.count(); ++i)
+    if (zrv2_profile_has_constraint_kind(cluster[i], kind)) return 1;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::d_node_touches(ZRV2_d_node* node, ZRV2_g_node* g, int group) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr || g == nullptr) return 0;
+  return zrv2_profile_d_node_touches(node, g, group != 0) ? 1 : 0;
+}
+
+ZRV2_p_node* ZRV2_profile_itf_impl::help_p_node(ZRV2_d_node* node, ZRV2_g_node* g) {
+  ZRV2_profile_bracket bracket(manager);
+  if (node == nullptr || g == nullptr || node->dimension_system() != g->dimension_system()) return nullptr;
+  return zrv2_profile_own_help_p_node(node, g);
+}
+
+ZRV2_p_node* ZRV2_profile_itf_impl::add_parameter_node(void* pointer, ZRV2_d_node* node, ZRV2_g_node* curve) {
+  ZRV2_profile_bracket bracket(manager);
+  // The p_node itself carries no owner item; its help point follows the profile-owned curve.
+  return manager->parameter_node(pointer, curve, node);
+}
+
+int ZRV2_profile_itf_impl::help_parameter_of(ZRV2_g_node* curve, ZRV2_d_node* node, double* value) {
+  ZRV2_profile_bracket bracket(manager);
+  if (!zrv2_profile_help_enquiry_allowed(curve, node, 2, true)) return 0;
+  const double v = manager->help_parameter(curve, node);
+  if (value != nullptr) *value = v;
+  return 1;
+}
+
+int ZRV2_profile_itf_impl::help_parameters_of(ZRV2_g_node* curve, ZRV2_d_node* node, double* values) {
+  ZRV2_profile_bracket bracket(manager);
+  if (!zrv2_profile_help_enquiry_allowed(curve, node, 1, true)) return 0;
+  double out[2] = {0.0, 0.0};
+  manager->help_parameters(node, out);
+  if (values != nullptr) {
+    values[0] = out[0];
+    values[1] = out[1];
+  }
+  return 1;
+}
+
+int ZRV2_profile_itf_impl::help_point_of(ZRV2_g_node* node, ZRV2_d_node* dimension, double* point) {
+  ZRV2_profile_bracket bracket(manager);
+  if (!zrv2_profile_help_enquiry_allowed(node, dimension, 2, false)) return 0;
+  manager->help_point(node, dimension, point);
+  return 1;
+}
+
+int ZRV2_profile_itf_impl::update_extensions(ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  return manager->update_extensions(node, 1) != 0 ? 2 : 0;
+}
+
+// ---- Reserved, debug and statistics ----
+
+int ZRV2_profile_itf_impl::reserved_1() { return 0; }
+int ZRV2_profile_itf_impl::reserved_2() { return 0; }
+int ZRV2_profile_itf_impl::reserved_3() { return 0; }
+int ZRV2_profile_itf_impl::reserved_4() { return 0; }
+
+int ZRV2_profile_itf_impl::debug_xmit(const char* file_name, int level, int flag_1, int flag_2, int value) {
+  ZRV2_profile_bracket bracket(manager);
+  return manager->debug_xmit(file_name, level, flag_1, flag_2, value) != 0 ? 1 : 0;
+}
+
+int ZRV2_profile_itf_impl::dump_tag(const void* object) {
+  ZRV2_profile_bracket bracket(manager);
+  if (object == nullptr || manager->xmit_writer == nullptr) return 0;
+  // PROVISIONAL: the dump writer records no object tags yet; every object reads as untagged.
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::dump_index(const void* object) { return dump_tag(object) - 1; }
+
+int ZRV2_profile_itf_impl::set_dump_tag(const void* object, int /*tag*/) {
+  ZRV2_profile_bracket bracket(manager);
+  // An object without a recorded tag cannot be re-tagged (see dump_tag).
+  return dump_tag(object) == 0 ? kStatusFailed : kStatusOk;
+}
+
+int ZRV2_profile_itf_impl::journal_snapshot(int event) {
+  ZRV2_profile_bracket bracket(manager);
+  manager->journal_xmit_snapshot(event);
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::poll_abort(int reset, int* aborted) {
+  ZRV2_profile_bracket bracket(manager);
+  const int allowed = context()->option(ZRV2_option_table::ABORT) == ZRV_OP_ABORT_ON ? 1 : 0;
+  const int result = zrv2_poll_abort(allowed, context(), reset);
+  if (aborted != nullptr) *aborted = result;
+  return 0;
+}
+
+int ZRV2_profile_itf_impl::self_check_1() {
+  ZRV2_profile_bracket bracket(manager);
+  return 0;
+}
+int ZRV2_profile_itf_impl::self_check_2() {
+  ZRV2_profile_bracket bracket(manager);
+  return 0;
+}
+int ZRV2_profile_itf_impl::self_check_3() {
+  ZRV2_profile_bracket bracket(manager);
+  return 0;
+}
+
+void ZRV2_profile_itf_impl::reset_statistics() { context()->reset_statistics(); }
+void ZRV2_profile_itf_impl::finish_statistics() { context()->finish_statistics(); }

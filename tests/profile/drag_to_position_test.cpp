@@ -1,0 +1,151 @@
+// Drag requests: target kinds by the radius rule, goal radii, transforms of leaders and followers,
+// and dropping nodes without a target class.
+
+#include "profile/drag_to_position.h"
+
+#include <gtest/gtest.h>
+
+#include "geometry/objects/geometry.h"
+#include "profile_fixture.h"
+
+namespace {
+
+class DragTest : public ProfileFixture {};
+
+// Row-major matrix of a rotation (cosine, sine) and a translation.
+struct Matrix {
+  double m[9];
+  Matrix(double c, double s, double tx, double ty) : m{c, s, tx, -s, c, ty, 0, 0, 1} {}
+};
+
+}  // namespace
+
+TEST_F(DragTest, RadiusRuleChoosesTheKind) {
+  ZRV2_g_node* const c = circle(0, 0, 5);
+  ZRV2_g_node* const p = point(1, 1);
+  const Matrix shift(1, 0, 2, 3);
+  struct Case {
+    double radius;
+    bool with_transform;
+    int want;
+  };
+  const Case cases[] = {
+      {r(), true, kDragGeneral},           // equal to the resolution: not a radius target
+      {2 * r(), true, kDragTransformWithRadius},
+      {2 * r(), false, kDragRadius},
+      {0.0, true, kDragGeneral},
+  };
+  for (const Case& k : cases) {
+    ZRV2_drag_data d;
+    ZRV2_g_node* const nodes[] = {c, p};
+    const double* const transforms[] = {k.with_transform ? shift.m : nullptr, shift.m};
+    const double radii[] = {k.radius, 7.0};  // a point never becomes a radius target
+    d.build_with_radii(2, nodes, transforms, radii, 0, 0);
+    ASSERT_EQ(d.target_count, 2);
+    EXPECT_EQ(d.target_kind(0), k.want) << k.radius;
+    EXPECT_EQ(d.target_kind(1), kDragGeneral);
+  }
+}
+
+TEST_F(DragTest, CircleGoalRadiusFollowsTheResolutionRule) {
+  ZRV2_g_node* const c = circle(0, 0, 5);
+  struct Case {
+    double value;
+    double want;
+  };
+  const Case cases[] = {{-2 * r(), 5.0}, {0.5 * r(), 0.0}, {-0.5 * r(), 0.0}, {7.0, 7.0}};
+  for (const Case& k : cases) {
+    ZRV2_drag_circle_position target(c, kDragRadius, nullptr);
+    ASSERT_TRUE(target.set_goal(nullptr, &k.value, nullptr));
+    double v = -1;
+    target.first_value(&v);
+    EXPECT_DOUBLE_EQ(v, k.want) << k.value;
+    EXPECT_EQ(target.no_transform, 1);
+  }
+}
+
+TEST_F(DragTest, PointGoalsByKind) {
+  ZRV2_g_node* const p = point(1, 0);
+  const Matrix quarter(0, 1, 10, 0);  // (x, y) -> (y, -x), then + (10, 0)
+  ZRV2_g_node* const nodes[] = {p, p};
+  const double* const transforms[] = {quarter.m, quarter.m};
+  const int kinds[] = {kDragTranslation, 7};  // 7 is no builder kind: general
+  ZRV2_drag_data d;
+  d.build_with_kinds(2, nodes, transforms, nullptr, kinds, 0, 0);
+  auto* const moved = static_cast<ZRV2_drag_point_position*>(d.target(0));
+  auto* const turned = static_cast<ZRV2_drag_point_position*>(d.target(1));
+  ASSERT_NE(moved, nullptr);
+  ASSERT_NE(turned, nullptr);
+  EXPECT_EQ(d.target_kind(1), kDragGeneral);
+  EXPECT_NEAR(moved->position.x, 11.0, 1e-12);  // translation only
+  EXPECT_NEAR(moved->position.y, 0.0, 1e-12);
+  EXPECT_NEAR(turned->position.x, 10.0, 1e-12);  // rotated, then translated
+  EXPECT_NEAR(turned->position.y, -1.0, 1e-12);
+  EXPECT_EQ(p->support_mode(), 3);
+}
+
+TEST_F(DragTest, NodesWithoutTargetClassAreDroppedInOrder) {
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = line(0, 0, 1, 0);
+  ZRV2_g_node* const nodes[] = {a, nullptr, b};
+  ZRV2_drag_data d;
+  d.build_with_values(3, nodes, nullptr, nullptr, nullptr, 0, 0);
+  EXPECT_EQ(d.target_count, 2);
+  EXPECT_EQ(d.dragged_node(0), a);
+  EXPECT_EQ(d.dragged_node(1), b);
+  // Accessors read empty for slots that do not exist.
+  EXPECT_EQ(d.dragged_node(2), nullptr);
+  EXPECT_EQ(d.target_kind(-1), kDragGeneral);
+  EXPECT_EQ(d.first_value(5), 0.0);
+}
+
+TEST_F(DragTest, TargetTransformOfLeadersAndFollowers) {
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = point(3, 0);
+  ZRV2_g_node* const f = point(5, 5);
+  const Matrix shift(1, 0, 2, 0);
+  ZRV2_g_node* const nodes[] = {a, b};
+  const double* const transforms[] = {nullptr, shift.m};
+  ZRV2_drag_data d;
+  d.build_with_values(2, nodes, transforms, nullptr, nullptr, 0, 0);
+  ZRV2_transform_2d t;
+  EXPECT_FALSE(d.target_transform(0, &t));  // built without a transform
+  EXPECT_TRUE(t.is_identity(1e-12, 1e-12));
+  ASSERT_TRUE(d.target_transform(1, &t));
+  EXPECT_NEAR(t.tx, 2.0, 1e-12);
+
+  ZRV2_g_node* const leaders[] = {a};
+  ZRV2_g_node* const followers[] = {f};
+  ASSERT_TRUE(d.extend(1, leaders, followers));
+  EXPECT_EQ(d.target_count, 3);
+  EXPECT_EQ(d.follower_count, 1);
+  EXPECT_EQ(d.target(2)->leader, a);
+  // The follower of a leader without a transform has a fitted goal with T the identity.
+  EXPECT_TRUE(d.target_transform(2, &t));
+  EXPECT_FALSE(d.target_transform(7, &t));
+}
+
+TEST_F(DragTest, ExtendStopsAtAFollowerWithoutTargetClass) {
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const nodes[] = {a};
+  ZRV2_drag_data d;
+  d.build_with_values(1, nodes, nullptr, nullptr, nullptr, 0, 0);
+  ZRV2_g_node* const leaders[] = {a, a};
+  ZRV2_g_node* const followers[] = {nullptr, point(1, 1)};
+  EXPECT_FALSE(d.extend(2, leaders, followers));
+  EXPECT_EQ(d.target_count, 3);  // the slots stay, empty
+  EXPECT_EQ(d.dragged_node(1), nullptr);
+  EXPECT_EQ(d.dragged_node(2), nullptr);
+}
+
+TEST_F(DragTest, GoalRefusedWithoutOwnGeometryCache) {
+  ZRV_set_option(h, ZRV_OP_CACHE_FRUSTUM_OFF);
+  ZRV2_g_node* const c = circle(0, 0, 5);
+  ZRV2_drag_circle_position target(c, kDragRadius, nullptr);
+  const double v = 9.0;
+  EXPECT_FALSE(target.set_goal(nullptr, &v, nullptr));
+  EXPECT_EQ(target.radius, 0.0);  // nothing captured
+  // A target of the wrong class refuses too.
+  ZRV2_drag_line_position wrong(c, kDragGeneral, nullptr);
+  EXPECT_FALSE(wrong.set_goal(nullptr, nullptr, nullptr));
+}
