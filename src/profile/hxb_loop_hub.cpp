@@ -149,7 +149,7 @@ void ZRV2_hxb_loop_hub_g_node::mark_spoke_nodes(ZRV2_flag& flag, bool set) {
 }
 
 ZRV2_g_node* ZRV2_hxb_loop_hub_g_node::copy_of(ZRV2_g_node* node) {
-  ZRV2_ds_builder* const own = static_cast<ZRV2_ds_builder*>(duplicate_graph);
+  ZRV2_ds_builder* const own = zrv2_hub_own_builder(this);
   if (own == nullptr || node == nullptr) return node;
   return zrv2_hub_find_copy(own, node);
 }
@@ -447,15 +447,11 @@ bool ZRV2_hxb_loop_hub_g_node::constraints_satisfied() {
 
 bool ZRV2_hxb_loop_hub_g_node::collect_copy_nodes(ZRV2_g_node* node, std::vector<ZRV2_g_node*>& out) {
   if (node == nullptr) return false;
-  if (duplicate_graph == nullptr) {
+  if (zrv2_hub_own_builder(this) == nullptr) {
     out.push_back(node);
     return true;
   }
-  if (node->kind() == kGKindLine) return true;
-  out.push_back(node);
-  // PROVISIONAL: the connected-node collection of the duplicate graph is not built; only the node
-  // itself is appended.
-  return true;
+  return zrv2_hub_collect_connected(node, out);
 }
 
 bool ZRV2_hxb_loop_hub_g_node::collect_movable_nodes() {
@@ -504,9 +500,14 @@ void ZRV2_hxb_loop_hub_g_node::collect_loop_constraints() {
 }
 
 bool ZRV2_hxb_loop_hub_g_node::build_loop_copies() {
-  if (loop_copy_builder == nullptr) loop_copy_builder = zrv2_hub_make_builder(this);
-  if (loop_copy_builder == nullptr) return false;
-  return zrv2_hub_build_for_edges(loop_copy_builder, fixed, movable);
+  // A builder builds once: every plan gets a fresh one, and one that fails to build is not kept
+  // (the solve then works without copies).
+  zrv2_hub_free_builder(loop_copy_builder);
+  loop_copy_builder = zrv2_hub_make_builder(this);
+  if (zrv2_hub_build_for_edges(loop_copy_builder, fixed, movable)) return true;
+  zrv2_hub_free_builder(loop_copy_builder);
+  loop_copy_builder = nullptr;
+  return false;
 }
 
 bool ZRV2_hxb_loop_hub_g_node::build_run_copies() {

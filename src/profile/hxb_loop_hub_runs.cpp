@@ -372,10 +372,7 @@ bool ZRV2_hxb_loop_hub_g_node::solve_by_reshaping(int attempt, double* value) {
       for (const ZRV2_hxb_loop_run& run : arc_runs) open_collapsed_run(run);
       for (const ZRV2_hxb_loop_run& run : end_runs) inflate_collapsed_run(run, end_run_attachment(run));
     }
-    if (loop_copy_builder != nullptr) {
-      zrv2_hub_activate(loop_copy_builder);
-      zrv2_hub_write_back(loop_copy_builder);
-    }
+    zrv2_hub_activate_and_write_back(loop_copy_builder);
     target = target_value();
     const double total = sum_edge_values(1);
     const double arcs = sum_runs_values(arc_runs);

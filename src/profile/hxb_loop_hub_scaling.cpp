@@ -252,10 +252,7 @@ bool ZRV2_hxb_loop_hub_g_node::solve_by_scaling(int attempt, double* value) {
       follow_anchor(whole, anchor_point);
       inflate_collapsed_run(whole, anchor_point);
     }
-    if (loop_copy_builder != nullptr) {
-      zrv2_hub_activate(loop_copy_builder);
-      zrv2_hub_write_back(loop_copy_builder);
-    }
+    zrv2_hub_activate_and_write_back(loop_copy_builder);
     const double t = target_value();
     double v = sum_edge_values(1);
     const double tau = size_tolerance();

@@ -245,10 +245,10 @@ double ZRV2_hxb_loop_hub_g_node::sum_edge_values_resolved_later(int set) { retur
 bool ZRV2_hxb_loop_hub_g_node::begin_copy_evaluation(bool* activated) {
   bool result = true;
   bool did = false;
-  ZRV2_ds_builder* const own = static_cast<ZRV2_ds_builder*>(duplicate_graph);
-  // PROVISIONAL: the system's active-builder mark and the context's output-commit state belong to
-  // the duplicate node graph, not built; a builder is activated whenever the hub has one.
-  if (own != nullptr) {
+  ZRV2_ds_builder* const own = zrv2_hub_own_builder(this);
+  // PROVISIONAL: the kit context's committing-output state is not kept by the context record; only
+  // the system's active builder is looked at.
+  if (own != nullptr && !zrv2_hub_system_has_active_builder(own)) {
     result = zrv2_hub_activate(own);
     did = true;
   }
@@ -258,7 +258,7 @@ bool ZRV2_hxb_loop_hub_g_node::begin_copy_evaluation(bool* activated) {
 }
 
 bool ZRV2_hxb_loop_hub_g_node::end_copy_evaluation(bool activated) {
-  ZRV2_ds_builder* const own = static_cast<ZRV2_ds_builder*>(duplicate_graph);
+  ZRV2_ds_builder* const own = zrv2_hub_own_builder(this);
   if (activated && own != nullptr) zrv2_hub_deactivate(own, 1);
   evaluating_value = 0;
   return true;

@@ -101,3 +101,36 @@ TEST_F(ReshapingTest, SquashingMovesAcrossTheFrameLineOnly) {
 
 }  // namespace
 }  // namespace loop_test
+
+namespace loop_test {
+namespace {
+
+TEST_F(ReshapingTest, CoincidentEndsGiveHelpLinksAndCopiesAndTheArcStillMeetsTheArea) {
+  a = fixed(point(0.0, 0.0));
+  b = fixed(point(2.0, 0.0));
+  arc = circle(1.0, 0.0, 1.0);
+  chord = fixed(line(2.0, 0.0, -1.0, 0.0));
+  ZRV2_d_node* const a_on_arc = join(a, arc, COINCIDENT);
+  ZRV2_d_node* const b_on_arc = join(b, arc, COINCIDENT);
+  join(b, chord, COINCIDENT);
+  join(a, chord, COINCIDENT);
+  ZRV2_hxb_loop_hub_g_node* const hub = make_loop(true, true, 1, {{a, arc, b}, {b, chord, a}}, 1.0);
+  EXPECT_EQ(hub->edge_at(1, 0)->start_link(), a_on_arc);
+  EXPECT_EQ(hub->edge_at(1, 0)->end_link(), b_on_arc);
+  ASSERT_EQ(hub->find_resolution_method(), ZRV2_hxb_loop_hub_g_node::kHubMethod);
+  EXPECT_NE(hub->loop_copy_builder, nullptr);  // the loop's edges were copied
+  ASSERT_EQ(hub->constraints.count(), 2u);     // the arc's two COINCIDENT constraints must still hold
+  // The fixture's constraints carry no dimension data, so their satisfaction test cannot pass and
+  // the solve's answer is not looked at; the geometry is.
+  double reached = 0.0;
+  hub->solve_by_reshaping(1, &reached);
+  EXPECT_NEAR(hub->sum_edge_values(1), 1.0, 1e-8);
+  ZRV2_vector_2d c;
+  arc->geometry_object()->circle_center(c, 1);
+  const double r = arc->geometry_object()->circle_radius(1);
+  EXPECT_NEAR(std::hypot(c.x, c.y), r, 1e-9);
+  EXPECT_NEAR(std::hypot(c.x - 2.0, c.y), r, 1e-9);
+}
+
+}  // namespace
+}  // namespace loop_test

@@ -18,6 +18,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
 #include "nodes/r_node.h"
+#include "profile/ds_builder.h"
 #include "profile/hxb_loop_hub.h"
 #include "profile/hxb_provider.h"
 #include "zrv/zrv_enums.h"
@@ -327,8 +328,7 @@ void zrv2_set_up_loop_hub(ZRV2_idimension_system* system, ZRV2_hxb_loop_d_node* 
     loop->loop_variable->link_driving_node(driven);
     loop->loop_variable->value = loop->loop_value;
   }
-  // PROVISIONAL: the duplicate node graph (ds builder of the hub) is not built; the hub works on the
-  // original nodes.
+  if (zrv2_ds_builder_of(hub) == nullptr) zrv2_make_ds_builder(hub);
   if (hub->edges_built == 0) hub->rebuild_edges();
 }
 
