@@ -7,6 +7,7 @@
 #include "geometry/objects/geometry.h"
 #include "nodes/constraints/hxb_d_nodes.h"
 #include "profile/hxb_loop_hub.h"
+#include "profile/hxb_provider.h"
 #include "profile/hxb_loop_hub_math.h"
 #include "profile/simple_nr1.h"
 
@@ -153,7 +154,10 @@ bool ZRV2_hxb_loop_hub_g_node::flip_edge_sense(ZRV2_hxb_loop_edge* edge) {
   edge->sense() = sense;
   if (ZRV2_hxb_loop_edge* const copy = edge_at(2, i)) copy->sense() = sense;
   if (ZRV2_hxb_loop_edge* const own = edge_at(0, i)) own->sense() = sense;
-  // PROVISIONAL: the provider's edge-sense notice is not declared on the provider yet; the provider
-  // is not told and the flip answers true.
-  return true;
+  ZRV2_hxb_provider* const p = provider();
+  void* const handle = loop != nullptr && static_cast<std::size_t>(i) < loop->edge_data.size()
+                           ? loop->edge_data[static_cast<std::size_t>(i)]
+                           : nullptr;
+  // Without a provider there is nobody to tell: the flip stands.
+  return p != nullptr ? p->edge_sense_changed(handle, sense) : true;
 }

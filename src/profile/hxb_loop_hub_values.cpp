@@ -15,6 +15,7 @@
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/v_node.h"
 #include "profile/hxb_loop_hub.h"
+#include "profile/hxb_provider.h"
 #include "profile/hxb_loop_hub_copies.h"
 #include "profile/hxb_loop_hub_math.h"
 #include "profile/hxb_loop_values.h"
@@ -195,11 +196,21 @@ double ZRV2_hxb_loop_hub_g_node::edge_value(ZRV2_hxb_loop_edge* edge) {
       break;
     }
     case kGKindOffsetParametric:
-    case kGKindOffsetEllipse:
-      // PROVISIONAL: the provider's edge value (Part of the provider interface) is not declared on
-      // the provider yet; an offset edge contributes 0.
-      value = 0.0;
+    case kGKindOffsetEllipse: {
+      // The provider measures offset edges; a copy edge (edge set 2) passes the handle of the edge
+      // it copies, which stands at the same index.
+      int i = edge_index(edge);
+      if (i < 0)
+        for (std::size_t k = 0; k < edges_2.size(); ++k)
+          if (edges_2[k] == edge) i = static_cast<int>(k);
+      ZRV2_hxb_provider* const p = provider();
+      void* const handle = loop != nullptr && i >= 0 && static_cast<std::size_t>(i) < loop->edge_data.size()
+                               ? loop->edge_data[static_cast<std::size_t>(i)]
+                               : nullptr;
+      double measured = 0.0;
+      value = p != nullptr && handle != nullptr && p->edge_value(handle, &measured) ? measured : 0.0;
       break;
+    }
     default:
       return 0.0;
   }
@@ -290,16 +301,25 @@ double ZRV2_hxb_loop_hub_g_node::value_of_copies() {
   return in_copy_evaluation(this, [&] { return sum_edge_values(2); });
 }
 
+namespace {
+
+// The provider's value of the hub's loop; 0 without a provider or a value.
+double provider_loop_value(ZRV2_hxb_loop_hub_g_node* hub) {
+  ZRV2_hxb_provider* const p = hub->provider();
+  double value = 0.0;
+  if (p == nullptr || hub->loop == nullptr || !p->loop_value(hub->loop->profile_handle, &value)) return 0.0;
+  return value;
+}
+
+}  // namespace
+
 double ZRV2_hxb_loop_hub_g_node::profile_loop_value() {
-  // PROVISIONAL: the provider's loop value is not declared on the provider yet; the value is
-  // measured over the copies instead.
-  return value_of_copies();
+  return in_copy_evaluation(this, [&] { return provider_loop_value(this); });
 }
 
 double ZRV2_hxb_loop_hub_g_node::profile_loop_value_direct(double, double) {
-  // PROVISIONAL: the provider's loop value is not declared on the provider yet; the value is
-  // measured over the hub's edges instead.
-  return sum_edge_values(1);
+  // The provider's query takes the loop alone; the caller's two arguments have no slot there.
+  return provider_loop_value(this);
 }
 
 double ZRV2_hxb_loop_hub_g_node::target_value() {
