@@ -110,6 +110,9 @@ class ZRV2_hxb_loop_hub_g_node : public ZRV2_g_node {
   // ---- Loop values ----
   ZRV2_vector_2d& compute_reference_point(ZRV2_vector_2d& out);
   double edge_value(ZRV2_hxb_loop_edge* edge);
+  // The parameter interval of an elliptical or free-form edge, first to second along the curve;
+  // false for an edge without curve geometry.
+  bool edge_parameters(ZRV2_hxb_loop_edge* edge, double* first, double* second);
   double edge_value_by_set(int i, int set);
   double sum_edge_values(int set);
   double sum_edge_values_resolved_no_later(int set);

@@ -316,16 +316,13 @@ double ZRV2_hxb_loop_hub_g_node::run_edge_excess(const ZRV2_hxb_loop_run& run) {
       case kGKindCircle:
       case kGKindFixedRadiusCircle:
       case kGKindEllipse: {
-        const bool was_area = is_area();
-        (void)was_area;
         // The arc length of the edge, whatever the loop measures.
         double length = 0.0;
         if (g->kind() == kGKindEllipse) {
-          // PROVISIONAL: the ellipse length rate takes its interval from the help parameters, which
-          // the elliptical reshaping does not keep yet; an elliptical edge adds no rate.
-          break;
-        }
-        {
+          double first = 0.0, second = 0.0;
+          if (edge_parameters(e, &first, &second))
+            length = zrv2_curve_integral(g, first, second, reference_point, false, tau);
+        } else {
           V centre;
           g->circle_center(centre, 1);
           const V p = e->sense() != 0 ? position(e->start_point()) : position(e->end_point());
@@ -336,8 +333,17 @@ double ZRV2_hxb_loop_hub_g_node::run_edge_excess(const ZRV2_hxb_loop_run& run) {
         sum += single ? length - c : (length - c) + (length / c) * across2 / c;
         break;
       }
+      case kGKindParametric:
+      case kGKindSpline:
+      case kGKindConic:
+      case kGKindOffsetParametric:
+      case kGKindOffsetEllipse: {
+        double first = 0.0, second = 0.0;
+        if (edge_parameters(e, &first, &second))
+          sum += zrv2_curve_length_rate(g, std::min(first, second), std::max(first, second), frame.direction, tau);
+        break;
+      }
       default:
-        // PROVISIONAL: the length rate integral of free-form curves is not built; they add none.
         break;
     }
   });

@@ -83,6 +83,32 @@ double zrv2_curve_integral(ZRV2_geometry* curve, double a, double b, const V& re
   return integral.integrate(integrand, &sample, a, b, kIntegralOrder);
 }
 
+namespace {
+
+struct RateSample {
+  ZRV2_geometry* curve;
+  V direction;
+};
+
+double rate_integrand(void* context, double t) {
+  const auto* const c = static_cast<const RateSample*>(context);
+  V p, d;
+  c->curve->evaluate(t, &p, &d, nullptr, 1, 2);
+  const double speed = len(d);
+  if (speed == 0.0) return 0.0;
+  const double across = cross(c->direction, d);
+  return across * across / speed;
+}
+
+}  // namespace
+
+double zrv2_curve_length_rate(ZRV2_geometry* curve, double a, double b, const V& direction, double tolerance) {
+  if (curve == nullptr || a == b) return 0.0;
+  ZRV2_gl_integral integral(tolerance > 0.0 ? tolerance : 1e-12);
+  RateSample sample{curve, direction};
+  return integral.integrate(rate_integrand, &sample, a, b, kIntegralOrder);
+}
+
 double zrv2_ellipse_parameter_of_point(const V& point, ZRV2_geometry* ellipse) {
   V c, d;
   ellipse->ellipse_center(c, 1);
@@ -125,6 +151,45 @@ ZRV2_vector_2d& ZRV2_hxb_loop_hub_g_node::compute_reference_point(ZRV2_vector_2d
 
 // ---- Edge values ----
 
+bool ZRV2_hxb_loop_hub_g_node::edge_parameters(ZRV2_hxb_loop_edge* edge, double* first, double* second) {
+  ZRV2_geometry* const g = edge != nullptr ? geometry_of(edge->curve()) : nullptr;
+  if (g == nullptr) return false;
+  const bool along = edge->sense() != 0;
+  const double eps = g->parameter_tolerance();
+  double a = 0.0, b = 0.0;
+  if (g->kind() == kGKindEllipse) {
+    V s, e;
+    a = 0.0;
+    b = kTwoPi;
+    if (!help_parameter(edge->start_link(), g, &a) && position_of(edge->start_point(), &s))
+      a = zrv2_ellipse_parameter_of_point(s, g);
+    if (!help_parameter(edge->end_link(), g, &b) && position_of(edge->end_point(), &e))
+      b = zrv2_ellipse_parameter_of_point(e, g);
+    if (along) {
+      if (a > b + eps) b += kTwoPi;
+    } else {
+      if (b - eps > a) a += kTwoPi;
+      std::swap(a, b);
+    }
+  } else {
+    double upper = 0.0, lower = 0.0;
+    g->limits(upper, lower);
+    a = along ? lower : upper;
+    b = along ? upper : lower;
+    help_parameter(edge->start_link(), g, &a);
+    help_parameter(edge->end_link(), g, &b);
+    if (!g->has_bounds()) {
+      const double p = g->period();
+      if (along && a > b + eps) b += p;
+      if (!along && b - eps > a) a += p;
+    }
+    if (!along) std::swap(a, b);
+  }
+  *first = a;
+  *second = b;
+  return true;
+}
+
 double ZRV2_hxb_loop_hub_g_node::edge_value(ZRV2_hxb_loop_edge* edge) {
   if (edge == nullptr) return 0.0;
   ZRV2_geometry* const g = geometry_of(edge->curve());
@@ -160,38 +225,13 @@ double ZRV2_hxb_loop_hub_g_node::edge_value(ZRV2_hxb_loop_edge* edge) {
       }
       break;
     }
-    case kGKindEllipse: {
-      const double eps = g->parameter_tolerance();
-      double a = 0.0, b = kTwoPi;
-      if (!help_parameter(edge->start_link(), g, &a) && has_s) a = zrv2_ellipse_parameter_of_point(s, g);
-      if (!help_parameter(edge->end_link(), g, &b) && has_e) b = zrv2_ellipse_parameter_of_point(e, g);
-      if (along) {
-        if (a > b + eps) b += kTwoPi;
-      } else {
-        if (b - eps > a) a += kTwoPi;
-        std::swap(a, b);
-      }
-      value = zrv2_curve_integral(g, a, b, ref, area, size_tolerance());
-      if (area && !along) value = -value;
-      break;
-    }
+    case kGKindEllipse:
     case kGKindParametric:
     case kGKindSpline:
     case kGKindConic: {
-      double upper = 0.0, lower = 0.0;
-      g->limits(upper, lower);
-      double a = along ? lower : upper;
-      double b = along ? upper : lower;
-      help_parameter(edge->start_link(), g, &a);
-      help_parameter(edge->end_link(), g, &b);
-      if (!g->has_bounds()) {
-        const double p = g->period();
-        const double eps = g->parameter_tolerance();
-        if (along && a > b + eps) b += p;
-        if (!along && b - eps > a) a += p;
-      }
-      if (!along) std::swap(a, b);
-      value = zrv2_curve_integral(g, a, b, ref, area, size_tolerance());
+      double first = 0.0, second = 0.0;
+      edge_parameters(edge, &first, &second);
+      value = zrv2_curve_integral(g, first, second, ref, area, size_tolerance());
       if (area && !along) value = -value;
       break;
     }

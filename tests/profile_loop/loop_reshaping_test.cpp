@@ -134,3 +134,28 @@ TEST_F(ReshapingTest, CoincidentEndsGiveHelpLinksAndCopiesAndTheArcStillMeetsThe
 
 }  // namespace
 }  // namespace loop_test
+
+namespace loop_test {
+namespace {
+
+TEST_F(ReshapingTest, EdgeExcessIsTheLengthRateOfTheBulge) {
+  // A tent (0, 0)-(1, h)-(2, 0): its length 2 sqrt(1 + h^2) grows at 2 h^2 / sqrt(1 + h^2) per unit
+  // of bulge factor at factor 1.
+  const double h = 1.5;
+  ZRV2_g_node* const p0 = point(0.0, 0.0);
+  ZRV2_g_node* const p1 = point(1.0, h);
+  ZRV2_g_node* const p2 = point(2.0, 0.0);
+  ZRV2_hxb_loop_hub_g_node* const hub = make_loop(
+      false, false, 1, {{p0, line(0.0, 0.0, 1.0, h), p1}, {p1, line(1.0, h, 1.0, -h), p2}});
+  const std::vector<ZRV2_hxb_loop_run> runs{{hub->edge_at(1, 0), hub->edge_at(1, 1)}};
+  EXPECT_NEAR(hub->sum_runs_edge_excess(runs), 2.0 * h * h / std::sqrt(1.0 + h * h), 1e-12);
+  EXPECT_NEAR(hub->sum_runs_chord_lengths(runs), 2.0, 1e-12);
+  EXPECT_NEAR(hub->sum_runs_values(runs), 2.0 * std::sqrt(1.0 + h * h), 1e-12);
+  // Squashing the tent by 2 about its chord doubles its height.
+  EXPECT_TRUE(hub->reshape_runs(runs, 2.0));
+  EXPECT_NEAR(position(p1).y, 2.0 * h, 1e-12);
+  EXPECT_NEAR(position(p0).y, 0.0, 1e-12);
+}
+
+}  // namespace
+}  // namespace loop_test
