@@ -253,8 +253,11 @@ bool ZRV2_hxb_loop_hub_g_node::rebuild_edges() {
     elements[i].curve = e->curve();
     elements[i].first_point = e->start_point();
     elements[i].second_point = e->end_point();
-    elements[i].first_linked = e->previous != nullptr ? &elements[static_cast<std::size_t>(edge_index(e->previous))] : nullptr;
-    elements[i].second_linked = e->next != nullptr ? &elements[static_cast<std::size_t>(edge_index(e->next))] : nullptr;
+    auto element_of = [&](ZRV2_hxb_loop_edge* other) -> zrv2_loop_element* {
+      return other != nullptr ? &elements[static_cast<std::size_t>(edge_index(other))] : nullptr;
+    };
+    elements[i].first_linked = element_of(e->previous);
+    elements[i].second_linked = element_of(e->next);
   }
   edges_built = 1;
   mark_not_scalable_edges();

@@ -8,6 +8,7 @@
 #include "geometry/objects/geometry.h"
 #include "manager/auto_flag.h"
 #include "nodes/constraints/hxb_d_nodes.h"
+#include "nodes/geometry/conic_g_node.h"
 #include "profile/hxb_loop_hub.h"
 #include "profile/hxb_loop_hub_copies.h"
 #include "profile/hxb_loop_hub_math.h"
@@ -412,7 +413,9 @@ bool ZRV2_hxb_loop_hub_g_node::reshape_to_area(double current, double wanted) {
   const double k = sum_runs_chord_areas(arc_runs);
   const double c = current - k;
   const double w = wanted - k;
-  if (std::max(std::sqrt(std::fabs(c)), std::sqrt(std::fabs(w))) * tau > std::fabs(w)) return reshape_runs(arc_runs, 0.0);
+  // Segments too small to scale vanish.
+  if (std::max(std::sqrt(std::fabs(c)), std::sqrt(std::fabs(w))) * tau > std::fabs(w))
+    return reshape_runs(arc_runs, 0.0);
   if (std::fabs(c) < eps) return false;
   double r = c - w;
   if (std::fabs(r) < eps) return true;
@@ -574,8 +577,15 @@ bool ZRV2_hxb_loop_hub_g_node::squash_dependent_curve(ZRV2_g_node* curve, const 
     }
   }
   if (curve->kind() == kGKindSpline || curve->kind() == kGKindConic) {
-    // PROVISIONAL: the control-point nodes of splines and conics are not reached from the hub; only
-    // the dependence group above is squashed.
+    const int total = curve->control_point_total();
+    auto* const conic = dynamic_cast<ZRV2_conic_g_node*>(curve);
+    for (int i = 0; i < total; ++i) {
+      ZRV2_g_node* control = curve->get_control_point_node(i);
+      if (conic != nullptr) control = conic->control_points != nullptr ? conic->control_points[i] : nullptr;
+      if (control == nullptr || visit.is_marked(control)) continue;
+      if (ZRV2_geometry* const geometry = control->geometry_object()) ok = squash_point(geometry, frame, factor) && ok;
+      visit.mark(control);
+    }
   }
   curve->refresh_from_application(1, 0);
   return ok;
