@@ -170,3 +170,38 @@ TEST_F(LoopHubTest, ErasingTheLoopLeavesTheHubWithoutIt) {
 
 }  // namespace
 }  // namespace loop_test
+
+namespace loop_test {
+namespace {
+
+TEST_F(LoopHubTest, NodesResolvedLaterThanTheHub) {
+  ZRV2_hxb_loop_hub_g_node* const hub = square(false, 1, 1.0, 4.0);
+  ZRV2_stack<ZRV2_g_node> later;
+  EXPECT_FALSE(hub->collect_nodes_resolved_later(later));  // the hub has no order number yet
+  EXPECT_EQ(hub->sum_edge_values_resolved_later(1), 0.0);
+  hub->resolve_index = 5;
+  for (int i = 0; i < 4; ++i) {
+    corners[i]->resolve_index = 3;
+    sides[i]->resolve_index = 3;
+  }
+  // The first edge (corner 0, side 0, corner 1) is resolved after the hub.
+  corners[0]->resolve_index = 7;
+  sides[0]->resolve_index = 6;
+  corners[1]->resolve_index = 9;
+  // A node in a numerical subdiagram counts as resolved with the hub.
+  sides[2]->resolve_index = 8;
+  sides[2]->resolution_method = 15;
+  ASSERT_TRUE(hub->collect_nodes_resolved_later(later));
+  ASSERT_EQ(later.count(), 3u);
+  EXPECT_TRUE(hub->edge_resolved_later(hub, 0));
+  EXPECT_FALSE(hub->edge_resolved_later(hub, 1));  // corner 2 is earlier
+  EXPECT_FALSE(hub->edge_resolved_later(hub, 2));
+  EXPECT_NEAR(hub->sum_edge_values_resolved_later(1), 1.0, 1e-12);
+  EXPECT_NEAR(hub->sum_edge_values_resolved_no_later(1), 3.0, 1e-12);
+  ZRV2_stack<ZRV2_g_node> no_later;
+  ASSERT_TRUE(hub->collect_nodes_resolved_no_later(no_later));
+  EXPECT_EQ(no_later.count(), 5u);
+}
+
+}  // namespace
+}  // namespace loop_test
