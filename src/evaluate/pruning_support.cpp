@@ -281,7 +281,6 @@ void ZRV2_idimension_system::prepare_fixed_moves(ZRV2_node_list* list) {
 }
 
 double ZRV2_g_node::compute_loop_value() {
-  // PROVISIONAL: the loop hub node class of the profile support is not built; a base node has no
-  // loop value and is never chosen.
+  // A node that is no loop hub has no loop value and is never chosen (the hub overrides this).
   return -9e99;
 }

@@ -477,5 +477,19 @@ int ZRV2_d_node::is_centre_kind(ZRV2_g_node* g) {
 }
 
 // ---- overdef: over-definition pass and evaluation set-up ----
-int ZRV2_d_node::is_valueless_type() { return carries_value(kind) ? 0 : 1; }
+int ZRV2_d_node::is_valueless_type() {
+  switch (kind) {
+    case CONCENTRIC:
+    case PARALLEL:
+    case PERPENDICULAR:
+    case COINCIDENT:
+    case TANGENT:
+    case EQUAL_RADIUS:
+    case EQUAL_MAJOR_RADIUS:
+    case EQUAL_MINOR_RADIUS:
+      return 1;
+    default:
+      return 0;
+  }
+}
 // ---- end overdef ----

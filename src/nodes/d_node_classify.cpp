@@ -444,7 +444,8 @@ int one_set_class(ZRV2_g_node* const* nodes, int count, int rigid_only) {
   int frozen = 0;
   for (int i = 0; i < count; ++i) {
     if (nodes[i]->containing_set(rigid_only) != set) return -1;
-    if (effective_fixity(nodes[i]) == kFixityFrozen) ++frozen;
+    // The node's own fixity: a frozen set does not make its members frozen here.
+    if (nodes[i]->fixity == kFixityFrozen) ++frozen;
   }
   return frozen == 0 ? 0 : 2;
 }

@@ -10,6 +10,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/offset_g_node.h"
 #include "nodes/r_node.h"
+#include "profile/hxb_loop_hub.h"
 
 using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
@@ -294,9 +295,13 @@ bool ZRV2_g_node::on_hxb_loop() {
 
 bool ZRV2_g_node::has_open_loop_spoke() {
   if (global_data == nullptr || global_data->loop_hub_count <= 0) return false;
-  // PROVISIONAL: the loop hub node kind and its hub record are not built; an empty hub record cannot
-  // be told, so no spoke counts as open.
-  return false;
+  bool found = false;
+  zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
+    if (found || link->node() == nullptr || link->node()->is_loop_spoke() == 0) return;
+    ZRV2_hxb_loop_hub_g_node* const hub = zrv2_as_loop_hub(far_node(link));
+    if (hub != nullptr && hub->edge_count() == 0) found = true;
+  });
+  return found;
 }
 
 void ZRV2_g_node::suspend_evaluation_cache() {

@@ -18,6 +18,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
 #include "nodes/node_status.h"
+#include "profile/hxb_loop_hub.h"
 #include "zrv/zrv_enums.h"
 
 bool zrv2_measure_size(int kind, double* out, ZRV2_geometry* geometry) {
@@ -156,8 +157,10 @@ bool ZRV2_r_node::measured_size(double* out) {
   if (geometry == nullptr) return false;
   const int gk = g->kind();
   if (gk == kGKindHxbLoopHubNode) {
-    // PROVISIONAL: the loop hub's edge sums belong to the profile support, not built.
-    return false;
+    ZRV2_hxb_loop_hub_g_node* const hub = zrv2_as_loop_hub(g);
+    if (hub == nullptr) return false;
+    *out = hub->edges_built != 0 ? hub->sum_edge_values(1) : hub->sum_edge_values(0);
+    return true;
   }
   if (gk == kGKindLinearPattern || gk == kGKindCircularPattern) {
     *out = geometry->pattern_value(0) * g->geometry_pattern_sense();

@@ -17,6 +17,9 @@
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
+#include "nodes/r_node.h"
+#include "profile/ds_builder.h"
+#include "profile/hxb_loop_hub.h"
 #include "profile/hxb_provider.h"
 #include "zrv/zrv_enums.h"
 
@@ -53,6 +56,11 @@ ZRV2_d_node* constraint_between(ZRV2_g_node* a, ZRV2_g_node* b) {
 }  // namespace
 
 // ---- Edge records and small utilities ----
+
+ZRV2_hxb_loop_edge::~ZRV2_hxb_loop_edge() {
+  delete[] scratch;
+  delete marks;
+}
 
 bool ZRV2_hxb_loop_edge::is_fixed() const {
   for (ZRV2_g_node* g : {edge_node, middle_node, end_node}) {
@@ -166,6 +174,9 @@ void ZRV2_hxb_loop_d_node::erase() {
   // PROVISIONAL: the variable node's companion field (variable node kind) is not built; only the
   // loop's own reference to its variable is cleared.
   loop_variable = nullptr;
+  // The hub outlives its loop only as an empty node: it must not reach the erased loop.
+  if (ZRV2_hxb_loop_hub_g_node* const loop_hub_node = zrv2_as_loop_hub(hub)) loop_hub_node->loop = nullptr;
+  hub = nullptr;
   ZRV2_high_level_hxb_d_node::erase();
 }
 
@@ -177,11 +188,12 @@ void ZRV2_hxb_loop_d_node::refresh_dimension_data() {
 
 int ZRV2_hxb_loop_d_node::check_satisfied(ZRV2_manager_globals* context, int) {
   if (loop_variable != nullptr) return 1;
-  if (hub == nullptr) return 0;
-  // PROVISIONAL: the loop hub node kind and its measure over the loop's edges are not built; a loop
-  // whose hub cannot measure it is not reported satisfied.
-  (void)context;
-  return 0;
+  ZRV2_hxb_loop_hub_g_node* const loop_hub_node = zrv2_as_loop_hub(hub);
+  if (loop_hub_node == nullptr) return 0;
+  // The loop's own edges measure the current positions whether or not the hub's edge sets are built.
+  const double measured = loop_hub_node->sum_edge_values(0);
+  const double resolution = context != nullptr ? context->linear_resolution : loop_hub_node->linear_resolution();
+  return zrv2_loop_value_satisfied(is_area_loop(), loop_value, measured, resolution) ? 1 : 0;
 }
 
 void ZRV2_hxb_loop_d_node::collect_geometry(std::vector<ZRV2_g_node*>& out) const {
@@ -303,8 +315,21 @@ ZRV2_g_node* ZRV2_hxb_loop_spoke_d_node::hub() {
 
 void zrv2_set_up_loop_hub(ZRV2_idimension_system* system, ZRV2_hxb_loop_d_node* loop) {
   if (system == nullptr || loop == nullptr || loop->hub != nullptr) return;
-  // PROVISIONAL: the loop hub node kind (ZRV2_hxb_loop_hub_g_node) is not built, so no hub, spokes
-  // or driving r_node can be made; the loop stays without a hub and is not reported satisfied.
+  auto* const hub = new ZRV2_hxb_loop_hub_g_node(loop, &system->unknown_list, &system->counts, system->context());
+  loop->set_hub(hub);
+  ++system->loop_hub_count;
+  hub->reset_for_evaluation(0);
+  std::vector<ZRV2_g_node*> nodes;
+  loop->collect_geometry(nodes);
+  for (ZRV2_g_node* g : nodes) new ZRV2_hxb_loop_spoke_d_node(hub, g, &system->internal_d_list);
+  if (loop->loop_variable != nullptr && loop->loop_variable->driving_node() == nullptr) {
+    auto* const driven =
+        new ZRV2_r_node(new ZRV2_dimension(loop->kind, loop->loop_value), hub, &system->r_list, loop->kind, nullptr);
+    loop->loop_variable->link_driving_node(driven);
+    loop->loop_variable->value = loop->loop_value;
+  }
+  if (zrv2_ds_builder_of(hub) == nullptr) zrv2_make_ds_builder(hub);
+  if (hub->edges_built == 0) hub->rebuild_edges();
 }
 
 // ---- Creation in a dimension system ----

@@ -18,11 +18,26 @@ class ZRV2_g_node;
 class ZRV2_hxb_loop_edge {
  public:
   ZRV2_hxb_loop_edge() = default;
-  ~ZRV2_hxb_loop_edge() { delete[] scratch; }
+  ~ZRV2_hxb_loop_edge();
   ZRV2_hxb_loop_edge(const ZRV2_hxb_loop_edge&) = delete;
   ZRV2_hxb_loop_edge& operator=(const ZRV2_hxb_loop_edge&) = delete;
   // Every g_node of the edge is of a public kind and fixed.
   bool is_fixed() const;
+
+  // The loop hub's reading of the record: the sense byte (1 along the curve's natural direction)
+  // and the start point, end point and curve (points may be null for a closed curve), with the
+  // COINCIDENT links that carry the points' parameters on the curve.
+  char& sense() { return edge_kind; }
+  char sense() const { return edge_kind; }
+  ZRV2_g_node*& start_point() { return edge_node; }
+  ZRV2_g_node* start_point() const { return edge_node; }
+  ZRV2_g_node*& end_point() { return middle_node; }
+  ZRV2_g_node* end_point() const { return middle_node; }
+  ZRV2_g_node*& curve() { return end_node; }
+  ZRV2_g_node* curve() const { return end_node; }
+  ZRV2_d_node*& start_link() { return first_link; }
+  ZRV2_d_node*& end_link() { return second_link; }
+  std::uint8_t& not_scalable() { return flag; }
 
   double* scratch = nullptr;               // owned scratch buffer
   char edge_kind = 0;                      // one character of the loop description
@@ -33,7 +48,11 @@ class ZRV2_hxb_loop_edge {
   ZRV2_d_node* second_link = nullptr;      // constraint between end and middle node; not owned
   ZRV2_hxb_loop_edge* next = nullptr;      // ring when the loop is closed, else null at the end
   ZRV2_hxb_loop_edge* previous = nullptr;
-  std::uint8_t flag = 0;
+  std::uint8_t flag = 0;                   // the hub's not-scalable byte
+  struct zrv2_flag_mask_record* marks = nullptr;  // owned visit-mark holder, made on first use
+  double start_position[2] = {0.0, 0.0};   // scratch of the hub
+  double end_position[2] = {0.0, 0.0};     // scratch of the hub
+  double value = 0.0;                      // scratch of the hub
 };
 
 // Number of edge records from `start` up to `edge` along next (0 when edge is start); -1 when the

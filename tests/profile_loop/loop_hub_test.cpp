@@ -1,0 +1,207 @@
+// The loop hub node: set-up, edge sets, resolution answers and priority.
+
+#include <gtest/gtest.h>
+
+#include "loop_hub_fixture.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "nodes/r_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace loop_test {
+namespace {
+
+TEST_F(LoopHubTest, SetUpJoinsTheHubToEveryLoopNodeOnce) {
+  ZRV2_hxb_loop_hub_g_node* const hub = square(false, 1, 1.0, 4.0);
+  ASSERT_NE(hub, nullptr);
+  EXPECT_EQ(hub->kind(), kGKindHxbLoopHubNode);
+  EXPECT_EQ(hub->loop, loop);
+  int spokes = 0;
+  dimension_system.internal_d_list.for_each_flat([&](ZRV2_v_node* v) { spokes += v->is_loop_spoke(); });
+  EXPECT_EQ(spokes, 8);  // four points and four lines, each once
+  // A second set-up leaves the existing hub alone.
+  zrv2_set_up_loop_hub(&dimension_system, loop);
+  EXPECT_EQ(loop->hub, hub);
+}
+
+TEST_F(LoopHubTest, EdgeSetsFollowTheLoopAndRingOnlyWhenClosed) {
+  ZRV2_g_node* const p = point(0.0, 0.0);
+  ZRV2_g_node* const q = point(1.0, 0.0);
+  ZRV2_g_node* const r = point(1.0, 1.0);
+  ZRV2_g_node* const a = line(0.0, 0.0, 1.0, 0.0);
+  ZRV2_g_node* const b = line(1.0, 0.0, 0.0, 1.0);
+  for (bool closed : {true, false}) {
+    ZRV2_hxb_loop_hub_g_node* const hub = make_loop(false, closed, 1, {{p, a, q}, {q, b, r, 0}});
+    ASSERT_EQ(hub->edge_count(), 2);
+    ZRV2_hxb_loop_edge* const first = hub->edge_at(1, 0);
+    ZRV2_hxb_loop_edge* const last = hub->edge_at(1, 1);
+    EXPECT_EQ(first->start_point(), p);
+    EXPECT_EQ(first->curve(), a);
+    EXPECT_EQ(first->end_point(), q);
+    EXPECT_EQ(last->sense(), 0);
+    EXPECT_EQ(first->next, last);
+    EXPECT_EQ(last->previous, first);
+    EXPECT_EQ(first->previous, closed ? last : nullptr);
+    EXPECT_EQ(last->next, closed ? first : nullptr);
+    // The copy set matches index for index (the hub has no duplicate graph: the nodes themselves).
+    EXPECT_EQ(hub->edge_at(2, 1)->curve(), b);
+    EXPECT_EQ(hub->edge_at(3, 0), nullptr);
+    EXPECT_EQ(hub->edge_at(1, 2), nullptr);
+    int role = -1;
+    EXPECT_EQ(hub->find_edge_of_node(q, &role), first);
+    EXPECT_EQ(role, 2);
+    EXPECT_EQ(hub->find_edge_of_node(b, &role), last);
+    EXPECT_EQ(role, 0);
+    ZRV2_hxb_loop_edge stranger;
+    EXPECT_EQ(hub->edge_index(&stranger), -1);
+    EXPECT_EQ(hub->edge_index(last), 1);
+    hub->clear_edges();
+    EXPECT_EQ(hub->edge_count(), 0);
+    EXPECT_EQ(hub->edges_built, 0);
+    hub->erase();
+    EXPECT_EQ(loop->hub, nullptr);
+    loop->erase();
+  }
+}
+
+TEST_F(LoopHubTest, TheHubIsNeverQueuedAndRanksByItsMovableShare) {
+  ZRV2_hxb_loop_hub_g_node* const hub = square(false, 1, 1.0, 4.0);
+  EXPECT_EQ(hub->mark_resolved(), -1);
+  EXPECT_EQ(hub->requeue_for_resolution(), nullptr);
+  EXPECT_EQ(hub->resolution_priority(), ZRV2_hxb_loop_hub_g_node::kEmptyPriority);
+  hub->movable.push(corners[0]);
+  hub->movable.push(corners[1]);
+  hub->movable.push(corners[2]);
+  hub->fixed.push(corners[3]);
+  EXPECT_DOUBLE_EQ(hub->resolution_priority(), 0.75);
+  EXPECT_DOUBLE_EQ(hub->compute_loop_value(), 0.75);
+}
+
+TEST_F(LoopHubTest, AllEdgesFixedNeedsEveryNodeFixed) {
+  ZRV2_hxb_loop_hub_g_node* const hub = square(false, 1, 1.0, 4.0);
+  EXPECT_FALSE(hub->all_edges_fixed(1));
+  for (int i = 0; i < 4; ++i) {
+    fixed(corners[i]);
+    fixed(sides[i]);
+  }
+  EXPECT_TRUE(hub->all_edges_fixed(1));
+  EXPECT_TRUE(hub->all_edges_fixed(0));
+  EXPECT_FALSE(hub->all_edges_fixed(7));
+}
+
+TEST_F(LoopHubTest, ALoopDrivenByAFreeVariableIsLeftAlone) {
+  ZRV2_g_node* const p = point(0.0, 0.0);
+  ZRV2_g_node* const q = point(2.0, 0.0);
+  ZRV2_g_node* const a = line(0.0, 0.0, 1.0, 0.0);
+  ZRV2_d_node* const d = dimension_system.new_hxb_loop_length(nullptr);
+  loop = static_cast<ZRV2_hxb_loop_d_node*>(d);
+  ZRV2_g_node* const ends[] = {q};
+  ZRV2_g_node* const starts[] = {p};
+  ZRV2_g_node* const curves[] = {a};
+  const char senses[] = {1};
+  ASSERT_TRUE(dimension_system.set_loop_geometry(loop, 0, 1, 0, 1, senses, starts, ends, curves, nullptr));
+  ZRV2_g_node* const variable = loop->loop_variable_node();
+  ASSERT_NE(variable, nullptr);
+  zrv2_set_up_loop_hub(&dimension_system, loop);
+  ZRV2_hxb_loop_hub_g_node* const hub = zrv2_as_loop_hub(loop->hub);
+  ASSERT_NE(hub, nullptr);
+  ASSERT_NE(hub->r_links, nullptr);
+  ASSERT_NE(hub->r_links->head, nullptr);
+  hub->rebuild_edges();
+  // An inactive driving link: the variable takes the loop's value, the hub has nothing to do.
+  static_cast<ZRV2_ap_node*>(hub->r_links->head)->deactivate();
+  EXPECT_EQ(hub->find_resolution_method(), ZRV2_hxb_loop_hub_g_node::kHubMethod);
+  EXPECT_EQ(hub->mode, ZRV2_hxb_loop_hub_g_node::kModeVariable);
+  EXPECT_EQ(hub->evaluate_constraints(), 1);
+  EXPECT_DOUBLE_EQ(position(q).x, 2.0);
+  variable->erase();
+}
+
+TEST_F(LoopHubTest, ModesWithoutAPlanFail) {
+  ZRV2_hxb_loop_hub_g_node* const hub = square(false, 1, 1.0, 4.0);
+  for (int mode : {0, 5, -1}) {
+    hub->mode = mode;
+    EXPECT_EQ(hub->evaluate_constraints(), 0) << mode;
+  }
+  hub->mode = ZRV2_hxb_loop_hub_g_node::kModeDirect;
+  EXPECT_EQ(hub->evaluate_constraints(), 1);
+  hub->set_resolved_directly();
+  EXPECT_EQ(hub->mode, ZRV2_hxb_loop_hub_g_node::kModeDirect);
+}
+
+TEST_F(LoopHubTest, TheLoopDimensionIsSatisfiedByTheMeasuredValue) {
+  square(true, 1, 2.0, 4.0);
+  EXPECT_EQ(loop->check_satisfied(ctx(), 0), 1);
+  loop->set_loop_value(5.0);
+  EXPECT_EQ(loop->check_satisfied(ctx(), 0), 0);
+}
+
+TEST_F(LoopHubTest, ElementTableFindsTheNodesRecord) {
+  ZRV2_hxb_loop_hub_g_node* const hub = square(false, 1, 1.0, 4.0);
+  int place = -1;
+  zrv2_loop_element* const element = zrv2_loop_hub_find_element(hub, sides[1], &place);
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(place, 1);
+  EXPECT_EQ(element->first_point, corners[1]);
+  EXPECT_EQ(element->second_point, corners[2]);
+  ASSERT_NE(element->first_linked, nullptr);
+  EXPECT_EQ(element->first_linked->curve, sides[0]);
+  EXPECT_EQ(element->second_linked->curve, sides[2]);
+  EXPECT_EQ(zrv2_loop_hub_find_element(hub, point(5.0, 5.0), &place), nullptr);
+  EXPECT_EQ(zrv2_loop_hub_find_element(corners[0], corners[0], &place), nullptr);
+}
+
+}  // namespace
+}  // namespace loop_test
+
+namespace loop_test {
+namespace {
+
+TEST_F(LoopHubTest, ErasingTheLoopLeavesTheHubWithoutIt) {
+  ZRV2_hxb_loop_hub_g_node* const hub = square(false, 1, 1.0, 4.0);
+  loop->erase();
+  loop = nullptr;
+  EXPECT_EQ(hub->loop, nullptr);
+  // The hub answers from its own state and erases cleanly without its loop.
+  EXPECT_EQ(hub->edge_at(0, 0), nullptr);
+  EXPECT_TRUE(hub->rebuild_edges());
+  EXPECT_EQ(hub->edge_count(), 0);
+  hub->erase();
+}
+
+}  // namespace
+}  // namespace loop_test
+
+namespace loop_test {
+namespace {
+
+TEST_F(LoopHubTest, NodesResolvedLaterThanTheHub) {
+  ZRV2_hxb_loop_hub_g_node* const hub = square(false, 1, 1.0, 4.0);
+  ZRV2_stack<ZRV2_g_node> later;
+  EXPECT_FALSE(hub->collect_nodes_resolved_later(later));  // the hub has no order number yet
+  EXPECT_EQ(hub->sum_edge_values_resolved_later(1), 0.0);
+  hub->resolve_index = 5;
+  for (int i = 0; i < 4; ++i) {
+    corners[i]->resolve_index = 3;
+    sides[i]->resolve_index = 3;
+  }
+  // The first edge (corner 0, side 0, corner 1) is resolved after the hub.
+  corners[0]->resolve_index = 7;
+  sides[0]->resolve_index = 6;
+  corners[1]->resolve_index = 9;
+  // A node in a numerical subdiagram counts as resolved with the hub.
+  sides[2]->resolve_index = 8;
+  sides[2]->resolution_method = 15;
+  ASSERT_TRUE(hub->collect_nodes_resolved_later(later));
+  ASSERT_EQ(later.count(), 3u);
+  EXPECT_TRUE(hub->edge_resolved_later(hub, 0));
+  EXPECT_FALSE(hub->edge_resolved_later(hub, 1));  // corner 2 is earlier
+  EXPECT_FALSE(hub->edge_resolved_later(hub, 2));
+  EXPECT_NEAR(hub->sum_edge_values_resolved_later(1), 1.0, 1e-12);
+  EXPECT_NEAR(hub->sum_edge_values_resolved_no_later(1), 3.0, 1e-12);
+  ZRV2_stack<ZRV2_g_node> no_later;
+  ASSERT_TRUE(hub->collect_nodes_resolved_no_later(no_later));
+  EXPECT_EQ(no_later.count(), 5u);
+}
+
+}  // namespace
+}  // namespace loop_test
