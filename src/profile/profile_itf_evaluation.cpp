@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "profile/ds_builder.h"
 #include "evaluate/post_solve.h"
 #include "geometry/caches/help_point_position_cache.h"
 #include "geometry/caches/position_cache.h"
@@ -607,8 +608,17 @@ int ZRV2_profile_itf_impl::refresh_system_lists() {
 
 int ZRV2_profile_itf_impl::build_loop_hubs() {
   ZRV2_profile_bracket bracket(manager, true);
-  // PROVISIONAL: the loop hub node (built apart) cannot be made from here yet; no hub is built.
-  return kStatusFailed;
+  // Every system makes the hubs of its loop dimensions; then each hub and each curve of dependent
+  // shape gets its duplicate copy set.
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    s->set_up_loop_hubs();
+    std::vector<ZRV2_g_node*> nodes;
+    s->unknown_list.for_each_deep([&](ZRV2_g_node* g) {
+      if (g->kind() == kGKindHxbLoopHubNode || g->has_dependent_shape() != 0) nodes.push_back(g);
+    });
+    for (ZRV2_g_node* g : nodes) zrv2_make_ds_builder(g);
+  });
+  return kStatusOk;
 }
 
 int ZRV2_profile_itf_impl::all_satisfied(int* flag, int mode) {

@@ -13,6 +13,8 @@
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
 #include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/constraints/hxb_d_nodes.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
@@ -427,15 +429,24 @@ int ZRV2_profile_itf_impl::d_node_public_status(ZRV2_d_node* node) {
 int ZRV2_profile_itf_impl::loop_public_status(ZRV2_d_node* loop) {
   ZRV2_profile_bracket bracket(manager);
   if (loop == nullptr || loop->is_hxb_loop() == 0) return 0;
-  // PROVISIONAL: the loop hub (built apart) is not reachable from its loop d_node yet; no hub, 0.
-  return 0;
+  ZRV2_g_node* const hub = static_cast<ZRV2_hxb_loop_d_node*>(loop)->hub;
+  if (hub == nullptr || hub->end_links == nullptr || hub->end_links->head == nullptr) return 0;
+  // The statuses of the constraints on the hub, combined from D_SOLVED.
+  int status = D_SOLVED;
+  ZRV2_node* link = hub->end_links->head;
+  do {
+    if (ZRV2_v_node* const v = static_cast<ZRV2_ap_node*>(link)->node())
+      status = zrv2_combine_public_status(status, v->public_status);
+    link = link->next;
+  } while (link != nullptr && link != hub->end_links->head);
+  return status;
 }
 
 int ZRV2_profile_itf_impl::loop_value_from_profile(ZRV2_d_node* loop) {
   ZRV2_profile_bracket bracket(manager);
   if (loop == nullptr || loop->is_hxb_loop() == 0) return 0;
-  // PROVISIONAL: the value-from-profile flag lives on the loop hub (built apart); 0 until it is.
-  return 0;
+  // The loop keeps the flag for its hub: the value comes from the provider.
+  return static_cast<ZRV2_hxb_loop_d_node*>(loop)->third_flag != 0 ? 1 : 0;
 }
 
 int ZRV2_profile_itf_impl::d_node_internal_status(ZRV2_v_node* node) {
