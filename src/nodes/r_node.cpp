@@ -26,13 +26,13 @@ bool zrv2_measure_size(int kind, double* out, ZRV2_geometry* geometry) {
   switch (kind) {
     case RADIUS:
     case SET_SCALE_FACTOR:
-      *out = geometry->circle_radius(0);
+      *out = geometry->circle_radius(1);
       return true;
     case MAJOR_RADIUS:
-      *out = geometry->ellipse_major_radius(0);
+      *out = geometry->ellipse_major_radius(1);
       return true;
     case MINOR_RADIUS:
-      *out = geometry->ellipse_minor_radius(0);
+      *out = geometry->ellipse_minor_radius(1);
       return true;
     default:
       return false;
