@@ -1,0 +1,146 @@
+// Free graph algorithms on geometry nodes.
+
+#include "graph/geometry_graph_algorithms.h"
+
+#include <cmath>
+
+#include "foundation/containers/flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "sets/set_g_node.h"
+#include "zrv/zrv_enums.h"
+
+using zrv2_walk::constraint_of;
+using zrv2_walk::far_node;
+
+int zrv2_gcd(int a, int b) {
+  int result = 1;
+  const int limit = a < b ? a : b;
+  for (int i = 2; i <= limit; ++i)
+    if (a % i == 0 && b % i == 0) result = i;
+  return result;
+}
+
+int zrv2_compare_value_states(int state_a, double value_a, int state_b, double value_b, double tolerance) {
+  if (state_a < state_b) return 1;
+  if (state_a > state_b) return -1;
+  switch (state_a) {
+    case 1:
+      return 0;
+    case 0:
+      if (value_a < value_b - tolerance) return -1;
+      return value_a > value_b + tolerance ? 1 : 0;
+    case 2:
+      if (value_a < value_b - tolerance) return 1;
+      return value_a > value_b + tolerance ? -1 : 0;
+    default:
+      return -1;
+  }
+}
+
+int zrv2_is_fixed_or_classified(ZRV2_g_node* node) {
+  if (node == nullptr) return 0;
+  if (zrv2_is_public_kind(node->kind()) && node->fixity == kFixityFixed) return 1;
+  const int s = node->status;
+  return (s >= 1 && s <= 3) || (s >= 10 && s <= 12) ? 1 : 0;
+}
+
+int zrv2_is_well_or_under_defined(ZRV2_g_node* node) {
+  return node != nullptr && (node->public_status == G_WELL_DEFINED || node->public_status == G_UNDER_DEFINED) ? 1 : 0;
+}
+
+int zrv2_status_resolved_to_under(ZRV2_g_node* node) {
+  return node != nullptr && node->status >= 10 && node->status <= 12 ? 1 : 0;
+}
+
+int zrv2_is_analytic_kind(int kind) { return (kind >= 0 && kind <= 3) || kind == kGKindFixedRadiusCircle ? 1 : 0; }
+
+int zrv2_record_is_basic_kind(ZRV2_g_node* node) {
+  if (node == nullptr) return 0;
+  const int k = node->kind();
+  return (k >= 0 && k <= 2) || k == kGKindFixedRadiusCircle ? 1 : 0;
+}
+
+void zrv2_stack_set_marks(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int set) {
+  for (std::size_t i = 0; i < stack.count(); ++i) {
+    ZRV2_g_node* const g = stack.at(i);
+    if (g == nullptr) continue;
+    if (set != 0)
+      mark.mark(g);
+    else
+      mark.clear_mark(g);
+  }
+}
+
+ZRV2_g_node* zrv2_first_marked_in_cluster(ZRV2_g_node* node, ZRV2_flag& marking) {
+  if (node == nullptr) return nullptr;
+  if (marking.is_marked(node)) return node;
+  ZRV2_stack<ZRV2_g_node> cluster;
+  node->collect_identity_cluster(cluster, nullptr, 0);
+  for (std::size_t i = cluster.count(); i-- > 0;)
+    if (marking.is_marked(cluster.at(i))) return cluster.at(i);
+  return nullptr;
+}
+
+int zrv2_split_parallel_duplicates(ZRV2_d_node* d, ZRV2_stack<ZRV2_d_node>& same, ZRV2_stack<ZRV2_d_node>& reversed) {
+  if (d == nullptr) return 0;
+  ZRV2_g_node* const a = d->first_end_node();
+  ZRV2_g_node* const b = d->second_end_node();
+  if (a == nullptr || b == nullptr || a == b) return 1;
+  if (a->end_links == nullptr || a->end_links->total_count == 0) return 0;
+  if (b->end_links == nullptr || b->end_links->total_count == 0) return 0;
+  int result = 1;
+  zrv2_walk::for_all_links(a->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const e = constraint_of(link);
+    if (e == nullptr || e == d || e->kind != d->kind || far_node(link) != b) return;
+    if (e->first_end_node() == a && e->second_end_node() == b)
+      same.push(e);
+    else if (e->first_end_node() == b && e->second_end_node() == a)
+      reversed.push(e);
+    else
+      result = 0;
+  });
+  return result;
+}
+
+ZRV2_g_node* zrv2_find_common_coincident_point(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* x, ZRV2_d_node** d,
+                                               ZRV2_d_node** e) {
+  if (d != nullptr) *d = nullptr;
+  if (e != nullptr) *e = nullptr;
+  if (a == nullptr || b == nullptr) return nullptr;
+  ZRV2_stack<ZRV2_h_node> of_b;
+  b->collect_constraints_of_kind(COINCIDENT, of_b);
+  if (of_b.count() == 0) return nullptr;
+  ZRV2_stack<ZRV2_h_node> of_a;
+  a->collect_constraints_of_kind(COINCIDENT, of_a);
+  for (std::size_t i = 0; i < of_a.count(); ++i) {
+    ZRV2_g_node* const p = far_node(of_a.at(i));
+    if (p == nullptr || p->kind() != kGKindPoint) continue;
+    if (x != nullptr && zrv2_walk::same_identity_class(p, x)) continue;
+    ZRV2_d_node* found = nullptr;
+    if (b->find_coincident_constraint(p, &found, nullptr) == 0 || found == nullptr) continue;
+    if (d != nullptr) *d = constraint_of(of_a.at(i));
+    if (e != nullptr) *e = found;
+    return p;
+  }
+  return nullptr;
+}
+
+int zrv2_push_set_chain(ZRV2_g_node* set, ZRV2_stack<ZRV2_g_node>& sets) {
+  if (set == nullptr) return 0;
+  ZRV2_g_node* const original = set->get_original();
+  ZRV2_g_node* const own = original != nullptr ? original->as_set_g_node() : nullptr;
+  if (own == nullptr) return 0;
+  sets.push(own);
+  for (int i = 0;; ++i) {
+    ZRV2_g_node* const attached = own->attached_node(i);
+    if (attached == nullptr) break;
+    ZRV2_g_node* const attached_set = attached->as_set_g_node();
+    if (attached_set == nullptr) return 0;
+    sets.push(attached_set);
+  }
+  return 1;
+}
