@@ -3,12 +3,16 @@
 #include "graph/geometry_graph_algorithms.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "foundation/containers/flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/relative_transform_node.h"
 #include "nodes/geometry_node.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
@@ -141,6 +145,63 @@ int zrv2_push_set_chain(ZRV2_g_node* set, ZRV2_stack<ZRV2_g_node>& sets) {
     ZRV2_g_node* const attached_set = attached->as_set_g_node();
     if (attached_set == nullptr) return 0;
     sets.push(attached_set);
+  }
+  return 1;
+}
+
+int zrv2_pattern_index_spread(ZRV2_g_node* start, ZRV2_g_node* pattern, ZRV2_flag& mark, int* step) {
+  if (start == nullptr || pattern == nullptr || step == nullptr) return 1;
+  ZRV2_g_node* const hub_node = pattern->as_pin_hub();
+  auto* const hub = hub_node != nullptr ? static_cast<ZRV2_pin_hub*>(hub_node) : nullptr;
+  ZRV2_g_node* const reference = hub != nullptr ? hub->reference_node() : nullptr;
+  // The index of each node reached; looked up by node, never ordered by address.
+  std::vector<std::pair<ZRV2_g_node*, int>> indices;
+  auto index_of = [&indices](ZRV2_g_node* g) {
+    for (const auto& entry : indices)
+      if (entry.first == g) return entry.second;
+    return 0;
+  };
+  ZRV2_stack<ZRV2_g_node> nodes;
+  ZRV2_stack<ZRV2_g_node> arrived_by;
+  indices.emplace_back(start, 0);
+  mark.mark(start);
+  nodes.push(start);
+  arrived_by.push(pattern);
+  while (nodes.count() != 0) {
+    ZRV2_g_node* const n = nodes.pop();
+    ZRV2_g_node* const via = arrived_by.pop();
+    const int own = index_of(n);
+    zrv2_walk::for_all_links(n->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr) return;
+      ZRV2_g_node* next = nullptr;
+      int index = own;
+      if (d->kind == PATTERN) {
+        if (d->star_end_forward_2() != pattern || d->get_star_node() == via) return;
+        next = link->star_partner();
+        if (next == nullptr) return;
+        index = own + static_cast<int>(std::lround(d->pattern_value_between(n, next)));
+      } else if (d->kind == CONCENTRIC) {
+        if (reference != nullptr && n->same_location_class(reference) != 0) return;
+        next = far_node(link);
+      } else {
+        next = far_node(link);
+        if (!zrv2_walk::same_identity_class(n, next)) return;
+      }
+      if (next == nullptr) return;
+      if (mark.is_marked(next)) {
+        const int stored = index_of(next);
+        if (hub != nullptr && hub->same_instance(stored, index) != 0) return;
+        const int k = std::abs(index - stored);
+        if (k == 0) return;  // the same index is the same instance
+        *step = *step < 1 ? k : zrv2_gcd(*step, k);
+        return;
+      }
+      mark.mark(next);
+      indices.emplace_back(next, index);
+      nodes.push(next);
+      arrived_by.push(d->get_star_node());
+    });
   }
   return 1;
 }

@@ -37,3 +37,8 @@ ZRV2_g_node* zrv2_find_common_coincident_point(ZRV2_g_node* a, ZRV2_g_node* b, Z
 // The set chain of a pattern set: the original's set, then the sets of its attached nodes; 0 when
 // one of them is no set.
 int zrv2_push_set_chain(ZRV2_g_node* set, ZRV2_stack<ZRV2_g_node>& sets);
+// Numbers the nodes reachable from `start` with instance indices of the pattern hub `pattern`
+// (PATTERN spokes of that pattern add their instance step; CONCENTRIC links and links inside an
+// identity class keep the index); *step receives the greatest common step between instances reached
+// twice (left as it was when none is). Every node reached carries `mark` afterwards. Answers 1.
+int zrv2_pattern_index_spread(ZRV2_g_node* start, ZRV2_g_node* pattern, ZRV2_flag& mark, int* step);

@@ -6,12 +6,32 @@
 #include "graph/geometry_graph_algorithms.h"
 #include "manager/auto_flag.h"
 #include "nodes/graph_walk_fixture.h"
+#include "support/pattern_nodes.h"
 
 namespace {
 
 using graph_test::entries;
 using graph_test::GraphTest;
 using graph_test::sorted;
+
+// A PATTERN spoke of one pattern between two members, standing for its star: the partner across it
+// is the other end and the instance step runs from the first end to the second.
+class SpokeDNode : public ZRV2_d_node {
+ public:
+  SpokeDNode(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list, ZRV2_g_node* pattern_, ZRV2_g_node* star_, int step_)
+      : ZRV2_d_node(nullptr, a, b, list, PATTERN, nullptr, 0), pattern(pattern_), star(star_), step(step_) {}
+  ZRV2_g_node* star_end_forward_2() override { return pattern; }
+  ZRV2_g_node* get_star_node() override { return star; }
+  ZRV2_g_node* get_star_other_end(ZRV2_g_node* g) override {
+    return g == first_end_node() ? second_end_node() : first_end_node();
+  }
+  double pattern_value_between(ZRV2_g_node* from, ZRV2_g_node*) override {
+    return from == first_end_node() ? step : -step;
+  }
+  ZRV2_g_node* pattern;
+  ZRV2_g_node* star;
+  int step;
+};
 
 class GraphAlgorithmTest : public GraphTest {
  protected:
@@ -165,6 +185,54 @@ TEST_F(GraphAlgorithmTest, IdentityPathToCoincidentFixedGeometryIsLeftAlone) {
   ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
   EXPECT_EQ(s->mark_unresolvable_identity_path(s, mark), 0);
   EXPECT_EQ(s->status, UNRESOLVED);
+}
+
+class PatternSpreadTest : public GraphAlgorithmTest {
+ protected:
+  // Members of one identity class, so that a plain DISTANCE between two of them also carries an index.
+  ZRV2_g_node* member() {
+    ZRV2_g_node* g = point();
+    g->identity_class = 5;
+    return g;
+  }
+  // `a` reaches a new member once over a spoke of `step` and once over a plain link.
+  ZRV2_g_node* revisited(ZRV2_g_node* a, int step) {
+    ZRV2_g_node* b = member();
+    ZRV2_g_node* star = point();
+    new SpokeDNode(a, b, &dims, hub.get(), star, step);
+    join(a, b, DISTANCE);
+    return b;
+  }
+  int spread(ZRV2_g_node* start) {
+    int step = 0;
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(zrv2_pattern_index_spread(start, hub.get(), mark, &step), 1);
+    return step;
+  }
+  test_patterns::pattern_holder hub{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 0, 0)};
+};
+
+TEST_F(PatternSpreadTest, StepIsTheCommonDivisorOfTheRevisitedInstanceDifferences) {
+  ZRV2_g_node* a = member();
+  revisited(a, 6);
+  revisited(a, 4);
+  EXPECT_EQ(spread(a), 2);
+  expect_no_marks();
+}
+
+TEST_F(PatternSpreadTest, SingleRevisitGivesItsDifference) {
+  ZRV2_g_node* a = member();
+  revisited(a, 5);
+  EXPECT_EQ(spread(a), 5);
+}
+
+TEST_F(PatternSpreadTest, SpokesOfAnotherPatternAreNotFollowed) {
+  ZRV2_g_node* a = member();
+  ZRV2_g_node* b = member();
+  test_patterns::pattern_holder other{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 0, 0)};
+  new SpokeDNode(a, b, &dims, other.get(), point(), 3);
+  join(a, b, DISTANCE);
+  EXPECT_EQ(spread(a), 0);
 }
 
 }  // namespace
