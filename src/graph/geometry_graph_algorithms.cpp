@@ -9,6 +9,7 @@
 
 #include "foundation/containers/flag.h"
 #include "manager/stack.h"
+#include "nodes/heap.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -204,4 +205,26 @@ int zrv2_pattern_index_spread(ZRV2_g_node* start, ZRV2_g_node* pattern, ZRV2_fla
     });
   }
   return 1;
+}
+
+void zrv2_sort_stack_by(ZRV2_stack<ZRV2_node>& stack,
+                        bool (*compare)(ZRV2_heap_object*, ZRV2_heap_object*, ZRV2_heap_object*, ZRV2_heap*)) {
+  if (compare == nullptr || stack.count() == 0) return;
+  // The entries newest first on a temporary stack, then through the heap onto the out stack.
+  ZRV2_stack<ZRV2_node> temporary;
+  for (std::size_t i = 0; i < stack.count(); ++i) temporary.push(stack.at(i));
+  ZRV2_node* const first = temporary.at(temporary.count() - 1);
+  ZRV2_g_node* const first_g = first != nullptr ? first->as_g_node() : nullptr;
+  std::uint32_t* const pool = first_g != nullptr ? zrv2_walk::pool_of(first_g) : nullptr;
+  std::vector<ZRV2_node_heap_object> objects(temporary.count());
+  ZRV2_heap heap(compare);
+  for (std::size_t i = 0; i < temporary.count(); ++i) {
+    objects[i].reset(temporary.at(i), 0.0, 0);
+    heap.insert(&objects[i], pool);
+  }
+  ZRV2_stack<ZRV2_node> out;
+  while (ZRV2_heap_object* const entry = heap.pop()) out.push(static_cast<ZRV2_node_heap_object*>(entry)->node());
+  stack.clear();
+  for (std::size_t i = out.count(); i-- > 0;)
+    if (ZRV2_node* const n = out.at(i); n != nullptr && n->as_g_node() != nullptr) stack.push(n);
 }

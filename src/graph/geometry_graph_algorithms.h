@@ -8,6 +8,9 @@
 class ZRV2_g_node;
 class ZRV2_d_node;
 class ZRV2_flag;
+class ZRV2_node;
+class ZRV2_heap;
+class ZRV2_heap_object;
 template <class T>
 class ZRV2_stack;
 
@@ -42,3 +45,7 @@ int zrv2_push_set_chain(ZRV2_g_node* set, ZRV2_stack<ZRV2_g_node>& sets);
 // identity class keep the index); *step receives the greatest common step between instances reached
 // twice (left as it was when none is). Every node reached carries `mark` afterwards. Answers 1.
 int zrv2_pattern_index_spread(ZRV2_g_node* start, ZRV2_g_node* pattern, ZRV2_flag& mark, int* step);
+// Sorts the stack through a heap ordered by `compare` (true when the first entry may stay below the
+// second): the entry the heap gives first ends at the bottom, and only geometry nodes are kept.
+void zrv2_sort_stack_by(ZRV2_stack<ZRV2_node>& stack,
+                        bool (*compare)(ZRV2_heap_object*, ZRV2_heap_object*, ZRV2_heap_object*, ZRV2_heap*));

@@ -5,6 +5,7 @@
 
 #include "graph/geometry_graph_algorithms.h"
 #include "manager/auto_flag.h"
+#include "nodes/heap.h"
 #include "nodes/graph_walk_fixture.h"
 #include "support/pattern_nodes.h"
 
@@ -185,6 +186,34 @@ TEST_F(GraphAlgorithmTest, IdentityPathToCoincidentFixedGeometryIsLeftAlone) {
   ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
   EXPECT_EQ(s->mark_unresolvable_identity_path(s, mark), 0);
   EXPECT_EQ(s->status, UNRESOLVED);
+}
+
+// Order by the tag in the order word: a smaller tag may not stay below a larger one.
+bool by_tag(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object*, ZRV2_heap*) {
+  return static_cast<ZRV2_node_heap_object*>(a)->node()->order_number >=
+         static_cast<ZRV2_node_heap_object*>(b)->node()->order_number;
+}
+
+TEST_F(GraphAlgorithmTest, StackSortedThroughTheHeapKeepsOnlyGeometryNodes) {
+  ZRV2_stack<ZRV2_node> stack;
+  std::vector<ZRV2_g_node*> nodes;
+  for (int tag : {3, 1, 4, 2}) {
+    ZRV2_g_node* g = point();
+    g->order_number = tag;
+    nodes.push_back(g);
+    stack.push(g);
+  }
+  ZRV2_node_list others;
+  ZRV2_node plain(&others, nullptr);
+  stack.push(&plain);
+  zrv2_sort_stack_by(stack, by_tag);
+  ASSERT_EQ(stack.count(), 4u);
+  std::vector<int> tags;
+  for (std::size_t i = stack.count(); i-- > 0;) tags.push_back(stack.at(i)->order_number);
+  const std::vector<int> first_popped_at_bottom{1, 2, 3, 4};
+  EXPECT_EQ(tags, first_popped_at_bottom);
+  plain.unlink();
+  for (ZRV2_g_node* g : nodes) g->order_number = 0;
 }
 
 class PatternSpreadTest : public GraphAlgorithmTest {
