@@ -228,3 +228,26 @@ void zrv2_sort_stack_by(ZRV2_stack<ZRV2_node>& stack,
   for (std::size_t i = out.count(); i-- > 0;)
     if (ZRV2_node* const n = out.at(i); n != nullptr && n->as_g_node() != nullptr) stack.push(n);
 }
+
+int zrv2_chain_orientation_code(ZRV2_stack<ZRV2_h_node>& links) {
+  int sum = 0;
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_h_node* const link = links.at(i);
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr) continue;
+    ZRV2_g_node* const a = link->owner_node();
+    ZRV2_g_node* const b = far_node(link);
+    const int s = zrv2_d_node_sense(d, 2) - 1;
+    const bool same_direction =
+        a != nullptr && b != nullptr && a->direction_class != 0 && a->direction_class == b->direction_class;
+    if (same_direction || d->kind == PARALLEL) {
+      if ((s & 1) != 0) sum += 2;
+    } else {
+      const int v = link == d->first_link() ? 1 : -1;
+      sum += (s & 2) != 0 ? v : -v;
+    }
+  }
+  const int remainder = ((sum % 4) + 4) % 4;
+  static constexpr int kCodes[4] = {1, 1, 2, 3};
+  return kCodes[remainder];
+}

@@ -49,3 +49,6 @@ int zrv2_pattern_index_spread(ZRV2_g_node* start, ZRV2_g_node* pattern, ZRV2_fla
 // second): the entry the heap gives first ends at the bottom, and only geometry nodes are kept.
 void zrv2_sort_stack_by(ZRV2_stack<ZRV2_node>& stack,
                         bool (*compare)(ZRV2_heap_object*, ZRV2_heap_object*, ZRV2_heap_object*, ZRV2_heap*));
+// The orientation code of a chain of end links (top of the stack first): 1, 1, 2 or 3 for the
+// chain's summed quarter turns modulo 4 (an empty chain answers 1).
+int zrv2_chain_orientation_code(ZRV2_stack<class ZRV2_h_node>& links);

@@ -47,6 +47,11 @@ TEST(GraphHelpersTest, GreatestCommonStep) {
   for (const auto& c : cases) EXPECT_EQ(zrv2_gcd(c[0], c[1]), c[2]) << c[0] << ", " << c[1];
 }
 
+TEST(GraphHelpersTest, EmptyChainHasOrientationCodeOne) {
+  ZRV2_stack<ZRV2_h_node> none;
+  EXPECT_EQ(zrv2_chain_orientation_code(none), 1);
+}
+
 TEST(GraphHelpersTest, ValueStateOrder) {
   const double tol = 1e-6;
   struct Case {
