@@ -9,6 +9,7 @@
 #include "geometry/objects/geometry.h"
 #include "nodes/graph_walk_fixture.h"
 #include "resolve/support_record.h"
+#include "support/pattern_nodes.h"
 
 namespace {
 
@@ -121,6 +122,21 @@ TEST_F(DragTest, PointWithHelpPointStaysWhileItsHelpPointGoesToTheTarget) {
   EXPECT_DOUBLE_EQ(where(help).x, 4.0);
   EXPECT_DOUBLE_EQ(where(help).y, 5.0);
   EXPECT_EQ(dragged->support_mode(), 6);
+}
+
+TEST_F(DragTest, PatternCentredOnADraggedPointFollowsItOnlyWhenTheSystemHasPatterns) {
+  for (int patterned : {0, 1}) {
+    test_patterns::pattern_holder pattern{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 1, 6)};
+    ZRV2_g_node* centre = loaded(point(0, 0));
+    join(centre, pattern.get(), CONCENTRIC);
+    centre->status = RESOLVED;
+    dimension_system.counts.patterned = patterned;
+    centre->transform_to(ZRV_DT_GENERAL, shift(2, 0), nullptr, 1);
+    ZRV2_transform_2d moved;
+    pattern->geometry_object()->current_transform_record(moved);
+    EXPECT_DOUBLE_EQ(moved.tx, patterned != 0 ? 2.0 : 0.0) << patterned;
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+  }
 }
 
 TEST_F(DragTest, RadiusDragWithoutARadiusNodeWritesTheSizeIntoTheGeometry) {
