@@ -1,6 +1,7 @@
 #include "graph/level_record.h"
 
 #include "foundation/containers/flag.h"
+#include "manager/auto_flag.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/measure.h"
 #include "nodes/ap_node.h"
@@ -42,4 +43,13 @@ double ZRV2_level_record::nearest_line_distance(ZRV2_g_node* node, double start)
       nearest = distance;
   }
   return nearest;
+}
+
+void zrv2_point_line_record_init(ZRV2_point_line_record& record, ZRV2_g_node* node) {
+  record.lines.clear();
+  record.given = node;
+  if (node == nullptr) return;
+  ZRV2_auto_reset_flag mark(node);
+  ZRV2_level_record gathered(node, mark.bit() != 0 ? &mark : nullptr);
+  for (std::size_t i = gathered.lines.count(); i-- > 0;) record.lines.push(gathered.lines.at(i));
 }

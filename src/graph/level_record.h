@@ -27,3 +27,7 @@ class ZRV2_level_record {
 
 // The record of the level walk as the drag set-up names it.
 using ZRV2_point_line_record = ZRV2_level_record;
+
+// Starts the record afresh for `node`: its lines are gathered under a visit mark of their own,
+// cleared and released before the answer.
+void zrv2_point_line_record_init(ZRV2_point_line_record& record, ZRV2_g_node* node);

@@ -7,6 +7,7 @@
 #include "evaluate/dimension_system.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
+#include "graph/level_record.h"
 #include "nodes/graph_walk_fixture.h"
 #include "resolve/support_record.h"
 #include "support/pattern_nodes.h"
@@ -71,6 +72,24 @@ TEST_F(LevelTest, ExhaustedBudgetLeavesTheStartWithoutALevel) {
   EXPECT_EQ(start->set_evaluation_level(1, start, nullptr), 0);
   EXPECT_EQ(start->level, -1);
   EXPECT_EQ(dimension_system.recursion_budget, 40);
+}
+
+TEST_F(LevelTest, PointLineRecordMeasuresToTheFixedLinesThroughTheDraggedPoint) {
+  ZRV2_g_node* dragged = loaded(point(0, 3));
+  ZRV2_g_node* fixed_line = loaded(add(app.add_line(0, 3, 1, 0), kGKindLine));
+  ZRV2_g_node* on_line = loaded(point(5, 5));
+  ZRV2_g_node* elsewhere = loaded(point(5, 4));
+  fixed_line->fixity = kFixityFixed;
+  fixed_line->identity_class = 7;  // as the class numbering leaves it
+  join(dragged, fixed_line, COINCIDENT);
+  join(on_line, fixed_line, COINCIDENT);
+  ZRV2_point_line_record record(nullptr, nullptr);
+  zrv2_point_line_record_init(record, dragged);
+  ASSERT_EQ(record.lines.count(), 1u);
+  EXPECT_NEAR(record.nearest_line_distance(on_line, 10.0), 2.0, 1e-9);
+  EXPECT_DOUBLE_EQ(record.nearest_line_distance(elsewhere, 10.0), 10.0);  // not tied to the line
+  EXPECT_DOUBLE_EQ(record.nearest_line_distance(fixed_line, 10.0), 10.0); // lines are not measured
+  expect_no_marks();
 }
 
 class DragTest : public GraphTest {
