@@ -23,6 +23,10 @@ class ZRV2_not_consistent_data : public ZRV2_all_connected_data {
   // For a constraint whose own mode is 0: the first end of its renormalised partner when that
   // partner's mode is non-zero.
   ZRV2_g_node* renormalise_partner(ZRV2_h_node* link) override;
+  // A resolved set that resolved the node takes the code (the set is entered).
+  int follow_resolving_group(ZRV2_g_node* node) override;
+  // The group node takes the code unless the constraint is its last member.
+  int enter_equal_group(ZRV2_ap_node* link) override;
 
   int code;  // the NOT_CONSISTENT status given to the region (6, 7 or 8)
 };

@@ -331,6 +331,9 @@ class ZRV2_d_node : public ZRV2_v_node {
   int translation_keeps(const ZRV2_vector_2d& translation);
   // A renormalise constraint whose two ends lie within one set.
   int is_renormalise_within_set();
+  // Flag 0x1000 set and the required value, brought into [-pi, pi], a right angle within the
+  // angular resolution.
+  int is_right_angle();
   // ---- end graph searches ----
 
   // ---- classification and relation queries (d_node_classify.cpp) ----

@@ -1157,6 +1157,93 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual ZRV2_g_node* pattern_g_node() { return nullptr; }
   // ---- end services (drag) ----
 
+  // ---- graph analysis (graph) ----
+  // (nodes/geometry_node_graph_*.cpp, graph/)
+  // Geometry wrappers of the set code; the first two answer for every kind.
+  void geometry_current_transform(ZRV2_transform_2d& out);
+  void geometry_transform_record(ZRV2_transform_2d& out, int n);
+  void transform_geometry_flagged(const ZRV2_transform_2d& transform, int flag);
+  void set_geometry_transform(const ZRV2_transform_2d& transform, int flag);
+  // freedom_count := the freedoms of the geometry's kind; answers it.
+  int refresh_freedom_count();
+  // Drag help geometry: after the drag transform was applied to this node, its help partner is put
+  // onto it and its help line aligned; 1 when it had a help partner. The drag transform itself is
+  // stored on the geometry unless a scalable or affine group resolved the node.
+  int place_support_geometry(int drag_type, const ZRV2_transform_2d& transform);
+  void apply_drag_transform(const ZRV2_transform_2d& transform);
+  // The kit-made radius node of the kind (RADIUS, MAJOR_RADIUS, MINOR_RADIUS) of this node or of the
+  // node an equality group of that size ties it to; null when none.
+  ZRV2_v_node* find_radius_node(int radius_kind);
+  // The first active plain DISTANCE to the node's offset base; null when none.
+  ZRV2_d_node* find_offset_distance_support();
+  // Evaluation levels of drag supports (EQUAL_DISTANCE groups through a dragged line or point).
+  void set_support_levels();
+  void level_equal_distance_group(int level);
+  void level_line_intersections(ZRV2_flag& flag);
+  // Cluster collection and marking.
+  void mark_rigid_cluster_under_defined(int value);
+  void mark_rigid_cluster_well_defined();
+  // This node, then over open links of the kind or identity links (the constraint arrived by
+  // excluded), recursively; carries no mark.
+  void collect_kind_chain(int constraint_kind, ZRV2_stack<ZRV2_g_node>& stack);
+  // The open links of constraints of `boundary_kind` at the border of the chain of `constraint_kind`
+  // whose far node lies outside this node's identity class.
+  void collect_kind_boundary_links(int constraint_kind, int boundary_kind, ZRV2_stack<ZRV2_h_node>& links);
+  void collect_kind_boundary(int constraint_kind, int boundary_kind, ZRV2_stack<ZRV2_h_node>& links,
+                             ZRV2_d_node* excluded);
+  // Every node this one depends on through DEPENDENCE or SIMPLE_DEPENDENCE, transitively, once each.
+  void collect_dependence_sources(ZRV2_stack<ZRV2_g_node>& out);
+  // The star cluster: identity partners and star partners, under the caller's mark.
+  void collect_star_cluster(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack);
+  // 1 when a path of CONCENTRIC or identity links leads to fixed public geometry (with `key` or
+  // `nodes` given: whether `key` lies on it, the path nodes going to `nodes`, this node last; the
+  // path constraints to `constraints`).
+  int find_fixed_path(ZRV2_g_node* key, ZRV2_stack<ZRV2_g_node>* nodes, ZRV2_stack<ZRV2_d_node>* constraints);
+  // The sets holding this node's original or one of its attached nodes, each once; answers 1.
+  int collect_containing_sets(ZRV2_stack<ZRV2_g_node>& sets);
+  // While the evaluation kind is 3 or 5: the far nodes of the open links that carry a support mode.
+  void collect_supported_neighbours(ZRV2_stack<ZRV2_g_node>& stack);
+  // The order word of every node of the identity cluster := value (clear: 0).
+  void tag_cluster(int value);
+  void clear_cluster_tags();
+  // 1 when the DEPENDENCE chains from this node (as first end) come back to a node on the path.
+  int has_dependence_cycle();
+  // From fixed node `start`: the nodes and identity constraints on paths to fixed public geometry
+  // that does not coincide with start become NOT_RESOLVABLE; `mark` is held by the caller.
+  int mark_unresolvable_identity_path(ZRV2_g_node* start, ZRV2_flag& mark);
+  // 1 when a node depending on this one has a support mode or flag 0x20.
+  int has_supported_dependant();
+  // Enquiries.
+  ZRV2_d_node* find_constraint_to_class(ZRV2_g_node* other, int constraint_kind, int group_size);
+  ZRV2_d_node* find_coincident_constraint_to(ZRV2_g_node* other);
+  ZRV2_g_node* find_copy_in_set(ZRV2_g_node** set);
+  ZRV2_g_node* find_copy_in(ZRV2_g_node* set);
+  int fixed_centre_position(ZRV2_vector_2d& out);
+  int radius_dimension_value(double* out);
+  int first_created_in_cluster(ZRV2_g_node** out);
+  ZRV2_g_node* find_outside_set_partner(ZRV2_g_node* set, ZRV2_h_node* excluded);
+  int point_on_own_geometry(ZRV2_g_node* q);
+  int has_radius_partner();
+  int parallel_by_two_right_angles(ZRV2_g_node* other);
+  int allows_scaling_direction(ZRV2_g_node* other);
+  int distance_implied_by_lines(ZRV2_g_node* other);
+  int coincident_circles_free(ZRV2_g_node* other);
+  int points_on_side_of_line(ZRV2_g_node* q, ZRV2_g_node* line, int flag);
+  // The active links that are no two-dimensional pattern's internal constraint move to the front of
+  // the list, keeping their order.
+  void sort_links_by_activity();
+  // One-node predicates (1 when the condition holds).
+  int has_curve_length_partner();
+  int has_spline_derivative_constraint();
+  int has_resolving_dependence();
+  int is_profile_only_geometry();
+  int is_fixed_standalone_line();
+  int may_move_in_evaluation();
+  int is_curve_like_kind();
+  int is_unconstrained_free_node();
+  int split_matches_original();
+  // ---- end graph analysis ----
+
   // ---- services used by the evaluation phases (listsvc) ----
   // (nodes/geometry_node_set_moves.cpp)
   // Records `set` as the set holding the node (the first word of the dependency record, the word

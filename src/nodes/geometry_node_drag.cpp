@@ -122,43 +122,6 @@ bool ZRV2_g_node::drag_transform_met(const ZRV2_transform_2d& transform) {
   return copy->is_identical_to(g, linear, angular);
 }
 
-// PROVISIONAL: the drag supports of the graph analysis are not built; the drag is put straight on
-// the node's geometry.
-void ZRV2_g_node::transform_to(int type, const ZRV2_transform_2d& transform, const double* size, int flag) {
-  ZRV2_geometry* const g = geometry_object();
-  if (g == nullptr) return;
-  switch (type) {
-    case ZRV_DT_GENERAL:
-    case 9:  // transform only
-      accumulate_transform(transform);
-      break;
-    case ZRV_DT_TRANSLATION: {
-      ZRV2_transform_2d shift;
-      shift.set_translation_xy(transform.tx, transform.ty);
-      accumulate_transform(shift);
-      break;
-    }
-    case 8:  // transform and radius
-      accumulate_transform(transform);
-      if (size != nullptr) g->set_radius(*size, flag);
-      break;
-    case ZRV_DT_RADIUS:
-      if (size != nullptr) g->set_radius(*size, flag);
-      break;
-    case ZRV_DT_MAJOR_RADIUS:
-      if (size != nullptr) g->set_major_radius(*size, flag);
-      break;
-    case ZRV_DT_MINOR_RADIUS:
-      if (size != nullptr) g->set_minor_radius(*size, flag);
-      break;
-    case ZRV_DT_OFFSET_DISTANCE:
-      if (size != nullptr) g->change_radius(*size - g->offset_distance(1), flag);
-      break;
-    default:  // scale factor drags move nothing here
-      break;
-  }
-}
-
 // Only spline nodes report their spline; every other node has nothing to report.
 int ZRV2_g_node::notify_spline_update(int, int) { return 0; }
 // Only conic nodes report their conic; every other node has nothing to report.

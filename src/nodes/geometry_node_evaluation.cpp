@@ -17,18 +17,8 @@ int ZRV2_g_node::jiggle(ZRV2_cyclic_counter& counter, double factor) {
   if (zrv2_is_internal_kind(kind()) || is_internal() || fixity != kFixityFree || is_fixed_or_frozen() != 0) return 0;
   ZRV2_geometry* const g = geometry_object();
   if (g == nullptr) return 0;
-  ZRV2_jiggle settings;
-  // PROVISIONAL: which motions each geometry kind takes (rotation, translation, scale, size steps)
-  // belongs to the graph analysis's geometry moves, not built; every kind rotates and translates.
-  settings.rotate = 1;
-  settings.translate = 1;
-  settings.context = context;
-  settings.solve_state = solve_state();
-  settings.factor = factor;
   const double fraction = counter.period > 0 ? static_cast<double>(counter.position) / counter.period : 0.0;
-  ZRV2_transform_2d transform;
-  zrv2_jiggle_transform(settings, transform, fraction);
-  g->apply_transform(transform, 0);
+  g->jiggle(fraction, factor);
   zrv2_cycle_counter_next(counter);
   return 1;
 }

@@ -9,6 +9,7 @@
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/owner_queries.h"
+#include "graph/rigid_motion.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
@@ -342,11 +343,9 @@ int ZRV2_g_node::get_child_index(ZRV2_g_node* /*child*/, int* index) {
 
 // ---- Geometry forwarding (internal kinds skip) ----
 
-bool ZRV2_g_node::keeps_size() { return geometry != nullptr && geometry->keeps_size(); }
+bool ZRV2_g_node::keeps_size() { return zrv2_node_keeps_size(this) != 0; }
 
-void ZRV2_g_node::position_record(ZRV2_position_record& out, int n) {
-  if (geometry != nullptr) geometry->position_record(out, n);
-}
+void ZRV2_g_node::position_record(ZRV2_position_record& out, int n) { zrv2_node_position_record(this, out, n); }
 
 void ZRV2_g_node::accumulate_transform(const ZRV2_transform_2d& transform) {
   if (zrv2_is_internal_kind(kind())) return;

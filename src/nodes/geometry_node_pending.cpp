@@ -30,12 +30,6 @@ int ZRV2_g_node::resolving_group_kind() {
   if (group == nullptr || group == this || group->resolving_owner == this) return 0;
   return group->resolving_group_kind();
 }
-// PROVISIONAL: graph-analysis walk not built.
-int ZRV2_g_node::collect_not_changed_region(ZRV2_stack<ZRV2_g_node>&) { return 0; }
-void ZRV2_g_node::reset_transforms() {}  // PROVISIONAL: graph-analysis rigid-set walk not built
-void ZRV2_g_node::mark_not_consistent_region() {}  // PROVISIONAL: graph-analysis walk not built
-void ZRV2_g_node::set_not_consistent_status() {}  // PROVISIONAL: graph-analysis component test not built
-void ZRV2_g_node::mark_not_consistent() {}  // PROVISIONAL: graph-analysis walk not built
 // PROVISIONAL: needs the DEPENDENCE kinds of the dimension nodes.
 void ZRV2_g_node::mark_tangent_partners(ZRV2_flag&) {}
 // PROVISIONAL: needs the DEPENDENCE kinds of the dimension nodes.
@@ -44,8 +38,6 @@ void ZRV2_g_node::unmark_tangent_partners(ZRV2_flag&) {}
 int ZRV2_g_node::check_rigid_collection() { return 0; }
 // PROVISIONAL: rigid-collection search not built.
 int ZRV2_g_node::visit_for_rigid_collection(ZRV2_flag&, ZRV2_stack<ZRV2_node>&) { return 0; }
-// PROVISIONAL: level assignment of the graph analysis not built.
-int ZRV2_g_node::set_evaluation_level(int, int) { return 0; }
 
 void ZRV2_g_node::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
   flag.mark(this);
@@ -88,8 +80,6 @@ void ZRV2_g_node::notify_equal_groups_2() { notify_each_constraint(this, &ZRV2_d
 
 // ---- State upkeep, under-definition, output ----
 
-// PROVISIONAL: graph-analysis transform moves not built.
-void ZRV2_g_node::transform_to(const ZRV2_transform_2d&, int) {}
 void ZRV2_g_node::update_help_points() {}  // PROVISIONAL: parameter nodes not built
 // PROVISIONAL: the geometry's transform-record enquiry is not named yet.
 int ZRV2_g_node::get_geometry_value_1() { return 0; }

@@ -29,12 +29,6 @@ void ZRV2_g_node::make_drag_support(int /*drag_type*/, ZRV2_flag* visited) {
   // support (graph analysis) are not built; the node gets no hold and keeps its registered mode.
 }
 
-int ZRV2_g_node::set_evaluation_level(int /*level*/, ZRV2_g_node* /*root*/, ZRV2_level_record* /*record*/) {
-  // PROVISIONAL: the level propagation belongs to the graph analysis subsystem, which is not built;
-  // no level is set, so the level-1 ordering falls back on its other keys.
-  return 0;
-}
-
 bool ZRV2_g_node::is_constrained_copy() {
   if (is_copy_g_node() == 0) return false;
   return fixity != kFixityFree || containing_set(0) != nullptr;

@@ -112,6 +112,16 @@ class ZRV2_node_list {
   void apply_transform_step_all();
   // ---- end post-solve tidy-up ----
 
+  // ---- status keeping (graph; nodes/geometry_node_graph_status.cpp) ----
+  // Each walks the members in list order and answers 0 when a step answered 0 (the walk goes on).
+  // The cache's store operation for each member's member list, help-point list, then the member.
+  int store_info_all(class ZRV2_node_info_snapshot* cache, int* data);
+  // save_status of each member after its member and help-point lists.
+  int save_status_all();
+  // commit_status (flag) of each member, then its member list (help points commit with their owner).
+  void commit_status_all(int flag);
+  // ---- end status keeping ----
+
   ZRV2_node* head = nullptr;  // first member, null when empty
 };
 

@@ -176,14 +176,6 @@ int ZRV2_g_node::evaluate_constraints(evaluate_record& record) {
   return 1;
 }
 
-int ZRV2_g_node::not_consistent_code() {
-  if (is_composite_phase(phase_of(this)) || (flags & 0x4u) == 0) return NOT_CONSISTENT_UNKNOWN;
-  ZRV2_stack<ZRV2_g_node> component;
-  collect_component_flagged(component, nullptr);
-  if (component.count() == 0) return NOT_CONSISTENT_UNKNOWN;
-  return zrv2_rigid_motion_kept(component) != 0 ? NOT_CONSISTENT_DIMENSIONS : NOT_CONSISTENT_OTHER;
-}
-
 int ZRV2_g_node::angular_copy_ties_consistent() {
   if (end_links == nullptr || end_links->active_count < 2) return 1;
   ZRV2_h_node* const first = static_cast<ZRV2_h_node*>(end_links->head);

@@ -1,0 +1,279 @@
+// Geometry-node graph algorithms: cluster collection, marking and tagging, dependence walks, and
+// the paths to fixed geometry.
+
+#include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry.h"
+#include "graph/rigid_collection.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "sets/set_g_node.h"
+#include "zrv/zrv_enums.h"
+
+using zrv2_walk::constraint_of;
+using zrv2_walk::far_node;
+
+namespace {
+
+bool is_fixed_public(const ZRV2_g_node* g) { return zrv2_is_public_kind(g->kind()) && g->fixity == kFixityFixed; }
+bool is_dependence(const ZRV2_d_node* d) { return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE); }
+
+// The rigid cluster around `g` over identity links active at one end at least, with attached nodes.
+void collect_rigid_cluster_from(ZRV2_g_node* g, ZRV2_auto_reset_flag& mark, ZRV2_stack<ZRV2_g_node>& stack) {
+  mark.mark(g);
+  stack.push(g);
+  zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    if (zrv2_walk::both_links_inactive(link) || !zrv2_walk::is_identity(constraint_of(link))) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (far == nullptr || mark.is_marked(far)) return;
+    zrv2_collect_rigidly_connected(far, mark, stack, nullptr, 1, 0, 0, 1);
+  });
+  for (int i = 0;; ++i) {
+    ZRV2_g_node* const attached = g->attached_node(i);
+    if (attached == nullptr) break;
+    if (attached == g || mark.is_marked(attached)) continue;
+    zrv2_collect_rigidly_connected(attached, mark, stack, nullptr, 1, 0, 0, 1);
+  }
+}
+
+void set_cluster_state(ZRV2_g_node* g, int status, int value) {
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(g));
+  if (!zrv2_walk::usable(mark)) return;
+  ZRV2_stack<ZRV2_g_node> cluster;
+  collect_rigid_cluster_from(g, mark, cluster);
+  while (ZRV2_g_node* const n = cluster.pop()) {
+    n->set_status(status, 0);
+    n->underdefined_flags = value;
+  }
+}
+
+void kind_chain_step(ZRV2_g_node* n, int kind, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_d_node* excluded,
+                     ZRV2_flag& guard) {
+  // The guard only stops a walk around a cycle; on acyclic chains it changes nothing.
+  guard.mark(n);
+  stack.push(n);
+  zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d == excluded || (d->kind != kind && !zrv2_walk::is_identity(d))) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (far != nullptr && !guard.is_marked(far)) kind_chain_step(far, kind, stack, d, guard);
+  });
+}
+
+void dependence_sources_step(ZRV2_g_node* n, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& visited,
+                             ZRV2_stack<ZRV2_g_node>& out) {
+  mark.mark(n);
+  visited.push(n);
+  zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (!is_dependence(d) || zrv2_dependence_second_end(d) != n) return;
+    ZRV2_g_node* const first = zrv2_dependence_first_end(d);
+    if (first == nullptr || mark.is_marked(first)) return;
+    out.push(first);
+    dependence_sources_step(first, mark, visited, out);
+  });
+}
+
+int fixed_path_step(ZRV2_g_node* n, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& visited, ZRV2_stack<ZRV2_g_node>& path,
+                    ZRV2_stack<ZRV2_d_node>& constraints) {
+  if (is_fixed_public(n)) return 1;
+  mark.mark(n);
+  visited.push(n);
+  int found = 0;
+  zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
+    if (found != 0) return;
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || (d->kind != CONCENTRIC && !zrv2_walk::is_identity(d))) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (far == nullptr || mark.is_marked(far)) return;
+    if (fixed_path_step(far, mark, visited, path, constraints) == 0) return;
+    path.push(far);
+    constraints.push(d);
+    found = 1;
+  });
+  return found;
+}
+
+int dependence_cycle_step(ZRV2_g_node* n, ZRV2_flag& mark) {
+  if (mark.is_marked(n)) return 1;
+  mark.mark(n);
+  int cycle = 0;
+  zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
+    if (cycle != 0) return;
+    ZRV2_d_node* const d = constraint_of(link);
+    if (!is_dependence(d) || zrv2_dependence_first_end(d) != n) return;
+    ZRV2_g_node* const second = zrv2_dependence_second_end(d);
+    if (second != nullptr && dependence_cycle_step(second, mark) != 0) cycle = 1;
+  });
+  mark.clear_mark(n);
+  return cycle;
+}
+
+}  // namespace
+
+void ZRV2_g_node::mark_rigid_cluster_under_defined(int value) { set_cluster_state(this, UNDER_DEF, value); }
+
+void ZRV2_g_node::mark_rigid_cluster_well_defined() { set_cluster_state(this, WELL_DEF, 0); }
+
+void ZRV2_g_node::collect_kind_chain(int constraint_kind, ZRV2_stack<ZRV2_g_node>& stack) {
+  ZRV2_auto_reset_flag guard(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(guard)) return;
+  kind_chain_step(this, constraint_kind, stack, nullptr, guard);
+}
+
+void ZRV2_g_node::collect_kind_boundary_links(int constraint_kind, int boundary_kind, ZRV2_stack<ZRV2_h_node>& links) {
+  collect_kind_boundary(constraint_kind, boundary_kind, links, nullptr);
+}
+
+void ZRV2_g_node::collect_kind_boundary(int constraint_kind, int boundary_kind, ZRV2_stack<ZRV2_h_node>& links,
+                                        ZRV2_d_node* excluded) {
+  // Constraints already followed are skipped, so a cycle of the chain kind ends the walk.
+  ZRV2_stack<ZRV2_d_node> followed;
+  if (excluded != nullptr) followed.push(excluded);
+  struct step {
+    static void run(ZRV2_g_node* n, int kind, int boundary, ZRV2_stack<ZRV2_h_node>& out, ZRV2_stack<ZRV2_d_node>& done) {
+      zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
+        ZRV2_d_node* const d = constraint_of(link);
+        if (d == nullptr) return;
+        for (std::size_t i = 0; i < done.count(); ++i)
+          if (done.at(i) == d) return;
+        ZRV2_g_node* const far = far_node(link);
+        if (d->kind == kind || zrv2_walk::is_identity(d)) {
+          done.push(d);
+          if (far != nullptr) run(far, kind, boundary, out, done);
+        } else if (d->kind == boundary && !zrv2_walk::same_identity_class(n, far)) {
+          out.push(link);
+        }
+      });
+    }
+  };
+  step::run(this, constraint_kind, boundary_kind, links, followed);
+}
+
+void ZRV2_g_node::collect_dependence_sources(ZRV2_stack<ZRV2_g_node>& out) {
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(mark)) return;
+  ZRV2_stack<ZRV2_g_node> visited;
+  dependence_sources_step(this, mark, visited, out);
+}
+
+void ZRV2_g_node::collect_star_cluster(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack) {
+  if (mark.is_marked(this)) return;
+  mark.mark(this);
+  stack.push(this);
+  zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_g_node* const next = zrv2_walk::is_identity(constraint_of(link)) ? far_node(link) : link->star_partner();
+    if (next != nullptr && !mark.is_marked(next)) next->collect_star_cluster(mark, stack);
+  });
+}
+
+int ZRV2_g_node::find_fixed_path(ZRV2_g_node* key, ZRV2_stack<ZRV2_g_node>* nodes, ZRV2_stack<ZRV2_d_node>* constraints) {
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(mark)) return 0;
+  ZRV2_stack<ZRV2_g_node> visited;
+  ZRV2_stack<ZRV2_g_node> path;
+  ZRV2_stack<ZRV2_d_node> path_constraints;
+  if (fixed_path_step(this, mark, visited, path, path_constraints) == 0) return 0;
+  int result = 1;
+  if (key != nullptr || nodes != nullptr) {
+    result = key == nullptr ? 1 : 0;
+    while (ZRV2_g_node* const n = path.pop()) {
+      if (nodes != nullptr) nodes->push(n);
+      if (n == key) result = 1;
+    }
+    if (nodes != nullptr) nodes->push(this);
+  }
+  if (constraints != nullptr)
+    while (ZRV2_d_node* const d = path_constraints.pop()) constraints->push(d);
+  return result;
+}
+
+int ZRV2_g_node::collect_containing_sets(ZRV2_stack<ZRV2_g_node>& sets) {
+  ZRV2_auto_flag mark(zrv2_walk::pool_of(this));
+  ZRV2_g_node* const n = get_original();
+  if (n == nullptr) return 1;
+  const std::size_t before = sets.count();
+  auto take = [&](ZRV2_g_node* member) {
+    ZRV2_g_node* const set = member->containing_set(0);
+    if (set == nullptr || mark.is_marked(set)) return;
+    sets.push(set);
+    mark.mark(set);
+  };
+  take(n);
+  for (int i = 0;; ++i) {
+    ZRV2_g_node* const attached = n->attached_node(i);
+    if (attached == nullptr) break;
+    take(attached);
+  }
+  for (std::size_t i = 0; i + before < sets.count(); ++i) mark.clear_mark(sets.at(i));
+  return 1;
+}
+
+void ZRV2_g_node::collect_supported_neighbours(ZRV2_stack<ZRV2_g_node>& stack) {
+  ZRV2_idimension_system* const system = dimension_system();
+  if (system == nullptr || (system->evaluation_kind != kEvaluationTransform && system->evaluation_kind != kEvaluationDynamic))
+    return;
+  zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_g_node* const far = far_node(link);
+    if (far != nullptr && far->support_mode() != 0) stack.push(far);
+  });
+}
+
+void ZRV2_g_node::tag_cluster(int value) {
+  ZRV2_stack<ZRV2_g_node> cluster;
+  collect_identity_cluster(cluster, nullptr, 0);
+  for (std::size_t i = 0; i < cluster.count(); ++i) cluster.at(i)->order_number = value;
+}
+
+void ZRV2_g_node::clear_cluster_tags() { tag_cluster(0); }
+
+int ZRV2_g_node::has_dependence_cycle() {
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(mark)) return 0;
+  return dependence_cycle_step(this, mark);
+}
+
+int ZRV2_g_node::mark_unresolvable_identity_path(ZRV2_g_node* start, ZRV2_flag& mark) {
+  if (start == nullptr) return 0;
+  mark.mark(this);
+  int result = 0;
+  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  ZRV2_stack<ZRV2_h_node> links;
+  zrv2_walk::for_active_links(end_links, [&links](ZRV2_h_node* link) { links.push(link); });
+  for (std::size_t i = links.count(); i-- > 0;) {
+    ZRV2_h_node* const link = links.at(i);
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || !d->test_flag(ZRV2_d_node::kIdentity) || d->test_flag(ZRV2_d_node::kHeld)) continue;
+    ZRV2_g_node* const far = far_node(link);
+    if (far == nullptr || mark.is_marked(far)) continue;
+    ZRV2_geometry* const fg = far->geometry_object();
+    ZRV2_geometry* const sg = start->geometry_object();
+    const bool coincides = fg != nullptr && sg != nullptr && fg->is_identical_to(sg, linear, angular);
+    if (is_fixed_public(far) && !coincides) {
+      set_status(NOT_RESOLVABLE, 0);
+      d->set_status(NOT_RESOLVABLE, 0);
+      return 1;
+    }
+    if (far->mark_unresolvable_identity_path(start, mark) != 0) {
+      set_status(NOT_RESOLVABLE, 0);
+      d->set_status(NOT_RESOLVABLE, 0);
+      result = 1;
+    }
+  }
+  return result;
+}
+
+int ZRV2_g_node::has_supported_dependant() {
+  ZRV2_stack<ZRV2_g_node> dependants;
+  collect_dependent_nodes(dependants, 1);
+  for (std::size_t i = 0; i < dependants.count(); ++i) {
+    ZRV2_g_node* const g = dependants.at(i);
+    if (g != nullptr && (g->support_mode() != 0 || (g->flags & 0x20u) != 0)) return 1;
+  }
+  return 0;
+}

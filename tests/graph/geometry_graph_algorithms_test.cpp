@@ -1,0 +1,272 @@
+// Graph algorithms on geometry nodes: cluster marking and tagging, dependence walks, paths to fixed
+// geometry, unresolvable identity paths and the small numeric helpers.
+
+#include <gtest/gtest.h>
+
+#include "graph/geometry_graph_algorithms.h"
+#include "manager/auto_flag.h"
+#include "nodes/heap.h"
+#include "nodes/graph_walk_fixture.h"
+#include "support/pattern_nodes.h"
+
+namespace {
+
+using graph_test::entries;
+using graph_test::GraphTest;
+using graph_test::sorted;
+
+// A PATTERN spoke of one pattern between two members, standing for its star: the partner across it
+// is the other end and the instance step runs from the first end to the second.
+class SpokeDNode : public ZRV2_d_node {
+ public:
+  SpokeDNode(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list, ZRV2_g_node* pattern_, ZRV2_g_node* star_, int step_)
+      : ZRV2_d_node(nullptr, a, b, list, PATTERN, nullptr, 0), pattern(pattern_), star(star_), step(step_) {}
+  ZRV2_g_node* star_end_forward_2() override { return pattern; }
+  ZRV2_g_node* get_star_node() override { return star; }
+  ZRV2_g_node* get_star_other_end(ZRV2_g_node* g) override {
+    return g == first_end_node() ? second_end_node() : first_end_node();
+  }
+  double pattern_value_between(ZRV2_g_node* from, ZRV2_g_node*) override {
+    return from == first_end_node() ? step : -step;
+  }
+  ZRV2_g_node* pattern;
+  ZRV2_g_node* star;
+  int step;
+};
+
+class GraphAlgorithmTest : public GraphTest {
+ protected:
+  static ZRV2_g_node* loaded(ZRV2_g_node* g) {
+    g->reload_geometry(0, 0);
+    return g;
+  }
+};
+
+TEST(GraphHelpersTest, GreatestCommonStep) {
+  const int cases[][3] = {{7, 5, 1}, {12, 18, 6}, {4, 4, 4}, {1, 9, 1}, {6, 4, 2}};
+  for (const auto& c : cases) EXPECT_EQ(zrv2_gcd(c[0], c[1]), c[2]) << c[0] << ", " << c[1];
+}
+
+TEST(GraphHelpersTest, EmptyChainHasOrientationCodeOne) {
+  ZRV2_stack<ZRV2_h_node> none;
+  EXPECT_EQ(zrv2_chain_orientation_code(none), 1);
+}
+
+TEST(GraphHelpersTest, ValueStateOrder) {
+  const double tol = 1e-6;
+  struct Case {
+    int sa;
+    double va;
+    int sb;
+    double vb;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, 5.0, 1, 0.0, 1},   {2, 5.0, 1, 0.0, -1},     {1, 3.0, 1, 9.0, 0},    {0, 1.0, 0, 2.0, -1},
+      {0, 2.0, 0, 1.0, 1},   {0, 1.0, 0, 1.0 + tol / 2, 0}, {2, 1.0, 2, 2.0, 1}, {2, 2.0, 2, 1.0, -1},
+      {5, 1.0, 5, 1.0, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zrv2_compare_value_states(c.sa, c.va, c.sb, c.vb, tol), c.expected)
+        << c.sa << " " << c.va << " / " << c.sb << " " << c.vb;
+}
+
+TEST_F(GraphAlgorithmTest, RigidClusterMarkingCoversIdentityPartnersOnly) {
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  ZRV2_g_node* c = point();
+  identify(a, b);
+  join(b, c, DISTANCE);
+  c->status = RESOLVED;
+  a->mark_rigid_cluster_under_defined(3);
+  for (ZRV2_g_node* g : {a, b}) {
+    EXPECT_EQ(g->status, UNDER_DEF);
+    EXPECT_EQ(g->underdefined_flags, 3);
+  }
+  EXPECT_EQ(c->status, RESOLVED);
+  b->mark_rigid_cluster_well_defined();
+  EXPECT_EQ(a->status, WELL_DEF);
+  EXPECT_EQ(a->underdefined_flags, 0);
+  expect_no_marks();
+}
+
+TEST_F(GraphAlgorithmTest, ClusterTagsGoToTheWholeIdentityCluster) {
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  ZRV2_g_node* other = point();
+  identify(a, b);
+  join(b, other, DISTANCE);
+  a->tag_cluster(7);
+  EXPECT_EQ(a->order_number, 7);
+  EXPECT_EQ(b->order_number, 7);
+  EXPECT_EQ(other->order_number, 0);
+  b->clear_cluster_tags();
+  EXPECT_EQ(a->order_number, 0);
+}
+
+TEST_F(GraphAlgorithmTest, KindChainFollowsItsKindAndIdentityLinks) {
+  ZRV2_g_node* l1 = line();
+  ZRV2_g_node* l2 = line();
+  ZRV2_g_node* l3 = line();
+  ZRV2_g_node* p = point();
+  join(l1, l2, PARALLEL);
+  join(l2, l3, PARALLEL);
+  join(l3, l1, PARALLEL);  // a cycle ends the chain instead of looping
+  join(l3, p, DISTANCE);
+  ZRV2_stack<ZRV2_g_node> chain;
+  l1->collect_kind_chain(PARALLEL, chain);
+  EXPECT_EQ(sorted(entries(chain)), sorted(std::vector<ZRV2_g_node*>{l1, l2, l3}));
+  expect_no_marks();
+}
+
+TEST_F(GraphAlgorithmTest, DependenceCycleIsFoundAlongDependenceChains) {
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  ZRV2_g_node* c = point();
+  join(a, b, DEPENDENCE);
+  join(b, c, DEPENDENCE);
+  EXPECT_EQ(a->has_dependence_cycle(), 0);
+  join(c, a, DEPENDENCE);
+  EXPECT_EQ(a->has_dependence_cycle(), 1);
+  expect_no_marks();
+}
+
+TEST_F(GraphAlgorithmTest, DependenceSourcesAreEveryNodeDependedOnOnce) {
+  ZRV2_g_node* curve = point();
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  join(curve, a, DEPENDENCE);
+  join(curve, b, SIMPLE_DEPENDENCE);
+  join(a, b, DEPENDENCE);
+  ZRV2_stack<ZRV2_g_node> sources;
+  b->collect_dependence_sources(sources);
+  EXPECT_EQ(sorted(entries(sources)), sorted(std::vector<ZRV2_g_node*>{a, curve}));
+  expect_no_marks();
+}
+
+TEST_F(GraphAlgorithmTest, FixedPathGivesItsNodesAndConstraints) {
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  ZRV2_g_node* f = point();
+  ZRV2_g_node* stranger = point();
+  f->fixity = kFixityFixed;
+  ZRV2_d_node* ab = identify(a, b);
+  ZRV2_d_node* bf = join(b, f, CONCENTRIC);
+  ZRV2_stack<ZRV2_g_node> nodes;
+  ZRV2_stack<ZRV2_d_node> constraints;
+  EXPECT_EQ(a->find_fixed_path(b, &nodes, &constraints), 1);
+  EXPECT_EQ(entries(nodes), (std::vector<ZRV2_g_node*>{a, f, b}));
+  EXPECT_EQ(entries(constraints), (std::vector<ZRV2_d_node*>{bf, ab}));
+  EXPECT_EQ(a->find_fixed_path(stranger, nullptr, nullptr), 0);  // the key is not on the path
+  EXPECT_EQ(stranger->find_fixed_path(nullptr, nullptr, nullptr), 0);
+  expect_no_marks();
+}
+
+TEST_F(GraphAlgorithmTest, IdentityPathToNonCoincidentFixedGeometryBecomesUnresolvable) {
+  ZRV2_g_node* s = loaded(add(app.add_point(0, 0), kGKindPoint));
+  ZRV2_g_node* n = loaded(add(app.add_point(1, 0), kGKindPoint));
+  ZRV2_g_node* far = loaded(add(app.add_point(5, 0), kGKindPoint));
+  s->fixity = far->fixity = kFixityFixed;
+  for (ZRV2_g_node* g : {s, n, far}) g->status = UNRESOLVED;
+  ZRV2_d_node* sn = identify(s, n);
+  ZRV2_d_node* nf = identify(n, far);
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(s->mark_unresolvable_identity_path(s, mark), 1);
+  }
+  EXPECT_EQ(s->status, NOT_RESOLVABLE);
+  EXPECT_EQ(n->status, NOT_RESOLVABLE);
+  EXPECT_EQ(sn->status, NOT_RESOLVABLE);
+  EXPECT_EQ(nf->status, NOT_RESOLVABLE);
+  EXPECT_EQ(far->status, UNRESOLVED);  // the fixed node reached keeps its status
+  expect_no_marks();
+}
+
+TEST_F(GraphAlgorithmTest, IdentityPathToCoincidentFixedGeometryIsLeftAlone) {
+  ZRV2_g_node* s = loaded(add(app.add_point(2, 2), kGKindPoint));
+  ZRV2_g_node* same = loaded(add(app.add_point(2, 2), kGKindPoint));
+  s->fixity = same->fixity = kFixityFixed;
+  s->status = same->status = UNRESOLVED;
+  identify(s, same);
+  ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+  EXPECT_EQ(s->mark_unresolvable_identity_path(s, mark), 0);
+  EXPECT_EQ(s->status, UNRESOLVED);
+}
+
+// Order by the tag in the order word: a smaller tag may not stay below a larger one.
+bool by_tag(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object*, ZRV2_heap*) {
+  return static_cast<ZRV2_node_heap_object*>(a)->node()->order_number >=
+         static_cast<ZRV2_node_heap_object*>(b)->node()->order_number;
+}
+
+TEST_F(GraphAlgorithmTest, StackSortedThroughTheHeapKeepsOnlyGeometryNodes) {
+  ZRV2_stack<ZRV2_node> stack;
+  std::vector<ZRV2_g_node*> nodes;
+  for (int tag : {3, 1, 4, 2}) {
+    ZRV2_g_node* g = point();
+    g->order_number = tag;
+    nodes.push_back(g);
+    stack.push(g);
+  }
+  ZRV2_node_list others;
+  ZRV2_node plain(&others, nullptr);
+  stack.push(&plain);
+  zrv2_sort_stack_by(stack, by_tag);
+  ASSERT_EQ(stack.count(), 4u);
+  std::vector<int> tags;
+  for (std::size_t i = stack.count(); i-- > 0;) tags.push_back(stack.at(i)->order_number);
+  const std::vector<int> first_popped_at_bottom{1, 2, 3, 4};
+  EXPECT_EQ(tags, first_popped_at_bottom);
+  plain.unlink();
+  for (ZRV2_g_node* g : nodes) g->order_number = 0;
+}
+
+class PatternSpreadTest : public GraphAlgorithmTest {
+ protected:
+  // Members of one identity class, so that a plain DISTANCE between two of them also carries an index.
+  ZRV2_g_node* member() {
+    ZRV2_g_node* g = point();
+    g->identity_class = 5;
+    return g;
+  }
+  // `a` reaches a new member once over a spoke of `step` and once over a plain link.
+  ZRV2_g_node* revisited(ZRV2_g_node* a, int step) {
+    ZRV2_g_node* b = member();
+    ZRV2_g_node* star = point();
+    new SpokeDNode(a, b, &dims, hub.get(), star, step);
+    join(a, b, DISTANCE);
+    return b;
+  }
+  int spread(ZRV2_g_node* start) {
+    int step = 0;
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(zrv2_pattern_index_spread(start, hub.get(), mark, &step), 1);
+    return step;
+  }
+  test_patterns::pattern_holder hub{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 0, 0)};
+};
+
+TEST_F(PatternSpreadTest, StepIsTheCommonDivisorOfTheRevisitedInstanceDifferences) {
+  ZRV2_g_node* a = member();
+  revisited(a, 6);
+  revisited(a, 4);
+  EXPECT_EQ(spread(a), 2);
+  expect_no_marks();
+}
+
+TEST_F(PatternSpreadTest, SingleRevisitGivesItsDifference) {
+  ZRV2_g_node* a = member();
+  revisited(a, 5);
+  EXPECT_EQ(spread(a), 5);
+}
+
+TEST_F(PatternSpreadTest, SpokesOfAnotherPatternAreNotFollowed) {
+  ZRV2_g_node* a = member();
+  ZRV2_g_node* b = member();
+  test_patterns::pattern_holder other{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 0, 0)};
+  new SpokeDNode(a, b, &dims, other.get(), point(), 3);
+  join(a, b, DISTANCE);
+  EXPECT_EQ(spread(a), 0);
+}
+
+}  // namespace

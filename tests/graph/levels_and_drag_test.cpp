@@ -1,0 +1,169 @@
+// Evaluation levels spread from a dragged node, and the drag move of geometry nodes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
+#include "foundation/values/transform_2d.h"
+#include "geometry/objects/geometry.h"
+#include "graph/level_record.h"
+#include "nodes/graph_walk_fixture.h"
+#include "resolve/support_record.h"
+#include "support/pattern_nodes.h"
+
+namespace {
+
+using graph_test::GraphTest;
+
+class LevelTest : public GraphTest {
+ protected:
+  static ZRV2_g_node* loaded(ZRV2_g_node* g) {
+    g->reload_geometry(0, 0);
+    return g;
+  }
+};
+
+TEST_F(LevelTest, LevelsGrowPerConstraintCrossedExceptAcrossMergingOnesAndStopAtFixedGeometry) {
+  ZRV2_g_node* start = loaded(point(0, 0));
+  ZRV2_g_node* q = loaded(point(3, 4));
+  ZRV2_g_node* c = circle();
+  ZRV2_g_node* sized = circle();
+  ZRV2_g_node* fixed = loaded(point(9, 9));
+  ZRV2_g_node* beyond = loaded(point(8, 8));
+  fixed->fixity = kFixityFixed;
+  join(start, q, DISTANCE);
+  join(q, c, CONCENTRIC);
+  join(c, sized, EQUAL_RADIUS);
+  join(start, fixed, DISTANCE);
+  join(fixed, beyond, DISTANCE);
+
+  const std::int32_t budget = dimension_system.recursion_budget;
+  start->set_evaluation_level(1, start, nullptr);
+  EXPECT_EQ(start->level, 1);
+  EXPECT_EQ(q->level, 2);
+  EXPECT_EQ(c->level, 2);           // CONCENTRIC keeps the level
+  EXPECT_EQ(sized->level, -1);      // a size relation is not crossed
+  EXPECT_EQ(fixed->level, -1);      // fixed geometry takes no level ...
+  EXPECT_EQ(beyond->level, -1);     // ... and passes none on
+  EXPECT_DOUBLE_EQ(start->level_root_distance(), 0.0);
+  EXPECT_NEAR(q->level_root_distance(), 5.0, 1e-9);
+  EXPECT_EQ(dimension_system.recursion_budget, budget);
+}
+
+TEST_F(LevelTest, LowerLevelReachedLaterIsSpreadAgain) {
+  ZRV2_g_node* start = loaded(point(0, 0));
+  ZRV2_g_node* n = loaded(point(1, 0));
+  ZRV2_g_node* m = loaded(point(2, 0));
+  join(start, n, DISTANCE);
+  join(n, m, DISTANCE);
+  n->set_evaluation_level(4, n, nullptr);
+  EXPECT_EQ(m->level, 5);
+  start->set_evaluation_level(1, start, nullptr);
+  EXPECT_EQ(n->level, 2);
+  EXPECT_EQ(m->level, 3);
+  n->set_evaluation_level(6, n, nullptr);  // a higher level changes nothing
+  EXPECT_EQ(n->level, 2);
+}
+
+TEST_F(LevelTest, ExhaustedBudgetLeavesTheStartWithoutALevel) {
+  ZRV2_g_node* start = point();
+  dimension_system.recursion_budget = 40;
+  EXPECT_EQ(start->set_evaluation_level(1, start, nullptr), 0);
+  EXPECT_EQ(start->level, -1);
+  EXPECT_EQ(dimension_system.recursion_budget, 40);
+}
+
+TEST_F(LevelTest, PointLineRecordMeasuresToTheFixedLinesThroughTheDraggedPoint) {
+  ZRV2_g_node* dragged = loaded(point(0, 3));
+  ZRV2_g_node* fixed_line = loaded(add(app.add_line(0, 3, 1, 0), kGKindLine));
+  ZRV2_g_node* on_line = loaded(point(5, 5));
+  ZRV2_g_node* elsewhere = loaded(point(5, 4));
+  fixed_line->fixity = kFixityFixed;
+  fixed_line->identity_class = 7;  // as the class numbering leaves it
+  join(dragged, fixed_line, COINCIDENT);
+  join(on_line, fixed_line, COINCIDENT);
+  ZRV2_point_line_record record(nullptr, nullptr);
+  zrv2_point_line_record_init(record, dragged);
+  ASSERT_EQ(record.lines.count(), 1u);
+  EXPECT_NEAR(record.nearest_line_distance(on_line, 10.0), 2.0, 1e-9);
+  EXPECT_DOUBLE_EQ(record.nearest_line_distance(elsewhere, 10.0), 10.0);  // not tied to the line
+  EXPECT_DOUBLE_EQ(record.nearest_line_distance(fixed_line, 10.0), 10.0); // lines are not measured
+  expect_no_marks();
+}
+
+class DragTest : public GraphTest {
+ protected:
+  // Geometry at the application's position (nodes are made without reading it).
+  static ZRV2_g_node* loaded(ZRV2_g_node* g) {
+    g->reload_geometry(0, 0);
+    return g;
+  }
+  static ZRV2_transform_2d shift(double x, double y) {
+    ZRV2_transform_2d t;
+    t.tx = x;
+    t.ty = y;
+    return t;
+  }
+  static ZRV2_vector_2d where(ZRV2_g_node* g) {
+    ZRV2_vector_2d p;
+    g->geometry_object()->reference_point(p, 1);
+    return p;
+  }
+};
+
+TEST_F(DragTest, RigidDragMovesResolvedNodesJoinedByCentreConstraints) {
+  ZRV2_g_node* dragged = loaded(point(1, 1));
+  ZRV2_g_node* centred = loaded(circle());
+  ZRV2_g_node* unresolved = loaded(point(5, 5));
+  join(dragged, centred, CONCENTRIC);
+  join(centred, unresolved, CONCENTRIC);
+  dragged->status = centred->status = RESOLVED;
+  unresolved->status = UNRESOLVED;
+  dragged->transform_to(ZRV_DT_GENERAL, shift(3, 4), nullptr, 1);
+  EXPECT_DOUBLE_EQ(where(dragged).x, 4.0);
+  EXPECT_DOUBLE_EQ(where(dragged).y, 5.0);
+  EXPECT_DOUBLE_EQ(where(centred).x, 3.0);
+  EXPECT_DOUBLE_EQ(where(unresolved).x, 5.0);  // not RESOLVED: left where it is
+  EXPECT_NE(dragged->flags & 1u, 0u);           // marked modified
+  expect_no_marks();
+}
+
+TEST_F(DragTest, PointWithHelpPointStaysWhileItsHelpPointGoesToTheTarget) {
+  ZRV2_g_node* dragged = loaded(point(1, 1));
+  ZRV2_g_node* help = loaded(point(0, 0));
+  dragged->make_support_record();
+  dragged->support->partner = help;
+  dragged->status = RESOLVED;
+  dragged->transform_to(ZRV_DT_GENERAL, shift(3, 4), nullptr, 1);
+  EXPECT_DOUBLE_EQ(where(dragged).x, 1.0);
+  EXPECT_DOUBLE_EQ(where(dragged).y, 1.0);
+  EXPECT_DOUBLE_EQ(where(help).x, 4.0);
+  EXPECT_DOUBLE_EQ(where(help).y, 5.0);
+  EXPECT_EQ(dragged->support_mode(), 6);
+}
+
+TEST_F(DragTest, PatternCentredOnADraggedPointFollowsItOnlyWhenTheSystemHasPatterns) {
+  for (int patterned : {0, 1}) {
+    test_patterns::pattern_holder pattern{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 1, 6)};
+    ZRV2_g_node* centre = loaded(point(0, 0));
+    join(centre, pattern.get(), CONCENTRIC);
+    centre->status = RESOLVED;
+    dimension_system.counts.patterned = patterned;
+    centre->transform_to(ZRV_DT_GENERAL, shift(2, 0), nullptr, 1);
+    ZRV2_transform_2d moved;
+    pattern->geometry_object()->current_transform_record(moved);
+    EXPECT_DOUBLE_EQ(moved.tx, patterned != 0 ? 2.0 : 0.0) << patterned;
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+  }
+}
+
+TEST_F(DragTest, RadiusDragWithoutARadiusNodeWritesTheSizeIntoTheGeometry) {
+  ZRV2_g_node* c = loaded(circle());
+  const double radius = 5.0;
+  c->transform_to(ZRV_DT_RADIUS, ZRV2_transform_2d(), &radius, 1);
+  EXPECT_DOUBLE_EQ(c->geometry_object()->circle_radius(1), 5.0);
+  EXPECT_NE(c->flags & 1u, 0u);  // marked modified
+}
+
+}  // namespace
