@@ -1,0 +1,161 @@
+// The freedom analysis of whole partitions: records of geometry nodes made in resolution order, the
+// per-partition codes of the generation test, and the clean-up of the processor.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <new>
+
+#include "debug/foa_data.h"
+#include "debug/foa_processor.h"
+#include "evaluate/dimension_system.h"
+#include "interface/dimension_system.h"
+#include "interface/manager_globals.h"
+#include "manager/manager.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+class FoaSystemTest : public ::testing::Test {
+ protected:
+  FoaSystemTest() {
+    system = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(system);
+  }
+  ~FoaSystemTest() override { ZRV_delete_dimension_system(system); }
+  ZRV2_manager* m() const { return system->manager; }
+  ZRV2_idimension_system* root() const { return m()->root_system; }
+  ZRV2_g_node* point(double x, double y) { return m()->add_g(app.add_point(x, y), 0); }
+  ZRV2_g_node* circle(double x, double y, double r) { return m()->add_g(app.add_circle(x, y, r), 0); }
+  ZRV2_d_node* distance(ZRV2_g_node* a, ZRV2_g_node* b, double value) {
+    auto* ga = static_cast<zrv_test::FakeGeometry*>(a->application_pointer());
+    auto* gb = static_cast<zrv_test::FakeGeometry*>(b->application_pointer());
+    return m()->add_d(app.add_dimension(ZRV_DISTANCE, value, ga, gb), a, b, 0);
+  }
+  // Evaluates the root system under the analysis flags and runs the analysis; the processor is
+  // left attached for the test to read.
+  int analyse() {
+    root()->set_foa_flag(1);
+    root()->evaluate(0, nullptr, 1);
+    root()->set_foa_flag(0);
+    return root()->run_freedom_analysis();
+  }
+  std::vector<int> codes() {
+    int* raw = m()->test_freedom_generation();
+    std::vector<int> out(raw, raw + raw[0]);
+    delete[] raw;
+    return out;
+  }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* system = nullptr;
+};
+
+TEST_F(FoaSystemTest, FreePointKeepsBothFreedomsIndependent) {
+  ZRV2_g_node* p = point(1, 2);
+  ASSERT_EQ(analyse(), 2);
+  ZRV2_foa_processor* processor = root()->foa_processor;
+  ASSERT_NE(processor, nullptr);
+  EXPECT_EQ(root()->foa_flag(), 0);
+  auto* record = static_cast<ZRV2_foa_data*>(p->foa_data);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->freedom_count(), 2);
+  EXPECT_EQ(record->freedom(0)->freedom_index, 0);
+  EXPECT_EQ(record->freedom(1)->freedom_index, 1);
+  EXPECT_EQ(processor->independent_count(), 2);
+  root()->delete_processor();
+  EXPECT_EQ(p->foa_data, nullptr);  // the processor deleted the record and cleared the slot
+}
+
+TEST_F(FoaSystemTest, FixedPointEndsWithFixedFreedoms) {
+  ZRV2_g_node* p = point(1, 2);
+  m()->fix(p);
+  ASSERT_EQ(analyse(), 2);
+  ZRV2_foa_processor* processor = root()->foa_processor;
+  EXPECT_EQ(processor->fixed_freedoms.count(), 2);
+  EXPECT_EQ(processor->independent_count(), 0);
+  root()->delete_processor();
+}
+
+TEST_F(FoaSystemTest, FreeCircleHasCentreAndRadiusFreedoms) {
+  ZRV2_g_node* c = circle(0, 0, 3);
+  ASSERT_EQ(analyse(), 2);
+  auto* record = static_cast<ZRV2_foa_g_data*>(c->foa_data);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->translation_freedom_count(), 2);
+  EXPECT_EQ(record->rotation_freedom_count(), 0);
+  EXPECT_EQ(record->size_freedom_count(), 1);
+  ZRV2_foa_freedom_node* radius = record->find_freedom_by_index(2);
+  ASSERT_NE(radius, nullptr);
+  EXPECT_EQ(radius->local_index, 4);
+  EXPECT_EQ(radius->state, kFoaIndependent);
+  root()->delete_processor();
+}
+
+TEST_F(FoaSystemTest, ConstraintBetweenGeometriesIsNotLinearisedWithoutItsDerivatives) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  m()->fix(a);
+  distance(a, b, 5.0);
+  // The generation fails (code pushed) rather than describe b as free.
+  ASSERT_EQ(analyse(), 1);
+  root()->delete_processor();
+  EXPECT_EQ(a->foa_data, nullptr);
+  EXPECT_EQ(b->foa_data, nullptr);
+}
+
+TEST_F(FoaSystemTest, GenerationTestCodesPerPartition) {
+  point(1, 1);
+  std::vector<int> result = codes();
+  // One code per system (the root system among them), after the count.
+  ASSERT_EQ(result.size(), static_cast<std::size_t>(m()->systems->count() + 1));
+  EXPECT_EQ(result[0], static_cast<int>(result.size()));
+  for (std::size_t i = 1; i < result.size(); ++i) EXPECT_EQ(result[i], 0) << i;
+  EXPECT_EQ(root()->foa_processor, nullptr);
+  EXPECT_EQ(root()->foa_flag(), 0);
+}
+
+TEST_F(FoaSystemTest, GenerationTestReportsAFailedGeneration) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  m()->fix(a);
+  distance(a, b, 5.0);
+  std::vector<int> result = codes();
+  int failed = 0;
+  for (std::size_t i = 1; i < result.size(); ++i)
+    if (result[i] == 10) ++failed;
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(a->foa_data, nullptr);
+  EXPECT_EQ(b->foa_data, nullptr);
+}
+
+TEST_F(FoaSystemTest, PartitionWithAnInequalityIsOutsideTheScope) {
+  point(1, 1);
+  ZRV2_e_node* e = m()->add_e(nullptr, 2);  // kind 2: inequality
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(root()->freedom_analysis_supported(), e->is_inequality() != 0 ? 0 : 1);
+}
+
+TEST_F(FoaSystemTest, UnresolvedGeometryBlocksTheAnalysis) {
+  ZRV2_node_list unresolved;
+  ZRV2_node_list d_nodes;
+  EXPECT_FALSE(zrv2_foa_blocked_by_unresolved(&unresolved, &d_nodes));
+  ZRV2_g_node* fixed = point(0, 0);
+  m()->fix(fixed);
+  ZRV2_g_node* free = point(1, 0);
+  fixed->move_to_list(&unresolved, nullptr);
+  EXPECT_FALSE(zrv2_foa_blocked_by_unresolved(&unresolved, &d_nodes));
+  free->move_to_list(&unresolved, nullptr);
+  EXPECT_TRUE(zrv2_foa_blocked_by_unresolved(&unresolved, &d_nodes));
+  fixed->move_to_list(&root()->unknown_list, nullptr);
+  free->move_to_list(&root()->unknown_list, nullptr);
+}
+
+}  // namespace
