@@ -328,10 +328,12 @@ void ZRV2_foa_d_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports
   make_constraint_freedom(supports, processor);
 }
 
-bool ZRV2_foa_d_node_data::compute_derivatives(ZRV2_foa_derivatives&, ZRV2_foa_derivatives&, int) {
-  // PROVISIONAL: the dimension and parametric derivative routines of the equation rows are not
-  // built; no derivative can be computed here.
-  return false;
+bool ZRV2_foa_d_node_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2,
+                                               int equation) {
+  // PROVISIONAL: constraints with help points need the parametric derivatives of the equation
+  // rows, which are not built; they are not linearised.
+  if (end_1_help_points + end_2_help_points > 0) return false;
+  return zrv2_foa_dimension_derivatives(d_node(), equation, processor, end_1, end_2);
 }
 
 void ZRV2_foa_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,

@@ -152,6 +152,11 @@ class ZRV2_foa_parameter_bond_data : public ZRV2_foa_c_data {
   ZRV2_foa_freedom_node* bond_freedom = nullptr;
 };
 
+// Derivatives of equation `equation` of a two-geometry constraint into the records of its first
+// (t) and second (o) end; false when the pair of geometries is not covered.
+bool zrv2_foa_dimension_derivatives(ZRV2_d_node* d, int equation, ZRV2_foa_processor* processor,
+                                    ZRV2_foa_derivatives& t, ZRV2_foa_derivatives& o);
+
 // Pushes the non-FIXED freedoms of the end's geometry record that a constraint of the link's kind
 // reaches.
 void zrv2_foa_end_freedoms(ZRV2_h_node* end, ZRV2_stack<ZRV2_foa_freedom_node>& stack);

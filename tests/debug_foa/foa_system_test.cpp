@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <new>
 
+#include "debug/foa_c_data.h"
 #include "debug/foa_data.h"
 #include "debug/foa_processor.h"
 #include "evaluate/dimension_system.h"
@@ -23,7 +24,7 @@
 namespace {
 
 class FoaSystemTest : public ::testing::Test {
- protected:
+ public:
   FoaSystemTest() {
     system = new (memory) ZRV_dimension_system(nullptr);
     app.register_with(system);
@@ -37,6 +38,16 @@ class FoaSystemTest : public ::testing::Test {
     auto* ga = static_cast<zrv_test::FakeGeometry*>(a->application_pointer());
     auto* gb = static_cast<zrv_test::FakeGeometry*>(b->application_pointer());
     return m()->add_d(app.add_dimension(ZRV_DISTANCE, value, ga, gb), a, b, 0);
+  }
+  ZRV2_g_node* line(double x, double y, double dx, double dy) { return m()->add_g(app.add_line(x, y, dx, dy), 0); }
+  ZRV2_d_node* relation(int type, ZRV2_g_node* a, ZRV2_g_node* b, double value = 0.0) {
+    auto* ga = static_cast<zrv_test::FakeGeometry*>(a->application_pointer());
+    auto* gb = static_cast<zrv_test::FakeGeometry*>(b->application_pointer());
+    return m()->add_d(app.add_dimension(type, value, ga, gb), a, b, 0);
+  }
+  ZRV2_r_node* radius(ZRV2_g_node* c, double value) {
+    auto* gc = static_cast<zrv_test::FakeGeometry*>(c->application_pointer());
+    return m()->add_r(app.add_dimension(ZRV_RADIUS, value, gc), c);
   }
   // Evaluates the root system under the analysis flags and runs the analysis; the processor is
   // left attached for the test to read.
@@ -99,16 +110,84 @@ TEST_F(FoaSystemTest, FreeCircleHasCentreAndRadiusFreedoms) {
   root()->delete_processor();
 }
 
-TEST_F(FoaSystemTest, ConstraintBetweenGeometriesIsNotLinearisedWithoutItsDerivatives) {
+TEST_F(FoaSystemTest, DistanceToAFixedPointLeavesOneFreedom) {
   ZRV2_g_node* a = point(0, 0);
   ZRV2_g_node* b = point(3, 4);
   m()->fix(a);
-  distance(a, b, 5.0);
-  // The generation fails (code pushed) rather than describe b as free.
-  ASSERT_EQ(analyse(), 1);
+  ZRV2_d_node* d = distance(a, b, 5.0);
+  ASSERT_EQ(analyse(), 2);
+  ZRV2_foa_processor* processor = root()->foa_processor;
+  auto* record = static_cast<ZRV2_foa_data*>(b->foa_data);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->freedom(0)->state, kFoaDependent);
+  EXPECT_EQ(record->freedom(1)->state, kFoaDependent);
+  // The rotation about a remains, and the distance's value is a freedom of its own.
+  EXPECT_EQ(processor->independent_count(), 1);
+  auto* c = static_cast<ZRV2_foa_c_data*>(d->foa_data);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->constraint_freedom, nullptr);
+  EXPECT_EQ(c->constraint_freedom->owner_list, &processor->independent_freedoms);
   root()->delete_processor();
   EXPECT_EQ(a->foa_data, nullptr);
   EXPECT_EQ(b->foa_data, nullptr);
+  EXPECT_EQ(d->foa_data, nullptr);
+}
+
+// Sketches of points, lines and circles and the freedoms they keep: the analysis counts them, and
+// the generation test agrees with the system's own balance.
+TEST_F(FoaSystemTest, RemainingFreedomsOfSmallSketches) {
+  struct Case {
+    const char* name;
+    void (*build)(FoaSystemTest&);
+    int independent;
+    bool balance_agrees = true;
+  } cases[] = {
+      {"triangle pinned at a vertex",
+       [](FoaSystemTest& t) {
+         ZRV2_g_node* a = t.point(0, 0);
+         ZRV2_g_node* b = t.point(4, 0);
+         ZRV2_g_node* c = t.point(0, 3);
+         t.m()->fix(a);
+         t.distance(a, b, 4);
+         t.distance(a, c, 3);
+         t.distance(b, c, 5);
+       },
+       1},
+      {"two free points at a distance",
+       [](FoaSystemTest& t) { t.distance(t.point(0, 0), t.point(3, 4), 5); }, 3},
+      {"point on a free line",
+       [](FoaSystemTest& t) { t.relation(ZRV_COINCIDENT, t.point(1, 0), t.line(0, 0, 1, 0)); }, 3},
+      {"parallel lines",
+       [](FoaSystemTest& t) { t.relation(ZRV_PARALLEL, t.line(0, 0, 1, 0), t.line(0, 1, 1, 0)); }, 3},
+      // The system's balance does not count the radius dimension (3 freedoms, 0 equations), so the
+      // generation test reports the difference (code 1).
+      {"circle of given radius", [](FoaSystemTest& t) { t.radius(t.circle(0, 0, 2), 2); }, 2, false},
+      {"circle tangent to a fixed line",
+       [](FoaSystemTest& t) {
+         ZRV2_g_node* l = t.line(0, 0, 1, 0);
+         t.m()->fix(l);
+         t.relation(ZRV_TANGENT, t.circle(0, 2, 2), l);
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fresh model per case.
+    ZRV_delete_dimension_system(system);
+    system = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(system);
+    c.build(*this);
+    ASSERT_EQ(analyse(), 2);
+    EXPECT_EQ(root()->foa_processor->independent_count(), c.independent);
+    root()->delete_processor();
+    std::vector<int> result = codes();
+    int differing = 0;
+    for (std::size_t i = 1; i < result.size(); ++i) {
+      EXPECT_TRUE(result[i] == 0 || result[i] == 1) << result[i];
+      differing += result[i] == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, c.balance_agrees ? 0 : 1);
+  }
 }
 
 TEST_F(FoaSystemTest, GenerationTestCodesPerPartition) {
@@ -122,16 +201,13 @@ TEST_F(FoaSystemTest, GenerationTestCodesPerPartition) {
   EXPECT_EQ(root()->foa_flag(), 0);
 }
 
-TEST_F(FoaSystemTest, GenerationTestReportsAFailedGeneration) {
+TEST_F(FoaSystemTest, GenerationTestAgreesWithTheBalance) {
   ZRV2_g_node* a = point(0, 0);
   ZRV2_g_node* b = point(3, 4);
   m()->fix(a);
   distance(a, b, 5.0);
   std::vector<int> result = codes();
-  int failed = 0;
-  for (std::size_t i = 1; i < result.size(); ++i)
-    if (result[i] == 10) ++failed;
-  EXPECT_EQ(failed, 1);
+  for (std::size_t i = 1; i < result.size(); ++i) EXPECT_EQ(result[i], 0) << i;
   EXPECT_EQ(a->foa_data, nullptr);
   EXPECT_EQ(b->foa_data, nullptr);
 }
