@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "debug/foa_data.h"
 #include "debug/foa_processor.h"
@@ -359,7 +360,9 @@ bool ZRV2_foa_data::generalise_freedoms(mx::matrix& g, int* out_t) {
   }
   // 7. the bases' work index and marks
   while (ZRV2_foa_freedom_node* b = bases.pop()) b->second_column = 0;
-  // 8. own freedoms become dependent on the generalised ones
+  // 8. own freedoms become dependent on the generalised ones (only those that were solved: they
+  // have a matrix index)
+  std::vector<ZRV2_foa_freedom_node*> solved;
   for (int i = 0; i < freedom_count_; ++i) {
     ZRV2_foa_freedom_node* x = freedoms[i];
     if (x == nullptr) continue;
@@ -368,19 +371,18 @@ bool ZRV2_foa_data::generalise_freedoms(mx::matrix& g, int* out_t) {
     } else if (x->state == kFoaIndependent) {
       x->state = kFoaDependent;
       x->move_to_list(&processor->dependent_freedoms, processor->dependent_freedoms.head);
+      solved.push_back(x);
     }
   }
   // 9.
   for (int k = 0; k < columns; ++k)
-    for (int i = 0; i < freedom_count_; ++i) {
-      ZRV2_foa_freedom_node* x = freedoms[i];
-      if (x == nullptr || x->state != kFoaDependent || x->column >= columns) continue;
+    for (ZRV2_foa_freedom_node* x : solved) {
+      if (x->column >= columns) continue;
       const double c = v(x->column, k);
       if (!processor->is_negligible(c)) add_dependency(x, generalised[k], c, true);
     }
   // 10.
-  for (int i = 0; i < freedom_count_; ++i)
-    if (freedoms[i] != nullptr && freedoms[i]->state == kFoaDependent) substitute_freedom(freedoms[i]);
+  for (ZRV2_foa_freedom_node* x : solved) substitute_freedom(x);
   // 11. G in generalised coordinates
   g = mx::multiply(g, v);
   generalised_flag = 1;

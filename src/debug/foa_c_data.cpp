@@ -12,6 +12,10 @@
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "graph/rigid_collection.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -433,6 +437,52 @@ int ZRV2_foa_d_node_data::is_point_line_coincidence() {
 
 int ZRV2_foa_d_node_data::is_tangent() { return d_node()->kind == TANGENT ? 1 : 0; }
 int ZRV2_foa_d_node_data::is_coincident() { return d_node()->kind == COINCIDENT ? 1 : 0; }
+
+// ---- offset pair ----
+
+bool ZRV2_foa_offset_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2, int) {
+  ZRV2_d_node* d = d_node();
+  ZRV2_g_node* first = d->first_end_node();
+  if (first == nullptr) return false;
+  end_1.clear();
+  end_2.clear();
+  ZRV2_g_node* root = first->get_offset_root();
+  const int index = root != nullptr && root->kind() == ELLIPSE ? 5 : 3;
+  ZRV2_dimension_data* data = d->dimension_data();
+  const bool reversed = data != nullptr && data->alignment_attribute(2) == 1;
+  end_1.entry[index] = reversed ? -1.0 : 1.0;
+  end_2.entry[index] = reversed ? 1.0 : -1.0;
+  return true;
+}
+
+// ---- control-point dependence ----
+
+bool ZRV2_foa_cp_dependence_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2,
+                                                      int equation) {
+  ZRV2_d_node* d = d_node();
+  ZRV2_g_node* first = d->first_end_node();
+  ZRV2_g_node* curve_node = zrv2_dependence_second_end(d);
+  ZRV2_geometry* curve = curve_node != nullptr ? curve_node->geometry_object() : nullptr;
+  if (first == nullptr || curve == nullptr || (equation != 0 && equation != 1)) return false;
+  // The point's record first.
+  const bool swapped = first->kind() != POINT;
+  ZRV2_foa_derivatives& point = swapped ? end_2 : end_1;
+  ZRV2_foa_derivatives& spline = swapped ? end_1 : end_2;
+  point.clear();
+  spline.clear();
+  ZRV2_vector_2d control;
+  curve->spline_control_point(control, d->cp_dependence_index(), 1);
+  ZRV2_vector_2d centre;
+  curve->reference_point(centre, 1);
+  ZRV2_vector_2d arm(control.x - centre.x, control.y - centre.y);
+  ZRV2_vector_2d turned;
+  ZRV2_vector_2d::perpendicular(arm, turned);
+  point.entry[equation] = 1.0;
+  spline.entry[equation] = -1.0;
+  const double component = equation == 0 ? turned.x : turned.y;
+  spline.entry[2] = -(component / processor->rotation_radius);
+  return true;
+}
 
 // ---- star spokes ----
 

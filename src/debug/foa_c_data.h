@@ -98,10 +98,19 @@ class ZRV2_foa_d_node_data : public ZRV2_foa_c_data {
   std::int32_t end_2_help_points = 0;
 };
 
-// Control-point dependence (two equations, x and y).
+// Offset pair: the two ends share one offset root; the equation ties their offset distances.
+class ZRV2_foa_offset_data : public ZRV2_foa_d_node_data {
+ public:
+  using ZRV2_foa_d_node_data::ZRV2_foa_d_node_data;
+  bool compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2, int equation) override;
+};
+
+// Control-point dependence (two equations, x and y): control point n of the spline at the second
+// end follows the point.
 class ZRV2_foa_cp_dependence_data : public ZRV2_foa_d_node_data {
  public:
   using ZRV2_foa_d_node_data::ZRV2_foa_d_node_data;
+  bool compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2, int equation) override;
 };
 
 // Spoke of a star constraint (symmetry, midstar, ert, pattern, patt2d_int): rows of the star.

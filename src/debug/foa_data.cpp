@@ -17,6 +17,8 @@
 #include "nodes/v_node.h"
 #include "prune/constraint_census.h"
 #include "nodes/constraints/equal_size.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -637,6 +639,47 @@ void ZRV2_foa_equal_size_data::create_constraint_data() {
     auto* record = new ZRV2_foa_d_node_data(last, this, nullptr);
     last->foa_data = record;
   }
+}
+
+// ---- variable ----
+
+ZRV2_v_node* ZRV2_foa_variable_g_node_data::single_term_constraint() {
+  ZRV2_ap_node_list* terms = node->cf_links;
+  if (terms == nullptr || terms->head == nullptr || terms->head->next != terms->head) return nullptr;
+  ZRV2_v_node* c = static_cast<ZRV2_ap_node*>(terms->head)->node();
+  if (ZRV2_d_node* d = c != nullptr ? c->to_d_node() : nullptr) return d->representative();
+  return c;
+}
+
+bool ZRV2_foa_variable_g_node_data::create_freedoms() {
+  delete[] freedoms;
+  freedoms = new ZRV2_foa_freedom_node*[1];
+  freedoms[0] = new ZRV2_foa_freedom_node(node, &processor->independent_freedoms);
+  freedoms[0]->freedom_index = 0;
+  freedoms[0]->local_index = 0;
+  freedom_count_ = 1;
+  ensure_constraint_list();
+  return true;
+}
+
+int ZRV2_foa_variable_g_node_data::translation_freedom_count() {
+  auto* variable = dynamic_cast<ZRV2_variable_g_node*>(node);
+  return variable != nullptr && variable->length_valued != 0 ? 1 : 0;
+}
+
+int ZRV2_foa_variable_g_node_data::rotation_freedom_count() { return 1 - translation_freedom_count(); }
+
+void ZRV2_foa_variable_g_node_data::create_constraint_data() {
+  ZRV2_v_node* c = single_term_constraint();
+  if (c == nullptr) return;
+  c->create_foa_data(this, nullptr);
+  create_auxiliary_freedoms(nullptr);
+}
+
+void ZRV2_foa_variable_g_node_data::fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) {
+  ZRV2_v_node* c = single_term_constraint();
+  auto* record = c != nullptr ? static_cast<ZRV2_foa_c_data*>(c->foa_data) : nullptr;
+  if (record != nullptr) record->fill_rows(g, this, f, &processor->local_supports, 0);
 }
 
 // ---- dependent-shape curve ----

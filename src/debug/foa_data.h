@@ -21,6 +21,7 @@ class ZRV2_h_node;
 class ZRV2_idimension_system;
 class ZRV2_manager_globals;
 class ZRV2_p_node;
+class ZRV2_v_node;
 template <class T>
 class ZRV2_stack;
 
@@ -200,6 +201,20 @@ class ZRV2_foa_regenerated_g_node_data : public ZRV2_foa_g_data {
   int rotation_freedom_count() override { return 1; }
   int size_freedom_count() override { return freedom_count() - 1; }
   int motion_freedom_count(int translation_only) override;
+};
+
+// A variable (NUMBER node): one freedom, tied by its one term's constraint.
+class ZRV2_foa_variable_g_node_data : public ZRV2_foa_g_data {
+ public:
+  using ZRV2_foa_g_data::ZRV2_foa_g_data;
+  bool create_freedoms() override;
+  void create_constraint_data() override;
+  void fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) override;
+  int geometry_freedom_count() override { return 1; }
+  int translation_freedom_count() override;
+  int rotation_freedom_count() override;
+  // The constraint of the variable's only term; null unless it has exactly one.
+  ZRV2_v_node* single_term_constraint();
 };
 
 // Records that belong to no node, deleted with the processor.

@@ -42,12 +42,12 @@ Record* store(ZRV2_g_node* node, ZRV2_foa_processor* processor, Record* record) 
 // describe them as plain geometry.
 bool unsupported_kind(ZRV2_g_node* node) {
   // PROVISIONAL: the records of numerically solved groups (they need the subdiagram's rows), resolved
-  // sets, symmetric pairs and symmetric-pattern sets, affine and scale-driven nodes (subsequent-compute
-  // records), and variables are not built.
+  // sets, symmetric pairs and symmetric-pattern sets, and affine and scale-driven nodes
+  // (subsequent-compute records) are not built.
   return dynamic_cast<ZRV2_numerical_g_node*>(node) != nullptr || dynamic_cast<ZRV2_resolved_set*>(node) != nullptr ||
          dynamic_cast<ZRV2_symmetric_pair*>(node) != nullptr || dynamic_cast<ZRV2_symmpatt_res_set*>(node) != nullptr ||
          dynamic_cast<ZRV2_affine_g_node*>(node) != nullptr || dynamic_cast<ZRV2_d_scalable_g_node*>(node) != nullptr ||
-         dynamic_cast<ZRV2_r_scalable_g_node*>(node) != nullptr || node->as_variable() != nullptr;
+         dynamic_cast<ZRV2_r_scalable_g_node*>(node) != nullptr;
 }
 
 }  // namespace
@@ -61,6 +61,13 @@ void* zrv2_foa_make_default_record(ZRV2_g_node* node, ZRV2_foa_processor* proces
   if (node == nullptr || processor == nullptr) return nullptr;
   if (node->is_radius_freedom() != 0) return nullptr;
   if (node->is_split_marker() != 0 || unsupported_kind(node)) return zrv2_foa_unsupported_record(node, processor);
+  if (node->as_variable() != nullptr) {
+    // PROVISIONAL: the variable-parameter p_node of a driving d_node's representative is not looked
+    // up first; its record is made when the constraint records meet it.
+    auto* record = store(node, processor, new ZRV2_foa_variable_g_node_data(node, processor));
+    if (node->solution_choice != -1) record->analyse();  // the solve mark
+    return record;
+  }
   const int group = node->resolving_group_kind();
   if (group == 3) {
     if (node->has_dependent_shape()) return nullptr;
@@ -136,9 +143,12 @@ int zrv2_foa_make_constraint_record(ZRV2_v_node* constraint, ZRV2_foa_data* data
     if (d->kind == PARAMETER_VALUE) {
       if (own != nullptr) return 0;
       record = new ZRV2_foa_parameter_bond_data(d, data);
+    } else if ((d->d_flags & ZRV2_d_node::kOffsetPair) != 0) {
+      record = new ZRV2_foa_offset_data(d, data, own);
     } else {
-      // PROVISIONAL: offset and renormalise constraints get the ordinary record (their own
-      // derivative and partner-row variants wait for the equation rows' derivative routines).
+      // PROVISIONAL: a renormalise constraint whose partner is not between rigid parts needs the
+      // renormalise record (its partner's rows subtracted), which is not built; it gets the
+      // ordinary record.
       record = new ZRV2_foa_d_node_data(d, data, own);
     }
   } else if (ZRV2_r_node* r = constraint->to_r_node()) {

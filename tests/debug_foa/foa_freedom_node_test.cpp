@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "debug/foa_data.h"
 #include "debug/foa_freedom_node.h"
 #include "debug/foa_processor.h"
 #include "foundation/linalg/dense_matrix.h"
@@ -252,6 +253,39 @@ TEST(FoaProcessorSize, EmptyBoundsFallBackToResolutionRatio) {
   ZRV2_manager_globals tiny(nullptr, 1e-20, 1.0);
   ZRV2_foa_processor small(nullptr, &tiny, nullptr);
   EXPECT_DOUBLE_EQ(small.rotation_radius, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Records stored in nodes outside the resolved list (set members, equality groups, help points) are
+// deleted with the processor and their slots cleared, so a later run never finds a record whose
+// freedoms are gone.
+TEST(FoaProcessorRecords, RegisteredRecordsDieWithTheProcessorAndClearTheirSlots) {
+  ZRV2_manager_globals context(nullptr, 1e-8, 1e-10);
+  void* slot_a = nullptr;
+  void* slot_b = nullptr;
+  {
+    ZRV2_foa_processor processor(nullptr, &context, nullptr);
+    auto* a = new ZRV2_foa_p_node_data(nullptr, &processor, 1);
+    auto* b = new ZRV2_foa_p_node_data(nullptr, &processor, 4);
+    processor.register_record(a, &slot_a);
+    processor.register_record(b, &slot_b);
+    // b owns a freedom that depends on one kept in a's array but not owned by a.
+    b->freedoms = new ZRV2_foa_freedom_node*[1];
+    b->freedoms[0] = new ZRV2_foa_auxiliary_freedom_node(&processor.dependent_freedoms);
+    b->freedom_count_ = 1;
+    b->owns_freedom = 1;
+    a->freedoms = new ZRV2_foa_freedom_node*[1];
+    a->freedoms[0] = new ZRV2_foa_freedom_node(&processor.independent_freedoms);
+    a->freedom_count_ = 1;
+    zrv2_foa_link(b->freedoms[0], a->freedoms[0], 1.0);
+    EXPECT_EQ(slot_a, a);
+    EXPECT_EQ(slot_b, b);
+  }
+  EXPECT_EQ(slot_a, nullptr);
+  EXPECT_EQ(slot_b, nullptr);
 }
 
 }  // namespace

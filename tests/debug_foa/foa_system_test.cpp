@@ -159,6 +159,12 @@ TEST_F(FoaSystemTest, RemainingFreedomsOfSmallSketches) {
        [](FoaSystemTest& t) { t.relation(ZRV_COINCIDENT, t.point(1, 0), t.line(0, 0, 1, 0)); }, 3},
       {"parallel lines",
        [](FoaSystemTest& t) { t.relation(ZRV_PARALLEL, t.line(0, 0, 1, 0), t.line(0, 1, 1, 0)); }, 3},
+      {"distance carried by a variable",
+       [](FoaSystemTest& t) {
+         ZRV2_d_node* d = t.distance(t.point(0, 0), t.point(3, 4), 5);
+         ASSERT_NE(t.m()->add_vd(nullptr, d), nullptr);
+       },
+       4},
       // The system's balance does not count the radius dimension (3 freedoms, 0 equations), so the
       // generation test reports the difference (code 1).
       {"circle of given radius", [](FoaSystemTest& t) { t.radius(t.circle(0, 0, 2), 2); }, 2, false},
