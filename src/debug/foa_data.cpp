@@ -4,6 +4,8 @@
 
 #include "debug/foa_c_data.h"
 #include "debug/foa_processor.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/objects/geometry.h"
 #include "evaluate/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -605,11 +607,60 @@ int ZRV2_foa_in_set_g_node_data::count_rows() {
   return rotation_freedom_count() + translation_freedom_count() + (set != nullptr && set->kind() != SET ? 1 : 0);
 }
 
-void ZRV2_foa_in_set_g_node_data::fill_jacobian(zrv2_foa_matrix&, zrv2_foa_matrix&) {
-  // PROVISIONAL: the set-member kernel of the equation rows (derivatives of a member with respect
-  // to its set's motion and scale) is not built; the record reports an unsupported node (code 4)
-  // rather than leave its rows empty.
-  processor->push_code(4);
+void ZRV2_foa_in_set_g_node_data::fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) {
+  ZRV2_g_node* set = node->containing_set(0);
+  ZRV2_foa_data* set_record = zrv2_foa_data_of(set);
+  ZRV2_geometry* member = node->geometry_object();
+  ZRV2_geometry* set_geometry = set != nullptr ? set->geometry_object() : nullptr;
+  if (set == nullptr || set->kind() != SET || set_record == nullptr || member == nullptr || set_geometry == nullptr) {
+    // PROVISIONAL: the set-member rows of scalable and uni-scalable sets (the member's scale and
+    // size against the set's scale) are not built; such members are reported as unsupported.
+    processor->push_code(4);
+    return;
+  }
+  // A member of a rigid set moves with the set: translations (tx, ty) and a turn about the set's
+  // reference point R, measured as a length on the rotation radius. Each of the member's motion
+  // freedoms gives one row: the freedom (G) against its motion with the set (M, into F).
+  const double rs = processor->rotation_radius;
+  ZRV2_vector_2d r;
+  set_geometry->reference_point(r, 1);
+  ZRV2_foa_freedom_node* set_freedom[3] = {set_record->find_freedom_by_index(0), set_record->find_freedom_by_index(1),
+                                           set_record->find_freedom_by_index(2)};
+  int row = 0;
+  auto put_row = [&](ZRV2_foa_freedom_node* own, const double m[3]) {
+    if (row >= g.rows()) return;
+    if (own != nullptr && own->state != kFoaFixed && own->column < g.cols()) g(row, own->column) = 1.0;
+    for (int k = 0; k < 3; ++k) {
+      ZRV2_foa_freedom_node* s = set_freedom[k];
+      if (s != nullptr && s->state != kFoaFixed && s->is_linked() && s->owner_list == &processor->local_supports &&
+          s->column < f.cols())
+        f(row, s->column) = m[k];
+    }
+    ++row;
+  };
+  const int kind = node->kind();
+  if (kind == LINE) {
+    ZRV2_vector_2d d;
+    ZRV2_vector_2d b;
+    member->line_direction(d, 1);
+    member->line_point(b, 1);
+    const ZRV2_vector_2d n(-d.y, d.x);  // the offset freedom moves the line along this normal
+    const ZRV2_vector_2d turn(-(b.y - r.y), b.x - r.x);
+    const double offset[3] = {n.x, n.y, (n.x * turn.x + n.y * turn.y) / rs};
+    const double rotation[3] = {0.0, 0.0, 1.0};
+    if (translation_freedom_count() > 0) put_row(find_freedom_by_index(0), offset);
+    if (rotation_freedom_count() > 0) put_row(find_freedom_by_index(1), rotation);
+    return;
+  }
+  ZRV2_vector_2d q;
+  member->reference_point(q, 1);
+  const ZRV2_vector_2d turn(-(q.y - r.y), q.x - r.x);
+  const double along_x[3] = {1.0, 0.0, turn.x / rs};
+  const double along_y[3] = {0.0, 1.0, turn.y / rs};
+  const double rotation[3] = {0.0, 0.0, 1.0};
+  if (translation_freedom_count() > 0) put_row(find_freedom_by_index(0), along_x);
+  if (translation_freedom_count() > 1) put_row(find_freedom_by_index(1), along_y);
+  if (rotation_freedom_count() > 0) put_row(find_freedom_by_index(2), rotation);
 }
 
 // ---- equality group ----

@@ -17,6 +17,7 @@
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
+#include "sets/set_g_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -194,6 +195,39 @@ TEST_F(FoaSystemTest, RemainingFreedomsOfSmallSketches) {
     }
     EXPECT_EQ(differing, c.balance_agrees ? 0 : 1);
   }
+}
+
+TEST_F(FoaSystemTest, MembersOfARigidSetMoveWithTheSet) {
+  auto* set = new ZRV2_set_g_node(nullptr, &root()->unknown_list, &root()->counts, m()->context, 1);
+  ZRV2_g_node* a = point(1, 0);
+  ZRV2_g_node* b = point(0, 2);
+  ASSERT_TRUE(root()->move_to_set(a, set));
+  ASSERT_TRUE(root()->move_to_set(b, set));
+  ZRV2_g_node* c = line(0, 1, 1, 1);
+  ASSERT_TRUE(root()->move_to_set(c, set));
+  ASSERT_EQ(analyse(), 2);
+  ZRV2_foa_processor* processor = root()->foa_processor;
+  // The set's two translations and its turn remain; the members depend on them.
+  EXPECT_EQ(processor->independent_count(), 3);
+  auto* member = static_cast<ZRV2_foa_data*>(b->foa_data);
+  ASSERT_NE(member, nullptr);
+  auto* own = static_cast<ZRV2_foa_data*>(set->foa_data);
+  ASSERT_NE(own, nullptr);
+  ZRV2_foa_freedom_node* x = member->freedom(0);
+  ZRV2_foa_freedom_node* tx = own->find_freedom_by_index(0);
+  ASSERT_EQ(x->state, kFoaDependent);
+  ASSERT_NE(zrv2_foa_find_link(x, tx), nullptr);
+  EXPECT_NEAR(zrv2_foa_find_link(x, tx)->coefficient, 1.0, 1e-12);
+  // The line turns with the set one for one.
+  auto* line_record = static_cast<ZRV2_foa_data*>(c->foa_data);
+  ASSERT_NE(line_record, nullptr);
+  ZRV2_foa_freedom_node* turn = line_record->find_freedom_by_index(1);
+  ASSERT_NE(turn, nullptr);
+  ASSERT_NE(zrv2_foa_find_link(turn, own->find_freedom_by_index(2)), nullptr);
+  EXPECT_NEAR(zrv2_foa_find_link(turn, own->find_freedom_by_index(2))->coefficient, 1.0, 1e-12);
+  root()->delete_processor();
+  EXPECT_EQ(b->foa_data, nullptr);
+  EXPECT_EQ(set->foa_data, nullptr);
 }
 
 TEST_F(FoaSystemTest, GenerationTestCodesPerPartition) {
