@@ -36,6 +36,15 @@ void push_index(ZRV2_foa_data* record, int index, ZRV2_stack<ZRV2_foa_freedom_no
   if (f != nullptr && f->state != kFoaFixed) stack.push(f);
 }
 
+// Matrix entries addressed by a freedom's column: out-of-range columns (a freedom numbered for
+// another matrix) are ignored rather than written.
+void add_at(zrv2_foa_matrix& m, int r, int c, double v) {
+  if (r >= 0 && r < m.rows() && c >= 0 && c < m.cols()) m(r, c) += v;
+}
+void set_at(zrv2_foa_matrix& m, int r, int c, double v) {
+  if (r >= 0 && r < m.rows() && c >= 0 && c < m.cols()) m(r, c) = v;
+}
+
 }  // namespace
 
 // ---- end freedoms by constraint kind and geometry kind ----
@@ -198,7 +207,8 @@ void ZRV2_foa_c_data::move_to_supports(ZRV2_stack<ZRV2_foa_freedom_node>& collec
   // Oldest first, so that the supports keep the order in which they were reached.
   for (std::size_t i = collected.count(); i-- > 0;) {
     ZRV2_foa_freedom_node* f = collected.at(i);
-    if (f == nullptr || f->state == kFoaFixed || data->owns_freedom(f) || on_list(f, supports)) continue;
+    if (f == nullptr || f->state == kFoaFixed || (data != nullptr && data->owns_freedom(f)) || on_list(f, supports))
+      continue;
     f->move_to_list(supports, supports->head);
   }
   collected.clear();
@@ -216,11 +226,12 @@ void ZRV2_foa_c_data::add_value_terms(zrv2_foa_matrix& g, ZRV2_foa_data* data, z
     ZRV2_foa_data* record = zrv2_foa_data_of(variable);
     ZRV2_foa_freedom_node* v = record != nullptr ? record->freedom(0) : nullptr;
     if (v != nullptr) {
-      if (data->owns_freedom(v)) g(row, v->column) += 1.0;
-      else if (on_list(v, supports)) f(row, v->column) -= 1.0;
+      if (data->owns_freedom(v)) add_at(g, row, v->column, 1.0);
+      else if (on_list(v, supports)) add_at(f, row, v->column, -1.0);
     }
   }
-  if (has_constraint_freedom != 0 && constraint_freedom != nullptr) f(row, constraint_freedom->column) = 1.0;
+  if (has_constraint_freedom != 0 && constraint_freedom != nullptr && on_list(constraint_freedom, supports))
+    set_at(f, row, constraint_freedom->column, 1.0);
 }
 
 // ---- ZRV2_foa_d_node_data ----
@@ -394,7 +405,7 @@ void ZRV2_foa_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zr
       if (x == nullptr || x->state == kFoaFixed) continue;
       bool taken = false;
       const double v = derivative(x, &taken);
-      if (taken) g(r, x->column) += v;
+      if (taken) add_at(g, r, x->column, v);
     }
     if (supports->head != nullptr) {
       ZRV2_node* n = supports->head;
@@ -402,7 +413,7 @@ void ZRV2_foa_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zr
         auto* s = static_cast<ZRV2_foa_freedom_node*>(n);
         bool taken = false;
         const double v = derivative(s, &taken);
-        if (taken) f(r, s->column) = -v;
+        if (taken) set_at(f, r, s->column, -v);
         n = n->next;
       } while (n != supports->head);
     }
@@ -422,8 +433,8 @@ void ZRV2_foa_d_node_data::add_value_terms(zrv2_foa_matrix& g, ZRV2_foa_data* da
   ZRV2_foa_data* record = zrv2_foa_data_of(owner);
   ZRV2_foa_freedom_node* v = record != nullptr ? record->freedom(0) : nullptr;
   if (v != nullptr) {
-    if (data->owns_freedom(v)) g(row, v->column) += 1.0;
-    else if (on_list(v, supports)) f(row, v->column) -= 1.0;
+    if (data->owns_freedom(v)) add_at(g, row, v->column, 1.0);
+    else if (on_list(v, supports)) add_at(f, row, v->column, -1.0);
   }
 }
 
@@ -533,12 +544,12 @@ void ZRV2_foa_r_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports
   make_constraint_freedom(supports, processor);
 }
 
-void ZRV2_foa_r_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data*, zrv2_foa_matrix& f,
+void ZRV2_foa_r_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
                                      ZRV2_foa_freedom_node_list* supports, int first_row) {
   auto put = [&](ZRV2_foa_freedom_node* x, double v) {
     if (x == nullptr || x->state == kFoaFixed) return;
-    if (on_list(x, supports)) f(first_row, x->column) = -v;
-    else g(first_row, x->column) += v;
+    if (on_list(x, supports)) set_at(f, first_row, x->column, -v);
+    else if (data->owns_freedom(x)) add_at(g, first_row, x->column, v);
   };
   put(measured, 1.0);
   put(variable, -1.0);
@@ -579,10 +590,11 @@ void ZRV2_foa_e_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zr
     double v = 0.0;
     if (term == nullptr || x == nullptr || x->state == kFoaFixed || term->derivative(&v) == 0) continue;
     // Terms are on variable nodes here, whose single freedom is a plain value (scale 1).
-    if (data->owns_freedom(x)) g(first_row, x->column) += v;
-    else if (on_list(x, supports)) f(first_row, x->column) -= v;
+    if (data->owns_freedom(x)) add_at(g, first_row, x->column, v);
+    else if (on_list(x, supports)) add_at(f, first_row, x->column, -v);
   }
-  if (constraint_freedom != nullptr) f(first_row, constraint_freedom->column) = 1.0;
+  if (constraint_freedom != nullptr && on_list(constraint_freedom, supports))
+    set_at(f, first_row, constraint_freedom->column, 1.0);
 }
 
 // ---- parameter bond ----
@@ -600,8 +612,9 @@ void ZRV2_foa_parameter_bond_data::collect_supports(ZRV2_foa_freedom_node_list* 
 }
 
 void ZRV2_foa_parameter_bond_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
-                                             ZRV2_foa_freedom_node_list*, int first_row) {
+                                             ZRV2_foa_freedom_node_list* supports, int first_row) {
   ZRV2_foa_freedom_node* own = data->freedom(0);
-  if (own != nullptr) g(first_row, own->column) = 1.0;
-  if (bond_freedom != nullptr && bond_freedom->state != kFoaFixed) f(first_row, bond_freedom->column) = 1.0;
+  if (own != nullptr && own->state != kFoaFixed) set_at(g, first_row, own->column, 1.0);
+  if (bond_freedom != nullptr && bond_freedom->state != kFoaFixed && on_list(bond_freedom, supports))
+    set_at(f, first_row, bond_freedom->column, 1.0);
 }

@@ -217,10 +217,52 @@ class ZRV2_foa_variable_g_node_data : public ZRV2_foa_g_data {
   ZRV2_v_node* single_term_constraint();
 };
 
-// Records that belong to no node, deleted with the processor.
-class ZRV2_foa_indirect : public ZRV2_foa_g_node_data {
+// Record of a group placed as a whole (foa_indirect.cpp): its freedoms are the independent base
+// freedoms (borrowed) behind the freedoms that the group's constraints involve, and its rows are the
+// group's constraint rows by the chain rule. The sub-record holds the involved member freedoms and
+// shares the constraint list.
+class ZRV2_foa_indirect : public ZRV2_foa_g_data {
  public:
-  using ZRV2_foa_g_node_data::ZRV2_foa_g_node_data;
+  ZRV2_foa_indirect(ZRV2_g_node* node, ZRV2_foa_processor* processor);
+  // Deletes the sub-record (list pointer cleared first) and frees the borrowed array unerased.
+  ~ZRV2_foa_indirect() override;
+  bool create_freedoms() override;
+  void create_constraint_data() override {}
+  int count_rows() override;
+  void fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) override;
+  virtual int marker_kind() { return 0; }
+  virtual void create_group_constraint_data() {}
+  virtual void collect_group_freedoms(ZRV2_foa_freedom_node_list* list);
+
+  // Base collection over `stack` (pop order): freedom array := non-constraint bases, support array
+  // := constraint-freedom bases.
+  void collect_bases(ZRV2_stack<ZRV2_foa_freedom_node>& stack);
+  // B (sub freedoms x own columns) and A (sub freedoms x support columns) of the chain rule.
+  void base_matrices(zrv2_foa_matrix& b, zrv2_foa_matrix& a, bool drop_rotations);
+
+  ZRV2_foa_data* sub = nullptr;  // owned
+};
+
+// A group placed by its driving constraints (affine and scale-driven nodes, a set's driving
+// constraint).
+class ZRV2_foa_subsequent_compute_data : public ZRV2_foa_indirect {
+ public:
+  // The constraints in the stack's pop order (the stack is emptied).
+  ZRV2_foa_subsequent_compute_data(ZRV2_g_node* node, ZRV2_stack<ZRV2_v_node>& constraints, ZRV2_foa_processor* processor);
+  ~ZRV2_foa_subsequent_compute_data() override;
+  void create_group_constraint_data() override;
+  ZRV2_v_node** driving = nullptr;  // owned array
+  std::int32_t driving_count = 0;
+};
+
+// A fixed member of a movable set: its rows hold each of its non-fixed freedoms.
+class ZRV2_foa_subsequent_fix_data : public ZRV2_foa_indirect {
+ public:
+  using ZRV2_foa_indirect::ZRV2_foa_indirect;
+  bool create_freedoms() override;
+  int count_rows() override;
+  void fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) override;
+  bool is_fixed() override { return false; }
 };
 
 // A help parameter (p_node): one freedom; not analysed.

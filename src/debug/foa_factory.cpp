@@ -6,6 +6,8 @@
 #include "debug/foa_data.h"
 #include "debug/foa_processor.h"
 #include "nodes/constraints/equal_size.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry/affine_g_node.h"
@@ -42,12 +44,10 @@ Record* store(ZRV2_g_node* node, ZRV2_foa_processor* processor, Record* record) 
 // describe them as plain geometry.
 bool unsupported_kind(ZRV2_g_node* node) {
   // PROVISIONAL: the records of numerically solved groups (they need the subdiagram's rows), resolved
-  // sets, symmetric pairs and symmetric-pattern sets, and affine and scale-driven nodes
-  // (subsequent-compute records) are not built.
+  // sets, symmetric pairs and symmetric-pattern sets (they need the star derivative routines) are not
+  // built.
   return dynamic_cast<ZRV2_numerical_g_node*>(node) != nullptr || dynamic_cast<ZRV2_resolved_set*>(node) != nullptr ||
-         dynamic_cast<ZRV2_symmetric_pair*>(node) != nullptr || dynamic_cast<ZRV2_symmpatt_res_set*>(node) != nullptr ||
-         dynamic_cast<ZRV2_affine_g_node*>(node) != nullptr || dynamic_cast<ZRV2_d_scalable_g_node*>(node) != nullptr ||
-         dynamic_cast<ZRV2_r_scalable_g_node*>(node) != nullptr;
+         dynamic_cast<ZRV2_symmetric_pair*>(node) != nullptr || dynamic_cast<ZRV2_symmpatt_res_set*>(node) != nullptr;
 }
 
 }  // namespace
@@ -61,6 +61,19 @@ void* zrv2_foa_make_default_record(ZRV2_g_node* node, ZRV2_foa_processor* proces
   if (node == nullptr || processor == nullptr) return nullptr;
   if (node->is_radius_freedom() != 0) return nullptr;
   if (node->is_split_marker() != 0 || unsupported_kind(node)) return zrv2_foa_unsupported_record(node, processor);
+  // Affine and scale-driven group nodes: placed by their defining constraints.
+  if (dynamic_cast<ZRV2_affine_g_node*>(node) != nullptr || dynamic_cast<ZRV2_scalable_g_node*>(node) != nullptr) {
+    ZRV2_stack<ZRV2_v_node> driving;
+    if (auto* scalable = dynamic_cast<ZRV2_scalable_g_node*>(node)) {
+      if (ZRV2_v_node* v = scalable->defining_value_node()) driving.push(v);
+    } else {
+      for (int i = 0; i < 3; ++i)
+        if (ZRV2_d_node* d = node->affine_defining_constraint(i)) driving.push(d);
+    }
+    auto* record = store(node, processor, new ZRV2_foa_subsequent_compute_data(node, driving, processor));
+    record->analyse();
+    return record;
+  }
   if (node->as_variable() != nullptr) {
     // PROVISIONAL: the variable-parameter p_node of a driving d_node's representative is not looked
     // up first; its record is made when the constraint records meet it.
@@ -105,17 +118,37 @@ void* zrv2_foa_make_set_records(ZRV2_g_node* set, ZRV2_foa_processor* processor)
       auto* member_record = store(member, processor, new ZRV2_foa_in_set_g_node_data(member, processor));
       member_record->analyse();
       if (!is_non_geometry_kind(member->kind()) && member->fixity == kFixityFixed && !member_record->all_freedoms_fixed()) {
-        // PROVISIONAL: the subsequent-fix record of a fixed member of a movable set is not built.
-        processor->push_code(4);
+        auto* fix = new ZRV2_foa_subsequent_fix_data(member, processor);
+        fix->analyse();
+        processor->push_indirect(fix);
       }
       n = n->next;
     } while (n != members->head);
     // 4. driving constraint
     n = members->head;
     do {
-      if (!static_cast<ZRV2_g_node*>(n)->all_open_constraints_flagged()) {
-        // PROVISIONAL: the subsequent-compute record of a set's driving constraint is not built.
-        processor->push_code(4);
+      auto* member = static_cast<ZRV2_g_node*>(n);
+      if (!member->all_open_constraints_flagged()) {
+        // The member's first end link whose constraint lacks the flag bit of value 2.
+        ZRV2_v_node* driving = nullptr;
+        if (member->end_links != nullptr && member->end_links->head != nullptr) {
+          ZRV2_node* l = member->end_links->head;
+          do {
+            ZRV2_v_node* c = static_cast<ZRV2_ap_node*>(l)->node();
+            if (c != nullptr && (c->flags & 2u) == 0) {
+              driving = c;
+              break;
+            }
+            l = l->next;
+          } while (l != member->end_links->head);
+        }
+        if (driving != nullptr) {
+          ZRV2_stack<ZRV2_v_node> stack;
+          stack.push(driving);
+          auto* compute = new ZRV2_foa_subsequent_compute_data(member, stack, processor);
+          compute->analyse();
+          processor->push_indirect(compute);
+        }
         break;
       }
       n = n->next;

@@ -230,6 +230,25 @@ TEST_F(FoaSystemTest, MembersOfARigidSetMoveWithTheSet) {
   EXPECT_EQ(set->foa_data, nullptr);
 }
 
+TEST_F(FoaSystemTest, FixedMemberPinsItsSet) {
+  auto* set = new ZRV2_set_g_node(nullptr, &root()->unknown_list, &root()->counts, m()->context, 1);
+  ZRV2_g_node* a = point(1, 0);
+  ZRV2_g_node* b = point(0, 2);
+  ASSERT_TRUE(root()->move_to_set(a, set));
+  ASSERT_TRUE(root()->move_to_set(b, set));
+  a->fixity = kFixityFixed;
+  ASSERT_EQ(analyse(), 2);
+  ZRV2_foa_processor* processor = root()->foa_processor;
+  // Only the turn about the fixed member remains, as one generalised freedom.
+  ASSERT_EQ(processor->independent_count(), 1);
+  auto* free = static_cast<ZRV2_foa_freedom_node*>(processor->independent_freedoms.head);
+  EXPECT_NE(free->as_generalised(), nullptr);
+  auto* pinned = static_cast<ZRV2_foa_data*>(a->foa_data);
+  ASSERT_NE(pinned, nullptr);
+  for (int i = 0; i < pinned->freedom_count(); ++i) EXPECT_EQ(pinned->freedom(i)->state, kFoaFixed) << i;
+  root()->delete_processor();
+}
+
 TEST_F(FoaSystemTest, GenerationTestCodesPerPartition) {
   point(1, 1);
   std::vector<int> result = codes();
