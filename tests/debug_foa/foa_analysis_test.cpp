@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "debug/foa_c_data.h"
 #include "debug/foa_data.h"
 #include "debug/foa_processor.h"
 #include "interface/manager_globals.h"
@@ -255,6 +256,90 @@ TEST_F(FoaAnalysisTest, FullRowRankSolveRefusesASingularSystem) {
   ASSERT_TRUE(record.solve_full_row_rank(a, b, x));
   EXPECT_NEAR(x(0, 0), 1.0, 1e-12);
   EXPECT_NEAR(x(1, 0), 0.0, 1e-12);
+}
+
+}  // namespace
+
+namespace {
+
+// A constraint record with given rows over given member freedoms.
+class ScriptedConstraint : public ZRV2_foa_c_data {
+ public:
+  ScriptedConstraint(ZRV2_foa_data* data, std::vector<ZRV2_foa_freedom_node*> members_, std::vector<double> row_)
+      : ZRV2_foa_c_data(nullptr, data, 1), members(std::move(members_)), row(std::move(row_)) {}
+  void collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data*) override {
+    for (ZRV2_foa_freedom_node* x : members) x->move_to_list(supports, supports->head);
+  }
+  void fill_rows(mx::matrix& g, ZRV2_foa_data* data, mx::matrix&, ZRV2_foa_freedom_node_list*, int first) override {
+    for (std::size_t i = 0; i < members.size(); ++i)
+      if (data->owns_freedom(members[i])) g(first, members[i]->column) += row[i];
+  }
+  std::vector<ZRV2_foa_freedom_node*> members;
+  std::vector<double> row;
+};
+
+class ScriptedGroup : public ZRV2_foa_indirect {
+ public:
+  ScriptedGroup(ZRV2_foa_processor* p, std::vector<ZRV2_foa_freedom_node*> members_, std::vector<double> row_)
+      : ZRV2_foa_indirect(nullptr, p), members(std::move(members_)), row(std::move(row_)) {}
+  void create_group_constraint_data() override { new ScriptedConstraint(this, members, row); }
+  std::vector<ZRV2_foa_freedom_node*> members;
+  std::vector<double> row;
+};
+
+TEST_F(FoaAnalysisTest, GroupRowsReachTheBaseFreedomsByTheChainRule) {
+  // v = 2u + 3w; the group's row holds v at 0, so 2u + 3w = 0: one combination of u and w stays
+  // free, u and w depend on it, and v, which now depends on nothing, is fixed.
+  ZRV2_foa_freedom_node* u = support();
+  ZRV2_foa_freedom_node* w = support();
+  ZRV2_foa_freedom_node* v = support(kFoaDependent);
+  zrv2_foa_link(v, u, 2.0);
+  zrv2_foa_link(v, w, 3.0);
+  ScriptedGroup group(&processor, {v}, {1.0});
+  group.analyse();
+  EXPECT_FALSE(processor.has_codes());
+  ASSERT_EQ(group.freedom_count(), 2);  // the bases u and w, borrowed
+  EXPECT_EQ(u->state, kFoaDependent);
+  EXPECT_EQ(w->state, kFoaDependent);
+  ASSERT_EQ(processor.independent_count(), 1);
+  auto* free = static_cast<ZRV2_foa_freedom_node*>(processor.independent_freedoms.head);
+  const double cu = coefficient(u, free);
+  const double cw = coefficient(w, free);
+  EXPECT_NEAR(2.0 * cu + 3.0 * cw, 0.0, 1e-12);
+  EXPECT_NEAR(cu * cu + cw * cw, 1.0, 1e-12);
+  EXPECT_EQ(v->state, kFoaFixed);
+  EXPECT_EQ(v->owner_list, &processor.fixed_freedoms);
+  expect_all_filed();
+}
+
+TEST_F(FoaAnalysisTest, FixingRecordHoldsEachMemberFreedom) {
+  // A fixed member whose freedoms x = s0 + s1 and y = s1 depend on its set: holding both fixes the
+  // set's freedoms.
+  ZRV2_foa_freedom_node* s0 = support();
+  ZRV2_foa_freedom_node* s1 = support();
+  ZRV2_foa_freedom_node* x = support(kFoaDependent);
+  ZRV2_foa_freedom_node* y = support(kFoaDependent);
+  zrv2_foa_link(x, s0, 1.0);
+  zrv2_foa_link(x, s1, 1.0);
+  zrv2_foa_link(y, s1, 1.0);
+  ZRV2_foa_subsequent_fix_data fix(nullptr, &processor);
+  // The fixing record reads its member's freedoms from the member's record; without a node, the
+  // sub-record and the base collection are set up here.
+  ZRV2_stack<ZRV2_foa_freedom_node> held;
+  held.push(y);
+  held.push(x);
+  fix.sub = new ZRV2_foa_data(&processor);
+  fix.sub->freedoms = new ZRV2_foa_freedom_node*[2]{x, y};
+  fix.sub->freedom_count_ = 2;
+  fix.collect_bases(held);
+  ASSERT_EQ(fix.freedom_count(), 2);
+  // Rows G = B: x and y through s0 and s1.
+  mx::matrix g(2, 2);
+  mx::matrix f(2, 0);
+  for (int k = 0; k < 2; ++k) fix.freedom(k)->column = k;
+  fix.fill_jacobian(g, f);
+  EXPECT_DOUBLE_EQ(std::fabs(g(0, 0)) + std::fabs(g(0, 1)), 2.0);  // x = s0 + s1
+  EXPECT_DOUBLE_EQ(std::fabs(g(1, 0)) + std::fabs(g(1, 1)), 1.0);  // y = s1
 }
 
 }  // namespace
