@@ -178,10 +178,13 @@ int zrv2_foa_make_constraint_record(ZRV2_v_node* constraint, ZRV2_foa_data* data
       record = new ZRV2_foa_parameter_bond_data(d, data);
     } else if ((d->d_flags & ZRV2_d_node::kOffsetPair) != 0) {
       record = new ZRV2_foa_offset_data(d, data, own);
+    } else if (d->is_renormalise() != 0 &&
+               !(d->get_renormalised_node_2() != nullptr && d->get_renormalised_node_2()->is_between_rigid())) {
+      // PROVISIONAL: the renormalise record (its partner's rows subtracted from its own) is not
+      // built; the constraint is reported as unsupported rather than given the ordinary rows.
+      data->processor->push_code(4);
+      return 0;
     } else {
-      // PROVISIONAL: a renormalise constraint whose partner is not between rigid parts needs the
-      // renormalise record (its partner's rows subtracted), which is not built; it gets the
-      // ordinary record.
       record = new ZRV2_foa_d_node_data(d, data, own);
     }
   } else if (ZRV2_r_node* r = constraint->to_r_node()) {
