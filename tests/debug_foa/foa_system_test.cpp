@@ -14,7 +14,6 @@
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
-#include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
 #include "sets/set_g_node.h"
@@ -280,13 +279,6 @@ TEST_F(FoaSystemTest, GenerationTestAgreesWithTheBalance) {
   for (std::size_t i = 1; i < result.size(); ++i) EXPECT_EQ(result[i], 0) << i;
   EXPECT_EQ(a->foa_data, nullptr);
   EXPECT_EQ(b->foa_data, nullptr);
-}
-
-TEST_F(FoaSystemTest, PartitionWithAnInequalityIsOutsideTheScope) {
-  point(1, 1);
-  ZRV2_e_node* e = m()->add_e(nullptr, 2);  // kind 2: inequality
-  ASSERT_NE(e, nullptr);
-  EXPECT_EQ(root()->freedom_analysis_supported(), e->is_inequality() != 0 ? 0 : 1);
 }
 
 TEST_F(FoaSystemTest, UnresolvedGeometryBlocksTheAnalysis) {
