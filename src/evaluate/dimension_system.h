@@ -29,6 +29,7 @@ class ZRV2_e_node;
 class ZRV2_g_node;
 class ZRV2_v_node;
 class ZRV2_p_node;
+class ZRV2_foa_processor;
 class ZRV2_auto_reset_flag;
 class ZRV2_drag_record;
 class ZRV2_dof_cache;
@@ -120,6 +121,15 @@ class ZRV2_idimension_system : public ZRV2_node {
   int foa_flag() const { return statistics.solve_state.analysis_flags[0]; }
   // Sets both freedom-analysis flags of the solve state.
   void set_foa_flag(int value);
+  // ---- Freedom analysis (debug/foa_system.cpp) ----
+  // Creates the processor (kept in foa_processor) and generates: 2 succeeded, 1 failed.
+  int run_freedom_analysis();
+  // 1 when every node of the partition is within the scope of the freedom analysis.
+  int freedom_analysis_supported();
+  // The per-partition code of the freedom-generation test (-1, 0, 1, 2, 5 or 10).
+  int test_freedom_generation();
+  // Deletes the processor and clears the pointer.
+  void delete_processor();
   // Hands a node whose destruction has started to the manager's erasing-node stack.
   void note_erasing_node(ZRV2_node* node);
   // True when none of the lists that hold the model has a member (the chain, unresolvable,
@@ -169,6 +179,7 @@ class ZRV2_idimension_system : public ZRV2_node {
   ZRV2_ds_g_node_list chain_list;         // transit list of the CHAIN nodes of chain detection
   ZRV2_high_level_hxb_d_node_list hxb_d_list;  // high-level d nodes of the profile component
   ZRV2_model_statistics statistics;      // the counts record, with the system's solve state inside
+  ZRV2_foa_processor* foa_processor = nullptr;  // owned; only while a freedom-analysis test runs
   ZRV2_stack<ZRV2_g_node>* special_nodes = nullptr;  // owned; the special-node register, made on first use
   std::int32_t balance_valid = 0;        // 1 while the balance figures describe the current model
   std::int32_t solving_mode = 1;         // ZRV_MINIMUM_MOVE_SOLVE 0 .. ZRV_WEIGHTED_STANDARD_SOLVE 3

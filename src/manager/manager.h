@@ -104,6 +104,9 @@ class ZRV2_manager {
   void set_analyse_unsolved(int on);
   bool analyse_overdefined() const;
   void set_analyse_overdefined(int on);
+  // Freedom-generation test over every partition (debug/foa_system.cpp): an array of n + 1 ints the
+  // caller frees with delete[]; element 0 is n + 1, then one code per system in list order.
+  int* test_freedom_generation();
   bool solve_non_algebraic() const;
   bool eval_resolve_not_consistent() const;
   bool drag_resolve_not_consistent() const;

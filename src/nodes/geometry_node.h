@@ -18,6 +18,7 @@ class ZRV2_manager_globals;
 class ZRV2_model_statistics;
 class ZRV2_solve_state;
 class ZRV2_idimension_system;
+class ZRV2_foa_processor;
 class ZRV2_flag;
 class ZRV2_v_node;
 class ZRV2_d_node;
@@ -524,7 +525,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual void replace_control_point(ZRV2_g_node* /*old_node*/, ZRV2_g_node* /*new_node*/) {}
   virtual ZRV2_g_node* get_representative() { return this; }
   virtual void replace_pattern_member(ZRV2_g_node* /*old_node*/, ZRV2_g_node* /*new_node*/) {}
-  virtual void* create_foa_data();
+  // Makes (and, by kind, analyses) the node's freedom-analysis record for the processor; the
+  // record, or null when the kind makes none.
+  virtual void* create_foa_data(ZRV2_foa_processor* processor);
   virtual int update_set_members();
   virtual void update_pattern_geometry();
   virtual bool cache_reset_to_initial();
@@ -1608,6 +1611,7 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   double* extra_array = nullptr;                // owned; freed by the destructor
   std::uint32_t flags = 0;                      // bit 0 modified; bit 15 counted; bit 19 survives resets
   void* extra_pointer = nullptr;                // not owned
+  void* foa_data = nullptr;                     // freedom-analysis record (ZRV2_foa_data); owned by the processor
   std::int32_t public_status = 0;               // G_*
   std::int32_t public_status_saved_1 = 0;
   std::int32_t public_status_saved_2 = 0;

@@ -2,6 +2,7 @@
 // relation-enquiry and output code of later parts of the solver. Each answers the neutral value its
 // callers cope with ("nothing done", 0, null) until that code replaces it.
 
+#include "debug/foa_factory.h"
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
@@ -92,8 +93,9 @@ void ZRV2_g_node::extend_box(ZRV2_box_2d& box) {
   if (zrv2_is_internal_kind(kind())) return;
   zrv2_extend_box_by_geometry(geometry, box, 0);
 }
-// PROVISIONAL: freedom-analysis records of the debug facilities.
-void* ZRV2_g_node::create_foa_data() { return nullptr; }
+void* ZRV2_g_node::create_foa_data(ZRV2_foa_processor* processor) {
+  return zrv2_foa_make_default_record(this, processor);
+}
 void ZRV2_g_node::update_pattern_geometry() {}  // PROVISIONAL: pattern node kinds not built
 void ZRV2_g_node::notify_profile_geometry() {}  // PROVISIONAL: the profile interface's geometry operation not built
 

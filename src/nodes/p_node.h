@@ -169,6 +169,7 @@ class ZRV2_p_node : public ZRV2_s_node {
   ZRV2_d_node** equal_parameter_constraints = nullptr;  // owned, null-terminated
   std::uint32_t flags = 0;
   void* application_pointer = nullptr;
+  void* foa_data = nullptr;  // freedom-analysis record (ZRV2_foa_p_node_data); owned by the processor
   std::int32_t placement_mode = 0;
   std::int32_t fixity = 2;
   std::int32_t public_status_saved_2 = 0;

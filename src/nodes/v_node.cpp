@@ -1,3 +1,4 @@
+#include "debug/foa_factory.h"
 #include "nodes/v_node.h"
 
 #include <cstring>
@@ -154,8 +155,8 @@ int ZRV2_v_node::collect_rigid_member(ZRV2_rigid_collection*) {
   return 0;
 }
 
-void ZRV2_v_node::create_foa_data() {
-  // PROVISIONAL: the freedom-analysis records of the debug facilities are not built.
+int ZRV2_v_node::create_foa_data(ZRV2_foa_data* data, ZRV2_g_node* own) {
+  return zrv2_foa_make_constraint_record(this, data, own);
 }
 
 int ZRV2_v_node::derive_public_status() const { return zrv2_derive_d_status(status); }

@@ -20,6 +20,7 @@ class ZRV2_directed_d_node;
 class ZRV2_g_node;
 class ZRV2_manager_globals;
 class ZRV2_partition_collector;
+class ZRV2_foa_data;
 class ZRV2_rigid_collection;
 
 class ZRV2_v_node : public ZRV2_s_node {
@@ -131,7 +132,9 @@ class ZRV2_v_node : public ZRV2_s_node {
   // One step of the rigid-collection search.
   virtual int collect_rigid_member(ZRV2_rigid_collection* collection);
   virtual int is_hxb_loop() { return 0; }
-  virtual void create_foa_data();
+  // Makes the constraint's freedom-analysis record for the geometry-side record `data` (`own`: the
+  // analysed geometry node, null for variable and group records); the record's help-freedom count.
+  virtual int create_foa_data(ZRV2_foa_data* data, ZRV2_g_node* own);
 
   // ---- non-virtual status operations ----
   // Public dimension status derived from the internal status.

@@ -1,3 +1,4 @@
+#include "debug/foa_factory.h"
 #include "sets/patt2d_node.h"
 
 #include <algorithm>
@@ -171,10 +172,10 @@ void ZRV2_patt2d_g_node::replace_pattern_member(ZRV2_g_node* old_node, ZRV2_g_no
                              second_reference != nullptr ? second_reference->geometry_object() : nullptr);
 }
 
-void* ZRV2_patt2d_g_node::create_foa_data() {
-  // PROVISIONAL: the freedom-analysis records of the debug facilities are not built; a pattern node
-  // gets none.
-  return nullptr;
+void* ZRV2_patt2d_g_node::create_foa_data(ZRV2_foa_processor* processor) {
+  // PROVISIONAL: the two-dimensional pattern record is not built; the node is reported as
+  // unsupported (code 4), so the generation fails instead of guessing.
+  return zrv2_foa_unsupported_record(this, processor);
 }
 
 ZRV2_patt2d_g_node* zrv2_as_patt2d_node(ZRV2_g_node* node) {
@@ -355,10 +356,8 @@ ZRV2_patt2d_int_d_node::ZRV2_patt2d_int_d_node(ZRV2_g_node* outer, ZRV2_g_node* 
 
 ZRV2_patt2d_int_d_node::~ZRV2_patt2d_int_d_node() = default;
 
-void ZRV2_patt2d_int_d_node::create_foa_data() {
-  // PROVISIONAL: the freedom-analysis records of the debug facilities are not built; a
-  // two-dimensional pattern spoke gets none.
-  foa_data = nullptr;
+int ZRV2_patt2d_int_d_node::create_foa_data(ZRV2_foa_data* data, ZRV2_g_node*) {
+  return zrv2_foa_make_star_record(this, data, 4);
 }
 
 ZRV2_patt2d_ext_d_node* ZRV2_patt2d_int_d_node::relation() const {

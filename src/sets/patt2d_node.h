@@ -50,7 +50,7 @@ class ZRV2_patt2d_g_node : public ZRV2_g_node {
   // A reference equal to `old_node` becomes `new_node`; the geometry follows the references.
   void replace_pattern_member(ZRV2_g_node* old_node, ZRV2_g_node* new_node) override;
   // A pattern node keeps no freedom-analysis record.
-  void* create_foa_data() override;
+  void* create_foa_data(ZRV2_foa_processor* processor) override;
 
   // Replaces the node by two linear patterns for the rest of the evaluation; `stars` are the stars
   // of its relations (as collected by the caller).
@@ -119,7 +119,7 @@ class ZRV2_patt2d_int_d_node : public ZRV2_star_d_node {
   ZRV2_patt2d_int_d_node(ZRV2_g_node* outer, ZRV2_g_node* star, ZRV2_node_list* list);
   ~ZRV2_patt2d_int_d_node() override;
 
-  void create_foa_data() override;
+  int create_foa_data(ZRV2_foa_data* data, ZRV2_g_node* own) override;
   ZRV2_d_node* as_patt2d_int_d_node() override { return this; }
   // The relation's dimension data (the multipliers live there).
   ZRV2_dimension_data* get_dimension_data_6() override;

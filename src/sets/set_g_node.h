@@ -107,7 +107,7 @@ class ZRV2_set_g_node : public virtual ZRV2_g_node {
   // Members the subdiagram did not cover take RESOLVED (in a SET also their radius nodes).
   void set_resolved_directly(ZRV2_subdiagram* subdiagram, ZRV2_node_list* list);
   void update_control_points() override;
-  void* create_foa_data() override;
+  void* create_foa_data(ZRV2_foa_processor* processor) override;
 
   // ---- interfaces ----
   // Recounts the fixed and frozen members of public kind and the sole fixed member.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "debug/foa_factory.h"
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
 #include "foundation/values/transform_2d.h"
@@ -337,8 +338,6 @@ int ZRV2_set_g_node::prune_between_member_constraints() {
   return released;
 }
 
-void* ZRV2_set_g_node::create_foa_data() {
-  // PROVISIONAL: the freedom-analysis records of the debug facilities are not built; the set makes
-  // none (as the base).
-  return nullptr;
+void* ZRV2_set_g_node::create_foa_data(ZRV2_foa_processor* processor) {
+  return zrv2_foa_make_set_records(this, processor);
 }

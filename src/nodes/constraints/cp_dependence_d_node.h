@@ -12,7 +12,7 @@ class ZRV2_cp_dependence_d_node : public ZRV2_d_node {
   // The d_node between the control-point node and the spline node in `list`, with the index.
   ZRV2_cp_dependence_d_node(int index, ZRV2_g_node* control_point, ZRV2_g_node* spline, ZRV2_node_list* list);
 
-  void create_foa_data() override;
+  int create_foa_data(ZRV2_foa_data* data, ZRV2_g_node* own) override;
   int cp_dependence_index() override { return control_point_index; }
 
   std::int32_t control_point_index;  // 0-based index of the control point in the spline

@@ -1,6 +1,7 @@
 // Equal-parameter groups: the group side (resolution, the value rules of shared help parameters,
 // consistency and absorption into coincidence clusters).
 
+#include "debug/foa_factory.h"
 #include "nodes/constraints/equal_para.h"
 
 #include <cmath>
@@ -225,10 +226,8 @@ int ZRV2_equal_para::has_fixed_member() {
   return 0;
 }
 
-void* ZRV2_equal_para::create_foa_data() {
-  // PROVISIONAL: the freedom-analysis records (debug and diagnostic facilities) are not built; the
-  // group has no record to attach.
-  return nullptr;
+void* ZRV2_equal_para::create_foa_data(ZRV2_foa_processor* processor) {
+  return zrv2_foa_make_equal_para_record(this, processor);
 }
 
 // ---- consistency ----

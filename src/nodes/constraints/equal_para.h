@@ -31,7 +31,7 @@ class ZRV2_equal_para : public ZRV2_equal_size {
   void apply_increment(const double* increments, int count) override;
   void update_linked_value() override;
   ZRV2_g_node* as_equal_para() override { return this; }
-  void* create_foa_data() override;
+  void* create_foa_data(ZRV2_foa_processor* processor) override;
   void check_consistency() override;
   int member_end_resolvable(ZRV2_g_node* excluded) override;
   // Some member joins two fixed geometries of real kinds.

@@ -1,5 +1,6 @@
 // Equal-parameter constraints and their group members.
 
+#include "debug/foa_factory.h"
 #include "nodes/constraints/equal_parameter_d_node.h"
 
 #include <memory>
@@ -176,7 +177,9 @@ int ZRV2_equal_para_d_node::release_with_status(int status) {
   return result;
 }
 
-void ZRV2_equal_para_d_node::create_foa_data() { ZRV2_equal_d_node::create_foa_data(); }
+int ZRV2_equal_para_d_node::create_foa_data(ZRV2_foa_data* data, ZRV2_g_node*) {
+  return zrv2_foa_make_equal_para_member_record(this, data);
+}
 
 int ZRV2_equal_para_d_node::target_value(int*, double*) { return 0; }
 

@@ -72,7 +72,7 @@ class ZRV2_equal_para_d_node : public ZRV2_equal_d_node {
   // The member release; then the help parameter's constraint recomputes its flag 0x40.
   int release_with_status(int status) override;
   // The freedom-analysis record of equality members.
-  void create_foa_data() override;
+  int create_foa_data(ZRV2_foa_data* data, ZRV2_g_node* own) override;
   // A member has no plain target: 0.
   int target_value(int* out_kind, double* out_value) override;
   ZRV2_node* get_equal_para_node() override;

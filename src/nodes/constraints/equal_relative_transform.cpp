@@ -1,3 +1,4 @@
+#include "debug/foa_factory.h"
 #include "nodes/constraints/equal_relative_transform.h"
 
 #include "evaluate/dimension_system.h"
@@ -121,10 +122,8 @@ ZRV2_ert_d_node::ZRV2_ert_d_node(int kind_, ZRV2_g_node* outer, ZRV2_g_node* sta
 
 ZRV2_ert_d_node::~ZRV2_ert_d_node() = default;
 
-void ZRV2_ert_d_node::create_foa_data() {
-  // PROVISIONAL: the freedom-analysis records of the debug facilities are not built; an
-  // equal-relative-transform spoke gets none.
-  foa_data = nullptr;
+int ZRV2_ert_d_node::create_foa_data(ZRV2_foa_data* data, ZRV2_g_node*) {
+  return zrv2_foa_make_star_record(this, data, 2);
 }
 
 int ZRV2_ert_d_node::target_value(int* out_kind, double* out_value) {

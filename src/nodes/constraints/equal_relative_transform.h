@@ -59,7 +59,7 @@ class ZRV2_ert_d_node : public ZRV2_star_d_node {
   ZRV2_ert_d_node(int kind, ZRV2_g_node* outer, ZRV2_g_node* star, ZRV2_node_list* list);
   ~ZRV2_ert_d_node() override;
 
-  void create_foa_data() override;
+  int create_foa_data(ZRV2_foa_data* data, ZRV2_g_node* own) override;
   // The spoke's kind and 0.0; 1.
   int target_value(int* out_kind, double* out_value) override;
   ZRV2_d_node* as_ert_d_node() override { return this; }

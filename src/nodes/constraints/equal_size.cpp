@@ -1,6 +1,7 @@
 // Equality group nodes: construction, member list, statuses, resolution, consistency and the
 // re-queueing that members ask for. The value rules of the concrete kinds are in equal_size_kinds.cpp.
 
+#include "debug/foa_factory.h"
 #include "nodes/constraints/equal_size.h"
 
 #include <cmath>
@@ -210,10 +211,8 @@ void ZRV2_equal_size::set_resolved_directly() {
   set_solve_mark(-1);
 }
 
-void* ZRV2_equal_size::create_foa_data() {
-  // PROVISIONAL: the freedom-analysis records (debug and diagnostic facilities) are not built; the
-  // group has no record to attach.
-  return nullptr;
+void* ZRV2_equal_size::create_foa_data(ZRV2_foa_processor* processor) {
+  return zrv2_foa_make_equal_size_record(this, processor);
 }
 
 // ---- new operations: base answers ----

@@ -74,7 +74,7 @@ class ZRV2_equal_size : public ZRV2_g_node {
   // RESOLVED and solve mark -1.
   void set_resolved_directly() override;
   ZRV2_g_node* as_equal_size() override { return this; }
-  void* create_foa_data() override;
+  void* create_foa_data(ZRV2_foa_processor* processor) override;
   // Forwarders of the transform visitors.
   void rotate_value(const ZRV2_transform_2d& transform) override { rotate_common_value(transform); }
   void scale_value(double factor) override { scale_common_value(factor); }

@@ -1,3 +1,4 @@
+#include "debug/foa_factory.h"
 #include "nodes/constraints/pattern_star.h"
 
 #include "evaluate/dimension_system.h"
@@ -172,10 +173,8 @@ int ZRV2_pattern_d_node::has_variable_link() {
   return 0;
 }
 
-void ZRV2_pattern_d_node::create_foa_data() {
-  // PROVISIONAL: the freedom-analysis records of the debug facilities are not built; a pattern
-  // spoke gets none.
-  foa_data = nullptr;
+int ZRV2_pattern_d_node::create_foa_data(ZRV2_foa_data* data, ZRV2_g_node*) {
+  return zrv2_foa_make_star_record(this, data, 3);
 }
 
 int ZRV2_pattern_d_node::target_value(int* out_kind, double* out_value) {

@@ -76,7 +76,7 @@ class ZRV2_pattern_d_node : public ZRV2_star_d_node {
   int merge_public_status(int value) override;
   // The pattern node keeps a directed value dimension whose reference node has a variable link.
   int has_variable_link() override;
-  void create_foa_data() override;
+  int create_foa_data(ZRV2_foa_data* data, ZRV2_g_node* own) override;
   // PATTERN, 0.0; 1.
   int target_value(int* out_kind, double* out_value) override;
   double pattern_value_between(ZRV2_g_node* a, ZRV2_g_node* b) override;

@@ -1,3 +1,4 @@
+#include "debug/foa_factory.h"
 #include "nodes/constraints/symmetry_star.h"
 
 #include "evaluate/dimension_system.h"
@@ -32,10 +33,8 @@ ZRV2_symmetry_d_node::ZRV2_symmetry_d_node(int kind_, ZRV2_g_node* outer, ZRV2_g
 
 ZRV2_symmetry_d_node::~ZRV2_symmetry_d_node() = default;
 
-void ZRV2_symmetry_d_node::create_foa_data() {
-  // PROVISIONAL: the freedom-analysis records of the debug facilities are not built; a symmetry
-  // spoke gets none.
-  foa_data = nullptr;
+int ZRV2_symmetry_d_node::create_foa_data(ZRV2_foa_data* data, ZRV2_g_node*) {
+  return zrv2_foa_make_star_record(this, data, 0);
 }
 
 int ZRV2_symmetry_d_node::target_value(int* out_kind, double* out_value) {

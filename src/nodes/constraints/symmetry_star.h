@@ -31,7 +31,7 @@ class ZRV2_symmetry_d_node : public ZRV2_star_d_node {
   ZRV2_symmetry_d_node(int kind, ZRV2_g_node* outer, ZRV2_g_node* star, ZRV2_node_list* list);
   ~ZRV2_symmetry_d_node() override;
 
-  void create_foa_data() override;
+  int create_foa_data(ZRV2_foa_data* data, ZRV2_g_node* own) override;
   // Kind := the spoke's kind; value := the partner's symmetry offset against the axis (SYMMETRY),
   // 0 (AXIS_SYMMETRY). Always 1.
   int target_value(int* out_kind, double* out_value) override;

@@ -1,5 +1,6 @@
 // Marker nodes and the instance markers of relative-transform nodes.
 
+#include "debug/foa_factory.h"
 #include "nodes/geometry/marker_g_node.h"
 
 #include <memory>
@@ -112,10 +113,10 @@ void ZRV2_instance_marker::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2
   visit_for_collection(flag, stack, nullptr);
 }
 
-void* ZRV2_instance_marker::create_foa_data() {
-  // PROVISIONAL: the freedom-analysis records of the debug facilities are not built; there is no
-  // instance-marker record to make.
-  return nullptr;
+void* ZRV2_instance_marker::create_foa_data(ZRV2_foa_processor* processor) {
+  // PROVISIONAL: the instance-marker record (freedoms of the marked instance) is not built; the
+  // node is reported as unsupported (code 4), so the generation fails instead of guessing.
+  return zrv2_foa_unsupported_record(this, processor);
 }
 
 // ---- ZRV2_one_point_instance_marker ----

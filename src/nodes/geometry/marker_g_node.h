@@ -40,7 +40,7 @@ class ZRV2_instance_marker : public ZRV2_marker_g_node {
   int evaluate_constraints(evaluate_record& record) override;
   void visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) override;
   bool is_collectable() override { return true; }
-  void* create_foa_data() override;
+  void* create_foa_data(ZRV2_foa_processor* processor) override;
   ZRV2_instance_marker* as_instance_marker() override { return this; }
 
   // The collection step with the out node: 0 at the first pair geometry or marked node that does not

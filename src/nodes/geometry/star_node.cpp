@@ -161,7 +161,11 @@ int ZRV2_star_node::visit_for_rigid_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_
   return ZRV2_g_node::visit_for_rigid_collection(flag, stack);
 }
 
-void* ZRV2_star_node::create_foa_data() { return nullptr; }
+// Star records are made by the symmetric-pair and symmetric-pattern records.
+void* ZRV2_star_node::create_foa_data(ZRV2_foa_processor*) {
+  foa_data = nullptr;
+  return nullptr;
+}
 
 void ZRV2_star_node::resolve_in_list(ZRV2_node_list* list) {
   set_status(RESOLVED, 0);

@@ -33,7 +33,7 @@ class ZRV2_star_node : public ZRV2_g_node {
   // Joins only when the three end geometries, then the spokes, then the node itself pass.
   int visit_for_rigid_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) override;
   // A star has no freedom-analysis record.
-  void* create_foa_data() override;
+  void* create_foa_data(ZRV2_foa_processor* processor) override;
 
   // ---- added operations ----
   virtual ZRV2_star_node* as_symmetry_star_node() { return nullptr; }

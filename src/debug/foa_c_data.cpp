@@ -1,0 +1,620 @@
+#include "debug/foa_c_data.h"
+
+#include "debug/foa_freedom_node.h"
+#include "debug/foa_processor.h"
+#include "interface/solve_state.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
+#include "nodes/v_node.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "graph/rigid_collection.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+bool on_list(const ZRV2_foa_freedom_node* f, const ZRV2_node_list* list) {
+  return f != nullptr && f->is_linked() && f->owner_list == list;
+}
+
+// The first freedom of a node's record, unless FIXED.
+ZRV2_foa_freedom_node* first_open_freedom(ZRV2_g_node* node) {
+  ZRV2_foa_data* record = zrv2_foa_data_of(node);
+  ZRV2_foa_freedom_node* f = record != nullptr ? record->freedom(0) : nullptr;
+  return f != nullptr && f->state != kFoaFixed ? f : nullptr;
+}
+
+void push_index(ZRV2_foa_data* record, int index, ZRV2_stack<ZRV2_foa_freedom_node>& stack) {
+  ZRV2_foa_freedom_node* f = record->find_freedom_by_index(index);
+  if (f != nullptr && f->state != kFoaFixed) stack.push(f);
+}
+
+// Matrix entries addressed by a freedom's column: out-of-range columns (a freedom numbered for
+// another matrix) are ignored rather than written.
+void add_at(zrv2_foa_matrix& m, int r, int c, double v) {
+  if (r >= 0 && r < m.rows() && c >= 0 && c < m.cols()) m(r, c) += v;
+}
+void set_at(zrv2_foa_matrix& m, int r, int c, double v) {
+  if (r >= 0 && r < m.rows() && c >= 0 && c < m.cols()) m(r, c) = v;
+}
+
+}  // namespace
+
+// ---- end freedoms by constraint kind and geometry kind ----
+
+void zrv2_foa_end_freedoms(ZRV2_h_node* end, ZRV2_stack<ZRV2_foa_freedom_node>& stack) {
+  if (end == nullptr) return;
+  ZRV2_g_node* g = end->owner_node();
+  ZRV2_foa_data* record = zrv2_foa_data_of(g);
+  ZRV2_d_node* d = end->node() != nullptr ? end->node()->to_d_node() : nullptr;
+  if (record == nullptr || d == nullptr) return;
+  auto push = [&](int index) { push_index(record, index, stack); };
+  if (g->has_dependent_shape()) {
+    for (int i = 0; i < record->freedom_count(); ++i) {
+      ZRV2_foa_freedom_node* f = record->freedom(i);
+      if (f != nullptr && f->state != kFoaFixed) stack.push(f);
+    }
+    return;
+  }
+  const int gk = g->kind();
+  switch (d->kind) {
+    case DISTANCE:
+    case COINCIDENT:
+    case TANGENT:
+    case DEPENDENCE:
+    case CP_DEPENDENCE:
+    case SYMMETRY:
+    case AXIS_SYMMETRY:
+    case PATTERN:
+    case MIDSTAR_END:
+    case MIDSTAR_CEN:
+    case PATT2D_INT:
+    case EQUAL_RELATIVE_TRANSFORM_END:
+    case EQUAL_RELATIVE_TRANSFORM_CEN: {
+      const bool star = d->kind != DISTANCE && d->kind != COINCIDENT && d->kind != TANGENT &&
+                        d->kind != DEPENDENCE && d->kind != CP_DEPENDENCE;
+      const bool p = star && d->star_in_state_1_or_3() == 0;
+      const bool r = star && d->star_in_state_2_or_3() == 0;
+      const bool s = star && d->kind != PATT2D_INT;
+      switch (gk) {
+        case POINT:
+        case FIXED_RADIUS_CIRCLE:
+        case LINEAR_PATTERN:
+          push(0);
+          push(1);
+          break;
+        case LINE:
+          if (!p) push(0);
+          if (!r) push(1);
+          break;
+        case CIRCLE:
+          push(0);
+          push(1);
+          if (!s && end->acts_on_circle_centre() == 0) push(2);
+          break;
+        case ELLIPSE:
+          if (!p) {
+            push(0);
+            push(1);
+          }
+          if (!r) push(2);
+          if (!s) {
+            push(3);
+            push(4);
+          }
+          break;
+        case PARAMETRIC:
+        case SPLINE:
+        case CONIC:
+        case SET:
+        case CIRCULAR_PATTERN:
+        case RELATIVE_TRANSFORM:
+          push(0);
+          push(1);
+          push(2);
+          break;
+        case SCALABLE_SET:
+        case PATT2D:
+          push(0);
+          push(1);
+          push(2);
+          push(3);
+          break;
+        case NUMBER:
+          push(0);
+          break;
+        case OFFSET_PARAMETRIC:
+          push(3);
+          break;
+        case OFFSET_ELLIPSE:
+          push(5);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case ANGLE:
+    case PARALLEL:
+    case PERPENDICULAR:
+    case EQUAL_ANGLE:
+      if (gk == LINE || gk == LINEAR_PATTERN) push(1);
+      else if (gk == ELLIPSE || gk == PARAMETRIC || gk == SPLINE || gk == CONIC) push(2);
+      break;
+    case CONCENTRIC:
+    case DIRECTED_DISTANCE:
+      if (gk == POINT || gk == CIRCLE || gk == ELLIPSE || gk == FIXED_RADIUS_CIRCLE || gk == CIRCULAR_PATTERN) {
+        push(0);
+        push(1);
+      }
+      break;
+    case EQUAL_RADIUS:
+      if (gk != FIXED_RADIUS_CIRCLE) push(2);
+      break;
+    case EQUAL_MAJOR_RADIUS:
+      push(3);
+      break;
+    case EQUAL_MINOR_RADIUS:
+      push(4);
+      break;
+    case DERIV1_DIR:
+      if (gk == LINE) {
+        push(1);
+      } else if (gk == CIRCLE) {
+        push(0);
+        push(1);
+      } else if (gk == ELLIPSE) {
+        push(2);
+        push(3);
+        push(4);
+      } else if (gk == PARAMETRIC || gk == SPLINE || gk == CONIC) {
+        push(2);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- ZRV2_foa_c_data ----
+
+ZRV2_foa_c_data::ZRV2_foa_c_data(ZRV2_v_node* constraint, ZRV2_foa_data* data, int rows)
+    : ZRV2_node(data->ensure_constraint_list(), data->processor->mark_pool()),
+      constraint(constraint),
+      processor(data->processor),
+      rows(rows) {
+  move_to_back();
+}
+
+void ZRV2_foa_c_data::erase() {
+  if (constraint_freedom != nullptr) {
+    constraint_freedom->erase();
+    constraint_freedom = nullptr;
+  }
+  if (constraint != nullptr && constraint->foa_data == this) constraint->foa_data = nullptr;
+  ZRV2_node::erase();
+}
+
+void ZRV2_foa_c_data::move_to_supports(ZRV2_stack<ZRV2_foa_freedom_node>& collected,
+                                       ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) {
+  // Oldest first, so that the supports keep the order in which they were reached.
+  for (std::size_t i = collected.count(); i-- > 0;) {
+    ZRV2_foa_freedom_node* f = collected.at(i);
+    if (f == nullptr || f->state == kFoaFixed || (data != nullptr && data->owns_freedom(f)) || on_list(f, supports))
+      continue;
+    f->move_to_list(supports, supports->head);
+  }
+  collected.clear();
+}
+
+void ZRV2_foa_c_data::make_constraint_freedom(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_processor* p) {
+  if (constraint_freedom != nullptr || p->has_value_freedom(constraint) == 0) return;
+  has_constraint_freedom = 1;
+  constraint_freedom = new ZRV2_foa_constraint_freedom_node(constraint, supports);
+}
+
+void ZRV2_foa_c_data::add_value_terms(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
+                                      ZRV2_foa_freedom_node_list* supports, int row) {
+  if (ZRV2_g_node* variable = variable_g_node()) {
+    ZRV2_foa_data* record = zrv2_foa_data_of(variable);
+    ZRV2_foa_freedom_node* v = record != nullptr ? record->freedom(0) : nullptr;
+    if (v != nullptr) {
+      if (data->owns_freedom(v)) add_at(g, row, v->column, 1.0);
+      else if (on_list(v, supports)) add_at(f, row, v->column, -1.0);
+    }
+  }
+  if (has_constraint_freedom != 0 && constraint_freedom != nullptr && on_list(constraint_freedom, supports))
+    set_at(f, row, constraint_freedom->column, 1.0);
+}
+
+// ---- ZRV2_foa_d_node_data ----
+
+ZRV2_foa_d_node_data::ZRV2_foa_d_node_data(ZRV2_d_node* constraint, ZRV2_foa_data* data, ZRV2_g_node* own)
+    : ZRV2_foa_c_data(constraint, data, constraint->equation_count()) {
+  ZRV2_g_node* at = own != nullptr ? own : constraint->first_end_node();
+  own_end_ = constraint->link_at(at);
+}
+
+ZRV2_d_node* ZRV2_foa_d_node_data::d_node() const { return static_cast<ZRV2_d_node*>(constraint->to_d_node()); }
+
+ZRV2_g_node* ZRV2_foa_d_node_data::variable_g_node() { return constraint->variable_g_node(); }
+
+int ZRV2_foa_d_node_data::count_help_freedoms() {
+  ZRV2_d_node* d = d_node();
+  if (d->is_angular_value() != 0 || d->is_size_relation() != 0 || d->kind == CONCENTRIC) return help_freedoms;
+  ZRV2_p_node* p1 = nullptr;
+  ZRV2_p_node* p2 = nullptr;
+  // The help points of the ends are those with a help p_node (d_node help-parameter flag set).
+  if ((d->d_flags & ZRV2_d_node::kHasHelpParameters) != 0) zrv2_d_node_end_p_nodes(d, &p1, &p2);
+  end_1_help_points = p1 != nullptr ? 1 : 0;
+  end_2_help_points = p2 != nullptr ? 1 : 0;
+  end_1_help_freedoms = end_1_help_points;
+  end_2_help_freedoms = end_2_help_points;
+  rows += end_1_help_points + end_2_help_points;
+  if (p1 != nullptr && (p1->fixity == 0 || p1->foa_data != nullptr)) end_1_help_freedoms = 0;
+  if (p2 != nullptr && (p2->fixity == 0 || p2->foa_data != nullptr)) end_2_help_freedoms = 0;
+  help_freedoms = end_1_help_freedoms + end_2_help_freedoms;
+  return help_freedoms;
+}
+
+void ZRV2_foa_d_node_data::take_help_freedoms(ZRV2_foa_freedom_node** array) {
+  if (help_freedom_count() <= 0 || array == nullptr) return;
+  int next = 0;
+  if (end_1_help_freedoms != 0) {
+    end_1_help_freedom = array[next++];
+    if (auto* aux = end_1_help_freedom->as_auxiliary()) {
+      aux->constraint_node = constraint;
+      aux->end = 0;
+    }
+  }
+  if (end_2_help_freedoms != 0) {
+    end_2_help_freedom = array[next];
+    if (auto* aux = end_2_help_freedom->as_auxiliary()) {
+      aux->constraint_node = constraint;
+      aux->end = 1;
+    }
+  }
+}
+
+ZRV2_foa_freedom_node* ZRV2_foa_d_node_data::help_freedom_at(ZRV2_g_node* g) {
+  return g == d_node()->first_end_node() ? end_1_help_freedom : end_2_help_freedom;
+}
+
+void ZRV2_foa_d_node_data::set_help_freedom(ZRV2_g_node* g, ZRV2_foa_freedom_node* freedom) {
+  end_2_help_freedom = freedom;
+  if (g == d_node()->first_end_node()) end_1_help_freedom = freedom;
+}
+
+void ZRV2_foa_d_node_data::replace_help_freedom(ZRV2_g_node* g, ZRV2_foa_freedom_node* freedom) {
+  ZRV2_d_node* d = d_node();
+  if (g == d->first_end_node()) {
+    end_1_help_freedom = freedom;
+    end_1_help_freedoms = 0;
+  } else if (g == d->second_end_node()) {
+    end_2_help_freedom = freedom;
+    end_2_help_freedoms = 0;
+  }
+  help_freedoms = end_1_help_freedoms + end_2_help_freedoms;
+}
+
+void ZRV2_foa_d_node_data::offer_parameter_value(ZRV2_d_node* p, ZRV2_foa_processor* processor_) {
+  if (help_freedoms == 0 || p == nullptr) return;
+  ZRV2_d_node* d = d_node();
+  auto help_freedom_of = [&]() -> ZRV2_foa_freedom_node* {
+    ZRV2_p_node* help = zrv2_find_p_node(p->first_end_node(), p);
+    ZRV2_foa_p_node_data* record = help != nullptr ? zrv2_foa_make_p_node_record(help, processor_, 1) : nullptr;
+    ZRV2_foa_freedom_node* f = record != nullptr ? record->freedom(0) : nullptr;
+    return f != nullptr ? f->as_auxiliary() : nullptr;
+  };
+  if (end_1_help_freedoms != 0 && p->first_end_node() == d->first_end_node() &&
+      p->second_end_node() == d->second_end_node()) {
+    end_1_help_freedom = help_freedom_of();
+    end_1_help_freedoms = 0;
+  } else if (end_2_help_freedoms != 0 && p->first_end_node() == d->second_end_node() &&
+             p->second_end_node() == d->first_end_node()) {
+    end_2_help_freedom = help_freedom_of();
+    end_2_help_freedoms = 0;
+  }
+  help_freedoms = end_1_help_freedoms + end_2_help_freedoms;
+}
+
+void ZRV2_foa_d_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) {
+  ZRV2_d_node* d = d_node();
+  ZRV2_stack<ZRV2_foa_freedom_node> collected;
+  zrv2_foa_end_freedoms(d->first_link(), collected);
+  zrv2_foa_end_freedoms(d->second_link(), collected);
+  if (ZRV2_foa_freedom_node* v = first_open_freedom(d->variable_g_node())) collected.push(v);
+  if (ZRV2_foa_freedom_node* v = first_open_freedom(d->get_equal_group_owner())) collected.push(v);
+  ZRV2_p_node* p1 = nullptr;
+  ZRV2_p_node* p2 = nullptr;
+  if (end_1_help_points + end_2_help_points > 0) zrv2_d_node_end_p_nodes(d, &p1, &p2);
+  for (ZRV2_p_node* p : {end_1_help_points != 0 ? p1 : nullptr, end_2_help_points != 0 ? p2 : nullptr}) {
+    auto* record = p != nullptr ? static_cast<ZRV2_foa_data*>(p->foa_data) : nullptr;
+    if (record != nullptr && record->freedom(0) != nullptr) collected.push(record->freedom(0));
+  }
+  move_to_supports(collected, supports, data);
+  make_constraint_freedom(supports, processor);
+}
+
+bool ZRV2_foa_d_node_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2,
+                                               int equation) {
+  // PROVISIONAL: constraints with help points need the parametric derivatives of the equation
+  // rows, which are not built; they are not linearised.
+  if (end_1_help_points + end_2_help_points > 0) return false;
+  return zrv2_foa_dimension_derivatives(d_node(), equation, processor, end_1, end_2);
+}
+
+void ZRV2_foa_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
+                                     ZRV2_foa_freedom_node_list* supports, int first_row) {
+  ZRV2_d_node* d = d_node();
+  ZRV2_g_node* end_1 = d->first_end_node();
+  ZRV2_g_node* end_2 = d->second_end_node();
+  ZRV2_foa_derivatives c1;
+  ZRV2_foa_derivatives c2;
+  if (end_1 != nullptr && (end_1->kind() == CIRCLE || end_1->kind() == ELLIPSE)) c1.parameter_scale = 1.0 / kFoaTwoPi;
+  if (end_2 != nullptr && (end_2->kind() == CIRCLE || end_2->kind() == ELLIPSE)) c2.parameter_scale = 1.0 / kFoaTwoPi;
+  auto geometric = [&](ZRV2_foa_freedom_node* x, bool* taken) -> double {
+    *taken = true;
+    if (x->geometry_node != nullptr && x->geometry_node == end_1) return x->derivative_in(c1);
+    if (x->geometry_node != nullptr && x->geometry_node == end_2) return x->derivative_in(c2);
+    *taken = false;
+    return 0.0;
+  };
+  auto derivative = [&](ZRV2_foa_freedom_node* x, bool* taken) -> double {
+    *taken = true;
+    if (ZRV2_foa_generalised_freedom* gen = x->as_generalised()) {
+      // A combination of base freedoms: each term read from the record of its own geometry.
+      double sum = 0.0;
+      bool any = false;
+      for (int t = 0; t < gen->term_count; ++t) {
+        bool term_taken = false;
+        const double v = gen->terms[t] != nullptr ? geometric(gen->terms[t], &term_taken) : 0.0;
+        if (term_taken) {
+          sum += gen->coefficients[t] * v;
+          any = true;
+        }
+      }
+      *taken = any;
+      return sum;
+    }
+    if (ZRV2_foa_auxiliary_freedom_node* aux = x->as_auxiliary()) {
+      if (aux->constraint_node == constraint) return aux->help_parameter_derivative(c1, c2);
+      *taken = false;
+      return 0.0;
+    }
+    return geometric(x, taken);
+  };
+  for (int i = 0; i < d->equation_count(); ++i) {
+    const int r = first_row + i;
+    c1.clear();
+    c2.clear();
+    if (!compute_derivatives(c1, c2, i)) {
+      // Rows that cannot be linearised are not guessed: the node is outside the analysis.
+      processor->push_code(4);
+      return;
+    }
+    for (int k = 0; k < data->freedom_count(); ++k) {
+      ZRV2_foa_freedom_node* x = data->freedom(k);
+      if (x == nullptr || x->state == kFoaFixed) continue;
+      bool taken = false;
+      const double v = derivative(x, &taken);
+      if (taken) add_at(g, r, x->column, v);
+    }
+    if (supports->head != nullptr) {
+      ZRV2_node* n = supports->head;
+      do {
+        auto* s = static_cast<ZRV2_foa_freedom_node*>(n);
+        bool taken = false;
+        const double v = derivative(s, &taken);
+        if (taken) set_at(f, r, s->column, -v);
+        n = n->next;
+      } while (n != supports->head);
+    }
+  }
+  add_value_terms(g, data, f, supports, first_row);
+  if (end_1_help_points + end_2_help_points > 0) {
+    // PROVISIONAL: the help-point condition rows need the curve-pair distance rows of the equation
+    // rows, which are not built.
+    processor->push_code(4);
+  }
+}
+
+void ZRV2_foa_d_node_data::add_value_terms(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
+                                           ZRV2_foa_freedom_node_list* supports, int row) {
+  ZRV2_foa_c_data::add_value_terms(g, data, f, supports, row);
+  ZRV2_g_node* owner = d_node()->get_equal_group_owner();
+  ZRV2_foa_data* record = zrv2_foa_data_of(owner);
+  ZRV2_foa_freedom_node* v = record != nullptr ? record->freedom(0) : nullptr;
+  if (v != nullptr) {
+    if (data->owns_freedom(v)) add_at(g, row, v->column, 1.0);
+    else if (on_list(v, supports)) add_at(f, row, v->column, -1.0);
+  }
+}
+
+int ZRV2_foa_d_node_data::is_point_line_coincidence() {
+  ZRV2_d_node* d = d_node();
+  if (d->kind != COINCIDENT || own_end_ == nullptr) return 0;
+  ZRV2_g_node* own = own_end_->owner_node();
+  ZRV2_g_node* other = own == d->first_end_node() ? d->second_end_node() : d->first_end_node();
+  return own != nullptr && other != nullptr && own->kind() == POINT && other->kind() == LINE ? 1 : 0;
+}
+
+int ZRV2_foa_d_node_data::is_tangent() { return d_node()->kind == TANGENT ? 1 : 0; }
+int ZRV2_foa_d_node_data::is_coincident() { return d_node()->kind == COINCIDENT ? 1 : 0; }
+
+// ---- offset pair ----
+
+bool ZRV2_foa_offset_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2, int) {
+  ZRV2_d_node* d = d_node();
+  ZRV2_g_node* first = d->first_end_node();
+  if (first == nullptr) return false;
+  end_1.clear();
+  end_2.clear();
+  ZRV2_g_node* root = first->get_offset_root();
+  const int index = root != nullptr && root->kind() == ELLIPSE ? 5 : 3;
+  ZRV2_dimension_data* data = d->dimension_data();
+  const bool reversed = data != nullptr && data->alignment_attribute(2) == 1;
+  end_1.entry[index] = reversed ? -1.0 : 1.0;
+  end_2.entry[index] = reversed ? 1.0 : -1.0;
+  return true;
+}
+
+// ---- control-point dependence ----
+
+bool ZRV2_foa_cp_dependence_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2,
+                                                      int equation) {
+  ZRV2_d_node* d = d_node();
+  ZRV2_g_node* first = d->first_end_node();
+  ZRV2_g_node* curve_node = zrv2_dependence_second_end(d);
+  ZRV2_geometry* curve = curve_node != nullptr ? curve_node->geometry_object() : nullptr;
+  if (first == nullptr || curve == nullptr || (equation != 0 && equation != 1)) return false;
+  // The point's record first.
+  const bool swapped = first->kind() != POINT;
+  ZRV2_foa_derivatives& point = swapped ? end_2 : end_1;
+  ZRV2_foa_derivatives& spline = swapped ? end_1 : end_2;
+  point.clear();
+  spline.clear();
+  ZRV2_vector_2d control;
+  curve->spline_control_point(control, d->cp_dependence_index(), 1);
+  ZRV2_vector_2d centre;
+  curve->reference_point(centre, 1);
+  ZRV2_vector_2d arm(control.x - centre.x, control.y - centre.y);
+  ZRV2_vector_2d turned;
+  ZRV2_vector_2d::perpendicular(arm, turned);
+  point.entry[equation] = 1.0;
+  spline.entry[equation] = -1.0;
+  const double component = equation == 0 ? turned.x : turned.y;
+  spline.entry[2] = -(component / processor->rotation_radius);
+  return true;
+}
+
+// ---- star spokes ----
+
+ZRV2_foa_star_d_node_data::ZRV2_foa_star_d_node_data(ZRV2_d_node* spoke, ZRV2_foa_data* data, int star_class)
+    : ZRV2_foa_d_node_data(spoke, data, spoke->first_end_node()), star_class(star_class) {}
+
+void ZRV2_foa_star_d_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) {
+  ZRV2_stack<ZRV2_foa_freedom_node> collected;
+  zrv2_foa_end_freedoms(d_node()->first_link(), collected);
+  move_to_supports(collected, supports, data);
+}
+
+void ZRV2_foa_star_d_node_data::fill_rows(zrv2_foa_matrix&, ZRV2_foa_data*, zrv2_foa_matrix&,
+                                          ZRV2_foa_freedom_node_list*, int) {
+  // PROVISIONAL: the star derivative routines (symmetry, midstar, ert, pattern, patt2d_int) of the
+  // equation rows are not built; the star is reported as unsupported (code 4).
+  processor->push_code(4);
+}
+
+// ---- r_node ----
+
+ZRV2_foa_r_node_data::ZRV2_foa_r_node_data(ZRV2_r_node* constraint, ZRV2_foa_data* data)
+    : ZRV2_foa_c_data(constraint, data, 1) {}
+
+ZRV2_r_node* ZRV2_foa_r_node_data::r_node() const { return constraint->to_r_node(); }
+
+ZRV2_g_node* ZRV2_foa_r_node_data::variable_g_node() { return constraint->variable_g_node(); }
+
+void ZRV2_foa_r_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) {
+  ZRV2_r_node* r = r_node();
+  ZRV2_g_node* g = r->geometry_node;
+  ZRV2_stack<ZRV2_foa_freedom_node> collected;
+  ZRV2_foa_data* record = zrv2_foa_data_of(g);
+  measured = record != nullptr ? record->find_freedom_by_index(zrv2_foa_r_node_freedom_index(r->kind, g->kind()))
+                               : nullptr;
+  if (measured != nullptr && measured->state != kFoaFixed) collected.push(measured);
+  variable = first_open_freedom(r->variable_g_node());
+  if (variable != nullptr) collected.push(variable);
+  linked = nullptr;
+  if (ZRV2_g_node* freedom_node = r->radius_freedom()) {
+    ZRV2_foa_data* linked_record = zrv2_foa_data_of(freedom_node);
+    linked = linked_record != nullptr
+                 ? linked_record->find_freedom_by_index(zrv2_foa_r_node_freedom_index(r->kind, freedom_node->kind()))
+                 : nullptr;
+    if (linked != nullptr && linked->state != kFoaFixed) collected.push(linked);
+  }
+  move_to_supports(collected, supports, data);
+  make_constraint_freedom(supports, processor);
+}
+
+void ZRV2_foa_r_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
+                                     ZRV2_foa_freedom_node_list* supports, int first_row) {
+  auto put = [&](ZRV2_foa_freedom_node* x, double v) {
+    if (x == nullptr || x->state == kFoaFixed) return;
+    if (on_list(x, supports)) set_at(f, first_row, x->column, -v);
+    else if (data->owns_freedom(x)) add_at(g, first_row, x->column, v);
+  };
+  put(measured, 1.0);
+  put(variable, -1.0);
+  put(linked, -1.0);
+  put(constraint_freedom, -1.0);
+}
+
+// ---- e_node ----
+
+ZRV2_foa_e_node_data::ZRV2_foa_e_node_data(ZRV2_e_node* constraint, ZRV2_foa_data* data)
+    : ZRV2_foa_c_data(constraint, data, 1) {}
+
+ZRV2_e_node* ZRV2_foa_e_node_data::e_node() const { return constraint->to_e_node(); }
+
+ZRV2_foa_freedom_node* ZRV2_foa_e_node_data::term_freedom(std::size_t i) {
+  ZRV2_cf_node* term = e_node()->term(i);
+  ZRV2_g_node* g = term != nullptr ? term->quantity_node() : nullptr;
+  ZRV2_foa_data* record = zrv2_foa_data_of(g);
+  return record != nullptr ? record->freedom(0) : nullptr;
+}
+
+void ZRV2_foa_e_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) {
+  ZRV2_stack<ZRV2_foa_freedom_node> collected;
+  for (std::size_t i = 0; i < e_node()->term_count(); ++i) {
+    ZRV2_foa_freedom_node* f = term_freedom(i);
+    if (f != nullptr && f->state != kFoaFixed) collected.push(f);
+  }
+  move_to_supports(collected, supports, data);
+  make_constraint_freedom(supports, processor);
+}
+
+void ZRV2_foa_e_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
+                                     ZRV2_foa_freedom_node_list* supports, int first_row) {
+  ZRV2_e_node* e = e_node();
+  for (std::size_t i = 0; i < e->term_count(); ++i) {
+    ZRV2_cf_node* term = e->term(i);
+    ZRV2_foa_freedom_node* x = term_freedom(i);
+    double v = 0.0;
+    if (term == nullptr || x == nullptr || x->state == kFoaFixed || term->derivative(&v) == 0) continue;
+    // Terms are on variable nodes here, whose single freedom is a plain value (scale 1).
+    if (data->owns_freedom(x)) add_at(g, first_row, x->column, v);
+    else if (on_list(x, supports)) add_at(f, first_row, x->column, -v);
+  }
+  if (constraint_freedom != nullptr && on_list(constraint_freedom, supports))
+    set_at(f, first_row, constraint_freedom->column, 1.0);
+}
+
+// ---- parameter bond ----
+
+ZRV2_foa_parameter_bond_data::ZRV2_foa_parameter_bond_data(ZRV2_d_node* bond, ZRV2_foa_data* data)
+    : ZRV2_foa_c_data(bond, data, 1), bond(bond) {}
+
+void ZRV2_foa_parameter_bond_data::collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) {
+  ZRV2_p_node* help = zrv2_find_p_node(bond->first_end_node(), bond);
+  ZRV2_foa_p_node_data* record = help != nullptr ? zrv2_foa_make_p_node_record(help, processor, 4) : nullptr;
+  bond_freedom = record != nullptr ? record->freedom(0) : nullptr;
+  ZRV2_stack<ZRV2_foa_freedom_node> collected;
+  if (bond_freedom != nullptr && bond_freedom->state != kFoaFixed) collected.push(bond_freedom);
+  move_to_supports(collected, supports, data);
+}
+
+void ZRV2_foa_parameter_bond_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
+                                             ZRV2_foa_freedom_node_list* supports, int first_row) {
+  ZRV2_foa_freedom_node* own = data->freedom(0);
+  if (own != nullptr && own->state != kFoaFixed) set_at(g, first_row, own->column, 1.0);
+  if (bond_freedom != nullptr && bond_freedom->state != kFoaFixed && on_list(bond_freedom, supports))
+    set_at(f, first_row, bond_freedom->column, 1.0);
+}

@@ -1,0 +1,148 @@
+// Derivatives of a two-geometry constraint's equations with respect to the freedoms of its two
+// geometries, for the freedom analysis: the pairs of point-like geometries (POINT, CIRCLE,
+// FIXED_RADIUS_CIRCLE) and lines, after the derivative kernel of the dimension rows. Entries are
+// per freedom index (lines: 0 normal offset, 1 rotation; point-like: 0, 1 translations, 2 radius);
+// rotation entries are divided by the rotation radius, angular equations multiplied by it.
+
+#include <cmath>
+
+#include "debug/foa_c_data.h"
+#include "debug/foa_processor.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/analysis/alignment_codes.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+bool point_like(int kind) { return kind == POINT || kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+
+int circle_kind(int kind) { return kind == FIXED_RADIUS_CIRCLE ? CIRCLE : kind; }
+
+ZRV2_vector_2d reference(ZRV2_geometry* g) {
+  ZRV2_vector_2d out;
+  g->reference_point(out, 1);
+  return out;
+}
+
+ZRV2_vector_2d direction(ZRV2_geometry* g) {
+  ZRV2_vector_2d out;
+  g->line_direction(out, 1);
+  return out;
+}
+
+ZRV2_vector_2d base_point(ZRV2_geometry* g) {
+  ZRV2_vector_2d out;
+  g->line_point(out, 1);
+  return out;
+}
+
+double dot(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.x + a.y * b.y; }
+ZRV2_vector_2d perp(const ZRV2_vector_2d& d) { return ZRV2_vector_2d(d.y, -d.x); }
+ZRV2_vector_2d minus(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return ZRV2_vector_2d(a.x - b.x, a.y - b.y); }
+
+}  // namespace
+
+// The derivative kernel for the pairs above; false for every other pair (curves need their help
+// parameters, patterns their own rows).
+bool zrv2_foa_dimension_derivatives(ZRV2_d_node* d, int equation, ZRV2_foa_processor* processor,
+                                    ZRV2_foa_derivatives& t, ZRV2_foa_derivatives& o) {
+  ZRV2_g_node* n1 = d->first_end_node();
+  ZRV2_g_node* n2 = d->second_end_node();
+  ZRV2_geometry* g1 = n1 != nullptr ? n1->geometry_object() : nullptr;
+  ZRV2_geometry* g2 = n2 != nullptr ? n2->geometry_object() : nullptr;
+  if (g1 == nullptr || g2 == nullptr) return false;
+  const int k1 = n1->kind();
+  const int k2 = n2->kind();
+  const bool line_1 = k1 == LINE;
+  const bool line_2 = k2 == LINE;
+  if (!(point_like(k1) || line_1) || !(point_like(k2) || line_2)) {
+    // PROVISIONAL: curves, patterns and sets wait for the full derivative kernel of the dimension
+    // rows (help parameters, radius and offset derivatives).
+    return false;
+  }
+  t.clear();
+  o.clear();
+  const double rs = processor->rotation_radius;
+  const double relative = ZRV2_manager_globals::kRelativeTolerance;
+  const int sense = zrv2_d_node_sense(d, 1);
+  int s1 = 1;
+  int s2 = 1;
+  int s3 = 1;
+  zrv2_decode_alignment_signs(sense, s1, s2, s3);
+  const bool implicit = zrv2_signs_implicit(sense) != 0;
+  const double k = implicit ? 1.0 : s3;
+  const double rho1 = implicit ? s1 * s3 : s1;
+  const double rho2 = implicit ? s2 * s3 : s2;
+  ZRV2_dimension_data* data = d->dimension_data();
+  const int h1 = data != nullptr ? data->alignment_attribute(1) : 0;
+  const double right_h1 = h1 == ZRV_HALF_SPACE_RIGHT ? -1.0 : 1.0;
+  const int kind = d->kind;
+  bool early = false;
+  bool angular = false;
+
+  if (point_like(k1) && point_like(k2)) {
+    if ((kind == CONCENTRIC || kind == DIRECTED_DISTANCE || (kind == COINCIDENT && circle_kind(k1) == circle_kind(k2))) &&
+        equation >= 0 && equation <= 2) {
+      t.entry[equation] = 1.0;
+      o.entry[equation] = -1.0;
+      early = true;
+    } else if (kind == EQUAL_RADIUS) {
+      t.entry[2] = 1.0;
+      o.entry[2] = -1.0;
+      early = true;
+    } else {
+      ZRV2_vector_2d j = minus(reference(g1), reference(g2));
+      const double length = std::sqrt(dot(j, j));
+      if (length > relative) j = ZRV2_vector_2d(j.x / length, j.y / length);
+      t.entry[0] = k * j.x;
+      t.entry[1] = k * j.y;
+      o.entry[0] = -k * j.x;
+      o.entry[1] = -k * j.y;
+    }
+  } else if (point_like(k1) && line_2) {
+    const double cs = h1 == ZRV_HALF_SPACE_RIGHT ? -k : k;
+    const ZRV2_vector_2d d2 = direction(g2);
+    const ZRV2_vector_2d n = perp(d2);
+    t.entry[0] = cs * n.x;
+    t.entry[1] = cs * n.y;
+    o.entry[0] = cs;
+    o.entry[1] = cs * dot(minus(reference(g1), base_point(g2)), d2) / rs;
+  } else if (line_1 && point_like(k2)) {
+    const double cs = h1 == ZRV_HALF_SPACE_RIGHT ? -k : k;
+    const ZRV2_vector_2d d1 = direction(g1);
+    const ZRV2_vector_2d n = perp(d1);
+    o.entry[0] = cs * n.x;
+    o.entry[1] = cs * n.y;
+    t.entry[0] = cs;
+    t.entry[1] = cs * dot(minus(reference(g2), base_point(g1)), d1) / rs;
+  } else {  // two lines
+    if (kind != DISTANCE && kind != COINCIDENT) {
+      t.entry[1] = -1.0 / rs;
+      o.entry[1] = 1.0 / rs;
+      angular = true;
+    } else {
+      const double p = (sense & 1) != 0 ? 1.0 : -1.0;
+      const ZRV2_vector_2d e1 = direction(g1);
+      t.entry[0] = right_h1;
+      t.entry[1] = right_h1 * dot(minus(base_point(g2), base_point(g1)), e1) / rs;
+      o.entry[0] = -right_h1 * p;
+      o.entry[1] = 0.0;
+    }
+  }
+  if (angular) {
+    for (int i = 0; i < 6; ++i) {
+      t.entry[i] *= rs;
+      o.entry[i] *= rs;
+    }
+  }
+  if (!early) {
+    if (k1 == CIRCLE) t.entry[2] = rho1;
+    if (k2 == CIRCLE) o.entry[2] = -rho2;
+  }
+  return true;
+}

@@ -1,0 +1,299 @@
+// The freedom analysis of whole partitions: records of geometry nodes made in resolution order, the
+// per-partition codes of the generation test, and the clean-up of the processor.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <new>
+
+#include "debug/foa_c_data.h"
+#include "debug/foa_data.h"
+#include "debug/foa_processor.h"
+#include "evaluate/dimension_system.h"
+#include "interface/dimension_system.h"
+#include "interface/manager_globals.h"
+#include "manager/manager.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
+#include "sets/set_g_node.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+class FoaSystemTest : public ::testing::Test {
+ public:
+  FoaSystemTest() {
+    system = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(system);
+  }
+  ~FoaSystemTest() override { ZRV_delete_dimension_system(system); }
+  ZRV2_manager* m() const { return system->manager; }
+  ZRV2_idimension_system* root() const { return m()->root_system; }
+  ZRV2_g_node* point(double x, double y) { return m()->add_g(app.add_point(x, y), 0); }
+  ZRV2_g_node* circle(double x, double y, double r) { return m()->add_g(app.add_circle(x, y, r), 0); }
+  ZRV2_d_node* distance(ZRV2_g_node* a, ZRV2_g_node* b, double value) {
+    auto* ga = static_cast<zrv_test::FakeGeometry*>(a->application_pointer());
+    auto* gb = static_cast<zrv_test::FakeGeometry*>(b->application_pointer());
+    return m()->add_d(app.add_dimension(ZRV_DISTANCE, value, ga, gb), a, b, 0);
+  }
+  ZRV2_g_node* line(double x, double y, double dx, double dy) { return m()->add_g(app.add_line(x, y, dx, dy), 0); }
+  ZRV2_d_node* relation(int type, ZRV2_g_node* a, ZRV2_g_node* b, double value = 0.0) {
+    auto* ga = static_cast<zrv_test::FakeGeometry*>(a->application_pointer());
+    auto* gb = static_cast<zrv_test::FakeGeometry*>(b->application_pointer());
+    return m()->add_d(app.add_dimension(type, value, ga, gb), a, b, 0);
+  }
+  ZRV2_r_node* radius(ZRV2_g_node* c, double value) {
+    auto* gc = static_cast<zrv_test::FakeGeometry*>(c->application_pointer());
+    return m()->add_r(app.add_dimension(ZRV_RADIUS, value, gc), c);
+  }
+  // Evaluates the root system under the analysis flags and runs the analysis; the processor is
+  // left attached for the test to read.
+  int analyse() {
+    root()->set_foa_flag(1);
+    root()->evaluate(0, nullptr, 1);
+    root()->set_foa_flag(0);
+    return root()->run_freedom_analysis();
+  }
+  std::vector<int> codes() {
+    int* raw = m()->test_freedom_generation();
+    std::vector<int> out(raw, raw + raw[0]);
+    delete[] raw;
+    return out;
+  }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* system = nullptr;
+};
+
+TEST_F(FoaSystemTest, FreePointKeepsBothFreedomsIndependent) {
+  ZRV2_g_node* p = point(1, 2);
+  ASSERT_EQ(analyse(), 2);
+  ZRV2_foa_processor* processor = root()->foa_processor;
+  ASSERT_NE(processor, nullptr);
+  EXPECT_EQ(root()->foa_flag(), 0);
+  auto* record = static_cast<ZRV2_foa_data*>(p->foa_data);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->freedom_count(), 2);
+  EXPECT_EQ(record->freedom(0)->freedom_index, 0);
+  EXPECT_EQ(record->freedom(1)->freedom_index, 1);
+  EXPECT_EQ(processor->independent_count(), 2);
+  root()->delete_processor();
+  EXPECT_EQ(p->foa_data, nullptr);  // the processor deleted the record and cleared the slot
+}
+
+TEST_F(FoaSystemTest, FixedPointEndsWithFixedFreedoms) {
+  ZRV2_g_node* p = point(1, 2);
+  m()->fix(p);
+  ASSERT_EQ(analyse(), 2);
+  ZRV2_foa_processor* processor = root()->foa_processor;
+  EXPECT_EQ(processor->fixed_freedoms.count(), 2);
+  EXPECT_EQ(processor->independent_count(), 0);
+  root()->delete_processor();
+}
+
+TEST_F(FoaSystemTest, FreeCircleHasCentreAndRadiusFreedoms) {
+  ZRV2_g_node* c = circle(0, 0, 3);
+  ASSERT_EQ(analyse(), 2);
+  auto* record = static_cast<ZRV2_foa_g_data*>(c->foa_data);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->translation_freedom_count(), 2);
+  EXPECT_EQ(record->rotation_freedom_count(), 0);
+  EXPECT_EQ(record->size_freedom_count(), 1);
+  ZRV2_foa_freedom_node* radius = record->find_freedom_by_index(2);
+  ASSERT_NE(radius, nullptr);
+  EXPECT_EQ(radius->local_index, 4);
+  EXPECT_EQ(radius->state, kFoaIndependent);
+  root()->delete_processor();
+}
+
+TEST_F(FoaSystemTest, DistanceToAFixedPointLeavesOneFreedom) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  m()->fix(a);
+  ZRV2_d_node* d = distance(a, b, 5.0);
+  ASSERT_EQ(analyse(), 2);
+  ZRV2_foa_processor* processor = root()->foa_processor;
+  auto* record = static_cast<ZRV2_foa_data*>(b->foa_data);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->freedom(0)->state, kFoaDependent);
+  EXPECT_EQ(record->freedom(1)->state, kFoaDependent);
+  // The rotation about a remains, and the distance's value is a freedom of its own.
+  EXPECT_EQ(processor->independent_count(), 1);
+  auto* c = static_cast<ZRV2_foa_c_data*>(d->foa_data);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->constraint_freedom, nullptr);
+  EXPECT_EQ(c->constraint_freedom->owner_list, &processor->independent_freedoms);
+  root()->delete_processor();
+  EXPECT_EQ(a->foa_data, nullptr);
+  EXPECT_EQ(b->foa_data, nullptr);
+  EXPECT_EQ(d->foa_data, nullptr);
+}
+
+// Sketches of points, lines and circles and the freedoms they keep: the analysis counts them, and
+// the generation test agrees with the system's own balance.
+TEST_F(FoaSystemTest, RemainingFreedomsOfSmallSketches) {
+  struct Case {
+    const char* name;
+    void (*build)(FoaSystemTest&);
+    int independent;
+    bool balance_agrees = true;
+  } cases[] = {
+      {"triangle pinned at a vertex",
+       [](FoaSystemTest& t) {
+         ZRV2_g_node* a = t.point(0, 0);
+         ZRV2_g_node* b = t.point(4, 0);
+         ZRV2_g_node* c = t.point(0, 3);
+         t.m()->fix(a);
+         t.distance(a, b, 4);
+         t.distance(a, c, 3);
+         t.distance(b, c, 5);
+       },
+       1},
+      {"two free points at a distance",
+       [](FoaSystemTest& t) { t.distance(t.point(0, 0), t.point(3, 4), 5); }, 3},
+      {"point on a free line",
+       [](FoaSystemTest& t) { t.relation(ZRV_COINCIDENT, t.point(1, 0), t.line(0, 0, 1, 0)); }, 3},
+      {"parallel lines",
+       [](FoaSystemTest& t) { t.relation(ZRV_PARALLEL, t.line(0, 0, 1, 0), t.line(0, 1, 1, 0)); }, 3},
+      {"distance carried by a variable",
+       [](FoaSystemTest& t) {
+         ZRV2_d_node* d = t.distance(t.point(0, 0), t.point(3, 4), 5);
+         ASSERT_NE(t.m()->add_vd(nullptr, d), nullptr);
+       },
+       4},
+      {"circles of equal radius",
+       [](FoaSystemTest& t) { t.relation(ZRV_EQUAL_RADIUS, t.circle(0, 0, 2), t.circle(5, 0, 2)); }, 5},
+      // 9 - 2 freedoms; the system's balance counts the equality group differently, so the
+      // generation test reports the difference (code 1).
+      {"three circles of equal radius",
+       [](FoaSystemTest& t) {
+         ZRV2_g_node* a = t.circle(0, 0, 2);
+         t.relation(ZRV_EQUAL_RADIUS, a, t.circle(5, 0, 2));
+         t.relation(ZRV_EQUAL_RADIUS, a, t.circle(0, 5, 2));
+       },
+       7, false},
+      // The system's balance does not count the radius dimension (3 freedoms, 0 equations), so the
+      // generation test reports the difference (code 1).
+      {"circle of given radius", [](FoaSystemTest& t) { t.radius(t.circle(0, 0, 2), 2); }, 2, false},
+      {"circle tangent to a fixed line",
+       [](FoaSystemTest& t) {
+         ZRV2_g_node* l = t.line(0, 0, 1, 0);
+         t.m()->fix(l);
+         t.relation(ZRV_TANGENT, t.circle(0, 2, 2), l);
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fresh model per case.
+    ZRV_delete_dimension_system(system);
+    system = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(system);
+    c.build(*this);
+    ASSERT_EQ(analyse(), 2);
+    EXPECT_EQ(root()->foa_processor->independent_count(), c.independent);
+    root()->delete_processor();
+    std::vector<int> result = codes();
+    int differing = 0;
+    for (std::size_t i = 1; i < result.size(); ++i) {
+      EXPECT_TRUE(result[i] == 0 || result[i] == 1) << result[i];
+      differing += result[i] == 1 ? 1 : 0;
+    }
+    EXPECT_EQ(differing, c.balance_agrees ? 0 : 1);
+  }
+}
+
+TEST_F(FoaSystemTest, MembersOfARigidSetMoveWithTheSet) {
+  auto* set = new ZRV2_set_g_node(nullptr, &root()->unknown_list, &root()->counts, m()->context, 1);
+  ZRV2_g_node* a = point(1, 0);
+  ZRV2_g_node* b = point(0, 2);
+  ASSERT_TRUE(root()->move_to_set(a, set));
+  ASSERT_TRUE(root()->move_to_set(b, set));
+  ZRV2_g_node* c = line(0, 1, 1, 1);
+  ASSERT_TRUE(root()->move_to_set(c, set));
+  ASSERT_EQ(analyse(), 2);
+  ZRV2_foa_processor* processor = root()->foa_processor;
+  // The set's two translations and its turn remain; the members depend on them.
+  EXPECT_EQ(processor->independent_count(), 3);
+  auto* member = static_cast<ZRV2_foa_data*>(b->foa_data);
+  ASSERT_NE(member, nullptr);
+  auto* own = static_cast<ZRV2_foa_data*>(set->foa_data);
+  ASSERT_NE(own, nullptr);
+  ZRV2_foa_freedom_node* x = member->freedom(0);
+  ZRV2_foa_freedom_node* tx = own->find_freedom_by_index(0);
+  ASSERT_EQ(x->state, kFoaDependent);
+  ASSERT_NE(zrv2_foa_find_link(x, tx), nullptr);
+  EXPECT_NEAR(zrv2_foa_find_link(x, tx)->coefficient, 1.0, 1e-12);
+  // The line turns with the set one for one.
+  auto* line_record = static_cast<ZRV2_foa_data*>(c->foa_data);
+  ASSERT_NE(line_record, nullptr);
+  ZRV2_foa_freedom_node* turn = line_record->find_freedom_by_index(1);
+  ASSERT_NE(turn, nullptr);
+  ASSERT_NE(zrv2_foa_find_link(turn, own->find_freedom_by_index(2)), nullptr);
+  EXPECT_NEAR(zrv2_foa_find_link(turn, own->find_freedom_by_index(2))->coefficient, 1.0, 1e-12);
+  root()->delete_processor();
+  EXPECT_EQ(b->foa_data, nullptr);
+  EXPECT_EQ(set->foa_data, nullptr);
+}
+
+TEST_F(FoaSystemTest, FixedMemberPinsItsSet) {
+  auto* set = new ZRV2_set_g_node(nullptr, &root()->unknown_list, &root()->counts, m()->context, 1);
+  ZRV2_g_node* a = point(1, 0);
+  ZRV2_g_node* b = point(0, 2);
+  ASSERT_TRUE(root()->move_to_set(a, set));
+  ASSERT_TRUE(root()->move_to_set(b, set));
+  a->fixity = kFixityFixed;
+  ASSERT_EQ(analyse(), 2);
+  ZRV2_foa_processor* processor = root()->foa_processor;
+  // Only the turn about the fixed member remains, as one generalised freedom.
+  ASSERT_EQ(processor->independent_count(), 1);
+  auto* free = static_cast<ZRV2_foa_freedom_node*>(processor->independent_freedoms.head);
+  EXPECT_NE(free->as_generalised(), nullptr);
+  auto* pinned = static_cast<ZRV2_foa_data*>(a->foa_data);
+  ASSERT_NE(pinned, nullptr);
+  for (int i = 0; i < pinned->freedom_count(); ++i) EXPECT_EQ(pinned->freedom(i)->state, kFoaFixed) << i;
+  root()->delete_processor();
+}
+
+TEST_F(FoaSystemTest, GenerationTestCodesPerPartition) {
+  point(1, 1);
+  std::vector<int> result = codes();
+  // One code per system (the root system among them), after the count.
+  ASSERT_EQ(result.size(), static_cast<std::size_t>(m()->systems->count() + 1));
+  EXPECT_EQ(result[0], static_cast<int>(result.size()));
+  for (std::size_t i = 1; i < result.size(); ++i) EXPECT_EQ(result[i], 0) << i;
+  EXPECT_EQ(root()->foa_processor, nullptr);
+  EXPECT_EQ(root()->foa_flag(), 0);
+}
+
+TEST_F(FoaSystemTest, GenerationTestAgreesWithTheBalance) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  m()->fix(a);
+  distance(a, b, 5.0);
+  std::vector<int> result = codes();
+  for (std::size_t i = 1; i < result.size(); ++i) EXPECT_EQ(result[i], 0) << i;
+  EXPECT_EQ(a->foa_data, nullptr);
+  EXPECT_EQ(b->foa_data, nullptr);
+}
+
+TEST_F(FoaSystemTest, UnresolvedGeometryBlocksTheAnalysis) {
+  ZRV2_node_list unresolved;
+  ZRV2_node_list d_nodes;
+  EXPECT_FALSE(zrv2_foa_blocked_by_unresolved(&unresolved, &d_nodes));
+  ZRV2_g_node* fixed = point(0, 0);
+  m()->fix(fixed);
+  ZRV2_g_node* free = point(1, 0);
+  fixed->move_to_list(&unresolved, nullptr);
+  EXPECT_FALSE(zrv2_foa_blocked_by_unresolved(&unresolved, &d_nodes));
+  free->move_to_list(&unresolved, nullptr);
+  EXPECT_TRUE(zrv2_foa_blocked_by_unresolved(&unresolved, &d_nodes));
+  fixed->move_to_list(&root()->unknown_list, nullptr);
+  free->move_to_list(&root()->unknown_list, nullptr);
+}
+
+}  // namespace
