@@ -173,6 +173,7 @@ int ZRV2_xmit_writer::write_g_nodes(ZRV2_solve_state* state) {
       continue;
     }
     ZRV2_geometry* geometry = g->geometry_object();
+    if (geometry == nullptr) continue;  // a node without geometry has nothing to describe
     const int t = next_record_tag();
     const int kind = g->kind();
     switch (kind) {
