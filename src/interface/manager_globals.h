@@ -84,6 +84,7 @@ class ZRV2_manager_globals {
   int splines_450 = 0;
   int allow_negative_scaling = 0;
   int max_partition_size = 50;
+  int debug_word = 0;                                 // back-door debug word; only its accessors read it
   int abort_flag = 0;
   int info_cache_counter = 1;
   int statistics_users = 0;

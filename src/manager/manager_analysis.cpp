@@ -5,11 +5,13 @@
 
 #include "manager/manager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "auto/autocon_request.h"
+#include "debug/debug_order.h"
 #include "debug/xmit_writer.h"
 #include "evaluate/call_partitions.h"
 #include "evaluate/dimension_system.h"
@@ -83,13 +85,12 @@ int deduce_in_common_system(ZRV2_manager* manager, double linear_tolerance, doub
   return system->deduce_constraints(linear_tolerance, angular_tolerance, type, count, chosen);
 }
 
-// Restores the context's read_from_owner switch and the manager's xmit_writer on every exit of a dump.
+// Restores the context's read_from_owner switch and clears the manager's current writer on every exit
+// of a dump.
 class dump_scope {
  public:
-  dump_scope(ZRV2_manager* manager, int application_view)
-      : manager_(manager), saved_read_from_owner_(manager->context->read_from_owner) {
-    if (application_view != 0) manager->context->read_from_owner = 1;
-  }
+  explicit dump_scope(ZRV2_manager* manager)
+      : manager_(manager), saved_read_from_owner_(manager->context->read_from_owner) {}
   ~dump_scope() {
     manager_->context->read_from_owner = saved_read_from_owner_;
     manager_->context->pass_switch = 0;
@@ -103,24 +104,24 @@ class dump_scope {
   int saved_read_from_owner_;
 };
 
-// The nodes of one system that the dump holds, in list order: geometry of the four evaluation lists
-// and the set-aside ones (variables apart), application constraints, dimensions and equations.
+// The node arrays of a dump, gathered over all partitions by the node-list enquiries.
 struct dump_nodes {
-  std::vector<ZRV2_node*> g, d, r, e, v;
+  std::vector<ZRV2_g_node*> g, v;
+  std::vector<ZRV2_d_node*> d;
+  std::vector<ZRV2_r_node*> r;
+  std::vector<ZRV2_e_node*> e;
 
-  void collect(ZRV2_idimension_system* s) {
-    auto geometry = [this](ZRV2_node* node) {
-      auto* g_node = static_cast<ZRV2_g_node*>(node);
-      (g_node->is_variable() != nullptr ? v : g).push_back(node);
-    };
-    ZRV2_node_list* g_lists[] = {&s->unknown_list, &s->level_1_list, &s->resolved_list, &s->unresolved_list,
-                                 &s->unresolvable_list, &s->chain_list};
-    for (ZRV2_node_list* list : g_lists) for_each_member(*list, geometry);
-    auto into = [](std::vector<ZRV2_node*>& out) { return [&out](ZRV2_node* node) { out.push_back(node); }; };
-    for_each_member(s->d_list, into(d));
-    for_each_member(s->set_aside_d_list, into(d));
-    for_each_member(s->r_list, into(r));
-    for_each_member(s->e_list, into(e));
+  void collect(ZRV2_manager* m) {
+    g.resize(static_cast<std::size_t>(std::max(0, m->list_g_nodes(0, nullptr, nullptr))));
+    m->list_g_nodes(static_cast<int>(g.size()), g.data(), nullptr);
+    d.resize(static_cast<std::size_t>(std::max(0, m->list_d_nodes(0, nullptr, nullptr, nullptr))));
+    m->list_d_nodes(static_cast<int>(d.size()), d.data(), nullptr, nullptr);
+    r.resize(static_cast<std::size_t>(std::max(0, m->list_r_nodes(0, nullptr, nullptr, nullptr))));
+    m->list_r_nodes(static_cast<int>(r.size()), r.data(), nullptr, nullptr);
+    e.resize(static_cast<std::size_t>(std::max(0, m->list_e_nodes(0, nullptr, nullptr))));
+    m->list_e_nodes(static_cast<int>(e.size()), e.data(), nullptr);
+    v.resize(static_cast<std::size_t>(std::max(0, m->list_v_nodes(0, nullptr, nullptr))));
+    m->list_v_nodes(static_cast<int>(v.size()), v.data(), nullptr);
   }
 };
 
@@ -286,71 +287,65 @@ int ZRV2_manager::constraint_balance(int* freedoms, int* constraints, int* total
 
 int ZRV2_manager::debug_xmit(const char* file_name, int level, int mode, int profile, int flush) {
   if (file_name == nullptr || context == nullptr || systems == nullptr) return 0;
-  // 1.
   R8K_journal_file* journal = context->journal();
   const int call_number = journal != nullptr ? journal->call_number() : 0;
-  // 2.
   ZRV2_hxb_provider* provider = context->provider;
   const int with_profile = profile != 0 && provider != nullptr ? 1 : 0;
+  // 1.
   std::unique_ptr<ZRV2_xmit_writer> writer(new ZRV2_xmit_writer());
-  dump_scope scope(this, mode);
+  dump_scope scope(this);
   xmit_writer = writer.get();
-  // 3.
-  if (!writer->open(file_name, level, call_number, systems->count(), with_profile, context, flush)) {
-    writer->close();
-    return 0;
-  }
-  int result = 1;
-  // 4. The version text starts as "-1"; a provider of included profile data may replace it.
+  // 2.
+  if (writer->open(file_name, level, call_number, systems->count(), with_profile, context, flush) == 0) return 0;
+  // 3. The version text starts as "-1"; a provider of included profile data may replace it.
   char version[21] = "-1";
   if (with_profile != 0) {
     provider->version_text(version, 20);
     version[20] = '\0';
   }
-  ZRV2_xmit_writer::options_record options;
-  options.option_words = context->options != nullptr ? context->options->words.data() : nullptr;
-  options.option_count = context->options != nullptr ? static_cast<int>(context->options->words.size()) : 0;
-  options.partitioning = partitioning;
-  options.splines_450 = context->splines_450;
-  options.version_text = version;
-  if (!writer->write_options(options)) result = 0;
+  // 4.
+  writer->write_options(version, partitioning, context->splines_450);
   // 5.
   dump_nodes nodes;
-  for_each_system(systems, [&nodes](ZRV2_idimension_system* s) { nodes.collect(s); });
-  writer->set_arrays(nodes.g.data(), static_cast<int>(nodes.g.size()), nodes.d.data(),
-                     static_cast<int>(nodes.d.size()), nodes.r.data(), static_cast<int>(nodes.r.size()),
-                     nodes.e.data(), static_cast<int>(nodes.e.size()), nodes.v.data(),
-                     static_cast<int>(nodes.v.size()), mode);
-  // 6.
+  nodes.collect(this);
   context->pass_switch = 1;
-  int number = 0;
-  for_each_system(systems, [&number, &writer](ZRV2_idimension_system* s) {
-    s->order_number = ++number;
-    writer->prepare_system(s);
+  int partition = 0;
+  int counters[4] = {0, 0, 0, 0};
+  for_each_system(systems, [&partition, &counters](ZRV2_idimension_system* s) {
+    s->order_number = ++partition;
+    zrv2_number_all_debug_ints(s, counters);
   });
   ZRV2_box_2d box;
   for_each_system(systems, [&box](ZRV2_idimension_system* s) {
     ZRV2_g_node_list* lists[] = {&s->unknown_list, &s->level_1_list, &s->resolved_list, &s->unresolved_list};
     for (ZRV2_g_node_list* list : lists) list->set_geometry_data_all(box, 0);
   });
+  // 6.
+  writer->set_nodes(static_cast<int>(nodes.g.size()), nodes.g.data(), static_cast<int>(nodes.d.size()),
+                    nodes.d.data(), static_cast<int>(nodes.r.size()), nodes.r.data(),
+                    static_cast<int>(nodes.e.size()), nodes.e.data(), static_cast<int>(nodes.v.size()),
+                    nodes.v.data(), mode);
+  int result = 1;
   {
     box_scope bounds(root_system, &box);
     all_phases_scope phases(systems, mode);
-    // 7.
-    if (!writer->write_hxb_section(64)) result = 0;
-    if (!writer->write_g_nodes()) result = 0;
-    if (!writer->write_hxb_section(768)) result = 0;
-    if (!writer->write_d_nodes()) result = 0;
-    if (!writer->write_r_nodes()) result = 0;
-    if (!writer->write_e_nodes()) result = 0;
-    if (!writer->write_hxb_section(1024)) result = 0;
+    ZRV2_solve_state* state = root_system != nullptr ? &root_system->statistics.solve_state : nullptr;
+    // 7. All seven run whatever one of them answers.
+    if (writer->write_hxb_section(64) == 0) result = 0;
+    if (writer->write_g_nodes(state) == 0) result = 0;
+    if (writer->write_hxb_section(768) == 0) result = 0;
+    if (writer->write_d_nodes(state) == 0) result = 0;
+    if (writer->write_r_nodes(state) == 0) result = 0;
+    if (writer->write_e_nodes(state) == 0) result = 0;
+    if (writer->write_hxb_section(1024) == 0) result = 0;
   }
   // 8.
-  for_each_system(systems, [&writer](ZRV2_idimension_system* s) {
+  writer->reset_nodes();
+  for_each_system(systems, [](ZRV2_idimension_system* s) {
     s->order_number = 0;
-    writer->clear_system(s);
+    zrv2_reset_all_debug_ints(s);
   });
-  writer->clear_arrays();
+  // 9.
   writer->close();
   return result;
 }

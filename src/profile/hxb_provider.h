@@ -5,7 +5,20 @@
 // No provider is installed by default. Handles are the component's own opaque pointers; points and
 // directions are two doubles.
 
+#include <cstdint>
+
 struct ZRV2_transform_2d;
+class ZRV2_xmit_stream;
+
+// The counters that the debug dump writer and the provider hand each other around a provider
+// section or curve: the writer's counters going in; those to continue with coming out.
+struct ZRV2_xmit_exchange {
+  std::int64_t reserved = 0;
+  std::int32_t line_counter = -1;
+  std::int32_t display_position = -1;
+  std::int32_t picking_tag = -1;
+  std::int32_t record_tag = -1;
+};
 
 class ZRV2_hxb_provider {
  public:
@@ -160,6 +173,23 @@ class ZRV2_hxb_provider {
   // Writes the component's version text into `buffer` of `size` bytes (20 for the dump's options
   // record), terminated; the buffer holds "-1" on entry, which the default leaves.
   virtual void version_text(char* /*buffer*/, int /*size*/) {}
+  // A dump begins on `stream`; the component may keep it to write its own records.
+  virtual void dump_begin(ZRV2_xmit_stream* /*stream*/) {}
+  // The component's records of dump section `code` (64, 768, 1024). `in` carries the writer's
+  // counters; the component leaves the counters to continue with in `out` (all -1 on entry). True
+  // when written; the default writes nothing and hands the counters back unchanged.
+  virtual bool dump_section(int /*code*/, const ZRV2_xmit_exchange* in, ZRV2_xmit_exchange* out) {
+    *out = *in;
+    return true;
+  }
+  // The records of one profile curve, with the same counter exchange as dump_section.
+  virtual bool dump_curve(void* /*profile_handle*/, const ZRV2_xmit_exchange* in, ZRV2_xmit_exchange* out,
+                          unsigned char /*profile_data*/) {
+    *out = *in;
+    return true;
+  }
+  // The dump that dump_begin announced has ended.
+  virtual void dump_end() {}
   // ---- end debug dump ----
 
   // ---- Profile-level dimensions ----

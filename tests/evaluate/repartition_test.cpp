@@ -338,6 +338,7 @@ TEST_F(RepartitionTest, EquationWithoutGeometryPacksIntoTheCurrentSystem) {
 TEST_F(RepartitionTest, StatisticsCountNonEmptySystemsAndTheirSizes) {
   group(root(), 3);
   point(root());
+  ctx()->reset_statistics();  // statistics take updates only inside a solving operation
   ASSERT_EQ(manager()->repartition(), 1);
   EXPECT_EQ(ctx()->statistic(13), 2.0);
   EXPECT_EQ(ctx()->statistic(14), 2.0);

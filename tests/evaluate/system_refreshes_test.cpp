@@ -126,6 +126,7 @@ TEST_F(SystemRefreshesTest, FlaggedNodesAreCountedOnTheResolvedListOnly) {
   flagged->flags |= kCountedFlag;
   waiting->flags |= kCountedFlag;
   (void)plain;
+  m->context->reset_statistics();  // statistics take updates only inside a solving operation
   const double before = m->context->statistic(kFlaggedStatistic);
   s->count_flagged_nodes();
   EXPECT_DOUBLE_EQ(m->context->statistic(kFlaggedStatistic) - before, 1.0);

@@ -72,7 +72,10 @@ class TestCurve : public ZRV2_geometry {
 
 class NewtonFixture : public ::testing::Test {
  protected:
-  NewtonFixture() : context(nullptr, 1e-8, 1e-10) { state.size_tolerance = 1e-10; }
+  NewtonFixture() : context(nullptr, 1e-8, 1e-10) {
+    state.size_tolerance = 1e-10;
+    context.reset_statistics();  // statistics are frozen until a solving operation resets them
+  }
   double stat(int entry) const { return context.statistic(entry); }
 
   ZRV2_manager_globals context;

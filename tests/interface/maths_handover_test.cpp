@@ -105,6 +105,7 @@ TEST_F(MathsHandoverTest, SizeDecidesWhoSolves) {
       {150, 300, 0, 1, true},  // fewer rows than columns: dgels
       {300, 150, 0, 0, false}, // more rows than columns: refused, no fallback
   };
+  sys.context()->reset_statistics();  // statistics take updates only inside a solving operation
   for (const Case& c : cases) {
     g_dgesv_calls = g_dgels_calls = 0;
     sys.context()->set_statistic(18, 0.0);

@@ -91,14 +91,17 @@ TEST_F(JournalSnapshotTest, SnapshotWritesItsCommentsAndLeavesNoFileBehind) {
   EXPECT_EQ(m()->journal_xmit_snapshot(0), 0);  // the file was removed
   EXPECT_EQ(m()->journal_xmit_snapshot(1), 0);
   EXPECT_EQ(m()->snapshot_counter, 2);
-  const std::vector<std::string> expected = {
-      "# ZRV2: Start of journal xmt frustum calls",
-      "# ZRV2: End of journal xmt frustum calls",
-      "# ZRV2: Start of journal xmt frustum calls",
-      "# ZRV2: End of journal xmt frustum calls",
-  };
-  // The dump writes nothing yet, so nothing is embedded between the markers.
-  EXPECT_EQ(journal.masked_lines(), expected);
+  // Each snapshot is embedded after its comments, from the dump's first line to "# end of data".
+  const std::string text = journal.masked();
+  EXPECT_EQ(count_of(text, "# ZRV2: Start of journal xmt frustum calls"), 2);
+  EXPECT_EQ(count_of(text, "# ZRV2: End of journal xmt frustum calls"), 2);
+  EXPECT_EQ(count_of(text, "#XMIT START start_eval_1"), 1) << text;
+  EXPECT_EQ(count_of(text, "#XMIT START end_eval_1"), 1) << text;
+  EXPECT_EQ(count_of(text, "#XMIT END"), 2);
+  EXPECT_EQ(count_of(text, "CLASS DISPLAY_LIST 0 "), 2);
+  EXPECT_EQ(count_of(text, "# end of data "), 2);
+  EXPECT_LT(text.find("# ZRV2: End of journal xmt frustum calls"), text.find("#XMIT START start_eval_1"));
+  EXPECT_LT(text.find("# end of data "), text.find("#XMIT END"));
   EXPECT_TRUE(entries_of(temp_dir).empty());
   EXPECT_TRUE(entries_of(work_dir).empty());  // no fixed name in the working directory
 }

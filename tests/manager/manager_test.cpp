@@ -271,6 +271,7 @@ TEST_F(ManagerSystemsTest, PartitionStatisticsCountPublicGeometryOfNonEmptySyste
   for (int i = 0; i < 4; ++i) add(second, app.add_point(i, 1), kGKindPoint);
   ZRV2_idimension_system* empty = new_partition();
   (void)empty;
+  m->context->reset_statistics();  // statistics take updates only inside a solving operation
   m->record_partition_statistics();
   EXPECT_EQ(m->context->statistic(13), 2);  // the empty system is left out
   EXPECT_EQ(m->context->statistic(14), 3);  // (2 + 4) / 2
