@@ -311,10 +311,9 @@ int* ZRV2_test_FO_generation(ZRV_dimension_system* system) {
   if (!usable(system)) return nullptr;
   backdoor_frame frame(system, "ZRV2_test_FO_generation");
   frame.call().end_line();
-  // PROVISIONAL: the freedom-analysis generation per partition (ZRV2_manager::test_freedom_generation)
-  // is not built; no outcome array is made and the entry answers null.
-  int* result = nullptr;
-  frame.call().result_separator().write_pointer(result).end_line();
+  // Element 0 holds the element count, then one outcome code per partition.
+  int* const result = frame.manager()->test_freedom_generation();
+  frame.call().result_separator().write_int_array(result, result != nullptr ? result[0] : 0).end_line();
   return result;
 }
 

@@ -217,12 +217,6 @@ class ZRV2_hxb_provider {
   // Length or area of a profile loop, or of one edge; false when the component has no value.
   virtual bool loop_value(void* /*loop*/, double* /*value*/) { return false; }
   virtual bool edge_value(void* /*edge*/, double* /*value*/) { return false; }
-  // Debug dump: begin and end, a section (64, 768 or 1024) with the writer's record counter passed
-  // and taken back, and one curve record.
-  virtual void dump_begin() {}
-  virtual void dump_end() {}
-  virtual int dump_section(int /*section*/, int counter) { return counter; }
-  virtual void dump_curve(void* /*handle*/) {}
   // ---- end profile-component operations ----
 
   // ---- Re-partitioning ----

@@ -206,3 +206,18 @@ TEST_F(BackdoorTest, StatisticsEnquiriesUseStrings) {
 }
 
 }  // namespace
+
+// The freedom-analysis test answers one code per partition after the element count; two free points
+// held by a distance are analysed as generated correctly (0).
+TEST_F(BackdoorTest, FreedomGenerationTestAnswersOneCodePerPartition) {
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = point(3, 4);
+  zrv_test::FakeGeometry* const ga = static_cast<zrv_test::FakeGeometry*>(a->application_pointer());
+  zrv_test::FakeGeometry* const gb = static_cast<zrv_test::FakeGeometry*>(b->application_pointer());
+  ASSERT_NE(ZRV_add_d(system, app.add_dimension(ZRV_DISTANCE, 5.0, ga, gb), a, b), nullptr);
+  int* const codes = ZRV2_test_FO_generation(system);
+  ASSERT_NE(codes, nullptr);
+  ASSERT_GE(codes[0], 2);
+  for (int i = 1; i < codes[0]; ++i) EXPECT_EQ(codes[i], 0) << "partition " << i;
+  ZRV2_delete_int_array(codes);
+}
