@@ -25,6 +25,7 @@
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
 #include "zrv/zrv_enums.h"
+#include "debug/xmit_owner_switch.h"
 
 namespace {
 
@@ -62,23 +63,7 @@ bool has_extension(ZRV2_geometry* geometry) {
   return geometry != nullptr && (geometry->min_end_extension() != nullptr || geometry->max_end_extension() != nullptr);
 }
 
-// Sets the context's read-from-owner switch for the life of the guard.
-class owner_switch {
- public:
-  owner_switch(ZRV2_manager_globals* context, int value)
-      : context_(context), saved_(context != nullptr ? context->read_from_owner : 0) {
-    if (context_ != nullptr) context_->read_from_owner = value;
-  }
-  ~owner_switch() {
-    if (context_ != nullptr) context_->read_from_owner = saved_;
-  }
-  owner_switch(const owner_switch&) = delete;
-  owner_switch& operator=(const owner_switch&) = delete;
-
- private:
-  ZRV2_manager_globals* context_;
-  int saved_;
-};
+using owner_switch = zrv2_xmit_owner_switch;
 
 // The point of one end of a constraint without a help point, for the middle point of a valued one.
 ZRV2_vector_2d end_point(ZRV2_d_node* d, ZRV2_g_node* a_node, ZRV2_g_node* b_node) {

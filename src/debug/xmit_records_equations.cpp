@@ -21,6 +21,7 @@
 #include "nodes/node_factories.h"
 #include "nodes/p_node.h"
 #include "numeric/equation.h"
+#include "debug/xmit_owner_switch.h"
 
 namespace {
 
@@ -37,23 +38,7 @@ int partition_of(ZRV2_v_node* node) {
   return system != nullptr ? system->order_number : 0;
 }
 
-// Sets the context's read-from-owner switch for the life of the guard.
-class owner_switch {
- public:
-  owner_switch(ZRV2_manager_globals* context, int value)
-      : context_(context), saved_(context != nullptr ? context->read_from_owner : 0) {
-    if (context_ != nullptr) context_->read_from_owner = value;
-  }
-  ~owner_switch() {
-    if (context_ != nullptr) context_->read_from_owner = saved_;
-  }
-  owner_switch(const owner_switch&) = delete;
-  owner_switch& operator=(const owner_switch&) = delete;
-
- private:
-  ZRV2_manager_globals* context_;
-  int saved_;
-};
+using owner_switch = zrv2_xmit_owner_switch;
 
 const char* kind_letter(int kind) {
   switch (kind) {

@@ -24,6 +24,7 @@
 #include "sets/pattern_node.h"
 #include "splines/ic_node.h"
 #include "zrv/zrv_enums.h"
+#include "debug/xmit_owner_switch.h"
 
 namespace {
 
@@ -42,23 +43,7 @@ bool needs_regeneration(ZRV2_g_node* node) {
   return geometry != nullptr && geometry->needs_regeneration();
 }
 
-// Sets the context's read-from-owner switch for the life of the guard.
-class owner_switch {
- public:
-  owner_switch(ZRV2_manager_globals* context, int value)
-      : context_(context), saved_(context != nullptr ? context->read_from_owner : 0) {
-    if (context_ != nullptr) context_->read_from_owner = value;
-  }
-  ~owner_switch() {
-    if (context_ != nullptr) context_->read_from_owner = saved_;
-  }
-  owner_switch(const owner_switch&) = delete;
-  owner_switch& operator=(const owner_switch&) = delete;
-
- private:
-  ZRV2_manager_globals* context_;
-  int saved_;
-};
+using owner_switch = zrv2_xmit_owner_switch;
 
 }  // namespace
 

@@ -96,82 +96,83 @@ int ZRV2_profile_itf_impl::evaluate_curve(ZRV2_g_node* node, double parameter, i
   return 1;
 }
 
-void ZRV2_profile_itf_impl::current_point_position(double* point, ZRV2_g_node* node) {
-  ZRV2_profile_bracket bracket(manager);
+namespace {
+
+using vector_read = ZRV2_vector_2d& (ZRV2_geometry::*)(ZRV2_vector_2d&, int);
+using size_read = double (ZRV2_geometry::*)(int);
+
+// A current position of the node's enquiry geometry; nothing is written without one.
+void read_point(ZRV2_manager* manager, ZRV2_g_node* node, double* out, vector_read read) {
   if (ZRV2_geometry* geometry = enquiry_geometry(manager, node)) {
     ZRV2_vector_2d p;
-    geometry->point_position(p, 1);
-    write_pair(point, p.x, p.y);
+    (geometry->*read)(p, 1);
+    write_pair(out, p.x, p.y);
   }
+}
+
+// A current unit direction of the node's enquiry geometry; (1, 0) without one.
+void read_direction(ZRV2_manager* manager, ZRV2_g_node* node, double* out, vector_read read) {
+  ZRV2_geometry* const geometry = enquiry_geometry(manager, node);
+  if (geometry == nullptr) {
+    write_pair(out, 1.0, 0.0);
+    return;
+  }
+  ZRV2_vector_2d d;
+  (geometry->*read)(d, 1);
+  write_unit(out, d);
+}
+
+// A current size of the node's enquiry geometry; 0 without one.
+double read_size(ZRV2_manager* manager, ZRV2_g_node* node, size_read read) {
+  ZRV2_geometry* const geometry = enquiry_geometry(manager, node);
+  return geometry != nullptr ? (geometry->*read)(1) : 0.0;
+}
+
+}  // namespace
+
+void ZRV2_profile_itf_impl::current_point_position(double* point, ZRV2_g_node* node) {
+  ZRV2_profile_bracket bracket(manager);
+  read_point(manager, node, point, &ZRV2_geometry::point_position);
 }
 
 void ZRV2_profile_itf_impl::current_line_point(double* point, ZRV2_g_node* node) {
   ZRV2_profile_bracket bracket(manager);
-  if (ZRV2_geometry* geometry = enquiry_geometry(manager, node)) {
-    ZRV2_vector_2d p;
-    geometry->line_point(p, 1);
-    write_pair(point, p.x, p.y);
-  }
+  read_point(manager, node, point, &ZRV2_geometry::line_point);
 }
 
 void ZRV2_profile_itf_impl::current_line_direction(double* direction, ZRV2_g_node* node) {
   ZRV2_profile_bracket bracket(manager);
-  ZRV2_geometry* const geometry = enquiry_geometry(manager, node);
-  if (geometry == nullptr) {
-    write_pair(direction, 1.0, 0.0);
-    return;
-  }
-  ZRV2_vector_2d d;
-  geometry->line_direction(d, 1);
-  write_unit(direction, d);
+  read_direction(manager, node, direction, &ZRV2_geometry::line_direction);
 }
 
 void ZRV2_profile_itf_impl::current_circle_center(double* point, ZRV2_g_node* node) {
   ZRV2_profile_bracket bracket(manager);
-  if (ZRV2_geometry* geometry = enquiry_geometry(manager, node)) {
-    ZRV2_vector_2d p;
-    geometry->circle_center(p, 1);
-    write_pair(point, p.x, p.y);
-  }
+  read_point(manager, node, point, &ZRV2_geometry::circle_center);
 }
 
 double ZRV2_profile_itf_impl::current_circle_radius(ZRV2_g_node* node) {
   ZRV2_profile_bracket bracket(manager);
-  ZRV2_geometry* const geometry = enquiry_geometry(manager, node);
-  return geometry != nullptr ? geometry->circle_radius(1) : 0.0;
+  return read_size(manager, node, &ZRV2_geometry::circle_radius);
 }
 
 void ZRV2_profile_itf_impl::current_ellipse_center(double* point, ZRV2_g_node* node) {
   ZRV2_profile_bracket bracket(manager);
-  if (ZRV2_geometry* geometry = enquiry_geometry(manager, node)) {
-    ZRV2_vector_2d p;
-    geometry->ellipse_center(p, 1);
-    write_pair(point, p.x, p.y);
-  }
+  read_point(manager, node, point, &ZRV2_geometry::ellipse_center);
 }
 
 void ZRV2_profile_itf_impl::current_ellipse_direction(double* direction, ZRV2_g_node* node) {
   ZRV2_profile_bracket bracket(manager);
-  ZRV2_geometry* const geometry = enquiry_geometry(manager, node);
-  if (geometry == nullptr) {
-    write_pair(direction, 1.0, 0.0);
-    return;
-  }
-  ZRV2_vector_2d d;
-  geometry->ellipse_direction(d, 1);
-  write_unit(direction, d);
+  read_direction(manager, node, direction, &ZRV2_geometry::ellipse_direction);
 }
 
 double ZRV2_profile_itf_impl::current_ellipse_major_radius(ZRV2_g_node* node) {
   ZRV2_profile_bracket bracket(manager);
-  ZRV2_geometry* const geometry = enquiry_geometry(manager, node);
-  return geometry != nullptr ? geometry->ellipse_major_radius(1) : 0.0;
+  return read_size(manager, node, &ZRV2_geometry::ellipse_major_radius);
 }
 
 double ZRV2_profile_itf_impl::current_ellipse_minor_radius(ZRV2_g_node* node) {
   ZRV2_profile_bracket bracket(manager);
-  ZRV2_geometry* const geometry = enquiry_geometry(manager, node);
-  return geometry != nullptr ? geometry->ellipse_minor_radius(1) : 0.0;
+  return read_size(manager, node, &ZRV2_geometry::ellipse_minor_radius);
 }
 
 int ZRV2_profile_itf_impl::current_curve_limits(double* low, double* high, ZRV2_g_node* node) {
