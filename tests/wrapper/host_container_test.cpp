@@ -300,13 +300,12 @@ TEST_F(HostContainerTest, DragChecksEveryArgumentBeforeMoving) {
   container->Drag({}, {}, shift);
   EXPECT_TRUE(log.transformed.empty());
 
-  // The solver's answer decides the result; the moved geometry alone reaches the host, moved the
-  // way the drag goes.
-  container->Drag({1}, {0}, shift);
+  // The moved geometry alone reaches the host, moved once by the drag; the drag succeeds.
+  EXPECT_EQ(container->Drag({1}, {0}, shift), 1);
   ASSERT_FALSE(log.transformed.empty());
   for (const auto& key : log.transformed) EXPECT_EQ(key, std::make_pair(1, 0));
-  EXPECT_GT(at(1, 0).first.x, 1.0);
-  EXPECT_GT(at(1, 0).first.y, 1.0);
+  EXPECT_NEAR(at(1, 0).first.x, 3.0, 1e-9);
+  EXPECT_NEAR(at(1, 0).first.y, 4.0, 1e-9);
   EXPECT_EQ(at(2, 0).first.x, 4.0);
 }
 
