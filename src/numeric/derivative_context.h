@@ -8,6 +8,7 @@
 #include "foundation/values/vector_2d.h"
 
 class ZRV2_geometry;
+class ZRV2_dimension_data;
 
 // Number of freedom entries of a context (the largest freedom count of a geometry kind).
 inline constexpr int kDerivativeContextFreedoms = 6;
@@ -39,6 +40,17 @@ struct ZRV2_derivative_context {
   // scale the solve state's angle scale, size scale the solve's size, parameter scale 1 / (2 pi) for
   // CIRCLE and ELLIPSE.
   void prepare_for_analysis();
+  // Derivatives of equation `equation` of a dimension from this context's geometry (end A) to the
+  // other's (end B), written into both contexts (reset first with A's resolutions); may set the
+  // rotational step limits to a full turn and the centre_only flags. `sense` is the constraint's
+  // effective alignment code; `lines_share_rotation` is 1 unless two lines share one rotation column.
+  void dimension_derivatives(ZRV2_derivative_context& other, ZRV2_dimension_data* data, int sense, int equation,
+                             int lines_share_rotation);
+  // Freedom analysis: equation `equation` of a two-dimensional pattern instance; this is the base
+  // geometry's context, `pattern` the pattern geometry's (freedoms: 0, 1 rotations of the two step
+  // directions, 2, 3 the two step values).
+  void patt2d_derivatives(ZRV2_derivative_context& instance, ZRV2_derivative_context& pattern,
+                          ZRV2_dimension_data* data, int equation);
 
   ZRV2_geometry* geometry = nullptr;
   ZRV2_vector_2d centre;       // reference point: the point the rotational freedom turns about
