@@ -40,6 +40,15 @@ struct ZRV2_derivative_context {
   // scale the solve state's angle scale, size scale the solve's size, parameter scale 1 / (2 pi) for
   // CIRCLE and ELLIPSE.
   void prepare_for_analysis();
+  // For an offset curve (followed back through copies): the unit normal perp(t / |t|) of the base
+  // curve's tangent t at the parameter (turned by a copy's rotation) in `out`, and the offset
+  // freedom's entry in `index` (5 on an ellipse base, else 3). 0 for other geometries or a tangent
+  // shorter than the relative tolerance.
+  int offset_parameter_derivative(double parameter, int& index, ZRV2_vector_2d& out) const;
+  // The derivatives of the curve point and of its unit tangent with respect to the major and minor
+  // radius at the parameter; 0 for geometries without radii.
+  int ellipse_radius_derivatives(double parameter, ZRV2_vector_2d& point_major, ZRV2_vector_2d& point_minor,
+                                 ZRV2_vector_2d& tangent_major, ZRV2_vector_2d& tangent_minor) const;
   // Derivatives of equation `equation` of a dimension from this context's geometry (end A) to the
   // other's (end B), written into both contexts (reset first with A's resolutions); may set the
   // rotational step limits to a full turn and the centre_only flags. `sense` is the constraint's

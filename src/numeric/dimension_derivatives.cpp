@@ -41,9 +41,30 @@ void coordinate_difference(double* T, double* O, int i, int last) {
   O[i] = -1.0;
 }
 
-// PROVISIONAL: the radius entries of an ELLIPSE or OFFSET_ELLIPSE point and the offset entry of an
-// offset curve wait for the derivative context's radius and offset services; nothing is written.
-void curve_radius_and_offset_entries(ZRV2_derivative_context&) {}
+// Radius and offset entries of a curve measured along its normal n_hat from P (the other end's point
+// at a distance sg ((P - X) . n_hat)).
+void curve_against_point_entries(ZRV2_derivative_context& c, const curve_at& x, const V& P, double sg) {
+  V Ea, Eb, Fa, Fb;
+  if (c.ellipse_radius_derivatives(x.t, Ea, Eb, Fa, Fb) != 0) {
+    c.derivatives[3] = sg * (dot(minus(P, x.x), perp(Fa)) - dot(Ea, x.normal));
+    c.derivatives[4] = sg * (dot(minus(P, x.x), perp(Fb)) - dot(Eb, x.normal));
+  }
+  int index = 0;
+  V N;
+  if (c.offset_parameter_derivative(x.t, index, N) != 0) c.derivatives[index] = -sg * dot(N, x.normal);
+}
+
+// Radius and offset entries of a curve against a line of direction d (distance sl cross(X - B, d)).
+void curve_against_line_entries(ZRV2_derivative_context& c, const curve_at& x, const V& d, double sl) {
+  V Ea, Eb, Fa, Fb;
+  if (c.ellipse_radius_derivatives(x.t, Ea, Eb, Fa, Fb) != 0) {
+    c.derivatives[3] = sl * cross(Ea, d);
+    c.derivatives[4] = sl * cross(Eb, d);
+  }
+  int index = 0;
+  V N;
+  if (c.offset_parameter_derivative(x.t, index, N) != 0) c.derivatives[index] = sl * cross(N, d);
+}
 
 }  // namespace
 
@@ -163,7 +184,7 @@ void ZRV2_derivative_context::dimension_derivatives(ZRV2_derivative_context& oth
         C[1] = -sg * c.normal.y;
         C[2] = -sg * dot(minus(Q, Rc), c.tangent);
       }
-      curve_radius_and_offset_entries(curve_context);
+      curve_against_point_entries(curve_context, c, Q, sg);
     }
   } else if (k1 == kGKindLine && (k2 == kGKindLine || k2 == kGKindLinearPattern)) {
     if (k2 == kGKindLinearPattern || !(kind == DISTANCE || kind == COINCIDENT)) {
@@ -217,7 +238,7 @@ void ZRV2_derivative_context::dimension_derivatives(ZRV2_derivative_context& oth
       C[1] = -sl * d.x;
       C[2] = sl * dot(minus(c.x, Rc), d);
       if (k2 == kGKindLine && other.line_sense_reversed != 0) O[0] = -O[0];
-      curve_radius_and_offset_entries(k1 == kGKindLine ? other : *this);
+      curve_against_line_entries(k1 == kGKindLine ? other : *this, c, d, sl);
     }
   } else if (curve1 && curve2) {
     if (distance_like) {
@@ -240,8 +261,32 @@ void ZRV2_derivative_context::dimension_derivatives(ZRV2_derivative_context& oth
         O[1] = -sg * n.y;
         O[2] = -sg * dot(minus(p.c1.x, R2), p.c1.tangent);
       }
-      curve_radius_and_offset_entries(*this);
-      curve_radius_and_offset_entries(other);
+      const bool bound = p.on_bound_1 || p.on_bound_2;
+      const V w = unit_or_same(minus(p.c2.x, p.c1.x), eps);
+      const V n1 = p.c1.normal;
+      V Ea, Eb, Fa, Fb;
+      if (ellipse_radius_derivatives(p.c1.t, Ea, Eb, Fa, Fb) != 0) {
+        if (p.on_bound_2) {
+          T[3] = -dot(w, Ea);
+          T[4] = -dot(w, Eb);
+        } else {
+          T[3] = sg * (dot(minus(p.c1.x, p.c2.x), perp(Fa)) + dot(Ea, n1));
+          T[4] = sg * (dot(minus(p.c1.x, p.c2.x), perp(Fb)) + dot(Eb, n1));
+        }
+      }
+      if (other.ellipse_radius_derivatives(p.c2.t, Ea, Eb, Fa, Fb) != 0) {
+        if (p.on_bound_1) {
+          O[3] = dot(w, Ea);
+          O[4] = dot(w, Eb);
+        } else {
+          O[3] = -sg * dot(Ea, n1);
+          O[4] = -sg * dot(Eb, n1);
+        }
+      }
+      int index = 0;
+      V N;
+      if (offset_parameter_derivative(p.c1.t, index, N) != 0) T[index] = bound ? -dot(w, N) : sg * dot(N, n1);
+      if (other.offset_parameter_derivative(p.c2.t, index, N) != 0) O[index] = bound ? dot(w, N) : -sg * dot(N, n1);
     } else if (kind == CONCENTRIC) {
       coordinate_difference(T, O, i, 2);
       centre_only = 1;

@@ -9,6 +9,7 @@
 
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/curves/ellipse.h"
+#include "geometry/curves/ellipse_radius_derivatives.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/geometry_fixture.h"
 #include "geometry/objects/geometry.h"
@@ -255,6 +256,160 @@ TEST_F(DimensionResidualTest, LinesOfOneRotationColumnGetNoRotationEntries) {
   b.line_sense_reversed = 1;
   a.dimension_derivatives(b, &distance, 1, 0, 1);
   EXPECT_EQ(b.derivatives[0], 1.0);
+}
+
+// A point against an ellipse and a line against an ellipse: the normal distance at the foot of the
+// help point, with the ellipse's translation, clockwise rotation about its reference point and both
+// radii as freedoms.
+class EllipseDimensionTest : public DimensionResidualTest {
+ protected:
+  struct EllipseShape {
+    V c;
+    double phi, a, b;
+  };
+  // An ellipse with fixed data; the base class evaluates it from these.
+  class FixedEllipse : public ZRV2_geometry {
+   public:
+    FixedEllipse(ZRV2_solve_state* state, ZRV2_manager_globals* context, const EllipseShape& e)
+        : ZRV2_geometry(ELLIPSE, nullptr, state, context, 1), e_(e), u_(std::cos(e.phi), std::sin(e.phi)) {}
+    V& ellipse_center(V& out, int) override { return out = e_.c; }
+    V& ellipse_direction(V& out, int) override { return out = u_; }
+    double ellipse_major_radius(int) override { return e_.a; }
+    double ellipse_minor_radius(int) override { return e_.b; }
+    V& reference_point(V& out, int) override { return out = e_.c; }
+    V& reference_direction(V& out, int) override { return out = u_; }
+
+   private:
+    EllipseShape e_;
+    V u_;
+  };
+  std::unique_ptr<ZRV2_geometry> ellipse(const EllipseShape& e) {
+    return std::make_unique<FixedEllipse>(&state, ctx(), e);
+  }
+  static EllipseShape moved(EllipseShape e, int j, double h, const V& R, double rs) {
+    switch (j) {
+      case 0: e.c.x += h; break;
+      case 1: e.c.y += h; break;
+      case 2: {
+        const double th = -h / rs;  // clockwise
+        const double x = e.c.x - R.x, y = e.c.y - R.y;
+        e.c = V(R.x + std::cos(th) * x - std::sin(th) * y, R.y + std::sin(th) * x + std::cos(th) * y);
+        e.phi += th;
+        break;
+      }
+      case 3: e.a += h; break;
+      default: e.b += h; break;
+    }
+    return e;
+  }
+  double measure(ZRV2_geometry* other, const EllipseShape& e, bool ellipse_first, int kind, int half_space) {
+    ZRV2_dimension_data data(nullptr, nullptr, kind, ctx(), nullptr, nullptr);
+    data.set_alignment_attribute(half_space, 1, 0);
+    auto g = ellipse(e);
+    return ellipse_first ? zrv2_dimension_residual(g.get(), other, &data, 0)
+                         : zrv2_dimension_residual(other, g.get(), &data, 0);
+  }
+  void check(ZRV2_geometry* other, const EllipseShape& e, bool ellipse_first, int kind, int half_space) {
+    ZRV2_dimension_data data(nullptr, nullptr, kind, ctx(), nullptr, nullptr);
+    data.set_alignment_attribute(half_space, 1, 0);
+    auto g = ellipse(e);
+    ZRV2_derivative_context ce(g.get(), 1e-8, 1e-10), co(other, 1e-8, 1e-10);
+    ce.centre = V(0.5, 0.25);
+    ce.length_scale = 2.0;
+    if (ellipse_first)
+      ce.dimension_derivatives(co, &data, 0, 0, 1);
+    else
+      co.dimension_derivatives(ce, &data, 0, 0, 1);
+    const double h = 1e-6;
+    for (int j = 0; j < 5; ++j) {
+      const double q = (measure(other, moved(e, j, h, ce.centre, ce.length_scale), ellipse_first, kind, half_space) -
+                        measure(other, moved(e, j, -h, ce.centre, ce.length_scale), ellipse_first, kind, half_space)) /
+                       (2 * h);
+      EXPECT_NEAR(ce.derivatives[j], q, 1e-5) << "ellipse freedom " << j;
+    }
+  }
+};
+
+TEST_F(EllipseDimensionTest, PointToEllipseNormalDistance) {
+  const EllipseShape e{V(1, 2), 0.4, 3.0, 1.5};
+  // a point outside on the major axis: the distance is 1 beyond the vertex
+  ZRV2_point on_axis(V(1 + 4 * std::cos(0.4), 2 + 4 * std::sin(0.4)), &state, ctx());
+  EXPECT_NEAR(std::fabs(measure(&on_axis, e, false, DISTANCE, 0)), 1.0, 1e-7);
+  EXPECT_NEAR(measure(&on_axis, e, false, DISTANCE, 0), -measure(&on_axis, e, false, DISTANCE, ZRV_HALF_SPACE_RIGHT),
+              1e-12);
+  ZRV2_point p(V(-1.5, 4.0), &state, ctx());
+  for (bool first : {false, true}) {
+    SCOPED_TRACE(first ? "ellipse first" : "point first");
+    check(&p, e, first, DISTANCE, 0);
+    check(&p, e, first, DISTANCE, ZRV_HALF_SPACE_RIGHT);
+  }
+}
+
+TEST_F(EllipseDimensionTest, LineToEllipseTangency) {
+  const EllipseShape e{V(1, 2), 0.4, 3.0, 1.5};
+  ZRV2_line l(V(-3, -2), V(std::cos(0.2), std::sin(0.2)), &state, ctx());
+  for (bool first : {false, true}) {
+    SCOPED_TRACE(first ? "ellipse first" : "line first");
+    check(&l, e, first, TANGENT, 0);
+  }
+}
+
+TEST_F(EllipseDimensionTest, AngularAndCoordinateEquations) {
+  auto e1 = ellipse({V(1, 2), 0.4, 3.0, 1.5});
+  auto e2 = ellipse({V(4, 6), 0.4 + kPi / 2, 2.0, 1.0});
+  ZRV2_line l(V(0, 0), V(1, 0), &state, ctx());
+  ZRV2_dimension_data angle(nullptr, nullptr, ANGLE, ctx(), nullptr, nullptr);
+  EXPECT_NEAR(zrv2_dimension_residual(e1.get(), e2.get(), &angle, 0), kPi / 2, 1e-12);
+  EXPECT_NEAR(zrv2_dimension_residual(&l, e1.get(), &angle, 0), 0.4, 1e-12);
+  ZRV2_dimension_data coincident(nullptr, nullptr, COINCIDENT, ctx(), nullptr, nullptr);
+  const double expected[] = {-3.0, -4.0, kPi / 2, 1.0, 0.5};
+  for (int i = 0; i < 5; ++i) EXPECT_NEAR(zrv2_dimension_residual(e1.get(), e2.get(), &coincident, i), expected[i], 1e-12);
+
+  state.angle_scale = 3.0;
+  ZRV2_derivative_context a(e1.get(), 1e-8, 1e-10), b(e2.get(), 1e-8, 1e-10), cl(&l, 1e-8, 1e-10);
+  a.length_scale = 2.0;
+  b.length_scale = 4.0;
+  a.dimension_derivatives(b, &angle, 0, 0, 1);
+  EXPECT_DOUBLE_EQ(a.derivatives[2], 3.0 / 2.0);
+  EXPECT_DOUBLE_EQ(b.derivatives[2], -3.0 / 4.0);
+  EXPECT_DOUBLE_EQ(a.step_limits[2], 2.0 * 2.0 * kPi);
+  cl.dimension_derivatives(a, &angle, 0, 0, 1);  // line to curve: both turn the angle down
+  EXPECT_DOUBLE_EQ(cl.derivatives[1], -3.0);
+  EXPECT_DOUBLE_EQ(a.derivatives[2], -3.0 / 2.0);
+  // coincident ellipses: coordinate differences up to the minor radius, not angle-scaled
+  a.dimension_derivatives(b, &coincident, 0, 4, 1);
+  EXPECT_EQ(a.derivatives[4], 1.0);
+  EXPECT_EQ(b.derivatives[4], -1.0);
+  ZRV2_dimension_data concentric(nullptr, nullptr, CONCENTRIC, ctx(), nullptr, nullptr);
+  a.dimension_derivatives(b, &concentric, 0, 1, 1);
+  EXPECT_EQ(a.derivatives[1], 1.0);
+  EXPECT_EQ(a.centre_only, 1);
+  EXPECT_EQ(b.centre_only, 1);
+}
+
+TEST_F(EllipseDimensionTest, RadiusDerivativesOfAnEllipsePoint) {
+  auto e = ellipse({V(1, 2), 0.4, 3.0, 1.5});
+  ZRV2_point p(V(0, 0), &state, ctx());
+  V Ea, Eb, Fa, Fb;
+  EXPECT_EQ(zrv2_ellipse_point_radius_derivatives(&p, 0.3, Ea, Eb, &Fa, &Fb), 0);
+  ASSERT_EQ(zrv2_ellipse_point_radius_derivatives(e.get(), 0.7, Ea, Eb, &Fa, &Fb), 1);
+  const double h = 1e-6;
+  auto point_tangent = [&](double a, double b, V& X, V& T) {
+    auto g = ellipse({V(1, 2), 0.4, a, b});
+    V d1;
+    g->evaluate(0.7, &X, &d1, nullptr, 1, 2);
+    const double l = std::hypot(d1.x, d1.y);
+    T = V(d1.x / l, d1.y / l);
+  };
+  V Xp, Tp, Xm, Tm;
+  point_tangent(3.0 + h, 1.5, Xp, Tp);
+  point_tangent(3.0 - h, 1.5, Xm, Tm);
+  expect_near(Ea, (Xp.x - Xm.x) / (2 * h), (Xp.y - Xm.y) / (2 * h), 1e-7);
+  expect_near(Fa, (Tp.x - Tm.x) / (2 * h), (Tp.y - Tm.y) / (2 * h), 1e-7);
+  point_tangent(3.0, 1.5 + h, Xp, Tp);
+  point_tangent(3.0, 1.5 - h, Xm, Tm);
+  expect_near(Eb, (Xp.x - Xm.x) / (2 * h), (Xp.y - Xm.y) / (2 * h), 1e-7);
+  expect_near(Fb, (Tp.x - Tm.x) / (2 * h), (Tp.y - Tm.y) / (2 * h), 1e-7);
 }
 
 }  // namespace
