@@ -9,6 +9,8 @@
 
 class ZRV2_geometry;
 class ZRV2_dimension_data;
+class ZRV2_geometry_scalability;
+struct ZRV2_curve_point;
 
 // Number of freedom entries of a context (the largest freedom count of a geometry kind).
 inline constexpr int kDerivativeContextFreedoms = 6;
@@ -55,6 +57,26 @@ struct ZRV2_derivative_context {
   // effective alignment code; `lines_share_rotation` is 1 unless two lines share one rotation column.
   void dimension_derivatives(ZRV2_derivative_context& other, ZRV2_dimension_data* data, int sense, int equation,
                              int lines_share_rotation);
+  // Equation `equation` of an equal-relative-transform star row in state `star_state`: this is A's
+  // context, `b` B's and `x` the RELATIVE_TRANSFORM geometry's; all three reset with A's
+  // resolutions. Angular codes are multiplied by the angle scale of A's solve state.
+  void relative_transform_derivatives(ZRV2_derivative_context& b, ZRV2_derivative_context& x, int star_state,
+                                      int equation);
+  // A TANGENT carrying flag 0x40 between two circles or a line and a circle (this = the first
+  // geometry's context); writes only the entries of the geometries' freedoms, without a reset.
+  void side_free_tangency_derivatives(ZRV2_derivative_context& other, ZRV2_dimension_data* data);
+  // The end-tangency angle of this (end) curve against the other geometry, with the end curve's
+  // point `end` and, for a curve, the other curve's point `other_point`. Both contexts are reset;
+  // the parameter derivatives go to parameter_derivative. Scalabilities may be null (mode 0).
+  void end_tangent_angle_derivatives(ZRV2_derivative_context& other, const ZRV2_curve_point& end,
+                                     const ZRV2_curve_point& other_point, const ZRV2_geometry_scalability* end_scaling,
+                                     const ZRV2_geometry_scalability* other_scaling);
+  // The same with the selectors of the curve rows: against a curve, v != 0 writes nothing, v == 0 with
+  // u == 0 or w != 0 writes the foot form (q - p) . T unscaled.
+  void end_tangent_angle_derivatives_selected(ZRV2_derivative_context& other, const ZRV2_curve_point& end,
+                                              const ZRV2_curve_point& other_point,
+                                              const ZRV2_geometry_scalability* end_scaling,
+                                              const ZRV2_geometry_scalability* other_scaling, int u, int v, int w);
   // Freedom analysis: equation `equation` of a two-dimensional pattern instance; this is the base
   // geometry's context, `pattern` the pattern geometry's (freedoms: 0, 1 rotations of the two step
   // directions, 2, 3 the two step values).
