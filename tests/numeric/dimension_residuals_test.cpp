@@ -16,6 +16,7 @@
 #include "geometry/objects/point_line_circle.h"
 #include "numeric/derivative_context.h"
 #include "numeric/dimension_residuals.h"
+#include "numeric/fixed_ellipse.h"
 #include "zrv/zrv_enums.h"
 
 namespace geometry_test {
@@ -263,26 +264,8 @@ TEST_F(DimensionResidualTest, LinesOfOneRotationColumnGetNoRotationEntries) {
 // radii as freedoms.
 class EllipseDimensionTest : public DimensionResidualTest {
  protected:
-  struct EllipseShape {
-    V c;
-    double phi, a, b;
-  };
-  // An ellipse with fixed data; the base class evaluates it from these.
-  class FixedEllipse : public ZRV2_geometry {
-   public:
-    FixedEllipse(ZRV2_solve_state* state, ZRV2_manager_globals* context, const EllipseShape& e)
-        : ZRV2_geometry(ELLIPSE, nullptr, state, context, 1), e_(e), u_(std::cos(e.phi), std::sin(e.phi)) {}
-    V& ellipse_center(V& out, int) override { return out = e_.c; }
-    V& ellipse_direction(V& out, int) override { return out = u_; }
-    double ellipse_major_radius(int) override { return e_.a; }
-    double ellipse_minor_radius(int) override { return e_.b; }
-    V& reference_point(V& out, int) override { return out = e_.c; }
-    V& reference_direction(V& out, int) override { return out = u_; }
-
-   private:
-    EllipseShape e_;
-    V u_;
-  };
+  using EllipseShape = numeric_test::EllipseShape;
+  using FixedEllipse = numeric_test::FixedEllipse;
   std::unique_ptr<ZRV2_geometry> ellipse(const EllipseShape& e) {
     return std::make_unique<FixedEllipse>(&state, ctx(), e);
   }
