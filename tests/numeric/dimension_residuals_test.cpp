@@ -395,5 +395,65 @@ TEST_F(EllipseDimensionTest, RadiusDerivativesOfAnEllipsePoint) {
   expect_near(Fb, (Tp.x - Tm.x) / (2 * h), (Tp.y - Tm.y) / (2 * h), 1e-7);
 }
 
+// Two-dimensional pattern instances: a pattern with step directions k1, k2 and step values a1, a2,
+// and dimension data with multipliers (2, -1).
+class Patt2dTest : public DimensionResidualTest {
+ protected:
+  class Pattern : public ZRV2_geometry {
+   public:
+    Pattern(ZRV2_solve_state* state, ZRV2_manager_globals* context)
+        : ZRV2_geometry(PATT2D, nullptr, state, context, 1) {}
+    void patt2d_directions(V& first, V& second, int) override {
+      first = V(1, 0);
+      second = V(0.6, 0.8);
+    }
+    void patt2d_values(double& first, double& second, int) override {
+      first = 3.0;
+      second = 4.0;
+    }
+  };
+  class Multipliers : public ZRV2_dimension_data {
+   public:
+    explicit Multipliers(ZRV2_manager_globals* context)
+        : ZRV2_dimension_data(nullptr, nullptr, PATT2D_EXT, context, nullptr, nullptr) {}
+    void pattern_2d_multipliers(ZRV2_geometry*, ZRV2_geometry*, int* first, int* second,
+                                ZRV2_manager_globals*) override {
+      *first = 2;
+      *second = -1;
+    }
+  };
+};
+
+TEST_F(Patt2dTest, PointInstanceEquations) {
+  Pattern pattern(&state, ctx());
+  Multipliers data(ctx());
+  ZRV2_point base(V(1, 1), &state, ctx()), instance(V(7, 0), &state, ctx());
+  ZRV2_derivative_context cb(&base, 1e-8, 1e-10), ci(&instance, 1e-8, 1e-10), cp(&pattern, 1e-8, 1e-10);
+  cb.centre = V(1, 1);
+  ci.centre = V(7, 0);
+  cb.patt2d_derivatives(ci, cp, &data, 1);  // along k2
+  EXPECT_DOUBLE_EQ(cb.derivatives[0], -0.6);
+  EXPECT_DOUBLE_EQ(cb.derivatives[1], -0.8);
+  EXPECT_DOUBLE_EQ(ci.derivatives[1], 0.8);
+  EXPECT_DOUBLE_EQ(cp.derivatives[1], -6.0 * 0.8 - 1.0 * 0.6);  // cross((-6, 1), k2)
+  EXPECT_DOUBLE_EQ(cp.derivatives[3], 1.0);                      // -m2
+  EXPECT_EQ(cp.derivatives[0], 0.0);
+  EXPECT_EQ(cb.centre_only, 1);
+  EXPECT_EQ(ci.centre_only, 1);
+
+  ZRV2_line lb(V(0, 0), V(1, 0), &state, ctx()), li(V(0, 2), V(-1, 0), &state, ctx());
+  ZRV2_derivative_context clb(&lb, 1e-8, 1e-10), cli(&li, 1e-8, 1e-10);
+  cli.length_scale = 2.0;
+  clb.patt2d_derivatives(cli, cp, &data, 0);  // offset of a line instance
+  const V di(-1, 0);
+  EXPECT_EQ(clb.derivatives[0], 1.0);  // cross(d_b, d_i) = 0 is not negative
+  EXPECT_EQ(cli.derivatives[0], -1.0);
+  EXPECT_DOUBLE_EQ(cp.derivatives[0], 2 * 3.0 * (1 * di.y - 0 * di.x));
+  EXPECT_DOUBLE_EQ(cp.derivatives[1], -1 * 4.0 * (0.6 * di.y - 0.8 * di.x));
+  EXPECT_DOUBLE_EQ(cli.derivatives[1], -(cp.derivatives[0] + cp.derivatives[1]) / 2.0);
+  EXPECT_DOUBLE_EQ(cp.derivatives[2], -2 * -1.0);
+  EXPECT_DOUBLE_EQ(cp.derivatives[3], 1 * -0.6);
+}
+
 }  // namespace
 }  // namespace geometry_test
