@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/values/transform_2d.h"
+#include "geometry/curves/ellipse_radius_derivatives.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -395,4 +396,36 @@ ZRV2_vector_2d zrv2_moved_point(ZRV2_geometry* geometry, const ZRV2_vector_2d& p
   if (direction.normalise() == 0) return V(0.0, 0.0);
   const V normal(-direction.y, direction.x);
   return scaled(normal, dot(d, normal));
+}
+
+int ZRV2_derivative_context::offset_parameter_derivative(double parameter, int& index, ZRV2_vector_2d& out) const {
+  ZRV2_geometry* g = geometry;
+  if (g == nullptr) return 0;
+  const ZRV2_transform_2d* copy = nullptr;
+  for (int depth = 0; depth < 16; ++depth) {
+    ZRV2_geometry* original = g->original_curve();
+    if (original == nullptr || original == g) break;
+    if (copy == nullptr) copy = g->copy_transform();
+    g = original;
+  }
+  const int kind = g->kind();
+  if (kind != kGKindOffsetParametric && kind != kGKindOffsetEllipse) return 0;
+  ZRV2_geometry* base = g->base_curve();
+  if (base == nullptr) return 0;
+  index = base->kind() == kGKindEllipse ? 5 : 3;
+  V t;
+  base->evaluate(parameter, nullptr, &t, nullptr, 1, 2);
+  if (copy != nullptr) t = V(copy->c * t.x + copy->s * t.y, copy->c * t.y - copy->s * t.x);
+  const double eps = g->context != nullptr ? g->context->relative_tolerance : kDefaultRelativeTolerance;
+  const double l = std::sqrt(t.x * t.x + t.y * t.y);
+  if (l < eps) return 0;
+  out = perp(scaled(t, 1.0 / l));
+  return 1;
+}
+
+int ZRV2_derivative_context::ellipse_radius_derivatives(double parameter, ZRV2_vector_2d& point_major,
+                                                        ZRV2_vector_2d& point_minor, ZRV2_vector_2d& tangent_major,
+                                                        ZRV2_vector_2d& tangent_minor) const {
+  return zrv2_ellipse_point_radius_derivatives(geometry, parameter, point_major, point_minor, &tangent_major,
+                                               &tangent_minor);
 }

@@ -8,6 +8,9 @@
 #include "foundation/values/vector_2d.h"
 
 class ZRV2_geometry;
+class ZRV2_dimension_data;
+class ZRV2_geometry_scalability;
+struct ZRV2_curve_point;
 
 // Number of freedom entries of a context (the largest freedom count of a geometry kind).
 inline constexpr int kDerivativeContextFreedoms = 6;
@@ -39,6 +42,46 @@ struct ZRV2_derivative_context {
   // scale the solve state's angle scale, size scale the solve's size, parameter scale 1 / (2 pi) for
   // CIRCLE and ELLIPSE.
   void prepare_for_analysis();
+  // For an offset curve (followed back through copies): the unit normal perp(t / |t|) of the base
+  // curve's tangent t at the parameter (turned by a copy's rotation) in `out`, and the offset
+  // freedom's entry in `index` (5 on an ellipse base, else 3). 0 for other geometries or a tangent
+  // shorter than the relative tolerance.
+  int offset_parameter_derivative(double parameter, int& index, ZRV2_vector_2d& out) const;
+  // The derivatives of the curve point and of its unit tangent with respect to the major and minor
+  // radius at the parameter; 0 for geometries without radii.
+  int ellipse_radius_derivatives(double parameter, ZRV2_vector_2d& point_major, ZRV2_vector_2d& point_minor,
+                                 ZRV2_vector_2d& tangent_major, ZRV2_vector_2d& tangent_minor) const;
+  // Derivatives of equation `equation` of a dimension from this context's geometry (end A) to the
+  // other's (end B), written into both contexts (reset first with A's resolutions); may set the
+  // rotational step limits to a full turn and the centre_only flags. `sense` is the constraint's
+  // effective alignment code; `lines_share_rotation` is 1 unless two lines share one rotation column.
+  void dimension_derivatives(ZRV2_derivative_context& other, ZRV2_dimension_data* data, int sense, int equation,
+                             int lines_share_rotation);
+  // Equation `equation` of an equal-relative-transform star row in state `star_state`: this is A's
+  // context, `b` B's and `x` the RELATIVE_TRANSFORM geometry's; all three reset with A's
+  // resolutions. Angular codes are multiplied by the angle scale of A's solve state.
+  void relative_transform_derivatives(ZRV2_derivative_context& b, ZRV2_derivative_context& x, int star_state,
+                                      int equation);
+  // A TANGENT carrying flag 0x40 between two circles or a line and a circle (this = the first
+  // geometry's context); writes only the entries of the geometries' freedoms, without a reset.
+  void side_free_tangency_derivatives(ZRV2_derivative_context& other, ZRV2_dimension_data* data);
+  // The end-tangency angle of this (end) curve against the other geometry, with the end curve's
+  // point `end` and, for a curve, the other curve's point `other_point`. Both contexts are reset;
+  // the parameter derivatives go to parameter_derivative. Scalabilities may be null (mode 0).
+  void end_tangent_angle_derivatives(ZRV2_derivative_context& other, const ZRV2_curve_point& end,
+                                     const ZRV2_curve_point& other_point, const ZRV2_geometry_scalability* end_scaling,
+                                     const ZRV2_geometry_scalability* other_scaling);
+  // The same with the selectors of the curve rows: against a curve, v != 0 writes nothing, v == 0 with
+  // u == 0 or w != 0 writes the foot form (q - p) . T unscaled.
+  void end_tangent_angle_derivatives_selected(ZRV2_derivative_context& other, const ZRV2_curve_point& end,
+                                              const ZRV2_curve_point& other_point,
+                                              const ZRV2_geometry_scalability* end_scaling,
+                                              const ZRV2_geometry_scalability* other_scaling, int u, int v, int w);
+  // Freedom analysis: equation `equation` of a two-dimensional pattern instance; this is the base
+  // geometry's context, `pattern` the pattern geometry's (freedoms: 0, 1 rotations of the two step
+  // directions, 2, 3 the two step values).
+  void patt2d_derivatives(ZRV2_derivative_context& instance, ZRV2_derivative_context& pattern,
+                          ZRV2_dimension_data* data, int equation);
 
   ZRV2_geometry* geometry = nullptr;
   ZRV2_vector_2d centre;       // reference point: the point the rotational freedom turns about
