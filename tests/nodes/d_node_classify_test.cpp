@@ -363,3 +363,30 @@ TEST_F(ClassifyTest, ClassRelevance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A curve whose shape follows other geometry has no direction of its own when asked with the flag,
+// and extends; a linked node's extension carries over to an independent curve.
+TEST_F(ClassifyTest, DependentCurvesLoseTheirDirectionAndExtend) {
+  ZRV2_g_node* dependent = add(app.add_point(0, 0), kGKindParametric);
+  ZRV2_g_node* free_curve = add(app.add_point(0, 0), kGKindParametric);
+  ZRV2_g_node* source = point();
+  ZRV2_g_node* l = line();
+  join(dependent, source, DEPENDENCE);
+  EXPECT_EQ(dependent->has_direction(0), 1);
+  EXPECT_EQ(dependent->has_direction(1), 0);
+  EXPECT_EQ(free_curve->has_direction(1), 1);
+  EXPECT_EQ(l->has_direction(1), 1);
+  EXPECT_EQ(source->has_direction(0), 0);
+
+  EXPECT_EQ(dependent->has_curve_extension(), 1);
+  EXPECT_EQ(free_curve->has_curve_extension(), 0);
+  EXPECT_EQ(l->has_curve_extension(), 0);
+  free_curve->add_linked_node(dependent);
+  EXPECT_EQ(free_curve->has_curve_extension(), 1);
+  free_curve->remove_linked_node(dependent);
+  EXPECT_EQ(free_curve->has_curve_extension(), 0);
+}
+
+}  // namespace
