@@ -15,6 +15,7 @@
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
@@ -400,9 +401,14 @@ void ZRV2_d_node::flip_circle_side(ZRV2_g_node* g) {
   const bool g1 = g != nullptr && g == ga && is_circle_kind(kind_of(g));
   const bool g2 = g != nullptr && !g1 && g == gb && is_circle_kind(kind_of(g));
   if (kind == DISTANCE && proxy != nullptr && distance_reference(nullptr, nullptr) != ZRV_NOT_DIRECTED) {
-    // PROVISIONAL: the directed proxy's two support nodes belong to the dimension node subclasses,
-    // not reachable here; an end flip of a directed distance changes no flag until they are.
-    if (!g1 && !g2) proxy->flip_circle_side(nullptr);
+    // A circle end flips on the support node that ties it to the proxy.
+    ZRV2_directed_d_node* const directed = proxy->as_directed_d_node();
+    ZRV2_d_node* const support =
+        directed == nullptr ? nullptr : (g1 ? directed->support_1 : (g2 ? directed->support_2 : nullptr));
+    if (!g1 && !g2)
+      proxy->flip_circle_side(nullptr);
+    else if (support != nullptr)
+      support->flip_circle_side(g);
     refresh_alignment();
     return;
   }
@@ -497,11 +503,16 @@ void ZRV2_d_node::reset_side_flags() {
     dimension_data_->clear_flag(D::kDistanceSideFlipped | D::kCircleSideFlipped1 | D::kCircleSideFlipped2);
   if (kind == DISTANCE && proxy != nullptr && proxy != this &&
       distance_reference(nullptr, nullptr) != ZRV_NOT_DIRECTED) {
-    // PROVISIONAL: the proxy's two support nodes belong to the dimension node subclasses; only the
-    // proxy itself is reset.
-    if (ZRV2_dimension_data* const pd = proxy->dimension_data_)
-      pd->clear_flag(D::kDistanceSideFlipped | D::kCircleSideFlipped1 | D::kCircleSideFlipped2);
-    proxy->refresh_alignment();
+    // The proxy's two support nodes and the proxy itself.
+    ZRV2_directed_d_node* const directed = proxy->as_directed_d_node();
+    ZRV2_d_node* const nodes[3] = {directed != nullptr ? directed->support_1 : nullptr,
+                                   directed != nullptr ? directed->support_2 : nullptr, proxy};
+    for (ZRV2_d_node* const n : nodes) {
+      if (n == nullptr || n == this) continue;
+      if (ZRV2_dimension_data* const pd = n->dimension_data_)
+        pd->clear_flag(D::kDistanceSideFlipped | D::kCircleSideFlipped1 | D::kCircleSideFlipped2);
+      n->refresh_alignment();
+    }
   }
   refresh_alignment();
 }

@@ -559,3 +559,41 @@ TEST_F(DirectedUpdateTest, EndsOnNoLineChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A directed DISTANCE passes a circle end's side flip to the support that ties that end, and a reset
+// clears the side flags of both supports and of the proxy.
+TEST_F(DNodeSubclassesTest, DirectedDistanceFlipsCircleSidesOnItsSupports) {
+  using D = ZRV2_dimension_data;
+  ZRV2_g_node* c = circle(0, 0, 1);
+  ZRV2_g_node* p = point(4, 0);
+  ZRV2_d_node* replaced = owned(c, p, ZRV_DISTANCE, DISTANCE, 3.0,
+                                [](zrv_test::FakeDimension& f) { f.directed_kind = ZRV_FIXED_DIRECTION; });
+  ZRV2_g_node* h1 = point(1, 0);
+  ZRV2_g_node* h2 = point(4, 0);
+  auto* directed = new ZRV2_directed_d_node(h1, h2, replaced, &dims);
+  auto* s1 = new ZRV2_directed_support_d_node(h1, c, directed, &dims);
+  auto* s2 = new ZRV2_directed_support_d_node(h2, p, directed, &dims);
+  directed->support_1 = s1;
+  directed->support_2 = s2;
+  ASSERT_EQ(replaced->proxy, directed);
+  const std::uint32_t sides = D::kDistanceSideFlipped | D::kCircleSideFlipped1 | D::kCircleSideFlipped2;
+  auto flags = [&](ZRV2_d_node* d) { return d->dimension_data()->test_flag(sides); };
+
+  replaced->flip_circle_side(c);  // the first end's circle: its support flips
+  EXPECT_TRUE(flags(s1));
+  EXPECT_FALSE(flags(s2));
+  EXPECT_FALSE(flags(directed));
+  EXPECT_FALSE(replaced->dimension_data()->test_flag(sides));
+  replaced->flip_circle_side(nullptr);  // no circle end: the proxy flips
+  EXPECT_TRUE(directed->dimension_data()->test_flag(D::kDistanceSideFlipped));
+  s2->dimension_data()->set_flag(D::kDistanceSideFlipped);
+
+  replaced->reset_side_flags();
+  EXPECT_FALSE(flags(s1));
+  EXPECT_FALSE(flags(s2));
+  EXPECT_FALSE(flags(directed));
+}
+
+}  // namespace
