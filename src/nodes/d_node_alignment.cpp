@@ -16,6 +16,8 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
+#include "nodes/constraints/closed_form_codes.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
@@ -435,17 +437,22 @@ void ZRV2_d_node::record_output_kind() {
     ZRV2_geometry* const b = geometry_of(second_end_node());
     if (a != nullptr && b != nullptr)
       dimension_data_->set_alignment_attribute(b->offset_distance(1) < a->offset_distance(1) ? 2 : 1, flag, 0);
-  } else {
-    // PROVISIONAL: the closed-form positioning's classification of the first end link, which records
-    // the configuration in the data, belongs to the constraint node kinds (not built); the half
-    // space already in the data is committed as it is.
+  } else if (ZRV2_h_node* const link = first_link()) {
+    // The closed-form classification records the configuration in the data.
+    zrv2_link_closed_form_code(link, 0, nullptr);
   }
   const int half_space = dimension_data_->alignment_attribute(2);
-  if (is_star_spoke() != 0) {
-    // PROVISIONAL: the star's three spoke nodes belong to the constraint node kinds; only this
-    // spoke's own data is written.
+  ZRV2_g_node* const star = is_star_spoke() != 0 ? get_star_node() : nullptr;
+  if (star == nullptr) {
+    dimension_data_->set_alignment_attribute(half_space, flag, 0);
+    return;
   }
-  dimension_data_->set_alignment_attribute(half_space, flag, 0);
+  // A star spoke commits into each spoke of its star.
+  zrv2_walk::for_all_links(star->end_links, [&](ZRV2_h_node* l) {
+    ZRV2_d_node* const spoke = zrv2_walk::constraint_of(l);
+    if (spoke != nullptr && spoke->is_star_spoke() != 0 && spoke->dimension_data_ != nullptr)
+      spoke->dimension_data_->set_alignment_attribute(half_space, flag, 0);
+  });
 }
 
 void ZRV2_d_node::tangent_configuration(int equal_derivative) {

@@ -17,6 +17,7 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
+#include "nodes/constraints/closed_form_codes.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/evaluation_flag.h"
 #include "nodes/geometry_node.h"
@@ -561,7 +562,8 @@ V ZRV2_renormalise_d_node::reference_point(int flag) {
 
 ZRV2_dimension_data* ZRV2_renormalise_d_node::get_dimension_data_2() {
   if (is_carrier == 0) return dimension_data_;
-  // PROVISIONAL: the closed-form classification of the carrier's first end link is not built.
+  if (!test_flag(kOffsetPair))
+    if (ZRV2_h_node* const link = first_link()) zrv2_link_closed_form_code(link, 0, nullptr);
   return dimension_data_;
 }
 
