@@ -780,8 +780,7 @@ int ZRV2_d_node::replace_by_parallel(ZRV2_node_list* list, int force, ZRV2_d_nod
   // An internal PARALLEL (no owner, no holder) with identity merging: the ends' direction classes join.
   ZRV2_d_node* const parallel = new ZRV2_d_node(nullptr, a, b, list, PARALLEL, nullptr, 0);
   a->merge_classes_for_kind(b, PARALLEL);
-  // PROVISIONAL: computing the new constraint's alignment belongs to the alignment code, which is
-  // being built beside this; the alignment stays undecided (0) until then.
+  parallel->compute_alignment();
   if (out != nullptr) *out = parallel;
   return 1;
 }
