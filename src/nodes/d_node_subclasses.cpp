@@ -331,11 +331,11 @@ ZRV2_dimension_data* make_support_data(ZRV2_g_node* help, ZRV2_g_node* end, ZRV2
                                  nullptr, nullptr);
 }
 
-// The data's help point on `g` when it has exactly one; else 0.
-int single_help_point_on(ZRV2_dimension_data* data, ZRV2_geometry* g, V* out) {
+// The help point of d's data on `g`, brought up to date first, when the data has exactly one; else 0.
+int single_help_point_on(ZRV2_d_node* d, ZRV2_geometry* g, V* out) {
+  ZRV2_dimension_data* const data = d->dimension_data();
   if (data == nullptr || g == nullptr || data->help_point_count() != 1 || data->has_help_point_on(g) == 0) return 0;
-  // PROVISIONAL: update_alignment before the answer belongs to the alignment operations, which the
-  // base class does not declare yet; the help point is answered as it stands.
+  d->update_alignment();
   V position;
   data->help_point_position_on(position, g);
   if (out != nullptr) *out = position;
@@ -356,7 +356,7 @@ ZRV2_directed_support_d_node::ZRV2_directed_support_d_node(ZRV2_g_node* help, ZR
 }
 
 int ZRV2_directed_support_d_node::support_direction(V* out) {
-  return single_help_point_on(dimension_data_, geometry_of(second_end_node()), out);
+  return single_help_point_on(this, geometry_of(second_end_node()), out);
 }
 
 ZRV2_normal_support_d_node::ZRV2_normal_support_d_node(ZRV2_dimension* holder, ZRV2_g_node* first,
@@ -365,7 +365,7 @@ ZRV2_normal_support_d_node::ZRV2_normal_support_d_node(ZRV2_dimension* holder, Z
     : ZRV2_d_node(holder, first, second, list, kind_, application_pointer, 0), normal_node(normal) {}
 
 int ZRV2_normal_support_d_node::support_direction(V* out) {
-  return single_help_point_on(dimension_data_, geometry_of(first_end_node()), out);
+  return single_help_point_on(this, geometry_of(first_end_node()), out);
 }
 
 // ---- symmetric ----
