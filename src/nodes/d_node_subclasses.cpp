@@ -505,8 +505,8 @@ int ZRV2_renormalise_d_node::is_inactive_kind() {
 }
 
 int ZRV2_renormalise_d_node::renormalise_forward() {
-  // PROVISIONAL: the renormalisation g_node's answer is not built; 0, the answer of an ordinary
-  // constraint, until it is.
+  // PROVISIONAL: the renormalisation g_node has no forward question of its own yet; 0, the answer
+  // of an ordinary constraint, until it has.
   return 0;
 }
 
