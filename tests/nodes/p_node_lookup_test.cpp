@@ -387,6 +387,11 @@ TEST_F(PNodeModelTest, GeometryNodeReadiesEveryHelpParameter) {
   c->update_help_points();
   EXPECT_EQ(kit.head, made);
   EXPECT_EQ(kit.head->next, kit.head);
+
+  // Releasing the node's working data releases the fixing of its help parameters.
+  c->release_working_data();
+  EXPECT_EQ(fixed_node->fixing_link, nullptr);
+  EXPECT_EQ(free_node->fixing_link, nullptr);
 }
 
 }  // namespace
