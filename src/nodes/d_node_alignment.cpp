@@ -15,6 +15,9 @@
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/constraints/closed_form_codes.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
@@ -400,9 +403,14 @@ void ZRV2_d_node::flip_circle_side(ZRV2_g_node* g) {
   const bool g1 = g != nullptr && g == ga && is_circle_kind(kind_of(g));
   const bool g2 = g != nullptr && !g1 && g == gb && is_circle_kind(kind_of(g));
   if (kind == DISTANCE && proxy != nullptr && distance_reference(nullptr, nullptr) != ZRV_NOT_DIRECTED) {
-    // PROVISIONAL: the directed proxy's two support nodes belong to the dimension node subclasses,
-    // not reachable here; an end flip of a directed distance changes no flag until they are.
-    if (!g1 && !g2) proxy->flip_circle_side(nullptr);
+    // A circle end flips on the support node that ties it to the proxy.
+    ZRV2_directed_d_node* const directed = proxy->as_directed_d_node();
+    ZRV2_d_node* const support =
+        directed == nullptr ? nullptr : (g1 ? directed->support_1 : (g2 ? directed->support_2 : nullptr));
+    if (!g1 && !g2)
+      proxy->flip_circle_side(nullptr);
+    else if (support != nullptr)
+      support->flip_circle_side(g);
     refresh_alignment();
     return;
   }
@@ -429,17 +437,22 @@ void ZRV2_d_node::record_output_kind() {
     ZRV2_geometry* const b = geometry_of(second_end_node());
     if (a != nullptr && b != nullptr)
       dimension_data_->set_alignment_attribute(b->offset_distance(1) < a->offset_distance(1) ? 2 : 1, flag, 0);
-  } else {
-    // PROVISIONAL: the closed-form positioning's classification of the first end link, which records
-    // the configuration in the data, belongs to the constraint node kinds (not built); the half
-    // space already in the data is committed as it is.
+  } else if (ZRV2_h_node* const link = first_link()) {
+    // The closed-form classification records the configuration in the data.
+    zrv2_link_closed_form_code(link, 0, nullptr);
   }
   const int half_space = dimension_data_->alignment_attribute(2);
-  if (is_star_spoke() != 0) {
-    // PROVISIONAL: the star's three spoke nodes belong to the constraint node kinds; only this
-    // spoke's own data is written.
+  ZRV2_g_node* const star = is_star_spoke() != 0 ? get_star_node() : nullptr;
+  if (star == nullptr) {
+    dimension_data_->set_alignment_attribute(half_space, flag, 0);
+    return;
   }
-  dimension_data_->set_alignment_attribute(half_space, flag, 0);
+  // A star spoke commits into each spoke of its star.
+  zrv2_walk::for_all_links(star->end_links, [&](ZRV2_h_node* l) {
+    ZRV2_d_node* const spoke = zrv2_walk::constraint_of(l);
+    if (spoke != nullptr && spoke->is_star_spoke() != 0 && spoke->dimension_data_ != nullptr)
+      spoke->dimension_data_->set_alignment_attribute(half_space, flag, 0);
+  });
 }
 
 void ZRV2_d_node::tangent_configuration(int equal_derivative) {
@@ -497,11 +510,16 @@ void ZRV2_d_node::reset_side_flags() {
     dimension_data_->clear_flag(D::kDistanceSideFlipped | D::kCircleSideFlipped1 | D::kCircleSideFlipped2);
   if (kind == DISTANCE && proxy != nullptr && proxy != this &&
       distance_reference(nullptr, nullptr) != ZRV_NOT_DIRECTED) {
-    // PROVISIONAL: the proxy's two support nodes belong to the dimension node subclasses; only the
-    // proxy itself is reset.
-    if (ZRV2_dimension_data* const pd = proxy->dimension_data_)
-      pd->clear_flag(D::kDistanceSideFlipped | D::kCircleSideFlipped1 | D::kCircleSideFlipped2);
-    proxy->refresh_alignment();
+    // The proxy's two support nodes and the proxy itself.
+    ZRV2_directed_d_node* const directed = proxy->as_directed_d_node();
+    ZRV2_d_node* const nodes[3] = {directed != nullptr ? directed->support_1 : nullptr,
+                                   directed != nullptr ? directed->support_2 : nullptr, proxy};
+    for (ZRV2_d_node* const n : nodes) {
+      if (n == nullptr || n == this) continue;
+      if (ZRV2_dimension_data* const pd = n->dimension_data_)
+        pd->clear_flag(D::kDistanceSideFlipped | D::kCircleSideFlipped1 | D::kCircleSideFlipped2);
+      n->refresh_alignment();
+    }
   }
   refresh_alignment();
 }

@@ -547,17 +547,7 @@ ZRV2_d_node* ZRV2_d_node::existing_parallel() {
 
 int ZRV2_g_node::has_direction(int flag) {
   if (!zrv2_has_direction_kind(kind())) return 0;
-  // PROVISIONAL: the dependent-shape test of curve nodes (ZRV2_g_node::has_dependent_shape) belongs
-  // to the geometry node kinds, not built; with the flag a curve with a live DEPENDENCE or
-  // SIMPLE_DEPENDENCE from it stands for a dependent shape.
-  if (flag != 0 && (kind() == kGKindParametric || kind() == kGKindSpline || kind() == kGKindConic)) {
-    bool dependent = false;
-    for_active_links(end_links, [&](ZRV2_h_node* link) {
-      ZRV2_d_node* const c = constraint_of(link);
-      if (c != nullptr && is_dependence_kind(c->kind) && c->first_end == this) dependent = true;
-    });
-    if (dependent) return 0;
-  }
+  if (flag != 0 && has_dependent_shape()) return 0;
   return 1;
 }
 
@@ -790,8 +780,7 @@ int ZRV2_d_node::replace_by_parallel(ZRV2_node_list* list, int force, ZRV2_d_nod
   // An internal PARALLEL (no owner, no holder) with identity merging: the ends' direction classes join.
   ZRV2_d_node* const parallel = new ZRV2_d_node(nullptr, a, b, list, PARALLEL, nullptr, 0);
   a->merge_classes_for_kind(b, PARALLEL);
-  // PROVISIONAL: computing the new constraint's alignment belongs to the alignment code, which is
-  // being built beside this; the alignment stays undecided (0) until then.
+  parallel->compute_alignment();
   if (out != nullptr) *out = parallel;
   return 1;
 }

@@ -3,13 +3,13 @@
 #include "nodes/d_node.h"
 
 int ZRV2_d_node::allows_fixed_parallel() {
-  // PROVISIONAL: which constraint kinds may stand as an internal PARALLEL between fixed geometry is
-  // decided by the constraint node kinds, which are not built; none is replaced.
+  // PROVISIONAL: the constraint kinds that may stand as an internal PARALLEL between fixed geometry
+  // are named by none of the constraint node kinds' operations yet; none is replaced.
   return 0;
 }
 
 int ZRV2_d_node::exempt_from_release() {
-  // PROVISIONAL: the exemption test of EQUAL_RADIUS constraints belongs to the constraint node kinds,
-  // which are not built; none is exempt.
+  // PROVISIONAL: the EQUAL_RADIUS constraint's own exemption test is named by none of the constraint
+  // node kinds' operations yet; none is exempt.
   return 0;
 }

@@ -14,8 +14,11 @@
 #include "geometry/queries/measure.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
+#include "nodes/constraints/closed_form_codes.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/evaluation_flag.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
@@ -207,9 +210,100 @@ void ZRV2_directed_d_node::update_alignment() {
   }
 }
 
+namespace {
+
+// The direction of a LINE node's geometry; 0 when there is none.
+int line_direction_of(ZRV2_g_node* g, V* out) {
+  ZRV2_geometry* const geometry = geometry_of(g);
+  if (geometry == nullptr || g->kind() != kGKindLine) return 0;
+  geometry->line_direction(*out, 1);
+  return 1;
+}
+
+// The known direction of line L: that of the first fixed node reached through identity links, else
+// the normalised difference of two POINTs coincident with L that share one identity class, when they
+// are at least `lin` apart.
+int known_line_direction(ZRV2_g_node* line, double lin, V* out) {
+  if (ZRV2_g_node* const fixed = line->find_fixed_through_identities(nullptr, nullptr);
+      fixed != nullptr && line_direction_of(fixed, out) != 0)
+    return 1;
+  ZRV2_stack<ZRV2_g_node> points;
+  zrv2_walk::for_active_links(line->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const c = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    if (c != nullptr && c->kind == COINCIDENT && far != nullptr && far->kind() == kGKindPoint) points.push(far);
+  });
+  for (std::size_t i = 0; i < points.count(); ++i) {
+    for (std::size_t j = i + 1; j < points.count(); ++j) {
+      ZRV2_g_node* const a = points.at(i);
+      ZRV2_g_node* const b = points.at(j);
+      if (a == b || a->identity_class <= 0 || a->identity_class != b->identity_class) continue;
+      V pa;
+      V pb;
+      geometry_of(a)->point_position(pa, 1);
+      geometry_of(b)->point_position(pb, 1);
+      const V d(pb.x - pa.x, pb.y - pa.y);
+      const double length = std::hypot(d.x, d.y);
+      if (!(length >= lin) || length == 0.0) continue;
+      *out = V(d.x / length, d.y / length);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// The first COINCIDENT of g with a LINE far end qualifies when the line's direction is known and
+// parallel to the fixed node's within `ang`; g, the line and the constraint are then pushed.
+bool aligned_coincident_line(ZRV2_g_node* g, ZRV2_g_node* fixed, double lin, double ang,
+                             ZRV2_stack<ZRV2_g_node>& nodes, ZRV2_stack<ZRV2_d_node>& constraints) {
+  if (g == nullptr || fixed == nullptr) return false;
+  V fixed_direction;
+  if (line_direction_of(fixed, &fixed_direction) == 0) return false;
+  ZRV2_h_node* taken = nullptr;
+  zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const c = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    if (taken == nullptr && c != nullptr && c->kind == COINCIDENT && far != nullptr && far->kind() == kGKindLine)
+      taken = link;
+  });
+  if (taken == nullptr) return false;
+  ZRV2_g_node* const line = zrv2_walk::far_node(taken);
+  V direction;
+  if (known_line_direction(line, lin, &direction) == 0) return false;
+  const double cross = direction.x * fixed_direction.y - direction.y * fixed_direction.x;
+  if (!(std::fabs(cross) <= ang)) return false;
+  nodes.push(g);
+  nodes.push(line);
+  constraints.push(zrv2_walk::constraint_of(taken));
+  return true;
+}
+
+}  // namespace
+
 void ZRV2_directed_d_node::directed_update() {
-  // PROVISIONAL: the fixed-node search along relation bit 3 and the identity-link direction search
-  // belong to the graph walks, which do not offer them yet; nothing is set NOT_RESOLVABLE.
+  if (replaced == nullptr || replaced->variable_link != nullptr) return;
+  ZRV2_g_node* const ends[2] = {first_end_node(), second_end_node()};
+  ZRV2_d_node* const supports[2] = {support_1, support_2};
+  if (ends[0] == nullptr || ends[1] == nullptr || supports[0] == nullptr || supports[1] == nullptr) return;
+  ZRV2_manager_globals* const context = ends[0]->context;
+  if (context == nullptr) return;
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(ends[0]));
+  if (!zrv2_walk::usable(mark)) return;
+  ZRV2_g_node* fixed[2] = {nullptr, nullptr};
+  for (int i = 0; i < 2; ++i) {
+    fixed[i] = ends[i]->find_fixed_along_mask(3, mark);
+    if (fixed[i] == nullptr || fixed[i]->direction_class != ends[i]->direction_class) return;
+  }
+  ZRV2_stack<ZRV2_g_node> nodes;
+  ZRV2_stack<ZRV2_d_node> constraints;
+  for (int i = 0; i < 2; ++i) {
+    if (!aligned_coincident_line(supports[i]->second_end_node(), fixed[i], context->linear_resolution,
+                                 context->angular_resolution, nodes, constraints))
+      return;
+  }
+  replaced->set_status(NOT_RESOLVABLE, 0);
+  for (std::size_t i = 0; i < constraints.count(); ++i) constraints.at(i)->set_status(NOT_RESOLVABLE, 0);
+  for (std::size_t i = 0; i < nodes.count(); ++i) nodes.at(i)->set_status(NOT_RESOLVABLE, 0);
 }
 
 // ---- directed and normal supports ----
@@ -237,11 +331,11 @@ ZRV2_dimension_data* make_support_data(ZRV2_g_node* help, ZRV2_g_node* end, ZRV2
                                  nullptr, nullptr);
 }
 
-// The data's help point on `g` when it has exactly one; else 0.
-int single_help_point_on(ZRV2_dimension_data* data, ZRV2_geometry* g, V* out) {
+// The help point of d's data on `g`, brought up to date first, when the data has exactly one; else 0.
+int single_help_point_on(ZRV2_d_node* d, ZRV2_geometry* g, V* out) {
+  ZRV2_dimension_data* const data = d->dimension_data();
   if (data == nullptr || g == nullptr || data->help_point_count() != 1 || data->has_help_point_on(g) == 0) return 0;
-  // PROVISIONAL: update_alignment before the answer belongs to the alignment operations, which the
-  // base class does not declare yet; the help point is answered as it stands.
+  d->update_alignment();
   V position;
   data->help_point_position_on(position, g);
   if (out != nullptr) *out = position;
@@ -262,7 +356,7 @@ ZRV2_directed_support_d_node::ZRV2_directed_support_d_node(ZRV2_g_node* help, ZR
 }
 
 int ZRV2_directed_support_d_node::support_direction(V* out) {
-  return single_help_point_on(dimension_data_, geometry_of(second_end_node()), out);
+  return single_help_point_on(this, geometry_of(second_end_node()), out);
 }
 
 ZRV2_normal_support_d_node::ZRV2_normal_support_d_node(ZRV2_dimension* holder, ZRV2_g_node* first,
@@ -271,7 +365,7 @@ ZRV2_normal_support_d_node::ZRV2_normal_support_d_node(ZRV2_dimension* holder, Z
     : ZRV2_d_node(holder, first, second, list, kind_, application_pointer, 0), normal_node(normal) {}
 
 int ZRV2_normal_support_d_node::support_direction(V* out) {
-  return single_help_point_on(dimension_data_, geometry_of(first_end_node()), out);
+  return single_help_point_on(this, geometry_of(first_end_node()), out);
 }
 
 // ---- symmetric ----
@@ -411,8 +505,8 @@ int ZRV2_renormalise_d_node::is_inactive_kind() {
 }
 
 int ZRV2_renormalise_d_node::renormalise_forward() {
-  // PROVISIONAL: the renormalisation g_node's answer is not built; 0, the answer of an ordinary
-  // constraint, until it is.
+  // PROVISIONAL: the renormalisation g_node has no forward question of its own yet; 0, the answer
+  // of an ordinary constraint, until it has.
   return 0;
 }
 
@@ -468,7 +562,8 @@ V ZRV2_renormalise_d_node::reference_point(int flag) {
 
 ZRV2_dimension_data* ZRV2_renormalise_d_node::get_dimension_data_2() {
   if (is_carrier == 0) return dimension_data_;
-  // PROVISIONAL: the closed-form classification of the carrier's first end link is not built.
+  if (!test_flag(kOffsetPair))
+    if (ZRV2_h_node* const link = first_link()) zrv2_link_closed_form_code(link, 0, nullptr);
   return dimension_data_;
 }
 

@@ -138,8 +138,14 @@ void ZRV2_g_node::release_working_data() {
   clones = nullptr;
   zrv2_free_support_record(this);
   zrv2_drop_ds_builder(this);
-  // PROVISIONAL: the help points' fixing (parameter nodes) is not built; there is nothing of it to
-  // release.
+  if (help_points != nullptr && help_points->head != nullptr) {
+    ZRV2_node* const head = help_points->head;
+    ZRV2_node* n = head;
+    do {
+      static_cast<ZRV2_p_node*>(n)->release_fixing();
+      n = n->next;
+    } while (n != nullptr && n != head);
+  }
 }
 
 int ZRV2_g_node::apply_transform_records(int with_phase_switch) {
@@ -177,7 +183,7 @@ void ZRV2_g_node::report_status_change(int use_first_copy) {
   const int saved_flags = use_first_copy != 0 ? underdefined_flags_saved_1 : underdefined_flags_saved_2;
   if (saved_public != public_status) ZRV_g_status(saved_public, public_status, handle, context);
   if (saved_flags != underdefined_flags) ZRV_new_underdefined_status(saved_flags, underdefined_flags, handle, context);
-  // PROVISIONAL: parameter nodes are not built; help points have no change to report.
+  zrv2_report_list_status_changes(help_points, use_first_copy);
 }
 
 int ZRV2_g_node::lower_public_status(int code) {

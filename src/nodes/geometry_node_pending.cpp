@@ -48,7 +48,17 @@ void ZRV2_g_node::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& s
 // ---- Relation enquiries (the geometry node kinds' code) ----
 
 // The relation enquiries are in relation_enquiries.cpp.
-int ZRV2_g_node::has_curve_extension() { return 0; }  // PROVISIONAL: curve node kinds (dependent shape) not built
+// A parametric, spline or conic curve extends when its shape depends on other geometry or a linked
+// node extends.
+int ZRV2_g_node::has_curve_extension() {
+  const int k = kind();
+  if (k != kGKindParametric && k != kGKindSpline && k != kGKindConic) return 0;
+  if (has_dependent_shape()) return 1;
+  if (linked_nodes != nullptr)
+    for (ZRV2_g_node** n = linked_nodes; *n != nullptr; ++n)
+      if (*n != this && (*n)->has_curve_extension() != 0) return 1;
+  return 0;
+}
 
 // ---- Closed-form resolution ----
 
@@ -81,7 +91,19 @@ void ZRV2_g_node::notify_equal_groups_2() { notify_each_constraint(this, &ZRV2_d
 
 // ---- State upkeep, under-definition, output ----
 
-void ZRV2_g_node::update_help_points() {}  // PROVISIONAL: parameter nodes not built
+// Readies every help parameter of the node for evaluation.
+void ZRV2_g_node::update_help_points() {
+  if (help_points == nullptr || help_points->head == nullptr) return;
+  ZRV2_stack<ZRV2_p_node> nodes;
+  ZRV2_node* const head = help_points->head;
+  ZRV2_node* n = head;
+  do {
+    nodes.push(static_cast<ZRV2_p_node*>(n));
+    n = n->next;
+  } while (n != nullptr && n != head);
+  ZRV2_idimension_system* const system = dimension_system();
+  for (std::size_t i = 0; i < nodes.count(); ++i) nodes.at(i)->prepare_help_parameter(system, nullptr);
+}
 // PROVISIONAL: the geometry's transform-record enquiry is not named yet.
 int ZRV2_g_node::get_geometry_value_1() { return 0; }
 // PROVISIONAL: the geometry's transform-record enquiry is not named yet.

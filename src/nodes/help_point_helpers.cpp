@@ -178,9 +178,7 @@ int ZRV2_p_node::measure_constraint(double* out) {
     if (b == nullptr) return 0;
     result = zrv2_help_parameters_for_pair(value, a, data, b, first ? 1 : 0, d->equal_derivative_order(), nullptr);
   } else if (d->kind == CURVE_LENGTH) {
-    // PROVISIONAL: the curve-length measurement at a help point belongs to the curves (not built);
-    // nothing is measured.
-    return 0;
+    result = zrv2_curve_condition_parameter(value, a, data, first ? 1 : 0, nullptr);
   } else {
     if (b == nullptr) return 0;
     result = zrv2_measure_with_help_points(value, a, data, b);

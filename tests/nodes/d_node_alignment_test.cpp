@@ -7,6 +7,9 @@
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point_ends.h"
+#include "nodes/constraints/star_d_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/geometry/star_node.h"
 #include "sets/help_point_side_gate.h"
 #include "zrv/zrv_enums.h"
 
@@ -350,6 +353,36 @@ TEST_F(AlignmentTest, SideGateFailsWhenAHelpPointIsOnTheWrongSide) {
   d->set_half_spaces(0, 3 - s2);
   EXPECT_EQ(zrv2_help_point_side_gate(d, 0, 0, 0), 0);
   EXPECT_EQ(zrv2_help_point_side_gate(nullptr, 0, 0, 0), 1);
+}
+
+}  // namespace
+}  // namespace nodes_test
+
+namespace nodes_test {
+namespace {
+
+// Committing one spoke of a star writes its half space into all three spokes.
+TEST_F(AlignmentTest, StarSpokeCommitsIntoEverySpoke) {
+  auto* s = new ZRV2_symmetric_d_node(nullptr, point(-1, 1), point(1, 1), line(0, 0, 0, 1), &dims, nullptr, 0);
+  s->prepare_for_resolution();
+  ZRV2_star_node* star = zrv2_as_star(s->symmetry_star);
+  ASSERT_NE(star, nullptr);
+  ZRV2_d_node* spokes[3] = {star->first_spoke, star->second_spoke, star->third_spoke};
+  for (ZRV2_d_node* spoke : spokes) {
+    ASSERT_NE(spoke, nullptr);
+    ASSERT_NE(spoke->dimension_data(), nullptr);
+    spoke->dimension_data()->set_alignment_attribute(1, 1, 0);
+  }
+  spokes[1]->dimension_data()->set_alignment_attribute(2, 1, 2);
+  spokes[1]->record_output_kind();
+  const int committed = spokes[1]->dimension_data()->alignment_attribute(2);
+  for (ZRV2_d_node* spoke : spokes) EXPECT_EQ(spoke->dimension_data()->alignment_attribute(0), committed);
+  EXPECT_EQ(committed, 2);
+  // Stars live in the system's unknown list and go before the fixture's geometry.
+  s->erase();
+  for (ZRV2_node_list* l : {static_cast<ZRV2_node_list*>(&dimension_system.unknown_list),
+                            static_cast<ZRV2_node_list*>(&dimension_system.resolved_list)})
+    while (l->head != nullptr) static_cast<ZRV2_g_node*>(l->head)->erase();
 }
 
 }  // namespace

@@ -251,6 +251,7 @@ TEST_F(ClassifyTest, ReplaceByParallelAddsOneInternalParallel) {
   EXPECT_EQ(made->first_end_node(), l1);
   EXPECT_EQ(made->second_end_node(), l2);
   EXPECT_EQ(l1->same_direction_class(l2), 1);  // identity merging joined the direction classes
+  EXPECT_NE(made->alignment, 0);  // the alignment is worked out from the lines' directions
   // A PARALLEL already joins them: nothing more, even when forced.
   EXPECT_EQ(distance->replace_by_parallel(&dims, 1, &made), 0);
   EXPECT_EQ(made, nullptr);
@@ -261,6 +262,8 @@ TEST_F(ClassifyTest, ReplaceByParallelAddsOneInternalParallel) {
   ZRV2_d_node* coincident = join(l3, l4, COINCIDENT);  // measured as a DISTANCE
   EXPECT_EQ(coincident->replace_by_parallel(&dims, 0, &made), 0);  // one direction class already
   EXPECT_EQ(coincident->replace_by_parallel(&dims, 1, &made), 1);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(made->alignment, 0);
   EXPECT_EQ(join(point(), l1, DISTANCE)->replace_by_parallel(&dims, 1, &made), 0);
   EXPECT_EQ(distance->replace_by_parallel(nullptr, 1, &made), 0);
 }
@@ -360,6 +363,33 @@ TEST_F(ClassifyTest, ClassRelevance) {
   EXPECT_EQ(d->is_class_relevant(), 1);
   EXPECT_EQ(join(p, q, DIRECTED_DISTANCE)->is_class_relevant(), 0);
   EXPECT_EQ(join(line(), line(), ANGLE)->is_class_relevant(), 0);  // angular: exempt
+}
+
+}  // namespace
+
+namespace {
+
+// A curve whose shape follows other geometry has no direction of its own when asked with the flag,
+// and extends; a linked node's extension carries over to an independent curve.
+TEST_F(ClassifyTest, DependentCurvesLoseTheirDirectionAndExtend) {
+  ZRV2_g_node* dependent = add(app.add_point(0, 0), kGKindParametric);
+  ZRV2_g_node* free_curve = add(app.add_point(0, 0), kGKindParametric);
+  ZRV2_g_node* source = point();
+  ZRV2_g_node* l = line();
+  join(dependent, source, DEPENDENCE);
+  EXPECT_EQ(dependent->has_direction(0), 1);
+  EXPECT_EQ(dependent->has_direction(1), 0);
+  EXPECT_EQ(free_curve->has_direction(1), 1);
+  EXPECT_EQ(l->has_direction(1), 1);
+  EXPECT_EQ(source->has_direction(0), 0);
+
+  EXPECT_EQ(dependent->has_curve_extension(), 1);
+  EXPECT_EQ(free_curve->has_curve_extension(), 0);
+  EXPECT_EQ(l->has_curve_extension(), 0);
+  free_curve->add_linked_node(dependent);
+  EXPECT_EQ(free_curve->has_curve_extension(), 1);
+  free_curve->remove_linked_node(dependent);
+  EXPECT_EQ(free_curve->has_curve_extension(), 0);
 }
 
 }  // namespace

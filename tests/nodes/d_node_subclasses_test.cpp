@@ -473,3 +473,127 @@ TEST_F(RingTest, ScalingModeFollowsTheSolvePhase) {
 }
 
 }  // namespace
+
+namespace {
+
+// A directed distance between two help lines, each held parallel to a fixed line, whose real ends
+// lie on lines of known direction: when both of those lines run along the fixed directions the
+// configuration cannot be resolved and is marked so.
+class DirectedUpdateTest : public DNodeSubclassesTest {
+ protected:
+  void SetUp() override {
+    r1 = point(0, 0);
+    r2 = point(0, 5);
+    replaced = owned(r1, r2, ZRV_DISTANCE, DISTANCE, 5.0);
+    h1 = line(0, 0, 1, 0);
+    h2 = line(0, 5, 1, 0);
+    directed = new ZRV2_directed_d_node(h1, h2, replaced, &dims);
+    directed->support_1 = new ZRV2_directed_support_d_node(h1, r1, directed, &dims);
+    directed->support_2 = new ZRV2_directed_support_d_node(h2, r2, directed, &dims);
+    for (int i = 0; i < 2; ++i) {
+      ZRV2_g_node* const help = i == 0 ? h1 : h2;
+      ZRV2_g_node* const fixed = line(0, 10.0 + i, 1, 0);
+      fixed->fixity = kFixityFixed;
+      help->direction_class = fixed->direction_class = i + 1;
+      kit(help, fixed, PARALLEL)->relation_bits |= 1u << 3;
+    }
+  }
+  // A fixed line (its direction is known) through the real end, tied to it by a COINCIDENT.
+  ZRV2_d_node* end_on_line(ZRV2_g_node* end, double dx, double dy) {
+    ZRV2_geometry* g = end->geometry_object();
+    ZRV2_vector_2d p;
+    g->point_position(p, 1);
+    ZRV2_g_node* const l = line(p.x, p.y, dx, dy);
+    l->fixity = kFixityFixed;
+    return kit(end, l, COINCIDENT);
+  }
+  ZRV2_g_node* r1 = nullptr;
+  ZRV2_g_node* r2 = nullptr;
+  ZRV2_g_node* h1 = nullptr;
+  ZRV2_g_node* h2 = nullptr;
+  ZRV2_d_node* replaced = nullptr;
+  ZRV2_directed_d_node* directed = nullptr;
+};
+
+TEST_F(DirectedUpdateTest, EndsOnLinesAlongTheFixedDirectionsAreNotResolvable) {
+  ZRV2_d_node* on1 = end_on_line(r1, 1, 0);
+  ZRV2_d_node* on2 = end_on_line(r2, -1, 0);  // opposite sense still runs along the direction
+  replaced->status = UNRESOLVED;
+  directed->directed_update();
+  EXPECT_EQ(replaced->status, NOT_RESOLVABLE);
+  for (ZRV2_d_node* d : {on1, on2}) {
+    EXPECT_EQ(d->status, NOT_RESOLVABLE);
+    EXPECT_EQ(d->second_end_node()->status, NOT_RESOLVABLE);
+  }
+  EXPECT_EQ(r1->status, NOT_RESOLVABLE);
+  EXPECT_EQ(r2->status, NOT_RESOLVABLE);
+}
+
+TEST_F(DirectedUpdateTest, OneEndOffTheDirectionOrAClassMismatchChangesNothing) {
+  struct Case {
+    const char* name;
+    double dx2, dy2;
+    bool break_class;
+  };
+  for (const Case& c : {Case{"second line across", 0.0, 1.0, false}, Case{"class mismatch", 1.0, 0.0, true}}) {
+    SCOPED_TRACE(c.name);
+    ZRV2_d_node* on1 = end_on_line(r1, 1, 0);
+    ZRV2_d_node* on2 = end_on_line(r2, c.dx2, c.dy2);
+    const int old_class = h2->direction_class;
+    if (c.break_class) h2->direction_class = 7;
+    replaced->status = UNRESOLVED;
+    on1->status = UNRESOLVED;
+    directed->directed_update();
+    EXPECT_EQ(replaced->status, UNRESOLVED);
+    EXPECT_EQ(on1->status, UNRESOLVED);
+    h2->direction_class = old_class;
+    on1->erase();
+    on2->erase();
+  }
+}
+
+TEST_F(DirectedUpdateTest, EndsOnNoLineChangeNothing) {
+  replaced->status = UNRESOLVED;
+  directed->directed_update();  // the real ends lie on no line
+  EXPECT_EQ(replaced->status, UNRESOLVED);
+}
+
+}  // namespace
+
+namespace {
+
+// A directed DISTANCE passes a circle end's side flip to the support that ties that end, and a reset
+// clears the side flags of both supports and of the proxy.
+TEST_F(DNodeSubclassesTest, DirectedDistanceFlipsCircleSidesOnItsSupports) {
+  using D = ZRV2_dimension_data;
+  ZRV2_g_node* c = circle(0, 0, 1);
+  ZRV2_g_node* p = point(4, 0);
+  ZRV2_d_node* replaced = owned(c, p, ZRV_DISTANCE, DISTANCE, 3.0,
+                                [](zrv_test::FakeDimension& f) { f.directed_kind = ZRV_FIXED_DIRECTION; });
+  ZRV2_g_node* h1 = point(1, 0);
+  ZRV2_g_node* h2 = point(4, 0);
+  auto* directed = new ZRV2_directed_d_node(h1, h2, replaced, &dims);
+  auto* s1 = new ZRV2_directed_support_d_node(h1, c, directed, &dims);
+  auto* s2 = new ZRV2_directed_support_d_node(h2, p, directed, &dims);
+  directed->support_1 = s1;
+  directed->support_2 = s2;
+  ASSERT_EQ(replaced->proxy, directed);
+  const std::uint32_t sides = D::kDistanceSideFlipped | D::kCircleSideFlipped1 | D::kCircleSideFlipped2;
+  auto flags = [&](ZRV2_d_node* d) { return d->dimension_data()->test_flag(sides); };
+
+  replaced->flip_circle_side(c);  // the first end's circle: its support flips
+  EXPECT_TRUE(flags(s1));
+  EXPECT_FALSE(flags(s2));
+  EXPECT_FALSE(flags(directed));
+  EXPECT_FALSE(replaced->dimension_data()->test_flag(sides));
+  replaced->flip_circle_side(nullptr);  // no circle end: the proxy flips
+  EXPECT_TRUE(directed->dimension_data()->test_flag(D::kDistanceSideFlipped));
+  s2->dimension_data()->set_flag(D::kDistanceSideFlipped);
+
+  replaced->reset_side_flags();
+  EXPECT_FALSE(flags(s1));
+  EXPECT_FALSE(flags(s2));
+  EXPECT_FALSE(flags(directed));
+}
+
+}  // namespace

@@ -353,3 +353,45 @@ TEST(PNodeEvaluationType, AnsweredFromTheSystemAndTheUnchangedMark) {
 }
 
 }  // namespace
+
+namespace {
+
+// The geometry node readies each of its help parameters: constraints get their flag back after a
+// reset, and a fixed parameter gets its PARAMETER_VALUE on the system's kit-made list.
+TEST_F(PNodeModelTest, GeometryNodeReadiesEveryHelpParameter) {
+  ZRV2_g_node* c = add(app.add_circle(0, 0, 1), kGKindCircle);
+  ZRV2_g_node* p = add(app.add_point(2, 0), kGKindPoint);
+  ZRV2_g_node* q = add(app.add_point(0, 3), kGKindPoint);
+  ZRV2_d_node* d1 = internal(c, p, DISTANCE);
+  ZRV2_d_node* d2 = by_end(c);
+  ZRV2_p_node* free_node = zrv2_find_or_make_p_node(&dimension_system, d1->first_link());
+  ZRV2_p_node* fixed_node = nullptr;
+  ASSERT_NE(free_node, nullptr);
+  ASSERT_EQ(zrv2_find_or_make_end_p_node(d2, 1, &fixed_node), 1);
+  fixed_node->toggle_help_parameter();
+  free_node->placement_mode = 5;
+  d1->reset_for_evaluation(0);
+  d2->reset_for_evaluation(0);
+  ASSERT_FALSE(has_help_flag(d1));
+
+  q->update_help_points();  // no help points: nothing happens
+  c->update_help_points();
+  EXPECT_TRUE(has_help_flag(d1));
+  EXPECT_TRUE(has_help_flag(d2));
+  EXPECT_EQ(free_node->placement_mode, 0);
+  ASSERT_NE(fixed_node->fixing_link, nullptr);
+  EXPECT_EQ(static_cast<ZRV2_d_node*>(fixed_node->fixing_constraint())->owner_list, &kit);
+
+  // A second round makes no second fixing constraint.
+  ZRV2_node* const made = kit.head;
+  c->update_help_points();
+  EXPECT_EQ(kit.head, made);
+  EXPECT_EQ(kit.head->next, kit.head);
+
+  // Releasing the node's working data releases the fixing of its help parameters.
+  c->release_working_data();
+  EXPECT_EQ(fixed_node->fixing_link, nullptr);
+  EXPECT_EQ(free_node->fixing_link, nullptr);
+}
+
+}  // namespace
