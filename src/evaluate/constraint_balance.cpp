@@ -14,6 +14,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
+#include "profile/dependee_setup.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -74,15 +75,16 @@ int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, 
     hxb_d_list.for_each_flat([](ZRV2_v_node* v) {
       if (ZRV2_d_node* d = v->to_d_node()) d->refresh_dimension_data(0);
     });
-    // PROVISIONAL: the star and equality-group preparation before a balance belongs to the
-    // constraint node kinds (stars, equality groups), which are not built.
+    // PROVISIONAL: the star and equality-group preparation before a balance has no defined body among
+    // the system's routines; nothing is prepared here.
     prepare_resolution_lists();
     unknown_list.update_help_points_all();
     resolved_list.update_help_points_all();
     unresolved_list.update_help_points_all();
     count_fixed_set_members(&unknown_list);
-    // PROVISIONAL: the dependee bookkeeping of the profile support and the dependee records kept under
-    // the maintain-dependee-constraints switch are not built.
+    zrv2_replace_simple_dependences(this);
+    if (kit == nullptr || kit->maintain_dependee_constraints != 0)
+      unknown_list.for_each_deep([](ZRV2_g_node* g) { zrv2_maintain_dependee_constraints(g); });
     set_solve_phase(kBalancePhase);
     unknown_list.restore_geometry_all_nodes();
     unknown_list.clear_split_flag_all();
@@ -126,8 +128,8 @@ int ZRV2_idimension_system::compute_balance() {
   });
   hxb_d_list.for_each_flat([&](ZRV2_v_node* v) {
     if (v->is_hxb_loop() == 0) return;
-    // PROVISIONAL: the profile loop nodes and their partner pointer are not built; a loop node counts
-    // as one without a partner.
+    // PROVISIONAL: the profile loop d_node (ZRV2_hxb_loop_d_node) declares no partner pointer; every
+    // loop node counts as one without a partner.
     sum += 1;
     ++items;
   });
@@ -141,8 +143,8 @@ int ZRV2_idimension_system::compute_balance() {
     ZRV2_d_node* const d = v->to_d_node();
     if (d == nullptr || d->test_flag(ZRV2_d_node::kHeld)) return;
     if (d->is_within_one_set_2() != 0) {
-      // PROVISIONAL: the equality-group owner's query belongs to the equality group node kinds, which
-      // are not built; no member of a set counts through its group.
+      // PROVISIONAL: ZRV2_d_node::equal_group_query (the equality-group owner's answer) is not declared
+      // by the node model; no member within one set counts through its group.
       return;
     }
     if (!link_active(d->first_link()) && d->status != RESOLVED) return;

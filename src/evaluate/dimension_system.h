@@ -652,9 +652,6 @@ class ZRV2_idimension_system : public ZRV2_node {
   // for null.
   static int public_status_of(ZRV2_v_node* node);
   static int public_status_of(ZRV2_g_node* node);
-  // A base curve with offsets that is not itself an offset tells its derived, not yet placed offset
-  // nodes about it (set nodes: their members).
-  void update_offsets(ZRV2_g_node* node);
   // The driving constraints of the variable g_nodes of the three g lists take the variables' values.
   void push_variable_values();
   // 1 unless the solve state's freedom-analysis flag is set.

@@ -2,8 +2,8 @@
 // Holder of the line-direction prune rule of a dimension system's over-definition pass; made by the
 // pass when the rule first needs it and deleted with the system.
 
-// PROVISIONAL: the rule's state belongs to the over-definition pass driver, which is not built;
-// the holder carries nothing yet.
+// PROVISIONAL: the line-direction rule of the pruning rules (zrv2_prune_line_direction_passes) is
+// not built, so its state is not known; the holder carries nothing yet.
 class ZRV2_line_direction_holder {
  public:
   ZRV2_line_direction_holder() = default;

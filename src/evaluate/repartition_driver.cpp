@@ -11,6 +11,7 @@
 #include "nodes/d_node.h"
 #include "foundation/containers/flag.h"
 #include "geometry/queries/abort_poll.h"
+#include "graph/prune_list_preparation.h"
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
 #include "manager/auto_flag.h"
@@ -269,10 +270,12 @@ int ZRV2_manager::repartition_root() {
     delete_system(queued);
   }
   collapse_partition_copies(root);
-  // PROVISIONAL: the list preparation of the graph analysis (class renumbering and the rebuilding of
-  // the kit-made constraints from fixity, support mode and set membership) is not built; the
-  // kit-made list is only emptied, as that preparation begins.
-  zrv2_erase_all_members(root->kit_made_list);
+  // The root's lists are prepared as for the over-definition pass; the kit-made list is emptied first
+  // and receives the rebuilt kit-made constraints.
+  if (root->kit_made_list == &root->internal_d_list)
+    zrv2_prepare_prune_lists(&root->unknown_list, &root->internal_d_list, kPruneListsFirst, 1);
+  else
+    zrv2_erase_all_members(root->kit_made_list);
   zrv2_link_fixed_bisector_lines(root);
   // 4.
   if (zrv2_poll_abort_by_option(context, 0) != 0) return 1;

@@ -10,6 +10,7 @@
 #include "geometry/analysis/jiggle.h"
 #include "graph/transform_visitors.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
 #include "geometry/queries/help_point_placement.h"
@@ -261,14 +262,25 @@ bool ZRV2_idimension_system::compute_stages(ZRV2_stepped_values* plan, ZRV2_stat
 
 bool ZRV2_idimension_system::compute_staged_pass(ZRV2_stepped_values* plan, ZRV2_status_snapshot& snapshot,
                                                  int first_pass, int argument) {
-  // PROVISIONAL: the help-point records of the constraints' ends are not built; the help points are
-  // not recorded and restored around the plain retry.
+  // The help points at both ends of every constraint, put back before the plain retry.
+  ZRV2_help_point_snapshot help_points;
+  ZRV2_manager_globals* const kit = context();
+  const auto record = [&help_points, kit](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    ZRV2_dimension_data* const data = d != nullptr ? d->dimension_data() : nullptr;
+    if (data == nullptr) return;
+    help_points.add(data->help_point_by_end(0), kit);
+    help_points.add(data->help_point_by_end(1), kit);
+  };
+  d_list.for_each_flat(record);
+  internal_d_list.for_each_flat(record);
   if (!compute_stages(plan, snapshot, 1, first_pass, argument)) return false;
   if (all_computed != 0) return true;
   all_computed = 1;
   plan->rewind();
   snapshot.restore();
   jiggle_again();
+  help_points.restore(&statistics.solve_state);
   if (!compute_plain_pass(first_pass, argument)) return false;
   if (all_computed == 0 && plan == primary_steps) return compute_stages(plan, snapshot, 0, first_pass, argument);
   return true;

@@ -4,8 +4,11 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
-#include "nodes/geometry_node.h"
+#include "manager/manager.h"
 #include "nodes/geometry/conic_g_node.h"
+#include "nodes/geometry_node.h"
+#include "profile/ds_builder.h"
+#include "profile/ds_system.h"
 #include "splines/spline_data_mask_guard.h"
 #include "splines/spline_g_node.h"
 #include "splines/spline_services.h"
@@ -54,8 +57,17 @@ int ZRV2_idimension_system::enquire_spline(ZRV2_g_node* node, zrv2_spline_data_m
     return ZRV_BS_STATUS_BAD_DATA;
   }
   spline->fill_spline_data(guard);
-  // PROVISIONAL: the profile component's duplicate node graph keeps no node copies yet, so no copy
-  // can supply the control points; they come from the spline itself.
+  // With a copy set active on the system, the spline's copy supplies the control points.
+  if ((record->mask & ZRV_BS_CP_VECTORS) != 0 && manager != nullptr && manager->ds_system != nullptr) {
+    ZRV2_ds_builder* const builder = manager->ds_system->active_builder(this);
+    ZRV2_g_node* const copy = builder != nullptr ? builder->find_copy(node) : nullptr;
+    ZRV2_spline_g_node* const copy_spline = copy != nullptr && copy != node ? zrv2_as_spline_node(copy) : nullptr;
+    if (copy_spline != nullptr) {
+      guard->override_mask(ZRV_BS_CP_VECTORS);
+      copy_spline->fill_spline_data(guard);
+      guard->end_override();
+    }
+  }
   return ZRV_BS_STATUS_OK;
 }
 

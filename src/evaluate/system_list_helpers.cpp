@@ -85,9 +85,10 @@ void ZRV2_idimension_system::restore_curve_caches() {
 
 void ZRV2_idimension_system::update_parametric_dependants(int mode) {
   if (statistics.parametrics == 0) return;
-  (void)mode;
-  // PROVISIONAL: the dependants of a parametric curve (DEPENDENCE constraints and the curves defined
-  // over it) are not built in the node model; nothing depends on a parametric curve yet.
+  ZRV2_manager_globals* const ctx = context();
+  unknown_list.update_parametric_dependants(ctx, mode);
+  resolved_list.update_parametric_dependants(ctx, mode);
+  unresolved_list.update_parametric_dependants(ctx, mode);
 }
 
 int ZRV2_idimension_system::check_curve_consistency() {
@@ -231,12 +232,6 @@ void ZRV2_idimension_system::clear_public_statuses() {
 int ZRV2_idimension_system::public_status_of(ZRV2_v_node* node) { return node != nullptr ? node->public_status : 0; }
 
 int ZRV2_idimension_system::public_status_of(ZRV2_g_node* node) { return node != nullptr ? node->public_status : 0; }
-
-void ZRV2_idimension_system::update_offsets(ZRV2_g_node* node) {
-  if (node == nullptr) return;
-  // PROVISIONAL: the offset node kinds and their reference lists (offset_refs) are not built; no base
-  // curve has a derived offset node to tell.
-}
 
 void ZRV2_idimension_system::push_variable_values() {
   zrv2_push_variable_values_to_drivers(&unknown_list);

@@ -122,9 +122,8 @@ void ZRV2_idimension_system::merge_partition_lists(ZRV2_g_node_list* target, ZRV
 }
 
 void ZRV2_idimension_system::apply_transform_steps() {
-  // PROVISIONAL: the constraints' step of the transform-based evaluation
-  // (ZRV2_node_list::apply_transform_step_all) is not built in the node model; the constraints of
-  // d_list and internal_d_list are left as they are.
+  d_list.apply_transform_step_all();
+  internal_d_list.apply_transform_step_all();
 }
 
 int ZRV2_idimension_system::save_statuses() {

@@ -85,13 +85,15 @@ void ZRV2_idimension_system::refresh_value_nodes(int call_kind) {
 }
 
 void ZRV2_idimension_system::output_circles() {
-  // PROVISIONAL: the circle settlement step and the normalisation of unsettled circles belong to the
-  // geometry model's circle output, which is not built; no inversion is reported.
+  // PROVISIONAL: the geometry model declares no circle settlement step (the inversion report of a
+  // settled circle) and no normalisation of an unsettled circle's geometry; no inversion is reported
+  // and no alignment code is refreshed here.
 }
 
 void ZRV2_idimension_system::output_dimension_data() {
-  // PROVISIONAL: ZRV2_d_node::place_help_points_by_data is not built; the help points stay where the
-  // solve left them. The frozen bit 8 is cleared as the pass ends.
+  // PROVISIONAL: ZRV2_d_node::place_help_points_by_data and the ZRV2_dimension_data::place_help_points
+  // it forwards to are not declared by the node model or the dimension data; the help points stay
+  // where the solve left them. The frozen bit 8 is cleared as the pass ends.
   d_list.clear_data_flag_8_all();
   internal_d_list.clear_data_flag_8_all();
 }
@@ -132,6 +134,7 @@ void ZRV2_idimension_system::output_pattern_values() {
 void ZRV2_idimension_system::output_arc_lengths() { d_list.update_arc_length_all(); }
 
 void ZRV2_idimension_system::output_hxb_values() {
-  // PROVISIONAL: the profile-level dimension nodes' value report belongs to the profile support,
-  // which is not built; nothing is reported.
+  ZRV2_manager_globals* const kit = context();
+  const int status_option = kit != nullptr ? kit->option(ZRV2_option_table::STATUS) : 0;
+  hxb_d_list.report_status_changes(status_option, kit, output_flag);
 }

@@ -7,6 +7,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/post_solve.h"
 #include "foundation/values/box_2d.h"
+#include "graph/components.h"
 #include "foundation/values/transform_2d.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -27,6 +28,7 @@ constexpr int kTimerKindSolver = 1;
 constexpr int kTidyUpTimerLevel = 1;
 constexpr int kOptionWordIdentifySingular = 25;
 constexpr std::uint32_t kOverDefinitionRelation = 1u << 8;  // relation bit 8 of a constraint
+constexpr int kComponentRelationBit = 3;                      // the spreading blocks' edges
 constexpr std::uint32_t kSpreadExempt = 0x2u;               // d_node flag 2: not spread over
 constexpr int kFixUpRounds = 2;
 
@@ -152,64 +154,49 @@ bool has_over_definition_relation(ZRV2_d_node_list& list) {
   return found;
 }
 
-// The constraints joined to `start` through constraints carrying relation bit 8, each marked once.
-void collect_relation_component(ZRV2_g_node* start, ZRV2_flag& constraints_seen, ZRV2_flag& nodes_seen,
-                                ZRV2_stack<ZRV2_d_node>& component) {
-  ZRV2_stack<ZRV2_g_node> pending;
-  nodes_seen.mark(start);
-  pending.push(start);
-  while (ZRV2_g_node* const g = pending.pop()) {
-    if (g->end_links == nullptr) continue;
-    ZRV2_node* const head = g->end_links->head;
-    for (ZRV2_node* n = head; n != nullptr;) {
-      auto* const link = static_cast<ZRV2_h_node*>(n);
-      ZRV2_v_node* const v = link->node();
-      ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
-      if (d != nullptr && (d->relation_bits & kOverDefinitionRelation) != 0 && !constraints_seen.is_marked(d)) {
-        constraints_seen.mark(d);
-        component.push(d);
-        for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()}) {
-          if (end != nullptr && !nodes_seen.is_marked(end)) {
-            nodes_seen.mark(end);
-            pending.push(end);
-          }
-        }
-      }
-      n = n->next != head ? n->next : nullptr;
-    }
-  }
-}
-
-// Over-definition spreading: a component holding an over-defined constraint makes every constraint
-// of it and their end geometry over-defined.
+// Over-definition spreading: around the first end of every constraint carrying relation bit 8, the
+// blocks of the constraints with relation bit 3 are built; a block holding an over-defined
+// constraint makes every constraint of it and their end geometry over-defined.
 void spread_over_definition(ZRV2_idimension_system* s) {
   ZRV2_manager_globals* const ctx = s->context();
   std::uint32_t local_pool = 0;
   std::uint32_t* const pool = ctx != nullptr ? &ctx->flag_pool : &local_pool;
   ZRV2_auto_reset_flag constraints_seen(pool);
-  ZRV2_auto_reset_flag nodes_seen(pool);
-  ZRV2_stack<ZRV2_d_node> component;
   s->d_list.for_each_flat([&](ZRV2_v_node* v) {
     ZRV2_d_node* const d = v->to_d_node();
     if (d == nullptr || (d->relation_bits & kOverDefinitionRelation) == 0 || constraints_seen.is_marked(d)) return;
+    constraints_seen.mark(d);
     ZRV2_g_node* const start = d->first_end_node();
     if (start == nullptr) return;
-    // PROVISIONAL: the connected-component collection of the graph subsystem (mode 3) is not built;
-    // the component is the constraints reached through constraints carrying relation bit 8.
-    component.clear();
-    collect_relation_component(start, constraints_seen, nodes_seen, component);
-    bool over_defined = false;
-    for (std::size_t i = 0; i < component.count(); ++i) {
-      ZRV2_d_node* const c = component.at(i);
-      if (c->public_status == D_OVER_DEFINED && (c->d_flags & kSpreadExempt) == 0) over_defined = true;
+    ZRV2_node_list lists;
+    zrv2_build_components(start, kComponentRelationBit, lists, nullptr);
+    for (ZRV2_node* l = lists.head; l != nullptr;) {
+      auto* const blocks = static_cast<ZRV2_component_list*>(l);
+      for (ZRV2_node* b = blocks->head; b != nullptr;) {
+        ZRV2_component* const block = static_cast<ZRV2_component*>(b);
+        bool over_defined = false;
+        for (std::size_t i = 0; i < block->constraints.count(); ++i) {
+          ZRV2_v_node* const c = block->constraints.at(i)->node();
+          ZRV2_d_node* const cd = c != nullptr ? c->to_d_node() : nullptr;
+          if (cd == nullptr) continue;
+          if (!constraints_seen.is_marked(cd)) constraints_seen.mark(cd);
+          if (cd->public_status == D_OVER_DEFINED && (cd->d_flags & kSpreadExempt) == 0) over_defined = true;
+        }
+        if (over_defined) {
+          for (std::size_t i = 0; i < block->constraints.count(); ++i) {
+            ZRV2_v_node* const c = block->constraints.at(i)->node();
+            ZRV2_d_node* const cd = c != nullptr ? c->to_d_node() : nullptr;
+            if (cd == nullptr) continue;
+            cd->merge_public_status(D_OVER_DEFINED);
+            for (ZRV2_g_node* end : {cd->first_end_node(), cd->second_end_node()})
+              if (end != nullptr) end->merge_public_status(G_OVER_DEFINED);
+          }
+        }
+        b = b->next != blocks->head ? b->next : nullptr;
+      }
+      l = l->next != lists.head ? l->next : nullptr;
     }
-    if (!over_defined) return;
-    for (std::size_t i = 0; i < component.count(); ++i) {
-      ZRV2_d_node* const c = component.at(i);
-      c->merge_public_status(D_OVER_DEFINED);
-      for (ZRV2_g_node* end : {c->first_end_node(), c->second_end_node()})
-        if (end != nullptr) end->merge_public_status(G_OVER_DEFINED);
-    }
+    zrv2_release_components(lists);
   });
 }
 

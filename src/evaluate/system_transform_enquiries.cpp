@@ -6,7 +6,10 @@
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "manager/manager.h"
 #include "nodes/geometry_node.h"
+#include "profile/ds_builder.h"
+#include "profile/ds_system.h"
 
 namespace {
 
@@ -22,6 +25,30 @@ int write_transform(const ZRV2_transform_2d& transform, ZRV2_geometry* geometry,
   int flags = transform.to_matrix(matrix, angular, linear, change1, change2, change3);
   if (geometry != nullptr && !geometry->keeps_size()) flags |= kSizeChangeFlag;
   return flags;
+}
+
+// When a copy set is active on the system and the node has a copy of its own, the transform that
+// carries the geometry onto the copy's geometry follows; then the duplicate graph's base transform,
+// when it is not the identity within the resolutions.
+void compose_copy_and_base(ZRV2_idimension_system* system, ZRV2_geometry* geometry, ZRV2_g_node* node,
+                           ZRV2_transform_2d& transform) {
+  ZRV2_ds_system* const copies = system->manager != nullptr ? system->manager->ds_system : nullptr;
+  if (copies == nullptr || geometry == nullptr) return;
+  ZRV2_manager_globals* const ctx = system->context();
+  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
+  const double linear = ctx != nullptr ? ctx->linear_resolution : 1e-8;
+  const double relative = ctx != nullptr ? ctx->relative_tolerance : 1e-12;
+  if (ZRV2_ds_builder* const builder = copies->active_builder(system)) {
+    ZRV2_g_node* const copy = builder->find_copy(node);
+    ZRV2_geometry* const copy_geometry = copy != nullptr && copy != node ? copy->geometry_object() : nullptr;
+    if (copy_geometry != nullptr && copy_geometry != geometry) {
+      ZRV2_transform_2d onto_copy;
+      geometry->transform_relative_to(copy_geometry, onto_copy);
+      onto_copy.compose_into(transform, angular, relative);
+    }
+  }
+  if (copies->transform != nullptr && !copies->transform->is_identity(angular, linear))
+    copies->transform->compose_into(transform, angular, relative);
 }
 
 }  // namespace
@@ -51,8 +78,7 @@ int ZRV2_idimension_system::enquire_transform(int allowed, ZRV2_g_node* node, do
     if (own == nullptr) return 0;
     own->transform_relative_to(geometry, transform);
   }
-  // PROVISIONAL: the copy builder of a system and the manager's base transform are not built;
-  // nothing is composed for them.
+  compose_copy_and_base(this, geometry, node, transform);
   return write_transform(transform, geometry, ctx, matrix, change1, change2, change3);
 }
 
@@ -66,5 +92,6 @@ int ZRV2_idimension_system::enquire_transform_from_initial(int allowed, ZRV2_g_n
   if (geometry == nullptr) return 0;
   ZRV2_transform_2d transform;
   geometry->get_transform_record(kInitialRecord, transform);
+  compose_copy_and_base(this, geometry, node, transform);
   return write_transform(transform, geometry, context(), matrix, change1, change2, change3);
 }

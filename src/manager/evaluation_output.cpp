@@ -6,6 +6,7 @@
 #include "manager/auto_flag.h"
 #include "manager/list_passes.h"
 #include "manager/manager.h"
+#include "nodes/geometry_collections.h"
 
 namespace {
 
@@ -48,10 +49,8 @@ void ZRV2_manager::output(ZRV2_stack<ZRV2_idimension_system>* collected, int rel
   each_system(collected, [](ZRV2_idimension_system* s) { s->output_pattern_values(); });
   each_system(collected, [](ZRV2_idimension_system* s) { s->output_arc_lengths(); });
   each_system(collected, [](ZRV2_idimension_system* s) { s->output_hxb_values(); });
-  if (diagnostic_collection != nullptr) {
-    // PROVISIONAL: the diagnostic collection's processing of its g_nodes (with the first system's
-    // solve state) belongs to the debug support, which is not built; nothing is processed.
-  }
+  // The diagnostic collection fits each of its groups to the new positions.
+  if (diagnostic_collection != nullptr) diagnostic_collection->fit_all();
   if (reload != 0) reload_geometry(collected, 0);
 }
 

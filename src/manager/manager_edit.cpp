@@ -404,8 +404,9 @@ ZRV2_d_node* ZRV2_manager::add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node
 
 ZRV2_d_node* ZRV2_manager::add_dp(void*, ZRV2_g_node* geometry, ZRV2_p_node* parameter) {
   if (geometry == nullptr || parameter == nullptr) return nullptr;
-  // PROVISIONAL: the constraint between a geometry and a help point and its system addition are not
-  // built; nothing is made and no system is merged.
+  // PROVISIONAL: no system operation makes a constraint between a geometry and a help parameter (the
+  // system half of this addition); the call is refused before the two systems are merged, so a
+  // refused call changes nothing.
   return nullptr;
 }
 

@@ -128,6 +128,18 @@ TEST_F(ConstraintBalanceTest, HeldAndInactiveConstraintsAreNotCounted) {
   EXPECT_EQ(root()->dof_summary.constraint_item_count, 1);
 }
 
+TEST_F(ConstraintBalanceTest, SimpleDependencesOnUnknownGeometryAreReplacedBeforeCounting) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(1, 0);
+  ZRV2_d_node* simple = new ZRV2_d_node(nullptr, a, b, &root()->d_list, SIMPLE_DEPENDENCE, nullptr, 0);
+  root()->balance_valid = 0;
+  const Figures f = balance();
+  EXPECT_EQ(f.result, 1);
+  // Released in favour of an internal dependence, it no longer acts.
+  EXPECT_EQ(simple->status, PRUNED);
+  EXPECT_FALSE(simple->first_link()->is_active());
+}
+
 TEST_F(ConstraintBalanceTest, FiguresAreKeptUntilTheModelChanges) {
   ZRV2_g_node* a = point(0, 0);
   ZRV2_g_node* b = point(3, 4);

@@ -10,6 +10,7 @@
 #include "geometry/objects/geometry.h"
 #include "interface/solve_state.h"
 #include "partition_fixture.h"
+#include "profile/ds_system.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -186,6 +187,57 @@ TEST_F(TidyUpTest, TransformEnquiryOfARelativeTransformAnswersItsRelativeTransfo
   EXPECT_DOUBLE_EQ(matrix[2], 5.0);
   EXPECT_DOUBLE_EQ(matrix[5], -1.0);
   s->set_solve_phase(0);
+}
+
+TEST_F(TidyUpTest, TransformEnquiriesComposeTheDuplicateGraphsBaseTransform) {
+  ZRV2_g_node* a = resolved_point(1, 0);
+  ZRV2_idimension_system* s = root();
+  s->cache_state = 1;
+  s->set_solve_phase(2);
+  a->geometry_object()->set_transform_record(ZRV2_transform_2d(0.0, 0.0, 1.0, 0.0, ZRV2_vector_2d(3.0, 4.0)), 2);
+  ZRV2_ds_system* copies = manager()->ds_system;
+  ASSERT_NE(copies, nullptr);
+  copies->acquire();
+  ASSERT_NE(copies->transform, nullptr);
+  double matrix[9] = {};
+  // The identity base transform changes nothing.
+  s->enquire_transform(1, a, matrix, nullptr, nullptr, nullptr);
+  EXPECT_DOUBLE_EQ(matrix[2], 3.0);
+  *copies->transform = ZRV2_transform_2d(0.0, 0.0, 1.0, 0.0, ZRV2_vector_2d(10.0, -1.0));
+  s->enquire_transform(1, a, matrix, nullptr, nullptr, nullptr);
+  EXPECT_DOUBLE_EQ(matrix[2], 13.0);
+  EXPECT_DOUBLE_EQ(matrix[5], 3.0);
+  // The enquiry from the initial position composes it as well.
+  s->enquire_transform_from_initial(1, a, matrix, nullptr, nullptr, nullptr);
+  EXPECT_DOUBLE_EQ(matrix[2], 10.0);
+  EXPECT_DOUBLE_EQ(matrix[5], -1.0);
+  copies->release();
+  s->set_solve_phase(0);
+}
+
+// A triangle of constraints carrying relation bit 3 with a pendant constraint hanging at one corner:
+// the triangle and the pendant are two blocks.
+TEST_F(TidyUpTest, OverDefinitionSpreadsOverTheBlockOfTheOverDefinedConstraint) {
+  ZRV2_g_node* a = resolved_point(0, 0);
+  ZRV2_g_node* b = resolved_point(0, 0);
+  ZRV2_g_node* c = resolved_point(0, 0);
+  ZRV2_g_node* d = resolved_point(0, 0);
+  ZRV2_d_node* ab = resolved_constraint(a, b);
+  ZRV2_d_node* bc = resolved_constraint(b, c);
+  ZRV2_d_node* ca = resolved_constraint(c, a);
+  ZRV2_d_node* cd = resolved_constraint(c, d);
+  for (ZRV2_d_node* e : {ab, bc, ca, cd}) e->relation_bits |= 1u << 3;
+  ab->status = OVER_DEF;
+  bc->relation_bits |= 1u << 8;  // the start of the spreading
+  EXPECT_EQ(zrv2_refresh_statuses(root()), 1);
+  EXPECT_EQ(ab->public_status, D_OVER_DEFINED);
+  EXPECT_EQ(bc->public_status, D_OVER_DEFINED);
+  EXPECT_EQ(ca->public_status, D_OVER_DEFINED);
+  EXPECT_EQ(c->public_status, G_OVER_DEFINED);
+  // The pendant block holds no over-defined constraint.
+  EXPECT_EQ(cd->public_status, D_SOLVED);
+  EXPECT_EQ(d->public_status, G_WELL_DEFINED);
+  EXPECT_EQ(ctx()->flag_pool, 0u);
 }
 
 // ---- Freedom tally ----

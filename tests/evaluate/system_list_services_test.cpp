@@ -73,6 +73,8 @@ TEST(ListOrderTest, OrderByCreationSortsTheUnknownListByDescendingSerial) {
 #include "evaluate/partition_fixture.h"
 #include "nodes/e_node.h"
 #include "nodes/r_node.h"
+#include "geometry/recording_provider.h"
+#include "nodes/constraints/hxb_d_nodes.h"
 
 namespace partition_test {
 namespace {
@@ -149,6 +151,28 @@ TEST_F(ListServicesTest, PreparedListsAreUnresolvedAndCounted) {
   EXPECT_EQ(d->status, UNRESOLVED);
   EXPECT_TRUE(d->first_link()->is_active());
   EXPECT_EQ(d->equation_count(), 1);
+}
+
+// The profile component's constraints report their status changes with the system's output copy.
+TEST_F(ListServicesTest, ProfileConstraintsReportTheirStatusesToTheProvider) {
+  zrv_test::RecordingProvider provider;
+  ctx()->provider = &provider;
+  int handle = 0;
+  provider.name(&handle, "offset");
+  auto* offset = new ZRV2_hxb_offset_d_node(&root()->hxb_d_list, &handle);
+  offset->saved_public_status = D_UNKNOWN;
+  offset->saved_public_status_2 = D_NOT_SOLVED;
+  offset->public_status = D_SOLVED;
+  root()->output_flag = 1;
+  root()->output_hxb_values();
+  root()->output_flag = 0;
+  root()->output_hxb_values();
+  const std::vector<std::string> expected = {
+      "d_status offset " + std::to_string(D_UNKNOWN) + "->" + std::to_string(D_SOLVED),
+      "d_status offset " + std::to_string(D_NOT_SOLVED) + "->" + std::to_string(D_SOLVED)};
+  EXPECT_EQ(provider.calls, expected);
+  offset->erase();
+  ctx()->provider = nullptr;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "evaluate/call_partitions.h"
 #include "evaluate/partition_fixture.h"
 #include "manager/manager.h"
+#include "nodes/geometry_collections.h"
 #include "zrv/zrv.h"
 
 namespace {
@@ -81,6 +82,15 @@ TEST_F(EvaluationOutputTest, AllSystemFormsPushTheListInOrder) {
   solved_point(p, 1.0, 1.0);
   manager()->output_all_systems(0);
   EXPECT_EQ(app.transforms.size(), 1u);
+}
+
+TEST_F(EvaluationOutputTest, TheDiagnosticCollectionIsFittedAfterTheOutput) {
+  auto* holder = new ZRV2_g_node_collection_holder(nullptr, manager());
+  manager()->diagnostic_collection = holder;  // owned by the manager from here
+  ZRV2_g_node_collection_listnode* empty = holder->add_collection(nullptr);
+  ASSERT_EQ(empty->fit_status, kFitNotComputed);
+  manager()->output_all_systems(0);
+  EXPECT_EQ(empty->fit_status, kFitNothingToFit);
 }
 
 TEST_F(EvaluationOutputTest, AGeometrySharedByTwoPartitionsIsReloadedOnce) {
