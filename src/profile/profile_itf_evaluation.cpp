@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "nodes/geometry_collections.h"
 #include "profile/ds_builder.h"
 #include "evaluate/post_solve.h"
 #include "geometry/caches/help_point_position_cache.h"
@@ -247,8 +248,9 @@ int ZRV2_profile_itf_impl::begin_evaluation(int mode, int* reset_code) {
 
 int ZRV2_profile_itf_impl::end_evaluation(int mode) {
   ZRV2_profile_bracket bracket(manager);
-  // PROVISIONAL: the systems' pending records and the g_node-collection transform pass of the
-  // evaluation output are not offered by the systems; nothing is marked done.
+  // PROVISIONAL: the systems' pending records are not offered by the systems; nothing is marked done.
+  // The g_node-collection transform pass that ends the evaluation output.
+  if (manager->diagnostic_collection != nullptr) manager->diagnostic_collection->fit_all();
   context()->profile_block = 0;
   delete manager->g_collection_0;
   manager->g_collection_0 = nullptr;
