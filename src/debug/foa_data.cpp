@@ -1,4 +1,5 @@
 #include "debug/foa_data.h"
+#include "debug/foa_list_walk.h"
 
 #include <cstring>
 
@@ -25,20 +26,6 @@
 #include "zrv/zrv_enums.h"
 
 namespace {
-
-template <class F>
-void for_each_member(ZRV2_node_list* list, F&& f) {
-  if (list == nullptr || list->head == nullptr) return;
-  ZRV2_node* n = list->head;
-  ZRV2_node* const last = list->tail();
-  for (;;) {
-    ZRV2_node* const following = n->next;
-    const bool at_end = n == last;
-    f(n);
-    if (at_end || list->head == nullptr) break;
-    n = following;
-  }
-}
 
 bool is_non_geometry_kind(int kind) {
   return kind == NUMBER || kind == VECTOR || kind == STAR_NODE || kind == CHAIN || kind == NOT_GEOMETRY ||
@@ -105,7 +92,7 @@ bool ZRV2_foa_data::create_freedoms() {
 int ZRV2_foa_data::count_rows() {
   if (constraint_list == nullptr) return 0;
   int rows = 0;
-  for_each_member(constraint_list, [&](ZRV2_node* n) {
+  zrv2_foa_for_each_member(constraint_list, [&](ZRV2_node* n) {
     auto* c = static_cast<ZRV2_foa_c_data*>(n);
     c->collect_supports(&processor->local_supports, this);
     rows += c->rows;
@@ -116,7 +103,7 @@ int ZRV2_foa_data::count_rows() {
 void ZRV2_foa_data::fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) {
   if (constraint_list == nullptr) return;
   int offset = 0;
-  for_each_member(constraint_list, [&](ZRV2_node* n) {
+  zrv2_foa_for_each_member(constraint_list, [&](ZRV2_node* n) {
     auto* c = static_cast<ZRV2_foa_c_data*>(n);
     c->fill_rows(g, this, f, &processor->local_supports, offset);
     offset += c->rows;
@@ -386,7 +373,7 @@ void ZRV2_foa_g_data::create_constraint_data() {
     ZRV2_v_node* c = link != nullptr ? link->node() : nullptr;
     ZRV2_d_node* d = c != nullptr ? c->to_d_node() : nullptr;
     if (d == nullptr || d->kind != PARAMETER_VALUE || constraint_list == nullptr) continue;
-    for_each_member(constraint_list,
+    zrv2_foa_for_each_member(constraint_list,
                     [&](ZRV2_node* m) { static_cast<ZRV2_foa_c_data*>(m)->offer_parameter_value(d, processor); });
   }
   // 3. equality groups met twice
@@ -464,7 +451,7 @@ void ZRV2_foa_g_data::create_r_node_data() {
 void ZRV2_foa_g_data::create_auxiliary_freedoms(ZRV2_stack<ZRV2_foa_freedom_node>* stack) {
   if (constraint_list == nullptr) return;
   int total = 0;
-  for_each_member(constraint_list,
+  zrv2_foa_for_each_member(constraint_list,
                   [&](ZRV2_node* m) { total += static_cast<ZRV2_foa_c_data*>(m)->help_freedom_count(); });
   auxiliary_count = total;
   if (total == 0) return;
@@ -478,7 +465,7 @@ void ZRV2_foa_g_data::create_auxiliary_freedoms(ZRV2_stack<ZRV2_foa_freedom_node
   for (int i = total - 1; i >= 0; --i) fresh.push(auxiliaries[i]);  // pop order = creation order
   append_freedoms(fresh);
   int offset = 0;
-  for_each_member(constraint_list, [&](ZRV2_node* m) {
+  zrv2_foa_for_each_member(constraint_list, [&](ZRV2_node* m) {
     auto* c = static_cast<ZRV2_foa_c_data*>(m);
     const int k = c->help_freedom_count();
     if (k > 0) c->take_help_freedoms(reinterpret_cast<ZRV2_foa_freedom_node**>(auxiliaries + offset));

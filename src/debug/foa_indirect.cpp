@@ -5,6 +5,7 @@
 
 #include "debug/foa_c_data.h"
 #include "debug/foa_data.h"
+#include "debug/foa_list_walk.h"
 #include "debug/foa_processor.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -13,20 +14,6 @@
 namespace mx = Tarnis::zrv2::matrix::v1;
 
 namespace {
-
-template <class F>
-void for_each_member(ZRV2_node_list* list, F&& f) {
-  if (list == nullptr || list->head == nullptr) return;
-  ZRV2_node* n = list->head;
-  ZRV2_node* const last = list->tail();
-  for (;;) {
-    ZRV2_node* const following = n->next;
-    const bool at_end = n == last;
-    f(n);
-    if (at_end || list->head == nullptr) break;
-    n = following;
-  }
-}
 
 // A new array of the stack's entries in pop order; the stack is emptied. Null for an empty stack.
 ZRV2_foa_freedom_node** take_array(ZRV2_stack<ZRV2_foa_freedom_node>& stack, std::int32_t* count) {
@@ -54,7 +41,7 @@ ZRV2_foa_indirect::~ZRV2_foa_indirect() {
 }
 
 void ZRV2_foa_indirect::collect_group_freedoms(ZRV2_foa_freedom_node_list* list) {
-  for_each_member(constraint_list, [&](ZRV2_node* n) { static_cast<ZRV2_foa_c_data*>(n)->collect_supports(list, nullptr); });
+  zrv2_foa_for_each_member(constraint_list, [&](ZRV2_node* n) { static_cast<ZRV2_foa_c_data*>(n)->collect_supports(list, nullptr); });
 }
 
 void ZRV2_foa_indirect::collect_bases(ZRV2_stack<ZRV2_foa_freedom_node>& stack) {
@@ -122,7 +109,7 @@ bool ZRV2_foa_indirect::create_freedoms() {
 
 int ZRV2_foa_indirect::count_rows() {
   int rows = 0;
-  for_each_member(constraint_list, [&](ZRV2_node* n) { rows += static_cast<ZRV2_foa_c_data*>(n)->rows; });
+  zrv2_foa_for_each_member(constraint_list, [&](ZRV2_node* n) { rows += static_cast<ZRV2_foa_c_data*>(n)->rows; });
   for (int i = 0; i < support_count; ++i)
     if (supports[i] != nullptr)
       supports[i]->move_to_list(&processor->local_supports, processor->local_supports.head);
