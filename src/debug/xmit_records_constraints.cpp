@@ -101,7 +101,7 @@ int ZRV2_xmit_writer::write_expression(ZRV2_v_node* node) {
   if (variable == nullptr) return 0;
   const int x = take_record_tag();
   write_int("CLASS EXPRESSION", x);
-  const std::string text = "v" + std::to_string(variable_place(variable));
+  const std::string text = zrv2_xmit_variable_name(variable_place(variable));
   write_name("EXPRESSION", text.c_str());
   write_end_marker();
   return x;

@@ -127,7 +127,7 @@ std::string zrv2_xmit_nl_text(ZRV2_xmit_writer* writer, ZRV2_e_node* node) {
     ZRV2_g_node* original = g != nullptr ? g->get_original() : nullptr;
     if (original == nullptr || original->is_internal()) continue;
     if (original->is_variable() != nullptr) {
-      add("v" + std::to_string(writer->variable_place(original)));
+      add(zrv2_xmit_variable_name(writer->variable_place(original)));
       continue;
     }
     const char* letter = kind_letter(original->kind());
@@ -176,7 +176,7 @@ void ZRV2_xmit_writer::write_linear_terms(ZRV2_e_node* node, std::string* text, 
     const int a = variable_place(variable);
     std::string piece;
     if (std::fabs(b - 1.0) < angular)
-      piece = "v" + std::to_string(a);
+      piece = zrv2_xmit_variable_name(a);
     else if (std::fabs(b + 1.0) < angular)
       piece = "-v" + std::to_string(a);
     else
@@ -227,7 +227,7 @@ void ZRV2_xmit_writer::write_inequality(ZRV2_e_node* node, int position, int ord
   if (inequality != nullptr && (inequality->bounds & ZRV2_inequality_e_node::kHasMinimum) != 0 &&
       inequality->minimum_value(&bound) != 0)
     text += format_real("%.16g", bound * factor) + "<=";
-  if (variable != nullptr) text += "v" + std::to_string(variable_place(variable));
+  if (variable != nullptr) text += zrv2_xmit_variable_name(variable_place(variable));
   if (inequality != nullptr && (inequality->bounds & ZRV2_inequality_e_node::kHasMaximum) != 0 &&
       inequality->maximum_value(&bound) != 0)
     text += "<=" + format_real("%.16g", bound * factor);

@@ -523,7 +523,7 @@ void ZRV2_xmit_writer::write_variable(ZRV2_g_node* node, int position, int ordin
   write_transform_bias_lines(node, 0);
   write_pointer("ZRV_LABEL", node);
   write_g_status("STATUS", node, node->public_status);
-  std::string name = "v" + std::to_string(variable_place(node));
+  std::string name = zrv2_xmit_variable_name(variable_place(node));
   write_name("FNAME", name.c_str());
   write_int("FPOINT TAG", t);
   write_real("FVALUE", zrv2_variable_value(node));

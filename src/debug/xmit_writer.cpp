@@ -481,3 +481,9 @@ std::string zrv2_xmit_underdefined_text(int flags) {
   }
   return text;
 }
+
+std::string zrv2_xmit_variable_name(int place) {
+  std::string name(1, 'v');
+  name += std::to_string(place);
+  return name;
+}

@@ -223,6 +223,8 @@ class ZRV2_xmit_writer {
 
 // The text of an under-defined flag word; `zrv2_xmit_underdefined_text` of the dump format.
 std::string zrv2_xmit_underdefined_text(int flags);
+// The dump's name of the variable at `place`: "v" and the place number.
+std::string zrv2_xmit_variable_name(int place);
 // The names of the set bits among the lowest `bits` of a mask word joined by "|", a newline and a blank
 // inserted before a name that would reach 80 columns (conic and spline masks).
 std::string zrv2_xmit_mask_text(std::uint32_t mask, int bits, const char* (*name_of)(int));
