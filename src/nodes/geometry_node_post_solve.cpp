@@ -2,9 +2,11 @@
 // upkeep after a solve and the per-call finish of a list.
 
 #include "foundation/containers/flag.h"
+#include "graph/rigid_collection.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
@@ -31,8 +33,24 @@ void ZRV2_g_node::visit_with_members(ZRV2_flag& flag) { visit_with_members(flag,
 // keep the codes they have.
 void ZRV2_g_node::update_help_point_statuses() {}
 
-// PROVISIONAL: the parametric-dependant update has no node operation yet.
-void ZRV2_g_node_list::update_parametric_dependants(ZRV2_manager_globals* /*context*/, int /*mode*/) {}
+void ZRV2_g_node_list::update_parametric_dependants(ZRV2_manager_globals* context, int mode) {
+  for_each_flat([context, mode](ZRV2_g_node* g) {
+    ZRV2_node_list* const members = g->member_list();
+    if (members != nullptr && members->is_g_node_list() != 0) {
+      static_cast<ZRV2_g_node_list*>(members)->update_parametric_dependants(context, mode);
+      return;
+    }
+    if (g->kind() != kGKindParametric) return;
+    zrv2_walk::for_active_links(g->end_links, [g, mode](ZRV2_h_node* link) {
+      const ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d == nullptr || (d->kind != DEPENDENCE && d->kind != SIMPLE_DEPENDENCE)) return;
+      if (zrv2_dependence_second_end(d) != g) return;
+      ZRV2_g_node* const dependant = zrv2_dependence_first_end(d);
+      if (dependant != nullptr && dependant != g && dependant->kind() == kGKindParametric)
+        dependant->regenerate(mode, 0);
+    });
+  });
+}
 // PROVISIONAL: the per-call working data of geometry nodes is not built; nothing to finish.
 void ZRV2_g_node_list::finish_after_evaluation() {}
 
