@@ -21,13 +21,11 @@ int ZRV2_g_node::mode_level(int mode) const { return mode >= 0 && mode <= 3 ? mo
 // PROVISIONAL: help points keep no post-solve re-placement of their own yet; they stay where the
 // compute passes left them.
 void ZRV2_g_node::replace_help_points_after_solve(int /*large_change*/) {}
-// PROVISIONAL: dependence groups and their marks are not built; nothing to refresh or clear.
-void ZRV2_g_node::refresh_dependence_group() {}
-void ZRV2_g_node::clear_dependence_marks() {}
-// PROVISIONAL: the help state of a node is not built; nothing to refresh.
-void ZRV2_g_node::refresh_help_state() {}
-// PROVISIONAL: the singular-freedom identification is not built; nothing is identified.
-void ZRV2_g_node::identify_singular_freedoms(ZRV2_flag& /*flag*/) {}
+// The three post-solve passes of the under-definition analysis and its optional singular step.
+void ZRV2_g_node::refresh_dependence_group() { check_circle_on_two_lines(); }
+void ZRV2_g_node::clear_dependence_marks() { analyse_under_definition(); }
+void ZRV2_g_node::refresh_help_state() { promote_end_help_points(); }
+void ZRV2_g_node::identify_singular_freedoms(ZRV2_flag& flag) { mark_singular_groups(flag); }
 void ZRV2_g_node::visit_with_members(ZRV2_flag& flag) { visit_with_members(flag, 1); }
 // PROVISIONAL: the public status codes of help points (parameter nodes) are not built; help points
 // keep the codes they have.
