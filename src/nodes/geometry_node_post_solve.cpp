@@ -4,6 +4,7 @@
 #include "foundation/containers/flag.h"
 #include "graph/rigid_collection.h"
 #include "manager/stack.h"
+#include "nodes/alignment_sign.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -71,6 +72,11 @@ bool ZRV2_g_node::fixed_or_angle_to_fixed() {
 }
 
 void ZRV2_node_list::apply_transform_step_all() {
-  // PROVISIONAL: the constraints' step of the transform-based evaluation is not built; no member
-  // has a step to run.
+  if (head == nullptr) return;
+  ZRV2_node* node = head;
+  do {
+    ZRV2_node* const following = node->next;
+    zrv2_normalise_alignment_signs(node->as_d_node());
+    node = following;
+  } while (node != head);
 }
