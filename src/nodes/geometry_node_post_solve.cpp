@@ -9,6 +9,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
 
@@ -28,9 +29,7 @@ void ZRV2_g_node::clear_dependence_marks() { analyse_under_definition(); }
 void ZRV2_g_node::refresh_help_state() { promote_end_help_points(); }
 void ZRV2_g_node::identify_singular_freedoms(ZRV2_flag& flag) { mark_singular_groups(flag); }
 void ZRV2_g_node::visit_with_members(ZRV2_flag& flag) { visit_with_members(flag, 1); }
-// PROVISIONAL: the public status codes of help points (parameter nodes) are not built; help points
-// keep the codes they have.
-void ZRV2_g_node::update_help_point_statuses() {}
+void ZRV2_g_node::update_help_point_statuses() { zrv2_p_codes_from_constraints(this); }
 
 void ZRV2_g_node_list::update_parametric_dependants(ZRV2_manager_globals* context, int mode) {
   for_each_flat([context, mode](ZRV2_g_node* g) {
