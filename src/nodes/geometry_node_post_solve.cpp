@@ -2,10 +2,14 @@
 // upkeep after a solve and the per-call finish of a list.
 
 #include "foundation/containers/flag.h"
+#include "graph/rigid_collection.h"
 #include "manager/stack.h"
+#include "nodes/alignment_sign.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
 
@@ -19,20 +23,32 @@ int ZRV2_g_node::mode_level(int mode) const { return mode >= 0 && mode <= 3 ? mo
 // PROVISIONAL: help points keep no post-solve re-placement of their own yet; they stay where the
 // compute passes left them.
 void ZRV2_g_node::replace_help_points_after_solve(int /*large_change*/) {}
-// PROVISIONAL: dependence groups and their marks are not built; nothing to refresh or clear.
-void ZRV2_g_node::refresh_dependence_group() {}
-void ZRV2_g_node::clear_dependence_marks() {}
-// PROVISIONAL: the help state of a node is not built; nothing to refresh.
-void ZRV2_g_node::refresh_help_state() {}
-// PROVISIONAL: the singular-freedom identification is not built; nothing is identified.
-void ZRV2_g_node::identify_singular_freedoms(ZRV2_flag& /*flag*/) {}
+// The three post-solve passes of the under-definition analysis and its optional singular step.
+void ZRV2_g_node::refresh_dependence_group() { check_circle_on_two_lines(); }
+void ZRV2_g_node::clear_dependence_marks() { analyse_under_definition(); }
+void ZRV2_g_node::refresh_help_state() { promote_end_help_points(); }
+void ZRV2_g_node::identify_singular_freedoms(ZRV2_flag& flag) { mark_singular_groups(flag); }
 void ZRV2_g_node::visit_with_members(ZRV2_flag& flag) { visit_with_members(flag, 1); }
-// PROVISIONAL: the public status codes of help points (parameter nodes) are not built; help points
-// keep the codes they have.
-void ZRV2_g_node::update_help_point_statuses() {}
+void ZRV2_g_node::update_help_point_statuses() { zrv2_p_codes_from_constraints(this); }
 
-// PROVISIONAL: the parametric-dependant update has no node operation yet.
-void ZRV2_g_node_list::update_parametric_dependants(ZRV2_manager_globals* /*context*/, int /*mode*/) {}
+void ZRV2_g_node_list::update_parametric_dependants(ZRV2_manager_globals* context, int mode) {
+  for_each_flat([context, mode](ZRV2_g_node* g) {
+    ZRV2_node_list* const members = g->member_list();
+    if (members != nullptr && members->is_g_node_list() != 0) {
+      static_cast<ZRV2_g_node_list*>(members)->update_parametric_dependants(context, mode);
+      return;
+    }
+    if (g->kind() != kGKindParametric) return;
+    zrv2_walk::for_active_links(g->end_links, [g, mode](ZRV2_h_node* link) {
+      const ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d == nullptr || (d->kind != DEPENDENCE && d->kind != SIMPLE_DEPENDENCE)) return;
+      if (zrv2_dependence_second_end(d) != g) return;
+      ZRV2_g_node* const dependant = zrv2_dependence_first_end(d);
+      if (dependant != nullptr && dependant != g && dependant->kind() == kGKindParametric)
+        dependant->regenerate(mode, 0);
+    });
+  });
+}
 // PROVISIONAL: the per-call working data of geometry nodes is not built; nothing to finish.
 void ZRV2_g_node_list::finish_after_evaluation() {}
 
@@ -55,6 +71,11 @@ bool ZRV2_g_node::fixed_or_angle_to_fixed() {
 }
 
 void ZRV2_node_list::apply_transform_step_all() {
-  // PROVISIONAL: the constraints' step of the transform-based evaluation is not built; no member
-  // has a step to run.
+  if (head == nullptr) return;
+  ZRV2_node* node = head;
+  do {
+    ZRV2_node* const following = node->next;
+    zrv2_normalise_alignment_signs(node->as_d_node());
+    node = following;
+  } while (node != head);
 }

@@ -13,6 +13,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "geometry/objects/geometry.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/underdefined_helpers.h"
@@ -289,8 +290,9 @@ int ZRV2_g_node::constraint_contribution(ZRV2_v_node* constraint) {
       int count = 0;
       for (ZRV2_p_node* p : ends) {
         if (p == nullptr || p->status != WELL_DEF) continue;
-        // PROVISIONAL: the geometry model's discontinuity test of a help point is not wired here;
-        // no help point is taken to lie on a discontinuity.
+        ZRV2_g_node* const curve = p->owner_g_node();
+        ZRV2_geometry* const shape = curve != nullptr ? curve->geometry_object() : nullptr;
+        if (shape != nullptr && shape->find_discontinuity_at(p->current_parameter()) != 0) continue;
         if (tied && zrv2_underdef::in_class_of(this, p->owner_g_node())) continue;
         ++count;
       }

@@ -457,3 +457,48 @@ TEST_F(UnderDefinedTest, AnalysisAfterASolveDecidesDefinednessAndReportsFreeQuan
 }
 
 }  // namespace
+
+namespace {
+
+// The post-solve hooks the evaluation driver runs over the resolved list carry the analysis: the
+// verdict correction, the help-parameter promotion and the singular marks.
+TEST_F(UnderDefinedTest, PostSolvePassesRunTheAnalysis) {
+  ZRV2_g_node* fixed = line();
+  fixed->fixity = kFixityFixed;
+  ZRV2_g_node* l = line();
+  join(l, fixed, ANGLE);
+  solved(l, WELL_DEF);
+  l->clear_dependence_marks();
+  EXPECT_EQ(l->status, UNDER_DEF);
+  EXPECT_EQ(l->underdefined_flags, 16);
+
+  // A help parameter of a settled constraint is promoted by the help-state pass alone.
+  ZRV2_g_node* c = circle();
+  ZRV2_g_node* p = point(2, 0);
+  ZRV2_d_node* d = join(c, p, DISTANCE);
+  ZRV2_p_node* help = zrv2_find_or_make_p_node(&dimension_system, d->first_link());
+  ASSERT_NE(help, nullptr);
+  solved(c, WELL_DEF);
+  solved(p, WELL_DEF);
+  help->status = UNDER_DEF;
+  c->refresh_help_state();
+  EXPECT_EQ(help->status, WELL_DEF);
+
+  // A point whose two distances balance its freedoms is marked singular.
+  ZRV2_g_node* q = point();
+  ZRV2_g_node* a = point(1, 0);
+  ZRV2_g_node* b = point(1, 0);
+  join(q, a, DISTANCE);
+  join(q, b, DISTANCE);
+  settle(a, WELL_DEF, 0);
+  settle(b, WELL_DEF, 0);
+  settle(q, UNDER_DEF, 16);
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    q->identify_singular_freedoms(mark);
+  }
+  EXPECT_EQ(q->underdefined_flags, 16 | 0x80);
+  expect_no_marks();
+}
+
+}  // namespace

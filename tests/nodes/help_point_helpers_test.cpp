@@ -157,6 +157,10 @@ TEST_F(HelpPointHelpersTest, PublicCodesFollowTheConstraintStatusAndFixedNodesKe
     zrv2_p_codes_from_constraints(c);
     EXPECT_EQ(free_node->public_status, k.expected) << k.constraint_status;
     EXPECT_EQ(fixed_node->public_status, G_FIXED);
+    // The final status pass of an evaluation reaches the same codes through the owner.
+    free_node->public_status = -1;  // stale
+    c->update_help_point_statuses();
+    EXPECT_EQ(free_node->public_status, k.expected) << k.constraint_status;
   }
   // Solved statuses give the node's own code; a status above 15 leaves the code alone.
   d->status = WELL_DEF;
