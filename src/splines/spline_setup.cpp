@@ -29,22 +29,9 @@
 #include "splines/spline_g_node.h"
 #include "zrv/zrv_curves.h"
 #include "zrv/zrv_enums.h"
+#include "nodes/list_snapshot.h"
 
 namespace {
-
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
-
-// The members of a list in list order, taken before a walk that may add to the list.
-std::vector<ZRV2_node*> members_of(ZRV2_node_list* list) {
-  std::vector<ZRV2_node*> out;
-  if (list == nullptr || list->head == nullptr) return out;
-  ZRV2_node* node = list->head;
-  do {
-    out.push_back(node);
-    node = node->next;
-  } while (node != nullptr && node != list->head);
-  return out;
-}
 
 // The constraints on the node's end links with the link each stands on, in link order.
 std::vector<std::pair<ZRV2_d_node*, ZRV2_ap_node*>> constraints_of(ZRV2_g_node* node) {
@@ -164,7 +151,7 @@ int zrv2_spline_setup(ZRV2_idimension_system* system) {
   if (system == nullptr || system->counts.splines == 0) return 0;
   const bool moving = system->evaluation_kind == 4;
   const auto toggle_all = [system](int restore) {
-    for (ZRV2_node* node : members_of(&system->unknown_list)) {
+    for (ZRV2_node* node : zrv2_list_members(&system->unknown_list)) {
       auto* const g = static_cast<ZRV2_g_node*>(node);
       if (ZRV2_spline_g_node* const s = spline_of(g))
         s->toggle_parameter_snapshot(restore);
@@ -181,7 +168,7 @@ int zrv2_spline_setup(ZRV2_idimension_system* system) {
 
 void zrv2_toggle_member_snapshots(ZRV2_g_node* set, int restore) {
   if (set == nullptr) return;
-  for (ZRV2_node* node : members_of(set->member_list())) {
+  for (ZRV2_node* node : zrv2_list_members(set->member_list())) {
     auto* const g = static_cast<ZRV2_g_node*>(node);
     if (ZRV2_spline_g_node* const s = spline_of(g))
       s->toggle_parameter_snapshot(restore);
@@ -192,11 +179,11 @@ void zrv2_toggle_member_snapshots(ZRV2_g_node* set, int restore) {
 
 void zrv2_build_spline_child_nodes(ZRV2_node_list* list, ZRV2_node_list* unknown, ZRV2_node_list* constraints,
                                    int top_level) {
-  for (ZRV2_node* node : members_of(list)) {
+  for (ZRV2_node* node : zrv2_list_members(list)) {
     auto* const g = static_cast<ZRV2_g_node*>(node);
     if (ZRV2_spline_g_node* const s = spline_of(g)) {
       s->build_child_nodes(unknown, constraints, top_level);
-    } else if (is_set_kind(g->kind())) {
+    } else if (zrv2_is_set_kind(g->kind())) {
       if (ZRV2_node_list* const members = g->member_list())
         zrv2_build_spline_child_nodes(members, unknown, constraints, 0);
     }
@@ -537,7 +524,7 @@ void ZRV2_spline_g_node::prepare_fast_solver() {
 
 void zrv2_group_spline_sets(ZRV2_node_list* list, ZRV2_node_list* constraints) {
   std::vector<ZRV2_spline_g_node*> rigid, scalable, uni;
-  for (ZRV2_node* node : members_of(list)) {
+  for (ZRV2_node* node : zrv2_list_members(list)) {
     ZRV2_spline_g_node* const s = spline_of(static_cast<ZRV2_g_node*>(node));
     if (s == nullptr || s->containing_set(0) != nullptr) continue;
     if (is_rigid_or_fixed(s) || zrv2_has_fixed_offset(s) != 0)

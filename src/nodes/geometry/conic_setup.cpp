@@ -20,25 +20,12 @@
 #include "nodes/geometry/rho_variable_g_node.h"
 #include "numeric/equation.h"
 #include "zrv/zrv_enums.h"
+#include "nodes/list_snapshot.h"
 
 namespace {
 
 // A coincidence constraint made by the solver for a curve end or control point carries this bit.
 constexpr std::uint32_t kHelpPointCoincidenceFlag = 0x20u;
-
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
-
-// The members of a list, in list order (the walk may add nodes to the list).
-std::vector<ZRV2_node*> members_of(ZRV2_node_list* list) {
-  std::vector<ZRV2_node*> out;
-  if (list == nullptr || list->head == nullptr) return out;
-  ZRV2_node* node = list->head;
-  do {
-    out.push_back(node);
-    node = node->next;
-  } while (node != nullptr && node != list->head);
-  return out;
-}
 
 // Every constraint on an end link of the node, in link order.
 template <class F>
@@ -92,11 +79,11 @@ int ZRV2_idimension_system::prepare_conics() {
 
 void zrv2_prepare_conics_in_list(ZRV2_node_list* list, ZRV2_node_list* member_list, ZRV2_node_list* constraint_list,
                                  int top_level) {
-  for (ZRV2_node* node : members_of(list)) {
+  for (ZRV2_node* node : zrv2_list_members(list)) {
     auto* const g = static_cast<ZRV2_g_node*>(node);
     if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g)) {
       conic->prepare_for_evaluation(member_list, constraint_list, top_level);
-    } else if (is_set_kind(g->kind())) {
+    } else if (zrv2_is_set_kind(g->kind())) {
       if (ZRV2_node_list* const members = g->member_list())
         zrv2_prepare_conics_in_list(members, member_list, constraint_list, 0);
     }
@@ -106,7 +93,7 @@ void zrv2_prepare_conics_in_list(ZRV2_node_list* list, ZRV2_node_list* member_li
 void zrv2_group_rigid_conics(ZRV2_node_list* list, ZRV2_node_list* constraint_list) {
   ZRV2_stack<ZRV2_conic_g_node> rigid;
   ZRV2_stack<ZRV2_conic_g_node> scalable;
-  for (ZRV2_node* node : members_of(list)) {
+  for (ZRV2_node* node : zrv2_list_members(list)) {
     ZRV2_conic_g_node* const conic = zrv2_as_conic_node(static_cast<ZRV2_g_node*>(node));
     if (conic == nullptr || conic->containing_set(0) != nullptr) continue;
     if (conic->rigidity == ZRV_CONIC_RIGIDITY_RIGID || (conic->is_fixed_direct() && !conic->is_internal()) ||

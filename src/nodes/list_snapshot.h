@@ -1,0 +1,23 @@
+#pragma once
+// Small helpers of the set-up walks: the set kinds, and the members of an intrusive list taken in
+// list order before a walk that may add to the list.
+
+#include <vector>
+
+#include "nodes/geometry_node.h"
+#include "nodes/node.h"
+
+inline bool zrv2_is_set_kind(int kind) {
+  return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet;
+}
+
+inline std::vector<ZRV2_node*> zrv2_list_members(ZRV2_node_list* list) {
+  std::vector<ZRV2_node*> out;
+  if (list == nullptr || list->head == nullptr) return out;
+  ZRV2_node* node = list->head;
+  do {
+    out.push_back(node);
+    node = node->next;
+  } while (node != nullptr && node != list->head);
+  return out;
+}
