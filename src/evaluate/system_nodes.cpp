@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "prune/midpoint_star.h"
 #include "evaluate/dimension_system.h"
 #include "profile/hxb_provider.h"
 #include "sets/non_rigid_set.h"
@@ -275,10 +276,16 @@ ZRV2_d_node* ZRV2_idimension_system::add_d3(void* pointer, ZRV2_g_node* g1, ZRV2
     for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
     return d;
   }
+  if (kind == MIDPOINT) {
+    // The two ends, then the midpoint geometry.
+    forget_evaluation();
+    ZRV2_d_node* const d = new ZRV2_midpoint_d_node(nullptr, g1, g2, g3, &d_list, pointer, quiet);
+    for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
+    return d;
+  }
   if (kind != SYMMETRIC) {
-    // PROVISIONAL: the MIDPOINT and PATTERNED without a pattern node constraint classes belong to
-    // sets and patterns, which are not built; those kinds are refused, and every other kind makes
-    // no node.
+    // PROVISIONAL: the PATTERNED without a pattern node constraint class belongs to sets and
+    // patterns, which are not built; that kind is refused, and every other kind makes no node.
     return nullptr;
   }
   forget_evaluation();
