@@ -34,7 +34,6 @@ int zrv2_prune_point_aligned_lines(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_li
 int zrv2_prune_line_perpendiculars(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_d_node_list* /*prepared*/) { return 0; }
 int zrv2_prune_circle_tangents(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 int zrv2_prune_ellipse_configurations(ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-int zrv2_prune_midpoint_configurations(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 int zrv2_prune_symmetry(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 int zrv2_prune_pattern_rules(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, int /*pattern_count*/, int /*circles*/, int /*ellipses*/) { return 0; }
 int zrv2_prune_circular_pattern_members(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
