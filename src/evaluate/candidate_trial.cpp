@@ -337,8 +337,9 @@ int ZRV2_idimension_system::check(ZRV2_dimension* dimension, int kind, ZRV2_g_no
                          "ZRV2_idimension_system::check", kCheckTimerLevel, false);
   if (g1 == nullptr || g2 == nullptr) return ZRV_CHECK_UNKNOWN;
   if (kind == NORMAL) {
-    // PROVISIONAL: the NORMAL constraint class belongs to the pruning rules of normals, which are
-    // not built; the candidate cannot be made and the answer cannot be decided.
+    // PROVISIONAL: a NORMAL candidate must be expanded into its supports before a trial, and the
+    // trial's candidate (made on the internal list here) is not among the lists that the expansion
+    // reads; the answer cannot be decided.
     return ZRV_CHECK_UNKNOWN;
   }
   auto* const d = new ZRV2_d_node(holder_copy(dimension), g1, g2, &internal_d_list, kind, pointer, 0);
