@@ -6,9 +6,6 @@
 
 #include "prune/over_definition_rules.h"
 
-int zrv2_prune_redundant_normals(ZRV2_g_node_list* /*unknown*/, int /*normal_count*/) { return 0; }
-int zrv2_prune_circle_normals(ZRV2_g_node_list* /*unknown*/, ZRV2_model_statistics* /*counts*/) { return 0; }
-int zrv2_prune_normal_helpers(ZRV2_idimension_system* /*system*/) { return 0; }
 int zrv2_prune_zero_distances(ZRV2_d_node_list* /*list*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 int zrv2_prune_same_class_constraints(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 int zrv2_prune_duplicate_constraints(ZRV2_g_node_list* /*unknown*/) { return 0; }
