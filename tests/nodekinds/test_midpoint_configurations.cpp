@@ -16,6 +16,8 @@ namespace {
 
 class MidpointFigureTest : public nodes_test::DNodeGeometryTest {
  protected:
+  // Classes the system hands out stay clear of the ones the tests give.
+  MidpointFigureTest() { dimension_system.class_counter = 1000; }
   ~MidpointFigureTest() override {
     while (dimension_system.internal_d_list.head != nullptr)
       static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();

@@ -16,6 +16,8 @@ namespace {
 
 class MidpointStarTest : public nodes_test::DNodeGeometryTest {
  protected:
+  // Classes the system hands out stay clear of the ones the tests give.
+  MidpointStarTest() { dimension_system.class_counter = 1000; }
   ~MidpointStarTest() override {
     // Spokes first, then the constraints and the stars (the base erases the rest).
     while (dimension_system.internal_d_list.head != nullptr)
