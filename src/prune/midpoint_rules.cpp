@@ -479,7 +479,7 @@ int zrv2_prune_midpoint_distances(ZRV2_g_node_list* unknown, ZRV2_manager_global
         ZRV2_d_node* const spoke = constraint_of(link);
         if (!link->is_active() || spoke == nullptr) continue;
         ZRV2_midpt_star* const star = zrv2_as_midpoint_star(spoke->get_star_node());
-        if (star == nullptr || star->all_spokes_active() == 0) continue;
+        if (star == nullptr || star->star_state == 0) continue;
         ZRV2_g_node* const here = link->owner_node();
         ZRV2_g_node* const y = star->other_end(here);
         ZRV2_g_node* const m = star->third_end();

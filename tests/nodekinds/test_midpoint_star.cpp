@@ -7,6 +7,7 @@
 
 #include "evaluate/model_statistics.h"
 #include "nodes/ap_node.h"
+#include "nodes/d_node_subclasses.h"
 #include "nodes/d_node_geometry_fixture.h"
 #include "prune/midpoint_star.h"
 #include "prune/over_definition_rules.h"
@@ -305,6 +306,39 @@ TEST_F(MidpointStarTest, L45ReplacesAStarThatCannotHelpResolutionByASymmetryAbou
   d->replacing_symmetry->public_status = D_OVER_DEFINED;
   d->public_status = D_SOLVED;
   EXPECT_EQ(d->combined_public_status(D_SOLVED), D_OVER_DEFINED);
+}
+
+// ---- T76 ----
+
+TEST_F(MidpointStarTest, T76ReleasesAMidpointStarWhoseEndsAreMirroredAboutAPerpendicularAxisThroughIt) {
+  for (bool perpendicular : {false, true}) {
+    SCOPED_TRACE(perpendicular);
+    const int k = perpendicular ? 10 : 20;
+    ZRV2_g_node* x = point(-2, 0);
+    ZRV2_g_node* y = point(2, 0);
+    ZRV2_g_node* m = point(0, 0);
+    ZRV2_g_node* base = line(-2, 0, 1, 0);
+    ZRV2_g_node* axis = line(0, 0, 0, 1);
+    same_class({x}, k + 1);
+    same_class({y}, k + 2);
+    same_class({m}, k + 3);
+    same_class({base}, k + 4);
+    same_class({axis}, k + 5);
+    base->direction_class = k + 7;
+    axis->direction_class = perpendicular ? -(k + 7) : k + 8;
+    coincident(x, base);
+    coincident(m, base);
+    coincident(m, axis);
+    auto* mirror = new ZRV2_symmetric_d_node(nullptr, x, y, axis, &dims, nullptr, 0);
+    mirror->prepare_for_resolution();
+    ASSERT_NE(mirror->symmetry_star, nullptr);
+    ZRV2_midpt_star* s = starred(x, y, m);
+    EXPECT_EQ(zrv2_prune_midpoint_distances(&list, ctx(), &counts()), perpendicular ? 1 : 0);
+    for (ZRV2_d_node* spoke : {s->first_spoke, s->second_spoke, s->third_spoke})
+      EXPECT_EQ(spoke->status == PRUNED, perpendicular);
+    // Released stars are not released again.
+    EXPECT_EQ(zrv2_prune_midpoint_distances(&list, ctx(), &counts()), 0);
+  }
 }
 
 }  // namespace
