@@ -33,10 +33,16 @@ TEST_F(NormalSolveTest, FreeLineNormalToAFixedCirclePassesThroughItsCentre) {
   ZRV_fix(h, nc);
   ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_NORMAL, 0.0, l, c), nl, nc), nullptr);
   ZRV2_g_node* const all[] = {nc, nl};
-  ZRV_evaluate(h, 2, all, ZRV_STANDARD_SOLVE);
-  const double n = std::hypot(l->dx, l->dy);
-  const double off_centre = std::fabs((c->x - l->x) * l->dy - (c->y - l->y) * l->dx) / n;
-  EXPECT_NEAR(off_centre, 0.0, 1e-8);
+  // A second evaluation expands the NORMAL afresh and keeps the line where it is.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ZRV_evaluate(h, 2, all, ZRV_STANDARD_SOLVE);
+    const double n = std::hypot(l->dx, l->dy);
+    const double off_centre = std::fabs((c->x - l->x) * l->dy - (c->y - l->y) * l->dx) / n;
+    EXPECT_NEAR(off_centre, 0.0, 1e-8);
+  }
+  EXPECT_EQ(c->x, 1.0);
+  EXPECT_EQ(c->radius, 2.0);
 }
 
 }  // namespace
