@@ -481,8 +481,15 @@ void ZRV2_derivative_context::end_tangent_derivatives(ZRV2_derivative_context& o
     const V d = line_direction(g);
     c0->parameter_derivative = cross(f.dT, d);
     c0->parameter_step_limit = kUnboundedStep;
+    // Each rotational entry in its own context's rotation scale: a line and an ellipse need not share
+    // one.
     A[2] = cross(Tp, d) / rotation_scale(*c0);
-    B[1] = A[2];
+    B[1] = cross(Tp, d) / rotation_scale(*c1);
+    const ellipse_partials y = partials_of(*c0, *p);
+    if (y.present) {
+      A[3] = cross(y.Ta, d);
+      A[4] = cross(y.Tb, d);
+    }
     angle_form = true;
   } else if (is_circle(kind)) {
     const V C = reference_point(g);
@@ -512,8 +519,19 @@ void ZRV2_derivative_context::end_tangent_derivatives(ZRV2_derivative_context& o
     c1->parameter_step_limit = help_step_limit(*c1, *q, fu, relative_tolerance(g));
     A[2] = cross(Tp, fu.T) / rotation_scale(*c0);
     if (m0 == 1 || m0 == 2) A[3] = 0.0;
-    B[2] = -A[2];
+    B[2] = -cross(Tp, fu.T) / rotation_scale(*c1);
     if (m1 == 1 || m1 == 2) B[3] = 0.0;
+    // The tangents turn with the ellipse radii too.
+    const ellipse_partials y0 = partials_of(*c0, *p);
+    if (y0.present) {
+      A[3] = cross(y0.Ta, fu.T);
+      A[4] = cross(y0.Tb, fu.T);
+    }
+    const ellipse_partials y1 = partials_of(*c1, *q);
+    if (y1.present) {
+      B[3] = cross(T, y1.Ta);
+      B[4] = cross(T, y1.Tb);
+    }
     angle_form = true;
   }
   if (angle_form) {
