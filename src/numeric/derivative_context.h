@@ -116,6 +116,25 @@ struct ZRV2_derivative_context {
   // The reference kind of the geometry; 19 without one.
   int reference_kind() const;
 
+  // ---- second derivatives (numeric/dimension_row_hessians.cpp) ----
+  // Unweighted 7 x 7 blocks of a dimension equation between this context's geometry (a) and the
+  // other's (b); the blocks must be zero on entry. Both contexts are reset except their cached first
+  // derivatives. Only distances and tangencies between point-like geometries and lines have any.
+  void dimension_second_derivatives(ZRV2_derivative_context& other, ZRV2_dimension_data* data, int sense,
+                                    int equation, double (*haa)[7], double (*hbb)[7], double (*hab)[7]);
+  // A set member's diagonal block (this = the member's context) turned into its set's block (`out`
+  // zero on entry), by the set's kind; the member's cached first derivatives enter the rotation terms.
+  void hessian_to_set(const ZRV2_derivative_context& set, const double (*member)[7], double (*out)[7]) const;
+  void hessian_to_scalable_set(const ZRV2_derivative_context& set, const double (*member)[7],
+                               double (*out)[7]) const;
+  void hessian_to_uni_scalable_set(const ZRV2_derivative_context& set, const double (*member)[7],
+                                   double (*out)[7]) const;
+  // Derivatives of this member's freedoms (rows) by its set's freedoms (columns) into `j` (zero on
+  // entry; `columns` of them in use).
+  void set_member_jacobian(const ZRV2_derivative_context& set, double (*j)[7]) const;
+  void scalable_set_member_jacobian(const ZRV2_derivative_context& set, double (*j)[7]) const;
+  void uni_scalable_set_member_jacobian(const ZRV2_derivative_context& set, double (*j)[7], int columns) const;
+
   ZRV2_geometry* geometry = nullptr;
   ZRV2_vector_2d centre;       // reference point: the point the rotational freedom turns about
   double length_scale = 1.0;   // rotation scale: the length that one radian of rotation counts as

@@ -17,6 +17,7 @@
 #include "numeric/angle_terms.h"
 #include "numeric/derivative_context.h"
 #include "numeric/dimension_residuals.h"
+#include "numeric/dimension_row_hessians.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -354,9 +355,76 @@ void ZRV2_dimension_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_l
   }
 }
 
-void ZRV2_dimension_row::add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) {
-  // PROVISIONAL: the second-derivative kernels of dimensions and their set transformations are not
-  // built; the row adds no Hessian entries (scatter_second_derivatives is ready for them).
+namespace {
+
+bool is_set_kind(int kind) { return kind == kGKindSet || kind == kGKindScalableSet || kind == kGKindUniScalableSet; }
+
+void copy_block(const zrv2_hessian_block& from, zrv2_hessian_block& to) {
+  for (int i = 0; i < kSecondDerivativeBlock; ++i)
+    for (int j = 0; j < kSecondDerivativeBlock; ++j) to[i][j] = from[i][j];
+}
+
+}  // namespace
+
+void ZRV2_dimension_row::add_set_cross_terms(const ZRV2_derivative_context& ca, const ZRV2_derivative_context& cb,
+                                             const ZRV2_derivative_context& sa, const ZRV2_derivative_context& sb,
+                                             zrv2_hessian_block& block) const {
+  if (!is_set_kind(zrv2_context_geometry_kind(&sa)) && !is_set_kind(zrv2_context_geometry_kind(&sb))) return;
+  zrv2_hessian_block out = {};
+  zrv2_cross_hessian_to_sets(ca, cb, sa, sb, block, out);
+  copy_block(out, block);
+}
+
+void ZRV2_dimension_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) {
+  ZRV2_d_node* const d = d_node_;
+  if (d == nullptr || position < 0 || position >= entry_count() || equation_indices[position] < 0) return;
+  ZRV2_g_node* const na = d->first_end_node();
+  ZRV2_g_node* const nb = d->second_end_node();
+  if (na == nullptr || nb == nullptr) return;
+  ZRV2_subdiagram* const s = subdiagram();
+  context_holder ha(s, na), hb(s, nb);
+  ZRV2_derivative_context& ca = *ha.use;
+  ZRV2_derivative_context& cb = *hb.use;
+  const bool carried_a = is_set_carried(na) != 0;
+  const bool carried_b = is_set_carried(nb) != 0;
+  zrv2_hessian_block haa = {}, hbb = {}, hab = {};
+  if (is_objective_row()) {
+    if (carried_a || carried_b) ca.objective_derivatives(cb);
+    zrv2_objective_second_derivatives(ca, cb, haa, hbb, hab);
+  } else {
+    // An equality group's distance between circles of one location class is a radius: linear.
+    const bool radius = d->get_equal_group_node() != nullptr && is_circle_node(na) && is_circle_node(nb) &&
+                        one_location_class(na, nb);
+    if (!radius) {
+      if (carried_a || carried_b) first_derivatives(position, ca, cb);
+      ca.dimension_second_derivatives(cb, d->dimension_data(), zrv2_d_node_sense(d, kSenseEffective), position, haa,
+                                      hbb, hab);
+    }
+  }
+  const ZRV2_derivative_context* sa = &ca;
+  const ZRV2_derivative_context* sb = &cb;
+  const auto to_set = [&](ZRV2_g_node* node, const ZRV2_derivative_context& member, zrv2_hessian_block& block,
+                          const ZRV2_derivative_context*& solving) {
+    ZRV2_g_node* const source = node->get_copy_source();
+    ZRV2_g_node* const set = source != nullptr ? source->containing_set(0) : nullptr;
+    ZRV2_derivative_context* const set_context = set != nullptr ? zrv2_g_node_derivative_context(s, set) : nullptr;
+    if (set_context == nullptr) return;
+    zrv2_hessian_block out = {};
+    switch (set->kind()) {
+      case kGKindSet: member.hessian_to_set(*set_context, block, out); break;
+      case kGKindScalableSet: member.hessian_to_scalable_set(*set_context, block, out); break;
+      case kGKindUniScalableSet: member.hessian_to_uni_scalable_set(*set_context, block, out); break;
+      default: return;
+    }
+    copy_block(out, block);
+    solving = set_context;
+  };
+  if (carried_a) to_set(na, ca, haa, sa);
+  if (carried_b) to_set(nb, cb, hbb, sb);
+  add_set_cross_terms(ca, cb, *sa, *sb, hab);
+  scatter_second_derivatives(hessian, step_limits, na, na, sa, sa, haa);
+  scatter_second_derivatives(hessian, step_limits, nb, nb, sb, sb, hbb);
+  scatter_second_derivatives(hessian, step_limits, na, nb, sa, sb, hab);
 }
 
 // ---- variables, scale, tolerance ----

@@ -70,6 +70,11 @@ class ZRV2_dimension_row : public ZRV2_matrix_row {
   void scatter_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, ZRV2_g_node* a, ZRV2_g_node* b,
                                   const ZRV2_derivative_context* ca, const ZRV2_derivative_context* cb,
                                   const zrv2_hessian_block& block) const;
+  // Replaces the cross block by its transformation into set freedoms when either solving context is
+  // a set's (SCALABLE_SET, UNI_SCALABLE_SET or SET); otherwise nothing.
+  void add_set_cross_terms(const ZRV2_derivative_context& ca, const ZRV2_derivative_context& cb,
+                           const ZRV2_derivative_context& sa, const ZRV2_derivative_context& sb,
+                           zrv2_hessian_block& block) const;
   // Appends the columns of the unfixed freedoms of node's record (nothing without a record).
   void variable_columns(ZRV2_g_node* node, int* count, int* columns) const;
   // J(n, column of the value variable's freedom 0) := +1 or -1 (see the source).

@@ -265,6 +265,28 @@ TEST_F(DimensionRowsTest, OverDefinitionAnswersFollowTheConstraintKind) {
   EXPECT_EQ(distance->d_node()->status, OVER_DEF);
 }
 
+TEST_F(DimensionRowsTest, SecondDerivativesOfADistanceReachTheHessianColumns) {
+  ZRV2_g_node* p = point(0, 0);
+  ZRV2_g_node* q = point(3, 4);
+  record(p, {0, 1});
+  record(q, {2, 3});
+  ZRV2_d_node* d = constraint(p, q, DISTANCE, 2.0);
+  c_record(d);
+  auto* row = new ZRV2_dimension_row(0, d, &sub.rows, 1, pool());
+  zrv2_matrix hess = jacobian(4, 4);
+  zrv2_vector s = limits(4);
+  row->add_second_derivatives(hess, s, 0);
+  // (I - w w^T / |w|^2) / |w| with w = (-3, -4), |w| = 5.
+  EXPECT_NEAR(hess(0, 0), (1.0 - 9.0 / 25.0) / 5.0, 1e-12);
+  EXPECT_NEAR(hess(0, 1), -12.0 / 125.0, 1e-12);
+  EXPECT_NEAR(hess(0, 2), -hess(0, 0), 1e-12);
+  EXPECT_NEAR(hess(2, 0), hess(0, 2), 1e-12);
+  EXPECT_NEAR(hess(3, 3), hess(1, 1), 1e-12);
+  zrv2_matrix none = jacobian(4, 4);
+  row->add_second_derivatives(none, s, 1);  // no such equation
+  EXPECT_EQ(none.max_abs(), 0.0);
+}
+
 TEST(DimensionRowHelpers, WrapAnglePositive) {
   const struct {
     double in, out;

@@ -16,6 +16,7 @@
 #include "geometry/objects/point_line_circle.h"
 #include "interface/solve_state.h"
 #include "numeric/derivative_context.h"
+#include "numeric/dimension_row_hessians.h"
 #include "numeric/fixed_ellipse.h"
 #include "numeric/parametric_kernels.h"
 #include "zrv/zrv_enums.h"
@@ -343,6 +344,124 @@ TEST_F(ParametricKernelTest, ApplySignAndReferenceKind) {
   EXPECT_EQ(a.reference_kind(), 0);
   EXPECT_EQ(b.reference_kind(), 3);
   EXPECT_EQ(none.reference_kind(), 19);
+}
+
+// Second derivatives of dimension equations against difference quotients of the first-derivative
+// kernel: H(i, j) is the change of entry i of one geometry's gradient along freedom j.
+TEST_F(ParametricKernelTest, DimensionSecondDerivativesMatchTheFirstDerivativeKernel) {
+  const struct {
+    std::string name;
+    Shape a, b;
+    int kind;
+  } cases[] = {
+      {"point_point_distance", {POINT, {0.3, -0.4}}, {POINT, {2.1, 1.7}}, DISTANCE},
+      {"point_circle_coincident", {POINT, {0.3, -0.4}}, {CIRCLE, {2.1, 1.7, 0.5}}, COINCIDENT},
+      {"point_line_distance", {POINT, {0.3, -0.4}}, {LINE, {1.0, 2.0, 0.7}}, DISTANCE},
+      {"line_point_distance", {LINE, {1.0, 2.0, 0.7}}, {POINT, {0.3, -0.4}}, DISTANCE},
+  };
+  for (const auto& c : cases) {
+    ZRV2_dimension_data data(nullptr, nullptr, c.kind, ctx(), nullptr, nullptr);
+    const auto gradients = [&](const Shape& a, const Shape& b, double* ga, double* gb) {
+      auto x = make(a);
+      auto y = make(b);
+      ZRV2_derivative_context ca(x.get(), 1e-8, 1e-10), cb(y.get(), 1e-8, 1e-10);
+      prepare(ca, cb);
+      ca.dimension_derivatives(cb, &data, 0, 0, 1);
+      for (int j = 0; j < 2; ++j) ga[j] = ca.derivatives[j], gb[j] = cb.derivatives[j];
+    };
+    auto x = make(c.a);
+    auto y = make(c.b);
+    ZRV2_derivative_context ca(x.get(), 1e-8, 1e-10), cb(y.get(), 1e-8, 1e-10);
+    prepare(ca, cb);
+    zrv2_block haa = {}, hbb = {}, hab = {};
+    ca.dimension_second_derivatives(cb, &data, 0, 0, haa, hbb, hab);
+    const double h = 1e-6;
+    double max_entry = 0.0;
+    for (int j = 0; j < 2; ++j) {
+      double pa[2], pb[2], ma[2], mb[2];
+      gradients(moved(c.a, j, h, ca.centre, ca.length_scale), c.b, pa, pb);
+      gradients(moved(c.a, j, -h, ca.centre, ca.length_scale), c.b, ma, mb);
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(haa[i][j], (pa[i] - ma[i]) / (2 * h), 1e-5) << c.name << " aa " << i << j;
+        max_entry = std::max(max_entry, std::fabs(haa[i][j]));
+      }
+      gradients(c.a, moved(c.b, j, h, cb.centre, cb.length_scale), pa, pb);
+      gradients(c.a, moved(c.b, j, -h, cb.centre, cb.length_scale), ma, mb);
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(hab[i][j], (pa[i] - ma[i]) / (2 * h), 1e-5) << c.name << " ab " << i << j;
+        EXPECT_NEAR(hbb[i][j], (pb[i] - mb[i]) / (2 * h), 1e-5) << c.name << " bb " << i << j;
+        max_entry = std::max(max_entry, std::fabs(hab[i][j]));
+      }
+    }
+    EXPECT_GT(max_entry, 1e-3) << c.name;
+  }
+}
+
+TEST_F(ParametricKernelTest, SecondDerivativesVanishWhereTheEquationIsLinearOrDegenerate) {
+  const struct {
+    Shape a, b;
+    int kind;
+  } cases[] = {
+      {{POINT, {1.0, 1.0}}, {POINT, {1.0, 1.0}}, DISTANCE},    // coincident points
+      {{POINT, {0.0, 0.0}}, {POINT, {1.0, 1.0}}, COINCIDENT},  // two points: coordinate equations
+      {{LINE, {0.0, 0.0, 0.0}}, {LINE, {1.0, 1.0, 0.5}}, ANGLE},
+  };
+  for (const auto& c : cases) {
+    ZRV2_dimension_data data(nullptr, nullptr, c.kind, ctx(), nullptr, nullptr);
+    auto x = make(c.a);
+    auto y = make(c.b);
+    ZRV2_derivative_context ca(x.get(), 1e-8, 1e-10), cb(y.get(), 1e-8, 1e-10);
+    zrv2_block haa = {}, hbb = {}, hab = {};
+    ca.dimension_second_derivatives(cb, &data, 0, 0, haa, hbb, hab);
+    for (int i = 0; i < 7; ++i)
+      for (int j = 0; j < 7; ++j) EXPECT_EQ(haa[i][j] + hbb[i][j] + hab[i][j], 0.0);
+  }
+  // The half space seen from the other side RIGHT flips the point-line blocks.
+  ZRV2_dimension_data right(nullptr, nullptr, DISTANCE, ctx(), nullptr, nullptr);
+  right.set_alignment_attribute(ZRV_HALF_SPACE_RIGHT, 1, 0);
+  ZRV2_dimension_data plain(nullptr, nullptr, DISTANCE, ctx(), nullptr, nullptr);
+  auto p = make({POINT, {0.3, -0.4}});
+  auto l = make({LINE, {1.0, 2.0, 0.7}});
+  ZRV2_derivative_context cp(p.get(), 1e-8, 1e-10), cl(l.get(), 1e-8, 1e-10);
+  zrv2_block a1 = {}, b1 = {}, x1 = {}, a2 = {}, b2 = {}, x2 = {};
+  cp.dimension_second_derivatives(cl, &plain, 0, 0, a1, b1, x1);
+  cp.dimension_second_derivatives(cl, &right, 0, 0, a2, b2, x2);
+  if (right.alignment_attribute(1) == ZRV_HALF_SPACE_RIGHT) {
+    EXPECT_EQ(x2[0][1], -x1[0][1]);
+    EXPECT_EQ(b2[1][1], -b1[1][1]);
+  }
+}
+
+TEST_F(ParametricKernelTest, ObjectiveBlocksAndTheRigidSetPointRule) {
+  auto p = make(kPoint);
+  auto q = make({POINT, {1.0, 1.0}});
+  ZRV2_derivative_context cp(p.get(), 1e-8, 1e-10), cq(q.get(), 1e-8, 1e-10);
+  zrv2_block haa = {}, hbb = {}, hab = {};
+  zrv2_objective_second_derivatives(cp, cq, haa, hbb, hab);
+  int nonzero = 0;
+  for (auto* b : {&haa, &hbb, &hab})
+    for (int i = 0; i < 7; ++i)
+      for (int j = 0; j < 7; ++j) nonzero += (*b)[i][j] != 0.0 ? 1 : 0;
+  EXPECT_EQ(nonzero, 6);
+  EXPECT_EQ(hab[1][1], -2.0);
+
+  // A point member of a rigid set: J^T H J plus the rotation term g . (c - p), in set units.
+  ZRV2_derivative_context set;
+  set.centre = V(1.0, 2.0);
+  set.length_scale = 2.0;
+  cp.derivatives[0] = 0.6;
+  cp.derivatives[1] = -0.8;
+  zrv2_block member = {}, out = {};
+  member[0][0] = 1.5;
+  member[0][1] = member[1][0] = 0.25;
+  member[1][1] = 0.5;
+  cp.hessian_to_set(set, member, out);
+  const V e(4.5 - 1.0, 5.0 - 2.0), v(e.y, -e.x);
+  const double rot = v.x * v.x * 1.5 + 2 * v.x * v.y * 0.25 + v.y * v.y * 0.5 + 0.6 * -e.x + -0.8 * -e.y;
+  EXPECT_NEAR(out[2][2], rot / 4.0, 1e-12);
+  EXPECT_NEAR(out[0][2], (1.5 * v.x + 0.25 * v.y) / 2.0, 1e-12);
+  EXPECT_EQ(out[2][0], out[0][2]);
+  EXPECT_EQ(out[0][0], 1.5);
 }
 
 }  // namespace
