@@ -9,6 +9,7 @@
 #include "geometry/objects/point_line_circle.h"
 #include "numeric/derivative_context.h"
 #include "numeric/help_parameter_bounds.h"
+#include "numeric/parametric_kernels.h"
 #include "numeric/row_help_parameter.h"
 
 namespace newton_test {
@@ -211,6 +212,50 @@ TEST_F(HelpParameterBoundsTest, ADeletedDiscontinuityReleasesTheHold) {
   delete d;
   EXPECT_EQ(record.discontinuity, nullptr);
   EXPECT_EQ(record.placed, 0);
+}
+
+TEST_F(HelpParameterBoundsTest, AnExplicitSideIsCheckedAgainstThatSidesTangent) {
+  zrv2_help_parameter_hold(record, corner());
+  record.parameter = 2.0;
+  ZRV2_point on(ZRV2_vector_2d(2.0, 0.0), &state, &context);
+  ZRV2_point above(ZRV2_vector_2d(2.0, 1.0), &state, &context);
+  ZRV2_point ahead(ZRV2_vector_2d(3.0, 0.0), &state, &context);
+  const struct {
+    ZRV2_point* other;
+    int side, holds;
+  } cases[] = {
+      {&on, ZRV_PN_UPPER, 1},
+      {&on, ZRV_PN_LOWER, 1},
+      {&above, ZRV_PN_UPPER, 0},  // along the upper tangent (0, 1): off the foot
+      {&ahead, ZRV_PN_LOWER, 0},  // along the lower tangent (1, 0)
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(zrv2_help_parameter_check_side(record, nullptr, c.other, 1, c.side, nullptr, 0, nullptr), c.holds)
+        << c.side;
+  // Lines must run along the chosen side's tangent.
+  ZRV2_line along_upper(ZRV2_vector_2d(2.0, 0.0), ZRV2_vector_2d(0.0, 1.0), &state, &context);
+  EXPECT_EQ(zrv2_help_parameter_check_side(record, nullptr, &along_upper, 1, ZRV_PN_UPPER, nullptr, 0, nullptr), 1);
+  EXPECT_EQ(zrv2_help_parameter_check_side(record, nullptr, &along_upper, 1, ZRV_PN_LOWER, nullptr, 0, nullptr), 0);
+  zrv2_help_parameter_release_hold(record);
+  EXPECT_EQ(zrv2_help_parameter_check_side(record, nullptr, &above, 1, ZRV_PN_UPPER, nullptr, 0, nullptr), 1);
+}
+
+TEST_F(HelpParameterBoundsTest, ARecordHeldOpenAtACornerMeasuresThePlainDistance) {
+  ZRV2_point p(ZRV2_vector_2d(2.0, 3.0), &state, &context);
+  ZRV2_curve_point none, at;
+  zrv2_help_parameter_hold(record, corner());
+  record.parameter = 2.0;
+  zrv2_help_parameter_evaluate(record, at);
+  EXPECT_NEAR(zrv2_parametric_measure(&p, &curve, none, at, nullptr, &record, nullptr), 3.0, 1e-12);
+  ZRV2_derivative_context cp(&p, 1e-8, 1e-10), cc(&curve, 1e-8, 1e-10);
+  cp.parametric_derivatives(cc, none, at, nullptr, &record, 0, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(cp.derivatives[0], 0.0, 1e-12);
+  EXPECT_NEAR(cp.derivatives[1], 1.0, 1e-12);
+  EXPECT_NEAR(cc.derivatives[1], -1.0, 1e-12);
+  EXPECT_EQ(cc.parameter_derivative, 1.0);
+  // Released, the signed normal distance from the lower piece's tangent (1, 0) returns: cross((0, 3), T).
+  zrv2_help_parameter_release_hold(record);
+  EXPECT_NEAR(zrv2_parametric_measure(&p, &curve, none, at, nullptr, &record, nullptr), -3.0, 1e-12);
 }
 
 }  // namespace
