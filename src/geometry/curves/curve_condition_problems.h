@@ -2,7 +2,8 @@
 // Curve services that the help-parameter computation calls: the placement of a dimension's help points
 // between an ellipse and another geometry, and the curve-condition problems (a parameter, or a pair of
 // parameters, where a derivative, direction or curvature condition holds). Each answers non-zero when
-// placed or solved; the output help points are written only then. A bound status, when given, records
+// placed or solved; after a failed
+// solve the output help points hold the start values. A bound status, when given, records
 // the limit or discontinuity a solve ended on.
 
 class ZRV2_geometry;
