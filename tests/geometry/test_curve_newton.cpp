@@ -10,6 +10,7 @@
 #include "foundation/newton/newtraph_1d.h"
 #include "foundation/newton/newtraph_2d.h"
 #include "geometry/curves/curve_help_points.h"
+#include "geometry/curves/curve_length_search.h"
 #include "geometry/curves/curve_measure.h"
 #include "geometry/curves/curve_problems.h"
 #include "geometry/curves/curve_row_terms.h"
@@ -389,6 +390,20 @@ TEST_F(CurveNewtonTest, FailedPairFormRestoresBothStarts) {
                                               nullptr));
   EXPECT_EQ(parameter(*o1), 0.2);
   EXPECT_EQ(parameter(*o2), 2.5);
+}
+
+TEST_F(CurveNewtonTest, CurveLengthSearchesOnBothSidesOfTheFixedParameter) {
+  auto line = ClosedCurve::line(&state, ctx(), V(0, 0), V(3, 4));  // speed 5
+  double t = 0.0;
+  ASSERT_EQ(zrv2_solve_curve_length_parameter(line.get(), 0.0, 10.0, 1.0, &t), 1);
+  EXPECT_NEAR(t, 2.0, 1e-6);
+  ASSERT_EQ(zrv2_solve_curve_length_parameter(line.get(), 0.0, 10.0, -1.0, &t), 1);
+  EXPECT_NEAR(t, -2.0, 1e-6);
+  double a = 1.0, b = 0.0;  // given in either order
+  ASSERT_EQ(zrv2_solve_curve_length_parameters(line.get(), 5.0, &a, &b), 1);
+  EXPECT_NEAR(a - b, 1.0, 1e-6);
+  EXPECT_EQ(zrv2_solve_curve_length_parameter(nullptr, 0.0, 10.0, 1.0, &t), 0);
+  EXPECT_EQ(zrv2_solve_curve_length_parameter(line.get(), 0.0, std::nan(""), 1.0, &t), 0);
 }
 
 // ---- Curve terms of equation rows ----
