@@ -37,8 +37,6 @@ class ZRV2_solve_state {
   // ---- numerical scales read by the variable nodes (terms) ----
   double angle_scale = 1.0;           // divides the numerical increments of angle-driven variables
   double curvature_scale = 1.0;       // divides the increments of curvature-condition variables
-  double length_scale = 1.0;          // multiplies the angle-type curve terms of equation rows
-  int ellipse_tangency_selector = 0;  // nonzero: fewer start angles in ellipse-circle tangency placement
   // ---- end numerical scales ----
 
   // ---- System output and list services (listsvc) ----

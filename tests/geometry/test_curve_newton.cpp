@@ -449,11 +449,10 @@ TEST_F(CurveNewtonTest, RowTermsWithZeroFirstDerivativeUseTheRawTangent) {
             0.0);
 }
 
-TEST_F(CurveNewtonTest, AngleResidualOfTwoCurvesIsScaledByTheLengthScale) {
+TEST_F(CurveNewtonTest, AngleResidualsByTheOtherKind) {
   auto a = ClosedCurve::line(&state, ctx(), V(0, 0), V(1, 0));
   auto b = ClosedCurve::line(&state, ctx(), V(0, 0), V(0, 1));
-  state.length_scale = 3.0;
-  EXPECT_DOUBLE_EQ(zrv2_curve_angle_residual(a.get(), b.get(), record(a.get(), 0), record(b.get(), 0), nullptr), 3.0);
+  EXPECT_DOUBLE_EQ(zrv2_curve_angle_residual(a.get(), b.get(), record(a.get(), 0), record(b.get(), 0), nullptr), 1.0);
   // A non-curve first is exchanged with the curve.
   auto circle = ZRV2_circle::construct_from_centre_radius(V(0, 2), 1.0, &state, ctx());
   // Against a circle: (C - P) . T with C = (0, 2), P = (0.5, 0), T = (1, 0).

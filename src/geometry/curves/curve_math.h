@@ -45,4 +45,10 @@ Tolerances tolerances_of(const ZRV2_geometry* g);
 // Whether the context asks for the both-sides search of one-parameter solves.
 int both_sides_forced(const ZRV2_manager_globals* context);
 
+// The solve state's length scale, which multiplies the angle-type curve terms of equation rows.
+double solve_length_scale(const ZRV2_geometry* g);
+// The solve state's ellipse-tangency selector: nonzero tries fewer start angles in the ellipse-circle
+// placement.
+int ellipse_tangency_selector(const ZRV2_geometry* g);
+
 }  // namespace zrv2_curves

@@ -7,7 +7,6 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
-#include "interface/solve_state.h"
 #include "numeric/angle_terms.h"
 #include "numeric/derivative_context.h"
 #include "numeric/scale_rows.h"
@@ -50,9 +49,7 @@ V tangent_change(const Frame& f, const V& dd1) {
   return V((dd1.x - k * f.t.x) / f.speed, (dd1.y - k * f.t.y) / f.speed);
 }
 
-double length_scale_of(const ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr ? g->solve_state->length_scale : 1.0;
-}
+double length_scale_of(const ZRV2_geometry* g) { return solve_length_scale(g); }
 double rotation_scale(const ZRV2_derivative_context& c) { return c.length_scale != 0.0 ? c.length_scale : 1.0; }
 
 V reference_of(ZRV2_geometry* g, const ZRV2_curve_point& fallback) {

@@ -330,7 +330,7 @@ bool zrv2_ellipse_place_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* partn
     if (failed != 0) return false;
     if (!extended(ellipse)) {
       double best = zrv2_distance_point_to_geometry(point_at(ellipse, t), partner);
-      const int selector = ellipse->solve_state != nullptr ? ellipse->solve_state->ellipse_tangency_selector : 0;
+      const int selector = ellipse_tangency_selector(ellipse);
       const int last = selector != 0 ? 3 : 7;
       const double t_first = t;
       for (int i = 1; i <= last; ++i) {
