@@ -345,6 +345,23 @@ TEST_F(CurveNewtonTest, TangentPointsOfTwoCurves) {
   EXPECT_NEAR(v, 0.5, 1e-6);
 }
 
+TEST_F(CurveNewtonTest, TangencyFailingAtAnUpperLimitProjectsThatEnd) {
+  // The segment (t, 0), t in [0, 1], would touch the circle about (3, 1) of radius 1 at t = 3.
+  auto segment = ClosedCurve::line(&state, ctx(), V(0, 0), V(1, 0));
+  segment->bounded(0.0, 1.0);
+  ZRV2_para_limits limits(segment.get(), 1.0, 0.0);
+  segment->set_handler(&limits);
+  auto arc = ClosedCurve::circle(&state, ctx(), V(3, 1), 1.0);
+  double u = 0.0, v = 0.0;
+  ZRV2_bound_status status;
+  EXPECT_FALSE(zrv2_curve_tangent_points(segment.get(), arc.get(), 0.5, 4.0, u, v, &status));
+  EXPECT_EQ(u, 1.0);
+  // The end (1, 0) projected onto the arc.
+  V q;
+  arc->evaluate(v, &q, nullptr, nullptr, 1, 2);
+  geometry_test::expect_near(q, 3.0 - 2.0 / std::sqrt(5.0), 1.0 - 1.0 / std::sqrt(5.0), 1e-8);
+}
+
 // ---- Derivative conditions ----
 
 TEST_F(CurveNewtonTest, EqualCurvatureWithALineFindsTheInflection) {
