@@ -451,6 +451,51 @@ TEST_F(CurveNewtonTest, RowTermsOfAPointOpposeTranslationsAndFlagBWritesNothing)
   EXPECT_EQ(cc.parameter_derivative, 0.0);
 }
 
+TEST_F(CurveNewtonTest, RowHelpParameterDerivativesMatchTheResiduals) {
+  auto arc = ClosedCurve::circle(&state, ctx(), V(0, 0), 2.0);
+  auto parabola = ClosedCurve::parabola(&state, ctx());
+  auto line = ZRV2_line::construct_from_point_direction(V(0, 1), V(0.6, 0.8), &state, ctx());
+  const double lin = ctx()->linear_resolution, ang = ctx()->angular_resolution;
+  const double h = 1e-6, t = 0.7, s = 0.3;
+  // Against a line: F = cross(L, T).
+  {
+    ZRV2_derivative_context cc(arc.get(), lin, ang), lc(line.get(), lin, ang);
+    const ZRV2_curve_point q = record(line.get(), 0.0);
+    zrv2_curve_pair_distance_rows(cc, lc, record(arc.get(), t), q, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    const double f0 = zrv2_curve_pair_angle_residual(line.get(), record(arc.get(), t - h), q, 0, 0, 0, nullptr);
+    const double f1 = zrv2_curve_pair_angle_residual(line.get(), record(arc.get(), t + h), q, 0, 0, 0, nullptr);
+    EXPECT_NEAR(cc.parameter_derivative, (f1 - f0) / (2 * h), 1e-6);
+    EXPECT_DOUBLE_EQ(lc.derivatives[1], cc.derivatives[2] * cc.length_scale / lc.length_scale);
+  }
+  // Tangent angle of two curves (flag a set): both help parameters move the residual.
+  {
+    ZRV2_derivative_context cc(arc.get(), lin, ang), oc(parabola.get(), lin, ang);
+    const ZRV2_curve_point p = record(arc.get(), t), q = record(parabola.get(), s);
+    zrv2_curve_pair_distance_rows(cc, oc, p, q, 1, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    auto f = [&](double a, double b) {
+      return zrv2_curve_pair_angle_residual(parabola.get(), record(arc.get(), a), record(parabola.get(), b), 1, 0, 0,
+                                            nullptr);
+    };
+    EXPECT_NEAR(cc.parameter_derivative, (f(t + h, s) - f(t - h, s)) / (2 * h), 1e-6);
+    EXPECT_NEAR(oc.parameter_derivative, (f(t, s + h) - f(t, s - h)) / (2 * h), 1e-6);
+    EXPECT_DOUBLE_EQ(oc.derivatives[2], -cc.derivatives[2]);
+    EXPECT_GT(oc.parameter_step_limit, 0.0);
+  }
+  // Foot on another curve (flags clear): the other's help parameter enters through D1(other) . T.
+  {
+    ZRV2_derivative_context cc(arc.get(), lin, ang), oc(parabola.get(), lin, ang);
+    zrv2_curve_pair_distance_rows(cc, oc, record(arc.get(), t), record(parabola.get(), s), 0, 0, 0, nullptr, nullptr,
+                                  nullptr, nullptr);
+    auto f = [&](double a, double b) {
+      return zrv2_curve_pair_angle_residual(parabola.get(), record(arc.get(), a), record(parabola.get(), b), 0, 0, 0,
+                                            nullptr);
+    };
+    EXPECT_NEAR(cc.parameter_derivative, (f(t + h, s) - f(t - h, s)) / (2 * h), 1e-6);
+    EXPECT_NEAR(oc.parameter_derivative, (f(t, s + h) - f(t, s - h)) / (2 * h), 1e-6);
+    EXPECT_DOUBLE_EQ(cc.derivatives[0], -oc.derivatives[0]);
+  }
+}
+
 TEST_F(CurveNewtonTest, RowTermsWithZeroFirstDerivativeUseTheRawTangent) {
   auto still = ClosedCurve::line(&state, ctx(), V(1, 1), V(0, 0));
   auto point = ZRV2_point::construct_at(V(3, 1), &state, ctx());

@@ -270,6 +270,17 @@ TEST_F(EllipseNewtonTest, NormalWithACircleMeetsAtRightAngles) {
   EXPECT_NEAR(dot(V(p.x - q.x, p.y - q.y), te), 0.0, 1e-9);
 }
 
+TEST_F(EllipseNewtonTest, InitialNormalOfTwoEllipsesMeetsAtRightAngles) {
+  auto a = ellipse(V(0, 0), 2.0, 1.0);
+  auto b = ellipse(V(4, 1), 1.5, 1.0, V(0.8, 0.6));
+  auto h1 = help_on(a.get()), h2 = help_on(b.get());
+  ASSERT_TRUE(zrv2_ellipse_initial_normal_help_points(a.get(), b.get(), h1.get(), h2.get()));
+  const double u = parameter(*h1), v = parameter(*h2);
+  const V p = point_of(a.get(), u), q = point_of(b.get(), v);
+  EXPECT_NEAR(dot(tangent_of(a.get(), u), tangent_of(b.get(), v)), 0.0, 1e-9);
+  EXPECT_NEAR(dot(V(p.x - q.x, p.y - q.y), tangent_of(b.get(), v)), 0.0, 1e-9);
+}
+
 TEST_F(EllipseNewtonTest, FamilyMembersForwardToThePlacements) {
   auto e = ellipse(V(0, 0), 2.0, 1.0);
   auto point = ZRV2_point::construct_at(V(0, 3), &state, ctx());
