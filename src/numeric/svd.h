@@ -61,3 +61,21 @@ int zrv2_swap_ints(int* values, int i, int j);
 int zrv2_row_blocks_singular_steps(ZRV2_matrix_row* row);
 // 1 when no row of the list that `first` heads blocks the singular steps; 1 for a null head.
 int zrv2_rows_allow_singular_steps(ZRV2_matrix_row* first);
+
+class ZRV2_subdiagram;
+
+// 1 when the subdiagram may take singular steps: no record's geometry is (or lies in) a scalable
+// set, and no main row blocks them.
+int zrv2_singular_steps_allowed(ZRV2_subdiagram* subdiagram);
+// Null-space coefficients y (n - rank entries) of one singular Newton step for m != n, from the
+// leading m x n block of the Jacobian and its ordered decomposition u, v. The bordered system is
+// refused above 1000 rows or columns. 1 on success.
+int zrv2_singular_newton_step(ZRV2_subdiagram* subdiagram, const Tarnis::zrv2::matrix::v1::matrix& jacobian,
+                              const Tarnis::zrv2::matrix::v1::matrix& u, const Tarnis::zrv2::matrix::v1::matrix& v,
+                              int m, int n, int rank, Tarnis::zrv2::matrix::v1::vector& y);
+// The same for a square system (m = n): the k x k system of the projected second derivatives
+// against the smallest singular values. 1 on success.
+int zrv2_singular_newton_step_square(ZRV2_subdiagram* subdiagram, const Tarnis::zrv2::matrix::v1::matrix& u,
+                                     const Tarnis::zrv2::matrix::v1::matrix& v,
+                                     const Tarnis::zrv2::matrix::v1::vector& s, int n, int rank,
+                                     Tarnis::zrv2::matrix::v1::vector& y);
