@@ -65,7 +65,7 @@ int ZRV2_subdiagram::tiny_fixed_circle(ZRV2_g_node* g) {
   if (g == nullptr || context == nullptr || g->kind() != kCircleKind) return 0;
   ZRV2_geometry* const geometry = g->geometry_object();
   if (geometry == nullptr || geometry->allow_zero_radius()) return 0;
-  ZRV2_subdiagram_g_record* const record = own_record_of(g);
+  ZRV2_subdiagram_g_record* const record = linked_record(g);
   if (record == nullptr || record->freedom_count != 3 || record->is_fixed(kRadiusFreedom) != kInactiveRecordState)
     return 0;
   return geometry->circle_radius(1) < kTinyRadiusFactor * context->linear_resolution ? 1 : 0;
@@ -88,4 +88,17 @@ double ZRV2_subdiagram::residual_norm(zrv2_vector& residuals) {
     if (row->first_equation_index() >= 0) row->add_residuals(residuals);
   });
   return residuals.norm_squared();
+}
+
+void ZRV2_subdiagram::mark_dependent_rows() {
+  const int flags = static_cast<int>(dependent_flags.size());
+  rows.for_each([&](ZRV2_matrix_row* row) {
+    for (int i = 0; i < row->entry_count(); ++i) {
+      const int e = row->equation_index(i);
+      if (e >= 0 && e < flags && dependent_flags[static_cast<std::size_t>(e)] == 0) {
+        row->mark_nodes_solved();
+        return;
+      }
+    }
+  });
 }
