@@ -9,6 +9,7 @@
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
 #include "geometry/objects/geometry.h"
+#include "foundation/values/transform_2d.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/maths_handover.h"
 #include "interface/manager_globals.h"
@@ -666,10 +667,37 @@ void ZRV2_subdiagram::store_solution(int pseudo) {
   }
 }
 
-// PROVISIONAL: the three start-position rules (a circle through a dragged point, a circle tangent at
-// an equal-group parameter, an ellipse placed by the conic placement routine) are not built; the
-// iteration starts from the current geometry.
-int ZRV2_subdiagram::find_start_position() { return 0; }
+int ZRV2_subdiagram::find_start_position() {
+  if (primary_records.size() != 1 || primary_records[0] == nullptr) return 0;
+  ZRV2_g_node* const circle = primary_records[0]->g_node;
+  if (circle == nullptr || !is_circle_kind(circle->kind())) return 0;
+  // A circle held by two curves and a supported (for example dragged) point starts on the point.
+  if (constraint_count() == 3 && secondary_count() == 3) {
+    ZRV2_g_node* point = nullptr;
+    int points = 0, curves = 0;
+    for (int i = 0; i < 3; ++i) {
+      ZRV2_g_node* const g = secondary_node(i);
+      if (g == nullptr) continue;
+      if (g->kind() == kGKindPoint) {
+        ++points;
+        if (g->support_mode() != 0) point = g;
+      } else if (!zrv2_is_internal_kind(g->kind())) {
+        ++curves;
+      }
+    }
+    if (points == 1 && point != nullptr && curves == 2) {
+      ZRV2_transform_2d placed;
+      point->geometry_current_transform(placed);
+      circle->set_current_transform(placed);
+      return 1;
+    }
+  }
+  // PROVISIONAL: the other two start rules are not built: a circle tangent to a curve at the
+  // resolved value of an equal-parameter group (needs the group's resolved-value query), and an
+  // ellipse placed from five conditions by the implicit-conic intersection of the curve placement
+  // problems, which is not built. Those groups start from the current geometry.
+  return 0;
+}
 
 int ZRV2_subdiagram::solve_with_inequalities(mx::matrix& jacobian, mx::vector& residuals, mx::vector& limits,
                                              mx::vector& step) {
