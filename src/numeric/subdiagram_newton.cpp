@@ -25,6 +25,7 @@
 #include "numeric/subdiagram.h"
 #include "numeric/svd.h"
 #include "resolve/method_choice.h"
+#include "sets/set_freedoms.h"
 
 namespace mx = Tarnis::zrv2::matrix::v1;
 
@@ -573,8 +574,8 @@ int ZRV2_subdiagram::limit_size_steps(mx::vector& step, int keep_radius) {
         ZRV2_geometry* const geometry = g->geometry_object();
         if (geometry == nullptr) continue;
         const double value = geometry->scale_factor(1);
-        // The smallest scale a set may take: the relative tolerance of the kit.
-        const double minimum = context->relative_tolerance;
+        // The smallest admissible scale factor of a non-rigid set.
+        const double minimum = zrv2_scale_lower_bound(context->angular_resolution);
         const double w = r->derivative_context != nullptr ? r->derivative_context->parameter_scale : 1.0;
         if (!(value > 0.0) || w == 0.0) continue;
         const double floor_value = value <= 1.01 * 1000.0 * minimum ? minimum : 1000.0 * minimum;
