@@ -569,6 +569,9 @@ class ZRV2_subdiagram {
   // Marks the nodes of every main row with an equation that the last rank analysis found dependent
   // (dependent_flags 0) as over-defined (ZRV2_matrix_row::mark_nodes_solved).
   void mark_dependent_rows();
+  // The start rule of a circle coincident with a point and tangent to a curve at a resolved
+  // equal-group parameter: 1 when it moved the circle.
+  int start_beside_curve(ZRV2_g_node* circle);
   // Radius marks of primary record `index` (bits below), grown with the records.
   std::int32_t& radius_marks_of(std::size_t index);
   static constexpr std::int32_t kRadiusInverted = 1;  // the circle's radius passed through zero

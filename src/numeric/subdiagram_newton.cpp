@@ -10,12 +10,15 @@
 #include "foundation/containers/flag.h"
 #include "geometry/objects/geometry.h"
 #include "foundation/values/transform_2d.h"
+#include "foundation/values/vector_2d.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/maths_handover.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "interface/timers.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "nodes/constraints/equal_para.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry/rho_variable_g_node.h"
 #include "nodes/geometry_node.h"
@@ -58,6 +61,8 @@ constexpr int kEllipseKind = 3;
 constexpr int kScalableSetKind = 7;
 constexpr int kUniScalableSetKind = 8;
 constexpr int kFixedRadiusCircleKind = 10;
+constexpr int kCoincidentKind = 6;
+constexpr int kTangentKind = 7;
 constexpr int kSetAsideState = 4;
 constexpr double kTinyRadiusFactor = 2.2;
 constexpr double kHelpParameterFactor = 0.2;
@@ -668,6 +673,55 @@ void ZRV2_subdiagram::store_solution(int pseudo) {
   }
 }
 
+int ZRV2_subdiagram::start_beside_curve(ZRV2_g_node* circle) {
+  ZRV2_d_node* coincident = nullptr;
+  ZRV2_d_node* tangent = nullptr;
+  ZRV2_equal_size* group = nullptr;
+  for (int i = 0; i < constraint_count(); ++i) {
+    auto* const d = dynamic_cast<ZRV2_d_node*>(constraint_node(i));
+    if (d == nullptr) return 0;
+    auto* const equal = dynamic_cast<ZRV2_equal_size*>(d->get_equal_group_node());
+    if (equal != nullptr && group == nullptr)
+      group = equal;
+    else if (d->kind == kCoincidentKind && coincident == nullptr)
+      coincident = d;
+    else if (d->kind == kTangentKind && tangent == nullptr)
+      tangent = d;
+    else
+      return 0;
+  }
+  double t = 0.0;
+  if (coincident == nullptr || tangent == nullptr || group == nullptr || !group->resolved_value(&t)) return 0;
+  ZRV2_g_node* curve = nullptr;
+  int points = 0;
+  for (int i = 0; i < secondary_count(); ++i) {
+    ZRV2_g_node* const g = secondary_node(i);
+    if (g == nullptr) return 0;
+    if (g->kind() == kGKindPoint)
+      ++points;
+    else if (!zrv2_is_internal_kind(g->kind()))
+      curve = g;
+  }
+  ZRV2_geometry* const curve_geometry = curve != nullptr ? curve->geometry_object() : nullptr;
+  ZRV2_geometry* const circle_geometry = circle->geometry_object();
+  if (points != 1 || curve_geometry == nullptr || circle_geometry == nullptr) return 0;
+  ZRV2_vector_2d p, d1;
+  curve_geometry->evaluate(t, &p, &d1, nullptr, 1, 2);
+  const double length = std::hypot(d1.x, d1.y);
+  if (!(length > zrv2_zero_length())) return 0;
+  const ZRV2_vector_2d unit(d1.x / length, d1.y / length);
+  ZRV2_vector_2d normal;
+  ZRV2_vector_2d::perpendicular(unit, normal);
+  ZRV2_dimension_data* const data = tangent->get_dimension_data_2();
+  const double side = data != nullptr && data->alignment_attribute(2) == 1 ? 1.0 : -1.0;
+  const double radius = circle_geometry->circle_radius(1);
+  ZRV2_vector_2d centre;
+  circle_geometry->circle_center(centre, 1);
+  const ZRV2_vector_2d move(p.x + side * radius * normal.x - centre.x, p.y + side * radius * normal.y - centre.y);
+  circle_geometry->translate(move, 0);
+  return 1;
+}
+
 int ZRV2_subdiagram::find_start_position() {
   if (primary_records.size() != 1 || primary_records[0] == nullptr) return 0;
   ZRV2_g_node* const circle = primary_records[0]->g_node;
@@ -693,10 +747,12 @@ int ZRV2_subdiagram::find_start_position() {
       return 1;
     }
   }
-  // PROVISIONAL: the other two start rules are not built: a circle tangent to a curve at the
-  // resolved value of an equal-parameter group (needs the group's resolved-value query), and an
-  // ellipse placed from five conditions by the implicit-conic intersection of the curve placement
-  // problems, which is not built. Those groups start from the current geometry.
+  // A circle coincident with a point and tangent to a curve at a resolved equal-group parameter
+  // starts beside the curve there, on the side the tangency's half-space attribute names.
+  if (constraint_count() == 3 && secondary_count() == 2 && start_beside_curve(circle) != 0) return 1;
+  // PROVISIONAL: the ellipse start rule (five conditions handed to the implicit-conic intersection
+  // of the curve placement problems) waits for that routine, which is not built; such groups start
+  // from the current geometry.
   return 0;
 }
 
