@@ -120,8 +120,11 @@ bool linear_step(const mx::matrix& j, const mx::vector& f, int equations, int va
   mx::vector x;
   if (!ZRV_solve_general_linear(a, b, x, context) || x.size() < variables) return false;
   dx.resize(variables);
-  for (int i = 0; i < variables; ++i) dx[i] = x[i];
-  return std::isfinite(dx.max_abs());
+  for (int i = 0; i < variables; ++i) {
+    dx[i] = x[i];
+    if (!std::isfinite(dx[i])) return false;
+  }
+  return true;
 }
 
 int active_inequality_count(ZRV2_row_list& inequalities) {
@@ -195,6 +198,7 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
   mx::vector residuals(n_size), step(std::max(variable_count, 1)), limits(std::max(variable_count, 1));
   // Activation can number more equations than the work objects hold.
   auto fit = [&]() {
+    matrix_size = std::max(variable_count, equation_count);
     if (sized() <= n_size) return;
     n_size = sized();
     jacobian.reshape(n_size, n_size);

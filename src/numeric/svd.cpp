@@ -152,6 +152,7 @@ int solve_pseudo_inverse(const matrix& a, const vector& b, vector& x, ZRV2_manag
     double sum = 0.0;
     for (int j = 0; j < values; ++j) sum += v(i, j) * t[j];
     x[i] = -sum;
+    if (!std::isfinite(x[i])) return 0;  // a non-finite right-hand side
   }
   return 1;
 }

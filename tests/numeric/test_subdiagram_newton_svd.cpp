@@ -204,6 +204,9 @@ TEST_F(SvdKernelTest, PseudoInverseRefusesNegligibleMatrices) {
   tiny(0, 0) = 1e-14;  // above the relative tolerance, below the angular resolution
   EXPECT_EQ(mx::solve_pseudo_inverse(tiny, b, x, &kit), 0);
   EXPECT_EQ(mx::solve_pseudo_inverse(from_rows({{1}}), b, x, nullptr), 0);
+  mx::vector nan_b(1);
+  nan_b[0] = std::nan("");
+  EXPECT_EQ(mx::solve_pseudo_inverse(from_rows({{1}}), nan_b, x, &kit), 0);
 }
 
 TEST_F(SvdKernelTest, CutDecompositionRefusesWideMatrices) {
