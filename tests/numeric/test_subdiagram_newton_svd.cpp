@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "interface/manager_globals.h"
+#include "numeric/matrix_row.h"
+#include "numeric/row_list.h"
 #include "numeric/svd.h"
 
 namespace {
@@ -300,7 +302,32 @@ TEST_F(SvdKernelTest, OrderHelpers) {
   int ints[3] = {5, 6, 7};
   EXPECT_EQ(zrv2_swap_ints(ints, 0, 2), 7);
   EXPECT_EQ(ints[2], 5);
-  EXPECT_EQ(zrv2_rows_allow_singular_steps(nullptr), 1);
+}
+
+// A row of a chosen type id.
+class TypedRow : public ZRV2_matrix_row {
+ public:
+  TypedRow(int type, ZRV2_node_list* list, std::uint32_t* pool) : ZRV2_matrix_row(nullptr, 0, list, pool, 1), type_(type) {}
+  int row_type() override { return type_; }
+
+ private:
+  int type_;
+};
+
+TEST(SingularStepRows, BlockingTypesRefuseTheSingularSteps) {
+  std::uint32_t pool = 0;
+  EXPECT_EQ(zrv2_rows_allow_singular_steps(nullptr), 1);  // an empty list
+  const int blocking[] = {10, 12, 13, 14, 16, 17, 19, 38, 39, 40, 41, 42, 44, 46, 47, 49};
+  for (int type = 0; type <= 49; ++type) {
+    ZRV2_row_list list;
+    new TypedRow(kRowEquation, &list, &pool);
+    new TypedRow(type, &list, &pool);
+    new TypedRow(kRowDimension, &list, &pool);
+    bool blocks = false;
+    for (int b : blocking) blocks = blocks || b == type;
+    EXPECT_EQ(zrv2_rows_allow_singular_steps(static_cast<ZRV2_matrix_row*>(list.head)), blocks ? 0 : 1) << type;
+    list.erase_all();
+  }
 }
 
 }  // namespace
