@@ -108,20 +108,26 @@ void finalise_all(ZRV2_row_list& rows) {
 
 double step_length(const mx::vector& dx) { return std::sqrt(dx.norm_squared()); }
 
+// Work objects of the linear step, sized once per shape and reused across iterations.
+struct linear_work {
+  mx::matrix a;
+  mx::vector b;
+  mx::vector x;
+};
+
 // dx of A dx = -F over the leading equations x variables block.
 bool linear_step(const mx::matrix& j, const mx::vector& f, int equations, int variables, mx::vector& dx,
-                 ZRV2_manager_globals* context) {
+                 ZRV2_manager_globals* context, linear_work& work) {
   if (equations <= 0 || variables <= 0) return false;
-  mx::matrix a(equations, variables);
+  work.a.reshape(equations, variables);
   for (int c = 0; c < variables; ++c)
-    for (int r = 0; r < equations; ++r) a(r, c) = j(r, c);
-  mx::vector b(equations);
-  for (int r = 0; r < equations && r < f.size(); ++r) b[r] = f[r];
-  mx::vector x;
-  if (!ZRV_solve_general_linear(a, b, x, context) || x.size() < variables) return false;
+    for (int r = 0; r < equations; ++r) work.a(r, c) = j(r, c);
+  work.b.resize(equations);
+  for (int r = 0; r < equations; ++r) work.b[r] = r < f.size() ? f[r] : 0.0;
+  if (!ZRV_solve_general_linear(work.a, work.b, work.x, context) || work.x.size() < variables) return false;
   dx.resize(variables);
   for (int i = 0; i < variables; ++i) {
-    dx[i] = x[i];
+    dx[i] = work.x[i];
     if (!std::isfinite(dx[i])) return false;
   }
   return true;
@@ -196,6 +202,7 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
   matrix_size = std::max(variable_count, equation_count);
   mx::matrix jacobian(n_size, n_size), work(n_size, n_size);
   mx::vector residuals(n_size), step(std::max(variable_count, 1)), limits(std::max(variable_count, 1));
+  linear_work solve_work;
   // Activation can number more equations than the work objects hold.
   auto fit = [&]() {
     matrix_size = std::max(variable_count, equation_count);
@@ -309,7 +316,7 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
 
     jacobian.set_zero();
     form_jacobian(jacobian, limits);
-    if (!linear_step(jacobian, residuals, equation_count, variable_count, step, context)) {
+    if (!linear_step(jacobian, residuals, equation_count, variable_count, step, context, solve_work)) {
       bool to_pseudo = false;
       if (inequalities.head != nullptr) {
         if (variable_count >= equation_count && !big_jiggle_done) {
@@ -783,6 +790,7 @@ int ZRV2_subdiagram::solve_with_inequalities(mx::matrix& jacobian, mx::vector& r
   };
 
   int result = 1;
+  linear_work solve_work;
   fit();
   if (activate_inequalities(residuals, 0) == 2) {
     result = 1;
@@ -809,7 +817,7 @@ int ZRV2_subdiagram::solve_with_inequalities(mx::matrix& jacobian, mx::vector& r
       }
       jacobian.set_zero();
       form_jacobian(jacobian, limits);
-      if (!linear_step(jacobian, residuals, equation_count, variable_count, step, context)) {
+      if (!linear_step(jacobian, residuals, equation_count, variable_count, step, context, solve_work)) {
         result = 0;
         break;
       }
