@@ -18,7 +18,9 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/v_node.h"
 #include "numeric/subdiagram.h"
+#include "nodes/geometry/star_services.h"
 #include "sets/pattern_node.h"
+#include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -275,4 +277,125 @@ ZRV2_p_node* ZRV2_subdiagram::variable_parameter_p_node(ZRV2_g_node* g) {
 bool ZRV2_subdiagram::is_r_node_active(ZRV2_r_node* r) {
   if (is_last_chance() != 0) return true;
   return r != nullptr && r->equation_count() != 0 && r_node_applies_in_mode(r, mode);
+}
+
+// ---- custom collectors ----
+
+namespace {
+
+void take_node(std::vector<ZRV2_subdiagram::record_ptr>& records, ZRV2_g_node* g) {
+  records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+  records.back()->g_node = g;
+}
+
+void take_constraint(std::vector<ZRV2_subdiagram::c_record_ptr>& records, ZRV2_v_node* v) {
+  records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(v, 1));
+}
+
+ZRV2_v_node* constraint_node_of(ZRV2_h_node* link) { return link != nullptr ? link->node() : nullptr; }
+
+}  // namespace
+
+bool ZRV2_subdiagram::collect_cluster_system(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3) {
+  primary_records.clear();
+  secondary_records.clear();
+  constraint_records.clear();
+  renormalise_nodes.clear();
+  ZRV2_h_node* const links[3] = {l1, l2, l3};
+  ZRV2_stack<ZRV2_g_node> cluster;
+  bool collected = false;
+  for (ZRV2_h_node* link : links) {
+    if (link == nullptr || collected) continue;
+    if (ZRV2_g_node* const own = link->owner_node()) own->collect_identity_cluster(cluster, nullptr, 0);
+    collected = true;
+  }
+  if (!collected || cluster.empty()) return false;
+  // Every member must be reached from the top member through identity links.
+  ZRV2_g_node* const first = cluster.at(0);
+  ZRV2_stack<ZRV2_h_node> paths;
+  for (std::size_t i = 1; i < cluster.count(); ++i)
+    if (first->find_identity_path(cluster.at(i), &paths, nullptr) == 0) return false;
+  ZRV2_stack<ZRV2_d_node> path_constraints;
+  if (context != nullptr) {
+    ZRV2_auto_reset_flag marks(&context->flag_pool);
+    for (std::size_t i = 0; i < paths.count(); ++i) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(paths.at(i));
+      if (d == nullptr || marks.is_marked(d)) continue;
+      marks.mark(d);
+      path_constraints.push(d);
+    }
+  }
+  for (std::size_t i = 0; i < cluster.count(); ++i) take_node(primary_records, cluster.at(i));
+  for (ZRV2_h_node* link : links) {
+    if (link == nullptr) continue;
+    take_node(secondary_records, zrv2_walk::far_node(link));
+    take_constraint(constraint_records, constraint_node_of(link));
+  }
+  for (std::size_t i = 0; i < path_constraints.count(); ++i) take_constraint(constraint_records, path_constraints.at(i));
+  return true;
+}
+
+void ZRV2_subdiagram::collect_around_node(ZRV2_g_node* n, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
+                                          int fixed_members) {
+  primary_records.clear();
+  secondary_records.clear();
+  constraint_records.clear();
+  renormalise_nodes.clear();
+  if (n == nullptr || context == nullptr) return;
+  ZRV2_auto_reset_flag marks(&context->flag_pool);
+  std::vector<ZRV2_g_node*> primary;
+  std::vector<ZRV2_g_node*> secondary;
+  ZRV2_g_node* const outer = n->outer_node();
+  auto offer = [&](ZRV2_g_node* candidate) {
+    if (candidate == nullptr || candidate->outer_node() == outer || marks.is_marked(candidate)) return;
+    marks.mark(candidate);
+    secondary.push_back(candidate);
+  };
+  auto offer_fixed = [&](ZRV2_g_node* candidate) {
+    if (candidate == nullptr || marks.is_marked(candidate)) return;
+    marks.mark(candidate);
+    secondary.push_back(candidate);
+  };
+  ZRV2_h_node* const links[3] = {l1, l2, l3};
+  for (ZRV2_h_node* link : links) {
+    if (link == nullptr) continue;
+    take_constraint(constraint_records, constraint_node_of(link));
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    // Candidates are taken last-found first.
+    if (d != nullptr && d->kind == SYMMETRY) {
+      primary.push_back(far);
+      offer(d->get_star_third_end());
+      offer(link->star_partner());
+    } else if (d != nullptr && d->kind == AXIS_SYMMETRY) {
+      primary.push_back(far);
+      ZRV2_g_node* const star = d->get_star_node();
+      offer(star != nullptr ? zrv2_star_second_end(star) : nullptr);
+      offer(star != nullptr ? zrv2_star_first_end(star) : nullptr);
+    } else {
+      offer(far);
+    }
+    if (fixed_members == 0) continue;
+    auto* const set = dynamic_cast<ZRV2_set_g_node*>(link->owner_node() != nullptr ? link->owner_node()->containing_set(0)
+                                                                                 : nullptr);
+    if (set == nullptr) continue;
+    if (set->fixed_member_count() == 1) {
+      offer_fixed(set->sole_fixed_member());
+    } else if (set->fixed_member_count() > 1) {
+      ZRV2_node_list* const members = set->member_list();
+      ZRV2_node* const head = members != nullptr ? members->head : nullptr;
+      for (ZRV2_node* m = head; m != nullptr;) {
+        auto* const g = static_cast<ZRV2_g_node*>(m);
+        if (!zrv2_is_internal_kind(g->kind()) && g->fixity == kFixityFixed) offer_fixed(g);
+        m = m->next;
+        if (m == head) break;
+      }
+    }
+  }
+  primary.push_back(n);
+  for (auto it = primary.rbegin(); it != primary.rend(); ++it) take_node(primary_records, *it);
+  for (ZRV2_g_node* g : secondary) {
+    marks.clear_mark(g);
+    take_node(secondary_records, g);
+  }
 }
