@@ -214,7 +214,8 @@ class ZRV2_subdiagram {
   void release_and_mark_over_defined(ZRV2_node_list* list);
   void set_statuses(int status, ZRV2_node_list* list);
   void spread_over_definition(int relation);
-  void spread_from(ZRV2_g_node* g, ZRV2_stack<ZRV2_node>& path, int relation, ZRV2_flag& mark_a, ZRV2_flag& mark_b,
+  // Forward with a path stack (marks with A and B), backward without one (clears A).
+  void spread_from(ZRV2_g_node* g, ZRV2_stack<ZRV2_node>* path, int relation, ZRV2_flag& mark_a, ZRV2_flag& mark_b,
                    ZRV2_stack<ZRV2_node>& visited);
   void spread_over_definition_all();
   int recheck_over_definition();

@@ -27,6 +27,18 @@ int ZRV2_subdiagram::freedom_count(ZRV2_g_node* g) {
   return zrv2_geometry_freedom_count(g->kind());
 }
 
+// PROVISIONAL: this body stands until the numbering defines it with the record lookup by code.
+ZRV2_g_node* ZRV2_subdiagram::solving_node(ZRV2_g_node* g) {
+  if (g == nullptr || g->is_fixed_or_frozen() != 0 || g->containing_set(0) != nullptr) return g;
+  ZRV2_subdiagram_g_record* const r = linked_record(g);
+  const int link = r != nullptr ? r->identical_link : 0;
+  if (link > 0 && static_cast<std::size_t>(link) <= primary_records.size())
+    return primary_records[static_cast<std::size_t>(link - 1)]->g_node;
+  if (link < 0 && static_cast<std::size_t>(~link) < secondary_records.size())
+    return secondary_records[static_cast<std::size_t>(~link)]->g_node;
+  return g;
+}
+
 // PROVISIONAL: the curvature-scale set-up is not built; the context keeps its defaults.
 void ZRV2_subdiagram::set_curvature_scale(ZRV2_g_node*, ZRV2_derivative_context*) {}
 
