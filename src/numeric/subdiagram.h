@@ -181,8 +181,9 @@ class ZRV2_subdiagram {
   bool shares_class_with_radius_dimension(ZRV2_g_node* g);
   void make_equation_curve_nodes();
   void check_fixed_directions(ZRV2_g_node* a, ZRV2_g_node* b, int kind);
+  // The constraints of a found path are pushed on `stack` when one is given.
   bool constraint_path_exists(ZRV2_g_node* from, ZRV2_g_node* to, int relation, ZRV2_flag& mark,
-                              ZRV2_stack<ZRV2_node>& stack, int flag_1, int flag_2);
+                              ZRV2_stack<ZRV2_node>* stack, int flag_1, int flag_2);
   // Relation 1 location, 2 identity, 3 direction, 4 radius, 5 major radius, 6 minor radius.
   bool class_relation_holds(ZRV2_g_node* from, ZRV2_g_node* to, int relation);
   bool class_relation_holds_secondary(ZRV2_g_node* a, ZRV2_g_node* b, int relation);
