@@ -558,6 +558,28 @@ class ZRV2_subdiagram {
   std::vector<ZRV2_secondary_order_entry> secondary_order;  // secondary sharing order
   // Probe results of secondary records (analysis preparation, last-chance search).
   std::vector<std::pair<ZRV2_subdiagram_g_record*, double>> probe_list;
+
+  // ---- added by sdrows ----
+  // The row of a record of an equation, inequality, radius or scale factor (null when it gets none),
+  // numbered from the current equation count; inequality rows get no number. `analysis` selects the
+  // rules of the rank analysis.
+  ZRV2_matrix_row* create_value_row(ZRV2_subdiagram_c_record* record, int analysis);
+  // The row of any constraint record: create_value_row, or the chooser of the mode for a d_node.
+  ZRV2_matrix_row* create_record_row(ZRV2_subdiagram_c_record* record, int analysis, int analysis_mode,
+                                     ZRV2_flag& mark_1, ZRV2_flag& mark_2);
+  // PROVISIONAL: counts a row whose class is not built yet and gives no row; a preparation that
+  // met one fails, so that the group is reported unsolved rather than solved without it.
+  ZRV2_matrix_row* unbuilt_row();
+  std::int32_t unbuilt_row_requests = 0;  // rows of unbuilt classes asked for by the last preparation
+  // The coincidence, scalable-set tangent and curve-row factories (null: the caller's default row).
+  ZRV2_matrix_row* create_coincidence_row(ZRV2_h_node* link, int first_equation, ZRV2_flag& mark_1, ZRV2_flag& mark_2);
+  ZRV2_matrix_row* create_scalable_set_tangent_row(ZRV2_h_node* link, int first_equation);
+  ZRV2_matrix_row* create_curve_row(int first_equation, ZRV2_d_node* d, ZRV2_row_list* list);
+  // The column numbering that the preparation runs (built with the numbering, 11.142).
+  void number_compute_columns();
+  void share_direction_scales();
+  void number_analysis_columns(int analysis_mode);
+  int number_help_parameter_columns(int include_second);
 };
 
 // The derivative context of the node's own record in the subdiagram; null without one.
