@@ -162,6 +162,8 @@ class ZRV2_subdiagram {
 
   // ---- size (11.121) ----
   void compute_size();
+  // Writes the size-derived scales of the solve state from `size`.
+  void write_size_settings();
   void add_member_to_box(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_box_2d& box, int* bounded_count, int* curve_count);
   void add_curve_help_points_to_box(ZRV2_g_node* curve, ZRV2_flag& mark, ZRV2_box_2d& box);
   void add_copy_curve_help_points_to_box(ZRV2_g_node* curve, ZRV2_flag& mark, ZRV2_box_2d& box);
@@ -500,10 +502,6 @@ class ZRV2_subdiagram {
   std::vector<ZRV2_v_node*> renormalise_nodes;  // renormalising constraints met by the walk
   std::vector<ZRV2_pair_record> pair_records;   // temporary pair constraints
   std::vector<ZRV2_member_anchor> anchors;      // set-member substitutions of the build
-  // Collected nodes, in walk order, before build turns them into records.
-  std::vector<ZRV2_g_node*> collected_primary;
-  std::vector<ZRV2_v_node*> collected_constraints;
-  std::vector<ZRV2_g_node*> collected_secondary;
   // The g_node record links of the build (a g_node points back to its record); cleared on release.
   std::unordered_map<const ZRV2_g_node*, ZRV2_subdiagram_g_record*> record_links;
 

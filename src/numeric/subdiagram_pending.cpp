@@ -1,7 +1,9 @@
 // Members of the subdiagram whose Parts are built in other files: the smallest honest bodies, kept
 // until those files define them.
 
+#include "geometry/analysis/kind_counts.h"
 #include "nodes/geometry_node.h"
+#include "numeric/derivative_context.h"
 #include "numeric/matrix_row.h"
 #include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"
@@ -16,11 +18,25 @@ ZRV2_subdiagram_g_record* ZRV2_subdiagram::record_of(ZRV2_g_node* g) {
   return set != nullptr && set != g ? linked_record(set) : nullptr;
 }
 
-// PROVISIONAL: dependence-driven curves are not told apart yet; the record's freedom count.
+// PROVISIONAL: dependence-driven curves and copy freedoms are not told apart yet; the record's
+// freedom count once it has its arrays, else the geometry kind's.
 int ZRV2_subdiagram::freedom_count(ZRV2_g_node* g) {
+  if (g == nullptr) return 0;
   ZRV2_subdiagram_g_record* const r = linked_record(g);
-  return r != nullptr ? r->freedom_count : 0;
+  if (r != nullptr && !r->columns.empty()) return r->freedom_count;
+  return zrv2_geometry_freedom_count(g->kind());
 }
+
+// PROVISIONAL: the curvature-scale set-up is not built; the context keeps its defaults.
+void ZRV2_subdiagram::set_curvature_scale(ZRV2_g_node*, ZRV2_derivative_context*) {}
+
+// PROVISIONAL: the parameter-range set-up is not built; the context's parameter scale stays as it is.
+double ZRV2_subdiagram::set_parameter_scale(ZRV2_g_node*, ZRV2_derivative_context* context_, ZRV2_flag&) {
+  return context_ != nullptr ? context_->parameter_scale : 1.0;
+}
+
+// PROVISIONAL: the copy freedoms of copy geometry are not counted yet; none are added.
+int ZRV2_subdiagram::copy_extra_freedoms(ZRV2_g_node*) { return 0; }
 
 // PROVISIONAL: the activity tests of the records are not built; nothing is dropped.
 void ZRV2_subdiagram::remove_inactive_nodes(int) {}
