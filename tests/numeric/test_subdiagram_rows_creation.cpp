@@ -7,6 +7,7 @@
 
 #include "geometry/dimensions/dimension_data.h"
 #include "manager/auto_flag.h"
+#include "nodes/constraints/minimum_d_node.h"
 #include "nodes/r_node.h"
 #include "numeric/dependence_rows.h"
 #include "numeric/equation_rows.h"
@@ -160,6 +161,45 @@ TEST_F(SubdiagramRowCreationTest, GeneralFactoryByConstraintKind) {
     EXPECT_EQ(got, c.expected) << "kind " << c.kind;
     EXPECT_EQ(list_of(row), c.list) << "kind " << c.kind;
     sub.delete_rows();
+    sub.primary_records.clear();
+  }
+}
+
+TEST_F(SubdiagramRowCreationTest, MinimumConstraintsJoinTheObjectiveOutsideTheAnalysis) {
+  ZRV2_g_node* a = point(0.0, 0.0);
+  ZRV2_g_node* b = point(1.0, 0.0);
+  auto* minimum = new ZRV2_minimum_d_node(nullptr, a, b, &dims);
+  ZRV2_d_node* plain = constraint(DISTANCE, a, b);
+  EXPECT_EQ(sub.row_list_for(minimum), &sub.objective_rows);
+  EXPECT_EQ(sub.row_list_for(plain), &sub.rows);
+  sub.analysis_running = 1;
+  EXPECT_EQ(sub.row_list_for(minimum), &sub.rows);
+  sub.analysis_running = 0;
+  EXPECT_EQ(sub.row_list_for(nullptr), nullptr);
+}
+
+TEST_F(SubdiagramRowCreationTest, ConcentricRowOnlyWhereTheCentresDoNotShareColumns) {
+  struct Case {
+    const char* name;
+    int second_columns[3];
+    bool row_needed;
+  };
+  const Case cases[] = {
+      {"centres share their columns", {0, 1, 5}, false},
+      {"centres apart", {3, 4, 5}, true},
+      {"second centre fixed apart", {-2, -3, 5}, true},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* first = circle(0.0, 0.0, 1.0);
+    ZRV2_g_node* second = circle(0.0, 0.0, 2.0);
+    record(first, {0, 1, 2});
+    record(second, {c.second_columns[0], c.second_columns[1], c.second_columns[2]});
+    ZRV2_d_node* d = constraint(CONCENTRIC, first, second, 2);
+    c_record(d);
+    sub.unbuilt_row_requests = 0;
+    EXPECT_EQ(sub.make_concentric_row(d, 0), nullptr) << c.name;
+    // The dimension row is not built yet: a needed row shows as a counted request.
+    EXPECT_EQ(sub.unbuilt_row_requests > 0, c.row_needed) << c.name;
     sub.primary_records.clear();
   }
 }
