@@ -573,7 +573,8 @@ class ZRV2_subdiagram {
   ZRV2_matrix_row* create_coincidence_row(ZRV2_h_node* link, int first_equation, ZRV2_flag& mark_1, ZRV2_flag& mark_2);
   ZRV2_matrix_row* create_scalable_set_tangent_row(ZRV2_h_node* link, int first_equation);
   ZRV2_matrix_row* create_curve_row(int first_equation, ZRV2_d_node* d, ZRV2_row_list* list);
-  // The column numbering that the preparation runs (built with the numbering, 11.142).
+  // The column numbering that the preparation runs: defined with the numbering
+  // (subdiagram_numbering.cpp), whose section declares the same members.
   void number_compute_columns();
   void share_direction_scales();
   void number_analysis_columns(int analysis_mode);

@@ -83,6 +83,8 @@ bool create_rows(ZRV2_subdiagram& s, int analysis, int analysis_mode) {
   s.unbuilt_row_requests = 0;
   ZRV2_auto_flag consumed(mark_pool(s));  // constraints that another constraint's row already answers for
   ZRV2_auto_flag second(mark_pool(s));
+  // PROVISIONAL: the kit context keeps no registered node stack of row creation yet, so none is
+  // registered for the dimension rows to consult while the rows are made.
   for (std::size_t i = 0; i < s.constraint_records.size(); ++i) {
     ZRV2_subdiagram_c_record* const record = s.constraint_records[i].get();
     if (record == nullptr || record->node == nullptr || consumed.is_marked(record->node)) continue;

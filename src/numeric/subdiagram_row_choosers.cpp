@@ -143,7 +143,7 @@ ZRV2_matrix_row* analysis_row(ZRV2_subdiagram& s, ZRV2_d_node* d, unsigned first
   ZRV2_g_node* const g2 = end_node(d, 1);
   ZRV2_g_node* const r1 = record_node_of(s, g1);
   ZRV2_g_node* const r2 = record_node_of(s, g2);
-  if (r1 != nullptr && r1 == r2 && d->is_renormalise() != 0) return nullptr;
+  if (r1 == r2 && d->is_renormalise() != 0) return nullptr;
   const int eq = static_cast<int>(first_equation);
   switch (d->kind) {
     case DISTANCE:
