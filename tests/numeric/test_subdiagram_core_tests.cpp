@@ -88,3 +88,69 @@ TEST_F(SubdiagramTestsTest, FixedLinesOutOfParallelAskForAFullUpdateWhenADistanc
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SubdiagramTestsTest, RepeatedParallelsFromAFixedLineGetDuplicateLinksToTheFirstOfTheirKind) {
+  ZRV2_g_node* fixed = fixed_line(0, 0, 1, 0);
+  ZRV2_g_node* l = add(app.add_line(0, 2, 1, 0), kGKindLine);
+  l->reset_for_evaluation(0);
+  l->geometry_object()->load_from_owner();
+  l->status = UNRESOLVED;
+  ZRV2_g_node* m = add(app.add_line(0, 3, 0, 1), kGKindLine);
+  m->reset_for_evaluation(0);
+  m->geometry_object()->load_from_owner();
+  m->status = UNRESOLVED;
+  ZRV2_d_node* p1 = join(fixed, l, PARALLEL);
+  ZRV2_d_node* p2 = join(fixed, l, PARALLEL);
+  ZRV2_d_node* p3 = join(l, fixed, PARALLEL);
+  ZRV2_d_node* perpendicular = join(l, m, PERPENDICULAR);
+  ZRV2_subdiagram sub(l, 0, ctx(), &dimension_system.counts);
+  sub.collect_nodes();
+  sub.build();
+  ASSERT_EQ(sub.secondary_records.size(), 1u);
+  sub.mark_duplicate_directions();
+  // One PARALLEL keeps its equation; the other two repeat an earlier PARALLEL record. Which earlier
+  // record each names follows the order of the chains found from the fixed line.
+  int kept = 0;
+  for (std::size_t k = 0; k < sub.constraint_records.size(); ++k) {
+    ZRV2_subdiagram_c_record* r = sub.constraint_records[k].get();
+    if (r->node == perpendicular) {
+      EXPECT_EQ(r->duplicate_link, 0);
+      continue;
+    }
+    ASSERT_TRUE(r->node == p1 || r->node == p2 || r->node == p3);
+    if (r->duplicate_link == 0) {
+      ++kept;
+      continue;
+    }
+    EXPECT_LT(r->duplicate_link, static_cast<int>(k) + 1);
+    ZRV2_v_node* named = sub.constraint_records[static_cast<std::size_t>(r->duplicate_link - 1)]->node;
+    EXPECT_TRUE(named == p1 || named == p2 || named == p3);
+  }
+  EXPECT_EQ(kept, 1);
+  expect_no_marks();
+}
+
+TEST_F(SubdiagramTestsTest, ClassRepresentativeIsTheNodeItselfOrARecordOfItsIdentityClass) {
+  ZRV2_g_node* a = free_node(point(0, 0));
+  ZRV2_g_node* f = point(1, 0);
+  f->fixity = kFixityFixed;
+  join(a, f, DISTANCE);
+  ZRV2_g_node* outside = point(1, 0);
+  ZRV2_g_node* stranger = point(2, 0);
+  f->identity_class = 5;
+  outside->identity_class = 5;
+  stranger->identity_class = 6;
+  ZRV2_subdiagram sub(a, 0, ctx(), &dimension_system.counts);
+  sub.collect_nodes();
+  sub.build();
+  EXPECT_EQ(sub.class_representative(a), a);
+  EXPECT_EQ(sub.class_representative(outside), f);  // represented by the secondary geometry
+  EXPECT_EQ(sub.class_representative(stranger), nullptr);
+  ZRV2_stack<ZRV2_h_node> coincidences;
+  sub.collect_cluster_coincidences(a, coincidences);
+  EXPECT_TRUE(coincidences.empty());
+}
+
+}  // namespace
