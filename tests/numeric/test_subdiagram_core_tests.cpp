@@ -154,3 +154,80 @@ TEST_F(SubdiagramTestsTest, ClassRepresentativeIsTheNodeItselfOrARecordOfItsIden
 }
 
 }  // namespace
+
+namespace {
+
+ZRV2_g_node* loaded(ZRV2_g_node* g) {
+  g->reset_for_evaluation(0);
+  if (ZRV2_geometry* geometry = g->geometry_object()) geometry->load_from_owner();
+  return g;
+}
+
+TEST_F(SubdiagramTestsTest, OrderingPutsThePrimaryNearestTheCentreFirstAndKeepsTiesInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> points;
+    int expected_first;  // index into points
+  };
+  const Case cases[] = {
+      {"nearest moves to the front", {{5, 0}, {3, 0}, {0.5, 0}}, 2},
+      {"equal distances keep the first", {{1, 0}, {-1, 0}, {0, 4}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_subdiagram sub(nullptr, 0, ctx(), &dimension_system.counts);
+    std::vector<ZRV2_g_node*> nodes;
+    for (const auto& p : c.points) {
+      nodes.push_back(loaded(point(p.first, p.second)));
+      sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+      sub.primary_records.back()->g_node = nodes.back();
+    }
+    sub.order_primary_records();
+    EXPECT_EQ(sub.primary_records[0]->g_node, nodes[static_cast<std::size_t>(c.expected_first)]);
+  }
+}
+
+TEST_F(SubdiagramTestsTest, SolvabilityAndRecordStateChecks) {
+  {
+    ZRV2_subdiagram empty(nullptr, 0, ctx(), &dimension_system.counts);
+    EXPECT_EQ(empty.unsuitable_for_numerical(), 1);  // no primary record
+  }
+  ZRV2_g_node* a = free_node(point(0, 0));
+  ZRV2_g_node* f1 = point(1, 0);
+  ZRV2_g_node* f2 = point(2, 0);
+  f1->fixity = kFixityFixed;
+  f2->fixity = kFixityFixed;
+  ZRV2_d_node* d1 = join(a, f1, DISTANCE);
+  join(a, f2, DISTANCE);
+  ZRV2_subdiagram sub(a, 0, ctx(), &dimension_system.counts);
+  sub.collect_nodes();
+  sub.build();
+  EXPECT_EQ(sub.unsuitable_for_numerical(), 0);
+  d1->status = NOT_RESOLVABLE;
+  EXPECT_EQ(sub.unsuitable_for_numerical(), 1);
+  // Two secondary records: not all fixed, at once and from the cache.
+  sub.all_freedoms_accounted = 1;
+  EXPECT_EQ(sub.secondary_all_fixed(), 0);
+  EXPECT_EQ(sub.secondary_all_fixed(), 0);
+
+  ZRV2_subdiagram_c_record record(d1, 3);
+  struct Case {
+    std::vector<std::int32_t> states;
+    int expected;
+  };
+  const Case cases[] = {{{2, 2, 2}, 0}, {{2, 1, 2}, 1}, {{1, 1, 0}, 0}};
+  for (const Case& c : cases) {
+    record.states = c.states;
+    EXPECT_EQ(sub.is_partially_active(&record), c.expected);
+  }
+}
+
+TEST_F(SubdiagramTestsTest, TurnsClockwiseFollowsTheSignOfTheDirectionsCrossProduct) {
+  ZRV2_g_node* x = loaded(add(app.add_line(0, 0, 1, 0), kGKindLine));
+  ZRV2_g_node* y = loaded(add(app.add_line(0, 0, 0, 1), kGKindLine));
+  EXPECT_EQ(zrv2_turns_clockwise(x, y), 0);
+  EXPECT_EQ(zrv2_turns_clockwise(y, x), 1);
+  EXPECT_EQ(zrv2_turns_clockwise(x, nullptr), 0);
+}
+
+}  // namespace
