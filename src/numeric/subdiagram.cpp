@@ -125,7 +125,11 @@ void ZRV2_subdiagram::release_to_list(ZRV2_node_list* list) {
   return_nodes_to(list);
 }
 
-void ZRV2_subdiagram::give_up(ZRV2_node_list* unresolvable, ZRV2_node_list*) {
+void ZRV2_subdiagram::give_up(ZRV2_node_list* unresolvable, ZRV2_node_list* unknown) {
+  if (!primary_records.empty()) {
+    mark_non_algebraic(unresolvable, unknown);
+    return;
+  }
   if (seed == nullptr) return;
   seed->set_status(NON_ALGEBRAIC, 0);
   if (unresolvable != nullptr) seed->move_to_list(unresolvable, nullptr);
@@ -145,9 +149,6 @@ void ZRV2_subdiagram::add_set_anchors() {}
 
 // PROVISIONAL: the anchors of set members are not built; there are none to drop.
 void ZRV2_subdiagram::drop_member_anchors() { anchors.clear(); }
-
-// PROVISIONAL: the minimum-dimension test is not built; the flag stays as it is.
-void ZRV2_subdiagram::note_minimum_constraints() {}
 
 std::int32_t max_state(const ZRV2_subdiagram_c_record* record) {
   return record != nullptr ? record->highest_state() : 0;

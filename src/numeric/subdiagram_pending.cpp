@@ -27,6 +27,18 @@ int ZRV2_subdiagram::freedom_count(ZRV2_g_node* g) {
   return zrv2_geometry_freedom_count(g->kind());
 }
 
+// PROVISIONAL: this body stands until the numbering defines it with the record lookup by code.
+ZRV2_g_node* ZRV2_subdiagram::solving_node(ZRV2_g_node* g) {
+  if (g == nullptr || g->is_fixed_or_frozen() != 0 || g->containing_set(0) != nullptr) return g;
+  ZRV2_subdiagram_g_record* const r = linked_record(g);
+  const int link = r != nullptr ? r->identical_link : 0;
+  if (link > 0 && static_cast<std::size_t>(link) <= primary_records.size())
+    return primary_records[static_cast<std::size_t>(link - 1)]->g_node;
+  if (link < 0 && static_cast<std::size_t>(~link) < secondary_records.size())
+    return secondary_records[static_cast<std::size_t>(~link)]->g_node;
+  return g;
+}
+
 // PROVISIONAL: the curvature-scale set-up is not built; the context keeps its defaults.
 void ZRV2_subdiagram::set_curvature_scale(ZRV2_g_node*, ZRV2_derivative_context*) {}
 
@@ -73,3 +85,27 @@ void ZRV2_subdiagram::delete_rows() {
 
 // PROVISIONAL: the scale-freedom search is not built; no pair is named, so a scale row adds no entry.
 int ZRV2_subdiagram::scale_columns(int*, int*) { return 0; }
+
+// ---- subdiagram_jacobian.cpp ----
+
+// PROVISIONAL: this body stands until the Jacobian file defines it; the kind's rotational freedom.
+int ZRV2_subdiagram::direction_freedom_index(ZRV2_g_node* g) {
+  return g != nullptr ? zrv2_rotation_freedom_index(g->kind()) : -1;
+}
+
+// PROVISIONAL: this body stands until the Jacobian file defines it.
+int zrv2_record_index_of(ZRV2_subdiagram* subdiagram, ZRV2_g_node* g) {
+  ZRV2_subdiagram_g_record* const r = subdiagram != nullptr ? subdiagram->linked_record(g) : nullptr;
+  return r != nullptr ? r->own_code : 0;
+}
+
+// ---- subdiagram_numbering.cpp (record lookup) ----
+
+// PROVISIONAL: this body stands until the numbering file defines it.
+ZRV2_subdiagram_g_record* ZRV2_subdiagram::record_by_code(int code) {
+  if (code > 0 && static_cast<std::size_t>(code) <= primary_records.size())
+    return primary_records[static_cast<std::size_t>(code - 1)].get();
+  if (code < 0 && static_cast<std::size_t>(~code) < secondary_records.size())
+    return secondary_records[static_cast<std::size_t>(~code)].get();
+  return nullptr;
+}
