@@ -84,8 +84,3 @@ void ZRV2_subdiagram::form_jacobian(zrv2_matrix& jacobian, zrv2_vector& column_s
   fill_column_scales(column_scales, std::min(ratio, 2.0 * bound));
   zrv2_add_row_jacobians(rows, inequalities, dependences, jacobian, column_scales);
 }
-
-bool ZRV2_subdiagram::is_rotation_or_scale_freedom(ZRV2_g_node* g, int index) {
-  if (index < 0) return false;
-  return index == direction_freedom_index(g) || index == scale_freedom_index(g);
-}

@@ -1,7 +1,9 @@
 // Jacobian assembly of a subdiagram's row lists: the entries of every active row, from the main and
 // the inequality list, against difference quotients of the residual vector.
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "geometry/dimensions/dimension_data.h"
@@ -106,6 +108,40 @@ TEST_F(SubdiagramJacobianTest, AssemblyOfAllListsMatchesDifferenceQuotients) {
   EXPECT_DOUBLE_EQ(j(2, 4), 1.0);
   EXPECT_DOUBLE_EQ(j(0, 3), 0.0);
   EXPECT_DOUBLE_EQ(j(0, 2), 1.0);
+}
+
+TEST_F(SubdiagramJacobianTest, ColumnScaleFollowsTheGroupAndItsFixedReferences) {
+  sub.context = context();
+  const double ratio = context()->linear_resolution / context()->angular_resolution;
+  ASSERT_GT(ratio, 80.0);  // the cases below stay under the resolution ratio
+  ZRV2_g_node* moving = point(1.0, 1.0);
+  record(moving, {0, 1});
+  sub.tolerance_size = 3.0;
+  sub.largest_dimension_value = 5.0;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> fixed;  // secondary points
+    double expected;
+  };
+  const Case cases[] = {
+      {"no fixed geometry: twice the larger of size and dimension value", {}, 10.0},
+      {"one fixed point does not pin the group", {{400.0, 0.0}}, 10.0},
+      {"two fixed points: their box with the origin", {{40.0, 0.0}, {0.0, 30.0}}, 80.0},
+      {"two fixed points inside the group's size", {{1.0, 0.0}, {0.0, 2.0}}, 10.0},
+  };
+  for (const Case& c : cases) {
+    int index = 0;
+    for (auto [x, y] : c.fixed)
+      sub.secondary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(point(x, y), 2, ~index++));
+    zrv2_matrix j = jacobian(1, 2);
+    j(0, 0) = 7.0;  // cleared first
+    zrv2_vector s = limits(2);
+    sub.form_jacobian(j, s);
+    EXPECT_DOUBLE_EQ(s[0], c.expected) << c.name;
+    EXPECT_DOUBLE_EQ(s[1], c.expected) << c.name;
+    EXPECT_EQ(j.max_abs(), 0.0) << c.name;
+    sub.secondary_records.clear();
+  }
 }
 
 }  // namespace
