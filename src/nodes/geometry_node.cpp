@@ -123,9 +123,16 @@ ZRV2_g_node::ZRV2_g_node(ZRV2_g_node& source)
         geometry = ZRV2_circle::construct_from_centre_radius(c, r, state, context).release();
         break;
       }
+      case kGKindEllipse: {
+        ZRV2_vector_2d c, u;
+        from->ellipse_center(c, 1);
+        from->ellipse_direction(u, 1);
+        geometry = ZRV2_ellipse::construct_with(nullptr, c, u, from->ellipse_major_radius(1),
+                                                from->ellipse_minor_radius(1), state, context)
+                       .release();
+        break;
+      }
       default:
-        // PROVISIONAL: ellipses need the ellipse geometry class, which is not built; like every other
-        // kind they are refused here.
         break;
     }
     if (geometry == nullptr) {
@@ -211,7 +218,7 @@ ZRV2_geometry_base* ZRV2_g_node::make_geometry(void* source, int kind, int given
       return ZRV2_geometry::construct_typed(source, kind, state, context, 0).release();
     // The curve, variable and relative-transform kinds get their own classes with or without the cache.
     case kGKindEllipse:
-      return new ZRV2_ellipse(kind, source, state, context, 0);
+      return new ZRV2_ellipse(source, state, context);
     case kGKindParametric:
       return new ZRV2_parametric(kind, source, state, context, 0);
     case kGKindSpline:

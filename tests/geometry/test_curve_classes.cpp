@@ -1,0 +1,461 @@
+// Ellipse geometry and end extensions: evaluation, parameters of points, transforms, radius setters,
+// limits with extensions, the owner refresh of extension records and the suspension guard.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "foundation/values/transform_2d.h"
+#include "geometry/curves/ellipse.h"
+#include "geometry/curves/end_extension.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "manager/manager.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 2.0 * kPi;
+
+// Owner answers of the callbacks below.
+struct OwnerData {
+  double centre[2] = {10.0, 20.0};
+  double direction[2] = {0.0, 2.0};
+  double major = 7.0;
+  double minor = 3.0;
+  int ellipse_calls = 0;
+  int extension_answer = ZRV_PARA_EXT_NONE;
+  int type = ZRV_PARA_EXT_TYPE_LINEAR;
+  int start_type = ZRV_PARA_EXT_START_TYPE_END;
+  int end_type = ZRV_PARA_EXT_END_TYPE_FIXED;
+  double start = 0.0;
+  double end = -1.0;
+};
+OwnerData g_owner;
+
+void cb_centre(double* p, void*) {
+  ++g_owner.ellipse_calls;
+  p[0] = g_owner.centre[0];
+  p[1] = g_owner.centre[1];
+}
+void cb_direction(double* d, void*) {
+  ++g_owner.ellipse_calls;
+  d[0] = g_owner.direction[0];
+  d[1] = g_owner.direction[1];
+}
+double cb_major(void*) {
+  ++g_owner.ellipse_calls;
+  return g_owner.major;
+}
+double cb_minor(void*) {
+  ++g_owner.ellipse_calls;
+  return g_owner.minor;
+}
+int cb_extension_data(int* type, int* start_type, int* end_type, void*, int) {
+  *type = g_owner.type;
+  *start_type = g_owner.start_type;
+  *end_type = g_owner.end_type;
+  return g_owner.extension_answer;
+}
+void cb_extension_parameters(double* first, double* second, void*, int) {
+  if (first != nullptr) *first = g_owner.start;
+  if (second != nullptr) *second = g_owner.end;
+}
+
+class CurveClassesTest : public ::testing::Test {
+ protected:
+  CurveClassesTest() {
+    g_owner = OwnerData();
+    ZRV_frustum_function_table& t = app.table();
+    t.ellipse_center = cb_centre;
+    t.ellipse_direction = cb_direction;
+    t.ellipse_major_radius = cb_major;
+    t.ellipse_minor_radius = cb_minor;
+    t.parametric_extension_data = cb_extension_data;
+    t.parametric_extension_parameters = cb_extension_parameters;
+    app.register_with(system);
+    state.phase = 0;
+    state.size_tolerance = 1e-8;
+  }
+  ~CurveClassesTest() override { ZRV_delete_dimension_system(system); }
+
+  ZRV2_manager_globals* ctx() const { return system->manager->context; }
+  std::unique_ptr<ZRV2_ellipse> ellipse(ZRV2_vector_2d centre, ZRV2_vector_2d direction, double a, double b) {
+    return std::make_unique<ZRV2_ellipse>(nullptr, centre, direction, a, b, &state, ctx());
+  }
+
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* system = new (memory) ZRV_dimension_system();
+  zrv_test::FakeApplication app;
+  ZRV2_solve_state state;
+  int owner_token = 0;
+};
+
+void expect_near(const ZRV2_vector_2d& v, double x, double y, double tol = 1e-12) {
+  EXPECT_NEAR(v.x, x, tol);
+  EXPECT_NEAR(v.y, y, tol);
+}
+
+// ---- Ellipse evaluation ----
+
+TEST_F(CurveClassesTest, EllipseEvaluatesPointAndDerivatives) {
+  ZRV2_ellipse plain(nullptr, &state, ctx());
+  ZRV2_vector_2d p, d1, d2;
+  plain.evaluate(kPi / 2, &p, &d1, &d2, 1, 0);
+  expect_near(p, 0.0, 1.0);
+  expect_near(d1, -2.0, 0.0);
+  expect_near(d2, 0.0, -1.0);
+
+  // Major axis along +y: A = (0, 3), B = 1 * (-1, 0).
+  auto e = ellipse({1.0, 2.0}, {0.0, 1.0}, 3.0, 1.0);
+  e->evaluate(0.0, &p, &d1, &d2, 1, 0);
+  expect_near(p, 1.0, 5.0);
+  expect_near(d1, -1.0, 0.0);
+  expect_near(d2, 0.0, -3.0);
+  e->evaluate(kPi / 2, &p, nullptr, nullptr, 1, 0);
+  expect_near(p, 0.0, 2.0);
+  ZRV2_vector_2d q;
+  expect_near(zrv2_ellipse_point_at(q, e.get(), 0.3), 1.0 - std::sin(0.3), 2.0 + 3.0 * std::cos(0.3));
+  expect_near(zrv2_ellipse_derivative_at(q, e.get(), 0.0), -1.0, 0.0);
+  EXPECT_NEAR(zrv2_ellipse_direction_angle(e.get(), 1), -kPi / 2, 1e-12);
+
+  // A degenerate minor axis evaluates as a segment.
+  auto flat = ellipse({0.0, 0.0}, {1.0, 0.0}, 2.0, 0.0);
+  flat->evaluate(kPi / 2, &p, &d1, nullptr, 1, 0);
+  expect_near(p, 0.0, 0.0);
+  expect_near(d1, -2.0, 0.0);
+}
+
+TEST_F(CurveClassesTest, AngleOfPointInvertsTheEvaluation) {
+  struct Case {
+    ZRV2_vector_2d direction;
+    double a, b;
+  };
+  const Case cases[] = {{{1.0, 0.0}, 3.0, 1.0}, {{0.6, 0.8}, 2.0, 5.0}, {{-1.0, 1.0}, 4.0, 4.0}};
+  for (const Case& c : cases) {
+    auto e = ellipse({-1.0, 3.0}, c.direction, c.a, c.b);
+    for (double t = 0.0; t < kTwoPi; t += 0.37) {
+      ZRV2_vector_2d p;
+      e->evaluate(t, &p, nullptr, nullptr, 1, 0);
+      EXPECT_NEAR(ZRV2_ellipse::angle_of_point(e.get(), ZRV2_vector_2d(p.x + 1.0, p.y - 3.0)), t, 1e-12)
+          << "a=" << c.a << " b=" << c.b << " t=" << t;
+    }
+    EXPECT_EQ(ZRV2_ellipse::angle_of_point(e.get(), ZRV2_vector_2d(0.0, 0.0)), 0.0);
+  }
+}
+
+// ---- Transforms ----
+
+TEST_F(CurveClassesTest, EllipseAnswersThroughItsTransformOnlyInASolvePhase) {
+  auto e = ellipse({1.0, 0.0}, {1.0, 0.0}, 2.0, 1.0);
+  // Clockwise quarter turn (c = 0, s = 1) then a translation by (5, 0).
+  e->set_current_transform(ZRV2_transform_2d(0.0, 0.0, 0.0, 1.0, ZRV2_vector_2d(5.0, 0.0)), 0);
+  ZRV2_vector_2d m, u;
+  expect_near(e->ellipse_center(m, 1), 1.0, 0.0);  // phase 0: stored data
+  state.phase = 1;
+  expect_near(e->ellipse_center(m, 1), 5.0, -1.0);
+  expect_near(e->ellipse_direction(u, 1), 0.0, -1.0);
+  expect_near(e->ellipse_center(m, 0), 1.0, 0.0);
+  ZRV2_vector_2d p;
+  e->evaluate(0.0, &p, nullptr, nullptr, 1, 0);
+  expect_near(p, 5.0, -3.0);
+
+  e->commit_position();
+  state.phase = 0;
+  expect_near(e->ellipse_center(m, 0), 5.0, -1.0);
+  expect_near(e->ellipse_direction(u, 0), 0.0, -1.0);
+}
+
+TEST_F(CurveClassesTest, UniformScaleIsAbsorbedIntoTheRadii) {
+  auto e = ellipse({1.0, 0.0}, {0.0, 1.0}, 2.0, 1.0);
+  state.phase = 1;
+  ZRV2_transform_2d t;
+  t.scale_about_origin(3.0);
+  e->apply_adjusted_transform(t, 0);
+  ZRV2_vector_2d m, p;
+  expect_near(e->ellipse_center(m, 1), 3.0, 0.0, 1e-9);
+  EXPECT_NEAR(e->ellipse_major_radius(1), 6.0, 1e-9);
+  EXPECT_NEAR(e->ellipse_minor_radius(1), 3.0, 1e-9);
+  e->evaluate(0.0, &p, nullptr, nullptr, 1, 0);
+  expect_near(p, 3.0, 6.0, 1e-9);  // the scaled image of the untransformed point (1, 2)
+}
+
+TEST_F(CurveClassesTest, RadiusSettersChangeTheTransformByTheDifference) {
+  auto e = ellipse({0.0, 0.0}, {1.0, 0.0}, 2.0, 1.0);
+  e->set_major_radius(5.0, 0);
+  EXPECT_DOUBLE_EQ(e->record(0).rc1, 3.0);
+  EXPECT_EQ(e->ellipse_major_radius(1), 2.0);  // phase 0 applies nothing
+  state.phase = 1;
+  EXPECT_DOUBLE_EQ(e->ellipse_major_radius(1), 5.0);
+  e->set_major_radius(6.0, 0);  // from the current 5
+  EXPECT_DOUBLE_EQ(e->ellipse_major_radius(1), 6.0);
+  e->set_minor_radius(0.25, 0);
+  EXPECT_DOUBLE_EQ(e->ellipse_minor_radius(1), 0.25);
+  for (double bad : {0.0, -1.0}) {
+    e->set_major_radius(bad, 0);
+    e->set_minor_radius(bad, 0);
+  }
+  EXPECT_DOUBLE_EQ(e->ellipse_major_radius(1), 6.0);
+  EXPECT_DOUBLE_EQ(e->ellipse_minor_radius(1), 0.25);
+  e->commit_position();
+  state.phase = 0;
+  EXPECT_DOUBLE_EQ(e->ellipse_major_radius(0), 6.0);
+
+  // Stored data refuse non-positive radii.
+  e->set_ellipse_data(ZRV2_vector_2d(1.0, 1.0), ZRV2_vector_2d(0.0, 1.0), -2.0, 0.0);
+  EXPECT_DOUBLE_EQ(e->ellipse_major_radius(0), 6.0);
+  EXPECT_DOUBLE_EQ(e->ellipse_minor_radius(0), 0.25);
+}
+
+TEST_F(CurveClassesTest, PositionRecordReportsACircleOnlyWhileTheRadiiAgree) {
+  auto e = ellipse({1.0, 0.0}, {1.0, 0.0}, 2.0, 2.0);
+  ZRV2_position_record rec;
+  e->position_record(rec, 0);
+  EXPECT_EQ(rec.shape_code, 2);
+  expect_near(rec.point, 1.0, 0.0);
+  e->set_transform_record(ZRV2_transform_2d(0.5, 0.0, 0.0, 1.0, ZRV2_vector_2d(0.0, 2.0)), 3);
+  e->position_record(rec, 3);
+  EXPECT_EQ(rec.shape_code, 0);
+  expect_near(rec.point, 0.0, 1.0);
+  expect_near(rec.direction, 0.0, -1.0);
+  EXPECT_TRUE(e->keeps_size());
+}
+
+TEST_F(CurveClassesTest, TurnAndMoveHelpersReachTheirTargets) {
+  auto e = ellipse({1.0, 1.0}, {1.0, 0.0}, 2.0, 1.0);
+  state.phase = 1;
+  zrv2_ellipse_turn_direction_to(e.get(), ZRV2_vector_2d(0.0, 1.0));
+  ZRV2_vector_2d m, u;
+  expect_near(e->ellipse_direction(u, 1), 0.0, 1.0);
+  expect_near(e->ellipse_center(m, 1), 1.0, 1.0);
+  zrv2_ellipse_move_centre_to(e.get(), ZRV2_vector_2d(-2.0, 4.0));
+  expect_near(e->ellipse_center(m, 1), -2.0, 4.0);
+  expect_near(e->ellipse_direction(u, 1), 0.0, 1.0);
+}
+
+// ---- Owner data ----
+
+TEST_F(CurveClassesTest, ReadFromOwnerSwitchDecidesWhoAnswers) {
+  ZRV2_ellipse e(&owner_token, &state, ctx());
+  ZRV2_vector_2d m, u;
+  e.ellipse_center(m, 1);
+  e.ellipse_major_radius(1);
+  EXPECT_EQ(g_owner.ellipse_calls, 0);
+  expect_near(m, 0.0, 0.0);
+  ctx()->read_from_owner = 1;
+  expect_near(e.ellipse_center(m, 1), 10.0, 20.0);
+  expect_near(e.ellipse_direction(u, 0), 0.0, 1.0);
+  EXPECT_EQ(e.ellipse_major_radius(0), 7.0);
+  EXPECT_EQ(e.ellipse_minor_radius(0), 3.0);
+  ctx()->read_from_owner = 0;
+
+  e.load_from_owner();
+  expect_near(e.ellipse_center(m, 0), 10.0, 20.0);
+  expect_near(e.ellipse_direction(u, 0), 0.0, 1.0);
+  EXPECT_EQ(e.ellipse_minor_radius(0), 3.0);
+  // Non-finite owner data are not taken.
+  g_owner.major = std::nan("");
+  e.load_from_owner();
+  EXPECT_EQ(e.ellipse_major_radius(0), 7.0);
+}
+
+// ---- End extensions ----
+
+TEST_F(CurveClassesTest, ExtensionLimitsAndParameterTolerance) {
+  auto e = ellipse({0.0, 0.0}, {1.0, 0.0}, 2.0, 1.0);
+  const double rel = ctx()->relative_tolerance;
+  EXPECT_NEAR(e->parameter_tolerance(), kTwoPi * rel, 1e-30);
+  EXPECT_FALSE(e->has_bounds());
+  auto* record = new ZRV2_end_extension(e.get(), ZRV_PARA_EXT_END_MAX, ZRV_PARA_EXT_TYPE_LINEAR,
+                                        ZRV_PARA_EXT_START_TYPE_FIXED, ZRV_PARA_EXT_END_TYPE_FIXED);
+  record->set_parameters(kTwoPi, 7.0);
+  e->set_max_end_extension(record);
+  double upper = 0.0, lower = 0.0;
+  EXPECT_TRUE(e->limits(upper, lower));
+  EXPECT_EQ(upper, 7.0);
+  EXPECT_EQ(lower, 0.0);
+  e->refresh_parameter_tolerance();
+  EXPECT_NEAR(e->parameter_tolerance(), 7.0 * rel, 1e-30);
+  e->rebuild_bounds();
+  ZRV2_SI_bound_handler* handler = nullptr;
+  EXPECT_EQ(e->limit_handler(&handler), 1);
+  {
+    const ZRV2_end_extension_guard suspended(e.get());
+    EXPECT_FALSE(e->limits(upper, lower));
+    EXPECT_EQ(upper, kTwoPi);
+    EXPECT_TRUE(e->has_bounds());
+  }
+  EXPECT_TRUE(record->is_enabled());
+}
+
+// A linear extension at the minimum end of an ellipse whose point at 0 is (1, 1) and derivative (2, 0).
+TEST_F(CurveClassesTest, LinearExtensionContinuesAlongTheEndTangent) {
+  auto e = ellipse({1.0, 2.0}, {0.0, -1.0}, 1.0, 2.0);
+  ZRV2_vector_2d p, d1, d2;
+  e->evaluate(0.0, &p, &d1, nullptr, 1, 2);
+  expect_near(p, 1.0, 1.0);
+  expect_near(d1, 2.0, 0.0);
+  auto* record = new ZRV2_end_extension(e.get(), ZRV_PARA_EXT_END_MIN, ZRV_PARA_EXT_TYPE_LINEAR,
+                                        ZRV_PARA_EXT_START_TYPE_FIXED, ZRV_PARA_EXT_END_TYPE_FIXED);
+  record->set_parameters(0.0, -1.0);
+  e->set_min_end_extension(record);
+  e->refresh_parameter_tolerance();
+
+  e->evaluate(-0.5, &p, &d1, &d2, 1, 0);
+  expect_near(p, 0.0, 1.0);
+  expect_near(d1, 2.0, 0.0);
+  expect_near(d2, 0.0, 0.0);
+  e->evaluate(-3.0, &p, &d1, nullptr, 1, 0);  // held at the end parameter
+  expect_near(p, -1.0, 1.0);
+  expect_near(d1, 2.0, 0.0);
+  e->evaluate(0.5, &p, nullptr, nullptr, 1, 0);  // the curve proper
+  expect_near(p, 1.0 + 2.0 * std::sin(0.5), 2.0 - std::cos(0.5));
+
+  // At the junction both sides meet: just below the start, the curve proper carried to first order
+  // (side 0) and the extension (side 1) agree to second order in the distance.
+  const double tol = e->parameter_tolerance();
+  const double t = -tol / 2;
+  ZRV2_vector_2d upper_piece, lower_piece;
+  e->evaluate(t, &upper_piece, nullptr, nullptr, 1, 0);
+  e->evaluate(t, &lower_piece, nullptr, nullptr, 1, 1);
+  expect_near(upper_piece, lower_piece.x, lower_piece.y, 1e-14);
+  expect_near(lower_piece, 1.0 + 2.0 * t, 1.0, 1e-14);
+
+  // The extension follows the ellipse's move.
+  state.phase = 1;
+  e->set_current_transform(ZRV2_transform_2d(0.0, 0.0, 1.0, 0.0, ZRV2_vector_2d(3.0, -1.0)), 0);
+  e->evaluate(-0.5, &p, &d1, nullptr, 1, 0);
+  expect_near(p, 3.0, 0.0);
+  expect_near(d1, 2.0, 0.0);
+  // Its parameter is found by the sampled search over the extended range.
+  EXPECT_NEAR(ZRV2_ellipse::angle_of_point(e.get(), ZRV2_vector_2d(-2.0, -1.0)), -1.0, 1e-12);
+}
+
+TEST_F(CurveClassesTest, DisabledOrUnknownTypeRecordsLeaveTheCurveProper) {
+  auto e = ellipse({0.0, 0.0}, {1.0, 0.0}, 1.0, 1.0);
+  ZRV2_end_extension record(e.get(), ZRV_PARA_EXT_END_MIN, 7, ZRV_PARA_EXT_START_TYPE_END,
+                            ZRV_PARA_EXT_END_TYPE_FIXED);
+  record.set_parameters(0.0, -1.0);
+  ZRV2_vector_2d p;
+  EXPECT_FALSE(record.evaluate(-0.5, &p, nullptr, nullptr, 1, 2));
+  ZRV2_end_extension linear(e.get(), ZRV2_end_extension(e.get(), ZRV_PARA_EXT_END_MIN, ZRV_PARA_EXT_TYPE_LINEAR,
+                                                        ZRV_PARA_EXT_START_TYPE_END, ZRV_PARA_EXT_END_TYPE_FIXED));
+  linear.set_parameters(0.0, -1.0);
+  linear.disable();
+  EXPECT_FALSE(linear.evaluate(-0.5, &p, nullptr, nullptr, 1, 2));
+  linear.enable();
+  EXPECT_TRUE(linear.evaluate(-0.5, &p, nullptr, nullptr, 1, 2));
+  EXPECT_FALSE(linear.evaluate(0.5, &p, nullptr, nullptr, 1, 2));
+  ZRV2_vector_2d array[3];
+  ASSERT_TRUE(zrv2_evaluate_linear_extension_array(&linear, -0.5, 2, array));
+  expect_near(array[0], 1.0, -0.5);
+  expect_near(array[1], 0.0, 1.0);
+  expect_near(array[2], 0.0, 0.0);
+}
+
+TEST_F(CurveClassesTest, RefreshReadsRecordsFromTheOwner) {
+  ZRV2_ellipse e(&owner_token, &state, ctx());
+  ZRV2_end_extension* slot = nullptr;
+  struct Case {
+    int end, start_type, type;
+    double start, finish;
+    int bits;
+    bool kept;
+  };
+  const Case cases[] = {
+      {ZRV_PARA_EXT_END_MIN, ZRV_PARA_EXT_START_TYPE_FIXED, ZRV_PARA_EXT_TYPE_LINEAR, 0.0, -1.0, 0, true},
+      {ZRV_PARA_EXT_END_MIN, ZRV_PARA_EXT_START_TYPE_FIXED, ZRV_PARA_EXT_TYPE_LINEAR, 0.5, 0.7, 7, false},
+      {ZRV_PARA_EXT_END_MAX, ZRV_PARA_EXT_START_TYPE_FIXED, ZRV_PARA_EXT_TYPE_LINEAR, kTwoPi, 7.0, 0, true},
+      {ZRV_PARA_EXT_END_MAX, ZRV_PARA_EXT_START_TYPE_FIXED, ZRV_PARA_EXT_TYPE_LINEAR, 7.0, 7.0, 1 + 16 + 32, false},
+      {ZRV_PARA_EXT_END_MAX, ZRV_PARA_EXT_START_TYPE_END, ZRV_PARA_EXT_TYPE_BS_POLYNOMIAL, kTwoPi, 7.0, 81, false},
+  };
+  g_owner.extension_answer = ZRV_PARA_EXT_EXTENDED;
+  for (const Case& c : cases) {
+    g_owner.start_type = c.start_type;
+    g_owner.type = c.type;
+    g_owner.start = c.start;
+    g_owner.end = c.finish;
+    EXPECT_EQ(zrv2_refresh_end_extension(&slot, &e, c.end, 0, 0), c.bits) << c.start << " " << c.finish;
+    EXPECT_EQ(slot != nullptr, c.kept);
+    if (slot != nullptr) {
+      EXPECT_EQ(slot->start_parameter(), c.start);
+      EXPECT_EQ(slot->end(), c.end);
+    }
+  }
+  // Kept on error when asked.
+  g_owner.type = ZRV_PARA_EXT_TYPE_LINEAR;
+  g_owner.start = 0.5;
+  g_owner.end = 0.7;
+  EXPECT_EQ(zrv2_refresh_end_extension(&slot, &e, ZRV_PARA_EXT_END_MIN, 0, 1), 7);
+  ASSERT_NE(slot, nullptr);
+  // An unknown start type changes nothing.
+  g_owner.start_type = 3;
+  EXPECT_EQ(zrv2_refresh_end_extension(&slot, &e, ZRV_PARA_EXT_END_MIN, 0, 0), 1);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_EQ(slot->start_parameter(), 0.5);
+  // No extension: the record goes.
+  g_owner.extension_answer = ZRV_PARA_EXT_NONE;
+  EXPECT_EQ(zrv2_refresh_end_extension(&slot, &e, ZRV_PARA_EXT_END_MIN, 0, 0), 0);
+  EXPECT_EQ(slot, nullptr);
+}
+
+TEST_F(CurveClassesTest, FixedStartIsRefusedOnAPlainParametricCurve) {
+  ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  g_owner.extension_answer = ZRV_PARA_EXT_EXTENDED;
+  g_owner.start_type = ZRV_PARA_EXT_START_TYPE_FIXED;
+  g_owner.start = 0.0;
+  g_owner.end = -1.0;
+  ZRV2_end_extension* slot = nullptr;
+  EXPECT_EQ(zrv2_refresh_end_extension(&slot, &curve, ZRV_PARA_EXT_END_MIN, 0, 0), 11);
+  EXPECT_EQ(slot, nullptr);
+  g_owner.start = 1.0;
+  g_owner.end = 2.0;
+  EXPECT_EQ(zrv2_refresh_end_extension(&slot, &curve, ZRV_PARA_EXT_END_MAX, 0, 0), 81);
+  // The curve's own refresh stores what the owner reports at both ends.
+  g_owner.start_type = ZRV_PARA_EXT_START_TYPE_END;
+  g_owner.start = 0.0;
+  g_owner.end = -1.0;
+  EXPECT_EQ(curve.refresh_end_extensions() & ZRV_PARA_EXT_UPDATE_MIN_END_ERROR, 0);
+  EXPECT_NE(curve.min_end_extension(), nullptr);
+}
+
+TEST_F(CurveClassesTest, GuardsNestAndRestoreWhatTheCurveHolds) {
+  auto e = ellipse({0.0, 0.0}, {1.0, 0.0}, 1.0, 1.0);
+  auto make = [&](int end) {
+    auto* r = new ZRV2_end_extension(e.get(), end, ZRV_PARA_EXT_TYPE_LINEAR, ZRV_PARA_EXT_START_TYPE_FIXED,
+                                     ZRV_PARA_EXT_END_TYPE_FIXED);
+    r->set_parameters(end == ZRV_PARA_EXT_END_MIN ? 0.0 : kTwoPi, end == ZRV_PARA_EXT_END_MIN ? -1.0 : 7.0);
+    return r;
+  };
+  e->set_min_end_extension(make(ZRV_PARA_EXT_END_MIN));
+  e->set_max_end_extension(make(ZRV_PARA_EXT_END_MAX));
+  e->max_end_extension()->disable();
+  {
+    const ZRV2_end_extension_guard outer(e.get());
+    EXPECT_FALSE(e->min_end_extension()->is_enabled());
+    {
+      const ZRV2_end_extension_guard inner(e.get());
+    }
+    EXPECT_FALSE(e->min_end_extension()->is_enabled());  // the inner guard restores nothing
+    e->set_min_end_extension(make(ZRV_PARA_EXT_END_MIN));   // replaced inside the scope, enabled
+    e->min_end_extension()->disable();
+  }
+  EXPECT_TRUE(e->min_end_extension()->is_enabled());
+  EXPECT_FALSE(e->max_end_extension()->is_enabled());  // not disabled by the guard: left alone
+}
+
+TEST(CurveIntegerUtilities, CappedCountAndMinimum) {
+  struct Case {
+    int limit, n, expected;
+  };
+  for (const Case& c : {Case{0, 5, 2}, Case{0, 1, 1}, Case{3, 0, 3}, Case{3, -1, -1}, Case{3, 3, 3}})
+    EXPECT_EQ(zrv2_capped_count(c.limit, c.n), c.expected) << c.limit << " " << c.n;
+  EXPECT_EQ(zrv2_min_int(-2, 1), -2);
+}
+
+}  // namespace
