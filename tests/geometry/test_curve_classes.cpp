@@ -9,7 +9,9 @@
 
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/ellipse.h"
+#include "geometry/curves/curve_members.h"
 #include "geometry/curves/end_extension.h"
+#include "geometry/curves/offset_curve.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/manager.h"
@@ -67,6 +69,27 @@ void cb_extension_parameters(double* first, double* second, void*, int) {
   if (second != nullptr) *second = g_owner.end;
 }
 
+// Offsets: each offset handle points at its owner data.
+struct OffsetOwner {
+  int side = ZRV_OFFSET_RIGHT;
+  double distance = 0.0;
+};
+struct OffsetReport {
+  int calls = 0;
+  int side = -1;
+  double distance = 0.0;
+  int flags = -1;
+};
+OffsetReport g_offset_report;
+int cb_offset_orientation(void* offset, void*) { return static_cast<OffsetOwner*>(offset)->side; }
+double cb_offset_distance(void* offset, void*) { return static_cast<OffsetOwner*>(offset)->distance; }
+void cb_update_offset(void*, void*, int side, double distance, int flags) {
+  ++g_offset_report.calls;
+  g_offset_report.side = side;
+  g_offset_report.distance = distance;
+  g_offset_report.flags = flags;
+}
+
 class CurveClassesTest : public ::testing::Test {
  protected:
   CurveClassesTest() {
@@ -78,6 +101,10 @@ class CurveClassesTest : public ::testing::Test {
     t.ellipse_minor_radius = cb_minor;
     t.parametric_extension_data = cb_extension_data;
     t.parametric_extension_parameters = cb_extension_parameters;
+    t.offset_orientation = cb_offset_orientation;
+    t.offset_distance = cb_offset_distance;
+    t.update_offset_data = cb_update_offset;
+    g_offset_report = OffsetReport();
     app.register_with(system);
     state.phase = 0;
     state.size_tolerance = 1e-8;
@@ -447,6 +474,116 @@ TEST_F(CurveClassesTest, GuardsNestAndRestoreWhatTheCurveHolds) {
   }
   EXPECT_TRUE(e->min_end_extension()->is_enabled());
   EXPECT_FALSE(e->max_end_extension()->is_enabled());  // not disabled by the guard: left alone
+}
+
+// ---- Offset curves ----
+
+TEST_F(CurveClassesTest, OffsetOfACircleMovesAlongTheRightHandNormal) {
+  auto circle = ellipse({0.0, 0.0}, {1.0, 0.0}, 1.0, 1.0);  // counter-clockwise: the right normal points out
+  OffsetOwner owner;
+  ZRV2_offset_ellipse offset(&owner, &state, ctx());
+  offset.set_offset_owner(circle.get());
+  EXPECT_EQ(offset.base_curve(), circle.get());
+  struct Case {
+    double d, px, d1y, d2x;
+  };
+  for (const Case& c : {Case{0.5, 1.5, 1.5, -1.5}, Case{-0.5, 0.5, 0.5, -0.5}}) {
+    offset.set_offset_data(c.d, c.d < 0 ? ZRV_OFFSET_INSIDE : ZRV_OFFSET_OUTSIDE);
+    ZRV2_vector_2d p, d1, d2;
+    offset.evaluate(0.0, &p, &d1, &d2, 1, 2);
+    expect_near(p, c.px, 0.0);
+    expect_near(d1, 0.0, c.d1y, 1e-9);
+    expect_near(d2, c.d2x, 0.0, 1e-4);  // through the finite-difference third derivative
+    EXPECT_EQ(offset.offset_sign(), c.d < 0 ? -1 : 1);
+  }
+  // The foot of a point on the offset lies on the base's normal through the base foot.
+  offset.set_offset_data(0.5, ZRV_OFFSET_OUTSIDE);
+  ZRV2_vector_2d foot;
+  ASSERT_EQ(zrv2_project_point_to_offset_ellipse(foot, ZRV2_vector_2d(0.0, 3.0), &offset), 1);
+  expect_near(foot, 0.0, 1.5, 1e-9);
+  EXPECT_NEAR(zrv2_distance_point_to_offset_ellipse(ZRV2_vector_2d(0.0, 3.0), &offset), 1.5, 1e-9);
+  // The offset distance follows the first radius change of its transform in a solve phase.
+  state.phase = 1;
+  offset.move_offset_to(0.75, 0);
+  EXPECT_DOUBLE_EQ(offset.offset_distance(1), 0.75);
+  EXPECT_DOUBLE_EQ(offset.offset_distance(0), 0.5);
+}
+
+TEST_F(CurveClassesTest, ZeroBaseDerivativeLeavesTheBaseValues) {
+  auto point_like = ellipse({2.0, 1.0}, {1.0, 0.0}, 0.0, 0.0);
+  OffsetOwner owner;
+  ZRV2_offset_ellipse offset(&owner, &state, ctx());
+  offset.set_offset_owner(point_like.get());
+  offset.set_offset_data(3.0, ZRV_OFFSET_OUTSIDE);
+  ZRV2_vector_2d p, d1;
+  offset.evaluate(1.0, &p, &d1, nullptr, 1, 2);
+  expect_near(p, 2.0, 1.0);
+  expect_near(d1, 0.0, 0.0);
+}
+
+TEST_F(CurveClassesTest, LoadedDistancesAreSignedAndMeasuredFromTheBase) {
+  auto base = ellipse({0.0, 0.0}, {1.0, 0.0}, 3.0, 2.0);
+  OffsetOwner first_owner{ZRV_OFFSET_LEFT, 2.0};
+  OffsetOwner second_owner{ZRV_OFFSET_RIGHT, 1.0};
+  ZRV2_offset_parametric first(&first_owner, &state, ctx());
+  first.set_offset_owner(base.get());
+  first.load_from_owner();
+  EXPECT_EQ(first.offset_side(), ZRV_OFFSET_LEFT);
+  EXPECT_DOUBLE_EQ(first.offset_distance(0), -2.0);
+  ZRV2_offset_parametric second(&second_owner, &state, ctx());
+  second.set_offset_owner(&first);
+  EXPECT_EQ(second.base_curve(), base.get());
+  EXPECT_EQ(second.offset_owner(), &first);
+  second.load_from_owner();
+  EXPECT_DOUBLE_EQ(second.offset_distance(0), -1.0);
+  EXPECT_DOUBLE_EQ(zrv2_relative_offset_distance(&second), 1.0);
+  // The offset is evaluated on the base with the total distance.
+  ZRV2_vector_2d p;
+  second.evaluate(0.0, &p, nullptr, nullptr, 1, 2);
+  expect_near(p, 2.0, 0.0);
+}
+
+TEST_F(CurveClassesTest, SolvedOffsetReportsItsSideAndRelativeDistance) {
+  auto base = ellipse({0.0, 0.0}, {1.0, 0.0}, 3.0, 2.0);
+  OffsetOwner owner{ZRV_OFFSET_OUTSIDE, 0.2};
+  ZRV2_offset_ellipse offset(&owner, &state, ctx());
+  offset.set_offset_owner(base.get());
+  offset.load_from_owner();
+  EXPECT_EQ(offset.output_offset_result(0, 0), 1);
+  EXPECT_EQ(g_offset_report.calls, 0);  // nothing moved, nothing reported
+  state.phase = 1;
+  offset.move_offset_to(-0.3, 0);
+  EXPECT_EQ(offset.output_offset_result(0, 0), 1);
+  ASSERT_EQ(g_offset_report.calls, 1);
+  EXPECT_EQ(g_offset_report.side, ZRV_OFFSET_INSIDE);
+  EXPECT_NEAR(g_offset_report.distance, 0.3, 1e-12);
+  EXPECT_EQ(g_offset_report.flags, 2 | 1);  // distance changed, and crossed to the other side
+}
+
+TEST_F(CurveClassesTest, OffsetExtensionTakesItsParametersBeforeTheBase) {
+  auto base = ellipse({0.0, 0.0}, {1.0, 0.0}, 1.0, 1.0);
+  auto* base_record = new ZRV2_end_extension(base.get(), ZRV_PARA_EXT_END_MIN, ZRV_PARA_EXT_TYPE_LINEAR,
+                                             ZRV_PARA_EXT_START_TYPE_FIXED, ZRV_PARA_EXT_END_TYPE_FIXED);
+  base_record->set_parameters(0.0, -1.0);
+  base->set_min_end_extension(base_record);
+  OffsetOwner owner;
+  ZRV2_offset_ellipse offset(&owner, &state, ctx());
+  offset.set_offset_owner(base.get());
+  offset.set_offset_data(0.5, ZRV_OFFSET_OUTSIDE);
+  ZRV2_vector_2d p, d1;
+  // Without an own record the base is evaluated with its extension suspended: the offset circle.
+  offset.evaluate(-0.5, &p, nullptr, nullptr, 1, 2);
+  expect_near(p, 1.5 * std::cos(-0.5), 1.5 * std::sin(-0.5));
+  auto* own = new ZRV2_end_extension(&offset, ZRV_PARA_EXT_END_MIN, ZRV_PARA_EXT_TYPE_LINEAR,
+                                     ZRV_PARA_EXT_START_TYPE_FIXED, ZRV_PARA_EXT_END_TYPE_FIXED);
+  own->set_parameters(0.0, -1.0);
+  offset.set_min_end_extension(own);
+  // The own linear extension: the base tangent line at the start, moved out by the distance.
+  offset.evaluate(-0.5, &p, &d1, nullptr, 1, 2);
+  expect_near(p, 1.5, -0.5);
+  expect_near(d1, 0.0, 1.0);
+  EXPECT_TRUE(offset.has_bounds());
+  EXPECT_TRUE(base_record->is_enabled());
 }
 
 TEST(CurveIntegerUtilities, CappedCountAndMinimum) {
