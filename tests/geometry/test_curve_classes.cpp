@@ -10,6 +10,7 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/curve_members.h"
+#include "geometry/curves/ellipse_radius_derivatives.h"
 #include "geometry/curves/end_extension.h"
 #include "geometry/curves/offset_curve.h"
 #include "interface/manager_globals.h"
@@ -584,6 +585,72 @@ TEST_F(CurveClassesTest, OffsetExtensionTakesItsParametersBeforeTheBase) {
   expect_near(d1, 0.0, 1.0);
   EXPECT_TRUE(offset.has_bounds());
   EXPECT_TRUE(base_record->is_enabled());
+}
+
+TEST_F(CurveClassesTest, OffsetEllipseRadiusDerivativesMatchFiniteDifferences) {
+  const double t = 0.7, d = 0.4, h = 1e-6;
+  auto offset_point_for = [&](double a, double b) {
+    auto base = ellipse({1.0, -1.0}, {0.6, 0.8}, a, b);
+    OffsetOwner owner;
+    ZRV2_offset_ellipse offset(&owner, &state, ctx());
+    offset.set_offset_owner(base.get());
+    offset.set_offset_data(d, ZRV_OFFSET_OUTSIDE);
+    ZRV2_vector_2d p;
+    offset.evaluate(t, &p, nullptr, nullptr, 1, 2);
+    return p;
+  };
+  auto base = ellipse({1.0, -1.0}, {0.6, 0.8}, 3.0, 2.0);
+  OffsetOwner owner;
+  ZRV2_offset_ellipse offset(&owner, &state, ctx());
+  offset.set_offset_owner(base.get());
+  offset.set_offset_data(d, ZRV_OFFSET_OUTSIDE);
+  ZRV2_vector_2d pa, pb, ta, tb;
+  ASSERT_EQ(zrv2_ellipse_point_radius_derivatives(&offset, t, pa, pb, &ta, &tb), 1);
+  const ZRV2_vector_2d a_plus = offset_point_for(3.0 + h, 2.0), a_minus = offset_point_for(3.0 - h, 2.0);
+  const ZRV2_vector_2d b_plus = offset_point_for(3.0, 2.0 + h), b_minus = offset_point_for(3.0, 2.0 - h);
+  expect_near(pa, (a_plus.x - a_minus.x) / (2 * h), (a_plus.y - a_minus.y) / (2 * h), 1e-7);
+  expect_near(pb, (b_plus.x - b_minus.x) / (2 * h), (b_plus.y - b_minus.y) / (2 * h), 1e-7);
+  // Lines have no radii: nothing is written.
+  ZRV2_vector_2d untouched(9.0, 9.0);
+  ZRV2_geometry line(LINE, nullptr, &state, ctx(), 1);
+  EXPECT_EQ(zrv2_ellipse_point_radius_derivatives(&line, t, untouched, pb, nullptr, nullptr), 0);
+  expect_near(untouched, 9.0, 9.0);
+}
+
+// The second-derivative kernel against central differences of the first-derivative kernel.
+TEST_F(CurveClassesTest, TangentSecondDerivativesMatchFiniteDifferences) {
+  const double h = 1e-5;
+  auto tangent_derivatives = [&](double a, double b, double t, ZRV2_vector_2d& ta, ZRV2_vector_2d& tb) {
+    auto e = ellipse({0.5, 0.0}, {0.0, 1.0}, a, b);
+    ZRV2_vector_2d pa, pb;
+    zrv2_ellipse_point_radius_derivatives(e.get(), t, pa, pb, &ta, &tb);
+  };
+  auto difference = [&](const ZRV2_vector_2d& plus, const ZRV2_vector_2d& minus) {
+    return ZRV2_vector_2d((plus.x - minus.x) / (2 * h), (plus.y - minus.y) / (2 * h));
+  };
+  const double a = 3.0, b = 1.5;
+  for (double t : {0.3, 2.0, 4.4}) {
+    auto e = ellipse({0.5, 0.0}, {0.0, 1.0}, a, b);
+    ZRV2_vector_2d r[5];
+    ZRV2_vector_2d* out[10] = {&r[0], &r[1], &r[2], &r[3], &r[4], nullptr, nullptr, nullptr, nullptr, nullptr};
+    ASSERT_TRUE(zrv2_ellipse_tangent_second_derivatives(e.get(), t, out));
+    ZRV2_vector_2d pa, pb, ma, mb;
+    tangent_derivatives(a + h, b, t, pa, pb);
+    tangent_derivatives(a - h, b, t, ma, mb);
+    const ZRV2_vector_2d daa = difference(pa, ma);
+    const ZRV2_vector_2d dab = difference(pb, mb);  // d/da of dT/db
+    tangent_derivatives(a, b + h, t, pa, pb);
+    tangent_derivatives(a, b - h, t, ma, mb);
+    const ZRV2_vector_2d dbb = difference(pb, mb);
+    tangent_derivatives(a, b, t + h, pa, pb);
+    tangent_derivatives(a, b, t - h, ma, mb);
+    const ZRV2_vector_2d dat = difference(pa, ma), dbt = difference(pb, mb);
+    expect_near(r[0], daa.x, daa.y, 1e-6);
+    expect_near(r[1], dbb.x, dbb.y, 1e-6);
+    expect_near(r[2], dab.x, dab.y, 1e-6);
+    expect_near(r[3], dat.x, dat.y, 1e-6);
+    expect_near(r[4], dbt.x, dbt.y, 1e-6);
+  }
 }
 
 TEST(CurveIntegerUtilities, CappedCountAndMinimum) {
