@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/ellipse.h"
@@ -13,6 +15,8 @@
 #include "geometry/curves/ellipse_radius_derivatives.h"
 #include "geometry/curves/end_extension.h"
 #include "geometry/curves/offset_curve.h"
+#include "geometry/curves/parameter_map.h"
+#include "geometry/curves/parametric.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/manager.h"
@@ -91,6 +95,32 @@ void cb_update_offset(void*, void*, int side, double distance, int flags) {
   g_offset_report.flags = flags;
 }
 
+// A parametric owner curve: its limits and discontinuities (side-0 and side-1 parameters).
+struct MapOwner {
+  int bounded = 1;
+  double maximum = 10.0;
+  double minimum = 0.0;
+  std::vector<std::pair<double, double>> sides;
+  int point_calls = 0;
+};
+MapOwner g_map;
+// The application writes the lower limit first.
+int cb_limits(double* lower, double* upper, void*) {
+  *upper = g_map.maximum;
+  *lower = g_map.minimum;
+  return g_map.bounded;
+}
+int cb_n_discons(void*) { return static_cast<int>(g_map.sides.size()); }
+void cb_discon_data(double* u, double* point, double*, double*, void*, int index, int side) {
+  const auto& s = g_map.sides[static_cast<size_t>(index - 1)];
+  if (u != nullptr) *u = side == 0 ? s.first : s.second;
+  if (point != nullptr) {
+    ++g_map.point_calls;
+    point[0] = index;
+    point[1] = side;
+  }
+}
+
 class CurveClassesTest : public ::testing::Test {
  protected:
   CurveClassesTest() {
@@ -102,6 +132,10 @@ class CurveClassesTest : public ::testing::Test {
     t.ellipse_minor_radius = cb_minor;
     t.parametric_extension_data = cb_extension_data;
     t.parametric_extension_parameters = cb_extension_parameters;
+    g_map = MapOwner();
+    t.parametric_limits = cb_limits;
+    t.parametric_n_discons = cb_n_discons;
+    t.parametric_discon_data = cb_discon_data;
     t.offset_orientation = cb_offset_orientation;
     t.offset_distance = cb_offset_distance;
     t.update_offset_data = cb_update_offset;
@@ -651,6 +685,115 @@ TEST_F(CurveClassesTest, TangentSecondDerivativesMatchFiniteDifferences) {
     expect_near(r[3], dat.x, dat.y, 1e-6);
     expect_near(r[4], dbt.x, dbt.y, 1e-6);
   }
+}
+
+// ---- Parameter map and evaluation cache ----
+
+TEST_F(CurveClassesTest, GapsCollapseInTheCompactParameter) {
+  ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  double upper = 0.0, lower = 0.0;
+  ASSERT_TRUE(curve.limits(upper, lower));
+  ASSERT_EQ(upper, 10.0);
+  g_map.sides = {{4.0, 6.0}};
+  curve.rebuild_parameter_map();
+  ZRV2_parameter_map& map = curve.parameter_map();
+  ASSERT_TRUE(map.active());
+  struct Case {
+    double t, compact;
+  };
+  for (const Case& c : {Case{3.0, 3.0}, Case{5.0, 4.0}, Case{8.0, 6.0}})
+    EXPECT_DOUBLE_EQ(curve.map_parameter_out(c.t), c.compact) << c.t;
+  EXPECT_DOUBLE_EQ(curve.map_parameter_in(4.0), 6.0);
+  EXPECT_DOUBLE_EQ(curve.map_parameter_in(6.0), 8.0);
+  EXPECT_DOUBLE_EQ(curve.normalise_parameter(5.0), 4.0);
+  double start = 0.0, end = 0.0;
+  EXPECT_TRUE(map.find_gap(5.0, &start, &end, nullptr));
+  EXPECT_EQ(start, 4.0);
+  EXPECT_EQ(end, 6.0);
+  EXPECT_FALSE(map.find_gap(4.0 + curve.parameter_tolerance() / 2, nullptr, nullptr, nullptr));
+
+  // Side data are asked of the owner once and kept.
+  ZRV2_vector_2d p;
+  ASSERT_TRUE(map.discontinuity_side_data(0, 1, 1, &p, nullptr, nullptr));
+  ASSERT_TRUE(map.discontinuity_side_data(0, 1, 1, &p, nullptr, nullptr));
+  expect_near(p, 1.0, 1.0);
+  EXPECT_EQ(g_map.point_calls, 1);
+  EXPECT_FALSE(map.discontinuity_side_data(0, 2, 0, &p, nullptr, nullptr));  // no second gap
+
+  // A copy maps as the identity until rebuilt.
+  ZRV2_parametric copy(curve);
+  EXPECT_DOUBLE_EQ(copy.map_parameter_out(8.0), 8.0);
+  copy.rebuild_parameter_map();
+  EXPECT_DOUBLE_EQ(copy.map_parameter_out(8.0), 6.0);
+}
+
+TEST_F(CurveClassesTest, GapsMergeSnapToDefinedEndsAndWrapOverTheSeam) {
+  ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  g_map.sides = {{2.0, 5.0}, {4.0, 6.0}};
+  curve.rebuild_parameter_map();
+  ASSERT_EQ(curve.parameter_map().gaps().size(), 1u);
+  const ZRV2_parameter_gap& merged = curve.parameter_map().gaps()[0];
+  EXPECT_EQ(merged.start, 2.0);
+  EXPECT_EQ(merged.end, 6.0);
+  EXPECT_EQ(merged.id[0], 1);
+  EXPECT_EQ(merged.id[1], 2);
+
+  g_map.sides = {{0.0, 2.0}};
+  curve.rebuild_parameter_map();
+  EXPECT_DOUBLE_EQ(curve.normalise_parameter(1.0), 2.0);
+  g_map.sides = {{9.0, 10.0}};
+  curve.rebuild_parameter_map();
+  EXPECT_DOUBLE_EQ(curve.normalise_parameter(9.5), 9.0);
+  // A corner (equal sides) is a gap of zero length: counted, but every mapping is the identity.
+  g_map.sides = {{3.0, 3.0}};
+  curve.rebuild_parameter_map();
+  EXPECT_FALSE(curve.parameter_map().active());
+  EXPECT_EQ(curve.parameter_map().discontinuity_count(0), 1);
+  EXPECT_DOUBLE_EQ(curve.map_parameter_out(7.0), 7.0);
+
+  // A closed curve on [0, 1) with a gap across the seam: compact period 0.8.
+  g_map.bounded = 0;
+  g_map.maximum = 1.0;
+  g_map.sides = {{0.9, 0.1}};
+  curve.rebuild_parameter_map();
+  ASSERT_EQ(curve.parameter_map().gaps().size(), 1u);
+  EXPECT_NEAR(curve.parameter_map().gaps()[0].start, -0.1, 1e-12);
+  EXPECT_NEAR(curve.parameter_map().gaps()[0].end, 0.1, 1e-12);
+  EXPECT_NEAR(curve.map_parameter_out(0.5), 0.3, 1e-12);
+  EXPECT_NEAR(curve.map_parameter_out(1.5), 1.1, 1e-12);
+  EXPECT_NEAR(curve.map_parameter_in(1.1), 1.5, 1e-12);
+}
+
+TEST_F(CurveClassesTest, EvaluationCacheKeepsThreeInteriorEntriesAndTheLimits) {
+  ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  EXPECT_FALSE(curve.has_evaluation_cache());
+  curve.resume_evaluation_cache();
+  ASSERT_TRUE(curve.has_evaluation_cache());
+  ZRV2_evaluation_cache& cache = curve.evaluation_cache();
+  const ZRV2_vector_2d at_min(1.0, 1.0);
+  cache.store(0.0, &at_min, nullptr, nullptr);
+  for (double t : {0.5, 0.6, 0.7, 0.8}) {
+    const ZRV2_vector_2d p(t, 0.0);
+    cache.store(t, &p, &p, nullptr);
+  }
+  unsigned char held[3] = {9, 9, 9};
+  EXPECT_FALSE(cache.lookup(0.5, nullptr, nullptr, nullptr, nullptr, held));
+  EXPECT_EQ(held[0], 0);
+  ZRV2_vector_2d p, d2(7.0, 7.0);
+  for (double t : {0.6, 0.7, 0.8}) {
+    ASSERT_TRUE(cache.lookup(t, nullptr, &p, nullptr, &d2, held)) << t;
+    expect_near(p, t, 0.0);
+    EXPECT_EQ(held[1], 1);
+    EXPECT_EQ(held[2], 0);
+  }
+  expect_near(d2, 7.0, 7.0);  // not held: left alone
+  ASSERT_TRUE(cache.lookup(0.0, nullptr, &p, nullptr, nullptr, held));
+  expect_near(p, 1.0, 1.0);
+  curve.clear_evaluation_cache();
+  EXPECT_FALSE(cache.lookup(0.0, nullptr, &p, nullptr, nullptr, held));
+  EXPECT_TRUE(curve.has_evaluation_cache());
+  curve.suspend_evaluation_cache();
+  EXPECT_FALSE(curve.has_evaluation_cache());
 }
 
 TEST(CurveIntegerUtilities, CappedCountAndMinimum) {

@@ -2,18 +2,57 @@
 
 #include "foundation/newton/bound_handler.h"
 #include "geometry/curves/end_extension.h"
+#include "geometry/curves/parameter_map.h"
 
-ZRV2_parametric::ZRV2_parametric(const ZRV2_parametric& other) : ZRV2_geometry(other) {}
+ZRV2_parametric::ZRV2_parametric(const ZRV2_parametric& other) : ZRV2_geometry(other) {
+  if (other.parameter_map_ != nullptr) parameter_map_ = new ZRV2_parameter_map(this, *other.parameter_map_);
+  if (other.evaluation_cache_ != nullptr) evaluation_cache_ = new ZRV2_evaluation_cache(this, *other.evaluation_cache_);
+}
 
 ZRV2_parametric::~ZRV2_parametric() {
   delete limit_handler_;
   delete extended_limit_handler_;
   zrv2_delete_end_extension(min_extension_);
   zrv2_delete_end_extension(max_extension_);
+  delete evaluation_cache_;
+  delete parameter_map_;
 }
 
-// PROVISIONAL: the parameter map of the curves is not built; there are no pieces to rebuild.
-void ZRV2_parametric::rebuild_parameter_map() {}
+void ZRV2_parametric::rebuild_parameter_map() { parameter_map().rebuild(); }
+
+ZRV2_parameter_map& ZRV2_parametric::parameter_map() {
+  if (parameter_map_ == nullptr) parameter_map_ = new ZRV2_parameter_map(this);
+  return *parameter_map_;
+}
+
+ZRV2_evaluation_cache& ZRV2_parametric::evaluation_cache() {
+  if (evaluation_cache_ == nullptr) evaluation_cache_ = new ZRV2_evaluation_cache(this);
+  return *evaluation_cache_;
+}
+
+double ZRV2_parametric::map_parameter_out(double t) { return parameter_map().to_compact(t); }
+double ZRV2_parametric::map_parameter_in(double t) { return parameter_map().from_compact(t); }
+double ZRV2_parametric::normalise_parameter(double t) { return parameter_map().normalise(t); }
+
+bool ZRV2_parametric::has_evaluation_cache() { return evaluation_cache_ != nullptr && evaluation_cache_->active(); }
+
+void ZRV2_parametric::cached_evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2) {
+  if (!has_evaluation_cache()) return;
+  unsigned char held[3] = {0, 0, 0};
+  evaluation_cache_->lookup(t, nullptr, point, d1, d2, held);
+}
+
+void ZRV2_parametric::cache_evaluation(double t, const ZRV2_vector_2d* point, const ZRV2_vector_2d* d1,
+                                       const ZRV2_vector_2d* d2) {
+  if (has_evaluation_cache()) evaluation_cache_->store(t, point, d1, d2);
+}
+
+void ZRV2_parametric::clear_evaluation_cache() {
+  if (evaluation_cache_ != nullptr) evaluation_cache_->clear();
+}
+
+void ZRV2_parametric::suspend_evaluation_cache() { evaluation_cache().set_active(0); }
+void ZRV2_parametric::resume_evaluation_cache() { evaluation_cache().set_active(1); }
 
 void ZRV2_parametric::set_min_end_extension(ZRV2_end_extension* extension) {
   if (extension != min_extension_) zrv2_delete_end_extension(min_extension_);

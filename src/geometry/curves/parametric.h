@@ -6,6 +6,8 @@
 #include "geometry/objects/geometry.h"
 
 class ZRV2_SI_bound_handler;
+class ZRV2_parameter_map;
+class ZRV2_evaluation_cache;
 
 class ZRV2_parametric : public ZRV2_geometry {
  public:
@@ -17,6 +19,20 @@ class ZRV2_parametric : public ZRV2_geometry {
 
   // Rebuilds the parameter map after the owner regenerated the curve.
   virtual void rebuild_parameter_map();
+  // The curve's parameter map and evaluation cache (made on first use).
+  ZRV2_parameter_map& parameter_map();
+  ZRV2_evaluation_cache& evaluation_cache();
+
+  double map_parameter_out(double t) override;
+  double map_parameter_in(double t) override;
+  double normalise_parameter(double t) override;
+  bool has_evaluation_cache() override;
+  void cached_evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2) override;
+  void cache_evaluation(double t, const ZRV2_vector_2d* point, const ZRV2_vector_2d* d1,
+                        const ZRV2_vector_2d* d2) override;
+  void clear_evaluation_cache() override;
+  void suspend_evaluation_cache() override;
+  void resume_evaluation_cache() override;
 
   ZRV2_end_extension* min_end_extension() override { return min_extension_; }
   ZRV2_end_extension* max_end_extension() override { return max_extension_; }
@@ -43,6 +59,8 @@ class ZRV2_parametric : public ZRV2_geometry {
   ZRV2_end_extension* max_extension_ = nullptr;
   ZRV2_SI_bound_handler* limit_handler_ = nullptr;           // owned
   ZRV2_SI_bound_handler* extended_limit_handler_ = nullptr;  // owned
+  ZRV2_parameter_map* parameter_map_ = nullptr;              // owned
+  ZRV2_evaluation_cache* evaluation_cache_ = nullptr;        // owned
 };
 
 // The parametric curve behind g, or null when g is not one of the curve classes.
