@@ -11,6 +11,7 @@
 
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/ellipse.h"
+#include "geometry/curves/copy_curve.h"
 #include "geometry/curves/curve_members.h"
 #include "geometry/curves/ellipse_radius_derivatives.h"
 #include "geometry/curves/end_extension.h"
@@ -121,6 +122,14 @@ void cb_discon_data(double* u, double* point, double*, double*, void*, int index
   }
 }
 
+// Copy transforms: the matrix the owner gives, and the count of solved transforms it is told.
+double g_copy_matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+int g_copy_updates = 0;
+void cb_copy_transform(void*, void*, double* matrix) {
+  for (int i = 0; i < 9; ++i) matrix[i] = g_copy_matrix[i];
+}
+void cb_update_copy_transform(void*, void*, const double*) { ++g_copy_updates; }
+
 class CurveClassesTest : public ::testing::Test {
  protected:
   CurveClassesTest() {
@@ -136,6 +145,10 @@ class CurveClassesTest : public ::testing::Test {
     t.parametric_limits = cb_limits;
     t.parametric_n_discons = cb_n_discons;
     t.parametric_discon_data = cb_discon_data;
+    t.copy_transform = cb_copy_transform;
+    t.update_copy_transform = cb_update_copy_transform;
+    g_copy_updates = 0;
+    for (int i = 0; i < 9; ++i) g_copy_matrix[i] = i % 4 == 0 ? 1.0 : 0.0;
     t.offset_orientation = cb_offset_orientation;
     t.offset_distance = cb_offset_distance;
     t.update_offset_data = cb_update_offset;
@@ -794,6 +807,68 @@ TEST_F(CurveClassesTest, EvaluationCacheKeepsThreeInteriorEntriesAndTheLimits) {
   EXPECT_TRUE(curve.has_evaluation_cache());
   curve.suspend_evaluation_cache();
   EXPECT_FALSE(curve.has_evaluation_cache());
+}
+
+// ---- Copy of a parametric curve ----
+
+TEST_F(CurveClassesTest, CopyFollowsTheShapeButNotTheMoveOfItsSource) {
+  auto source = ellipse({1.0, 0.0}, {1.0, 0.0}, 2.0, 1.0);
+  // The copy sits a quarter turn (clockwise: c = 0, s = 1) about the origin, then 5 to the right.
+  ZRV2_copy_parametric copy(source.get(), ZRV2_transform_2d(0.0, 0.0, 0.0, 1.0, ZRV2_vector_2d(5.0, 0.0)), &state,
+                            ctx());
+  EXPECT_EQ(copy.kind(), ELLIPSE);
+  EXPECT_EQ(copy.original_curve(), source.get());
+  ZRV2_vector_2d p, d1;
+  copy.evaluate(0.0, &p, &d1, nullptr, 1, 2);  // source point (3, 0), derivative (0, 1)
+  expect_near(p, 5.0, -3.0);
+  expect_near(d1, 1.0, 0.0);
+
+  // A rigid move of the source leaves the copy where it was.
+  state.phase = 1;
+  source->set_current_transform(ZRV2_transform_2d(0.0, 0.0, 0.6, 0.8, ZRV2_vector_2d(-2.0, 7.0)), 0);
+  copy.evaluate(0.0, &p, &d1, nullptr, 1, 2);
+  expect_near(p, 5.0, -3.0, 1e-12);
+  expect_near(d1, 1.0, 0.0, 1e-12);
+  // A change of its shape reaches the copy.
+  source->set_major_radius(4.0, 0);
+  copy.evaluate(0.0, &p, nullptr, nullptr, 1, 2);
+  expect_near(p, 5.0, -5.0, 1e-12);
+  // The copy's own move applies on top when the placed geometry is asked for.
+  copy.set_current_transform(ZRV2_transform_2d(0.0, 0.0, 1.0, 0.0, ZRV2_vector_2d(0.0, 1.0)), 0);
+  copy.evaluate(0.0, &p, nullptr, nullptr, 1, 2);
+  expect_near(p, 5.0, -4.0, 1e-12);
+  copy.evaluate(0.0, &p, nullptr, nullptr, 0, 2);
+  expect_near(p, 5.0, -5.0, 1e-12);
+
+  // A copy of the copy is still an ellipse with the ellipse's tolerance.
+  ZRV2_copy_parametric second(&copy, ZRV2_transform_2d(), &state, ctx());
+  EXPECT_EQ(second.kind(), ELLIPSE);
+  EXPECT_EQ(second.original_curve(), source.get());
+  EXPECT_EQ(second.parameter_tolerance(), source->parameter_tolerance());
+}
+
+TEST_F(CurveClassesTest, OwnersCopyReportsOnlyAChangedPlacement) {
+  int source_token = 0;
+  ZRV2_ellipse source(&source_token, &state, ctx());
+  ZRV2_copy_parametric copy(&owner_token, &state, ctx());
+  copy.set_copied_curve(&source);
+  copy.load_from_owner();
+  EXPECT_FALSE(copy.improper());
+  state.phase = 1;
+  copy.output_copy_transform();
+  EXPECT_EQ(g_copy_updates, 0);  // placed as loaded: nothing to tell
+  copy.set_current_transform(ZRV2_transform_2d(0.0, 0.0, 1.0, 0.0, ZRV2_vector_2d(0.0, 2.0)), 0);
+  copy.output_copy_transform();
+  EXPECT_EQ(g_copy_updates, 1);
+
+  // A reflecting matrix is kept as given and applied to the source as currently placed.
+  g_copy_matrix[0] = -1.0;
+  copy.load_from_owner();
+  EXPECT_TRUE(copy.improper());
+  state.phase = 0;
+  ZRV2_vector_2d p;
+  copy.evaluate(0.0, &p, nullptr, nullptr, 0, 2);  // the source point (2, 0) reflected
+  expect_near(p, -2.0, 0.0);
 }
 
 TEST(CurveIntegerUtilities, CappedCountAndMinimum) {
