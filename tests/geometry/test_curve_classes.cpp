@@ -661,7 +661,13 @@ TEST_F(CurveClassesTest, OffsetEllipseRadiusDerivativesMatchFiniteDifferences) {
   ZRV2_vector_2d untouched(9.0, 9.0);
   ZRV2_geometry line(LINE, nullptr, &state, ctx(), 1);
   EXPECT_EQ(zrv2_ellipse_point_radius_derivatives(&line, t, untouched, pb, nullptr, nullptr), 0);
+  EXPECT_FALSE(zrv2_ellipse_radius_derivatives(&line, t, &untouched, nullptr, nullptr, nullptr));
   expect_near(untouched, 9.0, 9.0);
+  // The optional form gives the same values.
+  ZRV2_vector_2d qa, qt;
+  ASSERT_TRUE(zrv2_ellipse_radius_derivatives(&offset, t, &qa, &qt, nullptr, nullptr));
+  expect_near(qa, pa.x, pa.y);
+  expect_near(qt, ta.x, ta.y);
 }
 
 // The second-derivative kernel against central differences of the first-derivative kernel.

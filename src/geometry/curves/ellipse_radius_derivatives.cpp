@@ -117,3 +117,18 @@ bool zrv2_ellipse_tangent_second_derivatives(ZRV2_geometry* ellipse, double t, Z
   if (out[9] != nullptr) *out[9] = turn(tb);
   return true;
 }
+
+bool zrv2_ellipse_radius_derivatives(ZRV2_geometry* ellipse, double t, ZRV2_vector_2d* point_major,
+                                     ZRV2_vector_2d* tangent_major, ZRV2_vector_2d* point_minor,
+                                     ZRV2_vector_2d* tangent_minor) {
+  ZRV2_vector_2d pa, pb, ta, tb;
+  const bool tangents = tangent_major != nullptr || tangent_minor != nullptr;
+  if (zrv2_ellipse_point_radius_derivatives(ellipse, t, pa, pb, tangents ? &ta : nullptr, tangents ? &tb : nullptr) ==
+      0)
+    return false;
+  if (point_major != nullptr) *point_major = pa;
+  if (point_minor != nullptr) *point_minor = pb;
+  if (tangent_major != nullptr) *tangent_major = ta;
+  if (tangent_minor != nullptr) *tangent_minor = tb;
+  return true;
+}

@@ -18,3 +18,9 @@ int zrv2_ellipse_point_radius_derivatives(ZRV2_geometry* ellipse, double t, ZRV2
 // offset ellipse with distance d: d d2N/da2, d d2N/db2, d d2N/da db, dN/da, dN/db (N = (T.y, -T.x)).
 // Zero outputs when the tangent is shorter than the relative tolerance; false for other kinds.
 bool zrv2_ellipse_tangent_second_derivatives(ZRV2_geometry* ellipse, double t, ZRV2_vector_2d* out[10]);
+
+// The same derivatives with each output optional, in the order dP/da, dT/da, dP/db, dT/db; false (and
+// nothing written) for geometries that are neither ellipses nor offset ellipses nor copies of one.
+bool zrv2_ellipse_radius_derivatives(ZRV2_geometry* ellipse, double t, ZRV2_vector_2d* point_major,
+                                     ZRV2_vector_2d* tangent_major, ZRV2_vector_2d* point_minor,
+                                     ZRV2_vector_2d* tangent_minor);
