@@ -23,6 +23,7 @@
 #include "profile/hxb_provider.h"
 #include "sets/non_rigid_set.h"
 #include "evaluate/dimension_system.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
@@ -82,9 +83,19 @@ void ZRV2_xmit_writer::write_curve_extensions(ZRV2_geometry* geometry) {
   if (maximum != nullptr) write_extension_line(maximum);
 }
 
-void ZRV2_xmit_writer::write_extension_line(ZRV2_end_extension* /*extension*/) {
-  // PROVISIONAL: the end-extension record (type, end, start and end types, parameters, provider flag)
-  // is only declared by the curves subsystem; its fields cannot be read, so the line holds no items.
+void ZRV2_xmit_writer::write_extension_line(ZRV2_end_extension* extension) {
+  if (extension != nullptr) {
+    write_list_name(zrv2_para_ext_type_name(extension->type()));
+    write_list_name(zrv2_para_ext_end_name(extension->end()));
+    write_list_name(zrv2_para_ext_start_type_name(extension->start_type()));
+    write_list_name(zrv2_para_ext_end_type_name(extension->end_type()));
+    write_list_real(extension->start_parameter());
+    write_list_real(extension->end_parameter());
+    if (extension->type() == ZRV_PARA_EXT_TYPE_CUSTOM)
+      write_list_int(1);
+    else if (extension->type() == ZRV_PARA_EXT_TYPE_LINEAR || extension->type() == ZRV_PARA_EXT_TYPE_BS_POLYNOMIAL)
+      write_list_int(0);
+  }
   end_list();
 }
 

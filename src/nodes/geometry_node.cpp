@@ -14,6 +14,7 @@
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/curves/conic.h"
 #include "geometry/curves/ellipse.h"
+#include "geometry/curves/offset_curve.h"
 #include "geometry/curves/spline.h"
 #include "geometry/dimensions/relative_transform.h"
 #include "geometry/objects/pattern_geometry.h"
@@ -123,9 +124,16 @@ ZRV2_g_node::ZRV2_g_node(ZRV2_g_node& source)
         geometry = ZRV2_circle::construct_from_centre_radius(c, r, state, context).release();
         break;
       }
+      case kGKindEllipse: {
+        ZRV2_vector_2d c, u;
+        from->ellipse_center(c, 1);
+        from->ellipse_direction(u, 1);
+        geometry = ZRV2_ellipse::construct_with(nullptr, c, u, from->ellipse_major_radius(1),
+                                                from->ellipse_minor_radius(1), state, context)
+                       .release();
+        break;
+      }
       default:
-        // PROVISIONAL: ellipses need the ellipse geometry class, which is not built; like every other
-        // kind they are refused here.
         break;
     }
     if (geometry == nullptr) {
@@ -177,14 +185,12 @@ ZRV2_geometry_base* ZRV2_g_node::make_geometry(void* source, int kind, int given
     return given_geometry;
   }
   if (kind == kGKindOffsetEllipse || kind == kGKindOffsetParametric) {
-    if (kind == kGKindOffsetParametric && copy != 0)
-      // PROVISIONAL: the copied offset-curve class is not built; a copy proxy stands in.
-      return ZRV2_copy_geometry::construct_copy_of(*given_geometry).release();
-    if (given == 0)
-      // PROVISIONAL: the offset-curve classes are not built; a plain geometry of the kind without
-      // own data stands in (it answers no owner questions). It keeps the application's pointer, so
-      // that an application's offset curve is not taken for a kit-made node.
-      return std::make_unique<ZRV2_geometry>(kind, source, state, context, source == nullptr ? 1 : 0).release();
+    if (kind == kGKindOffsetParametric && copy != 0 && given_geometry != nullptr)
+      return new ZRV2_copy_offset_curve(*given_geometry);
+    if (given == 0) {
+      if (kind == kGKindOffsetEllipse) return new ZRV2_offset_ellipse(source, state, context);
+      return new ZRV2_offset_parametric(source, state, context);
+    }
     return given_geometry;
   }
   if (copy != 0) return ZRV2_copy_geometry::construct_copy_of(*given_geometry).release();
@@ -211,7 +217,7 @@ ZRV2_geometry_base* ZRV2_g_node::make_geometry(void* source, int kind, int given
       return ZRV2_geometry::construct_typed(source, kind, state, context, 0).release();
     // The curve, variable and relative-transform kinds get their own classes with or without the cache.
     case kGKindEllipse:
-      return new ZRV2_ellipse(kind, source, state, context, 0);
+      return new ZRV2_ellipse(source, state, context);
     case kGKindParametric:
       return new ZRV2_parametric(kind, source, state, context, 0);
     case kGKindSpline:

@@ -74,19 +74,29 @@ int ZRV2_profile_itf_impl::has_end_extension(ZRV2_g_node* node) {
   return geometry->min_end_extension() != nullptr || geometry->max_end_extension() != nullptr ? 1 : 0;
 }
 
-int ZRV2_profile_itf_impl::end_extension_types(int* /*type*/, int* /*end_type*/, int* /*start_type*/,
-                                               ZRV2_g_node* node, int /*end*/) {
+int ZRV2_profile_itf_impl::end_extension_types(int* type, int* end_type, int* start_type, ZRV2_g_node* node,
+                                               int end) {
   ZRV2_profile_bracket bracket(manager);
-  if (node == nullptr) return 0;
-  // PROVISIONAL: the end-extension record class is not built, so its type codes cannot be read;
-  // nothing is written (0).
-  return 0;
+  if (node == nullptr || zrv2_is_internal_kind(node->kind())) return 0;
+  ZRV2_geometry* const geometry = node->geometry_object();
+  if (geometry == nullptr) return 0;
+  ZRV2_end_extension* const record = end == 0 ? geometry->min_end_extension() : geometry->max_end_extension();
+  if (record == nullptr) return 0;
+  if (type != nullptr) *type = record->type();
+  if (end_type != nullptr) *end_type = record->end_type();
+  if (start_type != nullptr) *start_type = record->start_type();
+  return 1;
 }
 
-void ZRV2_profile_itf_impl::end_extension_limit(double* /*limit*/, int* /*enabled*/, ZRV2_g_node* /*node*/,
-                                                int /*end*/) {
+void ZRV2_profile_itf_impl::end_extension_limit(double* limit, int* enabled, ZRV2_g_node* node, int end) {
   ZRV2_profile_bracket bracket(manager);
-  // PROVISIONAL: as end_extension_types; the limit and flag are not written.
+  ZRV2_geometry* const geometry = node != nullptr ? node->geometry_object() : nullptr;
+  if (geometry == nullptr) return;
+  ZRV2_end_extension* const record = end == 0 ? geometry->min_end_extension() : geometry->max_end_extension();
+  // Without a record (a caller's error) nothing is written.
+  if (record == nullptr) return;
+  if (limit != nullptr) *limit = record->end_parameter();
+  if (enabled != nullptr) *enabled = record->is_enabled() ? 1 : 0;
 }
 
 int ZRV2_profile_itf_impl::evaluate_curve(ZRV2_g_node* node, double parameter, int, int, double* point, double* first,

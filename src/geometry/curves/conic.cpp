@@ -148,6 +148,8 @@ ZRV2_vector_2d& ZRV2_conic::conic_point_2(ZRV2_vector_2d& out) {
 
 void ZRV2_conic::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
                           int side) {
+  if (min_extension_ != nullptr && min_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
+  if (max_extension_ != nullptr && max_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
   evaluate_base(t, point, d1, d2, side);
   if (!wants_transform(transformed)) return;
   ZRV2_transform_2d current;

@@ -7,13 +7,13 @@
 
 #include "geometry/curves/curve_help_points.h"
 #include "geometry/curves/curve_measure.h"
+#include "geometry/curves/ellipse.h"
 #include "geometry/curves/ellipse_help_points.h"
+#include "geometry/curves/offset_curve.h"
 #include "geometry/objects/geometry.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
-
-constexpr double kNotMeasured = std::numeric_limits<double>::infinity();
 
 const ZRV2_help_point* input_of(const ZRV2_help_point* guide, const ZRV2_help_point* set) {
   return guide != nullptr ? guide : set;
@@ -21,15 +21,49 @@ const ZRV2_help_point* input_of(const ZRV2_help_point* guide, const ZRV2_help_po
 
 }  // namespace
 
-double zrv2_distance_point_to_offset_ellipse(const ZRV2_vector_2d&, ZRV2_geometry*) {
-  // PROVISIONAL: the offset-ellipse evaluation of the offset curves is not built; the distance is
-  // never "near".
-  return kNotMeasured;
+double zrv2_distance_point_to_offset_ellipse(const ZRV2_vector_2d& p, ZRV2_geometry* offset_ellipse) {
+  ZRV2_vector_2d foot;
+  int failed = 0;
+  if (offset_ellipse == nullptr || zrv2_offset_ellipse_foot(foot, p, offset_ellipse, &failed) == 0 || failed != 0)
+    return 1.0;
+  return ZRV2_vector_2d::length(ZRV2_vector_2d(p.x - foot.x, p.y - foot.y));
 }
 
-int zrv2_project_point_to_offset_ellipse(ZRV2_vector_2d&, const ZRV2_vector_2d&, ZRV2_geometry*) {
-  // PROVISIONAL: the offset-ellipse evaluation of the offset curves is not built; not handled.
-  return 0;
+int zrv2_project_point_to_offset_ellipse(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, ZRV2_geometry* offset_ellipse) {
+  int failed = 0;
+  return zrv2_offset_ellipse_foot(out, p, offset_ellipse, &failed) != 0 && failed == 0 ? 1 : 0;
+}
+
+int zrv2_offset_ellipse_foot(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, ZRV2_geometry* offset_ellipse,
+                             int* failed) {
+  if (failed != nullptr) *failed = 0;
+  if (offset_ellipse == nullptr) return 0;
+  ZRV2_geometry* base = offset_ellipse->base_curve();
+  const bool extended = offset_ellipse->min_end_extension() != nullptr ||
+                        offset_ellipse->max_end_extension() != nullptr ||
+                        (base != nullptr && (base->min_end_extension() != nullptr || base->max_end_extension() != nullptr));
+  if (extended || base == nullptr || base == offset_ellipse) {
+    // A general curve: Newton projection from the nearest sample.
+    const double start = zrv2_nearest_sample_parameter(offset_ellipse, p);
+    double t = start;
+    if (!zrv2_project_point_to_curve(p, start, offset_ellipse, nullptr, &t, nullptr)) {
+      if (failed != nullptr) *failed = 1;
+      out = p;
+      return 1;
+    }
+    offset_ellipse->evaluate(t, &out, nullptr, nullptr, 1, 2);
+    return 1;
+  }
+  // The foot on an offset lies on the base's normal through the foot on the base.
+  ZRV2_vector_2d foot, centre, shift;
+  int base_failed = 0;
+  zrv2_project_point_to_ellipse(foot, p, base, &base_failed);
+  if (base_failed != 0 && failed != nullptr) *failed = 1;
+  base->ellipse_center(centre, 1);
+  const double t = ZRV2_ellipse::angle_of_point(base, ZRV2_vector_2d(foot.x - centre.x, foot.y - centre.y));
+  offset_ellipse->offset_point(shift, t, 1);
+  out.assign(foot.x + shift.x, foot.y + shift.y);
+  return 1;
 }
 
 int zrv2_closest_points_to_ellipse(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geometry* g, ZRV2_geometry* g2) {

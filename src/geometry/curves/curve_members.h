@@ -19,6 +19,10 @@ int zrv2_project_point_to_ellipse(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, 
                                   int* failed = nullptr);
 int zrv2_project_point_to_offset_ellipse(ZRV2_vector_2d& out, const ZRV2_vector_2d& p,
                                          ZRV2_geometry* offset_ellipse);
+// The foot of p on the offset ellipse (through the base ellipse's foot, or by a curve projection when
+// an end extension is present); *failed (may be null) is 1 when the projection failed. 0 for null.
+int zrv2_offset_ellipse_foot(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, ZRV2_geometry* offset_ellipse,
+                             int* failed);
 // Closest pair of g and the ellipse or offset ellipse g2: on_g2 on g2, on_g on g.
 int zrv2_closest_points_to_ellipse(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geometry* g,
                                    ZRV2_geometry* g2);

@@ -14,14 +14,52 @@ class ZRV2_bound_status;
 
 class ZRV2_ellipse : public ZRV2_parametric {
  public:
-  using ZRV2_parametric::ZRV2_parametric;
+  // Centre (0, 0), direction (1, 0), radii 2 and 1, owned by the application object `owner_handle`
+  // (none: kit-internal).
+  ZRV2_ellipse(void* owner_handle, ZRV2_solve_state* state, ZRV2_manager_globals* context);
+  // The values as given (the direction is not normalised).
+  ZRV2_ellipse(void* owner_handle, const ZRV2_vector_2d& centre, const ZRV2_vector_2d& major_direction,
+               double major_radius, double minor_radius, ZRV2_solve_state* state, ZRV2_manager_globals* context);
+  // Copies the parametric part and the ellipse data; end extensions and limit handlers are not copied.
+  ZRV2_ellipse(const ZRV2_ellipse& other);
+  ZRV2_ellipse& operator=(const ZRV2_ellipse&) = delete;
 
-  // A kit-internal ellipse (kind 3, parameter range 0 to 2 pi) owned by the caller; temporary
-  // ellipses with equal radii stand for circles. Null when none could be made.
+  // An ellipse (kind 3, parameter range 0 to 2 pi) owned by the caller; kit-internal temporary
+  // ellipses (circles seen as ellipses) pass no owner.
   static std::unique_ptr<ZRV2_parametric> construct_with(void* owner_handle, const ZRV2_vector_2d& centre,
                                                          const ZRV2_vector_2d& major_direction, double major_radius,
                                                          double minor_radius, ZRV2_solve_state* state,
                                                          ZRV2_manager_globals* context);
+
+  int reference_kind() const override { return 3; }
+  bool keeps_size() override;
+  void position_record(ZRV2_position_record& out, int n) override;
+  void adjust_transform(ZRV2_transform_2d& t, int flag) override;
+  void commit_position() override;
+  ZRV2_vector_2d& ellipse_center(ZRV2_vector_2d& out, int transformed) override;
+  ZRV2_vector_2d& ellipse_direction(ZRV2_vector_2d& out, int transformed) override;
+  double ellipse_major_radius(int transformed) override;
+  double ellipse_minor_radius(int transformed) override;
+  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
+                int side) override;
+  bool limits(double& maximum, double& minimum) override;
+  bool bounded_limits(double& maximum, double& minimum) override;
+  bool has_bounds() override;
+  double period() override;
+  int discontinuity_count() override { return 0; }
+  void set_major_radius(double r, int move) override;
+  void set_minor_radius(double r, int move) override;
+  bool parameters_coincide(double t0, double t1) override;
+  ZRV2_vector_2d& tangent_at_help_point(ZRV2_vector_2d& out, const ZRV2_help_point& help_point) override;
+  ZRV2_vector_2d& reference_point(ZRV2_vector_2d& out, int transformed) override;
+  ZRV2_vector_2d& reference_direction(ZRV2_vector_2d& out, int transformed) override;
+  void load_from_owner() override;
+  double parameter_tolerance() override { return parameter_tolerance_; }
+  void refresh_parameter_tolerance() override;
+  void update_limit_handler() override;
+  void rebuild_bounds() override;
+  void set_ellipse_data(const ZRV2_vector_2d& centre, const ZRV2_vector_2d& direction, double major_radius,
+                        double minor_radius) override;
 
   // The parameter of the ellipse point seen along v (a vector from the centre), read from the
   // transformed axes, in [0, 2 pi); 0 when v is shorter than the linear resolution or a radius is zero.
@@ -35,7 +73,27 @@ class ZRV2_ellipse : public ZRV2_parametric {
   // engine's bound status is copied into the record when one is given.
   static bool solve_common_normal_points(ZRV2_geometry* first, ZRV2_geometry* second, double start_u,
                                          double start_v, double& u, double& v, ZRV2_bound_status* status = nullptr);
+
+ private:
+  ZRV2_vector_2d centre_;
+  ZRV2_vector_2d direction_;
+  double major_ = 2.0;
+  double minor_ = 1.0;
+  double parameter_tolerance_ = 0.0;
 };
+
+// P(t) and D(t) from the transformed axes (through evaluate when the ellipse has an end extension).
+ZRV2_vector_2d& zrv2_ellipse_point_at(ZRV2_vector_2d& out, ZRV2_geometry* ellipse, double t);
+ZRV2_vector_2d& zrv2_ellipse_derivative_at(ZRV2_vector_2d& out, ZRV2_geometry* ellipse, double t);
+// The transformed axis vectors A = a u and B = b v.
+ZRV2_vector_2d& zrv2_ellipse_major_axis(ZRV2_vector_2d& out, ZRV2_geometry* ellipse);
+ZRV2_vector_2d& zrv2_ellipse_minor_axis(ZRV2_vector_2d& out, ZRV2_geometry* ellipse);
+// atan2(-u.y, u.x) of the direction.
+double zrv2_ellipse_direction_angle(ZRV2_geometry* ellipse, int transformed);
+// Translates the current transform so that the transformed centre reaches `point`.
+void zrv2_ellipse_move_centre_to(ZRV2_geometry* ellipse, const ZRV2_vector_2d& point);
+// Rotates the current transform about the transformed centre so that the direction becomes w's.
+void zrv2_ellipse_turn_direction_to(ZRV2_geometry* ellipse, const ZRV2_vector_2d& w);
 
 // The two extreme points of the ellipse along the unit direction u, from its transformed axes: first
 // the one farthest along u (parameter atan2(B.u, A.u)), second the opposite one. Answers 1, or 0 for a

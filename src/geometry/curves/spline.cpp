@@ -205,11 +205,11 @@ double ZRV2_spline::wrap_parameter(double u, const ZRV2_bspline_curve* curve) co
   return zrv2_wrap_into_range(u, relative_tolerance(), U[n], U[p]);
 }
 
-// PROVISIONAL: end-extension records have no evaluation of their own yet (the curve classes that own
-// them are not built), so a spline never hands a parameter to one; with no record present this is
-// the whole of the evaluation.
+// The extension records take the parameters beyond the spline's ends (and the junction sides) first.
 void ZRV2_spline::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
                            int transformed, int side) {
+  if (min_extension_ != nullptr && min_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
+  if (max_extension_ != nullptr && max_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
   double upper = 0.0, lower = 0.0;
   if (limits(upper, lower))
     t = std::clamp(t, std::min(lower, upper), std::max(lower, upper));
