@@ -1,0 +1,340 @@
+#include "resolve/curve_problems_placement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/curves/curve_math.h"
+#include "geometry/objects/geometry.h"
+
+using namespace zrv2_curves;
+
+namespace {
+
+constexpr double kPiValue = 3.141592653589793;
+
+Tolerances tols(ZRV2_geometry* g) { return tolerances_of(g); }
+
+// Overflow-safe unit vector; a zero vector gives (1, 0).
+V unit_or_x(const V& v) {
+  const double n = norm(v);
+  return n > 0.0 && std::isfinite(n) ? V(v.x / n, v.y / n) : V(1.0, 0.0);
+}
+
+double relax_threshold(double lin, double k, double floor) {
+  return k > floor ? std::sqrt(2.0 * lin) / std::sqrt(k) : std::sqrt(2.0 * lin);
+}
+
+}  // namespace
+
+ZRV2_derivative_frame_values zrv2_placement_frame(const ZRV2_curve_point& p) {
+  ZRV2_derivative_frame_values out;
+  zrv2_unit_tangent_and_derivative(p.d1, p.d2, out.t, out.dt);
+  return out;
+}
+
+int zrv2_circle_tangent_points(const V& centre, double r, const V& x, V& first, V& second, double eps, double tol) {
+  if (std::fabs(r) < eps) {
+    first = second = centre;
+    return 1;
+  }
+  const V e = sub(x, centre);
+  const double dist = norm(e);
+  if (std::fabs(dist - std::fabs(r)) <= tol) {
+    first = second = x;
+    return 1;
+  }
+  if (dist < std::fabs(r) - tol) return 0;
+  const double g = std::sqrt((dist - r) * (dist + r)) / dist;
+  const V n(e.y, -e.x);
+  const V a = add(mul(r / dist, e), mul(g, n));
+  const V b = sub(mul(r / dist, e), mul(g, n));
+  first = add(centre, mul(r, unit_or_x(a)));
+  second = add(centre, mul(r, unit_or_x(b)));
+  return 2;
+}
+
+int zrv2_circle_circle_intersection(const V& c1, double r1, const V& c2, double r2, V& first, V& second, double tol) {
+  r1 = std::fabs(r1);
+  r2 = std::fabs(r2);
+  V big_c = c1, small_c = c2;
+  double big = r1, small = r2;
+  if (r2 > r1) {
+    big_c = c2;
+    small_c = c1;
+    big = r2;
+    small = r1;
+  }
+  const double dist = norm(sub(c2, c1));
+  if (dist < tol) {
+    if (big - small < tol) {
+      if (big >= tol) return -1;
+      first = mul(0.5, add(c1, c2));
+      second = first;
+      return 1;
+    }
+    return 0;
+  }
+  const double h = dist - big - small;
+  const double l = big - dist - small;
+  if (h > tol || l > tol) return 0;
+  const V e = unit_or_x(sub(small_c, big_c));
+  const V n = perp(e);
+  if (h > -tol || l > -tol) {
+    first = add(big_c, mul(big, e));
+    second = first;
+    return 1;
+  }
+  const double m = (dist * dist + big * big - small * small) / (2.0 * dist);
+  const double o = std::sqrt(std::max(0.0, (big - m) * (big + m)));
+  first = add(add(big_c, mul(m, e)), mul(o, n));
+  second = sub(add(big_c, mul(m, e)), mul(o, n));
+  return 2;
+}
+
+int zrv2_offset_point_check(ZRV2_geometry* curve, double t, int side, double b, const V& x, double d) {
+  if (curve == nullptr || !std::isfinite(t)) return 0;
+  V c, d1;
+  curve->evaluate(t, &c, &d1, nullptr, 1, side);
+  const double s = norm(d1);
+  const V n = s > kEps ? mul(1.0 / s, perp(d1)) : perp(d1);
+  const V o = add(c, mul(b, n));
+  const double e = std::fabs(norm(sub(o, x)) - std::fabs(d));
+  const Tolerances tl = tols(curve);
+  if (e < tl.tol) return 2;
+  if (e < tl.lin) return 1;
+  return 0;
+}
+
+// ---- ZRV2_l_pa_translate_data ----
+
+int ZRV2_l_pa_translate_data::evaluate_at(const ZRV2_curve_point& p, double& f, double& df) {
+  const ZRV2_derivative_frame_values fr = zrv2_placement_frame(p);
+  f = std::atan2(cross(d_, fr.t), dot(d_, fr.t));
+  if (f > kPiValue) f -= 2.0 * kPiValue;
+  if (f < -kPiValue) f += 2.0 * kPiValue;
+  df = cross(fr.t, fr.dt);
+  return 1;
+}
+int ZRV2_l_pa_translate_data::is_converged(double f) { return std::fabs(f) < tols(curve_).ang ? 1 : 0; }
+int ZRV2_l_pa_translate_data::is_acceptable(double f) { return std::fabs(f) < tols(curve_).ang ? 1 : 0; }
+
+// ---- ZRV2_ll_ppa_data ----
+
+int ZRV2_ll_ppa_data::evaluate_at(const ZRV2_curve_point& p, double& f, double& df) {
+  const ZRV2_derivative_frame_values fr = zrv2_placement_frame(p);
+  const V cq = sub(p.point, q_);
+  f = cross(cq, fr.t) - dq_ - dc_;
+  df = cross(cq, fr.dt) + cross(p.d1, fr.t);
+  if (relax_ != 0) {
+    relax_parameter_ = p.parameter;
+  } else if (is_acceptable(f) != 0) {
+    const Tolerances tl = tols(curve_);
+    const double e = std::fabs(cross(p.d1, p.d2));
+    const double l = norm(cq);
+    bool set = e <= kEps || l <= kEps;
+    if (!set) {
+      const double s = norm(p.d1);
+      const double rho = s * s * s / e;
+      const double threshold = std::min(std::sqrt(2.0 * tl.lin * (std::fabs(dq_ + dc_) + rho)) / l,
+                                        std::sqrt(2.0 * tl.lin));
+      set = std::fabs(dot(fr.t, unit(cq))) < threshold;
+    }
+    if (set) mark_relaxed(p.parameter);
+  }
+  return 1;
+}
+int ZRV2_ll_ppa_data::is_converged(double f) {
+  if (relax_ != 0) return is_acceptable(f);
+  return std::fabs(f) < tols(curve_).tol ? 1 : 0;
+}
+int ZRV2_ll_ppa_data::is_acceptable(double f) { return std::fabs(f) < tols(curve_).lin ? 1 : 0; }
+
+// ---- ZRV2_ll_ppa_t_data ----
+
+int ZRV2_ll_ppa_t_data::evaluate_at(const ZRV2_curve_point& p, double& f, double& df) {
+  const ZRV2_derivative_frame_values fr = zrv2_placement_frame(p);
+  const V cq = sub(p.point, q_);
+  f = dot(cq, fr.t);
+  df = dot(cq, fr.dt) + dot(p.d1, fr.t);
+  return 1;
+}
+int ZRV2_ll_ppa_t_data::is_converged(double f) { return std::fabs(f) < tols(curve_).tol ? 1 : 0; }
+int ZRV2_ll_ppa_t_data::is_acceptable(double f) { return std::fabs(f) < tols(curve_).lin ? 1 : 0; }
+
+// ---- ZRV2_ll_papa_data ----
+
+int ZRV2_ll_papa_data::evaluate_at(const ZRV2_curve_point& pu, const ZRV2_curve_point& pv, ZRV2_nr2_eval& r) {
+  const ZRV2_derivative_frame_values f1 = zrv2_placement_frame(pu);
+  const ZRV2_derivative_frame_values f2 = zrv2_placement_frame(pv);
+  const V o1 = add(pu.point, mul(d1_, perp(f1.t)));
+  const V do1 = add(pu.d1, mul(d1_, perp(f1.dt)));
+  const V o2 = add(pv.point, mul(d2_, perp(f2.t)));
+  const V do2 = add(pv.d1, mul(d2_, perp(f2.dt)));
+  const V o12 = sub(o1, o2);
+  r.F = cross(o12, f1.t);
+  r.G = cross(f1.t, f2.t);
+  r.dFdu = cross(o12, f1.dt) + cross(do1, f1.t);
+  r.dFdv = cross(mul(-1.0, do2), f1.t);
+  r.dGdu = cross(f1.dt, f2.t);
+  r.dGdv = cross(f1.t, f2.dt);
+  const double lin = tols(u_).lin;
+  const double k = norm(pu.d2) + norm(pv.d2);
+  if (std::fabs(dot(f1.t, unit(sub(pu.point, pv.point)))) < relax_threshold(lin, k, kEps)) {
+    relax_ = 1;
+    relax_u_ = pu.parameter;
+    relax_v_ = pv.parameter;
+  }
+  return 1;
+}
+int ZRV2_ll_papa_data::is_converged(double f, double g) {
+  const Tolerances tl = tols(u_);
+  return std::fabs(f) < tl.tol && std::fabs(g) < tl.eps ? 1 : 0;
+}
+int ZRV2_ll_papa_data::is_acceptable(double f, double g) {
+  const Tolerances tl = tols(u_);
+  return std::fabs(f) < tl.lin && std::fabs(g) < tl.ang ? 1 : 0;
+}
+
+// ---- ZRV2_pp_ppa_data ----
+
+ZRV2_pp_ppa_data::ZRV2_pp_ppa_data(ZRV2_geometry* curve, const V& q, const V& d, double d1, double d2)
+    : ZRV2_parasolve_NR1D(curve), q_(q), d_(d), d1_(d1), d2_(d2) {
+  const Tolerances tl = tols(curve);
+  converge_tol_ = std::max(2.0 * d1 * tl.tol, tl.tol * tl.tol);
+  accept_tol_ = std::max(2.0 * d1 * tl.lin, tl.lin * tl.lin);
+}
+
+int ZRV2_pp_ppa_data::evaluate_at(const ZRV2_curve_point& p, double& f, double& df) {
+  const ZRV2_derivative_frame_values fr = zrv2_placement_frame(p);
+  const Tolerances tl = tols(curve_);
+  const V o = add(add(p.point, mul(d2_, perp(fr.t))), d_);
+  const V v = sub(o, q_);
+  f = dot(v, v) - d1_ * d1_;
+  df = 2.0 * dot(v, add(p.d1, mul(d2_, perp(fr.dt))));
+  const V cq = sub(p.point, q_);
+  if (norm(cq) < tl.tol && std::fabs(d2_) < tl.tol) {
+    degenerate_ = 1;
+    recorded_ = p.parameter;
+    return 0;
+  }
+  if (relax_ == 0) {
+    const double g = norm(v) + norm(p.d2);
+    if (std::fabs(dot(fr.t, unit(cq))) < relax_threshold(tl.lin, g, tl.lin)) {
+      relax_ = 1;
+      recorded_ = p.parameter;
+    }
+  }
+  return 1;
+}
+int ZRV2_pp_ppa_data::is_converged(double f) {
+  if (relax_ != 0) return is_acceptable(f);
+  return std::fabs(f) < converge_tol_ ? 1 : 0;
+}
+int ZRV2_pp_ppa_data::is_acceptable(double f) { return std::fabs(f) < accept_tol_ ? 1 : 0; }
+
+// ---- ZRV2_pp_ppa_t_data ----
+
+int ZRV2_pp_ppa_t_data::evaluate_at(const ZRV2_curve_point& p, double& f, double& df) {
+  const ZRV2_derivative_frame_values fr = zrv2_placement_frame(p);
+  const V e = sub(add(p.point, d_), q_);
+  f = dot(e, fr.t);
+  df = dot(e, fr.dt) + dot(p.d1, fr.t);
+  return 1;
+}
+int ZRV2_pp_ppa_t_data::is_converged(double f) { return std::fabs(f) < tols(curve_).tol ? 1 : 0; }
+int ZRV2_pp_ppa_t_data::is_acceptable(double f) { return std::fabs(f) < tols(curve_).lin ? 1 : 0; }
+
+// ---- ZRV2_pp_lpa_data ----
+
+int ZRV2_pp_lpa_data::evaluate_at(const ZRV2_curve_point& p, double& f, double& df) {
+  const ZRV2_derivative_frame_values fr = zrv2_placement_frame(p);
+  const V o = add(add(p.point, mul(d2_, perp(fr.t))), d_);
+  f = cross(sub(o, p_), w_) - d1_;
+  df = cross(add(p.d1, mul(d2_, perp(fr.dt))), w_);
+  if (relax_ == 0 && norm(p.d2) > kEps) {
+    const double lin = tols(curve_).lin;
+    const double c = cross(p.d2, w_);
+    const double b = cross(p.d1, w_);
+    if (std::fabs(c) > lin && std::fabs(f) < lin && std::fabs(b * b / c) < 2.0 * lin) {
+      relax_ = 1;
+      relax_parameter_ = p.parameter;
+    }
+  }
+  return 1;
+}
+int ZRV2_pp_lpa_data::is_converged(double f) {
+  if (relax_ != 0) return is_acceptable(f);
+  return std::fabs(f) < tols(curve_).tol ? 1 : 0;
+}
+int ZRV2_pp_lpa_data::is_acceptable(double f) { return std::fabs(f) < tols(curve_).lin ? 1 : 0; }
+
+// ---- ZRV2_pp_lpa_t_data ----
+
+int ZRV2_pp_lpa_t_data::evaluate_at(const ZRV2_curve_point& p, double& f, double& df) {
+  const ZRV2_derivative_frame_values fr = zrv2_placement_frame(p);
+  f = cross(fr.t, w_);
+  df = cross(fr.dt, w_);
+  return 1;
+}
+int ZRV2_pp_lpa_t_data::is_converged(double f) { return std::fabs(f) < kEps ? 1 : 0; }
+int ZRV2_pp_lpa_t_data::is_acceptable(double f) { return std::fabs(f) < tols(curve_).ang ? 1 : 0; }
+
+// ---- ZRV2_pp_papa_data ----
+
+int ZRV2_pp_papa_data::evaluate_at(const ZRV2_curve_point& pu, const ZRV2_curve_point& pv, ZRV2_nr2_eval& r) {
+  const ZRV2_derivative_frame_values f1 = zrv2_placement_frame(pu);
+  const ZRV2_derivative_frame_values f2 = zrv2_placement_frame(pv);
+  const V o1 = add(pu.point, mul(d1_, perp(f1.t)));
+  const V do1 = add(pu.d1, mul(d1_, perp(f1.dt)));
+  const V o2 = add(pv.point, mul(d2_, perp(f2.t)));
+  const V do2 = add(pv.d1, mul(d2_, perp(f2.dt)));
+  const V e = sub(sub(o1, o2), d_);
+  r.F = e.x;
+  r.G = e.y;
+  r.dFdu = do1.x;
+  r.dGdu = do1.y;
+  r.dFdv = -do2.x;
+  r.dGdv = -do2.y;
+  if (relax_ == 0) {
+    const double lin = tols(u_).lin;
+    const double k = norm(pu.d2) + norm(pv.d2);
+    if (std::fabs(cross(f1.t, f2.t)) < relax_threshold(lin, k, kEps)) {
+      relax_ = 1;
+      relax_u_ = pu.parameter;
+      relax_v_ = pv.parameter;
+    }
+  }
+  return 1;
+}
+int ZRV2_pp_papa_data::is_converged(double f, double g) {
+  if (relax_ != 0) return is_acceptable(f, g);
+  const double tol = tols(u_).tol;
+  return f * f + g * g < tol * tol ? 1 : 0;
+}
+int ZRV2_pp_papa_data::is_acceptable(double f, double g) {
+  const double lin = tols(u_).lin;
+  return f * f + g * g < lin * lin ? 1 : 0;
+}
+
+// ---- ZRV2_pp_papa_t_data ----
+
+int ZRV2_pp_papa_t_data::evaluate_at(const ZRV2_curve_point& pu, const ZRV2_curve_point& pv, ZRV2_nr2_eval& r) {
+  const ZRV2_derivative_frame_values f1 = zrv2_placement_frame(pu);
+  const ZRV2_derivative_frame_values f2 = zrv2_placement_frame(pv);
+  const V e = sub(sub(pu.point, pv.point), d_);
+  r.F = cross(f1.t, f2.t);
+  r.G = dot(e, f1.t);
+  r.dFdu = cross(f1.dt, f2.t);
+  r.dFdv = cross(f1.t, f2.dt);
+  r.dGdu = dot(e, f1.dt) + dot(pu.d1, f1.t);
+  r.dGdv = -dot(pv.d1, f1.t);
+  return 1;
+}
+int ZRV2_pp_papa_t_data::is_converged(double f, double g) {
+  const Tolerances tl = tols(u_);
+  return std::fabs(f) < tl.eps && std::fabs(g) < tl.tol ? 1 : 0;
+}
+int ZRV2_pp_papa_t_data::is_acceptable(double f, double g) {
+  const Tolerances tl = tols(u_);
+  return std::fabs(f) < tl.ang && std::fabs(g) < tl.lin ? 1 : 0;
+}

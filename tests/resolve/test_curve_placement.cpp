@@ -1,0 +1,324 @@
+// Curve placement problems: the circle helpers and re-measure, and the resolvers that place a point,
+// a line or a curve against an ellipse from one or two constraints.
+
+#include <cmath>
+#include <numbers>
+
+#include "geometry/objects/geometry.h"
+#include "geometry/dimensions/help_point_ends.h"
+#include "resolve/curve_problems_placement.h"
+#include "resolve/measure_result.h"
+#include "resolve/resolve_record.h"
+#include "resolve_fixture.h"
+
+namespace resolve_test {
+namespace {
+
+using V = ZRV2_vector_2d;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// An ellipse answered in closed form: c + a cos u d + b sin u m, m the quarter turn of d; periodic.
+class ClosedEllipse : public ZRV2_geometry {
+ public:
+  ClosedEllipse(V c, double a, double b, V d, ZRV2_solve_state* s, ZRV2_manager_globals* k)
+      : ZRV2_geometry(PARAMETRIC, nullptr, s, k, 1), c_(c), d_(d), a_(a), b_(b) {}
+  void evaluate(double u, V* p, V* d1, V* d2, int, int) override {
+    const V m(-d_.y, d_.x);
+    const double cu = std::cos(u), su = std::sin(u);
+    if (p != nullptr) *p = V(c_.x + a_ * cu * d_.x + b_ * su * m.x, c_.y + a_ * cu * d_.y + b_ * su * m.y);
+    if (d1 != nullptr) *d1 = V(-a_ * su * d_.x + b_ * cu * m.x, -a_ * su * d_.y + b_ * cu * m.y);
+    if (d2 != nullptr) *d2 = V(-a_ * cu * d_.x - b_ * su * m.x, -a_ * cu * d_.y - b_ * su * m.y);
+  }
+  bool limits(double& hi, double& lo) override {
+    hi = kTwoPi;
+    lo = 0.0;
+    return false;
+  }
+  bool has_bounds() override { return false; }
+  double period() override { return kTwoPi; }
+  double parameter_tolerance() override { return 1e-13; }
+  int limit_handler(ZRV2_SI_bound_handler** out) override {
+    if (out != nullptr) *out = nullptr;
+    return 0;
+  }
+
+ private:
+  V c_, d_;
+  double a_, b_;
+};
+
+class CurvePlacementTest : public ResolveFixture {
+ protected:
+  // Ellipse about c with radii a (along dir) and b.
+  CurvePlacementTest() { state.size_tolerance = 1e-11; }
+  std::unique_ptr<ClosedEllipse> ellipse(V c = V(0.0, 0.0), double a = 2.0, double b = 1.0, V dir = V(1.0, 0.0)) {
+    return std::make_unique<ClosedEllipse>(c, a, b, dir, &state, ctx());
+  }
+  // DISTANCE data with a help point on `curve` at parameter t (the start of the solves).
+  std::unique_ptr<ZRV2_one_dimension_point> on_curve(ZRV2_geometry* curve, ZRV2_geometry* other, double t,
+                                                     int half_space = 0) {
+    auto d = std::make_unique<ZRV2_one_dimension_point>(nullptr, nullptr, DISTANCE, ctx(), curve, 0, other);
+    d->set_help_parameter_on(curve, t);
+    if (half_space != 0) d->set_alignment_attribute(half_space, 1, 0);
+    return d;
+  }
+  static double help(ZRV2_dimension_data* d, ZRV2_geometry* curve) {
+    double t = -99.0;
+    d->help_parameter_on(curve, &t);
+    return t;
+  }
+  static V on_ellipse(double u, double a = 2.0, double b = 1.0) { return V(a * std::cos(u), b * std::sin(u)); }
+  static double ellipse_residual(const V& p, double a = 2.0, double b = 1.0) {
+    return p.x * p.x / (a * a) + p.y * p.y / (b * b) - 1.0;
+  }
+};
+
+// ---- helpers ----
+
+TEST_F(CurvePlacementTest, CircleCircleIntersectionCases) {
+  struct Case {
+    V c1;
+    double r1;
+    V c2;
+    double r2;
+    int count;
+    V first;
+  };
+  const double tol = 1e-6;
+  const Case cases[] = {
+      {V(0, 0), 1.0, V(0, 0), 1.0, -1, V(0, 0)},                           // coincident
+      {V(1, 1), 0.0, V(1, 1), 0.0, 1, V(1, 1)},                            // two points at one place
+      {V(0, 0), 1.0, V(3, 0), 2.0, 1, V(1, 0)},                            // touching outside
+      {V(0, 0), 5.0, V(1, 0), 1.0, 0, V(0, 0)},                            // small inside large
+      {V(0, 0), 1.0, V(5, 0), 1.0, 0, V(0, 0)},                            // apart
+      {V(0, 0), 2.0, V(2, 0), 2.0, 2, V(1, -std::sqrt(3.0))},              // crossing
+      {V(0, 0), -2.0, V(2, 0), 2.0, 2, V(1, -std::sqrt(3.0))},             // radii taken absolute
+  };
+  for (const Case& c : cases) {
+    V p1, p2;
+    EXPECT_EQ(zrv2_circle_circle_intersection(c.c1, c.r1, c.c2, c.r2, p1, p2, tol), c.count);
+    if (c.count > 0) expect_near(p1, c.first.x, c.first.y, 1e-9);
+  }
+  // The larger circle comes first whatever the argument order: the touching point lies at its radius.
+  V p1, p2;
+  ASSERT_EQ(zrv2_circle_circle_intersection(V(3, 0), 2.0, V(0, 0), 1.0, p1, p2, tol), 1);
+  expect_near(p1, 1.0, 0.0);
+}
+
+TEST_F(CurvePlacementTest, CircleTangentPointsFromAnOutsidePoint) {
+  V a, b;
+  EXPECT_EQ(zrv2_circle_tangent_points(V(0, 0), 1.0, V(2, 0), a, b, 1e-15, 1e-9), 2);
+  // Touching points at 60 degrees: their radius is perpendicular to the tangent through X.
+  for (const V& p : {a, b}) {
+    EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-12);
+    EXPECT_NEAR(p.x * (2.0 - p.x) + p.y * (0.0 - p.y), 0.0, 1e-12);
+  }
+  EXPECT_NEAR(a.y, -b.y, 1e-12);
+  EXPECT_EQ(zrv2_circle_tangent_points(V(0, 0), 1.0, V(0.5, 0), a, b, 1e-15, 1e-9), 0);
+  EXPECT_EQ(zrv2_circle_tangent_points(V(0, 0), 1.0, V(1, 0), a, b, 1e-15, 1e-9), 1);
+  expect_near(a, 1.0, 0.0);
+  EXPECT_EQ(zrv2_circle_tangent_points(V(3, 4), 0.0, V(1, 0), a, b, 1e-15, 1e-9), 1);
+  expect_near(b, 3.0, 4.0);
+}
+
+TEST_F(CurvePlacementTest, OffsetPointCheckGradesTheMiss) {
+  auto e = ellipse();
+  const double sigma = state.size_tolerance;
+  const double lambda = lin();
+  ASSERT_GT(lambda, sigma);
+  // The offset point at u = 0, offset 0.5 outward (perp of the tangent (0, 1) is (1, 0)): (2.5, 0).
+  struct Case {
+    double miss;
+    int grade;
+  };
+  for (const Case& c : {Case{0.5 * sigma, 2}, Case{0.5 * lambda, 1}, Case{2.0 * lambda, 0}}) {
+    EXPECT_EQ(zrv2_offset_point_check(e.get(), 0.0, 2, 0.5, V(0.0, 0.0), 2.5 + c.miss), c.grade) << c.miss;
+  }
+}
+
+TEST_F(CurvePlacementTest, PointDistanceProblemTolerancesScaleWithTheDistance) {
+  auto e = ellipse();
+  const double sigma = state.size_tolerance;
+  const double lambda = lin();
+  ZRV2_pp_ppa_data zero(e.get(), V(0, 0), V(0, 0), 0.0, 0.0);
+  EXPECT_DOUBLE_EQ(zero.convergence_tolerance(), sigma * sigma);
+  EXPECT_DOUBLE_EQ(zero.acceptance_tolerance(), lambda * lambda);
+  ZRV2_pp_ppa_data far(e.get(), V(0, 0), V(0, 0), 1000.0, 0.0);
+  EXPECT_DOUBLE_EQ(far.acceptance_tolerance(), 2000.0 * lambda);
+  // Strict comparison: a residual exactly at the tolerance is not converged.
+  EXPECT_EQ(far.is_acceptable(2000.0 * lambda), 0);
+  EXPECT_EQ(far.is_acceptable(1999.0 * lambda), 1);
+}
+
+// ---- two-constraint resolvers ----
+
+TEST_F(CurvePlacementTest, PointAtADistanceFromAPointAndOnAnEllipse) {
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  auto a = point(3.0, 2.0);
+  auto data = on_curve(e.get(), a.get(), 0.7);
+  ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.5, nullptr);
+  ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(r1.place_point_point_curve(&r2, 0, t), 2);
+  const V p = moved(t, 3.0, 2.0);
+  // x^2 + y^2 = 2.25 on x^2/4 + y^2 = 1: the first-quadrant root from the start.
+  EXPECT_NEAR(p.x, std::sqrt(5.0 / 3.0), 1e-7);
+  EXPECT_NEAR(p.y, std::sqrt(2.25 - 5.0 / 3.0), 1e-7);
+  const double u = help(data.get(), e.get());
+  expect_near(on_ellipse(u), p.x, p.y, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, PointAtAnOffsetFromAnEllipseWithARigidPartner) {
+  // Two moved points of one body: A1 at distance 1 from Q, A2 on the ellipse's offset 0.5 outward.
+  auto e = ellipse();
+  auto q = point(0.0, 3.0);
+  auto a1 = point(5.0, 1.0);
+  auto a2 = point(5.0, 0.0);
+  auto data = on_curve(e.get(), a2.get(), 1.4);
+  ZRV2_resolve_record r1(a1.get(), q.get(), nullptr, 1, 1.0, nullptr);
+  ZRV2_resolve_record r2(a2.get(), e.get(), data.get(), 1, 0.5, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_GT(r1.place_point_point_curve(&r2, 0, t), 0);
+  const V p1 = moved(t, 5.0, 1.0);
+  const V p2 = moved(t, 5.0, 0.0);
+  EXPECT_NEAR(std::hypot(p1.x, p1.y - 3.0), 1.0, 1e-7);
+  const double u = help(data.get(), e.get());
+  const V c = on_ellipse(u);
+  const V d(-2.0 * std::sin(u), std::cos(u));
+  const double s = std::hypot(d.x, d.y);
+  expect_near(p2, c.x + 0.5 * d.y / s, c.y - 0.5 * d.x / s, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, NoPointAtTheDistanceLeavesEverythingUnchanged) {
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  auto a = point(3.0, 2.0);
+  auto data = on_curve(e.get(), a.get(), 0.7);
+  ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 5.0, nullptr);  // beyond the major radius
+  ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(r1.place_point_point_curve(&r2, 0, t), 0);
+  expect_near(moved(t, 3.0, 2.0), 3.0, 2.0, 0.0);
+  EXPECT_DOUBLE_EQ(help(data.get(), e.get()), 0.7);
+}
+
+TEST_F(CurvePlacementTest, PointOnALineAndOnAnEllipseFollowsTheStart) {
+  auto e = ellipse();
+  auto l = line(0.0, 0.5, 1.0, 0.0);
+  for (const double start : {0.5, 2.6}) {
+    auto a = point(0.0, -3.0);
+    auto data = on_curve(e.get(), a.get(), start);
+    ZRV2_resolve_record r1(a.get(), l.get(), nullptr, 1, 0.0, nullptr);
+    ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r1.place_point_line_curve(&r2, 0, t), 2) << start;
+    const V p = moved(t, 0.0, -3.0);
+    EXPECT_NEAR(p.y, 0.5, 1e-7);
+    EXPECT_NEAR(p.x, (start < 1.5 ? 1.0 : -1.0) * std::sqrt(3.0), 1e-7);
+  }
+}
+
+TEST_F(CurvePlacementTest, LineThroughAPointTangentToAnEllipse) {
+  auto e = ellipse();
+  auto q = point(4.0, 0.0);
+  auto a = line(0.0, 5.0, 1.0, 0.0);
+  auto data = on_curve(e.get(), a.get(), 1.2);
+  ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r1.place_line_point_curve(&r2, 0, t), 2);
+  const V p = moved(t, 0.0, 5.0);
+  const V w = turned(t, 1.0, 0.0);
+  // The tangent at u = pi/3 passes through (4, 0): it touches at (1, sqrt(3)/2).
+  EXPECT_NEAR(help(data.get(), e.get()), std::numbers::pi / 3.0, 1e-7);
+  EXPECT_NEAR(w.x * (0.0 - p.y) - w.y * (4.0 - p.x), 0.0, 1e-7);
+  EXPECT_NEAR(w.x * (std::sqrt(3.0) / 2.0 - p.y) - w.y * (1.0 - p.x), 0.0, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, PointOnTwoCrossingEllipses) {
+  auto e1 = ellipse();
+  auto e2 = ellipse(V(0.0, 0.0), 2.0, 1.0, V(0.0, 1.0));
+  auto a = point(3.0, 3.0);
+  auto d1 = on_curve(e1.get(), a.get(), 0.5);
+  auto d2 = on_curve(e2.get(), a.get(), -1.0);
+  ZRV2_resolve_record r1(a.get(), e1.get(), d1.get(), 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), e2.get(), d2.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r1.place_point_curve_curve(&r2, 0, t), 2);
+  const V p = moved(t, 3.0, 3.0);
+  const double x = 2.0 / std::sqrt(5.0);
+  expect_near(p, x, x, 1e-7);
+  expect_near(on_ellipse(help(d1.get(), e1.get())), x, x, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, CurveMovesByTheInverseOfThePointsPlacement) {
+  // A horizontal chord of length 2 at height 1.066 over x = 0.3: the ellipse has that chord at
+  // y = sqrt(3)/2, so it must move by (0.3, 1.066 - sqrt(3)/2).
+  auto e = ellipse();
+  const double h = std::sqrt(3.0) / 2.0;
+  auto b1 = point(1.3, 1.066);
+  auto b2 = point(-0.7, 1.066);
+  auto d1 = on_curve(e.get(), b1.get(), std::numbers::pi / 3.0 - 0.1);
+  auto d2 = on_curve(e.get(), b2.get(), 2.0 * std::numbers::pi / 3.0 + 0.1);
+  ZRV2_resolve_record r1(e.get(), b1.get(), d1.get(), 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(e.get(), b2.get(), d2.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_GT(r1.place_curve_point_point(&r2, 0, t), 0);
+  expect_near(moved(t, 0.0, 0.0), 0.3, 1.066 - h, 1e-7);
+  // Pure translation: the ellipse keeps its axis.
+  expect_near(turned(t, 1.0, 0.0), 1.0, 0.0, 1e-9);
+}
+
+// ---- one-record placements and enquiries ----
+
+TEST_F(CurvePlacementTest, PointMovedToItsOffsetFromAnEllipse) {
+  auto e = ellipse();
+  auto a = point(0.0, 3.0);
+  auto data = on_curve(e.get(), a.get(), std::numbers::pi / 2.0, ZRV_HALF_SPACE_LEFT);
+  ZRV2_resolve_record r(a.get(), e.get(), data.get(), 1, 0.5, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r.place_point_curve_distance(t), 2);
+  // At u = pi/2 the tangent is (-1, 0); the LEFT offset side gives +0.5 perp(T) = (0, 0.5).
+  expect_near(moved(t, 0.0, 3.0), 0.0, 1.5, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, MeasurePointToEllipseWritesValueDirectionAndParameter) {
+  auto e = ellipse();
+  auto a = point(0.0, 1.5);
+  auto data = on_curve(e.get(), a.get(), std::numbers::pi / 2.0);
+  ZRV2_resolve_record r(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+  ZRV2_measure_result m;
+  m.clear();
+  ASSERT_NE(r.measure_point_curve(m), 0);
+  ASSERT_TRUE(m.has_value());
+  EXPECT_NEAR(std::fabs(m.value()), 0.5, 1e-7);
+  ASSERT_TRUE(m.has_parameter_b());
+  EXPECT_NEAR(m.parameter_b(), std::numbers::pi / 2.0, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, PointPointCurveChiralityFollowsTheHelpPoints) {
+  auto e = ellipse();
+  auto a = point(0.0, 0.0);
+  struct Case {
+    V q;
+    double u;
+    int code;
+  };
+  // The curve's help point at u against the point Q, both seen from A at the origin.
+  const Case cases[] = {
+      {V(3.0, 0.0), 0.0, 4},                      // collinear
+      {V(3.0, 0.0), std::numbers::pi / 2.0, 2},   // counter-clockwise from Q's direction
+      {V(3.0, 0.0), -std::numbers::pi / 2.0, 1},  // clockwise
+  };
+  for (const Case& c : cases) {
+    auto q = point(c.q.x, c.q.y);
+    auto data = on_curve(e.get(), a.get(), c.u);
+    ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.0, nullptr);
+    ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+    EXPECT_EQ(r1.code_point_point_curve(&r2), c.code) << c.u;
+  }
+}
+
+}  // namespace
+}  // namespace resolve_test
