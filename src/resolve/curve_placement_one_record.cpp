@@ -9,6 +9,7 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/curve_math.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/curve_help_parameters.h"
 #include "resolve/curve_placement_support.h"
@@ -153,12 +154,98 @@ int R::place_curve_line_distance(ZRV2_transform_2d& out) {
   if (std::fabs(cross(tan, w)) >= tl.relative || dot(tan, w) <= 0.0) return 0;
   const double k = half_space(data) == ZRV_HALF_SPACE_RIGHT ? 1.0 : -1.0;
   const V through = add(zrv2_resolve::line_point_of(geometry_b), mul(k * value, perp(w)));
-  out.translate(mul(cross(sub(c, through), w), perp(w)));
+  out.translate(mul(-cross(sub(c, through), w), perp(w)));
   write_parameter(data, curve, t);
   return 2;
 }
 
+// Curve A moved (strict: without turning) so that its offset point meets the curve B at the
+// constraint's help parameters.
+int R::place_curve_curve_distance(ZRV2_transform_2d& out) {
+  if (!usable(this)) return 0;
+  ZRV2_geometry* ca = geometry_a;
+  ZRV2_geometry* cb = geometry_b;
+  const zrv2_resolve::tolerances tl = zrv2_resolve::tolerances_of(ca);
+  double ta = 0.0, tb = 0.0;
+  if (side_state(data, ca) == 2 || side_state(data, cb) == 2) {
+    if (data == nullptr || zrv2_help_parameters_between_curves(ta, tb, ca, cb, data, nullptr) == 0) return 0;
+  } else if (stored_parameter(ta, ca, data) == 0 || stored_parameter(tb, cb, data) == 0) {
+    return 0;
+  }
+  V pa, da, pb, db;
+  evaluate(ca, ta, side_state(data, ca), pa, da);
+  evaluate(cb, tb, side_state(data, cb), pb, db);
+  if (!(norm(da) >= tl.relative) || !(norm(db) >= tl.relative)) return 0;
+  const V na = perp(unit_or_x(da));
+  V nb = perp(unit_or_x(db));
+  const bool reversed = explicit_alignment(data) ? !aligned(data) : dot(nb, na) < -tl.angular;
+  if (reversed) nb = mul(-1.0, nb);
+  // Strict entry: the normals must already agree (the turn onto nb is the identity).
+  if (std::fabs(cross(na, nb)) > tl.relative || dot(na, nb) <= 0.0) return 0;
+  double f = half_space(data) == ZRV_HALF_SPACE_RIGHT ? -1.0 : 1.0;
+  if (half_space_usable == 0 && !reversed) f = -f;
+  out.translate(add(sub(pb, pa), mul(f * value, na)));
+  write_parameter(data, ca, ta);
+  write_parameter(data, cb, tb);
+  return 2;
+}
+
+// This angle record turns the line about the curve point at the distance record's help parameter; the
+// distance record then translates the turned line to the curve.
+int R::place_line_curve_distance_and_angle(R* distance, int, ZRV2_transform_2d& out) {
+  if (!usable(this) || !usable(distance)) return 0;
+  ZRV2_geometry* curve = distance->geometry_b;
+  const zrv2_resolve::tolerances tl = zrv2_resolve::tolerances_of(curve);
+  double t = 0.0;
+  if (checked_start(t, curve, distance->data, distance->geometry_a) == 0) return 0;
+  V c, c1;
+  evaluate(curve, t, side_state(distance->data, curve), c, c1);
+  ZRV2_transform_2d turn;
+  rotate_to_angle(turn, &c);
+  ZRV2_geometry* saved = distance->geometry_a;
+  ZRV2_copy_geometry copy(*saved);
+  copy.apply_transform(turn, 0);
+  distance->geometry_a = &copy;
+  ZRV2_transform_2d shift;
+  const int placed = distance->place_line_curve_distance(shift);
+  distance->geometry_a = saved;
+  if (placed == 0) return 0;
+  turn.compose_into(out, tl.angular, tl.relative);
+  shift.compose_into(out, tl.angular, tl.relative);
+  return placed;
+}
+
 // ---- measurements ----
+
+// The offset of A's curve point from B's along A's normal; A and B exchanged when the record's usable
+// flag is clear.
+int R::measure_curve_curve(ZRV2_measure_result& result) {
+  if (!usable(this)) return 0;
+  const bool swap = half_space_usable == 0;
+  ZRV2_geometry* ca = swap ? geometry_b : geometry_a;
+  ZRV2_geometry* cb = swap ? geometry_a : geometry_b;
+  double ta = 0.0, tb = 0.0;
+  int ok = 0;
+  if (side_state(data, ca) == 2 || side_state(data, cb) == 2) {
+    ok = data != nullptr ? zrv2_help_parameters_between_curves(ta, tb, ca, cb, data, nullptr) : 0;
+  } else {
+    ok = stored_parameter(ta, ca, data) != 0 && stored_parameter(tb, cb, data) != 0 ? 1 : 0;
+  }
+  V pa, da, pb, db;
+  evaluate(ca, ta, side_state(data, ca), pa, da);
+  evaluate(cb, tb, side_state(data, cb), pb, db);
+  const V n = perp(unit_or_x(da));
+  const double k = k_of(data);
+  result.set_value(dot(mul(k, sub(pa, pb)), n));
+  if (ok != 0) {
+    result.set_direction(mul(k, n));
+    result.set_parameter_a(ta);
+    result.set_parameter_b(tb);
+    write_parameter(data, ca, ta);
+    write_parameter(data, cb, tb);
+  }
+  return ok;
+}
 
 int R::measure_point_curve(ZRV2_measure_result& result) {
   if (!usable(this)) return 0;

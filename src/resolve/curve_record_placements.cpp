@@ -460,12 +460,6 @@ int R::place_curve_point_point(R* second, int code, ZRV2_transform_2d& out) {
   return result;
 }
 
-// PROVISIONAL: the curve-curve distance placement (normals turned onto each other) is not built; no
-// placement is found.
-int R::place_curve_curve_distance(ZRV2_transform_2d&) { return 0; }
-
-// PROVISIONAL: the line turned to an angle and then translated to its curve distance is not built.
-int R::place_line_curve_distance_and_angle(R*, int, ZRV2_transform_2d&) { return 0; }
 
 // PROVISIONAL: the point-point-ellipse placement (normal feet through the quartic) is not built.
 int R::place_point_point_ellipse(R*, int, ZRV2_transform_2d&) { return 0; }
@@ -477,6 +471,3 @@ int R::translate_curve_distance_nearest(R*, int, ZRV2_transform_2d&) { return 0;
 int R::code_point_point_ellipse(R*) { return -1; }
 
 int R::code_none(R*) { return 0; }
-
-// PROVISIONAL: the curve-curve measurement is not built; the pair is not measured.
-int R::measure_curve_curve(ZRV2_measure_result&) { return 0; }

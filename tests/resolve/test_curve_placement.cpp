@@ -270,7 +270,77 @@ TEST_F(CurvePlacementTest, CurveMovesByTheInverseOfThePointsPlacement) {
   expect_near(turned(t, 1.0, 0.0), 1.0, 0.0, 1e-9);
 }
 
+TEST_F(CurvePlacementTest, LineTangentToTwoEllipses) {
+  auto e1 = ellipse();
+  auto e2 = ellipse(V(6.0, 0.0));
+  auto a = line(0.0, 3.0, 1.0, 0.1);
+  auto d1 = on_curve(e1.get(), a.get(), 1.4);
+  auto d2 = on_curve(e2.get(), a.get(), 1.7);
+  ZRV2_resolve_record r1(a.get(), e1.get(), d1.get(), 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), e2.get(), d2.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r1.place_line_curve_curve(&r2, 0, t), 2);
+  // The common tangent y = 1 touches both at u = pi/2; the line keeps its sense along +x.
+  const V p = moved(t, 0.0, 3.0);
+  const V w = turned(t, 1.0, 0.1);
+  EXPECT_NEAR(w.y, 0.0, 1e-9);
+  EXPECT_GT(w.x, 0.0);
+  EXPECT_NEAR(p.y, 1.0, 1e-7);
+  EXPECT_NEAR(help(d1.get(), e1.get()), std::numbers::pi / 2.0, 1e-6);
+  EXPECT_NEAR(help(d2.get(), e2.get()), std::numbers::pi / 2.0, 1e-6);
+}
+
+TEST_F(CurvePlacementTest, DistanceCircleTouchingTheEllipseIsFoundThroughTheClosestApproach) {
+  // The circle of radius 1 about the centre touches the ellipse at its minor vertices: a double root.
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  auto a = point(1.0, 3.0);
+  auto data = on_curve(e.get(), a.get(), 1.3);
+  ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_GT(r1.place_point_point_curve(&r2, 0, t), 0);
+  expect_near(moved(t, 1.0, 3.0), 0.0, 1.0, 1e-5);
+  EXPECT_NEAR(help(data.get(), e.get()), std::numbers::pi / 2.0, 1e-4);
+}
+
+TEST_F(CurvePlacementTest, TwoMovedLinesThatAreNotParallelAreRefused) {
+  auto e1 = ellipse();
+  auto e2 = ellipse(V(6.0, 0.0));
+  auto a1 = line(0.0, 3.0, 1.0, 0.0);
+  auto a2 = line(0.0, 3.0, 0.0, 1.0);
+  auto d1 = on_curve(e1.get(), a1.get(), 1.4);
+  auto d2 = on_curve(e2.get(), a2.get(), 1.7);
+  ZRV2_resolve_record r1(a1.get(), e1.get(), d1.get(), 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a2.get(), e2.get(), d2.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(r1.place_line_curve_curve(&r2, 0, t), 0);
+  expect_near(moved(t, 0.0, 3.0), 0.0, 3.0, 0.0);
+  EXPECT_DOUBLE_EQ(help(d1.get(), e1.get()), 1.4);
+}
+
 // ---- one-record placements and enquiries ----
+
+TEST_F(CurvePlacementTest, CurveAgainstALineMovesOnlyWhenAlreadyParallel) {
+  auto e = ellipse();
+  auto l = line(3.0, 0.0, 0.0, 1.0);
+  {
+    // At u = 0 the tangent runs along the line: the ellipse moves right to touch x = 3.
+    auto data = on_curve(e.get(), l.get(), 0.0);
+    ZRV2_resolve_record r(e.get(), l.get(), data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r.place_curve_line_distance(t), 2);
+    expect_near(moved(t, 2.0, 0.0), 3.0, 0.0, 1e-9);
+  }
+  {
+    // At u = 1 the tangent is skew to the line: the strict entry refuses and composes nothing.
+    auto data = on_curve(e.get(), l.get(), 1.0);
+    ZRV2_resolve_record r(e.get(), l.get(), data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    EXPECT_EQ(r.place_curve_line_distance(t), 0);
+    expect_near(moved(t, 2.0, 0.0), 2.0, 0.0, 0.0);
+  }
+}
 
 TEST_F(CurvePlacementTest, PointMovedToItsOffsetFromAnEllipse) {
   auto e = ellipse();
