@@ -461,13 +461,9 @@ int R::place_curve_point_point(R* second, int code, ZRV2_transform_2d& out) {
 }
 
 
-// PROVISIONAL: the point-point-ellipse placement (normal feet through the quartic) is not built.
-int R::place_point_point_ellipse(R*, int, ZRV2_transform_2d&) { return 0; }
 
 // PROVISIONAL: the nearest translation of a curve distance is not built.
 int R::translate_curve_distance_nearest(R*, int, ZRV2_transform_2d&) { return 0; }
 
-// PROVISIONAL: the ellipse variant of the point-point chirality is not built; no code.
-int R::code_point_point_ellipse(R*) { return -1; }
 
 int R::code_none(R*) { return 0; }

@@ -6,6 +6,7 @@
 
 #include "geometry/objects/geometry.h"
 #include "geometry/dimensions/help_point_ends.h"
+#include "resolve/curve_problems_ellipse_point.h"
 #include "resolve/curve_problems_placement.h"
 #include "resolve/measure_result.h"
 #include "resolve/resolve_record.h"
@@ -41,6 +42,10 @@ class ClosedEllipse : public ZRV2_geometry {
     if (out != nullptr) *out = nullptr;
     return 0;
   }
+  V& ellipse_center(V& out, int) override { return out = c_; }
+  V& ellipse_direction(V& out, int) override { return out = d_; }
+  double ellipse_major_radius(int) override { return a_; }
+  double ellipse_minor_radius(int) override { return b_; }
 
  private:
   V c_, d_;
@@ -388,6 +393,95 @@ TEST_F(CurvePlacementTest, PointPointCurveChiralityFollowsTheHelpPoints) {
     ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
     EXPECT_EQ(r1.code_point_point_curve(&r2), c.code) << c.u;
   }
+}
+
+// ---- a point from a point and an ellipse ----
+
+TEST_F(CurvePlacementTest, NormalFeetFromPointsAroundAnEllipse) {
+  auto e = ellipse();
+  struct Case {
+    V q;
+    int count;
+  };
+  // Inside the evolute (four normals), outside it (two), on the major axis beyond and inside it.
+  const Case cases[] = {{V(0.3, 0.1), 4}, {V(5.0, 3.0), 2}, {V(3.0, 0.0), 2}, {V(0.5, 0.0), 4}};
+  for (const Case& c : cases) {
+    double feet[4];
+    const int n = zrv2_ellipse_normal_feet(c.q, e.get(), feet);
+    ASSERT_EQ(n, c.count) << c.q.x << " " << c.q.y;
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) {
+        EXPECT_LT(feet[i - 1], feet[i]);
+      }
+      const V p = on_ellipse(feet[i]);
+      const V d(-2.0 * std::sin(feet[i]), std::cos(feet[i]));
+      EXPECT_NEAR((p.x - c.q.x) * d.x + (p.y - c.q.y) * d.y, 0.0, 1e-9) << feet[i];
+    }
+  }
+}
+
+TEST_F(CurvePlacementTest, PointEllipseCodesNameTheArcOfTheHelpParameter) {
+  auto e = ellipse();
+  auto a = point(3.0, 2.0);
+  struct Case {
+    V q;
+    double u;
+    int code;
+  };
+  // From (5, 3) the feet lie near u = 0.3 (nearest) and in the third quadrant; from the centre the
+  // point lies inside the evolute of the long axis.
+  const Case cases[] = {{V(0.0, 0.0), 0.7, 9}, {V(5.0, 3.0), 1.0, 1}, {V(5.0, 3.0), 5.5, 2}};
+  for (const Case& c : cases) {
+    auto q = point(c.q.x, c.q.y);
+    auto data = on_curve(e.get(), a.get(), c.u);
+    ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.0, nullptr);
+    ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+    EXPECT_EQ(r1.code_point_point_ellipse(&r2), c.code) << c.u;
+  }
+}
+
+TEST_F(CurvePlacementTest, PointFromAPointAndAnEllipseStaysOnItsArc) {
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  for (const double start : {0.7, 2.4}) {
+    auto a = point(3.0, 2.0);
+    auto data = on_curve(e.get(), a.get(), start);
+    ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.5, nullptr);
+    ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r1.place_point_point_ellipse(&r2, r1.code_point_point_ellipse(&r2), t), 1) << start;
+    const V p = moved(t, 3.0, 2.0);
+    EXPECT_NEAR(p.x, (start < 1.5 ? 1.0 : -1.0) * std::sqrt(5.0 / 3.0), 1e-7);
+    EXPECT_NEAR(p.y, std::sqrt(2.25 - 5.0 / 3.0), 1e-7);
+    expect_near(on_ellipse(help(data.get(), e.get())), p.x, p.y, 1e-7);
+  }
+}
+
+TEST_F(CurvePlacementTest, PointOnACircleAboutItsCentreMovesRadially) {
+  auto c = ellipse(V(0.0, 0.0), 1.0, 1.0);
+  auto q = point(0.0, 0.0);
+  auto a = point(3.0, 4.0);
+  auto data = on_curve(c.get(), a.get(), 0.5);
+  ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), c.get(), data.get(), 1, 0.0, nullptr);
+  const int code = r1.code_point_point_ellipse(&r2);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r1.place_point_point_ellipse(&r2, code, t), 2);
+  expect_near(moved(t, 3.0, 4.0), 0.6, 0.8, 1e-12);
+  EXPECT_NEAR(help(data.get(), c.get()), std::atan2(0.8, 0.6), 1e-12);
+}
+
+TEST_F(CurvePlacementTest, PointFromAPointTooFarFromTheEllipseIsNotPlaced) {
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  auto a = point(3.0, 2.0);
+  auto data = on_curve(e.get(), a.get(), 0.7);
+  ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 5.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(r1.place_point_point_ellipse(&r2, -1, t), 0);
+  expect_near(moved(t, 3.0, 2.0), 3.0, 2.0, 0.0);
+  EXPECT_DOUBLE_EQ(help(data.get(), e.get()), 0.7);
 }
 
 }  // namespace
