@@ -32,7 +32,10 @@ using R = ZRV2_resolve_record;
 
 namespace {
 
-bool usable(const R* r) { return r != nullptr && r->geometry_a != nullptr && r->geometry_b != nullptr; }
+// A record that can be placed from: both geometries present and a finite value.
+bool usable(const R* r) {
+  return r != nullptr && r->geometry_a != nullptr && r->geometry_b != nullptr && std::isfinite(r->value);
+}
 
 V unit_or_x(const V& v) {
   const double n = norm(v);

@@ -250,7 +250,7 @@ int R::code_point_point_ellipse(R* second) {
 
 int R::place_point_point_ellipse(R* second, int mode, ZRV2_transform_2d& out) {
   if (geometry_a == nullptr || geometry_b == nullptr || second == nullptr || second->geometry_b == nullptr ||
-      second->geometry_a == nullptr)
+      second->geometry_a == nullptr || !std::isfinite(value) || !std::isfinite(second->value))
     return 0;
   ZRV2_geometry* e = second->geometry_b;
   const Tolerances tl = tolerances_of(e);

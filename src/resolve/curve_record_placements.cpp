@@ -42,7 +42,10 @@ V unit_or_x(const V& v) {
   return n > 0.0 && std::isfinite(n) ? V(v.x / n, v.y / n) : V(1.0, 0.0);
 }
 
-bool usable(const R* r) { return r != nullptr && r->geometry_a != nullptr && r->geometry_b != nullptr; }
+// A record that can be placed from: both geometries present and a finite value.
+bool usable(const R* r) {
+  return r != nullptr && r->geometry_a != nullptr && r->geometry_b != nullptr && std::isfinite(r->value);
+}
 
 // Rotation about p turning the unit direction w into the unit direction k, composed into out.
 void turn_about(ZRV2_transform_2d& out, const V& p, const V& w, const V& k, const zrv2_resolve::tolerances& tl) {

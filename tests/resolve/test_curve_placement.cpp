@@ -395,6 +395,34 @@ TEST_F(CurvePlacementTest, PointPointCurveChiralityFollowsTheHelpPoints) {
   }
 }
 
+TEST_F(CurvePlacementTest, BadRecordsPlaceNothing) {
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  auto l = line(0.0, 0.5, 1.0, 0.0);
+  auto a = point(3.0, 2.0);
+  auto data = on_curve(e.get(), a.get(), 0.7);
+  const double nan = std::nan("");
+  ZRV2_resolve_record point_nan(a.get(), q.get(), nullptr, 1, nan, nullptr);
+  ZRV2_resolve_record line_rec(a.get(), l.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record curve_nan(a.get(), e.get(), data.get(), 1, nan, nullptr);
+  ZRV2_resolve_record curve_ok(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+  ZRV2_resolve_record no_b(a.get(), nullptr, data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(point_nan.place_point_point_curve(&curve_ok, 0, t), 0);
+  EXPECT_EQ(point_nan.place_point_point_ellipse(&curve_ok, -1, t), 0);
+  EXPECT_EQ(line_rec.place_point_line_curve(&curve_nan, 0, t), 0);
+  EXPECT_EQ(curve_ok.place_point_curve_curve(&no_b, 0, t), 0);
+  EXPECT_EQ(curve_ok.place_point_curve_curve(nullptr, 0, t), 0);
+  EXPECT_EQ(curve_nan.place_point_curve_distance(t), 0);
+  EXPECT_EQ(no_b.place_point_curve_distance(t), 0);
+  ZRV2_measure_result m;
+  m.clear();
+  EXPECT_EQ(no_b.measure_point_curve(m), 0);
+  EXPECT_FALSE(m.has_value());
+  expect_near(moved(t, 3.0, 2.0), 3.0, 2.0, 0.0);
+  EXPECT_DOUBLE_EQ(help(data.get(), e.get()), 0.7);
+}
+
 // ---- a point from a point and an ellipse ----
 
 TEST_F(CurvePlacementTest, NormalFeetFromPointsAroundAnEllipse) {
