@@ -12,6 +12,8 @@
 #include "foundation/newton/newtraph_2d.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/curve_math.h"
+#include "geometry/curves/curve_measure.h"
+#include "geometry/curves/ellipse.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/curve_help_parameters.h"
@@ -50,6 +52,30 @@ bool usable(const R* r) {
 // Rotation about p turning the unit direction w into the unit direction k, composed into out.
 void turn_about(ZRV2_transform_2d& out, const V& p, const V& w, const V& k, const zrv2_resolve::tolerances& tl) {
   out.rotate_about(p, cross(k, w), dot(w, k), tl.linear, tl.angular, tl.relative);
+}
+
+// The end of a bounded curve that lies within lambda of the line (P, w): the upper end unless the lower
+// one also does and its parameter is at least as near the start. False for unbounded curves.
+bool on_line_end(ZRV2_geometry* curve, const V& p, const V& w, double start, const zrv2_resolve::tolerances& tl,
+                 double& t) {
+  double hi = 0.0, lo = 0.0;
+  if (!curve->limits(hi, lo)) return false;
+  auto miss = [&](double x) {
+    V c, c1;
+    curve->evaluate(x, &c, &c1, nullptr, 1, 2);
+    return std::fabs(cross(sub(c, p), w));
+  };
+  const bool upper = miss(hi) < tl.linear;
+  const bool lower = miss(lo) < tl.linear;
+  if (upper && !(lower && std::fabs(lo - start) <= std::fabs(hi - start))) {
+    t = hi;
+    return true;
+  }
+  if (lower) {
+    t = lo;
+    return true;
+  }
+  return false;
 }
 
 // Point-point-curve: the turning-point re-measure of step 3 and step 6.
@@ -182,8 +208,9 @@ int R::place_line_point_curve(R* second, int code, ZRV2_transform_2d& out) {
   const V q = ref_point(geometry_b);
   const int side = side_state(second->data, curve);
   double start = 0.0;
-  if (checked_start(start, curve, second->data, a2) == 0 && second_start(start, curve, second->data, a2) == 0)
-    return 0;
+  const int started = curve->kind() == ELLIPSE ? checked_start(start, curve, second->data, a2)
+                                               : second_start(start, curve, second->data, a2);
+  if (started == 0) return 0;
 
   ZRV2_ll_ppa_data problem(curve, q, c, dc);
   double t = start;
@@ -196,6 +223,29 @@ int R::place_line_point_curve(R* second, int code, ZRV2_transform_2d& out) {
       if (checked_start(again, curve, second->data, a2) != 0) {
         t = again;
         solved = solve_1d(engine, curve, t, again, 0);
+      }
+    }
+    // A tangent through the point itself: on a straight stretch every parameter between the root and
+    // the foot of Q is a root; the foot is taken.
+    if (std::fabs(c + dc) < tl.size && (solved != 0 || problem.relaxed() == 0)) {
+      V foot;
+      double tp = t;
+      const bool projected = zrv2_project_point_to_curve(q, t, curve, &foot, &tp, nullptr);
+      const double gap = norm(sub(foot, q));
+      if (solved != 0 && projected && gap < tl.linear) {
+        static constexpr double kFractions[4] = {0.1794529564253, 0.4535479843895, 0.7697123512145, 0.8913124436132};
+        bool straight = true;
+        for (double fr : kFractions) {
+          double f = 0.0, df = 0.0;
+          if (problem.evaluate(f, df, t + fr * (tp - t)) == 0 || !(std::fabs(f) < tl.linear)) straight = false;
+        }
+        if (straight) {
+          problem.mark_relaxed(tp);
+          t = tp;
+        }
+      } else if (solved == 0 && projected && gap < tl.size) {
+        problem.mark_relaxed(tp);
+        t = tp;
       }
     }
     if (solved == 0 && problem.relaxed() == 0) return 0;
@@ -253,7 +303,14 @@ int R::place_point_line_curve(R* second, int, ZRV2_transform_2d& out) {
   const V d = sub(ref_point(geometry_a), pa2);
   const int side = side_state(second->data, curve);
   double start = 0.0;
-  if (second_start(start, curve, second->data, a2) == 0) return 0;
+  if ((second->data == nullptr || second->data->has_help_point_on(curve) == 0) && curve->kind() == ELLIPSE &&
+      curve->min_end_extension() == nullptr && curve->max_end_extension() == nullptr && a2->kind() == POINT) {
+    V centre;
+    curve->ellipse_center(centre, 1);
+    start = ZRV2_ellipse::angle_of_point(curve, sub(pa2, centre));
+  } else if (second_start(start, curve, second->data, a2) == 0) {
+    return 0;
+  }
 
   ZRV2_pp_lpa_data problem(curve, p, w, d, d1, d2);
   double t = start;
@@ -285,6 +342,11 @@ int R::place_point_line_curve(R* second, int, ZRV2_transform_2d& out) {
       double f = 0.0, df = 0.0;
       problem.evaluate(f, df, t);
       result = std::fabs(f) < tl.size ? 2 : 1;
+    } else if (std::fabs(d1) < tl.size && std::fabs(d2) < tl.size && on_line_end(curve, p, w, start, tl, t)) {
+      // The line meets the bounded curve at an end only.
+      V c, c1;
+      evaluate(curve, t, side, c, c1);
+      result = std::fabs(cross(sub(c, p), w)) < tl.size ? 2 : 1;
     } else {
       return 0;
     }

@@ -52,6 +52,32 @@ class ClosedEllipse : public ZRV2_geometry {
   double a_, b_;
 };
 
+// A straight parametric curve p + t d, unbounded.
+class StraightCurve : public ZRV2_geometry {
+ public:
+  StraightCurve(V p, V d, ZRV2_solve_state* s, ZRV2_manager_globals* k)
+      : ZRV2_geometry(PARAMETRIC, nullptr, s, k, 1), p_(p), d_(d) {}
+  void evaluate(double t, V* p, V* d1, V* d2, int, int) override {
+    if (p != nullptr) *p = V(p_.x + t * d_.x, p_.y + t * d_.y);
+    if (d1 != nullptr) *d1 = d_;
+    if (d2 != nullptr) *d2 = V(0.0, 0.0);
+  }
+  bool limits(double& hi, double& lo) override {
+    hi = 1e6;
+    lo = -1e6;
+    return false;
+  }
+  bool has_bounds() override { return false; }
+  double parameter_tolerance() override { return 1e-13; }
+  int limit_handler(ZRV2_SI_bound_handler** out) override {
+    if (out != nullptr) *out = nullptr;
+    return 0;
+  }
+
+ private:
+  V p_, d_;
+};
+
 class CurvePlacementTest : public ResolveFixture {
  protected:
   // Ellipse about c with radii a (along dir) and b.
@@ -239,6 +265,22 @@ TEST_F(CurvePlacementTest, LineThroughAPointTangentToAnEllipse) {
   EXPECT_NEAR(help(data.get(), e.get()), std::numbers::pi / 3.0, 1e-7);
   EXPECT_NEAR(w.x * (0.0 - p.y) - w.y * (4.0 - p.x), 0.0, 1e-7);
   EXPECT_NEAR(w.x * (std::sqrt(3.0) / 2.0 - p.y) - w.y * (1.0 - p.x), 0.0, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, LineThroughAPointOnAStraightCurveTakesTheFootOfThePoint) {
+  StraightCurve curve(V(0.0, 0.0), V(1.0, 0.0), &state, ctx());
+  auto q = point(3.0, 0.0);
+  auto a = line(0.0, 5.0, 1.0, 0.2);
+  auto data = on_curve(&curve, a.get(), 1.0);
+  ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), &curve, data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_GT(r1.place_line_point_curve(&r2, 0, t), 0);
+  const V p = moved(t, 0.0, 5.0);
+  const V w = turned(t, 1.0, 0.2);
+  EXPECT_NEAR(p.y, 0.0, 1e-9);
+  EXPECT_NEAR(w.y, 0.0, 1e-9);
+  EXPECT_NEAR(help(data.get(), &curve), 3.0, 1e-7);
 }
 
 TEST_F(CurvePlacementTest, PointOnTwoCrossingEllipses) {
