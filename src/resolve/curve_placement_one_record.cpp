@@ -314,8 +314,7 @@ int R::measure_curve_point(ZRV2_measure_result& result) {
   V c, c1;
   evaluate(curve, t, side_state(data, curve), c, c1);
   const V tan = unit_or_x(c1);
-  // PROVISIONAL: offset curves over an ellipse base are not told apart here; the offset runs as the curve.
-  const double e = k_of(data);
+  const double e = zrv2_offset_runs_reversed(curve, t) != 0 ? -k_of(data) : k_of(data);
   result.set_value(cross(mul(e, sub(zrv2_resolve::reference_point_of(geometry_b), c)), tan));
   if (ok != 0) {
     result.set_direction(mul(-e, perp(tan)));
@@ -340,10 +339,7 @@ int R::code_point_point_curve(R* second) {
     h2 = zrv2_resolve::reference_point_of(second->geometry_b);
   else
     second->data->help_point_position_on(h2, second->geometry_b);
-  const V a = zrv2_resolve::reference_point_of(geometry_a);
-  const double c = cross(unit_or_x(sub(h1, a)), unit_or_x(sub(h2, a)));
-  if (std::fabs(c) < tl.angular) return 4;
-  return c >= tl.angular ? 2 : 1;
+  return zrv2_three_point_chirality(h1, h2, zrv2_resolve::reference_point_of(geometry_a), tl.angular);
 }
 
 // 2 when the curve tangent at the measured help parameter runs against the line, else 1.

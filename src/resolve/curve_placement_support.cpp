@@ -7,6 +7,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/curve_help_parameters.h"
+#include "zrv/zrv_enums.h"
 
 namespace zrv2_curve_placement {
 
@@ -72,3 +73,35 @@ void write_parameter(ZRV2_dimension_data* data, ZRV2_geometry* curve, double t) 
 }
 
 }  // namespace zrv2_curve_placement
+
+int zrv2_three_point_chirality(const zrv2_curves::V& p1, const zrv2_curves::V& p2, const zrv2_curves::V& centre,
+                               double tol) {
+  auto unit_or_x = [](const zrv2_curves::V& v) {
+    const double n = zrv2_curves::norm(v);
+    return n > 0.0 && std::isfinite(n) ? zrv2_curves::V(v.x / n, v.y / n) : zrv2_curves::V(1.0, 0.0);
+  };
+  const double c = zrv2_curves::cross(unit_or_x(zrv2_curves::sub(p1, centre)), unit_or_x(zrv2_curves::sub(p2, centre)));
+  if (std::fabs(c) < tol) return 4;
+  return c >= tol ? 2 : 1;
+}
+
+int zrv2_offset_runs_reversed(ZRV2_geometry* curve, double t) {
+  if (curve == nullptr) return 0;
+  ZRV2_geometry* base = curve->base_curve();
+  if (base == nullptr || base == curve || base->kind() != ELLIPSE) return 0;
+  zrv2_curves::V d_curve, d_base;
+  curve->evaluate(t, nullptr, &d_curve, nullptr, 1, 2);
+  base->evaluate(t, nullptr, &d_base, nullptr, 1, 2);
+  const double lin = zrv2_curves::tolerances_of(curve).lin;
+  return zrv2_curves::dot(d_curve, d_base) < -lin * lin ? 1 : 0;
+}
+
+int zrv2_same_parameter_range(ZRV2_geometry* first, ZRV2_geometry* second) {
+  if (first == nullptr || second == nullptr) return -1;
+  double hi1 = 0.0, lo1 = 0.0, hi2 = 0.0, lo2 = 0.0;
+  const bool b1 = first->limits(hi1, lo1);
+  const bool b2 = second->limits(hi2, lo2);
+  if (!b1 || !b2) return -1;
+  const double tol = first->parameter_tolerance();
+  return std::fabs(hi1 - hi2) <= tol && std::fabs(lo1 - lo2) <= tol ? 0 : -1;
+}

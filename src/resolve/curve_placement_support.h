@@ -40,3 +40,15 @@ bool offset_point(ZRV2_geometry* curve, double t, int side, double d, ZRV2_vecto
 void write_parameter(ZRV2_dimension_data* data, ZRV2_geometry* curve, double t);
 
 }  // namespace zrv2_curve_placement
+
+// Side and chirality helpers of the enquiries on curves.
+// 4 when the directions from the centre to p1 and to p2 are collinear within tol, 2 when p2 lies
+// counter-clockwise of p1 (cross product at least tol), else 1.
+int zrv2_three_point_chirality(const ZRV2_vector_2d& p1, const ZRV2_vector_2d& p2, const ZRV2_vector_2d& centre,
+                               double tol);
+// 1 when the curve is an offset of an ellipse (other than itself) whose derivative at t runs against
+// the curve's (dot product below -lambda^2), else 0.
+int zrv2_offset_runs_reversed(ZRV2_geometry* curve, double t);
+// 0 when both curves are bounded alike and their limits agree within the first curve's parameter
+// tolerance, else -1.
+int zrv2_same_parameter_range(ZRV2_geometry* first, ZRV2_geometry* second);

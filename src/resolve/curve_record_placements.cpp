@@ -14,6 +14,7 @@
 #include "geometry/curves/curve_math.h"
 #include "geometry/curves/curve_measure.h"
 #include "geometry/curves/ellipse.h"
+#include "geometry/curves/end_extension.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/curve_help_parameters.h"
@@ -76,6 +77,36 @@ bool on_line_end(ZRV2_geometry* curve, const V& p, const V& w, double start, con
     return true;
   }
   return false;
+}
+
+// Of the four pairs of ends of two bounded curves (end extensions suspended), those whose points lie
+// within lambda of each other; the pair nearest the reference parameters is taken. 2 within sigma, 1
+// within lambda, 0 when no pair meets or a curve is not bounded.
+int meeting_ends(ZRV2_geometry* c1, ZRV2_geometry* c2, double ru, double rv, const zrv2_resolve::tolerances& tl,
+                 double& u, double& v) {
+  ZRV2_end_extension_guard g1(c1);
+  ZRV2_end_extension_guard g2(c2);
+  double hi1 = 0.0, lo1 = 0.0, hi2 = 0.0, lo2 = 0.0;
+  if (!c1->limits(hi1, lo1) || !c2->limits(hi2, lo2)) return 0;
+  int result = 0;
+  double best = 0.0;
+  for (double a : {lo1, hi1}) {
+    for (double b : {lo2, hi2}) {
+      V p1, p2;
+      c1->evaluate(a, &p1, nullptr, nullptr, 1, 2);
+      c2->evaluate(b, &p2, nullptr, nullptr, 1, 2);
+      const double gap = norm(sub(p1, p2));
+      if (!(gap < tl.linear)) continue;
+      const double score = (a - ru) * (a - ru) + (b - rv) * (b - rv);
+      if (result == 0 || score < best) {
+        best = score;
+        u = a;
+        v = b;
+        result = gap < tl.size ? 2 : 1;
+      }
+    }
+  }
+  return result;
 }
 
 // Point-point-curve: the turning-point re-measure of step 3 and step 6.
@@ -415,7 +446,13 @@ int R::place_point_curve_curve(R* second, int, ZRV2_transform_2d& out) {
     } else if (solved != 0) {
       result = 2;
     } else {
-      return 0;
+      // Last resort for two curves meeting at their ends.
+      double ru = 0.0, rv = 0.0;
+      if (!(std::fabs(d1) < tl.size && std::fabs(d2) < tl.size && norm(d) < tl.size) ||
+          second_start(ru, c1, data, geometry_a) == 0 || second_start(rv, c2, second->data, second->geometry_a) == 0)
+        return 0;
+      result = meeting_ends(c1, c2, ru, rv, tl, u, v);
+      if (result == 0) return 0;
     }
   }
   V moved;

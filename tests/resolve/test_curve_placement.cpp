@@ -6,6 +6,7 @@
 
 #include "geometry/objects/geometry.h"
 #include "geometry/dimensions/help_point_ends.h"
+#include "resolve/curve_placement_support.h"
 #include "resolve/curve_problems_ellipse_point.h"
 #include "resolve/curve_problems_placement.h"
 #include "resolve/measure_result.h"
@@ -63,19 +64,28 @@ class StraightCurve : public ZRV2_geometry {
     if (d2 != nullptr) *d2 = V(0.0, 0.0);
   }
   bool limits(double& hi, double& lo) override {
-    hi = 1e6;
-    lo = -1e6;
-    return false;
+    hi = hi_;
+    lo = lo_;
+    return bounded_;
   }
-  bool has_bounds() override { return false; }
+  bool has_bounds() override { return bounded_; }
   double parameter_tolerance() override { return 1e-13; }
   int limit_handler(ZRV2_SI_bound_handler** out) override {
     if (out != nullptr) *out = nullptr;
     return 0;
   }
+  StraightCurve& bounded(double lo, double hi) {
+    bounded_ = true;
+    lo_ = lo;
+    hi_ = hi;
+    return *this;
+  }
 
  private:
   V p_, d_;
+  bool bounded_ = false;
+  double lo_ = -1e6;
+  double hi_ = 1e6;
 };
 
 class CurvePlacementTest : public ResolveFixture {
@@ -179,6 +189,27 @@ TEST_F(CurvePlacementTest, PointDistanceProblemTolerancesScaleWithTheDistance) {
   // Strict comparison: a residual exactly at the tolerance is not converged.
   EXPECT_EQ(far.is_acceptable(2000.0 * lambda), 0);
   EXPECT_EQ(far.is_acceptable(1999.0 * lambda), 1);
+}
+
+TEST_F(CurvePlacementTest, ThreePointChiralityAndParameterRanges) {
+  struct Case {
+    V p1, p2;
+    int code;
+  };
+  const Case cases[] = {{V(1, 0), V(2, 0), 4}, {V(1, 0), V(-3, 0), 4}, {V(1, 0), V(0, 1), 2}, {V(1, 0), V(0, -1), 1}};
+  for (const Case& c : cases) EXPECT_EQ(zrv2_three_point_chirality(c.p1, c.p2, V(0, 0), 1e-9), c.code);
+
+  StraightCurve a(V(0, 0), V(1, 0), &state, ctx());
+  StraightCurve b(V(5, 5), V(0, 1), &state, ctx());
+  EXPECT_EQ(zrv2_same_parameter_range(&a, &b), -1);  // unbounded
+  a.bounded(0.0, 2.0);
+  EXPECT_EQ(zrv2_same_parameter_range(&a, &b), -1);  // bounded differently
+  b.bounded(0.0, 2.0);
+  EXPECT_EQ(zrv2_same_parameter_range(&a, &b), 0);
+  b.bounded(0.0, 2.5);
+  EXPECT_EQ(zrv2_same_parameter_range(&a, &b), -1);
+  // A curve that is not an offset never runs reversed.
+  EXPECT_EQ(zrv2_offset_runs_reversed(&a, 1.0), 0);
 }
 
 // ---- two-constraint resolvers ----
