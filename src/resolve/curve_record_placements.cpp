@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "foundation/newton/bound_status.h"
 #include "foundation/newton/newtraph_1d.h"
 #include "foundation/newton/newtraph_2d.h"
 #include "foundation/values/transform_2d.h"
@@ -16,6 +17,7 @@
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/end_extension.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/point_line_circle.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/curve_help_parameters.h"
 #include "resolve/curve_placement_support.h"
@@ -564,8 +566,44 @@ int R::place_curve_point_point(R* second, int code, ZRV2_transform_2d& out) {
 
 
 
-// PROVISIONAL: the nearest translation of a curve distance is not built.
-int R::translate_curve_distance_nearest(R*, int, ZRV2_transform_2d&) { return 0; }
+// This record's A translated onto the curve's offset at the foot of the point that the second record
+// asks for (its B shifted by the offset between the two moved geometries).
+int R::translate_curve_distance_nearest(R* second, int, ZRV2_transform_2d& out) {
+  if (!usable(this) || !usable(second)) return 0;
+  ZRV2_geometry* curve = geometry_b;
+  const V pa = ref_point(geometry_a);
+  const V target = add(ref_point(second->geometry_b), sub(pa, ref_point(second->geometry_a)));
+  const auto temp = ZRV2_point::construct_at(target, curve->solve_state, curve->context);
+  const bool on_curve = data != nullptr && data->has_help_point_on(curve) != 0;
+  double t0 = 0.0;
+  const int found = on_curve || temp == nullptr ? checked_start(t0, curve, data, geometry_a)
+                    : data != nullptr && zrv2_measure_with_help_points(t0, curve, data, temp.get()) != 0
+                        ? 1
+                        : checked_start(t0, curve, data, geometry_a);
+  if (found == 0) return 0;
+  V foot;
+  double t = t0;
+  ZRV2_bound_status status;
+  if (!zrv2_project_point_to_curve(target, t0, curve, &foot, &t, &status)) {
+    double hi = 0.0, lo = 0.0;
+    if (status.code == ZRV2_NR_LOWER_1 || status.code == ZRV2_NR_UPPER_1) {
+      curve->limits(hi, lo);
+      const double step = 1e-05 * (hi - lo);
+      t = curve->normalise_parameter(status.parameter_for(curve) + (status.code == ZRV2_NR_LOWER_1 ? step : -step));
+    } else {
+      // An ellipse with a help point measures the parameter from the target instead.
+      const bool measured = curve->kind() == ELLIPSE && on_curve && temp != nullptr &&
+                            zrv2_measure_with_help_points(t, curve, data, temp.get()) != 0;
+      if (!measured) return 0;
+    }
+  }
+  const double x = half_space(data) == ZRV_HALF_SPACE_LEFT ? value : -value;
+  V moved;
+  if (!offset_point(curve, t, side_state(data, curve), x, moved)) return 0;
+  write_parameter(data, curve, t);
+  out.translate(sub(moved, pa));
+  return 2;
+}
 
 
 int R::code_none(R*) { return 0; }

@@ -431,6 +431,20 @@ TEST_F(CurvePlacementTest, PointMovedToItsOffsetFromAnEllipse) {
   expect_near(moved(t, 0.0, 3.0), 0.0, 1.5, 1e-7);
 }
 
+TEST_F(CurvePlacementTest, OffsetRecordPlacesAtTheFootOfTheAskedPoint) {
+  auto e = ellipse();
+  auto a = point(3.0, 2.0);
+  auto q = point(0.0, 3.0);
+  auto data = on_curve(e.get(), a.get(), 1.2, ZRV_HALF_SPACE_LEFT);
+  ZRV2_resolve_record r(a.get(), e.get(), data.get(), 1, 0.5, nullptr);
+  ZRV2_resolve_record offset(a.get(), q.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r.translate_curve_distance_nearest(&offset, 0, t), 2);
+  // The foot of (0, 3) is the top vertex; the LEFT offset 0.5 lies above it.
+  expect_near(moved(t, 3.0, 2.0), 0.0, 1.5, 1e-7);
+  EXPECT_NEAR(help(data.get(), e.get()), std::numbers::pi / 2.0, 1e-7);
+}
+
 TEST_F(CurvePlacementTest, MeasurePointToEllipseWritesValueDirectionAndParameter) {
   auto e = ellipse();
   auto a = point(0.0, 1.5);
