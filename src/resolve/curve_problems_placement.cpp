@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/newton/curve_ends.h"
 #include "geometry/curves/curve_math.h"
 #include "geometry/objects/geometry.h"
 
@@ -337,4 +338,78 @@ int ZRV2_pp_papa_t_data::is_converged(double f, double g) {
 int ZRV2_pp_papa_t_data::is_acceptable(double f, double g) {
   const Tolerances tl = tols(u_);
   return std::fabs(f) < tl.ang && std::fabs(g) < tl.lin ? 1 : 0;
+}
+
+// ---- corner tests ----
+
+int ZRV2_l_pa_translate_data::bound_feasible(ZRV2_discontinuity* bound, int, int) {
+  if (bound == nullptr || curve_ == nullptr) return 0;
+  ZRV2_curve_ends ends(bound, curve_);
+  return ends.tangents_straddle(d_, kEps, nullptr) != 0 ? 1 : 0;
+}
+
+int ZRV2_ll_ppa_data::bound_feasible(ZRV2_discontinuity* bound, int, int) {
+  if (bound == nullptr || curve_ == nullptr) return 0;
+  const Tolerances tl = tols(curve_);
+  ZRV2_curve_ends ends(bound, curve_);
+  V k, m;
+  ends.end_points(&k, &m);
+  V z[2];
+  const int n = zrv2_circle_tangent_points(k, dq_ + dc_, q_, z[0], z[1], kEps, tl.tol);
+  for (int i = 0; i < n; ++i) {
+    V h = unit_or_x(sub(z[i], q_));
+    if (dot(h, m) < 0.0) h = mul(-1.0, h);
+    if (std::fabs(cross(sub(k, q_), h) - dq_ - dc_) < tl.tol && ends.tangents_straddle(h, kEps, nullptr) != 0) {
+      found_direction_ = h;
+      corner_ = 1;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int ZRV2_pp_ppa_data::bound_feasible(ZRV2_discontinuity* bound, int, int) {
+  if (bound == nullptr || curve_ == nullptr) return 0;
+  const Tolerances tl = tols(curve_);
+  ZRV2_curve_ends ends(bound, curve_);
+  V k, m;
+  ends.end_points(&k, &m);
+  V c[2];
+  const int n = zrv2_circle_circle_intersection(q_, d1_, add(k, d_), d2_, c[0], c[1], tl.lin);
+  for (int i = 0; i < n; ++i) {
+    const V x = sub(c[i], d_);
+    if (dot(sub(x, k), mul(d2_, perp(m))) > 0.0 && ends.point_projects_inside(x, -1, nullptr) != 0) {
+      found_point_ = x;
+      corner_ = 1;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int ZRV2_pp_lpa_data::bound_feasible(ZRV2_discontinuity* bound, int, int) {
+  if (bound == nullptr || curve_ == nullptr) return corner_;
+  const Tolerances tl = tols(curve_);
+  ZRV2_curve_ends ends(bound, curve_);
+  V k, m;
+  ends.end_points(&k, &m);
+  const V o = add(k, d_);
+  const double a = cross(sub(o, p_), w_);
+  const double delta = std::fabs(a) - std::fabs(d1_);
+  const double c = 2.0 * tl.tol * (std::fabs(d2_) + std::fabs(delta));
+  const double b = d2_ * d2_ - delta * delta;
+  if (b < -c) return corner_;
+  const double h = b < c ? 0.0 : std::sqrt(b);
+  V n = perp(w_);
+  if (dot(sub(p_, o), n) < 0.0) n = mul(-1.0, n);
+  const V base = add(k, mul(delta, n));
+  const V cands[2] = {add(base, mul(h, w_)), sub(base, mul(h, w_))};
+  for (const V& x : cands) {
+    if (dot(sub(x, k), mul(d2_, perp(m))) > 0.0 && ends.point_projects_inside(x, -1, nullptr) != 0) {
+      found_point_ = x;
+      corner_ = 1;
+      return 1;
+    }
+  }
+  return corner_;
 }

@@ -45,6 +45,8 @@ class ZRV2_l_pa_translate_data : public ZRV2_parasolve_NR1D {
   int evaluate_at(const ZRV2_curve_point& p, double& f, double& df) override;
   int is_converged(double f) override;
   int is_acceptable(double f) override;
+  // A corner is a root when d lies between its one-sided tangents.
+  int bound_feasible(ZRV2_discontinuity* bound, int, int) override;
 
  private:
   ZRV2_vector_2d d_;
@@ -58,6 +60,14 @@ class ZRV2_ll_ppa_data : public ZRV2_parasolve_NR1D {
   int evaluate_at(const ZRV2_curve_point& p, double& f, double& df) override;
   int is_converged(double f) override;
   int is_acceptable(double f) override;
+  // At a corner K: a line through Q touching the circle about K of radius dQ + dC whose direction lies
+  // between the corner's tangents; its direction is stored.
+  int bound_feasible(ZRV2_discontinuity* bound, int, int) override;
+  // The found-at-corner flag; the found direction is copied out when it is set.
+  int found_at_corner(ZRV2_vector_2d* direction) const {
+    if (corner_ != 0 && direction != nullptr) *direction = found_direction_;
+    return corner_;
+  }
 
   int relaxed() const { return relax_; }
   double relax_parameter() const { return relax_parameter_; }
@@ -71,6 +81,8 @@ class ZRV2_ll_ppa_data : public ZRV2_parasolve_NR1D {
   ZRV2_vector_2d q_;
   double dq_;
   double dc_;
+  int corner_ = 0;
+  ZRV2_vector_2d found_direction_;
   int relax_ = 0;
   double relax_parameter_ = 0.0;
 };
@@ -118,6 +130,13 @@ class ZRV2_pp_ppa_data : public ZRV2_parasolve_NR1D {
   int evaluate_at(const ZRV2_curve_point& p, double& f, double& df) override;
   int is_converged(double f) override;
   int is_acceptable(double f) override;
+  // At a corner K: A1 on the circle about Q (radius d1) and on the circle about K + D (radius d2), on
+  // the offset side and projecting inside the corner; A2's position is stored.
+  int bound_feasible(ZRV2_discontinuity* bound, int, int) override;
+  int found_at_corner(ZRV2_vector_2d* point) const {
+    if (corner_ != 0 && point != nullptr) *point = found_point_;
+    return corner_;
+  }
 
   int relaxed() const { return relax_; }
   int degenerate() const { return degenerate_; }
@@ -131,6 +150,8 @@ class ZRV2_pp_ppa_data : public ZRV2_parasolve_NR1D {
   ZRV2_vector_2d d_;
   double d1_;
   double d2_;
+  int corner_ = 0;
+  ZRV2_vector_2d found_point_;
   double converge_tol_ = 0.0;  // max(2 d1 sigma, sigma^2), fixed at construction
   double accept_tol_ = 0.0;    // max(2 d1 lambda, lambda^2)
   int relax_ = 0;
@@ -162,6 +183,13 @@ class ZRV2_pp_lpa_data : public ZRV2_parasolve_NR1D {
   int evaluate_at(const ZRV2_curve_point& p, double& f, double& df) override;
   int is_converged(double f) override;
   int is_acceptable(double f) override;
+  // At a corner K: A2 at distance |d2| from K whose image under D lies at |d1| from the line, on the
+  // offset side and projecting inside the corner; A2's position is stored.
+  int bound_feasible(ZRV2_discontinuity* bound, int, int) override;
+  int found_at_corner(ZRV2_vector_2d* point) const {
+    if (corner_ != 0 && point != nullptr) *point = found_point_;
+    return corner_;
+  }
 
   int relaxed() const { return relax_; }
   double relax_parameter() const { return relax_parameter_; }
@@ -172,6 +200,8 @@ class ZRV2_pp_lpa_data : public ZRV2_parasolve_NR1D {
   ZRV2_vector_2d d_;
   double d1_;
   double d2_;
+  int corner_ = 0;
+  ZRV2_vector_2d found_point_;
   int relax_ = 0;
   double relax_parameter_ = 0.0;
 };

@@ -184,7 +184,7 @@ int R::place_point_point_curve(R* second, int code, ZRV2_transform_2d& out) {
     }
   }
   V a2_new;
-  if (!offset_point(curve, t, side, d2, a2_new)) return 0;
+  if (!(side == 2 && problem.found_at_corner(&a2_new) != 0) && !offset_point(curve, t, side, d2, a2_new)) return 0;
   V n = sub(a2_new, p2);
 
   // Choice among the mirror solutions by the selector.
@@ -308,6 +308,7 @@ int R::place_line_point_curve(R* second, int code, ZRV2_transform_2d& out) {
   evaluate(curve, t, side, cp, c1);
   if (!(norm(c1) >= tl.relative)) return 0;
   V k = unit_or_x(c1);
+  problem.found_at_corner(&k);
   if (explicit_alignment(second->data)) {
     if (!aligned(second->data)) k = mul(-1.0, k);
     if (dot(w1, w2) < -tl.angular) w1 = mul(-1.0, w1);
@@ -385,7 +386,7 @@ int R::place_point_line_curve(R* second, int, ZRV2_transform_2d& out) {
     }
   }
   V moved;
-  if (!offset_point(curve, t, side, d2, moved)) return 0;
+  if (!(side == 2 && problem.found_at_corner(&moved) != 0) && !offset_point(curve, t, side, d2, moved)) return 0;
   out.translate(sub(moved, pa2));
   write_parameter(second->data, curve, t);
   return result;

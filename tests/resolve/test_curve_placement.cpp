@@ -88,6 +88,27 @@ class StraightCurve : public ZRV2_geometry {
   double hi_ = 1e6;
 };
 
+// A V with its corner at the origin: (t, -t) below t = 0, (t, t) above.
+class CornerCurve : public ZRV2_geometry {
+ public:
+  CornerCurve(ZRV2_solve_state* s, ZRV2_manager_globals* k) : ZRV2_geometry(PARAMETRIC, nullptr, s, k, 1) {}
+  void evaluate(double t, V* p, V* d1, V* d2, int, int side) override {
+    const bool upper = side == 1 || (side != 0 && t > 0.0);
+    const double k = upper ? 1.0 : -1.0;
+    if (p != nullptr) *p = V(t, k * t);
+    if (d1 != nullptr) *d1 = V(1.0, k);
+    if (d2 != nullptr) *d2 = V(0.0, 0.0);
+  }
+  int discontinuity_count() override { return 1; }
+  void discontinuity_data(int, double* parameter, V* point, V* before, V* after) override {
+    if (parameter != nullptr) *parameter = 0.0;
+    if (point != nullptr) *point = V(0.0, 0.0);
+    if (before != nullptr) *before = V(1.0, -1.0);
+    if (after != nullptr) *after = V(1.0, 1.0);
+  }
+  double parameter_tolerance() override { return 1e-13; }
+};
+
 class CurvePlacementTest : public ResolveFixture {
  protected:
   // Ellipse about c with radii a (along dir) and b.
@@ -210,6 +231,33 @@ TEST_F(CurvePlacementTest, ThreePointChiralityAndParameterRanges) {
   EXPECT_EQ(zrv2_same_parameter_range(&a, &b), -1);
   // A curve that is not an offset never runs reversed.
   EXPECT_EQ(zrv2_offset_runs_reversed(&a, 1.0), 0);
+}
+
+TEST_F(CurvePlacementTest, CornerTestsFindPositionsOnTheCornerArc) {
+  CornerCurve curve(&state, ctx());
+  ZRV2_discontinuity corner(&curve, 1);
+  // A point at offset 1 on the outer side of the V and at distance d1 from Q: it must lie on the arc
+  // about the corner inside the normal fan.
+  const V x(0.3, -std::sqrt(1.0 - 0.09));
+  const V q(0.5, -3.0);
+  const double d1 = std::hypot(x.x - q.x, x.y - q.y);
+  ZRV2_pp_ppa_data points(&curve, q, V(0, 0), d1, 1.0);
+  V found;
+  EXPECT_EQ(points.found_at_corner(&found), 0);
+  ASSERT_EQ(points.bound_feasible(&corner, 1, 0), 1);
+  ASSERT_EQ(points.found_at_corner(&found), 1);
+  expect_near(found, x.x, x.y, 1e-9);
+  // The same point from a horizontal line at its height.
+  ZRV2_pp_lpa_data line_point(&curve, V(0.0, x.y), V(1.0, 0.0), V(0, 0), 0.0, 1.0);
+  ASSERT_EQ(line_point.bound_feasible(&corner, 1, 0), 1);
+  line_point.found_at_corner(&found);
+  EXPECT_NEAR(std::hypot(found.x, found.y), 1.0, 1e-9);
+  EXPECT_NEAR(found.y, x.y, 1e-9);
+  // A direction between the two one-sided tangents is a tangent at the corner; one outside is not.
+  ZRV2_l_pa_translate_data inside(&curve, V(1.0, 0.2));
+  ZRV2_l_pa_translate_data outside(&curve, V(0.2, 1.0));
+  EXPECT_EQ(inside.bound_feasible(&corner, 1, 0), 1);
+  EXPECT_EQ(outside.bound_feasible(&corner, 1, 0), 0);
 }
 
 // ---- two-constraint resolvers ----
