@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/newton/curve_ends.h"
+#include "foundation/newton/newtraph_1d.h"
 #include "geometry/curves/curve_math.h"
 #include "geometry/objects/geometry.h"
 
@@ -412,4 +413,67 @@ int ZRV2_pp_lpa_data::bound_feasible(ZRV2_discontinuity* bound, int, int) {
     }
   }
   return corner_;
+}
+
+namespace {
+
+// The point-distance problem on `solved` against the corner point of the held curve (q), then the
+// found A1 position: the inner problem's corner point, or the offset point shifted by `shift`, accepted
+// when it projects inside the held corner.
+int solve_at_held_corner(ZRV2_geometry* solved, ZRV2_curve_ends& held, const V& q, const V& d, double d1, double d2,
+                         const V& shift, double& t, V& found) {
+  ZRV2_pp_ppa_data problem(solved, q, d, d1, d2);
+  ZRV2_newtraph_1D engine(&problem);
+  ZRV2_manager_globals* context = solved->context;
+  double r = t;
+  if (engine.solve(r, t, both_sides_forced(context), context, 0) == 0 || !std::isfinite(r)) {
+    const double tp = engine.status().parameter_for(solved);
+    if (zrv2_offset_point_check(solved, tp, 2, d2, q, d1) == 0) return 0;
+    r = tp;
+  }
+  V point;
+  if (problem.found_at_corner(&point) != 0) {
+    found = add(point, shift);
+    t = r;
+    return 1;
+  }
+  V c, c1;
+  solved->evaluate(r, &c, &c1, nullptr, 1, 2);
+  const V a1 = add(add(c, mul(d2, perp(unit_or_x(c1)))), shift);
+  if (held.point_projects_inside(a1, -1, nullptr) == 0) return 0;
+  found = a1;
+  t = r;
+  return 1;
+}
+
+}  // namespace
+
+int ZRV2_pp_papa_data::root_at_v_discontinuity(double& u, ZRV2_discontinuity* bound) {
+  if (bound == nullptr || u_ == nullptr || v_ == nullptr) return 0;
+  ZRV2_curve_ends held(bound, v_);
+  V k;
+  held.end_points(&k, nullptr);
+  double t = u;
+  V found;
+  // A1 on the first curve's offset d1; A2 = A1 - D at distance d2 from the corner.
+  if (solve_at_held_corner(u_, held, k, mul(-1.0, d_), d2_, d1_, V(0.0, 0.0), t, found) == 0) return 0;
+  u = t;
+  found_point_ = found;
+  corner_ = 1;
+  return 1;
+}
+
+int ZRV2_pp_papa_data::root_at_u_discontinuity(ZRV2_discontinuity* bound, double& v) {
+  if (bound == nullptr || u_ == nullptr || v_ == nullptr) return 0;
+  ZRV2_curve_ends held(bound, u_);
+  V k;
+  held.end_points(&k, nullptr);
+  double t = v;
+  V found;
+  // A2 on the second curve's offset d2; A1 = A2 + D at distance d1 from the corner.
+  if (solve_at_held_corner(v_, held, k, d_, d1_, d2_, d_, t, found) == 0) return 0;
+  v = t;
+  found_point_ = found;
+  corner_ = 1;
+  return 1;
 }

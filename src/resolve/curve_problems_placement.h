@@ -229,15 +229,25 @@ class ZRV2_pp_papa_data : public ZRV2_parasolve_NR2D {
   int evaluate_at(const ZRV2_curve_point& pu, const ZRV2_curve_point& pv, ZRV2_nr2_eval& r) override;
   int is_converged(double f, double g) override;
   int is_acceptable(double f, double g) override;
+  // One curve held at a corner: the other parameter solved as a point-distance problem against the
+  // corner point; 1 with the parameter updated and A1's position stored when a solution exists.
+  int root_at_v_discontinuity(double& u, ZRV2_discontinuity* bound) override;
+  int root_at_u_discontinuity(ZRV2_discontinuity* bound, double& v) override;
 
   int relaxed() const { return relax_; }
   double relax_u() const { return relax_u_; }
   double relax_v() const { return relax_v_; }
+  int found_at_corner(ZRV2_vector_2d* point) const {
+    if (corner_ != 0 && point != nullptr) *point = found_point_;
+    return corner_;
+  }
 
  private:
   ZRV2_vector_2d d_;
   double d1_;
   double d2_;
+  int corner_ = 0;
+  ZRV2_vector_2d found_point_;
   int relax_ = 0;
   double relax_u_ = 0.0;
   double relax_v_ = 0.0;

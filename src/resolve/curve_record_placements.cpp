@@ -459,7 +459,8 @@ int R::place_point_curve_curve(R* second, int, ZRV2_transform_2d& out) {
     }
   }
   V moved;
-  if (!offset_point(c1, u, s1, d1, moved)) return 0;
+  const bool corner = (s1 == 2 || side_state(second->data, c2) == 2) && problem.found_at_corner(&moved) != 0;
+  if (!corner && !offset_point(c1, u, s1, d1, moved)) return 0;
   out.translate(sub(moved, pa1));
   write_parameter(data, c1, u);
   write_parameter(second->data, c2, v);

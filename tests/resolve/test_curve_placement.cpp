@@ -260,6 +260,28 @@ TEST_F(CurvePlacementTest, CornerTestsFindPositionsOnTheCornerArc) {
   EXPECT_EQ(outside.bound_feasible(&corner, 1, 0), 0);
 }
 
+TEST_F(CurvePlacementTest, TwoCurveProblemSolvesTheOtherCurveAtAHeldCorner) {
+  CornerCurve held(&state, ctx());
+  ZRV2_discontinuity corner(&held, 1);
+  const double y = -std::sqrt(1.0 - 0.09);
+  StraightCurve free_curve(V(0.0, y), V(1.0, 0.0), &state, ctx());
+  // A1 on the straight curve, A2 = A1 at offset 1 from the V: on the corner arc at x = 0.3.
+  ZRV2_pp_papa_data problem(&free_curve, &held, V(0, 0), 0.0, 1.0);
+  double u = 0.5;
+  ASSERT_EQ(problem.root_at_v_discontinuity(u, &corner), 1);
+  EXPECT_NEAR(u, 0.3, 1e-8);
+  V found;
+  ASSERT_EQ(problem.found_at_corner(&found), 1);
+  expect_near(found, 0.3, y, 1e-8);
+  // Too far from the corner for the offset arc: nothing, u unchanged.
+  StraightCurve far_curve(V(0.0, -3.0), V(1.0, 0.0), &state, ctx());
+  ZRV2_pp_papa_data far(&far_curve, &held, V(0, 0), 0.0, 1.0);
+  double v = 0.5;
+  EXPECT_EQ(far.root_at_v_discontinuity(v, &corner), 0);
+  EXPECT_DOUBLE_EQ(v, 0.5);
+  EXPECT_EQ(far.found_at_corner(&found), 0);
+}
+
 // ---- two-constraint resolvers ----
 
 TEST_F(CurvePlacementTest, PointAtADistanceFromAPointAndOnAnEllipse) {
