@@ -477,3 +477,87 @@ int ZRV2_pp_papa_data::root_at_u_discontinuity(ZRV2_discontinuity* bound, double
   corner_ = 1;
   return 1;
 }
+
+// ---- ZRV2_ll_ppa2_data ----
+
+int ZRV2_ll_ppa2_data::evaluate_at(const ZRV2_curve_point& p, double& f, double& df) {
+  const ZRV2_derivative_frame_values fr = zrv2_placement_frame(p);
+  const double sign = dot(fr.t, w_) >= 0.0 ? 1.0 : -1.0;
+  const V s = mul(sign, fr.t);
+  const V ds = mul(sign, fr.dt);
+  const V o = add(p.point, mul(dc_, perp(fr.t)));
+  const V r = sub(sub(o, k_), mul(dk_, perp(s)));
+  f = cross(r, fr.t);
+  df = cross(sub(add(p.d1, mul(dc_, perp(fr.dt))), mul(dk_, perp(ds))), fr.t) + cross(r, fr.dt);
+  const double lin = tols(curve_).lin;
+  const double c2 = norm(p.d2);
+  const double threshold = c2 > kEps ? std::sqrt(2.0 * lin) / std::sqrt(c2) : std::sqrt(2.0 * lin);
+  if (std::fabs(dot(fr.t, unit(sub(o, k_)))) < threshold) {
+    relax_ = 1;
+    relax_parameter_ = p.parameter;
+  }
+  return 1;
+}
+int ZRV2_ll_ppa2_data::is_converged(double f) {
+  if (relax_ != 0) return is_acceptable(f);
+  return std::fabs(f) < tols(curve_).tol ? 1 : 0;
+}
+int ZRV2_ll_ppa2_data::is_acceptable(double f) { return std::fabs(f) < tols(curve_).lin ? 1 : 0; }
+
+int ZRV2_ll_ppa2_data::bound_feasible(ZRV2_discontinuity* bound, int, int) {
+  if (bound == nullptr || curve_ == nullptr) return 0;
+  const Tolerances tl = tols(curve_);
+  ZRV2_curve_ends ends(bound, curve_);
+  V kc, wc;
+  ends.end_points(&kc, &wc);
+  const V along = sub(kc, k_);
+  const double dk = dot(mul(dk_, w_), along) >= 0.0 ? std::fabs(dk_) : -std::fabs(dk_);
+  const double dc = dot(mul(dc_, wc), along) > 0.0 ? -std::fabs(dc_) : std::fabs(dc_);
+  V z[2];
+  const int n = zrv2_circle_tangent_points(kc, dc + dk, k_, z[0], z[1], kEps, tl.tol);
+  for (int i = 0; i < n; ++i) {
+    const V h = unit_or_x(sub(z[i], k_));
+    found_direction_ = h;
+    if (std::fabs(cross(along, h) - dk - dc) < tl.tol && ends.tangents_straddle(h, kEps, nullptr) != 0) {
+      found_point_ = add(k_, mul(dk, perp(h)));
+      corner_ = 1;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// ---- corner solves of the two-curve line problem ----
+
+int zrv2_solve_line_at_corner(ZRV2_ll_papa_data& problem, ZRV2_geometry* solved, ZRV2_discontinuity* corner,
+                              ZRV2_geometry* held, double dc, double dk, double& t) {
+  if (solved == nullptr || corner == nullptr || held == nullptr) return 0;
+  ZRV2_curve_ends ends(corner, held);
+  V k, w;
+  ends.end_points(&k, &w);
+  ZRV2_ll_ppa2_data line(solved, k, w, dk, dc);
+  ZRV2_newtraph_1D engine(&line);
+  ZRV2_manager_globals* context = solved->context;
+  double r = t;
+  if (engine.solve(r, t, both_sides_forced(context), context, 0) == 0 || !std::isfinite(r)) return 0;
+  V point, direction;
+  int flag = line.found_at_corner(&point, &direction);
+  if (flag == 0) {
+    V c, c1;
+    solved->evaluate(r, &c, &c1, nullptr, 1, 2);
+    direction = unit_or_x(c1);
+    point = add(c, mul(dc, perp(direction)));
+    flag = ends.tangents_straddle(direction, kEps, nullptr) != 0 ? 1 : 0;
+  }
+  problem.set_found(flag, point, direction);
+  if (flag != 0) t = r;
+  return flag;
+}
+
+int ZRV2_ll_papa_data::root_at_v_discontinuity(double& u, ZRV2_discontinuity* bound) {
+  return zrv2_solve_line_at_corner(*this, u_, bound, v_, d1_, d2_, u);
+}
+
+int ZRV2_ll_papa_data::root_at_u_discontinuity(ZRV2_discontinuity* bound, double& v) {
+  return zrv2_solve_line_at_corner(*this, v_, bound, u_, d2_, d1_, v);
+}

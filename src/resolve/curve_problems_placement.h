@@ -99,6 +99,39 @@ class ZRV2_ll_ppa_t_data : public ZRV2_parasolve_NR1D {
   ZRV2_vector_2d q_;
 };
 
+// The line tangent to the solved curve's offset dC and passing at signed distance dK from the corner K
+// of a second curve (w that curve's mean tangent there): f = cross(C + dC perp(T) - K - dK perp(s), T)
+// with s = T oriented along w.
+class ZRV2_ll_ppa2_data : public ZRV2_parasolve_NR1D {
+ public:
+  ZRV2_ll_ppa2_data(ZRV2_geometry* curve, const ZRV2_vector_2d& k, const ZRV2_vector_2d& w, double dk, double dc)
+      : ZRV2_parasolve_NR1D(curve), k_(k), w_(w), dk_(dk), dc_(dc) {}
+  int evaluate_at(const ZRV2_curve_point& p, double& f, double& df) override;
+  int is_converged(double f) override;
+  int is_acceptable(double f) override;
+  // At a corner of the solved curve: a line through K touching the circle about that corner.
+  int bound_feasible(ZRV2_discontinuity* bound, int, int) override;
+  int found_at_corner(ZRV2_vector_2d* point, ZRV2_vector_2d* direction) const {
+    if (corner_ != 0) {
+      if (point != nullptr) *point = found_point_;
+      if (direction != nullptr) *direction = found_direction_;
+    }
+    return corner_;
+  }
+  int relaxed() const { return relax_; }
+
+ private:
+  ZRV2_vector_2d k_;
+  ZRV2_vector_2d w_;
+  double dk_;
+  double dc_;
+  int corner_ = 0;
+  ZRV2_vector_2d found_point_;
+  ZRV2_vector_2d found_direction_;
+  int relax_ = 0;
+  double relax_parameter_ = 0.0;
+};
+
 // Two variables: the line tangent to the offset d1 of the first curve (at u) and to the offset d2 of
 // the second (at v): f = cross(O1 - O2, T1), g = cross(T1, T2).
 class ZRV2_ll_papa_data : public ZRV2_parasolve_NR2D {
@@ -108,6 +141,21 @@ class ZRV2_ll_papa_data : public ZRV2_parasolve_NR2D {
   int evaluate_at(const ZRV2_curve_point& pu, const ZRV2_curve_point& pv, ZRV2_nr2_eval& r) override;
   int is_converged(double f, double g) override;
   int is_acceptable(double f, double g) override;
+  // One curve held at a corner: the line through the corner's offset solved on the other curve.
+  int root_at_v_discontinuity(double& u, ZRV2_discontinuity* bound) override;
+  int root_at_u_discontinuity(ZRV2_discontinuity* bound, double& v) override;
+  int found_at_corner(ZRV2_vector_2d* point, ZRV2_vector_2d* direction) const {
+    if (corner_ != 0) {
+      if (point != nullptr) *point = found_point_;
+      if (direction != nullptr) *direction = found_direction_;
+    }
+    return corner_;
+  }
+  void set_found(int flag, const ZRV2_vector_2d& point, const ZRV2_vector_2d& direction) {
+    corner_ = flag;
+    found_point_ = point;
+    found_direction_ = direction;
+  }
 
   int relaxed() const { return relax_; }
   double relax_u() const { return relax_u_; }
@@ -116,10 +164,20 @@ class ZRV2_ll_papa_data : public ZRV2_parasolve_NR2D {
  private:
   double d1_;
   double d2_;
+  int corner_ = 0;
+  ZRV2_vector_2d found_point_;
+  ZRV2_vector_2d found_direction_;
   int relax_ = 0;
   double relax_u_ = 0.0;
   double relax_v_ = 0.0;
 };
+
+// The corner solve of the two-curve line problem: a ZRV2_ll_ppa2_data on `solved` against the corner of
+// `held` (dC the solved curve's offset, dK the held one's), from t. 1 with t updated and the found
+// point and direction written into the problem when the line touches at a corner or its tangent lies
+// between the held corner's tangents; else 0.
+int zrv2_solve_line_at_corner(ZRV2_ll_papa_data& problem, ZRV2_geometry* solved, ZRV2_discontinuity* corner,
+                              ZRV2_geometry* held, double dc, double dk, double& t);
 
 // ---- Moved points (D = A1 - A2, the offset between the two moved points) ----
 

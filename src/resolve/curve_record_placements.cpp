@@ -529,11 +529,14 @@ int R::place_line_curve_curve(R* second, int, ZRV2_transform_2d& out) {
       return 0;
     }
   }
-  V z, c, dv;
-  evaluate(c2, v, side_state(second->data, c2), c, dv);
-  if (!(norm(dv) >= tl.relative)) return 0;
-  V k = unit_or_x(dv);
-  z = add(c, mul(d2, perp(k)));
+  V z, k;
+  if (problem.found_at_corner(&z, &k) == 0) {
+    V c, dv;
+    evaluate(c2, v, side_state(second->data, c2), c, dv);
+    if (!(norm(dv) >= tl.relative)) return 0;
+    k = unit_or_x(dv);
+    z = add(c, mul(d2, perp(k)));
+  }
   if (explicit_alignment(second->data)) {
     if (!aligned(second->data)) k = mul(-1.0, k);
   } else if (dot(k, w1) < 0.0) {

@@ -282,6 +282,26 @@ TEST_F(CurvePlacementTest, TwoCurveProblemSolvesTheOtherCurveAtAHeldCorner) {
   EXPECT_EQ(far.found_at_corner(&found), 0);
 }
 
+TEST_F(CurvePlacementTest, TwoCurveLineProblemSolvesTheOtherCurveAtAHeldCorner) {
+  CornerCurve held(&state, ctx());
+  ZRV2_discontinuity corner(&held, 1);
+  StraightCurve top(V(0.0, 1.0), V(1.0, 0.0), &state, ctx());
+  // The tangent line y = 1 of the straight curve passes at signed distance -1 from the corner, and its
+  // direction lies between the corner's one-sided tangents.
+  ZRV2_ll_papa_data near(&top, &held, 0.0, -1.0);
+  double u = 0.5;
+  ASSERT_EQ(near.root_at_v_discontinuity(u, &corner), 1);
+  V point, direction;
+  ASSERT_EQ(near.found_at_corner(&point, &direction), 1);
+  expect_near(direction, 1.0, 0.0, 1e-12);
+  EXPECT_NEAR(point.y, 1.0, 1e-12);
+  // At signed distance +1 the line would have to lie below the corner: no solution.
+  ZRV2_ll_papa_data wrong_side(&top, &held, 0.0, 1.0);
+  u = 0.5;
+  EXPECT_EQ(wrong_side.root_at_v_discontinuity(u, &corner), 0);
+  EXPECT_DOUBLE_EQ(u, 0.5);
+}
+
 // ---- two-constraint resolvers ----
 
 TEST_F(CurvePlacementTest, PointAtADistanceFromAPointAndOnAnEllipse) {
