@@ -1,0 +1,693 @@
+// Curve placement problems: the circle helpers and re-measure, and the resolvers that place a point,
+// a line or a curve against an ellipse from one or two constraints.
+
+#include <cmath>
+#include <numbers>
+
+#include "geometry/objects/geometry.h"
+#include "geometry/dimensions/help_point_ends.h"
+#include "resolve/curve_placement_support.h"
+#include "resolve/curve_problems_ellipse_point.h"
+#include "resolve/curve_problems_placement.h"
+#include "resolve/measure_result.h"
+#include "resolve/resolve_record.h"
+#include "resolve_fixture.h"
+
+namespace resolve_test {
+namespace {
+
+using V = ZRV2_vector_2d;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+
+// An ellipse answered in closed form: c + a cos u d + b sin u m, m the quarter turn of d; periodic.
+class ClosedEllipse : public ZRV2_geometry {
+ public:
+  ClosedEllipse(V c, double a, double b, V d, ZRV2_solve_state* s, ZRV2_manager_globals* k)
+      : ZRV2_geometry(PARAMETRIC, nullptr, s, k, 1), c_(c), d_(d), a_(a), b_(b) {}
+  void evaluate(double u, V* p, V* d1, V* d2, int, int) override {
+    const V m(-d_.y, d_.x);
+    const double cu = std::cos(u), su = std::sin(u);
+    if (p != nullptr) *p = V(c_.x + a_ * cu * d_.x + b_ * su * m.x, c_.y + a_ * cu * d_.y + b_ * su * m.y);
+    if (d1 != nullptr) *d1 = V(-a_ * su * d_.x + b_ * cu * m.x, -a_ * su * d_.y + b_ * cu * m.y);
+    if (d2 != nullptr) *d2 = V(-a_ * cu * d_.x - b_ * su * m.x, -a_ * cu * d_.y - b_ * su * m.y);
+  }
+  bool limits(double& hi, double& lo) override {
+    hi = kTwoPi;
+    lo = 0.0;
+    return false;
+  }
+  bool has_bounds() override { return false; }
+  double period() override { return kTwoPi; }
+  double parameter_tolerance() override { return 1e-13; }
+  int limit_handler(ZRV2_SI_bound_handler** out) override {
+    if (out != nullptr) *out = nullptr;
+    return 0;
+  }
+  V& ellipse_center(V& out, int) override { return out = c_; }
+  V& ellipse_direction(V& out, int) override { return out = d_; }
+  double ellipse_major_radius(int) override { return a_; }
+  double ellipse_minor_radius(int) override { return b_; }
+
+ private:
+  V c_, d_;
+  double a_, b_;
+};
+
+// A straight parametric curve p + t d, unbounded.
+class StraightCurve : public ZRV2_geometry {
+ public:
+  StraightCurve(V p, V d, ZRV2_solve_state* s, ZRV2_manager_globals* k)
+      : ZRV2_geometry(PARAMETRIC, nullptr, s, k, 1), p_(p), d_(d) {}
+  void evaluate(double t, V* p, V* d1, V* d2, int, int) override {
+    if (p != nullptr) *p = V(p_.x + t * d_.x, p_.y + t * d_.y);
+    if (d1 != nullptr) *d1 = d_;
+    if (d2 != nullptr) *d2 = V(0.0, 0.0);
+  }
+  bool limits(double& hi, double& lo) override {
+    hi = hi_;
+    lo = lo_;
+    return bounded_;
+  }
+  bool has_bounds() override { return bounded_; }
+  double parameter_tolerance() override { return 1e-13; }
+  int limit_handler(ZRV2_SI_bound_handler** out) override {
+    if (out != nullptr) *out = nullptr;
+    return 0;
+  }
+  StraightCurve& bounded(double lo, double hi) {
+    bounded_ = true;
+    lo_ = lo;
+    hi_ = hi;
+    return *this;
+  }
+
+ private:
+  V p_, d_;
+  bool bounded_ = false;
+  double lo_ = -1e6;
+  double hi_ = 1e6;
+};
+
+// A V with its corner at the origin: (t, -t) below t = 0, (t, t) above.
+class CornerCurve : public ZRV2_geometry {
+ public:
+  CornerCurve(ZRV2_solve_state* s, ZRV2_manager_globals* k) : ZRV2_geometry(PARAMETRIC, nullptr, s, k, 1) {}
+  void evaluate(double t, V* p, V* d1, V* d2, int, int side) override {
+    const bool upper = side == 1 || (side != 0 && t > 0.0);
+    const double k = upper ? 1.0 : -1.0;
+    if (p != nullptr) *p = V(t, k * t);
+    if (d1 != nullptr) *d1 = V(1.0, k);
+    if (d2 != nullptr) *d2 = V(0.0, 0.0);
+  }
+  int discontinuity_count() override { return 1; }
+  void discontinuity_data(int, double* parameter, V* point, V* before, V* after) override {
+    if (parameter != nullptr) *parameter = 0.0;
+    if (point != nullptr) *point = V(0.0, 0.0);
+    if (before != nullptr) *before = V(1.0, -1.0);
+    if (after != nullptr) *after = V(1.0, 1.0);
+  }
+  double parameter_tolerance() override { return 1e-13; }
+};
+
+class CurvePlacementTest : public ResolveFixture {
+ protected:
+  // Ellipse about c with radii a (along dir) and b.
+  CurvePlacementTest() { state.size_tolerance = 1e-11; }
+  std::unique_ptr<ClosedEllipse> ellipse(V c = V(0.0, 0.0), double a = 2.0, double b = 1.0, V dir = V(1.0, 0.0)) {
+    return std::make_unique<ClosedEllipse>(c, a, b, dir, &state, ctx());
+  }
+  // DISTANCE data with a help point on `curve` at parameter t (the start of the solves).
+  std::unique_ptr<ZRV2_one_dimension_point> on_curve(ZRV2_geometry* curve, ZRV2_geometry* other, double t,
+                                                     int half_space = 0) {
+    auto d = std::make_unique<ZRV2_one_dimension_point>(nullptr, nullptr, DISTANCE, ctx(), curve, 0, other);
+    d->set_help_parameter_on(curve, t);
+    if (half_space != 0) d->set_alignment_attribute(half_space, 1, 0);
+    return d;
+  }
+  static double help(ZRV2_dimension_data* d, ZRV2_geometry* curve) {
+    double t = -99.0;
+    d->help_parameter_on(curve, &t);
+    return t;
+  }
+  static V on_ellipse(double u, double a = 2.0, double b = 1.0) { return V(a * std::cos(u), b * std::sin(u)); }
+  static double ellipse_residual(const V& p, double a = 2.0, double b = 1.0) {
+    return p.x * p.x / (a * a) + p.y * p.y / (b * b) - 1.0;
+  }
+};
+
+// ---- helpers ----
+
+TEST_F(CurvePlacementTest, CircleCircleIntersectionCases) {
+  struct Case {
+    V c1;
+    double r1;
+    V c2;
+    double r2;
+    int count;
+    V first;
+  };
+  const double tol = 1e-6;
+  const Case cases[] = {
+      {V(0, 0), 1.0, V(0, 0), 1.0, -1, V(0, 0)},                           // coincident
+      {V(1, 1), 0.0, V(1, 1), 0.0, 1, V(1, 1)},                            // two points at one place
+      {V(0, 0), 1.0, V(3, 0), 2.0, 1, V(1, 0)},                            // touching outside
+      {V(0, 0), 5.0, V(1, 0), 1.0, 0, V(0, 0)},                            // small inside large
+      {V(0, 0), 1.0, V(5, 0), 1.0, 0, V(0, 0)},                            // apart
+      {V(0, 0), 2.0, V(2, 0), 2.0, 2, V(1, -std::sqrt(3.0))},              // crossing
+      {V(0, 0), -2.0, V(2, 0), 2.0, 2, V(1, -std::sqrt(3.0))},             // radii taken absolute
+  };
+  for (const Case& c : cases) {
+    V p1, p2;
+    EXPECT_EQ(zrv2_circle_circle_intersection(c.c1, c.r1, c.c2, c.r2, p1, p2, tol), c.count);
+    if (c.count > 0) expect_near(p1, c.first.x, c.first.y, 1e-9);
+  }
+  // The larger circle comes first whatever the argument order: the touching point lies at its radius.
+  V p1, p2;
+  ASSERT_EQ(zrv2_circle_circle_intersection(V(3, 0), 2.0, V(0, 0), 1.0, p1, p2, tol), 1);
+  expect_near(p1, 1.0, 0.0);
+}
+
+TEST_F(CurvePlacementTest, CircleTangentPointsFromAnOutsidePoint) {
+  V a, b;
+  EXPECT_EQ(zrv2_circle_tangent_points(V(0, 0), 1.0, V(2, 0), a, b, 1e-15, 1e-9), 2);
+  // Touching points at 60 degrees: their radius is perpendicular to the tangent through X.
+  for (const V& p : {a, b}) {
+    EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-12);
+    EXPECT_NEAR(p.x * (2.0 - p.x) + p.y * (0.0 - p.y), 0.0, 1e-12);
+  }
+  EXPECT_NEAR(a.y, -b.y, 1e-12);
+  EXPECT_EQ(zrv2_circle_tangent_points(V(0, 0), 1.0, V(0.5, 0), a, b, 1e-15, 1e-9), 0);
+  EXPECT_EQ(zrv2_circle_tangent_points(V(0, 0), 1.0, V(1, 0), a, b, 1e-15, 1e-9), 1);
+  expect_near(a, 1.0, 0.0);
+  EXPECT_EQ(zrv2_circle_tangent_points(V(3, 4), 0.0, V(1, 0), a, b, 1e-15, 1e-9), 1);
+  expect_near(b, 3.0, 4.0);
+}
+
+TEST_F(CurvePlacementTest, OffsetPointCheckGradesTheMiss) {
+  auto e = ellipse();
+  const double sigma = state.size_tolerance;
+  const double lambda = lin();
+  ASSERT_GT(lambda, sigma);
+  // The offset point at u = 0, offset 0.5 outward (perp of the tangent (0, 1) is (1, 0)): (2.5, 0).
+  struct Case {
+    double miss;
+    int grade;
+  };
+  for (const Case& c : {Case{0.5 * sigma, 2}, Case{0.5 * lambda, 1}, Case{2.0 * lambda, 0}}) {
+    EXPECT_EQ(zrv2_offset_point_check(e.get(), 0.0, 2, 0.5, V(0.0, 0.0), 2.5 + c.miss), c.grade) << c.miss;
+  }
+}
+
+TEST_F(CurvePlacementTest, PointDistanceProblemTolerancesScaleWithTheDistance) {
+  auto e = ellipse();
+  const double sigma = state.size_tolerance;
+  const double lambda = lin();
+  ZRV2_pp_ppa_data zero(e.get(), V(0, 0), V(0, 0), 0.0, 0.0);
+  EXPECT_DOUBLE_EQ(zero.convergence_tolerance(), sigma * sigma);
+  EXPECT_DOUBLE_EQ(zero.acceptance_tolerance(), lambda * lambda);
+  ZRV2_pp_ppa_data far(e.get(), V(0, 0), V(0, 0), 1000.0, 0.0);
+  EXPECT_DOUBLE_EQ(far.acceptance_tolerance(), 2000.0 * lambda);
+  // Strict comparison: a residual exactly at the tolerance is not converged.
+  EXPECT_EQ(far.is_acceptable(2000.0 * lambda), 0);
+  EXPECT_EQ(far.is_acceptable(1999.0 * lambda), 1);
+}
+
+TEST_F(CurvePlacementTest, ThreePointChiralityAndParameterRanges) {
+  struct Case {
+    V p1, p2;
+    int code;
+  };
+  const Case cases[] = {{V(1, 0), V(2, 0), 4}, {V(1, 0), V(-3, 0), 4}, {V(1, 0), V(0, 1), 2}, {V(1, 0), V(0, -1), 1}};
+  for (const Case& c : cases) EXPECT_EQ(zrv2_three_point_chirality(c.p1, c.p2, V(0, 0), 1e-9), c.code);
+
+  StraightCurve a(V(0, 0), V(1, 0), &state, ctx());
+  StraightCurve b(V(5, 5), V(0, 1), &state, ctx());
+  EXPECT_EQ(zrv2_same_parameter_range(&a, &b), -1);  // unbounded
+  a.bounded(0.0, 2.0);
+  EXPECT_EQ(zrv2_same_parameter_range(&a, &b), -1);  // bounded differently
+  b.bounded(0.0, 2.0);
+  EXPECT_EQ(zrv2_same_parameter_range(&a, &b), 0);
+  b.bounded(0.0, 2.5);
+  EXPECT_EQ(zrv2_same_parameter_range(&a, &b), -1);
+  // A curve that is not an offset never runs reversed.
+  EXPECT_EQ(zrv2_offset_runs_reversed(&a, 1.0), 0);
+}
+
+TEST_F(CurvePlacementTest, CornerTestsFindPositionsOnTheCornerArc) {
+  CornerCurve curve(&state, ctx());
+  ZRV2_discontinuity corner(&curve, 1);
+  // A point at offset 1 on the outer side of the V and at distance d1 from Q: it must lie on the arc
+  // about the corner inside the normal fan.
+  const V x(0.3, -std::sqrt(1.0 - 0.09));
+  const V q(0.5, -3.0);
+  const double d1 = std::hypot(x.x - q.x, x.y - q.y);
+  ZRV2_pp_ppa_data points(&curve, q, V(0, 0), d1, 1.0);
+  V found;
+  EXPECT_EQ(points.found_at_corner(&found), 0);
+  ASSERT_EQ(points.bound_feasible(&corner, 1, 0), 1);
+  ASSERT_EQ(points.found_at_corner(&found), 1);
+  expect_near(found, x.x, x.y, 1e-9);
+  // The same point from a horizontal line at its height.
+  ZRV2_pp_lpa_data line_point(&curve, V(0.0, x.y), V(1.0, 0.0), V(0, 0), 0.0, 1.0);
+  ASSERT_EQ(line_point.bound_feasible(&corner, 1, 0), 1);
+  line_point.found_at_corner(&found);
+  EXPECT_NEAR(std::hypot(found.x, found.y), 1.0, 1e-9);
+  EXPECT_NEAR(found.y, x.y, 1e-9);
+  // A direction between the two one-sided tangents is a tangent at the corner; one outside is not.
+  ZRV2_l_pa_translate_data inside(&curve, V(1.0, 0.2));
+  ZRV2_l_pa_translate_data outside(&curve, V(0.2, 1.0));
+  EXPECT_EQ(inside.bound_feasible(&corner, 1, 0), 1);
+  EXPECT_EQ(outside.bound_feasible(&corner, 1, 0), 0);
+}
+
+TEST_F(CurvePlacementTest, TwoCurveProblemSolvesTheOtherCurveAtAHeldCorner) {
+  CornerCurve held(&state, ctx());
+  ZRV2_discontinuity corner(&held, 1);
+  const double y = -std::sqrt(1.0 - 0.09);
+  StraightCurve free_curve(V(0.0, y), V(1.0, 0.0), &state, ctx());
+  // A1 on the straight curve, A2 = A1 at offset 1 from the V: on the corner arc at x = 0.3.
+  ZRV2_pp_papa_data problem(&free_curve, &held, V(0, 0), 0.0, 1.0);
+  double u = 0.5;
+  ASSERT_EQ(problem.root_at_v_discontinuity(u, &corner), 1);
+  EXPECT_NEAR(u, 0.3, 1e-8);
+  V found;
+  ASSERT_EQ(problem.found_at_corner(&found), 1);
+  expect_near(found, 0.3, y, 1e-8);
+  // Too far from the corner for the offset arc: nothing, u unchanged.
+  StraightCurve far_curve(V(0.0, -3.0), V(1.0, 0.0), &state, ctx());
+  ZRV2_pp_papa_data far(&far_curve, &held, V(0, 0), 0.0, 1.0);
+  double v = 0.5;
+  EXPECT_EQ(far.root_at_v_discontinuity(v, &corner), 0);
+  EXPECT_DOUBLE_EQ(v, 0.5);
+  EXPECT_EQ(far.found_at_corner(&found), 0);
+}
+
+TEST_F(CurvePlacementTest, TwoCurveLineProblemSolvesTheOtherCurveAtAHeldCorner) {
+  CornerCurve held(&state, ctx());
+  ZRV2_discontinuity corner(&held, 1);
+  StraightCurve top(V(0.0, 1.0), V(1.0, 0.0), &state, ctx());
+  // The tangent line y = 1 of the straight curve passes at signed distance -1 from the corner, and its
+  // direction lies between the corner's one-sided tangents.
+  ZRV2_ll_papa_data near(&top, &held, 0.0, -1.0);
+  double u = 0.5;
+  ASSERT_EQ(near.root_at_v_discontinuity(u, &corner), 1);
+  V point, direction;
+  ASSERT_EQ(near.found_at_corner(&point, &direction), 1);
+  expect_near(direction, 1.0, 0.0, 1e-12);
+  EXPECT_NEAR(point.y, 1.0, 1e-12);
+  // At signed distance +1 the line would have to lie below the corner: no solution.
+  ZRV2_ll_papa_data wrong_side(&top, &held, 0.0, 1.0);
+  u = 0.5;
+  EXPECT_EQ(wrong_side.root_at_v_discontinuity(u, &corner), 0);
+  EXPECT_DOUBLE_EQ(u, 0.5);
+}
+
+// ---- two-constraint resolvers ----
+
+TEST_F(CurvePlacementTest, PointAtADistanceFromAPointAndOnAnEllipse) {
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  auto a = point(3.0, 2.0);
+  auto data = on_curve(e.get(), a.get(), 0.7);
+  ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.5, nullptr);
+  ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(r1.place_point_point_curve(&r2, 0, t), 2);
+  const V p = moved(t, 3.0, 2.0);
+  // x^2 + y^2 = 2.25 on x^2/4 + y^2 = 1: the first-quadrant root from the start.
+  EXPECT_NEAR(p.x, std::sqrt(5.0 / 3.0), 1e-7);
+  EXPECT_NEAR(p.y, std::sqrt(2.25 - 5.0 / 3.0), 1e-7);
+  const double u = help(data.get(), e.get());
+  expect_near(on_ellipse(u), p.x, p.y, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, PointAtAnOffsetFromAnEllipseWithARigidPartner) {
+  // Two moved points of one body: A1 at distance 1 from Q, A2 on the ellipse's offset 0.5 outward.
+  auto e = ellipse();
+  auto q = point(0.0, 3.0);
+  auto a1 = point(5.0, 1.0);
+  auto a2 = point(5.0, 0.0);
+  auto data = on_curve(e.get(), a2.get(), 1.4);
+  ZRV2_resolve_record r1(a1.get(), q.get(), nullptr, 1, 1.0, nullptr);
+  ZRV2_resolve_record r2(a2.get(), e.get(), data.get(), 1, 0.5, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_GT(r1.place_point_point_curve(&r2, 0, t), 0);
+  const V p1 = moved(t, 5.0, 1.0);
+  const V p2 = moved(t, 5.0, 0.0);
+  EXPECT_NEAR(std::hypot(p1.x, p1.y - 3.0), 1.0, 1e-7);
+  const double u = help(data.get(), e.get());
+  const V c = on_ellipse(u);
+  const V d(-2.0 * std::sin(u), std::cos(u));
+  const double s = std::hypot(d.x, d.y);
+  expect_near(p2, c.x + 0.5 * d.y / s, c.y - 0.5 * d.x / s, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, NoPointAtTheDistanceLeavesEverythingUnchanged) {
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  auto a = point(3.0, 2.0);
+  auto data = on_curve(e.get(), a.get(), 0.7);
+  ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 5.0, nullptr);  // beyond the major radius
+  ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(r1.place_point_point_curve(&r2, 0, t), 0);
+  expect_near(moved(t, 3.0, 2.0), 3.0, 2.0, 0.0);
+  EXPECT_DOUBLE_EQ(help(data.get(), e.get()), 0.7);
+}
+
+TEST_F(CurvePlacementTest, PointOnALineAndOnAnEllipseFollowsTheStart) {
+  auto e = ellipse();
+  auto l = line(0.0, 0.5, 1.0, 0.0);
+  for (const double start : {0.5, 2.6}) {
+    auto a = point(0.0, -3.0);
+    auto data = on_curve(e.get(), a.get(), start);
+    ZRV2_resolve_record r1(a.get(), l.get(), nullptr, 1, 0.0, nullptr);
+    ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r1.place_point_line_curve(&r2, 0, t), 2) << start;
+    const V p = moved(t, 0.0, -3.0);
+    EXPECT_NEAR(p.y, 0.5, 1e-7);
+    EXPECT_NEAR(p.x, (start < 1.5 ? 1.0 : -1.0) * std::sqrt(3.0), 1e-7);
+  }
+}
+
+TEST_F(CurvePlacementTest, LineThroughAPointTangentToAnEllipse) {
+  auto e = ellipse();
+  auto q = point(4.0, 0.0);
+  auto a = line(0.0, 5.0, 1.0, 0.0);
+  auto data = on_curve(e.get(), a.get(), 1.2);
+  ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r1.place_line_point_curve(&r2, 0, t), 2);
+  const V p = moved(t, 0.0, 5.0);
+  const V w = turned(t, 1.0, 0.0);
+  // The tangent at u = pi/3 passes through (4, 0): it touches at (1, sqrt(3)/2).
+  EXPECT_NEAR(help(data.get(), e.get()), std::numbers::pi / 3.0, 1e-7);
+  EXPECT_NEAR(w.x * (0.0 - p.y) - w.y * (4.0 - p.x), 0.0, 1e-7);
+  EXPECT_NEAR(w.x * (std::sqrt(3.0) / 2.0 - p.y) - w.y * (1.0 - p.x), 0.0, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, LineThroughAPointOnAStraightCurveTakesTheFootOfThePoint) {
+  StraightCurve curve(V(0.0, 0.0), V(1.0, 0.0), &state, ctx());
+  auto q = point(3.0, 0.0);
+  auto a = line(0.0, 5.0, 1.0, 0.2);
+  auto data = on_curve(&curve, a.get(), 1.0);
+  ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), &curve, data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_GT(r1.place_line_point_curve(&r2, 0, t), 0);
+  const V p = moved(t, 0.0, 5.0);
+  const V w = turned(t, 1.0, 0.2);
+  EXPECT_NEAR(p.y, 0.0, 1e-9);
+  EXPECT_NEAR(w.y, 0.0, 1e-9);
+  EXPECT_NEAR(help(data.get(), &curve), 3.0, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, PointOnTwoCrossingEllipses) {
+  auto e1 = ellipse();
+  auto e2 = ellipse(V(0.0, 0.0), 2.0, 1.0, V(0.0, 1.0));
+  auto a = point(3.0, 3.0);
+  auto d1 = on_curve(e1.get(), a.get(), 0.5);
+  auto d2 = on_curve(e2.get(), a.get(), -1.0);
+  ZRV2_resolve_record r1(a.get(), e1.get(), d1.get(), 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), e2.get(), d2.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r1.place_point_curve_curve(&r2, 0, t), 2);
+  const V p = moved(t, 3.0, 3.0);
+  const double x = 2.0 / std::sqrt(5.0);
+  expect_near(p, x, x, 1e-7);
+  expect_near(on_ellipse(help(d1.get(), e1.get())), x, x, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, CurveMovesByTheInverseOfThePointsPlacement) {
+  // A horizontal chord of length 2 at height 1.066 over x = 0.3: the ellipse has that chord at
+  // y = sqrt(3)/2, so it must move by (0.3, 1.066 - sqrt(3)/2).
+  auto e = ellipse();
+  const double h = std::sqrt(3.0) / 2.0;
+  auto b1 = point(1.3, 1.066);
+  auto b2 = point(-0.7, 1.066);
+  auto d1 = on_curve(e.get(), b1.get(), std::numbers::pi / 3.0 - 0.1);
+  auto d2 = on_curve(e.get(), b2.get(), 2.0 * std::numbers::pi / 3.0 + 0.1);
+  ZRV2_resolve_record r1(e.get(), b1.get(), d1.get(), 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(e.get(), b2.get(), d2.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_GT(r1.place_curve_point_point(&r2, 0, t), 0);
+  expect_near(moved(t, 0.0, 0.0), 0.3, 1.066 - h, 1e-7);
+  // Pure translation: the ellipse keeps its axis.
+  expect_near(turned(t, 1.0, 0.0), 1.0, 0.0, 1e-9);
+}
+
+TEST_F(CurvePlacementTest, LineTangentToTwoEllipses) {
+  auto e1 = ellipse();
+  auto e2 = ellipse(V(6.0, 0.0));
+  auto a = line(0.0, 3.0, 1.0, 0.1);
+  auto d1 = on_curve(e1.get(), a.get(), 1.4);
+  auto d2 = on_curve(e2.get(), a.get(), 1.7);
+  ZRV2_resolve_record r1(a.get(), e1.get(), d1.get(), 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), e2.get(), d2.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r1.place_line_curve_curve(&r2, 0, t), 2);
+  // The common tangent y = 1 touches both at u = pi/2; the line keeps its sense along +x.
+  const V p = moved(t, 0.0, 3.0);
+  const V w = turned(t, 1.0, 0.1);
+  EXPECT_NEAR(w.y, 0.0, 1e-9);
+  EXPECT_GT(w.x, 0.0);
+  EXPECT_NEAR(p.y, 1.0, 1e-7);
+  EXPECT_NEAR(help(d1.get(), e1.get()), std::numbers::pi / 2.0, 1e-6);
+  EXPECT_NEAR(help(d2.get(), e2.get()), std::numbers::pi / 2.0, 1e-6);
+}
+
+TEST_F(CurvePlacementTest, DistanceCircleTouchingTheEllipseIsFoundThroughTheClosestApproach) {
+  // The circle of radius 1 about the centre touches the ellipse at its minor vertices: a double root.
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  auto a = point(1.0, 3.0);
+  auto data = on_curve(e.get(), a.get(), 1.3);
+  ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_GT(r1.place_point_point_curve(&r2, 0, t), 0);
+  expect_near(moved(t, 1.0, 3.0), 0.0, 1.0, 1e-5);
+  EXPECT_NEAR(help(data.get(), e.get()), std::numbers::pi / 2.0, 1e-4);
+}
+
+TEST_F(CurvePlacementTest, TwoMovedLinesThatAreNotParallelAreRefused) {
+  auto e1 = ellipse();
+  auto e2 = ellipse(V(6.0, 0.0));
+  auto a1 = line(0.0, 3.0, 1.0, 0.0);
+  auto a2 = line(0.0, 3.0, 0.0, 1.0);
+  auto d1 = on_curve(e1.get(), a1.get(), 1.4);
+  auto d2 = on_curve(e2.get(), a2.get(), 1.7);
+  ZRV2_resolve_record r1(a1.get(), e1.get(), d1.get(), 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a2.get(), e2.get(), d2.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(r1.place_line_curve_curve(&r2, 0, t), 0);
+  expect_near(moved(t, 0.0, 3.0), 0.0, 3.0, 0.0);
+  EXPECT_DOUBLE_EQ(help(d1.get(), e1.get()), 1.4);
+}
+
+// ---- one-record placements and enquiries ----
+
+TEST_F(CurvePlacementTest, CurveAgainstALineMovesOnlyWhenAlreadyParallel) {
+  auto e = ellipse();
+  auto l = line(3.0, 0.0, 0.0, 1.0);
+  {
+    // At u = 0 the tangent runs along the line: the ellipse moves right to touch x = 3.
+    auto data = on_curve(e.get(), l.get(), 0.0);
+    ZRV2_resolve_record r(e.get(), l.get(), data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r.place_curve_line_distance(t), 2);
+    expect_near(moved(t, 2.0, 0.0), 3.0, 0.0, 1e-9);
+  }
+  {
+    // At u = 1 the tangent is skew to the line: the strict entry refuses and composes nothing.
+    auto data = on_curve(e.get(), l.get(), 1.0);
+    ZRV2_resolve_record r(e.get(), l.get(), data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    EXPECT_EQ(r.place_curve_line_distance(t), 0);
+    expect_near(moved(t, 2.0, 0.0), 2.0, 0.0, 0.0);
+  }
+}
+
+TEST_F(CurvePlacementTest, PointMovedToItsOffsetFromAnEllipse) {
+  auto e = ellipse();
+  auto a = point(0.0, 3.0);
+  auto data = on_curve(e.get(), a.get(), std::numbers::pi / 2.0, ZRV_HALF_SPACE_LEFT);
+  ZRV2_resolve_record r(a.get(), e.get(), data.get(), 1, 0.5, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r.place_point_curve_distance(t), 2);
+  // At u = pi/2 the tangent is (-1, 0); the LEFT offset side gives +0.5 perp(T) = (0, 0.5).
+  expect_near(moved(t, 0.0, 3.0), 0.0, 1.5, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, OffsetRecordPlacesAtTheFootOfTheAskedPoint) {
+  auto e = ellipse();
+  auto a = point(3.0, 2.0);
+  auto q = point(0.0, 3.0);
+  auto data = on_curve(e.get(), a.get(), 1.2, ZRV_HALF_SPACE_LEFT);
+  ZRV2_resolve_record r(a.get(), e.get(), data.get(), 1, 0.5, nullptr);
+  ZRV2_resolve_record offset(a.get(), q.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r.translate_curve_distance_nearest(&offset, 0, t), 2);
+  // The foot of (0, 3) is the top vertex; the LEFT offset 0.5 lies above it.
+  expect_near(moved(t, 3.0, 2.0), 0.0, 1.5, 1e-7);
+  EXPECT_NEAR(help(data.get(), e.get()), std::numbers::pi / 2.0, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, MeasurePointToEllipseWritesValueDirectionAndParameter) {
+  auto e = ellipse();
+  auto a = point(0.0, 1.5);
+  auto data = on_curve(e.get(), a.get(), std::numbers::pi / 2.0);
+  ZRV2_resolve_record r(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+  ZRV2_measure_result m;
+  m.clear();
+  ASSERT_NE(r.measure_point_curve(m), 0);
+  ASSERT_TRUE(m.has_value());
+  EXPECT_NEAR(std::fabs(m.value()), 0.5, 1e-7);
+  ASSERT_TRUE(m.has_parameter_b());
+  EXPECT_NEAR(m.parameter_b(), std::numbers::pi / 2.0, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, PointPointCurveChiralityFollowsTheHelpPoints) {
+  auto e = ellipse();
+  auto a = point(0.0, 0.0);
+  struct Case {
+    V q;
+    double u;
+    int code;
+  };
+  // The curve's help point at u against the point Q, both seen from A at the origin.
+  const Case cases[] = {
+      {V(3.0, 0.0), 0.0, 4},                      // collinear
+      {V(3.0, 0.0), std::numbers::pi / 2.0, 2},   // counter-clockwise from Q's direction
+      {V(3.0, 0.0), -std::numbers::pi / 2.0, 1},  // clockwise
+  };
+  for (const Case& c : cases) {
+    auto q = point(c.q.x, c.q.y);
+    auto data = on_curve(e.get(), a.get(), c.u);
+    ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.0, nullptr);
+    ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+    EXPECT_EQ(r1.code_point_point_curve(&r2), c.code) << c.u;
+  }
+}
+
+TEST_F(CurvePlacementTest, BadRecordsPlaceNothing) {
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  auto l = line(0.0, 0.5, 1.0, 0.0);
+  auto a = point(3.0, 2.0);
+  auto data = on_curve(e.get(), a.get(), 0.7);
+  const double nan = std::nan("");
+  ZRV2_resolve_record point_nan(a.get(), q.get(), nullptr, 1, nan, nullptr);
+  ZRV2_resolve_record line_rec(a.get(), l.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record curve_nan(a.get(), e.get(), data.get(), 1, nan, nullptr);
+  ZRV2_resolve_record curve_ok(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+  ZRV2_resolve_record no_b(a.get(), nullptr, data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(point_nan.place_point_point_curve(&curve_ok, 0, t), 0);
+  EXPECT_EQ(point_nan.place_point_point_ellipse(&curve_ok, -1, t), 0);
+  EXPECT_EQ(line_rec.place_point_line_curve(&curve_nan, 0, t), 0);
+  EXPECT_EQ(curve_ok.place_point_curve_curve(&no_b, 0, t), 0);
+  EXPECT_EQ(curve_ok.place_point_curve_curve(nullptr, 0, t), 0);
+  EXPECT_EQ(curve_nan.place_point_curve_distance(t), 0);
+  EXPECT_EQ(no_b.place_point_curve_distance(t), 0);
+  ZRV2_measure_result m;
+  m.clear();
+  EXPECT_EQ(no_b.measure_point_curve(m), 0);
+  EXPECT_FALSE(m.has_value());
+  expect_near(moved(t, 3.0, 2.0), 3.0, 2.0, 0.0);
+  EXPECT_DOUBLE_EQ(help(data.get(), e.get()), 0.7);
+}
+
+// ---- a point from a point and an ellipse ----
+
+TEST_F(CurvePlacementTest, NormalFeetFromPointsAroundAnEllipse) {
+  auto e = ellipse();
+  struct Case {
+    V q;
+    int count;
+  };
+  // Inside the evolute (four normals), outside it (two), on the major axis beyond and inside it.
+  const Case cases[] = {{V(0.3, 0.1), 4}, {V(5.0, 3.0), 2}, {V(3.0, 0.0), 2}, {V(0.5, 0.0), 4}};
+  for (const Case& c : cases) {
+    double feet[4];
+    const int n = zrv2_ellipse_normal_feet(c.q, e.get(), feet);
+    ASSERT_EQ(n, c.count) << c.q.x << " " << c.q.y;
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) {
+        EXPECT_LT(feet[i - 1], feet[i]);
+      }
+      const V p = on_ellipse(feet[i]);
+      const V d(-2.0 * std::sin(feet[i]), std::cos(feet[i]));
+      EXPECT_NEAR((p.x - c.q.x) * d.x + (p.y - c.q.y) * d.y, 0.0, 1e-9) << feet[i];
+    }
+  }
+}
+
+TEST_F(CurvePlacementTest, PointEllipseCodesNameTheArcOfTheHelpParameter) {
+  auto e = ellipse();
+  auto a = point(3.0, 2.0);
+  struct Case {
+    V q;
+    double u;
+    int code;
+  };
+  // From (5, 3) the feet lie near u = 0.3 (nearest) and in the third quadrant; from the centre the
+  // point lies inside the evolute of the long axis.
+  const Case cases[] = {{V(0.0, 0.0), 0.7, 9}, {V(5.0, 3.0), 1.0, 1}, {V(5.0, 3.0), 5.5, 2}};
+  for (const Case& c : cases) {
+    auto q = point(c.q.x, c.q.y);
+    auto data = on_curve(e.get(), a.get(), c.u);
+    ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.0, nullptr);
+    ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+    EXPECT_EQ(r1.code_point_point_ellipse(&r2), c.code) << c.u;
+  }
+}
+
+TEST_F(CurvePlacementTest, PointFromAPointAndAnEllipseStaysOnItsArc) {
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  for (const double start : {0.7, 2.4}) {
+    auto a = point(3.0, 2.0);
+    auto data = on_curve(e.get(), a.get(), start);
+    ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.5, nullptr);
+    ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r1.place_point_point_ellipse(&r2, r1.code_point_point_ellipse(&r2), t), 1) << start;
+    const V p = moved(t, 3.0, 2.0);
+    EXPECT_NEAR(p.x, (start < 1.5 ? 1.0 : -1.0) * std::sqrt(5.0 / 3.0), 1e-7);
+    EXPECT_NEAR(p.y, std::sqrt(2.25 - 5.0 / 3.0), 1e-7);
+    expect_near(on_ellipse(help(data.get(), e.get())), p.x, p.y, 1e-7);
+  }
+}
+
+TEST_F(CurvePlacementTest, PointOnACircleAboutItsCentreMovesRadially) {
+  auto c = ellipse(V(0.0, 0.0), 1.0, 1.0);
+  auto q = point(0.0, 0.0);
+  auto a = point(3.0, 4.0);
+  auto data = on_curve(c.get(), a.get(), 0.5);
+  ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), c.get(), data.get(), 1, 0.0, nullptr);
+  const int code = r1.code_point_point_ellipse(&r2);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r1.place_point_point_ellipse(&r2, code, t), 2);
+  expect_near(moved(t, 3.0, 4.0), 0.6, 0.8, 1e-12);
+  EXPECT_NEAR(help(data.get(), c.get()), std::atan2(0.8, 0.6), 1e-12);
+}
+
+TEST_F(CurvePlacementTest, PointFromAPointTooFarFromTheEllipseIsNotPlaced) {
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  auto a = point(3.0, 2.0);
+  auto data = on_curve(e.get(), a.get(), 0.7);
+  ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 5.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(r1.place_point_point_ellipse(&r2, -1, t), 0);
+  expect_near(moved(t, 3.0, 2.0), 3.0, 2.0, 0.0);
+  EXPECT_DOUBLE_EQ(help(data.get(), e.get()), 0.7);
+}
+
+}  // namespace
+}  // namespace resolve_test
