@@ -1,0 +1,34 @@
+#pragma once
+// The symmetry axis of two geometries as the numerical rows measure it, and its first derivatives.
+// For two point-like geometries the axis is their perpendicular bisector: direction perp(unit(b - a))
+// through (a + b) / 2 (two coincident points give (0, -1) through their common point). For two lines
+// it is a bisector through their intersection (mode 1: unit(d_B - d_A), else unit(d_A + d_B)), or for
+// lines parallel within the angular resolution A's direction through the midpoint of the two line
+// points. Offsets move a line along its left normal, rotations turn it anticlockwise about a
+// reference point.
+
+#include "foundation/values/vector_2d.h"
+
+class ZRV2_geometry;
+
+// The axis point and direction; false for a missing geometry.
+bool zrv2_symmetry_axis(ZRV2_geometry* a, ZRV2_geometry* b, int mode, ZRV2_vector_2d& point,
+                        ZRV2_vector_2d& direction);
+
+// First derivatives of the axis of two point-like geometries by the coordinates of a and b, in the
+// order: point by a.x, a.y, direction by a.x, a.y, point by b.x, b.y, direction by b.x, b.y. A null
+// output is skipped.
+void zrv2_point_axis_derivatives(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_vector_2d* point_ax,
+                                 ZRV2_vector_2d* point_ay, ZRV2_vector_2d* direction_ax,
+                                 ZRV2_vector_2d* direction_ay, ZRV2_vector_2d* point_bx, ZRV2_vector_2d* point_by,
+                                 ZRV2_vector_2d* direction_bx, ZRV2_vector_2d* direction_by);
+
+// First derivatives of the axis of two lines: the axis point by A's offset and rotation and the
+// direction by A's rotation, the same for B. The rotations turn about ref_a and ref_b (radians).
+struct zrv2_line_axis_terms {
+  ZRV2_vector_2d point_offset_a, point_rotation_a, direction_rotation_a;
+  ZRV2_vector_2d point_offset_b, point_rotation_b, direction_rotation_b;
+};
+bool zrv2_line_axis_derivatives(ZRV2_geometry* a, ZRV2_geometry* b, const ZRV2_vector_2d& ref_a,
+                                const ZRV2_vector_2d& ref_b, int mode, double angular_resolution,
+                                zrv2_line_axis_terms& out);
