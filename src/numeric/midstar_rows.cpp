@@ -54,6 +54,74 @@ void zrv2_midstar_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_conte
   }
 }
 
+void zrv2_midstar_second_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_context* cb,
+                                     ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b,
+                                     ZRV2_geometry* x, int mode, zrv2_hessian_block& haa, zrv2_hessian_block& hbb,
+                                     zrv2_hessian_block& hab, zrv2_hessian_block& hax, zrv2_hessian_block& hbx) {
+  for (ZRV2_derivative_context* c : {ca, cb, cx}) reset_with(a, c);
+  if (a == nullptr || b == nullptr || x == nullptr) return;
+  ZRV2_vector_2d axis_point, axis_direction;
+  if (!zrv2_symmetry_axis(a, b, mode, axis_point, axis_direction)) return;
+  const V d = axis_direction;
+  const V q = reference_point(x) - V(axis_point);
+  // The four freedoms of A and B in one list (0, 1 of A; 2, 3 of B): the axis point and direction
+  // derivatives, their second derivatives, and each freedom's scale.
+  V ps[4], ds[4], pst[4][4], dst[4][4];
+  double scale[4] = {1.0, 1.0, 1.0, 1.0};
+  if (a->reference_kind() != 0) {
+    const V ra = ref_of(ca), rb = ref_of(cb);
+    zrv2_line_axis_terms t;
+    zrv2_line_axis_second_terms t2;
+    zrv2_line_axis_derivatives(a, b, ZRV2_vector_2d(ra.x, ra.y), ZRV2_vector_2d(rb.x, rb.y), mode,
+                               angular_resolution_of(a), t);
+    zrv2_line_axis_second_derivatives(a, b, ZRV2_vector_2d(ra.x, ra.y), ZRV2_vector_2d(rb.x, rb.y), mode,
+                                      angular_resolution_of(a), t2);
+    ps[0] = t.point_offset_a;
+    ps[1] = t.point_rotation_a;
+    ps[2] = t.point_offset_b;
+    ps[3] = t.point_rotation_b;
+    ds[1] = t.direction_rotation_a;
+    ds[3] = t.direction_rotation_b;
+    for (int s = 0; s < 4; ++s)
+      for (int u = 0; u < 4; ++u) {
+        pst[s][u] = t2.point[s][u];
+        dst[s][u] = t2.direction[s][u];
+      }
+    scale[0] = sense_sign(ca);
+    scale[1] = 1.0 / rs_of(ca);
+    scale[2] = sense_sign(cb);
+    scale[3] = 1.0 / rs_of(cb);
+  } else {
+    ZRV2_vector_2d dir[4];
+    zrv2_point_axis_derivatives(a, b, nullptr, nullptr, &dir[0], &dir[1], nullptr, nullptr, &dir[2], &dir[3]);
+    ZRV2_vector_2d second[4][4];
+    zrv2_point_axis_second_derivatives(a, b, second);
+    for (int s = 0; s < 4; ++s) {
+      ps[s] = 0.5 * axis_unit(s % 2);
+      ds[s] = dir[s];
+      for (int u = 0; u < 4; ++u) dst[s][u] = second[s][u];
+    }
+  }
+  const auto block_of = [&](int s, int u) -> double& {
+    if (s < 2 && u < 2) return haa[s][u];
+    if (s >= 2 && u >= 2) return hbb[s - 2][u - 2];
+    return hab[s < 2 ? s : u][s < 2 ? u - 2 : s - 2];
+  };
+  for (int s = 0; s < 4; ++s)
+    for (int u = 0; u < 4; ++u) {
+      if ((s < 2) != (u < 2) && s >= 2) continue;  // the cross block once, A's freedom first
+      const double value =
+          cross(-1.0 * pst[s][u], d) - cross(ps[s], ds[u]) - cross(ps[u], ds[s]) + cross(q, dst[s][u]);
+      block_of(s, u) = value * scale[s] * scale[u];
+    }
+  for (int s = 0; s < 4; ++s) {
+    const V mixed = perp(ds[s]);
+    zrv2_hessian_block& h = s < 2 ? hax : hbx;
+    h[s % 2][0] = mixed.x * scale[s];
+    h[s % 2][1] = mixed.y * scale[s];
+  }
+}
+
 double zrv2_angled_pattern_residual(double required, int turned, int steps, double step_angle, double sigma,
                                     double tolerance) {
   double delta = required;
@@ -126,9 +194,33 @@ void ZRV2_midstar_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_lim
   }
 }
 
-void ZRV2_midstar_row::add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) {
-  // PROVISIONAL: the midpoint-star second-derivative kernel (five blocks by the product rule over the
-  // axis derivatives) is not built; the row adds no curvature terms to the minimisation's Hessian.
+void ZRV2_midstar_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) {
+  if (position < 0 || position >= entry_count() || equation_indices[position] < 0) return;
+  ZRV2_g_node *a = nullptr, *b = nullptr, *x = nullptr;
+  ends(a, b, x);
+  if (a == nullptr || b == nullptr || x == nullptr) return;
+  ZRV2_subdiagram* const s = subdiagram();
+  ZRV2_derivative_context* const ca = zrv2_g_node_derivative_context(s, a);
+  ZRV2_derivative_context* const cb = zrv2_g_node_derivative_context(s, b);
+  ZRV2_derivative_context* const cx = zrv2_g_node_derivative_context(s, x);
+  if (ca == nullptr || cb == nullptr || cx == nullptr) return;
+  zrv2_hessian_block haa = {}, hbb = {}, hab = {}, hax = {}, hbx = {};
+  zrv2_midstar_second_derivatives(ca, cb, cx, a->geometry_object(), b->geometry_object(), x->geometry_object(), mode(),
+                                  haa, hbb, hab, hax, hbx);
+  ZRV2_derivative_context* sa = ca;
+  ZRV2_derivative_context* sb = cb;
+  ZRV2_derivative_context* sx = cx;
+  zrv2_diagonal_block_to_set(this, a, ca, sa, haa);
+  zrv2_diagonal_block_to_set(this, b, cb, sb, hbb);
+  context_for_solving(x, cx, sx);
+  add_set_cross_terms(*ca, *cb, *sa, *sb, hab);
+  add_set_cross_terms(*ca, *cx, *sa, *sx, hax);
+  add_set_cross_terms(*cb, *cx, *sb, *sx, hbx);
+  scatter_second_derivatives(hessian, step_limits, a, a, sa, sa, haa);
+  scatter_second_derivatives(hessian, step_limits, b, b, sb, sb, hbb);
+  scatter_second_derivatives(hessian, step_limits, a, b, sa, sb, hab);
+  scatter_second_derivatives(hessian, step_limits, a, x, sa, sx, hax);
+  scatter_second_derivatives(hessian, step_limits, b, x, sb, sx, hbx);
 }
 
 void ZRV2_midstar_row::collect_variables(int* count, int* columns) {

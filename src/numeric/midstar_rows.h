@@ -21,6 +21,13 @@ double zrv2_midstar_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* 
 // Its first derivatives into the contexts of A, B and X (reset first; a null context is skipped).
 void zrv2_midstar_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_context* cb, ZRV2_derivative_context* cx,
                               ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x, int mode);
+// Unweighted second derivatives of the midpoint-star equation into zero blocks: A-A, B-B, A-B
+// (freedoms of A by those of B), A-X and B-X; the X-X block is zero (r is linear in x). The diagonal
+// blocks are filled in full. The contexts give the reference points, rotation scales and line senses.
+void zrv2_midstar_second_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_context* cb,
+                                     ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b,
+                                     ZRV2_geometry* x, int mode, zrv2_hessian_block& haa, zrv2_hessian_block& hbb,
+                                     zrv2_hessian_block& hab, zrv2_hessian_block& hax, zrv2_hessian_block& hbx);
 // The step-angle residual phi - delta with phi = N v sigma and delta the required angle (turned by
 // pi for `turned`), both brought into [-pi, pi] and onto one side; `tolerance` the angular resolution.
 double zrv2_angled_pattern_residual(double required, int turned, int steps, double step_angle, double sigma,

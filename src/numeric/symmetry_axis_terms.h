@@ -32,3 +32,17 @@ struct zrv2_line_axis_terms {
 bool zrv2_line_axis_derivatives(ZRV2_geometry* a, ZRV2_geometry* b, const ZRV2_vector_2d& ref_a,
                                 const ZRV2_vector_2d& ref_b, int mode, double angular_resolution,
                                 zrv2_line_axis_terms& out);
+
+// Second derivatives of the axis of two lines by the pairs of the four freedoms (0 A's offset, 1 A's
+// rotation, 2 B's offset, 3 B's rotation; rotations in radians about ref_a and ref_b):
+// point[s][t] and direction[s][t].
+struct zrv2_line_axis_second_terms {
+  ZRV2_vector_2d point[4][4];
+  ZRV2_vector_2d direction[4][4];
+};
+bool zrv2_line_axis_second_derivatives(ZRV2_geometry* a, ZRV2_geometry* b, const ZRV2_vector_2d& ref_a,
+                                       const ZRV2_vector_2d& ref_b, int mode, double angular_resolution,
+                                       zrv2_line_axis_second_terms& out);
+// Second derivatives of the axis direction of two point-like geometries by two coordinates
+// (0 a.x, 1 a.y, 2 b.x, 3 b.y): out[s][t]. The axis point has none. All zero below eps.
+void zrv2_point_axis_second_derivatives(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_vector_2d (&out)[4][4]);

@@ -388,6 +388,42 @@ TEST_F(StarTermsTest, MidpointStarResidualAndDerivatives) {
   }
 }
 
+TEST_F(StarTermsTest, MidpointStarSecondDerivativesMatchDifferencesOfTheFirst) {
+  Shape* x = pt(0.7, 2.2);
+  struct Case { const char* name; Shape* a; Shape* b; int mode; };
+  const Case cases[] = {
+      {"points", pt(0.2, -0.3), pt(-0.5, 0.4), 0},
+      {"crossing lines, mode 1", ln(0.5, 1, 1, 0.4), ln(-1, 2, 0.3, 1), 1},
+      {"crossing lines, other mode", ln(0.5, 1, 1, 0.4), ln(-1, 2, 0.3, 1), 0},
+  };
+  const double h = 1e-6;
+  for (const Case& c : cases) {
+    zrv2_hessian_block haa = {}, hbb = {}, hab = {}, hax = {}, hbx = {};
+    zrv2_midstar_second_derivatives(&c.a->ctx, &c.b->ctx, &x->ctx, c.a->g.get(), c.b->g.get(), x->g.get(), c.mode,
+                                    haa, hbb, hab, hax, hbx);
+    // Column u of the block of (row shape, column shape) against differences of row shape's entries.
+    const auto check = [&](const char* block, Shape* rows, Shape* cols, zrv2_hessian_block& m) {
+      for (int u = 0; u < 2; ++u) {
+        move(cols, u, h);
+        zrv2_midstar_derivatives(&c.a->ctx, &c.b->ctx, &x->ctx, c.a->g.get(), c.b->g.get(), x->g.get(), c.mode);
+        const double up[2] = {rows->ctx.derivatives[0], rows->ctx.derivatives[1]};
+        move(cols, u, -2.0 * h);
+        zrv2_midstar_derivatives(&c.a->ctx, &c.b->ctx, &x->ctx, c.a->g.get(), c.b->g.get(), x->g.get(), c.mode);
+        const double down[2] = {rows->ctx.derivatives[0], rows->ctx.derivatives[1]};
+        move(cols, u, h);
+        for (int s = 0; s < 2; ++s)
+          EXPECT_NEAR(m[s][u], (up[s] - down[s]) / (2.0 * h), 1e-5)
+              << c.name << " block " << block << " (" << s << ", " << u << ")";
+      }
+    };
+    check("A-A", c.a, c.a, haa);
+    check("B-B", c.b, c.b, hbb);
+    check("A-B", c.a, c.b, hab);
+    check("A-X", c.a, x, hax);
+    check("B-X", c.b, x, hbx);
+  }
+}
+
 TEST_F(StarTermsTest, AngledCircularPatternResidual) {
   const double tol = 1e-9;
   struct Case { const char* name; double required; int turned; int steps; double v; double expected; };
