@@ -14,6 +14,7 @@
 #include "numeric/pattern_row.h"
 #include "numeric/rows_fixture.h"
 #include "numeric/star_rows.h"
+#include "prune/midpoint_star.h"
 
 namespace {
 
@@ -162,6 +163,59 @@ TEST_F(StarRowTest, FrozenEndMakesTheStarRowIrremovable) {
   EXPECT_EQ(row->is_removable(0), 0);
   a->fixity = 0;
   EXPECT_EQ(row->is_required(1), 0);  // a star spoke passes the requirement mode test 1
+}
+
+TEST_F(StarRowTest, MidstarRowFromAnySpokeMarksTheWholeStarAndMeasuresTheCentre) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(2, 0);
+  ZRV2_g_node* m = point(3, 0);
+  auto* d = new ZRV2_midpoint_d_node(nullptr, a, b, m, &dims, nullptr, 0);
+  d->reset_for_evaluation(0);
+  zrv2_build_midpoint_star(d, &dimension_system.unknown_list, &dimension_system.internal_d_list);
+  ZRV2_star_node* s = d->star;
+  ASSERT_NE(s, nullptr);
+  for (ZRV2_d_node* spoke : {s->third_spoke, s->first_spoke}) {
+    c_record(spoke, 1);
+    ZRV2_flag flag(pool());
+    auto* row = new ZRV2_midstar_row(0, spoke, &sub.rows, flag);
+    for (ZRV2_d_node* other : {s->first_spoke, s->second_spoke, s->third_spoke}) EXPECT_TRUE(flag.is_marked(other));
+    row->clear_marks(flag);
+    for (ZRV2_d_node* other : {s->first_spoke, s->second_spoke, s->third_spoke}) EXPECT_FALSE(flag.is_marked(other));
+    flag.release();
+    EXPECT_EQ(row->row_type(), kRowMidstar);
+    // Axis x = 1 with direction (0, -1): the centre (3, 0) gives cross((2, 0), (0, -1)) = -2.
+    zrv2_vector r = residuals(1);
+    row->add_residuals(r);
+    EXPECT_NEAR(r[0], -2.0, 1e-12);
+    EXPECT_EQ(row->is_satisfied(r, 2.5, 0.0), 1);
+    EXPECT_EQ(row->is_satisfied(r, 2.0, 9.0), 0);  // strict, and against the linear tolerance
+  }
+}
+
+TEST_F(StarRowTest, AngledCircularPatternRowDrivesOnlyAFreeStepAngle) {
+  auto* pattern = new ZRV2_g_node(app.add_point(0, 0), &unknowns, kGKindCircularPattern, &dimension_system.counts,
+                                  context(), 0, 0, 0, 0);
+  ZRV2_g_node* l1 = line(1, 0, 1, 0);
+  ZRV2_g_node* l2 = line(0, 1, 0, 1);
+  auto* angle = new ZRV2_d_node(nullptr, l1, l2, &dims, ANGLE, nullptr, 0);
+  c_record(angle, 1);
+  auto* row = new ZRV2_angled_circular_pattern_row(0, angle, &sub.rows, pattern, 2, 0, 0);
+  EXPECT_EQ(row->row_type(), kRowAngledCircularPattern);
+  EXPECT_EQ(row->steps, 2);
+  EXPECT_EQ(row->unused_word, -1);
+  // Without a record of the pattern nothing is written and no variable is listed.
+  zrv2_matrix j = jacobian(1, 4);
+  zrv2_vector lim = limits(4);
+  row->add_jacobian(j, lim);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(j(0, k), 0.0);
+  int count = -1;
+  row->collect_variables(&count, nullptr);
+  EXPECT_EQ(count, 0);
+  // The tolerance test is strict and angular.
+  zrv2_vector r = residuals(1);
+  r[0] = 0.25;
+  EXPECT_EQ(row->is_satisfied(r, 1.0, 0.25), 0);
+  EXPECT_EQ(row->is_satisfied(r, 0.0, 0.26), 1);
 }
 
 }  // namespace
