@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/values/transform_2d.h"
 #include "numeric/star_rows_support.h"
 
 using namespace zrv2_star_math;
@@ -201,4 +202,33 @@ void zrv2_point_axis_second_derivatives(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2
       const double sign = (s < 2) == (t < 2) ? 1.0 : -1.0;
       out[s][t] = out_of(perp(sign * second));
     }
+}
+
+int zrv2_move_to_axes_intersection(ZRV2_geometry* g, ZRV2_geometry* a1, ZRV2_geometry* b1, int mode1,
+                                   ZRV2_geometry* a2, ZRV2_geometry* b2, int mode2, ZRV2_transform_2d& t) {
+  if (g == nullptr) return 0;
+  ZRV2_vector_2d p1, d1, p2, d2;
+  if (!zrv2_symmetry_axis(a1, b1, mode1, p1, d1) || !zrv2_symmetry_axis(a2, b2, mode2, p2, d2)) return 0;
+  const double s = cross(d1, d2);
+  if (std::fabs(s) < angular_resolution_of(g) || s == 0.0) return 0;
+  const V x = V(p1) + (cross(V(p2) - V(p1), d2) / s) * V(d1);
+  ZRV2_vector_2d q;
+  g->point_position(q, 1);
+  t.translate(out_of(x - V(q)));
+  return 2;
+}
+
+int zrv2_move_onto_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode, ZRV2_transform_2d& t) {
+  if (g == nullptr) return 0;
+  ZRV2_vector_2d p, d;
+  if (!zrv2_symmetry_axis(a, b, mode, p, d)) return 0;
+  ZRV2_vector_2d q;
+  g->point_position(q, 1);
+  const V foot = V(p) + dot(V(q) - V(p), d) * V(d);
+  t.translate(out_of(foot - V(q)));
+  return 2;
+}
+
+int zrv2_move_point_onto_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_transform_2d& t) {
+  return zrv2_move_onto_axis(g, a, b, 0, t);
 }

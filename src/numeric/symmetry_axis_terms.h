@@ -46,3 +46,15 @@ bool zrv2_line_axis_second_derivatives(ZRV2_geometry* a, ZRV2_geometry* b, const
 // Second derivatives of the axis direction of two point-like geometries by two coordinates
 // (0 a.x, 1 a.y, 2 b.x, 3 b.y): out[s][t]. The axis point has none. All zero below eps.
 void zrv2_point_axis_second_derivatives(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_vector_2d (&out)[4][4]);
+
+class ZRV2_transform_2d;
+
+// Placements on axes; q is G's point position. The transform is translated by (intersection of the
+// axes of (a1, b1) and (a2, b2)) - q and 2 is answered; axes parallel within the angular resolution
+// of G's kit context leave it alone and answer 0 (as does a missing geometry).
+int zrv2_move_to_axes_intersection(ZRV2_geometry* g, ZRV2_geometry* a1, ZRV2_geometry* b1, int mode1,
+                                   ZRV2_geometry* a2, ZRV2_geometry* b2, int mode2, ZRV2_transform_2d& t);
+// The transform is translated by (foot of q on the axis of a and b) - q; 2 (0 for a missing geometry).
+int zrv2_move_onto_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode, ZRV2_transform_2d& t);
+// The same with mode 0.
+int zrv2_move_point_onto_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_transform_2d& t);

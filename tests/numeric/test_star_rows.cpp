@@ -15,6 +15,7 @@
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "geometry/objects/point_line_circle.h"
+#include "foundation/values/transform_2d.h"
 #include "interface/solve_state.h"
 #include "nodekinds/terms_fixture.h"
 #include "numeric/derivative_context.h"
@@ -422,6 +423,29 @@ TEST_F(StarTermsTest, MidpointStarSecondDerivativesMatchDifferencesOfTheFirst) {
     check("A-X", c.a, x, hax);
     check("B-X", c.b, x, hbx);
   }
+}
+
+TEST_F(StarTermsTest, PlacementsOnSymmetryAxes) {
+  Shape* g = pt(5, 7);
+  // Axes x = 1 (of (0, 0), (2, 0)) and y = 3 (of (0, 2), (0, 4)) cross at (1, 3).
+  ZRV2_transform_2d t;
+  EXPECT_EQ(zrv2_move_to_axes_intersection(g->g.get(), pt(0, 0)->g.get(), pt(2, 0)->g.get(), 0, pt(0, 2)->g.get(),
+                                           pt(0, 4)->g.get(), 0, t),
+            2);
+  EXPECT_NEAR(t.tx, -4.0, 1e-12);
+  EXPECT_NEAR(t.ty, -4.0, 1e-12);
+  // Parallel axes leave the transform alone.
+  ZRV2_transform_2d u;
+  EXPECT_EQ(zrv2_move_to_axes_intersection(g->g.get(), pt(0, 0)->g.get(), pt(2, 0)->g.get(), 0, pt(0, 5)->g.get(),
+                                           pt(4, 5)->g.get(), 0, u),
+            0);
+  EXPECT_EQ(u.tx, 0.0);
+  EXPECT_EQ(u.ty, 0.0);
+  // The foot on the axis x = 1.
+  ZRV2_transform_2d w;
+  EXPECT_EQ(zrv2_move_point_onto_axis(g->g.get(), pt(0, 0)->g.get(), pt(2, 0)->g.get(), w), 2);
+  EXPECT_NEAR(w.tx, -4.0, 1e-12);
+  EXPECT_NEAR(w.ty, 0.0, 1e-12);
 }
 
 TEST_F(StarTermsTest, AngledCircularPatternResidual) {
