@@ -14,7 +14,9 @@
 #include "numeric/pattern_row.h"
 #include "numeric/rows_fixture.h"
 #include "numeric/star_rows.h"
+#include "nodes/constraints/pattern_star.h"
 #include "prune/midpoint_star.h"
+#include "support/pattern_nodes.h"
 
 namespace {
 
@@ -216,6 +218,50 @@ TEST_F(StarRowTest, AngledCircularPatternRowDrivesOnlyAFreeStepAngle) {
   r[0] = 0.25;
   EXPECT_EQ(row->is_satisfied(r, 1.0, 0.25), 0);
   EXPECT_EQ(row->is_satisfied(r, 0.0, 0.26), 1);
+}
+
+TEST_F(StarRowTest, PatternRowOnALinearPatternStar) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(6, 0.5);
+  test_patterns::pattern_holder pattern(
+      test_patterns::make_pattern_node(&dimension_system.counts, context(), 0, 2));
+  pattern->geometry_object()->set_pattern_value_data(2.0);
+  auto* p = new ZRV2_patterned_d_node(nullptr, a, b, pattern.get(), &dims, nullptr, 0);
+  p->prepare_for_resolution();
+  ZRV2_star_node* s = p->star;
+  ASSERT_NE(s, nullptr);
+  spoke_records(s);
+  record(a, {0, 1});
+  record(b, {2, 3});
+  record(pattern.get(), {4, 5});
+  ZRV2_flag flag(pool());
+  auto* row = new ZRV2_pattern_row(0, s, &sub.rows, flag);
+  flag.release();
+  EXPECT_EQ(row->row_type(), kRowPattern);
+  EXPECT_TRUE(row->is_linear_pattern());
+  EXPECT_EQ(row->involves_geometry(a), 1);
+  EXPECT_EQ(row->involves_geometry(b), 1);
+  EXPECT_EQ(row->involves_geometry(pattern.get()), 0);
+  // The multiplier of a constraint without a value holder is 0: (b - a) . u.
+  zrv2_vector r = residuals(2);
+  row->add_residuals(r);
+  EXPECT_NEAR(r[0], 6.0, 1e-12);
+  zrv2_matrix j = jacobian(2, 6);
+  zrv2_vector lim = limits(6);
+  row->add_jacobian(j, lim);
+  EXPECT_NEAR(j(0, 0), -1.0, 1e-12);
+  EXPECT_NEAR(j(0, 2), 1.0, 1e-12);
+  EXPECT_NEAR(j(0, 4), 0.0, 1e-12);  // -m
+  int count = 0;
+  int columns[8] = {};
+  row->collect_variables(&count, columns);
+  EXPECT_EQ(count, 6);
+  // The parallelism equation is angular.
+  r[0] = 0.0;
+  r[1] = 0.05;
+  EXPECT_EQ(row->is_satisfied(r, 0.01, 0.1), 1);
+  EXPECT_EQ(row->is_satisfied(r, 0.1, 0.01), 0);
+  while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
 }
 
 }  // namespace
