@@ -19,7 +19,7 @@ class ZRV2_local_subdiagram : public ZRV2_subdiagram {
   ~ZRV2_local_subdiagram() override = default;
 
   // Gathers the geometry and constraint records around the seed.
-  void collect_nodes();
+  void collect_nodes() override;
   // Drops excluded geometry and constraint records.
   void remove_inactive_nodes(int flag) override;
   // Stores the option and solves; 1 when it solved, writing its measure into `result`.

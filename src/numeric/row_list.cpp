@@ -21,3 +21,16 @@ ZRV2_subdiagram* zrv2_row_subdiagram(const ZRV2_node* row) {
   const ZRV2_row_list* const list = dynamic_cast<const ZRV2_row_list*>(row->owner_list);
   return list != nullptr ? list->owner : nullptr;
 }
+
+ZRV2_row_heap_object::ZRV2_row_heap_object(ZRV2_matrix_row* row_)
+    : ZRV2_heap_object(row_, row_ != nullptr ? static_cast<double>(row_->row_index()) : 0.0), row_(row_) {}
+
+namespace {
+bool row_heap_compare(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object*, ZRV2_heap*) {
+  return zrv2_heap_key(a) >= zrv2_heap_key(b);
+}
+}  // namespace
+
+ZRV2_row_heap::ZRV2_row_heap() : ZRV2_heap(row_heap_compare) {}
+
+bool ZRV2_row_heap::compare_entries(ZRV2_heap_object* a, ZRV2_heap_object* b) { return row_heap_compare(a, b, b, this); }

@@ -3,6 +3,7 @@
 // (a row reaches its subdiagram through its list). The lists never own their rows; the subdiagram
 // erases them (ZRV2_row_list::erase_all) before each attempt and when it ends.
 
+#include "nodes/heap.h"
 #include "nodes/node.h"
 
 class ZRV2_matrix_row;
@@ -44,6 +45,25 @@ class ZRV2_inequality_list : public ZRV2_row_list {
 class ZRV2_dependence_list : public ZRV2_row_list {
  public:
   using ZRV2_row_list::ZRV2_row_list;
+};
+
+// An entry of the row heap: the row and its first equation index as the key.
+class ZRV2_row_heap_object : public ZRV2_heap_object {
+ public:
+  // Keyed by the row's first equation index (ZRV2_matrix_row::row_index); a null row keys 0.
+  explicit ZRV2_row_heap_object(ZRV2_matrix_row* row_);
+  ZRV2_matrix_row* row() const { return row_; }
+
+ private:
+  ZRV2_matrix_row* row_;  // not owned
+};
+
+// Orders rows for numbering: an entry stays below one whose key is not larger (key(a) >= key(b)), so
+// pop answers the rows by ascending first equation index.
+class ZRV2_row_heap : public ZRV2_heap {
+ public:
+  ZRV2_row_heap();
+  bool compare_entries(ZRV2_heap_object* a, ZRV2_heap_object* b) override;
 };
 
 // The subdiagram of the list a node is in; null when it is in no row list.

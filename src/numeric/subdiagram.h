@@ -1,23 +1,53 @@
 #pragma once
-// A subdiagram of the numerical solver: the geometry records and constraints of one numerical solve.
-// The node model asks it only whether it holds a geometry node (as a primary or secondary record)
-// or a constraint node; the numerical fallback of a dimension system grows one around a stuck seed
-// node, solves it and hands it to a numerical node (which then owns it) or releases it again.
+// A subdiagram of the numerical solver: one group of geometries and constraints that closed-form
+// resolution left unplaced, solved numerically as one system of equations. It owns one record per
+// geometry taking part (primary: solved here; secondary: fixed references), one record per
+// constraint, the five row lists with their rows, the size of the group and its tolerances, and the
+// flags that carry a strategy's options into the preparation of rows and the Newton iteration.
+// Records stand in the reverse of the order in which the collection walk met their nodes.
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "numeric/row_list.h"
+#include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
 
+class ZRV2_node;
+class ZRV2_node_list;
 class ZRV2_g_node;
 class ZRV2_d_node;
-struct ZRV2_derivative_context;
-class ZRV2_node_list;
+class ZRV2_v_node;
+class ZRV2_r_node;
+class ZRV2_p_node;
+class ZRV2_h_node;
+class ZRV2_flag;
+class ZRV2_matrix_row;
+class ZRV2_dimension_data;
+class ZRV2_dimension_row;
+class ZRV2_dependence_row;
+class ZRV2_interp_parameter_row;
+class ZRV2_zero_pp_dist_row;
+class ZRV2_transform_2d;
+class ZRV2_solve_state;
+class ZRV2_geometry_snapshot;
+class ZRV2_subdiagram_homotopy;
+class ZRV2_foa_processor;
+class ZRV2_foa_data;
 class ZRV2_manager_globals;
 class ZRV2_model_statistics;
+struct ZRV2_box_2d;
+struct ZRV2_derivative_context;
+template <class T>
+class ZRV2_stack;
+namespace Tarnis::zrv2::matrix::v1 {
+class matrix;
+class vector;
+}  // namespace Tarnis::zrv2::matrix::v1
 
-// Outcomes of analyse_and_solve.
+// Outcomes of the fallback entry analyse_and_solve(int, int, int, int).
 enum zrv2_subdiagram_outcome : int {
   kSubdiagramNotSolved = 0,
   kSubdiagramSolved = 1,
@@ -25,114 +55,533 @@ enum zrv2_subdiagram_outcome : int {
   kSubdiagramSolvedOverDefinedAnalysed = 3,
 };
 
-// PROVISIONAL: the subdiagram numerical solver is not built. Its records are not kept here yet, so
-// the base answers that it holds nothing; a subdiagram made around a seed holds that seed alone
-// (it is not grown), never solves (outcome 0) and hands the seed back when released or given up.
+// A temporary pair constraint made by the pairs gate. Releasing a record whose reuse flag is clear
+// erases the constraint node, and the help p_node too when it was created for it.
+struct ZRV2_pair_record {
+  ZRV2_d_node* d_node = nullptr;           // the pair constraint (PARAMETER_VALUE)
+  ZRV2_dimension_data* data = nullptr;     // its dimension data; not owned
+  ZRV2_p_node* help_point = nullptr;       // the help p_node involved, or null
+  std::int32_t reused = 0;                 // the constraint existed already
+  std::int32_t created = 0;                // the help p_node was made for it
+};
+
+// One anchored set member: the fixed copy made for the set's sole fixed member and the constraints
+// that tie it. Releasing it erases the copy and both constraints and clears the member's anchor.
+struct ZRV2_member_anchor {
+  ZRV2_g_node* set = nullptr;         // the set object
+  ZRV2_g_node* member = nullptr;      // the fixed member replaced
+  ZRV2_g_node* copy = nullptr;        // the fixed copy made for it; erased on release
+  ZRV2_d_node* identical = nullptr;   // IDENTICAL from the copy to the member; erased on release
+  ZRV2_d_node* parallel = nullptr;    // for a line member the PARALLEL that came with it, else null
+
+  // Makes the fixed copy of the set's sole fixed member into `anchor`; false when none was made.
+  static bool create(ZRV2_member_anchor* anchor, ZRV2_g_node* set);
+};
+
+// Options of one compute call, handed to prepare_strategy.
+struct ZRV2_strategy_options {
+  std::int32_t result = 0;
+  double residual = 0.0;
+  std::int32_t attempted = 0;
+  std::int32_t scale_mode = 0;
+  std::int32_t records_have_flag = 0;
+  std::int32_t seeds_compatible = 0;
+  std::int32_t pairs_found = 0;
+  std::int32_t analysis_declined = 0;   // copy taken when compute starts
+  std::int32_t frozen = 0;              // set by the preparation when it froze a freedom
+  std::int32_t freeze_requested = 0;    // column 0 of the entry is 0
+  std::int32_t anchor_forced = 0;       // column 6 of the entry is 0
+};
+
+// One entry of the secondary sharing order: the order in which secondary records share with
+// primary ones.
+struct ZRV2_secondary_order_entry {
+  std::int32_t index = 0;     // secondary record index
+  std::int32_t can_share = 0;
+  double deviation = 0.0;
+};
+
 class ZRV2_subdiagram {
  public:
-  ZRV2_subdiagram() = default;
-  // The subdiagram around `seed`, for the first try or a later one, in the context and counts record.
-  ZRV2_subdiagram(ZRV2_g_node* seed_, int first_try_, ZRV2_manager_globals* context_, ZRV2_model_statistics* counts_)
-      : seed(seed_), first_try(first_try_), context(context_), counts(counts_) {}
-  // Erases the rows of the five row lists, then frees the geometry records.
+  using record_ptr = std::unique_ptr<ZRV2_subdiagram_g_record>;
+  using c_record_ptr = std::unique_ptr<ZRV2_subdiagram_c_record>;
+
+  ZRV2_subdiagram();
+  // The subdiagram around `seed_` in evaluation mode `mode_`, with the kit context and the counts
+  // record of the seed's system.
+  ZRV2_subdiagram(ZRV2_g_node* seed_, int mode_, ZRV2_manager_globals* context_, ZRV2_model_statistics* counts_);
+  // Erases every row still in the five lists (in list order), releases the anchors and the records.
   virtual ~ZRV2_subdiagram();
   ZRV2_subdiagram(const ZRV2_subdiagram&) = delete;
   ZRV2_subdiagram& operator=(const ZRV2_subdiagram&) = delete;
 
-  // 1 when `g` is the node of one of the searched geometry records (secondary and/or primary).
-  virtual int contains_g_node(ZRV2_g_node* g, int search_secondary, int search_primary);
-  // 1 when the subdiagram holds the constraint node.
-  virtual int contains_d_node(ZRV2_d_node* /*node*/) { return 0; }
+  // ======== numeric/subdiagram.cpp, subdiagram_records.cpp, subdiagram_build.cpp,
+  // ======== subdiagram_tests.cpp (sdcore) ========
 
-  // Solves the subdiagram: a zrv2_subdiagram_outcome. `flag` is 1 from the numerical fallback.
-  virtual int analyse_and_solve(int partial, int analyse_unsolved, int analyse_over_defined, int flag);
-  // Moves the subdiagram's geometries, and its constraint nodes that are not fixed, onto `list`.
-  virtual void release_to_list(ZRV2_node_list* list);
-  // 1 when the subdiagram holds geometry or constraints that only numerical solving places.
-  virtual int requires_numerical_node();
-  // Its geometries become RESOLVED and move to `resolved`; its constraints are marked and re-queue
-  // their other ends on `unknown`.
-  virtual void commit_solution(ZRV2_node_list* resolved, ZRV2_node_list* unknown);
-  // Its geometries and their help points become NON_ALGEBRAIC and move to `unresolvable`; the
-  // neighbours of its constraints are re-queued on `unknown`.
-  virtual void give_up(ZRV2_node_list* unresolvable, ZRV2_node_list* unknown);
-  // Freedoms that its active constraints remove.
-  virtual int removed_freedoms();
-
-  // ---- strategy hooks of the subdiagram kinds ----
-  // Non-zero for a subdiagram that solves a scale (a non-rigid set); compute then stops with 0 and
-  // calls note_overdetermined when the active equations outnumber the variables.
+  // ---- virtual operations of the subdiagram kinds ----
+  // Turns the collected node arrays into records and links.
+  virtual void build();
+  // Non-zero for a subdiagram that solves a scale (a non-rigid set).
   virtual int scale_mode() { return 0; }
   virtual void note_overdetermined() {}
-  // 1 for a subdiagram that tests one node against a chosen group of its constraints.
+  // Hook run before a compute; nothing in the base.
+  virtual void prepare_compute() {}
+  // The analysis flag (`analysis_running`).
+  virtual int in_analysis() { return analysis_running; }
+  virtual int is_last_chance() { return 0; }
   virtual int is_set_occurrence() { return 0; }
-  // Gathers the geometry and constraint records (graph walk from the seed in the base).
-  virtual void collect_nodes(int first, int second);
+  // Gathers the primary, secondary, constraint and renormalise nodes by a graph walk from the seed.
+  virtual void collect_nodes();
+  virtual int is_local() { return 0; }
   // 0 for the kinds that homotopy continuation must never solve.
   virtual int allows_homotopy() { return 1; }
+
+  // ---- records (11.101) ----
+  // Releases every record and clears the nodes' links to them; undoes the anchors.
+  void release_records();
+  // 3 for a SCALABLE_SET or UNI_SCALABLE_SET, and for a SPLINE held by one; -1 otherwise.
+  int scale_freedom_index(ZRV2_g_node* g);
+  // Every primary g_node updates its linked value.
+  void update_linked_values();
+  int has_profile_loop_hub_flag() { return has_profile_loop_hub; }
+  // The record linked to the node (primary, secondary or set-member record); null when none.
+  ZRV2_subdiagram_g_record* linked_record(const ZRV2_g_node* g) const;
+  // The constraint record linked to the node; null when none.
+  ZRV2_subdiagram_c_record* linked_c_record(ZRV2_v_node* v) const;
+
+  // ---- building (11.120) ----
+  void init_g_record(ZRV2_subdiagram_g_record* record, int index);
+  int secondary_freedom_count(ZRV2_g_node* g);
+  ZRV2_p_node* variable_parameter_p_node(ZRV2_g_node* g);
+  bool is_r_node_active(ZRV2_r_node* r);
+  // Whether `g` is the node of a searched primary or secondary record (pointer comparison).
+  virtual int contains_g_node(ZRV2_g_node* g, int search_secondary, int search_primary);
+  // Whether a constraint record holds the node, or an equal-derivative d_node partnered with it.
+  virtual int contains_d_node(ZRV2_d_node* node);
+  void drop_member_anchors();
+
+  // ---- size (11.121) ----
+  void compute_size();
+  void add_member_to_box(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_box_2d& box, int* bounded_count, int* curve_count);
+  void add_curve_help_points_to_box(ZRV2_g_node* curve, ZRV2_flag& mark, ZRV2_box_2d& box);
+  void add_copy_curve_help_points_to_box(ZRV2_g_node* curve, ZRV2_flag& mark, ZRV2_box_2d& box);
+
+  // ---- analysis tests and small passes (11.126) ----
+  bool rigid_motion_test();
+  void perturb_values_for_test();
+  void scan_special_geometry();
+  bool needs_analysis();
+  bool has_loop_dimension_row();
+  bool has_dependent_shape_end();
+  bool all_constraints_angular_or_identity();
+  bool has_angular_family(ZRV2_g_node* g);
+  bool is_free_curve(ZRV2_g_node* g);
+  bool shares_class_with_radius_dimension(ZRV2_g_node* g);
+  void make_equation_curve_nodes();
+  void check_fixed_directions(ZRV2_g_node* a, ZRV2_g_node* b, int kind);
+  bool constraint_path_exists(ZRV2_g_node* from, ZRV2_g_node* to, int relation, ZRV2_flag& mark,
+                              ZRV2_stack<ZRV2_node>& stack, int flag_1, int flag_2);
+  // Relation 1 location, 2 identity, 3 direction, 4 radius, 5 major radius, 6 minor radius.
+  bool class_relation_holds(ZRV2_g_node* from, ZRV2_g_node* to, int relation);
+  bool class_relation_holds_secondary(ZRV2_g_node* a, ZRV2_g_node* b, int relation);
+  bool flagged_path_steps(ZRV2_g_node* from, ZRV2_g_node* to, int* steps);
+  void clean_up_after_treatment();
+  bool location_cluster_is_tight(ZRV2_subdiagram_g_record* record);
+
+  // ---- coincidence and identity passes (11.127) ----
+  void mark_duplicate_directions();
+  bool is_coincidence_implied(ZRV2_h_node** link);
+  bool point_on_tangent_curve(ZRV2_d_node* d);
+  bool has_kind_through_images(ZRV2_g_node* a, ZRV2_g_node* b, int kind);
+  ZRV2_g_node* class_representative(ZRV2_g_node* g);
+  ZRV2_g_node* class_representative_in_sets(ZRV2_g_node* g);
+  void collect_cluster_coincidences(ZRV2_g_node* g, ZRV2_stack<ZRV2_d_node>& stack);
+
+  // ---- custom collectors (11.129) ----
+  bool collect_cluster_system(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3);
+  void collect_around_node(ZRV2_g_node* n, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int fixed_members);
+
+  // ---- base answers and node states (11.145) ----
+  void return_nodes_to(ZRV2_node_list* list);
+  void mark_non_algebraic(ZRV2_node_list* g_list, ZRV2_node_list* d_list);
+  void mark_nodes(ZRV2_flag& mark, int secondary, int primary, int with_links);
+  void mark_constraints(ZRV2_flag& mark);
+  void set_node_status(ZRV2_g_node* g, int status);
+  void note_minimum_constraints();
+  void mark_over_defined(int spread);
+  void release_and_mark_over_defined(ZRV2_node_list* list);
+  void set_statuses(int status, ZRV2_node_list* list);
+  void spread_over_definition(int relation);
+  void spread_from(ZRV2_g_node* g, ZRV2_stack<ZRV2_node>& path, int relation, ZRV2_flag& mark_a, ZRV2_flag& mark_b,
+                   ZRV2_stack<ZRV2_node>& visited);
+  void spread_over_definition_all();
+  int recheck_over_definition();
+  int count_over_defined_equations();
+  void update_dependents(int reset);
+  void refresh_dependent_secondaries();
+  void refresh_set_origins();
+  void register_special_nodes();
+  void set_help_point_status(ZRV2_g_node* g, int status);
+
+  // ---- solvability checks, record order and set anchors (11.146) ----
+  int unsuitable_for_numerical();
+  void order_primary_records();
+  void add_set_anchors();
+  int renormalise_walk_test();
+  int solve_without_optional_constraints(ZRV2_geometry_snapshot* snapshot);
+  int retry_without_optional_constraints(ZRV2_geometry_snapshot* snapshot);
+  double help_parameter_step_limit();
+  void fill_column_scales(Tarnis::zrv2::matrix::v1::vector& scales, double value);
+  int secondary_all_fixed();
+  int tangent_line_along_curve(ZRV2_d_node* d);
+  int tangent_ends_share_class(ZRV2_d_node* d);
+  ZRV2_p_node* release_pair_record(ZRV2_pair_record* pair);
+  int is_partially_active(ZRV2_subdiagram_c_record* record);
+  int find_direction_chain(ZRV2_g_node* line, ZRV2_stack<ZRV2_node>& path, ZRV2_flag& mark, int allowed);
+  int line_through_class_point(ZRV2_d_node* d, int mode);
+
+  // ---- services of the group nodes and the fallback driver ----
+  // Primary records, secondary records and constraint records; an index out of range answers null.
+  virtual int primary_count() { return static_cast<int>(primary_records.size()); }
+  virtual ZRV2_g_node* primary_node(int index);
+  virtual int secondary_count() { return static_cast<int>(secondary_records.size()); }
+  virtual ZRV2_g_node* secondary_node(int index);
+  virtual int constraint_count() { return static_cast<int>(constraint_records.size()); }
+  virtual ZRV2_v_node* constraint_node(int index);
+  // Every member and constraint takes the status.
+  void set_member_statuses(int status);
+  // Every member and constraint becomes NOT_CHANGED.
+  void mark_members_not_changed();
+  // Members move to `list` (return_nodes_to) and every member and constraint becomes NOT_CHANGED.
+  void retire_members(ZRV2_node_list* list);
+  // Moves the geometries (the seed alone while nothing was collected) onto `list`.
+  virtual void release_to_list(ZRV2_node_list* list);
+  // 1 when the group holds geometry or constraints that only numerical solving places.
+  virtual int requires_numerical_node();
+  // Freedoms that the active constraints remove.
+  virtual int removed_freedoms();
+  // Gives the group up: mark_non_algebraic (the seed alone while nothing was collected).
+  virtual void give_up(ZRV2_node_list* unresolvable, ZRV2_node_list* unknown);
+  // Whether a usable solution is held.
+  int has_solution();
+  // After solving: members refresh what depends on the solution.
+  void release_variable_data();
+  // note_minimum_constraints under its older name.
+  void detect_minimise() { note_minimum_constraints(); }
+
+  // ======== numeric/subdiagram_columns.cpp, subdiagram_numbering.cpp, subdiagram_sharing.cpp
+  // ======== (sdcols) ========
+
+  // ---- freedom and column passes (11.124) ----
+  bool is_freedom_needed(ZRV2_g_node* g, int index);
+  bool is_record_freedom_needed(ZRV2_subdiagram_g_record* record, int index, ZRV2_flag& mark);
+  bool is_linked_freedom_needed(ZRV2_h_node* link, int index, ZRV2_flag& mark);
+  void take_linked_column(ZRV2_subdiagram_g_record* record, int index);
+  bool fixed_by_owner(ZRV2_subdiagram_g_record* record, int index);
+  ZRV2_subdiagram_g_record* rotation_owner_record(ZRV2_subdiagram_g_record* record);
+  int number_copy_columns();
+  bool number_offset_columns(int* fixed_counter);
+  void copy_identical_positions();
+  void anchor_position(int mode);
+  void anchor_direction();
+  void anchor_size();
+  void fix_interpolation_points(int flag);
+  void refresh_derivative_contexts();
+  void set_reference_point(ZRV2_subdiagram_g_record* record, ZRV2_g_node* node);
+
+  // ---- column and equation numbering (11.142) ----
+  // Freedoms the node contributes; 0 for a curve whose shape a dependence drives.
+  int freedom_count(ZRV2_g_node* g);
+  int copy_extra_freedoms(ZRV2_g_node* g);
+  // The record that holds the node's freedoms (after identical links; a set member's set), or null.
+  ZRV2_subdiagram_g_record* record_of(ZRV2_g_node* g);
+  // 0 none, negative the secondary record ~code, positive the primary record code - 1.
+  ZRV2_subdiagram_g_record* record_by_code(int code);
+  ZRV2_g_node* solving_node(ZRV2_g_node* g);
+  ZRV2_g_node* record_g_node(int index);
+  int number_rows();
+  void inherit_line_sense(ZRV2_subdiagram_g_record* record, int index);
   // Drops excluded geometry and constraint records.
   virtual void remove_inactive_nodes(int flag);
-  // Sizes the variables and rows from the records.
-  virtual void compute_size();
-  // Sets `minimise` when a constraint record asks for minimisation.
-  virtual void detect_minimise();
+  void set_curvature_scale(ZRV2_g_node* g, ZRV2_derivative_context* context_);
+  double set_parameter_scale(ZRV2_g_node* g, ZRV2_derivative_context* context_, ZRV2_flag& mark);
 
-  // ---- records and services of the group nodes (numeric/subdiagram_records.cpp) ----
-  // Primary geometry records (the seed alone for this stand-in), secondary geometry records (none)
-  // and constraint records (none); an index out of range answers null.
-  virtual int primary_count();
-  virtual ZRV2_g_node* primary_node(int index);
-  virtual int secondary_count() { return 0; }
-  virtual ZRV2_g_node* secondary_node(int /*index*/) { return nullptr; }
-  virtual int constraint_count() { return 0; }
-  virtual class ZRV2_v_node* constraint_node(int /*index*/) { return nullptr; }
-  // One solve in the compute pass: 0 failed, 1 over-defined, 2 or 3 solved.
-  virtual int compute(int pass_flag, int level, int options, int final_pass);
-  // Every member and constraint takes the status.
-  virtual void set_member_statuses(int status);
-  // Every member and constraint becomes NOT_CHANGED.
-  virtual void mark_members_not_changed();
-  // Primary members, and secondary ones neither fixed nor frozen, move to `list`; every member and
-  // constraint becomes NOT_CHANGED.
-  virtual void retire_members(ZRV2_node_list* list);
-  // Whether a usable solution is held.
-  virtual int has_solution();
-  // After solving: members refresh what depends on the solution.
-  virtual void release_variable_data();
-  // Set by the solver when it had to change geometry outside the group's own freedoms.
-  unsigned modified_flags = 0;
+  // ---- shared freedoms and duplicate constraints (11.143) ----
+  void merge_identical_geometries();
+  void share_class_freedoms();
+  int share_with_primaries(ZRV2_subdiagram_g_record* owner, int start, double* deviation, int* can_share);
+  void share_among_secondaries(ZRV2_subdiagram_g_record* owner, int start);
+  void share_set_directions_secondary(ZRV2_subdiagram_g_record* owner, int start);
+  void share_set_directions(ZRV2_subdiagram_g_record* owner, int start);
+  void probe_secondary_order();
+  void mark_duplicate_concentrics();
+  void place_symmetric_partners();
+  void place_symmetric_partner(ZRV2_subdiagram_g_record* record, int start);
+  void align_interpolation_lines();
+  void make_parallel(ZRV2_g_node* moved, ZRV2_g_node* target);
+  void make_perpendicular(ZRV2_g_node* moved, ZRV2_g_node* target);
+  void parallel_transform(ZRV2_g_node* moved, ZRV2_g_node* target, ZRV2_transform_2d* transform);
+  void perpendicular_transform(ZRV2_g_node* moved, ZRV2_g_node* target, ZRV2_transform_2d* transform);
+  void move_sharing_geometries(ZRV2_g_node* g, const ZRV2_transform_2d& transform);
+  int needs_direction_row(ZRV2_d_node* d, int check_tolerance);
+  int same_direction_column(ZRV2_d_node* d);
+  int size_freedom_index(ZRV2_g_node* g);
+  bool is_size_freedom(ZRV2_subdiagram_g_record* record, int index);
+  ZRV2_g_node* record_owner_node(ZRV2_g_node* g);
 
-  // ---- geometry records and row lists read by the equation rows (numeric/subdiagram_rows.cpp) ----
-  // The record that carries `g`: its own primary or secondary record, else (for a set member) the
-  // record of its containing set; null when there is none.
-  ZRV2_subdiagram_g_record* record_of(ZRV2_g_node* g);
-  // The node's own primary or secondary record (no set lookup); null when none.
-  ZRV2_subdiagram_g_record* own_record_of(ZRV2_g_node* g);
-  // Freedoms that the node contributes here: its record's freedom count, 0 without a record.
-  int freedom_count(ZRV2_g_node* g);
+  // ======== numeric/subdiagram_prepare.cpp, subdiagram_jacobian.cpp, subdiagram_row_creation.cpp
+  // ======== (sdrows) ========
+
+  // ---- Jacobian assembly and row queries (11.123) ----
+  void form_jacobian(Tarnis::zrv2::matrix::v1::matrix& jacobian, Tarnis::zrv2::matrix::v1::vector& scales);
+  int direction_freedom_index(ZRV2_g_node* g);
+  bool is_dependence_driven(ZRV2_g_node* g);
+  bool is_rotation_or_scale_freedom(ZRV2_g_node* g, int index);
+  ZRV2_g_node* identity_class_representative(ZRV2_g_node* g);
+
+  // ---- row creation by constraint kind (11.125) ----
+  ZRV2_matrix_row* create_dimension_row(ZRV2_d_node* d, unsigned equation, ZRV2_flag& mark_1, ZRV2_flag& mark_2);
+  ZRV2_matrix_row* make_analysis_row(ZRV2_d_node* d, unsigned equation, ZRV2_flag& mark_1, ZRV2_flag& mark_2);
+  ZRV2_matrix_row* make_full_analysis_row(ZRV2_d_node* d, unsigned equation, ZRV2_flag& mark_1, ZRV2_flag& mark_2);
+  ZRV2_matrix_row* create_general_row(ZRV2_d_node* d, unsigned equation, ZRV2_flag& mark_1, ZRV2_flag& mark_2);
+  ZRV2_dimension_row* make_concentric_row(ZRV2_d_node* d, unsigned equation);
+  bool find_angled_circular_pattern(ZRV2_g_node** pattern, int* step, ZRV2_d_node* d, int* first_offset,
+                                    int* second_offset);
+  ZRV2_dependence_row* make_dependence_row(ZRV2_d_node* d);
+  ZRV2_interp_parameter_row* make_interp_parameter_row(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list);
+  ZRV2_zero_pp_dist_row* make_zero_distance_row(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list);
+
+  // ---- preparing a numerical attempt (11.140) ----
+  int process_for_compute(int freeze, int* frozen_out, ZRV2_stack<ZRV2_g_node>& node_stack, int anchor);
+  int process_for_analysis(int analysis_mode);
+  int freeze_surplus_freedoms(ZRV2_g_node* root);
+  void fit_size_to_fixed_curves();
+
+  // ---- row lists and special rows (11.141) ----
+  ZRV2_row_list* row_list_for(ZRV2_v_node* node);
+  int try_common_dependee_tangent(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list, ZRV2_matrix_row** out_row);
+  int try_cp_parametric_tangent(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list, ZRV2_matrix_row** out_row);
+  int try_fixed_line_tangent(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list, ZRV2_matrix_row** out_row);
+  ZRV2_matrix_row* create_set_tangent_row(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list);
+  int is_set_pair_tangency(ZRV2_g_node* owner_a, ZRV2_g_node* owner_b, ZRV2_g_node* end_a, ZRV2_g_node* end_b);
+  ZRV2_matrix_row* create_pp_on_l_row(ZRV2_d_node* d, unsigned equation, ZRV2_row_list* list);
+  ZRV2_matrix_row* create_dragged_pp_on_l_row(ZRV2_g_node* point, ZRV2_g_node* line, unsigned equation,
+                                              ZRV2_row_list* list);
+  int find_scale_points(ZRV2_g_node** first, ZRV2_g_node** second);
+  int set_equation_states(ZRV2_subdiagram_c_record* record, int value);
+  void attach_row(ZRV2_subdiagram_c_record* record, ZRV2_matrix_row* row);
+  void init_constraint_record(ZRV2_subdiagram_c_record* record, ZRV2_v_node* node);
+
+  // ======== numeric/subdiagram_newton.cpp, subdiagram_convergence.cpp, subdiagram_svd.cpp
+  // ======== (sdnewton) ========
+
+  // ---- Newton iteration (11.104) ----
+  int solve_numerically(int report_overdefined, int allow_pseudo_inverse, double* residual, int* attempted,
+                        int* iterations, int* limit);
+  double residual_norm(Tarnis::zrv2::matrix::v1::vector& residuals);
+  int apply_step(const Tarnis::zrv2::matrix::v1::vector& step);
+  void jiggle(double factor);
+  int limit_size_steps(Tarnis::zrv2::matrix::v1::vector& step, int keep_radius);
+  int check_size_bounds(Tarnis::zrv2::matrix::v1::vector& step, int skip_sizes, int pass_flag);
+  int flip_small_radii(Tarnis::zrv2::matrix::v1::vector& step, int undo);
+  void store_solution(int pseudo);
+  int find_start_position();
+  int solve_with_inequalities(Tarnis::zrv2::matrix::v1::matrix& jacobian, Tarnis::zrv2::matrix::v1::vector& residuals,
+                              Tarnis::zrv2::matrix::v1::vector& limits, Tarnis::zrv2::matrix::v1::vector& step);
+
+  // ---- convergence test and inequality activation (11.105) ----
+  int is_converged(const Tarnis::zrv2::matrix::v1::vector& residuals, int coarse);
+  int activate_inequalities(Tarnis::zrv2::matrix::v1::vector& residuals, int forced);
+  int rank_deficient(int mark);
+  int reactivate_violated(int mark);
+  int tiny_fixed_circle(ZRV2_g_node* g);
+
+  // ---- SVD rank analysis and pseudo-inverse step (11.160) ----
+  bool second_order_step(Tarnis::zrv2::matrix::v1::matrix& jacobian, Tarnis::zrv2::matrix::v1::vector& residuals,
+                         int m, int n, Tarnis::zrv2::matrix::v1::vector& step);
+  int seek_singular_solution(Tarnis::zrv2::matrix::v1::matrix& work, Tarnis::zrv2::matrix::v1::vector& residuals,
+                             int m, int n, Tarnis::zrv2::matrix::v1::vector& auxiliary, int* singular);
+  // The first row of `objective_rows`, or null.
+  ZRV2_matrix_row* objective_row();
+
+  // ======== numeric/subdiagram_solve.cpp, subdiagram_cascade.cpp, subdiagram_snapshot.cpp,
+  // ======== subdiagram_dependent.cpp (sdcascade) ========
+
+  // ---- solve entry (11.102) ----
+  // Returns 0 nothing decided, 1 decided, 2 dependent subset found; the residual or smallest ratio
+  // goes to `out` when given.
+  int analyse_and_solve(double* out, int report, int force, int analysis_mode);
+  // The numerical fallback's entry (partial, analyse unsolved, analyse over-defined, flag): a
+  // zrv2_subdiagram_outcome.
+  virtual int analyse_and_solve(int partial, int analyse_unsolved, int analyse_over_defined, int flag);
+  int update_g_node(ZRV2_g_node* g, int update_mode, ZRV2_flag* visit, ZRV2_stack<ZRV2_g_node>* stack);
+  int rank_test(int* marks, double* ratio, int* gap, int special, int solved);
+  void check_nondriving_alignment();
+  int declines_analysis();
+  // Hands a solved group back to the graph: primaries RESOLVED onto `resolved`, constraints
+  // released and their neighbours re-queued on `unknown`.
+  virtual void commit_solution(ZRV2_node_list* resolved, ZRV2_node_list* unknown);
+  void refresh_dependent_primaries();
+
+  // ---- strategy cascade (11.103) ----
+  // report_overdefined, fit_first, restore_initial, try_seed_strategies: 3 or 2 solved, 1 equations
+  // outnumber the variables (reported on request), 0 failed.
+  virtual int compute(int report_overdefined, int fit_first, int restore_initial, int try_seed_strategies);
+  bool prepare_strategy(ZRV2_strategy_options& options);
+  // Erases the rows of every list but `objective_rows`, releases the records, drops pair mode.
+  void delete_rows();
+  void drop_pair_records();
+  void fit_to_references();
+  int needs_scale_row();
+  int find_scale_freedoms(int* first, int* second);
   // The two scale columns of a scale row; 1 with both written when there are exactly two.
   virtual int scale_columns(int* first, int* second);
-  // Erases every row of the five lists.
-  void delete_rows();
 
-  std::vector<std::unique_ptr<ZRV2_subdiagram_g_record>> primary_records;    // owned
-  std::vector<std::unique_ptr<ZRV2_subdiagram_g_record>> secondary_records;  // owned
-  ZRV2_row_list rows{this};                  // the rows whose equations form the system
-  ZRV2_row_list rows_second{this};           // passive rows (partners of inactive inequalities)
-  ZRV2_inequality_list inequalities{this};   // inequality rows, active or not
-  ZRV2_row_list objective_rows{this};        // rows kept apart (the objective of a minimisation)
-  ZRV2_dependence_list dependences{this};    // dependence rows
-  double size = 1.0;                         // extent of the group
-  double tight_linear_tolerance = 0.0;       // linear tolerance of the current iteration
-  double tight_angular_tolerance = 0.0;      // angular tolerance of the current iteration, a length
+  // ---- dependent-equation analysis (11.106) ----
+  int analyse_dependent_equations(int report, int rank, int gap);
+  int analysis_solve(int mode, int check_alignment);
+  int relax_dependent_equation(Tarnis::zrv2::matrix::v1::matrix& jacobian, int mode, int gap, ZRV2_matrix_row** row,
+                               int* position);
+  int classify_large(int rank, int gap);
+  int surplus_freedom_test();
+  int constraints_satisfied(ZRV2_subdiagram_c_record** failing);
+  void number_active_rows();
+  int drop_optional_rows();
+  void sync_shared_geometry(ZRV2_g_node* g);
+  int singular_steps_allowed();
 
-  ZRV2_g_node* seed = nullptr;              // the node it was grown around; not owned
-  int first_try = 0;                        // the evaluation mode given at construction
-  int fix_one_freedom = 0;                  // the set-up fixes one freedom of the seed's record
-  int minimise = 0;                         // solve by constrained minimisation
-  ZRV2_manager_globals* context = nullptr;  // not owned
-  ZRV2_model_statistics* counts = nullptr;  // not owned
+  // ---- help-parameter start values (11.107) ----
+  int needs_parameter_strategy(int coincident_only);
+  bool start_tangent_parameter(ZRV2_g_node* curve, ZRV2_h_node* link);
+  bool start_coincident_parameter(ZRV2_h_node* link);
+
+  // ---- strategy pre-steps (11.122) ----
+  bool seeds_compatible();
+  bool has_pairs();
+  void set_up_pair(ZRV2_pair_record* pair, ZRV2_h_node* link, ZRV2_d_node* d);
+  bool prepare_circle_ellipse_tangency();
+
+  // ======== declared only: not built yet ========
+
+  // ---- pair mode (11.108) ----
+  int release_pair_coincidences(ZRV2_stack<ZRV2_d_node>& stack);
+  int release_end_coincidence(ZRV2_d_node* tangent, ZRV2_g_node* first, ZRV2_g_node* second,
+                              ZRV2_stack<ZRV2_d_node>& stack);
+  int pair_help_point_known(ZRV2_d_node* d, ZRV2_g_node* curve);
+
+  // ---- constrained minimisation (11.161) ----
+  int minimise(double* best_merit, int* done);
+  double lagrangian_gradient_norm(Tarnis::zrv2::matrix::v1::vector& gradient, const Tarnis::zrv2::matrix::v1::matrix& jacobian,
+                                  const Tarnis::zrv2::matrix::v1::vector& multipliers);
+  void lagrangian_hessian(Tarnis::zrv2::matrix::v1::matrix& hessian, Tarnis::zrv2::matrix::v1::vector& auxiliary,
+                          const Tarnis::zrv2::matrix::v1::vector& multipliers);
+  int kkt_converged(const Tarnis::zrv2::matrix::v1::vector& gradient, const Tarnis::zrv2::matrix::v1::vector& solution,
+                    double previous_objective, int coarse);
+  void add_multiplier_step(const Tarnis::zrv2::matrix::v1::vector& solution, Tarnis::zrv2::matrix::v1::vector& multipliers);
+
+  // ---- homotopy continuation (11.162) ----
+  int solve_numerically_using_homotopy(int attempt, int reprepare, ZRV2_solve_state* state, const int* strategy_row,
+                                       double* best_residual, int* done);
+
+  // ---- freedom-analysis subdiagram (11.163) ----
+  void add_dependent_shape_records(ZRV2_stack<ZRV2_g_node>& dependent_shapes);
+  int prepare_freedom_analysis(ZRV2_foa_processor* collector, ZRV2_foa_data* parameters);
+
+  // ======== data ========
+
+  ZRV2_g_node* seed = nullptr;              // the node the group was grown from; not owned
+  ZRV2_manager_globals* context = nullptr;  // kit context; not owned
+  ZRV2_model_statistics* counts = nullptr;  // counts record of the seed's system; not owned
+
+  std::vector<record_ptr> primary_records;      // solved here; record k has code k + 1
+  std::vector<c_record_ptr> constraint_records;  // d_nodes, r_nodes and e_nodes taking part
+  std::vector<record_ptr> secondary_records;    // fixed references; record k has code ~k
+  std::vector<record_ptr> member_records;       // set-member records (code 0), linked only
+  std::vector<ZRV2_v_node*> renormalise_nodes;  // renormalising constraints met by the walk
+  std::vector<ZRV2_pair_record> pair_records;   // temporary pair constraints
+  std::vector<ZRV2_member_anchor> anchors;      // set-member substitutions of the build
+  // Collected nodes, in walk order, before build turns them into records.
+  std::vector<ZRV2_g_node*> collected_primary;
+  std::vector<ZRV2_v_node*> collected_constraints;
+  std::vector<ZRV2_g_node*> collected_secondary;
+  // The g_node record links of the build (a g_node points back to its record); cleared on release.
+  std::unordered_map<const ZRV2_g_node*, ZRV2_subdiagram_g_record*> record_links;
+
+  std::int32_t special_geometry = 0;       // a primary carries node flag 0x10 or is a special ellipse
+  std::uint8_t relaxed_equation = 0;       // one equation of a multi-equation row was relaxed
+  std::int32_t variable_count = 0;         // matrix columns numbered by the last preparation
+  std::int32_t equation_count = 0;         // active equations
+  std::int32_t numbered_equation_count = 0;
+  std::int32_t matrix_size = 0;            // max(variable_count, equation_count)
+  std::int32_t fixed_code_count = 0;
+  std::int32_t radius_freedom_count = 0;
+  std::int32_t mode = 0;                   // evaluation mode given at construction
+  std::int32_t outcome = 0;                // 0 nothing decided, 1 decided, 2 dependent subset
+  std::vector<std::int32_t> dependent_flags;  // per equation: nonzero = independent
+  std::int32_t analysis_running = 0;       // the in_analysis flag
+  std::int32_t geometry_moved = 0;         // a step, fit or shared move changed the geometry
+  std::int32_t freeze_first_direction = 0;
+  std::int32_t has_proper_geometry = 0;
+  double size = 1.0;                       // extent of the group
+  double tolerance_size = 1.0;             // extent about the origin; base of the tight tolerances
+  double largest_dimension_value = 0.0;
+  double box_size = 1.0;
+  double tight_linear_tolerance = 0.0;     // linear tolerance of the current iteration
+  double tight_angular_tolerance = 0.0;    // angular tolerance of the current iteration, a length
+  double centre[2] = {0.0, 0.0};           // centre of the bounding box
+
+  ZRV2_row_list rows{this};                 // rows of the current solve
+  ZRV2_row_list rows_second{this};          // rows set aside
+  ZRV2_inequality_list inequalities{this};  // inequality rows, active or not
+  ZRV2_row_list objective_rows{this};       // rows of minimum-type dimensions
+  ZRV2_dependence_list dependences{this};   // dependence rows
+
+  std::int32_t minimise_requested = 0;
+  std::int32_t nothing_removed = 0;
+  std::int32_t has_offset_geometry = 0;
+  std::int32_t minimise_fresh = 1;
+  std::int32_t update_all_geometry = 0;
+  std::int32_t all_freedoms_accounted = 0;
+  std::int32_t identical_geometry = 0;
+  std::int32_t bound_strategy = 1;
+  std::int32_t parameter_bound_met = 0;
+  std::int32_t has_profile_loop_hub = 0;
+  std::int32_t direction_state = 2;
+  std::int32_t analysis_declined = 0;
+  std::int32_t pp_scale_allowed = 0;
+  std::int32_t freedom_analysis = 0;
+  std::int32_t full_strategy = 1;
+  std::int32_t pair_mode = 0;
+  std::int32_t parameter_mode = 0;
+  std::int32_t secondary_fixed_cache = -1;  // secondary_all_fixed: -1 not yet known
+  std::unique_ptr<ZRV2_subdiagram_homotopy> homotopy;  // continuation state while it runs
+  std::vector<ZRV2_secondary_order_entry> secondary_order;  // secondary sharing order
+  // Probe results of secondary records (analysis preparation, last-chance search).
+  std::vector<std::pair<ZRV2_subdiagram_g_record*, double>> probe_list;
 };
 
 // The derivative context of the node's own record in the subdiagram; null without one.
 ZRV2_derivative_context* zrv2_g_node_derivative_context(ZRV2_subdiagram* subdiagram, ZRV2_g_node* g);
+// The largest equation state of a constraint record; 0 for null or without states.
+std::int32_t max_state(const ZRV2_subdiagram_c_record* record);
+
+// ---- free functions of the Parts (owners as above) ----
+// 11.103 (sdcascade)
+int zrv2_records_have_flag(int count, const std::unique_ptr<ZRV2_subdiagram_g_record>* records);
+int zrv2_strategy_disabled(ZRV2_subdiagram* subdiagram);
+// 11.122 (sdcascade)
+int zrv2_spline_end_control_points(ZRV2_h_node* link, ZRV2_g_node** first, ZRV2_g_node** second);
+// 11.123 (sdrows)
+bool zrv2_is_translation_freedom(ZRV2_subdiagram* subdiagram, ZRV2_g_node* g, int index);
+int zrv2_record_index_of(ZRV2_subdiagram* subdiagram, ZRV2_g_node* g);
+bool zrv2_rows_find_help_parameters(ZRV2_subdiagram* subdiagram, ZRV2_row_list* list);
+bool zrv2_is_active_status(ZRV2_subdiagram_c_record* record, int status);
+// 11.125 (sdrows)
+void zrv2_collect_column_sharing_dependents(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_stack<ZRV2_g_node>& stack);
+// 11.126 (sdcore)
+bool zrv2_flagged_path_search(ZRV2_subdiagram* subdiagram, ZRV2_g_node* node, ZRV2_g_node* target, ZRV2_flag& mark,
+                              ZRV2_stack<ZRV2_node>& stack);
+// 11.127 (sdcore)
+ZRV2_g_node* zrv2_class_member_in_list(ZRV2_subdiagram* subdiagram, ZRV2_node_list* members, ZRV2_g_node* g);
+// 11.146 (sdcore)
+int zrv2_turns_clockwise(ZRV2_g_node* a, ZRV2_g_node* b);

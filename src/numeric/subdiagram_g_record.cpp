@@ -19,23 +19,51 @@ ZRV2_subdiagram_g_record::ZRV2_subdiagram_g_record(ZRV2_g_node* node, int freedo
   derivative_context = std::make_unique<ZRV2_derivative_context>(geometry, linear, angular);
 }
 
+ZRV2_subdiagram_g_record::~ZRV2_subdiagram_g_record() {
+  // A borrowed copy holds its lender's context without owning it.
+  if (borrowed != 0) static_cast<void>(derivative_context.release());
+}
+
+std::unique_ptr<ZRV2_subdiagram_g_record> ZRV2_subdiagram_g_record::borrow(ZRV2_subdiagram_g_record* source) {
+  if (source == nullptr) return nullptr;
+  while (source->lender != nullptr) source = source->lender;
+  auto copy = std::make_unique<ZRV2_subdiagram_g_record>();
+  copy->borrowed = 1;
+  copy->lender = source;
+  copy->freedom_count = source->freedom_count;
+  copy->direction_remapped = source->direction_remapped;
+  copy->identical_link = source->identical_link;
+  copy->rotation_reversed = source->rotation_reversed;
+  copy->own_code = source->own_code;
+  copy->g_node = source->g_node;
+  copy->derivative_context.reset(source->derivative_context.get());
+  return copy;
+}
+
 std::int32_t* ZRV2_subdiagram_g_record::column_ptr(int i) {
+  if (lender != nullptr) return lender->column_ptr(i);
   if (columns.empty()) return nullptr;
   if (i < 0 || i >= static_cast<int>(columns.size())) i = 0;
   return &columns[static_cast<std::size_t>(i)];
 }
 
 std::int32_t ZRV2_subdiagram_g_record::is_fixed(int i) const {
+  if (lender != nullptr) return lender->is_fixed(i);
   if (i < 0 || i >= static_cast<int>(states.size())) return 0;
   return states[static_cast<std::size_t>(i)];
 }
 
 void ZRV2_subdiagram_g_record::set_fixed(int i, std::int32_t value) {
+  if (lender != nullptr) {
+    lender->set_fixed(i, value);
+    return;
+  }
   if (i < 0 || i >= static_cast<int>(states.size())) return;
   states[static_cast<std::size_t>(i)] = value;
 }
 
 int ZRV2_subdiagram_g_record::free_column(int i) const {
+  if (lender != nullptr) return lender->free_column(i);
   if (i < 0 || i >= static_cast<int>(columns.size()) || i >= freedom_count) return -1;
   if (states[static_cast<std::size_t>(i)] != 0) return -1;
   const std::int32_t k = columns[static_cast<std::size_t>(i)];

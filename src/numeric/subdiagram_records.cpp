@@ -1,16 +1,47 @@
-// Records of the seed-only subdiagram stand-in and the services the group nodes ask of it.
+// Record queries of a subdiagram and the status services the group nodes ask of it.
 
+#include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
-#include "zrv/zrv_enums.h"
 #include "nodes/v_node.h"
 #include "numeric/subdiagram.h"
+#include "zrv/zrv_enums.h"
 
-int ZRV2_subdiagram::primary_count() { return seed != nullptr ? 1 : 0; }
+ZRV2_g_node* ZRV2_subdiagram::primary_node(int index) {
+  if (index < 0 || index >= static_cast<int>(primary_records.size())) return nullptr;
+  const auto& r = primary_records[static_cast<std::size_t>(index)];
+  return r != nullptr ? r->g_node : nullptr;
+}
 
-ZRV2_g_node* ZRV2_subdiagram::primary_node(int index) { return index == 0 ? seed : nullptr; }
+ZRV2_g_node* ZRV2_subdiagram::secondary_node(int index) {
+  if (index < 0 || index >= static_cast<int>(secondary_records.size())) return nullptr;
+  const auto& r = secondary_records[static_cast<std::size_t>(index)];
+  return r != nullptr ? r->g_node : nullptr;
+}
 
-// PROVISIONAL: the solver's compute step is not built; the group is reported as not solved.
-int ZRV2_subdiagram::compute(int, int, int, int) { return 0; }
+ZRV2_v_node* ZRV2_subdiagram::constraint_node(int index) {
+  if (index < 0 || index >= static_cast<int>(constraint_records.size())) return nullptr;
+  const auto& c = constraint_records[static_cast<std::size_t>(index)];
+  return c != nullptr ? c->node : nullptr;
+}
+
+int ZRV2_subdiagram::contains_g_node(ZRV2_g_node* g, int search_secondary, int search_primary) {
+  if (g == nullptr) return 0;
+  if (search_primary != 0)
+    for (const auto& r : primary_records)
+      if (r != nullptr && r->g_node == g) return 1;
+  if (search_secondary != 0)
+    for (const auto& r : secondary_records)
+      if (r != nullptr && r->g_node == g) return 1;
+  return 0;
+}
+
+// PROVISIONAL: the equal-derivative partner test is not built; only the records' own nodes count.
+int ZRV2_subdiagram::contains_d_node(ZRV2_d_node* node) {
+  if (node == nullptr) return 0;
+  for (const auto& c : constraint_records)
+    if (c != nullptr && c->node == static_cast<ZRV2_v_node*>(node)) return 1;
+  return 0;
+}
 
 void ZRV2_subdiagram::set_member_statuses(int status) {
   for (int i = 0, n = primary_count(); i < n; ++i)
@@ -33,9 +64,3 @@ void ZRV2_subdiagram::retire_members(ZRV2_node_list* list) {
     if (g != nullptr && g->is_fixed_or_frozen() == 0) g->move_to_list(list, nullptr);
   }
 }
-
-// PROVISIONAL: the solver keeps no solution yet.
-int ZRV2_subdiagram::has_solution() { return 0; }
-
-// PROVISIONAL: the solver keeps no variable data yet; there is nothing to release.
-void ZRV2_subdiagram::release_variable_data() {}

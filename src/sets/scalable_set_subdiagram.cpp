@@ -59,7 +59,7 @@ ZRV2_scalable_set_subdiagram::ZRV2_scalable_set_subdiagram(ZRV2_g_node* set, int
                                                            ZRV2_model_statistics* statistics)
     : ZRV2_assembled_subdiagram(set, 1, context, statistics), scale_mode_(scale_mode) {}
 
-void ZRV2_scalable_set_subdiagram::collect_nodes(int, int) {
+void ZRV2_scalable_set_subdiagram::collect_nodes() {
   solved.clear();
   constraints.clear();
   held.clear();
@@ -121,7 +121,7 @@ void ZRV2_scalable_set_subdiagram::collect_nodes(int, int) {
 }
 
 int ZRV2_scalable_set_subdiagram::solve(int a, int b) {
-  collect_nodes(0, b);
+  collect_nodes();
   remove_inactive_nodes(0);
   compute_size();
   detect_minimise();

@@ -44,7 +44,7 @@ class ZRV2_scalable_set_subdiagram : public ZRV2_assembled_subdiagram {
   void note_overdetermined() override { over_determined = 1; }
   // Builds the records from the set: the set and the star nodes met solved, the fixed members and
   // the outside geometry held, the constraints between them.
-  void collect_nodes(int first, int second) override;
+  void collect_nodes() override;
   // Collects, drops inactive records, sizes, detects minimisation and computes with (a, b, 1, 1):
   // 2 solved, 1 over-defined or failed without over-determination, 0 over-determined or otherwise.
   int solve(int a, int b);
@@ -60,7 +60,7 @@ class ZRV2_scal_set_occ_subdiagram : public ZRV2_assembled_subdiagram {
 
   int is_set_occurrence() override { return 1; }
   // The caller builds the records (build_from_constraints).
-  void collect_nodes(int, int) override {}
+  void collect_nodes() override {}
   // One solved record (the seed), a constraint record per end link (stack order) and the solving
   // nodes of the far ends held; with `add_fixed_members`, also the fixed members of the sets that
   // hold the seed's ends.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -61,7 +62,10 @@ class ScriptedSubdiagram : public ZRV2_subdiagram {
         outcome(outcome_),
         requires_node(requires_node_),
         freedoms(freedoms_),
-        log(log_) {}
+        log(log_) {
+    // The group holds its seed as its one primary record.
+    if (seed_ != nullptr) primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(seed_, 0, 0));
+  }
   ~ScriptedSubdiagram() override { ++log->deleted; }
   int analyse_and_solve(int partial, int, int analyse_over, int) override {
     log->partials.push_back(partial);

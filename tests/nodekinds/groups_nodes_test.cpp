@@ -178,7 +178,7 @@ TEST_F(GroupNodesTest, NumericalGroupReportsModificationOfTheSolverOrASecondary)
       sub->secondaries = {outside};
       outside->flags |= 1u;
     } else {
-      sub->modified_flags = 1;
+      sub->geometry_moved = 1;
     }
     auto* group = new ZRV2_numerical_g_node(sub, &s_->resolved_list, &s_->statistics, s_->context());
     ZRV2_g_node::evaluate_record quiet = record_of(1, 0);

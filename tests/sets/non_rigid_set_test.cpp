@@ -175,7 +175,7 @@ TEST_F(NonRigidSetTest, SubdiagramRecordsOfASet) {
   EXPECT_EQ(1, sub.scale_mode());
   EXPECT_EQ(0, sub.allows_homotopy());
   EXPECT_EQ(0, sub.is_set_occurrence());
-  sub.collect_nodes(0, 0);
+  sub.collect_nodes();
   ASSERT_EQ(1, sub.primary_count());
   EXPECT_EQ(s, sub.primary_node(0));
   EXPECT_EQ(1, sub.constraint_count());
@@ -197,7 +197,7 @@ TEST_F(NonRigidSetTest, SubdiagramRecordsOfASet) {
   ZRV2_scalable_set_g_node* const lonely = scalable();
   join(lonely, point(9, 9));
   ZRV2_scalable_set_subdiagram alone(lonely, 0, ctx(), &sys()->statistics);
-  alone.collect_nodes(0, 0);
+  alone.collect_nodes();
   EXPECT_EQ(1, alone.primary_count());
   EXPECT_EQ(0, alone.constraint_count());
   EXPECT_EQ(0, alone.secondary_count());
