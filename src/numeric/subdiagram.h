@@ -558,6 +558,22 @@ class ZRV2_subdiagram {
   std::vector<ZRV2_secondary_order_entry> secondary_order;  // secondary sharing order
   // Probe results of secondary records (analysis preparation, last-chance search).
   std::vector<std::pair<ZRV2_subdiagram_g_record*, double>> probe_list;
+
+  // ---- added by sdcols ----
+  // Column numbering of a compute preparation: secondary records, then primary ones (offset curves
+  // are left to number_offset_columns); one column_scales entry per column.
+  void number_compute_columns();
+  // After the offset and copy columns: each record whose direction freedom is a column takes that
+  // column's scale, the largest rotation scale among the records sharing it.
+  void share_direction_scales();
+  // Column numbering of an analysis preparation (mode 0 or 1): also counts the negative codes
+  // (fixed_code_count) and the circle radii (radius_freedom_count).
+  void number_analysis_columns(int analysis_mode);
+  // The rows' free help parameters take columns after the freedoms (rows_second too with the flag);
+  // answers the new variable count.
+  int number_help_parameter_columns(int include_second);
+  std::vector<double> column_scales;   // per column: 1, or the rotation scale of its direction
+  std::int32_t next_fixed_code = -1;   // the next negative code the column numbering gives out
 };
 
 // The derivative context of the node's own record in the subdiagram; null without one.
