@@ -59,11 +59,42 @@ ZRV2_subdiagram_c_record* ZRV2_subdiagram::linked_c_record(ZRV2_v_node* v) const
   return nullptr;
 }
 
+namespace {
+// Frees the record's arrays and context; the node stays for the next build.
+void release_g_record(ZRV2_subdiagram_g_record* r) {
+  if (r == nullptr) return;
+  r->columns.clear();
+  r->states.clear();
+  if (r->borrowed != 0) static_cast<void>(r->derivative_context.release());
+  r->derivative_context.reset();
+  r->borrowed = 0;
+  r->lender = nullptr;
+  r->freedom_count = 0;
+  r->direction_remapped = 0;
+  r->identical_link = 0;
+  r->rotation_reversed = 0;
+  r->own_code = 0;
+  for (auto*& source : r->sources) source = nullptr;
+}
+}  // namespace
+
 void ZRV2_subdiagram::release_records() {
+  for (const auto& r : primary_records) {
+    if (r == nullptr) continue;
+    record_links.erase(r->g_node);
+    release_g_record(r.get());
+  }
+  for (const auto& r : secondary_records) {
+    if (r == nullptr || r->g_node == nullptr) continue;
+    const auto it = record_links.find(r->g_node);
+    if (it == record_links.end()) continue;
+    record_links.erase(it);
+    release_g_record(r.get());
+  }
   for (const auto& c : constraint_records)
     if (c != nullptr && c->node != nullptr && c->node->source_node == c.get()) c->node->source_node = nullptr;
-  record_links.clear();
   member_records.clear();
+  record_links.clear();
   drop_member_anchors();
 }
 
@@ -101,11 +132,8 @@ void ZRV2_subdiagram::return_nodes_to(ZRV2_node_list* list) {
       r->g_node->move_to_list(list, nullptr);
 }
 
-// PROVISIONAL: the graph walk that grows the records from the seed is not built; nothing is collected.
-void ZRV2_subdiagram::collect_nodes() {}
-
-// PROVISIONAL: the build of the records from the collected nodes is not built; nothing is made.
-void ZRV2_subdiagram::build() {}
+// PROVISIONAL: the anchoring of a set's sole fixed member is not built; no anchor is made.
+void ZRV2_subdiagram::add_set_anchors() {}
 
 // PROVISIONAL: the anchors of set members are not built; there are none to drop.
 void ZRV2_subdiagram::drop_member_anchors() { anchors.clear(); }

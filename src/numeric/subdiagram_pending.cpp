@@ -1,7 +1,9 @@
 // Members of the subdiagram whose Parts are built in other files: the smallest honest bodies, kept
 // until those files define them.
 
+#include "geometry/analysis/kind_counts.h"
 #include "nodes/geometry_node.h"
+#include "numeric/derivative_context.h"
 #include "numeric/matrix_row.h"
 #include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"

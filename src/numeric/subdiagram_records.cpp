@@ -35,11 +35,16 @@ int ZRV2_subdiagram::contains_g_node(ZRV2_g_node* g, int search_secondary, int s
   return 0;
 }
 
-// PROVISIONAL: the equal-derivative partner test is not built; only the records' own nodes count.
 int ZRV2_subdiagram::contains_d_node(ZRV2_d_node* node) {
   if (node == nullptr) return 0;
-  for (const auto& c : constraint_records)
-    if (c != nullptr && c->node == static_cast<ZRV2_v_node*>(node)) return 1;
+  for (const auto& c : constraint_records) {
+    ZRV2_v_node* const v = c != nullptr ? c->node : nullptr;
+    if (v == nullptr) continue;
+    if (v == static_cast<ZRV2_v_node*>(node)) return 1;
+    ZRV2_d_node* const d = v->is_d_node() ? v->to_d_node() : nullptr;
+    ZRV2_d_node* const equal = d != nullptr ? d->as_equal_der_d_node() : nullptr;
+    if (equal != nullptr && equal->equal_derivative_partner() == static_cast<ZRV2_v_node*>(node)) return 1;
+  }
   return 0;
 }
 
