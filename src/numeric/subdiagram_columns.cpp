@@ -18,6 +18,7 @@
 #include "nodes/geometry/offset_family.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
 #include "nodes/scale_candidate.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
@@ -59,7 +60,7 @@ bool r_node_measures_freedom(ZRV2_g_node* g, int index) {
   bool found = false;
   zrv2_walk::for_all_links(reinterpret_cast<const ZRV2_ap_node_list*>(g->r_links), [&](ZRV2_h_node* link) {
     ZRV2_v_node* const v = link->node();
-    ZRV2_d_node* const r = v != nullptr ? v->as_d_node() : nullptr;
+    ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
     if (r == nullptr || !link->is_active()) return;
     if ((r->kind == MAJOR_RADIUS && index == 3) || (r->kind == MINOR_RADIUS && index == 4) ||
         (r->kind == PATTERN_VALUE && ((kind == kGKindCircularPattern && index == 2) ||

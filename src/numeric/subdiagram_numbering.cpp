@@ -22,6 +22,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
+#include "numeric/dependence_rows.h"
 #include "numeric/matrix_row.h"
 #include "numeric/row_list.h"
 #include "numeric/subdiagram.h"
@@ -348,7 +349,7 @@ int ZRV2_subdiagram::number_rows() {
     numbered_equation_count = count;
   }
   for (ZRV2_node* n = dependences.head; n != nullptr; n = n->next) {
-    static_cast<ZRV2_matrix_row*>(n)->dependence_info(0);
+    if (auto* const row = dynamic_cast<ZRV2_dependence_row*>(n)) row->collect_row_refs();
     if (n->next == dependences.head) break;
   }
   return result;
@@ -360,7 +361,7 @@ void ZRV2_subdiagram::remove_inactive_nodes(int /*flag*/) {
   int unchanged = 1;
   if (mode != 0) {
     for (auto& c : constraint_records)
-      if (c->node != nullptr && c->node->to_d_node() == nullptr && c->node->is_renormalise() != 0) unchanged = 0;
+      if (c->node != nullptr && c->node->to_r_node() != nullptr && c->node->is_renormalise() != 0) unchanged = 0;
   }
 
   std::vector<record_ptr> kept;
@@ -482,10 +483,9 @@ double ZRV2_subdiagram::set_parameter_scale(ZRV2_g_node* g, ZRV2_derivative_cont
       }
     }
   } else {
+    // Without limits no lower limit is reported: one period from 0.
     lower = 0.0;
-    double ignored = 0.0;
-    if (geometry->bounded_limits(ignored, lower) == false) lower = 0.0;
-    upper = lower + geometry->period();
+    upper = geometry->period();
   }
   const double span = upper - lower;
   context_->parameter_scale = span > kRelativeTolerance ? size / span : 10.0 * size;

@@ -18,6 +18,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -181,14 +182,14 @@ void ZRV2_subdiagram::merge_identical_geometries() {
     ZRV2_subdiagram_c_record* const c = constraint_records[i].get();
     ZRV2_v_node* const v = c->node;
     if (v == nullptr || v->is_r_node() == 0 || v->is_renormalise() == 0 || c->duplicate_link != 0) continue;
-    ZRV2_g_node* const g = v->as_d_node() != nullptr ? v->as_d_node()->first_end_node() : nullptr;
+    ZRV2_g_node* const g = v->to_r_node()->geometry_node;
     if (g == nullptr || !is_circle_kind(g->kind())) continue;
     ZRV2_subdiagram_g_record* const r = record_of(g);
     for (std::size_t j = i + 1; j < n; ++j) {
       ZRV2_subdiagram_c_record* const c2 = constraint_records[j].get();
       ZRV2_v_node* const v2 = c2->node;
       if (v2 == nullptr || v2->is_r_node() == 0 || v2->is_renormalise() == 0 || c2->duplicate_link != 0) continue;
-      ZRV2_g_node* const g2 = v2->as_d_node() != nullptr ? v2->as_d_node()->first_end_node() : nullptr;
+      ZRV2_g_node* const g2 = v2->to_r_node()->geometry_node;
       if (g2 != nullptr && record_of(g2) == r) c2->duplicate_link = static_cast<int>(i) + 1;
     }
   }

@@ -345,4 +345,40 @@ TEST_F(SubdiagramColumnsTest, RowsAreNumberedByTheirProvisionalFirstIndex) {
   EXPECT_EQ(ctx()->flag_pool, 0u);
 }
 
+TEST_F(SubdiagramColumnsTest, OwnerChainsAnswerTheRotationOwnerAndItsFixity) {
+  ZRV2_g_node* a = free_line(1, 0);
+  ZRV2_g_node* b = free_line(1, 1);
+  ZRV2_g_node* c = free_line(0, 1);
+  ZRV2_g_node* f = fixed(loaded(line(1, 2)));
+  constrain(a, b, PARALLEL);
+  constrain(b, c, PARALLEL);
+  constrain(c, f, DISTANCE);
+  ZRV2_subdiagram& s = build(a);
+  ASSERT_EQ(s.primary_records.size(), 3u);
+  ZRV2_subdiagram_g_record* ra = rec(a);
+  ZRV2_subdiagram_g_record* rb = rec(b);
+  ZRV2_subdiagram_g_record* rc = rec(c);
+  const int d = s.direction_freedom_index(a);
+  ASSERT_GE(d, 0);
+  // b's direction is a's, c's is b's: the chain ends at a.
+  rb->columns[static_cast<std::size_t>(d)] = index_of(a);
+  rc->columns[static_cast<std::size_t>(d)] = index_of(b);
+  EXPECT_EQ(s.rotation_owner_record(rc), ra);
+  EXPECT_EQ(s.rotation_owner_record(ra), ra);
+  EXPECT_FALSE(s.fixed_by_owner(rb, d));
+  ra->set_fixed(d, 2);
+  EXPECT_TRUE(s.fixed_by_owner(rb, d));
+  // An entry naming a secondary record is fixed by its owner.
+  rc->columns[0] = rec(f)->own_code;
+  EXPECT_TRUE(s.fixed_by_owner(rc, 0));
+  EXPECT_EQ(s.rotation_owner_record(nullptr), nullptr);
+
+  // Copying a linked freedom takes the owner's entry and state.
+  rb->columns[static_cast<std::size_t>(d)] = index_of(a);
+  s.take_linked_column(rb, d);
+  EXPECT_EQ(rb->columns[static_cast<std::size_t>(d)], ra->columns[static_cast<std::size_t>(d)]);
+  EXPECT_EQ(rb->states[static_cast<std::size_t>(d)], 2);
+  EXPECT_EQ(rb->direction_remapped, 0);  // line to line: the same index
+}
+
 }  // namespace
