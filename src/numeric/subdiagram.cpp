@@ -82,6 +82,7 @@ void release_g_record(ZRV2_subdiagram_g_record* r) {
   r->identical_link = 0;
   r->rotation_reversed = 0;
   r->own_code = 0;
+  r->cluster_cache = 0;
   for (auto*& source : r->sources) source = nullptr;
 }
 }  // namespace
