@@ -11,6 +11,7 @@
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_para.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
@@ -235,10 +236,14 @@ void ZRV2_subdiagram::init_g_record(ZRV2_subdiagram_g_record* record, int index)
           if (ZRV2_g_node* const owner = p->owner_g_node()) set_parameter_scale(owner, dc, marks);
         if (g->dof_class() > 0) dc->length_scale = s;
         // PROVISIONAL: the solve state keeps no first scale value yet; a rho variable's scale stays 1.
-      } else if (ZRV2_g_node* const equal = g->as_equal_size()) {
-        static_cast<void>(equal);
-        // PROVISIONAL: the equal-size node kinds (parameter, direction, angle, curvature) are not told
-        // apart here yet; their contexts keep the defaults.
+      } else if (g->as_equal_size() != nullptr) {
+        if (auto* const para = dynamic_cast<ZRV2_equal_para*>(g->as_equal_para())) {
+          if (ZRV2_g_node* const named = para->member_end_in_subdiagram()) set_parameter_scale(named, dc, marks);
+        } else if (g->as_equal_dir() != nullptr || g->as_equal_angle() != nullptr) {
+          dc->length_scale = s;
+        } else if (g->as_equal_cur() != nullptr) {
+          set_curvature_scale(g, dc);
+        }
       }
       break;
     default:
