@@ -162,6 +162,8 @@ class ZRV2_subdiagram {
 
   // ---- size (11.121) ----
   void compute_size();
+  // Writes the size-derived scales of the solve state from `size`.
+  void write_size_settings();
   void add_member_to_box(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_box_2d& box, int* bounded_count, int* curve_count);
   void add_curve_help_points_to_box(ZRV2_g_node* curve, ZRV2_flag& mark, ZRV2_box_2d& box);
   void add_copy_curve_help_points_to_box(ZRV2_g_node* curve, ZRV2_flag& mark, ZRV2_box_2d& box);
@@ -179,8 +181,9 @@ class ZRV2_subdiagram {
   bool shares_class_with_radius_dimension(ZRV2_g_node* g);
   void make_equation_curve_nodes();
   void check_fixed_directions(ZRV2_g_node* a, ZRV2_g_node* b, int kind);
+  // The constraints of a found path are pushed on `stack` when one is given.
   bool constraint_path_exists(ZRV2_g_node* from, ZRV2_g_node* to, int relation, ZRV2_flag& mark,
-                              ZRV2_stack<ZRV2_node>& stack, int flag_1, int flag_2);
+                              ZRV2_stack<ZRV2_node>* stack, int flag_1, int flag_2);
   // Relation 1 location, 2 identity, 3 direction, 4 radius, 5 major radius, 6 minor radius.
   bool class_relation_holds(ZRV2_g_node* from, ZRV2_g_node* to, int relation);
   bool class_relation_holds_secondary(ZRV2_g_node* a, ZRV2_g_node* b, int relation);
@@ -190,12 +193,15 @@ class ZRV2_subdiagram {
 
   // ---- coincidence and identity passes (11.127) ----
   void mark_duplicate_directions();
+  // On a true answer the link holds the end link of the constraint that closed the proof.
   bool is_coincidence_implied(ZRV2_h_node** link);
   bool point_on_tangent_curve(ZRV2_d_node* d);
   bool has_kind_through_images(ZRV2_g_node* a, ZRV2_g_node* b, int kind);
   ZRV2_g_node* class_representative(ZRV2_g_node* g);
   ZRV2_g_node* class_representative_in_sets(ZRV2_g_node* g);
-  void collect_cluster_coincidences(ZRV2_g_node* g, ZRV2_stack<ZRV2_d_node>& stack);
+  // Pushes the COINCIDENT end links of the record nodes in g's location class (points, and circles
+  // whose link acts on the centre).
+  void collect_cluster_coincidences(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack);
 
   // ---- custom collectors (11.129) ----
   bool collect_cluster_system(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3);
@@ -212,7 +218,8 @@ class ZRV2_subdiagram {
   void release_and_mark_over_defined(ZRV2_node_list* list);
   void set_statuses(int status, ZRV2_node_list* list);
   void spread_over_definition(int relation);
-  void spread_from(ZRV2_g_node* g, ZRV2_stack<ZRV2_node>& path, int relation, ZRV2_flag& mark_a, ZRV2_flag& mark_b,
+  // Forward with a path stack (marks with A and B), backward without one (clears A).
+  void spread_from(ZRV2_g_node* g, ZRV2_stack<ZRV2_node>* path, int relation, ZRV2_flag& mark_a, ZRV2_flag& mark_b,
                    ZRV2_stack<ZRV2_node>& visited);
   void spread_over_definition_all();
   int recheck_over_definition();
@@ -237,7 +244,9 @@ class ZRV2_subdiagram {
   int tangent_ends_share_class(ZRV2_d_node* d);
   ZRV2_p_node* release_pair_record(ZRV2_pair_record* pair);
   int is_partially_active(ZRV2_subdiagram_c_record* record);
-  int find_direction_chain(ZRV2_g_node* line, ZRV2_stack<ZRV2_node>& path, ZRV2_flag& mark, int allowed);
+  // A chain of satisfied PARALLEL and PERPENDICULAR constraints carrying `allowed` from the line; its
+  // constraints go on `path`.
+  int find_direction_chain(ZRV2_g_node* line, ZRV2_stack<ZRV2_node>& path, ZRV2_flag& mark, ZRV2_flag& allowed);
   int line_through_class_point(ZRV2_d_node* d, int mode);
 
   // ---- services of the group nodes and the fallback driver ----
@@ -500,10 +509,6 @@ class ZRV2_subdiagram {
   std::vector<ZRV2_v_node*> renormalise_nodes;  // renormalising constraints met by the walk
   std::vector<ZRV2_pair_record> pair_records;   // temporary pair constraints
   std::vector<ZRV2_member_anchor> anchors;      // set-member substitutions of the build
-  // Collected nodes, in walk order, before build turns them into records.
-  std::vector<ZRV2_g_node*> collected_primary;
-  std::vector<ZRV2_v_node*> collected_constraints;
-  std::vector<ZRV2_g_node*> collected_secondary;
   // The g_node record links of the build (a g_node points back to its record); cleared on release.
   std::unordered_map<const ZRV2_g_node*, ZRV2_subdiagram_g_record*> record_links;
 

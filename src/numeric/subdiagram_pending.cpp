@@ -34,3 +34,38 @@ void ZRV2_subdiagram::delete_rows() {
 
 // PROVISIONAL: the scale-freedom search is not built; no pair is named, so a scale row adds no entry.
 int ZRV2_subdiagram::scale_columns(int*, int*) { return 0; }
+
+// ---- subdiagram_jacobian.cpp ----
+
+// PROVISIONAL: this body stands until the Jacobian file defines it; the kind's rotational freedom.
+int ZRV2_subdiagram::direction_freedom_index(ZRV2_g_node* g) {
+  return g != nullptr ? zrv2_rotation_freedom_index(g->kind()) : -1;
+}
+
+// PROVISIONAL: this body stands until the Jacobian file defines it.
+int zrv2_record_index_of(ZRV2_subdiagram* subdiagram, ZRV2_g_node* g) {
+  ZRV2_subdiagram_g_record* const r = subdiagram != nullptr ? subdiagram->linked_record(g) : nullptr;
+  return r != nullptr ? r->own_code : 0;
+}
+
+// ---- subdiagram_numbering.cpp (record lookup) ----
+
+// PROVISIONAL: this body stands until the numbering file defines it.
+ZRV2_subdiagram_g_record* ZRV2_subdiagram::record_by_code(int code) {
+  if (code > 0 && static_cast<std::size_t>(code) <= primary_records.size())
+    return primary_records[static_cast<std::size_t>(code - 1)].get();
+  if (code < 0 && static_cast<std::size_t>(~code) < secondary_records.size())
+    return secondary_records[static_cast<std::size_t>(~code)].get();
+  return nullptr;
+}
+
+// ---- subdiagram_solve.cpp / subdiagram_newton.cpp / subdiagram_svd.cpp ----
+
+// PROVISIONAL: the refresh of a geometry from the solved variables is not built; it reports failure.
+int ZRV2_subdiagram::update_g_node(ZRV2_g_node*, int, ZRV2_flag*, ZRV2_stack<ZRV2_g_node>*) { return 0; }
+
+// PROVISIONAL: the perturbation of the free variables is not built; nothing moves.
+void ZRV2_subdiagram::jiggle(double) {}
+
+// PROVISIONAL: the rank analysis is not built; the analysis reports failure (0).
+int ZRV2_subdiagram::rank_test(int*, double*, int*, int, int) { return 0; }

@@ -159,3 +159,115 @@ TEST(SubdiagramRecordTest, AccessorsTolerateOutOfRangeIndicesAndBorrowedCopiesSh
 }
 
 }  // namespace
+
+namespace {
+
+using CollectorTest = SubdiagramBuildTest;
+
+std::vector<ZRV2_v_node*> constraint_nodes(const ZRV2_subdiagram& sub) {
+  std::vector<ZRV2_v_node*> out;
+  for (const auto& c : sub.constraint_records) {
+    out.push_back(c->node);
+    EXPECT_EQ(c->states, std::vector<std::int32_t>{2});
+  }
+  return out;
+}
+
+TEST_F(CollectorTest, ClusterSystemTakesTheIdentityClusterItsPathsAndTheGivenConstraints) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(0, 0);
+  ZRV2_g_node* c = point(0, 0);
+  ZRV2_g_node* x = point(5, 0);
+  ZRV2_g_node* y = point(0, 5);
+  ZRV2_d_node* ab = identify(a, b);
+  ZRV2_d_node* bc = identify(b, c);
+  ZRV2_d_node* ax = join(a, x, DISTANCE);
+  ZRV2_d_node* cy = join(c, y, DISTANCE);
+  {
+    ZRV2_subdiagram sub(a, 0, ctx(), &dimension_system.counts);
+    // Only the second link given: the cluster is taken from that link's own node.
+    ASSERT_TRUE(sub.collect_cluster_system(nullptr, ax->first_link(), cy->first_link()));
+    EXPECT_EQ(graph_test::sorted(nodes(sub.primary_records)), graph_test::sorted(std::vector<ZRV2_g_node*>{a, b, c}));
+    EXPECT_EQ(nodes(sub.secondary_records), (std::vector<ZRV2_g_node*>{x, y}));
+    const std::vector<ZRV2_v_node*> constraints = constraint_nodes(sub);
+    ASSERT_EQ(constraints.size(), 4u);
+    EXPECT_EQ(constraints[0], ax);
+    EXPECT_EQ(constraints[1], cy);
+    EXPECT_EQ(graph_test::sorted(std::vector<ZRV2_v_node*>{constraints[2], constraints[3]}),
+              graph_test::sorted(std::vector<ZRV2_v_node*>{ab, bc}));
+    EXPECT_TRUE(sub.renormalise_nodes.empty());
+  }
+  {
+    // A cluster of one member needs no path.
+    ZRV2_subdiagram sub(x, 0, ctx(), &dimension_system.counts);
+    ASSERT_TRUE(sub.collect_cluster_system(ax->second_link(), nullptr, nullptr));
+    EXPECT_EQ(nodes(sub.primary_records), std::vector<ZRV2_g_node*>{x});
+    EXPECT_EQ(nodes(sub.secondary_records), std::vector<ZRV2_g_node*>{a});
+    EXPECT_EQ(constraint_nodes(sub), std::vector<ZRV2_v_node*>{ax});
+  }
+  {
+    ZRV2_subdiagram sub(x, 0, ctx(), &dimension_system.counts);
+    EXPECT_FALSE(sub.collect_cluster_system(nullptr, nullptr, nullptr));
+    EXPECT_TRUE(sub.primary_records.empty());
+  }
+  expect_no_marks();
+}
+
+TEST_F(CollectorTest, AroundNodeMakesTheFarEndsSecondaryOnceAndTheNodePrimary) {
+  ZRV2_g_node* n = point(0, 0);
+  ZRV2_g_node* p = point(1, 0);
+  ZRV2_g_node* q = point(0, 1);
+  ZRV2_d_node* np = join(n, p, DISTANCE);
+  ZRV2_d_node* nq = join(n, q, DISTANCE);
+  ZRV2_d_node* np2 = join(n, p, ANGLE);
+  {
+    ZRV2_subdiagram sub(n, 0, ctx(), &dimension_system.counts);
+    sub.collect_around_node(n, np->first_link(), nq->first_link(), np2->first_link(), 0);
+    EXPECT_EQ(nodes(sub.primary_records), std::vector<ZRV2_g_node*>{n});
+    EXPECT_EQ(nodes(sub.secondary_records), (std::vector<ZRV2_g_node*>{p, q}));  // p once
+    EXPECT_EQ(constraint_nodes(sub), (std::vector<ZRV2_v_node*>{np, nq, np2}));
+  }
+  expect_no_marks();
+}
+
+}  // namespace
+
+namespace {
+
+// An equal-derivative constraint whose partner constraint is named by the test.
+class EqualDerivativeNode : public ZRV2_d_node {
+ public:
+  EqualDerivativeNode(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list, ZRV2_v_node* partner_)
+      : ZRV2_d_node(nullptr, a, b, list, DISTANCE, nullptr, 0), partner(partner_) {}
+  ZRV2_d_node* as_equal_der_d_node() override { return this; }
+  ZRV2_v_node* equal_derivative_partner() override { return partner; }
+  ZRV2_v_node* partner;
+};
+
+TEST_F(SubdiagramBuildTest, ContainsTheEqualDerivativePartnerAndPairConstraintsComeLast) {
+  ZRV2_g_node* a = unresolved(0, 0);
+  ZRV2_g_node* b = unresolved(1, 0);
+  ZRV2_g_node* c = point(5, 5);
+  ZRV2_d_node* outside = join(b, c, ANGLE);  // not collected: c is neither unresolved nor fixed
+  outside->d_flags |= ZRV2_d_node::kHeld;
+  auto* equal = new EqualDerivativeNode(a, b, &dims, outside);
+  ZRV2_d_node* unrelated = join(c, c, DISTANCE);
+  ZRV2_d_node* pair = join(a, b, PARAMETER_VALUE);
+  pair->d_flags |= ZRV2_d_node::kHeld;  // not walked: it only enters as a pair constraint
+  ZRV2_subdiagram sub(a, 0, ctx(), &dimension_system.counts);
+  sub.collect_nodes();
+  EXPECT_EQ(sub.contains_d_node(equal), 1);
+  EXPECT_EQ(sub.contains_d_node(outside), 1);  // the partner of a collected equal-derivative node
+  EXPECT_EQ(sub.contains_d_node(unrelated), 0);
+  EXPECT_EQ(sub.contains_d_node(pair), 0);
+  sub.pair_mode = 1;
+  sub.pair_records.push_back(ZRV2_pair_record{pair, nullptr, nullptr, 0, 0});
+  sub.build();
+  ASSERT_FALSE(sub.constraint_records.empty());
+  EXPECT_EQ(sub.constraint_records.back()->node, pair);
+  EXPECT_EQ(sub.constraint_records.back()->states, std::vector<std::int32_t>{2});
+  EXPECT_EQ(zrv2_c_record_of(pair), sub.constraint_records.back().get());
+  EXPECT_EQ(sub.contains_d_node(pair), 1);
+}
+
+}  // namespace
