@@ -48,17 +48,6 @@ int zrv2_record_index_of(ZRV2_subdiagram* subdiagram, ZRV2_g_node* g) {
   return r != nullptr ? r->own_code : 0;
 }
 
-// ---- subdiagram_numbering.cpp (record lookup) ----
-
-// PROVISIONAL: this body stands until the numbering file defines it.
-ZRV2_subdiagram_g_record* ZRV2_subdiagram::record_by_code(int code) {
-  if (code > 0 && static_cast<std::size_t>(code) <= primary_records.size())
-    return primary_records[static_cast<std::size_t>(code - 1)].get();
-  if (code < 0 && static_cast<std::size_t>(~code) < secondary_records.size())
-    return secondary_records[static_cast<std::size_t>(~code)].get();
-  return nullptr;
-}
-
 // ---- subdiagram_solve.cpp / subdiagram_newton.cpp / subdiagram_svd.cpp ----
 
 // PROVISIONAL: the refresh of a geometry from the solved variables is not built; it reports failure.
