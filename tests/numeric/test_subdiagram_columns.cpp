@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/objects/geometry.h"
+#include "nodes/scale_candidate.h"
 #include "nodes/graph_walk_fixture.h"
 #include "numeric/matrix_row.h"
 #include "numeric/subdiagram.h"
@@ -379,6 +380,21 @@ TEST_F(SubdiagramColumnsTest, OwnerChainsAnswerTheRotationOwnerAndItsFixity) {
   EXPECT_EQ(rb->columns[static_cast<std::size_t>(d)], ra->columns[static_cast<std::size_t>(d)]);
   EXPECT_EQ(rb->states[static_cast<std::size_t>(d)], 2);
   EXPECT_EQ(rb->direction_remapped, 0);  // line to line: the same index
+}
+
+TEST_F(SubdiagramColumnsTest, ScaleCandidatesAreFreeGeometryOfTheScalableKinds) {
+  ZRV2_g_node* p = free_point(0, 0);
+  ZRV2_g_node* l = free_line(1, 0);
+  ZRV2_g_node* c = free_circle(0, 0, 1);
+  ZRV2_g_node* f = fixed(loaded(point(1, 1)));
+  ZRV2_g_node* stuck = free_point(2, 2);
+  stuck->status = NOT_RESOLVABLE;
+  EXPECT_EQ(zrv2_g_node_is_scale_candidate(p), 1);
+  EXPECT_EQ(zrv2_g_node_is_scale_candidate(l), 1);
+  EXPECT_EQ(zrv2_g_node_is_scale_candidate(c), 1);
+  EXPECT_EQ(zrv2_g_node_is_scale_candidate(f), 0);
+  EXPECT_EQ(zrv2_g_node_is_scale_candidate(stuck), 0);
+  EXPECT_EQ(zrv2_g_node_is_scale_candidate(nullptr), 0);
 }
 
 }  // namespace
