@@ -476,8 +476,21 @@ class ZRV2_d_node : public ZRV2_v_node {
   virtual void reset_dimension_data(int a);
   // Ends equal to old become new; the data follows.
   virtual void replace_end(ZRV2_g_node* old_end, ZRV2_g_node* new_end);
-  // Recomputes the sense values and alignment attributes from the half spaces (numerical solver).
-  void refresh_alignment();
+  // Brings the current alignment back in line with the stored sense, the data's end-flip and
+  // circle-side flags and the current geometry (subdiagram_alignment.cpp). Answers the circle-side
+  // decision, or kind - 11 / kind - 18 at once when an end is of an internal kind.
+  int refresh_alignment();
+  // refresh_alignment unless either end has a dependent shape; 0 then.
+  int refresh_alignment_if_free();
+  // The data's sense for the two end geometries under the current alignment (sense value 1).
+  int computed_sense();
+  // Toggles the pending circle-end flip (data bit 0x20000) and flips the ends on circles.
+  void toggle_circle_ends();
+  // DISTANCE and DIRECTED_DISTANCE: ORs the three end flags into the outputs and answers 0; other
+  // kinds answer their kind.
+  int alignment_flags(int* out_first, int* out_second, int* out_pending);
+  // The three end flags of a DISTANCE constraint (pending, first, second), each 0 or 1.
+  void distance_end_flags(int* pending, int* first, int* second);
   // The data's help point of the link's end (by end index for single-geometry data, else on the
   // end's geometry); null for internal-kind ends.
   ZRV2_help_point* help_point_object(ZRV2_ap_node* link);

@@ -422,9 +422,12 @@ void ZRV2_d_node::flip_circle_side(ZRV2_g_node* g) {
   refresh_alignment();
 }
 
-void ZRV2_d_node::refresh_alignment() {
-  // PROVISIONAL: the alignment refresh of the numerical solver (sense values and attributes from the
-  // half spaces and the current geometry) is not built; refreshed_sense keeps its value.
+void ZRV2_d_node::distance_end_flags(int* pending, int* first, int* second) {
+  // PROVISIONAL: the end flags of a distance (read from its data and end kinds) are not built; no
+  // flag is raised, so the alignment refresh adds no end flip.
+  if (pending != nullptr) *pending = 0;
+  if (first != nullptr) *first = 0;
+  if (second != nullptr) *second = 0;
 }
 
 // ---- commit and application answers ----

@@ -150,6 +150,7 @@ struct ZRV2_derivative_context {
   double parameter_derivative = 0.0;
   double parameter_step_limit = 0.0;
   double set_scale_factor = 1.0;  // a scalable set's scale factor when the context was built
+  double curvature_scale = 0.0;   // equal-curvature groups: divides their value step (0 elsewhere)
 };
 
 // The kind of the context's geometry; NOT_GEOMETRY (19) without one (or without a context).

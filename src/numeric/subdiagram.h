@@ -591,12 +591,21 @@ class ZRV2_subdiagram {
   ZRV2_matrix_row* create_coincidence_row(ZRV2_h_node* link, int first_equation, ZRV2_flag& mark_1, ZRV2_flag& mark_2);
   ZRV2_matrix_row* create_scalable_set_tangent_row(ZRV2_h_node* link, int first_equation);
   ZRV2_matrix_row* create_curve_row(int first_equation, ZRV2_d_node* d, ZRV2_row_list* list);
-  // The column numbering that the preparation runs: defined with the numbering
-  // (subdiagram_numbering.cpp), whose section declares the same members.
+  // ---- added by sdcols ----
+  // Column numbering of a compute preparation: secondary records, then primary ones (offset curves
+  // are left to number_offset_columns); one column_scales entry per column.
   void number_compute_columns();
+  // After the offset and copy columns: each record whose direction freedom is a column takes that
+  // column's scale, the largest rotation scale among the records sharing it.
   void share_direction_scales();
+  // Column numbering of an analysis preparation (mode 0 or 1): also counts the negative codes
+  // (fixed_code_count) and the circle radii (radius_freedom_count).
   void number_analysis_columns(int analysis_mode);
+  // The rows' free help parameters take columns after the freedoms (rows_second too with the flag);
+  // answers the new variable count.
   int number_help_parameter_columns(int include_second);
+  std::vector<double> column_scales;   // per column: 1, or the rotation scale of its direction
+  std::int32_t next_fixed_code = -1;   // the next negative code the column numbering gives out
 };
 
 // The derivative context of the node's own record in the subdiagram; null without one.

@@ -8,57 +8,6 @@
 #include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"
 
-// ---- subdiagram_numbering.cpp ----
-
-// PROVISIONAL: identical links are not followed yet; the node's own record, else its set's.
-ZRV2_subdiagram_g_record* ZRV2_subdiagram::record_of(ZRV2_g_node* g) {
-  if (g == nullptr) return nullptr;
-  if (ZRV2_subdiagram_g_record* const r = linked_record(g)) return r;
-  ZRV2_g_node* const set = g->containing_set(0);
-  return set != nullptr && set != g ? linked_record(set) : nullptr;
-}
-
-// PROVISIONAL: dependence-driven curves and copy freedoms are not told apart yet; the record's
-// freedom count once it has its arrays, else the geometry kind's.
-int ZRV2_subdiagram::freedom_count(ZRV2_g_node* g) {
-  if (g == nullptr) return 0;
-  ZRV2_subdiagram_g_record* const r = linked_record(g);
-  if (r != nullptr && !r->columns.empty()) return r->freedom_count;
-  return zrv2_geometry_freedom_count(g->kind());
-}
-
-// PROVISIONAL: this body stands until the numbering defines it with the record lookup by code.
-ZRV2_g_node* ZRV2_subdiagram::solving_node(ZRV2_g_node* g) {
-  if (g == nullptr || g->is_fixed_or_frozen() != 0 || g->containing_set(0) != nullptr) return g;
-  ZRV2_subdiagram_g_record* const r = linked_record(g);
-  const int link = r != nullptr ? r->identical_link : 0;
-  if (link > 0 && static_cast<std::size_t>(link) <= primary_records.size())
-    return primary_records[static_cast<std::size_t>(link - 1)]->g_node;
-  if (link < 0 && static_cast<std::size_t>(~link) < secondary_records.size())
-    return secondary_records[static_cast<std::size_t>(~link)]->g_node;
-  return g;
-}
-
-// PROVISIONAL: the curvature-scale set-up is not built; the context keeps its defaults.
-void ZRV2_subdiagram::set_curvature_scale(ZRV2_g_node*, ZRV2_derivative_context*) {}
-
-// PROVISIONAL: the parameter-range set-up is not built; the context's parameter scale stays as it is.
-double ZRV2_subdiagram::set_parameter_scale(ZRV2_g_node*, ZRV2_derivative_context* context_, ZRV2_flag&) {
-  return context_ != nullptr ? context_->parameter_scale : 1.0;
-}
-
-// PROVISIONAL: the copy freedoms of copy geometry are not counted yet; none are added.
-int ZRV2_subdiagram::copy_extra_freedoms(ZRV2_g_node*) { return 0; }
-
-// PROVISIONAL: the activity tests of the records are not built; nothing is dropped.
-void ZRV2_subdiagram::remove_inactive_nodes(int) {}
-
-ZRV2_derivative_context* zrv2_g_node_derivative_context(ZRV2_subdiagram* subdiagram, ZRV2_g_node* g) {
-  if (subdiagram == nullptr) return nullptr;
-  ZRV2_subdiagram_g_record* const r = subdiagram->linked_record(g);
-  return r != nullptr ? r->derivative_context.get() : nullptr;
-}
-
 // ---- subdiagram_solve.cpp / subdiagram_cascade.cpp ----
 
 // PROVISIONAL: the strategy cascade is not built; nothing is solved.
@@ -86,13 +35,13 @@ void ZRV2_subdiagram::delete_rows() {
 // PROVISIONAL: the scale-freedom search is not built; no pair is named, so a scale row adds no entry.
 int ZRV2_subdiagram::scale_columns(int*, int*) { return 0; }
 
-// ---- subdiagram_numbering.cpp (record lookup) ----
+// ---- subdiagram_solve.cpp / subdiagram_newton.cpp / subdiagram_svd.cpp ----
 
-// PROVISIONAL: this body stands until the numbering file defines it.
-ZRV2_subdiagram_g_record* ZRV2_subdiagram::record_by_code(int code) {
-  if (code > 0 && static_cast<std::size_t>(code) <= primary_records.size())
-    return primary_records[static_cast<std::size_t>(code - 1)].get();
-  if (code < 0 && static_cast<std::size_t>(~code) < secondary_records.size())
-    return secondary_records[static_cast<std::size_t>(~code)].get();
-  return nullptr;
-}
+// PROVISIONAL: the refresh of a geometry from the solved variables is not built; it reports failure.
+int ZRV2_subdiagram::update_g_node(ZRV2_g_node*, int, ZRV2_flag*, ZRV2_stack<ZRV2_g_node>*) { return 0; }
+
+// PROVISIONAL: the perturbation of the free variables is not built; nothing moves.
+void ZRV2_subdiagram::jiggle(double) {}
+
+// PROVISIONAL: the rank analysis is not built; the analysis reports failure (0).
+int ZRV2_subdiagram::rank_test(int*, double*, int*, int, int) { return 0; }

@@ -232,3 +232,14 @@ int zrv2_end_half_spaces(int half_space, int code, int kind1, int kind2, int* fi
   if (second_end != nullptr) *second_end = second;
   return 1;
 }
+
+// PROVISIONAL: the dimension data's sense of a geometry pair under an alignment code belongs to the
+// geometry model's measurement family and is not built; no sense is reported.
+int zrv2_dimension_sense(ZRV2_dimension_data* /*data*/, ZRV2_geometry* /*first*/, ZRV2_geometry* /*second*/,
+                         int /*alignment*/) {
+  return 0;
+}
+
+// PROVISIONAL: the geometry model's pair check for a circle-end toggle between two non-circles is not
+// built; the check does not pass, so the half space is left alone.
+int zrv2_geometry_pair_check(ZRV2_geometry* /*first*/, ZRV2_geometry* /*second*/) { return 0; }

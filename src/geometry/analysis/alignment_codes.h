@@ -16,6 +16,7 @@
 
 class ZRV2_geometry;
 class ZRV2_dimension_data;
+class ZRV2_d_node;
 
 // Bit of the explicit form, and the undetermined bits 8 << i.
 inline constexpr int kAlignmentExplicit = 0x40;
@@ -72,9 +73,13 @@ void zrv2_copy_alignment_attributes(ZRV2_dimension_data* source, ZRV2_dimension_
 
 // Captures a dimension's half spaces and alignment flag bits 0x40000, 0x80000, 0x20000 and 0x10, and
 // writes them back on restore and when the scope ends. Without dimension data it does nothing.
+// Made for a constraint, it also keeps the constraint's current alignment (sense 2) and stored sense
+// (sense 0) and writes them back first on restore, with the solve state's flag as the permission.
 class ZRV2_alignment_saver {
  public:
   ZRV2_alignment_saver(ZRV2_dimension_data* data, int permission);
+  // Defined with the constraint alignment refresh (numeric/subdiagram_alignment.cpp).
+  explicit ZRV2_alignment_saver(ZRV2_d_node* node);
   ~ZRV2_alignment_saver() { restore(); }
   ZRV2_alignment_saver(const ZRV2_alignment_saver&) = delete;
   ZRV2_alignment_saver& operator=(const ZRV2_alignment_saver&) = delete;
@@ -92,4 +97,17 @@ class ZRV2_alignment_saver {
   std::int32_t negated_ = 0;         // flag 0x20000
   std::int32_t directions_agree_ = 0;  // flag 0x10
   std::int32_t permission_ = 0;
+  ZRV2_d_node* node_ = nullptr;          // not owned; null for a saver of bare dimension data
+  std::int32_t saved_alignment_ = 0;     // sense 2
+  std::int32_t saved_stored_sense_ = 0;  // sense 0
 };
+
+// Writes a saved stored sense (sense 0) and current alignment (sense 2) back into the constraint
+// with the solve state's flag. Null: nothing.
+void zrv2_restore_alignment_senses(ZRV2_d_node* node, int stored_sense, int alignment);
+
+// The dimension's sense for the two geometries under an alignment code; 0 when it has none.
+int zrv2_dimension_sense(ZRV2_dimension_data* data, ZRV2_geometry* first, ZRV2_geometry* second, int alignment);
+// The geometry pair check under which toggling the circle ends of a constraint between two
+// geometries neither of which is a circle swaps its half space.
+int zrv2_geometry_pair_check(ZRV2_geometry* first, ZRV2_geometry* second);

@@ -142,6 +142,7 @@ ZRV2_alignment_saver::ZRV2_alignment_saver(ZRV2_dimension_data* data, int permis
 }
 
 void ZRV2_alignment_saver::restore() {
+  if (node_ != nullptr) zrv2_restore_alignment_senses(node_, saved_stored_sense_, saved_alignment_);
   if (data_ == nullptr) return;
   data_->set_alignment_attribute(base_half_space_, permission_, 0);
   data_->set_alignment_attribute(current_half_space_, permission_, 2);

@@ -1,0 +1,335 @@
+// Coincidence and identity passes of a subdiagram: duplicate directions, the implied-coincidence
+// proof, class representatives and the coincidences of a location cluster.
+
+#include <algorithm>
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/model_statistics.h"
+#include "foundation/linalg/dense_vector.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/variable.h"
+#include "geometry/objects/distances.h"
+#include "geometry/objects/geometry.h"
+#include "graph/geometry_predicates.h"
+#include "graph/rigid_collection.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/constraints/symmetry_queries.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
+#include "nodes/v_node.h"
+#include "numeric/matrix_row.h"
+#include "numeric/subdiagram.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr double kRelativeTolerance = 2.220446049250313e-15;
+
+bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+
+ZRV2_d_node* d_node_of(const ZRV2_subdiagram_c_record* record) {
+  ZRV2_v_node* const v = record != nullptr ? record->node : nullptr;
+  return v != nullptr && v->is_d_node() ? v->to_d_node() : nullptr;
+}
+
+double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.y - a.y * b.x; }
+double dot(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.x + a.y * b.y; }
+
+}  // namespace
+
+// ---- coincidence and identity passes ----
+
+namespace {
+
+bool same_positive_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
+}
+
+bool is_curve_kind(int kind) {
+  return kind == kGKindEllipse || kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic;
+}
+
+bool either_end_active(const ZRV2_h_node* link) {
+  return link != nullptr && (link->is_active() || (link->partner != nullptr && link->partner->is_active()));
+}
+
+// The recursion budget a coincidence step holds for its duration.
+class budget_hold {
+ public:
+  budget_hold(ZRV2_idimension_system* system, std::int32_t amount) : system_(system), amount_(amount) {
+    if (system_ != nullptr) system_->take_budget(amount_);
+  }
+  ~budget_hold() {
+    if (system_ != nullptr) system_->give_budget(amount_);
+  }
+  budget_hold(const budget_hold&) = delete;
+  budget_hold& operator=(const budget_hold&) = delete;
+  bool exhausted() const { return system_ != nullptr && system_->recursion_overflow != 0; }
+
+ private:
+  ZRV2_idimension_system* system_;
+  std::int32_t amount_;
+};
+
+constexpr std::int32_t kCoincidenceStepBudget = 96;
+
+}  // namespace
+
+// The state of one implied-coincidence proof: the constraints visited.
+struct ZRV2_coincidence_search {
+  explicit ZRV2_coincidence_search(std::uint32_t* pool) : visited(pool) {}
+  ZRV2_auto_reset_flag visited;
+  ZRV2_stack<ZRV2_node> constraints;
+};
+
+bool zrv2_coincidence_search_step(ZRV2_coincidence_search& state, ZRV2_subdiagram* subdiagram, ZRV2_h_node** link) {
+  ZRV2_h_node* const l = link != nullptr ? *link : nullptr;
+  ZRV2_d_node* const d = zrv2_walk::constraint_of(l);
+  ZRV2_g_node* const a = l != nullptr ? l->owner_node() : nullptr;
+  ZRV2_g_node* const b = zrv2_walk::far_node(l);
+  if (d == nullptr || a == nullptr || b == nullptr) return false;
+  budget_hold budget(a->dimension_system(), kCoincidenceStepBudget);
+  if (budget.exhausted() || state.visited.is_marked(d)) return false;
+  state.visited.mark(d);
+  state.constraints.push(d);
+  // 2-3. Held or still active, or between two references.
+  if ((d->d_flags & 0x2u) != 0 || either_end_active(l)) return true;
+  if (subdiagram->contains_g_node(a, 1, 0) != 0 && subdiagram->contains_g_node(b, 1, 0) != 0 &&
+      subdiagram->contains_g_node(a, 0, 1) == 0 && subdiagram->contains_g_node(b, 0, 1) == 0)
+    return true;
+  // 4. Another constraint of the same kind from A into B's identity class.
+  {
+    ZRV2_stack<ZRV2_h_node> same;
+    zrv2_collect_active_constraints_of_kind(a, d->kind, same);
+    for (std::size_t i = 0; i < same.count(); ++i) {
+      ZRV2_h_node* const other = same.at(i);
+      ZRV2_d_node* const od = zrv2_walk::constraint_of(other);
+      if (od == nullptr || od == d || !same_positive_class(zrv2_walk::far_node(other), b) || state.visited.is_marked(od))
+        continue;
+      if (either_end_active(other) || (od->d_flags & 0x2u) != 0) {
+        *link = other;
+        return true;
+      }
+    }
+  }
+  // 5-6. Through mirror images across symmetries at A (image of B) and at B (A on the axis).
+  auto through_stars = [&](ZRV2_g_node* at, ZRV2_g_node* other_end, bool image_of_other) -> bool {
+    ZRV2_stack<ZRV2_h_node> stars;
+    zrv2_collect_active_constraints_of_kind(at, SYMMETRY, stars);
+    for (std::size_t i = 0; i < stars.count(); ++i) {
+      ZRV2_h_node* const spoke = stars.at(i);
+      ZRV2_d_node* const sd = zrv2_walk::constraint_of(spoke);
+      ZRV2_g_node* const partner = spoke->star_partner();
+      ZRV2_g_node* const axis = sd != nullptr ? sd->get_star_third_end() : nullptr;
+      if (partner == nullptr || axis == nullptr) continue;
+      ZRV2_g_node* target = other_end;
+      if (image_of_other) {
+        target = zrv2_find_mirror_image(other_end, axis, 1, nullptr);
+        if (target == nullptr) continue;
+      } else if (other_end->is_coincident_with(axis, 0, nullptr) == 0) {
+        continue;
+      }
+      ZRV2_stack<ZRV2_h_node> next;
+      zrv2_collect_active_constraints_of_kind(partner, d->kind, next);
+      for (std::size_t k = 0; k < next.count(); ++k) {
+        ZRV2_h_node* candidate = next.at(k);
+        if (!same_positive_class(zrv2_walk::far_node(candidate), target)) continue;
+        if (zrv2_coincidence_search_step(state, subdiagram, &candidate)) {
+          *link = candidate;
+          return true;
+        }
+      }
+    }
+    // PROVISIONAL: the pattern-instance images (the reference node of an instance) are not followed;
+    // only mirror images of symmetries are.
+    return false;
+  };
+  if (through_stars(a, b, true) || through_stars(b, a, false)) return true;
+  // PROVISIONAL: the point-line proof through a symmetry partner with fixed clusters is not built.
+  // 8. A point on a curve that the other end touches.
+  return d->kind == COINCIDENT && subdiagram->point_on_tangent_curve(d);
+}
+
+bool ZRV2_subdiagram::is_coincidence_implied(ZRV2_h_node** link) {
+  if (link == nullptr || *link == nullptr || context == nullptr) return false;
+  ZRV2_coincidence_search state(&context->flag_pool);
+  return zrv2_coincidence_search_step(state, this, link);
+}
+
+bool ZRV2_subdiagram::point_on_tangent_curve(ZRV2_d_node* d) {
+  if (d == nullptr) return false;
+  ZRV2_g_node* p = d->first_end_node();
+  ZRV2_g_node* s = d->second_end_node();
+  if (p == nullptr || s == nullptr) return false;
+  if (p->kind() != kGKindPoint) std::swap(p, s);
+  if (p->kind() != kGKindPoint) return false;
+  const int sk = s->kind();
+  if (sk != kGKindLine && sk != kGKindCircle && sk != kGKindFixedRadiusCircle) return false;
+  auto takes_part = [this](ZRV2_d_node* c, bool allow_dependence) {
+    return contains_d_node(c) != 0 || (c->d_flags & 0x2u) != 0 || (allow_dependence && zrv2_has_parallel_dependence(c) != 0);
+  };
+  ZRV2_stack<ZRV2_h_node> coincidents;
+  p->collect_constraints_of_kind(COINCIDENT, coincidents);
+  ZRV2_stack<ZRV2_h_node> tangents;
+  s->collect_constraints_of_kind(TANGENT, tangents);
+  for (std::size_t i = 0; i < coincidents.count(); ++i) {
+    ZRV2_d_node* const pc = zrv2_walk::constraint_of(coincidents.at(i));
+    ZRV2_g_node* const curve = zrv2_walk::far_node(coincidents.at(i));
+    if (pc == nullptr || curve == nullptr || !is_curve_kind(curve->kind())) continue;
+    if ((pc->d_flags & 0x60u) == 0 || !takes_part(pc, true)) continue;
+    ZRV2_p_node* const pp = zrv2_find_p_node(curve, pc);
+    if (pp == nullptr) continue;
+    for (std::size_t k = 0; k < tangents.count(); ++k) {
+      ZRV2_d_node* const tc = zrv2_walk::constraint_of(tangents.at(k));
+      ZRV2_g_node* const other = zrv2_walk::far_node(tangents.at(k));
+      if (tc == nullptr || !same_positive_class(other, curve) || (tc->d_flags & 0x60u) == 0 || !takes_part(tc, false))
+        continue;
+      ZRV2_p_node* const tp = zrv2_find_p_node(other, tc);
+      if (tp != nullptr && pp->same_help_parameter(tp) != 0) return true;
+    }
+  }
+  return false;
+}
+
+ZRV2_g_node* zrv2_class_member_in_list(ZRV2_subdiagram*, ZRV2_node_list* members, ZRV2_g_node* g) {
+  if (members == nullptr || members->head == nullptr || g == nullptr) return nullptr;
+  ZRV2_node* const head = members->head;
+  ZRV2_node* n = head;
+  do {
+    auto* const m = static_cast<ZRV2_g_node*>(n);
+    if (!m->all_open_links_flagged() && same_positive_class(m, g)) return m;
+    n = n->next;
+  } while (n != nullptr && n != head);
+  return nullptr;
+}
+
+ZRV2_g_node* ZRV2_subdiagram::class_representative_in_sets(ZRV2_g_node* g) {
+  for (const auto* list : {&primary_records, &secondary_records})
+    for (const auto& r : *list) {
+      ZRV2_g_node* const node = r != nullptr ? r->g_node : nullptr;
+      if (node == nullptr) continue;
+      if (same_positive_class(node, g)) return node;
+      if (is_set_kind(node->kind()))
+        if (ZRV2_g_node* const m = zrv2_class_member_in_list(this, node->member_list(), g)) return m;
+    }
+  return nullptr;
+}
+
+ZRV2_g_node* ZRV2_subdiagram::class_representative(ZRV2_g_node* g) {
+  if (g == nullptr) return nullptr;
+  // PROVISIONAL: the kit context has no set-search switch yet; the search through set members
+  // (class_representative_in_sets) is not chosen here.
+  if (linked_record(g) != nullptr) return g;
+  for (const auto* list : {&primary_records, &secondary_records})
+    for (const auto& r : *list)
+      if (r != nullptr && same_positive_class(r->g_node, g)) return r->g_node;
+  return nullptr;
+}
+
+void ZRV2_subdiagram::collect_cluster_coincidences(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack) {
+  if (g == nullptr) return;
+  auto take = [&](ZRV2_g_node* node) {
+    if (node == nullptr || node->same_location_class(g) == 0) return;
+    const int kind = node->kind();
+    const bool circle = kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
+    if (kind != kGKindPoint && !circle) return;
+    zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d == nullptr || d->kind != COINCIDENT) return;
+      if (!circle || link->acts_on_circle_centre() != 0) stack.push(link);
+    });
+  };
+  for (auto it = secondary_records.rbegin(); it != secondary_records.rend(); ++it) take(*it ? (*it)->g_node : nullptr);
+  for (const auto& r : primary_records) take(r ? r->g_node : nullptr);
+}
+
+int ZRV2_subdiagram::find_direction_chain(ZRV2_g_node* line, ZRV2_stack<ZRV2_node>& path, ZRV2_flag& mark,
+                                          ZRV2_flag& allowed) {
+  if (line == nullptr || line->kind() != kGKindLine || line->fixity == 1 || mark.is_marked(line)) return 0;
+  mark.mark(line);
+  const double angular = context != nullptr ? context->angular_resolution : kRelativeTolerance;
+  int found = 0;
+  zrv2_walk::for_all_links(line->end_links, [&](ZRV2_h_node* link) {
+    if (found != 0) return;
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const other = zrv2_walk::far_node(link);
+    if (d == nullptr || other == nullptr || (d->kind != PARALLEL && d->kind != PERPENDICULAR)) return;
+    if (!allowed.is_marked(d)) return;
+    for (std::size_t i = 0; i < path.count(); ++i)
+      if (path.at(i) == d) return;
+    ZRV2_subdiagram_c_record* const c = linked_c_record(d);
+    if (c != nullptr && c->duplicate_link != 0) return;
+    ZRV2_geometry* const ga = line->geometry_object();
+    ZRV2_geometry* const gb = other->geometry_object();
+    if (ga == nullptr || gb == nullptr) return;
+    ZRV2_vector_2d da, db;
+    ga->reference_direction(da, 1);
+    gb->reference_direction(db, 1);
+    const double off = d->kind == PARALLEL ? std::fabs(cross(da, db)) : std::fabs(dot(da, db));
+    if (off > angular) return;
+    // On the path while the chain is tried from it, so that the walk never returns through it.
+    path.push(d);
+    if (mark.is_marked(other) || find_direction_chain(other, path, mark, allowed) != 0) {
+      found = 1;
+      return;
+    }
+    path.pop();
+  });
+  if (found != 0) return 1;
+  ZRV2_subdiagram_g_record* const own = linked_record(line);
+  if (own == nullptr) return 0;
+  if (own->identical_link != 0) {
+    ZRV2_subdiagram_g_record* const r = record_by_code(own->identical_link);
+    return r != nullptr ? find_direction_chain(r->g_node, path, mark, allowed) : 0;
+  }
+  for (const auto& r : primary_records)
+    if (r != nullptr && r.get() != own && r->identical_link == own->own_code && own->own_code != 0 &&
+        find_direction_chain(r->g_node, path, mark, allowed) != 0)
+      return 1;
+  return 0;
+}
+
+void ZRV2_subdiagram::mark_duplicate_directions() {
+  if (context == nullptr) return;
+  ZRV2_auto_reset_flag allowed(&context->flag_pool);
+  mark_constraints(allowed);
+  for (const auto& s : secondary_records) {
+    ZRV2_g_node* const line = s != nullptr ? s->g_node : nullptr;
+    if (line == nullptr || line->kind() != kGKindLine) continue;
+    for (bool again = true; again;) {
+      again = false;
+      ZRV2_stack<ZRV2_node> chain;
+      {
+        ZRV2_auto_reset_flag walked(&context->flag_pool);
+        find_direction_chain(line, chain, walked, allowed);
+      }
+      if (chain.count() <= 1) break;
+      ZRV2_auto_reset_flag on_chain(&context->flag_pool);
+      for (std::size_t i = 0; i < chain.count(); ++i) on_chain.mark(chain.at(i));
+      const std::size_t n = constraint_records.size();
+      for (std::size_t k = 0; k < n && !again; ++k) {
+        ZRV2_subdiagram_c_record* const first = constraint_records[k].get();
+        ZRV2_d_node* const fd = d_node_of(first);
+        if (fd == nullptr || first->duplicate_link != 0 || !on_chain.is_marked(fd)) continue;
+        for (std::size_t j = k + 1; j < n; ++j) {
+          ZRV2_subdiagram_c_record* const later = constraint_records[j].get();
+          ZRV2_d_node* const ld = d_node_of(later);
+          if (ld == nullptr || later->duplicate_link != 0 || !on_chain.is_marked(ld) || ld->kind != fd->kind) continue;
+          later->duplicate_link = static_cast<std::int32_t>(k + 1);
+          again = true;
+          break;
+        }
+      }
+    }
+  }
+}
+

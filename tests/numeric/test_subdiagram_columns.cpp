@@ -1,0 +1,400 @@
+// Freedoms, columns and equation numbers of a subdiagram on small graphs: gauge fixing of a
+// floating group, needed and held freedoms, freedoms linked to other records, shared class
+// freedoms, duplicate concentric constraints and the numbering of the rows' equations.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "geometry/objects/geometry.h"
+#include "nodes/scale_candidate.h"
+#include "nodes/graph_walk_fixture.h"
+#include "numeric/matrix_row.h"
+#include "numeric/subdiagram.h"
+#include "numeric/subdiagram_c_record.h"
+#include "numeric/subdiagram_g_record.h"
+
+namespace {
+
+class SubdiagramColumnsTest : public graph_test::GraphTest {
+ protected:
+  ~SubdiagramColumnsTest() override {
+    if (sub != nullptr) sub->delete_rows();
+    sub.reset();
+  }
+  ZRV2_g_node* loaded(ZRV2_g_node* g) {
+    g->geometry_object()->load_from_owner();
+    return g;
+  }
+  ZRV2_g_node* free_point(double x, double y) {
+    ZRV2_g_node* g = loaded(point(x, y));
+    g->status = UNRESOLVED;
+    return g;
+  }
+  ZRV2_g_node* free_circle(double x, double y, double r) {
+    ZRV2_g_node* g = loaded(add(app.add_circle(x, y, r), kGKindCircle));
+    g->status = UNRESOLVED;
+    return g;
+  }
+  ZRV2_g_node* free_line(double dx, double dy) {
+    ZRV2_g_node* g = loaded(line(dx, dy));
+    g->status = UNRESOLVED;
+    return g;
+  }
+  ZRV2_g_node* fixed(ZRV2_g_node* g) {
+    g->status = UNRESOLVED;
+    g->fixity = kFixityFixed;
+    return g;
+  }
+  ZRV2_d_node* constrain(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
+    ZRV2_d_node* d = join(a, b, kind);
+    d->compute_relation_bits();
+    return d;
+  }
+  // Collects and builds the subdiagram around the seed.
+  ZRV2_subdiagram& build(ZRV2_g_node* seed) {
+    sub = std::make_unique<ZRV2_subdiagram>(seed, 0, ctx(), &dimension_system.counts);
+    sub->collect_nodes();
+    sub->build();
+    return *sub;
+  }
+  ZRV2_subdiagram_g_record* rec(ZRV2_g_node* g) { return sub->linked_record(g); }
+  static std::vector<std::int32_t> cols(ZRV2_subdiagram_g_record* r) { return r->columns; }
+  static std::vector<std::int32_t> states(ZRV2_subdiagram_g_record* r) { return r->states; }
+  // The 0-based index code of a primary record.
+  int index_of(ZRV2_g_node* g) { return rec(g)->own_code - 1; }
+
+  std::unique_ptr<ZRV2_subdiagram> sub;
+};
+
+TEST_F(SubdiagramColumnsTest, FloatingPairFixesTranslationOnItsFirstPointAndNumbersTheOther) {
+  ZRV2_g_node* a = free_point(0, 0);
+  ZRV2_g_node* b = free_point(3, 0);
+  constrain(a, b, DISTANCE);
+  ZRV2_subdiagram& s = build(a);
+  ASSERT_EQ(s.primary_records.size(), 2u);
+  s.anchor_position(0);
+  s.anchor_direction();
+  ZRV2_subdiagram_g_record* first = s.primary_records[0].get();
+  ZRV2_subdiagram_g_record* second = s.primary_records[1].get();
+  EXPECT_EQ(states(first), (std::vector<std::int32_t>{2, 2}));
+  // Points have no direction freedom: nothing else is fixed.
+  EXPECT_EQ(states(second), (std::vector<std::int32_t>{0, 0}));
+
+  s.number_compute_columns();
+  EXPECT_EQ(cols(first), (std::vector<std::int32_t>{-1, -2}));
+  EXPECT_EQ(cols(second), (std::vector<std::int32_t>{0, 1}));
+  EXPECT_EQ(s.variable_count, 2);
+  EXPECT_EQ(s.fixed_code_count, 2);
+  EXPECT_EQ(s.column_scales, (std::vector<double>{1.0, 1.0}));
+  expect_no_marks();
+}
+
+TEST_F(SubdiagramColumnsTest, GaugePassesLeaveGroupsWithFixedGeometryAlone) {
+  ZRV2_g_node* a = free_point(0, 0);
+  ZRV2_g_node* l = free_line(1, 0);
+  ZRV2_g_node* f = fixed(loaded(point(5, 5)));
+  constrain(a, l, COINCIDENT);
+  constrain(a, f, DISTANCE);
+  ZRV2_subdiagram& s = build(a);
+  ASSERT_EQ(s.secondary_records.size(), 1u);
+  s.anchor_position(0);
+  s.anchor_direction();
+  for (auto& r : s.primary_records)
+    for (std::int32_t state : r->states) EXPECT_EQ(state, 0);
+
+  // The requested frozen first direction is honoured even then.
+  s.freeze_first_direction = 1;
+  s.anchor_direction();
+  ZRV2_subdiagram_g_record* first = s.primary_records[0].get();
+  const int d = s.direction_freedom_index(first->g_node);
+  if (d >= 0) {
+    EXPECT_EQ(first->is_fixed(d), 2);
+  }
+}
+
+TEST_F(SubdiagramColumnsTest, CircleRadiusIsHeldUnlessAConstraintActsOnTheCurve) {
+  struct Case {
+    int kind;          // constraint between the circle and a fixed point
+    bool radius_free;  // the radius becomes a column
+  };
+  for (Case k : {Case{CONCENTRIC, false}, Case{COINCIDENT, true}, Case{DISTANCE, true}}) {
+    SCOPED_TRACE(k.kind);
+    ZRV2_g_node* c = free_circle(0, 0, 2);
+    ZRV2_g_node* p = fixed(loaded(point(2, 0)));
+    ZRV2_d_node* d = constrain(c, p, k.kind);
+    ZRV2_subdiagram& s = build(c);
+    ZRV2_subdiagram_g_record* r = rec(c);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->freedom_count, 3);
+    EXPECT_EQ(s.is_freedom_needed(c, 2), k.radius_free);
+    s.number_compute_columns();
+    if (k.radius_free) {
+      EXPECT_GE(r->columns[2], 0);
+      EXPECT_EQ(r->states[2], 0);
+    } else {
+      EXPECT_LT(r->columns[2], 0);
+      EXPECT_EQ(r->states[2], 3);
+    }
+    expect_no_marks();
+    sub.reset();
+    d->erase();
+    c->erase();
+    p->erase();
+  }
+}
+
+TEST_F(SubdiagramColumnsTest, LinkedFreedomsTakeTheirOwnersNumbers) {
+  ZRV2_g_node* a = free_point(0, 0);
+  ZRV2_g_node* b = free_point(1, 0);
+  ZRV2_g_node* c = free_point(2, 0);
+  ZRV2_g_node* f = fixed(loaded(point(4, 0)));
+  constrain(a, b, DISTANCE);
+  constrain(b, c, DISTANCE);
+  constrain(c, f, DISTANCE);
+  ZRV2_subdiagram& s = build(a);
+  ASSERT_EQ(s.primary_records.size(), 3u);
+  ZRV2_subdiagram_g_record* ra = rec(a);
+  ZRV2_subdiagram_g_record* rb = rec(b);
+  ZRV2_subdiagram_g_record* rc = rec(c);
+  ZRV2_subdiagram_g_record* rf = rec(f);
+  // The seed a stands last; it is identical to the earlier b (both entries name b's record). c's
+  // position is the fixed point's.
+  ASSERT_GT(index_of(a), index_of(b));
+  ra->columns = {index_of(b), index_of(b)};
+  ra->identical_link = index_of(b) + 1;
+  rc->columns = {rf->own_code, rf->own_code};
+  s.number_compute_columns();
+
+  EXPECT_LT(rf->columns[0], 0);
+  EXPECT_EQ(cols(rc), cols(rf));  // not a variable: the fixed point's negative numbers
+  EXPECT_EQ(states(rc), (std::vector<std::int32_t>{1, 1}));
+  EXPECT_EQ(cols(ra), cols(rb));  // one pair of columns for both
+  EXPECT_GE(rb->columns[0], 0);
+  EXPECT_EQ(s.variable_count, 2);
+  EXPECT_EQ(s.record_of(a), rb);  // the identical link is followed
+  EXPECT_EQ(s.record_g_node(index_of(a)), b);
+  EXPECT_EQ(s.solving_node(a), b);
+  EXPECT_EQ(s.solving_node(f), f);  // fixed geometry solves for itself
+}
+
+TEST_F(SubdiagramColumnsTest, RecordCodesResolveToRecords) {
+  ZRV2_g_node* a = free_point(0, 0);
+  ZRV2_g_node* f = fixed(loaded(point(4, 0)));
+  constrain(a, f, DISTANCE);
+  ZRV2_subdiagram& s = build(a);
+  EXPECT_EQ(s.record_by_code(0), nullptr);
+  EXPECT_EQ(s.record_by_code(1), rec(a));
+  EXPECT_EQ(s.record_by_code(-1), rec(f));
+  EXPECT_EQ(s.record_by_code(2), nullptr);
+  EXPECT_EQ(s.record_by_code(-2), nullptr);
+  EXPECT_EQ(s.record_of(nullptr), nullptr);
+  EXPECT_EQ(zrv2_g_node_derivative_context(&s, a), rec(a)->derivative_context.get());
+  EXPECT_EQ(zrv2_g_node_derivative_context(&s, nullptr), nullptr);
+  EXPECT_EQ(s.freedom_count(a), 2);
+  EXPECT_EQ(s.freedom_count(nullptr), 0);
+}
+
+TEST_F(SubdiagramColumnsTest, AnalysisNumberingCountsFixedCodesAndCircleRadii) {
+  ZRV2_g_node* c = free_circle(0, 0, 2);
+  ZRV2_g_node* f = fixed(loaded(add(app.add_circle(5, 0, 1), kGKindCircle)));
+  ZRV2_g_node* p = free_point(1, 1);
+  constrain(c, f, CONCENTRIC);
+  constrain(p, c, COINCIDENT);
+  ZRV2_subdiagram& s = build(c);
+  ASSERT_EQ(s.secondary_records.size(), 1u);
+  s.number_analysis_columns(0);
+  // The secondary circle's three freedoms are negative and its radius is counted; the free
+  // circle's radius is a column because the point lies on the curve.
+  EXPECT_EQ(s.radius_freedom_count, 1);
+  EXPECT_EQ(s.fixed_code_count, 3);
+  EXPECT_EQ(s.variable_count, 5);
+  EXPECT_GE(rec(c)->columns[2], 0);
+}
+
+TEST_F(SubdiagramColumnsTest, SecondaryPointLendsItsLocationToACoincidentPrimary) {
+  ZRV2_g_node* f = fixed(loaded(point(4, 2)));
+  ZRV2_g_node* a = free_point(1, 1);
+  f->location_class = a->location_class = 7;
+  f->identity_class = a->identity_class = 0;
+  identify(a, f)->compute_relation_bits();
+  ZRV2_subdiagram& s = build(a);
+  ASSERT_EQ(s.primary_records.size(), 1u);
+  ASSERT_EQ(s.secondary_records.size(), 1u);
+  s.share_class_freedoms();
+  ZRV2_subdiagram_g_record* ra = rec(a);
+  EXPECT_EQ(cols(ra), (std::vector<std::int32_t>{-1, -1}));
+  EXPECT_EQ(ra->sources[ZRV2_subdiagram_g_record::kLocationSource], rec(f));
+  // Moved onto the fixed point before solving.
+  ZRV2_vector_2d pa, pf;
+  a->geometry_object()->reference_point(pa, 1);
+  f->geometry_object()->reference_point(pf, 1);
+  EXPECT_NEAR(pa.x, pf.x, 1e-12);
+  EXPECT_NEAR(pa.y, pf.y, 1e-12);
+  EXPECT_EQ(s.geometry_moved, 1);
+
+  s.number_compute_columns();
+  EXPECT_LT(ra->columns[0], 0);  // not a variable
+  EXPECT_EQ(s.variable_count, 0);
+}
+
+TEST_F(SubdiagramColumnsTest, EqualRadiiShareOneColumnAndProbeModeChangesNothing) {
+  ZRV2_g_node* c1 = free_circle(0, 0, 2);
+  ZRV2_g_node* c2 = free_circle(5, 0, 3);
+  ZRV2_g_node* p = free_point(2, 0);
+  c1->radius_class = c2->radius_class = 4;
+  constrain(c1, c2, EQUAL_RADIUS);
+  constrain(p, c1, COINCIDENT);
+  constrain(p, c2, COINCIDENT);
+  ZRV2_subdiagram& s = build(c1);
+  ASSERT_EQ(s.primary_records.size(), 3u);
+  ZRV2_subdiagram_g_record* r1 = rec(c1);
+  ZRV2_subdiagram_g_record* r2 = rec(c2);
+  ZRV2_subdiagram_g_record* earlier = r1->own_code < r2->own_code ? r1 : r2;
+  ZRV2_subdiagram_g_record* later = earlier == r1 ? r2 : r1;
+
+  // A probe reports nothing to share for circles and moves nothing.
+  double deviation = 0.0;
+  int can_share = 0;
+  const auto before = cols(later);
+  s.share_with_primaries(earlier, 0, &deviation, &can_share);
+  EXPECT_EQ(cols(later), before);
+  EXPECT_EQ(can_share, 0);
+
+  s.share_class_freedoms();
+  EXPECT_EQ(later->columns[2], earlier->own_code - 1);
+  EXPECT_EQ(later->sources[ZRV2_subdiagram_g_record::kRadiusSource], earlier);
+  EXPECT_NEAR(later->g_node->geometry_object()->circle_radius(1), earlier->g_node->geometry_object()->circle_radius(1),
+              1e-12);
+  s.number_compute_columns();
+  EXPECT_GE(earlier->columns[2], 0);
+  EXPECT_EQ(later->columns[2], earlier->columns[2]);
+}
+
+TEST_F(SubdiagramColumnsTest, SecondaryLineTakesThePrimaryDirectionOutOfTheVariables) {
+  ZRV2_g_node* s_line = fixed(loaded(line(1, 0)));
+  ZRV2_g_node* l = free_line(1, 0.01);
+  s_line->direction_class = l->direction_class = 3;
+  constrain(l, s_line, PARALLEL);
+  ZRV2_subdiagram& s = build(l);
+  ASSERT_EQ(s.secondary_records.size(), 1u);
+  ZRV2_subdiagram_g_record* rl = rec(l);
+  const int d = s.direction_freedom_index(l);
+  ASSERT_GE(d, 0);
+
+  double deviation = 0.0;
+  int can_share = 0;
+  s.share_with_primaries(rec(s_line), 0, &deviation, &can_share);
+  EXPECT_EQ(can_share, 1);
+  EXPECT_NEAR(std::fabs(deviation), 0.01, 1e-4);
+  EXPECT_EQ(rl->columns[static_cast<std::size_t>(d)], index_of(l));  // the probe changed nothing
+
+  s.share_class_freedoms();
+  EXPECT_EQ(rl->columns[static_cast<std::size_t>(d)], rec(s_line)->own_code);
+  EXPECT_TRUE(l->geometry_object()->is_parallel_to(s_line->geometry_object(), ctx()->angular_resolution));
+  s.number_compute_columns();
+  EXPECT_LT(rl->columns[static_cast<std::size_t>(d)], 0);
+  EXPECT_EQ(s.same_direction_column(nullptr), 1);
+}
+
+TEST_F(SubdiagramColumnsTest, RepeatedConcentricConstraintsAreMarkedAfterTheFirst) {
+  ZRV2_g_node* p = free_point(0, 0);
+  ZRV2_g_node* c = free_circle(0.1, 0, 2);
+  ZRV2_d_node* first = constrain(p, c, CONCENTRIC);
+  ZRV2_d_node* second = constrain(c, p, CONCENTRIC);
+  ZRV2_d_node* third = constrain(p, c, CONCENTRIC);
+  ZRV2_subdiagram& s = build(p);
+  s.mark_duplicate_concentrics();
+  EXPECT_EQ(s.linked_c_record(first)->duplicate_link, 0);
+  EXPECT_EQ(s.linked_c_record(second)->duplicate_link, 1);
+  EXPECT_EQ(s.linked_c_record(third)->duplicate_link, 1);
+}
+
+TEST_F(SubdiagramColumnsTest, RowsAreNumberedByTheirProvisionalFirstIndex) {
+  ZRV2_g_node* a = free_point(0, 0);
+  ZRV2_g_node* b = free_point(1, 0);
+  constrain(a, b, DISTANCE);
+  ZRV2_subdiagram& s = build(a);
+  std::uint32_t* pool = &ctx()->flag_pool;
+  // Created in the order A (2 equations), B (1), C (3); D has only a second, active equation and
+  // E none at all.
+  auto* ra = new ZRV2_matrix_row(nullptr, 0, &s.rows, pool, 2);
+  auto* rb = new ZRV2_matrix_row(nullptr, 2, &s.rows, pool, 1);
+  auto* rc = new ZRV2_matrix_row(nullptr, 3, &s.rows, pool, 3);
+  ZRV2_subdiagram_c_record dr(nullptr, 0);
+  dr.states = {1, 2};
+  auto* rd = new ZRV2_matrix_row(&dr, 6, &s.rows, pool, 2);
+  rd->set_equation_indices(0, kEquationInactive);
+  ZRV2_subdiagram_c_record er(nullptr, 0);
+  er.states = {1, 1};
+  auto* re = new ZRV2_matrix_row(&er, 8, &s.rows, pool, 2);
+  ASSERT_EQ(rd->row_index(), kEquationInactive);
+
+  EXPECT_EQ(s.number_rows(), 1);
+  EXPECT_EQ(rd->equation_indices[1], 0);  // its first entry is negative: numbered before the others
+  EXPECT_EQ(ra->equation_indices[0], 1);
+  EXPECT_EQ(ra->equation_indices[1], 2);
+  EXPECT_EQ(rb->equation_indices[0], 3);
+  EXPECT_EQ(rc->equation_indices[0], 4);
+  EXPECT_EQ(rc->equation_indices[2], 6);
+  EXPECT_EQ(re->equation_indices[0], kEquationInactive);
+  EXPECT_EQ(re->equation_indices[1], kEquationInactive);
+  EXPECT_EQ(s.equation_count, 7);
+  EXPECT_EQ(ctx()->pass_switch, 0);  // the numbering word is off again
+  EXPECT_EQ(ctx()->flag_pool, 0u);
+}
+
+TEST_F(SubdiagramColumnsTest, OwnerChainsAnswerTheRotationOwnerAndItsFixity) {
+  ZRV2_g_node* a = free_line(1, 0);
+  ZRV2_g_node* b = free_line(1, 1);
+  ZRV2_g_node* c = free_line(0, 1);
+  ZRV2_g_node* f = fixed(loaded(line(1, 2)));
+  constrain(a, b, PARALLEL);
+  constrain(b, c, PARALLEL);
+  constrain(c, f, DISTANCE);
+  ZRV2_subdiagram& s = build(a);
+  ASSERT_EQ(s.primary_records.size(), 3u);
+  ZRV2_subdiagram_g_record* ra = rec(a);
+  ZRV2_subdiagram_g_record* rb = rec(b);
+  ZRV2_subdiagram_g_record* rc = rec(c);
+  const int d = s.direction_freedom_index(a);
+  ASSERT_GE(d, 0);
+  // b's direction is a's, c's is b's: the chain ends at a.
+  rb->columns[static_cast<std::size_t>(d)] = index_of(a);
+  rc->columns[static_cast<std::size_t>(d)] = index_of(b);
+  EXPECT_EQ(s.rotation_owner_record(rc), ra);
+  EXPECT_EQ(s.rotation_owner_record(ra), ra);
+  EXPECT_FALSE(s.fixed_by_owner(rb, d));
+  ra->set_fixed(d, 2);
+  EXPECT_TRUE(s.fixed_by_owner(rb, d));
+  // An entry naming a secondary record is fixed by its owner.
+  rc->columns[0] = rec(f)->own_code;
+  EXPECT_TRUE(s.fixed_by_owner(rc, 0));
+  EXPECT_EQ(s.rotation_owner_record(nullptr), nullptr);
+
+  // Copying a linked freedom takes the owner's entry and state.
+  rb->columns[static_cast<std::size_t>(d)] = index_of(a);
+  s.take_linked_column(rb, d);
+  EXPECT_EQ(rb->columns[static_cast<std::size_t>(d)], ra->columns[static_cast<std::size_t>(d)]);
+  EXPECT_EQ(rb->states[static_cast<std::size_t>(d)], 2);
+  EXPECT_EQ(rb->direction_remapped, 0);  // line to line: the same index
+}
+
+TEST_F(SubdiagramColumnsTest, ScaleCandidatesAreFreeGeometryOfTheScalableKinds) {
+  ZRV2_g_node* p = free_point(0, 0);
+  ZRV2_g_node* l = free_line(1, 0);
+  ZRV2_g_node* c = free_circle(0, 0, 1);
+  ZRV2_g_node* f = fixed(loaded(point(1, 1)));
+  ZRV2_g_node* stuck = free_point(2, 2);
+  stuck->status = NOT_RESOLVABLE;
+  EXPECT_EQ(zrv2_g_node_is_scale_candidate(p), 1);
+  EXPECT_EQ(zrv2_g_node_is_scale_candidate(l), 1);
+  EXPECT_EQ(zrv2_g_node_is_scale_candidate(c), 1);
+  EXPECT_EQ(zrv2_g_node_is_scale_candidate(f), 0);
+  EXPECT_EQ(zrv2_g_node_is_scale_candidate(stuck), 0);
+  EXPECT_EQ(zrv2_g_node_is_scale_candidate(nullptr), 0);
+}
+
+}  // namespace

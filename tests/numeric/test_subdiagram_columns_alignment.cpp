@@ -1,0 +1,136 @@
+// Constraint alignment upkeep: explicit-sign codes, the refresh from the stored sense and the
+// dimension's flip flags, and the saver that puts a constraint's alignment back.
+
+#include <gtest/gtest.h>
+
+#include "geometry/analysis/alignment_codes.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "nodes/d_node_geometry_fixture.h"
+#include "numeric/subdiagram_alignment.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using D = ZRV2_dimension_data;
+
+TEST(ExplicitAlignmentTest, ImplicitCodesTakeTheirDecodedSigns) {
+  EXPECT_EQ(zrv2_explicit_alignment(4), 0x47);  // signs +1, +1, +1
+  for (int code = 1; code <= 8; ++code) {
+    const int e = zrv2_explicit_alignment(code);
+    ASSERT_NE(e & 0x40, 0) << code;
+    int a0 = 0, a1 = 0, a2 = 0, b0 = 0, b1 = 0, b2 = 0;
+    zrv2_decode_alignment_signs(code, a0, a1, a2);
+    zrv2_decode_alignment_signs(e, b0, b1, b2);
+    EXPECT_EQ(a0, b0) << code;
+    EXPECT_EQ(a1, b1) << code;
+    EXPECT_EQ(a2, b2) << code;
+  }
+  // Explicit codes, undetermined bits included, pass unchanged.
+  for (int code : {0x40, 0x45, 0x47 | 0x08, 0x7f}) EXPECT_EQ(zrv2_explicit_alignment(code), code);
+}
+
+using AlignmentRefreshTest = nodes_test::DNodeGeometryTest;
+
+TEST_F(AlignmentRefreshTest, AnInternalEndAnswersAtOnceAndChangesNothing) {
+  ZRV2_g_node* number = dimension_system.new_variable(nullptr);
+  ASSERT_EQ(number->kind(), kGKindNumber);
+  ZRV2_d_node* d = kit(number, point(0, 0), DISTANCE);
+  d->stored_alignment = 3;
+  d->alignment = 5;
+  EXPECT_EQ(d->refresh_alignment(), 0);
+  EXPECT_EQ(d->alignment, 5);
+  EXPECT_EQ(d->stored_alignment, 3);
+  d->erase();
+  number->erase();
+}
+
+TEST_F(AlignmentRefreshTest, CurrentAlignmentFollowsStoredSenseAndEndFlips) {
+  ZRV2_d_node* d = kit(line(0, 0, 1, 0), line(0, 1, 1, 0), PARALLEL);
+  D* data = d->dimension_data();
+  ASSERT_NE(data, nullptr);
+  d->stored_alignment = 0x47;
+  d->alignment = 2;
+  EXPECT_EQ(d->refresh_alignment(), 0);
+  EXPECT_EQ(d->alignment, 0x47);
+
+  // The first end's flip flag flips sign 1; the transient per-end bit it leaves is cleared first
+  // by the next refresh, so a second refresh gives the same code.
+  data->set_flag(kRefreshFirstFlipped);
+  d->refresh_alignment();
+  EXPECT_EQ(d->alignment, 0x46);
+  d->refresh_alignment();
+  EXPECT_EQ(d->alignment, 0x46);
+
+  data->clear_flag(kRefreshFirstFlipped);
+  data->set_flag(kRefreshSecondFlipped);
+  d->refresh_alignment();
+  EXPECT_EQ(d->alignment, 0x45);
+  data->clear_flag(kRefreshSecondFlipped);
+  d->refresh_alignment();
+  EXPECT_EQ(d->alignment, 0x47);
+  EXPECT_EQ(data->flags() & kRefreshTransientBits, 0u);
+}
+
+TEST_F(AlignmentRefreshTest, HalfSpaceRestartsFromTheAttributeAndSwapsOnRequest) {
+  ZRV2_d_node* d = kit(point(0, 0), line(0, 1, 1, 0), DISTANCE);
+  D* data = d->dimension_data();
+  ASSERT_NE(data, nullptr);
+  data->set_alignment_attribute(1, 1, 0);
+  data->set_alignment_attribute(2, 1, 2);
+  d->refresh_alignment();
+  EXPECT_EQ(data->alignment_attribute(2), 1);
+
+  data->set_flag(kRefreshSwapHalfSpace);
+  d->refresh_alignment();
+  EXPECT_EQ(data->alignment_attribute(2), 2);
+  d->refresh_alignment();  // starts again from the attribute: the same answer
+  EXPECT_EQ(data->alignment_attribute(2), 2);
+  EXPECT_EQ(data->alignment_attribute(0), 1);
+}
+
+TEST_F(AlignmentRefreshTest, CircleEndToggleFlipsTheNonCircleEnd) {
+  ZRV2_d_node* d = kit(point(3, 0), circle(0, 0, 1), DISTANCE);
+  D* data = d->dimension_data();
+  ASSERT_NE(data, nullptr);
+  d->alignment = 0x47;
+  d->toggle_circle_ends();
+  // All signs flipped, then the point's: only sign 2 and 3 stay negated.
+  EXPECT_EQ(d->alignment, 0x41);
+  EXPECT_TRUE(data->test_flag(kRefreshCircleEndsToggled));
+  d->toggle_circle_ends();
+  EXPECT_EQ(d->alignment, 0x47);
+  EXPECT_FALSE(data->test_flag(kRefreshCircleEndsToggled));
+}
+
+TEST_F(AlignmentRefreshTest, SaverRestoresSensesAndDimensionAttributes) {
+  ZRV2_d_node* d = kit(line(0, 0, 1, 0), line(0, 1, 1, 0), PARALLEL);
+  D* data = d->dimension_data();
+  ASSERT_NE(data, nullptr);
+  d->set_alignment(3, 1, 0);
+  d->set_alignment(4, 1, 2);
+  data->set_alignment_attribute(1, 1, 0);
+  {
+    ZRV2_alignment_saver saver(d);
+    d->set_alignment(0x47, 1, 0);
+    data->set_alignment_attribute(2, 1, 0);
+    data->set_flag(D::kAlignmentFlipped1);
+    saver.restore();
+    EXPECT_EQ(zrv2_d_node_sense(d, 0), 3);
+    EXPECT_EQ(zrv2_d_node_sense(d, 2), 4);
+    EXPECT_EQ(data->alignment_attribute(0), 1);
+    EXPECT_FALSE(data->test_flag(D::kAlignmentFlipped1));
+    d->set_alignment(6, 1, 0);  // changed again: the end of the scope restores too
+  }
+  EXPECT_EQ(zrv2_d_node_sense(d, 0), 3);
+  EXPECT_EQ(zrv2_d_node_sense(d, 2), 4);
+}
+
+TEST_F(AlignmentRefreshTest, AlignmentFlagsAnswerOtherKindsByKind) {
+  ZRV2_d_node* parallel = kit(line(0, 0, 1, 0), line(0, 1, 1, 0), PARALLEL);
+  int first = 0, second = 0, pending = 0;
+  EXPECT_EQ(parallel->alignment_flags(&first, &second, &pending), PARALLEL);
+  ZRV2_d_node* distance = kit(point(0, 0), point(1, 0), DISTANCE);
+  EXPECT_EQ(distance->alignment_flags(&first, &second, &pending), 0);
+}
+
+}  // namespace
