@@ -338,9 +338,13 @@ zrv2_pattern_terms ZRV2_pattern_row::terms() const {
 
 void ZRV2_pattern_row::working_nodes(ZRV2_g_node*& a, ZRV2_g_node*& b, ZRV2_g_node*& x) const {
   ZRV2_star_row::working_nodes(a, b, x);
-  // PROVISIONAL: with pattern flag 2 the three nodes are to be replaced by the subdiagram's
-  // representatives of their equivalence classes (ZRV2_subdiagram::class_representative), which
-  // this tree does not define yet; the star's own nodes are used.
+  ZRV2_geometry* const pattern = x != nullptr ? x->geometry_object() : nullptr;
+  ZRV2_subdiagram* const s = subdiagram();
+  if (pattern == nullptr || s == nullptr || pattern->pattern_flag() != 2) return;
+  // Flag 2: the rows work on the representatives of the three nodes' equivalence classes.
+  if (ZRV2_g_node* const r = s->class_representative(a)) a = r;
+  if (ZRV2_g_node* const r = s->class_representative(b)) b = r;
+  if (ZRV2_g_node* const r = s->class_representative(x)) x = r;
 }
 
 int ZRV2_pattern_row::shared_rotation(ZRV2_g_node* a, ZRV2_g_node* b) const {

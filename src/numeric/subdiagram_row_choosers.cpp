@@ -42,14 +42,12 @@ ZRV2_matrix_row* default_row(ZRV2_subdiagram& s, ZRV2_d_node* d, unsigned first_
   return s.create_general_row(d, first_equation, f1, f2);
 }
 
-// PROVISIONAL: ZRV2_dimension_row and ZRV2_zero_pp_dist_row are not built; their makers count the
-// request and answer null, so there is no row to hand on. Once the classes exist these two return
-// the makers' rows.
 ZRV2_matrix_row* concentric_row(ZRV2_subdiagram& s, ZRV2_d_node* d, unsigned first_equation) {
-  s.make_concentric_row(d, first_equation);
-  return nullptr;
+  return s.make_concentric_row(d, first_equation);
 }
 
+// PROVISIONAL: ZRV2_zero_pp_dist_row is not built; its maker counts the request and answers null,
+// so there is no row to hand on. Once the class exists this returns the maker's row.
 ZRV2_matrix_row* zero_distance_row(ZRV2_subdiagram& s, unsigned first_equation, ZRV2_d_node* d, ZRV2_row_list* list) {
   s.make_zero_distance_row(first_equation, d, list);
   return nullptr;

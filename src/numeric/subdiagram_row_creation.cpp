@@ -18,7 +18,12 @@
 #include "nodes/geometry_node.h"
 #include "interface/solve_state.h"
 #include "nodes/r_node.h"
+#include "nodes/geometry/star_node.h"
 #include "numeric/dependence_rows.h"
+#include "numeric/dimension_row.h"
+#include "numeric/midstar_rows.h"
+#include "numeric/pattern_row.h"
+#include "numeric/star_rows.h"
 #include "numeric/equation_rows.h"
 #include "numeric/radius_rows.h"
 #include "numeric/matrix_row.h"
@@ -200,9 +205,8 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_general_row(ZRV2_d_node* d, unsigned fi
       int offset1 = 0;
       int offset2 = 0;
       if (find_angled_circular_pattern(&pattern, &step, d, &offset1, &offset2)) {
-        // PROVISIONAL: ZRV2_angled_circular_pattern_row (first equation, d_node, list, pattern, step,
-        // two offsets) is not built.
-        return list != nullptr ? unbuilt_row() : nullptr;
+        return list != nullptr ? new ZRV2_angled_circular_pattern_row(eq, d, list, pattern, step, offset1, offset2)
+                               : nullptr;
       }
       break;
     }
@@ -218,17 +222,24 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_general_row(ZRV2_d_node* d, unsigned fi
     case DEPENDENCE:
       return make_dependence_row(d);
     case CURVE_LENGTH:
+      // PROVISIONAL: ZRV2_curve_length_row is not built.
+      return list != nullptr ? unbuilt_row() : nullptr;
     case SYMMETRY:
-    case AXIS_SYMMETRY:
-    case PATTERN:
+    case AXIS_SYMMETRY: {
+      ZRV2_star_node* const star = dynamic_cast<ZRV2_star_node*>(d->star_forward());
+      return list != nullptr && star != nullptr ? new ZRV2_symmetry_row(eq, star, list, f1) : nullptr;
+    }
+    case PATTERN: {
+      ZRV2_star_node* const star = dynamic_cast<ZRV2_star_node*>(d->star_forward_2());
+      return list != nullptr && star != nullptr ? new ZRV2_pattern_row(eq, star, list, f1) : nullptr;
+    }
+    case EQUAL_RELATIVE_TRANSFORM_CEN: {
+      ZRV2_star_node* const star = dynamic_cast<ZRV2_star_node*>(d->star_forward_3());
+      return list != nullptr && star != nullptr ? new ZRV2_ert_row(eq, star, list, f1) : nullptr;
+    }
     case MIDSTAR_END:
     case MIDSTAR_CEN:
-    case EQUAL_RELATIVE_TRANSFORM_CEN:
-      (void)f1;
-      // PROVISIONAL: ZRV2_curve_length_row, the star rows ZRV2_symmetry_row, ZRV2_pattern_row and
-      // ZRV2_ert_row (over star_forward, star_forward_2, star_forward_3 with the first mark) and
-      // ZRV2_midstar_row (with the first mark) are not built.
-      return list != nullptr ? unbuilt_row() : nullptr;
+      return list != nullptr ? new ZRV2_midstar_row(eq, d, list, f1) : nullptr;
     case PARAMETER_VALUE: {
       // PROVISIONAL: ZRV2_interp_parameter_row is not built; its maker counts the request and
       // answers null. Once it exists, a made row is returned here.
@@ -267,15 +278,12 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_general_row(ZRV2_d_node* d, unsigned fi
       break;
   }
   if (list == nullptr) return nullptr;
-  // PROVISIONAL: ZRV2_dimension_row (first equation, d_node, list, equation count, mark pool) is
-  // not built.
-  return unbuilt_row();
+  return new ZRV2_dimension_row(eq, d, list, d->equation_count(), mark_pool(*this));
 }
 
 // ---- special makers ----
 
 ZRV2_dimension_row* ZRV2_subdiagram::make_concentric_row(ZRV2_d_node* d, unsigned first_equation) {
-  (void)first_equation;
   if (d == nullptr) return nullptr;
   ZRV2_g_node* const g1 = end_node(d, 0);
   ZRV2_g_node* const g2 = end_node(d, 1);
@@ -303,11 +311,7 @@ ZRV2_dimension_row* ZRV2_subdiagram::make_concentric_row(ZRV2_d_node* d, unsigne
       }
     }
   }
-  (void)equations;
-  // PROVISIONAL: ZRV2_dimension_row (first equation, d_node, list, `equations`, mark pool) is not
-  // built.
-  unbuilt_row();
-  return nullptr;
+  return new ZRV2_dimension_row(static_cast<int>(first_equation), d, list, equations, mark_pool(*this));
 }
 
 bool ZRV2_subdiagram::find_angled_circular_pattern(ZRV2_g_node** pattern, int* step, ZRV2_d_node* d, int* first_offset,
