@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "prune/midpoint_star.h"
 #include "evaluate/candidate_checks.h"
 #include "evaluate/dimension_system.h"
 #include "nodes/constraints/arc_length_d_node.h"
@@ -336,8 +337,9 @@ int ZRV2_idimension_system::check(ZRV2_dimension* dimension, int kind, ZRV2_g_no
                          "ZRV2_idimension_system::check", kCheckTimerLevel, false);
   if (g1 == nullptr || g2 == nullptr) return ZRV_CHECK_UNKNOWN;
   if (kind == NORMAL) {
-    // PROVISIONAL: the NORMAL constraint class belongs to the pruning rules of normals, which are
-    // not built; the candidate cannot be made and the answer cannot be decided.
+    // PROVISIONAL: a NORMAL candidate must be expanded into its supports before a trial, and the
+    // trial's candidate (made on the internal list here) is not among the lists that the expansion
+    // reads; the answer cannot be decided.
     return ZRV_CHECK_UNKNOWN;
   }
   auto* const d = new ZRV2_d_node(holder_copy(dimension), g1, g2, &internal_d_list, kind, pointer, 0);
@@ -363,11 +365,15 @@ int ZRV2_idimension_system::check(ZRV2_dimension* dimension, int kind, ZRV2_g_no
     erase_candidate(arc);
     return answer;
   }
-  if (kind != SYMMETRIC) {
-    // PROVISIONAL: the MIDPOINT constraint class belongs to the pruning rules, which are not built;
-    // the candidate cannot be made and the answer cannot be decided.
-    return ZRV_CHECK_UNKNOWN;
+  if (kind == MIDPOINT) {
+    // The two ends, then the midpoint geometry.
+    auto* const m = new ZRV2_midpoint_d_node(holder_copy(dimension), g1, g2, g3, &internal_d_list, pointer, 0);
+    m->deactivate_ends();
+    const int answer = try_candidate(m);
+    erase_candidate(m);
+    return answer;
   }
+  if (kind != SYMMETRIC) return ZRV_CHECK_UNKNOWN;
   auto* const d = new ZRV2_symmetric_d_node(holder_copy(dimension), g1, g2, g3, &internal_d_list, pointer, 0);
   d->deactivate_ends();
   const int answer = try_candidate(d);

@@ -68,7 +68,7 @@ void mark_every_resolved_modified(ZRV2_idimension_system& system) {
 // for (size types). Scale-factor drags are not measured.
 bool drag_met(ZRV2_g_node* g, int type, const ZRV2_transform_2d& transform, double value, int request,
               const ZRV2_manager_globals* ctx) {
-  if (g->drag_blocked(type)) return false;
+  if (g->drag_pending(type) != 0) return false;
   if (request != ZRV_DRAG_SPECIFIC) return true;
   ZRV2_geometry* const geometry = g->geometry_object();
   if (geometry == nullptr) return false;

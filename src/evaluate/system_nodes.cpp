@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "prune/midpoint_star.h"
+#include "nodes/constraints/normal_d_node.h"
 #include "evaluate/dimension_system.h"
 #include "profile/hxb_provider.h"
 #include "sets/non_rigid_set.h"
@@ -74,16 +76,12 @@ bool is_equal_derivative_kind(int kind) {
          kind == EQUAL_SECOND_DERIVATIVE;
 }
 
-// Kinds of d_node that the two-geometry addition makes; the rest are refused before anything changes.
-bool two_geometry_class_available(int kind) {
-  switch (kind) {
-    case NORMAL:
-      // PROVISIONAL: the NORMAL constraint class belongs to the pruning rules of normals, which are
-      // not built; the kind is refused.
-      return false;
-    default:
-      return true;
-  }
+// The d_node of a two-geometry addition: the class of its kind.
+ZRV2_d_node* new_two_geometry_node(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_node_list* list, int kind, void* pointer,
+                                   int quiet) {
+  if (kind == NORMAL) return new ZRV2_normal_d_node(nullptr, g1, g2, list, pointer, quiet);
+  if (is_equal_derivative_kind(kind)) return new ZRV2_equal_derivative_d_node(g1, g2, list, kind, pointer);
+  return new ZRV2_d_node(nullptr, g1, g2, list, kind, pointer, quiet);
 }
 
 // Erases the d_nodes of `list` that `test` picks, looking at each member once: the others go through
@@ -156,19 +154,17 @@ ZRV2_d_node* ZRV2_idimension_system::add_d(void* pointer, ZRV2_g_node* g1, ZRV2_
       // adoption) belongs to the node model and is not built; the addition is refused.
       return nullptr;
     }
-    d = new ZRV2_d_node(nullptr, g1, g2, &d_list, kind, pointer, quiet);
+    d = new_two_geometry_node(g1, g2, &d_list, kind, pointer, quiet);
     d->prepare_for_resolution();
     d->refresh_dimension_data();
   } else {
-    if (!two_geometry_class_available(kind)) return nullptr;
     if (cache_state == 4) {
       forget_evaluation();
       cache_state = 5;
     } else if (cache_state != 5) {
       forget_evaluation();
     }
-    d = is_equal_derivative_kind(kind) ? new ZRV2_equal_derivative_d_node(g1, g2, &d_list, kind, pointer)
-                                        : new ZRV2_d_node(nullptr, g1, g2, &d_list, kind, pointer, quiet);
+    d = new_two_geometry_node(g1, g2, &d_list, kind, pointer, quiet);
     d->prepare_for_resolution();
     d->refresh_dimension_data();
     balance_valid = 0;
@@ -275,10 +271,16 @@ ZRV2_d_node* ZRV2_idimension_system::add_d3(void* pointer, ZRV2_g_node* g1, ZRV2
     for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
     return d;
   }
+  if (kind == MIDPOINT) {
+    // The two ends, then the midpoint geometry.
+    forget_evaluation();
+    ZRV2_d_node* const d = new ZRV2_midpoint_d_node(nullptr, g1, g2, g3, &d_list, pointer, quiet);
+    for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
+    return d;
+  }
   if (kind != SYMMETRIC) {
-    // PROVISIONAL: the MIDPOINT and PATTERNED without a pattern node constraint classes belong to
-    // sets and patterns, which are not built; those kinds are refused, and every other kind makes
-    // no node.
+    // PROVISIONAL: the PATTERNED without a pattern node constraint class belongs to sets and
+    // patterns, which are not built; that kind is refused, and every other kind makes no node.
     return nullptr;
   }
   forget_evaluation();

@@ -1,6 +1,6 @@
 #pragma once
 // Drag support of the graph analysis: the node-side services are members of ZRV2_g_node
-// (drag_blocked, drop_drag_support, refresh_dragged_shape, set_drag_type, make_support_record);
+// (drop_drag_support, refresh_dragged_shape, set_drag_type, make_support_record);
 // this header holds the free ones.
 
 class ZRV2_g_node;

@@ -497,6 +497,7 @@ int ZRV2_d_node::solving_class() {
   if (a == nullptr || b == nullptr) return 3;
   const bool angular_in_uni = (kind == ANGLE || kind == PERPENDICULAR) && a == b && a->kind() == kGKindUniScalableSet;
   const int rigid_only = kind == DISTANCE || kind == DIRECTED_DISTANCE || angular_in_uni ? 1 : 0;
+  if (kind == MIDPOINT && get_midpoint_node() != nullptr) return zrv2_joint_fixing3(a, b, get_midpoint_node(), rigid_only);
   if (as_symmetric_d_node() != nullptr) {
     ZRV2_g_node* const axis = star_end_forward();
     if (axis != nullptr) return zrv2_joint_fixing3(a, b, axis, rigid_only);

@@ -9,6 +9,7 @@
 #include "foundation/values/vector_2d.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
@@ -16,6 +17,7 @@
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/normal_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
@@ -281,10 +283,20 @@ int ZRV2_d_node::constraint_error(double* out, int flag_a, int flag_b, int use_h
       return write(std::fabs(a->ellipse_major_radius(1) - b->ellipse_major_radius(1)));
     case EQUAL_MINOR_RADIUS:
       return write(std::fabs(a->ellipse_minor_radius(1) - b->ellipse_minor_radius(1)));
-    case NORMAL:
-      // PROVISIONAL: placing the help points for the normal condition belongs to the normal
-      // constraint rules, which are not built; no residual.
-      return 0;
+    case NORMAL: {
+      // The distance between the two help points placed for the normal condition.
+      ZRV2_normal_d_node* const normal = zrv2_as_normal(this);
+      ZRV2_manager_globals* const ctx = a->context;
+      std::unique_ptr<ZRV2_help_point> ha = ZRV2_help_point::construct_on_geometry(a, 0, ctx);
+      std::unique_ptr<ZRV2_help_point> hb = ZRV2_help_point::construct_on_geometry(b, 0, ctx);
+      if (normal == nullptr || ha == nullptr || hb == nullptr) return 0;
+      if (normal->locate_help_points(ha.get(), hb.get(), nullptr, 0) == 0) return 0;
+      V pa;
+      V pb;
+      ha->position(pa, a->solve_state, 1);
+      hb->position(pb, b->solve_state, 1);
+      return write(V::distance(pa, pb));
+    }
     case CP_DEPENDENCE: {
       const int index = cp_dependence_index();
       ZRV2_geometry* const spline = a->kind() == kGKindSpline ? a : (b->kind() == kGKindSpline ? b : nullptr);

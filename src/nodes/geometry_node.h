@@ -337,8 +337,10 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual ZRV2_g_node* as_numerical_g_node() { return nullptr; }
   virtual void* get_numerical_data() { return nullptr; }
   virtual int has_curve_extension();
-  virtual void mark_tangent_partners(ZRV2_flag& flag);
-  virtual void unmark_tangent_partners(ZRV2_flag& flag);
+  // PARAMETRIC, SPLINE, CONIC: the second end of every DEPENDENCE or SIMPLE_DEPENDENCE whose first end
+  // is the node takes the mark (with `group`, its whole identity group); unmark clears it again.
+  virtual void mark_tangent_partners(ZRV2_flag& flag, int group = 0);
+  virtual void unmark_tangent_partners(ZRV2_flag& flag, int group = 0);
   virtual ZRV2_g_node* as_star_node() { return nullptr; }
   virtual ZRV2_g_node* as_symmetry_star() { return nullptr; }
   virtual ZRV2_g_node* as_pattern_star() { return nullptr; }
@@ -352,6 +354,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual const ZRV2_g_node* as_conic_g_node_const() const { return nullptr; }
   virtual ZRV2_g_node* as_copy_g_node() { return nullptr; }
   virtual ZRV2_g_node* as_interp_var_g_node() { return nullptr; }
+  // -1, 0 or 1: a variable node decides; internal kinds rank after public ones; else the geometries'
+  // kind comparison.
   virtual int compare_kind_order(ZRV2_g_node* other);
   virtual ZRV2_g_node* get_pattern_centre() { return nullptr; }
   virtual void set_pattern_centre(ZRV2_g_node* /*centre*/) {}
@@ -1134,15 +1138,52 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void refresh_dependent_help_points();
   // The geometry stands where the drag transform asked it to go (linear and angular resolution).
   bool drag_transform_met(const ZRV2_transform_2d& transform);
-  // A PARAMETRIC, SPLINE or CONIC node that cannot change its shape by itself: the first end of a live
-  // DEPENDENCE or SIMPLE_DEPENDENCE, or a copy of a fixed base.
+  // A PARAMETRIC, SPLINE or CONIC node whose shape other geometry fixes: set rules for scalable sets
+  // and self-standing splines and conics, else the first end of a DEPENDENCE or SIMPLE_DEPENDENCE that
+  // is not PRUNED (graph/geometry_predicates.cpp).
   bool has_dependent_shape();
   // Moves the geometry by a drag of `type` (ZRV_DT_* or 8, 9): transform types move it, size types set
   // the requested size (`size`, may be null for transform types); `flag` is passed to the geometry.
   void transform_to(int type, const ZRV2_transform_2d& transform, const double* size, int flag);
-  // Drag support of the graph analysis.
-  // True when the node, an attached node or its drag-support node for the code is not resolved.
-  bool drag_blocked(int code);
+  // ---- Graph predicates (graph/geometry_predicates.cpp) ----
+  // 1 for a CIRCLE (not FIXED_RADIUS_CIRCLE).
+  int is_circle() const;
+  // 1 for a POINT or LINE.
+  int is_point_or_line() const;
+  // 1 for POINT, LINE, CIRCLE, FIXED_RADIUS_CIRCLE and NUMBER.
+  int is_simple_kind() const;
+  // Candidates of the affine and the scalable group searches.
+  int affine_search_candidate();
+  int scalable_search_candidate();
+  // Every attached node with a dependent shape or RESOLVED has its own dependants settled.
+  int dependants_settled();
+  // The original node's dependants are settled, when it has a dependent shape or is RESOLVED.
+  int dependent_shape_settled();
+  // A curve depending (any DEPENDENCE or SIMPLE_DEPENDENCE of its own) on a node of x's identity class.
+  int depends_on_class_of(ZRV2_g_node* x);
+  // Dependence constraints of a curve as first end; out: public fixed second ends, first second end.
+  int count_dependence_partners(int active_only, int* fixed_count, ZRV2_g_node** first_partner);
+  // Distinct identity groups among the second ends of the curve's dependence constraints.
+  int count_dependence_groups();
+  // A dependent shape whose outer node is pending moves that node to `list`; else the attached nodes.
+  void requeue_dependent_shape(ZRV2_node_list* list);
+  // Re-reads a dependent shape (the node's or the first attached node's) from the application.
+  int refresh_dependent_shape();
+  // The node, an attached node or the holder of its radius node for the drag type is not solved.
+  int drag_pending(int drag_type);
+  // The help line's first active PARALLEL without constraint flag bit 1; null without one.
+  ZRV2_d_node* find_parallel_d_node();
+  // The first constraint of `kind` on the support partner (stopping at the first inactive link with
+  // `active_only`); null without a partner.
+  ZRV2_d_node* find_partner_constraint(int kind, int active_only);
+  // The constraint of the support partner's only active link; null otherwise.
+  ZRV2_d_node* single_partner_constraint();
+  // Reaches a public fixed node without a support mode through constraints carrying relation bit `bit`.
+  int anchored_by_relation(std::uint32_t bit);
+  // One step of that walk under `mark`: 1 when a public fixed node without a support mode is reached.
+  int relation_anchor_walk(std::uint32_t bit, ZRV2_flag& mark);
+  // A set member whose set holds a fixed SPLINE, in a system that counts splines.
+  int in_set_with_fixed_spline();
   // Withdraws the drag support of the type after an aborted drag.
   void drop_drag_support(int type);
   // A node with a dependent shape re-reads its geometry; another hands the refresh to its attached

@@ -25,10 +25,6 @@ bool is_dependence_constraint(const ZRV2_d_node* d) {
   return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE);
 }
 
-bool is_dependent_shape_kind(int kind) {
-  return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic;
-}
-
 // Kinds whose nodes carry no comparable shape of their own.
 bool skipped_in_drag_comparison(int kind) { return (kind >= 11 && kind <= 13) || (kind >= 18 && kind <= 20); }
 
@@ -63,22 +59,6 @@ void ZRV2_g_node::refresh_dependent_help_points() {
     if (d == nullptr || mark.is_marked(d)) return;
     if (ZRV2_dimension_data* const data = d->dimension_data()) data->refresh_curve_help_points(1, 1);
   });
-}
-
-bool ZRV2_g_node::has_dependent_shape() {
-  if (!is_dependent_shape_kind(kind())) return false;
-  bool dependent = false;
-  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
-    const ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-    if (dependent || !is_dependence_constraint(d) || zrv2_walk::is_inactive(d)) return;
-    if (d->first_end_node() == this) dependent = true;
-  });
-  if (dependent) return true;
-  if (is_copy_g_node() != 0) {
-    ZRV2_g_node* const base = get_copy_source();
-    return base != nullptr && base != this && base->is_fixed_or_frozen() != 0;
-  }
-  return false;
 }
 
 bool ZRV2_g_node::drag_transform_met(const ZRV2_transform_2d& transform) {

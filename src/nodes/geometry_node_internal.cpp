@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "prune/midpoint_star.h"
 #include "evaluate/dimension_system.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -171,8 +172,10 @@ ZRV2_d_node* ZRV2_g_node::new_constraint(ZRV2_g_node* other, int kind, ZRV2_node
       break;
     }
     case MIDPOINT:
-      // PROVISIONAL: the midpoint constraint class (pruning rules) is not built; no constraint is made.
-      return nullptr;
+      // This node is the midpoint geometry; the ends are `other` and `third`.
+      if (third == nullptr) return nullptr;
+      d = new ZRV2_midpoint_d_node(dimension, other, third, this, list, nullptr, 0);
+      break;
     default:
       d = new ZRV2_d_node(dimension, this, other, list, kind, nullptr, 0);
       break;

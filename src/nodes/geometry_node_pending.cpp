@@ -21,8 +21,6 @@
 
 // ---- Ordering and graph steps ----
 
-// PROVISIONAL: the geometry order and the variable kinds are not built.
-int ZRV2_g_node::compare_kind_order(ZRV2_g_node*) { return 0; }
 // PROVISIONAL: the end-link comparator of closed-form resolution is not built.
 void ZRV2_g_node::sort_constraints() {}
 // A member answers its resolving group's code; a group node answers its own (overrides).
@@ -31,10 +29,6 @@ int ZRV2_g_node::resolving_group_kind() {
   if (group == nullptr || group == this || group->resolving_owner == this) return 0;
   return group->resolving_group_kind();
 }
-// PROVISIONAL: needs the DEPENDENCE kinds of the dimension nodes.
-void ZRV2_g_node::mark_tangent_partners(ZRV2_flag&) {}
-// PROVISIONAL: needs the DEPENDENCE kinds of the dimension nodes.
-void ZRV2_g_node::unmark_tangent_partners(ZRV2_flag&) {}
 // PROVISIONAL: rigid-collection search of the numerical solver not built.
 int ZRV2_g_node::check_rigid_collection() { return 0; }
 // PROVISIONAL: rigid-collection search not built.

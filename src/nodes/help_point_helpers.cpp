@@ -15,6 +15,7 @@
 #include "geometry/queries/owner_queries.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/normal_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
@@ -155,11 +156,23 @@ int ZRV2_p_node::measure_constraint(double* out) {
   ZRV2_g_node* const g = owner_g_node();
   if (d == nullptr || g == nullptr || out == nullptr) return 0;
   const bool first = zrv2_is_first_end(this) != 0;
-  // PROVISIONAL: the NORMAL constraint's internal constraints 2 and 3 belong to the pruning rules of
-  // normals (not built); a NORMAL is measured on its own data and ends.
   ZRV2_dimension_data* data = d->dimension_data();
   ZRV2_geometry* a = geometry_of(g);
   ZRV2_geometry* b = geometry_of(first ? d->second_end_node() : d->first_end_node());
+  // A NORMAL is measured on the TANGENT support of the end at G.
+  if (ZRV2_normal_d_node* const normal = zrv2_as_normal(d)) {
+    ZRV2_g_node* const root = g->get_offset_root();
+    ZRV2_d_node* support = nullptr;
+    if (d->first_end_node() != nullptr && root == d->first_end_node()->get_offset_root())
+      support = normal->support_node(ZRV2_normal_d_node::kTangentOfEnd);
+    else if (d->second_end_node() != nullptr && root == d->second_end_node()->get_offset_root())
+      support = normal->support_node(ZRV2_normal_d_node::kTangentOfEnd + 1);
+    if (support != nullptr) {
+      data = support->dimension_data();
+      a = geometry_of(support->first_end_node());
+      b = geometry_of(support->second_end_node());
+    }
+  }
 
   if (ZRV2_d_node* const sub = as_d(substitute_constraint()); sub != nullptr && sub->status == RESOLVED) {
     ZRV2_h_node* link = sub->first_link();
@@ -337,6 +350,16 @@ void ZRV2_p_node::apply_help_point() {
     if (ZRV2_help_point* const h = help_point_on_end(d, g))
       h->set_current_parameter(state_of(this), source_p_node->current_parameter());
   }
-  // 4. PROVISIONAL: the NORMAL constraint's internal constraints belong to the pruning rules of normals
-  // (not built); nothing is passed on to them.
+  // 4. A NORMAL's TANGENT support at G takes the current parameter.
+  if (ZRV2_normal_d_node* const normal = zrv2_as_normal(d)) {
+    for (int end = 0; end < 2; ++end) {
+      ZRV2_d_node* const support = normal->support_node(ZRV2_normal_d_node::kTangentOfEnd + end);
+      ZRV2_g_node* const at = support != nullptr ? support->first_end_node() : nullptr;
+      if (at == nullptr || g->identity_class <= 0 || at->identity_class != g->identity_class) continue;
+      ZRV2_dimension_data* const support_data = support->dimension_data();
+      if (ZRV2_help_point* const h = support_data != nullptr ? support_data->help_point_on(curve) : nullptr)
+        h->set_current_parameter(state_of(this), current_parameter());
+      break;
+    }
+  }
 }

@@ -31,7 +31,10 @@ void ZRV2_row_help_parameter::unwatch() {
 }
 
 void ZRV2_row_help_parameter::forget(const ZRV2_discontinuity* d) {
-  if (discontinuity == d) discontinuity = nullptr;
+  if (discontinuity == d) {
+    discontinuity = nullptr;
+    placed = 0;  // a hold cannot outlive its discontinuity
+  }
   if (watched == d) {
     watched = nullptr;
     watching = 0;

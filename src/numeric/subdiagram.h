@@ -563,6 +563,25 @@ class ZRV2_subdiagram {
   std::vector<ZRV2_secondary_order_entry> secondary_order;  // secondary sharing order
   // Probe results of secondary records (analysis preparation, last-chance search).
   std::vector<std::pair<ZRV2_subdiagram_g_record*, double>> probe_list;
+
+  // ---- added by sdnewton ----
+  // The counts record's solve state; null without a counts record.
+  ZRV2_solve_state* newton_solve_state();
+  // tight_linear_tolerance and tight_angular_tolerance for the coming iteration.
+  void set_tight_tolerances();
+  // 1 when a help parameter of some main row is still waiting for its value.
+  int has_pending_parameter();
+  // Marks the nodes of every main row with an equation that the last rank analysis found dependent
+  // (dependent_flags 0) as over-defined (ZRV2_matrix_row::mark_nodes_solved).
+  void mark_dependent_rows();
+  // The start rule of a circle coincident with a point and tangent to a curve at a resolved
+  // equal-group parameter: 1 when it moved the circle.
+  int start_beside_curve(ZRV2_g_node* circle);
+  // Radius marks of primary record `index` (bits below), grown with the records.
+  std::int32_t& radius_marks_of(std::size_t index);
+  static constexpr std::int32_t kRadiusInverted = 1;  // the circle's radius passed through zero
+  static constexpr std::int32_t kRadiusFlipped = 2;   // the current step was mirrored through zero
+  std::vector<std::int32_t> radius_marks;             // per primary record, see radius_marks_of
 };
 
 // The derivative context of the node's own record in the subdiagram; null without one.

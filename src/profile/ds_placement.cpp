@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/curves/ellipse_problems.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -140,9 +141,16 @@ bool foot_on(ZRV2_g_node* partner, const ZRV2_vector_2d& p, ZRV2_vector_2d& out)
       out = ZRV2_vector_2d(c.x + r * dx, c.y + r * dy);
       return true;
     }
+    case ELLIPSE: {
+      int failed = 1;
+      const double t = zrv2_ellipse_project_point(p, geometry, &failed);
+      if (failed != 0) return false;
+      geometry->evaluate(t, &out, nullptr, nullptr, 1, 2);
+      return true;
+    }
     default:
-      // PROVISIONAL: the foot of a point on an ELLIPSE or a curve partner is not computed (a single
-      // such partner is met through the constraint's help point instead, see place_from_partners).
+      // PROVISIONAL: the foot of a point on a curve partner is not computed (a single such partner is
+      // met through the constraint's help point instead, see place_from_partners).
       return false;
   }
 }

@@ -1,6 +1,7 @@
 #include "prune/setup_passes.h"
 
 #include "evaluate/dimension_system.h"
+#include "prune/midpoint_star.h"
 
 void zrv2_direction_pair_passes(ZRV2_idimension_system* system, int /*pass*/) {
   if (system == nullptr) return;
@@ -10,6 +11,5 @@ void zrv2_direction_pair_passes(ZRV2_idimension_system* system, int /*pass*/) {
 
 void zrv2_midpoint_setup(ZRV2_idimension_system* system) {
   if (system == nullptr) return;
-  // PROVISIONAL: the MIDPOINT preparation belongs to the over-definition rule library, which is not
-  // built; MIDPOINT constraints stay as prepared.
+  zrv2_build_midpoint_stars(system);
 }

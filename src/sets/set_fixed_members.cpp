@@ -27,7 +27,7 @@ using zrv2_sets::is_public;
 
 ZRV2_geometry* geo(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 
-bool is_simple_kind(int kind) {
+bool simple_kind_code(int kind) {
   return kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
 }
 
@@ -65,7 +65,7 @@ ZRV2_set_freedom_record ZRV2_set_g_node::fixed_member_freedoms() {
   for_each_member(this, [&](ZRV2_g_node* m) {
     if (!is_public(m) || m->fixity != kFixityFixed) return;
     any_fixed = true;
-    if (!is_simple_kind(m->kind())) other_kind = true;
+    if (!simple_kind_code(m->kind())) other_kind = true;
   });
   if (other_kind) return zrv2_set_freedom_record_for(9);
   if (!any_fixed) return zrv2_set_freedom_record_for(1);

@@ -37,7 +37,7 @@ constexpr double kPi = 3.141592653589793;
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 ZRV2_star_node* star_of(ZRV2_g_node* g) { return g != nullptr ? dynamic_cast<ZRV2_star_node*>(g) : nullptr; }
-bool is_circle(ZRV2_g_node* g) {
+bool circle_node(ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }
 bool is_line(ZRV2_geometry* g) { return g != nullptr && g->kind() == kGKindLine; }
@@ -212,7 +212,7 @@ void ZRV2_symmetric_pair::erase() {
 int ZRV2_symmetric_pair::choose_solution(int* code_valid) {
   ZRV2_g_node* const f = first_geometry();
   if (f == nullptr || members == nullptr) return -1;
-  radius_free = is_circle(f) && is_circle(second_geometry()) && f->count_attached_dofs() == 0 &&
+  radius_free = circle_node(f) && circle_node(second_geometry()) && f->count_attached_dofs() == 0 &&
                         second_geometry()->count_attached_dofs() == 0
                     ? 1
                     : 0;
@@ -359,7 +359,7 @@ int ZRV2_symmetric_pair::count_solution_choices() {
   else if (g_still && !f_still) g->make_mirror_of(f, x, half_space());
   // 2. Circles take their radius first.
   radius_free = 0;
-  if (is_circle(fn) && is_circle(gn)) {
+  if (circle_node(fn) && circle_node(gn)) {
     if (fn->count_attached_dofs() != 0 || gn->count_attached_dofs() != 0) {
       if (apply_r_node_value() == 0) return 0;
     } else {

@@ -222,18 +222,28 @@ int ZRV2_spline_g_node::check_dependence_group() {
   return bits;
 }
 
-void ZRV2_spline_g_node::mark_tangent_partners(ZRV2_flag& flag) {
+void ZRV2_spline_g_node::mark_tangent_partners(ZRV2_flag& flag, int group) {
   const int n = control_point_total();
-  for (int i = 0; i < n && i < cp_nodes.count(); ++i)
-    if (cp_nodes[i] != nullptr) flag.mark(cp_nodes[i]);
-  ZRV2_g_node::mark_tangent_partners(flag);
+  for (int i = 0; i < n && i < cp_nodes.count(); ++i) {
+    if (cp_nodes[i] == nullptr) continue;
+    if (group != 0)
+      cp_nodes[i]->mark_identity_group(flag, nullptr, nullptr);
+    else if (!flag.is_marked(cp_nodes[i]))
+      flag.mark(cp_nodes[i]);
+  }
+  ZRV2_g_node::mark_tangent_partners(flag, group);
 }
 
-void ZRV2_spline_g_node::unmark_tangent_partners(ZRV2_flag& flag) {
+void ZRV2_spline_g_node::unmark_tangent_partners(ZRV2_flag& flag, int group) {
   const int n = control_point_total();
-  for (int i = 0; i < n && i < cp_nodes.count(); ++i)
-    if (cp_nodes[i] != nullptr) flag.clear_mark(cp_nodes[i]);
-  ZRV2_g_node::unmark_tangent_partners(flag);
+  for (int i = 0; i < n && i < cp_nodes.count(); ++i) {
+    if (cp_nodes[i] == nullptr) continue;
+    if (group != 0)
+      cp_nodes[i]->unmark_identity_group(flag, nullptr);
+    else
+      flag.clear_mark(cp_nodes[i]);
+  }
+  ZRV2_g_node::unmark_tangent_partners(flag, group);
 }
 
 // ---- Geometry ----

@@ -77,8 +77,8 @@ class ZRV2_spline_g_node : public ZRV2_g_node {
   void swap_saved_state_1() override;
   void save_state_1() override;
   int check_dependence_group() override;
-  void mark_tangent_partners(ZRV2_flag& flag) override;
-  void unmark_tangent_partners(ZRV2_flag& flag) override;
+  void mark_tangent_partners(ZRV2_flag& flag, int group = 0) override;
+  void unmark_tangent_partners(ZRV2_flag& flag, int group = 0) override;
   ZRV2_g_node* as_spline_g_node() override { return this; }
   const ZRV2_g_node* as_spline_g_node_const() const override { return this; }
   void propagate_transform() override;

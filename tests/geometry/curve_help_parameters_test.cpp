@@ -101,9 +101,10 @@ class TestCurve : public ZRV2_geometry {
     *out = handler.get();
     return handler != nullptr ? 1 : 0;
   }
+  double slope = 0.0;  // the curve is the line (t, slope t)
   void evaluate(double t, ZRV2_vector_2d* p, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
-    if (p != nullptr) p->assign(t, 0.0);
-    if (d1 != nullptr) d1->assign(1.0, 0.0);
+    if (p != nullptr) p->assign(t, slope * t);
+    if (d1 != nullptr) d1->assign(1.0, slope);
     if (d2 != nullptr) d2->assign(0.0, 0.0);
   }
   ZRV2_vector_2d& reference_point(ZRV2_vector_2d& out, int) override {
@@ -141,7 +142,7 @@ class CurveHelpParametersTest : public geometry_test::GeometryFixture {
   }
   zrv_test::FakeGeometry *fc1, *fc2, *fl;
   std::unique_ptr<TestCurve> c1, c2;
-  std::unique_ptr<ZRV2_line> line;
+  std::unique_ptr<ZRV2_geometry> line;
 };
 
 // A placed stored help point gives its normalised parameter without a search: the caller's status (a
@@ -175,10 +176,12 @@ TEST_F(CurveHelpParametersTest, PlacedStoredHelpPointIsNormalisedAndCheckedAgain
   EXPECT_EQ(fresh.bound1, nullptr);
 }
 
-// An unplaced help point is measured; the search fails here, so the phase and the status decide
-// between the start, normalised, and the parameter of the limit the status reports.
+// An unplaced help point is measured; the search fails here (no curve member handles a pattern
+// partner, so the status stays as given), and the phase and the status decide between the start,
+// normalised, and the parameter of the limit the status reports.
 TEST_F(CurveHelpParametersTest, FailedMeasurementKeepsStartOrTakesTheLimitParameter) {
   c1->wraps = true;
+  line = std::unique_ptr<ZRV2_geometry>(ZRV2_geometry::construct_internal(LINEAR_PATTERN, &state, ctx()));
   auto data = tangency(1.25, false);
   struct Case {
     int phase, code;
@@ -216,6 +219,7 @@ TEST_F(CurveHelpParametersTest, FailedMeasurementKeepsStartOrTakesTheLimitParame
 TEST_F(CurveHelpParametersTest, FailedPairSearchClampsToTheLimitTheStatusReports) {
   c1->lower = -2.0;
   c2->upper = 4.0;
+  c2->slope = 1.0;  // two crossing straight curves have no tangency
   ZRV2_dimension_data bare(nullptr, nullptr, TANGENT, ctx(), c1.get(), c2.get());
   struct Case {
     int phase, code;

@@ -339,16 +339,27 @@ TEST_F(CurveScanTest, CurvePairScanRecordsEachPairOnceUpToTheCount) {
 }
 
 TEST_F(CurveScanTest, PublicEntriesAndBadInput) {
-  // Without curve placement members the locate operations answer 0: no pair is recorded, nothing
-  // leaks, and the walk still ends.
+  // Through the curve placement members: the point (3, 0) has its two feet on the unit circle at
+  // parameters 0 and pi, each recorded once, and the walk ends.
   auto k = unit_circle();
   k->bounded(0.0, 2.0 * kPi);
   auto p = point(3, 0);
+  {
+    Pairs out(4);
+    ASSERT_EQ(p->help_scan_bounded(k.get(), out.first.data(), out.second.data(), 4, 1), 2);
+    const std::vector<double> t = out.parameters(2);
+    EXPECT_NEAR(t[0], 0.0, 1e-9);
+    EXPECT_NEAR(t[1], kPi, 1e-9);
+  }
+  {
+    Pairs out(4);
+    EXPECT_EQ(zrv2_help_scan_periodic(p.get(), k.get(), out.first.data(), out.second.data(), 4, 0), 2);
+  }
+  {
+    Pairs out(4);
+    EXPECT_EQ(p->compute_help_parameters(k.get(), out.first.data(), out.second.data(), 4, 1), 2);
+  }
   Pairs out(4);
-  EXPECT_EQ(p->help_scan_bounded(k.get(), out.first.data(), out.second.data(), 4, 1), 0);
-  EXPECT_EQ(zrv2_help_scan_periodic(p.get(), k.get(), out.first.data(), out.second.data(), 4, 0), 0);
-  EXPECT_EQ(p->compute_help_parameters(k.get(), out.first.data(), out.second.data(), 4, 1), 0);
-  EXPECT_EQ(zrv2_help_scan_curve_pair(k.get(), k.get(), out.first.data(), out.second.data(), 4, 1), 0);
   // Null geometry, null arrays, no room.
   EXPECT_EQ(p->help_scan_bounded(nullptr, out.first.data(), out.second.data(), 4, 1), 0);
   EXPECT_EQ(zrv2_help_scan_periodic(p.get(), k.get(), nullptr, nullptr, 4, 1), 0);

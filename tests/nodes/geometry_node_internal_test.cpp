@@ -90,7 +90,7 @@ TEST_F(InternalTest, ConstraintNeedsAListAndKnownKinds) {
   ZRV2_g_node* a = point();
   ZRV2_g_node* b = point();
   EXPECT_EQ(a->new_constraint(nullptr, DISTANCE, nullptr, nullptr, 0, nullptr), nullptr);
-  EXPECT_EQ(a->new_constraint(b, MIDPOINT, nullptr, point(), 0, nullptr), nullptr);
+  EXPECT_EQ(a->new_constraint(b, MIDPOINT, nullptr, nullptr, 0, nullptr), nullptr);  // no second end
   EXPECT_EQ(a->new_constraint(b, SYMMETRIC, nullptr, nullptr, 0, nullptr), nullptr);  // no axis
   ZRV2_d_node* d = a->new_constraint(b, DISTANCE, nullptr, nullptr, 0, nullptr);
   ASSERT_NE(d, nullptr);

@@ -2,8 +2,9 @@
 // Curve services that the help-parameter computation calls: the placement of a dimension's help points
 // between an ellipse and another geometry, and the curve-condition problems (a parameter, or a pair of
 // parameters, where a derivative, direction or curvature condition holds). Each answers non-zero when
-// placed or solved; the output help points are written only then. A bound status, when given, records
-// the limit or discontinuity a solve ended on.
+// placed or solved; after a failed solve the output help points hold the start values. A bound
+// status, when given, records the limit or discontinuity a solve ended on. The sign flag of the
+// conditions is the data's directions-agree bit (`reversed`): set asks for equal quantities.
 
 class ZRV2_geometry;
 class ZRV2_help_point;

@@ -13,13 +13,17 @@ class ZRV2_dimension_data;
 
 double zrv2_distance_point_to_ellipse(const ZRV2_vector_2d& p, ZRV2_geometry* ellipse);
 double zrv2_distance_point_to_offset_ellipse(const ZRV2_vector_2d& p, ZRV2_geometry* offset_ellipse);
-int zrv2_project_point_to_ellipse(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, ZRV2_geometry* ellipse);
+// Foot of p on the ellipse (its projection from the angle of p); *failed (may be null) is 1 when the
+// solve failed. Answers 0 only for a null ellipse.
+int zrv2_project_point_to_ellipse(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, ZRV2_geometry* ellipse,
+                                  int* failed = nullptr);
 int zrv2_project_point_to_offset_ellipse(ZRV2_vector_2d& out, const ZRV2_vector_2d& p,
                                          ZRV2_geometry* offset_ellipse);
 // Closest pair of g and the ellipse or offset ellipse g2: on_g2 on g2, on_g on g.
 int zrv2_closest_points_to_ellipse(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geometry* g,
                                    ZRV2_geometry* g2);
-// Parameter and point of the curve nearest p, from a start parameter.
+// Parameter and point of the curve nearest p, from a start parameter (the projection of
+// geometry/curves/curve_measure.h); 1 on success.
 int zrv2_project_point_to_curve(ZRV2_geometry* curve, const ZRV2_vector_2d& p, double start, double* t_out,
                                 ZRV2_vector_2d* point_out);
 

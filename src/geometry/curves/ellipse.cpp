@@ -63,7 +63,6 @@ double zrv2_offset_ellipse_parameter_of(ZRV2_geometry* offset_ellipse, const ZRV
     if (zrv2_project_point_to_ellipse(foot, p, base) != 0)
       return ZRV2_ellipse::angle_of_point(base, ZRV2_vector_2d(foot.x - centre.x, foot.y - centre.y));
   }
-  // PROVISIONAL: the projection onto the base ellipse is not built; until it is, the offset ellipse
-  // is read through its own axes (exact on its axes, approximate between them).
+  // Without a base ellipse the offset ellipse is read through its own axes.
   return ZRV2_ellipse::angle_of_point(offset_ellipse, v);
 }

@@ -10,6 +10,7 @@
 
 class ZRV2_solve_state;
 class ZRV2_manager_globals;
+class ZRV2_bound_status;
 
 class ZRV2_ellipse : public ZRV2_parametric {
  public:
@@ -25,6 +26,15 @@ class ZRV2_ellipse : public ZRV2_parametric {
   // The parameter of the ellipse point seen along v (a vector from the centre), read from the
   // transformed axes, in [0, 2 pi); 0 when v is shorter than the linear resolution or a radius is zero.
   static double angle_of_point(ZRV2_geometry* ellipse, const ZRV2_vector_2d& v);
+
+  // Points of the two ellipses whose tangents are perpendicular, the segment normal to the second
+  // (NORMAL help points), from the starts; on failure the outputs are the starts. True on success.
+  static bool solve_perpendicular_points(ZRV2_geometry* first, ZRV2_geometry* second, double start_u,
+                                         double start_v, double& u, double& v);
+  // The same for a common normal (closest points, tangency, turning points of the distance); the
+  // engine's bound status is copied into the record when one is given.
+  static bool solve_common_normal_points(ZRV2_geometry* first, ZRV2_geometry* second, double start_u,
+                                         double start_v, double& u, double& v, ZRV2_bound_status* status = nullptr);
 };
 
 // The two extreme points of the ellipse along the unit direction u, from its transformed axes: first

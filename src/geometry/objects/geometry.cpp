@@ -22,6 +22,13 @@ void ZRV2_geometry_base::construct_with(ZRV2_solve_state* state, ZRV2_manager_gl
   kind_ = kind;
 }
 
+int ZRV2_geometry_base::compare_kind(const ZRV2_geometry_base* other) const {
+  if (other == nullptr) return 0;
+  const int a = kind();
+  const int b = other->kind();
+  return a < b ? 1 : (a > b ? -1 : 0);
+}
+
 int ZRV2_geometry_base::reference_kind() const {
   const int k = kind();
   switch (k) {

@@ -69,6 +69,9 @@ class ZRV2_geometry_base : public G2_GLOBALS_ACCESSOR, public MANAGER_GLOBALS_AC
   virtual int reference_kind() const;
   // #2 the kind field.
   virtual int kind() const { return kind_; }
+  // The order of two geometries by kind: 1 when this kind code is the lower (it ranks first), -1 when
+  // the higher, 0 for equal kinds or a null other.
+  int compare_kind(const ZRV2_geometry_base* other) const;
   // #3-7 owner queries; the bare base is internal and has no handles.
   virtual bool is_internal() const { return true; }
   virtual bool has_application_owner() const { return false; }

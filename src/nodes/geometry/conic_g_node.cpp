@@ -479,18 +479,18 @@ int ZRV2_conic_g_node::check_dependence_group() {
   return bits;
 }
 
-void ZRV2_conic_g_node::mark_tangent_partners(ZRV2_flag& flag) {
+void ZRV2_conic_g_node::mark_tangent_partners(ZRV2_flag& flag, int group) {
   for (int i = 0; i < control_count_; ++i)
     if (control_points[i] != nullptr) flag.mark(control_points[i]);
   if (rho_variable != nullptr && rho_equation == nullptr) flag.mark(rho_variable);
-  ZRV2_g_node::mark_tangent_partners(flag);
+  ZRV2_g_node::mark_tangent_partners(flag, group);
 }
 
-void ZRV2_conic_g_node::unmark_tangent_partners(ZRV2_flag& flag) {
+void ZRV2_conic_g_node::unmark_tangent_partners(ZRV2_flag& flag, int group) {
   for (int i = 0; i < control_count_; ++i)
     if (control_points[i] != nullptr) flag.clear_mark(control_points[i]);
   if (rho_variable != nullptr && rho_equation == nullptr) flag.clear_mark(rho_variable);
-  ZRV2_g_node::unmark_tangent_partners(flag);
+  ZRV2_g_node::unmark_tangent_partners(flag, group);
 }
 
 void ZRV2_conic_g_node::reset_for_evaluation(int argument) {

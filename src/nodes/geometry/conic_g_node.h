@@ -33,8 +33,8 @@ class ZRV2_conic_g_node : public ZRV2_g_node {
   void release_working_data() override;
   void detach_node(ZRV2_g_node* node) override;
   int check_dependence_group() override;
-  void mark_tangent_partners(ZRV2_flag& flag) override;
-  void unmark_tangent_partners(ZRV2_flag& flag) override;
+  void mark_tangent_partners(ZRV2_flag& flag, int group = 0) override;
+  void unmark_tangent_partners(ZRV2_flag& flag, int group = 0) override;
   ZRV2_g_node* as_conic_g_node() override { return this; }
   const ZRV2_g_node* as_conic_g_node_const() const override { return this; }
   void reset_for_evaluation(int argument) override;

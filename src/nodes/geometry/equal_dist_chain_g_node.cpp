@@ -58,9 +58,9 @@ ZRV2_vector_2d unit(double x, double y) {
   return length > 0.0 ? ZRV2_vector_2d(x / length, y / length) : ZRV2_vector_2d(1.0, 0.0);
 }
 
-bool is_circle(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+bool circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
 
-bool is_carrier_kind(int kind) { return kind == kGKindLine || is_circle(kind); }
+bool is_carrier_kind(int kind) { return kind == kGKindLine || circle_kind(kind); }
 
 bool has_cf_nodes(const ZRV2_g_node* g) { return g->cf_links != nullptr && g->cf_links->total_count > 0; }
 
@@ -86,7 +86,7 @@ ZRV2_equal_dist_chain_g_node::ZRV2_equal_dist_chain_g_node(ZRV2_node_list* list,
   copy_in_order(carrier_links_, carrier_links);
   counter_clockwise = 1;
   ZRV2_g_node* const k = carrier();
-  if (k == nullptr || !is_circle(k->kind()) || link_count() < 1) return;
+  if (k == nullptr || !circle_kind(k->kind()) || link_count() < 1) return;
   const ZRV2_vector_2d o = centre_of(k);
   const ZRV2_vector_2d p0 = position_of(point(0));
   const ZRV2_vector_2d p1 = position_of(point(1));

@@ -1,0 +1,54 @@
+#pragma once
+// Small vector helpers and the tolerances that the curve problems and measurements read from a
+// geometry's links: the solve tolerance (the solve state's size tolerance), the linear and angular
+// resolution of the kit context and the relative tolerance. Missing links read as 0 (eps keeps its
+// fixed value).
+
+#include <cmath>
+
+#include "foundation/values/vector_2d.h"
+
+class ZRV2_geometry;
+class ZRV2_manager_globals;
+
+namespace zrv2_curves {
+
+using V = ZRV2_vector_2d;
+
+inline constexpr double kEps = 2.220446049250313e-15;
+inline constexpr double kPi = 3.141592653589793;
+inline constexpr double kHalfPi = 1.5707963267948966;
+inline constexpr double kTwoPi = 6.283185307179586;
+
+inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
+inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+inline V mul(double k, const V& v) { return V(k * v.x, k * v.y); }
+inline double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+inline double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+inline double norm(const V& v) { return std::hypot(v.x, v.y); }
+// (v.y, -v.x): the clockwise perpendicular.
+inline V perp(const V& v) { return V(v.y, -v.x); }
+// v / |v|, or v itself when shorter than the relative tolerance.
+inline V unit(const V& v) {
+  const double n = norm(v);
+  return n > kEps ? V(v.x / n, v.y / n) : v;
+}
+
+struct Tolerances {
+  double tol = 0.0;  // solve tolerance
+  double lin = 0.0;  // linear resolution
+  double ang = 0.0;  // angular resolution
+  double eps = kEps;
+};
+Tolerances tolerances_of(const ZRV2_geometry* g);
+
+// Whether the context asks for the both-sides search of one-parameter solves.
+int both_sides_forced(const ZRV2_manager_globals* context);
+
+// The solve state's length scale, which multiplies the angle-type curve terms of equation rows.
+double solve_length_scale(const ZRV2_geometry* g);
+// The solve state's ellipse-tangency selector: nonzero tries fewer start angles in the ellipse-circle
+// placement.
+int ellipse_tangency_selector(const ZRV2_geometry* g);
+
+}  // namespace zrv2_curves

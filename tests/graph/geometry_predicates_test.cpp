@@ -1,0 +1,141 @@
+// Predicates on geometry nodes: kind order, dependent shapes, dependence partners and groups, drag
+// classes and pending drags.
+
+#include <gtest/gtest.h>
+
+#include "graph/geometry_predicates.h"
+#include "manager/auto_flag.h"
+#include "nodes/graph_walk_fixture.h"
+
+namespace {
+
+using graph_test::GraphTest;
+
+class GeometryPredicateTest : public GraphTest {
+ protected:
+  ZRV2_g_node* curve() { return add(app.add_point(0, 0), kGKindParametric); }
+};
+
+TEST(GeometryPredicateKindsTest, DragClasses) {
+  // type, rigid, size, offset, scale factor; 8 is both a rigid and a size drag.
+  const int cases[][5] = {{0, 1, 0, 0, 0}, {1, 1, 0, 0, 0}, {2, 0, 1, 0, 0}, {3, 0, 1, 0, 0}, {4, 0, 1, 0, 0},
+                          {5, 0, 0, 1, 0}, {6, 0, 0, 0, 1}, {7, 0, 0, 0, 0}, {8, 1, 1, 0, 0}, {9, 1, 0, 0, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(zrv2_is_rigid_drag(c[0]), c[1]) << c[0];
+    EXPECT_EQ(zrv2_is_size_drag(c[0]), c[2]) << c[0];
+    EXPECT_EQ(zrv2_is_offset_drag(c[0]), c[3]) << c[0];
+    EXPECT_EQ(zrv2_is_scale_factor_drag(c[0]), c[4]) << c[0];
+  }
+  for (int kind : {DEPENDENCE, SIMPLE_DEPENDENCE, CP_DEPENDENCE, RESOLVING_DEPENDENCE})
+    EXPECT_EQ(zrv2_is_dependence_kind(kind), 1) << kind;
+  EXPECT_EQ(zrv2_is_dependence_kind(DISTANCE), 0);
+}
+
+TEST_F(GeometryPredicateTest, KindOrderIsAntisymmetricAndPutsInternalKindsLast) {
+  ZRV2_g_node* p = point();
+  ZRV2_g_node* l = line();
+  ZRV2_g_node* c = circle();
+  ZRV2_g_node* number = add(app.add_point(0, 0), kGKindNumber);
+  EXPECT_EQ(p->compare_kind_order(l), 1);
+  EXPECT_EQ(l->compare_kind_order(p), -1);
+  EXPECT_EQ(l->compare_kind_order(c), -c->compare_kind_order(l));
+  EXPECT_EQ(p->compare_kind_order(point()), 0);
+  EXPECT_EQ(number->compare_kind_order(p), -1);
+  EXPECT_EQ(p->compare_kind_order(number), 1);
+  EXPECT_EQ(number->compare_kind_order(add(app.add_point(0, 0), kGKindNumber)), 0);
+}
+
+TEST_F(GeometryPredicateTest, DependentShapeFollowsUnprunedDependences) {
+  ZRV2_g_node* dependent = curve();
+  ZRV2_g_node* base = line();
+  EXPECT_FALSE(dependent->has_dependent_shape());
+  ZRV2_d_node* d = join(dependent, base, DEPENDENCE);
+  EXPECT_TRUE(dependent->has_dependent_shape());
+  EXPECT_FALSE(base->has_dependent_shape());  // the second end keeps its own shape
+  d->status = PRUNED;
+  EXPECT_FALSE(dependent->has_dependent_shape());
+  join(dependent, point(), SIMPLE_DEPENDENCE);
+  EXPECT_TRUE(dependent->has_dependent_shape());
+}
+
+TEST_F(GeometryPredicateTest, DependencePartnersAndGroups) {
+  ZRV2_g_node* dependent = curve();
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  ZRV2_g_node* c = line();
+  identify(a, b);
+  join(dependent, a, DEPENDENCE);
+  join(dependent, b, SIMPLE_DEPENDENCE);
+  join(dependent, c, DEPENDENCE);
+  join(dependent, point(), DISTANCE);  // not a dependence
+  c->fixity = kFixityFixed;
+  int fixed = -1;
+  ZRV2_g_node* first = nullptr;
+  EXPECT_EQ(dependent->count_dependence_partners(0, &fixed, &first), 3);
+  EXPECT_EQ(fixed, 1);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(dependent->count_dependence_groups(), 2);  // {a, b} and {c}
+  EXPECT_EQ(dependent->depends_on_class_of(b), 1);
+  EXPECT_EQ(dependent->depends_on_class_of(point()), 0);
+  EXPECT_EQ(a->count_dependence_partners(0, &fixed, &first), 0);  // a point depends on nothing
+  EXPECT_EQ(first, nullptr);
+  expect_no_marks();
+}
+
+TEST_F(GeometryPredicateTest, TangentPartnersMarkEndsOrWholeGroups) {
+  ZRV2_g_node* dependent = curve();
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  identify(a, b);
+  join(dependent, a, DEPENDENCE);
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    dependent->mark_tangent_partners(mark, 0);
+    EXPECT_TRUE(mark.is_marked(a));
+    EXPECT_FALSE(mark.is_marked(b));
+    dependent->unmark_tangent_partners(mark, 0);
+    EXPECT_FALSE(mark.is_marked(a));
+    dependent->mark_tangent_partners(mark, 1);
+    EXPECT_TRUE(mark.is_marked(a));
+    EXPECT_TRUE(mark.is_marked(b));
+    dependent->unmark_tangent_partners(mark, 1);
+    EXPECT_FALSE(mark.is_marked(a));
+    EXPECT_FALSE(mark.is_marked(b));
+  }
+  expect_no_marks();
+}
+
+TEST_F(GeometryPredicateTest, DragPendingSeesUnsolvedAttachedNodes) {
+  ZRV2_g_node* g = point();
+  g->status = UNRESOLVED;
+  EXPECT_EQ(g->drag_pending(0), 1);
+  g->status = RESOLVED;
+  EXPECT_EQ(g->drag_pending(0), 0);
+  ZRV2_g_node* attached = point();
+  attached->status = NOT_RESOLVABLE;
+  g->add_attached_node(attached);
+  EXPECT_EQ(g->drag_pending(0), 1);
+  attached->status = WELL_DEF;
+  EXPECT_EQ(g->drag_pending(0), 0);
+  g->remove_attached_node(attached);
+}
+
+TEST_F(GeometryPredicateTest, SearchCandidatesByKindAndFixity) {
+  ZRV2_g_node* p = point();
+  ZRV2_g_node* c = circle();
+  EXPECT_EQ(p->affine_search_candidate(), 1);
+  EXPECT_EQ(c->affine_search_candidate(), 0);
+  EXPECT_EQ(c->scalable_search_candidate(), 1);
+  p->fixity = kFixityFrozen;
+  EXPECT_EQ(p->affine_search_candidate(), 0);
+  EXPECT_EQ(p->scalable_search_candidate(), 0);
+  p->fixity = kFixityFree;
+  p->status = NOT_RESOLVABLE;
+  EXPECT_EQ(p->affine_search_candidate(), 0);
+  EXPECT_EQ(c->is_circle(), 1);
+  EXPECT_EQ(c->is_simple_kind(), 1);
+  EXPECT_EQ(curve()->is_simple_kind(), 0);
+  EXPECT_EQ(line()->is_point_or_line(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The midpoint configuration rule (L34) on small figures: which star is dissolved, which implied
+// constraint is added.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "evaluate/model_statistics.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node_geometry_fixture.h"
+#include "prune/midpoint_star.h"
+#include "prune/over_definition_rules.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+class MidpointFigureTest : public nodes_test::DNodeGeometryTest {
+ protected:
+  // Classes the system hands out stay clear of the ones the tests give.
+  MidpointFigureTest() { dimension_system.class_counter = 1000; }
+  ~MidpointFigureTest() override {
+    while (dimension_system.internal_d_list.head != nullptr)
+      static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
+  }
+  // A point with its own identity class.
+  ZRV2_g_node* pt(double x, double y) {
+    ZRV2_g_node* g = point(x, y);
+    g->identity_class = ++next_class;
+    return g;
+  }
+  // A line through the first two points, coincident with all of them, in direction class `dir`.
+  ZRV2_g_node* through(std::vector<ZRV2_g_node*> points, int dir) {
+    ZRV2_vector_2d a;
+    ZRV2_vector_2d b;
+    points[0]->geometry_object()->reference_point(a, 1);
+    points[1]->geometry_object()->reference_point(b, 1);
+    ZRV2_g_node* l = line(a.x, a.y, b.x - a.x, b.y - a.y);
+    l->identity_class = ++next_class;
+    l->direction_class = dir;
+    for (ZRV2_g_node* p : points) coincident(p, l);
+    return l;
+  }
+  ZRV2_d_node* coincident(ZRV2_g_node* a, ZRV2_g_node* b) {
+    ZRV2_d_node* d = kit(a, b, COINCIDENT);
+    d->reset_for_evaluation(0);
+    return d;
+  }
+  ZRV2_midpoint_d_node* midpoint(ZRV2_g_node* e1, ZRV2_g_node* e2, ZRV2_g_node* m) {
+    auto* d = new ZRV2_midpoint_d_node(nullptr, e1, e2, m, &dims, nullptr, 0);
+    d->reset_for_evaluation(0);
+    zrv2_build_midpoint_star(d, &dimension_system.unknown_list, &dimension_system.internal_d_list);
+    return d;
+  }
+  int run() {
+    return zrv2_prune_midpoint_configurations(&list, &dims, &dimension_system.internal_d_list,
+                                              &dimension_system.counts);
+  }
+  int count_internal(int kind) const {
+    int n = 0;
+    const ZRV2_node* head = dimension_system.internal_d_list.head;
+    if (head == nullptr) return 0;
+    const ZRV2_node* node = head;
+    do {
+      if (const_cast<ZRV2_node*>(node)->as_d_node()->kind == kind) ++n;
+      node = node->next;
+    } while (node != head);
+    return n;
+  }
+  int next_class = 0;
+};
+
+TEST_F(MidpointFigureTest, DiagonalMidpointOfAParallelogramIsDissolvedOnlyWhenBothSidePairsAreParallel) {
+  for (bool both : {true, false}) {
+    SCOPED_TRACE(both);
+    // Parallelogram E1 (0,0), b (3,1), E2 (4,3), d (1,2); the diagonals meet at (2,1.5).
+    ZRV2_g_node* e1 = pt(0, 0);
+    ZRV2_g_node* e2 = pt(4, 3);
+    ZRV2_g_node* b = pt(3, 1);
+    ZRV2_g_node* d = pt(1, 2);
+    ZRV2_g_node* m = pt(2, 1.5);
+    through({e1, m, e2}, 1);
+    through({b, m, d}, 2);
+    through({e1, b}, 3);
+    through({e2, d}, 3);
+    through({e1, d}, 4);
+    through({e2, b}, both ? 4 : 5);
+    ZRV2_midpoint_d_node* c = midpoint(e1, e2, m);
+    EXPECT_EQ(run(), both ? 1 : 0);
+    EXPECT_EQ(c->star == nullptr, both);
+    if (c->star != nullptr) zrv2_dissolve_midpoint_star(c->star);
+  }
+}
+
+TEST_F(MidpointFigureTest, OneStarOfThreeMediansMeetingAtAPointIsDissolved) {
+  ZRV2_g_node* a = pt(0, 0);
+  ZRV2_g_node* b = pt(6, 0);
+  ZRV2_g_node* c = pt(0, 6);
+  ZRV2_g_node* mc = pt(3, 0);  // of A B
+  ZRV2_g_node* ma = pt(3, 3);  // of B C
+  ZRV2_g_node* mb = pt(0, 3);  // of C A
+  ZRV2_g_node* w = pt(2, 2);
+  through({a, mc, b}, 1);
+  through({b, ma, c}, 2);
+  through({c, mb, a}, -1);
+  through({a, w, ma}, 4);
+  through({b, w, mb}, 5);
+  through({c, w, mc}, 6);
+  ZRV2_midpoint_d_node* stars[3] = {midpoint(a, b, mc), midpoint(b, c, ma), midpoint(c, a, mb)};
+  EXPECT_EQ(run(), 1);
+  int dissolved = 0;
+  for (ZRV2_midpoint_d_node* s : stars) dissolved += s->star == nullptr ? 1 : 0;
+  EXPECT_EQ(dissolved, 1);
+  for (ZRV2_midpoint_d_node* s : stars)
+    if (s->star != nullptr) zrv2_dissolve_midpoint_star(s->star);
+}
+
+TEST_F(MidpointFigureTest, ChordMidpointIsPutOnThePerpendicularThroughTheCircleCentreOnce) {
+  ZRV2_g_node* circle_node = circle(0, 0, 5);
+  circle_node->identity_class = ++next_class;
+  ZRV2_g_node* centre = pt(0, 0);
+  kit(circle_node, centre, CONCENTRIC)->reset_for_evaluation(0);
+  ZRV2_g_node* e1 = pt(-3, 4);
+  ZRV2_g_node* e2 = pt(3, 4);
+  ZRV2_g_node* m = pt(0, 4);
+  coincident(e1, circle_node);
+  coincident(e2, circle_node);
+  through({e1, e2}, 1);
+  ZRV2_g_node* f = through({centre, pt(0, 1)}, -1);
+  ZRV2_midpoint_d_node* c = midpoint(e1, e2, m);
+  ASSERT_EQ(circle_node->find_centre_point(0), centre);
+  EXPECT_EQ(run(), 1);
+  EXPECT_NE(m->find_coincident_constraint(f, nullptr, nullptr), 0);
+  EXPECT_NE(c->star, nullptr);  // the midpoint itself stays
+  EXPECT_EQ(run(), 0);          // already coincident
+}
+
+TEST_F(MidpointFigureTest, ChainOfSevenEquallySpacedPointsBecomesALinearPatternButSixDoNot) {
+  for (int n : {6, 7}) {
+    SCOPED_TRACE(n);
+    std::vector<ZRV2_g_node*> points;
+    for (int i = 0; i < n; ++i) points.push_back(pt(i, 0));
+    ZRV2_g_node* l = through(points, 1);
+    (void)l;
+    std::vector<ZRV2_midpoint_d_node*> mids;
+    for (int i = 1; i + 1 < n; ++i) mids.push_back(midpoint(points[i - 1], points[i + 1], points[i]));
+    const int patterned_before = count_internal(PATTERNED);
+    EXPECT_EQ(run(), n == 7 ? 1 : 0);
+    int dissolved = 0;
+    for (ZRV2_midpoint_d_node* m : mids) dissolved += m->star == nullptr ? 1 : 0;
+    EXPECT_EQ(dissolved, n == 7 ? n - 2 : 0);
+    EXPECT_EQ(count_internal(PATTERNED) - patterned_before, n == 7 ? n - 1 : 0);
+    for (ZRV2_midpoint_d_node* m : mids)
+      if (m->star != nullptr) zrv2_dissolve_midpoint_star(m->star);
+  }
+}
+
+TEST_F(MidpointFigureTest, NothingWithoutMidpointStars) {
+  ZRV2_g_node* e1 = pt(0, 0);
+  through({e1, pt(1, 0)}, 1);
+  EXPECT_EQ(run(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+// The MIDPOINT constraint's star (building, dissolving, spoke values, star line) and the midpoint
+// rules of the over-definition loop on hand-made node graphs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "evaluate/model_statistics.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/d_node_geometry_fixture.h"
+#include "prune/midpoint_star.h"
+#include "prune/over_definition_rules.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+class MidpointStarTest : public nodes_test::DNodeGeometryTest {
+ protected:
+  // Classes the system hands out stay clear of the ones the tests give.
+  MidpointStarTest() { dimension_system.class_counter = 1000; }
+  ~MidpointStarTest() override {
+    // Spokes first, then the constraints and the stars (the base erases the rest).
+    while (dimension_system.internal_d_list.head != nullptr)
+      static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
+  }
+  ZRV2_midpoint_d_node* midpoint(ZRV2_g_node* e1, ZRV2_g_node* e2, ZRV2_g_node* m) {
+    auto* d = new ZRV2_midpoint_d_node(nullptr, e1, e2, m, &dims, nullptr, 0);
+    d->reset_for_evaluation(0);
+    return d;
+  }
+  ZRV2_midpt_star* starred(ZRV2_g_node* e1, ZRV2_g_node* e2, ZRV2_g_node* m) {
+    ZRV2_midpoint_d_node* const d = midpoint(e1, e2, m);
+    zrv2_build_midpoint_star(d, &dimension_system.unknown_list, &dimension_system.internal_d_list);
+    return d->star;
+  }
+  ZRV2_g_node* fixed(ZRV2_g_node* g) {
+    g->fixity = kFixityFixed;
+    return g;
+  }
+  ZRV2_d_node* coincident(ZRV2_g_node* a, ZRV2_g_node* b) {
+    ZRV2_d_node* d = kit(a, b, COINCIDENT);
+    d->reset_for_evaluation(0);
+    return d;
+  }
+  void same_class(std::initializer_list<ZRV2_g_node*> nodes, int k) {
+    for (ZRV2_g_node* g : nodes) g->identity_class = k;
+  }
+  int count_internal(int kind) const {
+    int n = 0;
+    const ZRV2_node* head = dimension_system.internal_d_list.head;
+    if (head == nullptr) return 0;
+    const ZRV2_node* node = head;
+    do {
+      if (const_cast<ZRV2_node*>(node)->as_d_node()->kind == kind) ++n;
+      node = node->next;
+    } while (node != head);
+    return n;
+  }
+  ZRV2_model_statistics& counts() { return dimension_system.counts; }
+  static bool inactive(ZRV2_d_node* d) { return !d->first_link()->is_active() && !d->second_link()->is_active(); }
+};
+
+// ---- the star ----
+
+TEST_F(MidpointStarTest, SetUpReplacesEveryActiveMidpointByAStarOfThreeSpokes) {
+  ZRV2_g_node* e1 = point(0, 0);
+  ZRV2_g_node* e2 = point(4, 0);
+  ZRV2_g_node* m = point(2, 0);
+  ZRV2_midpoint_d_node* d = midpoint(e1, e2, m);
+  ZRV2_midpoint_d_node* off = midpoint(e2, e1, point(1, 1));
+  off->deactivate_ends();
+
+  EXPECT_EQ(zrv2_build_midpoint_stars(&dimension_system), 1);
+  ZRV2_midpt_star* s = d->star_forward_4();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(off->star, nullptr);  // its first end link was inactive
+  EXPECT_EQ(s->midpoint_constraint(), d);
+  EXPECT_EQ(s->is_midpoint_star(), 1);
+  EXPECT_EQ(s->get_state(), 1);
+  EXPECT_EQ(s->first_spoke->kind, MIDSTAR_END);
+  EXPECT_EQ(s->second_spoke->kind, MIDSTAR_END);
+  EXPECT_EQ(s->third_spoke->kind, MIDSTAR_CEN);
+  EXPECT_EQ(zrv2_midpoint_star_end(s, 0), e1);
+  EXPECT_EQ(zrv2_midpoint_star_end(s, 1), e2);
+  EXPECT_EQ(zrv2_midpoint_star_end(s, 2), m);
+  EXPECT_EQ(d->status, REDUNDANT);
+  EXPECT_TRUE(inactive(d));
+  EXPECT_EQ(counts().midpoint_stars, 1);
+  // The spokes report through the application's constraint.
+  EXPECT_EQ(s->first_spoke->get_dimension_data_5(), d->dimension_data());
+}
+
+TEST_F(MidpointStarTest, SpokeTargetValuesAreZeroAtTheCentreAndTheDistanceToTheOtherEnd) {
+  ZRV2_midpt_star* s = starred(point(0, 0), point(4, 0), point(1, 1));
+  int kind = -1;
+  double value = -1.0;
+  s->third_spoke->target_value(&kind, &value);
+  EXPECT_EQ(kind, MIDSTAR_CEN);
+  EXPECT_EQ(value, 0.0);
+  s->first_spoke->target_value(&kind, &value);  // from M to E2
+  EXPECT_EQ(kind, MIDSTAR_END);
+  EXPECT_NEAR(value, std::sqrt(10.0), 1e-12);
+  s->second_spoke->target_value(&kind, &value);  // from M to E1
+  EXPECT_NEAR(value, std::sqrt(2.0), 1e-12);
+}
+
+TEST_F(MidpointStarTest, DissolvingLowersTheCentreCountByOneAndLeavesTheMidpointRedundant) {
+  ZRV2_midpt_star* s = starred(point(0, 0), point(4, 0), point(2, 0));
+  ZRV2_midpoint_d_node* d = s->midpoint_constraint();
+  starred(point(0, 1), point(4, 1), point(2, 1));
+  ASSERT_EQ(counts().midpoint_stars, 2);
+  zrv2_dissolve_midpoint_star(s);
+  EXPECT_EQ(counts().midpoint_stars, 1);
+  EXPECT_EQ(d->star, nullptr);
+  EXPECT_EQ(d->status, REDUNDANT);
+  EXPECT_TRUE(inactive(d));
+  EXPECT_EQ(count_internal(MIDSTAR_CEN), 1);
+  EXPECT_EQ(count_internal(MIDSTAR_END), 2);
+}
+
+TEST_F(MidpointStarTest, StarLineIsALineThroughTheCentreAndBothEndsButNeverForLineEnds) {
+  ZRV2_g_node* e1 = point(0, 0);
+  ZRV2_g_node* e2 = point(4, 0);
+  ZRV2_g_node* m = point(2, 0);
+  ZRV2_g_node* l = line(0, 0, 1, 0);
+  same_class({e1}, 1);
+  same_class({e2}, 2);
+  same_class({m}, 3);
+  same_class({l}, 4);
+  ZRV2_midpt_star* s = starred(e1, e2, m);
+  ZRV2_g_node* found = nullptr;
+  EXPECT_EQ(zrv2_star_common_line(s, &found), 0);  // not yet on a common line
+  coincident(e1, l);
+  coincident(m, l);
+  EXPECT_EQ(zrv2_star_common_line(s, &found), 0);  // E2 is still off it
+  coincident(e2, l);
+  EXPECT_EQ(zrv2_star_common_line(s, &found), 1);
+  EXPECT_EQ(found, l);
+
+  ZRV2_midpt_star* lines = starred(line(0, 1, 1, 0), line(0, -1, 1, 0), line(0, 0, 1, 0));
+  EXPECT_EQ(zrv2_star_common_line(lines, &found), 0);
+}
+
+TEST_F(MidpointStarTest, ReattachingForgetsTheStarAndTheReplacingSymmetry) {
+  ZRV2_midpt_star* s = starred(point(0, 0), point(4, 0), point(2, 0));
+  ZRV2_midpoint_d_node* d = s->midpoint_constraint();
+  zrv2_dissolve_midpoint_star(s);
+  d->replacing_symmetry = d;
+  d->axis_coincidence = d;
+  d->reattach_ends();
+  EXPECT_EQ(d->star, nullptr);
+  EXPECT_EQ(d->replacing_symmetry, nullptr);
+  EXPECT_EQ(d->axis_coincidence, nullptr);
+}
+
+TEST_F(MidpointStarTest, NewConstraintMakesAMidpointOnTheThirdGeometryAsSecondEnd) {
+  ZRV2_g_node* e1 = point(0, 0);
+  ZRV2_g_node* e2 = point(4, 0);
+  ZRV2_g_node* m = point(2, 0);
+  ZRV2_d_node* d = m->new_constraint(e1, MIDPOINT, &dimension_system.internal_d_list, e2, 0, nullptr);
+  ASSERT_NE(zrv2_as_midpoint(d), nullptr);
+  EXPECT_EQ(d->first_end_node(), e1);
+  EXPECT_EQ(d->second_end_node(), e2);
+  EXPECT_EQ(d->get_midpoint_node(), m);
+  EXPECT_EQ(m->new_constraint(e1, MIDPOINT, &dimension_system.internal_d_list, nullptr, 0, nullptr), nullptr);
+}
+
+// ---- L07 ----
+
+TEST_F(MidpointStarTest, L07DissolvesThePointMidpointOfIdenticalEndsAndAddsNothing) {
+  ZRV2_g_node* e1 = point(1, 1);
+  ZRV2_g_node* e2 = point(1, 1);
+  same_class({e1, e2}, 5);
+  ZRV2_midpt_star* s = starred(e1, e2, point(1, 1));
+  ZRV2_midpoint_d_node* d = s->midpoint_constraint();
+  EXPECT_EQ(zrv2_prune_midpoint_stars(&dims, &dimension_system.internal_d_list, &counts()), 1);
+  EXPECT_EQ(d->star, nullptr);
+  EXPECT_EQ(count_internal(COINCIDENT), 0);
+  // No stars left: the gate closes.
+  EXPECT_EQ(zrv2_prune_midpoint_stars(&dims, &dimension_system.internal_d_list, &counts()), 0);
+}
+
+TEST_F(MidpointStarTest, L07DissolvesTheDuplicateWhoseCentreHasFewerActiveConstraints) {
+  ZRV2_g_node* e1 = point(0, 0);
+  ZRV2_g_node* e2 = point(4, 0);
+  ZRV2_g_node* m1 = point(2, 0);
+  ZRV2_g_node* m2 = point(2, 0);
+  same_class({e1}, 1);
+  same_class({e2}, 2);
+  same_class({m1, m2}, 3);
+  for (bool first_busier : {false, true}) {
+    SCOPED_TRACE(first_busier);
+    ZRV2_midpt_star* s1 = starred(e1, e2, m1);
+    ZRV2_midpt_star* s2 = starred(e2, e1, m2);  // crossed order
+    ZRV2_midpoint_d_node* d1 = s1->midpoint_constraint();
+    ZRV2_midpoint_d_node* d2 = s2->midpoint_constraint();
+    ZRV2_d_node* extra = kit(first_busier ? m1 : m2, point(5, 5), DISTANCE);
+    EXPECT_EQ(zrv2_prune_midpoint_stars(&dims, &dimension_system.internal_d_list, &counts()), 1);
+    EXPECT_EQ(d1->star == nullptr, !first_busier);
+    EXPECT_EQ(d2->star == nullptr, first_busier);
+    extra->erase();
+    if (d1->star != nullptr) zrv2_dissolve_midpoint_star(d1->star);
+    if (d2->star != nullptr) zrv2_dissolve_midpoint_star(d2->star);
+  }
+}
+
+TEST_F(MidpointStarTest, L07MarksAPointMidpointOnAnEndBetweenTwoDistinctFixedPointsNotResolvable) {
+  ZRV2_g_node* e1 = fixed(point(0, 0));
+  ZRV2_g_node* e2 = fixed(point(4, 0));
+  ZRV2_g_node* m = point(0, 0);
+  same_class({e1, m}, 1);
+  same_class({e2}, 2);
+  ZRV2_midpt_star* s = starred(e1, e2, m);
+  ZRV2_midpoint_d_node* d = s->midpoint_constraint();
+  EXPECT_EQ(zrv2_prune_midpoint_stars(&dims, &dimension_system.internal_d_list, &counts()), 1);
+  EXPECT_EQ(d->star, nullptr);
+  EXPECT_EQ(m->status, NOT_RESOLVABLE);
+  EXPECT_EQ(d->status, NOT_RESOLVABLE);
+}
+
+TEST_F(MidpointStarTest, L07MakesTheEndsIdenticalWhenAPointMidpointLiesOnAnEndOfOneFixedPoint) {
+  ZRV2_g_node* e1 = point(0, 0);
+  ZRV2_g_node* e2 = point(3, 0);
+  ZRV2_g_node* m = point(3, 0);
+  same_class({e1}, 1);
+  same_class({e2, m}, 2);
+  ZRV2_midpt_star* s = starred(e1, e2, m);
+  ZRV2_midpoint_d_node* d = s->midpoint_constraint();
+  EXPECT_EQ(zrv2_prune_midpoint_stars(&dims, &dimension_system.internal_d_list, &counts()), 1);
+  EXPECT_EQ(d->star, nullptr);
+  EXPECT_EQ(d->status, REDUNDANT);
+  EXPECT_EQ(count_internal(COINCIDENT), 1);
+  EXPECT_TRUE(e1->identity_class > 0 && e1->identity_class == e2->identity_class);
+}
+
+// ---- L27 ----
+
+TEST_F(MidpointStarTest, L27PutsTheMidpointOfTwoFixedPointsOnAFixedPerpendicularLineThroughIt) {
+  struct Case {
+    const char* name;
+    double dx, dy;
+    int acts;
+  };
+  for (const Case& c : {Case{"perpendicular", 0, 1, 1}, Case{"oblique", 1, 1, 0}}) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* e1 = fixed(point(0, 0));
+    ZRV2_g_node* e2 = fixed(point(4, 0));
+    ZRV2_g_node* m = point(1, 3);
+    ZRV2_g_node* k = fixed(line(2, 0, c.dx, c.dy));
+    same_class({e1}, 1);
+    same_class({e2}, 2);
+    same_class({m}, 3);
+    same_class({k}, 4);
+    ZRV2_midpt_star* s = starred(e1, e2, m);
+    const int before = count_internal(COINCIDENT);
+    EXPECT_EQ(zrv2_prune_midpoint_coincidences(&list, &dims, &dimension_system.internal_d_list, &counts()), c.acts);
+    EXPECT_EQ(count_internal(COINCIDENT) - before, c.acts);
+    EXPECT_EQ(m->find_coincident_constraint(k, nullptr, nullptr), c.acts);
+    zrv2_dissolve_midpoint_star(s);
+    for (ZRV2_g_node* g : {e1, e2, k}) g->fixity = kFixityFree;
+  }
+}
+
+// ---- L44, L45 ----
+
+TEST_F(MidpointStarTest, L44DoesNothingAndL45KeepsAStarWhoseCentreHasNoOtherConstraint) {
+  ZRV2_g_node* m = point(2, 0);
+  same_class({m}, 3);
+  ZRV2_midpt_star* s = starred(point(0, 0), point(4, 0), m);
+  EXPECT_EQ(zrv2_prune_midpoint_noop(&list), 0);
+  EXPECT_EQ(zrv2_prune_midpoint_star_spokes(&dims, &dimension_system.internal_d_list), 0);
+  EXPECT_EQ(s->midpoint_constraint()->star, s);
+}
+
+TEST_F(MidpointStarTest, L45ReplacesAStarThatCannotHelpResolutionByASymmetryAboutANewAxis) {
+  ZRV2_g_node* e1 = point(0, 0);
+  ZRV2_g_node* e2 = point(4, 0);
+  ZRV2_g_node* m = point(2, 0);
+  same_class({e1}, 1);
+  same_class({e2}, 2);
+  same_class({m}, 3);
+  ZRV2_midpt_star* s = starred(e1, e2, m);
+  ZRV2_midpoint_d_node* d = s->midpoint_constraint();
+  kit(m, point(2, 5), DISTANCE)->reset_for_evaluation(0);
+  m->status = NOT_RESOLVABLE;  // no resolution method for M
+  ASSERT_EQ(zrv2_prune_midpoint_star_spokes(&dims, &dimension_system.internal_d_list), 1);
+  EXPECT_EQ(d->star, nullptr);
+  ASSERT_NE(d->replacing_symmetry, nullptr);
+  EXPECT_EQ(d->replacing_symmetry->kind, SYMMETRIC);
+  EXPECT_EQ(d->replacing_symmetry->first_end_node(), e1);
+  EXPECT_EQ(d->replacing_symmetry->second_end_node(), e2);
+  ASSERT_NE(d->axis_coincidence, nullptr);
+  // The axis is a new line through M, perpendicular to E1 E2.
+  ZRV2_g_node* axis = d->axis_coincidence->first_end_node() == m ? d->axis_coincidence->second_end_node()
+                                                                  : d->axis_coincidence->first_end_node();
+  ASSERT_EQ(axis->kind(), kGKindLine);
+  ZRV2_vector_2d p;
+  ZRV2_vector_2d dir;
+  axis->geometry_object()->reference_point(p, 1);
+  axis->geometry_object()->reference_direction(dir, 1);
+  EXPECT_NEAR(p.x, 2.0, 1e-12);
+  EXPECT_NEAR(std::fabs(dir.y), 1.0, 1e-12);
+  EXPECT_GT(axis->identity_class, 0);
+  // The symmetry's status feeds the midpoint's public status unless it is between fixed geometry.
+  d->replacing_symmetry->public_status = D_OVER_DEFINED;
+  d->public_status = D_SOLVED;
+  EXPECT_EQ(d->combined_public_status(D_SOLVED), D_OVER_DEFINED);
+}
+
+// ---- T76 ----
+
+TEST_F(MidpointStarTest, T76ReleasesAMidpointStarWhoseEndsAreMirroredAboutAPerpendicularAxisThroughIt) {
+  for (bool perpendicular : {false, true}) {
+    SCOPED_TRACE(perpendicular);
+    const int k = perpendicular ? 10 : 20;
+    ZRV2_g_node* x = point(-2, 0);
+    ZRV2_g_node* y = point(2, 0);
+    ZRV2_g_node* m = point(0, 0);
+    ZRV2_g_node* base = line(-2, 0, 1, 0);
+    ZRV2_g_node* axis = line(0, 0, 0, 1);
+    same_class({x}, k + 1);
+    same_class({y}, k + 2);
+    same_class({m}, k + 3);
+    same_class({base}, k + 4);
+    same_class({axis}, k + 5);
+    base->direction_class = k + 7;
+    axis->direction_class = perpendicular ? -(k + 7) : k + 8;
+    coincident(x, base);
+    coincident(m, base);
+    coincident(m, axis);
+    auto* mirror = new ZRV2_symmetric_d_node(nullptr, x, y, axis, &dims, nullptr, 0);
+    mirror->prepare_for_resolution();
+    ASSERT_NE(mirror->symmetry_star, nullptr);
+    ZRV2_midpt_star* s = starred(x, y, m);
+    EXPECT_EQ(zrv2_prune_midpoint_distances(&list, ctx(), &counts()), perpendicular ? 1 : 0);
+    for (ZRV2_d_node* spoke : {s->first_spoke, s->second_spoke, s->third_spoke})
+      EXPECT_EQ(spoke->status == PRUNED, perpendicular);
+    // Released stars are not released again.
+    EXPECT_EQ(zrv2_prune_midpoint_distances(&list, ctx(), &counts()), 0);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// The NORMAL constraint node (support slots, status through the supports and through a kept
+// duplicate, values at its ends) and its prune rules: duplicates (L01), lines through a circle's
+// centre (L02) and the expansion into foot points, tangent lines and supports (L03).
+
+#include <gtest/gtest.h>
+
+#include "evaluate/model_statistics.h"
+#include "nodes/ap_node.h"
+#include "nodes/constraints/normal_d_node.h"
+#include "nodes/d_node_geometry_fixture.h"
+#include "nodes/geometry/int_geometry.h"
+#include "prune/over_definition_rules.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+class NormalTest : public nodes_test::DNodeGeometryTest {
+ protected:
+  ~NormalTest() override {
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (dimension_system.internal_d_list.head != nullptr)
+      static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
+  }
+  ZRV2_g_node* classed(ZRV2_g_node* g) {
+    g->identity_class = ++next_class;
+    return g;
+  }
+  ZRV2_normal_d_node* normal(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* in = nullptr) {
+    auto* n = new ZRV2_normal_d_node(nullptr, a, b, in != nullptr ? in : &dims, nullptr, 0);
+    n->reset_for_evaluation(0);
+    return n;
+  }
+  ZRV2_d_node* internal(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
+    ZRV2_d_node* d = kit(a, b, kind);
+    d->reset_for_evaluation(0);
+    return d;
+  }
+  // Supports of slots 0-7 as plain internal constraints between the ends, all RESOLVED.
+  void fill(ZRV2_normal_d_node* n) {
+    const int kinds[8] = {COINCIDENT, COINCIDENT, TANGENT, TANGENT, COINCIDENT, COINCIDENT, COINCIDENT, PERPENDICULAR};
+    for (int i = 0; i < 8; ++i) {
+      ZRV2_d_node* s = internal(n->first_end_node(), n->second_end_node(), kinds[i]);
+      s->status = RESOLVED;
+      n->set_slot(i, s);
+    }
+  }
+  int normals_in_slots(ZRV2_normal_d_node* n) const {
+    int mask = 0;
+    for (int i = 0; i < 8; ++i)
+      if (n->slot(i) != nullptr) mask |= 1 << i;
+    return mask;
+  }
+  int next_class = 1000;  // clear of the numbers the system hands out
+};
+
+// ---- the node ----
+
+TEST_F(NormalTest, SupportLookupFollowsTheKeptNormalAndSwapsPerEndSlotsForReversedEnds) {
+  ZRV2_g_node* l = classed(line(0, 0, 1, 0));
+  ZRV2_g_node* c = classed(circle(0, 0, 1));
+  ZRV2_normal_d_node* kept = normal(l, c);
+  ZRV2_normal_d_node* same_way = normal(l, c);
+  ZRV2_normal_d_node* reversed = normal(c, l);
+  EXPECT_EQ(kept->support_node(2), nullptr);  // not expanded yet
+  fill(kept);
+  same_way->primary = kept;
+  reversed->primary = kept;
+  const int swap[8] = {1, 0, 3, 2, 5, 4, 6, 7};
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(same_way->support_node(i), kept->slot(i));
+    EXPECT_EQ(reversed->support_node(i), kept->slot(swap[i]));
+  }
+  EXPECT_EQ(kept->support_node(8), nullptr);
+  EXPECT_EQ(kept->support_node(-1), nullptr);
+  // A duplicate reports the kept supports' worst status.
+  reversed->status = REDUNDANT;
+  kept->slot(3)->status = OVER_DEF;
+  EXPECT_EQ(reversed->combined_public_status(D_SOLVED), D_OVER_DEFINED);
+  reversed->reattach_ends();
+  EXPECT_EQ(reversed->primary, reversed);
+}
+
+TEST_F(NormalTest, MergedStatusMarksBothEndsOnlyWhenASupportIsOverDefined) {
+  ZRV2_g_node* l = classed(line(0, 0, 1, 0));
+  ZRV2_g_node* c = classed(circle(0, 3, 1));
+  ZRV2_normal_d_node* n = normal(l, c);
+  fill(n);
+  n->status = REDUNDANT;
+  l->status = c->status = UNKNOWN;
+  n->merge_public_status(0);
+  EXPECT_EQ(l->status, UNKNOWN);
+  EXPECT_EQ(c->status, UNKNOWN);
+  n->slot(3)->status = OVER_DEF;
+  n->merge_public_status(0);
+  EXPECT_EQ(n->public_status, D_OVER_DEFINED);
+  EXPECT_EQ(l->status, OVER_DEF);
+  EXPECT_EQ(c->status, OVER_DEF);
+}
+
+TEST_F(NormalTest, ValueAtAnEndComesFromTheFootSupportWhenTheTangentSupportIsPruned) {
+  ZRV2_g_node* l = classed(line(0, 0, 1, 0));
+  ZRV2_g_node* c = classed(circle(0, 3, 1));
+  ZRV2_normal_d_node* n = normal(c, l);
+  fill(n);
+  double value = -1.0;
+  EXPECT_EQ(n->value_at_geometry(classed(point(5, 5)), &value), 0);
+  EXPECT_EQ(n->value_at_geometry(c, &value), 1);
+  n->slot(2)->status = PRUNED;
+  EXPECT_EQ(n->value_at_geometry(c, &value), 1);
+  n->set_slot(0, nullptr);
+  EXPECT_EQ(n->value_at_geometry(c, &value), 0);  // neither the pruned TANGENT nor a foot answers
+}
+
+// ---- L01 and L02 ----
+
+TEST_F(NormalTest, L01ReleasesOneOfTwoLineCircleNormalsButNeverALineLineDuplicate) {
+  ZRV2_g_node* l = classed(line(0, 0, 1, 0));
+  ZRV2_g_node* c = classed(circle(0, 0, 1));
+  ZRV2_normal_d_node* a = normal(l, c);
+  ZRV2_normal_d_node* b = normal(c, l);
+  ZRV2_g_node* m = classed(line(0, 0, 0, 1));
+  ZRV2_g_node* k = classed(line(1, 0, 0, 1));
+  ZRV2_normal_d_node* p = normal(m, k);
+  ZRV2_normal_d_node* q = normal(m, k);
+  EXPECT_EQ(zrv2_prune_redundant_normals(&list, 0), 0);
+  EXPECT_EQ(a->status, UNRESOLVED);
+  zrv2_prune_redundant_normals(&list, 4);
+  const bool a_released = a->status == REDUNDANT;
+  const bool b_released = b->status == REDUNDANT;
+  EXPECT_NE(a_released, b_released);
+  ZRV2_normal_d_node* released = a_released ? a : b;
+  ZRV2_normal_d_node* other = a_released ? b : a;
+  EXPECT_EQ(released->primary, other);
+  EXPECT_EQ(other->primary, other);
+  EXPECT_EQ(p->status, UNRESOLVED);
+  EXPECT_EQ(q->status, UNRESOLVED);
+}
+
+TEST_F(NormalTest, L02PrunesANormalWhoseLinePassesThroughTheCircleCentrePoint) {
+  for (bool centre_point : {true, false}) {
+    SCOPED_TRACE(centre_point);
+    ZRV2_g_node* c = classed(circle(0, 0, 2));
+    ZRV2_g_node* l = classed(line(0, 0, 1, 1));
+    if (centre_point) {
+      ZRV2_g_node* p = classed(point(0, 0));
+      internal(c, p, CONCENTRIC);
+      internal(l, p, COINCIDENT);
+    }
+    ZRV2_normal_d_node* n = normal(l, c);
+    dimension_system.counts.circles = 1;
+    zrv2_prune_circle_normals(&list, &dimension_system.counts);
+    EXPECT_EQ(n->status, centre_point ? PRUNED : UNRESOLVED);
+  }
+}
+
+// ---- L03 ----
+
+TEST_F(NormalTest, L03ExpandsACircleLineNormalIntoOneFootPointOneTangentLineAndFiveSupports) {
+  ZRV2_g_node* c = classed(circle(0, 0, 2));
+  ZRV2_g_node* l = classed(line(-5, 1, 1, 0));
+  ZRV2_normal_d_node* n = normal(c, l);
+  ZRV2_normal_d_node* off = normal(c, l);
+  off->deactivate_ends();
+  ZRV2_normal_d_node* kit_made = normal(c, l, &dimension_system.internal_d_list);
+  ASSERT_GT(dimension_system.counts.normals, 0);
+  EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 1);
+  EXPECT_EQ(n->status, REDUNDANT);
+  EXPECT_EQ(normals_in_slots(n), 0b11010101);  // slots 0, 2, 4, 6, 7
+  EXPECT_EQ(off->supports, nullptr);
+  EXPECT_EQ(kit_made->supports, nullptr);
+  // Slot 0 puts the new foot point on the circle, slot 2 the new tangent line on it.
+  ZRV2_g_node* foot = n->slot(0)->second_end_node();
+  ZRV2_g_node* tangent = n->slot(2)->second_end_node();
+  EXPECT_EQ(n->slot(0)->first_end_node(), c);
+  EXPECT_EQ(n->slot(0)->kind, COINCIDENT);
+  EXPECT_EQ(n->slot(2)->kind, TANGENT);
+  ASSERT_EQ(foot->kind(), kGKindPoint);
+  ASSERT_EQ(tangent->kind(), kGKindLine);
+  EXPECT_NE(dynamic_cast<ZRV2_ig_normal_point*>(foot->internal_geometry), nullptr);
+  EXPECT_NE(dynamic_cast<ZRV2_ig_normal_line*>(tangent->internal_geometry), nullptr);
+  EXPECT_EQ(n->slot(4)->first_end_node(), foot);
+  EXPECT_EQ(n->slot(4)->second_end_node(), tangent);
+  EXPECT_EQ(n->slot(7)->kind, PERPENDICULAR);
+  EXPECT_EQ(n->slot(7)->first_end_node(), tangent);
+  EXPECT_EQ(n->slot(7)->second_end_node(), l);
+  EXPECT_EQ(n->slot(6)->kind, COINCIDENT);
+  // The foot was placed on the circle where the line crosses it, the tangent line through it.
+  ZRV2_vector_2d p;
+  foot->geometry_object()->reference_point(p, 1);
+  EXPECT_NEAR(p.x * p.x + p.y * p.y, 4.0, 1e-9);
+  EXPECT_NEAR(p.y, 1.0, 1e-9);
+  EXPECT_GT(foot->identity_class, 0);
+  EXPECT_NE(foot->identity_class, tangent->identity_class);
+  // With nothing left to expand, the rule answers 0.
+  EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 0);
+}
+
+}  // namespace

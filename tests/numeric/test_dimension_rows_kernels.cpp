@@ -1,0 +1,468 @@
+// Parametric derivative kernels: measures at help points on an ellipse against points, lines and
+// other ellipses, their first derivatives by every freedom and by the help parameters against central
+// difference quotients, the sign rules of circle ends, and the tangency and touch kernels.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/newton/bound.h"
+#include "foundation/values/transform_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/geometry_fixture.h"
+#include "geometry/objects/point_line_circle.h"
+#include "interface/solve_state.h"
+#include "numeric/derivative_context.h"
+#include "numeric/dimension_row_hessians.h"
+#include "numeric/fixed_ellipse.h"
+#include "numeric/parametric_kernels.h"
+#include "zrv/zrv_enums.h"
+
+namespace geometry_test {
+namespace {
+
+using V = ZRV2_vector_2d;
+constexpr double kPi = 3.141592653589793;
+
+// POINT (x, y), CIRCLE (x, y, r), LINE (x, y, direction angle), ELLIPSE (x, y, phi, a, b). Freedoms as
+// the kernels count them: point-like x, y (and a circle's radius); a line's offset along its
+// anticlockwise normal and its anticlockwise turn; an ellipse's x, y, clockwise turn and radii.
+struct Shape {
+  int kind;
+  std::vector<double> data;
+};
+
+int freedoms(const Shape& s) {
+  switch (s.kind) {
+    case POINT: return 2;
+    case LINE: return 2;
+    case CIRCLE: return 3;
+    default: return 5;
+  }
+}
+
+class ParametricKernelTest : public GeometryFixture {
+ protected:
+  ParametricKernelTest() {
+    ctx()->linear_resolution = 1e-8;
+    ctx()->angular_resolution = 1e-10;
+    state.angle_scale = 1.7;
+  }
+
+  std::unique_ptr<ZRV2_geometry> make(const Shape& s) {
+    const auto& d = s.data;
+    switch (s.kind) {
+      case POINT: return std::make_unique<ZRV2_point>(V(d[0], d[1]), &state, ctx());
+      case CIRCLE: return std::make_unique<ZRV2_circle>(V(d[0], d[1]), d[2], &state, ctx());
+      case LINE:
+        return std::make_unique<ZRV2_line>(V(d[0], d[1]), V(std::cos(d[2]), std::sin(d[2])), &state, ctx());
+      default:
+        return std::make_unique<numeric_test::FixedEllipse>(&state, ctx(),
+                                                            numeric_test::EllipseShape{V(d[0], d[1]), d[2], d[3], d[4]});
+    }
+  }
+
+  // The shape moved by h along freedom j of a context with reference point R and rotation scale rs.
+  static Shape moved(Shape s, int j, double h, const V& R, double rs) {
+    auto& d = s.data;
+    if (s.kind == POINT || s.kind == CIRCLE) {
+      d[static_cast<std::size_t>(j)] += h;
+      return s;
+    }
+    const bool line = s.kind == LINE;
+    if (line && j == 0) {
+      d[0] += -std::sin(d[2]) * h;
+      d[1] += std::cos(d[2]) * h;
+      return s;
+    }
+    if (!line && j < 2) {
+      d[static_cast<std::size_t>(j)] += h;
+      return s;
+    }
+    if ((line && j == 1) || j == 2) {
+      const double th = (line ? 1.0 : -1.0) * h / rs;
+      const double x = d[0] - R.x, y = d[1] - R.y;
+      d[0] = R.x + std::cos(th) * x - std::sin(th) * y;
+      d[1] = R.y + std::sin(th) * x + std::cos(th) * y;
+      d[2] += th;
+      return s;
+    }
+    d[static_cast<std::size_t>(j)] += h;  // radii: entries 3 and 4
+    return s;
+  }
+
+  ZRV2_curve_point eval(ZRV2_geometry* g, double t) {
+    if (g->kind() != ELLIPSE) {
+      ZRV2_curve_point e;
+      e.parameter = t;
+      return e;
+    }
+    return ZRV2_curve_point(g, t, 1, 2);
+  }
+
+  using Measure = double (*)(ZRV2_geometry*, ZRV2_geometry*, const ZRV2_curve_point&, const ZRV2_curve_point&,
+                             ZRV2_dimension_data*);
+  double value(Measure m, const Shape& a, const Shape& b, double t0, double t1, ZRV2_dimension_data* data) {
+    auto ga = make(a);
+    auto gb = make(b);
+    return m(ga.get(), gb.get(), eval(ga.get(), t0), eval(gb.get(), t1), data);
+  }
+
+  // Compares both contexts' entries and help-parameter derivatives with difference quotients of m.
+  void expect_differences(Measure m, const Shape& a, const Shape& b, double t0, double t1, ZRV2_dimension_data* data,
+                          const ZRV2_derivative_context& ca, const ZRV2_derivative_context& cb,
+                          const std::string& name) {
+    const double h = 1e-6;
+    for (int j = 0; j < freedoms(a); ++j) {
+      const double q = (value(m, moved(a, j, h, ca.centre, ca.length_scale), b, t0, t1, data) -
+                        value(m, moved(a, j, -h, ca.centre, ca.length_scale), b, t0, t1, data)) / (2 * h);
+      EXPECT_NEAR(ca.derivatives[j], q, 1e-5) << name << ": first geometry, freedom " << j;
+    }
+    for (int j = 0; j < freedoms(b); ++j) {
+      const double q = (value(m, a, moved(b, j, h, cb.centre, cb.length_scale), t0, t1, data) -
+                        value(m, a, moved(b, j, -h, cb.centre, cb.length_scale), t0, t1, data)) / (2 * h);
+      EXPECT_NEAR(cb.derivatives[j], q, 1e-5) << name << ": second geometry, freedom " << j;
+    }
+    if (a.kind == ELLIPSE) {
+      const double q = (value(m, a, b, t0 + h, t1, data) - value(m, a, b, t0 - h, t1, data)) / (2 * h);
+      EXPECT_NEAR(ca.parameter_derivative, q, 1e-5) << name << ": help parameter 0";
+    }
+    if (b.kind == ELLIPSE) {
+      const double q = (value(m, a, b, t0, t1 + h, data) - value(m, a, b, t0, t1 - h, data)) / (2 * h);
+      EXPECT_NEAR(cb.parameter_derivative, q, 1e-5) << name << ": help parameter 1";
+    }
+  }
+
+  // Two contexts with distinct reference points and rotation scales.
+  void prepare(ZRV2_derivative_context& ca, ZRV2_derivative_context& cb) {
+    ca.centre = V(0.5, -1.0);
+    cb.centre = V(-2.0, 0.25);
+    ca.length_scale = 2.0;
+    cb.length_scale = 3.0;
+  }
+};
+
+const Shape kEllipse{ELLIPSE, {1.0, 2.0, 0.4, 3.0, 1.5}};
+const Shape kOtherEllipse{ELLIPSE, {5.0, -1.0, 1.1, 2.0, 1.2}};
+const Shape kPoint{POINT, {4.5, 5.0}};
+const Shape kLine{LINE, {-1.0, 6.0, 0.3}};
+
+double parametric(ZRV2_geometry* a, ZRV2_geometry* b, const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
+                  ZRV2_dimension_data* data) {
+  return zrv2_parametric_measure(a, b, e0, e1, nullptr, nullptr, data);
+}
+
+TEST_F(ParametricKernelTest, ParametricDerivativesMatchDifferenceQuotients) {
+  const struct {
+    std::string name;
+    Shape a, b;
+    int half_space;
+  } cases[] = {
+      {"point_ellipse", kPoint, kEllipse, 0},
+      {"point_ellipse_right", kPoint, kEllipse, ZRV_HALF_SPACE_RIGHT},
+      {"line_ellipse", kLine, kEllipse, 0},
+      {"line_ellipse_left", kLine, kEllipse, ZRV_HALF_SPACE_LEFT},
+      {"ellipse_point", kEllipse, kPoint, 0},
+      {"ellipse_line", kEllipse, kLine, ZRV_HALF_SPACE_LEFT},
+      {"ellipse_ellipse", kEllipse, kOtherEllipse, 0},
+      {"ellipse_ellipse_right", kEllipse, kOtherEllipse, ZRV_HALF_SPACE_RIGHT},
+  };
+  const double t0 = 0.7, t1 = 2.3;
+  for (const auto& c : cases) {
+    ZRV2_dimension_data data(nullptr, nullptr, DISTANCE, ctx(), nullptr, nullptr);
+    data.set_alignment_attribute(c.half_space, 1, 0);
+    auto ga = make(c.a);
+    auto gb = make(c.b);
+    ZRV2_derivative_context ca(ga.get(), 1e-8, 1e-10), cb(gb.get(), 1e-8, 1e-10);
+    prepare(ca, cb);
+    const ZRV2_curve_point e0 = eval(ga.get(), t0), e1 = eval(gb.get(), t1);
+    const double m = ca.parametric_derivatives(cb, e0, e1, nullptr, nullptr, 0, &data, nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(m, parametric(ga.get(), gb.get(), e0, e1, &data)) << c.name;
+    EXPECT_GT(std::fabs(m), 1e-3) << c.name;
+    expect_differences(parametric, c.a, c.b, t0, t1, &data, ca, cb, c.name);
+  }
+}
+
+TEST_F(ParametricKernelTest, HalfSpaceFlipsTheSignedNormalDistance) {
+  auto p = make(kPoint);
+  auto e = make(kEllipse);
+  ZRV2_dimension_data left(nullptr, nullptr, DISTANCE, ctx(), nullptr, nullptr);
+  ZRV2_dimension_data right(nullptr, nullptr, DISTANCE, ctx(), nullptr, nullptr);
+  right.set_alignment_attribute(ZRV_HALF_SPACE_RIGHT, 1, 0);
+  const ZRV2_curve_point none, on = eval(e.get(), 1.0);
+  EXPECT_DOUBLE_EQ(zrv2_parametric_measure(p.get(), e.get(), none, on, nullptr, nullptr, &left),
+                   -zrv2_parametric_measure(p.get(), e.get(), none, on, nullptr, nullptr, &right));
+  // A point on the curve at its foot measures 0 and is pushed along the curve's clockwise normal.
+  auto foot = make({POINT, {on.point.x, on.point.y}});
+  ZRV2_derivative_context ca(foot.get(), 1e-8, 1e-10), cb(e.get(), 1e-8, 1e-10);
+  EXPECT_NEAR(ca.parametric_derivatives(cb, none, on, nullptr, nullptr, 0, &left, nullptr, nullptr), 0.0, 1e-12);
+  const double l = std::hypot(on.d1.x, on.d1.y);
+  EXPECT_NEAR(ca.derivatives[0], on.d1.y / l, 1e-12);
+  EXPECT_NEAR(ca.derivatives[1], -on.d1.x / l, 1e-12);
+}
+
+TEST_F(ParametricKernelTest, HelpParameterStepLimitFollowsCurvatureOrSpan) {
+  auto p = make(kPoint);
+  auto e = make(kEllipse);
+  ZRV2_derivative_context ca(p.get(), 1e-8, 1e-10), cb(e.get(), 1e-8, 1e-10);
+  cb.parameter_scale = 4.0;
+  const ZRV2_curve_point none, on = eval(e.get(), 0.7);
+  ca.parametric_derivatives(cb, none, on, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
+  EXPECT_NEAR(cb.parameter_step_limit,
+              0.5 * std::hypot(on.d1.x, on.d1.y) / std::hypot(on.d2.x, on.d2.y) * 4.0, 1e-12);
+  // A stationary record: the tangent is p' unnormalised, no tangent turn, half the span as limit.
+  ZRV2_curve_point flat;
+  flat.parameter = 0.7;
+  flat.point = on.point;
+  ca.parametric_derivatives(cb, none, flat, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
+  EXPECT_EQ(cb.parameter_derivative, 0.0);
+  EXPECT_NEAR(cb.parameter_step_limit, 0.5 * 2.0 * kPi * 4.0, 1e-12);
+}
+
+TEST_F(ParametricKernelTest, ExplicitAlignmentOnACircleEndSetsTheRadiusEntryAndTheSign) {
+  auto c = make({CIRCLE, {4.5, 5.0, 0.8}});
+  auto e = make(kEllipse);
+  const ZRV2_curve_point none, on = eval(e.get(), 0.7);
+  ZRV2_derivative_context plain_a(c.get(), 1e-8, 1e-10), plain_b(e.get(), 1e-8, 1e-10);
+  plain_a.parametric_derivatives(plain_b, none, on, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
+  // 0x40 explicit, bit 1 set (s1 = +1), bit 2 clear (s2 = -1), bit 4 clear (s3 = -1).
+  const int code = 0x40 | 1;
+  ZRV2_derivative_context ca(c.get(), 1e-8, 1e-10), cb(e.get(), 1e-8, 1e-10);
+  ca.parametric_derivatives(cb, none, on, nullptr, nullptr, code, nullptr, nullptr, nullptr);
+  EXPECT_EQ(ca.derivatives[2], 1.0);
+  for (int j = 0; j < 2; ++j) EXPECT_DOUBLE_EQ(ca.derivatives[j], -plain_a.derivatives[j]) << j;
+  for (int j = 0; j < 5; ++j) EXPECT_DOUBLE_EQ(cb.derivatives[j], -plain_b.derivatives[j]) << j;
+  EXPECT_DOUBLE_EQ(cb.parameter_derivative, -plain_b.parameter_derivative);
+  // The same circle as the second geometry: radius entry -s2.
+  ZRV2_derivative_context da(e.get(), 1e-8, 1e-10), db(c.get(), 1e-8, 1e-10);
+  da.parametric_derivatives(db, on, none, nullptr, nullptr, code, nullptr, nullptr, nullptr);
+  EXPECT_EQ(db.derivatives[2], 1.0);
+}
+
+double straight(ZRV2_geometry* a, ZRV2_geometry* b, const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
+                ZRV2_dimension_data*) {
+  return zrv2_straight_tangency_measure(a, b, e0, e1);
+}
+double end_tangency(ZRV2_geometry* a, ZRV2_geometry* b, const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
+                    ZRV2_dimension_data*) {
+  return zrv2_end_tangency_measure(a, b, e0, e1);
+}
+
+TEST_F(ParametricKernelTest, StraightTangencyMovesOnlyTheRotations) {
+  for (bool line_first : {true, false}) {
+    const Shape a = line_first ? kLine : kEllipse;
+    const Shape b = line_first ? kEllipse : kLine;
+    auto ga = make(a);
+    auto gb = make(b);
+    ZRV2_derivative_context ca(ga.get(), 1e-8, 1e-10), cb(gb.get(), 1e-8, 1e-10);
+    prepare(ca, cb);
+    const ZRV2_curve_point e0 = eval(ga.get(), 0.9), e1 = eval(gb.get(), 0.9);
+    ca.straight_tangency_derivatives(cb, e0, e1);
+    // Only the rotations: the translations, radii and the help parameter are left at zero on
+    // purpose (the help parameters of such a row are fixed), so compare the rotation entries.
+    ZRV2_derivative_context& line = line_first ? ca : cb;
+    ZRV2_derivative_context& curve = line_first ? cb : ca;
+    const double h = 1e-6;
+    const Shape& ls = line_first ? a : b;
+    const Shape& cs = line_first ? b : a;
+    const auto measure = [&](const Shape& l, const Shape& c) {
+      return line_first ? value(straight, l, c, 0.9, 0.9, nullptr) : value(straight, c, l, 0.9, 0.9, nullptr);
+    };
+    EXPECT_NEAR(line.derivatives[1],
+                (measure(moved(ls, 1, h, line.centre, line.length_scale), cs) -
+                 measure(moved(ls, 1, -h, line.centre, line.length_scale), cs)) / (2 * h),
+                1e-6);
+    EXPECT_NEAR(curve.derivatives[2],
+                (measure(ls, moved(cs, 2, h, curve.centre, curve.length_scale)) -
+                 measure(ls, moved(cs, 2, -h, curve.centre, curve.length_scale))) / (2 * h),
+                1e-6);
+    EXPECT_EQ(curve.parameter_derivative, 0.0);
+  }
+}
+
+TEST_F(ParametricKernelTest, EndTangencyDerivativesMatchDifferenceQuotients) {
+  const struct {
+    std::string name;
+    Shape other;
+  } cases[] = {{"line", kLine}, {"circle", {CIRCLE, {4.0, 4.0, 1.0}}}, {"ellipse", kOtherEllipse}};
+  for (const auto& c : cases) {
+    auto ga = make(kEllipse);
+    auto gb = make(c.other);
+    ZRV2_derivative_context ca(ga.get(), 1e-8, 1e-10), cb(gb.get(), 1e-8, 1e-10);
+    prepare(ca, cb);
+    const ZRV2_curve_point e0 = eval(ga.get(), 0.7), e1 = eval(gb.get(), 2.3);
+    ca.end_tangent_derivatives(cb, e0, e1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    expect_differences(end_tangency, kEllipse, c.other, 0.7, 2.3, nullptr, ca, cb, c.name);
+    if (c.other.kind == LINE) {
+      EXPECT_EQ(ca.parameter_step_limit, 1e30);
+    }
+  }
+  // The sides are swapped when the curve is the second geometry.
+  auto line = make(kLine);
+  auto curve = make(kEllipse);
+  ZRV2_derivative_context cl(line.get(), 1e-8, 1e-10), cc(curve.get(), 1e-8, 1e-10);
+  const ZRV2_curve_point none, on = eval(curve.get(), 0.7);
+  cl.end_tangent_derivatives(cc, none, on, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(cc.parameter_derivative, 0.0);
+  EXPECT_EQ(cl.parameter_derivative, 0.0);
+}
+
+TEST_F(ParametricKernelTest, TouchResidualAndItsParameterDerivative) {
+  auto e = make(kEllipse);
+  auto q = make(kPoint);
+  ZRV2_derivative_context ce(e.get(), 1e-8, 1e-10), cq(q.get(), 1e-8, 1e-10);
+  const double t = 1.3, h = 1e-6;
+  ce.derivatives[0] = 5.0;  // untouched
+  ce.touch_derivative(cq, eval(e.get(), t));
+  const double fd = (zrv2_touch_residual(e.get(), q.get(), eval(e.get(), t + h)) -
+                     zrv2_touch_residual(e.get(), q.get(), eval(e.get(), t - h))) / (2 * h);
+  EXPECT_NEAR(ce.parameter_derivative, fd, 1e-6);
+  EXPECT_EQ(ce.derivatives[0], 5.0);
+  // Touching is judged against 0.005 x linear / angular resolution (here 0.5).
+  const ZRV2_curve_point on = eval(e.get(), t);
+  auto near = make({POINT, {on.point.x + 0.4, on.point.y}});
+  EXPECT_EQ(zrv2_curve_touches_point(e.get(), near.get(), on, nullptr), 1);
+  auto far = make({POINT, {on.point.x + 0.6, on.point.y}});
+  EXPECT_EQ(zrv2_curve_touches_point(e.get(), far.get(), on, nullptr), 0);
+}
+
+TEST_F(ParametricKernelTest, ApplySignAndReferenceKind) {
+  auto p = make(kPoint);
+  auto e = make(kEllipse);
+  ZRV2_derivative_context a(p.get(), 1e-8, 1e-10), b(e.get(), 1e-8, 1e-10), none;
+  for (int j = 0; j < 6; ++j) a.derivatives[j] = b.derivatives[j] = j + 1.0;
+  b.parameter_derivative = 2.5;
+  a.apply_sign(b, -1);
+  EXPECT_EQ(a.derivatives[0], -1.0);
+  EXPECT_EQ(a.derivatives[1], -2.0);
+  EXPECT_EQ(a.derivatives[2], 3.0);  // only entries 0 and 1 of this context
+  for (int j = 0; j < 6; ++j) EXPECT_EQ(b.derivatives[j], -(j + 1.0));
+  EXPECT_EQ(b.parameter_derivative, -2.5);
+  EXPECT_EQ(a.reference_kind(), 0);
+  EXPECT_EQ(b.reference_kind(), 3);
+  EXPECT_EQ(none.reference_kind(), 19);
+}
+
+// Second derivatives of dimension equations against difference quotients of the first-derivative
+// kernel: H(i, j) is the change of entry i of one geometry's gradient along freedom j.
+TEST_F(ParametricKernelTest, DimensionSecondDerivativesMatchTheFirstDerivativeKernel) {
+  const struct {
+    std::string name;
+    Shape a, b;
+    int kind;
+  } cases[] = {
+      {"point_point_distance", {POINT, {0.3, -0.4}}, {POINT, {2.1, 1.7}}, DISTANCE},
+      {"point_circle_coincident", {POINT, {0.3, -0.4}}, {CIRCLE, {2.1, 1.7, 0.5}}, COINCIDENT},
+      {"point_line_distance", {POINT, {0.3, -0.4}}, {LINE, {1.0, 2.0, 0.7}}, DISTANCE},
+      {"line_point_distance", {LINE, {1.0, 2.0, 0.7}}, {POINT, {0.3, -0.4}}, DISTANCE},
+  };
+  for (const auto& c : cases) {
+    ZRV2_dimension_data data(nullptr, nullptr, c.kind, ctx(), nullptr, nullptr);
+    const auto gradients = [&](const Shape& a, const Shape& b, double* ga, double* gb) {
+      auto x = make(a);
+      auto y = make(b);
+      ZRV2_derivative_context ca(x.get(), 1e-8, 1e-10), cb(y.get(), 1e-8, 1e-10);
+      prepare(ca, cb);
+      ca.dimension_derivatives(cb, &data, 0, 0, 1);
+      for (int j = 0; j < 2; ++j) ga[j] = ca.derivatives[j], gb[j] = cb.derivatives[j];
+    };
+    auto x = make(c.a);
+    auto y = make(c.b);
+    ZRV2_derivative_context ca(x.get(), 1e-8, 1e-10), cb(y.get(), 1e-8, 1e-10);
+    prepare(ca, cb);
+    zrv2_block haa = {}, hbb = {}, hab = {};
+    ca.dimension_second_derivatives(cb, &data, 0, 0, haa, hbb, hab);
+    const double h = 1e-6;
+    double max_entry = 0.0;
+    for (int j = 0; j < 2; ++j) {
+      double pa[2], pb[2], ma[2], mb[2];
+      gradients(moved(c.a, j, h, ca.centre, ca.length_scale), c.b, pa, pb);
+      gradients(moved(c.a, j, -h, ca.centre, ca.length_scale), c.b, ma, mb);
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(haa[i][j], (pa[i] - ma[i]) / (2 * h), 1e-5) << c.name << " aa " << i << j;
+        max_entry = std::max(max_entry, std::fabs(haa[i][j]));
+      }
+      gradients(c.a, moved(c.b, j, h, cb.centre, cb.length_scale), pa, pb);
+      gradients(c.a, moved(c.b, j, -h, cb.centre, cb.length_scale), ma, mb);
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(hab[i][j], (pa[i] - ma[i]) / (2 * h), 1e-5) << c.name << " ab " << i << j;
+        EXPECT_NEAR(hbb[i][j], (pb[i] - mb[i]) / (2 * h), 1e-5) << c.name << " bb " << i << j;
+        max_entry = std::max(max_entry, std::fabs(hab[i][j]));
+      }
+    }
+    EXPECT_GT(max_entry, 1e-3) << c.name;
+  }
+}
+
+TEST_F(ParametricKernelTest, SecondDerivativesVanishWhereTheEquationIsLinearOrDegenerate) {
+  const struct {
+    Shape a, b;
+    int kind;
+  } cases[] = {
+      {{POINT, {1.0, 1.0}}, {POINT, {1.0, 1.0}}, DISTANCE},    // coincident points
+      {{POINT, {0.0, 0.0}}, {POINT, {1.0, 1.0}}, COINCIDENT},  // two points: coordinate equations
+      {{LINE, {0.0, 0.0, 0.0}}, {LINE, {1.0, 1.0, 0.5}}, ANGLE},
+  };
+  for (const auto& c : cases) {
+    ZRV2_dimension_data data(nullptr, nullptr, c.kind, ctx(), nullptr, nullptr);
+    auto x = make(c.a);
+    auto y = make(c.b);
+    ZRV2_derivative_context ca(x.get(), 1e-8, 1e-10), cb(y.get(), 1e-8, 1e-10);
+    zrv2_block haa = {}, hbb = {}, hab = {};
+    ca.dimension_second_derivatives(cb, &data, 0, 0, haa, hbb, hab);
+    for (int i = 0; i < 7; ++i)
+      for (int j = 0; j < 7; ++j) EXPECT_EQ(haa[i][j] + hbb[i][j] + hab[i][j], 0.0);
+  }
+  // The half space seen from the other side RIGHT flips the point-line blocks.
+  ZRV2_dimension_data right(nullptr, nullptr, DISTANCE, ctx(), nullptr, nullptr);
+  right.set_alignment_attribute(ZRV_HALF_SPACE_RIGHT, 1, 0);
+  ZRV2_dimension_data plain(nullptr, nullptr, DISTANCE, ctx(), nullptr, nullptr);
+  auto p = make({POINT, {0.3, -0.4}});
+  auto l = make({LINE, {1.0, 2.0, 0.7}});
+  ZRV2_derivative_context cp(p.get(), 1e-8, 1e-10), cl(l.get(), 1e-8, 1e-10);
+  zrv2_block a1 = {}, b1 = {}, x1 = {}, a2 = {}, b2 = {}, x2 = {};
+  cp.dimension_second_derivatives(cl, &plain, 0, 0, a1, b1, x1);
+  cp.dimension_second_derivatives(cl, &right, 0, 0, a2, b2, x2);
+  if (right.alignment_attribute(1) == ZRV_HALF_SPACE_RIGHT) {
+    EXPECT_EQ(x2[0][1], -x1[0][1]);
+    EXPECT_EQ(b2[1][1], -b1[1][1]);
+  }
+}
+
+TEST_F(ParametricKernelTest, ObjectiveBlocksAndTheRigidSetPointRule) {
+  auto p = make(kPoint);
+  auto q = make({POINT, {1.0, 1.0}});
+  ZRV2_derivative_context cp(p.get(), 1e-8, 1e-10), cq(q.get(), 1e-8, 1e-10);
+  zrv2_block haa = {}, hbb = {}, hab = {};
+  zrv2_objective_second_derivatives(cp, cq, haa, hbb, hab);
+  int nonzero = 0;
+  for (auto* b : {&haa, &hbb, &hab})
+    for (int i = 0; i < 7; ++i)
+      for (int j = 0; j < 7; ++j) nonzero += (*b)[i][j] != 0.0 ? 1 : 0;
+  EXPECT_EQ(nonzero, 6);
+  EXPECT_EQ(hab[1][1], -2.0);
+
+  // A point member of a rigid set: J^T H J plus the rotation term g . (c - p), in set units.
+  ZRV2_derivative_context set;
+  set.centre = V(1.0, 2.0);
+  set.length_scale = 2.0;
+  cp.derivatives[0] = 0.6;
+  cp.derivatives[1] = -0.8;
+  zrv2_block member = {}, out = {};
+  member[0][0] = 1.5;
+  member[0][1] = member[1][0] = 0.25;
+  member[1][1] = 0.5;
+  cp.hessian_to_set(set, member, out);
+  const V e(4.5 - 1.0, 5.0 - 2.0), v(e.y, -e.x);
+  const double rot = v.x * v.x * 1.5 + 2 * v.x * v.y * 0.25 + v.y * v.y * 0.5 + 0.6 * -e.x + -0.8 * -e.y;
+  EXPECT_NEAR(out[2][2], rot / 4.0, 1e-12);
+  EXPECT_NEAR(out[0][2], (1.5 * v.x + 0.25 * v.y) / 2.0, 1e-12);
+  EXPECT_EQ(out[2][0], out[0][2]);
+  EXPECT_EQ(out[0][0], 1.5);
+}
+
+}  // namespace
+}  // namespace geometry_test
