@@ -1,6 +1,8 @@
 // Members of the subdiagram whose Parts are built in other files: the smallest honest bodies, kept
 // until those files define them.
 
+#include "foundation/linalg/dense_matrix.h"
+#include "foundation/linalg/dense_vector.h"
 #include "geometry/analysis/kind_counts.h"
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
@@ -88,6 +90,14 @@ int ZRV2_subdiagram::scale_columns(int*, int*) { return 0; }
 
 // ---- subdiagram_jacobian.cpp ----
 
+// PROVISIONAL: the Jacobian assembly is not built; the matrix is left zero and every column scale
+// 1, so no Newton step can be taken from it (the solve reports failure).
+void ZRV2_subdiagram::form_jacobian(Tarnis::zrv2::matrix::v1::matrix& jacobian,
+                                    Tarnis::zrv2::matrix::v1::vector& scales) {
+  jacobian.set_zero();
+  scales.fill(1.0);
+}
+
 // PROVISIONAL: this body stands until the Jacobian file defines it; the kind's rotational freedom.
 int ZRV2_subdiagram::direction_freedom_index(ZRV2_g_node* g) {
   return g != nullptr ? zrv2_rotation_freedom_index(g->kind()) : -1;
@@ -114,9 +124,6 @@ ZRV2_subdiagram_g_record* ZRV2_subdiagram::record_by_code(int code) {
 
 // PROVISIONAL: the refresh of a geometry from the solved variables is not built; it reports failure.
 int ZRV2_subdiagram::update_g_node(ZRV2_g_node*, int, ZRV2_flag*, ZRV2_stack<ZRV2_g_node>*) { return 0; }
-
-// PROVISIONAL: the perturbation of the free variables is not built; nothing moves.
-void ZRV2_subdiagram::jiggle(double) {}
 
 // PROVISIONAL: the rank analysis is not built; the analysis reports failure (0).
 int ZRV2_subdiagram::rank_test(int*, double*, int*, int, int) { return 0; }
