@@ -9,6 +9,11 @@
 class ZRV2_matrix_row;
 class ZRV2_subdiagram;
 
+namespace Tarnis::zrv2::matrix::v1 {
+class matrix;
+class vector;
+}  // namespace Tarnis::zrv2::matrix::v1
+
 class ZRV2_row_list : public ZRV2_node_list {
  public:
   explicit ZRV2_row_list(ZRV2_subdiagram* owner_ = nullptr) : owner(owner_) {}
@@ -65,6 +70,12 @@ class ZRV2_row_heap : public ZRV2_heap {
   ZRV2_row_heap();
   bool compare_entries(ZRV2_heap_object* a, ZRV2_heap_object* b) override;
 };
+// Adds the Jacobian entries of a subdiagram's rows, in list order, scaled by `column_scales`: every
+// row of `rows` with an active equation, then every active inequality row (first equation index 0
+// or above and an active equation), then the dependence rows: first the pre-pass of each, then
+// their entries.
+void zrv2_add_row_jacobians(ZRV2_row_list& rows, ZRV2_inequality_list& inequalities, ZRV2_dependence_list& dependences,
+                            Tarnis::zrv2::matrix::v1::matrix& jacobian, Tarnis::zrv2::matrix::v1::vector& column_scales);
 
 // The subdiagram of the list a node is in; null when it is in no row list.
 ZRV2_subdiagram* zrv2_row_subdiagram(const ZRV2_node* row);

@@ -116,8 +116,7 @@ class ZRV2_subdiagram {
   ZRV2_subdiagram& operator=(const ZRV2_subdiagram&) = delete;
 
   // ======== numeric/subdiagram.cpp, subdiagram_records.cpp, subdiagram_build.cpp,
-  // ======== subdiagram_tests.cpp (sdcore) ========
-
+  // ======== subdiagram_tests.cpp (sdcore) =
   // ---- virtual operations of the subdiagram kinds ----
   // Turns the collected node arrays into records and links.
   virtual void build();
@@ -279,8 +278,7 @@ class ZRV2_subdiagram {
   void detect_minimise() { note_minimum_constraints(); }
 
   // ======== numeric/subdiagram_columns.cpp, subdiagram_numbering.cpp, subdiagram_sharing.cpp
-  // ======== (sdcols) ========
-
+  // ======== (sdcols) =
   // ---- freedom and column passes (11.124) ----
   bool is_freedom_needed(ZRV2_g_node* g, int index);
   bool is_record_freedom_needed(ZRV2_subdiagram_g_record* record, int index, ZRV2_flag& mark);
@@ -339,8 +337,7 @@ class ZRV2_subdiagram {
   ZRV2_g_node* record_owner_node(ZRV2_g_node* g);
 
   // ======== numeric/subdiagram_prepare.cpp, subdiagram_jacobian.cpp, subdiagram_row_creation.cpp
-  // ======== (sdrows) ========
-
+  // ======== (sdrows) =
   // ---- Jacobian assembly and row queries (11.123) ----
   void form_jacobian(Tarnis::zrv2::matrix::v1::matrix& jacobian, Tarnis::zrv2::matrix::v1::vector& scales);
   int direction_freedom_index(ZRV2_g_node* g);
@@ -382,8 +379,7 @@ class ZRV2_subdiagram {
   void init_constraint_record(ZRV2_subdiagram_c_record* record, ZRV2_v_node* node);
 
   // ======== numeric/subdiagram_newton.cpp, subdiagram_convergence.cpp, subdiagram_svd.cpp
-  // ======== (sdnewton) ========
-
+  // ======== (sdnewton) =
   // ---- Newton iteration (11.104) ----
   int solve_numerically(int report_overdefined, int allow_pseudo_inverse, double* residual, int* attempted,
                         int* iterations, int* limit);
@@ -414,8 +410,7 @@ class ZRV2_subdiagram {
   ZRV2_matrix_row* objective_row();
 
   // ======== numeric/subdiagram_solve.cpp, subdiagram_cascade.cpp, subdiagram_snapshot.cpp,
-  // ======== subdiagram_dependent.cpp (sdcascade) ========
-
+  // ======== subdiagram_dependent.cpp (sdcascade) =
   // ---- solve entry (11.102) ----
   // Returns 0 nothing decided, 1 decided, 2 dependent subset found; the residual or smallest ratio
   // goes to `out` when given.
@@ -470,8 +465,7 @@ class ZRV2_subdiagram {
   void set_up_pair(ZRV2_pair_record* pair, ZRV2_h_node* link, ZRV2_d_node* d);
   bool prepare_circle_ellipse_tangency();
 
-  // ======== declared only: not built yet ========
-
+  // ======== declared only: not built yet =
   // ---- pair mode (11.108) ----
   int release_pair_coincidences(ZRV2_stack<ZRV2_d_node>& stack);
   int release_end_coincidence(ZRV2_d_node* tangent, ZRV2_g_node* first, ZRV2_g_node* second,
@@ -496,8 +490,7 @@ class ZRV2_subdiagram {
   void add_dependent_shape_records(ZRV2_stack<ZRV2_g_node>& dependent_shapes);
   int prepare_freedom_analysis(ZRV2_foa_processor* collector, ZRV2_foa_data* parameters);
 
-  // ======== data ========
-
+  // ======== data =
   ZRV2_g_node* seed = nullptr;              // the node the group was grown from; not owned
   ZRV2_manager_globals* context = nullptr;  // kit context; not owned
   ZRV2_model_statistics* counts = nullptr;  // counts record of the seed's system; not owned
@@ -582,6 +575,28 @@ class ZRV2_subdiagram {
   static constexpr std::int32_t kRadiusInverted = 1;  // the circle's radius passed through zero
   static constexpr std::int32_t kRadiusFlipped = 2;   // the current step was mirrored through zero
   std::vector<std::int32_t> radius_marks;             // per primary record, see radius_marks_of
+  // ---- added by sdrows ----
+  // The row of a record of an equation, inequality, radius or scale factor (null when it gets none),
+  // numbered from the current equation count; inequality rows get no number. `analysis` selects the
+  // rules of the rank analysis.
+  ZRV2_matrix_row* create_value_row(ZRV2_subdiagram_c_record* record, int analysis);
+  // The row of any constraint record: create_value_row, or the chooser of the mode for a d_node.
+  ZRV2_matrix_row* create_record_row(ZRV2_subdiagram_c_record* record, int analysis, int analysis_mode,
+                                     ZRV2_flag& mark_1, ZRV2_flag& mark_2);
+  // PROVISIONAL: counts a row whose class is not built yet and gives no row; a preparation that
+  // met one fails, so that the group is reported unsolved rather than solved without it.
+  ZRV2_matrix_row* unbuilt_row();
+  std::int32_t unbuilt_row_requests = 0;  // rows of unbuilt classes asked for by the last preparation
+  // The coincidence, scalable-set tangent and curve-row factories (null: the caller's default row).
+  ZRV2_matrix_row* create_coincidence_row(ZRV2_h_node* link, int first_equation, ZRV2_flag& mark_1, ZRV2_flag& mark_2);
+  ZRV2_matrix_row* create_scalable_set_tangent_row(ZRV2_h_node* link, int first_equation);
+  ZRV2_matrix_row* create_curve_row(int first_equation, ZRV2_d_node* d, ZRV2_row_list* list);
+  // The column numbering that the preparation runs: defined with the numbering
+  // (subdiagram_numbering.cpp), whose section declares the same members.
+  void number_compute_columns();
+  void share_direction_scales();
+  void number_analysis_columns(int analysis_mode);
+  int number_help_parameter_columns(int include_second);
 };
 
 // The derivative context of the node's own record in the subdiagram; null without one.

@@ -88,27 +88,6 @@ void ZRV2_subdiagram::delete_rows() {
 // PROVISIONAL: the scale-freedom search is not built; no pair is named, so a scale row adds no entry.
 int ZRV2_subdiagram::scale_columns(int*, int*) { return 0; }
 
-// ---- subdiagram_jacobian.cpp ----
-
-// PROVISIONAL: the Jacobian assembly is not built; the matrix is left zero and every column scale
-// 1, so no Newton step can be taken from it (the solve reports failure).
-void ZRV2_subdiagram::form_jacobian(Tarnis::zrv2::matrix::v1::matrix& jacobian,
-                                    Tarnis::zrv2::matrix::v1::vector& scales) {
-  jacobian.set_zero();
-  scales.fill(1.0);
-}
-
-// PROVISIONAL: this body stands until the Jacobian file defines it; the kind's rotational freedom.
-int ZRV2_subdiagram::direction_freedom_index(ZRV2_g_node* g) {
-  return g != nullptr ? zrv2_rotation_freedom_index(g->kind()) : -1;
-}
-
-// PROVISIONAL: this body stands until the Jacobian file defines it.
-int zrv2_record_index_of(ZRV2_subdiagram* subdiagram, ZRV2_g_node* g) {
-  ZRV2_subdiagram_g_record* const r = subdiagram != nullptr ? subdiagram->linked_record(g) : nullptr;
-  return r != nullptr ? r->own_code : 0;
-}
-
 // ---- subdiagram_numbering.cpp (record lookup) ----
 
 // PROVISIONAL: this body stands until the numbering file defines it.

@@ -58,6 +58,13 @@ TEST_F(GeometryPredicateTest, DependentShapeFollowsUnprunedDependences) {
   EXPECT_TRUE(dependent->has_dependent_shape());
 }
 
+TEST_F(GeometryPredicateTest, SelfStandingFlexibleSplineHasADependentShapeUnlessFixed) {
+  ZRV2_g_node* spline = add(app.add_point(0, 0), kGKindSpline);
+  EXPECT_TRUE(spline->has_dependent_shape());
+  spline->fixity = kFixityFixed;
+  EXPECT_FALSE(spline->has_dependent_shape());
+}
+
 TEST_F(GeometryPredicateTest, DependencePartnersAndGroups) {
   ZRV2_g_node* dependent = curve();
   ZRV2_g_node* a = point();

@@ -84,7 +84,7 @@ TEST_F(UnderDefinedTest, LineParallelToAFreeLineKeepsItsVerdict) {
 
 TEST_F(UnderDefinedTest, CurveOnAnUnderDefinedPointIsFreeInPositionAndAngle) {
   for (int under : {0, 1}) {
-    ZRV2_g_node* curve = add(app.add_circle(0, 0, 1), kGKindSpline);
+    ZRV2_g_node* curve = add(app.add_circle(0, 0, 1), kGKindParametric);
     ZRV2_g_node* a = point();
     ZRV2_g_node* b = point(1, 0);
     join(curve, a, COINCIDENT);

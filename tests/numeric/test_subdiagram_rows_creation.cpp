@@ -1,0 +1,271 @@
+// Row creation of a numerical attempt: the row class and list each constraint record gets, the kinds
+// that get no row, the kinds whose row class is still missing, the dependence row of a group of
+// column-sharing points, the scale-point search and the freezing of surplus freedoms.
+
+#include <string>
+#include <vector>
+
+#include "geometry/dimensions/dimension_data.h"
+#include "manager/auto_flag.h"
+#include "nodes/constraints/minimum_d_node.h"
+#include "nodes/r_node.h"
+#include "numeric/dependence_rows.h"
+#include "numeric/equation_rows.h"
+#include "numeric/radius_rows.h"
+#include "numeric/row_list.h"
+#include "rows_fixture.h"
+
+namespace rows_test {
+namespace {
+
+int no_bound(double*, void*) { return 0; }
+
+class SubdiagramRowCreationTest : public RowsFixture {
+ protected:
+  SubdiagramRowCreationTest() {
+    app.table().inequality_maximum = no_bound;
+    app.table().inequality_minimum = no_bound;
+    app.register_with(system);
+    sub.context = context();
+  }
+  ZRV2_r_node* radius(ZRV2_g_node* g, int kind, double value) {
+    return new ZRV2_r_node(ZRV2_dimension::construct_with_value(kind, value), g, &dims, kind, nullptr);
+  }
+  ZRV2_d_node* constraint(int kind, ZRV2_g_node* a, ZRV2_g_node* b, int equations = 1) {
+    auto* d = new ZRV2_d_node(nullptr, a, b, &dims, kind, nullptr, 0);
+    d->equation_count_ = equations;
+    return d;
+  }
+  // The name of the list a row sits in.
+  std::string list_of(ZRV2_matrix_row* row) {
+    if (row == nullptr) return "none";
+    if (row->owner_list == &sub.rows) return "rows";
+    if (row->owner_list == &sub.rows_second) return "second";
+    if (row->owner_list == &sub.inequalities) return "inequalities";
+    if (row->owner_list == &sub.objective_rows) return "objective";
+    if (row->owner_list == &sub.dependences) return "dependences";
+    return "other";
+  }
+  int token = 0;
+};
+
+TEST_F(SubdiagramRowCreationTest, EquationRadiusAndScaleFactorRecordsGetTheirRows) {
+  struct Case {
+    const char* name;
+    int analysis;
+    int make;  // 0 linear, 1 pass-through linear, 2 inequality, 3 radius, 4 scale factor
+    int duplicate;
+    int state;
+    int type;  // expected row type, -1 none
+    const char* list;
+  };
+  const Case cases[] = {
+      {"linear equation", 0, 0, 0, 2, kRowEquation, "rows"},
+      {"linear equation in the analysis", 1, 0, 0, 2, kRowEquation, "rows"},
+      {"pass-through equation", 0, 1, 0, 2, kRowEquation, "second"},
+      {"pass-through equation in the analysis", 1, 1, 0, 2, -1, "none"},
+      {"inequality", 0, 2, 0, 2, kRowInequality, "inequalities"},
+      {"inequality in the analysis", 1, 2, 0, 2, -1, "none"},
+      {"radius", 0, 3, 0, 2, kRowRadius, "rows"},
+      {"scale factor", 0, 4, 0, 2, kRowScaleFactor, "rows"},
+      {"duplicate radius", 0, 3, 1, 2, -1, "none"},
+      {"radius kept but not solved", 0, 3, 0, 1, -1, "none"},
+  };
+  for (const Case& c : cases) {
+    ZRV2_variable_g_node* x = variable(1.0);
+    ZRV2_g_node* circle_node = circle(0.0, 0.0, 2.0);
+    record(x, {0});
+    record(circle_node, {1, 2, 3});
+    ZRV2_v_node* node = nullptr;
+    switch (c.make) {
+      case 0:
+      case 1: {
+        ZRV2_e_node* e = linear(-3.0);
+        x->add_equation_term(e, 1.0);
+        if (c.make == 1) {
+          auto* bound = new ZRV2_inequality_e_node(&token, &equations, pool(), context());
+          x->add_equation_term(bound, 1.0);
+          ASSERT_EQ(x->is_pass_through(), 1) << c.name;
+        }
+        node = e;
+        break;
+      }
+      case 2: {
+        auto* bound = new ZRV2_inequality_e_node(&token, &equations, pool(), context());
+        x->add_equation_term(bound, 1.0);
+        node = bound;
+        break;
+      }
+      case 3:
+        node = radius(circle_node, RADIUS, 3.0);
+        break;
+      default:
+        node = radius(circle_node, SET_SCALE_FACTOR, 2.0);
+        break;
+    }
+    ZRV2_subdiagram_c_record* rec = c_record(node);
+    rec->duplicate_link = c.duplicate;
+    rec->set_all_states(c.state);
+    sub.analysis_running = c.analysis;
+    sub.equation_count = 3;
+    ZRV2_matrix_row* row = sub.create_value_row(rec, c.analysis);
+    EXPECT_EQ(row != nullptr ? row->row_type() : -1, c.type) << c.name;
+    EXPECT_EQ(list_of(row), c.list) << c.name;
+    if (row != nullptr) {
+      if (c.make != 2) {
+        EXPECT_EQ(row->first_equation_index(), 3) << c.name;
+      }
+      EXPECT_EQ(rec->row, row) << c.name;
+    }
+    sub.analysis_running = 0;
+    sub.delete_rows();
+    sub.primary_records.clear();
+  }
+}
+
+TEST_F(SubdiagramRowCreationTest, GeneralFactoryByConstraintKind) {
+  // kUnbuilt: the kind needs a row class that is not built yet; the request is counted.
+  constexpr int kUnbuilt = -2;
+  struct Case {
+    int kind;
+    int freedom_analysis;
+    int expected;  // row type, -1 no row, kUnbuilt
+    const char* list;
+  };
+  const Case cases[] = {
+      {CP_DEPENDENCE, 0, kRowCpDependence, "rows"},
+      {DEPENDENCE, 0, kRowDependence, "dependences"},
+      {EQUAL_RELATIVE_TRANSFORM, 0, -1, "none"},
+      {HXB_LOOP_SPOKE, 0, -1, "none"},
+      {EQUAL_RELATIVE_TRANSFORM_END, 0, -1, "none"},
+      {RESOLVING_DEPENDENCE, 0, -1, "none"},
+      {PARAMETER_VALUE, 1, -1, "none"},
+      {PARAMETER_VALUE, 0, kUnbuilt, "none"},
+      {DISTANCE, 0, kUnbuilt, "none"},
+      {SYMMETRY, 0, kUnbuilt, "none"},
+      {DERIVATIVE1, 0, kUnbuilt, "none"},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* a = point(0.0, 0.0);
+    ZRV2_g_node* b = point(3.0, 4.0);
+    record(a, {0, 1});
+    record(b, {2, 3});
+    ZRV2_d_node* d = constraint(c.kind, a, b, c.kind == CP_DEPENDENCE ? 2 : 1);
+    c_record(d);
+    sub.freedom_analysis = c.freedom_analysis;
+    sub.unbuilt_row_requests = 0;
+    ZRV2_auto_flag f1(pool());
+    ZRV2_auto_flag f2(pool());
+    ZRV2_matrix_row* row = sub.create_general_row(d, 0, f1, f2);
+    const int got = row != nullptr ? row->row_type() : sub.unbuilt_row_requests > 0 ? kUnbuilt : -1;
+    EXPECT_EQ(got, c.expected) << "kind " << c.kind;
+    EXPECT_EQ(list_of(row), c.list) << "kind " << c.kind;
+    sub.delete_rows();
+    sub.primary_records.clear();
+  }
+}
+
+TEST_F(SubdiagramRowCreationTest, MinimumConstraintsJoinTheObjectiveOutsideTheAnalysis) {
+  ZRV2_g_node* a = point(0.0, 0.0);
+  ZRV2_g_node* b = point(1.0, 0.0);
+  auto* minimum = new ZRV2_minimum_d_node(nullptr, a, b, &dims);
+  ZRV2_d_node* plain = constraint(DISTANCE, a, b);
+  EXPECT_EQ(sub.row_list_for(minimum), &sub.objective_rows);
+  EXPECT_EQ(sub.row_list_for(plain), &sub.rows);
+  sub.analysis_running = 1;
+  EXPECT_EQ(sub.row_list_for(minimum), &sub.rows);
+  sub.analysis_running = 0;
+  EXPECT_EQ(sub.row_list_for(nullptr), nullptr);
+}
+
+TEST_F(SubdiagramRowCreationTest, ConcentricRowOnlyWhereTheCentresDoNotShareColumns) {
+  struct Case {
+    const char* name;
+    int second_columns[3];
+    bool row_needed;
+  };
+  const Case cases[] = {
+      {"centres share their columns", {0, 1, 5}, false},
+      {"centres apart", {3, 4, 5}, true},
+      {"second centre fixed apart", {-2, -3, 5}, true},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* first = circle(0.0, 0.0, 1.0);
+    ZRV2_g_node* second = circle(0.0, 0.0, 2.0);
+    record(first, {0, 1, 2});
+    record(second, {c.second_columns[0], c.second_columns[1], c.second_columns[2]});
+    ZRV2_d_node* d = constraint(CONCENTRIC, first, second, 2);
+    c_record(d);
+    sub.unbuilt_row_requests = 0;
+    EXPECT_EQ(sub.make_concentric_row(d, 0), nullptr) << c.name;
+    // The dimension row is not built yet: a needed row shows as a counted request.
+    EXPECT_EQ(sub.unbuilt_row_requests > 0, c.row_needed) << c.name;
+    sub.primary_records.clear();
+  }
+}
+
+TEST_F(SubdiagramRowCreationTest, OnlyTheSmallestSerialOfColumnSharingDependentsMakesTheRow) {
+  ZRV2_g_node* curve = point(10.0, 0.0);  // the driver's kind does not matter to the grouping
+  ZRV2_g_node* first = point(1.0, 1.0);
+  ZRV2_g_node* second = point(1.0, 1.0);
+  ZRV2_g_node* apart = point(1.0, 1.0);
+  first->identity_class = second->identity_class = apart->identity_class = 5;
+  record(first, {0, 1});
+  record(second, {0, 1});
+  record(apart, {4, 5});  // same class, own columns: not part of the group
+  ZRV2_d_node* d_first = constraint(DEPENDENCE, first, curve);
+  ZRV2_d_node* d_second = constraint(DEPENDENCE, second, curve);
+  ZRV2_d_node* d_apart = constraint(DEPENDENCE, apart, curve);
+  ASSERT_LT(first->get_id(), second->get_id());
+  c_record(d_first);
+  c_record(d_second);
+  c_record(d_apart);
+  EXPECT_EQ(sub.make_dependence_row(d_second), nullptr);
+  ZRV2_dependence_row* row = sub.make_dependence_row(d_first);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->owner_list, &sub.dependences);
+  EXPECT_NE(sub.make_dependence_row(d_apart), nullptr);
+  d_first->d_flags |= 0x400u;
+  EXPECT_EQ(sub.make_dependence_row(d_first), nullptr);
+}
+
+TEST_F(SubdiagramRowCreationTest, ScalePointsAreTheFirstPointAndTheFirstDistinctOneAfterIt) {
+  ZRV2_g_node* anchor = point(0.0, 0.0);
+  ZRV2_g_node* near = point(0.0, 1e-9);
+  ZRV2_g_node* sharing = point(5.0, 0.0);
+  ZRV2_g_node* far = point(0.0, 7.0);
+  record(anchor, {0, 1});
+  record(near, {2, 3});
+  record(sharing, {0, 1});
+  record(far, {4, 5});
+  ZRV2_g_node* a = nullptr;
+  ZRV2_g_node* b = nullptr;
+  EXPECT_EQ(sub.find_scale_points(&a, &b), 0);  // no permission
+  sub.pp_scale_allowed = 1;
+  ASSERT_EQ(sub.find_scale_points(&a, &b), 1);
+  EXPECT_EQ(a, anchor);
+  EXPECT_EQ(b, far);
+}
+
+TEST_F(SubdiagramRowCreationTest, FreezingTheRadiusOfACircleWithTwoDistances) {
+  ZRV2_g_node* c = circle(0.0, 0.0, 2.0);
+  ZRV2_g_node* p = point(5.0, 0.0);
+  ZRV2_g_node* q = point(0.0, 5.0);
+  ZRV2_subdiagram_g_record* r = record(c, {0, 1, 2});
+  for (ZRV2_g_node* other : {p, q}) c_record(constraint(DISTANCE, c, other));
+  EXPECT_EQ(sub.freeze_surplus_freedoms(c), 1);
+  EXPECT_EQ(r->is_fixed(2), 2);
+  EXPECT_EQ(r->is_fixed(0), 0);
+
+  // With an equal radius instead of the second distance the size is tied elsewhere: nothing frozen.
+  ZRV2_g_node* tied = circle(9.0, 9.0, 1.0);
+  ZRV2_g_node* partner = circle(20.0, 9.0, 1.0);
+  ZRV2_subdiagram_g_record* t = record(tied, {3, 4, 5});
+  constraint(DISTANCE, tied, p);
+  constraint(EQUAL_RADIUS, tied, partner);
+  EXPECT_EQ(sub.freeze_surplus_freedoms(tied), 0);
+  EXPECT_EQ(t->is_fixed(2), 0);
+}
+
+}  // namespace
+}  // namespace rows_test
