@@ -1,6 +1,8 @@
 // Members of the subdiagram whose Parts are built in other files: the smallest honest bodies, kept
 // until those files define them.
 
+#include "foundation/linalg/dense_matrix.h"
+#include "foundation/linalg/dense_vector.h"
 #include "geometry/analysis/kind_counts.h"
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
@@ -39,9 +41,6 @@ int ZRV2_subdiagram::scale_columns(int*, int*) { return 0; }
 
 // PROVISIONAL: the refresh of a geometry from the solved variables is not built; it reports failure.
 int ZRV2_subdiagram::update_g_node(ZRV2_g_node*, int, ZRV2_flag*, ZRV2_stack<ZRV2_g_node>*) { return 0; }
-
-// PROVISIONAL: the perturbation of the free variables is not built; nothing moves.
-void ZRV2_subdiagram::jiggle(double) {}
 
 // PROVISIONAL: the rank analysis is not built; the analysis reports failure (0).
 int ZRV2_subdiagram::rank_test(int*, double*, int*, int, int) { return 0; }
