@@ -30,30 +30,3 @@ ZRV2_derivative_context* zrv2_g_node_derivative_context(ZRV2_subdiagram* subdiag
   ZRV2_subdiagram_g_record* const r = subdiagram->linked_record(g);
   return r != nullptr ? r->derivative_context.get() : nullptr;
 }
-
-// ---- subdiagram_solve.cpp / subdiagram_cascade.cpp ----
-
-// PROVISIONAL: the strategy cascade is not built; nothing is solved.
-int ZRV2_subdiagram::analyse_and_solve(int, int, int, int) { return kSubdiagramNotSolved; }
-
-// PROVISIONAL: the hand-back of a solved group is not built; the seed alone is marked RESOLVED.
-void ZRV2_subdiagram::commit_solution(ZRV2_node_list* resolved, ZRV2_node_list*) {
-  if (seed == nullptr) return;
-  seed->set_status(RESOLVED, 0);
-  if (resolved != nullptr) seed->move_to_list(resolved, nullptr);
-}
-
-// PROVISIONAL: the strategy cascade is not built; the group is reported as not solved.
-int ZRV2_subdiagram::compute(int, int, int, int) { return 0; }
-
-// PROVISIONAL: the records are not released and pair mode is not dropped here yet; the rows of
-// every list but the objective rows are erased.
-void ZRV2_subdiagram::delete_rows() {
-  rows.erase_all();
-  rows_second.erase_all();
-  inequalities.erase_all();
-  dependences.erase_all();
-}
-
-// PROVISIONAL: the scale-freedom search is not built; no pair is named, so a scale row adds no entry.
-int ZRV2_subdiagram::scale_columns(int*, int*) { return 0; }
