@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/variable.h"
 #include "geometry/dimensions/value_holders.h"
 #include "nodekinds/terms_fixture.h"
 #include "numeric/subdiagram.h"
