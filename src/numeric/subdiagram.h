@@ -162,6 +162,8 @@ class ZRV2_subdiagram {
 
   // ---- size (11.121) ----
   void compute_size();
+  // Writes the size-derived scales of the solve state from `size`.
+  void write_size_settings();
   void add_member_to_box(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_box_2d& box, int* bounded_count, int* curve_count);
   void add_curve_help_points_to_box(ZRV2_g_node* curve, ZRV2_flag& mark, ZRV2_box_2d& box);
   void add_copy_curve_help_points_to_box(ZRV2_g_node* curve, ZRV2_flag& mark, ZRV2_box_2d& box);
@@ -179,8 +181,9 @@ class ZRV2_subdiagram {
   bool shares_class_with_radius_dimension(ZRV2_g_node* g);
   void make_equation_curve_nodes();
   void check_fixed_directions(ZRV2_g_node* a, ZRV2_g_node* b, int kind);
+  // The constraints of a found path are pushed on `stack` when one is given.
   bool constraint_path_exists(ZRV2_g_node* from, ZRV2_g_node* to, int relation, ZRV2_flag& mark,
-                              ZRV2_stack<ZRV2_node>& stack, int flag_1, int flag_2);
+                              ZRV2_stack<ZRV2_node>* stack, int flag_1, int flag_2);
   // Relation 1 location, 2 identity, 3 direction, 4 radius, 5 major radius, 6 minor radius.
   bool class_relation_holds(ZRV2_g_node* from, ZRV2_g_node* to, int relation);
   bool class_relation_holds_secondary(ZRV2_g_node* a, ZRV2_g_node* b, int relation);
@@ -212,7 +215,8 @@ class ZRV2_subdiagram {
   void release_and_mark_over_defined(ZRV2_node_list* list);
   void set_statuses(int status, ZRV2_node_list* list);
   void spread_over_definition(int relation);
-  void spread_from(ZRV2_g_node* g, ZRV2_stack<ZRV2_node>& path, int relation, ZRV2_flag& mark_a, ZRV2_flag& mark_b,
+  // Forward with a path stack (marks with A and B), backward without one (clears A).
+  void spread_from(ZRV2_g_node* g, ZRV2_stack<ZRV2_node>* path, int relation, ZRV2_flag& mark_a, ZRV2_flag& mark_b,
                    ZRV2_stack<ZRV2_node>& visited);
   void spread_over_definition_all();
   int recheck_over_definition();
@@ -500,10 +504,6 @@ class ZRV2_subdiagram {
   std::vector<ZRV2_v_node*> renormalise_nodes;  // renormalising constraints met by the walk
   std::vector<ZRV2_pair_record> pair_records;   // temporary pair constraints
   std::vector<ZRV2_member_anchor> anchors;      // set-member substitutions of the build
-  // Collected nodes, in walk order, before build turns them into records.
-  std::vector<ZRV2_g_node*> collected_primary;
-  std::vector<ZRV2_v_node*> collected_constraints;
-  std::vector<ZRV2_g_node*> collected_secondary;
   // The g_node record links of the build (a g_node points back to its record); cleared on release.
   std::unordered_map<const ZRV2_g_node*, ZRV2_subdiagram_g_record*> record_links;
 

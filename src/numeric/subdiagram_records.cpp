@@ -5,6 +5,12 @@
 #include "nodes/v_node.h"
 #include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "nodes/ap_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/p_node.h"
+#include "numeric/matrix_row.h"
 
 ZRV2_g_node* ZRV2_subdiagram::primary_node(int index) {
   if (index < 0 || index >= static_cast<int>(primary_records.size())) return nullptr;
@@ -35,11 +41,16 @@ int ZRV2_subdiagram::contains_g_node(ZRV2_g_node* g, int search_secondary, int s
   return 0;
 }
 
-// PROVISIONAL: the equal-derivative partner test is not built; only the records' own nodes count.
 int ZRV2_subdiagram::contains_d_node(ZRV2_d_node* node) {
   if (node == nullptr) return 0;
-  for (const auto& c : constraint_records)
-    if (c != nullptr && c->node == static_cast<ZRV2_v_node*>(node)) return 1;
+  for (const auto& c : constraint_records) {
+    ZRV2_v_node* const v = c != nullptr ? c->node : nullptr;
+    if (v == nullptr) continue;
+    if (v == static_cast<ZRV2_v_node*>(node)) return 1;
+    ZRV2_d_node* const d = v->is_d_node() ? v->to_d_node() : nullptr;
+    ZRV2_d_node* const equal = d != nullptr ? d->as_equal_der_d_node() : nullptr;
+    if (equal != nullptr && equal->equal_derivative_partner() == static_cast<ZRV2_v_node*>(node)) return 1;
+  }
   return 0;
 }
 
@@ -62,5 +73,254 @@ void ZRV2_subdiagram::retire_members(ZRV2_node_list* list) {
   for (int i = 0, n = secondary_count(); i < n; ++i) {
     ZRV2_g_node* const g = secondary_node(i);
     if (g != nullptr && g->is_fixed_or_frozen() == 0) g->move_to_list(list, nullptr);
+  }
+}
+
+// ---- node states ----
+
+namespace {
+
+// Calls f on each open r_node attached to the node (the active links at the head of its list).
+template <class F>
+void for_open_r_nodes(ZRV2_g_node* g, F&& f) {
+  zrv2_walk::for_active_links<ZRV2_ap_node>(g->r_links, [&](ZRV2_ap_node* link) {
+    if (ZRV2_v_node* const r = link->node()) f(r);
+  });
+}
+
+// The class number a g_node carries for a relation (1 location, 2 identity, 3 direction, 4 radius,
+// 6 minor radius); 0 for none.
+std::int32_t relation_class(const ZRV2_g_node* g, int relation) {
+  switch (relation) {
+    case 1:
+      return g->location_class;
+    case 2:
+      return g->identity_class;
+    case 3:
+      return g->direction_class;
+    case 4:
+    case 5:
+      return g->radius_class;
+    case 6:
+      return g->minor_radius_class;
+    default:
+      return 0;
+  }
+}
+
+// Each active equation index of the row that the rank marks call dependent.
+bool row_has_dependent_equation(ZRV2_matrix_row* row, const std::vector<std::int32_t>& marks) {
+  for (int i = 0; i < row->equation_count; ++i) {
+    const std::int32_t k = row->equation_index(i);
+    if (k >= 0 && static_cast<std::size_t>(k) < marks.size() && marks[static_cast<std::size_t>(k)] == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ZRV2_subdiagram::set_node_status(ZRV2_g_node* g, int status) {
+  if (g == nullptr) return;
+  g->set_status(status, 1);
+  g->set_members_status(status);
+  for_open_r_nodes(g, [status](ZRV2_v_node* r) { r->set_status(status, 1); });
+}
+
+void ZRV2_subdiagram::mark_non_algebraic(ZRV2_node_list* g_list, ZRV2_node_list* d_list) {
+  for (const auto& r : primary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g == nullptr) continue;
+    set_node_status(g, NON_ALGEBRAIC);
+    if (g_list != nullptr) g->move_to_list(g_list, nullptr);
+  }
+  for (const auto& c : constraint_records)
+    if (c != nullptr && c->node != nullptr) c->node->set_status_and_release();
+  // PROVISIONAL: the re-queue of a free variable takes no target list in the node model yet; d_list
+  // is not used.
+  static_cast<void>(d_list);
+  for (const auto& c : constraint_records)
+    if (c != nullptr && c->node != nullptr) c->node->requeue_variable_if_free();
+}
+
+void ZRV2_subdiagram::mark_nodes(ZRV2_flag& mark, int secondary, int primary, int with_links) {
+  auto mark_one = [&](ZRV2_g_node* g) {
+    if (g == nullptr) return;
+    mark.mark(g);
+    if (with_links != 0) zrv2_walk::for_all_links(g->end_links, [&mark](ZRV2_h_node* link) { mark.mark(link); });
+  };
+  if (secondary != 0)
+    for (const auto& r : secondary_records) mark_one(r != nullptr ? r->g_node : nullptr);
+  if (primary != 0)
+    for (const auto& r : primary_records) mark_one(r != nullptr ? r->g_node : nullptr);
+}
+
+void ZRV2_subdiagram::mark_constraints(ZRV2_flag& mark) {
+  for (const auto& c : constraint_records)
+    if (c != nullptr && c->node != nullptr) mark.mark(c->node);
+}
+
+void ZRV2_subdiagram::note_minimum_constraints() {
+  for (const auto& c : constraint_records) {
+    ZRV2_v_node* const v = c != nullptr ? c->node : nullptr;
+    ZRV2_d_node* const d = v != nullptr && v->is_d_node() ? v->to_d_node() : nullptr;
+    if (d != nullptr && d->is_minimum_d_node() != 0) minimise_requested = 1;
+  }
+}
+
+void ZRV2_subdiagram::mark_over_defined(int spread) {
+  for (const auto& r : primary_records) set_node_status(r != nullptr ? r->g_node : nullptr, NOT_CHANGED);
+  for (const auto& c : constraint_records)
+    if (c != nullptr && c->node != nullptr) c->node->set_status(NOT_CHANGED, 0);
+  rows.for_each([this](ZRV2_matrix_row* row) {
+    if (row->active_equation_count() > 0 && row_has_dependent_equation(row, dependent_flags)) row->mark_nodes_solved();
+  });
+  inequalities.for_each([this](ZRV2_matrix_row* row) {
+    const std::int32_t k = row->first_equation_index();
+    if (k != -1 && k >= 0 && static_cast<std::size_t>(k) < dependent_flags.size() &&
+        dependent_flags[static_cast<std::size_t>(k)] == 0)
+      row->mark_nodes_solved();
+  });
+  if (spread != 0) spread_over_definition_all();
+}
+
+void ZRV2_subdiagram::release_and_mark_over_defined(ZRV2_node_list* list) {
+  return_nodes_to(list);
+  mark_over_defined(0);
+}
+
+void ZRV2_subdiagram::set_statuses(int status, ZRV2_node_list* list) {
+  const int c = status < RESOLVED ? status : RESOLVED;
+  const bool plain = status == 6 || status == 7 || status == 8;
+  for (const auto& r : primary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g == nullptr) continue;
+    set_node_status(g, status);
+    if (!plain)
+      for_open_r_nodes(g, [c](ZRV2_v_node* rn) {
+        if (rn->is_renormalise() != 0) rn->set_status(c, 1);
+      });
+  }
+  for (const auto& record : constraint_records) {
+    ZRV2_v_node* const v = record != nullptr ? record->node : nullptr;
+    if (v == nullptr) continue;
+    v->set_status(c, 0);
+    ZRV2_d_node* const d = v->is_d_node() ? v->to_d_node() : nullptr;
+    if (d == nullptr || (d->d_flags & 0x10u) == 0) continue;
+    for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()})
+      if (contains_g_node(end, 1, 1) != 0) set_help_point_status(end, status);
+  }
+  if (list != nullptr) return_nodes_to(list);
+}
+
+void ZRV2_subdiagram::set_help_point_status(ZRV2_g_node* g, int status) {
+  if (g == nullptr) return;
+  for (const auto& record : constraint_records) {
+    ZRV2_v_node* const v = record != nullptr ? record->node : nullptr;
+    ZRV2_d_node* const d = v != nullptr && v->is_d_node() ? v->to_d_node() : nullptr;
+    if (d == nullptr || (d->first_end_node() != g && d->second_end_node() != g)) continue;
+    if (ZRV2_p_node* const p = zrv2_find_p_node(g, d)) p->set_status(status, 0);
+  }
+}
+
+void ZRV2_subdiagram::spread_over_definition_all() {
+  spread_over_definition(1);
+  spread_over_definition(3);
+}
+
+void ZRV2_subdiagram::spread_over_definition(int relation) {
+  if (context == nullptr) return;
+  ZRV2_auto_reset_flag a(&context->flag_pool);
+  ZRV2_auto_flag b(&context->flag_pool);
+  ZRV2_stack<ZRV2_node> visited;
+  ZRV2_stack<ZRV2_node> path;
+  for (const auto& r : primary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g == nullptr) continue;
+    ZRV2_g_node* const s = solving_node(g);
+    if (s == nullptr || s->status != OVER_DEF || a.is_marked(g) || relation_class(g, relation) <= 0) continue;
+    spread_from(g, &path, relation, a, b, visited);
+    // Back again with the marks exchanged: clears B along the same walk.
+    spread_from(g, nullptr, relation, b, a, visited);
+  }
+}
+
+void ZRV2_subdiagram::spread_from(ZRV2_g_node* g, ZRV2_stack<ZRV2_node>* path, int relation, ZRV2_flag& mark_a,
+                                  ZRV2_flag& mark_b, ZRV2_stack<ZRV2_node>& visited) {
+  if (g == nullptr) return;
+  const bool forward = path != nullptr;
+  if (forward) {
+    if (mark_a.is_marked(g)) return;
+    mark_a.mark(g);
+    mark_b.mark(g);
+    visited.push(g);
+  } else {
+    if (!mark_a.is_marked(g)) return;
+    mark_a.clear_mark(g);
+  }
+  zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    if (!link->is_active()) return;
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (d == nullptr || !zrv2_has_relation_bit(d, relation) || linked_c_record(d) == nullptr) return;
+    ZRV2_g_node* const h = zrv2_walk::far_node(link);
+    if (h == nullptr || mark_a.is_marked(h) == forward) return;
+    if (!forward) {
+      spread_from(h, nullptr, relation, mark_a, mark_b, visited);
+      return;
+    }
+    path->push(d);
+    ZRV2_g_node* const sh = solving_node(h);
+    if (sh != nullptr && sh->status == OVER_DEF) {
+      for (std::size_t i = 0; i < path->count(); ++i) {
+        auto* const pd = static_cast<ZRV2_d_node*>(path->at(i));
+        pd->set_status(OVER_DEF, 0);
+        for (ZRV2_g_node* end : {pd->first_end_node(), pd->second_end_node()}) {
+          if (end == nullptr) continue;
+          end->set_status(OVER_DEF, 0);
+          if (ZRV2_g_node* const se = solving_node(end)) se->set_status(OVER_DEF, 0);
+        }
+      }
+    }
+    spread_from(h, path, relation, mark_a, mark_b, visited);
+    path->pop();
+  });
+  // PROVISIONAL: the walk does not yet pass on to the records identical to this one's (identical
+  // links are set by the numbering, which is not built).
+}
+
+int ZRV2_subdiagram::count_over_defined_equations() {
+  int sum = 0;
+  std::uint32_t* const pool = context != nullptr ? &context->flag_pool : nullptr;
+  ZRV2_auto_reset_flag stars(pool);
+  for (const auto& record : constraint_records) {
+    if (record == nullptr || record->node == nullptr) continue;
+    bool inconsistent = false;
+    for (std::int32_t state : record->states) inconsistent = inconsistent || state == 0;
+    if (!inconsistent) continue;
+    ZRV2_v_node* const v = record->node;
+    if (v->is_d_node()) {
+      ZRV2_d_node* const d = v->to_d_node();
+      if (d == nullptr || (d->d_flags & 0x8000u) != 0) continue;
+      ZRV2_g_node* const star = d->get_star_node();
+      const bool star_kind = d->kind == PATTERN || d->kind == SYMMETRY || d->kind == AXIS_SYMMETRY;
+      if (star_kind && star != nullptr) {
+        // A star counts once however many of its constraints are inconsistent.
+        if (pool == nullptr || stars.is_marked(star)) continue;
+        stars.mark(star);
+        sum += d->kind == PATTERN ? v->equation_count() : 1;
+      } else {
+        sum += v->equation_count();
+      }
+    } else if (v->is_r_node()) {
+      sum += 1;
+    }
+  }
+  if (sum > 0 && context != nullptr) context->set_statistic(10, 1.0);
+  return sum;
+}
+
+void ZRV2_subdiagram::refresh_set_origins() {
+  for (const auto& r : primary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g != nullptr && (g->kind() == kGKindScalableSet || g->kind() == kGKindUniScalableSet)) g->update_set_origin();
   }
 }

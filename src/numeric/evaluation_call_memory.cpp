@@ -1,0 +1,99 @@
+#include "numeric/evaluation_call_memory.h"
+
+#include <algorithm>
+#include <new>
+#include <unordered_set>
+
+#include "nodes/geometry_node.h"
+
+void ZRV2_evaluated_node_memory::init() {
+  mode = 1;
+  nodes.clear();
+}
+
+void ZRV2_evaluated_node_memory::destroy() { std::vector<ZRV2_g_node*>().swap(nodes); }
+
+int ZRV2_evaluated_node_memory::clear() {
+  destroy();
+  return 0;
+}
+
+void ZRV2_evaluated_node_memory::store(int mode_, int count, ZRV2_g_node* const* nodes_) {
+  mode = mode_;
+  nodes.clear();
+  if (count <= 0 || nodes_ == nullptr) return;
+  nodes.assign(nodes_, nodes_ + count);
+}
+
+int ZRV2_evaluated_node_memory::compare(int mode_, int count, ZRV2_g_node* const* nodes_) const {
+  if (mode_ != mode) return 1;
+  if (count != this->count()) return 2;
+  if (count <= 0) return 0;
+  if (nodes_ == nullptr) return 2;
+  // Membership, not order, decides; the set stands in for a visit mark on the remembered nodes.
+  const std::unordered_set<const ZRV2_g_node*> remembered(nodes.begin(), nodes.end());
+  for (int i = 0; i < count; ++i)
+    if (remembered.count(nodes_[i]) == 0) return 2;
+  return 0;
+}
+
+void ZRV2_evaluated_node_memory::forget_node(ZRV2_g_node* node) {
+  nodes.erase(std::remove(nodes.begin(), nodes.end(), node), nodes.end());
+}
+
+void ZRV2_move_call_memory::init() {
+  destroy();
+  kind = 0;
+  p1 = 0;
+  p2 = 1;
+  p3 = 1;
+  p4 = 0;
+}
+
+void ZRV2_move_call_memory::destroy() {
+  std::vector<ZRV2_node*>().swap(nodes);
+  std::vector<int>().swap(ids);
+  std::vector<int>().swap(codes);
+}
+
+void ZRV2_move_call_memory::store(int count, ZRV2_node* const* nodes_, const int* codes_, int p1_, int p2_, int p3_,
+                                  int p4_) {
+  p1 = p1_;
+  p2 = p2_;
+  p3 = p3_;
+  p4 = p4_;
+  kind = p4_ != 0 ? 5 : 3;
+  nodes.clear();
+  ids.clear();
+  codes.clear();
+  if (count <= 0 || nodes_ == nullptr) return;
+  try {
+    nodes.reserve(static_cast<std::size_t>(count));
+    ids.reserve(static_cast<std::size_t>(count));
+    codes.reserve(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    // Nothing is remembered, so the next call cannot match.
+    destroy();
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    nodes.push_back(nodes_[i]);
+    ids.push_back(nodes_[i] != nullptr ? nodes_[i]->get_id() : 0);
+    codes.push_back(codes_ != nullptr ? codes_[i] : 0);
+  }
+}
+
+bool ZRV2_move_call_memory::matches(int last_kind, int last_move_state, int count, ZRV2_node* const* nodes_,
+                                    const int* codes_, int p1_, int p2_, int p3_) const {
+  if (p2_ != p2 || p1_ != p1 || p3_ != p3) return false;
+  if (last_kind != 3 && last_kind != 5) return false;
+  if (last_move_state < 1 || last_move_state > 3) return false;
+  if (count != this->count()) return false;
+  for (int i = 0; i < count; ++i) {
+    ZRV2_node* const n = nodes_ != nullptr ? nodes_[i] : nullptr;
+    if (n != nodes[static_cast<std::size_t>(i)]) return false;
+    if ((codes_ != nullptr ? codes_[i] : 0) != codes[static_cast<std::size_t>(i)]) return false;
+    if ((n != nullptr ? n->get_id() : 0) != ids[static_cast<std::size_t>(i)]) return false;
+  }
+  return true;
+}

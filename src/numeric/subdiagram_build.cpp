@@ -1,0 +1,401 @@
+// Collecting the nodes of a subdiagram and building its geometry and constraint records.
+
+#include <algorithm>
+
+#include "evaluate/model_statistics.h"
+#include "geometry/analysis/kind_counts.h"
+#include "geometry/objects/geometry.h"
+#include "graph/all_connected_search.h"
+#include "graph/subdiagram_data.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "manager/auto_flag.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/v_node.h"
+#include "numeric/subdiagram.h"
+#include "nodes/geometry/star_services.h"
+#include "sets/pattern_node.h"
+#include "sets/set_g_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr double kOneOverPi = 0.3183098861837907;
+
+bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+
+// A renormalise radius node counts in mode 0 only when it, or a geometry sharing its free size, lies
+// on a set member; every other radius node always counts.
+bool r_node_applies_in_mode(ZRV2_r_node* r, int mode) {
+  if (r->is_renormalise() == 0 || mode != 0) return true;
+  if (r->geometry_node != nullptr && r->geometry_node->containing_set(0) != nullptr) return true;
+  auto* const freedom = static_cast<ZRV2_radius_freedom*>(r->radius_freedom());
+  if (freedom == nullptr) return false;
+  for (int i = 0;; ++i) {
+    ZRV2_r_node* const other = freedom->linked_node(i);
+    if (other == nullptr) return false;
+    if (other->geometry_node != nullptr && other->geometry_node->containing_set(0) != nullptr) return true;
+  }
+}
+
+// The end geometry of a dimension end link when the link's owner is a set of kind 7, 8 or 9.
+ZRV2_g_node* set_member_end(ZRV2_h_node* link) {
+  if (link == nullptr) return nullptr;
+  ZRV2_g_node* const owner = link->owner_solving_node();
+  if (owner == nullptr || !is_set_kind(owner->kind())) return nullptr;
+  return link->owner_node();
+}
+
+double angle_scale_of(ZRV2_model_statistics* counts) { return counts != nullptr ? counts->state()->angle_scale : 1.0; }
+
+}  // namespace
+
+void ZRV2_subdiagram::collect_nodes() {
+  primary_records.clear();
+  secondary_records.clear();
+  constraint_records.clear();
+  renormalise_nodes.clear();
+  if (seed == nullptr || context == nullptr) return;
+  {
+    ZRV2_subdiagram_data visitor(mode == 0 ? 1 : 0, &context->flag_pool);
+    seed->search_recursive(&visitor, nullptr, 1, 1);
+    // Stack entry 0 is the newest: the records stand in the reverse of the visit order.
+    for (std::size_t i = 0; i < visitor.geometry.count(); ++i) {
+      auto record = std::make_unique<ZRV2_subdiagram_g_record>();
+      record->g_node = static_cast<ZRV2_g_node*>(visitor.geometry.at(i));
+      primary_records.push_back(std::move(record));
+    }
+    for (std::size_t i = 0; i < visitor.values.count(); ++i)
+      constraint_records.push_back(
+          std::make_unique<ZRV2_subdiagram_c_record>(static_cast<ZRV2_v_node*>(visitor.values.at(i)), 1));
+    for (std::size_t i = 0; i < visitor.boundary.count(); ++i) {
+      auto record = std::make_unique<ZRV2_subdiagram_g_record>();
+      record->g_node = static_cast<ZRV2_g_node*>(visitor.boundary.at(i));
+      secondary_records.push_back(std::move(record));
+    }
+    for (std::size_t i = 0; i < visitor.renormalise.count(); ++i)
+      renormalise_nodes.push_back(static_cast<ZRV2_v_node*>(visitor.renormalise.at(i)));
+  }
+}
+
+void ZRV2_subdiagram::build() {
+  // 1. Set anchors first: they append their constraints and replace members in secondary records.
+  add_set_anchors();
+  // 2. Pair constraints follow every other constraint record.
+  if (pair_mode != 0) {
+    for (ZRV2_pair_record& pair : pair_records) {
+      constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(pair.d_node, 1));
+      if (pair.help_point == nullptr) continue;
+      if (ZRV2_d_node* const d = zrv2_walk::constraint_of(pair.help_point->end_link))
+        d->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+      // PROVISIONAL: the help point keeps no dimension-data link or in-use flag of the pairs gate
+      // yet; only the constraint's flag is set.
+    }
+  }
+  // 3-4. Record links of the geometry records.
+  has_proper_geometry = 0;
+  for (const auto& r : primary_records)
+    if (r != nullptr && r->g_node != nullptr) record_links[r->g_node] = r.get();
+  for (const auto& r : secondary_records)
+    if (r != nullptr && r->g_node != nullptr) record_links[r->g_node] = r.get();
+  // 5. Constraint links, and set-member records for ends on set members without a record.
+  auto add_member_record = [this](ZRV2_g_node* g) {
+    if (g == nullptr || linked_record(g) != nullptr) return;
+    auto record = std::make_unique<ZRV2_subdiagram_g_record>();
+    record->g_node = g;
+    record_links[g] = record.get();
+    member_records.push_back(std::move(record));
+  };
+  for (const auto& c : constraint_records) {
+    ZRV2_v_node* const v = c != nullptr ? c->node : nullptr;
+    if (v == nullptr) continue;
+    v->source_node = c.get();
+    if (v->is_d_node()) {
+      ZRV2_d_node* const d = v->to_d_node();
+      if (d != nullptr) {
+        add_member_record(set_member_end(d->first_link()));
+        add_member_record(set_member_end(d->second_link()));
+      }
+    } else if (ZRV2_r_node* const r = v->to_r_node()) {
+      if (!is_r_node_active(r)) c->set_all_states(ZRV2_subdiagram_c_record::kStateLeftOut);
+      add_member_record(r->geometry_node);
+    }
+  }
+  // 6-7. Initialise the geometry records.
+  for (std::size_t k = 0; k < primary_records.size(); ++k) {
+    ZRV2_subdiagram_g_record* const r = primary_records[k].get();
+    if (r == nullptr || r->g_node == nullptr) continue;
+    init_g_record(r, static_cast<int>(k));
+    if (!zrv2_is_internal_kind(r->g_node->kind())) has_proper_geometry = 1;
+    if (r->g_node->is_offset_g_node() != 0) has_offset_geometry = 1;
+  }
+  for (std::size_t k = 0; k < secondary_records.size(); ++k) {
+    ZRV2_subdiagram_g_record* const r = secondary_records[k].get();
+    if (r != nullptr && r->g_node != nullptr) init_g_record(r, ~static_cast<int>(k));
+  }
+  // 8. Constraint records: links again, duplicates cleared, minimisation and member records.
+  auto init_member = [this](ZRV2_g_node* g) {
+    ZRV2_subdiagram_g_record* const r = g != nullptr ? linked_record(g) : nullptr;
+    if (r == nullptr || r->own_code != 0 || r->derivative_context != nullptr) return;
+    init_g_record(r, 0);
+    r->own_code = 0;
+  };
+  for (const auto& c : constraint_records) {
+    ZRV2_v_node* const v = c != nullptr ? c->node : nullptr;
+    if (v == nullptr) continue;
+    v->source_node = c.get();
+    c->duplicate_link = 0;
+    if (v->is_d_node()) {
+      ZRV2_d_node* const d = v->to_d_node();
+      if (d == nullptr) continue;
+      if (d->is_minimum_d_node() != 0) minimise_requested = 1;
+      if (c->highest_state() == ZRV2_subdiagram_c_record::kStateLeftOut) continue;
+      init_member(set_member_end(d->first_link()));
+      init_member(set_member_end(d->second_link()));
+    } else if (ZRV2_r_node* const r = v->to_r_node()) {
+      if (c->highest_state() == ZRV2_subdiagram_c_record::kStateLeftOut) continue;
+      if (r->geometry_node != nullptr && r->geometry_node->containing_set(0) != nullptr) init_member(r->geometry_node);
+    }
+  }
+}
+
+void ZRV2_subdiagram::init_g_record(ZRV2_subdiagram_g_record* record, int index) {
+  if (record == nullptr || record->g_node == nullptr) return;
+  ZRV2_g_node* const g = record->g_node;
+  record_links[g] = record;
+  const int n = std::max(0, index < 0 ? secondary_freedom_count(g) : freedom_count(g));
+  record->freedom_count = n;
+  record->columns.assign(static_cast<std::size_t>(n), index);
+  record->states.assign(static_cast<std::size_t>(n), index < 0 ? 1 : 0);
+  record->own_code = index >= 0 ? index + 1 : index;
+  ZRV2_manager_globals* const kit = g->context != nullptr ? g->context : context;
+  const double linear = kit != nullptr ? kit->linear_resolution : 0.0;
+  const double angular = kit != nullptr ? kit->angular_resolution : 0.0;
+  const int kind = g->kind();
+  ZRV2_geometry* const geometry = zrv2_is_internal_kind(kind) ? nullptr : g->geometry_object();
+  record->derivative_context = std::make_unique<ZRV2_derivative_context>(geometry, linear, angular);
+  ZRV2_derivative_context* const dc = record->derivative_context.get();
+
+  // The subdiagram's constraints carry this mark while the context passes run.
+  std::uint32_t* const pool = kit != nullptr ? &kit->flag_pool : nullptr;
+  if (pool == nullptr) return;
+  ZRV2_auto_reset_flag marks(pool);
+  for (const auto& c : constraint_records)
+    if (c != nullptr && c->node != nullptr) marks.mark(c->node);
+
+  const double s = angle_scale_of(counts);
+  switch (kind) {
+    case kGKindLine:
+    case kGKindLinearPattern:
+      dc->length_scale = s;
+      dc->centre = ZRV2_vector_2d{centre[0], centre[1]};
+      break;
+    case kGKindCircle:
+    case kGKindFixedRadiusCircle:
+      set_curvature_scale(g, dc);
+      break;
+    case kGKindEllipse:
+    case kGKindOffsetEllipse: {
+      ZRV2_geometry* base = geometry != nullptr ? geometry->base_curve() : nullptr;
+      if (base == nullptr) base = geometry;
+      double r = counts != nullptr ? counts->state()->size_tolerance : 0.0;
+      if (base != nullptr) r = std::max({base->ellipse_major_radius(1), base->ellipse_minor_radius(1), r});
+      dc->length_scale = r * kOneOverPi;
+      set_parameter_scale(g, dc, marks);
+      set_curvature_scale(g, dc);
+      break;
+    }
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic:
+    case kGKindOffsetParametric:
+      set_parameter_scale(g, dc, marks);
+      set_curvature_scale(g, dc);
+      dc->length_scale = s;
+      break;
+    case kGKindScalableSet:
+    case kGKindSet:
+    case kGKindCircularPattern:
+    case kGKindRelativeTransform:
+      dc->length_scale = s;
+      break;
+    case kGKindUniScalableSet:
+      dc->length_scale = s;
+      // PROVISIONAL: the solve state keeps no second scale value yet; the stretch scale stays 1.
+      break;
+    case kGKindNumber:
+      if (g->is_variable() != nullptr) {
+        if (ZRV2_p_node* const p = variable_parameter_p_node(g))
+          if (ZRV2_g_node* const owner = p->owner_g_node()) set_parameter_scale(owner, dc, marks);
+        if (g->dof_class() > 0) dc->length_scale = s;
+        // PROVISIONAL: the solve state keeps no first scale value yet; a rho variable's scale stays 1.
+      } else if (ZRV2_g_node* const equal = g->as_equal_size()) {
+        static_cast<void>(equal);
+        // PROVISIONAL: the equal-size node kinds (parameter, direction, angle, curvature) are not told
+        // apart here yet; their contexts keep the defaults.
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+int ZRV2_subdiagram::secondary_freedom_count(ZRV2_g_node* g) {
+  if (g == nullptr) return 0;
+  const int kind = g->kind();
+  int n = zrv2_geometry_freedom_count(kind);
+  if (kind == kGKindLinearPattern || kind == kGKindCircularPattern) {
+    auto* const pattern = dynamic_cast<ZRV2_pattern_node*>(g->as_pattern_node());
+    if (pattern != nullptr && pattern->value_is_determined() != 0) --n;
+  }
+  if (g->is_offset_g_node() != 0) {
+    ZRV2_g_node* const root = g->get_offset_root();
+    if (root != nullptr && root != g) n += secondary_freedom_count(root);
+  }
+  if (g->is_copy_g_node() != 0) n += copy_extra_freedoms(g);
+  return n;
+}
+
+ZRV2_p_node* ZRV2_subdiagram::variable_parameter_p_node(ZRV2_g_node* g) {
+  if (g == nullptr) return nullptr;
+  for (const auto& c : constraint_records) {
+    ZRV2_v_node* const v = c != nullptr ? c->node : nullptr;
+    if (v == nullptr || !v->is_d_node() || v->is_variable_parameter() == 0) continue;
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d == nullptr) continue;
+    ZRV2_p_node* const p = zrv2_find_p_node(d->first_end_node(), d);
+    if (p != nullptr && p->owner_g_node() == g) return p;
+  }
+  return nullptr;
+}
+
+bool ZRV2_subdiagram::is_r_node_active(ZRV2_r_node* r) {
+  if (is_last_chance() != 0) return true;
+  return r != nullptr && r->equation_count() != 0 && r_node_applies_in_mode(r, mode);
+}
+
+// ---- custom collectors ----
+
+namespace {
+
+void take_node(std::vector<ZRV2_subdiagram::record_ptr>& records, ZRV2_g_node* g) {
+  records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+  records.back()->g_node = g;
+}
+
+void take_constraint(std::vector<ZRV2_subdiagram::c_record_ptr>& records, ZRV2_v_node* v) {
+  records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(v, 1));
+}
+
+ZRV2_v_node* constraint_node_of(ZRV2_h_node* link) { return link != nullptr ? link->node() : nullptr; }
+
+}  // namespace
+
+bool ZRV2_subdiagram::collect_cluster_system(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3) {
+  primary_records.clear();
+  secondary_records.clear();
+  constraint_records.clear();
+  renormalise_nodes.clear();
+  ZRV2_h_node* const links[3] = {l1, l2, l3};
+  ZRV2_stack<ZRV2_g_node> cluster;
+  bool collected = false;
+  for (ZRV2_h_node* link : links) {
+    if (link == nullptr || collected) continue;
+    if (ZRV2_g_node* const own = link->owner_node()) own->collect_identity_cluster(cluster, nullptr, 0);
+    collected = true;
+  }
+  if (!collected || cluster.empty()) return false;
+  // Every member must be reached from the top member through identity links.
+  ZRV2_g_node* const first = cluster.at(0);
+  ZRV2_stack<ZRV2_h_node> paths;
+  for (std::size_t i = 1; i < cluster.count(); ++i)
+    if (first->find_identity_path(cluster.at(i), &paths, nullptr) == 0) return false;
+  ZRV2_stack<ZRV2_d_node> path_constraints;
+  if (context != nullptr) {
+    ZRV2_auto_reset_flag marks(&context->flag_pool);
+    for (std::size_t i = 0; i < paths.count(); ++i) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(paths.at(i));
+      if (d == nullptr || marks.is_marked(d)) continue;
+      marks.mark(d);
+      path_constraints.push(d);
+    }
+  }
+  for (std::size_t i = 0; i < cluster.count(); ++i) take_node(primary_records, cluster.at(i));
+  for (ZRV2_h_node* link : links) {
+    if (link == nullptr) continue;
+    take_node(secondary_records, zrv2_walk::far_node(link));
+    take_constraint(constraint_records, constraint_node_of(link));
+  }
+  for (std::size_t i = 0; i < path_constraints.count(); ++i) take_constraint(constraint_records, path_constraints.at(i));
+  return true;
+}
+
+void ZRV2_subdiagram::collect_around_node(ZRV2_g_node* n, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
+                                          int fixed_members) {
+  primary_records.clear();
+  secondary_records.clear();
+  constraint_records.clear();
+  renormalise_nodes.clear();
+  if (n == nullptr || context == nullptr) return;
+  ZRV2_auto_reset_flag marks(&context->flag_pool);
+  std::vector<ZRV2_g_node*> primary;
+  std::vector<ZRV2_g_node*> secondary;
+  ZRV2_g_node* const outer = n->outer_node();
+  auto offer = [&](ZRV2_g_node* candidate) {
+    if (candidate == nullptr || candidate->outer_node() == outer || marks.is_marked(candidate)) return;
+    marks.mark(candidate);
+    secondary.push_back(candidate);
+  };
+  auto offer_fixed = [&](ZRV2_g_node* candidate) {
+    if (candidate == nullptr || marks.is_marked(candidate)) return;
+    marks.mark(candidate);
+    secondary.push_back(candidate);
+  };
+  ZRV2_h_node* const links[3] = {l1, l2, l3};
+  for (ZRV2_h_node* link : links) {
+    if (link == nullptr) continue;
+    take_constraint(constraint_records, constraint_node_of(link));
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    // Candidates are taken last-found first.
+    if (d != nullptr && d->kind == SYMMETRY) {
+      primary.push_back(far);
+      offer(d->get_star_third_end());
+      offer(link->star_partner());
+    } else if (d != nullptr && d->kind == AXIS_SYMMETRY) {
+      primary.push_back(far);
+      ZRV2_g_node* const star = d->get_star_node();
+      offer(star != nullptr ? zrv2_star_second_end(star) : nullptr);
+      offer(star != nullptr ? zrv2_star_first_end(star) : nullptr);
+    } else {
+      offer(far);
+    }
+    if (fixed_members == 0) continue;
+    auto* const set = dynamic_cast<ZRV2_set_g_node*>(link->owner_node() != nullptr ? link->owner_node()->containing_set(0)
+                                                                                 : nullptr);
+    if (set == nullptr) continue;
+    if (set->fixed_member_count() == 1) {
+      offer_fixed(set->sole_fixed_member());
+    } else if (set->fixed_member_count() > 1) {
+      ZRV2_node_list* const members = set->member_list();
+      ZRV2_node* const head = members != nullptr ? members->head : nullptr;
+      for (ZRV2_node* m = head; m != nullptr;) {
+        auto* const g = static_cast<ZRV2_g_node*>(m);
+        if (!zrv2_is_internal_kind(g->kind()) && g->fixity == kFixityFixed) offer_fixed(g);
+        m = m->next;
+        if (m == head) break;
+      }
+    }
+  }
+  primary.push_back(n);
+  for (auto it = primary.rbegin(); it != primary.rend(); ++it) take_node(primary_records, *it);
+  for (ZRV2_g_node* g : secondary) {
+    marks.clear_mark(g);
+    take_node(secondary_records, g);
+  }
+}

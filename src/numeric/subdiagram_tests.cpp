@@ -1,0 +1,359 @@
+// Analysis tests and small passes of a subdiagram: the rigid-motion estimate, the questions the
+// analysis entry and the suitability check ask, the fixed-direction consistency test and the
+// constraint path searches between its geometries.
+
+#include <algorithm>
+#include <cmath>
+
+#include "evaluate/model_statistics.h"
+#include "geometry/objects/geometry.h"
+#include "graph/geometry_predicates.h"
+#include "graph/rigid_collection.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
+#include "nodes/v_node.h"
+#include "numeric/matrix_row.h"
+#include "numeric/subdiagram.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr double kRelativeTolerance = 2.220446049250313e-15;
+
+bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+
+// Kinds whose freedoms 0 and 1 are no translation (a LINE translates by freedom 0 alone).
+bool has_no_translation(int kind) {
+  switch (kind) {
+    case kGKindNumber:
+    case kGKindVector:
+    case kGKindStarNode:
+    case kGKindLinearPattern:
+    case kGKindChain:
+    case kGKindNotGeometry:
+    case kGKindHxbLoopHubNode:
+    case kGKindPatt2d:
+      return true;
+    default:
+      return false;
+  }
+}
+
+ZRV2_d_node* d_node_of(const ZRV2_subdiagram_c_record* record) {
+  ZRV2_v_node* const v = record != nullptr ? record->node : nullptr;
+  return v != nullptr && v->is_d_node() ? v->to_d_node() : nullptr;
+}
+
+double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.y - a.y * b.x; }
+double dot(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.x + a.y * b.y; }
+
+}  // namespace
+
+bool ZRV2_subdiagram::rigid_motion_test() {
+  int groups = 1, rotations = 0, translations = 0;
+  std::int32_t cls = 0;
+  for (const auto& r : primary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g == nullptr || zrv2_is_internal_kind(g->kind())) continue;
+    const int kind = g->kind();
+    int own_rotations = 0, own_translations = 0;
+    const int direction = direction_freedom_index(g);
+    ZRV2_g_node* const set = g->containing_set(0);
+    const bool scale_freedom = kind == kGKindScalableSet || kind == kGKindUniScalableSet ||
+                               (kind == kGKindSpline && set != nullptr &&
+                                (set->kind() == kGKindScalableSet || set->kind() == kGKindUniScalableSet));
+    for (int k = 0, n = freedom_count(g); k < n; ++k) {
+      if (r->is_fixed(k) != 0) continue;
+      if ((kind == kGKindLine && k == 0) || (kind != kGKindLine && !has_no_translation(kind) && (k == 0 || k == 1)))
+        ++own_translations;
+      if (k == direction || (k == 3 && scale_freedom)) ++own_rotations;
+    }
+    const int s = own_rotations + rotations;
+    const int t = own_translations + translations;
+    switch (kind) {
+      case kGKindPoint:
+      case kGKindCircle:
+      case kGKindFixedRadiusCircle:
+      case kGKindCircularPattern:
+        if (cls == 0) {
+          translations = t;
+          cls = g->location_class;
+        } else if (g->location_class != cls) {
+          ++groups;
+          translations = t;
+        }
+        break;
+      case kGKindLine:
+      case kGKindLinearPattern:
+        if (cls == 0) {
+          rotations = s;
+          translations = t;
+          cls = g->direction_class;
+          break;
+        }
+        if (g->direction_class == cls) break;
+        ++groups;
+        rotations = s;
+        translations = t;
+        break;
+      case kGKindEllipse:
+      case kGKindParametric:
+      case kGKindSpline:
+      case kGKindConic:
+      case kGKindScalableSet:
+      case kGKindUniScalableSet:
+      case kGKindSet:
+        ++groups;
+        rotations = s;
+        translations = t;
+        break;
+      default:
+        break;
+    }
+  }
+  const int r = std::min(rotations, 1);
+  const int q = std::min(translations, 3);
+  int motions = r + (r + q < 4 ? q : q - 1);
+  if (groups == 1) --motions;
+  return variable_count < motions + equation_count;
+}
+
+void ZRV2_subdiagram::scan_special_geometry() {
+  for (const auto& r : primary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g != nullptr && g->is_flagged_for_subdiagram(r.get())) {
+      special_geometry = 1;
+      return;
+    }
+  }
+}
+
+bool ZRV2_subdiagram::needs_analysis() {
+  for (const auto& c : constraint_records) {
+    ZRV2_v_node* const v = c != nullptr ? c->node : nullptr;
+    if (v == nullptr) continue;
+    if (v->to_e_node() != nullptr) return true;
+    for (std::int32_t state : c->states)
+      if (state == 0) return true;
+    ZRV2_d_node* const d = d_node_of(c.get());
+    if (d == nullptr) continue;
+    if (d->kind == DISTANCE && (d->get_equal_group_node() != nullptr || d->is_minimum_d_node() != 0)) return true;
+    if (d->kind == SYMMETRY || d->kind == AXIS_SYMMETRY || d->kind == PATTERN || d->kind == MIDSTAR_CEN) return true;
+    ZRV2_g_node* const first = d->first_end_node();
+    ZRV2_g_node* const second = d->second_end_node();
+    if ((first != nullptr && zrv2_is_curve_node(first) != 0) || (second != nullptr && zrv2_is_curve_node(second) != 0))
+      return true;
+    if (first != nullptr && first->support_mode() != 0 && second != nullptr && first->support_partner() == second)
+      return true;
+  }
+  return false;
+}
+
+bool ZRV2_subdiagram::has_loop_dimension_row() {
+  bool found = false;
+  rows.for_each([&found](ZRV2_matrix_row* row) { found = found || row->row_type() == kRowHxbLoopDimension; });
+  return found;
+}
+
+bool ZRV2_subdiagram::has_dependent_shape_end() {
+  for (const auto& c : constraint_records) {
+    ZRV2_d_node* const d = d_node_of(c.get());
+    if (d == nullptr) continue;
+    for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()}) {
+      if (end == nullptr || !end->has_dependent_shape()) continue;
+      if (contains_g_node(end, 0, 1) != 0) return true;
+      ZRV2_g_node* const set = end->containing_set(0);
+      if (set != nullptr && contains_g_node(set, 0, 1) != 0) return true;
+    }
+  }
+  return false;
+}
+
+bool ZRV2_subdiagram::all_constraints_angular_or_identity() {
+  for (const auto& c : constraint_records) {
+    ZRV2_d_node* const d = d_node_of(c.get());
+    if (d == nullptr) return false;
+    if (d->is_angular() == 0 && !d->test_flag(ZRV2_d_node::kIdentity)) return false;
+  }
+  return true;
+}
+
+bool ZRV2_subdiagram::has_angular_family(ZRV2_g_node* g) {
+  if (g == nullptr) return false;
+  ZRV2_g_node* const original = g->get_original();
+  ZRV2_stack<ZRV2_g_node> family;
+  zrv2_collect_with_attached(original, family);
+  for (std::size_t i = 0; i < family.count(); ++i) {
+    ZRV2_g_node* const member = family.at(i);
+    if (member == nullptr || contains_g_node(member, 0, 1) == 0) continue;
+    bool angular = false;
+    zrv2_walk::for_all_links(member->end_links, [&angular](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      angular = angular || (d != nullptr && d->is_angular() != 0);
+    });
+    if (angular) return true;
+  }
+  return false;
+}
+
+bool ZRV2_subdiagram::is_free_curve(ZRV2_g_node* g) {
+  if (g == nullptr) return true;
+  if (contains_g_node(g, 0, 1) == 0 || g->in_scalable_set() || !g->has_dependent_shape()) return true;
+  ZRV2_stack<ZRV2_g_node> dependents;
+  g->collect_dependent_nodes(dependents, 0);
+  for (std::size_t i = 0; i < dependents.count(); ++i)
+    if (contains_g_node(dependents.at(i), 0, 1) != 0) return false;
+  return true;
+}
+
+bool ZRV2_subdiagram::shares_class_with_radius_dimension(ZRV2_g_node* g) {
+  if (g == nullptr || (g->kind() != kGKindCircle && g->kind() != kGKindFixedRadiusCircle)) return false;
+  for (const auto& c : constraint_records) {
+    ZRV2_v_node* const v = c != nullptr ? c->node : nullptr;
+    ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
+    if (r == nullptr || !is_r_node_active(r)) continue;
+    ZRV2_g_node* const on = r->geometry_node;
+    if (on != nullptr && on->identity_class > 0 && on->identity_class == g->identity_class) return true;
+  }
+  return false;
+}
+
+void ZRV2_subdiagram::check_fixed_directions(ZRV2_g_node* g1, ZRV2_g_node* g2, int kind) {
+  if (g1 == nullptr || g2 == nullptr || (kind != PARALLEL && kind != PERPENDICULAR)) return;
+  if (zrv2_is_internal_kind(g1->kind()) || zrv2_is_internal_kind(g2->kind())) return;
+  if (g1->fixity != kFixityFixed || g2->fixity != kFixityFixed) return;
+  ZRV2_geometry* const a = g1->geometry_object();
+  ZRV2_geometry* const b = g2->geometry_object();
+  if (a == nullptr || b == nullptr) return;
+  ZRV2_vector_2d da, db;
+  a->reference_direction(da, 1);
+  b->reference_direction(db, 1);
+  const double c = std::fabs(cross(da, db));
+  const double relation = kind == PARALLEL ? c : std::fabs(dot(da, db));
+  if (relation < kRelativeTolerance) return;
+  const double size_tolerance = counts != nullptr ? counts->state()->size_tolerance : 0.0;
+  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  if (size_tolerance * 10.0 > c * 5.0 * std::sqrt(linear * size_tolerance / kRelativeTolerance)) return;
+  ZRV2_stack<ZRV2_h_node> distances;
+  g1->collect_constraints_of_kind(DISTANCE, distances);
+  for (std::size_t i = 0; i < distances.count(); ++i)
+    if (contains_d_node(zrv2_walk::constraint_of(distances.at(i))) != 0) {
+      update_all_geometry = 1;
+      return;
+    }
+}
+
+bool ZRV2_subdiagram::constraint_path_exists(ZRV2_g_node* from, ZRV2_g_node* to, int relation, ZRV2_flag& mark,
+                                             ZRV2_stack<ZRV2_node>* stack, int flag_1, int flag_2) {
+  if (from == nullptr || mark.is_marked(from)) return false;
+  mark.mark(from);
+  const bool primary_from = zrv2_record_index_of(this, from) > 0;
+  bool found = false;
+  zrv2_walk::for_all_links(from->end_links, [&](ZRV2_h_node* link) {
+    if (found) return;
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    if (d == nullptr || far == nullptr) return;
+    if (!primary_from || flag_1 != 0) {
+      if (linked_record(from) == nullptr || linked_record(far) == nullptr) return;
+    } else if (!link->is_active()) {
+      if (link->partner == nullptr || !link->partner->is_active()) return;
+      if (!d->test_flag(ZRV2_d_node::kIdentity) && d->kind != CONCENTRIC) return;
+      if (zrv2_record_index_of(this, far) <= 0) return;
+    }
+    ZRV2_subdiagram_c_record* const c = linked_c_record(d);
+    bool qualifies = false;
+    if (c != nullptr && c->highest_state() == ZRV2_subdiagram_c_record::kStateActive) {
+      qualifies = std::all_of(c->states.begin(), c->states.end(),
+                              [](std::int32_t s) { return s >= ZRV2_subdiagram_c_record::kStateActive; });
+    } else if (d->is_within_one_set() != 0) {
+      ZRV2_g_node* const owner = link->owner_solving_node();
+      qualifies = owner != nullptr && linked_record(owner) != nullptr;
+    }
+    if (!qualifies || !zrv2_has_relation_bit(d, relation)) return;
+    if (flag_2 != 0 && relation <= 2) {
+      ZRV2_subdiagram_g_record* const fr = record_of(far);
+      if (fr != nullptr && fr->g_node != nullptr && is_set_kind(fr->g_node->kind())) return;
+    }
+    if (far == to || constraint_path_exists(far, to, relation, mark, stack, 0, flag_2)) {
+      if (stack != nullptr) stack->push(d);
+      found = true;
+    }
+  });
+  if (found) return true;
+  ZRV2_subdiagram_g_record* const own = linked_record(from);
+  if (own == nullptr || identical_geometry == 0) return false;
+  if (own->identical_link != 0) {
+    ZRV2_subdiagram_g_record* const target = record_by_code(own->identical_link);
+    ZRV2_g_node* const next = target != nullptr ? target->g_node : nullptr;
+    return next != nullptr && (next == to || constraint_path_exists(next, to, relation, mark, stack, 0, flag_2));
+  }
+  const int index = zrv2_record_index_of(this, from);
+  for (std::size_t k = index > 0 ? static_cast<std::size_t>(index - 1) : 0; k < primary_records.size(); ++k) {
+    ZRV2_subdiagram_g_record* const r = primary_records[k].get();
+    if (r == nullptr || r->identical_link != index || r->g_node == nullptr) continue;
+    if (r->g_node == to || constraint_path_exists(r->g_node, to, relation, mark, stack, 0, flag_2)) return true;
+  }
+  return false;
+}
+
+bool ZRV2_subdiagram::class_relation_holds_secondary(ZRV2_g_node* a, ZRV2_g_node* b, int relation) {
+  if (in_analysis() == 0) return true;
+  auto frozen_proper = [](ZRV2_g_node* g) {
+    return g != nullptr && !zrv2_is_internal_kind(g->kind()) && g->fixity == 1;
+  };
+  const bool fa = frozen_proper(a);
+  const bool fb = frozen_proper(b);
+  if (!fa && !fb) return true;
+  if (fa != fb) return false;
+  bool found = false;
+  zrv2_walk::for_all_links(a->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (found || d == nullptr || zrv2_not_in_main_d_node_list(d) != 0) return;
+    if (zrv2_has_relation_bit(d, relation) && zrv2_walk::far_node(link) == b) found = true;
+  });
+  return found;
+}
+
+bool zrv2_flagged_path_search(ZRV2_subdiagram* subdiagram, ZRV2_g_node* node, ZRV2_g_node* target, ZRV2_flag& mark,
+                              ZRV2_stack<ZRV2_node>& stack) {
+  if (node == nullptr) return false;
+  if (node == target) return true;
+  if (mark.is_marked(node)) return false;
+  mark.mark(node);
+  bool found = false;
+  zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (found || d == nullptr || (d->d_flags & 0x8u) == 0) return;
+    if (zrv2_flagged_path_search(subdiagram, zrv2_walk::far_node(link), target, mark, stack)) {
+      stack.push(link);
+      found = true;
+    }
+  });
+  if (found) return true;
+  auto has_record = [subdiagram](ZRV2_g_node* g) { return g != nullptr && zrv2_record_index_of(subdiagram, g) != 0; };
+  for (int i = 0;; ++i) {
+    ZRV2_g_node* const attached = node->attached_node(i);
+    if (attached == nullptr) break;
+    if (has_record(attached) && zrv2_flagged_path_search(subdiagram, attached, target, mark, stack)) return true;
+  }
+  ZRV2_g_node* const original = node->get_split_original();
+  return has_record(original) && zrv2_flagged_path_search(subdiagram, original, target, mark, stack);
+}
+
+bool ZRV2_subdiagram::flagged_path_steps(ZRV2_g_node* from, ZRV2_g_node* to, int* steps) {
+  if (context == nullptr) return false;
+  ZRV2_auto_reset_flag mark(&context->flag_pool);
+  ZRV2_stack<ZRV2_node> stack;
+  if (!zrv2_flagged_path_search(this, to, from, mark, stack)) return false;
+  if (steps != nullptr) *steps = static_cast<int>(stack.count());
+  return true;
+}

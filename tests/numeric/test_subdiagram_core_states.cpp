@@ -1,0 +1,80 @@
+// Node states set by a subdiagram: statuses, over-definition marks and the move back to lists.
+
+#include <gtest/gtest.h>
+
+#include "nodes/graph_walk_fixture.h"
+#include "numeric/subdiagram.h"
+
+namespace {
+
+class SubdiagramStatesTest : public graph_test::GraphTest {
+ protected:
+  // a - b unresolved, b - f to a fixed point; collected and built around a.
+  void SetUp() override {
+    a = point(0, 0);
+    b = point(1, 0);
+    f = point(2, 0);
+    a->status = UNRESOLVED;
+    b->status = UNRESOLVED;
+    f->fixity = kFixityFixed;
+    ab = join(a, b, DISTANCE);
+    bf = join(b, f, DISTANCE);
+    sub = std::make_unique<ZRV2_subdiagram>(a, 0, ctx(), &dimension_system.counts);
+    sub->collect_nodes();
+    sub->build();
+  }
+  void TearDown() override { sub.reset(); }
+  ZRV2_g_node *a = nullptr, *b = nullptr, *f = nullptr;
+  ZRV2_d_node *ab = nullptr, *bf = nullptr;
+  std::unique_ptr<ZRV2_subdiagram> sub;
+};
+
+TEST_F(SubdiagramStatesTest, SetStatusesCapsTheConstraintStatusAtResolved) {
+  sub->set_statuses(UNDER_DEF, nullptr);
+  EXPECT_EQ(a->status, UNDER_DEF);
+  EXPECT_EQ(b->status, UNDER_DEF);
+  EXPECT_EQ(ab->status, RESOLVED);
+  EXPECT_EQ(bf->status, RESOLVED);
+  EXPECT_NE(f->status, UNDER_DEF);  // secondary geometry keeps its status
+}
+
+TEST_F(SubdiagramStatesTest, OverDefinitionWithoutDependentEquationsLeavesEverythingNotChanged) {
+  sub->mark_over_defined(1);
+  for (ZRV2_s_node* n : {static_cast<ZRV2_s_node*>(a), static_cast<ZRV2_s_node*>(b), static_cast<ZRV2_s_node*>(ab),
+                         static_cast<ZRV2_s_node*>(bf)})
+    EXPECT_EQ(n->status, NOT_CHANGED);
+  expect_no_marks();
+}
+
+TEST_F(SubdiagramStatesTest, CountsTheEquationsOfConstraintsWithAnInconsistentState) {
+  EXPECT_EQ(sub->count_over_defined_equations(), 0);
+  ZRV2_subdiagram_c_record* r = zrv2_c_record_of(ab);
+  ASSERT_NE(r, nullptr);
+  r->states.assign(1, 0);
+  EXPECT_EQ(sub->count_over_defined_equations(), ab->equation_count());
+  expect_no_marks();
+}
+
+TEST_F(SubdiagramStatesTest, NonAlgebraicGroupMovesItsPrimariesToTheList) {
+  ZRV2_node_list out;
+  sub->mark_non_algebraic(&out, nullptr);
+  EXPECT_EQ(a->status, NON_ALGEBRAIC);
+  EXPECT_EQ(b->status, NON_ALGEBRAIC);
+  EXPECT_EQ(a->owner_list, &out);
+  EXPECT_EQ(b->owner_list, &out);
+  EXPECT_NE(f->owner_list, &out);
+  // Back to the fixture's list so that it erases them.
+  a->move_to_list(&list, nullptr);
+  b->move_to_list(&list, nullptr);
+}
+
+TEST_F(SubdiagramStatesTest, ReturnNodesKeepsFixedSecondariesWhereTheyAre) {
+  ZRV2_node_list out;
+  sub->return_nodes_to(&out);
+  EXPECT_EQ(a->owner_list, &out);
+  EXPECT_EQ(f->owner_list, static_cast<ZRV2_node_list*>(&list));
+  a->move_to_list(&list, nullptr);
+  b->move_to_list(&list, nullptr);
+}
+
+}  // namespace
