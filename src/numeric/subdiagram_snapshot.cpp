@@ -3,10 +3,10 @@
 #include "numeric/subdiagram_snapshot.h"
 
 #include "geometry/dimensions/dimension_data.h"
-#include "geometry/dimensions/variable.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
 #include "numeric/matrix_row.h"
@@ -73,6 +73,10 @@ void restore_copy(ZRV2_copy_geometry* copy, int mode) {
   } else {
     target->move_to_identical(copy);
   }
+}
+
+ZRV2_variable_g_node* as_variable_node(ZRV2_g_node* g) {
+  return g != nullptr && g->is_variable() != nullptr ? static_cast<ZRV2_variable_g_node*>(g->is_variable()) : nullptr;
 }
 
 int primary_total(ZRV2_subdiagram* s) { return s->primary_count(); }
@@ -168,19 +172,13 @@ void ZRV2_geometry_snapshot::save(ZRV2_subdiagram* subdiagram, ZRV2_manager_glob
   }
 
   int variable_nodes = 0;
-  for (int i = 0; i < primaries; ++i) {
-    ZRV2_g_node* const g = primary_at(subdiagram, i);
-    if (g != nullptr && g->is_variable() != nullptr && dynamic_cast<ZRV2_variable*>(g->geometry) != nullptr)
-      ++variable_nodes;
-  }
+  for (int i = 0; i < primaries; ++i)
+    if (as_variable_node(primary_at(subdiagram, i)) != nullptr) ++variable_nodes;
   if (variable_nodes > 0) {
     variables = std::make_unique<variable_entry[]>(static_cast<std::size_t>(variable_nodes));
-    for (int i = 0; i < primaries; ++i) {
-      ZRV2_g_node* const g = primary_at(subdiagram, i);
-      auto* const variable = g != nullptr && g->is_variable() != nullptr ? dynamic_cast<ZRV2_variable*>(g->geometry)
-                                                                          : nullptr;
-      if (variable != nullptr) variables[static_cast<std::size_t>(variable_count++)] = {g, variable->value(1)};
-    }
+    for (int i = 0; i < primaries; ++i)
+      if (ZRV2_variable_g_node* const v = as_variable_node(primary_at(subdiagram, i)))
+        variables[static_cast<std::size_t>(variable_count++)] = {v, v->value};
   }
 
   if (with_secondary != 0) {
@@ -234,10 +232,8 @@ void ZRV2_geometry_snapshot::restore(ZRV2_subdiagram* subdiagram, ZRV2_solve_sta
 
   for (int i = 0; i < variable_count; ++i) {
     const variable_entry& entry = variables[static_cast<std::size_t>(i)];
-    auto* const variable = dynamic_cast<ZRV2_variable*>(entry.node->geometry);
-    if (variable == nullptr) continue;
-    const int unchanged = variable->value(1) == entry.value ? 1 : 0;
-    variable->set_value(entry.value, unchanged);
+    ZRV2_variable_g_node* const v = as_variable_node(entry.node);
+    if (v != nullptr) v->set_value(entry.value, v->is_unmoved());
   }
 
   if (with_secondary != 0)

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "geometry/dimensions/dimension_data.h"
-#include "geometry/dimensions/variable.h"
 #include "geometry/dimensions/value_holders.h"
 #include "nodekinds/terms_fixture.h"
 #include "numeric/subdiagram.h"
@@ -131,16 +130,13 @@ TEST_F(SnapshotTest, ValuesComeBackOnlyForValuedConstraints) {
 TEST_F(SnapshotTest, VariablesGetTheirSavedValue) {
   ZRV2_variable_g_node* v = variable(2.5);
   primary(v, 1);
-  auto* geometry = dynamic_cast<ZRV2_variable*>(v->geometry);
-  ASSERT_NE(geometry, nullptr);
-  const double before = geometry->value(1);
   ZRV2_geometry_snapshot snapshot(context(), &sub, 0);
   EXPECT_EQ(snapshot.variable_count, 1);
   EXPECT_EQ(snapshot.copy_count, 0);  // a NUMBER has no geometry copy
-  geometry->set_value(before + 4.0, 0);
-  ASSERT_NE(geometry->value(1), before);
+  v->set_value(6.5);
+  ASSERT_EQ(v->value, 6.5);
   snapshot.restore(&sub, &state(), 0);
-  EXPECT_DOUBLE_EQ(geometry->value(1), before);
+  EXPECT_EQ(v->value, 2.5);
 }
 
 TEST_F(SnapshotTest, SecondaryGeometryIsKeptOnlyOnRequest) {

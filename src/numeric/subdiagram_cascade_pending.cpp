@@ -1,0 +1,88 @@
+// Stand-ins for the members that the solve entry, the strategy cascade and the dependent-equation
+// analysis call and that are built in other files of the numerical solver (preparation, Newton
+// iteration, Jacobian, rank analysis, minimisation, continuation, small passes). Each is the smallest
+// honest answer: preparations and solves fail, tests answer "no", passes do nothing, so the entry
+// decides nothing and compute reports a failed solve. Each body goes when its own file defines it.
+
+#include <limits>
+
+#include "foundation/linalg/dense_matrix.h"
+#include "foundation/linalg/dense_vector.h"
+#include "numeric/subdiagram.h"
+
+namespace Tarnis::zrv2::matrix::v1 {
+// PROVISIONAL: the rank analysis of the matrix layer is built with the SVD kernels; until then the
+// analysis fails (rank 0).
+int rank_analysis(const matrix&, ZRV2_manager_globals*, int*, double*, int*, int, int, int) { return 0; }
+// PROVISIONAL: the truncated least-squares step is built with the SVD kernels; until then it fails.
+int solve_pseudo_inverse(const matrix&, const vector&, vector&, ZRV2_manager_globals*) { return 0; }
+}  // namespace Tarnis::zrv2::matrix::v1
+
+// ---- preparation of an attempt ----
+// PROVISIONAL: the preparation of a numerical attempt is not built; it fails.
+int ZRV2_subdiagram::process_for_compute(int, int*, ZRV2_stack<ZRV2_g_node>&, int) { return 0; }
+// PROVISIONAL: the preparation for the analysis is not built; it fails.
+int ZRV2_subdiagram::process_for_analysis(int) { return 0; }
+// PROVISIONAL: the derivative contexts are not refreshed from the records yet.
+void ZRV2_subdiagram::refresh_derivative_contexts() {}
+
+// ---- Newton iteration ----
+// PROVISIONAL: the Newton iteration is not built; the solve fails.
+int ZRV2_subdiagram::solve_numerically(int, int, double* residual, int* attempted, int*, int*) {
+  if (residual != nullptr) *residual = std::numeric_limits<double>::infinity();
+  if (attempted != nullptr) *attempted = 1;
+  return 0;
+}
+// PROVISIONAL: residuals are not formed yet; the norm is unknown (infinite).
+double ZRV2_subdiagram::residual_norm(Tarnis::zrv2::matrix::v1::vector&) {
+  return std::numeric_limits<double>::infinity();
+}
+// PROVISIONAL: steps are not applied yet.
+int ZRV2_subdiagram::apply_step(const Tarnis::zrv2::matrix::v1::vector&) { return 0; }
+// PROVISIONAL: the jiggle is not built; nothing moves.
+void ZRV2_subdiagram::jiggle(double) {}
+// PROVISIONAL: the size-step limit is not built; every step is refused.
+int ZRV2_subdiagram::limit_size_steps(Tarnis::zrv2::matrix::v1::vector&, int) { return 0; }
+// PROVISIONAL: the start-position rules are not built; nothing moves.
+int ZRV2_subdiagram::find_start_position() { return 0; }
+// PROVISIONAL: the convergence test is not built; nothing counts as converged.
+int ZRV2_subdiagram::is_converged(const Tarnis::zrv2::matrix::v1::vector&, int) { return 0; }
+// PROVISIONAL: the Jacobian assembly is not built; the matrix stays as given.
+void ZRV2_subdiagram::form_jacobian(Tarnis::zrv2::matrix::v1::matrix&, Tarnis::zrv2::matrix::v1::vector&) {}
+
+// ---- minimisation and continuation ----
+// PROVISIONAL: constrained minimisation is not built; it fails.
+int ZRV2_subdiagram::minimise(double*, int*) { return 0; }
+// PROVISIONAL: homotopy continuation is not built; it fails.
+int ZRV2_subdiagram::solve_numerically_using_homotopy(int, int, ZRV2_solve_state*, const int*, double*, int*) {
+  return 0;
+}
+
+// ---- small passes and tests of the subdiagram ----
+// PROVISIONAL: the suitability check is not built; no group is taken for a numerical solve.
+int ZRV2_subdiagram::unsuitable_for_numerical() { return 1; }
+// PROVISIONAL: the record order pass is not built; the walk order stands.
+void ZRV2_subdiagram::order_primary_records() {}
+// PROVISIONAL: the value perturbation of the test solve is not built; values stay.
+void ZRV2_subdiagram::perturb_values_for_test() {}
+// PROVISIONAL: the over-definition re-check is not built; it confirms nothing.
+int ZRV2_subdiagram::recheck_over_definition() { return 0; }
+// PROVISIONAL: the re-read of dependent secondary curves is not built.
+void ZRV2_subdiagram::refresh_dependent_secondaries() {}
+// PROVISIONAL: the registration of special nodes is not built.
+void ZRV2_subdiagram::register_special_nodes() {}
+// PROVISIONAL: the renormalise marking walk is not built; the test does not hold.
+int ZRV2_subdiagram::renormalise_walk_test() { return 0; }
+// PROVISIONAL: the solve without optional constraints is not built; it fails.
+int ZRV2_subdiagram::solve_without_optional_constraints(ZRV2_geometry_snapshot*) { return 0; }
+// PROVISIONAL: the crosswise spline-end test is not built; it does not hold.
+int ZRV2_subdiagram::tangent_ends_share_class(ZRV2_d_node*) { return 0; }
+// PROVISIONAL: the dependants' update after a solve is not built.
+void ZRV2_subdiagram::update_dependents(int) {}
+// PROVISIONAL: the linked-value update of the primaries is not built.
+void ZRV2_subdiagram::update_linked_values() {}
+// PROVISIONAL: the clean-up after a treatment is not built.
+void ZRV2_subdiagram::clean_up_after_treatment() {}
+// PROVISIONAL: the release of a pair record is not built; its temporary constraint stays in the
+// system's kit-made list, which erases it with the system.
+ZRV2_p_node* ZRV2_subdiagram::release_pair_record(ZRV2_pair_record*) { return nullptr; }
