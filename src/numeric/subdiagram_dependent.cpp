@@ -325,9 +325,10 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
 
   const int passes = solve_mode == 1 ? 5 : 1;
   int last = -1;
+  bool rerun = false;  // a pass runs again after a relaxed equation came back
   for (int pass = 0; pass < passes; ++pass) {
     // Rows held back so far may join in this pass.
-    if (solve_mode == 1) {
+    if (solve_mode == 1 && !rerun) {
       bool changed = false;
       rows.for_each([&](ZRV2_matrix_row* row) {
         if (row->active_equation_count() > 0 || row->entry_count() == 0) return;
@@ -338,6 +339,7 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
       });
       if (!changed) continue;
     }
+    rerun = false;
     update_matrix_size();
     rows.for_each([](ZRV2_matrix_row* row) {
       row->reset_parameter_at_discontinuity();
@@ -458,9 +460,9 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
         keep_row(row);
       }
       update_matrix_size();
-      if (solve_mode == 1) --pass;
       jiggle(1.0);
-      if (solve_mode != 1) --pass;  // the single pass runs again
+      --pass;  // the same pass runs again
+      rerun = true;
       continue;
     }
     if (solve_mode != 1) return 1;
@@ -666,21 +668,28 @@ int ZRV2_subdiagram::analyse_dependent_equations(int /*report*/, int rank, int g
       if (analysis_solve(2, 1) == 0) failed = true;
       kept_rows.clear();
       if (relaxed_equation != 0) {
-        if (failed)
-          rows.for_each([](ZRV2_matrix_row* row) {
-            for (int i = 0; i < row->entry_count(); ++i)
-              if (row->equation_index(i) == kEquationDeactivated) row->deactivate_equation(i, 0, 2);
-          });
-        renumber_equations([](std::int32_t code) { return code != kEquationInactive && code != kEquationDeactivated; });
+        // From 0: every equation still taking part, and after a failed solve the deactivated ones.
+        int next = 0;
+        for_rows_backward(rows, [&](ZRV2_matrix_row* row) {
+          for (int i = 0, m = row->entry_count(); i < m; ++i) {
+            const std::int32_t code = row->equation_index(i);
+            if (code == kEquationInactive || (code == kEquationDeactivated && !failed)) continue;
+            if (code == kEquationDeactivated) row->deactivate_equation(i, 0, 2);
+            row->set_equation_index(i, next++);
+          }
+        });
+        equation_count = next;
       } else {
-        number_rows_with_code(kEquationSetAsideTwo);
-        if (failed) {
-          rows.for_each([](ZRV2_matrix_row* row) {
-            if (row->entry_count() > 0 && row->equation_index(0) == kEquationDeactivated) row->deactivate_equation(-1, 0, 2);
-          });
-          number_rows_with_code(kEquationInactive);
-        }
+        // On from the count: rows relaxed in mode 2, and after a failed solve the deactivated rows.
+        for_rows_backward(rows, [&](ZRV2_matrix_row* row) {
+          if (row->entry_count() == 0) return;
+          const std::int32_t code = row->equation_index(0);
+          if (code == kEquationDeactivated && failed) row->deactivate_equation(-1, 0, 2);
+          if (code == kEquationSetAsideTwo || (code == kEquationDeactivated && failed))
+            equation_count += row->number_all_equations(equation_count);
+        });
       }
+      update_matrix_size();
       if (found == 1 || failed) break;
       jacobian.reshape(matrix_size, matrix_size);
       jacobian.set_zero();
