@@ -144,11 +144,6 @@ void ZRV2_subdiagram::return_nodes_to(ZRV2_node_list* list) {
       r->g_node->move_to_list(list, nullptr);
 }
 
-// PROVISIONAL: the anchoring of a set's sole fixed member is not built; no anchor is made.
-void ZRV2_subdiagram::add_set_anchors() {}
-
-// PROVISIONAL: the anchors of set members are not built; there are none to drop.
-void ZRV2_subdiagram::drop_member_anchors() { anchors.clear(); }
 
 std::int32_t max_state(const ZRV2_subdiagram_c_record* record) {
   return record != nullptr ? record->highest_state() : 0;

@@ -193,12 +193,15 @@ class ZRV2_subdiagram {
 
   // ---- coincidence and identity passes (11.127) ----
   void mark_duplicate_directions();
+  // On a true answer the link holds the end link of the constraint that closed the proof.
   bool is_coincidence_implied(ZRV2_h_node** link);
   bool point_on_tangent_curve(ZRV2_d_node* d);
   bool has_kind_through_images(ZRV2_g_node* a, ZRV2_g_node* b, int kind);
   ZRV2_g_node* class_representative(ZRV2_g_node* g);
   ZRV2_g_node* class_representative_in_sets(ZRV2_g_node* g);
-  void collect_cluster_coincidences(ZRV2_g_node* g, ZRV2_stack<ZRV2_d_node>& stack);
+  // Pushes the COINCIDENT end links of the record nodes in g's location class (points, and circles
+  // whose link acts on the centre).
+  void collect_cluster_coincidences(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack);
 
   // ---- custom collectors (11.129) ----
   bool collect_cluster_system(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3);
@@ -241,7 +244,9 @@ class ZRV2_subdiagram {
   int tangent_ends_share_class(ZRV2_d_node* d);
   ZRV2_p_node* release_pair_record(ZRV2_pair_record* pair);
   int is_partially_active(ZRV2_subdiagram_c_record* record);
-  int find_direction_chain(ZRV2_g_node* line, ZRV2_stack<ZRV2_node>& path, ZRV2_flag& mark, int allowed);
+  // A chain of satisfied PARALLEL and PERPENDICULAR constraints carrying `allowed` from the line; its
+  // constraints go on `path`.
+  int find_direction_chain(ZRV2_g_node* line, ZRV2_stack<ZRV2_node>& path, ZRV2_flag& mark, ZRV2_flag& allowed);
   int line_through_class_point(ZRV2_d_node* d, int mode);
 
   // ---- services of the group nodes and the fallback driver ----

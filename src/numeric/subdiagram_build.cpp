@@ -17,6 +17,7 @@
 #include "nodes/r_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/v_node.h"
+#include "numeric/matrix_row.h"
 #include "numeric/subdiagram.h"
 #include "nodes/geometry/star_services.h"
 #include "sets/pattern_node.h"
@@ -398,4 +399,93 @@ void ZRV2_subdiagram::collect_around_node(ZRV2_g_node* n, ZRV2_h_node* l1, ZRV2_
     marks.clear_mark(g);
     take_node(secondary_records, g);
   }
+}
+
+// ---- set anchors ----
+
+bool ZRV2_member_anchor::create(ZRV2_member_anchor* anchor, ZRV2_g_node* set_node) {
+  auto* const set_data = dynamic_cast<ZRV2_set_g_node*>(set_node);
+  ZRV2_g_node* const member = set_data != nullptr ? set_data->sole_fixed_member() : nullptr;
+  if (anchor == nullptr || member == nullptr || (member->kind() != kGKindPoint && member->kind() != kGKindLine))
+    return false;
+  auto* const copy = new ZRV2_g_node(*member);
+  if (!copy->has_geometry()) {
+    copy->erase();
+    return false;
+  }
+  anchor->set = set_node;
+  anchor->member = member;
+  anchor->copy = copy;
+  copy->reset_for_evaluation(0);
+  copy->identity_class = 0;
+  copy->direction_class = 0;
+  copy->location_class = 0;
+  copy->radius_class = 0;
+  copy->minor_radius_class = 0;
+  copy->fixity = kFixityFixed;
+  member->fixity = kFixityFree;
+  ZRV2_d_node* second = nullptr;
+  anchor->identical = copy->add_constraint(IDENTICAL, member, nullptr, nullptr, &second);
+  copy->identity_class = member->identity_class;
+  if (member->kind() == kGKindLine) {
+    copy->direction_class = member->direction_class;
+    if (second != nullptr && second->kind == PARALLEL) anchor->parallel = second;
+    zrv2_walk::for_all_links(copy->end_links, [anchor, member](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      ZRV2_g_node* const far = zrv2_walk::far_node(link);
+      if (anchor->parallel == nullptr && d != nullptr && d->kind == PARALLEL && far != nullptr &&
+          far->identity_class > 0 && far->identity_class == member->identity_class)
+        anchor->parallel = d;
+    });
+  }
+  return true;
+}
+
+void ZRV2_subdiagram::add_set_anchors() {
+  std::vector<ZRV2_g_node*> sets;
+  for (const auto& r : primary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    auto* const set_data = g != nullptr && g->kind() == kGKindSet ? dynamic_cast<ZRV2_set_g_node*>(g) : nullptr;
+    ZRV2_g_node* const member = set_data != nullptr ? set_data->sole_fixed_member() : nullptr;
+    if (member == nullptr || (member->kind() != kGKindPoint && member->kind() != kGKindLine)) continue;
+    if (contains_g_node(member, 1, 0) != 0) sets.push_back(g);
+  }
+  for (ZRV2_g_node* set : sets) {
+    ZRV2_member_anchor anchor;
+    if (!ZRV2_member_anchor::create(&anchor, set)) continue;
+    anchors.push_back(anchor);
+    constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(anchor.identical, 1));
+    if (anchor.parallel != nullptr)
+      constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(anchor.parallel, 1));
+    for (const auto& r : secondary_records)
+      if (r != nullptr && r->g_node == anchor.member) r->g_node = anchor.copy;
+  }
+}
+
+void ZRV2_subdiagram::drop_member_anchors() {
+  if (anchors.empty()) return;
+  for (const ZRV2_member_anchor& anchor : anchors) {
+    rows.for_each([&anchor](ZRV2_matrix_row* row) {
+      ZRV2_d_node* const d = row->d_node();
+      if (d != nullptr && (d == anchor.identical || d == anchor.parallel)) row->set_equation_indices(-1, -1);
+    });
+    constraint_records.erase(std::remove_if(constraint_records.begin(), constraint_records.end(),
+                                            [&anchor](const c_record_ptr& c) {
+                                              return c != nullptr && c->node != nullptr &&
+                                                     (c->node == anchor.identical || c->node == anchor.parallel);
+                                            }),
+                             constraint_records.end());
+    for (const auto& r : secondary_records)
+      if (r != nullptr && r->g_node == anchor.copy) r->g_node = anchor.member;
+  }
+  for (const ZRV2_member_anchor& anchor : anchors) {
+    if (anchor.parallel != nullptr) anchor.parallel->erase();
+    if (anchor.identical != nullptr) anchor.identical->erase();
+    if (anchor.copy != nullptr) {
+      record_links.erase(anchor.copy);
+      anchor.copy->erase();
+    }
+    if (anchor.member != nullptr) anchor.member->fixity = kFixityFixed;
+  }
+  anchors.clear();
 }

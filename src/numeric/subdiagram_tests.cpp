@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
+#include "foundation/linalg/dense_vector.h"
+#include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "graph/geometry_predicates.h"
 #include "graph/rigid_collection.h"
@@ -15,6 +18,8 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/constraints/symmetry_queries.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
@@ -356,4 +361,573 @@ bool ZRV2_subdiagram::flagged_path_steps(ZRV2_g_node* from, ZRV2_g_node* to, int
   if (!zrv2_flagged_path_search(this, to, from, mark, stack)) return false;
   if (steps != nullptr) *steps = static_cast<int>(stack.count());
   return true;
+}
+
+// ---- coincidence and identity passes ----
+
+namespace {
+
+bool same_positive_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
+}
+
+bool is_curve_kind(int kind) {
+  return kind == kGKindEllipse || kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic;
+}
+
+bool either_end_active(const ZRV2_h_node* link) {
+  return link != nullptr && (link->is_active() || (link->partner != nullptr && link->partner->is_active()));
+}
+
+// The recursion budget a coincidence step holds for its duration.
+class budget_hold {
+ public:
+  budget_hold(ZRV2_idimension_system* system, std::int32_t amount) : system_(system), amount_(amount) {
+    if (system_ != nullptr) system_->take_budget(amount_);
+  }
+  ~budget_hold() {
+    if (system_ != nullptr) system_->give_budget(amount_);
+  }
+  budget_hold(const budget_hold&) = delete;
+  budget_hold& operator=(const budget_hold&) = delete;
+  bool exhausted() const { return system_ != nullptr && system_->recursion_overflow != 0; }
+
+ private:
+  ZRV2_idimension_system* system_;
+  std::int32_t amount_;
+};
+
+constexpr std::int32_t kCoincidenceStepBudget = 96;
+
+}  // namespace
+
+// The state of one implied-coincidence proof: the constraints visited.
+struct ZRV2_coincidence_search {
+  explicit ZRV2_coincidence_search(std::uint32_t* pool) : visited(pool) {}
+  ZRV2_auto_reset_flag visited;
+  ZRV2_stack<ZRV2_node> constraints;
+};
+
+bool zrv2_coincidence_search_step(ZRV2_coincidence_search& state, ZRV2_subdiagram* subdiagram, ZRV2_h_node** link) {
+  ZRV2_h_node* const l = link != nullptr ? *link : nullptr;
+  ZRV2_d_node* const d = zrv2_walk::constraint_of(l);
+  ZRV2_g_node* const a = l != nullptr ? l->owner_node() : nullptr;
+  ZRV2_g_node* const b = zrv2_walk::far_node(l);
+  if (d == nullptr || a == nullptr || b == nullptr) return false;
+  budget_hold budget(a->dimension_system(), kCoincidenceStepBudget);
+  if (budget.exhausted() || state.visited.is_marked(d)) return false;
+  state.visited.mark(d);
+  state.constraints.push(d);
+  // 2-3. Held or still active, or between two references.
+  if ((d->d_flags & 0x2u) != 0 || either_end_active(l)) return true;
+  if (subdiagram->contains_g_node(a, 1, 0) != 0 && subdiagram->contains_g_node(b, 1, 0) != 0 &&
+      subdiagram->contains_g_node(a, 0, 1) == 0 && subdiagram->contains_g_node(b, 0, 1) == 0)
+    return true;
+  // 4. Another constraint of the same kind from A into B's identity class.
+  {
+    ZRV2_stack<ZRV2_h_node> same;
+    zrv2_collect_active_constraints_of_kind(a, d->kind, same);
+    for (std::size_t i = 0; i < same.count(); ++i) {
+      ZRV2_h_node* const other = same.at(i);
+      ZRV2_d_node* const od = zrv2_walk::constraint_of(other);
+      if (od == nullptr || od == d || !same_positive_class(zrv2_walk::far_node(other), b) || state.visited.is_marked(od))
+        continue;
+      if (either_end_active(other) || (od->d_flags & 0x2u) != 0) {
+        *link = other;
+        return true;
+      }
+    }
+  }
+  // 5-6. Through mirror images across symmetries at A (image of B) and at B (A on the axis).
+  auto through_stars = [&](ZRV2_g_node* at, ZRV2_g_node* other_end, bool image_of_other) -> bool {
+    ZRV2_stack<ZRV2_h_node> stars;
+    zrv2_collect_active_constraints_of_kind(at, SYMMETRY, stars);
+    for (std::size_t i = 0; i < stars.count(); ++i) {
+      ZRV2_h_node* const spoke = stars.at(i);
+      ZRV2_d_node* const sd = zrv2_walk::constraint_of(spoke);
+      ZRV2_g_node* const partner = spoke->star_partner();
+      ZRV2_g_node* const axis = sd != nullptr ? sd->get_star_third_end() : nullptr;
+      if (partner == nullptr || axis == nullptr) continue;
+      ZRV2_g_node* target = other_end;
+      if (image_of_other) {
+        target = zrv2_find_mirror_image(other_end, axis, 1, nullptr);
+        if (target == nullptr) continue;
+      } else if (other_end->is_coincident_with(axis, 0, nullptr) == 0) {
+        continue;
+      }
+      ZRV2_stack<ZRV2_h_node> next;
+      zrv2_collect_active_constraints_of_kind(partner, d->kind, next);
+      for (std::size_t k = 0; k < next.count(); ++k) {
+        ZRV2_h_node* candidate = next.at(k);
+        if (!same_positive_class(zrv2_walk::far_node(candidate), target)) continue;
+        if (zrv2_coincidence_search_step(state, subdiagram, &candidate)) {
+          *link = candidate;
+          return true;
+        }
+      }
+    }
+    // PROVISIONAL: the pattern-instance images (the reference node of an instance) are not followed;
+    // only mirror images of symmetries are.
+    return false;
+  };
+  if (through_stars(a, b, true) || through_stars(b, a, false)) return true;
+  // PROVISIONAL: the point-line proof through a symmetry partner with fixed clusters is not built.
+  // 8. A point on a curve that the other end touches.
+  return d->kind == COINCIDENT && subdiagram->point_on_tangent_curve(d);
+}
+
+bool ZRV2_subdiagram::is_coincidence_implied(ZRV2_h_node** link) {
+  if (link == nullptr || *link == nullptr || context == nullptr) return false;
+  ZRV2_coincidence_search state(&context->flag_pool);
+  return zrv2_coincidence_search_step(state, this, link);
+}
+
+bool ZRV2_subdiagram::point_on_tangent_curve(ZRV2_d_node* d) {
+  if (d == nullptr) return false;
+  ZRV2_g_node* p = d->first_end_node();
+  ZRV2_g_node* s = d->second_end_node();
+  if (p == nullptr || s == nullptr) return false;
+  if (p->kind() != kGKindPoint) std::swap(p, s);
+  if (p->kind() != kGKindPoint) return false;
+  const int sk = s->kind();
+  if (sk != kGKindLine && sk != kGKindCircle && sk != kGKindFixedRadiusCircle) return false;
+  auto takes_part = [this](ZRV2_d_node* c, bool allow_dependence) {
+    return contains_d_node(c) != 0 || (c->d_flags & 0x2u) != 0 || (allow_dependence && zrv2_has_parallel_dependence(c) != 0);
+  };
+  ZRV2_stack<ZRV2_h_node> coincidents;
+  p->collect_constraints_of_kind(COINCIDENT, coincidents);
+  ZRV2_stack<ZRV2_h_node> tangents;
+  s->collect_constraints_of_kind(TANGENT, tangents);
+  for (std::size_t i = 0; i < coincidents.count(); ++i) {
+    ZRV2_d_node* const pc = zrv2_walk::constraint_of(coincidents.at(i));
+    ZRV2_g_node* const curve = zrv2_walk::far_node(coincidents.at(i));
+    if (pc == nullptr || curve == nullptr || !is_curve_kind(curve->kind())) continue;
+    if ((pc->d_flags & 0x60u) == 0 || !takes_part(pc, true)) continue;
+    ZRV2_p_node* const pp = zrv2_find_p_node(curve, pc);
+    if (pp == nullptr) continue;
+    for (std::size_t k = 0; k < tangents.count(); ++k) {
+      ZRV2_d_node* const tc = zrv2_walk::constraint_of(tangents.at(k));
+      ZRV2_g_node* const other = zrv2_walk::far_node(tangents.at(k));
+      if (tc == nullptr || !same_positive_class(other, curve) || (tc->d_flags & 0x60u) == 0 || !takes_part(tc, false))
+        continue;
+      ZRV2_p_node* const tp = zrv2_find_p_node(other, tc);
+      if (tp != nullptr && pp->same_help_parameter(tp) != 0) return true;
+    }
+  }
+  return false;
+}
+
+ZRV2_g_node* zrv2_class_member_in_list(ZRV2_subdiagram*, ZRV2_node_list* members, ZRV2_g_node* g) {
+  if (members == nullptr || members->head == nullptr || g == nullptr) return nullptr;
+  ZRV2_node* const head = members->head;
+  ZRV2_node* n = head;
+  do {
+    auto* const m = static_cast<ZRV2_g_node*>(n);
+    if (!m->all_open_links_flagged() && same_positive_class(m, g)) return m;
+    n = n->next;
+  } while (n != nullptr && n != head);
+  return nullptr;
+}
+
+ZRV2_g_node* ZRV2_subdiagram::class_representative_in_sets(ZRV2_g_node* g) {
+  for (const auto* list : {&primary_records, &secondary_records})
+    for (const auto& r : *list) {
+      ZRV2_g_node* const node = r != nullptr ? r->g_node : nullptr;
+      if (node == nullptr) continue;
+      if (same_positive_class(node, g)) return node;
+      if (is_set_kind(node->kind()))
+        if (ZRV2_g_node* const m = zrv2_class_member_in_list(this, node->member_list(), g)) return m;
+    }
+  return nullptr;
+}
+
+ZRV2_g_node* ZRV2_subdiagram::class_representative(ZRV2_g_node* g) {
+  if (g == nullptr) return nullptr;
+  // PROVISIONAL: the kit context has no set-search switch yet; the search through set members
+  // (class_representative_in_sets) is not chosen here.
+  if (linked_record(g) != nullptr) return g;
+  for (const auto* list : {&primary_records, &secondary_records})
+    for (const auto& r : *list)
+      if (r != nullptr && same_positive_class(r->g_node, g)) return r->g_node;
+  return nullptr;
+}
+
+void ZRV2_subdiagram::collect_cluster_coincidences(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack) {
+  if (g == nullptr) return;
+  auto take = [&](ZRV2_g_node* node) {
+    if (node == nullptr || node->same_location_class(g) == 0) return;
+    const int kind = node->kind();
+    const bool circle = kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
+    if (kind != kGKindPoint && !circle) return;
+    zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d == nullptr || d->kind != COINCIDENT) return;
+      if (!circle || link->acts_on_circle_centre() != 0) stack.push(link);
+    });
+  };
+  for (auto it = secondary_records.rbegin(); it != secondary_records.rend(); ++it) take(*it ? (*it)->g_node : nullptr);
+  for (const auto& r : primary_records) take(r ? r->g_node : nullptr);
+}
+
+int ZRV2_subdiagram::find_direction_chain(ZRV2_g_node* line, ZRV2_stack<ZRV2_node>& path, ZRV2_flag& mark,
+                                          ZRV2_flag& allowed) {
+  if (line == nullptr || line->kind() != kGKindLine || line->fixity == 1 || mark.is_marked(line)) return 0;
+  mark.mark(line);
+  const double angular = context != nullptr ? context->angular_resolution : kRelativeTolerance;
+  int found = 0;
+  zrv2_walk::for_all_links(line->end_links, [&](ZRV2_h_node* link) {
+    if (found != 0) return;
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const other = zrv2_walk::far_node(link);
+    if (d == nullptr || other == nullptr || (d->kind != PARALLEL && d->kind != PERPENDICULAR)) return;
+    if (!allowed.is_marked(d)) return;
+    for (std::size_t i = 0; i < path.count(); ++i)
+      if (path.at(i) == d) return;
+    ZRV2_subdiagram_c_record* const c = linked_c_record(d);
+    if (c != nullptr && c->duplicate_link != 0) return;
+    ZRV2_geometry* const ga = line->geometry_object();
+    ZRV2_geometry* const gb = other->geometry_object();
+    if (ga == nullptr || gb == nullptr) return;
+    ZRV2_vector_2d da, db;
+    ga->reference_direction(da, 1);
+    gb->reference_direction(db, 1);
+    const double off = d->kind == PARALLEL ? std::fabs(cross(da, db)) : std::fabs(dot(da, db));
+    if (off > angular) return;
+    // On the path while the chain is tried from it, so that the walk never returns through it.
+    path.push(d);
+    if (mark.is_marked(other) || find_direction_chain(other, path, mark, allowed) != 0) {
+      found = 1;
+      return;
+    }
+    path.pop();
+  });
+  if (found != 0) return 1;
+  ZRV2_subdiagram_g_record* const own = linked_record(line);
+  if (own == nullptr) return 0;
+  if (own->identical_link != 0) {
+    ZRV2_subdiagram_g_record* const r = record_by_code(own->identical_link);
+    return r != nullptr ? find_direction_chain(r->g_node, path, mark, allowed) : 0;
+  }
+  for (const auto& r : primary_records)
+    if (r != nullptr && r.get() != own && r->identical_link == own->own_code && own->own_code != 0 &&
+        find_direction_chain(r->g_node, path, mark, allowed) != 0)
+      return 1;
+  return 0;
+}
+
+void ZRV2_subdiagram::mark_duplicate_directions() {
+  if (context == nullptr) return;
+  ZRV2_auto_reset_flag allowed(&context->flag_pool);
+  mark_constraints(allowed);
+  for (const auto& s : secondary_records) {
+    ZRV2_g_node* const line = s != nullptr ? s->g_node : nullptr;
+    if (line == nullptr || line->kind() != kGKindLine) continue;
+    for (bool again = true; again;) {
+      again = false;
+      ZRV2_stack<ZRV2_node> chain;
+      {
+        ZRV2_auto_reset_flag walked(&context->flag_pool);
+        find_direction_chain(line, chain, walked, allowed);
+      }
+      if (chain.count() <= 1) break;
+      ZRV2_auto_reset_flag on_chain(&context->flag_pool);
+      for (std::size_t i = 0; i < chain.count(); ++i) on_chain.mark(chain.at(i));
+      const std::size_t n = constraint_records.size();
+      for (std::size_t k = 0; k < n && !again; ++k) {
+        ZRV2_subdiagram_c_record* const first = constraint_records[k].get();
+        ZRV2_d_node* const fd = d_node_of(first);
+        if (fd == nullptr || first->duplicate_link != 0 || !on_chain.is_marked(fd)) continue;
+        for (std::size_t j = k + 1; j < n; ++j) {
+          ZRV2_subdiagram_c_record* const later = constraint_records[j].get();
+          ZRV2_d_node* const ld = d_node_of(later);
+          if (ld == nullptr || later->duplicate_link != 0 || !on_chain.is_marked(ld) || ld->kind != fd->kind) continue;
+          later->duplicate_link = static_cast<std::int32_t>(k + 1);
+          again = true;
+          break;
+        }
+      }
+    }
+  }
+}
+
+// ---- solvability checks and record order ----
+
+namespace {
+
+bool has_position(int kind) {
+  switch (kind) {
+    case kGKindPoint:
+    case kGKindCircle:
+    case kGKindEllipse:
+    case kGKindFixedRadiusCircle:
+    case kGKindCircularPattern:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool has_direction(int kind) { return kind == kGKindLine || kind == kGKindLinearPattern || kind == kGKindEllipse; }
+
+// f(node) for the node, or for a set each of its members; the first true answer wins.
+template <class F>
+bool any_in_node_or_members(ZRV2_g_node* g, F&& f) {
+  if (!is_set_kind(g->kind())) return f(g);
+  ZRV2_node_list* const members = g->member_list();
+  if (members == nullptr || members->head == nullptr) return false;
+  ZRV2_node* const head = members->head;
+  ZRV2_node* n = head;
+  do {
+    if (f(static_cast<ZRV2_g_node*>(n))) return true;
+    n = n->next;
+  } while (n != nullptr && n != head);
+  return false;
+}
+
+// The renormalise marking walk: in mark mode true when the node is met again, in unmark mode true
+// when it is met unmarked; continues over constraints with d_node flag 0x8 other than `skip`.
+bool renormalise_walk(ZRV2_g_node* g, ZRV2_d_node* skip, ZRV2_flag& mark, bool marking) {
+  if (g == nullptr) return false;
+  if (marking) {
+    if (mark.is_marked(g)) return true;
+    mark.mark(g);
+  } else {
+    if (!mark.is_marked(g)) return true;
+    mark.clear_mark(g);
+  }
+  bool answer = false;
+  zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (answer || d == nullptr || d == skip || (d->d_flags & 0x8u) == 0) return;
+    if (renormalise_walk(zrv2_walk::far_node(link), d, mark, marking)) answer = true;
+  });
+  return answer;
+}
+
+// The support test of a dependence end: a supported node one of whose constraints has a star partner
+// inside a set that the subdiagram solves.
+bool support_partner_in_primary_set(ZRV2_g_node* e, ZRV2_subdiagram* subdiagram) {
+  if (e == nullptr || e->support_mode() == 0) return false;
+  bool found = false;
+  zrv2_walk::for_all_links(e->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_g_node* const partner = link->star_partner();
+    ZRV2_g_node* const set = partner != nullptr ? partner->containing_set(0) : nullptr;
+    found = found || (set != nullptr && subdiagram->contains_g_node(set, 0, 1) != 0);
+  });
+  return found;
+}
+
+}  // namespace
+
+int ZRV2_subdiagram::unsuitable_for_numerical() {
+  if (primary_records.empty()) return 1;
+  bool has_inequality = false;
+  for (const auto& c : constraint_records) {
+    ZRV2_v_node* const v = c != nullptr ? c->node : nullptr;
+    if (v == nullptr) continue;
+    if (ZRV2_e_node* const e = v->to_e_node()) has_inequality = has_inequality || e->is_inequality() != 0;
+    ZRV2_d_node* const d = d_node_of(c.get());
+    if (d == nullptr) continue;
+    if (d->is_minimum_d_node() != 0) minimise_requested = 1;
+    if (d->status == NOT_RESOLVABLE) return 1;
+    if (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE) {
+      ZRV2_g_node* const e = d->second_end_node();
+      if (e != nullptr && ((!zrv2_is_internal_kind(e->kind()) && e->is_fixed_or_frozen() != 0) ||
+                           e->containing_set(0) != nullptr))
+        return 1;
+      if (e != nullptr && has_angular_family(e) && !support_partner_in_primary_set(e, this)) return 1;
+    }
+    if (d->kind == COINCIDENT)
+      for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()})
+        if (end != nullptr && end->kind() == kGKindFixedRadiusCircle && shares_class_with_radius_dimension(end)) return 1;
+  }
+  if (primary_records.size() == 1 && constraint_records.empty() && primary_records[0]->g_node != nullptr &&
+      is_set_kind(primary_records[0]->g_node->kind()))
+    return 1;
+  bool supported_secondary = false;
+  for (const auto& r : secondary_records)
+    supported_secondary = supported_secondary || (r != nullptr && r->g_node != nullptr && r->g_node->support_mode() != 0);
+  if ((supported_secondary || minimise_requested != 0) && has_inequality) return 1;
+  for (const auto& r : primary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g == nullptr) continue;
+    if (g->can_resolve_method() == 0 || g->status == NOT_RESOLVABLE) return 1;
+  }
+  // PROVISIONAL: the tests of the automatic-dimensioning dependence ends, resolving dependences of
+  // copies, equal-curvature references, fixed derived nodes of curves and linear-pattern distance
+  // paths are not built; they never declare the group unsuitable yet.
+  return 0;
+}
+
+void ZRV2_subdiagram::order_primary_records() {
+  if (primary_records.size() < 2) return;
+  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double angular = context != nullptr ? context->angular_resolution : 1.0;
+  const double start = angular > 0.0 ? linear / angular : 0.0;
+  const double relative = context != nullptr ? context->relative_tolerance : kRelativeTolerance;
+  auto node_at = [this](std::size_t k) { return primary_records[k]->g_node; };
+  auto swap_into = [this](std::size_t k, std::size_t to) {
+    if (k != to) std::swap(primary_records[k]->g_node, primary_records[to]->g_node);
+  };
+  if (secondary_records.empty()) {
+    const ZRV2_vector_2d c(centre[0], centre[1]);
+    double best = start;
+    std::size_t at = 0;
+    bool found = false;
+    for (std::size_t k = 0; k < primary_records.size(); ++k) {
+      ZRV2_g_node* const g = node_at(k);
+      if (g == nullptr) continue;
+      any_in_node_or_members(g, [&](ZRV2_g_node* m) {
+        if (!has_position(m->kind()) || m->geometry_object() == nullptr) return false;
+        const double distance = zrv2_distance_point_to_geometry(c, m->geometry_object());
+        if (distance < best) {
+          best = distance;
+          at = k;
+          found = true;
+        }
+        return false;
+      });
+    }
+    if (found) swap_into(at, 0);
+    double best_angle = start;
+    found = false;
+    for (std::size_t k = 0; k < primary_records.size(); ++k) {
+      ZRV2_g_node* const g = node_at(k);
+      if (g == nullptr) continue;
+      any_in_node_or_members(g, [&](ZRV2_g_node* m) {
+        if (!has_direction(m->kind()) || m->geometry_object() == nullptr) return false;
+        ZRV2_vector_2d d;
+        m->geometry_object()->reference_direction(d, 1);
+        const double angle = std::fabs(std::atan2(d.y, d.x));
+        if (angle < best_angle) {
+          best_angle = angle - relative;
+          at = k;
+          found = true;
+        }
+        return false;
+      });
+    }
+    if (found && at > 1) swap_into(at, 1);
+  }
+  if (secondary_records.size() <= 1) {
+    double best = start;
+    std::size_t at = 0;
+    bool found = false;
+    for (std::size_t k = 0; k < primary_records.size(); ++k) {
+      ZRV2_g_node* const g = node_at(k);
+      ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
+      if (geometry == nullptr) continue;
+      double radius = -1.0;
+      if (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle) {
+        bool off_centre = false;
+        zrv2_walk::for_all_links(g->end_links, [&off_centre](ZRV2_h_node* link) {
+          off_centre = off_centre || link->acts_on_circle_centre() == 0;
+        });
+        if (off_centre) radius = geometry->circle_radius(1);
+      } else if (g->kind() == kGKindEllipse) {
+        radius = geometry->ellipse_major_radius(1);
+      }
+      if (radius >= 0.0 && radius < best) {
+        best = radius;
+        at = k;
+        found = true;
+      }
+    }
+    if (found && at >= 3) swap_into(at, 2);
+  }
+}
+
+int ZRV2_subdiagram::renormalise_walk_test() {
+  for (const auto& c : constraint_records) {
+    ZRV2_d_node* const d = d_node_of(c.get());
+    if (d == nullptr || d->is_renormalise() == 0) continue;
+    if (context == nullptr) return 0;
+    ZRV2_auto_flag mark(&context->flag_pool);
+    const bool answer = renormalise_walk(d->first_end_node(), nullptr, mark, true);
+    renormalise_walk(d->first_end_node(), nullptr, mark, false);
+    return answer ? 1 : 0;
+  }
+  return 0;
+}
+
+void ZRV2_subdiagram::fill_column_scales(Tarnis::zrv2::matrix::v1::vector& scales, double value) {
+  scales.fill(value);
+  const double relative = context != nullptr ? context->relative_tolerance : kRelativeTolerance;
+  for (const auto& r : primary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g == nullptr || g->kind() != kGKindUniScalableSet || r->freedom_count <= 3 || r->is_fixed(3) != 0) continue;
+    const int column = *r->column_ptr(3);
+    if (column < 0 || column >= scales.size() || r->derivative_context == nullptr) continue;
+    const double a = std::fabs(r->derivative_context->scale_factor);
+    if (a < 1.0 && a >= relative) scales[static_cast<std::size_t>(column)] = value / a;
+  }
+}
+
+int ZRV2_subdiagram::secondary_all_fixed() {
+  if (secondary_fixed_cache == 0) return 1;
+  if (secondary_fixed_cache == 1) return 0;
+  if (all_freedoms_accounted == 0 || secondary_records.size() <= 2) {
+    secondary_fixed_cache = 1;
+    return 0;
+  }
+  for (const auto& r : secondary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g == nullptr) continue;
+    if (zrv2_is_internal_kind(g->kind()) || (g->is_fixed_or_frozen() == 0 && g->status != WELL_DEF)) {
+      secondary_fixed_cache = 1;
+      return 0;
+    }
+  }
+  secondary_fixed_cache = 0;
+  return 1;
+}
+
+int ZRV2_subdiagram::is_partially_active(ZRV2_subdiagram_c_record* record) {
+  if (record == nullptr || record->highest_state() != ZRV2_subdiagram_c_record::kStateActive) return 0;
+  for (std::int32_t s : record->states)
+    if (s < ZRV2_subdiagram_c_record::kStateActive) return 1;
+  return 0;
+}
+
+ZRV2_p_node* ZRV2_subdiagram::release_pair_record(ZRV2_pair_record* pair) {
+  if (pair == nullptr || pair->help_point == nullptr || pair->d_node == nullptr) return nullptr;
+  pair->help_point->set_status(2, 0);
+  // PROVISIONAL: the help point keeps no value link of the pairs gate yet; nothing to clear.
+  ZRV2_p_node* const p = zrv2_find_p_node(pair->d_node->second_end_node(), pair->d_node);
+  if (p != nullptr && p->parameter_determined())
+    pair->d_node->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  else
+    pair->d_node->d_flags &= ~ZRV2_d_node::kHelpParameterLinks;
+  return p;
+}
+
+int ZRV2_subdiagram::line_through_class_point(ZRV2_d_node* d, int mode) {
+  if (d == nullptr) return 0;
+  ZRV2_g_node* const a = d->first_end_node();
+  ZRV2_g_node* const b = d->second_end_node();
+  if (a == nullptr || b == nullptr) return 0;
+  int answer = 0;
+  zrv2_walk::for_all_links(b->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const c = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const line = zrv2_walk::far_node(link);
+    if (answer != 0 || c == nullptr || c->kind != COINCIDENT || line == nullptr || line->kind() != kGKindLine) return;
+    const bool in_class = mode == 3 ? line->opposite_direction_class(a) != 0 : line->same_direction_class(a) != 0;
+    if (!in_class) return;
+    zrv2_walk::for_all_links(line->end_links, [&](ZRV2_h_node* inner) {
+      ZRV2_d_node* const ic = zrv2_walk::constraint_of(inner);
+      ZRV2_g_node* const p = zrv2_walk::far_node(inner);
+      if (ic != nullptr && ic->kind == COINCIDENT && p != nullptr && p->kind() == kGKindPoint &&
+          p->same_location_class(a) != 0)
+        answer = 1;
+    });
+  });
+  return answer;
+}
+
+int zrv2_turns_clockwise(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (a == nullptr || b == nullptr || a->geometry_object() == nullptr || b->geometry_object() == nullptr) return 0;
+  ZRV2_vector_2d da, db;
+  a->geometry_object()->line_direction(da, 1);
+  b->geometry_object()->line_direction(db, 1);
+  return cross(da, db) < 0.0 ? 1 : 0;
 }

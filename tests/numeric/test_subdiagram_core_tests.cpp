@@ -88,3 +88,146 @@ TEST_F(SubdiagramTestsTest, FixedLinesOutOfParallelAskForAFullUpdateWhenADistanc
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SubdiagramTestsTest, RepeatedParallelsFromAFixedLineGetDuplicateLinksToTheFirstOfTheirKind) {
+  ZRV2_g_node* fixed = fixed_line(0, 0, 1, 0);
+  ZRV2_g_node* l = add(app.add_line(0, 2, 1, 0), kGKindLine);
+  l->reset_for_evaluation(0);
+  l->geometry_object()->load_from_owner();
+  l->status = UNRESOLVED;
+  ZRV2_g_node* m = add(app.add_line(0, 3, 0, 1), kGKindLine);
+  m->reset_for_evaluation(0);
+  m->geometry_object()->load_from_owner();
+  m->status = UNRESOLVED;
+  ZRV2_d_node* p1 = join(fixed, l, PARALLEL);
+  ZRV2_d_node* p2 = join(fixed, l, PARALLEL);
+  ZRV2_d_node* p3 = join(l, fixed, PARALLEL);
+  ZRV2_d_node* perpendicular = join(l, m, PERPENDICULAR);
+  ZRV2_subdiagram sub(l, 0, ctx(), &dimension_system.counts);
+  sub.collect_nodes();
+  sub.build();
+  ASSERT_EQ(sub.secondary_records.size(), 1u);
+  sub.mark_duplicate_directions();
+  // One PARALLEL keeps its equation; the other two repeat an earlier PARALLEL record. Which earlier
+  // record each names follows the order of the chains found from the fixed line.
+  int kept = 0;
+  for (std::size_t k = 0; k < sub.constraint_records.size(); ++k) {
+    ZRV2_subdiagram_c_record* r = sub.constraint_records[k].get();
+    if (r->node == perpendicular) {
+      EXPECT_EQ(r->duplicate_link, 0);
+      continue;
+    }
+    ASSERT_TRUE(r->node == p1 || r->node == p2 || r->node == p3);
+    if (r->duplicate_link == 0) {
+      ++kept;
+      continue;
+    }
+    EXPECT_LT(r->duplicate_link, static_cast<int>(k) + 1);
+    ZRV2_v_node* named = sub.constraint_records[static_cast<std::size_t>(r->duplicate_link - 1)]->node;
+    EXPECT_TRUE(named == p1 || named == p2 || named == p3);
+  }
+  EXPECT_EQ(kept, 1);
+  expect_no_marks();
+}
+
+TEST_F(SubdiagramTestsTest, ClassRepresentativeIsTheNodeItselfOrARecordOfItsIdentityClass) {
+  ZRV2_g_node* a = free_node(point(0, 0));
+  ZRV2_g_node* f = point(1, 0);
+  f->fixity = kFixityFixed;
+  join(a, f, DISTANCE);
+  ZRV2_g_node* outside = point(1, 0);
+  ZRV2_g_node* stranger = point(2, 0);
+  f->identity_class = 5;
+  outside->identity_class = 5;
+  stranger->identity_class = 6;
+  ZRV2_subdiagram sub(a, 0, ctx(), &dimension_system.counts);
+  sub.collect_nodes();
+  sub.build();
+  EXPECT_EQ(sub.class_representative(a), a);
+  EXPECT_EQ(sub.class_representative(outside), f);  // represented by the secondary geometry
+  EXPECT_EQ(sub.class_representative(stranger), nullptr);
+  ZRV2_stack<ZRV2_h_node> coincidences;
+  sub.collect_cluster_coincidences(a, coincidences);
+  EXPECT_TRUE(coincidences.empty());
+}
+
+}  // namespace
+
+namespace {
+
+ZRV2_g_node* loaded(ZRV2_g_node* g) {
+  g->reset_for_evaluation(0);
+  if (ZRV2_geometry* geometry = g->geometry_object()) geometry->load_from_owner();
+  return g;
+}
+
+TEST_F(SubdiagramTestsTest, OrderingPutsThePrimaryNearestTheCentreFirstAndKeepsTiesInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, double>> points;
+    int expected_first;  // index into points
+  };
+  const Case cases[] = {
+      {"nearest moves to the front", {{5, 0}, {3, 0}, {0.5, 0}}, 2},
+      {"equal distances keep the first", {{1, 0}, {-1, 0}, {0, 4}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_subdiagram sub(nullptr, 0, ctx(), &dimension_system.counts);
+    std::vector<ZRV2_g_node*> nodes;
+    for (const auto& p : c.points) {
+      nodes.push_back(loaded(point(p.first, p.second)));
+      sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+      sub.primary_records.back()->g_node = nodes.back();
+    }
+    sub.order_primary_records();
+    EXPECT_EQ(sub.primary_records[0]->g_node, nodes[static_cast<std::size_t>(c.expected_first)]);
+  }
+}
+
+TEST_F(SubdiagramTestsTest, SolvabilityAndRecordStateChecks) {
+  {
+    ZRV2_subdiagram empty(nullptr, 0, ctx(), &dimension_system.counts);
+    EXPECT_EQ(empty.unsuitable_for_numerical(), 1);  // no primary record
+  }
+  ZRV2_g_node* a = free_node(point(0, 0));
+  ZRV2_g_node* f1 = point(1, 0);
+  ZRV2_g_node* f2 = point(2, 0);
+  f1->fixity = kFixityFixed;
+  f2->fixity = kFixityFixed;
+  ZRV2_d_node* d1 = join(a, f1, DISTANCE);
+  join(a, f2, DISTANCE);
+  ZRV2_subdiagram sub(a, 0, ctx(), &dimension_system.counts);
+  sub.collect_nodes();
+  sub.build();
+  EXPECT_EQ(sub.unsuitable_for_numerical(), 0);
+  d1->status = NOT_RESOLVABLE;
+  EXPECT_EQ(sub.unsuitable_for_numerical(), 1);
+  // Two secondary records: not all fixed, at once and from the cache.
+  sub.all_freedoms_accounted = 1;
+  EXPECT_EQ(sub.secondary_all_fixed(), 0);
+  EXPECT_EQ(sub.secondary_all_fixed(), 0);
+
+  ZRV2_subdiagram_c_record record(d1, 3);
+  struct Case {
+    std::vector<std::int32_t> states;
+    int expected;
+  };
+  const Case cases[] = {{{2, 2, 2}, 0}, {{2, 1, 2}, 1}, {{1, 1, 0}, 0}};
+  for (const Case& c : cases) {
+    record.states = c.states;
+    EXPECT_EQ(sub.is_partially_active(&record), c.expected);
+  }
+}
+
+TEST_F(SubdiagramTestsTest, TurnsClockwiseFollowsTheSignOfTheDirectionsCrossProduct) {
+  ZRV2_g_node* x = loaded(add(app.add_line(0, 0, 1, 0), kGKindLine));
+  ZRV2_g_node* y = loaded(add(app.add_line(0, 0, 0, 1), kGKindLine));
+  EXPECT_EQ(zrv2_turns_clockwise(x, y), 0);
+  EXPECT_EQ(zrv2_turns_clockwise(y, x), 1);
+  EXPECT_EQ(zrv2_turns_clockwise(x, nullptr), 0);
+}
+
+}  // namespace
