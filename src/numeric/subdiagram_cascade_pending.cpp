@@ -59,10 +59,6 @@ int ZRV2_subdiagram::solve_numerically_using_homotopy(int, int, ZRV2_solve_state
 }
 
 // ---- small passes and tests of the subdiagram ----
-// PROVISIONAL: the suitability check is not built; no group is taken for a numerical solve.
-int ZRV2_subdiagram::unsuitable_for_numerical() { return 1; }
-// PROVISIONAL: the record order pass is not built; the walk order stands.
-void ZRV2_subdiagram::order_primary_records() {}
 // PROVISIONAL: the value perturbation of the test solve is not built; values stay.
 void ZRV2_subdiagram::perturb_values_for_test() {}
 // PROVISIONAL: the over-definition re-check is not built; it confirms nothing.
@@ -71,8 +67,6 @@ int ZRV2_subdiagram::recheck_over_definition() { return 0; }
 void ZRV2_subdiagram::refresh_dependent_secondaries() {}
 // PROVISIONAL: the registration of special nodes is not built.
 void ZRV2_subdiagram::register_special_nodes() {}
-// PROVISIONAL: the renormalise marking walk is not built; the test does not hold.
-int ZRV2_subdiagram::renormalise_walk_test() { return 0; }
 // PROVISIONAL: the solve without optional constraints is not built; it fails.
 int ZRV2_subdiagram::solve_without_optional_constraints(ZRV2_geometry_snapshot*) { return 0; }
 // PROVISIONAL: the crosswise spline-end test is not built; it does not hold.
@@ -83,6 +77,3 @@ void ZRV2_subdiagram::update_dependents(int) {}
 void ZRV2_subdiagram::update_linked_values() {}
 // PROVISIONAL: the clean-up after a treatment is not built.
 void ZRV2_subdiagram::clean_up_after_treatment() {}
-// PROVISIONAL: the release of a pair record is not built; its temporary constraint stays in the
-// system's kit-made list, which erases it with the system.
-ZRV2_p_node* ZRV2_subdiagram::release_pair_record(ZRV2_pair_record*) { return nullptr; }
