@@ -350,6 +350,7 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
     double e = residual_norm(residuals);
     bool converged = false;
     for (int k = 0; k < kInnerIterations; ++k) {
+      const end_solve_guard iteration_ends{rows};  // every row ends the iteration, however it ends
       bool recompute = false;
       rows.for_each([&](ZRV2_matrix_row* row) { row->fix_parameter_sides(); });
       rows.for_each([&](ZRV2_matrix_row* row) { recompute = row->clear_parameter_flag() != 0 || recompute; });
@@ -432,7 +433,6 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
       rows.for_each([&](ZRV2_matrix_row* row) { bounds = row->check_parameter_bounds(step, 1) != 0 || bounds; });
       if (!bounds) rows.for_each([&](ZRV2_matrix_row* row) { bounds = row->clear_parameter_flag() != 0 || bounds; });
       if (bounds) e = residual_norm(residuals);
-      rows.for_each([](ZRV2_matrix_row* row) { row->end_solve(); });
     }
     if (!converged) converged = is_converged(residuals, 1) != 0;
     if (!converged) return 0;

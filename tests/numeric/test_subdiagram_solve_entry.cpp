@@ -8,6 +8,7 @@
 #include "geometry/dimensions/value_holders.h"
 #include "nodekinds/terms_fixture.h"
 #include "nodes/ap_node.h"
+#include "numeric/matrix_row.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -66,6 +67,34 @@ TEST_F(EntryTest, FallbackEntryDecidesNothingForAGroupItCannotTake) {
   EXPECT_EQ(around.in_analysis(), 0);
   EXPECT_EQ(around.rows.head, nullptr);
   EXPECT_EQ(around.outcome, kSubdiagramNotSolved);
+}
+
+TEST_F(EntryTest, DeletingRowsInPairModeDropsThePairConstraintRecords) {
+  ZRV2_g_node* a = point(0.0, 0.0);
+  ZRV2_g_node* b = point(1.0, 0.0);
+  primary(a);
+  auto* kept = new ZRV2_d_node(new ZRV2_dimension(DISTANCE, 1.0), a, b, &dims, DISTANCE, nullptr, 0);
+  auto* pair = new ZRV2_d_node(nullptr, a, b, &dims, PARAMETER_VALUE, nullptr, 0);
+  constraint(kept);
+  constraint(pair);  // the build appends the pair constraints last
+  sub.pair_records.push_back(ZRV2_pair_record{pair, nullptr, nullptr, 1, 0});
+  // A row in the objective list survives the clean-up between strategies.
+  auto* objective = new ZRV2_matrix_row(nullptr, 0, &sub.objective_rows, pool(), 1);
+  new ZRV2_matrix_row(nullptr, 0, &sub.rows, pool(), 1);
+
+  sub.delete_rows();  // outside pair mode the pair records stay constraint records
+  EXPECT_EQ(sub.constraint_records.size(), 2u);
+  EXPECT_EQ(sub.rows.head, nullptr);
+  EXPECT_EQ(sub.objective_rows.head, objective);
+
+  sub.pair_mode = 1;
+  sub.delete_rows();
+  ASSERT_EQ(sub.constraint_records.size(), 1u);
+  EXPECT_EQ(sub.constraint_records[0]->node, kept);
+  EXPECT_EQ(sub.pair_mode, 0);
+  EXPECT_EQ(sub.pair_records.size(), 1u);  // the records themselves go with drop_pair_records
+  sub.drop_pair_records();
+  EXPECT_TRUE(sub.pair_records.empty());
 }
 
 }  // namespace
