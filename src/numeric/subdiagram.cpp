@@ -3,20 +3,21 @@
 #include "numeric/subdiagram.h"
 
 #include "evaluate/model_statistics.h"
-#include "interface/manager_globals.h"
-#include "interface/solve_state.h"
-#include "nodes/geometry_node.h"
-#include "nodes/v_node.h"
-#include "numeric/matrix_row.h"
-#include "numeric/subdiagram_homotopy.h"
 #include "foundation/values/box_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
 #include "manager/auto_flag.h"
 #include "nodes/d_node.h"
+#include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "nodes/v_node.h"
+#include "numeric/matrix_row.h"
+#include "numeric/subdiagram_homotopy.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -82,6 +83,7 @@ void release_g_record(ZRV2_subdiagram_g_record* r) {
   r->identical_link = 0;
   r->rotation_reversed = 0;
   r->own_code = 0;
+  r->cluster_cache = 0;
   for (auto*& source : r->sources) source = nullptr;
 }
 }  // namespace
@@ -111,10 +113,34 @@ int ZRV2_subdiagram::has_solution() { return outcome == 1 ? 1 : 0; }
 // PROVISIONAL: the members' refresh after a solve (update_dependents) is not built; nothing to do.
 void ZRV2_subdiagram::release_variable_data() {}
 
-int ZRV2_subdiagram::requires_numerical_node() { return constraint_records.empty() ? 0 : 1; }
+int ZRV2_subdiagram::requires_numerical_node() {
+  for (const auto& c : constraint_records) {
+    ZRV2_v_node* const v = c != nullptr ? c->node : nullptr;
+    if (v == nullptr) continue;
+    if (v->to_e_node() != nullptr && v->equation_unsolved() != 0) return 1;
+    ZRV2_d_node* const d = v->is_d_node() ? v->to_d_node() : nullptr;
+    if (d != nullptr &&
+        (d->kind == SYMMETRY || d->kind == AXIS_SYMMETRY || d->kind == PATTERN || d->kind == MIDSTAR_CEN))
+      return 1;
+  }
+  for (const auto& r : primary_records) {
+    const int kind = r != nullptr && r->g_node != nullptr ? r->g_node->kind() : -1;
+    if (kind == kGKindEllipse || kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic ||
+        kind == kGKindOffsetParametric || kind == kGKindOffsetEllipse)
+      return 1;
+  }
+  return 0;
+}
 
-// PROVISIONAL: the freedom balance of the records is not built; no freedoms are counted.
-int ZRV2_subdiagram::removed_freedoms() { return 0; }
+int ZRV2_subdiagram::removed_freedoms() {
+  int removed = 0;
+  for (const auto& c : constraint_records) {
+    if (c == nullptr || c->duplicate_link != 0) continue;
+    for (std::int32_t state : c->states)
+      if (state == ZRV2_subdiagram_c_record::kStateActive) ++removed;
+  }
+  return removed;
+}
 
 void ZRV2_subdiagram::release_to_list(ZRV2_node_list* list) {
   if (list == nullptr) return;

@@ -49,6 +49,7 @@ class ZRV2_subdiagram_g_record {
   std::int32_t identical_link = 0;      // 0, or the code of the record this geometry is identical to
   std::int32_t rotation_reversed = 0;   // the rotational freedom's entry is negated when scattered
   std::int32_t own_code = 0;            // k + 1 primary, ~k secondary, 0 a set-member record
+  std::int32_t cluster_cache = 0;       // location-cluster answer: 0 unknown, 1 tight, 2 spread
   ZRV2_subdiagram_g_record* sources[6] = {};  // suppliers of shared freedoms, by source_kind
   ZRV2_g_node* g_node = nullptr;        // not owned
   // Owned, except in a borrowed copy, which holds the source's context without owning it.

@@ -1,6 +1,10 @@
 // Record queries of a subdiagram and the status services the group nodes ask of it.
 
+#include <algorithm>
+
+#include "evaluate/dimension_system.h"
 #include "nodes/d_node.h"
+#include "resolve/method_choice.h"
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
 #include "numeric/subdiagram.h"
@@ -323,4 +327,89 @@ void ZRV2_subdiagram::refresh_set_origins() {
     ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
     if (g != nullptr && (g->kind() == kGKindScalableSet || g->kind() == kGKindUniScalableSet)) g->update_set_origin();
   }
+}
+
+int ZRV2_subdiagram::scale_freedom_index(ZRV2_g_node* g) {
+  if (g == nullptr) return -1;
+  auto scalable = [](const ZRV2_g_node* n) {
+    return n != nullptr && (n->kind() == kGKindScalableSet || n->kind() == kGKindUniScalableSet);
+  };
+  if (scalable(g)) return 3;
+  if (g->kind() == kGKindSpline && scalable(g->containing_set(0))) return 3;
+  return -1;
+}
+
+void ZRV2_subdiagram::update_linked_values() {
+  for (const auto& r : primary_records)
+    if (r != nullptr && r->g_node != nullptr) r->g_node->update_linked_value();
+}
+
+void ZRV2_subdiagram::update_dependents(int reset) {
+  if (reset != 0) release_records();
+  clean_up_after_treatment();
+  if (context == nullptr) return;
+  ZRV2_auto_reset_flag visit(&context->flag_pool);
+  for (const auto& r : primary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g != nullptr && zrv2_is_dependence_first_end(g)) update_g_node(g, 0, &visit, nullptr);
+  }
+}
+
+void ZRV2_subdiagram::refresh_dependent_secondaries() {
+  for (const auto& r : secondary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g == nullptr || !g->has_dependent_shape()) continue;
+    ZRV2_stack<ZRV2_g_node> dependents;
+    g->collect_dependent_nodes(dependents, 0);
+    for (std::size_t i = 0; i < dependents.count(); ++i)
+      if (dependents.at(i) != nullptr && dependents.at(i)->support_mode() != 0) {
+        g->refresh_from_application(0, 0);
+        break;
+      }
+  }
+}
+
+void ZRV2_subdiagram::register_special_nodes() {
+  for (const auto& r : primary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g == nullptr || g->is_variable() != nullptr || !g->has_curve_function_list()) continue;
+    ZRV2_g_node* const base = g->get_base_node();
+    if (base == nullptr || base == g) continue;
+    if (ZRV2_idimension_system* const system = g->dimension_system()) system->add_special_g_node(g);
+  }
+  // PROVISIONAL: the equation refresh of the e_node records is not reachable in the node model yet;
+  // only the curve-function pass follows.
+  make_equation_curve_nodes();
+}
+
+int ZRV2_subdiagram::recheck_over_definition() {
+  jiggle(0.1);
+  std::vector<std::int32_t> fresh(static_cast<std::size_t>(std::max(matrix_size, 0)), 1);
+  // A failed analysis gives no fresh marks; only the stored ones count then.
+  if (!fresh.empty() && rank_test(fresh.data(), nullptr, nullptr, 0, 0) == 0) std::fill(fresh.begin(), fresh.end(), 1);
+  set_statuses(NOT_CHANGED, nullptr);
+  rows.for_each([&](ZRV2_matrix_row* row) {
+    if (row->active_equation_count() <= 0) return;
+    if (row_has_dependent_equation(row, dependent_flags) || row_has_dependent_equation(row, fresh))
+      row->mark_nodes_solved();
+  });
+  spread_over_definition_all();
+  for (const auto& c : constraint_records) {
+    if (c == nullptr || c->node == nullptr || c->node->status != OVER_DEF) continue;
+    ZRV2_matrix_row* row = c->row;
+    if (row == nullptr && c->duplicate_link > 0 && static_cast<std::size_t>(c->duplicate_link) <= constraint_records.size())
+      row = constraint_records[static_cast<std::size_t>(c->duplicate_link - 1)]->row;
+    if (row == nullptr) continue;
+    for (int i = 0; i < row->equation_count; ++i) {
+      const std::int32_t k = row->equation_index(i);
+      if (k >= 0 && static_cast<std::size_t>(k) < dependent_flags.size()) dependent_flags[static_cast<std::size_t>(k)] = 0;
+    }
+  }
+  int result = 0;
+  for (const auto& r : primary_records)
+    if (r != nullptr && r->g_node != nullptr && r->g_node->status == NOT_CHANGED) result = 1;
+  for (const auto& c : constraint_records)
+    if (c != nullptr && c->node != nullptr && c->node->status == NOT_CHANGED) result = 1;
+  set_statuses(UNRESOLVED, nullptr);
+  return result;
 }

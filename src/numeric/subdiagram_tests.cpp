@@ -8,6 +8,8 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/linalg/dense_vector.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/variable.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "graph/geometry_predicates.h"
@@ -930,4 +932,164 @@ int zrv2_turns_clockwise(ZRV2_g_node* a, ZRV2_g_node* b) {
   a->geometry_object()->line_direction(da, 1);
   b->geometry_object()->line_direction(db, 1);
   return cross(da, db) < 0.0 ? 1 : 0;
+}
+
+// ---- value perturbation and location clusters ----
+
+namespace {
+constexpr double kTwoPi = 6.283185307179586;
+}  // namespace
+
+void ZRV2_subdiagram::perturb_values_for_test() {
+  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  const double a = size / 1000.0;
+  const double b = linear > 0.0 ? a * angular / linear : 0.0;
+  int n = 0;
+  auto next_factor = [&n]() {
+    n = (n % 250) + 1;
+    return static_cast<double>(n) / 249.0 + 1.0;
+  };
+  for (const auto& c : constraint_records) {
+    ZRV2_v_node* const v = c != nullptr ? c->node : nullptr;
+    if (v == nullptr) continue;
+    ZRV2_d_node* const d = v->is_d_node() ? v->to_d_node() : nullptr;
+    ZRV2_v_node* valued = nullptr;
+    if (d != nullptr && zrv2_is_valued_kind(d->kind) != 0 && (d->d_flags & 0x1000u) == 0)
+      valued = d;
+    else if (v->is_r_node())
+      valued = v;
+    ZRV2_dimension_data* const data = valued != nullptr ? valued->dimension_data() : nullptr;
+    if (data == nullptr) continue;
+    const double f = next_factor();
+    const double value = data->value(context);
+    double moved;
+    if (valued->is_angular_value() != 0) {
+      moved = std::fmod(f * b + value, kTwoPi);
+    } else {
+      moved = value + f * a;
+      const double h = 0.1 * f * value;
+      if (valued->is_r_node() && valued->is_renormalise() == 0 && f * a > h && linear < h / 250.0) moved = value + h;
+    }
+    data->set_value_offset(moved - data->cached_value());
+  }
+  for (const auto& r : primary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g == nullptr || g->is_variable() == nullptr) continue;
+    auto* const variable = dynamic_cast<ZRV2_variable*>(g->geometry);
+    if (variable == nullptr) continue;
+    const double f = next_factor();
+    variable->set_value(variable->value(1) + f * a, 0);
+  }
+}
+
+bool ZRV2_subdiagram::location_cluster_is_tight(ZRV2_subdiagram_g_record* record) {
+  ZRV2_g_node* const own = record != nullptr ? record->g_node : nullptr;
+  if (own == nullptr || own->geometry_object() == nullptr) return true;
+  ZRV2_vector_2d p;
+  own->geometry_object()->reference_point(p, 1);
+  const double size_tolerance = counts != nullptr ? counts->state()->size_tolerance : 0.0;
+  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double limit = 2.25 * std::sqrt(size_tolerance * linear / kRelativeTolerance);
+  ZRV2_subdiagram_g_record* remembered = nullptr;
+  auto visit = [&](ZRV2_subdiagram_g_record* r) -> int {  // 1 tight, 2 spread, 0 go on
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g == nullptr || g->same_location_class(own) == 0) return 0;
+    if (remembered == nullptr) {
+      if (r->cluster_cache == 1 || r->cluster_cache == 2) return r->cluster_cache;
+      remembered = r;
+    }
+    ZRV2_vector_2d q;
+    if (g->geometry_object() == nullptr) return 0;
+    g->geometry_object()->reference_point(q, 1);
+    if (std::hypot(q.x - p.x, q.y - p.y) > limit) {
+      remembered->cluster_cache = 2;
+      return 2;
+    }
+    return 0;
+  };
+  for (auto it = secondary_records.rbegin(); it != secondary_records.rend(); ++it)
+    if (const int answer = visit(it->get())) return answer == 1;
+  for (const auto& r : primary_records)
+    if (const int answer = visit(r.get())) return answer == 1;
+  if (remembered != nullptr) remembered->cluster_cache = 1;
+  return true;
+}
+
+// ---- remaining relation tests and passes ----
+
+bool ZRV2_subdiagram::class_relation_holds(ZRV2_g_node* from, ZRV2_g_node* to, int relation) {
+  if (from == nullptr || to == nullptr || context == nullptr) return false;
+  ZRV2_auto_reset_flag mark(&context->flag_pool);
+  return constraint_path_exists(from, to, relation, mark, nullptr, 0, 0);
+}
+
+bool ZRV2_subdiagram::has_kind_through_images(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
+  if (a == nullptr || b == nullptr) return false;
+  ZRV2_g_node* const target = b->get_original();
+  bool found = false;
+  zrv2_walk::for_all_links(a->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    if (found || d == nullptr || far == nullptr || d->kind != kind || zrv2_d_node_is_inactive(d) != 0) return;
+    if (!either_end_active(link) && (d->d_flags & 0x2u) == 0) return;
+    found = same_positive_class(far->get_original(), target);
+  });
+  // PROVISIONAL: the search does not yet continue through the mirror images and pattern instances
+  // of symmetries and patterns at either end; only a direct constraint of the kind is found.
+  return found;
+}
+
+double ZRV2_subdiagram::help_parameter_step_limit() {
+  if (counts == nullptr || counts->ellipses + counts->parametrics + counts->splines == 0) return 0.0;
+  double largest = 0.0;
+  for (const auto& c : constraint_records) {
+    ZRV2_d_node* const d = d_node_of(c.get());
+    if (d == nullptr) continue;
+    for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()}) {
+      if (end == nullptr || zrv2_is_curve_node(end) == 0) continue;
+      ZRV2_subdiagram_g_record* const r = linked_record(end);
+      ZRV2_p_node* const p = zrv2_find_p_node(end, d);
+      if (r == nullptr || p == nullptr || r->derivative_context == nullptr) continue;
+      largest = std::max(largest, std::fabs(p->current_parameter()) * r->derivative_context->parameter_scale);
+    }
+  }
+  return 0.2 * largest;
+}
+
+// PROVISIONAL: the straightness test of a curve between two help parameters (through the curve's
+// parameter-limit handler) is not built; no tangent line is found to lie along its curve.
+int ZRV2_subdiagram::tangent_line_along_curve(ZRV2_d_node*) { return 0; }
+
+// PROVISIONAL: the pair collection of the pairs gate that this test resolves the ends through is not
+// built; the ends are not found to share a class.
+int ZRV2_subdiagram::tangent_ends_share_class(ZRV2_d_node*) { return 0; }
+
+// PROVISIONAL: the fallback solve without optional constraints needs the snapshot restore and the
+// direct solve, which are not built; it reports that it did not solve.
+int ZRV2_subdiagram::solve_without_optional_constraints(ZRV2_geometry_snapshot*) { return 0; }
+
+// PROVISIONAL: as solve_without_optional_constraints; reports that it did not solve.
+int ZRV2_subdiagram::retry_without_optional_constraints(ZRV2_geometry_snapshot*) { return 0; }
+
+// PROVISIONAL: the equations keep no list of help-parameter terms in the node model yet; no
+// curve-function node is made.
+void ZRV2_subdiagram::make_equation_curve_nodes() {}
+
+void ZRV2_subdiagram::clean_up_after_treatment() {
+  ZRV2_idimension_system* system = nullptr;
+  for (const auto& r : primary_records)
+    if (r != nullptr && r->g_node != nullptr && r->g_node->is_variable() == nullptr) {
+      system = r->g_node->dimension_system();
+      break;
+    }
+  if (system == nullptr)
+    for (const auto& c : constraint_records)
+      if (c != nullptr && c->node != nullptr && c->node->to_e_node() != nullptr) {
+        system = c->node->dimension_system();
+        break;
+      }
+  if (system != nullptr) system->clear_special_g_nodes();
+  // PROVISIONAL: the equations keep no list of help-parameter terms yet (see make_equation_curve_nodes);
+  // there is nothing to erase.
 }

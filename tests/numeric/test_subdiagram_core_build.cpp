@@ -231,3 +231,43 @@ TEST_F(CollectorTest, AroundNodeMakesTheFarEndsSecondaryOnceAndTheNodePrimary) {
 }
 
 }  // namespace
+
+namespace {
+
+// An equal-derivative constraint whose partner constraint is named by the test.
+class EqualDerivativeNode : public ZRV2_d_node {
+ public:
+  EqualDerivativeNode(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list, ZRV2_v_node* partner_)
+      : ZRV2_d_node(nullptr, a, b, list, DISTANCE, nullptr, 0), partner(partner_) {}
+  ZRV2_d_node* as_equal_der_d_node() override { return this; }
+  ZRV2_v_node* equal_derivative_partner() override { return partner; }
+  ZRV2_v_node* partner;
+};
+
+TEST_F(SubdiagramBuildTest, ContainsTheEqualDerivativePartnerAndPairConstraintsComeLast) {
+  ZRV2_g_node* a = unresolved(0, 0);
+  ZRV2_g_node* b = unresolved(1, 0);
+  ZRV2_g_node* c = point(5, 5);
+  ZRV2_d_node* outside = join(b, c, ANGLE);  // not collected: c is neither unresolved nor fixed
+  outside->d_flags |= ZRV2_d_node::kHeld;
+  auto* equal = new EqualDerivativeNode(a, b, &dims, outside);
+  ZRV2_d_node* unrelated = join(c, c, DISTANCE);
+  ZRV2_d_node* pair = join(a, b, PARAMETER_VALUE);
+  pair->d_flags |= ZRV2_d_node::kHeld;  // not walked: it only enters as a pair constraint
+  ZRV2_subdiagram sub(a, 0, ctx(), &dimension_system.counts);
+  sub.collect_nodes();
+  EXPECT_EQ(sub.contains_d_node(equal), 1);
+  EXPECT_EQ(sub.contains_d_node(outside), 1);  // the partner of a collected equal-derivative node
+  EXPECT_EQ(sub.contains_d_node(unrelated), 0);
+  EXPECT_EQ(sub.contains_d_node(pair), 0);
+  sub.pair_mode = 1;
+  sub.pair_records.push_back(ZRV2_pair_record{pair, nullptr, nullptr, 0, 0});
+  sub.build();
+  ASSERT_FALSE(sub.constraint_records.empty());
+  EXPECT_EQ(sub.constraint_records.back()->node, pair);
+  EXPECT_EQ(sub.constraint_records.back()->states, std::vector<std::int32_t>{2});
+  EXPECT_EQ(zrv2_c_record_of(pair), sub.constraint_records.back().get());
+  EXPECT_EQ(sub.contains_d_node(pair), 1);
+}
+
+}  // namespace

@@ -78,3 +78,16 @@ TEST_F(SubdiagramStatesTest, ReturnNodesKeepsFixedSecondariesWhereTheyAre) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SubdiagramStatesTest, RemovedFreedomsCountTheActiveEquationsOfRecordsThatAreNoDuplicates) {
+  EXPECT_EQ(sub->removed_freedoms(), 2);
+  EXPECT_EQ(sub->requires_numerical_node(), 0);  // points and distances only
+  zrv2_c_record_of(bf)->duplicate_link = 1;
+  EXPECT_EQ(sub->removed_freedoms(), 1);
+  zrv2_c_record_of(ab)->states.assign(1, 1);  // kept but not solved
+  EXPECT_EQ(sub->removed_freedoms(), 0);
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "interface/solve_state.h"
 #include "nodes/graph_walk_fixture.h"
 #include "numeric/subdiagram.h"
@@ -228,6 +230,40 @@ TEST_F(SubdiagramTestsTest, TurnsClockwiseFollowsTheSignOfTheDirectionsCrossProd
   EXPECT_EQ(zrv2_turns_clockwise(x, y), 0);
   EXPECT_EQ(zrv2_turns_clockwise(y, x), 1);
   EXPECT_EQ(zrv2_turns_clockwise(x, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SubdiagramTestsTest, LocationClusterIsTightWhileItsMembersStayWithinTheThreshold) {
+  dimension_system.counts.state()->size_tolerance = 1e-10;
+  const double limit = 2.25 * std::sqrt(1e-10 * ctx()->linear_resolution / 2.220446049250313e-15);
+  struct Case {
+    const char* name;
+    double gap;
+    bool tight;
+  };
+  const Case cases[] = {{"close together", 0.5, true}, {"spread apart", 2.0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_subdiagram sub(nullptr, 0, ctx(), &dimension_system.counts);
+    ZRV2_g_node* a = loaded(point(0, 0));
+    ZRV2_g_node* b = loaded(point(c.gap * limit, 0));
+    ZRV2_g_node* other = loaded(point(100 * limit, 0));  // another class: never compared
+    a->location_class = 7;
+    b->location_class = 7;
+    other->location_class = 8;
+    for (ZRV2_g_node* g : {a, other, b}) {
+      sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+      sub.primary_records.back()->g_node = g;
+    }
+    EXPECT_EQ(sub.location_cluster_is_tight(sub.primary_records[2].get()), c.tight);
+    // The first record of the class keeps the answer.
+    EXPECT_EQ(sub.primary_records[0]->cluster_cache, c.tight ? 1 : 2);
+    b->location_class = 9;  // the cached answer decides now
+    EXPECT_EQ(sub.location_cluster_is_tight(sub.primary_records[0].get()), c.tight);
+  }
 }
 
 }  // namespace
