@@ -39,8 +39,6 @@ double ZRV2_subdiagram::residual_norm(Tarnis::zrv2::matrix::v1::vector&) {
 }
 // PROVISIONAL: steps are not applied yet.
 int ZRV2_subdiagram::apply_step(const Tarnis::zrv2::matrix::v1::vector&) { return 0; }
-// PROVISIONAL: the jiggle is not built; nothing moves.
-void ZRV2_subdiagram::jiggle(double) {}
 // PROVISIONAL: the size-step limit is not built; every step is refused.
 int ZRV2_subdiagram::limit_size_steps(Tarnis::zrv2::matrix::v1::vector&, int) { return 0; }
 // PROVISIONAL: the start-position rules are not built; nothing moves.
@@ -59,21 +57,3 @@ int ZRV2_subdiagram::solve_numerically_using_homotopy(int, int, ZRV2_solve_state
 }
 
 // ---- small passes and tests of the subdiagram ----
-// PROVISIONAL: the value perturbation of the test solve is not built; values stay.
-void ZRV2_subdiagram::perturb_values_for_test() {}
-// PROVISIONAL: the over-definition re-check is not built; it confirms nothing.
-int ZRV2_subdiagram::recheck_over_definition() { return 0; }
-// PROVISIONAL: the re-read of dependent secondary curves is not built.
-void ZRV2_subdiagram::refresh_dependent_secondaries() {}
-// PROVISIONAL: the registration of special nodes is not built.
-void ZRV2_subdiagram::register_special_nodes() {}
-// PROVISIONAL: the solve without optional constraints is not built; it fails.
-int ZRV2_subdiagram::solve_without_optional_constraints(ZRV2_geometry_snapshot*) { return 0; }
-// PROVISIONAL: the crosswise spline-end test is not built; it does not hold.
-int ZRV2_subdiagram::tangent_ends_share_class(ZRV2_d_node*) { return 0; }
-// PROVISIONAL: the dependants' update after a solve is not built.
-void ZRV2_subdiagram::update_dependents(int) {}
-// PROVISIONAL: the linked-value update of the primaries is not built.
-void ZRV2_subdiagram::update_linked_values() {}
-// PROVISIONAL: the clean-up after a treatment is not built.
-void ZRV2_subdiagram::clean_up_after_treatment() {}

@@ -83,13 +83,7 @@ ZRV2_subdiagram_g_record* ZRV2_subdiagram::record_by_code(int code) {
   return nullptr;
 }
 
-// ---- subdiagram_solve.cpp / subdiagram_newton.cpp / subdiagram_svd.cpp ----
-
-// PROVISIONAL: the refresh of a geometry from the solved variables is not built; it reports failure.
-int ZRV2_subdiagram::update_g_node(ZRV2_g_node*, int, ZRV2_flag*, ZRV2_stack<ZRV2_g_node>*) { return 0; }
+// ---- subdiagram_newton.cpp ----
 
 // PROVISIONAL: the perturbation of the free variables is not built; nothing moves.
 void ZRV2_subdiagram::jiggle(double) {}
-
-// PROVISIONAL: the rank analysis is not built; the analysis reports failure (0).
-int ZRV2_subdiagram::rank_test(int*, double*, int*, int, int) { return 0; }
