@@ -1,6 +1,6 @@
 // Stand-ins for the members that the solve entry, the strategy cascade and the dependent-equation
 // analysis call and that are built in other files of the numerical solver (preparation, Newton
-// iteration, Jacobian, rank analysis, minimisation, continuation, small passes). Each is the smallest
+// iteration, Jacobian, rank analysis, minimisation, continuation). Each is the smallest
 // honest answer: preparations and solves fail, tests answer "no", passes do nothing, so the entry
 // decides nothing and compute reports a failed solve. Each body goes when its own file defines it.
 
@@ -55,5 +55,3 @@ int ZRV2_subdiagram::minimise(double*, int*) { return 0; }
 int ZRV2_subdiagram::solve_numerically_using_homotopy(int, int, ZRV2_solve_state*, const int*, double*, int*) {
   return 0;
 }
-
-// ---- small passes and tests of the subdiagram ----
