@@ -481,8 +481,8 @@ bool ZRV2_subdiagram::has_pairs() {
   const int phase = state != nullptr ? state->phase : 0;
   if (phase == 2 || (phase >= 5 && phase <= 9)) return false;
   std::vector<pair_candidate> candidates;
-  for (int i = 0; i < constraint_count(); ++i) {
-    ZRV2_subdiagram_c_record* const record = constraint_records[static_cast<std::size_t>(i)].get();
+  for (const auto& owned : constraint_records) {
+    ZRV2_subdiagram_c_record* const record = owned.get();
     ZRV2_d_node* const d = record != nullptr && record->node != nullptr ? record->node->to_d_node() : nullptr;
     if (d == nullptr || record->highest_state() != ZRV2_subdiagram_c_record::kStateActive) continue;
     if (zrv2_not_in_main_d_node_list(d) != 0) continue;

@@ -191,8 +191,8 @@ int ZRV2_subdiagram::surplus_freedom_test() {
 }
 
 int ZRV2_subdiagram::constraints_satisfied(ZRV2_subdiagram_c_record** failing) {
-  for (int i = 0; i < constraint_count(); ++i) {
-    ZRV2_subdiagram_c_record* const record = constraint_records[static_cast<std::size_t>(i)].get();
+  for (const auto& owned : constraint_records) {
+    ZRV2_subdiagram_c_record* const record = owned.get();
     if (record == nullptr || record->row == nullptr || record->node == nullptr) continue;
     ZRV2_d_node* const d = record->node->to_d_node();
     const int satisfied = d != nullptr ? d->check_satisfied_in_mode(3, 0, 0) : record->node->check_satisfied(context, 0);
@@ -206,8 +206,8 @@ int ZRV2_subdiagram::constraints_satisfied(ZRV2_subdiagram_c_record** failing) {
 
 int ZRV2_subdiagram::singular_steps_allowed() {
   if (counts == nullptr || counts->parametrics < 2) return 0;
-  for (int i = 0; i < constraint_count(); ++i) {
-    ZRV2_subdiagram_c_record* const record = constraint_records[static_cast<std::size_t>(i)].get();
+  for (const auto& owned : constraint_records) {
+    ZRV2_subdiagram_c_record* const record = owned.get();
     ZRV2_d_node* const d = record != nullptr && record->node != nullptr ? record->node->to_d_node() : nullptr;
     if (d == nullptr || d->kind != DISTANCE) continue;
     ZRV2_g_node* const a = d->first_end_node();
