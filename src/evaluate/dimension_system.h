@@ -217,6 +217,7 @@ class ZRV2_idimension_system : public ZRV2_node {
   std::int32_t positions_current = 1;    // set after every plain compute pass
   std::int32_t staged_pass_running = 0;  // 1 while a staged compute pass runs
   std::int32_t stage_count = 0;          // stages run by the current staged pass
+  std::int32_t end_state_count = 0;      // end states of the rows of committed numerical groups
   ZRV2_stepped_values* fallback_steps = nullptr;  // owned, optional
   ZRV2_stepped_values* primary_steps = nullptr;   // owned, optional
   std::int32_t change_state = kChangeUnknown;           // summary of pending change notes

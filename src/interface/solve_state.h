@@ -37,11 +37,19 @@ class ZRV2_solve_state {
   // ---- numerical scales read by the variable nodes (terms) ----
   double angle_scale = 1.0;           // divides the numerical increments of angle-driven variables
   double curvature_scale = 1.0;       // divides the increments of curvature-condition variables
+  double length_scale = 1.0;          // multiplies the angle-type curve terms of equation rows
+  int ellipse_tangency_selector = 0;  // nonzero: fewer start angles in ellipse-circle tangency placement
   // ---- end numerical scales ----
 
   // ---- System output and list services (listsvc) ----
   unsigned char old_entry = 0;        // cleared around a re-evaluation entered by the older entry
   // ---- end system output and list services ----
+
+  // ---- settings of the numerical solve of a subdiagram (subdiagram strategy cascade) ----
+  double squared_size_tolerance = 0.01;  // 0.01 x size^2 of the group being solved
+  double scale_values[2] = {1.0, 1.0};   // first and second size value of the group
+  int pre_step_mark = 0;                 // 1 while a strategy entry with a pre-step runs
+  // ---- end settings of the numerical solve ----
 };
 
 // Sets a phase for the life of the guard. The new phase is stored at once; when `active` is not 0 the

@@ -606,6 +606,30 @@ class ZRV2_subdiagram {
   int number_help_parameter_columns(int include_second);
   std::vector<double> column_scales;   // per column: 1, or the rotation scale of its direction
   std::int32_t next_fixed_code = -1;   // the next negative code the column numbering gives out
+  // ---- added by sdcascade ----
+  // The fallback entry's groups that decline the analysis.
+  int recognise_dependent_curve();
+  int recognise_minimum_configuration();
+  // Keep flags of the dependent-equation analysis: a kept row is never relaxed.
+  bool row_kept(ZRV2_matrix_row* row) const;
+  void keep_row(ZRV2_matrix_row* row);
+  // matrix_size := max(variable_count, equation_count).
+  void update_matrix_size();
+  // Numbers, walking the rows backwards, every equation whose code `keep` accepts; the count.
+  int renumber_equations(bool (*keep)(std::int32_t code));
+  // Rows whose first code is `code` are numbered on from equation_count, walking backwards.
+  void number_rows_with_code(std::int32_t code);
+  // The group holds geometry with a leave-alone support record.
+  bool has_supported_geometry(class ZRV2_idimension_system* system);
+  // Primary geometry whose shape follows another curve is read again from the application.
+  void refresh_dependence_first_ends();
+  // update_g_node (mode 1) under a fresh visit flag for every primary that is a dependence first end.
+  int update_dependence_first_ends();
+  // Drops the pair constraint records from the end of the constraint records, releasing each pair's
+  // temporary constraint.
+  void drop_pair_constraint_records();
+
+  std::vector<ZRV2_matrix_row*> kept_rows;  // rows whose keep flag is set; not owned
 };
 
 // The derivative context of the node's own record in the subdiagram; null without one.

@@ -849,6 +849,10 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // ---- curve sampling and axis services of closed-form resolution (codes) ----
   // Second derivative at t no longer than 10 x the size tolerance.
   bool is_singular_at(double t);
+  // This curve at a and `other` at b: parallel tangents and a connecting vector along the turned
+  // first tangent, each within the angular resolution; `distance` (optional) gets the length
+  // measured along the turned tangent. False when a tangent is degenerate.
+  bool end_tangent_match(ZRV2_geometry* other, double a, double b, double* distance);
   // Straight along its tangent at a: ten samples from a to b with small second derivative and offset.
   bool is_straight_between(double a, double b);
   // Five samples of this curve between a and b project onto `other` (from start s) within the size tolerance.
