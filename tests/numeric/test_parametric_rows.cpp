@@ -17,6 +17,7 @@
 #include "numeric/derivative_context.h"
 #include "numeric/help_parameter_bounds.h"
 #include "numeric/parametric_row.h"
+#include "numeric/tangency_rows.h"
 #include "rows_fixture.h"
 
 namespace rows_test {
@@ -49,11 +50,48 @@ class MovableEllipse : public ZRV2_geometry {
   double a_, b_;
 };
 
+// The arc (t, t^2 / 4) on [-2, 2], following the moves of a solve like the ellipse.
+class BoundedArc : public ZRV2_geometry {
+ public:
+  BoundedArc(ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0) {}
+  void evaluate(double t, V* point, V* d1, V* d2, int transformed, int) override {
+    if (point != nullptr) {
+      *point = V(t, 0.25 * t * t);
+      finish_point(*point, transformed);
+    }
+    if (d1 != nullptr) {
+      *d1 = V(1.0, 0.5 * t);
+      if (wants_transform(transformed)) rotate_direction(*d1);
+    }
+    if (d2 != nullptr) {
+      *d2 = V(0.0, 0.5);
+      if (wants_transform(transformed)) rotate_direction(*d2);
+    }
+  }
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 2.0;
+    minimum = -2.0;
+    return true;
+  }
+  bool cached_limits(double& maximum, double& minimum) override { return limits(maximum, minimum); }
+  V& reference_point(V& out, int transformed) override {
+    out = V(0.0, 0.0);
+    return finish_point(out, transformed);
+  }
+};
+
 class ParametricRowTest : public RowsFixture {
  protected:
   ZRV2_g_node* ellipse(double x, double y, double phi, double a, double b) {
     auto* geometry = new MovableEllipse(nullptr, dimension_system.counts.state(), context(), V(x, y), phi, a, b);
     auto* g = new ZRV2_g_node(geometry, &unknowns, kGKindEllipse, &dimension_system.counts, context(), 1, 0, 0, 0);
+    g->reset_for_evaluation(0);
+    return g;
+  }
+  ZRV2_g_node* arc() {
+    auto* geometry = new BoundedArc(dimension_system.counts.state(), context());
+    auto* g = new ZRV2_g_node(geometry, &unknowns, kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
     g->reset_for_evaluation(0);
     return g;
   }
@@ -66,7 +104,8 @@ class ParametricRowTest : public RowsFixture {
   }
   // Consecutive columns from `first` for the translations and rotation; an ellipse's radii stay fixed.
   int free_record(ZRV2_g_node* g, int first) {
-    const int n = g->kind() == kGKindEllipse ? 5 : g->kind() == kGKindLine ? 2 : g->kind() == kGKindCircle ? 3 : 2;
+    const int k = g->kind();
+    const int n = k == kGKindEllipse ? 5 : k == kGKindCircle || k == kGKindParametric ? 3 : 2;
     const int used = std::min(n, 3);
     auto r = std::make_unique<ZRV2_subdiagram_g_record>(g, n, static_cast<int>(sub.primary_records.size()));
     for (int i = 0; i < n; ++i) {
@@ -332,6 +371,117 @@ TEST_F(ParametricRowTest, RecordQueriesAndPerIterationFlags) {
   row->record(0)->jump_pending = 1;
   EXPECT_EQ(row->clear_parameter_flag(), 1);
   EXPECT_EQ(row->record(0)->jump_pending, 0u);
+}
+
+// ---- tangency rows ----
+
+TEST_F(ParametricRowTest, CommonDependeeRowCarriesOnlyTheParallelConditionWithBothParametersAsColumns) {
+  ZRV2_g_node* a = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+  ZRV2_g_node* b = ellipse(5.0, -1.0, 1.1, 2.0, 1.2);
+  const int columns = free_record(b, free_record(a, 0));
+  ZRV2_d_node* d = constraint(a, b, TANGENT, 0.0);
+  c_record(d, 3);
+  auto* row = new ZRV2_common_dependee_tangent_row(0, d, &sub.rows, pool());
+  EXPECT_EQ(row->row_type(), kRowCommonDependeeTangent);
+  EXPECT_EQ(row->entry_count(), 1);
+  EXPECT_EQ(row->end_state(), 2);
+  EXPECT_EQ(row->number_parameters(columns), 2);
+  row->record(0)->parameter = 0.7;
+  row->record(1)->parameter = 2.3;
+  const ZRV2_curve_point e0 = row->evaluate(0), e1 = row->evaluate(1);
+  const double l0 = std::hypot(e0.d1.x, e0.d1.y), l1 = std::hypot(e1.d1.x, e1.d1.y);
+  const double sigma = row->end_geometry(0)->solve_state->angle_scale;
+  const zrv2_vector r = residual_vector(row, 1);
+  EXPECT_NEAR(r[0], (e1.d1.x * e0.d1.y - e1.d1.y * e0.d1.x) / (l0 * l1) * sigma, 1e-12);
+  expect_jacobian_matches(row, a, b, 1, columns + 2, "common_dependee");
+}
+
+TEST_F(ParametricRowTest, CommonPointRowMeasuresTheTangentAngleAndHoldsTheParametersAtTheTargets) {
+  // Equal ellipses side by side: the tangents at 0 and pi are anti-parallel.
+  struct {
+    std::string name;
+    std::uint32_t flags;
+    double angle;
+  } cases[] = {
+      {"unsigned_dot", 0u, 0.0},
+      {"signed_opposite", 0x40u, 0.0},
+      {"signed_same_direction", 0x50u, kPi},
+  };
+  for (const auto& c : cases) {
+    ZRV2_g_node* a = ellipse(0.0, 0.0, 0.3, 2.0, 1.0);
+    ZRV2_g_node* b = ellipse(5.0, 0.0, 0.3, 2.0, 1.0);
+    const int columns = free_record(b, free_record(a, 0));
+    ZRV2_d_node* d = constraint(a, b, TANGENT, 0.0);
+    d->dimension_data()->set_flag(c.flags);
+    c_record(d, 3);
+    auto* row = new ZRV2_cp_parametric_row(0, d, &sub.rows, pool(), 0.0, kPi, nullptr, nullptr);
+    EXPECT_EQ(row->row_type(), kRowCpParametric);
+    ASSERT_EQ(row->entry_count(), 3) << c.name;
+    ASSERT_EQ(row->number_parameters(columns), 2) << c.name;
+    EXPECT_NEAR(std::fabs(row->tangent_angle()), c.angle, 1e-9) << c.name;
+    row->record(0)->parameter = 0.25;
+    row->record(1)->parameter = kPi - 0.5;
+    const zrv2_vector r = residual_vector(row, 3);
+    EXPECT_NEAR(r[1], 0.25 * row->end_context(0)->parameter_scale, 1e-12) << c.name;
+    EXPECT_NEAR(r[2], -0.5 * row->end_context(1)->parameter_scale, 1e-12) << c.name;
+  }
+  // Away from the anti-parallel position the angle's rotation entries match difference quotients.
+  ZRV2_g_node* a = ellipse(0.0, 0.0, 0.3, 2.0, 1.0);
+  ZRV2_g_node* b = ellipse(5.0, 0.0, 0.9, 2.0, 1.0);
+  const int columns = free_record(b, free_record(a, 0));
+  ZRV2_d_node* d = constraint(a, b, TANGENT, 0.0);
+  c_record(d, 3);
+  auto* row = new ZRV2_cp_parametric_row(0, d, &sub.rows, pool(), 0.4, 2.0, nullptr, nullptr);
+  row->number_parameters(columns);
+  expect_jacobian_matches(row, a, b, 3, columns + 2, "cp");
+}
+
+TEST_F(ParametricRowTest, EndTangentRowSwitchesToEndFormWhenItsBoundsCheckStopsAtItsEnd) {
+  ZRV2_g_node* c = circle(3.0, 0.0, 1.2);
+  ZRV2_g_node* arc_node = arc();
+  const int columns = free_record(arc_node, free_record(c, 0));
+  ZRV2_d_node* d = constraint(c, arc_node, TANGENT, 0.0);
+  c_record(d, 3);
+  auto* row = new ZRV2_end_tangent_row(0, d, &sub.rows, pool(), 0, 2, 0.0, 1.8);
+  EXPECT_EQ(row->row_type(), kRowEndTangent);
+  // The circle end counts as at its end at once; the curve is not, so the row starts in normal form.
+  EXPECT_EQ(row->at_end0, 1);
+  EXPECT_EQ(row->end_form, 0);
+  EXPECT_EQ(row->entry_count(), 2);
+  ASSERT_EQ(row->number_parameters(columns), 1);
+  ZRV2_row_help_parameter* rec = row->record(1);
+  rec->fix_at_limit = 1;
+  rec->parameter = 2.0 + 1e-9;  // a step carried it just past its upper limit
+  zrv2_vector x(columns + 1);
+  x.set_zero();
+  x[rec->column] = 0.1;
+  EXPECT_EQ(row->check_parameter_bounds(x, 1), 1);
+  EXPECT_EQ(row->end_form, 1);
+  EXPECT_EQ(row->at_end1, 1);
+  EXPECT_EQ(rec->fixed, 0u);
+  EXPECT_EQ(rec->end_code, 2);
+  EXPECT_EQ(row->entry_count(), 2);
+  EXPECT_EQ(row->end_state(), 0);  // only one end is a curve node
+  // In end form a further bounds check does nothing.
+  EXPECT_EQ(row->check_parameter_bounds(x, 1), 0);
+  rec->parameter = 1.7;
+  const zrv2_vector r = residual_vector(row, 2);
+  EXPECT_NEAR(r[1], (1.7 - 2.0) * row->end_context(1)->parameter_scale, 1e-12);
+  expect_jacobian_matches(row, c, arc_node, 2, columns + 1, "end_form");
+}
+
+TEST_F(ParametricRowTest, EndTestAgainstACircleAndAnotherCurve) {
+  ZRV2_g_node* arc_node = arc();
+  ZRV2_geometry* curve = arc_node->geometry_object();
+  // Same parameter: at the end whatever the other geometry.
+  EXPECT_TRUE(ZRV2_end_tangent_row::end_test(curve, point(9.0, 9.0)->geometry_object(), 2.0, 2.0));
+  ZRV2_geometry* near = circle(3.0, 0.0, 1.2)->geometry_object();
+  EXPECT_TRUE(ZRV2_end_tangent_row::end_test(curve, near, 1.8, 2.0));
+  EXPECT_FALSE(ZRV2_end_tangent_row::end_test(curve, near, -1.0, 2.0));
+  // Against a curve: the tangent keeps its direction between the end and the current parameter.
+  ZRV2_geometry* other = ellipse(0.0, 5.0, 0.0, 2.0, 1.0)->geometry_object();
+  EXPECT_TRUE(ZRV2_end_tangent_row::end_test(curve, other, -1.0, 2.0));
+  EXPECT_FALSE(ZRV2_end_tangent_row::end_test(curve, point(0, 0)->geometry_object(), 1.0, 2.0));
 }
 
 }  // namespace
