@@ -23,6 +23,7 @@
 #include "numeric/derivative_context.h"
 #include "numeric/help_parameter_bounds.h"
 #include "numeric/parametric_kernels.h"
+#include "numeric/parametric_row_hessians.h"
 #include "numeric/scale_rows.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_g_record.h"
@@ -667,7 +668,102 @@ void ZRV2_parametric_row::dependence_info(int side_word) {
 
 // ---- second derivatives ----
 
-void ZRV2_parametric_row::add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) {
-  // PROVISIONAL: the second-derivative kernels of the parametric rows are not built yet; the row
-  // contributes no curvature to the minimiser's Hessian.
+void ZRV2_parametric_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) {
+  ZRV2_d_node* const d = d_node_;
+  if (d == nullptr || position < 0 || position >= entry_count() || equation_index(position) < 0) return;
+  ZRV2_g_node* const n[2] = {end_node(0), end_node(1)};
+  if (n[0] == nullptr || n[1] == nullptr) return;
+  ZRV2_dimension_data* const data = d->dimension_data();
+  ZRV2_derivative_context* const c[2] = {end_context(0), end_context(1)};
+  const ZRV2_curve_point e[2] = {evaluate(0), evaluate(1)};
+  const bool carried[2] = {is_set_carried(n[0]) != 0, is_set_carried(n[1]) != 0};
+  zrv2_hessian_block h00 = {}, h11 = {}, h01 = {};
+  if (position == main_position()) {
+    if (carried[0] || carried[1])
+      c[0]->parametric_derivatives(*c[1], e[0], e[1], parameter0.get(), parameter1.get(),
+                                   zrv2_d_node_sense(d, kSenseAlignment), data, nullptr, nullptr);
+    c[0]->parametric_second_derivatives(*c[1], e[0], e[1], parameter0.get(), parameter1.get(), data, h00, h11, h01);
+  } else {
+    // The condition of parameter 0 (of parameter 1 when record 0 is fixed or held), or of parameter 1.
+    int x = position == normal_position(1) ? 1 : 0;
+    if (x == 0 && (parameter0->fixed != 0 || parameter0->placed != 0)) x = 1;
+    const int y = 1 - x;
+    int parallel = 0, other_open = 0;
+    normal_switches(x, parallel, other_open);
+    if (carried[0] || carried[1]) {
+      ZRV2_geometry_scalability none_x, none_y;
+      zrv2_curve_pair_distance_rows(*c[x], *c[y], e[x], e[y], parallel, 0, other_open, &none_x, &none_y, data,
+                                    nullptr);
+    }
+    zrv2_hessian_block hxy = {};
+    c[x]->normal_condition_second_derivatives(*c[y], e[x], e[y], record(x), record(y), x == 0 ? h00 : h11,
+                                              x == 0 ? h11 : h00, hxy, position == normal_position(1) ? 1 : 0);
+    for (int i = 0; i < kSecondDerivativeBlock; ++i)
+      for (int j = 0; j < kSecondDerivativeBlock; ++j) h01[i][j] = x == 0 ? hxy[i][j] : hxy[j][i];
+  }
+
+  // The help-parameter entries are read from the blocks before they are turned into set freedoms.
+  int index[2];
+  for (int end = 0; end < 2; ++end) index[end] = zrv2_help_parameter_index(kind_of(n[end]));
+  zrv2_hessian_block own[2] = {}, cross = {};
+  for (int i = 0; i < kSecondDerivativeBlock; ++i)
+    for (int j = 0; j < kSecondDerivativeBlock; ++j) {
+      own[0][i][j] = h00[i][j];
+      own[1][i][j] = h11[i][j];
+      cross[i][j] = h01[i][j];
+    }
+
+  const ZRV2_derivative_context* solving[2] = {c[0], c[1]};
+  ZRV2_subdiagram* const s = subdiagram();
+  for (int end = 0; end < 2; ++end) {
+    if (!carried[end]) continue;
+    ZRV2_g_node* const source = n[end]->get_copy_source();
+    ZRV2_g_node* const set = source != nullptr ? source->containing_set(0) : nullptr;
+    ZRV2_derivative_context* const set_context = set != nullptr ? zrv2_g_node_derivative_context(s, set) : nullptr;
+    if (set_context == nullptr) continue;
+    zrv2_hessian_block out = {};
+    zrv2_hessian_block& block = end == 0 ? h00 : h11;
+    switch (set->kind()) {
+      case kGKindSet: c[end]->hessian_to_set(*set_context, block, out); break;
+      case kGKindScalableSet: c[end]->hessian_to_scalable_set(*set_context, block, out); break;
+      case kGKindUniScalableSet: c[end]->hessian_to_uni_scalable_set(*set_context, block, out); break;
+      default: continue;
+    }
+    for (int i = 0; i < kSecondDerivativeBlock; ++i)
+      for (int j = 0; j < kSecondDerivativeBlock; ++j) block[i][j] = out[i][j];
+    solving[end] = set_context;
+  }
+  add_set_cross_terms(*c[0], *c[1], *solving[0], *solving[1], h01);
+  scatter_second_derivatives(hessian, step_limits, n[0], n[0], solving[0], solving[0], h00);
+  scatter_second_derivatives(hessian, step_limits, n[1], n[1], solving[1], solving[1], h11);
+  scatter_second_derivatives(hessian, step_limits, n[0], n[1], solving[0], solving[1], h01);
+
+  const auto assign = [&hessian](int i, int k, double value) {
+    if (i < 0 || k < 0 || i >= hessian.rows() || k >= hessian.cols() || k >= hessian.rows() || i >= hessian.cols())
+      return;
+    hessian(i, k) = value;
+    hessian(k, i) = value;
+  };
+  for (int end = 0; end < 2; ++end) {
+    ZRV2_row_help_parameter* const r = record(end);
+    if (!is_free(r) || r->column < 0) continue;
+    const double own_scale = scale_of(c[end]);
+    const int m = index[end];
+    assign(r->column, r->column, own[end][m][m] / (own_scale * own_scale));
+    // PROVISIONAL: for a set-carried end the parameter's entries against the set's freedoms need
+    // the member-to-set chain of the mixed terms; only ends solved by their own record get them.
+    for (int k = 0; k < 2; ++k) {
+      if (carried[k]) continue;
+      ZRV2_subdiagram_g_record* const g = zrv2_row_record_of(this, n[k]);
+      if (g == nullptr) continue;
+      for (int f = 0; f < g->freedom_count && f < kSecondDerivativeBlock; ++f) {
+        const int col = g->free_column(f);
+        if (col < 0) continue;
+        const double v = k == end ? own[end][m][f] : end == 0 ? cross[m][f] : cross[f][m];
+        assign(r->column, col, v / own_scale);
+      }
+    }
+    if (end == 1 && is_free(parameter0.get()) && parameter0->column >= 0)
+      assign(parameter0->column, r->column, cross[index[0]][m] / (scale_of(c[0]) * own_scale));
+  }
 }

@@ -373,6 +373,72 @@ TEST_F(ParametricRowTest, RecordQueriesAndPerIterationFlags) {
   EXPECT_EQ(row->record(0)->jump_pending, 0u);
 }
 
+// ---- second derivatives ----
+
+// Every Hessian entry of each equation against central differences of the row's Jacobian, the
+// geometry moved as a step moves it. The tolerance allows for the one-sided third derivative.
+class ParametricHessianPairs : public ParametricRowPairs {
+ protected:
+  zrv2_matrix jacobian_at(ZRV2_parametric_row* row, int equations, int columns) {
+    zrv2_matrix j = jacobian(equations, columns);
+    zrv2_vector s = limits(columns);
+    row->add_jacobian(j, s);
+    return j;
+  }
+  void nudge(ZRV2_parametric_row* row, ZRV2_g_node* a, ZRV2_g_node* b, int column, double h) {
+    for (int end = 0; end < 2; ++end) {
+      ZRV2_row_help_parameter* p = row->record(end);
+      if (p->column == column) p->parameter += h / row->end_context(end)->parameter_scale;
+    }
+    for (ZRV2_g_node* g : {a, b}) {
+      ZRV2_subdiagram_g_record* r = sub.record_of(g);
+      for (int f = 0; f < r->freedom_count; ++f) {
+        if (r->free_column(f) != column) continue;
+        step(g, f, h);
+      }
+    }
+  }
+};
+
+TEST_P(ParametricHessianPairs, SecondDerivativesMatchDifferencesOfTheJacobian) {
+  const PairCase& c = GetParam();
+  ZRV2_g_node* a = make(c.a);
+  ZRV2_g_node* b = make(c.b);
+  const int geometry_columns = free_record(b, free_record(a, 0));
+  ZRV2_parametric_row* row = make_row(constraint(a, b, c.kind, 0.75));
+  const int columns = geometry_columns + row->number_parameters(geometry_columns);
+  for (int end = 0; end < 2; ++end) row->record(end)->parameter += 0.3;
+  const double h = 1e-5;
+  for (int e = 0; e < c.equations; ++e) {
+    zrv2_matrix hessian(columns, columns);
+    hessian.set_zero();
+    zrv2_vector s = limits(columns);
+    row->add_second_derivatives(hessian, s, e);
+    EXPECT_GT(hessian.max_abs(), 1e-3) << c.name << " equation " << e;
+    for (int k = 0; k < columns; ++k) {
+      nudge(row, a, b, k, h);
+      const zrv2_matrix plus = jacobian_at(row, c.equations, columns);
+      nudge(row, a, b, k, -2.0 * h);
+      const zrv2_matrix minus = jacobian_at(row, c.equations, columns);
+      nudge(row, a, b, k, h);
+      for (int m = 0; m < columns; ++m) {
+        const double q = (plus(e, m) - minus(e, m)) / (2.0 * h);
+        EXPECT_NEAR(hessian(k, m), q, 1e-3 * (1.0 + std::fabs(q)))
+            << c.name << ": equation " << e << ", columns " << k << ", " << m;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, ParametricHessianPairs,
+    ::testing::Values(PairCase{"distance_point_ellipse", DISTANCE, 'p', 'e', 2, 1},
+                      PairCase{"distance_ellipse_point", DISTANCE, 'e', 'p', 2, 1},
+                      PairCase{"distance_line_ellipse", DISTANCE, 'l', 'e', 2, 1},
+                      PairCase{"tangent_ellipse_line", TANGENT, 'e', 'l', 2, 1},
+                      PairCase{"distance_ellipse_ellipse", DISTANCE, 'e', 'f', 3, 2}),
+    [](const ::testing::TestParamInfo<PairCase>& info) { return info.param.name; });
+
 // ---- tangency rows ----
 
 TEST_F(ParametricRowTest, CommonDependeeRowCarriesOnlyTheParallelConditionWithBothParametersAsColumns) {
