@@ -298,6 +298,33 @@ TEST_F(ParametricRowTest, ASteppedParameterIsWrittenBackAndWrappedUnlessNoWrap) 
 
 }
 
+TEST_F(ParametricRowTest, ABoundedCurveParameterIsClampedIntoItsLimitsOrPutBackOnTheLimitThatFixedIt) {
+  ZRV2_g_node* p = point(0.5, 3.0);
+  ZRV2_g_node* arc_node = arc();
+  const int columns = free_record(arc_node, free_record(p, 0));
+  ZRV2_parametric_row* row = make_row(constraint(p, arc_node, DISTANCE, 1.0));
+  ASSERT_EQ(row->number_parameters(columns), 1);
+  ZRV2_row_help_parameter* rec = row->record(1);
+  const double scale = row->end_context(1)->parameter_scale;
+  zrv2_vector x(columns + 1);
+  x.set_zero();
+  x[rec->column] = 3.0 * scale;
+  rec->parameter = 1.0;
+  row->apply_parameter_step(x);
+  EXPECT_EQ(rec->parameter, 2.0);
+  x[rec->column] = -10.0 * scale;
+  row->apply_parameter_step(x);
+  EXPECT_EQ(rec->parameter, -2.0);
+  // Fixed at the upper limit during this iteration: put back there whatever the step.
+  rec->fixed = 1;
+  rec->changed = 1;
+  rec->end_code = 2;
+  row->apply_parameter_step(x);
+  EXPECT_EQ(rec->parameter, 2.0);
+  EXPECT_EQ(row->clear_parameter_changed(), 1);
+  EXPECT_EQ(rec->fixed, 0u);
+}
+
 TEST_F(ParametricRowTest, AHeldOpenParameterHasAZeroNormalConditionAndAUnitColumn) {
   ZRV2_g_node* p = point(4.5, 5.0);
   ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
