@@ -9,11 +9,13 @@
 #include "geometry/objects/geometry.h"
 #include "graph/geometry_predicates.h"
 #include "interface/manager_globals.h"
+#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/help_parameter_bounds.h"
 #include "numeric/parametric_kernels.h"
+#include "numeric/parametric_row_hessians.h"
 #include "numeric/scale_rows.h"
 #include "zrv/zrv_enums.h"
 
@@ -49,6 +51,105 @@ void lower_limit(zrv2_vector& limits, int column, double value) {
 }
 
 }  // namespace
+
+// ---- set tangent row ----
+
+ZRV2_set_tangent_row::ZRV2_set_tangent_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list,
+                                           std::uint32_t* mark_pool)
+    : ZRV2_parametric_row(first_equation, constraint, list, mark_pool) {}
+
+ZRV2_geometry* ZRV2_set_tangent_row::link_geometry(int end) const {
+  if (touching_link == nullptr) return nullptr;
+  ZRV2_ap_node* const link = end == 0 ? static_cast<ZRV2_ap_node*>(touching_link)
+                                      : static_cast<ZRV2_ap_node*>(touching_link->partner);
+  ZRV2_g_node* const g = link != nullptr ? link->owner_node() : nullptr;
+  return g != nullptr ? g->geometry_object() : nullptr;
+}
+
+int ZRV2_set_tangent_row::find_touching_points() {
+  if (touching_link != nullptr) return 0;
+  // PROVISIONAL: the search of the sets' point members that lie on the curves and of the identity
+  // constraints tying them to the other curve's set needs the set member walk of the subdiagram,
+  // which is not offered yet; no touching point or link is found.
+  if (touching_point0 != nullptr && touching_point1 != nullptr) {
+    touching_point0 = nullptr;
+    touching_point1 = nullptr;
+  }
+  return 0;
+}
+
+int ZRV2_set_tangent_row::is_satisfied(const zrv2_vector& residuals, double linear_tolerance,
+                                       double angular_tolerance) {
+  if ((touching_point0 != nullptr || touching_point1 != nullptr) && touching_link == nullptr) return 0;
+  return ZRV2_parametric_row::is_satisfied(residuals, linear_tolerance, angular_tolerance);
+}
+
+void ZRV2_set_tangent_row::add_residuals(zrv2_vector& residuals) {
+  if (!touching_form()) {
+    ZRV2_parametric_row::add_residuals(residuals);
+    return;
+  }
+  if (d_node_ == nullptr) return;
+  const ZRV2_curve_point e0 = evaluate(0), e1 = evaluate(1);
+  const int first = equation_index(0);
+  if (touching_link != nullptr) {
+    zrv2_set_residual(residuals, first, zrv2_touch_residual(end_geometry(0), link_geometry(0), e0));
+    if (first >= 0) zrv2_set_residual(residuals, first + 1, zrv2_touch_residual(end_geometry(1), link_geometry(1), e1));
+  } else {
+    const int p = normal_position(0);
+    const int n = p >= 0 ? equation_index(p) : -1;
+    if (n >= 0) zrv2_set_residual(residuals, n, normal_condition(0, e0, e1));
+  }
+  const int p = normal_position(1);
+  const int n = p >= 0 ? equation_index(p) : -1;
+  if (n >= 0) zrv2_set_residual(residuals, n, normal_condition(1, e0, e1));
+}
+
+void ZRV2_set_tangent_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+  if (!touching_form()) {
+    ZRV2_parametric_row::add_jacobian(jacobian, step_limits);
+    return;
+  }
+  if (d_node_ == nullptr) return;
+  const ZRV2_curve_point e0 = evaluate(0), e1 = evaluate(1);
+  const int first = equation_index(0);
+  ZRV2_derivative_context* const c[2] = {end_context(0), end_context(1)};
+  if (touching_link != nullptr) {
+    const ZRV2_curve_point* const e[2] = {&e0, &e1};
+    for (int end = 0; end < 2; ++end) {
+      ZRV2_row_help_parameter* const r = record(end);
+      if (!in_columns(r, jacobian) || first < 0) continue;
+      const ZRV2_derivative_context point(link_geometry(end), V(), 1.0);
+      c[end]->touch_derivative(point, *e[end]);
+      zrv2_add_jacobian_entry(jacobian, first + end, r->column, c[end]->parameter_derivative / scale_of(c[end]));
+      lower_limit(step_limits, r->column, c[end]->parameter_step_limit);
+    }
+  } else {
+    ZRV2_row_help_parameter* const held_record = touching_point0 != nullptr ? record(0) : record(1);
+    if (in_columns(held_record, jacobian) && first >= 0)
+      zrv2_add_jacobian_entry(jacobian, first, held_record->column, 1.0);
+    const int p = normal_position(0);
+    const int n = p >= 0 ? equation_index(p) : -1;
+    if (n >= 0) add_normal_condition_jacobian(0, n, e0, e1, jacobian, step_limits);
+  }
+  const int p = normal_position(1);
+  const int n = p >= 0 ? equation_index(p) : -1;
+  if (n >= 0) add_normal_condition_jacobian(1, n, e0, e1, jacobian, step_limits);
+}
+
+void ZRV2_set_tangent_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) {
+  if (position == 2 || !touching_form()) {
+    ZRV2_parametric_row::add_second_derivatives(hessian, step_limits, position);
+    return;
+  }
+  if (touching_link == nullptr || (position != 0 && position != 1)) return;
+  ZRV2_row_help_parameter* const r = record(position);
+  if (r->column < 0 || r->column >= hessian.rows() || r->column >= hessian.cols()) return;
+  ZRV2_derivative_context* const c = end_context(position);
+  const ZRV2_derivative_context point(link_geometry(position), V(), 1.0);
+  const double scale = scale_of(c);
+  hessian(r->column, r->column) = zrv2_normal_condition_parameter_curvature(*c, point, evaluate(position)) / (scale * scale);
+}
 
 // ---- common-point row ----
 

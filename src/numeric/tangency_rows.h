@@ -10,6 +10,34 @@
 #include "numeric/parametric_row.h"
 
 class ZRV2_ap_node;
+class ZRV2_h_node;
+
+// A tangency between two curves that are members of sets. It may lock a fixed help parameter onto a
+// point member of its set that lies on the curve: with a touching link (a constraint tying that point
+// to the other curve's side) both parameters are held at the feet of the two points; with only a
+// touching point that parameter is kept where it stands.
+class ZRV2_set_tangent_row : public ZRV2_parametric_row {
+ public:
+  ZRV2_set_tangent_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list, std::uint32_t* mark_pool);
+  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) override;
+  void add_residuals(zrv2_vector& residuals) override;
+  int find_touching_points() override;
+  // Never satisfied while a touching point is known without a touching link.
+  int is_satisfied(const zrv2_vector& residuals, double linear_tolerance, double angular_tolerance) override;
+  int row_type() override { return kRowSetTangent; }
+
+  ZRV2_h_node* touching_link = nullptr;     // end link at the touching point; not owned
+  ZRV2_g_node* touching_point0 = nullptr;   // POINT member on curve 0 at its fixed parameter; not owned
+  ZRV2_g_node* touching_point1 = nullptr;   // the same on curve 1
+
+ private:
+  bool touching_form() const {
+    return touching_link != nullptr || touching_point0 != nullptr || touching_point1 != nullptr;
+  }
+  // The geometries the two foot residuals measure against (the link's own end, its other end).
+  ZRV2_geometry* link_geometry(int end) const;
+};
 
 // Two curves touching at a common point: the angle between the tangents at the point's parameters,
 // and each free help parameter held at that point's parameter on its curve.

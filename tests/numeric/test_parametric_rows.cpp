@@ -563,6 +563,75 @@ TEST_F(ParametricRowTest, EndTangentRowSwitchesToEndFormWhenItsBoundsCheckStopsA
   expect_jacobian_matches(row, c, arc_node, 2, columns + 1, "end_form");
 }
 
+TEST_F(ParametricRowTest, SetTangentRowHoldsBothParametersAtTheFeetOfATouchingLink) {
+  ZRV2_g_node* a = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+  ZRV2_g_node* b = ellipse(5.0, -1.0, 1.1, 2.0, 1.2);
+  const int columns = free_record(b, free_record(a, 0));
+  ZRV2_d_node* d = constraint(a, b, TANGENT, 0.0);
+  c_record(d, 3);
+  auto* row = new ZRV2_set_tangent_row(0, d, &sub.rows, pool());
+  EXPECT_EQ(row->row_type(), kRowSetTangent);
+  ASSERT_EQ(row->number_parameters(columns), 2);
+  row->record(0)->parameter = 0.7;
+  row->record(1)->parameter = 2.3;
+  const zrv2_vector none = residuals(3);
+  EXPECT_EQ(row->is_satisfied(none, 1e-6, 1e-8), 1);
+  // A touching point without a link: never satisfied, and its parameter is kept where it stands.
+  ZRV2_g_node* q = point(3.0, 3.0);
+  ZRV2_g_node* other = point(4.0, 0.5);
+  row->touching_point0 = q;
+  EXPECT_EQ(row->is_satisfied(none, 1e-6, 1e-8), 0);
+  zrv2_matrix j = jacobian(3, columns + 2);
+  zrv2_vector s = limits(columns + 2);
+  row->add_jacobian(j, s);
+  EXPECT_EQ(j(0, row->record(0)->column), 1.0);
+  EXPECT_EQ(j(0, 0), 0.0);
+  // Both touching points without a link are forgotten by the search.
+  row->touching_point1 = other;
+  EXPECT_EQ(row->find_touching_points(), 0);
+  EXPECT_EQ(row->touching_point0, nullptr);
+  EXPECT_EQ(row->touching_point1, nullptr);
+
+  // With a link between the two points each parameter is held at its point's foot.
+  ZRV2_d_node* tie = constraint(q, other, COINCIDENT, 0.0);
+  row->touching_link = tie->first_link();
+  ASSERT_NE(row->touching_link->partner, nullptr);
+  const zrv2_vector r = residual_vector(row, 3);
+  const ZRV2_curve_point e0 = row->evaluate(0), e1 = row->evaluate(1);
+  const double l0 = std::hypot(e0.d1.x, e0.d1.y), l1 = std::hypot(e1.d1.x, e1.d1.y);
+  EXPECT_NEAR(r[0], ((3.0 - e0.point.x) * e0.d1.x + (3.0 - e0.point.y) * e0.d1.y) / l0, 1e-12);
+  EXPECT_NEAR(r[1], ((4.0 - e1.point.x) * e1.d1.x + (0.5 - e1.point.y) * e1.d1.y) / l1, 1e-12);
+  const double h = 1e-6;
+  zrv2_matrix jl = jacobian(3, columns + 2);
+  zrv2_vector sl = limits(columns + 2);
+  row->add_jacobian(jl, sl);
+  for (int end = 0; end < 2; ++end) {
+    ZRV2_row_help_parameter* p = row->record(end);
+    const double scale = row->end_context(end)->parameter_scale;
+    const double t = p->parameter;
+    p->parameter = t + h / scale;
+    const zrv2_vector plus = residual_vector(row, 3);
+    p->parameter = t - h / scale;
+    const zrv2_vector minus = residual_vector(row, 3);
+    p->parameter = t;
+    EXPECT_NEAR(jl(end, p->column), (plus[end] - minus[end]) / (2.0 * h), 1e-5) << "end " << end;
+    // The diagonal second derivative against differences of that Jacobian entry.
+    zrv2_matrix hessian(columns + 2, columns + 2);
+    hessian.set_zero();
+    zrv2_vector hs = limits(columns + 2);
+    row->add_second_derivatives(hessian, hs, end);
+    p->parameter = t + h / scale;
+    zrv2_matrix jp = jacobian(3, columns + 2);
+    row->add_jacobian(jp, hs);
+    p->parameter = t - h / scale;
+    zrv2_matrix jm = jacobian(3, columns + 2);
+    row->add_jacobian(jm, hs);
+    p->parameter = t;
+    EXPECT_NEAR(hessian(p->column, p->column), (jp(end, p->column) - jm(end, p->column)) / (2.0 * h), 1e-3)
+        << "end " << end;
+  }
+}
+
 TEST_F(ParametricRowTest, EndTestAgainstACircleAndAnotherCurve) {
   ZRV2_g_node* arc_node = arc();
   ZRV2_geometry* curve = arc_node->geometry_object();
