@@ -11,6 +11,7 @@
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/help_parameter_bounds.h"
@@ -67,10 +68,75 @@ ZRV2_geometry* ZRV2_set_tangent_row::link_geometry(int end) const {
 }
 
 int ZRV2_set_tangent_row::find_touching_points() {
-  if (touching_link != nullptr) return 0;
-  // PROVISIONAL: the search of the sets' point members that lie on the curves and of the identity
-  // constraints tying them to the other curve's set needs the set member walk of the subdiagram,
-  // which is not offered yet; no touching point or link is found.
+  if (touching_link != nullptr || d_node_ == nullptr) return 0;
+  ZRV2_h_node* const links[2] = {d_node_->first_link(), d_node_->second_link()};
+  ZRV2_g_node* const owner[2] = {links[0] != nullptr ? links[0]->owner_solving_node() : nullptr,
+                                 links[1] != nullptr ? links[1]->owner_solving_node() : nullptr};
+  ZRV2_g_node** const point[2] = {&touching_point0, &touching_point1};
+  const ZRV2_curve_point e[2] = {evaluate(0), evaluate(1)};
+  ZRV2_geometry* const any = end_geometry(0);
+  const double angular = any != nullptr && any->context != nullptr ? any->context->angular_resolution : 0.0;
+  // Point members of a set in list order, from `start` (the list's head when null).
+  const auto for_members = [](ZRV2_g_node* set, ZRV2_g_node* start, auto&& visit) {
+    ZRV2_node_list* const list = set != nullptr ? set->member_list() : nullptr;
+    if (list == nullptr || list->head == nullptr) return;
+    ZRV2_node* n = start != nullptr ? static_cast<ZRV2_node*>(start) : list->head;
+    for (ZRV2_node* const first = n; n != nullptr; n = n->next == first || n->next == list->head ? nullptr : n->next) {
+      auto* const g = dynamic_cast<ZRV2_g_node*>(n);
+      if (g != nullptr && g->kind() == kGKindPoint && visit(g)) return;
+    }
+  };
+
+  // 1. A fixed parameter whose curve point is touched by a point member of the same set.
+  for (int end = 0; end < 2; ++end) {
+    ZRV2_row_help_parameter* const r = record(end);
+    if (r->fixed == 0 || *point[end] != nullptr) continue;
+    for_members(owner[end], nullptr, [&](ZRV2_g_node* q) {
+      double t = r->parameter;
+      if (zrv2_curve_touches_point(end_geometry(end), q->geometry_object(), e[end], &t) == 0) return false;
+      if (!(std::fabs(t - r->parameter) < angular)) return false;
+      *point[end] = q;
+      return true;
+    });
+  }
+
+  // 2. An identity constraint from a point member of set 0 to a point of set 1 whose feet lock both.
+  int found = 0;
+  for_members(owner[0], touching_point0, [&](ZRV2_g_node* q) {
+    ZRV2_h_node* taken = nullptr;
+    ZRV2_g_node* partner = nullptr;
+    ZRV2_h_node_list* const list = q->end_links;
+    ZRV2_node* n = list != nullptr ? list->head : nullptr;
+    for (ZRV2_node* const first = n; n != nullptr && taken == nullptr; n = n->next == first ? nullptr : n->next) {
+      auto* const link = dynamic_cast<ZRV2_h_node*>(n);
+      ZRV2_d_node* const c = zrv2_walk::constraint_of(link);
+      if (c == nullptr || !zrv2_walk::is_identity(c) || c->value_source() == nullptr) continue;
+      ZRV2_g_node* const r = zrv2_walk::far_node(link);
+      if (r == nullptr || r->containing_set(0) != owner[1]) continue;
+      if (touching_point1 != nullptr && !zrv2_walk::same_identity_class(r, touching_point1)) continue;
+      taken = link;
+      partner = r;
+    }
+    if (taken != nullptr) {
+      double t0 = record(0)->parameter, t1 = record(1)->parameter;
+      bool touches = true;
+      if (touching_point0 == nullptr)
+        touches = zrv2_curve_touches_point(end_geometry(0), q->geometry_object(), e[0], &t0) != 0;
+      if (touches && touching_point1 == nullptr)
+        touches = zrv2_curve_touches_point(end_geometry(1), partner->geometry_object(), e[1], &t1) != 0;
+      if (touches) {
+        if (record(0)->fixed == 0) record(0)->parameter = t0;
+        if (record(1)->fixed == 0) record(1)->parameter = t1;
+        touching_link = taken;
+        found = 1;
+        return true;
+      }
+    }
+    return touching_point0 != nullptr;  // only the touching point itself is looked at
+  });
+  if (found != 0) return 1;
+
+  // 3. Two touching points that no constraint ties together are forgotten.
   if (touching_point0 != nullptr && touching_point1 != nullptr) {
     touching_point0 = nullptr;
     touching_point1 = nullptr;

@@ -18,6 +18,7 @@
 #include "numeric/help_parameter_bounds.h"
 #include "numeric/parametric_row.h"
 #include "numeric/tangency_rows.h"
+#include "sets/set_g_node.h"
 #include "rows_fixture.h"
 
 namespace rows_test {
@@ -630,6 +631,40 @@ TEST_F(ParametricRowTest, SetTangentRowHoldsBothParametersAtTheFeetOfATouchingLi
     EXPECT_NEAR(hessian(p->column, p->column), (jp(end, p->column) - jm(end, p->column)) / (2.0 * h), 1e-3)
         << "end " << end;
   }
+}
+
+TEST_F(ParametricRowTest, SetTangentSearchFindsATouchingPointAndTheIdentityTyingIt) {
+  // Curve 0 (in set 0) has its parameter fixed at 0, the point (2, 0), where the set's point Q lies;
+  // Q is tied by an identity to R, a point of set 1 on curve 1 at parameter pi.
+  ZRV2_g_node* a = ellipse(0.0, 0.0, 0.0, 2.0, 1.0);
+  ZRV2_g_node* b = ellipse(5.0, 0.0, 0.0, 2.0, 1.0);
+  ZRV2_g_node* q = point(2.0, 0.0);
+  ZRV2_g_node* r = point(3.0, 0.0);
+  auto* s0 = new ZRV2_set_g_node(nullptr, &unknowns, &dimension_system.counts, context(), 1);
+  auto* s1 = new ZRV2_set_g_node(nullptr, &unknowns, &dimension_system.counts, context(), 1);
+  for (auto [m, set] : {std::pair{a, s0}, std::pair{q, s0}, std::pair{b, s1}, std::pair{r, s1}})
+    ASSERT_TRUE(dimension_system.move_to_set(m, set));
+  ZRV2_d_node* d = constraint(a, b, TANGENT, 0.0);
+  c_record(d, 3);
+  auto* row = new ZRV2_set_tangent_row(0, d, &sub.rows, pool());
+  row->record(0)->fixed = 1;
+  row->record(0)->parameter = 0.0;
+  row->record(1)->parameter = kPi - 0.2;
+  // Without the identity only the touching point is found, and no link.
+  EXPECT_EQ(row->find_touching_points(), 0);
+  EXPECT_EQ(row->touching_point0, q);
+  EXPECT_EQ(row->touching_link, nullptr);
+  EXPECT_EQ(row->touching_point1, nullptr);
+
+  ZRV2_d_node* tie = constraint(q, r, COINCIDENT, 0.0);
+  tie->d_flags |= ZRV2_d_node::kIdentity;
+  c_record(tie, 1);
+  EXPECT_EQ(row->find_touching_points(), 1);
+  EXPECT_EQ(row->touching_link, tie->first_link());
+  EXPECT_NEAR(row->record(1)->parameter, kPi, 1e-6);  // the free parameter moved to R's foot
+  EXPECT_EQ(row->record(0)->parameter, 0.0);
+  EXPECT_EQ(row->find_touching_points(), 0);  // nothing more to do with a link
+  for (ZRV2_g_node* m : {a, q, b, r}) dimension_system.move_to_set(m, nullptr);
 }
 
 TEST_F(ParametricRowTest, EndTestAgainstACircleAndAnotherCurve) {
