@@ -14,6 +14,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
+#include "numeric/row_help_parameter.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -249,8 +250,32 @@ int ZRV2_dependence_row::replace_dependent(ZRV2_g_node* node) {
   references.for_each([](ZRV2_row_ref* ref) {
     if (qualifies(ref->row)) ref->row->sync_equal_parameter();
   });
-  // PROVISIONAL: the limit check of help parameters on the placed curve reads the help-parameter
-  // records of the parametric rows, which are not built; no reference is marked invalid here.
+  // Help parameters on the placed curve must still lie within its limits (those of the record's own
+  // curve when it is another one and either curve has an end extension).
+  ZRV2_geometry* const placed = node->geometry_object();
+  double upper = 0.0, lower = 0.0;
+  if (placed == nullptr || !placed->limits(upper, lower)) return 1;
+  const double tolerance = placed->parameter_tolerance();
+  references.for_each([&](ZRV2_row_ref* ref) {
+    if (!qualifies(ref->row)) return;
+    ZRV2_row_help_parameter* const record = ref->row->help_parameter_of_node(node);
+    if (record == nullptr) return;
+    double u = upper, l = lower, tau = tolerance;
+    ZRV2_geometry* const curve = record->curve;
+    if (curve != nullptr && curve != placed) {
+      const bool extended = placed->min_end_extension() != nullptr || placed->max_end_extension() != nullptr ||
+                            curve->min_end_extension() != nullptr || curve->max_end_extension() != nullptr;
+      if (extended) {
+        curve->limits(u, l);
+        tau = curve->parameter_tolerance();
+      }
+    }
+    if (record->changed != 0) {
+      if (record->end_code == 1) record->parameter = l;
+      if (record->end_code == 2) record->parameter = u;
+    }
+    if (record->parameter > u + tau || record->parameter < l - tau) ref->invalid = 1;
+  });
   return 1;
 }
 

@@ -116,6 +116,21 @@ struct ZRV2_derivative_context {
   // The reference kind of the geometry; 19 without one.
   int reference_kind() const;
 
+  // ---- second derivatives of parametric rows (numeric/parametric_row_hessians.cpp) ----
+  // Unweighted 7 x 7 blocks (zero on entry) of the parametric measure between this context's geometry
+  // (end 0) and the other's (end 1): freedoms by index, a help parameter that is not held after its
+  // curve's freedoms (zrv2_help_parameter_index).
+  void parametric_second_derivatives(ZRV2_derivative_context& other, const ZRV2_curve_point& e0,
+                                     const ZRV2_curve_point& e1, const ZRV2_row_help_parameter* r0,
+                                     const ZRV2_row_help_parameter* r1, ZRV2_dimension_data* data, double (*h00)[7],
+                                     double (*h11)[7], double (*h01)[7]) const;
+  // The same for the normal condition of this context's curve X against the other geometry Y;
+  // `parallel` selects the tangent-parallel form against a curve whose parameter is not held.
+  void normal_condition_second_derivatives(ZRV2_derivative_context& other, const ZRV2_curve_point& ex,
+                                           const ZRV2_curve_point& ey, const ZRV2_row_help_parameter* rx,
+                                           const ZRV2_row_help_parameter* ry, double (*hxx)[7], double (*hyy)[7],
+                                           double (*hxy)[7], int parallel) const;
+
   // ---- second derivatives (numeric/dimension_row_hessians.cpp) ----
   // Unweighted 7 x 7 blocks of a dimension equation between this context's geometry (a) and the
   // other's (b); the blocks must be zero on entry. Both contexts are reset except their cached first

@@ -1,0 +1,285 @@
+#include "numeric/parametric_row_hessians.h"
+
+#include <cmath>
+
+#include "foundation/newton/bound.h"
+#include "geometry/curves/curve_math.h"
+#include "geometry/curves/curve_measure.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "numeric/derivative_context.h"
+#include "numeric/parametric_kernels.h"
+#include "numeric/row_help_parameter.h"
+#include "zrv/zrv_enums.h"
+
+// The measures are products of points and directions that move with the freedoms of the two ends.
+// Each such quantity is carried with its first and second partial derivatives by the fourteen
+// variables of the two blocks (end 0 at 0-6, end 1 at 7-13), so the blocks come out of the product
+// rule exactly. A rotation turns about the context's reference point; a curve's translation carries
+// that point along (as a step applies it), so rotation and translation of a curve do not mix.
+
+namespace {
+
+using V = ZRV2_vector_2d;
+constexpr int kVars = 14;
+constexpr int kBlock = 7;
+constexpr int kFrameReference = 3;
+constexpr double kTiny = 2.220446049250313e-15;
+
+V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+V mul(double k, const V& a) { return V(k * a.x, k * a.y); }
+V perp(const V& a) { return V(a.y, -a.x); }
+double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+
+struct VJet {
+  V v;
+  V d[kVars];
+  V dd[kVars][kVars];
+};
+struct SJet {
+  double v = 0.0;
+  double d[kVars] = {};
+  double dd[kVars][kVars] = {};
+};
+
+void set_pair(VJet& j, int a, int b, const V& value) {
+  j.dd[a][b] = value;
+  j.dd[b][a] = value;
+}
+
+VJet jet_sub(const VJet& a, const VJet& b) {
+  VJet r;
+  r.v = sub(a.v, b.v);
+  for (int i = 0; i < kVars; ++i) {
+    r.d[i] = sub(a.d[i], b.d[i]);
+    for (int k = 0; k < kVars; ++k) r.dd[i][k] = sub(a.dd[i][k], b.dd[i][k]);
+  }
+  return r;
+}
+
+template <class Product>
+SJet jet_product(const VJet& a, const VJet& b, Product f) {
+  SJet r;
+  r.v = f(a.v, b.v);
+  for (int i = 0; i < kVars; ++i) {
+    r.d[i] = f(a.d[i], b.v) + f(a.v, b.d[i]);
+    for (int k = 0; k < kVars; ++k)
+      r.dd[i][k] = f(a.dd[i][k], b.v) + f(a.d[i], b.d[k]) + f(a.d[k], b.d[i]) + f(a.v, b.dd[i][k]);
+  }
+  return r;
+}
+SJet jet_dot(const VJet& a, const VJet& b) { return jet_product(a, b, dot); }
+SJet jet_cross(const VJet& a, const VJet& b) { return jet_product(a, b, cross); }
+
+// |w| with its derivatives; false when |w| is below the relative tolerance.
+bool jet_length(const VJet& w, SJet& r) {
+  const double l = std::hypot(w.v.x, w.v.y);
+  if (!(l >= kTiny)) return false;
+  r.v = l;
+  for (int i = 0; i < kVars; ++i) r.d[i] = dot(w.v, w.d[i]) / l;
+  for (int i = 0; i < kVars; ++i)
+    for (int k = 0; k < kVars; ++k)
+      r.dd[i][k] = (dot(w.d[i], w.d[k]) + dot(w.v, w.dd[i][k])) / l - r.d[i] * r.d[k] / l;
+  return true;
+}
+
+double rotation_scale(const ZRV2_derivative_context& c) { return c.length_scale != 0.0 ? c.length_scale : 1.0; }
+bool is_point_like(int k) { return k == POINT || k == CIRCLE || k == FIXED_RADIUS_CIRCLE; }
+bool is_curve(const ZRV2_geometry* g) { return g != nullptr && g->reference_kind() == kFrameReference; }
+bool held(const ZRV2_row_help_parameter* r) { return r != nullptr && r->placed != 0; }
+
+// The point-like end's reference point at offset o.
+VJet point_jet(ZRV2_geometry* g, int o) {
+  VJet j;
+  g->reference_point(j.v, 1);
+  j.d[o] = V(1.0, 0.0);
+  j.d[o + 1] = V(0.0, 1.0);
+  return j;
+}
+
+// Frame of a curve end: point and unit tangent with their derivatives by translation, rotation and,
+// when `free_parameter`, the help parameter at its index.
+struct CurveJets {
+  VJet point, tangent;
+};
+void curve_jets(const ZRV2_derivative_context& c, const ZRV2_curve_point& e, int o, bool free_parameter, CurveJets& out) {
+  V P, d1, d2, T, K, dK;
+  zrv2_derivative_frame(c.geometry, e, &P, &d1, &d2, &T, &K, &dK);
+  const double L = rotation_scale(c);
+  const int r = o + 2;
+  const int n = o + zrv2_help_parameter_index(c.geometry->kind());
+  VJet& p = out.point;
+  p = VJet();
+  p.v = P;
+  p.d[o] = V(1.0, 0.0);
+  p.d[o + 1] = V(0.0, 1.0);
+  p.d[r] = mul(1.0 / L, perp(sub(P, c.centre)));
+  set_pair(p, r, r, mul(-1.0 / (L * L), sub(P, c.centre)));
+  VJet& t = out.tangent;
+  t = VJet();
+  t.v = T;
+  t.d[r] = mul(1.0 / L, perp(T));
+  set_pair(t, r, r, mul(-1.0 / (L * L), T));
+  if (!free_parameter) return;
+  p.d[n] = d1;
+  set_pair(p, r, n, mul(1.0 / L, perp(d1)));
+  set_pair(p, n, n, d2);
+  t.d[n] = K;
+  set_pair(t, r, n, mul(1.0 / L, perp(K)));
+  set_pair(t, n, n, dK);
+}
+
+// A line end: its point and unit direction, offset at o and an anticlockwise turn at o + 1.
+void line_jets(const ZRV2_derivative_context& c, int o, VJet& point, VJet& direction) {
+  V q, d;
+  c.geometry->line_point(q, 1);
+  c.geometry->line_direction(d, 1);
+  const double L = rotation_scale(c);
+  const V n = perp(d);
+  point = VJet();
+  point.v = q;
+  point.d[o] = n;
+  point.d[o + 1] = mul(-1.0 / L, perp(sub(q, c.centre)));
+  set_pair(point, o + 1, o + 1, mul(-1.0 / (L * L), sub(q, c.centre)));
+  set_pair(point, o, o + 1, mul(-1.0 / L, perp(n)));
+  direction = VJet();
+  direction.v = d;
+  direction.d[o + 1] = mul(-1.0 / L, perp(d));
+  set_pair(direction, o + 1, o + 1, mul(-1.0 / (L * L), d));
+}
+
+void write_blocks(const SJet& r, double k, double (*h00)[7], double (*h11)[7], double (*h01)[7]) {
+  for (int i = 0; i < kBlock; ++i)
+    for (int j = 0; j < kBlock; ++j) {
+      h00[i][j] = k * r.dd[i][j];
+      h11[i][j] = k * r.dd[kBlock + i][kBlock + j];
+      h01[i][j] = k * r.dd[i][kBlock + j];
+    }
+}
+
+double half_space_sign(ZRV2_dimension_data* data, int negative_code) {
+  return data != nullptr && data->alignment_attribute(2) == negative_code ? -1.0 : 1.0;
+}
+
+}  // namespace
+
+int zrv2_help_parameter_index(int kind) {
+  switch (kind) {
+    case PARAMETRIC:
+    case SPLINE:
+    case CONIC: return 3;
+    case OFFSET_PARAMETRIC: return 4;
+    case OFFSET_ELLIPSE: return 6;
+    default: return 5;
+  }
+}
+
+double zrv2_normal_condition_parameter_curvature(const ZRV2_derivative_context& curve,
+                                                 const ZRV2_derivative_context& other, const ZRV2_curve_point& e) {
+  if (curve.geometry == nullptr || other.geometry == nullptr) return 0.0;
+  V P, d1, d2, T, K, dK, Q;
+  zrv2_derivative_frame(curve.geometry, e, &P, &d1, &d2, &T, &K, &dK);
+  other.geometry->reference_point(Q, 1);
+  return -dot(d2, T) - 2.0 * dot(d1, K) + dot(sub(Q, P), dK);
+}
+
+// PROVISIONAL: the radius entries of ellipse ends and the offset entry of offset curves are not
+// included yet; their rows and columns of the blocks stay zero.
+void ZRV2_derivative_context::parametric_second_derivatives(ZRV2_derivative_context& other,
+                                                            const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
+                                                            const ZRV2_row_help_parameter* r0,
+                                                            const ZRV2_row_help_parameter* r1,
+                                                            ZRV2_dimension_data* data, double (*h00)[7],
+                                                            double (*h11)[7], double (*h01)[7]) const {
+  ZRV2_geometry* const g0 = geometry;
+  ZRV2_geometry* const g1 = other.geometry;
+  if (g0 == nullptr || g1 == nullptr) return;
+  const bool curve0 = is_curve(g0), curve1 = is_curve(g1);
+  const bool open0 = curve0 && zrv2_record_held_open(r0, data, g0);
+  const bool open1 = curve1 && zrv2_record_held_open(r1, data, g1);
+  const double s = half_space_sign(data, ZRV_HALF_SPACE_RIGHT);
+  const double s_line = half_space_sign(data, ZRV_HALF_SPACE_LEFT);
+  CurveJets a, b;
+  if (curve0) curve_jets(*this, e0, 0, !held(r0), a);
+  if (curve1) curve_jets(other, e1, kBlock, !held(r1), b);
+  SJet r;
+  double sign = 1.0;
+  if (is_point_like(g0->kind()) && curve1) {
+    const VJet p = point_jet(g0, 0);
+    if (open1) {
+      if (!jet_length(jet_sub(p, b.point), r)) return;
+    } else {
+      r = jet_cross(jet_sub(p, b.point), b.tangent);
+      sign = s;
+    }
+  } else if (curve0 && is_point_like(g1->kind())) {
+    const VJet p = point_jet(g1, kBlock);
+    if (open0) {
+      if (!jet_length(jet_sub(p, a.point), r)) return;
+    } else {
+      r = jet_cross(jet_sub(p, a.point), a.tangent);
+      sign = s;
+    }
+  } else if (g0->kind() == LINE && curve1) {
+    VJet q, d;
+    line_jets(*this, 0, q, d);
+    r = jet_cross(jet_sub(b.point, q), d);
+    sign = s_line;
+  } else if (curve0 && g1->kind() == LINE) {
+    VJet q, d;
+    line_jets(other, kBlock, q, d);
+    r = jet_cross(jet_sub(a.point, q), d);
+    sign = s_line;
+  } else if (curve0 && curve1) {
+    if (open0 || open1) {
+      if (!jet_length(jet_sub(a.point, b.point), r)) return;
+    } else {
+      r = jet_cross(jet_sub(a.point, b.point), a.tangent);
+      sign = s;
+    }
+  } else {
+    return;
+  }
+  write_blocks(r, sign, h00, h11, h01);
+}
+
+// PROVISIONAL: as above, the radius and offset entries are not included yet.
+void ZRV2_derivative_context::normal_condition_second_derivatives(ZRV2_derivative_context& other,
+                                                                  const ZRV2_curve_point& ex,
+                                                                  const ZRV2_curve_point& ey,
+                                                                  const ZRV2_row_help_parameter* rx,
+                                                                  const ZRV2_row_help_parameter* ry, double (*hxx)[7],
+                                                                  double (*hyy)[7], double (*hxy)[7],
+                                                                  int parallel) const {
+  ZRV2_geometry* const x = geometry;
+  ZRV2_geometry* const y = other.geometry;
+  if (!is_curve(x) || y == nullptr) return;
+  const bool y_curve = is_curve(y);
+  if (y_curve && held(rx)) return;
+  CurveJets a;
+  curve_jets(*this, ex, 0, !held(rx), a);
+  const double sigma = zrv2_curves::solve_length_scale(x);
+  SJet r;
+  double k = 1.0;
+  if (is_point_like(y->kind())) {
+    r = jet_dot(jet_sub(point_jet(y, kBlock), a.point), a.tangent);
+  } else if (y->kind() == LINE) {
+    VJet q, d;
+    line_jets(other, kBlock, q, d);
+    r = jet_cross(d, a.tangent);
+    k = sigma;
+  } else if (y_curve) {
+    CurveJets b;
+    curve_jets(other, ey, kBlock, !held(ry), b);
+    if (parallel != 0 && !held(ry)) {
+      r = jet_cross(a.tangent, b.tangent);
+      k = sigma;
+    } else {
+      r = jet_dot(jet_sub(b.point, a.point), a.tangent);
+    }
+  } else {
+    return;
+  }
+  write_blocks(r, k, hxx, hyy, hxy);
+}

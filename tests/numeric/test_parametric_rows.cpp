@@ -1,0 +1,685 @@
+// Parametric rows: equation and column numbering, residuals and Jacobian columns (geometry freedoms
+// and help parameters) against central difference quotients of the row's own residuals on small
+// configurations with an ellipse, the tolerance test, the step and write-back of help parameters and
+// the record queries.
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "foundation/containers/flag.h"
+#include "foundation/newton/bound.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_moves.h"
+#include "interface/solve_state.h"
+#include "numeric/derivative_context.h"
+#include "numeric/help_parameter_bounds.h"
+#include "numeric/parametric_row.h"
+#include "numeric/tangency_rows.h"
+#include "sets/set_g_node.h"
+#include "rows_fixture.h"
+
+namespace rows_test {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+using V = ZRV2_vector_2d;
+
+// An application ellipse with its own data (no handle: nobody is asked) that follows the moves of a solve (its current transform).
+class MovableEllipse : public ZRV2_geometry {
+ public:
+  MovableEllipse(void* owner, ZRV2_solve_state* state, ZRV2_manager_globals* context, V c, double phi, double a,
+                 double b)
+      : ZRV2_geometry(ELLIPSE, owner, state, context, 0), c_(c), u_(std::cos(phi), std::sin(phi)), a_(a), b_(b) {}
+  V& ellipse_center(V& out, int transformed) override {
+    out = c_;
+    return finish_point(out, transformed);
+  }
+  V& ellipse_direction(V& out, int transformed) override {
+    out = u_;
+    return finish_direction(out, transformed);
+  }
+  double ellipse_major_radius(int) override { return a_; }
+  double ellipse_minor_radius(int) override { return b_; }
+  V& reference_point(V& out, int transformed) override { return ellipse_center(out, transformed); }
+  V& reference_direction(V& out, int transformed) override { return ellipse_direction(out, transformed); }
+
+ private:
+  V c_, u_;
+  double a_, b_;
+};
+
+// The arc (t, t^2 / 4) on [-2, 2], following the moves of a solve like the ellipse.
+class BoundedArc : public ZRV2_geometry {
+ public:
+  BoundedArc(ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0) {}
+  void evaluate(double t, V* point, V* d1, V* d2, int transformed, int) override {
+    if (point != nullptr) {
+      *point = V(t, 0.25 * t * t);
+      finish_point(*point, transformed);
+    }
+    if (d1 != nullptr) {
+      *d1 = V(1.0, 0.5 * t);
+      if (wants_transform(transformed)) rotate_direction(*d1);
+    }
+    if (d2 != nullptr) {
+      *d2 = V(0.0, 0.5);
+      if (wants_transform(transformed)) rotate_direction(*d2);
+    }
+  }
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 2.0;
+    minimum = -2.0;
+    return true;
+  }
+  bool cached_limits(double& maximum, double& minimum) override { return limits(maximum, minimum); }
+  V& reference_point(V& out, int transformed) override {
+    out = V(0.0, 0.0);
+    return finish_point(out, transformed);
+  }
+};
+
+class ParametricRowTest : public RowsFixture {
+ protected:
+  ZRV2_g_node* ellipse(double x, double y, double phi, double a, double b) {
+    auto* geometry = new MovableEllipse(nullptr, dimension_system.counts.state(), context(), V(x, y), phi, a, b);
+    auto* g = new ZRV2_g_node(geometry, &unknowns, kGKindEllipse, &dimension_system.counts, context(), 1, 0, 0, 0);
+    g->reset_for_evaluation(0);
+    return g;
+  }
+  ZRV2_g_node* arc() {
+    auto* geometry = new BoundedArc(dimension_system.counts.state(), context());
+    auto* g = new ZRV2_g_node(geometry, &unknowns, kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
+    g->reset_for_evaluation(0);
+    return g;
+  }
+  ZRV2_g_node* line(double px, double py, double angle) {
+    return loaded(new ZRV2_g_node(app.add_line(px, py, std::cos(angle), std::sin(angle)), &unknowns, kGKindLine,
+                                  &dimension_system.counts, context(), 0, 0, 0, 0));
+  }
+  ZRV2_d_node* constraint(ZRV2_g_node* a, ZRV2_g_node* b, int kind, double value) {
+    return new ZRV2_d_node(ZRV2_dimension::construct_with_value(kind, value), a, b, &dims, kind, nullptr, 0);
+  }
+  // Consecutive columns from `first` for the translations and rotation; an ellipse's radii stay fixed.
+  int free_record(ZRV2_g_node* g, int first) {
+    const int k = g->kind();
+    const int n = k == kGKindEllipse ? 5 : k == kGKindCircle || k == kGKindParametric ? 3 : 2;
+    const int used = std::min(n, 3);
+    auto r = std::make_unique<ZRV2_subdiagram_g_record>(g, n, static_cast<int>(sub.primary_records.size()));
+    for (int i = 0; i < n; ++i) {
+      r->columns[static_cast<std::size_t>(i)] = i < used ? first + i : -1;
+      r->set_fixed(i, i < used ? 0 : 2);
+    }
+    sub.primary_records.push_back(std::move(r));
+    return first + used;
+  }
+  void step(ZRV2_g_node* g, int freedom, double h) {
+    ZRV2_subdiagram_g_record* r = sub.record_of(g);
+    double p[6] = {0, 0, 0, 0, 0, 0};
+    p[freedom] = h;
+    zrv2_apply_geometry_increment(r->derivative_context.get(), p, r->freedom_count);
+  }
+  zrv2_vector residual_vector(ZRV2_matrix_row* row, int n) {
+    zrv2_vector r = residuals(n);
+    row->add_residuals(r);
+    return r;
+  }
+  ZRV2_parametric_row* make_row(ZRV2_d_node* d) {
+    c_record(d, 3);
+    return new ZRV2_parametric_row(0, d, &sub.rows, pool());
+  }
+  // Every Jacobian column of the row, the help-parameter columns included, against central
+  // differences of its residuals.
+  void expect_jacobian_matches(ZRV2_parametric_row* row, ZRV2_g_node* a, ZRV2_g_node* b, int equations,
+                               int columns, const std::string& name) {
+    zrv2_matrix j = jacobian(equations, columns);
+    zrv2_vector s = limits(columns);
+    row->add_jacobian(j, s);
+    EXPECT_GT(j.max_abs(), 0.1) << name;
+    const double h = 1e-6;
+    for (ZRV2_g_node* g : {a, b}) {
+      ZRV2_subdiagram_g_record* r = sub.record_of(g);
+      for (int f = 0; f < r->freedom_count; ++f) {
+        const int k = r->free_column(f);
+        if (k < 0) continue;
+        step(g, f, h);
+        const zrv2_vector plus = residual_vector(row, equations);
+        step(g, f, -2.0 * h);
+        const zrv2_vector minus = residual_vector(row, equations);
+        step(g, f, h);
+        for (int e = 0; e < equations; ++e)
+          EXPECT_NEAR(j(e, k), (plus[e] - minus[e]) / (2.0 * h), 1e-5)
+              << name << ": equation " << e << ", freedom " << f << " of " << (g == a ? "end 0" : "end 1");
+      }
+    }
+    for (int end = 0; end < 2; ++end) {
+      ZRV2_row_help_parameter* p = row->record(end);
+      if (p->column < 0) continue;
+      const double scale = row->end_context(end)->parameter_scale;
+      const double t = p->parameter;
+      p->parameter = t + h / scale;
+      const zrv2_vector plus = residual_vector(row, equations);
+      p->parameter = t - h / scale;
+      const zrv2_vector minus = residual_vector(row, equations);
+      p->parameter = t;
+      for (int e = 0; e < equations; ++e)
+        EXPECT_NEAR(j(e, p->column), (plus[e] - minus[e]) / (2.0 * h), 1e-5)
+            << name << ": equation " << e << ", help parameter " << end;
+    }
+  }
+};
+
+struct PairCase {
+  std::string name;
+  int kind;
+  char a, b;  // 'p' point, 'l' line, 'c' circle, 'e' ellipse, 'f' a second ellipse
+  int equations, parameters;
+};
+
+class ParametricRowPairs : public ParametricRowTest, public ::testing::WithParamInterface<PairCase> {
+ protected:
+  ZRV2_g_node* make(char what) {
+    switch (what) {
+      case 'p': return point(4.5, 5.0);
+      case 'l': return line(-1.0, 6.0, 0.3);
+      case 'c': return circle(6.0, 1.0, 0.8);
+      case 'e': return ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+      default: return ellipse(5.0, -1.0, 1.1, 2.0, 1.2);
+    }
+  }
+};
+
+TEST_P(ParametricRowPairs, NumberingResidualsAndJacobianAgreeWithDifferenceQuotients) {
+  const PairCase& c = GetParam();
+  ZRV2_g_node* a = make(c.a);
+  ZRV2_g_node* b = make(c.b);
+  const int geometry_columns = free_record(b, free_record(a, 0));
+  ZRV2_d_node* d = constraint(a, b, c.kind, 0.75);
+  ZRV2_parametric_row* row = make_row(d);
+  EXPECT_EQ(row->row_type(), kRowParametric);
+  EXPECT_EQ(row->entry_count(), c.equations) << c.name;
+  ZRV2_flag mark(pool());
+  EXPECT_EQ(row->number_equations(mark, 0), c.equations) << c.name;
+  mark.release();
+  EXPECT_EQ(row->number_parameters(geometry_columns), c.parameters) << c.name;
+  // A record on a geometry that is not a curve is constant: fixed, no column.
+  for (int end = 0; end < 2; ++end) {
+    const bool curve = (end == 0 ? a : b)->kind() == kGKindEllipse;
+    EXPECT_EQ(row->record(end)->fixed, curve ? 0u : 1u) << c.name << " end " << end;
+    EXPECT_EQ(row->record(end)->column >= 0, curve) << c.name << " end " << end;
+  }
+  // Move the help parameters off their start so that every equation has a residual to check.
+  for (int end = 0; end < 2; ++end) row->record(end)->parameter += 0.3;
+  const zrv2_vector r = residual_vector(row, c.equations);
+  for (int e = 0; e < c.equations; ++e) EXPECT_GT(std::fabs(r[e]), 1e-4) << c.name << " equation " << e;
+  expect_jacobian_matches(row, a, b, c.equations, geometry_columns + c.parameters, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, ParametricRowPairs,
+    ::testing::Values(PairCase{"distance_point_ellipse", DISTANCE, 'p', 'e', 2, 1},
+                      PairCase{"distance_ellipse_point", DISTANCE, 'e', 'p', 2, 1},
+                      PairCase{"distance_line_ellipse", DISTANCE, 'l', 'e', 2, 1},
+                      PairCase{"tangent_ellipse_line", TANGENT, 'e', 'l', 2, 1},
+                      PairCase{"distance_circle_ellipse", DISTANCE, 'c', 'e', 2, 1},
+                      PairCase{"distance_ellipse_ellipse", DISTANCE, 'e', 'f', 3, 2},
+                      PairCase{"tangent_ellipse_ellipse", TANGENT, 'e', 'f', 3, 2}),
+    [](const ::testing::TestParamInfo<PairCase>& info) { return info.param.name; });
+
+TEST_F(ParametricRowTest, TwoCurvesUseTheFootFormForParameterZeroAndTheParallelFormForParameterOne) {
+  ZRV2_g_node* a = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+  ZRV2_g_node* b = ellipse(5.0, -1.0, 1.1, 2.0, 1.2);
+  const int columns = free_record(b, free_record(a, 0));
+  ZRV2_parametric_row* row = make_row(constraint(a, b, DISTANCE, 1.0));
+  row->number_parameters(columns);
+  row->record(0)->parameter = 0.7;
+  row->record(1)->parameter = 2.3;
+  const ZRV2_curve_point e0 = row->evaluate(0), e1 = row->evaluate(1);
+  const double l0 = std::hypot(e0.d1.x, e0.d1.y), l1 = std::hypot(e1.d1.x, e1.d1.y);
+  const V t0(e0.d1.x / l0, e0.d1.y / l0), t1(e1.d1.x / l1, e1.d1.y / l1);
+  const zrv2_vector r = residual_vector(row, 3);
+  EXPECT_NEAR(r[1], (e1.point.x - e0.point.x) * t0.x + (e1.point.y - e0.point.y) * t0.y, 1e-12);
+  const double sigma = row->end_geometry(0)->solve_state->angle_scale;
+  EXPECT_NEAR(r[2], (t1.x * t0.y - t1.y * t0.x) * sigma, 1e-12);
+}
+
+TEST_F(ParametricRowTest, ToleranceTestUsesTheAngularToleranceForALineEndAndTheThirdEquation) {
+  const double a = 1e-3, b = 1e-6;
+  struct {
+    std::string name;
+    bool line_end;
+    double r0, r1, r2;
+    int expected;
+  } cases[] = {
+      {"all_small", false, 1e-4, 1e-4, 1e-7, 1},
+      {"first_large", false, 2e-3, 0.0, 0.0, 0},
+      {"second_linear_ok", false, 0.0, 5e-4, 0.0, 1},
+      {"third_angular", false, 0.0, 0.0, 5e-4, 0},
+      {"line_second_angular", true, 0.0, 5e-4, 0.0, 0},
+      {"line_first_linear", true, 5e-4, 0.0, 0.0, 1},
+  };
+  for (const auto& c : cases) {
+    ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+    ZRV2_g_node* other = c.line_end ? line(-1.0, 6.0, 0.3) : ellipse(5.0, -1.0, 1.1, 2.0, 1.2);
+    ZRV2_parametric_row* row = make_row(constraint(e, other, DISTANCE, 1.0));
+    zrv2_vector r = residuals(3);
+    r[0] = c.r0;
+    r[1] = c.r1;
+    r[2] = c.r2;
+    EXPECT_EQ(row->is_satisfied(r, a, b), c.expected) << c.name;
+  }
+}
+
+TEST_F(ParametricRowTest, ASteppedParameterIsWrittenBackAndWrappedUnlessNoWrap) {
+  ZRV2_g_node* p = point(4.5, 5.0);
+  ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+  const int columns = free_record(e, free_record(p, 0));
+  ZRV2_parametric_row* row = make_row(constraint(p, e, DISTANCE, 1.0));
+  ASSERT_EQ(row->number_parameters(columns), 1);
+  ZRV2_row_help_parameter* rec = row->record(1);
+  const double scale = row->end_context(1)->parameter_scale;
+  rec->parameter = 6.0;
+  zrv2_vector x(columns + 1);
+  x.set_zero();
+  x[rec->column] = 0.5 * scale;
+  EXPECT_EQ(row->parameter_step_factor(x), 2.0);  // a periodic curve does not shorten the step
+  row->apply_parameter_step(x);
+  EXPECT_NEAR(rec->parameter, 6.5, 1e-12);
+  row->check_parameter_bounds(x, 0);
+  EXPECT_NEAR(rec->parameter, 6.5 - 2.0 * kPi, 1e-9);
+
+  rec->no_wrap = 1;
+  rec->parameter = 6.0;
+  row->apply_parameter_step(x);
+  row->check_parameter_bounds(x, 0);
+  EXPECT_NEAR(rec->parameter, 6.5, 1e-12);
+
+}
+
+TEST_F(ParametricRowTest, ABoundedCurveParameterIsClampedIntoItsLimitsOrPutBackOnTheLimitThatFixedIt) {
+  ZRV2_g_node* p = point(0.5, 3.0);
+  ZRV2_g_node* arc_node = arc();
+  const int columns = free_record(arc_node, free_record(p, 0));
+  ZRV2_parametric_row* row = make_row(constraint(p, arc_node, DISTANCE, 1.0));
+  ASSERT_EQ(row->number_parameters(columns), 1);
+  ZRV2_row_help_parameter* rec = row->record(1);
+  const double scale = row->end_context(1)->parameter_scale;
+  zrv2_vector x(columns + 1);
+  x.set_zero();
+  x[rec->column] = 3.0 * scale;
+  rec->parameter = 1.0;
+  row->apply_parameter_step(x);
+  EXPECT_EQ(rec->parameter, 2.0);
+  x[rec->column] = -10.0 * scale;
+  row->apply_parameter_step(x);
+  EXPECT_EQ(rec->parameter, -2.0);
+  // Fixed at the upper limit during this iteration: put back there whatever the step.
+  rec->fixed = 1;
+  rec->changed = 1;
+  rec->end_code = 2;
+  row->apply_parameter_step(x);
+  EXPECT_EQ(rec->parameter, 2.0);
+  EXPECT_EQ(row->clear_parameter_changed(), 1);
+  EXPECT_EQ(rec->fixed, 0u);
+}
+
+TEST_F(ParametricRowTest, AHeldOpenParameterHasAZeroNormalConditionAndAUnitColumn) {
+  ZRV2_g_node* p = point(4.5, 5.0);
+  ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+  const int columns = free_record(e, free_record(p, 0));
+  ZRV2_parametric_row* row = make_row(constraint(p, e, DISTANCE, 1.0));
+  row->number_parameters(columns);
+  ZRV2_row_help_parameter* rec = row->record(1);
+  rec->parameter = 1.0;
+  // Held at a corner with no side asked for; the record keeps the link although the corner's window
+  // lies elsewhere.
+  ZRV2_discontinuity corner(row->end_geometry(1), 0);
+  rec->side_match = 0;
+  zrv2_help_parameter_hold(*rec, &corner);
+  ASSERT_TRUE(row->held_open(1));
+  const zrv2_vector r = residual_vector(row, 2);
+  EXPECT_EQ(r[1], 0.0);
+  zrv2_matrix j = jacobian(2, columns + 1);
+  zrv2_vector s = limits(columns + 1);
+  row->add_jacobian(j, s);
+  EXPECT_EQ(j(0, rec->column), 1.0);
+  EXPECT_EQ(j(1, rec->column), 1.0);
+  for (int k = 0; k < columns; ++k) EXPECT_EQ(j(1, k), 0.0);
+  // A held parameter takes no step.
+  zrv2_vector x(columns + 1);
+  x.set_zero();
+  x[rec->column] = 0.5;
+  EXPECT_EQ(row->parameter_step_factor(x), 2.0);
+  row->apply_parameter_step(x);
+  EXPECT_EQ(rec->parameter, 1.0);
+  zrv2_help_parameter_release_hold(*rec);
+}
+
+TEST_F(ParametricRowTest, AnEllipseTangentToALineStartsAtTheNearerOfTwoOppositePoints) {
+  // Major axis along x, line y = 3 above: t = pi/2 (top, distance 1.5) is nearer than -pi/2.
+  ZRV2_g_node* e = ellipse(0.0, 0.0, 0.0, 3.0, 1.5);
+  ZRV2_g_node* l = line(0.0, 3.0, 0.0);
+  free_record(l, free_record(e, 0));
+  ZRV2_parametric_row* row = make_row(constraint(e, l, TANGENT, 0.0));
+  const ZRV2_curve_point at = row->evaluate(0);
+  EXPECT_GT(at.point.y, 0.0);
+}
+
+TEST_F(ParametricRowTest, RecordQueriesAndPerIterationFlags) {
+  ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+  ZRV2_g_node* f = ellipse(5.0, -1.0, 1.1, 2.0, 1.2);
+  ZRV2_d_node* d = constraint(e, f, DISTANCE, 1.0);
+  ZRV2_parametric_row* row = make_row(d);
+  EXPECT_EQ(row->help_parameter_count(), 2);
+  EXPECT_EQ(row->help_parameter(0), row->record(0));
+  EXPECT_EQ(row->help_parameter(1), row->record(1));
+  EXPECT_EQ(row->help_parameter(2), nullptr);
+  EXPECT_EQ(row->help_parameter_of_node(f), row->record(1));
+  EXPECT_EQ(row->help_parameter_of_node(point(0, 0)), nullptr);
+  EXPECT_EQ(row->help_parameter_for(d, reinterpret_cast<ZRV2_ap_node*>(d->second_link())), row->record(1));
+  EXPECT_EQ(row->help_parameter_for(d, reinterpret_cast<ZRV2_ap_node*>(d->first_link())), row->record(0));
+  EXPECT_EQ(row->help_parameter_for(nullptr, reinterpret_cast<ZRV2_ap_node*>(d->first_link())), nullptr);
+  EXPECT_EQ(row->is_removable(0), 0);
+
+  row->dependence_info(0);
+  EXPECT_EQ(row->record(0)->side_match, 0u);
+  EXPECT_EQ(row->record(1)->side_match, 0u);
+
+  EXPECT_EQ(row->clear_parameter_changed(), 0);
+  row->record(1)->changed = 1;
+  row->record(1)->fixed = 1;
+  EXPECT_EQ(row->clear_parameter_changed(), 1);
+  EXPECT_EQ(row->record(1)->fixed, 0u);
+  EXPECT_EQ(row->record(1)->changed, 0u);
+
+  EXPECT_EQ(row->clear_parameter_flag(), 0);
+  row->record(0)->jump_pending = 1;
+  EXPECT_EQ(row->clear_parameter_flag(), 1);
+  EXPECT_EQ(row->record(0)->jump_pending, 0u);
+}
+
+// ---- second derivatives ----
+
+// Every Hessian entry of each equation against central differences of the row's Jacobian, the
+// geometry moved as a step moves it. The tolerance allows for the one-sided third derivative.
+class ParametricHessianPairs : public ParametricRowPairs {
+ protected:
+  zrv2_matrix jacobian_at(ZRV2_parametric_row* row, int equations, int columns) {
+    zrv2_matrix j = jacobian(equations, columns);
+    zrv2_vector s = limits(columns);
+    row->add_jacobian(j, s);
+    return j;
+  }
+  void nudge(ZRV2_parametric_row* row, ZRV2_g_node* a, ZRV2_g_node* b, int column, double h) {
+    for (int end = 0; end < 2; ++end) {
+      ZRV2_row_help_parameter* p = row->record(end);
+      if (p->column == column) p->parameter += h / row->end_context(end)->parameter_scale;
+    }
+    for (ZRV2_g_node* g : {a, b}) {
+      ZRV2_subdiagram_g_record* r = sub.record_of(g);
+      for (int f = 0; f < r->freedom_count; ++f) {
+        if (r->free_column(f) != column) continue;
+        step(g, f, h);
+      }
+    }
+  }
+};
+
+TEST_P(ParametricHessianPairs, SecondDerivativesMatchDifferencesOfTheJacobian) {
+  const PairCase& c = GetParam();
+  ZRV2_g_node* a = make(c.a);
+  ZRV2_g_node* b = make(c.b);
+  const int geometry_columns = free_record(b, free_record(a, 0));
+  ZRV2_parametric_row* row = make_row(constraint(a, b, c.kind, 0.75));
+  const int columns = geometry_columns + row->number_parameters(geometry_columns);
+  for (int end = 0; end < 2; ++end) row->record(end)->parameter += 0.3;
+  const double h = 1e-5;
+  for (int e = 0; e < c.equations; ++e) {
+    zrv2_matrix hessian(columns, columns);
+    hessian.set_zero();
+    zrv2_vector s = limits(columns);
+    row->add_second_derivatives(hessian, s, e);
+    EXPECT_GT(hessian.max_abs(), 1e-3) << c.name << " equation " << e;
+    for (int k = 0; k < columns; ++k) {
+      nudge(row, a, b, k, h);
+      const zrv2_matrix plus = jacobian_at(row, c.equations, columns);
+      nudge(row, a, b, k, -2.0 * h);
+      const zrv2_matrix minus = jacobian_at(row, c.equations, columns);
+      nudge(row, a, b, k, h);
+      for (int m = 0; m < columns; ++m) {
+        const double q = (plus(e, m) - minus(e, m)) / (2.0 * h);
+        EXPECT_NEAR(hessian(k, m), q, 1e-3 * (1.0 + std::fabs(q)))
+            << c.name << ": equation " << e << ", columns " << k << ", " << m;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, ParametricHessianPairs,
+    ::testing::Values(PairCase{"distance_point_ellipse", DISTANCE, 'p', 'e', 2, 1},
+                      PairCase{"distance_ellipse_point", DISTANCE, 'e', 'p', 2, 1},
+                      PairCase{"distance_line_ellipse", DISTANCE, 'l', 'e', 2, 1},
+                      PairCase{"tangent_ellipse_line", TANGENT, 'e', 'l', 2, 1},
+                      PairCase{"distance_ellipse_ellipse", DISTANCE, 'e', 'f', 3, 2}),
+    [](const ::testing::TestParamInfo<PairCase>& info) { return info.param.name; });
+
+// ---- tangency rows ----
+
+TEST_F(ParametricRowTest, CommonDependeeRowCarriesOnlyTheParallelConditionWithBothParametersAsColumns) {
+  ZRV2_g_node* a = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+  ZRV2_g_node* b = ellipse(5.0, -1.0, 1.1, 2.0, 1.2);
+  const int columns = free_record(b, free_record(a, 0));
+  ZRV2_d_node* d = constraint(a, b, TANGENT, 0.0);
+  c_record(d, 3);
+  auto* row = new ZRV2_common_dependee_tangent_row(0, d, &sub.rows, pool());
+  EXPECT_EQ(row->row_type(), kRowCommonDependeeTangent);
+  EXPECT_EQ(row->entry_count(), 1);
+  EXPECT_EQ(row->end_state(), 2);
+  EXPECT_EQ(row->number_parameters(columns), 2);
+  row->record(0)->parameter = 0.7;
+  row->record(1)->parameter = 2.3;
+  const ZRV2_curve_point e0 = row->evaluate(0), e1 = row->evaluate(1);
+  const double l0 = std::hypot(e0.d1.x, e0.d1.y), l1 = std::hypot(e1.d1.x, e1.d1.y);
+  const double sigma = row->end_geometry(0)->solve_state->angle_scale;
+  const zrv2_vector r = residual_vector(row, 1);
+  EXPECT_NEAR(r[0], (e1.d1.x * e0.d1.y - e1.d1.y * e0.d1.x) / (l0 * l1) * sigma, 1e-12);
+  expect_jacobian_matches(row, a, b, 1, columns + 2, "common_dependee");
+}
+
+TEST_F(ParametricRowTest, CommonPointRowMeasuresTheTangentAngleAndHoldsTheParametersAtTheTargets) {
+  // Equal ellipses side by side: the tangents at 0 and pi are anti-parallel.
+  struct {
+    std::string name;
+    std::uint32_t flags;
+    double angle;
+  } cases[] = {
+      {"unsigned_dot", 0u, 0.0},
+      {"signed_opposite", 0x40u, 0.0},
+      {"signed_same_direction", 0x50u, kPi},
+  };
+  for (const auto& c : cases) {
+    ZRV2_g_node* a = ellipse(0.0, 0.0, 0.3, 2.0, 1.0);
+    ZRV2_g_node* b = ellipse(5.0, 0.0, 0.3, 2.0, 1.0);
+    const int columns = free_record(b, free_record(a, 0));
+    ZRV2_d_node* d = constraint(a, b, TANGENT, 0.0);
+    d->dimension_data()->set_flag(c.flags);
+    c_record(d, 3);
+    auto* row = new ZRV2_cp_parametric_row(0, d, &sub.rows, pool(), 0.0, kPi, nullptr, nullptr);
+    EXPECT_EQ(row->row_type(), kRowCpParametric);
+    ASSERT_EQ(row->entry_count(), 3) << c.name;
+    ASSERT_EQ(row->number_parameters(columns), 2) << c.name;
+    EXPECT_NEAR(std::fabs(row->tangent_angle()), c.angle, 1e-9) << c.name;
+    row->record(0)->parameter = 0.25;
+    row->record(1)->parameter = kPi - 0.5;
+    const zrv2_vector r = residual_vector(row, 3);
+    EXPECT_NEAR(r[1], 0.25 * row->end_context(0)->parameter_scale, 1e-12) << c.name;
+    EXPECT_NEAR(r[2], -0.5 * row->end_context(1)->parameter_scale, 1e-12) << c.name;
+  }
+  // Away from the anti-parallel position the angle's rotation entries match difference quotients.
+  ZRV2_g_node* a = ellipse(0.0, 0.0, 0.3, 2.0, 1.0);
+  ZRV2_g_node* b = ellipse(5.0, 0.0, 0.9, 2.0, 1.0);
+  const int columns = free_record(b, free_record(a, 0));
+  ZRV2_d_node* d = constraint(a, b, TANGENT, 0.0);
+  c_record(d, 3);
+  auto* row = new ZRV2_cp_parametric_row(0, d, &sub.rows, pool(), 0.4, 2.0, nullptr, nullptr);
+  row->number_parameters(columns);
+  expect_jacobian_matches(row, a, b, 3, columns + 2, "cp");
+}
+
+TEST_F(ParametricRowTest, EndTangentRowSwitchesToEndFormWhenItsBoundsCheckStopsAtItsEnd) {
+  ZRV2_g_node* c = circle(3.0, 0.0, 1.2);
+  ZRV2_g_node* arc_node = arc();
+  const int columns = free_record(arc_node, free_record(c, 0));
+  ZRV2_d_node* d = constraint(c, arc_node, TANGENT, 0.0);
+  c_record(d, 3);
+  auto* row = new ZRV2_end_tangent_row(0, d, &sub.rows, pool(), 0, 2, 0.0, 1.8);
+  EXPECT_EQ(row->row_type(), kRowEndTangent);
+  // The circle end counts as at its end at once; the curve is not, so the row starts in normal form.
+  EXPECT_EQ(row->at_end0, 1);
+  EXPECT_EQ(row->end_form, 0);
+  EXPECT_EQ(row->entry_count(), 2);
+  ASSERT_EQ(row->number_parameters(columns), 1);
+  ZRV2_row_help_parameter* rec = row->record(1);
+  rec->fix_at_limit = 1;
+  rec->parameter = 2.0 + 1e-9;  // a step carried it just past its upper limit
+  zrv2_vector x(columns + 1);
+  x.set_zero();
+  x[rec->column] = 0.1;
+  EXPECT_EQ(row->check_parameter_bounds(x, 1), 1);
+  EXPECT_EQ(row->end_form, 1);
+  EXPECT_EQ(row->at_end1, 1);
+  EXPECT_EQ(rec->fixed, 0u);
+  EXPECT_EQ(rec->end_code, 2);
+  EXPECT_EQ(row->entry_count(), 2);
+  EXPECT_EQ(row->end_state(), 0);  // only one end is a curve node
+  // In end form a further bounds check does nothing.
+  EXPECT_EQ(row->check_parameter_bounds(x, 1), 0);
+  rec->parameter = 1.7;
+  const zrv2_vector r = residual_vector(row, 2);
+  EXPECT_NEAR(r[1], (1.7 - 2.0) * row->end_context(1)->parameter_scale, 1e-12);
+  expect_jacobian_matches(row, c, arc_node, 2, columns + 1, "end_form");
+}
+
+TEST_F(ParametricRowTest, SetTangentRowHoldsBothParametersAtTheFeetOfATouchingLink) {
+  ZRV2_g_node* a = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+  ZRV2_g_node* b = ellipse(5.0, -1.0, 1.1, 2.0, 1.2);
+  const int columns = free_record(b, free_record(a, 0));
+  ZRV2_d_node* d = constraint(a, b, TANGENT, 0.0);
+  c_record(d, 3);
+  auto* row = new ZRV2_set_tangent_row(0, d, &sub.rows, pool());
+  EXPECT_EQ(row->row_type(), kRowSetTangent);
+  ASSERT_EQ(row->number_parameters(columns), 2);
+  row->record(0)->parameter = 0.7;
+  row->record(1)->parameter = 2.3;
+  const zrv2_vector none = residuals(3);
+  EXPECT_EQ(row->is_satisfied(none, 1e-6, 1e-8), 1);
+  // A touching point without a link: never satisfied, and its parameter is kept where it stands.
+  ZRV2_g_node* q = point(3.0, 3.0);
+  ZRV2_g_node* other = point(4.0, 0.5);
+  row->touching_point0 = q;
+  EXPECT_EQ(row->is_satisfied(none, 1e-6, 1e-8), 0);
+  zrv2_matrix j = jacobian(3, columns + 2);
+  zrv2_vector s = limits(columns + 2);
+  row->add_jacobian(j, s);
+  EXPECT_EQ(j(0, row->record(0)->column), 1.0);
+  EXPECT_EQ(j(0, 0), 0.0);
+  // Both touching points without a link are forgotten by the search.
+  row->touching_point1 = other;
+  EXPECT_EQ(row->find_touching_points(), 0);
+  EXPECT_EQ(row->touching_point0, nullptr);
+  EXPECT_EQ(row->touching_point1, nullptr);
+
+  // With a link between the two points each parameter is held at its point's foot.
+  ZRV2_d_node* tie = constraint(q, other, COINCIDENT, 0.0);
+  row->touching_link = tie->first_link();
+  ASSERT_NE(row->touching_link->partner, nullptr);
+  const zrv2_vector r = residual_vector(row, 3);
+  const ZRV2_curve_point e0 = row->evaluate(0), e1 = row->evaluate(1);
+  const double l0 = std::hypot(e0.d1.x, e0.d1.y), l1 = std::hypot(e1.d1.x, e1.d1.y);
+  EXPECT_NEAR(r[0], ((3.0 - e0.point.x) * e0.d1.x + (3.0 - e0.point.y) * e0.d1.y) / l0, 1e-12);
+  EXPECT_NEAR(r[1], ((4.0 - e1.point.x) * e1.d1.x + (0.5 - e1.point.y) * e1.d1.y) / l1, 1e-12);
+  const double h = 1e-6;
+  zrv2_matrix jl = jacobian(3, columns + 2);
+  zrv2_vector sl = limits(columns + 2);
+  row->add_jacobian(jl, sl);
+  for (int end = 0; end < 2; ++end) {
+    ZRV2_row_help_parameter* p = row->record(end);
+    const double scale = row->end_context(end)->parameter_scale;
+    const double t = p->parameter;
+    p->parameter = t + h / scale;
+    const zrv2_vector plus = residual_vector(row, 3);
+    p->parameter = t - h / scale;
+    const zrv2_vector minus = residual_vector(row, 3);
+    p->parameter = t;
+    EXPECT_NEAR(jl(end, p->column), (plus[end] - minus[end]) / (2.0 * h), 1e-5) << "end " << end;
+    // The diagonal second derivative against differences of that Jacobian entry.
+    zrv2_matrix hessian(columns + 2, columns + 2);
+    hessian.set_zero();
+    zrv2_vector hs = limits(columns + 2);
+    row->add_second_derivatives(hessian, hs, end);
+    p->parameter = t + h / scale;
+    zrv2_matrix jp = jacobian(3, columns + 2);
+    row->add_jacobian(jp, hs);
+    p->parameter = t - h / scale;
+    zrv2_matrix jm = jacobian(3, columns + 2);
+    row->add_jacobian(jm, hs);
+    p->parameter = t;
+    EXPECT_NEAR(hessian(p->column, p->column), (jp(end, p->column) - jm(end, p->column)) / (2.0 * h), 1e-3)
+        << "end " << end;
+  }
+}
+
+TEST_F(ParametricRowTest, SetTangentSearchFindsATouchingPointAndTheIdentityTyingIt) {
+  // Curve 0 (in set 0) has its parameter fixed at 0, the point (2, 0), where the set's point Q lies;
+  // Q is tied by an identity to R, a point of set 1 on curve 1 at parameter pi.
+  ZRV2_g_node* a = ellipse(0.0, 0.0, 0.0, 2.0, 1.0);
+  ZRV2_g_node* b = ellipse(5.0, 0.0, 0.0, 2.0, 1.0);
+  ZRV2_g_node* q = point(2.0, 0.0);
+  ZRV2_g_node* r = point(3.0, 0.0);
+  auto* s0 = new ZRV2_set_g_node(nullptr, &unknowns, &dimension_system.counts, context(), 1);
+  auto* s1 = new ZRV2_set_g_node(nullptr, &unknowns, &dimension_system.counts, context(), 1);
+  for (auto [m, set] : {std::pair{a, s0}, std::pair{q, s0}, std::pair{b, s1}, std::pair{r, s1}})
+    ASSERT_TRUE(dimension_system.move_to_set(m, set));
+  ZRV2_d_node* d = constraint(a, b, TANGENT, 0.0);
+  c_record(d, 3);
+  auto* row = new ZRV2_set_tangent_row(0, d, &sub.rows, pool());
+  row->record(0)->fixed = 1;
+  row->record(0)->parameter = 0.0;
+  row->record(1)->parameter = kPi - 0.2;
+  // Without the identity only the touching point is found, and no link.
+  EXPECT_EQ(row->find_touching_points(), 0);
+  EXPECT_EQ(row->touching_point0, q);
+  EXPECT_EQ(row->touching_link, nullptr);
+  EXPECT_EQ(row->touching_point1, nullptr);
+
+  ZRV2_d_node* tie = constraint(q, r, COINCIDENT, 0.0);
+  tie->d_flags |= ZRV2_d_node::kIdentity;
+  c_record(tie, 1);
+  EXPECT_EQ(row->find_touching_points(), 1);
+  EXPECT_EQ(row->touching_link, tie->first_link());
+  EXPECT_NEAR(row->record(1)->parameter, kPi, 1e-6);  // the free parameter moved to R's foot
+  EXPECT_EQ(row->record(0)->parameter, 0.0);
+  EXPECT_EQ(row->find_touching_points(), 0);  // nothing more to do with a link
+  for (ZRV2_g_node* m : {a, q, b, r}) dimension_system.move_to_set(m, nullptr);
+}
+
+TEST_F(ParametricRowTest, EndTestAgainstACircleAndAnotherCurve) {
+  ZRV2_g_node* arc_node = arc();
+  ZRV2_geometry* curve = arc_node->geometry_object();
+  // Same parameter: at the end whatever the other geometry.
+  EXPECT_TRUE(ZRV2_end_tangent_row::end_test(curve, point(9.0, 9.0)->geometry_object(), 2.0, 2.0));
+  ZRV2_geometry* near = circle(3.0, 0.0, 1.2)->geometry_object();
+  EXPECT_TRUE(ZRV2_end_tangent_row::end_test(curve, near, 1.8, 2.0));
+  EXPECT_FALSE(ZRV2_end_tangent_row::end_test(curve, near, -1.0, 2.0));
+  // Against a curve: the tangent keeps its direction between the end and the current parameter.
+  ZRV2_geometry* other = ellipse(0.0, 5.0, 0.0, 2.0, 1.0)->geometry_object();
+  EXPECT_TRUE(ZRV2_end_tangent_row::end_test(curve, other, -1.0, 2.0));
+  EXPECT_FALSE(ZRV2_end_tangent_row::end_test(curve, point(0, 0)->geometry_object(), 1.0, 2.0));
+}
+
+}  // namespace
+}  // namespace rows_test
