@@ -249,11 +249,11 @@ TEST_F(PairRowsTest, ScalableSetTangentResiduals) {
   row->touch_point = point(0.1, 1);
   EXPECT_NEAR(residual(row), 0.1, 1e-12);
   // Angle form: v perpendicular to d gives 3 pi/2 + pi/2 = 2 pi, brought to 0.
-  row->touch_point = point(0, -1);
+  row->touch_point = point(0, 1);
   d->dimension_data()->set_flag(0x40u);
   EXPECT_NEAR(residual(row), 0.0, 1e-12);
-  d->dimension_data()->set_flag(0x10u);  // turned the other way: pi
-  EXPECT_NEAR(std::fabs(residual(row)), kPi * c->geometry_object()->solve_state->angle_scale, 1e-9);
+  d->dimension_data()->set_flag(0x10u);  // turned the other way: 3 pi/2 - pi/2 = pi, kept at pi
+  EXPECT_NEAR(residual(row), kPi * c->geometry_object()->solve_state->angle_scale, 1e-9);
 }
 
 // ---- Jacobians against difference quotients ----
