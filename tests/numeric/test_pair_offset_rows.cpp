@@ -392,5 +392,25 @@ TEST_F(PairRowsTest, PpOnLineListsTheFreeColumnsOfAllThreeGeometries) {
   EXPECT_EQ(std::vector<int>(listed, listed + 5), (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+
+TEST_F(PairRowsTest, DiagonalSetTangentWithoutASharedPointIsTheDimensionRow) {
+  ZRV2_g_node* a = circle(0.0, 0.0, 1.0);
+  ZRV2_g_node* b = circle(2.5, 0.4, 1.2);
+  const int columns = free_records({a, b});
+  ZRV2_d_node* d = constraint(a, b, TANGENT, 0.0);
+  c_record(d);
+  auto* plain = new ZRV2_dimension_row(0, d, &sub.rows, 1, pool());
+  const zrv2_matrix expected = jacobian_of(plain, columns);
+  const double expected_residual = residual(plain);
+  delete plain;
+  auto* row = new ZRV2_diag_set_tangent_row(0, d, &sub.rows, context(), pool());
+  EXPECT_EQ(row->row_type(), kRowDiagSetTangent);
+  EXPECT_EQ(row->shared_point_link, nullptr);
+  EXPECT_EQ(residual(row), expected_residual);
+  const zrv2_matrix j = jacobian_of(row, columns);
+  EXPECT_GT(j.max_abs(), 0.1);
+  for (int k = 0; k < columns; ++k) EXPECT_EQ(j(0, k), expected(0, k)) << k;
+}
+
 }  // namespace
 }  // namespace rows_test
