@@ -130,6 +130,21 @@ struct ZRV2_derivative_context {
                                            const ZRV2_curve_point& ey, const ZRV2_row_help_parameter* rx,
                                            const ZRV2_row_help_parameter* ry, double (*hxx)[7], double (*hyy)[7],
                                            double (*hxy)[7], int parallel) const;
+  // ---- point-pair and set-tangent kernels (numeric/point_pair_rows.cpp, numeric/set_tangent_rows.cpp) ----
+  // This is the first point's context: the three contexts are reset, then the first derivatives of
+  // the signed along-line distance of the two points (zrv2_pp_on_l_measure with the dimension's half
+  // space) by both points' positions and the line's rotation.
+  void pp_on_l_derivatives(ZRV2_derivative_context& second, ZRV2_derivative_context& line, ZRV2_dimension_data* data);
+  // Unweighted blocks of the same measure (zero on entry): first point-line, second point-line and
+  // line-line; the point-point blocks vanish identically.
+  void pp_on_l_second_derivatives(ZRV2_derivative_context& second, ZRV2_derivative_context& line,
+                                  ZRV2_dimension_data* data, double (*al)[7], double (*bl)[7], double (*ll)[7]);
+  // This is the circle's context (reset first): the centre derivatives of
+  // zrv2_scalable_set_tangent_residual; the line and the touch point are not varied.
+  void scalable_set_tangent_derivatives(ZRV2_geometry* line, ZRV2_geometry* touch_point, ZRV2_dimension_data* data);
+  // This is the first end curve's context: both contexts are reset, then the rotational entries of
+  // the tangent's angle residual at the tangent's help parameters on the two curves.
+  void diag_set_tangent_derivatives(ZRV2_derivative_context& second, ZRV2_dimension_data* data);
 
   // ---- second derivatives (numeric/dimension_row_hessians.cpp) ----
   // Unweighted 7 x 7 blocks of a dimension equation between this context's geometry (a) and the
