@@ -6,6 +6,9 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "numeric/matrix_row.h"
+#include "numeric/offset_rows.h"
+#include "numeric/parametric_row.h"
+#include "numeric/point_pair_rows.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -36,8 +39,7 @@ ZRV2_matrix_row* default_row(ZRV2_subdiagram& s, ZRV2_d_node* d, unsigned first_
   ZRV2_g_node* const g2 = end_node(d, 1);
   if (d->measured_kind() == DISTANCE && (zrv2_is_curve_node(g1) != 0 || zrv2_is_curve_node(g2) != 0)) {
     if (ZRV2_matrix_row* const row = s.create_curve_row(static_cast<int>(first_equation), d, list)) return row;
-    // PROVISIONAL: ZRV2_parametric_row (first equation, d_node, list) is not built.
-    return s.unbuilt_row();
+    return new ZRV2_parametric_row(static_cast<int>(first_equation), d, list, mark_pool(s));
   }
   return s.create_general_row(d, first_equation, f1, f2);
 }
@@ -46,11 +48,8 @@ ZRV2_matrix_row* concentric_row(ZRV2_subdiagram& s, ZRV2_d_node* d, unsigned fir
   return s.make_concentric_row(d, first_equation);
 }
 
-// PROVISIONAL: ZRV2_zero_pp_dist_row is not built; its maker counts the request and answers null,
-// so there is no row to hand on. Once the class exists this returns the maker's row.
 ZRV2_matrix_row* zero_distance_row(ZRV2_subdiagram& s, unsigned first_equation, ZRV2_d_node* d, ZRV2_row_list* list) {
-  s.make_zero_distance_row(first_equation, d, list);
-  return nullptr;
+  return s.make_zero_distance_row(first_equation, d, list);
 }
 
 }  // namespace
@@ -70,8 +69,7 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_dimension_row(ZRV2_d_node* d, unsigned 
   switch (d->kind) {
     case DISTANCE:
       if (d->test_flag(ZRV2_d_node::kOffsetPair)) {
-        // PROVISIONAL: ZRV2_offset_row (first equation, d_node, list) is not built.
-        return unbuilt_row();
+        return new ZRV2_offset_row(eq, d, list, mark_pool(*this));
       }
       if (ZRV2_matrix_row* const row = zero_distance_row(*this, first_equation, d, list)) return row;
       break;
@@ -146,8 +144,7 @@ ZRV2_matrix_row* analysis_row(ZRV2_subdiagram& s, ZRV2_d_node* d, unsigned first
   switch (d->kind) {
     case DISTANCE:
       if (d->test_flag(ZRV2_d_node::kOffsetPair)) {
-        // PROVISIONAL: ZRV2_offset_row (first equation, d_node, list) is not built.
-        return s.unbuilt_row();
+        return new ZRV2_offset_row(eq, d, list, mark_pool(s));
       }
       if (ZRV2_matrix_row* const row = zero_distance_row(s, first_equation, d, list)) return row;
       break;

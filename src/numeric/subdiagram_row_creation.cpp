@@ -21,6 +21,8 @@
 #include "nodes/geometry/star_node.h"
 #include "numeric/dependence_rows.h"
 #include "numeric/dimension_row.h"
+#include "numeric/point_pair_rows.h"
+#include "numeric/tangency_rows.h"
 #include "numeric/midstar_rows.h"
 #include "numeric/pattern_row.h"
 #include "numeric/star_rows.h"
@@ -368,7 +370,6 @@ ZRV2_interp_parameter_row* ZRV2_subdiagram::make_interp_parameter_row(unsigned f
 
 ZRV2_zero_pp_dist_row* ZRV2_subdiagram::make_zero_distance_row(unsigned first_equation, ZRV2_d_node* d,
                                                                ZRV2_row_list* list) {
-  (void)first_equation;
   if (d == nullptr || list == nullptr || !d->on_main_list()) return nullptr;
   ZRV2_g_node* const a = end_node(d, 0);
   ZRV2_g_node* const b = end_node(d, 1);
@@ -377,17 +378,15 @@ ZRV2_zero_pp_dist_row* ZRV2_subdiagram::make_zero_distance_row(unsigned first_eq
   ZRV2_solve_state* const state = a->solve_state();
   const double tolerance = state != nullptr ? state->size_tolerance : 0.0;
   if (data == nullptr || std::fabs(data->value(context)) > tolerance) return nullptr;
-  if (zero_distance_circle(*this, a, b) == nullptr) return nullptr;
-  // PROVISIONAL: ZRV2_zero_pp_dist_row (first equation, d_node, list, circle) is not built.
-  unbuilt_row();
-  return nullptr;
+  ZRV2_g_node* const circle = zero_distance_circle(*this, a, b);
+  if (circle == nullptr) return nullptr;
+  return new ZRV2_zero_pp_dist_row(static_cast<int>(first_equation), d, circle, list, mark_pool(*this));
 }
 
 ZRV2_matrix_row* ZRV2_subdiagram::create_set_tangent_row(unsigned first_equation, ZRV2_d_node* d, ZRV2_row_list* list) {
   if (d == nullptr || list == nullptr) return nullptr;
   if (ZRV2_matrix_row* const row = create_curve_row(static_cast<int>(first_equation), d, list)) return row;
-  // PROVISIONAL: ZRV2_set_tangent_row (first equation, d_node, list) is not built.
-  return unbuilt_row();
+  return new ZRV2_set_tangent_row(static_cast<int>(first_equation), d, list, mark_pool(*this));
 }
 
 ZRV2_matrix_row* ZRV2_subdiagram::create_pp_on_l_row(ZRV2_d_node* d, unsigned first_equation, ZRV2_row_list* list) {

@@ -10,6 +10,7 @@
 #include "nodes/constraints/minimum_d_node.h"
 #include "nodes/r_node.h"
 #include "numeric/dependence_rows.h"
+#include "numeric/dimension_row.h"
 #include "numeric/equation_rows.h"
 #include "numeric/radius_rows.h"
 #include "numeric/row_list.h"
@@ -141,8 +142,9 @@ TEST_F(SubdiagramRowCreationTest, GeneralFactoryByConstraintKind) {
       {RESOLVING_DEPENDENCE, 0, -1, "none"},
       {PARAMETER_VALUE, 1, -1, "none"},
       {PARAMETER_VALUE, 0, kUnbuilt, "none"},
-      {DISTANCE, 0, kUnbuilt, "none"},
-      {SYMMETRY, 0, kUnbuilt, "none"},
+      {DISTANCE, 0, 1, "rows"},             // the dimension row
+      {SYMMETRY, 0, -1, "none"},            // no star to build the symmetry row on
+      {CURVE_LENGTH, 0, kUnbuilt, "none"},
       {DERIVATIVE1, 0, kUnbuilt, "none"},
   };
   for (const Case& c : cases) {
@@ -196,10 +198,12 @@ TEST_F(SubdiagramRowCreationTest, ConcentricRowOnlyWhereTheCentresDoNotShareColu
     record(second, {c.second_columns[0], c.second_columns[1], c.second_columns[2]});
     ZRV2_d_node* d = constraint(CONCENTRIC, first, second, 2);
     c_record(d);
-    sub.unbuilt_row_requests = 0;
-    EXPECT_EQ(sub.make_concentric_row(d, 0), nullptr) << c.name;
-    // The dimension row is not built yet: a needed row shows as a counted request.
-    EXPECT_EQ(sub.unbuilt_row_requests > 0, c.row_needed) << c.name;
+    ZRV2_matrix_row* row = sub.make_concentric_row(d, 0);
+    EXPECT_EQ(row != nullptr, c.row_needed) << c.name;
+    if (row != nullptr) {
+      EXPECT_EQ(row->row_type(), 1) << c.name;  // a dimension row
+    }
+    sub.delete_rows();
     sub.primary_records.clear();
   }
 }

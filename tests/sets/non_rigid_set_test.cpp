@@ -188,10 +188,11 @@ TEST_F(NonRigidSetTest, SubdiagramRecordsOfASet) {
   EXPECT_EQ(nullptr, sub.primary_node(5));
   EXPECT_EQ(nullptr, sub.secondary_node(-1));
 
-  // Failed without over-determination: 1; over-determined in a scale mode: 0.
-  EXPECT_EQ(1, sub.solve(0, 0));
+  // The numerical solve places the set so that the distance to the outside point holds (2); a solved
+  // group stays solved after an over-determination note.
+  EXPECT_EQ(2, sub.solve(0, 0));
   sub.note_overdetermined();
-  EXPECT_EQ(0, sub.solve(0, 0));
+  EXPECT_EQ(2, sub.solve(0, 0));
 
   // A set without outside constraints gives the set alone.
   ZRV2_scalable_set_g_node* const lonely = scalable();
