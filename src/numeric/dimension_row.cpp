@@ -461,14 +461,13 @@ int ZRV2_dimension_row::is_satisfied(const zrv2_vector& residuals, double linear
 
 // ---- end of solve ----
 
-void ZRV2_dimension_row::finish_solve() {
-  if (!zrv2_is_distance_group_member(d_node_)) return;
-  if (auto* const group = dynamic_cast<ZRV2_equal_size*>(d_node_->get_equal_group_owner()))
+void zrv2_publish_group_value(ZRV2_d_node* d) {
+  if (!zrv2_is_distance_group_member(d)) return;
+  if (auto* const group = dynamic_cast<ZRV2_equal_size*>(d->get_equal_group_owner()))
     group->write_value_to_valued_members();
 }
 
-void ZRV2_dimension_row::mark_nodes_solved() {
-  ZRV2_d_node* const d = d_node_;
+void zrv2_mark_constraint_over_defined(const ZRV2_matrix_row* row, ZRV2_d_node* d) {
   if (d == nullptr) return;
   for (ZRV2_ap_node* link : {static_cast<ZRV2_ap_node*>(d->first_link()), static_cast<ZRV2_ap_node*>(d->second_link())})
     if (link != nullptr)
@@ -476,9 +475,13 @@ void ZRV2_dimension_row::mark_nodes_solved() {
   d->set_status(OVER_DEF, 0);
   if (d->get_equal_group_node() != nullptr) {
     ZRV2_g_node* const group = d->get_equal_group_owner();
-    if (group != nullptr && zrv2_row_record_of(this, group) != nullptr) group->set_status(OVER_DEF, 0);
+    if (group != nullptr && zrv2_row_record_of(row, group) != nullptr) group->set_status(OVER_DEF, 0);
   }
 }
+
+void ZRV2_dimension_row::finish_solve() { zrv2_publish_group_value(d_node_); }
+
+void ZRV2_dimension_row::mark_nodes_solved() { zrv2_mark_constraint_over_defined(this, d_node_); }
 
 void ZRV2_dimension_row::report_value(ZRV2_g_node* variable) {
   auto* const v = dynamic_cast<ZRV2_variable_g_node*>(variable);

@@ -103,3 +103,9 @@ double zrv2_wrap_angle_positive(double angle);
 bool zrv2_is_distance_group_member(ZRV2_d_node* d);
 // An ANGLE with an equality group node.
 bool zrv2_is_equal_angle_member(ZRV2_d_node* d);
+// After a solve: a DISTANCE member of an equality group has the group write its common value into
+// the dimension data of its valued members; nothing for other constraints.
+void zrv2_publish_group_value(ZRV2_d_node* d);
+// Over-definition marks of a row's constraint: OVER_DEF on the nodes solving its two ends, on the
+// constraint and, when its equality group's node has a record in the row's subdiagram, on that node.
+void zrv2_mark_constraint_over_defined(const ZRV2_matrix_row* row, ZRV2_d_node* d);

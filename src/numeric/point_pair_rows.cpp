@@ -354,23 +354,12 @@ void ZRV2_pp_on_l_row::collect_variables(int* count, int* columns) {
   variable_columns(this, line_node, count, columns);
 }
 
-void ZRV2_pp_on_l_row::finish_solve() {
-  if (!zrv2_is_distance_group_member(distance_constraint)) return;
-  if (auto* const group = dynamic_cast<ZRV2_equal_size*>(distance_constraint->get_equal_group_owner()))
-    group->write_value_to_valued_members();
-}
+void ZRV2_pp_on_l_row::finish_solve() { zrv2_publish_group_value(distance_constraint); }
 
 void ZRV2_pp_on_l_row::mark_nodes_solved() {
   ZRV2_d_node* const d = distance_constraint;
   if (d == nullptr) return;
-  for (ZRV2_ap_node* link : {static_cast<ZRV2_ap_node*>(d->first_link()), static_cast<ZRV2_ap_node*>(d->second_link())})
-    if (link != nullptr)
-      if (ZRV2_g_node* const g = link->owner_solving_node()) g->set_status(OVER_DEF, 0);
-  d->set_status(OVER_DEF, 0);
-  if (d->get_equal_group_node() != nullptr) {
-    ZRV2_g_node* const group = d->get_equal_group_owner();
-    if (group != nullptr && zrv2_row_record_of(this, group) != nullptr) group->set_status(OVER_DEF, 0);
-  }
+  zrv2_mark_constraint_over_defined(this, d);
   mark_coincidence_with_line(first_point, line_node, false);
   mark_coincidence_with_line(second_point, line_node, true);
 }

@@ -637,7 +637,7 @@ ZRV2_derivative_context* zrv2_g_node_derivative_context(ZRV2_subdiagram* subdiag
 // The largest equation state of a constraint record; 0 for null or without states.
 std::int32_t max_state(const ZRV2_subdiagram_c_record* record);
 
-// ---- free functions of the Parts (owners as above) ----
+// ---- free functions (owning files as above) ----
 // 11.103 (sdcascade)
 int zrv2_records_have_flag(int count, const std::unique_ptr<ZRV2_subdiagram_g_record>* records);
 int zrv2_strategy_disabled(ZRV2_subdiagram* subdiagram);

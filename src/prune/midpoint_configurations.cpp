@@ -757,15 +757,15 @@ int zrv2_prune_midpoint_configurations(ZRV2_g_node_list* unknown, ZRV2_d_node_li
   push_starred(internal, stack);
   const Context c{unknown, internal, counts, &stack};
   int success = 0;
-  // Part A.
+  // Step A.
   for (std::size_t i = 0; i < stack.count(); ++i)
     if (ZRV2_midpt_star* const s = live_star(stack, i); s != nullptr && part_a(s, c)) success = 1;
-  // Part B.
+  // Step B.
   if (stack.count() >= 2)
     for (std::size_t i = 0; i < stack.count(); ++i)
       if (ZRV2_midpt_star* const s = live_star(stack, i); s != nullptr && two_midpoints_of_one_segment(star_of(s), c))
         success = 1;
-  // Part C.
+  // Step C.
   for (std::size_t i = 0; i < stack.count(); ++i)
     if (ZRV2_midpt_star* const s = live_star(stack, i); s != nullptr && chord_midpoint(star_of(s), c)) success = 1;
   return success;
