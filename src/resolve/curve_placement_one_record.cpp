@@ -268,42 +268,41 @@ int R::measure_point_curve(ZRV2_measure_result& result) {
   return ok;
 }
 
-int R::measure_line_curve(ZRV2_measure_result& result) {
-  if (!usable(this)) return 0;
-  ZRV2_geometry* curve = geometry_b;
+namespace {
+
+// The signed distance of a curve's measured point from a line, k times (C - L) x w negated; the
+// parameter goes to the curve's end of the record.
+int measure_line_and_curve(ZRV2_dimension_data* data, ZRV2_geometry* line, ZRV2_geometry* curve, bool curve_is_a,
+                           ZRV2_measure_result& result) {
   double t = 0.0;
-  const int ok = measured_parameter(t, curve, data, geometry_a);
+  const int ok = measured_parameter(t, curve, data, line);
   V c, c1;
   evaluate(curve, t, side_state(data, curve), c, c1);
-  const V l = zrv2_resolve::line_point_of(geometry_a);
-  const V w = zrv2_resolve::line_direction_of(geometry_a);
+  const V l = zrv2_resolve::line_point_of(line);
+  const V w = zrv2_resolve::line_direction_of(line);
   const double k = k_of(data);
   result.set_value(cross(mul(-k, sub(c, l)), w));
   if (ok != 0) {
     result.set_direction(mul(-k, perp(w)));
-    result.set_parameter_b(t);
+    if (curve_is_a)
+      result.set_parameter_a(t);
+    else
+      result.set_parameter_b(t);
     write_parameter(data, curve, t);
   }
   return ok;
 }
 
+}  // namespace
+
+int R::measure_line_curve(ZRV2_measure_result& result) {
+  if (!usable(this)) return 0;
+  return measure_line_and_curve(data, geometry_a, geometry_b, false, result);
+}
+
 int R::measure_curve_line(ZRV2_measure_result& result) {
   if (!usable(this)) return 0;
-  ZRV2_geometry* curve = geometry_a;
-  double t = 0.0;
-  const int ok = measured_parameter(t, curve, data, geometry_b);
-  V c, c1;
-  evaluate(curve, t, side_state(data, curve), c, c1);
-  const V l = zrv2_resolve::line_point_of(geometry_b);
-  const V w = zrv2_resolve::line_direction_of(geometry_b);
-  const double k = k_of(data);
-  result.set_value(cross(mul(-k, sub(c, l)), w));
-  if (ok != 0) {
-    result.set_direction(mul(-k, perp(w)));
-    result.set_parameter_a(t);
-    write_parameter(data, curve, t);
-  }
-  return ok;
+  return measure_line_and_curve(data, geometry_b, geometry_a, true, result);
 }
 
 int R::measure_curve_point(ZRV2_measure_result& result) {
