@@ -76,46 +76,6 @@ int ZRV2_g_node::is_simple_kind() const {
              : 0;
 }
 
-int ZRV2_g_node::affine_search_candidate() {
-  if ((!zrv2_is_internal_kind(kind()) && fixity != kFixityFree) || status == NOT_RESOLVABLE || is_set_member(this))
-    return 0;
-  switch (kind()) {
-    case kGKindPoint:
-    case kGKindLine:
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindLinearPattern:
-    case kGKindCircularPattern:
-    case kGKindNotGeometry:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
-int ZRV2_g_node::scalable_search_candidate() {
-  if ((!zrv2_is_internal_kind(kind()) && fixity != kFixityFree) || status == NOT_RESOLVABLE || is_set_member(this) ||
-      on_hxb_loop())
-    return 0;
-  switch (kind()) {
-    case kGKindPoint:
-    case kGKindLine:
-    case kGKindCircle:
-    case kGKindEllipse:
-    case kGKindScalableSet:
-    case kGKindNumber:
-    case kGKindVector:
-    case kGKindStarNode:
-    case kGKindLinearPattern:
-    case kGKindCircularPattern:
-    case kGKindOffsetEllipse:
-    case kGKindNotGeometry:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 int ZRV2_g_node::compare_kind_order(ZRV2_g_node* other) {
   if (other == nullptr) return 0;
   if (other->is_variable() != nullptr) return -other->compare_kind_order(this);

@@ -1152,9 +1152,6 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   int is_point_or_line() const;
   // 1 for POINT, LINE, CIRCLE, FIXED_RADIUS_CIRCLE and NUMBER.
   int is_simple_kind() const;
-  // Candidates of the affine and the scalable group searches.
-  int affine_search_candidate();
-  int scalable_search_candidate();
   // Every attached node with a dependent shape or RESOLVED has its own dependants settled.
   int dependants_settled();
   // The original node's dependants are settled, when it has a dependent shape or is RESOLVED.

@@ -130,15 +130,15 @@ TEST_F(GeometryPredicateTest, DragPendingSeesUnsolvedAttachedNodes) {
 TEST_F(GeometryPredicateTest, SearchCandidatesByKindAndFixity) {
   ZRV2_g_node* p = point();
   ZRV2_g_node* c = circle();
-  EXPECT_EQ(p->affine_search_candidate(), 1);
-  EXPECT_EQ(c->affine_search_candidate(), 0);
-  EXPECT_EQ(c->scalable_search_candidate(), 1);
+  EXPECT_EQ(p->is_affine_candidate(), 1);
+  EXPECT_EQ(c->is_affine_candidate(), 0);
+  EXPECT_EQ(c->is_scalable_candidate(), 1);
   p->fixity = kFixityFrozen;
-  EXPECT_EQ(p->affine_search_candidate(), 0);
-  EXPECT_EQ(p->scalable_search_candidate(), 0);
+  EXPECT_EQ(p->is_affine_candidate(), 0);
+  EXPECT_EQ(p->is_scalable_candidate(), 0);
   p->fixity = kFixityFree;
   p->status = NOT_RESOLVABLE;
-  EXPECT_EQ(p->affine_search_candidate(), 0);
+  EXPECT_EQ(p->is_affine_candidate(), 0);
   EXPECT_EQ(c->is_circle(), 1);
   EXPECT_EQ(c->is_simple_kind(), 1);
   EXPECT_EQ(curve()->is_simple_kind(), 0);
