@@ -531,11 +531,14 @@ void ZRV2_d_node::reset_side_flags() {
 
 void ZRV2_d_node::refresh_dimension_data(int a) {
   if (dimension_data_ == nullptr) return;
-  ZRV2_g_node* const old_reference =
-      dimension_data_->direction_record() != nullptr ? dimension_data_->direction_record()->reference : nullptr;
-  ZRV2_g_node* new_reference = old_reference;
-  if (a != 0 && kind == DISTANCE) distance_reference(nullptr, &new_reference);
+  const ZRV2_direction_record* const before = dimension_data_->direction_record();
+  ZRV2_g_node* const old_reference = before != nullptr ? before->reference : nullptr;
   dimension_data_->refresh_value(1, kit_context());
+  // The value refresh re-reads the direction from the owner; with `a` the reference is noted as this
+  // system sees it (its own copy of a shared line).
+  const ZRV2_direction_record* const after = dimension_data_->direction_record();
+  ZRV2_g_node* new_reference = after != nullptr ? after->reference : nullptr;
+  if (a != 0 && kind == DISTANCE) distance_reference(nullptr, &new_reference);
   if (kind == DISTANCE && proxy != nullptr && proxy != this && proxy->dimension_data_ != nullptr &&
       distance_reference(nullptr, nullptr) != ZRV_NOT_DIRECTED) {
     ZRV2_dimension_data* const pd = proxy->dimension_data_;
@@ -543,9 +546,12 @@ void ZRV2_d_node::refresh_dimension_data(int a) {
     pd->assign_flag(ZRV2_dimension_data::kMagnitude, dimension_data_->test_flag(ZRV2_dimension_data::kMagnitude));
     pd->set_direction_sense(dimension_data_->direction_sense());
   }
-  // PROVISIONAL: the dependent-constraint records of a directed distance's reference g_node belong to
-  // the geometry node state upkeep; a changed reference is not re-registered.
-  (void)old_reference;
+  // The reference line holds the distance among its dependent constraints, in step with the data's
+  // record (the erase drops it from the recorded line): a changed reference moves the registration.
+  if (new_reference != old_reference) {
+    if (old_reference != nullptr) old_reference->remove_dependent_constraint(this);
+    if (new_reference != nullptr) new_reference->add_dependent_constraint(this);
+  }
   if (a != 0 && on_main_list()) compute_half_spaces();
 }
 

@@ -6,6 +6,7 @@
 #include "evaluate/dimension_system.h"
 #include "graph/all_connected_search.h"
 #include "graph/relation_visitors.h"
+#include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point_ends.h"
 #include "geometry/dimensions/value_holders.h"
@@ -23,6 +24,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
+#include "resolve/resolve_record.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -32,6 +34,29 @@ using V = ZRV2_vector_2d;
 bool is_circle_kind(int g_kind) { return g_kind == kGKindCircle || g_kind == kGKindFixedRadiusCircle; }
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+
+// Circle side test of a TANGENT support with a circle end. Unless the alignment's sign of that end
+// is +1 (circle first) or -1 (circle second), the sign is flipped to the other circle side in a
+// resolve record of the pair and the record's circle-alignment upkeep re-decides the half space;
+// true when the data's half-space attribute changed. The re-decided half space is kept.
+bool support_changed_circle_side(ZRV2_d_node* support) {
+  if (support == nullptr || support->kind != TANGENT) return false;
+  ZRV2_dimension_data* const data = support->dimension_data();
+  ZRV2_geometry* const a = geometry_of(support->first_end_node());
+  ZRV2_geometry* const b = geometry_of(support->second_end_node());
+  if (data == nullptr || a == nullptr || b == nullptr) return false;
+  const bool c1 = is_circle_kind(a->kind());
+  const bool c2 = is_circle_kind(b->kind());
+  if (!c1 && !c2) return false;
+  int s1 = 0, s2 = 0, s3 = 0;
+  zrv2_decode_alignment_signs(support->alignment, s1, s2, s3);
+  if ((c1 && s1 == 1) || (c2 && s2 == -1)) return false;
+  ZRV2_resolve_record record(a, b, data);
+  record.help_point_flags = static_cast<std::uint32_t>(zrv2_flip_alignment_sign(support->alignment, c1 ? 1 : 2));
+  const int before = data->alignment_attribute(2);
+  record.refresh_circle_alignment();
+  return data->alignment_attribute(2) != before;
+}
 
 // The kind measured by `kind` as the measuring query knows it: DISTANCE (0) or ANGLE (1).
 int measuring_kind(int measured) { return measured == ANGLE ? ANGLE : DISTANCE; }
@@ -157,9 +182,9 @@ int ZRV2_directed_d_node::end_point(int i, V* out) {
 }
 
 int ZRV2_directed_d_node::directed_error(double* out, const V* direction, V* out_point) {
-  // PROVISIONAL: the circle side test of TANGENT supports needs the resolve records of the
-  // closed-form resolution (not built); a support is taken not to have changed side.
   if (direction == nullptr) return 0;
+  // A tangent support that has gone over to the other side of its circle has no error to give yet.
+  if (support_changed_circle_side(support_1) || support_changed_circle_side(support_2)) return 0;
   V p1;
   V p2;
   if (end_point(0, &p1) == 0 || end_point(1, &p2) == 0) return 0;

@@ -2,6 +2,7 @@
 
 #include "interface/manager_globals.h"
 #include "nodes/geometry_node.h"
+#include "numeric/circle_inversion.h"
 #include "nodes/p_node.h"
 #include "nodes/v_node.h"
 #include "zrv/zrv_enums.h"
@@ -15,12 +16,13 @@ int* counter_of(ZRV2_g_node* node) {
   return context != nullptr ? &context->info_cache_counter : nullptr;
 }
 
+// A circle that is not solved commits its inversion state again (its constraints refresh their
+// alignments), so that the restored statuses and the inversion bits agree.
 void refresh_circle_after_restore(ZRV2_g_node* node) {
   const int kind = node->kind();
   if (kind != kGKindCircle && kind != kGKindFixedRadiusCircle) return;
-  if (node->status == WELL_DEF || node->status == UNDER_DEF) return;
-  // PROVISIONAL: the geometry node's circle refresh that follows a restore is not specified for the
-  // geometry node yet; nothing is refreshed.
+  if (zrv2_is_solved_circle(node)) return;
+  zrv2_commit_circle_inversion(node);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "d_node_geometry_fixture.h"
+#include "nodes/dependency_record.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point_ends.h"
@@ -317,6 +318,60 @@ TEST_F(AlignmentTest, ResetValueAndEndReplacement) {
   d->replace_end(b, c);
   EXPECT_EQ(d->first_end, a);
   EXPECT_EQ(d->second_end, c);
+}
+
+// The line a distance is measured along holds it among its dependent constraints, in step with the
+// direction the data records: a distance that becomes directed joins its line, moves to a new one
+// when the owner names another (also on a refresh that does not re-note the reference, since the
+// record follows the owner then too), and leaves it when no longer directed. Erasing drops it.
+TEST_F(AlignmentTest, RefreshKeepsTheReferenceLineRegistrationInStepWithTheRecord) {
+  ZRV2_g_node* l1 = line(10, 0, 0, 1);
+  ZRV2_g_node* l2 = line(0, 10, 1, 0);
+  auto holds = [](ZRV2_g_node* g, ZRV2_v_node* v) {
+    const zrv2_pointer_set* record = g->dependency_record();
+    if (record == nullptr) return false;
+    for (int i = 0; record->constraint_at(i) != nullptr; ++i)
+      if (record->constraint_at(i) == v) return true;
+    return false;
+  };
+  ZRV2_d_node* d = owned(point(0, 0), point(3, 4), ZRV_DISTANCE, DISTANCE, 4.0);
+  zrv_test::FakeDimension* const own = last;
+  d->refresh_dimension_data(1);
+  EXPECT_FALSE(holds(l1, d));
+  EXPECT_FALSE(holds(l2, d));
+
+  own->directed_kind = ZRV_PARALLEL_TO_LINE;
+  own->direction_line = l1;
+  d->refresh_dimension_data(1);
+  EXPECT_TRUE(holds(l1, d));
+  EXPECT_FALSE(holds(l2, d));
+  d->refresh_dimension_data(1);  // unchanged: registered once
+  ASSERT_NE(l1->dependency_record(), nullptr);
+  EXPECT_EQ(l1->dependency_record()->constraint_at(1), nullptr);
+
+  own->direction_line = l2;
+  d->refresh_dimension_data(1);
+  EXPECT_FALSE(holds(l1, d));
+  EXPECT_TRUE(holds(l2, d));
+  own->direction_line = l1;
+  d->refresh_dimension_data(0);
+  EXPECT_TRUE(holds(l1, d));
+  EXPECT_FALSE(holds(l2, d));
+
+  // Erasing a distance drops it from the line it is registered with.
+  ZRV2_d_node* other = owned(point(0, 0), point(1, 1), ZRV_DISTANCE, DISTANCE, 1.0);
+  last->directed_kind = ZRV_PERPENDICULAR_TO_LINE;
+  last->direction_line = l2;
+  other->refresh_dimension_data(1);
+  ASSERT_TRUE(holds(l2, other));
+  other->erase();
+  EXPECT_FALSE(holds(l2, other));
+  EXPECT_EQ(l2->dependency_record()->constraint_at(0), nullptr);
+
+  own->directed_kind = ZRV_NOT_DIRECTED;
+  d->refresh_dimension_data(1);
+  EXPECT_FALSE(holds(l1, d));
+  EXPECT_FALSE(holds(l2, d));
 }
 
 }  // namespace

@@ -145,6 +145,46 @@ TEST_F(DirectedTest, DirectedErrorProjectsOntoTheDirection) {
   EXPECT_EQ(untouched, 42.0);
 }
 
+// A TANGENT support whose circle end has gone over to the other side (its recorded half space no
+// longer agrees with the positions) makes the directed error wait: the half space is re-decided and
+// no error is written; the next call gives it. A circle sign that excludes the test changes nothing.
+TEST_F(DirectedTest, TangentSupportOnTheOtherCircleSideGivesNoErrorUntilReDecided) {
+  ZRV2_g_node* l = line(0, 0, 1, 0);
+  ZRV2_g_node* c = circle(0, -1, 1);  // below the line: its LEFT side
+  ZRV2_d_node* tangent = kit(l, c, TANGENT);
+  ZRV2_dimension_data* data = tangent->dimension_data();
+  ASSERT_NE(data, nullptr);
+  directed->support_1 = tangent;
+  const ZRV2_vector_2d along{1.0, 0.0};
+  data->set_alignment_attribute(ZRV_HALF_SPACE_RIGHT, 1, 2);
+
+  // Second end a circle with sign -1: not tested.
+  tangent->alignment = 0x40;
+  double error = -1.0;
+  EXPECT_EQ(directed->directed_error(&error, &along, nullptr), 1);
+  EXPECT_NEAR(error, 3.0, 1e-9);
+  EXPECT_EQ(data->alignment_attribute(2), ZRV_HALF_SPACE_RIGHT);
+
+  // Sign +1: flipped to the other side, the stale RIGHT becomes LEFT and the error waits.
+  tangent->alignment = 0x42;
+  error = -1.0;
+  EXPECT_EQ(directed->directed_error(&error, &along, nullptr), 0);
+  EXPECT_EQ(error, -1.0);
+  EXPECT_EQ(data->alignment_attribute(2), ZRV_HALF_SPACE_LEFT);
+  EXPECT_EQ(directed->directed_error(&error, &along, nullptr), 1);
+  EXPECT_NEAR(error, 3.0, 1e-9);
+
+  // Only TANGENT supports are tested.
+  ZRV2_d_node* distance = kit(l, c, DISTANCE);
+  distance->alignment = 0x42;
+  distance->dimension_data()->set_alignment_attribute(ZRV_HALF_SPACE_RIGHT, 1, 2);
+  directed->support_1 = nullptr;
+  directed->support_2 = distance;
+  EXPECT_EQ(directed->directed_error(&error, &along, nullptr), 1);
+  EXPECT_EQ(distance->dimension_data()->alignment_attribute(2), ZRV_HALF_SPACE_RIGHT);
+  directed->support_2 = nullptr;
+}
+
 TEST_F(DirectedTest, StatusMinimumOfSupportsReachesTheReplacedDistanceAndItsEnds) {
   auto* s1 = new ZRV2_directed_support_d_node(h1, p1, directed, &dims);
   auto* s2 = new ZRV2_directed_support_d_node(h2, p2, directed, &dims);

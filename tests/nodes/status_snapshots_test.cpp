@@ -10,6 +10,7 @@
 #include <new>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "node_fixtures.h"
@@ -183,6 +184,38 @@ TEST_F(StatusSnapshotsTest, FirstSetPutsTheSnapshotBackIntoTheSavedCopies) {
   EXPECT_EQ(v->status, UNKNOWN);
   EXPECT_EQ(v->public_status, D_UNKNOWN);
   EXPECT_EQ(p->public_status, G_UNKNOWN);
+}
+
+// Restoring the first set commits the inversion state of circles that are not solved (bit 0x4 of
+// the geometry's second flag word follows bit 0x2); solved circles and other kinds keep theirs.
+// (FIXED_RADIUS_CIRCLE takes the same path; this fixture's nodes of that kind carry no geometry.)
+TEST_F(StatusSnapshotsTest, RestoreCommitsTheInversionOfUnsolvedCirclesOnly) {
+  struct Case {
+    int kind;
+    int status;
+    bool committed;
+  };
+  const Case cases[] = {{kGKindCircle, UNRESOLVED, true},
+                        {kGKindCircle, OVER_DEF, true},
+                        {kGKindCircle, WELL_DEF, false},
+                        {kGKindCircle, UNDER_DEF, false},
+                        {kGKindPoint, UNRESOLVED, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " status " << c.status);
+    ZRV2_g_node* g = new ZRV2_g_node(c.kind == kGKindPoint ? app.add_point(0, 0) : app.add_circle(0, 0, 2), &list,
+                                     c.kind, &dimension_system.counts, manager()->context, 0, 0, 0, 0);
+    ZRV2_geometry* geometry = g->geometry_object();
+    ASSERT_NE(geometry, nullptr);
+    geometry->set_second_flag_word(0x2u);
+    g->status = c.status;
+    {
+      ZRV2_node_info_snapshot first(false);
+      ASSERT_TRUE(first.add_node(g, counter()));
+      EXPECT_TRUE(first.restore_all());
+    }
+    EXPECT_EQ((geometry->second_flag_word() & 0x4u) != 0, c.committed);
+    g->erase();
+  }
 }
 
 TEST_F(StatusSnapshotsTest, SecondSetReappliesTheSnapshotToTheCurrentStatuses) {
