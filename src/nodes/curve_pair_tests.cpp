@@ -256,9 +256,10 @@ int ZRV2_d_node::offset_roots_mirror() {
   ZRV2_g_node* const ra = a->get_offset_root();
   ZRV2_g_node* const rb = b->get_offset_root();
   if (ra == nullptr || rb == nullptr || ra->as_spline_g_node() == nullptr || rb->as_spline_g_node() == nullptr) return 0;
-  // PROVISIONAL: the dependent-shape test, the offsets' compatibility and the mirror-pair check of
-  // two curves about an axis (zrv2_curve_mirror_pair_check) belong to the geometry node kinds and
-  // the graph analysis, which are not built; without them the roots are not shown to mirror.
+  // PROVISIONAL: the compatibility test of the two roots' offsets and the mirror-pair check of two
+  // curves about an axis (zrv2_curve_mirror_pair_check, graph analysis) are named but specified
+  // nowhere; the dependent-shape test (has_dependent_shape) exists but cannot decide alone. Without
+  // the two the roots are not shown to mirror (0, which keeps the mirror pruning from acting).
   return 0;
 }
 

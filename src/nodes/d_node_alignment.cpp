@@ -219,8 +219,10 @@ void ZRV2_d_node::compute_choice_code() {
     const int k1 = kind_of(first_end_node()), k2 = kind_of(second_end_node());
     if ((k1 == kGKindPoint && k2 == kGKindConic) || (k1 == kGKindConic && k2 == kGKindPoint)) code = 0;
   }
-  // PROVISIONAL: the geometry model's test whether the alignment already fixes the configuration
-  // of the pair is not built; a nonzero code is kept.
+  // PROVISIONAL: the geometry model's test whether the current alignment already fixes the
+  // configuration of the pair (zrv2_alignment_fixes_configuration) is named in its service list but
+  // specified nowhere; until it is, a nonzero code is kept, which leaves the solution open to choice
+  // (the answer the pruning and set rules treat most cautiously).
   choice_code = code;
 }
 
@@ -423,8 +425,9 @@ void ZRV2_d_node::flip_circle_side(ZRV2_g_node* g) {
 }
 
 void ZRV2_d_node::distance_end_flags(int* pending, int* first, int* second) {
-  // PROVISIONAL: the end flags of a distance (read from its data and end kinds) are not built; no
-  // flag is raised, so the alignment refresh adds no end flip.
+  // PROVISIONAL: the three end flags of a distance (pending, first, second) are named by the
+  // alignment refresh as read from the dimension data and the end kinds, but no part of the node
+  // model says how; no flag is raised, so the refresh adds no end flip beyond the data's side flags.
   if (pending != nullptr) *pending = 0;
   if (first != nullptr) *first = 0;
   if (second != nullptr) *second = 0;

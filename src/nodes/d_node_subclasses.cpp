@@ -530,13 +530,14 @@ int ZRV2_renormalise_d_node::is_inactive_kind() {
 }
 
 int ZRV2_renormalise_d_node::renormalise_forward() {
-  // PROVISIONAL: the renormalisation g_node has no forward question of its own yet; 0, the answer
-  // of an ordinary constraint, until it has.
+  // PROVISIONAL: the question goes to the renormalisation node, a split marker of the triconnected
+  // split; the markers are not built (nothing sets renormalise_node) and no operation of theirs
+  // that answers it is specified. 0, the answer of an ordinary constraint, until they are.
   return 0;
 }
 
 int ZRV2_renormalise_d_node::renormalise_test() {
-  // PROVISIONAL: as renormalise_forward.
+  // PROVISIONAL: as renormalise_forward: the split marker that would answer is not built.
   return 0;
 }
 
