@@ -1,6 +1,6 @@
-// Geometry node operations whose bodies belong to the lifecycle, resolution, graph-walk, pattern,
-// relation-enquiry and output code of later parts of the solver. Each answers the neutral value its
-// callers cope with ("nothing done", 0, null) until that code replaces it.
+// Geometry node operations of the ordering, graph-walk, resolution and output families that have no
+// better home yet; those still waiting for code elsewhere answer the neutral value their callers cope
+// with ("nothing done", 0) and say what they wait for.
 
 #include "debug/foa_factory.h"
 #include "evaluate/dimension_system.h"
@@ -21,17 +21,20 @@
 
 // ---- Ordering and graph steps ----
 
-// PROVISIONAL: the end-link comparator of closed-form resolution is not built.
-void ZRV2_g_node::sort_constraints() {}
 // A member answers its resolving group's code; a group node answers its own (overrides).
 int ZRV2_g_node::resolving_group_kind() {
   ZRV2_g_node* const group = resolving_owner;
   if (group == nullptr || group == this || group->resolving_owner == this) return 0;
   return group->resolving_group_kind();
 }
-// PROVISIONAL: rigid-collection search of the numerical solver not built.
+// PROVISIONAL: extending a last-chance group needs the collection context the last-chance solve
+// fills (join mark; group, values, renormalise and held stacks; mode; change flag; first-pass and
+// held-for-order flags; failed node) and its held-back, pending and link-direction tests; neither the
+// solve nor the context is built (numeric/last_chance_subdiag.cpp gives every attempt up), and these
+// slots do not carry the context. Nothing joins: 0.
 int ZRV2_g_node::check_rigid_collection() { return 0; }
-// PROVISIONAL: rigid-collection search not built.
+// PROVISIONAL: see check_rigid_collection; a reached node cannot be told group from held without the
+// context, so it does not join (0).
 int ZRV2_g_node::visit_for_rigid_collection(ZRV2_flag&, ZRV2_stack<ZRV2_node>&) { return 0; }
 
 void ZRV2_g_node::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
@@ -56,11 +59,12 @@ int ZRV2_g_node::has_curve_extension() {
 
 // ---- Closed-form resolution ----
 
-// PROVISIONAL: closed-form resolution not built.
-int ZRV2_g_node::collect_variable_constraints(ZRV2_stack<ZRV2_node>&) { return 0; }
-int ZRV2_g_node::resolve_by_subdiagram() { return 0; }  // PROVISIONAL: numerical sub-diagram solver not built
-int ZRV2_g_node::count_solution_choices() { return 0; }  // PROVISIONAL: closed-form resolution not built
-int ZRV2_g_node::check_constraint_orientation() { return 0; }  // PROVISIONAL: closed-form resolution not built
+// PROVISIONAL: a nested numerical resolution of the node alone; no caller asks for it and the steps
+// (which subdiagram, how its outcome files the node) are not defined anywhere, so nothing is solved: 0.
+int ZRV2_g_node::resolve_by_subdiagram() { return 0; }
+// PROVISIONAL: the pairwise check of an oriented node's constraints is named but its rule is not
+// defined and nothing calls it; 0 (no conflict found, nothing changed).
+int ZRV2_g_node::check_constraint_orientation() { return 0; }
 namespace {
 
 // Gathers the constraints of g's end links first: a notice may move links within the very list.
@@ -98,12 +102,6 @@ void ZRV2_g_node::update_help_points() {
   ZRV2_idimension_system* const system = dimension_system();
   for (std::size_t i = 0; i < nodes.count(); ++i) nodes.at(i)->prepare_help_parameter(system, nullptr);
 }
-// PROVISIONAL: the geometry's transform-record enquiry is not named yet.
-int ZRV2_g_node::get_geometry_value_1() { return 0; }
-// PROVISIONAL: the geometry's transform-record enquiry is not named yet.
-int ZRV2_g_node::get_geometry_value_2() { return 0; }
-// PROVISIONAL: the geometry-increment hand-over is not built.
-void ZRV2_g_node::apply_increment(const double*, int) {}
 // The whole extent, end extensions included; internal kinds carry none.
 void ZRV2_g_node::extend_box(ZRV2_box_2d& box) {
   if (zrv2_is_internal_kind(kind())) return;
@@ -112,11 +110,11 @@ void ZRV2_g_node::extend_box(ZRV2_box_2d& box) {
 void* ZRV2_g_node::create_foa_data(ZRV2_foa_processor* processor) {
   return zrv2_foa_make_default_record(this, processor);
 }
-void ZRV2_g_node::update_pattern_geometry() {}  // PROVISIONAL: pattern node kinds not built
-void ZRV2_g_node::notify_profile_geometry() {}  // PROVISIONAL: the profile interface's geometry operation not built
-
-void ZRV2_g_node::restore_geometry() {
-  if (zrv2_is_internal_kind(kind())) return;
-  if (ZRV2_geometry* g = geometry_object()) g->restore_transforms();
-  // PROVISIONAL: the change-state update belongs to the state upkeep, which is not built.
-}
+// PROVISIONAL: the commit hook takes two flags (only profile geometry; bake own-underlying or
+// derived geometry) and answers true, baking the transform into the geometry's data; this slot
+// carries neither, so it commits nothing until its declaration takes them.
+void ZRV2_g_node::update_pattern_geometry() {}
+// PROVISIONAL: the notice answers the profile provider's verdict on a regenerated PARAMETRIC curve
+// (true keeps the node's group from being split); this slot returns nothing and the provider has no
+// curve-notice operation yet, so the split test cannot ask.
+void ZRV2_g_node::notify_profile_geometry() {}

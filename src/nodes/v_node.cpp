@@ -151,7 +151,9 @@ void ZRV2_v_node::set_value(double value) {
 }
 
 int ZRV2_v_node::collect_rigid_member(ZRV2_rigid_collection*) {
-  // PROVISIONAL: the rigid-collection search of the numerical solver is not built; nothing joins.
+  // PROVISIONAL: joining a last-chance group needs the collection context of the last-chance solve
+  // (join mark, values and renormalise stacks, change flag) that ZRV2_rigid_collection does not carry
+  // and that solve is not built (numeric/last_chance_subdiag.cpp); nothing joins.
   return 0;
 }
 

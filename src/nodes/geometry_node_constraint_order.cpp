@@ -1,0 +1,103 @@
+// Geometry-node operations on the order and choice of the constraints that place a node: the
+// re-sort of the end links after a successful placement, the constraints that carry variables, and
+// the base placement step behind the number of solution choices.
+
+#include <vector>
+
+#include "geometry/objects/geometry.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/v_node.h"
+
+namespace {
+
+// True when link a goes before link b: the constraints' compare order, and among constraints that
+// compare equal the higher serial number first (the node-list sort's order in compare mode).
+bool link_before(ZRV2_node* a, ZRV2_node* b) {
+  const int c = a->compare(b);
+  if (c != 0) return c == 1;
+  return a->get_id() > b->get_id();
+}
+
+// Stable insertion sort of links[first, last).
+void sort_range(ZRV2_node** links, int first, int last) {
+  for (int i = first + 1; i < last; ++i) {
+    ZRV2_node* const link = links[i];
+    int j = i;
+    while (j > first && link_before(link, links[j - 1])) {
+      links[j] = links[j - 1];
+      --j;
+    }
+    links[j] = link;
+  }
+}
+
+bool sorts_its_constraints(ZRV2_g_node* g) {
+  switch (g->kind()) {
+    case kGKindPoint:
+    case kGKindLine:
+    case kGKindCircle:
+    case kGKindFixedRadiusCircle:
+      return true;
+    default: {
+      ZRV2_geometry* const geometry = g->geometry_object();
+      return geometry != nullptr && geometry->reference_kind() == 3;
+    }
+  }
+}
+
+}  // namespace
+
+// The active links stay at the head and the inactive ones at the tail: each part is sorted on its own.
+void ZRV2_g_node::sort_constraints() {
+  if (solution_choice < 0 || end_links == nullptr || end_links->head == nullptr) return;
+  if (!sorts_its_constraints(this)) return;
+  constexpr int kInline = 32;
+  ZRV2_node* inline_links[kInline];
+  std::vector<ZRV2_node*> many;
+  int n = 0;
+  ZRV2_node* link = end_links->head;
+  do {
+    ++n;
+    link = link->next;
+  } while (link != nullptr && link != end_links->head);
+  if (n < 2) return;
+  ZRV2_node** links = inline_links;
+  if (n > kInline) {
+    many.resize(static_cast<std::size_t>(n));
+    links = many.data();
+  }
+  link = end_links->head;
+  for (int i = 0; i < n; ++i, link = link->next) links[i] = link;
+  int active = end_links->active_count;
+  if (active < 0) active = 0;
+  if (active > n) active = n;
+  sort_range(links, 0, active);
+  sort_range(links, active, n);
+  for (int i = 0; i < n; ++i) links[i]->move_to_back();
+}
+
+int ZRV2_g_node::collect_variable_constraints(ZRV2_stack<ZRV2_node>& stack) {
+  if (end_links == nullptr || end_links->head == nullptr) return 0;
+  int found = 0;
+  ZRV2_node* const head = end_links->head;
+  ZRV2_node* link = head;
+  do {
+    ZRV2_v_node* const v = static_cast<ZRV2_ap_node*>(link)->node();
+    if (v != nullptr && v->has_variable_link() != 0) {
+      // A constraint with both ends on this node is collected once.
+      bool seen = false;
+      for (std::size_t i = 0; i < stack.count() && !seen; ++i) seen = stack.at(i) == v;
+      if (!seen) {
+        stack.push(v);
+        ++found;
+      }
+    }
+    link = link->next;
+  } while (link != nullptr && link != head);
+  return found;
+}
+
+// The base node is placed by its governing constraints, keeping its present solution choice.
+int ZRV2_g_node::count_solution_choices() { return place_from_governing_constraints(0); }
