@@ -394,8 +394,8 @@ void ZRV2_g_node::mark_modified() {
 
 bool ZRV2_g_node::is_flagged_for_subdiagram(void* /*record*/) {
   if ((flags & 0x10u) != 0) return true;
-  // PROVISIONAL: the subdiagram record's own ELLIPSE test is not built; an ELLIPSE without bit 4
-  // answers false.
+  // PROVISIONAL: the subdiagram record's own ELLIPSE test is named but its condition is nowhere
+  // stated; an ELLIPSE without bit 4 answers false.
   return false;
 }
 
