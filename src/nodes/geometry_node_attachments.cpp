@@ -10,6 +10,8 @@
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/dependency_record.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
@@ -138,8 +140,16 @@ ZRV2_r_node* ZRV2_g_node::new_pattern_value_node(ZRV2_node_list* list, ZRV2_d_no
     r->ZRV2_v_node::set_value(data->value(context));
   }
   if (pattern_constraint->test_flag(ZRV2_d_node::kRigidDimension)) r->r_flags |= ZRV2_r_node::kInactiveKind;
-  // PROVISIONAL: the dimension data keeps no slot for its pattern-value r_node, and curve-function
-  // terms of variables are not built; the r_node is not recorded in the representative's data and a
-  // variable driving the pattern constraint keeps its link to the constraint.
+  // PROVISIONAL: the dimension data keeps no slot for its pattern-value r_node, so the r_node is not
+  // recorded in the data of the pattern constraint's representative (nothing reads it back yet).
+  // A variable driving the pattern constraint drives the r_node instead, through a term of its own.
+  ZRV2_ap_node* const old_link = pattern_constraint->variable_link;
+  ZRV2_g_node* const owner = old_link != nullptr ? old_link->owner_node() : nullptr;
+  if (auto* const variable = owner != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(owner->as_variable()) : nullptr) {
+    if (ZRV2_cf_node* const term = variable->make_cf_node(r)) {
+      r->variable_link = term;
+      old_link->deactivate();
+    }
+  }
   return r;
 }

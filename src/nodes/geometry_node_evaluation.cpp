@@ -36,6 +36,7 @@ bool ZRV2_g_node::is_pivoting_line() {
   return other != nullptr && other->kind() == kGKindPoint;
 }
 
-// PROVISIONAL: the option a constraint keeps in its dimension data is not named by the dimension
-// data yet; nothing is read back.
+// PROVISIONAL: the dimension data offers no getter for the help-point tag that set_data_option
+// stores (the getter belongs in the widely shared dimension-data header), and this slot has no
+// result to hand it back through; nothing is read back.
 void ZRV2_v_node::data_option() {}

@@ -371,8 +371,9 @@ int ZRV2_g_node::is_fixed_standalone_line() {
 }
 
 int ZRV2_g_node::may_move_in_evaluation() {
-  // PROVISIONAL: the kit context's switch that forbids moving nodes during evaluation is not in the
-  // context record; it counts as clear.
+  // The context's pass switch (set while the compute passes jiggle and while the model is dumped)
+  // forbids moving nodes.
+  if (context != nullptr && context->pass_switch != 0) return 0;
   ZRV2_idimension_system* const system = dimension_system();
   const int mode = system != nullptr ? system->evaluation_mode() : 0;
   if (mode < 1 || mode > 3) return 0;

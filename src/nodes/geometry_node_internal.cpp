@@ -1,17 +1,19 @@
 // Constraints the solver makes itself between geometry nodes, with the class merges that keep the
 // equivalence classes of their ends up to date: internal centre points, implied parallels between
 // merged lines and the reduction of a merged cluster's radius renormalisations; and the
-// bookkeeping of linked nodes and clones. Class merges follow one rule throughout: the other node
-// takes this node's class.
+// bookkeeping of linked nodes and clones. The class merges of add_constraint give the other node
+// this node's class; a new COINCIDENT, like the identity merge it makes, gives this node the other's.
 
 #include <new>
 #include <vector>
 
 #include "prune/midpoint_star.h"
 #include "evaluate/dimension_system.h"
+#include "evaluate/pending_move_scope.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/point_line_circle.h"
+#include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -35,6 +37,29 @@ ZRV2_node_list* kit_list_of(ZRV2_g_node* g) {
 
 void merge_identity(ZRV2_g_node* g, ZRV2_g_node* other, ZRV2_d_node* d) {
   if (is_identity(d) && other->identity_class > 0) g->set_identity_class(other->identity_class, 0, d);
+}
+
+// A COINCIDENT's class merge: g's class, with every node of g's list that shares it, takes other's.
+// A classless other joins g's class instead, so that relabelling never spreads "no class".
+void take_location_class(ZRV2_g_node* g, ZRV2_g_node* other) {
+  if (other->location_class != 0)
+    g->relabel_location_class(other->location_class);
+  else
+    other->location_class = g->location_class;
+}
+
+void take_radius_class(ZRV2_g_node* g, ZRV2_g_node* other) {
+  if (other->radius_class != 0)
+    g->relabel_radius_class(other->radius_class);
+  else
+    other->radius_class = g->radius_class;
+}
+
+void take_direction_class(ZRV2_g_node* g, ZRV2_g_node* other) {
+  if (other->direction_class != 0)
+    zrv2_set_direction_class(g, other->direction_class);
+  else
+    other->direction_class = g->direction_class;
 }
 
 int count_of(ZRV2_g_node* const* array) {
@@ -152,6 +177,68 @@ void refresh_merged_walk(ZRV2_g_node* g, ZRV2_flag& mark) {
   mark.clear_mark(g);
 }
 
+ZRV2_vector_2d unit_direction(ZRV2_g_node* g) {
+  ZRV2_vector_2d d;
+  if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->reference_direction(d, 1);
+  d.normalise();
+  return d;
+}
+
+// The quadrant of e2 against e1 (1 to 4 by the signs of their dot and cross products), as the
+// geometry's direction quadrant answers it.
+int quadrant_of(const ZRV2_vector_2d& e1, const ZRV2_vector_2d& e2, double ang) {
+  const double a = ZRV2_vector_2d::dot(e1, e2);
+  const double b = ZRV2_vector_2d::cross(e1, e2);
+  if (a >= -ang) return b >= -ang ? 1 : 3;
+  return b >= -ang ? 2 : 4;
+}
+
+// e turned by the rotation that takes the unit direction `from` onto the unit direction `to`.
+ZRV2_vector_2d turned(const ZRV2_vector_2d& e, const ZRV2_vector_2d& from, const ZRV2_vector_2d& to) {
+  const double c = ZRV2_vector_2d::dot(from, to);
+  const double s = ZRV2_vector_2d::cross(from, to);
+  return ZRV2_vector_2d{c * e.x - s * e.y, s * e.x + c * e.y};
+}
+
+// Step 1 of the orientation of an internal PARALLEL: only while the system evaluates a move. Each
+// end follows the fixed reference its split original reaches through PARALLEL and PERPENDICULAR
+// links; the quadrant between the ends is taken before and after the references' pending moves.
+void orient_by_reference_moves(ZRV2_d_node* d, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* split_a,
+                               ZRV2_g_node* split_b) {
+  ZRV2_idimension_system* const system = a->dimension_system();
+  if (system == nullptr || system->evaluation_kind != kEvaluationMove) return;
+  std::uint32_t* const pool = pool_of(a);
+  ZRV2_g_node* reference_a = nullptr;
+  ZRV2_g_node* reference_b = nullptr;
+  {
+    ZRV2_auto_reset_flag mark(pool);
+    ZRV2_stack<ZRV2_h_node> path;
+    if (usable(mark)) reference_a = split_a->find_fixed_via_parallels(mark, &path);
+  }
+  {
+    ZRV2_auto_reset_flag mark(pool);
+    ZRV2_stack<ZRV2_h_node> path;
+    if (usable(mark)) reference_b = split_b->find_fixed_via_parallels(mark, &path);
+  }
+  if (reference_a == nullptr || reference_b == nullptr || reference_a == reference_b) return;
+  if (reference_a->geometry_object() == nullptr || reference_b->geometry_object() == nullptr ||
+      a->geometry_object() == nullptr || b->geometry_object() == nullptr)
+    return;
+  const double ang = a->context != nullptr ? a->context->angular_resolution : 1e-11;
+  const ZRV2_vector_2d ea = unit_direction(a);
+  const ZRV2_vector_2d eb = unit_direction(b);
+  const ZRV2_vector_2d ra = unit_direction(reference_a);
+  const ZRV2_vector_2d rb = unit_direction(reference_b);
+  const int before = quadrant_of(ea, eb, ang);
+  int after = before;
+  {
+    ZRV2_pending_move_scope moves(pool);
+    if (moves.apply(reference_a, reference_b, nullptr, nullptr) == 0) return;
+    after = quadrant_of(turned(ea, ra, unit_direction(reference_a)), turned(eb, rb, unit_direction(reference_b)), ang);
+  }
+  if (after != before) d->set_alignment(after, 1, 0);
+}
+
 }  // namespace
 
 ZRV2_d_node* ZRV2_g_node::new_constraint(ZRV2_g_node* other, int kind, ZRV2_node_list* list, ZRV2_g_node* third,
@@ -205,23 +292,23 @@ ZRV2_d_node* ZRV2_g_node::new_coincident_constraint(ZRV2_g_node* other, ZRV2_nod
   auto* const d = new ZRV2_d_node(nullptr, this, other, list, COINCIDENT, nullptr, 0);
   d->reset_for_evaluation(0);
   merge_identity(this, other, d);
-  // PROVISIONAL: the companion constraint of a COINCIDENT is not built by the dimension node; there is
-  // none to pass on.
-  // The other node takes this node's classes, as every class merge of the node model does.
+  // The constraint makes its companion in the caller's list: between two lines, the implied PARALLEL.
+  d->replace_by_parallel(list, 0, out_second);
+  // This node's classes become the other's, the direction the identity merge takes.
   switch (kind()) {
     case kGKindPoint:
-      other->relabel_location_class(location_class);
+      take_location_class(this, other);
       break;
     case kGKindLine:
-      zrv2_set_direction_class(other, direction_class);
+      take_direction_class(this, other);
       break;
     case kGKindCircle:
-      other->relabel_location_class(location_class);
-      other->relabel_radius_class(radius_class);
+      take_location_class(this, other);
+      take_radius_class(this, other);
       break;
     case kGKindEllipse:
-      zrv2_set_direction_class(other, direction_class);
-      other->relabel_location_class(location_class);
+      take_direction_class(this, other);
+      take_location_class(this, other);
       break;
     default:
       break;
@@ -415,9 +502,9 @@ void ZRV2_d_node::orient_implied_parallel() {
   if (a == nullptr || b == nullptr) return;
   ZRV2_g_node* const split_a = a->get_split_original();
   ZRV2_g_node* const split_b = b->get_split_original();
-  // 1. PROVISIONAL: the pending moves of fixed references (the evaluation driver's move scope) are
-  // not built. Without them the quadrant between the two lines cannot change across the move, so
-  // a move-and-evaluate leaves the alignment as it is.
+  // 1. A move-and-evaluate turns the fixed references of the two split originals: when that changes
+  // the quadrant between the ends, the alignment follows the move.
+  if (split_a != nullptr && split_b != nullptr) orient_by_reference_moves(this, a, b, split_a, split_b);
   // 2. Turn classes that agree apart from their quarter turns fix the sense.
   auto turn_of = [](ZRV2_g_node* g, ZRV2_g_node* split) {
     return g->turn_class != 0 || split == nullptr ? g->turn_class : split->turn_class;

@@ -5,10 +5,12 @@
 #include <cmath>
 
 #include "evaluate/dimension_system.h"
+#include "graph/relation_visitors.h"
 #include "geometry/objects/geometry.h"
 #include "manager/stack.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/offset_g_node.h"
+#include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "profile/hxb_loop_hub.h"
 
@@ -41,6 +43,26 @@ bool point_at(ZRV2_geometry* g, const ZRV2_vector_2d& point, double tol) {
   ZRV2_vector_2d r;
   g->reference_point(r, 1);
   return tol > std::hypot(r.x - point.x, r.y - point.y);
+}
+
+// The rigid bonds of a line: the constraints that leave the region the line forms with the nodes it
+// is identified with (relation 2). True when one of them is a PARALLEL to `other` (or to a node of
+// its identity class).
+bool has_parallel_bond_to(ZRV2_g_node* line, ZRV2_g_node* other) {
+  ZRV2_stack<ZRV2_h_node> bonds;
+  ZRV2_collect_bonds_on_set visitor(&bonds, 2, zrv2_walk::pool_of(line));
+  if (visitor.bit() == 0) {
+    visitor.release_mark();
+    return false;
+  }
+  line->search_recursive(&visitor, nullptr, 1, 1);
+  for (std::size_t i = 0; i < bonds.count(); ++i) {
+    ZRV2_d_node* const d = constraint_of(bonds.at(i));
+    ZRV2_g_node* const far = far_node(bonds.at(i));
+    if (d != nullptr && d->kind == PARALLEL && far != nullptr && (far == other || same_identity_class(far, other)))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -76,9 +98,25 @@ bool ZRV2_g_node::is_known_coincident(ZRV2_g_node* other, ZRV2_d_node** out) {
     if (out != nullptr) *out = found;
     return true;
   }
-  // PROVISIONAL: the PARAMETER_VALUE pairs (equal parameter-value keys, or help parameters that
-  // coincide on the curve) need the help-parameter records of the constraint kinds; not answered.
-  return false;
+  // PARAMETER_VALUE pairs: the help parameters the two constraints hold, on curves of one identity
+  // class, are one parameter (one equal-parameter group, or fixed parameters that coincide).
+  bool paired = false;
+  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* mine) {
+    ZRV2_d_node* const d = constraint_of(mine);
+    ZRV2_g_node* const curve = far_node(mine);
+    if (paired || d == nullptr || d->kind != PARAMETER_VALUE || curve == nullptr) return;
+    ZRV2_p_node* const parameter = zrv2_find_p_node(curve, d);
+    if (parameter == nullptr) return;
+    zrv2_walk::for_all_links(other->end_links, [&](ZRV2_h_node* theirs) {
+      ZRV2_d_node* const e = constraint_of(theirs);
+      ZRV2_g_node* const other_curve = far_node(theirs);
+      if (paired || e == nullptr || e == d || e->kind != PARAMETER_VALUE || other_curve == nullptr) return;
+      if (other_curve != curve && !same_identity_class(other_curve, curve)) return;
+      ZRV2_p_node* const other_parameter = zrv2_find_p_node(other_curve, e);
+      if (other_parameter != nullptr && parameter->same_help_parameter(other_parameter) != 0) paired = true;
+    });
+  });
+  return paired;
 }
 
 bool ZRV2_g_node::is_midpoint_of(ZRV2_g_node* a, ZRV2_g_node* b) {
@@ -156,9 +194,7 @@ ZRV2_g_node* ZRV2_g_node::find_bonded_line_through(ZRV2_g_node* other, const ZRV
     const bool oriented = constraint_kind == PARALLEL ? g->is_parallel_to(reference, angular_of(this))
                                                       : g->is_perpendicular_to(reference, angular_of(this));
     if (!oriented) return;
-    // PROVISIONAL: the rigid bonds of the line's set (the bonds-on-set visitor) are not built; a
-    // direct PARALLEL between the line and `other` stands for the bond.
-    if (line->find_constraint(PARALLEL, other, 0) == nullptr) return;
+    if (!has_parallel_bond_to(line, other)) return;
     result = line;
     if (out != nullptr) *out = c;
   });
@@ -358,8 +394,8 @@ void ZRV2_g_node::mark_modified() {
 
 bool ZRV2_g_node::is_flagged_for_subdiagram(void* /*record*/) {
   if ((flags & 0x10u) != 0) return true;
-  // PROVISIONAL: the subdiagram record's own ELLIPSE test is not built; an ELLIPSE without bit 4
-  // answers false.
+  // PROVISIONAL: the subdiagram record's own ELLIPSE test is named but its condition is nowhere
+  // stated; an ELLIPSE without bit 4 answers false.
   return false;
 }
 

@@ -4,29 +4,29 @@
 #include "geometry/curves/conic.h"
 #include "geometry/curves/spline.h"
 #include "geometry/objects/geometry.h"
+#include "graph/drag_holds.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "resolve/support_record.h"
 #include "sets/non_rigid_set.h"
 #include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
-ZRV2_g_node* ZRV2_g_node::add_parallel_help_line(int /*numbering*/) {
-  // PROVISIONAL: the kit-made help line belongs to the graph analysis subsystem, which is not built;
-  // no line is made and a translated drag keeps no fixed direction.
-  return nullptr;
-}
+ZRV2_g_node* ZRV2_g_node::add_parallel_help_line(int numbering) { return zrv2_make_support_line(this, numbering); }
 
-void ZRV2_g_node::make_drag_support(int /*drag_type*/, ZRV2_flag* visited) {
+void ZRV2_g_node::make_drag_support(int drag_type, ZRV2_flag* visited) {
   if (zrv2_is_internal_kind(kind())) return;
-  // A dragged node that is fixed or frozen (itself or through its set) is left alone.
-  if (is_fixed_or_frozen() != 0 && (visited == nullptr || !visited->is_marked(this))) {
-    set_support_mode(4);
+  // A dragged node that is anchored (fixed or frozen, itself or through its set) or lies in a set
+  // holding a fixed SPLINE is left alone, unless an earlier entry of the same drag handled it.
+  const bool handled = visited != nullptr && visited->is_marked(this);
+  if (!handled && (is_fixed_or_frozen() != 0 || in_set_with_fixed_spline() != 0)) {
+    set_support_mode(kSupportModeLeftAlone);
     return;
   }
-  // PROVISIONAL: the help points, help lines, fixing and temporary size dimensions of the drag
-  // support (graph analysis) are not built; the node gets no hold and keeps its registered mode.
+  set_support_mode(kSupportModeHeld);
+  zrv2_build_drag_hold(this, drag_type);
 }
 
 bool ZRV2_g_node::is_constrained_copy() {
@@ -83,6 +83,6 @@ void ZRV2_g_node::refresh_curve_snapshot() {
 }
 
 void ZRV2_g_node::restore_state_for_kind(int /*full*/) {
-  // PROVISIONAL: the per-node state kept for re-evaluation belongs to the re-evaluation of the
-  // geometry node kinds, which are not built; the node keeps its state.
+  // PROVISIONAL: the evaluation preparation names this per-kind restore (full for every kind but a
+  // re-evaluation) without saying which state a kind restores; the node keeps its state.
 }

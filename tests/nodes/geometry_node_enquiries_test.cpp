@@ -495,4 +495,47 @@ TEST_F(EnquiryTest, IteratorDescendsIntoSetMembersOnce) {
   (void)l2;
 }
 
+TEST_F(EnquiryTest, MayMoveInEvaluationOnlyInAnEvaluationModeWithThePassSwitchClear) {
+  ZRV2_g_node* p = point();
+  struct Case {
+    int mode;
+    int pass_switch;
+    std::uint32_t flags;
+    int expected;
+  };
+  for (const Case c : {Case{1, 0, 0u, 1}, Case{3, 0, 0u, 1}, Case{0, 0, 0u, 0}, Case{4, 0, 0u, 0},
+                       Case{2, 1, 0u, 0}, Case{2, 0, 0x20u, 0}}) {
+    dimension_system.solving_mode = c.mode;
+    if (dimension_system.evaluation_request != nullptr) dimension_system.evaluation_request->solving_mode = c.mode;
+    ctx()->pass_switch = c.pass_switch;
+    p->flags = c.flags;
+    EXPECT_EQ(p->may_move_in_evaluation(), c.expected) << c.mode << " " << c.pass_switch << " " << c.flags;
+  }
+  ctx()->pass_switch = 0;
+  p->flags = 0;
+}
+
+TEST_F(EnquiryTest, BondedLineNeedsAParallelBondFromItsIdentityGroup) {
+  ZRV2_g_node* p = point(0, 0);
+  ZRV2_g_node* l = line(1, 0);
+  ZRV2_g_node* twin = line(1, 0);
+  ZRV2_g_node* reference = line(1, 0);
+  ZRV2_g_node* across = line(0, 1);
+  load_all();
+  ZRV2_d_node* on_line = join(p, l, COINCIDENT);
+  const ZRV2_vector_2d origin{0, 0};
+  ZRV2_d_node* out = nullptr;
+  EXPECT_EQ(p->find_bonded_line_through(reference, origin, &out, PARALLEL), nullptr);  // no bond yet
+  // A PARALLEL from a line identified with l is one of l's rigid bonds.
+  identify(l, twin);
+  join(twin, reference, PARALLEL);
+  EXPECT_EQ(p->find_bonded_line_through(reference, origin, &out, PARALLEL), l);
+  EXPECT_EQ(out, on_line);
+  expect_no_marks();
+  // Not through the point, or not parallel to the reference: nothing.
+  EXPECT_EQ(p->find_bonded_line_through(reference, ZRV2_vector_2d{0, 1}, nullptr, PARALLEL), nullptr);
+  EXPECT_EQ(p->find_bonded_line_through(across, origin, nullptr, PARALLEL), nullptr);
+  expect_no_marks();
+}
+
 }  // namespace

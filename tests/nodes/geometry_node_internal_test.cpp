@@ -1,10 +1,11 @@
 // Constraints the solver makes between geometry nodes and the class merges they bring (the other node
-// takes this node's class), centre points, implied parallels between merged lines, radius freedoms
+// takes this node's class, except that a new COINCIDENT gives this node the other's), centre points, implied parallels between merged lines, radius freedoms
 // and their reduction in merged clusters, pattern values, and the bookkeeping of dependants,
 // attachments, linked nodes, clones and partition copies.
 
 #include <vector>
 
+#include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
@@ -13,6 +14,8 @@
 #include "nodes/d_node_geometry_fixture.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/dependency_record.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 
@@ -54,22 +57,57 @@ struct InternalTest : graph_test::GraphTest {
   }
 };
 
-TEST_F(InternalTest, IdenticalBecomesCoincidentAndOtherTakesTheLocationClass) {
+TEST_F(InternalTest, IdenticalBecomesCoincidentAndThisNodeTakesTheOthersLocationClass) {
   ZRV2_g_node* a = point();
   ZRV2_g_node* b = point();
-  ZRV2_g_node* sharing_b = point();
-  a->location_class = 3;
-  b->location_class = sharing_b->location_class = 7;
-  a->identity_class = 5;
+  ZRV2_g_node* sharing_a = point();
+  ZRV2_g_node* unrelated = point();
+  a->location_class = sharing_a->location_class = 3;
+  b->location_class = 7;
+  unrelated->location_class = 4;
+  b->identity_class = 5;
   ZRV2_d_node* second = reinterpret_cast<ZRV2_d_node*>(&second);
   ZRV2_d_node* d = a->add_constraint(IDENTICAL, b, nullptr, nullptr, &second);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->kind, COINCIDENT);
   EXPECT_NE(dims.head, nullptr);  // in the kit-made list
-  EXPECT_EQ(second, nullptr);
-  EXPECT_EQ(b->location_class, 3);
-  EXPECT_EQ(sharing_b->location_class, 3);  // every node that carried the old number
+  EXPECT_EQ(second, nullptr);     // two points have no companion
+  // The location merge goes the way of the identity merge: a joins b's classes.
+  EXPECT_EQ(a->identity_class, 5);
+  EXPECT_EQ(a->location_class, 7);
+  EXPECT_EQ(sharing_a->location_class, 7);  // every node that carried the old number
+  EXPECT_EQ(b->location_class, 7);
+  EXPECT_EQ(unrelated->location_class, 4);
+}
+
+TEST_F(InternalTest, CoincidentOfAClasslessNodeKeepsTheClassOfThisNode) {
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  ZRV2_g_node* classless = point();
+  a->location_class = 3;
+  ASSERT_NE(a->new_coincident_constraint(b, nullptr, nullptr), nullptr);
   EXPECT_EQ(a->location_class, 3);
+  EXPECT_EQ(b->location_class, 3);
+  EXPECT_EQ(classless->location_class, 0);  // "no class" is never relabelled
+}
+
+TEST_F(InternalTest, CoincidentLinesGetTheirImpliedParallelAsCompanion) {
+  ZRV2_g_node* a = line();
+  ZRV2_g_node* b = line();
+  a->direction_class = 2;
+  b->direction_class = 6;
+  ZRV2_d_node* second = nullptr;
+  ZRV2_d_node* d = a->new_coincident_constraint(b, nullptr, &second);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->kind, PARALLEL);
+  EXPECT_EQ(parallels().size(), 1u);  // in the same list
+  EXPECT_EQ(a->same_direction_class(b), 1);
+  // A second COINCIDENT between the same lines finds the PARALLEL and adds none.
+  ZRV2_d_node* again = reinterpret_cast<ZRV2_d_node*>(&again);
+  ASSERT_NE(a->new_coincident_constraint(b, nullptr, &again), nullptr);
+  EXPECT_EQ(again, nullptr);
+  EXPECT_EQ(parallels().size(), 1u);
 }
 
 TEST_F(InternalTest, PerpendicularThenParallelLeavesLinesPerpendicularByClass) {
@@ -410,6 +448,29 @@ TEST_F(InternalTest, PatternValueNodeCarriesTheConstraintsValue) {
   EXPECT_NE(rigid->r_flags & ZRV2_r_node::kInactiveKind, 0u);
 }
 
+TEST_F(InternalTest, PatternValueNodeTakesOverTheVariableOfThePatternConstraint) {
+  ZRV2_g_node* g = point();
+  ZRV2_g_node* h = point();
+  auto* pattern = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.5), g, h, &dims, DISTANCE, nullptr, 0);
+  auto* variable = new ZRV2_variable_g_node(nullptr, &list, pattern, &dimension_system.counts, ctx());
+  ZRV2_ap_node* const old_link = pattern->variable_link;
+  ASSERT_NE(old_link, nullptr);
+  ASSERT_TRUE(old_link->is_active());
+  ZRV2_r_node* r = g->new_pattern_value_node(&dims, pattern);
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(r->variable_link, nullptr);
+  EXPECT_NE(r->variable_link, old_link);
+  EXPECT_EQ(r->variable_link->owner_node(), variable);
+  EXPECT_EQ(r->variable_link->node(), r);
+  EXPECT_TRUE(r->variable_link->is_active());
+  EXPECT_FALSE(old_link->is_active());  // the constraint's link stays, switched off
+  EXPECT_EQ(pattern->variable_link, old_link);
+  // Erasing the r_node takes its term out of the variable's list.
+  const int before = variable->cf_links->count();
+  r->erase();
+  EXPECT_EQ(variable->cf_links->count(), before - 1);
+}
+
 // ---- Dependants, attachments and partition copies ----
 
 TEST_F(InternalTest, DependentConstraintsIgnoreNullsAndDuplicates) {
@@ -551,6 +612,62 @@ TEST_F(DirectedReferenceTest, DirectedReferenceInAnotherPartitionIsAnsweredByIts
   while (elsewhere->pop_partition_copy(nullptr) != 0) {}
   third->erase();
   shared->erase();
+}
+
+// A line standing for a split original.
+class SplitLine : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  ZRV2_g_node* get_split_original() override { return original; }
+  ZRV2_g_node* original = nullptr;
+};
+
+TEST_F(InternalTest, ImpliedParallelFollowsAHalfTurnOfOneFixedReferenceDuringAMove) {
+  ZRV2_g_node* ref_a = line();
+  ZRV2_g_node* ref_b = line();
+  ref_a->fixity = ref_b->fixity = kFixityFixed;
+  ZRV2_g_node* orig_a = line();
+  ZRV2_g_node* orig_b = line();
+  join(orig_a, ref_a, PARALLEL);
+  join(orig_b, ref_b, PERPENDICULAR);
+  auto split = [&](ZRV2_g_node* original) {
+    auto* g = new SplitLine(app.add_line(0, 0, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    g->original = original;
+    return g;
+  };
+  ZRV2_g_node* a = split(orig_a);
+  ZRV2_g_node* b = split(orig_b);
+  for (ZRV2_g_node* g : {ref_a, ref_b, orig_a, orig_b, a, b}) g->geometry_object()->load_from_owner();
+  ZRV2_d_node* d = new ZRV2_d_node(nullptr, a, b, &dims, PARALLEL, nullptr, 0);
+  d->stored_alignment = 0;
+
+  // ref_b is asked to turn half round.
+  ZRV2_g_node* moved[] = {ref_b};
+  const double half_turn[9] = {-1, 0, 0, 0, -1, 0, 0, 0, 1};
+  const double* matrices[] = {half_turn};
+  ASSERT_EQ(dimension_system.record_moves(1, moved, matrices, nullptr, nullptr), 1);
+
+  dimension_system.set_evaluation_kind(kEvaluationEvaluate);  // not a move: nothing turns
+  d->orient_implied_parallel();
+  EXPECT_EQ(d->stored_alignment, 0);
+
+  dimension_system.set_evaluation_kind(kEvaluationMove);
+  d->orient_implied_parallel();
+  EXPECT_EQ(d->stored_alignment, 2);  // b now points against a
+  ZRV2_transform_2d t;
+  ref_b->geometry_object()->current_transform(t);
+  EXPECT_EQ(t.c, 1.0);  // the move was put back
+  expect_no_marks();
+
+  // Without a move of either reference the quadrant stays and so does the alignment.
+  d->stored_alignment = 0;
+  dimension_system.set_evaluation_kind(kEvaluationNone);
+  ASSERT_EQ(dimension_system.record_moves(0, nullptr, nullptr, nullptr, nullptr), 1);
+  ref_b->flags &= ~ZRV2_g_node::kPendingMoveFlag;
+  dimension_system.set_evaluation_kind(kEvaluationMove);
+  d->orient_implied_parallel();
+  EXPECT_EQ(d->stored_alignment, 0);
+  dimension_system.set_evaluation_kind(kEvaluationNone);
 }
 
 }  // namespace

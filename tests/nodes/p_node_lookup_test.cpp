@@ -394,4 +394,31 @@ TEST_F(PNodeModelTest, GeometryNodeReadiesEveryHelpParameter) {
   EXPECT_EQ(free_node->fixing_link, nullptr);
 }
 
+// Two points whose PARAMETER_VALUE constraints hold one parameter on one curve are known coincident.
+TEST_F(PNodeModelTest, PointsHoldingOneParameterOfACurveAreKnownCoincident) {
+  ZRV2_g_node* c = add(app.add_circle(0, 0, 1), kGKindCircle);
+  ZRV2_g_node* p = add(app.add_point(2, 0), kGKindPoint);
+  ZRV2_g_node* q = add(app.add_point(0, 3), kGKindPoint);
+  ZRV2_d_node* d1 = internal(c, p, DISTANCE);
+  ZRV2_d_node* d2 = internal(c, q, DISTANCE);
+  ZRV2_p_node* on_p = zrv2_find_or_make_p_node(&dimension_system, d1->first_link());
+  ZRV2_p_node* on_q = zrv2_find_or_make_p_node(&dimension_system, d2->first_link());
+  ASSERT_NE(on_p, nullptr);
+  ASSERT_NE(on_q, nullptr);
+  on_p->toggle_help_parameter();
+  d1->reset_for_evaluation(0);
+  d2->reset_for_evaluation(0);
+  c->update_help_points();
+  ASSERT_NE(on_p->fixing_link, nullptr);
+  EXPECT_FALSE(p->is_known_coincident(q, nullptr));  // q's parameter is free: no PARAMETER_VALUE
+  on_q->toggle_help_parameter();
+  c->update_help_points();
+  ASSERT_NE(on_q->fixing_link, nullptr);
+  ZRV2_d_node* out = nullptr;
+  EXPECT_TRUE(p->is_known_coincident(q, &out));
+  EXPECT_TRUE(q->is_known_coincident(p, nullptr));
+  EXPECT_EQ(out, nullptr);  // only a COINCIDENT is handed out
+  EXPECT_FALSE(p->is_known_coincident(c, nullptr));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "manager/auto_flag.h"
 #include "resolve/support_record.h"
 #include "star_fixture.h"
 
@@ -83,7 +84,14 @@ TEST_F(SupportRecordTest, AnchoredDraggedNodeIsLeftAlone) {
     g->make_drag_support(0, nullptr);
   }
   EXPECT_EQ(fixed->support_mode(), 4);
-  EXPECT_EQ(free_point->support_mode(), 2);
+  // A free point outside any set is held by being fixed for the drag.
+  EXPECT_EQ(free_point->support_mode(), 3);
+  EXPECT_EQ(free_point->fixity, kFixityFixed);
+  // A second entry of the same drag (the node carries the visit flag) is held, not left alone.
+  ZRV2_auto_reset_flag visited(&ctx()->flag_pool);
+  visited.mark(fixed);
+  fixed->make_drag_support(0, &visited);
+  EXPECT_EQ(fixed->support_mode(), 3);
 }
 
 }  // namespace

@@ -1,0 +1,319 @@
+// The hold of a dragged geometry: help points and help lines, the fixing of the dragged node, and
+// the temporary dimensions of size, offset and scale drags.
+
+#include "graph/drag_holds.h"
+
+#include <memory>
+
+#include "evaluate/dimension_system.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/caches/position_cache.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point_ends.h"
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/objects/point_line_circle.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
+#include "profile/drag_to_position.h"
+#include "resolve/support_record.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr int kRelationLocationMask = 1 << 1;   // relation bit 1: common location
+constexpr int kRelationDirection = 3;          // relation bit 3: direction
+constexpr std::uint32_t kSizeHoldFlag = 0x2u;  // r_node flag bit 1: temporary size of a drag
+constexpr std::uint32_t kScaleHoldFlag = 0x8u; // r_node flag bit 3: temporary scale of a drag
+
+bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+
+ZRV2_vector_2d reference_point_of(ZRV2_g_node* g) {
+  ZRV2_vector_2d p;
+  if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->reference_point(p, 1);
+  return p;
+}
+
+ZRV2_vector_2d reference_direction_of(ZRV2_g_node* g) {
+  ZRV2_vector_2d d(1.0, 0.0);
+  if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->reference_direction(d, 1);
+  d.normalise();
+  return d;
+}
+
+// A fixed internal help node of the system's unknown list on the given geometry (taken over),
+// at the dragged node's level, with a support record of its own and its position snapshotted.
+ZRV2_g_node* make_help_node(ZRV2_geometry* geometry, int kind, ZRV2_g_node* dragged, ZRV2_idimension_system* system) {
+  auto* const help = new ZRV2_g_node(geometry, &system->unknown_list, kind, &system->counts, dragged->context, 1, 0, 0, 0);
+  help->reset_for_evaluation(0);
+  help->toggle_fixed();
+  help->level = dragged->level;
+  help->make_support_record();
+  zrv2_cache_geometry_position(help->geometry_object());
+  return help;
+}
+
+ZRV2_g_node* make_point_node(const ZRV2_vector_2d& at, ZRV2_g_node* dragged, ZRV2_idimension_system* system) {
+  std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(at, dragged->solve_state(), dragged->context);
+  return make_help_node(made.release(), kGKindPoint, dragged, system);
+}
+
+ZRV2_g_node* make_line_node(const ZRV2_vector_2d& at, const ZRV2_vector_2d& along, ZRV2_g_node* dragged,
+                            ZRV2_idimension_system* system) {
+  std::unique_ptr<ZRV2_line> made =
+      ZRV2_line::construct_from_point_direction(at, along, dragged->solve_state(), dragged->context);
+  return make_help_node(made.release(), kGKindLine, dragged, system);
+}
+
+ZRV2_d_node* kit_constraint(ZRV2_g_node* a, ZRV2_g_node* b, int kind, ZRV2_idimension_system* system) {
+  return a->new_constraint(b, kind, system->kit_made_list, nullptr, 0, nullptr);
+}
+
+// A COINCIDENT between a curve and its help point whose data holds a help parameter on the curve
+// at the support parameter; its help parameter node is registered with the system.
+void tie_to_curve(ZRV2_g_node* curve, ZRV2_g_node* help, ZRV2_idimension_system* system) {
+  ZRV2_node_list* const list = system->kit_made_list;
+  if (list == nullptr) return;
+  auto* const d = new ZRV2_d_node(nullptr, curve, help, list, COINCIDENT, nullptr, 0);
+  ZRV2_geometry* const geometry = curve->geometry_object();
+  if (geometry != nullptr && help->geometry_object() != nullptr) {
+    delete d->dimension_data_;
+    d->dimension_data_ =
+        new ZRV2_one_dimension_point(nullptr, nullptr, COINCIDENT, curve->context, geometry, 1, help->geometry_object());
+    d->dimension_data_->set_help_parameter_on(geometry, zrv2_curve_reference_parameter(curve));
+  }
+  d->reset_for_evaluation(0);
+  zrv2_find_or_make_p_node(system, d->first_link());
+}
+
+void hold_point_like(ZRV2_g_node* node, int drag_type) {
+  const int kind = node->kind();
+  if (kind != kGKindPoint && kind != kGKindCircle) return;
+  if ((kind == kGKindPoint && node->containing_set(0) == nullptr) || (kind == kGKindCircle && drag_type == 8)) {
+    node->fixity = kFixityFixed;
+    return;
+  }
+  zrv2_make_support_point(node, 0, 1);
+}
+
+void hold_directional(ZRV2_g_node* node) {
+  const int kind = node->kind();
+  if (kind == kGKindLine && node->containing_set(0) != nullptr) {
+    zrv2_make_support_point(node, 1, 1);
+  } else if (kind == kGKindLine || kind == kGKindParametric || is_set_kind(kind)) {
+    node->fixity = kFixityFixed;
+  } else if (kind == kGKindEllipse || kind == kGKindSpline || kind == kGKindConic) {
+    zrv2_make_support_point(node, 0, 1);
+    zrv2_make_support_line(node, 1);
+  }
+}
+
+void hold_for_translation(ZRV2_g_node* node) {
+  const int kind = node->kind();
+  if (kind == kGKindLine || kind == kGKindEllipse) {
+    zrv2_make_support_point(node, 0, 1);
+    node->set_support_value(2);
+  } else if (is_curve_kind(kind) || is_set_kind(kind)) {
+    if (ZRV2_g_node* const help = zrv2_make_support_point(node, 0, 1)) help->set_support_value(is_set_kind(kind) ? 0 : 2);
+  }
+}
+
+// A temporary radius node of value 0 on the node: the drag decides the size.
+void add_size_node(ZRV2_g_node* node, int kind, std::uint32_t flag, ZRV2_idimension_system* system) {
+  if (system == nullptr) return;
+  auto* const r = new ZRV2_r_node(ZRV2_dimension::construct_with_value(kind, 0.0), node, &system->r_list, kind, nullptr);
+  r->reset_for_evaluation(0);
+  r->r_flags |= flag;
+}
+
+void hold_size(ZRV2_g_node* node, int drag_type, ZRV2_idimension_system* system) {
+  ZRV2_g_node* const outer = node->outer_node();
+  if (outer != nullptr && outer->kind() == kGKindSet) return;
+  const int kind = drag_type == ZRV_DT_MAJOR_RADIUS ? MAJOR_RADIUS : drag_type == ZRV_DT_MINOR_RADIUS ? MINOR_RADIUS : RADIUS;
+  add_size_node(node, kind, kSizeHoldFlag, system);
+}
+
+void hold_offset(ZRV2_g_node* node, ZRV2_idimension_system* system) {
+  ZRV2_g_node* const base = node->get_offset_base();
+  if (base == nullptr || base == node || system == nullptr || system->kit_made_list == nullptr) return;
+  auto* const d =
+      new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 0.0), base, node, system->kit_made_list, DISTANCE, nullptr, 0);
+  d->reset_for_evaluation(0);
+}
+
+}  // namespace
+
+void zrv2_build_drag_hold(ZRV2_g_node* node, int drag_type) {
+  if (node == nullptr) return;
+  // Fixing needs no system; the help geometry and the temporary dimensions go into the node's.
+  ZRV2_idimension_system* const system = node->dimension_system();
+  const bool directional = node->dof_class() > 0;
+  switch (drag_type) {
+    case ZRV_DT_GENERAL:
+    case 9:
+      if (directional)
+        hold_directional(node);
+      else
+        hold_point_like(node, drag_type);
+      break;
+    case ZRV_DT_TRANSLATION:
+      if (directional)
+        hold_for_translation(node);
+      else
+        hold_point_like(node, ZRV_DT_TRANSLATION);
+      break;
+    case ZRV_DT_RADIUS:
+    case ZRV_DT_MAJOR_RADIUS:
+    case ZRV_DT_MINOR_RADIUS:
+      hold_size(node, drag_type, system);
+      break;
+    case ZRV_DT_OFFSET_DISTANCE:
+      hold_offset(node, system);
+      break;
+    case ZRV_DT_SCALE_FACTOR:
+      add_size_node(node, SET_SCALE_FACTOR, kScaleHoldFlag, system);
+      break;
+    case 8:
+      hold_point_like(node, 8);
+      break;
+    default:
+      break;
+  }
+}
+
+ZRV2_g_node* zrv2_make_set_point(const ZRV2_vector_2d& position, ZRV2_g_node* set, ZRV2_idimension_system* system) {
+  if (set == nullptr || system == nullptr || set->member_list() == nullptr) return nullptr;
+  std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(position, set->solve_state(), set->context);
+  auto* const point =
+      new ZRV2_g_node(made.release(), set->member_list(), kGKindPoint, &system->counts, set->context, 1, 0, 0, 0);
+  point->reset_for_evaluation(0);
+  point->identity_class = system->new_class_number();
+  point->location_class = system->new_shape_class_number();
+  zrv2_cache_geometry_position(point->geometry_object());
+  return point;
+}
+
+ZRV2_g_node* zrv2_find_or_make_set_line(ZRV2_g_node* set) {
+  if (set == nullptr || !is_set_kind(set->kind())) return nullptr;
+  ZRV2_node_list* const members = set->member_list();
+  if (members == nullptr) return nullptr;
+  if (ZRV2_node* n = members->head) {
+    do {
+      auto* const member = static_cast<ZRV2_g_node*>(n);
+      if (member->has_direction(0) != 0) return member;
+      n = n->next;
+    } while (n != members->head);
+  }
+  ZRV2_idimension_system* const system = set->dimension_system();
+  if (system == nullptr) return nullptr;
+  std::unique_ptr<ZRV2_line> made = ZRV2_line::construct_from_point_direction(
+      ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), set->solve_state(), set->context);
+  auto* const line = new ZRV2_g_node(made.release(), members, kGKindLine, &system->counts, set->context, 1, 0, 0, 0);
+  line->reset_for_evaluation(0);
+  zrv2_cache_geometry_position(line->geometry_object());
+  return line;
+}
+
+ZRV2_g_node* zrv2_make_support_line(ZRV2_g_node* node, int class_flag) {
+  if (node == nullptr) return nullptr;
+  ZRV2_idimension_system* const system = node->dimension_system();
+  if (system == nullptr || system->kit_made_list == nullptr) return nullptr;
+  ZRV2_g_node* const held = is_set_kind(node->kind()) ? zrv2_find_or_make_set_line(node) : node;
+  if (held == nullptr || held->geometry_object() == nullptr) return nullptr;
+  if (held->find_fixed_node(kRelationDirection, 1) != nullptr) return nullptr;
+  ZRV2_g_node* const line = make_line_node(reference_point_of(held), reference_direction_of(held), node, system);
+  line->set_support_value(2);
+  node->make_support_record();
+  node->support->second_node = line;
+  kit_constraint(held, line, PARALLEL, system);
+  if (class_flag != 0) {
+    line->identity_class = system->new_class_number();
+    line->direction_class = held->direction_class;
+  }
+  return line;
+}
+
+ZRV2_g_node* zrv2_make_support_point(ZRV2_g_node* node, int mode, int tie) {
+  if (node == nullptr || node->geometry_object() == nullptr) return nullptr;
+  ZRV2_idimension_system* const system = node->dimension_system();
+  if (system == nullptr) return nullptr;
+  const int kind = node->kind();
+  // 1. Where the help geometry goes.
+  ZRV2_g_node* handle = nullptr;
+  ZRV2_g_node* help = nullptr;
+  if (mode == 1) {
+    help = make_line_node(reference_point_of(node), reference_direction_of(node), node, system);
+  } else {
+    ZRV2_vector_2d at = reference_point_of(node);
+    if (kind == kGKindLine) {
+      ZRV2_vector_2d base;
+      node->geometry_object()->line_point(base, 1);
+      const ZRV2_vector_2d d = reference_direction_of(node);
+      at = ZRV2_vector_2d(base.x + d.x, base.y + d.y);
+    } else if (is_curve_kind(kind)) {
+      node->geometry_object()->evaluate(zrv2_curve_reference_parameter(node), &at, nullptr, nullptr, 1, 0);
+    } else if (is_set_kind(kind)) {
+      at = ZRV2_vector_2d(0.0, 0.0);
+      handle = zrv2_make_set_point(at, node, system);
+    }
+    help = make_point_node(at, node, system);
+  }
+  // 2. The help node is the dragged node's partner.
+  node->make_support_record();
+  node->support->partner = help;
+  // 3. The tie by kind.
+  if (tie == 0) return handle;
+  if (kind > kGKindSet || system->kit_made_list == nullptr) return help;
+  switch (kind) {
+    case kGKindPoint:
+      kit_constraint(node, help, COINCIDENT, system);
+      help->set_support_value(2);
+      help->identity_class = node->identity_class;
+      help->location_class = node->location_class;
+      break;
+    case kGKindLine:
+      if (ZRV2_d_node* const d = kit_constraint(node, help, COINCIDENT, system)) d->replace_by_parallel(system->kit_made_list, 0, nullptr);
+      if (mode == 1) {
+        help->set_support_value(2);
+        help->identity_class = node->identity_class;
+        help->direction_class = node->direction_class;
+      } else {
+        help->identity_class = system->new_class_number();
+        help->location_class = system->new_shape_class_number();
+      }
+      break;
+    case kGKindCircle:
+    case kGKindEllipse:
+      if (node->anchored_by_relation(kRelationLocationMask) == 0) {
+        if (kind == kGKindCircle) help->set_support_value(2);
+        kit_constraint(node, help, CONCENTRIC, system);
+      }
+      help->identity_class = system->new_class_number();
+      help->location_class = node->location_class;
+      break;
+    case kGKindScalableSet:
+    case kGKindUniScalableSet:
+    case kGKindSet:
+      if (handle != nullptr) {
+        kit_constraint(handle, help, COINCIDENT, system);
+        help->identity_class = handle->identity_class;
+        help->location_class = handle->location_class;
+      }
+      help->set_support_value(2);
+      break;
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic:
+      help->identity_class = system->new_class_number();
+      help->location_class = system->new_shape_class_number();
+      tie_to_curve(node, help, system);
+      break;
+    default:
+      break;
+  }
+  return help;
+}

@@ -1,0 +1,146 @@
+// The hold of a dragged node by drag type: fixing, tied help points and help lines, and the
+// temporary size dimensions.
+
+#include "graph/drag_holds.h"
+
+#include <gtest/gtest.h>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "nodes/graph_walk_fixture.h"
+#include "nodes/r_node.h"
+#include "resolve/support_record.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using graph_test::GraphTest;
+
+class DragHoldTest : public GraphTest {
+ protected:
+  DragHoldTest() { dimension_system.kit_made_list = &dims; }
+  ~DragHoldTest() override {
+    while (ZRV2_node* n = dimension_system.r_list.head) static_cast<ZRV2_v_node*>(n)->erase();
+  }
+  static ZRV2_g_node* loaded(ZRV2_g_node* g) {
+    g->geometry_object()->load_from_owner();
+    return g;
+  }
+  // Registers the node for a drag and builds its hold.
+  static void drag(ZRV2_g_node* g, int type) {
+    g->set_drag_type(type);
+    g->set_support_mode(kSupportModeDragged);
+    g->make_drag_support(type, nullptr);
+  }
+  // The kit-made constraint of `kind` between a and b (either order); null when none.
+  ZRV2_d_node* kit_constraint(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
+    if (dims.head == nullptr) return nullptr;
+    ZRV2_node* n = dims.head;
+    do {
+      ZRV2_d_node* d = n->as_d_node();
+      if (d != nullptr && d->kind == kind &&
+          ((d->first_end_node() == a && d->second_end_node() == b) ||
+           (d->first_end_node() == b && d->second_end_node() == a)))
+        return d;
+      n = n->next;
+    } while (n != dims.head);
+    return nullptr;
+  }
+  int unknown_count() const { return dimension_system.unknown_list.count(); }
+};
+
+TEST_F(DragHoldTest, AnchoredNodeIsLeftAloneAndAFreePointIsFixed) {
+  ZRV2_g_node* fixed = loaded(point(1, 1));
+  fixed->fixity = kFixityFixed;
+  ZRV2_g_node* free_point = loaded(point(2, 2));
+  drag(fixed, ZRV_DT_GENERAL);
+  drag(free_point, ZRV_DT_GENERAL);
+  EXPECT_EQ(fixed->support_mode(), kSupportModeLeftAlone);
+  EXPECT_EQ(free_point->support_mode(), kSupportModeHeld);
+  EXPECT_EQ(free_point->fixity, kFixityFixed);
+  EXPECT_EQ(free_point->support_partner(), nullptr);
+  EXPECT_EQ(unknown_count(), 0);  // no help geometry
+}
+
+TEST_F(DragHoldTest, CircleGetsAFixedConcentricHelpPointUnlessDraggedWithItsRadius) {
+  ZRV2_g_node* c = loaded(add(app.add_circle(3, 4, 2), kGKindCircle));
+  c->location_class = 6;
+  drag(c, ZRV_DT_GENERAL);
+  ZRV2_g_node* help = c->support_partner();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->kind(), kGKindPoint);
+  EXPECT_EQ(help->fixity, kFixityFixed);
+  EXPECT_EQ(help->support_value(), 2);
+  EXPECT_EQ(help->location_class, 6);
+  EXPECT_GT(help->identity_class, 0);
+  ZRV2_vector_2d at;
+  help->geometry_object()->reference_point(at, 1);
+  EXPECT_NEAR(at.x, 3.0, 1e-12);
+  EXPECT_NEAR(at.y, 4.0, 1e-12);
+  EXPECT_NE(kit_constraint(c, help, CONCENTRIC), nullptr);
+  EXPECT_EQ(c->fixity, kFixityFree);
+
+  ZRV2_g_node* moved_with_radius = loaded(add(app.add_circle(0, 0, 1), kGKindCircle));
+  drag(moved_with_radius, 8);
+  EXPECT_EQ(moved_with_radius->fixity, kFixityFixed);
+  EXPECT_EQ(moved_with_radius->support_partner(), nullptr);
+}
+
+TEST_F(DragHoldTest, TranslatedLineIsHeldByAPointOneUnitAlongIt) {
+  ZRV2_g_node* l = loaded(add(app.add_line(1, 1, 0, 1), kGKindLine));
+  drag(l, ZRV_DT_TRANSLATION);
+  EXPECT_EQ(l->fixity, kFixityFree);
+  EXPECT_EQ(l->support_value(), 2);
+  ZRV2_g_node* help = l->support_partner();
+  ASSERT_NE(help, nullptr);
+  ZRV2_vector_2d at, base;
+  help->geometry_object()->reference_point(at, 1);
+  l->geometry_object()->line_point(base, 1);
+  EXPECT_NEAR(at.x, base.x, 1e-12);
+  EXPECT_NEAR(at.y, base.y + 1.0, 1e-12);
+  EXPECT_NEAR(at.x, 1.0, 1e-12);  // on the line
+  EXPECT_NE(kit_constraint(l, help, COINCIDENT), nullptr);
+  // A general drag of a line outside any set fixes it.
+  ZRV2_g_node* other = loaded(line(1, 0));
+  drag(other, ZRV_DT_GENERAL);
+  EXPECT_EQ(other->fixity, kFixityFixed);
+}
+
+TEST_F(DragHoldTest, SizeDragsAddAZeroRadiusNode) {
+  struct Case {
+    int drag_type;
+    int kind;
+  };
+  for (const Case k : {Case{ZRV_DT_RADIUS, RADIUS}, Case{ZRV_DT_MAJOR_RADIUS, MAJOR_RADIUS},
+                       Case{ZRV_DT_MINOR_RADIUS, MINOR_RADIUS}}) {
+    ZRV2_g_node* c = loaded(add(app.add_circle(0, 0, 1), kGKindCircle));
+    drag(c, k.drag_type);
+    ASSERT_NE(dimension_system.r_list.head, nullptr);
+    auto* r = static_cast<ZRV2_r_node*>(dimension_system.r_list.head);
+    EXPECT_EQ(r->kind, k.kind);
+    EXPECT_EQ(r->geometry_node, c);
+    EXPECT_NE(r->r_flags & 0x2u, 0u);
+    EXPECT_EQ(r->dimension_data()->value(ctx()), 0.0);
+    r->erase();
+  }
+}
+
+TEST_F(DragHoldTest, ParallelHelpLineOnlyWhereNoFixedDirectionIsReached) {
+  ZRV2_g_node* l = loaded(add(app.add_line(2, 0, 0, 1), kGKindLine));
+  l->direction_class = 4;
+  ZRV2_g_node* help = l->add_parallel_help_line(1);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(l->support_second_node(), help);
+  EXPECT_EQ(help->kind(), kGKindLine);
+  EXPECT_EQ(help->fixity, kFixityFixed);
+  EXPECT_EQ(help->support_value(), 2);
+  EXPECT_EQ(help->direction_class, 4);
+  EXPECT_GT(help->identity_class, 0);
+  EXPECT_NE(kit_constraint(l, help, PARALLEL), nullptr);
+  // The line's direction now reaches the fixed help line: a second call makes none.
+  EXPECT_EQ(l->add_parallel_help_line(0), nullptr);
+  expect_no_marks();
+}
+
+}  // namespace
