@@ -12,6 +12,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
 #include "numeric/drag_record.h"
+#include "numeric/subdiagram.h"
 #include "prune/stepped_values.h"
 #include "zrv/zrv_enums.h"
 
@@ -289,7 +290,13 @@ void ZRV2_idimension_system::move_cache_lists_back() {
   // 1. Set-aside constraints return to their lists.
   set_aside_d_list.transfer_all(&d_list);
   set_aside_internal_d_list.transfer_all(&internal_d_list);
-  // 2. What the kit made for the evaluation goes.
+  // 2. What the kit made for the evaluation goes; numerical groups that survive into the next
+  // evaluation let go of the constraints they name first.
+  for (ZRV2_g_node_list* list : {&resolved_list, &unresolved_list, &unresolvable_list, &unknown_list})
+    list->for_each_flat([](ZRV2_g_node* g) {
+      if (auto* const subdiagram = static_cast<ZRV2_subdiagram*>(g->get_numerical_data()))
+        subdiagram->drop_constraint_links();
+    });
   zrv2_erase_all_members(&internal_d_list);
   zrv2_erase_all_members(&internal_r_list);
   zrv2_erase_all_members(&internal_e_list);

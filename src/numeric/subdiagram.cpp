@@ -108,6 +108,12 @@ void ZRV2_subdiagram::release_records() {
   drop_member_anchors();
 }
 
+void ZRV2_subdiagram::drop_constraint_links() {
+  release_records();
+  for (const auto& c : constraint_records)
+    if (c != nullptr) c->node = nullptr;
+}
+
 int ZRV2_subdiagram::has_solution() { return outcome == 1 ? 1 : 0; }
 
 // PROVISIONAL: the members' refresh after a solve (update_dependents) is not built; nothing to do.

@@ -138,6 +138,9 @@ class ZRV2_subdiagram {
   // ---- records (11.101) ----
   // Releases every record and clears the nodes' links to them; undoes the anchors.
   void release_records();
+  // Releases the records and forgets every constraint node they name (the node's link to its record
+  // goes too): the group no longer reads constraints that are about to be erased.
+  void drop_constraint_links();
   // 3 for a SCALABLE_SET or UNI_SCALABLE_SET, and for a SPLINE held by one; -1 otherwise.
   int scale_freedom_index(ZRV2_g_node* g);
   // Every primary g_node updates its linked value.

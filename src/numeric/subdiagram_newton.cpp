@@ -22,6 +22,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry/rho_variable_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/numeric_handover.h"
 #include "nodes/p_node.h"
 #include "numeric/matrix_row.h"
 #include "numeric/newton_step_rules.h"
@@ -512,7 +513,7 @@ int ZRV2_subdiagram::apply_step(const mx::vector& step) {
       const int direction = direction_freedom_index(r->g_node);
       if (direction >= 0 && direction < count) inc[direction] = -inc[direction];
     }
-    r->g_node->apply_increment(inc, count);
+    zrv2_hand_over_increment(r->g_node, r->derivative_context.get(), inc, count);
   }
 
   ZRV2_solve_state* const state = newton_solve_state();

@@ -276,3 +276,30 @@ TEST_F(SubdiagramNewtonTest, CircleStartsOnTheSupportedPoint) {
 
 }  // namespace
 }  // namespace rows_test
+
+namespace rows_test {
+namespace {
+
+// A step reaches plain geometry through the record's derivative context: the point moves by its
+// two increments, and a variable by its one.
+TEST_F(SubdiagramNewtonTest, StepMovesPlainGeometryThroughItsRecord) {
+  ZRV2_g_node* p = point(1.0, 2.0);
+  ZRV2_variable_g_node* x = variable(0.0);
+  ZRV2_subdiagram_g_record* r = record(p, {0, 1});
+  r->derivative_context = std::make_unique<ZRV2_derivative_context>(p->geometry_object(), ZRV2_vector_2d(), 1.0);
+  record(x, {2});
+  counts(0, 3);
+  zrv2_vector step(3);
+  step[0] = 0.5;
+  step[1] = -1.0;
+  step[2] = 0.25;
+  sub.apply_step(step);
+  ZRV2_vector_2d at;
+  p->geometry_object()->point_position(at, 1);
+  EXPECT_NEAR(at.x, 1.5, 1e-12);
+  EXPECT_NEAR(at.y, 1.0, 1e-12);
+  EXPECT_NEAR(x->value, 0.25, 1e-12);
+}
+
+}  // namespace
+}  // namespace rows_test
