@@ -705,8 +705,10 @@ void method_constraints(ZRV2_g_node* g, std::vector<ZRV2_d_node*>& out) {
   });
 }
 
-// PROVISIONAL: the per-constraint codes of the methods' own gatherers (closed-form resolution) are
-// not built; every constraint codes 0, so every triple classifies as 1.
+// PROVISIONAL: methods 5 and 6 gather their constraints with their own collectors, and each
+// constraint's code (by TANGENT, COINCIDENT or other kind, with its geometry's class and end) comes
+// with those collectors in the closed-form resolution; neither is built. Every constraint codes 0,
+// so every triple classifies as 1 and the level heap keeps its order.
 int method_constraint_code(ZRV2_d_node*) { return 0; }
 
 }  // namespace
