@@ -17,6 +17,8 @@
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/underdefined_helpers.h"
+#include "resolve/resolved_set.h"
+#include "resolve/support_record.h"
 #include "sets/symmetric_resolved_sets.h"
 #include "zrv/zrv_enums.h"
 
@@ -163,8 +165,13 @@ void ZRV2_g_node::propagate_under_definition(ZRV2_flag& mark) {
       if (one_sided(link) || !still_counts(constraint_of(link))) return;
       if (ZRV2_g_node* const far = far_node(link)) partners.push(far->get_original());
     });
-    // PROVISIONAL: curve-function constraints (cf_links) are not walked; no node kind keeps their
-    // terms yet.
+    // The other variables of every counted equation that has a term on this node.
+    zrv2_underdef::for_each_cf_constraint(n, [&](ZRV2_v_node* v) {
+      if (!still_counts(v)) return;
+      zrv2_underdef::for_each_term_node(v, [&](ZRV2_g_node* g) {
+        if (g != n) partners.push(g);
+      });
+    });
     for (std::size_t k = 0; k < partners.count(); ++k)
       if (partners.at(k) != nullptr) partners.at(k)->analyse_under_definition_step(mark);
   }
@@ -596,8 +603,40 @@ void ZRV2_g_node::collect_resolution_group(ZRV2_stack<ZRV2_g_node>& stack) {
         return;
       }
     }
-  // PROVISIONAL: the groups of resolved sets and symmetric-pattern sets (walked through their
-  // relation groups) are not gathered; such a node forms its resolution group alone.
+  // A symmetric-pattern set: the relation groups of its members' nodes and the UNDER_DEF geometries
+  // at its spokes.
+  if (resolving_group_kind() == 7)
+    if (auto* const set = dynamic_cast<ZRV2_symmpatt_res_set*>(resolving_owner)) {
+      ZRV2_auto_reset_flag mark(pool_of(this));
+      const std::size_t before = stack.count();
+      if (usable(mark)) {
+        for (int j = 0; j < set->member_count && set->members != nullptr; ++j) {
+          ZRV2_h_node* const link = set->members[j];
+          ZRV2_g_node* const owner = link != nullptr ? link->owner_node() : nullptr;
+          if (owner != nullptr && !mark.is_marked(owner))
+            owner->collect_relation_group(stack, set->support_kind, mark, constraint_of(link));
+        }
+        for (int i = 0; i < set->spoke_count && set->supports != nullptr; ++i) {
+          ZRV2_h_node* const link = set->supports[i] != nullptr ? set->supports[i]->link : nullptr;
+          ZRV2_g_node* const g = link != nullptr ? link->owner_node() : nullptr;
+          if (g == nullptr || g->status != UNDER_DEF || mark.is_marked(g)) continue;
+          mark.mark(g);
+          stack.push(g);
+        }
+      }
+      if (stack.count() > before) return;
+    }
+  // A resolved set whose relation ties its members in place (not the translating one, not offsets):
+  // the members, gathered through the set's relation from this node.
+  if (resolving_group_kind() == 5)
+    if (auto* const set = dynamic_cast<ZRV2_resolved_set*>(resolving_owner))
+      if (set->relation() < 4 && set->relation() != 2) {
+        ZRV2_auto_reset_flag mark(pool_of(this));
+        if (usable(mark)) {
+          collect_relation_group(stack, set->relation(), mark, nullptr);
+          return;
+        }
+      }
   stack.push(this);
 }
 
@@ -616,7 +655,15 @@ void ZRV2_g_node::mark_singular_groups(ZRV2_flag& mark) {
   collect_resolution_group(group);
   for (std::size_t i = 0; i < group.count(); ++i) mark.mark(group.at(i));
   ZRV2_stack<ZRV2_v_node> constraints;
-  zrv2_collect_open_freedom_constraints(group, constraints);
+  {
+    // A symmetric-pattern set's first pair is left out of the gathering (nothing for other nodes).
+    struct pattern_links_off {
+      ZRV2_g_node* node;
+      explicit pattern_links_off(ZRV2_g_node* n) : node(n) { node->switch_pattern_links(1); }
+      ~pattern_links_off() { node->switch_pattern_links(0); }
+    } links_off(this);
+    zrv2_collect_open_freedom_constraints(group, constraints);
+  }
   if (constraints.count() <= 1) return;
   int equations = 0;
   for (std::size_t i = 0; i < constraints.count(); ++i) {
@@ -658,8 +705,10 @@ void method_constraints(ZRV2_g_node* g, std::vector<ZRV2_d_node*>& out) {
   });
 }
 
-// PROVISIONAL: the per-constraint codes of the methods' own gatherers (closed-form resolution) are
-// not built; every constraint codes 0, so every triple classifies as 1.
+// PROVISIONAL: methods 5 and 6 gather their constraints with their own collectors, and each
+// constraint's code (by TANGENT, COINCIDENT or other kind, with its geometry's class and end) comes
+// with those collectors in the closed-form resolution; neither is built. Every constraint codes 0,
+// so every triple classifies as 1 and the level heap keeps its order.
 int method_constraint_code(ZRV2_d_node*) { return 0; }
 
 }  // namespace

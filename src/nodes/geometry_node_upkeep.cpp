@@ -159,8 +159,9 @@ void ZRV2_g_node::set_resolved_directly() {
     case kGKindParametric:
     case kGKindSpline:
     case kGKindConic:
-      // PROVISIONAL: the dependent-curve notice of the offset node kinds is not built; an independent
-      // curve has nothing to notify yet.
+      // PROVISIONAL: the offset node kind has no operation yet for the notice its source curve gives
+      // once resolved (asked of the original and its linked nodes in turn), and what the offset does
+      // with it is not settled; nothing is notified here.
       (void)has_dependent_shape();
       break;
     default:

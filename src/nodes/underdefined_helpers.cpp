@@ -3,6 +3,8 @@
 // reduce the gathered stack, group freedom counts and the local decision for circles.
 
 #include "nodes/underdefined_helpers.h"
+#include "prune/constraint_census.h"
+#include "resolve/resolved_set.h"
 #include "sets/symmetric_resolved_sets.h"
 
 #include <cmath>
@@ -19,6 +21,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_factories.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
@@ -140,7 +143,7 @@ void collect_cluster(ZRV2_g_node* g, ZRV2_auto_reset_flag& mark, ZRV2_stack<ZRV2
 }
 
 // Every cluster node's constraints in order: `all_links` walks every end link and r_link, else the
-// links up to the first inactive one. Curve-function terms are not kept by any node kind yet.
+// links up to the first inactive one; then the equations of every curve-function term.
 template <class F>
 void for_cluster_constraints(ZRV2_g_node* g, int all_links, F&& f) {
   ZRV2_auto_reset_flag mark(pool_of(g));
@@ -160,6 +163,7 @@ void for_cluster_constraints(ZRV2_g_node* g, int all_links, F&& f) {
       for_active_links(n->end_links, visit);
       for_active_links<ZRV2_ap_node>(n->r_links, visit);
     }
+    for_each_cf_constraint(n, [&](ZRV2_v_node* v) { f(n, v); });
   }
 }
 
@@ -203,6 +207,7 @@ void zrv2_collect_open_freedom_constraints(ZRV2_stack<ZRV2_g_node>& nodes, ZRV2_
       take(link->node());
     });
     for_active_links<ZRV2_ap_node>(n->r_links, [&](ZRV2_ap_node* link) { take(link->node()); });
+    for_each_cf_constraint(n, take);
   }
 }
 
@@ -582,6 +587,23 @@ void zrv2_line_direction_through_chain(ZRV2_vector_2d* out, ZRV2_g_node* line, Z
 
 // ---- Group counts and local decisions ----
 
+namespace {
+
+// Freedoms of a group tied by one relation: the first gathered node's freedoms, and for each further
+// node its size parameters plus one for a direction.
+int relation_group_freedoms(ZRV2_stack<ZRV2_g_node>& group) {
+  if (group.count() == 0) return 0;
+  const std::size_t first = group.count() - 1;  // the oldest entry
+  int freedoms = group.at(first)->freedom_count;
+  for (std::size_t i = 0; i < first; ++i) {
+    ZRV2_g_node* const n = group.at(i);
+    freedoms += zrv2_size_parameter_count(n) + (n->has_direction(0) != 0 ? 1 : 0);
+  }
+  return freedoms;
+}
+
+}  // namespace
+
 int ZRV2_g_node::resolving_group_freedoms(ZRV2_stack<ZRV2_g_node>& stack) {
   switch (resolving_group_kind()) {
     case 0:
@@ -596,10 +618,47 @@ int ZRV2_g_node::resolving_group_freedoms(ZRV2_stack<ZRV2_g_node>& stack) {
       if (second != nullptr && second->status != WELL_DEF) freedoms += second->freedom_count;
       return freedoms;
     }
-    // PROVISIONAL: the resolved set (5) and symmetric-pattern (7) records of the freedom count are
-    // not built; such groups answer "not counted".
+    case 5: {
+      auto* const set = dynamic_cast<ZRV2_resolved_set*>(resolving_owner);
+      if (set == nullptr) return -1;
+      if (set->translating != 0) return freedom_count;
+      return relation_group_freedoms(stack);
+    }
+    case 7: {
+      auto* const set = dynamic_cast<ZRV2_symmpatt_res_set*>(resolving_owner);
+      if (set == nullptr || set->members == nullptr) return -1;
+      ZRV2_g_node* const first =
+          set->member_count > 0 && set->members[0] != nullptr ? set->members[0]->owner_node() : nullptr;
+      int freedoms = 0;
+      switch (set->support_kind) {
+        case 0:
+          if (first != nullptr) {
+            ZRV2_auto_reset_flag mark(pool_of(first));
+            if (!usable(mark)) return -1;
+            ZRV2_stack<ZRV2_g_node> group;
+            first->collect_relation_group(group, 0, mark, nullptr);
+            freedoms = relation_group_freedoms(group);
+          }
+          break;
+        case 1:
+        case 3:
+          freedoms = first != nullptr ? first->freedom_count : 0;
+          break;
+        default:
+          break;
+      }
+      // Every member node that is not settled adds its own freedoms, once.
+      ZRV2_auto_reset_flag seen(pool_of(this));
+      if (!usable(seen)) return -1;
+      for (int j = 0; j < set->member_count; ++j) {
+        ZRV2_g_node* const owner = set->members[j] != nullptr ? set->members[j]->owner_node() : nullptr;
+        if (owner == nullptr || seen.is_marked(owner)) continue;
+        seen.mark(owner);
+        if (owner->status != WELL_DEF) freedoms += owner->freedom_count;
+      }
+      return freedoms;
+    }
     default:
-      (void)stack;
       return -1;
   }
 }
@@ -617,7 +676,7 @@ int ZRV2_g_node::can_decide_locally(ZRV2_stack<ZRV2_g_node>& stack) {
   for (std::size_t i = 0; i + first < stack.count(); ++i) {
     ZRV2_g_node* const n = stack.at(i);
     if (n->containing_set(0) != nullptr) continue;
-    // PROVISIONAL: no node kind keeps curve-function terms yet (cf_links), so none is refused for them.
+    if (n->has_curve_function_list()) return 0;
     // A free node with a settled verdict: fixed or frozen nodes have no verdict to change.
     if (n->is_fixed_or_frozen() != 0 || (n->status != WELL_DEF && n->status != UNDER_DEF)) return 0;
     if (is_circle_kind(n->kind()) && n->open_r_node_count() > 0) ++reductions;
@@ -651,27 +710,7 @@ int zrv2_same_shared_partner(ZRV2_g_node* node, ZRV2_v_node** partner, ZRV2_g_no
   if (partner != nullptr) *partner = nullptr;
   if (a == nullptr || b == nullptr) return 0;
   if (a == b) return 1;
-  // PROVISIONAL: the resolution neighbourhoods are not built; the shared partner is sought over
-  // the two identity clusters (active end links, then r_node links of b's cluster).
-  ZRV2_v_node* shared = nullptr;
-  {
-    ZRV2_auto_reset_flag mark_a(pool_of(a));
-    ZRV2_auto_reset_flag mark_b(pool_of(b));
-    if (usable(mark_a) && usable(mark_b)) {
-      ZRV2_stack<ZRV2_g_node> near_a, near_b;
-      collect_cluster(a, mark_a, near_a);
-      collect_cluster(b, mark_b, near_b);
-      for (std::size_t k = near_a.count(); k-- > 0 && shared == nullptr;)
-        for_active_links(near_a.at(k)->end_links, [&](ZRV2_h_node* link) {
-          if (shared == nullptr && mark_b.is_marked(far_node(link))) shared = link->node();
-        });
-      for (std::size_t k = near_b.count(); k-- > 0 && shared == nullptr;)
-        for_active_links<ZRV2_ap_node>(near_b.at(k)->r_links, [&](ZRV2_ap_node* link) {
-          ZRV2_r_node* const r = link->node() != nullptr ? link->node()->to_r_node() : nullptr;
-          if (shared == nullptr && r != nullptr && mark_a.is_marked(r->variable_g_node())) shared = r;
-        });
-    }
-  }
+  ZRV2_v_node* const shared = zrv2_find_shared_constraint_partner(a, b, 1);
   if (partner != nullptr) *partner = shared;
   if (shared == nullptr) return a->is_fixed_or_frozen() != 0 && b->is_fixed_or_frozen() != 0 ? 1 : 0;
   auto free_enough = [](ZRV2_g_node* g) {
@@ -713,8 +752,20 @@ int ZRV2_d_node::equal_group_state() {
 
 int ZRV2_g_node::curve_terms_settled(ZRV2_v_node* value_node) {
   if (value_node == nullptr) return 0;
-  // PROVISIONAL: curve-function terms and the pncf nodes of help parameters are not built; a value
-  // node has none, so both conditions hold vacuously.
+  ZRV2_e_node* const e = value_node->to_e_node();
+  if (e == nullptr) return 1;  // no terms and no help-parameter terms
+  if (status != WELL_DEF) {
+    bool own = true;
+    for_each_term_node(e, [&](ZRV2_g_node* g) {
+      if (g != this && !same_identity_class(this, g)) own = false;
+    });
+    if (!own) return 0;
+  }
+  for (ZRV2_pncf_node* term : e->parameter_links) {
+    auto* const list = term != nullptr ? static_cast<ZRV2_pncf_node_list*>(term->link_list()) : nullptr;
+    ZRV2_p_node* const p = list != nullptr ? list->owner : nullptr;
+    if (p == nullptr || p->status != WELL_DEF) return 0;
+  }
   return 1;
 }
 

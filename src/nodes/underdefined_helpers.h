@@ -5,6 +5,8 @@
 // geometry_node_underdefined.cpp.
 
 #include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -61,5 +63,23 @@ bool still_counts(ZRV2_v_node* v);
 // The skip test of the counting: a constraint that does not count, is inactive, or joins two
 // nodes of one identity class.
 bool fails_skip_test(ZRV2_v_node* v);
+
+// f(value node) for the owner of every curve-function link of g (its cf_links), in list order.
+template <class F>
+void for_each_cf_constraint(ZRV2_g_node* g, F&& f) {
+  if (g == nullptr) return;
+  zrv2_walk::for_all_links<ZRV2_ap_node>(g->cf_links, [&](ZRV2_ap_node* link) {
+    if (link->node() != nullptr) f(link->node());
+  });
+}
+
+// f(g_node) for the variable node of every term of an equation node (none for other value nodes).
+template <class F>
+void for_each_term_node(ZRV2_v_node* v, F&& f) {
+  ZRV2_e_node* const e = v != nullptr ? v->to_e_node() : nullptr;
+  if (e == nullptr) return;
+  for (std::size_t i = 0; i < e->term_count(); ++i)
+    if (ZRV2_g_node* const g = e->term(i) != nullptr ? e->term(i)->quantity_node() : nullptr) f(g);
+}
 
 }  // namespace zrv2_underdef

@@ -7,5 +7,8 @@ class ZRV2_flag;
 template <class T>
 class ZRV2_stack;
 
-// Marks and pushes the nodes of the neighbourhood of `node`; 1 when the collection succeeded.
+// Marks and pushes the nodes of the neighbourhood of `node` (itself first, then the nodes reached
+// through identity constraints not inactive at both ends and through linked nodes; nodes already
+// marked are not entered). 1 when collected; 0 for a null node or a mark holding no bit. Every mode
+// collects the same neighbourhood.
 int zrv2_collect_neighbourhood(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int mode);
