@@ -470,22 +470,26 @@ void ZRV2_idimension_system::erase_constraints_of_geometry(ZRV2_g_node* x) {
   erase_matching(&d_list, refers_to);
 }
 
+namespace {
+// An EQUAL_PARAMETER whose first or second help point is h: the two help parameters it ties (or, for
+// a kind without them, the parameter nodes it keeps on its own ends).
+bool ties_help_parameter(ZRV2_d_node* d, ZRV2_p_node* h) {
+  if (d->kind != EQUAL_PARAMETER) return false;
+  if (d->get_equal_parameter_node_1() == h || d->get_equal_parameter_node_2() == h) return true;
+  return zrv2_find_p_node(d->first_end_node(), d) == h || zrv2_find_p_node(d->second_end_node(), d) == h;
+}
+}  // namespace
+
 void ZRV2_idimension_system::erase_parameter_constraints(ZRV2_p_node* h) {
   if (h == nullptr) return;
-  erase_matching(&d_list, [h](ZRV2_d_node* d) {
-    return d->kind == EQUAL_PARAMETER && (zrv2_find_p_node(d->first_end_node(), d) == h ||
-                                          zrv2_find_p_node(d->second_end_node(), d) == h);
-  });
+  erase_matching(&d_list, [h](ZRV2_d_node* d) { return ties_help_parameter(d, h); });
 }
 
 void ZRV2_idimension_system::erase_internal_parameter_constraints(ZRV2_p_node* h) {
   if (h == nullptr) return;
   // PROVISIONAL: the help-point-driven constraint class belongs to the constraint node kinds, which
   // are not built; only the EQUAL_PARAMETER constraints of the list are looked at.
-  erase_matching(&internal_d_list, [h](ZRV2_d_node* d) {
-    return d->kind == EQUAL_PARAMETER && (zrv2_find_p_node(d->first_end_node(), d) == h ||
-                                          zrv2_find_p_node(d->second_end_node(), d) == h);
-  });
+  erase_matching(&internal_d_list, [h](ZRV2_d_node* d) { return ties_help_parameter(d, h); });
 }
 
 // ---- Fixity ----

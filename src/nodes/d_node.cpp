@@ -388,14 +388,14 @@ void ZRV2_d_node::prepare_for_resolution() {
     g->global_data->count_constraint(kind);
     if (dimension_data_ != nullptr) g->global_data->help_points += dimension_data_->help_point_count();
   }
-  // PROVISIONAL: the data's placing of missing help points (ensure_help_points) belongs to the
-  // geometry model and is not built.
-  if (dimension_data_ != nullptr) dimension_data_->clear_flag(ZRV2_dimension_data::kAttributesFrozen);
+  if (dimension_data_ != nullptr) {
+    zrv2_ensure_help_points(dimension_data_, nullptr);
+    dimension_data_->clear_flag(ZRV2_dimension_data::kAttributesFrozen);
+  }
   tangent_configuration(0);
   record_output_kind();
   compute_alignment();
-  // PROVISIONAL: the directed-distance help data belongs to the directed d_node (dimension node
-  // subclasses), not built here.
+  reset_side_flags();  // the side flips of this node and of a directed distance's proxy and supports
   compute_choice_code();
   compute_relation_bits();
   d_flags &= ~kHeld;

@@ -9,6 +9,7 @@
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
+#include "manager/stack.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
@@ -215,8 +216,37 @@ double ZRV2_e_node::largest_term() {
 
 int ZRV2_e_node::check_satisfied(ZRV2_manager_globals*, int report_mode) { return check_satisfied_in_mode(0, report_mode); }
 
+namespace {
+// Pops the `count` newest stand-ins of the system's special-node register, clearing the mark on them
+// and their originals; an emptied register is freed as clear_special_g_nodes frees it.
+void drop_recorded_special_nodes(ZRV2_idimension_system* system, std::size_t count) {
+  ZRV2_stack<ZRV2_g_node>* const stack = system->special_nodes;
+  if (stack == nullptr) return;
+  for (; count > 0; --count) {
+    ZRV2_g_node* const node = stack->pop();
+    if (node == nullptr) break;
+    node->flags &= ~ZRV2_idimension_system::kSpecialNodeFlag;
+    if (ZRV2_g_node* const original = node->get_original()) original->flags &= ~ZRV2_idimension_system::kSpecialNodeFlag;
+  }
+  if (stack->count() == 0) system->clear_special_g_nodes();
+}
+}  // namespace
+
 int ZRV2_e_node::check_satisfied_in_mode(int mode, int report_mode) {
-  // PROVISIONAL: substitute geometry nodes and the system's special-node records are not built.
+  // Terms on geometry that stands in for another node are read through the stand-in while the
+  // residual is taken; only stand-ins not registered yet are recorded, and only they are dropped.
+  ZRV2_idimension_system* const system = dimension_system();
+  std::size_t recorded = 0;
+  if (system != nullptr) {
+    for (ZRV2_cf_node* link : variable_terms) {
+      ZRV2_g_node* const g = link != nullptr ? link->owner_node() : nullptr;
+      if (g == nullptr || g->is_variable() != nullptr) continue;
+      ZRV2_g_node* const original = g->get_original();
+      if (original == nullptr || original == g || system->special_g_node_for(original) != original) continue;
+      system->add_special_g_node(g);
+      ++recorded;
+    }
+  }
   double r = 0.0;
   const int ok = residual(&r);
   double tolerance = linear_resolution();
@@ -226,6 +256,7 @@ int ZRV2_e_node::check_satisfied_in_mode(int mode, int report_mode) {
   }
   const bool satisfied = ok != 0 && tolerance > std::abs(r);
   if (!satisfied && report_mode == 2) zrv2_print_warning("Internal e_node not satisfied");
+  if (recorded > 0) drop_recorded_special_nodes(system, recorded);
   return satisfied ? 1 : 0;
 }
 

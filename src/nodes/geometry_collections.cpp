@@ -2,9 +2,12 @@
 
 #include <vector>
 
+#include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/geometry_node.h"
+#include "resolve/transform_fit.h"
+#include "zrv/zrv_enums.h"
 
 // ---- Collection ----
 
@@ -147,18 +150,77 @@ void ZRV2_g_node_collection_holder::fit_all() {
     fit(static_cast<ZRV2_g_node_collection_listnode*>(n));
 }
 
+namespace {
+bool stack_holds(const ZRV2_stack<ZRV2_g_node>& stack, const ZRV2_g_node* node) {
+  for (std::size_t i = 0; i < stack.count(); ++i)
+    if (stack.at(i) == node) return true;
+  return false;
+}
+
+// Each node once, its geometry pushed in collection order (the fit reads its stack oldest first).
+void add_geometry(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& seen, ZRV2_stack<ZRV2_geometry>& geometries) {
+  if (g == nullptr || zrv2_is_internal_kind(g->kind()) || !g->has_geometry() || stack_holds(seen, g)) return;
+  ZRV2_geometry* const geometry = g->geometry_object();
+  if (geometry == nullptr) return;
+  seen.push(g);
+  geometries.push(geometry);
+}
+
+bool needs_shape_fit(const ZRV2_geometry* first) {
+  const int kind = first->kind();
+  return kind == PARAMETRIC || kind == SPLINE || kind == UNI_SCALABLE_SET;
+}
+}  // namespace
+
 void ZRV2_g_node_collection_holder::fit(ZRV2_g_node_collection_listnode* collection) {
   if (collection == nullptr) return;
-  int geometries = 0;
+  // 1. The geometries: a member whose shape depends on others brings its whole dependence group.
+  ZRV2_stack<ZRV2_g_node> seen;
+  ZRV2_stack<ZRV2_geometry> geometries;
+  ZRV2_solve_state* state = nullptr;
   for (int i = 0; i < collection->member_count(); ++i) {
-    ZRV2_g_node* g = collection->member(i);
-    if (g != nullptr && !zrv2_is_internal_kind(g->kind()) && g->has_geometry()) ++geometries;
+    ZRV2_g_node* const g = collection->member(i);
+    if (g == nullptr || zrv2_is_internal_kind(g->kind())) continue;
+    if (state == nullptr) state = g->solve_state();
+    if (g->has_dependent_shape()) {
+      ZRV2_stack<ZRV2_g_node> group;
+      g->collect_dependent_nodes(group, 1);
+      for (std::size_t k = group.count(); k-- > 0;) add_geometry(group.at(k), seen, geometries);
+    } else {
+      add_geometry(g, seen, geometries);
+    }
   }
-  if (geometries == 0) {
+  // 2.
+  if (geometries.count() == 0) {
     collection->fit_status = kFitNothingToFit;
     return;
   }
-  // PROVISIONAL: the transform fit over the collected geometries (with the dependence groups of
-  // members whose shape depends on others) is not built; the status stays "not computed" and the
-  // transform as it was.
+  // 3-5. A failed fit leaves the transform as it was.
+  ZRV2_manager_globals* const context = manager != nullptr ? manager->context : nullptr;
+  ZRV2_transform_fit fitter(geometries, context, state);
+  int deviation = 0;
+  int scaled = 0;
+  ZRV2_transform_2d first;  // identity unless the first geometry's shape is fitted
+  if (needs_shape_fit(geometries.at(geometries.count() - 1))) {
+    if (fitter.fit(1, &first, nullptr, nullptr, &scaled) == 0) {
+      collection->fit_status = kFitFailed;
+      return;
+    }
+    deviation |= scaled;
+  }
+  if (fitter.fit(2, nullptr, nullptr, nullptr, &scaled) == 0) {
+    collection->fit_status = kFitFailed;
+    return;
+  }
+  deviation |= scaled;
+  ZRV2_transform_2d second;
+  if (fitter.fit(0, &second, nullptr, nullptr, &scaled) == 0) {
+    collection->fit_status = kFitFailed;
+    return;
+  }
+  deviation |= scaled;
+  const double angular = context != nullptr ? context->angular_resolution : 1e-11;
+  const double relative = context != nullptr ? context->relative_tolerance : 1e-11;
+  ZRV2_transform_2d::compose(second, collection->fit_transform, first, angular, relative);
+  collection->fit_status = deviation != 0 ? kFitDoneWithDeviation : kFitDone;
 }

@@ -8,6 +8,7 @@
 
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/help_point_ends.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/curve_help_parameters.h"
@@ -342,8 +343,8 @@ void ZRV2_p_node::apply_help_point() {
       }
     }
   }
-  // 2. PROVISIONAL: the data's placing of help points that are not yet placed (ensure_help_points)
-  // belongs to the geometry model and is not built; unplaced help points stay as they are.
+  // 2. Help points on the curve that are not yet placed take the owner's (or the holder's) place.
+  zrv2_ensure_help_points(data, curve);
 
   // 3. The fixed source's parameter.
   if (source_p_node != nullptr && source_p_node->is_fixed()) {

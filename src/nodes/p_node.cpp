@@ -1,5 +1,6 @@
 #include "nodes/p_node.h"
 #include "nodes/node_factories.h"
+#include "nodes/list_owner.h"
 
 #include <cstring>
 #include <vector>
@@ -51,14 +52,17 @@ ZRV2_p_node::ZRV2_p_node(ZRV2_p_node_list* list, ZRV2_ap_node* end_link_, ZRV2_m
 ZRV2_p_node::~ZRV2_p_node() { delete[] equal_parameter_constraints; }
 
 void ZRV2_p_node::erase() {
-  if (is_application_made())
-    if (ZRV2_idimension_system* const system = dimension_system()) system->note_erasing_node(this);
-  // PROVISIONAL: the system's two forget operations (forget_p_node) belong to the evaluation driver's
-  // node records, which are not built.
+  ZRV2_idimension_system* const system = dimension_system();
+  if (is_application_made() && system != nullptr) system->note_erasing_node(this);
   set_help_point_held(0);
   if (ZRV2_v_node* const fixing = fixing_constraint()) {
     fixing_link = nullptr;  // before the erase, so nothing reaches the going constraint through us
     fixing->erase();
+  }
+  // The system forgets the node: the EQUAL_PARAMETER constraints that tie it go with it.
+  if (system != nullptr) {
+    system->erase_parameter_constraints(this);
+    system->erase_internal_parameter_constraints(this);
   }
   if (is_application_made() && context != nullptr)
     ZRV_erased_node(ZRV_P_NODE, this, application_pointer, context);
@@ -194,11 +198,11 @@ int ZRV2_p_node::tie_into_group(ZRV2_p_node* other, int* group_counter, ZRV2_nod
   ZRV2_equal_para* const mine = equal_parameter_group(1);
   ZRV2_equal_para* const theirs = other->equal_parameter_group(1);
   if (mine == nullptr && theirs == nullptr) {
-    // PROVISIONAL: the new group would also be numbered one above the system's next-id counter,
-    // which the dimension system does not keep yet.
     ZRV2_equal_para* const group = zrv2_make_equal_para(list, group_counter != nullptr ? *group_counter : 0);
     if (group == nullptr) return 0;
     if (group_counter != nullptr) ++*group_counter;
+    // The group takes its identity class from the system's class counter, which advances.
+    if (ZRV2_idimension_system* const system = zrv2_system_of_list(list)) group->identity_class = system->new_class_number();
     zrv2_join_equal_para(this, group, list2);
     zrv2_join_equal_para(other, group, list2);
   } else if (mine == nullptr) {
@@ -517,8 +521,7 @@ ZRV2_p_node* tie_new_help_parameter(ZRV2_p_node* n, ZRV2_g_node* g, ZRV2_v_node*
     ZRV2_idimension_system* const system = g->dimension_system();
     equal->merge_into_group(system != nullptr ? &system->unknown_list : list2, list2);
   }
-  // PROVISIONAL: with P1 the new help point's discontinuity side is updated from P1 by the
-  // help-point helpers, which are not built; the side is left as the data made it.
+  if (p1 != nullptr) n->update_discontinuity_side(p1);
   return n;
 }
 }  // namespace

@@ -11,9 +11,11 @@
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "manager/manager.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/dependency_record.h"
+#include "nodes/e_node.h"
 #include "nodes/evaluation_flag.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
@@ -201,11 +203,18 @@ int ZRV2_r_node::residual(double* out) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
   double measured = 0.0;
   if (kind == PATTERN_VALUE && geometry != nullptr) {
-    // PROVISIONAL: the rotation scale of the solve state for circular patterns is not built.
-    if (out != nullptr) *out = geometry->pattern_value(1) - required_value();
+    double r = geometry->pattern_value(1) - required_value();
+    // A circular pattern's value is an angle: it counts in lengths by the solve state's rotation scale.
+    if (g->kind() == kGKindCircularPattern) {
+      const ZRV2_idimension_system* const system = g->dimension_system();
+      if (system != nullptr) r *= system->statistics.solve_state.angle_scale;
+    }
+    if (out != nullptr) *out = r;
     return 1;
   }
-  // PROVISIONAL: the subdiagram's working node is not built; the geometry's current record stands.
+  // PROVISIONAL: the residual slot of the value nodes carries no subdiagram, so the subdiagram's
+  // working node for g cannot be asked for; the size is measured on g's own geometry, which the
+  // numerical solve moves in place.
   if (!zrv2_measure_size(kind, &measured, geometry)) {
     if (out != nullptr) *out = 0.0;
     return 0;
@@ -304,8 +313,19 @@ ZRV2_directed_r_node::ZRV2_directed_r_node(ZRV2_v_node* owner, ZRV2_dimension* h
     : ZRV2_r_node(holder, geometry, list, kind_, application_pointer), directed_owner_(owner) {}
 
 void ZRV2_directed_r_node::erase() {
-  // PROVISIONAL: handing the variable link to the owner's variable node needs the variable node
-  // kinds; the link is dropped with the node.
+  // The variable this node drove is driven by the directed owner again (through a link of the owner's
+  // own, when the owner has none yet); this node's link goes.
+  if (ZRV2_ap_node* const link = variable_link) {
+    variable_link = nullptr;
+    auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(link->owner_node());
+    if (variable != nullptr && static_cast<ZRV2_ap_node*>(variable->driving_link) == link) {
+      variable->driving_link = nullptr;
+      variable->driving = nullptr;
+      if (directed_owner_ != nullptr && directed_owner_->variable_link == nullptr)
+        variable->link_driving_node(directed_owner_);
+    }
+    link->erase();
+  }
   ZRV2_r_node::erase();
 }
 
@@ -726,6 +746,6 @@ int ZRV2_renormalise_r_node::may_resolve(int flag) {
 
 int zrv2_gated_is_renormalise(ZRV2_v_node* node, ZRV2_manager* manager) {
   if (node == nullptr || manager == nullptr) return 0;
-  // PROVISIONAL: the manager keeps no renormalise switch yet; the switch counts as off.
-  return 0;
+  // The SOLVE_ALL_OVER_RIGID option is the switch that lets renormalisation take part.
+  return manager->solve_all_over_rigid() ? node->is_renormalise() : 0;
 }

@@ -218,6 +218,12 @@ void ZRV2_g_node_list::restore_geometry_all() {
     if (ZRV2_geometry* geometry = g->geometry_object()) geometry->reset_current_transform(0);
   });
 }
+void ZRV2_g_node_list::clear_geometry_flags_2_4_all() {
+  for_each_deep([](ZRV2_g_node* g) {
+    if (zrv2_is_internal_kind(g->kind())) return;
+    if (ZRV2_geometry* geometry = g->geometry_object()) geometry->forget_inversion_answer();
+  });
+}
 void ZRV2_g_node_list::set_field_all(std::int32_t ZRV2_g_node::*field, std::int32_t value) {
   if (field == nullptr) return;
   for_each_deep([field, value](ZRV2_g_node* g) { g->*field = value; });
@@ -381,6 +387,20 @@ void ZRV2_d_node_list::exchange_help_state_b_all() {
 }
 void ZRV2_d_node_list::set_flag_0x200_all() {
   for_each_d_node(this, [](ZRV2_d_node* d) { d->d_flags |= 0x200u; });
+}
+void ZRV2_d_node_list::update_alignment_all() {
+  for_each_d_node(this, [](ZRV2_d_node* d) { d->update_alignment(); });
+}
+void ZRV2_d_node_list::reset_dimension_data_all(int argument) {
+  for_each_d_node(this, [argument](ZRV2_d_node* d) { d->reset_dimension_data(argument & 0xff); });
+}
+void ZRV2_d_node_list::deactivate_ends_all() {
+  for_each_d_node(this, [](ZRV2_d_node* d) { d->deactivate_ends(); });
+}
+void ZRV2_d_node_list::reset_help_point_current_offsets_all(int keep) {
+  for_each_d_node(this, [keep](ZRV2_d_node* d) {
+    if (ZRV2_dimension_data* const data = d->dimension_data()) data->reset_current_offsets(keep);
+  });
 }
 void ZRV2_d_node_list::clear_side_specified_all() {
   for_each_d_node(this, [](ZRV2_d_node* d) {

@@ -123,12 +123,14 @@ class ZRV2_g_node_list : public ZRV2_s_node_list {
   void relabel_direction_class(std::int32_t from, std::int32_t to);
   // Flat: every node whose class field equals `from` gets `to`. Nothing when from is 0.
   void relabel_class(std::int32_t ZRV2_g_node::*field, std::int32_t from, std::int32_t to);
-  // PROVISIONAL: the spline and conic kinds, the dependent-shape test with its duplicate graphs,
-  // the variable kinds and the DEPENDENCE constraints are not built, so the list-wide spline and
-  // conic passes, the free-curve regeneration, the duplicate-graph build, the variable evaluation
-  // and the parametric-dependant update have no node operation to apply yet. The geometry's flag
-  // word has no setter for its bits 2 and 4, so their clearing pass waits for one; partition copies
-  // are not built, so the system form of reload_from_owner collects no representatives.
+  // The geometry of every node not of an internal kind forgets its cached inversion answer (flag
+  // bits 2 and 4 of the geometry).
+  void clear_geometry_flags_2_4_all();
+  // PROVISIONAL: the six spline and conic operations of the list-wide pass are not named, the
+  // duplicate-graph record has no type or set-up (duplicate_graph is an opaque slot), the geometry
+  // node has no per-node variable evaluation step, and partition copies are not built; so the
+  // spline and conic passes, the free-curve regeneration, the duplicate-graph build, the variable
+  // evaluation and the representative collection of the system's reload_from_owner wait for them.
 };
 
 // Deep walk that leaves out the nodes for which `skip` holds, together with their member lists.
@@ -210,9 +212,16 @@ class ZRV2_d_node_list : public ZRV2_v_node_list {
   void set_flag_0x200_all();
   // Clears the side-specified bits of both ends in every dimension's data.
   void clear_side_specified_all();
-  // PROVISIONAL: the dimension operations update_alignment, reset_dimension_data,
-  // place_help_points, deactivate_ends, the transform-based evaluation step and the help-point data
-  // operation are not built; their list-wide passes wait for them.
+  void update_alignment_all();
+  // reset_dimension_data with the low byte of the argument.
+  void reset_dimension_data_all(int argument);
+  void deactivate_ends_all();
+  // Every dimension's data drops the present phase's offset of all its help points
+  // (reset_current_offsets with `keep`). The transform-based evaluation step is the node list's
+  // apply_transform_step_all.
+  void reset_help_point_current_offsets_all(int keep);
+  // PROVISIONAL: the dimension data declares no place_help_points of its own (the placing that the
+  // output pass forwards to), so the list-wide place_help_points pass waits for it.
 };
 class ZRV2_r_node_list : public ZRV2_v_node_list {
  public:

@@ -91,3 +91,79 @@ TEST(GeometryCollectionTest, FitReadOutGivesTheIdentityUntilFitted) {
 }
 
 }  // namespace
+
+// ---- the fit over real geometry ----
+
+#include "foundation/values/transform_2d.h"
+#include "nodes/d_node_geometry_fixture.h"
+
+namespace {
+
+class CollectionFitTest : public nodes_test::DNodeGeometryTest {
+ protected:
+  // The point moved by (dx, dy) in the solve that the fit reads (transform record 0).
+  ZRV2_g_node* moved_point(double x, double y, double dx, double dy) {
+    ZRV2_g_node* g = point(x, y);
+    ZRV2_transform_2d t;
+    t.set_translation_xy(dx, dy);
+    g->geometry_object()->set_transform_record(t, 0);
+    return g;
+  }
+  void read(ZRV2_g_node_collection_listnode* c, double m[9]) { EXPECT_EQ(holder.read_fit(c, m, nullptr), c->fit_status); }
+
+  ZRV2_g_node_collection_holder holder{nullptr, system->manager};
+};
+
+TEST_F(CollectionFitTest, PointsMovedTogetherGiveTheirCommonTranslation) {
+  ZRV2_g_node_collection_listnode* c = holder.add_collection(nullptr);
+  holder.add_node(moved_point(0.0, 0.0, 1.0, 2.0), c);
+  holder.add_node(moved_point(3.0, 1.0, 1.0, 2.0), c);
+  holder.fit_all();
+  ASSERT_EQ(c->fit_status, kFitDone);
+  double m[9];
+  read(c, m);
+  const double expected[9] = {1, 0, 1, 0, 1, 2, 0, 0, 1};
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i], expected[i], 1e-9) << i;
+}
+
+TEST_F(CollectionFitTest, UnmovedPointsFitTheIdentity) {
+  ZRV2_g_node_collection_listnode* c = holder.add_collection(nullptr);
+  holder.add_node(point(0.0, 0.0), c);
+  holder.add_node(point(3.0, 1.0), c);
+  holder.fit_all();
+  ASSERT_EQ(c->fit_status, kFitDone);
+  double m[9];
+  read(c, m);
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i], identity[i], 1e-12) << i;
+}
+
+TEST_F(CollectionFitTest, TwoPointsMovedApartFitWithAReportedScale) {
+  // Two points always fit a similarity: here one that scales, which the status reports.
+  ZRV2_g_node_collection_listnode* c = holder.add_collection(nullptr);
+  holder.add_node(moved_point(0.0, 0.0, 1.0, 0.0), c);
+  holder.add_node(moved_point(3.0, 0.0, 4.0, 0.0), c);
+  holder.fit_all();
+  ASSERT_EQ(c->fit_status, kFitDoneWithDeviation);
+  double m[9];
+  double factor = 0.0;
+  EXPECT_EQ(holder.read_fit(c, m, &factor), kFitDoneWithDeviation);
+  EXPECT_NEAR(factor, 2.0, 1e-9);  // (0, 0) -> (1, 0) and (3, 0) -> (7, 0)
+  EXPECT_NEAR(m[2], 1.0, 1e-9);
+}
+
+TEST_F(CollectionFitTest, PointsThatNoTransformCarriesFailAndKeepTheTransform) {
+  ZRV2_g_node_collection_listnode* c = holder.add_collection(nullptr);
+  holder.add_node(moved_point(0.0, 0.0, 1.0, 0.0), c);
+  holder.add_node(moved_point(3.0, 1.0, 1.0, 0.0), c);
+  holder.add_node(moved_point(0.0, 4.0, 0.0, 5.0), c);
+  c->fit_transform.set_translation_xy(7.0, 0.0);
+  holder.fit_all();
+  EXPECT_EQ(c->fit_status, kFitFailed);
+  double m[9];
+  read(c, m);  // a failed fit reads as the identity
+  EXPECT_NEAR(m[2], 0.0, 1e-12);
+  EXPECT_EQ(c->fit_transform.tx, 7.0);  // the stored transform is left as it was
+}
+
+}  // namespace

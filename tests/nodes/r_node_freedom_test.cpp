@@ -383,6 +383,22 @@ TEST_F(RadiusFreedomTest, ReportingStateOfARadiusNode) {
   EXPECT_EQ(zrv2_gated_is_renormalise(r, system->manager), 0);
 }
 
+TEST_F(RadiusFreedomTest, RenormaliseTestIsGatedBySolveAllOverRigid) {
+  ZRV2_g_node* a = circle(1.0);
+  ZRV2_g_node* b = circle(2.0);
+  ZRV2_radius_freedom* f = freedom(a);
+  ZRV2_renormalise_r_node* ra = renormalise(a, f);
+  renormalise(b, f);
+  auto* plain = new ZRV2_r_node(ZRV2_dimension::construct_with_value(RADIUS, 2.0), b, &dims, RADIUS, nullptr);
+  system->manager->set_option(ZRV_OP_SOLVE_ALL_OVER_RIGID_OFF);
+  EXPECT_EQ(zrv2_gated_is_renormalise(ra, system->manager), 0);
+  system->manager->set_option(ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
+  EXPECT_EQ(zrv2_gated_is_renormalise(ra, system->manager), 1);
+  EXPECT_EQ(zrv2_gated_is_renormalise(plain, system->manager), 0);
+  EXPECT_EQ(zrv2_gated_is_renormalise(nullptr, system->manager), 0);
+  EXPECT_EQ(zrv2_gated_is_renormalise(ra, nullptr), 0);
+}
+
 TEST_F(RadiusFreedomTest, ReplacingThePointerRemakesTheDataAndMovesTheNode) {
   ZRV2_g_node* a = circle(2.0);
   ZRV2_r_node* r = new ZRV2_r_node(ZRV2_dimension::construct_with_value(RADIUS, 9.0), a, &dims, RADIUS, nullptr);

@@ -81,6 +81,9 @@ class ZRV2_one_dimension_point : public ZRV2_dimension_data {
   int side_value_on(ZRV2_geometry* g) override;
   int half_space() override;
   int is_reversed() override;
+  // Places from the owner (or the value holder) the help points on g (every one for a null g) that
+  // are neither held by the solver nor placed in this evaluation; the placed marks stay as they are.
+  virtual void ensure_help_points(ZRV2_geometry* g);
   int help_point_count() const override { return 1; }
   int pending() const override { return pending_; }
 
@@ -91,6 +94,8 @@ class ZRV2_one_dimension_point : public ZRV2_dimension_data {
   // Places an end's help point from the owner; nothing while the data is pending.
   void place_from_owner(ZRV2_help_point_end& end, int current);
   void reset_end(ZRV2_help_point_end& end, int force, int no_owner);
+  // ensure_help_points for one end: placed from the owner unless marked, placed or off the geometry.
+  void ensure_end(ZRV2_help_point_end& end, ZRV2_geometry* g);
   void report_end(ZRV2_help_point_end& end);
   void refresh_marked_end(ZRV2_help_point_end& end, ZRV2_geometry* g);
   // The help-point test of same_as for an end (plain owner point when equal_distance is false).
@@ -137,6 +142,7 @@ class ZRV2_two_dimension_points : public ZRV2_one_dimension_point {
   int side_specified_on(ZRV2_geometry* g) override;
   int side_value_on(ZRV2_geometry* g) override;
   int is_reversed() override;
+  void ensure_help_points(ZRV2_geometry* g) override;
 
   const ZRV2_help_point_end& second_end() const { return second_; }
   ZRV2_help_point_end& second_end() { return second_; }
@@ -186,6 +192,8 @@ class ZRV2_single_geometry_dimension_data : public ZRV2_dimension_data {
   void set_side_value_by_end(int end, int on) override;
   int side_specified_by_end(int end) override;
   int side_value_by_end(int end) override;
+  // As for the one-point class, both ends of the curve together.
+  void ensure_help_points(ZRV2_geometry* g);
   int help_point_count() const override { return 2; }
 
   const ZRV2_help_point_end& end(int first) const { return first != 0 ? first_ : second_; }
@@ -209,3 +217,7 @@ class ZRV2_single_geometry_dimension_data : public ZRV2_dimension_data {
   ZRV2_help_point_end first_;
   ZRV2_help_point_end second_;
 };
+
+// The dimension data's placing of help points not yet placed (see ensure_help_points of the help-point
+// classes); nothing for data without help points or a null data.
+void zrv2_ensure_help_points(ZRV2_dimension_data* data, ZRV2_geometry* geometry);
