@@ -637,6 +637,59 @@ int zrv2_opposite_unit_coefficients(ZRV2_g_node* a, ZRV2_g_node* b) {
              : 0;
 }
 
+namespace {
+
+// When `spline` is a SPLINE and `g` one of its end defining nodes, writes the parameter of that end:
+// the first control point with the first k knots coinciding (the first knot), the last one with the
+// last k knots coinciding (the last knot), or the g_node of a condition among those at the start (walked
+// from the first) or at the end (walked from the last) of the parameter limits (its parameter).
+bool spline_end_parameter(ZRV2_g_node* spline, ZRV2_g_node* g, double& t) {
+  if (spline->kind() != kGKindSpline) return false;
+  ZRV2_geometry* const curve = spline->geometry_object();
+  if (curve == nullptr) return false;
+  const int k = curve->spline_order();
+  const int n = spline->control_point_total();
+  if (k > 0 && n > 0) {
+    // Knots from .. from + k - 1 all coincide with the first of them.
+    const auto run_coincides = [&](int from) {
+      for (int i = from + 1; i < from + k; ++i)
+        if (!curve->parameters_coincide(curve->spline_knot(from), curve->spline_knot(i))) return false;
+      return true;
+    };
+    if (g == spline->get_control_point_node(0) && run_coincides(0)) {
+      t = curve->spline_knot(0);
+      return true;
+    }
+    if (g == spline->get_control_point_node(n - 1) && run_coincides(n)) {
+      t = curve->spline_knot(n + k - 1);
+      return true;
+    }
+  }
+  double upper = 0.0, lower = 0.0;
+  if (!curve->limits(upper, lower)) return false;
+  const int count = spline->interp_condition_count();
+  const auto is_condition_node = [g](ZRV2_ic_node* c) { return c->g_node() == g || c->effective_g_node() == g; };
+  for (int i = 0; i < count; ++i) {
+    ZRV2_ic_node* const c = spline->get_interp_condition(i, 0);
+    if (c == nullptr || !curve->parameters_coincide(c->parameter(), lower)) break;
+    if (is_condition_node(c)) {
+      t = c->parameter();
+      return true;
+    }
+  }
+  for (int i = count - 1; i >= 0; --i) {
+    ZRV2_ic_node* const c = spline->get_interp_condition(i, 0);
+    if (c == nullptr || !curve->parameters_coincide(c->parameter(), upper)) break;
+    if (is_condition_node(c)) {
+      t = c->parameter();
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int ZRV2_d_node::same_end_constraints(ZRV2_stack<ZRV2_d_node>* stack) {
   switch (kind) {
     case DEPENDENCE:
@@ -652,9 +705,11 @@ int ZRV2_d_node::same_end_constraints(ZRV2_stack<ZRV2_d_node>* stack) {
   if (a == nullptr || b == nullptr) return 0;
   ZRV2_stack<ZRV2_h_node> links;
   zrv2_collect_cluster_constraints(b, links);
-  // PROVISIONAL: the skip of constraints reached at other cluster members when the first end is a
-  // SPLINE and the second its end control point or end interpolation condition needs the spline
-  // nodes' control points, knots and conditions, which are not built; nothing is skipped.
+  // A spline depending on one of its end nodes: a constraint reached at another member of that node's
+  // cluster counts only where its fixed help parameter on the spline sits at that end.
+  double end_parameter = 0.0;
+  const bool at_spline_end = spline_end_parameter(a, b, end_parameter);
+  ZRV2_geometry* const curve = a->geometry_object();
   int found = 0;
   for (std::size_t i = 0; i < links.count(); ++i) {
     ZRV2_h_node* const link = links.at(i);
@@ -662,6 +717,11 @@ int ZRV2_d_node::same_end_constraints(ZRV2_stack<ZRV2_d_node>* stack) {
     if (c == nullptr || c == this || far_node(link) != a) continue;
     if (c->kind == DEPENDENCE || c->kind == SIMPLE_DEPENDENCE || c->kind == CP_DEPENDENCE) continue;
     if (zrv2_is_valued_kind(c->kind) != 0) continue;
+    if (at_spline_end && link->owner_node() != b) {
+      ZRV2_p_node* const p = zrv2_find_p_node(a, c);
+      if (p != nullptr && p->fixity == kFixityFixed && !curve->parameters_coincide(p->current_parameter(), end_parameter))
+        continue;
+    }
     found = 1;
     if (stack == nullptr) return 1;
     stack->push(c);

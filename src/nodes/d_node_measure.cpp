@@ -3,6 +3,7 @@
 // point at which a distance is measured. The geometric measuring itself is the geometry model's.
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "evaluate/call_partitions.h"
@@ -19,6 +20,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/constraints/normal_d_node.h"
 #include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
@@ -166,13 +168,42 @@ int ZRV2_d_node::measure_value(double* out) {
     if (a == nullptr || b == nullptr) return 0;
     value = zrv2_measure_direction_angle(a, b);
   } else if (is_interp_d_node() != 0) {
-    // The curve's scalar quantity of a DERIV1_LEN or CURVATURE condition at its parameter; the
-    // vector conditions have no single value to read.
+    // The curve's quantity of the node's kind at the condition's parameter: the tangent angle, the
+    // x component of the length, curvature or a derivative, or a derivative's y component. The whole
+    // derivative vectors have no single value: nothing is written for them.
     ZRV2_d_node* const carrier = as_interp_d_node();
     ZRV2_ic_node* const condition = carrier != nullptr ? static_cast<ZRV2_interp_d_node*>(carrier)->condition : nullptr;
-    if (condition == nullptr || condition->spline() == nullptr) return 0;
-    if (condition->type() != ZRV_BS_ITYPE_DERIV1_LEN && condition->type() != ZRV_BS_ITYPE_CURVATURE) return 0;
-    value = condition->point_on_spline().x;
+    if (condition == nullptr || a == nullptr) return 0;
+    if (kind == DERIVATIVE1 || kind == DERIVATIVE2) return 1;
+    V d1, d2;
+    a->evaluate(condition->parameter(), nullptr, &d1, &d2, 1, 2);
+    switch (kind) {
+      case DERIV1_DIR:
+        value = std::atan2(d1.y, d1.x);
+        break;
+      case DERIV1_LEN:
+        value = V::length(d1);
+        break;
+      case CURVATURE: {
+        const double speed = V::length(d1);
+        value = speed > 0.0 ? V::cross(d1, d2) / (speed * speed * speed) : 0.0;
+        break;
+      }
+      case DERIVATIVE1X:
+        value = d1.x;
+        break;
+      case DERIVATIVE1Y:
+        value = d1.y;
+        break;
+      case DERIVATIVE2X:
+        value = d2.x;
+        break;
+      case DERIVATIVE2Y:
+        value = d2.y;
+        break;
+      default:
+        return 0;
+    }
   } else {
     if (a == nullptr || b == nullptr) return 0;
     V given;
@@ -393,20 +424,40 @@ void ZRV2_d_node::measurement_point_on(ZRV2_g_node* g, V* out, int refresh) {
 int ZRV2_d_node::directed_error(double*, const V*, V*) { return 0; }
 
 int ZRV2_d_node::check_half_space() {
-  // PROVISIONAL: the sense test belongs to the pruning rules of implied angles, not built. Until
-  // then the direction test of the data's alignment bit stands for it: PARALLEL compares the sign of
-  // the dot product of the reference directions, other angular kinds that of the cross product,
-  // with the sign that the alignment code asks for (as the target values read it).
+  // The sense asked for by the data's alignment flag, tested on the reference directions: PARALLEL
+  // reads the dot product against (sense - 1), every other kind the cross product against
+  // (sense - 1) / 2 (unsigned, so a sense code of 0 reads as the opposite sense); an even k asks
+  // the product above the angular resolution, an odd one below it.
   if (dimension_data_ == nullptr || !dimension_data_->test_flag(ZRV2_dimension_data::kAlignmentSpecified)) return 1;
-  if (alignment == 0 || (kind != PARALLEL && kind != PERPENDICULAR)) return 1;
   ZRV2_geometry* const a = geometry_of(first_end_node());
   ZRV2_geometry* const b = geometry_of(second_end_node());
   if (a == nullptr || b == nullptr) return 1;
+  const double r = kit_context() != nullptr ? kit_context()->angular_resolution : 0.0;
   const V d1 = reference_direction_of(a), d2 = reference_direction_of(b);
+  const std::uint32_t sense_less_one = static_cast<std::uint32_t>(alignment) - 1u;
+  double x = 0.0;
+  std::uint32_t k = 0;
   if (kind == PARALLEL) {
-    const double wanted = (alignment & 1) != 0 ? 1.0 : -1.0;  // odd: same sense (target 0)
-    return V::dot(d1, d2) * wanted > 0.0 ? 1 : 0;
+    x = V::dot(d1, d2);
+    k = sense_less_one;
+  } else {
+    x = V::cross(d1, d2);
+    k = sense_less_one / 2u;
   }
-  const double wanted = (alignment - 1) / 2 == 0 ? 1.0 : -1.0;  // +pi/2 for codes 0-2
-  return V::cross(d1, d2) * wanted > 0.0 ? 1 : 0;
+  return (k & 1u) == 0 ? (x > r ? 1 : 0) : (x < r ? 1 : 0);
+}
+
+int ZRV2_symmetric_d_node::check_half_space() {
+  // The first end's direction mirrored about the axis must agree with the second end's in the
+  // sense that the half-space attribute keeps (1 same, otherwise opposite).
+  if (dimension_data_ == nullptr || !dimension_data_->test_flag(ZRV2_dimension_data::kAlignmentSpecified)) return 1;
+  ZRV2_geometry* const a = geometry_of(first_end_node());
+  ZRV2_geometry* const b = geometry_of(second_end_node());
+  ZRV2_geometry* const line = geometry_of(axis);
+  if (a == nullptr || b == nullptr || line == nullptr) return 1;
+  const double r = kit_context() != nullptr ? kit_context()->angular_resolution : 0.0;
+  V mirrored;
+  zrv2_mirror_direction_about_line(mirrored, reference_direction_of(a), line);
+  const double s = dimension_data_->alignment_attribute(2) == 1 ? 1.0 : -1.0;
+  return V::dot(mirrored, reference_direction_of(b)) * s > -r ? 1 : 0;
 }

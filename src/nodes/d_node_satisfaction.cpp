@@ -11,6 +11,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/queries/directed_point.h"
 #include "geometry/queries/alignment_measures.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -433,11 +434,12 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
       if (holds && star_in_state_2_or_3() != 0) holds = g->is_pattern_image(a, b, m, lin, ang);
       break;
     }
-    case DIRECTED_DISTANCE:
-      // PROVISIONAL: the directed point of B relative to A (zrv2_directed_point) belongs to the
-      // directed-distance geometry, not built; the constraint cannot be measured.
-      holds = false;
+    case DIRECTED_DISTANCE: {
+      // B seen from A must be where the node's reference point says.
+      V offset;
+      holds = zrv2_directed_point(offset, b, a) != 0 && lin > V::distance(offset, reference_point());
       break;
+    }
     case PARAMETER_VALUE: {
       ZRV2_p_node* const p = zrv2_find_p_node(first_end_node(), this);
       ZRV2_v_node* const owner_node = p != nullptr ? p->constraint() : nullptr;
@@ -476,34 +478,55 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
     case DERIVATIVE1X:
     case DERIVATIVE1Y:
     case DERIVATIVE2X:
-    case DERIVATIVE2Y:
-    {
-      // A constraint carrying an interpolation condition holds when the curve meets the condition's
-      // target at its parameter.
+    case DERIVATIVE2Y: {
+      // An equality member's quantity is the group's: the constraint it stems from decides.
+      const bool group_kind = kind == DERIV1_DIR || kind == CURVATURE || kind == DERIVATIVE1 || kind == DERIVATIVE2;
+      if (group_kind && get_equal_group_node() != nullptr) {
+        ZRV2_v_node* const partner = equal_derivative_partner();
+        ZRV2_d_node* const origin = partner != nullptr ? partner->to_d_node() : nullptr;
+        if (origin == nullptr || origin == this) {
+          holds = false;
+          break;
+        }
+        return origin->check_satisfied_in_mode(mode, report, 0);
+      }
+      // A condition of the curve, or a tie of one of its variables to one derivative component: the
+      // curve's derivatives at the condition's parameter against the variable's value, or without a
+      // variable against the condition's own target.
       ZRV2_d_node* const carrier = as_interp_d_node();
       ZRV2_ic_node* const condition = carrier != nullptr ? static_cast<ZRV2_interp_d_node*>(carrier)->condition : nullptr;
-      if (condition == nullptr || condition->spline() == nullptr) {
-        // PROVISIONAL: the component ties between a condition's variable and one derivative
-        // component are measured by the interpolation-variable rows of the numerical solver, which
-        // offer no check here; such a tie counts as not met.
+      if (condition == nullptr || a == nullptr) {
         holds = false;
         break;
       }
-      const V on_curve = condition->point_on_spline();
-      V target;
-      condition->position(target, condition->spline()->solve_state());
-      switch (condition->type()) {
-        case ZRV_BS_ITYPE_DERIV1_DIR:
-          holds = ang > std::fabs(V::cross(unit_or_zero(on_curve), unit_or_zero(target))) &&
-                  V::dot(on_curve, target) >= 0.0;
+      V d1, d2, target;
+      a->evaluate(condition->parameter(), nullptr, &d1, &d2, 1, side_a);
+      condition->position(target, a->solve_state);
+      const bool driven = variable_g_node() != nullptr;
+      switch (kind) {
+        case DERIV1_DIR: {
+          const V wanted = driven ? V(std::cos(required), std::sin(required)) : unit_or_zero(target);
+          const V tangent = unit_or_zero(d1);
+          holds = ang > std::fabs(V::cross(tangent, wanted)) && V::dot(tangent, wanted) >= 0.0;
           break;
-        case ZRV_BS_ITYPE_DERIV1_LEN:
-        case ZRV_BS_ITYPE_CURVATURE:
-          holds = lin > std::fabs(on_curve.x - target.x);
+        }
+        case DERIV1_LEN:
+          holds = lin > std::fabs(V::length(d1) - (driven ? required : target.x));
           break;
-        default:
-          holds = lin > V::distance(on_curve, target);
+        case CURVATURE:
+          holds = lin > std::fabs(curvature_of(d1, d2) - (driven ? required : target.x));
           break;
+        case DERIVATIVE1:
+        case DERIVATIVE2:
+          holds = lin > V::distance(kind == DERIVATIVE1 ? d1 : d2, target);
+          break;
+        default: {
+          const V& derivative = kind == DERIVATIVE1X || kind == DERIVATIVE1Y ? d1 : d2;
+          const bool x = kind == DERIVATIVE1X || kind == DERIVATIVE2X;
+          const double wanted = driven ? required : (x ? target.x : target.y);
+          holds = lin > std::fabs((x ? derivative.x : derivative.y) - wanted);
+          break;
+        }
       }
       break;
     }

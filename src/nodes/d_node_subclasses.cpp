@@ -12,6 +12,7 @@
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/queries/directed_point.h"
 #include "geometry/queries/measure.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -577,12 +578,11 @@ V ZRV2_renormalise_d_node::reference_point(int flag) {
   ZRV2_geometry* const a = geometry_of(c->first_end_node());
   ZRV2_geometry* const b = geometry_of(c->second_end_node());
   if (a == nullptr || b == nullptr) return out;
-  // PROVISIONAL: the directed point of the geometry queries is not built; the offset between the two
-  // reference points stands for it.
+  // The second end seen from the first (flag set), or the first seen from the second.
   if (flag != 0)
-    zrv2_reference_point_offset(out, a, b);
+    zrv2_directed_point(out, b, a);
   else
-    zrv2_reference_point_offset(out, b, a);
+    zrv2_directed_point(out, a, b);
   return out;
 }
 

@@ -118,6 +118,8 @@ class ZRV2_symmetric_d_node : public ZRV2_d_node {
   // Held when none of the ends and the axis is free, or one rigid SET holds all three.
   bool is_between_rigid() override;
   // ---- end satisfaction checks ----
+  // The sense test about the axis (nodes/d_node_measure.cpp).
+  int check_half_space() override;
   ZRV2_g_node* star_end_forward() override { return axis; }
   ZRV2_g_node* star_forward() override { return symmetry_star; }
   ZRV2_d_node* as_symmetric_d_node() override { return this; }

@@ -1880,6 +1880,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
 
 // Every constraint of the node's identity cluster that is not an identity link (active links).
 void zrv2_collect_cluster_constraints(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded = nullptr);
+// As collect_constraints_of_kind, pushing the constraints whose relation bits carry bit `relation`
+// (0 to 31; any other index pushes nothing).
+void zrv2_collect_constraints_with_relation(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_g_node* g, int relation);
 // Constraints of the kind over all links of the cluster, inactive constraints skipped.
 void zrv2_collect_active_constraints_of_kind(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack,
                                              ZRV2_v_node* excluded = nullptr);

@@ -867,18 +867,32 @@ void zrv2_set_direction_class(ZRV2_g_node* node, std::int32_t value) {
 
 void ZRV2_g_node::merge_classes_for_kind(ZRV2_g_node* other, int constraint_kind) {
   if (other == nullptr) return;
+  // A classless node joins the other's class: relabelling the other's class to "no class" would
+  // strip it from every node that shares it.
   switch (constraint_kind) {
     case CONCENTRIC:
-      other->relabel_location_class(location_class);
+      if (location_class == 0)
+        location_class = other->location_class;
+      else
+        other->relabel_location_class(location_class);
       break;
     case EQUAL_RADIUS:
-      other->relabel_radius_class(radius_class);
+      if (radius_class == 0)
+        radius_class = other->radius_class;
+      else
+        other->relabel_radius_class(radius_class);
       break;
     case PARALLEL:
-      zrv2_set_direction_class(other, direction_class);
+      if (direction_class == 0)
+        direction_class = other->direction_class;
+      else
+        zrv2_set_direction_class(other, direction_class);
       break;
     case PERPENDICULAR:
-      zrv2_set_direction_class(other, -direction_class);
+      if (direction_class == 0)
+        direction_class = -other->direction_class;
+      else
+        zrv2_set_direction_class(other, -direction_class);
       break;
     default:
       break;

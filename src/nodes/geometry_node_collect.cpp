@@ -204,6 +204,13 @@ void zrv2_collect_cluster_constraints(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& s
   collect_active_links(g, stack, excluded, nullptr, accept);
 }
 
+void zrv2_collect_constraints_with_relation(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_g_node* g, int relation) {
+  if (g == nullptr || relation < 0 || relation > 31) return;
+  const std::uint32_t bit = 1u << relation;
+  auto accept = [bit](ZRV2_d_node* d) { return (d->relation_bits & bit) != 0; };
+  collect_active_links(g, stack, nullptr, nullptr, accept);
+}
+
 // ---- Collectors over all links that skip inactive constraints ----
 
 void ZRV2_g_node::collect_active_constraints(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {

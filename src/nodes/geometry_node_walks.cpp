@@ -93,23 +93,18 @@ void direction_step(ZRV2_g_node* line, int parity, int depth, int limit, ZRV2_fl
   });
 }
 
+// Relation index of a common location (CONCENTRIC, identity of point-like geometry).
+constexpr int kLocationRelation = 1;
+
 void concentric_step(ZRV2_g_node* g, int option, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack) {
   g->mark_identity_group(mark, nullptr, nullptr);
   stack.push(g);
   ZRV2_stack<ZRV2_h_node> links;
-  if (option != 0) {
+  // Option 0 follows every constraint of the common-location relation, option 1 the CONCENTRICs.
+  if (option != 0)
     g->collect_constraints_of_kind(CONCENTRIC, links, nullptr);
-  } else {
-    // PROVISIONAL: the relation collector of the constraint node kinds is not built; this takes the
-    // constraints carrying the location relation bit the way the kind collector takes a kind.
-    struct LocationTest : ZRV2_link_test {
-      int accepts(ZRV2_h_node* link) override {
-        const ZRV2_d_node* const d = constraint_of(link);
-        return d != nullptr && link->is_active() && (d->relation_bits & 0x2u) != 0 ? 1 : 0;
-      }
-    } test;
-    g->collect_constraints_if(test, links, nullptr);
-  }
+  else
+    zrv2_collect_constraints_with_relation(links, g, kLocationRelation);
   while (ZRV2_h_node* link = links.pop()) {
     ZRV2_g_node* const far = far_node(link);
     if (far != nullptr && !mark.is_marked(far)) concentric_step(far, option, mark, stack);

@@ -186,9 +186,6 @@ int ZRV2_d_node::directed_status(const ZRV2_vector_2d& direction) {
 
 int ZRV2_d_node::satisfied_status() {
   if (is_profile_level() != 0) return ZRV_SS_NOT_CHECKED;
-  // PROVISIONAL: the directed point of a DIRECTED_DISTANCE and the interpolation conditions of the
-  // spline nodes are not built, so these kinds cannot be measured.
-  if (kind == DIRECTED_DISTANCE || zrv2_is_interpolation_kind(kind)) return ZRV_SS_UNSUPPORTED_TYPE;
   // A curve length is measured along the curve only; help points do not enter.
   if (kind == CURVE_LENGTH) return check_satisfied_in_mode(0, 0, 0) != 0 ? ZRV_SS_SATISFIED : ZRV_SS_NOT_SATISFIED;
   ZRV2_manager_globals* const context = kit_context();

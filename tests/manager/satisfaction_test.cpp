@@ -29,6 +29,17 @@ namespace {
 std::vector<std::pair<int, void*>> g_reports;
 void record_report(int status, void* object) { g_reports.emplace_back(status, object); }
 
+// An application distance whose check this node cannot make until `checkable` is set.
+class UncheckableDNode : public ZRV2_d_node {
+ public:
+  UncheckableDNode(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list, void* pointer)
+      : ZRV2_d_node(nullptr, a, b, list, DISTANCE, pointer, 0) {
+    refresh_dimension_data();
+  }
+  int satisfied_status() override { return checkable ? ZRV2_d_node::satisfied_status() : ZRV_SS_UNSUPPORTED_TYPE; }
+  bool checkable = false;
+};
+
 class SatisfactionTest : public ::testing::Test {
  protected:
   SatisfactionTest() {
@@ -123,9 +134,8 @@ TEST_F(SatisfactionTest, ModelCheckReportsFailuresAndAnswersTheMostSignificant) 
   zrv_test::FakeDimension* good = distance(a, b, 5.0);
   zrv_test::FakeDimension* bad = distance(a, c, 7.0);
   zrv_test::FakeDimension* unsupported = app.add_dimension(ZRV_DISTANCE, 1.0, fake_of(b), fake_of(c));
-  ZRV2_d_node* odd = m()->add_d(unsupported, b, c, 0);
-  ASSERT_NE(odd, nullptr);
-  odd->kind = DIRECTED_DISTANCE;  // a kind whose measurement is not available
+  ASSERT_EQ(b->dimension_system(), c->dimension_system());
+  auto* odd = new UncheckableDNode(b, c, &b->dimension_system()->d_list, unsupported);
   EXPECT_EQ(m()->model_satisfied(1, 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
   const std::vector<std::pair<int, void*>> expected = {{ZRV_SS_NOT_SATISFIED, bad},
                                                        {ZRV_SS_UNSUPPORTED_TYPE, unsupported}};
@@ -135,7 +145,7 @@ TEST_F(SatisfactionTest, ModelCheckReportsFailuresAndAnswersTheMostSignificant) 
   g_reports.clear();
   bad->value = 10.0;
   EXPECT_EQ(m()->model_satisfied(1, 1e-6, 100.0), ZRV_SS_UNSUPPORTED_TYPE);
-  odd->kind = DISTANCE;
+  odd->checkable = true;
   unsupported->value = std::sqrt(49.0 + 16.0);
   g_reports.clear();
   EXPECT_EQ(m()->model_satisfied(1, 1e-6, 100.0), ZRV_SS_SATISFIED);

@@ -12,6 +12,7 @@
 #include "debug/warning.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
 #include "nodes/d_node_geometry_fixture.h"
 #include "zrv/zrv_enums.h"
 
@@ -113,6 +114,80 @@ TEST_F(DNodeSatisfactionTest, ParallelWithinToleranceStillFailsOnTheWrongSense) 
   // Without an alignment asked for, the sense is free.
   d->dimension_data()->clear_flag(ZRV2_dimension_data::kAlignmentSpecified);
   EXPECT_EQ(check(d, 2, &warnings), 1);
+}
+
+TEST_F(DNodeSatisfactionTest, HalfSpaceReadsTheSenseCodeOfEachKind) {
+  ZRV2_g_node* x = line(0, 0, 1, 0);
+  ZRV2_g_node* same = line(0, 1, 1, 0);
+  ZRV2_g_node* back = line(0, 1, -1, 0);
+  ZRV2_g_node* up = line(0, 0, 0, 1);     // a quarter turn anticlockwise from x
+  ZRV2_g_node* down = line(0, 0, 0, -1);  // a quarter turn clockwise
+  struct Case {
+    ZRV2_g_node* second;
+    int kind;
+    int sense;
+    int holds;
+  };
+  // PARALLEL: odd codes ask the same sense; PERPENDICULAR: 1 and 2 anticlockwise, 3 and 4 clockwise;
+  // a code of 0 reads as the opposite (clockwise) sense.
+  const std::vector<Case> cases = {
+      {same, PARALLEL, 1, 1},      {same, PARALLEL, 3, 1},      {same, PARALLEL, 2, 0},
+      {back, PARALLEL, 2, 1},      {back, PARALLEL, 1, 0},      {same, PARALLEL, 0, 0},
+      {back, PARALLEL, 0, 1},      {up, PERPENDICULAR, 1, 1},   {up, PERPENDICULAR, 2, 1},
+      {up, PERPENDICULAR, 3, 0},   {down, PERPENDICULAR, 3, 1}, {down, PERPENDICULAR, 4, 1},
+      {down, PERPENDICULAR, 1, 0}, {up, PERPENDICULAR, 0, 0},   {down, PERPENDICULAR, 0, 1},
+  };
+  for (const Case& k : cases) {
+    ZRV2_d_node* d = kit(x, k.second, k.kind);
+    d->alignment = k.sense;
+    EXPECT_EQ(d->check_half_space(), 1) << k.kind << " " << k.sense;  // no alignment asked: free
+    d->dimension_data()->set_flag(ZRV2_dimension_data::kAlignmentSpecified);
+    EXPECT_EQ(d->check_half_space(), k.holds) << k.kind << " " << k.sense;
+    d->erase();
+  }
+}
+
+TEST_F(DNodeSatisfactionTest, SymmetricHalfSpaceMirrorsTheFirstDirectionAboutTheAxis) {
+  ZRV2_g_node* axis = line(0, 0, 1, 0);
+  ZRV2_g_node* rising = line(-1, 1, 1, 1);
+  ZRV2_g_node* falling = line(1, 1, 1, -1);  // the mirror image of rising's direction
+  ZRV2_g_node* reversed = line(1, 1, -1, 1);
+  auto* d = new ZRV2_symmetric_d_node(nullptr, rising, falling, axis, &dimension_system.internal_d_list, nullptr, 0);
+  auto* e = new ZRV2_symmetric_d_node(nullptr, rising, reversed, axis, &dimension_system.internal_d_list, nullptr, 0);
+  EXPECT_EQ(d->check_half_space(), 1);
+  for (ZRV2_d_node* n : {static_cast<ZRV2_d_node*>(d), static_cast<ZRV2_d_node*>(e)}) {
+    n->dimension_data()->set_flag(ZRV2_dimension_data::kAlignmentSpecified);
+    n->dimension_data()->set_alignment_attribute(1, 1, 2);  // same sense after mirroring
+  }
+  EXPECT_EQ(d->check_half_space(), 1);
+  EXPECT_EQ(e->check_half_space(), 0);
+  d->dimension_data()->set_alignment_attribute(2, 1, 2);  // opposite sense
+  EXPECT_EQ(d->check_half_space(), 0);
+}
+
+TEST_F(DNodeSatisfactionTest, DirectedDistanceHoldsAtTheOffsetItsNodeKeeps) {
+  const double lin = this->lin();
+  ZRV2_g_node* p = point(1, 1);
+  // A plain node keeps the origin: its ends must coincide.
+  std::string warnings;
+  EXPECT_EQ(check(kit(p, point(1, 1 + 0.5 * lin), DIRECTED_DISTANCE), 2, &warnings), 1);
+  EXPECT_EQ(check(kit(p, point(4, 5), DIRECTED_DISTANCE), 2, &warnings), 0);
+  EXPECT_EQ(warnings, kWarningLine);
+  // A ring member is held to the offset its carrier measures, (3, 4) here.
+  auto* carrier = new ZRV2_renormalise_d_node(DIRECTED_DISTANCE, p, point(4, 5), &dimension_system.internal_d_list);
+  ZRV2_g_node* s = point(10, 10);
+  auto* member = new ZRV2_renormalise_d_node(DIRECTED_DISTANCE, s, point(13, 14), &dimension_system.internal_d_list);
+  carrier->link_renormalised(member);
+  member->is_carrier = 0;
+  const ZRV2_vector_2d offset = member->reference_point();
+  EXPECT_NEAR(offset.x, 3.0, 1e-12);
+  EXPECT_NEAR(offset.y, 4.0, 1e-12);
+  EXPECT_EQ(check(member, 2, &warnings), 1);
+  auto* second_carrier = new ZRV2_renormalise_d_node(DIRECTED_DISTANCE, p, point(4, 5), &dimension_system.internal_d_list);
+  auto* off = new ZRV2_renormalise_d_node(DIRECTED_DISTANCE, s, point(13, 14 + 2 * lin), &dimension_system.internal_d_list);
+  second_carrier->link_renormalised(off);
+  off->is_carrier = 0;
+  EXPECT_EQ(check(off, 2, &warnings), 0);
 }
 
 TEST_F(DNodeSatisfactionTest, EarlyAnswersAndKindsThatNeverHold) {

@@ -363,6 +363,34 @@ TEST_F(GNodeClassesTest, ConcentricMergeRelabelsTheClassAndAClasslessNodeAlone) 
   EXPECT_EQ(other->radius_class, 0);
 }
 
+TEST_F(GNodeClassesTest, AClasslessNodeJoinsTheOtherClassInsteadOfErasingIt) {
+  ZRV2_g_node* classless = circle(0, 0, 1);
+  ZRV2_g_node* other = circle(0, 0, 2);
+  ZRV2_g_node* same_as_other = circle(3, 3, 2);
+  ZRV2_g_node* bystander = point(5, 5);
+  other->location_class = same_as_other->location_class = 4;
+  other->radius_class = same_as_other->radius_class = 6;
+  classless->merge_classes_for_kind(other, CONCENTRIC);
+  classless->merge_classes_for_kind(other, EQUAL_RADIUS);
+  EXPECT_EQ(classless->location_class, 4);
+  EXPECT_EQ(classless->radius_class, 6);
+  EXPECT_EQ(same_as_other->location_class, 4);
+  EXPECT_EQ(same_as_other->radius_class, 6);
+  EXPECT_EQ(bystander->location_class, 0);
+  // Directions: a classless line takes the other's class, negated through a PERPENDICULAR.
+  ZRV2_g_node* l = line(0, 0, 1, 0);
+  ZRV2_g_node* m = line(0, 0, 0, 1);
+  ZRV2_g_node* n = line(0, 1, 1, 0);
+  ZRV2_g_node* k = line(0, 2, 0, 1);
+  m->direction_class = 3;
+  k->direction_class = 3;
+  l->merge_classes_for_kind(m, PERPENDICULAR);
+  EXPECT_EQ(l->direction_class, -3);
+  EXPECT_EQ(k->direction_class, 3);
+  n->merge_classes_for_kind(k, PARALLEL);
+  EXPECT_EQ(n->direction_class, 3);
+}
+
 TEST_F(GNodeClassesTest, DirectionMergesRelabelTheFamilyWithItsPerpendiculars) {
   ZRV2_g_node* a = line(0, 0, 1, 0);
   ZRV2_g_node* b = line(0, 1, 1, 0);

@@ -295,6 +295,41 @@ TEST_F(WalkTest, ConcentricGroupCollectsThroughIdentityGroups) {
   expect_no_marks();
 }
 
+TEST_F(WalkTest, RelationCollectorAndTheLocationGroup) {
+  ZRV2_g_node* c1 = circle();
+  ZRV2_g_node* c2 = circle();
+  ZRV2_g_node* c3 = circle();
+  ZRV2_g_node* p1 = point();
+  ZRV2_g_node* p2 = point();
+  ZRV2_g_node* far = point();
+  ZRV2_d_node* around = join(c1, c2, CONCENTRIC);
+  join(c1, p1, DISTANCE);              // no common location: neither pushed nor followed
+  identify(p1, p2);
+  ZRV2_d_node* beyond = join(p2, c3, CONCENTRIC);  // reached through p1's identity... from p1 only
+  join(c3, far, DISTANCE);
+  ZRV2_stack<ZRV2_h_node> links;
+  zrv2_collect_constraints_with_relation(links, c1, 1);
+  EXPECT_EQ(constraints_of(links), std::vector<ZRV2_d_node*>{around});
+  links.clear();
+  zrv2_collect_constraints_with_relation(links, p1, 1);  // followed through the identity link
+  EXPECT_EQ(constraints_of(links), std::vector<ZRV2_d_node*>{beyond});
+  links.clear();
+  zrv2_collect_constraints_with_relation(links, p1, 2);  // identity links are followed, never pushed
+  EXPECT_TRUE(links.empty());
+  zrv2_collect_constraints_with_relation(links, c1, 32);
+  zrv2_collect_constraints_with_relation(links, nullptr, 1);
+  EXPECT_TRUE(links.empty());
+  // The group over the location relation: c3 and one of the identified points, never `far`.
+  ZRV2_stack<ZRV2_g_node> group;
+  c3->collect_concentric_group_of(group, 0);
+  Nodes got = entries(group);
+  EXPECT_EQ(got.back(), c3);
+  EXPECT_EQ(std::count(got.begin(), got.end(), p1) + std::count(got.begin(), got.end(), p2), 1);
+  EXPECT_EQ(std::count(got.begin(), got.end(), far), 0);
+  EXPECT_EQ(std::count(got.begin(), got.end(), c1), 0);
+  expect_no_marks();
+}
+
 TEST_F(WalkTest, DependentNodesSkipParametricLinksAndEndOnACycle) {
   // D depends on P1 and on the parametric C, which depends on P2 and back on D.
   ZRV2_g_node* d = add(app.add_point(0, 0), kGKindParametric);

@@ -78,12 +78,21 @@ TEST_F(SatisfactionTestsTest, NegativeValueIsComparedByMagnitude) {
   EXPECT_EQ(d->satisfied_status(), ZRV_SS_SATISFIED);
 }
 
-TEST_F(SatisfactionTestsTest, UnmeasurableKindsAreUnsupported) {
+TEST_F(SatisfactionTestsTest, DirectedAndDerivativeKindsAreCheckedNotUnsupported) {
   ZRV2_g_node* a = point(0, 0);
   ZRV2_g_node* b = point(10, 0);
-  for (int kind : {DIRECTED_DISTANCE, DERIVATIVE1, CURVATURE}) {
-    ZRV2_d_node* d = kit(a, b, kind);
-    EXPECT_EQ(d->satisfied_status(), ZRV_SS_UNSUPPORTED_TYPE) << kind;
+  ZRV2_g_node* on_a = point(0, 0);
+  struct Case {
+    ZRV2_g_node* second;
+    int kind;
+    int status;
+  };
+  // A plain directed distance keeps the origin as its offset; derivative kinds without a curve
+  // condition behind them cannot hold.
+  for (const Case& k : {Case{on_a, DIRECTED_DISTANCE, ZRV_SS_SATISFIED}, Case{b, DIRECTED_DISTANCE, ZRV_SS_NOT_SATISFIED},
+                        Case{b, DERIVATIVE1, ZRV_SS_NOT_SATISFIED}, Case{b, CURVATURE, ZRV_SS_NOT_SATISFIED}}) {
+    ZRV2_d_node* d = kit(a, k.second, k.kind);
+    EXPECT_EQ(d->satisfied_status(), k.status) << k.kind;
     d->erase();
   }
 }
