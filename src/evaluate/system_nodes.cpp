@@ -271,35 +271,31 @@ ZRV2_d_node* ZRV2_idimension_system::add_d1(void* pointer, ZRV2_g_node* g, int q
   ZRV2_manager_globals* const ctx = context();
   const int kind = zrv2_dispatch_dimension_type(pointer, quiet, ctx);
   if (kind < 0 || zrv2_dimension_kind_valid(kind, geometry_of(g), nullptr) == 0) return nullptr;
-  // Curve-length dimensions.
-  if (kind == CURVE_LENGTH) {
-    forget_evaluation();
-    auto* const d = new ZRV2_curve_length_d_node(nullptr, g, &d_list, pointer);
-    d->prepare_for_resolution();
-    d->refresh_dimension_data();
-    g->ensure_dependencies().add_constraint(d);
-    return d;
-  }
+  ZRV2_d_node* d = nullptr;
   switch (kind) {
+    case CURVE_LENGTH:
+      forget_evaluation();
+      d = new ZRV2_curve_length_d_node(nullptr, g, &d_list, pointer);
+      break;
     case EQUAL_DIRECTION:
     case EQUAL_CURVATURE:
     case EQUAL_FIRST_DERIVATIVE:
-    case EQUAL_SECOND_DERIVATIVE: {
+    case EQUAL_SECOND_DERIVATIVE:
       forget_evaluation();
-      ZRV2_d_node* const d = new ZRV2_equal_derivative_d_node(g, &d_list, kind, pointer);
-      d->prepare_for_resolution();
-      d->refresh_dimension_data();
-      balance_valid = 0;
-      g->ensure_dependencies().add_constraint(d);
-      if (ZRV2_model_listener* const listener = listener_of(ctx); listener != nullptr && quiet == 0) {
-        ZRV2_geometry* const a = geometry_of(g);
-        listener->single_dimension_added(d, pointer, kind, a != nullptr ? a->application_handle() : nullptr);
-      }
-      return d;
-    }
+      d = new ZRV2_equal_derivative_d_node(g, &d_list, kind, pointer);
+      break;
     default:
       return nullptr;  // no other kind makes a dimension on one geometry
   }
+  d->prepare_for_resolution();
+  d->refresh_dimension_data();
+  balance_valid = 0;
+  g->ensure_dependencies().add_constraint(d);
+  if (ZRV2_model_listener* const listener = listener_of(ctx); listener != nullptr && quiet == 0) {
+    ZRV2_geometry* const a = geometry_of(g);
+    listener->single_dimension_added(d, pointer, kind, a != nullptr ? a->application_handle() : nullptr);
+  }
+  return d;
 }
 
 ZRV2_d_node* ZRV2_idimension_system::add_d3(void* pointer, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3,
