@@ -107,8 +107,8 @@ void ZRV2_idimension_system::initialise() {
   regeneration_routing = 1;
   fixed_jiggle = 1;
   drag_count = move_count = move_matrix_rejected = 0;
-  spare_counters[0] = spare_counters[1] = 0;
-  spare_word = 0;
+  class_counter = location_class_counter = 0;
+  evaluation_type = 0;
   staged_pass_running = stage_count = 0;
   check_switch = 0;
   incremental_state = 0;

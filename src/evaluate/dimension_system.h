@@ -211,9 +211,14 @@ class ZRV2_idimension_system : public ZRV2_node {
   ZRV2_line_direction_holder* line_direction_holder = nullptr;  // owned, optional
   void* spare_pointer = nullptr;
   ZRV2_manager* manager;                 // the manager that made the system; not owned
-  std::int32_t spare_counters[2] = {0, 0};
+  // Class counters: the last identity-class number handed out, and the last location- or
+  // radius-class number. A new number is the counter plus one, which the counter keeps.
+  std::int32_t class_counter = 0;
+  std::int32_t location_class_counter = 0;
   ZRV2_deduction_helper* deduction_helper = nullptr;  // owned
-  std::int32_t spare_word = 0;
+  // Evaluation-type word: ZRV_FULL_EVAL 0 ... ZRV_EVAL_ABORTED 3; 0 after initialisation. A
+  // geometry's internal-geometry rule run with the phase switch applies in phase 0 only while it is 0.
+  std::int32_t evaluation_type = 0;
   std::int32_t positions_current = 1;    // set after every plain compute pass
   std::int32_t staged_pass_running = 0;  // 1 while a staged compute pass runs
   std::int32_t stage_count = 0;          // stages run by the current staged pass
@@ -290,12 +295,14 @@ class ZRV2_idimension_system : public ZRV2_node {
   int toggle_parameter_term(void* pointer, ZRV2_e_node* equation, ZRV2_p_node* p_node);
 
   // ---- Internal constraints and centre points (nodes/geometry_node_internal.cpp) ----
-  // PROVISIONAL: the class counter and the evaluation-type word of the evaluation driver, only as
-  // far as the kit-made constraints and centre points use them.
-  std::int32_t class_counter = 0;          // last class number handed out
-  std::int32_t evaluation_type = 0;        // ZRV_FULL_EVAL 0 ... ZRV_EVAL_ABORTED 3
-  // A new class number: the counter's value plus one, which the counter keeps.
+  // A new identity-class number: the counter's value plus one, which the counter keeps.
   std::int32_t new_class_number() { return ++class_counter; }
+  // The next free identity-class number. Setting it after a renumbering makes the counter hand out
+  // numbers from there on; 0 (nothing was numbered) leaves the counter as it is.
+  std::int32_t next_identity_class() const { return class_counter + 1; }
+  void set_next_identity_class(std::int32_t next) {
+    if (next > 0) class_counter = next - 1;
+  }
 
   // Recursion budget: taking decrements it, giving back increments it; the overflow flag follows
   // whether the counter is negative.
@@ -916,8 +923,6 @@ class ZRV2_idimension_system : public ZRV2_node {
   // Flag-2 constraints of the list with an active first link lose their end links when they are a
   // COINCIDENT without the identity flag, a TANGENT or a PARAMETER_VALUE.
   void drop_flagged_end_links(ZRV2_d_node_list* list);
-  // The next free identity-class number after the last renumbering.
-  std::int32_t next_identity_class = 0;
   // Passes run by the last over-definition pass (0 before the first).
   std::int32_t prune_pass_count = 0;
   // Optional observer of the over-definition pass (debugging and tests; not owned): told of every
@@ -1073,9 +1078,8 @@ class ZRV2_idimension_system : public ZRV2_node {
   // (nodes/geometry/copy_g_node.cpp) A copy node of `source`; null for a null source, a copy, or a
   // non-offset source that is not a PARAMETRIC, SPLINE or CONIC curve.
   ZRV2_g_node* add_copy_g_node(void* pointer, ZRV2_g_node* source);
-  // Second class counter: location and radius classes of the partly-known copies.
-  std::int32_t shape_class_counter = 0;
-  // A new location or radius class number (kept above every identity number drawn so far).
+  // A new location or radius class number from location_class_counter, kept above every identity
+  // number drawn so far and every location and radius class of the last class numbering.
   std::int32_t new_shape_class_number();
   // (nodes/constraints/hxb_d_nodes.cpp) Profile-level dimensions in the high-level list.
   ZRV2_d_node* new_hxb_offset(void* profile_handle);

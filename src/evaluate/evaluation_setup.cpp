@@ -187,7 +187,7 @@ void zrv2_analysis_setup(ZRV2_idimension_system* system) {
   zrv2_analysis_setup_passes(system, kSetupCurveLengths);
   zrv2_analysis_setup_passes(system, kSetupProfileLevelDimensions);
   system->prepare_fixed_moves(&system->unknown_list);
-  system->next_identity_class = system->renumber_identity_classes();
+  system->set_next_identity_class(system->renumber_identity_classes());
   zrv2_spline_setup(system);
   if (counts.conics > 0) zrv2_conic_setup(system);
   zrv2_choose_scaling_centres_if_sets(system);

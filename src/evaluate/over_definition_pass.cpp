@@ -86,7 +86,7 @@ struct pass_run {
     system->number_geometry_classes(mode, &first, &second, &third);
     system->store_class_counts(first, second, third);
   }
-  void renumber_identities() { system->next_identity_class = system->renumber_identity_classes(); }
+  void renumber_identities() { system->set_next_identity_class(system->renumber_identity_classes()); }
 
   int run_loop_rules();
   bool run_tail();
@@ -443,7 +443,7 @@ void ZRV2_idimension_system::prune_overconstrained(int mode) {
   run.observe(zrv2_tail_position(79), zrv2_prune_equal_distance_stacks(&s1, &s2));
   run.observe(zrv2_tail_position(80), zrv2_prune_pattern_angles(&unknown_list));
   if (run.set_passive) {
-    run.observe(zrv2_tail_position(81), zrv2_prune_set_ids(&unknown_list, next_identity_class, &run.first,
+    run.observe(zrv2_tail_position(81), zrv2_prune_set_ids(&unknown_list, next_identity_class(), &run.first,
                                                             &run.second, &run.third, mode));
     store_class_counts(run.first, run.second, run.third);
   }

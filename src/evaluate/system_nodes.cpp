@@ -34,6 +34,7 @@
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/dependency_record.h"
+#include "nodes/evaluation_flag.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
@@ -76,12 +77,90 @@ bool is_equal_derivative_kind(int kind) {
          kind == EQUAL_SECOND_DERIVATIVE;
 }
 
+// The application's dimension for `pointer` between `a` and `b` (b null on one geometry), read as an
+// addition reads it: reset for the system's evaluation, value refreshed from the application. `quiet`
+// marks data the kit made on its own behalf.
+struct offered_dimension {
+  offered_dimension(void* pointer, int kind, ZRV2_manager_globals* context, ZRV2_g_node* a, ZRV2_g_node* b, int quiet)
+      : data(pointer, nullptr, kind, context, geometry_of(a), geometry_of(b)) {
+    if (quiet != 0) data.set_profile_owned(true);
+    data.reset_for_evaluation(zrv2_evaluation_flag(a), 0);
+    data.refresh_value(1, context);
+  }
+  ZRV2_dimension_data data;
+};
+
 // The d_node of a two-geometry addition: the class of its kind.
 ZRV2_d_node* new_two_geometry_node(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_node_list* list, int kind, void* pointer,
                                    int quiet) {
   if (kind == NORMAL) return new ZRV2_normal_d_node(nullptr, g1, g2, list, pointer, quiet);
   if (is_equal_derivative_kind(kind)) return new ZRV2_equal_derivative_d_node(g1, g2, list, kind, pointer);
   return new ZRV2_d_node(nullptr, g1, g2, list, kind, pointer, quiet);
+}
+
+// ---- Trial insertion ----
+// While automatic dimensioning or constraining holds a trial node (candidate_node), an application
+// addition of the same dimension takes that node over: it keeps its ends, links and statuses, takes
+// the application's pointer (its data then reads the value from the application instead of the kit's
+// holder) and moves to the application's list.
+
+// The third geometry of a three-geometry constraint (a symmetry's axis, a midpoint's point, an arc
+// length's circle, a pattern); null for every other kind.
+ZRV2_g_node* third_geometry(ZRV2_d_node* d) {
+  switch (d->kind) {
+    case SYMMETRIC:
+      return d->star_end_forward();
+    case MIDPOINT:
+      return d->get_midpoint_node();
+    case ARC_LENGTH:
+      return d->get_arc_length_node();
+    case PATTERNED:
+      return d->star_end_forward_2();
+    default:
+      return nullptr;
+  }
+}
+
+void take_application_dimension(ZRV2_v_node* node, void* pointer, int quiet, ZRV2_manager_globals* context) {
+  ZRV2_dimension_data* const data = node->dimension_data();
+  node->set_application_pointer(pointer);
+  data->set_profile_owned(quiet != 0);
+  data->drop_value_holder(context);
+  node->refresh_dimension_data();
+}
+
+// The trial d_node is the dimension `offered` between g1 and g2 (about g3, or null for two
+// geometries; a two-geometry addition never matches a three-geometry constraint): adopted into `list`.
+bool relocate_pair(ZRV2_d_node* trial, ZRV2_dimension_data* offered, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3,
+                   ZRV2_node_list* list, void* pointer, int quiet, ZRV2_manager_globals* context) {
+  if (trial->dimension_data() == nullptr || third_geometry(trial) != g3) return false;
+  if (trial->is_same_between(offered, g1, g2) == 0) return false;
+  take_application_dimension(trial, pointer, quiet, context);
+  trial->move_to_list(list, nullptr);
+  return true;
+}
+
+// The same for a trial r_node on the one geometry g.
+bool relocate_single(ZRV2_r_node* trial, ZRV2_dimension_data* offered, ZRV2_g_node* g, ZRV2_node_list* list,
+                     void* pointer, ZRV2_manager_globals* context) {
+  if (trial->dimension_data() == nullptr || trial->is_same_on_geometry(offered, g) == 0) return false;
+  take_application_dimension(trial, pointer, 0, context);
+  trial->move_to_list(list, nullptr);
+  return true;
+}
+
+// The candidate under trial when it is the application's dimension `pointer` of `kind` between g1
+// and g2 (about g3, or null), now on d_list; candidate_node is cleared then. Null, with nothing
+// changed, otherwise.
+ZRV2_d_node* adopt_candidate(ZRV2_idimension_system* system, void* pointer, int kind, ZRV2_g_node* g1,
+                             ZRV2_g_node* g2, ZRV2_g_node* g3, int quiet) {
+  ZRV2_d_node* const trial = system->candidate_node != nullptr ? system->candidate_node->to_d_node() : nullptr;
+  if (trial == nullptr) return nullptr;
+  ZRV2_manager_globals* const context = system->context();
+  offered_dimension offered(pointer, kind, context, g1, g2, quiet);
+  if (!relocate_pair(trial, &offered.data, g1, g2, g3, &system->d_list, pointer, quiet, context)) return nullptr;
+  system->candidate_node = nullptr;
+  return trial;
 }
 
 // Erases the d_nodes of `list` that `test` picks, looking at each member once: the others go through
@@ -149,14 +228,14 @@ ZRV2_d_node* ZRV2_idimension_system::add_d(void* pointer, ZRV2_g_node* g1, ZRV2_
   if (kind < 0 || zrv2_dimension_kind_valid(kind, geometry_of(g1), geometry_of(g2)) == 0) return nullptr;
   ZRV2_d_node* d = nullptr;
   if (in_trial_insertion(evaluation_kind)) {
-    if (candidate_node != nullptr) {
-      // PROVISIONAL: offering the dimension to the candidate under trial (relocate_pair and the
-      // adoption) belongs to the node model and is not built; the addition is refused.
-      return nullptr;
+    // The application may be taking over the trial node it was shown: then that node becomes its
+    // node. Otherwise a new node is made. Either way the evaluation under trial stays.
+    d = adopt_candidate(this, pointer, kind, g1, g2, nullptr, quiet);
+    if (d == nullptr) {
+      d = new_two_geometry_node(g1, g2, &d_list, kind, pointer, quiet);
+      d->prepare_for_resolution();
+      d->refresh_dimension_data();
     }
-    d = new_two_geometry_node(g1, g2, &d_list, kind, pointer, quiet);
-    d->prepare_for_resolution();
-    d->refresh_dimension_data();
   } else {
     if (cache_state == 4) {
       forget_evaluation();
@@ -192,35 +271,31 @@ ZRV2_d_node* ZRV2_idimension_system::add_d1(void* pointer, ZRV2_g_node* g, int q
   ZRV2_manager_globals* const ctx = context();
   const int kind = zrv2_dispatch_dimension_type(pointer, quiet, ctx);
   if (kind < 0 || zrv2_dimension_kind_valid(kind, geometry_of(g), nullptr) == 0) return nullptr;
-  // Curve-length dimensions.
-  if (kind == CURVE_LENGTH) {
-    forget_evaluation();
-    auto* const d = new ZRV2_curve_length_d_node(nullptr, g, &d_list, pointer);
-    d->prepare_for_resolution();
-    d->refresh_dimension_data();
-    g->ensure_dependencies().add_constraint(d);
-    return d;
-  }
+  ZRV2_d_node* d = nullptr;
   switch (kind) {
+    case CURVE_LENGTH:
+      forget_evaluation();
+      d = new ZRV2_curve_length_d_node(nullptr, g, &d_list, pointer);
+      break;
     case EQUAL_DIRECTION:
     case EQUAL_CURVATURE:
     case EQUAL_FIRST_DERIVATIVE:
-    case EQUAL_SECOND_DERIVATIVE: {
+    case EQUAL_SECOND_DERIVATIVE:
       forget_evaluation();
-      ZRV2_d_node* const d = new ZRV2_equal_derivative_d_node(g, &d_list, kind, pointer);
-      d->prepare_for_resolution();
-      d->refresh_dimension_data();
-      balance_valid = 0;
-      g->ensure_dependencies().add_constraint(d);
-      if (ZRV2_model_listener* const listener = listener_of(ctx); listener != nullptr && quiet == 0) {
-        ZRV2_geometry* const a = geometry_of(g);
-        listener->single_dimension_added(d, pointer, kind, a != nullptr ? a->application_handle() : nullptr);
-      }
-      return d;
-    }
+      d = new ZRV2_equal_derivative_d_node(g, &d_list, kind, pointer);
+      break;
     default:
       return nullptr;  // no other kind makes a dimension on one geometry
   }
+  d->prepare_for_resolution();
+  d->refresh_dimension_data();
+  balance_valid = 0;
+  g->ensure_dependencies().add_constraint(d);
+  if (ZRV2_model_listener* const listener = listener_of(ctx); listener != nullptr && quiet == 0) {
+    ZRV2_geometry* const a = geometry_of(g);
+    listener->single_dimension_added(d, pointer, kind, a != nullptr ? a->application_handle() : nullptr);
+  }
+  return d;
 }
 
 ZRV2_d_node* ZRV2_idimension_system::add_d3(void* pointer, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3,
@@ -232,9 +307,10 @@ ZRV2_d_node* ZRV2_idimension_system::add_d3(void* pointer, ZRV2_g_node* g1, ZRV2
   if (kind < 0 || zrv2_three_geometry_kind_valid(kind, geometry_of(g1), geometry_of(g2), geometry_of(g3)) == 0)
     return nullptr;
   if (in_trial_insertion(evaluation_kind)) {
-    // PROVISIONAL: offering the dimension to the candidate under trial (relocate_pair and the
-    // adoption) belongs to the node model and is not built; the addition is refused.
-    return nullptr;
+    if (ZRV2_d_node* const adopted = adopt_candidate(this, pointer, kind, g1, g2, g3, quiet)) {
+      for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(adopted);
+      return adopted;
+    }
   }
   if (kind == ARC_LENGTH) {
     // Two points, then the circle.
@@ -253,8 +329,9 @@ ZRV2_d_node* ZRV2_idimension_system::add_d3(void* pointer, ZRV2_g_node* g1, ZRV2
     for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
     return d;
   }
-  if (kind == PATTERNED && g3->as_pattern_node() != nullptr) {
-    // The third geometry is the pattern node; the multiplier comes from the owner.
+  if (kind == PATTERNED) {
+    // The third geometry is the pattern (a pattern node or application geometry of a pattern kind,
+    // which the kind check asked for); the multiplier comes from the owner.
     forget_evaluation();
     ZRV2_d_node* const d = new ZRV2_patterned_d_node(nullptr, g1, g2, g3, &d_list, pointer, quiet);
     d->refresh_dimension_data();
@@ -278,11 +355,7 @@ ZRV2_d_node* ZRV2_idimension_system::add_d3(void* pointer, ZRV2_g_node* g1, ZRV2
     for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
     return d;
   }
-  if (kind != SYMMETRIC) {
-    // PROVISIONAL: the PATTERNED without a pattern node constraint class belongs to sets and
-    // patterns, which are not built; that kind is refused, and every other kind makes no node.
-    return nullptr;
-  }
+  if (kind != SYMMETRIC) return nullptr;  // no other kind makes a node on three geometries
   forget_evaluation();
   ZRV2_d_node* const d = new ZRV2_symmetric_d_node(nullptr, g1, g2, g3, &d_list, pointer, quiet);
   for (ZRV2_g_node* g : {g1, g2, g3}) g->ensure_dependencies().add_constraint(d);
@@ -294,10 +367,14 @@ ZRV2_r_node* ZRV2_idimension_system::add_r(void* pointer, ZRV2_g_node* g) {
   ZRV2_manager_globals* const ctx = context();
   const int kind = zrv2_dispatch_dimension_type(pointer, 0, ctx);
   if (kind < 0 || zrv2_dimension_kind_valid(kind, geometry_of(g), nullptr) == 0) return nullptr;
-  if (evaluation_kind == kEvaluationAutodimension) {
-    // PROVISIONAL: offering the dimension to the candidate under trial (relocate_single and the
-    // adoption) belongs to the node model and is not built; the addition is refused.
-    return nullptr;
+  if (evaluation_kind == kEvaluationAutodimension && candidate_node != nullptr) {
+    // Only automatic dimensioning proposes dimensions on one geometry.
+    ZRV2_r_node* const candidate = candidate_node->to_r_node();
+    offered_dimension offered(pointer, kind, ctx, g, nullptr, 0);
+    if (candidate != nullptr && relocate_single(candidate, &offered.data, g, &r_list, pointer, ctx)) {
+      candidate_node = nullptr;
+      return candidate;
+    }
   }
   forget_evaluation();
   auto* r = new ZRV2_r_node(nullptr, g, &r_list, kind, pointer);
@@ -487,9 +564,11 @@ void ZRV2_idimension_system::erase_parameter_constraints(ZRV2_p_node* h) {
 
 void ZRV2_idimension_system::erase_internal_parameter_constraints(ZRV2_p_node* h) {
   if (h == nullptr) return;
-  // PROVISIONAL: the help-point-driven constraint class belongs to the constraint node kinds, which
-  // are not built; only the EQUAL_PARAMETER constraints of the list are looked at.
-  erase_matching(&internal_d_list, [h](ZRV2_d_node* d) { return ties_help_parameter(d, h); });
+  // Besides the equal-parameter constraints, the ties that turn the help parameter into a solver
+  // variable (driven by it) go.
+  erase_matching(&internal_d_list, [h](ZRV2_d_node* d) {
+    return ties_help_parameter(d, h) || (d->is_variable_parameter() != 0 && d->get_var_para_node() == h);
+  });
 }
 
 // ---- Fixity ----

@@ -527,7 +527,7 @@ int zrv2_prune_by_dependence(ZRV2_g_node* x, ZRV2_g_node* y) {
       ZRV2_g_node* const concentric =
           system != nullptr ? e->make_concentric_point(e->level, &system->unknown_list) : nullptr;
       if (concentric == nullptr) return;
-      if (system != nullptr) concentric->set_identity_class(system->next_identity_class++, 0, nullptr);
+      if (system != nullptr) concentric->set_identity_class(system->new_class_number(), 0, nullptr);
       ZRV2_stack<ZRV2_h_node> moving;
       zrv2_walk::for_all_links(e->end_links, [&](ZRV2_h_node* l) {
         if (far_node(l) == v) moving.push(l);
@@ -540,7 +540,7 @@ int zrv2_prune_by_dependence(ZRV2_g_node* x, ZRV2_g_node* y) {
     if (q->find_identity_path(e, &path, nullptr) == 0 || path.empty()) return;
     ZRV2_d_node* const first = constraint_of(path.at(path.count() - 1));
     if (first == nullptr || first->release_with_status(PRUNED) == 0) return;
-    if (system != nullptr) e->set_identity_class(system->next_identity_class++, 0, first);
+    if (system != nullptr) e->set_identity_class(system->new_class_number(), 0, first);
     done = 1;
   });
   return done;
@@ -563,7 +563,7 @@ int zrv2_prune_by_identity_path(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_d_node* coi
   ZRV2_d_node* const first = constraint_of(path.at(path.count() - 1));
   if (first == nullptr || first->release_with_status(PRUNED) == 0) return 0;
   ZRV2_idimension_system* const system = q->dimension_system();
-  if (system != nullptr) q->set_identity_class(system->next_identity_class++, 0, first);
+  if (system != nullptr) q->set_identity_class(system->new_class_number(), 0, first);
   return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "partition_fixture.h"
@@ -274,6 +275,27 @@ TEST_F(SetupStepsTest, OneGeometryDimensionsOnFixedGeometryAreReleased) {
   EXPECT_EQ(on_free->status, free_status);
   EXPECT_TRUE(on_free->end_link->is_active());
   zrv2_release_fixed_one_geometry_dimensions(nullptr);
+}
+
+TEST_F(SetupStepsTest, NewClassNumbersFollowTheRenumbering) {
+  EXPECT_EQ(root()->class_counter, 0);
+  EXPECT_EQ(root()->location_class_counter, 0);
+  EXPECT_EQ(root()->evaluation_type, 0);
+  ZRV2_g_node* nodes[] = {point(root(), 0, 0), point(root(), 1, 0), line(root(), 0, 0, 1, 0), circle(root(), 1.0)};
+  zrv2_analysis_setup(root());
+  std::int32_t highest = 0;
+  for (ZRV2_g_node* g : nodes) highest = std::max(highest, g->identity_class);
+  ASSERT_GT(highest, 0);
+  // Kit-made geometry made after the set-up takes numbers that no geometry has yet.
+  const std::int32_t fresh = root()->new_class_number();
+  EXPECT_GT(fresh, highest);
+  EXPECT_EQ(root()->next_identity_class(), fresh + 1);
+  // A renumbering of nothing leaves the counter alone.
+  root()->set_next_identity_class(0);
+  EXPECT_EQ(root()->class_counter, fresh);
+  // Location and radius classes: above those of the last class numbering.
+  root()->store_class_counts(2, 3, 9);
+  EXPECT_GT(root()->new_shape_class_number(), 9);
 }
 
 TEST_F(SetupStepsTest, BadArgumentsAreAnsweredWithoutWork) {

@@ -12,10 +12,13 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/objects/pattern_geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/model_listener.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
@@ -463,6 +466,169 @@ TEST_F(SystemNodesTest, ChiralityRequestAcceptanceRule) {
   EXPECT_EQ(system->change_chirality(angle, nullptr, nullptr), ZRV_CHIRALITY_NO_CHANGE);
   EXPECT_EQ(system->change_chirality(nullptr, c, nullptr), ZRV_CHIRALITY_NO_CHANGE);
   EXPECT_EQ(system->f_list.head, nullptr);
+}
+
+// ---- Trial insertion: the application takes over the node under trial ----
+
+FakeGeometry* fake(ZRV2_g_node* g) { return static_cast<FakeGeometry*>(g->application_pointer()); }
+
+TEST_F(SystemNodesTest, ApplicationAdditionAdoptsTheTrialNodeItMatches) {
+  ZRV2_g_node* a = add_point(0, 0);
+  ZRV2_g_node* b = add_point(3, 4);
+  pretend_evaluated();
+  system->evaluation_kind = kEvaluationAutodimension;
+  auto* trial = new ZRV2_d_node(new ZRV2_dimension(DISTANCE, 5.0), a, b, &system->candidate_d_list, DISTANCE,
+                                nullptr, 0);
+  system->candidate_node = trial;
+  listener.calls.clear();
+  FakeDimension* distance = app.add_dimension(ZRV_DISTANCE, 5.0, fake(a), fake(b));
+  ZRV2_d_node* d = system->add_d(distance, a, b, 0);
+  ASSERT_EQ(d, trial);
+  EXPECT_EQ(system->candidate_node, nullptr);
+  EXPECT_TRUE(on_list(system->d_list, trial));
+  EXPECT_FALSE(on_list(system->candidate_d_list, trial));
+  // It now carries the application's dimension.
+  ASSERT_NE(trial->dimension_data(), nullptr);
+  EXPECT_EQ(trial->dimension_data()->owner_handle(), distance);
+  EXPECT_DOUBLE_EQ(trial->dimension_data()->value(context()), 5.0);
+  // The evaluation under trial stays; the node is registered and the listener told.
+  EXPECT_EQ(system->cache_state, 1);
+  EXPECT_EQ(system->evaluation_kind, kEvaluationAutodimension);
+  EXPECT_EQ(system->change_state, kChangeNone);
+  for (ZRV2_g_node* g : {a, b}) {
+    ASSERT_NE(g->dependency_record(), nullptr);
+    EXPECT_EQ(g->dependency_record()->constraint_count, 1);
+  }
+  ASSERT_EQ(listener.calls.size(), 1u);
+  EXPECT_EQ(listener.calls[0].node, trial);
+  // From now on it is an application node like any other.
+  system->evaluation_kind = kEvaluationEvaluate;
+  system->erase_d(trial);
+  EXPECT_EQ(system->d_list.head, nullptr);
+  EXPECT_EQ(erased_reports(ZRV_D_NODE), 1);
+}
+
+TEST_F(SystemNodesTest, AdditionThatIsNotTheTrialNodeMakesItsOwnNode) {
+  ZRV2_g_node* a = add_point(0, 0);
+  ZRV2_g_node* b = add_point(3, 4);
+  ZRV2_g_node* c = add_point(5, 0);
+  struct Case {
+    const char* what;
+    int type;
+    double value;
+    ZRV2_g_node* g1;
+    ZRV2_g_node* g2;
+  } cases[] = {
+      {"another value", ZRV_DISTANCE, 6.0, a, b},
+      {"the ends the other way round", ZRV_DISTANCE, 5.0, b, a},
+      {"another geometry", ZRV_DISTANCE, 5.0, a, c},
+      {"another kind", ZRV_COINCIDENT, 0.0, a, b},
+  };
+  for (const Case& k : cases) {
+    pretend_evaluated();
+    system->evaluation_kind = kEvaluationAutoconstrain;
+    auto* trial = new ZRV2_d_node(new ZRV2_dimension(DISTANCE, 5.0), a, b, &system->candidate_d_list, DISTANCE,
+                                  nullptr, 0);
+    system->candidate_node = trial;
+    ZRV2_d_node* d = system->add_d(app.add_dimension(k.type, k.value, fake(k.g1), fake(k.g2)), k.g1, k.g2, 0);
+    ASSERT_NE(d, nullptr) << k.what;
+    EXPECT_NE(d, trial) << k.what;
+    EXPECT_TRUE(on_list(system->d_list, d)) << k.what;
+    // The trial node stays pending where it was, and the evaluation under trial is kept.
+    EXPECT_EQ(system->candidate_node, trial) << k.what;
+    EXPECT_TRUE(on_list(system->candidate_d_list, trial)) << k.what;
+    EXPECT_EQ(trial->dimension_data()->owner_handle(), nullptr) << k.what;
+    EXPECT_EQ(system->cache_state, 1) << k.what;
+    system->candidate_node = nullptr;
+    trial->erase();
+  }
+}
+
+TEST_F(SystemNodesTest, SymmetryIsAdoptedOnlyAboutTheSameAxis) {
+  ZRV2_g_node* a = add_point(-1, 1);
+  ZRV2_g_node* b = add_point(1, 1);
+  ZRV2_g_node* axis = add_line(0, 1);
+  ZRV2_g_node* other_axis = add_line(1, 1);
+  pretend_evaluated();
+  system->evaluation_kind = kEvaluationAutoconstrain;
+  auto* trial = new ZRV2_symmetric_d_node(nullptr, a, b, axis, &system->candidate_d_list, nullptr, 0);
+  system->candidate_node = trial;
+  // A two-geometry addition never takes over a three-geometry trial node.
+  ZRV2_d_node* plain = system->add_d(app.add_dimension(ZRV_SYMMETRIC, 0.0, fake(a), fake(b)), a, b, 0);
+  EXPECT_NE(plain, trial);
+  EXPECT_EQ(system->candidate_node, trial);
+  if (plain != nullptr) system->erase_d(plain);
+  pretend_evaluated();
+  system->evaluation_kind = kEvaluationAutoconstrain;
+  FakeDimension* symmetric = app.add_dimension(ZRV_SYMMETRIC, 0.0, fake(a), fake(b));
+  EXPECT_EQ(system->add_d3(symmetric, a, b, axis, 0), trial);
+  EXPECT_EQ(system->candidate_node, nullptr);
+  EXPECT_TRUE(on_list(system->d_list, trial));
+  EXPECT_EQ(trial->dimension_data()->owner_handle(), symmetric);
+  EXPECT_EQ(system->cache_state, 1);
+  for (ZRV2_g_node* g : {a, b, axis}) ASSERT_NE(g->dependency_record(), nullptr);
+  EXPECT_EQ(axis->dependency_record()->constraint_count, 1);
+
+  // About another axis: a node of its own, made as usual.
+  auto* second = new ZRV2_symmetric_d_node(nullptr, a, b, axis, &system->candidate_d_list, nullptr, 0);
+  system->candidate_node = second;
+  ZRV2_d_node* own = system->add_d3(app.add_dimension(ZRV_SYMMETRIC, 0.0, fake(a), fake(b)), a, b, other_axis, 0);
+  ASSERT_NE(own, nullptr);
+  EXPECT_NE(own, second);
+  EXPECT_EQ(own->star_end_forward(), other_axis);
+  EXPECT_EQ(system->candidate_node, second);
+  system->candidate_node = nullptr;
+  second->erase();
+}
+
+TEST_F(SystemNodesTest, TrialRadiusIsAdoptedOnlyDuringAutomaticDimensioning) {
+  ZRV2_g_node* c = add_circle(2.0);
+  pretend_evaluated();
+  system->evaluation_kind = kEvaluationAutodimension;
+  auto* trial = new ZRV2_r_node(new ZRV2_dimension(RADIUS, 2.0), c, &system->candidate_r_list, RADIUS, nullptr);
+  system->candidate_node = trial;
+  listener.calls.clear();
+  FakeDimension* radius = app.add_dimension(ZRV_RADIUS, 2.0, fake(c));
+  EXPECT_EQ(system->add_r(radius, c), trial);
+  EXPECT_EQ(system->candidate_node, nullptr);
+  EXPECT_TRUE(on_list(system->r_list, trial));
+  EXPECT_EQ(trial->dimension_data()->owner_handle(), radius);
+  EXPECT_EQ(system->cache_state, 1);
+  EXPECT_TRUE(listener.calls.empty());
+
+  // Automatic constraining proposes no radius: the addition makes its own node, as usual.
+  system->evaluation_kind = kEvaluationAutoconstrain;
+  auto* pending = new ZRV2_r_node(new ZRV2_dimension(RADIUS, 2.0), c, &system->candidate_r_list, RADIUS, nullptr);
+  system->candidate_node = pending;
+  ZRV2_r_node* r = system->add_r(app.add_dimension(ZRV_RADIUS, 2.0, fake(c)), c);
+  ASSERT_NE(r, nullptr);
+  EXPECT_NE(r, pending);
+  EXPECT_EQ(system->candidate_node, pending);
+  EXPECT_TRUE(on_list(system->candidate_r_list, pending));
+  system->candidate_node = nullptr;
+  pending->erase();
+}
+
+TEST_F(SystemNodesTest, PatternedConstraintOnPatternGeometryWithoutAPatternNode) {
+  ZRV2_g_node* a = add_point(0, 0);
+  ZRV2_g_node* b = add_point(1, 0);
+  // A geometry node of a pattern kind that is not a pattern node, as a partition copy of a pattern is.
+  ZRV2_g_node* pattern =
+      new ZRV2_g_node(new ZRV2_linear_pattern(nullptr, ZRV2_vector_2d(1.0, 0.0), &system->statistics.solve_state,
+                                              context()),
+                      &system->unknown_list, LINEAR_PATTERN, &system->statistics, context(), 1, 0, 0, 0);
+  ASSERT_EQ(pattern->as_pattern_node(), nullptr);
+  FakeDimension* patterned = app.add_dimension(ZRV_PATTERNED, 0.0, fake(a), fake(b));
+  ZRV2_d_node* d = system->add_d3(patterned, a, b, pattern, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_NE(d->as_patterned_d_node(), nullptr);
+  EXPECT_EQ(d->kind, PATTERNED);
+  EXPECT_EQ(d->star_end_forward_2(), pattern);
+  ASSERT_NE(pattern->dependency_record(), nullptr);
+  EXPECT_EQ(pattern->dependency_record()->constraint_count, 1);
+  // Erasing the pattern geometry takes the constraint with it.
+  system->erase_g(pattern);
+  EXPECT_EQ(system->d_list.head, nullptr);
 }
 
 }  // namespace

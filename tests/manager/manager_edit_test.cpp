@@ -304,6 +304,23 @@ TEST_F(ManagerEditTest, LabelledNodesAreErasedWithTheirLabels) {
   EXPECT_EQ(m()->root_system->unknown_list.count(), 1);  // only pb, unlabelled, is left
 }
 
+TEST_F(ManagerEditTest, ErasedHelpParameterLeavesNothingOnTheErasingStack) {
+  // An application-made help parameter stands on the erasing-node stack while it goes. Left there,
+  // its freed address would make a later node born at the same place look as if it were being
+  // erased, and that node's erasure would be skipped.
+  zrv_test::FakeGeometry* a = app.add_point(0, 0);
+  ZRV2_g_node* pa = m()->add_g(a, 0);
+  pa->help_points = new ZRV2_p_node_list(pa);
+  auto* p = new ZRV2_p_node(pa->help_points, nullptr, m()->context);
+  p->flags |= ZRV2_p_node::kApplicationMade;
+  const std::size_t before = m()->erasing_nodes.count();
+  arm_checkers();
+  m()->erase_p(p);
+  EXPECT_EQ(m()->erasing_nodes.count(), before);
+  EXPECT_TRUE(checkers_dropped());
+  EXPECT_EQ(pa->help_points->head, nullptr);
+}
+
 TEST_F(ManagerEditTest, LabelOfNullNodeDoesNothing) {
   arm_checkers();
   m()->set_d_label(nullptr, "x");

@@ -58,10 +58,14 @@ bool worst_partial_status_on(ZRV2_manager_globals* context) {
 }  // namespace
 
 std::int32_t ZRV2_idimension_system::new_shape_class_number() {
-  // Kept above the identity numbers so that a fresh location or radius class is never one that the
-  // shared counter already handed out.
-  if (shape_class_counter < class_counter) shape_class_counter = class_counter;
-  return ++shape_class_counter;
+  // Kept above the identity numbers, and above the location and radius classes of the last class
+  // numbering (balance_reserved is its last number, balance_extra covers its radius classes), so
+  // that a fresh class is never one already in use.
+  std::int32_t floor = class_counter;
+  if (floor < balance_extra) floor = balance_extra;
+  if (floor < balance_reserved) floor = balance_reserved;
+  if (location_class_counter < floor) location_class_counter = floor;
+  return ++location_class_counter;
 }
 
 // ---- Angular copy ----
