@@ -13,6 +13,7 @@
 #include "evaluate/model_statistics.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/curves/conic.h"
+#include "geometry/curves/copy_curve.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/curves/spline.h"
@@ -21,6 +22,7 @@
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
+#include "geometry/objects/set_geometry.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
@@ -176,12 +178,14 @@ ZRV2_geometry_base* ZRV2_g_node::make_geometry(void* source, int kind, int given
     default:
       break;
   }
+  // A copy or a taken-over geometry needs one to stand for; without it the node gets no position data.
+  const bool takes_geometry = copy != 0 || (given != 0 && (copy_curve != 0 || kind == kGKindOffsetEllipse ||
+                                                           kind == kGKindOffsetParametric));
+  if (takes_geometry && given_geometry == nullptr) return new ZRV2_geometry_base(state, context, kind);
   if (copy_curve != 0) {
     if (copy != 0) return ZRV2_copy_geometry::construct_copy_of(*given_geometry).release();
-    if (given == 0) {
-      // PROVISIONAL: the copied-curve class of the curves is not built; a copy proxy stands in.
-      return ZRV2_copy_geometry::construct_copy_of(*given_geometry).release();
-    }
+    // The application's copy of a curve: the copied curve is set by the copy node afterwards.
+    if (given == 0) return new ZRV2_copy_parametric(source, state, context);
     return given_geometry;
   }
   if (kind == kGKindOffsetEllipse || kind == kGKindOffsetParametric) {
@@ -211,10 +215,11 @@ ZRV2_geometry_base* ZRV2_g_node::make_geometry(void* source, int kind, int given
     case kGKindUniScalableSet:
       return ZRV2_uni_scalable_set::construct(source, state, context, source == nullptr ? 1 : 0).release();
     case kGKindScalableSet:
+      if (!cache) return ZRV2_geometry::construct_typed(source, kind, state, context, 0).release();
+      return ZRV2_scalable_set::construct(source, state, context, source == nullptr ? 1 : 0).release();
     case kGKindSet:
-      // PROVISIONAL: the own-data classes of the scalable set and the set are not built; with the
-      // cache as without it the generic geometry, which answers from the owner, stands in.
-      return ZRV2_geometry::construct_typed(source, kind, state, context, 0).release();
+      if (!cache) return ZRV2_geometry::construct_typed(source, kind, state, context, 0).release();
+      return ZRV2_set::construct(source, state, context, source == nullptr ? 1 : 0).release();
     // The curve, variable and relative-transform kinds get their own classes with or without the cache.
     case kGKindEllipse:
       return new ZRV2_ellipse(source, state, context);

@@ -19,6 +19,7 @@
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
+#include "profile/hxb_provider.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -159,10 +160,9 @@ void ZRV2_g_node::flip_solution_choice() {
 void ZRV2_g_node::notify_erased() {
   if (geometry == nullptr) return;
   ZRV2_g_node* representative = get_representative();
-  if (geometry->has_profile_owner()) {
-    // PROVISIONAL: the profile provider has no node-erased operation yet; profile-owned nodes are
-    // not reported.
-  }
+  // A geometry with both owners is told to both, the profile component first.
+  if (geometry->has_profile_owner() && context != nullptr && context->provider != nullptr)
+    context->provider->node_erased(ZRV_G_NODE, representative, geometry->profile_handle());
   if (geometry->has_application_owner())
     ZRV_erased_node(ZRV_G_NODE, representative, geometry->application_handle(), context);
 }
@@ -381,11 +381,14 @@ void ZRV2_g_node::set_current_transform(const ZRV2_transform_2d& transform) {
   if (ZRV2_geometry* g = geometry_object()) g->set_current_transform(transform, 0);
 }
 
+// The perturbation at the node's own system counter (the secondary one while the system uses it)
+// and unit factor; the counter advances when the node moves. 0 outside a system.
 int ZRV2_g_node::jiggle() {
-  if (zrv2_is_internal_kind(kind()) || fixity != kFixityFree || is_internal()) return 0;
-  // PROVISIONAL: the pseudo-random perturbation itself (with the jiggle counter and factor) belongs
-  // to the graph analysis's geometry moves, which are not built; nothing is moved.
-  return 0;
+  ZRV2_idimension_system* const system = dimension_system();
+  if (system == nullptr) return 0;
+  ZRV2_cyclic_counter* const counter =
+      system->use_secondary_counter != 0 ? system->secondary_jiggle_counter() : system->jiggle_counter();
+  return counter != nullptr ? jiggle(*counter, 1.0) : 0;
 }
 
 int ZRV2_g_node::dispatch_transform_bias(double* bias) {

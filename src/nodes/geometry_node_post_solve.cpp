@@ -20,8 +20,9 @@ void ZRV2_g_node::set_mode_level(int mode, int level) {
 
 int ZRV2_g_node::mode_level(int mode) const { return mode >= 0 && mode <= 3 ? mode_levels[mode] : 0; }
 
-// PROVISIONAL: help points keep no post-solve re-placement of their own yet; they stay where the
-// compute passes left them.
+// PROVISIONAL: the help points' own post-solve re-placement (and what the large-change flag changes
+// in it) is defined nowhere in the help-point or parameter-node model; until it is, they stay where
+// the compute passes left them.
 void ZRV2_g_node::replace_help_points_after_solve(int /*large_change*/) {}
 // The three post-solve passes of the under-definition analysis and its optional singular step.
 void ZRV2_g_node::refresh_dependence_group() { check_circle_on_two_lines(); }
@@ -49,7 +50,9 @@ void ZRV2_g_node_list::update_parametric_dependants(ZRV2_manager_globals* contex
     });
   });
 }
-// PROVISIONAL: the per-call working data of geometry nodes is not built; nothing to finish.
+// PROVISIONAL: the finish of a geometry list after an evaluation names per-call working data of
+// geometry nodes that no node keeps or defines (the per-evaluation data are released by
+// release_working_data when the system drops its lists); nothing to finish until it is defined.
 void ZRV2_g_node_list::finish_after_evaluation() {}
 
 bool ZRV2_g_node::fixed_or_angle_to_fixed() {

@@ -199,6 +199,9 @@ class ZRV2_hxb_provider {
   virtual void dimension_pointer_changed(void* /*profile_handle*/, class ZRV2_d_node* /*node*/, void* /*pointer*/) {}
   // An event on a profile-level dimension node (1: erased).
   virtual void dimension_event(int /*event*/, ZRV2_d_node* /*node*/, void* /*profile_handle*/) {}
+  // A profile-owned geometry node was erased (kind ZRV_G_NODE; the node is its representative);
+  // told instead of the application's erased_node.
+  virtual void node_erased(int /*kind*/, class ZRV2_g_node* /*node*/, void* /*profile_handle*/) {}
   // ---- end profile-level dimensions ----
 
   // ---- Profile-component operations ----

@@ -6,8 +6,14 @@
 #include <new>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/values/transform_2d.h"
+#include "geometry/curves/copy_curve.h"
+#include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
+#include "geometry/objects/set_geometry.h"
+#include "geometry/recording_provider.h"
+#include "interface/solve_state.h"
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
 #include "manager/manager.h"
@@ -310,6 +316,138 @@ TEST_F(GeometryNodeTest, ErasedApplicationNodeIsReported) {
   EXPECT_EQ(app.erased[0].node, node);
   EXPECT_EQ(app.erased[0].application_pointer, p);
   EXPECT_EQ(list.head, nullptr);
+}
+
+TEST_F(GeometryNodeTest, SetKindsGetTheirOwnDataClassOnlyWithTheCache) {
+  struct Case {
+    bool cache;
+    int kind;
+    bool own_class;
+  } cases[] = {{true, kGKindSet, true}, {true, kGKindScalableSet, true}, {false, kGKindSet, false},
+               {false, kGKindScalableSet, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind + (c.cache ? 100 : 0));
+    use_cache(c.cache);
+    zrv_test::FakeGeometry* owner = app.add_point(0.0, 0.0);
+    ZRV2_g_node* node = add(owner, c.kind);
+    ZRV2_geometry* geometry = node->geometry_object();
+    ASSERT_NE(geometry, nullptr);
+    EXPECT_EQ(node->kind(), c.kind);
+    EXPECT_EQ(node->application_pointer(), owner);
+    EXPECT_TRUE(geometry->has_application_owner());
+    const bool own = c.kind == kGKindSet ? dynamic_cast<ZRV2_set*>(geometry) != nullptr
+                                         : dynamic_cast<ZRV2_scalable_set*>(geometry) != nullptr;
+    EXPECT_EQ(own, c.own_class);
+
+    // Committing keeps a set's motion in its records; the generic geometry starts again from the owner.
+    node->solve_state()->set_phase(2);
+    geometry->set_current_transform(ZRV2_transform_2d(0.0, 0.0, 1.0, 0.0, ZRV2_vector_2d(2.0, 0.0)), 0);
+    geometry->bake_transform();
+    EXPECT_EQ(node->is_unmoved(), c.own_class ? 0 : 1);
+    node->solve_state()->set_phase(0);
+  }
+}
+
+TEST_F(GeometryNodeTest, CopiedCurveOfTheApplicationIsACopyParametric) {
+  use_cache(true);
+  zrv_test::FakeGeometry* owner = app.add_point(0.0, 0.0);
+  auto* made = new ZRV2_g_node(owner, &list, kGKindParametric, &dimension_system.counts, ctx(), 0, 0, 0, 1);
+  auto* curve = dynamic_cast<ZRV2_copy_parametric*>(made->geometry);
+  ASSERT_NE(curve, nullptr);
+  EXPECT_TRUE(curve->is_copy_parametric());
+  EXPECT_TRUE(curve->has_application_owner());
+  EXPECT_EQ(made->application_pointer(), owner);
+  EXPECT_EQ(curve->copied_curve(), curve);  // the copy node sets the copied curve afterwards
+
+  // A kit copy of a given geometry stays a proxy of it.
+  auto* proxy = new ZRV2_g_node(made->geometry_object(), &list, kGKindParametric, &dimension_system.counts, ctx(),
+                                0, 1, 0, 1);
+  EXPECT_NE(dynamic_cast<ZRV2_copy_geometry*>(proxy->geometry), nullptr);
+  EXPECT_TRUE(proxy->is_internal());
+}
+
+TEST_F(GeometryNodeTest, CopyOrTakeOverWithoutAGeometryGetsNoPositionData) {
+  use_cache(true);
+  struct Case {
+    int kind;
+    int given;
+    int copy;
+    int copy_curve;
+  } cases[] = {{kGKindPoint, 0, 1, 0},           {kGKindParametric, 0, 1, 1}, {kGKindParametric, 1, 0, 1},
+               {kGKindOffsetParametric, 1, 0, 0}, {kGKindOffsetEllipse, 1, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind * 100 + c.given * 10 + c.copy);
+    auto* node = new ZRV2_g_node(nullptr, &list, c.kind, &dimension_system.counts, ctx(), c.given, c.copy, 0,
+                                 c.copy_curve);
+    ASSERT_NE(node->geometry, nullptr);
+    EXPECT_EQ(node->geometry_object(), nullptr);
+    EXPECT_EQ(node->kind(), c.kind);
+    EXPECT_TRUE(node->is_internal());
+  }
+}
+
+// Records the profile component's erased-node notices.
+class ErasureProvider : public zrv_test::RecordingProvider {
+ public:
+  void node_erased(int kind, ZRV2_g_node* node, void* handle) override {
+    kinds.push_back(kind);
+    nodes.push_back(node);
+    handles.push_back(handle);
+  }
+  std::vector<int> kinds;
+  std::vector<ZRV2_g_node*> nodes;
+  std::vector<void*> handles;
+};
+
+TEST_F(GeometryNodeTest, ErasedProfileNodeIsReportedToTheProviderOnly) {
+  use_cache(true);
+  ErasureProvider provider;
+  ctx()->provider = &provider;
+  struct Uninstall {
+    ZRV2_manager_globals* context;
+    ~Uninstall() { context->provider = nullptr; }
+  } uninstall{ctx()};
+  zrv_test::FakeGeometry* item = app.add_point(0.0, 0.0);
+  auto* node = new ZRV2_g_node(item, &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 1, 0);
+  ASSERT_TRUE(node->geometry_object()->has_profile_owner());
+  app.clear_reports();
+  node->erase();
+  ASSERT_EQ(provider.kinds.size(), 1u);
+  EXPECT_EQ(provider.kinds[0], ZRV_G_NODE);
+  EXPECT_EQ(provider.nodes[0], node);
+  EXPECT_EQ(provider.handles[0], item);
+  EXPECT_TRUE(app.erased.empty());
+
+  // Without a provider nobody is told, and nothing breaks.
+  ctx()->provider = nullptr;
+  auto* unreported = new ZRV2_g_node(app.add_point(1.0, 0.0), &list, kGKindPoint, &dimension_system.counts, ctx(),
+                                     0, 0, 1, 0);
+  app.clear_reports();
+  unreported->erase();
+  EXPECT_TRUE(app.erased.empty());
+  EXPECT_EQ(provider.kinds.size(), 1u);
+}
+
+TEST_F(GeometryNodeTest, JiggleMovesOnlyFreeNodesAtTheirSystemsCounter) {
+  use_cache(true);
+  ZRV2_g_node* free_point = add(app.add_point(1.0, 2.0), kGKindPoint);
+  ZRV2_g_node* fixed_point = add(app.add_point(1.0, 2.0), kGKindPoint);
+  fixed_point->fixity = kFixityFixed;
+  ZRV2_g_node* frozen_point = add(app.add_point(1.0, 2.0), kGKindPoint);
+  frozen_point->fixity = kFixityFrozen;
+  ZRV2_g_node* star = add(nullptr, kGKindStarNode);
+  ZRV2_node_list plain;
+  auto* outside = new ZRV2_g_node(app.add_point(0.0, 0.0), &plain, kGKindPoint, &dimension_system.counts, ctx(), 0,
+                                  0, 0, 0);
+  ZRV2_cyclic_counter* const counter = dimension_system.jiggle_counter();
+  const int start = counter->position;
+  dimension_system.counts.solve_state.set_phase(2);
+  for (ZRV2_g_node* still : {fixed_point, frozen_point, star, outside}) EXPECT_EQ(still->jiggle(), 0);
+  EXPECT_EQ(counter->position, start);
+  EXPECT_EQ(free_point->jiggle(), 1);
+  EXPECT_NE(counter->position, start);
+  dimension_system.counts.solve_state.set_phase(0);
+  outside->erase();
 }
 
 }  // namespace
