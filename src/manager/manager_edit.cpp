@@ -475,12 +475,8 @@ void ZRV2_manager::erase_p(ZRV2_p_node* node) {
   // The erasures below put their nodes on the erasing-node stack; none of them stays there.
   const std::size_t depth = erasing_nodes.count();
   ZRV2_idimension_system* system = node->dimension_system();
-  if (system != nullptr) {
-    system->forget_evaluation();
-    // The constraints that name the help parameter go before it does.
-    system->erase_parameter_constraints(node);
-    system->erase_internal_parameter_constraints(node);
-  }
+  // The node's erase takes the constraints that name it along, under its own erasing mark.
+  if (system != nullptr) system->forget_evaluation();
   node->erase();
   while (erasing_nodes.count() > depth) erasing_nodes.pop();
   discard_checkers();
