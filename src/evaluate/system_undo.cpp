@@ -87,19 +87,16 @@ void ZRV2_idimension_system::undo(int type) {
   regeneration_routing = 1;
 }
 
-// The geometry's initial position is shown in solve phase 1 by inverting its phase record, the
-// previous one in phase 4 by exchanging the base records; both are their own inverse.
+// Each node shows its initial position in solve phase 1 and its previous one in phase 4 through its
+// own slots (get_geometry_value_1 / _2), so that the curve and variable kinds exchange their extra
+// data too; both exchanges are their own inverse.
 void ZRV2_idimension_system::undo_to_initial() {
   set_solve_phase(1);
   swap_initial_position_bits();
   const int state = cache_state;
-  const auto restore_initial = [](ZRV2_g_node* g) {
-    if (zrv2_is_internal_kind(g->kind())) return;
-    if (ZRV2_geometry* geometry = g->geometry_object()) geometry->invert_phase_record();
-  };
   if (state != 1 && state != 2 && state != 3) {
     forget_evaluation();
-    unknown_list.for_each_deep(restore_initial);
+    unknown_list.get_geometry_value_1_all();
     exchange_help_states(d_list, true);
     unknown_list.swap_saved_state_2_all();
     d_list.swap_saved_2_all();
@@ -107,9 +104,9 @@ void ZRV2_idimension_system::undo_to_initial() {
     e_list.swap_saved_2_all();
     return;
   }
-  unknown_list.for_each_deep(restore_initial);
-  resolved_list.for_each_deep(restore_initial);
-  unresolved_list.for_each_deep(restore_initial);
+  unknown_list.get_geometry_value_1_all();
+  resolved_list.get_geometry_value_1_all();
+  unresolved_list.get_geometry_value_1_all();
   exchange_help_states(d_list, true);
   unresolved_list.swap_saved_state_2_all();
   resolved_list.swap_saved_state_2_all();
@@ -132,13 +129,9 @@ void ZRV2_idimension_system::undo_to_initial() {
 
 void ZRV2_idimension_system::undo_to_previous() {
   set_solve_phase(4);
-  const auto restore_previous = [](ZRV2_g_node* g) {
-    if (zrv2_is_internal_kind(g->kind())) return;
-    if (ZRV2_geometry* geometry = g->geometry_object()) geometry->swap_base_records();
-  };
-  unknown_list.for_each_deep(restore_previous);
-  resolved_list.for_each_deep(restore_previous);
-  unresolved_list.for_each_deep(restore_previous);
+  unknown_list.get_geometry_value_2_all();
+  resolved_list.get_geometry_value_2_all();
+  unresolved_list.get_geometry_value_2_all();
   exchange_help_states(d_list, false);
   unknown_list.swap_saved_state_1_all();
   resolved_list.swap_saved_state_1_all();

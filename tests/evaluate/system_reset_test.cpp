@@ -201,6 +201,66 @@ TEST_F(SystemResetTest, TwoUndosOfOneTypeGiveBackPositionsStatusesAndBits) {
   }
 }
 
+// A node kind with its own undo exchanges, as the spline, conic and variable kinds have: it counts
+// the calls of its two slots and also runs the base exchange of the geometry.
+class UndoSlotNode : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  int get_geometry_value_1() override {
+    ++initial_calls;
+    return ZRV2_g_node::get_geometry_value_1();
+  }
+  int get_geometry_value_2() override {
+    ++previous_calls;
+    return ZRV2_g_node::get_geometry_value_2();
+  }
+  int initial_calls = 0;
+  int previous_calls = 0;
+};
+
+// Undo reaches every node of the three g lists through its own slots, internal kinds included (a
+// variable keeps its value in its node), once per node; the geometry still moves back.
+TEST_F(SystemResetTest, UndoGoesThroughTheNodeSlotsOfEveryList) {
+  struct Case {
+    int type;
+    int cache_state;
+  };
+  const Case cases[] = {{ZRV_UNDO_TO_INITIAL, 1}, {ZRV_UNDO_TO_INITIAL, 0}, {ZRV_UNDO_TO_PREVIOUS, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type * 10 + c.cache_state);
+    auto make = [&](ZRV2_node_list* list, int kind, void* pointer) {
+      auto* g = new UndoSlotNode(pointer, &root()->unknown_list, kind, &root()->counts, ctx(), 0, 0, 0, 0);
+      g->move_to_list(list, nullptr);
+      return g;
+    };
+    UndoSlotNode* unknown = make(&root()->unknown_list, kGKindPoint, app.add_point(0, 0));
+    UndoSlotNode* resolved = make(&root()->resolved_list, kGKindPoint, app.add_point(0, 0));
+    UndoSlotNode* unresolved = make(&root()->unresolved_list, kGKindPoint, app.add_point(0, 0));
+    UndoSlotNode* number = make(&root()->resolved_list, kGKindNumber, nullptr);
+    ZRV2_transform_2d moved;
+    moved.set_translation_xy(5.0, 2.0);
+    resolved->geometry_object()->set_transform_record(moved, 0);
+    root()->cache_state = c.cache_state;
+
+    root()->undo(c.type);
+    // Without an evaluation held only the unknown list goes back.
+    const int listed = c.type == ZRV_UNDO_TO_INITIAL && c.cache_state == 0 ? 0 : 1;
+    for (UndoSlotNode* g : {unknown, resolved, unresolved, number}) {
+      const int want = g == unknown ? 1 : listed;
+      EXPECT_EQ(c.type == ZRV_UNDO_TO_INITIAL ? g->initial_calls : g->previous_calls, want);
+      EXPECT_EQ(c.type == ZRV_UNDO_TO_INITIAL ? g->previous_calls : g->initial_calls, 0);
+    }
+    if (listed == 1) {
+      if (c.type == ZRV_UNDO_TO_INITIAL)
+        EXPECT_NEAR(resolved->geometry_object()->record(0).tx, -5.0, 1e-12);
+      else
+        EXPECT_NEAR(resolved->geometry_object()->record(1).tx, -5.0, 1e-12);
+    }
+    for (UndoSlotNode* g : {unknown, resolved, unresolved, number}) g->erase();
+    root()->cache_state = 0;
+  }
+}
+
 TEST_F(SystemResetTest, UndoToPreviousAfterUndoToInitialShowsThePreviousState) {
   ZRV2_g_node* a = point(root());
   a->public_status = G_WELL_DEFINED;

@@ -4,6 +4,7 @@
 #include "nodes/geometry/variable_g_node.h"
 
 #include <cmath>
+#include <utility>
 
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -54,6 +55,8 @@ ZRV2_variable_g_node::ZRV2_variable_g_node(void* variable, ZRV2_node_list* list,
   }
   load_start_value();
   committed_value = value;
+  initial_value = value;
+  previous_value = value;
 }
 
 ZRV2_cf_node_list* ZRV2_variable_g_node::ensure_cf_links() {
@@ -445,6 +448,25 @@ void ZRV2_variable_g_node::propagate_transform() {
   if (is_internal()) return;
   if (is_unmoved() == 0 && context != nullptr) ZRV_variable_new_value(value, application_pointer(), context);
   committed_value = value;
+}
+
+// ---- undo ----
+
+// The node keeps its value itself (not as per-phase offsets of a variable object), so an undo
+// exchanges the shown value with the saved one; the output step that follows reports and commits it.
+int ZRV2_variable_g_node::get_geometry_value_1() {
+  std::swap(value, initial_value);
+  return 1;
+}
+
+int ZRV2_variable_g_node::get_geometry_value_2() {
+  std::swap(value, previous_value);
+  return 1;
+}
+
+void ZRV2_variable_g_node::save_state_1() {
+  ZRV2_g_node::save_state_1();
+  previous_value = value;
 }
 
 void ZRV2_variable_g_node::report_status_change(int use_first_copy) {

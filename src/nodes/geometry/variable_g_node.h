@@ -85,6 +85,12 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   void propagate_transform() override;
   // Application variables: a changed public status goes out through v_status.
   void report_status_change(int use_first_copy) override;
+  // Undo exchanges: the value with the value before the first evaluation since the last full one
+  // (1), or with the value before the last evaluation (2); each is its own inverse. 1.
+  int get_geometry_value_1() override;
+  int get_geometry_value_2() override;
+  // The base status save; the value becomes the one an undo to the previous state goes back to.
+  void save_state_1() override;
 
   // ---- own virtual operations ----
   // Stores the value; with a driving link the driver receives it under the sign rule.
@@ -153,6 +159,8 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   std::int32_t angular = 0;              // marked angular (arc-length angle variables)
   std::int32_t owned_outside = 1;        // the application owns the variable
   double committed_value = 0.0;          // the value at the last start or commit
+  double initial_value = 0.0;            // undo partner: the value before the last full evaluation
+  double previous_value = 0.0;           // undo partner: the value before the last evaluation
 
  protected:
   ZRV2_cf_node_list* ensure_cf_links();

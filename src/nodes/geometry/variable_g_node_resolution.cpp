@@ -197,6 +197,8 @@ void ZRV2_variable_g_node::reset_for_evaluation(int argument) {
   length_valued = is_driven_by_dimension();
   load_start_value();
   committed_value = value;
+  initial_value = value;
+  previous_value = value;
   ZRV2_g_node::reset_for_evaluation(argument);
   freedom_count = 1;
 }
