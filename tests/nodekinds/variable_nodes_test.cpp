@@ -291,5 +291,27 @@ TEST_F(VariableNodesTest, InterpolationIncrementsAreScaledByConditionType) {
   kit->spline_curvature_scale = saved;
 }
 
+// The undo slots: slot 1 exchanges the value with the one before the last full evaluation, slot 2
+// with the one before the last evaluation (the status save of a re-evaluation moves it on); each
+// exchange is its own inverse.
+TEST_F(VariableNodesTest, UndoSlotsExchangeTheValueWithItsSavedValues) {
+  ZRV2_variable_g_node* v = variable(0.0);
+  v->reset_for_evaluation(0);  // full evaluation from the start value 0
+  v->set_value(3.0);           // solved
+  v->save_state_1();           // a re-evaluation starts from 3
+  v->set_value(7.0);           // and solves 7
+  struct Case {
+    int slot;
+    double undone;
+  };
+  for (const Case c : {Case{1, 0.0}, Case{2, 3.0}}) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_EQ(c.slot == 1 ? v->get_geometry_value_1() : v->get_geometry_value_2(), 1);
+    EXPECT_DOUBLE_EQ(v->value, c.undone);
+    EXPECT_EQ(c.slot == 1 ? v->get_geometry_value_1() : v->get_geometry_value_2(), 1);
+    EXPECT_DOUBLE_EQ(v->value, 7.0);
+  }
+}
+
 }  // namespace
 }  // namespace terms_test
