@@ -398,6 +398,27 @@ TEST_F(ConicNodeTest, SetDataRefreshAsksOnlyScalableConicsForTheirScalingCentre)
 
 // ---- Rho variable ----
 
+// A flexible conic standing for itself shapes itself: undo to the initial state reaches it through
+// its node and gives back the rho it had before the evaluation; the second undo shows the solved rho.
+TEST_F(ConicNodeTest, UndoOfTheSystemGivesBackTheConicDataBeforeTheEvaluation) {
+  ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
+  ZRV2_conic_g_node* conic = add(r);
+  ASSERT_NE(conic, nullptr);
+  ASSERT_TRUE(conic->has_dependent_shape());
+  ZRV2_idimension_system* const s = conic->dimension_system();
+  ASSERT_NE(s, nullptr);
+  ZRV2_conic* const geometry = conic->conic_geometry();
+  ASSERT_NE(geometry, nullptr);
+  geometry->capture_all_snapshots();  // the state before the evaluation
+  geometry->set_conic_rho(0.45);      // solved
+  conic->move_to_list(&s->resolved_list, nullptr);
+  s->cache_state = 1;
+  s->undo(ZRV_UNDO_TO_INITIAL);
+  EXPECT_DOUBLE_EQ(geometry->conic_rho(), 0.3);
+  s->undo(ZRV_UNDO_TO_INITIAL);
+  EXPECT_DOUBLE_EQ(geometry->conic_rho(), 0.45);
+}
+
 TEST_F(ConicNodeTest, RhoVariableStaysInsideTheRange) {
   ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
   ZRV2_conic_g_node* conic = add(r);
