@@ -85,8 +85,8 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   void propagate_transform() override;
   // Application variables: a changed public status goes out through v_status.
   void report_status_change(int use_first_copy) override;
-  // Undo exchanges: the value with the value before the first evaluation since the last full one
-  // (1), or with the value before the last evaluation (2); each is its own inverse. 1.
+  // Undo exchanges of the value: with the value before the last full evaluation (1), or with the
+  // value before the last evaluation of any kind (2); each is its own inverse. Both answer 1.
   int get_geometry_value_1() override;
   int get_geometry_value_2() override;
   // The base status save; the value becomes the one an undo to the previous state goes back to.
