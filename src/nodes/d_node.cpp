@@ -437,6 +437,10 @@ int ZRV2_d_node::unlink_end(ZRV2_g_node* g) {
   return 0;
 }
 
+void ZRV2_d_node::place_help_points() {
+  if (dimension_data_ != nullptr) dimension_data_->report_help_points();
+}
+
 ZRV2_dimension_data* ZRV2_d_node::clear_data_flag_8() {
   if (dimension_data_ != nullptr) dimension_data_->clear_flag(ZRV2_dimension_data::kHelpPointsReported);
   return dimension_data_;

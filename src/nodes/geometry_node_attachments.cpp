@@ -140,8 +140,9 @@ ZRV2_r_node* ZRV2_g_node::new_pattern_value_node(ZRV2_node_list* list, ZRV2_d_no
     r->ZRV2_v_node::set_value(data->value(context));
   }
   if (pattern_constraint->test_flag(ZRV2_d_node::kRigidDimension)) r->r_flags |= ZRV2_r_node::kInactiveKind;
-  // PROVISIONAL: the dimension data keeps no slot for its pattern-value r_node, so the r_node is not
-  // recorded in the data of the pattern constraint's representative (nothing reads it back yet).
+  // The data of the constraint standing for the pattern constraint records the r_node.
+  if (ZRV2_dimension_data* const owner_data = pattern_constraint->representative()->dimension_data())
+    owner_data->set_pattern_value_node(r);
   // A variable driving the pattern constraint drives the r_node instead, through a term of its own.
   ZRV2_ap_node* const old_link = pattern_constraint->variable_link;
   ZRV2_g_node* const owner = old_link != nullptr ? old_link->owner_node() : nullptr;

@@ -3,6 +3,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "geometry/analysis/jiggle.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/help_point_placement.h"
 #include "interface/manager_globals.h"
@@ -36,7 +37,4 @@ bool ZRV2_g_node::is_pivoting_line() {
   return other != nullptr && other->kind() == kGKindPoint;
 }
 
-// PROVISIONAL: the dimension data offers no getter for the help-point tag that set_data_option
-// stores (the getter belongs in the widely shared dimension-data header), and this slot has no
-// result to hand it back through; nothing is read back.
-void ZRV2_v_node::data_option() {}
+int ZRV2_v_node::data_option() { return dimension_data_ != nullptr ? dimension_data_->help_point_tag() : 1; }

@@ -326,6 +326,13 @@ void ZRV2_directed_r_node::erase() {
     }
     link->erase();
   }
+  // The pattern constraint's data (and its representative's) forgets this node.
+  if (ZRV2_d_node* const owner = directed_owner_ != nullptr ? directed_owner_->to_d_node() : nullptr) {
+    for (ZRV2_d_node* const holder : {owner, owner->representative()}) {
+      ZRV2_dimension_data* const data = holder->dimension_data();
+      if (data != nullptr && data->pattern_value_node() == this) data->set_pattern_value_node(nullptr);
+    }
+  }
   ZRV2_r_node::erase();
 }
 

@@ -205,6 +205,8 @@ class ZRV2_d_node_list : public ZRV2_v_node_list {
   // ---- List-wide operations on the dimension nodes (flat) ----
   void prepare_for_resolution_all();
   void update_arc_length_all();
+  // Every dimension's data reports and commits its help points (place_help_points).
+  void place_help_points_all();
   void clear_data_flag_8_all();
   void exchange_help_state_a_all();
   void exchange_help_state_b_all();
@@ -220,8 +222,6 @@ class ZRV2_d_node_list : public ZRV2_v_node_list {
   // (reset_current_offsets with `keep`). The transform-based evaluation step is the node list's
   // apply_transform_step_all.
   void reset_help_point_current_offsets_all(int keep);
-  // PROVISIONAL: the dimension data declares no place_help_points of its own (the placing that the
-  // output pass forwards to), so the list-wide place_help_points pass waits for it.
 };
 class ZRV2_r_node_list : public ZRV2_v_node_list {
  public:

@@ -121,8 +121,8 @@ class ZRV2_v_node : public ZRV2_s_node {
   virtual int is_same_between(ZRV2_dimension_data*, ZRV2_g_node*, ZRV2_g_node*) { return 0; }
   virtual void set_data_option(int tag);
   // ---- full evaluation (fulleval) ----
-  // Reads the node's option back from its dimension data after resolution.
-  virtual void data_option();
+  // The option set_data_option last gave the dimension data (its help-point tag); 1 without data.
+  virtual int data_option();
   // ---- end full evaluation ----
   virtual void reset_help_point_offsets();
   virtual void set_value(double value);

@@ -232,3 +232,32 @@ TEST_F(SingleGeometryEndsTest, OwnerWithoutParametersLeavesTheEndsAlone) {
 
 }  // namespace
 }  // namespace geometry_test
+
+namespace geometry_test {
+namespace {
+
+// The tag that set_help_point_tag gives reads back through help_point_tag, whichever end holds it.
+TEST_F(HelpPointEndsTest, HelpPointTagReadsBackWhatWasSet) {
+  zrv_test::FakeDimension* d = app.add_dimension(ZRV_DISTANCE, 3.0, fc, fp, "d");
+  ZRV2_dimension_data plain(d, nullptr, DISTANCE, ctx(), nullptr, nullptr);
+  EXPECT_EQ(plain.help_point_tag(), 1);  // no help points: the starting tag
+  plain.set_help_point_tag(0);
+  EXPECT_EQ(plain.help_point_tag(), 1);
+
+  ZRV2_one_dimension_point one(d, nullptr, DISTANCE, ctx(), circle.get(), 0, point.get());
+  EXPECT_EQ(one.help_point_tag(), 1);
+  one.set_help_point_tag(0);
+  EXPECT_EQ(one.help_point_tag(), 0);
+
+  zrv_test::FakeDimension* t = app.add_dimension(ZRV_TANGENT, 0.0, fc, fc2, "t");
+  ZRV2_two_dimension_points two(t, nullptr, TANGENT, ctx(), circle.get(), 0, circle2.get(), 0);
+  for (const int tag : {0, 7, 1}) {
+    two.set_help_point_tag(tag);
+    EXPECT_EQ(two.help_point_tag(), tag);
+    EXPECT_EQ(two.help_point_at(0)->tag(), tag);
+    EXPECT_EQ(two.help_point_at(1)->tag(), tag);
+  }
+}
+
+}  // namespace
+}  // namespace geometry_test

@@ -2,6 +2,7 @@
 // help-point enquiries.
 
 #include "equality_fixture.h"
+#include "geometry/dimensions/help_point_ends.h"
 #include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/constraints/equal_group_members.h"
 #include "zrv/zrv_enums.h"
@@ -134,6 +135,28 @@ TEST_F(EqualDimensionTest, HelpPointEnquiriesAnswerOnlyTheConstraintsPairs) {
   EXPECT_FALSE(e->help_point_at(a, c, &p, 0));
   EXPECT_DOUBLE_EQ(p.x, 0.0);
   EXPECT_DOUBLE_EQ(p.y, 0.0);
+}
+
+// The option is read from the data of the second pair when the constraint has one.
+TEST_F(EqualDimensionTest, DataOptionIsTheSecondPairsHelpPointTag) {
+  ZRV2_g_node* a = circle(0, 0, 1);
+  ZRV2_g_node* b = point(5, 0);
+  ZRV2_g_node* c = circle(0, 10, 1);
+  ZRV2_g_node* d = point(5, 10);
+  zrv_test::FakeDimension* owner = app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, nullptr);
+  auto* e = new ZRV2_equal_distance_d_node(a, b, c, d, &dimension_system.d_list, owner, 0);
+  ASSERT_NE(e->second_data, nullptr);
+  // The second pair's data with a help point on its circle (the fake owner answers no pair queries).
+  delete e->second_data;
+  e->second_data = new ZRV2_one_dimension_point(owner, nullptr, EQUAL_DISTANCE, ctx(), c->geometry_object(), 0,
+                                                d->geometry_object());
+  ASSERT_GT(e->second_data->help_point_count(), 0);
+  EXPECT_EQ(e->data_option(), 1);
+  e->set_data_option(0);  // the first pair's data only
+  EXPECT_EQ(e->dimension_data()->help_point_tag(), e->dimension_data()->help_point_count() > 0 ? 0 : 1);
+  EXPECT_EQ(e->data_option(), 1);
+  e->second_data->set_help_point_tag(0);
+  EXPECT_EQ(e->data_option(), 0);
 }
 
 TEST_F(EqualDimensionTest, PublicStatusFollowsTheGroup) {

@@ -448,6 +448,34 @@ TEST_F(InternalTest, PatternValueNodeCarriesTheConstraintsValue) {
   EXPECT_NE(rigid->r_flags & ZRV2_r_node::kInactiveKind, 0u);
 }
 
+TEST_F(InternalTest, PatternValueNodeIsRecordedInTheRepresentativesData) {
+  ZRV2_g_node* g = point();
+  ZRV2_g_node* h = point();
+  auto* pattern = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.5), g, h, &dims, DISTANCE, nullptr, 0);
+  auto* duplicate = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.5), g, h, &dims, DISTANCE, nullptr, 0);
+  EXPECT_EQ(pattern->dimension_data()->pattern_value_node(), nullptr);
+  // Without a proxy the constraint is its own representative.
+  ZRV2_r_node* own = g->new_pattern_value_node(&dims, pattern);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(pattern->dimension_data()->pattern_value_node(), own);
+  // A duplicate records its node in the data of the constraint standing in for it.
+  duplicate->proxy = pattern;
+  ZRV2_r_node* via_proxy = h->new_pattern_value_node(&dims, duplicate);
+  ASSERT_NE(via_proxy, nullptr);
+  EXPECT_EQ(pattern->dimension_data()->pattern_value_node(), via_proxy);
+  EXPECT_EQ(duplicate->dimension_data()->pattern_value_node(), nullptr);
+  // Erasing the recorded node clears the slot; erasing one no longer recorded leaves it alone.
+  ZRV2_r_node* again = g->new_pattern_value_node(&dims, pattern);
+  own->erase();
+  EXPECT_EQ(pattern->dimension_data()->pattern_value_node(), again);
+  again->erase();
+  EXPECT_EQ(pattern->dimension_data()->pattern_value_node(), nullptr);
+  pattern->dimension_data()->set_pattern_value_node(via_proxy);
+  via_proxy->erase();  // recorded through the representative: cleared there
+  EXPECT_EQ(pattern->dimension_data()->pattern_value_node(), nullptr);
+  duplicate->proxy = nullptr;
+}
+
 TEST_F(InternalTest, PatternValueNodeTakesOverTheVariableOfThePatternConstraint) {
   ZRV2_g_node* g = point();
   ZRV2_g_node* h = point();
@@ -469,6 +497,47 @@ TEST_F(InternalTest, PatternValueNodeTakesOverTheVariableOfThePatternConstraint)
   const int before = variable->cf_links->count();
   r->erase();
   EXPECT_EQ(variable->cf_links->count(), before - 1);
+}
+
+// ---- Help-point output ----
+
+// The list pass lets every constraint's data report its help points once per evaluation; clearing
+// flag 8 lets the next evaluation report again.
+TEST_F(InternalTest, PlaceHelpPointsPassReportsEachConstraintsDataOnce) {
+  ZRV2_g_node* g = circle();
+  ZRV2_g_node* h = circle();
+  zrv_test::FakeDimension* owner = app.add_dimension(ZRV_TANGENT, 0.0, nullptr);
+  owner->has_help_point = true;
+  auto* with_points = new ZRV2_d_node(nullptr, g, h, &dimension_system.d_list, TANGENT, owner, 0);
+  auto* plain = new ZRV2_d_node(nullptr, point(), point(), &dimension_system.d_list, DISTANCE, nullptr, 0);
+  ASSERT_GT(with_points->dimension_data()->help_point_count(), 0);
+  ASSERT_EQ(plain->dimension_data()->help_point_count(), 0);
+  for (ZRV2_d_node* d : {with_points, plain})
+    EXPECT_FALSE(d->dimension_data()->test_flag(ZRV2_dimension_data::kHelpPointsReported));
+  dimension_system.d_list.place_help_points_all();
+  for (ZRV2_d_node* d : {with_points, plain})
+    EXPECT_TRUE(d->dimension_data()->test_flag(ZRV2_dimension_data::kHelpPointsReported));
+  dimension_system.d_list.clear_data_flag_8_all();
+  for (ZRV2_d_node* d : {with_points, plain})
+    EXPECT_FALSE(d->dimension_data()->test_flag(ZRV2_dimension_data::kHelpPointsReported));
+  with_points->erase();
+  plain->erase();
+}
+
+// The option given through set_data_option reads back from the help points of the data.
+TEST_F(InternalTest, DataOptionReadsBackTheHelpPointTag) {
+  zrv_test::FakeDimension* owner = app.add_dimension(ZRV_TANGENT, 0.0, nullptr);
+  owner->has_help_point = true;
+  ZRV2_d_node* d = new ZRV2_d_node(nullptr, circle(), circle(), &dims, TANGENT, owner, 0);
+  ASSERT_GT(d->dimension_data()->help_point_count(), 0);
+  EXPECT_EQ(d->data_option(), 1);  // the tag a help point starts with
+  for (const int option : {0, 1}) {
+    d->set_data_option(option);
+    EXPECT_EQ(d->data_option(), option);
+  }
+  ZRV2_d_node* without = join(point(), point(), DISTANCE);
+  without->set_data_option(0);  // no help point keeps it
+  EXPECT_EQ(without->data_option(), 1);
 }
 
 // ---- Dependants, attachments and partition copies ----

@@ -184,6 +184,14 @@ void ZRV2_dimension_data::refresh_curve_help_points(int, int) {}
 void ZRV2_dimension_data::reload_help_points() {}
 void ZRV2_dimension_data::refresh_marked_help_points(ZRV2_geometry*) {}
 void ZRV2_dimension_data::set_help_point_tag(int) {}
+
+int ZRV2_dimension_data::help_point_tag() {
+  const int count = help_point_count();
+  for (int i = 0; i < count; ++i) {
+    if (const ZRV2_help_point* const help_point = help_point_at(i)) return help_point->tag();
+  }
+  return 1;
+}
 void ZRV2_dimension_data::help_points_reset_offsets() {}
 void ZRV2_dimension_data::jiggle_help_points(ZRV2_cyclic_counter&, double) {}
 void ZRV2_dimension_data::reset_current_offset_by_end(int, int) {}

@@ -15,6 +15,7 @@ class ZRV2_flag;
 class ZRV2_g_node;
 class ZRV2_geometry;
 class ZRV2_help_point;
+class ZRV2_r_node;
 class ZRV2_manager_globals;
 class ZRV2_cyclic_counter;
 template <class T>
@@ -151,6 +152,10 @@ class ZRV2_dimension_data : public ZRV2_dimension_base {
   virtual int half_space();                                                                 // 63
   virtual int is_reversed();                                                                // 64
 
+  // The tag that set_help_point_tag last gave the help points: the first help point's (help_point_at
+  // 0, else 1); 1, the tag a help point starts with, for data without help points.
+  int help_point_tag();
+
   // ---- ownership of the value holder ----
   // Deletes the holder and nulls it.
   void release_value_holder();
@@ -207,6 +212,11 @@ class ZRV2_dimension_data : public ZRV2_dimension_base {
   // 1 codirectional, 2 opposite, 3 perpendicular with positive cross (axis x geometry), 4 otherwise.
   int axis_relation() const { return axis_relation_; }
   void set_axis_relation(int relation) { axis_relation_ = relation; }
+  // ---- pattern-value radius node ----
+  // The PATTERN_VALUE r_node made for the pattern constraint that owns this data (not owned; null when
+  // none). The r_node clears it when erased.
+  ZRV2_r_node* pattern_value_node() const { return pattern_value_node_; }
+  void set_pattern_value_node(ZRV2_r_node* node) { pattern_value_node_ = node; }
   // ---- end axis relation (pattern) ----
   // Flag bits 6-8 from an owner alignment answer (ZRV_ALIGNMENT_*); unknown answers change nothing.
   void apply_owner_alignment(int answer);
@@ -268,6 +278,7 @@ class ZRV2_dimension_data : public ZRV2_dimension_base {
   double value_offset_ = 0.0;                             // added to the cached value on reads
   std::uint32_t flags_ = 0;
   ZRV2_dimension* value_holder_ = nullptr;                // owned
+  ZRV2_r_node* pattern_value_node_ = nullptr;             // not owned
 };
 
 // Data of PATTERNED constraints: the multiplier between the two pattern members.

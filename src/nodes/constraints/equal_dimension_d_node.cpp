@@ -123,7 +123,9 @@ void ZRV2_equal_dimension_d_node::reattach_ends() {
   ZRV2_d_node::reattach_ends();
 }
 
-void ZRV2_equal_dimension_d_node::data_option() { ZRV2_d_node::data_option(); }
+int ZRV2_equal_dimension_d_node::data_option() {
+  return second_data != nullptr ? second_data->help_point_tag() : ZRV2_d_node::data_option();
+}
 
 void ZRV2_equal_dimension_d_node::collect_partition_nodes(ZRV2_partition_collector* collector) {
   ZRV2_d_node::collect_partition_nodes(collector);

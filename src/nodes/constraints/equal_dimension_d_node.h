@@ -38,7 +38,7 @@ class ZRV2_equal_dimension_d_node : public ZRV2_d_node {
   void reset_for_evaluation(int argument) override;
   // Clears the group and members, then the d_node reattachment.
   void reattach_ends() override;
-  void data_option() override;
+  int data_option() override;
   void collect_partition_nodes(ZRV2_partition_collector* collector) override;
   ZRV2_g_node* get_equal_first_node() override { return third_geometry; }
   ZRV2_g_node* get_equal_second_node() override { return fourth_geometry; }
