@@ -91,9 +91,10 @@ void ZRV2_idimension_system::output_circles() {
 }
 
 void ZRV2_idimension_system::output_dimension_data() {
-  // PROVISIONAL: ZRV2_d_node::place_help_points_by_data and the ZRV2_dimension_data::place_help_points
-  // it forwards to are not declared by the node model or the dimension data; the help points stay
-  // where the solve left them. The frozen bit 8 is cleared as the pass ends.
+  // Every constraint's data places its help points unless they are frozen (bit 8), then the frozen
+  // bit goes for the next evaluation.
+  d_list.place_help_points_all();
+  internal_d_list.place_help_points_all();
   d_list.clear_data_flag_8_all();
   internal_d_list.clear_data_flag_8_all();
 }

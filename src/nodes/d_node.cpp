@@ -437,7 +437,7 @@ int ZRV2_d_node::unlink_end(ZRV2_g_node* g) {
   return 0;
 }
 
-void ZRV2_d_node::place_help_points() {
+void ZRV2_d_node::place_help_points_by_data() {
   if (dimension_data_ != nullptr) dimension_data_->report_help_points();
 }
 

@@ -105,7 +105,7 @@ class ZRV2_d_node : public ZRV2_v_node {
   virtual ZRV2_d_node* get_ds_original() { return nullptr; }
   // The dimension data reports its help points to the owner and commits them, unless bit 3 says
   // they were reported in this evaluation already.
-  virtual void place_help_points();
+  virtual void place_help_points_by_data();
   // Clears flag 8 of the dimension data and answers the data.
   virtual ZRV2_dimension_data* clear_data_flag_8();
   virtual int get_two_values(double* first, double* second);

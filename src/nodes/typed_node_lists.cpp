@@ -377,7 +377,7 @@ void ZRV2_d_node_list::update_arc_length_all() {
   for_each_d_node(this, [](ZRV2_d_node* d) { d->update_arc_length(); });
 }
 void ZRV2_d_node_list::place_help_points_all() {
-  for_each_d_node(this, [](ZRV2_d_node* d) { d->place_help_points(); });
+  for_each_d_node(this, [](ZRV2_d_node* d) { d->place_help_points_by_data(); });
 }
 void ZRV2_d_node_list::clear_data_flag_8_all() {
   for_each_d_node(this, [](ZRV2_d_node* d) { d->clear_data_flag_8(); });

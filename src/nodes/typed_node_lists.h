@@ -205,7 +205,7 @@ class ZRV2_d_node_list : public ZRV2_v_node_list {
   // ---- List-wide operations on the dimension nodes (flat) ----
   void prepare_for_resolution_all();
   void update_arc_length_all();
-  // Every dimension's data reports and commits its help points (place_help_points).
+  // Every dimension's data reports and commits its help points (place_help_points_by_data).
   void place_help_points_all();
   void clear_data_flag_8_all();
   void exchange_help_state_a_all();
