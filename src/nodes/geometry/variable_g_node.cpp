@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/variable.h"
 #include "geometry/objects/geometry.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
@@ -445,6 +446,14 @@ void ZRV2_variable_g_node::propagate_transform() {
   if (is_internal()) return;
   if (is_unmoved() == 0 && context != nullptr) ZRV_variable_new_value(value, application_pointer(), context);
   committed_value = value;
+}
+
+// The node's own value carries no phase offsets; only a variable object has something to fold.
+bool ZRV2_variable_g_node::update_pattern_geometry(bool only_profile, bool /*sources*/) {
+  if (geometry == nullptr) return true;
+  if (only_profile && geometry->profile_handle() == nullptr) return true;
+  if (auto* const variable = dynamic_cast<ZRV2_variable*>(geometry)) variable->bake_value();
+  return true;
 }
 
 void ZRV2_variable_g_node::report_status_change(int use_first_copy) {

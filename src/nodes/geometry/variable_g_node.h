@@ -85,6 +85,9 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   void propagate_transform() override;
   // Application variables: a changed public status goes out through v_status.
   void report_status_change(int use_first_copy) override;
+  // Commit hook: with `only_profile`, only a variable with a profile handle; a variable object bakes
+  // its value (offsets folded into the stored value). Always true.
+  bool update_pattern_geometry(bool only_profile, bool sources) override;
 
   // ---- own virtual operations ----
   // Stores the value; with a driving link the driver receives it under the sign rule.
