@@ -533,11 +533,16 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // record, or null when the kind makes none.
   virtual void* create_foa_data(ZRV2_foa_processor* processor);
   virtual int update_set_members();
-  virtual void update_pattern_geometry();
+  // Commit hook: bakes the geometry's transform into its data when the geometry being its own
+  // underlying geometry equals `sources`; with `only_profile`, only a geometry with a profile handle.
+  // Internal kinds bake nothing. Always true.
+  virtual bool update_pattern_geometry(bool only_profile, bool sources);
   virtual bool cache_reset_to_initial();
   virtual bool cache_reset_to_captured();
   virtual bool cache_restore_full();
-  virtual void notify_profile_geometry();
+  // The profile provider's answer to a regenerated PARAMETRIC curve (true keeps the node's group
+  // whole); false without a provider, for other kinds or when nothing needs regenerating.
+  virtual bool notify_profile_geometry();
 
   // ---- Equivalence classes ----
   // Two classes are the same when equal and nonzero; identity classes must be positive. Tests answer

@@ -6,6 +6,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
+#include "interface/manager_globals.h"
 #include "manager/stack.h"
 #include "foundation/containers/flag.h"
 #include "nodes/ap_node.h"
@@ -15,6 +16,7 @@
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
+#include "profile/hxb_provider.h"
 
 // ---- Lifecycle ----
 
@@ -110,11 +112,19 @@ void ZRV2_g_node::extend_box(ZRV2_box_2d& box) {
 void* ZRV2_g_node::create_foa_data(ZRV2_foa_processor* processor) {
   return zrv2_foa_make_default_record(this, processor);
 }
-// PROVISIONAL: the commit hook takes two flags (only profile geometry; bake own-underlying or
-// derived geometry) and answers true, baking the transform into the geometry's data; this slot
-// carries neither, so it commits nothing until its declaration takes them.
-void ZRV2_g_node::update_pattern_geometry() {}
-// PROVISIONAL: the notice answers the profile provider's verdict on a regenerated PARAMETRIC curve
-// (true keeps the node's group from being split); this slot returns nothing and the provider has no
-// curve-notice operation yet, so the split test cannot ask.
-void ZRV2_g_node::notify_profile_geometry() {}
+// A copy geometry is not its own underlying geometry: `sources` chooses the originals (true) or the
+// copies (false) for this pass.
+bool ZRV2_g_node::update_pattern_geometry(bool only_profile, bool sources) {
+  if (zrv2_is_internal_kind(kind())) return true;
+  ZRV2_geometry* const g = geometry_object();
+  if (g == nullptr) return true;
+  if (only_profile && g->profile_handle() == nullptr) return true;
+  if ((g->underlying_geometry() == g) == sources) g->bake_transform();
+  return true;
+}
+bool ZRV2_g_node::notify_profile_geometry() {
+  if (context == nullptr || context->provider == nullptr || kind() != kGKindParametric) return false;
+  ZRV2_geometry* const g = geometry_object();
+  if (g == nullptr || !g->needs_regeneration()) return false;
+  return context->provider->notify_curve_geometry(g->profile_handle());
+}

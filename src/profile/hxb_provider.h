@@ -108,6 +108,10 @@ class ZRV2_hxb_provider {
   // Nothing in the base.
   virtual void take_application_pointer(void* /*handle*/, void* /*pointer*/) {}
 
+  // A PARAMETRIC curve of the component needs regenerating; true asks the kit not to split the
+  // curve's group of nodes apart. False in the base.
+  virtual bool notify_curve_geometry(void* /*handle*/) { return false; }
+
   // ---- Manager notifications (manager object) ----
   // The model that installed the provider goes away; nothing by default.
   virtual void model_going_away() {}

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/variable.h"
 #include "geometry/objects/geometry.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
@@ -467,6 +468,14 @@ int ZRV2_variable_g_node::get_geometry_value_2() {
 void ZRV2_variable_g_node::save_state_1() {
   ZRV2_g_node::save_state_1();
   previous_value = value;
+}
+
+// The node's own value carries no phase offsets; only a variable object has something to fold.
+bool ZRV2_variable_g_node::update_pattern_geometry(bool only_profile, bool /*sources*/) {
+  if (geometry == nullptr) return true;
+  if (only_profile && geometry->profile_handle() == nullptr) return true;
+  if (auto* const variable = dynamic_cast<ZRV2_variable*>(geometry)) variable->bake_value();
+  return true;
 }
 
 void ZRV2_variable_g_node::report_status_change(int use_first_copy) {

@@ -91,6 +91,9 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   int get_geometry_value_2() override;
   // The base status save; the value becomes the one an undo to the previous state goes back to.
   void save_state_1() override;
+  // Commit hook: with `only_profile`, only a variable with a profile handle; a variable object bakes
+  // its value (offsets folded into the stored value). Always true.
+  bool update_pattern_geometry(bool only_profile, bool sources) override;
 
   // ---- own virtual operations ----
   // Stores the value; with a driving link the driver receives it under the sign rule.
