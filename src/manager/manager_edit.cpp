@@ -402,12 +402,31 @@ ZRV2_d_node* ZRV2_manager::add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node
   return node;
 }
 
-ZRV2_d_node* ZRV2_manager::add_dp(void*, ZRV2_g_node* geometry, ZRV2_p_node* parameter) {
+ZRV2_d_node* ZRV2_manager::add_dp(void* pointer, ZRV2_g_node* geometry, ZRV2_p_node* parameter) {
   if (geometry == nullptr || parameter == nullptr) return nullptr;
-  // PROVISIONAL: no system operation makes a constraint between a geometry and a help parameter (the
-  // system half of this addition); the call is refused before the two systems are merged, so a
-  // refused call changes nothing.
-  return nullptr;
+  // The dimension goes between the geometry and the curve the help parameter lies on; its own help
+  // point on that curve is then tied to the help parameter by a kit-made EQUAL_PARAMETER.
+  ZRV2_g_node* const curve = parameter->owner_g_node();
+  if (curve == nullptr || curve == geometry || curve->dimension_system() == nullptr ||
+      geometry->dimension_system() == nullptr || zrv2_far_g_node(parameter) == nullptr)
+    return nullptr;
+  ZRV2_idimension_system* const system =
+      merge_systems(geometry->dimension_system(), curve->dimension_system(), nullptr, nullptr, nullptr);
+  ZRV2_d_node* const node = system->add_d(pointer, geometry, curve, 0);
+  if (node == nullptr) {
+    discard_checkers();
+    return nullptr;
+  }
+  ZRV2_p_node* const own = zrv2_parameter_node(curve, nullptr, node, 1);
+  if (own == nullptr || own == parameter || system->add_equal_parameter(nullptr, own, parameter) == nullptr) {
+    // The kind puts no help point on the curve: the dimension cannot follow the help parameter.
+    system->erase_d(node);
+    queue_for_repartition(system);
+    discard_checkers();
+    return nullptr;
+  }
+  discard_checkers();
+  return node;
 }
 
 ZRV2_g_node* ZRV2_manager::add_vd(void* pointer, ZRV2_v_node* node) {

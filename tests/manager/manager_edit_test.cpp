@@ -432,3 +432,49 @@ TEST_F(ManagerEditTest, VariablesAndRefusedTerms) {
   EXPECT_TRUE(contains(q, shared->dimension_system()));
   EXPECT_TRUE(checkers_dropped());
 }
+
+// A dimension to a help parameter goes between the geometry and the help parameter's curve, in the
+// merged system, with its own help point on the curve tied to the given one by a kit-made
+// EQUAL_PARAMETER; erasing it takes the tie along. Refusals change nothing.
+TEST_F(ManagerEditTest, DimensionToAHelpParameterTiesItsHelpPoint) {
+  ZRV2_idimension_system* const root = m()->root_system;
+  // An application curve (the fake application answers no curve data; none is evaluated here).
+  ZRV2_g_node* const curve = node_in(root, app.add_point(2, 0), kGKindParametric);
+  zrv_test::FakeGeometry* const a = app.add_point(2, 0);
+  zrv_test::FakeGeometry* const q = app.add_point(3, 1);
+  ZRV2_g_node* const na = m()->add_g(a, 0);
+  ZRV2_idimension_system* const other = new_partition();
+  ZRV2_g_node* const nq = node_in(other, q, kGKindPoint);
+  ZRV2_d_node* const on = m()->add_d(app.add_dimension(ZRV_COINCIDENT, 0.0, a), na, curve, 0);
+  ASSERT_NE(on, nullptr);
+  int token = 0;
+  ZRV2_p_node* const p = m()->parameter_node(&token, curve, on);
+  ASSERT_NE(p, nullptr);
+  const int ties_before = p->equal_parameter_constraint_count();
+
+  zrv_test::FakeDimension* const dim = app.add_dimension(ZRV_COINCIDENT, 0.0, q);
+  arm_checkers();
+  EXPECT_EQ(m()->add_dp(dim, nullptr, p), nullptr);
+  EXPECT_EQ(m()->add_dp(dim, nq, nullptr), nullptr);
+  EXPECT_EQ(m()->add_dp(dim, curve, p), nullptr);  // the help parameter's own curve
+  EXPECT_EQ(nq->dimension_system(), other);        // nothing merged by a refusal
+
+  ZRV2_d_node* const d = m()->add_dp(dim, nq, p);
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(checkers_dropped());
+  EXPECT_EQ(nq->dimension_system(), root);  // the two systems merged
+  EXPECT_EQ(d->dimension_system(), root);
+  EXPECT_TRUE((d->first_end_node() == nq && d->second_end_node() == curve) ||
+              (d->first_end_node() == curve && d->second_end_node() == nq));
+  ZRV2_p_node* own = nullptr;
+  ASSERT_EQ(zrv2_find_help_point(curve, d, &own), 1);
+  ASSERT_NE(own, nullptr);
+  ASSERT_EQ(p->equal_parameter_constraint_count(), ties_before + 1);
+  ZRV2_d_node* const tie = p->equal_parameter_constraints[0];
+  EXPECT_EQ(tie->kind, EQUAL_PARAMETER);
+  EXPECT_EQ(own->equal_parameter_constraint_count(), 1);
+  EXPECT_EQ(own->equal_parameter_constraints[0], tie);
+
+  m()->erase_d(d);
+  EXPECT_EQ(p->equal_parameter_constraint_count(), ties_before);
+}
