@@ -61,12 +61,7 @@ int ZRV2_g_node::has_curve_extension() {
 
 // ---- Closed-form resolution ----
 
-// PROVISIONAL: a nested numerical resolution of the node alone; no caller asks for it and the steps
-// (which subdiagram, how its outcome files the node) are not defined anywhere, so nothing is solved: 0.
-int ZRV2_g_node::resolve_by_subdiagram() { return 0; }
-// PROVISIONAL: the pairwise check of an oriented node's constraints is named but its rule is not
-// defined and nothing calls it; 0 (no conflict found, nothing changed).
-int ZRV2_g_node::check_constraint_orientation() { return 0; }
+// The nested resolution and the orientation check are in geometry_node_oriented.cpp.
 namespace {
 
 // Gathers the constraints of g's end links first: a notice may move links within the very list.
