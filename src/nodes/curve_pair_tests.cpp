@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "geometry/analysis/curve_mirror_pair.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
@@ -256,11 +257,19 @@ int ZRV2_d_node::offset_roots_mirror() {
   ZRV2_g_node* const ra = a->get_offset_root();
   ZRV2_g_node* const rb = b->get_offset_root();
   if (ra == nullptr || rb == nullptr || ra->as_spline_g_node() == nullptr || rb->as_spline_g_node() == nullptr) return 0;
-  // PROVISIONAL: the compatibility test of the two roots' offsets and the mirror-pair check of two
-  // curves about an axis (zrv2_curve_mirror_pair_check, graph analysis) are named but specified
-  // nowhere; the dependent-shape test (has_dependent_shape) exists but cannot decide alone. Without
-  // the two the roots are not shown to mirror (0, which keeps the mirror pruning from acting).
-  return 0;
+  ZRV2_g_node* const sa = ra->as_spline_g_node();
+  ZRV2_g_node* const sb = rb->as_spline_g_node();
+  // The test applies only when a root spline's shape depends on other geometry.
+  if (!sa->has_dependent_shape() && !sb->has_dependent_shape()) return 0;
+  ZRV2_geometry* const ga = a->geometry_object();
+  ZRV2_geometry* const gb = b->geometry_object();
+  ZRV2_geometry* const root_a = sa->geometry_object();
+  ZRV2_geometry* const root_b = sb->geometry_object();
+  ZRV2_geometry* const line = axis->geometry_object();
+  if (ga == nullptr || gb == nullptr || root_a == nullptr || root_b == nullptr || line == nullptr) return 0;
+  if (!zrv2_offsets_mirror_compatible(root_a, ga, root_b, gb, line)) return 0;
+  if (zrv2_curve_mirror_pair_check(root_a, root_b, line) == 0) return 0;
+  return sa->spline_mirror(sb, axis);
 }
 
 int ZRV2_d_node::spline_roots_mirror() {

@@ -7,6 +7,7 @@
 
 #include "evaluate/model_statistics.h"
 #include "geometry/analysis/alignment_codes.h"
+#include "geometry/dimensions/alignment_configuration.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
@@ -219,10 +220,11 @@ void ZRV2_d_node::compute_choice_code() {
     const int k1 = kind_of(first_end_node()), k2 = kind_of(second_end_node());
     if ((k1 == kGKindPoint && k2 == kGKindConic) || (k1 == kGKindConic && k2 == kGKindPoint)) code = 0;
   }
-  // PROVISIONAL: the geometry model's test whether the current alignment already fixes the
-  // configuration of the pair (zrv2_alignment_fixes_configuration) is named in its service list but
-  // specified nowhere; until it is, a nonzero code is kept, which leaves the solution open to choice
-  // (the answer the pruning and set rules treat most cautiously).
+  // A recorded configuration that the alignment fixes leaves nothing to choose.
+  if (code != 0 &&
+      zrv2_alignment_fixes_configuration(dimension_data_, geometry_of(first_end_node()),
+                                         geometry_of(second_end_node()), alignment) != 0)
+    code = 0;
   choice_code = code;
 }
 
@@ -425,9 +427,11 @@ void ZRV2_d_node::flip_circle_side(ZRV2_g_node* g) {
 }
 
 void ZRV2_d_node::distance_end_flags(int* pending, int* first, int* second) {
-  // PROVISIONAL: the three end flags of a distance (pending, first, second) are named by the
-  // alignment refresh as read from the dimension data and the end kinds, but no part of the node
-  // model says how; no flag is raised, so the refresh adds no end flip beyond the data's side flags.
+  // The end flips a distance can carry are already read by the alignment refresh itself: the sides
+  // the user flipped are the data's flags 0x4000 (pending toggle), 0x8000 and 0x10000 (first and
+  // second end), and the reversal of a regenerated end reaches it through the data's half space
+  // (bit 0x800000, half_space). The dimension data keeps no other per-end state that would flip an
+  // end, so no further flag is raised; raising one from those sources again would flip twice.
   if (pending != nullptr) *pending = 0;
   if (first != nullptr) *first = 0;
   if (second != nullptr) *second = 0;

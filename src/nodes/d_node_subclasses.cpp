@@ -530,17 +530,12 @@ int ZRV2_renormalise_d_node::is_inactive_kind() {
   return ring_next != nullptr && ring_next != this && ring_next->is_between_rigid() ? 1 : 0;
 }
 
-int ZRV2_renormalise_d_node::renormalise_forward() {
-  // PROVISIONAL: the question goes to the renormalisation node, a split marker of the triconnected
-  // split; the markers are not built (nothing sets renormalise_node) and no operation of theirs
-  // that answers it is specified. 0, the answer of an ordinary constraint, until they are.
-  return 0;
-}
+// A renormalise constraint made by the graph split points back to the split marker of its cut; while
+// that marker stands, walks and pair tests stop at the constraint rather than cross the cut. Without a
+// marker (rings of merged clusters, set ties) the node answers as an ordinary constraint: 0.
+int ZRV2_renormalise_d_node::renormalise_forward() { return renormalise_split_marker() != nullptr ? 1 : 0; }
 
-int ZRV2_renormalise_d_node::renormalise_test() {
-  // PROVISIONAL: as renormalise_forward: the split marker that would answer is not built.
-  return 0;
-}
+int ZRV2_renormalise_d_node::renormalise_test() { return renormalise_split_marker() != nullptr ? 1 : 0; }
 
 const ZRV2_g_node* ZRV2_renormalise_d_node::renormalise_split_marker() const {
   return renormalise_node != nullptr ? renormalise_node->as_split_marker_const() : nullptr;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "geometry/objects/geometry.h"
 #include "splines/spline_definition.h"
 
 namespace {
@@ -241,6 +242,91 @@ TEST_F(CurvePairTest, DependencePointsShareClasses) {
   EXPECT_EQ(d->dependence_points_share_classes(), 1);
   g1->identity_class = 9;
   EXPECT_EQ(d->dependence_points_share_classes(), 0);
+}
+
+
+// The quadratic curve o + a t + b t^2 over [0, 2], of a given kind.
+class QuadraticCurve : public ZRV2_geometry {
+ public:
+  using V = ZRV2_vector_2d;
+  QuadraticCurve(int kind, V o, V a, V b, ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(kind, nullptr, state, context, 1), o_(o), a_(a), b_(b) {}
+  void evaluate(double t, V* point, V* d1, V* d2, int, int) override {
+    if (point != nullptr) *point = V(o_.x + a_.x * t + b_.x * t * t, o_.y + a_.y * t + b_.y * t * t);
+    if (d1 != nullptr) *d1 = V(a_.x + 2.0 * b_.x * t, a_.y + 2.0 * b_.y * t);
+    if (d2 != nullptr) *d2 = V(2.0 * b_.x, 2.0 * b_.y);
+  }
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 2.0;
+    minimum = 0.0;
+    return true;
+  }
+
+ private:
+  V o_, a_, b_;
+};
+
+// An offset node stand-in over a root node.
+class StandInOffset : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  int is_offset_g_node() override { return 1; }
+  ZRV2_g_node* get_offset_root() override { return root; }
+  ZRV2_g_node* root = nullptr;
+};
+
+class OffsetRootsTest : public CurvePairGraphTest {
+ protected:
+  using V = ZRV2_vector_2d;
+  // Gives the node a quadratic curve of `kind` in place of its geometry.
+  template <class Node>
+  Node* shaped(Node* g, int kind, V o, V a, V b) {
+    delete g->geometry;
+    g->geometry = new QuadraticCurve(kind, o, a, b, g->solve_state(), ctx());
+    return g;
+  }
+  StandInOffset* offset_over(ZRV2_g_node* root, V o, V a, V b) {
+    auto* g = new StandInOffset(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    g->root = root;
+    return shaped(g, OFFSET_PARAMETRIC, o, a, b);
+  }
+};
+
+TEST_F(OffsetRootsTest, MirroredRootsWithMirroredOffsetsPassTheSplineMirror) {
+  ZRV2_g_node* axis = placed(line(0.0, 1.0));  // the y axis
+  ZRV2_g_node* on_axis = placed(point(0.0, 2.0));
+  join(on_axis, axis, COINCIDENT);
+  // Roots (1 + t, t^2) and (-1 - t, t^2); offsets 0.5 above each.
+  StandInSpline* ra = shaped(spline({on_axis}), SPLINE, V(1, 0), V(1, 0), V(0, 1));
+  StandInSpline* rb = shaped(spline({on_axis}), SPLINE, V(-1, 0), V(-1, 0), V(0, 1));
+  StandInOffset* a = offset_over(ra, V(1, 0.5), V(1, 0), V(0, 1));
+  StandInOffset* b = offset_over(rb, V(-1, 0.5), V(-1, 0), V(0, 1));
+  StandInSpoke* d = spoke(point(), a, b, axis);
+  ASSERT_TRUE(ra->has_dependent_shape());
+  EXPECT_EQ(d->offset_roots_mirror(), 1);
+
+  // Offsets on sides that do not mirror, or at other distances: no.
+  StandInOffset* below = offset_over(rb, V(-1, -0.5), V(-1, 0), V(0, 1));
+  EXPECT_EQ(spoke(point(), a, below, axis)->offset_roots_mirror(), 0);
+  StandInOffset* farther = offset_over(rb, V(-1, 0.7), V(-1, 0), V(0, 1));
+  EXPECT_EQ(spoke(point(), a, farther, axis)->offset_roots_mirror(), 0);
+  // Roots that are no mirror images: no.
+  StandInSpline* bent = shaped(spline({on_axis}), SPLINE, V(-1, 0), V(-1, 0), V(0, 2));
+  StandInOffset* over_bent = offset_over(bent, V(-1, 0.5), V(-1, 0), V(0, 2));
+  EXPECT_EQ(spoke(point(), a, over_bent, axis)->offset_roots_mirror(), 0);
+  // Root splines of different definitions: the spline mirror says no.
+  StandInSpline* longer = shaped(spline({on_axis, on_axis}), SPLINE, V(-1, 0), V(-1, 0), V(0, 1));
+  StandInOffset* over_longer = offset_over(longer, V(-1, 0.5), V(-1, 0), V(0, 1));
+  EXPECT_EQ(spoke(point(), a, over_longer, axis)->offset_roots_mirror(), 0);
+  // Neither root's shape depends on other geometry: the test does not apply.
+  ra->fixity = 0;
+  rb->fixity = 0;
+  ASSERT_FALSE(ra->has_dependent_shape());
+  ASSERT_FALSE(rb->has_dependent_shape());
+  EXPECT_EQ(d->offset_roots_mirror(), 0);
+  // Ends that are no offsets, or a missing axis.
+  EXPECT_EQ(spoke(point(), ra, rb, axis)->offset_roots_mirror(), 0);
+  EXPECT_EQ(spoke(point(), a, b, nullptr)->offset_roots_mirror(), 0);
 }
 
 }  // namespace

@@ -170,6 +170,39 @@ TEST_F(AlignmentTest, ConfigurationClassAndChoiceCode) {
   EXPECT_EQ(lc->choice_code, 3);
 }
 
+TEST_F(AlignmentTest, ChoiceIsSettledWhenTheAlignmentFixesTheConfiguration) {
+  // A point outside a circle: the code from the positions fixes the help point's side.
+  ZRV2_g_node* p = point(5, 0);
+  ZRV2_g_node* c = circle(0, 0, 2);
+  ZRV2_d_node* pc = kit(p, c, DISTANCE);
+  delete pc->dimension_data_;
+  pc->dimension_data_ =
+      new ZRV2_one_dimension_point(nullptr, nullptr, DISTANCE, ctx(), c->geometry_object(), 0, p->geometry_object());
+  pc->compute_alignment();
+  ASSERT_NE(pc->alignment, 0);
+  pc->compute_choice_code();
+  EXPECT_EQ(pc->choice_code, 0);
+  // The same code with the circle's side marked undetermined leaves the choice open.
+  pc->alignment |= 0x10;
+  pc->compute_choice_code();
+  EXPECT_EQ(pc->choice_code, 1);
+
+  // A line against a circle: the code cannot tell the sides of the line apart; a half space can.
+  ZRV2_g_node* l = line(0, 5, 1, 0);
+  ZRV2_d_node* lc = kit(l, c, DISTANCE);
+  delete lc->dimension_data_;
+  lc->dimension_data_ =
+      new ZRV2_one_dimension_point(nullptr, nullptr, DISTANCE, ctx(), c->geometry_object(), 0, l->geometry_object());
+  ASSERT_EQ(lc->configuration_class(), 1);
+  lc->compute_alignment();
+  ASSERT_NE(lc->alignment, 0);
+  lc->compute_choice_code();
+  EXPECT_EQ(lc->choice_code, 1);
+  lc->dimension_data()->set_alignment_attribute(ZRV_HALF_SPACE_RIGHT, 1, 0);
+  lc->compute_choice_code();
+  EXPECT_EQ(lc->choice_code, 0);
+}
+
 TEST_F(AlignmentTest, HalfSpacesAreAskedOnlyWhereTheyApplyAndStoredWhenGiven) {
   auto answer = [](int h1, int h2) {
     return [h1, h2](zrv_test::FakeDimension& f) {

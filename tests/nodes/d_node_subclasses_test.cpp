@@ -9,6 +9,7 @@
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node_subclasses.h"
+#include "nodes/geometry/marker_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
 #include "nodes/d_node_geometry_fixture.h"
@@ -386,6 +387,38 @@ TEST_F(RingTest, ConstructionAndLinkingCloseTheRing) {
   EXPECT_EQ(r2->get_renormalised_node(), r1);
   EXPECT_EQ(r1->is_renormalise(), 1);
   EXPECT_EQ(r1->as_renormalise(), r1);
+}
+
+// A marker that answers as the split marker of a cut.
+class CutMarker : public ZRV2_marker_g_node {
+ public:
+  using ZRV2_marker_g_node::ZRV2_marker_g_node;
+  int is_split_marker() override { return 1; }
+  ZRV2_g_node* as_split_marker() override { return this; }
+  const ZRV2_g_node* as_split_marker_const() const override { return this; }
+};
+
+TEST_F(RingTest, TheCutsSplitMarkerStopsWalksAtTheConstraint) {
+  // No renormalisation node: an ordinary constraint's answer.
+  EXPECT_EQ(r1->renormalise_forward(), 0);
+  EXPECT_EQ(r1->renormalise_test(), 0);
+  EXPECT_EQ(r1->renormalise_split_marker(), nullptr);
+  // A renormalisation node that is no split marker answers nothing either.
+  auto* plain = new ZRV2_marker_g_node(&list, 0, &dimension_system, ctx());
+  r1->renormalise_node = plain;
+  EXPECT_EQ(r1->renormalise_forward(), 0);
+  EXPECT_EQ(r1->renormalise_test(), 0);
+  // The split marker of a cut: both questions answer 1, for each member pointing back to it.
+  auto* marker = new CutMarker(&list, 0, &dimension_system, ctx());
+  r1->renormalise_node = marker;
+  r2->renormalise_node = marker;
+  EXPECT_EQ(r1->renormalise_split_marker(), marker);
+  EXPECT_EQ(r1->renormalise_forward(), 1);
+  EXPECT_EQ(r1->renormalise_test(), 1);
+  EXPECT_EQ(r2->renormalise_forward(), 1);
+  r1->renormalise_node = nullptr;
+  r2->renormalise_node = nullptr;
+  EXPECT_EQ(r1->renormalise_forward(), 0);
 }
 
 TEST_F(RingTest, ReleasingOneReleasesTheLastCarrierAsPruned) {
