@@ -16,6 +16,8 @@
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "numeric/local_subdiagram.h"
@@ -34,6 +36,8 @@ class LocalSubdiagramTest : public ::testing::Test {
   LocalSubdiagramTest() { app.register_with(system); }
   ~LocalSubdiagramTest() override {
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (dimension_system.internal_d_list.head != nullptr)
+      static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
     while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
     while (ZRV2_node* n = dimension_system.unknown_list.head) static_cast<ZRV2_g_node*>(n)->erase();
     ZRV_delete_dimension_system(system);
@@ -470,6 +474,65 @@ TEST_F(LocalSubdiagramTest, MissingSeedOrContextGathersNothing) {
   EXPECT_FALSE(zrv2_filter_collect(nullptr, work, accept_coincident));
   ZRV2_g_node* p = point(0.0, 0.0);
   EXPECT_FALSE(zrv2_filter_collect(p, work, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the resolver's uses ----
+
+TEST_F(LocalSubdiagramTest, ResolverAsksTheLocalSubdiagramForItsMethodAndWeight) {
+  struct Case {
+    const char* name;
+    int distances;
+    int method;
+    bool weighted;
+  };
+  for (const Case& c : {Case{"well", 2, 16, true}, Case{"over", 3, 0, false}}) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* p = point(1.0, 1.0);
+    for (int i = 0; i < c.distances; ++i) constrain(p, fixed(point(4.0 * i, 5.0 - i)), DISTANCE, 3.0);
+    EXPECT_EQ(p->try_local_subdiagram_method(1), c.method);
+    // The support weight of a point solves the cluster its support filter admits (here the point
+    // alone with its distances as references).
+    const double weight = p->support_method_weight();
+    EXPECT_EQ(weight > 0.0, c.weighted) << weight;
+  }
+  expect_no_marks();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LocalSubdiagramTest, FollowingSymmetryPullsThePartnerIntoTheCluster) {
+  ZRV2_g_node* a = point(-1.0, 0.5);
+  ZRV2_g_node* b = point(2.0, 0.0);
+  ZRV2_g_node* axis = fixed(line(0.0, 0.0, 0.0, 1.0));
+  ZRV2_g_node* f1 = fixed(point(-4.0, 0.0));
+  ZRV2_g_node* f2 = fixed(point(4.0, 3.0));
+  auto* symmetric = new ZRV2_symmetric_d_node(nullptr, a, b, axis, &dims, nullptr, 0);
+  symmetric->prepare_for_resolution();
+  ZRV2_star_node* star = zrv2_as_star(symmetric->symmetry_star);
+  ASSERT_NE(star, nullptr);
+  ZRV2_d_node* d1 = constrain(a, f1, DISTANCE, 3.0);
+  ZRV2_d_node* d2 = constrain(b, f2, DISTANCE, 4.0);
+  {
+    ZRV2_local_subdiagram sub(a, 1, ctx(), counts(), 1, 0);
+    sub.collect_nodes();
+    EXPECT_EQ(sorted(nodes(sub.primary_records)), sorted(std::vector<ZRV2_g_node*>{a, b, star}));
+    EXPECT_EQ(sorted(nodes(sub.secondary_records)), sorted(std::vector<ZRV2_g_node*>{axis, f1, f2}));
+    EXPECT_EQ(sorted(constraints(sub)),
+              sorted(std::vector<ZRV2_v_node*>{star->first_spoke, star->second_spoke, d1, d2}));
+  }
+  {
+    // Without the option the partner is a fixed reference seen through the star.
+    ZRV2_local_subdiagram sub(a, 1, ctx(), counts(), 0, 0);
+    sub.collect_nodes();
+    for (const auto& r : sub.primary_records) EXPECT_NE(r->g_node, b);
+  }
+  expect_no_marks();
 }
 
 }  // namespace
