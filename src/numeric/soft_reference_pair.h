@@ -1,8 +1,8 @@
 #pragma once
 // The references of a soft reference: up to two geometries and the placements recorded for them when
 // the soft reference was made. The group of the soft reference follows the rigid transform that puts
-// the first reference back where it was recorded, the second reference (when both are not point-like
-// this is not needed) guiding the rotation. The pair refers to its nodes; it owns nothing.
+// the first reference back where it was recorded; the second guides the rotation when one of the two
+// is point-like. The pair refers to its nodes; it owns nothing.
 
 #include <cstdint>
 

@@ -269,6 +269,26 @@ TEST_F(LocalSubdiagramTest, EquationBudgetRefusesAnOverConstrainedPoint) {
   expect_no_marks();
 }
 
+TEST_F(LocalSubdiagramTest, AngularConstraintsAtTheSeedLeaveTheOthersTheNonRotationalBudget) {
+  // A line has 2 freedoms, 1 of them rotational: with an angle present the other equations may use
+  // only 1, so an angle and two distances are refused while two distances alone are taken.
+  struct Case {
+    const char* name;
+    int angles;
+    bool collected;
+  };
+  for (const Case& c : {Case{"two distances", 0, true}, Case{"angle and two distances", 1, false}}) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* l = line(0.0, 1.0, 1.0, 0.3);
+    for (int i = 0; i < c.angles; ++i) constrain(l, fixed(line(0.0, 0.0, 1.0, 0.0)), ANGLE, kPi / 3.0);
+    for (int i = 0; i < 2; ++i) constrain(l, fixed(point(2.0 * i, 5.0)), DISTANCE, 1.0);
+    ZRV2_local_subdiagram sub(l, ctx(), counts());
+    sub.collect_nodes();
+    EXPECT_EQ(!sub.primary_records.empty(), c.collected);
+  }
+  expect_no_marks();
+}
+
 TEST_F(LocalSubdiagramTest, CollectingTwiceDoesNothingTheSecondTime) {
   ZRV2_g_node* p = point(1.0, 1.0);
   ZRV2_g_node* f = fixed(point(0.0, 0.0));
