@@ -311,7 +311,7 @@ int ZRV2_g_node::three_constraint_circle_blocked(ZRV2_h_node* l1, ZRV2_h_node* l
     if (not_point_like < 2 && centre[0] == 0 && centre[1] == 0 && centre[2] == 0) return 0;
     for (ZRV2_g_node* p : partners)
       if (zrv2_is_curve_node(p) != 0 && p->is_value_settled() == 0) return 1;
-    ZRV2_local_subdiagram local(this, 0, context, dimension_system(), 0, 1);
+    ZRV2_local_subdiagram local(this, 0, context, global_data, 0, 1);
     double result = 0.0;
     return local.solve(&result, 0) == 1 ? 0 : 1;
   }

@@ -460,7 +460,7 @@ double ZRV2_g_node::method_weight() {
   if (n < 2) return kNotMeasurable;
   if (n == 3) {
     if (k == kGKindEllipse) return kNotMeasurable;
-    ZRV2_local_subdiagram local(this, support_relation, context, dimension_system(), 0, 0);
+    ZRV2_local_subdiagram local(this, support_relation, context, global_data, 0, 0);
     double result = 0.0;
     return local.solve(&result, 0) == 1 ? result : 0.0;
   }

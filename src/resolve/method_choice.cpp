@@ -101,7 +101,7 @@ int ZRV2_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_
   if (spline_method_through_dependence(node_out, inputs) != 0) return 18;
   if (cf_node_count(this) > 0) {
     ZRV2_local_subdiagram subdiagram(this, context, global_data);
-    return subdiagram.resolution_verdict();
+    return subdiagram.classify();
   }
   const int k = kind();
   if (k != kGKindPoint && has_active_kind(this, [](int c) { return is_derivative_kind(c) || c == CURVE_LENGTH; }))
@@ -172,7 +172,7 @@ int ZRV2_g_node::try_local_subdiagram_method(int force) {
     if (!goes_on) return 0;
   }
   ZRV2_local_subdiagram subdiagram(this, context, global_data);
-  return subdiagram.resolution_verdict();
+  return subdiagram.classify();
 }
 
 int ZRV2_g_node::fallback_method(ZRV2_g_node** node_out, int force) {

@@ -65,12 +65,22 @@ double arm_separation(ZRV2_g_node* node, ZRV2_resolve_record& r1, ZRV2_resolve_r
   return node->is_unconstrained_circle() ? zrv2_circle_arm_separation(&r1, &r2) : zrv2_star_arm_separation(&r1, &r2);
 }
 
-// The measure of a solved local subdiagram of the node of local kind `kind` (options 1 and 0); 0 when
-// it does not solve.
-double local_subdiagram_weight(ZRV2_g_node* node, int kind) {
-  ZRV2_local_subdiagram subdiagram(node, kind, node->context, node->dimension_system(), 1, 0);
+// The measure of a solved local subdiagram; 0 when it does not solve.
+double local_subdiagram_weight(ZRV2_local_subdiagram& subdiagram) {
   double value = 0.0;
   return subdiagram.solve(&value, 0) == 1 ? value : 0.0;
+}
+
+// The local subdiagram of the node of relation `kind` that follows symmetric partners.
+double local_subdiagram_weight(ZRV2_g_node* node, int kind) {
+  ZRV2_local_subdiagram subdiagram(node, kind, node->context, node->global_data, 1, 0);
+  return local_subdiagram_weight(subdiagram);
+}
+
+// The local subdiagram of the node restricted to the constraints that pass `filter`.
+double local_subdiagram_weight(ZRV2_g_node* node, zrv2_local_filter filter) {
+  ZRV2_local_subdiagram subdiagram(node, filter, node->context, node->global_data);
+  return local_subdiagram_weight(subdiagram);
 }
 
 }  // namespace
@@ -281,16 +291,15 @@ double ZRV2_g_node::star_method_weight() {
 
 double ZRV2_g_node::support_method_weight() {
   const int k = kind();
-  // The local subdiagram is restricted by its local kind, the support relation (0 point-like,
-  // 3 line, the node's own otherwise), which stands for the constraint filters of the support.
-  int relation = support_relation;
+  // The local subdiagram holds the constraints that pass the support's filter.
+  zrv2_local_filter filter = zrv2_support_filter_other;
   if (k == kGKindPoint || k == kGKindCircle || k == kGKindFixedRadiusCircle || k == kGKindLine) {
     const bool line = k == kGKindLine;
-    relation = line ? 3 : 0;
+    filter = line ? zrv2_support_filter_line : zrv2_support_filter_point;
     double weight = 0.0;
-    if (support_arm_separation(line ? 0 : 1, relation, &weight) != 0) return weight;
+    if (support_arm_separation(line ? 0 : 1, line ? 3 : 0, &weight) != 0) return weight;
   }
-  return local_subdiagram_weight(this, relation);
+  return local_subdiagram_weight(this, filter);
 }
 
 int ZRV2_g_node::support_arm_separation(int point_like, int support_relation_, double* weight) {

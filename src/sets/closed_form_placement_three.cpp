@@ -413,9 +413,12 @@ int zrv2_resolve_by_local_subdiagram(ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_
   }
   int code = 0;
   {
-    ZRV2_local_subdiagram local(node, 0, node->context, node->dimension_system(), 0, 1);
+    ZRV2_local_subdiagram local(node, 0, node->context, node->global_data, 0, 1);
     local.collect_nodes();
-    if (local.primary_count() > 0) code = local.compute(0, follow, 0, 1);
+    if (local.primary_count() > 0) {
+      local.compute_size();
+      code = local.compute(0, follow, 0, 1);
+    }
   }
   for (int i = 0; i < 3; ++i)
     if (activated[i]) links[i]->deactivate();
