@@ -7,13 +7,22 @@
 #include "nodes/geometry_node.h"
 #include "numeric/local_subdiagram.h"
 
-// The node and the cluster around it are solved at once as a local subdiagram (everything the
-// cluster touches outside stays where it is); the subdiagram moves the geometry in place.
+namespace {
+// No constraint holds a cluster together: the node is the only member.
+int no_cluster(ZRV2_d_node*) { return 0; }
+}  // namespace
+
+// The node alone is solved numerically as a local subdiagram against everything its constraints
+// reach, which stays where it is; the subdiagram moves the node's geometry in place. 1 when solved.
 int ZRV2_g_node::resolve_by_subdiagram() {
   if (context == nullptr) return 0;
-  ZRV2_local_subdiagram local(this, context, global_data, nullptr);
-  double measure = 0.0;
-  return local.solve(&measure, 0) != 0 ? 1 : 0;
+  ZRV2_local_subdiagram local(this, &no_cluster, context, global_data);
+  local.collect_nodes();
+  local.remove_inactive_nodes(0);
+  if (local.primary_count() == 0) return 0;
+  local.compute_size();
+  const int code = local.compute(0, 0, 0, 1);
+  return code == 2 || code == 3 ? 1 : 0;  // 2 and 3: solved
 }
 
 // A node oriented by its resolution (orientation neither 0 nor -1 after a reset) checks each pair of

@@ -556,3 +556,22 @@ TEST_F(LocalSubdiagramTest, FollowingSymmetryPullsThePartnerIntoTheCluster) {
 }
 
 }  // namespace
+
+// ---- the nested resolution of one geometry node ----
+
+// A point held by two distances to fixed points is solved alone, in place; the fixed points stay. A
+// fixed node is not solved.
+TEST_F(LocalSubdiagramTest, NodeAloneIsResolvedNumericallyAgainstItsNeighbours) {
+  ZRV2_g_node* const a = fixed(point(0.0, 0.0));
+  ZRV2_g_node* const b = fixed(point(10.0, 0.0));
+  ZRV2_g_node* const p = point(4.0, 4.0);
+  ZRV2_d_node* const to_a = constrain(p, a, DISTANCE, 6.0);
+  ZRV2_d_node* const to_b = constrain(p, b, DISTANCE, 8.0);
+  EXPECT_EQ(a->resolve_by_subdiagram(), 0);
+  ASSERT_EQ(p->resolve_by_subdiagram(), 1);
+  expect_holds(to_a, 6.0);
+  expect_holds(to_b, 8.0);
+  ZRV2_d_node* const base = constrain(a, b, DISTANCE, 10.0);
+  expect_holds(base, 10.0);
+  expect_no_marks();
+}
