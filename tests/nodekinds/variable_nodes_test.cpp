@@ -360,6 +360,28 @@ TEST_F(VariableNodesTest, PerturbationTestReadsBothSolveRecords) {
   EXPECT_DOUBLE_EQ(v->value, 1.5);
 }
 
+// The transform resets of a geometry node act on the variable's offsets: the current one (reset
+// current transform) or all (reset geometry transforms) go, and the value is the stored one again.
+TEST_F(VariableNodesTest, TransformResetsClearTheOffsets) {
+  ZRV2_scoped_phase solving(0, &dimension_system.statistics.solve_state, 1);
+  ZRV2_variable_g_node* v = variable(2.0);
+  solving.set(1);
+  EXPECT_TRUE(v->keeps_size());
+  v->set_value(5.0);
+  EXPECT_FALSE(v->keeps_size());  // phase 2 still reads the stored value
+  v->reset_current_transform(0);
+  EXPECT_DOUBLE_EQ(v->value, 2.0);
+  EXPECT_TRUE(v->keeps_size());
+  v->set_value(6.0);
+  solving.set(2);
+  v->set_value(7.0);
+  v->reset_geometry_transforms();
+  EXPECT_DOUBLE_EQ(v->value, 2.0);
+  solving.set(1);
+  EXPECT_DOUBLE_EQ(v->value, 2.0);
+  EXPECT_TRUE(v->variable_object()->offsets_negligible());
+}
+
 // The undo slots act on the variable object's offsets. Slot 1 (phase 1) negates the current offset:
 // once the solved value is committed, the value shows the one before the full evaluation. Slot 2
 // (phase 4) exchanges the composite phase's offsets: the value before the last evaluation. The output
