@@ -20,6 +20,7 @@
 #include "nodes/constraints/f_node.h"
 #include "nodes/constraints/pattern_star.h"
 #include "evaluate/soft_references.h"
+#include "geometry/dimensions/variable.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -592,6 +593,11 @@ void ZRV2_idimension_system::change_v_node_pointer(ZRV2_v_node* node, void* poin
 }
 
 void ZRV2_idimension_system::change_g_pointer(ZRV2_g_node* g, void* pointer) {
+  // A variable node's geometry is its variable object.
+  if (auto* const variable = dynamic_cast<ZRV2_variable*>(g != nullptr ? g->geometry : nullptr)) {
+    variable->set_application_handle(pointer);
+    return;
+  }
   ZRV2_geometry* const geometry = geometry_of(g);
   if (geometry == nullptr) return;
   geometry->set_application_handle(pointer);

@@ -61,7 +61,7 @@ class ZRV2_cf_node : public ZRV2_ap_node {
   ZRV2_g_node* quantity_node() const { return owner_node(); }
 
   std::unique_ptr<ZRV2_cf_term> term;  // owned; null for a plain link
-  double* variable = nullptr;          // the variable's value slot; not owned
+  double* variable = nullptr;          // plain value slot of a term not on a variable node; not owned
 };
 // ---- end curve-function terms (terms) ----
 

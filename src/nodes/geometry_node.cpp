@@ -18,6 +18,7 @@
 #include "geometry/curves/offset_curve.h"
 #include "geometry/curves/spline.h"
 #include "geometry/dimensions/relative_transform.h"
+#include "geometry/dimensions/variable.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
@@ -230,10 +231,9 @@ ZRV2_geometry_base* ZRV2_g_node::make_geometry(void* source, int kind, int given
     case kGKindConic:
       return new ZRV2_conic(source, state, context, 0);
     case kGKindNumber:
-      // PROVISIONAL: the variable node keeps its value itself and reads its geometry through
-      // geometry_object(), which the variable class (not a ZRV2_geometry) does not answer; the
-      // generic geometry stands in until the node is moved onto the variable class.
-      return ZRV2_geometry::construct_typed(source, kind, state, context, 0).release();
+      // Owned outside like every variable node's geometry so far: a kit-made variable (null pointer)
+      // is not erased with the kit's working nodes when cached results are dropped.
+      return new ZRV2_variable(source, state, context, 0);
     case kGKindRelativeTransform:
       return new ZRV2_relative_transform(source, state, context, 0);
     default:

@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "geometry/dimensions/variable.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -78,4 +80,26 @@ TEST_F(VariableUndoTest, UndoToInitialGivesBackTheStartValueAndTheSecondUndoTheS
 
 TEST_F(VariableUndoTest, UndoToPreviousGivesBackTheStartValueAndTheSecondUndoTheSolvedOne) {
   round_trip(ZRV_UNDO_TO_PREVIOUS);
+}
+
+// The solved value lives in the node's variable object: after the evaluation the stored value is
+// the reported one and the value enquiry reads it; an evaluation that moves nothing reports nothing.
+TEST_F(VariableUndoTest, EvaluationCommitsTheSolvedValueInTheVariableObject) {
+  variable.start = 1.0;
+  ZRV2_g_node* const node = held_variable(&variable, 2.5);
+  ASSERT_NE(node, nullptr);
+  auto* const v = dynamic_cast<ZRV2_variable_g_node*>(node);
+  ASSERT_NE(v, nullptr);
+  ZRV2_variable* const object = v->variable_object();
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->application_handle(), &variable);
+  ZRV2_g_node* const all[] = {node};
+  ZRV_evaluate(h, 1, all, ZRV_STANDARD_SOLVE);
+  ASSERT_EQ(variable.reported.size(), 1u);
+  EXPECT_NEAR(object->stored_value(), 2.5, 1e-9);
+  EXPECT_NEAR(ZRV_value(h, node), 2.5, 1e-9);
+  variable.reported.clear();
+  ZRV_evaluate(h, 1, all, ZRV_STANDARD_SOLVE);
+  EXPECT_TRUE(variable.reported.empty());
+  EXPECT_NEAR(ZRV_value(h, node), 2.5, 1e-9);
 }

@@ -428,10 +428,11 @@ TEST_F(ConicNodeTest, RhoVariableStaysInsideTheRange) {
   EXPECT_EQ(rho->is_rho_variable(), 1);
   EXPECT_DOUBLE_EQ(zrv2_variable_value(rho), 0.3);
   const double a = s->context()->angular_resolution;
+  // In a solve phase the value is the stored rho plus the phase's offset, exact to a rounding of 0.3.
   rho->set_rho_value(1.2);
-  EXPECT_DOUBLE_EQ(zrv2_variable_value(rho), 1 - a);
+  EXPECT_NEAR(zrv2_variable_value(rho), 1 - a, 1e-15);
   rho->set_rho_value(-0.1);
-  EXPECT_DOUBLE_EQ(zrv2_variable_value(rho), a);
+  EXPECT_NEAR(zrv2_variable_value(rho), a, 1e-15);
 
   // A step that would leave the range is reversed; zero stays zero.
   rho->set_rho_value(0.95);

@@ -5,6 +5,7 @@
 
 #include "nodes/geometry/interp_var_g_node.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/variable.h"
 #include "splines/ic_node.h"
 #include "terms_fixture.h"
 
@@ -169,6 +170,9 @@ TEST_F(VariableNodesTest, ErasingTheDriverErasesAnOrdinaryVariableOnly) {
 
 TEST_F(VariableNodesTest, ApplicationVariablesReportThroughTheirOwnCallbacks) {
   auto* v = static_cast<ZRV2_variable_g_node*>(dimension_system.new_variable(app.add_point(0, 0)));
+  ZRV2_solve_state* state = v->solve_state();
+  ASSERT_NE(state, nullptr);
+  ZRV2_scoped_phase solving(1, state, 1);
   v->reset_for_evaluation(0);
   v->public_status_saved_1 = G_UNKNOWN;
   v->public_status = G_WELL_DEFINED;
@@ -176,11 +180,17 @@ TEST_F(VariableNodesTest, ApplicationVariablesReportThroughTheirOwnCallbacks) {
   EXPECT_EQ(g_v_status_reports, 1);
   v->propagate_transform();  // unmoved: nothing reported
   EXPECT_EQ(g_new_value_reports, 0);
-  v->set_value(v->value + 2.5);
+  const double solved = v->value + 2.5;
+  v->set_value(solved);
   v->propagate_transform();
   EXPECT_EQ(g_new_value_reports, 1);
-  EXPECT_EQ(g_new_value, v->value);
-  v->propagate_transform();  // committed: reported once
+  EXPECT_EQ(g_new_value, solved);
+  // Committed: idle, the stored value is the reported one; the next evaluation starts unmoved.
+  solving.set(0);
+  EXPECT_EQ(v->value, solved);
+  solving.set(1);
+  v->reset_for_evaluation(0);
+  v->propagate_transform();
   EXPECT_EQ(g_new_value_reports, 1);
 }
 
@@ -291,24 +301,118 @@ TEST_F(VariableNodesTest, InterpolationIncrementsAreScaledByConditionType) {
   kit->spline_curvature_scale = saved;
 }
 
-// The undo slots: slot 1 exchanges the value with the one before the last full evaluation, slot 2
-// with the one before the last evaluation (the status save of a re-evaluation moves it on); each
-// exchange is its own inverse.
-TEST_F(VariableNodesTest, UndoSlotsExchangeTheValueWithItsSavedValues) {
-  ZRV2_variable_g_node* v = variable(0.0);
-  v->reset_for_evaluation(0);  // full evaluation from the start value 0
-  v->set_value(3.0);           // solved
-  v->save_state_1();           // a re-evaluation starts from 3
-  v->set_value(7.0);           // and solves 7
+// The node's geometry is a variable object; in a solve phase the value solved from an equation is
+// the phase's offset over the start value, the output step reports and commits it, and idle the
+// stored value is the solved one.
+TEST_F(VariableNodesTest, SolvedValueFlowsThroughTheVariableObject) {
+  auto* v = static_cast<ZRV2_variable_g_node*>(dimension_system.new_variable(app.add_point(0, 0)));
+  ZRV2_variable* object = v->variable_object();
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object, v->geometry);
+  EXPECT_EQ(object->kind(), kGKindNumber);
+  EXPECT_EQ(v->geometry_object(), nullptr);  // not a geometry with position data
+  EXPECT_EQ(object->application_handle(), v->application_pointer());
+
+  ZRV2_scoped_phase solving(1, v->solve_state(), 1);
+  v->reset_for_evaluation(0);
+  const double start = v->value;
+  ZRV2_e_node* e = linear(-6.0);  // 3 v - 6 = 0
+  ASSERT_NE(v->add_equation_term(e, 3.0), nullptr);
+  ASSERT_EQ(v->resolve(), 1);
+  ASSERT_EQ(v->evaluate_constraints(), 1);
+  EXPECT_DOUBLE_EQ(v->value, 2.0);
+  EXPECT_DOUBLE_EQ(zrv2_variable_value(v), 2.0);
+  EXPECT_DOUBLE_EQ(object->stored_value(), start);
+  EXPECT_DOUBLE_EQ(object->current_offset(), 2.0 - start);
+  EXPECT_EQ(v->is_unmoved(), 2.0 == start ? 1 : 0);
+
+  v->propagate_transform();
+  EXPECT_EQ(g_new_value_reports, 1);
+  EXPECT_DOUBLE_EQ(g_new_value, 2.0);
+  solving.set(0);
+  EXPECT_DOUBLE_EQ(v->value, 2.0);
+  EXPECT_DOUBLE_EQ(object->stored_value(), 2.0);
+}
+
+// Outside a solve a value given to the node is its stored value; a solve phase keeps its own offset,
+// so the readings of two phases differ and the perturbation test sees it.
+TEST_F(VariableNodesTest, PerturbationTestReadsBothSolveRecords) {
+  ZRV2_solve_state* state = &dimension_system.statistics.solve_state;
+  ZRV2_scoped_phase solving(0, state, 1);
+  ZRV2_variable_g_node* v = variable(1.0);
+  ZRV2_variable* object = v->variable_object();
+  ASSERT_NE(object, nullptr);
+  EXPECT_DOUBLE_EQ(object->stored_value(), 1.0);
+  EXPECT_DOUBLE_EQ(object->current_offset(), 0.0);
+  solving.set(1);
+  v->set_value(1.5);
+  solving.set(2);
+  v->set_value(1.5);  // the perturbed solve agrees
+  solving.set(1);
+  v->update_after_solve(1);
+  EXPECT_EQ(v->status, WELL_DEF);
+  solving.set(2);
+  v->set_value(1.75);  // the perturbed solve moved the value: not defined
+  solving.set(1);
+  v->update_after_solve(1);
+  EXPECT_EQ(v->status, UNDER_DEF);
+  EXPECT_EQ(state->phase, 1);  // the readings restore the phase
+  EXPECT_DOUBLE_EQ(v->value, 1.5);
+}
+
+// The transform resets of a geometry node act on the variable's offsets: the current one (reset
+// current transform) or all (reset geometry transforms) go, and the value is the stored one again.
+TEST_F(VariableNodesTest, TransformResetsClearTheOffsets) {
+  ZRV2_scoped_phase solving(0, &dimension_system.statistics.solve_state, 1);
+  ZRV2_variable_g_node* v = variable(2.0);
+  solving.set(1);
+  EXPECT_TRUE(v->keeps_size());
+  v->set_value(5.0);
+  EXPECT_FALSE(v->keeps_size());  // phase 2 still reads the stored value
+  v->reset_current_transform(0);
+  EXPECT_DOUBLE_EQ(v->value, 2.0);
+  EXPECT_TRUE(v->keeps_size());
+  v->set_value(6.0);
+  solving.set(2);
+  v->set_value(7.0);
+  v->reset_geometry_transforms();
+  EXPECT_DOUBLE_EQ(v->value, 2.0);
+  solving.set(1);
+  EXPECT_DOUBLE_EQ(v->value, 2.0);
+  EXPECT_TRUE(v->variable_object()->offsets_negligible());
+}
+
+// The undo slots act on the variable object's offsets. Slot 1 (phase 1) negates the current offset:
+// once the solved value is committed, the value shows the one before the full evaluation. Slot 2
+// (phase 4) exchanges the composite phase's offsets: the value before the last evaluation. The output
+// step commits what an undo shows, and the same slot then brings the solved value back.
+TEST_F(VariableNodesTest, UndoSlotsGoThroughTheVariableOffsets) {
   struct Case {
+    int phase;
     int slot;
-    double undone;
   };
-  for (const Case c : {Case{1, 0.0}, Case{2, 3.0}}) {
+  for (const Case c : {Case{1, 1}, Case{4, 2}}) {
     SCOPED_TRACE(c.slot);
-    EXPECT_EQ(c.slot == 1 ? v->get_geometry_value_1() : v->get_geometry_value_2(), 1);
-    EXPECT_DOUBLE_EQ(v->value, c.undone);
-    EXPECT_EQ(c.slot == 1 ? v->get_geometry_value_1() : v->get_geometry_value_2(), 1);
+    ZRV2_scoped_phase solving(0, &dimension_system.statistics.solve_state, 1);
+    ZRV2_variable_g_node* v = variable(2.0);  // idle: the stored value
+    ZRV2_variable* object = v->variable_object();
+    ASSERT_NE(object, nullptr);
+    solving.set(c.phase);
+    EXPECT_DOUBLE_EQ(v->value, 2.0);
+    v->set_value(7.0);  // solved: kept as the phase's offset
+    EXPECT_DOUBLE_EQ(object->stored_value(), 2.0);
+    EXPECT_DOUBLE_EQ(object->current_offset(), 5.0);
+    EXPECT_DOUBLE_EQ(v->value, 7.0);
+    v->propagate_transform();  // output: committed
+    EXPECT_DOUBLE_EQ(object->stored_value(), 7.0);
+    const auto undo = [&] { return c.slot == 1 ? v->get_geometry_value_1() : v->get_geometry_value_2(); };
+    EXPECT_EQ(undo(), 1);
+    EXPECT_DOUBLE_EQ(v->value, 2.0);
+    v->propagate_transform();
+    solving.set(0);
+    EXPECT_DOUBLE_EQ(v->value, 2.0);
+    solving.set(c.phase);
+    EXPECT_EQ(undo(), 1);  // redo
     EXPECT_DOUBLE_EQ(v->value, 7.0);
   }
 }

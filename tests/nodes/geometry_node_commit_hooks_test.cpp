@@ -239,12 +239,26 @@ TEST_F(CommitHooksTest, VariableCommitBakesTheVariableObject) {
   }
 }
 
-TEST_F(CommitHooksTest, VariableNodeWithoutAVariableObjectKeepsItsValue) {
+// The node's own variable object: a value solved in phase 2 is an offset; the commit folds it into
+// the stored value, unless only profile variables are asked for.
+TEST_F(CommitHooksTest, VariableNodeBakesItsOwnVariableObject) {
   auto* node = new ZRV2_variable_g_node(nullptr, &list, nullptr, &dimension_system.counts, ctx());
+  ZRV2_variable* const variable = node->variable_object();
+  ASSERT_NE(variable, nullptr);
+  EXPECT_EQ(static_cast<ZRV2_geometry_base*>(variable), node->geometry);
+  state()->set_phase(0);
+  node->value = 1.0;
+  state()->set_phase(2);
   node->value = 2.5;
+  EXPECT_DOUBLE_EQ(variable->stored_value(), 1.0);
+  EXPECT_TRUE(node->update_pattern_geometry(true, false));  // no profile handle: nothing baked
+  EXPECT_DOUBLE_EQ(variable->stored_value(), 1.0);
   EXPECT_TRUE(node->update_pattern_geometry(false, true));
-  EXPECT_TRUE(node->update_pattern_geometry(true, false));
+  EXPECT_DOUBLE_EQ(variable->stored_value(), 2.5);
+  EXPECT_TRUE(variable->offsets_negligible());
   EXPECT_DOUBLE_EQ(node->value, 2.5);
+  state()->set_phase(0);
+  node->erase();
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ class ZRV2_variable : public ZRV2_geometry_freedom {
   void negate_current_offset();
   void compose_offsets();
 
+  // The application's pointer changed (the owner bits stay).
+  void set_application_handle(void* handle) { application_handle_ = handle; }
   void set_owner_start_flag(int on) { owner_start_ = on; }
   void set_angle_flag(int on) { angle_flag_ = on; }
   int owner_start_flag() const { return owner_start_; }

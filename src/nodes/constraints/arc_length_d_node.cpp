@@ -292,7 +292,7 @@ int ZRV2_arc_length_d_node::build_equation(ZRV2_node_list* to_place, ZRV2_node_l
   auto* const length_variable =
       value_variable != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(value_variable->as_variable()) : nullptr;
   const double length = dimension_data() != nullptr ? dimension_data()->value(context) : 0.0;
-  const double* const length_slot = length_variable != nullptr ? &length_variable->value : nullptr;
+  ZRV2_variable* const length_slot = length_variable != nullptr ? length_variable->variable_object() : nullptr;
   const bool whole_turn = a->identity_class > 0 && a->identity_class == b->identity_class;
   std::unique_ptr<ZRV2_arc_length_equation> made;
   if (whole_turn) {
@@ -300,10 +300,11 @@ int ZRV2_arc_length_d_node::build_equation(ZRV2_node_list* to_place, ZRV2_node_l
     const double fixed =
         has_winding_angle != 0 ? kTwoPi * std::trunc((winding_angle + kPi + resolution) / kTwoPi) : kTwoPi;
     angle_variable->set_value(fixed);
-    made = std::make_unique<ZRV2_arc_length_equation>(length_slot, length, &radius_variable->value, fixed);
+    made = std::make_unique<ZRV2_arc_length_equation>(length_slot, length, radius_variable->variable_object(),
+                                                       fixed);
   } else {
-    made = std::make_unique<ZRV2_arc_length_equation>(length_slot, length, &radius_variable->value,
-                                                      &angle_variable->value);
+    made = std::make_unique<ZRV2_arc_length_equation>(length_slot, length, radius_variable->variable_object(),
+                                                      angle_variable->variable_object());
   }
   equation = made.get();
   // 6. The equation node and its terms.

@@ -108,10 +108,16 @@ int zrv2_cf_term_derivative(const ZRV2_cf_node* link, double* out) {
 double zrv2_cf_node_value(const ZRV2_cf_node* link) { return zrv2_cf_term_value(link); }
 
 double zrv2_variable_value(const ZRV2_cf_node* link) {
+  if (ZRV2_variable_g_node* const v = variable_of(link)) return v->value;
   return link != nullptr && link->variable != nullptr ? *link->variable : 0.0;
 }
 
+// A variable keeps the value in its variable object; the driver is not told.
 void zrv2_set_variable_value(ZRV2_cf_node* link, double value) {
+  if (ZRV2_variable_g_node* const v = variable_of(link)) {
+    v->value = value;
+    return;
+  }
   if (link != nullptr && link->variable != nullptr) *link->variable = value;
 }
 
@@ -376,7 +382,7 @@ ZRV2_alcf_node* zrv2_new_alcf_node(int role, ZRV2_e_node* equation, ZRV2_g_node*
   if (equation == nullptr || v == nullptr) return nullptr;
   ZRV2_manager_globals* const context = v->context;
   return new ZRV2_alcf_node(role, equation, zrv2_ensure_cf_node_list(v),
-                            context != nullptr ? &context->flag_pool : v->mark_pool, &v->value);
+                            context != nullptr ? &context->flag_pool : v->mark_pool, nullptr);
 }
 
 // ---- ZRV2_gcf_node ----
@@ -581,7 +587,7 @@ int ZRV2_g_node::add_to_equation(ZRV2_e_node* equation, void* term_handle) {
   ZRV2_cf_node_list* const list = zrv2_ensure_cf_node_list(this);
   std::uint32_t* const pool = context != nullptr ? &context->flag_pool : mark_pool;
   if (variable != nullptr) {
-    new ZRV2_cf_node(equation, list, pool, term_handle, &variable->value);
+    new ZRV2_cf_node(equation, list, pool, term_handle, nullptr);
     return 1;
   }
   const int freedoms = freedom_count > 0 ? freedom_count : 0;

@@ -284,8 +284,8 @@ ZRV2_g_node* ZRV2_hxb_loop_d_node::loop_variable_node() {
   if (system == nullptr) return nullptr;
   auto* const variable =
       new ZRV2_variable_g_node(nullptr, &system->unknown_list, nullptr, &system->counts, system->context());
-  variable->value = loop_value;
-  if (ZRV2_geometry* const geometry = variable->geometry_object()) zrv2_cache_geometry_position(geometry);
+  // The stored value; the variable object gets its position cache as it loads it.
+  variable->load_stored_value(loop_value);
   loop_variable = variable;
   return variable;
 }

@@ -35,7 +35,7 @@ void ZRV2_interp_var_g_node::apply_scaled_increment(double increment, double, do
 
 void ZRV2_interp_var_g_node::load_start_value() {
   if (interp_condition == nullptr) {
-    value = 0.0;
+    load_stored_value(0.0);
     return;
   }
   ZRV2_vector_2d target;
@@ -56,5 +56,5 @@ void ZRV2_interp_var_g_node::load_start_value() {
       v = target.x;
       break;
   }
-  value = std::isfinite(v) ? v : 0.0;
+  load_stored_value(std::isfinite(v) ? v : 0.0);
 }

@@ -21,24 +21,24 @@ ZRV2_rho_variable_g_node::ZRV2_rho_variable_g_node(ZRV2_conic_g_node* conic, voi
                                                    ZRV2_manager_globals* context_record)
     : ZRV2_variable_g_node(nullptr, list, nullptr, statistics, context_record), conic_node(conic) {
   if (conic != nullptr)
-    if (ZRV2_geometry* g = conic->get_conic_geometry()) value = g->conic_rho();
+    if (ZRV2_geometry* g = conic->get_conic_geometry()) load_stored_value(g->conic_rho());
 }
 
-void ZRV2_rho_variable_g_node::set_rho_value(double v) {
-  if (v != v) return;  // NaN: keep the old value
-  double lower = 0.0, upper = 1.0;
-  rho_range_of(conic_node, lower, upper);
-  if (v < lower) v = lower;
-  if (v > upper) v = upper;
-  value = v;
-}
+void ZRV2_rho_variable_g_node::set_rho_value(double v) { set_value(v); }
 
 void ZRV2_rho_variable_g_node::load_start_value() {
   if (conic_node != nullptr)
-    if (ZRV2_geometry* g = conic_node->get_conic_geometry()) value = g->conic_rho();
+    if (ZRV2_geometry* g = conic_node->get_conic_geometry()) load_stored_value(g->conic_rho());
 }
 
-void ZRV2_rho_variable_g_node::set_value(double new_value, int, int) { set_rho_value(new_value); }
+void ZRV2_rho_variable_g_node::set_value(double new_value, int accumulate, int) {
+  if (new_value != new_value) return;  // NaN: keep the old value
+  double lower = 0.0, upper = 1.0;
+  rho_range_of(conic_node, lower, upper);
+  if (new_value < lower) new_value = lower;
+  if (new_value > upper) new_value = upper;
+  store_value(new_value, accumulate);
+}
 
 void ZRV2_rho_variable_g_node::apply_scaled_increment(double increment, double, double value_scale) {
   if (value_scale != 0.0) increment /= value_scale;

@@ -9,8 +9,8 @@ class ZRV2_conic_g_node;
 
 class ZRV2_rho_variable_g_node : public ZRV2_variable_g_node {
  public:
-  // Over the application-less variable `variable` (ignored: the node keeps its value itself), linked
-  // at the head of `list`; the value starts as the conic's current rho.
+  // A kit-made variable linked at the head of `list` (`variable` is not used: the node makes its own
+  // variable object); the value starts as the conic's current rho.
   ZRV2_rho_variable_g_node(ZRV2_conic_g_node* conic, void* variable, ZRV2_node_list* list,
                            ZRV2_model_statistics* statistics, ZRV2_manager_globals* context);
 
@@ -20,7 +20,8 @@ class ZRV2_rho_variable_g_node : public ZRV2_variable_g_node {
 
   // The start value is the conic's current rho (a rho variable has no application variable).
   void load_start_value() override;
-  // Stores the value clamped into the conic's rho range; nothing goes to a driving constraint.
+  // Stores the value clamped into the conic's rho range in the variable (with `accumulate`); nothing
+  // goes to a driving constraint.
   void set_value(double new_value, int accumulate = 0, int driver_flag = 0) override;
   // Current value plus increment / value_scale (the rho scale), through set_value.
   void apply_scaled_increment(double increment, double rotation_scale, double value_scale) override;

@@ -1,4 +1,5 @@
-// Construction, links, values and erasure of variable nodes. The resolution rules (closed form,
+// Construction, links, values and erasure of variable nodes. The value lives in the node's
+// ZRV2_variable (stored value plus per-phase offsets). The resolution rules (closed form,
 // levels, perturbation test) are in variable_g_node_resolution.cpp.
 
 #include "nodes/geometry/variable_g_node.h"
@@ -9,6 +10,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/variable.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_moves.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -55,9 +57,6 @@ ZRV2_variable_g_node::ZRV2_variable_g_node(void* variable, ZRV2_node_list* list,
     driving_->variable_link = driving_link;
   }
   load_start_value();
-  committed_value = value;
-  initial_value = value;
-  previous_value = value;
 }
 
 ZRV2_cf_node_list* ZRV2_variable_g_node::ensure_cf_links() {
@@ -69,7 +68,7 @@ ZRV2_cf_node_list* ZRV2_variable_g_node::ensure_cf_links() {
 
 ZRV2_cf_node* ZRV2_variable_g_node::make_cf_node(ZRV2_v_node* value_node) {
   if (value_node == nullptr) return nullptr;
-  return new ZRV2_cf_node(value_node, ensure_cf_links(), mark_pool, &value);
+  return new ZRV2_cf_node(value_node, ensure_cf_links(), mark_pool, nullptr);
 }
 
 void ZRV2_variable_g_node::link_driving_node(ZRV2_v_node* node) {
@@ -84,12 +83,12 @@ void ZRV2_variable_g_node::link_driving_node(ZRV2_v_node* node) {
 ZRV2_cf_node* ZRV2_variable_g_node::add_equation_term(ZRV2_e_node* equation, double coefficient) {
   if (equation == nullptr || !std::isfinite(coefficient)) return nullptr;
   if (equation->equation_consistent(static_cast<ZRV2_g_node*>(this)) == 0) return nullptr;
-  return new ZRV2_cf_node(equation, ensure_cf_links(), mark_pool, coefficient, &value);
+  return new ZRV2_cf_node(equation, ensure_cf_links(), mark_pool, coefficient, nullptr);
 }
 
 ZRV2_cf_node* ZRV2_variable_g_node::add_parameter_term(ZRV2_e_node* equation, ZRV2_pncf_node* pncf) {
   if (equation == nullptr || pncf == nullptr) return nullptr;
-  return new ZRV2_cfp_node(equation, ensure_cf_links(), mark_pool, pncf, &value);
+  return new ZRV2_cfp_node(equation, ensure_cf_links(), mark_pool, pncf, nullptr);
 }
 
 ZRV2_ap_node* ZRV2_variable_g_node::find_link_of(const ZRV2_v_node* node) const {
@@ -149,8 +148,39 @@ double ZRV2_variable_g_node::signed_value() const {
   return is_driven_by_dimension() != 0 && start_sign == 1 ? -value : value;
 }
 
-void ZRV2_variable_g_node::set_value(double new_value, int /*accumulate*/, int /*driver_flag*/) {
-  value = new_value;
+// ---- the variable object ----
+
+ZRV2_variable_value_ref::operator double() const { return node_->current_value(); }
+
+ZRV2_variable_value_ref& ZRV2_variable_value_ref::operator=(double v) {
+  node_->store_value(v);
+  return *this;
+}
+
+ZRV2_variable* ZRV2_variable_g_node::variable_object() const { return dynamic_cast<ZRV2_variable*>(geometry); }
+
+double ZRV2_variable_g_node::current_value() const {
+  ZRV2_variable* const variable = variable_object();
+  return variable != nullptr ? variable->value(1) : 0.0;
+}
+
+void ZRV2_variable_g_node::store_value(double v, int accumulate) {
+  ZRV2_variable* const variable = variable_object();
+  if (variable == nullptr) return;
+  ZRV2_solve_state* const state = solve_state();
+  // Idle, the current value is the stored value: there is no phase offset to carry it.
+  if (state == nullptr || state->phase == 0)
+    variable->set_stored_value(v);
+  else
+    variable->set_value(v, accumulate);
+}
+
+void ZRV2_variable_g_node::load_stored_value(double v) {
+  if (ZRV2_variable* const variable = variable_object()) variable->load_value(&v);
+}
+
+void ZRV2_variable_g_node::set_value(double new_value, int accumulate, int /*driver_flag*/) {
+  store_value(new_value, accumulate);
   if (ZRV2_v_node* const node = driving_node()) {
     const double carried = is_driven_by_dimension() != 0 && start_sign == 1 ? -new_value : new_value;
     node->set_value(carried);
@@ -161,8 +191,9 @@ void ZRV2_variable_g_node::load_start_value() {
   ZRV2_v_node* const node = driving_node();
   if (node == nullptr) {
     void* const handle = application_pointer();
-    value = handle != nullptr && !is_internal() && context != nullptr ? ZRV_variable_start_value(handle, context) : 0.0;
-    if (!std::isfinite(value)) value = 0.0;
+    double start = handle != nullptr && !is_internal() && context != nullptr ? ZRV_variable_start_value(handle, context) : 0.0;
+    if (!std::isfinite(start)) start = 0.0;
+    load_stored_value(start);
     return;
   }
   double measured = 0.0;
@@ -185,7 +216,7 @@ void ZRV2_variable_g_node::load_start_value() {
     }
     if (start_sign == 1) loaded = -measured;
   }
-  value = loaded;
+  load_stored_value(loaded);
   if (ZRV2_dimension_data* const data = node->dimension_data()) data->set_value(measured);
 }
 
@@ -244,6 +275,7 @@ void ZRV2_variable_g_node::invalidate(int code) {
   change_persistence = code;
   public_status = G_UNKNOWN;
   report_status_change(1);
+  if (ZRV2_variable* const variable = variable_object()) variable->clear_offsets();
   set_value(value);
   for_each_cf(cf_links, [&](ZRV2_cf_node* link) {
     if (ZRV2_e_node* const e = link->equation_node()) e->invalidate_status(code);
@@ -438,43 +470,75 @@ ZRV2_d_node* zrv2_variable_driving_d_node(ZRV2_g_node* node) {
 // ---- output ----
 
 int ZRV2_variable_g_node::is_unmoved() {
+  ZRV2_variable* const variable = variable_object();
+  if (variable == nullptr) return 1;
   ZRV2_v_node* const node = driving_node();
   const bool angular_or_free = node == nullptr || node->is_angular_value() != 0;
   double tolerance = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
   if (!angular_or_free) tolerance = solve_state() != nullptr ? solve_state()->size_tolerance : 0.0;
-  return std::abs(value - committed_value) <= tolerance ? 1 : 0;
+  return std::abs(variable->current_offset()) <= tolerance ? 1 : 0;
 }
 
 void ZRV2_variable_g_node::propagate_transform() {
-  if (is_internal()) return;
-  if (is_unmoved() == 0 && context != nullptr) ZRV_variable_new_value(value, application_pointer(), context);
-  committed_value = value;
+  ZRV2_variable* const variable = variable_object();
+  if (is_internal() || variable == nullptr) return;
+  if (is_unmoved() == 0 && context != nullptr) variable->report_new_value();
+  variable->commit_value();
 }
 
 // ---- undo ----
 
-// The node keeps its value itself (not as per-phase offsets of a variable object), so an undo
-// exchanges the shown value with the saved one; the output step that follows reports and commits it.
+// The output step that follows an undo reports and commits the value the exchange shows.
 int ZRV2_variable_g_node::get_geometry_value_1() {
-  std::swap(value, initial_value);
+  ZRV2_variable* const variable = variable_object();
+  if (variable == nullptr) return 0;
+  variable->negate_current_offset();
   return 1;
 }
 
 int ZRV2_variable_g_node::get_geometry_value_2() {
-  std::swap(value, previous_value);
+  ZRV2_variable* const variable = variable_object();
+  if (variable == nullptr) return 0;
+  variable->compose_offsets();
   return 1;
 }
 
-void ZRV2_variable_g_node::save_state_1() {
-  ZRV2_g_node::save_state_1();
-  previous_value = value;
+void ZRV2_variable_g_node::reset_geometry_transforms() {
+  ZRV2_variable* const variable = variable_object();
+  if (variable == nullptr) return;
+  variable->clear_offsets();
+  set_value(value, 0, 1);
 }
 
-// The node's own value carries no phase offsets; only a variable object has something to fold.
+void ZRV2_variable_g_node::reset_current_transform(int keep) {
+  ZRV2_variable* const variable = variable_object();
+  if (variable == nullptr) return;
+  variable->reset_current_offset(keep);
+  set_value(value, 0, 1);
+}
+
+void ZRV2_variable_g_node::discard_geometry_cache() {
+  if (ZRV2_variable* const variable = variable_object()) variable->clear_move_totals();
+}
+
+bool ZRV2_variable_g_node::keeps_size() {
+  ZRV2_variable* const variable = variable_object();
+  return variable == nullptr || variable->keeps_size();
+}
+
+void ZRV2_variable_g_node::update_variable_value() {
+  ZRV2_variable* const variable = variable_object();
+  if (variable != nullptr && !is_internal()) variable->commit_value();
+}
+
+void ZRV2_variable_g_node::extend_box(ZRV2_box_2d& box) { zrv2_extend_box_by_geometry(variable_object(), box, 0); }
+
+// A variable object bakes its value: the offsets fold into the stored value.
 bool ZRV2_variable_g_node::update_pattern_geometry(bool only_profile, bool /*sources*/) {
-  if (geometry == nullptr) return true;
-  if (only_profile && geometry->profile_handle() == nullptr) return true;
-  if (auto* const variable = dynamic_cast<ZRV2_variable*>(geometry)) variable->bake_value();
+  ZRV2_variable* const variable = variable_object();
+  if (variable == nullptr) return true;
+  if (only_profile && variable->profile_handle() == nullptr) return true;
+  variable->bake_value();
   return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// A scalar unknown as a geometry node of kind NUMBER with one freedom. It carries the variable's
-// current value and keeps, in its cf_links list (made at construction, never absent), one
-// curve-function link per equation term over it and the link of the value node that drives it (if
-// any, `driving_link`). It owns that list and erases its links when it is erased. A length dimension
+// A scalar unknown as a geometry node of kind NUMBER with one freedom. Its geometry is a
+// ZRV2_variable, which holds the value as a stored value plus one offset per solve-phase record;
+// the node reads and writes the value through it. It keeps, in its cf_links list (made at
+// construction, never absent), one curve-function link per equation term over it and the link of
+// the value node that drives it (if any, `driving_link`). It owns that list and erases its links when it is erased. A length dimension
 // is always stored non-negative: with start sign 1 a dimension-driven variable carries its negation.
 
 #include <cstdint>
@@ -11,9 +12,31 @@
 
 class ZRV2_cf_node;
 class ZRV2_d_node;
+class ZRV2_variable;
+class ZRV2_variable_g_node;
 class ZRV2_e_node;
 class ZRV2_v_node;
 class ZRV2_pncf_node;
+
+// The current value of a variable node as a number: reading gives the variable object's value in
+// the current solve phase (ZRV2_variable_g_node::current_value), assigning stores a value in it
+// (ZRV2_variable_g_node::store_value) without handing it to a driver. Lives inside its node.
+class ZRV2_variable_value_ref {
+ public:
+  explicit ZRV2_variable_value_ref(ZRV2_variable_g_node* node) : node_(node) {}
+  ZRV2_variable_value_ref(const ZRV2_variable_value_ref&) = delete;
+  ZRV2_variable_value_ref& operator=(const ZRV2_variable_value_ref& other) {
+    return *this = static_cast<double>(other);
+  }
+  operator double() const;
+  ZRV2_variable_value_ref& operator=(double v);
+  ZRV2_variable_value_ref& operator+=(double d) { return *this = static_cast<double>(*this) + d; }
+  ZRV2_variable_value_ref& operator-=(double d) { return *this = static_cast<double>(*this) - d; }
+  ZRV2_variable_value_ref& operator*=(double f) { return *this = static_cast<double>(*this) * f; }
+
+ private:
+  ZRV2_variable_g_node* node_;
+};
 
 class ZRV2_variable_g_node : public ZRV2_g_node {
  public:
@@ -78,31 +101,56 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   void apply_increment(const double* increments, int count) override;
   // Reports the erasure through erased_node with kind ZRV_V_NODE.
   void notify_erased() override;
-  // The value moved from the committed one by no more than the tolerance (the size tolerance for a
-  // variable whose driver does not measure an angle, the relative tolerance otherwise).
+  // The current phase offset is within the tolerance (the size tolerance for a variable whose driver
+  // does not measure an angle, the relative tolerance for an undriven or angle-driven one).
   int is_unmoved() override;
-  // Application variables: a moved value goes out through variable_new_value; then it is committed.
+  // Application variables: a moved value goes out through variable_new_value; then the current value
+  // is committed as the stored value (the offsets stay, for an undo).
   void propagate_transform() override;
   // Application variables: a changed public status goes out through v_status.
   void report_status_change(int use_first_copy) override;
-  // Undo exchanges of the value: with the value before the last full evaluation (1), or with the
-  // value before the last evaluation of any kind (2); each is its own inverse. Both answer 1.
+  // Undo slots of the variable object: the current offset negated (1, outside composite phases: the
+  // value before the last full evaluation once committed) or the composite phase's offsets exchanged
+  // (2: the value before the last evaluation); each is its own inverse. 1; 0 without a variable.
   int get_geometry_value_1() override;
   int get_geometry_value_2() override;
-  // The base status save; the value becomes the one an undo to the previous state goes back to.
-  void save_state_1() override;
+  // The phase offsets cleared, then the value handed on again (set_value with driver flag 1).
+  void reset_geometry_transforms() override;
+  // The current offset reset (ZRV2_variable::reset_current_offset with `keep`), then the value handed
+  // on again.
+  void reset_current_transform(int keep) override;
+  // The drag move totals cleared.
+  void discard_geometry_cache() override;
+  // The variable's value is the same in solve phases 1 and 2 (within the linear resolution).
+  bool keeps_size() override;
+  // Application variables: the stored value becomes the current value.
+  void update_variable_value() override;
+  // The box grows by the value (zrv2_extend_box_by_geometry on the variable).
+  void extend_box(ZRV2_box_2d& box) override;
   // Commit hook: with `only_profile`, only a variable with a profile handle; a variable object bakes
   // its value (offsets folded into the stored value). Always true.
   bool update_pattern_geometry(bool only_profile, bool sources) override;
 
   // ---- own virtual operations ----
-  // Stores the value; with a driving link the driver receives it under the sign rule.
+  // Stores the value (store_value); with a driving link the driver receives it under the sign rule.
   virtual void set_value(double new_value, int accumulate = 0, int driver_flag = 0);
   // The start value: the driver's measured value (sign rule) or the application's start value.
   virtual void load_start_value();
   // value += increment / (the solve state's angle scale for an angle driver, `rotation_scale` for a
   // derivative-direction condition) / `value_scale`.
   virtual void apply_scaled_increment(double increment, double rotation_scale, double value_scale);
+
+  // The variable object (the node's geometry); null only when the geometry is not one.
+  ZRV2_variable* variable_object() const;
+  // The variable's value in the current solve phase (stored value plus the phase's offset); 0
+  // without a variable object.
+  double current_value() const;
+  // Outside a solve (phase 0) the value becomes the stored value; in a solve phase it is kept as
+  // that phase's offset (in phase 4 with `accumulate` the move also adds to the move total).
+  void store_value(double v, int accumulate = 0);
+  // The start value of an evaluation: the variable loads it as its stored value (and gets its
+  // position cache when the context keeps a cache list).
+  void load_stored_value(double v);
 
   // ---- construction helpers ----
   // An interpolation d_node drives the variable from now on (the variable is no longer owned outside).
@@ -152,7 +200,7 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   int list_dependency_equations(int capacity, ZRV2_v_node** nodes, void** handles) override;
   // ---- end relation enquiries ----
 
-  double value = 0.0;              // the variable's current value; the terms read it
+  ZRV2_variable_value_ref value{this};  // the variable object's current value; the terms read it
   ZRV2_v_node* driving = nullptr;  // the owner of driving_link; not owned
   ZRV2_cf_node* driving_link = nullptr;  // the driver's variable link, in cf_links; owned through it
   class ZRV2_ic_node* value_condition = nullptr;  // spline interpolation condition carried; not owned
@@ -161,15 +209,12 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   std::int32_t start_sign = 0;           // 1: a dimension-driven value is the negation
   std::int32_t angular = 0;              // marked angular (arc-length angle variables)
   std::int32_t owned_outside = 1;        // the application owns the variable
-  double committed_value = 0.0;          // the value at the last start or commit
-  double initial_value = 0.0;            // undo partner: the value before the last full evaluation
-  double previous_value = 0.0;           // undo partner: the value before the last evaluation
 
  protected:
   ZRV2_cf_node_list* ensure_cf_links();
   // The closed-form value step; with `track_changes` a change beyond the tolerance marks the node.
   int evaluate_value(int track_changes);
-  // The value in the given solve record (1, 2, 4 or 5).
+  // The value read in the given solve phase (1, 2, 4 or 5); the caller's phase is restored.
   double reading_in_record(int record) const;
 };
 

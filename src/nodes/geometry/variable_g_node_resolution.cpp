@@ -8,6 +8,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/transform_2d.h"
+#include "geometry/dimensions/variable.h"
 #include "geometry/analysis/jiggle.h"
 #include "geometry/queries/help_point_placement.h"
 #include "interface/manager_globals.h"
@@ -106,7 +107,12 @@ int ZRV2_variable_g_node::resolve(ZRV2_node_list* resolved, ZRV2_node_list* unkn
 // ---- value of a resolved variable ----
 
 int ZRV2_variable_g_node::evaluate_value(int track_changes) {
-  if (status != RESOLVED || solution_choice == -1) return 1;
+  // Each compute pass keeps the value in its own phase's offset, so a resolved variable that an
+  // earlier pass already marked under-defined is evaluated again in the later pass's phase (the
+  // resolved list keeps its statuses between the passes).
+  ZRV2_idimension_system* const system = dimension_system();
+  const bool passed = status == UNDER_DEF && system != nullptr && owner_list == &system->resolved_list;
+  if ((status != RESOLVED && !passed) || solution_choice == -1) return 1;
   const int count = zrv2_cf_node_count(this);
   if (count > 1) return 0;
   ZRV2_ap_node* const source = count == 1 ? static_cast<ZRV2_ap_node*>(cf_links->head) : driving_link;
@@ -174,10 +180,11 @@ int zrv2_variable_perturbation_status(double first, double second, int length_va
   return std::abs(first - second) > (length_valued != 0 ? g : e) ? UNDER_DEF : WELL_DEF;
 }
 
-double ZRV2_variable_g_node::reading_in_record(int) const {
-  // PROVISIONAL: the variable node keeps one value, not one per solve record (the per-phase offsets
-  // of the variable object are not wired to the node); both readings are the current value.
-  return value;
+double ZRV2_variable_g_node::reading_in_record(int record) const {
+  ZRV2_solve_state* const state = solve_state();
+  if (state == nullptr) return current_value();
+  ZRV2_scoped_phase scope(record, state, 1);
+  return current_value();
 }
 
 void ZRV2_variable_g_node::update_after_solve(int) {
@@ -195,10 +202,8 @@ void ZRV2_variable_g_node::update_after_solve(int) {
 void ZRV2_variable_g_node::reset_for_evaluation(int argument) {
   if (driving_link != nullptr) driving_link->activate();
   length_valued = is_driven_by_dimension();
+  if (ZRV2_variable* const variable = variable_object()) variable->reset_current_offset(0);
   load_start_value();
-  committed_value = value;
-  initial_value = value;
-  previous_value = value;
   ZRV2_g_node::reset_for_evaluation(argument);
   freedom_count = 1;
 }
