@@ -12,9 +12,11 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "interface/timers.h"
+#include "manager/manager.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/cf_nodes.h"
 #include "nodes/dependency_record.h"
+#include "nodes/geometry_collections.h"
 #include "nodes/geometry/chain_g_node.h"
 #include "nodes/geometry/int_geometry.h"
 #include "nodes/geometry_node.h"
@@ -295,8 +297,11 @@ void ZRV2_g_node::erase() {
   free_chain_list();
   // 14. The curve-function terms over this node: each equation drops its term.
   zrv2_erase_cf_links(this);
-  // 15. PROVISIONAL: the manager keeps no slot for its collection holder yet; the holder forgets a
-  // node through ZRV2_g_node_collection_holder::forget_node when its owner calls it.
+  // 15. The manager's geometry collections that hold the node are destroyed, so none keeps a
+  // pointer to it. The node is still in its list here, so its system (and manager) can be found.
+  if (ZRV2_idimension_system* const system = dimension_system())
+    if (system->manager != nullptr && system->manager->diagnostic_collection != nullptr)
+      system->manager->diagnostic_collection->forget_node(this);
   // 16.
   ZRV2_node::erase();
 }

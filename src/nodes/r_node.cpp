@@ -212,10 +212,17 @@ int ZRV2_r_node::residual(double* out) {
     if (out != nullptr) *out = r;
     return 1;
   }
-  // PROVISIONAL: the residual slot of the value nodes carries no subdiagram, so the subdiagram's
-  // working node for g cannot be asked for; the size is measured on g's own geometry, which the
-  // numerical solve moves in place.
-  if (!zrv2_measure_size(kind, &measured, geometry)) {
+  // The numerical solve moves the geometry of the nodes it solves in place (their current
+  // transforms), so g itself is the subdiagram's working node and its geometry gives the size.
+  if (g != nullptr && g->kind() == kGKindHxbLoopHubNode) {
+    // A loop hub measures on the ds copies of its edges (edge set 2).
+    ZRV2_hxb_loop_hub_g_node* const hub = zrv2_as_loop_hub(g);
+    if (hub == nullptr) {
+      if (out != nullptr) *out = 0.0;
+      return 0;
+    }
+    measured = hub->sum_edge_values(2);
+  } else if (!zrv2_measure_size(kind, &measured, geometry)) {
     if (out != nullptr) *out = 0.0;
     return 0;
   }

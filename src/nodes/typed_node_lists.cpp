@@ -283,10 +283,10 @@ void ZRV2_g_node_list::reload_copies_from_owner() {
   });
 }
 int ZRV2_g_node_list::count_unsettled_values() {
+  // The node's bias state: 1 (no bias) for a fixed node and for one without a bias record.
   int count = 0;
   for_each_deep([&count](ZRV2_g_node* g) {
-    const zrv2_value_state* state = g->value_state_record();
-    if (state == nullptr || state->state != 1) ++count;
+    if (g->get_value_state(nullptr) != 1) ++count;
   });
   return count;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "manager/stack.h"
 #include "nodes/heap.h"
 #include "nodes/node.h"
 
@@ -108,7 +109,8 @@ class ZRV2_g_node_list : public ZRV2_s_node_list {
   void reload_from_owner(bool (*accept)(ZRV2_g_node*));
   // Copy nodes reload their geometry from the owner, and so does an offset copy root's geometry.
   void reload_copies_from_owner();
-  // Number of nodes whose value state is not 1 (nodes without one count).
+  // Number of nodes whose transform-bias state (get_value_state) is not 1 (neutral); a node without
+  // a bias record is neutral.
   int count_unsettled_values();
   // ---- post-solve tidy-up (post; nodes/geometry_node_post_solve.cpp) ----
   // The parametric curves of the list update the geometry that depends on them.
@@ -126,11 +128,21 @@ class ZRV2_g_node_list : public ZRV2_s_node_list {
   // The geometry of every node not of an internal kind forgets its cached inversion answer (flag
   // bits 2 and 4 of the geometry).
   void clear_geometry_flags_2_4_all();
-  // PROVISIONAL: the six spline and conic operations of the list-wide pass are not named, the
-  // duplicate-graph record has no type or set-up (duplicate_graph is an opaque slot), the geometry
-  // node has no per-node variable evaluation step, and partition copies are not built; so the
-  // spline and conic passes, the free-curve regeneration, the duplicate-graph build, the variable
-  // evaluation and the representative collection of the system's reload_from_owner wait for them.
+
+  // ---- Curves, duplicate graphs and variables ----
+  // One spline or conic operation on every SPLINE or CONIC node that is its own original (set nodes
+  // pass it to their members); see zrv2_curve_operation.
+  void apply_curve_operation(int operation);
+  // Every spline or conic node that is not internal and whose original passes zrv2_is_free_curve
+  // regenerates its curve data (ZRV2_g_node::regenerate with `help_points` as the mode).
+  void regenerate_free_curves(int help_points);
+  // Every loop hub and every node whose shape depends on others gets its duplicate copy set anew
+  // (zrv2_make_ds_builder); a set-up that fails leaves the node without one.
+  void build_duplicate_graphs();
+  // Every node (deep) reads its transform bias from its owner (refresh_value_state); then every
+  // variable node of this list itself (not of member lists) whose bias state is 0 (prefer to move)
+  // hands it to the geometry its driving constraint measures (pass_value_state).
+  void evaluate_variables();
 };
 
 // Deep walk that leaves out the nodes for which `skip` holds, together with their member lists.
@@ -144,6 +156,12 @@ class ZRV2_ds_g_node_list : public ZRV2_g_node_list {
   int is_system_list() const override { return 1; }
   ZRV2_idimension_system* system_owner() const override { return owner; }
   void transfer_all(ZRV2_node_list* target) override;
+  // reload_from_owner for a system's list: besides reloading, each representative that has
+  // partition copies is collected once: marked with `seen` and pushed on `representatives`. A node
+  // whose representative was collected already (by this or an earlier list of the same pass) is not
+  // reloaded again, so a node shared by several partitions reloads once.
+  void reload_from_owner(bool (*accept)(ZRV2_g_node*), ZRV2_flag& seen, ZRV2_stack<ZRV2_g_node>& representatives);
+  using ZRV2_g_node_list::reload_from_owner;
 
   // ---- resolve loop: set search (graph/scalable_group_search.cpp) ----
   // Searches the nodes of this (unresolved) list for groups that scale or move affinely together and
@@ -275,6 +293,23 @@ class ZRV2_g_heap_object : public ZRV2_node_heap_object {
 // 0 nothing changed, 1 changes of kind 1 only, 2 changes of kind 0 only, 3 both. Out-of-range
 // codes leave the type as it is.
 int zrv2_fold_change_code(int type, int code);
+
+// The spline and conic operations of ZRV2_g_node_list::apply_curve_operation. The conic's snapshot 0
+// stands where the spline has its initial record, snapshot 1 where it has its saved record.
+enum zrv2_curve_operation : int {
+  kCurveCaptureInitial = 0,     // capture_initial_snapshot / capture_snapshot(0)
+  kCurveCaptureSaved = 1,       // capture_saved_snapshot / capture_snapshot(1)
+  kCurveRestoreInitial = 2,     // restore_initial_snapshot / restore_snapshot(0)
+  kCurveRestoreSaved = 3,       // restore_saved_snapshot / restore_snapshot(1)
+  kCurveRestorePhase = 4,       // restore_phase_snapshot of the present solve phase
+  kCurveUpdateControlPoints = 5,  // on the node itself: update_control_points (its child nodes follow)
+};
+
+// Free-curve test: a spline or conic node whose rigidity is not 0, that is not an ordinary fixed
+// geometry (fixed and not kit-internal), not a member of a rigid SET, and whose defining nodes (its
+// control-point nodes) pass the same test, where a defining node that is no spline or conic needs
+// only the fixity and set conditions. False for null.
+bool zrv2_is_free_curve(ZRV2_g_node* node);
 
 // The targets of a redistribution: the lists of one partition system by role.
 struct ZRV2_partition_lists {

@@ -9,6 +9,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/value_holders.h"
+#include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -415,6 +416,25 @@ TEST_F(RadiusFreedomTest, ReplacingThePointerRemakesTheDataAndMovesTheNode) {
   EXPECT_EQ(r->owner_list, &other);
   EXPECT_EQ(other.head, r);
   EXPECT_EQ(dims.count(), 1);
+  r->erase();
+}
+
+// The numerical solve moves a solved circle in place (its current transform record), so a radius
+// dimension's residual, which the radius row asks for, follows each step.
+TEST_F(RadiusFreedomTest, RadiusResidualFollowsTheInPlaceMoveOfTheGeometry) {
+  ZRV2_g_node* c = circle(3.0);
+  auto* r = new ZRV2_r_node(new ZRV2_dimension(RADIUS, 2.0), c, &dims, RADIUS, nullptr);
+  double residual = 0.0;
+  EXPECT_EQ(r->residual(&residual), 1);
+  EXPECT_NEAR(residual, 1.0, 1e-12);  // 3 - 2
+  ZRV2_transform_2d grow;
+  grow.rc1 = -0.75;
+  c->transform_geometry(grow);  // as a solve step stores it: the geometry's current transform
+  EXPECT_EQ(r->residual(&residual), 1);
+  EXPECT_NEAR(residual, 0.25, 1e-12);
+  EXPECT_NEAR(r->residual_value(), 0.25, 1e-12);
+  c->geometry_object()->reset_current_transform(1);
+  EXPECT_NEAR(r->residual_value(), 1.0, 1e-12);
   r->erase();
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/flag.h"
 #include "foundation/values/box_2d.h"
 #include "geometry/dimensions/value_holders.h"
 #include "interface/manager_globals.h"
@@ -49,6 +51,7 @@ class TracedGNode : public ZRV2_g_node {
   void propagate_transform() override { *trace += "p" + std::to_string(id) + " "; }
   void extend_box(ZRV2_box_2d&) override { *trace += "b" + std::to_string(id) + " "; }
   void reload_geometry(int, int) override { *trace += "r" + std::to_string(id) + " "; }
+  ZRV2_g_node* get_representative() override { return representative != nullptr ? representative : this; }
 
   int id;
   std::string* trace;
@@ -56,6 +59,7 @@ class TracedGNode : public ZRV2_g_node {
   bool copy = false;
   bool internal = false;
   std::unique_ptr<ZRV2_set_g_node_list> members;
+  ZRV2_g_node* representative = nullptr;
 };
 
 class TypedListOperationsTest : public ::testing::Test {
@@ -110,6 +114,58 @@ TEST_F(TypedListOperationsTest, BoxAndReloadPassesApplyTheirFilters) {
   EXPECT_EQ(trace, "r1 r3 ");
 }
 
+TEST_F(TypedListOperationsTest, SystemReloadCollectsEachSharedRepresentativeOnce) {
+  // Node 1 is shared by partitions (it has a partition copy); node 2 stands for it, node 3 does not.
+  TracedGNode* shared = add(1);
+  ZRV2_g_node_list elsewhere;
+  TracedGNode* copy = new TracedGNode(&elsewhere, 9, &trace);
+  shared->add_partition_copy(copy);
+  add(2)->representative = shared;
+  add(3);
+  // The list of a second system of the same pass, again with a node standing for node 1.
+  ZRV2_ds_g_node_list first;
+  ZRV2_ds_g_node_list second;
+  while (list.head != nullptr) {
+    ZRV2_node* n = list.head;
+    n->move_to_list(&first, nullptr);
+    n->move_to_back();  // keeps the order 1, 2, 3
+  }
+  (new TracedGNode(&second, 4, &trace))->representative = shared;
+  new TracedGNode(&second, 5, &trace);
+
+  std::uint32_t pool = 0;
+  ZRV2_flag seen(&pool);
+  ZRV2_stack<ZRV2_g_node> representatives;
+  first.reload_from_owner(nullptr, seen, representatives);
+  second.reload_from_owner(nullptr, seen, representatives);
+  EXPECT_EQ(trace, "r1 r3 r5 ");
+  ASSERT_EQ(representatives.count(), 1u);
+  EXPECT_EQ(representatives.at(0), shared);
+  EXPECT_TRUE(seen.is_marked(shared));
+  seen.clear_mark(shared);
+  seen.release();
+  EXPECT_EQ(pool, 0u);
+
+  // The caller's test still filters, before anything is collected.
+  trace.clear();
+  ZRV2_flag again(&pool);
+  ZRV2_stack<ZRV2_g_node> none;
+  first.reload_from_owner([](ZRV2_g_node* g) { return g->get_id() == 3; }, again, none);
+  EXPECT_EQ(trace, "r3 ");
+  EXPECT_EQ(none.count(), 0u);
+  again.release();
+
+  delete shared->partition_copies;
+  shared->partition_copies = nullptr;
+  for (ZRV2_node_list* l : {static_cast<ZRV2_node_list*>(&first), static_cast<ZRV2_node_list*>(&second),
+                            static_cast<ZRV2_node_list*>(&elsewhere)})
+    while (l->head != nullptr) {
+      ZRV2_node* n = l->head;
+      n->unlink();
+      delete n;
+    }
+}
+
 TEST_F(TypedListOperationsTest, FieldSettersAndValueCountsReachEveryLevel) {
   TracedGNode* set = add(1, nullptr, true);
   TracedGNode* member = add(11, set->members.get());
@@ -122,10 +178,12 @@ TEST_F(TypedListOperationsTest, FieldSettersAndValueCountsReachEveryLevel) {
   EXPECT_NE(member->flags & 0x8u, 0u);
   EXPECT_NE(plain->flags & 0x8u, 0u);
 
-  // Nodes without a value state count as unsettled, like those whose state is not 1.
-  EXPECT_EQ(list.count_unsettled_values(), 3);
+  // A node without a bias record is neutral (state 1); states 0 and 2 count, at every level.
+  EXPECT_EQ(list.count_unsettled_values(), 0);
   member->set_value_state(1, 2.0);
   plain->set_value_state(0, 2.0);
+  EXPECT_EQ(list.count_unsettled_values(), 1);
+  member->set_value_state(2, 2.0);
   EXPECT_EQ(list.count_unsettled_values(), 2);
   ZRV2_g_node_list empty;
   EXPECT_EQ(empty.count_unsettled_values(), 0);
