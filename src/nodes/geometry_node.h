@@ -28,6 +28,7 @@ class ZRV2_hr_node;
 class ZRV2_h_node_list;
 class ZRV2_all_connected_search;
 class ZRV2_subdiagram;
+class ZRV2_subdiagram_g_record;
 class ZRV2_all_connected_data;
 class ZRV2_ap_node;
 class ZRV2_hr_node_list;
@@ -952,7 +953,10 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void spread_value_state();
   // Bit 0 of flags; curve and scalable-set kinds also mark the system's resolved list.
   void mark_modified();
-  bool is_flagged_for_subdiagram(void* record);
+  // The special-geometry test of a numerical solve: bit 4 of flags, or an ELLIPSE whose rotation is a
+  // free freedom of its subdiagram record while its two radii agree within the linear resolution (the
+  // rotation then moves nothing and its Jacobian column is nearly zero). False for a null record.
+  bool is_flagged_for_subdiagram(const ZRV2_subdiagram_g_record* record);
   ZRV2_g_node* push_status_to_sources();
   // This node (and `other` when given) takes the code, and the region around it is searched with a
   // NOT_CONSISTENT visitor; every mark is cleared.
@@ -1067,7 +1071,7 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void set_scale_centre(ZRV2_g_node* centre);
   // Re-evaluation by reuse: a node reloads the data of the current solve phase (splines and conics
   // their phase snapshots); curves refresh their snapshots; every node restores its state for the
-  // re-evaluation (`full`: the kind is not 2).
+  // re-evaluation (`full`: the kind is not 2): its change states go back to unchanged (2).
   void reload_phase_data();
   void refresh_curve_snapshot();
   void restore_state_for_kind(int full);
@@ -1113,7 +1117,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // for it.
   void set_mode_level(int mode, int level);
   int mode_level(int mode) const;
-  // The node's help points (a set's: each member's) re-place themselves after a solve.
+  // After a solve each free help parameter of the node (a set's: of each member) decides whether it
+  // is well or under defined, with the large-change flag as its final flag.
   void replace_help_points_after_solve(int large_change);
   // Post-solve upkeep of the dependence group, its marks and the help state.
   void refresh_dependence_group();

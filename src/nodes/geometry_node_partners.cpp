@@ -9,6 +9,7 @@
 #include "geometry/objects/geometry.h"
 #include "manager/stack.h"
 #include "nodes/end_link_walk.h"
+#include "numeric/subdiagram_g_record.h"
 #include "nodes/geometry/offset_g_node.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
@@ -392,11 +393,18 @@ void ZRV2_g_node::mark_modified() {
   }
 }
 
-bool ZRV2_g_node::is_flagged_for_subdiagram(void* /*record*/) {
+bool ZRV2_g_node::is_flagged_for_subdiagram(const ZRV2_subdiagram_g_record* record) {
   if ((flags & 0x10u) != 0) return true;
-  // PROVISIONAL: the subdiagram record's own ELLIPSE test is named but its condition is nowhere
-  // stated; an ELLIPSE without bit 4 answers false.
-  return false;
+  if (record == nullptr || kind() != kGKindEllipse) return false;
+  // The rotation is freedom 2 of an ellipse; a fixed or absent one cannot make the matrix singular.
+  constexpr int kRotationFreedom = 2;
+  if (record->freedom_count <= kRotationFreedom || record->is_fixed(kRotationFreedom) != 0) return false;
+  ZRV2_geometry* const g = geometry_object();
+  if (g == nullptr) return false;
+  const double major = g->ellipse_major_radius(1);
+  const double minor = g->ellipse_minor_radius(1);
+  // A NaN radius compares false and is no special case.
+  return std::fabs(major - minor) <= linear_of(this);
 }
 
 ZRV2_g_node* ZRV2_g_node::push_status_to_sources() {

@@ -20,10 +20,26 @@ void ZRV2_g_node::set_mode_level(int mode, int level) {
 
 int ZRV2_g_node::mode_level(int mode) const { return mode >= 0 && mode <= 3 ? mode_levels[mode] : 0; }
 
-// PROVISIONAL: the help points' own post-solve re-placement (and what the large-change flag changes
-// in it) is defined nowhere in the help-point or parameter-node model; until it is, they stay where
-// the compute passes left them.
-void ZRV2_g_node::replace_help_points_after_solve(int /*large_change*/) {}
+// Every free help parameter of the node (of each member, for a set) decides again whether the solve
+// determined it; the large-change flag is the final flag of that test, which tightens its tolerance
+// to the linear resolution. Fixed help parameters keep their status.
+void ZRV2_g_node::replace_help_points_after_solve(int large_change) {
+  if (help_points != nullptr && help_points->head != nullptr) {
+    ZRV2_node* const head = help_points->head;
+    ZRV2_node* n = head;
+    do {
+      ZRV2_node* const next = n->next;
+      auto* const p = static_cast<ZRV2_p_node*>(n);
+      if (!p->is_fixed()) p->decide_well_defined(large_change);
+      n = next;
+    } while (n != nullptr && n != head);
+  }
+  ZRV2_node_list* const members = member_list();
+  if (members == nullptr || members->is_g_node_list() == 0) return;
+  static_cast<ZRV2_g_node_list*>(members)->for_each_flat(
+      [large_change](ZRV2_g_node* member) { member->replace_help_points_after_solve(large_change); });
+}
+
 // The three post-solve passes of the under-definition analysis and its optional singular step.
 void ZRV2_g_node::refresh_dependence_group() { check_circle_on_two_lines(); }
 void ZRV2_g_node::clear_dependence_marks() { analyse_under_definition(); }
@@ -50,9 +66,9 @@ void ZRV2_g_node_list::update_parametric_dependants(ZRV2_manager_globals* contex
     });
   });
 }
-// PROVISIONAL: the finish of a geometry list after an evaluation names per-call working data of
-// geometry nodes that no node keeps or defines (the per-evaluation data are released by
-// release_working_data when the system drops its lists); nothing to finish until it is defined.
+// Nothing to finish per node: what a node keeps from the evaluation (support records, internal
+// geometry, builders, clones, linked arrays) is what the next re-evaluation reuses once the cache is
+// ready, and the full reset (reset_for_evaluation) or release_working_data frees it.
 void ZRV2_g_node_list::finish_after_evaluation() {}
 
 bool ZRV2_g_node::fixed_or_angle_to_fixed() {

@@ -83,6 +83,12 @@ void ZRV2_g_node::refresh_curve_snapshot() {
 }
 
 void ZRV2_g_node::restore_state_for_kind(int /*full*/) {
-  // PROVISIONAL: the evaluation preparation names this per-kind restore (full for every kind but a
-  // re-evaluation) without saying which state a kind restores; the node keeps its state.
+  // A reused evaluation starts every node as the full reset would, except for what the reuse keeps:
+  // statuses, phase data and curve snapshots come back through the preparation itself, and the
+  // transform records are reset node by node as the compute passes reach them. What is left is the
+  // per-record change state that the last solve wrote: a stale "changed" would let the next passes
+  // treat an untouched node as moved (wider tolerances after the solve, change codes handed on), so
+  // every record starts unchanged again. A re-evaluation (`full` 0) and one after a move (1) keep the
+  // same node state; nothing else in a node depends on which of the two it is.
+  for (std::int32_t& state : change_states) state = 2;
 }

@@ -689,36 +689,38 @@ void ZRV2_g_node::mark_singular_groups(ZRV2_flag& mark) {
 
 namespace {
 
-// The constraints a closed-form method works with: not held, no PARAMETER_VALUE, no loop spoke,
-// only the first EQUAL_RADIUS.
-void method_constraints(ZRV2_g_node* g, std::vector<ZRV2_d_node*>& out) {
-  bool equal_radius = false;
-  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d->test_flag(ZRV2_d_node::kHeld) || d->kind == PARAMETER_VALUE || d->is_loop_spoke() != 0)
-      return;
-    if (d->kind == EQUAL_RADIUS) {
-      if (equal_radius) return;
-      equal_radius = true;
-    }
-    out.push_back(d);
-  });
-}
+// The code of one constraint of a method's triple, by kind. The three codes are chosen so that every
+// sum of three names one mix of kinds: three coincidences 9, two with a tangency 12, one with two
+// tangencies 15, three tangencies 18; with one other constraint 17, 20, 23; with two others 25, 28,
+// 31; three others 33.
+constexpr int kCoincidentCode = 3;
+constexpr int kTangentCode = 6;
+constexpr int kOtherCode = 11;
 
-// PROVISIONAL: methods 5 and 6 gather their constraints with their own collectors, and each
-// constraint's code (by TANGENT, COINCIDENT or other kind, with its geometry's class and end) comes
-// with those collectors in the closed-form resolution; neither is built. Every constraint codes 0,
-// so every triple classifies as 1 and the level heap keeps its order.
-int method_constraint_code(ZRV2_d_node*) { return 0; }
+int method_constraint_code(const ZRV2_d_node* d) {
+  if (d == nullptr) return kOtherCode;
+  switch (d->kind) {
+    case COINCIDENT:
+      return kCoincidentCode;
+    case TANGENT:
+      return kTangentCode;
+    default:
+      return kOtherCode;
+  }
+}
 
 }  // namespace
 
 int ZRV2_g_node::classify_three_constraints() {
-  std::vector<ZRV2_d_node*> constraints;
-  method_constraints(this, constraints);
-  if (constraints.size() < 3) return 1;
-  const int sum = method_constraint_code(constraints[0]) + method_constraint_code(constraints[1]) +
-                  method_constraint_code(constraints[2]);
+  // Methods 5 and 6 gather with their own collectors (the cluster boundary, the star pair); the
+  // others take the node's own open constraints.
+  ZRV2_stack<ZRV2_h_node> links;
+  collect_weight_inputs(links, resolution_method);
+  const std::size_t n = links.count();
+  if (n < 3) return 1;
+  // The first three collected: the oldest entries of the stack.
+  int sum = 0;
+  for (std::size_t i = 0; i < 3; ++i) sum += method_constraint_code(constraint_of(links.at(n - 1 - i)));
   switch (sum) {
     case 9: case 10: case 17: case 20: case 34: case 36:
       return -5;

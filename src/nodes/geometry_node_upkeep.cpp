@@ -20,12 +20,29 @@
 #include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
 #include "profile/hxb_provider.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
+
+// The offset curves built on `base`, and those built on them, rebuild their parameter bounds from
+// their (settled) base: an offset's limits and discontinuity sides follow the base's shape.
+void refresh_offset_bounds(ZRV2_g_node* base) {
+  ZRV2_offset_ref_list* const list = base->offset_refs;
+  if (list == nullptr || list->head == nullptr) return;
+  ZRV2_node* ref = list->head;
+  for (int i = 0; i < list->count && ref != nullptr; ++i) {
+    ZRV2_g_node* const offset = static_cast<ZRV2_offset_ref_node*>(ref)->offset_node;
+    if (offset != nullptr && offset != base) {
+      if (ZRV2_geometry* const g = offset->geometry_object()) g->update_limit_handler();
+      refresh_offset_bounds(offset);
+    }
+    ref = ref->next != list->head ? ref->next : nullptr;
+  }
+}
 
 constexpr int kNoGroupVerdict = 0x2000;  // dependence-group check: run the perturbation test instead
 constexpr int kChoiceAmbiguous = 0x200;  // solution choice left open by the governing constraints
@@ -159,10 +176,16 @@ void ZRV2_g_node::set_resolved_directly() {
     case kGKindParametric:
     case kGKindSpline:
     case kGKindConic:
-      // PROVISIONAL: the offset node kind has no operation yet for the notice its source curve gives
-      // once resolved (asked of the original and its linked nodes in turn), and what the offset does
-      // with it is not settled; nothing is notified here.
-      (void)has_dependent_shape();
+      // A curve whose shape is its own is settled now: the offset curves that depend on it (on the
+      // original and on each node linked to it) take their bounds from it again.
+      if (!has_dependent_shape()) {
+        ZRV2_g_node* const original = get_original();
+        if (original == nullptr) break;
+        refresh_offset_bounds(original);
+        if (original->linked_nodes != nullptr)
+          for (ZRV2_g_node** linked = original->linked_nodes; *linked != nullptr; ++linked)
+            refresh_offset_bounds(*linked);
+      }
       break;
     default:
       break;
