@@ -32,11 +32,16 @@ int ZRV2_d_node::measured_value(double* out) {
   return 1;
 }
 
-// A pruned or redundant constraint was replaced by the constraints that imply it (or, for a
-// SYMMETRIC and its kin, by the kit-made star that stands for it): its internal status follows the
-// related constraints between its ends, or else its ends (derive_released_status), and its public
-// status takes what the related constraints or the ends already publish.
+// A constraint that hands its solving to a kit-made representative (the directed distance that
+// replaced a DISTANCE, the tangency of an equal-derivative pair) is as far as its representative
+// got. A pruned or redundant one was replaced by the constraints that imply it: its internal status
+// follows the related constraints between its ends, or else its ends (derive_released_status), and
+// its public status takes what the related constraints or the ends already publish.
 void ZRV2_d_node::derive_status_from_replaced() {
+  if (ZRV2_d_node* const representative = proxy_representative()) {
+    lower_status(representative->status);
+    return;
+  }
   if (status != PRUNED && status != REDUNDANT) return;
   derive_released_status();
   publish_released_status();

@@ -46,6 +46,37 @@ TEST_F(DNodePostSolveTest, APrunedConstraintTakesItsStatusFromWhatReplacedIt) {
   }
 }
 
+TEST_F(DNodePostSolveTest, AConstraintWithARepresentativeIsAsFarAsTheRepresentativeGot) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  ZRV2_d_node* d = owned(a, b, ZRV_DISTANCE, DISTANCE, 5.0);
+  ZRV2_d_node* q = kit(a, b, DISTANCE);
+  ZRV2_d_node* r = kit(a, b, DISTANCE);
+  // The chain d -> q -> r: r answers, q does not.
+  d->proxy = q;
+  q->proxy = r;
+  struct Case {
+    int own;
+    int representative;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {RESOLVED, NOT_CONSISTENT_OTHER, NOT_CONSISTENT_OTHER},
+      {RESOLVED, UNRESOLVED, UNRESOLVED},
+      {RESOLVED, REDUNDANT, RESOLVED},  // a weaker finding leaves the node's own
+      {PRUNED, RESOLVED, RESOLVED},
+  };
+  for (const Case& k : cases) {
+    d->set_status(k.own, 0);
+    q->set_status(OVER_DEF, 0);
+    r->set_status(k.representative, 0);
+    d->derive_status_from_replaced();
+    EXPECT_EQ(d->status, k.expected) << k.own << " " << k.representative;
+  }
+  d->proxy = nullptr;
+  q->proxy = nullptr;
+}
+
 TEST_F(DNodePostSolveTest, ValueRecheckFindsResolvedValuedConstraintsThatDoNotHold) {
   ZRV2_g_node* a = point(0, 0);
   ZRV2_g_node* b = point(3, 4);
