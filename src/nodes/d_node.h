@@ -245,6 +245,9 @@ class ZRV2_d_node : public ZRV2_v_node {
   int after_evaluation_filter(int check);
   // 1 when both ends agree with the g_nodes they were split from.
   int ends_agree_with_split_sources();
+  // During a re-evaluation (kind 2 or 6 of the node's system): an end link sits on a split copy of
+  // its home end whose geometry is no longer identical to the home end's within the resolutions.
+  bool split_copy_moved_from_home();
   // The node at the end of the proxy chain when the chain leads to another node; null without a
   // proxy or when the chain runs in a cycle (then the node answers for itself).
   ZRV2_d_node* proxy_representative();

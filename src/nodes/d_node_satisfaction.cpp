@@ -4,8 +4,10 @@
 // comparison is strict, so a NaN error fails.
 
 #include <cmath>
+#include <utility>
 
 #include "debug/warning.h"
+#include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -36,6 +38,8 @@ constexpr double kTwoPi = 2.0 * kPi;
 constexpr char kWarning[] = "Internal d_node not satisfied";
 // Identity of two free-form curves is sampled at this many parameters across the first's range.
 constexpr int kIdentitySamples = 11;
+// Bound on the walk up a chain of split copies.
+constexpr int kSplitChainGuard = 64;
 
 bool is_circle_kind(int g_kind) { return g_kind == kGKindCircle || g_kind == kGKindFixedRadiusCircle; }
 bool is_free_curve_kind(int g_kind) {
@@ -76,6 +80,19 @@ bool curves_agree_by_samples(ZRV2_geometry* a, ZRV2_geometry* b, double lin) {
   return true;
 }
 
+// `current` stands on a split copy (possibly a copy of a copy) of `home`.
+bool is_split_copy_of(ZRV2_g_node* current, ZRV2_g_node* home) {
+  if (current == nullptr || home == nullptr || current == home) return false;
+  ZRV2_g_node* node = current;
+  for (int guard = 0; guard < kSplitChainGuard; ++guard) {
+    ZRV2_g_node* const up = node->get_split_original();
+    if (up == nullptr || up == node) return false;
+    if (up == home) return true;
+    node = up;
+  }
+  return false;
+}
+
 // The direction that EQUAL_DIRECTION compares: a curve's first derivative at t on `side`, a line's
 // direction; false for other geometry.
 bool direction_at(ZRV2_geometry* g, double t, int side, V& out) {
@@ -102,9 +119,9 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
   // 1. Side gate of the help points.
   if ((kind == DISTANCE || kind == EQUAL_DISTANCE) && zrv2_help_point_side_gate(this, mode, report, use_home_ends) == 0)
     return 0;
-  // 2. PROVISIONAL: comparing moved split copies with their home ends needs the evaluation kind of
-  // the dimension system (re-evaluate, re-evaluate after a move), which the driver does not keep
-  // yet; the test runs on the ends as they are.
+  // 2. After a re-evaluation an end may still sit on a split copy of its home end: when the copy has
+  // moved away from its home end, the test must also hold on the home ends.
+  if (use_home_ends == 0 && split_copy_moved_from_home() && check_satisfied_in_mode(mode, report, 1) == 0) return 0;
   // 3. A minimum node is satisfied.
   if (is_minimum_d_node() != 0) return 1;
 
@@ -625,4 +642,23 @@ int ZRV2_d_node::ends_agree_with_split_sources() {
     if (g == nullptr || s == nullptr || !g->is_identical_to(s, lin, ang)) return 0;
   }
   return 1;
+}
+
+bool ZRV2_d_node::split_copy_moved_from_home() {
+  ZRV2_idimension_system* const system = dimension_system();
+  if (system == nullptr) return false;
+  if (system->evaluation_kind != kEvaluationReEvaluate && system->evaluation_kind != kEvaluationReEvaluateAfterMove)
+    return false;
+  ZRV2_manager_globals* const context = kit_context();
+  const double lin = context != nullptr ? context->linear_resolution : 0.0;
+  const double ang = context != nullptr ? context->angular_resolution : 0.0;
+  const std::pair<ZRV2_g_node*, ZRV2_g_node*> ends[2] = {{first_end_node(), first_end}, {second_end_node(), second_end}};
+  for (const auto& [current, home] : ends) {
+    if (!is_split_copy_of(current, home)) continue;
+    ZRV2_geometry* const moved = current->geometry_object();
+    ZRV2_geometry* const origin = home->geometry_object();
+    if (moved == nullptr || origin == nullptr) continue;
+    if (!moved->is_identical_to(origin, lin, ang)) return true;
+  }
+  return false;
 }

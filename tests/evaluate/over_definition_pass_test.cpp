@@ -212,4 +212,48 @@ TEST_F(OverDefinitionPassTest, ReleaseBySolvingClass) {
   EXPECT_TRUE(open->first_link()->is_active());
 }
 
+TEST_F(OverDefinitionPassTest, ReleasedDistancesBetweenFixedLinesLeaveAnInternalParallel) {
+  // Fixed lines: two parallel, one crossing; a frozen line parallel to the first makes class 2.
+  ZRV2_g_node* base = line(root(), 0, 0, 1, 0, true);
+  ZRV2_g_node* above = line(root(), 0, 2, 1, 0, true);
+  ZRV2_g_node* crossing = line(root(), 0, 0, 0, 1, true);
+  ZRV2_g_node* frozen = line(root(), 0, 3, 1, 0);
+  frozen->fixity = kFixityFrozen;
+  ZRV2_g_node* p = point(root(), 0, 5, true);
+  ZRV2_d_node_list& d = root()->d_list;
+  ZRV2_d_node_list& k = root()->internal_d_list;
+  // Class 1 (both fixed) is released without asking for a parallel; class 2 asks.
+  ZRV2_d_node* fixed_pair = new ZRV2_d_node(nullptr, base, above, &d, DISTANCE, nullptr, 0);
+  ZRV2_d_node* frozen_pair = new ZRV2_d_node(nullptr, base, frozen, &d, DISTANCE, nullptr, 0);
+  ZRV2_d_node* not_parallel = new ZRV2_d_node(nullptr, crossing, frozen, &d, DISTANCE, nullptr, 0);
+  ZRV2_d_node* point_line = new ZRV2_d_node(nullptr, p, frozen, &d, DISTANCE, nullptr, 0);
+  const auto parallels = [&]() {
+    std::vector<ZRV2_d_node*> found;
+    k.for_each_flat([&](ZRV2_v_node* v) {
+      if (ZRV2_d_node* c = v->to_d_node(); c != nullptr && c->kind == PARALLEL) found.push_back(c);
+    });
+    return found;
+  };
+
+  root()->release_by_solving_class(&d, &k);
+  const std::vector<ZRV2_d_node*> made = parallels();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->first_end_node(), base);
+  EXPECT_EQ(made[0]->second_end_node(), frozen);
+  for (ZRV2_d_node* released : {fixed_pair, frozen_pair, not_parallel, point_line}) {
+    EXPECT_EQ(released->status, BETWEEN_FIXED);
+    EXPECT_FALSE(released->first_link()->is_active());
+  }
+  // The internal list's own release keeps the new PARALLEL: valueless and satisfied.
+  root()->release_by_solving_class(&k, nullptr);
+  EXPECT_TRUE(made[0]->first_link()->is_active());
+  EXPECT_TRUE(made[0]->test_flag(ZRV2_d_node::kHeld));
+
+  // Asked again, the existing PARALLEL stands for the pair: none is added.
+  frozen_pair->activate_ends();
+  EXPECT_EQ(frozen_pair->allows_fixed_parallel(), 0);
+  root()->release_by_solving_class(&d, &k);
+  EXPECT_EQ(parallels().size(), 1u);
+}
+
 }  // namespace

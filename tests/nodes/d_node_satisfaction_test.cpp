@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "debug/warning.h"
+#include "foundation/values/transform_2d.h"
+#include "graph/split_g_node.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
@@ -292,3 +294,85 @@ TEST_F(DNodeSatisfactionTest, EqualDirectionComparesAnglesAcrossTheBranchCut) {
 }
 
 }  // namespace
+
+// During a re-evaluation an end may still sit on a split copy of its home end. When the copy has
+// moved off its home end, the constraint must hold on the home ends as well as on the copies.
+class DNodeSplitCopyTest : public DNodeSatisfactionTest {
+ protected:
+  ~DNodeSplitCopyTest() override { dimension_system.evaluation_kind = kEvaluationNone; }
+  // The DISTANCE (value 5) from home end `a` to b = (3, 4), with its first end link moved onto a
+  // split copy of `a` that is then translated by (dx, dy).
+  ZRV2_d_node* on_moved_copy(ZRV2_g_node* a, double dx, double dy) {
+    ZRV2_g_node* const b = point(3, 4);
+    ZRV2_d_node* const d = owned(a, b, ZRV_DISTANCE, DISTANCE, 5.0);
+    copy = new ZRV2_split_g_node(a, &list);
+    d->move_end_link(a, copy);
+    ZRV2_transform_2d shift;
+    shift.translate(ZRV2_vector_2d(dx, dy));
+    copy->transform_geometry(shift);
+    return d;
+  }
+  ZRV2_vector_2d where(ZRV2_g_node* g) {
+    ZRV2_vector_2d p;
+    g->geometry_object()->reference_point(p, 1);
+    return p;
+  }
+  ZRV2_g_node* copy = nullptr;
+};
+
+TEST_F(DNodeSplitCopyTest, AMovedCopyIsAlsoTestedOnItsHomeEndInReEvaluations) {
+  struct Case {
+    double home_x, home_y;  // the home end; the copy ends at (6, 0), 5 from (3, 4)
+    int evaluation_kind;
+    int holds;
+  };
+  const std::vector<Case> cases = {
+      // Home end 5 from (3, 4) as well: holds in every kind.
+      {0, 0, kEvaluationReEvaluate, 1},
+      // Home end off the distance: only the re-evaluations see it.
+      {0, 1, kEvaluationNone, 1},
+      {0, 1, kEvaluationEvaluate, 1},
+      {0, 1, kEvaluationMove, 1},
+      {0, 1, kEvaluationReEvaluate, 0},
+      {0, 1, kEvaluationReEvaluateAfterMove, 0},
+  };
+  for (const Case& k : cases) {
+    ZRV2_g_node* const home = point(k.home_x, k.home_y);
+    ZRV2_d_node* const d = on_moved_copy(home, 6 - k.home_x, -k.home_y);
+    ASSERT_EQ(d->first_end_node(), copy);
+    ASSERT_EQ(d->first_end, home);
+    ASSERT_NEAR(where(copy).x, 6.0, 1e-12);
+    ASSERT_NEAR(where(home).x, k.home_x, 1e-12);
+    dimension_system.evaluation_kind = k.evaluation_kind;
+    std::string warnings;
+    EXPECT_EQ(check(d, 2, &warnings), k.holds) << k.home_y << " " << k.evaluation_kind;
+    // A failure on the home ends is reported by that test.
+    EXPECT_EQ(warnings, k.holds != 0 ? "" : kWarningLine);
+    // The home ends asked for directly are tested whatever the kind.
+    EXPECT_EQ(d->check_satisfied_in_mode(0, 0, 1), k.home_y == 0 ? 1 : 0);
+    d->erase();
+  }
+}
+
+TEST_F(DNodeSplitCopyTest, TheCurrentEndsStillDecideAfterTheHomeEndsHold) {
+  dimension_system.evaluation_kind = kEvaluationReEvaluate;
+  // Home end (0, 0) holds the distance; the copy moved to (1, 0) does not.
+  ZRV2_d_node* const d = on_moved_copy(point(0, 0), 1, 0);
+  EXPECT_EQ(d->check_satisfied_in_mode(0, 0, 1), 1);
+  EXPECT_EQ(d->check_satisfied_in_mode(0, 0, 0), 0);
+  d->erase();
+  // A copy that did not move is not compared: only the current ends are tested.
+  ZRV2_d_node* const unmoved = on_moved_copy(point(0, 1), 0, 0);
+  EXPECT_FALSE(unmoved->split_copy_moved_from_home());
+  EXPECT_EQ(unmoved->check_satisfied_in_mode(0, 0, 0), 0);
+  unmoved->erase();
+  // An end link on a node that is no split copy of the home end is no moved copy either.
+  ZRV2_g_node* const home = point(0, 1);
+  ZRV2_g_node* const b = point(3, 4);
+  ZRV2_d_node* const other = owned(home, b, ZRV_DISTANCE, DISTANCE, 5.0);
+  ZRV2_g_node* const stranger = point(6, 0);
+  other->move_end_link(home, stranger);
+  EXPECT_FALSE(other->split_copy_moved_from_home());
+  EXPECT_EQ(other->check_satisfied_in_mode(0, 0, 0), 1);
+  other->erase();
+}
