@@ -131,6 +131,9 @@ class ZRV2_e_node : public ZRV2_v_node {
   void invalidate_status(int change_kind) override;
   // The g_node of every term and the curve of every help-parameter term.
   void collect_partition_nodes(ZRV2_partition_collector* collector) override;
+  // Last-chance growth: the variable geometry of every inactive term joins, then the equation goes to
+  // the values stack (once).
+  int collect_rigid_member(ZRV2_lc_collection_context& context) override;
 
   // ---- equation-node operations ----
   virtual int has_active_variable();

@@ -20,6 +20,7 @@ class ZRV2_solve_state;
 class ZRV2_idimension_system;
 class ZRV2_foa_processor;
 class ZRV2_flag;
+struct ZRV2_lc_collection_context;
 class ZRV2_v_node;
 class ZRV2_d_node;
 class ZRV2_h_node;
@@ -439,9 +440,14 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
                                 ZRV2_stack<ZRV2_g_node>& visited, int start, ZRV2_stack<ZRV2_h_node>* links);
   // collect_component from this node with a fresh mark (cleared afterwards) and its own visited stack.
   virtual int collect_component_flagged(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_stack<ZRV2_h_node>* links);
-  virtual int check_rigid_collection();
-  virtual int visit_for_rigid_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack);
-  virtual void visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack);
+  // ---- Last-chance group growth (numeric/last_chance_node_rules.cpp) ----
+  // Extends the group from this member over its dependants; 1 when every step succeeded.
+  virtual int check_rigid_collection(ZRV2_lc_collection_context& context);
+  // Lets this reached geometry join (group or held stack); 0 when it may not.
+  virtual int visit_for_rigid_collection(ZRV2_lc_collection_context& context);
+  // Collects the constituents of a failed node as the first group (`mark` marks what joined; `seed`,
+  // when given, receives the seed node); 0 when a constituent may not be collected.
+  virtual int visit_for_collection(ZRV2_flag& mark, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed);
   virtual bool is_collectable();
   virtual int prune_between_member_constraints() { return 0; }
   virtual void update_set_origin() {}

@@ -29,20 +29,7 @@ int ZRV2_g_node::resolving_group_kind() {
   if (group == nullptr || group == this || group->resolving_owner == this) return 0;
   return group->resolving_group_kind();
 }
-// PROVISIONAL: extending a last-chance group needs the collection context the last-chance solve
-// fills (join mark; group, values, renormalise and held stacks; mode; change flag; first-pass and
-// held-for-order flags; failed node) and its held-back, pending and link-direction tests; neither the
-// solve nor the context is built (numeric/last_chance_subdiag.cpp gives every attempt up), and these
-// slots do not carry the context. Nothing joins: 0.
-int ZRV2_g_node::check_rigid_collection() { return 0; }
-// PROVISIONAL: see check_rigid_collection; a reached node cannot be told group from held without the
-// context, so it does not join (0).
-int ZRV2_g_node::visit_for_rigid_collection(ZRV2_flag&, ZRV2_stack<ZRV2_node>&) { return 0; }
-
-void ZRV2_g_node::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
-  flag.mark(this);
-  stack.push(this);
-}
+// The last-chance collection slots are in numeric/last_chance_node_rules.cpp.
 
 // ---- Relation enquiries (the geometry node kinds' code) ----
 

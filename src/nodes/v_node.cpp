@@ -150,13 +150,6 @@ void ZRV2_v_node::set_value(double value) {
   if (dimension_data_ != nullptr) dimension_data_->set_value(value);
 }
 
-int ZRV2_v_node::collect_rigid_member(ZRV2_rigid_collection*) {
-  // PROVISIONAL: joining a last-chance group needs the collection context of the last-chance solve
-  // (join mark, values and renormalise stacks, change flag) that ZRV2_rigid_collection does not carry
-  // and that solve is not built (numeric/last_chance_subdiag.cpp); nothing joins.
-  return 0;
-}
-
 int ZRV2_v_node::create_foa_data(ZRV2_foa_data* data, ZRV2_g_node* own) {
   return zrv2_foa_make_constraint_record(this, data, own);
 }

@@ -21,7 +21,7 @@ class ZRV2_g_node;
 class ZRV2_manager_globals;
 class ZRV2_partition_collector;
 class ZRV2_foa_data;
-class ZRV2_rigid_collection;
+struct ZRV2_lc_collection_context;
 
 class ZRV2_v_node : public ZRV2_s_node {
  public:
@@ -128,9 +128,10 @@ class ZRV2_v_node : public ZRV2_s_node {
   virtual void set_value(double value);
   // Adds the node's geometry nodes to a partition collector.
   virtual void collect_partition_nodes(ZRV2_partition_collector* collector) = 0;
-  virtual int can_join_rigid_collection() { return 1; }
-  // One step of the rigid-collection search.
-  virtual int collect_rigid_member(ZRV2_rigid_collection* collection);
+  // May the value node join a last-chance group: 1 for every value node class.
+  virtual int can_join_rigid_collection(ZRV2_lc_collection_context& /*context*/) { return 1; }
+  // Lets the value node join a last-chance group (values or renormalise stack); 0 when it may not.
+  virtual int collect_rigid_member(ZRV2_lc_collection_context& context);
   virtual int is_hxb_loop() { return 0; }
   // Makes the constraint's freedom-analysis record for the geometry-side record `data` (`own`: the
   // analysed geometry node, null for variable and group records); the record's help-freedom count.

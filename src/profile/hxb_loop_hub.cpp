@@ -673,23 +673,16 @@ void ZRV2_hxb_loop_hub_g_node::mark_not_consistent() {
   ZRV2_g_node::mark_not_consistent();
 }
 
-int ZRV2_hxb_loop_hub_g_node::check_rigid_collection() {
-  // PROVISIONAL: the node model's slot hands no collector over; the hub answers as the base does
-  // (the collector walk is check_rigid_collection with a collector, below).
-  return ZRV2_g_node::check_rigid_collection();
-}
-
-bool ZRV2_hxb_loop_hub_g_node::check_rigid_collection(ZRV2_rigid_collection* collector, ZRV2_flag& flag,
-                                                      ZRV2_stack<ZRV2_node>& stack) {
+int ZRV2_hxb_loop_hub_g_node::check_rigid_collection(ZRV2_lc_collection_context& context) {
   for (std::size_t i = 0; i < constraints.count(); ++i)
-    if (constraints.at(i)->collect_rigid_member(collector) == 0) return false;
+    if (constraints.at(i) == nullptr || constraints.at(i)->collect_rigid_member(context) == 0) return 0;
   for (std::size_t i = 0; i < movable.count(); ++i)
-    if (movable.at(i)->visit_for_rigid_collection(flag, stack) == 0) return false;
+    if (movable.at(i) == nullptr || movable.at(i)->visit_for_rigid_collection(context) == 0) return 0;
   for (std::size_t i = 0; i < fixed.count(); ++i)
-    if (fixed.at(i)->visit_for_rigid_collection(flag, stack) == 0) return false;
-  bool ok = true;
+    if (fixed.at(i) == nullptr || fixed.at(i)->visit_for_rigid_collection(context) == 0) return 0;
+  int ok = 1;
   zrv2_walk::for_all_links<ZRV2_ap_node>(r_links, [&](ZRV2_ap_node* link) {
-    if (ok && link->node() != nullptr && link->node()->collect_rigid_member(collector) == 0) ok = false;
+    if (ok != 0 && link->node() != nullptr && link->node()->collect_rigid_member(context) == 0) ok = 0;
   });
   return ok;
 }

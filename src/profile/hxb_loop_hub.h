@@ -17,7 +17,6 @@ class ZRV2_hxb_loop_d_node;
 class ZRV2_hxb_loop_edge;
 class ZRV2_ds_builder;
 class ZRV2_flag;
-class ZRV2_rigid_collection;
 class ZRV2_hxb_provider;
 struct ZRV2_transform_2d;
 
@@ -61,10 +60,9 @@ class ZRV2_hxb_loop_hub_g_node : public ZRV2_g_node {
   int evaluate_constraints() override;
   void set_resolved_directly() override;
   void mark_not_consistent() override;
-  int check_rigid_collection() override;
   // The collector step over the constraint stack, the movable and fixed stacks and the hub's
-  // r_nodes, in that order; false at the first refusal.
-  bool check_rigid_collection(ZRV2_rigid_collection* collector, ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack);
+  // r_nodes, in that order; 0 at the first refusal.
+  int check_rigid_collection(ZRV2_lc_collection_context& context) override;
   // The hub's priority among hubs, stored as its solve value and answered.
   double compute_loop_value() override;
 

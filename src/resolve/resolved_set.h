@@ -45,6 +45,8 @@ class ZRV2_resolved_set : public ZRV2_g_node {
   void release_chain_nodes() override;
   void reattach_chain_nodes() override;
   bool is_collectable() override { return true; }
+  // Every member (the owner of each governing link); the seed is the first.
+  int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) override;
 
   // Resolves the set into `list`: 1 when resolved; on 0 the creator erases the set.
   virtual int resolve_set(ZRV2_node_list* list);

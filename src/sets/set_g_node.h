@@ -76,7 +76,7 @@ class ZRV2_set_g_node : public virtual ZRV2_g_node {
   // Recounts the fixed and frozen members (the list preparation's refresh of derived values).
   void refresh_derived_values() override;
   int count_attached_dofs() override;
-  void visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) override;
+  int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) override;
   int prune_between_member_constraints() override;
   void update_set_origin() override;
   ZRV2_g_node* as_set_g_node() override { return this; }

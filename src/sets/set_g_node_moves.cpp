@@ -302,8 +302,15 @@ int ZRV2_set_g_node::visit_connected(ZRV2_all_connected_search* strategy, ZRV2_a
   return visitor->after_visit(this, via);
 }
 
-void ZRV2_set_g_node::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
-  for_members(members, [&](ZRV2_g_node* m) { m->visit_for_collection(flag, stack); });
+// The seed is the first member; every member must pass its own step. An empty set collects nothing.
+int ZRV2_set_g_node::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) {
+  if (members == nullptr || members->head == nullptr) return 0;
+  if (seed != nullptr) *seed = members->head->as_g_node();
+  int ok = 1;
+  for_members(members, [&](ZRV2_g_node* m) {
+    if (ok != 0 && (m == nullptr || m->visit_for_collection(flag, stack, nullptr) == 0)) ok = 0;
+  });
+  return ok;
 }
 
 int ZRV2_set_g_node::count_attached_dofs() {

@@ -433,9 +433,15 @@ void ZRV2_symmetric_pair::mark_not_consistent_region() {
 void ZRV2_symmetric_pair::deactivate_constraint_ends() { switch_spoke_ends(star, false); }
 void ZRV2_symmetric_pair::activate_constraint_ends() { switch_spoke_ends(star, true); }
 
-void ZRV2_symmetric_pair::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
-  for (int j = 0; j < member_count; ++j)
-    if (ZRV2_g_node* const owner = members[j]->owner_node()) owner->visit_for_collection(flag, stack);
+// The seed is the first member's geometry; 0 as soon as a member's geometry refuses.
+int ZRV2_symmetric_pair::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) {
+  for (int j = 0; j < member_count; ++j) {
+    ZRV2_g_node* const owner = members[j] != nullptr ? members[j]->owner_node() : nullptr;
+    if (owner == nullptr) return 0;
+    if (j == 0 && seed != nullptr) *seed = owner;
+    if (owner->visit_for_collection(flag, stack, nullptr) == 0) return 0;
+  }
+  return 1;
 }
 
 // ---- symmetric-pattern resolved set ----
@@ -678,9 +684,15 @@ void ZRV2_symmpatt_res_set::activate_constraint_ends() {
   for (int j = 0; j < member_count; ++j) constraint_of(members[j])->activate_ends();
 }
 
-void ZRV2_symmpatt_res_set::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
-  for (int j = 0; j < member_count; ++j)
-    if (ZRV2_g_node* const owner = members[j]->owner_node()) owner->visit_for_collection(flag, stack);
+// The seed is the first member's geometry; 0 as soon as a member's geometry refuses.
+int ZRV2_symmpatt_res_set::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) {
+  for (int j = 0; j < member_count; ++j) {
+    ZRV2_g_node* const owner = members[j] != nullptr ? members[j]->owner_node() : nullptr;
+    if (owner == nullptr) return 0;
+    if (j == 0 && seed != nullptr) *seed = owner;
+    if (owner->visit_for_collection(flag, stack, nullptr) == 0) return 0;
+  }
+  return 1;
 }
 
 int ZRV2_symmpatt_res_set::prepare_chain_for(ZRV2_d_node* constraint) {

@@ -56,7 +56,7 @@ class ZRV2_symmetric_pair : public ZRV2_star_set_base {
   void mark_not_consistent_region() override;
   void deactivate_constraint_ends() override;
   void activate_constraint_ends() override;
-  void visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) override;
+  int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) override;
 
   ZRV2_h_node** members = nullptr;       // owned array; the links are not owned
   std::int32_t member_count = 0;
@@ -102,7 +102,7 @@ class ZRV2_symmpatt_res_set : public ZRV2_star_set_base {
   void mark_not_consistent_region() override;
   void deactivate_constraint_ends() override;
   void activate_constraint_ends() override;
-  void visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) override;
+  int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) override;
   // 1 when the constraint is a member's or one of the three spokes of one of the set's stars.
   int prepare_chain_for(ZRV2_d_node* constraint);
   // Every partner placed from its chain neighbour (last support first), its region moved at `level`.

@@ -96,12 +96,6 @@ void ZRV2_equal_d_node::requeue_variable_if_free() {
   if (g != nullptr && g->status != RESOLVED) g->requeue_members(nullptr);
 }
 
-int ZRV2_equal_d_node::collect_rigid_member(ZRV2_rigid_collection* collection) {
-  // PROVISIONAL: the rigid-collection search of the numerical solver is not built; the member answers
-  // as every value node does until then (it does not join).
-  return ZRV2_d_node::collect_rigid_member(collection);
-}
-
 void ZRV2_equal_d_node::prepare_for_resolution() {
   ZRV2_d_node::prepare_for_resolution();
   double value = 0.0;

@@ -13,7 +13,7 @@ class ZRV2_equal_size;
 class ZRV2_hes_node;
 class ZRV2_help_point;
 class ZRV2_node_list;
-class ZRV2_rigid_collection;
+struct ZRV2_lc_collection_context;
 
 class ZRV2_equal_d_node : public ZRV2_d_node {
  public:
@@ -39,8 +39,10 @@ class ZRV2_equal_d_node : public ZRV2_d_node {
   void requeue_variable() override;
   // As requeue_variable while the group is not RESOLVED.
   void requeue_variable_if_free() override;
-  int can_join_rigid_collection() override { return 1; }
-  int collect_rigid_member(ZRV2_rigid_collection* collection) override;
+  int can_join_rigid_collection(ZRV2_lc_collection_context& /*context*/) override { return 1; }
+  // The base step; then the equal-parameter partner (with an active end link) and, unless this is the
+  // group's closing member, the group node and the closing member join with their end geometries.
+  int collect_rigid_member(ZRV2_lc_collection_context& context) override;
   // The d_node preparation, then the measured quantity becomes the dimension value when it can be
   // measured.
   void prepare_for_resolution() override;

@@ -16,6 +16,7 @@
 #include "nodes/constraints/equal_group_members.h"
 #include "nodes/d_node.h"
 #include "nodes/p_node.h"
+#include "numeric/last_chance_visitors.h"
 #include "numeric/subdiagram.h"
 #include "graph/member_predicates.h"
 #include "zrv/zrv_enums.h"
@@ -182,24 +183,27 @@ void ZRV2_equal_size::mark_under_defined() {
   if (status == RESOLVED) set_status(UNDER_DEF, 0);
 }
 
-void ZRV2_equal_size::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
-  auto visit_ends = [&](ZRV2_equal_d_node* member) {
-    if (ZRV2_g_node* const a = member->first_end_node()) a->visit_for_collection(flag, stack);
-    if (ZRV2_g_node* const b = member->second_end_node()) b->visit_for_collection(flag, stack);
+// With a closing member its two ends are collected (the first end gives the seed); without one the
+// first member whose two ends are placed has both ends collected (both may give the seed); none: 0.
+int ZRV2_equal_size::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) {
+  auto visit_ends = [&](ZRV2_equal_d_node* member, ZRV2_g_node** second_seed) {
+    ZRV2_g_node* const a = member->first_end_node();
+    ZRV2_g_node* const b = member->second_end_node();
+    if (a == nullptr || b == nullptr) return 0;
+    if (a->visit_for_collection(flag, stack, seed) == 0) return 0;
+    return b->visit_for_collection(flag, stack, second_seed);
   };
   if (ZRV2_hes_node* const leader = zrv2_equal_group_last_member(this)) {
-    if (ZRV2_equal_d_node* const member = leader->member()) visit_ends(member);
-    return;
+    ZRV2_equal_d_node* const member = leader->member();
+    return member != nullptr ? visit_ends(member, nullptr) : 0;
   }
-  auto settled = [](ZRV2_g_node* g) { return g != nullptr && (g->status == WELL_DEF || g->status == UNDER_DEF); };
   for (ZRV2_hes_node* link = first_member_link(); link != nullptr; link = next_member_link(link)) {
     ZRV2_equal_d_node* const member = link->member();
     if (member == nullptr) continue;
-    if (settled(member->first_end_node()) && settled(member->second_end_node())) {
-      visit_ends(member);
-      return;
-    }
+    if (zrv2_lc_is_placed(member->first_end_node()) != 0 && zrv2_lc_is_placed(member->second_end_node()) != 0)
+      return visit_ends(member, seed);
   }
+  return 0;
 }
 
 void ZRV2_equal_size::apply_increment(const double* increments, int count) {

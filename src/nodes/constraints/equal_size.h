@@ -65,7 +65,7 @@ class ZRV2_equal_size : public ZRV2_g_node {
   int evaluate_constraints(evaluate_record& record) override;
   // RESOLVED becomes UNDER_DEF; other statuses stay.
   void mark_under_defined() override;
-  void visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) override;
+  int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) override;
   bool is_collectable() override { return true; }
   // Adds the first increment to the common value, unscaled.
   void apply_increment(const double* increments, int count) override;

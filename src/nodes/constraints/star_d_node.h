@@ -29,7 +29,7 @@ class ZRV2_star_d_node : public ZRV2_d_node {
   using ZRV2_d_node::release_unmoved_ends;
   using ZRV2_d_node::requeue_moved_end;
   void requeue_variable_if_free() override {}
-  int can_join_rigid_collection() override { return 1; }
+  int can_join_rigid_collection(ZRV2_lc_collection_context& /*context*/) override { return 1; }
   int is_angular() override;
   int star_reduce_by_end_kind() override;
   int star_reduce_once() override;

@@ -34,6 +34,8 @@ class ZRV2_affine_g_node : public ZRV2_g_node {
   void notify_equal_groups_1() override;
   void notify_equal_groups_2() override;
   ZRV2_d_node* affine_defining_constraint(int index) override;
+  // Both ends of each defining constraint; the seed is the first end of the first one.
+  int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) override;
 
   // The first end node of the first non-null defining constraint; null when all are empty.
   ZRV2_g_node* first_end_node();

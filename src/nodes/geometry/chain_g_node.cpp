@@ -259,19 +259,20 @@ ZRV2_g_node* ZRV2_chain_g_node::collection_representative() {
   return first->level_root_distance() > last->level_root_distance() ? first : last;
 }
 
-void ZRV2_chain_g_node::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
-  if (flag.is_marked(this)) return;
+int ZRV2_chain_g_node::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) {
+  if (flag.is_marked(this)) return 1;
   ZRV2_g_node* const representative = collection_representative();
-  if (representative == nullptr) return;
+  if (representative == nullptr) return 0;
   flag.mark(this);
-  representative->visit_for_collection(flag, stack);
+  representative->visit_for_collection(flag, stack, seed);
   ZRV2_d_node* const d = end_to_end_constraint;
   ZRV2_h_node* const link = d != nullptr ? d->first_link() : nullptr;
-  if (link == nullptr || link->partner == nullptr || link->is_active() || link->partner->is_active()) return;
+  if (link == nullptr || link->partner == nullptr || link->is_active() || link->partner->is_active()) return 1;
   if (link->owner_node() == representative)
     link->activate();
   else
     link->partner->activate();
+  return 1;
 }
 
 int ZRV2_chain_g_node::evaluate_without_end_choices(int pass_flag, int level_) {

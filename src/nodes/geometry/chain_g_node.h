@@ -41,7 +41,7 @@ class ZRV2_chain_g_node : public ZRV2_g_node {
   // The chain's total length.
   double method_weight() override;
   int evaluate_constraints(evaluate_record& record) override;
-  void visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) override;
+  int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) override;
 
   // get_system_or_move of a chain: the members move first (the base dispatches here for CHAIN nodes).
   ZRV2_idimension_system* chain_system_or_move(ZRV2_node_list* list, int flag);

@@ -45,6 +45,8 @@ class ZRV2_equal_dist_chain_g_node : public ZRV2_g_node {
                         ZRV2_stack<ZRV2_g_node>& visited, int start, ZRV2_stack<ZRV2_h_node>* links) override;
   int collect_component_flagged(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_stack<ZRV2_h_node>* links) override;
   bool is_collectable() override { return true; }
+  // The chain's interior points: the seed is the far end of the first chain link.
+  int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) override;
 
   // The not-consistent marking of the identity paths between the chain's points with `code`; UNKNOWN
   // 15 works the code out as the base does. Answers the code.

@@ -48,13 +48,9 @@ void relative_transform_of(ZRV2_g_node* marked, ZRV2_transform_2d& p) {
   if (g != nullptr) g->current_relative_transform(p, 1);
 }
 
-// One collection step of a pair or marked geometry: passes when already collected or collectable.
+// One collection step of a pair or marked geometry: its own visit step, without the out node.
 bool passes_visit(ZRV2_g_node* node, ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
-  if (node == nullptr) return false;
-  if (flag.is_marked(node)) return true;
-  if (!node->is_collectable()) return false;
-  node->visit_for_collection(flag, stack);
-  return true;
+  return node != nullptr && node->visit_for_collection(flag, stack, nullptr) != 0;
 }
 
 }  // namespace
@@ -107,10 +103,6 @@ int ZRV2_instance_marker::evaluate_constraints(evaluate_record& record) {
   lower_mode_level(level);
   marked_node->lower_mode_level(level);
   return result;
-}
-
-void ZRV2_instance_marker::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
-  visit_for_collection(flag, stack, nullptr);
 }
 
 void* ZRV2_instance_marker::create_foa_data(ZRV2_foa_processor* processor) {

@@ -38,14 +38,13 @@ class ZRV2_instance_marker : public ZRV2_marker_g_node {
 
   // Computes the instance transform and moves the marked node's geometry to it (see the source).
   int evaluate_constraints(evaluate_record& record) override;
-  void visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) override;
   bool is_collectable() override { return true; }
   void* create_foa_data(ZRV2_foa_processor* processor) override;
   ZRV2_instance_marker* as_instance_marker() override { return this; }
 
   // The collection step with the out node: 0 at the first pair geometry or marked node that does not
   // pass its own visit step; else 1 and the node the marker reports (may be null).
-  virtual int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** out) = 0;
+  int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** out) override = 0;
   // The transform that moves the instances onto each other, composed into `out` (identity on entry).
   virtual int compute_instance_transform(ZRV2_transform_2d& out) = 0;
   virtual int point_count() { return 0; }
@@ -61,7 +60,6 @@ class ZRV2_one_point_instance_marker : public ZRV2_instance_marker {
   ZRV2_one_point_instance_marker(ZRV2_g_node* marked, ZRV2_h_node* first, ZRV2_node_list* list);
   ~ZRV2_one_point_instance_marker() override;
 
-  using ZRV2_instance_marker::visit_for_collection;
   int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** out) override;
   int compute_instance_transform(ZRV2_transform_2d& out) override;
   int point_count() override { return 1; }
@@ -73,7 +71,6 @@ class ZRV2_two_point_instance_marker : public ZRV2_instance_marker {
   ZRV2_two_point_instance_marker(ZRV2_g_node* marked, ZRV2_h_node* first, ZRV2_h_node* second, ZRV2_node_list* list);
   ~ZRV2_two_point_instance_marker() override;
 
-  using ZRV2_instance_marker::visit_for_collection;
   int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** out) override;
   int compute_instance_transform(ZRV2_transform_2d& out) override;
   int point_count() override { return 2; }

@@ -39,6 +39,8 @@ class ZRV2_numerical_g_node : public ZRV2_g_node {
                         ZRV2_stack<ZRV2_g_node>& visited, int start, ZRV2_stack<ZRV2_h_node>* links) override;
   int collect_component_flagged(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_stack<ZRV2_h_node>* links) override;
   bool is_collectable() override { return true; }
+  // The geometry of every primary record of the former subdiagram (each may give the seed).
+  int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) override;
   int get_id() const override { return number; }
   int set_id(int id) override {
     number = id;

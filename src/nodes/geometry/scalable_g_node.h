@@ -56,6 +56,8 @@ class ZRV2_d_scalable_g_node : public ZRV2_scalable_g_node {
   void notify_equal_groups_2() override;
   int compute_scale(ZRV2_scale_record& record, int level) override;
   ZRV2_g_node* defining_end_node() override;
+  // Both ends of the defining constraint; the seed is its first end.
+  int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) override;
   int defining_status(int pass_flag) override;
   int has_defining_value() override { return 1; }
   ZRV2_v_node* defining_value_node() override;

@@ -153,12 +153,12 @@ int ZRV2_star_node::evaluate_constraints() {
   return 1;
 }
 
-int ZRV2_star_node::visit_for_rigid_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
+int ZRV2_star_node::visit_for_rigid_collection(ZRV2_lc_collection_context& context) {
   for (ZRV2_g_node* end : {first_end(), second_end(), third_end()})
-    if (end == nullptr || end->visit_for_rigid_collection(flag, stack) == 0) return 0;
+    if (end == nullptr || end->visit_for_rigid_collection(context) == 0) return 0;
   for (ZRV2_d_node* spoke : {first_spoke, second_spoke, third_spoke})
-    if (spoke == nullptr || spoke->collect_rigid_member(nullptr) == 0) return 0;
-  return ZRV2_g_node::visit_for_rigid_collection(flag, stack);
+    if (spoke == nullptr || spoke->collect_rigid_member(context) == 0) return 0;
+  return ZRV2_g_node::visit_for_rigid_collection(context);
 }
 
 // Star records are made by the symmetric-pair and symmetric-pattern records.

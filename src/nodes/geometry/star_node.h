@@ -31,7 +31,9 @@ class ZRV2_star_node : public ZRV2_g_node {
   int evaluate_constraints() override;
   using ZRV2_g_node::evaluate_constraints;
   // Joins only when the three end geometries, then the spokes, then the node itself pass.
-  int visit_for_rigid_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) override;
+  // The spoke geometries (first and second spoke, first end of the third) join, then the three spokes,
+  // then the star itself by the base step.
+  int visit_for_rigid_collection(ZRV2_lc_collection_context& context) override;
   // A star has no freedom-analysis record.
   void* create_foa_data(ZRV2_foa_processor* processor) override;
 
