@@ -520,7 +520,6 @@ void ZRV2_last_chance_subdiag::select_records(ZRV2_stack<ZRV2_node>& primary, ZR
 bool ZRV2_last_chance_subdiag::collect_extra_dependents(ZRV2_flag& d) {
   ZRV2_idimension_system* const s = system();
   if (s == nullptr) return true;
-  bool ok = true;
   walk_list(s->resolved_list, [&](ZRV2_node* n) {
     ZRV2_g_node* const g = as_g(n);
     if (g == nullptr) return true;
@@ -546,10 +545,9 @@ bool ZRV2_last_chance_subdiag::collect_extra_dependents(ZRV2_flag& d) {
     // 2. PROVISIONAL: split-marker nodes (one-point and two-point markers, with their marked node,
     // code and renormalise constraint) are not built; no node of the model answers is_split_marker,
     // so no split copy is checked against its original here (split_copy_separate stays ready).
-    if (g->is_split_marker() == 0 || (g->status == RESOLVED && g != failed_node)) return true;
     return true;
   });
-  return ok;
+  return true;
 }
 
 bool ZRV2_last_chance_subdiag::split_copy_separate(ZRV2_g_node* copy, ZRV2_flag& d, int code) {

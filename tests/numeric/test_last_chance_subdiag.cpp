@@ -14,6 +14,7 @@
 #include "nodekinds/terms_fixture.h"
 #include "nodes/ap_node.h"
 #include "nodes/geometry/numerical_g_node.h"
+#include "nodes/geometry/split_copy_g_node.h"
 #include "numeric/last_chance_subdiag.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -180,6 +181,32 @@ TEST_F(LastChanceTest, TheFirstGroupIsJudgedBeforeANumericalAttempt) {
   constraint(TANGENT, c2, other_point);
   EXPECT_TRUE(sub.start_group_rejected());
   static_cast<void>(d1);
+}
+
+TEST_F(LastChanceTest, ASplitCopyMayNotMoveWithAnOriginalItReaches) {
+  ZRV2_g_node* original = placed(point(0.0, 0.0));
+  ZRV2_g_node* middle = placed(point(1.0, 0.0));
+  auto* copy = new ZRV2_split_copy_g_node(original, &unknowns);
+  copy->split_original = original;
+  placed(copy);
+  ZRV2_last_chance_subdiag sub(original, context(), &dimension_system.counts);
+  ZRV2_auto_flag d(pool());
+  // Not both in the group: nothing to keep apart.
+  d.mark(copy);
+  EXPECT_TRUE(sub.split_copy_separate(copy, d, 0));
+  d.mark(original);
+  // Both in the group but not connected.
+  EXPECT_TRUE(sub.split_copy_separate(copy, d, 0));
+  // Connected through placed geometry: the copy would move with its original.
+  ZRV2_d_node* to_middle = constraint(DISTANCE, copy, middle, 1.0);
+  ZRV2_d_node* to_original = constraint(DISTANCE, middle, original, 1.0);
+  to_middle->second_link()->deactivate();
+  to_original->second_link()->deactivate();
+  EXPECT_FALSE(sub.split_copy_separate(copy, d, 0));
+  EXPECT_TRUE(sub.split_copy_separate(nullptr, d, 0));
+  d.clear_mark(copy);
+  d.clear_mark(original);
+  copy->erase();  // before its original
 }
 
 TEST_F(LastChanceTest, AnAttemptReactivatesOnlyTheLinksItFoundInactiveAndPutsThemBack) {
