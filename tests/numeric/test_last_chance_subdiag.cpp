@@ -15,6 +15,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/geometry/numerical_g_node.h"
 #include "nodes/geometry/split_copy_g_node.h"
+#include "interface/option_table.h"
 #include "numeric/last_chance_subdiag.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -241,6 +242,14 @@ TEST_F(LastChanceTest, AnAttemptReactivatesOnlyTheLinksItFoundInactiveAndPutsThe
   EXPECT_TRUE(none->second_link()->is_active());
 }
 
+// A group node whose own computation fails in the compute pass.
+class FailingNumericalNode : public ZRV2_numerical_g_node {
+ public:
+  using ZRV2_numerical_g_node::ZRV2_numerical_g_node;
+  int evaluate_constraints(evaluate_record&) override { return 0; }
+  using ZRV2_numerical_g_node::evaluate_constraints;
+};
+
 // A numerically placed pair P, Q between two fixed points, whose group node fails in the compute
 // pass: the last chance takes P and Q as its first group and solves them again.
 class LastChanceRunTest : public LastChanceTest {
@@ -263,7 +272,7 @@ class LastChanceRunTest : public LastChanceTest {
     auto* former = new ZRV2_subdiagram(p, 0, context(), &dimension_system.counts);
     former->primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(p, 2, 0));
     former->primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(q, 2, 1));
-    group = new ZRV2_numerical_g_node(former, &unknowns, &dimension_system.counts, context());
+    group = new FailingNumericalNode(former, &unknowns, &dimension_system.counts, context());
     placed(p);
     placed(q);
     group->move_to_list(&dimension_system.resolved_list, nullptr);
@@ -315,6 +324,22 @@ TEST_F(LastChanceRunTest, TheGroupOfANumericalNodeIsSolvedInTheFirstRing) {
   EXPECT_FALSE(ap->second_link()->is_active());
   EXPECT_FALSE(qb->first_link()->is_active());
   EXPECT_EQ(*pool(), before);
+}
+
+TEST_F(LastChanceRunTest, TheComputePassPlacesANodeItCouldNotComputeByTheLastChance) {
+  ZRV2_option_table* const options = context()->options;
+  ASSERT_NE(options, nullptr);
+  options->words[ZRV2_option_table::SOLVE_NON_ALGEBRAIC] = ZRV_OP_SOLVE_NON_ALGEBRAIC_ON;
+  options->words[ZRV2_option_table::EVAL_RESOLVE_NOT_CONSISTENT] = ZRV_OP_EVAL_RESOLVE_NOT_CONSISTENT_ON;
+  dimension_system.positions_current = 1;
+  EXPECT_TRUE(dimension_system.compute_node(group, 0, 0, 0));
+  EXPECT_NEAR(distance(a, p), 5.0, 1e-6);
+  EXPECT_NEAR(distance(p, q), 2.0, 1e-6);
+  EXPECT_NEAR(distance(q, b), 5.0, 1e-6);
+  EXPECT_EQ(dimension_system.positions_current, 1);
+  // Without the option the node stays uncomputed.
+  options->words[ZRV2_option_table::SOLVE_NON_ALGEBRAIC] = ZRV_OP_SOLVE_NON_ALGEBRAIC_OFF;
+  EXPECT_FALSE(dimension_system.compute_node(group, 0, 0, 0));
 }
 
 // P cannot be 1 from A, 2 from Q and Q 5 from B with A and B 10 apart.
