@@ -30,6 +30,8 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   void erase() override;
   ZRV2_g_node* is_variable() const override { return const_cast<ZRV2_variable_g_node*>(this); }
   ZRV2_g_node* as_variable() override { return this; }
+  // A variable may always join a last-chance group, whatever its geometry kind.
+  bool is_collectable() override { return true; }
   // ---- graph searches (graph/search_steps.cpp) ----
   // Search step: the mark test; then each curve-function link the visitor follows (a constraint's
   // representative visited directly, any other value node as a new root); then each end link the

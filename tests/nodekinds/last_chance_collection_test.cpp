@@ -1,0 +1,298 @@
+// Last-chance group growth: the node and link vocabulary, the collection slots of geometry and
+// value nodes, and the last-chance graph visitors, on small graphs of real nodes.
+
+#include <gtest/gtest.h>
+
+#include "foundation/containers/flag.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodekinds/equality_fixture.h"
+#include "nodes/ap_node.h"
+#include "numeric/last_chance_context.h"
+#include "numeric/last_chance_visitors.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using equality_test::EqualityTest;
+
+class LastChanceTest : public EqualityTest {
+ protected:
+  std::uint32_t* pool() { return &ctx()->flag_pool; }
+  ZRV2_g_node* placed_point(double x, double y, int status = WELL_DEF) {
+    ZRV2_g_node* p = point(x, y);
+    p->status = status;
+    return p;
+  }
+  // The context over this fixture's stacks and the given mark.
+  ZRV2_lc_collection_context context_for(ZRV2_flag& mark, int mode) {
+    ZRV2_lc_collection_context c;
+    c.mark = &mark;
+    c.group = &group_stack;
+    c.values = &values;
+    c.renormalise = &renormalise;
+    c.held = &held;
+    c.mode = mode;
+    c.changed = &changed;
+    return c;
+  }
+  static bool holds(const ZRV2_stack<ZRV2_node>& s, const ZRV2_node* n) {
+    for (std::size_t i = 0; i < s.count(); ++i)
+      if (s.at(i) == n) return true;
+    return false;
+  }
+
+  ZRV2_stack<ZRV2_node> group_stack;
+  ZRV2_stack<ZRV2_node> values;
+  ZRV2_stack<ZRV2_node> renormalise;
+  ZRV2_stack<ZRV2_node> held;
+  int changed = 0;
+};
+
+// ---- Vocabulary ----
+
+TEST_F(LastChanceTest, UnsolvedStatusesAreOneToThreeAndSixToNine) {
+  for (int s = NON_ALGEBRAIC; s <= UNKNOWN; ++s) {
+    const bool expected = (s >= UNRESOLVED && s <= OVER_DEF) || (s >= NOT_CONSISTENT_DIMENSIONS && s <= NOT_CHANGED);
+    EXPECT_EQ(zrv2_lc_is_unsolved_status(s), expected ? 1 : 0) << s;
+  }
+}
+
+TEST_F(LastChanceTest, PlacedPendingAndHeldBackFollowStatusAndFixity) {
+  ZRV2_g_node* computed = placed_point(0, 0, UNDER_DEF);
+  ZRV2_g_node* waiting = placed_point(1, 0, RESOLVED);
+  ZRV2_g_node* failed = placed_point(2, 0, NOT_CONSISTENT_OTHER);
+  ZRV2_g_node* fixed = placed_point(3, 0, RESOLVED);
+  fixed->fixity = kFixityFixed;
+  EXPECT_EQ(zrv2_lc_is_placed(computed), 1);
+  EXPECT_EQ(zrv2_lc_is_placed(waiting), 0);
+  EXPECT_EQ(zrv2_lc_is_placed(fixed), 1) << "held fixed counts as placed";
+  EXPECT_EQ(zrv2_lc_is_pending(computed), 0);
+  EXPECT_EQ(zrv2_lc_is_pending(waiting), 1);
+  EXPECT_EQ(zrv2_lc_is_pending(failed), 1);
+  EXPECT_EQ(zrv2_lc_is_pending(fixed), 0) << "a held fixed node is never pending";
+  int for_order = 0;
+  EXPECT_EQ(zrv2_lc_is_held_back(fixed, nullptr, 1, &for_order), 1);
+  EXPECT_EQ(zrv2_lc_is_held_back(computed, nullptr, 1, &for_order), 0);
+  EXPECT_EQ(for_order, 0);
+  EXPECT_EQ(zrv2_lc_is_placed(nullptr), 0);
+  EXPECT_EQ(zrv2_lc_is_pending(nullptr), 0);
+  EXPECT_EQ(zrv2_lc_is_held_back(nullptr, nullptr, 1, nullptr), 0);
+}
+
+TEST_F(LastChanceTest, LinkDirectionFollowsWhichEndWasPlacedByTheConstraint) {
+  struct Case {
+    bool a_active, b_active, a_fixed, b_fixed;
+    int expected;  // direction of the link at A
+  };
+  const Case cases[] = {
+      {false, true, false, false, -1}, {true, false, false, false, 1}, {false, false, false, false, 0},
+      {true, true, false, false, 0},   {true, true, false, true, 1},   {true, true, true, false, -1},
+      {true, true, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* a = placed_point(0, 0);
+    ZRV2_g_node* b = placed_point(1, 0);
+    a->fixity = c.a_fixed ? kFixityFixed : kFixityFree;
+    b->fixity = c.b_fixed ? kFixityFixed : kFixityFree;
+    ZRV2_d_node* d = kit(a, b, DISTANCE);
+    if (!c.a_active) d->first_link()->deactivate();
+    if (!c.b_active) d->second_link()->deactivate();
+    EXPECT_EQ(zrv2_lc_link_direction(d->first_link()), c.expected)
+        << c.a_active << c.b_active << c.a_fixed << c.b_fixed;
+    EXPECT_EQ(zrv2_lc_link_direction(d->second_link()), -c.expected);
+  }
+  EXPECT_EQ(zrv2_lc_link_direction(nullptr), 0);
+}
+
+TEST_F(LastChanceTest, ClosingMemberIsTheGroupsLastMemberOnceEveryLinkIsClosed) {
+  auto* g = group<ZRV2_equal_dist>();
+  ZRV2_g_node* a = placed_point(0, 0);
+  ZRV2_g_node* b = placed_point(1, 0);
+  ZRV2_g_node* c = placed_point(2, 0);
+  ZRV2_equal_dist_d_node* first = member(g, a, b);
+  ZRV2_equal_dist_d_node* second = member(g, b, c);
+  EXPECT_EQ(zrv2_lc_is_closing_member(first), 0);
+  EXPECT_EQ(zrv2_lc_is_closing_member(second), 0);
+  g->status = WELL_DEF;
+  close_all(g);
+  ZRV2_hes_node* last = zrv2_equal_group_last_member(g);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(zrv2_lc_is_closing_member(last->member()), 1);
+  EXPECT_EQ(zrv2_lc_is_closing_member(last->member() == first ? second : first), 0);
+  // Any member of a group with a closing member is free only when it is that member.
+  EXPECT_EQ(zrv2_lc_link_is_free(last->member()->first_link(), nullptr), 1);
+  EXPECT_EQ(zrv2_lc_is_closing_member(nullptr), 0);
+}
+
+// ---- Geometry and value node slots ----
+
+TEST_F(LastChanceTest, AReachedGeometryJoinsTheGroupInModeZeroAndTheHeldStackInModeOne) {
+  ZRV2_auto_reset_flag mark(pool());
+  ZRV2_g_node* p = placed_point(0, 0);
+  ZRV2_g_node* q = placed_point(1, 0);
+  ZRV2_lc_collection_context persistent = context_for(mark, 0);
+  EXPECT_EQ(p->visit_for_rigid_collection(persistent), 1);
+  EXPECT_TRUE(holds(group_stack, p));
+  EXPECT_EQ(changed, 1);
+  changed = 0;
+  EXPECT_EQ(p->visit_for_rigid_collection(persistent), 1) << "already joined";
+  EXPECT_EQ(group_stack.count(), 1u);
+  EXPECT_EQ(changed, 0);
+  ZRV2_lc_collection_context ring = context_for(mark, 1);
+  EXPECT_EQ(q->visit_for_rigid_collection(ring), 1);
+  EXPECT_TRUE(holds(held, q));
+  EXPECT_FALSE(holds(group_stack, q));
+  // An equality-group node joins the group even in mode 1.
+  auto* g = group<ZRV2_equal_dist>();
+  g->status = WELL_DEF;
+  EXPECT_EQ(g->visit_for_rigid_collection(ring), 1);
+  EXPECT_TRUE(holds(group_stack, g));
+}
+
+TEST_F(LastChanceTest, PendingGeometryRefusesAndHeldFixedGeometryIsHeldInModeZero) {
+  ZRV2_auto_reset_flag mark(pool());
+  ZRV2_lc_collection_context c = context_for(mark, 0);
+  ZRV2_g_node* waiting = placed_point(0, 0, RESOLVED);
+  EXPECT_EQ(waiting->visit_for_rigid_collection(c), 0);
+  EXPECT_FALSE(mark.is_marked(waiting));
+  ZRV2_g_node* fixed = placed_point(1, 0, RESOLVED);
+  fixed->fixity = kFixityFixed;
+  EXPECT_EQ(fixed->visit_for_rigid_collection(c), 1);
+  EXPECT_TRUE(holds(held, fixed));
+  EXPECT_TRUE(group_stack.empty());
+  ZRV2_lc_collection_context no_mark;
+  EXPECT_EQ(fixed->visit_for_rigid_collection(no_mark), 0) << "a context without a mark joins nothing";
+}
+
+TEST_F(LastChanceTest, ExtensionTakesTheDependantsPlacedByAConstraintOfTheMember) {
+  ZRV2_auto_reset_flag mark(pool());
+  ZRV2_g_node* a = placed_point(0, 0);
+  ZRV2_g_node* dependant = placed_point(1, 0);
+  ZRV2_g_node* source = placed_point(0, 1);
+  // a placed `dependant` (the link at the dependant is inactive); `source` placed a.
+  ZRV2_d_node* forward = kit(a, dependant, DISTANCE);
+  forward->second_link()->deactivate();
+  ZRV2_d_node* backward = kit(source, a, DISTANCE);
+  backward->second_link()->deactivate();
+  ZRV2_lc_collection_context c = context_for(mark, 0);
+  mark.mark(a);
+  EXPECT_EQ(a->check_rigid_collection(c), 1);
+  EXPECT_TRUE(holds(values, forward));
+  EXPECT_TRUE(holds(group_stack, dependant));
+  EXPECT_FALSE(holds(values, backward)) << "a constraint that placed the member is not a dependant";
+  EXPECT_FALSE(holds(group_stack, source));
+  // A dependant that is still waiting to be computed stops the extension.
+  ZRV2_g_node* waiting = placed_point(2, 0, RESOLVED);
+  ZRV2_d_node* blocked = kit(a, waiting, DISTANCE);
+  blocked->second_link()->deactivate();
+  EXPECT_EQ(a->check_rigid_collection(c), 0);
+}
+
+TEST_F(LastChanceTest, AnEqualityMemberBringsItsGroupAndTheClosingMember) {
+  ZRV2_auto_reset_flag mark(pool());
+  auto* g = group<ZRV2_equal_dist>();
+  ZRV2_g_node* a = placed_point(0, 0);
+  ZRV2_g_node* b = placed_point(1, 0);
+  ZRV2_g_node* c = placed_point(2, 0);
+  ZRV2_g_node* d = placed_point(3, 0);
+  ZRV2_equal_dist_d_node* first = member(g, a, b);
+  ZRV2_equal_dist_d_node* other = member(g, c, d);
+  g->status = WELL_DEF;
+  close_all(g);
+  ZRV2_hes_node* last = zrv2_equal_group_last_member(g);
+  ASSERT_NE(last, nullptr);
+  ZRV2_equal_d_node* closing = last->member();
+  ASSERT_EQ(closing, first) << "the first member made is the last of the list";
+  ZRV2_lc_collection_context context = context_for(mark, 0);
+  EXPECT_EQ(other->collect_rigid_member(context), 1);
+  EXPECT_TRUE(holds(values, other));
+  EXPECT_TRUE(holds(group_stack, g));
+  EXPECT_TRUE(holds(values, closing));
+  EXPECT_TRUE(holds(group_stack, closing->first_end_node()));
+  EXPECT_TRUE(holds(group_stack, closing->second_end_node()));
+}
+
+TEST_F(LastChanceTest, FirstGroupCollectionRefusesFixedUnsolvedAndUnusableGroups) {
+  ZRV2_auto_reset_flag mark(pool());
+  ZRV2_stack<ZRV2_node> stack;
+  ZRV2_g_node* seed = nullptr;
+  ZRV2_g_node* p = placed_point(0, 0);
+  EXPECT_EQ(p->visit_for_collection(mark, stack, &seed), 1);
+  EXPECT_EQ(seed, p);
+  seed = nullptr;
+  EXPECT_EQ(p->visit_for_collection(mark, stack, &seed), 1);
+  EXPECT_EQ(seed, nullptr) << "only a newly collected node is reported";
+  ZRV2_g_node* fixed = placed_point(1, 0);
+  fixed->fixity = kFixityFixed;
+  EXPECT_EQ(fixed->visit_for_collection(mark, stack, nullptr), 0);
+  ZRV2_g_node* failed = placed_point(2, 0, OVER_DEF);
+  EXPECT_EQ(failed->visit_for_collection(mark, stack, nullptr), 0);
+  EXPECT_EQ(stack.count(), 1u);
+  // An equality group without closing member collects the first member with both ends placed.
+  auto* g = group<ZRV2_equal_dist>();
+  ZRV2_g_node* u = placed_point(0, 5, RESOLVED);
+  ZRV2_g_node* v = placed_point(1, 5);
+  ZRV2_g_node* w = placed_point(2, 5);
+  member(g, u, v);
+  EXPECT_EQ(g->visit_for_collection(mark, stack, &seed), 0) << "no member with both ends placed";
+  member(g, v, w);
+  seed = nullptr;
+  EXPECT_EQ(g->visit_for_collection(mark, stack, &seed), 1);
+  EXPECT_TRUE(holds(stack, v));
+  EXPECT_TRUE(holds(stack, w));
+  EXPECT_TRUE(seed == v || seed == w);
+}
+
+// ---- Visitors ----
+
+TEST_F(LastChanceTest, LastChanceSearchCollectsWhatTheStartDependsOn) {
+  ZRV2_g_node* a = placed_point(0, 0);
+  ZRV2_g_node* source = placed_point(1, 0);
+  ZRV2_d_node* d = kit(a, source, DISTANCE);
+  d->first_link()->deactivate();  // a was placed by d from source
+  ZRV2_auto_reset_flag collection(pool());
+  ZRV2_auto_reset_flag visited(pool());
+  ZRV2_stack<ZRV2_node> working_group;
+  ZRV2_stack<ZRV2_node> working_held;
+  ZRV2_stack<ZRV2_node> working_values;
+  ZRV2_stack<ZRV2_node> working_renormalise;
+  {
+    ZRV2_last_chance_data data(pool());
+    data.working_group = &working_group;
+    data.working_held = &working_held;
+    data.working_values = &working_values;
+    data.working_renormalise = &working_renormalise;
+    data.collection_mark = &collection;
+    data.visited_mark = &visited;
+    a->search_recursive(&data, nullptr, 1, 1);
+    EXPECT_EQ(data.ok, 1);
+  }
+  EXPECT_TRUE(holds(working_group, a));
+  EXPECT_TRUE(holds(working_group, source));
+  EXPECT_TRUE(holds(working_values, d));
+  EXPECT_TRUE(working_held.empty());
+}
+
+TEST_F(LastChanceTest, QuerySearchStopsAtTheFirstNodeCarryingTheTarget) {
+  ZRV2_g_node* a = placed_point(0, 0);
+  ZRV2_g_node* b = placed_point(1, 0);
+  ZRV2_g_node* c = placed_point(2, 0);
+  ZRV2_d_node* ab = kit(a, b, DISTANCE);
+  ab->first_link()->deactivate();
+  ZRV2_d_node* bc = kit(b, c, DISTANCE);
+  bc->first_link()->deactivate();
+  ZRV2_auto_reset_flag target(pool());
+  target.mark(c);
+  ZRV2_lc_query_dep_data query(pool());
+  query.target_mark = &target;
+  a->search_recursive(&query, nullptr, 1, 1);
+  EXPECT_EQ(query.found, 1);
+  ZRV2_lc_query_dep_data none(pool());
+  ZRV2_auto_reset_flag empty_target(pool());
+  none.target_mark = &empty_target;
+  a->search_recursive(&none, nullptr, 1, 1);
+  EXPECT_EQ(none.found, 0);
+}
+
+}  // namespace
