@@ -881,14 +881,14 @@ class ZRV2_idimension_system : public ZRV2_node {
   int seek_numerical(int first_try, int final_flag);
   // Last-chance numerical placement of a resolved node whose position could not be computed.
   int try_last_chance(ZRV2_g_node* node, int second_pass, int choice, int pass_argument);
-  // The second (mode 0) attempt with the first attempt's result record.
+  // The second run (first_run 0) on the same node with the first run's result record.
   int try_last_chance_again(ZRV2_g_node* node, int second_pass, int choice, int pass_argument,
-                            struct zrv2_last_chance_result* result);
+                            struct ZRV2_last_chance_result* result);
   // The subdiagram of one fallback attempt around `seed` (owned by the caller), and one run of a
   // last-chance subdiagram made on the stack; virtual so that a test can script the solver's answers.
   virtual class ZRV2_subdiagram* make_subdiagram(ZRV2_g_node* seed, int first_try);
-  virtual void run_last_chance_subdiagram(ZRV2_g_node* node, int second_pass, int choice, int pass_argument, int mode,
-                                          struct zrv2_last_chance_result* result);
+  virtual void run_last_chance_subdiagram(ZRV2_g_node* node, int second_pass, int choice, int pass_argument,
+                                          int first_run, struct ZRV2_last_chance_result* result);
   // Staged release of the spline point hold, the held freedoms and the given geometries, with a
   // resolve pass after each stage; false when a pass failed.
   bool release_holds(int given_count, class ZRV2_spline_point_hold* hold, bool freedoms_held);

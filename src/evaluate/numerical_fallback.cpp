@@ -39,9 +39,10 @@ ZRV2_subdiagram* ZRV2_idimension_system::make_subdiagram(ZRV2_g_node* seed, int 
 }
 
 void ZRV2_idimension_system::run_last_chance_subdiagram(ZRV2_g_node* node, int second_pass, int choice,
-                                                        int pass_argument, int mode, zrv2_last_chance_result* result) {
+                                                        int pass_argument, int first_run,
+                                                        ZRV2_last_chance_result* result) {
   ZRV2_last_chance_subdiag subdiagram(node, context(), &counts);
-  subdiagram.run(second_pass, choice, pass_argument, mode, result);
+  subdiagram.run(second_pass, choice, pass_argument, first_run, result);
 }
 
 int ZRV2_idimension_system::seek_numerical(int first_try, int final_flag) {
@@ -121,32 +122,39 @@ int ZRV2_idimension_system::seek_numerical(int first_try, int final_flag) {
 }
 
 int ZRV2_idimension_system::try_last_chance(ZRV2_g_node* node, int second_pass, int choice, int pass_argument) {
+  // positions_current is the system's last-chance permission for the rest of the pass.
   if (node == nullptr || positions_current == 0) return 0;
   // Not in automatic dimensioning or constraining, and only with the resolve-not-consistent option
   // of the evaluation kind (drag or evaluation) and the non-algebraic option.
   if (!resolve_not_consistent_allowed()) return 0;
-  zrv2_last_chance_result result;
+  ZRV2_last_chance_result result;
+  result.start_ring = 0;
+  result.outcome = 3;
+  result.special_geometry = 0;
   run_last_chance_subdiagram(node, second_pass, choice, pass_argument, 1, &result);
   switch (result.outcome) {
     case 0:
       return 1;
-    case 3:
-      positions_current = 0;
-      return 0;
     case 2:
       positions_current = 0;
       return 1;
-    default:
-      if (result.give_up != 0) return 0;
+    case 1:
+      // Solved, but what depends on the moved geometry could not be computed again: one more run
+      // that grows the same rings before it attempts, unless the group met special geometry.
+      if (result.special_geometry != 0) return 0;
       return try_last_chance_again(node, second_pass, choice, pass_argument, &result);
+    default:
+      positions_current = 0;
+      return 0;
   }
 }
 
 int ZRV2_idimension_system::try_last_chance_again(ZRV2_g_node* node, int second_pass, int choice, int pass_argument,
-                                                  zrv2_last_chance_result* result) {
+                                                  ZRV2_last_chance_result* result) {
   if (node == nullptr || result == nullptr) return 0;
+  result->outcome = 3;
   run_last_chance_subdiagram(node, second_pass, choice, pass_argument, 0, result);
   if (result->outcome == 0) return 1;
   positions_current = 0;
-  return result->outcome == 3 ? 0 : 1;
+  return result->outcome == 1 || result->outcome == 2 ? 1 : 0;
 }

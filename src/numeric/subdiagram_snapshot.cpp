@@ -220,6 +220,8 @@ void ZRV2_geometry_snapshot::restore(ZRV2_subdiagram* subdiagram, ZRV2_solve_sta
           const parameter_entry& entry = parameters[static_cast<std::size_t>(e)];
           if (entry.row == row && entry.index == k) p->parameter = entry.value;
         }
+        // The value put back is off whatever discontinuity the attempt left the record on.
+        if (p->discontinuity != nullptr) p->detach();
       }
     });
   }

@@ -206,19 +206,21 @@ TEST_F(NumericalFallbackTest, LastChanceOutcomes) {
   struct Case {
     const char* name;
     std::vector<int> outcomes;
-    int give_up;
+    int special_geometry;
     int expected;
-    std::vector<int> modes;
-    int positions_current;
+    std::vector<int> first_runs;
+    int permission_after;
   };
   const Case cases[] = {
       {"solved", {0}, 0, 1, {1}, 1},
       {"gave up", {3}, 0, 0, {1}, 0},
-      {"partly", {2}, 0, 1, {1}, 0},
-      {"retry refused by give-up flag", {5}, 1, 0, {1}, 1},
-      {"second try solved", {5, 0}, 0, 1, {1, 0}, 1},
-      {"second try partly", {5, 2}, 0, 1, {1, 0}, 0},
-      {"second try gave up", {5, 3}, 0, 0, {1, 0}, 0},
+      {"an extra dependent failed", {2}, 0, 1, {1}, 0},
+      {"special geometry refuses the second run", {1}, 1, 0, {1}, 1},
+      {"second run solved", {1, 0}, 0, 1, {1, 0}, 1},
+      {"second run's recomputation failed", {1, 1}, 0, 1, {1, 0}, 0},
+      {"second run's extra dependent failed", {1, 2}, 0, 1, {1, 0}, 0},
+      {"second run gave up", {1, 3}, 0, 0, {1, 0}, 0},
+      {"an outcome the solve never gives counts as given up", {5}, 0, 0, {1}, 0},
   };
   set_option(ZRV2_option_table::SOLVE_NON_ALGEBRAIC, ZRV_OP_SOLVE_NON_ALGEBRAIC_ON);
   set_option(ZRV2_option_table::EVAL_RESOLVE_NOT_CONSISTENT, ZRV_OP_EVAL_RESOLVE_NOT_CONSISTENT_ON);
@@ -227,11 +229,23 @@ TEST_F(NumericalFallbackTest, LastChanceOutcomes) {
     SCOPED_TRACE(c.name);
     s->positions_current = 1;
     s->modes.clear();
+    s->start_rings.clear();
+    s->outcomes_in.clear();
     s->last_chance_outcomes = c.outcomes;
-    s->give_up_flag = c.give_up;
+    s->special_geometry_flag = c.special_geometry;
+    s->scripted_start_ring = 4;
     EXPECT_EQ(s->try_last_chance(node, 0, 1, 0), c.expected);
-    EXPECT_EQ(s->modes, c.modes);
-    EXPECT_EQ(s->positions_current, c.positions_current);
+    EXPECT_EQ(s->modes, c.first_runs);
+    EXPECT_EQ(s->positions_current, c.permission_after);
+    // The first run starts from {0, 3, 0}; the second gets the first run's record, whose start ring
+    // is the first run's ring count less one.
+    ASSERT_FALSE(s->start_rings.empty());
+    EXPECT_EQ(s->start_rings[0], 0);
+    EXPECT_EQ(s->outcomes_in[0], 3);
+    if (s->start_rings.size() > 1) {
+      EXPECT_EQ(s->start_rings[1], 4);
+      EXPECT_EQ(s->outcomes_in[1], 3);
+    }
   }
 }
 

@@ -102,11 +102,15 @@ class ScriptedSystem : public ZRV2_idimension_system {
     log.first_tries.push_back(first_try);
     return new ScriptedSubdiagram(seed, first_try, outcome, requires_node, freedoms, &log);
   }
-  void run_last_chance_subdiagram(ZRV2_g_node*, int, int, int, int mode, zrv2_last_chance_result* result) override {
-    modes.push_back(mode);
+  void run_last_chance_subdiagram(ZRV2_g_node*, int, int, int, int first_run,
+                                  ZRV2_last_chance_result* result) override {
+    modes.push_back(first_run);
+    start_rings.push_back(result->start_ring);
+    outcomes_in.push_back(result->outcome);
     const std::size_t i = modes.size() - 1;
     result->outcome = i < last_chance_outcomes.size() ? last_chance_outcomes[i] : 3;
-    result->give_up = give_up_flag;
+    result->special_geometry = special_geometry_flag;
+    if (result->outcome == 1) result->start_ring = scripted_start_ring;
   }
   int resolve_more(int final_flag) override {
     if (!script_passes) return ZRV2_idimension_system::resolve_more(final_flag);
@@ -122,8 +126,11 @@ class ScriptedSystem : public ZRV2_idimension_system {
   SubdiagramLog log;
   // Last-chance script.
   std::vector<int> last_chance_outcomes;
-  int give_up_flag = 0;
-  std::vector<int> modes;
+  int special_geometry_flag = 0;
+  int scripted_start_ring = 0;
+  std::vector<int> modes;        // first_run of each run
+  std::vector<int> start_rings;  // start_ring each run was handed
+  std::vector<int> outcomes_in;  // outcome each run was handed
   // Resolve-pass script.
   bool script_passes = false;
   int pass_result = 1;

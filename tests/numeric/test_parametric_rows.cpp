@@ -17,6 +17,7 @@
 #include "numeric/derivative_context.h"
 #include "numeric/help_parameter_bounds.h"
 #include "numeric/parametric_row.h"
+#include "numeric/subdiagram_snapshot.h"
 #include "numeric/tangency_rows.h"
 #include "sets/set_g_node.h"
 #include "rows_fixture.h"
@@ -679,6 +680,28 @@ TEST_F(ParametricRowTest, EndTestAgainstACircleAndAnotherCurve) {
   ZRV2_geometry* other = ellipse(0.0, 5.0, 0.0, 2.0, 1.0)->geometry_object();
   EXPECT_TRUE(ZRV2_end_tangent_row::end_test(curve, other, -1.0, 2.0));
   EXPECT_FALSE(ZRV2_end_tangent_row::end_test(curve, point(0, 0)->geometry_object(), 1.0, 2.0));
+}
+
+TEST_F(ParametricRowTest, ASnapshotPutsHelpParametersBackOffTheDiscontinuityTheAttemptLeftThemOn) {
+  ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+  ZRV2_g_node* f = ellipse(5.0, -1.0, 1.1, 2.0, 1.2);
+  ZRV2_d_node* d = constraint(e, f, DISTANCE, 1.0);
+  ZRV2_parametric_row* row = make_row(d);
+  row->record(0)->parameter = 0.25;
+  row->record(1)->parameter = 1.5;
+  ZRV2_geometry_snapshot snapshot(context(), &sub, 0);
+  EXPECT_EQ(snapshot.parameter_count, 2);
+
+  ZRV2_discontinuity corner(e->geometry_object(), 1);
+  row->record(0)->parameter = 2.0;
+  row->record(0)->attach(&corner);
+  row->record(1)->parameter = -1.0;
+  ASSERT_EQ(corner.user_count(), 1u);
+  snapshot.restore(&sub, dimension_system.counts.state(), 1);
+  EXPECT_EQ(row->record(0)->parameter, 0.25);
+  EXPECT_EQ(row->record(1)->parameter, 1.5);
+  EXPECT_EQ(row->record(0)->discontinuity, nullptr);
+  EXPECT_EQ(corner.user_count(), 0u);
 }
 
 }  // namespace
