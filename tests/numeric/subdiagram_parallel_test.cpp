@@ -1,6 +1,7 @@
 // Two free lines tied by a distance and a direction constraint (parallel or perpendicular), each
 // held by one constraint to fixed references: the direction constraint must hold after a numerical
-// solve, either through a shared direction column or through its own row.
+// solve, either through a shared direction column or through its own row; lines that share their
+// direction are solved whichever way each runs.
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,9 @@ class SubdiagramDirectionPairTest : public SubdiagramDirectionTest {
 
 const Case kCases[] = {
     {"parallel in one class", PARALLEL, true, 1.0, 0.2},
+    // l1 is turned onto l2 by the sharing, and the pair is solved from there.
+    {"parallel in one class, turned", PARALLEL, true, 1.0, -0.5},
+    {"parallel in one class, turned the other way", PARALLEL, true, -1.0, 0.5},
     {"parallel without a class", PARALLEL, false, 1.0, 0.5},
     {"perpendicular in opposite classes", PERPENDICULAR, true, -0.2, 1.0},
     {"perpendicular without a class", PERPENDICULAR, false, -0.5, 1.0},
