@@ -203,7 +203,10 @@ void ZRV2_derivative_context::dimension_derivatives(ZRV2_derivative_context& oth
         T[1] = sg * dot(minus(R2, R1), reference_direction(g1));
         O[0] = -sg * p;
       } else if (lines_share_rotation != 0) {
-        O[0] = -sg * p;
+        // One direction column keeps the two lines parallel, so their current directions tell whether
+        // they run the same way; the residual measures along the first line's direction, and the
+        // second line's offset enters with the opposite sign exactly when they do.
+        O[0] = -sg * (dot(d1, d2) < 0.0 ? -1.0 : 1.0);
       } else {
         T[1] = sg * dot(minus(B2, R2), d1);
         O[0] = -sg * dot(d1, d2);

@@ -334,6 +334,9 @@ class ZRV2_subdiagram {
   void perpendicular_transform(ZRV2_g_node* moved, ZRV2_g_node* target, ZRV2_transform_2d* transform);
   void move_sharing_geometries(ZRV2_g_node* g, const ZRV2_transform_2d& transform);
   int needs_direction_row(ZRV2_d_node* d, int check_tolerance);
+  // The direction freedoms of the records of two owners hold different owner codes and one of them
+  // is a variable: no sharing made a parallel or perpendicular between them hold.
+  bool directions_left_apart(ZRV2_g_node* oa, ZRV2_g_node* ob);
   int same_direction_column(ZRV2_d_node* d);
   int size_freedom_index(ZRV2_g_node* g);
   bool is_size_freedom(ZRV2_subdiagram_g_record* record, int index);

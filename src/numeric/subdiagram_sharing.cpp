@@ -775,7 +775,27 @@ int ZRV2_subdiagram::needs_direction_row(ZRV2_d_node* d, int check_tolerance) {
   const bool set_check = false;
   if (set_check && ((oa != nullptr && is_set_kind(oa->kind())) || (ob != nullptr && is_set_kind(ob->kind())))) return 1;
   if ((oa != nullptr && is_dependence_driven(oa)) || (ob != nullptr && is_dependence_driven(ob))) return 1;
-  return 0;
+  // The relation is left to the shared direction column; when the sharing passes did not join the
+  // two directions (the ends are in no common direction class, or no chain of constraints carries
+  // it) and one of them is still a variable, only a row holds the constraint.
+  return directions_left_apart(oa, ob) ? 1 : 0;
+}
+
+bool ZRV2_subdiagram::directions_left_apart(ZRV2_g_node* oa, ZRV2_g_node* ob) {
+  ZRV2_subdiagram_g_record* const ra = record_of(oa);
+  ZRV2_subdiagram_g_record* const rb = record_of(ob);
+  if (ra == nullptr || rb == nullptr || ra == rb) return false;
+  const int ia = direction_freedom_index(ra->g_node);
+  const int ib = direction_freedom_index(rb->g_node);
+  if (ia < 0 || ib < 0 || ia >= ra->freedom_count || ib >= rb->freedom_count) return false;
+  const auto index_a = static_cast<std::size_t>(ia);
+  const auto index_b = static_cast<std::size_t>(ib);
+  if (index_a >= ra->columns.size() || index_b >= rb->columns.size()) return false;
+  if (ra->columns[index_a] == rb->columns[index_b]) return false;
+  auto variable = [](ZRV2_subdiagram_g_record* r, std::size_t i) {
+    return r->columns[i] >= 0 && (i >= r->states.size() || r->states[i] == 0);
+  };
+  return variable(ra, index_a) || variable(rb, index_b);
 }
 
 int ZRV2_subdiagram::same_direction_column(ZRV2_d_node* d) {

@@ -246,17 +246,35 @@ TEST_F(DimensionResidualTest, LinesOfOneRotationColumnGetNoRotationEntries) {
   ZRV2_derivative_context a(&l1, 1e-8, 1e-10), b(&l2, 1e-8, 1e-10);
   b.centre = V(4, 4);
   a.centre = b.centre;
+  // The offsets enter with opposite signs when the lines run the same way, whatever the sense code.
   for (int sense : {0, 1}) {
     a.dimension_derivatives(b, &distance, sense, 0, 1);
     EXPECT_EQ(a.derivatives[1], 0.0);
     EXPECT_EQ(b.derivatives[1], 0.0);
     EXPECT_EQ(a.derivatives[0], 1.0);
-    EXPECT_EQ(b.derivatives[0], sense == 1 ? -1.0 : 1.0);
+    EXPECT_EQ(b.derivatives[0], -1.0);
   }
   // a reversed line sense negates the line's offset entry
   b.line_sense_reversed = 1;
   a.dimension_derivatives(b, &distance, 1, 0, 1);
   EXPECT_EQ(b.derivatives[0], 1.0);
+  // Lines running opposite ways: the same sign.
+  ZRV2_line back(V(0, 3), V(-1, 0), &state, ctx());
+  ZRV2_derivative_context c(&back, 1e-8, 1e-10);
+  c.centre = a.centre;
+  for (int sense : {0, 1}) {
+    a.dimension_derivatives(c, &distance, sense, 0, 1);
+    EXPECT_EQ(a.derivatives[0], 1.0);
+    EXPECT_EQ(c.derivatives[0], 1.0);
+  }
+  // Both agree with the offset entries of lines that turn on their own.
+  b.line_sense_reversed = 0;
+  for (ZRV2_derivative_context* other : {&b, &c}) {
+    a.dimension_derivatives(*other, &distance, 0, 0, 0);
+    const double own = other->derivatives[0];
+    a.dimension_derivatives(*other, &distance, 0, 0, 1);
+    EXPECT_EQ(other->derivatives[0], own);
+  }
 }
 
 // A point against an ellipse and a line against an ellipse: the normal distance at the foot of the

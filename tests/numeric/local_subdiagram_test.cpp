@@ -198,6 +198,15 @@ TEST_F(LocalSubdiagramTest, LinesAtAFixedDistanceFormOneCluster) {
     EXPECT_EQ(sorted(constraints(sub)), sorted(std::vector<ZRV2_v_node*>{apart, parallel, angle, to_anchor, across}));
   }
   {
+    // The perpendicular to the reference shares no direction column with l2 (no common class), so it
+    // makes a row: with the angle, the direction of the pair is fixed twice and the analysis refuses.
+    ZRV2_local_subdiagram sub(l1, ctx(), counts());
+    double measure = -1.0;
+    EXPECT_EQ(sub.solve(&measure, 0), 0);
+    EXPECT_EQ(measure, -1.0);
+  }
+  across->erase();
+  {
     ZRV2_local_subdiagram sub(l1, ctx(), counts());
     double measure = -1.0;
     EXPECT_EQ(sub.solve(&measure, 0), 1);
