@@ -170,8 +170,9 @@ double ZRV2_idimension_system::prepare_lists(int flag) {
     g->set_member_hook_a();
     g->link_variable_constraint(nullptr);
   });
-  // PROVISIONAL: the per-equation preparation step of the equation node kinds is not named by the
-  // node model yet; equations are not prepared here.
+  // Every equation prepares its bound (inequalities; nothing for plain equations).
+  e_list.prepare_bound_all();
+  internal_e_list.prepare_bound_all();
   // 8. A new level-1 heap.
   if (level_1_heap != nullptr) {
     level_1_heap->clear();

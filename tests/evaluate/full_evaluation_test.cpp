@@ -6,6 +6,7 @@
 
 #include "evaluate/evaluation_request.h"
 #include "interface/solve_state.h"
+#include "nodes/e_node.h"
 #include "partition_fixture.h"
 #include "prune/stepped_values.h"
 #include "zrv/zrv_enums.h"
@@ -61,6 +62,24 @@ TEST_F(FullEvaluationTest, PrepareListsResetsTheModelForAnEvaluation) {
   // A second preparation replaces the heap.
   root()->prepare_lists(0);
   EXPECT_NE(root()->level_1_heap, nullptr);
+}
+
+// An equation that counts its bound preparations.
+class CountingEquation : public ZRV2_e_node {
+ public:
+  using ZRV2_e_node::ZRV2_e_node;
+  void activate_bound() override { ++prepared; }
+  int prepared = 0;
+};
+
+TEST_F(FullEvaluationTest, PrepareListsPreparesEveryEquationsBound) {
+  auto* own = new CountingEquation(&root()->e_list, 1.0);
+  auto* kit = new CountingEquation(&root()->internal_e_list, 2.0);
+  root()->prepare_lists(0);
+  EXPECT_EQ(own->prepared, 1);
+  EXPECT_EQ(kit->prepared, 1);
+  own->erase();
+  kit->erase();
 }
 
 TEST_F(FullEvaluationTest, PrepareListsCountsNodesWithABias) {
