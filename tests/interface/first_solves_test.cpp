@@ -136,7 +136,9 @@ TEST_F(FirstSolvesTest, DISABLED_TwoFreeLinesFromAngleDistancesAndParallel) {
     ZRV2_g_node* const all[] = {nbase, nq, n1, n2};
     EXPECT_EQ(ZRV_evaluate(h, 4, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
     for (ZRV2_d_node* const d : {d_angle, d_point, d_lines, d_parallel}) {
-      if (d != nullptr) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+      if (d != nullptr) {
+        EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+      }
     }
     EXPECT_NEAR(std::fabs(l1->dx * base->dy - l1->dy * base->dx), std::sin(angle), 1e-9);
     EXPECT_NEAR(std::fabs(l1->dx * l2->dy - l1->dy * l2->dx), 0.0, 1e-9);
