@@ -95,11 +95,13 @@ void ZRV2_idimension_system::number_geometry_classes(int mode, int* first, int* 
       });
       unknown_list.clear_class_numbers(0);
     }
+    // Numbering without removal: classes spread through every constraint that makes them equal
+    // (PARALLEL, PERPENDICULAR, CONCENTRIC, equal sizes, identity links), held or not.
     int next = 1;
     int radius = 1;
     unknown_list.for_each_flat([&](ZRV2_g_node* g) {
       int perpendicular = 0;
-      next = g->number_classes(next, &radius, &perpendicular, 1, include_members);
+      next = g->number_classes(next, &radius, &perpendicular, 2, include_members);
     });
     // Classes merged during the walk leave numbers unused: the first count is the classes in use.
     std::vector<std::int32_t> used;

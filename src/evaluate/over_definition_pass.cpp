@@ -11,6 +11,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/line_direction_holder.h"
+#include "evaluate/pruning_support.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
 #include "graph/prune_list_preparation.h"

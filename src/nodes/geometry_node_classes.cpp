@@ -36,8 +36,13 @@ ZRV2_d_node* constraint_of(ZRV2_node* link) {
 ZRV2_g_node* far_of(ZRV2_h_node* link) { return link->partner != nullptr ? link->partner->owner_node() : nullptr; }
 bool is_identity_link(const ZRV2_d_node* d) { return d->test_flag(ZRV2_d_node::kIdentity); }
 bool is_held(const ZRV2_d_node* d) { return d->test_flag(ZRV2_d_node::kHeld); }
-// Pass 1 follows the held constraints, pass 0 all others.
-bool pass_matching(const ZRV2_d_node* d, int pass) { return pass == 1 ? is_held(d) : !is_held(d); }
+// Pass 1 follows the held constraints, pass 0 all others; pass 2 (numbering only) follows every
+// constraint and releases nothing.
+constexpr int kNumberingOnlyPass = 2;
+bool pass_matching(const ZRV2_d_node* d, int pass) {
+  if (pass == kNumberingOnlyPass) return true;
+  return pass == 1 ? is_held(d) : !is_held(d);
+}
 bool is_set_member(ZRV2_g_node* g) { return g->containing_set(0) != nullptr; }
 bool fixed_or_frozen_real(ZRV2_g_node* g) { return is_real_kind(g->kind()) && g->fixity != kFixityFree; }
 // Nodes whose held links (and list or set neighbours) join them into a class in pass 0.
@@ -226,7 +231,8 @@ void mark_direction(ZRV2_g_node* n, std::int32_t m, ZRV2_flag& visited) {
   });
 }
 
-void record_conflict(ZRV2_g_node* n, std::int32_t a, std::int32_t b) {
+void record_conflict(ZRV2_g_node* n, std::int32_t a, std::int32_t b, int pass) {
+  if (pass == kNumberingOnlyPass) return;
   n->set_status(NOT_RESOLVABLE, 0);
   if (ZRV2_idimension_system* const system = n->dimension_system()) system->add_direction_conflict(a, b);
 }
@@ -261,7 +267,7 @@ int direction_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* v
       if (fc == sign * k || fc == sign * kp)
         zrv2_release_duplicate(d, w.pass);
       else if (fc != 0)
-        record_conflict(n, sign * k, fc);
+        record_conflict(n, sign * k, fc, w.pass);
       else
         direction_walk(f, sign * k, w, d);
     } else if (is_identity_link(d) && !line) {
@@ -312,6 +318,7 @@ bool enter_class(ZRV2_g_node* n, std::int32_t ZRV2_g_node::*field, std::int32_t 
 // A class duplicate: released; between a fixed node and a fixed node of real kind it cannot be
 // resolved.
 void release_class_duplicate(ZRV2_g_node* n, ZRV2_g_node* f, ZRV2_d_node* d, int pass) {
+  if (pass == kNumberingOnlyPass) return;
   zrv2_release_duplicate(d, pass);
   if (n->fixity == kFixityFixed && f->is_fixed()) d->set_status(NOT_RESOLVABLE, 0);
 }
@@ -902,7 +909,7 @@ void ZRV2_g_node::merge_classes_for_kind(ZRV2_g_node* other, int constraint_kind
 // ---- Helpers ----
 
 int zrv2_release_duplicate(ZRV2_d_node* constraint, int pass) {
-  if (constraint == nullptr) return 0;
+  if (constraint == nullptr || pass == kNumberingOnlyPass) return 0;
   if (pass == 1) {
     constraint->deactivate_ends();
     return 1;

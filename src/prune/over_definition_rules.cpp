@@ -12,7 +12,6 @@ int zrv2_prune_duplicate_constraints(ZRV2_g_node_list* /*unknown*/) { return 0; 
 int zrv2_prune_direction_class_constraints(ZRV2_idimension_system* /*system*/, ZRV2_direction_class_data* /*classes*/) { return 0; }
 int zrv2_prune_equal_distances(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 int zrv2_prune_pattern_instances(ZRV2_g_node_list* /*unknown*/) { return 0; }
-int zrv2_prune_replace_by_parallels(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_d_node_list* /*candidates*/) { return 0; }
 int zrv2_prune_line_direction_passes(ZRV2_line_direction_holder* /*holder*/, ZRV2_g_node_list* /*unknown*/) { return 0; }
 int zrv2_prune_circle_coincidences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
 int zrv2_prune_fixed_points_on_lines(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }

@@ -46,8 +46,6 @@ int zrv2_prune_direction_class_constraints(ZRV2_idimension_system* system, ZRV2_
 int zrv2_prune_equal_distances(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, ZRV2_model_statistics* counts);
 // PRUNED pattern instances.
 int zrv2_prune_pattern_instances(ZRV2_g_node_list* unknown);
-// PARALLEL in place of implied constraints.
-int zrv2_prune_replace_by_parallels(ZRV2_d_node_list* constraints, ZRV2_d_node_list* internal, ZRV2_d_node_list* candidates);
 // line-direction passes.
 int zrv2_prune_line_direction_passes(ZRV2_line_direction_holder* holder, ZRV2_g_node_list* unknown);
 // IDENTICAL added at circle coincidences.

@@ -256,4 +256,28 @@ TEST_F(OverDefinitionPassTest, ReleasedDistancesBetweenFixedLinesLeaveAnInternal
   EXPECT_EQ(parallels().size(), 1u);
 }
 
+// A distance between two free lines implies they are parallel: the pass adds an internal PARALLEL
+// between them once, joining their direction classes; a point-line distance adds nothing.
+TEST_F(OverDefinitionPassTest, DistanceBetweenFreeLinesAddsAnInternalParallel) {
+  ZRV2_g_node* base = line(root(), 0, 0, 1, 0, true);
+  ZRV2_g_node* first = line(root(), 1, 1, 0.92, 0.39);
+  ZRV2_g_node* second = line(root(), 2, 3, 0.88, 0.48);
+  ZRV2_g_node* p = point(root(), 0, 5, true);
+  ZRV2_d_node_list& d = root()->d_list;
+  new ZRV2_d_node(nullptr, first, base, &d, ANGLE, nullptr, 0);
+  new ZRV2_d_node(nullptr, p, second, &d, DISTANCE, nullptr, 0);
+  new ZRV2_d_node(nullptr, first, second, &d, DISTANCE, nullptr, 0);
+
+  root()->prune_overconstrained(0);
+  std::vector<ZRV2_d_node*> parallels;
+  root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+    if (ZRV2_d_node* c = v->to_d_node(); c != nullptr && c->kind == PARALLEL) parallels.push_back(c);
+  });
+  ASSERT_EQ(parallels.size(), 1u);
+  EXPECT_EQ(parallels[0]->first_end_node(), first);
+  EXPECT_EQ(parallels[0]->second_end_node(), second);
+  EXPECT_NE(first->direction_class, 0);
+  EXPECT_EQ(first->direction_class, second->direction_class);
+}
+
 }  // namespace
