@@ -392,6 +392,11 @@ int ZRV2_g_node::jiggle() {
 }
 
 int ZRV2_g_node::dispatch_transform_bias(double* bias) {
+  // A variable asks the variable form of the query.
+  if (is_variable() != nullptr) {
+    auto* const variable = dynamic_cast<ZRV2_geometry_freedom*>(geometry);
+    return variable != nullptr ? zrv2_dispatch_v_transform_bias(variable, bias) : ZRV_TRANSFORM_BIAS_NONE;
+  }
   ZRV2_geometry* g = geometry_object();
   return g != nullptr ? zrv2_dispatch_g_transform_bias(g, bias) : ZRV_TRANSFORM_BIAS_NONE;
 }

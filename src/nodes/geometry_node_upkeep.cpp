@@ -219,7 +219,8 @@ void ZRV2_g_node::recheck_solution_choice() {
 
 void ZRV2_g_node::refresh_value_state() {
   if (is_internal() || is_fixed()) return;
-  ZRV2_geometry* const g = geometry_object();
+  // A variable's geometry is the variable object, not a ZRV2_geometry; the owner model is common.
+  ZRV2_geometry_base* const g = geometry;
   if (g == nullptr || (!g->has_application_owner() && !g->has_profile_owner())) return;
   switch (kind()) {
     case kGKindPoint:
