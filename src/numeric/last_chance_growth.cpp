@@ -33,15 +33,6 @@ std::uint32_t* pool_of(ZRV2_manager_globals* globals, std::uint32_t* spare) {
   return globals != nullptr ? &globals->flag_pool : spare;
 }
 
-template <class F>
-void walk_list(ZRV2_node_list& list, F&& f) {
-  ZRV2_node* node = list.head;
-  for (int remaining = list.count(); remaining > 0 && node != nullptr; --remaining) {
-    ZRV2_node* const following = node->next;
-    if (!f(node)) return;
-    node = following;
-  }
-}
 
 ZRV2_g_node* as_g(ZRV2_node* n) { return n != nullptr ? n->as_g_node() : nullptr; }
 ZRV2_v_node* as_v(ZRV2_node* n) {
@@ -247,18 +238,8 @@ bool ZRV2_last_chance_subdiag::start_group_rejected() {
   if (newest_kind == kGKindParametric || newest_kind == kGKindSpline || newest_kind == kGKindConic) return false;
   // 2.
   if (n == 1) {
-    switch (newest_kind) {
-      case kGKindPoint:
-      case kGKindNumber:
-      case kGKindVector:
-      case kGKindStarNode:
-      case kGKindChain:
-      case kGKindNotGeometry:
-      case kGKindHxbLoopHubNode:
-        return true;
-      default:
-        return newest == nullptr || newest->has_curve_extension() == 0;
-    }
+    if (newest_kind == kGKindPoint || zrv2_is_internal_kind(newest_kind)) return true;
+    return newest == nullptr || newest->has_curve_extension() == 0;
   }
   // 3.
   if (seed != failed_node) return false;
@@ -520,7 +501,7 @@ void ZRV2_last_chance_subdiag::select_records(ZRV2_stack<ZRV2_node>& primary, ZR
 bool ZRV2_last_chance_subdiag::collect_extra_dependents(ZRV2_flag& d) {
   ZRV2_idimension_system* const s = system();
   if (s == nullptr) return true;
-  walk_list(s->resolved_list, [&](ZRV2_node* n) {
+  zrv2_lc_walk_list(s->resolved_list, [&](ZRV2_node* n) {
     ZRV2_g_node* const g = as_g(n);
     if (g == nullptr) return true;
     // 1.
@@ -600,7 +581,7 @@ void ZRV2_last_chance_subdiag::tie(ZRV2_g_node* from, ZRV2_g_node* to) {
 void ZRV2_last_chance_subdiag::add_set_copy_ties() {
   ZRV2_idimension_system* const s = system();
   if (s == nullptr) return;
-  walk_list(s->resolved_list, [&](ZRV2_node* n) {
+  zrv2_lc_walk_list(s->resolved_list, [&](ZRV2_node* n) {
     ZRV2_g_node* const g = as_g(n);
     if (g == nullptr || (g->kind() != kGKindPoint && g->kind() != kGKindLine)) return true;
     zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
@@ -631,7 +612,7 @@ void ZRV2_last_chance_subdiag::add_set_copy_ties() {
 void ZRV2_last_chance_subdiag::mark_pattern_constraints() {
   ZRV2_idimension_system* const s = system();
   if (s == nullptr) return;
-  walk_list(s->resolved_list, [&](ZRV2_node* n) {
+  zrv2_lc_walk_list(s->resolved_list, [&](ZRV2_node* n) {
     ZRV2_g_node* const g = as_g(n);
     auto* const set = g != nullptr ? static_cast<ZRV2_symmpatt_res_set*>(g->as_symmpatt_res_set()) : nullptr;
     if (set == nullptr || set->members == nullptr) return true;

@@ -48,16 +48,6 @@ bool geometry_flag_0(ZRV2_g_node* g) {
 
 bool is_circle(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
 
-// Walks a node ring in order, `count` members at most (the list may change behind the walk).
-template <class F>
-void walk_list(ZRV2_node_list& list, F&& f) {
-  ZRV2_node* node = list.head;
-  for (int remaining = list.count(); remaining > 0 && node != nullptr; --remaining) {
-    ZRV2_node* const following = node->next;
-    if (!f(node)) return;
-    node = following;
-  }
-}
 
 // Clears the system's last-chance permission for a scope and sets it again afterwards.
 struct permission_off {
@@ -117,7 +107,7 @@ void ZRV2_lc_recompute_list::clear() {
 bool ZRV2_lc_recompute_list::recompute(int m1, int m3, ZRV2_flag& earlier) {
   if (system == nullptr) return nodes.empty();
   if (nodes.empty()) {
-    walk_list(system->resolved_list, [&](ZRV2_node* n) {
+    zrv2_lc_walk_list(system->resolved_list, [&](ZRV2_node* n) {
       ZRV2_g_node* const g = n->as_g_node();
       if (g != nullptr && earlier.is_marked(g)) {
         g->notify_constraints_164();
@@ -132,7 +122,7 @@ bool ZRV2_lc_recompute_list::recompute(int m1, int m3, ZRV2_flag& earlier) {
   {
     // No nested last chance while the walk computes.
     permission_off off(system);
-    walk_list(system->resolved_list, [&](ZRV2_node* n) {
+    zrv2_lc_walk_list(system->resolved_list, [&](ZRV2_node* n) {
       ZRV2_g_node* const g = n->as_g_node();
       if (g == nullptr) return true;
       if (earlier.is_marked(g)) {
@@ -268,7 +258,7 @@ void ZRV2_last_chance_subdiag::run(int m1, int m2, int m3, int first_run, ZRV2_l
     result->outcome = recompute_extra_dependents(m1, m3) ? 0 : 2;
   }
   // Whatever the recomputation left marked goes now.
-  walk_list(system()->resolved_list, [&](ZRV2_node* n) {
+  zrv2_lc_walk_list(system()->resolved_list, [&](ZRV2_node* n) {
     earlier.clear_mark(n);
     return true;
   });
@@ -488,7 +478,7 @@ void ZRV2_last_chance_subdiag::mark_moved_dependants(int m3) {
     seen.clear_mark(g);
   }
   if (system() == nullptr) return;
-  walk_list(system()->resolved_list, [&](ZRV2_node* n) {
+  zrv2_lc_walk_list(system()->resolved_list, [&](ZRV2_node* n) {
     ZRV2_g_node* const marker = n->as_g_node();
     if (marker == nullptr || marker->is_split_marker() == 0) return true;
     bool hit = false;
@@ -505,7 +495,7 @@ void ZRV2_last_chance_subdiag::mark_earlier_resolved(ZRV2_flag& earlier) {
   if (system() == nullptr) return;
   ZRV2_auto_reset_flag primaries(pool_of(context, &spare_pool));
   mark_nodes(primaries, 0, 1, 0);
-  walk_list(system()->resolved_list, [&](ZRV2_node* n) {
+  zrv2_lc_walk_list(system()->resolved_list, [&](ZRV2_node* n) {
     if (n == failed_node) return false;
     ZRV2_g_node* const g = n->as_g_node();
     if (g != nullptr && !primaries.is_marked(g)) {
@@ -522,7 +512,7 @@ bool ZRV2_last_chance_subdiag::recompute_extra_dependents(int m1, int m3) {
   if (s == nullptr) return false;
   bool ok = true;
   permission_off off(s);
-  walk_list(s->resolved_list, [&](ZRV2_node* n) {
+  zrv2_lc_walk_list(s->resolved_list, [&](ZRV2_node* n) {
     ZRV2_g_node* const g = n->as_g_node();
     if (g == nullptr || !extra_mark.is_marked(g)) return true;
     const bool computed = compute_again(s, g, m1, m3, 0);
@@ -567,7 +557,7 @@ void ZRV2_last_chance_subdiag::prepare_compute() {
     reset.mark(g);
     reset_one(g);
     if (ZRV2_node_list* const members = g->member_list()) {
-      walk_list(*members, [&](ZRV2_node* n) {
+      zrv2_lc_walk_list(*members, [&](ZRV2_node* n) {
         ZRV2_g_node* const m = n->as_g_node();
         if (m != nullptr && !is_internal(m->kind())) reset_one(m);
         return true;

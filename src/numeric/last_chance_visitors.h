@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graph/all_connected_data.h"
+#include "nodes/node.h"
 
 class ZRV2_flag;
 class ZRV2_node;
@@ -50,6 +51,18 @@ int zrv2_lc_on_staged_list(ZRV2_g_node* node);
 // Each lives for one search on its caller's stack and takes a fresh visit mark from the pool; the
 // other marks it holds are the caller's, only tested and set. Once a visitor's result field decides
 // (ok cleared, found, reached) it stops every further node.
+
+// Walks a node ring in order, `count` members at most (the list may change behind the walk); stops
+// when `f` answers false.
+template <class F>
+void zrv2_lc_walk_list(ZRV2_node_list& list, F&& f) {
+  ZRV2_node* node = list.head;
+  for (int remaining = list.count(); remaining > 0 && node != nullptr; --remaining) {
+    ZRV2_node* const following = node->next;
+    if (!f(node)) return;
+    node = following;
+  }
+}
 
 // Collects a ring of the last-chance group (one search per working group node).
 class ZRV2_last_chance_data : public ZRV2_all_connected_data {
