@@ -221,6 +221,7 @@ const char* status_name(int status) {
                                       "D_NOT_CONSISTENT_DIMENSIONS", "D_NOT_CONSISTENT_OTHER",
                                       "D_NOT_CONSISTENT_UNKNOWN", "D_NOT_SOLVED",
                                       "D_NOT_CHANGED",    "D_SOLVED"};
+  static_assert(sizeof names / sizeof names[0] == D_SOLVED + 1, "one name per dimension status");
   return status >= 0 && status <= D_SOLVED ? names[status] : "?";
 }
 
