@@ -84,7 +84,7 @@ class HostEvaluateTest : public ::testing::Test {
   std::unique_ptr<constraint::ConstraintContainer_c> container;
 };
 
-// Three free points held by three distances, from starts far from the solution: the first Evaluate
+// Three free points held by three distances, from starts away from the solution: the first Evaluate
 // of the model solves every distance.
 TEST_F(HostEvaluateTest, FreshTriangleSolvesOnFirstEvaluate) {
   add(1, point(1.0, 1.0));
