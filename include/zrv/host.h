@@ -29,7 +29,15 @@ struct Transform3D {
 class ConstraintContainerCallbacks_i {
  public:
   virtual ~ConstraintContainerCallbacks_i() = default;
-  // Moves the host geometry (id, type) by the transform; the answer is not read.
+  // Moves the host geometry (id, type) by the transform; the answer is not read. A host applies the
+  // plane map of rows 0 and 1 to every point it keeps (a circle's centre included) and multiplies a
+  // circle's radius by sqrt(|m[0][0] * m[1][1] - m[0][1] * m[1][0]|), which is 1 for a motion.
+  // A circle whose radius the solve changed receives, right after its motion, one more transform:
+  // the uniform scale s = new radius / current radius about its (moved) centre c, rows 0 and 1 =
+  // (s, 0, 0, c.x * (1 - s)) and (0, s, 0, c.y * (1 - s)), row 3 = (0, 0, 0, 1). The same record
+  // carries the new radius itself in m[2][3] (0 in every motion), for a host that sets radii rather
+  // than scaling them; when the current radius is 0 the rows are the identity and m[2][3] alone
+  // carries the change.
   virtual int TransformGeometry(const int& id, const int& type, const Transform3D& transform) = 0;
   // Fills what fits the geometry: a point in `first`; two points of a line in `first` and
   // `second`; a circle's `radius` and `centre`. The outputs arrive zeroed; the answer is not read.
@@ -70,8 +78,11 @@ class ConstraintContainer_c {
                             const int& second_type, const int& mask) = 0;
   virtual int AutoDimension(const int& first_id, const int& first_type, const int& second_id,
                             const int& second_type, const int& mask) = 0;
-  // Moves every listed geometry by the same plane motion and solves.
+  // Moves every listed geometry by the same plane motion and solves. 1 only when the solve
+  // succeeded and the geometry satisfies every constraint afterwards; 0 otherwise.
   virtual int Drag(const std::vector<int>& ids, const std::vector<int>& types, const Transform3D& transform) = 0;
+  // Solves the model (from scratch when it was never solved or was edited since). 1 only when the
+  // geometry satisfies every constraint afterwards, 0 otherwise.
   virtual int Evaluate() = 0;
   virtual int Reset() = 0;
   virtual int Undo() = 0;

@@ -945,6 +945,9 @@ class ZRV2_idimension_system : public ZRV2_node {
   // Deletes both stepped-value plans; with `flag` builds the primary (this, 0, 1) and the fallback
   // (this, 1, 0) plan again, under solve phase 1 (restored afterwards). 1.
   int make_stepped_plans(int flag);
+  // Every resolved g_node whose geometry is not of an internal kind refreshes its geometry's limit
+  // handler before the second compute pass.
+  void refresh_limit_handlers();
   // Flags kPivotingLineFlag on every free resolved line, in no set, no split node and without
   // curve-function nodes, whose identity cluster holds at most one constraint, a COINCIDENT to a point.
   void mark_pivoting_lines();

@@ -208,6 +208,13 @@ int ZRV2_idimension_system::make_stepped_plans(int flag) {
   return 1;
 }
 
+void ZRV2_idimension_system::refresh_limit_handlers() {
+  resolved_list.for_each_flat([](ZRV2_g_node* g) {
+    if (zrv2_is_internal_kind(g->kind())) return;
+    if (ZRV2_geometry* geometry = g->geometry_object()) geometry->update_limit_handler();
+  });
+}
+
 void ZRV2_idimension_system::mark_pivoting_lines() {
   resolved_list.for_each_flat([](ZRV2_g_node* g) {
     if (g->kind() == kGKindLine && g->is_pivoting_line()) g->flags |= kPivotingLineFlag;
@@ -233,10 +240,7 @@ bool ZRV2_idimension_system::run_evaluation_phases(int count, ZRV2_g_node* const
   // 13-16. The second compute pass.
   set_solve_phase(4);
   if (sort_lists_for_compute(0) == 0) return false;
-  resolved_list.for_each_flat([](ZRV2_g_node* g) {
-    if (zrv2_is_internal_kind(g->kind())) return;
-    if (ZRV2_geometry* geometry = g->geometry_object()) geometry->update_limit_handler();
-  });
+  refresh_limit_handlers();
   if (!compute_resolved(0, 0, 0)) return false;
   check_evaluated_constraints(2, 2);
   // 17.

@@ -161,33 +161,34 @@ int ZRV2_idimension_system::re_evaluate_body(int count, ZRV2_g_node* const* node
     finish_re_evaluation(two_pass, true);
     return 1;
   }
-  // 5. Full path.
+  // 5. Full path. Nothing of an earlier evaluation stands (a system never evaluated, or one whose
+  // cache an edit or a failure dropped), so every phase of a full evaluation runs: the first compute
+  // pass with its preparation and the help-point update after the solve are not left to the
+  // two-pass flag, which only chooses how much a cached resolution recomputes.
   if (resolve_geometries(n, given, 0, 0, 0) == 0 || !process_soft_references(n, given) ||
       zrv2_post_resolve_step(this) == 0 || reset_transforms_and_data() == 0) {
     discard_evaluation();
     return 0;
   }
-  if (two_pass != 0) {
-    set_solve_phase(5);
-    sort_lists_for_compute(0);
-    make_stepped_plans(1);
-    prepare_compute();
-    if (!compute_resolved(1, 0, 0)) {
-      discard_evaluation();
-      return 0;
-    }
-    check_re_evaluated_constraints(1);
-    set_solve_phase(phase);
+  set_solve_phase(5);
+  sort_lists_for_compute(0);
+  make_stepped_plans(1);
+  prepare_compute();
+  if (!compute_resolved(1, 0, 0)) {
+    discard_evaluation();
+    return 0;
   }
+  check_re_evaluated_constraints(1);
   set_solve_phase(4);
   sort_lists_for_compute(0);
   make_stepped_plans(1);
+  refresh_limit_handlers();
   if (!compute_resolved(0, 0, 0)) {
     discard_evaluation();
     return 0;
   }
   check_re_evaluated_constraints(2);
-  if (two_pass != 0) zrv2_post_solve_update(this);
+  zrv2_post_solve_update(this);
   apply_soft_references(0, nullptr, 1);
   if (tidy_up(nullptr, reuse, nullptr) == 0) {
     discard_evaluation();

@@ -113,11 +113,12 @@ ZRV2_manager_globals* context_of(ZRV2_g_node* g) {
   return geometry != nullptr ? geometry->context : nullptr;
 }
 
-// The transform as a reference's move: both radius changes zeroed.
-void store_move(ZRV2_transform_2d& target, const ZRV2_transform_2d& source) {
+// The transform as a reference's move: both radius changes zeroed; the move is noted as given.
+void store_move(ZRV2_transform_2d& target, std::int32_t& moved, const ZRV2_transform_2d& source) {
   target = source;
   target.rc1 = 0.0;
   target.rc2 = 0.0;
+  moved = 1;
 }
 
 bool coincides(ZRV2_g_node* a, ZRV2_g_node* b) {
@@ -155,7 +156,8 @@ void ZRV2_soft_reference_record::add(ZRV2_g_node* geometry, const ZRV2_transform
   if (count == 0) {
     first = geometry;
     count = 1;
-    if (transform != nullptr && geometry->needs_regeneration_of_type(0) == 0) store_move(first_transform, *transform);
+    if (transform != nullptr && geometry->needs_regeneration_of_type(0) == 0)
+      store_move(first_transform, first_moved, *transform);
     complete = zrv2_rigid_freedom_count(geometry->kind()) == 3 ? 1 : 0;
     return;
   }
@@ -166,7 +168,8 @@ void ZRV2_soft_reference_record::add(ZRV2_g_node* geometry, const ZRV2_transform
     case CIRCLE:
     case FIXED_RADIUS_CIRCLE:
       second = geometry;
-      if (transform != nullptr && geometry->needs_regeneration_of_type(0) == 0) store_move(second_transform, *transform);
+      if (transform != nullptr && geometry->needs_regeneration_of_type(0) == 0)
+        store_move(second_transform, second_moved, *transform);
       complete = 1;
       return;
     case ELLIPSE:
@@ -196,11 +199,13 @@ bool ZRV2_soft_reference_record::compute_transform(ZRV2_transform_2d& out, int /
   if (fixed_or_frozen(first)) return true;
   // The reference as it stands now, and its copy placed where the caller asked: its position before
   // this evaluation moved by the reference's transform. A reference that already stands there gives
-  // the identity, so a group is never moved twice by the same request.
+  // the identity, so a group is never moved twice by the same request. A reference whose move was
+  // not given is placed where it stands: the call asked nothing of it that the solve did not do, and
+  // naming geometry without moving it (every geometry named included) leaves the solve's result.
   ZRV2_vector_2d p1, p1_start;
   g1->reference_point(p1, 1);
   g1->reference_point(p1_start, 0);
-  const ZRV2_vector_2d p1_placed = moved(first_transform, p1_start);
+  const ZRV2_vector_2d p1_placed = first_moved != 0 ? moved(first_transform, p1_start) : p1;
   const double eps = g1->context != nullptr ? g1->context->linear_resolution : 0.0;
 
   // A second reference fixes the rotation: p1 goes onto its place exactly, the direction towards the
@@ -209,7 +214,7 @@ bool ZRV2_soft_reference_record::compute_transform(ZRV2_transform_2d& out, int /
     ZRV2_vector_2d q, q_start;
     g2->reference_point(q, 1);
     g2->reference_point(q_start, 0);
-    const ZRV2_vector_2d q_placed = moved(second_transform, q_start);
+    const ZRV2_vector_2d q_placed = second_moved != 0 ? moved(second_transform, q_start) : q;
     ZRV2_vector_2d d, d_placed;
     ZRV2_vector_2d::difference(q, d, p1);
     ZRV2_vector_2d::difference(q_placed, d_placed, p1_placed);
@@ -224,7 +229,10 @@ bool ZRV2_soft_reference_record::compute_transform(ZRV2_transform_2d& out, int /
     g1->reference_direction(d, 1);
     g1->reference_direction(d_start, 0);
     tip_start.assign(p1_start.x + d_start.x, p1_start.y + d_start.y);
-    ZRV2_vector_2d::difference(moved(first_transform, tip_start), d_placed, p1_placed);
+    if (first_moved != 0)
+      ZRV2_vector_2d::difference(moved(first_transform, tip_start), d_placed, p1_placed);
+    else
+      d_placed = d;
     if (ZRV2_vector_2d::length(d) > 0.0 && ZRV2_vector_2d::length(d_placed) > 0.0) {
       ZRV2_vector_2d::unit(u, d);
       ZRV2_vector_2d::unit(u_placed, d_placed);
@@ -305,9 +313,11 @@ void zrv2_build_soft_references(int count, ZRV2_g_node* const* nodes, const ZRV2
     if (record.complete == 0) {
       if (transforms != nullptr) {
         const int first = index_of(count, nodes, record.first);
-        if (record.first != nullptr && first >= 0) store_move(record.first_transform, transforms[first]);
+        if (record.first != nullptr && first >= 0)
+          store_move(record.first_transform, record.first_moved, transforms[first]);
         const int second = index_of(count, nodes, record.second);
-        if (record.second != nullptr && second >= 0) store_move(record.second_transform, transforms[second]);
+        if (record.second != nullptr && second >= 0)
+          store_move(record.second_transform, record.second_moved, transforms[second]);
       }
       for (int j = i; j < count && record.complete == 0; ++j) {
         ZRV2_g_node* const m = nodes[j];

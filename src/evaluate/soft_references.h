@@ -24,9 +24,11 @@ class ZRV2_soft_reference_record {
   // RELATIVE_TRANSFORM completes only when fixed or frozen; any other kind leaves the record open.
   void add(ZRV2_g_node* geometry, const ZRV2_transform_2d* transform);
   // The rigid transform that moves the first reference onto its place under the first transform,
-  // guided by the second reference's place under the second transform. False (and the identity)
-  // without a first reference; the identity when the first reference is fixed or frozen. A point or
-  // circle alone gives its translation. `mode` is the building pass (1 first, 0 second).
+  // guided by the second reference's place under the second transform. A reference whose move the
+  // call did not give has its place where it stands, so a record without given moves (an evaluation
+  // that names geometry without moving it) gives the identity. False (and the identity) without a
+  // first reference; the identity when the first reference is fixed or frozen. A point or circle
+  // alone gives its translation. `mode` is the building pass (1 first, 0 second).
   bool compute_transform(ZRV2_transform_2d& out, int mode) const;
 
   ZRV2_g_node* first = nullptr;   // first reference; not owned
@@ -35,6 +37,8 @@ class ZRV2_soft_reference_record {
   std::int32_t complete = 0;      // 1 when no more references are taken
   ZRV2_transform_2d first_transform;   // identity until set
   ZRV2_transform_2d second_transform;  // identity until set
+  std::int32_t first_moved = 0;        // 1 once the call gave the first reference's move
+  std::int32_t second_moved = 0;       // 1 once the call gave the second reference's move
 };
 
 class ZRV2_soft_reference : public ZRV2_node {

@@ -32,6 +32,14 @@ bool plane_motion_is_finite(const Transform3D& t) {
   return true;
 }
 
+// Whether the geometry as the solve left it satisfies every constraint of the model, those between
+// fixed geometry included, at the container's linear resolution. A constraint that the check cannot
+// test does not count against the solve.
+bool model_satisfied(ZRV_dimension_system* handle) {
+  const int status = ZRV_model_satisfied(handle, 1, kLinearResolution, kModelSize);
+  return status == ZRV_SS_SATISFIED || status == ZRV_SS_UNSUPPORTED_TYPE;
+}
+
 }  // namespace
 
 Constraint2DContainer_ci::Constraint2DContainer_ci(std::unique_ptr<ConstraintContainerCallbacks_i>&& callbacks)
@@ -264,12 +272,16 @@ int Constraint2DContainer_ci::Drag(const std::vector<int>& ids, const std::vecto
   ZRV_reset(handle_, 0);
   const int outcome = ZRV_move_and_evaluate(handle_, static_cast<int>(nodes.size()), nodes.data(),
                                             transforms.data(), nullptr, nullptr, ZRV_RELAXATION_SOLVE);
-  return outcome == ZRV_M_AND_E_FAILED || outcome == ZRV_M_AND_E_ABORTED ? 0 : 1;
+  if (outcome == ZRV_M_AND_E_FAILED || outcome == ZRV_M_AND_E_ABORTED) return 0;
+  return model_satisfied(handle_) ? 1 : 0;
 }
 
 int Constraint2DContainer_ci::Evaluate() {
   if (handle_ == nullptr) return 0;
-  return ZRV_re_evaluate(handle_, 0, nullptr, 0, ZRV_STANDARD_SOLVE) == ZRV_NOT_EVAL ? 0 : 1;
+  // The evaluation type tells how much was recomputed, not whether the constraints hold: a failed
+  // system is discarded without changing it, so the result is checked on the geometry itself.
+  if (ZRV_re_evaluate(handle_, 0, nullptr, 0, ZRV_STANDARD_SOLVE) == ZRV_NOT_EVAL) return 0;
+  return model_satisfied(handle_) ? 1 : 0;
 }
 
 int Constraint2DContainer_ci::Reset() {

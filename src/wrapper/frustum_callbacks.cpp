@@ -1,5 +1,6 @@
 #include "wrapper/frustum_callbacks.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "wrapper/cons_dimension.h"
@@ -117,6 +118,26 @@ void FrustumTransform(const double* matrix, void* g) {
   geometry_of(g)->Transform(record);
 }
 
+Transform3D RadiusChangeRecord(const Vector3D& centre, double old_radius, double new_radius) {
+  Transform3D record{};
+  // With no old radius to scale, the rows keep the identity and the new radius travels alone.
+  const double scale = old_radius != 0.0 && std::isfinite(old_radius) ? new_radius / old_radius : 1.0;
+  record.m[0][0] = scale;
+  record.m[1][1] = scale;
+  record.m[0][3] = centre.x * (1.0 - scale);
+  record.m[1][3] = centre.y * (1.0 - scale);
+  record.m[2][3] = new_radius;
+  record.m[3][3] = 1.0;
+  return record;
+}
+
+void FrustumSetRadius(double radius, void* g) {
+  geometry_data data;
+  if (!std::isfinite(radius) || !query(g, 6, data)) return;
+  // The solver reports the motion first, so the host's centre is the moved one.
+  geometry_of(g)->Transform(RadiusChangeRecord(data.centre, data.radius, radius));
+}
+
 void FrustumAutomaticDimension(int type, double value, ZRV2_g_node*, ZRV2_g_node*, void* g1, void* g2, const double*,
                                const double*, double, double) {
   if (g1 == nullptr || g2 == nullptr) return;
@@ -165,7 +186,6 @@ int FrustumPatternMultiplier(void*, void*, void*) { return 0; }
 int FrustumResolveZeroDiamond(void*, void*, void*, void*, int) { return 0; }
 int FrustumEqualDerivativeAlignment(void*) { return 0; }
 void FrustumScaleTransform(double, void*) {}
-void FrustumSetRadius(double, void*) {}
 void FrustumSetMajorRadius(double, void*) {}
 void FrustumSetMinorRadius(double, void*) {}
 void FrustumGStatus(int, int, void*) {}

@@ -1,9 +1,11 @@
 #pragma once
 // The functions the container registers in the solver's callback table. The solver hands back the
 // application pointer of a node, which is always one of the wrapper's objects: a consGeometry_c for
-// geometry slots, a Dimension_c for dimension slots. Fourteen functions answer from the object or
+// geometry slots, a Dimension_c for dimension slots. Fifteen functions answer from the object or
 // the host; the others are fixed answers for kinds and features the wrapper does not offer. Every
 // function answers its neutral value for an empty pointer.
+
+#include "zrv/host.h"
 
 struct ZRV_dimension_system;
 class ZRV2_g_node;
@@ -28,6 +30,14 @@ int FrustumDirectedDistance(void* d, double* direction, ZRV2_g_node** line);
 // Hands the solver's 3x3 matrix to the host as a Transform3D: rows 0 and 1 carry the motion, row 2
 // is zero, row 3 carries the solver's third row.
 void FrustumTransform(const double* matrix, void* g);
+// A circle's new radius handed to the host as one more Transform3D (see host.h): a uniform scale by
+// new / old radius about the circle's centre, with the new radius itself in m[2][3]. The identity
+// rows when the old radius is 0 or not finite.
+Transform3D RadiusChangeRecord(const Vector3D& centre, double old_radius, double new_radius);
+// Asks the host for the circle's (already moved) centre and current radius and sends the radius
+// record through the circle's TransformGeometry; nothing for an empty pointer, another kind or a
+// radius that is not finite.
+void FrustumSetRadius(double radius, void* g);
 void FrustumAutomaticDimension(int type, double value, ZRV2_g_node* G1, ZRV2_g_node* G2, void* g1, void* g2,
                                const double* hp1, const double* hp2, double hpar1, double hpar2);
 void FrustumAutomaticConstraint(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, void* g1, void* g2, const double* hp1,
@@ -49,7 +59,6 @@ int FrustumPatternMultiplier(void* d, void* g1, void* g2);
 int FrustumResolveZeroDiamond(void* g1, void* g2, void* g3, void* g4, int proposal);
 int FrustumEqualDerivativeAlignment(void* d);
 void FrustumScaleTransform(double scale, void* g);
-void FrustumSetRadius(double radius, void* g);
 void FrustumSetMajorRadius(double radius, void* g);
 void FrustumSetMinorRadius(double radius, void* g);
 void FrustumGStatus(int old_status, int new_status, void* g);

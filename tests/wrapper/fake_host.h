@@ -1,8 +1,10 @@
 #pragma once
 // A small host for the container tests: geometries and constraints kept in maps under the host's
 // keys, answering the container's queries and recording every report it receives. Transforms move
-// the stored geometry, so a later query sees the solved position.
+// the stored geometry as host.h asks (points and centres by the plane map, a circle's radius by the
+// map's scale), so a later query sees the solved position and radius.
 
+#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
@@ -62,6 +64,11 @@ class FakeHost : public constraint::ConstraintContainerCallbacks_i {
     move(it->second.first);
     move(it->second.second);
     move(it->second.centre);
+    // A circle's radius follows the map's scale (1 for a motion, new / old for a radius change).
+    if (it->second.kind == 6) {
+      const double determinant = t.m[0][0] * t.m[1][1] - t.m[0][1] * t.m[1][0];
+      it->second.radius *= std::sqrt(std::fabs(determinant));
+    }
     return 1;
   }
 
