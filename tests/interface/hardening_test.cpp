@@ -1,0 +1,109 @@
+// Models found by driving the ZRV_ functions with unexpected input: each one once hung, overflowed
+// the stack, read freed memory or lost an erased-node report. Every case is built through the flat
+// interface on the fake application and ends with the system deleted, so the sanitizers see the
+// teardown too.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+// A hang ends the test binary instead of the test run: the evaluation must be over long before.
+class Watchdog {
+ public:
+  explicit Watchdog(unsigned seconds) { alarm(seconds); }
+  ~Watchdog() { alarm(0); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+};
+
+constexpr unsigned kWatchdogSeconds = 60;
+
+// One dimension system on its own fake application; ended by the fixture.
+struct System {
+  System() {
+    h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+  }
+  ~System() { end(); }
+  void end() {
+    if (h != nullptr) ZRV_delete_dimension_system(h);
+    h = nullptr;
+  }
+  System(const System&) = delete;
+  System& operator=(const System&) = delete;
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+};
+
+class HardeningTest : public ::testing::Test {
+ protected:
+  ZRV_dimension_system* h() { return s.h; }
+  zrv_test::FakeApplication& app() { return s.app; }
+
+  bool erased_reported(int kind, const void* node) const {
+    return std::any_of(s.app.erased.begin(), s.app.erased.end(),
+                       [&](const zrv_test::ErasedReport& r) { return r.kind == kind && r.node == node; });
+  }
+
+  System s;
+};
+
+bool is_over_defined(int status) {
+  return status == D_OVER_DEFINED || status == D_NOT_CONSISTENT || status == D_NOT_CONSISTENT_DIMENSIONS ||
+         status == D_NOT_CONSISTENT_OTHER || status == D_NOT_CONSISTENT_UNKNOWN;
+}
+
+const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+const double kShift[9] = {1, 0, 0.5, 0, 1, -0.25, 0, 0, 1};
+
+}  // namespace
+
+// Two circles of equal radius, a radius on the first and the second fixed: the radius of the first
+// is given twice. The evaluation and a radius drag of the first both end, and the radius inputs are
+// reported over-defined; the fixed circle stays where it is.
+TEST_F(HardeningTest, EqualRadiusToAFixedCircleWithARadiusEndsOverDefined) {
+  for (const bool by_drag : {false, true}) {
+    SCOPED_TRACE(by_drag ? "radius drag" : "evaluation");
+    System local;
+    zrv_test::FakeApplication& a = local.app;
+    zrv_test::FakeGeometry* const c1 = a.add_circle(0, 0, 2.0);
+    zrv_test::FakeGeometry* const c2 = a.add_circle(6, 1, 3.0);
+    ZRV2_g_node* const n1 = ZRV_add_g(local.h, c1);
+    ZRV2_g_node* const n2 = ZRV_add_g(local.h, c2);
+    ASSERT_TRUE(n1 != nullptr && n2 != nullptr);
+    ZRV2_d_node* const equal = ZRV_add_d(local.h, a.add_dimension(ZRV_EQUAL_RADIUS, 0.0, c1, c2), n1, n2);
+    ZRV2_r_node* const radius = ZRV_add_r(local.h, a.add_dimension(ZRV_RADIUS, 3.0, c1), n1);
+    ASSERT_TRUE(equal != nullptr && radius != nullptr);
+    ZRV_fix(local.h, n2);
+    Watchdog watchdog(kWatchdogSeconds);
+    ZRV2_g_node* all[] = {n1, n2};
+    if (by_drag) {
+      ASSERT_EQ(ZRV_evaluate(local.h, 2, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+      const double* transforms[] = {kIdentity};
+      const double values[] = {4.0};
+      const int kinds[] = {ZRV_DT_RADIUS};
+      int outcome = -1;
+      ZRV_dynamic_evaluateg(local.h, 1, all, transforms, values, kinds, &outcome, ZRV_DRAG_POSSIBLE,
+                            ZRV_STANDARD_SOLVE);
+    } else {
+      EXPECT_EQ(ZRV_evaluate(local.h, 2, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    }
+    EXPECT_TRUE(is_over_defined(ZRV_status_d(local.h, equal)) || is_over_defined(ZRV_status_r(local.h, radius)))
+        << "equal radius " << ZRV_status_d(local.h, equal) << ", radius " << ZRV_status_r(local.h, radius);
+    EXPECT_EQ(c2->x, 6.0);
+    EXPECT_EQ(c2->y, 1.0);
+    EXPECT_EQ(c2->radius, 3.0);
+  }
+}
