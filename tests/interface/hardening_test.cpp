@@ -107,3 +107,48 @@ TEST_F(HardeningTest, EqualRadiusToAFixedCircleWithARadiusEndsOverDefined) {
     EXPECT_EQ(c2->radius, 3.0);
   }
 }
+
+// A scalable or uni-scalable set dragged alone, or with a point moved into it, ends its drag: the set
+// passes its reset flag to the members, and a member climbing back to its set stops there.
+TEST_F(HardeningTest, DraggingASetEnds) {
+  struct Case {
+    int type;
+    int kind;
+  };
+  const Case cases[] = {{ZRV_SCALABLE_SET, ZRV_DT_SCALE_FACTOR},     {ZRV_UNI_SCALABLE_SET, ZRV_DT_SCALE_FACTOR},
+                        {ZRV_SCALABLE_SET, ZRV_DT_GENERAL},          {ZRV_UNI_SCALABLE_SET, ZRV_DT_TRANSLATION},
+                        {ZRV_SET, ZRV_DT_GENERAL}};
+  for (const Case& c : cases) {
+    const int type = c.type;
+    for (const bool with_member : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "set type " << type << ", drag kind " << c.kind
+                                        << (with_member ? ", with a member" : ", alone"));
+      System local;
+      // A uni-scalable set reads its scaling direction when it is added.
+      local.app.table().scale_direction = [](void*, double* direction) {
+        direction[0] = 1.0;
+        direction[1] = 0.0;
+        return 1;
+      };
+      local.app.register_with(local.h);
+      zrv_test::FakeGeometry* const set_geometry = local.app.add_point(0, 0);
+      set_geometry->type = type;
+      ZRV2_g_node* const set = ZRV_add_g(local.h, set_geometry);
+      ASSERT_NE(set, nullptr);
+      zrv_test::FakeGeometry* const p = local.app.add_point(1, 2);
+      ZRV2_g_node* const np = ZRV_add_g(local.h, p);
+      if (with_member) {
+        ASSERT_EQ(ZRV_move_to_set(local.h, np, set), 1);
+      }
+      Watchdog watchdog(kWatchdogSeconds);
+      int outcome = -1;
+      ZRV2_g_node* nodes[] = {set};
+      const double* transforms[] = {kShift};
+      const double values[] = {1.5};
+      const int kinds[] = {c.kind};
+      ZRV_dynamic_evaluateg(local.h, 1, nodes, transforms, values, kinds, &outcome, ZRV_DRAG_POSSIBLE,
+                            ZRV_STANDARD_SOLVE);
+      EXPECT_NE(outcome, -1);
+    }
+  }
+}
