@@ -152,3 +152,26 @@ TEST_F(HardeningTest, DraggingASetEnds) {
     }
   }
 }
+
+// A copy of a curve and its source are attached to each other; dragging the copy moves each once.
+TEST_F(HardeningTest, DraggingTheCopyOfACurveEnds) {
+  zrv_test::FakeGeometry* const curve = app().add_point(0, 0);
+  curve->type = ZRV_PARAMETRIC;
+  ZRV2_g_node* const source = ZRV_add_g(h(), curve);
+  ASSERT_NE(source, nullptr);
+  zrv_test::FakeGeometry* const copy_geometry = app().add_point(0, 0);
+  copy_geometry->type = ZRV_PARAMETRIC;
+  ZRV2_g_node* const copy = ZRV_add_copy_g(h(), copy_geometry, source);
+  ASSERT_NE(copy, nullptr);
+  Watchdog watchdog(kWatchdogSeconds);
+  for (ZRV2_g_node* const dragged : {copy, source}) {
+    int outcome = -1;
+    ZRV2_g_node* nodes[] = {dragged};
+    const double* transforms[] = {kShift};
+    const double values[] = {0.0};
+    const int kinds[] = {ZRV_DT_GENERAL};
+    ZRV_dynamic_evaluateg(h(), 1, nodes, transforms, values, kinds, &outcome, ZRV_DRAG_POSSIBLE,
+                          ZRV_STANDARD_SOLVE);
+    EXPECT_NE(outcome, -1);
+  }
+}
