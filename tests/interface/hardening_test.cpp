@@ -175,3 +175,24 @@ TEST_F(HardeningTest, DraggingTheCopyOfACurveEnds) {
     EXPECT_NE(outcome, -1);
   }
 }
+
+// Erasing a reference of a two-dimensional pattern leaves nothing that points at it: the next
+// evaluations and the teardown run on what is left.
+TEST_F(HardeningTest, ErasingAReferenceOfATwoDimensionalPatternLeavesNoDanglingGeometry) {
+  for (const int erased : {0, 1}) {
+    SCOPED_TRACE(erased == 0 ? "first reference" : "second reference");
+    System local;
+    zrv_test::FakeGeometry* const l1 = local.app.add_line(0, 0, 1, 0);
+    zrv_test::FakeGeometry* const l2 = local.app.add_line(0, 0, 0, 1);
+    ZRV2_g_node* const n1 = ZRV_add_g(local.h, l1);
+    ZRV2_g_node* const n2 = ZRV_add_g(local.h, l2);
+    ZRV2_g_node* const pattern = ZRV_add_pattern_2d(local.h, local.app.add_point(0, 0), n1, n2);
+    ASSERT_NE(pattern, nullptr);
+    ZRV2_g_node* const all[] = {n1, n2, pattern};
+    ZRV_evaluate(local.h, 3, all, ZRV_STANDARD_SOLVE);
+    ZRV_erase_g(local.h, erased == 0 ? n1 : n2);
+    ZRV2_g_node* const rest[] = {erased == 0 ? n2 : n1, pattern};
+    EXPECT_NE(ZRV_evaluate(local.h, 2, rest, ZRV_STANDARD_SOLVE), ZRV_NOT_EVAL);
+    EXPECT_NE(ZRV_re_evaluate(local.h, 2, rest, 1, ZRV_STANDARD_SOLVE), ZRV_NOT_EVAL);
+  }
+}
