@@ -196,3 +196,24 @@ TEST_F(HardeningTest, ErasingAReferenceOfATwoDimensionalPatternLeavesNoDanglingG
     EXPECT_NE(ZRV_re_evaluate(local.h, 2, rest, 1, ZRV_STANDARD_SOLVE), ZRV_NOT_EVAL);
   }
 }
+
+// An identify answer that is not a public geometry type makes no node: the kit's own kinds would be
+// taken apart by a reset without an erased-node report. Every public type is still taken.
+TEST_F(HardeningTest, AddGeometryTakesOnlyPublicGeometryTypes) {
+  for (const int type : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}) {
+    zrv_test::FakeGeometry* const g = app().add_point(0, 0);
+    g->type = type;
+    EXPECT_EQ(ZRV_add_g(h(), g), nullptr) << "type " << type;
+  }
+  for (const int type : {static_cast<int>(ZRV_POINT), static_cast<int>(ZRV_LINE), static_cast<int>(ZRV_CIRCLE),
+                         static_cast<int>(ZRV_ELLIPSE), static_cast<int>(ZRV_PARAMETRIC),
+                         static_cast<int>(ZRV_SCALABLE_SET), static_cast<int>(ZRV_SET)}) {
+    zrv_test::FakeGeometry* const g = type == ZRV_CIRCLE ? app().add_circle(0, 0, 1) : app().add_point(0, 0);
+    g->type = type;
+    EXPECT_NE(ZRV_add_g(h(), g), nullptr) << "type " << type;
+  }
+  // What was refused leaves nothing behind to reset or report.
+  ZRV_evaluate(h(), 0, nullptr, ZRV_STANDARD_SOLVE);
+  ZRV2_g_node* listed[32];
+  EXPECT_EQ(ZRV_list_g_nodes(h(), 32, listed, nullptr), 7);
+}
