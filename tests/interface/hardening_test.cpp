@@ -217,3 +217,43 @@ TEST_F(HardeningTest, AddGeometryTakesOnlyPublicGeometryTypes) {
   ZRV2_g_node* listed[32];
   EXPECT_EQ(ZRV_list_g_nodes(h(), 32, listed, nullptr), 7);
 }
+
+// A dimension, a three-geometry constraint, a set move or a term that names nodes of two dimension
+// systems is refused and changes neither system: each can then be evaluated and ended on its own.
+TEST_F(HardeningTest, NodesOfTwoDimensionSystemsAreNeverJoined) {
+  System other;
+  zrv_test::FakeGeometry* const a = app().add_point(0, 0);
+  zrv_test::FakeGeometry* const b = app().add_point(3, 0);
+  zrv_test::FakeGeometry* const axis = app().add_line(0, 0, 0, 1);
+  zrv_test::FakeGeometry* const foreign = other.app.add_point(0, 4);
+  zrv_test::FakeGeometry* const foreign_line = other.app.add_line(1, 0, 0, 1);
+  ZRV2_g_node* const na = ZRV_add_g(h(), a);
+  ZRV2_g_node* const nb = ZRV_add_g(h(), b);
+  ZRV2_g_node* const naxis = ZRV_add_g(h(), axis);
+  ZRV2_g_node* const nf = ZRV_add_g(other.h, foreign);
+  ZRV2_g_node* const nfl = ZRV_add_g(other.h, foreign_line);
+  ASSERT_TRUE(na && nb && naxis && nf && nfl);
+  EXPECT_EQ(ZRV_add_d(h(), app().add_dimension(ZRV_DISTANCE, 5.0, a, foreign), na, nf), nullptr);
+  EXPECT_EQ(ZRV_add_d(other.h, other.app.add_dimension(ZRV_DISTANCE, 5.0, foreign, a), nf, na), nullptr);
+  EXPECT_EQ(ZRV_add_d3(h(), app().add_dimension(ZRV_SYMMETRIC, 0.0, a, foreign), na, nf, naxis), nullptr);
+  EXPECT_EQ(ZRV_add_d3(h(), app().add_dimension(ZRV_SYMMETRIC, 0.0, a, b), na, nb, nfl), nullptr);
+  EXPECT_EQ(ZRV_add_d4(h(), app().add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a, b), na, nb, na, nf), nullptr);
+  EXPECT_EQ(ZRV_add_pattern_2d(h(), app().add_point(0, 0), naxis, nfl), nullptr);
+  zrv_test::FakeGeometry* const set_geometry = other.app.add_point(0, 0);
+  set_geometry->type = ZRV_SET;
+  ZRV2_g_node* const foreign_set = ZRV_add_g(other.h, set_geometry);
+  ASSERT_NE(foreign_set, nullptr);
+  EXPECT_EQ(ZRV_move_to_set(h(), na, foreign_set), 0);
+  ZRV2_e_node* const equation = ZRV_add_e_value(h(), 1.0);
+  ZRV2_g_node* const variable = ZRV_add_v(other.h, other.app.add_point(0, 0));
+  ASSERT_TRUE(equation != nullptr && variable != nullptr);
+  EXPECT_EQ(ZRV_add_v_to_e_value(h(), 1.0, equation, variable), 0);
+
+  // Within one system the same edits are taken.
+  ZRV2_d_node* const own = ZRV_add_d(h(), app().add_dimension(ZRV_DISTANCE, 5.0, a, b), na, nb);
+  EXPECT_NE(own, nullptr);
+  other.end();
+  ZRV2_g_node* const all[] = {na, nb, naxis};
+  EXPECT_EQ(ZRV_evaluate(h(), 3, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  EXPECT_NEAR(std::hypot(b->x - a->x, b->y - a->y), 5.0, 1e-9);
+}
