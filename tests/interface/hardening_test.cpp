@@ -257,3 +257,31 @@ TEST_F(HardeningTest, NodesOfTwoDimensionSystemsAreNeverJoined) {
   EXPECT_EQ(ZRV_evaluate(h(), 3, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
   EXPECT_NEAR(std::hypot(b->x - a->x, b->y - a->y), 5.0, 1e-9);
 }
+
+// A drag naming one line twice with radius kinds, then the end of the system: every partition copy
+// leaves the radius nodes that pointed at it before it goes.
+TEST_F(HardeningTest, RadiusDragOfALineNamedTwiceThenTeardown) {
+  for (const bool with_partners : {false, true}) {
+    SCOPED_TRACE(with_partners ? "with partners" : "alone");
+    System local;
+    zrv_test::FakeGeometry* const l = local.app.add_line(0, 0, 1, 0);
+    ZRV2_g_node* const nl = ZRV_add_g(local.h, l);
+    ASSERT_NE(nl, nullptr);
+    if (with_partners) {
+      ZRV_fix(local.h, nl);
+      for (const double x : {1.0, 4.0}) {
+        zrv_test::FakeGeometry* const p = local.app.add_point(x, 2);
+        ZRV2_g_node* const np = ZRV_add_g(local.h, p);
+        ASSERT_NE(ZRV_add_d(local.h, local.app.add_dimension(ZRV_DISTANCE, 1.0, p, l), np, nl), nullptr);
+      }
+    }
+    ZRV2_g_node* nodes[] = {nl, nl};
+    const double* transforms[] = {kIdentity, kIdentity};
+    const double values[] = {1.0, 2.0};
+    const int kinds[] = {ZRV_DT_RADIUS, ZRV_DT_RADIUS};
+    int outcome = -1;
+    ZRV_dynamic_evaluateg(local.h, 2, nodes, transforms, values, kinds, &outcome, ZRV_DRAG_POSSIBLE,
+                          ZRV_STANDARD_SOLVE);
+    local.end();
+  }
+}
