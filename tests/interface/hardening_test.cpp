@@ -285,3 +285,20 @@ TEST_F(HardeningTest, RadiusDragOfALineNamedTwiceThenTeardown) {
     local.end();
   }
 }
+
+// Equations over a constant, with or without a pointer, report their erasure like every other node.
+TEST_F(HardeningTest, ErasingEquationsMadeOverAValueIsReported) {
+  ZRV2_e_node* const by_value = ZRV_add_e_value(h(), 2.0);
+  int token = 0;
+  ZRV2_e_node* const by_pointer_and_value = ZRV_add_e_pointer_value(h(), &token, 3.0);
+  ASSERT_TRUE(by_value != nullptr && by_pointer_and_value != nullptr);
+  ZRV_erase_e(h(), by_value);
+  ZRV_erase_e(h(), by_pointer_and_value);
+  EXPECT_TRUE(erased_reported(ZRV_E_NODE, by_value));
+  EXPECT_TRUE(erased_reported(ZRV_E_NODE, by_pointer_and_value));
+  const auto with_pointer = std::find_if(app().erased.begin(), app().erased.end(), [&](const zrv_test::ErasedReport& r) {
+    return r.node == by_pointer_and_value;
+  });
+  ASSERT_NE(with_pointer, app().erased.end());
+  EXPECT_EQ(with_pointer->application_pointer, &token);
+}
