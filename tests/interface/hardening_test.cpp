@@ -11,6 +11,8 @@
 #include <cmath>
 #include <new>
 
+#include "geometry/objects/geometry_moves.h"
+#include "interface/enum_names_text.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -301,4 +303,10 @@ TEST_F(HardeningTest, ErasingEquationsMadeOverAValueIsReported) {
   });
   ASSERT_NE(with_pointer, app().erased.end());
   EXPECT_EQ(with_pointer->application_pointer, &token);
+}
+
+// The under-defined word filter and the journal's family of under-defined bits live side by side.
+TEST(HardeningNames, UnderDefinedFilterAndBitFamilyHaveDistinctNames) {
+  EXPECT_EQ(zrv2_underdefined_bits(0x1FFFFF), 0xFFFFF);
+  EXPECT_EQ(zrv2_bit_set_text(zrv2_underdefined_flag_bits, ZRV_ANGLE_UNDERDEFINED), "[ ZRV_ANGLE_UNDERDEFINED ]");
 }
