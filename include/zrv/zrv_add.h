@@ -4,7 +4,9 @@
 // Every function takes the dimension-system handle first; a null handle (or one without manager)
 // does nothing and answers null or FALSE. Application pointers are the application's own objects:
 // the solver never dereferences them. Null node arguments are refused (null or FALSE, nothing
-// changed); a node of another dimension system is served from its own system.
+// changed); a node of another dimension system is served from its own system. Nodes of two
+// dimension systems are never joined: a dimension, term, pattern or set move that names nodes of
+// another dimension system than the handle's is refused (null or FALSE) and nothing changes.
 
 #include "zrv/export.h"
 #include "zrv/zrv_callbacks.h"
@@ -19,7 +21,8 @@ class ZRV2_p_node;
 
 // ---- Adding nodes ----
 // A geometry node in the root system, of the kind the application's g_identify answers; null for a
-// null pointer and for splines and conics (which have their own add functions).
+// null pointer, for splines and conics (which have their own add functions) and for an answer that
+// is not a public geometry type (ZRV_POINT ... ZRV_SET).
 ZRV_EXPORT ZRV2_g_node* ZRV_add_g(ZRV_dimension_system* system, void* geometry);
 // A copy of a geometry node, an offset of a curve node; null when the node is null or the kind is
 // not available.

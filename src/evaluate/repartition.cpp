@@ -22,6 +22,7 @@
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
+#include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
 #include "profile/hxb_provider.h"
@@ -160,15 +161,20 @@ ZRV2_g_node* zrv2_make_partition_copy(ZRV2_g_node* line, ZRV2_flag& mark) {
 namespace {
 
 // Moves what hangs on `from` (end links, radius links, reference-set entries, attached nodes) onto
-// `to`; constraints whose home end was `from` take `to`.
+// `to`; constraints and radius nodes whose home was `from` take `to` (the copy is erased next).
 void merge_copy_into(ZRV2_g_node* from, ZRV2_g_node* to) {
   while (from->end_links != nullptr && from->end_links->head != nullptr) {
     auto* link = static_cast<ZRV2_h_node*>(from->end_links->head);
     link->move_to_g_node(to);
     if (ZRV2_d_node* d = link->node() != nullptr ? link->node()->to_d_node() : nullptr) d->replace_end(from, to);
   }
-  while (from->r_links != nullptr && from->r_links->head != nullptr)
-    static_cast<ZRV2_ap_node*>(from->r_links->head)->move_to_r_list(to);
+  while (from->r_links != nullptr && from->r_links->head != nullptr) {
+    auto* link = static_cast<ZRV2_ap_node*>(from->r_links->head);
+    // A radius node made on the copy (a drag's size hold) belongs to the copy: it moves home too.
+    ZRV2_r_node* r = link->node() != nullptr ? link->node()->to_r_node() : nullptr;
+    if (r != nullptr && r->geometry_node == from) r->geometry_node = to;
+    link->move_to_r_list(to);
+  }
   if (zrv2_pointer_set* set = from->dependencies) {
     while (set->constraint_count > 0) {
       ZRV2_v_node* c = set->constraint_at(0);

@@ -46,7 +46,41 @@
 
 namespace {
 
-constexpr int kLastGeometryKind = RELATIVE_TRANSFORM;
+// The kinds an application geometry may be identified as: the public geometry types that
+// ZRV_add_g makes nodes of. SPLINE and CONIC have their own entries; every other kind is the kit's
+// own (fixed-radius circles, variables, stars, patterns, offsets, chains ...): a node of such a kind
+// made for an application pointer would be taken apart by the kit without the application hearing.
+bool accepts_identified_kind(int kind) {
+  switch (kind) {
+    case POINT:
+    case LINE:
+    case CIRCLE:
+    case ELLIPSE:
+    case PARAMETRIC:
+    case SCALABLE_SET:
+    case UNI_SCALABLE_SET:
+    case SET:
+      return true;
+    case SPLINE:
+    case CONIC:
+    case FIXED_RADIUS_CIRCLE:
+    case NUMBER:
+    case VECTOR:
+    case STAR_NODE:
+    case LINEAR_PATTERN:
+    case CIRCULAR_PATTERN:
+    case OFFSET_PARAMETRIC:
+    case OFFSET_ELLIPSE:
+    case CHAIN:
+    case NOT_GEOMETRY:
+    case HXB_LOOP_HUB_NODE:
+    case PATT2D:
+    case RELATIVE_TRANSFORM:
+      return false;
+    default:
+      return false;
+  }
+}
 
 bool in_trial_insertion(int evaluation_kind) {
   return evaluation_kind == kEvaluationAutodimension || evaluation_kind == kEvaluationAutoconstrain;
@@ -189,9 +223,10 @@ void erase_matching(ZRV2_node_list* list, Test&& test) {
 
 ZRV2_g_node* ZRV2_idimension_system::add_g(void* pointer, int quiet) {
   ZRV2_manager_globals* const ctx = context();
+  // Without a pointer the node is kit geometry of kind NOT_GEOMETRY; an application geometry must be
+  // identified as a public kind.
   const int kind = pointer != nullptr ? zrv2_dispatch_g_identify(pointer, quiet, ctx) : NOT_GEOMETRY;
-  if (kind < 0 || kind > kLastGeometryKind) return nullptr;
-  if (kind == SPLINE || kind == CONIC) return nullptr;  // they have their own entry points
+  if (pointer != nullptr && !accepts_identified_kind(kind)) return nullptr;
   ZRV2_g_node* g = nullptr;
   if (kind == SET)
     g = new ZRV2_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);

@@ -230,19 +230,35 @@ void ZRV2_g_node::unmark_tangent_partners(ZRV2_flag& flag, int group) {
 
 // ---- Drag support lookups ----
 
-int ZRV2_g_node::drag_pending(int drag_type) {
-  if (status < RESOLVED && !(get_split_original() != nullptr && status == UNRESOLVED)) return 1;
+namespace {
+
+// The pending test of one node, then of its attached nodes and of the geometry its radius node
+// belongs to. Attachments run both ways (a copy and its source are attached to each other): each
+// node is asked once, under the visit mark.
+int drag_pending_marked(ZRV2_g_node* g, int drag_type, ZRV2_auto_reset_flag& asked) {
+  asked.mark(g);
+  if (g->status < RESOLVED && !(g->get_split_original() != nullptr && g->status == UNRESOLVED)) return 1;
   for (int i = 0;; ++i) {
-    ZRV2_g_node* const x = attached_node(i);
+    ZRV2_g_node* const x = g->attached_node(i);
     if (x == nullptr) break;
-    if (x != this && x->drag_pending(drag_type) != 0) return 1;
+    if (x != g && !asked.is_marked(x) && drag_pending_marked(x, drag_type, asked) != 0) return 1;
   }
   const int radius_kind = drag_type == 3 ? MAJOR_RADIUS : (drag_type == 4 ? MINOR_RADIUS : RADIUS);
-  ZRV2_v_node* const v = find_radius_node(radius_kind);
+  ZRV2_v_node* const v = g->find_radius_node(radius_kind);
   ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
-  if (r != nullptr && r->geometry_node != nullptr && r->geometry_node != this)
-    return r->geometry_node->drag_pending(drag_type);
+  if (r != nullptr && r->geometry_node != nullptr && r->geometry_node != g && !asked.is_marked(r->geometry_node))
+    return drag_pending_marked(r->geometry_node, drag_type, asked);
   return 0;
+}
+
+}  // namespace
+
+int ZRV2_g_node::drag_pending(int drag_type) {
+  ZRV2_auto_reset_flag asked(zrv2_walk::pool_of(this));
+  // Without a visit bit only the node itself is asked.
+  if (!zrv2_walk::usable(asked))
+    return status < RESOLVED && !(get_split_original() != nullptr && status == UNRESOLVED) ? 1 : 0;
+  return drag_pending_marked(this, drag_type, asked);
 }
 
 ZRV2_d_node* ZRV2_g_node::find_parallel_d_node() {

@@ -65,8 +65,8 @@ void ZRV_new_underdefined_status(int o, int n, void* g, ZRV2_ctx* c) {
   run_void(
       c, &table::new_underdefined_status, "ZRV_new_underdefined_status",
       [&](J& j, bool) {
-        bit_set(j, zrv2_underdefined_bits, o);
-        bit_set(j, zrv2_underdefined_bits, n).write_pointer(g);
+        bit_set(j, zrv2_underdefined_flag_bits, o);
+        bit_set(j, zrv2_underdefined_flag_bits, n).write_pointer(g);
       },
       [&](auto f) { f(o, n, g); });
 }

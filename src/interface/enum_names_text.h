@@ -31,7 +31,7 @@ struct zrv2_bit_family {
 inline constexpr zrv2_bit_family zrv2_bs_mask_bits{&zrv2_bs_mask_name, 25, nullptr};
 inline constexpr zrv2_bit_family zrv2_conic_mask_bits{&zrv2_conic_mask_name, 11, nullptr};
 inline constexpr zrv2_bit_family zrv2_para_ext_update_bits{&zrv2_para_ext_update_name, 7, nullptr};
-inline constexpr zrv2_bit_family zrv2_underdefined_bits{&zrv2_underdefined_flags_name, 20, nullptr};
+inline constexpr zrv2_bit_family zrv2_underdefined_flag_bits{&zrv2_underdefined_flags_name, 20, nullptr};
 inline constexpr zrv2_bit_family zrv2_non_identity_bits{&zrv2_non_identity_flags_name, 3, nullptr};
 inline constexpr zrv2_bit_family zrv2_journal_option_bits{&zrv2_journal_option_name, 6, "ZRV_JOU_OPT_OFF"};
 

@@ -53,6 +53,21 @@ void set_value_node_label(ZRV2_v_node* node, const char* text) {
 
 }  // namespace
 
+namespace {
+
+// Nodes of two managers are never joined: an edit that would merge a system of another manager is
+// refused before anything changes. A system belongs to the manager that made it.
+bool owns_system(const ZRV2_manager* manager, const ZRV2_idimension_system* system) {
+  return system != nullptr && system->manager == manager;
+}
+
+// The node lies in a system of the manager (false for a null node or one in no system).
+bool owns_node(const ZRV2_manager* manager, ZRV2_s_node* node) {
+  return node != nullptr && owns_system(manager, node->dimension_system());
+}
+
+}  // namespace
+
 void ZRV2_manager::drop_if_unused(ZRV2_idimension_system* system, const ZRV2_node* made) {
   // A system made for a node that was refused would linger empty on the list.
   if (made == nullptr && system != root_system && system->is_empty()) delete_system(system);
@@ -168,7 +183,7 @@ ZRV2_g_node* ZRV2_manager::add_pattern(void* pointer, ZRV2_g_node* reference) {
 
 ZRV2_g_node* ZRV2_manager::add_pattern_2d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second) {
   if (first == nullptr || second == nullptr) return nullptr;
-  if (first->dimension_system() == nullptr || second->dimension_system() == nullptr) return nullptr;
+  if (!owns_node(this, first) || !owns_node(this, second)) return nullptr;
   ZRV2_idimension_system* system =
       merge_systems(first->dimension_system(), second->dimension_system(), nullptr, nullptr, nullptr);
   ZRV2_g_node* node = system->add_pattern_2d(pointer, first, second);
@@ -185,11 +200,12 @@ ZRV2_r_node* ZRV2_manager::add_r(void* pointer, ZRV2_g_node* geometry) {
 
 ZRV2_d_node* ZRV2_manager::add_d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, int quiet) {
   if (first == nullptr || second == nullptr) return nullptr;
+  if (!owns_node(this, first) || !owns_node(this, second)) return nullptr;
   ZRV2_copy_choice choice;
   zrv2_choose_shared_copies(&choice, first, second, nullptr, nullptr);
   ZRV2_g_node* a = zrv2_chosen_node(&choice, first);
   ZRV2_g_node* b = zrv2_chosen_node(&choice, second);
-  if (a->dimension_system() == nullptr || b->dimension_system() == nullptr) return nullptr;
+  if (!owns_node(this, a) || !owns_node(this, b)) return nullptr;
   ZRV2_idimension_system* system =
       merge_systems(a->dimension_system(), b->dimension_system(), nullptr, nullptr, nullptr);
   ZRV2_d_node* node = system->add_d(pointer, a, b, quiet);
@@ -201,7 +217,7 @@ ZRV2_d_node* ZRV2_manager::add_d(void* pointer, ZRV2_g_node* first, ZRV2_g_node*
       ZRV2_copy_choice reference;
       zrv2_choose_shared_copies(&reference, a, third, nullptr, nullptr);
       ZRV2_g_node* t = zrv2_chosen_node(&reference, third);
-      if (t->dimension_system() != nullptr) merge_systems(system, t->dimension_system(), nullptr, nullptr, nullptr);
+      if (owns_node(this, t)) merge_systems(system, t->dimension_system(), nullptr, nullptr, nullptr);
     }
   }
   discard_checkers();
@@ -211,13 +227,13 @@ ZRV2_d_node* ZRV2_manager::add_d(void* pointer, ZRV2_g_node* first, ZRV2_g_node*
 ZRV2_d_node* ZRV2_manager::add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
                                   int quiet) {
   if (first == nullptr || second == nullptr || third == nullptr) return nullptr;
+  if (!owns_node(this, first) || !owns_node(this, second) || !owns_node(this, third)) return nullptr;
   ZRV2_copy_choice choice;
   zrv2_choose_shared_copies(&choice, first, second, third, nullptr);
   ZRV2_g_node* a = zrv2_chosen_node(&choice, first);
   ZRV2_g_node* b = zrv2_chosen_node(&choice, second);
   ZRV2_g_node* c = zrv2_chosen_node(&choice, third);
-  if (a->dimension_system() == nullptr || b->dimension_system() == nullptr || c->dimension_system() == nullptr)
-    return nullptr;
+  if (!owns_node(this, a) || !owns_node(this, b) || !owns_node(this, c)) return nullptr;
   ZRV2_idimension_system* system =
       merge_systems(a->dimension_system(), b->dimension_system(), c->dimension_system(), nullptr, nullptr);
   ZRV2_d_node* node = system->add_d3(pointer, a, b, c, quiet);
@@ -358,6 +374,7 @@ int ZRV2_manager::move_to_set(ZRV2_g_node* node, ZRV2_g_node* set) {
   if (node == nullptr || node->dimension_system() == nullptr) return 0;
   int result = 0;
   if (set != nullptr) {
+    if (!owns_node(this, node) || !owns_node(this, set)) return 0;
     ZRV2_idimension_system* system = node->dimension_system();
     if (set->dimension_system() != nullptr) system = merge_systems(system, set->dimension_system(), nullptr, nullptr, nullptr);
     const int copies = zrv2_partition_copy_count(node);
@@ -387,15 +404,15 @@ void ZRV2_manager::fix_p(ZRV2_p_node* node) {
 ZRV2_d_node* ZRV2_manager::add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
                                   ZRV2_g_node* fourth, int quiet) {
   if (first == nullptr || second == nullptr || third == nullptr || fourth == nullptr) return nullptr;
+  if (!owns_node(this, first) || !owns_node(this, second) || !owns_node(this, third) || !owns_node(this, fourth))
+    return nullptr;
   ZRV2_copy_choice choice;
   zrv2_choose_shared_copies(&choice, first, second, third, fourth);
   ZRV2_g_node* const a = zrv2_chosen_node(&choice, first);
   ZRV2_g_node* const b = zrv2_chosen_node(&choice, second);
   ZRV2_g_node* const c = zrv2_chosen_node(&choice, third);
   ZRV2_g_node* const d = zrv2_chosen_node(&choice, fourth);
-  if (a->dimension_system() == nullptr || b->dimension_system() == nullptr || c->dimension_system() == nullptr ||
-      d->dimension_system() == nullptr)
-    return nullptr;
+  if (!owns_node(this, a) || !owns_node(this, b) || !owns_node(this, c) || !owns_node(this, d)) return nullptr;
   merge_systems(a->dimension_system(), b->dimension_system(), c->dimension_system(), d->dimension_system(), nullptr);
   ZRV2_d_node* const node = zrv2_new_equal_distance_constraint(pointer, a, b, c, d, quiet);
   discard_checkers();
@@ -407,8 +424,8 @@ ZRV2_d_node* ZRV2_manager::add_dp(void* pointer, ZRV2_g_node* geometry, ZRV2_p_n
   // The dimension goes between the geometry and the curve the help parameter lies on; its own help
   // point on that curve is then tied to the help parameter by a kit-made EQUAL_PARAMETER.
   ZRV2_g_node* const curve = parameter->owner_g_node();
-  if (curve == nullptr || curve == geometry || curve->dimension_system() == nullptr ||
-      geometry->dimension_system() == nullptr || zrv2_far_g_node(parameter) == nullptr)
+  if (curve == nullptr || curve == geometry || !owns_node(this, curve) || !owns_node(this, geometry) ||
+      zrv2_far_g_node(parameter) == nullptr)
     return nullptr;
   ZRV2_idimension_system* const system =
       merge_systems(geometry->dimension_system(), curve->dimension_system(), nullptr, nullptr, nullptr);
@@ -440,6 +457,8 @@ ZRV2_g_node* ZRV2_manager::add_vd(void* pointer, ZRV2_v_node* node) {
 ZRV2_idimension_system* ZRV2_manager::merge_term_systems(ZRV2_e_node* equation, ZRV2_s_node* node) {
   ZRV2_idimension_system* a = system_of(equation);
   ZRV2_idimension_system* b = system_of(node);
+  // A term never joins an equation to a node of another manager.
+  if ((a != nullptr && !owns_system(this, a)) || (b != nullptr && !owns_system(this, b))) return nullptr;
   if (a == nullptr || b == nullptr) return a != nullptr ? a : b;
   return merge_systems(a, b, nullptr, nullptr, nullptr);
 }

@@ -177,7 +177,12 @@ void move_centred_patterns(ZRV2_g_node* n, const ZRV2_transform_2d& t) {
   });
 }
 
-void drag_move(ZRV2_g_node* n, int type, const ZRV2_transform_2d& t, const double* value, int flag) {
+// The drag move of one node, then of its attached nodes. Attachments run both ways (a copy and its
+// source are attached to each other), so the walk carries a visit mark: every node moves once per
+// drag. Set kinds keep their own drag move.
+void drag_move(ZRV2_g_node* n, int type, const ZRV2_transform_2d& t, const double* value, int flag,
+               ZRV2_auto_reset_flag& moved) {
+  moved.mark(n);
   if (is_split_copy(n) && n->status == UNRESOLVED) return;
   if (is_rigid_drag(type)) rigid_drag_move(n, type, t, flag);
   if (is_size_drag(type) && value != nullptr) size_drag_move(n, type, *value);
@@ -186,10 +191,30 @@ void drag_move(ZRV2_g_node* n, int type, const ZRV2_transform_2d& t, const doubl
   for (int i = 0;; ++i) {
     ZRV2_g_node* const attached = n->attached_node(i);
     if (attached == nullptr) break;
-    if (attached != n) attached->transform_to(type, t, value, 0);
+    if (attached == n || moved.is_marked(attached)) continue;
+    if (attached->as_set_g_node() != nullptr) {
+      moved.mark(attached);
+      attached->transform_to(t, type);
+    } else {
+      drag_move(attached, type, t, value, 0, moved);
+    }
   }
   move_internal_set(n, t);
   if (is_rigid_drag(type)) move_centred_patterns(n, t);
+}
+
+void drag_move(ZRV2_g_node* n, int type, const ZRV2_transform_2d& t, const double* value, int flag) {
+  ZRV2_auto_reset_flag moved(zrv2_walk::pool_of(n));
+  if (!zrv2_walk::usable(moved)) {
+    // No visit bit left: the node moves alone rather than follow attachments unmarked.
+    if (is_split_copy(n) && n->status == UNRESOLVED) return;
+    if (is_rigid_drag(type)) rigid_drag_move(n, type, t, flag);
+    if (is_size_drag(type) && value != nullptr) size_drag_move(n, type, *value);
+    if (type == kOffsetDrag && value != nullptr) offset_drag_move(n, *value);
+    n->set_support_mode(kDraggedSupportMode);
+    return;
+  }
+  drag_move(n, type, t, value, flag, moved);
 }
 
 }  // namespace

@@ -37,7 +37,12 @@ ZRV2_e_node* make_equation(ZRV2_idimension_system* system, Make make) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  if (ZRV2_manager_globals* const ctx = context_of(system)) node->mark_pool = &ctx->flag_pool;
+  if (ZRV2_manager_globals* const ctx = context_of(system)) {
+    node->mark_pool = &ctx->flag_pool;
+    // Equations made over a constant carry no context of their own; without one their erasure
+    // could not reach the application's erased_node.
+    if (node->kit_context() == nullptr) node->set_kit_context(ctx);
+  }
   return node;
 }
 

@@ -45,7 +45,8 @@ constexpr int kIcDurationAlways = 1;
 bool cf_carries_freedom(ZRV2_g_node* g, int index) {
   if (g == nullptr || zrv2_cf_node_count(g) == 0) return false;
   bool found = false;
-  zrv2_walk::for_all_links(reinterpret_cast<const ZRV2_ap_node_list*>(g->cf_links), [&](ZRV2_h_node* link) {
+  // The list holds curve-function terms, not dimension end links: walked as the common link base.
+  zrv2_walk::for_all_links<ZRV2_ap_node>(g->cf_links, [&](ZRV2_ap_node* link) {
     if (const auto* term = dynamic_cast<const ZRV2_gcf_node*>(static_cast<ZRV2_node*>(link)))
       if (term->component == index) found = true;
   });
@@ -58,7 +59,8 @@ bool r_node_measures_freedom(ZRV2_g_node* g, int index) {
   if (g->r_links == nullptr) return false;
   const int kind = g->kind();
   bool found = false;
-  zrv2_walk::for_all_links(reinterpret_cast<const ZRV2_ap_node_list*>(g->r_links), [&](ZRV2_h_node* link) {
+  // The list holds radius-node links, not dimension end links: walked as the common link base.
+  zrv2_walk::for_all_links<ZRV2_ap_node>(g->r_links, [&](ZRV2_ap_node* link) {
     ZRV2_v_node* const v = link->node();
     ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
     if (r == nullptr || !link->is_active()) return;

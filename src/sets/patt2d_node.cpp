@@ -68,6 +68,17 @@ void ZRV2_patt2d_g_node::detach_node(ZRV2_g_node* node) {
   if (second_reference == node) second_reference = nullptr;
   if (first_linear_pattern == node) first_linear_pattern = nullptr;
   if (second_linear_pattern == node) second_linear_pattern = nullptr;
+  // The pattern geometry reads its directions from the references' geometries: a reference that
+  // goes takes its geometry with it.
+  sync_member_geometries();
+}
+
+void ZRV2_patt2d_g_node::sync_member_geometries() {
+  ZRV2_geometry* const geo = geometry_object();
+  ZRV2_patt2d* const p = geo != nullptr ? geo->as_patt2d() : nullptr;
+  if (p != nullptr)
+    p->set_member_geometries(first_reference != nullptr ? first_reference->geometry_object() : nullptr,
+                             second_reference != nullptr ? second_reference->geometry_object() : nullptr);
 }
 
 int ZRV2_patt2d_g_node::merge_public_status(int value) {
@@ -165,11 +176,7 @@ void ZRV2_patt2d_g_node::replace_pattern_member(ZRV2_g_node* old_node, ZRV2_g_no
   if (old_node == nullptr) return;
   if (first_reference == old_node) first_reference = new_node;
   if (second_reference == old_node) second_reference = new_node;
-  ZRV2_geometry* const geo = geometry_object();
-  ZRV2_patt2d* const p = geo != nullptr ? geo->as_patt2d() : nullptr;
-  if (p != nullptr)
-    p->set_member_geometries(first_reference != nullptr ? first_reference->geometry_object() : nullptr,
-                             second_reference != nullptr ? second_reference->geometry_object() : nullptr);
+  sync_member_geometries();
 }
 
 void* ZRV2_patt2d_g_node::create_foa_data(ZRV2_foa_processor* processor) {

@@ -62,6 +62,8 @@ class ZRV2_patt2d_g_node : public ZRV2_g_node {
 
   // One evaluation step shared by both evaluate forms; `detect_changes` asks for change marking.
   int evaluate_values(int detect_changes);
+  // Points the pattern geometry at the references' geometries (null for a missing reference).
+  void sync_member_geometries();
 
   ZRV2_g_node* first_reference = nullptr;       // first lattice direction; not owned
   ZRV2_g_node* second_reference = nullptr;      // second lattice direction; not owned

@@ -162,6 +162,9 @@ class ZRV2_set_g_node : public virtual ZRV2_g_node {
   ZRV2_passive_in_set_repository* passive = nullptr;  // owned
   // The numerical solve's record of the set: rotation centre and length scale of its increments.
   ZRV2_derivative_context derivative;
+  // 1 while set_reset_flag passes the flag to the members: a member that climbs back to its set
+  // finds it busy and stops there.
+  std::int32_t resetting = 0;
 
  protected:
   // Creates the member list and zeroes the fields (both constructors).

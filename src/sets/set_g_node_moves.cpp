@@ -254,6 +254,16 @@ void ZRV2_set_g_node::release_working_data() {
 }
 
 void ZRV2_set_g_node::set_reset_flag(int value, int reset_constraints, int reset_sets) {
+  // A member passed the sets flag climbs to the set that holds it, which is this one: the set is
+  // marked busy for the pass so that the climb ends here; sets reached through linked nodes still run.
+  if (resetting != 0) return;
+  struct busy_guard {
+    std::int32_t& word;
+    explicit busy_guard(std::int32_t& w) : word(w) { word = 1; }
+    ~busy_guard() { word = 0; }
+    busy_guard(const busy_guard&) = delete;
+    busy_guard& operator=(const busy_guard&) = delete;
+  } busy(resetting);
   for_members(members, [=](ZRV2_g_node* m) { m->set_reset_flag(value, reset_constraints, reset_sets); });
   ZRV2_g_node::set_reset_flag(value, reset_constraints, 0);
   if (value != 0 || reset_constraints == 0) return;

@@ -409,7 +409,7 @@ void ZRV2_set_g_node::update_neighbours(ZRV2_node_list* queue) {
     });
     if (open == nullptr) {
       // Radius and help nodes only.
-      zrv2_walk::for_active_links(m->r_links, [queue](ZRV2_ap_node* link) {
+      zrv2_walk::for_active_links<ZRV2_ap_node>(m->r_links, [queue](ZRV2_ap_node* link) {
         ZRV2_v_node* const v = link->node();
         ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
         ZRV2_g_node* const freedom = r != nullptr ? r->radius_freedom() : nullptr;

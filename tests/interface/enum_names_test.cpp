@@ -746,9 +746,9 @@ TEST(BitSetTextTest, MembersInIncreasingBitOrder) {
        "[ ZRV_PARA_EXT_UPDATE_ERROR | ZRV_PARA_EXT_UPDATE_MIN_END_ERROR | "
        "ZRV_PARA_EXT_UPDATE_MAX_END_INCOMPATIBLE_START_TYPE ]"},
       {&zrv2_para_ext_update_bits, 128, "[ ]"},
-      {&zrv2_underdefined_bits, ZRV_ANGLE_UNDERDEFINED | ZRV_G_SUPPORTS_SCALABLE_POSITION_UNDERDEFINED,
+      {&zrv2_underdefined_flag_bits, ZRV_ANGLE_UNDERDEFINED | ZRV_G_SUPPORTS_SCALABLE_POSITION_UNDERDEFINED,
        "[ ZRV_ANGLE_UNDERDEFINED | ZRV_G_SUPPORTS_SCALABLE_POSITION_UNDERDEFINED ]"},
-      {&zrv2_underdefined_bits, 1 << 20, "[ ]"},
+      {&zrv2_underdefined_flag_bits, 1 << 20, "[ ]"},
       {&zrv2_non_identity_bits, 6, "[ ZRV_NON_ZERO_RADIUS_OFFSET1 | ZRV_NON_ZERO_RADIUS_OFFSET2 ]"},
   };
   for (const set_case& c : cases) {

@@ -1,0 +1,312 @@
+// Models found by driving the ZRV_ functions with unexpected input: each one once hung, overflowed
+// the stack, read freed memory or lost an erased-node report. Every case is built through the flat
+// interface on the fake application and ends with the system deleted, so the sanitizers see the
+// teardown too.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "geometry/objects/geometry_moves.h"
+#include "interface/enum_names_text.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+// A hang ends the test binary instead of the test run: the evaluation must be over long before.
+class Watchdog {
+ public:
+  explicit Watchdog(unsigned seconds) { alarm(seconds); }
+  ~Watchdog() { alarm(0); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+};
+
+constexpr unsigned kWatchdogSeconds = 60;
+
+// One dimension system on its own fake application; ended by the fixture.
+struct System {
+  System() {
+    h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+  }
+  ~System() { end(); }
+  void end() {
+    if (h != nullptr) ZRV_delete_dimension_system(h);
+    h = nullptr;
+  }
+  System(const System&) = delete;
+  System& operator=(const System&) = delete;
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+};
+
+class HardeningTest : public ::testing::Test {
+ protected:
+  ZRV_dimension_system* h() { return s.h; }
+  zrv_test::FakeApplication& app() { return s.app; }
+
+  bool erased_reported(int kind, const void* node) const {
+    return std::any_of(s.app.erased.begin(), s.app.erased.end(),
+                       [&](const zrv_test::ErasedReport& r) { return r.kind == kind && r.node == node; });
+  }
+
+  System s;
+};
+
+bool is_over_defined(int status) {
+  return status == D_OVER_DEFINED || status == D_NOT_CONSISTENT || status == D_NOT_CONSISTENT_DIMENSIONS ||
+         status == D_NOT_CONSISTENT_OTHER || status == D_NOT_CONSISTENT_UNKNOWN;
+}
+
+const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+const double kShift[9] = {1, 0, 0.5, 0, 1, -0.25, 0, 0, 1};
+
+}  // namespace
+
+// Two circles of equal radius, a radius on the first and the second fixed: the radius of the first
+// is given twice. The evaluation and a radius drag of the first both end, and the radius inputs are
+// reported over-defined; the fixed circle stays where it is.
+TEST_F(HardeningTest, EqualRadiusToAFixedCircleWithARadiusEndsOverDefined) {
+  for (const bool by_drag : {false, true}) {
+    SCOPED_TRACE(by_drag ? "radius drag" : "evaluation");
+    System local;
+    zrv_test::FakeApplication& a = local.app;
+    zrv_test::FakeGeometry* const c1 = a.add_circle(0, 0, 2.0);
+    zrv_test::FakeGeometry* const c2 = a.add_circle(6, 1, 3.0);
+    ZRV2_g_node* const n1 = ZRV_add_g(local.h, c1);
+    ZRV2_g_node* const n2 = ZRV_add_g(local.h, c2);
+    ASSERT_TRUE(n1 != nullptr && n2 != nullptr);
+    ZRV2_d_node* const equal = ZRV_add_d(local.h, a.add_dimension(ZRV_EQUAL_RADIUS, 0.0, c1, c2), n1, n2);
+    ZRV2_r_node* const radius = ZRV_add_r(local.h, a.add_dimension(ZRV_RADIUS, 3.0, c1), n1);
+    ASSERT_TRUE(equal != nullptr && radius != nullptr);
+    ZRV_fix(local.h, n2);
+    Watchdog watchdog(kWatchdogSeconds);
+    ZRV2_g_node* all[] = {n1, n2};
+    if (by_drag) {
+      ASSERT_EQ(ZRV_evaluate(local.h, 2, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+      const double* transforms[] = {kIdentity};
+      const double values[] = {4.0};
+      const int kinds[] = {ZRV_DT_RADIUS};
+      int outcome = -1;
+      ZRV_dynamic_evaluateg(local.h, 1, all, transforms, values, kinds, &outcome, ZRV_DRAG_POSSIBLE,
+                            ZRV_STANDARD_SOLVE);
+    } else {
+      EXPECT_EQ(ZRV_evaluate(local.h, 2, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    }
+    EXPECT_TRUE(is_over_defined(ZRV_status_d(local.h, equal)) || is_over_defined(ZRV_status_r(local.h, radius)))
+        << "equal radius " << ZRV_status_d(local.h, equal) << ", radius " << ZRV_status_r(local.h, radius);
+    EXPECT_EQ(c2->x, 6.0);
+    EXPECT_EQ(c2->y, 1.0);
+    EXPECT_EQ(c2->radius, 3.0);
+  }
+}
+
+// A scalable or uni-scalable set dragged alone, or with a point moved into it, ends its drag: the set
+// passes its reset flag to the members, and a member climbing back to its set stops there.
+TEST_F(HardeningTest, DraggingASetEnds) {
+  struct Case {
+    int type;
+    int kind;
+  };
+  const Case cases[] = {{ZRV_SCALABLE_SET, ZRV_DT_SCALE_FACTOR},     {ZRV_UNI_SCALABLE_SET, ZRV_DT_SCALE_FACTOR},
+                        {ZRV_SCALABLE_SET, ZRV_DT_GENERAL},          {ZRV_UNI_SCALABLE_SET, ZRV_DT_TRANSLATION},
+                        {ZRV_SET, ZRV_DT_GENERAL}};
+  for (const Case& c : cases) {
+    const int type = c.type;
+    for (const bool with_member : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "set type " << type << ", drag kind " << c.kind
+                                        << (with_member ? ", with a member" : ", alone"));
+      System local;
+      // A uni-scalable set reads its scaling direction when it is added.
+      local.app.table().scale_direction = [](void*, double* direction) {
+        direction[0] = 1.0;
+        direction[1] = 0.0;
+        return 1;
+      };
+      local.app.register_with(local.h);
+      zrv_test::FakeGeometry* const set_geometry = local.app.add_point(0, 0);
+      set_geometry->type = type;
+      ZRV2_g_node* const set = ZRV_add_g(local.h, set_geometry);
+      ASSERT_NE(set, nullptr);
+      zrv_test::FakeGeometry* const p = local.app.add_point(1, 2);
+      ZRV2_g_node* const np = ZRV_add_g(local.h, p);
+      if (with_member) {
+        ASSERT_EQ(ZRV_move_to_set(local.h, np, set), 1);
+      }
+      Watchdog watchdog(kWatchdogSeconds);
+      int outcome = -1;
+      ZRV2_g_node* nodes[] = {set};
+      const double* transforms[] = {kShift};
+      const double values[] = {1.5};
+      const int kinds[] = {c.kind};
+      ZRV_dynamic_evaluateg(local.h, 1, nodes, transforms, values, kinds, &outcome, ZRV_DRAG_POSSIBLE,
+                            ZRV_STANDARD_SOLVE);
+      EXPECT_NE(outcome, -1);
+    }
+  }
+}
+
+// A copy of a curve and its source are attached to each other; dragging the copy moves each once.
+TEST_F(HardeningTest, DraggingTheCopyOfACurveEnds) {
+  zrv_test::FakeGeometry* const curve = app().add_point(0, 0);
+  curve->type = ZRV_PARAMETRIC;
+  ZRV2_g_node* const source = ZRV_add_g(h(), curve);
+  ASSERT_NE(source, nullptr);
+  zrv_test::FakeGeometry* const copy_geometry = app().add_point(0, 0);
+  copy_geometry->type = ZRV_PARAMETRIC;
+  ZRV2_g_node* const copy = ZRV_add_copy_g(h(), copy_geometry, source);
+  ASSERT_NE(copy, nullptr);
+  Watchdog watchdog(kWatchdogSeconds);
+  for (ZRV2_g_node* const dragged : {copy, source}) {
+    int outcome = -1;
+    ZRV2_g_node* nodes[] = {dragged};
+    const double* transforms[] = {kShift};
+    const double values[] = {0.0};
+    const int kinds[] = {ZRV_DT_GENERAL};
+    ZRV_dynamic_evaluateg(h(), 1, nodes, transforms, values, kinds, &outcome, ZRV_DRAG_POSSIBLE,
+                          ZRV_STANDARD_SOLVE);
+    EXPECT_NE(outcome, -1);
+  }
+}
+
+// Erasing a reference of a two-dimensional pattern leaves nothing that points at it: the next
+// evaluations and the teardown run on what is left.
+TEST_F(HardeningTest, ErasingAReferenceOfATwoDimensionalPatternLeavesNoDanglingGeometry) {
+  for (const int erased : {0, 1}) {
+    SCOPED_TRACE(erased == 0 ? "first reference" : "second reference");
+    System local;
+    zrv_test::FakeGeometry* const l1 = local.app.add_line(0, 0, 1, 0);
+    zrv_test::FakeGeometry* const l2 = local.app.add_line(0, 0, 0, 1);
+    ZRV2_g_node* const n1 = ZRV_add_g(local.h, l1);
+    ZRV2_g_node* const n2 = ZRV_add_g(local.h, l2);
+    ZRV2_g_node* const pattern = ZRV_add_pattern_2d(local.h, local.app.add_point(0, 0), n1, n2);
+    ASSERT_NE(pattern, nullptr);
+    ZRV2_g_node* const all[] = {n1, n2, pattern};
+    ZRV_evaluate(local.h, 3, all, ZRV_STANDARD_SOLVE);
+    ZRV_erase_g(local.h, erased == 0 ? n1 : n2);
+    ZRV2_g_node* const rest[] = {erased == 0 ? n2 : n1, pattern};
+    EXPECT_NE(ZRV_evaluate(local.h, 2, rest, ZRV_STANDARD_SOLVE), ZRV_NOT_EVAL);
+    EXPECT_NE(ZRV_re_evaluate(local.h, 2, rest, 1, ZRV_STANDARD_SOLVE), ZRV_NOT_EVAL);
+  }
+}
+
+// An identify answer that is not a public geometry type makes no node: the kit's own kinds would be
+// taken apart by a reset without an erased-node report. Every public type is still taken.
+TEST_F(HardeningTest, AddGeometryTakesOnlyPublicGeometryTypes) {
+  for (const int type : {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22}) {
+    zrv_test::FakeGeometry* const g = app().add_point(0, 0);
+    g->type = type;
+    EXPECT_EQ(ZRV_add_g(h(), g), nullptr) << "type " << type;
+  }
+  for (const int type : {static_cast<int>(ZRV_POINT), static_cast<int>(ZRV_LINE), static_cast<int>(ZRV_CIRCLE),
+                         static_cast<int>(ZRV_ELLIPSE), static_cast<int>(ZRV_PARAMETRIC),
+                         static_cast<int>(ZRV_SCALABLE_SET), static_cast<int>(ZRV_SET)}) {
+    zrv_test::FakeGeometry* const g = type == ZRV_CIRCLE ? app().add_circle(0, 0, 1) : app().add_point(0, 0);
+    g->type = type;
+    EXPECT_NE(ZRV_add_g(h(), g), nullptr) << "type " << type;
+  }
+  // What was refused leaves nothing behind to reset or report.
+  ZRV_evaluate(h(), 0, nullptr, ZRV_STANDARD_SOLVE);
+  ZRV2_g_node* listed[32];
+  EXPECT_EQ(ZRV_list_g_nodes(h(), 32, listed, nullptr), 7);
+}
+
+// A dimension, a three-geometry constraint, a set move or a term that names nodes of two dimension
+// systems is refused and changes neither system: each can then be evaluated and ended on its own.
+TEST_F(HardeningTest, NodesOfTwoDimensionSystemsAreNeverJoined) {
+  System other;
+  zrv_test::FakeGeometry* const a = app().add_point(0, 0);
+  zrv_test::FakeGeometry* const b = app().add_point(3, 0);
+  zrv_test::FakeGeometry* const axis = app().add_line(0, 0, 0, 1);
+  zrv_test::FakeGeometry* const foreign = other.app.add_point(0, 4);
+  zrv_test::FakeGeometry* const foreign_line = other.app.add_line(1, 0, 0, 1);
+  ZRV2_g_node* const na = ZRV_add_g(h(), a);
+  ZRV2_g_node* const nb = ZRV_add_g(h(), b);
+  ZRV2_g_node* const naxis = ZRV_add_g(h(), axis);
+  ZRV2_g_node* const nf = ZRV_add_g(other.h, foreign);
+  ZRV2_g_node* const nfl = ZRV_add_g(other.h, foreign_line);
+  ASSERT_TRUE(na && nb && naxis && nf && nfl);
+  EXPECT_EQ(ZRV_add_d(h(), app().add_dimension(ZRV_DISTANCE, 5.0, a, foreign), na, nf), nullptr);
+  EXPECT_EQ(ZRV_add_d(other.h, other.app.add_dimension(ZRV_DISTANCE, 5.0, foreign, a), nf, na), nullptr);
+  EXPECT_EQ(ZRV_add_d3(h(), app().add_dimension(ZRV_SYMMETRIC, 0.0, a, foreign), na, nf, naxis), nullptr);
+  EXPECT_EQ(ZRV_add_d3(h(), app().add_dimension(ZRV_SYMMETRIC, 0.0, a, b), na, nb, nfl), nullptr);
+  EXPECT_EQ(ZRV_add_d4(h(), app().add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a, b), na, nb, na, nf), nullptr);
+  EXPECT_EQ(ZRV_add_pattern_2d(h(), app().add_point(0, 0), naxis, nfl), nullptr);
+  zrv_test::FakeGeometry* const set_geometry = other.app.add_point(0, 0);
+  set_geometry->type = ZRV_SET;
+  ZRV2_g_node* const foreign_set = ZRV_add_g(other.h, set_geometry);
+  ASSERT_NE(foreign_set, nullptr);
+  EXPECT_EQ(ZRV_move_to_set(h(), na, foreign_set), 0);
+  ZRV2_e_node* const equation = ZRV_add_e_value(h(), 1.0);
+  ZRV2_g_node* const variable = ZRV_add_v(other.h, other.app.add_point(0, 0));
+  ASSERT_TRUE(equation != nullptr && variable != nullptr);
+  EXPECT_EQ(ZRV_add_v_to_e_value(h(), 1.0, equation, variable), 0);
+
+  // Within one system the same edits are taken.
+  ZRV2_d_node* const own = ZRV_add_d(h(), app().add_dimension(ZRV_DISTANCE, 5.0, a, b), na, nb);
+  EXPECT_NE(own, nullptr);
+  other.end();
+  ZRV2_g_node* const all[] = {na, nb, naxis};
+  EXPECT_EQ(ZRV_evaluate(h(), 3, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  EXPECT_NEAR(std::hypot(b->x - a->x, b->y - a->y), 5.0, 1e-9);
+}
+
+// A drag naming one line twice with radius kinds, then the end of the system: every partition copy
+// leaves the radius nodes that pointed at it before it goes.
+TEST_F(HardeningTest, RadiusDragOfALineNamedTwiceThenTeardown) {
+  for (const bool with_partners : {false, true}) {
+    SCOPED_TRACE(with_partners ? "with partners" : "alone");
+    System local;
+    zrv_test::FakeGeometry* const l = local.app.add_line(0, 0, 1, 0);
+    ZRV2_g_node* const nl = ZRV_add_g(local.h, l);
+    ASSERT_NE(nl, nullptr);
+    if (with_partners) {
+      ZRV_fix(local.h, nl);
+      for (const double x : {1.0, 4.0}) {
+        zrv_test::FakeGeometry* const p = local.app.add_point(x, 2);
+        ZRV2_g_node* const np = ZRV_add_g(local.h, p);
+        ASSERT_NE(ZRV_add_d(local.h, local.app.add_dimension(ZRV_DISTANCE, 1.0, p, l), np, nl), nullptr);
+      }
+    }
+    ZRV2_g_node* nodes[] = {nl, nl};
+    const double* transforms[] = {kIdentity, kIdentity};
+    const double values[] = {1.0, 2.0};
+    const int kinds[] = {ZRV_DT_RADIUS, ZRV_DT_RADIUS};
+    int outcome = -1;
+    ZRV_dynamic_evaluateg(local.h, 2, nodes, transforms, values, kinds, &outcome, ZRV_DRAG_POSSIBLE,
+                          ZRV_STANDARD_SOLVE);
+    local.end();
+  }
+}
+
+// Equations over a constant, with or without a pointer, report their erasure like every other node.
+TEST_F(HardeningTest, ErasingEquationsMadeOverAValueIsReported) {
+  ZRV2_e_node* const by_value = ZRV_add_e_value(h(), 2.0);
+  int token = 0;
+  ZRV2_e_node* const by_pointer_and_value = ZRV_add_e_pointer_value(h(), &token, 3.0);
+  ASSERT_TRUE(by_value != nullptr && by_pointer_and_value != nullptr);
+  ZRV_erase_e(h(), by_value);
+  ZRV_erase_e(h(), by_pointer_and_value);
+  EXPECT_TRUE(erased_reported(ZRV_E_NODE, by_value));
+  EXPECT_TRUE(erased_reported(ZRV_E_NODE, by_pointer_and_value));
+  const auto with_pointer = std::find_if(app().erased.begin(), app().erased.end(), [&](const zrv_test::ErasedReport& r) {
+    return r.node == by_pointer_and_value;
+  });
+  ASSERT_NE(with_pointer, app().erased.end());
+  EXPECT_EQ(with_pointer->application_pointer, &token);
+}
+
+// The under-defined word filter and the journal's family of under-defined bits live side by side.
+TEST(HardeningNames, UnderDefinedFilterAndBitFamilyHaveDistinctNames) {
+  EXPECT_EQ(zrv2_underdefined_bits(0x1FFFFF), 0xFFFFF);
+  EXPECT_EQ(zrv2_bit_set_text(zrv2_underdefined_flag_bits, ZRV_ANGLE_UNDERDEFINED), "[ ZRV_ANGLE_UNDERDEFINED ]");
+}
