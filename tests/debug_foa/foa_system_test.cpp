@@ -167,15 +167,15 @@ TEST_F(FoaSystemTest, RemainingFreedomsOfSmallSketches) {
        4},
       {"circles of equal radius",
        [](FoaSystemTest& t) { t.relation(ZRV_EQUAL_RADIUS, t.circle(0, 0, 2), t.circle(5, 0, 2)); }, 5},
-      // 9 - 2 freedoms; the system's balance counts the equality group differently, so the
-      // generation test reports the difference (code 1).
+      // 9 - 2 freedoms, and the system's balance counts the equality group the same way (the
+      // radius is no longer handed off between circles that only share it).
       {"three circles of equal radius",
        [](FoaSystemTest& t) {
          ZRV2_g_node* a = t.circle(0, 0, 2);
          t.relation(ZRV_EQUAL_RADIUS, a, t.circle(5, 0, 2));
          t.relation(ZRV_EQUAL_RADIUS, a, t.circle(0, 5, 2));
        },
-       7, false},
+       7},
       // The system's balance does not count the radius dimension (3 freedoms, 0 equations), so the
       // generation test reports the difference (code 1).
       {"circle of given radius", [](FoaSystemTest& t) { t.radius(t.circle(0, 0, 2), 2); }, 2, false},
