@@ -163,6 +163,19 @@ struct Case {
   std::function<std::vector<Expect>(Sketch&)> build;
 };
 
+// Builds the case in a system of its own, solves it and checks the constraints and the drawn branch.
+void solve_case(const Case& c) {
+  SCOPED_TRACE(c.name);
+  System system;
+  Sketch s(system.h, system.app);
+  const std::vector<Expect> expected = c.build(s);
+  s.solve_and_check();
+  for (const Expect& e : expected) {
+    EXPECT_NEAR(e.g->x, e.x, kTolerance);
+    EXPECT_NEAR(e.g->y, e.y, kTolerance);
+  }
+}
+
 }  // namespace
 
 TEST(PointOnCircleSolveTest, SketchesWithPointsOnCirclesSolveFromMovedStarts) {
@@ -270,15 +283,22 @@ TEST(PointOnCircleSolveTest, SketchesWithPointsOnCirclesSolveFromMovedStarts) {
          return {{c.g, 2, 3}, {e.g, 2, 0}};
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    System system;
-    Sketch s(system.h, system.app);
-    const std::vector<Expect> expected = c.build(s);
-    s.solve_and_check();
-    for (const Expect& e : expected) {
-      EXPECT_NEAR(e.g->x, e.x, kTolerance);
-      EXPECT_NEAR(e.g->y, e.y, kTolerance);
-    }
-  }
+  for (const Case& c : cases) solve_case(c);
+}
+
+// A free circle through three fixed points (the circumcircle, three equations on three freedoms).
+// DISABLED: every point-on-circle constraint reports D_OVER_DEFINED and the circle does not move. Each
+// constraint now counts one equation (before, each counted the freedoms of its first end, which alone
+// made it over-defined), so the over-definition is found elsewhere in the analysis; not traced yet.
+TEST(PointOnCircleSolveTest, DISABLED_FreeCircleThroughThreeFixedPoints) {
+  solve_case({"free circle through three fixed points", [](Sketch& s) -> std::vector<Expect> {
+                Item a = s.point(0, 0, true);
+                Item b = s.point(8, 0, true);
+                Item d = s.point(0, 6, true);
+                Item c = s.circle(3, 2, 4);
+                s.on(a, c);
+                s.on(b, c, true);
+                s.on(d, c);
+                return {{c.g, 4, 3}};
+              }});
 }
