@@ -96,9 +96,10 @@ int zrv2_d_node_equation_count(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
     case PATT2D_VALUE_1:
     case PATT2D_VALUE_2:
     case SET_SCALE_FACTOR: {
-      const int ca = reference_class(a);
-      if (a != nullptr && b != nullptr && ca == reference_class(b) && ca >= 0 && ka != kGKindLine && kb != kGKindLine)
-        return a->freedom_count;
+      // Two geometries of one kind become one geometry, which fixes all of its freedoms (two lines
+      // count one). Kinds that merely share a reference class are not the same: a point on a circle
+      // is the one equation |p - c| = r, not a point placed on the centre.
+      if (ka == kb && ka != kGKindNotGeometry && ka != kGKindLine) return a->freedom_count;
       if ((ka == kGKindCircle && kb == kGKindFixedRadiusCircle) || (ka == kGKindFixedRadiusCircle && kb == kGKindCircle))
         return 3;
       return 1;

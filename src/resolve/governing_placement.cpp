@@ -219,8 +219,11 @@ int zrv2_concentric_radius_from(ZRV2_h_node* concentric, ZRV2_h_node* other) {
   // 2.
   const int a_first = other == d->first_link() ? 1 : 0;
   ZRV2_geometry* const centre_geometry = geometry_of(centre);
+  // The record carries the constraint's sense: without it the signs of the radius to reach are
+  // undetermined and a point on the circle asks for a zero radius.
   auto attempt = [&]() {
     ZRV2_resolve_record record(geometry_of(node), geometry_of(partner), data, a_first, value, nullptr);
+    record.help_point_flags = static_cast<std::uint32_t>(zrv2_d_node_sense(d, 2));
     return centre_geometry->resize_for_distance_checked(&record);
   };
   int result = attempt();

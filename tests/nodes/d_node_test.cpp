@@ -142,6 +142,9 @@ TEST_F(DNodeTest, EquationCountsByKindAndGeometry) {
       {COINCIDENT, p, l, 1},      {CONCENTRIC, c, p, 2},      {SYMMETRY, p, p, 2},
       {PATTERN, l, l2, 2},        {HXB_LOOP_AREA, p, l, -1},  {RESOLVING_DEPENDENCE, p, l, 0},
       {PATT2D_INT, c, c, 3},      {PATT2D_INT, l, l, 2},      {61, p, l, 0},
+      // A point on a circle is one equation in either order; only geometries of one kind merge.
+      {COINCIDENT, p, c, 1},      {COINCIDENT, c, p, 1},      {COINCIDENT, p, f, 1},
+      {COINCIDENT, f, p, 1},      {COINCIDENT, p, p, 2},      {COINCIDENT, f, f, 2},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.kind);
