@@ -28,14 +28,16 @@ constexpr int kTimerLevelEvaluation = 0;
 
 bool fixed_or_frozen(ZRV2_g_node* g) { return g != nullptr && g->is_fixed_or_frozen() != 0; }
 
-// The constraint of an end link when the soft-reference and transform searches may cross it: active,
-// not RESOLVING_DEPENDENCE and, for the second pass (mode 0), no ANGLE, PARALLEL, PERPENDICULAR or
-// PATT2D_EQ_LINK.
+// The constraint of an end link when the soft-reference and transform searches may cross it: not an
+// inactive constraint (zrv2_d_node_is_inactive), not RESOLVING_DEPENDENCE and, for the second pass
+// (mode 0), no ANGLE, PARALLEL, PERPENDICULAR or PATT2D_EQ_LINK. Whether the link itself is active
+// does not matter: resolution leaves one end of every constraint it used inactive (both ends of the
+// links that govern a resolved set), and geometry held by fixed geometry through them is still held.
 bool crossable(ZRV2_h_node* link, int mode) {
-  if (link == nullptr || !link->is_active()) return false;
+  if (link == nullptr) return false;
   ZRV2_v_node* const v = link->node();
   ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
-  if (d == nullptr) return false;
+  if (d == nullptr || zrv2_d_node_is_inactive(d) != 0) return false;
   if (d->kind == RESOLVING_DEPENDENCE) return false;
   if (mode == 0 && (d->kind == ANGLE || d->kind == PARALLEL || d->kind == PERPENDICULAR || d->kind == PATT2D_EQ_LINK))
     return false;

@@ -288,10 +288,16 @@ int ZRV2_g_node::place_from_governing_constraints(int may_move) {
   int n = 0;
   int m = 2;
   int c = 2;
-  // 1.
+  // 1. The constraints that a resolved set holds for this node are its own governing links: the set
+  // had them inactive here while this node was resolved, and places the whole group by them after
+  // the members (the post-resolve step only makes them active again for the set's placement and the
+  // status passes). Counting them here as well would ask a member for more equations than it has
+  // freedoms (a point coincident with another and also on a line).
+  ZRV2_g_node* const group = resolving_owner != this ? resolving_owner : nullptr;
   for_active_links(end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr || d->test_flag(ZRV2_d_node::kHeld)) return;
+    if (group != nullptr && group->holds_constraint(d) != 0) return;
     ZRV2_g_node* const partner = far_node(link);
     switch (d->kind) {
       case EQUAL_RADIUS:

@@ -18,6 +18,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/node_status.h"
 #include "nodes/v_node.h"
 #include "resolve/compute_placement.h"
 #include "resolve/method_choice.h"
@@ -250,8 +251,9 @@ int ZRV2_resolved_set::evaluate_constraints(evaluate_record& record) {
   const int choice = record.choice_permitted;
   const int check = record.argument;
   const int trial = record.reserved;
-  // 1.
-  if (status != RESOLVED) {
+  // 1. A set placed in an earlier pass is UNDER_DEF; like any resolved node it is placed again in
+  // every pass (its members are put back and placed by their own links before it).
+  if (!zrv2_is_resolved_status(status)) {
     mark_under_defined();
     return 1;
   }
