@@ -4,6 +4,7 @@
 
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_group_members.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
@@ -43,7 +44,8 @@ bool zrv2_links_dependent(ZRV2_stack<ZRV2_h_node>& links) {
         ZRV2_d_node* const other = constraint_at(links, j);
         if (other != nullptr && other->get_equal_group_node() == group) ++members;
       }
-      if (members > 0 && members == d->equal_group_size()) return true;
+      // Every open member of the group is here: nothing outside gives the group its value.
+      if (members > 0 && members == zrv2_equal_group_open_count(d)) return true;
     }
     if (d->has_variable_link() == 0) continue;
     for (std::size_t j = i + 1; j < n; ++j) {

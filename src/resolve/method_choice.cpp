@@ -9,6 +9,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_group_members.h"
 #include "nodes/constraints/equal_para.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
@@ -662,10 +663,10 @@ int zrv2_equal_pair_and_third(ZRV2_stack<ZRV2_h_node>& links, ZRV2_h_node** firs
 }
 
 namespace {
-// The first group link's equality group has exactly two members.
+// The first group link's equality group has exactly two open members.
 int group_of_two(ZRV2_h_node* link) {
   ZRV2_d_node* const d = constraint_of(link);
-  return d != nullptr && d->equal_group_size() == 2 ? 1 : 0;
+  return d != nullptr && zrv2_equal_group_open_count(d) == 2 ? 1 : 0;
 }
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "manager/stack.h"
 #include "nodes/geometry/chain_g_node.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_group_members.h"
 #include "nodes/constraints/parameter_value_collector.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -520,7 +521,7 @@ void zrv2_resolve_complete_equal_groups(ZRV2_stack<ZRV2_h_node>& inputs, ZRV2_no
     int count = 0;
     for (std::size_t j = i + 1; j-- > 0;)
       if (members.at(j)->equal_dist_group_node() == group) ++count;
-    if (count == members.at(i)->equal_group_size()) group->resolve(resolved, unknown, nullptr);
+    if (count == zrv2_equal_group_open_count(members.at(i))) group->resolve(resolved, unknown, nullptr);
   }
 }
 

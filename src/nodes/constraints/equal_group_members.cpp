@@ -1,4 +1,4 @@
-// Member links of an equality-group node: the leader link.
+// Member links of an equality-group node: the leader link and the count of open members.
 
 #include "nodes/constraints/equal_group_members.h"
 
@@ -19,4 +19,10 @@ ZRV2_hes_node* zrv2_equal_group_last_member(ZRV2_g_node* node) {
     if (a != nullptr && b != nullptr && a->is_active() != b->is_active()) return nullptr;
   }
   return last;
+}
+
+int zrv2_equal_group_open_count(ZRV2_d_node* member) {
+  ZRV2_g_node* const node = member != nullptr ? member->get_equal_group_node() : nullptr;
+  ZRV2_g_node* const as_group = node != nullptr ? node->as_equal_size() : nullptr;
+  return as_group != nullptr ? static_cast<ZRV2_equal_size*>(as_group)->open_count() : 0;
 }
