@@ -290,7 +290,9 @@ TEST_F(UpkeepTest, SortingKeepsStoodDownEndLinksInactive) {
   do {
     const bool active = static_cast<ZRV2_ap_node*>(n)->is_active();
     if (!active) ++seen_inactive;
-    if (seen_inactive > 0) EXPECT_FALSE(active) << "an active link behind an inactive one";
+    if (seen_inactive > 0) {
+      EXPECT_FALSE(active) << "an active link behind an inactive one";
+    }
     ++count;
     n = n->next;
   } while (n != p->end_links->head);
