@@ -307,12 +307,39 @@ void ZRV2_g_node::set_reset_flag(int value, int reset_constraints, int reset_set
     if (ZRV2_g_node* const set = (*linked)->containing_set(0)) set->set_reset_flag(0, 0, reset_sets);
 }
 
+namespace {
+
+// Re-sorts a link list without changing which links are active. The sort makes every link active
+// first, so that the sorted list keeps its active links in front; a link that was inactive before
+// (its constraint was stood down by the preparation: a SYMMETRIC replaced by its star, a constraint
+// released between fixed geometry) is made inactive again afterwards, in its new order. A re-sort
+// therefore never lets a stood-down constraint bear on the node again.
+void resort_links(ZRV2_ap_node_list* list, std::uint32_t* pool, int mode) {
+  if (list->active_count >= list->total_count) {
+    list->activate_all_and_sort(pool, mode);
+    return;
+  }
+  ZRV2_auto_reset_flag stood_down(pool);
+  ZRV2_node* link = list->head;
+  for (int i = 0; link != nullptr && i < list->total_count; ++i, link = link->next)
+    if (!static_cast<ZRV2_ap_node*>(link)->is_active()) stood_down.mark(link);
+  list->activate_all_and_sort(pool, mode);
+  ZRV2_stack<ZRV2_ap_node> again;  // newest on top: the last in list order
+  link = list->head;
+  for (int i = 0; link != nullptr && i < list->total_count; ++i, link = link->next)
+    if (stood_down.is_marked(link)) again.push(static_cast<ZRV2_ap_node*>(link));
+  // Oldest first, so that the links reach the back of the list in their sorted order.
+  for (std::size_t i = again.count(); i-- > 0;) again.at(i)->deactivate();
+}
+
+}  // namespace
+
 void ZRV2_g_node::sort_attached_lists() {
   std::uint32_t* const pool = context != nullptr ? &context->flag_pool : mark_pool;
   const int mode = context != nullptr ? context->order_by_creation : 0;
   if (ZRV2_node_list* const members = member_list()) members->sort(pool, mode);
-  if (end_links != nullptr) end_links->activate_all_and_sort(pool, mode);
-  if (r_links != nullptr) r_links->activate_all_and_sort(pool, mode);
+  if (end_links != nullptr) resort_links(end_links, pool, mode);
+  if (r_links != nullptr) resort_links(r_links, pool, mode);
 }
 
 void ZRV2_g_node::set_application_pointer_and_notify(void* pointer, int no_notice) {

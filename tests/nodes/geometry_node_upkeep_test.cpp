@@ -274,21 +274,30 @@ TEST_F(UpkeepTest, TakingTransformsCommitsOnlyKitGeometry) {
   EXPECT_NEAR(base_position(owned).y, 0.0, 1e-12);  // the owner is told instead
 }
 
-TEST_F(UpkeepTest, SortingReactivatesTheEndLinks) {
+// Sorting reorders the end links but keeps a stood-down link inactive, behind the active ones.
+TEST_F(UpkeepTest, SortingKeepsStoodDownEndLinksInactive) {
   ZRV2_g_node* p = point();
   for (int i = 1; i <= 3; ++i) join(p, point(i, 0), DISTANCE);
-  static_cast<ZRV2_ap_node*>(p->end_links->head)->deactivate();
+  auto* const stood_down = static_cast<ZRV2_ap_node*>(p->end_links->head);
+  stood_down->deactivate();
   ASSERT_EQ(p->end_links->active_count, 2);
   p->sort_attached_lists();
-  EXPECT_EQ(p->end_links->active_count, 3);
+  EXPECT_EQ(p->end_links->active_count, 2);
+  EXPECT_FALSE(stood_down->is_active());
   int count = 0;
+  int seen_inactive = 0;
   ZRV2_node* n = p->end_links->head;
   do {
-    EXPECT_TRUE(static_cast<ZRV2_ap_node*>(n)->is_active());
+    const bool active = static_cast<ZRV2_ap_node*>(n)->is_active();
+    if (!active) ++seen_inactive;
+    if (seen_inactive > 0) {
+      EXPECT_FALSE(active) << "an active link behind an inactive one";
+    }
     ++count;
     n = n->next;
   } while (n != p->end_links->head);
   EXPECT_EQ(count, 3);
+  EXPECT_EQ(seen_inactive, 1);
   expect_no_marks();
 }
 

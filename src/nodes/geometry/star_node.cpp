@@ -145,6 +145,11 @@ int ZRV2_star_node::mark_resolved(ZRV2_g_node** node_out, int look_ahead, int) {
   return find_resolution_method(node_out, nullptr, look_ahead) != 0 ? 3 : -1;
 }
 
+int ZRV2_star_node::evaluate_constraints(evaluate_record& record) {
+  if (record.reserved != 0) return 1;
+  return evaluate_constraints();
+}
+
 int ZRV2_star_node::evaluate_constraints() {
   mark_under_defined();
   for_active_links(end_links, [&](ZRV2_h_node* link) {

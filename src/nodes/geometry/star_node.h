@@ -28,8 +28,9 @@ class ZRV2_star_node : public ZRV2_g_node {
   // Level 3 when the method search finds one, else -1.
   int mark_resolved(ZRV2_g_node** node_out = nullptr, int look_ahead = 1, int retry = 1) override;
   // RESOLVED becomes UNDER_DEF; the change code of the mode drops to that of each active partner. 1.
+  // A star places nothing: the compute passes take the same step (a trial answers 1 without it).
   int evaluate_constraints() override;
-  using ZRV2_g_node::evaluate_constraints;
+  int evaluate_constraints(evaluate_record& record) override;
   // Joins only when the three end geometries, then the spokes, then the node itself pass.
   // The spoke geometries (first and second spoke, first end of the third) join, then the three spokes,
   // then the star itself by the base step.
