@@ -288,10 +288,14 @@ int ZRV2_g_node::place_from_governing_constraints(int may_move) {
   int n = 0;
   int m = 2;
   int c = 2;
-  // 1.
+  // 1. A member of a resolved set is placed from its own governing constraints only: the set's
+  // outside constraints are active again after resolution (the set re-attaches them as a group),
+  // but they belong to the set, which is placed after its members and moves them as one body.
+  ZRV2_g_node* const owner = resolving_owner;
   for_active_links(end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr || d->test_flag(ZRV2_d_node::kHeld)) return;
+    if (owner != nullptr && owner != this && owner->holds_constraint(d) != 0) return;
     ZRV2_g_node* const partner = far_node(link);
     switch (d->kind) {
       case EQUAL_RADIUS:

@@ -18,6 +18,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/node_status.h"
 #include "nodes/v_node.h"
 #include "resolve/compute_placement.h"
 #include "resolve/method_choice.h"
@@ -250,8 +251,10 @@ int ZRV2_resolved_set::evaluate_constraints(evaluate_record& record) {
   const int choice = record.choice_permitted;
   const int check = record.argument;
   const int trial = record.reserved;
-  // 1.
-  if (status != RESOLVED) {
+  // 1. Placed once per compute pass: a set that an earlier pass placed (UNDER_DEF) is placed again,
+  // as its members are, so that the second pass does not leave them where they were put relative to
+  // each other.
+  if (!zrv2_is_resolved_status(status)) {
     mark_under_defined();
     return 1;
   }
