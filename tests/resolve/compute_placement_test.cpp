@@ -9,6 +9,7 @@
 #include "foundation/values/transform_2d.h"
 #include "manager/stack.h"
 #include "resolve/governing_placement.h"
+#include "resolve/resolved_set.h"
 
 namespace {
 
@@ -103,6 +104,22 @@ TEST_F(ComputePlacementTest, ImpliedConstraintsAreNotGoverning) {
   for (int i = 0; i < 5; ++i) constraint(p, point(i + 1.0, 0), DISTANCE)->d_flags |= ZRV2_d_node::kHeld;
   make_resolved(p);
   EXPECT_EQ(p->place_from_governing_constraints(0), 2);
+}
+
+TEST_F(ComputePlacementTest, ConstraintsOfTheResolvingSetAreNotGoverning) {
+  // The set re-attaches its outside constraints after resolution; its member is still placed from
+  // its own constraints only (here none), and the set moves it afterwards.
+  ZRV2_g_node* p = point(0, 0);
+  ZRV2_stack<ZRV2_h_node> links;
+  for (int i = 0; i < 5; ++i) links.push(constraint(p, point(i + 1.0, 0), DISTANCE)->first_link());
+  auto* set = new ZRV2_resolved_set(links, &list, 0, &dimension_system, ctx());
+  set->reattach_chain_nodes();
+  make_resolved(p);
+  p->resolving_owner = set;
+  EXPECT_EQ(p->place_from_governing_constraints(0), 2);
+  // Without the set the same five links govern, and five are too many.
+  p->resolving_owner = nullptr;
+  EXPECT_EQ(p->place_from_governing_constraints(0), 0);
 }
 
 TEST_F(ComputePlacementTest, ChooseSolutionCountsGoverningLinks) {

@@ -92,6 +92,17 @@ TEST_F(ResolvedSetTest, InProgressSetWithOneLinkIsPlacedWithoutIt) {
   EXPECT_EQ(ctx()->flag_pool, 0u);
 }
 
+TEST_F(ResolvedSetTest, SetPlacedByAnEarlierPassIsPlacedAgain) {
+  // The second compute pass places the members again; the set must follow them, not stay put.
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_resolved_set* set = make_set({constraint(a, point(5, 0), DISTANCE)});
+  set->set_status(UNDER_DEF, 0);
+  set->set_in_progress(1);
+  EXPECT_EQ(evaluate(set), 1);
+  EXPECT_EQ(set->in_progress(), 0);
+  EXPECT_EQ(set->status, UNDER_DEF);
+}
+
 TEST_F(ResolvedSetTest, NestedSolveRefusesToNest) {
   ZRV2_g_node* a = point(0, 0);
   ZRV2_d_node* d1 = constraint(a, point(5, 0), DISTANCE);
