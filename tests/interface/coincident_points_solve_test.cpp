@@ -316,9 +316,6 @@ TEST(CoincidentPointsSolveTest, HeldCoincidentPointsSolveFromMovedStarts) {
 }
 
 // The same with one point of the pair on a fixed circle.
-// DISABLED: a COINCIDENT between a point and a circle is still counted like one between two points
-// (two equations, an identity link), so the point is never resolved and the pair is left in place
-// (NOT_CHANGED); this waits for the point-on-circle counting to be mended.
-TEST(CoincidentPointsSolveTest, DISABLED_PairOnAFixedCircleSolvesFromMovedStarts) {
+TEST(CoincidentPointsSolveTest, PairOnAFixedCircleSolvesFromMovedStarts) {
   for (const Case& c : kCircleCases) solve_from_moved_starts(c);
 }

@@ -242,9 +242,7 @@ TEST(EqualLengthSolveTest, IsoscelesTriangleApex) {
 // A midpoint constraint holds its point on the symmetry axis of the two ends (for two points their
 // perpendicular bisector): alone it leaves the point one freedom along the axis, and a line through
 // both ends that also carries the point puts it half way between them.
-// DISABLED (all midpoint sketches below): every one of them ends with the midpoint and the other
-// constraints D_NOT_SOLVED and the points where they started; the cause is not found yet.
-TEST(MidpointSolveTest, DISABLED_PointOfTwoFixedPointsStaysOnTheirBisector) {
+TEST(MidpointSolveTest, PointOfTwoFixedPointsStaysOnTheirBisector) {
   struct Case {
     double bx, by;  // second end (the first is the origin)
     double x, y;    // start of the midpoint
@@ -266,7 +264,7 @@ TEST(MidpointSolveTest, DISABLED_PointOfTwoFixedPointsStaysOnTheirBisector) {
   }
 }
 
-TEST(MidpointSolveTest, DISABLED_PointOnTheLineOfTwoFixedPointsGoesHalfWay) {
+TEST(MidpointSolveTest, PointOnTheLineOfTwoFixedPointsGoesHalfWay) {
   struct Case {
     double bx, by;
     double x, y;
@@ -292,7 +290,7 @@ TEST(MidpointSolveTest, DISABLED_PointOnTheLineOfTwoFixedPointsGoesHalfWay) {
 
 // A segment from a fixed end to an end held by a distance and a height, its line through both ends
 // and the midpoint: every point lands where the distances say, the midpoint half way.
-TEST(MidpointSolveTest, DISABLED_MidpointOfASegmentHeldByDistances) {
+TEST(MidpointSolveTest, MidpointOfASegmentHeldByDistances) {
   struct Case {
     double length, height;
     double bx, by;  // start of the free end
@@ -326,7 +324,7 @@ TEST(MidpointSolveTest, DISABLED_MidpointOfASegmentHeldByDistances) {
 
 // A midpoint of two fixed points held on a fixed line that does not pass through them: it lands
 // where the line crosses their bisector.
-TEST(MidpointSolveTest, DISABLED_MidpointOnALineMeetsTheBisector) {
+TEST(MidpointSolveTest, MidpointOnALineMeetsTheBisector) {
   struct Case {
     double py, dx, dy;  // the line through (0, py) along (dx, dy)
     double x, y;        // start of the midpoint

@@ -103,12 +103,7 @@ TEST_F(FirstSolvesTest, MoveAndEvaluateMovesAFreePointOnce) {
 // Two free lines: L1 at an angle to a fixed base line, L2 at a distance from a fixed point, L1 and
 // L2 a given distance apart, with and without a parallel between them. Every dimension holds after
 // the evaluation, and the fixed geometry stays.
-// DISABLED: the two lines are resolved as one resolved set (L1 and L2 held parallel, governed by the
-// angle and the point distance), and both compute passes now place the members from their own
-// constraints and then move them as one body onto the solution; but the positions that the
-// evaluation keeps after the second pass are not the placed ones (L1 back on its start point,
-// turned), so the value re-check marks every dimension NOT_CONSISTENT and nothing is reported moved.
-TEST_F(FirstSolvesTest, DISABLED_TwoFreeLinesFromAngleDistancesAndParallel) {
+TEST_F(FirstSolvesTest, TwoFreeLinesFromAngleDistancesAndParallel) {
   for (const bool with_parallel : {false, true}) {
     SCOPED_TRACE(with_parallel ? "with parallel" : "without parallel");
     zrv_test::FakeGeometry* const base = app.add_line(0, 0, 1, 0);

@@ -4,6 +4,7 @@
 // transform it receives, so after an evaluation the records hold where the solver put everything.
 // Constraints are described from a table of the test (id = index + 1).
 
+#include <cmath>
 #include <vector>
 
 #include "sketches/sketch_model.h"
@@ -35,6 +36,9 @@ class SketchHost : public constraint::ConstraintContainerCallbacks_i {
     g.y = y;
     g.dx = dx;
     g.dy = dy;
+    // A circle's radius follows the transform's scale (a motion keeps it; a radius change arrives as
+    // a uniform scale about the centre).
+    if (g.kind == GeoKind::circle) g.r *= std::sqrt(std::fabs(t.m[0][0] * t.m[1][1] - t.m[0][1] * t.m[1][0]));
     return 1;
   }
 

@@ -81,8 +81,21 @@ std::vector<std::string> JournalCapture::masked_lines() const {
 }
 
 std::vector<std::string> JournalCapture::lines_of(const std::string& name) const {
+  // A long line goes on after a trailing backslash; how long it is depends on the call number, which
+  // grows with every journalled call of the process, so the pieces are joined again.
+  std::vector<std::string> joined;
+  bool continued = false;
+  for (const std::string& line : masked_lines()) {
+    if (continued) {
+      joined.back() += line;
+    } else {
+      joined.push_back(line);
+    }
+    continued = !joined.back().empty() && joined.back().back() == '\\';
+    if (continued) joined.back().pop_back();
+  }
   std::vector<std::string> out;
-  for (const std::string& line : masked_lines())
+  for (const std::string& line : joined)
     if (line.find("-> " + name + " (") != std::string::npos) out.push_back(line.substr(line.find("-> ") + 3));
   return out;
 }
