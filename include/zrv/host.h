@@ -1,8 +1,16 @@
 #pragma once
 // The host entry: the host hands its callbacks object to GetManagerInstance and drives the returned
 // container with its own integer ids. Geometries are keyed by (id, type), constraints by id.
+//
+// Ownership: the container owns the callbacks object from GetManagerInstance on and deletes it when
+// the container is deleted; the host owns the container (a std::unique_ptr) and its own geometry and
+// constraint records, which the solver only reads and moves through the callbacks. A record reported
+// through NodeErased is no longer used by the solver.
+// Threading: one thread uses a container at a time; callbacks arrive on the calling thread, during
+// the call that causes them. Different containers may be used from different threads.
 // Results: 1 success, 0 failure (an unknown geometry id included), 2 unknown constraint id (from
-// RemoveConstraint only), 4 not supported. One thread uses a container at a time.
+// RemoveConstraint only), 4 not supported. Evaluate and Drag answer 1 only when the solved model
+// meets its constraints; the geometry then holds the solution, received through TransformGeometry.
 
 #include <memory>
 #include <string>
