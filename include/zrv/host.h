@@ -7,7 +7,8 @@
 // constraint records, which the solver only reads and moves through the callbacks. A record reported
 // through NodeErased is no longer used by the solver.
 // Threading: one thread uses a container at a time; callbacks arrive on the calling thread, during
-// the call that causes them. Different containers may be used from different threads.
+// the call that causes them. The solver keeps a process-wide current system, so a process drives one
+// container at a time.
 // Results: 1 success, 0 failure (an unknown geometry id included), 2 unknown constraint id (from
 // RemoveConstraint only), 4 not supported. Evaluate and Drag answer 1 only when the solved model
 // meets its constraints; the geometry then holds the solution, received through TransformGeometry.
