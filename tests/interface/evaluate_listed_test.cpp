@@ -53,17 +53,17 @@ const char* request_name(Request r) {
 // One sketch in a system of its own.
 class Model {
  public:
-  explicit Model(const SketchSpec& spec) {
+  explicit Model(const SketchSpec& drawing) {
     handle_ = new (memory_) ZRV_dimension_system(nullptr);
     app_.register_with(handle_);
-    for (const PointSpec& p : spec.points) {
+    for (const PointSpec& p : drawing.points) {
       zrv_test::FakeGeometry* const g = app_.add_point(p.x, p.y);
       ZRV2_g_node* const node = ZRV_add_g(handle_, g);
       if (p.fixed) ZRV_fix(handle_, node);
       points_.push_back(g);
       nodes_.push_back(node);
     }
-    for (const ConstraintSpec& c : spec.constraints) {
+    for (const ConstraintSpec& c : drawing.constraints) {
       zrv_test::FakeGeometry* const a = points_[static_cast<std::size_t>(c.first)];
       zrv_test::FakeGeometry* const b = points_[static_cast<std::size_t>(c.second)];
       dimensions_.push_back(ZRV_add_d(handle_, app_.add_dimension(c.type, c.value, a, b),
@@ -107,18 +107,18 @@ class Model {
 };
 
 // Every constraint of the sketch measured on the solved points.
-void expect_satisfied(const SketchSpec& spec, const Model& model) {
-  for (const ConstraintSpec& c : spec.constraints) {
+void expect_satisfied(const SketchSpec& drawing, const Model& model) {
+  for (const ConstraintSpec& c : drawing.constraints) {
     const zrv_test::FakeGeometry& a = model.point(static_cast<std::size_t>(c.first));
     const zrv_test::FakeGeometry& b = model.point(static_cast<std::size_t>(c.second));
     const double measured = std::hypot(a.x - b.x, a.y - b.y);
     const double wanted = c.type == ZRV_COINCIDENT ? 0.0 : c.value;
     EXPECT_NEAR(measured, wanted, kTolerance) << "points " << c.first << " and " << c.second;
   }
-  for (std::size_t i = 0; i < spec.points.size(); ++i) {
-    if (!spec.points[i].fixed) continue;
-    EXPECT_EQ(model.point(i).x, spec.points[i].x) << "fixed point " << i;
-    EXPECT_EQ(model.point(i).y, spec.points[i].y) << "fixed point " << i;
+  for (std::size_t i = 0; i < drawing.points.size(); ++i) {
+    if (!drawing.points[i].fixed) continue;
+    EXPECT_EQ(model.point(i).x, drawing.points[i].x) << "fixed point " << i;
+    EXPECT_EQ(model.point(i).y, drawing.points[i].y) << "fixed point " << i;
   }
 }
 
@@ -147,21 +147,21 @@ const std::vector<SketchSpec>& sketches() {
 // Naming every geometry asks for what naming none asks for: the same solved positions, every
 // constraint held.
 TEST(EvaluateListedTest, EveryGeometryListedEqualsNoneListed) {
-  for (const SketchSpec& spec : sketches()) {
-    SCOPED_TRACE(spec.name);
-    Model none(spec);
-    Model all(spec);
+  for (const SketchSpec& drawing : sketches()) {
+    SCOPED_TRACE(drawing.name);
+    Model none(drawing);
+    Model all(drawing);
     ASSERT_TRUE(none.built());
     ASSERT_TRUE(all.built());
     EXPECT_EQ(none.solve(Request::EvaluateNoneListed), ZRV_FULL_EVAL);
     EXPECT_EQ(all.solve(Request::EvaluateAllListed), ZRV_FULL_EVAL);
     {
       SCOPED_TRACE(request_name(Request::EvaluateNoneListed));
-      expect_satisfied(spec, none);
+      expect_satisfied(drawing, none);
     }
     {
       SCOPED_TRACE(request_name(Request::EvaluateAllListed));
-      expect_satisfied(spec, all);
+      expect_satisfied(drawing, all);
     }
     for (std::size_t i = 0; i < none.size(); ++i) {
       EXPECT_NEAR(all.point(i).x, none.point(i).x, kTolerance) << "point " << i;
@@ -173,15 +173,15 @@ TEST(EvaluateListedTest, EveryGeometryListedEqualsNoneListed) {
 // A re-evaluation of a model that was never evaluated (the two-pass flag off) solves it as an
 // evaluation does.
 TEST(EvaluateListedTest, ReEvaluationOfFreshModelSolvesLikeEvaluation) {
-  for (const SketchSpec& spec : sketches()) {
-    SCOPED_TRACE(spec.name);
-    Model evaluated(spec);
-    Model re_evaluated(spec);
+  for (const SketchSpec& drawing : sketches()) {
+    SCOPED_TRACE(drawing.name);
+    Model evaluated(drawing);
+    Model re_evaluated(drawing);
     ASSERT_TRUE(evaluated.built());
     ASSERT_TRUE(re_evaluated.built());
     EXPECT_EQ(evaluated.solve(Request::EvaluateNoneListed), ZRV_FULL_EVAL);
     EXPECT_EQ(re_evaluated.solve(Request::ReEvaluateFresh), ZRV_FULL_EVAL);
-    expect_satisfied(spec, re_evaluated);
+    expect_satisfied(drawing, re_evaluated);
     for (std::size_t i = 0; i < evaluated.size(); ++i) {
       EXPECT_NEAR(re_evaluated.point(i).x, evaluated.point(i).x, kTolerance) << "point " << i;
       EXPECT_NEAR(re_evaluated.point(i).y, evaluated.point(i).y, kTolerance) << "point " << i;
