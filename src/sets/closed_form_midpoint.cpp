@@ -21,6 +21,7 @@
 #include "nodes/typed_node_lists.h"
 #include "resolve/level_one_value.h"
 #include "resolve/resolve_record.h"
+#include "resolve/solution_code_links.h"
 #include "resolve/sized_circle.h"
 #include "sets/closed_form_placement.h"
 #include "sets/midpoint_axes.h"
@@ -48,7 +49,8 @@ void compose(const ZRV2_transform_2d& step, ZRV2_transform_2d& out, const ZRV2_g
 
 int with_state(int result, ZRV2_d_node* d) { return d != nullptr ? std::min(result, d->variable_state()) : result; }
 
-int end_flag_of(ZRV2_h_node* link, ZRV2_d_node* d) { return d->first_end == link->owner_node() ? 1 : 0; }
+// Whether the link is the constraint's first end link (a partial copy may carry it).
+int end_flag_of(ZRV2_h_node* link, ZRV2_d_node*) { return zrv2_link_a_first(link); }
 
 bool read_target(ZRV2_d_node* d, double& value) {
   int kind = 0;

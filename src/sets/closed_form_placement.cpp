@@ -19,6 +19,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "resolve/resolve_record.h"
+#include "resolve/solution_code_links.h"
 #include "resolve/size_tests.h"
 #include "resolve/sized_circle.h"
 #include "sets/star_set_base.h"
@@ -43,7 +44,9 @@ void compose(const ZRV2_transform_2d& step, ZRV2_transform_2d& out, const ZRV2_g
 }
 
 // 1 when the link is its constraint's first end link.
-int end_flag_of(ZRV2_h_node* link, ZRV2_d_node* d) { return d->first_end == link->owner_node() ? 1 : 0; }
+// Whether the link is the constraint's first end link. The link's owner is not compared with the
+// constraint's first end: a partial copy (a direction or position copy) carries the link then.
+int end_flag_of(ZRV2_h_node* link, ZRV2_d_node*) { return zrv2_link_a_first(link); }
 
 bool is_point_like_kind(int kind) {
   return kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;

@@ -20,6 +20,7 @@
 #include "resolve/level_one_value.h"
 #include "prune/star_spoke_pairs.h"
 #include "resolve/resolve_record.h"
+#include "resolve/solution_code_links.h"
 #include "sets/circle_three_fit.h"
 #include "sets/closed_form_placement.h"
 #include "sets/midpoint_axes.h"
@@ -221,7 +222,7 @@ bool link_record(ZRV2_resolve_record& r, ZRV2_h_node* link, ZRV2_geometry* a, bo
     int kind = 0;
     if (d->target_value(&kind, &value) == 0) return false;
   }
-  zrv2_dimension_side_record_init(&r, a, far, data, d->first_end == link->owner_node() ? 1 : 0,
+  zrv2_dimension_side_record_init(&r, a, far, data, zrv2_link_a_first(link),
                                   zrv2_d_node_sense(d, 2), value);
   return true;
 }
@@ -348,7 +349,7 @@ int zrv2_resolve_circle_by_midpoint_end(ZRV2_g_node* circle, ZRV2_h_node* l1, ZR
   const bool pc = reaches_centre(circle, p);
   const bool rc = reaches_centre(circle, r);
   ZRV2_resolve_record re(&copy, centre, de->dimension_data());
-  zrv2_dimension_side_record_init(&re, &copy, centre, de->dimension_data(), de->first_end == e->owner_node() ? 1 : 0,
+  zrv2_dimension_side_record_init(&re, &copy, centre, de->dimension_data(), zrv2_link_a_first(e),
                                   zrv2_d_node_sense(de, 2), ev);
   if (de->dimension_data() != nullptr)
     de->dimension_data()->set_alignment_attribute(zrv2_midstar_alignment(de), 1, 2);

@@ -102,14 +102,21 @@ TEST_F(FirstSolvesTest, MoveAndEvaluateMovesAFreePointOnce) {
 
 // Two free lines: L1 at an angle to a fixed base line, L2 at a distance from a fixed point, L1 and
 // L2 a given distance apart, with and without a parallel between them. Every dimension holds after
-// the evaluation, and the fixed geometry stays.
+// the evaluation, and the fixed geometry stays; from start directions on either side of the base
+// line, nearly parallel to it, and with the two lines pointing apart.
 TEST_F(FirstSolvesTest, TwoFreeLinesFromAngleDistancesAndParallel) {
+  struct Start {
+    double a1, a2;  // start directions of L1 and L2 (radians)
+  };
+  const Start starts[] = {{0.4, 0.5}, {-0.4, -0.6}, {0.05, 0.1}, {2.7, 0.5}, {1.2, -2.0}, {1.2, 1.1}, {0.4, -2.64}, {1.2, 1.5}, {0.9, 0.8}};
+  for (const Start& start : starts)
   for (const bool with_parallel : {false, true}) {
-    SCOPED_TRACE(with_parallel ? "with parallel" : "without parallel");
+    SCOPED_TRACE(::testing::Message() << (with_parallel ? "with parallel" : "without parallel") << ", start "
+                                      << start.a1 << " / " << start.a2);
     zrv_test::FakeGeometry* const base = app.add_line(0, 0, 1, 0);
     zrv_test::FakeGeometry* const q = app.add_point(0, 5);
-    zrv_test::FakeGeometry* const l1 = app.add_line(1, 1, std::cos(0.4), std::sin(0.4));
-    zrv_test::FakeGeometry* const l2 = app.add_line(2, 3, std::cos(0.5), std::sin(0.5));
+    zrv_test::FakeGeometry* const l1 = app.add_line(1, 1, std::cos(start.a1), std::sin(start.a1));
+    zrv_test::FakeGeometry* const l2 = app.add_line(2, 3, std::cos(start.a2), std::sin(start.a2));
     ZRV2_g_node* const nbase = ZRV_add_g(h, base);
     ZRV2_g_node* const nq = ZRV_add_g(h, q);
     ZRV2_g_node* const n1 = ZRV_add_g(h, l1);
