@@ -177,9 +177,10 @@ TEST(EqualLengthSolveTest, TwoFreeSegmentsEqualWithOneGivenLength) {
 }
 
 // A rhombus on a fixed side AB with a given diagonal AC: BC, CD and DA equal AB.
-// DISABLED: fails like the two free segments above (the equal distances end NOT_CONSISTENT);
-// not traced further.
-TEST(EqualLengthSolveTest, DISABLED_RhombusFromOneFixedSideAndADiagonal) {
+// The fourth corner has two places at the side length from C and from A (the rhombus corner and B
+// itself); the choice made at resolution must keep naming the rhombus corner in the second compute
+// pass, after the first pass re-sorted the corner's constraints.
+TEST(EqualLengthSolveTest, RhombusFromOneFixedSideAndADiagonal) {
   struct Case {
     double side, diagonal;
     double cx, cy, dx, dy;  // starts of C and D
