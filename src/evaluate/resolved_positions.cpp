@@ -293,6 +293,13 @@ bool ZRV2_idimension_system::compute_resolved(int first_pass, int argument, int 
   // 1-2.
   all_computed = 1;
   if (resolved_list.head == nullptr) return true;
+  // Each pass places the nodes by the links that resolution left them. A node computed in an
+  // earlier pass reactivated the end links of its equality group's leader (the member whose value
+  // the group took); left active, the leader would be counted again as a governing constraint of its
+  // end nodes in this pass (a point held by its length and its height would be asked to meet the
+  // group's member between the same two points as a third constraint). The snapshot is taken after,
+  // so that staged passes restore the same state.
+  resolved_list.deactivate_equality_leaders();
   // 3.
   ZRV2_status_snapshot snapshot;
   snapshot.capture(this);

@@ -73,9 +73,22 @@ void ZRV2_g_node::sort_constraints() {
   int active = end_links->active_count;
   if (active < 0) active = 0;
   if (active > n) active = n;
+  // The solution choice names the alternative relative to the order of the governing links (which
+  // of two partners is the first record). When the sort changes that order, the choice is read
+  // again from the current positions, which realise the alternative just placed; without this a
+  // later pass would place the mirror image with the old choice. A choice that cannot be read is
+  // kept.
+  ZRV2_node* before[kInline];
+  const int kept = active < kInline ? active : kInline;
+  for (int i = 0; i < kept; ++i) before[i] = links[i];
   sort_range(links, 0, active);
   sort_range(links, active, n);
   for (int i = 0; i < n; ++i) links[i]->move_to_back();
+  bool reordered = false;
+  for (int i = 0; i < kept && !reordered; ++i) reordered = before[i] != links[i];
+  if (!reordered) return;
+  const int choice = choose_solution();
+  if (choice >= 0) solution_choice = choice;
 }
 
 int ZRV2_g_node::collect_variable_constraints(ZRV2_stack<ZRV2_node>& stack) {

@@ -104,9 +104,22 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
       if (centre[i]) key += 8 << i;
     }
   }
+  // A centre link's record holds its target value, the distance the centre keeps from the partner;
+  // a curve link's record holds the dimension's own value, the distance of the partner from the
+  // circle's curve (0 for a point on the circle), which is what the fits read, with the sense of the
+  // constraint. An equality-group member on the curve still needs its target value to be readable.
   ZRV2_resolve_record r[3] = {{cg, far[0], nullptr}, {cg, far[1], nullptr}, {cg, far[2], nullptr}};
   for (int i = 0; i < 3; ++i) {
-    if (zrv2_dimension_side_record(links[i], &r[i], 1) == 0) return 0;
+    if (centre[i]) {
+      if (zrv2_dimension_side_record(links[i], &r[i], 1) == 0) return 0;
+    } else {
+      int measured = 0;
+      double target = 0.0;
+      if (zrv2_is_equal_distance_member(d[i]) && d[i]->target_value(&measured, &target) == 0) return 0;
+      zrv2_dimension_side_record(links[i], &r[i], 0);
+      ZRV2_dimension_data* const data = d[i]->dimension_data();
+      r[i].value = data != nullptr ? data->value(cg->context) : 0.0;
+    }
     r[i].geometry_a = cg;
     r[i].geometry_b = far[i];
   }

@@ -142,12 +142,9 @@ TEST(EqualLengthSolveTest, FreeSegmentTakesTheLengthOfAFixedSegment) {
 
 // Two free segments, each from a fixed end to a point held at a distance from a fixed line: the
 // first has a given length, the second is equal to it.
-// DISABLED: the second free end is placed first by its member and its height, which closes the
-// group on the first member; the first free end then has three constraints and asks a local
-// subdiagram, whose sorting of the end links (share_class_freedoms) reactivates every link of the
-// node, the expanded equal distance's own link among them; the node counts one constraint too many,
-// nothing is placed and the distances end NOT_CONSISTENT.
-TEST(EqualLengthSolveTest, DISABLED_TwoFreeSegmentsEqualWithOneGivenLength) {
+// The group takes its value from the first segment; the member between its ends must not count as
+// a third constraint on the first free end when the second compute pass places it again.
+TEST(EqualLengthSolveTest, TwoFreeSegmentsEqualWithOneGivenLength) {
   struct Case {
     double length;        // of the first segment
     double h1, h2;        // heights of the two free ends above the base line
@@ -180,9 +177,10 @@ TEST(EqualLengthSolveTest, DISABLED_TwoFreeSegmentsEqualWithOneGivenLength) {
 }
 
 // A rhombus on a fixed side AB with a given diagonal AC: BC, CD and DA equal AB.
-// DISABLED: fails like the two free segments above (the equal distances end NOT_CONSISTENT);
-// not traced further.
-TEST(EqualLengthSolveTest, DISABLED_RhombusFromOneFixedSideAndADiagonal) {
+// The fourth corner has two places at the side length from C and from A (the rhombus corner and B
+// itself); the choice made at resolution must keep naming the rhombus corner in the second compute
+// pass, after the first pass re-sorted the corner's constraints.
+TEST(EqualLengthSolveTest, RhombusFromOneFixedSideAndADiagonal) {
   struct Case {
     double side, diagonal;
     double cx, cy, dx, dy;  // starts of C and D

@@ -286,11 +286,10 @@ TEST(PointOnCircleSolveTest, SketchesWithPointsOnCirclesSolveFromMovedStarts) {
   for (const Case& c : cases) solve_case(c);
 }
 
-// A free circle through three fixed points (the circumcircle, three equations on three freedoms).
-// DISABLED: every point-on-circle constraint reports D_OVER_DEFINED and the circle does not move. Each
-// constraint now counts one equation (before, each counted the freedoms of its first end, which alone
-// made it over-defined), so the over-definition is found elsewhere in the analysis; not traced yet.
-TEST(PointOnCircleSolveTest, DISABLED_FreeCircleThroughThreeFixedPoints) {
+// A free circle through three fixed points (the circumcircle, three equations on three freedoms);
+// one constraint names the circle first. The planner needs a solution code for three points on a
+// circle, and the placement reads each point's distance from the curve (0), not from the centre.
+TEST(PointOnCircleSolveTest, FreeCircleThroughThreeFixedPoints) {
   solve_case({"free circle through three fixed points", [](Sketch& s) -> std::vector<Expect> {
                 Item a = s.point(0, 0, true);
                 Item b = s.point(8, 0, true);
