@@ -287,7 +287,8 @@ int zrv2_resolve_midpoint_with_link(ZRV2_h_node* l1, ZRV2_h_node* l2, int soluti
     ZRV2_resolve_record rec(g, far, q->dimension_data());
     zrv2_dimension_side_record_init(&rec, g, far, q->dimension_data(), end_flag_of(q_link, q),
                                     zrv2_d_node_sense(q, 2), value);
-    const int cls = q->kind == DISTANCE ? (q->is_minimum_d_node() ? 9 : 0) : 10;
+    // By the measured kind: a point held on a line by a COINCIDENT lies at distance 0 from it.
+    const int cls = zrv2_classify_link(q_link);
     if (cls == 0) result = zrv2_place_on_symmetry_axis_at_distance(g, e1, e2, b, rec, solution, out, mode);
     else if (cls == 9) result = zrv2_place_on_symmetry_axis_minimum(g, e1, e2, b, rec, solution, out);
   }
@@ -313,12 +314,8 @@ int zrv2_resolve_midpoint_end_with_link(ZRV2_h_node* l1, ZRV2_h_node* l2, int so
   ZRV2_geometry* const k_ref = geometry_of(k_star ? dk->star_end_forward() : far_node(k));
   ZRV2_geometry* const k_own = geometry_of(k->owner_node());
   if (k_ref == nullptr || k_own == nullptr) return 0;
-  int k_class = 0;
-  if (!k_star) {
-    if (dk->kind == DISTANCE) k_class = dk->is_minimum_d_node() ? 9 : 0;
-    else if (dk->kind == ANGLE) k_class = 1;
-    else k_class = 10;
-  }
+  // By the measured kind: an end held on a line by a COINCIDENT is class 0 with the value 0.
+  const int k_class = k_star ? 0 : zrv2_classify_link(k);
   ZRV2_copy_geometry m(*a);
   ZRV2_copy_geometry km(*k_own);
   // 2. Follow.

@@ -172,39 +172,6 @@ bool is_star_kind(int kind) {
   }
 }
 
-// Link class: 0 DISTANCE, 1 ANGLE, 2 SYMMETRY, 3 AXIS_SYMMETRY, 4 CONCENTRIC, 5 PATTERN instance,
-// 6 PATTERN node, 7 and 8 the equal relative transform spokes, 9 minimum DISTANCE, 10 other.
-int link_class(ZRV2_h_node* link) {
-  ZRV2_d_node* const d = constraint_of(link);
-  if (d == nullptr) return 10;
-  int kind = d->kind;
-  double ignored = 0.0;
-  d->target_value(&kind, &ignored);
-  switch (kind) {
-    case DISTANCE:
-      return d->is_minimum_d_node() ? 9 : 0;
-    case ANGLE:
-      return 1;
-    case SYMMETRY:
-      return 2;
-    case AXIS_SYMMETRY:
-      return 3;
-    case CONCENTRIC:
-      return 4;
-    case PATTERN: {
-      ZRV2_g_node* const g = link->owner_node();
-      const int gk = g != nullptr ? g->kind() : -1;
-      return gk == kGKindLinearPattern || gk == kGKindCircularPattern ? 6 : 5;
-    }
-    case EQUAL_RELATIVE_TRANSFORM_END:
-      return 7;
-    case EQUAL_RELATIVE_TRANSFORM_CEN:
-      return 8;
-    default:
-      return 10;
-  }
-}
-
 // A link holds the circle's centre when it comes from another geometry outside the circle's
 // equivalence class, or its constraint acts on the centre.
 bool acts_on_centre(ZRV2_h_node* link, ZRV2_g_node* circle) {
@@ -261,6 +228,37 @@ ZRV2_vector_2d foot_on(const ZRV2_vector_2d& p, const ZRV2_vector_2d& lp, const 
 }
 
 }  // namespace
+
+int zrv2_classify_link(ZRV2_h_node* link) {
+  ZRV2_d_node* const d = constraint_of(link);
+  if (d == nullptr) return 10;
+  int kind = d->kind;
+  double ignored = 0.0;
+  d->target_value(&kind, &ignored);
+  switch (kind) {
+    case DISTANCE:
+      return d->is_minimum_d_node() ? 9 : 0;
+    case ANGLE:
+      return 1;
+    case SYMMETRY:
+      return 2;
+    case AXIS_SYMMETRY:
+      return 3;
+    case CONCENTRIC:
+      return 4;
+    case PATTERN: {
+      ZRV2_g_node* const g = link->owner_node();
+      const int gk = g != nullptr ? g->kind() : -1;
+      return gk == kGKindLinearPattern || gk == kGKindCircularPattern ? 6 : 5;
+    }
+    case EQUAL_RELATIVE_TRANSFORM_END:
+      return 7;
+    case EQUAL_RELATIVE_TRANSFORM_CEN:
+      return 8;
+    default:
+      return 10;
+  }
+}
 
 int zrv2_prior_motion_of_link(ZRV2_h_node* link, ZRV2_transform_2d& out, int degree) {
   ZRV2_d_node* const d = constraint_of(link);
@@ -443,7 +441,7 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
   ZRV2_geometry* b2 = ref2.b;
   if (a1 == nullptr || a2 == nullptr || b1 == nullptr || b2 == nullptr) return 0;
   if (is_star_kind(d1->kind) || is_star_kind(d2->kind)) {
-    const int key = link_class(l1) * 11 + link_class(l2);
+    const int key = zrv2_classify_link(l1) * 11 + zrv2_classify_link(l2);
     const bool angular1 = d1->is_angular() != 0;
     const bool angular2 = d2->is_angular() != 0;
     // The axis-symmetry pairs that are settled by the stars themselves: no motion.
@@ -493,7 +491,7 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
   // PROVISIONAL: the mode words of a line placed by a distance and an angle to lines need the
   // constraints' help-parameter counts, which the constraint node does not hold yet; they stay 0.
   // 7.
-  const int key = link_class(l1) * 11 + link_class(l2);
+  const int key = zrv2_classify_link(l1) * 11 + zrv2_classify_link(l2);
   int result = 0;
   switch (key) {
     case 0:
@@ -543,7 +541,7 @@ int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV
   ZRV2_resolve_record r2(&c2, b2, d2->dimension_data());
   init_record(r1, &c1, b1, d1->dimension_data(), end_flag_of(l1, d1), zrv2_d_node_sense(d1, 2), v1, ellipse);
   init_record(r2, &c2, b2, d2->dimension_data(), end_flag_of(l2, d2), zrv2_d_node_sense(d2, 2), v2, ellipse);
-  const int key = link_class(l1) * 11 + link_class(l2);
+  const int key = zrv2_classify_link(l1) * 11 + zrv2_classify_link(l2);
   int result = 0;
   if (key == 1) {
     result = r1.rigid_transform_by_class(&r2, out);

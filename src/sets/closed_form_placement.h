@@ -50,6 +50,11 @@ class ZRV2_d_node;
 int zrv2_prior_motion_of_link(ZRV2_h_node* link, ZRV2_transform_2d& out, int degree);
 // Combined prior motion of two links (halfway between both when both have one): 1 found, 0 none.
 int zrv2_prior_motion_of_two_links(ZRV2_transform_2d& out, ZRV2_h_node* l1, ZRV2_h_node* l2);
+// Link class by the measured kind of the link's constraint (a COINCIDENT or TANGENT measures a
+// DISTANCE, a PARALLEL or PERPENDICULAR an ANGLE): 0 DISTANCE, 1 ANGLE, 2 SYMMETRY, 3 AXIS_SYMMETRY,
+// 4 CONCENTRIC, 5 PATTERN at an instance, 6 PATTERN at the pattern node, 7 and 8 the equal relative
+// transform spokes, 9 a minimum DISTANCE, 10 any other kind or no constraint.
+int zrv2_classify_link(ZRV2_h_node* link);
 // 1 for the mirror and pattern link classes 2, 5 and 6.
 int zrv2_is_mirror_or_pattern_class(int link_class);
 // 1 when the constraint's target value can be read.

@@ -117,6 +117,43 @@ TEST_F(MidpointPlacementTest, EndOnTheLineOfTheOtherEndIsMirroredThroughTheCentr
   EXPECT_NEAR(m.y, 0.0, kTol);
 }
 
+// A COINCIDENT with a line measures a distance of 0 from it, so it places a midpoint-star member
+// like a DISTANCE of 0: an end on the line of the other end goes to the mirror image through the
+// centre's foot, a centre on a line goes where the line crosses the bisector of the ends.
+TEST_F(MidpointPlacementTest, CoincidenceWithALinePlacesLikeADistanceOfZero) {
+  for (int order : {0, 1}) {
+    SCOPED_TRACE(order);
+    ZRV2_g_node* e = point(0, 0);
+    ZRV2_g_node* n = point(3, 1);
+    ZRV2_g_node* end = point(9, 7);
+    ZRV2_g_node* x = line(0, 0, 1, 0);
+    MidSpoke* end_spoke = midspoke(MIDSTAR_END, end, n, e, end, n);
+    ZRV2_h_node* end_on_line = valued(end, x, COINCIDENT, 0.0);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(order == 0 ? zrv2_resolve_by_two_links(end_spoke->first_link(), end_on_line, 0, 0, 0, t, nullptr)
+                         : zrv2_resolve_by_two_links(end_on_line, end_spoke->first_link(), 0, 0, 0, t, nullptr),
+              2);
+    const ZRV2_vector_2d b = moved_position(end, t);
+    EXPECT_NEAR(b.x, 6.0, kTol);
+    EXPECT_NEAR(b.y, 0.0, kTol);
+
+    // Ends (0, 0) and (4, 0): the bisector x = 2 crosses the line y = x - 1 at (2, 1).
+    ZRV2_g_node* e1 = point(0, 0);
+    ZRV2_g_node* e2 = point(4, 0);
+    ZRV2_g_node* c = point(-1, 5);
+    ZRV2_g_node* slant = line(1, 0, std::sqrt(0.5), std::sqrt(0.5));
+    MidSpoke* centre_spoke = midspoke(MIDSTAR_CEN, c, e1, e1, e2, c);
+    ZRV2_h_node* centre_on_line = valued(c, slant, COINCIDENT, 0.0);
+    ZRV2_transform_2d u;
+    ASSERT_EQ(order == 0 ? zrv2_resolve_by_two_links(centre_spoke->first_link(), centre_on_line, 0, 0, 0, u, nullptr)
+                         : zrv2_resolve_by_two_links(centre_on_line, centre_spoke->first_link(), 0, 0, 0, u, nullptr),
+              2);
+    const ZRV2_vector_2d m = moved_position(c, u);
+    EXPECT_NEAR(m.x, 2.0, kTol);
+    EXPECT_NEAR(m.y, 1.0, kTol);
+  }
+}
+
 TEST_F(MidpointPlacementTest, AlignmentOfAnEndFollowsTheOtherEnd) {
   ZRV2_g_node* e1 = point(0, 0);
   ZRV2_g_node* e2 = point(4, 0);
