@@ -28,6 +28,13 @@ void reflect(const FakeGeometry* axis, double x, double y, double& rx, double& r
   ry = 2.0 * (axis->y + t * axis->dy) - y;
 }
 
+double point_distance(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
+
+// Distance of the point (x, y) from a line.
+double line_distance(const FakeGeometry* line, double x, double y) {
+  return std::fabs((x - line->x) * line->dy - (y - line->y) * line->dx);
+}
+
 // One sketch in its own dimension system.
 struct Sketch {
   Sketch() {
@@ -124,6 +131,25 @@ const Case kCases[] = {
        FakeGeometry* const c1 = s.add(s.app.add_circle(-4.0, 6.0, 3.0, "c1"));
        FakeGeometry* const c2 = s.add(s.app.add_circle(5.0, 2.0, 2.5, "c2"), true);
        s.symmetric(c1, c2, axis);
+     }},
+    // A distance between the two mirrored points puts each at half of it from the axis; they keep
+    // their freedom along it.
+    {"free points held apart by a distance",
+     [](Sketch& s) {
+       FakeGeometry* const axis = s.add(s.app.add_line(1.0, 0.0, 0.6, 0.8, "axis"), true);
+       FakeGeometry* const p1 = s.add(s.app.add_point(-3.0, 4.5, "p1"));
+       FakeGeometry* const p2 = s.add(s.app.add_point(5.5, -0.5, "p2"));
+       s.symmetric(p1, p2, axis);
+       s.dimension(ZRV_DISTANCE, 8.0, p1, p2);
+       s.measures.push_back({"p1 to p2", [=] { return point_distance(p1, p2); }, 8.0});
+       s.measures.push_back({"p1 to axis", [=] { return line_distance(axis, p1->x, p1->y); }, 4.0});
+       // p1 keeps the side of the axis it started on.
+       s.measures.push_back({"side of p1",
+                             [=] {
+                               const double w = (p1->x - axis->x) * axis->dy - (p1->y - axis->y) * axis->dx;
+                               return w < 0.0 ? -1.0 : 1.0;
+                             },
+                             -1.0});
      }},
 };
 
