@@ -129,11 +129,10 @@ void ZRV2_constraint_census::count() {
       E += equations - 1;
     } else if ((family == census_family::line || family == census_family::curve) && is_angular_kind(kind)) {
       ++Ang;  // a direction equation: counted apart from E
+    } else if (family == census_family::point_like && kind == EQUAL_RADIUS) {
+      ++ER;  // a size equation: counted apart from E, as the radius inputs are
     } else {
-      if (family == census_family::point_like) {
-        if (kind == EQUAL_RADIUS) ++ER;
-        if (link->acts_on_circle_centre() != 0) Ctr += equations;
-      }
+      if (family == census_family::point_like && link->acts_on_circle_centre() != 0) Ctr += equations;
       E += equations;
     }
     if (family == census_family::line && (E > 2 || (E > 1 && Ang > 0))) stopped = true;

@@ -28,11 +28,11 @@ class ZRV2_constraint_census {
   std::int32_t Dd = 0;    // direction freedoms
   std::int32_t Sz = 0;    // size parameters
   std::int32_t Pos = 0;   // position freedoms: F - Dd - Sz
-  std::int32_t E = 0;     // equations of the counted constraints
+  std::int32_t E = 0;     // equations of the counted constraints, EQUAL_RADIUS ones left out (see ER)
   std::int32_t Ang = 0;   // angular constraints (lines and curves)
   std::int32_t Ctr = 0;   // equations acting on the centre (points and circles)
   std::int32_t Var = 0;   // constraints carried by a variable or in an equality group
-  std::int32_t ER = 0;    // EQUAL_RADIUS constraints
+  std::int32_t ER = 0;    // EQUAL_RADIUS constraints (points and circles); their equations are not in E
   std::int32_t DepO = 0;  // dependences of which the node is not the second end
   std::int32_t DepN = 0;  // dependences of which it is (counting stops at the first)
   std::int32_t RdO = 0;   // the same for RESOLVING_DEPENDENCE (curves only)

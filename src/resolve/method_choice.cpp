@@ -88,17 +88,6 @@ bool links_dependent(ZRV2_stack<ZRV2_h_node>& links) { return zrv2_links_depende
 
 int active_count(ZRV2_g_node* g) { return g->end_links != nullptr ? g->end_links->active_count : 0; }
 
-// The equations of the EQUAL_RADIUS constraints among the input links, counted as the census counts
-// them (a held constraint carries none).
-int equal_radius_equations(ZRV2_stack<ZRV2_h_node>& links) {
-  int equations = 0;
-  for (std::size_t i = 0; i < links.count(); ++i) {
-    ZRV2_d_node* const d = constraint_of(links.at(i));
-    if (d != nullptr && d->kind == EQUAL_RADIUS && !d->test_flag(ZRV2_d_node::kHeld)) equations += d->equation_count();
-  }
-  return equations;
-}
-
 }  // namespace
 
 int ZRV2_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_h_node>* inputs, int look_ahead) {
@@ -151,10 +140,10 @@ int ZRV2_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_
   bool to_cluster = false;
   if (radius_ready == 0) {
     // The radius hand-off gives every radius input to a copy and keeps the rest: it is a step only
-    // when an equation besides the EQUAL_RADIUS ones stays with the node. Without one the copy would
-    // get exactly what the node had, choose the same, and the copies would never end; the radius is
-    // then over-defined and the cluster and fallback tests decide.
-    if (is_circle_kind(k) && census.Att > 0 && E > 0 && E <= census.Pos && E > equal_radius_equations(links))
+    // when a position equation stays with the node (E leaves the EQUAL_RADIUS equations out).
+    // Without one the copy would get exactly what the node had, choose the same, and the copies
+    // would never end; the radius is then over-defined and the cluster and fallback tests decide.
+    if (is_circle_kind(k) && census.Att > 0 && E > 0 && E <= census.Pos)
       return links_dependent(links) ? fallback_method(node_out, census.Var) : 1;
     to_cluster = true;
   } else if (census.Ang > census.Dd && E == census.Pos && support_flag() != 0) {

@@ -20,12 +20,14 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/constraints/symmetry_star.h"
 #include "nodes/geometry/star_node.h"
+#include "nodes/node_status.h"
 #include "nodes/r_node.h"
 #include "resolve/level_one_value.h"
 #include "resolve/resolve_record.h"
 #include "resolve/size_tests.h"
 #include "resolve/solution_codes.h"
 #include "sets/closed_form_placement.h"
+#include "sets/symmetric_pair_between.h"
 #include "zrv/zrv_enums.h"
 
 using zrv2_walk::constraint_of;
@@ -209,6 +211,15 @@ void ZRV2_symmetric_pair::erase() {
   ZRV2_g_node::erase();
 }
 
+int ZRV2_symmetric_pair::members_between_counted(ZRV2_h_node* counted[3]) const {
+  int n = 0;
+  for (int j = 0; j < member_count && n < 3; ++j) {
+    if (j > 0 && j < 3 && kind_of(members[j]) == EQUAL_RADIUS) continue;
+    counted[n++] = members[j];
+  }
+  return n;
+}
+
 int ZRV2_symmetric_pair::choose_solution(int* code_valid) {
   ZRV2_g_node* const f = first_geometry();
   if (f == nullptr || members == nullptr) return -1;
@@ -217,9 +228,12 @@ int ZRV2_symmetric_pair::choose_solution(int* code_valid) {
                     ? 1
                     : 0;
   if (member_between != 0) {
-    // PROVISIONAL: the member-between choosers of closed-form resolution are not built; a pair joined
-    // by a member between its two geometries cannot choose a solution and is not formed.
-    return -1;
+    ZRV2_h_node* counted[3] = {nullptr, nullptr, nullptr};
+    const int n = members_between_counted(counted);
+    int index = -1;
+    if (n - line_triple == 1) index = zrv2_choose_pair_member_between(star, counted[0]);
+    else if (n == line_triple + 2) index = zrv2_choose_pair_members_between(star, counted[0], counted[1]);
+    return index;
   }
   int valid = 1;
   int index = -1;
@@ -288,13 +302,14 @@ int ZRV2_symmetric_pair::resolve_pair(ZRV2_node_list* list) {
 }
 
 int ZRV2_symmetric_pair::evaluate_constraints(evaluate_record& record) {
-  if (status != RESOLVED) return 1;
+  // Placed in every compute pass: the first leaves the pair UNDER_DEF (mark_under_defined below).
+  if (!zrv2_is_resolved_status(status)) return 1;
   const int v = count_solution_choices();
   for (ZRV2_g_node* g : {first_geometry(), second_geometry()})
     if (g != nullptr) g->lower_mode_level(v);
   mark_under_defined();
   if (v == 0) return 0;
-  if (record.choice_permitted != 0) {
+  if (record.argument != 0) {
     const double ang = context != nullptr ? context->angular_resolution : 0.0;
     const double lin = context != nullptr ? context->linear_resolution : 0.0;
     bool modified = false;
@@ -372,9 +387,24 @@ int ZRV2_symmetric_pair::count_solution_choices() {
   int a = 2;
   int result = 0;
   if (member_between != 0) {
-    // PROVISIONAL: the placements of a pair by members between its own geometries belong to
-    // closed-form resolution and are not built; such a pair is never formed (no solution index).
-    result = 0;
+    // An EQUAL_RADIUS member to a third circle gives both circles that circle's radius.
+    for (int j = 1; j < member_count && j < 3; ++j) {
+      ZRV2_d_node* const d = constraint_of(members[j]);
+      if (d == nullptr || d->kind != EQUAL_RADIUS) continue;
+      ZRV2_g_node* const source = far_node(members[j]);
+      if (ZRV2_geometry* const r = geometry_of(source)) f->match_radius(r);
+      g->match_radius(f);
+      a = zrv2_change_code_for_mode(source);
+      break;
+    }
+    ZRV2_h_node* counted[3] = {nullptr, nullptr, nullptr};
+    const int n = members_between_counted(counted);
+    if (n - line_triple == 1) {
+      result = zrv2_resolve_pair_member_between(star, counted[0], solution_choice);
+    } else if (n == line_triple + 2) {
+      a = std::min(a, zrv2_change_code_for_mode(far_node(counted[1])));
+      result = zrv2_resolve_pair_members_between(star, counted[0], counted[1], solution_choice);
+    }
   } else {
     const int counted = member_count - line_triple;
     for (int j = 0; j < counted && j < member_count; ++j)
@@ -566,11 +596,11 @@ int ZRV2_symmpatt_res_set::resolve_set(ZRV2_node_list* list, ZRV2_node_list* /*s
 }
 
 int ZRV2_symmpatt_res_set::evaluate_constraints(evaluate_record& record) {
-  if (status != RESOLVED) return 1;
+  if (!zrv2_is_resolved_status(status)) return 1;
   const int v = count_solution_choices();
   mark_under_defined();
   if (v == 0) return 0;
-  if (record.choice_permitted != 0) mark_modified();
+  if (record.argument != 0) mark_modified();
   return 1;
 }
 

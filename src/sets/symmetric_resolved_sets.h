@@ -32,6 +32,10 @@ class ZRV2_symmetric_pair : public ZRV2_star_set_base {
   ZRV2_g_node* axis_geometry() const;
   // Half-space attribute of the star's user dimension (0 when unknown).
   int half_space() const;
+  // With a member between the two geometries: the members that place the pair, in member order (an
+  // EQUAL_RADIUS member at index 1 or 2 only hands over its radius and is left out); their number.
+  // More than three members are not counted past the third.
+  int members_between_counted(ZRV2_h_node* counted[3]) const;
 
   // ---- star set operations ----
   void map_partner_geometry(ZRV2_h_node* link, ZRV2_geometry* copy) override;

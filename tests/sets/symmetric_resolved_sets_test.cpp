@@ -51,8 +51,8 @@ TEST_F(SymmetricSetsTest, PairFormingKeepsEqualRadiusApartAndPutsTheMemberBetwee
   EXPECT_EQ(pair->resolving_group_kind(), 6);
   EXPECT_TRUE(pair->is_internal());
   EXPECT_EQ(pair->as_symmetric_pair(), pair);
-  // A pair joined by a member between its geometries has no chooser: it is not formed.
-  EXPECT_EQ(pair->choose_solution(nullptr), -1);
+  // A pair joined by a member between its geometries chooses from the current positions.
+  EXPECT_GE(pair->choose_solution(nullptr), 0);
 }
 
 TEST_F(SymmetricSetsTest, LineTripleMovesAnAngularMemberToIndexTwo) {
