@@ -8,11 +8,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <new>
+#include <string>
 
+#include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
 #include "interface/enum_names_text.h"
+#include "interface/journal_registry.h"
+#include "nodes/geometry_node.h"
+#include "platform/file_output.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -309,4 +316,88 @@ TEST_F(HardeningTest, ErasingEquationsMadeOverAValueIsReported) {
 TEST(HardeningNames, UnderDefinedFilterAndBitFamilyHaveDistinctNames) {
   EXPECT_EQ(zrv2_underdefined_bits(0x1FFFFF), 0xFFFFF);
   EXPECT_EQ(zrv2_bit_set_text(zrv2_underdefined_flag_bits, ZRV_ANGLE_UNDERDEFINED), "[ ZRV_ANGLE_UNDERDEFINED ]");
+}
+
+namespace {
+
+// The discontinuity count the curve owner answers, and how often it was asked for one discontinuity.
+int g_discontinuity_answer = 0;
+long g_discontinuity_data_calls = 0;
+
+int answer_discontinuity_count(void*) { return g_discontinuity_answer; }
+void count_discontinuity_data(double* u, double*, double*, double*, void*, int index, int side) {
+  ++g_discontinuity_data_calls;
+  if (u != nullptr) *u = 0.1 * index + 0.01 * side;
+}
+
+// A journal stream that keeps nothing; it only has to outlive the systems that write to it.
+struct NullStream {
+  ZRV_journal_stream record{this, &NullStream::write, &NullStream::flush};
+  static size_t write(const void*, size_t, size_t count, void*) { return count; }
+  static int flush(void*) { return 0; }
+};
+
+// A system whose parametric curves take their discontinuities from the two counters above.
+struct CurveSystem : System {
+  CurveSystem() {
+    app.table().parametric_n_discons = answer_discontinuity_count;
+    app.table().parametric_discon_data = count_discontinuity_data;
+    app.register_with(h);
+  }
+  ZRV2_g_node* add_curve() {
+    zrv_test::FakeGeometry* const g = app.add_point(0, 0);
+    g->type = ZRV_PARAMETRIC;
+    return ZRV_add_g(h, g);
+  }
+};
+
+}  // namespace
+
+// The owner's discontinuity count sizes loops and lists: a count no curve has is not trusted, and
+// the curve is taken as smooth; a count in range is passed on as it is.
+TEST(HardeningDiscontinuities, CountsNoCurveCanHaveAreNotTrusted) {
+  struct Case {
+    int answer;
+    int expected;
+  };
+  const Case cases[] = {{0, 0}, {3, 3}, {4096, 4096}, {4097, 0}, {INT_MAX, 0}, {-1, 0}, {INT_MIN, 0}};
+  CurveSystem local;
+  ZRV2_g_node* const curve = local.add_curve();
+  ASSERT_NE(curve, nullptr);
+  ZRV2_geometry* const geometry = curve->geometry_object();
+  ASSERT_NE(geometry, nullptr);
+  for (const Case& c : cases) {
+    g_discontinuity_answer = c.answer;
+    EXPECT_EQ(geometry->discontinuity_count(), c.expected) << "owner answers " << c.answer;
+  }
+  g_discontinuity_answer = 0;
+}
+
+// A curve whose owner claims INT_MAX discontinuities: the journal snapshots of a move and a debug
+// dump both end without asking for a single discontinuity.
+TEST(HardeningDiscontinuities, SnapshotsAndDumpsOfAWildCountEnd) {
+  NullStream stream;  // outlives the system, whose deletion still writes to the journal
+  R8K_journal_registry::instance().close_all();
+  {
+    CurveSystem local;
+    ZRV2_g_node* const curve = local.add_curve();
+    ASSERT_NE(curve, nullptr);
+    g_discontinuity_answer = INT_MAX;
+    g_discontinuity_data_calls = 0;
+    ASSERT_EQ(ZRV_journal_by_ptr(local.h, &stream.record, ZRV_JOU_OPT_ON | ZRV_JOU_OPT_XMIT | ZRV_JOU_OPT_XMIT_INC, 4),
+              1);
+    Watchdog watchdog(kWatchdogSeconds);
+    ZRV2_g_node* const nodes[] = {curve};
+    const double* transforms[] = {kShift};
+    const double values[] = {0.0};
+    const double values2[] = {0.0};
+    ZRV_move_and_evaluate(local.h, 1, nodes, transforms, values, values2, ZRV_STANDARD_SOLVE);
+    const std::string path = zrv_platform::create_temp_file("zrv_hardening_dump_");
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(ZRV_debug_xmit(local.h, path.c_str(), 4, 1), 1);
+    std::remove(path.c_str());
+    EXPECT_EQ(g_discontinuity_data_calls, 0);
+  }
+  R8K_journal_registry::instance().close_all();
+  g_discontinuity_answer = 0;
 }
