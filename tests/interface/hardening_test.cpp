@@ -401,3 +401,63 @@ TEST(HardeningDiscontinuities, SnapshotsAndDumpsOfAWildCountEnd) {
   R8K_journal_registry::instance().close_all();
   g_discontinuity_answer = 0;
 }
+
+namespace {
+
+// A curve along the x axis whose speed changes at every parameter: its length never settles under
+// refinement. Each evaluation is counted.
+long g_restless_evaluations = 0;
+
+void restless_evaluator(double* point, double* first, double* second, void*, double u) {
+  ++g_restless_evaluations;
+  const double wobble = 0.5 * std::sin(1.0e7 * u) * std::cos(3.1e9 * u);
+  if (point != nullptr) {
+    point[0] = u;
+    point[1] = 0.0;
+  }
+  if (first != nullptr) {
+    first[0] = 1.0 + wobble;
+    first[1] = 0.0;
+  }
+  if (second != nullptr) {
+    second[0] = 0.0;
+    second[1] = 0.0;
+  }
+}
+
+int unit_limits(double* maximum, double* minimum, void*) {
+  *maximum = 1.0;
+  *minimum = 0.0;
+  return 1;
+}
+
+}  // namespace
+
+// A curve-length dimension on a curve whose length never settles: every interface call is bounded
+// in the curve evaluations its integrals make (the parts of one call, two halves of at most five
+// samples each, and the evaluations outside the integrals), however often the solve measures.
+TEST(HardeningCurveLength, LengthOfARestlessCurveIsBoundedPerCall) {
+  System local;
+  local.app.table().parametric_evaluator = restless_evaluator;
+  local.app.table().parametric_limits = unit_limits;
+  local.app.enable_dimension_parameters();
+  local.app.register_with(local.h);
+  zrv_test::FakeGeometry* const g = local.app.add_point(0, 0);
+  g->type = ZRV_PARAMETRIC;
+  ZRV2_g_node* const curve = ZRV_add_g(local.h, g);
+  ASSERT_NE(curve, nullptr);
+  zrv_test::FakeDimension* const length = local.app.add_dimension(ZRV_CURVE_LENGTH, 0.5, g, g);
+  length->has_parameters = true;
+  length->parameters[0] = 0.2;
+  length->parameters[1] = 0.8;
+  ASSERT_NE(ZRV_add_d(local.h, length, curve, curve), nullptr);
+  constexpr long kBound = 2L * 5L * (1L << 18) + 200000L;
+  Watchdog watchdog(kWatchdogSeconds);
+  ZRV2_g_node* all[] = {curve};
+  g_restless_evaluations = 0;
+  ZRV_evaluate(local.h, 1, all, ZRV_STANDARD_SOLVE);
+  EXPECT_LT(g_restless_evaluations, kBound) << "evaluate";
+  g_restless_evaluations = 0;
+  ZRV_re_evaluate(local.h, 1, all, 1, ZRV_STANDARD_SOLVE);
+  EXPECT_LT(g_restless_evaluations, kBound) << "re-evaluate";
+}
