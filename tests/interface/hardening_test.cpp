@@ -461,3 +461,139 @@ TEST(HardeningCurveLength, LengthOfARestlessCurveIsBoundedPerCall) {
   ZRV_re_evaluate(local.h, 1, all, 1, ZRV_STANDARD_SOLVE);
   EXPECT_LT(g_restless_evaluations, kBound) << "re-evaluate";
 }
+
+namespace {
+
+// A flexible open cubic through four control points given as vectors.
+ZRV_spline_data cubic_record(double* points, double* knots) {
+  ZRV_spline_data r{};
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+           ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+  r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+  r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+  r.degree = 3;
+  r.cp_n = 4;
+  r.cp_vectors = points;
+  r.knots = knots;
+  return r;
+}
+
+}  // namespace
+
+// Spline records whose degree or counts no spline has, added with the journal on: the journal
+// writes the record without reading past its arrays or overflowing a length, and the record is
+// refused with the offending fields named before any count drives a loop. A sound record is still
+// taken.
+TEST(HardeningSplines, RecordsWithWildCountsAreRefusedWithTheJournalOn) {
+  NullStream stream;  // outlives the system, whose deletion still writes to the journal
+  R8K_journal_registry::instance().close_all();
+  {
+    System local;
+    ASSERT_EQ(ZRV_journal_by_ptr(local.h, &stream.record, ZRV_JOU_OPT_ON, 0), 1);
+    double points[8] = {0, 0, 1, 2, 3, 2, 4, 0};
+    double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    double parameters[2] = {0.0, 1.0};
+    int types[2] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+    ZRV2_g_node* control[4] = {nullptr, nullptr, nullptr, nullptr};
+    struct Case {
+      const char* what;
+      void (*edit)(ZRV_spline_data&);
+      unsigned bad;
+    };
+    const Case cases[] = {
+        {"degree and control points INT_MAX",
+         [](ZRV_spline_data& r) {
+           r.degree = INT_MAX;
+           r.cp_n = INT_MAX;
+         },
+         ZRV_BS_DEGREE | ZRV_BS_CP_N},
+        {"negative degree", [](ZRV_spline_data& r) { r.degree = -3; }, ZRV_BS_DEGREE},
+        {"control points INT_MIN", [](ZRV_spline_data& r) { r.cp_n = INT_MIN; }, ZRV_BS_CP_N},
+        // Control points counted from INT_MAX conditions, and two variable nodes per condition.
+        {"conditions INT_MAX",
+         [](ZRV_spline_data& r) {
+           r.mask = (r.mask & ~static_cast<unsigned>(ZRV_BS_CP_N | ZRV_BS_CP_VECTORS | ZRV_BS_KNOT_VECTOR)) |
+                    ZRV_BS_INTERP_N | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_CP_G_NODES |
+                    ZRV_BS_INTERP_V_NODES;
+           r.interp_n = INT_MAX;
+         },
+         ZRV_BS_INTERP_N},
+    };
+    Watchdog watchdog(kWatchdogSeconds);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      ZRV_spline_data r = cubic_record(points, knots);
+      r.interp_parameters = parameters;
+      r.interp_types = types;
+      r.cp_g_nodes = control;
+      r.interp_v_nodes = control;
+      c.edit(r);
+      int status = -1;
+      EXPECT_EQ(ZRV_add_spline_g(local.h, local.app.add_point(0, 0), &r, &status), nullptr);
+      EXPECT_EQ(status, ZRV_BS_STATUS_BAD_DATA);
+      EXPECT_EQ(r.bad_mask & c.bad, c.bad) << r.bad_mask;
+    }
+    ZRV_spline_data sound = cubic_record(points, knots);
+    int status = -1;
+    ZRV2_g_node* const spline = ZRV_add_spline_g(local.h, local.app.add_point(0, 0), &sound, &status);
+    ASSERT_NE(spline, nullptr);
+    EXPECT_EQ(status, ZRV_BS_STATUS_OK);
+    // Changing the spline with a wild count is refused the same way.
+    ZRV_spline_data change{};
+    change.mask = ZRV_BS_DEGREE;
+    change.degree = INT_MAX;
+    EXPECT_EQ(ZRV_update_spline(local.h, spline, &change), ZRV_BS_STATUS_BAD_DATA);
+    EXPECT_NE(change.bad_mask & ZRV_BS_DEGREE, 0u);
+  }
+  R8K_journal_registry::instance().close_all();
+}
+
+// A spline or conic record that names control points of another dimension system is refused and
+// joins nothing: each system is then evaluated and ended on its own.
+TEST(HardeningSplines, ControlPointsOfAnotherSystemAreRefused) {
+  System other;
+  System local;
+  ZRV2_g_node* const foreign = ZRV_add_g(other.h, other.app.add_point(5, 5));
+  ZRV2_g_node* const own[3] = {ZRV_add_g(local.h, local.app.add_point(0, 0)), ZRV_add_g(local.h, local.app.add_point(1, 1)),
+                               ZRV_add_g(local.h, local.app.add_point(2, 0))};
+  ASSERT_TRUE(foreign != nullptr && own[0] != nullptr && own[1] != nullptr && own[2] != nullptr);
+
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  double points[8] = {0, 0, 1, 2, 3, 2, 4, 0};
+  ZRV2_g_node* control[4] = {own[0], own[1], foreign, own[2]};
+  ZRV_spline_data spline = cubic_record(points, knots);
+  spline.mask |= ZRV_BS_CP_G_NODES;
+  spline.cp_g_nodes = control;
+  int status = -1;
+  EXPECT_EQ(ZRV_add_spline_g(local.h, local.app.add_point(0, 0), &spline, &status), nullptr);
+  EXPECT_EQ(status, ZRV_BS_STATUS_BAD_DATA);
+  EXPECT_NE(spline.bad_mask & ZRV_BS_CP_G_NODES, 0u);
+
+  ZRV2_g_node* conic_points[3] = {own[0], foreign, own[2]};
+  ZRV_conic_data conic{};
+  conic.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_BEZIER_RHO | ZRV_CONIC_CP_G_NODES;
+  conic.type = ZRV_CONIC_TYPE_BEZIER;
+  conic.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
+  conic.rho = 0.5;
+  conic.cp_n = 3;
+  conic.cp_g_nodes = conic_points;
+  status = -1;
+  EXPECT_EQ(ZRV_add_conic_g(local.h, local.app.add_point(0, 0), &conic, &status), nullptr);
+  EXPECT_EQ(status, ZRV_CONIC_STATUS_BAD_DATA);
+  EXPECT_NE(conic.bad_mask & ZRV_CONIC_CP_G_NODES, 0u);
+
+  // Within one system the same records are taken.
+  control[2] = ZRV_add_g(local.h, local.app.add_point(3, 2));
+  ZRV_spline_data own_spline = cubic_record(points, knots);
+  own_spline.mask |= ZRV_BS_CP_G_NODES;
+  own_spline.cp_g_nodes = control;
+  EXPECT_NE(ZRV_add_spline_g(local.h, local.app.add_point(0, 0), &own_spline, &status), nullptr);
+  conic_points[1] = own[1];
+  conic.bad_mask = 0;
+  EXPECT_NE(ZRV_add_conic_g(local.h, local.app.add_point(0, 0), &conic, &status), nullptr);
+
+  other.end();
+  ZRV2_g_node* listed[3] = {own[0], own[1], own[2]};
+  EXPECT_NE(ZRV_evaluate(local.h, 3, listed, ZRV_STANDARD_SOLVE), ZRV_NOT_EVAL);
+}
