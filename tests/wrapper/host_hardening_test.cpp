@@ -97,3 +97,53 @@ TEST_F(HostHardeningTest, CollapsedCopiesOfAFixedLineAreNotReportedErased) {
   EXPECT_EQ(container->RemoveGeometry(4, 0), 1);
   EXPECT_EQ(std::count(log.erased.begin(), log.erased.end(), std::make_pair(4, 0)), 1);
 }
+
+// Nodes the solver erased while no removal was under way (here through the container's own erase
+// step, as the solver's own erasure would): the objects forget them, so no later request hands a
+// freed node back to the solver; adding the same id again makes a new node.
+TEST_F(HostHardeningTest, NodesErasedOutsideARemovalAreNeverHandedBack) {
+  ASSERT_EQ(add_point(1, 0, 0), 1);
+  ASSERT_EQ(add_point(2, 4, 0), 1);
+  ASSERT_EQ(add_point(3, 0, 3), 1);
+  ASSERT_EQ(add_between(10, kDistance, 1, 2, 5.0), 1);
+  ASSERT_EQ(add_between(11, kDistance, 1, 3, 5.0), 1);
+
+  // A constraint's node goes: change and removal neither reach the solver with it.
+  ASSERT_EQ(impl->EraseNode(1, impl->GetConstraintNode(10)), 1);
+  EXPECT_TRUE(erased(10, 0));
+  EXPECT_EQ(impl->GetConstraintNode(10), nullptr);
+  EXPECT_EQ(container->ConstraintChanged(10), 0);
+  EXPECT_EQ(container->RemoveConstraint(10), 1);
+  EXPECT_EQ(container->RemoveConstraint(10), 2);
+
+  // Added again under its id, it is a constraint of the solver again.
+  ASSERT_EQ(impl->EraseNode(1, impl->GetConstraintNode(11)), 1);
+  EXPECT_EQ(add_between(11, kDistance, 1, 3, 5.0), 1);
+  EXPECT_NE(impl->GetConstraintNode(11), nullptr);
+  EXPECT_EQ(container->ConstraintChanged(11), 1);
+
+  // A geometry's node goes (its constraint 11 with it): fixing, changing and dragging it answer 0,
+  // removing it only drops the object.
+  ASSERT_EQ(impl->EraseNode(0, impl->GetGeometryNode(3, 0)), 1);
+  EXPECT_TRUE(erased(3, 0));
+  EXPECT_EQ(impl->GetGeometryNode(3, 0), nullptr);
+  EXPECT_EQ(container->FixGeometry(3, 0, kPoint), 0);
+  EXPECT_EQ(container->GeometryChanged(3, 0), 0);
+  constraint::Transform3D shift{};
+  shift.m[0][0] = shift.m[1][1] = shift.m[3][3] = 1.0;
+  shift.m[0][3] = 1.0;
+  EXPECT_EQ(container->Drag({3}, {0}, shift), 0);
+  EXPECT_EQ(container->RemoveGeometry(3, 0), 1);
+  EXPECT_EQ(container->ConstraintChanged(11), 0);
+  EXPECT_EQ(container->RemoveConstraint(11), 2) << "flushed with the geometry";
+
+  // A geometry whose node went is made anew when the host adds it again.
+  ASSERT_EQ(impl->EraseNode(0, impl->GetGeometryNode(2, 0)), 1);
+  EXPECT_EQ(add_point(2, 4, 0), 1);
+  EXPECT_NE(impl->GetGeometryNode(2, 0), nullptr);
+  EXPECT_EQ(add_between(12, kDistance, 1, 2, 6.0), 1);
+  EXPECT_EQ(container->Evaluate(), 1);
+  const HostGeometry& a = geometries[{1, 0}];
+  const HostGeometry& b = geometries[{2, 0}];
+  EXPECT_NEAR(std::hypot(b.first.x - a.first.x, b.first.y - a.first.y), 6.0, 1e-6);
+}
