@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 
+#include "geometry/curves/gl_integral.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
 #include "interface/enum_names_text.h"
@@ -434,8 +435,10 @@ int unit_limits(double* maximum, double* minimum, void*) {
 }  // namespace
 
 // A curve-length dimension on a curve whose length never settles: every interface call is bounded
-// in the curve evaluations its integrals make (the parts of one call, two halves of at most five
-// samples each, and the evaluations outside the integrals), however often the solve measures.
+// in the curve evaluations its integrals make, however often the solve measures. The call's parts
+// each sample two halves with the default rule, each level of halving may add one part past the
+// budget, and a few hundred evaluations happen outside the integrals. This curve spends the whole
+// budget of a call, so a call without one makes more.
 TEST(HardeningCurveLength, LengthOfARestlessCurveIsBoundedPerCall) {
   System local;
   local.app.table().parametric_evaluator = restless_evaluator;
@@ -451,7 +454,9 @@ TEST(HardeningCurveLength, LengthOfARestlessCurveIsBoundedPerCall) {
   length->parameters[0] = 0.2;
   length->parameters[1] = 0.8;
   ASSERT_NE(ZRV_add_d(local.h, length, curve, curve), nullptr);
-  constexpr long kBound = 2L * 5L * (1L << 18) + 200000L;
+  constexpr long kBound =
+      2L * ZRV2_curve_length_settings::kDefaultOrder * (ZRV2_gl_integral::kCallPartBudget + ZRV2_gl_integral::kMaxDepth) +
+      2000L;
   Watchdog watchdog(kWatchdogSeconds);
   ZRV2_g_node* all[] = {curve};
   g_restless_evaluations = 0;
