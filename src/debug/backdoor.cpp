@@ -15,6 +15,7 @@
 #include "interface/dimension_system.h"
 #include "interface/enum_names.h"
 #include "interface/journal_file.h"
+#include "interface/journal_functions.h"
 #include "interface/journal_registry.h"
 #include "interface/manager_globals.h"
 #include "interface/string.h"
@@ -244,7 +245,12 @@ void ZRV2_set_ints(ZRV_dimension_system* system) {
 }
 
 void ZRV2_set_lapack_cutoff(ZRV_dimension_system* system, int value) {
-  int_switch(system, "ZRV2_set_lapack_cutoff", value, [](ZRV2_manager_globals* c, int v) { c->set_lapack_cutoff(v); });
+  if (!usable(system)) return;
+  // The same lines as the journal's start state writes for a set cut-off.
+  backdoor_frame frame(system, "ZRV2_set_lapack_cutoff");
+  zrv2_write_lapack_cutoff_arguments(frame.call(), system, value).end_line();
+  frame.context()->set_lapack_cutoff(value);
+  zrv2_write_lapack_cutoff_arguments(frame.call(), system, value).end_line();
 }
 
 void ZRV2_set_maintain_dependee_constraints(ZRV_dimension_system* system, int value) {

@@ -27,6 +27,9 @@ class ZRV2_part_g_node : public ZRV2_g_node {
   ZRV2_part_g_node(ZRV2_g_node* representative_, ZRV2_node_list* list);
   // Takes the copy off its representative's copy array, then erases it as a geometry node.
   void erase() override;
+  // Nothing: the copy's application geometry is its representative's, which the application still
+  // owns (or was told about when the representative went), so the copy's end is never reported.
+  void notify_erased() override {}
   // The shared node; the copy itself once the shared node is gone.
   ZRV2_g_node* get_representative() override { return representative != nullptr ? representative : this; }
 

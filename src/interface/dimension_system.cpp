@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "geometry/curves/gl_integral.h"
 #include "interface/journal_registry.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
@@ -23,7 +24,17 @@ ZRV2_interface_frame::ZRV2_interface_frame(ZRV_dimension_system* system, const c
     : manager_(system->manager),
       context_(manager_->context),
       scope_(context_->owner),
-      call_(context_->journal(), name, system) {}
+      call_(context_->journal(), name, system) {
+  ZRV2_curve_length_settings* const settings = context_->curve_length;
+  if (settings != nullptr && settings->parts_left < 0) {
+    settings->parts_left = ZRV2_gl_integral::kCallPartBudget;
+    armed_budget_ = settings;
+  }
+}
+
+ZRV2_interface_frame::~ZRV2_interface_frame() {
+  if (armed_budget_ != nullptr) armed_budget_->parts_left = -1;
+}
 
 ZRV2_profile_itf_impl* zrv2_profile_interface_of(ZRV2_manager* manager) {
   if (!manager) return nullptr;

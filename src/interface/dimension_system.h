@@ -8,6 +8,7 @@ struct ZRV_dimension_system;
 class ZRV2_manager;
 class ZRV2_manager_globals;
 class ZRV2_profile_itf_impl;
+struct ZRV2_curve_length_settings;
 
 // The current system: null at load; set by every handle constructor (for good) and by every frame
 // (for the frame's duration). Plain global, no lock.
@@ -31,7 +32,10 @@ class ZRV2_current_system_scope {
 // null before building a frame.
 class ZRV2_interface_frame {
  public:
+  // The outermost frame on a context also arms the call's work budgets (curve-length quadrature
+  // parts) and disarms them when it ends; nested frames share what is left.
   ZRV2_interface_frame(ZRV_dimension_system* system, const char* name);
+  ~ZRV2_interface_frame();
   ZRV2_interface_frame(const ZRV2_interface_frame&) = delete;
   ZRV2_interface_frame& operator=(const ZRV2_interface_frame&) = delete;
 
@@ -43,6 +47,7 @@ class ZRV2_interface_frame {
  private:
   ZRV2_manager* manager_;
   ZRV2_manager_globals* context_;
+  ZRV2_curve_length_settings* armed_budget_ = nullptr;  // the settings whose budget this frame armed
   ZRV2_current_system_scope scope_;
   R8K_journal_call call_;
 };

@@ -176,10 +176,14 @@ void zrv2_journal_start_state(ZRV_dimension_system* system, ZRV2_manager* manage
   if (context->lapack_cutoff >= 0) {
     R8K_journal_file* journal = context->journal();
     journal->write_comment("Backdoor call");
-    R8K_journal_call call(journal, "ZRV2_set_lapack_cutoff", nullptr);
-    call.write_pointer(system).write_int(context->lapack_cutoff).end_line();
-    call.write_pointer(system).write_int(context->lapack_cutoff).end_line();
+    R8K_journal_call call(journal, "ZRV2_set_lapack_cutoff", system);
+    zrv2_write_lapack_cutoff_arguments(call, system, context->lapack_cutoff).end_line();
+    zrv2_write_lapack_cutoff_arguments(call, system, context->lapack_cutoff).end_line();
   }
+}
+
+R8K_journal_call& zrv2_write_lapack_cutoff_arguments(R8K_journal_call& call, ZRV_dimension_system* system, int value) {
+  return call.write_pointer(system).write_int(value);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 struct ZRV_dimension_system;
 class ZRV2_manager;
 class ZRV2_manager_globals;
+class R8K_journal_call;
 class R8K_journal_file;
 class R8K_journal_registry;
 
@@ -30,3 +31,7 @@ void zrv2_journal_frustum_state(ZRV_dimension_system* system, ZRV2_manager_globa
 void zrv2_journal_maths_state(ZRV_dimension_system* system, ZRV2_manager_globals* context);
 // A "ZRV_set_option" call with the option code by name, on call and result line.
 void zrv2_journal_option_line(ZRV_dimension_system* system, R8K_journal_file* journal, int value);
+// The arguments of a "ZRV2_set_lapack_cutoff" line: the handle and the cut-off. The back-door call
+// and the start state both write their lines with it, on a call with the handle as prefix, so a
+// replayed journal reads one shape.
+R8K_journal_call& zrv2_write_lapack_cutoff_arguments(R8K_journal_call& call, ZRV_dimension_system* system, int value);

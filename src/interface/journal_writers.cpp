@@ -1,8 +1,10 @@
 #include "interface/journal_writers.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
+#include "splines/spline_data_mask_guard.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -138,9 +140,14 @@ struct spline_lengths {
   int conditions;
 };
 
+// A record's count as an array length: -1 (no array written) when it lies outside 0 ..
+// kSplineCountLimit. The record is written before it is checked, and its counts size the loops over
+// the application's arrays and sums of counts, which must not overflow.
+int array_length(int count) { return zrv2_spline_count_in_range(count) ? count : -1; }
+
 int spline_degree(const R8K_spline_record_view& r, const R8K_old_spline_shape* old) {
-  if (has(r.mask, ZRV_BS_DEGREE)) return r.degree;
-  return old ? old->order - 1 : -1;
+  if (has(r.mask, ZRV_BS_DEGREE)) return array_length(r.degree);
+  return old ? array_length(old->order - 1) : -1;
 }
 
 bool spline_periodic(const R8K_spline_record_view& r, const R8K_old_spline_shape* old) {
@@ -149,12 +156,13 @@ bool spline_periodic(const R8K_spline_record_view& r, const R8K_old_spline_shape
 }
 
 int spline_conditions(const R8K_spline_record_view& r, const R8K_old_spline_shape* old) {
-  if (has(r.mask, ZRV_BS_INTERP_N)) return r.interp_n;
-  return old ? old->interp_n : -1;
+  if (has(r.mask, ZRV_BS_INTERP_N)) return array_length(r.interp_n);
+  return old ? array_length(old->interp_n) : -1;
 }
 
-// A negative count stays negative (written "[ ]"); a product of counts likewise.
-int times(int count, int factor) { return count < 0 ? -1 : count * factor; }
+// A negative count stays negative (no array written); a product of counts likewise, and so does a
+// product that would not fit an int.
+int times(int count, int factor) { return count < 0 || count > INT_MAX / factor ? -1 : count * factor; }
 
 }  // namespace
 
@@ -170,10 +178,10 @@ const char* zrv2_g_status_long_name(int value) { return zrv2_g_status_name(value
 
 int zrv2_journal_spline_cp_count(const R8K_spline_record_view& r, const R8K_old_spline_shape* old,
                                  double tolerance) {
-  if (has(r.mask, ZRV_BS_CP_N)) return r.cp_n;
-  if (old) return old->cp_n;
+  if (has(r.mask, ZRV_BS_CP_N)) return array_length(r.cp_n);
+  if (old) return array_length(old->cp_n);
   if (!has(r.mask, ZRV_BS_INTERP_N) || !has(r.mask, ZRV_BS_INTERP_PARAMETERS) || !r.interp_parameters ||
-      r.interp_n < 0)
+      array_length(r.interp_n) < 0)
     return -1;
   const bool typed = has(r.mask, ZRV_BS_INTERP_TYPES) && r.interp_types;
   int count = 0;
@@ -245,7 +253,7 @@ R8K_journal_call& R8K_journal_call::write_maths_version_ref(const R8K_maths_vers
 
 R8K_journal_call& R8K_journal_call::write_matrix(int rows, int columns, const double* values) {
   write_int(rows).write_int(columns);
-  const int count = rows < 0 || columns < 0 ? -1 : rows * columns;
+  const int count = rows < 0 || columns < 0 || (columns > 0 && rows > INT_MAX / columns) ? -1 : rows * columns;
   return write_double_array(values, count);
 }
 

@@ -3,6 +3,7 @@
 // system (or to the spline itself while its spline-update callback runs).
 
 #include <cmath>
+#include <cstdint>
 
 #include "evaluate/dimension_system.h"
 #include "interface/manager_globals.h"
@@ -89,10 +90,10 @@ int hand_over_in_callback(ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard,
   return replace != 0 ? spline->replace_in_update_callback(guard, mode) : spline->update_in_update_callback(guard, mode);
 }
 
-// Marks and gathers the non-null interpolation v-nodes (two per condition). A v-node listed twice,
-// or tied to a condition of a spline other than `own` (any spline when `own` is null), refuses the
-// record: ZRV_BS_INTERP_V_NODES in the error mask, false. The marks go when the flag ends.
-bool gather_v_nodes(ZRV2_manager* manager, ZRV_spline_data* record, ZRV2_g_node* own, ZRV2_idimension_system*& target) {
+// The non-null interpolation v-nodes (two per condition) are checked: a v-node listed twice, or tied
+// to a condition of a spline other than `own` (any spline when `own` is null), refuses the record:
+// ZRV_BS_INTERP_V_NODES in the error mask, false. The marks go when the flag ends.
+bool v_nodes_valid(ZRV2_manager* manager, ZRV_spline_data* record, ZRV2_g_node* own) {
   if ((record->mask & ZRV_BS_INTERP_V_NODES) == 0 || record->interp_v_nodes == nullptr) return true;
   ZRV2_auto_reset_flag mark(&manager->context->flag_pool);
   const int entries = record->interp_n > 0 ? 2 * record->interp_n : 0;
@@ -105,32 +106,56 @@ bool gather_v_nodes(ZRV2_manager* manager, ZRV_spline_data* record, ZRV2_g_node*
       return false;
     }
     mark.mark(v);
-    target = manager->gather_system(target, v);
   }
   return true;
 }
 
-// The interpolation g_nodes that must share the spline's partition: those of G_COI conditions. The
-// types come from `record_types`, else from `spline` (every entry when the spline has no conditions).
-void gather_interp_g_nodes(ZRV2_manager* manager, const ZRV_spline_data* record, ZRV2_g_node* spline, ZRV2_idimension_system*& target) {
-  if ((record->mask & ZRV_BS_INTERP_G_NODES) == 0 || record->interp_g_nodes == nullptr) return;
-  const bool record_types = (record->mask & ZRV_BS_INTERP_TYPES) != 0 && record->interp_types != nullptr;
-  const int existing = spline != nullptr ? spline->interp_condition_count() : 0;
-  int n = record->interp_n;
-  if (spline != nullptr && (record->mask & ZRV_BS_INTERP_N) == 0) n = existing;
-  for (int i = 0; i < n; ++i) {
-    int type = ZRV_BS_ITYPE_G_COI;
-    if (record_types)
-      type = record->interp_types[i];
-    else if (spline != nullptr && existing > 0)
-      type = spline_condition_type(spline, i);
-    if (type == ZRV_BS_ITYPE_G_COI) target = manager->gather_system(target, record->interp_g_nodes[i]);
+// Calls visit(node, field) for each node of the record whose system the spline's system takes in:
+// the first `cp_count` control-point g_nodes, the g_nodes of G_COI conditions and the interpolation
+// v-nodes. The condition types come from the record, else from `spline` (every entry counts when
+// the spline has no conditions). Counts are the record's, checked in range before.
+template <class Visit>
+void for_each_gathered_node(const ZRV_spline_data* record, ZRV2_g_node* spline, int cp_count, Visit visit) {
+  if ((record->mask & ZRV_BS_CP_G_NODES) != 0 && record->cp_g_nodes != nullptr)
+    for (int i = 0; i < cp_count; ++i) visit(record->cp_g_nodes[i], ZRV_BS_CP_G_NODES);
+  if ((record->mask & ZRV_BS_INTERP_G_NODES) != 0 && record->interp_g_nodes != nullptr) {
+    const bool record_types = (record->mask & ZRV_BS_INTERP_TYPES) != 0 && record->interp_types != nullptr;
+    const int existing = spline != nullptr ? spline->interp_condition_count() : 0;
+    int n = record->interp_n;
+    if (spline != nullptr && (record->mask & ZRV_BS_INTERP_N) == 0) n = existing;
+    for (int i = 0; i < n; ++i) {
+      int type = ZRV_BS_ITYPE_G_COI;
+      if (record_types)
+        type = record->interp_types[i];
+      else if (spline != nullptr && existing > 0)
+        type = spline_condition_type(spline, i);
+      if (type == ZRV_BS_ITYPE_G_COI) visit(record->interp_g_nodes[i], ZRV_BS_INTERP_G_NODES);
+    }
+  }
+  if ((record->mask & ZRV_BS_INTERP_V_NODES) != 0 && record->interp_v_nodes != nullptr) {
+    const int entries = record->interp_n > 0 ? 2 * record->interp_n : 0;
+    for (int i = 0; i < entries; ++i) visit(record->interp_v_nodes[i], ZRV_BS_INTERP_V_NODES);
   }
 }
 
-void gather_control_points(ZRV2_manager* manager, const ZRV_spline_data* record, int count, ZRV2_idimension_system*& target) {
-  if ((record->mask & ZRV_BS_CP_G_NODES) == 0 || record->cp_g_nodes == nullptr) return;
-  for (int i = 0; i < count; ++i) target = manager->gather_system(target, record->cp_g_nodes[i]);
+// Joins the systems of the record's nodes (see for_each_gathered_node) into `target`. Nodes of two
+// managers are never joined: a node in a system of another manager refuses the record before
+// anything is joined (its field in the error mask, false).
+bool gather_record_systems(ZRV2_manager* manager, ZRV_spline_data* record, ZRV2_g_node* spline, int cp_count,
+                           ZRV2_idimension_system*& target) {
+  std::uint32_t foreign = 0;
+  for_each_gathered_node(record, spline, cp_count, [&](ZRV2_g_node* node, std::uint32_t field) {
+    const ZRV2_idimension_system* const system = node != nullptr ? node->dimension_system() : nullptr;
+    if (system != nullptr && system->manager != manager) foreign |= field;
+  });
+  if (foreign != 0) {
+    record->bad_mask |= foreign;
+    return false;
+  }
+  for_each_gathered_node(record, spline, cp_count, [&](ZRV2_g_node* node, std::uint32_t) {
+    target = manager->gather_system(target, node);
+  });
+  return true;
 }
 
 }  // namespace
@@ -144,14 +169,20 @@ ZRV2_g_node* ZRV2_manager::add_spline_g(void* pointer, zrv2_spline_data_mask_gua
     return nullptr;
   }
   record->bad_mask = 0;
-  ZRV2_idimension_system* target = nullptr;
-  if ((record->mask & ZRV_BS_CP_G_NODES) != 0 && record->cp_g_nodes != nullptr) {
-    const int n = zrv2_spline_control_point_count(record, splines_450() ? 1 : 0, context->relative_tolerance, out);
-    if (n < 0) return nullptr;
-    gather_control_points(this, record, n, target);
+  // The record's counts are checked before any of them drives a loop over its arrays: the control
+  // points counted from the conditions read the condition types, the variable nodes are two per
+  // condition. The rest of the record is checked by the system that makes the spline.
+  if (!guard->counts_in_range()) {
+    *out = ZRV_BS_STATUS_BAD_DATA;
+    return nullptr;
   }
-  gather_interp_g_nodes(this, record, nullptr, target);
-  if (!gather_v_nodes(this, record, nullptr, target)) {
+  int cp_count = 0;
+  if ((record->mask & ZRV_BS_CP_G_NODES) != 0 && record->cp_g_nodes != nullptr) {
+    cp_count = zrv2_spline_control_point_count(record, splines_450() ? 1 : 0, context->relative_tolerance, out);
+    if (cp_count < 0) return nullptr;
+  }
+  ZRV2_idimension_system* target = nullptr;
+  if (!v_nodes_valid(this, record, nullptr) || !gather_record_systems(this, record, nullptr, cp_count, target)) {
     *out = ZRV_BS_STATUS_BAD_DATA;
     return nullptr;
   }
@@ -179,10 +210,13 @@ int change_spline(ZRV2_manager* manager, ZRV2_g_node* node, zrv2_spline_data_mas
   const bool in_callback = manager->spline_in_update != nullptr;
   if (replace != 0 && in_callback && manager->spline_update_mode != 0) return ZRV_BS_STATUS_BAD_DATA;
   ZRV2_idimension_system* target = node->dimension_system();
+  if (target == nullptr || target->manager != manager) return ZRV_BS_STATUS_BAD_DATA;
   if (record != nullptr) {
-    gather_control_points(manager, record, zrv2_spline_record_cp_count(node, record), target);
-    gather_interp_g_nodes(manager, record, node, target);
-    if (!gather_v_nodes(manager, record, node, target)) return ZRV_BS_STATUS_BAD_DATA;
+    // Counts first: they size every loop over the record's arrays below.
+    if (!guard->counts_in_range()) return ZRV_BS_STATUS_BAD_DATA;
+    if (!v_nodes_valid(manager, record, node) ||
+        !gather_record_systems(manager, record, node, zrv2_spline_record_cp_count(node, record), target))
+      return ZRV_BS_STATUS_BAD_DATA;
   }
   if (in_callback) {
     if (manager->spline_in_update != node) return ZRV_BS_STATUS_NOT_A_SPLINE;

@@ -7,10 +7,12 @@
 #include "geometry/objects/geometry.h"
 #include "zrv/zrv_curves.h"
 
+// Nodes of two managers are never joined: a node in a system of another manager is passed over here,
+// and the callers refuse a record that names one before anything is joined.
 ZRV2_idimension_system* ZRV2_manager::gather_system(ZRV2_idimension_system* target, ZRV2_g_node* node) {
   if (node == nullptr) return target;
   ZRV2_idimension_system* system = node->dimension_system();
-  if (system == nullptr) return target;
+  if (system == nullptr || system->manager != this) return target;
   if (target == nullptr) return system;
   return merge_systems(target, system, nullptr, nullptr, nullptr);
 }
@@ -19,6 +21,16 @@ namespace {
 
 constexpr unsigned kConicPointForms = ZRV_CONIC_CP_G_NODES | ZRV_CONIC_CP_VECTORS;  // 0x60
 constexpr int kConicControlPoints = 3;
+
+// Whether every control-point g_node of a (valid) conic record lies in no system or in one of the
+// manager's.
+bool conic_points_of(const ZRV2_manager* manager, const ZRV_conic_data* record) {
+  for (int i = 0; i < kConicControlPoints; ++i) {
+    const ZRV2_idimension_system* const system = record->cp_g_nodes[i]->dimension_system();
+    if (system != nullptr && system->manager != manager) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -65,7 +77,8 @@ ZRV2_g_node* ZRV2_manager::add_conic_g(void* pointer, ZRV_conic_data* record, in
   if (forms == 0) return refuse(kConicPointForms, ZRV_CONIC_STATUS_MISSING_DATA);
   ZRV2_idimension_system* target = nullptr;
   if (forms == ZRV_CONIC_CP_G_NODES) {
-    if (zrv2_conic_control_points_valid(record) != ZRV_CONIC_STATUS_OK)
+    // Points of another manager's systems are refused before anything is joined.
+    if (zrv2_conic_control_points_valid(record) != ZRV_CONIC_STATUS_OK || !conic_points_of(this, record))
       return refuse(ZRV_CONIC_CP_G_NODES, ZRV_CONIC_STATUS_BAD_DATA);
     for (int i = 0; i < kConicControlPoints; ++i) target = gather_system(target, record->cp_g_nodes[i]);
   } else if (record->cp_vectors == nullptr) {
@@ -111,8 +124,10 @@ int ZRV2_manager::update_conic(ZRV2_g_node* node, ZRV_conic_data* record) {
   // A conic has three control points: another count would size the arrays wrongly.
   if (forms != 0 && record->cp_n != kConicControlPoints) return refuse(ZRV_CONIC_CP_N, ZRV_CONIC_STATUS_BAD_DATA);
   ZRV2_idimension_system* target = node->dimension_system();
+  if (target == nullptr || target->manager != this) return ZRV_CONIC_STATUS_BAD_DATA;
   if (forms == ZRV_CONIC_CP_G_NODES) {
-    if (zrv2_conic_control_points_valid(record) != ZRV_CONIC_STATUS_OK)
+    // Points of another manager's systems are refused before anything is joined.
+    if (zrv2_conic_control_points_valid(record) != ZRV_CONIC_STATUS_OK || !conic_points_of(this, record))
       return refuse(ZRV_CONIC_CP_G_NODES, ZRV_CONIC_STATUS_BAD_DATA);
     for (int i = 0; i < kConicControlPoints; ++i) target = gather_system(target, record->cp_g_nodes[i]);
   } else if (forms == ZRV_CONIC_CP_VECTORS && record->cp_vectors == nullptr) {

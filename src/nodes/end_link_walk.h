@@ -4,6 +4,7 @@
 // chain of path frames that lets walks without visit marks refuse to re-enter a node on their path.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -60,27 +61,65 @@ inline bool on_path(const PathFrame* frame, const ZRV2_g_node* node) {
   return false;
 }
 
+// The link type a list holds, read from the list's own type: end links in a constraint list, radius
+// links in a radius list, renormalise links in a renormalise list, the common link base in any other
+// list. A walk hands its callback links of this type unless the caller names a type.
+template <class List>
+struct link_type_of {
+  using type = ZRV2_ap_node;
+};
+template <>
+struct link_type_of<ZRV2_h_node_list> {
+  using type = ZRV2_h_node;
+};
+template <>
+struct link_type_of<ZRV2_hr_node_list> {
+  using type = ZRV2_hr_node;
+};
+template <>
+struct link_type_of<ZRV2_hren_node_list> {
+  using type = ZRV2_hren_node;
+};
+
+// The link type a walk over a List hands out: `Link` when the caller names one (it must lie on the
+// same line of descent as the list's own link type: a list's links are never taken for a kind they
+// are not), else the list's own link type.
+template <class Link, class List>
+using walk_link_t = std::conditional_t<std::is_void_v<Link>, typename link_type_of<List>::type, Link>;
+
+template <class Link, class List>
+constexpr bool names_compatible_link() {
+  static_assert(std::is_base_of_v<ZRV2_ap_node_list, List>, "a link walk runs over a link list");
+  using Own = typename link_type_of<List>::type;
+  using Walked = walk_link_t<Link, List>;
+  return std::is_base_of_v<Walked, Own> || std::is_base_of_v<Own, Walked>;
+}
+
 // The first n links of the list (n read again at every step), in list order.
-template <class Link = ZRV2_h_node, class F>
-void for_active_links(const ZRV2_ap_node_list* list, F&& f) {
+template <class Link = void, class List, class F>
+void for_active_links(const List* list, F&& f) {
+  static_assert(names_compatible_link<Link, List>(), "the named link type is not what the list holds");
+  using Walked = walk_link_t<Link, List>;
   if (list == nullptr) return;
   ZRV2_node* link = list->head;
   for (int i = 0; link != nullptr && i < list->active_count; ++i) {
     ZRV2_node* const next = link->next;
-    f(static_cast<Link*>(link));
+    f(static_cast<Walked*>(link));
     link = next;
   }
 }
 
 // Every link of the circular list, from the head, once.
-template <class Link = ZRV2_h_node, class F>
-void for_all_links(const ZRV2_ap_node_list* list, F&& f) {
+template <class Link = void, class List, class F>
+void for_all_links(const List* list, F&& f) {
+  static_assert(names_compatible_link<Link, List>(), "the named link type is not what the list holds");
+  using Walked = walk_link_t<Link, List>;
   if (list == nullptr || list->head == nullptr) return;
   const int total = list->total_count;
   ZRV2_node* link = list->head;
   for (int i = 0; i < total && link != nullptr; ++i) {
     ZRV2_node* const next = link->next;
-    f(static_cast<Link*>(link));
+    f(static_cast<Walked*>(link));
     if (next == list->head) break;
     link = next;
   }

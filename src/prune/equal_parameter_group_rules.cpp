@@ -579,11 +579,13 @@ int zrv2_prune_coincidence_and_members(ZRV2_d_node* coincidence, int group_numbe
   if (first == nullptr || second == nullptr) return 1;
   ZRV2_stack<ZRV2_d_node> at_first;
   ZRV2_stack<ZRV2_d_node> at_second;
-  for (auto [g, stack] : {std::pair{first, &at_first}, std::pair{second, &at_second}})
-    zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+  for (const auto& [g, stack] : {std::pair{first, &at_first}, std::pair{second, &at_second}}) {
+    ZRV2_stack<ZRV2_d_node>* const members = stack;  // a lambda may not capture a structured binding
+    zrv2_walk::for_all_links(g->end_links, [members](ZRV2_h_node* link) {
       ZRV2_d_node* const d = constraint_of(link);
-      if (d != nullptr && zrv2_is_equal_parameter_value_member(d)) stack->push(d);
+      if (d != nullptr && zrv2_is_equal_parameter_value_member(d)) members->push(d);
     });
+  }
   if (at_first.count() <= 1 || at_second.count() <= 1) return 1;
   for (std::size_t i = at_first.count(); i-- > 0;) {
     ZRV2_d_node* const member = at_first.at(i);

@@ -71,6 +71,17 @@ bool condition_groups_valid(const ZRV_spline_data& r, double tolerance) {
 
 }  // namespace
 
+bool zrv2_spline_data_mask_guard::counts_in_range() {
+  if (record_ == nullptr) return false;
+  ZRV_spline_data& r = *record_;
+  std::uint32_t bad = 0;
+  if ((r.mask & ZRV_BS_DEGREE) != 0 && (r.degree < 1 || r.degree > kSplineCountLimit)) bad |= ZRV_BS_DEGREE;
+  if ((r.mask & ZRV_BS_CP_N) != 0 && !zrv2_spline_count_in_range(r.cp_n)) bad |= ZRV_BS_CP_N;
+  if ((r.mask & ZRV_BS_INTERP_N) != 0 && !zrv2_spline_count_in_range(r.interp_n)) bad |= ZRV_BS_INTERP_N;
+  r.bad_mask |= bad;
+  return bad == 0;
+}
+
 bool zrv2_spline_data_mask_guard::arrays_present(int full) {
   ZRV_spline_data& r = *record_;
   bool present = true;
@@ -106,7 +117,9 @@ bool zrv2_spline_data_check_counts(int interpolated, int periodic, int degree, i
     r.bad_mask |= bits;
     return false;
   };
-  if (degree <= 0) return bad(ZRV_BS_DEGREE);
+  if (degree <= 0 || degree > kSplineCountLimit) return bad(ZRV_BS_DEGREE);
+  if (!zrv2_spline_count_in_range(cp_count)) return bad(ZRV_BS_CP_N);
+  if (!zrv2_spline_count_in_range(condition_count)) return bad(ZRV_BS_INTERP_N);
   const int minimum = periodic != 0 ? 2 : degree + 1;
   if (interpolated != 0) {
     if (condition_count < minimum) return bad(ZRV_BS_INTERP_N);
@@ -142,7 +155,7 @@ int zrv2_spline_data_mask_guard::validate_new_spline(int splines_450, double tol
     r.bad_mask |= bits;
     return static_cast<int>(ZRV_BS_STATUS_BAD_DATA);
   };
-  if (!arrays_present(1)) return ZRV_BS_STATUS_BAD_DATA;
+  if (!arrays_present(1) || !counts_in_range()) return ZRV_BS_STATUS_BAD_DATA;
   if ((m & ZRV_BS_RIGIDITY) == 0) return bad(ZRV_BS_RIGIDITY);
   if ((m & ZRV_BS_PERIODICITY) == 0) return bad(ZRV_BS_PERIODICITY);
   if ((m & ZRV_BS_DEGREE) == 0) return bad(ZRV_BS_DEGREE);

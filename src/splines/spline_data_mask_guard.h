@@ -9,6 +9,14 @@
 #include "foundation/values/vector_2d.h"
 #include "zrv/zrv_curves.h"
 
+// The largest degree, control-point count and condition count a spline record may give. The counts
+// size the arrays read from the record and the solver's own, and sums of them (a knot count is
+// degree + control points + 1) must stay within an int.
+inline constexpr int kSplineCountLimit = 1 << 20;
+
+// Whether a count of a spline record lies in 0 .. kSplineCountLimit.
+inline bool zrv2_spline_count_in_range(int count) { return count >= 0 && count <= kSplineCountLimit; }
+
 // True when every bit of a is also set in b (a == a & b); true for a = 0.
 inline bool zrv2_bits_all_set(std::uint32_t a, std::uint32_t b) { return (a & b) == a; }
 
@@ -20,6 +28,10 @@ class zrv2_spline_data_mask_guard {
   zrv2_spline_data_mask_guard& operator=(const zrv2_spline_data_mask_guard&) = delete;
 
   ZRV_spline_data* record() const { return record_; }
+  // The record's degree, control-point count and condition count, where its mask gives them, lie
+  // in range (degree from 1, counts from 0, none above kSplineCountLimit); else their bits go into
+  // the error mask and the answer is false. Checked before any count sizes a loop.
+  bool counts_in_range();
   bool armed() const { return disarmed_ == 0; }
   // Only when disarmed: saves the record's mask, writes `mask` into the record and arms. Armed, or
   // without a record: nothing.

@@ -52,6 +52,8 @@ int Dimension_c::SetNode(ZRV2_d_node* node) {
 }
 
 int Dimension_c::OnErased() {
+  node_ = nullptr;
+  radius_node_ = nullptr;
   if (container_ == nullptr || container_->Callbacks() == nullptr) return 0;
   const int answer = container_->Callbacks()->NodeErased(id_, 0);
   container_->QueueConstraintRemoval(id_);

@@ -33,7 +33,8 @@ class Dimension_c {
   virtual void SetId(const int& id);
   virtual int SetRadiusNode(ZRV2_r_node* node);
   virtual int SetNode(ZRV2_d_node* node);
-  // Host NodeErased (id, 0), then queues the id for removal from the container.
+  // The solver erased the node: forgets it (the container must never hand it back to the solver),
+  // tells the host NodeErased (id, 0), then queues the id for removal from the container.
   virtual int OnErased();
 
   // The solver's constraint type (ZRV_DISTANCE 0 ...).

@@ -57,6 +57,7 @@ int consGeometry_c::Transform(const Transform3D& transform) {
 }
 
 int consGeometry_c::OnErased() {
+  node_ = nullptr;
   ConstraintContainerCallbacks_i* const callbacks = host();
   if (callbacks == nullptr) return 0;
   return callbacks->NodeErased(id_, type_);

@@ -34,7 +34,8 @@ class consGeometry_c {
   virtual int OnAutoDimension(const int& other_id, const int& other_type, const int& kind, const double& value,
                               const Vector3D& extra);
   virtual int Transform(const Transform3D& transform);
-  // Host NodeErased with this id and type.
+  // The solver erased the node: forgets it (the container must never hand it back to the solver) and
+  // tells the host NodeErased with this id and type.
   virtual int OnErased();
 
   // Same id, type and kind.

@@ -100,7 +100,13 @@ int Constraint2DContainer_ci::AddParametricGeometry(int id, int type) { return A
 
 int Constraint2DContainer_ci::AddGeometry(const int& id, const int& type, const int& kind) {
   consGeometry_c* filed = nullptr;
-  if (FindGeometry(id, type, &filed) == 1) return 1;
+  if (FindGeometry(id, type, &filed) == 1) {
+    ZRV2_g_node* node = nullptr;
+    filed->GetNode(&node);
+    if (node != nullptr) return 1;
+    // The solver erased the node on its own: the filed object stands for nothing and is made anew.
+    EraseGeometry(id, type);
+  }
   switch (kind) {
     case 1:
       return AddPointGeometry(id, type);
@@ -151,7 +157,16 @@ int Constraint2DContainer_ci::GeometryChanged(const int& id, const int& type) {
 
 int Constraint2DContainer_ci::AddConstraint(const int& id, const int& kind, const int& subkind) {
   Dimension_c* filed = nullptr;
-  if (FindConstraint(id, &filed) == 1) return 1;
+  if (FindConstraint(id, &filed) == 1) {
+    ZRV2_d_node* node = nullptr;
+    ZRV2_r_node* radius_node = nullptr;
+    filed->GetNode(&node);
+    filed->GetRadiusNode(&radius_node);
+    if (node != nullptr || radius_node != nullptr) return 1;
+    // The solver erased the node on its own: the filed object stands for nothing and is made anew.
+    EraseConstraint(id);
+    std::erase(pending_removals_, id);
+  }
   std::unique_ptr<Dimension_c> object(CreateConstraintObject(kind, subkind, this));
   int first_id = 0;
   int first_type = 0;

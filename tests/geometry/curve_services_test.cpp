@@ -180,6 +180,62 @@ TEST(GlIntegralTest, IntegratesAsTheRulesPromise) {
   EXPECT_EQ(integral.integrate(nullptr, nullptr, 0.0, 1.0, 3), 0.0);
 }
 
+// An integrand that never settles: a different value at every sample, counted.
+double restless(void* calls, double t) {
+  ++*static_cast<long*>(calls);
+  return 1.0 + 0.5 * std::sin(1.0e7 * t) * std::cos(3.1e9 * t);
+}
+
+// A call's part budget bounds every integral made under it: what an integral refines is taken from
+// the budget, an integral that runs it out fails (NaN) rather than pass an unrefined value, and one
+// that starts with nothing left asks for no sample. A negative budget sets no limit of its own.
+TEST(GlIntegralTest, CallBudgetBoundsTheWorkOfAllIntegrals) {
+  const ZRV2_gl_integral integral(2.220446049250313e-15);
+  struct Case {
+    const char* what;
+    double (*f)(void*, double);
+    long budget;
+    bool finite;
+  };
+  const Case cases[] = {
+      {"smooth, budget to spare", &sine, ZRV2_gl_integral::kCallPartBudget, true},
+      {"smooth, no call limit", &sine, -1, true},
+      {"restless, budget runs out", &restless, 1000, false},
+      {"restless, no call limit", &restless, -1, true},
+      {"nothing left", &restless, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    long budget = c.budget;
+    long calls = 0;
+    const double value = integral.integrate(c.f, &calls, 0.0, kPi, 3, 1e-13, &budget);
+    EXPECT_EQ(std::isfinite(value), c.finite) << value;
+    if (c.budget < 0) {
+      EXPECT_EQ(budget, c.budget);  // untouched
+      continue;
+    }
+    if (c.f == &sine) {
+      EXPECT_NEAR(value, 2.0, 1e-12);
+    }
+    EXPECT_LT(budget, c.budget == 0 ? 1 : c.budget);  // each refined part was paid for
+    EXPECT_GE(budget, 0);
+    if (c.f == &restless) {
+      // Each part samples two halves of three points; the parts are the budget and at most one
+      // sibling per level of halving met on the way back; the whole adds three. Nothing at all when
+      // nothing was left.
+      EXPECT_LE(calls, c.budget == 0 ? 0 : 6 * (c.budget + ZRV2_gl_integral::kMaxDepth) + 3);
+      EXPECT_EQ(budget, 0);
+    }
+  }
+  // A smooth integral under a call budget pays for its parts and nothing more: a second one finds
+  // the budget lowered by the same amount.
+  long budget = ZRV2_gl_integral::kCallPartBudget;
+  integral.integrate(&sine, nullptr, 0.0, kPi, 3, 1e-13, &budget);
+  const long first = ZRV2_gl_integral::kCallPartBudget - budget;
+  integral.integrate(&sine, nullptr, 0.0, kPi, 3, 1e-13, &budget);
+  EXPECT_EQ(ZRV2_gl_integral::kCallPartBudget - budget, 2 * first);
+}
+
 TEST_F(CurveServicesTest, TangencyLocatorLeavesTheBoundStatusOfPlainPairsAlone) {
   // Pairs without a curve reach no curve search: the placement is the one without a status and the
   // status stays as handed in.

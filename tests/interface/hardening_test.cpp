@@ -8,11 +8,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <new>
+#include <string>
 
+#include "geometry/curves/gl_integral.h"
+#include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
 #include "interface/enum_names_text.h"
+#include "interface/journal_registry.h"
+#include "nodes/geometry_node.h"
+#include "platform/file_output.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -309,4 +317,288 @@ TEST_F(HardeningTest, ErasingEquationsMadeOverAValueIsReported) {
 TEST(HardeningNames, UnderDefinedFilterAndBitFamilyHaveDistinctNames) {
   EXPECT_EQ(zrv2_underdefined_bits(0x1FFFFF), 0xFFFFF);
   EXPECT_EQ(zrv2_bit_set_text(zrv2_underdefined_flag_bits, ZRV_ANGLE_UNDERDEFINED), "[ ZRV_ANGLE_UNDERDEFINED ]");
+}
+
+namespace {
+
+// The discontinuity count the curve owner answers, and how often it was asked for one discontinuity.
+int g_discontinuity_answer = 0;
+long g_discontinuity_data_calls = 0;
+
+int answer_discontinuity_count(void*) { return g_discontinuity_answer; }
+void count_discontinuity_data(double* u, double*, double*, double*, void*, int index, int side) {
+  ++g_discontinuity_data_calls;
+  if (u != nullptr) *u = 0.1 * index + 0.01 * side;
+}
+
+// A journal stream that keeps nothing; it only has to outlive the systems that write to it.
+struct NullStream {
+  ZRV_journal_stream record{this, &NullStream::write, &NullStream::flush};
+  static size_t write(const void*, size_t, size_t count, void*) { return count; }
+  static int flush(void*) { return 0; }
+};
+
+// A system whose parametric curves take their discontinuities from the two counters above.
+struct CurveSystem : System {
+  CurveSystem() {
+    app.table().parametric_n_discons = answer_discontinuity_count;
+    app.table().parametric_discon_data = count_discontinuity_data;
+    app.register_with(h);
+  }
+  ZRV2_g_node* add_curve() {
+    zrv_test::FakeGeometry* const g = app.add_point(0, 0);
+    g->type = ZRV_PARAMETRIC;
+    return ZRV_add_g(h, g);
+  }
+};
+
+}  // namespace
+
+// The owner's discontinuity count sizes loops and lists: a count no curve has is not trusted, and
+// the curve is taken as smooth; a count in range is passed on as it is.
+TEST(HardeningDiscontinuities, CountsNoCurveCanHaveAreNotTrusted) {
+  struct Case {
+    int answer;
+    int expected;
+  };
+  const Case cases[] = {{0, 0}, {3, 3}, {4096, 4096}, {4097, 0}, {INT_MAX, 0}, {-1, 0}, {INT_MIN, 0}};
+  CurveSystem local;
+  ZRV2_g_node* const curve = local.add_curve();
+  ASSERT_NE(curve, nullptr);
+  ZRV2_geometry* const geometry = curve->geometry_object();
+  ASSERT_NE(geometry, nullptr);
+  for (const Case& c : cases) {
+    g_discontinuity_answer = c.answer;
+    EXPECT_EQ(geometry->discontinuity_count(), c.expected) << "owner answers " << c.answer;
+  }
+  g_discontinuity_answer = 0;
+}
+
+// A curve whose owner claims INT_MAX discontinuities: the journal snapshots of a move and a debug
+// dump both end without asking for a single discontinuity.
+TEST(HardeningDiscontinuities, SnapshotsAndDumpsOfAWildCountEnd) {
+  NullStream stream;  // outlives the system, whose deletion still writes to the journal
+  R8K_journal_registry::instance().close_all();
+  {
+    CurveSystem local;
+    ZRV2_g_node* const curve = local.add_curve();
+    ASSERT_NE(curve, nullptr);
+    g_discontinuity_answer = INT_MAX;
+    g_discontinuity_data_calls = 0;
+    ASSERT_EQ(ZRV_journal_by_ptr(local.h, &stream.record, ZRV_JOU_OPT_ON | ZRV_JOU_OPT_XMIT | ZRV_JOU_OPT_XMIT_INC, 4),
+              1);
+    Watchdog watchdog(kWatchdogSeconds);
+    ZRV2_g_node* const nodes[] = {curve};
+    const double* transforms[] = {kShift};
+    const double values[] = {0.0};
+    const double values2[] = {0.0};
+    ZRV_move_and_evaluate(local.h, 1, nodes, transforms, values, values2, ZRV_STANDARD_SOLVE);
+    const std::string path = zrv_platform::create_temp_file("zrv_hardening_dump_");
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(ZRV_debug_xmit(local.h, path.c_str(), 4, 1), 1);
+    std::remove(path.c_str());
+    EXPECT_EQ(g_discontinuity_data_calls, 0);
+  }
+  R8K_journal_registry::instance().close_all();
+  g_discontinuity_answer = 0;
+}
+
+namespace {
+
+// A curve along the x axis whose speed changes at every parameter: its length never settles under
+// refinement. Each evaluation is counted.
+long g_restless_evaluations = 0;
+
+void restless_evaluator(double* point, double* first, double* second, void*, double u) {
+  ++g_restless_evaluations;
+  const double wobble = 0.5 * std::sin(1.0e7 * u) * std::cos(3.1e9 * u);
+  if (point != nullptr) {
+    point[0] = u;
+    point[1] = 0.0;
+  }
+  if (first != nullptr) {
+    first[0] = 1.0 + wobble;
+    first[1] = 0.0;
+  }
+  if (second != nullptr) {
+    second[0] = 0.0;
+    second[1] = 0.0;
+  }
+}
+
+int unit_limits(double* maximum, double* minimum, void*) {
+  *maximum = 1.0;
+  *minimum = 0.0;
+  return 1;
+}
+
+}  // namespace
+
+// A curve-length dimension on a curve whose length never settles: every interface call is bounded
+// in the curve evaluations its integrals make, however often the solve measures. The call's parts
+// each sample two halves with the default rule, each level of halving may add one part past the
+// budget, and a few hundred evaluations happen outside the integrals. This curve spends the whole
+// budget of a call, so a call without one makes more.
+TEST(HardeningCurveLength, LengthOfARestlessCurveIsBoundedPerCall) {
+  System local;
+  local.app.table().parametric_evaluator = restless_evaluator;
+  local.app.table().parametric_limits = unit_limits;
+  local.app.enable_dimension_parameters();
+  local.app.register_with(local.h);
+  zrv_test::FakeGeometry* const g = local.app.add_point(0, 0);
+  g->type = ZRV_PARAMETRIC;
+  ZRV2_g_node* const curve = ZRV_add_g(local.h, g);
+  ASSERT_NE(curve, nullptr);
+  zrv_test::FakeDimension* const length = local.app.add_dimension(ZRV_CURVE_LENGTH, 0.5, g, g);
+  length->has_parameters = true;
+  length->parameters[0] = 0.2;
+  length->parameters[1] = 0.8;
+  ASSERT_NE(ZRV_add_d(local.h, length, curve, curve), nullptr);
+  constexpr long kBound =
+      2L * ZRV2_curve_length_settings::kDefaultOrder * (ZRV2_gl_integral::kCallPartBudget + ZRV2_gl_integral::kMaxDepth) +
+      2000L;
+  Watchdog watchdog(kWatchdogSeconds);
+  ZRV2_g_node* all[] = {curve};
+  g_restless_evaluations = 0;
+  ZRV_evaluate(local.h, 1, all, ZRV_STANDARD_SOLVE);
+  EXPECT_LT(g_restless_evaluations, kBound) << "evaluate";
+  g_restless_evaluations = 0;
+  ZRV_re_evaluate(local.h, 1, all, 1, ZRV_STANDARD_SOLVE);
+  EXPECT_LT(g_restless_evaluations, kBound) << "re-evaluate";
+}
+
+namespace {
+
+// A flexible open cubic through four control points given as vectors.
+ZRV_spline_data cubic_record(double* points, double* knots) {
+  ZRV_spline_data r{};
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+           ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+  r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+  r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+  r.degree = 3;
+  r.cp_n = 4;
+  r.cp_vectors = points;
+  r.knots = knots;
+  return r;
+}
+
+}  // namespace
+
+// Spline records whose degree or counts no spline has, added with the journal on: the journal
+// writes the record without reading past its arrays or overflowing a length, and the record is
+// refused with the offending fields named before any count drives a loop. A sound record is still
+// taken.
+TEST(HardeningSplines, RecordsWithWildCountsAreRefusedWithTheJournalOn) {
+  NullStream stream;  // outlives the system, whose deletion still writes to the journal
+  R8K_journal_registry::instance().close_all();
+  {
+    System local;
+    ASSERT_EQ(ZRV_journal_by_ptr(local.h, &stream.record, ZRV_JOU_OPT_ON, 0), 1);
+    double points[8] = {0, 0, 1, 2, 3, 2, 4, 0};
+    double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    double parameters[2] = {0.0, 1.0};
+    int types[2] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+    ZRV2_g_node* control[4] = {nullptr, nullptr, nullptr, nullptr};
+    struct Case {
+      const char* what;
+      void (*edit)(ZRV_spline_data&);
+      unsigned bad;
+    };
+    const Case cases[] = {
+        {"degree and control points INT_MAX",
+         [](ZRV_spline_data& r) {
+           r.degree = INT_MAX;
+           r.cp_n = INT_MAX;
+         },
+         ZRV_BS_DEGREE | ZRV_BS_CP_N},
+        {"negative degree", [](ZRV_spline_data& r) { r.degree = -3; }, ZRV_BS_DEGREE},
+        {"control points INT_MIN", [](ZRV_spline_data& r) { r.cp_n = INT_MIN; }, ZRV_BS_CP_N},
+        // Control points counted from INT_MAX conditions, and two variable nodes per condition.
+        {"conditions INT_MAX",
+         [](ZRV_spline_data& r) {
+           r.mask = (r.mask & ~static_cast<unsigned>(ZRV_BS_CP_N | ZRV_BS_CP_VECTORS | ZRV_BS_KNOT_VECTOR)) |
+                    ZRV_BS_INTERP_N | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_CP_G_NODES |
+                    ZRV_BS_INTERP_V_NODES;
+           r.interp_n = INT_MAX;
+         },
+         ZRV_BS_INTERP_N},
+    };
+    Watchdog watchdog(kWatchdogSeconds);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      ZRV_spline_data r = cubic_record(points, knots);
+      r.interp_parameters = parameters;
+      r.interp_types = types;
+      r.cp_g_nodes = control;
+      r.interp_v_nodes = control;
+      c.edit(r);
+      int status = -1;
+      EXPECT_EQ(ZRV_add_spline_g(local.h, local.app.add_point(0, 0), &r, &status), nullptr);
+      EXPECT_EQ(status, ZRV_BS_STATUS_BAD_DATA);
+      EXPECT_EQ(r.bad_mask & c.bad, c.bad) << r.bad_mask;
+    }
+    ZRV_spline_data sound = cubic_record(points, knots);
+    int status = -1;
+    ZRV2_g_node* const spline = ZRV_add_spline_g(local.h, local.app.add_point(0, 0), &sound, &status);
+    ASSERT_NE(spline, nullptr);
+    EXPECT_EQ(status, ZRV_BS_STATUS_OK);
+    // Changing the spline with a wild count is refused the same way.
+    ZRV_spline_data change{};
+    change.mask = ZRV_BS_DEGREE;
+    change.degree = INT_MAX;
+    EXPECT_EQ(ZRV_update_spline(local.h, spline, &change), ZRV_BS_STATUS_BAD_DATA);
+    EXPECT_NE(change.bad_mask & ZRV_BS_DEGREE, 0u);
+  }
+  R8K_journal_registry::instance().close_all();
+}
+
+// A spline or conic record that names control points of another dimension system is refused and
+// joins nothing: each system is then evaluated and ended on its own.
+TEST(HardeningSplines, ControlPointsOfAnotherSystemAreRefused) {
+  System other;
+  System local;
+  ZRV2_g_node* const foreign = ZRV_add_g(other.h, other.app.add_point(5, 5));
+  ZRV2_g_node* const own[3] = {ZRV_add_g(local.h, local.app.add_point(0, 0)), ZRV_add_g(local.h, local.app.add_point(1, 1)),
+                               ZRV_add_g(local.h, local.app.add_point(2, 0))};
+  ASSERT_TRUE(foreign != nullptr && own[0] != nullptr && own[1] != nullptr && own[2] != nullptr);
+
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  double points[8] = {0, 0, 1, 2, 3, 2, 4, 0};
+  ZRV2_g_node* control[4] = {own[0], own[1], foreign, own[2]};
+  ZRV_spline_data spline = cubic_record(points, knots);
+  spline.mask |= ZRV_BS_CP_G_NODES;
+  spline.cp_g_nodes = control;
+  int status = -1;
+  EXPECT_EQ(ZRV_add_spline_g(local.h, local.app.add_point(0, 0), &spline, &status), nullptr);
+  EXPECT_EQ(status, ZRV_BS_STATUS_BAD_DATA);
+  EXPECT_NE(spline.bad_mask & ZRV_BS_CP_G_NODES, 0u);
+
+  ZRV2_g_node* conic_points[3] = {own[0], foreign, own[2]};
+  ZRV_conic_data conic{};
+  conic.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_BEZIER_RHO | ZRV_CONIC_CP_G_NODES;
+  conic.type = ZRV_CONIC_TYPE_BEZIER;
+  conic.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
+  conic.rho = 0.5;
+  conic.cp_n = 3;
+  conic.cp_g_nodes = conic_points;
+  status = -1;
+  EXPECT_EQ(ZRV_add_conic_g(local.h, local.app.add_point(0, 0), &conic, &status), nullptr);
+  EXPECT_EQ(status, ZRV_CONIC_STATUS_BAD_DATA);
+  EXPECT_NE(conic.bad_mask & ZRV_CONIC_CP_G_NODES, 0u);
+
+  // Within one system the same records are taken.
+  control[2] = ZRV_add_g(local.h, local.app.add_point(3, 2));
+  ZRV_spline_data own_spline = cubic_record(points, knots);
+  own_spline.mask |= ZRV_BS_CP_G_NODES;
+  own_spline.cp_g_nodes = control;
+  EXPECT_NE(ZRV_add_spline_g(local.h, local.app.add_point(0, 0), &own_spline, &status), nullptr);
+  conic_points[1] = own[1];
+  conic.bad_mask = 0;
+  EXPECT_NE(ZRV_add_conic_g(local.h, local.app.add_point(0, 0), &conic, &status), nullptr);
+
+  other.end();
+  ZRV2_g_node* listed[3] = {own[0], own[1], own[2]};
+  EXPECT_NE(ZRV_evaluate(local.h, 3, listed, ZRV_STANDARD_SOLVE), ZRV_NOT_EVAL);
 }

@@ -19,6 +19,7 @@
 #include "support/fake_application.h"
 #include "support/journal_capture.h"
 #include "zrv/zrv.h"
+#include "zrv/zrv_backdoor.h"
 
 namespace {
 
@@ -197,13 +198,37 @@ TEST_F(JournalFunctionsTest, StartTextReportsCountsChangedOptionsAndLapackCutoff
       "N %P -> ZRV_set_option ( ZRV_OP_ABORT_ON )",
       "N %P -> ZRV_set_option ( ZRV_OP_ABORT_ON ) (T)",
       "# Backdoor call",
-      "N ZRV2_set_lapack_cutoff ( %P 50 )",
-      "N ZRV2_set_lapack_cutoff ( %P 50 ) (T)",
+      "N %P -> ZRV2_set_lapack_cutoff ( %P 50 )",
+      "N %P -> ZRV2_set_lapack_cutoff ( %P 50 ) (T)",
       "N %P -> ZRV_journal_by_ptr ( %P [ ZRV_JOU_OPT_ON | ZRV_JOU_OPT_XMIT ] 2 )",
       "N %P -> ZRV_journal_by_ptr ( %P [ ZRV_JOU_OPT_ON | ZRV_JOU_OPT_XMIT ] 2 ) : TRUE (T)",
   };
   ASSERT_EQ(tail.size(), 9u + expected.size());
   for (std::size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(tail[9 + k], expected[k]) << k;
+}
+
+// The cut-off set through the back door and the cut-off the start state repeats are written in one
+// shape: the handle as prefix and as first argument, then the value.
+TEST_F(JournalFunctionsTest, LapackCutoffLinesOfTheBackDoorAndTheStartStateAgree) {
+  ASSERT_EQ(ZRV_journal_by_ptr(system, &out.record, ZRV_JOU_OPT_ON, 0), 1);
+  auto cutoff_lines = [&] {
+    std::vector<std::string> found;
+    for (const std::string& line : lines_of(out.text)) {
+      if (line.find("ZRV2_set_lapack_cutoff") == std::string::npos) continue;
+      found.push_back(line.substr(line.find_first_not_of(' ')));
+    }
+    out.text.clear();
+    return found;
+  };
+  EXPECT_TRUE(cutoff_lines().empty()) << "no cut-off set yet";
+  ZRV2_set_lapack_cutoff(system, 12);
+  const std::vector<std::string> by_back_door = cutoff_lines();
+  const std::vector<std::string> expected = {"N %P -> ZRV2_set_lapack_cutoff ( %P 12 )",
+                                             "N %P -> ZRV2_set_lapack_cutoff ( %P 12 ) (T)"};
+  EXPECT_EQ(by_back_door, expected);
+  // Joining the journal again writes the start state, which repeats the cut-off.
+  ASSERT_EQ(ZRV_journal_by_ptr(system, &out.record, ZRV_JOU_OPT_ON, 0), 1);
+  EXPECT_EQ(cutoff_lines(), expected);
 }
 
 TEST_F(JournalFunctionsTest, MathsVersionEnquiryIsNestedAndNotCalled) {

@@ -20,10 +20,23 @@ namespace {
 int g_reports = 0;
 void count_report(int, void*) { ++g_reports; }
 
-// The calls made by the test itself (callbacks inside them are indented).
+// The calls made by the test itself (callbacks inside them are indented). A long line goes on after
+// a trailing backslash, and how long a line is depends on the call number, which grows with every
+// call the process made before: the pieces are joined first.
 std::vector<std::string> top_level(const std::vector<std::string>& lines) {
+  std::vector<std::string> joined;
+  bool continued = false;
+  for (const std::string& line : lines) {
+    if (continued) {
+      joined.back() += line;
+    } else {
+      joined.push_back(line);
+    }
+    continued = !joined.back().empty() && joined.back().back() == '\\';
+    if (continued) joined.back().pop_back();
+  }
   std::vector<std::string> out;
-  for (const std::string& line : lines)
+  for (const std::string& line : joined)
     if (!line.empty() && line[0] != ' ') out.push_back(line);
   return out;
 }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "node_fixtures.h"
+#include "nodes/end_link_walk.h"
 
 using nodes_test::ReportingVNode;
 
@@ -150,4 +153,57 @@ TEST_F(ApNodeTest, LinksSortAndIdentifyByTheirValueNodes) {
   EXPECT_EQ(links[1]->compare(links[0]), 1);
   EXPECT_EQ(links[0]->compare(links[2]), 0);
   EXPECT_EQ(links[0]->compare(values[0].get()), 0);  // not a link
+}
+
+namespace {
+
+// The type name a walk handed its callback, for the kinds of link these lists hold.
+template <class T>
+std::string walked_type(T*) {
+  if constexpr (std::is_same_v<T, ZRV2_h_node>) return "end link";
+  if constexpr (std::is_same_v<T, ZRV2_hr_node>) return "radius link";
+  if constexpr (std::is_same_v<T, ZRV2_hren_node>) return "renormalise link";
+  if constexpr (std::is_same_v<T, ZRV2_ap_node>) return "link";
+  return "other";
+}
+
+// Walks both ways with the list's own link type and records what each callback saw.
+template <class List>
+std::vector<std::string> walk(const List* list) {
+  std::vector<std::string> seen;
+  zrv2_walk::for_all_links(list, [&](auto* link) { seen.push_back("all " + walked_type(link)); });
+  zrv2_walk::for_active_links(list, [&](auto* link) { seen.push_back("active " + walked_type(link)); });
+  return seen;
+}
+
+}  // namespace
+
+// A walk hands out the links a list holds: radius links of a radius list are never taken for end
+// links (which would read a partner they do not have), and a list of no particular kind gives the
+// common link type. Every link comes once, the active walk stops at the inactive ones.
+TEST_F(ApNodeTest, WalksHandOutTheLinkTypeTheListHolds) {
+  ZRV2_hr_node_list radius_links;
+  ZRV2_hren_node_list renormalise_links;
+  ZRV2_ap_node_list plain_links;
+  new ZRV2_hr_node(values[0].get(), &radius_links, nullptr);
+  new ZRV2_hr_node(values[1].get(), &radius_links, nullptr);
+  static_cast<ZRV2_ap_node*>(radius_links.head)->deactivate();
+  new ZRV2_hren_node(values[2].get(), &renormalise_links, nullptr);
+  new ZRV2_ap_node(values[0].get(), &plain_links, nullptr);
+  make_links();
+
+  EXPECT_EQ(walk(&radius_links),
+            (std::vector<std::string>{"all radius link", "all radius link", "active radius link"}));
+  EXPECT_EQ(walk(&renormalise_links), (std::vector<std::string>{"all renormalise link", "active renormalise link"}));
+  EXPECT_EQ(walk(&plain_links), (std::vector<std::string>{"all link", "active link"}));
+  EXPECT_EQ(walk(&constraints), (std::vector<std::string>{"all end link", "all end link", "all end link",
+                                                          "active end link", "active end link", "active end link"}));
+  // A named type on the same line of descent is taken as named.
+  std::vector<std::string> named;
+  zrv2_walk::for_all_links<ZRV2_ap_node>(&radius_links, [&](auto* link) { named.push_back(walked_type(link)); });
+  EXPECT_EQ(named, (std::vector<std::string>{"link", "link"}));
+
+  for (ZRV2_ap_node_list* list : {static_cast<ZRV2_ap_node_list*>(&radius_links),
+                                  static_cast<ZRV2_ap_node_list*>(&renormalise_links), &plain_links})
+    while (list->head != nullptr) static_cast<ZRV2_ap_node*>(list->head)->erase();
 }

@@ -113,6 +113,38 @@ TEST(ToolHashTest, IterationVisitsEveryEntryAndSurvivesRemoval) {
   tool_hash_destroy(&t, nullptr, nullptr, nullptr);
 }
 
+// Removing some of the entries while walking (the current one each time it is removed): the walk
+// ends, every entry is met, and exactly the kept ones remain. An entry met again after a removal
+// restarted its bucket is not lost or met forever.
+TEST(ToolHashTest, WalkThatRemovesSomeEntriesEndsAndMeetsEveryEntry) {
+  for (const std::uint64_t buckets : {std::uint64_t{1}, std::uint64_t{3}, std::uint64_t{5000}}) {
+    SCOPED_TRACE(buckets);
+    tool_hash_table* t = tool_hash_create(buckets, nullptr, nullptr);
+    std::set<tool_hash_key> kept;
+    for (tool_hash_key k = 1; k <= 40; ++k) {
+      ASSERT_EQ(tool_hash_insert(t, k, value(static_cast<std::intptr_t>(k))), 1);
+      if (k % 3 != 0) kept.insert(k);
+    }
+    std::set<tool_hash_key> met;
+    tool_hash_key key = 0;
+    void* v = nullptr;
+    int steps = 0;
+    for (int more = tool_hash_first(t, &key, &v); more == 1 && steps < 1000; more = tool_hash_next(t, &key, &v)) {
+      ++steps;
+      met.insert(key);
+      if (key % 3 == 0) {
+        EXPECT_EQ(tool_hash_remove(t, key, nullptr, nullptr, nullptr), 1);
+      }
+    }
+    EXPECT_LT(steps, 1000);
+    EXPECT_EQ(met.size(), 40u);
+    std::set<tool_hash_key> left;
+    for (int more = tool_hash_first(t, &key, &v); more == 1; more = tool_hash_next(t, &key, &v)) left.insert(key);
+    EXPECT_EQ(left, kept);
+    tool_hash_destroy(&t, nullptr, nullptr, nullptr);
+  }
+}
+
 TEST(ToolHashTest, KeysComeBackAsList) {
   tool_hash_table* t = tool_hash_create(5000, nullptr, nullptr);
   for (tool_hash_key k : {3u, 1u, 2u}) tool_hash_insert(t, k, nullptr);

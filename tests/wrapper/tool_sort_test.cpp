@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "wrapper/tool/tool_memory.h"
@@ -90,6 +92,49 @@ TEST(ToolSortTest, ArraySortsOrderBothWays) {
   const int a = 1, b = 2;
   EXPECT_EQ(tool_compare_int_ascending(&a, &b), -1);
   EXPECT_EQ(tool_compare_int_descending(&a, &b), 1);
+}
+
+// The deepest stack frame a comparison ran in, as a distance below the frame of the test.
+std::uintptr_t g_stack_top = 0;
+std::uintptr_t g_stack_depth = 0;
+
+int ascending_measuring_stack(const void* a, const void* b) {
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (g_stack_top > here && g_stack_top - here > g_stack_depth) g_stack_depth = g_stack_top - here;
+  return tool_compare_int_ascending(a, b);
+}
+
+// An input on which every pivot (the middle element of its range) is the range's largest value:
+// each partition leaves all but the pivot on the left. Built by running the partition steps on
+// element labels and handing out the values from the top as the pivots are chosen.
+std::vector<int> middle_pivot_killer(int n) {
+  std::vector<int> label(static_cast<std::size_t>(n));
+  std::vector<int> value(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) label[static_cast<std::size_t>(i)] = i;
+  int next = n;
+  for (int first = 0, last = n - 1; first <= last; --last) {
+    std::swap(label[static_cast<std::size_t>(first)], label[static_cast<std::size_t>(first + (last - first) / 2)]);
+    value[static_cast<std::size_t>(label[static_cast<std::size_t>(first)])] = next--;
+    std::swap(label[static_cast<std::size_t>(first)], label[static_cast<std::size_t>(last)]);
+  }
+  return value;
+}
+
+// The worst input for the middle pivot is still sorted, and the recursion stays shallow (it went
+// one level deeper per element before, so a long enough array overflowed the stack).
+TEST(ToolSortTest, QuicksortRecursionStaysShallowOnItsWorstInput) {
+  constexpr int kCount = 4000;
+  std::vector<int> values = middle_pivot_killer(kCount);
+  std::vector<int> expected = values;
+  std::sort(expected.begin(), expected.end());
+  g_stack_top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  g_stack_depth = 0;
+  tool_quicksort_int(values.data(), 0, kCount - 1, ascending_measuring_stack);
+  EXPECT_EQ(values, expected);
+  // log2(4000) is 12: a few kilobytes however large the frames of a sanitised build are; one
+  // frame per element would be hundreds of kilobytes.
+  EXPECT_LT(g_stack_depth, 32u * 1024u);
+  EXPECT_GT(g_stack_depth, 0u);
 }
 
 // Cells of three words: value, previous link, next link.

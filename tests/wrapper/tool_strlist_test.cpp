@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,34 @@ TEST(ToolNaturalCompareTest, OrdersEmbeddedNumbersByValue) {
   EXPECT_EQ(tool_compare_items_natural_nocase(&items[1], &items[1]), 0);
 }
 
+// Numbers at the front of texts compare by value at every length and sign; each pair is also
+// checked the other way round.
+TEST(ToolNaturalCompareTest, NumbersCompareByValueWhateverTheirSignAndLength) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int want;
+  };
+  const Case cases[] = {
+      {"-1000000000", "-2000000000", 1},  // ten digits, negative: the smaller magnitude is larger
+      {"-1000000000", "5", -1},           // a ten-digit negative is below a one-digit positive
+      {"-1000000000", "-5", -1},
+      {"-12", "-5", -1},
+      {"-0", "0", 0},
+      {"-", "0", 0},                      // a sign without digits is zero
+      {"0000000001", "5", -1},            // leading zeros do not count as digits
+      {"007", "7", 0},
+      {"12345678901", "9999999999", 1},   // beyond ten digits the value still decides
+      {"-12345678901", "-9999999999", -1},
+      {"99999999999999999999", "100000000000000000000", -1},
+      {"x", "-1", 1},                     // no number is zero
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tool_compare_numbers(c.a, c.b), c.want) << c.a << " / " << c.b;
+    EXPECT_EQ(tool_compare_numbers(c.b, c.a), -c.want) << c.b << " / " << c.a;
+  }
+}
+
 TEST(ToolNumberTextTest, ParsesAndFormats) {
   struct IntCase {
     const char* text;
@@ -157,12 +187,43 @@ TEST(ToolNumberTextTest, ParsesAndFormats) {
   const DoubleCase doubles[] = {{1, 4, 2.5, "2.5"},     {0, 2, 3.0, "3"},      {2, 4, 1.0, "1.00"},
                                 {0, 3, 0.125, "0.125"}, {0, 0, 7.6, "8"},      {0, 2, -0.5, "-0.5"}};
   for (const DoubleCase& c : doubles) EXPECT_STREQ(tool_double_text(c.least, c.most, c.value), c.want) << c.value;
-  EXPECT_EQ(std::strlen(tool_double_text(0, 500, 1e300)), 199u) << "bounded by its buffer";
+  // Large values are written in full at the largest precision: the text reads back as the value.
+  for (const double large : {1e300, -std::numeric_limits<double>::max()}) {
+    const char* const text = tool_double_text(0, 500, large);
+    EXPECT_EQ(std::strtod(text, nullptr), large) << text;
+    EXPECT_EQ(std::strchr(text, '.'), nullptr) << "the zero decimals are dropped";
+  }
+  EXPECT_EQ(std::strtod(tool_double_text(100, 100, -std::numeric_limits<double>::max()), nullptr),
+            -std::numeric_limits<double>::max());
 
   EXPECT_STREQ(tool_double_format("%.1f mm", 2.25), "2.2 mm");
   EXPECT_STREQ(tool_double_format("%g", 2.25), "2.250");
   EXPECT_STREQ(tool_double_format("%s f", 2.25), "2.250");
   EXPECT_STREQ(tool_double_format(nullptr, 1.0), "1.000");
+}
+
+// The number formats take the caller's format only when it formats one value within bounds: a
+// field wider or more precise than 100 falls back to the default, the largest field of the largest
+// double is written whole, and literal text beyond the buffer is cut with the text terminated.
+TEST(ToolNumberTextTest, NumberFormatsStayWithinTheirBuffers) {
+  EXPECT_STREQ(tool_int_format("%101d", 7), "7");
+  EXPECT_STREQ(tool_int_format("%.101d", 7), "7");
+  EXPECT_STREQ(tool_int_format("%100d", 7), (std::string(99, ' ') + "7").c_str());
+  EXPECT_STREQ(tool_double_format("%.101f", 2.0), "2.000");
+  EXPECT_STREQ(tool_double_format("%1000f", 2.0), "2.000");
+  const double largest = -std::numeric_limits<double>::max();
+  const char* const whole = tool_double_format("%100.100f", largest);
+  EXPECT_EQ(std::strtod(whole, nullptr), largest);
+  EXPECT_EQ(std::strlen(whole), 1u + 309u + 1u + 100u);
+  // Literal text around an integer is cut at the end of the 200-byte buffer.
+  const std::string long_text = "%d" + std::string(300, 'x');
+  const char* const cut = tool_int_format(long_text.c_str(), 5);
+  EXPECT_EQ(std::strlen(cut), 199u);
+  EXPECT_EQ(cut[0], '5');
+  // Conversions that would read arguments never given are not taken from the caller's text.
+  for (const char* format : {"%n", "%s%f", "%f%%%f", "%*f", "%Lf", "%.*f"})
+    EXPECT_STREQ(tool_double_format(format, 1.5), "1.500") << format;
+  for (const char* format : {"%n", "%p", "%*d", "%ld", "%d%d"}) EXPECT_STREQ(tool_int_format(format, 3), "3") << format;
 }
 
 TEST(ToolNumberTextTest, CharactersFromNames) {

@@ -36,7 +36,8 @@ int ZRV2_geometry::length_between_parameters(double from, double to, double& len
   const int order = settings != nullptr ? settings->order : ZRV2_curve_length_settings::kDefaultOrder;
   const double tolerance = settings != nullptr ? settings->tolerance : ZRV2_curve_length_settings::kDefaultTolerance;
   SpeedSource source{this, transformed};
-  const double value = integral.integrate(&speed, &source, from, to, order, tolerance);
+  long* const call_budget = context != nullptr && context->curve_length != nullptr ? &context->curve_length->parts_left : nullptr;
+  const double value = integral.integrate(&speed, &source, from, to, order, tolerance, call_budget);
   if (!std::isfinite(value)) return 0;
   length = std::fabs(value);
   return 1;

@@ -1,6 +1,8 @@
 #include "geometry/curves/gl_integral.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -54,14 +56,22 @@ double refine(const Rule& rule, double (*f)(void*, double), void* context, doubl
 }  // namespace
 
 double ZRV2_gl_integral::integrate(double (*f)(void*, double), void* context, double a, double b, int order,
-                                   double tolerance) const {
+                                   double tolerance, long* call_budget) const {
   if (f == nullptr || a == b) return 0.0;
-  if (b < a) return -integrate(f, context, b, a, order, tolerance);
+  if (b < a) return -integrate(f, context, b, a, order, tolerance, call_budget);
+  const bool call_bounded = call_budget != nullptr && *call_budget >= 0;
+  if (call_bounded && *call_budget == 0) return std::numeric_limits<double>::quiet_NaN();
   const int index = order < 1 ? 0 : (order > kMaxOrder ? kMaxOrder - 1 : order - 1);
   const Rule& rule = kRules[index];
   const double tol = tolerance > 0.0 ? tolerance : tolerance_;
   const double whole = apply(rule, f, context, a, b);
   if (!std::isfinite(whole)) return whole;
-  int budget = kPartBudget;
-  return refine(rule, f, context, a, b, whole, tol, 0, budget);
+  // The call's remainder limits this integral only when it is below the integral's own budget.
+  const bool call_limits = call_bounded && *call_budget < kPartBudget;
+  const int limit = call_limits ? static_cast<int>(*call_budget) : kPartBudget;
+  int budget = limit;
+  const double value = refine(rule, f, context, a, b, whole, tol, 0, budget);
+  if (call_bounded) *call_budget = std::max(0L, *call_budget - (static_cast<long>(limit) - budget));
+  if (call_limits && budget <= 0) return std::numeric_limits<double>::quiet_NaN();
+  return value;
 }

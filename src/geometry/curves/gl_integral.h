@@ -8,6 +8,10 @@ class ZRV2_gl_integral {
   static constexpr int kMaxOrder = 5;
   // Deepest interval halving before a part is accepted as it stands.
   static constexpr int kMaxDepth = 40;
+  // Parts that one interface call may refine over all its integrals. One integral on an integrand
+  // that never settles spends its own budget (65,536 parts); a call repeats integrals many times, so
+  // the call as a whole is bounded too.
+  static constexpr long kCallPartBudget = 1L << 18;
 
   explicit ZRV2_gl_integral(double tolerance) : tolerance_(tolerance) {}
 
@@ -16,8 +20,12 @@ class ZRV2_gl_integral {
   // integral's own when it is not positive); the halving stops at a depth of kMaxDepth and after a
   // fixed budget of parts. A reversed interval gives the negated value; a
   // non-finite sample makes the result non-finite.
+  // `call_budget` (optional) is what the current call has left of kCallPartBudget; a negative value
+  // sets no limit beyond the integral's own. The parts refined are taken from it, and an integral that
+  // runs it out before it settles, or starts with nothing left, is NaN: its caller fails instead of
+  // trusting an unrefined value.
   double integrate(double (*f)(void* context, double t), void* context, double a, double b, int order,
-                   double tolerance = 0.0) const;
+                   double tolerance = 0.0, long* call_budget = nullptr) const;
 
   double tolerance() const { return tolerance_; }
 
@@ -38,4 +46,8 @@ struct ZRV2_curve_length_settings {
   double tolerance = kDefaultTolerance;
   double start_scale = 1.0;
   double end_scale = 1.0;
+  // Parts the current interface call may still refine over all its curve lengths: set to
+  // ZRV2_gl_integral::kCallPartBudget when the outermost call starts, negative (no call limit)
+  // outside calls. Nested calls share what the outer call has left.
+  long parts_left = -1;
 };

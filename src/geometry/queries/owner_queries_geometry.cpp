@@ -31,6 +31,13 @@ void report_value(ZRV2_geometry* g, int profile, double value, Wrapper wrapper, 
   }
 }
 
+// The most discontinuities an owner may give one curve. The count drives loops over the curve's
+// pieces (sampling, scans, Newton bounds, journal snapshots) and the sizes of their lists, so an
+// answer past this, or below zero, is not trusted: the curve is then taken as having none.
+constexpr int kMaxOwnerDiscontinuities = 4096;
+
+int trusted_discontinuity_count(int n) { return n >= 0 && n <= kMaxOwnerDiscontinuities ? n : 0; }
+
 // Rule 3: the provider answers for a regenerated profile-owned curve.
 bool provider_answers_curve(ZRV2_geometry* curve) { return curve->has_profile_owner() && curve->is_regenerated(); }
 
@@ -237,9 +244,11 @@ int zrv2_dispatch_parametric_n_discons(ZRV2_geometry* curve) {
   ZRV2_manager_globals* c = curve->context;
   if (provider_answers_curve(curve)) {
     ZRV2_hxb_provider* p = provider_for(c, curve->profile_handle());
-    return p ? p->parametric_n_discons(curve->profile_handle()) : 0;
+    return p ? trusted_discontinuity_count(p->parametric_n_discons(curve->profile_handle())) : 0;
   }
-  return can_call(c, curve->application_handle()) ? ZRV_parametric_n_discons(curve->application_handle(), c) : 0;
+  return can_call(c, curve->application_handle())
+             ? trusted_discontinuity_count(ZRV_parametric_n_discons(curve->application_handle(), c))
+             : 0;
 }
 
 void zrv2_dispatch_parametric_discon_data(double* u, double* point, double* first, double* second,

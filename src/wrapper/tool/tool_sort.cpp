@@ -30,6 +30,10 @@ void swap_elements(unsigned char* base, int i, int j) {
   std::memcpy(base + j * Width, scratch, Width);
 }
 
+// The two parts left of and right of the pivot are sorted independently, so the order in which
+// they are taken does not change the result: the smaller part is sorted by recursion and the larger
+// one by the loop, which keeps the recursion depth below log2 of the element count whatever the
+// input (recursing always into the left part could go as deep as the array is long).
 template <std::size_t Width>
 void quicksort(void* array, int first, int last, tool_element_compare_f compare) {
   if (array == nullptr || compare == nullptr) return;
@@ -41,8 +45,13 @@ void quicksort(void* array, int first, int last, tool_element_compare_f compare)
       if (compare(base + i * Width, base + first * Width) < 0) swap_elements<Width>(base, ++boundary, i);
     }
     swap_elements<Width>(base, first, boundary);
-    quicksort<Width>(array, first, boundary - 1, compare);
-    first = boundary + 1;
+    if (boundary - first < last - boundary) {
+      quicksort<Width>(array, first, boundary - 1, compare);
+      first = boundary + 1;
+    } else {
+      quicksort<Width>(array, boundary + 1, last, compare);
+      last = boundary - 1;
+    }
   }
 }
 

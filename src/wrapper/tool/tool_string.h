@@ -15,7 +15,9 @@ char* tool_strcat(char** to, const char* from);
 char* tool_strncpy(char** to, const char* from, int count);
 char* tool_strncat(char** to, const char* from, int count);
 int tool_strfree(char** text);
-char* tool_sprintf(char** to, const char* format, va_list arguments);
+// The format is a printf format that the calling code wrote: never text that came from elsewhere
+// (pass such text as a "%s" argument). The compiler checks the formats of the variadic form.
+char* tool_sprintf(char** to, const char* format, va_list arguments) __attribute__((format(printf, 2, 0)));
 char* tool_sprintf_variadic(char** to, const char* format, ...) __attribute__((format(printf, 2, 3)));
 char* tool_strrev(char* text);
 char* tool_strrot13(char* text);

@@ -15,12 +15,20 @@ namespace {
 constexpr const char* kTag = "tool_strlist";
 constexpr int kFirstSlots = 10;
 constexpr int kMaxPrecision = 100;
+// Widest field and largest precision a caller's number format may ask for.
+constexpr int kMaxField = 100;
 constexpr std::size_t kKeptScratch = 1024;
+// A double written in full: sign, 309 integer digits, point, kMaxPrecision decimals and the end;
+// a 200-byte buffer would cut the integer digits of large values and answer a different number.
+constexpr std::size_t kDoubleTextSize = 1 + 309 + 1 + kMaxPrecision + 1;
+static_assert(kMaxField <= kMaxPrecision);
 
 char g_int_text[24];
 char g_int_format[200];
-char g_double_text[200];
-char g_double_format[200];
+char g_double_text[kDoubleTextSize];
+// The formatted double: a number in full (a field is at most kMaxField wide and precise) with room
+// for some text around it; longer text is cut at the end of the buffer.
+char g_double_format[kDoubleTextSize + 200];
 void* g_swap_scratch = nullptr;
 std::size_t g_swap_size = 0;
 
@@ -40,9 +48,20 @@ bool grow(T** array, int slots) {
   return true;
 }
 
+// Reads a field number (width or precision) of at most kMaxField; false when it is larger.
+bool field_within_bounds(const char*& p) {
+  int value = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > kMaxField) return false;
+  }
+  return true;
+}
+
 // Whether `format` holds exactly one conversion, of a character in `conversions`, with only flags,
-// a fixed width and precision and the length modifiers in `lengths`, so that it can format one
-// value of the matching type safely.
+// a fixed width and precision of at most kMaxField and the length modifiers in `lengths`, so that
+// it can format one value of the matching type safely and in full. The format is the caller's: a
+// text that is not such a format is never handed to the formatter.
 bool single_conversion(const char* format, const char* conversions, const char* lengths) {
   int found = 0;
   for (const char* p = format; *p != '\0'; ++p) {
@@ -53,10 +72,10 @@ bool single_conversion(const char* format, const char* conversions, const char* 
     }
     ++p;
     while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) ++p;
-    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    if (!field_within_bounds(p)) return false;
     if (*p == '.') {
       ++p;
-      while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+      if (!field_within_bounds(p)) return false;
     }
     while (*p != '\0' && std::strchr(lengths, *p) != nullptr) ++p;
     if (*p == '\0' || std::strchr(conversions, *p) == nullptr) return false;
@@ -65,25 +84,33 @@ bool single_conversion(const char* format, const char* conversions, const char* 
   return found == 1;
 }
 
-// Optional minus sign and up to 10 digits at the front of a text.
+// The signed decimal number at the front of a text: an optional minus sign, then a run of digits,
+// kept without its leading zeros. No digits (or only zeros) is zero, whatever the sign.
 struct number_prefix {
-  long long value = 0;
-  int digits = 0;
+  bool negative = false;
+  const char* digits = nullptr;
+  std::size_t length = 0;
 };
 
 number_prefix read_number(const char* text) {
   number_prefix n;
-  bool negative = false;
   if (*text == '-') {
-    negative = true;
+    n.negative = true;
     ++text;
   }
-  while (n.digits < 10 && std::isdigit(static_cast<unsigned char>(text[n.digits]))) {
-    n.value = n.value * 10 + (text[n.digits] - '0');
-    ++n.digits;
-  }
-  if (negative) n.value = -n.value;
+  while (*text == '0') ++text;
+  n.digits = text;
+  while (std::isdigit(static_cast<unsigned char>(text[n.length]))) ++n.length;
+  if (n.length == 0) n.negative = false;
   return n;
+}
+
+// -1, 0 or 1 as the magnitude of x is below, equal to or above that of y: more digits is larger,
+// equally many compare digit by digit.
+int compare_magnitudes(const number_prefix& x, const number_prefix& y) {
+  if (x.length != y.length) return x.length > y.length ? 1 : -1;
+  const int c = std::memcmp(x.digits, y.digits, x.length);
+  return (c > 0) - (c < 0);
 }
 
 char* lowered_copy(const char* text) { return tool_strlwr(tool_strdup(text)); }
@@ -226,12 +253,13 @@ int tool_keylist_append(tool_keylist* list, const tool_keylist* other) {
 int tool_compare_numbers(const char* a, const char* b) {
   if (a == nullptr) return b != nullptr ? -1 : 0;
   if (b == nullptr) return 1;
+  // Compared by value at any length: a negative number is below every other, and of two negative
+  // numbers the one of larger magnitude is the smaller.
   const number_prefix x = read_number(a);
   const number_prefix y = read_number(b);
-  if (x.digits <= 9 && y.digits <= 9) return x.value > y.value ? 1 : (x.value < y.value ? -1 : 0);
-  if (x.digits == 10 && y.digits < 10) return 1;
-  if (y.digits == 10 && x.digits < 10) return -1;
-  return tool_strcmp(a, b);
+  if (x.negative != y.negative) return x.negative ? -1 : 1;
+  const int magnitude = compare_magnitudes(x, y);
+  return x.negative ? -magnitude : magnitude;
 }
 
 int tool_strcmp_natural(const char* a, const char* b) {

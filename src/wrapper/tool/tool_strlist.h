@@ -41,7 +41,8 @@ int tool_keylist_clear(tool_keylist* list);
 int tool_keylist_append(tool_keylist* list, const tool_keylist* other);
 
 // ---- Comparison ----
-// Signed prefixes of up to 10 digits; a ten-digit number beats a shorter one.
+// The signed decimal numbers at the front of the two texts, compared by value (-1, 0, 1) at any
+// length; leading zeros do not count, a text with no digits is zero. Null is below any text.
 int tool_compare_numbers(const char* a, const char* b);
 // Natural order: runs of digits compare by value ("file2" < "file10"); answers -1, 0 or 1.
 int tool_strcmp_natural(const char* a, const char* b);
@@ -55,12 +56,15 @@ int tool_compare_items_natural_nocase(const void* a, const void* b);
 // "0x..." in hexadecimal, anything else in decimal; 0 for null, empty or unreadable texts.
 int tool_parse_int(const char* text);
 const char* tool_int_text(int value);
-// Formats with an integer format of one conversion ("%d" for null or an unsuitable format).
+// Formats with an integer format of one conversion, width and precision at most 100 ("%d" for null
+// or an unsuitable format), in a static 200-byte buffer; text beyond it is cut off.
 const char* tool_int_format(const char* format, int value);
 double tool_parse_double(const char* text);
-// "%.*f" with `most` digits, trailing zeros dropped down to `least` digits, then a trailing point.
+// "%.*f" with `most` digits (at most 100), trailing zeros dropped down to `least` digits, then a
+// trailing point. Every double is written in full.
 const char* tool_double_text(int least, int most, double value);
-// Formats with a floating format of one conversion containing "f", else "%.3f".
+// Formats with a floating format of one conversion, width and precision at most 100, containing "f",
+// else "%.3f". The number is always written in full; text around it beyond 200 bytes is cut off.
 const char* tool_double_format(const char* format, double value);
 char tool_char_from_name(const char* name, char default_character);
 int tool_is_digit(int character);
