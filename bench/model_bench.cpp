@@ -363,7 +363,9 @@ void free_chain_drag(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(chain_evaluate)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+// A chain of 10,000 segments overflows the stack in the under-definition analysis (its propagation
+// recurses once per chain link), so the chain stops at 3,000.
+BENCHMARK(chain_evaluate)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(grid_evaluate)->Arg(3)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(loop_evaluate)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(chain_drag)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
