@@ -7,8 +7,10 @@
 //                           first segment parallel to a fixed horizontal line
 //   grid_evaluate/K         K x K rectangles: K + 1 horizontal and K + 1 vertical lines at distances,
 //                           every corner on its two lines
-//   loop_evaluate/N         a closed N-gon held by its side lengths and N - 3 angles, which closed
-//                           form cannot place: the numerical solver places it
+//   loop_evaluate/N         a closed N-gon held by its side lengths and N - 3 angles, the corners
+//                           without an angle the last three: closed form places it
+//   arcs_loop_evaluate/N    the same with the three corners spread around the loop, which goes to
+//                           the numerical solver (the library does not solve it yet: solved = 0)
 //   chain_drag/N            the well-defined chain, its last point dragged
 //   free_chain_drag/N       the chain with lengths only (under-defined), its last point dragged
 
@@ -230,7 +232,7 @@ Model grid(int k) {
 }
 
 // A regular N-gon with its first side horizontal; lengths on every side, angles at N - 3 corners.
-Model loop(int n) {
+Model loop(int n, bool spread) {
   Model m;
   const int axis = m.line(0.0, 0.0, 1.0, 0.0, true);
   const double radius = 10.0 * n / (2.0 * kPi);
@@ -252,7 +254,12 @@ Model loop(int n) {
     const Geo& a = m.geometry[p[i] - 1];
     const Geo& b = m.geometry[q - 1];
     m.rule(kDistance, p[i], q, std::hypot(b.x - a.x, b.y - a.y));
-    if (i + 1 < n - 2) m.rule(kAngle, s[i], s[i + 1], turned(m.geometry[s[i] - 1], m.geometry[s[i + 1] - 1]));
+    // Three corners carry no angle: the last three (closed form closes the loop with a triangle),
+    // or three spread around the loop (three rigid arcs joined at those corners, for the numerical
+    // solver).
+    const bool free_corner =
+        spread ? (i == n / 3 || i == (2 * n) / 3 || i == n - 1) : (i == n - 3 || i == n - 2 || i == n - 1);
+    if (!free_corner) m.rule(kAngle, s[i], s[(i + 1) % n], turned(m.geometry[s[i] - 1], m.geometry[s[(i + 1) % n] - 1]));
   }
   return m;
 }
@@ -355,7 +362,12 @@ void drag_round_trip(benchmark::State& state, const Model& m) {
 
 void chain_evaluate(benchmark::State& state) { evaluate_round_trip(state, chain(static_cast<int>(state.range(0)), true)); }
 void grid_evaluate(benchmark::State& state) { evaluate_round_trip(state, grid(static_cast<int>(state.range(0)))); }
-void loop_evaluate(benchmark::State& state) { evaluate_round_trip(state, loop(static_cast<int>(state.range(0)))); }
+void loop_evaluate(benchmark::State& state) {
+  evaluate_round_trip(state, loop(static_cast<int>(state.range(0)), false));
+}
+void arcs_loop_evaluate(benchmark::State& state) {
+  evaluate_round_trip(state, loop(static_cast<int>(state.range(0)), true));
+}
 void chain_drag(benchmark::State& state) { drag_round_trip(state, chain(static_cast<int>(state.range(0)), true)); }
 void free_chain_drag(benchmark::State& state) {
   drag_round_trip(state, chain(static_cast<int>(state.range(0)), false));
@@ -368,5 +380,6 @@ void free_chain_drag(benchmark::State& state) {
 BENCHMARK(chain_evaluate)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(grid_evaluate)->Arg(3)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(loop_evaluate)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(arcs_loop_evaluate)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(chain_drag)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(free_chain_drag)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
