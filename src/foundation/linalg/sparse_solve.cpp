@@ -103,8 +103,8 @@ sparse_col<double> symmetric_from_upper(const sparse_col<double>& upper) {
   sparse_col<double> full;
   full.resize(n, n, count[n]);
   std::vector<int> next(count.begin(), count.end() - 1);
-  // Column j gathers the strictly lower part (from the upper's rows i < j, met in order of i when
-  // walking the columns in order) and then its own upper column: rows stay ascending.
+  // Column c receives its own upper column first (rows up to c, ascending), then the mirror of
+  // entry (c, r) of every later column r, in the order of r: rows stay ascending.
   for (int j = 0; j < n; ++j) full.col_starts()[j] = count[j];
   full.col_starts()[n] = count[n];
   for (int j = 0; j < n; ++j) {
