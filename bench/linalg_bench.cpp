@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <random>
+#include <vector>
 
 #include "foundation/linalg/dense_matrix.h"
 #include "foundation/linalg/sparse_cholesky.h"
@@ -172,5 +174,47 @@ void BM_SparseGeneralSolve(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SparseGeneralSolve)->Arg(1000)->Arg(2000);
+
+// A square system shaped like a chain's Jacobian: a band of a few entries around the diagonal and
+// a few far ones, rows shuffled so the factorisation must pivot. Dense LU against the sparse LU
+// that the general sparse solve uses for it.
+m::matrix chain_like(int n) {
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::uniform_int_distribution<int> any(0, n - 1);
+  m::matrix a(n, n);
+  for (int j = 0; j < n; ++j) {
+    a(j, j) = 2.0 + u(rng);
+    if (j + 1 < n) a(j + 1, j) = u(rng);
+    if (j + 2 < n) a(j + 2, j) = u(rng);
+    if (j % 16 == 0) a(any(rng), j) += u(rng);
+  }
+  std::vector<int> perm(n);
+  for (int i = 0; i < n; ++i) perm[i] = i;
+  std::shuffle(perm.begin(), perm.end(), rng);
+  m::matrix out(n, n);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) out(perm[i], j) = a(i, j);
+  return out;
+}
+
+void square_solve(benchmark::State& state, bool sparse) {
+  const int n = static_cast<int>(state.range(0));
+  const m::matrix a = chain_like(n);
+  m::vector b = random_vector(n, 7), x(n);
+  for (auto _ : state) {
+    const bool ok = sparse ? a.solve_general_sparse(b, x, own_path, nullptr, nullptr)
+                           : a.solve_general_dense(b, x, nullptr, nullptr, own_path);
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(x.data());
+  }
+}
+
+void BM_SquareSolveDense(benchmark::State& state) { square_solve(state, false); }
+void BM_SquareSolveSparse(benchmark::State& state) { square_solve(state, true); }
+
+BENCHMARK(BM_SquareSolveDense)->Arg(64)->Arg(128)->Arg(256)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SquareSolveSparse)->Arg(64)->Arg(128)->Arg(256)->Arg(1000)->Arg(2000)->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,0 +1,385 @@
+// Whole round trips through the host entry: a host of our own keeps the geometry, builds a model
+// through constraint::GetManagerInstance, moves it off its solution and evaluates; or evaluates once
+// and then times drags of one point. Every benchmark reports the time per geometry and the peak heap
+// held above the start of the run (the bench counts every allocation itself). Release builds only.
+//
+//   chain_evaluate/N        N segments held by lengths and angles, the first point fixed and the
+//                           first segment parallel to a fixed horizontal line
+//   grid_evaluate/K         K x K rectangles: K + 1 horizontal and K + 1 vertical lines at distances,
+//                           every corner on its two lines
+//   loop_evaluate/N         a closed N-gon held by its side lengths and N - 3 angles, the corners
+//                           without an angle the last three: closed form places it
+//   arcs_loop_evaluate/N    the same with the three corners spread around the loop, which goes to
+//                           the numerical solver (the library does not solve it yet: solved = 0)
+//   chain_drag/N            the well-defined chain, its last point dragged
+//   free_chain_drag/N       the chain with lengths only (under-defined), its last point dragged
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "zrv/host.h"
+
+// ---- Heap accounting: every ordinary allocation carries its size in a header ----
+
+namespace {
+
+std::atomic<long long> heap_now{0};
+std::atomic<long long> heap_peak{0};
+
+constexpr std::size_t kHeader = 16;  // keeps the payload aligned for every ordinary type
+
+void* counted_alloc(std::size_t size) {
+  void* raw = std::malloc(size + kHeader);
+  if (raw == nullptr) return nullptr;
+  *static_cast<std::size_t*>(raw) = size;
+  const long long now = heap_now.fetch_add(static_cast<long long>(size), std::memory_order_relaxed) +
+                        static_cast<long long>(size);
+  long long peak = heap_peak.load(std::memory_order_relaxed);
+  while (now > peak && !heap_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+  return static_cast<char*>(raw) + kHeader;
+}
+
+void counted_free(void* p) {
+  if (p == nullptr) return;
+  void* raw = static_cast<char*>(p) - kHeader;
+  heap_now.fetch_sub(static_cast<long long>(*static_cast<std::size_t*>(raw)), std::memory_order_relaxed);
+  std::free(raw);
+}
+
+void* counted_new(std::size_t size) {
+  void* p = counted_alloc(size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return counted_new(size); }
+void* operator new[](std::size_t size) { return counted_new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_alloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_alloc(size); }
+void operator delete(void* p) noexcept { counted_free(p); }
+void operator delete[](void* p) noexcept { counted_free(p); }
+void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
+void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { counted_free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_free(p); }
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kPointKind = 1, kLineKind = 2;
+constexpr int kDistance = 1, kAngle = 2, kParallel = 5, kPerpendicular = 6, kCoincident = 7;
+
+// ---- The host ----
+
+struct Geo {
+  int kind = kPointKind;
+  double x = 0.0, y = 0.0;    // a point, or a point of the line
+  double dx = 1.0, dy = 0.0;  // a line's unit direction
+  bool fixed = false;
+};
+
+struct Rule {
+  int kind = kDistance;
+  int first = 0, second = 0;  // geometry ids
+  double value = 0.0;         // lengths, or angles in radians turned from the first line to the second
+};
+
+struct Model {
+  std::vector<Geo> geometry;  // id = index + 1
+  std::vector<Rule> rules;    // id = index + 1
+
+  int add(const Geo& g) {
+    geometry.push_back(g);
+    return static_cast<int>(geometry.size());
+  }
+  int point(double x, double y, bool fixed = false) { return add({kPointKind, x, y, 1.0, 0.0, fixed}); }
+  int line(double x, double y, double dx, double dy, bool fixed = false) {
+    const double l = std::hypot(dx, dy);
+    return add({kLineKind, x, y, dx / l, dy / l, fixed});
+  }
+  void rule(int kind, int first, int second, double value = 0.0) { rules.push_back({kind, first, second, value}); }
+};
+
+class BenchHost : public constraint::ConstraintContainerCallbacks_i {
+ public:
+  BenchHost(std::vector<Geo>& geometry, const std::vector<Rule>& rules) : geometry_(geometry), rules_(rules) {}
+
+  int TransformGeometry(const int& id, const int& type, const constraint::Transform3D& t) override {
+    if (type != 0 || id < 1 || id > static_cast<int>(geometry_.size())) return 0;
+    Geo& g = geometry_[id - 1];
+    const double x = t.m[0][0] * g.x + t.m[0][1] * g.y + t.m[0][3];
+    const double y = t.m[1][0] * g.x + t.m[1][1] * g.y + t.m[1][3];
+    const double dx = t.m[0][0] * g.dx + t.m[0][1] * g.dy;
+    const double dy = t.m[1][0] * g.dx + t.m[1][1] * g.dy;
+    g.x = x;
+    g.y = y;
+    g.dx = dx;
+    g.dy = dy;
+    return 1;
+  }
+
+  int GetGeometryData(const int& id, const int& type, constraint::Vector3D* first, constraint::Vector3D* second,
+                      constraint::Vector3D*, double*, constraint::Vector3D*) override {
+    if (type != 0 || id < 1 || id > static_cast<int>(geometry_.size())) return 0;
+    const Geo& g = geometry_[id - 1];
+    *first = {g.x, g.y, 0.0};
+    if (g.kind == kLineKind) *second = {g.x + g.dx, g.y + g.dy, 0.0};
+    return 1;
+  }
+
+  int AutoConstraintFound(const int&, const int&, const int&, const int&, const int&) override { return 1; }
+  int AutoDimensionFound(const int&, const int&, const int&, const int&, const int&, const double&,
+                         const constraint::Vector3D&) override {
+    return 1;
+  }
+
+  int GetConstraintData(const int& id, int* first_id, int* first_type, int* second_id, int* second_type,
+                        double* value, constraint::Vector3D* direction) override {
+    if (id < 1 || id > static_cast<int>(rules_.size())) return 0;
+    const Rule& r = rules_[id - 1];
+    *first_id = r.first;
+    *first_type = 0;
+    *second_id = r.second;
+    *second_type = 0;
+    *value = r.value;
+    *direction = {0.0, 0.0, 0.0};
+    return 1;
+  }
+
+  int NodeErased(const int&, const int&) override { return 1; }
+
+ private:
+  std::vector<Geo>& geometry_;
+  const std::vector<Rule>& rules_;
+};
+
+// ---- Models, drawn on their solution ----
+
+double turned(const Geo& a, const Geo& b) {
+  double t = std::atan2(a.dx * b.dy - a.dy * b.dx, a.dx * b.dx + a.dy * b.dy);
+  t = std::fmod(t, kPi);
+  return t < 0.0 ? t + kPi : t;
+}
+
+// N segments from a fixed point, lengths and turns varying; with_angles = false leaves the turns free.
+Model chain(int n, bool with_angles) {
+  Model m;
+  const int axis = m.line(0.0, 0.0, 1.0, 0.0, true);
+  int previous_point = m.point(0.0, 0.0, true);
+  int previous_line = 0;
+  double x = 0.0, y = 0.0, heading = 0.0;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) heading += 0.35 * std::sin(0.7 * i) + 0.1;
+    const double length = 10.0 + 3.0 * std::sin(1.3 * i);
+    const double nx = x + length * std::cos(heading), ny = y + length * std::sin(heading);
+    const int p = m.point(nx, ny);
+    const int s = m.line(x, y, nx - x, ny - y);
+    m.rule(kCoincident, previous_point, s);
+    m.rule(kCoincident, p, s);
+    m.rule(kDistance, previous_point, p, length);
+    if (i == 0) {
+      m.rule(kParallel, s, axis);
+    } else if (with_angles) {
+      m.rule(kAngle, previous_line, s, turned(m.geometry[previous_line - 1], m.geometry[s - 1]));
+    }
+    previous_point = p;
+    previous_line = s;
+    x = nx;
+    y = ny;
+  }
+  return m;
+}
+
+// K x K rectangles of varying widths and heights.
+Model grid(int k) {
+  Model m;
+  const int axis = m.line(0.0, 0.0, 1.0, 0.0, true);
+  std::vector<double> xs(k + 1), ys(k + 1);
+  for (int i = 0; i <= k; ++i) {
+    xs[i] = i == 0 ? 0.0 : xs[i - 1] + 10.0 + 3.0 * std::sin(1.1 * i);
+    ys[i] = i == 0 ? 0.0 : ys[i - 1] + 8.0 + 2.0 * std::cos(0.9 * i);
+  }
+  std::vector<int> h(k + 1), v(k + 1);
+  for (int i = 0; i <= k; ++i) {
+    h[i] = m.line(0.0, ys[i], 1.0, 0.0);
+    v[i] = m.line(xs[i], 0.0, 0.0, 1.0);
+    m.rule(kParallel, h[i], axis);
+    m.rule(kPerpendicular, v[i], axis);
+    if (i > 0) {
+      m.rule(kDistance, h[i - 1], h[i], ys[i] - ys[i - 1]);
+      m.rule(kDistance, v[i - 1], v[i], xs[i] - xs[i - 1]);
+    }
+  }
+  for (int i = 0; i <= k; ++i) {
+    for (int j = 0; j <= k; ++j) {
+      const int p = m.point(xs[j], ys[i], i == 0 && j == 0);
+      m.rule(kCoincident, p, h[i]);
+      m.rule(kCoincident, p, v[j]);
+    }
+  }
+  return m;
+}
+
+// A regular N-gon with its first side horizontal; lengths on every side, angles at N - 3 corners.
+Model loop(int n, bool spread) {
+  Model m;
+  const int axis = m.line(0.0, 0.0, 1.0, 0.0, true);
+  const double radius = 10.0 * n / (2.0 * kPi);
+  std::vector<int> p(n), s(n);
+  for (int i = 0; i < n; ++i) {
+    const double a = -kPi / 2.0 - kPi / n + 2.0 * kPi * i / n;
+    p[i] = m.point(radius * std::cos(a), radius * std::sin(a), i == 0);
+  }
+  for (int i = 0; i < n; ++i) {
+    const Geo& a = m.geometry[p[i] - 1];
+    const Geo& b = m.geometry[p[(i + 1) % n] - 1];
+    s[i] = m.line(a.x, a.y, b.x - a.x, b.y - a.y);
+  }
+  m.rule(kParallel, s[0], axis);
+  for (int i = 0; i < n; ++i) {
+    const int q = p[(i + 1) % n];
+    m.rule(kCoincident, p[i], s[i]);
+    m.rule(kCoincident, q, s[i]);
+    const Geo& a = m.geometry[p[i] - 1];
+    const Geo& b = m.geometry[q - 1];
+    m.rule(kDistance, p[i], q, std::hypot(b.x - a.x, b.y - a.y));
+    // Three corners carry no angle: the last three (closed form closes the loop with a triangle),
+    // or three spread around the loop (three rigid arcs joined at those corners, for the numerical
+    // solver).
+    const bool free_corner =
+        spread ? (i == n / 3 || i == (2 * n) / 3 || i == n - 1) : (i == n - 3 || i == n - 2 || i == n - 1);
+    if (!free_corner) m.rule(kAngle, s[i], s[(i + 1) % n], turned(m.geometry[s[i] - 1], m.geometry[s[(i + 1) % n] - 1]));
+  }
+  return m;
+}
+
+// Every free geometry moved by a small deterministic offset (and lines turned a little), so the
+// evaluation has work to do.
+std::vector<Geo> moved(const Model& m) {
+  std::vector<Geo> out = m.geometry;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    Geo& g = out[i];
+    if (g.fixed) continue;
+    g.x += 0.3 * std::sin(1.7 * i + 0.3);
+    g.y += 0.3 * std::cos(2.3 * i + 0.1);
+    if (g.kind == kLineKind) {
+      const double t = 0.01 * std::sin(0.9 * i);
+      const double dx = g.dx * std::cos(t) - g.dy * std::sin(t), dy = g.dx * std::sin(t) + g.dy * std::cos(t);
+      g.dx = dx;
+      g.dy = dy;
+    }
+  }
+  return out;
+}
+
+// ---- Round trips ----
+
+struct Session {
+  std::vector<Geo> geometry;
+  std::unique_ptr<constraint::ConstraintContainer_c> container;
+};
+
+// Builds the container over the host's copy of the model; false when the container refused a part.
+bool build(const Model& m, Session& s) {
+  s.geometry = moved(m);
+  s.container = constraint::GetManagerInstance(std::make_unique<BenchHost>(s.geometry, m.rules));
+  if (!s.container) return false;
+  for (std::size_t i = 0; i < m.geometry.size(); ++i) {
+    const int id = static_cast<int>(i) + 1;
+    if (s.container->AddGeometry(id, 0, m.geometry[i].kind) != 1) return false;
+    if (m.geometry[i].fixed && s.container->FixGeometry(id, 0, m.geometry[i].kind) != 1) return false;
+  }
+  for (std::size_t i = 0; i < m.rules.size(); ++i)
+    if (s.container->AddConstraint(static_cast<int>(i) + 1, m.rules[i].kind, 0) != 1) return false;
+  return true;
+}
+
+void report(benchmark::State& state, const Model& m, long long start_heap, int solved, int runs) {
+  const double geometries = static_cast<double>(m.geometry.size());
+  state.counters["geometries"] = geometries;
+  state.counters["time_per_geometry"] =
+      benchmark::Counter(geometries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["peak_MB"] = static_cast<double>(heap_peak.load() - start_heap) / (1024.0 * 1024.0);
+  state.counters["solved"] = runs > 0 ? static_cast<double>(solved) / runs : 0.0;
+}
+
+// Build, evaluate and release the whole model every iteration.
+void evaluate_round_trip(benchmark::State& state, const Model& m) {
+  const long long start_heap = heap_now.load();
+  heap_peak.store(start_heap);
+  int solved = 0, runs = 0;
+  for (auto _ : state) {
+    Session s;
+    if (!build(m, s)) {
+      state.SkipWithError("the container refused the model");
+      return;
+    }
+    solved += s.container->Evaluate() == 1;
+    ++runs;
+  }
+  report(state, m, start_heap, solved, runs);
+}
+
+constraint::Transform3D translation(double dx, double dy) {
+  constraint::Transform3D t{};
+  t.m[0][0] = t.m[1][1] = t.m[2][2] = t.m[3][3] = 1.0;
+  t.m[0][3] = dx;
+  t.m[1][3] = dy;
+  return t;
+}
+
+// Evaluates once, then every iteration drags the last point a small step (back and forth).
+void drag_round_trip(benchmark::State& state, const Model& m) {
+  const long long start_heap = heap_now.load();
+  heap_peak.store(start_heap);
+  Session s;
+  if (!build(m, s)) {
+    state.SkipWithError("the container refused the model");
+    return;
+  }
+  s.container->Evaluate();
+  const int last = static_cast<int>(m.geometry.size()) - 1;  // the chain's last point
+  const std::vector<int> ids{last}, types{0};
+  int solved = 0, runs = 0;
+  for (auto _ : state) {
+    const double step = (runs % 2 == 0 ? 0.05 : -0.05);
+    solved += s.container->Drag(ids, types, translation(step, 0.5 * step)) == 1;
+    ++runs;
+  }
+  report(state, m, start_heap, solved, runs);
+}
+
+void chain_evaluate(benchmark::State& state) { evaluate_round_trip(state, chain(static_cast<int>(state.range(0)), true)); }
+void grid_evaluate(benchmark::State& state) { evaluate_round_trip(state, grid(static_cast<int>(state.range(0)))); }
+void loop_evaluate(benchmark::State& state) {
+  evaluate_round_trip(state, loop(static_cast<int>(state.range(0)), false));
+}
+void arcs_loop_evaluate(benchmark::State& state) {
+  evaluate_round_trip(state, loop(static_cast<int>(state.range(0)), true));
+}
+void chain_drag(benchmark::State& state) { drag_round_trip(state, chain(static_cast<int>(state.range(0)), true)); }
+void free_chain_drag(benchmark::State& state) {
+  drag_round_trip(state, chain(static_cast<int>(state.range(0)), false));
+}
+
+}  // namespace
+
+// A chain of 10,000 segments overflows the stack in the under-definition analysis (its propagation
+// recurses once per chain link), so the chain stops at 3,000.
+BENCHMARK(chain_evaluate)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(grid_evaluate)->Arg(3)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(loop_evaluate)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(arcs_loop_evaluate)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(chain_drag)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(free_chain_drag)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
