@@ -579,8 +579,8 @@ int zrv2_prune_coincidence_and_members(ZRV2_d_node* coincidence, int group_numbe
   if (first == nullptr || second == nullptr) return 1;
   ZRV2_stack<ZRV2_d_node> at_first;
   ZRV2_stack<ZRV2_d_node> at_second;
-  for (auto [g, stack] : {std::pair{first, &at_first}, std::pair{second, &at_second}})
-    zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+  for (auto [g, stack_of_g] : {std::pair{first, &at_first}, std::pair{second, &at_second}})
+    zrv2_walk::for_all_links(g->end_links, [&, stack = stack_of_g](ZRV2_h_node* link) {
       ZRV2_d_node* const d = constraint_of(link);
       if (d != nullptr && zrv2_is_equal_parameter_value_member(d)) stack->push(d);
     });
