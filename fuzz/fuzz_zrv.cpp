@@ -70,8 +70,9 @@ struct State {
 State* g_state = nullptr;
 
 // With ZRV_FUZZ_AVOID_KNOWN set, the decoder steers clear of faults already reported, so that a run
-// can get past them: copies and offsets are only made with an application pointer, and calls name
-// only nodes of the system they are made on. Each line here goes once its fault is mended.
+// can get past them: copies and offsets are only made with an application pointer, patterns are not
+// made over sets, and calls name only nodes of the system they are made on. Each use of it goes once
+// its fault is mended.
 bool avoid_known() {
   static const bool on = std::getenv("ZRV_FUZZ_AVOID_KNOWN") != nullptr;
   return on;
@@ -514,6 +515,14 @@ ZRV_frustum_function_table make_table(int groups) {
 
 // ---- Decoding helpers ----
 
+// Whether the node is a set by its application object's type.
+bool is_set(ZRV_dimension_system* h, ZRV2_g_node* node) {
+  void* const p = node ? ZRV_application_pointer_g(h, node) : nullptr;
+  if (p == nullptr) return false;
+  const int type = obj(p)->type;
+  return type == ZRV_SCALABLE_SET || type == ZRV_UNI_SCALABLE_SET || type == ZRV_SET;
+}
+
 // A node of the list, or null (about one pick in eight, and always for an empty list).
 template <typename T>
 T* pick(ByteStream& in, const std::vector<Node>& nodes) {
@@ -755,6 +764,7 @@ void run(ByteStream& in) {
         const int kind = in.below(3);
         ZRV2_g_node* a = pick<ZRV2_g_node>(in, s.g);
         ZRV2_g_node* b = pick<ZRV2_g_node>(in, s.g);
+        if (avoid_known() && kind != 0 && (is_set(h, a) || is_set(h, b))) break;
         ZRV2_g_node* node = kind == 0   ? ZRV_add_relative_transform(h, p)
                             : kind == 1 ? ZRV_add_pattern(h, p, a)
                                         : ZRV_add_pattern_2d(h, p, a, b);
