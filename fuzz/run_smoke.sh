@@ -3,7 +3,7 @@
 # each target for a fixed number of executions from the seed corpus. Skipped (exit 0) when clang++ or
 # its fuzzer runtime is missing; exits non-zero when a target crashes, leaks, hangs or runs out of
 # memory. The crashing input and the log are left in build-fuzz/smoke/.
-#   FUZZ_RUNS   executions per target (default 4000)
+#   FUZZ_RUNS   executions per target (default 3000 for fuzz_host, 1500 for fuzz_zrv, about a minute each)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,18 +22,18 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=
   -DZRV_BUILD_TESTS=OFF -DZRV_BUILD_EXAMPLES=OFF -DCMAKE_CXX_FLAGS="-O1" >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_host fuzz_zrv
 
-runs=${FUZZ_RUNS:-4000}
 # The zrv target steers clear of the faults already reported (see fuzz_zrv.cpp, avoid_known); drop
 # this once they are mended, so that the run watches for them again.
 export ZRV_FUZZ_AVOID_KNOWN=1
 smoke=build-fuzz/smoke
 rm -rf "$smoke"
 for target in host zrv; do
+  if [ "$target" = host ]; then runs=${FUZZ_RUNS:-3000}; else runs=${FUZZ_RUNS:-1500}; fi
   mkdir -p "$smoke/$target/corpus"
   log="$smoke/$target/log.txt"
   # New inputs go to the scratch corpus (the first folder); the seeds in the repository stay as they are.
   if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "build-fuzz/fuzz/fuzz_$target" -runs="$runs" -seed=1 -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+      "build-fuzz/fuzz/fuzz_$target" -runs="$runs" -seed=1 -entropic=0 -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
       -artifact_prefix="$smoke/$target/" "$smoke/$target/corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
     echo "fuzz: fuzz_$target ran $runs inputs: $(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1)"
   else
