@@ -33,4 +33,6 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="-O0 -g -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 cmake --build build -j "$jobs"
+# A short run of the fuzz targets when clang is there (skipped otherwise); fails on a crash.
+./fuzz/run_smoke.sh
 ctest --test-dir build --output-on-failure -j "$jobs"
