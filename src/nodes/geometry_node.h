@@ -264,6 +264,10 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   int analyse_under_definition_step(ZRV2_flag& mark);
   // Re-analyses the neighbours of the node's rigid cluster over counted constraints.
   void propagate_under_definition(ZRV2_flag& mark);
+  // The node's own check: 0 nothing changed, 1 a status changed, 2 it became well defined and its
+  // neighbours are to be analysed.
+  int settle_under_definition(ZRV2_flag& mark);
+  static void spread_under_definition(ZRV2_g_node* start, ZRV2_flag& mark, bool promote_start);
   void propagate_under_definition_fresh();
   // Promotes the UNDER_DEF help parameters at both ends of every end-link constraint.
   void promote_end_help_points();

@@ -40,16 +40,25 @@ bool one_sided(const ZRV2_h_node* link) {
   return link->is_active() && link->partner != nullptr && !link->partner->is_active();
 }
 
+// Depth first, in link order, with an explicit stack: an identity cluster may be as long as the model.
 void collect_rigid_cluster(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& out) {
-  if (g == nullptr || mark.is_marked(g)) return;
-  mark.mark(g);
-  out.push(g);
-  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    if (is_identity(constraint_of(link)) && !both_links_inactive(link))
-      collect_rigid_cluster(far_node(link), mark, out);
-  });
-  if (g->linked_nodes != nullptr)
-    for (ZRV2_g_node** n = g->linked_nodes; *n != nullptr; ++n) collect_rigid_cluster(*n, mark, out);
+  std::vector<ZRV2_g_node*> pending;
+  std::vector<ZRV2_g_node*> children;
+  if (g != nullptr) pending.push_back(g);
+  while (!pending.empty()) {
+    ZRV2_g_node* const n = pending.back();
+    pending.pop_back();
+    if (n == nullptr || mark.is_marked(n)) continue;
+    mark.mark(n);
+    out.push(n);
+    children.clear();
+    for_all_links(n->end_links, [&](ZRV2_h_node* link) {
+      if (is_identity(constraint_of(link)) && !both_links_inactive(link)) children.push_back(far_node(link));
+    });
+    if (n->linked_nodes != nullptr)
+      for (ZRV2_g_node** m = n->linked_nodes; *m != nullptr; ++m) children.push_back(*m);
+    pending.insert(pending.end(), children.rbegin(), children.rend());
+  }
 }
 
 // WELL_DEF line held only by an ANGLE of (near) 0 or 180 degrees to a fixed or frozen line.
@@ -100,7 +109,7 @@ int ZRV2_g_node::analyse_under_definition() {
   return analyse_under_definition_step(mark);
 }
 
-int ZRV2_g_node::analyse_under_definition_step(ZRV2_flag& mark) {
+int ZRV2_g_node::settle_under_definition(ZRV2_flag& mark) {
   if (mark.is_marked(this)) return 0;
   mark.mark(this);
   if (zrv2_is_internal_kind(kind()) || is_fixed_or_frozen() != 0) return 0;
@@ -145,35 +154,79 @@ int ZRV2_g_node::analyse_under_definition_step(ZRV2_flag& mark) {
     if (!determined && !by_centre) return 0;
   }
   mark_rigid_cluster(WELL_DEF, 0);
-  propagate_under_definition(mark);
-  promote_end_help_points();
+  return 2;
+}
+
+int ZRV2_g_node::analyse_under_definition_step(ZRV2_flag& mark) {
+  const int settled = settle_under_definition(mark);
+  if (settled != 2) return settled;
+  spread_under_definition(this, mark, true);
   return 1;
 }
 
-void ZRV2_g_node::propagate_under_definition(ZRV2_flag& mark) {
-  ZRV2_stack<ZRV2_g_node> cluster;
-  {
-    ZRV2_auto_reset_flag seen(pool_of(this));
-    if (!usable(seen)) return;
-    collect_rigid_cluster(this, seen, cluster);
+void ZRV2_g_node::propagate_under_definition(ZRV2_flag& mark) { spread_under_definition(this, mark, false); }
+
+// The spread from a node that became well defined: the neighbours of every member of its rigid
+// cluster over counted constraints are analysed in turn, and one that becomes well defined spreads
+// before the next neighbour is taken; a node's end help points are promoted once its spread is done.
+// The frames are kept on the heap: a chain spreads as far as it is long.
+void ZRV2_g_node::spread_under_definition(ZRV2_g_node* start, ZRV2_flag& mark, bool promote_start) {
+  struct frame {
+    ZRV2_g_node* node;
+    bool promote;
+    std::vector<ZRV2_g_node*> cluster;
+    std::size_t member = 0;
+    std::vector<ZRV2_g_node*> partners;
+    std::size_t next = 0;
+  };
+  std::vector<frame> frames;
+  auto open = [&frames](ZRV2_g_node* node, bool promote) {
+    ZRV2_stack<ZRV2_g_node> cluster;
+    {
+      ZRV2_auto_reset_flag seen(pool_of(node));
+      if (!usable(seen)) return false;
+      collect_rigid_cluster(node, seen, cluster);
+    }
+    frame f{node, promote, {}, 0, {}, 0};
+    f.cluster.reserve(cluster.count());
+    for (std::size_t i = 0; i < cluster.count(); ++i) f.cluster.push_back(cluster.at(i));
+    frames.push_back(std::move(f));
+    return true;
+  };
+  if (!open(start, promote_start)) {
+    if (promote_start) start->promote_end_help_points();
+    return;
   }
-  for (std::size_t i = 0; i < cluster.count(); ++i) {
-    ZRV2_g_node* const n = cluster.at(i);
-    // The partners are gathered first: an analysis may reorder the very link list.
-    ZRV2_stack<ZRV2_g_node> partners;
-    for_all_links(n->end_links, [&](ZRV2_h_node* link) {
-      if (one_sided(link) || !still_counts(constraint_of(link))) return;
-      if (ZRV2_g_node* const far = far_node(link)) partners.push(far->get_original());
-    });
-    // The other variables of every counted equation that has a term on this node.
-    zrv2_underdef::for_each_cf_constraint(n, [&](ZRV2_v_node* v) {
-      if (!still_counts(v)) return;
-      zrv2_underdef::for_each_term_node(v, [&](ZRV2_g_node* g) {
-        if (g != n) partners.push(g);
+  while (!frames.empty()) {
+    frame& f = frames.back();
+    if (f.next < f.partners.size()) {
+      ZRV2_g_node* const partner = f.partners[f.next++];
+      if (partner != nullptr && partner->settle_under_definition(mark) == 2 && !open(partner, true))
+        partner->promote_end_help_points();
+      continue;
+    }
+    if (f.member < f.cluster.size()) {
+      ZRV2_g_node* const n = f.cluster[f.member++];
+      // The partners are gathered first: an analysis may reorder the very link list.
+      f.partners.clear();
+      f.next = 0;
+      for_all_links(n->end_links, [&](ZRV2_h_node* link) {
+        if (one_sided(link) || !still_counts(constraint_of(link))) return;
+        if (ZRV2_g_node* const far = far_node(link)) f.partners.push_back(far->get_original());
       });
-    });
-    for (std::size_t k = 0; k < partners.count(); ++k)
-      if (partners.at(k) != nullptr) partners.at(k)->analyse_under_definition_step(mark);
+      // The other variables of every counted equation that has a term on this node.
+      zrv2_underdef::for_each_cf_constraint(n, [&](ZRV2_v_node* v) {
+        if (!still_counts(v)) return;
+        zrv2_underdef::for_each_term_node(v, [&](ZRV2_g_node* g) {
+          if (g != n) f.partners.push_back(g);
+        });
+      });
+      continue;
+    }
+    ZRV2_g_node* const done = f.node;
+    const bool promote = f.promote;
+    frames.pop_back();
+    if (promote) done->promote_end_help_points();
   }
 }
 
