@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# A short fuzz run of both targets, part of ./test.sh: builds fuzz/ with clang in build-fuzz/ and runs
+# A short fuzz run of both targets, part of ./test.sh: builds fuzz/ with clang in build-fuzz-smoke/ and runs
 # each target for a fixed number of executions from the seed corpus. Skipped (exit 0) when clang++ or
 # its fuzzer runtime is missing; exits non-zero when a target crashes, leaks, hangs or runs out of
-# memory. The crashing input and the log are left in build-fuzz/smoke/.
+# memory. The crashing input and the log are left in build-fuzz-smoke/smoke/.
 #   FUZZ_RUNS   executions per target (default 3000 for fuzz_host, 1500 for fuzz_zrv, about a minute each)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,15 +17,18 @@ if ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { r
   exit 0
 fi
 
+# A build of its own, unoptimised and with line tables only: it compiles in about half the time of the
+# -O1 build that longer runs use (README), which matters on a two-core machine.
 jobs=$(nproc)
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DZRV_FUZZ=ON \
-  -DZRV_BUILD_TESTS=OFF -DZRV_BUILD_EXAMPLES=OFF -DCMAKE_CXX_FLAGS="-O1" >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzz_host fuzz_zrv
+build=build-fuzz-smoke
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_COMPILER=clang++ -DZRV_FUZZ=ON \
+  -DZRV_BUILD_TESTS=OFF -DZRV_BUILD_EXAMPLES=OFF -DCMAKE_CXX_FLAGS="-O0 -g1" >/dev/null
+cmake --build "$build" -j "$jobs" --target fuzz_host fuzz_zrv
 
 # The zrv target steers clear of the faults already reported (see fuzz_zrv.cpp, avoid_known); drop
 # this once they are mended, so that the run watches for them again.
 export ZRV_FUZZ_AVOID_KNOWN=1
-smoke=build-fuzz/smoke
+smoke=$build/smoke
 rm -rf "$smoke"
 for target in host zrv; do
   if [ "$target" = host ]; then runs=${FUZZ_RUNS:-3000}; else runs=${FUZZ_RUNS:-1500}; fi
@@ -33,7 +36,7 @@ for target in host zrv; do
   log="$smoke/$target/log.txt"
   # New inputs go to the scratch corpus (the first folder); the seeds in the repository stay as they are.
   if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "build-fuzz/fuzz/fuzz_$target" -runs="$runs" -seed=1 -entropic=0 -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+      "$build/fuzz/fuzz_$target" -runs="$runs" -seed=1 -entropic=0 -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
       -artifact_prefix="$smoke/$target/" "$smoke/$target/corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
     echo "fuzz: fuzz_$target ran $runs inputs: $(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1)"
   else
