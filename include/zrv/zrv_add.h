@@ -24,8 +24,8 @@ class ZRV2_p_node;
 // null pointer, for splines and conics (which have their own add functions) and for an answer that
 // is not a public geometry type (ZRV_POINT ... ZRV_SET).
 ZRV_EXPORT ZRV2_g_node* ZRV_add_g(ZRV_dimension_system* system, void* geometry);
-// A copy of a geometry node, an offset of a curve node; null when the node is null or the kind is
-// not available.
+// A copy of a geometry node, an offset of a curve node; null when the node is null or of another
+// dimension system, the application pointer is null, or the kind is not available.
 ZRV_EXPORT ZRV2_g_node* ZRV_add_copy_g(ZRV_dimension_system* system, void* geometry, ZRV2_g_node* source);
 ZRV_EXPORT ZRV2_g_node* ZRV_add_offset_g(ZRV_dimension_system* system, void* geometry, ZRV2_g_node* curve);
 // A relative-transform node in the root system.
@@ -86,7 +86,7 @@ ZRV_EXPORT void ZRV_changed_e(ZRV_dimension_system* system, ZRV2_e_node* node, i
 ZRV_EXPORT void ZRV_changed_g(ZRV_dimension_system* system, ZRV2_g_node* node, int persistence);
 ZRV_EXPORT void ZRV_changed_r(ZRV_dimension_system* system, ZRV2_r_node* node, int persistence);
 // Remove a node with what depends on it; every erased node is reported through erased_node. A null
-// node does nothing.
+// node, or a node of another dimension system, does nothing.
 ZRV_EXPORT void ZRV_erase_d(ZRV_dimension_system* system, ZRV2_d_node* node);
 ZRV_EXPORT void ZRV_erase_e(ZRV_dimension_system* system, ZRV2_e_node* node);
 ZRV_EXPORT void ZRV_erase_g(ZRV_dimension_system* system, ZRV2_g_node* node);

@@ -1,6 +1,7 @@
 // The manager's model edits: which system receives each addition, erasure, pointer change, change
 // note and fixity change, which systems are queued for re-partitioning, and the dropping of the
-// cached call checkers. Null required arguments make a call a no-op answering null or 0.
+// cached call checkers. Null required arguments, and nodes of another manager's systems, make a call
+// a no-op answering null or 0.
 
 #include "manager/manager.h"
 
@@ -19,7 +20,20 @@
 
 namespace {
 
-ZRV2_idimension_system* system_of(ZRV2_s_node* node) { return node != nullptr ? node->dimension_system() : nullptr; }
+// A node in a system of another manager: every edit refuses it before anything changes, since the
+// edit would queue, erase or join a system whose manager keeps its own records of it (partitions,
+// repartition queue, checkers). A null node or a node in no system is not foreign.
+bool foreign(const ZRV2_manager* manager, ZRV2_s_node* node) {
+  if (node == nullptr) return false;
+  const ZRV2_idimension_system* const system = node->dimension_system();
+  return system != nullptr && system->manager != manager;
+}
+
+// The node's system when it is one of the manager's; null for a null node, a node in no system or a
+// node of another manager.
+ZRV2_idimension_system* system_of(const ZRV2_manager* manager, ZRV2_s_node* node) {
+  return node != nullptr && !foreign(manager, node) ? node->dimension_system() : nullptr;
+}
 
 bool valid_persistence(int persistence) {
   return persistence == CHANGED_UNTIL_RE_EVALUATE || persistence == CHANGED_UNTIL_EVALUATE;
@@ -160,22 +174,26 @@ ZRV2_g_node* ZRV2_manager::add_relative_transform(void* pointer) {
   return node;
 }
 
+// A copy or an offset stands for application geometry: without an application pointer its geometry
+// has no owner, so the node would count as kit-made working data and go at the next cache drop (the
+// factory drops the cache itself). Such a node is never made, and the call answers null.
+
 ZRV2_g_node* ZRV2_manager::add_copy_g(void* pointer, ZRV2_g_node* source) {
-  if (source == nullptr || source->dimension_system() == nullptr) return nullptr;
+  if (pointer == nullptr || system_of(this, source) == nullptr) return nullptr;
   ZRV2_g_node* const node = source->dimension_system()->add_copy_g_node(pointer, source);
   if (node != nullptr) discard_checkers();
   return node;
 }
 
 ZRV2_g_node* ZRV2_manager::add_offset_g(void* pointer, ZRV2_g_node* curve) {
-  if (curve == nullptr || curve->dimension_system() == nullptr) return nullptr;
+  if (pointer == nullptr || system_of(this, curve) == nullptr) return nullptr;
   ZRV2_g_node* const node = curve->dimension_system()->add_offset_g_node(pointer, curve);
   if (node != nullptr) discard_checkers();
   return node;
 }
 
 ZRV2_g_node* ZRV2_manager::add_pattern(void* pointer, ZRV2_g_node* reference) {
-  if (reference == nullptr || reference->dimension_system() == nullptr) return nullptr;
+  if (system_of(this, reference) == nullptr) return nullptr;
   ZRV2_g_node* node = reference->dimension_system()->add_pattern(pointer, reference);
   discard_checkers();
   return node;
@@ -192,7 +210,7 @@ ZRV2_g_node* ZRV2_manager::add_pattern_2d(void* pointer, ZRV2_g_node* first, ZRV
 }
 
 ZRV2_r_node* ZRV2_manager::add_r(void* pointer, ZRV2_g_node* geometry) {
-  if (geometry == nullptr || geometry->dimension_system() == nullptr) return nullptr;
+  if (system_of(this, geometry) == nullptr) return nullptr;
   ZRV2_r_node* node = geometry->dimension_system()->add_r(pointer, geometry);
   discard_checkers();
   return node;
@@ -244,7 +262,7 @@ ZRV2_d_node* ZRV2_manager::add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node
 // ---- Erasure ----
 
 void ZRV2_manager::erase_d(ZRV2_d_node* node) {
-  ZRV2_idimension_system* system = system_of(node);
+  ZRV2_idimension_system* system = system_of(this, node);
   if (system == nullptr) return;
   queue_for_repartition(system);
   system->erase_d(node);
@@ -252,7 +270,7 @@ void ZRV2_manager::erase_d(ZRV2_d_node* node) {
 }
 
 void ZRV2_manager::erase_e(ZRV2_e_node* node) {
-  ZRV2_idimension_system* system = system_of(node);
+  ZRV2_idimension_system* system = system_of(this, node);
   if (system == nullptr) return;
   system->erase_e(node);
   queue_for_repartition(system);
@@ -260,7 +278,7 @@ void ZRV2_manager::erase_e(ZRV2_e_node* node) {
 }
 
 void ZRV2_manager::erase_g(ZRV2_g_node* node) {
-  if (system_of(node) == nullptr) return;
+  if (system_of(this, node) == nullptr) return;
   while (zrv2_partition_copy_count(node) > 0) {
     ZRV2_g_node* copy = zrv2_partition_copy_at(node, 0);
     ZRV2_idimension_system* system = copy->dimension_system();
@@ -279,7 +297,7 @@ void ZRV2_manager::erase_g(ZRV2_g_node* node) {
 }
 
 void ZRV2_manager::erase_r(ZRV2_r_node* node) {
-  ZRV2_idimension_system* system = system_of(node);
+  ZRV2_idimension_system* system = system_of(this, node);
   if (system == nullptr) return;
   system->erase_r(node);
   discard_checkers();
@@ -289,13 +307,13 @@ void ZRV2_manager::erase_r(ZRV2_r_node* node) {
 
 void ZRV2_manager::change_v_pointer(ZRV2_g_node* node, void* pointer) {
   // A variable node keeps its pointer in its geometry, as any g_node; its partition copies keep theirs.
-  ZRV2_idimension_system* system = system_of(node);
+  ZRV2_idimension_system* system = system_of(this, node);
   if (system == nullptr) return;
   system->change_g_pointer(node, pointer);
 }
 
 void ZRV2_manager::change_g_pointer(ZRV2_g_node* node, void* pointer) {
-  if (system_of(node) == nullptr) return;
+  if (system_of(this, node) == nullptr) return;
   node->dimension_system()->change_g_pointer(node, pointer);
   const int copies = zrv2_partition_copy_count(node);
   for (int i = 0; i < copies; ++i) {
@@ -305,8 +323,8 @@ void ZRV2_manager::change_g_pointer(ZRV2_g_node* node, void* pointer) {
 }
 
 int ZRV2_manager::change_chirality(ZRV2_d_node* dimension, ZRV2_g_node* first, ZRV2_g_node* second) {
-  ZRV2_idimension_system* system = system_of(dimension);
-  if (system == nullptr) return 0;
+  ZRV2_idimension_system* system = system_of(this, dimension);
+  if (system == nullptr || foreign(this, first) || foreign(this, second)) return 0;
   // Each geometry as its copy in the dimension's system: the representative when it lies there, else
   // the first of its copies that does, else as given.
   auto in_system = [system](ZRV2_g_node* g) -> ZRV2_g_node* {
@@ -321,24 +339,24 @@ int ZRV2_manager::change_chirality(ZRV2_d_node* dimension, ZRV2_g_node* first, Z
 // report: it would corrupt the summaries, so it is ignored like a null node.
 
 void ZRV2_manager::changed_d(ZRV2_d_node* node, int persistence) {
-  if (node == nullptr || !valid_persistence(persistence)) return;
+  if (node == nullptr || foreign(this, node) || !valid_persistence(persistence)) return;
   if (ZRV2_idimension_system* system = node->dimension_system()) system->note_changed_d(node, persistence);
   note_value_change(persistence);
 }
 
 void ZRV2_manager::changed_r(ZRV2_r_node* node, int persistence) {
-  if (node == nullptr || !valid_persistence(persistence)) return;
+  if (node == nullptr || foreign(this, node) || !valid_persistence(persistence)) return;
   if (ZRV2_idimension_system* system = node->dimension_system()) system->note_changed_r(node, persistence);
   note_value_change(persistence);
 }
 
 void ZRV2_manager::changed_e(ZRV2_e_node* node, int persistence) {
-  if (node == nullptr || !valid_persistence(persistence)) return;
+  if (node == nullptr || foreign(this, node) || !valid_persistence(persistence)) return;
   if (ZRV2_idimension_system* system = node->dimension_system()) system->note_changed(node, persistence);
 }
 
 void ZRV2_manager::changed_g(ZRV2_g_node* node, int persistence) {
-  if (node == nullptr || !valid_persistence(persistence)) return;
+  if (node == nullptr || foreign(this, node) || !valid_persistence(persistence)) return;
   if (ZRV2_idimension_system* system = node->dimension_system()) system->note_changed_g(node, persistence);
   const int copies = zrv2_partition_copy_count(node);
   for (int i = 0; i < copies; ++i) {
@@ -350,7 +368,7 @@ void ZRV2_manager::changed_g(ZRV2_g_node* node, int persistence) {
 // ---- Fixity and sets ----
 
 void ZRV2_manager::fix(ZRV2_g_node* node) {
-  if (system_of(node) == nullptr) return;
+  if (system_of(this, node) == nullptr) return;
   const int kind = node->kind();
   if (kind == kGKindLinearPattern || kind == kGKindCircularPattern || kind == kGKindPatt2d) return;
   // Fixing free geometry, or kit-internal geometry, may join partitions anywhere through shared fixed
@@ -364,14 +382,14 @@ void ZRV2_manager::fix(ZRV2_g_node* node) {
 }
 
 void ZRV2_manager::freeze(ZRV2_g_node* node) {
-  if (system_of(node) == nullptr) return;
+  if (system_of(this, node) == nullptr) return;
   if (!zrv2_is_internal_kind(node->kind()) && node->fixity == kFixityFixed) queue_node_systems(node);
   node->dimension_system()->freeze(node);
   discard_checkers();
 }
 
 int ZRV2_manager::move_to_set(ZRV2_g_node* node, ZRV2_g_node* set) {
-  if (node == nullptr || node->dimension_system() == nullptr) return 0;
+  if (system_of(this, node) == nullptr) return 0;
   int result = 0;
   if (set != nullptr) {
     if (!owns_node(this, node) || !owns_node(this, set)) return 0;
@@ -394,7 +412,7 @@ int ZRV2_manager::move_to_set(ZRV2_g_node* node, ZRV2_g_node* set) {
 }
 
 void ZRV2_manager::fix_p(ZRV2_p_node* node) {
-  if (node == nullptr) return;
+  if (node == nullptr || foreign(this, node)) return;
   zrv2_fix_p(node);
   discard_checkers();
 }
@@ -447,7 +465,7 @@ ZRV2_d_node* ZRV2_manager::add_dp(void* pointer, ZRV2_g_node* geometry, ZRV2_p_n
 }
 
 ZRV2_g_node* ZRV2_manager::add_vd(void* pointer, ZRV2_v_node* node) {
-  ZRV2_idimension_system* system = system_of(node);
+  ZRV2_idimension_system* system = system_of(this, node);
   if (system == nullptr) return nullptr;
   ZRV2_g_node* variable = system->variable_for_value_node(pointer, node);
   discard_checkers();
@@ -455,10 +473,10 @@ ZRV2_g_node* ZRV2_manager::add_vd(void* pointer, ZRV2_v_node* node) {
 }
 
 ZRV2_idimension_system* ZRV2_manager::merge_term_systems(ZRV2_e_node* equation, ZRV2_s_node* node) {
-  ZRV2_idimension_system* a = system_of(equation);
-  ZRV2_idimension_system* b = system_of(node);
   // A term never joins an equation to a node of another manager.
-  if ((a != nullptr && !owns_system(this, a)) || (b != nullptr && !owns_system(this, b))) return nullptr;
+  if (foreign(this, equation) || foreign(this, node)) return nullptr;
+  ZRV2_idimension_system* a = system_of(this, equation);
+  ZRV2_idimension_system* b = system_of(this, node);
   if (a == nullptr || b == nullptr) return a != nullptr ? a : b;
   return merge_systems(a, b, nullptr, nullptr, nullptr);
 }
@@ -499,17 +517,18 @@ int ZRV2_manager::add_p_to_e(void* pointer, ZRV2_e_node* equation, ZRV2_p_node* 
 }
 
 ZRV2_p_node* ZRV2_manager::parameter_node(void* pointer, ZRV2_g_node* geometry, ZRV2_d_node* dimension) {
-  if (geometry == nullptr || dimension == nullptr) return nullptr;
+  if (geometry == nullptr || dimension == nullptr || foreign(this, geometry) || foreign(this, dimension))
+    return nullptr;
   return zrv2_parameter_node(geometry, pointer, dimension, 0);
 }
 
 ZRV2_p_node* ZRV2_manager::parameter_node_at_end(void* pointer, ZRV2_d_node* dimension, int end) {
-  if (dimension == nullptr || (end != 0 && end != 1)) return nullptr;
+  if (dimension == nullptr || foreign(this, dimension) || (end != 0 && end != 1)) return nullptr;
   return zrv2_parameter_node_at_end(dimension, pointer, end, 0);
 }
 
 void ZRV2_manager::erase_p(ZRV2_p_node* node) {
-  if (node == nullptr) return;
+  if (node == nullptr || foreign(this, node)) return;
   // The erasures below put their nodes on the erasing-node stack; none of them stays there.
   const std::size_t depth = erasing_nodes.count();
   ZRV2_idimension_system* system = node->dimension_system();
@@ -521,7 +540,7 @@ void ZRV2_manager::erase_p(ZRV2_p_node* node) {
 }
 
 void ZRV2_manager::change_p_pointer(ZRV2_p_node* node, void* pointer) {
-  if (node == nullptr) return;
+  if (node == nullptr || foreign(this, node)) return;
   ZRV2_idimension_system* system = node->dimension_system();
   if (system != nullptr)
     system->change_p_pointer(node, pointer);
@@ -532,12 +551,18 @@ void ZRV2_manager::change_p_pointer(ZRV2_p_node* node, void* pointer) {
 // ---- Labels ----
 // A label only names the node; a node outside any system keeps it all the same.
 
-void ZRV2_manager::set_d_label(ZRV2_d_node* node, const char* text) { set_value_node_label(node, text); }
-void ZRV2_manager::set_e_label(ZRV2_e_node* node, const char* text) { set_value_node_label(node, text); }
-void ZRV2_manager::set_r_label(ZRV2_r_node* node, const char* text) { set_value_node_label(node, text); }
+void ZRV2_manager::set_d_label(ZRV2_d_node* node, const char* text) {
+  if (!foreign(this, node)) set_value_node_label(node, text);
+}
+void ZRV2_manager::set_e_label(ZRV2_e_node* node, const char* text) {
+  if (!foreign(this, node)) set_value_node_label(node, text);
+}
+void ZRV2_manager::set_r_label(ZRV2_r_node* node, const char* text) {
+  if (!foreign(this, node)) set_value_node_label(node, text);
+}
 
 void ZRV2_manager::set_g_label(ZRV2_g_node* node, const char* text) {
-  if (node == nullptr) return;
+  if (node == nullptr || foreign(this, node)) return;
   if (ZRV2_idimension_system* system = node->dimension_system())
     system->set_label(node, text);
   else
@@ -547,7 +572,7 @@ void ZRV2_manager::set_g_label(ZRV2_g_node* node, const char* text) {
 void ZRV2_manager::set_v_label(ZRV2_g_node* node, const char* text) { set_g_label(node, text); }
 
 void ZRV2_manager::set_p_label(ZRV2_p_node* node, const char* text) {
-  if (node == nullptr) return;
+  if (node == nullptr || foreign(this, node)) return;
   if (ZRV2_idimension_system* system = node->dimension_system())
     system->set_label(node, text);
   else

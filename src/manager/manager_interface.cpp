@@ -9,13 +9,15 @@
 
 namespace {
 
-// The node's system stores the pointer; a node outside any system keeps it all the same.
-void change_value_node_pointer(ZRV2_v_node* node, void* pointer) {
+// The node's system stores the pointer; a node outside any system keeps it all the same. A node in a
+// system of another manager is refused and keeps its pointer.
+void change_value_node_pointer(const ZRV2_manager* manager, ZRV2_v_node* node, void* pointer) {
   if (node == nullptr) return;
-  if (ZRV2_idimension_system* system = node->dimension_system())
-    system->change_v_node_pointer(node, pointer);
-  else
+  if (ZRV2_idimension_system* system = node->dimension_system()) {
+    if (system->manager == manager) system->change_v_node_pointer(node, pointer);
+  } else {
     node->set_application_pointer(pointer);
+  }
 }
 
 }  // namespace
@@ -28,8 +30,8 @@ int ZRV2_manager::add_v_to_e_value(double coefficient, ZRV2_e_node* equation, ZR
   return add_v_to_e(coefficient, equation, variable);
 }
 
-void ZRV2_manager::change_d_pointer(ZRV2_d_node* node, void* pointer) { change_value_node_pointer(node, pointer); }
+void ZRV2_manager::change_d_pointer(ZRV2_d_node* node, void* pointer) { change_value_node_pointer(this, node, pointer); }
 
-void ZRV2_manager::change_e_pointer(ZRV2_e_node* node, void* pointer) { change_value_node_pointer(node, pointer); }
+void ZRV2_manager::change_e_pointer(ZRV2_e_node* node, void* pointer) { change_value_node_pointer(this, node, pointer); }
 
-void ZRV2_manager::change_r_pointer(ZRV2_r_node* node, void* pointer) { change_value_node_pointer(node, pointer); }
+void ZRV2_manager::change_r_pointer(ZRV2_r_node* node, void* pointer) { change_value_node_pointer(this, node, pointer); }

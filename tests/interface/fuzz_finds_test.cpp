@@ -1,0 +1,202 @@
+// Call sequences that once broke the ZRV_ functions: a handle that was not a live node, and a node
+// of one dimension system handed to another. Each case is built through the flat interface on the
+// fake application and ends with its systems deleted, so the sanitizers see the teardown too.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <new>
+#include <string>
+
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+// One dimension system on its own fake application; ended by the destructor or by end().
+struct System {
+  System() {
+    h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+  }
+  ~System() { end(); }
+  void end() {
+    if (h != nullptr) ZRV_delete_dimension_system(h);
+    h = nullptr;
+  }
+  System(const System&) = delete;
+  System& operator=(const System&) = delete;
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+};
+
+}  // namespace
+
+// ---- Handles answered by ZRV_add_offset_g and ZRV_add_copy_g ----
+
+// An offset over a point or a circle, or a copy of such an offset, asked for with or without an
+// application pointer, answers a live node or null: a node answered is listed by its system, refuses
+// an offset without pointer (the fuzzer's next call), can be fixed, and is reported once when erased;
+// the system then evaluates and ends. Without an application pointer nothing could own the new geometry, so the
+// answer is null.
+TEST(FuzzFindsDerivedGeometry, AnsweredHandleIsALiveNodeOrNull) {
+  struct Case {
+    bool copy;      // ZRV_add_copy_g, else ZRV_add_offset_g
+    bool circle;    // the base is a circle, else a point
+    bool pointer;   // with an application pointer
+  };
+  const Case cases[] = {{false, false, false}, {false, false, true}, {false, true, false}, {false, true, true},
+                        {true, false, false},  {true, true, false},   {true, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.copy ? "copy" : "offset") + (c.circle ? " of a circle" : " of a point") +
+                 (c.pointer ? ", with pointer" : ", null pointer"));
+    System s;
+    zrv_test::FakeGeometry* const base = c.circle ? s.app.add_circle(1, 2, 3) : s.app.add_point(1, 2);
+    ZRV2_g_node* const nbase = ZRV_add_g(s.h, base);
+    ASSERT_NE(nbase, nullptr);
+    void* const pointer = c.pointer ? static_cast<void*>(s.app.add_circle(1, 2, 4)) : nullptr;
+    // A copy is taken of an offset of the base (the fake application has no parametric curves).
+    ZRV2_g_node* source = nbase;
+    if (c.copy) {
+      source = ZRV_add_offset_g(s.h, s.app.add_circle(1, 2, 5), nbase);
+      ASSERT_NE(source, nullptr);
+    }
+    ZRV2_g_node* const made = c.copy ? ZRV_add_copy_g(s.h, pointer, source) : ZRV_add_offset_g(s.h, pointer, source);
+    if (c.pointer) {
+      EXPECT_NE(made, nullptr);
+    } else {
+      EXPECT_EQ(made, nullptr);
+    }
+    if (made != nullptr) {
+      ZRV2_g_node* listed[8] = {};
+      void* pointers[8] = {};
+      const int count = ZRV_list_g_nodes(s.h, 8, listed, pointers);
+      bool found = false;
+      for (int i = 0; i < count && i < 8; ++i) found = found || (listed[i] == made && pointers[i] == pointer);
+      EXPECT_TRUE(found) << "the answered handle is not among the system's nodes";
+      EXPECT_EQ(ZRV_application_pointer_g(s.h, made), pointer);
+      ZRV2_g_node* const second = ZRV_add_offset_g(s.h, nullptr, made);
+      EXPECT_EQ(second, nullptr);
+      ZRV_fix(s.h, made);
+      s.app.clear_reports();
+      ZRV_erase_g(s.h, made);
+      int reports = 0;
+      for (const zrv_test::ErasedReport& r : s.app.erased) reports += r.node == made ? 1 : 0;
+      EXPECT_EQ(reports, 1);
+    }
+    ZRV2_g_node* const all[] = {nbase};
+    EXPECT_EQ(ZRV_evaluate(s.h, 1, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    s.end();
+  }
+}
+
+// ---- Nodes of another dimension system ----
+
+// The fuzzer's sequence: a point of A erased through B, B evaluated and deleted, then A deleted. The
+// erase is refused: nothing is reported, and A's point is still there to be solved and ended.
+TEST(FuzzFindsOtherSystem, EraseThroughAnotherSystemThenTeardownOfBoth) {
+  System a;
+  System b;
+  zrv_test::FakeGeometry* const p = a.app.add_point(0, 0);
+  zrv_test::FakeGeometry* const q = a.app.add_point(3, 0);
+  ZRV2_g_node* const np = ZRV_add_g(a.h, p);
+  ZRV2_g_node* const nq = ZRV_add_g(a.h, q);
+  ASSERT_TRUE(np != nullptr && nq != nullptr);
+
+  ZRV_erase_g(b.h, np);
+  EXPECT_TRUE(a.app.erased.empty());
+  EXPECT_TRUE(b.app.erased.empty());
+  EXPECT_EQ(ZRV_evaluate(b.h, 0, nullptr, ZRV_MINIMUM_MOVE_SOLVE), ZRV_FULL_EVAL);
+  b.end();
+
+  ZRV_fix(a.h, np);
+  ASSERT_NE(ZRV_add_d(a.h, a.app.add_dimension(ZRV_DISTANCE, 5.0, p, q), np, nq), nullptr);
+  ZRV2_g_node* const all[] = {np, nq};
+  EXPECT_EQ(ZRV_evaluate(a.h, 2, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  EXPECT_NEAR(std::hypot(q->x - p->x, q->y - p->y), 5.0, 1e-9);
+  EXPECT_EQ(p->x, 0.0);
+  EXPECT_EQ(p->y, 0.0);
+  a.end();
+}
+
+// Every edit that takes a node refuses one of another system before anything changes: additions
+// answer null or FALSE, erasures report nothing, fixing, pointer changes and change notes leave the
+// node as it was. A is then solved as built (its free point moves onto the dimension, its circle keeps
+// its radius dimension) and both systems end in either order.
+TEST(FuzzFindsOtherSystem, EditsNamingANodeOfAnotherSystemAreRefused) {
+  for (const bool b_first : {true, false}) {
+    SCOPED_TRACE(b_first ? "B deleted first" : "A deleted first");
+    System a;
+    System b;
+    zrv_test::FakeGeometry* const p = a.app.add_point(0, 0);
+    zrv_test::FakeGeometry* const q = a.app.add_point(3, 0);
+    zrv_test::FakeGeometry* const c = a.app.add_circle(10, 0, 1);
+    ZRV2_g_node* const np = ZRV_add_g(a.h, p);
+    ZRV2_g_node* const nq = ZRV_add_g(a.h, q);
+    ZRV2_g_node* const nc = ZRV_add_g(a.h, c);
+    ASSERT_TRUE(np != nullptr && nq != nullptr && nc != nullptr);
+    ZRV_fix(a.h, np);
+    zrv_test::FakeDimension* const distance = a.app.add_dimension(ZRV_DISTANCE, 5.0, p, q);
+    zrv_test::FakeDimension* const radius = a.app.add_dimension(ZRV_RADIUS, 2.0, c);
+    ZRV2_d_node* const nd = ZRV_add_d(a.h, distance, np, nq);
+    ZRV2_r_node* const nr = ZRV_add_r(a.h, radius, nc);
+    ASSERT_TRUE(nd != nullptr && nr != nullptr);
+    ZRV2_g_node* const own = ZRV_add_g(b.h, b.app.add_point(7, 7));
+    ASSERT_NE(own, nullptr);
+    void* const stranger = b.app.add_circle(0, 0, 1);
+
+    struct Edit {
+      const char* name;
+      std::function<bool()> refused;  // true when the call answered its refusal
+    };
+    const Edit edits[] = {
+        {"ZRV_add_offset_g", [&] { return ZRV_add_offset_g(b.h, stranger, nc) == nullptr; }},
+        {"ZRV_add_copy_g", [&] { return ZRV_add_copy_g(b.h, stranger, nc) == nullptr; }},
+        {"ZRV_add_pattern", [&] { return ZRV_add_pattern(b.h, stranger, nc) == nullptr; }},
+        {"ZRV_add_r", [&] { return ZRV_add_r(b.h, b.app.add_dimension(ZRV_RADIUS, 1.0, c), nc) == nullptr; }},
+        {"ZRV_add_d", [&] { return ZRV_add_d(b.h, b.app.add_dimension(ZRV_DISTANCE, 1.0, p, q), np, nq) == nullptr; }},
+        {"ZRV_add_vd", [&] { return ZRV_add_vd(b.h, stranger, nd) == nullptr; }},
+        {"ZRV_parameter_node", [&] { return ZRV_parameter_node(b.h, stranger, nq, nd) == nullptr; }},
+        {"ZRV_parameter_node_at_end",
+         [&] { return ZRV_parameter_node_at_end(b.h, stranger, nd, ZRV_CONSTRAINT_END_ONE) == nullptr; }},
+        {"ZRV_move_to_set", [&] { return ZRV_move_to_set(b.h, nq, nullptr) == 0; }},
+        {"ZRV_erase_g", [&] { ZRV_erase_g(b.h, nq); return true; }},
+        {"ZRV_erase_v", [&] { ZRV_erase_v(b.h, nc); return true; }},
+        {"ZRV_erase_d", [&] { ZRV_erase_d(b.h, nd); return true; }},
+        {"ZRV_erase_r", [&] { ZRV_erase_r(b.h, nr); return true; }},
+        {"ZRV_fix", [&] { ZRV_fix(b.h, nq); return true; }},
+        {"ZRV_freeze", [&] { ZRV_freeze(b.h, nq); return true; }},
+        {"ZRV_change_g_pointer", [&] { ZRV_change_g_pointer(b.h, nq, stranger); return true; }},
+        {"ZRV_change_d_pointer", [&] { ZRV_change_d_pointer(b.h, nd, stranger); return true; }},
+        {"ZRV_change_r_pointer", [&] { ZRV_change_r_pointer(b.h, nr, stranger); return true; }},
+        {"ZRV_changed_g", [&] { ZRV_changed_g(b.h, nq, CHANGED_UNTIL_EVALUATE); return true; }},
+        {"ZRV_changed_d", [&] { ZRV_changed_d(b.h, nd, CHANGED_UNTIL_EVALUATE); return true; }},
+        {"ZRV_changed_r", [&] { ZRV_changed_r(b.h, nr, CHANGED_UNTIL_EVALUATE); return true; }},
+    };
+    for (const Edit& e : edits) {
+      SCOPED_TRACE(e.name);
+      EXPECT_TRUE(e.refused());
+      EXPECT_TRUE(a.app.erased.empty());
+      EXPECT_TRUE(b.app.erased.empty());
+    }
+    EXPECT_EQ(ZRV_application_pointer_g(a.h, nq), q);
+    EXPECT_EQ(ZRV_application_pointer_d(a.h, nd), distance);
+    EXPECT_EQ(ZRV_application_pointer_r(a.h, nr), radius);
+
+    ZRV2_g_node* const mine[] = {own};
+    EXPECT_EQ(ZRV_evaluate(b.h, 1, mine, ZRV_MINIMUM_MOVE_SOLVE), ZRV_FULL_EVAL);
+    if (b_first) b.end();
+    ZRV2_g_node* const all[] = {np, nq, nc};
+    EXPECT_EQ(ZRV_evaluate(a.h, 3, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    EXPECT_NEAR(std::hypot(q->x - p->x, q->y - p->y), 5.0, 1e-9);
+    EXPECT_EQ(p->x, 0.0);
+    EXPECT_EQ(p->y, 0.0);
+    EXPECT_NEAR(c->radius, 2.0, 1e-9);
+    a.end();
+    b.end();
+  }
+}
