@@ -93,13 +93,16 @@ void ZRV2_set_g_node::release_set_part() {
 
 void ZRV2_set_g_node::erase() {
   if ((flags & kFlagBeingErased) != 0) return;
-  // Registrations go first: leaving clears each node's record of the set.
+  // Registrations go first: leaving clears each node's record of the set. A node registered for
+  // another reason (a pattern or a copy over the set) is told the set goes, as any attached node is
+  // when its base node is erased; it may erase itself then, and reads nothing of the set after.
   while (registered_size > 0) {
     ZRV2_g_node* const node = registered[registered_size - 1];
     if (node != nullptr && node->dependent_constraints() == this) {
       node->leave_set();  // calls remove_attached_node on this set
     }
     if (registered_size > 0 && registered[registered_size - 1] == node) remove_attached_node(node);
+    if (node != nullptr) node->detach_node(this);
   }
   ZRV2_node_list* const home = owner_list != nullptr && is_linked() ? owner_list : nullptr;
   if (members != nullptr) {
