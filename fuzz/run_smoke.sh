@@ -25,9 +25,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_COMPILER=clang++
   -DZRV_BUILD_TESTS=OFF -DZRV_BUILD_EXAMPLES=OFF -DCMAKE_CXX_FLAGS="-O0 -g1" >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzz_host fuzz_zrv
 
-# The zrv target steers clear of the faults already reported (see fuzz_zrv.cpp, avoid_known); drop
-# this once they are mended, so that the run watches for them again.
-export ZRV_FUZZ_AVOID_KNOWN=1
 smoke=$build/smoke
 rm -rf "$smoke"
 for target in host zrv; do
