@@ -30,8 +30,10 @@ if [ ${#optional[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="-O0 -g -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
+# Line tables only (-g1): sanitizer reports keep their file and line, and the build tree stays near a
+# quarter of its size with full debug information (every test executable links the whole library).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
+  -DCMAKE_CXX_FLAGS="-O0 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 cmake --build build -j "$jobs"
 # A short run of the fuzz targets when clang is there (skipped otherwise); fails on a crash.
 ./fuzz/run_smoke.sh
