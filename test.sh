@@ -30,9 +30,11 @@ if [ ${#optional[@]} -gt 0 ]; then
 fi
 
 jobs=$(nproc)
-# Line tables only (-g1): sanitizer reports keep their file and line, and the build tree stays near a
-# quarter of its size with full debug information (every test executable links the whole library).
+# Every test executable links the whole sanitised library, so the build tree runs to gigabytes: line
+# tables only (-g1; sanitizer reports keep file and line) and packed relative relocations (a third of each
+# executable otherwise) keep it smaller.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,pack-relative-relocs" \
   -DCMAKE_CXX_FLAGS="-O0 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 cmake --build build -j "$jobs"
 # A short run of the fuzz targets when clang is there (skipped otherwise); fails on a crash.
