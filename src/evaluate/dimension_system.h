@@ -37,7 +37,7 @@ class ZRV2_dof_record;
 class ZRV2_line_direction_holder;
 class ZRV2_rank_record;
 class ZRV2_stepped_values;
-struct ZRV2_transform_2d;
+class ZRV2_transform_2d;
 
 // Values of the evaluation-state words.
 enum zrv2_evaluation_kind : int {

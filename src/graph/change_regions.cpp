@@ -30,7 +30,6 @@ constexpr std::uint32_t kCrossesChangeRegionFlag = 0x4000u;
 constexpr std::uint32_t kRefinableFlag = 0x4u;
 // Resolving group kinds of the region searches.
 constexpr int kGroupNumerical = 3;
-constexpr int kGroupResolvedSet = 5;
 
 bool is_fixed_or_frozen_public(ZRV2_g_node* g) {
   return zrv2_is_public_kind(g->kind()) && (g->fixity == kFixityFixed || g->fixity == kFixityFrozen);

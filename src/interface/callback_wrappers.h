@@ -9,7 +9,7 @@
 #include "zrv/zrv_callbacks.h"
 
 class ZRV2_manager_globals;
-struct ZRV2_transform_2d;
+class ZRV2_transform_2d;
 using ZRV2_ctx = ZRV2_manager_globals;
 
 // Reports a missing callback: kind ZRV_DEBUG_MESSAGE_UNREGISTERED_FRUSTUM_FUNCTION, texts

@@ -10,7 +10,7 @@
 #include "nodes/node.h"
 
 class ZRV2_manager;
-struct ZRV2_transform_2d;
+class ZRV2_transform_2d;
 
 // Calls f(system) for every system of the list, from the head (first) to the tail (last).
 template <class F>

@@ -36,10 +36,6 @@
 namespace {
 
 // Internal statuses a geometry node never takes.
-constexpr int kStatusBetweenFixed = 4;
-constexpr int kStatusBetweenSetMembers = 5;
-constexpr int kStatusPruned = 13;
-constexpr int kStatusRedundant = 14;
 constexpr int kStatusUnknown = 15;
 
 // Whether new geometry reads its own data (the manager's geometry cache), as the manager of the

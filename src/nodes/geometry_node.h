@@ -42,7 +42,7 @@ class zrv2_node_array;
 struct ZRV2_g_node_support_record;
 struct zrv2_pointer_set;
 struct ZRV2_position_record;
-struct ZRV2_transform_2d;
+class ZRV2_transform_2d;
 struct ZRV2_box_2d;
 struct ZRV2_vector_2d;
 template <class T>

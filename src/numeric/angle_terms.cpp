@@ -24,7 +24,6 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kEndWindowHigh = 3.151592653589793;   // pi + 0.01
 constexpr double kEndWindowLow = -3.1315926535897933;  // -pi + 0.01
-constexpr std::uint32_t kSideFree = 0x40u;
 constexpr std::uint32_t kInternal = 0x10u;
 
 double angle_scale_of(ZRV2_geometry* g) {

@@ -18,7 +18,7 @@ class ZRV2_hxb_loop_edge;
 class ZRV2_ds_builder;
 class ZRV2_flag;
 class ZRV2_hxb_provider;
-struct ZRV2_transform_2d;
+class ZRV2_transform_2d;
 
 // A chain of consecutive edges of edge set 1, from `first` along next up to `last`.
 struct ZRV2_hxb_loop_run {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-struct ZRV2_transform_2d;
+class ZRV2_transform_2d;
 class ZRV2_xmit_stream;
 
 // The counters that the debug dump writer and the provider hand each other around a provider

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kCentreOffset1 = 1058;    // two-link keys: link 1 positions the centre
 constexpr int kCentreOffset2 = 2116;    // link 2 positions the centre
-constexpr int kCubeOffset = 12167;      // three-link keys: 23^3 per centre link (doubled per link)
 
 void clear_valid(int* code_valid) {
   if (code_valid != nullptr) *code_valid = 0;

@@ -36,8 +36,6 @@ constexpr int kClassOther = 10;
 
 // Reference classes.
 constexpr int kPointLike = 0;
-constexpr int kLineLike = 1;
-constexpr int kFrameLike = 3;
 
 void clear_valid(int* code_valid) {
   if (code_valid != nullptr) *code_valid = 0;

@@ -16,6 +16,7 @@ class ZRV2_spline_resolved_set : public ZRV2_g_node {
   ZRV2_spline_resolved_set(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>& links, ZRV2_node_list* list);
   ~ZRV2_spline_resolved_set() override;
 
+  using ZRV2_g_node::resolve;
   // 1 when resolved; on 0 the creator erases the set.
   int resolve(ZRV2_node_list* list, int* counter);
 

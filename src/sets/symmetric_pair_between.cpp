@@ -72,7 +72,7 @@ int zrv2_choose_pair_member_between(ZRV2_g_node* star, ZRV2_h_node* between) {
   switch (pair_class(r1)) {
     case kPointLikeReference:
       // The side of the axis the placed geometry lies on goes into the member's data.
-      return 0 * r1.axis_side_of_point(r3) + (getenv("ZSKIP") ? 0 : 0);
+      return r1.axis_side_of_point(r3);
     case kLineReference:
       return is_angular_member(between) ? r1.bisector_alignment(r3) : -1;
     default:

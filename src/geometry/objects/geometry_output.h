@@ -4,7 +4,7 @@
 // set_major_radius, then set_minor_radius, each only when its part changed. The tests below decide
 // what counts as a change.
 
-struct ZRV2_transform_2d;
+class ZRV2_transform_2d;
 
 // A radius change counts from this fraction of the size tolerance on.
 inline constexpr double kRadiusChangeFraction = 0.2;

@@ -28,7 +28,7 @@ class ZRV2_equation;
 class ZRV2_g_node;
 class ZRV2_hxb_provider;
 class ZRV2_task_list;
-struct ZRV2_transform_2d;
+class ZRV2_transform_2d;
 
 // ---- Status versions (option word 7) -------------------------------------------------------------
 

@@ -45,6 +45,8 @@ class ZRV2_equal_parameter_d_node : public ZRV2_d_node {
   // 1 both help parameters free; 3 when either belongs to a CURVE_LENGTH; else the joint fixing of
   // the four g_nodes. (ZRV2_d_node::solving_class answers this for the kind.)
   int equal_parameter_solving_class();
+  using ZRV2_d_node::count_dependencies;
+  using ZRV2_d_node::list_dependency_geometries;
   // The number of distinct g_nodes among the four (at most `capacity` written to `nodes`).
   int count_dependencies(int capacity, ZRV2_g_node** nodes);
   // The two help parameters (at most `capacity` written); answers how many exist.

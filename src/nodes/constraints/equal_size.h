@@ -15,7 +15,7 @@
 class ZRV2_equal_d_node;
 class ZRV2_equal_size;
 class ZRV2_subdiagram;
-struct ZRV2_transform_2d;
+class ZRV2_transform_2d;
 
 // Member link of a group: stands for one member constraint in the group's member list and carries
 // the link's inactive flag. Owned by its member constraint.

@@ -110,9 +110,9 @@ class ZRV2_hxb_loop_d_node : public ZRV2_high_level_hxb_d_node {
   int check_satisfied(ZRV2_manager_globals* context, int report) override;
   int is_hxb_loop() override { return 1; }
   // The distinct g_nodes of the edges with their serial numbers, up to `capacity`; the count found.
-  int count_dependencies(int capacity, ZRV2_g_node** nodes, int* ids);
+  int count_dependencies(int capacity, ZRV2_g_node** nodes, int* ids) override;
   // loop_variable and its serial number: 1, or 0 without one.
-  int get_variable_nodes(ZRV2_g_node** node_out, int* id_out);
+  int get_variable_nodes(ZRV2_g_node** node_out, int* id_out) override;
   ZRV2_g_node* loop_hub() override { return hub; }
   virtual int is_length_loop() { return 0; }
   virtual int is_area_loop() { return 0; }
