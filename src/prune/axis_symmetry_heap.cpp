@@ -85,15 +85,16 @@ int rounded(double v) { return static_cast<int>(v + 0.5); }
 
 bool choice_one_or_two(const ZRV2_d_node* d) { return d->choice_code == 1 || d->choice_code == 2; }
 
-// The order of two geometry nodes: variable-ness and kind first; two public geometries of one kind
-// go by the geometry ordering (position, then sequence number), as the node sort does.
+// The kind order of two geometry nodes: variables and internal kinds by the node comparison; two
+// geometries by the geometry ordering (kind rank, then position, then sequence number), which is
+// what the node comparison answers for geometries.
 int kind_order(ZRV2_g_node* x, ZRV2_g_node* y) {
-  const int by_kind = x->compare_kind_order(y);
-  if (by_kind != 0 || x->is_variable() != nullptr || y->is_variable() != nullptr) return by_kind;
-  if (zrv2_is_internal_kind(x->kind()) || zrv2_is_internal_kind(y->kind())) return 0;
-  ZRV2_geometry* const a = x->geometry_object();
-  ZRV2_geometry* const b = y->geometry_object();
-  return a != nullptr && b != nullptr ? a->compare_order(b) : 0;
+  const bool plain = x->is_variable() == nullptr && y->is_variable() == nullptr &&
+                     !zrv2_is_internal_kind(x->kind()) && !zrv2_is_internal_kind(y->kind());
+  ZRV2_geometry* const a = plain ? x->geometry_object() : nullptr;
+  ZRV2_geometry* const b = plain ? y->geometry_object() : nullptr;
+  if (a == nullptr || b == nullptr) return x->compare_kind_order(y);
+  return a->compare_order(b);
 }
 
 // 1 when a may stand below b (b comes out first).

@@ -127,3 +127,23 @@ TEST(MirroredCoincidenceTest, FreeEndOfASegmentThroughAFixedMidpointSolves) {
     EXPECT_NEAR(std::hypot(m->x - a->x, m->y - a->y), std::hypot(m->x - b->x, m->y - b->y), kTolerance);
   }
 }
+
+// Two mirrored points on a free line that nothing holds across the axis: the line is not known to be
+// its own mirror image, both coincidences are needed to place it, and neither is pruned.
+TEST(MirroredCoincidenceTest, MirroredPointsOnAFreeLineKeepBothCoincidences) {
+  Sketch s;
+  FakeGeometry* const axis = s.line(0.0, 0.0, 0.0, 1.0, true);
+  FakeGeometry* const a = s.point(-20.0, 5.0, true);
+  FakeGeometry* const b = s.point(18.0, 7.0);
+  FakeGeometry* const line = s.line(0.0, 4.0, 1.0, 0.1);
+  s.two(ZRV_COINCIDENT, a, line);
+  s.two(ZRV_COINCIDENT, b, line);
+  s.three(ZRV_SYMMETRIC, a, b, axis);
+
+  EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
+  EXPECT_EQ(s.unsolved(), "");
+  EXPECT_NEAR(b->x, 20.0, kTolerance);
+  EXPECT_NEAR(b->y, 5.0, kTolerance);
+  EXPECT_NEAR(line_offset(a, line), 0.0, kTolerance);
+  EXPECT_NEAR(line_offset(b, line), 0.0, kTolerance);
+}
