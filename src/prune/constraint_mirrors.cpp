@@ -2,17 +2,23 @@
 
 #include "prune/constraint_mirrors.h"
 
+#include <cmath>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
+#include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
+#include "interface/manager_globals.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/constraints/mirror_pruning.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
 
@@ -116,19 +122,106 @@ class BudgetScope {
   ZRV2_idimension_system* system_;
 };
 
-}  // namespace
+using V = ZRV2_vector_2d;
 
-int zrv2_mirrored_tangent_side_matches(ZRV2_d_node* /*d*/, ZRV2_d_node* /*f*/, ZRV2_g_node* /*axis*/) {
-  // PROVISIONAL: the side test of mirrored circle contacts needs the mirrored help point on the image
-  // circle; until it is built the sides are never taken to match, so such an image is not pruned.
-  return 0;
+V unit(const V& v) {
+  const double n = std::hypot(v.x, v.y);
+  return n > 0.0 ? V(v.x / n, v.y / n) : v;
+}
+double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+
+// A constraint between a circle and a point or a line.
+struct CircleContact {
+  ZRV2_g_node* circle = nullptr;
+  ZRV2_g_node* other = nullptr;
+};
+bool circle_contact(ZRV2_d_node* d, CircleContact& out) {
+  const auto is_circle = [](ZRV2_g_node* g) {
+    return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
+  };
+  const auto point_or_line = [](ZRV2_g_node* g) {
+    return g != nullptr && (g->kind() == kGKindPoint || g->kind() == kGKindLine);
+  };
+  if (is_circle(d->first_end) && point_or_line(d->second_end)) out = CircleContact{d->first_end, d->second_end};
+  else if (is_circle(d->second_end) && point_or_line(d->first_end)) out = CircleContact{d->second_end, d->first_end};
+  else return false;
+  return out.other->geometry_object() != nullptr;
 }
 
-int zrv2_mirrored_help_parameters_match(ZRV2_d_node* /*d*/, ZRV2_d_node* /*f*/, ZRV2_d_node* /*first_spoke*/,
-                                        ZRV2_d_node* /*second_spoke*/) {
-  // PROVISIONAL: help parameters on ellipses, splines and conics are not compared yet; an image with
-  // help points is therefore never taken to match (and is not pruned).
-  return 0;
+// The one help point of a constraint, when it is free and lies on an ellipse, a spline or a conic.
+ZRV2_p_node* single_free_curve_point(ZRV2_d_node* d) {
+  ZRV2_p_node* first = nullptr;
+  ZRV2_p_node* second = nullptr;
+  if (d == nullptr || zrv2_d_node_end_p_nodes(d, &first, &second) != 1) return nullptr;
+  ZRV2_p_node* const p = first != nullptr ? first : second;
+  if (p == nullptr || p->is_fixed()) return nullptr;
+  ZRV2_g_node* const owner = zrv2_owner_g_node(p);
+  const int k = owner != nullptr ? owner->kind() : -1;
+  return k == kGKindEllipse || k == kGKindSpline || k == kGKindConic ? p : nullptr;
+}
+
+}  // namespace
+
+int zrv2_mirrored_tangent_side_matches(ZRV2_d_node* d, ZRV2_d_node* f, ZRV2_g_node* axis) {
+  CircleContact cd;
+  CircleContact cf;
+  if (axis == nullptr || !circle_contact(d, cd) || !circle_contact(f, cf)) return 0;
+  ZRV2_dimension_data* const data_d = d->dimension_data();
+  ZRV2_dimension_data* const data_f = f->dimension_data();
+  ZRV2_geometry* const circle_d = cd.circle->geometry_object();
+  ZRV2_geometry* const circle_f = cf.circle->geometry_object();
+  ZRV2_geometry* const axis_line = axis->geometry_object();
+  if (data_d == nullptr || data_f == nullptr || circle_d == nullptr || circle_f == nullptr || axis_line == nullptr)
+    return 0;
+  ZRV2_help_point* const on_d = data_d->help_point_on(circle_d);
+  ZRV2_help_point* const on_f = data_f->help_point_on(circle_f);
+  if (on_d == nullptr || on_f == nullptr) return 0;
+  // The source's contact mirrored about the axis line through the source circle's centre, then moved
+  // with the centre onto the image circle.
+  V p;
+  on_d->position(p, circle_d->solve_state, 1);
+  V g;
+  circle_d->reference_point(g, 1);
+  V g_image;
+  circle_f->reference_point(g_image, 1);
+  V u;
+  axis_line->reference_direction(u, 1);
+  u = unit(u);
+  const double along = u.x * (p.x - g.x) + u.y * (p.y - g.y);
+  const V mirrored(2.0 * (g.x + u.x * along) - p.x + (g_image.x - g.x), 2.0 * (g.y + u.y * along) - p.y + (g_image.y - g.y));
+  V h;
+  on_f->position(h, circle_f->solve_state, 1);
+  V t;
+  if (cf.other->kind() == kGKindLine) {
+    cf.other->geometry_object()->reference_direction(t, 1);
+  } else {
+    const V r = unit(V(h.x - g_image.x, h.y - g_image.y));
+    t = V(r.y, -r.x);
+  }
+  const double v = cross(V(h.x - g_image.x, h.y - g_image.y), t);
+  const double w = cross(V(mirrored.x - g_image.x, mirrored.y - g_image.y), t);
+  const double r = d->first_end != nullptr && d->first_end->context != nullptr ? d->first_end->context->linear_resolution : 0.0;
+  return (v < r && w < r) || (v > r && w > r) ? 1 : 0;
+}
+
+int zrv2_mirrored_help_parameters_match(ZRV2_d_node* d, ZRV2_d_node* f, ZRV2_d_node* first_spoke,
+                                        ZRV2_d_node* second_spoke) {
+  ZRV2_p_node* const pd = single_free_curve_point(d);
+  ZRV2_p_node* const pf = single_free_curve_point(f);
+  if (pd == nullptr || pf == nullptr) return 0;
+  const int kd = zrv2_owner_g_node(pd)->kind();
+  const int kf = zrv2_owner_g_node(pf)->kind();
+  if (kd == kGKindEllipse || kf == kGKindEllipse) {
+    // Two ellipses: the parameter of the source, turned by a half turn when the image runs the other
+    // way, must be that of the image.
+    if (kd != kf) return 0;
+    return zrv2_mirror_help_parameters_agree(d, f, first_spoke, second_spoke);
+  }
+  if (kd != kf) return 0;
+  ZRV2_geometry* const curve = zrv2_owner_g_node(pf)->geometry_object();
+  if (curve == nullptr || !curve->parameters_coincide(zrv2_p_node_parameter(pd), zrv2_p_node_parameter(pf))) return 0;
+  if (ZRV2_v_node* const tied = pf->fixing_constraint()) tied->release_with_status(PRUNED);
+  return 1;
 }
 
 int zrv2_mirror_configuration_matches(ZRV2_d_node* d, ZRV2_d_node* f, ZRV2_g_node* axis) {
