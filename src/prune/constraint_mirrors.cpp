@@ -1,0 +1,342 @@
+// Mirror images of one constraint through the symmetries at its ends, in prune and in add mode.
+
+#include "prune/constraint_mirrors.h"
+
+#include <cmath>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/model_statistics.h"
+#include "foundation/containers/flag.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
+#include "interface/manager_globals.h"
+#include "geometry/objects/geometry.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/constraints/mirror_pruning.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/typed_node_lists.h"
+#include "zrv/zrv_enums.h"
+
+using namespace zrv2_walk;
+
+namespace {
+
+bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a != nullptr && (a == b || same_identity_class(a, b)); }
+
+bool is_symmetry_spoke(const ZRV2_d_node* d) { return d != nullptr && d->kind == SYMMETRY; }
+
+// The axis of the star a SYMMETRY spoke belongs to.
+ZRV2_g_node* axis_of(ZRV2_d_node* spoke) { return spoke != nullptr ? spoke->star_end_forward() : nullptr; }
+
+// The first constraint of `kind` and equality-group number `group` from m1 (over its identity
+// cluster) to a geometry of m2's class; null when there is none.
+ZRV2_d_node* find_constraint_of_kind_to(ZRV2_g_node* m1, ZRV2_g_node* m2, int kind, int group) {
+  ZRV2_stack<ZRV2_h_node> links;
+  m1->collect_constraints_of_kind(kind, links);
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_d_node* const f = constraint_of(links.at(i));
+    if (f != nullptr && f->equal_group_size() == group && in_class(far_node(links.at(i)), m2)) return f;
+  }
+  return nullptr;
+}
+
+// The pair (a, b) or (b, a) was visited in this run, compared by class.
+bool pair_visited(ZRV2_stack<ZRV2_g_node>& firsts, ZRV2_stack<ZRV2_g_node>& seconds, ZRV2_g_node* a, ZRV2_g_node* b) {
+  for (std::size_t i = 0; i < firsts.count() && i < seconds.count(); ++i) {
+    if (in_class(firsts.at(i), a) && in_class(seconds.at(i), b)) return true;
+    if (in_class(firsts.at(i), b) && in_class(seconds.at(i), a)) return true;
+  }
+  return false;
+}
+
+// The classes of the two geometries already say what a constraint of `kind` would say.
+bool class_agrees_for_kind(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
+  switch (kind) {
+    case CONCENTRIC:
+      return a->same_location_class(b) != 0;
+    case PARALLEL:
+      return a->same_direction_class(b) != 0;
+    case PERPENDICULAR:
+      return a->opposite_direction_class(b) != 0;
+    default:
+      return false;
+  }
+}
+
+bool fixed_ordinary(ZRV2_g_node* g) { return g->fixity == kFixityFixed && !zrv2_is_internal_kind(g->kind()); }
+
+// The direction-class pair of two lines is held in the counts record's key-pair list.
+bool direction_pair_listed(ZRV2_g_node* a, ZRV2_g_node* b) {
+  const ZRV2_model_statistics* const counts = a->global_data;
+  const ZRV2_key_pair_list* const pairs = counts != nullptr ? counts->key_pairs() : nullptr;
+  return pairs != nullptr && pairs->contains(a->direction_class, b->direction_class);
+}
+
+// The dimension of an added image: one with help points placed by mirroring the source's, or none.
+// PROVISIONAL: mirrored help-point dimensions are not built; a source with help points on either end
+// gets no image (null, and the caller adds nothing).
+ZRV2_dimension* mirrored_help_point_dimension(ZRV2_g_node* n1, ZRV2_g_node* n2, int kind, int group,
+                                              bool* refused) {
+  *refused = false;
+  ZRV2_d_node* const source = find_constraint_of_kind_to(n1, n2, kind, group);
+  if (source != nullptr && source->has_help_points()) *refused = true;
+  return nullptr;
+}
+
+struct Candidate {
+  ZRV2_g_node* m1;
+  ZRV2_g_node* m2;
+  ZRV2_g_node* axis;
+  ZRV2_d_node* c1;  // the spoke, or the coincidence that puts the geometry on the axis (may be null)
+  ZRV2_d_node* c2;
+};
+
+void mark_on(ZRV2_flag& mark, ZRV2_stack<ZRV2_d_node>& results, ZRV2_d_node* d) {
+  if (d == nullptr || mark.is_marked(d)) return;
+  mark.mark(d);
+  results.push(d);
+}
+
+// Gives the budget back when the level ends, on every way out.
+class BudgetScope {
+ public:
+  explicit BudgetScope(ZRV2_idimension_system* system) : system_(system) {
+    if (system_ != nullptr) system_->take_budget(kMirrorPropagationBudget);
+  }
+  ~BudgetScope() {
+    if (system_ == nullptr) return;
+    const bool overflow = system_->recursion_overflow != 0;
+    system_->give_budget(kMirrorPropagationBudget);
+    if (overflow) system_->recursion_overflow = 1;
+  }
+  BudgetScope(const BudgetScope&) = delete;
+  BudgetScope& operator=(const BudgetScope&) = delete;
+  bool exhausted() const { return system_ != nullptr && system_->recursion_budget < 0; }
+
+ private:
+  ZRV2_idimension_system* system_;
+};
+
+using V = ZRV2_vector_2d;
+
+V unit(const V& v) {
+  const double n = std::hypot(v.x, v.y);
+  return n > 0.0 ? V(v.x / n, v.y / n) : v;
+}
+double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+
+// A constraint between a circle and a point or a line.
+struct CircleContact {
+  ZRV2_g_node* circle = nullptr;
+  ZRV2_g_node* other = nullptr;
+};
+bool circle_contact(ZRV2_d_node* d, CircleContact& out) {
+  const auto is_circle = [](ZRV2_g_node* g) {
+    return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
+  };
+  const auto point_or_line = [](ZRV2_g_node* g) {
+    return g != nullptr && (g->kind() == kGKindPoint || g->kind() == kGKindLine);
+  };
+  if (is_circle(d->first_end) && point_or_line(d->second_end)) out = CircleContact{d->first_end, d->second_end};
+  else if (is_circle(d->second_end) && point_or_line(d->first_end)) out = CircleContact{d->second_end, d->first_end};
+  else return false;
+  return out.other->geometry_object() != nullptr;
+}
+
+// The one help point of a constraint, when it is free and lies on an ellipse, a spline or a conic.
+ZRV2_p_node* single_free_curve_point(ZRV2_d_node* d) {
+  ZRV2_p_node* first = nullptr;
+  ZRV2_p_node* second = nullptr;
+  if (d == nullptr || zrv2_d_node_end_p_nodes(d, &first, &second) != 1) return nullptr;
+  ZRV2_p_node* const p = first != nullptr ? first : second;
+  if (p == nullptr || p->is_fixed()) return nullptr;
+  ZRV2_g_node* const owner = zrv2_owner_g_node(p);
+  const int k = owner != nullptr ? owner->kind() : -1;
+  return k == kGKindEllipse || k == kGKindSpline || k == kGKindConic ? p : nullptr;
+}
+
+}  // namespace
+
+int zrv2_mirrored_tangent_side_matches(ZRV2_d_node* d, ZRV2_d_node* f, ZRV2_g_node* axis) {
+  CircleContact cd;
+  CircleContact cf;
+  if (axis == nullptr || !circle_contact(d, cd) || !circle_contact(f, cf)) return 0;
+  ZRV2_dimension_data* const data_d = d->dimension_data();
+  ZRV2_dimension_data* const data_f = f->dimension_data();
+  ZRV2_geometry* const circle_d = cd.circle->geometry_object();
+  ZRV2_geometry* const circle_f = cf.circle->geometry_object();
+  ZRV2_geometry* const axis_line = axis->geometry_object();
+  if (data_d == nullptr || data_f == nullptr || circle_d == nullptr || circle_f == nullptr || axis_line == nullptr)
+    return 0;
+  ZRV2_help_point* const on_d = data_d->help_point_on(circle_d);
+  ZRV2_help_point* const on_f = data_f->help_point_on(circle_f);
+  if (on_d == nullptr || on_f == nullptr) return 0;
+  // The source's contact mirrored about the axis line through the source circle's centre, then moved
+  // with the centre onto the image circle.
+  V p;
+  on_d->position(p, circle_d->solve_state, 1);
+  V g;
+  circle_d->reference_point(g, 1);
+  V g_image;
+  circle_f->reference_point(g_image, 1);
+  V u;
+  axis_line->reference_direction(u, 1);
+  u = unit(u);
+  const double along = u.x * (p.x - g.x) + u.y * (p.y - g.y);
+  const V mirrored(2.0 * (g.x + u.x * along) - p.x + (g_image.x - g.x), 2.0 * (g.y + u.y * along) - p.y + (g_image.y - g.y));
+  V h;
+  on_f->position(h, circle_f->solve_state, 1);
+  V t;
+  if (cf.other->kind() == kGKindLine) {
+    cf.other->geometry_object()->reference_direction(t, 1);
+  } else {
+    const V r = unit(V(h.x - g_image.x, h.y - g_image.y));
+    t = V(r.y, -r.x);
+  }
+  const double v = cross(V(h.x - g_image.x, h.y - g_image.y), t);
+  const double w = cross(V(mirrored.x - g_image.x, mirrored.y - g_image.y), t);
+  const double r = d->first_end != nullptr && d->first_end->context != nullptr ? d->first_end->context->linear_resolution : 0.0;
+  return (v < r && w < r) || (v > r && w > r) ? 1 : 0;
+}
+
+int zrv2_mirrored_help_parameters_match(ZRV2_d_node* d, ZRV2_d_node* f, ZRV2_d_node* first_spoke,
+                                        ZRV2_d_node* second_spoke) {
+  ZRV2_p_node* const pd = single_free_curve_point(d);
+  ZRV2_p_node* const pf = single_free_curve_point(f);
+  if (pd == nullptr || pf == nullptr) return 0;
+  const int kd = zrv2_owner_g_node(pd)->kind();
+  const int kf = zrv2_owner_g_node(pf)->kind();
+  if (kd == kGKindEllipse || kf == kGKindEllipse) {
+    // Two ellipses: the parameter of the source, turned by a half turn when the image runs the other
+    // way, must be that of the image.
+    if (kd != kf) return 0;
+    return zrv2_mirror_help_parameters_agree(d, f, first_spoke, second_spoke);
+  }
+  if (kd != kf) return 0;
+  ZRV2_geometry* const curve = zrv2_owner_g_node(pf)->geometry_object();
+  if (curve == nullptr || !curve->parameters_coincide(zrv2_p_node_parameter(pd), zrv2_p_node_parameter(pf))) return 0;
+  if (ZRV2_v_node* const tied = pf->fixing_constraint()) tied->release_with_status(PRUNED);
+  return 1;
+}
+
+int zrv2_mirror_configuration_matches(ZRV2_d_node* d, ZRV2_d_node* f, ZRV2_g_node* axis) {
+  if (d == nullptr || f == nullptr) return 0;
+  const int c = d->choice_code;
+  if (c == f->choice_code) {
+    if (c == 0 || c == 1) return 1;
+    return c == 3 && d->has_help_points() && f->has_help_points() ? 1 : 0;
+  }
+  if (f->configuration_class() == 0) return 1;
+  return zrv2_mirrored_tangent_side_matches(d, f, axis);
+}
+
+int zrv2_propagate_constraint_mirrors(ZRV2_d_node* d, int kind, int group, ZRV2_g_node* n1, ZRV2_g_node* n2,
+                                      ZRV2_stack<ZRV2_g_node>& visited_firsts,
+                                      ZRV2_stack<ZRV2_g_node>& visited_seconds, ZRV2_stack<ZRV2_d_node>& results,
+                                      ZRV2_flag& mark, ZRV2_d_node_list* list) {
+  if (d == nullptr || n1 == nullptr || n2 == nullptr) return 0;
+  BudgetScope budget(n1->dimension_system());
+  if (budget.exhausted()) return 0;
+  visited_firsts.push(n1);
+  visited_seconds.push(n2);
+  ZRV2_stack<ZRV2_h_node> at_first;
+  ZRV2_stack<ZRV2_h_node> at_second;
+  n1->collect_constraints_of_kind(SYMMETRY, at_first);
+  n2->collect_constraints_of_kind(SYMMETRY, at_second);
+
+  std::vector<Candidate> candidates;
+  // 1. A symmetry at the second end whose axis carries the first end: the first end is its own image.
+  for (std::size_t i = 0; i < at_second.count(); ++i) {
+    ZRV2_d_node* const spoke = constraint_of(at_second.at(i));
+    ZRV2_g_node* const axis = axis_of(spoke);
+    ZRV2_d_node* on_axis = nullptr;
+    if (axis == nullptr || n1->is_coincident_with(axis, 1, &on_axis) == 0) continue;
+    candidates.push_back(Candidate{n1, at_second.at(i)->star_partner(), axis, on_axis, spoke});
+  }
+  // 2. A symmetry at the first end; the second end is its own image or has a symmetry about the
+  //    same axis.
+  for (std::size_t i = 0; i < at_first.count(); ++i) {
+    ZRV2_d_node* const spoke = constraint_of(at_first.at(i));
+    ZRV2_g_node* const axis = axis_of(spoke);
+    if (axis == nullptr) continue;
+    ZRV2_g_node* const m1 = at_first.at(i)->star_partner();
+    ZRV2_d_node* on_axis = nullptr;
+    if (n2->is_coincident_with(axis, 1, &on_axis) != 0) {
+      candidates.push_back(Candidate{m1, n2, axis, spoke, on_axis});
+      continue;
+    }
+    for (std::size_t j = 0; j < at_second.count(); ++j) {
+      ZRV2_d_node* const other = constraint_of(at_second.at(j));
+      if (!in_class(axis_of(other), axis)) continue;
+      candidates.push_back(Candidate{m1, at_second.at(j)->star_partner(), axis, spoke, other});
+      break;
+    }
+  }
+
+  const bool prune_mode = list == nullptr;
+  int result = 0;
+  for (const Candidate& c : candidates) {
+    if (c.m1 == nullptr || c.m2 == nullptr || in_class(c.m1, c.m2)) continue;
+    if (pair_visited(visited_firsts, visited_seconds, c.m1, c.m2)) continue;
+    ZRV2_d_node* f = find_constraint_of_kind_to(c.m1, c.m2, kind, group);
+    if (prune_mode) {
+      bool prune = f != nullptr && !mark.is_marked(f) && zrv2_mirror_configuration_matches(d, f, c.axis) != 0;
+      if (prune && f->kind == COINCIDENT) {
+        for (ZRV2_d_node* spoke : {c.c1, c.c2})
+          if (is_symmetry_spoke(spoke) && spoke->star_in_state_1_or_3() == 0) prune = false;
+      }
+      if (prune && f->has_help_points())
+        prune = zrv2_mirrored_help_parameters_match(d, f, is_symmetry_spoke(c.c1) ? c.c1 : nullptr,
+                                                    is_symmetry_spoke(c.c2) ? c.c2 : nullptr) != 0;
+      if (prune && f->release_with_status(PRUNED) != 0) result = 1;
+      if (result != 0 && f != nullptr) mark_on(mark, results, f);
+      // The coincidences that put a geometry on the axis are the evidence: they stay while the
+      // walk is below this pair.
+      for (ZRV2_d_node* witness : {c.c1, c.c2})
+        if (witness != nullptr && !is_symmetry_spoke(witness)) mark_on(mark, results, witness);
+    } else if (class_agrees_for_kind(c.m1, c.m2, kind)) {
+      if (f != nullptr) mark_on(mark, results, f);
+    } else if (!(fixed_ordinary(c.m1) && fixed_ordinary(c.m2)) && c.m1->all_fixed_or_any_movable(c.m2) != 0 &&
+               !((kind == PARALLEL || kind == PERPENDICULAR) && direction_pair_listed(c.m1, c.m2))) {
+      if (f == nullptr) {
+        bool refused = false;
+        ZRV2_dimension* const dimension = mirrored_help_point_dimension(n1, n2, kind, group, &refused);
+        if (!refused) {
+          f = c.m1->add_constraint(kind, c.m2, list, dimension, nullptr);
+          if (f != nullptr) result = 1;
+        }
+      }
+      if (f != nullptr) mark_on(mark, results, f);
+    }
+    if (zrv2_propagate_constraint_mirrors(d, kind, group, c.m1, c.m2, visited_firsts, visited_seconds, results, mark,
+                                          list) != 0)
+      result = 1;
+    if (prune_mode)
+      for (ZRV2_d_node* witness : {c.c1, c.c2})
+        if (witness != nullptr && !is_symmetry_spoke(witness)) mark.clear_mark(witness);
+  }
+  return result;
+}
+
+void zrv2_prune_constraint_mirrors(ZRV2_d_node* d, ZRV2_d_node* keep) {
+  if (d == nullptr || d->first_end == nullptr || d->second_end == nullptr) return;
+  ZRV2_flag mark(pool_of(d->first_end));
+  if (!usable(mark)) {
+    mark.release();
+    return;
+  }
+  ZRV2_stack<ZRV2_g_node> firsts;
+  ZRV2_stack<ZRV2_g_node> seconds;
+  ZRV2_stack<ZRV2_d_node> results;
+  if (keep != nullptr) mark.mark(keep);
+  zrv2_propagate_constraint_mirrors(d, d->kind, d->equal_group_size(), d->first_end, d->second_end, firsts, seconds,
+                                    results, mark, nullptr);
+  for (std::size_t i = 0; i < results.count(); ++i) mark.clear_mark(results.at(i));
+  if (keep != nullptr) mark.clear_mark(keep);
+  mark.release();
+}
