@@ -35,8 +35,9 @@ class EqualChordRingTest : public ::testing::Test {
 
   // The ring of n points on a circle of radius `radius` about the origin, drawn as the regular polygon
   // with its first corner on the x axis, every free geometry moved from the drawing by up to `moved`
-  // (a fixed pattern of offsets, different for each point).
-  void build_ring(int n, double radius, double moved) {
+  // (a fixed pattern of offsets, different for each point). The radius dimension asks for `radius`
+  // unless `dimensioned` gives another value.
+  void build_ring(int n, double radius, double moved, double dimensioned = 0.0) {
     const double pi = std::acos(-1.0);
     axis = app.add_line(0, 0, 1, 0, "X");
     centre = app.add_point(0, 0, "O");
@@ -57,7 +58,7 @@ class EqualChordRingTest : public ::testing::Test {
       nodes.push_back(corner_nodes.back());
     }
     add(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, centre, circle), n_centre, n_circle));
-    radius_dimension = app.add_dimension(ZRV_RADIUS, radius, circle);
+    radius_dimension = app.add_dimension(ZRV_RADIUS, dimensioned > 0.0 ? dimensioned : radius, circle);
     radius_node = ZRV_add_r(h, radius_dimension, n_circle);
     ASSERT_NE(radius_node, nullptr);
     add(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, corners[0], axis), corner_nodes[0], n_axis));
@@ -142,19 +143,35 @@ INSTANTIATE_TEST_SUITE_P(Rings, EqualChordRingSolves,
                                   (info.param.listed ? "listed_" : "unlisted_") + std::to_string(info.index);
                          });
 
-// An edited radius re-evaluates the whole ring again: the corners move onto the new circle and the
-// chords follow.
+// An edited radius re-evaluates the whole ring: the corners move onto the new circle and the chords
+// follow, for small and large edits, larger and smaller. The group starts from the solved ring, where
+// only the radius is wrong: the solve must move the radius and the corners together.
 TEST_F(EqualChordRingTest, EditedRadiusMovesTheWholeRing) {
-  build_ring(6, 30.0, 0.9);
-  ASSERT_EQ(ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
-  expect_regular(6, 30.0);
-  const double edited = 33.0;
-  radius_dimension->value = edited;
-  ZRV_changed_r(h, radius_node, CHANGED_UNTIL_RE_EVALUATE);
-  const int again = ZRV_re_evaluate(h, 0, nullptr, 1, ZRV_STANDARD_SOLVE);
-  EXPECT_TRUE(again == ZRV_FULL_EVAL || again == ZRV_PARTIALLY_INCREMENTAL_EVAL || again == ZRV_FULLY_INCREMENTAL_EVAL)
-      << again;
-  expect_regular(6, edited);
+  for (const double edited : {30.3, 36.0, 24.0, 45.0}) {
+    SCOPED_TRACE(edited);
+    build_ring(6, 30.0, 0.9);
+    ASSERT_EQ(ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    expect_regular(6, 30.0);
+    radius_dimension->value = edited;
+    ZRV_changed_r(h, radius_node, CHANGED_UNTIL_RE_EVALUATE);
+    const int again = ZRV_re_evaluate(h, 0, nullptr, 1, ZRV_STANDARD_SOLVE);
+    EXPECT_TRUE(again == ZRV_FULL_EVAL || again == ZRV_PARTIALLY_INCREMENTAL_EVAL ||
+                again == ZRV_FULLY_INCREMENTAL_EVAL)
+        << again;
+    expect_regular(6, edited);
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    corners.clear();
+    nodes.clear();
+    constraints.clear();
+  }
+}
+
+// A ring drawn exactly regular on a circle of another size: every corner already has equal chords and
+// lies on the drawn circle, and the radius dimension alone asks for the move.
+TEST_F(EqualChordRingTest, RegularRingDrawnForAnotherRadiusFollowsTheDimension) {
+  build_ring(6, 30.0, 0.0, 36.0);
+  EXPECT_EQ(ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  expect_regular(6, 36.0);
 }
 
 // The all-numerical switch sends every node to the numerical fallback, so even a point held by two
