@@ -1,8 +1,9 @@
 // Closed rings of equal chords on a circle: n points on a circle about a fixed centre, the first one
 // also on a fixed axis, every chord |P(i) P(i+1)| equal to the next and the last chord |P(n) P(1)|
 // closing the ring. No point can be placed on its own: the common chord length is one more unknown
-// that every chord shares, so the ring is solved as one numerical group. Every solve starts from moved
-// positions and is checked with distances the test measures itself.
+// that every chord shares, so the ring is solved as one numerical group. Every solve starts away from
+// its solution (moved positions, or a drawing made for another radius) and is checked with distances
+// the test measures itself.
 
 #include <gtest/gtest.h>
 
