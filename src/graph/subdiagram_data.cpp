@@ -30,6 +30,8 @@ ZRV2_subdiagram_data::ZRV2_subdiagram_data(int local_, std::uint32_t* pool)
 
 int ZRV2_subdiagram_data::accept_g_node(ZRV2_g_node* node) {
   if (is_settled(node)) return 1;
+  // An equality group is collected where the walk enters it (enter_equal_group), once.
+  if (node->as_equal_size() != nullptr) return 1;
   if (node->is_fixed_or_frozen() != 0) {
     boundary.push(node);
     return 0;
@@ -99,6 +101,8 @@ ZRV2_g_node* ZRV2_subdiagram_data::renormalise_partner(ZRV2_h_node* link) {
 int ZRV2_subdiagram_data::enter_equal_group(ZRV2_ap_node* link) {
   ZRV2_d_node* const d = constraint_of(link);
   ZRV2_g_node* const group = d != nullptr ? d->get_equal_group_node() : nullptr;
-  if (group != nullptr && group->status != RESOLVED) geometry.push(group);
+  // Every member crossed offers the group again; its mark tells the first offer, and the group is
+  // one record however many of its members the subdiagram holds.
+  if (group != nullptr && group->status != RESOLVED && !is_marked(group)) geometry.push(group);
   return 1;
 }

@@ -371,13 +371,10 @@ void ZRV2_subdiagram::remove_inactive_nodes(int /*flag*/) {
     // A loop hub takes its value from the profile provider when the kit context has one.
     if (g != nullptr && g->kind() == kGKindHxbLoopHubNode && context != nullptr && context->provider != nullptr)
       has_profile_loop_hub = 1;
-    bool drop = false;
-    if (g != nullptr && g->as_equal_size() != nullptr) {
-      zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-        ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-        if (d != nullptr && contains_d_node(d) == 0) drop = true;
-      });
-    }
+    // An equality group whose common value other constraints share stays outside: its value is
+    // then a reference, not a freedom of this subdiagram. Its constraints are its member links.
+    ZRV2_g_node* const group = g != nullptr ? g->as_equal_size() : nullptr;
+    const bool drop = group != nullptr && !static_cast<ZRV2_equal_size*>(group)->all_members_in_subdiagram(this);
     if (drop) {
       unchanged = 0;
       record_links.erase(g);

@@ -159,14 +159,26 @@ TEST_F(GroupNodesTest, NumericalGroupEvaluationByOutcome) {
   }
 }
 
-TEST_F(GroupNodesTest, NumericalGroupNotResolvedIsNotSolvedAgain) {
-  auto* sub = new ScriptedSubdiagram;
-  sub->primaries = {point(0, 0)};
-  auto* group = new ZRV2_numerical_g_node(sub, &s_->resolved_list, &s_->statistics, s_->context());
-  group->set_status(UNDER_DEF, 0);
-  ZRV2_g_node::evaluate_record r = record_of(1, 1);
-  EXPECT_EQ(group->evaluate_constraints(r), 1);
-  EXPECT_EQ(sub->computes, 0);
+// A group that is not resolved is not solved again; one that an earlier compute pass left UNDER_DEF
+// or WELL_DEF is solved again, so that the second pass places it in its own phase.
+TEST_F(GroupNodesTest, NumericalGroupIsSolvedAgainOnlyWhileResolved) {
+  struct Case {
+    int status;
+    int computes;
+  };
+  const Case cases[] = {{UNRESOLVED, 0}, {NOT_CONSISTENT_UNKNOWN, 0}, {NON_ALGEBRAIC, 0},
+                        {RESOLVED, 1},   {UNDER_DEF, 1},              {WELL_DEF, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    auto* sub = new ScriptedSubdiagram;
+    sub->primaries = {point(0, 0)};
+    sub->outcome = 3;
+    auto* group = new ZRV2_numerical_g_node(sub, &s_->resolved_list, &s_->statistics, s_->context());
+    group->set_status(c.status, 0);
+    ZRV2_g_node::evaluate_record r = record_of(1, 1);
+    EXPECT_EQ(group->evaluate_constraints(r), 1);
+    EXPECT_EQ(sub->computes, c.computes);
+  }
 }
 
 TEST_F(GroupNodesTest, NumericalGroupReportsModificationOfTheSolverOrASecondary) {

@@ -233,11 +233,12 @@ int zrv2_end_half_spaces(int half_space, int code, int kind1, int kind2, int* fi
   return 1;
 }
 
-// PROVISIONAL: the dimension data's sense of a geometry pair under an alignment code belongs to the
-// geometry model's measurement family and is not built; no sense is reported.
-int zrv2_dimension_sense(ZRV2_dimension_data* /*data*/, ZRV2_geometry* /*first*/, ZRV2_geometry* /*second*/,
-                         int /*alignment*/) {
-  return 0;
+// The derivative kernels decode the sense into the same three signs that the residual targets take
+// from the alignment code (the sides of the circle radii and the overall sign), so the sense of a
+// measured pair is its alignment code; a pair with a missing geometry has none.
+int zrv2_dimension_sense(ZRV2_dimension_data* /*data*/, ZRV2_geometry* first, ZRV2_geometry* second, int alignment) {
+  if (first == nullptr || second == nullptr) return 0;
+  return alignment;
 }
 
 // PROVISIONAL: the geometry model's pair check for a circle-end toggle between two non-circles is not

@@ -7,6 +7,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/node_status.h"
 #include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"
 
@@ -113,7 +114,9 @@ int ZRV2_numerical_g_node::has_numerical_solution() {
 
 int ZRV2_numerical_g_node::evaluate_constraints(evaluate_record& record) {
   // 1.
-  if (status != RESOLVED) return 1;
+  // Solved in every compute pass: the first leaves the group UNDER_DEF (mark_under_defined below)
+  // and the second places it again in its own phase.
+  if (zrv2_is_resolved_status(status) == 0) return 1;
   ZRV2_idimension_system* const system = dimension_system();
   // 2.
   const int outcome = subdiagram != nullptr ? subdiagram->compute(record.second_pass, record.choice_permitted, 0, 1)
