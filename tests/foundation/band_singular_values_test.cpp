@@ -111,6 +111,19 @@ TEST(BandSingularValues, MixedScalesKeepAbsoluteAccuracy) {
   expect_same_values(dense, band_values(a), dense.front());
 }
 
+TEST(BandSingularValues, TinyMatricesKeepTheirValues) {
+  // Squares of these entries underflow: a rotation between a zero and a tiny value must still
+  // have unit length.
+  const m::matrix a = random_sparse(60, 60, 3, 2, 41);
+  m::matrix tiny(60, 60);
+  for (int i = 0; i < 60; ++i)
+    for (int j = 0; j < 60; ++j) tiny(i, j) = 1e-170 * a(i, j);
+  const std::vector<double> dense = dense_values(a);
+  const std::vector<double> band = band_values(tiny);
+  ASSERT_EQ(band.size(), dense.size());
+  for (std::size_t i = 0; i < dense.size(); ++i) EXPECT_NEAR(band[i] * 1e170, dense[i], 1e-12 * dense.front());
+}
+
 TEST(BandSingularValues, ChainOrderStaysNarrowAndWideBandsAreRefused) {
   // A shuffled bidiagonal chain: the band order recovers a half-width of at most 2 in the
   // augmented form, whatever the shuffle.

@@ -11,16 +11,18 @@ namespace Tarnis::zrv2::matrix::v1 {
 
 namespace {
 
-constexpr int kMaxQlSweeps = 60;
+constexpr int kQlSweepsPerValue = 30;
 
 // sqrt(x^2 + y^2) without the library's care for extreme exponents unless they occur: the
 // rotations of the reduction and the sweeps spend most of their time here.
 inline double rotation_length(double x, double y) {
   const double ax = std::fabs(x), ay = std::fabs(y);
   const double big = std::max(ax, ay), small = std::min(ax, ay);
-  if (big < 1e150 && (small > 1e-150 || small == 0.0)) return std::sqrt(ax * ax + ay * ay);
+  if (small == 0.0) return big;
+  if (big < 1e150 && small > 1e-150) return std::sqrt(ax * ax + ay * ay);
   return std::hypot(x, y);
 }
+
 constexpr int kMaxPeripheralSearches = 8;
 
 // The bipartite graph of a: rows 0 .. rows-1, columns rows .. rows+cols-1.
@@ -230,13 +232,23 @@ bool tridiagonal_eigenvalues(std::vector<double>& d, std::vector<double>& e) {
   if (n == 0) return true;
   e.resize(static_cast<std::size_t>(n));
   e[static_cast<std::size_t>(n - 1)] = 0.0;
+  // An off-diagonal value is negligible against its neighbours on the diagonal or, where those
+  // vanish themselves, against the whole matrix: the eigenvalues carry an absolute error of that
+  // size anyway.
+  double norm = 0.0;
+  for (int i = 0; i < n; ++i)
+    norm = std::max(norm, std::fabs(d[i]) + std::fabs(e[i]) + (i > 0 ? std::fabs(e[i - 1]) : 0.0));
+  const double negligible = DBL_EPSILON * norm;
+  // Sweeps for the whole matrix; two or three per eigenvalue are the rule.
+  const long budget = static_cast<long>(kQlSweepsPerValue) * n;
+  long sweeps = 0;
   for (int l = 0; l < n; ++l) {
-    for (int sweeps = 0;; ++sweeps) {
+    for (;;) {
       int m = l;
       for (; m < n - 1; ++m)
-        if (std::fabs(e[m]) <= DBL_EPSILON * (std::fabs(d[m]) + std::fabs(d[m + 1]))) break;
+        if (std::fabs(e[m]) <= std::max(DBL_EPSILON * (std::fabs(d[m]) + std::fabs(d[m + 1])), negligible)) break;
       if (m == l) break;
-      if (sweeps == kMaxQlSweeps) return false;
+      if (++sweeps > budget) return false;
       // Implicit shift from the leading 2 x 2 block, then the QL sweep from m up to l.
       double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
       double r = rotation_length(g, 1.0);

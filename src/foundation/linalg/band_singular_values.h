@@ -32,7 +32,7 @@ bool band_singular_values(const sparse_col<double>& a, int max_band, vector& s);
 
 // Eigenvalues of the symmetric tridiagonal matrix with diagonal d and off-diagonal e (e[i] couples
 // i and i + 1; e holds at least d's size - 1 values), by implicit QL sweeps; d receives them,
-// unsorted, and e is overwritten. False when a value does not settle within 60 sweeps.
+// unsorted, and e is overwritten. False when the values do not settle within 30 sweeps a value.
 bool tridiagonal_eigenvalues(std::vector<double>& d, std::vector<double>& e);
 
 }  // namespace Tarnis::zrv2::matrix::v1
