@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "foundation/linalg/band_singular_values.h"
 #include "foundation/linalg/dense_matrix.h"
 #include "foundation/linalg/sparse_cholesky.h"
 #include "foundation/linalg/sparse_col.h"
@@ -216,5 +217,51 @@ void BM_SquareSolveSparse(benchmark::State& state) { square_solve(state, true); 
 BENCHMARK(BM_SquareSolveDense)->Arg(64)->Arg(128)->Arg(256)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SquareSolveSparse)->Arg(64)->Arg(128)->Arg(256)->Arg(1000)->Arg(2000)->Arg(10000)
     ->Unit(benchmark::kMicrosecond);
+
+// The Jacobian of a chain of rigid links (three freedoms and three rows a link, each row reaching
+// its link and the one before), rows shuffled: the rank test's singular values by the dense
+// decomposition against those computed within the band.
+m::matrix link_chain(int n) {
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  m::matrix a(n, n);
+  for (int r = 0; r + 2 < n; r += 3) {
+    for (int i = 0; i < 3; ++i) a(r + i, r + i) = 1.0;
+    a(r, r + 2) = 10.0 * u(rng);
+    a(r + 1, r + 2) = 10.0 * u(rng);
+    if (r > 0) {
+      a(r, r - 3) = a(r + 1, r - 2) = -1.0;
+      a(r + 2, r - 1) = -1.0 + 0.01 * u(rng);
+    }
+  }
+  for (int r = n - n % 3; r < n; ++r) a(r, r) = 1.0;
+  std::vector<int> perm(n);
+  for (int i = 0; i < n; ++i) perm[i] = i;
+  std::shuffle(perm.begin(), perm.end(), rng);
+  m::matrix out(n, n);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) out(perm[i], j) = a(i, j);
+  return out;
+}
+
+void BM_ChainSingularValuesDense(benchmark::State& state) {
+  const m::matrix a = link_chain(static_cast<int>(state.range(0)));
+  m::vector s;
+  m::matrix v;
+  for (auto _ : state) benchmark::DoNotOptimize(a.svd(s, nullptr, &v, nullptr, nullptr, own_path));
+}
+
+void BM_ChainSingularValuesBand(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const m::matrix a = link_chain(n);
+  m::vector s;
+  for (auto _ : state) {
+    const m::sparse_col<double> sparse(a);
+    benchmark::DoNotOptimize(m::band_singular_values(sparse, n / 4, s));
+  }
+}
+
+BENCHMARK(BM_ChainSingularValuesDense)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChainSingularValuesBand)->Arg(300)->Arg(1000)->Arg(3000)->Arg(6000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -663,3 +663,10 @@ bool zrv2_flagged_path_search(ZRV2_subdiagram* subdiagram, ZRV2_g_node* node, ZR
 ZRV2_g_node* zrv2_class_member_in_list(ZRV2_subdiagram* subdiagram, ZRV2_node_list* members, ZRV2_g_node* g);
 // 11.146 (sdcore)
 int zrv2_turns_clockwise(ZRV2_g_node* a, ZRV2_g_node* b);
+// Rank analysis of a Jacobian with the arguments and outputs of the dense rank analysis
+// (numeric/svd.h). A large Jacobian whose rows and columns gather into a narrow band is decided from
+// singular values computed within the band, at O(n^2 b) instead of O(n^3); the decision is the same.
+// The dense analysis remains for small or wide-band matrices, for marks of a matrix that lost rank,
+// and when the application's maths routines take large decompositions.
+int zrv2_jacobian_rank_analysis(const Tarnis::zrv2::matrix::v1::matrix& jacobian, ZRV2_manager_globals* kit,
+                                int* marks, double* ratio, int* gap, int strict, int use_gap, int mode);

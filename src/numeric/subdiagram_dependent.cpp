@@ -349,6 +349,11 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
     mx::vector residuals(n);
     double e = residual_norm(residuals);
     bool converged = false;
+    // Work of the iterations, sized once per pass: a large group's Jacobian is held densely, and a
+    // fresh n x n block per iteration would cost more than the sparse solve it feeds.
+    mx::matrix jacobian(n, n);
+    mx::matrix block;
+    mx::vector limits(variable_count);
     for (int k = 0; k < kInnerIterations; ++k) {
       const end_solve_guard iteration_ends{rows};  // every row ends the iteration, however it ends
       bool recompute = false;
@@ -363,23 +368,26 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
       rows.for_each([&](ZRV2_matrix_row* row) { recompute = row->find_touching_points() != 0 || recompute; });
       if (recompute) e = residual_norm(residuals);
 
-      mx::matrix jacobian(n, n);
-      mx::vector limits(variable_count);
+      limits.resize(variable_count);
       form_jacobian(jacobian, limits);
-      const mx::matrix work(jacobian);
-      mx::matrix block(equation_count, variable_count);
-      for (int r = 0; r < equation_count; ++r)
-        for (int c = 0; c < variable_count; ++c) block(r, c) = jacobian(r, c);
+      // The equations' block of the Jacobian; the Jacobian itself when the group is square.
+      const bool square = equation_count == n && variable_count == n;
+      if (!square) {
+        block.reshape(equation_count, variable_count);
+        for (int c = 0; c < variable_count; ++c)
+          for (int r = 0; r < equation_count; ++r) block(r, c) = jacobian(r, c);
+      }
+      const mx::matrix& system = square ? jacobian : block;
       mx::vector right(equation_count);
       for (int r = 0; r < equation_count; ++r) right[r] = residuals[r];
       mx::vector step(variable_count);
-      bool stepped = ZRV_solve_general_linear(block, right, step, context);
+      bool stepped = ZRV_solve_general_linear(system, right, step, context);
 
       // Relaxation after a failed step (modes 1 and 2); 0 leaves the iterations.
       auto relax = [&]() {
         ZRV2_matrix_row* row = nullptr;
         int position = 0;
-        mx::matrix copy(work);
+        mx::matrix copy(jacobian);
         if (relax_dependent_equation(copy, solve_mode, 1, &row, &position) == 0) return false;
         update_matrix_size();
         jiggle(1.0);
@@ -393,7 +401,7 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
           continue;
         }
         if (variable_count < equation_count || !singular) break;
-        if (mx::solve_pseudo_inverse(block, right, step, context) == 0) break;
+        if (mx::solve_pseudo_inverse(system, right, step, context) == 0) break;
       }
       // Clipping by the step limits.
       double s = 1.1;
@@ -475,7 +483,7 @@ int ZRV2_subdiagram::relax_dependent_equation(mx::matrix& jacobian, int solve_mo
   if (mode != 0) return 0;
   std::vector<int> marks(static_cast<std::size_t>(std::max(jacobian.rows(), jacobian.cols())), 0);
   int measured_gap = 0;
-  const int rank = mx::rank_analysis(jacobian, context, marks.data(), nullptr, &measured_gap, 0, gap, 0);
+  const int rank = zrv2_jacobian_rank_analysis(jacobian, context, marks.data(), nullptr, &measured_gap, 0, gap, 0);
   int d = equation_count - rank;
   if (gap != 0) d -= measured_gap;
   if (d <= 0) return 0;

@@ -120,12 +120,17 @@ struct linear_work {
 bool linear_step(const mx::matrix& j, const mx::vector& f, int equations, int variables, mx::vector& dx,
                  ZRV2_manager_globals* context, linear_work& work) {
   if (equations <= 0 || variables <= 0) return false;
-  work.a.reshape(equations, variables);
-  for (int c = 0; c < variables; ++c)
-    for (int r = 0; r < equations; ++r) work.a(r, c) = j(r, c);
+  // A Jacobian of exactly the block's shape is solved as it stands, without a copy.
+  const bool whole = equations == j.rows() && variables == j.cols();
+  if (!whole) {
+    work.a.reshape(equations, variables);
+    for (int c = 0; c < variables; ++c)
+      for (int r = 0; r < equations; ++r) work.a(r, c) = j(r, c);
+  }
   work.b.resize(equations);
   for (int r = 0; r < equations; ++r) work.b[r] = r < f.size() ? f[r] : 0.0;
-  if (!ZRV_solve_general_linear(work.a, work.b, work.x, context) || work.x.size() < variables) return false;
+  if (!ZRV_solve_general_linear(whole ? j : work.a, work.b, work.x, context) || work.x.size() < variables)
+    return false;
   dx.resize(variables);
   for (int i = 0; i < variables; ++i) {
     dx[i] = work.x[i];
@@ -201,7 +206,8 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
   auto sized = [&]() { return std::max({variable_count, equation_count, numbered_equation_count, 1}); };
   int n_size = sized();
   matrix_size = std::max(variable_count, equation_count);
-  mx::matrix jacobian(n_size, n_size), work(n_size, n_size);
+  // work is a copy of the Jacobian for the fall-back steps, sized when one of them needs it.
+  mx::matrix jacobian(n_size, n_size), work;
   mx::vector residuals(n_size), step(std::max(variable_count, 1)), limits(std::max(variable_count, 1));
   linear_work solve_work;
   // Activation can number more equations than the work objects hold.
@@ -210,7 +216,6 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
     if (sized() <= n_size) return;
     n_size = sized();
     jacobian.reshape(n_size, n_size);
-    work.reshape(n_size, n_size);
     residuals.resize(n_size);
   };
 
@@ -470,6 +475,7 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
   if (context != nullptr && context->compute_singular != 0 && equation_count <= variable_count &&
       (result == 0 || result == 2 || (k > 2 && last_length > 0.1 * previous_length))) {
     int flag = (result == 0 || result == 2) ? 1 : 0;
+    work.reshape(n_size, n_size);
     if (seek_singular_solution(work, residuals, equation_count, variable_count, limits, &flag) != 0 && flag != 0)
       result = 2;
   }

@@ -263,7 +263,7 @@ int ZRV2_subdiagram::rank_test(int* marks, double* ratio, int* gap, int special,
   zrv2_matrix jacobian(n, n);
   zrv2_vector limits(variable_count > 0 ? variable_count : 0);
   form_jacobian(jacobian, limits);
-  return Tarnis::zrv2::matrix::v1::rank_analysis(jacobian, context, marks, ratio, gap, special, 0, solved);
+  return zrv2_jacobian_rank_analysis(jacobian, context, marks, ratio, gap, special, 0, solved);
 }
 
 void ZRV2_subdiagram::commit_solution(ZRV2_node_list* resolved, ZRV2_node_list* requeue) {

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/linalg/maths_callbacks.h"
+#include "foundation/linalg/sparse_col.h"
+#include "foundation/linalg/sparse_rank.h"
 #include "interface/maths_handover.h"
 #include "interface/manager_globals.h"
 #include "nodes/geometry_node.h"
@@ -27,6 +30,10 @@ constexpr int kLateOuterIteration = 5;
 constexpr int kMaxSingularSystem = 1000;
 constexpr double kMeritWeightFactor = 0.1;
 constexpr double kStallFactor = 0.001;
+// Below this size the dense rank analysis is as quick as the band one.
+constexpr int kBandRankSize = 100;
+// The band analysis costs about 24 n^2 b against some 20 n^3 for the dense one: wider bands go dense.
+constexpr int kBandShare = 4;
 
 bool is_scalable_set(ZRV2_g_node* g) {
   if (g == nullptr) return false;
@@ -342,6 +349,20 @@ int ZRV2_subdiagram::seek_singular_solution(zrv2_matrix& work, zrv2_vector& resi
   return 0;
 }
 
+int zrv2_jacobian_rank_analysis(const mx::matrix& jacobian, ZRV2_manager_globals* kit, int* marks, double* ratio,
+                                int* gap, int strict, int use_gap, int mode) {
+  const int n = std::max(jacobian.rows(), jacobian.cols());
+  const bool application_decomposes =
+      kit != nullptr && mx::maths_table_complete(kit->maths) && mx::effective_maths_cutoff(kit->lapack_cutoff) < n;
+  if (kit != nullptr && n >= kBandRankSize && !application_decomposes) {
+    const mx::sparse_col<double> sparse(jacobian);
+    const int rank = mx::sparse_rank_analysis(sparse, {kit->relative_tolerance, kit->angular_resolution},
+                                              n / kBandShare, marks, ratio, gap, strict, use_gap, mode);
+    if (rank >= 0) return rank;
+  }
+  return mx::rank_analysis(jacobian, kit, marks, ratio, gap, strict, use_gap, mode);
+}
+
 int ZRV2_subdiagram::rank_deficient(int mark) {
   if (equation_count <= 0) return 0;
   matrix_size = std::max(variable_count, equation_count);
@@ -350,8 +371,7 @@ int ZRV2_subdiagram::rank_deficient(int mark) {
   zrv2_vector limits(variable_count);
   form_jacobian(jacobian, limits);
   std::vector<int> marks(static_cast<std::size_t>(matrix_size), 0);
-  const int rank =
-      Tarnis::zrv2::matrix::v1::rank_analysis(jacobian, context, marks.data(), nullptr, nullptr, 0, 0, 0);
+  const int rank = zrv2_jacobian_rank_analysis(jacobian, context, marks.data(), nullptr, nullptr, 0, 0, 0);
   for (int i = 0; i < matrix_size; ++i) dependent_flags[static_cast<std::size_t>(i)] = marks[static_cast<std::size_t>(i)];
   if (rank == equation_count) return 0;
   if (mark != 0) mark_dependent_rows();

@@ -1,0 +1,147 @@
+// Drags of a long well-defined chain through the host entry: its group is large enough for the rank
+// test to be decided within the Jacobian's band, and every length, turn and incidence must still
+// hold on the host's own model after each drag.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "fake_host.h"
+#include "zrv/host.h"
+
+namespace {
+
+using host_test::FakeHost;
+using host_test::HostConstraint;
+using host_test::HostGeometry;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kPoint = 1, kLine = 2;
+constexpr int kDistance = 1, kAngle = 2, kParallel = 5, kCoincident = 7;
+constexpr double kTolerance = 1e-6;
+
+struct Segment {
+  int start, end, line;
+  double length, turn;  // turn from the segment before (radians, in [0, pi)); unused for the first
+};
+
+double heading_of(const HostGeometry& line) {
+  return std::atan2(line.second.y - line.first.y, line.second.x - line.first.x);
+}
+
+// Turn from line a to line b, folded into [0, pi) as the host reports angles.
+double turn(const HostGeometry& a, const HostGeometry& b) {
+  double t = std::fmod(heading_of(b) - heading_of(a), kPi);
+  return t < 0.0 ? t + kPi : t;
+}
+
+double off_line(const HostGeometry& line, const constraint::Vector3D& p) {
+  const double dx = line.second.x - line.first.x, dy = line.second.y - line.first.y;
+  return std::fabs(dx * (p.y - line.first.y) - dy * (p.x - line.first.x)) / std::hypot(dx, dy);
+}
+
+class HostChainDragTest : public ::testing::Test {
+ protected:
+  HostChainDragTest() {
+    container = constraint::GetManagerInstance(std::make_unique<FakeHost>(geometries, constraints, log));
+  }
+
+  int add(int kind, constraint::Vector3D first, constraint::Vector3D second, bool fixed) {
+    const int id = next_id++;
+    HostGeometry g;
+    g.kind = kind;
+    g.first = first;
+    g.second = second;
+    geometries[{id, 0}] = g;
+    EXPECT_EQ(container->AddGeometry(id, 0, kind), 1) << id;
+    if (fixed) {
+      EXPECT_EQ(container->FixGeometry(id, 0, kind), 1) << id;
+    }
+    return id;
+  }
+  void constrain(int kind, int first, int second, double value = 0.0) {
+    const int id = next_rule++;
+    HostConstraint c;
+    c.first_id = first;
+    c.second_id = second;
+    c.value = value;
+    constraints[id] = c;
+    EXPECT_EQ(container->AddConstraint(id, kind, 0), 1) << id;
+  }
+  const HostGeometry& at(int id) { return geometries[{id, 0}]; }
+
+  // n segments from a fixed point, drawn off their solution; the first parallel to a fixed axis.
+  void build_chain(int n) {
+    axis = add(kLine, {0, 0, 0}, {1, 0, 0}, true);
+    int previous = add(kPoint, {0, 0, 0}, {0, 0, 0}, true);
+    double x = 0.0, y = 0.0, heading = 0.0, previous_heading = 0.0;
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) heading += 0.35 * std::sin(0.7 * i) + 0.1;
+      const double length = 10.0 + 3.0 * std::sin(1.3 * i);
+      const double nx = x + length * std::cos(heading), ny = y + length * std::sin(heading);
+      const int p = add(kPoint, {nx + 0.3 * std::sin(1.7 * i), ny + 0.3 * std::cos(2.3 * i), 0}, {0, 0, 0}, false);
+      const int s = add(kLine, {x, y, 0}, {nx + 0.01 * i, ny, 0}, false);
+      double t = std::fmod(heading - previous_heading, kPi);
+      if (t < 0.0) t += kPi;
+      constrain(kCoincident, previous, s);
+      constrain(kCoincident, p, s);
+      constrain(kDistance, previous, p, length);
+      if (i == 0)
+        constrain(kParallel, s, axis);
+      else
+        constrain(kAngle, segments.back().line, s, t);
+      segments.push_back({previous, p, s, length, t});
+      previous = p;
+      previous_heading = heading;
+      x = nx;
+      y = ny;
+    }
+  }
+
+  void expect_chain_holds() {
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      SCOPED_TRACE(::testing::Message() << "segment " << i);
+      const Segment& s = segments[i];
+      const HostGeometry& line = at(s.line);
+      EXPECT_NEAR(std::hypot(at(s.end).first.x - at(s.start).first.x, at(s.end).first.y - at(s.start).first.y),
+                  s.length, kTolerance);
+      EXPECT_NEAR(off_line(line, at(s.start).first), 0.0, kTolerance);
+      EXPECT_NEAR(off_line(line, at(s.end).first), 0.0, kTolerance);
+      if (i == 0) {
+        EXPECT_NEAR(std::sin(heading_of(line)), 0.0, kTolerance);
+      } else {
+        const double d = turn(at(segments[i - 1].line), line) - s.turn;
+        EXPECT_NEAR(std::sin(d), 0.0, kTolerance);
+      }
+    }
+  }
+
+  std::map<std::pair<int, int>, HostGeometry> geometries;
+  std::map<int, HostConstraint> constraints;
+  FakeHost::Log log;
+  std::unique_ptr<constraint::ConstraintContainer_c> container;
+  std::vector<Segment> segments;
+  int next_id = 1, next_rule = 1, axis = 0;
+};
+
+TEST_F(HostChainDragTest, DraggedLongChainKeepsEveryConstraint) {
+  build_chain(40);
+  ASSERT_EQ(container->Evaluate(), 1);
+  expect_chain_holds();
+  const int last = segments.back().end;
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(::testing::Message() << "drag " << step);
+    constraint::Transform3D shift{};
+    shift.m[0][0] = shift.m[1][1] = shift.m[2][2] = shift.m[3][3] = 1.0;
+    shift.m[0][3] = step % 2 == 0 ? 0.05 : -0.05;
+    shift.m[1][3] = 0.5 * shift.m[0][3];
+    EXPECT_EQ(container->Drag({last}, {0}, shift), 1);
+    expect_chain_holds();
+  }
+}
+
+}  // namespace
