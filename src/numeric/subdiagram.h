@@ -116,7 +116,7 @@ class ZRV2_subdiagram {
   ZRV2_subdiagram& operator=(const ZRV2_subdiagram&) = delete;
 
   // ======== numeric/subdiagram.cpp, subdiagram_records.cpp, subdiagram_build.cpp,
-  // ======== subdiagram_tests.cpp (sdcore) =
+  // ======== subdiagram_tests.cpp =
   // ---- virtual operations of the subdiagram kinds ----
   // Turns the collected node arrays into records and links.
   virtual void build();
@@ -135,7 +135,7 @@ class ZRV2_subdiagram {
   // 0 for the kinds that homotopy continuation must never solve.
   virtual int allows_homotopy() { return 1; }
 
-  // ---- records (11.101) ----
+  // ---- records ----
   // Releases every record and clears the nodes' links to them; undoes the anchors.
   void release_records();
   // Releases the records and forgets every constraint node they name (the node's link to its record
@@ -151,7 +151,7 @@ class ZRV2_subdiagram {
   // The constraint record linked to the node; null when none.
   ZRV2_subdiagram_c_record* linked_c_record(ZRV2_v_node* v) const;
 
-  // ---- building (11.120) ----
+  // ---- building ----
   void init_g_record(ZRV2_subdiagram_g_record* record, int index);
   int secondary_freedom_count(ZRV2_g_node* g);
   ZRV2_p_node* variable_parameter_p_node(ZRV2_g_node* g);
@@ -162,7 +162,7 @@ class ZRV2_subdiagram {
   virtual int contains_d_node(ZRV2_d_node* node);
   void drop_member_anchors();
 
-  // ---- size (11.121) ----
+  // ---- size ----
   void compute_size();
   // Writes the size-derived scales of the solve state from `size`.
   void write_size_settings();
@@ -170,7 +170,7 @@ class ZRV2_subdiagram {
   void add_curve_help_points_to_box(ZRV2_g_node* curve, ZRV2_flag& mark, ZRV2_box_2d& box);
   void add_copy_curve_help_points_to_box(ZRV2_g_node* curve, ZRV2_flag& mark, ZRV2_box_2d& box);
 
-  // ---- analysis tests and small passes (11.126) ----
+  // ---- analysis tests and small passes ----
   bool rigid_motion_test();
   void perturb_values_for_test();
   void scan_special_geometry();
@@ -193,7 +193,7 @@ class ZRV2_subdiagram {
   void clean_up_after_treatment();
   bool location_cluster_is_tight(ZRV2_subdiagram_g_record* record);
 
-  // ---- coincidence and identity passes (11.127) ----
+  // ---- coincidence and identity passes ----
   void mark_duplicate_directions();
   // On a true answer the link holds the end link of the constraint that closed the proof.
   bool is_coincidence_implied(ZRV2_h_node** link);
@@ -205,11 +205,11 @@ class ZRV2_subdiagram {
   // whose link acts on the centre).
   void collect_cluster_coincidences(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack);
 
-  // ---- custom collectors (11.129) ----
+  // ---- custom collectors ----
   bool collect_cluster_system(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3);
   void collect_around_node(ZRV2_g_node* n, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int fixed_members);
 
-  // ---- base answers and node states (11.145) ----
+  // ---- base answers and node states ----
   void return_nodes_to(ZRV2_node_list* list);
   void mark_non_algebraic(ZRV2_node_list* g_list, ZRV2_node_list* d_list);
   void mark_nodes(ZRV2_flag& mark, int secondary, int primary, int with_links);
@@ -232,7 +232,7 @@ class ZRV2_subdiagram {
   void register_special_nodes();
   void set_help_point_status(ZRV2_g_node* g, int status);
 
-  // ---- solvability checks, record order and set anchors (11.146) ----
+  // ---- solvability checks, record order and set anchors ----
   int unsuitable_for_numerical();
   void order_primary_records();
   void add_set_anchors();
@@ -282,7 +282,7 @@ class ZRV2_subdiagram {
 
   // ======== numeric/subdiagram_columns.cpp, subdiagram_numbering.cpp, subdiagram_sharing.cpp
   // ======== (sdcols) =
-  // ---- freedom and column passes (11.124) ----
+  // ---- freedom and column passes ----
   bool is_freedom_needed(ZRV2_g_node* g, int index);
   bool is_record_freedom_needed(ZRV2_subdiagram_g_record* record, int index, ZRV2_flag& mark);
   bool is_linked_freedom_needed(ZRV2_h_node* link, int index, ZRV2_flag& mark);
@@ -299,7 +299,7 @@ class ZRV2_subdiagram {
   void refresh_derivative_contexts();
   void set_reference_point(ZRV2_subdiagram_g_record* record, ZRV2_g_node* node);
 
-  // ---- column and equation numbering (11.142) ----
+  // ---- column and equation numbering ----
   // Freedoms the node contributes; 0 for a curve whose shape a dependence drives.
   int freedom_count(ZRV2_g_node* g);
   int copy_extra_freedoms(ZRV2_g_node* g);
@@ -316,7 +316,7 @@ class ZRV2_subdiagram {
   void set_curvature_scale(ZRV2_g_node* g, ZRV2_derivative_context* context_);
   double set_parameter_scale(ZRV2_g_node* g, ZRV2_derivative_context* context_, ZRV2_flag& mark);
 
-  // ---- shared freedoms and duplicate constraints (11.143) ----
+  // ---- shared freedoms and duplicate constraints ----
   void merge_identical_geometries();
   void share_class_freedoms();
   int share_with_primaries(ZRV2_subdiagram_g_record* owner, int start, double* deviation, int* can_share);
@@ -342,16 +342,15 @@ class ZRV2_subdiagram {
   bool is_size_freedom(ZRV2_subdiagram_g_record* record, int index);
   ZRV2_g_node* record_owner_node(ZRV2_g_node* g);
 
-  // ======== numeric/subdiagram_prepare.cpp, subdiagram_jacobian.cpp, subdiagram_row_creation.cpp
-  // ======== (sdrows) =
-  // ---- Jacobian assembly and row queries (11.123) ----
+  // ======== numeric/subdiagram_prepare.cpp, subdiagram_jacobian.cpp, subdiagram_row_creation.cpp =
+  // ---- Jacobian assembly and row queries ----
   void form_jacobian(Tarnis::zrv2::matrix::v1::matrix& jacobian, Tarnis::zrv2::matrix::v1::vector& scales);
   int direction_freedom_index(ZRV2_g_node* g);
   bool is_dependence_driven(ZRV2_g_node* g);
   bool is_rotation_or_scale_freedom(ZRV2_g_node* g, int index);
   ZRV2_g_node* identity_class_representative(ZRV2_g_node* g);
 
-  // ---- row creation by constraint kind (11.125) ----
+  // ---- row creation by constraint kind ----
   ZRV2_matrix_row* create_dimension_row(ZRV2_d_node* d, unsigned equation, ZRV2_flag& mark_1, ZRV2_flag& mark_2);
   ZRV2_matrix_row* make_analysis_row(ZRV2_d_node* d, unsigned equation, ZRV2_flag& mark_1, ZRV2_flag& mark_2);
   ZRV2_matrix_row* make_full_analysis_row(ZRV2_d_node* d, unsigned equation, ZRV2_flag& mark_1, ZRV2_flag& mark_2);
@@ -363,13 +362,13 @@ class ZRV2_subdiagram {
   ZRV2_interp_parameter_row* make_interp_parameter_row(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list);
   ZRV2_zero_pp_dist_row* make_zero_distance_row(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list);
 
-  // ---- preparing a numerical attempt (11.140) ----
+  // ---- preparing a numerical attempt ----
   int process_for_compute(int freeze, int* frozen_out, ZRV2_stack<ZRV2_g_node>& node_stack, int anchor);
   int process_for_analysis(int analysis_mode);
   int freeze_surplus_freedoms(ZRV2_g_node* root);
   void fit_size_to_fixed_curves();
 
-  // ---- row lists and special rows (11.141) ----
+  // ---- row lists and special rows ----
   ZRV2_row_list* row_list_for(ZRV2_v_node* node);
   int try_common_dependee_tangent(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list, ZRV2_matrix_row** out_row);
   int try_cp_parametric_tangent(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list, ZRV2_matrix_row** out_row);
@@ -386,7 +385,7 @@ class ZRV2_subdiagram {
 
   // ======== numeric/subdiagram_newton.cpp, subdiagram_convergence.cpp, subdiagram_svd.cpp
   // ======== (sdnewton) =
-  // ---- Newton iteration (11.104) ----
+  // ---- Newton iteration ----
   int solve_numerically(int report_overdefined, int allow_pseudo_inverse, double* residual, int* attempted,
                         int* iterations, int* limit);
   double residual_norm(Tarnis::zrv2::matrix::v1::vector& residuals);
@@ -400,14 +399,14 @@ class ZRV2_subdiagram {
   int solve_with_inequalities(Tarnis::zrv2::matrix::v1::matrix& jacobian, Tarnis::zrv2::matrix::v1::vector& residuals,
                               Tarnis::zrv2::matrix::v1::vector& limits, Tarnis::zrv2::matrix::v1::vector& step);
 
-  // ---- convergence test and inequality activation (11.105) ----
+  // ---- convergence test and inequality activation ----
   int is_converged(const Tarnis::zrv2::matrix::v1::vector& residuals, int coarse);
   int activate_inequalities(Tarnis::zrv2::matrix::v1::vector& residuals, int forced);
   int rank_deficient(int mark);
   int reactivate_violated(int mark);
   int tiny_fixed_circle(ZRV2_g_node* g);
 
-  // ---- SVD rank analysis and pseudo-inverse step (11.160) ----
+  // ---- SVD rank analysis and pseudo-inverse step ----
   bool second_order_step(Tarnis::zrv2::matrix::v1::matrix& jacobian, Tarnis::zrv2::matrix::v1::vector& residuals,
                          int m, int n, Tarnis::zrv2::matrix::v1::vector& step);
   int seek_singular_solution(Tarnis::zrv2::matrix::v1::matrix& work, Tarnis::zrv2::matrix::v1::vector& residuals,
@@ -416,8 +415,8 @@ class ZRV2_subdiagram {
   ZRV2_matrix_row* objective_row();
 
   // ======== numeric/subdiagram_solve.cpp, subdiagram_cascade.cpp, subdiagram_snapshot.cpp,
-  // ======== subdiagram_dependent.cpp (sdcascade) =
-  // ---- solve entry (11.102) ----
+  // ======== subdiagram_dependent.cpp =
+  // ---- solve entry ----
   // Returns 0 nothing decided, 1 decided, 2 dependent subset found; the residual or smallest ratio
   // goes to `out` when given.
   int analyse_and_solve(double* out, int report, int force, int analysis_mode);
@@ -433,7 +432,7 @@ class ZRV2_subdiagram {
   virtual void commit_solution(ZRV2_node_list* resolved, ZRV2_node_list* unknown);
   void refresh_dependent_primaries();
 
-  // ---- strategy cascade (11.103) ----
+  // ---- strategy cascade ----
   // report_overdefined, fit_first, restore_initial, try_seed_strategies: 3 or 2 solved, 1 equations
   // outnumber the variables (reported on request), 0 failed.
   virtual int compute(int report_overdefined, int fit_first, int restore_initial, int try_seed_strategies);
@@ -447,7 +446,7 @@ class ZRV2_subdiagram {
   // The two scale columns of a scale row; 1 with both written when there are exactly two.
   virtual int scale_columns(int* first, int* second);
 
-  // ---- dependent-equation analysis (11.106) ----
+  // ---- dependent-equation analysis ----
   int analyse_dependent_equations(int report, int rank, int gap);
   int analysis_solve(int mode, int check_alignment);
   int relax_dependent_equation(Tarnis::zrv2::matrix::v1::matrix& jacobian, int mode, int gap, ZRV2_matrix_row** row,
@@ -460,25 +459,25 @@ class ZRV2_subdiagram {
   void sync_shared_geometry(ZRV2_g_node* g);
   int singular_steps_allowed();
 
-  // ---- help-parameter start values (11.107) ----
+  // ---- help-parameter start values ----
   int needs_parameter_strategy(int coincident_only);
   bool start_tangent_parameter(ZRV2_g_node* curve, ZRV2_h_node* link);
   bool start_coincident_parameter(ZRV2_h_node* link);
 
-  // ---- strategy pre-steps (11.122) ----
+  // ---- strategy pre-steps ----
   bool seeds_compatible();
   bool has_pairs();
   void set_up_pair(ZRV2_pair_record* pair, ZRV2_h_node* link, ZRV2_d_node* d);
   bool prepare_circle_ellipse_tangency();
 
   // ======== declared only: not built yet =
-  // ---- pair mode (11.108) ----
+  // ---- pair mode ----
   int release_pair_coincidences(ZRV2_stack<ZRV2_d_node>& stack);
   int release_end_coincidence(ZRV2_d_node* tangent, ZRV2_g_node* first, ZRV2_g_node* second,
                               ZRV2_stack<ZRV2_d_node>& stack);
   int pair_help_point_known(ZRV2_d_node* d, ZRV2_g_node* curve);
 
-  // ---- constrained minimisation (11.161) ----
+  // ---- constrained minimisation ----
   int minimise(double* best_merit, int* done);
   double lagrangian_gradient_norm(Tarnis::zrv2::matrix::v1::vector& gradient, const Tarnis::zrv2::matrix::v1::matrix& jacobian,
                                   const Tarnis::zrv2::matrix::v1::vector& multipliers);
@@ -488,11 +487,11 @@ class ZRV2_subdiagram {
                     double previous_objective, int coarse);
   void add_multiplier_step(const Tarnis::zrv2::matrix::v1::vector& solution, Tarnis::zrv2::matrix::v1::vector& multipliers);
 
-  // ---- homotopy continuation (11.162) ----
+  // ---- homotopy continuation ----
   int solve_numerically_using_homotopy(int attempt, int reprepare, ZRV2_solve_state* state, const int* strategy_row,
                                        double* best_residual, int* done);
 
-  // ---- freedom-analysis subdiagram (11.163) ----
+  // ---- freedom-analysis subdiagram ----
   void add_dependent_shape_records(ZRV2_stack<ZRV2_g_node>& dependent_shapes);
   int prepare_freedom_analysis(ZRV2_foa_processor* collector, ZRV2_foa_data* parameters);
 
@@ -581,7 +580,7 @@ class ZRV2_subdiagram {
   static constexpr std::int32_t kRadiusInverted = 1;  // the circle's radius passed through zero
   static constexpr std::int32_t kRadiusFlipped = 2;   // the current step was mirrored through zero
   std::vector<std::int32_t> radius_marks;             // per primary record, see radius_marks_of
-  // ---- added by sdrows ----
+  // ---- rows of records ----
   // The row of a record of an equation, inequality, radius or scale factor (null when it gets none),
   // numbered from the current equation count; inequality rows get no number. `analysis` selects the
   // rules of the rank analysis.
@@ -612,7 +611,7 @@ class ZRV2_subdiagram {
   int number_help_parameter_columns(int include_second);
   std::vector<double> column_scales;   // per column: 1, or the rotation scale of its direction
   std::int32_t next_fixed_code = -1;   // the next negative code the column numbering gives out
-  // ---- added by sdcascade ----
+  // ---- the cascade's fallback entries ----
   // The fallback entry's groups that decline the analysis.
   int recognise_dependent_curve();
   int recognise_minimum_configuration();
@@ -643,25 +642,21 @@ ZRV2_derivative_context* zrv2_g_node_derivative_context(ZRV2_subdiagram* subdiag
 // The largest equation state of a constraint record; 0 for null or without states.
 std::int32_t max_state(const ZRV2_subdiagram_c_record* record);
 
-// ---- free functions (owning files as above) ----
-// 11.103 (sdcascade)
+// ---- free functions ----
+// The strategy cascade (subdiagram_cascade.cpp).
 int zrv2_records_have_flag(int count, const std::unique_ptr<ZRV2_subdiagram_g_record>* records);
 int zrv2_strategy_disabled(ZRV2_subdiagram* subdiagram);
-// 11.122 (sdcascade)
 int zrv2_spline_end_control_points(ZRV2_h_node* link, ZRV2_g_node** first, ZRV2_g_node** second);
-// 11.123 (sdrows)
+// Rows and columns.
 bool zrv2_is_translation_freedom(ZRV2_subdiagram* subdiagram, ZRV2_g_node* g, int index);
 int zrv2_record_index_of(ZRV2_subdiagram* subdiagram, ZRV2_g_node* g);
 bool zrv2_rows_find_help_parameters(ZRV2_subdiagram* subdiagram, ZRV2_row_list* list);
 bool zrv2_is_active_status(ZRV2_subdiagram_c_record* record, int status);
-// 11.125 (sdrows)
 void zrv2_collect_column_sharing_dependents(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_stack<ZRV2_g_node>& stack);
-// 11.126 (sdcore)
+// Searches and tests over the subdiagram.
 bool zrv2_flagged_path_search(ZRV2_subdiagram* subdiagram, ZRV2_g_node* node, ZRV2_g_node* target, ZRV2_flag& mark,
                               ZRV2_stack<ZRV2_node>& stack);
-// 11.127 (sdcore)
 ZRV2_g_node* zrv2_class_member_in_list(ZRV2_subdiagram* subdiagram, ZRV2_node_list* members, ZRV2_g_node* g);
-// 11.146 (sdcore)
 int zrv2_turns_clockwise(ZRV2_g_node* a, ZRV2_g_node* b);
 // Rank analysis of a Jacobian with the arguments and outputs of the dense rank analysis
 // (numeric/svd.h). A large Jacobian whose rows and columns gather into a narrow band is decided from
