@@ -159,14 +159,25 @@ TEST_F(GroupNodesTest, NumericalGroupEvaluationByOutcome) {
   }
 }
 
-TEST_F(GroupNodesTest, NumericalGroupNotResolvedIsNotSolvedAgain) {
-  auto* sub = new ScriptedSubdiagram;
-  sub->primaries = {point(0, 0)};
-  auto* group = new ZRV2_numerical_g_node(sub, &s_->resolved_list, &s_->statistics, s_->context());
-  group->set_status(UNDER_DEF, 0);
-  ZRV2_g_node::evaluate_record r = record_of(1, 1);
-  EXPECT_EQ(group->evaluate_constraints(r), 1);
-  EXPECT_EQ(sub->computes, 0);
+// Every compute pass places the geometry in a transform record of its own, so the UNDER_DEF that the
+// first pass leaves must not keep the second pass from solving the group again; a group whose status
+// is not a resolved one (given up, not consistent) is not solved.
+TEST_F(GroupNodesTest, NumericalGroupIsSolvedInEveryPassUnlessNotResolved) {
+  struct Case {
+    int status;
+    int computes;
+  };
+  const Case cases[] = {{UNDER_DEF, 1}, {NOT_CONSISTENT_UNKNOWN, 0}, {NON_ALGEBRAIC, 0}, {UNRESOLVED, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    auto* sub = new ScriptedSubdiagram;
+    sub->primaries = {point(0, 0)};
+    auto* group = new ZRV2_numerical_g_node(sub, &s_->resolved_list, &s_->statistics, s_->context());
+    group->set_status(c.status, 0);
+    ZRV2_g_node::evaluate_record r = record_of(1, 1);
+    EXPECT_EQ(group->evaluate_constraints(r), 1);
+    EXPECT_EQ(sub->computes, c.computes);
+  }
 }
 
 TEST_F(GroupNodesTest, NumericalGroupReportsModificationOfTheSolverOrASecondary) {

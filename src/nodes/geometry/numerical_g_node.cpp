@@ -7,6 +7,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/node_status.h"
 #include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"
 
@@ -112,8 +113,11 @@ int ZRV2_numerical_g_node::has_numerical_solution() {
 }
 
 int ZRV2_numerical_g_node::evaluate_constraints(evaluate_record& record) {
-  // 1.
-  if (status != RESOLVED) return 1;
+  // 1. Each compute pass places the geometry in its own transform record (the first pass on the
+  // jiggled positions, the second on the real ones), so the group is solved again in every pass:
+  // the UNDER_DEF that an earlier pass left counts as resolved. A group that is not resolved (given
+  // up, or never resolved) is left as it is.
+  if (!zrv2_is_resolved_status(status)) return 1;
   ZRV2_idimension_system* const system = dimension_system();
   // 2.
   const int outcome = subdiagram != nullptr ? subdiagram->compute(record.second_pass, record.choice_permitted, 0, 1)
