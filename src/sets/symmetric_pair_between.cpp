@@ -71,8 +71,9 @@ int zrv2_choose_pair_member_between(ZRV2_g_node* star, ZRV2_h_node* between) {
   if (!member_record(between, r1) || !symmetry_record(star, r1, r3)) return -1;
   switch (pair_class(r1)) {
     case kPointLikeReference:
-      // The side of the axis the placed geometry lies on goes into the member's data.
-      return 0 * r1.axis_side_of_point(r3) + (getenv("ZSKIP") ? 0 : 0);
+      // The side of the axis the placed geometry lies on goes into the member's data; the code is 0.
+      r1.axis_side_of_point(r3);
+      return 0;
     case kLineReference:
       return is_angular_member(between) ? r1.bisector_alignment(r3) : -1;
     default:
