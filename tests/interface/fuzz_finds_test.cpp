@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "interface/journal_registry.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -199,4 +200,66 @@ TEST(FuzzFindsOtherSystem, EditsNamingANodeOfAnotherSystemAreRefused) {
     a.end();
     b.end();
   }
+}
+
+// ---- The journal after its systems are gone ----
+
+namespace {
+
+// An application journal stream that counts the bytes it is handed.
+struct CountingStream {
+  CountingStream() : record{&bytes, write, nullptr} {}
+  static std::size_t write(const void*, std::size_t size, std::size_t count, void* bytes) {
+    *static_cast<std::size_t*>(bytes) += size * count;
+    return count;
+  }
+  std::size_t bytes = 0;
+  ZRV_journal_stream record;
+};
+
+}  // namespace
+
+// The fuzzer's state-dependent crashes: a system that switched from a stream journal to a file that
+// could not be opened stayed attached to the journal registry after it was deleted. The next
+// stream journal then never closed, since that stale context was still attached, and every later
+// system wrote its lines through the stream of an input long gone (in the fuzzer, into a stack slot
+// of an older frame). Once every system is deleted, no journal is open, and a later system writes
+// nothing to the old stream.
+TEST(FuzzFindsJournal, DeletedSystemsLeaveNoJournalOpen) {
+  R8K_journal_registry& registry = R8K_journal_registry::instance();
+  registry.close_all();
+  CountingStream first;
+  CountingStream second;
+  {
+    System a;
+    ASSERT_EQ(ZRV_journal_by_ptr(a.h, &first.record, ZRV_JOU_OPT_ON, 0), 1);
+    EXPECT_GT(first.bytes, 0u);
+    // Switching to a file that cannot be opened closes the stream journal and leaves none open.
+    EXPECT_EQ(ZRV_journal_by_name(a.h, "/nonexistent-dir/journal", ZRV_JOU_OPT_ON, 0), 0);
+    EXPECT_FALSE(registry.has_journal());
+  }
+  {
+    System b;
+    ASSERT_EQ(ZRV_journal_by_ptr(b.h, &second.record, ZRV_JOU_OPT_ON, 0), 1);
+    ASSERT_NE(ZRV_add_g(b.h, b.app.add_point(1, 2)), nullptr);
+  }
+  EXPECT_FALSE(registry.has_journal());
+  const std::size_t written = second.bytes;
+  EXPECT_GT(written, 0u);
+  {
+    System c;
+    zrv_test::FakeGeometry* const p = c.app.add_point(0, 0);
+    zrv_test::FakeGeometry* const q = c.app.add_point(3, 1);
+    ZRV2_g_node* const np = ZRV_add_g(c.h, p);
+    ZRV2_g_node* const nq = ZRV_add_g(c.h, q);
+    ASSERT_TRUE(np != nullptr && nq != nullptr);
+    ZRV_fix(c.h, np);
+    ASSERT_NE(ZRV_add_d(c.h, c.app.add_dimension(ZRV_DISTANCE, 5.0, p, q), np, nq), nullptr);
+    ZRV2_g_node* const all[] = {np, nq};
+    EXPECT_EQ(ZRV_evaluate(c.h, 2, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    EXPECT_NEAR(std::hypot(q->x - p->x, q->y - p->y), 5.0, 1e-9);
+  }
+  EXPECT_EQ(second.bytes, written) << "a later system wrote through the stream of a journal whose systems are gone";
+  EXPECT_FALSE(registry.has_journal());
+  registry.close_all();
 }
