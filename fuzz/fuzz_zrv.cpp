@@ -70,14 +70,12 @@ struct State {
 State* g_state = nullptr;
 
 // With ZRV_FUZZ_AVOID_KNOWN set, the decoder steers clear of faults already reported, so that a run
-// can get past them: copies and offsets are only made with an application pointer, patterns are not
-// made over sets, and calls name only nodes of the system they are made on. Each use of it goes once
-// its fault is mended.
+// can get past them: copies and offsets are only made with an application pointer and patterns are
+// not made over sets. Each use of it goes once its fault is mended.
 bool avoid_known() {
   static const bool on = std::getenv("ZRV_FUZZ_AVOID_KNOWN") != nullptr;
   return on;
 }
-int g_calling_system = 0;
 
 // 0 for an honest answer, else a distortion code.
 int distortion() {
@@ -529,7 +527,6 @@ T* pick(ByteStream& in, const std::vector<Node>& nodes) {
   const int k = in.byte();
   if (nodes.empty() || k % 8 == 7) return nullptr;
   const Node& node = nodes[k % nodes.size()];
-  if (avoid_known() && node.system != g_calling_system) return nullptr;
   ZRV_FUZZ_TRACE("  pick %p (of system %d)", node.handle, node.system);
   return static_cast<T*>(node.handle);
 }
@@ -737,7 +734,6 @@ void run(ByteStream& in) {
     const int which = code & 1;
     ZRV_dimension_system* const h = s.systems[which];
     const int op = (code >> 1) % 64;
-    g_calling_system = which;
     ZRV_FUZZ_TRACE("op %d on system %d", op, which);
     switch (op) {
       // ---- Adding nodes ----

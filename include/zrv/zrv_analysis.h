@@ -37,7 +37,8 @@ struct ZRV_autocon_data {
 
 // Proposes constraints through the automatic-constraint callbacks (standard solving mode, no movement
 // check). ZRV_AUTOCON_*; ZRV_AUTOCON_FAILED_HXB when an installed profile provider that handles
-// evaluation refuses the analysis. A null handle answers ZRV_AUTOCON_FAILED_HXB.
+// evaluation refuses the analysis, or when an array names a node of another dimension system. A null
+// handle answers ZRV_AUTOCON_FAILED_HXB.
 ZRV_EXPORT int ZRV_autoconstrain(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance,
                                  int kind_mask, ZRV2_g_node** g_nodes_1, int n_g_nodes_1, ZRV2_g_node** g_nodes_2,
                                  int n_g_nodes_2, ZRV2_g_node** g_nodes_3, int n_g_nodes_3,
@@ -49,13 +50,14 @@ ZRV_EXPORT int ZRV_autoconstrain2(ZRV_dimension_system* system, const ZRV_autoco
 // answers ZRV_AUTODIM_NOT_EVALUATED.
 ZRV_EXPORT int ZRV_autodimension(ZRV_dimension_system* system);
 // Records a mask that limits automatic dimensioning (`count` g_nodes in each array, `point` two
-// doubles or null). A null array, or a count of 0 or less, is an empty array.
+// doubles or null). A null array, or a count of 0 or less, is an empty array. A mask that names a node
+// of another dimension system is not kept.
 ZRV_EXPORT void ZRV_add_autodimension_mask(ZRV_dimension_system* system, int first_kind, int second_kind,
                                            int dimension_kind, int mask_kind, int count, ZRV2_g_node** first,
                                            ZRV2_g_node** second, const double* point, void* pointer);
 // Deduce constraints of a public dimension type that the current geometry satisfies within the
 // tolerances; each is reported through the deduced-constraint callbacks. The number found; 0 for a
-// null handle or a null geometry.
+// null handle, a null geometry or a geometry of another dimension system.
 ZRV_EXPORT int ZRV_deduce_constraints0(ZRV_dimension_system* system, double linear_tolerance,
                                        double angular_tolerance, int type);
 ZRV_EXPORT int ZRV_deduce_constraints1(ZRV_dimension_system* system, double linear_tolerance,
@@ -77,7 +79,8 @@ ZRV_EXPORT int ZRV_constraint_balance(ZRV_dimension_system* system, int* freedom
 // ---- Checks, chirality, curve enquiries, the debug dump ----
 
 // Whether the application dimension could be added between the geometries (g2-g4 may be null).
-// ZRV_CHECK_*; ZRV_CHECK_UNKNOWN for a null handle, dimension or first geometry.
+// ZRV_CHECK_*; ZRV_CHECK_UNKNOWN for a null handle, dimension or first geometry, and for a geometry of
+// another dimension system (also for the two checks below).
 ZRV_EXPORT int ZRV_check_dimension(ZRV_dimension_system* system, void* dimension, ZRV2_g_node* g1,
                                    ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4);
 // The same for a public dimension type.

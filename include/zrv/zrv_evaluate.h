@@ -5,7 +5,8 @@
 // writes nothing. A negative count, or a null g_node or partition array with a positive count, is
 // refused: the call is journalled, nothing is evaluated and the answer is ZRV_NOT_EVAL,
 // ZRV_M_AND_E_FAILED or 0 (FALSE); a given drag outcome then receives ZRV_DRAG_FAILED. Null entries
-// in a node array are skipped. `transforms` (one pointer per g_node to nine doubles of a row-major
+// in a node array are skipped. An array that names a node of another dimension system is refused
+// the same way, before anything changes. `transforms` (one pointer per g_node to nine doubles of a row-major
 // 3 x 3 matrix, null entries allowed), `values` and `values2` may be null; a null drag kind array
 // with a positive count is refused. `drag_outcome` may be null. When the profile provider takes
 // evaluation over, the call (without the partition list) goes to it instead of the solver.

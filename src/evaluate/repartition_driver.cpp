@@ -196,6 +196,12 @@ ZRV2_idimension_system* ZRV2_manager::merge_partitions(int* merged) {
 ZRV2_idimension_system* ZRV2_manager::merge_systems(ZRV2_idimension_system* a, ZRV2_idimension_system* b,
                                                     ZRV2_idimension_system* c, ZRV2_idimension_system* d,
                                                     int* merged) {
+  // A system of another manager is never merged: its manager keeps its own records of it.
+  for (const ZRV2_idimension_system* s : {a, b, c, d})
+    if (s != nullptr && s->manager != this) {
+      if (merged != nullptr) *merged = 0;
+      return nullptr;
+    }
   if (partitioning == 0) {
     if (merged != nullptr) *merged = 0;
     return a;

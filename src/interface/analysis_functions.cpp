@@ -6,6 +6,7 @@
 #include "interface/enum_names.h"
 #include "interface/manager_globals.h"
 #include "interface/timers.h"
+#include "manager/foreign_nodes.h"
 #include "manager/manager.h"
 #include "profile/hxb_provider.h"
 #include "zrv/zrv.h"
@@ -62,6 +63,9 @@ R8K_journal_call& write_autocon_data(R8K_journal_call& call, const ZRV_autocon_d
 
 int run_autoconstrain(ZRV2_interface_frame& frame, const ZRV2_autocon_request& request) {
   if (!provider_allows(frame.context(), kAnalysisAutoconstrain)) return ZRV_AUTOCON_FAILED_HXB;
+  // Geometry of another dimension system is refused before anything is made or merged.
+  for (int i = 0; i < ZRV2_autocon_request::kArrays; ++i)
+    if (zrv2_any_foreign(frame.manager(), request.counts[i], request.nodes[i])) return ZRV_AUTOCON_FAILED_HXB;
   return frame.manager()->autoconstrain(request);
 }
 
@@ -77,7 +81,8 @@ int deduce(ZRV_dimension_system* system, const char* name, double linear, double
     return call;
   };
   write().end_line();
-  const int result = work(timed.frame.manager());
+  // Nothing is deduced among geometries of which one lies in another dimension system.
+  const int result = zrv2_any_foreign(timed.frame.manager(), count, nodes) ? 0 : work(timed.frame.manager());
   write().result_separator().write_int(result).end_line();
   return result;
 }
@@ -169,8 +174,10 @@ void ZRV_add_autodimension_mask(ZRV_dimension_system* system, int first_kind, in
   write().end_line();
   // An array with a null pointer or a count of 0 or less is empty.
   const int n = count > 0 ? count : 0;
-  frame.manager()->add_autodimension_mask(first_kind, second_kind, dimension_kind, mask_kind, n,
-                                          n > 0 ? first : nullptr, n > 0 ? second : nullptr, point, pointer);
+  // A mask naming geometry of another dimension system is not kept.
+  if (!zrv2_any_foreign(frame.manager(), n, first) && !zrv2_any_foreign(frame.manager(), n, second))
+    frame.manager()->add_autodimension_mask(first_kind, second_kind, dimension_kind, mask_kind, n,
+                                            n > 0 ? first : nullptr, n > 0 ? second : nullptr, point, pointer);
   write().end_line();
 }
 

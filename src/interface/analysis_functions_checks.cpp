@@ -5,6 +5,7 @@
 #include "interface/enum_names.h"
 #include "interface/manager_globals.h"
 #include "interface/timers.h"
+#include "manager/foreign_nodes.h"
 #include "manager/manager.h"
 #include "zrv/zrv.h"
 
@@ -35,8 +36,9 @@ int ZRV_check_dimension(ZRV_dimension_system* system, void* dimension, ZRV2_g_no
     return call.write_pointer(dimension).write_pointer(g1).write_pointer(g2).write_pointer(g3).write_pointer(g4);
   };
   write().end_line();
-  // Without the application's dimension there is no kind to try.
-  const int result = dimension != nullptr
+  // Without the application's dimension there is no kind to try; geometry of another dimension system
+  // is not checked.
+  const int result = dimension != nullptr && !zrv2_any_foreign_of(timed.frame.manager(), g1, g2, g3, g4)
                          ? timed.frame.manager()->check_dimension(dimension, g1, g2, g3, g4, nullptr)
                          : ZRV_CHECK_UNKNOWN;
   write().result_separator().write_enum(zrv2_check_result_name, result).end_line();
@@ -56,7 +58,9 @@ int ZRV_check_type(ZRV_dimension_system* system, int type, ZRV2_g_node* g1, ZRV2
         .write_pointer(g4);
   };
   write().end_line();
-  const int result = timed.frame.manager()->check_type(type, g1, g2, g3, g4);
+  const int result = zrv2_any_foreign_of(timed.frame.manager(), g1, g2, g3, g4)
+                         ? ZRV_CHECK_UNKNOWN
+                         : timed.frame.manager()->check_type(type, g1, g2, g3, g4);
   write().result_separator().write_enum(zrv2_check_result_name, result).end_line();
   return result;
 }
@@ -67,7 +71,9 @@ int ZRV_check_directed(ZRV_dimension_system* system, ZRV2_g_node* g1, ZRV2_g_nod
   R8K_journal_call& call = timed.frame.call();
   auto write = [&]() -> R8K_journal_call& { return call.write_pointer(g1).write_pointer(g2).write_point(direction); };
   write().end_line();
-  const int result = timed.frame.manager()->check_directed(ZRV_DISTANCE, g1, g2, nullptr, direction, nullptr);
+  const int result = zrv2_any_foreign_of(timed.frame.manager(), g1, g2)
+                         ? ZRV_CHECK_UNKNOWN
+                         : timed.frame.manager()->check_directed(ZRV_DISTANCE, g1, g2, nullptr, direction, nullptr);
   write().result_separator().write_enum(zrv2_check_result_name, result).end_line();
   return result;
 }
@@ -88,7 +94,8 @@ int ZRV_enquire_winding_angle(ZRV_dimension_system* system, ZRV2_d_node* dimensi
   ZRV2_interface_frame frame(system, "ZRV_enquire_winding_angle");
   R8K_journal_call& call = frame.call();
   call.write_pointer(dimension).write_pointer(angle).end_line();
-  const int result = frame.manager()->enquire_winding_angle(dimension, angle);
+  const int result =
+      zrv2_foreign_node(frame.manager(), dimension) ? 0 : frame.manager()->enquire_winding_angle(dimension, angle);
   call.write_pointer(dimension).write_double_ref(angle).result_separator().write_bool(result).end_line();
   return result;
 }
@@ -99,7 +106,9 @@ int ZRV_equal_distance_help_parameter(ZRV_dimension_system* system, ZRV2_g_node*
   ZRV2_interface_frame frame(system, "ZRV_equal_distance_help_parameter");
   R8K_journal_call& call = frame.call();
   call.write_pointer(g).write_pointer(g2).write_pointer(dimension).write_pointer(parameter).end_line();
-  const int result = frame.manager()->equal_distance_help_parameter(g, g2, dimension, parameter);
+  const int result = zrv2_any_foreign_of(frame.manager(), g, g2, dimension)
+                         ? 0
+                         : frame.manager()->equal_distance_help_parameter(g, g2, dimension, parameter);
   call.write_pointer(g).write_pointer(g2).write_pointer(dimension);
   if (result != 0)
     call.write_double_ref(parameter);
@@ -115,7 +124,8 @@ void ZRV_equal_distance_help_point(ZRV_dimension_system* system, ZRV2_g_node* g,
   ZRV2_interface_frame frame(system, "ZRV_equal_distance_help_point");
   R8K_journal_call& call = frame.call();
   call.write_pointer(g).write_pointer(g2).write_pointer(dimension).write_pointer(point).end_line();
-  frame.manager()->equal_distance_help_point(g, g2, dimension, point);
+  if (!zrv2_any_foreign_of(frame.manager(), g, g2, dimension))
+    frame.manager()->equal_distance_help_point(g, g2, dimension, point);
   call.write_pointer(g).write_pointer(g2).write_pointer(dimension).write_point(point).end_line();
 }
 

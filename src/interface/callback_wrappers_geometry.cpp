@@ -3,6 +3,7 @@
 #include "interface/callback_frame.h"
 #include "interface/callback_wrappers.h"
 #include "interface/option_table.h"
+#include "manager/foreign_nodes.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_callback_frame;
@@ -130,6 +131,8 @@ int ZRV_scaling_centre(void* g, ZRV2_g_node** centre, ZRV2_ctx* c) {
     named(call.result_separator(), zrv2_scaling_centre_name, answer);
     call.end_line();
   }
+  // A centre node of another dimension system is not this system's to read: taken as none.
+  if (centre != nullptr && *centre != nullptr) *centre = zrv2_node_of_context(*centre, c);
   return answer;
 }
 
@@ -188,7 +191,7 @@ void ZRV_equal_distance_dimension_point_update(const double* p, void* d, void* g
 
 int ZRV_directed_distance(void* d, double* direction, ZRV2_g_node** line, ZRV2_ctx* c) {
   int answer = 0;
-  return run<int>(
+  answer = run<int>(
       c, &table::directed_distance, "ZRV_directed_distance",
       [&](J& j, bool rl) {
         j.write_pointer(d);
@@ -197,6 +200,10 @@ int ZRV_directed_distance(void* d, double* direction, ZRV2_g_node** line, ZRV2_c
       },
       [&](auto f) { return answer = f(d, direction, line); },
       [&](J& j, int r) { named(j, zrv2_directed_kind_name, r); });
+  // A reference line of another dimension system would be read after its own system erased it: it is
+  // taken as no line (the distance is then not measured along one).
+  if (line != nullptr && *line != nullptr) *line = zrv2_node_of_context(*line, c);
+  return answer;
 }
 
 int ZRV_dd_alignment(void* d, ZRV2_ctx* c) {

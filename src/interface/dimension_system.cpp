@@ -92,8 +92,11 @@ void ZRV_delete_dimension_system(ZRV_dimension_system* system) noexcept {
       }
     }
     try {
-      // Closing the last attached journal flushes through the application's stream.
-      context->journal_registry->detach(context);
+      // The context goes with the manager: it leaves the registry even while no journal is open
+      // (a plain detach keeps it then), else its stale address would keep a later journal, and the
+      // application stream under it, open after every system is gone. Closing the last attached
+      // journal flushes through the application's stream.
+      context->journal_registry->forget(context);
     } catch (...) {
     }
     delete manager;

@@ -5,6 +5,7 @@
 #include "interface/enum_names.h"
 #include "interface/manager_globals.h"
 #include "interface/timers.h"
+#include "manager/foreign_nodes.h"
 #include "manager/manager.h"
 #include "profile/hxb_provider.h"
 #include "zrv/zrv.h"
@@ -38,6 +39,12 @@ ZRV2_hxb_provider* evaluating_provider(ZRV2_manager_globals* context) {
 // A caller array with a count is usable when the count is not negative and the array is given
 // whenever the count is positive.
 bool array_ok(int count, const void* array) { return count == 0 || (count > 0 && array != nullptr); }
+
+// A node array is usable as array_ok says and when none of its nodes lies in a system of another
+// dimension system's manager: such a call is refused before anything changes.
+bool nodes_ok(const ZRV_dimension_system* system, int count, ZRV2_g_node* const* nodes) {
+  return array_ok(count, nodes) && !zrv2_any_foreign(system->manager, count, nodes);
+}
 
 R8K_journal_call& write_nodes(R8K_journal_call& call, int count, ZRV2_g_node* const* nodes) {
   return call.write_int(count).write_pointer_array(nodes, count);
@@ -85,7 +92,7 @@ int ZRV_evaluate(ZRV_dimension_system* system, int n, ZRV2_g_node* const* g_node
   const auto args = [&]() -> R8K_journal_call& { return write_mode(write_nodes(call, n, g_nodes), mode); };
   args().end_line();
   int result = ZRV_NOT_EVAL;
-  if (array_ok(n, g_nodes)) {
+  if (nodes_ok(system, n, g_nodes)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->evaluate(n, g_nodes, mode);
     else
@@ -106,7 +113,7 @@ int ZRV_evaluate_partitions(ZRV_dimension_system* system, int np, ZRV2_g_node* c
   };
   args().end_line();
   int result = ZRV_NOT_EVAL;
-  if (array_ok(np, partition_nodes) && array_ok(n, g_nodes)) {
+  if (nodes_ok(system, np, partition_nodes) && nodes_ok(system, n, g_nodes)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->evaluate(n, g_nodes, mode);
     else
@@ -125,7 +132,7 @@ int ZRV_re_evaluate(ZRV_dimension_system* system, int n, ZRV2_g_node* const* g_n
   };
   args().end_line();
   int result = ZRV_NOT_EVAL;
-  if (array_ok(n, g_nodes)) {
+  if (nodes_ok(system, n, g_nodes)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->re_evaluate(n, g_nodes, flag, mode);
     else
@@ -146,7 +153,7 @@ int ZRV_re_evaluate_partitions(ZRV_dimension_system* system, int np, ZRV2_g_node
   };
   args().end_line();
   int result = ZRV_NOT_EVAL;
-  if (array_ok(np, partition_nodes) && array_ok(n, g_nodes)) {
+  if (nodes_ok(system, np, partition_nodes) && nodes_ok(system, n, g_nodes)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->re_evaluate(n, g_nodes, flag, mode);
     else
@@ -174,7 +181,7 @@ int ZRV_dynamic_evaluateg(ZRV_dimension_system* system, int n, ZRV2_g_node* cons
   };
   args(false).end_line();
   int result = ZRV_NOT_EVAL;
-  if (array_ok(n, g_nodes) && array_ok(n, kinds)) {
+  if (nodes_ok(system, n, g_nodes) && array_ok(n, kinds)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->dynamic_evaluate(n, g_nodes, transforms, values, kinds, drag_outcome, request, mode);
     else
@@ -205,7 +212,7 @@ int ZRV_dynamic_evaluate_partitionsg(ZRV_dimension_system* system, int np, ZRV2_
   };
   args(false).end_line();
   int result = ZRV_NOT_EVAL;
-  if (array_ok(np, partition_nodes) && array_ok(n, g_nodes) && array_ok(n, kinds)) {
+  if (nodes_ok(system, np, partition_nodes) && nodes_ok(system, n, g_nodes) && array_ok(n, kinds)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->dynamic_evaluate(n, g_nodes, transforms, values, kinds, drag_outcome, request, mode);
     else
@@ -231,7 +238,7 @@ int ZRV_move_and_evaluate(ZRV_dimension_system* system, int n, ZRV2_g_node* cons
   };
   args().end_line();
   int result = ZRV_M_AND_E_FAILED;
-  if (array_ok(n, g_nodes)) {
+  if (nodes_ok(system, n, g_nodes)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->move_and_evaluate(n, g_nodes, transforms, values, values2, mode);
     else
@@ -252,7 +259,7 @@ int ZRV_old_re_evaluate(ZRV_dimension_system* system, int n, ZRV2_g_node* const*
   };
   args().end_line();
   int result = 0;
-  if (array_ok(n, g_nodes)) {
+  if (nodes_ok(system, n, g_nodes)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(frame.context()))
       result = provider->old_re_evaluate(n, g_nodes, flag, mode);
     else
@@ -278,7 +285,7 @@ int ZRV_old_transform_and_evaluate3(ZRV_dimension_system* system, int n, ZRV2_g_
   };
   args(false).end_line();
   int result = 0;
-  if (array_ok(n, g_nodes) && array_ok(n, kinds)) {
+  if (nodes_ok(system, n, g_nodes) && array_ok(n, kinds)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->old_transform_and_evaluate3(n, g_nodes, transforms, values, kinds, request, drag_outcome, mode);
     else
@@ -306,7 +313,7 @@ int ZRV_old_transform_and_evaluate2(ZRV_dimension_system* system, int n, ZRV2_g_
   };
   args(false).end_line();
   int result = 0;
-  if (array_ok(n, g_nodes)) {
+  if (nodes_ok(system, n, g_nodes)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->old_transform_and_evaluate2(n, g_nodes, transforms, values, request, drag_outcome, mode);
     else
@@ -334,7 +341,7 @@ int ZRV_old_transform_and_evaluate_mode(ZRV_dimension_system* system, int n, ZRV
   };
   args(false).end_line();
   int result = 0;
-  if (array_ok(n, g_nodes)) {
+  if (nodes_ok(system, n, g_nodes)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result =
           provider->old_transform_and_evaluate_mode(n, g_nodes, one_transform, values, request, drag_outcome, mode);
@@ -356,7 +363,7 @@ int ZRV_next_re_evaluate_type(ZRV_dimension_system* system, int n, ZRV2_g_node* 
   R8K_journal_call& call = frame.call();
   const auto args = [&]() -> R8K_journal_call& { return write_mode(write_nodes(call, n, g_nodes), mode); };
   args().end_line();
-  const int result = array_ok(n, g_nodes) ? frame.manager()->next_re_evaluate_type(mode) : ZRV_NOT_EVAL;
+  const int result = nodes_ok(system, n, g_nodes) ? frame.manager()->next_re_evaluate_type(mode) : ZRV_NOT_EVAL;
   write_type(args().result_separator(), result).end_line();
   return result;
 }

@@ -101,6 +101,14 @@ int R8K_journal_registry::detach(const ZRV2_manager_globals* context) {
   return 1;
 }
 
+int R8K_journal_registry::forget(const ZRV2_manager_globals* context) {
+  const auto found = std::find(contexts_.begin(), contexts_.end(), context);
+  if (found == contexts_.end()) return 0;
+  contexts_.erase(found);
+  if (journal_ && contexts_.empty()) close();
+  return 1;
+}
+
 R8K_journal_file* R8K_journal_registry::journal_of(const ZRV2_manager_globals* context) const {
   return is_attached(context) ? journal_ : nullptr;
 }

@@ -37,6 +37,10 @@ class R8K_journal_registry {
   int attach_if_open(const ZRV2_manager_globals* context);
   // 1 when the context was attached (removed while a journal is open; the journal closes with the last).
   int detach(const ZRV2_manager_globals* context);
+  // For a context that is going away: removed whether or not a journal is open, so that its address
+  // never keeps a later journal open nor attaches a later context that happens to get the same
+  // address; the journal closes when no attached context remains. 1 when the context was attached.
+  int forget(const ZRV2_manager_globals* context);
   R8K_journal_file* journal_of(const ZRV2_manager_globals* context) const;
   int is_attached(const ZRV2_manager_globals* context) const;
   // Closes the open journal; a file opened by path is closed, an application stream is not. Returns 1.

@@ -32,6 +32,14 @@ ZRV2_manager_globals::ZRV2_manager_globals(ZRV_dimension_system* owner, double l
 }
 
 ZRV2_manager_globals::~ZRV2_manager_globals() {
+  // Normally forgotten already by the system's deletion; a record that goes any other way must not
+  // stay attached under an address that a later record may get.
+  if (journal_registry != nullptr) {
+    try {
+      journal_registry->forget(this);
+    } catch (...) {
+    }
+  }
   delete options;
   delete callbacks;
   delete maths;

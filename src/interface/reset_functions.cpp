@@ -3,6 +3,7 @@
 #include "interface/dimension_system.h"
 #include "interface/enum_names.h"
 #include "interface/manager_globals.h"
+#include "manager/foreign_nodes.h"
 #include "manager/manager.h"
 #include "profile/hxb_provider.h"
 #include "zrv/zrv.h"
@@ -26,7 +27,7 @@ int node_type_enquiry(ZRV_dimension_system* system, const char* name, Node* node
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).end_line();
-  const int result = enquiry(frame.manager(), node);
+  const int result = zrv2_foreign_node(frame.manager(), node) ? ZRV_NOT_EVAL : enquiry(frame.manager(), node);
   write_type(call.write_pointer(node).result_separator(), result).end_line();
   return result;
 }
@@ -38,7 +39,8 @@ void node_reset(ZRV_dimension_system* system, const char* name, Node* node, Rese
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).end_line();
-  reset(frame.manager(), node);
+  // A node of another dimension system is left as it is.
+  if (!zrv2_foreign_node(frame.manager(), node)) reset(frame.manager(), node);
   call.write_pointer(node).end_line();
 }
 
@@ -63,9 +65,11 @@ void ZRV_undo_evaluation_partitions(ZRV_dimension_system* system, int np, ZRV2_g
   R8K_journal_call& call = frame.call();
   // A bad array is journalled as NULL and never read.
   const bool refused = np < 0 || (np > 0 && partition_nodes == nullptr);
+  // A partition named by a node of another dimension system is not undone.
+  const bool foreign = !refused && zrv2_any_foreign(frame.manager(), np, partition_nodes);
   ZRV2_g_node* const* shown = refused ? nullptr : partition_nodes;
   call.write_int(np).write_pointer_array(shown, np).write_enum(zrv2_undo_to_name, target).end_line();
-  if (!refused) {
+  if (!refused && !foreign) {
     if (ZRV2_hxb_provider* provider = evaluation_provider(frame.context()))
       provider->undo_evaluation(target);
     else

@@ -3,6 +3,7 @@
 
 #include "interface/dimension_system.h"
 #include "interface/enum_names.h"
+#include "manager/foreign_nodes.h"
 #include "manager/manager.h"
 #include "zrv/zrv.h"
 
@@ -16,7 +17,9 @@ int node_enquiry(ZRV_dimension_system* system, const char* name, Node* node, dou
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).write_double(resolution).write_double(size).end_line();
-  const int status = ask(frame.manager(), node, resolution, size);
+  // A node of another dimension system is not checked here.
+  const int status =
+      zrv2_foreign_node(frame.manager(), node) ? ZRV_SS_NOT_CHECKED : ask(frame.manager(), node, resolution, size);
   call.write_pointer(node).write_double(resolution).write_double(size).result_separator();
   call.write_enum(zrv2_satisfied_status_name, status).end_line();
   return status;

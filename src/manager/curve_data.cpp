@@ -69,6 +69,13 @@ int zrv2_spline_control_point_count(ZRV_spline_data* record, int splines_450, do
 
 namespace {
 
+// The node's system when the node lies in one of the manager's systems; else null (a null node, a
+// node in no system, a node of another manager's system).
+ZRV2_idimension_system* own_system(const ZRV2_manager* manager, ZRV2_g_node* node) {
+  ZRV2_idimension_system* const system = node != nullptr ? node->dimension_system() : nullptr;
+  return system != nullptr && system->manager == manager ? system : nullptr;
+}
+
 // The spline whose interpolation condition holds the variable node, or null.
 ZRV2_g_node* spline_tying(ZRV2_g_node* variable) {
   ZRV2_variable_g_node* const v = variable != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(variable) : nullptr;
@@ -194,9 +201,10 @@ ZRV2_g_node* ZRV2_manager::add_spline_g(void* pointer, zrv2_spline_data_mask_gua
 
 int ZRV2_manager::enquire_spline(ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard) {
   ZRV_spline_data* record = guard != nullptr ? guard->record() : nullptr;
-  if (record == nullptr || node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
+  ZRV2_idimension_system* const system = own_system(this, node);
+  if (record == nullptr || system == nullptr) return ZRV_BS_STATUS_BAD_DATA;
   record->bad_mask = 0;
-  return node->dimension_system()->enquire_spline(node, guard);
+  return system->enquire_spline(node, guard);
 }
 
 namespace {
@@ -237,21 +245,25 @@ int ZRV2_manager::update_spline(ZRV2_g_node* node, zrv2_spline_data_mask_guard* 
 }
 
 int ZRV2_manager::spline_discontinuities(ZRV2_g_node* node, int level, int* count, double* parameters) {
-  if (node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
-  return node->dimension_system()->spline_discontinuities(node, level, count, parameters);
+  ZRV2_idimension_system* const system = own_system(this, node);
+  if (system == nullptr) return ZRV_BS_STATUS_BAD_DATA;
+  return system->spline_discontinuities(node, level, count, parameters);
 }
 
 int ZRV2_manager::spline_evaluator(ZRV2_g_node* node, double parameter, int side, int derivatives, double* points) {
-  if (node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
-  return node->dimension_system()->spline_evaluator(node, parameter, side, derivatives, points);
+  ZRV2_idimension_system* const system = own_system(this, node);
+  if (system == nullptr) return ZRV_BS_STATUS_BAD_DATA;
+  return system->spline_evaluator(node, parameter, side, derivatives, points);
 }
 
 int ZRV2_manager::spline_parameter_limits(ZRV2_g_node* node, double* lower, double* upper) {
-  if (node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
-  return node->dimension_system()->spline_parameter_limits(node, lower, upper);
+  ZRV2_idimension_system* const system = own_system(this, node);
+  if (system == nullptr) return ZRV_BS_STATUS_BAD_DATA;
+  return system->spline_parameter_limits(node, lower, upper);
 }
 
 int ZRV2_manager::transform_spline(ZRV2_g_node* node, const double* transform) {
-  if (node == nullptr || transform == nullptr) return ZRV_BS_STATUS_BAD_DATA;
-  return node->dimension_system()->transform_spline(node, transform);
+  ZRV2_idimension_system* const system = own_system(this, node);
+  if (system == nullptr || transform == nullptr) return ZRV_BS_STATUS_BAD_DATA;
+  return system->transform_spline(node, transform);
 }

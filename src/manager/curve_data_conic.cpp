@@ -19,6 +19,13 @@ ZRV2_idimension_system* ZRV2_manager::gather_system(ZRV2_idimension_system* targ
 
 namespace {
 
+// The node's system when the node lies in one of the manager's systems; else null (a null node, a
+// node in no system, a node of another manager's system).
+ZRV2_idimension_system* own_system(const ZRV2_manager* manager, ZRV2_g_node* node) {
+  ZRV2_idimension_system* const system = node != nullptr ? node->dimension_system() : nullptr;
+  return system != nullptr && system->manager == manager ? system : nullptr;
+}
+
 constexpr unsigned kConicPointForms = ZRV_CONIC_CP_G_NODES | ZRV_CONIC_CP_VECTORS;  // 0x60
 constexpr int kConicControlPoints = 3;
 
@@ -91,8 +98,9 @@ ZRV2_g_node* ZRV2_manager::add_conic_g(void* pointer, ZRV_conic_data* record, in
 }
 
 int ZRV2_manager::enquire_conic(ZRV2_g_node* node, ZRV_conic_data* record) {
-  if (node == nullptr || record == nullptr) return ZRV_CONIC_STATUS_BAD_DATA;
-  return node->dimension_system()->enquire_conic(node, record);
+  ZRV2_idimension_system* const system = own_system(this, node);
+  if (system == nullptr || record == nullptr) return ZRV_CONIC_STATUS_BAD_DATA;
+  return system->enquire_conic(node, record);
 }
 
 int ZRV2_manager::update_conic(ZRV2_g_node* node, ZRV_conic_data* record) {
@@ -139,18 +147,19 @@ int ZRV2_manager::update_conic(ZRV2_g_node* node, ZRV_conic_data* record) {
 }
 
 int ZRV2_manager::conic_evaluator(ZRV2_g_node* node, double parameter, int derivatives, double* values) {
-  if (node == nullptr) return ZRV_CONIC_STATUS_BAD_DATA;
-  return node->dimension_system()->conic_evaluator(node, parameter, derivatives, values);
+  ZRV2_idimension_system* const system = own_system(this, node);
+  if (system == nullptr) return ZRV_CONIC_STATUS_BAD_DATA;
+  return system->conic_evaluator(node, parameter, derivatives, values);
 }
 
 int ZRV2_manager::transform_conic(ZRV2_g_node* node, const double* transform) {
-  if (node == nullptr || transform == nullptr) return ZRV_CONIC_STATUS_BAD_DATA;
-  return node->dimension_system()->transform_conic(node, transform);
+  ZRV2_idimension_system* const system = own_system(this, node);
+  if (system == nullptr || transform == nullptr) return ZRV_CONIC_STATUS_BAD_DATA;
+  return system->transform_conic(node, transform);
 }
 
 int ZRV2_manager::update_extensions(ZRV2_g_node* node, int caller) {
-  if (node == nullptr) return ZRV_PARA_EXT_UPDATE_ERROR;
-  ZRV2_idimension_system* system = node->dimension_system();
+  ZRV2_idimension_system* const system = own_system(this, node);
   if (system == nullptr) return ZRV_PARA_EXT_UPDATE_ERROR;
   const int bits = system->update_extensions(node, caller);
   discard_checkers();

@@ -9,6 +9,7 @@
 #include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
 #include "manager/checker.h"
+#include "manager/foreign_nodes.h"
 #include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
@@ -23,11 +24,7 @@ namespace {
 // A node in a system of another manager: every edit refuses it before anything changes, since the
 // edit would queue, erase or join a system whose manager keeps its own records of it (partitions,
 // repartition queue, checkers). A null node or a node in no system is not foreign.
-bool foreign(const ZRV2_manager* manager, ZRV2_s_node* node) {
-  if (node == nullptr) return false;
-  const ZRV2_idimension_system* const system = node->dimension_system();
-  return system != nullptr && system->manager != manager;
-}
+bool foreign(const ZRV2_manager* manager, ZRV2_s_node* node) { return zrv2_foreign_node(manager, node); }
 
 // The node's system when it is one of the manager's; null for a null node, a node in no system or a
 // node of another manager.

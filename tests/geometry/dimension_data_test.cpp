@@ -214,8 +214,10 @@ TEST_F(DimensionDataTest, DirectionRecordAndSenseFromTheApplication) {
   EXPECT_EQ(data->direction_record(), before);
   EXPECT_EQ(data->direction_record()->kind, ZRV_FIXED_DIRECTION);
 
-  // Perpendicular to a line: vector cleared, reference kept, sense 0 without asking dd_alignment.
-  auto* line_node = reinterpret_cast<ZRV2_g_node*>(&d->name);  // an opaque pointer is enough
+  // Perpendicular to a line: vector cleared, reference kept, sense 0 without asking dd_alignment. The
+  // reference must be a line node of this dimension system (a node of another one is not kept).
+  ZRV2_g_node* const line_node = ZRV_add_g(h, app.add_line(0.0, 1.0, 1.0, 0.0, "l"));
+  ASSERT_NE(line_node, nullptr);
   d->directed_kind = ZRV_PERPENDICULAR_TO_LINE;
   d->direction_line = line_node;
   data->refresh_direction_record(context());

@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "interface/journal_registry.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -17,8 +18,10 @@ namespace {
 
 // One dimension system on its own fake application; ended by the destructor or by end().
 struct System {
-  System() {
+  // With `details`, the application answers the dimension detail questions (directed distances).
+  explicit System(bool details = false) {
     h = new (memory) ZRV_dimension_system(nullptr);
+    if (details) app.enable_dimension_details();
     app.register_with(h);
   }
   ~System() { end(); }
@@ -199,4 +202,232 @@ TEST(FuzzFindsOtherSystem, EditsNamingANodeOfAnotherSystemAreRefused) {
     a.end();
     b.end();
   }
+}
+
+// ---- Calls that name nodes of another dimension system ----
+
+// A deduction, an automatic constraining and a dimensioning mask that name a point of B on A: each is
+// refused before anything changes. The deduction among them used to merge B's root system into A's,
+// so B's next addition ran on a freed system. B still adds, solves and ends, before or after A.
+TEST(FuzzFindsOtherSystem, AnalysisNamingANodeOfAnotherSystemIsRefused) {
+  for (const bool b_first : {true, false}) {
+    SCOPED_TRACE(b_first ? "B deleted first" : "A deleted first");
+    System a;
+    System b;
+    zrv_test::FakeGeometry* const p = a.app.add_point(0, 0);
+    zrv_test::FakeGeometry* const q = a.app.add_point(0, 0);
+    ZRV2_g_node* const np = ZRV_add_g(a.h, p);
+    ZRV2_g_node* const nq = ZRV_add_g(a.h, q);
+    zrv_test::FakeGeometry* const r = b.app.add_point(0, 0);
+    ZRV2_g_node* const nr = ZRV_add_g(b.h, r);
+    ASSERT_TRUE(np != nullptr && nq != nullptr && nr != nullptr);
+    ZRV2_g_node* mixed[] = {np, nr};
+
+    EXPECT_EQ(ZRV_deduce_constraints1(a.h, 1e-6, 1e-6, ZRV_COINCIDENT, nr), 0);
+    EXPECT_EQ(ZRV_deduce_constraints2(a.h, 1e-6, 1e-6, ZRV_COINCIDENT, np, nr), 0);
+    EXPECT_EQ(ZRV_deduce_constraints3(a.h, 1e-6, 1e-6, ZRV_COINCIDENT, np, nq, nr), 0);
+    EXPECT_EQ(ZRV_deduce_constraints4(a.h, 1e-6, 1e-6, ZRV_COINCIDENT, np, nq, nr, np), 0);
+    EXPECT_EQ(ZRV_autoconstrain(a.h, 1e-6, 1e-6, 1, mixed, 2, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
+                                0),
+              ZRV_AUTOCON_FAILED_HXB);
+    ZRV_add_autodimension_mask(a.h, 0, 0, 0, 0, 2, mixed, nullptr, nullptr, nullptr);
+    ZRV_autodimension(a.h);  // reads the masks: none names B's point
+    EXPECT_TRUE(a.app.erased.empty());
+    EXPECT_TRUE(b.app.erased.empty());
+
+    // B's own model is whole: a new point joins it and a distance places it.
+    zrv_test::FakeGeometry* const s = b.app.add_point(1, 1);
+    ZRV2_g_node* const ns = ZRV_add_g(b.h, s);
+    ASSERT_NE(ns, nullptr);
+    ZRV_fix(b.h, nr);
+    ASSERT_NE(ZRV_add_d(b.h, b.app.add_dimension(ZRV_DISTANCE, 2.0, r, s), nr, ns), nullptr);
+    ZRV2_g_node* const b_nodes[] = {nr, ns};
+    EXPECT_EQ(ZRV_evaluate(b.h, 2, b_nodes, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    EXPECT_NEAR(std::hypot(s->x - r->x, s->y - r->y), 2.0, 1e-9);
+    if (b_first) b.end();
+    ZRV2_g_node* const a_nodes[] = {np, nq};
+    EXPECT_EQ(ZRV_evaluate(a.h, 2, a_nodes, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    a.end();
+    b.end();
+  }
+}
+
+// Evaluations, checks, curve calls, satisfaction enquiries, resets and undo that name a point of B on
+// A answer their refusal and change nothing: B's point is neither moved nor reported, and a later
+// evaluation of B alone still moves it where its own dimension says.
+TEST(FuzzFindsOtherSystem, EvaluationsAndChecksNamingANodeOfAnotherSystemAreRefused) {
+  System a;
+  System b;
+  zrv_test::FakeGeometry* const p = a.app.add_point(0, 0);
+  zrv_test::FakeGeometry* const q = a.app.add_point(3, 4);
+  ZRV2_g_node* const np = ZRV_add_g(a.h, p);
+  ZRV2_g_node* const nq = ZRV_add_g(a.h, q);
+  zrv_test::FakeGeometry* const r = b.app.add_point(0, 0);
+  zrv_test::FakeGeometry* const t = b.app.add_point(1, 0);
+  ZRV2_g_node* const nr = ZRV_add_g(b.h, r);
+  ZRV2_g_node* const nt = ZRV_add_g(b.h, t);
+  ASSERT_TRUE(np != nullptr && nq != nullptr && nr != nullptr && nt != nullptr);
+  ZRV_fix(b.h, nr);
+  ZRV2_d_node* const b_distance = ZRV_add_d(b.h, b.app.add_dimension(ZRV_DISTANCE, 2.0, r, t), nr, nt);
+  ASSERT_NE(b_distance, nullptr);
+
+  ZRV2_g_node* const mixed[] = {np, nt};
+  static const double kShift[9] = {1, 0, 5, 0, 1, 0, 0, 0, 1};
+  const double* const transforms[] = {kShift, kShift};
+  const double values[] = {0.0, 0.0};
+  const int kinds[] = {ZRV_DT_GENERAL, ZRV_DT_GENERAL};
+  double matrix[3][3] = {{1, 0, 5}, {0, 1, 0}, {0, 0, 1}};
+  double out = 0.0;
+  struct Call {
+    const char* name;
+    std::function<bool()> refused;  // true when the call answered its refusal
+  };
+  const Call calls[] = {
+      {"ZRV_evaluate", [&] { return ZRV_evaluate(a.h, 2, mixed, ZRV_STANDARD_SOLVE) == ZRV_NOT_EVAL; }},
+      {"ZRV_evaluate_partitions",
+       [&] { return ZRV_evaluate_partitions(a.h, 2, mixed, 0, nullptr, ZRV_STANDARD_SOLVE) == ZRV_NOT_EVAL; }},
+      {"ZRV_re_evaluate", [&] { return ZRV_re_evaluate(a.h, 2, mixed, 0, ZRV_STANDARD_SOLVE) == ZRV_NOT_EVAL; }},
+      {"ZRV_dynamic_evaluateg",
+       [&] {
+         int outcome = ZRV_DRAG_SUCCEEDED;
+         return ZRV_dynamic_evaluateg(a.h, 2, mixed, transforms, values, kinds, &outcome, ZRV_DRAG_POSSIBLE,
+                                      ZRV_STANDARD_SOLVE) == ZRV_NOT_EVAL &&
+                outcome == ZRV_DRAG_FAILED;
+       }},
+      {"ZRV_move_and_evaluate",
+       [&] {
+         return ZRV_move_and_evaluate(a.h, 2, mixed, transforms, values, values, ZRV_STANDARD_SOLVE) ==
+                ZRV_M_AND_E_FAILED;
+       }},
+      {"ZRV_check_type", [&] { return ZRV_check_type(a.h, ZRV_DISTANCE, np, nt, nullptr, nullptr) == ZRV_CHECK_UNKNOWN; }},
+      {"ZRV_check_directed", [&] { return ZRV_check_directed(a.h, np, nt, nullptr) == ZRV_CHECK_UNKNOWN; }},
+      {"ZRV_check_dimension",
+       [&] {
+         return ZRV_check_dimension(a.h, a.app.add_dimension(ZRV_DISTANCE, 1.0, p, t), np, nt, nullptr, nullptr) ==
+                ZRV_CHECK_UNKNOWN;
+       }},
+      {"ZRV_enquire_winding_angle", [&] { return ZRV_enquire_winding_angle(a.h, b_distance, &out) == 0; }},
+      {"ZRV_satisfied_d", [&] { return ZRV_satisfied_d(a.h, b_distance, 1e-8, 100.0) == ZRV_SS_NOT_CHECKED; }},
+      {"ZRV_transform_spline", [&] { return ZRV_transform_spline(a.h, nt, matrix) == ZRV_BS_STATUS_BAD_DATA; }},
+      {"ZRV_transform_conic", [&] { return ZRV_transform_conic(a.h, nt, matrix) == ZRV_CONIC_STATUS_BAD_DATA; }},
+      {"ZRV_update_extensions", [&] { return ZRV_update_extensions(a.h, nt) == ZRV_PARA_EXT_UPDATE_ERROR; }},
+      {"ZRV_last_evaluation_type_g", [&] { return ZRV_last_evaluation_type_g(a.h, nt) == ZRV_NOT_EVAL; }},
+      {"ZRV_reset_g", [&] { ZRV_reset_g(a.h, nt); return true; }},
+      {"ZRV_undo_evaluation_partitions",
+       [&] { ZRV_undo_evaluation_partitions(a.h, 2, mixed, ZRV_UNDO_TO_PREVIOUS); return true; }},
+  };
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.refused());
+    EXPECT_EQ(r->x, 0.0);
+    EXPECT_EQ(t->x, 1.0);
+    EXPECT_TRUE(b.app.transforms.empty());
+    EXPECT_TRUE(a.app.erased.empty());
+    EXPECT_TRUE(b.app.erased.empty());
+  }
+  ZRV2_g_node* const b_nodes[] = {nr, nt};
+  EXPECT_EQ(ZRV_evaluate(b.h, 2, b_nodes, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  EXPECT_NEAR(std::hypot(t->x - r->x, t->y - r->y), 2.0, 1e-9);
+  EXPECT_EQ(r->x, 0.0);
+  b.end();
+  ZRV2_g_node* const a_nodes[] = {np, nq};
+  EXPECT_EQ(ZRV_evaluate(a.h, 2, a_nodes, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  a.end();
+}
+
+// ---- Reference lines of directed distances ----
+
+// The application answers a line of B as the reference line of A's distance. The line is not A's to
+// read: A measures the distance as an undirected one, so its point keeps the distance 5 from the
+// fixed point, and A still solves and ends after B (and its line) are gone. The distance used to
+// keep the line and read it after B's deletion had erased it.
+TEST(FuzzFindsDirectedDistance, ReferenceLineOfAnotherSystemIsNotKept) {
+  System a(true);
+  zrv_test::FakeGeometry* const p = a.app.add_point(0, 0);
+  zrv_test::FakeGeometry* const q = a.app.add_point(3, 4);
+  ZRV2_g_node* const np = ZRV_add_g(a.h, p);
+  ZRV2_g_node* const nq = ZRV_add_g(a.h, q);
+  ASSERT_TRUE(np != nullptr && nq != nullptr);
+  ZRV_fix(a.h, np);
+  ZRV2_g_node* const a_nodes[] = {np, nq};
+  {
+    System b;
+    ZRV2_g_node* const line = ZRV_add_g(b.h, b.app.add_line(0, 10, 1, 0));
+    ASSERT_NE(line, nullptr);
+    zrv_test::FakeDimension* const distance = a.app.add_dimension(ZRV_DISTANCE, 5.0, p, q);
+    distance->directed_kind = ZRV_PARALLEL_TO_LINE;
+    distance->direction_line = line;
+    ASSERT_NE(ZRV_add_d(a.h, distance, np, nq), nullptr);
+    EXPECT_EQ(ZRV_evaluate(a.h, 2, a_nodes, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    EXPECT_NEAR(std::hypot(q->x - p->x, q->y - p->y), 5.0, 1e-9);
+    distance->direction_line = nullptr;
+  }
+  q->x = 4.0;
+  q->y = 4.0;
+  ZRV_changed_g(a.h, nq, CHANGED_UNTIL_EVALUATE);
+  EXPECT_EQ(ZRV_evaluate(a.h, 2, a_nodes, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  EXPECT_NEAR(std::hypot(q->x - p->x, q->y - p->y), 5.0, 1e-9);
+  a.end();
+}
+
+// ---- The journal after its systems are gone ----
+
+namespace {
+
+// An application journal stream that counts the bytes it is handed.
+struct CountingStream {
+  CountingStream() : record{&bytes, write, nullptr} {}
+  static std::size_t write(const void*, std::size_t size, std::size_t count, void* bytes) {
+    *static_cast<std::size_t*>(bytes) += size * count;
+    return count;
+  }
+  std::size_t bytes = 0;
+  ZRV_journal_stream record;
+};
+
+}  // namespace
+
+// The fuzzer's state-dependent crashes: a system that switched from a stream journal to a file that
+// could not be opened stayed attached to the journal registry after it was deleted. The next
+// stream journal then never closed, since that stale context was still attached, and every later
+// system wrote its lines through the stream of an input long gone (in the fuzzer, into a stack slot
+// of an older frame). Once every system is deleted, no journal is open, and a later system writes
+// nothing to the old stream.
+TEST(FuzzFindsJournal, DeletedSystemsLeaveNoJournalOpen) {
+  R8K_journal_registry& registry = R8K_journal_registry::instance();
+  registry.close_all();
+  CountingStream first;
+  CountingStream second;
+  {
+    System a;
+    ASSERT_EQ(ZRV_journal_by_ptr(a.h, &first.record, ZRV_JOU_OPT_ON, 0), 1);
+    EXPECT_GT(first.bytes, 0u);
+    // Switching to a file that cannot be opened closes the stream journal and leaves none open.
+    EXPECT_EQ(ZRV_journal_by_name(a.h, "/nonexistent-dir/journal", ZRV_JOU_OPT_ON, 0), 0);
+    EXPECT_FALSE(registry.has_journal());
+  }
+  {
+    System b;
+    ASSERT_EQ(ZRV_journal_by_ptr(b.h, &second.record, ZRV_JOU_OPT_ON, 0), 1);
+    ASSERT_NE(ZRV_add_g(b.h, b.app.add_point(1, 2)), nullptr);
+  }
+  EXPECT_FALSE(registry.has_journal());
+  const std::size_t written = second.bytes;
+  EXPECT_GT(written, 0u);
+  {
+    System c;
+    zrv_test::FakeGeometry* const p = c.app.add_point(0, 0);
+    zrv_test::FakeGeometry* const q = c.app.add_point(3, 1);
+    ZRV2_g_node* const np = ZRV_add_g(c.h, p);
+    ZRV2_g_node* const nq = ZRV_add_g(c.h, q);
+    ASSERT_TRUE(np != nullptr && nq != nullptr);
+    ZRV_fix(c.h, np);
+    ASSERT_NE(ZRV_add_d(c.h, c.app.add_dimension(ZRV_DISTANCE, 5.0, p, q), np, nq), nullptr);
+    ZRV2_g_node* const all[] = {np, nq};
+    EXPECT_EQ(ZRV_evaluate(c.h, 2, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    EXPECT_NEAR(std::hypot(q->x - p->x, q->y - p->y), 5.0, 1e-9);
+  }
+  EXPECT_EQ(second.bytes, written) << "a later system wrote through the stream of a journal whose systems are gone";
+  EXPECT_FALSE(registry.has_journal());
+  registry.close_all();
 }

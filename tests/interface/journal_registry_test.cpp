@@ -163,6 +163,26 @@ TEST_F(JournalRegistryTest, UnopenableFileIsReportedAndTheContextStaysAttached) 
   EXPECT_EQ(registry.is_consistent(), 1);
 }
 
+// A context that goes away is forgotten even while no journal is open (a plain detach keeps it then),
+// so it never keeps a later journal open; the last one forgotten closes the journal.
+TEST_F(JournalRegistryTest, ForgottenContextsLeaveWhetherOrNotAJournalIsOpen) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(registry.open(file("no_such_dir/x.jou").c_str(), context(1), 1), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(registry.forget(context(1)), 1);
+  EXPECT_EQ(registry.is_attached(context(1)), 0);
+  EXPECT_EQ(registry.forget(context(1)), 0);
+  const std::string p = file("p.jou");
+  ASSERT_EQ(registry.open(p.c_str(), context(2), 1), 1);
+  EXPECT_EQ(registry.journal_of(context(1)), nullptr);
+  EXPECT_EQ(registry.open(p.c_str(), context(3), 1), 1);
+  EXPECT_EQ(registry.forget(context(2)), 1);
+  EXPECT_TRUE(registry.has_journal());
+  EXPECT_EQ(registry.forget(context(3)), 1);
+  EXPECT_FALSE(registry.has_journal());
+  EXPECT_EQ(registry.is_consistent(), 1);
+}
+
 TEST_F(JournalRegistryTest, FileNamesAreNeverFormatStrings) {
   const std::string odd = file("%s%n%d.jou");
   testing::internal::CaptureStderr();

@@ -1,0 +1,43 @@
+#include "manager/foreign_nodes.h"
+
+#include "evaluate/dimension_system.h"
+#include "manager/manager.h"
+#include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/r_node.h"
+#include "nodes/s_node.h"
+#include "nodes/v_node.h"
+
+bool zrv2_foreign_node(const ZRV2_manager* manager, ZRV2_s_node* node) {
+  if (node == nullptr) return false;
+  const ZRV2_idimension_system* const system = node->dimension_system();
+  return system != nullptr && system->manager != manager;
+}
+
+bool zrv2_foreign_node(const ZRV2_manager* manager, ZRV2_g_node* node) {
+  return zrv2_foreign_node(manager, static_cast<ZRV2_s_node*>(node));
+}
+bool zrv2_foreign_node(const ZRV2_manager* manager, ZRV2_d_node* node) {
+  return zrv2_foreign_node(manager, static_cast<ZRV2_s_node*>(node));
+}
+bool zrv2_foreign_node(const ZRV2_manager* manager, ZRV2_r_node* node) {
+  return zrv2_foreign_node(manager, static_cast<ZRV2_s_node*>(node));
+}
+bool zrv2_foreign_node(const ZRV2_manager* manager, ZRV2_e_node* node) {
+  return zrv2_foreign_node(manager, static_cast<ZRV2_s_node*>(node));
+}
+bool zrv2_foreign_node(const ZRV2_manager* manager, ZRV2_p_node* node) {
+  return zrv2_foreign_node(manager, static_cast<ZRV2_s_node*>(node));
+}
+bool zrv2_foreign_node(const ZRV2_manager* manager, ZRV2_v_node* node) {
+  return zrv2_foreign_node(manager, static_cast<ZRV2_s_node*>(node));
+}
+
+ZRV2_g_node* zrv2_node_of_context(ZRV2_g_node* node, const ZRV2_manager_globals* context) {
+  if (node == nullptr || context == nullptr) return nullptr;
+  const ZRV2_idimension_system* const system = node->dimension_system();
+  if (system == nullptr || system->manager == nullptr || system->manager->context != context) return nullptr;
+  return node;
+}
