@@ -7,7 +7,6 @@
 #include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
-#include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
@@ -201,21 +200,6 @@ int ZRV2_g_node::lower_public_status(int code) {
 
 // ---- Erase ----
 
-namespace {
-
-// The line is going: a distance's direction record that names it as the reference line keeps its
-// kind and direction and forgets the line, so nothing reads the line once it is erased.
-void forget_reference_line(ZRV2_d_node* d, const ZRV2_g_node* line) {
-  ZRV2_dimension_data* const data = d->dimension_data();
-  const ZRV2_direction_record* const record = data != nullptr ? data->direction_record() : nullptr;
-  if (record == nullptr || record->reference != line) return;
-  ZRV2_direction_record kept = *record;
-  kept.reference = nullptr;
-  data->set_direction_record(&kept);
-}
-
-}  // namespace
-
 void ZRV2_g_node::erase() {
   if ((flags & kFlagBeingErased) != 0) return;
   flags |= kFlagBeingErased;
@@ -224,12 +208,11 @@ void ZRV2_g_node::erase() {
   // being-erased flag keeps nested erasures of an internal node from running twice.
   if (!internal)
     if (ZRV2_idimension_system* const system = dimension_system()) system->note_erasing_node(this);
-  // 2. Dependencies. A distance measured along or across this line holds it as its reference
-  // line, whichever system or manager the distance lies in: it forgets the line first.
+  // 2. Dependencies. The constraints registered here are not read: an erased constraint of three
+  // geometries stays registered with its third, and a teardown frees constraints before geometry.
+  // A distance measured along this line forgets it when the system erases the line's constraints
+  // (a line of another system is never taken as a reference).
   if (dependencies != nullptr) {
-    for (std::int32_t i = 0; i < dependencies->constraint_count; ++i)
-      if (ZRV2_v_node* const constraint = dependencies->constraint_at(i))
-        if (ZRV2_d_node* const d = constraint->to_d_node()) forget_reference_line(d, this);
     dependencies->release_base_node(this);
     while (dependencies != nullptr && dependencies->attached_count > 0) {
       ZRV2_g_node* attached = dependencies->attached_at(0);
