@@ -1,121 +1,234 @@
 // Rule bodies of the over-definition rule library.
 //
-// PROVISIONAL: the rule library is not built; every rule below recognises no configuration, changes
-// nothing and answers 0, which the pass driver reads as "no change" (the solve then runs with every
-// constraint, which is sound but leaves over-defined models over-defined).
+// Rules whose configuration tests are not built yet answer 0, which the pass driver reads as
+// "no change": the solve then runs with every constraint, which is sound but leaves an
+// over-defined model over-defined.
 
 #include "prune/over_definition_rules.h"
 
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_zero_distances(ZRV2_d_node_list* /*list*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_same_class_constraints(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_duplicate_constraints(ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_direction_class_constraints(ZRV2_idimension_system* /*system*/, ZRV2_direction_class_data* /*classes*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_equal_distances(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_instances(ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_line_direction_passes(ZRV2_line_direction_holder* /*holder*/, ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circle_coincidences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_fixed_points_on_lines(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_implied_axis_symmetry(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_concentric_circles(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_ellipses(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_constraints(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, int /*patterned*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_point_concentricity(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circular_pattern_centres(ZRV2_model_statistics* /*counts*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetric_geometry(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circular_pattern_values(ZRV2_g_node_list* /*unknown*/, int /*patterned*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_identicals(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*pattern_count*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_directions(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*patterned*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_parametric_dependences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_point_aligned_lines(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_line_perpendiculars(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_d_node_list* /*prepared*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circle_tangents(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_ellipse_configurations(ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetry(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_rules(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, int /*pattern_count*/, int /*circles*/, int /*ellipses*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circular_pattern_members(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_curve_tangents(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_implied_angles(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_axis_symmetric_curves(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_lines(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, int /*patterned*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_pairs(ZRV2_g_node_list* /*unknown*/, int /*patterned*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_point_line_circle(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circular_pattern_geometry(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_linear_pattern_circles(ZRV2_g_node_list* /*unknown*/, int /*patterned*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_closed_2d_patterns(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*patterned*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_symmetry(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*patterned*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_typed_constraint_rules(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*equal_distances*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_tangent_chains(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*equal_radii*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_spline_control_points(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*tail*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_coincident_splines(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_coincident_curves(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_tangent_lines_circles(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_offset_curves(ZRV2_model_statistics* /*counts*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_d_node_list* /*added*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_equal_directions(ZRV2_d_node_list* /*internal*/, int /*tail*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_edge_connections(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_spline_tangents(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circle_centre_points(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_equal_rigid_distances(ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_stack<ZRV2_d_node>* /*first*/, ZRV2_stack<ZRV2_d_node>* /*second*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_point_circle_coincidences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circle_rule(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_relative_transforms(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_offsets(ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_conics(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_point_circle_rules(ZRV2_g_node_list* /*unknown*/, int /*equal_distances*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetric_points(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_linear_pattern_members(ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_linear_pattern_pairs(ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_point_line_supports(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_directed_updates(ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_arc_lengths(ZRV2_d_node_list* /*constraints*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_star_intersections(ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_offset_tangents(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circle_line_supports(ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetric_circles(ZRV2_g_node_list* /*unknown*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_parameter_constraints(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circle_ellipse_rules(ZRV2_g_node_list* /*unknown*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_redundancy_passes(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*equal_distances*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circle_tangency_sums(ZRV2_g_node_list* /*unknown*/, int /*equal_radii*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_curve_tangencies(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_tangent_pairs(ZRV2_g_node_list* /*unknown*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_point_line_circle_passes(ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_coincident_positions(ZRV2_position_record* /*positions*/, int /*size*/, int /*tangents*/, double /*linear_resolution*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_axis_symmetry_points(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circular_pattern_symmetry(ZRV2_g_node_list* /*unknown*/, int /*patterned*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_symmetry_points(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetry_tail(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_axis_symmetric_sets(ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_tail(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*prepared*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_class_offsets(ZRV2_g_node_list* /*unknown*/, int /*patterned*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_axis_symmetry_circles(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_axis_symmetry_lines(ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_axis_symmetry_chains(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_axis_symmetry_orientation(ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_relative_transform_pairs(ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_transforms(ZRV2_d_node_list* /*internal*/, int /*pattern_count*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_linear_pattern_rows(ZRV2_g_node_list* /*unknown*/, int /*patterned*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_coincident_lines(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_set_midpoints(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_set_splines(ZRV2_g_node_list* /*unknown*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_coincidence_lists(ZRV2_d_node_list* /*constraints*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_set_spline_coincidences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_by_positions(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_rigid_set_members(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int* /*out*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_set_connectivity(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_axis_symmetric_points(ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_move_onto_lines(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, int /*rigid_dimensions*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_set_coincidences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circle_point_passes(ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_curve_help_parameters(ZRV2_idimension_system* /*system*/, ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_spline_parameters(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_circles(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*patterned*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_values(ZRV2_g_node_list* /*unknown*/, ZRV2_r_node_list* /*internal_r*/, int /*patterned*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_lines_tail(ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_radii(int /*circles*/, int /*ellipses*/, ZRV2_g_node_list* /*unknown*/, int /*flag*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_points(ZRV2_g_node_list* /*unknown*/, int /*equal_distances*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_per_geometry_passes(ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_spline_interp_conditions(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetric_patterns(ZRV2_g_node_list* /*unknown*/, int /*patterned*/, int /*symmetrics*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_passive_set_members(zrv2_set_passive_pass* /*pass*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_equal_distance_stacks(ZRV2_stack<ZRV2_d_node>* /*first*/, ZRV2_stack<ZRV2_d_node>* /*second*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_angles(ZRV2_g_node_list* /*unknown*/) { return 0; }
+// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_set_ids(ZRV2_g_node_list* /*unknown*/, int /*next_identity*/, std::int32_t* /*first_count*/, std::int32_t* /*second_count*/, std::int32_t* /*third_count*/, int /*mode*/) { return 0; }
