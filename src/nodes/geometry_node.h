@@ -124,6 +124,8 @@ class ZRV2_g_node_filter {
 };
 // Test of a relation-boundary constraint, given the walk's mark.
 using zrv2_constraint_mark_test = int (*)(ZRV2_d_node* constraint, ZRV2_flag& mark);
+// A test on a constraint with the caller's own data; non-zero takes it.
+using zrv2_boundary_count_test = int (*)(ZRV2_d_node* constraint, const void* data);
 
 // Links of a geometry node to the counts record of its system and to the context record.
 struct GLOBAL_DATA_ACCESSOR {
@@ -669,6 +671,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void collect_relation_boundary(int relation, ZRV2_stack<ZRV2_h_node>& stack);
   void collect_relation_boundary_of_kind(int relation, int kind, ZRV2_stack<ZRV2_h_node>& stack);
   void collect_relation_boundary_if(int relation, zrv2_constraint_mark_test test, ZRV2_stack<ZRV2_h_node>& stack);
+  // How many links of collect_relation_boundary's set the test takes, counted only up to cap + 1:
+  // the walk stops as soon as the count passes cap (a class may hold the whole model).
+  int count_relation_boundary_if(int relation, zrv2_boundary_count_test test, const void* data, int cap);
   // As the first two, over all links and skipping inactive constraints.
   void collect_active_relation_boundary(int relation, ZRV2_stack<ZRV2_h_node>& stack);
   void collect_active_relation_boundary_of_kind(int relation, int kind, ZRV2_stack<ZRV2_h_node>& stack);

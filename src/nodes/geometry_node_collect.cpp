@@ -140,28 +140,55 @@ void active_cluster_step(ZRV2_g_node* g, int kind, ZRV2_flag& mark, ZRV2_stack<Z
 
 // Collect pass of a relation-class boundary: pushes, from each member, the links to unmarked far
 // nodes whose constraint passes `push`, then enters the far nodes of the constraints carrying bit r.
+// The relation class of `g` (the geometry reached over active constraints that carry `bit`), walked
+// depth first in list order without recursion: a class can hold the whole model. At each node's
+// first visit, every link (active only, or all when `all_links`) whose constraint lacks `bit` and
+// whose far end is not yet visited goes to `take`; the walk stops early when `take` answers false.
+// The order of visits and of the links handed out is that of a recursive walk over the same lists.
+template <class Take>
+void boundary_walk(ZRV2_g_node* g, std::uint32_t bit, ZRV2_flag& mark, bool all_links, Take& take) {
+  ZRV2_stack<ZRV2_g_node> work;
+  ZRV2_stack<ZRV2_g_node> children;
+  work.push(g);
+  ZRV2_g_node* x = nullptr;
+  while (work.pop(&x)) {
+    if (mark.is_marked(x)) continue;
+    mark.mark(x);
+    bool go_on = true;
+    auto consider = [&](ZRV2_h_node* link) {
+      if (!go_on) return;
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr) return;
+      if (all_links && is_inactive(d)) return;
+      ZRV2_g_node* const far = far_node(link);
+      if (far != nullptr && mark.is_marked(far)) return;
+      if ((d->relation_bits & bit) == 0 && !take(link, d)) go_on = false;
+    };
+    if (all_links)
+      for_all_links(x->end_links, consider);
+    else
+      for_active_links(x->end_links, consider);
+    if (!go_on) return;
+    // The class neighbours go on the work stack in reverse list order, so the first is walked next.
+    children.clear();
+    for_active_links(x->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || (d->relation_bits & bit) == 0) return;
+      if (ZRV2_g_node* const far = far_node(link); far != nullptr && !mark.is_marked(far)) children.push(far);
+    });
+    ZRV2_g_node* child = nullptr;
+    while (children.pop(&child)) work.push(child);
+  }
+}
+
 template <class Push>
 void boundary_step(ZRV2_g_node* g, std::uint32_t bit, ZRV2_flag& mark, ZRV2_stack<ZRV2_h_node>& stack, bool all_links,
                    Push& push) {
-  if (mark.is_marked(g)) return;
-  mark.mark(g);
-  auto consider = [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr) return;
-    if (all_links && is_inactive(d)) return;
-    ZRV2_g_node* const far = far_node(link);
-    if (far != nullptr && mark.is_marked(far)) return;
-    if ((d->relation_bits & bit) == 0 && push(d)) stack.push(link);
+  auto take = [&](ZRV2_h_node* link, ZRV2_d_node* d) {
+    if (push(d)) stack.push(link);
+    return true;
   };
-  if (all_links)
-    for_all_links(g->end_links, consider);
-  else
-    for_active_links(g->end_links, consider);
-  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || (d->relation_bits & bit) == 0) return;
-    if (ZRV2_g_node* const far = far_node(link)) boundary_step(far, bit, mark, stack, all_links, push);
-  });
+  boundary_walk(g, bit, mark, all_links, take);
 }
 
 template <class Push>
@@ -283,6 +310,19 @@ void ZRV2_g_node::collect_relation_boundary_if(int relation, zrv2_constraint_mar
   if (!usable(mark)) return;
   auto push = [&](ZRV2_d_node* d) { return test(d, mark) != 0; };
   boundary_step(this, 1u << relation, mark, stack, false, push);
+}
+
+int ZRV2_g_node::count_relation_boundary_if(int relation, zrv2_boundary_count_test test, const void* data, int cap) {
+  if (test == nullptr || relation < 0 || relation > 31 || cap < 0) return 0;
+  ZRV2_auto_reset_flag mark(pool_of(this));
+  if (!usable(mark)) return 0;
+  int count = 0;
+  auto take = [&](ZRV2_h_node*, ZRV2_d_node* d) {
+    if (test(d, data) != 0) ++count;
+    return count <= cap;
+  };
+  boundary_walk(this, 1u << relation, mark, false, take);
+  return count;
 }
 
 void ZRV2_g_node::collect_active_relation_boundary(int relation, ZRV2_stack<ZRV2_h_node>& stack) {

@@ -427,6 +427,20 @@ class StackSlice {
 
 }  // namespace
 
+namespace {
+
+// A plain constraint of a star chain's relation class: not an equal radius, not within one class of
+// the chain's class index, not a mirror-star link.
+int plain_chain_constraint(ZRV2_d_node* d, const void* data) {
+  const int share_index = *static_cast<const int*>(data);
+  return d != nullptr && d->kind != EQUAL_RADIUS && d->ends_share_class(share_index) == 0 &&
+                 zrv2_is_mirror_star_link(d) == 0
+             ? 1
+             : 0;
+}
+
+}  // namespace
+
 ZRV2_g_node* ZRV2_star_chain_search::visit(ZRV2_g_node* x, ZRV2_g_node* star, int count) {
   if (x == nullptr) return nullptr;
   const BudgetCharge charge(start != nullptr ? start->dimension_system() : nullptr, kVisitCost);
@@ -434,18 +448,10 @@ ZRV2_g_node* ZRV2_star_chain_search::visit(ZRV2_g_node* x, ZRV2_g_node* star, in
     return nullptr;
   visited.mark(x);
   visited_nodes.push(x);
-  // 4. Plain constraints of the relation class, cumulative along the chain.
-  {
-    StackSlice plain(links);
-    x->collect_relation_boundary(relation_bit, links);
-    for (std::size_t i = 0; i < plain.size(); ++i) {
-      ZRV2_d_node* const d = constraint_of(plain.at(i));
-      if (d == nullptr || d->kind == EQUAL_RADIUS || d->ends_share_class(share_index) != 0 ||
-          zrv2_is_mirror_star_link(d) != 0)
-        continue;
-      if (++count > limit) return nullptr;
-    }
-  }
+  // 4. Plain constraints of the relation class, cumulative along the chain; counting stops once the
+  // limit is passed.
+  count += x->count_relation_boundary_if(relation_bit, plain_chain_constraint, &share_index, limit - count);
+  if (count > limit) return nullptr;
   // 5-6. Mirror stars at the class; for a line, the distinct axes.
   StackSlice mirrors(links);
   x->collect_relation_boundary_if(relation_bit, mirror_star_test, links);

@@ -349,6 +349,37 @@ TEST_F(CollectTest, RelationBoundaryPushesEachBoundaryConstraintOnceOverACycle) 
   expect_no_marks();
 }
 
+TEST_F(CollectTest, RelationBoundaryWalksAClassAsLongAsTheModelAndCountsOnlyUpToItsCap) {
+  // A chain of parallel lines far longer than a recursive walk could follow, each with a point on it.
+  constexpr int kLines = 60000;
+  std::vector<ZRV2_g_node*> lines;
+  lines.reserve(kLines);
+  for (int i = 0; i < kLines; ++i) {
+    lines.push_back(line());
+    if (i > 0) join(lines[i - 1], lines[i], PARALLEL);
+  }
+  ZRV2_d_node* first_on = join(point(), lines.front(), COINCIDENT);
+  ZRV2_d_node* last_on = join(point(), lines.back(), COINCIDENT);
+  ZRV2_stack<ZRV2_h_node> stack;
+  lines[kLines / 2]->collect_relation_boundary(3, stack);
+  EXPECT_EQ(sorted(constraints_of(stack)), sorted(std::vector<ZRV2_d_node*>{first_on, last_on}));
+  expect_no_marks();
+
+  // The count takes the same set through the test, and stops once it passes the cap.
+  auto any = [](ZRV2_d_node*, const void*) { return 1; };
+  EXPECT_EQ(lines.front()->count_relation_boundary_if(3, any, nullptr, 5), 2);
+  EXPECT_EQ(lines.front()->count_relation_boundary_if(3, any, nullptr, 0), 1);
+  expect_no_marks();
+  const int kind = COINCIDENT;
+  auto of_kind = [](ZRV2_d_node* d, const void* k) { return d->kind == *static_cast<const int*>(k) ? 1 : 0; };
+  EXPECT_EQ(lines.back()->count_relation_boundary_if(3, of_kind, &kind, 10), 2);
+  const int angle_kind = ANGLE;
+  EXPECT_EQ(lines.back()->count_relation_boundary_if(3, of_kind, &angle_kind, 10), 0);
+  EXPECT_EQ(lines.back()->count_relation_boundary_if(3, nullptr, nullptr, 10), 0);
+  EXPECT_EQ(lines.back()->count_relation_boundary_if(3, any, nullptr, -1), 0);
+  expect_no_marks();
+}
+
 TEST_F(CollectTest, RelationBoundaryWithoutAFreeMarkBitCollectsNothing) {
   ZRV2_g_node* l1 = line();
   ZRV2_g_node* l2 = line();
