@@ -442,6 +442,23 @@ TEST_F(XmitWholeModelTest, OffsetRingIsWrittenOnceAndEnds) {
   expect_references_resolve(text);
 }
 
+// A file name is only ever a name: conversion directives in it are neither followed nor expanded.
+TEST_F(XmitWholeModelTest, FileNameWithConversionsIsWrittenAsNamed) {
+  point(1, 1);
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/zrv_dump_%s%n%p_XXXXXX";
+  const int fd = mkstemp(path.data());
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(ZRV_debug_xmit(system, path.c_str(), 2, 1), 1);
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(path.c_str());
+  EXPECT_NE(text.str().find("CLASS VERTEX "), std::string::npos);
+  EXPECT_NE(text.str().find("# end of data \n"), std::string::npos);
+}
+
 // The sample level comes from the caller: a huge one is bounded instead of writing for hours.
 TEST_F(XmitWholeModelTest, LevelBeyondTheBoundStillEnds) {
   ZRV2_g_node* curve = ZRV_add_g(system, typed(ZRV_PARAMETRIC, 1, 1));
