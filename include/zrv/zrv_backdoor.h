@@ -77,13 +77,14 @@ ZRV_EXPORT void ZRV2_delete_int_array(int* array);
 ZRV_EXPORT void ZRV2_delete_handle_array(void** array);
 // Partitions holding at least one node.
 ZRV_EXPORT int ZRV2_number_of_partitions(ZRV_dimension_system* system);
-// The nodes of the partition of `node` (and of each partition a shared g_node has a copy in); with
-// null arrays only the count. The arrays must hold that many entries.
-ZRV_EXPORT int ZRV2_partition_d_nodes(ZRV2_s_node* node, ZRV2_d_node** nodes, void** handles);
-ZRV_EXPORT int ZRV2_partition_e_nodes(ZRV2_s_node* node, ZRV2_e_node** nodes, void** handles);
-ZRV_EXPORT int ZRV2_partition_g_nodes(ZRV2_s_node* node, ZRV2_g_node** nodes, void** handles);
-ZRV_EXPORT int ZRV2_partition_r_nodes(ZRV2_s_node* node, ZRV2_r_node** nodes, void** handles);
-ZRV_EXPORT int ZRV2_partition_v_nodes(ZRV2_s_node* node, ZRV2_g_node** nodes, void** handles);
+// The nodes of the partition of `node` (and of each partition a shared g_node has a copy in): the
+// number found. The first `capacity` of them are written into each array given (either may be null;
+// a capacity of 0 or less writes nothing), so a caller counts with capacity 0, then fills.
+ZRV_EXPORT int ZRV2_partition_d_nodes(ZRV2_s_node* node, int capacity, ZRV2_d_node** nodes, void** handles);
+ZRV_EXPORT int ZRV2_partition_e_nodes(ZRV2_s_node* node, int capacity, ZRV2_e_node** nodes, void** handles);
+ZRV_EXPORT int ZRV2_partition_g_nodes(ZRV2_s_node* node, int capacity, ZRV2_g_node** nodes, void** handles);
+ZRV_EXPORT int ZRV2_partition_r_nodes(ZRV2_s_node* node, int capacity, ZRV2_r_node** nodes, void** handles);
+ZRV_EXPORT int ZRV2_partition_v_nodes(ZRV2_s_node* node, int capacity, ZRV2_g_node** nodes, void** handles);
 // The application geometry of the node's partition; with `handles`, a new array of their handles
 // (release with ZRV2_delete_handle_array).
 ZRV_EXPORT int ZRV2_partition_geometry_handles(ZRV2_s_node* node, void*** handles);

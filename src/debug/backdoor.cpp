@@ -123,17 +123,17 @@ std::vector<ZRV2_idimension_system*> partitions_of(ZRV2_s_node* node) {
   return out;
 }
 
-// Runs a list enquiry over the node's partitions, writing at the running offset; the total count.
+// Runs a list enquiry over the node's partitions, writing at the running offset while the caller's
+// capacity lasts; the total count.
 template <class List>
-int partition_enquiry(ZRV2_s_node* node, List&& list) {
+int partition_enquiry(ZRV2_s_node* node, int capacity, List&& list) {
   ZRV_dimension_system* system = owner_handle(node);
   if (system == nullptr) return 0;
   ZRV2_current_system_scope scope(system);
   int total = 0;
   for (ZRV2_idimension_system* s : partitions_of(node)) {
-    const int counted = list(s, 0, 0);
-    list(s, counted, total);
-    total += counted;
+    const int room = capacity > total ? capacity - total : 0;
+    total += list(s, room, room > 0 ? total : 0);
   }
   return total;
 }
@@ -385,32 +385,32 @@ int ZRV2_number_of_partitions(ZRV_dimension_system* system) {
   return system->manager->count_non_empty_systems();
 }
 
-int ZRV2_partition_d_nodes(ZRV2_s_node* node, ZRV2_d_node** nodes, void** handles) {
-  return partition_enquiry(node, [nodes, handles](ZRV2_idimension_system* s, int capacity, int at) {
+int ZRV2_partition_d_nodes(ZRV2_s_node* node, int capacity, ZRV2_d_node** nodes, void** handles) {
+  return partition_enquiry(node, capacity, [nodes, handles](ZRV2_idimension_system* s, int capacity, int at) {
     return s->list_d_nodes(capacity, shifted(nodes, at), nullptr, shifted(handles, at));
   });
 }
 
-int ZRV2_partition_e_nodes(ZRV2_s_node* node, ZRV2_e_node** nodes, void** handles) {
-  return partition_enquiry(node, [nodes, handles](ZRV2_idimension_system* s, int capacity, int at) {
+int ZRV2_partition_e_nodes(ZRV2_s_node* node, int capacity, ZRV2_e_node** nodes, void** handles) {
+  return partition_enquiry(node, capacity, [nodes, handles](ZRV2_idimension_system* s, int capacity, int at) {
     return s->list_e_nodes(capacity, shifted(nodes, at), shifted(handles, at));
   });
 }
 
-int ZRV2_partition_g_nodes(ZRV2_s_node* node, ZRV2_g_node** nodes, void** handles) {
-  return partition_enquiry(node, [nodes, handles](ZRV2_idimension_system* s, int capacity, int at) {
+int ZRV2_partition_g_nodes(ZRV2_s_node* node, int capacity, ZRV2_g_node** nodes, void** handles) {
+  return partition_enquiry(node, capacity, [nodes, handles](ZRV2_idimension_system* s, int capacity, int at) {
     return s->list_g_nodes(capacity, shifted(nodes, at), shifted(handles, at));
   });
 }
 
-int ZRV2_partition_r_nodes(ZRV2_s_node* node, ZRV2_r_node** nodes, void** handles) {
-  return partition_enquiry(node, [nodes, handles](ZRV2_idimension_system* s, int capacity, int at) {
+int ZRV2_partition_r_nodes(ZRV2_s_node* node, int capacity, ZRV2_r_node** nodes, void** handles) {
+  return partition_enquiry(node, capacity, [nodes, handles](ZRV2_idimension_system* s, int capacity, int at) {
     return s->list_r_nodes(capacity, shifted(nodes, at), nullptr, shifted(handles, at));
   });
 }
 
-int ZRV2_partition_v_nodes(ZRV2_s_node* node, ZRV2_g_node** nodes, void** handles) {
-  return partition_enquiry(node, [nodes, handles](ZRV2_idimension_system* s, int capacity, int at) {
+int ZRV2_partition_v_nodes(ZRV2_s_node* node, int capacity, ZRV2_g_node** nodes, void** handles) {
+  return partition_enquiry(node, capacity, [nodes, handles](ZRV2_idimension_system* s, int capacity, int at) {
     return s->list_v_nodes(capacity, shifted(nodes, at), shifted(handles, at));
   });
 }

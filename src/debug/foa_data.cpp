@@ -801,8 +801,9 @@ bool ZRV2_foa_p_node_data::create_freedoms() {
   // unsupported), so no group record is ever found here.
   // 3. by mode
   if (mode == 3) {
+    // Nothing else refers to this freedom, so the record owns it and erases it with itself.
     freedoms[0] = make(kFoaIndependent);
-    owns_freedom = 0;
+    owns_freedom = 1;
     return true;
   }
   if (mode == 4) {

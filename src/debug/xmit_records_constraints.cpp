@@ -220,6 +220,7 @@ void ZRV2_xmit_writer::write_constraint_record(ZRV2_d_node* node, int position) 
   }
   if (data != nullptr) write_pointer("USER_LABEL", data->owner_handle());
   write_pointer("ZRV_LABEL", node);
+  write_text_label(node->get_debug_name());
   if ((kind == kDistance || kind == kAngle) && node->variable_g_node() == nullptr) {
     owner_switch asking(context_, 1);
     if (zrv2_dispatch_dimension_rigid(owner, context_) == 1) write_name("FRIGID", "ZRV_DIMENSION_RIGID");
@@ -443,6 +444,7 @@ int ZRV2_xmit_writer::write_r_nodes(ZRV2_solve_state* state) {
     if (x != 0) write_int("FEXPRESSION TAG", x);
     if (data != nullptr) write_pointer("USER_LABEL", data->owner_handle());
     write_pointer("ZRV_LABEL", r);
+    write_text_label(r->get_debug_name());
     write_int("FDEBUG_INT", order);
     write_int("FDEBUG_HR_INT", order_of(r->end_link));
     ZRV2_g_node* variable = r->variable_g_node();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "debug/warning.h"
 #include "debug/xmit_writer.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
@@ -239,14 +240,22 @@ void ZRV2_xmit_writer::write_offsets_and_copies(ZRV2_g_node* node, int geometry_
 void ZRV2_xmit_writer::write_offsets(ZRV2_g_node* node, double base, int parent_geometry, int parent_main, int depth,
                                      int periodic, int ellipse) {
   if (node == nullptr || node->offset_refs == nullptr || node->offset_refs->head == nullptr) return;
+  // Offsets of offsets and copies of offsets nest; a broken model could even close a ring of them.
+  // Every node is written once (a tagged node was written already) and the nesting is bounded.
+  nesting_guard nested(&nesting_);
+  if (nesting_ > kMaxCurveNesting) {
+    zrv2_print_warning("Debug xmit: offset and copy curves nest too deeply; the rest is left out");
+    return;
+  }
   std::vector<ZRV2_g_node*> offsets;
   ZRV2_node* ref = node->offset_refs->head;
   do {
     ZRV2_g_node* offset = static_cast<ZRV2_offset_ref_node*>(ref)->offset_node;
-    if (offset != nullptr) offsets.push_back(offset);
+    if (offset != nullptr && offset != node && find_tag(offset) == 0) offsets.push_back(offset);
     ref = ref->next;
   } while (ref != node->offset_refs->head);
   for (ZRV2_g_node* offset : offsets) {
+    if (find_tag(offset) != 0) continue;  // reached twice through this node's own list
     ZRV2_geometry* geometry = offset->geometry_object();
     write_end_marker();
     const double d = geometry != nullptr ? geometry->offset_distance(1) : 0.0;
@@ -277,12 +286,18 @@ void ZRV2_xmit_writer::write_offsets(ZRV2_g_node* node, double base, int parent_
 
 void ZRV2_xmit_writer::write_copies(ZRV2_g_node* node, int parent_geometry, int parent_main) {
   if (node == nullptr || node->copy_refs == nullptr || node->copy_refs->get_count() == 0) return;
+  nesting_guard nested(&nesting_);
+  if (nesting_ > kMaxCurveNesting) {
+    zrv2_print_warning("Debug xmit: offset and copy curves nest too deeply; the rest is left out");
+    return;
+  }
   const int n = node->count_dependencies_flagged(0, nullptr, nullptr);
   if (n <= 0) return;
   std::vector<ZRV2_g_node*> nodes(static_cast<std::size_t>(n), nullptr);
   node->count_dependencies_flagged(n, nodes.data(), nullptr);
   for (ZRV2_g_node* copy : nodes)
-    if (copy != nullptr && copy->is_copy_g_node() != 0 && copy->get_copy_root() == node)
+    if (copy != nullptr && copy != node && copy->is_copy_g_node() != 0 && copy->get_copy_root() == node &&
+        find_tag(copy) == 0)
       write_copy(copy, parent_geometry, parent_main);
 }
 

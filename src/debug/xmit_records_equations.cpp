@@ -160,6 +160,7 @@ void write_equation_head(ZRV2_xmit_writer& w, const char* class_line, ZRV2_e_nod
   w.write_pair("FPOSITION", 100.0, 128.0 - 6.0 * ordinal);
   if (node->equation != nullptr) w.write_pointer("USER_LABEL", node->equation->handle);
   w.write_pointer("ZRV_LABEL", node);
+  w.write_text_label(node->get_debug_name());
 }
 
 }  // namespace

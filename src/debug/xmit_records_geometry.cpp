@@ -94,7 +94,7 @@ void ZRV2_xmit_writer::write_common_fields(ZRV2_g_node* node, int position) {
   write_pointer("USER_LABEL", geometry != nullptr ? geometry->application_handle() : nullptr);
   write_transform_bias_lines(node, 1);
   write_pointer("ZRV_LABEL", node);
-  // Nodes carry no text label in this kit; write_text_label stands ready for one.
+  write_text_label(node->label());
 }
 
 void ZRV2_xmit_writer::write_scaling_centre(int answer, void* object) {
@@ -425,6 +425,7 @@ void ZRV2_xmit_writer::write_set(ZRV2_g_node* node, int t, int position) {
   }
   write_pointer("USER_LABEL", geometry != nullptr ? geometry->application_handle() : nullptr);
   write_pointer("ZRV_LABEL", node);
+  write_text_label(node->label());
   begin_list("MEMBER TAGS");
   ZRV2_node_list* members = node->member_list();
   if (members != nullptr && members->head != nullptr) {
@@ -522,6 +523,7 @@ void ZRV2_xmit_writer::write_variable(ZRV2_g_node* node, int position, int ordin
   if (geometry != nullptr) write_pointer("USER_LABEL", geometry->application_handle());
   write_transform_bias_lines(node, 0);
   write_pointer("ZRV_LABEL", node);
+  write_text_label(node->label());
   write_g_status("STATUS", node, node->public_status);
   std::string name = zrv2_xmit_variable_name(variable_place(node));
   write_name("FNAME", name.c_str());

@@ -92,10 +92,17 @@ int ZRV2_xmit_writer::open(const char* path, int level, int call_number, int sys
                            ZRV2_manager_globals* context, int flush) {
   if (open_file(path, flush) == 0) {
     failed_ = 1;
+    // The name is an argument of the message, never part of its format.
+    std::string text = "Debug xmit file ";
+    text += path != nullptr ? path : "(null)";
+    text += " could not be opened";
+    zrv2_print_warning(text.c_str());
     return 0;
   }
-  // A negative level would sample nothing sensibly; it counts as 0 intervals.
-  level_ = level > 0 ? level : 0;
+  failed_line_ = 0;
+  // A negative level would sample nothing sensibly; it counts as 0 intervals. The level comes from the
+  // caller, so it is bounded: a huge one would write samples for hours.
+  level_ = level <= 0 ? 0 : level > kMaxLevel ? kMaxLevel : level;
   context_ = context;
   profile_ = profile != 0 && context != nullptr && context->provider != nullptr ? 1 : 0;
   next_display_ = 1;
@@ -231,21 +238,30 @@ int ZRV2_xmit_writer::write_hxb_section(int code) {
   return written ? 1 : 0;
 }
 
-void ZRV2_xmit_writer::close() {
+int ZRV2_xmit_writer::close() {
   if (provider_begun_ != 0 && context_ != nullptr && context_->provider != nullptr) context_->provider->dump_end();
   provider_begun_ = 0;
   while (tags_.head != nullptr) tags_.head->erase();
-  if (stream_ != nullptr) {
-    if (failed_ == 0 && stream_->is_open()) write_marker("# end of data");
-    stream_->close();
-    delete stream_;
-    stream_ = nullptr;
+  if (stream_ == nullptr) return failed_line_ == 0 ? 1 : 0;
+  if (failed_ == 0 && stream_->is_open()) {
+    write_marker("# end of data");
+    // The provider writes into the same stream, so its failures show in the stream's error
+    // indicator too; the close flushes what is buffered and may fail last.
+    note_stream_state(0);
+    if (failed_line_ == 0 && stream_->has_error() != 0) failed_line_ = lines_;
+    if (failed_line_ == 0 && !stream_->close_checked()) failed_line_ = lines_;
   }
+  if (failed_line_ != 0 && failed_ == 0) report_write_failure();
+  if (stream_ != nullptr) stream_->close();
+  delete stream_;
+  stream_ = nullptr;
+  return failed_line_ == 0 ? 1 : 0;
 }
 
 void ZRV2_xmit_writer::report_write_failure() {
   char text[80];
-  std::snprintf(text, sizeof text, "Debug xmit file write failed or ended on line %d", lines_);
+  std::snprintf(text, sizeof text, "Debug xmit file write failed or ended on line %d",
+                failed_line_ != 0 ? failed_line_ : lines_);
   zrv2_print_warning(text);
   if (stream_ != nullptr && stream_->close_checked()) {
     delete stream_;
@@ -292,71 +308,78 @@ int ZRV2_xmit_writer::set_tag(const void* object, int tag) {
 
 // ---- line forms ----
 
-void ZRV2_xmit_writer::end_line() {
+void ZRV2_xmit_writer::note_stream_state(int printed) {
+  if (failed_line_ != 0 || stream_ == nullptr || !stream_->is_open()) return;
+  if (printed < 0 || stream_->has_error() != 0) failed_line_ = lines_ > 0 ? lines_ : 1;
+}
+
+void ZRV2_xmit_writer::end_line(int printed) {
   ++lines_;
-  if (stream_ != nullptr) stream_->flush();
+  if (stream_ == nullptr) return;
+  const int flushed = stream_->flush();
+  note_stream_state(printed < 0 || flushed == EOF ? -1 : 0);
 }
 
 void ZRV2_xmit_writer::write_marker(const char* text) {
-  if (stream_ != nullptr) stream_->print("%s \n", text);
-  end_line();
+  const int printed = stream_ != nullptr ? stream_->print("%s \n", text) : 0;
+  end_line(printed);
 }
 
 void ZRV2_xmit_writer::write_int(const char* key, int value) {
-  if (stream_ != nullptr) stream_->print("%s %d \n", key, value);
-  end_line();
+  const int printed = stream_ != nullptr ? stream_->print("%s %d \n", key, value) : 0;
+  end_line(printed);
 }
 
 void ZRV2_xmit_writer::write_real(const char* key, double value) {
-  if (stream_ != nullptr) stream_->print("%s %.16g \n", key, value);
-  end_line();
+  const int printed = stream_ != nullptr ? stream_->print("%s %.16g \n", key, value) : 0;
+  end_line(printed);
 }
 
 void ZRV2_xmit_writer::write_pair(const char* key, double x, double y) {
-  if (stream_ != nullptr) stream_->print("%s %.16g %.16g \n", key, x, y);
-  end_line();
+  const int printed = stream_ != nullptr ? stream_->print("%s %.16g %.16g \n", key, x, y) : 0;
+  end_line(printed);
 }
 
 void ZRV2_xmit_writer::write_name(const char* key, const char* text) {
-  if (stream_ != nullptr) stream_->print("%s %s \n", key, text != nullptr ? text : "");
-  end_line();
+  const int printed = stream_ != nullptr ? stream_->print("%s %s \n", key, text != nullptr ? text : "") : 0;
+  end_line(printed);
 }
 
 void ZRV2_xmit_writer::write_pointer(const char* key, const void* pointer) {
   char text[zrv_platform::pointer_text_length + 1];
   zrv_platform::format_pointer(text, pointer);
-  if (stream_ != nullptr) stream_->print("%s %s \n", key, text);
-  end_line();
+  const int printed = stream_ != nullptr ? stream_->print("%s %s \n", key, text) : 0;
+  end_line(printed);
 }
 
 void ZRV2_xmit_writer::write_status(const char* key, const char* public_name, const char* internal_name) {
-  if (stream_ != nullptr)
-    stream_->print("%s %s (%s) \n", key, public_name != nullptr ? public_name : "",
-                   internal_name != nullptr ? internal_name : "");
-  end_line();
+  const int printed = stream_ != nullptr ? stream_->print("%s %s (%s) \n", key, public_name != nullptr ? public_name : "",
+                                                          internal_name != nullptr ? internal_name : "")
+                                         : 0;
+  end_line(printed);
 }
 
 void ZRV2_xmit_writer::write_optional_name(const char* key, const char* name) {
   if (name != nullptr && stream_ != nullptr) {
-    stream_->print("%s %s \n", key, name);
-    if (stream_ != nullptr) stream_->flush();
+    const int printed = stream_->print("%s %s \n", key, name);
+    end_line(printed);
+    return;
   }
   ++lines_;
 }
 
 void ZRV2_xmit_writer::begin_list(const char* key) {
-  if (stream_ != nullptr) stream_->print("%s", key);
+  if (stream_ != nullptr) note_stream_state(stream_->print("%s", key));
   column_ = 0;
 }
 
 void ZRV2_xmit_writer::list_item(const char* item) {
   const std::uint64_t length = std::strlen(item);
   if (column_ + length >= kListWidth) {
-    if (stream_ != nullptr) stream_->print("\n");
-    end_line();
+    end_line(stream_ != nullptr ? stream_->print("\n") : 0);
     column_ = 0;
   }
-  if (stream_ != nullptr) stream_->print("%s", item);
+  if (stream_ != nullptr) note_stream_state(stream_->print("%s", item));
   column_ += length;
 }
 
@@ -378,24 +401,18 @@ void ZRV2_xmit_writer::write_list_name(const char* name) {
   list_item(item.c_str());
 }
 
-void ZRV2_xmit_writer::end_list() {
-  if (stream_ != nullptr) stream_->print(" \n");
-  end_line();
-}
+void ZRV2_xmit_writer::end_list() { end_line(stream_ != nullptr ? stream_->print(" \n") : 0); }
 
 void ZRV2_xmit_writer::write_vector_row(double x, double y) {
-  if (stream_ != nullptr) {
-    stream_->print(" %.16g %.16g\n", x, y);
-    stream_->flush();
-  }
+  if (stream_ == nullptr) return;
+  const int printed = stream_->print(" %.16g %.16g\n", x, y);
+  const int flushed = stream_->flush();
+  note_stream_state(printed < 0 || flushed == EOF ? -1 : 0);
 }
 
 void ZRV2_xmit_writer::write_text_label(const char* label) {
   if (label == nullptr) return;
-  std::string text = label;
-  for (char& c : text)
-    if (c == ' ') c = '@';
-  write_name("TEXT_LABEL", text.c_str());
+  write_name("TEXT_LABEL", zrv2_xmit_label_text(label).c_str());
 }
 
 void ZRV2_xmit_writer::write_transform_bias(const char* key, int state) {
@@ -478,6 +495,27 @@ std::string zrv2_xmit_underdefined_text(int flags) {
     }
     text += name;
     count += length;
+  }
+  return text;
+}
+
+std::string zrv2_xmit_label_text(const char* label) {
+  std::string text;
+  if (label == nullptr) return text;
+  static const char kHex[] = "0123456789ABCDEF";
+  for (const char* c = label; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte == ' ') {
+      text += '@';
+    } else if (byte < 0x20 || byte == 0x7F || byte == '\\') {
+      // A line break or any other control character would end the line or split it into records
+      // of its own; the escape keeps every label on its one line and stays readable.
+      text += "\\x";
+      text += kHex[byte >> 4];
+      text += kHex[byte & 0xF];
+    } else {
+      text += *c;
+    }
   }
   return text;
 }

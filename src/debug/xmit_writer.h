@@ -76,8 +76,10 @@ class ZRV2_xmit_writer {
   int write_r_nodes(ZRV2_solve_state* state);
   int write_e_nodes(ZRV2_solve_state* state);
   // Ends the dump: tells the provider, drops the tags, writes "# end of data" unless failed, closes.
-  void close();
-  // Warns "Debug xmit file write failed or ended on line %d" and closes the stream.
+  // 0 when a write, a flush or the close itself failed (the warning below is given then), else 1.
+  int close();
+  // Warns "Debug xmit file write failed or ended on line %d" (the first line found failing) and
+  // closes the stream.
   void report_write_failure();
 
   // ---- tags ----
@@ -103,7 +105,8 @@ class ZRV2_xmit_writer {
   void write_vector_row(double x, double y);
   void write_vector_row(const ZRV2_vector_2d& v);
   void write_end_marker() { write_marker("#"); }
-  // "TEXT_LABEL" with every blank as an at sign; nothing for a null label.
+  // "TEXT_LABEL" with every blank as an at sign and every control character (and the backslash) as
+  // "\xHH", so that a label never breaks its line; nothing for a null label.
   void write_text_label(const char* label);
   // Name lines of the typed writers: nothing but a line count for an unknown value.
   void write_transform_bias(const char* key, int state);
@@ -159,6 +162,11 @@ class ZRV2_xmit_writer {
   // The "TERMS" items and the text of a linear equation; the constant through `constant`.
   void write_linear_terms(ZRV2_e_node* node, std::string* text, double* constant);
 
+  // Offset and copy records nest at most this deep below their curve.
+  static constexpr int kMaxCurveNesting = 64;
+  // The largest number of sample intervals of a parametric curve; a larger level is taken as this.
+  static constexpr int kMaxLevel = 10000;
+
   // ---- counters and state ----
   int take_record_tag() { return static_cast<int>(next_tag_++); }
   int take_picking_tag() { return static_cast<int>(next_picking_++); }
@@ -185,7 +193,10 @@ class ZRV2_xmit_writer {
   static std::string underdefined_text(int flags);
 
  private:
-  void end_line();
+  // Counts a line and flushes; `printed` is the print's result (negative when it failed).
+  void end_line(int printed);
+  // Notes the first line at which a print, a flush or the stream's error indicator showed a failure.
+  void note_stream_state(int printed);
   void list_item(const char* item);
   void exchange_counters(const ZRV2_xmit_exchange& out);
   void fill_exchange(ZRV2_xmit_exchange* in) const;
@@ -202,6 +213,7 @@ class ZRV2_xmit_writer {
   std::uint32_t next_picking_ = 1;
   std::int32_t level_ = 0;              // sample intervals of parametric curves
   std::int32_t failed_ = 1;             // set until an open succeeds
+  std::int32_t failed_line_ = 0;        // first line at which writing failed; 0 while all went well
   char version_[20] = {};
   std::int32_t equation_counter_ = 0;   // ordinal of the next variable or equation record
   ZRV2_node_list tags_;
@@ -219,10 +231,23 @@ class ZRV2_xmit_writer {
   std::int32_t mode_ = 0;               // read-from-owner mode of the node sections
   std::int32_t profile_ = 0;
   std::int32_t provider_begun_ = 0;
+  std::int32_t nesting_ = 0;            // depth of the offset and copy records being written
+
+  // Counts one level of offset or copy nesting for its scope.
+  struct nesting_guard {
+    explicit nesting_guard(std::int32_t* depth) : depth_(depth) { ++*depth_; }
+    ~nesting_guard() { --*depth_; }
+    nesting_guard(const nesting_guard&) = delete;
+    nesting_guard& operator=(const nesting_guard&) = delete;
+    std::int32_t* depth_;
+  };
 };
 
 // The text of an under-defined flag word; `zrv2_xmit_underdefined_text` of the dump format.
 std::string zrv2_xmit_underdefined_text(int flags);
+// A text label as the dump writes it: blanks as at signs, control characters and the backslash as
+// "\xHH" (two upper-case hex digits).
+std::string zrv2_xmit_label_text(const char* label);
 // The dump's name of the variable at `place`: "v" and the place number.
 std::string zrv2_xmit_variable_name(int place);
 // The names of the set bits among the lowest `bits` of a mask word joined by "|", a newline and a blank

@@ -298,10 +298,13 @@ int ZRV2_manager::debug_xmit(const char* file_name, int level, int mode, int pro
   // 2.
   if (writer->open(file_name, level, call_number, systems->count(), with_profile, context, flush) == 0) return 0;
   // 3. The version text starts as "-1"; a provider of included profile data may replace it.
-  char version[21] = "-1";
+  char version[20] = "-1";
   if (with_profile != 0) {
-    provider->version_text(version, 20);
-    version[20] = '\0';
+    char offered[20] = {};
+    provider->version_text(offered, sizeof offered);
+    // A text that does not end inside its 20 characters is not a version text: it is left out
+    // rather than read past its end or cut to a number it never said.
+    if (std::memchr(offered, '\0', sizeof offered) != nullptr) std::memcpy(version, offered, sizeof version);
   }
   // 4.
   writer->write_options(version, partitioning, context->splines_450);
@@ -345,8 +348,9 @@ int ZRV2_manager::debug_xmit(const char* file_name, int level, int mode, int pro
     s->order_number = 0;
     zrv2_reset_all_debug_ints(s);
   });
-  // 9.
-  writer->close();
+  // 9. A write that failed anywhere (also in the provider's records) fails the dump: the file is not
+  // whole.
+  if (writer->close() == 0) result = 0;
   return result;
 }
 

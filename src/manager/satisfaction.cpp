@@ -131,8 +131,9 @@ bool measure_linear(pattern_group& g, ZRV2_manager_globals* context, double* out
       return false;
     }
   }
-  if (!have) return false;
-  *out = first;
+  // Every constraint related coincident lines: the measurement stands, and the step between
+  // identical instances is 0 along any pattern direction.
+  *out = have ? first : 0.0;
   return true;
 }
 

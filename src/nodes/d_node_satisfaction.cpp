@@ -175,7 +175,9 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
       break;
     case PATTERNED:
       if (is_free_curve_kind(kind_of(a)) || (end_a != nullptr && end_a->is_offset_g_node() != 0)) return 1;
-      g = geometry_of(get_star_third_end());
+      // The pattern is the constraint's own third geometry; its star (which also names it) exists
+      // only while an evaluation runs, and a check must not depend on one.
+      g = geometry_of(star_end_forward_2());
       break;
     case PATT2D_EXT:
       g = geometry_of(get_patt2d_ext_node());

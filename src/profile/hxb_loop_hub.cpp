@@ -590,6 +590,8 @@ int ZRV2_hxb_loop_hub_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV
   ZRV2_auto_reset_flag free(this);
   for (std::size_t i = 0; i < movable.count(); ++i) free.mark(movable.at(i));
   // A loop without edges plans with mode 0: the method is found, the evaluation then fails.
+  // A builder that fails to build is not kept (build_loop_copies and build_run_copies free it), so
+  // the solve never works over half-made copies: without them it works on the loop's own nodes.
   if (plan_uniform_scaling(free)) {
     build_loop_copies();
   } else {

@@ -46,11 +46,13 @@ void zrv2_hub_deactivate(ZRV2_ds_builder* builder, int keep_transform) {
   if (builder != nullptr) builder->deactivate(keep_transform);
 }
 
-void zrv2_hub_activate_and_write_back(ZRV2_ds_builder* builder) {
-  if (builder == nullptr) return;
-  builder->activate();
-  builder->write_back();
+bool zrv2_hub_activate_and_write_back(ZRV2_ds_builder* builder) {
+  if (builder == nullptr) return false;
+  const bool active = builder->activate();
+  // Copies that could not be refreshed hold stale positions: nothing is written back from them.
+  if (active) builder->write_back();
   if (builder->ds_system != nullptr) builder->ds_system->set_active_builder(builder->owner_system(), nullptr);
+  return active;
 }
 
 bool zrv2_hub_collect_connected(ZRV2_g_node* node, std::vector<ZRV2_g_node*>& out) {

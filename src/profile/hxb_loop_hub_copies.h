@@ -24,8 +24,9 @@ ZRV2_g_node* zrv2_hub_find_copy(ZRV2_ds_builder* builder, ZRV2_g_node* node);
 bool zrv2_hub_system_has_active_builder(ZRV2_ds_builder* builder);
 bool zrv2_hub_activate(ZRV2_ds_builder* builder);
 void zrv2_hub_deactivate(ZRV2_ds_builder* builder, int keep_transform);
-// Activates the builder, writes its copies back and clears the owner system's active-builder mark.
-void zrv2_hub_activate_and_write_back(ZRV2_ds_builder* builder);
+// Activates the builder, writes its copies back and clears the owner system's active-builder mark;
+// false (nothing written back) without a builder or when it would not activate.
+bool zrv2_hub_activate_and_write_back(ZRV2_ds_builder* builder);
 // The nodes reached from `node` through active constraint links (the node first).
 bool zrv2_hub_collect_connected(ZRV2_g_node* node, std::vector<ZRV2_g_node*>& out);
 // Clears and frees the builder (nothing for null).

@@ -379,7 +379,8 @@ bool ZRV2_hxb_loop_hub_g_node::solve_by_reshaping(int attempt, double* value) {
       for (const ZRV2_hxb_loop_run& run : arc_runs) open_collapsed_run(run);
       for (const ZRV2_hxb_loop_run& run : end_runs) inflate_collapsed_run(run, end_run_attachment(run));
     }
-    zrv2_hub_activate_and_write_back(loop_copy_builder);
+    // As in the scaling solve: no builder means no copies; a builder that will not activate fails.
+    if (loop_copy_builder != nullptr && !zrv2_hub_activate_and_write_back(loop_copy_builder)) return false;
     target = target_value();
     const double total = sum_edge_values(1);
     const double arcs = sum_runs_values(arc_runs);
@@ -831,11 +832,17 @@ bool ZRV2_hxb_loop_hub_g_node::inflate_collapsed_run(const ZRV2_hxb_loop_run& ru
     });
   }
   if (!run_collapsed(run) || anchor == nullptr) return true;
-  // The points go on a circle of unit radius whose centre lies 10 linear resolutions from the
-  // anchor, the anchor's edge at angle 0.
+  // The points go on a circle through the anchor, the anchor's edge at angle 0. Its size follows the
+  // model rather than a unit: a circle whose perimeter (or area) is the loop's target, so that the
+  // following scaling or reshaping starts near the wanted size; never smaller than ten size
+  // tolerances, so that the run is no longer collapsed.
   const int n = run_edge_count(run);
   const double step = 2.0 * std::numbers::pi / n;
-  const V centre = sub(position(anchor), V(10.0 * linear_resolution(), 0.0));
+  const double target = std::fabs(target_value());
+  double radius = is_area() ? std::sqrt(target / std::numbers::pi) : target / (2.0 * std::numbers::pi);
+  const double smallest = 10.0 * size_tolerance();
+  if (!(radius >= smallest) || !std::isfinite(radius)) radius = smallest;
+  const V centre = sub(position(anchor), V(radius, 0.0));
   double theta = 0.0;
   bool found = false;
   int before = 0;
@@ -851,7 +858,7 @@ bool ZRV2_hxb_loop_hub_g_node::inflate_collapsed_run(const ZRV2_hxb_loop_run& ru
     auto place = [&](ZRV2_g_node* p) {
       if (p == nullptr || keep.is_marked(p)) return;
       if (ZRV2_geometry* const g = p->geometry_object())
-        g->move_point_to(add(centre, V(std::cos(theta), std::sin(theta))), 0);
+        g->move_point_to(add(centre, V(radius * std::cos(theta), radius * std::sin(theta))), 0);
       keep.mark(p);
     };
     place(e->start_point());

@@ -252,7 +252,9 @@ bool ZRV2_hxb_loop_hub_g_node::solve_by_scaling(int attempt, double* value) {
       follow_anchor(whole, anchor_point);
       inflate_collapsed_run(whole, anchor_point);
     }
-    zrv2_hub_activate_and_write_back(loop_copy_builder);
+    // Without a loop copy builder (none could be built) the loop is solved on its own nodes; a builder
+    // that would not activate holds stale copies, and nothing sound can be written back from them.
+    if (loop_copy_builder != nullptr && !zrv2_hub_activate_and_write_back(loop_copy_builder)) return false;
     const double t = target_value();
     double v = sum_edge_values(1);
     const double tau = size_tolerance();

@@ -3,6 +3,7 @@
 
 #include "profile/profile_itf_impl.h"
 
+#include "debug/xmit_writer.h"
 #include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
@@ -623,17 +624,18 @@ int ZRV2_profile_itf_impl::debug_xmit(const char* file_name, int level, int flag
 
 int ZRV2_profile_itf_impl::dump_tag(const void* object) {
   ZRV2_profile_bracket bracket(manager);
+  // Tags exist only while a dump runs (the writer is the manager's for its duration).
   if (object == nullptr || manager->xmit_writer == nullptr) return 0;
-  // PROVISIONAL: the dump writer records no object tags yet; every object reads as untagged.
-  return 0;
+  return manager->xmit_writer->find_tag(object);
 }
 
 int ZRV2_profile_itf_impl::dump_index(const void* object) { return dump_tag(object) - 1; }
 
-int ZRV2_profile_itf_impl::set_dump_tag(const void* object, int /*tag*/) {
+int ZRV2_profile_itf_impl::set_dump_tag(const void* object, int tag) {
   ZRV2_profile_bracket bracket(manager);
-  // An object without a recorded tag cannot be re-tagged (see dump_tag).
-  return dump_tag(object) == 0 ? kStatusFailed : kStatusOk;
+  // Only an object the dump has a record of can be re-tagged; nothing is added for another.
+  if (object == nullptr || manager->xmit_writer == nullptr) return kStatusFailed;
+  return manager->xmit_writer->set_tag(object, tag) != 0 ? kStatusOk : kStatusFailed;
 }
 
 int ZRV2_profile_itf_impl::journal_snapshot(int event) {

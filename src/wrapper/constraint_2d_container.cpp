@@ -313,8 +313,8 @@ int Constraint2DContainer_ci::Undo() {
 
 int Constraint2DContainer_ci::DebugTransmit(const std::string& file_name) {
   if (handle_ == nullptr) return 0;
-  ZRV_debug_xmit(handle_, file_name.c_str(), kDebugDetail, 1);
-  return 1;
+  // A dump that could not be opened or written whole is a failure the host must hear of.
+  return ZRV_debug_xmit(handle_, file_name.c_str(), kDebugDetail, 1) != 0 ? 1 : 0;
 }
 
 int Constraint2DContainer_ci::EraseNode(int node_kind, void* node) {

@@ -59,7 +59,7 @@ TEST_F(BackdoorTest, NullArgumentsGiveNeutralResults) {
   EXPECT_EQ(ZRV2_get_node_int(nullptr), 0);
   EXPECT_EQ(ZRV2_get_h_int(nullptr, nullptr), 0);
   EXPECT_EQ(ZRV2_get_hr_int(nullptr), 0);
-  EXPECT_EQ(ZRV2_partition_g_nodes(nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(ZRV2_partition_g_nodes(nullptr, 4, nullptr, nullptr), 0);
   void** handles = reinterpret_cast<void**>(&handles);
   EXPECT_EQ(ZRV2_partition_geometry_handles(nullptr, &handles), 0);
   EXPECT_EQ(handles, nullptr);
@@ -167,12 +167,18 @@ TEST_F(BackdoorTest, PartitionEnquiriesCountThenFill) {
   ZRV2_g_node* a = point(0, 0);
   point(2, 0);
   EXPECT_EQ(ZRV2_number_of_partitions(system), 1);
-  const int count = ZRV2_partition_g_nodes(a, nullptr, nullptr);
+  const int count = ZRV2_partition_g_nodes(a, 0, nullptr, nullptr);
   EXPECT_EQ(count, 2);
   std::vector<ZRV2_g_node*> nodes(static_cast<std::size_t>(count));
   std::vector<void*> handles(static_cast<std::size_t>(count));
-  EXPECT_EQ(ZRV2_partition_g_nodes(a, nodes.data(), handles.data()), 2);
+  EXPECT_EQ(ZRV2_partition_g_nodes(a, count, nodes.data(), handles.data()), 2);
   EXPECT_TRUE(nodes[0] == a || nodes[1] == a);
+  // A smaller array is filled only as far as it reaches; the answer is still the whole count (the
+  // sanitizer catches a write past the one slot).
+  std::vector<ZRV2_g_node*> one(1, nullptr);
+  EXPECT_EQ(ZRV2_partition_g_nodes(a, 1, one.data(), nullptr), 2);
+  EXPECT_NE(one[0], nullptr);
+  EXPECT_EQ(ZRV2_partition_g_nodes(a, -3, one.data(), nullptr), 2);
   void** geometry = nullptr;
   EXPECT_EQ(ZRV2_partition_geometry_handles(a, &geometry), 2);
   ASSERT_NE(geometry, nullptr);

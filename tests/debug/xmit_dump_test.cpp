@@ -8,17 +8,26 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "interface/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/geometry_node.h"
+#include "geometry/recording_provider.h"
+#include "interface/xmit_stream.h"
+#include "profile/profile_itf_impl.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
+#include "zrv/zrv_curves.h"
 
 namespace {
 
@@ -257,6 +266,294 @@ TEST_F(XmitDumpTest, UnwritablePathFailsAndLeavesNoFile) {
   std::ifstream in(path);
   EXPECT_FALSE(in.good());
   EXPECT_EQ(m()->xmit_writer, nullptr);
+}
+
+// The lines of a dump text, each without its newline.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The records of a dump: every "CLASS <type> <tag>" line gives a tag; every "... TAG <n>" line must
+// name one of them (or 0), and no tag is given twice.
+void expect_references_resolve(const std::string& text) {
+  std::set<long> tags;
+  std::vector<std::pair<std::string, long>> references;
+  for (const std::string& line : lines_of(text)) {
+    std::stringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.size() >= 3 && w[0] == "CLASS" && w[1] != "DISPLAY_LIST") {
+      const long tag = std::strtol(w.back().c_str(), nullptr, 10);
+      EXPECT_TRUE(tags.insert(tag).second) << "tag given twice: " << line;
+    }
+    if (w.size() >= 2 && (w[w.size() - 2] == "TAG" || (w.size() >= 2 && w[0].size() > 4 &&
+                                                        w[0].compare(w[0].size() - 4, 4, "_TAG") == 0)))
+      references.emplace_back(line, std::strtol(w.back().c_str(), nullptr, 10));
+  }
+  for (const auto& [line, tag] : references) {
+    if (tag != 0) {
+      EXPECT_TRUE(tags.count(tag) != 0) << "dangling reference: " << line;
+    }
+  }
+}
+
+class XmitWholeModelTest : public XmitDumpTest {
+ protected:
+  zrv_test::FakeGeometry* typed(int type, double x, double y) {
+    zrv_test::FakeGeometry* g = app.add_point(x, y);
+    g->type = type;
+    return g;
+  }
+};
+
+// A model with a node of every geometry kind the interface can add, each with something that refers
+// to it, is written whole: the dump answers 1, every reference names a record of the same file, and
+// the file ends with its end record.
+TEST_F(XmitWholeModelTest, EveryGeometryKindIsWrittenWhole) {
+  ZRV2_g_node* a = ZRV_add_g(system, app.add_point(0, 0));
+  ZRV2_g_node* b = ZRV_add_g(system, app.add_point(4, 0));
+  ZRV2_g_node* line = ZRV_add_g(system, app.add_line(0, 1, 1, 0));
+  ZRV2_g_node* circle = ZRV_add_g(system, app.add_circle(2, 2, 1));
+  ZRV2_g_node* ellipse = ZRV_add_g(system, typed(ZRV_ELLIPSE, 5, 5));
+  ZRV2_g_node* curve = ZRV_add_g(system, typed(ZRV_PARAMETRIC, 7, 7));
+  ZRV2_g_node* set = ZRV_add_g(system, typed(ZRV_SET, 0, 0));
+  ZRV2_g_node* scalable = ZRV_add_g(system, typed(ZRV_SCALABLE_SET, 0, 0));
+  ZRV2_g_node* uni = ZRV_add_g(system, typed(ZRV_UNI_SCALABLE_SET, 0, 0));
+  for (ZRV2_g_node* g : {a, b, line, circle, ellipse, curve, set, scalable, uni}) ASSERT_NE(g, nullptr);
+  ZRV2_g_node* member = ZRV_add_g(system, app.add_point(9, 9));
+  ZRV2_g_node* scaled_member = ZRV_add_g(system, app.add_point(9, 8));
+  ZRV2_g_node* uni_member = ZRV_add_g(system, app.add_point(8, 9));
+  EXPECT_EQ(ZRV_move_to_set(system, member, set), 1);
+  EXPECT_EQ(ZRV_move_to_set(system, scaled_member, scalable), 1);
+  EXPECT_EQ(ZRV_move_to_set(system, uni_member, uni), 1);
+  // Patterns, transforms and variables are named by application objects of their own.
+  EXPECT_NE(ZRV_add_pattern(system, app.add_point(0, 0), line), nullptr);
+  EXPECT_NE(ZRV_add_pattern(system, app.add_point(0, 0), a), nullptr);
+  EXPECT_NE(ZRV_add_pattern_2d(system, app.add_point(0, 0), line, ZRV_add_g(system, app.add_line(0, 0, 0, 1))),
+            nullptr);
+  EXPECT_NE(ZRV_add_relative_transform(system, app.add_point(0, 0)), nullptr);
+  EXPECT_NE(ZRV_add_copy_g(system, typed(ZRV_PARAMETRIC, 1, 7), curve), nullptr);
+  EXPECT_NE(ZRV_add_offset_g(system, typed(ZRV_PARAMETRIC, 2, 7), curve), nullptr);
+  ZRV2_g_node* variable = ZRV_add_v(system, app.add_point(0, 0));
+  ASSERT_NE(variable, nullptr);
+  ZRV2_e_node* equation = ZRV_add_e_value(system, 2.5);
+  ASSERT_NE(equation, nullptr);
+  ZRV_add_v_to_e_value(system, 1.0, equation, variable);
+
+  double points[8] = {0, 0, 1, 2, 2, 2, 3, 0};
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  ZRV_spline_data spline{};
+  spline.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+                ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+  spline.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+  spline.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  spline.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+  spline.degree = 3;
+  spline.cp_n = 4;
+  spline.cp_vectors = points;
+  spline.knots = knots;
+  int status = -1;
+  EXPECT_NE(ZRV_add_spline_g(system, app.add_point(0, 0), &spline, &status), nullptr);
+  ZRV2_g_node* conic_points[3] = {a, b, ZRV_add_g(system, app.add_point(2, 3))};
+  ZRV_conic_data conic{};
+  conic.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_BEZIER_RHO | ZRV_CONIC_CP_G_NODES;
+  conic.type = ZRV_CONIC_TYPE_BEZIER;
+  conic.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
+  conic.rho = 0.5;
+  conic.cp_n = 3;
+  conic.cp_g_nodes = conic_points;
+  EXPECT_NE(ZRV_add_conic_g(system, app.add_point(0, 0), &conic, &status), nullptr);
+
+  ZRV_add_d(system, app.add_dimension(ZRV_DISTANCE, 4.0, nullptr, nullptr), a, b);
+  ZRV_add_d(system, app.add_dimension(ZRV_TANGENT, 0.0, nullptr, nullptr), line, circle);
+  ZRV_add_r(system, app.add_dimension(ZRV_RADIUS, 1.0, nullptr, nullptr), circle);
+
+  const std::string text = dump();
+  for (const char* record : {"CLASS VERTEX ", "CLASS BOUNDED_LINE ", "CLASS ARC ", "CLASS BOUNDED_ELLIPSE ",
+                             "CLASS DEBUG_PARAMETRIC ", "CLASS SET ", "CLASS SCALABLE_SET ", "CLASS UNI_SCALABLE_SET ",
+                             "CLASS LINEAR_PATTERN ", "CLASS CIRCULAR_PATTERN ", "CLASS PATT2D_NODE ",
+                             "CLASS RELATIVE_TRANSFORM ", "CLASS COPY_PARAMETRIC ", "CLASS OFFSET_P_PARA ",
+                             "CLASS VARIABLE ", "CLASS EQUATION ", "CLASS BOUNDED_SPLINE ", "CLASS CONIC ",
+                             "CLASS DIMENSION ", "CLASS CONSTRAINT "})
+    EXPECT_NE(text.find(std::string("\n") + record), std::string::npos) << "no record " << record << "\n" << text;
+  const std::string end = "\n# end of data \n";
+  ASSERT_GE(text.size(), end.size());
+  EXPECT_EQ(text.compare(text.size() - end.size(), end.size(), end), 0) << text;
+  expect_references_resolve(text);
+}
+
+// A text label is written on its own line whatever it holds: blanks become at signs, and a line
+// break (or any other control character) is escaped, so that a label can never start a record.
+TEST_F(XmitWholeModelTest, LabelsCannotAddRecords) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  ZRV2_d_node* d = ZRV_add_d(system, app.add_dimension(ZRV_DISTANCE, 5.0, nullptr, nullptr), a, b);
+  ZRV2_e_node* e = ZRV_add_e_value(system, 1.0);
+  ZRV_set_g_label(system, a, "left end\nCLASS POINT 99\n#");
+  ZRV_set_d_label(system, d, "span\r\tfive\\x0A");
+  ZRV_set_e_label(system, e, "\nCLASS EQUATION 98");
+  const std::string text = dump();
+  EXPECT_NE(text.find("\nTEXT_LABEL left@end\\x0ACLASS@POINT@99\\x0A# \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nTEXT_LABEL span\\x0D\\x09five\\x5Cx0A \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nTEXT_LABEL \\x0ACLASS@EQUATION@98 \n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CLASS POINT 99"), std::string::npos);
+  EXPECT_EQ(text.find("\nCLASS EQUATION 98"), std::string::npos);
+  for (const std::string& line : lines_of(text)) EXPECT_EQ(line.find('\r'), std::string::npos);
+  expect_references_resolve(text);
+}
+
+// A file that takes the opening but none of the bytes (a full disk) fails the dump, whether every
+// line is flushed or only the close finds out; the caller is no longer told it succeeded.
+TEST_F(XmitWholeModelTest, WriteFailuresFailTheDump) {
+  std::ifstream probe("/dev/full");
+  if (!probe.good()) GTEST_SKIP() << "no full device to write to";
+  point(0, 0);
+  for (int flush : {1, 0}) {
+    SCOPED_TRACE(flush);
+    EXPECT_EQ(ZRV_debug_xmit(system, "/dev/full", 2, flush), 0);
+    EXPECT_EQ(m()->xmit_writer, nullptr);
+  }
+}
+
+// Offset records follow the offsets of offsets; a model whose offset references close a ring (the
+// offset naming its own base as an offset of it) is still written once through and ends.
+TEST_F(XmitWholeModelTest, OffsetRingIsWrittenOnceAndEnds) {
+  ZRV2_g_node* curve = ZRV_add_g(system, typed(ZRV_PARAMETRIC, 1, 1));
+  ASSERT_NE(curve, nullptr);
+  ZRV2_g_node* offset = ZRV_add_offset_g(system, typed(ZRV_PARAMETRIC, 2, 1), curve);
+  ASSERT_NE(offset, nullptr);
+  const bool had_list = offset->offset_refs != nullptr;
+  if (!had_list) offset->offset_refs = new ZRV2_offset_ref_list(offset);
+  auto* back = new ZRV2_offset_ref_node(offset->offset_refs, curve);
+  const std::string text = dump();
+  back->erase();
+  if (!had_list) {
+    delete offset->offset_refs;
+    offset->offset_refs = nullptr;
+  }
+  std::size_t offsets = 0;
+  for (std::size_t at = text.find("CLASS OFFSET_P_PARA "); at != std::string::npos;
+       at = text.find("CLASS OFFSET_P_PARA ", at + 1))
+    ++offsets;
+  EXPECT_EQ(offsets, 1u) << text;
+  expect_references_resolve(text);
+}
+
+// A file name is only ever a name: conversion directives in it are neither followed nor expanded.
+TEST_F(XmitWholeModelTest, FileNameWithConversionsIsWrittenAsNamed) {
+  point(1, 1);
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/zrv_dump_%s%n%p_XXXXXX";
+  const int fd = mkstemp(path.data());
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(ZRV_debug_xmit(system, path.c_str(), 2, 1), 1);
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::remove(path.c_str());
+  EXPECT_NE(text.str().find("CLASS VERTEX "), std::string::npos);
+  EXPECT_NE(text.str().find("# end of data \n"), std::string::npos);
+}
+
+// The sample level comes from the caller: a huge one is bounded instead of writing for hours.
+TEST_F(XmitWholeModelTest, LevelBeyondTheBoundStillEnds) {
+  ZRV2_g_node* curve = ZRV_add_g(system, typed(ZRV_PARAMETRIC, 1, 1));
+  ASSERT_NE(curve, nullptr);
+  TempFile file;
+  EXPECT_EQ(ZRV_debug_xmit(system, file.path(), 2000000000, 0), 1);
+  const std::string text = file.text();
+  EXPECT_NE(text.find("NO OF POINTS 10001 \n"), std::string::npos);
+}
+
+// A profile component that writes a record of its own in each section, asks the dump for the tags of
+// geometry it knows and re-tags one of them, and offers a version text.
+class DumpProvider : public zrv_test::RecordingProvider {
+ public:
+  void version_text(char* buffer, int size) override {
+    // Copies all 20 bytes: a text of 20 characters has no room left for its end.
+    for (int i = 0; i < size && i < 20; ++i) buffer[i] = version[i];
+  }
+  void dump_begin(ZRV2_xmit_stream* s) override { stream = s; }
+  bool dump_section(int code, const ZRV2_xmit_exchange* in, ZRV2_xmit_exchange* out) override {
+    *out = *in;
+    if (stream != nullptr) stream->print("CLASS PROFILE_SECTION %d \n", code);
+    ++out->line_counter;
+    if (code == 768 && itf != nullptr) {
+      seen_tag = itf->dump_tag(known);
+      seen_index = itf->dump_index(known);
+      retag_known = itf->set_dump_tag(known, seen_tag);
+      retag_unknown = itf->set_dump_tag(&seen_tag, 5);
+    }
+    return section_answer;
+  }
+  void dump_end() override { stream = nullptr; }
+
+  char version[21] = "-1";
+  ZRV2_xmit_stream* stream = nullptr;
+  ZRV2_profile_itf_impl* itf = nullptr;
+  const void* known = nullptr;
+  bool section_answer = true;
+  int seen_tag = -7;
+  int seen_index = -7;
+  int retag_known = -7;
+  int retag_unknown = -7;
+};
+
+class XmitProviderTest : public XmitDumpTest {
+ protected:
+  XmitProviderTest() {
+    itf()->set_provider(&provider);
+    provider.itf = itf();
+  }
+  ~XmitProviderTest() override { itf()->set_provider(nullptr); }
+  ZRV2_profile_itf_impl* itf() const { return system->profile_interface(m()); }
+  DumpProvider provider;
+};
+
+// The provider's sections stand where the dump puts them, and during them it reads the tags the
+// dump gave; the tags are gone when the dump is.
+TEST_F(XmitProviderTest, SectionsSeeTheDumpsTags) {
+  ZRV2_g_node* a = point(1, 2);
+  provider.known = a;
+  std::strcpy(provider.version, "7.1");
+  const std::string text = dump();
+  const std::size_t first = text.find("CLASS PROFILE_SECTION 64 \n");
+  const std::size_t vertex = text.find("CLASS VERTEX 2 \n");
+  const std::size_t second = text.find("CLASS PROFILE_SECTION 768 \n");
+  const std::size_t third = text.find("CLASS PROFILE_SECTION 1024 \n");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_LT(first, vertex);
+  EXPECT_LT(vertex, second);
+  EXPECT_LT(second, third);
+  EXPECT_NE(text.find("\nHXB_VERSION 7.1 \n"), std::string::npos);
+  EXPECT_EQ(provider.seen_tag, 2);
+  EXPECT_EQ(provider.seen_index, 1);
+  EXPECT_EQ(provider.retag_known, 0);
+  EXPECT_EQ(provider.retag_unknown, 2);
+  EXPECT_EQ(itf()->dump_tag(a), 0);
+}
+
+// A version text that fills all 20 bytes without its end is not read past the buffer: it is left out.
+TEST_F(XmitProviderTest, UnterminatedVersionTextIsLeftOut) {
+  std::memcpy(provider.version, "12345678901234567890", 20);
+  const std::string text = dump();
+  EXPECT_EQ(text.find("HXB_VERSION"), std::string::npos) << text;
+}
+
+// A section the provider could not write fails the dump, which is still written to its end.
+TEST_F(XmitProviderTest, FailedSectionFailsTheDumpButEndsTheFile) {
+  point(0, 0);
+  provider.section_answer = false;
+  TempFile file;
+  EXPECT_EQ(ZRV_debug_xmit(system, file.path(), 2, 1), 0);
+  const std::string text = file.text();
+  const std::string end = "# end of data \n";
+  ASSERT_GE(text.size(), end.size());
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
 }
 
 }  // namespace

@@ -215,6 +215,79 @@ TEST_F(SatisfactionTest, NullOrEmptyInput) {
   EXPECT_EQ(m()->model_satisfied(0, 1e-6, 100.0), ZRV_SS_SATISFIED);
 }
 
+// Patterned constraints through the interface: the pattern step is measured from the instances of
+// all constraints of one pattern before they are tested, and put back afterwards.
+class PatternSatisfactionTest : public ::testing::Test {
+ protected:
+  PatternSatisfactionTest() {
+    g_reports.clear();
+    system = new (memory) ZRV_dimension_system(nullptr);
+    app.table().d_satisfied_status = record_report;
+    app.enable_dimension_details();
+    app.register_with(system);
+  }
+  ~PatternSatisfactionTest() override { ZRV_delete_dimension_system(system); }
+
+  ZRV2_g_node* add(zrv_test::FakeGeometry* g) { return ZRV_add_g(system, g); }
+  // A patterned constraint between two instances, `multiplier` steps apart.
+  ZRV2_d_node* patterned(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* pattern, int multiplier) {
+    zrv_test::FakeDimension* f = app.add_dimension(ZRV_PATTERNED, 0.0, nullptr, nullptr);
+    f->multiplier = multiplier;
+    return ZRV_add_d3(system, f, a, b, pattern);
+  }
+  ZRV2_g_node* linear_pattern() {
+    ZRV2_g_node* reference = add(app.add_line(0, -3, 1, 0));
+    ZRV2_g_node* pattern = ZRV_add_pattern(system, app.add_point(0, 0), reference);
+    EXPECT_NE(pattern, nullptr);
+    if (pattern != nullptr) {
+      EXPECT_EQ(pattern->kind(), LINEAR_PATTERN);
+    }
+    return pattern;
+  }
+  static double value_of(ZRV2_g_node* pattern) { return pattern->geometry_object()->pattern_value(1); }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* system = nullptr;
+};
+
+// Steps measured by two constraints must agree within the linear resolution: the first one's step is
+// then the pattern's for the check; steps that disagree make every constraint of the pattern fail.
+TEST_F(PatternSatisfactionTest, LinearStepsMustAgreeWithinTheResolution) {
+  struct Case {
+    double second_end;  // x of the second constraint's far instance (the first is 10 apart)
+    int expected;
+  } cases[] = {{10.00001, ZRV_SS_SATISFIED}, {10.001, ZRV_SS_NOT_SATISFIED}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second_end);
+    g_reports.clear();
+    ZRV2_g_node* pattern = linear_pattern();
+    ASSERT_NE(pattern, nullptr);
+    ZRV2_d_node* d1 = patterned(add(app.add_point(0, 0)), add(app.add_point(10, 0)), pattern, 1);
+    ZRV2_d_node* d2 = patterned(add(app.add_point(0, 5)), add(app.add_point(c.second_end, 5)), pattern, 1);
+    ASSERT_NE(d1, nullptr);
+    ASSERT_NE(d2, nullptr);
+    const double before = value_of(pattern);
+    EXPECT_EQ(ZRV_model_satisfied(system, 1, 1e-4, 100.0), c.expected);
+    EXPECT_EQ(value_of(pattern), before);  // the measured step is not left behind
+    EXPECT_EQ(g_reports.size(), c.expected == ZRV_SS_SATISFIED ? 0u : 2u);
+    EXPECT_EQ(ZRV_satisfied_d(system, d1, 1e-4, 100.0), c.expected);
+    EXPECT_EQ(value_of(pattern), before);
+  }
+}
+
+// Instances that are one and the same line are equal whatever the step: a pattern whose constraints
+// all relate identical lines is satisfied (it used to be reported as unmeasurable).
+TEST_F(PatternSatisfactionTest, IdenticalInstanceLinesAreSatisfied) {
+  ZRV2_g_node* pattern = linear_pattern();
+  ASSERT_NE(pattern, nullptr);
+  ZRV2_d_node* d = patterned(add(app.add_line(2, 0, 0, 1)), add(app.add_line(2, 7, 0, 1)), pattern, 1);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(ZRV_model_satisfied(system, 1, 1e-4, 100.0), ZRV_SS_SATISFIED);
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(ZRV_satisfied_d(system, d, 1e-4, 100.0), ZRV_SS_SATISFIED);
+}
+
 TEST(SatisfactionListsTest, RecordsByStatusAndIgnoresOtherValues) {
   ZRV2_satisfaction_lists lists;
   int dummy[3];

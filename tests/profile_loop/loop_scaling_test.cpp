@@ -109,5 +109,38 @@ TEST_F(ScalingTest, ALoopWithoutSizeCannotBeScaled) {
   EXPECT_FALSE(area->solve_by_scaling(3, &reached));
 }
 
+// A loop squeezed into one point is opened on a circle through its anchor before it is scaled; the
+// circle has the loop's own size (perimeter or area of the target), not a unit size that means
+// nothing to a model of another scale.
+TEST_F(ScalingTest, CollapsedLoopOpensOnACircleOfTheTargetsSize) {
+  struct Case {
+    bool area;
+    double target;
+    double radius;
+  } cases[] = {{false, 2.0 * M_PI * 1000.0, 1000.0}, {true, M_PI * 1e-4, 1e-2}, {false, 2.0 * M_PI * 0.05, 0.05}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    ZRV2_hxb_loop_hub_g_node* const hub = square(c.area, 1, 0.0, c.target, 3.0, 4.0);
+    ASSERT_FALSE(hub->edges_1.empty());
+    const ZRV2_hxb_loop_run whole{hub->edges_1.front(), hub->edges_1.back()};
+    ASSERT_TRUE(hub->run_collapsed(whole));
+    EXPECT_TRUE(hub->inflate_collapsed_run(whole, corners[0]));
+    EXPECT_FALSE(hub->run_collapsed(whole));
+    // The anchor stays; every corner lies on the circle through it, a quarter turn apart.
+    const ZRV2_vector_2d anchor = position(corners[0]);
+    EXPECT_NEAR(anchor.x, 3.0, 1e-12);
+    EXPECT_NEAR(anchor.y, 4.0, 1e-12);
+    const double cx = anchor.x - c.radius;
+    for (int i = 0; i < 4; ++i) {
+      const ZRV2_vector_2d p = position(corners[i]);
+      EXPECT_NEAR(std::hypot(p.x - cx, p.y - anchor.y), c.radius, 1e-9 * c.radius) << i;
+    }
+    const ZRV2_vector_2d opposite = position(corners[2]);
+    EXPECT_NEAR(opposite.x, cx - c.radius, 1e-9 * c.radius);
+    hub->erase();
+    loop->erase();
+  }
+}
+
 }  // namespace
 }  // namespace loop_test

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -324,7 +326,23 @@ TEST_F(HostContainerTest, ResetUndoAutoConstrainAndDebugTransmitAnswerOne) {
   ASSERT_GE(fd, 0);
   close(fd);
   EXPECT_EQ(container->DebugTransmit(path), 1);
+  // The dump file holds the whole model, ended by its end record.
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("CLASS VERTEX "), std::string::npos);
+  const std::string end = "# end of data \n";
+  ASSERT_GE(text.str().size(), end.size());
+  EXPECT_EQ(text.str().substr(text.str().size() - end.size()), end);
   unlink(path);
+}
+
+// A dump that cannot be written is a failure the host hears of, not a success.
+TEST_F(HostContainerTest, DebugTransmitThatCannotWriteAnswersZero) {
+  ASSERT_EQ(add(1, 0, point(0, 0)), 1);
+  EXPECT_EQ(container->DebugTransmit("/nonexistent-directory/for/sure/dump.xmt"), 0);
+  std::ifstream full("/dev/full");
+  if (full.good()) EXPECT_EQ(container->DebugTransmit("/dev/full"), 0);
 }
 
 }  // namespace
