@@ -1,0 +1,442 @@
+// Small configurations of points, lines and circles that are over-defined in a way no single
+// constraint can be released for: their geometries and constraints are marked NOT_RESOLVABLE (the
+// constraints stay active), so that closed-form resolution finds no constructive method for them
+// and the contradiction or the redundancy is left to the numerical solver and its report.
+
+#include <cmath>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/typed_node_lists.h"
+#include "prune/over_definition_rules.h"
+#include "zrv/zrv_enums.h"
+
+using V = ZRV2_vector_2d;
+
+namespace {
+
+using zrv2_walk::constraint_of;
+using zrv2_walk::far_node;
+using zrv2_walk::is_identity;
+using zrv2_walk::same_identity_class;
+
+double linear_of(const ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double angular_of(const ZRV2_g_node* g) {
+  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+}
+
+void mark(ZRV2_node* n) {
+  if (n != nullptr) n->set_status(NOT_RESOLVABLE, 0);
+}
+bool marked(const ZRV2_s_node* n) { return n != nullptr && n->status == NOT_RESOLVABLE; }
+
+bool is_point(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindPoint; }
+bool is_line(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindLine; }
+bool is_round(const ZRV2_g_node* g) {
+  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle || g->kind() == kGKindEllipse);
+}
+bool application_kind(const ZRV2_g_node* g) { return g != nullptr && !zrv2_is_internal_kind(g->kind()); }
+bool fixed_application(const ZRV2_g_node* g) { return application_kind(g) && g->fixity == kFixityFixed; }
+bool distinct_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return !same_identity_class(a, b); }
+
+// DISTANCE usable as a plain measurement: no equality-group member, no renormalising node, no value
+// carried by a variable geometry.
+bool plain_distance(ZRV2_d_node* d) {
+  return d != nullptr && d->kind == DISTANCE && !zrv2_walk::is_equal_distance_member(d) && !d->is_renormalise() &&
+         d->variable_g_node() == nullptr;
+}
+// Plain, without a variable link and not rigid.
+bool strict_distance(ZRV2_d_node* d) {
+  return plain_distance(d) && d->has_variable_link() == 0 && !d->test_flag(ZRV2_d_node::kRigidDimension);
+}
+// Not already marked, no equality-group member, and not carried by a variable that resolves by
+// method 4.
+bool guarded_distance(ZRV2_d_node* d) {
+  if (d == nullptr || d->kind != DISTANCE || marked(d) || zrv2_walk::is_equal_distance_member(d)) return false;
+  ZRV2_g_node* const variable = d->variable_g_node();
+  return variable == nullptr || variable->find_resolution_method(nullptr, nullptr, 1) != 4;
+}
+
+// Collected links of g's constraints of a kind, in collection order.
+struct links_of {
+  links_of(ZRV2_g_node* g, int kind) { g->collect_constraints_of_kind(kind, links); }
+  std::size_t count() const { return links.count(); }
+  ZRV2_h_node* link(std::size_t i) const { return links.at(i); }
+  ZRV2_d_node* constraint(std::size_t i) const { return constraint_of(links.at(i)); }
+  ZRV2_g_node* far(std::size_t i) const { return far_node(links.at(i)); }
+  ZRV2_stack<ZRV2_h_node> links;
+};
+
+// The active end links of g whose constraint is of a kind, in list order.
+void active_links_of_kind(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& out) {
+  zrv2_collect_active_constraints_of_kind(g, kind, out);
+}
+
+bool lies_on(ZRV2_g_node* a, ZRV2_g_node* b) { return a != nullptr && b != nullptr && a->find_coincident_constraint(b, nullptr, nullptr) != 0; }
+
+// ---- double distance ----
+void double_distance(ZRV2_g_node* l) {
+  links_of d(l, DISTANCE);
+  for (std::size_t i = 0; i < d.count(); ++i) {
+    ZRV2_d_node* const first = d.constraint(i);
+    ZRV2_g_node* const m = d.far(i);
+    if (!strict_distance(first) || !is_line(m)) continue;
+    for (std::size_t j = i + 1; j < d.count(); ++j) {
+      ZRV2_d_node* const second = d.constraint(j);
+      if (!strict_distance(second) || !same_identity_class(d.far(j), m)) continue;
+      for (ZRV2_d_node* x : {first, second}) {
+        mark(x);
+        mark(x->first_end_node());
+        mark(x->second_end_node());
+      }
+    }
+  }
+}
+
+// ---- parallel fixed lines ----
+void parallel_fixed_lines(ZRV2_g_node* l) {
+  ZRV2_geometry* const line = l->geometry_object();
+  if (line == nullptr) return;
+  const double linear = linear_of(l), angular = angular_of(l);
+  links_of points(l, COINCIDENT);
+  for (std::size_t i = 0; i < points.count(); ++i) {
+    ZRV2_g_node* const p = points.far(i);
+    if (!is_point(p)) continue;
+    links_of lines(p, COINCIDENT);
+    for (std::size_t j = 0; j < lines.count(); ++j) {
+      ZRV2_g_node* const l2 = lines.far(j);
+      if (!is_line(l2) || l2 == l || l2->same_direction_class(l) == 0) continue;
+      ZRV2_g_node* const l3 = l2->find_fixed_through_identities(nullptr, nullptr);
+      ZRV2_geometry* const other = l3 != nullptr ? l3->geometry_object() : nullptr;
+      if (other == nullptr || l3 == l) continue;
+      double gap = 0.0;
+      if (!line->is_parallel_to(other, angular) || line->is_coincident_with(other, &gap, linear, angular)) continue;
+      mark(p);
+      mark(l3);
+      mark(l);
+    }
+  }
+}
+
+// ---- equal distances to a fixed line ----
+void equal_distances_to_fixed_line(ZRV2_g_node* l) {
+  links_of d(l, DISTANCE);
+  if (d.count() < 2) return;
+  int plain = 0;
+  for (std::size_t i = 0; i < d.count(); ++i) plain += plain_distance(d.constraint(i)) ? 1 : 0;
+  if (plain < 2) return;
+  for (std::size_t i = 0; i < d.count(); ++i) {
+    ZRV2_g_node* const pi = d.far(i);
+    if (!plain_distance(d.constraint(i)) || !is_point(pi)) continue;
+    for (std::size_t j = i + 1; j < d.count(); ++j) {
+      ZRV2_g_node* const pj = d.far(j);
+      if (!plain_distance(d.constraint(j)) || !is_point(pj) || !distinct_class(pi, pj)) continue;
+      ZRV2_g_node* const m = zrv2_common_coincident_line(pi, pj, nullptr, nullptr);
+      if (m != nullptr && m->same_direction_class(l) != 0) mark(m);
+    }
+  }
+}
+
+// ---- angle chain to a frozen line ----
+bool follows_direction(ZRV2_d_node* d) { return d != nullptr && !marked(d) && (d->is_angular() != 0 || is_identity(d)); }
+
+// Depth first from `start` through angular and identity constraints to a fixed application
+// geometry, never through a frozen line; the constraints of the path found are left on `path`
+// (from the start outwards). Iterative, every geometry marked once, so it ends on every graph.
+ZRV2_g_node* angle_chain_search(ZRV2_g_node* start, ZRV2_stack<ZRV2_d_node>& path) {
+  struct frame {
+    ZRV2_g_node* node;
+    int next;  // the next active end link to try
+  };
+  ZRV2_auto_reset_flag visited(start);
+  std::vector<frame> frames;
+  visited.mark(start);
+  frames.push_back({start, 0});
+  while (!frames.empty()) {
+    frame& top = frames.back();
+    ZRV2_h_node_list* const links = top.node->end_links;
+    const int active = links != nullptr ? links->active_count : 0;
+    ZRV2_node* link = links != nullptr ? links->head : nullptr;
+    for (int i = 0; i < top.next && link != nullptr; ++i) link = link->next;
+    bool descended = false;
+    while (link != nullptr && top.next < active) {
+      ++top.next;
+      auto* const h = static_cast<ZRV2_h_node*>(link);
+      link = link->next;
+      ZRV2_d_node* const d = constraint_of(h);
+      ZRV2_g_node* const far = far_node(h);
+      if (!follows_direction(d) || far == nullptr || visited.is_marked(far)) continue;
+      if (is_line(far) && far->fixity == kFixityFrozen) continue;
+      path.push(d);
+      if (fixed_application(far)) return far;
+      visited.mark(far);
+      frames.push_back({far, 0});
+      descended = true;
+      break;
+    }
+    if (descended) continue;
+    frames.pop_back();
+    if (!frames.empty()) path.pop();
+  }
+  return nullptr;
+}
+
+void angle_chain_to_frozen_line(ZRV2_g_node* l) {
+  ZRV2_stack<ZRV2_d_node> path;
+  ZRV2_g_node* const r = angle_chain_search(l, path);
+  if (r == nullptr || r->same_direction_class(l) != 0 || r->opposite_direction_class(l) != 0) return;
+  for (std::size_t i = 0; i < path.count(); ++i) {
+    ZRV2_d_node* const d = path.at(i);
+    if (d->kind != ANGLE) continue;
+    ZRV2_g_node* const a = d->first_end_node();
+    ZRV2_g_node* const b = d->second_end_node();
+    const bool both_held = application_kind(a) && application_kind(b) &&
+                           (a->fixity == kFixityFixed || a->fixity == kFixityFrozen) &&
+                           (b->fixity == kFixityFixed || b->fixity == kFixityFrozen);
+    ZRV2_g_node* const set_a = a != nullptr ? a->containing_set(0) : nullptr;
+    const bool one_set = set_a != nullptr && b != nullptr && set_a == b->containing_set(0);
+    if (both_held || one_set) continue;
+    mark(d);
+    mark(a);
+    mark(b);
+  }
+}
+
+// ---- chord halved by a diameter line ----
+void chord_halved_by_diameter(ZRV2_g_node* q) {
+  ZRV2_g_node* const z = q->find_centre_point(0);
+  if (z == nullptr) return;
+  links_of on_q(q, COINCIDENT);
+  if (on_q.count() < 2) return;
+  for (std::size_t i = 0; i < on_q.count(); ++i) {
+    ZRV2_g_node* const p = on_q.far(i);
+    if (!is_point(p)) continue;
+    links_of through_p(p, COINCIDENT);
+    for (std::size_t j = 0; j < through_p.count(); ++j) {
+      ZRV2_g_node* const l1 = through_p.far(j);
+      if (!is_line(l1)) continue;
+      links_of d1(l1, DISTANCE);
+      for (std::size_t k = 0; k < d1.count(); ++k) {
+        ZRV2_g_node* const o = d1.far(k);
+        if (!strict_distance(d1.constraint(k)) || !is_line(o) || !lies_on(o, z)) continue;
+        links_of d2(o, DISTANCE);
+        if (d2.count() < 2) continue;
+        for (std::size_t m = 0; m < d2.count(); ++m) {
+          ZRV2_g_node* const v = d2.far(m);
+          if (d2.constraint(m) == d1.constraint(k) || !strict_distance(d2.constraint(m)) || !is_line(v) ||
+              !distinct_class(v, l1))
+            continue;
+          links_of on_v(v, COINCIDENT);
+          for (std::size_t n = 0; n < on_v.count(); ++n) {
+            ZRV2_g_node* const c = on_v.far(n);
+            if (!is_point(c) || !distinct_class(c, p) || !distinct_class(c, z) || !lies_on(c, q)) continue;
+            ZRV2_g_node* const e = zrv2_common_coincident_line(p, c, nullptr, nullptr);
+            if (e == nullptr || e->opposite_direction_class(l1) == 0) continue;
+            mark(o);
+            mark(v);
+            mark(l1);
+            return;
+          }
+        }
+      }
+    }
+  }
+}
+
+// ---- diameter with symmetric distances ----
+V unit(const V& v) {
+  const double n = std::hypot(v.x, v.y);
+  return n > 0.0 ? V(v.x / n, v.y / n) : v;
+}
+V direction_of(ZRV2_g_node* g) {
+  V d;
+  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->line_direction(d, 1);
+  return unit(d);
+}
+double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+bool fixed_node(ZRV2_g_node* g) { return g != nullptr && g->find_fixed_node(3, 1) != nullptr; }
+
+// Whether two distances measured from points of the line g take their measures in the same way.
+bool measured_alike(ZRV2_d_node* d1, ZRV2_d_node* d2, ZRV2_g_node* g) {
+  V u1, u2;
+  ZRV2_g_node* r1 = nullptr;
+  ZRV2_g_node* r2 = nullptr;
+  const int k1 = d1->distance_reference(&u1, &r1);
+  const int k2 = d2->distance_reference(&u2, &r2);
+  u1 = unit(u1);
+  u2 = unit(u2);
+  const double e = angular_of(g);
+  const bool gf = fixed_node(g);
+  auto par = [](ZRV2_g_node* a, ZRV2_g_node* b) { return a != nullptr && b != nullptr && a->same_direction_class(b) != 0; };
+  auto perp = [](ZRV2_g_node* a, ZRV2_g_node* b) {
+    return a != nullptr && b != nullptr && a->opposite_direction_class(b) != 0;
+  };
+  switch (k1) {
+    case ZRV_NOT_DIRECTED:
+      switch (k2) {
+        case ZRV_NOT_DIRECTED: return true;
+        case ZRV_FIXED_DIRECTION: return gf;
+        case ZRV_PERPENDICULAR_TO_LINE: return perp(r2, g) || (gf && fixed_node(r2));
+        case ZRV_PARALLEL_TO_LINE: return par(r2, g) || (gf && fixed_node(r2));
+        default: return false;
+      }
+    case ZRV_FIXED_DIRECTION:
+      switch (k2) {
+        case ZRV_NOT_DIRECTED: return gf;
+        case ZRV_FIXED_DIRECTION: return std::fabs(cross(u1, u2)) < e || gf;
+        case ZRV_PERPENDICULAR_TO_LINE: return fixed_node(r2) && (std::fabs(dot(u1, direction_of(r2))) < e || gf);
+        case ZRV_PARALLEL_TO_LINE: return fixed_node(r2) && (std::fabs(cross(u1, direction_of(r2))) < e || gf);
+        default: return false;
+      }
+    case ZRV_PERPENDICULAR_TO_LINE:
+      switch (k2) {
+        case ZRV_NOT_DIRECTED: return perp(r1, g) || (gf && fixed_node(r1));
+        case ZRV_FIXED_DIRECTION: return fixed_node(r1) && (std::fabs(dot(direction_of(r1), u2)) < e || gf);
+        case ZRV_PERPENDICULAR_TO_LINE: return par(r1, r2) || (gf && fixed_node(r1) && fixed_node(r2));
+        case ZRV_PARALLEL_TO_LINE: return perp(r1, r2) || (gf && fixed_node(r1) && fixed_node(r2));
+        default: return false;
+      }
+    case ZRV_PARALLEL_TO_LINE:
+      switch (k2) {
+        case ZRV_NOT_DIRECTED: return par(r1, g) || (gf && fixed_node(r1));
+        case ZRV_FIXED_DIRECTION: return fixed_node(r1) && (std::fabs(cross(direction_of(r1), u2)) < e || gf);
+        case ZRV_PERPENDICULAR_TO_LINE: return perp(r1, r2) || (gf && fixed_node(r1) && fixed_node(r2));
+        case ZRV_PARALLEL_TO_LINE: return par(r1, r2) || (gf && fixed_node(r1) && fixed_node(r2));
+        default: return false;
+      }
+    default:
+      return false;
+  }
+}
+
+double value_of(ZRV2_d_node* d) {
+  ZRV2_dimension_data* const data = d->dimension_data();
+  return data != nullptr ? data->value(d->kit_context()) : 0.0;
+}
+
+void diameter_with_symmetric_distances(ZRV2_g_node* q) {
+  ZRV2_stack<ZRV2_h_node> on_q;
+  active_links_of_kind(q, COINCIDENT, on_q);
+  if (on_q.count() < 2) return;
+  const double linear = linear_of(q);
+  for (std::size_t ia = 0; ia < on_q.count(); ++ia) {
+    ZRV2_g_node* const a = far_node(on_q.at(ia));
+    if (!is_point(a)) continue;
+    ZRV2_stack<ZRV2_h_node> a_distances;
+    active_links_of_kind(a, DISTANCE, a_distances);
+    if (a_distances.empty()) continue;
+    for (std::size_t ib = ia + 1; ib < on_q.count(); ++ib) {
+      ZRV2_g_node* const b = far_node(on_q.at(ib));
+      if (!is_point(b) || !distinct_class(a, b)) continue;
+      // The first line through A that also goes through B and through Q's centre.
+      ZRV2_g_node* g = nullptr;
+      ZRV2_stack<ZRV2_h_node> a_lines;
+      active_links_of_kind(a, COINCIDENT, a_lines);
+      for (std::size_t i = 0; i < a_lines.count() && g == nullptr; ++i) {
+        ZRV2_g_node* const line = far_node(a_lines.at(i));
+        if (is_line(line) && b->find_best_coincident_constraint(line, nullptr, nullptr) != 0) g = line;
+      }
+      if (g == nullptr) continue;
+      ZRV2_stack<ZRV2_h_node> on_g;
+      active_links_of_kind(g, COINCIDENT, on_g);
+      bool through_centre = false;
+      for (std::size_t i = 0; i < on_g.count() && !through_centre; ++i) {
+        ZRV2_g_node* const c = far_node(on_g.at(i));
+        through_centre = is_point(c) && c->same_location_class(q) != 0;
+      }
+      if (!through_centre) continue;
+      ZRV2_stack<ZRV2_h_node> b_distances;
+      active_links_of_kind(b, DISTANCE, b_distances);
+      if (b_distances.empty()) continue;
+      for (std::size_t i1 = 0; i1 < a_distances.count(); ++i1) {
+        ZRV2_d_node* const d1 = constraint_of(a_distances.at(i1));
+        ZRV2_g_node* const x = far_node(a_distances.at(i1));
+        if (!guarded_distance(d1) || !is_point(x) || !lies_on(x, g) || !distinct_class(x, b)) continue;
+        ZRV2_stack<ZRV2_h_node> x_coincidences;
+        active_links_of_kind(x, COINCIDENT, x_coincidences);
+        if (x_coincidences.empty()) continue;
+        bool done = false;
+        for (std::size_t i2 = 0; i2 < b_distances.count() && !done; ++i2) {
+          ZRV2_d_node* const d2 = constraint_of(b_distances.at(i2));
+          ZRV2_g_node* const y = far_node(b_distances.at(i2));
+          if (d2 == d1 || !guarded_distance(d2) || !is_point(y) || !lies_on(y, g) || !distinct_class(y, x) ||
+              !distinct_class(y, a) || !measured_alike(d1, d2, g))
+            continue;
+          if (d1->test_flag(ZRV2_d_node::kRigidDimension) && d2->test_flag(ZRV2_d_node::kRigidDimension)) {
+            if (d1->distance_reference(nullptr, nullptr) != ZRV_NOT_DIRECTED ||
+                d2->distance_reference(nullptr, nullptr) != ZRV_NOT_DIRECTED)
+              continue;
+            if (std::fabs(value_of(d1) - value_of(d2)) < linear) continue;
+          }
+          for (std::size_t ic = 0; ic < x_coincidences.count() && !done; ++ic) {
+            ZRV2_g_node* const ic_node = far_node(x_coincidences.at(ic));
+            if (!is_round(ic_node) || ic_node->same_location_class(q) == 0 || !lies_on(y, ic_node)) continue;
+            for (ZRV2_node* n : {static_cast<ZRV2_node*>(d1), static_cast<ZRV2_node*>(d2), static_cast<ZRV2_node*>(a),
+                                 static_cast<ZRV2_node*>(x), static_cast<ZRV2_node*>(b), static_cast<ZRV2_node*>(y),
+                                 static_cast<ZRV2_node*>(q), static_cast<ZRV2_node*>(ic_node)})
+              mark(n);
+            done = true;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// PROVISIONAL: the sub-rules for equal chords between parallels, the closed six-point chain and
+// concentric tangent pairs are not built; their configurations are not marked.
+int zrv2_prune_point_line_supports(ZRV2_g_node_list* unknown, ZRV2_manager_globals* /*context*/,
+                                   ZRV2_model_statistics* /*counts*/) {
+  if (unknown == nullptr || unknown->head == nullptr) return 0;
+  ZRV2_node* const head = unknown->head;
+  {
+    ZRV2_auto_reset_flag walk(static_cast<ZRV2_g_node*>(head));
+    ZRV2_node* n = head;
+    do {
+      ZRV2_node* const next = n->next;
+      ZRV2_g_node* const g = n->as_g_node();
+      if (g != nullptr && !walk.is_marked(g)) {
+        g->mark_identity_group(walk, nullptr, nullptr);
+        if (is_line(g)) {
+          if (application_kind(g) && g->fixity == kFixityFrozen) angle_chain_to_frozen_line(g);
+          double_distance(g);
+          if (fixed_application(g)) {
+            parallel_fixed_lines(g);
+            equal_distances_to_fixed_line(g);
+          }
+        } else if (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle) {
+          chord_halved_by_diameter(g);
+        }
+      }
+      n = next;
+    } while (n != nullptr && n != head);
+  }
+  {
+    ZRV2_auto_reset_flag walk(static_cast<ZRV2_g_node*>(head));
+    ZRV2_node* n = head;
+    do {
+      ZRV2_node* const next = n->next;
+      ZRV2_g_node* const g = n->as_g_node();
+      if (g != nullptr && !walk.is_marked(g)) {
+        g->mark_identity_group(walk, nullptr, nullptr);
+        if (is_round(g)) diameter_with_symmetric_distances(g);
+      }
+      n = next;
+    } while (n != nullptr && n != head);
+  }
+  return 0;
+}
