@@ -14,6 +14,8 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -213,6 +215,153 @@ void angle_chain_to_frozen_line(ZRV2_g_node* l) {
   }
 }
 
+// ---- equal chords between parallels ----
+bool direction_fixed(ZRV2_g_node* g) { return g != nullptr && g->find_fixed_direction_reference(nullptr, 0) != nullptr; }
+
+ZRV2_equal_size* group_of(ZRV2_d_node* d) {
+  ZRV2_g_node* const g = d != nullptr ? d->get_equal_group_node() : nullptr;
+  return g != nullptr && g->as_equal_size() != nullptr ? static_cast<ZRV2_equal_size*>(g->as_equal_size()) : nullptr;
+}
+bool same_group(ZRV2_d_node* a, ZRV2_d_node* b) {
+  ZRV2_equal_size* const ga = group_of(a);
+  return ga != nullptr && ga == group_of(b);
+}
+
+// Both chords of an equality group run between two pairs of lines at distances, with directions
+// fixed and the chords parallel: the second pair is placed twice.
+void equal_chords_between_parallels(ZRV2_g_node* l) {
+  if (marked(l)) return;
+  links_of d(l, DISTANCE);
+  links_of on_l(l, COINCIDENT);
+  for (std::size_t i = 0; i < d.count(); ++i) {
+    ZRV2_g_node* const l2 = d.far(i);
+    if (!plain_distance(d.constraint(i)) || !is_line(l2) || marked(l2) || !direction_fixed(l2)) continue;
+    for (std::size_t j = 0; j < on_l.count(); ++j) {
+      ZRV2_g_node* const o = on_l.far(j);
+      if (!is_point(o) || marked(o)) continue;
+      ZRV2_stack<ZRV2_h_node> chords;
+      o->collect_equality_constraints(chords);
+      for (std::size_t k = 0; k < chords.count(); ++k) {
+        ZRV2_d_node* const w = constraint_of(chords.at(k));
+        ZRV2_g_node* const b = far_node(chords.at(k));
+        if (w == nullptr || w->kind != DISTANCE || !is_point(b) || marked(b) || !lies_on(b, l2)) continue;
+        ZRV2_g_node* const c = zrv2_common_coincident_line(o, b, nullptr, nullptr);
+        ZRV2_equal_size* const group = group_of(w);
+        if (c == nullptr || group == nullptr || !direction_fixed(c)) continue;
+        for (ZRV2_hes_node* link = group->first_member_link(); link != nullptr; link = group->next_member_link(link)) {
+          ZRV2_d_node* const f = link->member();
+          if (f == nullptr || f == w) continue;
+          ZRV2_g_node* const hh = f->first_end_node();
+          ZRV2_g_node* const ii = f->second_end_node();
+          ZRV2_g_node* const jj = zrv2_common_coincident_line(hh, ii, nullptr, nullptr);
+          if (jj == nullptr || !distinct_class(jj, c) || jj->same_direction_class(c) == 0) continue;
+          links_of through_h(hh, COINCIDENT);
+          for (std::size_t m = 0; m < through_h.count(); ++m) {
+            ZRV2_g_node* const kk = through_h.far(m);
+            if (!is_line(kk) || !distinct_class(kk, l) || !distinct_class(kk, l2) || !direction_fixed(kk)) continue;
+            links_of dk(kk, DISTANCE);
+            for (std::size_t n = 0; n < dk.count(); ++n) {
+              ZRV2_g_node* const nn = dk.far(n);
+              if (!plain_distance(dk.constraint(n)) || !is_line(nn) || !distinct_class(nn, l) || !distinct_class(nn, l2) ||
+                  !lies_on(ii, nn))
+                continue;
+              for (ZRV2_node* x : {static_cast<ZRV2_node*>(ii), static_cast<ZRV2_node*>(hh), static_cast<ZRV2_node*>(b),
+                                   static_cast<ZRV2_node*>(o), static_cast<ZRV2_node*>(jj), static_cast<ZRV2_node*>(c),
+                                   static_cast<ZRV2_node*>(nn), static_cast<ZRV2_node*>(kk), static_cast<ZRV2_node*>(l2),
+                                   static_cast<ZRV2_node*>(l)})
+                mark(x);
+              return;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// ---- closed six-point chain ----
+// An ANGLE from `a` to a geometry of b's identity class that is on the main list, not rigid and has
+// no variable link.
+bool usable_angle_between(ZRV2_g_node* a, ZRV2_g_node* b) {
+  links_of angles(a, ANGLE);
+  for (std::size_t i = 0; i < angles.count(); ++i) {
+    ZRV2_d_node* const d = angles.constraint(i);
+    if (d != nullptr && same_identity_class(angles.far(i), b) && zrv2_not_in_main_d_node_list(d) == 0 &&
+        !d->test_flag(ZRV2_d_node::kRigidDimension) && d->has_variable_link() == 0)
+      return true;
+  }
+  return false;
+}
+
+int equality_count(ZRV2_g_node* p) {
+  ZRV2_stack<ZRV2_h_node> links;
+  p->collect_equality_constraints(links);
+  return static_cast<int>(links.count());
+}
+
+// The equality-group distances at p to points with at least two equality-group distances.
+struct chain_steps {
+  explicit chain_steps(ZRV2_g_node* p) { p->collect_equality_constraints(links); }
+  bool usable(std::size_t i) const {
+    ZRV2_d_node* const d = constraint_of(links.at(i));
+    ZRV2_g_node* const q = far_node(links.at(i));
+    return d != nullptr && d->kind == DISTANCE && is_point(q) && equality_count(q) >= 2;
+  }
+  ZRV2_stack<ZRV2_h_node> links;
+};
+
+// Six points joined in a ring by equality-group distances, each side on a line, with angles between
+// the lines: the ring closes twice.
+void closed_six_point_chain(ZRV2_g_node* p0) {
+  if (equality_count(p0) < 2) return;
+  chain_steps s0(p0);
+  for (std::size_t i1 = 0; i1 < s0.links.count(); ++i1) {
+    if (!s0.usable(i1)) continue;
+    ZRV2_d_node* const e01 = constraint_of(s0.links.at(i1));
+    ZRV2_g_node* const p1 = far_node(s0.links.at(i1));
+    ZRV2_g_node* const a = zrv2_common_coincident_line(p0, p1, nullptr, nullptr);
+    if (a == nullptr) continue;
+    chain_steps s1(p1);
+    for (std::size_t i2 = 0; i2 < s1.links.count(); ++i2) {
+      ZRV2_g_node* const p2 = far_node(s1.links.at(i2));
+      if (!s1.usable(i2) || !distinct_class(p2, p0)) continue;
+      ZRV2_d_node* const e12 = constraint_of(s1.links.at(i2));
+      ZRV2_g_node* const b = zrv2_common_coincident_line(p1, p2, nullptr, nullptr);
+      if (b == nullptr || !usable_angle_between(a, b)) continue;
+      chain_steps s2(p2);
+      for (std::size_t i3 = 0; i3 < s2.links.count(); ++i3) {
+        ZRV2_g_node* const p3 = far_node(s2.links.at(i3));
+        if (!s2.usable(i3) || !distinct_class(p3, p0) || !distinct_class(p3, p1)) continue;
+        ZRV2_d_node* const e23 = constraint_of(s2.links.at(i3));
+        ZRV2_g_node* const c = zrv2_common_coincident_line(p2, p3, nullptr, nullptr);
+        if (c == nullptr || !usable_angle_between(b, c)) continue;
+        chain_steps s3(p3);
+        for (std::size_t i4 = 0; i4 < s3.links.count(); ++i4) {
+          ZRV2_g_node* const p4 = far_node(s3.links.at(i4));
+          if (!s3.usable(i4) || !distinct_class(p4, p0) || !distinct_class(p4, p1) || !distinct_class(p4, p2)) continue;
+          ZRV2_d_node* const e34 = constraint_of(s3.links.at(i4));
+          ZRV2_g_node* const d = zrv2_common_coincident_line(p3, p4, nullptr, nullptr);
+          if (d == nullptr || d->same_direction_class(a) == 0 || !same_group(e34, e01)) continue;
+          for (std::size_t ig = 0; ig < s0.links.count(); ++ig) {
+            ZRV2_g_node* const g = far_node(s0.links.at(ig));
+            if (!s0.usable(ig) || !distinct_class(g, p1) || !distinct_class(g, p2) || !distinct_class(g, p3)) continue;
+            if (!same_group(constraint_of(s0.links.at(ig)), e23)) continue;
+            ZRV2_g_node* const k = zrv2_common_coincident_line(p4, g, nullptr, nullptr);
+            ZRV2_g_node* const n = zrv2_common_coincident_line(p0, g, nullptr, nullptr);
+            if (k == nullptr || n == nullptr || !usable_angle_between(k, n)) continue;
+            if (!same_group(zrv2_find_equal_d_node_between(p4, g), e12)) continue;
+            for (ZRV2_node* x : {static_cast<ZRV2_node*>(p0), static_cast<ZRV2_node*>(p1), static_cast<ZRV2_node*>(p2),
+                                 static_cast<ZRV2_node*>(p3), static_cast<ZRV2_node*>(p4), static_cast<ZRV2_node*>(g),
+                                 static_cast<ZRV2_node*>(a), static_cast<ZRV2_node*>(b), static_cast<ZRV2_node*>(c),
+                                 static_cast<ZRV2_node*>(d), static_cast<ZRV2_node*>(k), static_cast<ZRV2_node*>(n)})
+              mark(x);
+          }
+        }
+      }
+    }
+  }
+}
+
 // ---- chord halved by a diameter line ----
 void chord_halved_by_diameter(ZRV2_g_node* q) {
   ZRV2_g_node* const z = q->find_centre_point(0);
@@ -397,11 +546,12 @@ void diameter_with_symmetric_distances(ZRV2_g_node* q) {
 
 }  // namespace
 
-// PROVISIONAL: the sub-rules for equal chords between parallels, the closed six-point chain and
-// concentric tangent pairs are not built; their configurations are not marked.
+// PROVISIONAL: the sub-rule for concentric tangent pairs (four circles, two tangent lines on each
+// side, distances between the tangents) is not built; that configuration is not marked.
 int zrv2_prune_point_line_supports(ZRV2_g_node_list* unknown, ZRV2_manager_globals* /*context*/,
-                                   ZRV2_model_statistics* /*counts*/) {
+                                   ZRV2_model_statistics* counts) {
   if (unknown == nullptr || unknown->head == nullptr) return 0;
+  const int equal_distances = counts != nullptr ? counts->equal_distances : 0;
   ZRV2_node* const head = unknown->head;
   {
     ZRV2_auto_reset_flag walk(static_cast<ZRV2_g_node*>(head));
@@ -411,7 +561,10 @@ int zrv2_prune_point_line_supports(ZRV2_g_node_list* unknown, ZRV2_manager_globa
       ZRV2_g_node* const g = n->as_g_node();
       if (g != nullptr && !walk.is_marked(g)) {
         g->mark_identity_group(walk, nullptr, nullptr);
-        if (is_line(g)) {
+        if (is_point(g)) {
+          closed_six_point_chain(g);
+        } else if (is_line(g)) {
+          if (equal_distances != 0) equal_chords_between_parallels(g);
           if (application_kind(g) && g->fixity == kFixityFrozen) angle_chain_to_frozen_line(g);
           double_distance(g);
           if (fixed_application(g)) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/evaluation_setup.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
@@ -51,6 +52,17 @@ class NotResolvableRulesTest : public ::testing::Test {
     return d;
   }
   void prune() { root()->prune_overconstrained(0); }
+  // The evaluation's analysis set-up (equality groups among others), then the pass.
+  void set_up_and_prune() {
+    zrv2_analysis_setup(root());
+    prune();
+  }
+  ZRV2_d_node* equal_distances(Node a, Node b, Node c, Node d) {
+    ZRV2_d_node* const e = ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, b.owner), a.node, b.node,
+                                      c.node, d.node);
+    EXPECT_NE(e, nullptr);
+    return e;
+  }
   void erase_all() {
     for (auto it = all.rbegin(); it != all.rend(); ++it) ZRV_erase_g(h, *it);
     all.clear();
@@ -227,6 +239,75 @@ TEST_F(NotResolvableRulesTest, DiameterWithSymmetricDistances) {
                            static_cast<ZRV2_s_node*>(q.node), static_cast<ZRV2_s_node*>(inner.node)})
       EXPECT_EQ(marked(n), y_on_inner);
     EXPECT_FALSE(released(d1));
+    erase_all();
+  }
+}
+
+// Six points in a ring, each side on a line, opposite sides equal through three equality groups,
+// angles between consecutive side lines and the fourth side parallel to the first: the ring closes
+// twice, and the six points and six lines are marked. Without the angle between the last two sides
+// nothing is.
+TEST_F(NotResolvableRulesTest, ClosedSixPointChain) {
+  for (const bool closing_angle : {true, false}) {
+    std::vector<Node> v;
+    for (int k = 0; k < 6; ++k) v.push_back(point(2 * std::cos(k * M_PI / 3), 2 * std::sin(k * M_PI / 3)));
+    std::vector<Node> sides;
+    for (int k = 0; k < 6; ++k) {
+      const Node& a = v[static_cast<std::size_t>(k)];
+      const Node& b = v[static_cast<std::size_t>((k + 1) % 6)];
+      sides.push_back(line(a.owner->x, a.owner->y, b.owner->x - a.owner->x, b.owner->y - a.owner->y));
+      join(ZRV_COINCIDENT, a, sides.back());
+      join(ZRV_COINCIDENT, b, sides.back());
+    }
+    equal_distances(v[0], v[1], v[3], v[4]);
+    equal_distances(v[1], v[2], v[4], v[5]);
+    equal_distances(v[2], v[3], v[5], v[0]);
+    join(ZRV_ANGLE, sides[0], sides[1], 2 * M_PI / 3);
+    join(ZRV_ANGLE, sides[1], sides[2], 2 * M_PI / 3);
+    join(ZRV_PARALLEL, sides[0], sides[3]);
+    if (closing_angle) join(ZRV_ANGLE, sides[4], sides[5], 2 * M_PI / 3);
+    set_up_and_prune();
+    int points_marked = 0, lines_marked = 0;
+    for (const Node& n : v) points_marked += marked(n.node) ? 1 : 0;
+    for (const Node& n : sides) lines_marked += marked(n.node) ? 1 : 0;
+    EXPECT_EQ(points_marked, closing_angle ? 6 : 0);
+    EXPECT_EQ(lines_marked, closing_angle ? 6 : 0);
+    erase_all();
+  }
+}
+
+// Two chords of one equality group, perpendicular to two pairs of parallel lines held at
+// distances: the second pair is placed twice, and its lines, the chords' lines and points and the
+// first pair are marked. With the second chord not parallel to the first nothing is.
+TEST_F(NotResolvableRulesTest, EqualChordsBetweenParallels) {
+  for (const bool parallel_chords : {true, false}) {
+    const Node l2 = line(0, 0, 1, 0, true);
+    const Node l = line(0, 3, 1, 0);
+    join(ZRV_DISTANCE, l, l2, 3.0);
+    const Node o = point(1, 3);
+    const Node b = point(1, 0);
+    join(ZRV_COINCIDENT, o, l);
+    join(ZRV_COINCIDENT, b, l2);
+    const Node c = line(1, 0, 0, 1);
+    join(ZRV_COINCIDENT, o, c);
+    join(ZRV_COINCIDENT, b, c);
+    join(ZRV_PERPENDICULAR, l2, c);
+    const Node k = line(0, 10, 1, 0);
+    const Node n = line(0, 13, 1, 0);
+    join(ZRV_PARALLEL, l2, k);
+    join(ZRV_DISTANCE, k, n, 3.0);
+    const Node hh = point(5, 10);
+    const Node ii = point(5, 13);
+    join(ZRV_COINCIDENT, hh, k);
+    join(ZRV_COINCIDENT, ii, n);
+    const Node j = line(5, 10, 0, 1);
+    join(ZRV_COINCIDENT, hh, j);
+    join(ZRV_COINCIDENT, ii, j);
+    if (parallel_chords) join(ZRV_PARALLEL, c, j);
+    equal_distances(o, b, hh, ii);
+    set_up_and_prune();
+    for (const Node& x : {ii, hh, b, o, j, c, n, k, l})
+      EXPECT_EQ(marked(x.node), parallel_chords) << parallel_chords;
     erase_all();
   }
 }
