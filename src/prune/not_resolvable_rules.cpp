@@ -9,6 +9,7 @@
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -544,14 +545,152 @@ void diameter_with_symmetric_distances(ZRV2_g_node* q) {
   }
 }
 
+// ---- concentric tangent pairs ----
+V centre_of(ZRV2_g_node* g) {
+  V c;
+  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->circle_center(c, 1);
+  return c;
+}
+
+// Where the tangency of `link` touches the circle `circle`: the help point its data keeps on the
+// circle, else the circle's point of the closest pair with the other end. False when neither is known.
+bool touching_point(ZRV2_h_node* link, ZRV2_g_node* circle, V* out) {
+  ZRV2_d_node* const d = constraint_of(link);
+  ZRV2_g_node* const other = far_node(link);
+  ZRV2_geometry* const gc = circle != nullptr ? circle->geometry_object() : nullptr;
+  ZRV2_geometry* const go = other != nullptr ? other->geometry_object() : nullptr;
+  if (d == nullptr || gc == nullptr || go == nullptr) return false;
+  ZRV2_dimension_data* const data = d->dimension_data();
+  if (data != nullptr && data->has_help_point_on(gc) != 0) {
+    data->help_point_position_on(*out, gc);
+    return true;
+  }
+  V on_other, on_circle;
+  int unsupported = 0;
+  zrv2_closest_points(on_other, on_circle, gc, go, &unsupported);
+  if (unsupported != 0) return false;
+  *out = on_circle;
+  return true;
+}
+
+// The tangency of `circle` to a geometry of g's identity class, with its link at the circle.
+ZRV2_h_node* tangency_between(ZRV2_g_node* circle, ZRV2_g_node* g) {
+  ZRV2_h_node* link = nullptr;
+  return zrv2_find_tangent_in_class(circle, g, &link, nullptr) != 0 ? link : nullptr;
+}
+
+// Side test 1: the touching points of the two tangencies (each at its circle) lie on one side of
+// the line of the circles' centres.
+bool touch_on_one_side(ZRV2_h_node* t1, ZRV2_g_node* c1, ZRV2_h_node* t2, ZRV2_g_node* c2) {
+  V p1, p2;
+  if (!touching_point(t1, c1, &p1) || !touching_point(t2, c2, &p2)) return false;
+  const V m1 = centre_of(c1), m2 = centre_of(c2);
+  const V between(m2.x - m1.x, m2.y - m1.y);
+  if (std::hypot(between.x, between.y) < linear_of(c1)) return false;
+  const V n = unit(between);
+  const double s1 = cross(unit(V(p1.x - m1.x, p1.y - m1.y)), n);
+  const double s2 = cross(unit(V(p2.x - m2.x, p2.y - m2.y)), n);
+  return s1 * s2 > angular_of(c1);
+}
+
+// Side test 2: seen from the first circle's centre, the two touching points lie on opposite sides.
+bool touch_opposite(ZRV2_h_node* t1, ZRV2_g_node* c1, ZRV2_h_node* t2, ZRV2_g_node* c2) {
+  V p1, p2;
+  if (!touching_point(t1, c1, &p1) || !touching_point(t2, c2, &p2)) return false;
+  const V c = centre_of(c1);
+  return dot(unit(V(p1.x - c.x, p1.y - c.y)), unit(V(p2.x - c.x, p2.y - c.y))) <= -angular_of(c1);
+}
+
+bool is_circle(const ZRV2_g_node* g) {
+  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
+}
+
+// Among the distances at s, the first strict one to a line that `circle` is tangent to; that line
+// and the tangency's link at the circle.
+ZRV2_g_node* tangent_line_at_distance(ZRV2_g_node* s, ZRV2_g_node* circle, ZRV2_h_node** tangency) {
+  links_of d(s, DISTANCE);
+  for (std::size_t i = 0; i < d.count(); ++i) {
+    ZRV2_g_node* const line = d.far(i);
+    if (!strict_distance(d.constraint(i)) || !is_line(line)) continue;
+    if (ZRV2_h_node* const t = tangency_between(circle, line)) {
+      *tangency = t;
+      return line;
+    }
+  }
+  return nullptr;
+}
+
+// Two pairs of concentric circles with tangent lines at both sides, held by distances to one line:
+// the outer tangents are placed twice.
+void concentric_tangent_pairs(ZRV2_g_node* q) {
+  links_of q_tangents(q, TANGENT);
+  if (q_tangents.count() < 2) return;
+  ZRV2_stack<ZRV2_g_node> group;
+  q->collect_concentric_group(1, group);
+  if (group.count() < 2) return;
+  for (std::size_t i1 = 0; i1 < q_tangents.count(); ++i1) {
+    ZRV2_g_node* const l1 = q_tangents.far(i1);
+    if (!is_line(l1)) continue;
+    links_of l1_tangents(l1, TANGENT);
+    if (l1_tangents.count() < 2) continue;
+    for (std::size_t i2 = 0; i2 < l1_tangents.count(); ++i2) {
+      ZRV2_g_node* const c2 = l1_tangents.far(i2);
+      if (!is_circle(c2) || !distinct_class(c2, q)) continue;
+      ZRV2_h_node* const l1_on_c2 = tangency_between(c2, l1);
+      if (l1_on_c2 == nullptr || !touch_on_one_side(q_tangents.link(i1), q, l1_on_c2, c2)) continue;
+      for (std::size_t ib = 0; ib < group.count(); ++ib) {
+        ZRV2_g_node* const b = group.at(ib);
+        if (!is_circle(b) || !distinct_class(b, q)) continue;
+        links_of b_tangents(b, TANGENT);
+        if (b_tangents.count() < 2) continue;
+        for (std::size_t it = 0; it < b_tangents.count(); ++it) {
+          ZRV2_g_node* const t = b_tangents.far(it);
+          if (!is_line(t) || !distinct_class(t, l1) || t->same_direction_class(l1) == 0) continue;
+          links_of t_tangents(t, TANGENT);
+          if (t_tangents.count() < 2) continue;
+          for (std::size_t iv = 0; iv < t_tangents.count(); ++iv) {
+            ZRV2_g_node* const v = t_tangents.far(iv);
+            if (!is_circle(v) || !distinct_class(v, q) || !distinct_class(v, c2) || !distinct_class(v, b) ||
+                v->same_location_class(c2) == 0)
+              continue;
+            ZRV2_h_node* const t_on_v = tangency_between(v, t);
+            if (t_on_v == nullptr || !touch_on_one_side(b_tangents.link(it), b, t_on_v, v)) continue;
+            for (std::size_t id = 0; id < q_tangents.count(); ++id) {
+              ZRV2_g_node* const dd = q_tangents.far(id);
+              if (!is_line(dd) || dd->opposite_direction_class(l1) == 0) continue;
+              links_of d_distances(dd, DISTANCE);
+              for (std::size_t is = 0; is < d_distances.count(); ++is) {
+                ZRV2_g_node* const s = d_distances.far(is);
+                if (!strict_distance(d_distances.constraint(is)) || !is_line(s)) continue;
+                links_of s_distances(s, DISTANCE);
+                if (s_distances.count() <= 3) continue;
+                ZRV2_h_node *on_b = nullptr, *on_v = nullptr, *on_c2 = nullptr;
+                ZRV2_g_node* const ii = tangent_line_at_distance(s, b, &on_b);
+                ZRV2_g_node* const jj = tangent_line_at_distance(s, v, &on_v);
+                ZRV2_g_node* const kk = tangent_line_at_distance(s, c2, &on_c2);
+                if (ii == nullptr || jj == nullptr || kk == nullptr) continue;
+                if (touch_opposite(on_c2, c2, on_v, v) != touch_opposite(q_tangents.link(id), q, on_b, b)) continue;
+                for (ZRV2_node* x : {static_cast<ZRV2_node*>(s), static_cast<ZRV2_node*>(kk), static_cast<ZRV2_node*>(jj),
+                                     static_cast<ZRV2_node*>(ii), static_cast<ZRV2_node*>(dd), static_cast<ZRV2_node*>(v),
+                                     static_cast<ZRV2_node*>(c2), static_cast<ZRV2_node*>(q), static_cast<ZRV2_node*>(t),
+                                     static_cast<ZRV2_node*>(l1)})
+                  mark(x);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
-// PROVISIONAL: the sub-rule for concentric tangent pairs (four circles, two tangent lines on each
-// side, distances between the tangents) is not built; that configuration is not marked.
 int zrv2_prune_point_line_supports(ZRV2_g_node_list* unknown, ZRV2_manager_globals* /*context*/,
                                    ZRV2_model_statistics* counts) {
   if (unknown == nullptr || unknown->head == nullptr) return 0;
   const int equal_distances = counts != nullptr ? counts->equal_distances : 0;
+  const int circles = counts != nullptr ? counts->circles : 0;
   ZRV2_node* const head = unknown->head;
   {
     ZRV2_auto_reset_flag walk(static_cast<ZRV2_g_node*>(head));
@@ -573,6 +712,7 @@ int zrv2_prune_point_line_supports(ZRV2_g_node_list* unknown, ZRV2_manager_globa
           }
         } else if (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle) {
           chord_halved_by_diameter(g);
+          if (circles >= 4) concentric_tangent_pairs(g);
         }
       }
       n = next;

@@ -52,8 +52,9 @@ class NotResolvableRulesTest : public ::testing::Test {
     return d;
   }
   void prune() { root()->prune_overconstrained(0); }
-  // The evaluation's analysis set-up (equality groups among others), then the pass.
+  // The evaluation's counts by kind and analysis set-up (equality groups among others), then the pass.
   void set_up_and_prune() {
+    root()->unknown_list.count_by_kind_all();
     zrv2_analysis_setup(root());
     prune();
   }
@@ -308,6 +309,46 @@ TEST_F(NotResolvableRulesTest, EqualChordsBetweenParallels) {
     set_up_and_prune();
     for (const Node& x : {ii, hh, b, o, j, c, n, k, l})
       EXPECT_EQ(marked(x.node), parallel_chords) << parallel_chords;
+    erase_all();
+  }
+}
+
+// Two pairs of concentric circles, a common tangent of the outer circles and one of the inner
+// circles on the same side, a tangent of the first outer circle across them, and tangents of the
+// other circles held by distances to one line: the tangents are placed twice, and the lines and
+// circles of the figure are marked. With the tangent of the second inner circle on its far side
+// (the two pairs touched on different sides) nothing is.
+TEST_F(NotResolvableRulesTest, ConcentricTangentPairs) {
+  for (const bool same_sides : {true, false}) {
+    const Node q = circle(0, 0, 2);
+    const Node b = circle(0, 0, 1);
+    const Node c2 = circle(10, 0, 2);
+    const Node v = circle(10, 0, 1);
+    join(ZRV_CONCENTRIC, q, b);
+    join(ZRV_CONCENTRIC, c2, v);
+    const Node l1 = line(0, 2, 1, 0);
+    const Node t = line(0, 1, 1, 0);
+    join(ZRV_TANGENT, q, l1);
+    join(ZRV_TANGENT, c2, l1);
+    join(ZRV_TANGENT, b, t);
+    join(ZRV_TANGENT, v, t);
+    join(ZRV_PARALLEL, l1, t);
+    const Node d = line(-2, 0, 0, 1);
+    join(ZRV_TANGENT, q, d);
+    join(ZRV_PERPENDICULAR, l1, d);
+    const Node s_line = line(-5, 0, 0, 1);
+    const Node i = line(-1, 0, 0, 1);
+    const Node j = line(same_sides ? 9 : 11, 0, 0, 1);
+    const Node k = line(8, 0, 0, 1);
+    join(ZRV_TANGENT, b, i);
+    join(ZRV_TANGENT, v, j);
+    join(ZRV_TANGENT, c2, k);
+    join(ZRV_DISTANCE, d, s_line, 3.0);
+    join(ZRV_DISTANCE, s_line, i, 4.0);
+    join(ZRV_DISTANCE, s_line, j, same_sides ? 14.0 : 16.0);
+    join(ZRV_DISTANCE, s_line, k, 13.0);
+    set_up_and_prune();
+    for (const Node& x : {s_line, k, j, i, d, v, c2, q, t, l1}) EXPECT_EQ(marked(x.node), same_sides) << same_sides;
     erase_all();
   }
 }
