@@ -212,9 +212,23 @@ TEST_F(NotResolvableRulesTest, ChordHalvedByADiameterLine) {
 
 // A diameter g through the points A and B of a circle Q; points X and Y of g at distances from A
 // and B, both on a circle concentric with Q: the distances, the four points and both circles are
-// marked. Without the concentric circle through Y nothing is.
+// marked. Without the concentric circle through Y nothing is, nor with two rigid distances of one
+// value.
 TEST_F(NotResolvableRulesTest, DiameterWithSymmetricDistances) {
-  for (const bool y_on_inner : {true, false}) {
+  struct Case {
+    bool y_on_inner;
+    bool rigid;
+    double second;  // value of the distance B-Y
+    bool marks;
+  };
+  const Case cases[] = {
+      {true, false, 2.0, true},
+      {false, false, 2.0, false},
+      {true, true, 2.0, false},  // two rigid distances of one value: left alone
+      {true, true, 2.5, true},
+  };
+  for (const Case& c : cases) {
+    const bool y_on_inner = c.y_on_inner;
     const Node q = circle(0, 0, 5);
     const Node centre = point(0, 0);
     join(ZRV_CONCENTRIC, centre, q);
@@ -232,13 +246,17 @@ TEST_F(NotResolvableRulesTest, DiameterWithSymmetricDistances) {
     join(ZRV_COINCIDENT, x, inner);
     if (y_on_inner) join(ZRV_COINCIDENT, y, inner);
     ZRV2_d_node* const d1 = join(ZRV_DISTANCE, a, x, 2.0);
-    ZRV2_d_node* const d2 = join(ZRV_DISTANCE, b, y, 2.0);
+    ZRV2_d_node* const d2 = join(ZRV_DISTANCE, b, y, c.second);
+    if (c.rigid) {
+      d1->d_flags |= ZRV2_d_node::kRigidDimension;
+      d2->d_flags |= ZRV2_d_node::kRigidDimension;
+    }
     prune();
     for (ZRV2_s_node* n : {static_cast<ZRV2_s_node*>(d1), static_cast<ZRV2_s_node*>(d2),
                            static_cast<ZRV2_s_node*>(a.node), static_cast<ZRV2_s_node*>(x.node),
                            static_cast<ZRV2_s_node*>(b.node), static_cast<ZRV2_s_node*>(y.node),
                            static_cast<ZRV2_s_node*>(q.node), static_cast<ZRV2_s_node*>(inner.node)})
-      EXPECT_EQ(marked(n), y_on_inner);
+      EXPECT_EQ(marked(n), c.marks) << c.y_on_inner << c.rigid << c.second;
     EXPECT_FALSE(released(d1));
     erase_all();
   }
@@ -319,7 +337,14 @@ TEST_F(NotResolvableRulesTest, EqualChordsBetweenParallels) {
 // circles of the figure are marked. With the tangent of the second inner circle on its far side
 // (the two pairs touched on different sides) nothing is.
 TEST_F(NotResolvableRulesTest, ConcentricTangentPairs) {
-  for (const bool same_sides : {true, false}) {
+  struct Case {
+    bool same_sides;
+    bool three_circles_counted;  // the gate: the rule needs four circles
+    bool marks;
+  };
+  const Case cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+  for (const Case& c : cases) {
+    const bool same_sides = c.same_sides;
     const Node q = circle(0, 0, 2);
     const Node b = circle(0, 0, 1);
     const Node c2 = circle(10, 0, 2);
@@ -347,8 +372,13 @@ TEST_F(NotResolvableRulesTest, ConcentricTangentPairs) {
     join(ZRV_DISTANCE, s_line, i, 4.0);
     join(ZRV_DISTANCE, s_line, j, same_sides ? 14.0 : 16.0);
     join(ZRV_DISTANCE, s_line, k, 13.0);
-    set_up_and_prune();
-    for (const Node& x : {s_line, k, j, i, d, v, c2, q, t, l1}) EXPECT_EQ(marked(x.node), same_sides) << same_sides;
+    root()->counts.circles = 0;
+    root()->unknown_list.count_by_kind_all();
+    if (c.three_circles_counted) root()->counts.circles = 3;
+    zrv2_analysis_setup(root());
+    prune();
+    for (const Node& x : {s_line, k, j, i, d, v, c2, q, t, l1})
+      EXPECT_EQ(marked(x.node), c.marks) << same_sides << c.three_circles_counted;
     erase_all();
   }
 }
