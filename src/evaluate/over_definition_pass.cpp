@@ -390,7 +390,7 @@ void ZRV2_idimension_system::prune_overconstrained(int mode) {
   run.direction_classes = direction_classes.get();
   delete line_direction_holder;
   line_direction_holder = nullptr;
-  line_direction_holder = new ZRV2_line_direction_holder();
+  line_direction_holder = new ZRV2_line_direction_holder(&statistics.solve_state, ctx);
 
   // The loop.
   int outcome = kRestart;

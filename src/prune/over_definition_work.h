@@ -4,6 +4,7 @@
 // driver makes them at its start and destroys them at its end, also on abort. None owns nodes.
 
 #include <cstdint>
+#include <vector>
 
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -43,8 +44,11 @@ class ZRV2_direction_class_data {
   bool finished_ = false;
 };
 
-// Pattern and axis data of one run: collected once from the unknown list before rule L28 and read by
-// rule T56 (zrv2_prune_axis_dependences), which asks whether it names a constraint.
+// Dependence snapshot of one run: the constraints under the dependences of parametric curves that
+// held before the parametric-dependence rule (L28) first ran, collected once just before it, and
+// read by rule T56 (zrv2_prune_axis_dependences), which asks whether it names a constraint. The
+// first question sorts the collected constraints once, so every question is a binary search; no
+// mark is left on nodes that later rules might erase.
 class ZRV2_pattern_axis_data {
  public:
   ZRV2_pattern_axis_data() = default;
@@ -52,16 +56,20 @@ class ZRV2_pattern_axis_data {
   ZRV2_pattern_axis_data& operator=(const ZRV2_pattern_axis_data&) = delete;
 
   void clear();
-  // Gathers the pattern and symmetry-axis constraints whose dependants are implied.
+  // Nothing for an empty list or a system without parametric curves. Otherwise, for each PARAMETRIC
+  // of the list and each of its active DEPENDENCE or SIMPLE_DEPENDENCE constraints whose first end is
+  // in the curve's identity class: the constraints that depend on it, except those with help-parameter
+  // links, equality members of kind PARAMETER_VALUE and those not satisfied now.
   void collect(ZRV2_g_node_list* unknown);
-  // Whether the data names the constraint as implied by a pattern or axis.
+  // Whether the snapshot holds the constraint (false for null and when nothing was collected).
   bool names(const ZRV2_d_node* constraint) const;
   bool collected() const { return collected_; }
 
-  ZRV2_stack<ZRV2_d_node> named;  // the constraints named, newest first
+  ZRV2_stack<ZRV2_d_node> named;  // the constraints collected, newest first
 
  private:
   bool collected_ = false;
+  mutable std::vector<const ZRV2_d_node*> sorted_;  // `named` sorted, built at the first question
 };
 
 // Work record of the equal-parameter rules (L33, T59): the coincidences the point rule added wait,
