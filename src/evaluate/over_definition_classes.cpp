@@ -48,6 +48,11 @@ bool ends_parallel(ZRV2_d_node* d, double angular) {
 
 }  // namespace
 
+// The renumbering at the top of every pass numbers without pruning: identity classes spread through
+// every identity link, held or not (so that an identity a rule has just added joins its two ends),
+// and a link that would close a cycle is left as it is.
+constexpr int kNumberWithoutPruning = 2;
+
 int ZRV2_idimension_system::renumber_identity_classes() {
   if (unknown_list.head == nullptr) return 0;
   unknown_list.clear_marks();
@@ -58,7 +63,7 @@ int ZRV2_idimension_system::renumber_identity_classes() {
       if (zrv2_is_internal_kind(g->kind())) return;
       if (g->fixity != kFixityFixed && g->fixity != kFixityFrozen) return;
       if (g->identity_class != 0) return;
-      next += g->set_identity_class(next, 1, nullptr);
+      next += g->set_identity_class(next, kNumberWithoutPruning, nullptr);
     });
     unknown_list.clear_marks();
   }
@@ -70,7 +75,7 @@ int ZRV2_idimension_system::renumber_identity_classes() {
       curve_order.push_back(g);
       return;
     }
-    next = g->number_identity(next, 1);
+    next = g->number_identity(next, kNumberWithoutPruning);
   });
   // The stack hands out its newest entry first: pushed in reverse, the first curve met goes first.
   for (std::size_t i = curve_order.size(); i-- > 0;) curves.push(curve_order[i]);

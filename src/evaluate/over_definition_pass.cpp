@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "debug/warning.h"
 #include "evaluate/dimension_system.h"
 #include "evaluate/line_direction_holder.h"
 #include "evaluate/pruning_support.h"
@@ -28,6 +29,13 @@ namespace {
 
 constexpr int kTimerKindSolver = 1;
 constexpr int kTimerLevelEvaluation = 0;
+
+// Last guard of the rule loop: every pass but the last changed the model, and each change releases,
+// adds or merges something the model has a bounded number of, so a sound run ends well inside
+// kPassesBase + kPassesPerNode x (geometries + constraints) passes. A run that reaches it is warned
+// about and goes on to the tail as if the last pass had changed nothing.
+constexpr int kPassesBase = 64;
+constexpr int kPassesPerNode = 8;
 
 // What the driver does after a rule of the loop.
 enum loop_outcome : int {
@@ -393,8 +401,15 @@ void ZRV2_idimension_system::prune_overconstrained(int mode) {
   line_direction_holder = new ZRV2_line_direction_holder(&statistics.solve_state, ctx);
 
   // The loop.
+  const long long node_count = static_cast<long long>(unknown_list.count()) + d_list.count() + internal_d_list.count();
+  const long long pass_cap = kPassesBase + kPassesPerNode * node_count;
   int outcome = kRestart;
   while (outcome == kRestart) {
+    if (run.pass_count >= pass_cap) {
+      zrv2_print_warning("over-definition loop stopped at its pass cap; the model keeps changing");
+      outcome = kLoopEnd;
+      break;
+    }
     ++run.pass_count;
     if (run.moving() && run.pass_count > 1) apply_moves(this);
     if (run.aborted()) {

@@ -161,6 +161,8 @@ ZRV2_idimension_system* ZRV2_manager::new_system() {
   system->link_before(root_system);
   if (systems->head == root_system) systems->head = system;
   system->statistics.solve_state.set_phase(0);
+  // An observer of the root system's over-definition passes watches its partitions' passes too.
+  system->prune_observer = root_system->prune_observer;
   return system;
 }
 

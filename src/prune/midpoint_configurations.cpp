@@ -381,6 +381,7 @@ double signed_distance(const V& p, ZRV2_g_node* line) {
 int circle_pair(const Star& a, const Context& c) {
   if (c.counts->circles < 2 || c.counts->equal_radii == 0) return 0;
   const double lin = linear_of(a.e1);
+  int released = 0;
   for (ZRV2_g_node* c1 : concentric_circles(a.e1)) {
     for (ZRV2_g_node* c2 : concentric_circles(a.e2)) {
       if (identical(c1, c2) || c1->same_radius_class(c2) == 0) continue;
@@ -403,14 +404,15 @@ int circle_pair(const Star& a, const Context& c) {
               const double s2 = signed_distance(tangency_point(c2, line_j), a.line);
               if (s1 * s2 >= lin * lin) continue;
               if (!centre_test(hb.to, ug.to, a.m, line_d, line_j)) continue;
-              ug.d->release_with_status(PRUNED);
+              // A release changes the model: the pass starts again.
+              if (ug.d->release_with_status(PRUNED) != 0) released = 1;
             }
           }
         }
       }
     }
   }
-  return 0;
+  return released;
 }
 
 // ---- rectangle corner and rectangle centre on diagonal ----

@@ -29,6 +29,7 @@
 #include "nodes/p_node.h"
 #include "nodes/free_p_node.h"
 #include "nodes/typed_node_lists.h"
+#include "prune/duplicate_rules.h"
 #include "prune/normal_rules.h"
 #include "prune/over_definition_rules.h"
 #include "zrv/zrv_enums.h"
@@ -94,13 +95,16 @@ void for_each_in(ZRV2_node_list* list, F&& f) {
 // built; NORMALs that need it are never taken for duplicates.
 int same_help_point_places(ZRV2_h_node* /*s*/, ZRV2_h_node* /*t*/) { return 0; }
 
-// PROVISIONAL: the choice between two equivalent constraints (zrv2_release_duplicate_constraint of
-// the duplicate-constraint rules) is not built; the second is released REDUNDANT when it lets go,
-// else the first. 1 when the first was released, 2 the second, 0 none.
+// The choice between two equivalent constraints by their keep ranks. 1 when the first was
+// released, 2 the second, 0 none.
 int release_duplicate_constraint(ZRV2_d_node* first, ZRV2_d_node* second) {
-  if (second->release_with_status(REDUNDANT) != 0) return 2;
-  if (first->release_with_status(REDUNDANT) != 0) return 1;
-  return 0;
+  zrv2_duplicate_pair pair;
+  pair.first_owner = first->first_end_node();
+  pair.second_owner = second->first_end_node();
+  pair.second_far = second->second_end_node();
+  pair.first = first;
+  pair.second = second;
+  return zrv2_release_duplicate_of_pair(pair);
 }
 
 int normals_equivalent(ZRV2_h_node* s, ZRV2_h_node* t) {

@@ -1,0 +1,435 @@
+// Circles, ellipses and points that the constraints force onto one another: concentric circles
+// (L18), concentric ellipses (L19), points joined through concentric relations (L21) and circles
+// around the centre of a circular pattern (L22 and T35). Each merges what it finds by adding
+// internal IDENTICAL or CONCENTRIC constraints and answers 1 when the model changed.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/model_statistics.h"
+#include "foundation/containers/flag.h"
+#include "geometry/objects/geometry.h"
+#include "graph/geometry_graph_algorithms.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry/star_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "prune/over_definition_rules.h"
+#include "sets/pattern_node.h"
+#include "zrv/zrv_enums.h"
+
+using namespace zrv2_walk;
+using V = ZRV2_vector_2d;
+
+namespace {
+
+// Budget spent per level of the concentric walk of the point rule.
+constexpr std::int32_t kConcentricWalkBudget = 60;
+// Relation bit of the concentric relation (CONCENTRIC and identity links of centred geometry).
+constexpr std::uint32_t kConcentricRelation = 0x2u;
+
+bool is_circle(const ZRV2_g_node* g) {
+  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
+}
+bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
+bool is_set_kind(int k) { return k == kGKindScalableSet || k == kGKindUniScalableSet || k == kGKindSet; }
+
+double linear_of(ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+
+V reference_point_of(ZRV2_g_node* g) {
+  V p;
+  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->reference_point(p, 1);
+  return p;
+}
+
+ZRV2_d_node* add_implied(ZRV2_g_node* a, int kind, ZRV2_g_node* b, ZRV2_d_node_list* list) {
+  return a->add_constraint(kind, b, list, nullptr, nullptr);
+}
+
+// The active links of g, copied: releases move links behind the active ones.
+void copy_active_links(ZRV2_g_node* g, std::vector<ZRV2_h_node*>& out) {
+  out.clear();
+  for_active_links(g->end_links, [&](ZRV2_h_node* link) { out.push_back(link); });
+}
+
+// The circular pattern node behind a PATTERN spoke, or null.
+ZRV2_pattern_node* circular_pattern_of(ZRV2_d_node* spoke) {
+  ZRV2_g_node* const hub = spoke->star_end_forward_2();
+  if (hub == nullptr || hub->kind() != kGKindCircularPattern || hub->as_pattern_node() == nullptr) return nullptr;
+  return static_cast<ZRV2_pattern_node*>(hub->as_pattern_node());
+}
+
+// The other end of a link for the circle rules: a pattern's star partner, else the partner's owner.
+ZRV2_g_node* other_geometry(ZRV2_h_node* link, ZRV2_d_node* d) {
+  return d->kind == PATTERN ? link->star_partner() : far_node(link);
+}
+
+bool circles_on_pattern_centre(ZRV2_g_node* n, ZRV2_g_node* p, ZRV2_pattern_node* pattern) {
+  const double linear = linear_of(n);
+  const V centre = reference_point_of(pattern);
+  for (ZRV2_g_node* c : {n, p}) {
+    const V at = reference_point_of(c);
+    if (std::hypot(at.x - centre.x, at.y - centre.y) > linear) return false;
+  }
+  return true;
+}
+
+// A CONCENTRIC of n that already leads into p's identity class.
+bool has_concentric_into(ZRV2_g_node* n, ZRV2_g_node* p) {
+  ZRV2_stack<ZRV2_h_node> links;
+  n->collect_constraints_of_kind(CONCENTRIC, links);
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_g_node* const far = far_node(links.at(i));
+    if (far == p || same_identity_class(far, p)) return true;
+  }
+  return false;
+}
+
+// Step 2 of the concentric-circle rule: circles related by a circular pattern around their centre.
+int merge_pattern_circles(ZRV2_g_node* n, ZRV2_g_node* p, ZRV2_d_node* d, ZRV2_d_node_list* list) {
+  ZRV2_pattern_node* const pattern = circular_pattern_of(d);
+  if (pattern == nullptr) return 0;
+  ZRV2_g_node* const z = pattern->reference_node();
+  bool c1 = z != nullptr && (z->same_location_class(n) != 0 || z->same_location_class(p) != 0);
+  const bool c2 = n->same_location_class(p) != 0;
+  if (!c1 && !c2) return 0;
+  ZRV2_g_node* const star = d->star_forward();
+  if (star != nullptr && star->as_star_node() != nullptr) static_cast<ZRV2_star_node*>(star->as_star_node())->release_spokes(PRUNED);
+  const double k = d->pattern_value_between(n, p);
+  if (!c1 && circles_on_pattern_centre(n, p, pattern)) {
+    add_implied(n, CONCENTRIC, pattern, list);
+    c1 = true;
+  }
+  if (k != 0.0 && !c1 && std::fabs(k) < 1.0e9) pattern->combine_count(static_cast<int>(std::lround(std::fabs(k))));
+  if (!same_identity_class(n, p)) add_implied(n, IDENTICAL, p, list);
+  if (z != nullptr && (z->same_location_class(n) != 0 || z->same_location_class(p) != 0)) {
+    ZRV2_g_node* g = n->find_centre_point(1);
+    if (g == nullptr) g = p->find_centre_point(1);
+    ZRV2_g_node* const h = z->kind() == kGKindPoint ? z : z->find_centre_point(1);
+    if (g != nullptr && h != nullptr) {
+      if (!same_identity_class(g, h)) add_implied(g, IDENTICAL, h, list);
+    } else if (h != nullptr) {
+      add_implied(n, CONCENTRIC, h, list);
+    } else if (g != nullptr) {
+      add_implied(g, CONCENTRIC, z, list);
+    } else {
+      add_implied(n, CONCENTRIC, z, list);
+    }
+  }
+  return 1;
+}
+
+// Step 5: a point on n that lies on another circle m concentric with n.
+int merge_circles_through_point(ZRV2_g_node* n, ZRV2_g_node* point, ZRV2_d_node* d, ZRV2_d_node_list* list) {
+  int changed = 0;
+  ZRV2_stack<ZRV2_h_node> links;
+  point->collect_constraints_of_kind(COINCIDENT, links, d);
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_h_node* const link = links.at(i);
+    ZRV2_d_node* const e = constraint_of(link);
+    ZRV2_g_node* const m = far_node(link);
+    if (e == nullptr || e == d || !link->is_active() || !is_circle(m) || m == n) continue;
+    if (m->same_location_class(n) == 0 || n->all_fixed_or_any_movable(m) == 0 || same_identity_class(m, n)) continue;
+    if (m->is_fixed_direct() && n->is_fixed_direct()) continue;
+    if (e->release_with_status(PRUNED) == 0) continue;
+    add_implied(n, IDENTICAL, m, list);
+    changed = 1;
+  }
+  return changed;
+}
+
+// Two tangent circles through two common points are one circle.
+int merge_tangent_circles_through_two_points(ZRV2_g_node* n, ZRV2_d_node_list* list) {
+  int changed = 0;
+  ZRV2_stack<ZRV2_h_node> tangents;
+  n->collect_constraints_of_kind(TANGENT, tangents);
+  for (std::size_t i = 0; i < tangents.count(); ++i) {
+    ZRV2_g_node* const m = far_node(tangents.at(i));
+    if (!is_circle(m) || same_identity_class(m, n)) continue;
+    ZRV2_stack<ZRV2_h_node> on_m;
+    m->collect_constraints_of_kind(COINCIDENT, on_m);
+    bool merged = false;
+    for (std::size_t j = 0; j < on_m.count() && !merged; ++j) {
+      ZRV2_g_node* const q = far_node(on_m.at(j));
+      if (!is_kind(q, kGKindPoint) || q->find_coincident_constraint(n, nullptr, nullptr) == 0) continue;
+      ZRV2_stack<ZRV2_h_node> distances;
+      q->collect_constraints_of_kind(DISTANCE, distances);
+      for (std::size_t r = 0; r < distances.count() && !merged; ++r) {
+        ZRV2_g_node* const other = far_node(distances.at(r));
+        if (!is_kind(other, kGKindPoint)) continue;
+        if (other->find_coincident_constraint(m, nullptr, nullptr) == 0 ||
+            other->find_coincident_constraint(n, nullptr, nullptr) == 0)
+          continue;
+        add_implied(n, IDENTICAL, m, list);
+        merged = true;
+        changed = 1;
+      }
+    }
+  }
+  return changed;
+}
+
+// PROVISIONAL: the merge of circles tangent to two lines at one point needs the implied-angle
+// search between the two lines, which is not wired to this rule; such circles are left as they are.
+int merge_circles_tangent_at_one_point(ZRV2_g_node* /*n*/, ZRV2_d_node_list* /*list*/) { return 0; }
+
+int concentric_circle_links(ZRV2_g_node* n, ZRV2_d_node_list* list) {
+  int result = 0;
+  std::vector<ZRV2_h_node*> links;
+  copy_active_links(n, links);
+  for (ZRV2_h_node* link : links) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || !link->is_active()) continue;
+    ZRV2_g_node* const p = other_geometry(link, d);
+    if (p == nullptr || !zrv2_has_centre_kind(p)) continue;
+    if (d->kind != PATTERN && same_identity_class(n, p)) continue;
+    if (n->all_fixed_or_any_movable(p) == 0) continue;
+    if (d->kind == PATTERN && is_circle(p)) {
+      result |= merge_pattern_circles(n, p, d, list);
+      continue;
+    }
+    if (n->same_location_class(p) != 0 && n->same_radius_class(p) != 0) {
+      add_implied(n, IDENTICAL, p, list);
+      result = 1;
+      continue;
+    }
+    if (d->kind == TANGENT && is_circle(p) && n->same_location_class(p) != 0) {
+      if (d->release_with_status(PRUNED) != 0) {
+        add_implied(n, IDENTICAL, p, list);
+        result = 1;
+      }
+      continue;
+    }
+    if (d->kind == COINCIDENT && is_kind(p, kGKindPoint)) result |= merge_circles_through_point(n, p, d, list);
+  }
+  return result;
+}
+
+// ---- ellipses ----
+
+int prune_concentric_ellipse(ZRV2_g_node* e, ZRV2_d_node_list* list) {
+  ZRV2_g_node* const z = e->find_centre_point(1);
+  if (z == nullptr) return 0;
+  ZRV2_stack<ZRV2_h_node> concentric;
+  z->collect_constraints_of_kind(CONCENTRIC, concentric);
+  if (concentric.count() < 2) return 0;
+  std::vector<ZRV2_g_node*> candidates;
+  for (std::size_t i = 0; i < concentric.count(); ++i) {
+    ZRV2_g_node* const f = far_node(concentric.at(i));
+    if (is_kind(f, kGKindEllipse) && f != e && !same_identity_class(f, e) && f->same_direction_class(e) != 0)
+      candidates.push_back(f);
+  }
+  if (candidates.empty()) return 0;
+  ZRV2_stack<ZRV2_h_node> coincident;
+  z->collect_constraints_of_kind(COINCIDENT, coincident);
+  if (coincident.count() < 2) return 0;
+  int result = 0;
+  for (std::size_t i = 0; i < coincident.count(); ++i) {
+    ZRV2_g_node* const l1 = far_node(coincident.at(i));
+    if (!is_kind(l1, kGKindLine) || (l1->same_direction_class(e) == 0 && l1->opposite_direction_class(e) == 0)) continue;
+    ZRV2_g_node* const p1 = zrv2_find_common_coincident_point(l1, e, z, nullptr, nullptr);
+    if (p1 == nullptr) continue;
+    for (std::size_t j = i + 1; j < coincident.count(); ++j) {
+      ZRV2_g_node* const l2 = far_node(coincident.at(j));
+      if (!is_kind(l2, kGKindLine) || l2->opposite_direction_class(l1) == 0) continue;
+      ZRV2_g_node* const p2 = zrv2_find_common_coincident_point(l2, e, z, nullptr, nullptr);
+      if (p2 == nullptr) continue;
+      for (ZRV2_g_node* f : candidates) {
+        if (same_identity_class(f, e)) continue;
+        if (p1->find_coincident_constraint(f, nullptr, nullptr) == 0 || p2->find_coincident_constraint(f, nullptr, nullptr) == 0)
+          continue;
+        add_implied(f, IDENTICAL, e, list);
+        result = 1;
+      }
+    }
+  }
+  return result;
+}
+
+// ---- points ----
+
+bool concentric_group_spread(ZRV2_g_node* point) {
+  ZRV2_stack<ZRV2_g_node> group;
+  point->collect_concentric_group(1, group);
+  bool any = false;
+  V low, high;
+  for (std::size_t i = 0; i < group.count(); ++i) {
+    ZRV2_g_node* const g = group.at(i);
+    if (g == nullptr || !g->is_fixed() || zrv2_is_internal_kind(g->kind())) continue;
+    const V p = reference_point_of(g);
+    if (!any) {
+      low = high = p;
+      any = true;
+    } else {
+      low = V(std::min(low.x, p.x), std::min(low.y, p.y));
+      high = V(std::max(high.x, p.x), std::max(high.y, p.y));
+    }
+  }
+  const double linear = linear_of(point);
+  return any && (high.x - low.x > linear || high.y - low.y > linear);
+}
+
+// Depth-first from x through constraints carrying the concentric relation; points met are collected,
+// other geometry is entered. Each level spends budget; a level that finds it negative stops.
+void walk_concentric(ZRV2_g_node* x, ZRV2_d_node* came_by, ZRV2_flag& mark, ZRV2_idimension_system* system,
+                     std::vector<ZRV2_g_node*>& points) {
+  if (system != nullptr) {
+    if (system->recursion_budget < 0) {
+      system->recursion_overflow = 1;
+      return;
+    }
+    system->take_budget(kConcentricWalkBudget);
+  }
+  mark.mark(x);
+  std::vector<ZRV2_h_node*> links;
+  copy_active_links(x, links);
+  for (ZRV2_h_node* link : links) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d == came_by || (d->relation_bits & kConcentricRelation) == 0 || d->status == NOT_RESOLVABLE) continue;
+    ZRV2_g_node* const far = far_node(link);
+    if (far == nullptr || mark.is_marked(far)) continue;
+    if (far->kind() == kGKindPoint) {
+      if (std::find(points.begin(), points.end(), far) == points.end()) points.push_back(far);
+    } else {
+      walk_concentric(far, d, mark, system, points);
+    }
+  }
+  mark.clear_mark(x);
+  if (system != nullptr) system->give_budget(kConcentricWalkBudget);
+}
+
+int merge_concentric_points(ZRV2_g_node* p, ZRV2_d_node_list* list) {
+  ZRV2_stack<ZRV2_h_node> concentric;
+  p->collect_constraints_of_kind(CONCENTRIC, concentric);
+  if (concentric.empty()) return 0;
+  ZRV2_auto_flag seen(pool_of(p));
+  ZRV2_auto_flag walking(pool_of(p));
+  if (!usable(seen) || !usable(walking)) return 0;
+  std::vector<ZRV2_g_node*> points;
+  std::vector<ZRV2_g_node*> visited;
+  walking.mark(p);
+  for (std::size_t i = 0; i < concentric.count(); ++i) {
+    ZRV2_h_node* const link = concentric.at(i);
+    ZRV2_g_node* const x = far_node(link);
+    if (x == nullptr || seen.is_marked(x)) continue;
+    seen.mark(x);
+    visited.push_back(x);
+    if (x->kind() == kGKindPoint) {
+      points.push_back(x);
+      continue;
+    }
+    walk_concentric(x, constraint_of(link), walking, p->dimension_system(), points);
+  }
+  walking.clear_mark(p);
+  for (ZRV2_g_node* x : visited) seen.clear_mark(x);
+  int added = 0;
+  for (ZRV2_g_node* a : points) {
+    if (a == p || same_identity_class(a, p) || p->all_fixed_or_any_movable(a) == 0) continue;
+    if (add_implied(p, IDENTICAL, a, list) != nullptr) added = 1;
+  }
+  return added;
+}
+
+}  // namespace
+
+int zrv2_prune_concentric_circles(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, ZRV2_model_statistics* counts) {
+  if (unknown == nullptr || counts == nullptr || counts->circles == 0) return 0;
+  std::vector<ZRV2_g_node*> circles;
+  unknown->for_each_flat([&](ZRV2_g_node* g) {
+    if (is_circle(g)) circles.push_back(g);
+  });
+  int result = 0;
+  for (ZRV2_g_node* n : circles) {
+    result |= concentric_circle_links(n, internal);
+    result |= merge_tangent_circles_through_two_points(n, internal);
+    result |= merge_circles_tangent_at_one_point(n, internal);
+  }
+  return result;
+}
+
+int zrv2_prune_ellipses(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, ZRV2_model_statistics* counts) {
+  if (unknown == nullptr || counts == nullptr || counts->ellipses < 2) return 0;
+  std::vector<ZRV2_g_node*> ellipses;
+  unknown->for_each_flat([&](ZRV2_g_node* g) {
+    if (is_kind(g, kGKindEllipse)) ellipses.push_back(g);
+  });
+  int result = 0;
+  for (ZRV2_g_node* e : ellipses) result |= prune_concentric_ellipse(e, internal);
+  return result;
+}
+
+int zrv2_prune_point_concentricity(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
+  if (unknown == nullptr || unknown->head == nullptr) return 0;
+  std::vector<ZRV2_g_node*> points;
+  std::vector<ZRV2_g_node*> sets;
+  unknown->for_each_flat([&](ZRV2_g_node* g) {
+    if (is_kind(g, kGKindPoint)) points.push_back(g);
+    if (is_set_kind(g->kind())) sets.push_back(g);
+  });
+  if (points.empty() && sets.empty()) return 0;
+  int result = 0;
+  {
+    ZRV2_auto_reset_flag mark(static_cast<ZRV2_g_node*>(unknown->head));
+    for (ZRV2_g_node* p : points) {
+      if (usable(mark) && mark.is_marked(p)) continue;
+      if (!concentric_group_spread(p)) result |= merge_concentric_points(p, internal);
+      if (usable(mark)) p->mark_identity_group(mark, nullptr, nullptr);
+    }
+  }
+  for (ZRV2_g_node* set : sets) {
+    ZRV2_node_list* const members = set->member_list();
+    if (members == nullptr || members->is_g_node_list() == 0) continue;
+    std::vector<ZRV2_g_node*> member_points;
+    static_cast<ZRV2_g_node_list*>(members)->for_each_flat([&](ZRV2_g_node* m) {
+      if (is_kind(m, kGKindPoint)) member_points.push_back(m);
+    });
+    for (ZRV2_g_node* m : member_points) result |= merge_concentric_points(m, internal);
+  }
+  return result;
+}
+
+// With a list (main loop) a CONCENTRIC between a circle and its pattern image is added when none
+// leads there yet, and a change is reported only when one was added: reporting the configuration
+// itself would restart the loop for ever when the pattern star cannot be released. Without a list
+// (tail) the circle's CONCENTRIC constraints into the centre's class are released.
+int zrv2_prune_circular_pattern_centres(ZRV2_model_statistics* counts, ZRV2_g_node_list* unknown,
+                                        ZRV2_d_node_list* internal) {
+  if (unknown == nullptr || counts == nullptr || counts->circles == 0) return 0;
+  std::vector<ZRV2_g_node*> circles;
+  unknown->for_each_flat([&](ZRV2_g_node* g) {
+    if (is_circle(g)) circles.push_back(g);
+  });
+  int result = 0;
+  for (ZRV2_g_node* n : circles) {
+    std::vector<ZRV2_h_node*> links;
+    copy_active_links(n, links);
+    for (ZRV2_h_node* link : links) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || d->kind != PATTERN || !link->is_active()) continue;
+      ZRV2_pattern_node* const pattern = circular_pattern_of(d);
+      ZRV2_g_node* const p = link->star_partner();
+      if (pattern == nullptr || !is_circle(p)) continue;
+      ZRV2_g_node* const z = pattern->reference_node();
+      if (z == nullptr || (z->same_location_class(n) == 0 && z->same_location_class(p) == 0)) continue;
+      if (internal != nullptr) {
+        if (!has_concentric_into(n, p) && add_implied(n, CONCENTRIC, p, internal) != nullptr) result = 1;
+        continue;
+      }
+      ZRV2_stack<ZRV2_h_node> concentric;
+      n->collect_constraints_of_kind(CONCENTRIC, concentric);
+      for (std::size_t i = 0; i < concentric.count(); ++i) {
+        ZRV2_g_node* const far = far_node(concentric.at(i));
+        ZRV2_d_node* const c = constraint_of(concentric.at(i));
+        if (c != nullptr && far != nullptr && far->same_location_class(z) != 0 && c->release_with_status(PRUNED) != 0)
+          result = 1;
+      }
+    }
+  }
+  return result;
+}

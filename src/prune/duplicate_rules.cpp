@@ -1,0 +1,541 @@
+// Same-class constraints (L05) and duplicate constraints (L06). Both run in every pass and the loop
+// ignores their answers; they only release constraints, add the internal coincidences a released
+// symmetry still implies, and collapse patterns that map a geometry onto itself.
+
+#include "prune/duplicate_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/model_statistics.h"
+#include "foundation/containers/flag.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/distances.h"
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "interface/solve_state.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/constraints/equal_para.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/free_p_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "nodes/typed_node_lists.h"
+#include "prune/over_definition_rules.h"
+#include "sets/pattern_node.h"
+#include "zrv/zrv_enums.h"
+
+using namespace zrv2_walk;
+
+namespace {
+
+// Flag bits of the help-parameter states read by the keep rank.
+constexpr std::uint32_t kHelpState20 = ZRV2_d_node::kHelpParameterLinks;      // 0x20
+constexpr std::uint32_t kHelpState40 = ZRV2_d_node::kParameterValueMember;    // 0x40
+constexpr std::uint32_t kHelpState80 = 0x80u;
+constexpr std::uint32_t kHelpStates = kHelpState20 | kHelpState40 | kHelpState80;
+
+bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
+bool is_free_curve_kind(int k) {
+  return k == kGKindEllipse || k == kGKindParametric || k == kGKindSpline || k == kGKindConic ||
+         k == kGKindOffsetParametric || k == kGKindOffsetEllipse;
+}
+bool is_set_kind(int k) { return k == kGKindScalableSet || k == kGKindUniScalableSet || k == kGKindSet; }
+int kind_of(const ZRV2_g_node* g) { return g != nullptr ? g->kind() : -1; }
+
+ZRV2_model_statistics* counts_of(ZRV2_g_node_list* list) {
+  ZRV2_idimension_system* const system = list != nullptr ? list->system_owner() : nullptr;
+  return system != nullptr ? &system->counts : nullptr;
+}
+
+int pattern_collapses_of(ZRV2_g_node* g) {
+  ZRV2_idimension_system* const system = g != nullptr ? g->dimension_system() : nullptr;
+  return system != nullptr ? system->counts.folded_patterns : 0;
+}
+
+bool is_protected(ZRV2_d_node* d) { return d->test_flag(ZRV2_d_node::kHeld); }
+
+// Releases REDUNDANT and, for the help-parameter ranks, clears the help-parameter states.
+bool release_redundant(ZRV2_d_node* d, int rank) {
+  if (d->release_with_status(REDUNDANT) == 0) return false;
+  if (rank >= 2 && rank <= 4) d->d_flags &= ~kHelpStates;
+  return true;
+}
+
+// A pattern that maps a geometry onto itself: its instances become IDENTICAL.
+void collapse_pattern(ZRV2_pattern_node* pattern, ZRV2_d_node_list* internal) {
+  pattern->collapse(internal);
+  if (ZRV2_idimension_system* const system = pattern->dimension_system()) ++system->counts.folded_patterns;
+}
+
+// The free help-parameter node of a constraint's link at g, or null.
+ZRV2_p_node* free_help_parameter(ZRV2_g_node* g, ZRV2_h_node* link) {
+  ZRV2_p_node* const p = g != nullptr ? zrv2_find_p_node_of_link(g, link) : nullptr;
+  return p != nullptr ? zrv2_find_free_p_node(p, 0) : nullptr;
+}
+
+// At the shared g_node `g`, both constraints have free help parameters that the curve does not
+// take for one place.
+bool parameters_differ_at(ZRV2_g_node* g, ZRV2_h_node* a, ZRV2_h_node* b) {
+  ZRV2_p_node* const pa = free_help_parameter(g, a);
+  ZRV2_p_node* const pb = free_help_parameter(g, b);
+  ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
+  if (pa == nullptr || pb == nullptr || geometry == nullptr) return false;
+  return !geometry->parameters_coincide(zrv2_p_node_parameter(pa), zrv2_p_node_parameter(pb));
+}
+
+// Links S (at T, far end F) and Q (at F', far end G in T's class) sit at different help parameters
+// at either end.
+bool links_at_different_parameters(ZRV2_h_node* s, ZRV2_h_node* q) {
+  if (parameters_differ_at(s->owner_node(), s, q->partner)) return true;
+  return parameters_differ_at(q->owner_node(), s->partner, q);
+}
+
+// Help-point states of the two constraints at a shared g_node, both known and different.
+bool help_point_states_differ(ZRV2_h_node* s, ZRV2_h_node* q) {
+  struct End {
+    ZRV2_g_node* g;
+    ZRV2_h_node* a;
+    ZRV2_h_node* b;
+  };
+  const End ends[] = {{s->owner_node(), s, q->partner}, {q->owner_node(), s->partner, q}};
+  for (const End& e : ends) {
+    ZRV2_p_node* const pa = e.g != nullptr && e.a != nullptr ? zrv2_find_p_node_of_link(e.g, e.a) : nullptr;
+    ZRV2_p_node* const pb = e.g != nullptr && e.b != nullptr ? zrv2_find_p_node_of_link(e.g, e.b) : nullptr;
+    if (pa == nullptr || pb == nullptr) continue;
+    const int sa = zrv2_p_node_help_point_state(pa);
+    const int sb = zrv2_p_node_help_point_state(pb);
+    if (sa != 2 && sb != 2 && sa != sb) return true;
+  }
+  return false;
+}
+
+// PROVISIONAL: comparing the contact points of two constraints on a free curve needs the described
+// links and the contact test of closed-form resolution, which are not built; such constraints are
+// never taken for duplicates, so both stay.
+bool same_place_on_curve(ZRV2_h_node* /*s*/, ZRV2_h_node* /*q*/) { return false; }
+
+// PROVISIONAL: tying the help parameters of two duplicate constraints on a curve by a new
+// EQUAL_PARAMETER needs the equal-parameter group merge of the help-parameter rules, which this
+// rule does not reach yet; no tie is made, so both ranks stay as they are.
+int add_equal_parameter_for_pair(ZRV2_h_node* /*a*/, ZRV2_h_node* /*b*/, int /*same_node*/) { return 0; }
+
+// Both constraints of a pair tied by a parameter group with an undriven member, or ranked above 2.
+bool settled(ZRV2_d_node* d, int rank) {
+  if (rank > 2) return true;
+  ZRV2_g_node* const a = d->first_end_node();
+  ZRV2_g_node* const b = d->second_end_node();
+  ZRV2_equal_para* const group = a != nullptr && b != nullptr ? zrv2_find_equal_para_group(a, b, nullptr, 1) : nullptr;
+  if (group == nullptr) return false;
+  const int members = zrv2_equal_para_member_count(group);
+  for (int i = 0; i < members; ++i) {
+    ZRV2_v_node* const member = zrv2_equal_para_member(group, i);
+    if (member != nullptr && member->variable_link == nullptr) return true;
+  }
+  return false;
+}
+
+// The far end of a link for the duplicate walk: a symmetry's star partner, else the partner's owner.
+ZRV2_g_node* duplicate_far_end(ZRV2_h_node* link, ZRV2_d_node* d) {
+  if (d->kind == SYMMETRY) return link->star_partner();
+  return far_node(link);
+}
+
+bool wanted_kind(ZRV2_d_node* d) {
+  return d->kind == COINCIDENT || d->kind == TANGENT || d->kind == SYMMETRY ||
+         (d->kind == DISTANCE && d->test_flag(ZRV2_d_node::kRigidDimension));
+}
+
+bool axes_share_class(ZRV2_d_node* d1, ZRV2_d_node* d2) {
+  return same_identity_class(d1->star_end_forward(), d2->star_end_forward());
+}
+
+// PROVISIONAL: the equal-distance redundancy pass of the equal-distance rules is not built; it
+// releases nothing.
+int equal_distance_redundancies(ZRV2_g_node_list* /*unknown*/) { return 0; }
+
+double linear_resolution_of(ZRV2_g_node* g) {
+  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+}
+
+}  // namespace
+
+int zrv2_duplicate_keep_rank(ZRV2_d_node* d) {
+  if (d == nullptr) return 0;
+  if (is_protected(d)) return 7;
+  if (zrv2_has_parallel_dependence(d) != 0 && d->end_on_spline_member() == 0)
+    return d->test_flag(kHelpState20) ? 6 : 5;
+  if (d->test_flag(kHelpState20)) return 4;
+  if (d->test_flag(kHelpState80)) return 3;
+  if (d->test_flag(kHelpState40)) return 2;
+  ZRV2_dimension_data* const data = d->dimension_data();
+  const bool ellipse_end = kind_of(d->first_end_node()) == kGKindEllipse || kind_of(d->second_end_node()) == kGKindEllipse;
+  if (ellipse_end && data != nullptr && data->help_point_count() > 0) return 1;
+  if (d->test_flag(ZRV2_d_node::kHasHelpParameters)) return 8;
+  return 0;
+}
+
+int zrv2_release_duplicate_of_pair(const zrv2_duplicate_pair& pair) {
+  ZRV2_d_node* const d1 = pair.first;
+  ZRV2_d_node* const d2 = pair.second;
+  if (d1 == nullptr || d2 == nullptr || d1 == d2) return 0;
+  ZRV2_h_node* const l1 = d1->first_link();
+  ZRV2_h_node* l2 = d2->first_link();
+  if (l1 == nullptr || l2 == nullptr) return 0;
+  {
+    ZRV2_g_node* const root1 = l1->owner_node() != nullptr ? l1->owner_node()->get_offset_root() : nullptr;
+    ZRV2_g_node* const root2 = l2->owner_node() != nullptr ? l2->owner_node()->get_offset_root() : nullptr;
+    if (!same_identity_class(root1, root2)) l2 = d2->second_link();
+  }
+  int m = zrv2_duplicate_keep_rank(d1);
+  int n = zrv2_duplicate_keep_rank(d2);
+  if (m == 0 && n == 0 && l2 != nullptr &&
+      (add_equal_parameter_for_pair(l1, l2, 1) != 0 || add_equal_parameter_for_pair(l1->partner, l2->partner, 1) != 0)) {
+    m = zrv2_duplicate_keep_rank(d1);
+    n = zrv2_duplicate_keep_rank(d2);
+  }
+  if (m == 4 && n == 4) {
+    if (l2 != nullptr && links_at_different_parameters(l1, l2)) return 0;
+    return release_redundant(d2, n) ? 2 : 0;
+  }
+  bool first_goes = m < n;
+  if (m == n && pattern_collapses_of(pair.first_owner) != 0) {
+    ZRV2_g_node* const o1 = d1->first_end_node();
+    ZRV2_g_node* const o2 = d2->first_end_node();
+    const int order = o1 != nullptr && o2 != nullptr ? o1->compare_kind_order(o2) : 0;
+    if (order != 0)
+      first_goes = order > 0;
+    else
+      first_goes = o1 != nullptr && o2 != nullptr && o1->get_id() < o2->get_id();
+  }
+  // A protected constraint refuses release: the other one goes in its place.
+  if (first_goes && is_protected(d1)) first_goes = false;
+  if (!first_goes && is_protected(d2)) {
+    if (is_protected(d1)) return 0;
+    first_goes = true;
+  }
+  ZRV2_d_node* const going = first_goes ? d1 : d2;
+  if (going->test_flag(kHelpState40) && l2 != nullptr) {
+    if (!settled(d1, m) || !settled(d2, n) || links_at_different_parameters(l1, l2)) {
+      add_equal_parameter_for_pair(l1, l2, 0);
+      add_equal_parameter_for_pair(l1->partner, l2->partner, 0);
+    }
+  }
+  if (!release_redundant(going, first_goes ? m : n)) return 0;
+  return first_goes ? 1 : 2;
+}
+
+// ---- same-class rule ----
+
+int zrv2_prune_same_class_constraint(ZRV2_d_node* d, ZRV2_d_node_list* internal) {
+  if (d == nullptr) return 0;
+  ZRV2_h_node* const first = d->first_link();
+  if (first == nullptr || !first->is_active()) return 0;
+  ZRV2_g_node* const e = first->owner_node();
+  if (e == nullptr || e->identity_class <= 0) return 0;
+  switch (d->kind) {
+    case TANGENT:
+    case EQUAL_RADIUS: {
+      if (!same_identity_class(e, far_node(first))) return 0;
+      return d->release_with_status(REDUNDANT);
+    }
+    case SYMMETRY: {
+      ZRV2_g_node* const p = d->get_star_other_end(e);
+      ZRV2_g_node* const axis = d->star_end_forward();
+      if (p == nullptr || axis == nullptr || !same_identity_class(e, p)) return 0;
+      const int k = e->kind();
+      if (k == kGKindPoint) {
+        int changed = d->release_with_status(REDUNDANT);
+        if (e->is_coincident_with(axis, 0, nullptr) == 0 && axis->all_fixed_or_any_movable(e) != 0 &&
+            axis->new_constraint(e, COINCIDENT, internal, nullptr, 1, nullptr) != nullptr)
+          changed = 1;
+        return changed;
+      }
+      if (is_circle_kind(k) || k == kGKindEllipse) {
+        ZRV2_g_node* const centre = e->centre_point(internal, 1);
+        int changed = k != kGKindEllipse ? d->release_with_status(REDUNDANT) : 0;
+        if (centre != nullptr && centre->is_coincident_with(axis, 0, nullptr) == 0 &&
+            axis->new_constraint(centre, COINCIDENT, internal, nullptr, 1, nullptr) != nullptr)
+          changed = 1;
+        return changed;
+      }
+      return 0;
+    }
+    case PATTERN: {
+      ZRV2_g_node* const p = d->get_star_other_end(e);
+      if (p == nullptr || !same_identity_class(e, p)) return 0;
+      ZRV2_g_node* const hub = d->star_end_forward_2();
+      ZRV2_pattern_node* const pattern =
+          hub != nullptr && hub->as_pattern_node() != nullptr ? static_cast<ZRV2_pattern_node*>(hub->as_pattern_node()) : nullptr;
+      if (pattern == nullptr) return 0;
+      const int k = e->kind();
+      if (hub->kind() == kGKindLinearPattern && (k == kGKindPoint || is_circle_kind(k) || k == kGKindEllipse)) {
+        collapse_pattern(pattern, internal);
+        return 1;
+      }
+      if (hub->kind() == kGKindCircularPattern && (k == kGKindLine || k == kGKindEllipse)) {
+        auto* const circular = static_cast<ZRV2_circular_pattern_node*>(pattern);
+        const double value = std::fabs(d->pattern_value_between(e, p));
+        if (!(value < 1.0e9)) return 0;
+        const auto steps = static_cast<std::int32_t>(std::lround(value));
+        if (circular->instance_count() == 0) {
+          if (steps <= 0) return 0;
+          circular->combine_count(steps);
+          d->release_with_status(REDUNDANT);
+          return 1;
+        }
+        if (circular->same_instance(steps, 0) == 0 && circular->same_instance(2 * steps, 0) == 0) {
+          collapse_pattern(pattern, internal);
+          return 1;
+        }
+      }
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+int zrv2_prune_same_class_constraints(ZRV2_d_node_list* constraints, ZRV2_d_node_list* internal) {
+  int changed = 0;
+  for (ZRV2_d_node_list* list : {constraints, internal}) {
+    if (list == nullptr) continue;
+    // Collected first: a collapse or a new coincidence adds to the internal list.
+    ZRV2_stack<ZRV2_d_node> candidates;
+    list->for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_d_node* const d = v->to_d_node();
+      if (d == nullptr) return;
+      ZRV2_h_node* const first = d->first_link();
+      if (first != nullptr && first->is_active()) candidates.push(d);
+    });
+    for (std::size_t i = candidates.count(); i-- > 0;) changed |= zrv2_prune_same_class_constraint(candidates.at(i), internal);
+  }
+  return changed;
+}
+
+// ---- duplicate tests ----
+
+bool zrv2_coincidences_duplicate(ZRV2_h_node* s, ZRV2_h_node* q) {
+  const int ks = kind_of(s->owner_node());
+  const int kq = kind_of(q->owner_node());
+  const bool simple_s = ks == kGKindLine || is_circle_kind(ks);
+  const bool simple_q = kq == kGKindLine || is_circle_kind(kq);
+  if (simple_s || (ks == kGKindPoint && simple_q)) return true;
+  if (is_free_curve_kind(ks) || (ks == kGKindPoint && is_free_curve_kind(kq))) return same_place_on_curve(s, q);
+  return false;
+}
+
+bool zrv2_tangencies_duplicate(ZRV2_h_node* s, ZRV2_h_node* q) {
+  if (help_point_states_differ(s, q)) return false;
+  const int ks = kind_of(s->owner_node());
+  const int kq = kind_of(q->owner_node());
+  const bool q_line = kq == kGKindLine;
+  const bool q_circle = is_circle_kind(kq);
+  const bool q_curve = is_free_curve_kind(kq);
+  if (ks == kGKindLine) {
+    if (q_circle) return true;
+    return q_curve && same_place_on_curve(s, q);
+  }
+  if (is_circle_kind(ks)) {
+    if (q_line || q_circle) return true;
+    return q_curve && same_place_on_curve(s, q);
+  }
+  if (ks == kGKindEllipse) {
+    if (q_line) return true;
+    return (q_circle || q_curve) && same_place_on_curve(s, q);
+  }
+  if (is_free_curve_kind(ks)) return (q_line || q_circle || q_curve) && same_place_on_curve(s, q);
+  return false;
+}
+
+int zrv2_point_on_fixed_line_state(ZRV2_d_node* d) {
+  if (d == nullptr || d->kind != COINCIDENT) return 0;
+  ZRV2_g_node* point = d->first_end_node();
+  ZRV2_g_node* line = d->second_end_node();
+  if (kind_of(point) != kGKindPoint) std::swap(point, line);
+  if (kind_of(point) != kGKindPoint || kind_of(line) != kGKindLine) return 0;
+  if (point->is_fixed() || !line->is_fixed()) return 0;
+  ZRV2_geometry* const pg = point->geometry_object();
+  ZRV2_geometry* const lg = line->geometry_object();
+  if (pg == nullptr || lg == nullptr) return 0;
+  ZRV2_vector_2d p;
+  pg->reference_point(p, 1);
+  ZRV2_solve_state* const state = point->solve_state();
+  const double tolerance = state != nullptr ? state->size_tolerance : 0.0;
+  return zrv2_distance_point_to_geometry(p, lg) < tolerance ? 2 : 1;
+}
+
+int zrv2_count_unpaired_constraints(ZRV2_g_node* g) {
+  if (g == nullptr) return 0;
+  int unpaired = 0;
+  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const far = far_node(link);
+    if (d == nullptr || is_identity(d) || far == nullptr) return;
+    bool paired = false;
+    for_active_links(far->end_links, [&](ZRV2_h_node* back) {
+      ZRV2_d_node* const e = constraint_of(back);
+      if (paired || e == nullptr || e == d || back == link->partner || e->kind != d->kind) return;
+      ZRV2_g_node* const to = far_node(back);
+      if (to == g || same_identity_class(to, g)) paired = true;
+    });
+    if (!paired) ++unpaired;
+  });
+  return unpaired;
+}
+
+// ---- duplicate rule ----
+
+int zrv2_prune_duplicates_at_node(ZRV2_g_node* t, ZRV2_flag& mark) {
+  if (t == nullptr || mark.is_marked(t) || zrv2_is_internal_kind(t->kind())) return 0;
+  int released = 0;
+  const double linear = linear_resolution_of(t);
+  ZRV2_stack<ZRV2_h_node> links;
+  zrv2_collect_cluster_constraints(t, links);
+  for (std::size_t i = links.count(); i-- > 0;) {
+    ZRV2_h_node* s = links.at(i);
+    ZRV2_d_node* const d1 = constraint_of(s);
+    if (d1 == nullptr || !s->is_active() || !wanted_kind(d1)) continue;
+    ZRV2_g_node* const f = duplicate_far_end(s, d1);
+    if (f == nullptr || mark.is_marked(f)) continue;
+    ZRV2_stack<ZRV2_h_node> others;
+    zrv2_collect_cluster_constraints(f, others);
+    for (std::size_t j = others.count(); j-- > 0;) {
+      ZRV2_h_node* q = others.at(j);
+      ZRV2_d_node* const d2 = constraint_of(q);
+      if (!s->is_active()) break;
+      if (d2 == nullptr || d2 == d1 || q == s->partner || !q->is_active()) continue;
+      ZRV2_g_node* g = nullptr;
+      if (d2->kind == SYMMETRY) {
+        if (d1->star_forward() != nullptr && d1->star_forward() == d2->star_forward()) continue;
+        g = q->star_partner();
+      } else {
+        g = far_node(q);
+      }
+      ZRV2_g_node* const owner = s->owner_node();
+      if (!same_identity_class(owner, g) || d1->kind != d2->kind) continue;
+      if (d1->kind == SYMMETRY && !axes_share_class(d1, d2)) continue;
+      if (links_at_different_parameters(s, q)) continue;
+      bool duplicate = false;
+      switch (d1->kind) {
+        case TANGENT:
+          duplicate = zrv2_tangencies_duplicate(s, q);
+          break;
+        case COINCIDENT:
+          duplicate = zrv2_coincidences_duplicate(s, q);
+          break;
+        case DISTANCE:
+          duplicate = d2->test_flag(ZRV2_d_node::kRigidDimension) &&
+                      std::fabs(d1->required_value() - d2->required_value()) <= linear;
+          break;
+        default:  // SYMMETRY
+          duplicate = true;
+          break;
+      }
+      if (!duplicate) continue;
+      ZRV2_h_node* first_link = s;
+      ZRV2_h_node* second_link = q;
+      ZRV2_g_node* first_owner = owner;
+      ZRV2_g_node* second_owner = q->owner_node();
+      ZRV2_g_node* second_far = g;
+      const int tk = owner->kind();
+      if ((tk == kGKindParametric || tk == kGKindSpline || tk == kGKindConic) &&
+          zrv2_count_unpaired_constraints(owner) < zrv2_count_unpaired_constraints(g)) {
+        std::swap(first_link, second_link);
+        first_owner = q->owner_node();
+        second_owner = owner;
+        second_far = f;
+      }
+      if (zrv2_point_on_fixed_line_state(constraint_of(first_link)) == 1 &&
+          zrv2_point_on_fixed_line_state(constraint_of(second_link)) == 2) {
+        std::swap(first_link, second_link);
+        std::swap(first_owner, second_owner);
+        second_far = far_node(second_link);
+      }
+      zrv2_duplicate_pair pair;
+      pair.first_owner = first_owner;
+      pair.second_owner = second_owner;
+      pair.second_far = second_far;
+      pair.first = constraint_of(first_link);
+      pair.second = constraint_of(second_link);
+      if (zrv2_release_duplicate_of_pair(pair) != 0) ++released;
+    }
+  }
+  return released;
+}
+
+int zrv2_prune_duplicate_dependences(ZRV2_g_node_list* unknown) {
+  if (unknown == nullptr) return 0;
+  int released = 0;
+  unknown->for_each_flat([&](ZRV2_g_node* curve) {
+    if (curve->kind() != kGKindParametric) return;
+    ZRV2_auto_flag mark(pool_of(curve));
+    if (!usable(mark)) return;
+    ZRV2_stack<ZRV2_h_node> links;
+    for_active_links(curve->end_links, [&](ZRV2_h_node* link) { links.push(link); });
+    ZRV2_stack<ZRV2_g_node> seen;
+    for (std::size_t i = 0; i < links.count(); ++i) {
+      ZRV2_h_node* const link = links.at(i);
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || !link->is_active() || (d->kind != DEPENDENCE && d->kind != SIMPLE_DEPENDENCE)) continue;
+      if (d->first_link() != link) continue;
+      ZRV2_g_node* const second = far_node(link);
+      if (second == nullptr) continue;
+      if (mark.is_marked(second)) {
+        if (d->release_with_status(PRUNED) != 0) ++released;
+        continue;
+      }
+      mark.mark(second);
+      seen.push(second);
+    }
+    for (std::size_t i = 0; i < seen.count(); ++i) mark.clear_mark(seen.at(i));
+  });
+  return released;
+}
+
+int zrv2_prune_duplicate_constraints(ZRV2_g_node_list* unknown) {
+  if (unknown == nullptr || unknown->head == nullptr || unknown->count() == 0) return 0;
+  ZRV2_g_node* const head = static_cast<ZRV2_g_node*>(unknown->head);
+  ZRV2_model_statistics* const counts = counts_of(unknown);
+  std::vector<ZRV2_g_node*> order;
+  unknown->for_each_flat([&](ZRV2_g_node* g) {
+    if (!zrv2_is_internal_kind(g->kind())) order.push_back(g);
+  });
+  if (counts != nullptr && counts->folded_patterns != 0) {
+    // Kind order ascending, ties with the larger serial first; then processed from the last.
+    std::stable_sort(order.begin(), order.end(), [](ZRV2_g_node* a, ZRV2_g_node* b) {
+      const int c = a->compare_kind_order(b);
+      if (c != 0) return c < 0;
+      return a->get_id() > b->get_id();
+    });
+    std::reverse(order.begin(), order.end());
+  }
+  int released = 0;
+  {
+    ZRV2_auto_flag mark(pool_of(head));
+    if (usable(mark)) {
+      auto visit = [&](ZRV2_g_node* g) {
+        if (mark.is_marked(g)) return;
+        released += zrv2_prune_duplicates_at_node(g, mark);
+        g->mark_identity_group(mark, nullptr, nullptr);
+      };
+      for (ZRV2_g_node* g : order) {
+        visit(g);
+        ZRV2_node_list* const members = is_set_kind(g->kind()) ? g->member_list() : nullptr;
+        if (members != nullptr && members->is_g_node_list() != 0)
+          static_cast<ZRV2_g_node_list*>(members)->for_each_flat([&](ZRV2_g_node* member) {
+            if (!zrv2_is_internal_kind(member->kind())) visit(member);
+          });
+      }
+      unknown->clear_flag(&mark);
+    }
+  }
+  if (counts != nullptr && counts->equal_distances != 0) released += equal_distance_redundancies(unknown);
+  released += zrv2_prune_duplicate_dependences(unknown);
+  return released;
+}

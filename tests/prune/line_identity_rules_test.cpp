@@ -1,0 +1,88 @@
+// Two parallel lines forced to be one line, by a common point or by a circle tangent to both on
+// one side: the lines are merged before the solve and the incidence the merge implies is released.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "nodes/d_node.h"
+#include "prune/prune_fixture.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+// Distance of point (x, y) from a line of the fake application.
+double off_line(double x, double y, const zrv_test::FakeGeometry* l) {
+  return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx);
+}
+
+class LineIdentityRulesTest : public zrv_test::PruneSketch {};
+
+}  // namespace
+
+// A free line parallel to a fixed line, and a point on both: the lines are one; one of the point's
+// incidences is released and the free line lands on the fixed one, the point on both.
+TEST_F(LineIdentityRulesTest, PointOnTwoParallelLinesMakesThemOne) {
+  zrv_test::FakeGeometry* const base = app.add_line(0, 0, 1, 0);
+  zrv_test::FakeGeometry* const l = app.add_line(2, 3, 1, 0.1);
+  zrv_test::FakeGeometry* const p = app.add_point(4, 1);
+  zrv_test::FakeGeometry* const q = app.add_point(-3, 0);
+  ZRV2_g_node* const nbase = add(base, true);
+  ZRV2_g_node* const nl = add(l);
+  ZRV2_g_node* const np = add(p);
+  ZRV2_g_node* const nq = add(q, true);
+  ZRV2_d_node* const parallel = constrain(ZRV_PARALLEL, 0.0, l, nl, base, nbase);
+  ZRV2_d_node* const on_base = constrain(ZRV_COINCIDENT, 0.0, p, np, base, nbase);
+  ZRV2_d_node* const on_l = constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+  constrain(ZRV_DISTANCE, 5.0, p, np, q, nq);
+  evaluate();
+  expect_one_released(on_base, on_l);
+  EXPECT_FALSE(observer.released(parallel));
+  EXPECT_NEAR(std::fabs(l->dx * base->dy - l->dy * base->dx), 0.0, 1e-9);
+  EXPECT_NEAR(off_line(l->x, l->y, base), 0.0, 1e-9);
+  EXPECT_NEAR(off_line(p->x, p->y, base), 0.0, 1e-9);
+  EXPECT_NEAR(std::hypot(p->x - q->x, p->y - q->y), 5.0, 1e-9);
+}
+
+// A fixed circle with two parallel lines tangent to it. Started on one side of the circle the lines
+// are one line (one tangency released); started on opposite sides they bound a strip as wide as the
+// diameter and both tangencies stay.
+TEST_F(LineIdentityRulesTest, CircleTangentToTwoParallelLines) {
+  struct Case {
+    double y1, y2;  // start heights of the two lines
+    bool merged;
+  };
+  const Case cases[] = {{6.0, 7.5, true}, {6.0, -6.5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "starts " << c.y1 << ", " << c.y2);
+    zrv_test::FakeGeometry* const circle = app.add_circle(0, 0, 5);
+    zrv_test::FakeGeometry* const base = app.add_line(0, -20, 1, 0);
+    zrv_test::FakeGeometry* const l1 = app.add_line(0, c.y1, 1, 0.05);
+    zrv_test::FakeGeometry* const l2 = app.add_line(1, c.y2, 1, -0.05);
+    ZRV2_g_node* const nc = add(circle, true);
+    ZRV2_g_node* const nbase = add(base, true);
+    ZRV2_g_node* const n1 = add(l1);
+    ZRV2_g_node* const n2 = add(l2);
+    constrain(ZRV_PARALLEL, 0.0, l1, n1, base, nbase);
+    constrain(ZRV_PARALLEL, 0.0, l2, n2, base, nbase);
+    ZRV2_d_node* const t1 = constrain(ZRV_TANGENT, 0.0, l1, n1, circle, nc);
+    ZRV2_d_node* const t2 = constrain(ZRV_TANGENT, 0.0, circle, nc, l2, n2);
+    evaluate();
+    if (c.merged) {
+      expect_one_released(t1, t2);
+      EXPECT_NEAR(l2->y, l1->y, 1e-9);
+      EXPECT_NEAR(l1->y, 5.0, 1e-9);
+    } else {
+      EXPECT_FALSE(observer.released(t1));
+      EXPECT_FALSE(observer.released(t2));
+      EXPECT_NEAR(l1->y, 5.0, 1e-9);
+      EXPECT_NEAR(l2->y, -5.0, 1e-9);
+    }
+    EXPECT_NEAR(off_line(circle->x, circle->y, l1), 5.0, 1e-9);
+    EXPECT_NEAR(off_line(circle->x, circle->y, l2), 5.0, 1e-9);
+    clear();
+  }
+}
