@@ -113,6 +113,12 @@ double point_to_curve(ZRV2_geometry* point, ZRV2_geometry* curve, ZRV2_dimension
 
 double xy(const V& d, int i) { return i == 0 ? d.x : d.y; }
 
+// An angle in [0, 2 pi) as a turn in (-pi, pi].
+double signed_turn(double angle) {
+  constexpr double kPi = 3.141592653589793;
+  return angle > kPi ? angle - 2.0 * kPi : angle;
+}
+
 }  // namespace
 
 double zrv2_dimension_residual(ZRV2_geometry* first, ZRV2_geometry* second, ZRV2_dimension_data* data, int i) {
@@ -132,7 +138,10 @@ double zrv2_dimension_residual(ZRV2_geometry* first, ZRV2_geometry* second, ZRV2
       if (i <= 1) return xy(D, i);
       return i == 2 ? radius_of(first) - radius_of(second) : 0.0;
     }
-    if (kind == CONCENTRIC || (kind == COINCIDENT && k1 == k2)) return xy(D, i == 0 ? 0 : 1);
+    // A directed distance holds one point at the other's directed point: two coordinate differences
+    // against target 0, the same form its derivative entries take.
+    if (kind == CONCENTRIC || kind == DIRECTED_DISTANCE || (kind == COINCIDENT && k1 == k2))
+      return xy(D, i == 0 ? 0 : 1);
     if (kind == EQUAL_RADIUS) return radius_of(first) - radius_of(second);
     return length(D);
   }
@@ -183,7 +192,9 @@ double zrv2_dimension_residual(ZRV2_geometry* first, ZRV2_geometry* second, ZRV2
       if (offsets_of_one_base(first, second)) return first->offset_distance(1) - second->offset_distance(1);
       return xy(minus(reference_point(first), reference_point(second)), i == 0 ? 0 : 1);
     }
-    if (kind == COINCIDENT && i == 2) return angle_between_references(first, second);
+    // The turn between coincident curves is a difference of directions driven to 0: it is taken in
+    // (-pi, pi] so that a small turn either way stays small.
+    if (kind == COINCIDENT && i == 2) return signed_turn(angle_between_references(first, second));
     if ((kind == COINCIDENT && i == 3) || kind == EQUAL_MAJOR_RADIUS)
       return first->ellipse_major_radius(1) - second->ellipse_major_radius(1);
     if ((kind == COINCIDENT && i == 4) || kind == EQUAL_MINOR_RADIUS)

@@ -1,7 +1,6 @@
 #include "numeric/evaluation_call_memory.h"
 
 #include <algorithm>
-#include <new>
 #include <unordered_set>
 
 #include "nodes/geometry_node.h"
@@ -67,15 +66,10 @@ void ZRV2_move_call_memory::store(int count, ZRV2_node* const* nodes_, const int
   ids.clear();
   codes.clear();
   if (count <= 0 || nodes_ == nullptr) return;
-  try {
-    nodes.reserve(static_cast<std::size_t>(count));
-    ids.reserve(static_cast<std::size_t>(count));
-    codes.reserve(static_cast<std::size_t>(count));
-  } catch (const std::bad_alloc&) {
-    // Nothing is remembered, so the next call cannot match.
-    destroy();
-    return;
-  }
+  // An allocation failure passes on to the caller; the memory is then empty and matches no call.
+  nodes.reserve(static_cast<std::size_t>(count));
+  ids.reserve(static_cast<std::size_t>(count));
+  codes.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     nodes.push_back(nodes_[i]);
     ids.push_back(nodes_[i] != nullptr ? nodes_[i]->get_id() : 0);

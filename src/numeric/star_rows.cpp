@@ -13,6 +13,7 @@
 #include "numeric/star_rows_support.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
+#include "numeric/unit_vector_derivatives.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_star_math;
@@ -199,6 +200,61 @@ void zrv2_symmetry_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_cont
     default: break;
   }
   if (cx != nullptr) cx->derivatives[1] /= rs_of(cx);
+}
+
+void zrv2_symmetry_second_derivatives(const ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b,
+                                      ZRV2_geometry* x, int s, int i, int normalised, zrv2_hessian_block& aa,
+                                      zrv2_hessian_block& bb, zrv2_hessian_block& xx, zrv2_hessian_block& ab,
+                                      zrv2_hessian_block& ax, zrv2_hessian_block& bx) {
+  if (a == nullptr || b == nullptr || x == nullptr) return;
+  const int code = zrv2_symmetry_equation_code(a, s, i);
+  if (code != 0 && code != 1) return;  // codes 2 and 4 are linear in the rotations; 3 has none here
+  const V d = line_direction(x);
+  const V dd = ccw(d);  // the change of d with X's rotation
+  const V pa = reference_point(a);
+  const V pb = reference_point(b);
+  if (code == 0) {
+    // r = cross(a + b - 2 p, d): the axis point p turns about X's reference point with d.
+    xx[1][1] = -cross(pa + pb - 2.0 * ref_of(cx), d);
+    ax[0][1] = bx[0][1] = d.x;
+    ax[1][1] = bx[1][1] = d.y;
+  } else if (normalised == 0) {
+    // r = (a - b) . d
+    xx[1][1] = -dot(pa - pb, d);
+    ax[0][1] = dd.x;
+    ax[1][1] = dd.y;
+    bx[0][1] = -dd.x;
+    bx[1][1] = -dd.y;
+  } else {
+    // r = R (unit(a - b) . d); nothing for coincident instances.
+    if (!(norm(pa - pb) >= kEps)) return;
+    const double R = rotation_scale_of(a);
+    const ZRV2_vector_2d ea(pa.x, pa.y), eb(pb.x, pb.y);
+    ZRV2_vector_2d du[2], unused[2];
+    zrv2_unit_vector_derivatives(ea, eb, du[0], du[1], unused[0], unused[1], kEps);
+    const V first[2] = {V(du[0].x, du[0].y), V(du[1].x, du[1].y)};
+    for (int r = 0; r < 2; ++r) {
+      for (int c = 0; c < 2; ++c) {
+        ZRV2_vector_2d d2;
+        zrv2_unit_vector_second_derivative(d2, r, c, ea, eb, kEps);
+        const V second(d2.x, d2.y);
+        aa[r][c] = R * dot(second, d);
+        bb[r][c] = R * dot(second, d);
+        ab[r][c] = -R * dot(second, d);
+      }
+      ax[r][1] = R * dot(first[r], dd);
+      bx[r][1] = -R * dot(first[r], dd);
+    }
+    xx[1][1] = -R * dot(unit(pa - pb), d);
+  }
+  const double L = rs_of(cx);
+  for (int r = 0; r < 2; ++r) {
+    ax[r][1] /= L;
+    bx[r][1] /= L;
+  }
+  xx[0][1] /= L;
+  xx[1][0] /= L;
+  xx[1][1] /= L * L;
 }
 
 int zrv2_star_half_space(ZRV2_dimension_data* data) { return data != nullptr ? data->alignment_attribute(2) : 0; }
@@ -409,9 +465,36 @@ bool ZRV2_symmetry_row::equation_is_angular(int i) {
   return zrv2_symmetry_equation_is_angular(code, zrv2_normalised_equation_switch(subdiagram()));
 }
 
-void ZRV2_symmetry_row::add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) {
-  // PROVISIONAL: the symmetry second-derivative kernel (six blocks A-A, B-B, X-X, A-B, A-X, B-X) is
-  // not built; the row adds no curvature terms to the minimisation's Hessian.
+void ZRV2_symmetry_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) {
+  if (position < 0 || position >= entry_count() || equation_indices[position] < 0) return;
+  ZRV2_g_node *a = nullptr, *b = nullptr, *x = nullptr;
+  working_nodes(a, b, x);
+  if (a == nullptr || b == nullptr || x == nullptr) return;
+  ZRV2_subdiagram* const s = subdiagram();
+  ZRV2_derivative_context* const ca = zrv2_g_node_derivative_context(s, a);
+  ZRV2_derivative_context* const cb = zrv2_g_node_derivative_context(s, b);
+  ZRV2_derivative_context* const cx = zrv2_g_node_derivative_context(s, x);
+  if (ca == nullptr || cb == nullptr || cx == nullptr) return;
+  // The set rules read the members' first derivatives of this equation.
+  equation_derivatives(ca, cb, cx, position);
+  zrv2_hessian_block haa = {}, hbb = {}, hxx = {}, hab = {}, hax = {}, hbx = {};
+  zrv2_symmetry_second_derivatives(cx, a->geometry_object(), b->geometry_object(), x->geometry_object(), star_state(),
+                                   position, zrv2_normalised_equation_switch(s), haa, hbb, hxx, hab, hax, hbx);
+  ZRV2_derivative_context* sa = ca;
+  ZRV2_derivative_context* sb = cb;
+  ZRV2_derivative_context* sx = cx;
+  zrv2_diagonal_block_to_set(this, a, ca, sa, haa);
+  zrv2_diagonal_block_to_set(this, b, cb, sb, hbb);
+  zrv2_diagonal_block_to_set(this, x, cx, sx, hxx);
+  add_set_cross_terms(*ca, *cb, *sa, *sb, hab);
+  add_set_cross_terms(*ca, *cx, *sa, *sx, hax);
+  add_set_cross_terms(*cb, *cx, *sb, *sx, hbx);
+  scatter_second_derivatives(hessian, step_limits, a, a, sa, sa, haa);
+  scatter_second_derivatives(hessian, step_limits, b, b, sb, sb, hbb);
+  scatter_second_derivatives(hessian, step_limits, x, x, sx, sx, hxx);
+  scatter_second_derivatives(hessian, step_limits, a, b, sa, sb, hab);
+  scatter_second_derivatives(hessian, step_limits, a, x, sa, sx, hax);
+  scatter_second_derivatives(hessian, step_limits, b, x, sb, sx, hbx);
 }
 
 void ZRV2_symmetry_row::collect_variables(int* count, int* columns) { collect_three(count, columns); }

@@ -33,8 +33,9 @@ ZRV2_subdiagram::ZRV2_subdiagram(ZRV2_g_node* seed_, int mode_, ZRV2_manager_glo
     ZRV2_solve_state* const state = counts->state();
     if (context != nullptr && context->angular_resolution > 0.0)
       state->angle_scale = context->linear_resolution * 0.001 * kDegreesPerRadian / context->angular_resolution;
-    // PROVISIONAL: the solve state has no squared-size tolerance, scale values or numerical-solve
-    // mark yet; only the angle scale is written.
+    state->squared_size_tolerance = 1.0;
+    state->scale_values[0] = 1.0;
+    state->scale_values[1] = 1.0;
     tight_linear_tolerance = state->size_tolerance;
   }
 }
@@ -378,6 +379,7 @@ void ZRV2_subdiagram::write_size_settings() {
   ZRV2_solve_state* const state = state_of(counts);
   if (state == nullptr) return;
   state->angle_scale = size * kInverseTwoPi;
-  // PROVISIONAL: the solve state keeps no squared-size tolerance or scale values yet; only the angle
-  // scale is written.
+  state->squared_size_tolerance = 0.01 * size * size;
+  state->scale_values[0] = size;
+  state->scale_values[1] = size;
 }

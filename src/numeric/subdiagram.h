@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -42,6 +43,10 @@ struct ZRV2_box_2d;
 struct ZRV2_derivative_context;
 template <class T>
 class ZRV2_stack;
+
+// Offset curves of offset curves: the longest chain of roots a freedom count follows.
+inline constexpr int kOffsetChainLimit = 64;
+
 namespace Tarnis::zrv2::matrix::v1 {
 class matrix;
 class vector;
@@ -100,6 +105,14 @@ struct ZRV2_secondary_order_entry {
   std::int32_t can_share = 0;
   double deviation = 0.0;
 };
+static_assert(std::is_trivially_copyable_v<ZRV2_secondary_order_entry>, "the order is heap-sorted as raw records");
+
+// Appends an entry; it cannot share when |deviation| reaches the angular resolution.
+void zrv2_push_secondary_order(std::vector<ZRV2_secondary_order_entry>& order, int index, int can_share,
+                               double deviation, const ZRV2_manager_globals* context);
+// Sorts the entries when a deviation exceeds the relative tolerance: those that can share first, by
+// increasing |deviation|, then the others by record index. Otherwise the record order stands.
+void zrv2_sort_secondary_order(std::vector<ZRV2_secondary_order_entry>& order);
 
 class ZRV2_subdiagram {
  public:
@@ -477,8 +490,13 @@ class ZRV2_subdiagram {
                               ZRV2_stack<ZRV2_d_node>& stack);
   int pair_help_point_known(ZRV2_d_node* d, ZRV2_g_node* curve);
 
+  // ======== numeric/subdiagram_minimise.cpp, subdiagram_homotopy.cpp =
   // ---- constrained minimisation ----
+  // Drives the objective row to a minimum with the other rows held: 0 failed, 2 solved within the
+  // coarse tolerances, 3 within the tight ones. Erases the rows (not the objective list) at the end.
   int minimise(double* best_merit, int* done);
+  // The iteration of minimise on rows and columns already prepared (its steps 3 to 9).
+  int minimise_prepared(double* best_merit, int* done);
   double lagrangian_gradient_norm(Tarnis::zrv2::matrix::v1::vector& gradient, const Tarnis::zrv2::matrix::v1::matrix& jacobian,
                                   const Tarnis::zrv2::matrix::v1::vector& multipliers);
   void lagrangian_hessian(Tarnis::zrv2::matrix::v1::matrix& hessian, Tarnis::zrv2::matrix::v1::vector& auxiliary,
@@ -488,6 +506,8 @@ class ZRV2_subdiagram {
   void add_multiplier_step(const Tarnis::zrv2::matrix::v1::vector& solution, Tarnis::zrv2::matrix::v1::vector& multipliers);
 
   // ---- homotopy continuation ----
+  // Walks the moved geometry and changed values from their start to their targets, solving by
+  // Newton at each step; the last Newton result when the targets were reached, else 0.
   int solve_numerically_using_homotopy(int attempt, int reprepare, ZRV2_solve_state* state, const int* strategy_row,
                                        double* best_residual, int* done);
 
@@ -542,7 +562,7 @@ class ZRV2_subdiagram {
   std::int32_t minimise_requested = 0;
   std::int32_t nothing_removed = 0;
   std::int32_t has_offset_geometry = 0;
-  std::int32_t minimise_fresh = 1;
+  std::int32_t minimise_fresh = 1;        // 1: the constraint curvature joins the minimisation Hessian
   std::int32_t update_all_geometry = 0;
   std::int32_t all_freedoms_accounted = 0;
   std::int32_t identical_geometry = 0;

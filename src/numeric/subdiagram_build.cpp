@@ -228,14 +228,14 @@ void ZRV2_subdiagram::init_g_record(ZRV2_subdiagram_g_record* record, int index)
       break;
     case kGKindUniScalableSet:
       dc->length_scale = s;
-      // PROVISIONAL: the solve state keeps no second scale value yet; the stretch scale stays 1.
+      if (counts != nullptr) dc->second_scale = counts->state()->scale_values[1];
       break;
     case kGKindNumber:
       if (g->is_variable() != nullptr) {
         if (ZRV2_p_node* const p = variable_parameter_p_node(g))
           if (ZRV2_g_node* const owner = p->owner_g_node()) set_parameter_scale(owner, dc, marks);
         if (g->dof_class() > 0) dc->length_scale = s;
-        // PROVISIONAL: the solve state keeps no first scale value yet; a rho variable's scale stays 1.
+        if (g->is_rho_variable() != 0 && counts != nullptr) dc->value_scale = counts->state()->scale_values[0];
       } else if (g->as_equal_size() != nullptr) {
         if (auto* const para = dynamic_cast<ZRV2_equal_para*>(g->as_equal_para())) {
           if (ZRV2_g_node* const named = para->member_end_in_subdiagram()) set_parameter_scale(named, dc, marks);
@@ -252,18 +252,21 @@ void ZRV2_subdiagram::init_g_record(ZRV2_subdiagram_g_record* record, int index)
 }
 
 int ZRV2_subdiagram::secondary_freedom_count(ZRV2_g_node* g) {
-  if (g == nullptr) return 0;
-  const int kind = g->kind();
-  int n = zrv2_geometry_freedom_count(kind);
-  if (kind == kGKindLinearPattern || kind == kGKindCircularPattern) {
-    auto* const pattern = dynamic_cast<ZRV2_pattern_node*>(g->as_pattern_node());
-    if (pattern != nullptr && pattern->value_is_determined() != 0) --n;
-  }
-  if (g->is_offset_g_node() != 0) {
+  // As freedom_count: the offset roots add theirs, followed for a bounded number of steps.
+  int n = 0;
+  for (int step = 0; g != nullptr && step < kOffsetChainLimit; ++step) {
+    const int kind = g->kind();
+    n += zrv2_geometry_freedom_count(kind);
+    if (kind == kGKindLinearPattern || kind == kGKindCircularPattern) {
+      auto* const pattern = dynamic_cast<ZRV2_pattern_node*>(g->as_pattern_node());
+      if (pattern != nullptr && pattern->value_is_determined() != 0) --n;
+    }
+    if (g->is_copy_g_node() != 0) n += copy_extra_freedoms(g);
+    if (g->is_offset_g_node() == 0) break;
     ZRV2_g_node* const root = g->get_offset_root();
-    if (root != nullptr && root != g) n += secondary_freedom_count(root);
+    if (root == g) break;
+    g = root;
   }
-  if (g->is_copy_g_node() != 0) n += copy_extra_freedoms(g);
   return n;
 }
 

@@ -68,17 +68,22 @@ double rotation_scale(const ZRV2_subdiagram_g_record* record) {
 // ---- freedom counts ----
 
 int ZRV2_subdiagram::freedom_count(ZRV2_g_node* g) {
-  if (g == nullptr || is_dependence_driven(g)) return 0;
-  int n = zrv2_geometry_freedom_count(g->kind());
-  const int kind = g->kind();
-  if (kind == kGKindLinearPattern || kind == kGKindCircularPattern)
-    if (ZRV2_g_node* const pattern = g->as_pattern_node())
-      if (static_cast<ZRV2_pattern_node*>(pattern)->has_value_dimension(nullptr) != 0) n -= 1;
-  if (g->is_offset_g_node() != 0) {
+  // An offset curve carries the freedoms of its root as well; the chain of roots is followed for a
+  // bounded number of steps, so a malformed cycle of offsets ends.
+  int n = 0;
+  for (int step = 0; g != nullptr && step < kOffsetChainLimit; ++step) {
+    if (is_dependence_driven(g)) break;
+    const int kind = g->kind();
+    n += zrv2_geometry_freedom_count(kind);
+    if (kind == kGKindLinearPattern || kind == kGKindCircularPattern)
+      if (ZRV2_g_node* const pattern = g->as_pattern_node())
+        if (static_cast<ZRV2_pattern_node*>(pattern)->has_value_dimension(nullptr) != 0) n -= 1;
+    if (g->is_copy_g_node() != 0) n += copy_extra_freedoms(g);
+    if (g->is_offset_g_node() == 0) break;
     ZRV2_g_node* const root = g->get_offset_root();
-    if (root != nullptr && root != g) n += freedom_count(root);
+    if (root == g) break;
+    g = root;
   }
-  if (g->is_copy_g_node() != 0) n += copy_extra_freedoms(g);
   return n;
 }
 
@@ -439,7 +444,7 @@ void ZRV2_subdiagram::set_curvature_scale(ZRV2_g_node* g, ZRV2_derivative_contex
   }
   ZRV2_d_node* const reference = zrv2_equal_group_reference(static_cast<ZRV2_equal_size*>(g->as_equal_cur()));
   const bool ordered = reference != nullptr && reference->equal_derivative_order() != 0;
-  context_->curvature_scale = ordered && counts != nullptr ? counts->solve_state.curvature_scale : 1.0;
+  context_->curvature_scale = ordered && counts != nullptr ? counts->state()->squared_size_tolerance : 1.0;
 }
 
 double ZRV2_subdiagram::set_parameter_scale(ZRV2_g_node* g, ZRV2_derivative_context* context_, ZRV2_flag& mark) {

@@ -9,6 +9,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
+#include "foundation/containers/heap_sort.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -552,29 +553,50 @@ void ZRV2_subdiagram::share_set_directions(ZRV2_subdiagram_g_record* owner, int 
   }
 }
 
+void zrv2_push_secondary_order(std::vector<ZRV2_secondary_order_entry>& order, int index, int can_share,
+                               double deviation, const ZRV2_manager_globals* context) {
+  ZRV2_secondary_order_entry entry;
+  entry.index = index;
+  entry.can_share = can_share;
+  entry.deviation = deviation;
+  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  if (std::fabs(deviation) >= angular) entry.can_share = 0;
+  order.push_back(entry);
+}
+
+namespace {
+
+// Records that can share come first, the smaller deviation first (never "equal", so the heap decides
+// among equal deviations); then those that cannot, by record index.
+int compare_secondary_order(const void* pa, const void* pb) {
+  const auto* a = static_cast<const ZRV2_secondary_order_entry*>(pa);
+  const auto* b = static_cast<const ZRV2_secondary_order_entry*>(pb);
+  if ((a->can_share != 0) != (b->can_share != 0)) return a->can_share != 0 ? -1 : 1;
+  if (a->can_share != 0) return std::fabs(a->deviation) <= std::fabs(b->deviation) ? -1 : 1;
+  return a->index < b->index ? -1 : (a->index > b->index ? 1 : 0);
+}
+
+}  // namespace
+
+void zrv2_sort_secondary_order(std::vector<ZRV2_secondary_order_entry>& order) {
+  // Sorted only when some deviation is more than rounding: otherwise the record order stands.
+  const bool needed = std::any_of(order.begin(), order.end(),
+                                  [](const auto& e) { return std::fabs(e.deviation) > kRelativeTolerance; });
+  if (!needed) return;
+  zrv2_heap_sort(order.data(), static_cast<int>(order.size()), static_cast<int>(sizeof(ZRV2_secondary_order_entry)),
+                 compare_secondary_order);
+}
+
 void ZRV2_subdiagram::probe_secondary_order() {
   secondary_order.clear();
+  secondary_order.reserve(secondary_records.size());
   for (std::size_t j = 0; j < secondary_records.size(); ++j) {
     double deviation = 0.0;
     int can_share = 0;
     share_with_primaries(secondary_records[j].get(), 0, &deviation, &can_share);
-    ZRV2_secondary_order_entry entry;
-    entry.index = static_cast<int>(j);
-    entry.can_share = can_share;
-    entry.deviation = deviation;
-    const double angular = context != nullptr ? context->angular_resolution : 0.0;
-    if (std::fabs(deviation) >= angular) entry.can_share = 0;
-    secondary_order.push_back(entry);
+    zrv2_push_secondary_order(secondary_order, static_cast<int>(j), can_share, deviation, context);
   }
-  const bool sort = std::any_of(secondary_order.begin(), secondary_order.end(), [](const auto& e) {
-    return std::fabs(e.deviation) > kRelativeTolerance;
-  });
-  if (!sort) return;
-  std::stable_sort(secondary_order.begin(), secondary_order.end(), [](const auto& a, const auto& b) {
-    if ((a.can_share != 0) != (b.can_share != 0)) return a.can_share != 0;
-    if (a.can_share != 0) return std::fabs(a.deviation) < std::fabs(b.deviation);
-    return a.index < b.index;
-  });
+  zrv2_sort_secondary_order(secondary_order);
 }
 
 // A rotation computed for a shared direction: a real turn marks the geometry moved; it is composed

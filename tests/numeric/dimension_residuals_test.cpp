@@ -167,6 +167,10 @@ TEST_F(DimensionResidualTest, DerivativesMatchDifferenceQuotients) {
       {{POINT, {1, 2}}, {POINT, {4, 6}}, COINCIDENT, 0, 0, 1, 1, 2, 2},
       {{CIRCLE, {1, 2, 3}}, {CIRCLE, {4, 6, 1}}, COINCIDENT, 0, 0, 2, 1, 3, 3},
       {{CIRCLE, {1, 2, 3}}, {CIRCLE, {4, 6, 1}}, EQUAL_RADIUS, 0, 0, 0, 1, 3, 3},
+      // a directed distance: two coordinate differences, measured and derived alike
+      {{POINT, {1, 2}}, {POINT, {4, 6}}, DIRECTED_DISTANCE, 0, 0, 0, 1, 2, 2},
+      {{POINT, {1, 2}}, {POINT, {4, 6}}, DIRECTED_DISTANCE, 0, 0, 1, 1, 2, 2},
+      {{CIRCLE, {1, 2, 3}}, {POINT, {4, 6}}, DIRECTED_DISTANCE, 0, 0, 1, 1, 2, 2},
       // two parallel lines with separate rotation columns and one reference point
       {{LINE, {0, 0, 0.3}}, {LINE, {-1, 3, 0.3}}, DISTANCE, 0, 0, 0, 0, 2, 2},
       {{LINE, {0, 0, 0.3}}, {LINE, {-1, 3, 0.3}}, DISTANCE, ZRV_HALF_SPACE_RIGHT, 0, 0, 0, 2, 2},
@@ -386,6 +390,42 @@ TEST_F(EllipseDimensionTest, AngularAndCoordinateEquations) {
   EXPECT_EQ(a.derivatives[1], 1.0);
   EXPECT_EQ(a.centre_only, 1);
   EXPECT_EQ(b.centre_only, 1);
+}
+
+TEST_F(EllipseDimensionTest, CoincidentEllipsesMatchDifferenceQuotientsAndTurnBothWays) {
+  ZRV2_dimension_data data(nullptr, nullptr, COINCIDENT, ctx(), nullptr, nullptr);
+  auto residual = [&](const EllipseShape& a, const EllipseShape& b, int i) {
+    auto ga = ellipse(a);
+    auto gb = ellipse(b);
+    return zrv2_dimension_residual(ga.get(), gb.get(), &data, i);
+  };
+  // The second ellipse is turned slightly clockwise of the first: the turn equation reads a small
+  // negative angle, not one just below a full turn.
+  const EllipseShape a{V(1, 2), 0.4, 3.0, 1.5};
+  const EllipseShape b{V(1.5, 1.75), 0.4 - 0.01, 2.5, 1.25};
+  EXPECT_NEAR(residual(a, b, 2), -0.01, 1e-12);
+  EXPECT_NEAR(residual(b, a, 2), 0.01, 1e-12);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(testing::Message() << "equation " << i);
+    auto ga = ellipse(a);
+    auto gb = ellipse(b);
+    ZRV2_derivative_context ca(ga.get(), 1e-8, 1e-10), cb(gb.get(), 1e-8, 1e-10);
+    // Each curve turns about its own centre, so its turn leaves the coordinate equations alone.
+    ca.centre = a.c;
+    cb.centre = b.c;
+    ca.length_scale = 2.0;
+    cb.length_scale = 3.0;
+    ca.dimension_derivatives(cb, &data, 0, i, 1);
+    const double h = 1e-6;
+    for (int j = 0; j < 5; ++j) {
+      const double qa = (residual(moved(a, j, h, ca.centre, ca.length_scale), b, i) -
+                         residual(moved(a, j, -h, ca.centre, ca.length_scale), b, i)) / (2 * h);
+      const double qb = (residual(a, moved(b, j, h, cb.centre, cb.length_scale), i) -
+                         residual(a, moved(b, j, -h, cb.centre, cb.length_scale), i)) / (2 * h);
+      EXPECT_NEAR(ca.derivatives[j], qa, 1e-6) << "first ellipse, freedom " << j;
+      EXPECT_NEAR(cb.derivatives[j], qb, 1e-6) << "second ellipse, freedom " << j;
+    }
+  }
 }
 
 TEST_F(EllipseDimensionTest, RadiusDerivativesOfAnEllipsePoint) {

@@ -187,6 +187,45 @@ TEST_F(StarTermsTest, SymmetryOfTwoPointsVanishesForMirrorImagesAndHasExactDeriv
     }
 }
 
+TEST_F(StarTermsTest, SymmetrySecondDerivativesOfTwoPointsMatchDifferencesOfTheFirst) {
+  Shape* axis = ln(1, 0.5, 1, 2);
+  Shape* a = pt(-1, 1);
+  Shape* b = pt(2.5, -0.75);
+  const ZRV2_vector_2d centre(0, 0);
+  Shape* list[3] = {a, b, axis};
+  for (int normalised : {0, 1})
+    for (int i : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "equation " << i << " normalised " << normalised);
+      zrv2_hessian_block aa = {}, bb = {}, xx = {}, ab = {}, ax = {}, bx = {};
+      zrv2_symmetry_second_derivatives(&axis->ctx, a->g.get(), b->g.get(), axis->g.get(), 3, i, normalised, aa, bb, xx,
+                                       ab, ax, bx);
+      // block(p, q)[j][k]: the second derivative by freedom j of geometry p and freedom k of q.
+      auto block = [&](int p, int q, int j, int k) {
+        if (p == q) return (p == 0 ? aa : p == 1 ? bb : xx)[j][k];
+        if (p > q) std::swap(p, q), std::swap(j, k);
+        return (p == 0 ? (q == 1 ? ab : ax) : bx)[j][k];
+      };
+      auto first = [&](int q, int k) {
+        zrv2_symmetry_derivatives(&a->ctx, &b->ctx, &axis->ctx, a->g.get(), b->g.get(), axis->g.get(), 0, centre, 3, i,
+                                  normalised);
+        return list[q]->ctx.derivatives[k];
+      };
+      const double h = 1e-6;
+      for (int p = 0; p < 3; ++p)
+        for (int j = 0; j < 2; ++j)
+          for (int q = 0; q < 3; ++q)
+            for (int k = 0; k < 2; ++k) {
+              move(list[p], j, h);
+              const double up = first(q, k);
+              move(list[p], j, -2.0 * h);
+              const double down = first(q, k);
+              move(list[p], j, h);
+              EXPECT_NEAR(block(p, q, j, k), (up - down) / (2.0 * h), 1e-6)
+                  << "geometries " << p << "/" << q << " freedoms " << j << "/" << k;
+            }
+    }
+}
+
 TEST_F(StarTermsTest, SymmetryStatesKeepOnlyTheirEquation) {
   Shape* axis = ln(0, 0, 0, 1);
   Shape* a = pt(-1, 0);

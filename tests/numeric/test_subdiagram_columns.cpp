@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
 #include "nodes/scale_candidate.h"
 #include "nodes/graph_walk_fixture.h"
 #include "numeric/matrix_row.h"
@@ -395,6 +396,55 @@ TEST_F(SubdiagramColumnsTest, ScaleCandidatesAreFreeGeometryOfTheScalableKinds) 
   EXPECT_EQ(zrv2_g_node_is_scale_candidate(f), 0);
   EXPECT_EQ(zrv2_g_node_is_scale_candidate(stuck), 0);
   EXPECT_EQ(zrv2_g_node_is_scale_candidate(nullptr), 0);
+}
+
+// A circle that claims to be the offset of another node: the freedom counts follow the claimed root.
+class ClaimedOffset : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  int is_offset_g_node() override { return 1; }
+  ZRV2_g_node* get_offset_root() override { return root; }
+  ZRV2_g_node* root = nullptr;
+};
+
+TEST_F(SubdiagramColumnsTest, FreedomCountsFollowOffsetRootsAndEndOnACycle) {
+  auto* a = new ClaimedOffset(app.add_circle(0, 0, 1), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0,
+                              0, 0);
+  auto* b = new ClaimedOffset(app.add_circle(0, 0, 2), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0,
+                              0, 0);
+  ZRV2_g_node* plain = circle();
+  sub = std::make_unique<ZRV2_subdiagram>(nullptr, 0, ctx(), &dimension_system.counts);
+  a->root = plain;
+  EXPECT_EQ(sub->freedom_count(a), 6);  // its own three and its root's
+  EXPECT_EQ(sub->secondary_freedom_count(a), 6);
+  a->root = b;
+  b->root = a;  // a malformed cycle: the counts still end
+  EXPECT_EQ(sub->freedom_count(a), 3 * kOffsetChainLimit);
+  EXPECT_EQ(sub->secondary_freedom_count(b), 3 * kOffsetChainLimit);
+}
+
+TEST(SecondarySharingOrderTest, ThoseThatCanShareComeFirstByDeviation) {
+  ZRV2_manager_globals kit(nullptr, 1e-8, 1e-7);
+  std::vector<ZRV2_secondary_order_entry> order;
+  zrv2_push_secondary_order(order, 0, 1, 3e-8, &kit);
+  zrv2_push_secondary_order(order, 1, 0, 0.0, &kit);
+  zrv2_push_secondary_order(order, 2, 1, 1e-8, &kit);
+  zrv2_push_secondary_order(order, 3, 1, -2e-7, &kit);  // too far off to share
+  zrv2_sort_secondary_order(order);
+  ASSERT_EQ(order.size(), 4u);
+  EXPECT_EQ(order[0].index, 2);
+  EXPECT_EQ(order[1].index, 0);
+  EXPECT_EQ(order[2].index, 1);
+  EXPECT_EQ(order[3].index, 3);
+  EXPECT_EQ(order[3].can_share, 0);
+
+  // No deviation beyond rounding: the record order stands, even for records that cannot share.
+  order.clear();
+  zrv2_push_secondary_order(order, 0, 0, 0.0, &kit);
+  zrv2_push_secondary_order(order, 1, 1, 0.0, &kit);
+  zrv2_push_secondary_order(order, 2, 1, 1e-16, &kit);
+  zrv2_sort_secondary_order(order);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)].index, i);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "geometry/curves/curve_math.h"
 #include "geometry/objects/geometry.h"
 #include "interface/solve_state.h"
 #include "nodes/graph_walk_fixture.h"
@@ -71,8 +72,33 @@ TEST_F(SubdiagramSizeTest, BoxFromBoundedGeometryOrLinesAndTheirIntersections) {
     EXPECT_DOUBLE_EQ(sub.centre[1], c.cy);
     EXPECT_EQ(sub.has_proper_geometry, 1);
     EXPECT_DOUBLE_EQ(dimension_system.counts.state()->angle_scale, c.size * 0.15915494309189535);
+    EXPECT_DOUBLE_EQ(dimension_system.counts.state()->squared_size_tolerance, 0.01 * c.size * c.size);
+    EXPECT_DOUBLE_EQ(dimension_system.counts.state()->scale_values[0], c.size);
+    EXPECT_DOUBLE_EQ(dimension_system.counts.state()->scale_values[1], c.size);
+    // The curve terms of the rows scale their angles by the size of the group being solved.
+    ZRV2_geometry* const g = sub.primary_records.front()->g_node->geometry_object();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->solve_state, dimension_system.counts.state());
+    EXPECT_DOUBLE_EQ(zrv2_curves::solve_length_scale(g), c.size);
   }
   expect_no_marks();
+}
+
+TEST_F(SubdiagramSizeTest, ANewSubdiagramStartsFromUnitScalesAndTheSelectorReachesTheCurves) {
+  ZRV2_solve_state* const state = dimension_system.counts.state();
+  state->scale_values[0] = state->scale_values[1] = state->squared_size_tolerance = 7.0;
+  ZRV2_subdiagram sub(nullptr, 0, ctx(), &dimension_system.counts);
+  EXPECT_EQ(state->squared_size_tolerance, 1.0);
+  EXPECT_EQ(state->scale_values[0], 1.0);
+  EXPECT_EQ(state->scale_values[1], 1.0);
+  ZRV2_geometry* const g = make({'p', 1, 2, 0, 0})->geometry_object();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(zrv2_curves::solve_length_scale(g), 1.0);
+  EXPECT_EQ(zrv2_curves::ellipse_tangency_selector(g), 0);
+  state->ellipse_tangency_selector = 1;
+  EXPECT_EQ(zrv2_curves::ellipse_tangency_selector(g), 1);
+  state->ellipse_tangency_selector = 0;
+  EXPECT_EQ(zrv2_curves::solve_length_scale(nullptr), 1.0);
 }
 
 TEST_F(SubdiagramSizeTest, EmptyBoxKeepsTheDefaultSizeAndATinyBoxIsCapped) {

@@ -38,16 +38,16 @@ int both_sides_forced(const ZRV2_manager_globals* context) {
              : 0;
 }
 
-double solve_length_scale(const ZRV2_geometry*) {
-  // PROVISIONAL: the solve state keeps no length scale yet (the subdiagram that sets it is not
-  // built); outside a subdiagram solve the scale is 1.
-  return 1.0;
+double solve_length_scale(const ZRV2_geometry* g) {
+  // The second scale value of the solve: the size of the group being solved while a numerical
+  // solve runs, 1 outside one.
+  if (g == nullptr || g->solve_state == nullptr) return 1.0;
+  const double s = g->solve_state->scale_values[1];
+  return s > 0.0 ? s : 1.0;
 }
 
-int ellipse_tangency_selector(const ZRV2_geometry*) {
-  // PROVISIONAL: the solve state keeps no ellipse-tangency selector yet (the subdiagram's tangency
-  // test that sets it is not built); 0, its value outside that test.
-  return 0;
+int ellipse_tangency_selector(const ZRV2_geometry* g) {
+  return g != nullptr && g->solve_state != nullptr ? g->solve_state->ellipse_tangency_selector : 0;
 }
 
 }  // namespace zrv2_curves
