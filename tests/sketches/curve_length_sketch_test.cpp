@@ -5,14 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <new>
 #include <vector>
 #include <algorithm>
 
-#include "geometry/objects/geometry.h"
-#include "nodes/geometry_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -151,27 +148,19 @@ TEST(CurveLengthSketch, SplineArcLengthDimensionMovesItsParameters) {
   int status = -1;
   ZRV2_g_node* const spline = ZRV_add_spline_g(s.h, g, &r, &status);
   ASSERT_NE(spline, nullptr) << status;
-  // ZRV_fix(s.h, spline);
-  const double wanted = 6.0;
+  ZRV_fix(s.h, spline);
+  const double wanted = 4.0;
   zrv_test::FakeDimension* const length = s.app.add_dimension(ZRV_CURVE_LENGTH, wanted, g, g, "length");
   length->has_parameters = true;
   length->parameters[0] = 0.3;
   length->parameters[1] = 1.2;
-  ASSERT_GT(wanted - c.length(0.3, 1.2), 1.0);
+  ASSERT_GT(wanted - c.length(0.3, 1.2), 1.5);  // the stretch must grow past a knot
   ASSERT_NE(ZRV_add_d(s.h, length, spline, spline), nullptr);
-  {
-    ZRV2_geometry* geo = spline->geometry_object();
-    double L = -1;
-    int ok = geo->length_between_parameters(0.3, 1.2, L, 1, 1);
-    std::printf("kind %d ok %d L %g expect %g order %d cps %d\n", geo->kind(), ok, L, c.length(0.3, 1.2), geo->spline_order(), geo->spline_control_point_count());
-  }
   ZRV2_g_node* all[] = {spline};
   const int result = ZRV_evaluate(s.h, 1, all, ZRV_STANDARD_SOLVE);
   EXPECT_NE(result, ZRV_NOT_EVAL);
   double t[2];
   last_parameters(length, t);
-  for (auto& st : s.app.d_statuses) std::printf("d status %d -> %d\n", st.old_status, st.new_status);
-  std::printf("result %d\n", result);
   ASSERT_FALSE(s.app.parameter_reports.empty());
   const double lo = std::min(t[0], t[1]), hi = std::max(t[0], t[1]);
   EXPECT_NEAR(c.length(lo, hi), wanted, 1e-6) << t[0] << " " << t[1];
