@@ -18,7 +18,9 @@
 #include "geometry/curves/curve_length.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/gl_integral.h"
+#include "geometry/curves/loop_segment_integrator.h"
 #include "geometry/curves/spline.h"
+#include "geometry/objects/point_line_circle.h"
 #include "interface/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -376,4 +378,65 @@ TEST_F(CurveLengthTest, CopyChainsThatCloseOnThemselvesEnd) {
   first.set_copied_curve(&second);
   third.set_copied_curve(&first);
   for (ZRV2_copy_parametric* c : {&first, &second, &third}) EXPECT_EQ(c->original_curve(), c);
+}
+
+// ---- Loop segment measures ----
+
+TEST_F(CurveLengthTest, ArcMeasuresInClosedForm) {
+  auto circle = ZRV2_circle::construct_from_centre_radius(ZRV2_vector_2d(0.0, 0.0), 1.0, &state, ctx());
+  const ZRV2_vector_2d east(1.0, 0.0), west(-1.0, 0.0), north(0.0, 1.0);
+  double value = 0.0;
+  ASSERT_TRUE(zrv2_arc_length_between_points(circle.get(), east, west, value));
+  EXPECT_NEAR(value, kPi, 1e-15);
+  ASSERT_TRUE(zrv2_arc_sector_area(circle.get(), east, west, ZRV2_vector_2d(0.0, 0.0), value));
+  EXPECT_NEAR(value, kPi / 2.0, 1e-15);
+  ASSERT_TRUE(zrv2_arc_segment_area(circle.get(), east, west, value));
+  EXPECT_NEAR(value, kPi / 2.0, 1e-15);
+  // From north to east the arc runs counter-clockwise through west and south: three quarters.
+  ASSERT_TRUE(zrv2_arc_length_between_points(circle.get(), north, east, value));
+  EXPECT_NEAR(value, 1.5 * kPi, 1e-15);
+  ASSERT_TRUE(zrv2_line_area(east, north, ZRV2_vector_2d(0.0, 0.0), value));
+  EXPECT_NEAR(value, 0.5, 1e-15);
+  // Stretch along x of the chord east-west is zero (the chord lies along x); the excess is the arc
+  // less the chord.
+  ASSERT_TRUE(zrv2_arc_excess(circle.get(), east, west, 1e-10, value));
+  EXPECT_NEAR(value, kPi - 2.0, 1e-15);
+  ASSERT_TRUE(zrv2_arc_stretch(circle.get(), east, west, ZRV2_vector_2d(1.0, 0.0), 1e-10, value));
+  EXPECT_NEAR(value, kPi - 2.0, 1e-15);
+  ASSERT_TRUE(zrv2_line_stretch(east, ZRV2_vector_2d(1.0 + 1e-12, 0.0), ZRV2_vector_2d(0.0, 1.0), 1e-10, value));
+  EXPECT_EQ(value, 0.0);
+  ASSERT_TRUE(zrv2_line_stretch(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(3.0, 4.0), ZRV2_vector_2d(1.0, 0.0), 1e-10,
+                                value));
+  EXPECT_NEAR(value, 16.0 / 5.0, 1e-15);
+}
+
+TEST_F(CurveLengthTest, CurveSegmentMeasuresMatchIndependentQuadrature) {
+  auto e = ellipse(3.0, 1.0);
+  ZRV2_loop_segment_integrator integrator(ctx()->curve_length->tables);
+  double value = 0.0;
+  ASSERT_EQ(zrv2_curve_segment_length(integrator, e.get(), 0.4, 2.9, value, 1e-12, 1e-12), 1);
+  EXPECT_NEAR(value, simpson([](double t) { return ellipse_speed(3.0, 1.0, t); }, 0.4, 2.9), 1e-10);
+  // The whole ellipse sweeps pi a b about any point.
+  ASSERT_EQ(zrv2_curve_segment_area(integrator, e.get(), 0.0, 2.0 * kPi, ZRV2_vector_2d(5.0, -3.0), value, 1e-12), 1);
+  EXPECT_NEAR(value, kPi * 3.0, 1e-10);
+  ASSERT_EQ(zrv2_curve_segment_length(integrator, e.get(), 1.0, 1.0 + 1e-14, value, 1e-12, 1e-12), 1);
+  EXPECT_EQ(value, 0.0);
+  // A spline is cut at its knots; its length matches the independent quadrature.
+  const PlainSpline plain = wave_spline(6, false);
+  auto s = spline(plain);
+  std::vector<double> cuts;
+  integrator.split_points(s.get(), 0.5, 4.5, cuts);
+  EXPECT_EQ(cuts, (std::vector<double>{1.0, 2.0, 3.0, 4.0}));
+  ASSERT_EQ(zrv2_curve_segment_length(integrator, s.get(), 0.5, 4.5, value, 1e-12, 1e-12), 1);
+  EXPECT_NEAR(value, plain.length(0.5, 4.5), 1e-6);
+}
+
+TEST_F(CurveLengthTest, PeriodicSplitPointsWrapIntoTheRange) {
+  double x = 7.0;
+  EXPECT_TRUE(zrv2_wrap_into_open_range(0.5, 2.5, 2.0, 1e-9, x));
+  EXPECT_NEAR(x, 1.0, 1e-15);
+  x = 0.5;  // on the range's end: no whole number of periods puts it strictly inside
+  EXPECT_FALSE(zrv2_wrap_into_open_range(0.5, 2.5, 2.0, 1e-9, x));
+  EXPECT_FALSE(zrv2_strictly_inside(0.0, 1.0, 0.1, 0.05));
+  EXPECT_TRUE(zrv2_strictly_inside(0.0, 1.0, 0.1, 0.5));
 }
