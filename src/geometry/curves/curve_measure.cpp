@@ -38,16 +38,14 @@ int both_sides_forced(const ZRV2_manager_globals* context) {
              : 0;
 }
 
-double solve_length_scale(const ZRV2_geometry*) {
-  // PROVISIONAL: the solve state keeps no length scale yet (the subdiagram that sets it is not
-  // built); outside a subdiagram solve the scale is 1.
-  return 1.0;
+// The numerical solve of a subdiagram sets both in the solve state; outside it they keep their
+// neutral values (scale 1, selector 0).
+double solve_length_scale(const ZRV2_geometry* g) {
+  return g != nullptr && g->solve_state != nullptr ? g->solve_state->length_scale : 1.0;
 }
 
-int ellipse_tangency_selector(const ZRV2_geometry*) {
-  // PROVISIONAL: the solve state keeps no ellipse-tangency selector yet (the subdiagram's tangency
-  // test that sets it is not built); 0, its value outside that test.
-  return 0;
+int ellipse_tangency_selector(const ZRV2_geometry* g) {
+  return g != nullptr && g->solve_state != nullptr ? g->solve_state->ellipse_tangency_selector : 0;
 }
 
 }  // namespace zrv2_curves
