@@ -9,7 +9,10 @@
 #include "zrv/zrv.h"
 
 namespace {
-ZRV_dimension_system* g_current_system = nullptr;
+// One per thread: the application may run the solver's tasks on its own threads (through
+// ZRV_run_single_task) while the calling thread waits in the callback, and each of those calls sets
+// and restores the current system for its own frame.
+thread_local ZRV_dimension_system* g_current_system = nullptr;
 }  // namespace
 
 ZRV_dimension_system* zrv2_current_system() { return g_current_system; }

@@ -10,8 +10,9 @@ class ZRV2_manager_globals;
 class ZRV2_profile_itf_impl;
 struct ZRV2_curve_length_settings;
 
-// The current system: null at load; set by every handle constructor (for good) and by every frame
-// (for the frame's duration). Plain global, no lock.
+// The current system of the calling thread: null at load; set by every handle constructor (for
+// good) and by every frame (for the frame's duration). One per thread, so frames of tasks that the
+// application runs on its own threads at once do not disturb each other.
 ZRV_dimension_system* zrv2_current_system();
 
 // Saves the current-system pointer and installs `owner`; the destructor writes the saved value back,

@@ -1,5 +1,6 @@
 #include "interface/journal_file.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -11,7 +12,8 @@
 
 namespace {
 
-int g_call_counter = -1;
+// Atomic: calls made by tasks on the application's threads may number themselves at once.
+std::atomic<int> g_call_counter{-1};
 
 // Debug-transmit events: name and the counter pair it uses; "start" events advance their counter.
 struct xmit_event {
@@ -55,9 +57,9 @@ bool needs_escape(char c) {
 
 }  // namespace
 
-int zrv2_journal_call_counter() { return ++g_call_counter; }
+int zrv2_journal_call_counter() { return g_call_counter.fetch_add(1) + 1; }
 
-int zrv2_journal_call_count() { return g_call_counter; }
+int zrv2_journal_call_count() { return g_call_counter.load(); }
 
 int zrv2_journal_indentation(int depth) {
   if (depth <= 1) return 0;
@@ -146,7 +148,7 @@ void R8K_journal_file::flush() {
   if (stream && stream->flush && stream->flush(stream->user_data) != 0) note_failure();
 }
 
-int R8K_journal_file::call_number() const { return g_call_counter; }
+int R8K_journal_file::call_number() const { return g_call_counter.load(); }
 
 void R8K_journal_file::raise_depth() {
   R8K_mutex_hold hold(depth_lock_);

@@ -14,8 +14,7 @@ ZRV2_manager_globals::ZRV2_manager_globals(ZRV_dimension_system* owner, double l
                                            double angular_resolution)
     : owner(owner), linear_resolution(linear_resolution), angular_resolution(angular_resolution) {
   journal_registry = &R8K_journal_registry::instance();
-  auto new_integrator = std::make_unique<ZRV2_gl_integral>(relative_tolerance);
-  auto new_curve_length = std::make_unique<ZRV2_curve_length_settings>(new_integrator.get());
+  auto new_curve_length = std::make_unique<ZRV2_curve_length_settings>(relative_tolerance);
   auto new_options = std::make_unique<ZRV2_option_table>();
   auto new_callbacks = std::make_unique<ZRV_frustum_function_table>();
   auto new_maths = std::make_unique<ZRV_maths_frustum_function_table>();
@@ -23,7 +22,6 @@ ZRV2_manager_globals::ZRV2_manager_globals(ZRV_dimension_system* owner, double l
   *new_maths = ZRV_maths_frustum_function_table{};
   zrv2_fill_frustum_defaults(this, new_callbacks.get(), 1);
   auto new_statistics = std::make_unique<ZRV2_solve_statistics>(&statistics_users, &statistics_names);
-  integrator = new_integrator.release();
   curve_length = new_curve_length.release();
   options = new_options.release();
   callbacks = new_callbacks.release();

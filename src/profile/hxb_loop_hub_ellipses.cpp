@@ -44,9 +44,8 @@ double speed(void* context, double t) { return len(static_cast<const Ellipse*>(c
 
 // Arc length from a to b.
 double arc_length(const Ellipse& el, double a, double b, double tolerance) {
-  ZRV2_gl_integral integral(tolerance);
   Ellipse copy = el;
-  return integral.integrate(speed, &copy, a, b, 5);
+  return zrv2_adaptive_gl_integral(speed, &copy, a, b, 5, tolerance);
 }
 
 // Area swept about ref from a to b: (1/2) (cross(q - ref, x(b) - x(a)) + A B (b - a)).

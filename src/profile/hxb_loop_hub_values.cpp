@@ -78,9 +78,8 @@ double zrv2_circle_arc_area(const V& centre, double r, const V& p, const V& q, c
 
 double zrv2_curve_integral(ZRV2_geometry* curve, double a, double b, const V& ref, bool area, double tolerance) {
   if (curve == nullptr || a == b) return 0.0;
-  ZRV2_gl_integral integral(tolerance > 0.0 ? tolerance : 1e-12);
   CurveSample sample{curve, ref, area};
-  return integral.integrate(integrand, &sample, a, b, kIntegralOrder);
+  return zrv2_adaptive_gl_integral(integrand, &sample, a, b, kIntegralOrder, tolerance > 0.0 ? tolerance : 1e-12);
 }
 
 namespace {
@@ -104,9 +103,8 @@ double rate_integrand(void* context, double t) {
 
 double zrv2_curve_length_rate(ZRV2_geometry* curve, double a, double b, const V& direction, double tolerance) {
   if (curve == nullptr || a == b) return 0.0;
-  ZRV2_gl_integral integral(tolerance > 0.0 ? tolerance : 1e-12);
   RateSample sample{curve, direction};
-  return integral.integrate(rate_integrand, &sample, a, b, kIntegralOrder);
+  return zrv2_adaptive_gl_integral(rate_integrand, &sample, a, b, kIntegralOrder, tolerance > 0.0 ? tolerance : 1e-12);
 }
 
 double zrv2_ellipse_parameter_of_point(const V& point, ZRV2_geometry* ellipse) {

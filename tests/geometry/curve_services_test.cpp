@@ -117,6 +117,8 @@ TEST_F(CurveServicesTest, DirectedDistanceBetweenTwoEllipsesTakesTheNearestExtre
 }
 
 TEST_F(CurveServicesTest, CurveLengthOfEllipsesByQuadrature) {
+  // Lengths are refined to the solve state's linear tolerance.
+  state.linear_tolerance = 1e-12;
   auto round = ellipse(V(5.0, 5.0), 0.3, 2.0, 2.0);
   double length = -1.0;
   ASSERT_TRUE(round->curve_length(0.0, kPi, length));
@@ -154,8 +156,7 @@ double sine(void*, double t) { return std::sin(t); }
 double poisoned(void*, double t) { return t > 0.5 ? std::numeric_limits<double>::quiet_NaN() : 1.0; }
 double kinked(void*, double t) { return std::fabs(t - 0.3); }
 
-TEST(GlIntegralTest, IntegratesAsTheRulesPromise) {
-  const ZRV2_gl_integral integral(2.220446049250313e-15);
+TEST(GlIntegralTest, AdaptiveIntegralIntegratesAsTheRulesPromise) {
   struct Case {
     double (*f)(void*, double);
     double a, b;
@@ -173,11 +174,11 @@ TEST(GlIntegralTest, IntegratesAsTheRulesPromise) {
       {&sine, 1.0, 1.0, 3, 0.0, 0.0},                 // empty interval
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(integral.integrate(c.f, nullptr, c.a, c.b, c.order, 1e-13), c.expected, c.tolerance)
+    EXPECT_NEAR(zrv2_adaptive_gl_integral(c.f, nullptr, c.a, c.b, c.order, 1e-13), c.expected, c.tolerance)
         << c.a << " .. " << c.b << " order " << c.order;
   }
-  EXPECT_FALSE(std::isfinite(integral.integrate(&poisoned, nullptr, 0.0, 1.0, 3)));
-  EXPECT_EQ(integral.integrate(nullptr, nullptr, 0.0, 1.0, 3), 0.0);
+  EXPECT_FALSE(std::isfinite(zrv2_adaptive_gl_integral(&poisoned, nullptr, 0.0, 1.0, 3, 1e-13)));
+  EXPECT_EQ(zrv2_adaptive_gl_integral(nullptr, nullptr, 0.0, 1.0, 3, 1e-13), 0.0);
 }
 
 // An integrand that never settles: a different value at every sample, counted.
@@ -186,54 +187,80 @@ double restless(void* calls, double t) {
   return 1.0 + 0.5 * std::sin(1.0e7 * t) * std::cos(3.1e9 * t);
 }
 
-// A call's part budget bounds every integral made under it: what an integral refines is taken from
-// the budget, an integral that runs it out fails (NaN) rather than pass an unrefined value, and one
-// that starts with nothing left asks for no sample. A negative budget sets no limit of its own.
-TEST(GlIntegralTest, CallBudgetBoundsTheWorkOfAllIntegrals) {
-  const ZRV2_gl_integral integral(2.220446049250313e-15);
+// A fixed-order integral of one of the functions above.
+class FunctionIntegral : public ZRV2_gl_integral {
+ public:
+  FunctionIntegral(double (*f)(void*, double), void* data, int order, const ZRV2_gauss_legendre_tables* tables)
+      : ZRV2_gl_integral(order, 1e-12, tables), f_(f), data_(data) {}
+  double value(double t) override { return f_(data_, t); }
+
+ private:
+  double (*f_)(void*, double);
+  void* data_;
+};
+
+// A call's part budget bounds every length refinement made under it: each halving step is taken from
+// the budget, a refinement that runs it out reports that it did not settle rather than pass an
+// unrefined value, and one that starts with nothing left samples nothing. A negative budget sets no
+// limit of its own (the halving depth still does).
+TEST(GlIntegralTest, CallBudgetBoundsTheWorkOfAllRefinements) {
+  ZRV2_curve_length_settings settings(2.220446049250313e-15);
   struct Case {
     const char* what;
     double (*f)(void*, double);
     long budget;
-    bool finite;
+    bool settles;
   };
   const Case cases[] = {
       {"smooth, budget to spare", &sine, ZRV2_gl_integral::kCallPartBudget, true},
       {"smooth, no call limit", &sine, -1, true},
-      {"restless, budget runs out", &restless, 1000, false},
-      {"restless, no call limit", &restless, -1, true},
+      {"restless, budget runs out", &restless, 10, false},
+      {"restless, no call limit, depth cap", &restless, -1, false},
       {"nothing left", &restless, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    long budget = c.budget;
+    settings.parts_left = c.budget;
     long calls = 0;
-    const double value = integral.integrate(c.f, &calls, 0.0, kPi, 3, 1e-13, &budget);
-    EXPECT_EQ(std::isfinite(value), c.finite) << value;
+    FunctionIntegral integral(c.f, &calls, 6, settings.tables);
+    double estimate = 0.0;
+    ASSERT_EQ(integral.integrate(0.0, kPi, estimate), 1);
+    calls = 0;
+    int proceed = 1;
+    const double value = zrv2_refine_gl_length(estimate, 0.0, kPi, integral, 1e-13, proceed, &settings);
+    EXPECT_EQ(proceed != 0, c.settles) << value;
+    const long left = settings.parts_left.load();
     if (c.budget < 0) {
-      EXPECT_EQ(budget, c.budget);  // untouched
+      EXPECT_EQ(left, c.budget);  // untouched
+      // Without a call budget only the depth bounds the halving: two integrals of six points a step.
+      if (c.f == &restless) {
+        EXPECT_LE(calls, 12L * (1L << (ZRV2_gl_integral::kMaxDepth + 1)));
+      }
       continue;
     }
     if (c.f == &sine) {
       EXPECT_NEAR(value, 2.0, 1e-12);
     }
-    EXPECT_LT(budget, c.budget == 0 ? 1 : c.budget);  // each refined part was paid for
-    EXPECT_GE(budget, 0);
+    EXPECT_LT(left, c.budget == 0 ? 1 : c.budget);  // each refined step was paid for
+    EXPECT_GE(left, 0);
     if (c.f == &restless) {
-      // Each part samples two halves of three points; the parts are the budget and at most one
-      // sibling per level of halving met on the way back; the whole adds three. Nothing at all when
-      // nothing was left.
-      EXPECT_LE(calls, c.budget == 0 ? 0 : 6 * (c.budget + ZRV2_gl_integral::kMaxDepth) + 3);
-      EXPECT_EQ(budget, 0);
+      // Each step samples two halves of six points; nothing at all when nothing was left.
+      EXPECT_LE(calls, 12 * c.budget);
+      EXPECT_EQ(left, 0);
     }
   }
-  // A smooth integral under a call budget pays for its parts and nothing more: a second one finds
+  // A smooth refinement under a call budget pays for its steps and nothing more: a second one finds
   // the budget lowered by the same amount.
-  long budget = ZRV2_gl_integral::kCallPartBudget;
-  integral.integrate(&sine, nullptr, 0.0, kPi, 3, 1e-13, &budget);
-  const long first = ZRV2_gl_integral::kCallPartBudget - budget;
-  integral.integrate(&sine, nullptr, 0.0, kPi, 3, 1e-13, &budget);
-  EXPECT_EQ(ZRV2_gl_integral::kCallPartBudget - budget, 2 * first);
+  settings.parts_left = ZRV2_gl_integral::kCallPartBudget;
+  FunctionIntegral integral(&sine, nullptr, 6, settings.tables);
+  double estimate = 0.0;
+  integral.integrate(0.0, kPi, estimate);
+  int proceed = 1;
+  zrv2_refine_gl_length(estimate, 0.0, kPi, integral, 1e-13, proceed, &settings);
+  const long first = ZRV2_gl_integral::kCallPartBudget - settings.parts_left.load();
+  proceed = 1;
+  zrv2_refine_gl_length(estimate, 0.0, kPi, integral, 1e-13, proceed, &settings);
+  EXPECT_EQ(ZRV2_gl_integral::kCallPartBudget - settings.parts_left.load(), 2 * first);
 }
 
 TEST_F(CurveServicesTest, TangencyLocatorLeavesTheBoundStatusOfPlainPairsAlone) {

@@ -75,11 +75,17 @@ TEST_F(EllipseNewtonTest, ProjectionOfAnOutsidePointIsNormal) {
   geometry_test::expect_near(foot, p.x, p.y, 1e-9);
 }
 
-TEST_F(EllipseNewtonTest, DistancesFromTheCentreStartAtAStationaryPoint) {
+// Distances are to the nearest foot, also where the projection's natural start is a stationary point
+// that is not the nearest (the centre, and points on the long axis inside the evolute).
+TEST_F(EllipseNewtonTest, DistancesAreToTheNearestFoot) {
   auto e = ellipse(V(0, 0), 2.0, 1.0);
-  EXPECT_NEAR(zrv2_distance_point_to_ellipse(V(0, 0), e.get()), 2.0, 1e-12);
-  EXPECT_NEAR(zrv2_signed_distance_to_ellipse(V(0, 0), e.get()), -2.0, 1e-12);
+  EXPECT_NEAR(zrv2_distance_point_to_ellipse(V(0, 0), e.get()), 1.0, 1e-12);
+  EXPECT_NEAR(zrv2_signed_distance_to_ellipse(V(0, 0), e.get()), -1.0, 1e-12);
   EXPECT_NEAR(zrv2_signed_distance_to_ellipse(V(3, 0), e.get()), 1.0, 1e-12);
+  // From (1, 0) the squared distance to (2 cos t, sin t) is 3 cos^2 t - 4 cos t + 2, least at
+  // cos t = 2/3: sqrt(2/3), nearer than the axis end (distance 1).
+  EXPECT_NEAR(zrv2_distance_point_to_ellipse(V(1, 0), e.get()), std::sqrt(2.0 / 3.0), 1e-9);
+  EXPECT_NEAR(zrv2_signed_distance_to_ellipse(V(1, 0), e.get()), -std::sqrt(2.0 / 3.0), 1e-9);
 }
 
 // ---- Two-ellipse problems ----

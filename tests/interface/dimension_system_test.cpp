@@ -66,15 +66,14 @@ TEST(DimensionSystemTest, ConstructionSetsCurrentSystemAndOwner) {
   EXPECT_EQ(zrv2_current_system(), outer.h);
 }
 
-TEST(DimensionSystemTest, ContextOwnsTheCurveLengthIntegrator) {
+TEST(DimensionSystemTest, ContextOwnsTheQuadratureTables) {
   Handle sys;
   const ZRV2_manager_globals* ctx = sys.h->manager->context;
-  ASSERT_NE(ctx->integrator, nullptr);
   ASSERT_NE(ctx->curve_length, nullptr);
-  EXPECT_EQ(ctx->integrator->tolerance(), ctx->relative_tolerance);
-  EXPECT_EQ(ctx->curve_length->integrator, ctx->integrator);
-  EXPECT_EQ(ctx->curve_length->order, 3);
-  EXPECT_EQ(ctx->curve_length->tolerance, 1e-13);
+  ASSERT_NE(ctx->curve_length->tables, nullptr);
+  // Outside an interface call no budget is armed.
+  EXPECT_LT(ctx->curve_length->parts_left.load(), 0);
+  for (const double* array : ctx->curve_length->tables->arrays) EXPECT_NE(array, nullptr);
 }
 
 TEST(DimensionSystemTest, CurrentSystemDoesNotDangleAfterDelete) {

@@ -30,8 +30,26 @@ int ZRV2_copy_parametric::kind() const {
   return root != nullptr ? root->kind() : copied_->kind();
 }
 
+namespace {
+
+// The next curve down a copy chain; the curve itself at the end of the chain.
+ZRV2_geometry* next_in_chain(ZRV2_geometry* g) { return g->is_copy_parametric() ? g->copied_curve() : g; }
+
+}  // namespace
+
 ZRV2_geometry* ZRV2_copy_parametric::original_curve() {
-  return copied_ != nullptr ? copied_->original_curve() : this;
+  // Copies of copies are followed link by link, the slow walker one link for the fast one's two: a
+  // chain that closes on itself has no original, and the copy then answers itself.
+  ZRV2_geometry* slow = this;
+  ZRV2_geometry* fast = this;
+  for (;;) {
+    ZRV2_geometry* next = next_in_chain(fast);
+    if (next == fast) return fast;
+    fast = next_in_chain(next);
+    if (fast == next) return fast;
+    slow = next_in_chain(slow);
+    if (slow == fast) return this;
+  }
 }
 
 int ZRV2_copy_parametric::compute_copy_transform(ZRV2_transform_2d& out, int transformed) {

@@ -1,44 +1,453 @@
-// Curve lengths by Gauss-Legendre quadrature of the curve's speed.
+// Curve lengths: Gauss-Legendre quadrature of the speed (or chords) per geometry class, and the signed
+// length between two parameters that honours limits, end extensions and periods.
 
+#include "geometry/curves/curve_length.h"
+
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "foundation/values/vector_2d.h"
-#include "geometry/curves/gl_integral.h"
+#include "geometry/curves/end_extension.h"
+#include "geometry/curves/offset_curve.h"
+#include "geometry/curves/parametric.h"
+#include "geometry/curves/spline.h"
+#include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "interface/task_list.h"
+#include "interface/solve_state.h"
+#include "resolve/wrap_into_range.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
-struct SpeedSource {
-  ZRV2_geometry* curve;
-  int transformed;
-};
+const ZRV2_gauss_legendre_tables* tables_of(ZRV2_geometry* curve) {
+  return curve->context != nullptr && curve->context->curve_length != nullptr ? curve->context->curve_length->tables
+                                                                               : nullptr;
+}
 
-double speed(void* context, double t) {
-  auto* source = static_cast<SpeedSource*>(context);
-  ZRV2_vector_2d d1;
-  source->curve->evaluate(t, nullptr, &d1, nullptr, source->transformed, 2);
-  return ZRV2_vector_2d::length(d1);
+ZRV2_curve_length_settings* budget_of(ZRV2_geometry* curve) {
+  return curve->context != nullptr ? curve->context->curve_length : nullptr;
+}
+
+double relative_epsilon(ZRV2_geometry* curve) {
+  return curve->context != nullptr ? curve->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+}
+
+// The base length of one piece [a, b] (a < b): chords refined, or quadrature refined.
+int measure_piece(ZRV2_geometry* curve, double a, double b, double& length, int use_quadrature, int transformed) {
+  const double tolerance = zrv2_length_tolerance(curve);
+  if (use_quadrature == 0) {
+    const double m = 0.5 * (a + b);
+    ZRV2_vector_2d ca, cm, cb;
+    curve->evaluate(a, &ca, nullptr, nullptr, transformed, 2);
+    curve->evaluate(m, &cm, nullptr, nullptr, transformed, 2);
+    curve->evaluate(b, &cb, nullptr, nullptr, transformed, 2);
+    const double estimate = zrv2_chord_length_estimate(ca, cm, cb);
+    length = zrv2_refine_chord_length(estimate, a, m, b, tolerance, ca, cm, cb, curve, transformed);
+    return std::isfinite(length) ? 1 : 0;
+  }
+  ZRV2_curve_length_settings* const budget = budget_of(curve);
+  if (!zrv2_length_budget_left(budget)) return 0;
+  ZRV2_curve_length_integral integral(curve, transformed, ZRV2_curve_length_settings::kDefaultOrder,
+                                      curve->parameter_tolerance(), tables_of(curve));
+  double estimate = 0.0;
+  if (integral.integrate(a, b, estimate) == 0) return 0;
+  int proceed = 1;
+  length = zrv2_refine_gl_length(estimate, a, b, integral, tolerance, proceed, budget);
+  return proceed != 0 && std::isfinite(length) ? 1 : 0;
 }
 
 }  // namespace
 
-int ZRV2_geometry::length_between_parameters(double from, double to, double& length, int transformed,
-                                             int /*with_extensions*/) {
-  length = 0.0;
-  if (!std::isfinite(from) || !std::isfinite(to)) return 0;
-  if (std::fabs(to - from) < parameter_tolerance()) return 1;
-  const ZRV2_curve_length_settings* settings = context != nullptr ? context->curve_length : nullptr;
-  const double eps = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
-  const ZRV2_gl_integral local(eps);
-  const ZRV2_gl_integral& integral =
-      settings != nullptr && settings->integrator != nullptr ? *settings->integrator : local;
-  const int order = settings != nullptr ? settings->order : ZRV2_curve_length_settings::kDefaultOrder;
-  const double tolerance = settings != nullptr ? settings->tolerance : ZRV2_curve_length_settings::kDefaultTolerance;
-  SpeedSource source{this, transformed};
-  long* const call_budget = context != nullptr && context->curve_length != nullptr ? &context->curve_length->parts_left : nullptr;
-  const double value = integral.integrate(&speed, &source, from, to, order, tolerance, call_budget);
-  if (!std::isfinite(value)) return 0;
-  length = std::fabs(value);
+double zrv2_length_tolerance(ZRV2_geometry* curve) {
+  double tolerance = curve != nullptr && curve->solve_state != nullptr ? curve->solve_state->linear_tolerance : 0.0;
+  if (!(tolerance > 0.0) && curve != nullptr && curve->context != nullptr) tolerance = curve->context->linear_resolution;
+  return tolerance > 0.0 ? tolerance : 1e-8;
+}
+
+int zrv2_max_curve_length_tasks() { return 8; }
+
+ZRV2_curve_length_integral::ZRV2_curve_length_integral(ZRV2_geometry* curve, int transformed, int order,
+                                                       double minimum_interval,
+                                                       const ZRV2_gauss_legendre_tables* tables)
+    : ZRV2_gl_integral(order, minimum_interval, tables), curve_(curve), transformed_(transformed) {
+  const int kind = curve != nullptr ? curve->kind() : 0;
+  if (kind == PARAMETRIC || kind == SPLINE || kind == CONIC) transformed_ = 0;
+}
+
+double ZRV2_curve_length_integral::value(double t) {
+  ZRV2_vector_2d d1;
+  curve_->evaluate(t, nullptr, &d1, nullptr, transformed_, 2);
+  return ZRV2_vector_2d::length(d1);
+}
+
+// ---- base length ----
+
+namespace {
+
+int base_curve_length(ZRV2_geometry* curve, double a, double b, double& length, int use_quadrature, int transformed) {
+  if (curve->reference_kind() != 3 || !std::isfinite(a) || !std::isfinite(b)) return 0;
+  if (b - a < curve->parameter_tolerance()) {
+    length = 0.0;
+    return 1;
+  }
+  return measure_piece(curve, a, b, length, use_quadrature, transformed);
+}
+
+int spline_curve_length(ZRV2_spline* spline, double a, double b, double& length);
+
+}  // namespace
+
+// ---- parametric family ----
+
+namespace {
+
+int parametric_curve_length(ZRV2_geometry* curve, double a, double b, double& length, int use_quadrature,
+                            int transformed) {
+  const int count = curve->discontinuity_count();
+  if (count <= 0) return base_curve_length(curve, a, b, length, use_quadrature, transformed);
+  if (curve->reference_kind() != 3 || !std::isfinite(a) || !std::isfinite(b)) return 0;
+  const double tol = curve->parameter_tolerance();
+  const double lin = curve->context != nullptr ? curve->context->linear_resolution : 0.0;
+  double sum = 0.0;
+  double start = a;
+  for (int i = 0; i <= count; ++i) {
+    double end = b;
+    bool last = true;
+    if (i < count) {
+      double at = b;
+      curve->discontinuity_data(i, &at, nullptr, nullptr, nullptr);
+      if (!std::isfinite(at) || at <= a) continue;  // passed over
+      if (at < b) {
+        end = at;
+        last = false;
+      }
+    }
+    if (end - start >= tol) {
+      double piece = 0.0;
+      if (measure_piece(curve, start, end, piece, use_quadrature, transformed) == 0 || piece < -lin) return 0;
+      sum += piece;
+      start = end;
+    }
+    if (last) break;
+  }
+  length = sum;
   return 1;
 }
+
+}  // namespace
+
+double zrv2_speed_at(ZRV2_geometry* curve, double s, double t, int transformed) {
+  if (curve == nullptr) return 0.0;
+  if (dynamic_cast<ZRV2_parametric*>(curve) != nullptr) {
+    const int count = curve->discontinuity_count();
+    const double tol = curve->parameter_tolerance();
+    for (int i = 0; i < count; ++i) {
+      double at = std::numeric_limits<double>::quiet_NaN();
+      ZRV2_vector_2d before, after;
+      curve->discontinuity_data(i, &at, nullptr, &before, &after);
+      if (std::fabs(t - at) < tol) return ZRV2_vector_2d::length(s <= 0.0 ? before : after);
+    }
+  }
+  ZRV2_vector_2d d1;
+  curve->evaluate(t, nullptr, &d1, nullptr, transformed, 2);
+  return ZRV2_vector_2d::length(d1);
+}
+
+int zrv2_curve_length(ZRV2_geometry* curve, double a, double b, double& length, int use_quadrature, int transformed) {
+  if (curve == nullptr) return 0;
+  if (ZRV2_spline* const spline = curve->as_spline()) {
+    if (!std::isfinite(a) || !std::isfinite(b)) return 0;
+    return spline_curve_length(spline, a, b, length);
+  }
+  if (auto* const copy = dynamic_cast<ZRV2_copy_geometry*>(curve)) {
+    // A copy measures its target untransformed, then scales by its own move while solving.
+    ZRV2_geometry* const source = copy->target();
+    if (source == nullptr || source == curve || dynamic_cast<ZRV2_copy_geometry*>(source) != nullptr) return 0;
+    double measured = 0.0;
+    if (zrv2_curve_length(source, a, b, measured, use_quadrature, 0) == 0) return 0;
+    length = transformed != 0 && copy->phase() != 0 ? zrv2_scale_length(copy, measured) : measured;
+    return 1;
+  }
+  if (auto* const offset = dynamic_cast<ZRV2_orig_offset_curve*>(curve)) {
+    const double lin = curve->context != nullptr ? curve->context->linear_resolution : 0.0;
+    ZRV2_geometry* const base = offset->base_curve();
+    if (std::fabs(offset->offset_distance(transformed)) < lin && base != nullptr && base != curve &&
+        dynamic_cast<ZRV2_orig_offset_curve*>(base) == nullptr) {
+      ZRV2_end_extension_guard suspended(base);
+      return zrv2_curve_length(base, a, b, length, use_quadrature, transformed);
+    }
+    return base_curve_length(curve, a, b, length, use_quadrature, transformed);
+  }
+  if (dynamic_cast<ZRV2_parametric*>(curve) != nullptr)
+    return parametric_curve_length(curve, a, b, length, use_quadrature, transformed);
+  return base_curve_length(curve, a, b, length, use_quadrature, transformed);
+}
+
+int zrv2_end_extension_length(ZRV2_end_extension* extension, double a, double b, double& length, int use_quadrature,
+                              int transformed) {
+  ZRV2_geometry* const curve = extension != nullptr ? extension->curve() : nullptr;
+  if (curve == nullptr) return 0;
+  if (extension->type() == 0) return base_curve_length(curve, a, b, length, use_quadrature, transformed);
+  ZRV2_vector_2d ca, cb;
+  curve->evaluate(a, &ca, nullptr, nullptr, transformed, 2);
+  curve->evaluate(b, &cb, nullptr, nullptr, transformed, 2);
+  length = ZRV2_vector_2d::distance(ca, cb);
+  return std::isfinite(length) ? 1 : 0;
+}
+
+// ---- signed length between parameters ----
+
+namespace {
+
+int bounded_length(ZRV2_geometry* curve, double a, double b, double lower, double upper, double& length,
+                   int use_quadrature, int transformed) {
+  const double tol = curve->parameter_tolerance();
+  if (a < lower - tol || b > upper + tol) return 0;
+  double sum = 0.0;
+  double from = a;
+  double to = b;
+  ZRV2_end_extension* const low = curve->min_end_extension();
+  if (low != nullptr && low->is_enabled()) {
+    const double p = low->end_parameter() < low->start_parameter() ? low->start_parameter() : low->end_parameter();
+    if (from < p) {
+      const double stop = to < p ? to : p;
+      double piece = 0.0;
+      if (stop - from >= tol) {
+        if (zrv2_end_extension_length(low, from, stop, piece, use_quadrature, transformed) == 0) return 0;
+        sum += piece;
+      }
+      from = stop;
+    }
+  }
+  ZRV2_end_extension* const high = curve->max_end_extension();
+  if (high != nullptr && high->is_enabled()) {
+    const double q = high->start_parameter() < high->end_parameter() ? high->start_parameter() : high->end_parameter();
+    if (to > q) {
+      const double begin = from > q ? from : q;
+      double piece = 0.0;
+      if (to - begin >= tol) {
+        if (zrv2_end_extension_length(high, begin, to, piece, use_quadrature, transformed) == 0) return 0;
+        sum += piece;
+      }
+      to = begin;
+    }
+  }
+  if (to - from >= tol) {
+    ZRV2_end_extension_guard suspended(curve);
+    double piece = 0.0;
+    if (zrv2_curve_length(curve, from, to, piece, use_quadrature, transformed) == 0) return 0;
+    sum += piece;
+  }
+  length = sum;
+  return 1;
+}
+
+int periodic_length(ZRV2_geometry* curve, double a, double b, double lo, double hi, double& length,
+                    int use_quadrature, int transformed) {
+  const double tol = curve->parameter_tolerance();
+  const double period = hi - lo;
+  if (!(period > tol)) return 0;
+  const double eps = curve->context != nullptr ? curve->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double smaller = a < b ? a : b;
+  const double larger = a < b ? b : a;
+  const double whole = std::floor((larger - smaller) / period);
+  // A span of more periods than a double can count is no length a caller can use.
+  if (!(whole < 1e6)) return 0;
+  double sum = 0.0;
+  if (whole >= 1.0) {
+    double one = 0.0;
+    if (zrv2_curve_length(curve, lo, hi, one, use_quadrature, transformed) == 0) return 0;
+    sum += whole * one;
+  }
+  const double m = zrv2_wrap_into_range(smaller, eps, hi, lo);
+  const double l = zrv2_wrap_into_range(larger, eps, hi, lo);
+  double piece = 0.0;
+  if (l >= m + tol) {
+    if (zrv2_curve_length(curve, m, l, piece, use_quadrature, transformed) == 0) return 0;
+    sum += piece;
+  } else if (l <= m - tol) {
+    if (zrv2_curve_length(curve, m, hi, piece, use_quadrature, transformed) == 0) return 0;
+    sum += piece;
+    if (zrv2_curve_length(curve, lo, l, piece, use_quadrature, transformed) == 0) return 0;
+    sum += piece;
+  }
+  length = sum;
+  return 1;
+}
+
+}  // namespace
+
+int zrv2_length_between_parameters(ZRV2_geometry* curve, double a, double b, double& length, int use_quadrature,
+                                   int transformed) {
+  if (curve == nullptr || !std::isfinite(a) || !std::isfinite(b)) return 0;
+  if (std::fabs(b - a) < curve->parameter_tolerance()) {
+    length = 0.0;
+    return 1;
+  }
+  const double sign = b < a ? -1.0 : 1.0;
+  const double from = b < a ? b : a;
+  const double to = b < a ? a : b;
+  double upper = 0.0;
+  double lower = 0.0;
+  double measured = 0.0;
+  int ok = 0;
+  if (curve->limits(upper, lower)) {
+    ok = bounded_length(curve, from, to, lower, upper, measured, use_quadrature, transformed);
+  } else {
+    const double p = curve->period();
+    double hi = 0.0;
+    double lo = 0.0;
+    if (!curve->bounded_limits(hi, lo) || !(hi - lo > 0.0)) {
+      lo = 0.0;
+      hi = p;
+    }
+    ok = periodic_length(curve, from, to, lo, hi, measured, use_quadrature, transformed);
+  }
+  if (ok == 0) return 0;
+  length = sign * measured;
+  return 1;
+}
+
+int ZRV2_geometry::length_between_parameters(double from, double to, double& length, int transformed,
+                                             int with_extensions) {
+  if (with_extensions != 0) return zrv2_length_between_parameters(this, from, to, length, 1, transformed);
+  ZRV2_end_extension_guard suspended(this);
+  return zrv2_length_between_parameters(this, from, to, length, 1, transformed);
+}
+
+// ---- splines ----
+
+ZRV2_spline_curve_length_integral::ZRV2_spline_curve_length_integral(ZRV2_spline* spline, int order,
+                                                                     double minimum_interval,
+                                                                     const ZRV2_gauss_legendre_tables* tables)
+    : ZRV2_curve_length_integral(spline, 0, order, minimum_interval, tables) {
+  if (spline == nullptr) return;
+  const ZRV2_end_extension* const low = spline->min_end_extension();
+  const ZRV2_end_extension* const high = spline->max_end_extension();
+  extended_ = (low != nullptr && low->is_enabled()) || (high != nullptr && high->is_enabled()) ? 1 : 0;
+  periodic_ = spline->has_bounds() ? 0 : 1;
+  epsilon_ = relative_epsilon(spline);
+  const ZRV2_bspline_curve* const source = spline->active_curve();
+  if (source == nullptr || source->knot_count() < 2) return;
+  if (!curve_copy_.set_knots(source->degree(), source->knot_count(), source->knots(), nullptr)) return;
+  if (!curve_copy_.set_control_points(source->control_points())) return;
+  ready_ = curve_copy_.is_valid();
+}
+
+double ZRV2_spline_curve_length_integral::value(double t) {
+  if (extended_ != 0) return ZRV2_curve_length_integral::value(t);
+  if (!ready_) return 0.0;
+  if (periodic_ != 0) {
+    const int p = curve_copy_.degree();
+    const int count = curve_copy_.knot_count();
+    const double* const knots = curve_copy_.knots();
+    t = zrv2_wrap_into_range(t, epsilon_, knots[count - p - 1], knots[p]);
+  }
+  if (!curve_copy_.evaluate(ZRV2_bspline_parameter{t, ZRV2_BSPLINE_LEFT_CONTINUOUS}, 1, values_)) return 0.0;
+  return ZRV2_vector_2d::length(values_[1]);
+}
+
+namespace {
+
+// What every task of one spline length reads; written by none of them.
+struct SplineLengthJob {
+  ZRV2_spline* spline;
+  int order;
+  double minimum_interval;
+  const ZRV2_gauss_legendre_tables* tables;
+  int intervals;
+  int tasks;
+  double tolerance;
+};
+
+// One interval: start, end, length.
+constexpr int kIntervalStride = 3;
+
+double measure_interval(const SplineLengthJob& job, ZRV2_spline_curve_length_integral& integral, double* record) {
+  double estimate = 0.0;
+  if (integral.integrate(record[0], record[1], estimate) == 0) return 0.0;
+  // Tasks may run on other threads: the call budget is not touched there, the depth cap bounds each
+  // refinement.
+  int proceed = 1;
+  const double value = zrv2_refine_gl_length(estimate, record[0], record[1], integral, job.tolerance, proceed);
+  // An interval that did not settle makes the sum unusable, and the whole length fails.
+  return proceed != 0 ? value : std::numeric_limits<double>::quiet_NaN();
+}
+
+class CurveLengthTask : public ZRV2_task {
+ public:
+  CurveLengthTask(const SplineLengthJob* job, int index, double* intervals)
+      : job_(job), index_(index), intervals_(intervals) {}
+
+  void run() override {
+    state = 1;
+    const long n = job_->intervals;
+    const long t = job_->tasks;
+    const int first = static_cast<int>(index_ * n / t);
+    const int last = static_cast<int>((index_ + 1) * n / t);
+    for (int i = first; i < last; ++i) {
+      double* const record = intervals_ + kIntervalStride * i;
+      ZRV2_spline_curve_length_integral integral(job_->spline, job_->order, job_->minimum_interval, job_->tables);
+      record[2] = measure_interval(*job_, integral, record);
+    }
+    state = kFinished;
+  }
+
+ private:
+  const SplineLengthJob* job_;
+  int index_;
+  double* intervals_;
+};
+
+int spline_curve_length(ZRV2_spline* spline, double a, double b, double& length) {
+  const int k = spline->spline_order();
+  const int order = zrv2_spline_gl_order(k, spline->spline_is_rational());
+  const int knots = spline->spline_control_point_count() + k;
+  const double tol = spline->parameter_tolerance();
+  if (knots < 2 || spline->active_curve() == nullptr || spline->active_curve()->knot_count() != knots) {
+    length = 0.0;
+    return knots < 2 ? 1 : 0;
+  }
+  std::vector<double> values(static_cast<std::size_t>(knots));
+  for (int j = 0; j < knots; ++j) values[static_cast<std::size_t>(j)] = spline->spline_knot(j);
+  std::vector<double> intervals(static_cast<std::size_t>(kIntervalStride) * static_cast<std::size_t>(knots));
+  const int n = zrv2_split_at_knots(knots, a, b, tol, values.data(), intervals.data());
+  if (n == 0) {
+    length = 0.0;
+    return 1;
+  }
+  const ZRV2_end_extension* const low = spline->min_end_extension();
+  const ZRV2_end_extension* const high = spline->max_end_extension();
+  const bool extended = (low != nullptr && low->is_enabled()) || (high != nullptr && high->is_enabled());
+  const int tasks = std::min((n + 3) / 4, zrv2_max_curve_length_tasks());
+  SplineLengthJob job{spline, order, tol, tables_of(spline), n, tasks, zrv2_length_tolerance(spline)};
+  if (extended || n < 5) {
+    ZRV2_curve_length_settings* const budget = budget_of(spline);
+    if (!zrv2_length_budget_left(budget)) return 0;
+    ZRV2_spline_curve_length_integral integral(spline, order, tol, job.tables);
+    for (int i = 0; i < n; ++i) {
+      double* const record = intervals.data() + kIntervalStride * i;
+      double estimate = 0.0;
+      if (integral.integrate(record[0], record[1], estimate) == 0) continue;
+      int proceed = 1;
+      record[2] = zrv2_refine_gl_length(estimate, record[0], record[1], integral, job.tolerance, proceed, budget);
+      if (proceed == 0 || !std::isfinite(record[2])) return 0;
+    }
+  } else {
+    ZRV2_task_list list(spline->context);
+    for (int i = 0; i < tasks; ++i) list.add(new CurveLengthTask(&job, i, intervals.data()));
+    list.mode = ZRV2_task_list::kOfferToApplication;
+    if (!list.run() || !list.finished()) return 0;
+  }
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum += intervals[static_cast<std::size_t>(kIntervalStride * i + 2)];
+  if (!std::isfinite(sum)) return 0;
+  length = sum;
+  return 1;
+}
+
+}  // namespace

@@ -88,15 +88,40 @@ std::unique_ptr<ZRV2_temporary_ellipse> circle_ellipse(ZRV2_geometry* circle, ZR
 
 // ---- Measurement ----
 
+namespace {
+
+// The parameter of the foot nearest x. A single projection can stop at any foot (from inside, the
+// start seen from the centre may already be a stationary point that is not the nearest), so the
+// projection is also started at the four axis ends and the nearest foot found is kept.
+double nearest_foot(const V& x, ZRV2_geometry* ellipse) {
+  int failed = 0;
+  double best = zrv2_ellipse_project_point(x, ellipse, &failed);
+  double best_distance = V::distance(point_at(ellipse, best), x);
+  if (zrv2_geometry_has_extensions(ellipse)) return best;
+  for (int k = 0; k < 4; ++k) {
+    failed = 0;
+    const double t = zrv2_ellipse_project_parameter(x, k * kHalfPi, ellipse, 0, &failed);
+    if (failed != 0) continue;
+    const double d = V::distance(point_at(ellipse, t), x);
+    if (d < best_distance) {
+      best = t;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
 double zrv2_distance_point_to_ellipse(const V& x, ZRV2_geometry* ellipse) {
   if (ellipse == nullptr) return 0.0;
-  const double t = zrv2_ellipse_project_from(x, x, ellipse);
+  const double t = nearest_foot(x, ellipse);
   return V::distance(point_at(ellipse, t), x);
 }
 
 double zrv2_signed_distance_to_ellipse(const V& x, ZRV2_geometry* ellipse) {
   if (ellipse == nullptr) return 0.0;
-  const double t = zrv2_ellipse_project_from(x, x, ellipse);
+  const double t = nearest_foot(x, ellipse);
   V d;
   const V p = point_at(ellipse, t, &d);
   const V tt = unit(d);

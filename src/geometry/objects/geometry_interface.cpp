@@ -298,7 +298,11 @@ double ZRV2_geometry::speed_at(double t) {
 bool ZRV2_geometry::curve_length(double t0, double t1, double& length) {
   length = 0.0;
   if (reference_kind() != 3) return false;
-  return length_between_parameters(t0, t1, length, 1, 1) != 0;
+  // Unsigned: the length of the stretch between the two parameters, whichever comes first.
+  double signed_length = 0.0;
+  if (length_between_parameters(t0, t1, signed_length, 1, 1) == 0) return false;
+  length = std::fabs(signed_length);
+  return true;
 }
 
 void ZRV2_geometry::set_radius(double r, int move) {

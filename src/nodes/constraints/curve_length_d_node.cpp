@@ -106,7 +106,7 @@ int ZRV2_curve_length_d_node::measure_value(double* out) {
   if (curve->length_between_parameters(parameter_of(this, kFirstHelp), parameter_of(this, kSecondHelp), length, 1,
                                        1) == 0)
     return 0;
-  if (out != nullptr) *out = length;
+  if (out != nullptr) *out = std::fabs(length);
   return 1;
 }
 
@@ -169,7 +169,7 @@ int ZRV2_curve_length_d_node::curve_length_value(double* out) {
   t2 = pair[1];
   double length = 0.0;
   if (curve->length_between_parameters(t1, t2, length, 1, 1) == 0) return 1;
-  if (out != nullptr) *out = length;
+  if (out != nullptr) *out = std::fabs(length);
   return 2;
 }
 
