@@ -100,6 +100,14 @@ bool lines_settled_apart(ZRV2_g_node* /*l*/, ZRV2_g_node* /*l2*/) { return false
 // and pattern rules, which are not built; they are left as they are.
 int hand_on_star_constraint(ZRV2_d_node* /*d*/, ZRV2_g_node* /*e1*/) { return 0; }
 
+// Both lines reach a fixed application geometry through identities, and not the same one.
+bool fixed_through_identities_apart(ZRV2_g_node* l, ZRV2_g_node* l2) {
+  ZRV2_g_node* const f = l->find_fixed_through_identities(nullptr, nullptr);
+  if (f == nullptr) return false;
+  ZRV2_g_node* const f2 = l2->find_fixed_through_identities(nullptr, nullptr);
+  return f2 != nullptr && f2 != f;
+}
+
 // The lines may be merged: not when the fixed one misses a fixed point through p that the movable
 // one passes through.
 bool merge_lines_allowed(ZRV2_g_node* l, ZRV2_g_node* l2, ZRV2_g_node* p) {
@@ -132,6 +140,9 @@ int merge_lines_through_point(ZRV2_d_node* d, ZRV2_g_node* p, ZRV2_g_node* l, ZR
     if (e == nullptr || e == d || !link->is_active() || !is_line(l2) || l2 == l) continue;
     if (same_identity_class(l, l2) || !known_parallel(l, l2)) continue;
     if (fixed_public(l2) && l->is_fixed_direct()) continue;
+    // Nor when each line is, or is identified with, a different fixed geometry: merging would make two
+    // fixed lines one; the tail's parallel-fixed-lines rule judges that configuration.
+    if (fixed_through_identities_apart(l, l2)) continue;
     if (l->all_fixed_or_any_movable(l2) == 0) continue;
     ZRV2_d_node* const between = constraint_not_of_kind(l2, l, PARALLEL);
     if (between != nullptr && between->kind == PERPENDICULAR && between->variable_link == nullptr) continue;

@@ -342,7 +342,9 @@ TEST_F(HostContainerTest, DebugTransmitThatCannotWriteAnswersZero) {
   ASSERT_EQ(add(1, 0, point(0, 0)), 1);
   EXPECT_EQ(container->DebugTransmit("/nonexistent-directory/for/sure/dump.xmt"), 0);
   std::ifstream full("/dev/full");
-  if (full.good()) EXPECT_EQ(container->DebugTransmit("/dev/full"), 0);
+  if (full.good()) {
+    EXPECT_EQ(container->DebugTransmit("/dev/full"), 0);
+  }
 }
 
 }  // namespace
