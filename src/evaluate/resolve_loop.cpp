@@ -7,6 +7,7 @@
 #include "evaluate/resolve_timer.h"
 #include "evaluate/spline_point_hold.h"
 #include "evaluate/held_freedoms.h"
+#include "debug/warning.h"
 #include "geometry/queries/abort_poll.h"
 #include "graph/split_reducible.h"
 #include "interface/manager_globals.h"
@@ -21,6 +22,11 @@ namespace {
 
 constexpr int kPruned = 13;
 constexpr int kResolved = 10;
+// The rounds of one resolve pass are bounded by this many per node that was waiting when the pass
+// began (plus a small allowance): a round places a node, prunes, or takes a stuck step, and a sound
+// pass places each node once, so only a fault that re-queues placed nodes for ever reaches it.
+constexpr long kResolveRoundsPerNode = 64;
+constexpr long kResolveRoundsAllowance = 1024;
 
 bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
@@ -82,8 +88,20 @@ int ZRV2_idimension_system::resolve_more(int final_flag) {
   } guard{{&immediate, &level_0, &level_1_pending}, &unresolved_list};
   ZRV2_manager_globals* const ctx = context();
   const bool switches = ctx != nullptr && (ctx->all_numerical != 0 || ctx->verify_derivatives != 0);
+  // The last guard of both loops below: every refill of the unknown list comes from a placement, so
+  // the rounds are counted against a budget fixed before the first (one walk per pass).
+  const long budget =
+      kResolveRoundsAllowance + kResolveRoundsPerNode * (unknown_list.count() + unresolved_list.count());
+  auto over_budget = [&](long round) {
+    if (round <= budget) return false;
+    zrv2_print_warning("resolve loop: placed nodes came back to the queue past the round budget; the nodes "
+                       "still waiting stay unresolved");
+    unknown_list.transfer_all(&unresolved_list);
+    return true;
+  };
   if (!switches) {
-    for (;;) {
+    for (long round = 0;; ++round) {
+      if (over_budget(round)) break;
       if (!empty_unknown_list(&immediate, &level_0, &level_1_pending)) {
         immediate.transfer_all(&unknown_list);
         level_0.transfer_all(&unknown_list);
@@ -108,7 +126,7 @@ int ZRV2_idimension_system::resolve_more(int final_flag) {
     }
     return 1;
   }
-  while (unknown_list.head != nullptr) {
+  for (long round = 0; unknown_list.head != nullptr && !over_budget(round); ++round) {
     unknown_list.move_all_to(&unresolved_list);
     seek_numerical(0, final_flag);
   }

@@ -372,9 +372,13 @@ void zrv2_requeue_for_set(ZRV2_ap_node* link, ZRV2_node_list* queue) {
       d->requeue_variable();
     return;
   }
-  // 4.
+  // 4. The walk passes every link of the members, also those whose far end was placed before the
+  // set (its resolution took this constraint and deactivated the member's link). A far end that
+  // is placed already is not re-tested: it would be placed once more, its own active link would
+  // re-queue the set, and the two would take turns for ever.
   d->requeue_variable();
   const ZRV2_h_node* const partner = static_cast<ZRV2_h_node*>(link)->partner;
   if (partner != nullptr)
-    if (ZRV2_g_node* const far = partner->owner_solving_node(); far != nullptr) far->requeue_for_resolution(queue);
+    if (ZRV2_g_node* const far = partner->owner_solving_node(); far != nullptr && far->status != RESOLVED)
+      far->requeue_for_resolution(queue);
 }

@@ -389,12 +389,14 @@ void ZRV2_spline_g_node::complete_interp_conditions() {
     std::size_t end = p;
     int equations = 0;
     bool has[7] = {false, false, false, false, false, false, false};
-    while (end < order.size() && std::fabs(order[end]->parameter() - t) <= tol) {
+    // The first condition always opens its site, so every pass moves on: a parameter that is not
+    // finite compares unequal even to itself and then stands alone.
+    do {
       equations += order[end]->equation_count();
       const int type = order[end]->type();
       if (type >= 0 && type < 7) has[type] = true;
       ++end;
-    }
+    } while (end < order.size() && std::fabs(order[end]->parameter() - t) <= tol);
     if (equations % 2 != 0) {
       int type = -1;
       for (int candidate : {ZRV_BS_ITYPE_DERIV1_LEN, ZRV_BS_ITYPE_DERIV1_DIR, ZRV_BS_ITYPE_CURVATURE})

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <new>
@@ -430,4 +431,111 @@ TEST(FuzzFindsJournal, DeletedSystemsLeaveNoJournalOpen) {
   EXPECT_EQ(second.bytes, written) << "a later system wrote through the stream of a journal whose systems are gone";
   EXPECT_FALSE(registry.has_journal());
   registry.close_all();
+}
+
+// ---- A scalable spline and a point it is dimensioned to ----
+
+namespace {
+
+// Answers the solver's abort poll: 0 until the deadline has passed, then 1, so that an evaluation
+// that would never end stops and the test fails instead of hanging.
+struct Deadline {
+  static inline std::chrono::steady_clock::time_point end;
+  static inline bool passed = false;
+  static int poll(ZRV_dimension_system*) {
+    passed = passed || std::chrono::steady_clock::now() > end;
+    return passed ? 1 : 0;
+  }
+  static void arm(std::chrono::seconds seconds) {
+    end = std::chrono::steady_clock::now() + seconds;
+    passed = false;
+  }
+};
+
+}  // namespace
+
+// The fuzzer's hang: a scalable spline given by an interpolation condition, a point, and a distance
+// between them. The point was placed first (one equation), which took the distance; the spline's
+// set was placed next and re-queued the far ends of all its members' links, the placed point among
+// them. The point was placed again, its own link re-queued the set, and the two took turns for
+// ever. Now the evaluation ends well within its deadline, nothing is aborted, and the resolve loop
+// never needs its round budget (it warns when it does). Both orders of adding the two are tried.
+TEST(FuzzFindsScalableSpline, PointDimensionedToTheSplineIsPlacedOnce) {
+  for (const bool point_first : {false, true}) {
+    SCOPED_TRACE(point_first ? "point added first" : "spline added first");
+    zrv_test::FakeApplication app;
+    app.table().abort_zrv = Deadline::poll;
+    alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+    ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+    ZRV_set_option(h, ZRV_OP_ABORT_ON);
+
+    zrv_test::FakeGeometry* const curve = app.add_point(0, 0, "spline");
+    curve->type = ZRV_SPLINE;
+    zrv_test::FakeGeometry* const p = app.add_point(1, 3, "point");
+    ZRV2_g_node* np = point_first ? ZRV_add_g(h, p) : nullptr;
+
+    double knots[7] = {0, 0, 1, 2, 3, 4, 4};
+    ZRV2_g_node* cp_nodes[5] = {};
+    double cp_vectors[10] = {0, 0, 1, 1, 2, 0, 3, 1, 4, 0};
+    double cp_weights[5] = {1, 1, 1, 1, 1};
+    int cp_freedoms[5] = {};
+    ZRV2_g_node* interp_g[1] = {};
+    ZRV2_g_node* interp_v[2] = {};
+    double interp_vectors[2] = {0, 0};
+    double interp_parameters[2] = {0, 1};
+    int interp_types[1] = {ZRV_BS_ITYPE_COI};
+    double interp_weights[1] = {1};
+    int interp_durations[1] = {};
+    int interp_statuses[1] = {1};
+    int interp_d_statuses[1] = {};
+    double scale_direction[2] = {1, 0};
+    ZRV_spline_data s{};
+    s.mask = 0x1ffffffu;  // every field given
+    s.rigidity = ZRV_BS_RIGIDITY_SCALABLE;
+    s.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    s.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+    s.dependence = ZRV_BS_DEPENDENCE_INTERP;
+    s.solving_mode = ZRV_BS_SOLVING_MODE_STANDARD;
+    s.parameterisation = ZRV_BS_PARAMETERISATION_FIXED;
+    s.degree = 1;
+    s.knots = knots;
+    s.cp_n = 5;
+    s.cp_g_nodes = cp_nodes;
+    s.cp_vectors = cp_vectors;
+    s.cp_weights = cp_weights;
+    s.cp_freedoms = cp_freedoms;
+    s.interp_n = 1;
+    s.interp_g_nodes = interp_g;
+    s.interp_v_nodes = interp_v;
+    s.interp_vectors = interp_vectors;
+    s.interp_parameters = interp_parameters;
+    s.interp_types = interp_types;
+    s.interp_weights = interp_weights;
+    s.interp_durations = interp_durations;
+    s.interp_statuses = interp_statuses;
+    s.interp_d_statuses = interp_d_statuses;
+    s.scale_direction = scale_direction;
+    int status = -1;
+    ZRV2_g_node* const ns = ZRV_add_spline_g(h, curve, &s, &status);
+    ASSERT_NE(ns, nullptr);
+    ASSERT_EQ(status, ZRV_BS_STATUS_OK);
+    if (np == nullptr) np = ZRV_add_g(h, p);
+    ASSERT_NE(np, nullptr);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 5.0, curve, p), ns, np), nullptr);
+
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass == 0 ? "first evaluation" : "second evaluation");
+      Deadline::arm(std::chrono::seconds(20));
+      const auto start = std::chrono::steady_clock::now();
+      testing::internal::CaptureStderr();
+      const int result = ZRV_evaluate(h, 0, nullptr, ZRV_STANDARD_SOLVE);
+      const std::string warnings = testing::internal::GetCapturedStderr();
+      EXPECT_FALSE(Deadline::passed) << "the evaluation ran past its deadline and was aborted";
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+      EXPECT_EQ(warnings.find("WARNING"), std::string::npos) << warnings;
+      EXPECT_EQ(result, ZRV_FULL_EVAL);
+    }
+    ZRV_delete_dimension_system(h);
+  }
 }

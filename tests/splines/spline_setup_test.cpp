@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -285,6 +289,39 @@ TEST_F(SplineSetupTest, OddConditionSitesGainTheFirstMissingScalarCondition) {
     EXPECT_EQ(found, 1);
     // The solver-made condition goes with the working data.
     s->release_working_data();
+    EXPECT_EQ(s->interp_condition_count(), before);
+  }
+}
+
+// A condition whose parameter is not finite (the fuzzer's spline had a control point that is not a
+// number) stands alone at its site: the completion used to stay on that site for ever, since such a
+// parameter compares unequal even to itself. It runs in a worker here so that a relapse fails the
+// test within its deadline instead of hanging the suite.
+TEST_F(SplineSetupTest, ConditionWhoseParameterIsNotFiniteStandsAloneAtItsSite) {
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(bad);
+    int types[4] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+    double vectors[8] = {0, 0, 1, 1, 2, 0, 3, 1};
+    double parameters[4] = {0, 1, 2, 3};
+    ZRV_spline_data r = interp_record(4, types, vectors, parameters);
+    ZRV2_spline_g_node* s = add(r);
+    ASSERT_NE(s, nullptr) << "bad mask " << std::hex << r.bad_mask;
+    s->get_interp_condition(1, 0)->set_parameter(bad);
+    const int before = s->interp_condition_count();
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      s->complete_interp_conditions();
+      done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!done) {
+      worker.detach();
+      FAIL() << "the completion of the interpolation conditions did not end";
+    }
+    worker.join();
+    // Position conditions carry two equations each: no site needs a completing condition.
     EXPECT_EQ(s->interp_condition_count(), before);
   }
 }
