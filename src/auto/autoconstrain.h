@@ -100,6 +100,8 @@ class ZRV2_autocon_run {
   void defer(ZRV2_autocon_candidate* c);
   void free_candidate(ZRV2_autocon_candidate* c);
   bool trial(int baseline);
+  // A trial evaluation moved an application geometry further than the request allows.
+  bool movement_exceeded();
   bool trial_deferred(int baseline);
 
   // ---- reports (autoconstrain_reports.cpp) ----

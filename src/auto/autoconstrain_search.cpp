@@ -179,7 +179,8 @@ void ZRV2_autocon_run::add_candidate(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV
     } else {
       w = weight(holder, a, b, c);
     }
-    if (w < -e) return;
+    // A weight that is not a finite number would break the deferred order: dropped like a negative one.
+    if (!std::isfinite(w) || w < -e) return;
     priority = priority_of(a) + priority_of(b) + (three ? priority_of(c) : 0.0);
   }
   auto* const candidate = new ZRV2_autocon_candidate;

@@ -14,6 +14,9 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/value_holders.h"
+#include "geometry/objects/geometry.h"
+#include "interface/solve_state.h"
+#include "nodes/ap_node.h"
 #include "interface/manager_globals.h"
 #include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/constraints/normal_d_node.h"
@@ -58,7 +61,112 @@ int lines_of(const ZRV2_autocon_candidate& c, bool with_b) {
   return n;
 }
 
+ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+
+constexpr int kSolvedPhaseOfRun = 1;
+
+// A point whose only constraints are coincidences (or none) moves with what it lies on and is not
+// checked itself.
+bool identity_only(ZRV2_g_node* g) {
+  ZRV2_h_node_list* const links = g->end_links;
+  if (links == nullptr) return true;
+  ZRV2_node* node = links->head;
+  for (int remaining = links->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
+    ZRV2_v_node* const v = static_cast<ZRV2_ap_node*>(node)->node();
+    ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
+    if (d == nullptr || d->kind != COINCIDENT) return false;
+  }
+  return true;
+}
+
+// The application's points coincident with g, thinned so that kept points lie at least `limit` from
+// the last kept one (and, on a round geometry, from the first).
+int points_on(ZRV2_idimension_system* s, ZRV2_g_node* g, double limit, std::vector<ZRV2_vector_2d>& kept) {
+  std::vector<ZRV2_vector_2d> found;
+  s->d_list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d == nullptr || d->kind != COINCIDENT) return;
+    ZRV2_g_node* const other = d->other_end(g);
+    if (other == nullptr || other == g || other->kind() != kGKindPoint || geometry_of(other) == nullptr) return;
+    ZRV2_vector_2d p;
+    geometry_of(other)->point_position(p, 1);
+    found.push_back(p);
+  });
+  const bool round = g->kind() != kGKindLine;
+  for (const ZRV2_vector_2d& p : found) {
+    if (!kept.empty()) {
+      const ZRV2_vector_2d& last = kept.back();
+      if (std::hypot(p.x - last.x, p.y - last.y) < limit) continue;
+      if (round && std::hypot(p.x - kept.front().x, p.y - kept.front().y) < limit) continue;
+    }
+    kept.push_back(p);
+  }
+  return static_cast<int>(kept.size());
+}
+
+ZRV2_vector_2d direction_of(ZRV2_geometry* g, int transformed) {
+  ZRV2_vector_2d d;
+  g->line_direction(d, transformed);
+  const double n = std::hypot(d.x, d.y);
+  return n > 0.0 ? ZRV2_vector_2d(d.x / n, d.y / n) : ZRV2_vector_2d(1.0, 0.0);
+}
+
 }  // namespace
+
+bool ZRV2_autocon_run::movement_exceeded() {
+  const double limit = request.movement_limit_1 != nullptr ? *request.movement_limit_1 : 0.0;
+  const double turn = request.movement_limit_2 != nullptr ? *request.movement_limit_2 : 0.0;
+  const bool limit_off = !(limit >= context->linear_resolution);
+  const bool turn_off = !(turn >= context->angular_resolution);
+  // Before: the position the application gave (untransformed); after: the run's solved
+  // configuration, which its evaluations leave in solve phase 1.
+  ZRV2_solve_state& state = system->statistics.solve_state;
+  ZRV2_scoped_phase solved(kSolvedPhaseOfRun, &state, 1);
+  bool moved = false;
+  auto test = [&](ZRV2_g_node* g) {
+    if (moved || g->is_not_application_geometry() || g->is_fixed_direct()) return;
+    ZRV2_geometry* const geometry = geometry_of(g);
+    if (geometry == nullptr) return;
+    switch (g->kind()) {
+      case kGKindPoint: {
+        if (limit_off || identity_only(g)) return;
+        ZRV2_vector_2d before;
+        ZRV2_vector_2d after;
+        geometry->point_position(before, 0);
+        geometry->point_position(after, 1);
+        moved = std::hypot(after.x - before.x, after.y - before.y) > limit;
+        return;
+      }
+      case kGKindLine: {
+        if (turn_off) return;
+        std::vector<ZRV2_vector_2d> kept;
+        if (!limit_off && points_on(system, g, limit, kept) >= 2) return;
+        const ZRV2_vector_2d before = direction_of(geometry, 0);
+        const ZRV2_vector_2d after = direction_of(geometry, 1);
+        moved = std::fabs(after.x * before.y - after.y * before.x) > turn;
+        return;
+      }
+      case kGKindCircle: {
+        if (limit_off) return;
+        std::vector<ZRV2_vector_2d> kept;
+        if (points_on(system, g, limit, kept) >= 2) return;
+        ZRV2_vector_2d before;
+        ZRV2_vector_2d after;
+        geometry->point_position(before, 0);
+        geometry->point_position(after, 1);
+        const double grown = std::fabs(std::fabs(geometry->circle_radius(1)) - std::fabs(geometry->circle_radius(0)));
+        moved = grown + std::hypot(after.x - before.x, after.y - before.y) > limit;
+        return;
+      }
+      default:
+        // PROVISIONAL: ellipses and splines are not checked for movement; only points, lines and
+        // circles can make a trial fail the check.
+        return;
+    }
+  };
+  system->resolved_list.for_each_deep(test);
+  return moved;
+}
 
 bool zrv2_autocon_measure_compare(const ZRV2_autocon_candidate& x, const ZRV2_autocon_candidate& y, double r) {
   const double vx = x.measured_value;
@@ -241,8 +349,9 @@ bool ZRV2_autocon_run::trial(int baseline) {
     accepted.swap(kept);
   }
 
-  // Together they must not over-define the model; otherwise each is tried alone later.
-  if (!accepted.empty() && overdefined_equations() > baseline) {
+  // Together they must not over-define the model (nor, when asked, move geometry too far);
+  // otherwise each is tried alone later.
+  if (!accepted.empty() && (overdefined_equations() > baseline || (request.check_movement && movement_exceeded()))) {
     for (ZRV2_autocon_candidate* c : accepted) defer(c);
     accepted.clear();
     rejected = true;
@@ -303,7 +412,8 @@ bool ZRV2_autocon_run::trial_deferred(int baseline) {
       erase_trial(node);
       break;
     }
-    const bool reject = !satisfied(node) || overdefined_equations() > baseline;
+    const bool reject = !satisfied(node) || overdefined_equations() > baseline ||
+                        (request.check_movement && movement_exceeded());
     if (reject) {
       drop_caches();
       erase_trial(node);

@@ -165,10 +165,11 @@ class autodim_run {
     if (!std::isfinite(dimension->value)) return;
     if (system->check(dimension->kind, dimension, a, b, nullptr, nullptr) == ZRV_CHECK_NOT_POSSIBLE) return;
     const double w = dimension->report_autodim_weight(geometry_of(a), geometry_of(b));
-    // A weight below 0 drops the proposal; one that is not a number is no weight at all.
-    if (w < 0.0) return;
+    // A weight below 0, or one that is not a finite number, drops the proposal: the heap order
+    // needs numbers it can compare.
+    if (!std::isfinite(w) || w < 0.0) return;
     autodim_entry e;
-    e.weight = std::isfinite(w) ? w : 0.0;
+    e.weight = w;
     e.dimension = owned.release();
     e.a = a;
     e.b = b;

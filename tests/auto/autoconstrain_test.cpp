@@ -333,3 +333,50 @@ TEST_F(AutoconstrainTest, UnusableTolerancesProposeNothing) {
   EXPECT_TRUE(app.auto_reports.empty());
   EXPECT_TRUE(app.class_reports.empty());
 }
+
+// With the movement check, a proposal whose trial drags constrained geometry further than allowed is
+// not reported; without it the same proposal is.
+TEST_F(AutoconstrainTest, MovementCheckRejectsLongPulls) {
+  FakeGeometry* const floor = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const anchor = app.add_point(5, 0.3);
+  FakeGeometry* const hanging = app.add_point(0, 0.3);
+  ZRV2_g_node* const nf = add(floor);
+  ZRV2_g_node* const na = add(anchor);
+  ZRV2_g_node* const nh = add(hanging);
+  ZRV_fix(h, nf);
+  ZRV_fix(h, na);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 5.0, hanging, anchor), nh, na), nullptr);
+  ZRV_autocon_data data{};
+  data.version = ZRV_AUTOCON_VERSION_1;
+  data.linear_tolerance = 0.5;
+  data.angular_tolerance = 0.01;
+  data.kind_mask = 0x4;
+  data.solving_mode = ZRV_STANDARD_SOLVE;
+  data.check_movement = ZRV_AUTOCON_CHECK_MOVEMENT_LEVEL_1;
+  data.movement_limit_1 = 0.01;
+  data.movement_limit_2 = 0.01;
+  ASSERT_EQ(ZRV_autoconstrain2(h, &data), ZRV_AUTOCON_SUCCEEDED);
+  EXPECT_TRUE(proposals().empty());
+
+  data.movement_limit_1 = 1.0;
+  ASSERT_EQ(ZRV_autoconstrain2(h, &data), ZRV_AUTOCON_SUCCEEDED);
+  ASSERT_EQ(proposals().size(), 1u);
+  EXPECT_EQ(proposals()[0]->handles[0], hanging);
+
+  app.clear_reports();
+  data.check_movement = ZRV_AUTOCON_CHECK_MOVEMENT_OFF;
+  data.movement_limit_1 = 0.01;
+  ASSERT_EQ(ZRV_autoconstrain2(h, &data), ZRV_AUTOCON_SUCCEEDED);
+  EXPECT_EQ(proposals().size(), 1u);
+}
+
+// A weight that is no number drops the proposal like a negative one.
+TEST_F(AutoconstrainTest, NonFiniteWeightsDropProposals) {
+  rough_rectangle();
+  app.weigh = [](const AutoReport&) { return std::nan(""); };
+  ASSERT_EQ(run(0x4), ZRV_AUTOCON_SUCCEEDED);
+  EXPECT_TRUE(proposals().empty());
+  app.weigh = [](const AutoReport&) { return INFINITY; };
+  ASSERT_EQ(run(0x4), ZRV_AUTOCON_SUCCEEDED);
+  EXPECT_TRUE(proposals().empty());
+}

@@ -229,3 +229,19 @@ TEST_F(AutodimensionTest, MasksLimitOneRun) {
   ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
   EXPECT_TRUE(proposals().empty());
 }
+
+// A weight that is no number keeps the proposal out of the order.
+TEST_F(AutodimensionTest, NonFiniteWeightsDropProposals) {
+  FakeGeometry* const centre = app.add_point(1, 1);
+  FakeGeometry* const circle = app.add_circle(1, 1, 4);
+  ZRV2_g_node* const n_centre = add(centre, true);
+  ZRV2_g_node* const n_circle = add(circle);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, centre), n_circle, n_centre), nullptr);
+  evaluate();
+  for (double w : {std::nan(""), static_cast<double>(INFINITY)}) {
+    app.clear_reports();
+    app.auto_weight = w;
+    ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+    EXPECT_TRUE(proposals().empty());
+  }
+}
