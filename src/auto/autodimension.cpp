@@ -498,6 +498,8 @@ class autodim_run {
         continue;
       }
       pending = nullptr;
+      // The application learns what the adopted dimension defined.
+      system->resolved_list.report_status_changes(0);
       if (!any_under_defined(system)) break;
     }
     for (autodim_entry& e : heap) delete e.dimension;

@@ -380,3 +380,14 @@ TEST_F(AutoconstrainTest, NonFiniteWeightsDropProposals) {
   ASSERT_EQ(run(0x4), ZRV_AUTOCON_SUCCEEDED);
   EXPECT_TRUE(proposals().empty());
 }
+
+// Null entries in the caller's arrays are skipped wherever they stand.
+TEST_F(AutoconstrainTest, NullEntriesInArraysAreSkipped) {
+  rough_rectangle();
+  ZRV2_g_node* with_null[3] = {nullptr, np[0], nullptr};
+  ZRV2_g_node* pairs[4] = {np[0], nullptr, nullptr, np[1]};
+  ASSERT_EQ(ZRV_autoconstrain(h, kTolerance, kTolerance, 0x3ff, with_null, 3, with_null, 3, with_null, 3, with_null, 3,
+                              pairs, 4, pairs, 4),
+            ZRV_AUTOCON_SUCCEEDED);
+  for (const AutoReport* r : proposals()) EXPECT_TRUE(r->nodes[0] == np[0] || r->nodes[1] == np[0]);
+}

@@ -130,6 +130,17 @@ TEST_F(AutodimensionTest, ProposalsMakeTheSketchWellDefined) {
     }
   }
 
+  // The application heard that the line and the circle became well defined.
+  bool line_defined = false;
+  bool circle_defined = false;
+  for (const zrv_test::StatusReport& r : app.g_statuses) {
+    if (r.new_status != G_WELL_DEFINED) continue;
+    line_defined = line_defined || r.object == free_line;
+    circle_defined = circle_defined || r.object == circle;
+  }
+  EXPECT_TRUE(line_defined);
+  EXPECT_TRUE(circle_defined);
+
   // Evaluated again, the sketch is well defined and has not moved.
   evaluate();
   EXPECT_EQ(ZRV_status_g(h, n_line), G_WELL_DEFINED);
