@@ -252,15 +252,13 @@ void describe_single_geometry(ZRV2_g_node* g, ZRV2_dof_record& record) {
 
   // Translation of the reference point (the rotation centre when there is one).
   if (record.translations != 0) {
-    V motion;
+    // A line moves only across itself; any other geometry by its reference point.
     const bool line = kind == kGKindLine;
+    V motion = minus(f6.point, f0.point);
     if (line) {
-      motion = V(0.0, 0.0);
       const V n6 = perp(unit(f6.direction));
-      const double shift = dot(minus(f6.point, f0.point), n6);
+      const double shift = dot(motion, n6);
       motion = V(shift * n6.x, shift * n6.y);
-    } else {
-      motion = minus(f6.point, f0.point);
     }
     if (!(length(motion) >= t.linear)) {
       record.translations = 0;

@@ -167,3 +167,17 @@ TEST(DeductionTableTest, LookupsCheckTheirIndices) {
     EXPECT_FALSE(table.pair_allowed(COINCIDENT, k, 1));
   }
 }
+
+// Deduction callbacks the application left empty are skipped, not called; the count still answers.
+TEST(DeductionWithoutCallbacksTest, EmptySlotsAreSkipped) {
+  zrv_test::FakeApplication bare;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
+  bare.register_with(h);
+  ZRV2_g_node* const a = ZRV_add_g(h, bare.add_point(0, 0));
+  ZRV_add_g(h, bare.add_point(0, 0));
+  ZRV2_g_node* const l = ZRV_add_g(h, bare.add_line(0, 0, 1, 0));
+  EXPECT_EQ(ZRV_deduce_constraints0(h, kLinear, kAngular, ZRV_IDENTICAL), 1);
+  EXPECT_EQ(ZRV_deduce_constraints2(h, kLinear, kAngular, ZRV_COINCIDENT, a, l), 1);
+  ZRV_delete_dimension_system(h);
+}
