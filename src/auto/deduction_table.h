@@ -1,16 +1,29 @@
 #pragma once
-// The kind tables of constraint deduction, one slot per geometry kind (23 kinds). Owned by the
-// manager and shared by the deduction helpers of its systems; built on the first deduction.
+// The kind table of constraint deduction: which constraint kinds can be deduced with a first geometry
+// of a kind, and between which pairs of geometry kinds. One per manager, shared by its systems and
+// filled on the first lookup. Every lookup checks its indices: a kind or geometry kind outside the
+// table is never allowed.
 
 #include <array>
 #include <cstdint>
 
 class ZRV2_deduction_table {
  public:
-  static constexpr int kind_count = 23;
+  static constexpr int kind_count = 23;        // geometry kinds
+  static constexpr int constraint_count = 32;  // constraint kinds with a row
 
-  // PROVISIONAL: the deduction code that fills the tables is not built; the slots stay empty and
-  // `built` stays 0 until it exists.
-  std::array<void*, kind_count> tables{};  // per geometry kind; null until built
-  std::uint32_t built = 0;                 // 1 once the tables are filled
+  // A first geometry of kind `geometry_kind` may take constraint kind `kind`.
+  bool first_allowed(int kind, int geometry_kind);
+  // The pair (first, second) may take the kind; the first kind is tested first.
+  bool pair_allowed(int kind, int first_kind, int second_kind);
+
+  std::uint32_t built = 0;  // 1 once the tables are filled
+
+ private:
+  void fill();
+  std::array<std::uint8_t, constraint_count * kind_count> first_{};
+  std::array<std::uint8_t, constraint_count * kind_count * kind_count> pair_{};
 };
+
+// True for the constraint kinds the table has rows for.
+bool zrv2_is_deducible_kind(int kind);

@@ -8,3 +8,7 @@ class ZRV2_dof_record;
 // Fills the record for the node and answers a ZRV_DOF_* outcome (ZRV_DOF_SUCCESS when the freedoms
 // were found, ZRV_DOF_UNKNOWN when they could not be told).
 int zrv2_underdefined_dof_search(ZRV2_g_node* node, ZRV2_dof_record& record);
+
+// The node can still move: not well defined, and not fixed or frozen (internal kinds count as free
+// whatever their fixity).
+bool zrv2_has_open_freedom(ZRV2_g_node* node);

@@ -261,10 +261,17 @@ int Constraint2DContainer_ci::AutoConstrain(const int& first_id, const int& firs
   const int first_count = first_id != 0 && (first[0] = GetGeometryNode(first_id, first_type)) != nullptr ? 1 : 0;
   const int second_count =
       second_id != 0 && (second[0] = GetGeometryNode(second_id, second_type)) != nullptr ? 1 : 0;
-  ZRV_autoconstrain(handle_, kAutoLinearTolerance, kAutoAngularTolerance, mask & kAutoMaskBits,
-                    first_count > 0 ? first : nullptr, first_count, second_count > 0 ? second : nullptr,
-                    second_count, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
-  return 1;
+  // The solver's answer counts: a refused or aborted run is no success.
+  const int outcome =
+      ZRV_autoconstrain(handle_, kAutoLinearTolerance, kAutoAngularTolerance, mask & kAutoMaskBits,
+                        first_count > 0 ? first : nullptr, first_count, second_count > 0 ? second : nullptr,
+                        second_count, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
+  return outcome == ZRV_AUTOCON_SUCCEEDED ? 1 : 0;
+}
+
+int Constraint2DContainer_ci::AutoDimension(const int&, const int&, const int&, const int&, const int&) {
+  if (handle_ == nullptr) return 0;
+  return ZRV_autodimension(handle_) == ZRV_AUTODIM_COMPLETED ? 1 : 0;
 }
 
 int Constraint2DContainer_ci::Drag(const std::vector<int>& ids, const std::vector<int>& types,

@@ -101,6 +101,10 @@ class Constraint2DContainer_ci : public ConstraintContainer_ci {
   int ConstraintChanged(const int& id) override;
   int AutoConstrain(const int& first_id, const int& first_type, const int& second_id, const int& second_type,
                     const int& mask) override;
+  // Proposes dimensions for the whole under-defined model through AutoDimensionFound; the
+  // parameters are not read. 1 when the solver completed the run, 0 otherwise.
+  int AutoDimension(const int& first_id, const int& first_type, const int& second_id, const int& second_type,
+                    const int& mask) override;
   int Drag(const std::vector<int>& ids, const std::vector<int>& types, const Transform3D& transform) override;
   int Evaluate() override;
   int Reset() override;

@@ -223,7 +223,13 @@ void FrustumEStatus(int, int, void*) {}
 double FrustumAutodimWeight(int, double, void*, void*, const double*, const double*, double, double) { return 0.0; }
 double FrustumAutodimDirWeight(int, double, void*, void*, const double*, void*, const double*, const double*, double, double) { return 0.0; }
 void FrustumAutomaticDirDimension(int, double, ZRV2_g_node*, ZRV2_g_node*, void*, void*, const double*, ZRV2_g_node*, void*, const double*, const double*, double, double) {}
-void FrustumAutomaticClass(int, int, ZRV2_g_node**, void**) {}
+// A class of equivalent geometry reaches the host as one proposal from its first member to each
+// other member. Equal-distance classes hold pairs of geometry, which the host has no kind for.
+void FrustumAutomaticClass(int type, int n, ZRV2_g_node** nodes, void** geometries) {
+  if (n < 2 || nodes == nullptr || geometries == nullptr || type == EQUAL_DISTANCE) return;
+  for (int i = 1; i < n; ++i)
+    FrustumAutomaticConstraint(type, nodes[0], nodes[i], geometries[0], geometries[i], nullptr, nullptr, 0.0, 0.0);
+}
 void FrustumAutomaticConstraint3(int, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, void*, void*, void*) {}
 void FrustumDeducedClass(int, int, ZRV2_g_node**, void**) {}
 void FrustumDeducedConstraint(int, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, void*, void*, void*, const double*, const double*, double, double) {}

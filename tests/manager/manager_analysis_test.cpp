@@ -115,7 +115,8 @@ TEST_F(ManagerAnalysisTest, DeductionAmongGeometriesMergesOnlyTheirSystems) {
   ZRV2_g_node* c = node_in(s3);
   ZRV2_g_node* d = node_in(untouched);
   arm_checkers();
-  EXPECT_EQ(m()->deduce_constraints3(0.001, 0.001, ZRV_MIDPOINT, a, b, c), 0);
+  // All three points stand at the origin, so a lies (trivially) midway between b and c.
+  EXPECT_EQ(m()->deduce_constraints3(0.001, 0.001, ZRV_MIDPOINT, a, b, c), 1);
   EXPECT_TRUE(checkers_dropped());
   EXPECT_EQ(a->dimension_system(), b->dimension_system());
   EXPECT_EQ(a->dimension_system(), c->dimension_system());

@@ -182,8 +182,56 @@ void set_direction(AutoReport& r, const double* direction) {
 double record_auto(AutoReport r) {
   FakeApplication* app = FakeApplication::current();
   if (!app) return 0.0;
-  app->auto_reports.push_back(std::move(r));
+  app->auto_reports.push_back(r);
+  const std::string& name = r.callback;
+  const bool proposal = name == "automatic_constraint" || name == "automatic_constraint3" ||
+                        name == "automatic_dimension" || name == "automatic_dir_dimension";
+  if (proposal && app->on_proposal) app->on_proposal(r);
+  if (!proposal && app->weigh) return app->weigh(r);
   return app->auto_weight;
+}
+void cb_deduced_constraint(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2, void* g3,
+                           const double* hp1, const double* hp2, double hpar1, double hpar2) {
+  AutoReport r = make_auto("deduced_constraint", type, 0.0);
+  r.nodes[0] = G1;
+  r.nodes[1] = G2;
+  r.nodes[2] = G3;
+  set_handles(r, g1, g2, g3);
+  set_help_points(r, hp1, hp2, hpar1, hpar2);
+  record_auto(std::move(r));
+}
+void cb_deduced_constraint4(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, ZRV2_g_node* G4, void* g1,
+                            void* g2, void* g3, void* g4) {
+  FakeApplication* app = FakeApplication::current();
+  if (!app) return;
+  ClassReport r;
+  r.type = type;
+  r.nodes = {G1, G2, G3, G4};
+  r.handles = {g1, g2, g3, g4};
+  app->deduced_fours.push_back(std::move(r));
+}
+void cb_deduced_class(int type, int n, ZRV2_g_node** nodes, void** geometries) {
+  FakeApplication* app = FakeApplication::current();
+  if (!app) return;
+  ClassReport r;
+  r.type = type;
+  for (int i = 0; i < n; ++i) {
+    r.nodes.push_back(nodes != nullptr ? nodes[i] : nullptr);
+    r.handles.push_back(geometries != nullptr ? geometries[i] : nullptr);
+  }
+  app->deduced_classes.push_back(std::move(r));
+}
+void cb_automatic_class(int type, int n, ZRV2_g_node** nodes, void** geometries) {
+  FakeApplication* app = FakeApplication::current();
+  if (!app) return;
+  ClassReport r;
+  r.type = type;
+  for (int i = 0; i < n; ++i) {
+    r.nodes.push_back(nodes != nullptr ? nodes[i] : nullptr);
+    r.handles.push_back(geometries != nullptr ? geometries[i] : nullptr);
+  }
+  app->class_reports.push_back(r);
+  if (app->on_class) app->on_class(r);
 }
 double cb_autodim_weight(int type, double value, void* g1, void* g2, const double* hp1, const double* hp2,
                          double hpar1, double hpar2) {
@@ -357,6 +405,10 @@ void FakeApplication::enable_automatic_reports() {
   table_.autocon_weight3 = cb_autocon_weight3;
   table_.automatic_constraint = cb_automatic_constraint;
   table_.automatic_constraint3 = cb_automatic_constraint3;
+  table_.automatic_class = cb_automatic_class;
+  table_.deduced_constraint = cb_deduced_constraint;
+  table_.deduced_constraint4 = cb_deduced_constraint4;
+  table_.deduced_class = cb_deduced_class;
 }
 
 void FakeApplication::build_table() {
@@ -449,6 +501,9 @@ void FakeApplication::clear_reports() {
   help_points.clear();
   parameter_reports.clear();
   auto_reports.clear();
+  class_reports.clear();
+  deduced_classes.clear();
+  deduced_fours.clear();
   abort_polls = 0;
 }
 

@@ -12,6 +12,7 @@
 // its slot in build_table().
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,12 @@ struct AutoReport {
   double hp[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
   double hpar[2] = {0.0, 0.0};
 };
+// One automatic_class report: the kind and the members with their application pointers.
+struct ClassReport {
+  int type = 0;
+  std::vector<ZRV2_g_node*> nodes;
+  std::vector<void*> handles;
+};
 struct HelpPointReport {
   FakeDimension* dimension;
   FakeGeometry* geometry;
@@ -150,6 +157,19 @@ class FakeApplication {
   void enable_automatic_reports();
   double auto_weight = 0.0;
   std::vector<AutoReport> auto_reports;
+  // Also fills automatic_class, recorded in class_reports, and the three deduction reports:
+  // deduced_constraint in auto_reports, deduced_class in deduced_classes and deduced_constraint4 in
+  // deduced_fours (its four geometries as a class of four).
+  std::vector<ClassReport> class_reports;
+  std::vector<ClassReport> deduced_classes;
+  std::vector<ClassReport> deduced_fours;
+  // Called with each automatic_constraint, automatic_constraint3, automatic_dimension and
+  // automatic_dir_dimension report once recorded (a test adopts a proposal from here).
+  std::function<void(const AutoReport&)> on_proposal;
+  // Called with each automatic_class report once recorded.
+  std::function<void(const ClassReport&)> on_class;
+  // When set, autocon_weight and autodim_weight answer it instead of auto_weight.
+  std::function<double(const AutoReport&)> weigh;
 
   // Registers the table with the system and remembers the handle for the system-level callbacks.
   // Returns the result of ZRV_register_frustum_functions.

@@ -108,7 +108,8 @@ TEST(HostEntryTest, TakesCallbacksOwnership) {
   auto container = constraint::GetManagerInstance(std::move(callbacks));
   EXPECT_EQ(callbacks, nullptr);
   EXPECT_EQ(container->IsInitialised(), 1);
-  EXPECT_EQ(container->AutoDimension(1, 0, 2, 0, 0), 4);
+  // Nothing was evaluated, so there is nothing to dimension: a failure, not "not supported".
+  EXPECT_EQ(container->AutoDimension(1, 0, 2, 0, 0), 0);
 }
 
 // A point at distances 6 and 8 from two fixed points 10 apart lands at (3.6, 4.8); only it moves.

@@ -1,0 +1,129 @@
+#pragma once
+// Automatic constraining of one dimension system: the constraint kinds it proposes, the candidate
+// records, their two orderings and the run object that carries one request through preparation,
+// search, trial and reports. A run lives inside ZRV2_idimension_system::autoconstrain and owns every
+// candidate, value holder and trial node it makes until it hands them on (to a trial node, or to the
+// application by adoption); it leaves no trial node behind.
+
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+class ZRV2_d_node;
+class ZRV2_dimension;
+class ZRV2_g_node;
+class ZRV2_idimension_system;
+class ZRV2_manager_globals;
+struct ZRV2_autocon_request;
+
+// One row of the kind table, walked in order: the mask bit, the constraint kind proposed and whether
+// accepted proposals are reported as classes (automatic_class) rather than one by one.
+struct zrv2_autocon_kind_row {
+  int bit;
+  int kind;
+  bool class_kind;
+};
+inline constexpr int kAutoconKindCount = 10;
+extern const zrv2_autocon_kind_row kAutoconKinds[kAutoconKindCount];
+
+// The full evaluation of automatic constraining (kind 8) and dimensioning (kind 7) with the trial
+// nodes in the model; nothing is handed to the application. False when it failed (discarded then).
+bool zrv2_auto_evaluate(ZRV2_idimension_system* system, int evaluation_kind, int pruning, bool keep_order,
+                        bool staged);
+
+// The mask limited to what the constrain-to geometries allow (the mask unchanged without them).
+int zrv2_autocon_limit_mask(int mask, ZRV2_g_node* const* nodes, int count);
+
+// One proposal. As a candidate it owns `holder` until its trial node takes it; as a deferred entry
+// it owns the fresh holder made for it (see ZRV2_autocon_run::defer).
+struct ZRV2_autocon_candidate {
+  ZRV2_dimension* holder = nullptr;
+  double weight = 0.0;
+  double priority = 0.0;          // from the priority array; 0 for EQUAL_DISTANCE
+  int measured = 0;               // 1 when measured_value is valid
+  double measured_value = 0.0;    // deviation measured under the run's tolerances
+  ZRV2_g_node* a = nullptr;
+  ZRV2_g_node* b = nullptr;
+  ZRV2_g_node* c = nullptr;       // SYMMETRIC axis, or first geometry of the second equal-distance pair
+  ZRV2_g_node* d = nullptr;       // second geometry of that pair
+  ZRV2_d_node* trial = nullptr;   // trial node while tried
+  int sequence = 0;               // the manager's proposal counter plus 1 at creation
+  double key = 0.0;               // pop index in the measure order
+};
+
+// True when x ranks after y in the measure order: smallest deviation first, deviations within `r`
+// (linear resolution) equal, then the smaller key first.
+bool zrv2_autocon_measure_compare(const ZRV2_autocon_candidate& x, const ZRV2_autocon_candidate& y, double r);
+// True when x ranks after y in the deferred order (priority, weight, deviation, lines, fixity, kind
+// order, sequence); `e` is the angular resolution.
+bool zrv2_autocon_deferred_compare(const ZRV2_autocon_candidate& x, const ZRV2_autocon_candidate& y, double e);
+
+// One automatic-constraining request on one system. See autoconstrain_driver.cpp for the order of
+// work; the search, trial and reports live in their own sources.
+class ZRV2_autocon_run {
+ public:
+  ZRV2_autocon_run(ZRV2_idimension_system* system, const ZRV2_autocon_request& request);
+  ~ZRV2_autocon_run();
+  ZRV2_autocon_run(const ZRV2_autocon_run&) = delete;
+  ZRV2_autocon_run& operator=(const ZRV2_autocon_run&) = delete;
+
+  // One kind, one pass: true when its candidates went through the trial.
+  bool run_kind(int kind, int pass);
+  bool aborted();
+
+  // ---- evaluation (autoconstrain_driver.cpp) ----
+  bool evaluate(int pruning);
+  int overdefined_equations();
+  void drop_caches();
+  void erase_trial(ZRV2_d_node* d);
+  void discard_trials();
+
+  // ---- preparation (autoconstrain_driver.cpp) ----
+  bool prepare(int* baseline);
+  bool is_ud(ZRV2_g_node* g) const;
+  bool in_list(ZRV2_g_node* g) const;
+
+  // ---- search (autoconstrain_search.cpp) ----
+  void find_candidates();
+  void pair_candidates(ZRV2_g_node* a, ZRV2_g_node* b);
+  void contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b);
+  void add_candidate(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d);
+  double priority_of(ZRV2_g_node* g) const;
+  double weight(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c);
+
+  // ---- trial (autoconstrain_trial.cpp) ----
+  ZRV2_d_node* make_trial_node(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c,
+                               ZRV2_g_node* d);
+  void measure(ZRV2_autocon_candidate& c);
+  bool satisfied(ZRV2_d_node* d);
+  void defer(ZRV2_autocon_candidate* c);
+  void free_candidate(ZRV2_autocon_candidate* c);
+  bool trial(int baseline);
+  // A trial evaluation moved an application geometry further than the request allows.
+  bool movement_exceeded();
+  bool trial_deferred(int baseline);
+
+  // ---- reports (autoconstrain_reports.cpp) ----
+  void report_constraint(ZRV2_d_node* d);
+  void report_classes();
+  void report_equal_distance_classes();
+
+  ZRV2_idimension_system* system;
+  ZRV2_manager_globals* context;
+  const ZRV2_autocon_request& request;
+  bool minimum = true;            // AUTOCON_MIN/MAX is MIN
+  bool v49 = false;               // AUTOCON_V49 is ON
+  bool help_points = true;        // AUTOCON_HELP_POINTS is ON
+  int kind = 0;
+  bool report_now = true;
+  std::vector<ZRV2_g_node*> list;                    // candidate geometries, in search order
+  std::vector<ZRV2_g_node*> constrain_to;            // gathered constrain-to geometries
+  std::unordered_map<const ZRV2_g_node*, int> statuses;  // internal status after the baseline
+  std::map<int, std::vector<ZRV2_g_node*>> class_members;  // identity class -> members met
+  std::vector<ZRV2_autocon_candidate*> candidates;   // the candidate stack (top at the back)
+  std::vector<ZRV2_autocon_candidate*> deferred;     // the deferred entries (unordered)
+  std::vector<ZRV2_d_node*> accepted_class_trials;   // trial nodes kept for a class report
+  // Sequence numbers only order proposals within one kind's run, so the run numbers its own.
+  int sequence_counter = 0;
+};

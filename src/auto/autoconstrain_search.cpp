@@ -1,0 +1,440 @@
+// The candidate search of automatic constraining: the geometries of the candidate list are paired,
+// each pair is tested at the current positions against the run's tolerances, and a pair that passes
+// becomes a proposal on the candidate stack with its weight, priority and sequence number. In
+// minimum mode pairs that add nothing are skipped: pairs of one class, pairs of well-defined
+// geometry and pairs that the candidate check finds without effect.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "auto/autocon_request.h"
+#include "auto/autoconstrain.h"
+#include "evaluate/dimension_system.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/objects/distances.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/valid_kinds.h"
+#include "interface/manager_globals.h"
+#include "nodes/ap_node.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr int kArrayConstrainTo = 0;
+constexpr int kArrayPriority = 2;
+constexpr int kArrayAxes = 3;
+constexpr int kArrayReferencePairs = 4;
+constexpr int kArrayEqualPairs = 5;
+constexpr int kMaxContacts = 20;
+
+ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+
+// Members of one set are never paired.
+bool same_set(ZRV2_g_node* a, ZRV2_g_node* b) {
+  ZRV2_g_node* const sa = a->containing_set(0);
+  return sa != nullptr && sa == b->containing_set(0);
+}
+
+bool pair_valid(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (a == nullptr || b == nullptr || a == b || same_set(a, b)) return false;
+  ZRV2_geometry* ga = geometry_of(a);
+  ZRV2_geometry* gb = geometry_of(b);
+  if (ga == nullptr || gb == nullptr) return false;
+  if (b->kind() < a->kind()) std::swap(ga, gb);
+  if (zrv2_autocon_kind_valid(kind, ga, gb) == 0) return false;
+  if (kind == IDENTICAL && (a->kind() == kGKindSpline) != (b->kind() == kGKindSpline)) return false;
+  return true;
+}
+
+// An active constraint of the kind joins a and b (IDENTICAL is looked up as COINCIDENT between
+// geometry of one kind). Walks a's end links once.
+bool constraint_exists(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (kind == IDENTICAL) {
+    if (a->kind() != b->kind()) return false;
+    kind = COINCIDENT;
+  }
+  ZRV2_h_node_list* const links = a->end_links;
+  if (links == nullptr) return false;
+  ZRV2_node* node = links->head;
+  for (int remaining = links->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
+    auto* const link = static_cast<ZRV2_ap_node*>(node);
+    ZRV2_v_node* const v = link->node();
+    ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
+    if (d != nullptr && d->kind == kind && d->other_end(a) == b) return true;
+  }
+  return false;
+}
+
+bool same_class(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
+  switch (kind) {
+    case CONCENTRIC:
+      return a->location_class != 0 && a->location_class == b->location_class;
+    case PARALLEL:
+      return a->direction_class != 0 && a->direction_class == b->direction_class;
+    case IDENTICAL:
+      return a->identity_class > 0 && a->identity_class == b->identity_class;
+    case EQUAL_RADIUS:
+      return a->radius_class != 0 && a->radius_class == b->radius_class;
+    default:
+      return false;
+  }
+}
+
+// The kind's geometric test of a class kind (geometry of a against b).
+bool class_test(int kind, ZRV2_geometry* ga, ZRV2_geometry* gb, double linear, double angular) {
+  switch (kind) {
+    case CONCENTRIC:
+      return ga->reference_points_coincide(gb, linear);
+    case PARALLEL:
+      return ga->is_parallel_to(gb, angular);
+    case IDENTICAL:
+      return ga->is_identical_to(gb, linear, angular);
+    case EQUAL_RADIUS:
+      return ga->equal_radii(gb, linear);
+    default:
+      return false;
+  }
+}
+
+ZRV2_vector_2d position_of(ZRV2_geometry* g) {
+  ZRV2_vector_2d p;
+  g->point_position(p, 1);
+  return p;
+}
+
+double radius_of(ZRV2_geometry* g) {
+  int failed = 0;
+  const double r = g->measure_dimension(nullptr, RADIUS, nullptr, &failed);
+  return failed == 0 ? r : std::nan("");
+}
+
+}  // namespace
+
+double ZRV2_autocon_run::priority_of(ZRV2_g_node* g) const {
+  const int n = request.counts[kArrayPriority];
+  for (int i = 0; i < n; ++i)
+    if (request.nodes[kArrayPriority][i] == g) return static_cast<double>(n - i);
+  return 0.0;
+}
+
+double ZRV2_autocon_run::weight(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c) {
+  switch (kind) {
+    case COINCIDENT:
+    case TANGENT:
+    case NORMAL:
+      return holder->report_autocon_weight(a, b, geometry_of(a), geometry_of(b));
+    case SYMMETRIC:
+      return holder->report_autocon_weight3(a, b, c, geometry_of(a), geometry_of(b), geometry_of(c));
+    default:
+      return 0.0;
+  }
+}
+
+void ZRV2_autocon_run::add_candidate(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c,
+                                     ZRV2_g_node* d) {
+  std::unique_ptr<ZRV2_dimension> owned(holder);
+  const bool four = d != nullptr;
+  const bool three = !four && c != nullptr;
+  // Minimum mode: a proposal the model cannot feel is dropped; maximum mode: one that exists is.
+  if (minimum) {
+    const int check_kind = kind == IDENTICAL ? COINCIDENT : kind;
+    if (system->check(check_kind, holder, a, b, c, d) == ZRV_CHECK_NOT_POSSIBLE) return;
+  } else if (four) {
+    if (zrv2_same_equal_group(a, b, c, d)) return;
+  } else if (!three && constraint_exists(kind, a, b)) {
+    return;
+  }
+  double w = 0.0;
+  double priority = 0.0;
+  if (!four) {
+    const double e = context->angular_resolution;
+    const bool class_walk = !v49 && minimum && (kind == COINCIDENT || kind == TANGENT || kind == NORMAL || three);
+    const auto ma = class_members.find(a->identity_class);
+    const auto mb = class_members.find(b->identity_class);
+    if (class_walk && ma != class_members.end() && mb != class_members.end()) {
+      // The first pair of class members that the application weighs at 0 or more stands for the
+      // proposal; without one the proposal is dropped.
+      bool found = false;
+      for (ZRV2_g_node* m : ma->second) {
+        for (ZRV2_g_node* n : mb->second) {
+          if (m == n || !pair_valid(kind == IDENTICAL ? COINCIDENT : kind, m, n)) continue;
+          w = weight(holder, m, n, c);
+          if (w >= 0.0) {
+            a = m;
+            b = n;
+            found = true;
+            break;
+          }
+        }
+        if (found) break;
+      }
+      if (!found) return;
+    } else {
+      w = weight(holder, a, b, c);
+    }
+    // A weight that is not a finite number would break the deferred order: dropped like a negative one.
+    if (!std::isfinite(w) || w < -e) return;
+    priority = priority_of(a) + priority_of(b) + (three ? priority_of(c) : 0.0);
+  }
+  auto* const candidate = new ZRV2_autocon_candidate;
+  candidate->holder = owned.release();
+  candidate->weight = w;
+  candidate->priority = priority;
+  candidate->a = a;
+  candidate->b = b;
+  candidate->c = c;
+  candidate->d = d;
+  candidate->sequence = ++sequence_counter;
+  candidates.push_back(candidate);
+}
+
+void ZRV2_autocon_run::contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b) {
+  ZRV2_geometry* const ga = geometry_of(a);
+  ZRV2_geometry* const gb = geometry_of(b);
+  const double linear = request.linear_tolerance;
+  const int ka = a->kind();
+  const int kb = b->kind();
+  const bool simple_a = ka == kGKindPoint || ka == kGKindLine;
+  const bool simple_b = kb == kGKindPoint || kb == kGKindLine;
+  if (simple_a && simple_b) {
+    // The point (of the lower kind) against the other geometry.
+    const double distance = zrv2_distance_point_to_geometry(position_of(ga), gb);
+    if (std::isfinite(distance) && linear > distance) add_candidate(new ZRV2_dimension(kind, 0.0), a, b, nullptr, nullptr);
+    return;
+  }
+  const bool round_a = ka == kGKindCircle || ka == kGKindFixedRadiusCircle;
+  const bool round_b = kb == kGKindCircle || kb == kGKindFixedRadiusCircle;
+  if ((simple_a || round_a) && round_b) {
+    // Points, lines and circles against a circle: the contact is one number.
+    double gap = std::nan("");
+    const double rb = radius_of(gb);
+    if (ka == kGKindPoint) {
+      gap = zrv2_distance_point_to_geometry(position_of(ga), gb);
+    } else if (ka == kGKindLine) {
+      gap = std::fabs(zrv2_distance_point_to_geometry(position_of(gb), ga) - std::fabs(rb));
+    } else {
+      const double ra = std::fabs(radius_of(ga));
+      const ZRV2_vector_2d pa = position_of(ga);
+      const ZRV2_vector_2d pb = position_of(gb);
+      const double centres = std::hypot(pa.x - pb.x, pa.y - pb.y);
+      gap = std::min(std::fabs(centres - (ra + std::fabs(rb))), std::fabs(centres - std::fabs(ra - std::fabs(rb))));
+      // Two circles on one centre touch nowhere, or everywhere.
+      if (centres < linear) gap = std::nan("");
+    }
+    if (std::isfinite(gap) && linear > gap) add_candidate(new ZRV2_dimension(kind, 0.0), a, b, nullptr, nullptr);
+    return;
+  }
+  // Curves: the contact pairs of the two geometries, each a help parameter on either.
+  ZRV2_help_point* first[kMaxContacts] = {};
+  ZRV2_help_point* second[kMaxContacts] = {};
+  const int n = std::clamp(ga->compute_help_parameters(gb, first, second, kMaxContacts, kind == NORMAL ? 1 : 0), 0,
+                           kMaxContacts);
+  const ZRV2_solve_state* const state = &system->statistics.solve_state;
+  double gaps[kMaxContacts] = {};
+  for (int i = 0; i < n; ++i) {
+    gaps[i] = std::nan("");
+    if (first[i] == nullptr || second[i] == nullptr) continue;
+    ZRV2_vector_2d p;
+    ZRV2_vector_2d q;
+    first[i]->position(p, state, 1);
+    second[i]->position(q, state, 1);
+    gaps[i] = std::hypot(p.x - q.x, p.y - q.y);
+  }
+  int only = -1;
+  if (!help_points && n >= 2) {
+    for (int i = 0; i < n; ++i)
+      if (std::isfinite(gaps[i]) && (only < 0 || gaps[i] < gaps[only])) only = i;
+  }
+  for (int i = 0; i < n; ++i) {
+    std::unique_ptr<ZRV2_help_point> hp_a(first[i]);
+    std::unique_ptr<ZRV2_help_point> hp_b(second[i]);
+    if (only >= 0 && i != only) continue;
+    if (!(std::isfinite(gaps[i]) && gaps[i] < linear)) continue;
+    auto* const holder = new ZRV2_help_point_dimension(kind);
+    if (ga->is_curve()) holder->set_help_point_a(hp_a.release(), ga);
+    if (gb->is_curve()) holder->set_help_point_b(hp_b.release(), gb);
+    add_candidate(holder, a, b, nullptr, nullptr);
+  }
+}
+
+void ZRV2_autocon_run::pair_candidates(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (!pair_valid(kind, a, b)) return;
+  if (b->kind() < a->kind()) std::swap(a, b);
+  ZRV2_geometry* const ga = geometry_of(a);
+  ZRV2_geometry* const gb = geometry_of(b);
+  const double linear = request.linear_tolerance;
+  const double angular = request.angular_tolerance;
+  switch (kind) {
+    case CONCENTRIC:
+    case PARALLEL:
+    case IDENTICAL:
+    case EQUAL_RADIUS:
+      if (class_test(kind, ga, gb, linear, angular))
+        add_candidate(new ZRV2_dimension(kind == IDENTICAL ? COINCIDENT : kind, 0.0), a, b, nullptr, nullptr);
+      return;
+    case PERPENDICULAR:
+      if (ga->is_perpendicular_to(gb, angular)) add_candidate(new ZRV2_dimension(kind, 0.0), a, b, nullptr, nullptr);
+      return;
+    case COINCIDENT:
+    case TANGENT:
+    case NORMAL:
+      contact_candidates(a, b);
+      return;
+    default:
+      return;
+  }
+}
+
+void ZRV2_autocon_run::find_candidates() {
+  const bool with_constrain_to = request.counts[kArrayConstrainTo] > 0;
+  auto wanted = [this](ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c) {
+    return !minimum || is_ud(a) || is_ud(b) || is_ud(c);
+  };
+  // The pairs (c, node) of the constrain-to geometries with the list: a c of the list pairs with
+  // the nodes after it, any other c with every node.
+  auto for_constrain_to_pairs = [this](auto&& visit) {
+    for (ZRV2_g_node* c : constrain_to) {
+      const auto at = std::find(list.begin(), list.end(), c);
+      auto from = at != list.end() ? at + 1 : list.begin();
+      for (auto it = from; it != list.end(); ++it)
+        if (*it != c) visit(c, *it);
+    }
+  };
+
+  switch (kind) {
+    case SYMMETRIC: {
+      for (int i = 0; i < request.counts[kArrayAxes]; ++i) {
+        ZRV2_g_node* const axis = request.nodes[kArrayAxes][i];
+        if (axis == nullptr || axis->kind() != kGKindLine) continue;
+        auto visit = [&](ZRV2_g_node* a, ZRV2_g_node* b) {
+          if (a == axis || b == axis || a == b) return;
+          if (!wanted(a, b, axis)) return;
+          ZRV2_g_node* const sa = a->containing_set(0);
+          if (sa != nullptr && sa == b->containing_set(0) && sa == axis->containing_set(0)) return;
+          if (a->kind() != b->kind()) return;
+          if (zrv2_autocon_three_geometry_valid(SYMMETRIC, geometry_of(a), geometry_of(b), geometry_of(axis)) == 0)
+            return;
+          if (!geometry_of(a)->is_symmetric_to(geometry_of(b), geometry_of(axis), request.linear_tolerance,
+                                               request.angular_tolerance))
+            return;
+          add_candidate(new ZRV2_dimension(SYMMETRIC, 0.0), a, b, axis, nullptr);
+        };
+        if (with_constrain_to) {
+          for_constrain_to_pairs(visit);
+        } else {
+          for (std::size_t x = 0; x < list.size(); ++x)
+            for (std::size_t y = x + 1; y < list.size(); ++y) visit(list[x], list[y]);
+        }
+        if (aborted()) return;
+      }
+      return;
+    }
+    case EQUAL_DISTANCE: {
+      const int pairs = request.counts[kArrayEqualPairs] / 2;
+      ZRV2_g_node* const* const six = request.nodes[kArrayEqualPairs];
+      auto equal_pairs = [&](ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r, ZRV2_g_node* s) {
+        ZRV2_geometry* const gp = geometry_of(p);
+        ZRV2_geometry* const gq = geometry_of(q);
+        ZRV2_geometry* const gr = geometry_of(r);
+        ZRV2_geometry* const gs = geometry_of(s);
+        if (gp == nullptr || gq == nullptr || gr == nullptr || gs == nullptr) return false;
+        if (zrv2_autocon_equal_distance_valid(EQUAL_DISTANCE, gp, gq, gr, gs) == 0) return false;
+        return gp->equal_pair_distances(gq, gr, gs, request.linear_tolerance, request.angular_tolerance);
+      };
+      auto same_pair = [](ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r, ZRV2_g_node* s) {
+        return (p == r && q == s) || (p == s && q == r);
+      };
+      auto propose = [&](ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r, ZRV2_g_node* s) {
+        if (minimum && zrv2_same_equal_group(p, q, r, s)) return;
+        if (!(!minimum || is_ud(p) || is_ud(q) || is_ud(r) || is_ud(s))) return;
+        add_candidate(new ZRV2_dimension(EQUAL_DISTANCE, 0.0), p, q, r, s);
+      };
+      if (request.counts[kArrayReferencePairs] >= 2) {
+        ZRV2_g_node* const* const five = request.nodes[kArrayReferencePairs];
+        for (int i = 0; i + 1 < request.counts[kArrayReferencePairs]; i += 2) {
+          ZRV2_g_node* const p = five[i];
+          ZRV2_g_node* const q = five[i + 1];
+          if (p == nullptr || q == nullptr || p == q) continue;
+          for (int j = 0; j < pairs; ++j) {
+            ZRV2_g_node* const r = six[2 * j];
+            ZRV2_g_node* const s = six[2 * j + 1];
+            if (r == nullptr || s == nullptr || r == s || same_pair(p, q, r, s)) continue;
+            if (equal_pairs(p, q, r, s)) propose(p, q, r, s);
+          }
+          if (aborted()) return;
+        }
+        return;
+      }
+      std::vector<int> group(static_cast<std::size_t>(std::max(pairs, 0)), 0);
+      int groups = 0;
+      for (int i = 0; i < pairs; ++i) {
+        if (group[static_cast<std::size_t>(i)] != 0) continue;
+        ZRV2_g_node* const p = six[2 * i];
+        ZRV2_g_node* const q = six[2 * i + 1];
+        if (p == nullptr || q == nullptr || p == q) continue;
+        group[static_cast<std::size_t>(i)] = ++groups;
+        for (int j = i + 1; j < pairs; ++j) {
+          if (group[static_cast<std::size_t>(j)] != 0) continue;
+          ZRV2_g_node* const r = six[2 * j];
+          ZRV2_g_node* const s = six[2 * j + 1];
+          if (r == nullptr || s == nullptr || r == s) continue;
+          if (same_pair(p, q, r, s)) {
+            group[static_cast<std::size_t>(j)] = groups;
+          } else if (equal_pairs(p, q, r, s)) {
+            group[static_cast<std::size_t>(j)] = groups;
+            propose(p, q, r, s);
+          }
+        }
+      }
+      return;
+    }
+    case CONCENTRIC:
+    case PARALLEL:
+    case IDENTICAL:
+    case EQUAL_RADIUS:
+      if (!v49 && !with_constrain_to) {
+        // Groups of mutually equivalent geometry: each later member is proposed with the first.
+        std::vector<char> grouped(list.size(), 0);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+          if (aborted()) return;
+          if (grouped[i] != 0) continue;
+          ZRV2_g_node* const first = list[i];
+          for (std::size_t j = i + 1; j < list.size(); ++j) {
+            if (grouped[j] != 0) continue;
+            ZRV2_g_node* const other = list[j];
+            if (!pair_valid(kind, first, other)) continue;
+            if (!class_test(kind, geometry_of(first), geometry_of(other), request.linear_tolerance,
+                            request.angular_tolerance))
+              continue;
+            grouped[j] = 1;
+            if (minimum && same_class(kind, first, other)) continue;
+            if (!wanted(first, other, nullptr)) continue;
+            add_candidate(new ZRV2_dimension(kind == IDENTICAL ? COINCIDENT : kind, 0.0), first, other, nullptr,
+                          nullptr);
+          }
+        }
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  if (with_constrain_to) {
+    for_constrain_to_pairs([&](ZRV2_g_node* c, ZRV2_g_node* n) {
+      if (wanted(c, n, nullptr)) pair_candidates(c, n);
+    });
+    return;
+  }
+  for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+    if (aborted()) return;
+    for (std::size_t j = i + 1; j < list.size(); ++j)
+      if (wanted(list[i], list[j], nullptr)) pair_candidates(list[i], list[j]);
+  }
+}

@@ -1,0 +1,452 @@
+// The trial of automatic constraining: the candidates of one kind go into the model as trial nodes
+// and the model is evaluated with them. The bulk phase tries them all together in the order of their
+// measured deviation and sets aside the ones that fail; the deferred phase tries those again one at a
+// time, best first. A candidate is accepted when its trial node comes out solved and the model has
+// no more over-defining equations than before the run.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "auto/autocon_request.h"
+#include "auto/autoconstrain.h"
+#include "evaluate/dimension_system.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/objects/geometry.h"
+#include "interface/solve_state.h"
+#include "nodes/ap_node.h"
+#include "interface/manager_globals.h"
+#include "nodes/constraints/equal_dimension_d_node.h"
+#include "nodes/constraints/normal_d_node.h"
+#include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/geometry_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+// The context's two resolutions replaced by the run's tolerances for a scope.
+class resolution_scope {
+ public:
+  resolution_scope(ZRV2_manager_globals* context, double linear, double angular)
+      : context_(context), linear_(context->linear_resolution), angular_(context->angular_resolution) {
+    context_->linear_resolution = linear;
+    context_->angular_resolution = angular;
+  }
+  ~resolution_scope() {
+    context_->linear_resolution = linear_;
+    context_->angular_resolution = angular_;
+  }
+  resolution_scope(const resolution_scope&) = delete;
+  resolution_scope& operator=(const resolution_scope&) = delete;
+
+ private:
+  ZRV2_manager_globals* context_;
+  double linear_;
+  double angular_;
+};
+
+bool is_public_kind(int kind) {
+  return kind != kGKindNumber && kind != kGKindVector && kind != kGKindStarNode && kind != kGKindChain &&
+         kind != kGKindNotGeometry && kind != kGKindHxbLoopHubNode;
+}
+
+bool counts_as_fixed(ZRV2_g_node* g) { return g != nullptr && is_public_kind(g->kind()) && g->is_fixed_direct(); }
+
+int lines_of(const ZRV2_autocon_candidate& c, bool with_b) {
+  int n = c.a != nullptr && c.a->kind() == kGKindLine ? 1 : 0;
+  if (with_b && c.b != nullptr && c.b->kind() == kGKindLine) ++n;
+  return n;
+}
+
+ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+
+constexpr int kSolvedPhaseOfRun = 1;
+
+// A point whose only constraints are coincidences (or none) moves with what it lies on and is not
+// checked itself.
+bool identity_only(ZRV2_g_node* g) {
+  ZRV2_h_node_list* const links = g->end_links;
+  if (links == nullptr) return true;
+  ZRV2_node* node = links->head;
+  for (int remaining = links->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
+    ZRV2_v_node* const v = static_cast<ZRV2_ap_node*>(node)->node();
+    ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
+    if (d == nullptr || d->kind != COINCIDENT) return false;
+  }
+  return true;
+}
+
+// The application's points coincident with g, thinned so that kept points lie at least `limit` from
+// the last kept one (and, on a round geometry, from the first).
+int points_on(ZRV2_idimension_system* s, ZRV2_g_node* g, double limit, std::vector<ZRV2_vector_2d>& kept) {
+  std::vector<ZRV2_vector_2d> found;
+  s->d_list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d == nullptr || d->kind != COINCIDENT) return;
+    ZRV2_g_node* const other = d->other_end(g);
+    if (other == nullptr || other == g || other->kind() != kGKindPoint || geometry_of(other) == nullptr) return;
+    ZRV2_vector_2d p;
+    geometry_of(other)->point_position(p, 1);
+    found.push_back(p);
+  });
+  const bool round = g->kind() != kGKindLine;
+  for (const ZRV2_vector_2d& p : found) {
+    if (!kept.empty()) {
+      const ZRV2_vector_2d& last = kept.back();
+      if (std::hypot(p.x - last.x, p.y - last.y) < limit) continue;
+      if (round && std::hypot(p.x - kept.front().x, p.y - kept.front().y) < limit) continue;
+    }
+    kept.push_back(p);
+  }
+  return static_cast<int>(kept.size());
+}
+
+ZRV2_vector_2d direction_of(ZRV2_geometry* g, int transformed) {
+  ZRV2_vector_2d d;
+  g->line_direction(d, transformed);
+  const double n = std::hypot(d.x, d.y);
+  return n > 0.0 ? ZRV2_vector_2d(d.x / n, d.y / n) : ZRV2_vector_2d(1.0, 0.0);
+}
+
+}  // namespace
+
+bool ZRV2_autocon_run::movement_exceeded() {
+  const double limit = request.movement_limit_1 != nullptr ? *request.movement_limit_1 : 0.0;
+  const double turn = request.movement_limit_2 != nullptr ? *request.movement_limit_2 : 0.0;
+  const bool limit_off = !(limit >= context->linear_resolution);
+  const bool turn_off = !(turn >= context->angular_resolution);
+  // Before: the position the application gave (untransformed); after: the run's solved
+  // configuration, which its evaluations leave in solve phase 1.
+  ZRV2_solve_state& state = system->statistics.solve_state;
+  ZRV2_scoped_phase solved(kSolvedPhaseOfRun, &state, 1);
+  bool moved = false;
+  auto test = [&](ZRV2_g_node* g) {
+    if (moved || g->is_not_application_geometry() || g->is_fixed_direct()) return;
+    ZRV2_geometry* const geometry = geometry_of(g);
+    if (geometry == nullptr) return;
+    switch (g->kind()) {
+      case kGKindPoint: {
+        if (limit_off || identity_only(g)) return;
+        ZRV2_vector_2d before;
+        ZRV2_vector_2d after;
+        geometry->point_position(before, 0);
+        geometry->point_position(after, 1);
+        moved = std::hypot(after.x - before.x, after.y - before.y) > limit;
+        return;
+      }
+      case kGKindLine: {
+        if (turn_off) return;
+        std::vector<ZRV2_vector_2d> kept;
+        if (!limit_off && points_on(system, g, limit, kept) >= 2) return;
+        const ZRV2_vector_2d before = direction_of(geometry, 0);
+        const ZRV2_vector_2d after = direction_of(geometry, 1);
+        moved = std::fabs(after.x * before.y - after.y * before.x) > turn;
+        return;
+      }
+      case kGKindCircle: {
+        if (limit_off) return;
+        std::vector<ZRV2_vector_2d> kept;
+        if (points_on(system, g, limit, kept) >= 2) return;
+        ZRV2_vector_2d before;
+        ZRV2_vector_2d after;
+        geometry->point_position(before, 0);
+        geometry->point_position(after, 1);
+        const double grown = std::fabs(std::fabs(geometry->circle_radius(1)) - std::fabs(geometry->circle_radius(0)));
+        moved = grown + std::hypot(after.x - before.x, after.y - before.y) > limit;
+        return;
+      }
+      default:
+        // PROVISIONAL: ellipses and splines are not checked for movement; only points, lines and
+        // circles can make a trial fail the check.
+        return;
+    }
+  };
+  system->resolved_list.for_each_deep(test);
+  return moved;
+}
+
+bool zrv2_autocon_measure_compare(const ZRV2_autocon_candidate& x, const ZRV2_autocon_candidate& y, double r) {
+  const double vx = x.measured_value;
+  const double vy = y.measured_value;
+  return vx >= vy - r && (vx > vy + r || x.key >= y.key);
+}
+
+bool zrv2_autocon_deferred_compare(const ZRV2_autocon_candidate& x, const ZRV2_autocon_candidate& y, double e) {
+  if (std::fabs(x.priority - y.priority) > e) return x.priority < y.priority;
+  if (std::fabs(x.weight - y.weight) > e) return x.weight < y.weight;
+  if (x.measured != 0 && y.measured != 0 && std::fabs(x.measured_value - y.measured_value) > e)
+    return x.measured_value > y.measured_value;
+  const bool with_b = x.b != nullptr;
+  const int lx = lines_of(x, with_b);
+  const int ly = lines_of(y, with_b);
+  if (lx != ly) return lx < ly;
+  const bool fa_x = counts_as_fixed(x.a);
+  const bool fa_y = counts_as_fixed(y.a);
+  if (fa_x != fa_y) return !fa_x;
+  if (with_b) {
+    const bool fb_x = counts_as_fixed(x.b);
+    const bool fb_y = counts_as_fixed(y.b);
+    if (fb_x != fb_y) return !fb_x;
+  }
+  ZRV2_g_node* xa = x.a;
+  ZRV2_g_node* xb = x.b;
+  ZRV2_g_node* ya = y.a;
+  ZRV2_g_node* yb = y.b;
+  if (xa != nullptr && xb != nullptr && xa->compare_kind_order(xb) == -1) std::swap(xa, xb);
+  if (ya != nullptr && yb != nullptr && ya->compare_kind_order(yb) == -1) std::swap(ya, yb);
+  ZRV2_g_node* gx = xa;
+  ZRV2_g_node* gy = ya;
+  if (xa != nullptr && ya != nullptr && xa->identity_class > 0 && xa->identity_class == ya->identity_class) {
+    if (!with_b || (xb != nullptr && yb != nullptr && xb->identity_class > 0 && xb->identity_class == yb->identity_class))
+      return x.sequence < y.sequence;
+    gx = xb;
+    gy = yb;
+  }
+  const int k = gx != nullptr && gy != nullptr ? gx->compare_kind_order(gy) : 0;
+  if (k != 0) return k == -1;
+  return x.sequence < y.sequence;
+}
+
+ZRV2_d_node* ZRV2_autocon_run::make_trial_node(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b,
+                                              ZRV2_g_node* c, ZRV2_g_node* d) {
+  ZRV2_node_list* const trials = &system->candidate_d_list;
+  ZRV2_d_node* node = nullptr;
+  switch (kind) {
+    case SYMMETRIC:
+      node = new ZRV2_symmetric_d_node(holder, a, b, c, trials, nullptr, 0);
+      break;
+    case EQUAL_DISTANCE:
+      // The equal-distance node keeps no value holder.
+      delete holder;
+      node = new ZRV2_equal_distance_d_node(a, b, c, d, trials, nullptr, 0);
+      break;
+    case NORMAL:
+      node = new ZRV2_normal_d_node(holder, a, b, trials, nullptr, 0);
+      node->reset_for_evaluation(0);
+      break;
+    default:
+      node = new ZRV2_d_node(holder, a, b, trials, holder->kind, nullptr, 0);
+      node->prepare_for_resolution();
+      node->reset_for_evaluation(0);
+      break;
+  }
+  return node;
+}
+
+void ZRV2_autocon_run::measure(ZRV2_autocon_candidate& c) {
+  c.measured = 0;
+  c.measured_value = 0.0;
+  if (c.trial == nullptr) return;
+  // Two splines proposed as coincident are not measured.
+  if (c.a->kind() == kGKindSpline && c.b->kind() == kGKindSpline && kind == COINCIDENT) return;
+  resolution_scope scope(context, request.linear_tolerance, request.angular_tolerance);
+  double value = 0.0;
+  if (c.trial->measured_value(&value) != 0 && std::isfinite(value)) {
+    c.measured = 1;
+    c.measured_value = std::fabs(value);
+  }
+}
+
+bool ZRV2_autocon_run::satisfied(ZRV2_d_node* d) {
+  if (d == nullptr || d->public_status != D_SOLVED) return false;
+  switch (d->kind) {
+    case SYMMETRIC:
+      return d->star_forward() != nullptr;
+    case EQUAL_DISTANCE:
+      return d->get_equal_group_owner() != nullptr;
+    default:
+      return !(minimum && d->status == REDUNDANT);
+  }
+}
+
+void ZRV2_autocon_run::free_candidate(ZRV2_autocon_candidate* c) {
+  if (c == nullptr) return;
+  if (c->trial != nullptr)
+    erase_trial(c->trial);
+  else
+    delete c->holder;
+  delete c;
+}
+
+// The candidate goes to the deferred entries with a fresh holder; its trial node is erased.
+void ZRV2_autocon_run::defer(ZRV2_autocon_candidate* c) {
+  auto* const entry = new ZRV2_autocon_candidate(*c);
+  entry->trial = nullptr;
+  ZRV2_dimension_data* const data = c->trial != nullptr ? c->trial->dimension_data() : nullptr;
+  ZRV2_dimension* const held = data != nullptr ? data->value_holder() : nullptr;
+  entry->holder = held != nullptr ? held->clone() : new ZRV2_dimension(kind == IDENTICAL ? COINCIDENT : kind, 0.0);
+  entry->holder->value = 0.0;
+  if (c->measured == 0) entry->measured_value = 0.0;
+  deferred.push_back(entry);
+  free_candidate(c);
+}
+
+bool ZRV2_autocon_run::trial(int baseline) {
+  if (aborted()) return false;
+  if (candidates.empty()) return true;
+
+  // All candidates into the model at once, the last found first.
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+    ZRV2_autocon_candidate* const c = *it;
+    c->trial = make_trial_node(c->holder, c->a, c->b, c->c, c->d);
+    c->holder = nullptr;
+    system->candidate_node = c->trial;
+    measure(*c);
+  }
+  system->candidate_node = nullptr;
+  if (!evaluate(0)) {
+    for (ZRV2_autocon_candidate* c : candidates) free_candidate(c);
+    candidates.clear();
+    return false;
+  }
+
+  // The measure order: popped from the top, smallest deviation first.
+  std::vector<ZRV2_autocon_candidate*> order;
+  double key = 0.0;
+  while (!candidates.empty()) {
+    ZRV2_autocon_candidate* const c = candidates.back();
+    candidates.pop_back();
+    c->key = key;
+    key += 1.0;
+    order.push_back(c);
+  }
+  const double r = context->linear_resolution;
+  std::stable_sort(order.begin(), order.end(), [r](const ZRV2_autocon_candidate* x, const ZRV2_autocon_candidate* y) {
+    return zrv2_autocon_measure_compare(*y, *x, r) && !zrv2_autocon_measure_compare(*x, *y, r);
+  });
+
+  // Candidates whose trial nodes are not satisfied are set aside, and the rest evaluated again until
+  // none is set aside.
+  std::vector<ZRV2_autocon_candidate*> accepted;
+  bool rejected = false;
+  for (ZRV2_autocon_candidate* c : order) {
+    if (satisfied(c->trial)) {
+      accepted.push_back(c);
+    } else {
+      defer(c);
+      rejected = true;
+    }
+  }
+  while (rejected) {
+    drop_caches();
+    if (!evaluate(0)) {
+      for (ZRV2_autocon_candidate* c : accepted) free_candidate(c);
+      return false;
+    }
+    rejected = false;
+    std::vector<ZRV2_autocon_candidate*> kept;
+    for (ZRV2_autocon_candidate* c : accepted) {
+      if (satisfied(c->trial)) {
+        kept.push_back(c);
+      } else {
+        defer(c);
+        rejected = true;
+      }
+    }
+    accepted.swap(kept);
+  }
+
+  // Together they must not over-define the model (nor, when asked, move geometry too far);
+  // otherwise each is tried alone later.
+  if (!accepted.empty() && (overdefined_equations() > baseline || (request.check_movement && movement_exceeded()))) {
+    for (ZRV2_autocon_candidate* c : accepted) defer(c);
+    accepted.clear();
+    rejected = true;
+  }
+
+  for (ZRV2_autocon_candidate* c : accepted) {
+    ZRV2_d_node* const node = c->trial;
+    if (report_now) {
+      system->candidate_node = node;
+      report_constraint(node);
+      if (system->candidate_node == node) {
+        // Not adopted by the application: removed again.
+        system->candidate_node = nullptr;
+        erase_trial(node);
+        rejected = true;
+      }
+    } else {
+      accepted_class_trials.push_back(node);
+    }
+    c->trial = nullptr;
+    c->holder = nullptr;
+    delete c;
+  }
+  system->candidate_node = nullptr;
+  if (rejected) {
+    drop_caches();
+    if (!evaluate(0)) return false;
+  }
+  return trial_deferred(baseline);
+}
+
+bool ZRV2_autocon_run::trial_deferred(int baseline) {
+  if (aborted()) return false;
+  const double e = context->angular_resolution;
+  while (!deferred.empty()) {
+    // The best entry.
+    auto best = deferred.begin();
+    for (auto it = deferred.begin() + 1; it != deferred.end(); ++it)
+      if (zrv2_autocon_deferred_compare(**best, **it, e)) best = it;
+    ZRV2_autocon_candidate* const entry = *best;
+    deferred.erase(best);
+    std::unique_ptr<ZRV2_autocon_candidate> guard(entry);
+    if (aborted()) {
+      delete entry->holder;
+      break;
+    }
+    if (minimum) {
+      const int check_kind = kind == IDENTICAL ? COINCIDENT : kind;
+      if (system->check(check_kind, entry->holder, entry->a, entry->b, entry->c, entry->d) == ZRV_CHECK_NOT_POSSIBLE) {
+        delete entry->holder;
+        continue;
+      }
+    }
+    ZRV2_d_node* const node = make_trial_node(entry->holder, entry->a, entry->b, entry->c, entry->d);
+    entry->holder = nullptr;
+    system->candidate_node = node;
+    if (!evaluate(0)) {
+      erase_trial(node);
+      break;
+    }
+    const bool reject = !satisfied(node) || overdefined_equations() > baseline ||
+                        (request.check_movement && movement_exceeded());
+    if (reject) {
+      drop_caches();
+      erase_trial(node);
+      if (!evaluate(0)) break;
+      continue;
+    }
+    if (report_now) {
+      report_constraint(node);
+      if (system->candidate_node == node) {
+        drop_caches();
+        erase_trial(node);
+        if (!evaluate(0)) break;
+        continue;
+      }
+    } else {
+      accepted_class_trials.push_back(node);
+    }
+    system->candidate_node = nullptr;
+    // Done once no geometry is left under-defined.
+    bool under_defined = false;
+    system->resolved_list.for_each_deep([&under_defined](ZRV2_g_node* g) {
+      if (g->status == UNDER_DEF) under_defined = true;
+    });
+    system->unresolved_list.for_each_deep([&under_defined](ZRV2_g_node* g) {
+      if (g->status == UNDER_DEF) under_defined = true;
+    });
+    if (!under_defined) break;
+  }
+  system->candidate_node = nullptr;
+  for (ZRV2_autocon_candidate* c : deferred) {
+    delete c->holder;
+    delete c;
+  }
+  deferred.clear();
+  return !aborted();
+}

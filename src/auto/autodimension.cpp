@@ -1,0 +1,593 @@
+// Automatic dimensioning of the root system: radii of circles, angles and distances between
+// under-defined geometry are proposed best first, each tried on a trial node in the evaluated model
+// and reported only when the model takes it without over-definition. The application accepts a
+// proposal by adding the same dimension from inside the report; the run ends once nothing is left
+// under-defined or the proposals are used up.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "auto/autoconstrain.h"
+#include "auto/rank_record.h"
+#include "evaluate/dimension_system.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/queries/abort_poll.h"
+#include "interface/manager_globals.h"
+#include "interface/option_table.h"
+#include "interface/timers.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr int kTimerKindSolver = 1;
+constexpr int kAutodimTimerLevel = 1;
+constexpr int kMaxContacts = 20;
+constexpr double kFullTurn = 6.283185307179586;
+
+bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+bool is_round(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+
+ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+
+bool is_public_kind(int kind) {
+  return kind != kGKindNumber && kind != kGKindVector && kind != kGKindStarNode && kind != kGKindChain &&
+         kind != kGKindNotGeometry && kind != kGKindHxbLoopHubNode;
+}
+
+int kind_priority(int kind) {
+  switch (kind) {
+    case DISTANCE:
+      return 0;
+    case ANGLE:
+      return 1;
+    case RADIUS:
+      return 6;
+    case MAJOR_RADIUS:
+      return 5;
+    case MINOR_RADIUS:
+      return 4;
+    default:
+      return -1;
+  }
+}
+
+// One proposal of the heap. The entry owns its dimension until a trial node takes it.
+struct autodim_entry {
+  double weight = 0.0;
+  ZRV2_dimension* dimension = nullptr;
+  ZRV2_g_node* a = nullptr;
+  ZRV2_g_node* b = nullptr;  // null for radii
+  int serial = 0;
+};
+
+bool fixed_ordinary(ZRV2_g_node* g) { return g != nullptr && g->is_fixed_direct() && is_public_kind(g->kind()); }
+int lines_of(const autodim_entry& e) {
+  return (e.a->kind() == kGKindLine ? 1 : 0) + (e.b != nullptr && e.b->kind() == kGKindLine ? 1 : 0);
+}
+bool same_positive_identity(ZRV2_g_node* x, ZRV2_g_node* y) {
+  return x != nullptr && y != nullptr && x->identity_class > 0 && x->identity_class == y->identity_class;
+}
+
+// True when x ranks after y: higher weight, then kind priority, more lines, fixed geometry, kind
+// order, smaller value and lower serials first.
+bool autodim_after(const autodim_entry& x, const autodim_entry& y, double e) {
+  if (std::fabs(x.weight - y.weight) > e) return x.weight < y.weight;
+  const int px = kind_priority(x.dimension->kind);
+  const int py = kind_priority(y.dimension->kind);
+  if (px != py) return px < py;
+  const int lx = lines_of(x);
+  const int ly = lines_of(y);
+  if (lx != ly) return lx < ly;
+  if (fixed_ordinary(x.a) != fixed_ordinary(y.a)) return !fixed_ordinary(x.a);
+  const bool both_b = x.b != nullptr && y.b != nullptr;
+  if (both_b && fixed_ordinary(x.b) != fixed_ordinary(y.b)) return !fixed_ordinary(x.b);
+  ZRV2_g_node* xa = x.a;
+  ZRV2_g_node* xb = x.b;
+  ZRV2_g_node* ya = y.a;
+  ZRV2_g_node* yb = y.b;
+  if (xb != nullptr && xa->compare_kind_order(xb) == -1) std::swap(xa, xb);
+  if (yb != nullptr && ya->compare_kind_order(yb) == -1) std::swap(ya, yb);
+  int k = 0;
+  if (!same_positive_identity(xa, ya))
+    k = xa->compare_kind_order(ya);
+  else if (both_b && !same_positive_identity(xb, yb))
+    k = xb->compare_kind_order(yb);
+  if (k != 0) return k == -1;
+  if (std::fabs(x.dimension->value - y.dimension->value) > e) return x.dimension->value > y.dimension->value;
+  if (xa != ya) return xa->get_id() > ya->get_id();
+  if (both_b && xb != yb) return xb->get_id() > yb->get_id();
+  return x.serial > y.serial;
+}
+
+bool any_under_defined(ZRV2_idimension_system* s) {
+  bool found = false;
+  auto test = [&found](ZRV2_g_node* g) {
+    if (g->status == UNDER_DEF && !g->is_not_application_geometry()) found = true;
+  };
+  s->resolved_list.for_each_deep(test);
+  s->unresolved_list.for_each_deep(test);
+  s->unknown_list.for_each_deep(test);
+  return found;
+}
+
+// The application geometry of the system, sets replaced by their members.
+std::vector<ZRV2_g_node*> application_geometry(ZRV2_idimension_system* s) {
+  std::vector<ZRV2_g_node*> out;
+  auto take = [&out](ZRV2_g_node* g) {
+    if (g->as_variable() != nullptr || g->is_not_application_geometry() || is_set_kind(g->kind())) return;
+    if (std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
+  };
+  s->unknown_list.for_each_deep(take);
+  s->resolved_list.for_each_deep(take);
+  s->unresolved_list.for_each_deep(take);
+  s->unresolvable_list.for_each_deep(take);
+  s->level_1_list.for_each_deep(take);
+  std::sort(out.begin(), out.end(), [](ZRV2_g_node* x, ZRV2_g_node* y) { return x->get_id() < y->get_id(); });
+  return out;
+}
+
+class autodim_run {
+ public:
+  explicit autodim_run(ZRV2_idimension_system* s) : system(s), context(s->context()) {}
+  ~autodim_run() {
+    for (autodim_entry& e : heap) delete e.dimension;
+    heap.clear();
+    if (pending != nullptr) erase_trial(pending);
+  }
+  autodim_run(const autodim_run&) = delete;
+  autodim_run& operator=(const autodim_run&) = delete;
+
+  bool aborted() { return zrv2_poll_abort_by_option(context, 0) != 0; }
+
+  bool evaluate() { return zrv2_auto_evaluate(system, kEvaluationAutodimension, 0, keep_order, false); }
+
+  void erase_trial(ZRV2_v_node* v) {
+    if (v == nullptr) return;
+    if (system->candidate_node == v) system->candidate_node = nullptr;
+    if (pending == v) pending = nullptr;
+    if (ZRV2_dimension_data* const data = v->dimension_data()) data->set_owner_handle(nullptr);
+    v->erase();
+  }
+
+  void add_candidate(ZRV2_dimension* dimension, ZRV2_g_node* a, ZRV2_g_node* b) {
+    std::unique_ptr<ZRV2_dimension> owned(dimension);
+    if (!std::isfinite(dimension->value)) return;
+    if (system->check(dimension->kind, dimension, a, b, nullptr, nullptr) == ZRV_CHECK_NOT_POSSIBLE) return;
+    const double w = dimension->report_autodim_weight(geometry_of(a), geometry_of(b));
+    // A weight below 0, or one that is not a finite number, drops the proposal: the heap order
+    // needs numbers it can compare.
+    if (!std::isfinite(w) || w < 0.0) return;
+    autodim_entry e;
+    e.weight = w;
+    e.dimension = owned.release();
+    e.a = a;
+    e.b = b;
+    e.serial = ++serials;
+    heap.push_back(e);
+  }
+
+  void radius_candidate(ZRV2_g_node* g, int kind = RADIUS) {
+    ZRV2_geometry* const geometry = geometry_of(g);
+    if (geometry == nullptr) return;
+    if (kind == RADIUS && is_round(g->kind()))
+      add_candidate(new ZRV2_dimension(RADIUS, std::fabs(geometry->circle_radius(1))), g, nullptr);
+    else if (kind == MAJOR_RADIUS && g->kind() == kGKindEllipse)
+      add_candidate(new ZRV2_dimension(MAJOR_RADIUS, std::fabs(geometry->ellipse_major_radius(1))), g, nullptr);
+    else if (kind == MINOR_RADIUS && g->kind() == kGKindEllipse)
+      add_candidate(new ZRV2_dimension(MINOR_RADIUS, std::fabs(geometry->ellipse_minor_radius(1))), g, nullptr);
+  }
+
+  // The pair proposals of one kind; members of one set get none.
+  void pair_candidates(int kind, ZRV2_g_node* a, ZRV2_g_node* b, bool both_sides) {
+    ZRV2_g_node* const sa = a->containing_set(0);
+    if (sa != nullptr && sa == b->containing_set(0)) return;
+    if (kind == ANGLE) {
+      angle_candidate(a, b, false);
+      if (both_sides) angle_candidate(b, a, true);
+    } else {
+      distance_candidates(a, b);
+    }
+  }
+
+  // Distances along a direction: the vector (mode 1) or a line's direction, turned to its
+  // perpendicular for mode 2 and taken as it is for mode 3.
+  void directed_candidates(const ZRV2_autodim_mask& mask, ZRV2_g_node* a, ZRV2_g_node* b) {
+    ZRV2_vector_2d v(mask.vector[0], mask.vector[1]);
+    ZRV2_g_node* line = nullptr;
+    if (mask.direction_mode != 1) {
+      line = live(mask.direction);
+      if (line == nullptr || line->kind() != kGKindLine) return;
+      ZRV2_vector_2d d;
+      geometry_of(line)->line_direction(d, 1);
+      v = mask.direction_mode == 2 ? ZRV2_vector_2d(d.y, -d.x) : d;
+    }
+    const double length = std::hypot(v.x, v.y);
+    if (!(length > 0.0) || !std::isfinite(length)) return;
+    if (b->kind() < a->kind()) std::swap(a, b);
+    if (a->kind() != kGKindPoint || b->kind() != kGKindPoint) return;
+    ZRV2_vector_2d pa;
+    ZRV2_vector_2d pb;
+    geometry_of(a)->point_position(pa, 1);
+    geometry_of(b)->point_position(pb, 1);
+    const double value = std::fabs(((pa.x - pb.x) * v.x + (pa.y - pb.y) * v.y) / length);
+    if (mask.direction_mode == 1)
+      add_candidate(new ZRV2_directed_dimension(1, value, v), a, b);
+    else
+      add_candidate(new ZRV2_directed_dimension(mask.direction_mode, value, line, geometry_of(line)), a, b);
+  }
+
+  // The node a mask names, when it is still application geometry of this run with the serial it had.
+  ZRV2_g_node* live(const ZRV2_autodim_mask_ref& r) const {
+    for (ZRV2_g_node* g : list)
+      if (g == r.node && g->get_id() == r.serial) return g;
+    return nullptr;
+  }
+
+  void masked_pair(const ZRV2_autodim_mask& mask, int kind, ZRV2_g_node* a, ZRV2_g_node* b, bool both_sides) {
+    if (a == nullptr || b == nullptr || a == b || !(is_ud(a) || is_ud(b))) return;
+    if (kind == DISTANCE && mask.direction_mode != 0)
+      directed_candidates(mask, a, b);
+    else
+      pair_candidates(kind, a, b, both_sides);
+  }
+
+  // The active SYMMETRIC constraints at a geometry.
+  static std::vector<ZRV2_d_node*> symmetric_constraints_of(ZRV2_g_node* g) {
+    std::vector<ZRV2_d_node*> out;
+    ZRV2_h_node_list* const links = g->end_links;
+    if (links == nullptr) return out;
+    ZRV2_node* node = links->head;
+    for (int remaining = links->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
+      auto* const link = static_cast<ZRV2_ap_node*>(node);
+      ZRV2_v_node* const v = link->node();
+      ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
+      if (d != nullptr && d->kind == SYMMETRIC && link->is_active() &&
+          std::find(out.begin(), out.end(), d) == out.end())
+        out.push_back(d);
+    }
+    return out;
+  }
+
+  void mask_pairs(const ZRV2_autodim_mask& mask, int i, int j, int kind, bool both_sides) {
+    auto kinds_match = [i, j](ZRV2_g_node* x, ZRV2_g_node* y) {
+      return (x->kind() == i && y->kind() == j) || (x->kind() == j && y->kind() == i);
+    };
+    std::vector<ZRV2_g_node*> stored;
+    for (const ZRV2_autodim_mask_ref& r : mask.first)
+      if (ZRV2_g_node* const g = live(r)) stored.push_back(g);
+    switch (mask.mask_kind) {
+      case ZRV_ADM_ALL:
+        for (std::size_t x = 0; x < list.size(); ++x) {
+          if (list[x]->kind() != i) continue;
+          for (std::size_t y = i == j ? x + 1 : 0; y < list.size(); ++y)
+            if (list[y]->kind() == j) masked_pair(mask, kind, list[x], list[y], both_sides);
+        }
+        break;
+      case ZRV_ADM_FROM_G:
+        for (ZRV2_g_node* x : list) {
+          if (x->kind() != i && x->kind() != j) continue;
+          for (ZRV2_g_node* y : stored)
+            if (y != x && kinds_match(x, y)) masked_pair(mask, kind, x, y, both_sides);
+        }
+        break;
+      case ZRV_ADM_INTER_G:
+        for (std::size_t x = 0; x < stored.size(); ++x) {
+          if (stored[x]->kind() != i) continue;
+          for (std::size_t y = i == j ? x + 1 : 0; y < stored.size(); ++y) {
+            if (stored[y]->kind() != j) continue;
+            if (stored[x]->public_status == G_UNDER_DEFINED || stored[y]->public_status == G_UNDER_DEFINED)
+              masked_pair(mask, kind, stored[x], stored[y], both_sides);
+          }
+        }
+        break;
+      case ZRV_ADM_SYMMETRIC_PAIRS:
+        for (ZRV2_g_node* x : list) {
+          if (x->kind() != i) continue;
+          for (ZRV2_d_node* d : symmetric_constraints_of(x))
+            masked_pair(mask, kind, d->first_end_node(), d->second_end_node(), both_sides);
+        }
+        break;
+      case ZRV_ADM_FROM_SYMMETRY_AXES:
+        system->d_list.for_each_flat([&](ZRV2_v_node* v) {
+          ZRV2_d_node* const d = v->to_d_node();
+          if (d == nullptr || d->kind != SYMMETRIC) return;
+          ZRV2_g_node* const axis = d->star_end_forward();
+          if (axis == nullptr || live({axis, axis->get_id()}) == nullptr) return;
+          if (!stored.empty() && std::find(stored.begin(), stored.end(), axis) == stored.end()) return;
+          for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()})
+            if (end != nullptr && live({end, end->get_id()}) != nullptr && kinds_match(axis, end))
+              masked_pair(mask, kind, axis, end, both_sides);
+        });
+        break;
+      case ZRV_ADM_BETWEEN_PAIRS:
+        for (std::size_t k = 0; k < mask.first.size() && k < mask.second.size(); ++k)
+          masked_pair(mask, kind, live(mask.first[k]), live(mask.second[k]), both_sides);
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool collect_masked() {
+    const bool both_sides = context->option(ZRV2_option_table::AUTODIM_ANGLES) == ZRV_OP_AUTODIM_ANGLES_BOTH;
+    if (system->rank_index != nullptr) {
+      const int kinds[3] = {RADIUS, MAJOR_RADIUS, MINOR_RADIUS};
+      const int geometry[3] = {kGKindCircle, kGKindEllipse, kGKindEllipse};
+      for (int l = 0; l < ZRV2_idimension_system::kRankIndexSize; ++l) {
+        ZRV2_rank_record* const masks = system->rank_index[l];
+        if (masks == nullptr) continue;
+        for (const auto& mask : masks->masks) {
+          if (mask->mask_kind == ZRV_ADM_ALL) {
+            for (ZRV2_g_node* g : list)
+              if (g->kind() == geometry[l] && is_ud(g)) radius_candidate(g, kinds[l]);
+          } else {
+            for (const ZRV2_autodim_mask_ref& r : mask->first)
+              if (ZRV2_g_node* const g = live(r); g != nullptr && is_ud(g)) radius_candidate(g, kinds[l]);
+          }
+        }
+        if (aborted()) return false;
+      }
+    }
+    if (system->rank_tables != nullptr) {
+      for (int i = 0; i < 7; ++i) {
+        for (int j = i; j < 7; ++j) {
+          for (int slot = 0; slot < 2; ++slot) {
+            ZRV2_rank_record* const masks = system->rank_tables[zrv2_autodim_pair_index(i, j, slot)];
+            if (masks == nullptr) continue;
+            for (const auto& mask : masks->masks) mask_pairs(*mask, i, j, slot == 0 ? DISTANCE : ANGLE, both_sides);
+            if (aborted()) return false;
+          }
+        }
+      }
+    }
+    return !aborted();
+  }
+
+  void angle_candidate(ZRV2_g_node* a, ZRV2_g_node* b, bool both_sides) {
+    if (a->kind() != kGKindLine || b->kind() != kGKindLine) return;
+    if (a->direction_class != 0 && std::abs(a->direction_class) == std::abs(b->direction_class)) return;
+    if (!both_sides && b->kind() < a->kind()) std::swap(a, b);
+    ZRV2_vector_2d d1;
+    ZRV2_vector_2d d2;
+    geometry_of(a)->line_direction(d1, 1);
+    geometry_of(b)->line_direction(d2, 1);
+    double angle = std::atan2(d1.x * d2.y - d1.y * d2.x, d1.x * d2.x + d1.y * d2.y);
+    if (angle < 0.0) angle += kFullTurn;
+    add_candidate(new ZRV2_dimension(ANGLE, angle), a, b);
+  }
+
+  void distance_candidates(ZRV2_g_node* a, ZRV2_g_node* b) {
+    if (b->kind() < a->kind()) std::swap(a, b);
+    ZRV2_geometry* const ga = geometry_of(a);
+    ZRV2_geometry* const gb = geometry_of(b);
+    const int ka = a->kind();
+    const int kb = b->kind();
+    if ((ka == kGKindPoint || ka == kGKindLine) && (kb == kGKindPoint || kb == kGKindLine)) {
+      if (ka == kGKindLine && kb == kGKindLine && !(a->direction_class != 0 && a->direction_class == b->direction_class))
+        return;
+      int failed = 0;
+      const double value = ga->measure_dimension(gb, DISTANCE, nullptr, &failed);
+      if (failed == 0) add_candidate(new ZRV2_dimension(DISTANCE, std::fabs(value)), a, b);
+      return;
+    }
+    // Circles and curves: one proposal per contact pair, measured between its help positions.
+    ZRV2_help_point* first[kMaxContacts] = {};
+    ZRV2_help_point* second[kMaxContacts] = {};
+    const int n = std::clamp(ga->compute_help_parameters(gb, first, second, kMaxContacts, 0), 0, kMaxContacts);
+    const ZRV2_solve_state* const state = &system->statistics.solve_state;
+    for (int i = 0; i < n; ++i) {
+      std::unique_ptr<ZRV2_help_point> hp_a(first[i]);
+      std::unique_ptr<ZRV2_help_point> hp_b(second[i]);
+      if (!hp_a || !hp_b) continue;
+      ZRV2_vector_2d p;
+      ZRV2_vector_2d q;
+      hp_a->position(p, state, 1);
+      hp_b->position(q, state, 1);
+      auto* const dimension = new ZRV2_help_point_dimension(DISTANCE);
+      dimension->value = std::hypot(p.x - q.x, p.y - q.y);
+      if (ka != kGKindPoint && ka != kGKindLine) dimension->set_help_point_a(hp_a.release(), ga);
+      if (kb != kGKindPoint && kb != kGKindLine) dimension->set_help_point_b(hp_b.release(), gb);
+      add_candidate(dimension, a, b);
+    }
+  }
+
+  bool collect() {
+    if (aborted()) return false;
+    // Masks, when the application gave any, replace the whole collection; they serve one run.
+    if (system->rank_index != nullptr || system->rank_tables != nullptr) {
+      const bool ok = collect_masked();
+      zrv2_delete_autodimension_masks(system);
+      return ok;
+    }
+    for (ZRV2_g_node* g : list) radius_candidate(g);
+    const bool both_sides = context->option(ZRV2_option_table::AUTODIM_ANGLES) == ZRV_OP_AUTODIM_ANGLES_BOTH;
+    for (const int kind : {ANGLE, DISTANCE}) {
+      for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+        for (std::size_t j = i + 1; j < list.size(); ++j) {
+          ZRV2_g_node* const a = list[i];
+          ZRV2_g_node* const b = list[j];
+          if (same_positive_identity(a, b)) continue;
+          if (!(is_ud(a) || is_ud(b))) continue;
+          pair_candidates(kind, a, b, both_sides);
+          if (aborted()) return false;
+        }
+      }
+    }
+    return !aborted();
+  }
+
+  bool is_ud(ZRV2_g_node* g) const {
+    return std::find(under_defined.begin(), under_defined.end(), g) != under_defined.end();
+  }
+
+  bool entry_touches_under_defined(const autodim_entry& e) const {
+    return e.a->public_status == G_UNDER_DEFINED || (e.b != nullptr && e.b->public_status == G_UNDER_DEFINED) ||
+           e.a->status == UNDER_DEF || (e.b != nullptr && e.b->status == UNDER_DEF);
+  }
+
+  ZRV2_v_node* make_trial(autodim_entry& e) {
+    ZRV2_v_node* node = nullptr;
+    if (e.b != nullptr) {
+      auto* const d = new ZRV2_d_node(e.dimension, e.a, e.b, &system->candidate_d_list, e.dimension->kind, nullptr, 0);
+      d->prepare_for_resolution();
+      node = d;
+    } else {
+      node = new ZRV2_r_node(e.dimension, e.a, &system->candidate_r_list, e.dimension->kind, nullptr);
+    }
+    e.dimension = nullptr;
+    node->reset_for_evaluation(0);
+    node->refresh_dimension_data();
+    return node;
+  }
+
+  // The best-first loop; false when aborted or the first evaluation failed.
+  bool run_heap() {
+    if (aborted()) return false;
+    const double tolerance = context->angular_resolution;
+    while (!heap.empty()) {
+      if (aborted()) break;
+      auto best = heap.begin();
+      for (auto it = heap.begin() + 1; it != heap.end(); ++it)
+        if (autodim_after(*best, *it, tolerance)) best = it;
+      autodim_entry e = *best;
+      heap.erase(best);
+      std::unique_ptr<ZRV2_dimension> dimension(e.dimension);
+      if (!entry_touches_under_defined(e)) continue;
+      const int check = system->check(dimension->kind, dimension.get(), e.a, e.b, nullptr, nullptr);
+      if (check == ZRV_CHECK_NOT_POSSIBLE || check == ZRV_CHECK_NOT_EVALUATED) continue;
+      e.dimension = dimension.release();
+      ZRV2_v_node* const trial = make_trial(e);
+      pending = trial;
+      system->candidate_node = trial;
+      if (!evaluate()) {
+        erase_trial(trial);
+        break;
+      }
+      if (trial->public_status != D_SOLVED) {
+        zrv2_drop_cached_results(system);
+        erase_trial(trial);
+        if (!evaluate()) break;
+        if (!any_under_defined(system)) break;
+        continue;
+      }
+      // Accepted: offered to the application, which adopts it by adding the same dimension.
+      ZRV2_dimension_data* const data = trial->dimension_data();
+      ZRV2_dimension* const holder = data != nullptr ? data->value_holder() : nullptr;
+      {
+        ZRV2_solve_state& state = system->statistics.solve_state;
+        const int saved = state.phase;
+        state.set_phase(0);
+        if (holder != nullptr) holder->report_automatic_dimension(e.a, e.b, geometry_of(e.a), geometry_of(e.b));
+        state.set_phase(saved);
+      }
+      if (system->candidate_node == trial) {
+        zrv2_drop_cached_results(system);
+        erase_trial(trial);
+        if (!evaluate()) break;
+        continue;
+      }
+      pending = nullptr;
+      // The application learns what the adopted dimension defined.
+      system->resolved_list.report_status_changes(0);
+      if (!any_under_defined(system)) break;
+    }
+    for (autodim_entry& e : heap) delete e.dimension;
+    heap.clear();
+    return !aborted();
+  }
+
+  ZRV2_idimension_system* system;
+  ZRV2_manager_globals* context;
+  bool keep_order = false;
+  std::vector<ZRV2_g_node*> list;
+  std::vector<ZRV2_g_node*> under_defined;
+  std::vector<autodim_entry> heap;
+  ZRV2_v_node* pending = nullptr;
+  int serials = 0;
+};
+
+// The two analysis options, set for the run and restored when it ends.
+class analysis_options_scope {
+ public:
+  explicit analysis_options_scope(ZRV2_manager_globals* context)
+      : context_(context),
+        unsolved_(context->option(ZRV2_option_table::ANALYSE_UNSOLVED)),
+        overdefined_(context->option(ZRV2_option_table::ANALYSE_OVERDEFINED)) {
+    const bool non_algebraic = context->option(ZRV2_option_table::SOLVE_NON_ALGEBRAIC) == ZRV_OP_SOLVE_NON_ALGEBRAIC_ON;
+    context->options->set(non_algebraic ? ZRV_OP_ANALYSE_UNSOLVED_ON : ZRV_OP_ANALYSE_UNSOLVED_OFF);
+    context->options->set(ZRV_OP_ANALYSE_OVERDEFINED_OFF);
+  }
+  ~analysis_options_scope() {
+    context_->options->set(unsolved_);
+    context_->options->set(overdefined_);
+  }
+  analysis_options_scope(const analysis_options_scope&) = delete;
+  analysis_options_scope& operator=(const analysis_options_scope&) = delete;
+
+ private:
+  ZRV2_manager_globals* context_;
+  int unsolved_;
+  int overdefined_;
+};
+
+}  // namespace
+
+int ZRV2_idimension_system::autodim_evaluate() {
+  const bool keep = context() != nullptr &&
+                    context()->option(ZRV2_option_table::AUTODIM_V56) == ZRV_OP_AUTODIM_V56_ON;
+  const int kind = evaluation_kind;
+  const bool ok = zrv2_auto_evaluate(this, kEvaluationAutodimension, 0, keep, false);
+  evaluation_kind = ok ? kind : kEvaluationNone;
+  return ok ? 1 : 0;
+}
+
+int ZRV2_idimension_system::autodimension1() {
+  ZRV2_manager_globals* const ctx = context();
+  if (ctx == nullptr || ctx->options == nullptr) return ZRV_AUTODIM_NOT_EVALUATED;
+  R8K_scoped_timer timer(kTimerKindSolver, ctx->timer_manager, "ZRV2_idimension_system::autodimension1",
+                         kAutodimTimerLevel, false);
+  // Only a model that holds a completed evaluation can be dimensioned.
+  if (cache_state != 1 || (evaluation_kind != kEvaluationEvaluate && evaluation_kind != kEvaluationReEvaluate &&
+                           evaluation_kind != kEvaluationReEvaluateAfterMove))
+    return ZRV_AUTODIM_NOT_EVALUATED;
+  if (zrv2_poll_abort_by_option(ctx, 0) != 0) return ZRV_AUTODIM_ABORTED;
+  if (!any_under_defined(this)) return ZRV_AUTODIM_COMPLETED;
+
+  analysis_options_scope options(ctx);
+  autodim_run run(this);
+  run.keep_order = ctx->option(ZRV2_option_table::AUTODIM_V56) == ZRV_OP_AUTODIM_V56_ON;
+  candidate_node = nullptr;
+  bool ok = run.evaluate();
+  if (ok) {
+    run.list = application_geometry(this);
+    for (ZRV2_g_node* g : run.list)
+      if (g->status == UNDER_DEF) run.under_defined.push_back(g);
+    ok = run.collect();
+  }
+  if (ok) ok = run.run_heap();
+  if (!ok) {
+    reset(1, 1, 1, 0);
+    zrv2_delete_autodimension_masks(this);
+    return ZRV_AUTODIM_ABORTED;
+  }
+  // The run leaves the last evaluation, with the adopted dimensions, as a full evaluation.
+  if (candidate_node == nullptr) {
+    cache_state = 1;
+    evaluation_kind = kEvaluationEvaluate;
+  } else {
+    evaluation_kind = kEvaluationNone;
+  }
+  candidate_node = nullptr;
+  return ZRV_AUTODIM_COMPLETED;
+}

@@ -1,0 +1,393 @@
+// Automatic constraining through the ZRV_ interface: sketches drawn a little off, proposals checked
+// against the test's own measurements, and the adopted proposals solved to the exact shape.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "auto/autoconstrain.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::AutoReport;
+using zrv_test::FakeGeometry;
+
+constexpr double kTolerance = 0.01;  // linear and angular tolerance of the runs
+
+double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+double point_line_distance(const FakeGeometry* p, const FakeGeometry* l) {
+  return std::fabs(cross(l->dx, l->dy, p->x - l->x, p->y - l->y));
+}
+
+// |sin| of the angle between two lines and |cos|.
+double sin_between(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(cross(a->dx, a->dy, b->dx, b->dy)); }
+double cos_between(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(a->dx * b->dx + a->dy * b->dy); }
+
+class AutoconstrainTest : public ::testing::Test {
+ protected:
+  AutoconstrainTest() {
+    h = new (memory) ZRV_dimension_system(nullptr);
+    app.enable_automatic_reports();
+    app.register_with(h);
+  }
+  ~AutoconstrainTest() override { ZRV_delete_dimension_system(h); }
+
+  ZRV2_g_node* add(FakeGeometry* g) {
+    ZRV2_g_node* const n = ZRV_add_g(h, g);
+    nodes.push_back({n, g});
+    return n;
+  }
+  FakeGeometry* geometry(ZRV2_g_node* n) const {
+    for (const auto& e : nodes)
+      if (e.first == n) return e.second;
+    return nullptr;
+  }
+
+  // A rectangle 10 x 5 drawn slightly off: corner points p[0..3] (counter-clockwise from the
+  // origin) and the lines l[0..3], l[i] from p[i] to p[i + 1]. Each line misses its corners by less
+  // than 0.002 and each angle is off by less than 0.002 radians.
+  void rough_rectangle() {
+    const double px[4] = {0.0, 10.001, 10.0005, -0.0008};
+    const double py[4] = {0.0, 0.0012, 5.0009, 4.9994};
+    for (int i = 0; i < 4; ++i) p[i] = app.add_point(px[i], py[i]);
+    for (int i = 0; i < 4; ++i) {
+      const int j = (i + 1) % 4;
+      // Through a point just beside p[i], towards p[j].
+      l[i] = app.add_line(px[i] + 0.0004, py[i] - 0.0003, px[j] - px[i], py[j] - py[i]);
+    }
+    for (int i = 0; i < 4; ++i) np[i] = add(p[i]);
+    for (int i = 0; i < 4; ++i) nl[i] = add(l[i]);
+  }
+
+  // The application takes every single proposal over and, as a class is reported, adds the first
+  // member's relation to each other member.
+  void adopt_everything() {
+    app.on_proposal = [this](const AutoReport& r) {
+      if (r.callback != "automatic_constraint") return;
+      FakeGeometry* const a = geometry(r.nodes[0]);
+      FakeGeometry* const b = geometry(r.nodes[1]);
+      ASSERT_NE(ZRV_add_d(h, app.add_dimension(r.type, 0.0, a, b), r.nodes[0], r.nodes[1]), nullptr);
+    };
+    app.on_class = [this](const zrv_test::ClassReport& c) {
+      for (std::size_t i = 1; i < c.nodes.size(); ++i)
+        ASSERT_NE(ZRV_add_d(h, app.add_dimension(c.type, 0.0, geometry(c.nodes[0]), geometry(c.nodes[i])),
+                            c.nodes[0], c.nodes[i]),
+                  nullptr);
+    };
+  }
+
+  int run(int mask) {
+    return ZRV_autoconstrain(h, kTolerance, kTolerance, mask, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                             nullptr, 0, nullptr, 0);
+  }
+
+  std::vector<const AutoReport*> proposals() const {
+    std::vector<const AutoReport*> out;
+    for (const AutoReport& r : app.auto_reports)
+      if (r.callback == "automatic_constraint") out.push_back(&r);
+    return out;
+  }
+
+  // Every single proposal holds at the positions the run saw.
+  void expect_proposals_hold() {
+    for (const AutoReport* r : proposals()) {
+      const FakeGeometry* a = geometry(r->nodes[0]);
+      const FakeGeometry* b = geometry(r->nodes[1]);
+      ASSERT_NE(a, nullptr);
+      ASSERT_NE(b, nullptr);
+      switch (r->type) {
+        case ZRV_COINCIDENT:
+          if (a->type == ZRV_LINE) std::swap(a, b);
+          ASSERT_EQ(a->type, ZRV_POINT);
+          ASSERT_EQ(b->type, ZRV_LINE);
+          EXPECT_LT(point_line_distance(a, b), kTolerance);
+          break;
+        case ZRV_PERPENDICULAR:
+          ASSERT_EQ(a->type, ZRV_LINE);
+          ASSERT_EQ(b->type, ZRV_LINE);
+          EXPECT_LT(cos_between(a, b), kTolerance);
+          break;
+        default:
+          ADD_FAILURE() << "unexpected proposal of type " << r->type;
+      }
+    }
+    for (const zrv_test::ClassReport& c : app.class_reports) {
+      ASSERT_EQ(c.type, ZRV_PARALLEL);
+      for (std::size_t i = 1; i < c.nodes.size(); ++i)
+        EXPECT_LT(sin_between(geometry(c.nodes[0]), geometry(c.nodes[i])), kTolerance);
+    }
+  }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+  std::vector<std::pair<ZRV2_g_node*, FakeGeometry*>> nodes;
+  FakeGeometry* p[4] = {};
+  FakeGeometry* l[4] = {};
+  ZRV2_g_node* np[4] = {};
+  ZRV2_g_node* nl[4] = {};
+};
+
+}  // namespace
+
+// Every corner point is proposed on both of its lines, opposite sides come as parallel classes, the
+// sides meet at right angles, and nothing else is proposed. Once the application has taken the
+// proposals, the sketch solves to an exact rectangle.
+TEST_F(AutoconstrainTest, RoughRectangleGetsCornersAndRightAngles) {
+  rough_rectangle();
+  adopt_everything();
+  ASSERT_EQ(run(0x3ff), ZRV_AUTOCON_SUCCEEDED);
+  expect_proposals_hold();
+
+  std::set<std::pair<const FakeGeometry*, const FakeGeometry*>> incidences;
+  int perpendiculars = 0;
+  for (const AutoReport* r : proposals()) {
+    if (r->type == ZRV_PERPENDICULAR) ++perpendiculars;
+    if (r->type != ZRV_COINCIDENT) continue;
+    const FakeGeometry* a = geometry(r->nodes[0]);
+    const FakeGeometry* b = geometry(r->nodes[1]);
+    if (a->type == ZRV_LINE) std::swap(a, b);
+    incidences.insert({a, b});
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(incidences.count({p[i], l[i]}), 1u) << "corner " << i;
+    EXPECT_EQ(incidences.count({p[(i + 1) % 4], l[i]}), 1u) << "corner " << (i + 1) % 4;
+  }
+  EXPECT_EQ(incidences.size(), 8u);
+  // Two parallel classes hold the opposite sides; with them taken, one right angle is all that adds
+  // information.
+  ASSERT_EQ(app.class_reports.size(), 2u);
+  EXPECT_EQ(perpendiculars, 1);
+
+  // The application's constraints now shape the sketch: moved a little further, it solves back to an
+  // exact rectangle.
+  p[2]->x += 0.3;
+  l[1]->dx = std::cos(1.5);
+  l[1]->dy = std::sin(1.5);
+  std::vector<ZRV2_g_node*> all;
+  for (const auto& e : nodes) all.push_back(e.first);
+  ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_LT(point_line_distance(p[i], l[i]), 1e-7) << i;
+    EXPECT_LT(point_line_distance(p[(i + 1) % 4], l[i]), 1e-7) << i;
+    EXPECT_LT(cos_between(l[i], l[(i + 1) % 4]), 1e-9) << i;
+  }
+}
+
+// A mask keeps the run to its kinds: right angles only, or parallel classes only.
+TEST_F(AutoconstrainTest, MaskLimitsTheKindsProposed) {
+  rough_rectangle();
+  ASSERT_EQ(run(0x20), ZRV_AUTOCON_SUCCEEDED);
+  expect_proposals_hold();
+  EXPECT_TRUE(app.class_reports.empty());
+  ASSERT_FALSE(proposals().empty());
+  for (const AutoReport* r : proposals()) EXPECT_EQ(r->type, ZRV_PERPENDICULAR);
+
+  app.clear_reports();
+  ASSERT_EQ(run(0x10), ZRV_AUTOCON_SUCCEEDED);
+  EXPECT_TRUE(proposals().empty());
+  ASSERT_EQ(app.class_reports.size(), 2u);
+  for (const zrv_test::ClassReport& c : app.class_reports) {
+    EXPECT_EQ(c.nodes.size(), 2u);
+    for (void* handle : c.handles) EXPECT_NE(handle, nullptr);
+  }
+
+  app.clear_reports();
+  ASSERT_EQ(run(0), ZRV_AUTOCON_SUCCEEDED);
+  EXPECT_TRUE(app.auto_reports.empty());
+  EXPECT_TRUE(app.class_reports.empty());
+}
+
+// A proposal the application ignores is taken back: the model keeps no trial constraint, and a
+// second run proposes the same again.
+TEST_F(AutoconstrainTest, IgnoredProposalsLeaveNothingBehind) {
+  rough_rectangle();
+  ASSERT_EQ(run(0x4), ZRV_AUTOCON_SUCCEEDED);
+  const std::size_t first = proposals().size();
+  EXPECT_EQ(first, 8u);
+  app.clear_reports();
+  ASSERT_EQ(run(0x4), ZRV_AUTOCON_SUCCEEDED);
+  EXPECT_EQ(proposals().size(), first);
+  // Nothing joins the geometry: an evaluation moves nothing.
+  std::vector<ZRV2_g_node*> all;
+  for (const auto& e : nodes) all.push_back(e.first);
+  app.clear_reports();
+  ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE);
+  EXPECT_NEAR(p[2]->x, 10.0005, 1e-12);
+  EXPECT_NEAR(p[2]->y, 5.0009, 1e-12);
+}
+
+// A weight below zero from the application drops a proposal; geometry already constrained is not
+// proposed again.
+TEST_F(AutoconstrainTest, WeightsAndExistingConstraintsDropProposals) {
+  rough_rectangle();
+  app.weigh = [this](const AutoReport& r) {
+    return (r.nodes[0] == np[0] || r.nodes[1] == np[0]) ? -1.0 : 0.0;
+  };
+  ASSERT_EQ(run(0x4), ZRV_AUTOCON_SUCCEEDED);
+  for (const AutoReport* r : proposals()) {
+    EXPECT_NE(r->nodes[0], np[0]);
+    EXPECT_NE(r->nodes[1], np[0]);
+  }
+  EXPECT_EQ(proposals().size(), 6u);
+
+  app.weigh = nullptr;
+  app.clear_reports();
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, p[0], l[0]), np[0], nl[0]), nullptr);
+  ASSERT_EQ(run(0x4), ZRV_AUTOCON_SUCCEEDED);
+  for (const AutoReport* r : proposals()) {
+    const bool same = (r->nodes[0] == np[0] && r->nodes[1] == nl[0]) || (r->nodes[0] == nl[0] && r->nodes[1] == np[0]);
+    EXPECT_FALSE(same);
+  }
+  EXPECT_EQ(proposals().size(), 7u);
+}
+
+// Constrain-to geometry limits the proposals to those that touch it, and the mask to what its kind
+// allows: a point takes no parallel or perpendicular.
+TEST_F(AutoconstrainTest, ConstrainToGeometryLimitsPairsAndKinds) {
+  rough_rectangle();
+  ZRV2_g_node* to[1] = {np[1]};
+  ASSERT_EQ(ZRV_autoconstrain(h, kTolerance, kTolerance, 0x3ff, to, 1, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                              nullptr, 0),
+            ZRV_AUTOCON_SUCCEEDED);
+  EXPECT_TRUE(app.class_reports.empty());
+  ASSERT_EQ(proposals().size(), 2u);
+  for (const AutoReport* r : proposals()) {
+    EXPECT_EQ(r->type, ZRV_COINCIDENT);
+    EXPECT_TRUE(r->nodes[0] == np[1] || r->nodes[1] == np[1]);
+  }
+  EXPECT_EQ(zrv2_autocon_limit_mask(0x3ff, to, 1), 0x20f);
+  ZRV2_g_node* line[1] = {nl[0]};
+  EXPECT_EQ(zrv2_autocon_limit_mask(0x3ff, line, 1), 0x377);
+  EXPECT_EQ(zrv2_autocon_limit_mask(0x3ff, nullptr, 0), 0x3ff);
+}
+
+// Concentric circles and circles of one radius come as classes; three points at one place are one
+// identity class of three, reported as coincident.
+TEST_F(AutoconstrainTest, ClassKindsGroupEquivalentGeometry) {
+  FakeGeometry* const c1 = app.add_circle(0, 0, 2);
+  FakeGeometry* const c2 = app.add_circle(0.001, 0, 3);
+  FakeGeometry* const c3 = app.add_circle(8, 1, 2.0005);
+  add(c1);
+  add(c2);
+  add(c3);
+  ASSERT_EQ(run(0x8 | 0x80), ZRV_AUTOCON_SUCCEEDED);
+  ASSERT_EQ(app.class_reports.size(), 2u);
+  EXPECT_EQ(app.class_reports[0].type, ZRV_CONCENTRIC);
+  EXPECT_EQ(std::set<void*>(app.class_reports[0].handles.begin(), app.class_reports[0].handles.end()),
+            (std::set<void*>{c1, c2}));
+  EXPECT_EQ(app.class_reports[1].type, ZRV_EQUAL_RADIUS);
+  EXPECT_EQ(std::set<void*>(app.class_reports[1].handles.begin(), app.class_reports[1].handles.end()),
+            (std::set<void*>{c1, c3}));
+
+  app.clear_reports();
+  FakeGeometry* const q1 = app.add_point(3, 3);
+  FakeGeometry* const q2 = app.add_point(3.001, 3);
+  FakeGeometry* const q3 = app.add_point(3, 2.999);
+  add(q1);
+  add(q2);
+  add(q3);
+  ASSERT_EQ(run(0x1), ZRV_AUTOCON_SUCCEEDED);
+  ASSERT_EQ(app.class_reports.size(), 1u);
+  EXPECT_EQ(app.class_reports[0].type, ZRV_COINCIDENT);
+  EXPECT_EQ(std::set<void*>(app.class_reports[0].handles.begin(), app.class_reports[0].handles.end()),
+            (std::set<void*>{q1, q2, q3}));
+}
+
+// Callbacks the application left empty are skipped, not called; the run still succeeds.
+TEST_F(AutoconstrainTest, UnregisteredCallbacksAreSkipped) {
+  zrv_test::FakeApplication bare;
+  alignas(ZRV_dimension_system) unsigned char other_memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* const other = new (other_memory) ZRV_dimension_system(nullptr);
+  bare.register_with(other);
+  ZRV_add_g(other, bare.add_point(0, 0));
+  ZRV_add_g(other, bare.add_line(0.001, 0.001, 1, 0));
+  ZRV_add_g(other, bare.add_line(0, 0, 0.0005, 1));
+  EXPECT_EQ(ZRV_autoconstrain(other, kTolerance, kTolerance, 0x3ff, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                              nullptr, 0, nullptr, 0),
+            ZRV_AUTOCON_SUCCEEDED);
+  ZRV_delete_dimension_system(other);
+}
+
+// Bad tolerances propose nothing and leave the model as it was.
+TEST_F(AutoconstrainTest, UnusableTolerancesProposeNothing) {
+  rough_rectangle();
+  const double bad[] = {std::nan(""), -1.0, 0.0, INFINITY};
+  for (double t : bad) {
+    EXPECT_EQ(ZRV_autoconstrain(h, t, kTolerance, 0x3ff, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                nullptr, 0),
+              ZRV_AUTOCON_SUCCEEDED);
+    EXPECT_EQ(ZRV_autoconstrain(h, kTolerance, t, 0x3ff, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                nullptr, 0),
+              ZRV_AUTOCON_SUCCEEDED);
+  }
+  EXPECT_TRUE(app.auto_reports.empty());
+  EXPECT_TRUE(app.class_reports.empty());
+}
+
+// With the movement check, a proposal whose trial drags constrained geometry further than allowed is
+// not reported; without it the same proposal is.
+TEST_F(AutoconstrainTest, MovementCheckRejectsLongPulls) {
+  FakeGeometry* const floor = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const anchor = app.add_point(5, 0.3);
+  FakeGeometry* const hanging = app.add_point(0, 0.3);
+  ZRV2_g_node* const nf = add(floor);
+  ZRV2_g_node* const na = add(anchor);
+  ZRV2_g_node* const nh = add(hanging);
+  ZRV_fix(h, nf);
+  ZRV_fix(h, na);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 5.0, hanging, anchor), nh, na), nullptr);
+  ZRV_autocon_data data{};
+  data.version = ZRV_AUTOCON_VERSION_1;
+  data.linear_tolerance = 0.5;
+  data.angular_tolerance = 0.01;
+  data.kind_mask = 0x4;
+  data.solving_mode = ZRV_STANDARD_SOLVE;
+  data.check_movement = ZRV_AUTOCON_CHECK_MOVEMENT_LEVEL_1;
+  data.movement_limit_1 = 0.01;
+  data.movement_limit_2 = 0.01;
+  ASSERT_EQ(ZRV_autoconstrain2(h, &data), ZRV_AUTOCON_SUCCEEDED);
+  EXPECT_TRUE(proposals().empty());
+
+  data.movement_limit_1 = 1.0;
+  ASSERT_EQ(ZRV_autoconstrain2(h, &data), ZRV_AUTOCON_SUCCEEDED);
+  ASSERT_EQ(proposals().size(), 1u);
+  EXPECT_EQ(proposals()[0]->handles[0], hanging);
+
+  app.clear_reports();
+  data.check_movement = ZRV_AUTOCON_CHECK_MOVEMENT_OFF;
+  data.movement_limit_1 = 0.01;
+  ASSERT_EQ(ZRV_autoconstrain2(h, &data), ZRV_AUTOCON_SUCCEEDED);
+  EXPECT_EQ(proposals().size(), 1u);
+}
+
+// A weight that is no number drops the proposal like a negative one.
+TEST_F(AutoconstrainTest, NonFiniteWeightsDropProposals) {
+  rough_rectangle();
+  app.weigh = [](const AutoReport&) { return std::nan(""); };
+  ASSERT_EQ(run(0x4), ZRV_AUTOCON_SUCCEEDED);
+  EXPECT_TRUE(proposals().empty());
+  app.weigh = [](const AutoReport&) { return INFINITY; };
+  ASSERT_EQ(run(0x4), ZRV_AUTOCON_SUCCEEDED);
+  EXPECT_TRUE(proposals().empty());
+}
+
+// Null entries in the caller's arrays are skipped wherever they stand.
+TEST_F(AutoconstrainTest, NullEntriesInArraysAreSkipped) {
+  rough_rectangle();
+  ZRV2_g_node* with_null[3] = {nullptr, np[0], nullptr};
+  ZRV2_g_node* pairs[4] = {np[0], nullptr, nullptr, np[1]};
+  ASSERT_EQ(ZRV_autoconstrain(h, kTolerance, kTolerance, 0x3ff, with_null, 3, with_null, 3, with_null, 3, with_null, 3,
+                              pairs, 4, pairs, 4),
+            ZRV_AUTOCON_SUCCEEDED);
+  for (const AutoReport* r : proposals()) EXPECT_TRUE(r->nodes[0] == np[0] || r->nodes[1] == np[0]);
+}

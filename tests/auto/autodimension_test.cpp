@@ -1,0 +1,258 @@
+// Automatic dimensioning through the ZRV_ interface: under-defined sketches get the dimensions that
+// make them well defined, measured where the geometry stands, and masks limit what is proposed.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::AutoReport;
+using zrv_test::FakeGeometry;
+
+class AutodimensionTest : public ::testing::Test {
+ protected:
+  AutodimensionTest() {
+    h = new (memory) ZRV_dimension_system(nullptr);
+    app.enable_automatic_reports();
+    app.register_with(h);
+  }
+  ~AutodimensionTest() override { ZRV_delete_dimension_system(h); }
+
+  ZRV2_g_node* add(FakeGeometry* g, bool fixed = false) {
+    ZRV2_g_node* const n = ZRV_add_g(h, g);
+    if (fixed) ZRV_fix(h, n);
+    nodes.push_back({n, g});
+    return n;
+  }
+  FakeGeometry* geometry(ZRV2_g_node* n) const {
+    for (const auto& e : nodes)
+      if (e.first == n) return e.second;
+    return nullptr;
+  }
+  int evaluate() {
+    std::vector<ZRV2_g_node*> all;
+    for (const auto& e : nodes) all.push_back(e.first);
+    return ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE);
+  }
+
+  // The application adds every proposed dimension with the proposed value.
+  void adopt_everything() {
+    app.on_proposal = [this](const AutoReport& r) {
+      if (r.callback != "automatic_dimension") return;
+      FakeGeometry* const a = geometry(r.nodes[0]);
+      if (r.nodes[1] == nullptr) {
+        ASSERT_NE(ZRV_add_r(h, app.add_dimension(r.type, r.value, a), r.nodes[0]), nullptr);
+      } else {
+        FakeGeometry* const b = geometry(r.nodes[1]);
+        ASSERT_NE(ZRV_add_d(h, app.add_dimension(r.type, r.value, a, b), r.nodes[0], r.nodes[1]), nullptr);
+      }
+    };
+  }
+
+  std::vector<const AutoReport*> proposals() const {
+    std::vector<const AutoReport*> out;
+    for (const AutoReport& r : app.auto_reports)
+      if (r.callback == "automatic_dimension") out.push_back(&r);
+    return out;
+  }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+  std::vector<std::pair<ZRV2_g_node*, FakeGeometry*>> nodes;
+};
+
+double point_line_distance(const FakeGeometry* p, const FakeGeometry* l) {
+  return std::fabs(l->dx * (p->y - l->y) - l->dy * (p->x - l->x));
+}
+
+}  // namespace
+
+// A line free to turn and slide beside a fixed line and a fixed point, and a circle on a fixed
+// centre: the proposals, once added, leave every geometry well defined where it stands.
+TEST_F(AutodimensionTest, ProposalsMakeTheSketchWellDefined) {
+  FakeGeometry* const base = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const origin = app.add_point(0, 3);
+  FakeGeometry* const free_line = app.add_line(2, 1, std::cos(0.5), std::sin(0.5));
+  FakeGeometry* const centre = app.add_point(8, 8);
+  FakeGeometry* const circle = app.add_circle(8, 8, 2.5);
+  ZRV2_g_node* const n_base = add(base, true);
+  ZRV2_g_node* const n_origin = add(origin, true);
+  ZRV2_g_node* const n_line = add(free_line);
+  ZRV2_g_node* const n_centre = add(centre, true);
+  ZRV2_g_node* const n_circle = add(circle);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, centre), n_circle, n_centre), nullptr);
+  evaluate();
+  EXPECT_EQ(ZRV_status_g(h, n_line), G_UNDER_DEFINED);
+  EXPECT_EQ(ZRV_status_g(h, n_circle), G_UNDER_DEFINED);
+
+  const double offset = point_line_distance(origin, free_line);
+  adopt_everything();
+  ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  ASSERT_FALSE(proposals().empty());
+  // Every proposal measures the sketch as it stands.
+  for (const AutoReport* r : proposals()) {
+    const FakeGeometry* a = geometry(r->nodes[0]);
+    const FakeGeometry* b = r->nodes[1] != nullptr ? geometry(r->nodes[1]) : nullptr;
+    switch (r->type) {
+      case ZRV_RADIUS:
+        EXPECT_EQ(a, circle);
+        EXPECT_NEAR(r->value, 2.5, 1e-9);
+        break;
+      case ZRV_ANGLE: {
+        ASSERT_NE(b, nullptr);
+        const double cross = a->dx * b->dy - a->dy * b->dx;
+        const double dot = a->dx * b->dx + a->dy * b->dy;
+        double angle = std::atan2(cross, dot);
+        if (angle < 0) angle += 2 * M_PI;
+        EXPECT_NEAR(r->value, angle, 1e-9);
+        break;
+      }
+      case ZRV_DISTANCE: {
+        ASSERT_NE(b, nullptr);
+        const FakeGeometry* p = a->type == ZRV_POINT ? a : b;
+        const FakeGeometry* l = a->type == ZRV_LINE ? a : b;
+        if (p->type == ZRV_POINT && l->type == ZRV_LINE) {
+          EXPECT_NEAR(r->value, point_line_distance(p, l), 1e-9);
+        }
+        break;
+      }
+      default:
+        ADD_FAILURE() << "unexpected proposal " << r->type;
+    }
+  }
+
+  // The application heard that the line and the circle became well defined.
+  bool line_defined = false;
+  bool circle_defined = false;
+  for (const zrv_test::StatusReport& r : app.g_statuses) {
+    if (r.new_status != G_WELL_DEFINED) continue;
+    line_defined = line_defined || r.object == free_line;
+    circle_defined = circle_defined || r.object == circle;
+  }
+  EXPECT_TRUE(line_defined);
+  EXPECT_TRUE(circle_defined);
+
+  // Evaluated again, the sketch is well defined and has not moved.
+  evaluate();
+  EXPECT_EQ(ZRV_status_g(h, n_line), G_WELL_DEFINED);
+  EXPECT_EQ(ZRV_status_g(h, n_circle), G_WELL_DEFINED);
+  EXPECT_NEAR(free_line->dx, std::cos(0.5), 1e-9);
+  EXPECT_NEAR(point_line_distance(origin, free_line), offset, 1e-9);
+  EXPECT_NEAR(circle->radius, 2.5, 1e-9);
+  (void)n_base;
+  (void)n_origin;
+
+  // Nothing is left to propose.
+  app.clear_reports();
+  EXPECT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  EXPECT_TRUE(proposals().empty());
+}
+
+// A proposal the application ignores is taken back; every other proposal follows in turn.
+TEST_F(AutodimensionTest, IgnoredProposalsAreRemoved) {
+  FakeGeometry* const centre = app.add_point(1, 1);
+  FakeGeometry* const circle = app.add_circle(1, 1, 4);
+  ZRV2_g_node* const n_centre = add(centre, true);
+  ZRV2_g_node* const n_circle = add(circle);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, centre), n_circle, n_centre), nullptr);
+  evaluate();
+  ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  // The radius first; ignored, it is followed by the distances from the centre to the circle, which
+  // give the same size.
+  ASSERT_FALSE(proposals().empty());
+  EXPECT_EQ(proposals()[0]->type, ZRV_RADIUS);
+  for (const AutoReport* r : proposals()) {
+    EXPECT_TRUE(r->type == ZRV_RADIUS || r->type == ZRV_DISTANCE);
+    EXPECT_NEAR(r->value, 4.0, 1e-9);
+  }
+  // Still under-defined: the trial radius left with the run.
+  evaluate();
+  EXPECT_EQ(ZRV_status_g(h, n_circle), G_UNDER_DEFINED);
+  app.clear_reports();
+  app.auto_weight = -1.0;
+  ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  EXPECT_TRUE(proposals().empty());
+}
+
+// The gate: nothing evaluated, or a well-defined model.
+TEST_F(AutodimensionTest, NeedsAnEvaluatedUnderDefinedModel) {
+  FakeGeometry* const p = app.add_point(1, 2);
+  add(p);
+  EXPECT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_NOT_EVALUATED);
+  EXPECT_TRUE(app.auto_reports.empty());
+  ZRV_fix(h, nodes[0].first);
+  evaluate();
+  EXPECT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  EXPECT_TRUE(app.auto_reports.empty());
+  EXPECT_EQ(ZRV_autodimension(nullptr), ZRV_AUTODIM_NOT_EVALUATED);
+}
+
+// A radius mask keeps the run to radii; masks serve one run; bad masks and masks naming erased
+// geometry are harmless.
+TEST_F(AutodimensionTest, MasksLimitOneRun) {
+  FakeGeometry* const centre = app.add_point(0, 0);
+  FakeGeometry* const circle = app.add_circle(0, 0, 2);
+  FakeGeometry* const other = app.add_point(5, 1);
+  ZRV2_g_node* const n_centre = add(centre, true);
+  ZRV2_g_node* const n_circle = add(circle);
+  ZRV2_g_node* const n_other = add(other);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, centre), n_circle, n_centre), nullptr);
+  evaluate();
+
+  ZRV_add_autodimension_mask(h, ZRV_ADG_CIRCLE, ZRV_ADG_CIRCLE, ZRV_ADD_RADIUS, ZRV_ADM_ALL, 0, nullptr, nullptr,
+                             nullptr, nullptr);
+  // Refused whole: kinds and modes out of range.
+  ZRV_add_autodimension_mask(h, 99, ZRV_ADG_POINT, ZRV_ADD_DISTANCE, ZRV_ADM_ALL, 0, nullptr, nullptr, nullptr,
+                             nullptr);
+  ZRV_add_autodimension_mask(h, ZRV_ADG_POINT, -3, ZRV_ADD_DISTANCE, ZRV_ADM_ALL, 0, nullptr, nullptr, nullptr,
+                             nullptr);
+  ZRV_add_autodimension_mask(h, ZRV_ADG_POINT, ZRV_ADG_POINT, 1000, 77, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  ASSERT_FALSE(proposals().empty());
+  for (const AutoReport* r : proposals()) EXPECT_EQ(r->type, ZRV_RADIUS);
+
+  // The next run has no mask: the free point gets distances too.
+  app.clear_reports();
+  ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  bool distance = false;
+  for (const AutoReport* r : proposals()) distance = distance || r->type == ZRV_DISTANCE;
+  EXPECT_TRUE(distance);
+
+  // A mask between the free point and the centre, then the point erased: the mask proposes nothing
+  // and reads nothing of the erased node.
+  ZRV2_g_node* first[1] = {n_other};
+  ZRV2_g_node* second[1] = {n_centre};
+  ZRV_add_autodimension_mask(h, ZRV_ADG_POINT, ZRV_ADG_POINT, ZRV_ADD_DISTANCE, ZRV_ADM_BETWEEN_PAIRS, 1, first,
+                             second, nullptr, nullptr);
+  ZRV_erase_g(h, n_other);
+  nodes.pop_back();
+  evaluate();
+  app.clear_reports();
+  ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  EXPECT_TRUE(proposals().empty());
+}
+
+// A weight that is no number keeps the proposal out of the order.
+TEST_F(AutodimensionTest, NonFiniteWeightsDropProposals) {
+  FakeGeometry* const centre = app.add_point(1, 1);
+  FakeGeometry* const circle = app.add_circle(1, 1, 4);
+  ZRV2_g_node* const n_centre = add(centre, true);
+  ZRV2_g_node* const n_circle = add(circle);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, centre), n_circle, n_centre), nullptr);
+  evaluate();
+  for (double w : {std::nan(""), static_cast<double>(INFINITY)}) {
+    app.clear_reports();
+    app.auto_weight = w;
+    ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+    EXPECT_TRUE(proposals().empty());
+  }
+}

@@ -1,0 +1,137 @@
+// The under-defined freedom enquiry through the ZRV_ interface on small evaluated sketches.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+struct Freedoms {
+  int outcome = -1;
+  int rotations = -1, translations = -1, sizes = -1, second_size = -1, kind = -1;
+  double point[2] = {0, 0};
+};
+
+class UnderdefinedDofTest : public ::testing::Test {
+ protected:
+  UnderdefinedDofTest() {
+    h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+  }
+  ~UnderdefinedDofTest() override { ZRV_delete_dimension_system(h); }
+
+  ZRV2_g_node* add(zrv_test::FakeGeometry* g, bool fixed = false) {
+    ZRV2_g_node* const n = ZRV_add_g(h, g);
+    if (fixed) ZRV_fix(h, n);
+    all.push_back(n);
+    return n;
+  }
+  void evaluate() { ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE); }
+  Freedoms ask(ZRV2_g_node* n) {
+    Freedoms f;
+    f.outcome = ZRV_underdefined_dof(h, n, &f.rotations, &f.translations, &f.sizes, &f.second_size, &f.kind, f.point,
+                                     nullptr, nullptr);
+    return f;
+  }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+  std::vector<ZRV2_g_node*> all;
+};
+
+}  // namespace
+
+// A free point moves in two directions, a free line turns and slides, a circle on a fixed centre
+// keeps only its radius, and fixed geometry keeps nothing.
+TEST_F(UnderdefinedDofTest, FreeMotionsOfSimpleGeometry) {
+  ZRV2_g_node* const point = add(app.add_point(2, 3));
+  ZRV2_g_node* const line = add(app.add_line(1, 1, 1, 2));
+  zrv_test::FakeGeometry* const c = app.add_point(7, 7);
+  zrv_test::FakeGeometry* const circle = app.add_circle(7, 7, 3);
+  ZRV2_g_node* const n_centre = add(c, true);
+  ZRV2_g_node* const n_circle = add(circle);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, c), n_circle, n_centre), nullptr);
+  evaluate();
+
+  const Freedoms p = ask(point);
+  EXPECT_EQ(p.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(p.rotations, 0);
+  EXPECT_EQ(p.translations, 2);
+  EXPECT_EQ(p.sizes, 0);
+
+  const Freedoms l = ask(line);
+  EXPECT_EQ(l.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(l.rotations, 1);
+  EXPECT_EQ(l.translations, 1);
+
+  const Freedoms r = ask(n_circle);
+  EXPECT_EQ(r.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(r.rotations, 0);
+  EXPECT_EQ(r.translations, 0);
+  EXPECT_EQ(r.sizes, 1);
+
+  const Freedoms f = ask(n_centre);
+  EXPECT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(f.rotations + f.translations + f.sizes, 0);
+}
+
+// A point held on a fixed line slides along it; a point at a fixed distance from a fixed point goes
+// round it; a line through a fixed point turns about that point.
+TEST_F(UnderdefinedDofTest, RestrictedMotionsNameTheirSupports) {
+  zrv_test::FakeGeometry* const rail = app.add_line(0, 0, 1, 1);
+  zrv_test::FakeGeometry* const slider = app.add_point(2, 2);
+  zrv_test::FakeGeometry* const hub = app.add_point(10, 0);
+  zrv_test::FakeGeometry* const rim = app.add_point(13, 4);
+  zrv_test::FakeGeometry* const pivot = app.add_point(-5, 5);
+  zrv_test::FakeGeometry* const lever = app.add_line(-5, 5, 2, 1);
+  ZRV2_g_node* const n_rail = add(rail, true);
+  ZRV2_g_node* const n_slider = add(slider);
+  ZRV2_g_node* const n_hub = add(hub, true);
+  ZRV2_g_node* const n_rim = add(rim);
+  ZRV2_g_node* const n_pivot = add(pivot, true);
+  ZRV2_g_node* const n_lever = add(lever);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, slider, rail), n_slider, n_rail), nullptr);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 5.0, rim, hub), n_rim, n_hub), nullptr);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, pivot, lever), n_pivot, n_lever), nullptr);
+  evaluate();
+
+  const Freedoms s = ask(n_slider);
+  ASSERT_EQ(s.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(s.translations, 1);
+  EXPECT_EQ(s.kind, ZRV_DOF_TRANS_DIRECTION);
+  EXPECT_NEAR(std::fabs(s.point[0] * 1 - s.point[1] * 1), 0.0, 1e-9);  // along (1, 1)
+  EXPECT_NEAR(std::hypot(s.point[0], s.point[1]), 1.0, 1e-9);
+
+  const Freedoms r = ask(n_rim);
+  ASSERT_EQ(r.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(r.translations, 1);
+  EXPECT_EQ(r.kind, ZRV_DOF_TRANS_AROUND);
+  EXPECT_NEAR(r.point[0], 10.0, 1e-9);
+  EXPECT_NEAR(r.point[1], 0.0, 1e-9);
+
+  const Freedoms l = ask(n_lever);
+  ASSERT_EQ(l.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(l.rotations, 1);
+  EXPECT_EQ(l.translations, 0);
+  EXPECT_EQ(l.kind, ZRV_DOF_ROT_CENTRE);
+  EXPECT_NEAR(l.point[0], -5.0, 1e-9);
+  EXPECT_NEAR(l.point[1], 5.0, 1e-9);
+}
+
+// Before an evaluation nothing can be told; a null node or an unsupported question is refused.
+TEST_F(UnderdefinedDofTest, RefusedQuestions) {
+  ZRV2_g_node* const point = add(app.add_point(2, 3));
+  EXPECT_EQ(ask(point).outcome, ZRV_DOF_NOT_EVALUATED);
+  evaluate();
+  const Freedoms none = ask(nullptr);
+  EXPECT_EQ(none.outcome, ZRV_DOF_UNKNOWN);
+  EXPECT_EQ(none.sizes, 0);
+  EXPECT_EQ(none.kind, 0);
+}
