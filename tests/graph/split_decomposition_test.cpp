@@ -13,6 +13,7 @@
 
 #include "graph/split_graph.h"
 #include "graph/split_markers.h"
+#include "graph/split_reducible.h"
 #include "manager/auto_flag.h"
 #include "nodes/graph_walk_fixture.h"
 
@@ -317,6 +318,17 @@ class SplitMarkerTest : public GraphTest {
     return n;
   }
 
+  // No node carries a mark other than `kept`, and no constraint does either.
+  void expect_no_marks_but(std::uint32_t kept) {
+    if (list.head == nullptr) return;
+    ZRV2_node* n = list.head;
+    do {
+      EXPECT_EQ(n->mark_word & ~kept, 0u);
+      n = n->next;
+    } while (n != list.head);
+    EXPECT_EQ(ctx()->flag_pool & ~kept, 0u);
+  }
+
   // A point at its place (the geometry is read from the application).
   ZRV2_g_node* placed(double x, double y) {
     ZRV2_g_node* const g = point(x, y);
@@ -401,6 +413,47 @@ TEST_F(SplitMarkerTest, TriconnectedPartMakesNoMarker) {
   EXPECT_EQ(ends_of(all), before);
   EXPECT_EQ(split_copies_in(list), 0);
   expect_no_marks();
+}
+
+}  // namespace
+
+namespace {
+
+// The driver on the two bodies under a forced abort: the markers it made are discarded (every copy
+// merged back, every constraint on its original again), and a visit mark that another walk holds on
+// the geometry outlives the driver's clearing of its own marks.
+TEST_F(SplitMarkerTest, AbortedDriverLeavesOtherMarksAndNoCopies) {
+  ZRV2_g_node* const a = placed(0, 0);
+  ZRV2_g_node* const b = placed(10, 0);
+  ZRV2_g_node* const x = placed(3, -6);
+  ZRV2_g_node* const y = placed(8, -7);
+  ZRV2_g_node* const u = placed(2, 6);
+  ZRV2_g_node* const v = placed(9, 7);
+  ZRV2_g_node* const w = placed(-3, 9);
+  std::vector<ZRV2_d_node*> all;
+  for (auto [p, q] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
+           {a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {u, v}, {v, w}, {w, u}, {u, a}, {w, a}, {v, b}})
+    all.push_back(join(p, q, DISTANCE));
+  const auto before = ends_of(all);
+
+  ZRV2_auto_flag outside(&ctx()->flag_pool);
+  outside.mark(a);
+  outside.mark(all[0]);
+  ctx()->force_abort = ABORT_FROM_SPLITTING;
+  const int result = ZRV2_split_reducible(&dims, nullptr, &list, &dimension_system.unknown_list, &resolved,
+                                          &dimension_system.unresolvable_list, 0, ctx());
+  ctx()->force_abort = ABORT_OFF;
+  ctx()->abort_flag = 0;
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(outside.is_marked(a));
+  EXPECT_TRUE(outside.is_marked(all[0]));
+  outside.clear_mark(a);
+  outside.clear_mark(all[0]);
+  EXPECT_EQ(ends_of(all), before);
+  EXPECT_EQ(split_copies_in(list), 0);
+  EXPECT_EQ(split_copies_in(dimension_system.unknown_list), 0);
+  EXPECT_EQ(resolved.head, nullptr);
+  expect_no_marks_but(outside.bit());
 }
 
 }  // namespace
