@@ -457,3 +457,35 @@ TEST_F(SplitMarkerTest, AbortedDriverLeavesOtherMarksAndNoCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line-set pass looks only at direction classes shared by two or more lines: over a part whose
+// lines all have classes of their own it makes nothing and leaves no mark behind.
+TEST_F(SplitMarkerTest, LineSetPassWithDistinctDirectionsDoesNothing) {
+  ZRV2_g_node* const p = placed(0, 0);
+  ZRV2_g_node* const q = placed(5, 1);
+  ZRV2_g_node* const r = placed(2, 4);
+  ZRV2_g_node* const lines[] = {line(1, 0), line(0, 1), line(1, 1)};
+  for (int i = 0; i < 3; ++i) {
+    lines[i]->reload_geometry(0, 0);
+    lines[i]->direction_class = i + 1;
+  }
+  std::vector<ZRV2_d_node*> all;
+  for (auto [a, b] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
+           {p, q}, {q, r}, {r, p}, {p, lines[0]}, {q, lines[1]}, {r, lines[2]}, {lines[0], q}, {lines[1], r}, {lines[2], p}})
+    all.push_back(join(a, b, DISTANCE));
+  const auto before = ends_of(all);
+  ZRV2_split_line_set split(&dims, nullptr, &list, &dimension_system.unknown_list, &resolved,
+                            &dimension_system.unresolvable_list, 0, &markers);
+  {
+    ZRV2_auto_flag mark(&ctx()->flag_pool);
+    split.split_all(mark);
+  }
+  EXPECT_EQ(markers.count(), 0u);
+  EXPECT_EQ(ends_of(all), before);
+  EXPECT_EQ(split_copies_in(list), 0);
+  expect_no_marks();
+}
+
+}  // namespace
