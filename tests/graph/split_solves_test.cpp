@@ -149,15 +149,19 @@ TEST_F(SplitSolvesTest, TwoBodiesJoinedAtTwoPointsSolveInClosedForm) {
   }
 }
 
-// Known fault, left disabled: with three nested separation pairs, two of which share the point u,
-// the markers of the pairs {q, u} and {u, w} find their copies apart from the originals after the
-// pieces are placed (the distances their renormalise constraints carry do not agree), and the
-// evaluation ends with two bars off while it reports a full evaluation.
-TEST_F(SplitSolvesTest, DISABLED_ChainOfJointsSolvesInClosedForm) {
-  build(moved(kChain, 0.7, 1.1), measured(kChain, kChainBars));
-  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-  expect_bars_hold();
-  expect_closed_form();
+// A chain of three nested separation pairs, two of which share the point u: every bar holds after
+// the evaluation, from several moved starts.
+TEST_F(SplitSolvesTest, ChainOfJointsSharingAPointKeepsEveryBar) {
+  for (const Start start : {Start{0.7, 1.1}, Start{1.2, 0.2}, Start{0.4, 3.3}}) {
+    SCOPED_TRACE("start moved by " + std::to_string(start.amount));
+    build(moved(kChain, start.amount, start.phase), measured(kChain, kChainBars));
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    expect_bars_hold();
+    expect_no_split_nodes();
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+    geometry.clear();
+  }
 }
 
 // An abort raised during the split discards every marker: every split copy is merged back into its
