@@ -80,6 +80,29 @@ void erase_pair(ZRV2_renormalise_d_node*& d) {
   d = nullptr;
 }
 
+// The geometry a split node stands for: its split original, followed through copies of copies.
+ZRV2_g_node* split_root_of(ZRV2_g_node* g) {
+  for (int budget = 64; g != nullptr && budget > 0; --budget) {
+    ZRV2_g_node* const o = g->get_split_original();
+    if (o == nullptr || o == g) return g;
+    g = o;
+  }
+  return g;
+}
+
+// Where a split end of a two-point marker merges back when the marker is discarded: the node that
+// now holds the same end on the far side of the cut (the chain partner's end), or, without one, the
+// copy's split original. The far side may have been split again after this marker was made (a later
+// marker on the same pair, or on a pair sharing this end, moved the partner's end onto a newer
+// copy); merging into the first original then would join this piece to the wrong side of that later
+// cut and leave its pair's distance unconstrained.
+ZRV2_g_node* merge_target(ZRV2_g_node* copy, ZRV2_g_node* held_end, ZRV2_g_node* far_end) {
+  if (copy == nullptr) return nullptr;
+  if (far_end != nullptr && copy == held_end && far_end != copy && split_root_of(far_end) == split_root_of(copy))
+    return far_end;
+  return copy->get_split_original();
+}
+
 }  // namespace
 
 ZRV2_g_node* zrv2_newest_split_copy(ZRV2_g_node* node) {
@@ -396,11 +419,16 @@ int ZRV2_two_point_marker::re_check() {
 void ZRV2_two_point_marker::discard() {
   ZRV2_g_node* const a = a_split != 0 ? end_a : nullptr;
   ZRV2_g_node* const b = b_split != 0 ? end_b : nullptr;
-  ZRV2_g_node* const a_original = a != nullptr ? a->get_split_original() : nullptr;
-  ZRV2_g_node* const b_original = b != nullptr ? b->get_split_original() : nullptr;
+  ZRV2_renormalise_d_node* const partner = chain_partner(renormalise);
+  ZRV2_g_node* const c_a = renormalise != nullptr ? renormalise->first_end_node() : nullptr;
+  ZRV2_g_node* const c_b = renormalise != nullptr ? renormalise->second_end_node() : nullptr;
+  ZRV2_g_node* const o_a = partner != nullptr ? partner->first_end_node() : nullptr;
+  ZRV2_g_node* const o_b = partner != nullptr ? partner->second_end_node() : nullptr;
+  ZRV2_g_node* const a_target = merge_target(a, a == c_b ? c_b : c_a, a == c_b ? o_b : o_a);
+  ZRV2_g_node* const b_target = merge_target(b, b == c_a ? c_a : c_b, b == c_a ? o_a : o_b);
   erase_pair(renormalise);
-  if (a != nullptr && a_original != nullptr) a->finish_split(a_original);
-  if (b != nullptr && b_original != nullptr) b->finish_split(b_original);
+  if (a != nullptr && a_target != nullptr) a->finish_split(a_target);
+  if (b != nullptr && b_target != nullptr) b->finish_split(b_target);
   erase();
 }
 

@@ -66,40 +66,6 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
   return true;
 }
 
-// The geometry a split end stands for: its split original, followed through copies of copies.
-ZRV2_g_node* root_original(ZRV2_g_node* g) {
-  for (int budget = 64; g != nullptr && budget > 0; --budget) {
-    ZRV2_g_node* const o = g->get_split_original();
-    if (o == nullptr || o == g) return g;
-    g = o;
-  }
-  return g;
-}
-
-// PROVISIONAL: a separation pair that carries two markers (its bond has three or more branches, as
-// when a bar joins the pair and pieces hang on both sides of it) is not placed consistently yet: the
-// renormalise constraints of the two markers disagree on the pair's distance, and the pieces end apart
-// while every marker reports its copies placed. Until that is mended such a split is declined and the
-// model goes to the numerical solver.
-bool pair_carries_two_markers(ZRV2_stack<ZRV2_g_node>& markers) {
-  const std::size_t n = markers.count();
-  for (std::size_t i = 0; i < n; ++i) {
-    ZRV2_split_marker_g_node* const m = as_marker(markers.at(i));
-    if (m == nullptr || m->is_two_point() == 0) continue;
-    ZRV2_g_node* const a = root_original(m->end_node(0));
-    ZRV2_g_node* const b = root_original(m->end_node(1));
-    if (a == nullptr || b == nullptr) continue;
-    for (std::size_t j = i + 1; j < n; ++j) {
-      ZRV2_split_marker_g_node* const k = as_marker(markers.at(j));
-      if (k == nullptr || k->is_two_point() == 0) continue;
-      ZRV2_g_node* const c = root_original(k->end_node(0));
-      ZRV2_g_node* const d = root_original(k->end_node(1));
-      if ((a == c && b == d) || (a == d && b == c)) return true;
-    }
-  }
-  return false;
-}
-
 // A start node of a later pass: the renormalise constraint's end links go to the front of their
 // lists, so the graph search leaves the start node through it first.
 void prepare_start(ZRV2_d_node* renormalise) {
@@ -220,10 +186,6 @@ int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r,
   }
   line_sets.split_all(mark);
   clear_marks();
-  if (pair_carries_two_markers(markers)) {
-    while (!markers.empty()) as_marker(markers.pop())->discard();
-    return 0;
-  }
   // 12.
   int result = 0;
   while (!markers.empty()) {

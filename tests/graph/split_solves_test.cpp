@@ -60,6 +60,14 @@ const std::vector<std::pair<int, int>> kChainBars = {{0, 2}, {0, 3}, {1, 2}, {1,
                                                      {6, 4}, {4, 0}, {6, 0}, {5, 1}, {7, 8}, {8, 9}, {9, 7},
                                                      {7, 4}, {9, 4}, {8, 6}};
 
+// The chain with a third triangle s, t, z held at p by two bars and at r by one: a fourth level of
+// nesting, where {p, r} again carries a bar and pieces on both sides.
+const std::vector<Point> kLongChain = {{0, 0}, {10, 0}, {3, -6}, {8, -7}, {2, 6}, {9, 7}, {-3, 9}, {1, 15}, {-6, 16}, {-5, 12.5}, {2, 21}, {-4, 23}, {-3, 19}};
+const std::vector<std::pair<int, int>> kLongChainBars = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5}, {5, 6},
+                                                         {6, 4}, {4, 0}, {6, 0}, {5, 1}, {7, 8}, {8, 9}, {9, 7},
+                                                         {7, 4}, {9, 4}, {8, 6}, {10, 11}, {11, 12}, {12, 10},
+                                                         {10, 7}, {12, 7}, {11, 9}};
+
 class SplitSolvesTest : public ::testing::Test {
  protected:
   SplitSolvesTest() {
@@ -149,19 +157,27 @@ TEST_F(SplitSolvesTest, TwoBodiesJoinedAtTwoPointsSolveInClosedForm) {
   }
 }
 
-// A chain of three nested separation pairs, two of which share the point u: every bar holds after
-// the evaluation, from several moved starts.
-TEST_F(SplitSolvesTest, ChainOfJointsSharingAPointKeepsEveryBar) {
-  for (const Start start : {Start{0.7, 1.1}, Start{1.2, 0.2}, Start{0.4, 3.3}}) {
-    SCOPED_TRACE("start moved by " + std::to_string(start.amount));
-    build(moved(kChain, start.amount, start.phase), measured(kChain, kChainBars));
-    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-    expect_bars_hold();
-    expect_no_split_nodes();
-    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
-    nodes.clear();
-    geometry.clear();
-  }
+// A chain of nested separation pairs: {a, b}, {a, v}, {u, w} (which carries the bar uw and pieces
+// on both sides of it, so two markers) and {q, u}, sharing the point u with {u, w}. One of the {u, w}
+// markers cannot be used and is discarded after a later marker has split its far side again; its
+// piece must merge back into that later copy, or the pair's distance is left free and bars end off.
+TEST_F(SplitSolvesTest, ChainOfJointsSolvesInClosedForm) {
+  struct Model {
+    const char* name;
+    const std::vector<Point>* points;
+    const std::vector<std::pair<int, int>>* bars;
+  };
+  for (const Model& model : {Model{"chain", &kChain, &kChainBars}, Model{"long chain", &kLongChain, &kLongChainBars}})
+    for (const Start start : {Start{0.7, 1.1}, Start{1.2, 0.2}, Start{0.4, 3.3}}) {
+      SCOPED_TRACE(std::string(model.name) + ", start moved by " + std::to_string(start.amount));
+      build(moved(*model.points, start.amount, start.phase), measured(*model.points, *model.bars));
+      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+      expect_bars_hold();
+      expect_closed_form();
+      for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+      nodes.clear();
+      geometry.clear();
+    }
 }
 
 // An abort raised during the split discards every marker: every split copy is merged back into its
