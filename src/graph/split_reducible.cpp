@@ -1,8 +1,215 @@
+// The split driver of a stuck resolve loop: three passes of the triconnected split (angles as edges,
+// angles left out, sets of parallel lines), then the markers that can be used are kept and the
+// geometry they free is queued again.
+
 #include "graph/split_reducible.h"
 
-// PROVISIONAL: the triconnected split is not built; no split marker is ever accepted and the lists
-// are left as they are.
-int ZRV2_split_reducible(ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*,
-                         ZRV2_node_list*, int, ZRV2_manager_globals*) {
-  return 0;
+#include "foundation/containers/flag.h"
+#include "geometry/queries/abort_poll.h"
+#include "graph/split_graph.h"
+#include "graph/split_markers.h"
+#include "interface/manager_globals.h"
+#include "interface/timers.h"
+#include "manager/auto_flag.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr int kTimerKindSolver = 1;
+constexpr int kTimerLevelSplit = 1;
+
+ZRV2_split_marker_g_node* as_marker(ZRV2_g_node* g) {
+  return g != nullptr && g->as_split_marker() != nullptr ? static_cast<ZRV2_split_marker_g_node*>(g) : nullptr;
+}
+
+bool has_work(ZRV2_node_list* unresolved) {
+  if (unresolved == nullptr || unresolved->head == nullptr) return false;
+  ZRV2_node* n = unresolved->head;
+  do {
+    ZRV2_g_node* const g = n->as_g_node();
+    if (g != nullptr && !zrv2_is_internal_kind(g->kind()) && g->is_fixed_or_frozen() == 0) return true;
+    n = n->next;
+  } while (n != nullptr && n != unresolved->head);
+  return false;
+}
+
+// PROVISIONAL: the placement of pieces through markers is proven for points held by distances only;
+// pieces joined through other relations (circles, lines, equality groups, symmetries, patterns) do not
+// yet fit back together reliably, so a stuck model holding any other geometry or constraint is left
+// to the numerical solver (the split declines it).
+bool split_supports_model(ZRV2_node_list* unresolved) {
+  ZRV2_node* n = unresolved->head;
+  do {
+    ZRV2_g_node* const g = n->as_g_node();
+    if (g == nullptr) return false;
+    const bool settled = g->is_fixed_or_frozen() != 0 || zrv2_is_internal_kind(g->kind());
+    if (!settled && g->kind() != kGKindPoint) return false;
+    if (g->kind() == kGKindPoint) {
+      bool plain = true;
+      zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+        ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+        ZRV2_g_node* const far = zrv2_walk::far_node(link);
+        if (d == nullptr || far == nullptr || far->kind() != kGKindPoint) {
+          plain = false;
+          return;
+        }
+        if (d->kind != DISTANCE && d->as_renormalise() == nullptr) plain = false;
+      });
+      if (!plain) return false;
+    }
+    n = n->next;
+  } while (n != nullptr && n != unresolved->head);
+  return true;
+}
+
+// A start node of a later pass: the renormalise constraint's end links go to the front of their
+// lists, so the graph search leaves the start node through it first.
+void prepare_start(ZRV2_d_node* renormalise) {
+  if (renormalise == nullptr) return;
+  if (ZRV2_h_node* const a = renormalise->first_link()) a->move_to_front();
+  if (ZRV2_h_node* const b = renormalise->second_link()) b->move_to_front();
+}
+
+}  // namespace
+
+int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r, ZRV2_node_list* unresolved,
+                         ZRV2_node_list* unknown, ZRV2_node_list* resolved, ZRV2_node_list* unresolvable,
+                         int final_flag, ZRV2_manager_globals* context) {
+  // 1.
+  R8K_scoped_timer timer(kTimerKindSolver, context != nullptr ? context->timer_manager : nullptr,
+                         "ZRV2_split_reducible", kTimerLevelSplit, false);
+  // 2.
+  if (!has_work(unresolved) || unknown == nullptr || resolved == nullptr || context == nullptr) return 0;
+  if (!split_supports_model(unresolved)) return 0;
+  // 3.
+  ZRV2_auto_flag mark(&context->flag_pool);
+  ZRV2_stack<ZRV2_g_node> markers;
+  ZRV2_stack<ZRV2_g_node> starts;
+  ZRV2_stack<ZRV2_d_node> start_constraints;
+  auto clear_marks = [&]() { zrv2_split_clear_list_marks(unresolved, unknown, resolved, unresolvable, mark); };
+  // 4. Pass 1: angles are edges.
+  ZRV2_split_with_angles with_angles(internal_d, internal_r, unresolved, unknown, resolved, unresolvable, final_flag,
+                                     &markers);
+  with_angles.split_all(mark);
+  const std::size_t first_pass = markers.count();
+  // 5. The pieces of pass 1, oldest marker first when read back.
+  for (std::size_t i = 0; i < first_pass; ++i) {
+    ZRV2_d_node* renormalise = nullptr;
+    ZRV2_g_node* const start = as_marker(markers.at(i))->piece_start(&renormalise);
+    starts.push(start);
+    start_constraints.push(renormalise);
+  }
+  // 6. Pass 2: angles left out, from the pieces first.
+  ZRV2_split_without_angles without_angles(internal_d, internal_r, unresolved, unknown, resolved, unresolvable,
+                                           final_flag, &markers);
+  for (std::size_t i = 0; i < starts.count(); ++i) {
+    ZRV2_g_node* const start = starts.at(i);
+    if (start == nullptr || mark.is_marked(start) || start->owner_list != unresolved) continue;
+    prepare_start(start_constraints.at(i));
+    without_angles.split_connected_component(start, mark);
+  }
+  without_angles.split_all(mark);
+  // 7.
+  clear_marks();
+  // 8. Pass-2 markers that cannot be used go at once; the rest keep their order.
+  {
+    ZRV2_stack<ZRV2_g_node> kept;
+    while (markers.count() > first_pass) {
+      ZRV2_split_marker_g_node* const m = as_marker(markers.pop());
+      if (m->is_usable(nullptr) == 0)
+        m->discard();
+      else
+        kept.push(m);
+    }
+    while (!kept.empty()) markers.push(kept.pop());
+  }
+  // 9.
+  if (context->force_abort == ABORT_FROM_SPLITTING) context->abort_flag = 1;
+  if (zrv2_poll_abort_by_option(context, 0) != 0) {
+    // Discarding merges every split copy back into its original and erases it, so no copy is left on
+    // any list.
+    while (!markers.empty()) as_marker(markers.pop())->discard();
+    for (ZRV2_node_list* list : {unresolved, unknown}) list->clear_flag(&mark);
+    clear_marks();
+    return 0;
+  }
+  // 10. The start stacks are rebuilt here: a discarded marker has erased its copies, so its pass-1
+  // entry must not reach pass 3.
+  {
+    ZRV2_stack<ZRV2_g_node> kept;
+    ZRV2_stack<ZRV2_g_node> again;
+    ZRV2_stack<ZRV2_d_node> again_constraints;
+    starts.clear();
+    start_constraints.clear();
+    const std::size_t total = markers.count();
+    for (std::size_t i = 0; i < total; ++i) {
+      ZRV2_split_marker_g_node* const m = as_marker(markers.pop());
+      const bool from_first_pass = total - 1 - i < first_pass;
+      const int answer = m->re_check();
+      if (answer == 2) {
+        m->discard();
+        continue;
+      }
+      ZRV2_d_node* renormalise = nullptr;
+      ZRV2_g_node* const start = m->piece_start(&renormalise);
+      // Newest first, so the oldest pass-1 marker ends on top.
+      if (from_first_pass) {
+        starts.push(start);
+        start_constraints.push(renormalise);
+      }
+      if (answer == 1) {
+        again.push(start);
+        again_constraints.push(renormalise);
+      }
+      kept.push(m);
+    }
+    while (!kept.empty()) markers.push(kept.pop());
+    // The re-checked pieces go on top, to be taken first.
+    while (!again.empty()) {
+      starts.push(again.pop());
+      start_constraints.push(again_constraints.pop());
+    }
+  }
+  // 11. Pass 3: sets of parallel lines, the re-checked pieces first.
+  ZRV2_split_line_set line_sets(internal_d, internal_r, unresolved, unknown, resolved, unresolvable, final_flag,
+                                &markers);
+  while (!starts.empty()) {
+    ZRV2_g_node* const start = starts.pop();
+    ZRV2_d_node* const renormalise = start_constraints.pop();
+    if (start == nullptr || mark.is_marked(start) || start->owner_list != unresolved) continue;
+    prepare_start(renormalise);
+    line_sets.split_connected_component(start, mark);
+  }
+  line_sets.split_all(mark);
+  clear_marks();
+  // 12.
+  int result = 0;
+  while (!markers.empty()) {
+    ZRV2_split_marker_g_node* const m = as_marker(markers.pop());
+    const int usable = m->is_usable(unknown);
+    if (usable != 0)
+      result = 1;
+    else
+      m->discard();
+  }
+  // 13. (Marks were cleared after every pass.)
+  // 14. Unresolved nodes that the markers made resolvable go to the head of unknown, in their order.
+  if (result == 1 && unresolved->head != nullptr) {
+    ZRV2_stack<ZRV2_g_node> ready;
+    ZRV2_node* n = unresolved->head;
+    do {
+      ZRV2_g_node* const g = n->as_g_node();
+      if (g != nullptr) {
+        const int level = g->mark_resolved(nullptr, 1, 1);
+        if (level >= 0 && level <= 3) ready.push(g);
+      }
+      n = n->next;
+    } while (n != nullptr && n != unresolved->head);
+    while (!ready.empty()) ready.pop()->move_to_list(unknown, nullptr);
+  }
+  return result;
 }

@@ -1,0 +1,625 @@
+// From components to split markers: which cut vertices and separation pairs may be cut, the split
+// copies of the geometry at a cut (with copies of the constraints that merge it), the move of the
+// piece's constraints onto the copies, and the renormalise constraints and the marker. Every test
+// that can reject a candidate runs before anything is copied, so a rejected candidate leaves no
+// trace: it is folded back into its neighbouring component.
+
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/model_statistics.h"
+#include "geometry/analysis/kind_counts.h"
+#include "geometry/objects/geometry.h"
+#include "graph/split_g_node.h"
+#include "graph/split_graph.h"
+#include "graph/split_markers.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry/offset_family.h"
+#include "nodes/geometry/split_copy_g_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
+#include "sets/split_copies.h"
+#include "splines/spline_direction.h"
+#include "splines/spline_g_node.h"
+#include "zrv/zrv_enums.h"
+
+using namespace zrv2_walk;
+
+namespace {
+
+// Directions of two fixed lines closer than this (|cross| of unit directions) make no separation pair.
+constexpr double kMinimumPairCross = 0.2;
+
+bool is_set_kind_code(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+bool is_circle_code(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+bool is_point_or_circle(int kind) { return kind == kGKindPoint || is_circle_code(kind); }
+bool is_dependence_kind(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
+
+bool in_freedom_analysis(ZRV2_g_node* g) {
+  ZRV2_idimension_system* const system = g != nullptr ? g->dimension_system() : nullptr;
+  return system != nullptr && system->in_freedom_analysis() != 0;
+}
+
+template <class F>
+void for_members(ZRV2_g_node* node, F&& f) {
+  if (!is_set_kind_code(node->kind())) return;
+  ZRV2_node_list* const members = node->member_list();
+  if (members == nullptr || members->head == nullptr) return;
+  ZRV2_node* m = members->head;
+  do {
+    ZRV2_node* const next = m->next;
+    if (ZRV2_g_node* const g = m->as_g_node()) f(g);
+    m = next;
+  } while (m != nullptr && m != members->head);
+}
+
+// The centre-merged group of a node, the node first.
+void merged_group(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& out) {
+  ZRV2_stack<ZRV2_g_node> marked;
+  {
+    ZRV2_auto_reset_flag mark(pool_of(node));
+    node->mark_merged_group(mark, &marked);
+  }
+  for (std::size_t i = marked.count(); i-- > 0;) out.push(marked.at(i));
+}
+
+bool is_periodic_spline_with_dependent_shape(ZRV2_g_node* g) {
+  return g != nullptr && g->kind() == kGKindSpline && g->has_dependent_shape() && g->is_spline_periodic() != 0;
+}
+
+int final_copy_test(ZRV2_g_node* node, int ignores) {
+  if (ignores != 0) return 0;
+  bool blocked = node->support_mode() != 0 && node->has_unresolved_offset() != 0;
+  for_members(node, [&](ZRV2_g_node* m) {
+    if (m->support_mode() != 0 && m->has_unresolved_offset() != 0) blocked = true;
+  });
+  return blocked ? 0 : 1;
+}
+
+int has_held_constraint(ZRV2_g_node* node) {
+  int held = 0;
+  for_all_links(node->end_links, [&](ZRV2_h_node* link) {
+    if (ZRV2_v_node* const v = link->node(); v != nullptr && (v->flags & 1u) != 0) held = 1;
+  });
+  for_all_links(node->r_links, [&](ZRV2_hr_node* link) {
+    ZRV2_v_node* const v = link->node();
+    if (v != nullptr && v->status != RESOLVED && (v->flags & 1u) != 0) held = 1;
+  });
+  return held;
+}
+
+int group_blocks_split(ZRV2_g_node* node, int strict) {
+  ZRV2_stack<ZRV2_g_node> group;
+  merged_group(node, group);
+  for (std::size_t i = 0; i < group.count(); ++i) {
+    ZRV2_g_node* const g = group.at(i);
+    if (g->notify_profile_geometry() || g->on_hxb_loop()) return 1;
+    const int support = g->support_value();
+    if (support == 2 || (strict != 0 && support == 1)) return 1;
+  }
+  return 0;
+}
+
+int has_offset_renormalise(ZRV2_g_node* node) {
+  if (node->is_offset_g_node() != 0 || zrv2_offset_count(node) == 0) return 0;
+  int found = 0;
+  for_all_links(node->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d->as_renormalise() == nullptr) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (far != nullptr && far->is_offset_g_node() != 0 && far->get_offset_root() == node) found = 1;
+  });
+  return found;
+}
+
+int coincides_with(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (zrv2_is_internal_kind(a->kind()) || zrv2_is_internal_kind(b->kind())) return 0;
+  ZRV2_geometry* const ga = a->geometry_object();
+  ZRV2_geometry* const gb = b->geometry_object();
+  if (ga == nullptr || gb == nullptr || a->context == nullptr) return 0;
+  const double linear = a->context->linear_resolution;
+  const double angular = a->context->angular_resolution;
+  if (a->kind() == b->kind() && !(a->location_class != 0 && a->location_class == b->location_class) &&
+      ga->is_identical_to(gb, linear, angular))
+    return 1;
+  if (a->kind() == kGKindLine && b->kind() == kGKindLine && a->same_direction_class(b) == 0 &&
+      ga->is_parallel_to(gb, angular))
+    return 1;
+  if (ga->reference_kind() == 0 && gb->reference_kind() == 0 && ga->reference_points_coincide(gb, linear)) return 1;
+  return 0;
+}
+
+int one_point_acceptable(ZRV2_g_node* node, int ignores) {
+  if (zrv2_can_copy_for_split(node, ignores) == 0) return 0;
+  if (has_held_constraint(node) != 0 || group_blocks_split(node, 0) != 0) return 0;
+  bool blocked = node->on_hxb_loop();
+  for_members(node, [&](ZRV2_g_node* m) {
+    if (m->is_offset_g_node() != 0 || m->on_hxb_loop()) blocked = true;
+  });
+  if (blocked || has_offset_renormalise(node) != 0) return 0;
+  return node->kind() != kGKindRelativeTransform ? 1 : 0;
+}
+
+int two_point_acceptable(ZRV2_g_node* a, ZRV2_g_node* b, int ignores, int skip_group_test) {
+  if (a->is_equivalent_geometry(b) != 0) return 0;
+  if (!in_freedom_analysis(a) && coincides_with(a, b) != 0) return 0;
+  if (a->on_hxb_loop()) return 0;
+  const int ka = a->kind();
+  const int kb = b->kind();
+  if (is_point_or_circle(ka)) {
+    if (!(is_point_or_circle(kb) || kb == kGKindLine || kb == kGKindChain)) return 0;
+  } else if (ka == kGKindLine) {
+    if (!(is_point_or_circle(kb) || kb == kGKindChain || kb == kGKindLine)) return 0;
+    if (kb == kGKindLine) {
+      if (ignores != 0 || a->same_direction_class(b) != 0) return 0;
+      ZRV2_vector_2d da;
+      ZRV2_vector_2d db;
+      if (a->implied_fixed_direction(&da) != 0 && b->implied_fixed_direction(&db) != 0) {
+        ZRV2_vector_2d ua;
+        ZRV2_vector_2d ub;
+        ZRV2_vector_2d::unit(ua, da);
+        ZRV2_vector_2d::unit(ub, db);
+        if (std::fabs(ZRV2_vector_2d::cross(ua, ub)) < kMinimumPairCross) return 0;
+      }
+    }
+  } else if (ka != kGKindChain) {
+    return 0;
+  }
+  if (has_held_constraint(a) != 0 || has_held_constraint(b) != 0) return 0;
+  if (skip_group_test != 0) return 1;
+  return group_blocks_split(a, 1) == 0 && group_blocks_split(b, 1) == 0 ? 1 : 0;
+}
+
+int pair_blocked_by_direction(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_split_component* c, int ignores) {
+  if (ignores == 0 || a->kind() != kGKindPoint || b->kind() != kGKindPoint) return 0;
+  ZRV2_g_node* const fa = a->get_original()->find_fixed_through_identities(nullptr, nullptr);
+  ZRV2_g_node* const fb = b->get_original()->find_fixed_through_identities(nullptr, nullptr);
+  if (fa == nullptr || fb == nullptr) return 0;
+  ZRV2_geometry* const ga = fa->geometry_object();
+  ZRV2_geometry* const gb = fb->geometry_object();
+  if (ga == nullptr || gb == nullptr || a->context == nullptr) return 0;
+  ZRV2_vector_2d pa;
+  ZRV2_vector_2d pb;
+  ga->reference_point(pa, 1);
+  gb->reference_point(pb, 1);
+  if (std::hypot(pa.x - pb.x, pa.y - pb.y) < a->context->linear_resolution) return 0;
+  for (std::size_t i = 0; i < c->edges.count(); ++i) {
+    ZRV2_g_node* const g = c->edges.at(i)->source->node;
+    if (g == nullptr || g->kind() != kGKindLine) continue;
+    ZRV2_g_node* const reference = g->find_fixed_direction_reference(nullptr, 0);
+    if (reference != nullptr && reference->same_direction_class(g) == 0 && reference->opposite_direction_class(g) == 0)
+      return 1;
+  }
+  return 0;
+}
+
+int spline_count_of(ZRV2_g_node* g) {
+  const ZRV2_model_statistics* const counts = g != nullptr ? g->global_data : nullptr;
+  return counts != nullptr ? counts->splines : 0;
+}
+
+int has_blocked_spline(ZRV2_split_component* c, ZRV2_g_node* cut) {
+  if (spline_count_of(cut) == 0) return 0;
+  for (std::size_t i = 0; i < c->edges.count(); ++i) {
+    ZRV2_split_edge* const e = c->edges.at(i);
+    ZRV2_g_node* const g = e->source->node;
+    if (e->twin != nullptr || g == nullptr || g->kind() != kGKindSpline) continue;
+    if (g->has_dependent_shape() && zrv2_spline_has_direction_condition(g) != 0) return 1;
+  }
+  return 0;
+}
+
+int has_supported_periodic_curve(ZRV2_split_component* c, ZRV2_g_node* cut) {
+  if (spline_count_of(cut) == 0) return 0;
+  int seen = 0;
+  for (std::size_t i = 0; i < c->edges.count(); ++i) {
+    ZRV2_split_edge* const e = c->edges.at(i);
+    ZRV2_g_node* const g = e->source->node;
+    if (e->twin != nullptr || !is_periodic_spline_with_dependent_shape(g)) continue;
+    if (g->support_mode() != 0 && (g->flags & 0x100u) == 0) return 0;
+    seen = 1;
+  }
+  return seen;
+}
+
+// The first fixed node of a non-internal kind in the node's centre-merged group, or the node.
+ZRV2_g_node* fixed_representative(ZRV2_g_node* node) {
+  ZRV2_stack<ZRV2_g_node> group;
+  merged_group(node, group);
+  for (std::size_t i = group.count(); i-- > 0;) {
+    ZRV2_g_node* const g = group.at(i);
+    if (g->is_fixed_or_frozen() != 0 && !zrv2_is_internal_kind(g->kind())) return g;
+  }
+  return node;
+}
+
+ZRV2_renormalise_d_node* renormalise_of(ZRV2_d_node* d) {
+  return d != nullptr && d->as_renormalise() != nullptr ? static_cast<ZRV2_renormalise_d_node*>(d) : nullptr;
+}
+
+}  // namespace
+
+// ---- copies ----
+
+int zrv2_can_copy_for_split(ZRV2_g_node* node, int ignores) {
+  if (node == nullptr) return 0;
+  switch (node->kind()) {
+    case kGKindPoint:
+    case kGKindCircle:
+    case kGKindFixedRadiusCircle:
+      return 1;
+    case kGKindSpline:
+    case kGKindConic:
+      if (node->support_mode() != 0 && node->has_unresolved_offset() == 0) return 1;
+      if (is_periodic_spline_with_dependent_shape(node)) return 0;
+      [[fallthrough]];
+    case kGKindParametric:
+    case kGKindOffsetParametric:
+      if (node->has_dependent_shape() && in_freedom_analysis(node)) return 0;
+      if (node->is_offset_g_node() != 0) {
+        ZRV2_g_node* const root = node->get_offset_root();
+        if (root != nullptr && root->containing_set(0) != node->containing_set(0)) return 0;
+      }
+      return final_copy_test(node, ignores);
+    case kGKindLine:
+    case kGKindEllipse:
+    case kGKindSet:
+      return final_copy_test(node, ignores);
+    default:
+      return 0;
+  }
+}
+
+ZRV2_g_node* zrv2_create_split_copy(ZRV2_g_node* node, ZRV2_node_list* radius_list, ZRV2_node_list* copies) {
+  if (node == nullptr || copies == nullptr) return nullptr;
+  // 1.
+  ZRV2_g_node* copy = nullptr;
+  if (is_set_kind_code(node->kind()) && node->as_set_g_node() != nullptr) {
+    if (auto* const set = dynamic_cast<ZRV2_set_g_node*>(node)) copy = new ZRV2_split_set_g_node(set, copies);
+  } else if (node->is_spline() != 0) {
+    if (auto* const spline = dynamic_cast<ZRV2_spline_g_node*>(node)) copy = new ZRV2_split_spline_g_node(*spline, copies);
+  } else if (node->is_copy_g_node() != 0) {
+    copy = new ZRV2_split_copy_g_node(node, copies);
+  }
+  // Conics and offsets are copied as plain split copies: their own split classes are not part of
+  // this build, and the plain copy carries the same geometry and classes.
+  if (copy == nullptr) copy = new ZRV2_split_g_node(node, copies);
+  // 2.
+  node->add_linked_node(copy);
+  // 3.
+  ZRV2_idimension_system* const system = node->dimension_system();
+  const int kind = node->kind();
+  auto renormalise_freedom = [&](int size_kind) {
+    if (system == nullptr || radius_list == nullptr) return;
+    ZRV2_g_node* const freedom = node->make_radius_freedom(&system->unknown_list, radius_list, size_kind);
+    auto* const radius = freedom != nullptr ? dynamic_cast<ZRV2_radius_freedom*>(freedom) : nullptr;
+    if (radius == nullptr) return;
+    auto* const r = new ZRV2_renormalise_r_node(copy, radius, radius_list);
+    r->reset_for_evaluation(0);
+  };
+  if ((kind == kGKindCircle && node->is_radius_g_node() != 0) || kind == kGKindFixedRadiusCircle) {
+    if (ZRV2_geometry* const g = copy->geometry_object()) g->set_kind(kGKindFixedRadiusCircle);
+    copy->freedom_count = zrv2_geometry_freedom_count(kGKindFixedRadiusCircle);
+  } else if (kind == kGKindCircle) {
+    renormalise_freedom(RADIUS);
+  } else if (kind == kGKindEllipse) {
+    renormalise_freedom(MAJOR_RADIUS);
+    renormalise_freedom(MINOR_RADIUS);
+  }
+  return copy;
+}
+
+void ZRV2_split::copy_merged_group(ZRV2_g_node* node, ZRV2_flag*) {
+  ZRV2_auto_reset_flag mark(pool_of(node));
+  ZRV2_auto_reset_flag met(pool_of(node));
+  // 1.
+  mark.mark(node);
+  ZRV2_g_node* const node_copy = zrv2_create_split_copy(node, radius_nodes, &copies);
+  ZRV2_g_node* root = nullptr;
+  if (node->is_offset_g_node() != 0) {
+    root = node->get_offset_root();
+    if (root != nullptr && root != node) mark.mark(root);
+  }
+  // 2. Depth first through the centre-merging constraints, each met once.
+  ZRV2_stack<ZRV2_g_node> work;
+  work.push(node);
+  while (!work.empty()) {
+    ZRV2_g_node* const g = work.pop();
+    ZRV2_stack<ZRV2_h_node> links;
+    for_all_links(g->end_links, [&](ZRV2_h_node* link) { links.push(link); });
+    // From the last link to the first: the stack answers the newest (the last) first.
+    for (std::size_t i = 0; i < links.count(); ++i) {
+      ZRV2_h_node* const link = links.at(i);
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || zrv2_d_node_merges_centres(d) == 0 || met.is_marked(d)) continue;
+      met.mark(d);
+      ZRV2_g_node* const far = far_node(link);
+      if (far == nullptr || mark.is_marked(far)) continue;
+      mark.mark(far);
+      ZRV2_g_node* const far_copy = zrv2_create_split_copy(far, radius_nodes, &copies);
+      far_copy->mark_word = far->mark_word & ~(mark.bit() | met.bit());
+      ZRV2_g_node* const g_copy = zrv2_newest_split_copy(g);
+      if (g_copy != nullptr && solver_constraints != nullptr) {
+        ZRV2_g_node* const first = d->first_end_node() == g ? g_copy : far_copy;
+        ZRV2_g_node* const second = first == g_copy ? far_copy : g_copy;
+        ZRV2_d_node* const twin = d->on_main_list() ? new ZRV2_copy_d_node(d, first, second, solver_constraints)
+                                                    : new ZRV2_d_node(nullptr, first, second, solver_constraints,
+                                                                      d->kind, nullptr, 0);
+        twin->reset_for_evaluation(0);
+        if (first->has_direction(0) != 0 && second->has_direction(0) != 0 && d->existing_parallel() != nullptr) {
+          ZRV2_d_node* parallel = nullptr;
+          if (twin->replace_by_parallel(solver_constraints, 1, &parallel) != 0 && parallel != nullptr)
+            parallel->d_flags |= ZRV2_d_node::kAutoParallel;
+        }
+      }
+      work.push(far);
+    }
+  }
+  // 3.
+  const std::uint32_t own = node->mark_word & ~(mark.bit() | met.bit());
+  if (node_copy != nullptr) node_copy->mark_word = own;
+  if (root != nullptr && root != node)
+    if (ZRV2_g_node* const root_copy = zrv2_newest_split_copy(root)) root_copy->mark_word = own;
+}
+
+void ZRV2_split::move_link_to_copy(ZRV2_ap_node* link) {
+  if (link == nullptr) return;
+  ZRV2_g_node* const owner = link->owner_node();
+  ZRV2_g_node* const copy = zrv2_newest_split_copy(owner);
+  if (copy != nullptr) link->move_to_g_node(copy);
+}
+
+// ---- markers ----
+
+void ZRV2_split::make_markers() {
+  ZRV2_stack<ZRV2_split_component> order;
+  if (components.head == nullptr) return;
+  // Oldest first, the newest left out.
+  for (ZRV2_node* n = components.head->prev; n != components.head; n = n->prev)
+    order.push(static_cast<ZRV2_split_component*>(n));
+  for (std::size_t i = order.count(); i-- > 0;) {
+    ZRV2_split_component* const c = order.at(i);
+    if (c->edges.empty()) continue;
+    if (c->origin == kSplitOriginSeparation)
+      make_two_point_marker(c);
+    else if (c->origin == kSplitOriginCutVertex)
+      make_one_point_marker(c);
+  }
+}
+
+void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
+  // 1.
+  ZRV2_split_edge* const e = c->top_edge();
+  ZRV2_split_vertex* const r = e->source->number < e->target->number ? e->source : e->target;
+  ZRV2_g_node* const n = r->node;
+  const int ignores = ignores_angles();
+  if (n == nullptr || r == ground_a || r == ground_b) {
+    merge_into_neighbour(c);
+    return;
+  }
+  // 2.
+  if (one_point_acceptable(n, ignores) == 0 || (ignores == 0 && has_blocked_spline(c, n) != 0) ||
+      has_supported_periodic_curve(c, n) != 0) {
+    merge_into_neighbour(c);
+    return;
+  }
+  // 3.
+  copy_merged_group(n, nullptr);
+  ZRV2_g_node* const n_copy = zrv2_newest_split_copy(n);
+  if (n_copy == nullptr) return;
+  // 4.
+  ZRV2_g_node* const root = n->get_offset_root();
+  ZRV2_split_vertex* const root_vertex =
+      root != nullptr && root != n ? vertex_of(root->outer_node()) : nullptr;
+  // 5. Offsets at the far end of an edge from r whose root belongs to r take the root's copy.
+  if (is_set_kind_code(n->kind()) || zrv2_offset_count(n) > 0) {
+    ZRV2_g_node* const root_copy = zrv2_newest_split_copy(n);
+    for (std::size_t i = 0; i < c->edges.count() && root_copy != nullptr; ++i) {
+      ZRV2_split_edge* const d = c->edges.at(i);
+      ZRV2_split_vertex* const far = d->source == r ? d->target : d->target == r ? d->source : nullptr;
+      ZRV2_g_node* const g = far != nullptr ? far->node : nullptr;
+      if (g == nullptr || g->is_offset_g_node() == 0 || vertex_of(g->get_offset_root()) != r) continue;
+      g->update_offset_base(root_copy);
+    }
+  }
+  // 6.
+  ZRV2_stack<ZRV2_g_node> curves;
+  while (!c->edges.empty()) {
+    ZRV2_split_edge* const d = c->edges.pop();
+    if (d->kind != kSplitEdgeConstraint || d->link == nullptr) continue;
+    if (root_vertex != nullptr && root_vertex == d->source) move_link_to_copy(d->link);
+    auto* const h = static_cast<ZRV2_h_node*>(d->link);
+    ZRV2_h_node* l = nullptr;
+    if (d->source == r)
+      l = h;
+    else if (d->target == r)
+      l = h->partner;
+    if (root_vertex != nullptr && root_vertex == d->target && h->partner != nullptr) move_link_to_copy(h->partner);
+    if (l == nullptr) continue;
+    ZRV2_d_node* const dn = constraint_of(l);
+    ZRV2_g_node* const owner = l->owner_node();
+    ZRV2_g_node* const far = far_node(l);
+    if (dn != nullptr && is_dependence_kind(dn->kind) && far != nullptr && (far->is_spline() != 0 || far->is_conic() != 0) &&
+        owner != nullptr && owner->kind() == kGKindPoint)
+      far->replace_control_point(owner, zrv2_newest_split_copy(owner));
+    if (dn != nullptr && is_dependence_kind(dn->kind) && dn->first_end_node() == owner && owner != nullptr &&
+        (owner->is_spline() != 0 || owner->is_conic() != 0)) {
+      bool known = false;
+      for (std::size_t i = 0; i < curves.count(); ++i) known = known || curves.at(i) == owner;
+      if (!known) curves.push(owner);
+    }
+    move_link_to_copy(l);
+  }
+  // 8.
+  if (n->kind() == kGKindLine) n->rebuild_implied_parallels(1);
+  // 9.
+  ZRV2_d_node* d1 = nullptr;
+  if (root != nullptr && root != n) {
+    d1 = zrv2_create_renormalise_d_node(root, n, solver_constraints, DISTANCE);
+    ZRV2_d_node* const d2 = zrv2_create_renormalise_d_node(zrv2_newest_split_copy(root), n_copy, solver_constraints,
+                                                           DISTANCE);
+    if (renormalise_of(d1) != nullptr && renormalise_of(d2) != nullptr) renormalise_of(d1)->link_renormalised(renormalise_of(d2));
+  }
+  // 10.
+  auto* const marker = new ZRV2_one_point_marker(n_copy, resolved, ignores, d1);
+  markers->push(marker);
+}
+
+int ZRV2_split::separation_kind(ZRV2_split_component* c, ZRV2_split_component* o, ZRV2_g_node* a, ZRV2_g_node* b) {
+  // 1.
+  ZRV2_g_node* const oa = a->get_original();
+  ZRV2_g_node* const ob = b->get_original();
+  const bool fixed = a->is_fixed_or_frozen() != 0 && b->is_fixed_or_frozen() != 0;
+  if (fixed) {
+    int found = -1;
+    for_all_links(oa->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (found >= 0 || d == nullptr || (d->relation_bits & 2u) == 0 || d->is_merging_constraint() != 0) return;
+      if (far_node(link) == ob) found = d->kind;
+    });
+    if (found >= 0) return found;
+  }
+  // 2.
+  if (a->kind() == kGKindLine && b->kind() == kGKindLine) {
+    if (fixed) {
+      ZRV2_geometry* const ga = a->geometry_object();
+      ZRV2_geometry* const gb = b->geometry_object();
+      const double angular = a->context != nullptr ? a->context->angular_resolution : 0.0;
+      return ga != nullptr && gb != nullptr && ga->is_perpendicular_to(gb, angular) ? PERPENDICULAR : ANGLE;
+    }
+    return a->opposite_direction_class(b) != 0 ? PERPENDICULAR : ANGLE;
+  }
+  // 3.
+  if (ignores_angles() != 0 && is_point_or_circle(a->kind()) && is_point_or_circle(b->kind())) return DIRECTED_DISTANCE;
+  // 4.
+  auto single_constraint = [](ZRV2_split_component* k) -> ZRV2_d_node* {
+    if (k == nullptr || k->type != kSplitBond) return nullptr;
+    ZRV2_d_node* only = nullptr;
+    int count = 0;
+    for (std::size_t i = 0; i < k->edges.count(); ++i) {
+      ZRV2_split_edge* const e = k->edges.at(i);
+      if (e->twin != nullptr || e->link == nullptr) continue;
+      ++count;
+      only = constraint_of(e->link);
+    }
+    return count == 1 ? only : nullptr;
+  };
+  ZRV2_d_node* d = single_constraint(c);
+  if (d == nullptr) d = single_constraint(o);
+  if (d != nullptr) {
+    ZRV2_g_node* const f = d->first_end_node();
+    ZRV2_g_node* const s = d->second_end_node();
+    const bool ends = f != nullptr && s != nullptr &&
+                      ((a->is_equivalent_geometry(f) != 0 && b->is_equivalent_geometry(s) != 0) ||
+                       (a->is_equivalent_geometry(s) != 0 && b->is_equivalent_geometry(f) != 0));
+    const bool circle_point = (is_circle_code(a->kind()) && b->kind() == kGKindPoint) ||
+                              (is_circle_code(b->kind()) && a->kind() == kGKindPoint);
+    return ends && d->kind == COINCIDENT && !circle_point ? COINCIDENT : DISTANCE;
+  }
+  // 5.
+  if (a->partial_copy_source() != nullptr || b->partial_copy_source() != nullptr) return RADIUS;
+  // 6.
+  return DISTANCE;
+}
+
+void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
+  // 1.
+  ZRV2_split_edge* const e = c->top_edge();
+  ZRV2_split_component* const o = twin_component(e);
+  if (e->twin == nullptr || o == nullptr) {
+    merge_into_neighbour(c);
+    return;
+  }
+  ZRV2_g_node* const a = e->twin->source->node;
+  ZRV2_g_node* const b = e->twin->target->node;
+  const int ignores = ignores_angles();
+  if (a == nullptr || b == nullptr || e->twin->source == ground_a || e->twin->source == ground_b ||
+      e->twin->target == ground_a || e->twin->target == ground_b) {
+    merge_into_neighbour(c);
+    return;
+  }
+  // 2.
+  auto only_other_kinds = [](ZRV2_split_component* k) {
+    bool constraint = false;
+    bool other = false;
+    for (std::size_t i = 0; i < k->edges.count(); ++i) {
+      ZRV2_split_edge* const x = k->edges.at(i);
+      if (x->twin != nullptr) continue;
+      if (x->kind == kSplitEdgeConstraint)
+        constraint = true;
+      else
+        other = true;
+    }
+    return other && !constraint;
+  };
+  if (two_point_acceptable(a, b, ignores, 0) == 0 || only_other_kinds(c) || only_other_kinds(o) ||
+      (ignores == 0 && has_blocked_spline(c, a) != 0) || has_supported_periodic_curve(c, a) != 0 ||
+      pair_blocked_by_direction(a, b, c, ignores) != 0 || separation_kind(c, o, a, b) == RADIUS) {
+    merge_into_neighbour(c);
+    return;
+  }
+  // 3.
+  c->edges.pop();
+  ZRV2_split_vertex* const va = e->twin->source;
+  ZRV2_split_vertex* const vb = e->twin->target;
+  const int split_a = zrv2_can_copy_for_split(a, ignores);
+  const int split_b = zrv2_can_copy_for_split(b, ignores);
+  // 4.
+  ZRV2_g_node* ra = a;
+  ZRV2_g_node* rb = b;
+  ZRV2_g_node* end_a = a;
+  ZRV2_g_node* end_b = b;
+  if (split_a != 0) {
+    copy_merged_group(a, nullptr);
+    ra = fixed_representative(a);
+    end_a = zrv2_newest_split_copy(ra);
+  }
+  if (split_b != 0) {
+    copy_merged_group(b, nullptr);
+    rb = fixed_representative(b);
+    end_b = zrv2_newest_split_copy(rb);
+  }
+  if (end_a == nullptr) end_a = a;
+  if (end_b == nullptr) end_b = b;
+  // 5.
+  const int k = separation_kind(c, o, ra, rb);
+  // 6.
+  ZRV2_stack<ZRV2_g_node> curves;
+  while (!c->edges.empty()) {
+    ZRV2_split_edge* const d = c->edges.pop();
+    if (d->link == nullptr) continue;
+    auto* const h = static_cast<ZRV2_h_node*>(d->link);
+    for (ZRV2_h_node* l : {h, h->partner}) {
+      if (l == nullptr) continue;
+      ZRV2_split_vertex* const end = l == h ? d->source : d->target;
+      const bool split_end = (end == va && split_a != 0) || (end == vb && split_b != 0);
+      if (!split_end) continue;
+      ZRV2_d_node* const dn = constraint_of(l);
+      ZRV2_g_node* const owner = l->owner_node();
+      if (dn != nullptr && is_dependence_kind(dn->kind) && dn->first_end_node() == owner && owner != nullptr &&
+          (owner->is_spline() != 0 || owner->is_conic() != 0)) {
+        bool known = false;
+        for (std::size_t i = 0; i < curves.count(); ++i) known = known || curves.at(i) == owner;
+        if (!known) curves.push(owner);
+      }
+      move_link_to_copy(l);
+    }
+  }
+  // 7.
+  ZRV2_d_node* const d1 = zrv2_create_renormalise_d_node(ra, rb, solver_constraints, k);
+  if (d1 != nullptr) e->twin->link = d1->first_link();
+  ZRV2_d_node* const d2 = zrv2_create_renormalise_d_node(end_a, end_b, solver_constraints, k);
+  if (renormalise_of(d1) != nullptr && renormalise_of(d2) != nullptr) renormalise_of(d1)->link_renormalised(renormalise_of(d2));
+  // 8.
+  auto* const marker = new ZRV2_two_point_marker(d2, end_a, split_a, end_b, split_b, resolved, ignores);
+  if (is_line_set() != 0) marker->pass = 2;
+  markers->push(marker);
+  // 9.
+  if (split_a != 0 && a->kind() == kGKindLine) a->rebuild_implied_parallels(1);
+  if (split_b != 0 && b->kind() == kGKindLine) b->rebuild_implied_parallels(1);
+}

@@ -1,0 +1,491 @@
+// The triconnected decomposition of the split graph on the classic graphs: the pieces it leaves must
+// glue back into exactly the graph it was given (every constraint in one piece, every virtual edge
+// twinned across two pieces over the same pair of geometries), and each piece must be what its type
+// says (a bond joins two geometries, a polygon is one cycle).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "graph/split_graph.h"
+#include "graph/split_markers.h"
+#include "graph/split_reducible.h"
+#include "manager/auto_flag.h"
+#include "nodes/graph_walk_fixture.h"
+
+namespace {
+
+using graph_test::GraphTest;
+
+struct Shape {
+  int bonds = 0;
+  int polygons = 0;
+  int triconnected = 0;
+  bool operator==(const Shape& o) const {
+    return bonds == o.bonds && polygons == o.polygons && triconnected == o.triconnected;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Shape& s) {
+  return out << "{bonds " << s.bonds << ", polygons " << s.polygons << ", triconnected " << s.triconnected << "}";
+}
+
+class SplitDecompositionTest : public GraphTest {
+ protected:
+  ~SplitDecompositionTest() override { split.reset(); }
+
+  ZRV2_d_node* distance(ZRV2_g_node* a, ZRV2_g_node* b) {
+    ZRV2_d_node* const d = join(a, b, DISTANCE);
+    edges.push_back(d);
+    return d;
+  }
+  std::vector<ZRV2_g_node*> points(int n) {
+    std::vector<ZRV2_g_node*> out;
+    for (int i = 0; i < n; ++i) out.push_back(point(i, i * i));
+    return out;
+  }
+
+  std::vector<ZRV2_split_component*> components() const {
+    std::vector<ZRV2_split_component*> out;
+    if (split.components.head == nullptr) return out;
+    ZRV2_node* n = split.components.head;
+    do {
+      out.push_back(static_cast<ZRV2_split_component*>(n));
+      n = n->next;
+    } while (n != split.components.head);
+    return out;
+  }
+
+  static std::pair<ZRV2_g_node*, ZRV2_g_node*> ends(const ZRV2_split_edge* e) {
+    ZRV2_g_node* a = e->source->node;
+    ZRV2_g_node* b = e->target->node;
+    if (b < a) std::swap(a, b);
+    return {a, b};
+  }
+
+  // Decomposes the part of `start` and checks that the pieces glue back into the given graph.
+  Shape decompose(ZRV2_g_node* start) {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_split_vertex* const root = split.build_graph(start, mark);
+    EXPECT_NE(root, nullptr);
+    if (root == nullptr) return {};
+    EXPECT_EQ(split.decompose(root), 1);
+    EXPECT_EQ(split.aborted, 0);
+    for (ZRV2_g_node* g : all_points) mark.clear_mark(g);
+    Shape shape;
+    std::map<ZRV2_d_node*, int> seen;
+    for (ZRV2_split_component* c : components()) {
+      EXPECT_EQ(c->edge_count, static_cast<int>(c->edges.count()));
+      std::set<ZRV2_g_node*> nodes;
+      std::map<ZRV2_g_node*, int> degree;
+      for (std::size_t i = 0; i < c->edges.count(); ++i) {
+        ZRV2_split_edge* const e = c->edges.at(i);
+        EXPECT_EQ(e->component, c);
+        nodes.insert(e->source->node);
+        nodes.insert(e->target->node);
+        ++degree[e->source->node];
+        ++degree[e->target->node];
+        if (e->twin == nullptr && (e->source == split.ground_a || e->source == split.ground_b ||
+                                   e->target == split.ground_a || e->target == split.ground_b)) {
+          // A ground edge: fixed geometry tied to the ground pair.
+          EXPECT_EQ(e->link, nullptr);
+          ++ground_edges;
+        } else if (e->twin == nullptr) {
+          EXPECT_NE(e->link, nullptr) << "a real edge without a constraint";
+          if (e->link != nullptr) ++seen[e->link->node()->as_d_node()];
+        } else {
+          EXPECT_EQ(e->twin->twin, e);
+          EXPECT_NE(e->twin->component, nullptr);
+          EXPECT_NE(e->twin->component, c) << "a virtual pair left inside one piece";
+          EXPECT_EQ(ends(e), ends(e->twin)) << "twins over different pairs of geometries";
+        }
+      }
+      switch (c->type) {
+        case kSplitBond:
+          ++shape.bonds;
+          EXPECT_EQ(nodes.size(), 2u);
+          EXPECT_GE(c->edge_count, 2);
+          break;
+        case kSplitPolygon:
+          ++shape.polygons;
+          // One cycle: every geometry meets exactly two edges and there are as many edges as geometries.
+          EXPECT_EQ(static_cast<std::size_t>(c->edge_count), nodes.size());
+          for (const auto& [g, count] : degree) EXPECT_EQ(count, 2);
+          break;
+        default:
+          // A true triconnected piece, two pieces of different types folded together, or the ground
+          // block closed over the edges between the two ground vertices.
+          ++shape.triconnected;
+          EXPECT_GE(nodes.size(), c->origin == kSplitOriginGround ? 2u : 3u);
+          break;
+      }
+    }
+    // Every constraint of the graph is in exactly one piece, and nothing else is.
+    EXPECT_EQ(seen.size(), edges.size());
+    for (ZRV2_d_node* d : edges) EXPECT_EQ(seen[d], 1) << "constraint " << d;
+    return shape;
+  }
+
+  std::vector<ZRV2_g_node*> tracked(std::vector<ZRV2_g_node*> v) {
+    all_points.insert(all_points.end(), v.begin(), v.end());
+    return v;
+  }
+
+  ZRV2_split_with_angles split{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, &markers};
+  ZRV2_stack<ZRV2_g_node> markers;
+  std::vector<ZRV2_d_node*> edges;
+  std::vector<ZRV2_g_node*> all_points;
+  int ground_edges = 0;
+};
+
+TEST_F(SplitDecompositionTest, TriangleIsOnePiece) {
+  auto p = tracked(points(3));
+  distance(p[0], p[1]);
+  distance(p[1], p[2]);
+  distance(p[2], p[0]);
+  EXPECT_EQ(decompose(p[0]), (Shape{0, 1, 0}));
+}
+
+// A part entered from fixed geometry hangs on the ground pair: vertices 1 and 2 are the ground, the
+// start point is 3, and a second fixed point is tied to both ground vertices.
+TEST_F(SplitDecompositionTest, FixedGeometryIsTiedToTheGroundPair) {
+  auto p = tracked(points(4));
+  p[0]->fixity = kFixityFixed;
+  p[3]->fixity = kFixityFixed;
+  distance(p[0], p[1]);
+  distance(p[1], p[2]);
+  distance(p[2], p[3]);
+  ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+  ZRV2_split_vertex* const root = split.build_graph(p[0], mark);
+  for (ZRV2_g_node* g : all_points) mark.clear_mark(g);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root, split.ground_a);
+  EXPECT_EQ(split.ground_a->number, 1);
+  EXPECT_EQ(split.ground_b->number, 2);
+  EXPECT_EQ(ZRV2_split::vertex_of(p[0])->number, 3);
+  EXPECT_EQ(split.ground_a->descendants, 6);
+  split.reset();
+  EXPECT_EQ(ZRV2_split::vertex_of(p[0]), nullptr);
+  // The chain between the two fixed points closes a cycle through the ground: the ground edges are
+  // a-b, b-p0, p0-a, p3-a and p3-b, and the chain itself is one polygon cut off at p0 and p3.
+  decompose(p[0]);
+  EXPECT_EQ(ground_edges, 5);
+  int chains = 0;
+  for (ZRV2_split_component* c : components()) {
+    bool has_p1 = false;
+    bool has_p2 = false;
+    for (std::size_t i = 0; i < c->edges.count(); ++i) {
+      for (ZRV2_split_vertex* x : {c->edges.at(i)->source, c->edges.at(i)->target}) {
+        has_p1 = has_p1 || x->node == p[1];
+        has_p2 = has_p2 || x->node == p[2];
+      }
+    }
+    if (has_p1 && has_p2) {
+      ++chains;
+      EXPECT_EQ(c->type, kSplitPolygon);
+      EXPECT_EQ(c->origin, kSplitOriginSeparation);
+    }
+  }
+  EXPECT_EQ(chains, 1);
+}
+
+// Two constraints between the same geometries end in one bond.
+TEST_F(SplitDecompositionTest, ParallelConstraintsFormABond) {
+  auto p = tracked(points(2));
+  distance(p[0], p[1]);
+  distance(p[0], p[1]);
+  const Shape shape = decompose(p[0]);
+  EXPECT_EQ(shape.bonds, 1);
+}
+
+// A square with one diagonal: the diagonal's ends are a separation pair; two triangles and the
+// bond of the diagonal remain.
+TEST_F(SplitDecompositionTest, SquareWithDiagonalSplitsAtTheDiagonal) {
+  auto p = tracked(points(4));
+  distance(p[0], p[1]);
+  distance(p[1], p[2]);
+  distance(p[2], p[3]);
+  distance(p[3], p[0]);
+  distance(p[0], p[2]);
+  for (ZRV2_g_node* start : p) {
+    split.reset();
+    EXPECT_EQ(decompose(start), (Shape{1, 2, 0})) << "from point " << (start - p[0]);
+  }
+}
+
+// A central triangle with a triangle on each of its sides: three separation pairs. The central
+// triangle keeps no constraint of its own (all three sides stand in bonds), so it is folded into one
+// neighbouring bond; the other two bonds stay between it and their outer triangles.
+TEST_F(SplitDecompositionTest, TriangleOfTriangles) {
+  auto p = tracked(points(6));
+  ZRV2_g_node *a = p[0], *b = p[1], *c = p[2];
+  distance(a, b);
+  distance(b, c);
+  distance(c, a);
+  distance(p[3], a);
+  distance(p[3], b);
+  distance(p[4], b);
+  distance(p[4], c);
+  distance(p[5], c);
+  distance(p[5], a);
+  for (ZRV2_g_node* start : p) {
+    split.reset();
+    EXPECT_EQ(decompose(start), (Shape{2, 3, 1}));
+  }
+}
+
+// A ladder of three quadrilaterals sharing their rungs: two separation pairs.
+TEST_F(SplitDecompositionTest, ChainOfQuadrilaterals) {
+  auto a = tracked(points(4));
+  auto b = tracked(points(4));
+  for (int i = 0; i < 4; ++i) distance(a[i], b[i]);
+  for (int i = 0; i < 3; ++i) {
+    distance(a[i], a[i + 1]);
+    distance(b[i], b[i + 1]);
+  }
+  for (ZRV2_g_node* start : {a[0], a[1], b[2], b[3]}) {
+    split.reset();
+    EXPECT_EQ(decompose(start), (Shape{2, 3, 0}));
+  }
+}
+
+// The bracing of K3,3 is triconnected: nothing splits.
+TEST_F(SplitDecompositionTest, CompleteBipartiteBracingIsTriconnected) {
+  auto a = tracked(points(3));
+  auto b = tracked(points(3));
+  for (ZRV2_g_node* x : a)
+    for (ZRV2_g_node* y : b) distance(x, y);
+  EXPECT_EQ(decompose(a[0]), (Shape{0, 0, 1}));
+}
+
+// Two triangles sharing one point: the first one finished is a block hanging on the cut point.
+TEST_F(SplitDecompositionTest, TrianglesSharingAPointSplitAtTheCutVertex) {
+  auto p = tracked(points(5));
+  distance(p[0], p[1]);
+  distance(p[1], p[2]);
+  distance(p[2], p[0]);
+  distance(p[2], p[3]);
+  distance(p[3], p[4]);
+  distance(p[4], p[2]);
+  for (ZRV2_g_node* start : p) {
+    split.reset();
+    EXPECT_EQ(decompose(start), (Shape{0, 2, 0}));
+    int cut_blocks = 0;
+    for (ZRV2_split_component* c : components()) {
+      if (c->origin != kSplitOriginCutVertex) continue;
+      ++cut_blocks;
+      // The block hangs on the rest through an arc at the shared point.
+      ASSERT_NE(c->link_edge, nullptr);
+      EXPECT_TRUE(c->link_edge->source->node == p[2] || c->link_edge->target->node == p[2]);
+    }
+    EXPECT_EQ(cut_blocks, 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Markers made on a real part: the piece's constraints move onto split copies, and discarding the
+// markers puts every constraint back on its original geometry and leaves no copy behind.
+class SplitMarkerTest : public GraphTest {
+ protected:
+  ~SplitMarkerTest() override {
+    while (!markers.empty()) static_cast<ZRV2_split_marker_g_node*>(markers.pop())->discard();
+    while (resolved.head != nullptr) static_cast<ZRV2_g_node*>(resolved.head)->erase();
+  }
+
+  // The far end of each constraint as it stands now.
+  std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>> ends_of(const std::vector<ZRV2_d_node*>& constraints) {
+    std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>> out;
+    for (ZRV2_d_node* d : constraints) out.push_back({d->first_end_node(), d->second_end_node()});
+    return out;
+  }
+
+  int split_copies_in(ZRV2_node_list& l) {
+    int n = 0;
+    if (l.head == nullptr) return 0;
+    ZRV2_node* x = l.head;
+    do {
+      ZRV2_g_node* const g = x->as_g_node();
+      if (g != nullptr && g->get_split_original() != nullptr) ++n;
+      x = x->next;
+    } while (x != l.head);
+    return n;
+  }
+
+  // No node carries a mark other than `kept`, and no constraint does either.
+  void expect_no_marks_but(std::uint32_t kept) {
+    if (list.head == nullptr) return;
+    ZRV2_node* n = list.head;
+    do {
+      EXPECT_EQ(n->mark_word & ~kept, 0u);
+      n = n->next;
+    } while (n != list.head);
+    EXPECT_EQ(ctx()->flag_pool & ~kept, 0u);
+  }
+
+  // A point at its place (the geometry is read from the application).
+  ZRV2_g_node* placed(double x, double y) {
+    ZRV2_g_node* const g = point(x, y);
+    g->reload_geometry(0, 0);
+    return g;
+  }
+
+  ZRV2_stack<ZRV2_g_node> markers;
+  ZRV2_g_node_list resolved;
+};
+
+// Two bodies joined at the points a and b: a rigid quadrilateral (a, b, x, y) and a triangle
+// (u, v, w) held at a by two bars and at b by one. Every point meets three or more constraints.
+TEST_F(SplitMarkerTest, TwoPointMarkersMoveThePieceAndDiscardPutsItBack) {
+  ZRV2_g_node* const a = placed(0, 0);
+  ZRV2_g_node* const b = placed(10, 0);
+  ZRV2_g_node* const x = placed(3, -6);
+  ZRV2_g_node* const y = placed(8, -7);
+  ZRV2_g_node* const u = placed(2, 6);
+  ZRV2_g_node* const v = placed(9, 7);
+  ZRV2_g_node* const w = placed(-3, 9);
+  std::vector<ZRV2_d_node*> all;
+  for (auto [p, q] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
+           {a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {u, v}, {v, w}, {w, u}, {u, a}, {w, a}, {v, b}})
+    all.push_back(join(p, q, DISTANCE));
+  const auto before = ends_of(all);
+
+  ZRV2_split_with_angles split(&dims, nullptr, &list, &dimension_system.unknown_list, &resolved,
+                               &dimension_system.unresolvable_list, 0, &markers);
+  {
+    ZRV2_auto_flag mark(&ctx()->flag_pool);
+    split.split_all(mark);
+  }
+  ASSERT_GE(markers.count(), 1u);
+  for (std::size_t i = 0; i < markers.count(); ++i) {
+    auto* const m = static_cast<ZRV2_split_marker_g_node*>(markers.at(i));
+    EXPECT_EQ(m->is_two_point(), 1);
+    EXPECT_EQ(m->owner_list, &resolved);
+    EXPECT_EQ(m->kind(), kGKindNotGeometry);
+    // Its renormalise constraint joins split copies; the chain partner joins geometry standing for
+    // the same originals on the other side (itself on copies when a later cut split that side).
+    ZRV2_d_node* const d = m->renormalise_node();
+    ASSERT_NE(d, nullptr);
+    ZRV2_d_node* const partner = d->get_renormalised_node();
+    ASSERT_NE(partner, nullptr);
+    ASSERT_NE(partner, d);
+    EXPECT_NE(d->first_end_node()->get_split_original(), nullptr);
+    EXPECT_NE(d->second_end_node()->get_split_original(), nullptr);
+    EXPECT_EQ(d->first_end_node()->get_original(), partner->first_end_node()->get_original());
+    EXPECT_EQ(d->second_end_node()->get_original(), partner->second_end_node()->get_original());
+  }
+  // Some constraints of the pieces now end on copies; the copies went to the unresolved list.
+  EXPECT_NE(ends_of(all), before);
+  EXPECT_GT(split_copies_in(list), 0);
+  EXPECT_EQ(ctx()->flag_pool, 0u);
+
+  while (!markers.empty()) static_cast<ZRV2_split_marker_g_node*>(markers.pop())->discard();
+  EXPECT_EQ(ends_of(all), before);
+  EXPECT_EQ(split_copies_in(list), 0);
+  EXPECT_EQ(resolved.head, nullptr);
+  for (ZRV2_d_node* d : all) {
+    EXPECT_TRUE(d->first_link()->is_active());
+    EXPECT_TRUE(d->second_link()->is_active());
+  }
+}
+
+// A part without a cut vertex or separation pair leaves no marker and moves nothing.
+TEST_F(SplitMarkerTest, TriconnectedPartMakesNoMarker) {
+  std::vector<ZRV2_g_node*> a{point(0, 0), point(1, 0), point(2, 0)};
+  std::vector<ZRV2_g_node*> b{point(0, 1), point(1, 1), point(2, 1)};
+  std::vector<ZRV2_d_node*> all;
+  for (ZRV2_g_node* p : a)
+    for (ZRV2_g_node* q : b) all.push_back(join(p, q, DISTANCE));
+  const auto before = ends_of(all);
+  ZRV2_split_with_angles split(&dims, nullptr, &list, &dimension_system.unknown_list, &resolved,
+                               &dimension_system.unresolvable_list, 0, &markers);
+  {
+    ZRV2_auto_flag mark(&ctx()->flag_pool);
+    split.split_all(mark);
+  }
+  EXPECT_EQ(markers.count(), 0u);
+  EXPECT_EQ(ends_of(all), before);
+  EXPECT_EQ(split_copies_in(list), 0);
+  expect_no_marks();
+}
+
+}  // namespace
+
+namespace {
+
+// The driver on the two bodies under a forced abort: the markers it made are discarded (every copy
+// merged back, every constraint on its original again), and a visit mark that another walk holds on
+// the geometry outlives the driver's clearing of its own marks.
+TEST_F(SplitMarkerTest, AbortedDriverLeavesOtherMarksAndNoCopies) {
+  ZRV2_g_node* const a = placed(0, 0);
+  ZRV2_g_node* const b = placed(10, 0);
+  ZRV2_g_node* const x = placed(3, -6);
+  ZRV2_g_node* const y = placed(8, -7);
+  ZRV2_g_node* const u = placed(2, 6);
+  ZRV2_g_node* const v = placed(9, 7);
+  ZRV2_g_node* const w = placed(-3, 9);
+  std::vector<ZRV2_d_node*> all;
+  for (auto [p, q] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
+           {a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {u, v}, {v, w}, {w, u}, {u, a}, {w, a}, {v, b}})
+    all.push_back(join(p, q, DISTANCE));
+  const auto before = ends_of(all);
+
+  ZRV2_auto_flag outside(&ctx()->flag_pool);
+  outside.mark(a);
+  outside.mark(all[0]);
+  ctx()->force_abort = ABORT_FROM_SPLITTING;
+  const int result = ZRV2_split_reducible(&dims, nullptr, &list, &dimension_system.unknown_list, &resolved,
+                                          &dimension_system.unresolvable_list, 0, ctx());
+  ctx()->force_abort = ABORT_OFF;
+  ctx()->abort_flag = 0;
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(outside.is_marked(a));
+  EXPECT_TRUE(outside.is_marked(all[0]));
+  outside.clear_mark(a);
+  outside.clear_mark(all[0]);
+  EXPECT_EQ(ends_of(all), before);
+  EXPECT_EQ(split_copies_in(list), 0);
+  EXPECT_EQ(split_copies_in(dimension_system.unknown_list), 0);
+  EXPECT_EQ(resolved.head, nullptr);
+  expect_no_marks_but(outside.bit());
+}
+
+}  // namespace
+
+namespace {
+
+// The line-set pass looks only at direction classes shared by two or more lines: over a part whose
+// lines all have classes of their own it makes nothing and leaves no mark behind.
+TEST_F(SplitMarkerTest, LineSetPassWithDistinctDirectionsDoesNothing) {
+  ZRV2_g_node* const p = placed(0, 0);
+  ZRV2_g_node* const q = placed(5, 1);
+  ZRV2_g_node* const r = placed(2, 4);
+  ZRV2_g_node* const lines[] = {line(1, 0), line(0, 1), line(1, 1)};
+  for (int i = 0; i < 3; ++i) {
+    lines[i]->reload_geometry(0, 0);
+    lines[i]->direction_class = i + 1;
+  }
+  std::vector<ZRV2_d_node*> all;
+  for (auto [a, b] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
+           {p, q}, {q, r}, {r, p}, {p, lines[0]}, {q, lines[1]}, {r, lines[2]}, {lines[0], q}, {lines[1], r}, {lines[2], p}})
+    all.push_back(join(a, b, DISTANCE));
+  const auto before = ends_of(all);
+  ZRV2_split_line_set split(&dims, nullptr, &list, &dimension_system.unknown_list, &resolved,
+                            &dimension_system.unresolvable_list, 0, &markers);
+  {
+    ZRV2_auto_flag mark(&ctx()->flag_pool);
+    split.split_all(mark);
+  }
+  EXPECT_EQ(markers.count(), 0u);
+  EXPECT_EQ(ends_of(all), before);
+  EXPECT_EQ(split_copies_in(list), 0);
+  expect_no_marks();
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// Sketches that are only 2-connected, solved through the ZRV_ interface from moved starts: every
+// point meets three or more constraints, so no point can be placed from two others and node-by-node
+// resolution stalls. The triconnected split cuts the sketch at its separation pairs, closed-form
+// resolution places each piece and the split markers fit the pieces back together. The checks measure
+// the solved geometry directly and read the solve statistics to see that no numerical solve ran.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "debug/solve_statistics.h"
+#include "evaluate/dimension_system.h"
+#include "interface/manager_globals.h"
+#include "manager/manager.h"
+#include "nodes/geometry_node.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_backdoor.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+using Point = std::pair<double, double>;
+
+struct Bar {
+  int a, b;
+  double length;
+};
+
+// Bars measured on a target drawing.
+std::vector<Bar> measured(const std::vector<Point>& target, const std::vector<std::pair<int, int>>& pairs) {
+  std::vector<Bar> out;
+  for (const auto& [a, b] : pairs)
+    out.push_back({a, b, std::hypot(target[a].first - target[b].first, target[a].second - target[b].second)});
+  return out;
+}
+
+// Every point moved by up to `amount`, differently per point.
+std::vector<Point> moved(const std::vector<Point>& target, double amount, double phase) {
+  std::vector<Point> out;
+  for (std::size_t i = 0; i < target.size(); ++i)
+    out.push_back({target[i].first + amount * std::sin(1.7 * i + phase), target[i].second + amount * std::cos(2.3 * i + phase)});
+  return out;
+}
+
+// Two bodies joined at the points a (0) and b (1): a rigid quadrilateral a, b, x, y (all but the
+// side ab) and a triangle u, v, w held at a by two bars and at b by one.
+const std::vector<Point> kTwoBodies = {{0, 0}, {10, 0}, {3, -6}, {8, -7}, {2, 6}, {9, 7}, {-3, 9}};
+const std::vector<std::pair<int, int>> kTwoBodiesBars = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5},
+                                                         {5, 6}, {6, 4}, {4, 0}, {6, 0}, {5, 1}};
+
+// A chain of two such joints: a rigid quadrilateral a, b, x, y; a triangle u, v, w held at a and b;
+// and a second triangle p, q, r held at u by two bars and at w by one.
+const std::vector<Point> kChain = {{0, 0}, {10, 0}, {3, -6}, {8, -7}, {2, 6}, {9, 7}, {-3, 9}, {1, 15}, {-6, 16}, {-5, 12.5}};
+const std::vector<std::pair<int, int>> kChainBars = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5}, {5, 6},
+                                                     {6, 4}, {4, 0}, {6, 0}, {5, 1}, {7, 8}, {8, 9}, {9, 7},
+                                                     {7, 4}, {9, 4}, {8, 6}};
+
+// The chain with a third triangle s, t, z held at p by two bars and at r by one: a fourth level of
+// nesting, where {p, r} again carries a bar and pieces on both sides.
+const std::vector<Point> kLongChain = {{0, 0}, {10, 0}, {3, -6}, {8, -7}, {2, 6}, {9, 7}, {-3, 9}, {1, 15}, {-6, 16}, {-5, 12.5}, {2, 21}, {-4, 23}, {-3, 19}};
+const std::vector<std::pair<int, int>> kLongChainBars = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5}, {5, 6},
+                                                         {6, 4}, {4, 0}, {6, 0}, {5, 1}, {7, 8}, {8, 9}, {9, 7},
+                                                         {7, 4}, {9, 4}, {8, 6}, {10, 11}, {11, 12}, {12, 10},
+                                                         {10, 7}, {12, 7}, {11, 9}};
+
+class SplitSolvesTest : public ::testing::Test {
+ protected:
+  SplitSolvesTest() {
+    h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+  }
+  ~SplitSolvesTest() override { ZRV_delete_dimension_system(h); }
+
+  void build(const std::vector<Point>& start, const std::vector<Bar>& bars_) {
+    for (const auto& [x, y] : start) {
+      FakeGeometry* const g = app.add_point(x, y);
+      geometry.push_back(g);
+      nodes.push_back(ZRV_add_g(h, g));
+    }
+    for (const Bar& bar : bars_) {
+      FakeGeometry* const a = geometry[static_cast<std::size_t>(bar.a)];
+      FakeGeometry* const b = geometry[static_cast<std::size_t>(bar.b)];
+      ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, bar.length, a, b), nodes[static_cast<std::size_t>(bar.a)],
+                          nodes[static_cast<std::size_t>(bar.b)]),
+                nullptr);
+    }
+    bars = bars_;
+  }
+
+  int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
+
+  double length(const Bar& bar) const {
+    const FakeGeometry* const a = geometry[static_cast<std::size_t>(bar.a)];
+    const FakeGeometry* const b = geometry[static_cast<std::size_t>(bar.b)];
+    return std::hypot(a->x - b->x, a->y - b->y);
+  }
+
+  void expect_bars_hold() const {
+    for (const Bar& bar : bars) EXPECT_NEAR(length(bar), bar.length, 1e-8) << "bar " << bar.a << "-" << bar.b;
+  }
+
+  // Closed form: split markers were placed and no numerical subdiagram was solved.
+  void expect_closed_form() const {
+    EXPECT_GT(ctx()->statistic(ZRV2_solve_statistics::n_split_marker_g_nodes), 0.0);
+    EXPECT_EQ(ctx()->statistic(ZRV2_solve_statistics::max_subdiagram_size), 0.0);
+    EXPECT_EQ(ctx()->statistic(ZRV2_solve_statistics::subdiagram_num_calls), 0.0);
+  }
+
+  // No split copy or split marker stands on the system's geometry lists.
+  void expect_no_split_nodes() const {
+    ZRV2_idimension_system* const s = nodes.empty() ? nullptr : nodes[0]->dimension_system();
+    if (s == nullptr) return;
+    for (ZRV2_node_list* l : {static_cast<ZRV2_node_list*>(&s->unknown_list), static_cast<ZRV2_node_list*>(&s->unresolved_list),
+                              static_cast<ZRV2_node_list*>(&s->resolved_list), static_cast<ZRV2_node_list*>(&s->unresolvable_list)}) {
+      if (l->head == nullptr) continue;
+      ZRV2_node* n = l->head;
+      do {
+        ZRV2_g_node* const g = n->as_g_node();
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->get_split_original(), nullptr);
+        EXPECT_EQ(g->is_split_marker(), 0);
+        n = n->next;
+      } while (n != l->head);
+    }
+  }
+
+  ZRV2_manager_globals* ctx() const { return h->manager->context; }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+  std::vector<FakeGeometry*> geometry;
+  std::vector<ZRV2_g_node*> nodes;
+  std::vector<Bar> bars;
+};
+
+struct Start {
+  double amount;
+  double phase;
+};
+
+TEST_F(SplitSolvesTest, TwoBodiesJoinedAtTwoPointsSolveInClosedForm) {
+  for (const Start start : {Start{0.8, 0.3}, Start{1.5, 2.0}, Start{0.3, 4.1}}) {
+    SCOPED_TRACE("start moved by " + std::to_string(start.amount));
+    build(moved(kTwoBodies, start.amount, start.phase), measured(kTwoBodies, kTwoBodiesBars));
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    expect_bars_hold();
+    expect_closed_form();
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+    geometry.clear();
+  }
+}
+
+// A chain of nested separation pairs: {a, b}, {a, v}, {u, w} (which carries the bar uw and pieces
+// on both sides of it, so two markers) and {q, u}, sharing the point u with {u, w}. One of the {u, w}
+// markers cannot be used and is discarded after a later marker has split its far side again; its
+// piece must merge back into that later copy, or the pair's distance is left free and bars end off.
+TEST_F(SplitSolvesTest, ChainOfJointsSolvesInClosedForm) {
+  struct Model {
+    const char* name;
+    const std::vector<Point>* points;
+    const std::vector<std::pair<int, int>>* bars;
+  };
+  for (const Model& model : {Model{"chain", &kChain, &kChainBars}, Model{"long chain", &kLongChain, &kLongChainBars}})
+    for (const Start start : {Start{0.7, 1.1}, Start{1.2, 0.2}, Start{0.4, 3.3}}) {
+      SCOPED_TRACE(std::string(model.name) + ", start moved by " + std::to_string(start.amount));
+      build(moved(*model.points, start.amount, start.phase), measured(*model.points, *model.bars));
+      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+      expect_bars_hold();
+      expect_closed_form();
+      for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+      nodes.clear();
+      geometry.clear();
+    }
+}
+
+// An abort raised during the split discards every marker: every split copy is merged back into its
+// original, nothing is left on the lists, and a later evaluation of the same model solves.
+TEST_F(SplitSolvesTest, AbortDuringTheSplitLeavesNoCopyBehind) {
+  build(moved(kTwoBodies, 0.8, 0.3), measured(kTwoBodies, kTwoBodiesBars));
+  ZRV2_set_force_abort(h, ABORT_FROM_SPLITTING);
+  evaluate();
+  EXPECT_EQ(ctx()->statistic(ZRV2_solve_statistics::n_split_marker_g_nodes), 0.0);
+  expect_no_split_nodes();
+  ZRV2_set_force_abort(h, ABORT_OFF);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  expect_bars_hold();
+}
+
+}  // namespace
