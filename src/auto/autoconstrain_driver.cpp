@@ -175,6 +175,8 @@ void ZRV2_autocon_run::drop_caches() { zrv2_drop_cached_results(system); }
 void ZRV2_autocon_run::erase_trial(ZRV2_d_node* d) {
   if (d == nullptr) return;
   if (system->candidate_node == d) system->candidate_node = nullptr;
+  // Cached results of the trial evaluations may hold records of the node: they go first.
+  drop_caches();
   accepted_class_trials.erase(std::remove(accepted_class_trials.begin(), accepted_class_trials.end(), d),
                               accepted_class_trials.end());
   // A trial node has no application pointer: its erasure is not reported.

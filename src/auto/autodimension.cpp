@@ -156,6 +156,8 @@ class autodim_run {
     if (v == nullptr) return;
     if (system->candidate_node == v) system->candidate_node = nullptr;
     if (pending == v) pending = nullptr;
+    // Cached results of the trial evaluations may hold records of the node: they go first.
+    zrv2_drop_cached_results(system);
     if (ZRV2_dimension_data* const data = v->dimension_data()) data->set_owner_handle(nullptr);
     v->erase();
   }

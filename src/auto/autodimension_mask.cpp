@@ -37,6 +37,21 @@ std::unique_ptr<ZRV2_autodim_mask> new_mask(int m, int t, const double* vector, 
   return mask;
 }
 
+// The geometry node of the system's lists that `p` points to, or null; `p` itself is never read.
+ZRV2_g_node* own_geometry(ZRV2_idimension_system* s, const void* p) {
+  if (p == nullptr) return nullptr;
+  ZRV2_g_node* found = nullptr;
+  auto test = [&found, p](ZRV2_g_node* g) {
+    if (found == nullptr && static_cast<const void*>(g) == p) found = g;
+  };
+  s->unknown_list.for_each_deep(test);
+  s->resolved_list.for_each_deep(test);
+  s->unresolved_list.for_each_deep(test);
+  s->unresolvable_list.for_each_deep(test);
+  s->level_1_list.for_each_deep(test);
+  return found;
+}
+
 ZRV2_rank_record*& list_at(ZRV2_rank_record** table, int index) { return table[index]; }
 
 void add_single_kind_mask(ZRV2_idimension_system* s, int list, int geometry_kind, int g, int m, int n,
@@ -155,7 +170,10 @@ void ZRV2_idimension_system::add_autodimension_mask(int first_kind, int second_k
   if (dimension_kind < ZRV_ADD_DISTANCE || dimension_kind > ZRV_ADD_ALL) return;
   if (mask_kind < ZRV_ADM_ALL || mask_kind > ZRV_ADM_BETWEEN_PAIRS) return;
   const int n = count > 0 ? count : 0;
-  auto* const direction_node = static_cast<ZRV2_g_node*>(direction);
+  // The direction geometry must be a geometry node of this system: the caller's pointer is compared
+  // with the system's nodes, never read, and a mask naming anything else is refused whole.
+  ZRV2_g_node* const direction_node = own_geometry(this, direction);
+  if (direction != nullptr && direction_node == nullptr) return;
   const int t = dimension_kind;
   if (t == ZRV_ADD_RADIUS || t == ZRV_ADD_MAJOR_RADIUS || t == ZRV_ADD_MINOR_RADIUS || t == ZRV_ADD_RADII ||
       t == ZRV_ADD_ALL) {

@@ -241,6 +241,35 @@ TEST_F(AutodimensionTest, MasksLimitOneRun) {
   EXPECT_TRUE(proposals().empty());
 }
 
+// A direction that is not a geometry node of the system (an application's own pointer, a constraint)
+// is never read: the mask is refused whole and the run proposes as without it.
+TEST_F(AutodimensionTest, DirectionThatIsNoGeometryOfTheSystemRefusesTheMask) {
+  FakeGeometry* const fixed = app.add_point(0, 0);
+  FakeGeometry* const free_point = app.add_point(4, 3);
+  FakeGeometry* const line = app.add_line(0, 0, 1, 0);
+  ZRV2_g_node* const n_fixed = add(fixed, true);
+  add(free_point);
+  ZRV2_g_node* const n_line = add(line, true);
+  ZRV2_d_node* const on = ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, fixed, line), n_fixed, n_line);
+  ASSERT_NE(on, nullptr);
+  evaluate();
+  double not_a_node[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  void* const bad[] = {not_a_node, on};
+  for (void* direction : bad) {
+    ZRV_add_autodimension_mask(h, ZRV_ADG_POINT, ZRV_ADG_POINT, ZRV_ADD_DIRECTED_PARALLEL, ZRV_ADM_ALL, 0, nullptr,
+                               nullptr, nullptr, direction);
+    app.clear_reports();
+    ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+    EXPECT_FALSE(proposals().empty());
+  }
+  // The line itself is taken: the mask then limits the run to directed distances.
+  ZRV_add_autodimension_mask(h, ZRV_ADG_POINT, ZRV_ADG_POINT, ZRV_ADD_DIRECTED_PARALLEL, ZRV_ADM_ALL, 0, nullptr,
+                             nullptr, nullptr, n_line);
+  app.clear_reports();
+  ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  for (const AutoReport* r : proposals()) EXPECT_NE(r->type, ZRV_DISTANCE);
+}
+
 // A weight that is no number keeps the proposal out of the order.
 TEST_F(AutodimensionTest, NonFiniteWeightsDropProposals) {
   FakeGeometry* const centre = app.add_point(1, 1);
