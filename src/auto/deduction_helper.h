@@ -4,8 +4,8 @@
 
 #include "nodes/typed_node_lists.h"
 
-// PROVISIONAL: constraint deduction is not built; the helper holds its lists, the table link (null
-// until deduction installs the manager's table) and the run word that an evaluation sets.
+// Deduction builds its classes afresh on every call and parks no geometry here; the helper keeps its
+// lists, the table link (null until a table is installed) and the run word that an evaluation sets.
 class ZRV2_deduction_helper {
  public:
   explicit ZRV2_deduction_helper(ZRV2_idimension_system* system) : first_list(system), second_list(system) {}

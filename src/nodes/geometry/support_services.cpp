@@ -3,7 +3,10 @@
 
 #include "nodes/geometry_node.h"
 
-// PROVISIONAL: the support target (the geometry a released support keeps its node on) belongs to the
-// drag support release of the graph analysis, which is not built; no node has one.
+// The support target (the geometry a released support keeps its node on) belongs to the drag support
+// release of the graph analysis, which is not built yet.
+
+// PROVISIONAL: drag support release is not built; no node has a support target.
 ZRV2_g_node* ZRV2_g_node::support_target() const { return nullptr; }
+// PROVISIONAL: drag support release is not built; there is no support target to clear.
 void ZRV2_g_node::clear_support_target() {}
