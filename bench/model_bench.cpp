@@ -375,9 +375,8 @@ void free_chain_drag(benchmark::State& state) {
 
 }  // namespace
 
-// A chain of 10,000 segments overflows the stack in the under-definition analysis (its propagation
-// recurses once per chain link), so the chain stops at 3,000.
-BENCHMARK(chain_evaluate)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+// The chain runs up to 10,000 segments (some seconds a round).
+BENCHMARK(chain_evaluate)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(grid_evaluate)->Arg(3)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(loop_evaluate)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(arcs_loop_evaluate)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);

@@ -333,17 +333,21 @@ void zrv2_redistribute_by_order(ZRV2_node_list* list, int role, ZRV2_partition_l
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
 
-// The walks read each successor before the visit and stop after the members present at the start,
-// so a visit may move or erase the member it is given (but no other member).
+// The walks read each successor before the visit and stop after the member that was last at the
+// start, so a visit may move or erase the member it is given (but no other member), and members it
+// adds behind the last are not visited. No walk counts the list first.
 template <class F>
 void ZRV2_g_node_list::for_each_deep(F&& f) {
   ZRV2_node* node = head;
-  for (int remaining = count(); remaining > 0 && node != nullptr; --remaining) {
+  ZRV2_node* const last = node != nullptr ? node->prev : nullptr;
+  while (node != nullptr) {
     ZRV2_node* following = node->next;
+    const bool done = node == last;
     ZRV2_g_node* g = static_cast<ZRV2_g_node*>(node);
     ZRV2_node_list* members = g->member_list();
     f(g);
     if (members != nullptr && members->is_g_node_list() != 0) static_cast<ZRV2_g_node_list*>(members)->for_each_deep(f);
+    if (done) break;
     node = following;
   }
 }
@@ -351,9 +355,12 @@ void ZRV2_g_node_list::for_each_deep(F&& f) {
 template <class F>
 void ZRV2_g_node_list::for_each_flat(F&& f) {
   ZRV2_node* node = head;
-  for (int remaining = count(); remaining > 0 && node != nullptr; --remaining) {
+  ZRV2_node* const last = node != nullptr ? node->prev : nullptr;
+  while (node != nullptr) {
     ZRV2_node* following = node->next;
+    const bool done = node == last;
     f(static_cast<ZRV2_g_node*>(node));
+    if (done) break;
     node = following;
   }
 }
@@ -361,9 +368,12 @@ void ZRV2_g_node_list::for_each_flat(F&& f) {
 template <class F>
 void ZRV2_v_node_list::for_each_flat(F&& f) {
   ZRV2_node* node = head;
-  for (int remaining = count(); remaining > 0 && node != nullptr; --remaining) {
+  ZRV2_node* const last = node != nullptr ? node->prev : nullptr;
+  while (node != nullptr) {
     ZRV2_node* following = node->next;
+    const bool done = node == last;
     f(static_cast<ZRV2_v_node*>(node));
+    if (done) break;
     node = following;
   }
 }
@@ -372,8 +382,10 @@ template <class Skip, class F>
 void zrv2_for_each_deep_unless(ZRV2_g_node_list* list, Skip&& skip, F&& f) {
   if (list == nullptr) return;
   ZRV2_node* node = list->head;
-  for (int remaining = list->count(); remaining > 0 && node != nullptr; --remaining) {
+  ZRV2_node* const last = node != nullptr ? node->prev : nullptr;
+  while (node != nullptr) {
     ZRV2_node* following = node->next;
+    const bool done = node == last;
     auto* g = static_cast<ZRV2_g_node*>(node);
     if (!skip(g)) {
       ZRV2_node_list* members = g->member_list();
@@ -381,6 +393,7 @@ void zrv2_for_each_deep_unless(ZRV2_g_node_list* list, Skip&& skip, F&& f) {
       if (members != nullptr && members->is_g_node_list() != 0)
         zrv2_for_each_deep_unless(static_cast<ZRV2_g_node_list*>(members), skip, f);
     }
+    if (done) break;
     node = following;
   }
 }
