@@ -125,8 +125,6 @@ int zrv2_prune_tangent_pairs(ZRV2_g_node_list* /*unknown*/, ZRV2_model_statistic
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_point_line_circle_passes(ZRV2_g_node_list* /*unknown*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_coincident_positions(ZRV2_position_record* /*positions*/, int /*size*/, int /*tangents*/, double /*linear_resolution*/, ZRV2_manager_globals* /*context*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_axis_symmetry_points(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circular_pattern_symmetry(ZRV2_g_node_list* /*unknown*/, int /*patterned*/, ZRV2_manager_globals* /*context*/) { return 0; }
