@@ -191,8 +191,6 @@ int zrv2_prune_pattern_radii(int /*circles*/, int /*ellipses*/, ZRV2_g_node_list
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_points(ZRV2_g_node_list* /*unknown*/, int /*equal_distances*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_per_geometry_passes(ZRV2_g_node_list* /*unknown*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_spline_interp_conditions(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetric_patterns(ZRV2_g_node_list* /*unknown*/, int /*patterned*/, int /*symmetrics*/, ZRV2_manager_globals* /*context*/) { return 0; }
