@@ -22,6 +22,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "prune/coincident_position_rules.h"
 #include "prune/over_definition_rules.h"
 #include "prune/over_definition_work.h"
 
@@ -275,15 +276,8 @@ bool pass_run::run_tail() {
   if (!tail(23, zrv2_prune_point_line_circle_passes(U))) return false;
   {
     // T24 over the positions of the unknown list, 2 x the first class count + 1 of them.
-    const int size = 2 * first + 1;
-    std::vector<ZRV2_position_record> positions(static_cast<std::size_t>(size));
-    std::size_t i = 0;
-    static_cast<ZRV2_g_node_list*>(U)->for_each_flat([&](ZRV2_g_node* g) {
-      if (i < positions.size()) g->position_record(positions[i++], 0);
-    });
     const double linear = context != nullptr ? context->linear_resolution : 1e-8;
-    const int answer = zrv2_prune_coincident_positions(positions.data(), size, c.tangents, linear, context);
-    if (!tail(24, answer)) return false;
+    if (!tail(24, zrv2_prune_coincident_positions(U, first, c.tangents, linear, context))) return false;
   }
   if (!tail(25, zrv2_prune_axis_symmetry_points(U, context))) return false;
   if (!tail(26, zrv2_prune_circular_pattern_symmetry(U, c.patterned, context))) return false;

@@ -24,7 +24,6 @@ class ZRV2_model_statistics;
 class ZRV2_direction_class_data;
 class zrv2_equal_parameter_pass;
 class zrv2_set_passive_pass;
-struct ZRV2_position_record;
 
 // REDUNDANT normals.
 int zrv2_prune_redundant_normals(ZRV2_g_node_list* unknown, int normal_count);
@@ -188,8 +187,6 @@ int zrv2_prune_curve_tangencies(ZRV2_g_node_list* unknown, ZRV2_manager_globals*
 int zrv2_prune_tangent_pairs(ZRV2_g_node_list* unknown, ZRV2_model_statistics* counts);
 // PRUNED point-line-circle passes.
 int zrv2_prune_point_line_circle_passes(ZRV2_g_node_list* unknown);
-// PRUNED coincident positions.
-int zrv2_prune_coincident_positions(ZRV2_position_record* positions, int size, int tangents, double linear_resolution, ZRV2_manager_globals* context);
 // PRUNED axis symmetry points.
 int zrv2_prune_axis_symmetry_points(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context);
 // PRUNED circular pattern symmetry.

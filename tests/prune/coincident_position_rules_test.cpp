@@ -1,0 +1,104 @@
+// Tangency cycles through shared positions: two rings of concentric circles at the corners of a
+// square, each ring closed by tangencies between neighbours. Going round an even cycle of
+// tangencies the last one follows from the others, so the pass releases exactly one tangency (at a
+// circle end) and the model still solves.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "evaluate/over_definition_pass.h"
+#include "nodes/d_node.h"
+#include "prune/coincident_position_rules.h"
+#include "prune/prune_fixture.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+class CoincidentPositionTest : public zrv_test::PruneSketch {
+ protected:
+  // Circles of radius `outer[i]` and `inner[i]` concentric at corners[i]; neighbours tangent in
+  // both rings (the last corner to the first). The first outer circle is fixed.
+  void build(const std::vector<std::pair<double, double>>& corners, const std::vector<double>& outer,
+             const std::vector<double>& inner) {
+    const std::size_t n = corners.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      // Drawn away from their places.
+      const double jx = 0.3 * static_cast<double>(i % 2), jy = -0.2 * static_cast<double>(i % 3);
+      xs.push_back(app.add_circle(corners[i].first + (i == 0 ? 0.0 : jx), corners[i].second + (i == 0 ? 0.0 : jy),
+                                  outer[i] + (i == 0 ? 0.0 : 0.4)));
+      ys.push_back(app.add_circle(corners[i].first - jy, corners[i].second + jx, inner[i] - 0.3));
+      nxs.push_back(add(xs.back(), i == 0));
+      nys.push_back(add(ys.back()));
+      concentric.push_back(constrain(ZRV_CONCENTRIC, 0.0, xs[i], nxs[i], ys[i], nys[i]));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t j = (i + 1) % n;
+      outer_tangents.push_back(constrain(ZRV_TANGENT, 0.0, xs[i], nxs[i], xs[j], nxs[j]));
+      inner_tangents.push_back(constrain(ZRV_TANGENT, 0.0, ys[i], nys[i], ys[j], nys[j]));
+    }
+    // The outer radii are given; the inner ones follow from the tangencies.
+    for (std::size_t i = 0; i < n; ++i)
+      EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, outer[i], xs[i]), nxs[i]), nullptr);
+  }
+  int released(const std::vector<ZRV2_d_node*>& ds) const {
+    int k = 0;
+    for (ZRV2_d_node* d : ds) k += observer.released(d) ? 1 : 0;
+    return k;
+  }
+  // Every tangency holds: the centre distance is the sum or the difference of the radii.
+  void expect_tangencies_hold(const std::vector<FakeGeometry*>& ring) {
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const FakeGeometry* a = ring[i];
+      const FakeGeometry* b = ring[(i + 1) % ring.size()];
+      const double d = std::hypot(a->x - b->x, a->y - b->y);
+      const double gap = std::min(std::fabs(d - (a->radius + b->radius)), std::fabs(d - std::fabs(a->radius - b->radius)));
+      EXPECT_NEAR(gap, 0.0, 1e-7) << "circles " << i << " and " << (i + 1) % ring.size();
+    }
+  }
+
+  std::vector<FakeGeometry*> xs, ys;
+  std::vector<ZRV2_g_node*> nxs, nys;
+  std::vector<ZRV2_d_node*> concentric, outer_tangents, inner_tangents;
+};
+
+}  // namespace
+
+// Places ordered by x, then by y, each within the first record's tolerance.
+TEST(PositionOrderTest, ByXThenYWithinTheTolerance) {
+  struct Case {
+    zrv2_position_entry a, b;
+    int expected;
+  };
+  const Case cases[] = {
+      {{1, 0.0, 5.0, 1e-4}, {2, 1.0, 0.0, 1e-4}, -1},
+      {{1, 1.0, 0.0, 1e-4}, {2, 0.0, 5.0, 1e-4}, 1},
+      {{1, 1.0, 0.0, 1e-4}, {2, 1.00005, -3.0, 1e-4}, 1},   // x within the tolerance: y decides
+      {{1, 1.0, -3.0, 1e-4}, {2, 1.00005, 0.0, 1e-4}, -1},
+      {{1, 1.0, 2.0, 1e-4}, {2, 1.00005, 2.00005, 1e-4}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zrv2_position_order(&c.a, &c.b), c.expected);
+}
+
+// Four places: both rings are even cycles. One tangency of the cycle goes (PRUNED) and every
+// tangency still holds after the solve.
+TEST_F(CoincidentPositionTest, EvenRingOfTangentConcentricPairsReleasesOneTangency) {
+  build({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {10, 10, 10, 10}, {5, 15, 5, 15});
+  evaluate();
+  EXPECT_EQ(released(outer_tangents) + released(inner_tangents), 1);
+  EXPECT_EQ(released(concentric), 0);
+  for (ZRV2_d_node* d : outer_tangents) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+  for (ZRV2_d_node* d : inner_tangents) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+  expect_tangencies_hold(xs);
+  expect_tangencies_hold(ys);
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    EXPECT_NEAR(xs[i]->x, ys[i]->x, 1e-7);
+    EXPECT_NEAR(xs[i]->y, ys[i]->y, 1e-7);
+  }
+}

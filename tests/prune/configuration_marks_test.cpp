@@ -1,0 +1,98 @@
+// Configuration marks of the tail: a circle whose radius equals a chain of parallel distances from a
+// line through its centre to a line through a point on it is one figure, and every geometry of it
+// carries the mark while the tail runs; a chain that misses the radius by more than the linear
+// resolution is no such figure.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "evaluate/over_definition_pass.h"
+#include "nodes/geometry_node.h"
+#include "prune/over_definition_rules.h"
+#include "prune/prune_fixture.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+constexpr std::uint32_t kConfigurationMark = 0x10u;
+
+// Reads the marks of the watched geometries when the per-geometry rule has run.
+class MarkObserver : public zrv_test::PassObserver {
+ public:
+  int rule_ran(int position, int answer) override {
+    if (position == zrv2_tail_position(72)) {
+      answered = answer;
+      for (ZRV2_g_node* g : watched) marks[g] = (g->flags & kConfigurationMark) != 0;
+    }
+    return zrv_test::PassObserver::rule_ran(position, answer);
+  }
+  std::vector<ZRV2_g_node*> watched;
+  std::map<ZRV2_g_node*, bool> marks;
+  int answered = -1;
+};
+
+class ConfigurationMarkTest : public zrv_test::PruneSketch {
+ protected:
+  ~ConfigurationMarkTest() override {
+    if (h != nullptr) h->manager->root_system->prune_observer = nullptr;
+  }
+  // Circle of radius 10 about the fixed point P at the origin; lines c (y 0, through P), s (y 4),
+  // o (y -2) and B (y 10) held by distances |c s| = 4, |s o| = 6, |o B| = last; F on the circle and
+  // on B. 4 + last - 10 - 6 = 0 when last is 12.
+  void build(double last) {
+    h->manager->root_system->prune_observer = &marks;
+    FakeGeometry* const p = app.add_point(0, 0);
+    FakeGeometry* const x = app.add_circle(0.2, -0.1, 9.5);
+    FakeGeometry* const c = app.add_line(0, 0, 1, 0);
+    FakeGeometry* const s = app.add_line(0, 4.3, 1, 0.01);
+    FakeGeometry* const o = app.add_line(0, -2.2, 1, -0.01);
+    FakeGeometry* const b = app.add_line(0, 10.4, 1, 0);
+    FakeGeometry* const f = app.add_point(0.3, 10.1);
+    np = add(p, true);
+    nx = add(x);
+    nc = add(c);
+    ns = add(s);
+    no = add(o);
+    nb = add(b);
+    nf = add(f);
+    EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 10.0, x), nx), nullptr);
+    constrain(ZRV_CONCENTRIC, 0.0, x, nx, p, np);
+    constrain(ZRV_COINCIDENT, 0.0, p, np, c, nc);
+    constrain(ZRV_DISTANCE, 4.0, c, nc, s, ns);
+    constrain(ZRV_DISTANCE, 6.0, s, ns, o, no);
+    constrain(ZRV_DISTANCE, last, o, no, b, nb);
+    constrain(ZRV_PARALLEL, 0.0, c, nc, s, ns);
+    constrain(ZRV_PARALLEL, 0.0, s, ns, o, no);
+    constrain(ZRV_PARALLEL, 0.0, o, no, b, nb);
+    constrain(ZRV_COINCIDENT, 0.0, f, nf, x, nx);
+    constrain(ZRV_COINCIDENT, 0.0, f, nf, b, nb);
+    marks.watched = {nx, np, nf, nc, ns, no, nb};
+  }
+  MarkObserver marks;
+  ZRV2_g_node *np = nullptr, *nx = nullptr, *nc = nullptr, *ns = nullptr, *no = nullptr, *nb = nullptr, *nf = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ConfigurationMarkTest, CircleWithParallelDistancesAddingUpToItsRadiusIsMarked) {
+  build(12.0);
+  evaluate();
+  EXPECT_EQ(marks.answered, 1);
+  for (std::size_t i = 0; i < marks.watched.size(); ++i) EXPECT_TRUE(marks.marks[marks.watched[i]]) << "geometry " << i;
+}
+
+TEST_F(ConfigurationMarkTest, ChainMissingTheRadiusIsNotMarked) {
+  build(12.5);
+  evaluate();
+  EXPECT_EQ(marks.answered, 0);
+  for (ZRV2_g_node* g : marks.watched) EXPECT_FALSE(marks.marks[g]);
+}
+
+// A system without lines, ellipses or circles: nothing is recognised.
+TEST(ConfigurationMarkRuleTest, NullListAnswersNothing) { EXPECT_EQ(zrv2_prune_per_geometry_passes(nullptr), 0); }
