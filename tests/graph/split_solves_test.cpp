@@ -193,4 +193,85 @@ TEST_F(SplitSolvesTest, AbortDuringTheSplitLeavesNoCopyBehind) {
   expect_bars_hold();
 }
 
+// Statuses of the points the split placed: with the two ends of one bar fixed the model is well
+// defined and every other point is reported well defined; with nothing fixed the model can still move
+// as a whole and every point is under-defined, as in any sketch held by distances alone.
+TEST_F(SplitSolvesTest, SplitPlacedPointsReportTheModelsDefinedness) {
+  struct Case {
+    const char* name;
+    const std::vector<Point>* points;
+    const std::vector<std::pair<int, int>>* bars;
+    int fixed_a, fixed_b;  // -1: nothing fixed
+  };
+  for (const Case& c : {Case{"two bodies, fixed x y", &kTwoBodies, &kTwoBodiesBars, 2, 3},
+                        Case{"chain, fixed p q", &kChain, &kChainBars, 7, 8},
+                        Case{"long chain, fixed s t", &kLongChain, &kLongChainBars, 10, 11},
+                        Case{"long chain, fixed a x", &kLongChain, &kLongChainBars, 0, 2},
+                        Case{"two bodies, free", &kTwoBodies, &kTwoBodiesBars, -1, -1}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<Point> start = moved(*c.points, 0.8, 0.3);
+    if (c.fixed_a >= 0) {
+      start[c.fixed_a] = (*c.points)[c.fixed_a];
+      start[c.fixed_b] = (*c.points)[c.fixed_b];
+    }
+    build(start, measured(*c.points, *c.bars));
+    if (c.fixed_a >= 0) {
+      ZRV_fix(h, nodes[c.fixed_a]);
+      ZRV_fix(h, nodes[c.fixed_b]);
+    }
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    expect_bars_hold();
+    expect_closed_form();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      const int index = static_cast<int>(i);
+      const int expected = c.fixed_a < 0 ? G_UNDER_DEFINED
+                           : index == c.fixed_a || index == c.fixed_b ? G_FIXED
+                                                                      : G_WELL_DEFINED;
+      EXPECT_EQ(ZRV_status_g(h, nodes[i]), expected) << "point " << i;
+    }
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+    geometry.clear();
+  }
+}
+
+// Two of the two-body sketches sharing one point (the first's w is the second's a, the second
+// turned a quarter). Starts moved by less than a unit keep the drawing's handedness and solve in
+// closed form. A start that flips both the second quadrilateral's b across x y and its triangle
+// against a asks for a configuration that does not exist (a b then exceeds a v + v b): closed form keeps
+// the start's handedness, so that model is reported not consistent, never solved.
+TEST_F(SplitSolvesTest, TwoBodySketchesSharingAPointSolveInClosedForm) {
+  std::vector<Point> points = kTwoBodies;
+  std::vector<std::pair<int, int>> pairs = kTwoBodiesBars;
+  std::vector<int> index(kTwoBodies.size());
+  for (std::size_t i = 0; i < kTwoBodies.size(); ++i) {
+    if (i == 0) {
+      index[i] = 6;
+      continue;
+    }
+    index[i] = static_cast<int>(points.size());
+    points.push_back({kTwoBodies[6].first - kTwoBodies[i].second, kTwoBodies[6].second + kTwoBodies[i].first});
+  }
+  for (const auto& [a, b] : kTwoBodiesBars) pairs.push_back({index[a], index[b]});
+  for (int k = 0; k < 20; ++k) {
+    SCOPED_TRACE("start " + std::to_string(k));
+    build(moved(points, 0.3 + 0.03 * k, 0.74 * k), measured(points, pairs));
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    expect_bars_hold();
+    expect_closed_form();
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+    geometry.clear();
+  }
+  build(moved(points, 2.15, 0.37 * 37), measured(points, pairs));
+  evaluate();
+  int not_consistent = 0;
+  for (ZRV2_g_node* g : nodes) {
+    const int status = ZRV_status_g(h, g);
+    EXPECT_NE(status, G_WELL_DEFINED);
+    if (status >= G_NOT_CONSISTENT && status <= G_NOT_CONSISTENT_UNKNOWN) ++not_consistent;
+  }
+  EXPECT_GT(not_consistent, 0);
+}
+
 }  // namespace
