@@ -275,3 +275,177 @@ TEST_F(SplitSolvesTest, TwoBodySketchesSharingAPointSolveInClosedForm) {
 }
 
 }  // namespace
+
+namespace {
+
+double cross_of(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double dot_of(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
+
+// Distance of a point from a line.
+double off_line(const FakeGeometry* p, const FakeGeometry* l) {
+  return std::fabs(cross_of(l->dx, l->dy, p->x - l->x, p->y - l->y));
+}
+
+// The angle between two undirected lines, in [0, pi/2].
+double line_angle(const FakeGeometry* a, const FakeGeometry* b) {
+  return std::atan2(std::fabs(cross_of(a->dx, a->dy, b->dx, b->dy)), std::fabs(dot_of(a->dx, a->dy, b->dx, b->dy)));
+}
+
+double folded(double angle) { return std::atan2(std::fabs(std::sin(angle)), std::fabs(std::cos(angle))); }
+
+class SplitLinesTest : public SplitSolvesTest {
+ protected:
+  FakeGeometry* add_line_through(int a, int b, double tilt) {
+    const FakeGeometry* const p = geometry[static_cast<std::size_t>(a)];
+    const FakeGeometry* const q = geometry[static_cast<std::size_t>(b)];
+    FakeGeometry* const l = app.add_line(p->x + tilt, p->y - tilt, q->x - p->x + tilt, q->y - p->y - tilt);
+    lines.push_back(l);
+    line_nodes.push_back(ZRV_add_g(h, l));
+    for (int end : {a, b})
+      EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, geometry[static_cast<std::size_t>(end)], l),
+                          nodes[static_cast<std::size_t>(end)], line_nodes.back()),
+                nullptr);
+    on_lines.push_back({a, b});
+    return l;
+  }
+
+  void add_angle(std::size_t first, std::size_t second, double value) {
+    EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_ANGLE, value, lines[first], lines[second]), line_nodes[first],
+                        line_nodes[second]),
+              nullptr);
+    angles.push_back({first, second, value});
+  }
+
+  int evaluate_all() {
+    std::vector<ZRV2_g_node*> all = nodes;
+    all.insert(all.end(), line_nodes.begin(), line_nodes.end());
+    return ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE);
+  }
+
+  void expect_everything_holds() const {
+    expect_bars_hold();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_NEAR(off_line(geometry[static_cast<std::size_t>(on_lines[i].first)], lines[i]), 0.0, 1e-8);
+      EXPECT_NEAR(off_line(geometry[static_cast<std::size_t>(on_lines[i].second)], lines[i]), 0.0, 1e-8);
+    }
+    for (const Angle& a : angles) EXPECT_NEAR(line_angle(lines[a.first], lines[a.second]), folded(a.value), 1e-8);
+  }
+
+  void clear_all() {
+    for (ZRV2_g_node* g : line_nodes) ZRV_erase_g(h, g);
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+    geometry.clear();
+    lines.clear();
+    line_nodes.clear();
+    on_lines.clear();
+    angles.clear();
+  }
+
+  struct Angle {
+    std::size_t first, second;
+    double value;
+  };
+  std::vector<FakeGeometry*> lines;
+  std::vector<ZRV2_g_node*> line_nodes;
+  std::vector<std::pair<int, int>> on_lines;
+  std::vector<Angle> angles;
+};
+
+// The angle at u between the drawn u w and u v.
+double drawn_angle_at_u() {
+  const Point u = kTwoBodies[4], v = kTwoBodies[5], w = kTwoBodies[6];
+  return std::fabs(std::atan2(cross_of(w.first - u.first, w.second - u.second, v.first - u.first, v.second - u.second),
+                              dot_of(w.first - u.first, w.second - u.second, v.first - u.first, v.second - u.second)));
+}
+
+// Lines and an angle inside a piece: the two-body sketch with the triangle's bar v w replaced by the
+// angle at u between the line L through u and w and the line N through u and v. The model is still
+// only 2-connected at {a, b}; the split takes it and places both pieces, lines included, in closed
+// form.
+TEST_F(SplitLinesTest, LinesAndAnglesInsideAPieceSolveInClosedForm) {
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& p : kTwoBodiesBars)
+    if (!(p.first == 5 && p.second == 6)) pairs.push_back(p);
+  for (const Start start : {Start{0.3, 0.0}, Start{0.8, 2.2}, Start{1.2, 4.4}, Start{0.5, 5.9}}) {
+    SCOPED_TRACE("start moved by " + std::to_string(start.amount));
+    build(moved(kTwoBodies, start.amount, start.phase), measured(kTwoBodies, pairs));
+    add_line_through(4, 6, 0.2);
+    add_line_through(4, 5, -0.15);
+    add_angle(0, 1, drawn_angle_at_u());
+    EXPECT_EQ(evaluate_all(), ZRV_FULL_EVAL);
+    expect_everything_holds();
+    expect_closed_form();
+    clear_all();
+  }
+}
+
+// An angle that crosses the cut (between the line through the triangle's u w and the line through the
+// quadrilateral's x y, in place of the bar u w) joins the pieces beyond the separation pair: no piece is
+// rigid on its own, the split keeps no marker and the numerical solver meets every constraint.
+TEST_F(SplitLinesTest, AnAngleAcrossTheCutIsLeftToTheNumericalSolver) {
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& p : kTwoBodiesBars)
+    if (!(p.first == 6 && p.second == 4)) pairs.push_back(p);
+  const Point u = kTwoBodies[4], w = kTwoBodies[6], x = kTwoBodies[2], y = kTwoBodies[3];
+  const double drawn = std::atan2(cross_of(y.first - x.first, y.second - x.second, w.first - u.first, w.second - u.second),
+                                  dot_of(y.first - x.first, y.second - x.second, w.first - u.first, w.second - u.second));
+  build(moved(kTwoBodies, 0.5, 1.0), measured(kTwoBodies, pairs));
+  add_line_through(4, 6, 0.2);
+  add_line_through(2, 3, -0.2);
+  add_angle(1, 0, std::fabs(drawn));
+  EXPECT_EQ(evaluate_all(), ZRV_FULL_EVAL);
+  expect_everything_holds();
+  EXPECT_EQ(ctx()->statistic(ZRV2_solve_statistics::n_split_marker_g_nodes), 0.0);
+  clear_all();
+}
+
+}  // namespace
+
+namespace {
+
+// A line as an end of the separation pair: the triangle b x y with the line L through x and y, and the
+// triangle u v w held to it by the bar v b and two relations to L (in the table: the distances of u and
+// w from L, or the distance of u and the line K through u and w parallel or perpendicular to L). The
+// split cuts at {L, b} and both pieces are placed in closed form.
+TEST_F(SplitLinesTest, ALineAtTheCutSolvesInClosedForm) {
+  const Point x = {3, -6}, y = {8, -7};
+  const double ex = y.first - x.first, ey = y.second - x.second;
+  struct Case {
+    const char* name;
+    int relation;  // ZRV_DISTANCE (w from L), ZRV_PARALLEL or ZRV_PERPENDICULAR (K and L)
+    Point w;
+  };
+  for (const Case& c : {Case{"two distances", ZRV_DISTANCE, {-3, 9}}, Case{"parallel", ZRV_PARALLEL, {2 - 0.8 * ex, 6 - 0.8 * ey}},
+                        Case{"perpendicular", ZRV_PERPENDICULAR, {2 - 0.6 * ey, 6 + 0.6 * ex}}})
+    for (const Start start : {Start{0.3, 0.0}, Start{0.7, 2.2}, Start{1.0, 4.4}}) {
+      SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(start.amount));
+      // b x y u v w
+      const std::vector<Point> drawn = {{10, 0}, x, y, {2, 6}, {9, 7}, c.w};
+      build(moved(drawn, start.amount, start.phase),
+            measured(drawn, {{0, 1}, {0, 2}, {1, 2}, {3, 4}, {4, 5}, {5, 3}, {4, 0}}));
+      FakeGeometry* const L = add_line_through(1, 2, 0.1);
+      auto from_l = [&](int i) {
+        return std::fabs(cross_of(ex, ey, drawn[i].first - x.first, drawn[i].second - x.second)) / std::hypot(ex, ey);
+      };
+      EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, from_l(3), geometry[3], L), nodes[3], line_nodes[0]), nullptr);
+      FakeGeometry* k_line = nullptr;
+      if (c.relation == ZRV_DISTANCE) {
+        EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, from_l(5), geometry[5], L), nodes[5], line_nodes[0]), nullptr);
+      } else {
+        k_line = add_line_through(3, 5, -0.1);
+        EXPECT_NE(ZRV_add_d(h, app.add_dimension(c.relation, 0.0, k_line, L), line_nodes[1], line_nodes[0]), nullptr);
+      }
+      EXPECT_EQ(evaluate_all(), ZRV_FULL_EVAL);
+      expect_everything_holds();
+      EXPECT_NEAR(off_line(geometry[3], L), from_l(3), 1e-8);
+      if (k_line == nullptr)
+        EXPECT_NEAR(off_line(geometry[5], L), from_l(5), 1e-8);
+      else
+        EXPECT_NEAR(line_angle(k_line, L), c.relation == ZRV_PARALLEL ? 0.0 : std::acos(0.0), 1e-8);
+      expect_closed_form();
+      clear_all();
+    }
+}
+
+}  // namespace
