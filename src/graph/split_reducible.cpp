@@ -37,9 +37,23 @@ bool has_work(ZRV2_node_list* unresolved) {
   return false;
 }
 
-// PROVISIONAL: the placement of pieces through markers is proven for points held by distances only;
-// pieces joined through other relations (circles, lines, equality groups, symmetries, patterns) do not
-// yet fit back together reliably, so a stuck model holding any other geometry or constraint is left
+// The relations the split takes between points and lines.
+bool split_supports_relation(ZRV2_d_node* d) {
+  if (d->as_renormalise() != nullptr) return true;
+  switch (d->kind) {
+    case DISTANCE:
+    case PARALLEL:
+    case PERPENDICULAR:
+    case COINCIDENT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// PROVISIONAL: the placement of pieces through markers is proven for points and lines held by
+// distances, parallels, perpendiculars and coincidences only; angles, circles, curves, equality
+// groups, symmetries, patterns and sets are not yet taken, so a stuck model holding any of them is left
 // to the numerical solver (the split declines it).
 bool split_supports_model(ZRV2_node_list* unresolved) {
   ZRV2_node* n = unresolved->head;
@@ -47,17 +61,16 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
     ZRV2_g_node* const g = n->as_g_node();
     if (g == nullptr) return false;
     const bool settled = g->is_fixed_or_frozen() != 0 || zrv2_is_internal_kind(g->kind());
-    if (!settled && g->kind() != kGKindPoint) return false;
-    if (g->kind() == kGKindPoint) {
+    const bool plain_kind = g->kind() == kGKindPoint || g->kind() == kGKindLine;
+    if (!settled && !plain_kind) return false;
+    if (plain_kind) {
       bool plain = true;
       zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
         ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
         ZRV2_g_node* const far = zrv2_walk::far_node(link);
-        if (d == nullptr || far == nullptr || far->kind() != kGKindPoint) {
+        if (d == nullptr || far == nullptr || (far->kind() != kGKindPoint && far->kind() != kGKindLine) ||
+            !split_supports_relation(d))
           plain = false;
-          return;
-        }
-        if (d->kind != DISTANCE && d->as_renormalise() == nullptr) plain = false;
       });
       if (!plain) return false;
     }

@@ -193,4 +193,231 @@ TEST_F(SplitSolvesTest, AbortDuringTheSplitLeavesNoCopyBehind) {
   expect_bars_hold();
 }
 
+// Statuses of the points the split placed: with the two ends of one bar fixed the model is well
+// defined and every other point is reported well defined; with nothing fixed the model can still move
+// as a whole and every point is under-defined, as in any sketch held by distances alone.
+TEST_F(SplitSolvesTest, SplitPlacedPointsReportTheModelsDefinedness) {
+  struct Case {
+    const char* name;
+    const std::vector<Point>* points;
+    const std::vector<std::pair<int, int>>* bars;
+    int fixed_a, fixed_b;  // -1: nothing fixed
+  };
+  for (const Case& c : {Case{"two bodies, fixed x y", &kTwoBodies, &kTwoBodiesBars, 2, 3},
+                        Case{"chain, fixed p q", &kChain, &kChainBars, 7, 8},
+                        Case{"long chain, fixed s t", &kLongChain, &kLongChainBars, 10, 11},
+                        Case{"long chain, fixed a x", &kLongChain, &kLongChainBars, 0, 2},
+                        Case{"two bodies, free", &kTwoBodies, &kTwoBodiesBars, -1, -1}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<Point> start = moved(*c.points, 0.8, 0.3);
+    if (c.fixed_a >= 0) {
+      start[c.fixed_a] = (*c.points)[c.fixed_a];
+      start[c.fixed_b] = (*c.points)[c.fixed_b];
+    }
+    build(start, measured(*c.points, *c.bars));
+    if (c.fixed_a >= 0) {
+      ZRV_fix(h, nodes[c.fixed_a]);
+      ZRV_fix(h, nodes[c.fixed_b]);
+    }
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    expect_bars_hold();
+    expect_closed_form();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      const int index = static_cast<int>(i);
+      const int expected = c.fixed_a < 0 ? G_UNDER_DEFINED
+                           : index == c.fixed_a || index == c.fixed_b ? G_FIXED
+                                                                      : G_WELL_DEFINED;
+      EXPECT_EQ(ZRV_status_g(h, nodes[i]), expected) << "point " << i;
+    }
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+    geometry.clear();
+  }
+}
+
+// Two of the two-body sketches sharing one point (the first's w is the second's a, the second
+// turned a quarter). Starts moved by less than a unit keep the drawing's handedness and solve in
+// closed form. A start that flips both the second quadrilateral's b across x y and its triangle
+// against a asks for a configuration that does not exist (a b then exceeds a v + v b): closed form keeps
+// the start's handedness, so that model is reported not consistent, never solved.
+TEST_F(SplitSolvesTest, TwoBodySketchesSharingAPointSolveInClosedForm) {
+  std::vector<Point> points = kTwoBodies;
+  std::vector<std::pair<int, int>> pairs = kTwoBodiesBars;
+  std::vector<int> index(kTwoBodies.size());
+  for (std::size_t i = 0; i < kTwoBodies.size(); ++i) {
+    if (i == 0) {
+      index[i] = 6;
+      continue;
+    }
+    index[i] = static_cast<int>(points.size());
+    points.push_back({kTwoBodies[6].first - kTwoBodies[i].second, kTwoBodies[6].second + kTwoBodies[i].first});
+  }
+  for (const auto& [a, b] : kTwoBodiesBars) pairs.push_back({index[a], index[b]});
+  for (int k = 0; k < 20; ++k) {
+    SCOPED_TRACE("start " + std::to_string(k));
+    build(moved(points, 0.3 + 0.03 * k, 0.74 * k), measured(points, pairs));
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    expect_bars_hold();
+    expect_closed_form();
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+    geometry.clear();
+  }
+  build(moved(points, 2.15, 0.37 * 37), measured(points, pairs));
+  evaluate();
+  int not_consistent = 0;
+  for (ZRV2_g_node* g : nodes) {
+    const int status = ZRV_status_g(h, g);
+    EXPECT_NE(status, G_WELL_DEFINED);
+    if (status >= G_NOT_CONSISTENT && status <= G_NOT_CONSISTENT_UNKNOWN) ++not_consistent;
+  }
+  EXPECT_GT(not_consistent, 0);
+}
+
+}  // namespace
+
+namespace {
+
+double cross_of(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+double dot_of(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
+
+// Distance of a point from a line.
+double off_line(const FakeGeometry* p, const FakeGeometry* l) {
+  return std::fabs(cross_of(l->dx, l->dy, p->x - l->x, p->y - l->y));
+}
+
+// The angle between two undirected lines, in [0, pi/2].
+double line_angle(const FakeGeometry* a, const FakeGeometry* b) {
+  return std::atan2(std::fabs(cross_of(a->dx, a->dy, b->dx, b->dy)), std::fabs(dot_of(a->dx, a->dy, b->dx, b->dy)));
+}
+
+double folded(double angle) { return std::atan2(std::fabs(std::sin(angle)), std::fabs(std::cos(angle))); }
+
+class SplitLinesTest : public SplitSolvesTest {
+ protected:
+  FakeGeometry* add_line_through(int a, int b, double tilt) {
+    const FakeGeometry* const p = geometry[static_cast<std::size_t>(a)];
+    const FakeGeometry* const q = geometry[static_cast<std::size_t>(b)];
+    FakeGeometry* const l = app.add_line(p->x + tilt, p->y - tilt, q->x - p->x + tilt, q->y - p->y - tilt);
+    lines.push_back(l);
+    line_nodes.push_back(ZRV_add_g(h, l));
+    for (int end : {a, b})
+      EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, geometry[static_cast<std::size_t>(end)], l),
+                          nodes[static_cast<std::size_t>(end)], line_nodes.back()),
+                nullptr);
+    on_lines.push_back({a, b});
+    return l;
+  }
+
+  void add_angle(std::size_t first, std::size_t second, double value) {
+    EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_ANGLE, value, lines[first], lines[second]), line_nodes[first],
+                        line_nodes[second]),
+              nullptr);
+    angles.push_back({first, second, value});
+  }
+
+  int evaluate_all() {
+    std::vector<ZRV2_g_node*> all = nodes;
+    all.insert(all.end(), line_nodes.begin(), line_nodes.end());
+    return ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE);
+  }
+
+  void expect_everything_holds() const {
+    expect_bars_hold();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_NEAR(off_line(geometry[static_cast<std::size_t>(on_lines[i].first)], lines[i]), 0.0, 1e-8);
+      EXPECT_NEAR(off_line(geometry[static_cast<std::size_t>(on_lines[i].second)], lines[i]), 0.0, 1e-8);
+    }
+    for (const Angle& a : angles) EXPECT_NEAR(line_angle(lines[a.first], lines[a.second]), folded(a.value), 1e-8);
+  }
+
+  void clear_all() {
+    for (ZRV2_g_node* g : line_nodes) ZRV_erase_g(h, g);
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+    geometry.clear();
+    lines.clear();
+    line_nodes.clear();
+    on_lines.clear();
+    angles.clear();
+  }
+
+  struct Angle {
+    std::size_t first, second;
+    double value;
+  };
+  std::vector<FakeGeometry*> lines;
+  std::vector<ZRV2_g_node*> line_nodes;
+  std::vector<std::pair<int, int>> on_lines;
+  std::vector<Angle> angles;
+};
+
+// An angle between the line through the triangle's u w and the line through the quadrilateral's x y,
+// in place of the bar u w: the split leaves a model with angles to the numerical solver, which meets
+// every constraint.
+TEST_F(SplitLinesTest, AnAngleAcrossTheCutIsLeftToTheNumericalSolver) {
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& p : kTwoBodiesBars)
+    if (!(p.first == 6 && p.second == 4)) pairs.push_back(p);
+  const Point u = kTwoBodies[4], w = kTwoBodies[6], x = kTwoBodies[2], y = kTwoBodies[3];
+  const double drawn = std::atan2(cross_of(y.first - x.first, y.second - x.second, w.first - u.first, w.second - u.second),
+                                  dot_of(y.first - x.first, y.second - x.second, w.first - u.first, w.second - u.second));
+  build(moved(kTwoBodies, 0.5, 1.0), measured(kTwoBodies, pairs));
+  add_line_through(4, 6, 0.2);
+  add_line_through(2, 3, -0.2);
+  add_angle(1, 0, std::fabs(drawn));
+  EXPECT_EQ(evaluate_all(), ZRV_FULL_EVAL);
+  expect_everything_holds();
+  EXPECT_EQ(ctx()->statistic(ZRV2_solve_statistics::n_split_marker_g_nodes), 0.0);
+  clear_all();
+}
+
+}  // namespace
+
+namespace {
+
+// A line as an end of the separation pair: the triangle b x y with the line L through x and y, and the
+// triangle u v w held to it by the bar v b and two relations to L (in the table: the distances of u and
+// w from L, or the distance of u and the line K through u and w parallel or perpendicular to L). The
+// split cuts at {L, b} and both pieces are placed in closed form.
+TEST_F(SplitLinesTest, ALineAtTheCutSolvesInClosedForm) {
+  const Point x = {3, -6}, y = {8, -7};
+  const double ex = y.first - x.first, ey = y.second - x.second;
+  struct Case {
+    const char* name;
+    int relation;  // ZRV_DISTANCE (w from L), ZRV_PARALLEL or ZRV_PERPENDICULAR (K and L)
+    Point w;
+  };
+  for (const Case& c : {Case{"two distances", ZRV_DISTANCE, {-3, 9}}, Case{"parallel", ZRV_PARALLEL, {2 - 0.8 * ex, 6 - 0.8 * ey}},
+                        Case{"perpendicular", ZRV_PERPENDICULAR, {2 - 0.6 * ey, 6 + 0.6 * ex}}})
+    for (const Start start : {Start{0.3, 0.0}, Start{0.7, 2.2}, Start{1.0, 4.4}}) {
+      SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(start.amount));
+      // b x y u v w
+      const std::vector<Point> drawn = {{10, 0}, x, y, {2, 6}, {9, 7}, c.w};
+      build(moved(drawn, start.amount, start.phase),
+            measured(drawn, {{0, 1}, {0, 2}, {1, 2}, {3, 4}, {4, 5}, {5, 3}, {4, 0}}));
+      FakeGeometry* const L = add_line_through(1, 2, 0.1);
+      auto from_l = [&](int i) {
+        return std::fabs(cross_of(ex, ey, drawn[i].first - x.first, drawn[i].second - x.second)) / std::hypot(ex, ey);
+      };
+      EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, from_l(3), geometry[3], L), nodes[3], line_nodes[0]), nullptr);
+      FakeGeometry* k_line = nullptr;
+      if (c.relation == ZRV_DISTANCE) {
+        EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, from_l(5), geometry[5], L), nodes[5], line_nodes[0]), nullptr);
+      } else {
+        k_line = add_line_through(3, 5, -0.1);
+        EXPECT_NE(ZRV_add_d(h, app.add_dimension(c.relation, 0.0, k_line, L), line_nodes[1], line_nodes[0]), nullptr);
+      }
+      EXPECT_EQ(evaluate_all(), ZRV_FULL_EVAL);
+      expect_everything_holds();
+      EXPECT_NEAR(off_line(geometry[3], L), from_l(3), 1e-8);
+      if (k_line == nullptr)
+        EXPECT_NEAR(off_line(geometry[5], L), from_l(5), 1e-8);
+      else
+        EXPECT_NEAR(line_angle(k_line, L), c.relation == ZRV_PARALLEL ? 0.0 : std::acos(0.0), 1e-8);
+      expect_closed_form();
+      clear_all();
+    }
+}
+
 }  // namespace
