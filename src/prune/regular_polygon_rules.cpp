@@ -27,6 +27,8 @@ namespace {
 constexpr std::int32_t kChordCycleBudget = 4096;
 // A cycle must have at least this many vertices (and an even number) to be treated.
 constexpr std::size_t kMinimumVertices = 6;
+// The diameter pass runs only on a circle that carries exactly the six vertices of a hexagon.
+constexpr std::size_t kHexagonVertices = 6;
 
 bool is_point(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindPoint; }
 
@@ -159,7 +161,7 @@ void zrv2_prune_inscribed_regular_polygons(ZRV2_g_node* c0) {
       handled.mark(owner);
       opposite_sides(cycle);
       quarter_sides(cycle);
-      if (points.count() == kMinimumVertices) hexagon_diameters(cycle);
+      if (points.count() == kHexagonVertices) hexagon_diameters(cycle);
     }
   }
 }

@@ -187,3 +187,34 @@ TEST_F(CircleRuleSetTest, ContactPointOnLineOfCentresReleasesItsIncidence) {
   EXPECT_NEAR(off_line(p->x, p->y, l), 0.0, kTol);
   EXPECT_NEAR(off_line(r->x, r->y, l), 0.0, kTol);
 }
+
+// Two circles tangent to one line and passing through one point of it touch the line, and so each
+// other, at that point: their mutual tangency is released; the line tangencies and the point stay.
+TEST_F(CircleRuleSetTest, CirclesTouchingLineAtOnePointLoseMutualTangency) {
+  FakeGeometry* const l = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const c0 = app.add_circle(0.3, 2.2, 1.8);
+  FakeGeometry* const r = app.add_circle(-0.2, -1.2, 1.3);
+  FakeGeometry* const p = app.add_point(0.4, 0.2);
+  ZRV2_g_node* const nl = add(l, true);
+  ZRV2_g_node* const n0 = add(c0);
+  ZRV2_g_node* const nr = add(r);
+  ZRV2_g_node* const np = add(p);
+  radius(c0, n0, 2.0);
+  radius(r, nr, 1.0);
+  constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+  ZRV2_d_node* const t0 = constrain(ZRV_TANGENT, 0.0, c0, n0, l, nl);
+  ZRV2_d_node* const tr = constrain(ZRV_TANGENT, 0.0, r, nr, l, nl);
+  ZRV2_d_node* const mutual = constrain(ZRV_TANGENT, 0.0, c0, n0, r, nr);
+  constrain(ZRV_COINCIDENT, 0.0, p, np, c0, n0);
+  constrain(ZRV_COINCIDENT, 0.0, p, np, r, nr);
+  evaluate();
+  EXPECT_TRUE(observer.released(mutual));
+  EXPECT_FALSE(observer.released(t0));
+  EXPECT_FALSE(observer.released(tr));
+  EXPECT_NEAR(off_line(c0->x, c0->y, l), 2.0, kTol);
+  EXPECT_NEAR(off_line(r->x, r->y, l), 1.0, kTol);
+  EXPECT_NEAR(gap(p, c0), 2.0, kTol);
+  EXPECT_NEAR(gap(p, r), 1.0, kTol);
+  EXPECT_NEAR(gap(c0, r), 3.0, kTol);
+  EXPECT_NEAR(off_line(p->x, p->y, l), 0.0, kTol);
+}
