@@ -33,10 +33,6 @@ int zrv2_prune_pattern_directions(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_lis
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_parametric_dependences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_point_aligned_lines(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_circle_tangents(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_ellipse_configurations(ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetry(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
@@ -111,15 +107,9 @@ int zrv2_prune_symmetric_circles(ZRV2_g_node_list* /*unknown*/, ZRV2_model_stati
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_parameter_constraints(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_circle_ellipse_rules(ZRV2_g_node_list* /*unknown*/, ZRV2_model_statistics* /*counts*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_redundancy_passes(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*equal_distances*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circle_tangency_sums(ZRV2_g_node_list* /*unknown*/, int /*equal_radii*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_curve_tangencies(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_tangent_pairs(ZRV2_g_node_list* /*unknown*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_point_line_circle_passes(ZRV2_g_node_list* /*unknown*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.

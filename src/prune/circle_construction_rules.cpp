@@ -1,0 +1,241 @@
+// Circle construction sub-rules of the circle rule set, run for every circle C0: a ring of four
+// tangent circles, two circles centred on a circle, and a circle centred on a circle that touches
+// C0. Each releases the one incidence or tangency that the construction makes implied.
+
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+#include "evaluate/model_statistics.h"
+#include "geometry/objects/geometry.h"
+#include "graph/geometry_graph_algorithms.h"
+#include "interface/manager_globals.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/constraints/mirror_pruning.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "prune/circle_rule_set.h"
+
+using namespace zrv2_walk;
+using V = ZRV2_vector_2d;
+
+namespace {
+
+// Alignment code of a tangency between two circles that lie outside each other.
+constexpr int kExternalTangency = 1;
+// Gates these sub-rules read from the counts record themselves.
+constexpr int kCentredOnCircleMinimum = 3;
+
+bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
+bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
+bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) { return g != nullptr && (g == of || same_identity_class(g, of)); }
+bool in_any_class(const ZRV2_g_node* g, std::initializer_list<const ZRV2_g_node*> of) {
+  for (const ZRV2_g_node* o : of)
+    if (o != nullptr && in_class_of(g, o)) return true;
+  return false;
+}
+bool external(ZRV2_d_node* t) { return zrv2_d_node_sense(t, 2) == kExternalTangency; }
+
+ZRV2_manager_globals* context_of(ZRV2_g_node* g) { return g != nullptr ? g->context : nullptr; }
+
+void plain(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& out) {
+  out.clear();
+  g->collect_constraints_of_kind(kind, out);
+}
+
+bool known_coincident(ZRV2_g_node* g, ZRV2_g_node* other, ZRV2_d_node** out = nullptr) {
+  return g != nullptr && other != nullptr && g->find_coincident_constraint(other, out, nullptr) != 0;
+}
+
+ZRV2_g_node* line_through(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node** at_a = nullptr, ZRV2_d_node** at_b = nullptr) {
+  return a != nullptr && b != nullptr ? zrv2_common_coincident_line(a, b, at_a, at_b) : nullptr;
+}
+
+void prune_from(ZRV2_d_node* d, ZRV2_manager_globals* context, std::initializer_list<ZRV2_d_node*> from, bool distances) {
+  if (d == nullptr) return;
+  d->release_with_status(PRUNED);
+  ZRV2_stack<ZRV2_node> start;
+  for (ZRV2_d_node* s : from)
+    if (s != nullptr) start.push(s);
+  zrv2_mirror_prune_same_kind(d, &start, context, 1);
+  if (distances) zrv2_mirror_prune_equal_distances_at(d, context, nullptr);
+}
+
+V position(ZRV2_g_node* g) {
+  V p;
+  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->reference_point(p, 1);
+  return p;
+}
+V unit_between(ZRV2_g_node* a, ZRV2_g_node* b) {
+  const V pa = position(a);
+  const V pb = position(b);
+  const double n = std::hypot(pa.x - pb.x, pa.y - pb.y);
+  return n > 0.0 ? V((pa.x - pb.x) / n, (pa.y - pb.y) / n) : V(0.0, 0.0);
+}
+
+// The first two points of `x` (different identity classes) known coincident with `circle`.
+bool two_points_on(const ZRV2_stack<ZRV2_h_node>& x, ZRV2_g_node* circle, ZRV2_g_node** first, ZRV2_g_node** second) {
+  *first = nullptr;
+  *second = nullptr;
+  for (std::size_t i = 0; i < x.count(); ++i) {
+    ZRV2_g_node* const p = far_node(x.at(i));
+    if (!is_point(p) || !known_coincident(p, circle)) continue;
+    if (*first == nullptr) {
+      *first = p;
+    } else if (!in_class_of(p, *first)) {
+      *second = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void zrv2_prune_four_circle_ring(ZRV2_g_node* c0) {
+  ZRV2_g_node* const centre = c0 != nullptr ? c0->find_centre_point(1) : nullptr;
+  if (centre == nullptr) return;
+  ZRV2_stack<ZRV2_h_node> t;
+  plain(c0, TANGENT, t);
+  if (t.count() < 2) return;
+  for (std::size_t it = 0; it < t.count(); ++it) {
+    ZRV2_d_node* const td = constraint_of(t.at(it));
+    ZRV2_g_node* const d = far_node(t.at(it));
+    if (td == nullptr || !external(td) || !is_circle(d)) continue;
+    ZRV2_g_node* const dc = d->find_centre_point(1);
+    if (dc == nullptr) continue;
+    ZRV2_stack<ZRV2_h_node> u;
+    plain(d, TANGENT, u);
+    if (u.count() < 2) continue;
+    for (std::size_t ie = 0; ie < u.count(); ++ie) {
+      ZRV2_d_node* const ed = constraint_of(u.at(ie));
+      ZRV2_g_node* const e = far_node(u.at(ie));
+      if (ed == nullptr || !external(ed) || !is_circle(e) || in_class_of(e, c0) || e->same_radius_class(c0) == 0) continue;
+      ZRV2_g_node* const f = e->find_centre_point(1);
+      ZRV2_g_node* const m1 = line_through(centre, f);
+      if (m1 == nullptr) continue;
+      ZRV2_stack<ZRV2_h_node> v;
+      plain(e, TANGENT, v);
+      if (v.count() < 2) continue;
+      bool done = false;
+      for (std::size_t iu = 0; iu < v.count() && !done; ++iu) {
+        ZRV2_d_node* const ud = constraint_of(v.at(iu));
+        ZRV2_g_node* const ff = far_node(v.at(iu));
+        if (ud == nullptr || !external(ud) || !is_circle(ff) || in_class_of(ff, d) || ff->same_radius_class(d) == 0) continue;
+        ZRV2_g_node* const m2 = line_through(dc, ff->find_centre_point(1));
+        if (m2 == nullptr || m2->opposite_direction_class(m1) == 0) continue;
+        for (std::size_t ip = 0; ip < t.count(); ++ip) {
+          ZRV2_d_node* const pd = constraint_of(t.at(ip));
+          if (pd == nullptr || !external(pd) || !in_class_of(far_node(t.at(ip)), ff)) continue;
+          prune_from(ud, context_of(c0), {td, ed, pd}, true);
+          done = true;
+          break;
+        }
+      }
+    }
+  }
+}
+
+// PROVISIONAL: the eleven-level search of a radius reflected through a circle is not built; the
+// construction is not recognised.
+void zrv2_prune_reflected_radius_circle(ZRV2_g_node* /*c0*/) {}
+
+void zrv2_prune_circles_centred_on_circle(ZRV2_g_node* c0) {
+  if (c0 == nullptr || c0->global_data == nullptr || c0->global_data->circles < kCentredOnCircleMinimum) return;
+  ZRV2_g_node* const centre = c0->find_centre_point(1);
+  if (centre == nullptr) return;
+  ZRV2_stack<ZRV2_h_node> x;
+  plain(c0, COINCIDENT, x);
+  ZRV2_stack<ZRV2_h_node> y;
+  plain(centre, COINCIDENT, y);
+  if (x.count() < 4 || y.count() < 2) return;
+  const double angular = c0->context != nullptr ? c0->context->angular_resolution : 0.0;
+  for (std::size_t id = 0; id < y.count(); ++id) {
+    ZRV2_g_node* const d = far_node(y.at(id));
+    if (!is_circle(d) || in_class_of(d, c0)) continue;
+    ZRV2_g_node* const dc = d->find_centre_point(1);
+    if (dc == nullptr || !known_coincident(dc, c0)) continue;
+    ZRV2_g_node* a1 = nullptr;
+    ZRV2_g_node* a2 = nullptr;
+    if (!two_points_on(x, d, &a1, &a2)) continue;
+    for (std::size_t ie = id + 1; ie < y.count(); ++ie) {
+      ZRV2_g_node* const e = far_node(y.at(ie));
+      if (!is_circle(e) || in_class_of(e, c0) || in_class_of(e, d)) continue;
+      ZRV2_g_node* const ec = e->find_centre_point(1);
+      if (ec == nullptr || !known_coincident(ec, c0)) continue;
+      ZRV2_g_node* b1 = nullptr;
+      ZRV2_g_node* b2 = nullptr;
+      if (!two_points_on(x, e, &b1, &b2)) continue;
+      if (in_any_class(b1, {a1, a2}) || in_any_class(b2, {a1, a2})) continue;
+      const V ua = unit_between(a1, a2);
+      const V ub = unit_between(b1, b2);
+      if (ua.x * ub.x + ua.y * ub.y < -angular) std::swap(b1, b2);
+      ZRV2_g_node* const first = line_through(a1, b1);
+      ZRV2_d_node* a2_on = nullptr;
+      ZRV2_g_node* const second = line_through(a2, b2, &a2_on);
+      if (first != nullptr && second != nullptr && first->same_direction_class(second) != 0 && a2_on != nullptr)
+        a2_on->release_with_status(PRUNED);
+      ZRV2_g_node* const l1 = line_through(a1, dc);
+      ZRV2_g_node* const l2 = line_through(b2, ec);
+      ZRV2_g_node* const l3 = line_through(a2, dc);
+      ZRV2_d_node* b1_on = nullptr;
+      ZRV2_g_node* const l4 = line_through(b1, ec, &b1_on);
+      if (l1 != nullptr && l2 != nullptr && l1->same_direction_class(l2) != 0 && l3 != nullptr && l4 != nullptr &&
+          l3->same_direction_class(l4) != 0 && b1_on != nullptr)
+        b1_on->release_with_status(PRUNED);
+    }
+  }
+}
+
+void zrv2_prune_circle_centred_on_tangent_circle(ZRV2_g_node* c0) {
+  ZRV2_g_node* const centre = c0 != nullptr ? c0->find_centre_point(1) : nullptr;
+  if (centre == nullptr) return;
+  ZRV2_stack<ZRV2_h_node> x;
+  plain(c0, COINCIDENT, x);
+  if (x.count() < 2) return;
+  for (std::size_t ix = 0; ix < x.count(); ++ix) {
+    ZRV2_g_node* const p = far_node(x.at(ix));
+    if (!is_point(p) || in_class_of(p, centre)) continue;
+    ZRV2_g_node* const l1 = line_through(p, centre);
+    if (l1 == nullptr) continue;
+    ZRV2_stack<ZRV2_h_node> yy;
+    plain(p, COINCIDENT, yy);
+    if (yy.count() < 3) continue;
+    for (std::size_t iy = 0; iy < yy.count(); ++iy) {
+      ZRV2_g_node* const d = far_node(yy.at(iy));
+      if (!is_circle(d) || in_class_of(d, c0)) continue;
+      ZRV2_g_node* const dc = d->find_centre_point(1);
+      if (dc == nullptr || !known_coincident(dc, l1)) continue;
+      ZRV2_stack<ZRV2_h_node> z;
+      plain(dc, COINCIDENT, z);
+      if (z.count() < 3) continue;
+      for (std::size_t i1 = 0; i1 < z.count(); ++i1) {
+        ZRV2_g_node* const k1 = far_node(z.at(i1));
+        if (!is_circle(k1) || in_any_class(k1, {c0, d}) || k1->same_location_class(c0) == 0) continue;
+        for (std::size_t i2 = 0; i2 < z.count(); ++i2) {
+          ZRV2_g_node* const k2 = far_node(z.at(i2));
+          if (!is_circle(k2) || in_any_class(k2, {c0, d, k1})) continue;
+          ZRV2_g_node* const k = k2->find_centre_point(1);
+          if (k == nullptr || in_any_class(k, {centre, dc, p})) continue;
+          ZRV2_d_node* g1 = nullptr;
+          ZRV2_d_node* g2 = nullptr;
+          if (!known_coincident(k, k1, &g1) || !known_coincident(k, d, &g2)) continue;
+          ZRV2_g_node* const b = line_through(k, centre);
+          if (b == nullptr || b->opposite_direction_class(l1) == 0) continue;
+          ZRV2_d_node* m1 = nullptr;
+          ZRV2_d_node* m2 = nullptr;
+          ZRV2_g_node* const m = zrv2_find_common_coincident_point(c0, k2, nullptr, &m1, &m2);
+          if (m == nullptr || (m->identity_class > 0 && in_any_class(m, {p, centre, dc, k}))) continue;
+          if (!known_coincident(m, b)) continue;
+          prune_from(g2, context_of(c0),
+                     {g1, m1, m2, constraint_of(z.at(i1)), constraint_of(z.at(i2)), constraint_of(yy.at(iy)),
+                      constraint_of(x.at(ix))},
+                     false);
+        }
+      }
+    }
+  }
+}

@@ -1,0 +1,220 @@
+// Theorems about circles that make one constraint of a sketch implied, recognised once the main
+// loop has settled: equal chords of a regular hexagon, circles touching a line and each other on a
+// common normal, equal circles along a line, and two circles touching at a point of their line of
+// centres. Each sketch is built through the ZRV_ interface from moved positions; the released
+// constraint is read from the pass's observer and the solved sketch is measured here.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "nodes/d_node.h"
+#include "prune/prune_fixture.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+constexpr double kTol = 1e-7;
+
+double off_line(double x, double y, const FakeGeometry* l) { return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx); }
+double cos_between(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(a->dx * b->dx + a->dy * b->dy); }
+double gap(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
+
+class CircleRuleSetTest : public zrv_test::PruneSketch {
+ protected:
+  void radius(FakeGeometry* circle, ZRV2_g_node* node, double value) {
+    EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, value, circle), node), nullptr);
+  }
+  int released_among(std::initializer_list<ZRV2_d_node*> ds) const {
+    int n = 0;
+    for (ZRV2_d_node* d : ds) n += observer.released(d) ? 1 : 0;
+    return n;
+  }
+};
+
+}  // namespace
+
+// Six points on a circle joined in a ring of equal chords, with lines along two opposite sides made
+// parallel: opposite sides of a regular hexagon are parallel anyway, so one incidence of a vertex
+// with the second line is implied and released. The hexagon still solves regular.
+TEST_F(CircleRuleSetTest, RegularHexagonOppositeSidesReleaseOneIncidence) {
+  const double pi = std::acos(-1.0);
+  FakeGeometry* const circle = app.add_circle(0, 0, 5);
+  ZRV2_g_node* const nc = add(circle, true);
+  std::vector<FakeGeometry*> v;
+  std::vector<ZRV2_g_node*> nv;
+  for (int i = 0; i < 6; ++i) {
+    const double a = pi * i / 3.0;
+    const double moved = 0.3;
+    v.push_back(app.add_point(5 * std::cos(a) + moved * std::sin(2.0 * i), 5 * std::sin(a) - moved * std::cos(1.3 * i)));
+    nv.push_back(add(v.back()));
+    constrain(ZRV_COINCIDENT, 0.0, v[i], nv[i], circle, nc);
+  }
+  for (int i = 0; i + 1 < 6; ++i) {
+    const int j = i + 1;
+    const int k = (i + 2) % 6;
+    ZRV2_d_node* const d = ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, v[i], v[j]), nv[i], nv[j], nv[j], nv[k]);
+    ASSERT_NE(d, nullptr);
+  }
+  FakeGeometry* const l1 = app.add_line(4, 2, -0.4, 1);
+  FakeGeometry* const l2 = app.add_line(-4, -2, -0.6, 1);
+  ZRV2_g_node* const n1 = add(l1);
+  ZRV2_g_node* const n2 = add(l2);
+  ZRV2_d_node* const a = constrain(ZRV_COINCIDENT, 0.0, v[0], nv[0], l1, n1);
+  ZRV2_d_node* const b = constrain(ZRV_COINCIDENT, 0.0, v[1], nv[1], l1, n1);
+  ZRV2_d_node* const c = constrain(ZRV_COINCIDENT, 0.0, v[3], nv[3], l2, n2);
+  ZRV2_d_node* const d = constrain(ZRV_COINCIDENT, 0.0, v[4], nv[4], l2, n2);
+  constrain(ZRV_PARALLEL, 0.0, l1, n1, l2, n2);
+  evaluate();
+  EXPECT_EQ(released_among({a, b, c, d}), 1);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(gap(v[i], circle), 5.0, kTol);
+    EXPECT_NEAR(gap(v[i], v[(i + 1) % 6]), 5.0, kTol) << "chord " << i;
+  }
+  EXPECT_NEAR(cos_between(l1, l2), 1.0, kTol);
+  EXPECT_NEAR(off_line(v[0]->x, v[0]->y, l1) + off_line(v[1]->x, v[1]->y, l1), 0.0, kTol);
+  EXPECT_NEAR(off_line(v[3]->x, v[3]->y, l2) + off_line(v[4]->x, v[4]->y, l2), 0.0, kTol);
+}
+
+// Two circles tangent to one line whose centres lie on a given perpendicular to it touch each other:
+// the tangency between the circles is released, the two tangencies to the line stay.
+TEST_F(CircleRuleSetTest, CirclesOnCommonNormalLoseTheirMutualTangency) {
+  FakeGeometry* const base = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const k = app.add_circle(0.3, 3.4, 2.7);
+  FakeGeometry* const m = app.add_circle(-0.4, -2.3, 1.6);
+  FakeGeometry* const ck = app.add_point(0.2, 3.1);
+  FakeGeometry* const cm = app.add_point(-0.1, -2.5);
+  FakeGeometry* const normal = app.add_line(0.5, 4, 0.1, 1);
+  ZRV2_g_node* const nbase = add(base, true);
+  ZRV2_g_node* const nk = add(k);
+  ZRV2_g_node* const nm = add(m);
+  ZRV2_g_node* const nck = add(ck);
+  ZRV2_g_node* const ncm = add(cm);
+  ZRV2_g_node* const nn = add(normal);
+  radius(k, nk, 3.0);
+  radius(m, nm, 2.0);
+  constrain(ZRV_CONCENTRIC, 0.0, ck, nck, k, nk);
+  constrain(ZRV_CONCENTRIC, 0.0, cm, ncm, m, nm);
+  ZRV2_d_node* const kb = constrain(ZRV_TANGENT, 0.0, k, nk, base, nbase);
+  ZRV2_d_node* const mb = constrain(ZRV_TANGENT, 0.0, m, nm, base, nbase);
+  ZRV2_d_node* const km = constrain(ZRV_TANGENT, 0.0, k, nk, m, nm);
+  constrain(ZRV_COINCIDENT, 0.0, ck, nck, normal, nn);
+  constrain(ZRV_COINCIDENT, 0.0, cm, ncm, normal, nn);
+  constrain(ZRV_PERPENDICULAR, 0.0, normal, nn, base, nbase);
+  evaluate();
+  EXPECT_TRUE(observer.released(km));
+  EXPECT_FALSE(observer.released(kb));
+  EXPECT_FALSE(observer.released(mb));
+  EXPECT_NEAR(off_line(k->x, k->y, base), 3.0, kTol);
+  EXPECT_NEAR(off_line(m->x, m->y, base), 2.0, kTol);
+  EXPECT_NEAR(cos_between(normal, base), 0.0, kTol);
+  EXPECT_NEAR(off_line(k->x, k->y, normal) + off_line(m->x, m->y, normal), 0.0, kTol);
+  // Touching, on either side of the line.
+  EXPECT_NEAR(gap(k, m), 5.0, kTol);
+}
+
+// Three circles of one radius tangent to one line, their centres on a parallel to it: the first
+// tangency implies the others; two of the three are released and every circle still touches.
+TEST_F(CircleRuleSetTest, EqualCirclesAlongLineKeepOneTangency) {
+  FakeGeometry* const base = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const row = app.add_line(0, 2.5, 1, 0.05);
+  ZRV2_g_node* const nbase = add(base, true);
+  ZRV2_g_node* const nrow = add(row);
+  std::vector<FakeGeometry*> circles;
+  std::vector<ZRV2_g_node*> nodes_of;
+  std::vector<ZRV2_d_node*> tangencies;
+  for (int i = 0; i < 3; ++i) {
+    FakeGeometry* const c = app.add_circle(5.0 * i + 0.2, 2.2 + 0.1 * i, 1.8 + 0.1 * i);
+    FakeGeometry* const centre = app.add_point(5.0 * i, 2.3);
+    ZRV2_g_node* const nc = add(c);
+    ZRV2_g_node* const ncentre = add(centre);
+    circles.push_back(c);
+    nodes_of.push_back(nc);
+    constrain(ZRV_CONCENTRIC, 0.0, centre, ncentre, c, nc);
+    constrain(ZRV_COINCIDENT, 0.0, centre, ncentre, row, nrow);
+    tangencies.push_back(constrain(ZRV_TANGENT, 0.0, c, nc, base, nbase));
+    if (i > 0) constrain(ZRV_EQUAL_RADIUS, 0.0, circles[0], nodes_of[0], c, nc);
+  }
+  radius(circles[0], nodes_of[0], 2.0);
+  constrain(ZRV_PARALLEL, 0.0, row, nrow, base, nbase);
+  evaluate();
+  EXPECT_EQ(released_among({tangencies[0], tangencies[1], tangencies[2]}), 2);
+  for (const FakeGeometry* c : circles) {
+    EXPECT_NEAR(c->radius, 2.0, kTol);
+    EXPECT_NEAR(off_line(c->x, c->y, base), 2.0, kTol);
+    EXPECT_NEAR(off_line(c->x, c->y, row), 0.0, kTol);
+  }
+}
+
+// A point on a circle and on a line through the circle's centre, with a second circle tangent to
+// the first, through the point and centred on the line: the point is the contact on the line of
+// centres. With the point between the centres, its incidence with the line is the one released.
+TEST_F(CircleRuleSetTest, ContactPointOnLineOfCentresReleasesItsIncidence) {
+  FakeGeometry* const c0 = app.add_circle(0, 0, 2);
+  FakeGeometry* const o0 = app.add_point(0, 0);
+  FakeGeometry* const r = app.add_circle(3.3, 0.4, 1.2);
+  FakeGeometry* const o1 = app.add_point(3.1, 0.3);
+  FakeGeometry* const l = app.add_line(0, 0, 1, 0.1);
+  FakeGeometry* const p = app.add_point(2.1, 0.3);
+  ZRV2_g_node* const n0 = add(c0, true);
+  ZRV2_g_node* const no0 = add(o0);
+  ZRV2_g_node* const nr = add(r);
+  ZRV2_g_node* const no1 = add(o1);
+  ZRV2_g_node* const nl = add(l);
+  ZRV2_g_node* const np = add(p);
+  radius(r, nr, 1.0);
+  constrain(ZRV_CONCENTRIC, 0.0, o0, no0, c0, n0);
+  constrain(ZRV_CONCENTRIC, 0.0, o1, no1, r, nr);
+  constrain(ZRV_COINCIDENT, 0.0, o0, no0, l, nl);
+  constrain(ZRV_COINCIDENT, 0.0, o1, no1, l, nl);
+  constrain(ZRV_TANGENT, 0.0, c0, n0, r, nr);
+  ZRV2_d_node* const on_c0 = constrain(ZRV_COINCIDENT, 0.0, p, np, c0, n0);
+  ZRV2_d_node* const on_r = constrain(ZRV_COINCIDENT, 0.0, p, np, r, nr);
+  ZRV2_d_node* const on_l = constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+  evaluate();
+  EXPECT_TRUE(observer.released(on_l));
+  EXPECT_FALSE(observer.released(on_c0));
+  EXPECT_FALSE(observer.released(on_r));
+  EXPECT_NEAR(gap(p, c0), 2.0, kTol);
+  EXPECT_NEAR(gap(p, r), 1.0, kTol);
+  EXPECT_NEAR(gap(c0, r), 3.0, kTol);
+  EXPECT_NEAR(off_line(p->x, p->y, l), 0.0, kTol);
+  EXPECT_NEAR(off_line(r->x, r->y, l), 0.0, kTol);
+}
+
+// Two circles tangent to one line and passing through one point of it touch the line, and so each
+// other, at that point: their mutual tangency is released; the line tangencies and the point stay.
+TEST_F(CircleRuleSetTest, CirclesTouchingLineAtOnePointLoseMutualTangency) {
+  FakeGeometry* const l = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const c0 = app.add_circle(0.3, 2.2, 1.8);
+  FakeGeometry* const r = app.add_circle(-0.2, -1.2, 1.3);
+  FakeGeometry* const p = app.add_point(0.4, 0.2);
+  ZRV2_g_node* const nl = add(l, true);
+  ZRV2_g_node* const n0 = add(c0);
+  ZRV2_g_node* const nr = add(r);
+  ZRV2_g_node* const np = add(p);
+  radius(c0, n0, 2.0);
+  radius(r, nr, 1.0);
+  constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+  ZRV2_d_node* const t0 = constrain(ZRV_TANGENT, 0.0, c0, n0, l, nl);
+  ZRV2_d_node* const tr = constrain(ZRV_TANGENT, 0.0, r, nr, l, nl);
+  ZRV2_d_node* const mutual = constrain(ZRV_TANGENT, 0.0, c0, n0, r, nr);
+  constrain(ZRV_COINCIDENT, 0.0, p, np, c0, n0);
+  constrain(ZRV_COINCIDENT, 0.0, p, np, r, nr);
+  evaluate();
+  EXPECT_TRUE(observer.released(mutual));
+  EXPECT_FALSE(observer.released(t0));
+  EXPECT_FALSE(observer.released(tr));
+  EXPECT_NEAR(off_line(c0->x, c0->y, l), 2.0, kTol);
+  EXPECT_NEAR(off_line(r->x, r->y, l), 1.0, kTol);
+  EXPECT_NEAR(gap(p, c0), 2.0, kTol);
+  EXPECT_NEAR(gap(p, r), 1.0, kTol);
+  EXPECT_NEAR(gap(c0, r), 3.0, kTol);
+  EXPECT_NEAR(off_line(p->x, p->y, l), 0.0, kTol);
+}
