@@ -11,6 +11,7 @@
 
 #include "auto/autocon_request.h"
 #include "auto/autoconstrain.h"
+#include "auto/ellipse_movement.h"
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/value_holders.h"
@@ -111,6 +112,37 @@ ZRV2_vector_2d direction_of(ZRV2_geometry* g, int transformed) {
   return n > 0.0 ? ZRV2_vector_2d(d.x / n, d.y / n) : ZRV2_vector_2d(1.0, 0.0);
 }
 
+ZRV2_ellipse_shape ellipse_shape(ZRV2_geometry* g, int transformed) {
+  ZRV2_ellipse_shape e;
+  g->ellipse_center(e.centre, transformed);
+  g->ellipse_direction(e.major, transformed);
+  e.major_radius = std::fabs(g->ellipse_major_radius(transformed));
+  e.minor_radius = std::fabs(g->ellipse_minor_radius(transformed));
+  return e;
+}
+
+// Samples 4 n + 1 points (n control points) evenly over the spline's parameter range, before and
+// after the evaluation's transform; moved when a pair of samples is farther apart than the limit.
+// PROVISIONAL: the spline is compared through its transform only; a change of its control points
+// in the evaluation (a spline that is not rigid) is not sampled from its solved data.
+bool spline_moved(ZRV2_geometry* g, double limit) {
+  double end = 0.0;
+  double start = 0.0;
+  if (!g->limits(end, start) || !std::isfinite(end) || !std::isfinite(start)) return false;
+  const int n = g->spline_control_point_count();
+  if (n <= 0) return false;
+  const int steps = 4 * n;
+  for (int j = 0; j <= steps; ++j) {
+    const double t = start + j * (end - start) / steps;
+    ZRV2_vector_2d before;
+    ZRV2_vector_2d after;
+    g->evaluate(t, &before, nullptr, nullptr, 0, 2);
+    g->evaluate(t, &after, nullptr, nullptr, 1, 2);
+    if (std::hypot(after.x - before.x, after.y - before.y) > limit) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ZRV2_autocon_run::movement_exceeded() {
@@ -158,9 +190,29 @@ bool ZRV2_autocon_run::movement_exceeded() {
         moved = grown + std::hypot(after.x - before.x, after.y - before.y) > limit;
         return;
       }
+      case kGKindEllipse: {
+        if (limit_off) return;
+        std::vector<ZRV2_vector_2d> kept;
+        const int held = points_on(system, g, limit, kept);
+        if (held >= 5) return;
+        const ZRV2_ellipse_shape before = ellipse_shape(geometry, 0);
+        const ZRV2_ellipse_shape after = ellipse_shape(geometry, 1);
+        if (held < 2) {
+          moved = zrv2_ellipse_vertices_moved(before, after, limit);
+          return;
+        }
+        for (int i = 0; i < held && !moved; ++i) {
+          for (int j = i + 1; j < held && !moved; ++j)
+            moved = zrv2_ellipse_extremes_moved(before, after, kept[i], kept[j], limit);
+        }
+        return;
+      }
+      case kGKindSpline: {
+        if (limit_off) return;
+        moved = spline_moved(geometry, limit);
+        return;
+      }
       default:
-        // PROVISIONAL: ellipses and splines are not checked for movement; only points, lines and
-        // circles can make a trial fail the check.
         return;
     }
   };

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "auto/dof_cache.h"
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/dof_record.h"
 #include "foundation/values/vector_2d.h"
@@ -19,11 +20,13 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
 constexpr int kSolvedPhase = 0;
+constexpr int kSingleSupportCache = 0;
 constexpr int kComparisonPhase = 6;
 
 using V = ZRV2_vector_2d;
@@ -83,7 +86,7 @@ bool read_frame(ZRV2_g_node* g, int phase, frame& out) {
 // The geometries that hold the node: a walk over the constraints from the node through geometry
 // that can still move, stopping at the first geometry without open freedom on every path. Each node
 // is visited once, so the walk ends on any graph.
-std::vector<ZRV2_g_node*> collect_supports(ZRV2_g_node* start) {
+std::vector<ZRV2_g_node*> walk_supports(ZRV2_g_node* start, std::vector<ZRV2_g_node*>* cluster) {
   std::vector<ZRV2_g_node*> seen{start};
   std::vector<ZRV2_g_node*> work{start};
   std::vector<ZRV2_g_node*> supports;
@@ -107,6 +110,7 @@ std::vector<ZRV2_g_node*> collect_supports(ZRV2_g_node* start) {
   while (!work.empty()) {
     ZRV2_g_node* const g = work.back();
     work.pop_back();
+    if (cluster != nullptr && g != start) cluster->push_back(g);
     reach(g->containing_set(0));
     ZRV2_h_node_list* const links = g->end_links;
     if (links == nullptr) continue;
@@ -143,6 +147,34 @@ std::vector<ZRV2_g_node*> collect_supports(ZRV2_g_node* start) {
   }
   std::sort(kept.begin(), kept.end(), [](ZRV2_g_node* a, ZRV2_g_node* b) { return a->get_id() < b->get_id(); });
   return kept;
+}
+
+// The supports of the single search, read from the system's first freedom cache when this evaluation
+// already found them for the node, else walked and filed there. A stored result starts with the
+// node it was found for, so two nodes that share an id never take each other's supports.
+std::vector<ZRV2_g_node*> collect_supports(ZRV2_g_node* start) {
+  ZRV2_dof_cache* const cache =
+      start->get_id() != 0 ? zrv2_dof_cache_of_system(start->dimension_system(), kSingleSupportCache) : nullptr;
+  if (cache != nullptr) {
+    ZRV2_pointer_chain found;
+    if (cache->lookup(start, found) && !found.empty() && found.head->item == static_cast<void*>(start)) {
+      std::vector<ZRV2_g_node*> out;
+      bool owner = true;
+      found.for_each([&](void* item) {
+        if (!owner) out.push_back(static_cast<ZRV2_g_node*>(item));
+        owner = false;
+      });
+      return out;
+    }
+  }
+  std::vector<ZRV2_g_node*> supports = walk_supports(start, nullptr);
+  if (cache != nullptr) {
+    ZRV2_pointer_chain values;
+    values.push_back(start);
+    for (ZRV2_g_node* g : supports) values.push_back(g);
+    cache->store_one(start, values);
+  }
+  return supports;
 }
 
 // A support point that the turning line or ellipse keeps at its distance and in place.
@@ -292,6 +324,653 @@ void describe_single_geometry(ZRV2_g_node* g, ZRV2_dof_record& record) {
   }
 }
 
+
+// ---- Freedoms of a rigid set ----
+// The set moves as one body. Its motion between the two states is followed by an anchor point and
+// an anchor direction taken from its members, and explained by the members themselves, by the
+// geometries that move rigidly with it and by the fixed geometries that hold it.
+
+bool is_set_kind(int kind) {
+  return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet;
+}
+// Curves whose position is read along their parameter range.
+bool is_free_curve_kind(int kind) {
+  return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic ||
+         kind == kGKindOffsetParametric || kind == kGKindOffsetEllipse;
+}
+ZRV2_g_node* original_of(ZRV2_g_node* g) { return g->get_original() != nullptr ? g->get_original() : g; }
+
+V reference_point(ZRV2_g_node* g, int phase) {
+  frame f;
+  read_frame(g, phase, f);
+  return f.point;
+}
+// A line's point and unit direction in one phase.
+bool line_frame(ZRV2_g_node* g, int phase, V& point, V& direction) {
+  ZRV2_geometry* const geometry = g->geometry_object();
+  ZRV2_idimension_system* const s = g->dimension_system();
+  if (geometry == nullptr || s == nullptr) return false;
+  ZRV2_scoped_phase scope(phase, &s->statistics.solve_state, 1);
+  geometry->reference_point(point, 1);
+  geometry->reference_direction(direction, 1);
+  direction = unit(direction);
+  return std::isfinite(point.x) && std::isfinite(point.y);
+}
+V line_direction(ZRV2_g_node* g, int phase) {
+  V p;
+  V d(1.0, 0.0);
+  line_frame(g, phase, p, d);
+  return d;
+}
+V line_intersection(const V& la, const V& da, const V& lb, const V& db) {
+  const double c = cross(da, db);
+  const double t = c != 0.0 ? cross(minus(lb, la), db) / c : 0.0;
+  return V(la.x + da.x * t, la.y + da.y * t);
+}
+
+std::vector<ZRV2_g_node*> members_of(ZRV2_set_g_node* set) {
+  std::vector<ZRV2_g_node*> out;
+  ZRV2_node_list* const list = set->members;
+  if (list == nullptr || list->head == nullptr) return out;
+  ZRV2_node* node = list->head;
+  for (int i = list->count(); i > 0 && node != nullptr; --i) {
+    if (ZRV2_g_node* const g = node->as_g_node()) out.push_back(g);
+    node = node->next;
+    if (node == list->head) break;
+  }
+  return out;
+}
+
+// The members of the sets nested in a set, at any depth, sets left out. Each set is opened once,
+// so the walk ends on any member graph.
+std::vector<ZRV2_g_node*> nested_members(ZRV2_set_g_node* set) {
+  std::vector<ZRV2_g_node*> out;
+  std::vector<ZRV2_set_g_node*> opened{set};
+  std::vector<ZRV2_set_g_node*> work{set};
+  while (!work.empty()) {
+    ZRV2_set_g_node* const s = work.back();
+    work.pop_back();
+    for (ZRV2_g_node* m : members_of(s)) {
+      ZRV2_set_g_node* const inner = is_set_kind(m->kind()) ? zrv2_as_set(m) : nullptr;
+      if (inner == nullptr) {
+        if (s != set) out.push_back(m);
+        continue;
+      }
+      if (std::find(opened.begin(), opened.end(), inner) != opened.end()) continue;
+      opened.push_back(inner);
+      work.push_back(inner);
+    }
+  }
+  return out;
+}
+
+// The single-geometry analysis of the node that a geometry stands for, on a fresh record.
+ZRV2_dof_record own_analysis(ZRV2_g_node* g) {
+  ZRV2_g_node* const o = original_of(g);
+  ZRV2_dof_record r;
+  r.init_for_kind(o->kind());
+  if (zrv2_has_open_freedom(o)) {
+    describe_single_geometry(o, r);
+  } else {
+    r.clear_counts();
+  }
+  return r;
+}
+
+struct set_anchors {
+  V p0, d0, p6, d6;
+  bool point = true;
+  bool direction = true;
+  ZRV2_g_node* first = nullptr;
+};
+
+// The members that fix the anchors: a curve alone, or a first point or line with a second member
+// that gives a direction (another line across it, a point off it, a point at another place).
+void anchor_members(const std::vector<ZRV2_g_node*>& members, ZRV2_g_node*& first, ZRV2_g_node*& second) {
+  first = second = nullptr;
+  for (ZRV2_g_node* m : members) {
+    const int kind = m->kind();
+    if (is_free_curve_kind(kind)) {
+      first = second = m;
+      return;
+    }
+    if (!is_point_like(kind) && kind != kGKindLine) continue;
+    if (first == nullptr) {
+      first = m;
+      continue;
+    }
+    const tolerances t = tolerances_of(members.front());
+    const bool first_line = first->kind() == kGKindLine;
+    const bool line = kind == kGKindLine;
+    bool qualifies = first_line != line;
+    if (first_line && line)
+      qualifies = std::fabs(cross(line_direction(first, kSolvedPhase), line_direction(m, kSolvedPhase))) > t.angular;
+    if (!first_line && !line)
+      qualifies = length(minus(reference_point(first, kSolvedPhase), reference_point(m, kSolvedPhase))) > t.linear;
+    if (qualifies) {
+      second = m;
+      return;
+    }
+  }
+}
+
+set_anchors anchors_of(const std::vector<ZRV2_g_node*>& members) {
+  set_anchors a;
+  ZRV2_g_node* second = nullptr;
+  anchor_members(members, a.first, second);
+  if (a.first == nullptr) return a;
+  if (second == nullptr) {
+    if (a.first->kind() == kGKindLine) {
+      a.point = false;
+    } else {
+      a.direction = false;
+    }
+    return a;
+  }
+  if (a.first == second) {
+    // A curve: its end and the middle of its parameter range.
+    ZRV2_geometry* const geometry = a.first->geometry_object();
+    ZRV2_idimension_system* const s = a.first->dimension_system();
+    double end = 0.0;
+    double start = 0.0;
+    if (geometry == nullptr || s == nullptr || !geometry->limits(end, start)) {
+      a.point = a.direction = false;
+      return a;
+    }
+    const double middle = (start + end) * 0.5;
+    for (int phase : {kSolvedPhase, kComparisonPhase}) {
+      ZRV2_scoped_phase scope(phase, &s->statistics.solve_state, 1);
+      V at_end;
+      V at_middle;
+      geometry->evaluate(end, &at_end, nullptr, nullptr, 1, 2);
+      geometry->evaluate(middle, &at_middle, nullptr, nullptr, 1, 2);
+      (phase == kSolvedPhase ? a.p0 : a.p6) = at_end;
+      (phase == kSolvedPhase ? a.d0 : a.d6) = unit(minus(at_middle, at_end));
+    }
+    return a;
+  }
+  const bool first_line = a.first->kind() == kGKindLine;
+  const bool second_line = second->kind() == kGKindLine;
+  if (!first_line) {
+    a.p0 = reference_point(a.first, kSolvedPhase);
+    a.p6 = reference_point(a.first, kComparisonPhase);
+    if (!second_line) {
+      a.d0 = unit(minus(reference_point(second, kSolvedPhase), a.p0));
+      a.d6 = unit(minus(reference_point(second, kComparisonPhase), a.p6));
+    } else {
+      a.d0 = line_direction(second, kSolvedPhase);
+      a.d6 = line_direction(second, kComparisonPhase);
+    }
+  } else if (!second_line) {
+    a.p0 = reference_point(second, kSolvedPhase);
+    a.p6 = reference_point(second, kComparisonPhase);
+    a.d0 = line_direction(a.first, kSolvedPhase);
+    a.d6 = line_direction(a.first, kComparisonPhase);
+  } else {
+    for (int phase : {kSolvedPhase, kComparisonPhase}) {
+      V la, da, lb, db;
+      line_frame(a.first, phase, la, da);
+      line_frame(second, phase, lb, db);
+      (phase == kSolvedPhase ? a.p0 : a.p6) = line_intersection(la, da, lb, db);
+      (phase == kSolvedPhase ? a.d0 : a.d6) = db;
+    }
+  }
+  return a;
+}
+
+const V kZero(0.0, 0.0);
+
+// Only an anchor point: the set is answered from its first (point-like) member.
+void freedoms_from_point(ZRV2_g_node* first, ZRV2_dof_record& record) {
+  const V p = reference_point(first, kSolvedPhase);
+  if (!zrv2_has_open_freedom(original_of(first))) {
+    record.set_form(6, p, kZero);
+    return;
+  }
+  const ZRV2_dof_record own = own_analysis(first);
+  switch (own.kind) {
+    case ZRV2_dof_record::kind_no_info: record.set_form(1, kZero, kZero); break;
+    case ZRV2_dof_record::kind_trans_direction: record.set_form(12, p, own.point); break;
+    case ZRV2_dof_record::kind_trans_inst_direction: record.set_form(13, p, own.point); break;
+    case ZRV2_dof_record::kind_trans_around: record.set_form(14, p, own.point); break;
+    default: break;
+  }
+}
+
+// Only an anchor direction: the set is answered from its first (line) member.
+void freedoms_from_line(ZRV2_g_node* first, ZRV2_dof_record& record) {
+  const V d = line_direction(first, kSolvedPhase);
+  if (!zrv2_has_open_freedom(original_of(first))) {
+    record.set_form(3, d, kZero);
+    return;
+  }
+  const ZRV2_dof_record own = own_analysis(first);
+  switch (own.kind) {
+    case ZRV2_dof_record::kind_no_info:
+      if (own.translations == 0) {
+        record.set_form(9, d, kZero);
+      } else {
+        record.set_form(1, kZero, kZero);
+      }
+      break;
+    case ZRV2_dof_record::kind_rot_centre: record.set_form(8, d, own.point); break;
+    case ZRV2_dof_record::kind_trans_direction: record.set_form(2, kZero, kZero); break;
+    default: break;
+  }
+}
+
+bool keeps_distance_to_anchor(ZRV2_g_node* g, const set_anchors& a) {
+  const tolerances t = tolerances_of(g);
+  if (is_point_like(g->kind()))
+    return std::fabs(length(minus(reference_point(g, kSolvedPhase), a.p0)) -
+                     length(minus(reference_point(g, kComparisonPhase), a.p6))) < t.linear;
+  V l0, d0, l6, d6;
+  if (!line_frame(g, kSolvedPhase, l0, d0) || !line_frame(g, kComparisonPhase, l6, d6)) return false;
+  return std::fabs(std::fabs(cross(minus(a.p0, l0), d0)) - std::fabs(cross(minus(a.p6, l6), d6))) < t.linear;
+}
+
+bool keeps_relation_to_anchor(ZRV2_g_node* g, const set_anchors& a) {
+  const tolerances t = tolerances_of(g);
+  if (is_point_like(g->kind()))
+    return std::fabs(std::fabs(cross(minus(reference_point(g, kSolvedPhase), a.p0), a.d0)) -
+                     std::fabs(cross(minus(reference_point(g, kComparisonPhase), a.p6), a.d6))) < t.linear;
+  return std::fabs(std::fabs(cross(line_direction(g, kSolvedPhase), a.d0)) -
+                   std::fabs(cross(line_direction(g, kComparisonPhase), a.d6))) < t.angular;
+}
+
+bool has_no_free_radius(const ZRV2_dof_record& r) { return r.sizes == 0 && r.second_size == 0; }
+
+// The work list (read from its end, the newest entry first): the members, then the geometries
+// around the first member that move rigidly with the set. `supports` receives the single-search
+// supports of the first member.
+std::vector<ZRV2_g_node*> collect_co_moving(const std::vector<ZRV2_g_node*>& members, const set_anchors& a,
+                                            std::vector<ZRV2_g_node*>& supports) {
+  // The body is held through any of its members: the walks start from each of them.
+  std::vector<ZRV2_g_node*> cluster;
+  supports.clear();
+  for (ZRV2_g_node* m : members) {
+    std::vector<ZRV2_g_node*> around;
+    for (ZRV2_g_node* g : walk_supports(original_of(m), &around)) {
+      if (std::find(supports.begin(), supports.end(), g) == supports.end()) supports.push_back(g);
+    }
+    for (ZRV2_g_node* g : around) {
+      if (std::find(cluster.begin(), cluster.end(), g) == cluster.end()) cluster.push_back(g);
+    }
+  }
+  std::sort(supports.begin(), supports.end(),
+            [](ZRV2_g_node* x, ZRV2_g_node* y) { return x->get_id() < y->get_id(); });
+  std::vector<ZRV2_g_node*> marked;
+  for (ZRV2_g_node* m : members) {
+    marked.push_back(m);
+    marked.push_back(original_of(m));
+  }
+  std::vector<ZRV2_g_node*> work(members.begin(), members.end());
+  std::vector<ZRV2_g_node*> candidates(cluster.begin(), cluster.end());
+  candidates.insert(candidates.end(), supports.begin(), supports.end());
+  for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+    ZRV2_g_node* const g = *it;
+    const int kind = g->kind();
+    if (kind != kGKindPoint && kind != kGKindLine && kind != kGKindCircle && kind != kGKindEllipse &&
+        kind != kGKindFixedRadiusCircle)
+      continue;
+    if (std::find(marked.begin(), marked.end(), g) != marked.end()) continue;
+    if ((kind == kGKindCircle || kind == kGKindEllipse) && !has_no_free_radius(own_analysis(g))) continue;
+    if (!keeps_distance_to_anchor(g, a) || !keeps_relation_to_anchor(g, a)) continue;
+    marked.push_back(g);
+    work.push_back(g);
+  }
+  return work;
+}
+
+// Form 6 about a point-like geometry without freedom, or form 3 along a line without freedom, for
+// the first such geometry; false when there is none.
+bool held_by_fixed(const std::vector<ZRV2_g_node*>& nodes, bool newest_first, ZRV2_dof_record& record) {
+  const int n = static_cast<int>(nodes.size());
+  for (int i = 0; i < n; ++i) {
+    ZRV2_g_node* const g = nodes[newest_first ? n - 1 - i : i];
+    if (zrv2_has_open_freedom(g) || zrv2_has_open_freedom(original_of(g))) continue;
+    if (is_point_like(g->kind())) {
+      record.set_form(6, reference_point(g, kSolvedPhase), kZero);
+      return true;
+    }
+    if (g->kind() == kGKindLine) {
+      record.set_form(3, line_direction(g, kSolvedPhase), kZero);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The centre that every free member turning with the set agrees on. Members that are sets take part
+// without a centre of their own, so members of that kind alone agree on nothing.
+bool common_rotation_centre(const std::vector<ZRV2_g_node*>& members, V& centre) {
+  bool found = false;
+  for (ZRV2_g_node* m : members) {
+    if (!zrv2_has_open_freedom(m)) continue;
+    const int kind = m->kind();
+    if (is_set_kind(kind)) continue;
+    const bool line = kind == kGKindLine || kind == kGKindEllipse;
+    const bool point = kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
+    if (!line && !point) continue;
+    const ZRV2_dof_record own = own_analysis(m);
+    if (line && own.kind != ZRV2_dof_record::kind_rot_centre) return false;
+    if (point && own.kind != ZRV2_dof_record::kind_trans_around) return false;
+    if (!found) {
+      centre = own.point;
+      found = true;
+    } else if (!(length(minus(own.point, centre)) < tolerances_of(m).linear)) {
+      return false;
+    }
+  }
+  return found;
+}
+
+// The shared state of the restriction tests of one stage: 0 nothing found, 1 one restriction (held
+// in `first` and `second`), 2 conflicting restrictions.
+struct restriction {
+  int state = 0;
+  V first;
+  V second;
+  int code = 0;
+  bool centre_known = false;
+};
+
+// Offers one restriction; answers true (found). An agreeing later one is ignored; a disagreeing one
+// makes the state 2.
+bool offer(restriction& r, const V& first, const V& second, bool compare_first_as_direction, const tolerances& t) {
+  if (r.state == 0) {
+    r.first = first;
+    r.second = second;
+    r.state = 1;
+    return true;
+  }
+  if (r.state == 2) return true;
+  const bool same_first = compare_first_as_direction ? std::fabs(cross(unit(first), unit(r.first))) < t.angular
+                                                     : length(minus(first, r.first)) < t.linear;
+  const bool same_second = length(minus(second, r.second)) < t.linear;
+  if (!(same_first && same_second)) r.state = 2;
+  return true;
+}
+
+struct kind_stacks {
+  std::vector<ZRV2_g_node*> points;
+  std::vector<ZRV2_g_node*> lines;
+};
+
+// Turning lines among the co-moving geometries: a line that only turns fixes the set's turn.
+bool turning_lines(const std::vector<ZRV2_g_node*>& work, restriction& r, kind_stacks& stacks) {
+  bool found = false;
+  for (auto it = work.rbegin(); it != work.rend(); ++it) {
+    ZRV2_g_node* const g = *it;
+    if (g->kind() == kGKindPoint) stacks.points.push_back(g);
+    if (g->kind() != kGKindLine) continue;
+    stacks.lines.push_back(g);
+    const ZRV2_dof_record own = own_analysis(g);
+    if (own.kind != ZRV2_dof_record::kind_no_info && own.kind != ZRV2_dof_record::kind_rot_centre) continue;
+    if (own.translations != 0) continue;
+    const bool centre = own.kind == ZRV2_dof_record::kind_rot_centre;
+    const bool was_empty = r.state == 0;
+    found = offer(r, line_direction(g, kSolvedPhase), own.point, true, tolerances_of(g));
+    if (was_empty) r.centre_known = centre;
+    if (r.state == 2) return true;
+  }
+  return found;
+}
+
+// Co-moving points that are held on a path of their own (a line, an instantaneous direction or a
+// circle). The nearest such point wins; points at other places conflict.
+bool restricted_points(const std::vector<ZRV2_g_node*>& work, restriction& r, std::vector<ZRV2_g_node*>& points) {
+  bool found = false;
+  for (auto it = work.rbegin(); it != work.rend(); ++it) {
+    ZRV2_g_node* const g = *it;
+    if (!is_point_like(g->kind())) continue;
+    points.push_back(g);
+    const ZRV2_dof_record own = own_analysis(g);
+    if (own.kind < ZRV2_dof_record::kind_trans_direction || own.kind > ZRV2_dof_record::kind_trans_around) continue;
+    const V position = reference_point(g, kSolvedPhase);
+    if (r.state == 0) {
+      r.state = 1;
+    } else if (!(length(minus(position, r.second)) <= tolerances_of(g).linear)) {
+      r.state = 2;
+      return true;
+    }
+    r.code = own.kind;
+    r.first = own.point;
+    r.second = position;
+    found = true;
+  }
+  return found;
+}
+
+double point_distance(ZRV2_g_node* a, ZRV2_g_node* b, int phase) {
+  return length(minus(reference_point(a, phase), reference_point(b, phase)));
+}
+double point_line_distance(ZRV2_g_node* point, ZRV2_g_node* line, int phase) {
+  V l, d;
+  line_frame(line, phase, l, d);
+  return std::fabs(cross(minus(reference_point(point, phase), l), d));
+}
+bool same_in_both_states(ZRV2_g_node* tolerance_of, double a0, double b0, double a6, double b6) {
+  const double lin = tolerances_of(tolerance_of).linear;
+  return std::fabs(a0 - b0) < lin && std::fabs(a6 - b6) < lin;
+}
+bool lines_coincide(ZRV2_g_node* a, ZRV2_g_node* b) {
+  const tolerances t = tolerances_of(a);
+  V la, da, lb, db;
+  line_frame(a, kSolvedPhase, la, da);
+  line_frame(b, kSolvedPhase, lb, db);
+  if (std::fabs(cross(da, db)) > t.angular) return false;
+  return std::fabs(cross(minus(la, lb), db)) < t.linear;
+}
+
+// A support point equally far from two co-moving points in both states lies on their bisector.
+bool point_between_points(ZRV2_g_node* s, const std::vector<ZRV2_g_node*>& points, restriction& r) {
+  bool found = false;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t j = i + 1; j < points.size(); ++j) {
+      ZRV2_g_node* const a = points[i];
+      ZRV2_g_node* const b = points[j];
+      if (point_distance(a, b, kSolvedPhase) < tolerances_of(a).linear) continue;
+      if (!same_in_both_states(a, point_distance(s, a, kSolvedPhase), point_distance(s, b, kSolvedPhase),
+                               point_distance(s, a, kComparisonPhase), point_distance(s, b, kComparisonPhase)))
+        continue;
+      const V direction = perp(unit(minus(reference_point(a, kSolvedPhase), reference_point(b, kSolvedPhase))));
+      found = offer(r, direction, reference_point(s, kSolvedPhase), true, tolerances_of(a));
+      if (r.state == 2) return true;
+    }
+  }
+  return found;
+}
+
+// A support point equally far from two co-moving lines in both states lies on a bisector of them.
+bool point_between_lines(ZRV2_g_node* s, const std::vector<ZRV2_g_node*>& lines, restriction& r) {
+  bool found = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+      ZRV2_g_node* const a = lines[i];
+      ZRV2_g_node* const b = lines[j];
+      if (lines_coincide(a, b)) continue;
+      if (!same_in_both_states(a, point_line_distance(s, a, kSolvedPhase), point_line_distance(s, b, kSolvedPhase),
+                               point_line_distance(s, a, kComparisonPhase),
+                               point_line_distance(s, b, kComparisonPhase)))
+        continue;
+      V la, da, lb, db;
+      line_frame(a, kSolvedPhase, la, da);
+      line_frame(b, kSolvedPhase, lb, db);
+      const V p = reference_point(s, kSolvedPhase);
+      const V direction = std::fabs(cross(da, db)) < tolerances_of(a).angular
+                              ? da
+                              : unit(minus(line_intersection(la, da, lb, db), p));
+      found = offer(r, direction, p, true, tolerances_of(a));
+      if (r.state == 2) return true;
+    }
+  }
+  return found;
+}
+
+// A support line equally far from two co-moving points in both states.
+bool line_between_points(ZRV2_g_node* line, const std::vector<ZRV2_g_node*>& points, restriction& r) {
+  bool found = false;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t j = i + 1; j < points.size(); ++j) {
+      ZRV2_g_node* const a = points[i];
+      ZRV2_g_node* const b = points[j];
+      if (point_distance(a, b, kSolvedPhase) < tolerances_of(a).linear) continue;
+      if (!same_in_both_states(a, point_line_distance(a, line, kSolvedPhase),
+                               point_line_distance(b, line, kSolvedPhase),
+                               point_line_distance(a, line, kComparisonPhase),
+                               point_line_distance(b, line, kComparisonPhase)))
+        continue;
+      const V pa = reference_point(a, kSolvedPhase);
+      const V pb = reference_point(b, kSolvedPhase);
+      const V middle((pa.x + pb.x) * 0.5, (pa.y + pb.y) * 0.5);
+      // The middle is the position, the line's direction the vector.
+      if (r.state == 0) {
+        r.first = middle;
+        r.second = line_direction(line, kSolvedPhase);
+        r.state = 1;
+      } else if (!(length(minus(middle, r.first)) < tolerances_of(a).linear &&
+                   std::fabs(cross(line_direction(line, kSolvedPhase), r.second)) < tolerances_of(a).angular)) {
+        r.state = 2;
+        return true;
+      }
+      found = true;
+    }
+  }
+  return found;
+}
+
+// First stage for a turning set: the lines that turn with it and the supports between its points
+// and lines. Answers the state (0, 1, 2); for 1 the code and vectors are in `r`.
+// PROVISIONAL: supports in contact with a member curve (a point, line or curve touching a curve's
+// help point) are not tested here nor in the other stages, as curve help-point frames are not
+// available; a set held only by such a contact is answered with the wider freedom.
+int rotation_restriction(const std::vector<ZRV2_g_node*>& work, const std::vector<ZRV2_g_node*>& supports,
+                         restriction& r) {
+  kind_stacks stacks;
+  if (turning_lines(work, r, stacks)) {
+    if (r.state == 2) return 2;
+    r.code = r.centre_known ? 8 : 9;
+  }
+  for (ZRV2_g_node* s : supports) {
+    if (!is_point_like(s->kind())) continue;
+    if (point_between_points(s, stacks.points, r)) {
+      if (r.state == 2) return 2;
+      r.code = 8;
+    }
+    if (point_between_lines(s, stacks.lines, r)) {
+      if (r.state == 2) return 2;
+      r.code = 8;
+    }
+  }
+  return r.state;
+}
+
+void describe_set(ZRV2_set_g_node* set, ZRV2_dof_record& record) {
+  const std::vector<ZRV2_g_node*> members = members_of(set);
+  // 1. No members: nothing holds the body.
+  if (members.empty()) {
+    record.set_form(1, kZero, kZero);
+    return;
+  }
+  // 2. Anchors. A set whose members are only sets moves with them, so their members anchor it; a
+  // body with no member that carries a position keeps the full freedom it was given, with no
+  // information on it.
+  set_anchors a = anchors_of(members);
+  if (a.first == nullptr) {
+    const std::vector<ZRV2_g_node*> nested = nested_members(set);
+    if (!nested.empty()) a = anchors_of(nested);
+  }
+  if (a.first == nullptr) return;
+  if (!a.point) {
+    freedoms_from_line(a.first, record);
+    return;
+  }
+  if (!a.direction) {
+    freedoms_from_point(a.first, record);
+    return;
+  }
+  // 3. A member without freedom holds the body.
+  if (held_by_fixed(members, false, record)) return;
+  // 4-5. The geometries that move with the set; one without freedom holds the body.
+  std::vector<ZRV2_g_node*> supports;
+  std::vector<ZRV2_g_node*> body = members;
+  for (ZRV2_g_node* g : nested_members(set)) body.push_back(g);
+  const std::vector<ZRV2_g_node*> work = collect_co_moving(body, a, supports);
+  if (held_by_fixed(work, true, record)) return;
+  const tolerances t = tolerances_of(set);
+  // 6. A set that does not turn: two translations unless a co-moving point is held on a path.
+  if (std::fabs(cross(a.d0, a.d6)) < t.angular) {
+    restriction r;
+    std::vector<ZRV2_g_node*> points;
+    if (restricted_points(work, r, points)) {
+      if (r.code == ZRV2_dof_record::kind_trans_around) {
+        record.set_form(5, r.second, r.first);
+      } else {
+        record.set_form(r.code + 1, r.first, kZero);
+      }
+      return;
+    }
+    record.set_form(2, kZero, kZero);
+    return;
+  }
+  // 7. A set turning about a centre that its free members agree on.
+  V centre;
+  if (common_rotation_centre(members, centre)) {
+    record.set_form(6, centre, kZero);
+    return;
+  }
+  // 8. First stage.
+  restriction first;
+  const int l = rotation_restriction(work, supports, first);
+  if (l == 2) {
+    record.set_form(7, kZero, kZero);
+    return;
+  }
+  // 9-10. Second stage: co-moving points on paths and support lines between co-moving points.
+  restriction second;
+  std::vector<ZRV2_g_node*> points;
+  int v = 0;
+  V m = kZero;
+  V o = kZero;
+  if (restricted_points(work, second, points)) {
+    if (second.state == 2) {
+      record.set_form(7, kZero, kZero);
+      return;
+    }
+    v = 10 + second.code;  // 12, 13, 14 for a point on a line, on an instantaneous direction, on a circle
+    m = second.second;
+    o = second.first;
+  }
+  for (ZRV2_g_node* s : supports) {
+    if (s->kind() != kGKindLine) continue;
+    restriction between = second;
+    between.first = m;
+    between.second = o;
+    if (line_between_points(s, points, between)) {
+      if (between.state == 2) {
+        record.set_form(7, kZero, kZero);
+        return;
+      }
+      second.state = between.state;
+      m = between.first;
+      o = between.second;
+      v = 12;
+    }
+  }
+  // 11. Combine the stages.
+  const int u = second.state;
+  if (u == 2 || l + u == 2) {
+    record.set_form(7, kZero, kZero);
+  } else if (l + u == 0) {
+    record.set_form(1, kZero, kZero);
+  } else if (l == 1) {
+    record.set_form(first.code, first.first, first.second);
+  } else {
+    record.set_form(v, m, o);
+  }
+}
+
 }  // namespace
 
 bool zrv2_has_open_freedom(ZRV2_g_node* g) {
@@ -322,9 +1001,12 @@ int zrv2_underdefined_dof_search(ZRV2_g_node* node, ZRV2_dof_record& record) {
     default:
       return ZRV_DOF_UNKNOWN;
   }
-  // PROVISIONAL: the freedoms of a rigid set (its members' motions combined) are not described; a
-  // set answers that its freedoms cannot be told.
-  if (kind == kGKindSet) return ZRV_DOF_UNKNOWN;
+  if (kind == kGKindSet) {
+    ZRV2_set_g_node* const set = zrv2_as_set(node);
+    if (set == nullptr) return ZRV_DOF_UNKNOWN;
+    describe_set(set, record);
+    return ZRV_DOF_SUCCESS;
+  }
   describe_single_geometry(node, record);
   return ZRV_DOF_SUCCESS;
 }

@@ -2,6 +2,7 @@
 // is reused when it can be (a re-evaluation after an evaluate or re-evaluation), else the lists are
 // set up for a full evaluation.
 
+#include "auto/dof_cache.h"
 #include "evaluate/dimension_system.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/manager_globals.h"
@@ -37,6 +38,10 @@ void restore_statuses(ZRV2_idimension_system* system) {
 
 int ZRV2_idimension_system::prepare_evaluation(int kind, int* reuse_positions, int list_setup) {
   freedoms_valid = 0;
+  // Freedom-search results describe one evaluation only.
+  for (ZRV2_dof_cache* cache : caches) {
+    if (cache != nullptr) cache->clear();
+  }
   ZRV2_manager_globals* const ctx = context();
   if (zrv2_poll_abort_by_option(ctx, 0) != 0) return 0;
   for_each_g_node(this, [](ZRV2_g_node* g) {

@@ -125,6 +125,34 @@ TEST_F(UnderdefinedDofTest, RestrictedMotionsNameTheirSupports) {
   EXPECT_NEAR(l.point[1], 5.0, 1e-9);
 }
 
+// Answers follow the evaluation in force: a point moved from one rail to another slides along the
+// new rail once the sketch is evaluated again, however often it was asked before.
+TEST_F(UnderdefinedDofTest, AnswersFollowTheLastEvaluation) {
+  zrv_test::FakeGeometry* const first = app.add_line(0, 0, 1, 0);
+  zrv_test::FakeGeometry* const second = app.add_line(0, 0, 0, 1);
+  zrv_test::FakeGeometry* const slider = app.add_point(0, 0);
+  ZRV2_g_node* const n_first = add(first, true);
+  ZRV2_g_node* const n_second = add(second, true);
+  ZRV2_g_node* const n_slider = add(slider);
+  ZRV2_d_node* const on_first = ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, slider, first), n_slider, n_first);
+  ASSERT_NE(on_first, nullptr);
+  evaluate();
+  for (int i = 0; i < 2; ++i) {
+    const Freedoms f = ask(n_slider);
+    ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+    EXPECT_EQ(f.kind, ZRV_DOF_TRANS_DIRECTION);
+    EXPECT_NEAR(std::fabs(f.point[0]), 1.0, 1e-9);
+  }
+  ZRV_erase_d(h, on_first);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, slider, second), n_slider, n_second), nullptr);
+  evaluate();
+  const Freedoms f = ask(n_slider);
+  ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(f.translations, 1);
+  EXPECT_EQ(f.kind, ZRV_DOF_TRANS_DIRECTION);
+  EXPECT_NEAR(std::fabs(f.point[1]), 1.0, 1e-9);
+}
+
 // Before an evaluation nothing can be told; a null node or an unsupported question is refused.
 TEST_F(UnderdefinedDofTest, RefusedQuestions) {
   ZRV2_g_node* const point = add(app.add_point(2, 3));
@@ -134,4 +162,40 @@ TEST_F(UnderdefinedDofTest, RefusedQuestions) {
   EXPECT_EQ(none.outcome, ZRV_DOF_UNKNOWN);
   EXPECT_EQ(none.sizes, 0);
   EXPECT_EQ(none.kind, 0);
+}
+
+namespace {
+
+class SetFreedomTest : public UnderdefinedDofTest {
+ protected:
+  ZRV2_g_node* add_set(std::initializer_list<ZRV2_g_node*> members) {
+    zrv_test::FakeGeometry* const g = app.add_point(0, 0);
+    g->type = ZRV_SET;
+    ZRV2_g_node* const set = add(g);
+    for (ZRV2_g_node* m : members) EXPECT_EQ(ZRV_move_to_set(h, m, set), 1);
+    return set;
+  }
+  // A set needs the second kind and the direction to be asked.
+  Freedoms ask_set(ZRV2_g_node* n) {
+    Freedoms f;
+    int kind2 = -1;
+    double direction[2] = {0, 0};
+    f.outcome = ZRV_underdefined_dof(h, n, &f.rotations, &f.translations, &f.sizes, &f.second_size, &f.kind, f.point,
+                                     &kind2, direction);
+    return f;
+  }
+};
+
+}  // namespace
+
+// A rigid body with no member has nothing that holds it: one turn and two translations, with no
+// centre or direction claimed.
+TEST_F(SetFreedomTest, BodyWithoutMembersKeepsEveryFreedom) {
+  ZRV2_g_node* const empty = add_set({});
+  evaluate();
+  const Freedoms f = ask_set(empty);
+  ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(f.rotations, 1);
+  EXPECT_EQ(f.translations, 2);
+  EXPECT_EQ(f.kind, ZRV_DOF_NO_INFO);
 }
