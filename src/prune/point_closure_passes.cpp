@@ -274,11 +274,15 @@ int zrv2_prune_ladder_closure(ZRV2_g_node* p0) {
   if (!is_point(p0)) return 0;
   const Incidences f = lines_through(p0);
   if (f.size() < 3) return 0;
-  ZRV2_auto_flag flag(pool_of(p0));
+  // The flag remembers every node it marks, so that points the walk reaches outside p0's list lose
+  // their mark as well.
+  ZRV2_auto_reset_flag flag(p0);
   if (!usable(flag)) return 0;
   ZRV2_node_list* const home = p0->owner_list;
   const auto clear_marks = [&] {
     if (home != nullptr) home->clear_flag(&flag);
+    const ZRV2_stack<ZRV2_node>& marked = flag.marked();
+    for (std::size_t k = 0; k < marked.count(); ++k) flag.clear_mark(marked.at(k));
   };
   int count = 0;
   for (std::size_t i = 0; i < f.size(); ++i) {

@@ -54,6 +54,14 @@ bool add_tangent_touching_at(ZRV2_g_node* /*circle*/, ZRV2_g_node* /*line*/, ZRV
   return false;
 }
 
+// PROVISIONAL: joining the circle's centre to the normal at a tangent point over-defines the
+// supports of a NORMAL constraint (its line is already held through the centre) until the rule that
+// releases the duplicate exists; the incidence is not added yet.
+bool add_centre_on_normal(ZRV2_g_node* /*o*/, ZRV2_g_node* /*l*/, ZRV2_g_node* /*m*/, ZRV2_g_node* /*p*/,
+                          ZRV2_d_node_list* /*list*/) {
+  return false;
+}
+
 bool collected_into(const Incidences& of_g, const ZRV2_g_node* line) { return has_coincidence_of_class(of_g, line); }
 
 }  // namespace
@@ -217,10 +225,7 @@ int zrv2_prune_tangent_point_normal(ZRV2_g_node* o, ZRV2_d_node_list* list, ZRV2
             break;
           }
           if (list == nullptr) continue;
-          ZRV2_g_node* const centre = o->centre_point(list, 0);
-          if (centre == nullptr || !in_location_class(centre, o) || centre->all_fixed_or_any_movable(m) == 0) continue;
-          if (!zrv2_normal_through_centre_allowed(o, l, m, p, centre)) continue;
-          if (add_coincident(centre, m, list)) return 1;
+          if (add_centre_on_normal(o, l, m, p, list)) return 1;
         }
       }
     }
