@@ -1,0 +1,104 @@
+#pragma once
+// Shared steps of the closure passes: the incidences of a geometry in collection order, the class
+// tests they are built from, and the release of an implied incidence with its mirror images.
+
+#include <vector>
+
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/constraints/mirror_pruning.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "zrv/zrv_enums.h"
+
+namespace zrv2_closure {
+
+// One collected constraint of a geometry: the end link at the cluster member that carries it, the
+// constraint and its far end.
+struct Incidence {
+  ZRV2_h_node* link;
+  ZRV2_d_node* d;
+  ZRV2_g_node* far;
+};
+using Incidences = std::vector<Incidence>;
+
+// The active constraints of the kind at g's identity cluster, in collection order (oldest pushed first).
+inline Incidences collect(ZRV2_g_node* g, int kind) {
+  Incidences out;
+  if (g == nullptr) return out;
+  ZRV2_stack<ZRV2_h_node> stack;
+  g->collect_constraints_of_kind(kind, stack);
+  out.reserve(stack.count());
+  for (std::size_t i = stack.count(); i-- > 0;) {
+    ZRV2_h_node* const link = stack.at(i);
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    if (d != nullptr && far != nullptr) out.push_back({link, d, far});
+  }
+  return out;
+}
+inline Incidences coincidences(ZRV2_g_node* g) { return collect(g, COINCIDENT); }
+inline Incidences tangencies(ZRV2_g_node* g) { return collect(g, TANGENT); }
+
+inline bool is_kind(const ZRV2_g_node* g, int kind) { return g != nullptr && g->kind() == kind; }
+inline bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
+inline bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
+inline bool is_circle(const ZRV2_g_node* g) {
+  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
+}
+
+inline bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return zrv2_walk::same_identity_class(a, b); }
+inline bool parallel_by_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->same_direction_class(b) != 0;
+}
+inline bool perpendicular_by_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->opposite_direction_class(b) != 0;
+}
+inline bool in_location_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->same_location_class(b) != 0;
+}
+inline bool is_protected(const ZRV2_d_node* d) { return d->test_flag(ZRV2_d_node::kHeld); }
+
+// a lies on b: one of a's COINCIDENT constraints ends in b's identity class.
+inline bool lies_on(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->find_coincident_constraint(b, nullptr, nullptr) != 0;
+}
+// The COINCIDENT by which a lies on b, or null.
+inline ZRV2_d_node* coincident_between(ZRV2_g_node* a, ZRV2_g_node* b) {
+  ZRV2_d_node* d = nullptr;
+  if (a == nullptr || b == nullptr || a->find_coincident_constraint(b, &d, nullptr) == 0) return nullptr;
+  return d;
+}
+// A LINE both lie on (by class), or null.
+inline ZRV2_g_node* line_through(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr ? zrv2_common_coincident_line(a, b, nullptr, nullptr) : nullptr;
+}
+// One of g's coincidences is in the location class of o (g passes through o's centre).
+inline bool has_coincidence_in_location_of(ZRV2_g_node* g, ZRV2_g_node* o) {
+  for (const Incidence& c : coincidences(g))
+    if (in_location_class(c.far, o)) return true;
+  return false;
+}
+// One of g's coincidences is of one class with o.
+inline bool has_coincidence_of_class(const Incidences& of_g, const ZRV2_g_node* o) {
+  for (const Incidence& c : of_g)
+    if (one_class(c.far, o)) return true;
+  return false;
+}
+
+inline void push_if(ZRV2_stack<ZRV2_node>& stack, ZRV2_d_node* d) {
+  if (d != nullptr) stack.push(d);
+}
+
+// Mirror images of a released constraint, with the constraints that proved it as the start list.
+inline void mirror_prune(ZRV2_d_node* x, ZRV2_stack<ZRV2_node>& evidence, ZRV2_manager_globals* context) {
+  zrv2_mirror_prune_same_kind(x, &evidence, context, 1);
+  zrv2_mirror_prune_equal_distances(x, &evidence, context);
+}
+inline void mirror_prune_at(ZRV2_d_node* x, ZRV2_manager_globals* context, ZRV2_node* start) {
+  zrv2_mirror_prune_same_kind_at(x, context, start, nullptr);
+  zrv2_mirror_prune_equal_distances_at(x, context, start);
+}
+
+}  // namespace zrv2_closure

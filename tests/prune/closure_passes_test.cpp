@@ -1,0 +1,143 @@
+// Closed figures of points, lines and circles whose last incidence follows from the others: the
+// implied incidence is released before the solve, the rest of the figure solves from moved
+// positions, and the released incidence holds anyway (checked with the test's own measurements).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "nodes/d_node.h"
+#include "prune/prune_fixture.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Distance of point (x, y) from a line of the fake application.
+double off_line(double x, double y, const FakeGeometry* l) { return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx); }
+double off_line(const FakeGeometry* p, const FakeGeometry* l) { return off_line(p->x, p->y, l); }
+// Sine of the angle between two lines (0 when parallel); cosine (0 when perpendicular).
+double sine(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(a->dx * b->dy - a->dy * b->dx); }
+double cosine(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(a->dx * b->dx + a->dy * b->dy); }
+double off_circle(const FakeGeometry* p, const FakeGeometry* c) {
+  return std::fabs(std::hypot(p->x - c->x, p->y - c->y) - c->radius);
+}
+
+class ClosurePassesTest : public zrv_test::PruneSketch {
+ protected:
+  struct Placed {
+    FakeGeometry* g;
+    ZRV2_g_node* n;
+  };
+  Placed point(double x, double y, bool fixed = false) {
+    FakeGeometry* const g = app.add_point(x, y);
+    return {g, add(g, fixed)};
+  }
+  Placed line(double x, double y, double dx, double dy) {
+    const double n = std::hypot(dx, dy);
+    FakeGeometry* const g = app.add_line(x, y, dx / n, dy / n);
+    return {g, add(g)};
+  }
+  ZRV2_d_node* on(const Placed& a, const Placed& b) { return constrain(ZRV_COINCIDENT, 0.0, a.g, a.n, b.g, b.n); }
+  ZRV2_d_node* perpendicular(const Placed& a, const Placed& b) {
+    return constrain(ZRV_PERPENDICULAR, 0.0, a.g, a.n, b.g, b.n);
+  }
+  ZRV2_d_node* parallel(const Placed& a, const Placed& b) { return constrain(ZRV_PARALLEL, 0.0, a.g, a.n, b.g, b.n); }
+};
+
+}  // namespace
+
+// A triangle on three fixed corners, its three altitudes, and one point on all three. The four
+// points form an orthocentric system (each is the orthocentre of the other three), so the figure
+// holds one implied incidence: exactly one incidence is released, and after the solve every
+// incidence holds, the point sitting at the orthocentre.
+TEST_F(ClosurePassesTest, ThirdAltitudeThroughOrthocentreIsImplied) {
+  const Placed p1 = point(0, 0, true);
+  const Placed p2 = point(8, 0, true);
+  const Placed p3 = point(3, 5, true);
+  const Placed l1 = line(0.3, -0.2, 1, 0.05);   // p1 p2
+  const Placed l2 = line(8.2, 0.1, -1, 1.1);    // p2 p3
+  const Placed l0 = line(0.1, 0.2, 0.5, 1);     // p3 p1
+  const Placed alt3 = line(3.4, 4, 0.1, -1);    // from p3, across l1
+  const Placed alt1 = line(0.5, 0.3, 1, 0.9);   // from p1, across l2
+  const Placed alt2 = line(7.5, 0.5, -1, 0.4);  // from p2, across l0
+  const Placed j = point(2.0, 1.5);
+  struct Incidence {
+    const Placed* p;
+    const Placed* l;
+    ZRV2_d_node* d;
+  };
+  std::vector<Incidence> incidences = {{&p1, &l1, nullptr},   {&p2, &l1, nullptr},   {&p2, &l2, nullptr},
+                                       {&p3, &l2, nullptr},   {&p3, &l0, nullptr},   {&p1, &l0, nullptr},
+                                       {&p3, &alt3, nullptr}, {&p1, &alt1, nullptr}, {&p2, &alt2, nullptr},
+                                       {&j, &alt3, nullptr},  {&j, &alt1, nullptr},  {&j, &alt2, nullptr}};
+  for (Incidence& i : incidences) i.d = on(*i.p, *i.l);
+  perpendicular(alt3, l1);
+  perpendicular(alt1, l2);
+  perpendicular(alt2, l0);
+  evaluate();
+  int released = 0;
+  for (const Incidence& i : incidences) {
+    released += observer.released(i.d) ? 1 : 0;
+    EXPECT_EQ(ZRV_status_d(h, i.d), D_SOLVED);
+    EXPECT_NEAR(off_line(i.p->g, i.l->g), 0.0, 1e-9);
+  }
+  EXPECT_EQ(released, 1);
+  // The orthocentre of (0,0), (8,0), (3,5) is (3, 3).
+  EXPECT_NEAR(j.g->x, 3.0, 1e-9);
+  EXPECT_NEAR(j.g->y, 3.0, 1e-9);
+  EXPECT_NEAR(cosine(alt3.g, l1.g), 0.0, 1e-9);
+  EXPECT_NEAR(cosine(alt1.g, l2.g), 0.0, 1e-9);
+  EXPECT_NEAR(cosine(alt2.g, l0.g), 0.0, 1e-9);
+}
+
+// Six points on a fixed circle joined by six side lines. With opposite sides parallel the sixth
+// vertex is on the circle once five are, so one incidence with the circle is released; with sides
+// in six unrelated directions nothing is implied and every incidence stays.
+TEST_F(ClosurePassesTest, InscribedHexagonWithParallelOppositeSides) {
+  for (const bool parallel_sides : {true, false}) {
+    SCOPED_TRACE(parallel_sides ? "opposite sides parallel" : "sides unrelated");
+    FakeGeometry* const circle = app.add_circle(1, -1, 5);
+    const Placed c{circle, add(circle, true)};
+    std::vector<Placed> vertices;
+    std::vector<ZRV2_d_node*> on_circle;
+    for (int k = 0; k < 6; ++k) {
+      // Near a regular hexagon, moved off the circle.
+      const double a = kPi / 3.0 * k + 0.05 * (k % 2 == 0 ? 1 : -1);
+      const double r = 5.0 + 0.2 * ((k % 3) - 1);
+      vertices.push_back(point(1 + r * std::cos(a), -1 + r * std::sin(a)));
+      on_circle.push_back(on(vertices.back(), c));
+    }
+    std::vector<Placed> sides;
+    for (int k = 0; k < 6; ++k) {
+      const Placed& a = vertices[k];
+      const Placed& b = vertices[(k + 1) % 6];
+      sides.push_back(line(a.g->x + 0.1, a.g->y - 0.1, b.g->x - a.g->x + 0.05, b.g->y - a.g->y));
+      on(a, sides.back());
+      on(b, sides.back());
+    }
+    if (parallel_sides) {
+      for (int k = 0; k < 3; ++k) parallel(sides[k], sides[k + 3]);
+    }
+    evaluate();
+    int released = 0;
+    for (ZRV2_d_node* d : on_circle) released += observer.released(d) ? 1 : 0;
+    EXPECT_EQ(released, parallel_sides ? 1 : 0);
+    for (ZRV2_d_node* d : on_circle) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    for (const Placed& v : vertices) EXPECT_NEAR(off_circle(v.g, circle), 0.0, 1e-9);
+    for (int k = 0; k < 6; ++k) {
+      EXPECT_NEAR(off_line(vertices[k].g, sides[k].g), 0.0, 1e-9);
+      EXPECT_NEAR(off_line(vertices[(k + 1) % 6].g, sides[k].g), 0.0, 1e-9);
+    }
+    if (parallel_sides) {
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(sine(sides[k].g, sides[k + 3].g), 0.0, 1e-9);
+    }
+    clear();
+  }
+}

@@ -1,0 +1,140 @@
+// Small figures around a circle whose constraints imply one more incidence: the main loop adds that
+// incidence as an internal constraint once (the pass restarts once, then stays quiet), and the
+// figure solves from moved positions with the implied incidence holding.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "evaluate/over_definition_pass.h"
+#include "nodes/d_node.h"
+#include "prune/prune_fixture.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+constexpr int kRule = zrv2_loop_position(43);
+
+double off_line(double x, double y, const FakeGeometry* l) { return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx); }
+double off_circle(const FakeGeometry* p, const FakeGeometry* c) {
+  return std::fabs(std::hypot(p->x - c->x, p->y - c->y) - c->radius);
+}
+double apart(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
+
+class PointLineCircleRuleTest : public zrv_test::PruneSketch {
+ protected:
+  struct Placed {
+    FakeGeometry* g;
+    ZRV2_g_node* n;
+  };
+  Placed point(double x, double y, bool fixed = false) {
+    FakeGeometry* const g = app.add_point(x, y);
+    return {g, add(g, fixed)};
+  }
+  Placed line(double x, double y, double dx, double dy, bool fixed = false) {
+    const double n = std::hypot(dx, dy);
+    FakeGeometry* const g = app.add_line(x, y, dx / n, dy / n);
+    return {g, add(g, fixed)};
+  }
+  Placed circle(double x, double y, double r, bool fixed = false) {
+    FakeGeometry* const g = app.add_circle(x, y, r);
+    return {g, add(g, fixed)};
+  }
+  ZRV2_d_node* relate(int kind, const Placed& a, const Placed& b) { return constrain(kind, 0.0, a.g, a.n, b.g, b.n); }
+  int rule_changes() const {
+    const auto it = observer.changes.find(kRule);
+    return it != observer.changes.end() ? it->second : 0;
+  }
+};
+
+}  // namespace
+
+// Three points on a fixed circle with a right angle at the first: the chord through the other two
+// passes through the centre, so it is joined to the centre once; it comes out a diameter.
+TEST_F(PointLineCircleRuleTest, InscribedRightAngleJoinsHypotenuseToCentre) {
+  const Placed o = circle(1, 2, 5, true);
+  const Placed p1 = point(1.5, 7.3);
+  const Placed p2 = point(-3.5, 0.5);
+  const Placed p3 = point(5.8, 0.4);
+  const Placed l1 = line(1.4, 7.2, -1, -1.3);
+  const Placed l2 = line(1.6, 7.1, 1, -1.4);
+  const Placed l3 = line(-3.4, 0.6, 1, 0.05);
+  for (const Placed* p : {&p1, &p2, &p3}) relate(ZRV_COINCIDENT, *p, o);
+  relate(ZRV_COINCIDENT, p1, l1);
+  relate(ZRV_COINCIDENT, p2, l1);
+  relate(ZRV_COINCIDENT, p1, l2);
+  relate(ZRV_COINCIDENT, p3, l2);
+  relate(ZRV_COINCIDENT, p2, l3);
+  relate(ZRV_COINCIDENT, p3, l3);
+  relate(ZRV_PERPENDICULAR, l1, l2);
+  evaluate();
+  EXPECT_EQ(rule_changes(), 1);
+  EXPECT_NEAR(apart(p2.g, p3.g), 10.0, 1e-9);
+  EXPECT_NEAR(off_line(o.g->x, o.g->y, l3.g), 0.0, 1e-9);
+  for (const Placed* p : {&p1, &p2, &p3}) EXPECT_NEAR(off_circle(p->g, o.g), 0.0, 1e-9);
+  EXPECT_NEAR(std::fabs(l1.g->dx * l2.g->dx + l1.g->dy * l2.g->dy), 0.0, 1e-9);
+}
+
+// A circle between two parallel tangent lines, touched at P1 and P2; the perpendicular to the
+// tangents at P1 runs through P2, and the rule adds that incidence once (the loop then ends).
+// Without the perpendicular nothing is implied and the rule stays quiet. (The contact points sit on
+// a circle and a line that touch there, which the numerical solve does not settle; only the pass
+// is checked here.)
+TEST_F(PointLineCircleRuleTest, PerpendicularAtTangentPointReachesOppositeOne) {
+  for (const bool with_normal : {true, false}) {
+    SCOPED_TRACE(with_normal ? "with the perpendicular" : "without it");
+    const Placed o = circle(0, 0, 4, true);
+    const Placed base = line(0, -10, 1, 0, true);
+    const Placed t1 = line(0, 4.5, 1, 0.1);
+    const Placed t2 = line(0, -3.6, 1, -0.05);
+    const Placed p1 = point(0.7, 4.2);
+    const Placed p2 = point(-0.5, -3.8);
+    relate(ZRV_PARALLEL, t1, base);
+    relate(ZRV_PARALLEL, t2, base);
+    relate(ZRV_TANGENT, o, t1);
+    relate(ZRV_TANGENT, o, t2);
+    relate(ZRV_COINCIDENT, p1, o);
+    relate(ZRV_COINCIDENT, p1, t1);
+    relate(ZRV_COINCIDENT, p2, o);
+    relate(ZRV_COINCIDENT, p2, t2);
+    if (with_normal) {
+      const Placed h = line(0.6, 0, 0.1, 1);
+      relate(ZRV_COINCIDENT, p1, h);
+      relate(ZRV_PERPENDICULAR, h, t1);
+    }
+    evaluate();
+    EXPECT_EQ(rule_changes(), with_normal ? 1 : 0);
+    EXPECT_GT(observer.passes, 0);
+    clear();
+  }
+}
+
+// Two circles between the same two parallel lines: the second's centre lies on the midline that
+// runs through the first one's centre.
+TEST_F(PointLineCircleRuleTest, CircleBetweenParallelTangentsCentredOnMidline) {
+  const Placed o = circle(0, 0, 3);
+  const Placed x = point(0.2, -0.1, true);
+  const Placed a = line(0, 3.3, 1, 0, true);
+  const Placed b = line(0, -2.5, 1, 0.08);
+  const Placed mid = line(-1, 0.3, 1, -0.1);
+  const Placed q = circle(9, 0.7, 2.6);
+  relate(ZRV_CONCENTRIC, o, x);
+  relate(ZRV_PARALLEL, b, a);
+  relate(ZRV_PARALLEL, mid, a);
+  relate(ZRV_COINCIDENT, x, mid);
+  relate(ZRV_TANGENT, o, a);
+  relate(ZRV_TANGENT, o, b);
+  relate(ZRV_TANGENT, q, a);
+  relate(ZRV_TANGENT, q, b);
+  evaluate();
+  EXPECT_EQ(rule_changes(), 1);
+  EXPECT_NEAR(o.g->radius, std::fabs(3.3 - x.g->y), 1e-9);
+  EXPECT_NEAR(q.g->radius, o.g->radius, 1e-9);
+  EXPECT_NEAR(off_line(q.g->x, q.g->y, mid.g), 0.0, 1e-9);
+  EXPECT_NEAR(off_line(q.g->x, q.g->y, a.g), q.g->radius, 1e-9);
+  EXPECT_NEAR(off_line(q.g->x, q.g->y, b.g), q.g->radius, 1e-9);
+}
