@@ -14,6 +14,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_work.h"
+#include "prune/transform_loop_rules.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -73,7 +74,9 @@ int prune_axis_symmetry(ZRV2_d_node* d) {
     // PROVISIONAL: the mirror data of the symmetry and the mirror links between corresponding
     // defining points belong to the spline and symmetric node kinds, which are not built; the
     // release alone is made.
-    return prune_or_block(d, d->spline_roots_mirror());
+    const int released = prune_or_block(d, d->spline_roots_mirror());
+    if (released != 0) zrv2_prune_redundant_point_symmetries(d);
+    return released;
   }
   if (a->kind() == kGKindConic && b->kind() == kGKindConic) {
     // PROVISIONAL: copying the first conic's definition to the second belongs to the conic node

@@ -67,7 +67,7 @@ void ZRV2_idimension_system::jiggle_resolved(double factor, ZRV2_flag* mark) {
     g->jiggle(*counter, factor);
   });
   // 4.
-  zrv2_spread_circles(&resolved_list, *counter, factor, mark, ctx, state);
+  zrv2_separate_shared_positions(&resolved_list, *counter, factor, mark, ctx, state);
   // 5.
   const auto clear_order = [](ZRV2_g_node* g) { g->order_number = 0; };
   resolved_list.for_each_deep(clear_order);

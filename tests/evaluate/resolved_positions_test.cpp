@@ -375,4 +375,56 @@ TEST_F(ResolvedPositionsTest, SpreadCirclesStopsAtTheBound) {
   EXPECT_NEAR(b->geometry_object()->circle_radius(1), 1.0, 1e-12);
 }
 
+// Only circles that the jiggle perturbed (order word 1 .. period) are spread; a circle whose order
+// word is 0 was not perturbed and keeps its radius however many share that word.
+TEST_F(ResolvedPositionsTest, SpreadCirclesSkipsCirclesWithoutAPosition) {
+  ZRV2_solve_state& state = root()->statistics.solve_state;
+  state.size_tolerance = 1000.0 * kEps * 5.0;
+  const double e = std::max(2.0 * ctx()->linear_resolution, state.size_tolerance);
+  struct Case {
+    int position;
+    double growth_of_oldest;  // the list holds the newest node first
+  };
+  for (const Case c : {Case{0, 0.0}, Case{2, 2.0}}) {
+    // The circles of an earlier case stay in the list at position 0.
+    std::vector<ZRV2_g_node*> circles;
+    for (int i = 0; i < 3; ++i) circles.push_back(circle(root(), 1.0));
+    for (ZRV2_g_node* g : circles) g->order_number = c.position;
+    ZRV2_cyclic_counter counter;
+    zrv2_cycle_counter_init(counter, 10);
+    zrv2_separate_shared_positions(&root()->unknown_list, counter, 1.0, nullptr, ctx(), &state);
+    EXPECT_NEAR(circles[0]->geometry_object()->circle_radius(1) - 1.0, c.growth_of_oldest * e, 1e-12) << c.position;
+    EXPECT_NEAR(circles[2]->geometry_object()->circle_radius(1) - 1.0, 0.0, 1e-12) << c.position;
+  }
+}
+
+// A point whose only constraint is an angular one to a line with no other constraint, both perturbed
+// at one position: the point moves on to the next position (and is perturbed there). A second
+// constraint on the line, or a different position, leaves the point at its position.
+TEST_F(ResolvedPositionsTest, SeparationMovesAnAngularPointOnToTheNextPosition) {
+  ZRV2_solve_state& state = root()->statistics.solve_state;
+  state.size_tolerance = 1000.0 * kEps * 5.0;
+  struct Case {
+    bool line_has_second_link;
+    int point_position;
+    bool moves;
+  };
+  // The nodes of a case stay in the list; earlier pairs no longer qualify in later cases.
+  for (const Case c : {Case{false, 3, true}, Case{true, 3, false}, Case{false, 4, false}}) {
+    ZRV2_g_node* const p = point(root(), 1.0, 2.0);
+    ZRV2_g_node* const l = line(root(), 0.0, 0.0, 1.0, 0.0);
+    ZRV2_g_node* const other = point(root(), 5.0, 5.0);
+    join(p, l, ANGLE);
+    if (c.line_has_second_link) join(other, l, DISTANCE);
+    p->order_number = c.point_position;
+    l->order_number = 3;
+    ZRV2_cyclic_counter counter;
+    zrv2_cycle_counter_init(counter, 10);
+    counter.position = 7;
+    zrv2_separate_shared_positions(&root()->unknown_list, counter, 1.0, nullptr, ctx(), &state);
+    EXPECT_EQ(p->order_number, c.moves ? 4 : c.point_position) << c.line_has_second_link << " " << c.point_position;
+    EXPECT_EQ(counter.position, 7);  // only copies of the counter advance
+  }
+}
+
 }  // namespace
