@@ -28,12 +28,44 @@
 #include "numeric/newton_step_rules.h"
 #include "numeric/subdiagram.h"
 #include "numeric/svd.h"
+#include "resolve/ellipse_five_conditions.h"
 #include "resolve/method_choice.h"
+#include "zrv/zrv_enums.h"
 #include "sets/set_freedoms.h"
 
 namespace mx = Tarnis::zrv2::matrix::v1;
 
 namespace {
+
+// An ellipse without end extensions held by exactly five COINCIDENT, TANGENT or DISTANCE constraints
+// to points, lines and circles starts on the conic that meets all five, when one is found near its
+// current orientation; the conditions' help parameters are set on it. 1 when the ellipse was placed.
+int start_ellipse_by_five_conditions(ZRV2_subdiagram& group, ZRV2_g_node* ellipse) {
+  ZRV2_geometry* const geometry = ellipse->geometry_object();
+  if (geometry == nullptr || group.constraint_count() != 5 || geometry->min_end_extension() != nullptr ||
+      geometry->max_end_extension() != nullptr)
+    return 0;
+  ZRV2_ellipse_condition_record records[5];
+  for (int i = 0; i < 5; ++i) {
+    auto* const d = dynamic_cast<ZRV2_d_node*>(group.constraint_node(i));
+    if (d == nullptr) return 0;
+    const int kind = d->kind;
+    if (kind != ZRV_COINCIDENT && kind != ZRV_TANGENT && kind != ZRV_DISTANCE) return 0;
+    ZRV2_g_node* const other = d->other_end(ellipse);
+    if (other == nullptr || other == ellipse || other->geometry_object() == nullptr) return 0;
+    ZRV2_ellipse_condition_record& r = records[i];
+    r.ellipse = geometry;
+    r.other = other->geometry_object();
+    r.data = d->get_dimension_data_2();
+    r.value = kind == ZRV_DISTANCE ? d->required_value() : 0.0;
+    r.half_space = r.data != nullptr ? r.data->half_space() : 0;
+  }
+  ZRV2_transform_2d placing;
+  double parameters[5];
+  if (zrv2_place_ellipse_by_five_conditions(records, placing, parameters, 0) != 2) return 0;
+  geometry->apply_transform(placing, 0);
+  return 1;
+}
 
 constexpr int kTimerKindSolver = 1;
 constexpr int kTimerLevelSolve = 0;
@@ -743,6 +775,7 @@ int ZRV2_subdiagram::start_beside_curve(ZRV2_g_node* circle) {
 int ZRV2_subdiagram::find_start_position() {
   if (primary_records.size() != 1 || primary_records[0] == nullptr) return 0;
   ZRV2_g_node* const circle = primary_records[0]->g_node;
+  if (circle != nullptr && circle->kind() == kEllipseKind) return start_ellipse_by_five_conditions(*this, circle);
   if (circle == nullptr || !is_circle_kind(circle->kind())) return 0;
   // A circle held by two curves and a supported (for example dragged) point starts on the point.
   if (constraint_count() == 3 && secondary_count() == 3) {
@@ -768,9 +801,6 @@ int ZRV2_subdiagram::find_start_position() {
   // A circle coincident with a point and tangent to a curve at a resolved equal-group parameter
   // starts beside the curve there, on the side the tangency's half-space attribute names.
   if (constraint_count() == 3 && secondary_count() == 2 && start_beside_curve(circle) != 0) return 1;
-  // PROVISIONAL: the ellipse start rule (five conditions handed to the implicit-conic intersection
-  // of the curve placement problems) waits for that routine, which is not built; such groups start
-  // from the current geometry.
   return 0;
 }
 
