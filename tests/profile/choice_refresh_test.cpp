@@ -10,6 +10,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/recording_provider.h"
 #include "manager/choice_refresh.h"
+#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "profile/profile_itf_impl.h"
 #include "profile_fixture.h"
@@ -210,4 +211,22 @@ TEST_F(ChoiceRefreshTest, RefreshAllMeasuresHalfSpacesFromPresentPositions) {
   const int below = d->dimension_data()->alignment_attribute(2);
   EXPECT_NE(above, below);
   EXPECT_EQ(above + below, 3) << "the two sides of the line are half spaces 1 and 2";
+}
+
+// Switching every constraint back on touches only the redundant ones that were switched off.
+TEST_F(ChoiceRefreshTest, UnsuppressAllTouchesOnlySwitchedOffRedundantConstraints) {
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = point(3, 4);
+  ZRV2_g_node* const c = point(6, 0);
+  ZRV2_d_node* const off = distance(a, b, 5.0);
+  ZRV2_d_node* const redundant = distance(b, c, 5.0);
+  ASSERT_EQ(itf()->suppress_d_node(off), 0);
+  redundant->status = REDUNDANT;
+  EXPECT_EQ(itf()->unsuppress_all_d_nodes(), 0);
+  EXPECT_EQ(off->status, UNKNOWN);
+  EXPECT_TRUE(off->first_link()->is_active());
+  EXPECT_TRUE(off->second_link()->is_active());
+  EXPECT_EQ(redundant->status, REDUNDANT);
+  EXPECT_EQ(itf()->suppress_d_node(nullptr), 2);
+  EXPECT_EQ(itf()->unsuppress_d_node(nullptr), 2);
 }
