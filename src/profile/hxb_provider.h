@@ -216,6 +216,9 @@ class ZRV2_hxb_provider {
   virtual bool step_check_1() { return true; }
   virtual bool step_check_2() { return true; }
   virtual bool finish_check() { return true; }
+  // Whether the component answers for the geometry of this profile handle; the choices of a
+  // constraint whose ends it all owns are its to fix. Every handle by default.
+  virtual bool owns_handle(void* handle) { return handle != nullptr; }
   // Compared with 6 and with 1 by the dimension systems.
   virtual int evaluation_kind() { return 0; }
   virtual int evaluation_phase() { return 0; }

@@ -13,6 +13,7 @@
 #include "interface/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
+#include "manager/choice_refresh.h"
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/hxb_d_nodes.h"
@@ -228,10 +229,11 @@ int ZRV2_profile_itf_impl::unsuppress_d_node(ZRV2_d_node* node) {
 
 int ZRV2_profile_itf_impl::unsuppress_all_d_nodes() {
   ZRV2_profile_bracket bracket(manager);
+  // A REDUNDANT constraint with any of its switch bits set (the flag summary) is switched back on.
   zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
-    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(&s->set_aside_d_list)})
+    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(s->extra_d_list)})
       zrv2_profile_for_each<ZRV2_d_node>(list, [](ZRV2_d_node* d) {
-        if (d->status == REDUNDANT && zrv2_profile_is_suppressed(d)) zrv2_profile_suppress(d, false);
+        if (d->status == REDUNDANT && d->flags_summary() != 0) zrv2_profile_suppress(d, false);
       });
   });
   return 0;
@@ -285,25 +287,14 @@ int ZRV2_profile_itf_impl::refresh_all_alignments() {
   return kStatusOk;
 }
 
-int ZRV2_profile_itf_impl::update_alignment(ZRV2_d_node* node, int /*with_ends*/) {
+int ZRV2_profile_itf_impl::update_alignment(ZRV2_d_node* node, int with_ends) {
   ZRV2_profile_bracket bracket(manager);
-  if (node == nullptr) return kStatusFailed;
-  // PROVISIONAL: placing the help point from a resolved placement and updating the end g_nodes and
-  // star ends wait for the help-point placement services; only the alignment is recomputed.
-  node->compute_alignment();
-  return kStatusOk;
+  return zrv2_refresh_constraint_choice(node, with_ends) ? kStatusOk : kStatusFailed;
 }
 
 int ZRV2_profile_itf_impl::update_all_alignments() {
   ZRV2_profile_bracket bracket(manager);
-  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
-    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(&s->set_aside_d_list),
-                                 static_cast<ZRV2_node_list*>(&s->internal_d_list)})
-      zrv2_profile_for_each<ZRV2_d_node>(list, [](ZRV2_d_node* d) {
-        if (d->dimension_data() != nullptr) d->compute_alignment();
-      });
-  });
-  return 0;
+  return zrv2_refresh_all_constraint_choices(manager, 2) ? kStatusOk : kStatusFailed;
 }
 
 int ZRV2_profile_itf_impl::refresh_d_node_data(ZRV2_d_node* node) {

@@ -1,0 +1,128 @@
+// The freedom analysis of small under-defined sketches built through the interface: for every
+// partition the analysis finds exactly as many free motions as the sketch's freedoms less its
+// equations (generation code 0).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_backdoor.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+struct Sketch {
+  zrv_test::FakeApplication& app;
+  ZRV_dimension_system* h;
+  ZRV2_g_node* point(double x, double y) { return ZRV_add_g(h, app.add_point(x, y)); }
+  ZRV2_g_node* fixed_point(double x, double y) {
+    ZRV2_g_node* const g = point(x, y);
+    ZRV_fix(h, g);
+    return g;
+  }
+  ZRV2_g_node* line(double px, double py, double dx, double dy) { return ZRV_add_g(h, app.add_line(px, py, dx, dy)); }
+  ZRV2_g_node* circle(double x, double y, double r) { return ZRV_add_g(h, app.add_circle(x, y, r)); }
+  ZRV2_d_node* relate(int type, ZRV2_g_node* a, ZRV2_g_node* b, double value = 0.0) {
+    return ZRV_add_d(h, app.add_dimension(type, value, nullptr, nullptr), a, b);
+  }
+};
+
+struct Case {
+  const char* name;
+  std::function<void(Sketch&)> build;
+};
+
+std::vector<int> generation_codes(const Case& c) {
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
+  app.register_with(h);
+  Sketch s{app, h};
+  c.build(s);
+  int* const raw = ZRV2_test_FO_generation(h);
+  std::vector<int> codes;
+  if (raw != nullptr) codes.assign(raw + 1, raw + raw[0]);
+  ZRV2_delete_int_array(raw);
+  ZRV_delete_dimension_system(h);
+  return codes;
+}
+
+}  // namespace
+
+TEST(FreedomGenerationTest, UnderDefinedSketchesKeepTheirFreeMotions) {
+  const Case cases[] = {
+      {"free point", [](Sketch& s) { s.point(1, 2); }},
+      {"point at a distance from a fixed point",
+       [](Sketch& s) { s.relate(ZRV_DISTANCE, s.fixed_point(0, 0), s.point(3, 4), 5.0); }},
+      {"point on a fixed line",
+       [](Sketch& s) {
+         ZRV2_g_node* const l = s.line(0, 0, 1, 0);
+         ZRV_fix(s.h, l);
+         s.relate(ZRV_COINCIDENT, s.point(2, 0), l);
+       }},
+      {"free triangle of distances",
+       [](Sketch& s) {
+         ZRV2_g_node* const a = s.point(0, 0);
+         ZRV2_g_node* const b = s.point(4, 0);
+         ZRV2_g_node* const c = s.point(1, 3);
+         s.relate(ZRV_DISTANCE, a, b, 4.0);
+         s.relate(ZRV_DISTANCE, b, c, std::sqrt(18.0));
+       }},
+      {"circle tangent to a fixed line",
+       [](Sketch& s) {
+         ZRV2_g_node* const l = s.line(0, 0, 1, 0);
+         ZRV_fix(s.h, l);
+         s.relate(ZRV_TANGENT, s.circle(0, 2, 2), l);
+       }},
+      {"two parallel lines, one fixed",
+       [](Sketch& s) {
+         ZRV2_g_node* const l = s.line(0, 0, 1, 0);
+         ZRV_fix(s.h, l);
+         s.relate(ZRV_PARALLEL, s.line(0, 3, 1, 0.1), l);
+       }},
+      {"two circles of equal radius",
+       [](Sketch& s) { s.relate(ZRV_EQUAL_RADIUS, s.circle(0, 0, 1), s.circle(5, 0, 1.5)); }},
+      {"rigid set of two points",
+       [](Sketch& s) {
+         zrv_test::FakeGeometry* const set_geometry = s.app.add_point(0, 0);
+         set_geometry->type = ZRV_SET;
+         ZRV2_g_node* const set = ZRV_add_g(s.h, set_geometry);
+         ZRV_move_to_set(s.h, s.point(1, 1), set);
+         ZRV_move_to_set(s.h, s.point(3, 1), set);
+       }},
+      {"angle between two lines, one fixed",
+       [](Sketch& s) {
+         ZRV2_g_node* const l = s.line(0, 0, 1, 0);
+         ZRV_fix(s.h, l);
+         s.relate(ZRV_ANGLE, s.line(0, 3, 1, 1), l, 0.7);
+       }},
+      {"chain of three distances between two fixed points",
+       [](Sketch& s) {
+         ZRV2_g_node* const a = s.fixed_point(0, 0);
+         ZRV2_g_node* const b = s.fixed_point(6, 0);
+         ZRV2_g_node* const c = s.point(1, 3);
+         ZRV2_g_node* const d = s.point(5, 3.5);
+         s.relate(ZRV_DISTANCE, a, c, 3.2);
+         s.relate(ZRV_DISTANCE, c, d, 4.1);
+         s.relate(ZRV_DISTANCE, d, b, 3.6);
+       }},
+      {"point on a circle about a fixed centre",
+       [](Sketch& s) {
+         ZRV2_g_node* const centre = s.fixed_point(0, 0);
+         ZRV2_g_node* const c = s.circle(0, 0, 2);
+         s.relate(ZRV_CONCENTRIC, c, centre);
+         s.relate(ZRV_COINCIDENT, s.point(2, 0.1), c);
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::vector<int> codes = generation_codes(c);
+    ASSERT_FALSE(codes.empty()) << c.name;
+    for (std::size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(codes[i], 0) << c.name << ", partition " << i + 1;
+  }
+}
