@@ -35,6 +35,8 @@
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/dependency_record.h"
+#include "nodes/geometry/copy_g_node.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/evaluation_flag.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
@@ -511,6 +513,10 @@ bool is_isolated(ZRV2_g_node* g) {
       g->get_attached_range(&range_set, &range_handle) != 0)
     return false;
   if (g->containing_set(0) != nullptr) return false;
+  // Offsets and copies built on the node go with it, and so do the constraints of theirs that a kept
+  // numerical group may name.
+  if (g->offset_refs != nullptr && g->offset_refs->head != nullptr) return false;
+  if (g->copy_refs != nullptr && g->copy_refs->head != nullptr) return false;
   if (g->end_links != nullptr && g->end_links->head != nullptr) return false;
   if (g->r_links != nullptr && g->r_links->head != nullptr) return false;
   return true;
