@@ -741,7 +741,9 @@ void run(ByteStream& in) {
       case 1:
       case 2: {  // geometry, most often
         if (!room(s.g)) break;
-        keep(s.g, ZRV_add_g(h, new_object(in, read_geometry_type(in))), which);
+        const int type = read_geometry_type(in);
+        ZRV_FUZZ_TRACE("  geometry type %d", type);
+        keep(s.g, ZRV_add_g(h, new_object(in, type)), which);
         break;
       }
       case 3: {
@@ -750,7 +752,8 @@ void run(ByteStream& in) {
         ZRV2_g_node* source = pick<ZRV2_g_node>(in, s.g);
         const bool copy = in.flag();
         if (avoid_known() && p == nullptr) break;
-        ZRV_FUZZ_TRACE("  %s", copy ? "ZRV_add_copy_g" : "ZRV_add_offset_g");
+        ZRV_FUZZ_TRACE("  %s (pointer type %d)", copy ? "ZRV_add_copy_g" : "ZRV_add_offset_g",
+                       p != nullptr ? static_cast<AppObject*>(p)->type : -1);
         keep(s.g, copy ? ZRV_add_copy_g(h, p, source) : ZRV_add_offset_g(h, p, source), which);
         break;
       }

@@ -30,6 +30,13 @@ class ZRV2_part_g_node : public ZRV2_g_node {
   // Nothing: the copy's application geometry is its representative's, which the application still
   // owns (or was told about when the representative went), so the copy's end is never reported.
   void notify_erased() override {}
+  // A copy is internal exactly when its representative is. The copy of an application geometry
+  // whose handle was cleared holds a geometry of its own (nothing to read through), yet it is still
+  // the application's geometry in this partition and carries the ends of the application's
+  // constraints: a reset must not release it as working data, which would erase them.
+  bool is_internal() override {
+    return representative != nullptr ? representative->is_internal() : ZRV2_g_node::is_internal();
+  }
   // The shared node; the copy itself once the shared node is gone.
   ZRV2_g_node* get_representative() override { return representative != nullptr ? representative : this; }
 

@@ -539,3 +539,42 @@ TEST(FuzzFindsScalableSpline, PointDimensionedToTheSplineIsPlacedOnce) {
     ZRV_delete_dimension_system(h);
   }
 }
+
+// ---- Partition copies of a geometry without handle ----
+
+// The fuzzer's sequence: a line's application pointer changed to null, the line fixed, three
+// constraints from a point to it, a partition evaluation (the fixed line is then shared through a
+// copy that holds the constraints' ends), and a drag of the fixed line by the older
+// transform entry. The copy of a handle-less application geometry is still the application's
+// geometry, not working data: the drag's reset must keep it, and with it the constraints. Nothing
+// the application made is reported erased, the constraints stay listed, and the drag and the
+// system's end run clean.
+TEST(FuzzFindsPartitionCopy, CopyOfAHandlelessGeometryKeepsItsConstraintsThroughADrag) {
+  System s;
+  zrv_test::FakeGeometry* const p = s.app.add_line(0, 0, 1, 0);
+  zrv_test::FakeGeometry* const q = s.app.add_point(3, 1);
+  ZRV2_g_node* const np = ZRV_add_g(s.h, p);
+  ZRV2_g_node* const nq = ZRV_add_g(s.h, q);
+  ASSERT_TRUE(np != nullptr && nq != nullptr);
+  ZRV_change_g_pointer(s.h, np, nullptr);
+  ZRV_fix(s.h, np);
+  ZRV2_d_node* made[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    made[i] = ZRV_add_d(s.h, s.app.add_dimension(ZRV_DISTANCE, 5.0, q, p), nq, np);
+    ASSERT_NE(made[i], nullptr);
+  }
+  ZRV_evaluate_partitions(s.h, 0, nullptr, 0, nullptr, ZRV_STANDARD_SOLVE);
+  s.app.clear_reports();
+
+  const double shift[9] = {1, 0, 0.5, 0, 1, 0.25, 0, 0, 1};
+  const double* transforms[1] = {shift};
+  const int kinds[1] = {0};
+  int outcome = -1;
+  ZRV_old_transform_and_evaluate3(s.h, 1, &np, transforms, nullptr, kinds, 0, &outcome, ZRV_STANDARD_SOLVE);
+
+  EXPECT_TRUE(s.app.erased.empty()) << s.app.erased.size() << " nodes reported erased";
+  ZRV2_d_node* listed[8] = {};
+  void* pointers[8] = {};
+  EXPECT_EQ(ZRV_get_d_of_g(s.h, nq, 8, listed, pointers), 3);
+  s.end();
+}

@@ -602,3 +602,43 @@ TEST(HardeningSplines, ControlPointsOfAnotherSystemAreRefused) {
   ZRV2_g_node* listed[3] = {own[0], own[1], own[2]};
   EXPECT_NE(ZRV_evaluate(local.h, 3, listed, ZRV_STANDARD_SOLVE), ZRV_NOT_EVAL);
 }
+
+// A curve with an offset on it and a copy of that offset, evaluated and re-evaluated (the system
+// keeps its numerical groups for the next evaluation), then the curve erased: the offset and the
+// copy go with it, and so must every kept group that named what they held. The next evaluation
+// and the teardown run on what is left.
+TEST_F(HardeningTest, ErasingACurveWithAnOffsetAndACopyForgetsTheKeptEvaluation) {
+  for (const int offset_type : {static_cast<int>(ZRV_PARAMETRIC), 6}) {
+    SCOPED_TRACE(offset_type);
+    System local;
+    zrv_test::FakeGeometry* const curve = local.app.add_point(0, 0);
+    curve->type = ZRV_PARAMETRIC;
+    ZRV2_g_node* const base = ZRV_add_g(local.h, curve);
+    ASSERT_NE(base, nullptr);
+    zrv_test::FakeGeometry* const offset_geometry = local.app.add_point(0, 0);
+    offset_geometry->type = offset_type;
+    ZRV2_g_node* const offset = ZRV_add_offset_g(local.h, offset_geometry, base);
+    ASSERT_NE(offset, nullptr);
+    zrv_test::FakeGeometry* const copy_geometry = local.app.add_point(0, 0);
+    copy_geometry->type = offset_type;
+    ZRV2_g_node* const copy = ZRV_add_copy_g(local.h, copy_geometry, offset);
+    ASSERT_NE(copy, nullptr);
+    ZRV2_g_node* const point = ZRV_add_g(local.h, local.app.add_point(2, 1));
+    ASSERT_NE(point, nullptr);
+
+    Watchdog watchdog(kWatchdogSeconds);
+    ZRV2_g_node* const twice[] = {copy, copy};
+    ZRV_evaluate(local.h, 2, twice, ZRV_STANDARD_SOLVE);
+    ZRV_re_evaluate(local.h, 1, &base, 0, ZRV_STANDARD_SOLVE);
+    local.app.clear_reports();
+    ZRV_erase_g(local.h, base);
+    for (const void* gone : {static_cast<const void*>(base), static_cast<const void*>(offset),
+                             static_cast<const void*>(copy)})
+      EXPECT_TRUE(std::any_of(local.app.erased.begin(), local.app.erased.end(),
+                              [&](const zrv_test::ErasedReport& r) { return r.node == gone; }));
+    ZRV_re_evaluate_partitions(local.h, 0, nullptr, 0, nullptr, 0, ZRV_STANDARD_SOLVE);
+    ZRV2_g_node* listed[4] = {};
+    void* pointers[4] = {};
+    EXPECT_EQ(ZRV_list_g_nodes(local.h, 4, listed, pointers), 1);
+  }
+}
