@@ -62,33 +62,6 @@ double k_of(const ZRV2_dimension_data* data) { return half_space(data) == ZRV_HA
 
 // ---- one-record placements ----
 
-// Point-like A moved to its signed offset from the curve B (the direct form).
-int R::place_point_curve_distance(ZRV2_transform_2d& out) {
-  if (!usable(this)) return 0;
-  ZRV2_geometry* curve = geometry_b;
-  const int side = side_state(data, curve);
-  double t = 0.0;
-  if (checked_start(t, curve, data, geometry_a) == 0) return 0;
-  double s;
-  double x = value;
-  if (explicit_alignment(data)) {
-    x = std::fabs(x);
-    s = aligned(data) ? -1.0 : 1.0;
-  } else {
-    s = half_space(data) == ZRV_HALF_SPACE_LEFT ? 1.0 : -1.0;
-  }
-  V c, c1;
-  evaluate(curve, t, side, c, c1);
-  V target = c;
-  if (x != 0.0) {
-    if (!(norm(c1) >= zrv2_curves::kEps)) return 0;
-    target = add(c, mul(s * x, perp(unit_or_x(c1))));
-  }
-  out.translate(sub(target, zrv2_resolve::reference_point_of(geometry_a)));
-  write_parameter(data, curve, t);
-  return 2;
-}
-
 // Line A translated to its distance from the curve B.
 int R::place_line_curve_distance(ZRV2_transform_2d& out) {
   if (!usable(this)) return 0;
@@ -119,77 +92,6 @@ int R::place_line_curve_distance(ZRV2_transform_2d& out) {
   }
   out.translate(mul(cross(sub(c, l), w) + x, perp(w)));
   write_parameter(data, curve, t);
-  return 2;
-}
-
-// Curve A moved (no rotation) so that its offset point meets the point B.
-int R::place_curve_point_distance(ZRV2_transform_2d& out) {
-  if (!usable(this)) return 0;
-  ZRV2_geometry* curve = geometry_a;
-  double t = 0.0;
-  if (checked_start(t, curve, data, geometry_b) == 0) return 0;
-  V c, c1;
-  evaluate(curve, t, side_state(data, curve), c, c1);
-  if (!(norm(c1) >= zrv2_curves::kEps)) return 0;
-  const V n = perp(unit_or_x(c1));
-  const double cval = k_of(data) * value;
-  out.translate(sub(zrv2_resolve::reference_point_of(geometry_b), add(c, mul(cval, n))));
-  write_parameter(data, curve, t);
-  return 2;
-}
-
-// Curve A turned parallel to the line B at its help point (strict: the turn must be the identity) and
-// moved perpendicularly to its distance.
-int R::place_curve_line_distance(ZRV2_transform_2d& out) {
-  if (!usable(this)) return 0;
-  ZRV2_geometry* curve = geometry_a;
-  const zrv2_resolve::tolerances tl = zrv2_resolve::tolerances_of(curve);
-  double t = 0.0;
-  if (checked_start(t, curve, data, geometry_b) == 0) return 0;
-  V c, c1;
-  evaluate(curve, t, side_state(data, curve), c, c1);
-  if (!(norm(c1) >= tl.relative)) return 0;
-  V tan = unit_or_x(c1);
-  const V w = zrv2_resolve::line_direction_of(geometry_b);
-  const bool reverse = explicit_alignment(data) ? !aligned(data) : dot(tan, w) < 0.0;
-  if (reverse) tan = mul(-1.0, tan);
-  // Strict entry: the curve must already run parallel to the line.
-  if (std::fabs(cross(tan, w)) >= tl.relative || dot(tan, w) <= 0.0) return 0;
-  const double k = half_space(data) == ZRV_HALF_SPACE_RIGHT ? 1.0 : -1.0;
-  const V through = add(zrv2_resolve::line_point_of(geometry_b), mul(k * value, perp(w)));
-  out.translate(mul(-cross(sub(c, through), w), perp(w)));
-  write_parameter(data, curve, t);
-  return 2;
-}
-
-// Curve A moved (strict: without turning) so that its offset point meets the curve B at the
-// constraint's help parameters.
-int R::place_curve_curve_distance(ZRV2_transform_2d& out) {
-  if (!usable(this)) return 0;
-  ZRV2_geometry* ca = geometry_a;
-  ZRV2_geometry* cb = geometry_b;
-  const zrv2_resolve::tolerances tl = zrv2_resolve::tolerances_of(ca);
-  double ta = 0.0, tb = 0.0;
-  if (side_state(data, ca) == 2 || side_state(data, cb) == 2) {
-    if (data == nullptr || zrv2_help_parameters_between_curves(ta, tb, ca, cb, data, nullptr) == 0) return 0;
-  } else if (stored_parameter(ta, ca, data) == 0 || stored_parameter(tb, cb, data) == 0) {
-    return 0;
-  }
-  V pa, da, pb, db;
-  evaluate(ca, ta, side_state(data, ca), pa, da);
-  evaluate(cb, tb, side_state(data, cb), pb, db);
-  if (!(norm(da) >= tl.relative) || !(norm(db) >= tl.relative)) return 0;
-  const V na = perp(unit_or_x(da));
-  V nb = perp(unit_or_x(db));
-  const bool reversed = explicit_alignment(data) ? !aligned(data) : dot(nb, na) < -tl.angular;
-  if (reversed) nb = mul(-1.0, nb);
-  // Strict entry: the normals must already agree (the turn onto nb is the identity).
-  if (std::fabs(cross(na, nb)) > tl.relative || dot(na, nb) <= 0.0) return 0;
-  double f = half_space(data) == ZRV_HALF_SPACE_RIGHT ? -1.0 : 1.0;
-  if (half_space_usable == 0 && !reversed) f = -f;
-  out.translate(add(sub(pb, pa), mul(f * value, na)));
-  write_parameter(data, ca, ta);
-  write_parameter(data, cb, tb);
   return 2;
 }
 

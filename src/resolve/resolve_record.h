@@ -110,6 +110,22 @@ class ZRV2_resolve_record {
   int place_curve_line_distance(ZRV2_transform_2d& out);
   int place_curve_curve_distance(ZRV2_transform_2d& out);
   int place_line_curve_distance_and_angle(ZRV2_resolve_record* distance, int code, ZRV2_transform_2d& out);
+  // Rigid curve placements (resolve/curve_rigid_placements.cpp), 2 or 0. The set entries turn the
+  // moved geometry; with `strict` a curve that would have to turn is refused (0, nothing composed).
+  // The curve_*_distance entries above are the strict forms.
+  int place_line_against_curve(ZRV2_transform_2d& out);
+  int place_curve_against_line(ZRV2_transform_2d& out, int strict);
+  int place_curve_against_curve(ZRV2_transform_2d& out, int strict);
+  // This angle record with a curve: an ellipse turns about its centre.
+  int rotate_curve_to_angle(ZRV2_transform_2d& out);
+  // Moves A (turned to B's reference direction, then onto B's reference point; the motion is also
+  // composed into out): 2 when the curves then coincide, else 0.
+  int make_curve_identical(ZRV2_transform_2d& out);
+  // A circle (every record's A) at distances from the points of r1 and r2 and from the curve of r3
+  // (resolve/circle_points_curve.cpp): translates x to the new centre and adds the radius change;
+  // 2 (or the corner solution's result) placed, 0 not (x unchanged). r3's help parameter is written.
+  static int place_circle_by_points_and_curve(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2,
+                                              ZRV2_resolve_record& r3, ZRV2_transform_2d& x);
   int place_curve_point_point(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
   int place_point_point_ellipse(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
   int place_point_point_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);

@@ -139,18 +139,18 @@ int place_by_class_pair(ZRV2_resolve_record& r, int measured_kind, int mode, ZRV
       if (!angle && key == 24) return r.place_line_line_distance(out);
       return r.rotate_to_angle(out, nullptr);
     case 26:
+      // With the mode flag the line may turn onto the curve's tangent; else it only moves.
       if (angle) return r.rotate_to_angle(out, nullptr);
-      (void)mode;
-      return r.place_line_curve_distance(out);
+      return mode != 0 ? r.place_line_against_curve(out) : r.place_line_curve_distance(out);
     case 323:
     case 325:
       return r.rotate_to_angle(out, nullptr);
     case 69:
       return r.place_curve_point_distance(out);
     case 70:
-      return angle ? r.rotate_to_angle(out, nullptr) : r.place_curve_line_distance(out);
+      return angle ? r.rotate_curve_to_angle(out) : r.place_curve_against_line(out, mode != 0 ? 0 : 1);
     case 72:
-      return angle ? r.rotate_to_angle(out, nullptr) : r.place_curve_curve_distance(out);
+      return angle ? r.rotate_curve_to_angle(out) : r.place_curve_against_curve(out, mode != 0 ? 0 : 1);
     default:
       return 0;
   }

@@ -177,7 +177,11 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
       }
     }
   }
-  // PROVISIONAL: frame-like curves (64 to 66) have no fit yet.
+  if (key >= 64 && key <= 66 && centre_links == 0) {
+    // Two points and a curve: the curve link last.
+    const int c = key - 64;
+    result = ZRV2_resolve_record::place_circle_by_points_and_curve(r[(c + 1) % 3], r[(c + 2) % 3], r[c], out);
+  }
   if (result == 0) return 0;
   for (int i = 0; i < 3; ++i) result = std::min(result, d[i]->variable_state());
   return result;

@@ -3,12 +3,18 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
+#include "foundation/newton/bound_handler.h"
+#include "geometry/curves/ellipse.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/dimensions/help_point_ends.h"
+#include "resolve/circle_points_curve.h"
+#include "resolve/circle_three_points.h"
 #include "resolve/curve_placement_support.h"
 #include "resolve/curve_problems_ellipse_point.h"
 #include "resolve/curve_problems_placement.h"
+#include "resolve/curve_rigid_placements.h"
 #include "resolve/measure_result.h"
 #include "resolve/resolve_record.h"
 #include "resolve_fixture.h"
@@ -687,6 +693,216 @@ TEST_F(CurvePlacementTest, PointFromAPointTooFarFromTheEllipseIsNotPlaced) {
   EXPECT_EQ(r1.place_point_point_ellipse(&r2, -1, t), 0);
   expect_near(moved(t, 3.0, 2.0), 3.0, 2.0, 0.0);
   EXPECT_DOUBLE_EQ(help(data.get(), e.get()), 0.7);
+}
+
+
+// ---- rigid placements that turn the moved geometry, and corners ----
+
+// The V of CornerCurve on [-5, 5] with its corner known to a bound handler, so that a help point at the
+// corner reports it.
+class BoundedCornerCurve : public CornerCurve {
+ public:
+  BoundedCornerCurve(ZRV2_solve_state* s, ZRV2_manager_globals* k) : CornerCurve(s, k) {
+    handler_ = std::make_unique<ZRV2_gen_bound_handler>(this);
+    handler_->update_limits(1e-12);
+  }
+  bool limits(double& hi, double& lo) override {
+    hi = 5.0;
+    lo = -5.0;
+    return true;
+  }
+  bool has_bounds() override { return true; }
+  int limit_handler(ZRV2_SI_bound_handler** out) override {
+    if (out != nullptr) *out = handler_.get();
+    return 1;
+  }
+
+ private:
+  std::unique_ptr<ZRV2_gen_bound_handler> handler_;
+};
+
+// Where the motion takes the ellipse's point at u, and its tangent direction there.
+V moved_on_ellipse(const ZRV2_transform_2d& t, double u, double a = 2.0, double b = 1.0) {
+  return moved(t, a * std::cos(u), b * std::sin(u));
+}
+V turned_tangent(const ZRV2_transform_2d& t, double u, double a = 2.0, double b = 1.0) {
+  return turned(t, -a * std::sin(u), b * std::cos(u));
+}
+double cross_of(const V& p, const V& q) { return p.x * q.y - p.y * q.x; }
+// Marks the side of the data's help point on the curve as given, so its stored parameter is used.
+void keep_side(ZRV2_dimension_data* data, ZRV2_geometry* curve) {
+  data->set_side_specified_on(curve, 1);
+  data->set_side_value_on(curve, 0);
+}
+
+TEST_F(CurvePlacementTest, SetEntriesTurnTheCurveOntoTheLineOrCurveTheStrictEntriesRefuse) {
+  auto e = ellipse();
+  {
+    // At u = 1 (a help point whose side is set, so its parameter is kept) the tangent is skew to the
+    // line x = 3: the set entry turns the ellipse about its help point, then moves it onto the line;
+    // the strict entry composes nothing.
+    auto l = line(3.0, 0.0, 0.0, 1.0);
+    auto data = on_curve(e.get(), l.get(), 1.0);
+    keep_side(data.get(), e.get());
+    ZRV2_resolve_record r(e.get(), l.get(), data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d strict;
+    EXPECT_EQ(r.place_curve_against_line(strict, 1), 0);
+    expect_near(moved(strict, 2.0, 0.0), 2.0, 0.0, 0.0);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r.place_curve_against_line(t, 0), 2);
+    EXPECT_NEAR(moved_on_ellipse(t, 1.0).x, 3.0, 1e-9);
+    EXPECT_NEAR(turned_tangent(t, 1.0).x, 0.0, 1e-9);
+  }
+  {
+    // Two ellipses at a LEFT offset of 0.5 at their help points u = 1 and u = 4: after the set entry the
+    // moved ellipse's point lies 0.5 from the other's along their common normal.
+    auto other = ellipse(V(7.0, 1.0), 1.5, 1.0, V(0.6, 0.8));
+    auto data = std::make_unique<ZRV2_two_dimension_points>(nullptr, nullptr, DISTANCE, ctx(), e.get(), 0, other.get(), 0);
+    data->set_alignment_attribute(ZRV_HALF_SPACE_LEFT, 1, 0);
+    data->set_help_parameter_on(e.get(), 1.0);
+    data->set_help_parameter_on(other.get(), 4.0);
+    keep_side(data.get(), e.get());
+    keep_side(data.get(), other.get());
+    ZRV2_resolve_record r(e.get(), other.get(), data.get(), 1, 0.5, nullptr);
+    ZRV2_transform_2d strict;
+    EXPECT_EQ(r.place_curve_against_curve(strict, 1), 0);
+    expect_near(moved(strict, 2.0, 0.0), 2.0, 0.0, 0.0);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r.place_curve_against_curve(t, 0), 2);
+    V pb, db;
+    other->evaluate(4.0, &pb, &db, nullptr, 1, 2);
+    const V pa = moved_on_ellipse(t, 1.0);
+    const V ta = turned_tangent(t, 1.0);
+    EXPECT_NEAR(cross_of(ta, db) / std::hypot(db.x, db.y), 0.0, 1e-9);
+    EXPECT_NEAR(std::hypot(pa.x - pb.x, pa.y - pb.y), 0.5, 1e-9);
+    EXPECT_NEAR((pa.x - pb.x) * db.x + (pa.y - pb.y) * db.y, 0.0, 1e-9);
+  }
+}
+
+TEST_F(CurvePlacementTest, LineTurnsOntoTheCurveTangentAtItsDistance) {
+  auto e = ellipse();
+  auto l = line(0.0, 3.0, 1.0, 0.3);
+  auto data = on_curve(e.get(), l.get(), 1.0, ZRV_HALF_SPACE_LEFT);
+  keep_side(data.get(), e.get());
+  ZRV2_resolve_record r(l.get(), e.get(), data.get(), 1, 0.25, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r.place_line_against_curve(t), 2);
+  // The moved line runs along the ellipse's tangent at u = 1, at 0.25 from its point there.
+  const V p = moved(t, 0.0, 3.0);
+  const V w = turned(t, 1.0, 0.3);
+  const V tangent(-2.0 * std::sin(1.0), std::cos(1.0));
+  EXPECT_NEAR(cross_of(w, tangent) / std::hypot(tangent.x, tangent.y), 0.0, 1e-9);
+  const V c = on_ellipse(1.0);
+  EXPECT_NEAR(std::fabs(cross_of(V(c.x - p.x, c.y - p.y), w)), 0.25, 1e-9);
+  EXPECT_NEAR(help(data.get(), e.get()), 1.0, 1e-12);
+}
+
+TEST_F(CurvePlacementTest, CurveMadeIdenticalOnlyWhenTheCurvesThenCoincide) {
+  const V d = V(1.0, 1.0);
+  const double n = std::hypot(d.x, d.y);
+  auto b = std::make_unique<ZRV2_ellipse>(nullptr, V(5.0, 5.0), V(d.x / n, d.y / n), 3.0, 1.0, &state, ctx());
+  {
+    auto a = std::make_unique<ZRV2_ellipse>(nullptr, V(1.0, 2.0), V(0.0, 1.0), 3.0, 1.0, &state, ctx());
+    ZRV2_resolve_record r(a.get(), b.get(), nullptr);
+    ZRV2_transform_2d t;
+    EXPECT_EQ(r.make_curve_identical(t), 2);
+    EXPECT_EQ(zrv2_curves_coincide(a.get(), b.get()), 1);
+  }
+  {
+    // The same points traced from another start (radii exchanged, turned a quarter): not identical.
+    auto c = std::make_unique<ZRV2_ellipse>(nullptr, V(5.0, 5.0), V(-d.y / n, d.x / n), 1.0, 3.0, &state, ctx());
+    auto a = std::make_unique<ZRV2_ellipse>(nullptr, V(1.0, 2.0), V(0.0, 1.0), 3.0, 1.0, &state, ctx());
+    ZRV2_resolve_record r(a.get(), c.get(), nullptr);
+    ZRV2_transform_2d t;
+    EXPECT_EQ(r.make_curve_identical(t), 0);
+  }
+  {
+    // Another minor radius.
+    auto c = std::make_unique<ZRV2_ellipse>(nullptr, V(5.0, 5.0), V(d.x / n, d.y / n), 3.0, 1.5, &state, ctx());
+    EXPECT_EQ(zrv2_curves_coincide(b.get(), c.get()), 0);
+  }
+}
+
+// ---- a circle from two points and a curve ----
+
+TEST(CircleThreePoints, OffsetsFromThreePointsGiveTheTouchingCircle) {
+  struct Case {
+    V p1, p2, p3;
+    double rho;
+    V centre;
+    double radius;
+  };
+  // Through three points, and touching three unit circles from outside (distances R + 1).
+  const Case cases[] = {{V(0.0, 0.0), V(4.0, 0.0), V(0.0, 4.0), 0.0, V(2.0, 2.0), std::sqrt(8.0)},
+                        {V(-5.0, 0.0), V(5.0, 0.0), V(0.0, 5.0), 1.0, V(0.0, 0.0), 4.0}};
+  for (const Case& c : cases) {
+    double r = 0.0;
+    V centre;
+    ASSERT_GT(zrv2_circle_three_points(c.p1, c.rho, c.p2, c.rho, c.p3, c.rho, nullptr, r, centre, 0, 1e-9, 2.2e-15,
+                                       1e-11),
+              0);
+    EXPECT_NEAR(r, c.radius, 1e-9);
+    expect_near(centre, c.centre.x, c.centre.y, 1e-9);
+  }
+  // Three points on one line have no circle; the outputs stay as they were.
+  double r = -1.0;
+  V centre(7.0, 7.0);
+  EXPECT_EQ(zrv2_circle_three_points(V(0.0, 0.0), 0.0, V(1.0, 0.0), 0.0, V(3.0, 0.0), 0.0, nullptr, r, centre, 0, 1e-9,
+                                     2.2e-15, 1e-11),
+            0);
+  EXPECT_EQ(r, -1.0);
+}
+
+TEST_F(CurvePlacementTest, CircleThroughTwoPointsTouchingACurve) {
+  // The x axis as a curve, Q1 = (-2, 4) and Q2 = (2, 4) on the circle, the circle touching the axis
+  // from above: centre (0, 2.5), radius 2.5. Code 4 read from the second end gives kappa = +1.
+  StraightCurve axis(V(0.0, 0.0), V(1.0, 0.0), &state, ctx());
+  auto c = circle(1.0, 1.0, 1.0);
+  auto q1 = point(-2.0, 4.0);
+  auto q2 = point(2.0, 4.0);
+  auto data = on_curve(&axis, c.get(), 1.0, ZRV_HALF_SPACE_RIGHT);
+  ZRV2_resolve_record r1(c.get(), q1.get(), nullptr, 0, 0.0, nullptr);
+  ZRV2_resolve_record r2(c.get(), q2.get(), nullptr, 0, 0.0, nullptr);
+  ZRV2_resolve_record r3(c.get(), &axis, data.get(), 0, 0.0, nullptr);
+  for (ZRV2_resolve_record* r : {&r1, &r2, &r3}) r->help_point_flags = 4;
+  ZRV2_transform_2d t;
+  ASSERT_EQ(ZRV2_resolve_record::place_circle_by_points_and_curve(r1, r2, r3, t), 2);
+  const V centre = moved(t, 1.0, 1.0);
+  const double radius = 1.0 + t.rc1;
+  expect_near(centre, 0.0, 2.5, 1e-8);
+  EXPECT_NEAR(radius, 2.5, 1e-8);
+  // Measured: both points on the circle, the axis at the radius from the centre.
+  EXPECT_NEAR(std::hypot(centre.x + 2.0, centre.y - 4.0), radius, 1e-8);
+  EXPECT_NEAR(std::hypot(centre.x - 2.0, centre.y - 4.0), radius, 1e-8);
+  EXPECT_NEAR(centre.y, radius, 1e-8);
+  EXPECT_NEAR(help(data.get(), &axis), 0.0, 1e-8);
+
+  // Without a help parameter on the curve nothing is placed.
+  ZRV2_resolve_record r4(c.get(), &axis, nullptr, 0, 0.0, nullptr);
+  ZRV2_transform_2d none;
+  EXPECT_EQ(ZRV2_resolve_record::place_circle_by_points_and_curve(r1, r2, r4, none), 0);
+  expect_near(moved(none, 1.0, 1.0), 1.0, 1.0, 0.0);
+}
+
+TEST_F(CurvePlacementTest, CornerCircleKeepsEachRecordsSigns) {
+  // Q1 = (-2, 5) and Q2 = (2, 5) lie 1 inside the rim (|M - Q| = R - 1: third sign -1, kappa +1) of a
+  // circle through the corner of the V (kappa +1): centre (0, 3.5), radius 3.5. Reading every
+  // distance as d + R would give the circle with the points 1 outside instead.
+  BoundedCornerCurve v(&state, ctx());
+  ZRV2_discontinuity corner(&v, 1);
+  auto c = circle(0.0, 1.0, 1.0);
+  ZRV2_c_pppa_terms terms;
+  terms.q[0] = V(-2.0, 5.0);
+  terms.q[1] = V(2.0, 5.0);
+  terms.d[0] = terms.d[1] = 1.0;
+  terms.s3[0] = terms.s3[1] = -1.0;
+  terms.kappa[0] = terms.kappa[1] = terms.kappa[2] = 1.0;
+  terms.half_space = ZRV_HALF_SPACE_RIGHT;
+  ZRV2_c_pppa_data_prelim problem(&v, c.get(), terms, 1e-11, lin());
+  ASSERT_EQ(problem.bound_feasible(&corner, 1, 1), 1);
+  EXPECT_EQ(problem.slots[0].found, 1);
+  expect_near(problem.slots[0].centre, 0.0, 3.5, 1e-8);
+  EXPECT_NEAR(problem.slots[0].radius, 3.5, 1e-8);
 }
 
 }  // namespace

@@ -281,3 +281,31 @@ TEST_F(EllipseConditionsSketch, PointsWithTangentLinesCirclesAndDistances) {
     for (ZRV2_g_node* n : nodes) ZRV_erase_g(h, n);
   }
 }
+
+// Starts turned more than 45 degrees from the answer (where the start's major axis lies nearer the
+// answer's minor axis): the evaluation either places the known ellipse or does not report success.
+TEST_F(EllipseConditionsSketch, FivePointsFromStartsTurnedPastFortyFiveDegrees) {
+  const double turns[] = {1.0, -1.2, kPi / 2.0};
+  const double ts[5] = {0.3, 1.4, 2.5, 3.9, 5.2};
+  for (double turn : turns) {
+    SCOPED_TRACE("turn " + std::to_string(turn));
+    nodes.clear();
+    zrv_test::FakeGeometry* const e = add_ellipse(app, 0.5, -0.2, kTarget.angle + turn, 3.6, 2.2);
+    ZRV2_g_node* const ne = ZRV_add_g(h, e);
+    nodes.push_back(ne);
+    std::vector<zrv_test::FakeGeometry*> points;
+    for (double t : ts) {
+      zrv_test::FakeGeometry* const p = app.add_point(kTarget.x(t), kTarget.y(t));
+      points.push_back(p);
+      constrain(ZRV_COINCIDENT, 0.0, e, ne, p, fixed(p));
+    }
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    const Held held(e);
+    for (const zrv_test::FakeGeometry* p : points) EXPECT_NEAR(held.on_curve(p->x, p->y), 0.0, kTolerance);
+    EXPECT_NEAR(held.cx, kTarget.cx, kTolerance);
+    EXPECT_NEAR(held.cy, kTarget.cy, kTolerance);
+    EXPECT_NEAR(std::fmax(held.a, held.b), kTarget.a, kTolerance);
+    EXPECT_NEAR(std::fmin(held.a, held.b), kTarget.b, kTolerance);
+    for (ZRV2_g_node* n : nodes) ZRV_erase_g(h, n);
+  }
+}

@@ -1,0 +1,204 @@
+// Points, lines and circles placed against a fixed ellipse through the interface, each from starts
+// moved away from the answer; the test measures the result with its own geometry of the ellipse.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTolerance = 1e-7;
+
+// The application's ellipses: a fake geometry of type ZRV_ELLIPSE keeps its centre in x, y, its major
+// direction in dx, dy and its major radius in radius; the minor radii are kept here.
+std::map<const zrv_test::FakeGeometry*, double>& minor_radii() {
+  static std::map<const zrv_test::FakeGeometry*, double> radii;
+  return radii;
+}
+zrv_test::FakeGeometry* fake(void* g) { return static_cast<zrv_test::FakeGeometry*>(g); }
+void ellipse_centre(double* p, void* g) {
+  p[0] = fake(g)->x;
+  p[1] = fake(g)->y;
+}
+void ellipse_direction(double* d, void* g) {
+  d[0] = fake(g)->dx;
+  d[1] = fake(g)->dy;
+}
+double ellipse_major(void* g) { return fake(g)->radius; }
+double ellipse_minor(void* g) { return minor_radii()[fake(g)]; }
+void set_major(double r, void* g) { fake(g)->radius = r; }
+void set_minor(double r, void* g) { minor_radii()[fake(g)] = r; }
+
+// The fixed ellipse as the test measures it: centre (1, -0.5), major direction at 30 degrees, radii 4
+// and 2.
+struct Ellipse {
+  double cx = 1.0, cy = -0.5, angle = kPi / 6.0, a = 4.0, b = 2.0;
+  double ux() const { return std::cos(angle); }
+  double uy() const { return std::sin(angle); }
+  double px(double t) const { return cx + a * std::cos(t) * ux() - b * std::sin(t) * uy(); }
+  double py(double t) const { return cy + a * std::cos(t) * uy() + b * std::sin(t) * ux(); }
+  // Zero on the ellipse, scaled to a length near the curve.
+  double on_curve(double x, double y) const {
+    const double p = (x - cx) * ux() + (y - cy) * uy();
+    const double q = -(x - cx) * uy() + (y - cy) * ux();
+    return (std::sqrt((p / a) * (p / a) + (q / b) * (q / b)) - 1.0) * std::fmin(a, b);
+  }
+  // Distance from the centre to the tangent line whose unit normal is (nx, ny).
+  double support(double nx, double ny) const {
+    const double p = nx * ux() + ny * uy();
+    const double q = -nx * uy() + ny * ux();
+    return std::sqrt(a * a * p * p + b * b * q * q);
+  }
+  // The smallest distance from (x, y) to the ellipse: a dense scan refined by golden sections.
+  double distance_to(double x, double y) const {
+    const int n = 4000;
+    double best_t = 0.0, best = 1e300;
+    for (int i = 0; i < n; ++i) {
+      const double t = 2.0 * kPi * i / n;
+      const double d = std::hypot(px(t) - x, py(t) - y);
+      if (d < best) {
+        best = d;
+        best_t = t;
+      }
+    }
+    double lo = best_t - 2.0 * kPi / n, hi = best_t + 2.0 * kPi / n;
+    const double g = 0.6180339887498949;
+    for (int i = 0; i < 100; ++i) {
+      const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
+      if (std::hypot(px(m1) - x, py(m1) - y) < std::hypot(px(m2) - x, py(m2) - y))
+        hi = m2;
+      else
+        lo = m1;
+    }
+    const double t = 0.5 * (lo + hi);
+    return std::hypot(px(t) - x, py(t) - y);
+  }
+};
+
+class EllipseTangencySketch : public ::testing::Test {
+ protected:
+  EllipseTangencySketch() {
+    h = new (memory) ZRV_dimension_system(nullptr);
+    app.table().ellipse_center = ellipse_centre;
+    app.table().ellipse_direction = ellipse_direction;
+    app.table().ellipse_major_radius = ellipse_major;
+    app.table().ellipse_minor_radius = ellipse_minor;
+    app.table().set_major_radius = set_major;
+    app.table().set_minor_radius = set_minor;
+    app.enable_dimension_parameters();
+    app.register_with(h);
+    ellipse = app.add_line(shape.cx, shape.cy, shape.ux(), shape.uy());
+    ellipse->type = ZRV_ELLIPSE;
+    ellipse->radius = shape.a;
+    minor_radii()[ellipse] = shape.b;
+    ellipse_node = fixed(ellipse);
+  }
+  ~EllipseTangencySketch() override {
+    ZRV_delete_dimension_system(h);
+    minor_radii().clear();
+  }
+
+  ZRV2_g_node* fixed(zrv_test::FakeGeometry* g) {
+    ZRV2_g_node* const node = ZRV_add_g(h, g);
+    ZRV_fix(h, node);
+    nodes.push_back(node);
+    return node;
+  }
+  ZRV2_g_node* free_node(zrv_test::FakeGeometry* g) {
+    ZRV2_g_node* const node = ZRV_add_g(h, g);
+    nodes.push_back(node);
+    return node;
+  }
+  void constrain(int type, double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na, zrv_test::FakeGeometry* b,
+                 ZRV2_g_node* nb) {
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(type, value, a, b), na, nb), nullptr);
+  }
+  int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
+  void clear_free() {
+    for (std::size_t i = 1; i < nodes.size(); ++i) ZRV_erase_g(h, nodes[i]);
+    nodes.resize(1);
+  }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+  std::vector<ZRV2_g_node*> nodes;
+  Ellipse shape;
+  zrv_test::FakeGeometry* ellipse = nullptr;
+  ZRV2_g_node* ellipse_node = nullptr;
+};
+
+}  // namespace
+
+// A point on the ellipse at a distance from a fixed point, and a point at a distance from the ellipse
+// on a fixed line: each lands where both conditions hold.
+TEST_F(EllipseTangencySketch, PointsOnAndAtADistanceFromTheEllipse) {
+  const double starts[][2] = {{6.0, 3.0}, {-2.0, 4.0}, {3.0, -4.0}};
+  for (const auto& s : starts) {
+    SCOPED_TRACE("start " + std::to_string(s[0]) + ", " + std::to_string(s[1]));
+    zrv_test::FakeGeometry* const anchor = app.add_point(shape.px(0.7), shape.py(0.7) + 1.5);
+    zrv_test::FakeGeometry* const p = app.add_point(s[0], s[1]);
+    ZRV2_g_node* const np = free_node(p);
+    constrain(ZRV_COINCIDENT, 0.0, p, np, ellipse, ellipse_node);
+    constrain(ZRV_DISTANCE, 1.5, p, np, anchor, fixed(anchor));
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(shape.on_curve(p->x, p->y), 0.0, kTolerance);
+    EXPECT_NEAR(std::hypot(p->x - anchor->x, p->y - anchor->y), 1.5, kTolerance);
+    clear_free();
+  }
+  for (const auto& s : starts) {
+    SCOPED_TRACE("offset start " + std::to_string(s[0]) + ", " + std::to_string(s[1]));
+    // The vertical line x = 1 through the centre: a point on it 0.75 from the ellipse.
+    zrv_test::FakeGeometry* const line = app.add_line(1.0, 0.0, 0.0, 1.0);
+    zrv_test::FakeGeometry* const p = app.add_point(s[0], s[1]);
+    ZRV2_g_node* const np = free_node(p);
+    constrain(ZRV_COINCIDENT, 0.0, p, np, line, fixed(line));
+    constrain(ZRV_DISTANCE, 0.75, p, np, ellipse, ellipse_node);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(p->x, 1.0, kTolerance);
+    EXPECT_NEAR(shape.distance_to(p->x, p->y), 0.75, kTolerance);
+    clear_free();
+  }
+}
+
+// A line through a fixed point tangent to the ellipse, and a circle of radius 1 tangent to the ellipse:
+// measured as the line's distance from the centre against the ellipse's support, and the circle
+// centre's distance from the ellipse against the radius.
+TEST_F(EllipseTangencySketch, LinesAndCirclesTangentToTheEllipse) {
+  const double turns[] = {0.3, -1.0, 2.2};
+  for (double turn : turns) {
+    SCOPED_TRACE("line turn " + std::to_string(turn));
+    zrv_test::FakeGeometry* const through = app.add_point(8.0, 1.0);
+    zrv_test::FakeGeometry* const line = app.add_line(7.0, -1.0, std::cos(turn), std::sin(turn));
+    ZRV2_g_node* const nl = free_node(line);
+    constrain(ZRV_COINCIDENT, 0.0, through, fixed(through), line, nl);
+    constrain(ZRV_TANGENT, 0.0, line, nl, ellipse, ellipse_node);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    const double n = std::hypot(line->dx, line->dy);
+    const double nx = -line->dy / n, ny = line->dx / n;
+    EXPECT_NEAR(std::fabs((through->x - line->x) * nx + (through->y - line->y) * ny), 0.0, kTolerance);
+    EXPECT_NEAR(std::fabs((shape.cx - line->x) * nx + (shape.cy - line->y) * ny), shape.support(nx, ny), kTolerance);
+    clear_free();
+  }
+  const double starts[][2] = {{1.0, 3.0}, {-4.0, 3.5}, {6.0, -2.0}};
+  for (const auto& s : starts) {
+    SCOPED_TRACE("circle start " + std::to_string(s[0]) + ", " + std::to_string(s[1]));
+    zrv_test::FakeGeometry* const c = app.add_circle(s[0], s[1], 0.6);
+    ZRV2_g_node* const nc = free_node(c);
+    ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.0, c), nc), nullptr);
+    constrain(ZRV_TANGENT, 0.0, c, nc, ellipse, ellipse_node);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(c->radius, 1.0, kTolerance);
+    EXPECT_NEAR(shape.distance_to(c->x, c->y), 1.0, kTolerance);
+    clear_free();
+  }
+}
