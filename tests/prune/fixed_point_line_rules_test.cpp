@@ -1,0 +1,184 @@
+// A free line settled by an angle-type and a distance-type constraint to fixed geometry passes
+// through the fixed points on its place: the incidence is added before the solve, so a constraint
+// that restates it is found redundant and one that contradicts the settled place is left to fail
+// while the rest solves.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/over_definition_pass.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "prune/prune_fixture.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+constexpr int kRule = zrv2_loop_position(16);
+
+// Distance of point (x, y) from a line of the fake application.
+double off_line(double x, double y, const FakeGeometry* l) {
+  const double n = std::hypot(l->dx, l->dy);
+  return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx) / n;
+}
+double sine_between(const FakeGeometry* a, const FakeGeometry* b) {
+  return std::fabs(a->dx * b->dy - a->dy * b->dx) / (std::hypot(a->dx, a->dy) * std::hypot(b->dx, b->dy));
+}
+
+// Counts, when the rule runs, the kit-made COINCIDENTs between two nodes.
+class AddedCoincidences : public zrv_test::PassObserver {
+ public:
+  int rule_ran(int position, int answer) override {
+    if (position == kRule && a != nullptr) {
+      // Kit-made COINCIDENTs between a and b, read on a's constraint links.
+      int n = 0;
+      zrv2_walk::for_all_links(a->end_links, [&](ZRV2_h_node* link) {
+        ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+        if (d != nullptr && d->kind == COINCIDENT && zrv2_walk::far_node(link) == b && d->dimension_data() != nullptr &&
+            !d->dimension_data()->is_owned())
+          ++n;
+      });
+      if (n > added) added = n;
+    }
+    return PassObserver::rule_ran(position, answer);
+  }
+  ZRV2_g_node* a = nullptr;
+  ZRV2_g_node* b = nullptr;
+  int added = 0;
+};
+
+class FixedPointLineRulesTest : public zrv_test::PruneSketch {
+ protected:
+  // A fixed base line y = 0, a fixed point Q at the origin and a fixed point K at (7, k_height); a
+  // free line L starting near y = 3. With `tie_k` a free point R on L at distance 2 from K puts K in
+  // the line's part of the model without settling anything.
+  void build(double k_height, bool parallel, bool distance, bool tie_k = false) {
+    base = app.add_line(0, 0, 1, 0);
+    q = app.add_point(0, 0);
+    k = app.add_point(7, k_height);
+    l = app.add_line(1, 2.6, 1, 0.07);
+    nbase = add(base, true);
+    nq = add(q, true);
+    nk = add(k, true);
+    nl = add(l);
+    if (parallel) watcher.watch(constrain(ZRV_PARALLEL, 0.0, l, nl, base, nbase));
+    if (distance) watcher.watch(constrain(ZRV_DISTANCE, 3.0, q, nq, l, nl));
+    if (tie_k) {
+      r = app.add_point(5.2, 3.3);
+      ZRV2_g_node* const nr = add(r);
+      watcher.watch(constrain(ZRV_COINCIDENT, 0.0, r, nr, l, nl));
+      watcher.watch(constrain(ZRV_DISTANCE, 2.0, r, nr, k, nk));
+    }
+    watcher.a = nl;
+    watcher.b = nk;
+    h->manager->root_system->prune_observer = &watcher;
+  }
+  void TearDown() override {
+    if (h != nullptr) h->manager->root_system->prune_observer = nullptr;
+  }
+
+  AddedCoincidences watcher;
+  FakeGeometry* base = nullptr;
+  FakeGeometry* q = nullptr;
+  FakeGeometry* k = nullptr;
+  FakeGeometry* l = nullptr;
+  FakeGeometry* r = nullptr;
+  ZRV2_g_node* nbase = nullptr;
+  ZRV2_g_node* nq = nullptr;
+  ZRV2_g_node* nk = nullptr;
+  ZRV2_g_node* nl = nullptr;
+};
+
+}  // namespace
+
+// When the incidence is added: only with both determining constraints, only for a point on the
+// settled place within the linear resolution, and never a second time.
+TEST_F(FixedPointLineRulesTest, AddsIncidenceOnlyForPointsOnTheSettledPlace) {
+  struct Case {
+    const char* name;
+    double k_height;
+    bool parallel, distance, already_on;
+    int added;
+  };
+  const double linear = 1e-8;
+  const Case cases[] = {
+      {"parallel and distance", 3.0, true, true, false, 1},
+      {"parallel only", 3.0, true, false, false, 0},
+      {"point 1.5 resolutions off", 3.0 + 1.5 * linear, true, true, false, 0},
+      {"already coincident", 3.0, true, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build(c.k_height, c.parallel, c.distance, true);
+    if (c.already_on) constrain(ZRV_COINCIDENT, 0.0, k, nk, l, nl);
+    evaluate();
+    EXPECT_EQ(watcher.added, c.added);
+    EXPECT_EQ(watcher.changes.count(kRule) != 0, c.added != 0);
+    // Where nothing over-defines the line, it is where its constraints put it.
+    if (!c.already_on && c.parallel) {
+      EXPECT_NEAR(sine_between(l, base), 0.0, 1e-9);
+    }
+    if (!c.already_on && c.distance) {
+      EXPECT_NEAR(off_line(q->x, q->y, l), 3.0, 1e-9);
+    }
+    clear();
+    watcher = AddedCoincidences();
+  }
+}
+
+// No fixed point at all: nothing is indexed and nothing added; the line still solves.
+TEST_F(FixedPointLineRulesTest, NoFixedPointAddsNothing) {
+  FakeGeometry* const base2 = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const c = app.add_circle(0, 0, 2);
+  FakeGeometry* const line = app.add_line(1, 4, 1, 0.2);
+  ZRV2_g_node* const nb = add(base2, true);
+  ZRV2_g_node* const nc = add(c, true);
+  ZRV2_g_node* const nline = add(line);
+  constrain(ZRV_PARALLEL, 0.0, line, nline, base2, nb);
+  constrain(ZRV_TANGENT, 0.0, line, nline, c, nc);
+  evaluate();
+  EXPECT_EQ(observer.changes.count(kRule), 0u);
+  EXPECT_NEAR(sine_between(line, base2), 0.0, 1e-9);
+  EXPECT_NEAR(off_line(0, 0, line), 2.0, 1e-9);
+}
+
+// The placement uses temporary constraints of its own; the application never hears of them.
+TEST_F(FixedPointLineRulesTest, TemporaryConstraintsAreNotReported) {
+  // The distance goes to a free point identified with the fixed one, so the rule places the line
+  // through a temporary copy of that distance.
+  build(3.0, true, false, true);
+  FakeGeometry* const p = app.add_point(0.3, -0.2);
+  ZRV2_g_node* const np = add(p);
+  constrain(ZRV_COINCIDENT, 0.0, p, np, q, nq);
+  constrain(ZRV_DISTANCE, 3.0, p, np, l, nl);
+  evaluate();
+  EXPECT_EQ(watcher.added, 1);  // placed through the copy
+  EXPECT_TRUE(app.erased.empty());
+  EXPECT_NEAR(off_line(q->x, q->y, l), 3.0, 1e-9);
+  EXPECT_NEAR(off_line(k->x, k->y, l), 0.0, 1e-9);
+}
+
+// End to end: the added incidence agrees with the solve. The line lands on its settled place
+// through K, and R on the line at distance 2 from K, from moved starts.
+TEST_F(FixedPointLineRulesTest, SettledLineSolvesThroughTheFixedPoint) {
+  build(3.0, true, true, true);
+  evaluate();
+  EXPECT_EQ(watcher.added, 1);
+  EXPECT_NEAR(sine_between(l, base), 0.0, 1e-9);
+  EXPECT_NEAR(off_line(q->x, q->y, l), 3.0, 1e-9);
+  EXPECT_NEAR(off_line(k->x, k->y, l), 0.0, 1e-9);
+  EXPECT_NEAR(off_line(r->x, r->y, l), 0.0, 1e-9);
+  EXPECT_NEAR(std::hypot(r->x - k->x, r->y - k->y), 2.0, 1e-9);
+  // The recorded incidence is added once, not again on every pass.
+  EXPECT_EQ(watcher.changes[kRule], 1);
+  for (const auto& [d, status] : watcher.statuses) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED) << "kind " << d->kind;
+}
