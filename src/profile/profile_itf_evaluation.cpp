@@ -15,6 +15,7 @@
 #include "interface/manager_globals.h"
 #include "manager/list_passes.h"
 #include "manager/manager.h"
+#include "manager/position_cache_services.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/status_snapshots.h"
@@ -263,21 +264,12 @@ int ZRV2_profile_itf_impl::end_evaluation(int mode) {
 
 int ZRV2_profile_itf_impl::reload_geometries() {
   ZRV2_profile_bracket bracket(manager);
-  ZRV2_scoped_guarded_flag suspended(1, &context()->cache_suspended, context());
-  // One mark over all systems: a representative with partition copies reloads once.
-  ZRV2_stack<ZRV2_idimension_system> all;
-  manager->push_all_systems(&all);
-  manager->reload_geometry(&all, 1);
-  return kStatusOk;
+  return status_of(zrv2_reload_geometry_uncached(manager, 1));
 }
 
 int ZRV2_profile_itf_impl::reload_regenerated_geometries() {
   ZRV2_profile_bracket bracket(manager);
-  ZRV2_scoped_guarded_flag suspended(1, &context()->cache_suspended, context());
-  ZRV2_stack<ZRV2_idimension_system> all;
-  manager->push_all_systems(&all);
-  manager->reload_geometry(&all, 2);
-  return kStatusOk;
+  return status_of(zrv2_reload_geometry_uncached(manager, 2));
 }
 
 int ZRV2_profile_itf_impl::notify_spline_updates() {
@@ -339,32 +331,17 @@ int ZRV2_profile_itf_impl::capture_positions(int new_caches) {
 
 int ZRV2_profile_itf_impl::capture_states() {
   ZRV2_profile_bracket bracket(manager);
-  delete manager->g_collection_1;
-  manager->g_collection_1 = new ZRV2_node_info_snapshot(true);
-  bool all = true;
-  int* const counter = &context()->info_cache_counter;
-  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
-    zrv2_profile_for_each_node(s, [&](ZRV2_s_node* n) { all = manager->g_collection_1->add_node(n, counter) && all; });
-  });
-  return status_of(all);
+  return status_of(zrv2_take_status_snapshot(manager));
 }
 
 int ZRV2_profile_itf_impl::restore_captured_positions() {
   ZRV2_profile_bracket bracket(manager);
-  if (manager->g_collection_0 == nullptr) return kStatusFailed;
-  const bool all = manager->g_collection_0->restore_all();
-  delete manager->g_collection_0;
-  manager->g_collection_0 = nullptr;
-  return status_of(all);
+  return status_of(zrv2_restore_status_snapshot_0(manager));
 }
 
 int ZRV2_profile_itf_impl::restore_captured_states() {
   ZRV2_profile_bracket bracket(manager);
-  if (manager->g_collection_1 == nullptr) return kStatusFailed;
-  const bool all = manager->g_collection_1->restore_all();
-  delete manager->g_collection_1;
-  manager->g_collection_1 = nullptr;
-  return status_of(all);
+  return status_of(zrv2_restore_status_snapshot_1(manager));
 }
 
 // ---- Drags ----
@@ -534,32 +511,14 @@ int ZRV2_profile_itf_impl::report_circle_inversions() {
   return 0;
 }
 
-int ZRV2_profile_itf_impl::restore_from_caches(int evaluation_kind, int check) {
-  return restore_from_caches_as(evaluation_kind, -1, check);
+int ZRV2_profile_itf_impl::restore_from_caches(int evaluation_kind, int refresh_variables) {
+  ZRV2_profile_bracket bracket(manager);
+  return status_of(zrv2_restore_positions_from_caches_by_marks(manager, evaluation_kind, refresh_variables));
 }
 
-int ZRV2_profile_itf_impl::restore_from_caches_as(int evaluation_kind, int restore_mode, int /*check*/) {
-  ZRV2_profile_bracket bracket(manager, true);
-  ZRV2_position_cache_list* const caches = zrv2_position_cache_list(context());
-  ZRV2_ptr_array* const help_caches = zrv2_help_point_cache_array(context());
-  if (caches == nullptr || help_caches == nullptr) return kStatusFailed;
-  bool ok = true;
-  // Without a given mode each cache restores with the inverse of its geometry's reset flag.
-  if (restore_mode < 0) {
-    ok = caches->restore_all_by_reset_flag() && ok;
-    ok = zrv2_help_caches_restore_all_by_state(help_caches) && ok;
-  } else {
-    ok = caches->restore_all(restore_mode) && ok;
-    ok = zrv2_help_caches_restore_all(help_caches, restore_mode) && ok;
-  }
-  // PROVISIONAL: the splines' phase snapshots, the copy geometries' transform records from their
-  // targets and the systems' list check (check flag) are not offered; they are left out.
-  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
-    s->resolved_list.update_parametric_dependants(context(), 0);
-    s->refresh_curve_data(0, 1);
-  });
-  if (journal_snapshots_on(manager)) manager->journal_xmit_snapshot(zrv2_profile_start_event(evaluation_kind));
-  return status_of(ok);
+int ZRV2_profile_itf_impl::restore_from_caches_as(int evaluation_kind, int restore_mode, int refresh_variables) {
+  ZRV2_profile_bracket bracket(manager);
+  return status_of(zrv2_restore_positions_from_caches(manager, evaluation_kind, restore_mode, refresh_variables));
 }
 
 int ZRV2_profile_itf_impl::reset_re_evaluated_systems() {
@@ -575,16 +534,12 @@ int ZRV2_profile_itf_impl::reset_re_evaluated_systems() {
 
 int ZRV2_profile_itf_impl::check_cached_curves() {
   ZRV2_profile_bracket bracket(manager);
-  if (context()->position_caches == nullptr) return kStatusFailed;
-  // PROVISIONAL: the curve steps of the position caches are not offered; failure.
-  return kStatusFailed;
+  return status_of(zrv2_absorb_parametric_transforms(manager));
 }
 
 int ZRV2_profile_itf_impl::check_curve_caches() {
   ZRV2_profile_bracket bracket(manager);
-  if (context()->position_caches == nullptr) return kStatusFailed;
-  // PROVISIONAL: as check_cached_curves.
-  return kStatusFailed;
+  return status_of(zrv2_reapply_parametric_transforms(manager));
 }
 
 int ZRV2_profile_itf_impl::check_help_point_data(int /*filter*/) {
@@ -666,28 +621,17 @@ int ZRV2_profile_itf_impl::check_satisfaction(int mode) {
 
 int ZRV2_profile_itf_impl::invalidate_caches() {
   ZRV2_profile_bracket bracket(manager);
-  ZRV2_position_cache_list* const caches = zrv2_position_cache_list(context());
-  ZRV2_ptr_array* const help_caches = zrv2_help_point_cache_array(context());
-  if (caches == nullptr || help_caches == nullptr) return kStatusFailed;
-  bool ok = caches->mark_all();
-  ok = zrv2_help_caches_mark_all(help_caches) && ok;
-  // PROVISIONAL: the systems' two cache upkeep passes over their lists are not offered.
-  return status_of(ok);
+  return status_of(zrv2_mark_caches_in_use(manager));
 }
 
-int ZRV2_profile_itf_impl::compare_caches(int /*mode_1*/, int /*mode_2*/) {
+int ZRV2_profile_itf_impl::compare_caches(int mode_1, int mode_2) {
   ZRV2_profile_bracket bracket(manager);
-  if (context()->position_caches == nullptr) return kStatusFailed;
-  // PROVISIONAL: comparing every position cache with its geometry is not offered by the cache store.
-  return kStatusFailed;
+  return status_of(zrv2_compare_cached_positions(manager, mode_1, mode_2));
 }
 
-int ZRV2_profile_itf_impl::check_help_point_caches(int /*mode_1*/, int /*mode_2*/) {
+int ZRV2_profile_itf_impl::check_help_point_caches(int mode_1, int mode_2) {
   ZRV2_profile_bracket bracket(manager);
-  if (context()->position_store == nullptr) return kStatusFailed;
-  context()->help_caches_rebased = 1;
-  // PROVISIONAL: the help-point caches' own check is not offered; the switch is set, the step fails.
-  return kStatusFailed;
+  return status_of(zrv2_compare_cached_help_points(manager, mode_1, mode_2));
 }
 
 int ZRV2_profile_itf_impl::finalise_constraint_statuses() {
@@ -737,20 +681,12 @@ int ZRV2_profile_itf_impl::output_geometry() {
 
 int ZRV2_profile_itf_impl::update_curves() {
   ZRV2_profile_bracket bracket(manager, true);
-  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
-    s->resolved_list.update_parametric_dependants(context(), 2);
-    s->refresh_curve_data(0, 1);
-  });
-  return kStatusOk;
+  return status_of(zrv2_refresh_curve_dependants(manager, 2, 0));
 }
 
 int ZRV2_profile_itf_impl::update_curves_1() {
   ZRV2_profile_bracket bracket(manager, true);
-  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
-    s->resolved_list.update_parametric_dependants(context(), 1);
-    s->refresh_curve_data(0, 1);
-  });
-  return kStatusOk;
+  return status_of(zrv2_refresh_curve_dependants(manager, 1, 0));
 }
 
 int ZRV2_profile_itf_impl::refresh_copies() {
