@@ -97,7 +97,9 @@ class ZRV2_zrv_itf {
   // Parametric curves fold their transform records into their caches, and get them back.
   virtual int check_cached_curves() = 0;
   virtual int check_curve_caches() = 0;
-  virtual int check_help_point_data(int filter) = 0;
+  // Bakes the present transforms into the geometry's own data and commits the help points (only
+  // profile geometry and the constraints touching it with the flag).
+  virtual int commit_positions(int only_profile) = 0;
   virtual int reset_transforms() = 0;
   virtual int refresh_system_lists() = 0;
   virtual int build_loop_hubs() = 0;

@@ -10,12 +10,15 @@
 #include "evaluate/post_solve.h"
 #include "geometry/caches/help_point_position_cache.h"
 #include "geometry/caches/position_cache.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/owner_queries.h"
 #include "interface/manager_globals.h"
 #include "manager/list_passes.h"
 #include "manager/manager.h"
 #include "manager/position_cache_services.h"
+#include "manager/position_reset_services.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/status_snapshots.h"
@@ -309,11 +312,22 @@ int ZRV2_profile_itf_impl::capture_positions(int new_caches) {
   // curve data are refreshed with the new caches.
   if (new_caches != 0) {
     zrv2_start_position_caching(ctx);
+    ZRV2_ptr_array* const help_caches = zrv2_help_point_cache_array(ctx);
     zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
       s->refresh_curve_data(1, 1);
       zrv2_profile_for_each_g_node(s, [](ZRV2_g_node* g) {
         if (!zrv2_is_internal_kind(g->kind())) zrv2_cache_geometry_position(g->geometry_object());
       });
+      // Every help point of the constraints gets its cache (a shared one keeps its first).
+      ZRV2_solve_state* const state = &s->statistics.solve_state;
+      for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(s->extra_d_list),
+                                   static_cast<ZRV2_node_list*>(&s->internal_d_list)})
+        zrv2_profile_for_each<ZRV2_d_node>(list, [&](ZRV2_d_node* d) {
+          ZRV2_dimension_data* const data = d->dimension_data();
+          if (data == nullptr) return;
+          for (int i = 0; i < data->help_point_count(); ++i)
+            if (ZRV2_help_point* const h = data->help_point_at(i)) all = zrv2_help_caches_create(help_caches, h, state) && all;
+        });
     });
   } else {
     if (ZRV2_position_cache_list* const caches = zrv2_position_cache_list(ctx)) all = caches->capture_all() && all;
@@ -542,10 +556,9 @@ int ZRV2_profile_itf_impl::check_curve_caches() {
   return status_of(zrv2_reapply_parametric_transforms(manager));
 }
 
-int ZRV2_profile_itf_impl::check_help_point_data(int /*filter*/) {
+int ZRV2_profile_itf_impl::commit_positions(int only_profile) {
   ZRV2_profile_bracket bracket(manager);
-  // PROVISIONAL: the systems' dimension-data check of their lists is not offered; failure.
-  return kStatusFailed;
+  return status_of(zrv2_commit_positions(manager, only_profile));
 }
 
 int ZRV2_profile_itf_impl::reset_transforms() {

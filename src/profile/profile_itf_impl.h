@@ -86,7 +86,7 @@ class ZRV2_profile_itf_impl : public ZRV2_zrv_itf {
   int reset_re_evaluated_systems() override;
   int check_cached_curves() override;
   int check_curve_caches() override;
-  int check_help_point_data(int filter) override;
+  int commit_positions(int only_profile) override;
   int reset_transforms() override;
   int refresh_system_lists() override;
   int build_loop_hubs() override;
