@@ -365,15 +365,21 @@ namespace {
 // The common frame of the four drag builders: the old request goes, the provider is told before
 // and after the new one is built.
 template <class Build>
-int build_drag(ZRV2_manager* manager, Build&& build) {
+int build_drag(ZRV2_manager* manager, int form_code, Build&& build) {
   delete manager->drag_state;
   manager->drag_state = nullptr;
   ZRV2_hxb_provider* const provider = manager->context->provider;
   // PROVISIONAL: the systems' drag preparation of their lists (and its finish) is not offered by the
   // dimension systems; only the provider is told.
   if (provider != nullptr) provider->drag_preparing(0);
+  // The targets are taken against the reference positions (the captured ones for form code 4, else
+  // the initial ones); the present positions are back when the request stands. Without position
+  // caches nothing moves.
+  zrv2_change_positions(manager, form_code == 4 ? ZRV2_position_change::reset_to_captured
+                                                : ZRV2_position_change::reset_to_initial);
   manager->drag_state = new ZRV2_drag_data();
   build(*manager->drag_state);
+  zrv2_change_positions(manager, ZRV2_position_change::restore_full);
   if (provider != nullptr) provider->drag_prepared();
   return kStatusOk;
 }
@@ -383,7 +389,7 @@ int build_drag(ZRV2_manager* manager, Build&& build) {
 int ZRV2_profile_itf_impl::drag_with_kinds(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
                                            const double* values, const int* kinds, int mode, int request_kind) {
   ZRV2_profile_bracket bracket(manager);
-  return build_drag(manager, [&](ZRV2_drag_data& d) {
+  return build_drag(manager, request_kind, [&](ZRV2_drag_data& d) {
     d.build_with_kinds(n, nodes, transforms, values, kinds, mode, request_kind);
   });
 }
@@ -391,7 +397,7 @@ int ZRV2_profile_itf_impl::drag_with_kinds(int n, ZRV2_g_node* const* nodes, con
 int ZRV2_profile_itf_impl::drag_with_values(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
                                             const double* first, const double* second, int mode, int request_kind) {
   ZRV2_profile_bracket bracket(manager);
-  return build_drag(manager, [&](ZRV2_drag_data& d) {
+  return build_drag(manager, request_kind, [&](ZRV2_drag_data& d) {
     d.build_with_values(n, nodes, transforms, first, second, mode, request_kind);
   });
 }
@@ -399,13 +405,13 @@ int ZRV2_profile_itf_impl::drag_with_values(int n, ZRV2_g_node* const* nodes, co
 int ZRV2_profile_itf_impl::drag_with_radii(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
                                            const double* radii, int mode, int request_kind) {
   ZRV2_profile_bracket bracket(manager);
-  return build_drag(manager, [&](ZRV2_drag_data& d) { d.build_with_radii(n, nodes, transforms, radii, mode, request_kind); });
+  return build_drag(manager, request_kind, [&](ZRV2_drag_data& d) { d.build_with_radii(n, nodes, transforms, radii, mode, request_kind); });
 }
 
 int ZRV2_profile_itf_impl::drag_with_common_transform(int n, ZRV2_g_node* const* nodes, const double* transform,
                                                       const double* radii, int mode, int request_kind) {
   ZRV2_profile_bracket bracket(manager);
-  return build_drag(manager, [&](ZRV2_drag_data& d) {
+  return build_drag(manager, request_kind, [&](ZRV2_drag_data& d) {
     d.build_with_common_transform(n, nodes, transform, radii, mode, request_kind);
   });
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/objects/geometry.h"
+#include "profile/drag_to_position.h"
 #include "profile/profile_itf_impl.h"
 #include "profile_fixture.h"
 
@@ -67,4 +68,30 @@ TEST_F(PositionResetServicesTest, CommitBakesTransformsUnlessOnlyProfileGeometry
   EXPECT_EQ(itf()->commit_positions(0), 0);
   expect_at(p, 4, 2, 0);
   expect_at(p, 4, 2, 1);
+}
+
+// A drag request computes its targets against the reference positions (initial, or captured with
+// form code 4) and leaves the geometry where it stood.
+TEST_F(PositionResetServicesTest, DragRequestTakesTargetsFromTheReferencePositions) {
+  ZRV2_g_node* p = point(1, 2);
+  ASSERT_EQ(itf()->capture_positions(1), 0);
+  shift(p, 3.0, 0.0);
+  ASSERT_EQ(itf()->commit_positions(0), 0);
+  ASSERT_EQ(itf()->capture_positions(0), 0);  // captured at (4, 2)
+  shift(p, 2.0, 0.0);
+  const double along_x[9] = {1, 0, 1, 0, 1, 0, 0, 0, 1};
+  const double* const matrices[1] = {along_x};
+  struct Case {
+    int form_code;
+    double target_x;
+  };
+  for (const Case& c : {Case{0, 2.0}, Case{4, 5.0}}) {
+    ASSERT_EQ(itf()->drag_with_values(1, &p, matrices, nullptr, nullptr, 0, c.form_code), 0);
+    ASSERT_NE(m()->drag_state, nullptr);
+    auto* const target = dynamic_cast<ZRV2_drag_point_position*>(m()->drag_state->target(0));
+    ASSERT_NE(target, nullptr);
+    EXPECT_NEAR(target->position.x, c.target_x, r()) << c.form_code;
+    EXPECT_NEAR(target->position.y, 2.0, r()) << c.form_code;
+    expect_at(p, 6, 2);
+  }
 }
