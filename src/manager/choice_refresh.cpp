@@ -9,6 +9,7 @@
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
+#include "manager/position_reset_services.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -316,4 +317,15 @@ bool zrv2_refresh_all_constraint_choices(ZRV2_manager* manager, int mode) {
     zrv2_refresh_constraint_choices_of_list(s, &s->internal_d_list, mode);
   }
   return true;
+}
+
+bool zrv2_refresh_choices_from_initial(ZRV2_idimension_system* system, int mode) {
+  if (system == nullptr) return false;
+  bool ok = zrv2_change_help_point_positions(system, ZRV2_position_change::reset_to_initial);
+  ok = zrv2_change_system_positions(system, ZRV2_position_change::reset_to_initial) && ok;
+  ok = zrv2_refresh_constraint_choices(system, mode) && ok;
+  ok = zrv2_refresh_node_choices(system, &system->resolved_list, mode) && ok;
+  ok = zrv2_change_help_point_positions(system, ZRV2_position_change::restore_full) && ok;
+  ok = zrv2_change_system_positions(system, ZRV2_position_change::restore_full) && ok;
+  return ok;
 }

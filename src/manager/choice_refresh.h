@@ -53,6 +53,12 @@ bool zrv2_refresh_node_choices(ZRV2_idimension_system* system, ZRV2_node_list* l
 // same for the group node that resolved it.
 void zrv2_rechoose_solution(ZRV2_g_node* node);
 
+// The choices taken again at the initial positions: the system's help points and geometry go back
+// to their initial cached positions, the constraints and then the resolved nodes selected by the
+// mode refresh their choices there, and everything is restored in full to where it stood. Every
+// step runs; the answer is their conjunction (false for a null system).
+bool zrv2_refresh_choices_from_initial(ZRV2_idimension_system* system, int mode);
+
 // Profile operation: one constraint's choices; with `set_nodes` also the solution indices of its
 // two ends and its star third end. False for a null constraint.
 bool zrv2_refresh_constraint_choice(ZRV2_d_node* constraint, int set_nodes);

@@ -89,12 +89,17 @@ class ZRV2_zrv_itf {
   virtual int extend_drag(int count, ZRV2_g_node* const* leaders, ZRV2_g_node* const* followers) = 0;
   virtual int apply_transform_steps() = 0;
   virtual int report_circle_inversions() = 0;
-  virtual int restore_from_caches(int evaluation_kind, int check) = 0;
-  virtual int restore_from_caches_as(int evaluation_kind, int restore_mode, int check) = 0;
+  // Positions back from the position caches (each cache by its geometry's reset flag, or all with
+  // the given restore mode); with the flag the pattern nodes refresh too.
+  virtual int restore_from_caches(int evaluation_kind, int refresh_variables) = 0;
+  virtual int restore_from_caches_as(int evaluation_kind, int restore_mode, int refresh_variables) = 0;
   virtual int reset_re_evaluated_systems() = 0;
+  // Parametric curves fold their transform records into their caches, and get them back.
   virtual int check_cached_curves() = 0;
   virtual int check_curve_caches() = 0;
-  virtual int check_help_point_data(int filter) = 0;
+  // Bakes the present transforms into the geometry's own data and commits the help points (only
+  // profile geometry and the constraints touching it with the flag).
+  virtual int commit_positions(int only_profile) = 0;
   virtual int reset_transforms() = 0;
   virtual int refresh_system_lists() = 0;
   virtual int build_loop_hubs() = 0;
@@ -104,8 +109,11 @@ class ZRV2_zrv_itf {
   virtual int moved_evaluate(int mode, int flag, int* result, double value) = 0;
   virtual int all_satisfied(int* flag, int mode) = 0;
   virtual int check_satisfaction(int mode) = 0;
+  // Marks every cache in use, then clears the mark of what is still to be solved.
   virtual int invalidate_caches() = 0;
+  // Writes the status snapshot taken with capture_positions into the nodes' saved statuses.
   virtual int restore_captured_positions() = 0;
+  // Failure when a geometry (or help point) is not where its cache holds it.
   virtual int compare_caches(int mode_1, int mode_2) = 0;
   virtual int check_help_point_caches(int mode_1, int mode_2) = 0;
   virtual int finalise_constraint_statuses() = 0;

@@ -10,11 +10,15 @@
 #include "evaluate/post_solve.h"
 #include "geometry/caches/help_point_position_cache.h"
 #include "geometry/caches/position_cache.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/owner_queries.h"
 #include "interface/manager_globals.h"
 #include "manager/list_passes.h"
 #include "manager/manager.h"
+#include "manager/position_cache_services.h"
+#include "manager/position_reset_services.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/status_snapshots.h"
@@ -263,21 +267,12 @@ int ZRV2_profile_itf_impl::end_evaluation(int mode) {
 
 int ZRV2_profile_itf_impl::reload_geometries() {
   ZRV2_profile_bracket bracket(manager);
-  ZRV2_scoped_guarded_flag suspended(1, &context()->cache_suspended, context());
-  // One mark over all systems: a representative with partition copies reloads once.
-  ZRV2_stack<ZRV2_idimension_system> all;
-  manager->push_all_systems(&all);
-  manager->reload_geometry(&all, 1);
-  return kStatusOk;
+  return status_of(zrv2_reload_geometry_uncached(manager, 1));
 }
 
 int ZRV2_profile_itf_impl::reload_regenerated_geometries() {
   ZRV2_profile_bracket bracket(manager);
-  ZRV2_scoped_guarded_flag suspended(1, &context()->cache_suspended, context());
-  ZRV2_stack<ZRV2_idimension_system> all;
-  manager->push_all_systems(&all);
-  manager->reload_geometry(&all, 2);
-  return kStatusOk;
+  return status_of(zrv2_reload_geometry_uncached(manager, 2));
 }
 
 int ZRV2_profile_itf_impl::notify_spline_updates() {
@@ -317,11 +312,22 @@ int ZRV2_profile_itf_impl::capture_positions(int new_caches) {
   // curve data are refreshed with the new caches.
   if (new_caches != 0) {
     zrv2_start_position_caching(ctx);
+    ZRV2_ptr_array* const help_caches = zrv2_help_point_cache_array(ctx);
     zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
       s->refresh_curve_data(1, 1);
       zrv2_profile_for_each_g_node(s, [](ZRV2_g_node* g) {
         if (!zrv2_is_internal_kind(g->kind())) zrv2_cache_geometry_position(g->geometry_object());
       });
+      // Every help point of the constraints gets its cache (a shared one keeps its first).
+      ZRV2_solve_state* const state = &s->statistics.solve_state;
+      for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(s->extra_d_list),
+                                   static_cast<ZRV2_node_list*>(&s->internal_d_list)})
+        zrv2_profile_for_each<ZRV2_d_node>(list, [&](ZRV2_d_node* d) {
+          ZRV2_dimension_data* const data = d->dimension_data();
+          if (data == nullptr) return;
+          for (int i = 0; i < data->help_point_count(); ++i)
+            if (ZRV2_help_point* const h = data->help_point_at(i)) all = zrv2_help_caches_create(help_caches, h, state) && all;
+        });
     });
   } else {
     if (ZRV2_position_cache_list* const caches = zrv2_position_cache_list(ctx)) all = caches->capture_all() && all;
@@ -339,32 +345,17 @@ int ZRV2_profile_itf_impl::capture_positions(int new_caches) {
 
 int ZRV2_profile_itf_impl::capture_states() {
   ZRV2_profile_bracket bracket(manager);
-  delete manager->g_collection_1;
-  manager->g_collection_1 = new ZRV2_node_info_snapshot(true);
-  bool all = true;
-  int* const counter = &context()->info_cache_counter;
-  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
-    zrv2_profile_for_each_node(s, [&](ZRV2_s_node* n) { all = manager->g_collection_1->add_node(n, counter) && all; });
-  });
-  return status_of(all);
+  return status_of(zrv2_take_status_snapshot(manager));
 }
 
 int ZRV2_profile_itf_impl::restore_captured_positions() {
   ZRV2_profile_bracket bracket(manager);
-  if (manager->g_collection_0 == nullptr) return kStatusFailed;
-  const bool all = manager->g_collection_0->restore_all();
-  delete manager->g_collection_0;
-  manager->g_collection_0 = nullptr;
-  return status_of(all);
+  return status_of(zrv2_restore_status_snapshot_0(manager));
 }
 
 int ZRV2_profile_itf_impl::restore_captured_states() {
   ZRV2_profile_bracket bracket(manager);
-  if (manager->g_collection_1 == nullptr) return kStatusFailed;
-  const bool all = manager->g_collection_1->restore_all();
-  delete manager->g_collection_1;
-  manager->g_collection_1 = nullptr;
-  return status_of(all);
+  return status_of(zrv2_restore_status_snapshot_1(manager));
 }
 
 // ---- Drags ----
@@ -374,15 +365,21 @@ namespace {
 // The common frame of the four drag builders: the old request goes, the provider is told before
 // and after the new one is built.
 template <class Build>
-int build_drag(ZRV2_manager* manager, Build&& build) {
+int build_drag(ZRV2_manager* manager, int form_code, Build&& build) {
   delete manager->drag_state;
   manager->drag_state = nullptr;
   ZRV2_hxb_provider* const provider = manager->context->provider;
   // PROVISIONAL: the systems' drag preparation of their lists (and its finish) is not offered by the
   // dimension systems; only the provider is told.
   if (provider != nullptr) provider->drag_preparing(0);
+  // The targets are taken against the reference positions (the captured ones for form code 4, else
+  // the initial ones); the present positions are back when the request stands. Without position
+  // caches nothing moves.
+  zrv2_change_positions(manager, form_code == 4 ? ZRV2_position_change::reset_to_captured
+                                                : ZRV2_position_change::reset_to_initial);
   manager->drag_state = new ZRV2_drag_data();
   build(*manager->drag_state);
+  zrv2_change_positions(manager, ZRV2_position_change::restore_full);
   if (provider != nullptr) provider->drag_prepared();
   return kStatusOk;
 }
@@ -392,7 +389,7 @@ int build_drag(ZRV2_manager* manager, Build&& build) {
 int ZRV2_profile_itf_impl::drag_with_kinds(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
                                            const double* values, const int* kinds, int mode, int request_kind) {
   ZRV2_profile_bracket bracket(manager);
-  return build_drag(manager, [&](ZRV2_drag_data& d) {
+  return build_drag(manager, request_kind, [&](ZRV2_drag_data& d) {
     d.build_with_kinds(n, nodes, transforms, values, kinds, mode, request_kind);
   });
 }
@@ -400,7 +397,7 @@ int ZRV2_profile_itf_impl::drag_with_kinds(int n, ZRV2_g_node* const* nodes, con
 int ZRV2_profile_itf_impl::drag_with_values(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
                                             const double* first, const double* second, int mode, int request_kind) {
   ZRV2_profile_bracket bracket(manager);
-  return build_drag(manager, [&](ZRV2_drag_data& d) {
+  return build_drag(manager, request_kind, [&](ZRV2_drag_data& d) {
     d.build_with_values(n, nodes, transforms, first, second, mode, request_kind);
   });
 }
@@ -408,13 +405,13 @@ int ZRV2_profile_itf_impl::drag_with_values(int n, ZRV2_g_node* const* nodes, co
 int ZRV2_profile_itf_impl::drag_with_radii(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
                                            const double* radii, int mode, int request_kind) {
   ZRV2_profile_bracket bracket(manager);
-  return build_drag(manager, [&](ZRV2_drag_data& d) { d.build_with_radii(n, nodes, transforms, radii, mode, request_kind); });
+  return build_drag(manager, request_kind, [&](ZRV2_drag_data& d) { d.build_with_radii(n, nodes, transforms, radii, mode, request_kind); });
 }
 
 int ZRV2_profile_itf_impl::drag_with_common_transform(int n, ZRV2_g_node* const* nodes, const double* transform,
                                                       const double* radii, int mode, int request_kind) {
   ZRV2_profile_bracket bracket(manager);
-  return build_drag(manager, [&](ZRV2_drag_data& d) {
+  return build_drag(manager, request_kind, [&](ZRV2_drag_data& d) {
     d.build_with_common_transform(n, nodes, transform, radii, mode, request_kind);
   });
 }
@@ -534,32 +531,14 @@ int ZRV2_profile_itf_impl::report_circle_inversions() {
   return 0;
 }
 
-int ZRV2_profile_itf_impl::restore_from_caches(int evaluation_kind, int check) {
-  return restore_from_caches_as(evaluation_kind, -1, check);
+int ZRV2_profile_itf_impl::restore_from_caches(int evaluation_kind, int refresh_variables) {
+  ZRV2_profile_bracket bracket(manager);
+  return status_of(zrv2_restore_positions_from_caches_by_marks(manager, evaluation_kind, refresh_variables));
 }
 
-int ZRV2_profile_itf_impl::restore_from_caches_as(int evaluation_kind, int restore_mode, int /*check*/) {
-  ZRV2_profile_bracket bracket(manager, true);
-  ZRV2_position_cache_list* const caches = zrv2_position_cache_list(context());
-  ZRV2_ptr_array* const help_caches = zrv2_help_point_cache_array(context());
-  if (caches == nullptr || help_caches == nullptr) return kStatusFailed;
-  bool ok = true;
-  // Without a given mode each cache restores with the inverse of its geometry's reset flag.
-  if (restore_mode < 0) {
-    ok = caches->restore_all_by_reset_flag() && ok;
-    ok = zrv2_help_caches_restore_all_by_state(help_caches) && ok;
-  } else {
-    ok = caches->restore_all(restore_mode) && ok;
-    ok = zrv2_help_caches_restore_all(help_caches, restore_mode) && ok;
-  }
-  // PROVISIONAL: the splines' phase snapshots, the copy geometries' transform records from their
-  // targets and the systems' list check (check flag) are not offered; they are left out.
-  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
-    s->resolved_list.update_parametric_dependants(context(), 0);
-    s->refresh_curve_data(0, 1);
-  });
-  if (journal_snapshots_on(manager)) manager->journal_xmit_snapshot(zrv2_profile_start_event(evaluation_kind));
-  return status_of(ok);
+int ZRV2_profile_itf_impl::restore_from_caches_as(int evaluation_kind, int restore_mode, int refresh_variables) {
+  ZRV2_profile_bracket bracket(manager);
+  return status_of(zrv2_restore_positions_from_caches(manager, evaluation_kind, restore_mode, refresh_variables));
 }
 
 int ZRV2_profile_itf_impl::reset_re_evaluated_systems() {
@@ -575,22 +554,17 @@ int ZRV2_profile_itf_impl::reset_re_evaluated_systems() {
 
 int ZRV2_profile_itf_impl::check_cached_curves() {
   ZRV2_profile_bracket bracket(manager);
-  if (context()->position_caches == nullptr) return kStatusFailed;
-  // PROVISIONAL: the curve steps of the position caches are not offered; failure.
-  return kStatusFailed;
+  return status_of(zrv2_absorb_parametric_transforms(manager));
 }
 
 int ZRV2_profile_itf_impl::check_curve_caches() {
   ZRV2_profile_bracket bracket(manager);
-  if (context()->position_caches == nullptr) return kStatusFailed;
-  // PROVISIONAL: as check_cached_curves.
-  return kStatusFailed;
+  return status_of(zrv2_reapply_parametric_transforms(manager));
 }
 
-int ZRV2_profile_itf_impl::check_help_point_data(int /*filter*/) {
+int ZRV2_profile_itf_impl::commit_positions(int only_profile) {
   ZRV2_profile_bracket bracket(manager);
-  // PROVISIONAL: the systems' dimension-data check of their lists is not offered; failure.
-  return kStatusFailed;
+  return status_of(zrv2_commit_positions(manager, only_profile));
 }
 
 int ZRV2_profile_itf_impl::reset_transforms() {
@@ -666,28 +640,17 @@ int ZRV2_profile_itf_impl::check_satisfaction(int mode) {
 
 int ZRV2_profile_itf_impl::invalidate_caches() {
   ZRV2_profile_bracket bracket(manager);
-  ZRV2_position_cache_list* const caches = zrv2_position_cache_list(context());
-  ZRV2_ptr_array* const help_caches = zrv2_help_point_cache_array(context());
-  if (caches == nullptr || help_caches == nullptr) return kStatusFailed;
-  bool ok = caches->mark_all();
-  ok = zrv2_help_caches_mark_all(help_caches) && ok;
-  // PROVISIONAL: the systems' two cache upkeep passes over their lists are not offered.
-  return status_of(ok);
+  return status_of(zrv2_mark_caches_in_use(manager));
 }
 
-int ZRV2_profile_itf_impl::compare_caches(int /*mode_1*/, int /*mode_2*/) {
+int ZRV2_profile_itf_impl::compare_caches(int mode_1, int mode_2) {
   ZRV2_profile_bracket bracket(manager);
-  if (context()->position_caches == nullptr) return kStatusFailed;
-  // PROVISIONAL: comparing every position cache with its geometry is not offered by the cache store.
-  return kStatusFailed;
+  return status_of(zrv2_compare_cached_positions(manager, mode_1, mode_2));
 }
 
-int ZRV2_profile_itf_impl::check_help_point_caches(int /*mode_1*/, int /*mode_2*/) {
+int ZRV2_profile_itf_impl::check_help_point_caches(int mode_1, int mode_2) {
   ZRV2_profile_bracket bracket(manager);
-  if (context()->position_store == nullptr) return kStatusFailed;
-  context()->help_caches_rebased = 1;
-  // PROVISIONAL: the help-point caches' own check is not offered; the switch is set, the step fails.
-  return kStatusFailed;
+  return status_of(zrv2_compare_cached_help_points(manager, mode_1, mode_2));
 }
 
 int ZRV2_profile_itf_impl::finalise_constraint_statuses() {
@@ -737,20 +700,12 @@ int ZRV2_profile_itf_impl::output_geometry() {
 
 int ZRV2_profile_itf_impl::update_curves() {
   ZRV2_profile_bracket bracket(manager, true);
-  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
-    s->resolved_list.update_parametric_dependants(context(), 2);
-    s->refresh_curve_data(0, 1);
-  });
-  return kStatusOk;
+  return status_of(zrv2_refresh_curve_dependants(manager, 2, 0));
 }
 
 int ZRV2_profile_itf_impl::update_curves_1() {
   ZRV2_profile_bracket bracket(manager, true);
-  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
-    s->resolved_list.update_parametric_dependants(context(), 1);
-    s->refresh_curve_data(0, 1);
-  });
-  return kStatusOk;
+  return status_of(zrv2_refresh_curve_dependants(manager, 1, 0));
 }
 
 int ZRV2_profile_itf_impl::refresh_copies() {

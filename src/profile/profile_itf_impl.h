@@ -81,12 +81,12 @@ class ZRV2_profile_itf_impl : public ZRV2_zrv_itf {
   int extend_drag(int count, ZRV2_g_node* const* leaders, ZRV2_g_node* const* followers) override;
   int apply_transform_steps() override;
   int report_circle_inversions() override;
-  int restore_from_caches(int evaluation_kind, int check) override;
-  int restore_from_caches_as(int evaluation_kind, int restore_mode, int check) override;
+  int restore_from_caches(int evaluation_kind, int refresh_variables) override;
+  int restore_from_caches_as(int evaluation_kind, int restore_mode, int refresh_variables) override;
   int reset_re_evaluated_systems() override;
   int check_cached_curves() override;
   int check_curve_caches() override;
-  int check_help_point_data(int filter) override;
+  int commit_positions(int only_profile) override;
   int reset_transforms() override;
   int refresh_system_lists() override;
   int build_loop_hubs() override;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
 #include "geometry/recording_provider.h"
 #include "manager/choice_refresh.h"
 #include "nodes/ap_node.h"
@@ -229,4 +230,30 @@ TEST_F(ChoiceRefreshTest, UnsuppressAllTouchesOnlySwitchedOffRedundantConstraint
   EXPECT_EQ(redundant->status, REDUNDANT);
   EXPECT_EQ(itf()->suppress_d_node(nullptr), 2);
   EXPECT_EQ(itf()->unsuppress_d_node(nullptr), 2);
+}
+
+// Taken from the initial positions, a point moved across a line keeps the half space it started in,
+// and ends where it was moved to; taken in place, the half space follows the move.
+TEST_F(ChoiceRefreshTest, ChoicesFromInitialPositionsThenBackToTheMovedState) {
+  ZRV2_g_node* const p = point(2, 3);
+  ZRV2_g_node* const l = line(0, 0, 1, 0);
+  ZRV2_d_node* const d = distance(p, l, 3.0);
+  ASSERT_NE(d, nullptr);
+  ZRV2_idimension_system* const s = d->dimension_system();
+  ASSERT_TRUE(zrv2_refresh_constraint_choices(s, 2));
+  const int above = d->dimension_data()->alignment_attribute(2);
+
+  ASSERT_EQ(itf()->capture_positions(1), 0);
+  p->geometry_object()->translate(ZRV2_vector_2d(0.0, -6.0), 1);
+
+  EXPECT_TRUE(zrv2_refresh_choices_from_initial(s, 2));
+  EXPECT_EQ(d->dimension_data()->alignment_attribute(2), above);
+  ZRV2_vector_2d q;
+  p->geometry_object()->point_position(q, 1);
+  EXPECT_NEAR(q.x, 2.0, r());
+  EXPECT_NEAR(q.y, -3.0, r());
+
+  ASSERT_TRUE(zrv2_refresh_constraint_choices(s, 2));
+  EXPECT_EQ(d->dimension_data()->alignment_attribute(2), 3 - above);
+  EXPECT_FALSE(zrv2_refresh_choices_from_initial(nullptr, 2));
 }

@@ -1,0 +1,238 @@
+// Position resets, full restores and the commit (see position_reset_services.h).
+
+#include "manager/position_reset_services.h"
+
+#include <unordered_set>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/caches/help_point_position_cache.h"
+#include "geometry/caches/position_cache.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/variable.h"
+#include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "manager/choice_refresh.h"
+#include "manager/manager.h"
+#include "manager/position_cache_services.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "profile/ds_builder.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+// Deepest nesting of member lists and duplicate-graph lists a walk follows (see
+// position_cache_services.cpp).
+constexpr int kNestingBudget = 64;
+
+template <class F>
+void for_each_system(ZRV2_manager* manager, F&& f) {
+  ZRV2_node_list* const list = manager != nullptr ? manager->systems : nullptr;
+  if (list == nullptr || list->head == nullptr) return;
+  ZRV2_node* n = list->head;
+  ZRV2_node* const last = n->prev;
+  while (n != nullptr) {
+    ZRV2_node* const next = n->next;
+    const bool done = n == last;
+    f(static_cast<ZRV2_idimension_system*>(n));
+    if (done) break;
+    n = next;
+  }
+}
+
+template <class T, class F>
+void for_each_member(ZRV2_node_list* list, F&& f) {
+  if (list == nullptr || list->head == nullptr) return;
+  ZRV2_node* n = list->head;
+  ZRV2_node* const last = n->prev;
+  while (n != nullptr) {
+    ZRV2_node* const next = n->next;
+    const bool done = n == last;
+    f(static_cast<T*>(n));
+    if (done) break;
+    n = next;
+  }
+}
+
+ZRV2_g_node_list* member_g_list(ZRV2_g_node* g) {
+  ZRV2_node_list* const members = g->member_list();
+  return members != nullptr && members->is_g_node_list() != 0 ? static_cast<ZRV2_g_node_list*>(members) : nullptr;
+}
+
+ZRV2_g_node_list* copy_g_list(ZRV2_g_node* g) {
+  ZRV2_ds_builder* const graph = zrv2_ds_builder_of(g);
+  return graph != nullptr ? graph->g_list : nullptr;
+}
+
+ZRV2_variable* variable_of(ZRV2_g_node* node) {
+  ZRV2_g_node* const v = node->as_variable();
+  return v != nullptr ? static_cast<ZRV2_variable_g_node*>(v)->variable_object() : nullptr;
+}
+
+// One node's change through its geometry's or its variable's cache. The answers are not used: a
+// geometry without a cache simply stays where it is.
+void change_node(ZRV2_g_node* g, ZRV2_position_change change) {
+  if (zrv2_is_internal_kind(g->kind())) {
+    ZRV2_variable* const variable = variable_of(g);
+    if (variable == nullptr) return;
+    switch (change) {
+      case ZRV2_position_change::restore_full: variable->cache_restore_full(); break;
+      case ZRV2_position_change::reset_to_initial: variable->cache_reset_to_initial(); break;
+      case ZRV2_position_change::reset_to_captured: variable->cache_reset_to_captured(); break;
+    }
+    return;
+  }
+  switch (change) {
+    case ZRV2_position_change::restore_full: g->cache_restore_full(); break;
+    case ZRV2_position_change::reset_to_initial: g->cache_reset_to_initial(); break;
+    case ZRV2_position_change::reset_to_captured: g->cache_reset_to_captured(); break;
+  }
+}
+
+void change_list(ZRV2_g_node_list* list, ZRV2_position_change change, int own_source, int depth) {
+  if (list == nullptr || depth > kNestingBudget) return;
+  list->for_each_flat([&](ZRV2_g_node* g) {
+    change_list(member_g_list(g), change, own_source, depth + 1);
+    change_list(copy_g_list(g), change, own_source, depth + 1);
+    if (g->is_spline() == 0 && g->is_conic() == 0 && g->has_dependent_shape()) return;
+    if ((g->get_original() == g) != (own_source != 0)) return;
+    change_node(g, change);
+  });
+}
+
+// The commit walker: members first (a set goes on with itself only when it is uni-scalable), then
+// the duplicate-graph copies, then the node's own commit hook.
+void commit_list(ZRV2_g_node_list* list, int only_profile, bool sources, int depth) {
+  if (list == nullptr || depth > kNestingBudget) return;
+  list->for_each_flat([&](ZRV2_g_node* g) {
+    if (ZRV2_g_node_list* const members = member_g_list(g)) {
+      commit_list(members, only_profile, sources, depth + 1);
+      ZRV2_geometry* const geometry = g->geometry_object();
+      if (geometry == nullptr || geometry->kind() != UNI_SCALABLE_SET) return;
+    }
+    commit_list(copy_g_list(g), only_profile, sources, depth + 1);
+    if (zrv2_is_internal_kind(g->kind())) {
+      ZRV2_variable* const variable = variable_of(g);
+      if (variable != nullptr && (only_profile == 0 || variable->profile_handle() != nullptr)) variable->bake_value();
+      return;
+    }
+    g->update_pattern_geometry(only_profile != 0, sources);
+  });
+}
+
+ZRV2_g_node_list* const* g_lists(ZRV2_idimension_system* s, ZRV2_g_node_list* (&out)[5]) {
+  out[0] = &s->resolved_list;
+  out[1] = &s->unknown_list;
+  out[2] = &s->unresolved_list;
+  out[3] = &s->level_1_list;
+  out[4] = &s->unresolvable_list;
+  return out;
+}
+
+// Whether a constraint touches a profile-owned node: one of its ends, its midpoint node or its two
+// equality nodes.
+bool touches_profile(ZRV2_d_node* d) {
+  for (ZRV2_g_node* g : {d->first_end_node(), d->second_end_node(), d->get_midpoint_node(), d->get_equal_first_node(),
+                         d->get_equal_second_node()})
+    if (g != nullptr && zrv2_node_is_profile_owned(g)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool zrv2_change_positions_of_list(ZRV2_g_node_list* list, ZRV2_position_change change, int own_source) {
+  change_list(list, change, own_source, 0);
+  return true;
+}
+
+bool zrv2_change_system_positions(ZRV2_idimension_system* system, ZRV2_position_change change) {
+  if (system == nullptr) return false;
+  ZRV2_g_node_list* lists[5];
+  g_lists(system, lists);
+  bool ok = true;
+  for (ZRV2_g_node_list* list : lists) {
+    ok = zrv2_change_positions_of_list(list, change, 1) && ok;
+    ok = zrv2_change_positions_of_list(list, change, 0) && ok;
+  }
+  if (change != ZRV2_position_change::restore_full) {
+    ok = zrv2_sync_copies_of_list(&system->resolved_list, 0) && ok;
+    ok = zrv2_sync_copies_of_list(&system->unknown_list, 0) && ok;
+    ok = zrv2_sync_copies_of_list(&system->unresolved_list, 0) && ok;
+  }
+  ZRV2_manager_globals* const ctx = system->context();
+  for (ZRV2_g_node_list* list : lists) list->update_parametric_dependants(ctx, 0);
+  return ok;
+}
+
+bool zrv2_change_help_point_positions(ZRV2_idimension_system* system, ZRV2_position_change change) {
+  if (system == nullptr) return false;
+  ZRV2_manager_globals* const ctx = system->context();
+  const bool store = ctx != nullptr && zrv2_help_point_cache_array(ctx) != nullptr;
+  std::unordered_set<const ZRV2_help_point*> seen;  // a help point shared by constraints acts once
+  bool ok = true;
+  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&system->d_list),
+                               static_cast<ZRV2_node_list*>(system->extra_d_list),
+                               static_cast<ZRV2_node_list*>(&system->internal_d_list)}) {
+    for_each_member<ZRV2_d_node>(list, [&](ZRV2_d_node* d) {
+      ZRV2_dimension_data* const data = d->dimension_data();
+      if (data == nullptr) return;
+      const int n = data->help_point_count();
+      for (int i = 0; i < n; ++i) {
+        ZRV2_help_point* const h = data->help_point_at(i);
+        if (h == nullptr || !seen.insert(h).second) continue;
+        ZRV2_help_point_position_cache* const cache = h->position_cache();
+        if (!store || cache == nullptr) {
+          ok = false;
+          continue;
+        }
+        switch (change) {
+          case ZRV2_position_change::restore_full: ok = cache->restore_full() && ok; break;
+          case ZRV2_position_change::reset_to_initial:
+            ok = cache->capture_full() && cache->restore_initial_position() && ok;
+            break;
+          case ZRV2_position_change::reset_to_captured:
+            ok = cache->capture_full() && cache->restore_captured_position() && ok;
+            break;
+        }
+      }
+    });
+  }
+  return ok;
+}
+
+bool zrv2_change_positions(ZRV2_manager* manager, ZRV2_position_change change) {
+  if (manager == nullptr) return false;
+  bool ok = true;
+  for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    ok = zrv2_change_help_point_positions(s, change) && ok;
+    ok = zrv2_change_system_positions(s, change) && ok;
+  });
+  return ok;
+}
+
+bool zrv2_commit_positions(ZRV2_manager* manager, int only_profile) {
+  if (manager == nullptr) return false;
+  for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    ZRV2_g_node_list* lists[5];
+    g_lists(s, lists);
+    for (ZRV2_g_node_list* list : lists) commit_list(list, only_profile, true, 0);
+    for (ZRV2_g_node_list* list : lists) commit_list(list, only_profile, false, 0);
+    std::unordered_set<const ZRV2_help_point*> seen;
+    ZRV2_solve_state* const state = &s->statistics.solve_state;
+    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(&s->internal_d_list)}) {
+      for_each_member<ZRV2_d_node>(list, [&](ZRV2_d_node* d) {
+        ZRV2_dimension_data* const data = d->dimension_data();
+        if (data == nullptr || (only_profile != 0 && !touches_profile(d))) return;
+        const int n = data->help_point_count();
+        for (int i = 0; i < n; ++i) {
+          ZRV2_help_point* const h = data->help_point_at(i);
+          if (h != nullptr && seen.insert(h).second) h->commit_current(state);
+        }
+      });
+    }
+  });
+  return true;
+}
