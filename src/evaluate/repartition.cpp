@@ -19,6 +19,7 @@
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
@@ -47,6 +48,14 @@ bool end_follows_copy(int kind) {
     default:
       return (kind >= PARALLEL && kind <= SYMMETRIC) || (kind >= EQUAL_DISTANCE && kind <= EQUAL_SECOND_DERIVATIVE);
   }
+}
+
+// The constraint's end geometry `from` becomes `to`; a symmetry's axis is one of its end geometries
+// too, so it follows the line onto the copy and back (else erasing the line it still names would
+// leave the symmetry on a freed axis).
+void follow_end(ZRV2_d_node* d, ZRV2_g_node* from, ZRV2_g_node* to) {
+  d->replace_end(from, to);
+  if (d->as_symmetric_d_node() != nullptr) static_cast<ZRV2_symmetric_d_node*>(d)->replace_axis(from, to);
 }
 
 bool on_application_list(ZRV2_v_node* constraint, ZRV2_idimension_system* system) {
@@ -131,7 +140,7 @@ ZRV2_g_node* zrv2_make_partition_copy(ZRV2_g_node* line, ZRV2_flag& mark) {
     ZRV2_h_node* link = links.at(i);
     link->move_to_g_node(copy);
     ZRV2_d_node* d = link->node()->to_d_node();
-    if (d != nullptr && end_follows_copy(d->kind)) d->replace_end(line, copy);
+    if (d != nullptr && end_follows_copy(d->kind)) follow_end(d, line, copy);
   }
   for (std::size_t i = attached.count(); i-- > 0;) {
     ZRV2_g_node* g = attached.at(i);
@@ -145,7 +154,7 @@ ZRV2_g_node* zrv2_make_partition_copy(ZRV2_g_node* line, ZRV2_flag& mark) {
     line->dependencies->remove_constraint(c);
     copy->ensure_dependencies().add_constraint(c);
     ZRV2_d_node* d = c->to_d_node();
-    if (d != nullptr && end_follows_copy(d->kind)) d->replace_end(line, copy);
+    if (d != nullptr && end_follows_copy(d->kind)) follow_end(d, line, copy);
   }
   // 4. The copy is fixed and belongs to this group; the line waits for the next group.
   copy->toggle_fixed();
@@ -166,7 +175,7 @@ void merge_copy_into(ZRV2_g_node* from, ZRV2_g_node* to) {
   while (from->end_links != nullptr && from->end_links->head != nullptr) {
     auto* link = static_cast<ZRV2_h_node*>(from->end_links->head);
     link->move_to_g_node(to);
-    if (ZRV2_d_node* d = link->node() != nullptr ? link->node()->to_d_node() : nullptr) d->replace_end(from, to);
+    if (ZRV2_d_node* d = link->node() != nullptr ? link->node()->to_d_node() : nullptr) follow_end(d, from, to);
   }
   while (from->r_links != nullptr && from->r_links->head != nullptr) {
     auto* link = static_cast<ZRV2_ap_node*>(from->r_links->head);
@@ -180,7 +189,7 @@ void merge_copy_into(ZRV2_g_node* from, ZRV2_g_node* to) {
       ZRV2_v_node* c = set->constraint_at(0);
       set->remove_constraint(c);
       to->ensure_dependencies().add_constraint(c);
-      if (ZRV2_d_node* d = c->to_d_node()) d->replace_end(from, to);
+      if (ZRV2_d_node* d = c->to_d_node()) follow_end(d, from, to);
     }
     while (set->attached_count > 0) {
       ZRV2_g_node* g = set->attached_at(0);

@@ -642,3 +642,30 @@ TEST_F(HardeningTest, ErasingACurveWithAnOffsetAndACopyForgetsTheKeptEvaluation)
     EXPECT_EQ(ZRV_list_g_nodes(local.h, 4, listed, pointers), 1);
   }
 }
+
+// A symmetry between two points about an axis, evaluated, then its geometry erased in every order:
+// the constraint goes with the first of its three geometries, once, and nothing reads it afterwards.
+TEST(HardeningSymmetry, ErasingTheGeometryOfASymmetryInAnyOrder) {
+  const int orders[][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+  for (const auto& order : orders) {
+    SCOPED_TRACE(testing::Message() << order[0] << order[1] << order[2]);
+    System local;
+    zrv_test::FakeGeometry* const axis = local.app.add_line(0, 0, 0, 1);
+    zrv_test::FakeGeometry* const p = local.app.add_point(-2, 1);
+    zrv_test::FakeGeometry* const q = local.app.add_point(2.5, 1.4);
+    ZRV2_g_node* nodes[3] = {ZRV_add_g(local.h, axis), ZRV_add_g(local.h, p), ZRV_add_g(local.h, q)};
+    ASSERT_TRUE(nodes[0] != nullptr && nodes[1] != nullptr && nodes[2] != nullptr);
+    ZRV_fix(local.h, nodes[0]);
+    ZRV2_d_node* const mirror =
+        ZRV_add_d3(local.h, local.app.add_dimension(ZRV_SYMMETRIC, 0.0, p, q), nodes[1], nodes[2], nodes[0]);
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(ZRV_evaluate(local.h, 0, nullptr, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    EXPECT_NEAR(q->x, -p->x, 1e-9);
+    EXPECT_NEAR(q->y, p->y, 1e-9);
+    for (const int i : order) ZRV_erase_g(local.h, nodes[i]);
+    EXPECT_EQ(std::count_if(local.app.erased.begin(), local.app.erased.end(),
+                            [&](const zrv_test::ErasedReport& r) { return r.node == mirror; }),
+              1);
+    EXPECT_EQ(ZRV_evaluate(local.h, 0, nullptr, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  }
+}
