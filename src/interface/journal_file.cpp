@@ -363,6 +363,7 @@ R8K_journal_call& R8K_journal_call::write_error_pointer(const void* p) {
 }
 
 R8K_journal_call& R8K_journal_call::write_double_array(const double* data, int count) {
+  if (!journal_) return *this;  // a closed journal: no walk over the values
   if (!data) return count != 0 ? write_text("ERROR->").write_text("NULL") : write_text("NULL");
   write_text("[");
   for (int i = 0; i < count; ++i) write_double(data[i]);
@@ -370,6 +371,7 @@ R8K_journal_call& R8K_journal_call::write_double_array(const double* data, int c
 }
 
 R8K_journal_call& R8K_journal_call::write_int_array(const int* data, int count) {
+  if (!journal_) return *this;  // a closed journal: no walk over the values
   if (!data) return count != 0 ? write_text("ERROR->").write_text("NULL") : write_text("NULL");
   write_text("[");
   for (int i = 0; i < count; ++i) write_int(data[i]);
@@ -377,6 +379,7 @@ R8K_journal_call& R8K_journal_call::write_int_array(const int* data, int count) 
 }
 
 R8K_journal_call& R8K_journal_call::write_pointer_array(const void* const* data, int count) {
+  if (!journal_) return *this;  // a closed journal: no walk over the values
   if (!data) return count != 0 ? write_text("ERROR->").write_text("NULL") : write_text("NULL");
   write_text("[");
   for (int i = 0; i < count; ++i) write_pointer(data[i]);
@@ -384,6 +387,7 @@ R8K_journal_call& R8K_journal_call::write_pointer_array(const void* const* data,
 }
 
 void R8K_journal_call::write_double_group(const double* values, int count) {
+  if (!journal_) return;
   for (int i = 0; i < count; ++i) write_double(values[i]);
 }
 

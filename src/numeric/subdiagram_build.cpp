@@ -183,12 +183,21 @@ void ZRV2_subdiagram::init_g_record(ZRV2_subdiagram_g_record* record, int index)
   record->derivative_context = std::make_unique<ZRV2_derivative_context>(geometry, linear, angular);
   ZRV2_derivative_context* const dc = record->derivative_context.get();
 
-  // The subdiagram's constraints carry this mark while the context passes run.
+  // The subdiagram's constraints carry this mark while the parameter scale is measured. Only the
+  // curve kinds measure it, so the constraints are marked on the first need: marking them for
+  // every record would cost the product of the record and constraint counts on every build.
   std::uint32_t* const pool = kit != nullptr ? &kit->flag_pool : nullptr;
   if (pool == nullptr) return;
   ZRV2_auto_reset_flag marks(pool);
-  for (const auto& c : constraint_records)
-    if (c != nullptr && c->node != nullptr) marks.mark(c->node);
+  bool constraints_marked = false;
+  auto marked_constraints = [&]() -> ZRV2_flag& {
+    if (!constraints_marked) {
+      constraints_marked = true;
+      for (const auto& c : constraint_records)
+        if (c != nullptr && c->node != nullptr) marks.mark(c->node);
+    }
+    return marks;
+  };
 
   const double s = angle_scale_of(counts);
   switch (kind) {
@@ -208,7 +217,7 @@ void ZRV2_subdiagram::init_g_record(ZRV2_subdiagram_g_record* record, int index)
       double r = counts != nullptr ? counts->state()->size_tolerance : 0.0;
       if (base != nullptr) r = std::max({base->ellipse_major_radius(1), base->ellipse_minor_radius(1), r});
       dc->length_scale = r * kOneOverPi;
-      set_parameter_scale(g, dc, marks);
+      set_parameter_scale(g, dc, marked_constraints());
       set_curvature_scale(g, dc);
       break;
     }
@@ -216,7 +225,7 @@ void ZRV2_subdiagram::init_g_record(ZRV2_subdiagram_g_record* record, int index)
     case kGKindSpline:
     case kGKindConic:
     case kGKindOffsetParametric:
-      set_parameter_scale(g, dc, marks);
+      set_parameter_scale(g, dc, marked_constraints());
       set_curvature_scale(g, dc);
       dc->length_scale = s;
       break;
@@ -233,12 +242,12 @@ void ZRV2_subdiagram::init_g_record(ZRV2_subdiagram_g_record* record, int index)
     case kGKindNumber:
       if (g->is_variable() != nullptr) {
         if (ZRV2_p_node* const p = variable_parameter_p_node(g))
-          if (ZRV2_g_node* const owner = p->owner_g_node()) set_parameter_scale(owner, dc, marks);
+          if (ZRV2_g_node* const owner = p->owner_g_node()) set_parameter_scale(owner, dc, marked_constraints());
         if (g->dof_class() > 0) dc->length_scale = s;
         if (g->is_rho_variable() != 0 && counts != nullptr) dc->value_scale = counts->state()->scale_values[0];
       } else if (g->as_equal_size() != nullptr) {
         if (auto* const para = dynamic_cast<ZRV2_equal_para*>(g->as_equal_para())) {
-          if (ZRV2_g_node* const named = para->member_end_in_subdiagram()) set_parameter_scale(named, dc, marks);
+          if (ZRV2_g_node* const named = para->member_end_in_subdiagram()) set_parameter_scale(named, dc, marked_constraints());
         } else if (g->as_equal_dir() != nullptr || g->as_equal_angle() != nullptr) {
           dc->length_scale = s;
         } else if (g->as_equal_cur() != nullptr) {

@@ -352,7 +352,6 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
     if (any_row(rows, [](ZRV2_matrix_row* row) { return row->find_touching_points(); }) != 0)
       e = h = residual_norm(residuals);
 
-    jacobian.set_zero();
     form_jacobian(jacobian, limits);
     if (!linear_step(jacobian, residuals, equation_count, variable_count, step, context, solve_work)) {
       bool to_pseudo = false;
@@ -852,7 +851,6 @@ int ZRV2_subdiagram::solve_with_inequalities(mx::matrix& jacobian, mx::vector& r
         result = 0;
         break;
       }
-      jacobian.set_zero();
       form_jacobian(jacobian, limits);
       if (!linear_step(jacobian, residuals, equation_count, variable_count, step, context, solve_work)) {
         result = 0;

@@ -249,6 +249,27 @@ TEST(SparseSolveTest, MatchesDenseMinimumNormAndSquareSolve) {
   EXPECT_FALSE(m::matrix().solve_general_sparse(b, sparse_x, -1, nullptr, nullptr));
 }
 
+TEST(SparseSolveTest, NonFiniteEntriesAreRefusedOnEveryPath) {
+  // Square and sparse (sparse LU), square and dense enough for the dense LU, and wide (normal
+  // equations): a NaN or an infinity anywhere in A fails the solve instead of reaching a factor.
+  struct Case {
+    const char* name;
+    int rows, cols;
+    double density;
+  };
+  const Case cases[] = {{"sparse square", 130, 130, 0.03}, {"dense square", 130, 130, 0.5}, {"wide", 128, 200, 0.03}};
+  for (const Case& c : cases) {
+    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " " << bad);
+      m::matrix a = random_sparse(c.rows, c.cols, c.density, 21);
+      m::vector b = random_vector(c.rows, 22), x;
+      ASSERT_TRUE(a.solve_general_sparse(b, x, -1, nullptr, nullptr));
+      a(c.rows - 1, c.cols / 2) = bad;
+      EXPECT_FALSE(a.solve_general_sparse(b, x, -1, nullptr, nullptr));
+    }
+  }
+}
+
 TEST(SparseSolveTest, LargeSystemsGoToLapack) {
   REQUIRE_LAPACK();
   ZRV_maths_frustum_function_table table = lapack_test::table();

@@ -128,18 +128,23 @@ bool matrix::solve_general_sparse(const vector& b, vector& x, int cutoff,
                                   const ZRV_maths_frustum_function_table* table, bool* used) const {
   if (used != nullptr) *used = false;
   int m = rows_, n = cols_;
-  if (m <= 0 || n <= 0 || b.size() < m || !all_finite()) return false;
+  if (m <= 0 || n <= 0 || b.size() < m) return false;
   for (int i = 0; i < m; ++i)
     if (!std::isfinite(b[i])) return false;
 
   if (use_maths_callbacks(table, cutoff)) {
+    if (!all_finite()) return false;
     if (used != nullptr) *used = true;
     if (m == n) return hand_over_dgesv(table->dgesv, *this, b, x);
     if (m < n) return hand_over_dgels(table->dgels, *this, b, x);
     return false;
   }
 
+  // Every value that is not finite is also not 0, so the sparse copy holds it: the test runs over
+  // the stored entries instead of a further pass over all rows x cols values.
   sparse_col<double> s(*this);
+  for (int p = 0; p < s.nnz(); ++p)
+    if (!std::isfinite(s.values()[p])) return false;
   if (m == n) {
     if (s.nnz() > kSparseDensityLimit * static_cast<double>(n) * n) return dense_square_solve(*this, b, x);
     const int solved = sparse_square_solve(s, b, x);
