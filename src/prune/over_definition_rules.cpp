@@ -13,8 +13,6 @@ int zrv2_prune_direction_class_constraints(ZRV2_idimension_system* /*system*/, Z
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_equal_distances(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_pattern_instances(ZRV2_g_node_list* /*unknown*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_implied_axis_symmetry(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_constraints(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, int /*patterned*/) { return 0; }
@@ -23,8 +21,6 @@ int zrv2_prune_symmetric_geometry(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_lis
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circular_pattern_values(ZRV2_g_node_list* /*unknown*/, int /*patterned*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_pattern_identicals(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*pattern_count*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_directions(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*patterned*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_parametric_dependences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
@@ -32,8 +28,6 @@ int zrv2_prune_parametric_dependences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node
 int zrv2_prune_ellipse_configurations(ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetry(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_pattern_rules(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, int /*pattern_count*/, int /*circles*/, int /*ellipses*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circular_pattern_members(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
@@ -83,8 +77,6 @@ int zrv2_prune_point_circle_coincidences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_n
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circle_rule(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_relative_transforms(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_offsets(ZRV2_g_node_list* /*unknown*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_point_circle_rules(ZRV2_g_node_list* /*unknown*/, int /*equal_distances*/, ZRV2_manager_globals* /*context*/) { return 0; }
@@ -127,10 +119,6 @@ int zrv2_prune_axis_symmetry_chains(ZRV2_d_node_list* /*constraints*/, ZRV2_d_no
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_axis_symmetry_orientation(ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_relative_transform_pairs(ZRV2_g_node_list* /*unknown*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_pattern_transforms(ZRV2_d_node_list* /*internal*/, int /*pattern_count*/, ZRV2_manager_globals* /*context*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_linear_pattern_rows(ZRV2_g_node_list* /*unknown*/, int /*patterned*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_set_midpoints(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
@@ -163,13 +151,9 @@ int zrv2_prune_pattern_values(ZRV2_g_node_list* /*unknown*/, ZRV2_r_node_list* /
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_lines_tail(ZRV2_g_node_list* /*unknown*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_pattern_radii(int /*circles*/, int /*ellipses*/, ZRV2_g_node_list* /*unknown*/, int /*flag*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_points(ZRV2_g_node_list* /*unknown*/, int /*equal_distances*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_spline_interp_conditions(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_passive_set_members(zrv2_set_passive_pass* /*pass*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_equal_distance_stacks(ZRV2_stack<ZRV2_d_node>* /*first*/, ZRV2_stack<ZRV2_d_node>* /*second*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.

@@ -84,12 +84,6 @@ bool ZRV2_pattern_axis_data::names(const ZRV2_d_node* constraint) const {
   return std::binary_search(sorted_.begin(), sorted_.end(), constraint, std::less<const ZRV2_d_node*>());
 }
 
-int zrv2_set_passive_pass::first_step() {
-  // PROVISIONAL: the set-passive analysis belongs to the over-definition rule library, which is not
-  // built; the first step changes nothing.
-  return 0;
-}
-
 int zrv2_scan_passive_members(ZRV2_g_node_list* /*unknown*/) {
   // PROVISIONAL: the passive-member scan belongs to the over-definition rule library, which is not
   // built; no set is reported as holding passive members.

@@ -13,6 +13,7 @@ class ZRV2_d_node;
 class ZRV2_d_node_list;
 class ZRV2_g_node;
 class ZRV2_g_node_list;
+class ZRV2_h_node;
 class ZRV2_idimension_system;
 
 // Direction classes of the lines of one system. Prepared once per run (rule position L09), read by
@@ -87,22 +88,30 @@ class zrv2_equal_parameter_pass {
   ZRV2_d_node_list* internal_constraints;       // not owned
 };
 
-// Set-passive record: built before the tail over the unknown list and the kit-made list; its first
-// step reports whether it changed the graph (the driver then renumbers the identity classes), and
-// rule T78 runs the rest.
+// Set-passive record: pattern points held at the crossing of two perpendicular member lines of their
+// set by the set's protected constraints. Built before the tail over the unknown list and the kit-made
+// list; its first step takes each such point out of its set (a clone stands in for it there and takes
+// its protected constraints) and holds it on the two lines by implied COINCIDENT constraints, so that
+// the tail rules see that the pattern places it. Rule T78 puts back every point whose two
+// coincidences the tail left alone; the record's end does the same for whatever is still recorded
+// (also after an abort).
 class zrv2_set_passive_pass {
  public:
   zrv2_set_passive_pass(ZRV2_g_node_list* unknown_, ZRV2_d_node_list* internal_)
       : unknown(unknown_), internal(internal_) {}
+  ~zrv2_set_passive_pass();
   zrv2_set_passive_pass(const zrv2_set_passive_pass&) = delete;
   zrv2_set_passive_pass& operator=(const zrv2_set_passive_pass&) = delete;
 
-  // Nonzero when the first step changed the graph.
+  // 1 when any point was taken out of its set (the driver then renumbers the identity classes).
   int first_step();
 
   ZRV2_g_node_list* unknown;   // not owned
   ZRV2_d_node_list* internal;  // not owned
-  ZRV2_stack<ZRV2_g_node> members;
+  ZRV2_stack<ZRV2_g_node> members;  // the points taken out, newest first
+  ZRV2_stack<ZRV2_g_node> clones;   // their clones in the sets, in step with `members`
+  ZRV2_stack<ZRV2_h_node> links;    // per point: the first links of its COINCIDENT to the second line,
+                                    // then to the first line (two entries per point)
 };
 
 // 1 when any set of the list holds passive members (members that the set moves without solving them).

@@ -16,6 +16,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
+#include "prune/hub_image_pairs.h"
 #include "sets/solution_choice.h"
 #include "zrv/zrv_enums.h"
 
@@ -236,10 +237,9 @@ void zrv2_mirror_prune_context::walk_equal_distances(ZRV2_g_node* first, ZRV2_g_
   zrv2_equal_distance_walk(*this, first, second);
 }
 
-void zrv2_mirror_prune_context::visit_transform_images(ZRV2_g_node* /*first*/, ZRV2_g_node* /*second*/,
-                                                       ZRV2_g_node* /*owner*/, ZRV2_auto_reset_flag* /*flag*/) {
-  // PROVISIONAL: the image pairs under patterns and equal relative transforms (the transform-image
-  // step of over-definition pruning I) are not built; no transform image is pruned.
+void zrv2_mirror_prune_context::visit_transform_images(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* owner,
+                                                       ZRV2_auto_reset_flag* flag) {
+  zrv2_hub_image_pairs(*this, first, second, owner, flag);
 }
 
 // ---- Entry points ----

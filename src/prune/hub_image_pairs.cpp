@@ -1,0 +1,297 @@
+// Image pairs under pin hubs for the mirror walk. A constraint between A and B has copies between the
+// instances of A and B under every pattern and relative transform that carries them: the walk prunes
+// those copies (they repeat the constraint it started from) and goes on from each new pair.
+
+#include "prune/hub_image_pairs.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "foundation/containers/flag.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/constraints/equal_para.h"
+#include "nodes/constraints/mirror_pruning.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry/relative_transform_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "sets/pattern_node.h"
+#include "zrv/zrv_enums.h"
+
+using zrv2_walk::constraint_of;
+using zrv2_walk::far_node;
+using zrv2_walk::same_identity_class;
+
+namespace {
+
+// Budget spent per level of the image walk and per nested visit of the hub step.
+constexpr std::int32_t kImageWalkBudget = 60;
+constexpr std::int32_t kHubStepBudget = 100;
+// Constraint flag that keeps an image constraint out of the hub step.
+constexpr std::uint32_t kKeptOutOfHubStep = 0x20u;
+
+bool is_hub_spoke_kind(int kind) {
+  return kind == PATTERN || kind == EQUAL_RELATIVE_TRANSFORM_END || kind == EQUAL_RELATIVE_TRANSFORM_CEN;
+}
+
+ZRV2_pin_hub* as_hub(ZRV2_g_node* g) {
+  ZRV2_g_node* const h = g != nullptr ? g->as_pin_hub() : nullptr;
+  return h != nullptr ? static_cast<ZRV2_pin_hub*>(h) : nullptr;
+}
+
+bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a != nullptr && (a == b || same_identity_class(a, b)); }
+
+// Spends the system's recursion budget for one level; false (overflow noted) when none is left.
+class budget_level {
+ public:
+  budget_level(ZRV2_idimension_system* system, std::int32_t amount) : system_(system), amount_(amount) {
+    if (system_ == nullptr) return;
+    if (system_->recursion_budget < 0) {
+      system_->recursion_overflow = 1;
+      ok_ = false;
+      system_ = nullptr;
+      return;
+    }
+    system_->take_budget(amount_);
+  }
+  ~budget_level() {
+    if (system_ != nullptr) system_->give_budget(amount_);
+  }
+  budget_level(const budget_level&) = delete;
+  budget_level& operator=(const budget_level&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  ZRV2_idimension_system* system_;
+  std::int32_t amount_;
+  bool ok_ = true;
+};
+
+struct image {
+  ZRV2_g_node* node;
+  std::int32_t index;
+};
+
+// Depth-first from `g` at index k: partners through the hub's spokes (index moved by the step) and
+// geometry joined by identity constraints (same index, or half a turn on for a circular pattern of
+// even count when g is its own half-turn image).
+void collect_images(ZRV2_g_node* g, ZRV2_pin_hub* hub, std::int32_t k, ZRV2_flag& mark, std::vector<image>& out,
+                    ZRV2_idimension_system* system) {
+  budget_level level(system, kImageWalkBudget);
+  if (!level.ok()) return;
+  mark.mark(g);
+  std::vector<ZRV2_h_node*> links;
+  zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) { links.push_back(link); });
+  const bool on_axis = zrv2_lies_on_hub_axis(g, hub) != 0;
+  for (ZRV2_h_node* link : links) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr) continue;
+    ZRV2_g_node* next = nullptr;
+    std::int32_t index = k;
+    if (is_hub_spoke_kind(d->kind) && d->get_star_third_end() == hub) {
+      next = link->star_partner();
+      if (next != nullptr) index = k + d->is_same_transform_pair(g, next);
+    } else if (zrv2_walk::is_identity(d) && !on_axis) {
+      next = far_node(link);
+      ZRV2_pattern_node* const pattern =
+          hub->as_pattern_node() != nullptr ? static_cast<ZRV2_pattern_node*>(hub->as_pattern_node()) : nullptr;
+      const std::int32_t n = pattern != nullptr && pattern->is_circular() ? pattern->instance_count() : 0;
+      if (n > 0 && n % 2 == 0 && in_class(zrv2_hub_self_image(g, hub, n / 2), g)) index = k + n / 2;
+    }
+    if (next == nullptr || mark.is_marked(next)) continue;
+    if (index != k && hub->same_instance(index, 0) == 0) out.push_back({next, index});
+    collect_images(next, hub, index, mark, out, system);
+  }
+}
+
+std::vector<image> images_of(ZRV2_g_node* g, ZRV2_pin_hub* hub) {
+  std::vector<image> out;
+  ZRV2_auto_reset_flag mark(g);
+  if (mark.bit() == 0) return out;
+  collect_images(g, hub, 0, mark, out, g->dimension_system());
+  return out;
+}
+
+// The pairs (A', B') of images of A and B under the hub at one instance.
+std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>> image_pairs(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_pin_hub* hub) {
+  std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>> pairs;
+  if (zrv2_lies_on_hub_axis(a, hub) != 0) {
+    for (const image& i : images_of(b, hub)) pairs.emplace_back(a, i.node);
+    return pairs;
+  }
+  if (zrv2_lies_on_hub_axis(b, hub) != 0) {
+    for (const image& i : images_of(a, hub)) pairs.emplace_back(i.node, b);
+    return pairs;
+  }
+  const std::vector<image> as = images_of(a, hub);
+  const std::vector<image> bs = images_of(b, hub);
+  const bool circular = hub->kind() == kGKindCircularPattern;
+  if (!circular) {
+    std::map<std::int32_t, ZRV2_g_node*> by_index;
+    for (const image& i : bs) by_index.emplace(i.index, i.node);
+    for (const image& i : as)
+      if (const auto it = by_index.find(i.index); it != by_index.end()) pairs.emplace_back(i.node, it->second);
+    return pairs;
+  }
+  // The shorter list inside.
+  const bool a_outside = as.size() >= bs.size();
+  const std::vector<image>& outer = a_outside ? as : bs;
+  const std::vector<image>& inner = a_outside ? bs : as;
+  for (const image& o : outer)
+    for (const image& i : inner)
+      if (hub->same_instance(o.index, i.index) != 0)
+        pairs.emplace_back(a_outside ? o.node : i.node, a_outside ? i.node : o.node);
+  return pairs;
+}
+
+// The hubs of A's and B's pattern and relative-transform stars, other than `skip`, each once.
+std::vector<ZRV2_pin_hub*> hubs_of(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* skip) {
+  std::vector<ZRV2_pin_hub*> hubs;
+  ZRV2_auto_reset_flag seen(a);
+  if (seen.bit() == 0) return hubs;
+  for (ZRV2_g_node* g : {a, b}) {
+    ZRV2_stack<ZRV2_h_node> links;
+    g->collect_constraints_of_kinds(PATTERN, EQUAL_RELATIVE_TRANSFORM_END, links);
+    for (std::size_t i = 0; i < links.count(); ++i) {
+      ZRV2_d_node* const d = constraint_of(links.at(i));
+      ZRV2_g_node* const h = d != nullptr ? d->get_star_third_end() : nullptr;
+      ZRV2_pin_hub* const hub = as_hub(h);
+      if (hub == nullptr || h == skip || seen.is_marked(h)) continue;
+      seen.mark(h);
+      hubs.push_back(hub);
+    }
+  }
+  return hubs;
+}
+
+// Keep rule: an image constraint whose help point is tied, by an equal-parameter group of just the
+// two of them, to the matching help point of the same kind of constraint between instances of its
+// two ends, states something of its own and is spared.
+bool spared_by_help_point(ZRV2_d_node* c) {
+  if (c->kind == EQUAL_PARAMETER) return false;
+  ZRV2_p_node* ends[2] = {nullptr, nullptr};
+  if (zrv2_d_node_end_p_nodes(c, &ends[0], &ends[1]) == 0) return false;
+  for (ZRV2_p_node* d : ends) {
+    if (d == nullptr) continue;
+    ZRV2_g_node* const e = zrv2_owner_g_node(d);
+    ZRV2_g_node* const f = zrv2_far_g_node(d);
+    if (e == nullptr || f == nullptr) continue;
+    ZRV2_stack<ZRV2_h_node> e_links;
+    ZRV2_stack<ZRV2_h_node> f_links;
+    e->collect_constraints_of_kinds(PATTERN, EQUAL_RELATIVE_TRANSFORM_END, e_links);
+    f->collect_constraints_of_kinds(PATTERN, EQUAL_RELATIVE_TRANSFORM_END, f_links);
+    for (std::size_t i = 0; i < e_links.count(); ++i) {
+      ZRV2_g_node* const e2 = e_links.at(i)->star_partner();
+      if (e2 == nullptr || e2->kind() != e->kind()) continue;
+      for (std::size_t j = 0; j < f_links.count(); ++j) {
+        ZRV2_g_node* const f2 = f_links.at(j)->star_partner();
+        if (f2 == nullptr || f2->kind() != f->kind()) continue;
+        // The first constraint of C's kind at f2 whose other end is e2.
+        ZRV2_stack<ZRV2_h_node> candidates;
+        f2->collect_constraints_of_kind(c->kind, candidates);
+        ZRV2_d_node* image = nullptr;
+        for (std::size_t m = 0; m < candidates.count() && image == nullptr; ++m)
+          if (far_node(candidates.at(m)) == e2) image = constraint_of(candidates.at(m));
+        if (image == nullptr) continue;
+        ZRV2_p_node* us[2] = {nullptr, nullptr};
+        zrv2_d_node_end_p_nodes(image, &us[0], &us[1]);
+        for (ZRV2_p_node* u : us) {
+          if (u == nullptr || zrv2_owner_g_node(u) != e2 || zrv2_far_g_node(u) != f2) continue;
+          ZRV2_equal_para* const group = zrv2_find_equal_para_group(e, e2, d, 0);
+          if (group != nullptr && zrv2_equal_para_member_count(group) == 2) return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int zrv2_lies_on_hub_axis(ZRV2_g_node* g, ZRV2_g_node* hub) {
+  if (g == nullptr || hub == nullptr) return 0;
+  ZRV2_g_node* const p = hub->as_pattern_node();
+  if (p == nullptr) return 0;
+  ZRV2_g_node* const reference = static_cast<ZRV2_pattern_node*>(p)->reference_node();
+  if (reference == nullptr) return 0;
+  if (hub->kind() == kGKindCircularPattern) {
+    // A turn about the centre keeps what sits on the centre.
+    const int k = g->kind();
+    const bool centred = k == kGKindPoint || k == kGKindCircle || k == kGKindFixedRadiusCircle || k == kGKindEllipse;
+    return centred && (in_class(g, reference) || g->same_location_class(reference) != 0) ? 1 : 0;
+  }
+  // A step along the direction keeps a line of that direction.
+  return g->kind() == kGKindLine && g->same_direction_class(reference) != 0 ? 1 : 0;
+}
+
+ZRV2_g_node* zrv2_hub_self_image(ZRV2_g_node* g, ZRV2_g_node* hub_node, std::int32_t index) {
+  ZRV2_pin_hub* const hub = as_hub(hub_node);
+  if (g == nullptr || hub == nullptr) return nullptr;
+  ZRV2_stack<ZRV2_h_node> links;
+  g->collect_constraints_of_kinds(PATTERN, EQUAL_RELATIVE_TRANSFORM_END, links);
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_h_node* const link = links.at(i);
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const partner = link->star_partner();
+    if (d == nullptr || partner == nullptr || d->get_star_third_end() != hub_node) continue;
+    if (hub->same_instance(d->is_same_transform_pair(link->owner_node(), partner), index) != 0) return partner;
+  }
+  return nullptr;
+}
+
+void zrv2_hub_image_pairs(zrv2_mirror_prune_context& walk, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* skip,
+                          ZRV2_auto_reset_flag* flag) {
+  if (a == nullptr || b == nullptr || walk.source == nullptr) return;
+  budget_level level(a->dimension_system(), kHubStepBudget);
+  if (!level.ok()) return;
+  // 1.
+  const std::vector<ZRV2_pin_hub*> hubs = hubs_of(a, b, skip);
+  // 2.
+  for (ZRV2_pin_hub* hub : hubs) {
+    std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>> remembered;
+    for (const auto& [p, q] : image_pairs(a, b, hub)) {
+      walk.first_node = p;
+      walk.second_node = q;
+      if (same_identity_class(p, q) || !zrv2_mirror_pair_unvisited(walk, p, q)) continue;
+      ZRV2_d_node* const c = walk.find_image_constraint(p, q);
+      if (c != nullptr && !walk.is_handled(c) && walk.same_solution_choice(c) &&
+          (c->d_flags & kKeptOutOfHubStep) == 0) {
+        if (!spared_by_help_point(c)) {
+          if (flag != nullptr) flag->mark(c);
+          c->release_with_status(PRUNED);
+        }
+      }
+      if (c != nullptr) walk.mark_handled(c);
+      remembered.emplace_back(p, q);
+    }
+    // 3.
+    for (const auto& [p, q] : remembered) {
+      walk.first_node = p;
+      walk.second_node = q;
+      if (zrv2_mirror_pair_unvisited(walk, p, q)) walk.visit_pair(p, q, hub, flag);
+    }
+  }
+}
+
+bool zrv2_mirror_pair_unvisited(const zrv2_mirror_prune_context& walk, ZRV2_g_node* p, ZRV2_g_node* q) {
+  const std::int32_t a = p->identity_class;
+  const std::int32_t b = q->identity_class;
+  return !walk.visited_pairs.contains(ZRV2_int_pair{std::min(a, b), std::max(a, b)});
+}
+
+int zrv2_hub_instance_index(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* hub_node, std::int32_t* index) {
+  ZRV2_pin_hub* const hub = as_hub(hub_node);
+  if (a == nullptr || b == nullptr || hub == nullptr) return 0;
+  for (const image& i : images_of(a, hub))
+    if (in_class(i.node, b)) {
+      if (index != nullptr) *index = i.index;
+      return 1;
+    }
+  return 0;
+}

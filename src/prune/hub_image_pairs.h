@@ -1,0 +1,29 @@
+#pragma once
+// Image pairs under pin hubs (patterns and relative transforms), the step of the mirror walk that
+// carries a pruned constraint's copies across patterns: for a pair (A, B) it finds the pairs of
+// instances of A and B at one instance of every hub of A or B, prunes the copies of the walk's
+// constraint between them and hands each new pair back to the walk.
+
+#include <cstdint>
+
+class ZRV2_auto_reset_flag;
+class ZRV2_g_node;
+struct zrv2_mirror_prune_context;
+
+// For every pin hub of A's or B's pattern and relative-transform stars other than `skip`: each pair of
+// images of A and B at one instance that the walk has not visited gets its copy of the walk's
+// constraint marked PRUNED (and marked with `flag` when given) unless a help point of the copy is
+// tied to its own counterpart; every new pair is then visited by the walk. Recursion spends the
+// system's recursion budget.
+void zrv2_hub_image_pairs(zrv2_mirror_prune_context& walk, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* skip,
+                          ZRV2_auto_reset_flag* flag);
+// The pair's identity classes have not been visited by the walk.
+bool zrv2_mirror_pair_unvisited(const zrv2_mirror_prune_context& walk, ZRV2_g_node* p, ZRV2_g_node* q);
+// Whether the hub maps g onto itself: a point, circle or ellipse on a circular pattern's centre, a
+// line along a linear pattern's direction. 0 for a relative transform and for null arguments.
+int zrv2_lies_on_hub_axis(ZRV2_g_node* g, ZRV2_g_node* hub);
+// The partner of g through one of its stars of the hub at the given instance; null when none.
+ZRV2_g_node* zrv2_hub_self_image(ZRV2_g_node* g, ZRV2_g_node* hub, std::int32_t index);
+// Whether b is reached from a along the stars of a pattern hub (and identity constraints); the
+// steps from a to b into *index (may be null). 0 when not.
+int zrv2_hub_instance_index(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* hub, std::int32_t* index);

@@ -1,0 +1,55 @@
+#pragma once
+// Services of the pattern and relative-transform rules that other rules share. The rule entries
+// themselves are declared with the other rules in prune/over_definition_rules.h.
+
+#include <cstdint>
+#include <vector>
+
+class ZRV2_g_node_list;
+class ZRV2_h_node;
+class ZRV2_manager_globals;
+class ZRV2_pin_hub;
+
+// Which of several equivalent stars to keep: the score of a star end link at geometry G with partner
+// P. 50 + x when G is tied to P directly by an active constraint other than EQUAL_RADIUS; else
+// 23 - kind(G) + x when neither G nor P has a support record; else 40 + x. x in [0, 1) is
+// (id(G) + id(P)) / (2 x the manager's geometry serial counter + 1) and breaks ties. The highest score
+// wins; -1 for a link without an owner or a partner.
+double zrv2_spoke_keep_score(ZRV2_h_node* link);
+
+// Instance counts of circular patterns: every circular pattern node of the list evaluates its count
+// from the closed chains of its relations; 1 when any count changed.
+int zrv2_pattern_instance_counts(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context);
+
+// Direction stars of the pattern pipeline over the hubs met by the pattern-transform rule.
+void zrv2_pattern_direction_stars(const std::vector<ZRV2_pin_hub*>& hubs);
+
+class ZRV2_auto_reset_flag;
+class ZRV2_d_node;
+class ZRV2_d_node_list;
+class ZRV2_g_node;
+class ZRV2_pattern_node;
+template <class T>
+class ZRV2_stack;
+
+// Whether a and b are already instances under the hub: for a relative transform by an END star of it
+// (index -1 when b is the star's first end, +1 when the second); for a pattern along a path of its
+// stars (index the steps from a to b). 1 with *index (may be null) set, else 0.
+int zrv2_find_hub_instance(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* hub, std::int32_t* index);
+// Makes b the instance of a under the hub at `index` (a PATTERNED relation for a pattern, an equal
+// relative transform for a relative transform) in b's internal list; null when it cannot be made.
+ZRV2_d_node* zrv2_add_hub_instance(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* hub, std::int32_t index);
+// The pattern-radii step: mode 0 makes the centres of instance circles instances; mode 1 runs the
+// pattern pipeline's circle-instance step. 1 when anything was added.
+// (Declared with the rules: zrv2_prune_pattern_radii.)
+// Equal circles tangent to one line through two instance points (mode 0 only).
+int zrv2_prune_pattern_tangent_circles(int circles, ZRV2_g_node_list* unknown, int mode);
+// The relation walk from every constraint of the list that the flag has not marked: its copies between
+// instances at one instance are added (or found) and marked with the flag, and pushed on `made`.
+int zrv2_prune_pattern_propagation(ZRV2_d_node_list* list, ZRV2_auto_reset_flag* flag, ZRV2_stack<ZRV2_d_node>* made);
+
+// Steps of the pattern pipeline that the pattern rules drive.
+int zrv2_pattern_member_marks(ZRV2_stack<ZRV2_g_node>* patterns, ZRV2_d_node_list* internal);
+int zrv2_pattern_spline_points(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, int mode);
+int zrv2_pattern_spline_defining_points(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal);
+int zrv2_pattern_circle_instances(ZRV2_pattern_node* pattern);

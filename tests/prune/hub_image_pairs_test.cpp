@@ -1,0 +1,86 @@
+// The mirror walk across patterns: a constraint between A and B that a rule has pruned takes with it
+// its copies between the instances of A and B at one instance of a pattern, and nothing else. Models
+// are built through the ZRV_ interface and made ready by hand; the walk runs from the first distance.
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "evaluate/dimension_system.h"
+#include "manager/manager.h"
+#include "nodes/constraints/mirror_pruning.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "nodes/v_node.h"
+#include "prune/hub_image_pairs.h"
+#include "prune/pattern_model_fixture.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::PatternModelTest;
+
+// a and b carried one step by a linear pattern to a1 and b1: the distance a1-b1 repeats a-b and goes
+// with it. Carried to different steps (b to its second instance), the copy is not the same relation
+// and stays; so does a distance between geometries that are no instances.
+TEST_F(PatternModelTest, CopiesAtOneInstanceArePruned) {
+  struct Case {
+    int b_steps;
+    int expected_status_pruned;
+  };
+  for (const Case c : {Case{1, 1}, Case{2, 0}}) {
+    SCOPED_TRACE(c.b_steps);
+    zrv_test::FakeGeometry* const axis = app.add_line(0, 0, 1, 0);
+    ZRV2_g_node* const axis_node = ZRV_add_g(h, axis);
+    ZRV_fix(h, axis_node);
+    ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, axis_node);
+    ASSERT_NE(pattern, nullptr);
+    const Node a = point(0, 0), b = point(1, 1), a1 = point(3, 0), b1 = point(4, 1);
+    const Node x = point(8, 8), y = point(9, 9);
+    instance(a, a1, pattern, 1);
+    instance(b, b1, pattern, c.b_steps);
+    ZRV2_d_node* const source = distance(a, b, 1.5);
+    ZRV2_d_node* const copy = distance(a1, b1, 1.5);
+    ZRV2_d_node* const unrelated = distance(x, y, 1.5);
+    prepare();
+    ASSERT_EQ(source->release_with_status(PRUNED), 1);
+    zrv2_mirror_prune_same_kind(source, nullptr, h->manager->context, 1);
+    EXPECT_EQ(copy->status == PRUNED ? 1 : 0, c.expected_status_pruned);
+    EXPECT_NE(unrelated->status, PRUNED);
+    for (ZRV2_g_node* g : {y.node, x.node, b1.node, a1.node, b.node, a.node, pattern, axis_node}) ZRV_erase_g(h, g);
+  }
+}
+
+// A line along the pattern's direction is its own image: the distance from a point to it is copied to
+// every instance of the point, all of them pruned with the first.
+TEST_F(PatternModelTest, LineAlongThePatternIsItsOwnImage) {
+  zrv_test::FakeGeometry* const axis = app.add_line(0, 0, 1, 0);
+  ZRV2_g_node* const axis_node = ZRV_add_g(h, axis);
+  ZRV_fix(h, axis_node);
+  ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, axis_node);
+  ASSERT_NE(pattern, nullptr);
+  zrv_test::FakeGeometry* const rail = app.add_line(0, 2, 1, 0);
+  ZRV2_g_node* const rail_node = ZRV_add_g(h, rail);
+  const Node p0 = point(0, 0), p1 = point(3, 0), p2 = point(6, 0);
+  instance(p0, p1, pattern, 1);
+  instance(p1, p2, pattern, 1);
+  ZRV2_d_node* const d0 =
+      ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 2.0, p0.owner, rail), p0.node, rail_node);
+  ZRV2_d_node* const d2 =
+      ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 2.0, p2.owner, rail), p2.node, rail_node);
+  ASSERT_NE(d0, nullptr);
+  ASSERT_NE(d2, nullptr);
+  prepare();
+  zrv2_set_direction_class(axis_node, 5);
+  zrv2_set_direction_class(rail_node, 5);
+  EXPECT_EQ(zrv2_lies_on_hub_axis(rail_node, pattern), 1);
+  EXPECT_EQ(zrv2_lies_on_hub_axis(p0.node, pattern), 0);
+  ASSERT_EQ(d0->release_with_status(PRUNED), 1);
+  zrv2_mirror_prune_same_kind(d0, nullptr, h->manager->context, 1);
+  EXPECT_EQ(d2->status, PRUNED);
+}
+
+}  // namespace

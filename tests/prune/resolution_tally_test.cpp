@@ -1,0 +1,176 @@
+// Resolution tallies and coincidence components on small models built through the ZRV_ interface
+// (no evaluation: the constraints are made ready and the identity classes numbered by hand).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "manager/manager.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry/star_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "prune/resolution_tally.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class ResolutionTallyTest : public ::testing::Test {
+ protected:
+  ResolutionTallyTest() {
+    h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+  }
+  ~ResolutionTallyTest() override { ZRV_delete_dimension_system(h); }
+
+  ZRV2_idimension_system* root() const { return h->manager->root_system; }
+  struct Node {
+    zrv_test::FakeGeometry* owner;
+    ZRV2_g_node* node;
+  };
+  Node add(zrv_test::FakeGeometry* g, bool fixed = false) {
+    ZRV2_g_node* const n = ZRV_add_g(h, g);
+    EXPECT_NE(n, nullptr);
+    if (fixed) ZRV_fix(h, n);
+    return {g, n};
+  }
+  Node point(double x, double y, bool fixed = false) { return add(app.add_point(x, y), fixed); }
+  Node line(double px, double py, double angle, bool fixed = false) {
+    return add(app.add_line(px, py, std::cos(angle), std::sin(angle)), fixed);
+  }
+  ZRV2_d_node* constrain(int type, double value, Node a, Node b) {
+    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, value, a.owner, b.owner), a.node, b.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+  // Constraints made ready for an evaluation, identity classes numbered.
+  void prepare() {
+    root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
+    root()->set_next_identity_class(root()->renumber_identity_classes());
+  }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+};
+
+// A line held by four distances to points: the line's tally stops after the third equation, which
+// already places it; a point with two distances counts both, none on a circle centre's behalf.
+TEST_F(ResolutionTallyTest, LineTallyStopsOnceItIsPlaced) {
+  const Node l = line(0, 0, 0.0);
+  std::vector<Node> points;
+  for (int i = 0; i < 4; ++i) {
+    points.push_back(point(i, 1.0 + i));
+    constrain(ZRV_DISTANCE, 1.0 + i, l, points.back());
+  }
+  const Node q = point(5, 5);
+  constrain(ZRV_DISTANCE, 2.0, points[0], q);
+  prepare();
+
+  zrv2_resolution_tally tally;
+  zrv2_resolution_tally_init(&tally, l.node);
+  EXPECT_EQ(tally.freedoms, 2);
+  EXPECT_EQ(tally.rotational_freedoms, 1);
+  EXPECT_EQ(tally.positional_freedoms, 1);
+  EXPECT_EQ(tally.parameter_partner_kind, 19);
+  zrv2_resolution_tally_count(&tally);
+  EXPECT_EQ(tally.equations, 3);
+  EXPECT_EQ(tally.directional, 0);
+
+  zrv2_resolution_tally_init(&tally, points[0].node);
+  zrv2_resolution_tally_count(&tally);
+  EXPECT_EQ(tally.equations, 2);
+  EXPECT_EQ(tally.centre_equations, 2);  // a point is its own centre
+  EXPECT_EQ(tally.driven, 0);
+
+  ZRV2_stack<ZRV2_h_node> links;
+  zrv2_collect_active_end_links(&tally, &links);
+  EXPECT_EQ(links.count(), 2u);
+  EXPECT_EQ(zrv2_any_minimum_constraint(&tally, &links), 0);
+  EXPECT_EQ(zrv2_any_minimum_constraint(&tally, nullptr), 0);
+  EXPECT_EQ(zrv2_constraints_coupled(nullptr), 0);
+  zrv2_resolution_tally_init(nullptr, l.node);  // nothing to fill: no crash
+  zrv2_resolution_tally_count(nullptr);
+}
+
+// Two points on two parallel fixed lines, mirrored about an axis at an angle to the lines: the axis
+// counts as along the lines when the sine of that angle is at most 0.2 (10 degrees: about 0.17),
+// not at 15 degrees (about 0.26).
+TEST_F(ResolutionTallyTest, SymmetryAxisAlongParallelLines) {
+  struct Case {
+    double degrees;
+    int expected;
+  };
+  for (const Case c : {Case{10.0, 1}, Case{15.0, 0}}) {
+    SCOPED_TRACE(c.degrees);
+    const Node m1 = line(0, 0, 0.0, true);
+    const Node m2 = line(0, 3, 0.0, true);
+    const Node x = line(0, 1.5, c.degrees * kPi / 180.0, true);
+    const Node p = point(1, 0), q = point(1, 3);
+    constrain(ZRV_COINCIDENT, 0.0, p, m1);
+    constrain(ZRV_COINCIDENT, 0.0, q, m2);
+    ZRV2_d_node* const s =
+        ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, x.node);
+    ASSERT_NE(s, nullptr);
+    prepare();
+    zrv2_set_direction_class(m1.node, 7);
+    zrv2_set_direction_class(m2.node, 7);
+    zrv2_set_direction_class(x.node, 11);
+    auto* const symmetric = static_cast<ZRV2_symmetric_d_node*>(s);
+    auto* const star = symmetric->symmetry_star != nullptr
+                           ? static_cast<ZRV2_star_node*>(symmetric->symmetry_star->as_star_node())
+                           : nullptr;
+    ASSERT_NE(star, nullptr);
+    ZRV2_h_node* const spoke = star->first_spoke->first_link();
+    ZRV2_stack<ZRV2_h_node> links;
+    p.node->collect_constraints_of_kind(COINCIDENT, links);
+    q.node->collect_constraints_of_kind(COINCIDENT, links);
+    EXPECT_EQ(zrv2_symmetry_axis_along_parallel_lines(spoke, &links), c.expected);
+    for (ZRV2_g_node* g : {q.node, p.node, x.node, m2.node, m1.node}) ZRV_erase_g(h, g);
+  }
+}
+
+// c on a fixed line, d on another, a distance between c and d: both components reach fixed geometry
+// and the distance joins them. With the second line free, only the first does.
+TEST_F(ResolutionTallyTest, FixedCoincidenceComponents) {
+  for (const bool second_fixed : {true, false}) {
+    SCOPED_TRACE(second_fixed);
+    const Node a = point(-5, 0), b = point(5, 0);
+    const Node l1 = line(0, 0, 0.0, true);
+    const Node l2 = line(0, 4, 0.3, second_fixed);
+    const Node c = point(1, 0), d = point(1, 4);
+    constrain(ZRV_COINCIDENT, 0.0, c, l1);
+    constrain(ZRV_COINCIDENT, 0.0, d, l2);
+    ZRV2_d_node* const between = constrain(ZRV_DISTANCE, 4.0, c, d);
+    constrain(ZRV_ANGLE, 0.3, l1, l2);
+    prepare();
+    ZRV2_stack<ZRV2_h_node> out;
+    EXPECT_EQ(zrv2_fixed_coincidence_components(a.node, b.node, c.node, d.node, &out), second_fixed ? 1 : 0);
+    bool found = false;
+    for (std::size_t i = 0; i < out.count(); ++i) {
+      ZRV2_d_node* const k = zrv2_walk::constraint_of(out.at(i));
+      EXPECT_NE(k != nullptr ? k->kind : -1, ANGLE);  // angular constraints are never pushed
+      found = found || k == between;
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(zrv2_fixed_coincidence_components(nullptr, b.node, c.node, d.node, &out), 0);
+    // Every mark was cleared: the same search gives the same answer.
+    ZRV2_stack<ZRV2_h_node> again;
+    EXPECT_EQ(zrv2_fixed_coincidence_components(a.node, b.node, c.node, d.node, &again), second_fixed ? 1 : 0);
+    EXPECT_EQ(again.count(), out.count());
+    for (ZRV2_g_node* g : {d.node, c.node, l2.node, l1.node, b.node, a.node}) ZRV_erase_g(h, g);
+  }
+}
+
+}  // namespace
