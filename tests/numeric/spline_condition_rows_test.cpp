@@ -181,6 +181,75 @@ TEST_F(SplineConditionRowsTest, DirectionResidualTakesTheShorterTurn) {
   expect_jacobian_matches_differences(2, 1e-6);
 }
 
+TEST_F(SplineConditionRowsTest, ScalableSplineWritesTheLinkedTurnAndTheVariables) {
+  // An interpolated scalable spline: the direction gets a linked line, the length and the zero
+  // second derivative (its two components) get variables; no row has an interpolation row.
+  const int types[5] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_DERIV2, ZRV_BS_ITYPE_DERIV1_DIR, ZRV_BS_ITYPE_DERIV1_LEN,
+                        ZRV_BS_ITYPE_COI};
+  double parameters[5] = {0, 1, 2, 2, 3};
+  double vectors[10] = {0, 0, 0, 0, 1, 0, 2, 0, 3, 1};
+  ZRV_spline_data r{};
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_VECTORS |
+           ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE;
+  r.rigidity = ZRV_BS_RIGIDITY_SCALABLE;
+  r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  r.dependence = ZRV_BS_DEPENDENCE_INTERP;
+  r.degree = 3;
+  r.interp_n = 5;
+  r.interp_vectors = vectors;
+  r.interp_parameters = parameters;
+  int t[5];
+  for (int i = 0; i < 5; ++i) t[i] = types[i];
+  r.interp_types = t;
+  int status = -1;
+  spline = zrv2_as_spline_node(ZRV_add_spline_g(system, app.add_point(0, 0, "spline"), &r, &status));
+  ASSERT_NE(spline, nullptr);
+  spline->solve_state()->size_tolerance = 1e-9;
+  for (int i = 0; i < 5; ++i) spline->get_interp_condition(i, 0)->build_graph_nodes();
+  ZRV2_ic_node* second = spline->get_interp_condition(1, 0);
+  ZRV2_ic_node* direction = spline->get_interp_condition(2, 0);
+  ZRV2_ic_node* length = spline->get_interp_condition(3, 0);
+  ASSERT_TRUE(second->has_two_v_nodes());
+  ASSERT_NE(direction->spline_g_node_link(), nullptr);
+  ASSERT_NE(length->first_v_node(), nullptr);
+  // Columns: the line 0-2 (its turn is freedom 1), the length variable 3, the two components 4 and 5.
+  record(direction->spline_g_node_link(), {0, 1, 2});
+  record(length->first_v_node(), {3});
+  record(second->first_v_node(), {4});
+  record(second->second_v_node(), {5});
+  struct Case {
+    ZRV2_d_node* d;
+    int make;  // 0 direction, 1 length, 2 second x, 3 second y, 4 second vector
+    std::vector<std::pair<int, double>> entries;  // (equation * 10 + column, value)
+  };
+  const Case cases[] = {
+      {direction->d_node(), 0, {{1, 1.0}}},
+      {length->d_node(), 1, {{3, 1.0}}},
+      {second->d_node(), 2, {{4, 1.0}}},
+      {second->d_node(), 3, {{5, 1.0}}},
+      {second->d_node(), 4, {{4, 1.0}, {15, 1.0}}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.d, nullptr);
+    ZRV2_spline_constraint_row* row = nullptr;
+    switch (c.make) {
+      case 0: row = new ZRV2_deriv1_dir_row(0, c.d, &sub.rows, pool()); break;
+      case 1: row = new ZRV2_deriv1_len_row(0, c.d, &sub.rows, pool()); break;
+      case 2: row = new ZRV2_deriv2x_row(0, c.d, &sub.rows, pool()); break;
+      case 3: row = new ZRV2_deriv2y_row(0, c.d, &sub.rows, pool()); break;
+      default: row = new ZRV2_deriv2_row(0, c.d, &sub.rows, pool()); break;
+    }
+    EXPECT_EQ(row->system_row, nullptr) << c.make;
+    zrv2_matrix j = jacobian(2, 6);
+    zrv2_vector s = limits(6);
+    row->add_jacobian(j, s);
+    zrv2_matrix expected = jacobian(2, 6);
+    for (auto [at, value] : c.entries) expected(at / 10, at % 10) = value;
+    for (int e = 0; e < 2; ++e)
+      for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(j(e, k), expected(e, k)) << c.make << ": " << e << ", " << k;
+  }
+}
+
 TEST_F(SplineConditionRowsTest, SatisfactionUsesTheToleranceOfTheQuantity) {
   build({ZRV_BS_ITYPE_DERIV1, ZRV_BS_ITYPE_DERIV1_DIR}, {1, 1, 1, 0});
   auto* vec = zrv2_make_spline_condition_row(0, constraint(0), &sub.rows, pool());
