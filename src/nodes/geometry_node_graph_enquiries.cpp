@@ -8,6 +8,7 @@
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/measure.h"
 #include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_size.h"
@@ -159,18 +160,36 @@ int ZRV2_g_node::first_created_in_cluster(ZRV2_g_node** out) {
   return 0;
 }
 
-ZRV2_g_node* ZRV2_g_node::find_outside_set_partner(ZRV2_g_node* set, ZRV2_h_node* excluded) {
-  if (is_fixed_public(this)) return this;
-  ZRV2_g_node* const own = containing_set(0);
-  if (own != nullptr && own != set) return this;
+namespace {
+
+// One step of the outside-partner search. Every node entered is marked, so identity links that close
+// a cycle end the walk instead of leading round it again.
+ZRV2_g_node* outside_set_partner_step(ZRV2_g_node* n, ZRV2_g_node* set, ZRV2_h_node* excluded, ZRV2_flag& entered) {
+  entered.mark(n);
+  if (is_fixed_public(n)) return n;
+  ZRV2_g_node* const own = n->containing_set(0);
+  if (own != nullptr && own != set) return n;
   ZRV2_g_node* found = nullptr;
-  zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
+  zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
     if (found != nullptr || link == excluded || !zrv2_walk::is_identity(constraint_of(link))) return;
     ZRV2_g_node* const far = far_node(link);
-    if (far == nullptr || (set != nullptr && far->is_member_of(set))) return;
-    found = far->find_outside_set_partner(set, link->partner);
+    if (far == nullptr || entered.is_marked(far) || (set != nullptr && far->is_member_of(set))) return;
+    found = outside_set_partner_step(far, set, link->partner, entered);
   });
   return found;
+}
+
+}  // namespace
+
+ZRV2_g_node* ZRV2_g_node::find_outside_set_partner(ZRV2_g_node* set, ZRV2_h_node* excluded) {
+  ZRV2_auto_reset_flag entered(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(entered)) {
+    // No mark bit is free: only this node itself is answered.
+    if (is_fixed_public(this)) return this;
+    ZRV2_g_node* const own = containing_set(0);
+    return own != nullptr && own != set ? this : nullptr;
+  }
+  return outside_set_partner_step(this, set, excluded, entered);
 }
 
 int ZRV2_g_node::point_on_own_geometry(ZRV2_g_node* q) {

@@ -119,6 +119,24 @@ TEST_F(GraphAlgorithmTest, KindChainFollowsItsKindAndIdentityLinks) {
   expect_no_marks();
 }
 
+TEST_F(GraphAlgorithmTest, OutsideSetPartnerSearchEndsOnIdentityCycles) {
+  // Three points pairwise identified: the walk comes back to its start along the third link.
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  ZRV2_g_node* c = point();
+  identify(a, b);
+  identify(b, c);
+  identify(c, a);
+  EXPECT_EQ(a->find_outside_set_partner(nullptr, nullptr), nullptr);
+  expect_no_marks();
+  // A fixed point at the far side of the cycle is found.
+  ZRV2_g_node* fixed = point();
+  fixed->fixity = kFixityFixed;
+  identify(c, fixed);
+  EXPECT_EQ(a->find_outside_set_partner(nullptr, nullptr), fixed);
+  expect_no_marks();
+}
+
 TEST_F(GraphAlgorithmTest, DependenceCycleIsFoundAlongDependenceChains) {
   ZRV2_g_node* a = point();
   ZRV2_g_node* b = point();
