@@ -78,9 +78,9 @@ void append_own(const nodes& in, nodes& out) {
 
 // ---- Single search ----
 
-// From the node over every active constraint (and into the set that holds a node) through geometry
-// with open freedom; the first geometry without it on each path is a support. The start is not part
-// of its cluster.
+// From the node over every active constraint (and into the rigid set that holds a node, and from a
+// set into its members) through geometry with open freedom; the first geometry without it on each
+// path is a support. The start is not part of its cluster.
 void single_search(ZRV2_g_node* start, nodes& cluster, nodes& supports) {
   std::unordered_set<ZRV2_g_node*> seen{start};
   nodes work{start};
@@ -102,6 +102,17 @@ void single_search(ZRV2_g_node* start, nodes& cluster, nodes& supports) {
     work.pop_back();
     if (g != start) cluster.push_back(g);
     reach(g->containing_set(0));
+    // A rigid body carries its members: a member held in place holds the others.
+    if (g->kind() == kGKindSet) {
+      if (ZRV2_node_list* const members = g->member_list(); members != nullptr && members->head != nullptr) {
+        ZRV2_node* m = members->head;
+        for (int remaining = members->count(); remaining > 0 && m != nullptr; --remaining) {
+          reach(m->as_g_node());
+          m = m->next;
+          if (m == members->head) break;
+        }
+      }
+    }
     zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
       if (!link->is_active()) return;
       ZRV2_d_node* const d = zrv2_walk::constraint_of(link);

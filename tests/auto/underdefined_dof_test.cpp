@@ -326,6 +326,16 @@ TEST_F(SetFreedomTest, BodyPinnedAtOnePointTurnsAboutIt) {
   EXPECT_EQ(f.kind, ZRV_DOF_ROT_CENTRE);
   EXPECT_NEAR(f.point[0], pin->x, 1e-9);
   EXPECT_NEAR(f.point[1], pin->y, 1e-9);
+
+  // A free corner goes round the pin with the body.
+  const Freedoms b = ask(n_b);
+  ASSERT_EQ(b.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(b.rotations, 0);
+  EXPECT_EQ(b.translations, 1);
+  EXPECT_EQ(b.kind, ZRV_DOF_TRANS_AROUND);
+  EXPECT_NEAR(b.point[0], pin->x, 1e-9);
+  EXPECT_NEAR(b.point[1], pin->y, 1e-9);
+  (void)n_c;
 }
 
 // A body whose only member is another body moves with it: the inner body's points anchor it, and
