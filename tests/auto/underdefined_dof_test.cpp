@@ -368,3 +368,25 @@ TEST_F(SetFreedomTest, NestedBodies) {
   EXPECT_EQ(g.translations, 2);
   EXPECT_EQ(g.kind, ZRV_DOF_NO_INFO);
 }
+
+// A line touching a fixed ellipse keeps one freedom: it rolls on the ellipse, turning with no
+// translation of its own.
+TEST_F(CurveFreedomTest, LineTouchingAFixedEllipseRollsOnIt) {
+  zrv_test::FakeGeometry* const rim = add_ellipse(0, 0, 4, 2);
+  zrv_test::FakeGeometry* const rail = app.add_line(0, 2.05, 1, 0.02);
+  ZRV2_g_node* const n_rim = add(rim, true);
+  ZRV2_g_node* const n_rail = add(rail);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, rail, rim), n_rail, n_rim), nullptr);
+  evaluate();
+  // The line the application holds touches x^2/16 + y^2/4 = 1: with direction (dx, dy) and normal
+  // n, the support distance 4 |n.x| ... sqrt(16 n.x^2 + 4 n.y^2) equals its distance from the centre.
+  const double n = std::hypot(rail->dx, rail->dy);
+  const double nx = -rail->dy / n, ny = rail->dx / n;
+  ASSERT_NEAR(std::fabs(rail->x * nx + rail->y * ny), std::sqrt(16 * nx * nx + 4 * ny * ny), 1e-9);
+
+  const Freedoms f = ask(n_rail);
+  ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(f.rotations, 1);
+  EXPECT_EQ(f.translations, 0);
+  EXPECT_EQ(f.kind, ZRV_DOF_NO_INFO);
+}
