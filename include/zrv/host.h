@@ -55,7 +55,8 @@ class ConstraintContainerCallbacks_i {
   // A proposed constraint of host kind `kind` between (id, type) and (other id, other type).
   virtual int AutoConstraintFound(const int& id, const int& type, const int& other_id, const int& other_type,
                                   const int& kind) = 0;
-  // A proposed dimension with its value; `extra` is a zero record of the wrapper's.
+  // A proposed dimension with its value; `extra` is a zero record of the wrapper's. A dimension of
+  // one geometry (a radius) comes with other id and other type 0.
   virtual int AutoDimensionFound(const int& id, const int& type, const int& other_id, const int& other_type,
                                  const int& kind, const double& value, const Vector3D& extra) = 0;
   // Describes constraint id: the geometries it joins (for a radius only the first, whose type is not

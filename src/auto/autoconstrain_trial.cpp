@@ -15,6 +15,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/value_holders.h"
+#include "geometry/curves/spline.h"
 #include "geometry/objects/geometry.h"
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
@@ -122,25 +123,41 @@ ZRV2_ellipse_shape ellipse_shape(ZRV2_geometry* g, int transformed) {
 }
 
 // Samples 4 n + 1 points (n control points) evenly over the spline's parameter range, before and
-// after the evaluation's transform; moved when a pair of samples is farther apart than the limit.
-// PROVISIONAL: the spline is compared through its transform only; a change of its control points
-// in the evaluation (a spline that is not rigid) is not sampled from its solved data.
-bool spline_moved(ZRV2_geometry* g, double limit) {
+// after the run's evaluations; moved when a pair of samples is farther apart than the limit. A
+// rigid spline keeps its data and moves by its transform only; any other spline is sampled from its
+// data as given, then from the data the evaluation left in the phase record of the run, and gets
+// its data as given back afterwards.
+bool spline_moved(ZRV2_g_node* node, ZRV2_geometry* g, double limit) {
   double end = 0.0;
   double start = 0.0;
   if (!g->limits(end, start) || !std::isfinite(end) || !std::isfinite(start)) return false;
   const int n = g->spline_control_point_count();
   if (n <= 0) return false;
   const int steps = 4 * n;
-  for (int j = 0; j <= steps; ++j) {
-    const double t = start + j * (end - start) / steps;
-    ZRV2_vector_2d before;
-    ZRV2_vector_2d after;
-    g->evaluate(t, &before, nullptr, nullptr, 0, 2);
-    g->evaluate(t, &after, nullptr, nullptr, 1, 2);
-    if (std::hypot(after.x - before.x, after.y - before.y) > limit) return true;
+  std::vector<ZRV2_vector_2d> before(static_cast<std::size_t>(steps) + 1);
+  auto sample = [&](int transformed, auto&& visit) {
+    for (int j = 0; j <= steps; ++j) {
+      ZRV2_vector_2d p;
+      g->evaluate(start + j * (end - start) / steps, &p, nullptr, nullptr, transformed, 2);
+      visit(j, p);
+    }
+  };
+  bool moved = false;
+  auto compare = [&](int j, const ZRV2_vector_2d& after) {
+    const ZRV2_vector_2d& b = before[static_cast<std::size_t>(j)];
+    if (std::hypot(after.x - b.x, after.y - b.y) > limit) moved = true;
+  };
+  ZRV2_spline* const spline = node->is_rigidity_0() != 0 ? nullptr : g->as_spline();
+  if (spline == nullptr) {
+    sample(0, [&](int j, const ZRV2_vector_2d& p) { before[static_cast<std::size_t>(j)] = p; });
+    sample(1, compare);
+    return moved;
   }
-  return false;
+  sample(1, [&](int j, const ZRV2_vector_2d& p) { before[static_cast<std::size_t>(j)] = p; });
+  if (!spline->restore_phase_snapshot()) return false;
+  sample(1, compare);
+  spline->restore_initial_snapshot();
+  return moved;
 }
 
 }  // namespace
@@ -209,7 +226,7 @@ bool ZRV2_autocon_run::movement_exceeded() {
       }
       case kGKindSpline: {
         if (limit_off) return;
-        moved = spline_moved(geometry, limit);
+        moved = spline_moved(g, geometry, limit);
         return;
       }
       default:

@@ -2,7 +2,8 @@
 // geometry in two states: the solved state (solve phase 0) and the comparison state of the first,
 // jiggled compute pass (solve phase 6). The enquiry explains the difference between them by the
 // geometries that hold the node (its supports): a turn about a support point, a translation along a
-// support line or on a circle about a support point. What no support explains stays a free motion.
+// support line or on a circle about a support point, a motion along a curve it touches. What no
+// support explains stays a free motion.
 
 #include "auto/underdefined_dof_search.h"
 
@@ -11,6 +12,9 @@
 #include <vector>
 
 #include "auto/dof_cache.h"
+#include "auto/freedom_geometry.h"
+#include "auto/freedom_supports.h"
+#include "auto/motion_forms.h"
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/dof_record.h"
 #include "foundation/values/vector_2d.h"
@@ -25,244 +29,21 @@
 
 namespace {
 
-constexpr int kSolvedPhase = 0;
-constexpr int kSingleSupportCache = 0;
-constexpr int kComparisonPhase = 6;
-
-using V = ZRV2_vector_2d;
-
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-double length(const V& a) { return std::hypot(a.x, a.y); }
-V unit(const V& a) {
-  const double n = length(a);
-  return n > 0.0 && std::isfinite(n) ? V(a.x / n, a.y / n) : V(1.0, 0.0);
-}
-V perp(const V& a) { return V(a.y, -a.x); }
-
-bool is_point_like(int kind) {
-  return kind == kGKindPoint || kind == kGKindCircle || kind == kGKindEllipse || kind == kGKindFixedRadiusCircle;
-}
-bool is_line_like(int kind) { return kind == kGKindLine || kind == kGKindEllipse; }
+using namespace zrv2_freedom;
 
 bool is_ordinary_kind(int kind) { return !zrv2_is_internal_kind(kind); }
-
-// The tolerances of a node: its kit context's and its solve state's.
-struct tolerances {
-  double linear = 1e-8;
-  double angular = 1e-11;
-  double size = 0.0;
-};
-
-tolerances tolerances_of(ZRV2_g_node* g) {
-  tolerances t;
-  if (ZRV2_idimension_system* const s = g->dimension_system()) {
-    if (ZRV2_manager_globals* const ctx = s->context()) {
-      t.linear = ctx->linear_resolution;
-      t.angular = ctx->angular_resolution;
-    }
-    t.size = s->statistics.solve_state.size_tolerance;
-  }
-  return t;
-}
-
-// A reading of the node's geometry in one phase; the phase is restored after the read.
-struct frame {
-  V point;
-  V direction;
-};
-
-bool read_frame(ZRV2_g_node* g, int phase, frame& out) {
-  ZRV2_geometry* const geometry = g->geometry_object();
-  ZRV2_idimension_system* const s = g->dimension_system();
-  if (geometry == nullptr || s == nullptr) return false;
-  ZRV2_scoped_phase scope(phase, &s->statistics.solve_state, 1);
-  geometry->reference_point(out.point, 1);
-  if (is_line_like(g->kind())) geometry->reference_direction(out.direction, 1);
-  return std::isfinite(out.point.x) && std::isfinite(out.point.y);
-}
-
-// The geometries that hold the node: a walk over the constraints from the node through geometry
-// that can still move, stopping at the first geometry without open freedom on every path. Each node
-// is visited once, so the walk ends on any graph.
-std::vector<ZRV2_g_node*> walk_supports(ZRV2_g_node* start, std::vector<ZRV2_g_node*>* cluster) {
-  std::vector<ZRV2_g_node*> seen{start};
-  std::vector<ZRV2_g_node*> work{start};
-  std::vector<ZRV2_g_node*> supports;
-  auto reach = [&](ZRV2_g_node* g) {
-    if (g == nullptr || std::find(seen.begin(), seen.end(), g) != seen.end()) return;
-    seen.push_back(g);
-    if (zrv2_has_open_freedom(g)) {
-      work.push_back(g);
-      return;
-    }
-    ZRV2_g_node* const original = g->get_original() != nullptr ? g->get_original() : g;
-    if (original != g && zrv2_has_open_freedom(original)) {
-      if (std::find(seen.begin(), seen.end(), original) == seen.end()) {
-        seen.push_back(original);
-        work.push_back(original);
-      }
-      return;
-    }
-    if (std::find(supports.begin(), supports.end(), original) == supports.end()) supports.push_back(original);
-  };
-  while (!work.empty()) {
-    ZRV2_g_node* const g = work.back();
-    work.pop_back();
-    if (cluster != nullptr && g != start) cluster->push_back(g);
-    reach(g->containing_set(0));
-    ZRV2_h_node_list* const links = g->end_links;
-    if (links == nullptr) continue;
-    ZRV2_node* node = links->head;
-    for (int remaining = links->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
-      auto* const link = static_cast<ZRV2_ap_node*>(node);
-      if (!link->is_active()) continue;
-      ZRV2_v_node* const v = link->node();
-      ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
-      if (d == nullptr) continue;
-      reach(d->first_end_node());
-      reach(d->second_end_node());
-      reach(d->star_end_forward());
-    }
-  }
-  // Point supports at one place count once, and parallel line supports once.
-  std::vector<ZRV2_g_node*> kept;
-  for (ZRV2_g_node* s : supports) {
-    if (s->is_internal()) continue;
-    frame fs;
-    if (!read_frame(s, kSolvedPhase, fs)) continue;
-    const tolerances t = tolerances_of(s);
-    bool duplicate = false;
-    for (ZRV2_g_node* k : kept) {
-      frame fk;
-      if (!read_frame(k, kSolvedPhase, fk)) continue;
-      if (s->kind() == kGKindPoint && is_point_like(k->kind()) && length(minus(fs.point, fk.point)) < 10.0 * t.size)
-        duplicate = true;
-      if (s->kind() == kGKindLine && k->kind() == kGKindLine &&
-          std::fabs(cross(unit(fs.direction), unit(fk.direction))) < t.angular)
-        duplicate = true;
-    }
-    if (!duplicate) kept.push_back(s);
-  }
-  std::sort(kept.begin(), kept.end(), [](ZRV2_g_node* a, ZRV2_g_node* b) { return a->get_id() < b->get_id(); });
-  return kept;
-}
-
-// The supports of the single search, read from the system's first freedom cache when this evaluation
-// already found them for the node, else walked and filed there. A stored result starts with the
-// node it was found for, so two nodes that share an id never take each other's supports.
-std::vector<ZRV2_g_node*> collect_supports(ZRV2_g_node* start) {
-  ZRV2_dof_cache* const cache =
-      start->get_id() != 0 ? zrv2_dof_cache_of_system(start->dimension_system(), kSingleSupportCache) : nullptr;
-  if (cache != nullptr) {
-    ZRV2_pointer_chain found;
-    if (cache->lookup(start, found) && !found.empty() && found.head->item == static_cast<void*>(start)) {
-      std::vector<ZRV2_g_node*> out;
-      bool owner = true;
-      found.for_each([&](void* item) {
-        if (!owner) out.push_back(static_cast<ZRV2_g_node*>(item));
-        owner = false;
-      });
-      return out;
-    }
-  }
-  std::vector<ZRV2_g_node*> supports = walk_supports(start, nullptr);
-  if (cache != nullptr) {
-    ZRV2_pointer_chain values;
-    values.push_back(start);
-    for (ZRV2_g_node* g : supports) values.push_back(g);
-    cache->store_one(start, values);
-  }
-  return supports;
-}
-
-// A support point that the turning line or ellipse keeps at its distance and in place.
-bool find_rotation_centre(ZRV2_g_node* g, const std::vector<ZRV2_g_node*>& supports, V& centre) {
-  frame f0;
-  frame f6;
-  if (!read_frame(g, kSolvedPhase, f0) || !read_frame(g, kComparisonPhase, f6)) return false;
-  const tolerances t = tolerances_of(g);
-  const V n0 = perp(unit(f0.direction));
-  const V n6 = perp(unit(f6.direction));
-  bool found = false;
-  double best = 0.0;
-  for (ZRV2_g_node* s : supports) {
-    if (!is_point_like(s->kind())) continue;
-    frame fs;
-    if (!read_frame(s, kSolvedPhase, fs)) continue;
-    const V a = fs.point;
-    const double change = std::fabs(std::fabs(dot(minus(a, f0.point), n0)) - std::fabs(dot(minus(a, f6.point), n6)));
-    if (!(40.0 * t.size > change)) continue;
-    // The point stays where it is under the line's motion: its offset along the line is kept.
-    const double along0 = dot(minus(a, f0.point), unit(f0.direction));
-    const V moved(f6.point.x + along0 * unit(f6.direction).x, f6.point.y + along0 * unit(f6.direction).y);
-    const V foot0(f0.point.x + along0 * unit(f0.direction).x, f0.point.y + along0 * unit(f0.direction).y);
-    if (!(std::fabs(dot(minus(moved, foot0), n6)) < t.linear)) continue;
-    if (!found || length(minus(a, centre)) < t.linear || change < best) {
-      centre = a;
-      best = change;
-      found = true;
-    }
-  }
-  return found;
-}
-
-// A support point that the point-like node keeps at its distance while both move.
-bool find_circular_path_centre(ZRV2_g_node* g, const std::vector<ZRV2_g_node*>& supports, V& centre) {
-  frame p0;
-  frame p6;
-  if (!read_frame(g, kSolvedPhase, p0) || !read_frame(g, kComparisonPhase, p6)) return false;
-  const tolerances tg = tolerances_of(g);
-  bool found = false;
-  double best = 0.0;
-  for (ZRV2_g_node* s : supports) {
-    if (!is_point_like(s->kind())) continue;
-    frame a0;
-    frame a6;
-    if (!read_frame(s, kSolvedPhase, a0) || !read_frame(s, kComparisonPhase, a6)) continue;
-    const double size = tolerances_of(s).size;
-    if (length(minus(a0.point, p0.point)) < 10.0 * size) continue;
-    const V d = minus(p6.point, p0.point);
-    const V sv = minus(a6.point, a0.point);
-    const V q = minus(p0.point, a0.point);
-    const double b = std::fabs(2.0 * dot(q, d) + dot(d, d) + dot(sv, sv) - 2.0 * dot(q, sv) - 2.0 * dot(d, sv));
-    if (!(b < (2.0 * length(q) + 6.0 * length(sv) + 6.0 * length(d)) * 10.0 * size)) continue;
-    if (!found || length(minus(a0.point, centre)) < tg.linear || b < best) {
-      centre = a0.point;
-      best = b;
-      found = true;
-    }
-  }
-  return found;
-}
-
-// The motion lies along a support line or across it.
-bool direction_from_line(const V& motion, const V& line, const tolerances& t, const V* p0, const V* p6, V& out) {
-  const V u = unit(motion);
-  const V v = unit(line);
-  if (std::fabs(cross(u, v)) < t.angular) {
-    out = v;
-    return true;
-  }
-  if (p0 != nullptr && p6 != nullptr && std::fabs(cross(u, v)) < 5.0 * t.angular &&
-      std::fabs(cross(minus(*p0, *p6), v)) < 100.0 * 2.220446049250313e-15) {
-    out = v;
-    return true;
-  }
-  if (std::fabs(dot(u, v)) < t.angular) {
-    out = perp(v);
-    return true;
-  }
-  return false;
-}
 
 void describe_single_geometry(ZRV2_g_node* g, ZRV2_dof_record& record) {
   const int kind = g->kind();
   if (kind != kGKindPoint && kind != kGKindLine && kind != kGKindCircle && kind != kGKindFixedRadiusCircle &&
       kind != kGKindEllipse)
     return;
-  const std::vector<ZRV2_g_node*> supports = collect_supports(g);
+  std::vector<ZRV2_g_node*> single;
+  std::vector<ZRV2_g_node*> full;
+  std::vector<ZRV2_g_node*> angle;
+  zrv2_collect_freedom_supports(g, kFreedomSingle, single);
+  zrv2_collect_freedom_supports(g, kFreedomPairwiseFull, full);
+  zrv2_collect_freedom_supports(g, kFreedomPairwiseAngle, angle);
   const tolerances t = tolerances_of(g);
   frame f0;
   frame f6;
@@ -273,16 +54,18 @@ void describe_single_geometry(ZRV2_g_node* g, ZRV2_dof_record& record) {
     const bool turned = is_line_like(kind) && !(std::fabs(cross(unit(f0.direction), unit(f6.direction))) < t.angular);
     if (turned) {
       V centre;
-      if (find_rotation_centre(g, supports, centre)) {
+      if (zrv2_find_rotation_centre(g, single, centre)) {
         record.set_rotation_centre(centre);
         record.translations = 0;
+      } else if (zrv2_rolls_on_curve(g, single)) {
+        record.set_rotation_only();
       }
     } else {
       record.rotations = 0;
     }
   }
 
-  // Translation of the reference point (the rotation centre when there is one).
+  // Translation of the reference point.
   if (record.translations != 0) {
     // A line moves only across itself; any other geometry by its reference point.
     const bool line = kind == kGKindLine;
@@ -295,23 +78,19 @@ void describe_single_geometry(ZRV2_g_node* g, ZRV2_dof_record& record) {
     if (!(length(motion) >= t.linear)) {
       record.translations = 0;
     } else {
+      // The first form that explains the motion: a direction the supports give, a circle about a
+      // support point, the tangent of a curve the geometry touches.
       V direction(1.0, 0.0);
-      bool done = false;
-      for (ZRV2_g_node* s : supports) {
-        if (!is_line_like(s->kind())) continue;
-        frame fs;
-        if (!read_frame(s, kSolvedPhase, fs)) continue;
-        if (direction_from_line(motion, fs.direction, tolerances_of(s), line ? nullptr : &f0.point,
-                                line ? nullptr : &f6.point, direction)) {
-          record.set_translation_direction(direction);
-          done = true;
-          break;
-        }
-      }
       V centre;
-      if (!done && !line && find_circular_path_centre(g, supports, centre)) record.set_translation_around(centre);
-      // PROVISIONAL: the pairwise support searches (concentric and parallel clusters) and the contact
-      // with curve supports are not built; a motion that only they explain keeps its free count.
+      V tangent(1.0, 0.0);
+      if (zrv2_find_translation_direction(motion, single, full, angle, line ? nullptr : &f0.point,
+                                          line ? nullptr : &f6.point, direction)) {
+        record.set_translation_direction(direction);
+      } else if (!line && zrv2_find_circular_path_centre(g, single, centre)) {
+        record.set_translation_around(centre);
+      } else if (!line && zrv2_find_instantaneous_direction(g, single, tangent)) {
+        record.set_instantaneous_direction(tangent);
+      }
     }
   }
 
@@ -340,28 +119,6 @@ bool is_free_curve_kind(int kind) {
 }
 ZRV2_g_node* original_of(ZRV2_g_node* g) { return g->get_original() != nullptr ? g->get_original() : g; }
 
-V reference_point(ZRV2_g_node* g, int phase) {
-  frame f;
-  read_frame(g, phase, f);
-  return f.point;
-}
-// A line's point and unit direction in one phase.
-bool line_frame(ZRV2_g_node* g, int phase, V& point, V& direction) {
-  ZRV2_geometry* const geometry = g->geometry_object();
-  ZRV2_idimension_system* const s = g->dimension_system();
-  if (geometry == nullptr || s == nullptr) return false;
-  ZRV2_scoped_phase scope(phase, &s->statistics.solve_state, 1);
-  geometry->reference_point(point, 1);
-  geometry->reference_direction(direction, 1);
-  direction = unit(direction);
-  return std::isfinite(point.x) && std::isfinite(point.y);
-}
-V line_direction(ZRV2_g_node* g, int phase) {
-  V p;
-  V d(1.0, 0.0);
-  line_frame(g, phase, p, d);
-  return d;
-}
 V line_intersection(const V& la, const V& da, const V& lb, const V& db) {
   const double c = cross(da, db);
   const double t = c != 0.0 ? cross(minus(lb, la), db) / c : 0.0;
@@ -590,7 +347,9 @@ std::vector<ZRV2_g_node*> collect_co_moving(const std::vector<ZRV2_g_node*>& mem
   supports.clear();
   for (ZRV2_g_node* m : members) {
     std::vector<ZRV2_g_node*> around;
-    for (ZRV2_g_node* g : walk_supports(original_of(m), &around)) {
+    std::vector<ZRV2_g_node*> found;
+    zrv2_collect_freedom_supports(original_of(m), kFreedomSingle, found, &around);
+    for (ZRV2_g_node* g : found) {
       if (std::find(supports.begin(), supports.end(), g) == supports.end()) supports.push_back(g);
     }
     for (ZRV2_g_node* g : around) {
@@ -695,6 +454,7 @@ bool offer(restriction& r, const V& first, const V& second, bool compare_first_a
 struct kind_stacks {
   std::vector<ZRV2_g_node*> points;
   std::vector<ZRV2_g_node*> lines;
+  std::vector<ZRV2_g_node*> curves;
 };
 
 // Turning lines among the co-moving geometries: a line that only turns fixes the set's turn.
@@ -703,6 +463,7 @@ bool turning_lines(const std::vector<ZRV2_g_node*>& work, restriction& r, kind_s
   for (auto it = work.rbegin(); it != work.rend(); ++it) {
     ZRV2_g_node* const g = *it;
     if (g->kind() == kGKindPoint) stacks.points.push_back(g);
+    if (is_curve_like(g)) stacks.curves.push_back(g);
     if (g->kind() != kGKindLine) continue;
     stacks.lines.push_back(g);
     const ZRV2_dof_record own = own_analysis(g);
@@ -719,11 +480,13 @@ bool turning_lines(const std::vector<ZRV2_g_node*>& work, restriction& r, kind_s
 
 // Co-moving points that are held on a path of their own (a line, an instantaneous direction or a
 // circle). The nearest such point wins; points at other places conflict.
-bool restricted_points(const std::vector<ZRV2_g_node*>& work, restriction& r, std::vector<ZRV2_g_node*>& points) {
+bool restricted_points(const std::vector<ZRV2_g_node*>& work, restriction& r, kind_stacks& stacks) {
   bool found = false;
   for (auto it = work.rbegin(); it != work.rend(); ++it) {
     ZRV2_g_node* const g = *it;
+    if (is_curve_like(g)) stacks.curves.push_back(g);
     if (!is_point_like(g->kind())) continue;
+    std::vector<ZRV2_g_node*>& points = stacks.points;
     points.push_back(g);
     const ZRV2_dof_record own = own_analysis(g);
     if (own.kind < ZRV2_dof_record::kind_trans_direction || own.kind > ZRV2_dof_record::kind_trans_around) continue;
@@ -840,11 +603,106 @@ bool line_between_points(ZRV2_g_node* line, const std::vector<ZRV2_g_node*>& poi
   return found;
 }
 
+// The help points that the constraints of the node a co-moving curve stands for keep on the curve,
+// in both states.
+struct contact {
+  V point0, tangent0, point6, tangent6;
+};
+std::vector<contact> contacts_on(ZRV2_g_node* curve) {
+  std::vector<contact> out;
+  for (ZRV2_d_node* k : active_constraints(original_of(curve), true)) {
+    contact c;
+    if (!help_point_frame(curve, k, kSolvedPhase, nullptr, &c.point0, &c.tangent0)) continue;
+    if (!help_point_frame(curve, k, kComparisonPhase, nullptr, &c.point6, &c.tangent6)) continue;
+    out.push_back(c);
+  }
+  return out;
+}
+
+// A support point that keeps its distance to a member curve's help point and to the tangent there:
+// the set can slide along that tangent.
+bool point_on_member_curve(ZRV2_g_node* s, const std::vector<ZRV2_g_node*>& curves, restriction& r) {
+  const V s0 = reference_point(s, kSolvedPhase);
+  const V s6 = reference_point(s, kComparisonPhase);
+  bool found = false;
+  for (ZRV2_g_node* curve : curves) {
+    const tolerances t = tolerances_of(curve);
+    for (const contact& c : contacts_on(curve)) {
+      const V q0 = minus(s0, c.point0);
+      const V q6 = minus(s6, c.point6);
+      if (!(std::fabs(length(q0) - length(q6)) <= t.linear)) continue;
+      if (!(std::fabs(std::fabs(cross(q0, c.tangent0)) - std::fabs(cross(q6, c.tangent6))) <= t.linear)) continue;
+      found = offer(r, c.tangent0, s0, true, t);
+      if (r.state == 2) return true;
+    }
+  }
+  return found;
+}
+
+// A support curve touching a member curve: the tangents at their help points stay parallel and the
+// help points keep their distance. One contact place per call; another one conflicts, and so does
+// any finding when a restriction was already held.
+bool curve_on_member_curve(ZRV2_g_node* s, const std::vector<ZRV2_g_node*>& curves, restriction& r) {
+  const std::vector<contact> own = contacts_on(s);
+  const bool held_on_entry = r.state == 1;
+  bool found = false;
+  V place;
+  for (ZRV2_g_node* curve : curves) {
+    const tolerances t = tolerances_of(curve);
+    for (const contact& c : contacts_on(curve)) {
+      for (const contact& h : own) {
+        if (!(std::fabs(cross(h.tangent0, c.tangent0)) <= t.angular)) continue;
+        if (!(std::fabs(cross(h.tangent6, c.tangent6)) <= t.angular)) continue;
+        if (!(std::fabs(length(minus(h.point0, c.point0)) - length(minus(h.point6, c.point6))) < t.linear)) continue;
+        if (found) {
+          if (length(minus(c.point0, place)) < t.linear) continue;
+          r.state = 2;
+          return true;
+        }
+        if (held_on_entry || r.state == 2) {
+          r.state = 2;
+          return true;
+        }
+        found = true;
+        place = c.point0;
+        r.first = c.tangent0;
+        r.second = c.point0;
+        r.state = 1;
+      }
+    }
+  }
+  return found;
+}
+
+// A support line that keeps its distance to a member curve's help point and runs along the tangent
+// there in both states; a second finding conflicts.
+bool line_on_member_curve(ZRV2_g_node* line, const std::vector<ZRV2_g_node*>& curves, restriction& r) {
+  V l0, d0, l6, d6;
+  if (!line_frame(line, kSolvedPhase, l0, d0) || !line_frame(line, kComparisonPhase, l6, d6)) return false;
+  bool found = false;
+  for (ZRV2_g_node* curve : curves) {
+    const tolerances t = tolerances_of(curve);
+    for (const contact& c : contacts_on(curve)) {
+      if (!(std::fabs(std::fabs(cross(minus(c.point0, l0), d0)) - std::fabs(cross(minus(c.point6, l6), d6))) <=
+            t.linear))
+        continue;
+      if (!(std::fabs(cross(c.tangent0, d0)) <= t.angular) || !(std::fabs(cross(c.tangent6, d6)) <= t.angular))
+        continue;
+      if (r.state != 0) {
+        r.state = 2;
+        return true;
+      }
+      r.state = 1;
+      r.second = d0;
+      found = true;
+    }
+  }
+  return found;
+}
+
 // First stage for a turning set: the lines that turn with it and the supports between its points
-// and lines. Answers the state (0, 1, 2); for 1 the code and vectors are in `r`.
-// PROVISIONAL: supports in contact with a member curve (a point, line or curve touching a curve's
-// help point) are not tested here nor in the other stages, as curve help-point frames are not
-// available; a set held only by such a contact is answered with the wider freedom.
+// and lines or touching its curves. Answers the state (0, 1, 2); for 1 the code and vectors are in
+// `r`.
 int rotation_restriction(const std::vector<ZRV2_g_node*>& work, const std::vector<ZRV2_g_node*>& supports,
                          restriction& r) {
   kind_stacks stacks;
@@ -853,14 +711,24 @@ int rotation_restriction(const std::vector<ZRV2_g_node*>& work, const std::vecto
     r.code = r.centre_known ? 8 : 9;
   }
   for (ZRV2_g_node* s : supports) {
-    if (!is_point_like(s->kind())) continue;
-    if (point_between_points(s, stacks.points, r)) {
-      if (r.state == 2) return 2;
-      r.code = 8;
-    }
-    if (point_between_lines(s, stacks.lines, r)) {
-      if (r.state == 2) return 2;
-      r.code = 8;
+    if (is_point_like(s->kind())) {
+      if (point_between_points(s, stacks.points, r)) {
+        if (r.state == 2) return 2;
+        r.code = 8;
+      }
+      if (point_between_lines(s, stacks.lines, r)) {
+        if (r.state == 2) return 2;
+        r.code = 8;
+      }
+      if (point_on_member_curve(s, stacks.curves, r)) {
+        if (r.state == 2) return 2;
+        r.code = 10;
+      }
+    } else if (is_curve_like(s)) {
+      if (curve_on_member_curve(s, stacks.curves, r)) {
+        if (r.state == 2) return 2;
+        r.code = 11;
+      }
     }
   }
   return r.state;
@@ -902,14 +770,25 @@ void describe_set(ZRV2_set_g_node* set, ZRV2_dof_record& record) {
   // 6. A set that does not turn: two translations unless a co-moving point is held on a path.
   if (std::fabs(cross(a.d0, a.d6)) < t.angular) {
     restriction r;
-    std::vector<ZRV2_g_node*> points;
-    if (restricted_points(work, r, points)) {
+    kind_stacks stacks;
+    if (restricted_points(work, r, stacks)) {
       if (r.code == ZRV2_dof_record::kind_trans_around) {
         record.set_form(5, r.second, r.first);
       } else {
         record.set_form(r.code + 1, r.first, kZero);
       }
       return;
+    }
+    // A support touching a member curve lets the body slide only along the tangent there.
+    for (ZRV2_g_node* s : supports) {
+      restriction touch;
+      const bool found = is_point_like(s->kind())
+                             ? point_on_member_curve(s, stacks.curves, touch)
+                             : (is_curve_like(s) && curve_on_member_curve(s, stacks.curves, touch));
+      if (found) {
+        record.set_form(4, touch.first, kZero);
+        return;
+      }
     }
     record.set_form(2, kZero, kZero);
     return;
@@ -929,11 +808,12 @@ void describe_set(ZRV2_set_g_node* set, ZRV2_dof_record& record) {
   }
   // 9-10. Second stage: co-moving points on paths and support lines between co-moving points.
   restriction second;
-  std::vector<ZRV2_g_node*> points;
+  kind_stacks stacks;
+  const std::vector<ZRV2_g_node*>& points = stacks.points;
   int v = 0;
   V m = kZero;
   V o = kZero;
-  if (restricted_points(work, second, points)) {
+  if (restricted_points(work, second, stacks)) {
     if (second.state == 2) {
       record.set_form(7, kZero, kZero);
       return;
@@ -944,6 +824,16 @@ void describe_set(ZRV2_set_g_node* set, ZRV2_dof_record& record) {
   }
   for (ZRV2_g_node* s : supports) {
     if (s->kind() != kGKindLine) continue;
+    restriction along = second;
+    if (line_on_member_curve(s, stacks.curves, along)) {
+      if (along.state == 2) {
+        record.set_form(7, kZero, kZero);
+        return;
+      }
+      second.state = along.state;
+      o = along.second;
+      v = 15;
+    }
     restriction between = second;
     between.first = m;
     between.second = o;
@@ -981,6 +871,11 @@ bool zrv2_has_open_freedom(ZRV2_g_node* g) {
 
 int zrv2_underdefined_dof_search(ZRV2_g_node* node, ZRV2_dof_record& record) {
   if (node == nullptr) return ZRV_DOF_UNKNOWN;
+  // A rigid spline or conic moves with the set that holds it: the set answers for it.
+  if ((node->kind() == kGKindSpline || node->kind() == kGKindConic) && node->is_rigidity_0() != 0) {
+    node = node->containing_set(0);
+    if (node == nullptr) return ZRV_DOF_UNKNOWN;
+  }
   const int kind = node->kind();
   const bool supported = kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle ||
                          kind == kGKindEllipse || kind == kGKindSet || kind == kGKindFixedRadiusCircle;

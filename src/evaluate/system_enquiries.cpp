@@ -2,6 +2,7 @@
 // transforms.
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/system_node_lists.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -89,13 +90,20 @@ void* value_node_pointer(ZRV2_v_node* v) { return zrv2_dimension_owner_of(v->dim
 }  // namespace
 
 int ZRV2_idimension_system::list_d_nodes(int capacity, ZRV2_d_node** nodes, ZRV2_g_node** variables, void** pointers) {
+  return zrv2_list_system_d_nodes(this, capacity, nodes, variables, pointers, 0);
+}
+
+int zrv2_list_system_d_nodes(ZRV2_idimension_system* system, int capacity, ZRV2_d_node** nodes,
+                             ZRV2_g_node** variables, void** pointers, int include_all) {
+  if (system == nullptr) return 0;
   list_writer out(capacity);
-  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&d_list), static_cast<ZRV2_node_list*>(&internal_d_list)}) {
+  for (ZRV2_node_list* list :
+       {static_cast<ZRV2_node_list*>(&system->d_list), static_cast<ZRV2_node_list*>(&system->internal_d_list)}) {
     for_each_member(list, [&](ZRV2_node* n) {
       ZRV2_d_node* d = n->as_d_node();
       if (d == nullptr) return;
       ZRV2_dimension_data* data = d->dimension_data();
-      if (data != nullptr && data->test_flag(ZRV2_dimension_data::kProfileOwned)) return;
+      if (include_all != 1 && data != nullptr && data->test_flag(ZRV2_dimension_data::kProfileOwned)) return;
       const int k = out.count();
       if (!out.next()) return;
       if (nodes != nullptr) nodes[k] = d;
@@ -119,9 +127,17 @@ int ZRV2_idimension_system::list_e_nodes(int capacity, ZRV2_e_node** nodes, void
 }
 
 int ZRV2_idimension_system::list_g_nodes(int capacity, ZRV2_g_node** nodes, void** pointers) {
+  return zrv2_list_system_g_nodes(this, capacity, nodes, pointers, 0);
+}
+
+int zrv2_list_system_g_nodes(ZRV2_idimension_system* system, int capacity, ZRV2_g_node** nodes, void** pointers,
+                             int include_all) {
+  if (system == nullptr) return 0;
   list_writer out(capacity);
-  for_each_listed_geometry(this, [&](ZRV2_g_node* g) {
+  for_each_listed_geometry(system, [&](ZRV2_g_node* g) {
     if (!zrv2_is_public_g_node(g)) return;
+    // Geometry of the profile component only when everything is asked for.
+    if (include_all != 1 && g->is_not_application_geometry()) return;
     const int k = out.count();
     if (!out.next()) return;
     if (nodes != nullptr) nodes[k] = g;

@@ -15,6 +15,7 @@
 #include "debug/xmit_writer.h"
 #include "evaluate/call_partitions.h"
 #include "evaluate/dimension_system.h"
+#include "evaluate/system_node_lists.h"
 #include "foundation/values/box_2d.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/journal_file.h"
@@ -112,8 +113,19 @@ struct dump_nodes {
   std::vector<ZRV2_e_node*> e;
 
   void collect(ZRV2_manager* m) {
-    g.resize(static_cast<std::size_t>(std::max(0, m->list_g_nodes(0, nullptr, nullptr))));
-    m->list_g_nodes(static_cast<int>(g.size()), g.data(), nullptr);
+    // The dump shows the profile component's geometry as well.
+    g.clear();
+    if (m->systems != nullptr && m->systems->head != nullptr) {
+      ZRV2_node* n = m->systems->head;
+      do {
+        auto* const s = static_cast<ZRV2_idimension_system*>(n);
+        const int count = std::max(0, zrv2_list_system_g_nodes(s, 0, nullptr, nullptr, 1));
+        const std::size_t at = g.size();
+        g.resize(at + static_cast<std::size_t>(count));
+        zrv2_list_system_g_nodes(s, count, g.data() + at, nullptr, 1);
+        n = n->next;
+      } while (n != nullptr && n != m->systems->head);
+    }
     d.resize(static_cast<std::size_t>(std::max(0, m->list_d_nodes(0, nullptr, nullptr, nullptr))));
     m->list_d_nodes(static_cast<int>(d.size()), d.data(), nullptr, nullptr);
     r.resize(static_cast<std::size_t>(std::max(0, m->list_r_nodes(0, nullptr, nullptr, nullptr))));

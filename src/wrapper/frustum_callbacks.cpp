@@ -140,10 +140,16 @@ void FrustumSetRadius(double radius, void* g) {
 
 void FrustumAutomaticDimension(int type, double value, ZRV2_g_node*, ZRV2_g_node*, void* g1, void* g2, const double*,
                                const double*, double, double) {
-  if (g1 == nullptr || g2 == nullptr) return;
+  if (g1 == nullptr) return;
   consGeometry_c* const first = geometry_of(g1);
+  if (first->GetId() == 0) return;
+  // A dimension of one geometry (a radius) names no second geometry: id and type 0.
+  if (g2 == nullptr) {
+    first->OnAutoDimension(0, 0, HostKindOfSolverType(type), value, kZeroRecord);
+    return;
+  }
   consGeometry_c* const second = geometry_of(g2);
-  if (first->GetId() == 0 || second->GetId() == 0) return;
+  if (second->GetId() == 0) return;
   first->OnAutoDimension(second->GetId(), second->GetType(), HostKindOfSolverType(type), value, kZeroRecord);
 }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <new>
 #include <vector>
 
+#include "evaluate/dimension_system.h"
+#include "nodes/geometry_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -197,5 +200,193 @@ TEST_F(SetFreedomTest, BodyWithoutMembersKeepsEveryFreedom) {
   ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
   EXPECT_EQ(f.rotations, 1);
   EXPECT_EQ(f.translations, 2);
+  EXPECT_EQ(f.kind, ZRV_DOF_NO_INFO);
+}
+
+namespace {
+
+// The application's ellipses: a fake geometry of type ZRV_ELLIPSE keeps its centre in x, y, its major
+// direction in dx, dy and its major radius in radius; the minor radii are kept here.
+std::map<const zrv_test::FakeGeometry*, double>& minor_radii() {
+  static std::map<const zrv_test::FakeGeometry*, double> radii;
+  return radii;
+}
+zrv_test::FakeGeometry* fake(void* g) { return static_cast<zrv_test::FakeGeometry*>(g); }
+void ellipse_centre(double* p, void* g) {
+  p[0] = fake(g)->x;
+  p[1] = fake(g)->y;
+}
+void ellipse_direction(double* d, void* g) {
+  d[0] = fake(g)->dx;
+  d[1] = fake(g)->dy;
+}
+double ellipse_major(void* g) { return fake(g)->radius; }
+double ellipse_minor(void* g) { return minor_radii()[fake(g)]; }
+void set_major(double r, void* g) { fake(g)->radius = r; }
+void set_minor(double r, void* g) { minor_radii()[fake(g)] = r; }
+// Constraints on an ellipse carry a help point, starting near the top of the ellipse.
+int ellipse_parameter(void*, void*, double* t) {
+  *t = 1.5;
+  return ZRV_ELLIPSE_PARAMETER_PARAMETER;
+}
+
+class CurveFreedomTest : public UnderdefinedDofTest {
+ protected:
+  CurveFreedomTest() {
+    app.table().ellipse_center = ellipse_centre;
+    app.table().ellipse_direction = ellipse_direction;
+    app.table().ellipse_major_radius = ellipse_major;
+    app.table().ellipse_minor_radius = ellipse_minor;
+    app.table().set_major_radius = set_major;
+    app.table().set_minor_radius = set_minor;
+    app.table().ellipse_dimension_parameter = ellipse_parameter;
+    app.enable_dimension_parameters();
+    app.register_with(h);
+  }
+  ~CurveFreedomTest() override { minor_radii().clear(); }
+
+  zrv_test::FakeGeometry* add_ellipse(double cx, double cy, double a, double b) {
+    zrv_test::FakeGeometry* const g = app.add_line(cx, cy, 1.0, 0.0);
+    g->type = ZRV_ELLIPSE;
+    g->radius = a;
+    minor_radii()[g] = b;
+    return g;
+  }
+};
+
+// |sine| of the angle between the answered direction and (x, y).
+double off_direction(const Freedoms& f, double x, double y) {
+  return std::fabs(f.point[0] * y - f.point[1] * x) / (std::hypot(f.point[0], f.point[1]) * std::hypot(x, y));
+}
+
+}  // namespace
+
+// A circle of free radius touching two fixed crossing lines keeps its centre on their bisector: the
+// lines alone give no direction, the pair of them does.
+TEST_F(UnderdefinedDofTest, CircleBetweenTwoLinesSlidesAlongTheirBisector) {
+  zrv_test::FakeGeometry* const floor = app.add_line(0, 0, 1, 0);
+  zrv_test::FakeGeometry* const wall = app.add_line(0, 0, 0, 1);
+  zrv_test::FakeGeometry* const wheel = app.add_circle(3, 3, 3);
+  ZRV2_g_node* const n_floor = add(floor, true);
+  ZRV2_g_node* const n_wall = add(wall, true);
+  ZRV2_g_node* const n_wheel = add(wheel);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, wheel, floor), n_wheel, n_floor), nullptr);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, wheel, wall), n_wheel, n_wall), nullptr);
+  evaluate();
+  // The application's circle still touches both lines.
+  ASSERT_NEAR(std::fabs(wheel->y), wheel->radius, 1e-9);
+  ASSERT_NEAR(std::fabs(wheel->x), wheel->radius, 1e-9);
+
+  const Freedoms f = ask(n_wheel);
+  ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(f.rotations, 0);
+  EXPECT_EQ(f.translations, 1);
+  EXPECT_EQ(f.sizes, 1);
+  EXPECT_EQ(f.kind, ZRV_DOF_TRANS_DIRECTION);
+  EXPECT_LT(off_direction(f, wheel->x, wheel->y), 1e-9);
+}
+
+// A point held on a fixed ellipse moves along the ellipse's tangent where it sits.
+TEST_F(CurveFreedomTest, PointOnAFixedEllipseMovesAlongItsTangent) {
+  zrv_test::FakeGeometry* const rim = add_ellipse(0, 0, 4, 2);
+  zrv_test::FakeGeometry* const bead = app.add_point(0.3, 2.1);
+  ZRV2_g_node* const n_rim = add(rim, true);
+  ZRV2_g_node* const n_bead = add(bead);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, bead, rim), n_bead, n_rim), nullptr);
+  evaluate();
+  // The bead lies on the ellipse x^2/16 + y^2/4 = 1; its tangent there runs along (-y/4, x/16).
+  ASSERT_NEAR(bead->x * bead->x / 16 + bead->y * bead->y / 4, 1.0, 1e-9);
+
+  const Freedoms f = ask(n_bead);
+  ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(f.rotations, 0);
+  EXPECT_EQ(f.translations, 1);
+  EXPECT_TRUE(f.kind == ZRV_DOF_TRANS_INST_DIRECTION || f.kind == ZRV_DOF_TRANS_DIRECTION) << f.kind;
+  EXPECT_LT(off_direction(f, -bead->y / 4, bead->x / 16), 1e-6);
+}
+
+// A rigid triangle of points whose corner is held on a fixed point can only turn about that point:
+// it is under-defined, and the enquiry names the pin as the centre.
+TEST_F(SetFreedomTest, BodyPinnedAtOnePointTurnsAboutIt) {
+  zrv_test::FakeGeometry* const pin = app.add_point(1, 1);
+  zrv_test::FakeGeometry* const a = app.add_point(1, 1);
+  ZRV2_g_node* const n_pin = add(pin, true);
+  ZRV2_g_node* const n_a = add(a);
+  ZRV2_g_node* const n_b = add(app.add_point(4, 1));
+  ZRV2_g_node* const n_c = add(app.add_point(2, 3));
+  ZRV2_g_node* const body = add_set({n_a, n_b, n_c});
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, a, pin), n_a, n_pin), nullptr);
+  evaluate();
+
+  EXPECT_EQ(ZRV_status_g(h, body), G_UNDER_DEFINED);
+  const Freedoms f = ask_set(body);
+  ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(f.rotations, 1);
+  EXPECT_EQ(f.translations, 0);
+  EXPECT_EQ(f.kind, ZRV_DOF_ROT_CENTRE);
+  EXPECT_NEAR(f.point[0], pin->x, 1e-9);
+  EXPECT_NEAR(f.point[1], pin->y, 1e-9);
+
+  // A free corner goes round the pin with the body.
+  const Freedoms b = ask(n_b);
+  ASSERT_EQ(b.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(b.rotations, 0);
+  EXPECT_EQ(b.translations, 1);
+  EXPECT_EQ(b.kind, ZRV_DOF_TRANS_AROUND);
+  EXPECT_NEAR(b.point[0], pin->x, 1e-9);
+  EXPECT_NEAR(b.point[1], pin->y, 1e-9);
+  (void)n_c;
+}
+
+// A body whose only member is another body moves with it: the inner body's points anchor it, and
+// no centre is claimed for a turn that no member tells. A body holding only an empty body has
+// nothing that tells where it is: every freedom, no centre claimed. (The interface never nests
+// bodies; the model is nested by hand after the evaluation and taken apart before it ends.)
+TEST_F(SetFreedomTest, NestedBodies) {
+  ZRV2_g_node* const inner = add_set({add(app.add_point(1, 1)), add(app.add_point(4, 2))});
+  ZRV2_g_node* const outer = add_set({});
+  ZRV2_g_node* const empty = add_set({});
+  ZRV2_g_node* const hollow = add_set({});
+  evaluate();
+  auto nest = [](ZRV2_g_node* member, ZRV2_g_node* body) {
+    member->leave_set();
+    member->move_to_list(body->member_list(), body->member_list()->head);
+    member->join_set(body);
+  };
+  nest(inner, outer);
+  nest(empty, hollow);
+
+  const Freedoms f = ask_set(outer);
+  const Freedoms g = ask_set(hollow);
+  for (ZRV2_g_node* member : {inner, empty}) member->dimension_system()->move_to_set(member, nullptr);
+
+  ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(f.translations, 2);
+  EXPECT_NE(f.kind, ZRV_DOF_ROT_CENTRE);
+  ASSERT_EQ(g.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(g.rotations, 1);
+  EXPECT_EQ(g.translations, 2);
+  EXPECT_EQ(g.kind, ZRV_DOF_NO_INFO);
+}
+
+// A line touching a fixed ellipse keeps one freedom: it rolls on the ellipse, turning with no
+// translation of its own.
+TEST_F(CurveFreedomTest, LineTouchingAFixedEllipseRollsOnIt) {
+  zrv_test::FakeGeometry* const rim = add_ellipse(0, 0, 4, 2);
+  zrv_test::FakeGeometry* const rail = app.add_line(0, 2.05, 1, 0.02);
+  ZRV2_g_node* const n_rim = add(rim, true);
+  ZRV2_g_node* const n_rail = add(rail);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, rail, rim), n_rail, n_rim), nullptr);
+  evaluate();
+  // The line the application holds touches x^2/16 + y^2/4 = 1: with direction (dx, dy) and normal
+  // n, the support distance 4 |n.x| ... sqrt(16 n.x^2 + 4 n.y^2) equals its distance from the centre.
+  const double n = std::hypot(rail->dx, rail->dy);
+  const double nx = -rail->dy / n, ny = rail->dx / n;
+  ASSERT_NEAR(std::fabs(rail->x * nx + rail->y * ny), std::sqrt(16 * nx * nx + 4 * ny * ny), 1e-9);
+
+  const Freedoms f = ask(n_rail);
+  ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(f.rotations, 1);
+  EXPECT_EQ(f.translations, 0);
   EXPECT_EQ(f.kind, ZRV_DOF_NO_INFO);
 }

@@ -41,6 +41,7 @@ class FakeHost : public constraint::ConstraintContainerCallbacks_i {
     std::vector<std::pair<int, int>> erased;  // (id, type) per NodeErased
     std::vector<Report> auto_constraints;
     std::vector<Report> auto_dimensions;
+    std::vector<double> auto_dimension_values;  // one per auto_dimensions entry
     int geometry_queries = 0;
     std::vector<int> constraint_queries;  // ids
   };
@@ -91,8 +92,9 @@ class FakeHost : public constraint::ConstraintContainerCallbacks_i {
   }
 
   int AutoDimensionFound(const int& id, const int& type, const int& other_id, const int& other_type, const int& kind,
-                         const double&, const constraint::Vector3D&) override {
+                         const double& value, const constraint::Vector3D&) override {
     log_.auto_dimensions.push_back({id, type, other_id, other_type, kind});
+    log_.auto_dimension_values.push_back(value);
     return 1;
   }
 

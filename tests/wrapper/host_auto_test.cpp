@@ -132,3 +132,81 @@ TEST_F(HostAutoTest, AutoDimensionProposesMeasuredDimensions) {
     EXPECT_EQ(r.kind, 1);  // host distance
   }
 }
+
+// A mask keeps the host's run to its kinds: corners only, then right angles only.
+TEST_F(HostAutoTest, MaskLimitsTheKindsTheHostReceives) {
+  const double x[4] = {0.0, 10.00003, 10.00002, -0.00001};
+  const double y[4] = {0.0, 0.0, 5.00002, 5.00001};
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(add_point(1 + i, x[i], y[i]), 1);
+  ASSERT_EQ(add_line(11, 0, 0, 10, 2e-7), 1);
+  ASSERT_EQ(add_line(12, 10, 0, 10 - 1e-7, 5), 1);
+  ASSERT_EQ(add_line(13, 10, 5, 0, 5 + 3e-7), 1);
+  ASSERT_EQ(add_line(14, 0, 5, 0, 0), 1);
+
+  // The run's mask bits: 0x4 points on lines (coincident), 0x20 right angles.
+  constexpr int kCoincidentBit = 0x4, kPerpendicularBit = 0x20;
+  ASSERT_EQ(container->AutoConstrain(0, 0, 0, 0, kCoincidentBit), 1);
+  EXPECT_EQ(log.auto_constraints.size(), 8u);
+  for (const auto& r : log.auto_constraints) EXPECT_EQ(r.kind, kHostCoincident);
+
+  log.auto_constraints.clear();
+  ASSERT_EQ(container->AutoConstrain(0, 0, 0, 0, kPerpendicularBit), 1);
+  ASSERT_FALSE(log.auto_constraints.empty());
+  for (const auto& r : log.auto_constraints) {
+    EXPECT_EQ(r.kind, kHostPerpendicular);
+    EXPECT_LT(cos_between(r.id, r.other_id), 1e-7);
+  }
+}
+
+// The host adds the dimensions proposed for a line free beside a fixed line and a fixed point:
+// evaluated again, nothing moved, and nothing is left to propose.
+TEST_F(HostAutoTest, ProposedDimensionsOnceAddedLeaveNothingFree) {
+  ASSERT_EQ(add_line(11, 0, 0, 10, 0), 1);
+  ASSERT_EQ(container->FixGeometry(11, 0, kLine), 1);
+  ASSERT_EQ(add_point(1, 0, 3), 1);
+  ASSERT_EQ(container->FixGeometry(1, 0, kPoint), 1);
+  ASSERT_EQ(add_line(12, 2, 1, 2 + std::cos(0.5), 1 + std::sin(0.5)), 1);
+  const double offset = distance(1, 12);
+  ASSERT_EQ(container->Evaluate(), 1);
+
+  ASSERT_EQ(container->AutoDimension(0, 0, 0, 0, 0), 1);
+  ASSERT_FALSE(log.auto_dimensions.empty());
+  ASSERT_EQ(log.auto_dimension_values.size(), log.auto_dimensions.size());
+  for (std::size_t i = 0; i < log.auto_dimensions.size(); ++i) {
+    const auto& r = log.auto_dimensions[i];
+    const int id = 100 + static_cast<int>(i);
+    constraints[id] = HostConstraint{r.id, r.type, r.other_id, r.other_type, log.auto_dimension_values[i], {0, 0, 0}, 1};
+    ASSERT_EQ(container->AddConstraint(id, r.kind, 0), 1) << "proposal kind " << r.kind;
+  }
+
+  ASSERT_EQ(container->Evaluate(), 1);
+  EXPECT_NEAR(distance(1, 12), offset, 1e-9);
+  EXPECT_NEAR(sin_between(12, 11), std::sin(0.5), 1e-9);
+  log.auto_dimensions.clear();
+  ASSERT_EQ(container->AutoDimension(0, 0, 0, 0, 0), 1);
+  EXPECT_TRUE(log.auto_dimensions.empty());
+}
+
+// A radius names one geometry: the host receives it with other id 0 and the circle's radius.
+TEST_F(HostAutoTest, RadiusProposalsReachTheHost) {
+  constexpr int kHostRadius = 4, kCircle = 6;
+  HostGeometry wheel;
+  wheel.kind = kCircle;
+  wheel.centre = {8, 8, 0};
+  wheel.radius = 2.5;
+  geometries[{21, 0}] = wheel;
+  ASSERT_EQ(container->AddGeometry(21, 0, kCircle), 1);
+  container->Evaluate();
+  ASSERT_EQ(container->AutoDimension(0, 0, 0, 0, 0), 1);
+  bool radius = false;
+  for (std::size_t i = 0; i < log.auto_dimensions.size(); ++i) {
+    const auto& r = log.auto_dimensions[i];
+    if (r.kind != kHostRadius) continue;
+    EXPECT_EQ(r.id, 21);
+    EXPECT_EQ(r.other_id, 0);
+    EXPECT_EQ(r.other_type, 0);
+    EXPECT_NEAR(log.auto_dimension_values[i], 2.5, 1e-9);
+    radius = true;
+  }
+  EXPECT_TRUE(radius);
+}
