@@ -23,6 +23,7 @@
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
@@ -861,6 +862,32 @@ void describe_set(ZRV2_set_g_node* set, ZRV2_dof_record& record) {
   }
 }
 
+// The set that answers for a rigid curve in no set: the set holding one of the nodes attached to
+// it, collected depth-first (each once, within a budget) and tried from the last collected back.
+ZRV2_g_node* set_of_attached_nodes(ZRV2_g_node* node) {
+  constexpr std::size_t kBudget = 4096;
+  std::vector<ZRV2_g_node*> collected;
+  std::vector<ZRV2_g_node*> pending{node};
+  const auto seen = [&](ZRV2_g_node* g) {
+    return g == node || std::find(collected.begin(), collected.end(), g) != collected.end();
+  };
+  while (!pending.empty() && collected.size() < kBudget) {
+    ZRV2_g_node* const g = pending.back();
+    pending.pop_back();
+    if (g != node) {
+      if (seen(g)) continue;
+      collected.push_back(g);
+    }
+    const zrv2_pointer_set* const record = g->dependency_record();
+    if (record == nullptr) continue;
+    for (int i = record->attached_count; i-- > 0;)
+      if (ZRV2_g_node* const a = record->attached_at(i); a != nullptr && !seen(a)) pending.push_back(a);
+  }
+  for (std::size_t i = collected.size(); i-- > 0;)
+    if (ZRV2_g_node* const set = collected[i]->containing_set(0)) return set;
+  return nullptr;
+}
+
 }  // namespace
 
 bool zrv2_has_open_freedom(ZRV2_g_node* g) {
@@ -873,7 +900,8 @@ int zrv2_underdefined_dof_search(ZRV2_g_node* node, ZRV2_dof_record& record) {
   if (node == nullptr) return ZRV_DOF_UNKNOWN;
   // A rigid spline or conic moves with the set that holds it: the set answers for it.
   if ((node->kind() == kGKindSpline || node->kind() == kGKindConic) && node->is_rigidity_0() != 0) {
-    node = node->containing_set(0);
+    ZRV2_g_node* const set = node->containing_set(0);
+    node = set != nullptr ? set : set_of_attached_nodes(node);
     if (node == nullptr) return ZRV_DOF_UNKNOWN;
   }
   const int kind = node->kind();

@@ -390,3 +390,73 @@ TEST_F(CurveFreedomTest, LineTouchingAFixedEllipseRollsOnIt) {
   EXPECT_EQ(f.translations, 0);
   EXPECT_EQ(f.kind, ZRV_DOF_NO_INFO);
 }
+
+// A rigid spline that lies in no set moves with the set that holds a node attached to it (here a
+// copy of it): the enquiry on the spline answers for that set.
+TEST_F(SetFreedomTest, RigidSplineAnswersForTheSetOfANodeAttachedToIt) {
+  zrv_test::FakeGeometry* const curve = app.add_point(0, 0);
+  curve->type = ZRV_SPLINE;
+  double knots[5] = {0, 0, 1, 2, 2};
+  ZRV2_g_node* cp_nodes[3] = {};
+  double cp_vectors[6] = {0, 0, 1, 1, 2, 0};
+  double cp_weights[3] = {1, 1, 1};
+  int cp_freedoms[3] = {};
+  // No interpolation conditions: the arrays are given empty.
+  ZRV2_g_node* no_nodes[1] = {};
+  double no_doubles[2] = {};
+  int no_ints[1] = {};
+  double scale_direction[2] = {1, 0};
+  ZRV_spline_data s{};
+  s.mask = 0x1ffffffu;
+  s.rigidity = ZRV_BS_RIGIDITY_RIGID;
+  s.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  s.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+  s.dependence = ZRV_BS_DEPENDENCE_CP;
+  s.solving_mode = ZRV_BS_SOLVING_MODE_STANDARD;
+  s.parameterisation = ZRV_BS_PARAMETERISATION_FIXED;
+  s.degree = 1;
+  s.knots = knots;
+  s.cp_n = 3;
+  s.cp_g_nodes = cp_nodes;
+  s.cp_vectors = cp_vectors;
+  s.cp_weights = cp_weights;
+  s.cp_freedoms = cp_freedoms;
+  s.interp_n = 0;
+  s.interp_g_nodes = no_nodes;
+  s.interp_v_nodes = no_nodes;
+  s.interp_vectors = no_doubles;
+  s.interp_parameters = no_doubles;
+  s.interp_types = no_ints;
+  s.interp_weights = no_doubles;
+  s.interp_durations = no_ints;
+  s.interp_statuses = no_ints;
+  s.interp_d_statuses = no_ints;
+  s.scale_direction = scale_direction;
+  int status = -1;
+  ZRV2_g_node* const spline = ZRV_add_spline_g(h, curve, &s, &status);
+  ASSERT_NE(spline, nullptr) << status;
+  all.push_back(spline);
+  zrv_test::FakeGeometry* const copy_geometry = app.add_point(0, 0);
+  copy_geometry->type = ZRV_SPLINE;
+  ZRV2_g_node* const copy = ZRV_add_copy_g(h, copy_geometry, spline);
+  ASSERT_NE(copy, nullptr);
+  all.push_back(copy);
+  zrv_test::FakeGeometry* const pin = app.add_point(5, 5);
+  ZRV2_g_node* const n_pin = add(pin, true);
+  zrv_test::FakeGeometry* const corner = app.add_point(5, 5);
+  ZRV2_g_node* const n_corner = add(corner);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, corner, pin), n_corner, n_pin), nullptr);
+  ZRV2_g_node* const body = add_set({n_corner, copy});
+  evaluate();
+  ASSERT_EQ(spline->containing_set(0), nullptr);
+
+  const Freedoms f = ask_set(spline);
+  const Freedoms expected = ask_set(body);
+  ASSERT_EQ(expected.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(f.rotations, expected.rotations);
+  EXPECT_EQ(f.translations, expected.translations);
+  EXPECT_EQ(f.kind, expected.kind);
+  EXPECT_EQ(f.point[0], expected.point[0]);
+  EXPECT_EQ(f.point[1], expected.point[1]);
+}
