@@ -8,7 +8,7 @@
 class ZRV2_auto_flag;
 class ZRV2_d_node_list;
 class ZRV2_g_node;
-class ZRV2_vector_2d;
+struct ZRV2_vector_2d;
 
 int zrv2_merge_tangents_through_point(ZRV2_g_node* circle, ZRV2_d_node_list* list);
 int zrv2_merge_circles_through_contacts(ZRV2_g_node* circle, ZRV2_d_node_list* list);

@@ -15,7 +15,7 @@ class ZRV2_g_node;
 class ZRV2_g_node_list;
 class ZRV2_h_node;
 class ZRV2_manager_globals;
-class ZRV2_vector_2d;
+struct ZRV2_vector_2d;
 
 // 1 when the rule added any COINCIDENT to `internal`, else 0.
 int zrv2_prune_fixed_points_on_lines(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal,
