@@ -1,6 +1,7 @@
 // Position-cache and status-snapshot services of the manager (see position_cache_services.h).
 
 #include "manager/position_cache_services.h"
+#include "manager/position_walks.h"
 
 #include <cmath>
 
@@ -32,28 +33,13 @@
 
 namespace {
 
-// Deepest nesting of member lists and duplicate-graph lists a walk follows. Sets of sets and a copy
-// set per node stay far below it; a deeper chain can only come from a damaged graph.
-constexpr int kNestingBudget = 64;
+using zrv2_position_walk::for_each_member;
+using zrv2_position_walk::for_each_system;
+using zrv2_position_walk::kNestingBudget;
+using zrv2_position_walk::variable_of;
 
 // Internal statuses that count as solved for the reuse marks: RESOLVED, WELL_DEF, UNDER_DEF.
 bool solved_status(int status) { return status >= 10 && status <= 12; }
-
-// Every system of the manager's list, in list order.
-template <class F>
-void for_each_system(ZRV2_manager* manager, F&& f) {
-  ZRV2_node_list* const list = manager != nullptr ? manager->systems : nullptr;
-  if (list == nullptr || list->head == nullptr) return;
-  ZRV2_node* n = list->head;
-  ZRV2_node* const last = n->prev;
-  while (n != nullptr) {
-    ZRV2_node* const next = n->next;
-    const bool done = n == last;
-    f(static_cast<ZRV2_idimension_system*>(n));
-    if (done) break;
-    n = next;
-  }
-}
 
 // Every system, from the last one of the list back to the first.
 template <class F>
@@ -90,28 +76,8 @@ void walk_nested_first(ZRV2_g_node_list* list, F&& f) {
   walk_nested_first(list, f, 0);
 }
 
-// Every member of a plain node list, flat, as T.
-template <class T, class F>
-void for_each_member(ZRV2_node_list* list, F&& f) {
-  if (list == nullptr || list->head == nullptr) return;
-  ZRV2_node* n = list->head;
-  ZRV2_node* const last = n->prev;
-  while (n != nullptr) {
-    ZRV2_node* const next = n->next;
-    const bool done = n == last;
-    f(static_cast<T*>(n));
-    if (done) break;
-    n = next;
-  }
-}
-
 void unmark(ZRV2_geometry_position_cache* cache) {
   if (cache != nullptr) cache->keep_current_mark = 0;
-}
-
-ZRV2_variable* variable_of(ZRV2_g_node* node) {
-  ZRV2_g_node* const v = node != nullptr ? node->as_variable() : nullptr;
-  return v != nullptr ? static_cast<ZRV2_variable_g_node*>(v)->variable_object() : nullptr;
 }
 
 bool journal_records_snapshots(const ZRV2_manager* manager) {

@@ -15,6 +15,7 @@
 #include "manager/choice_refresh.h"
 #include "manager/manager.h"
 #include "manager/position_cache_services.h"
+#include "manager/position_walks.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
@@ -24,38 +25,10 @@
 
 namespace {
 
-// Deepest nesting of member lists and duplicate-graph lists a walk follows (see
-// position_cache_services.cpp).
-constexpr int kNestingBudget = 64;
-
-template <class F>
-void for_each_system(ZRV2_manager* manager, F&& f) {
-  ZRV2_node_list* const list = manager != nullptr ? manager->systems : nullptr;
-  if (list == nullptr || list->head == nullptr) return;
-  ZRV2_node* n = list->head;
-  ZRV2_node* const last = n->prev;
-  while (n != nullptr) {
-    ZRV2_node* const next = n->next;
-    const bool done = n == last;
-    f(static_cast<ZRV2_idimension_system*>(n));
-    if (done) break;
-    n = next;
-  }
-}
-
-template <class T, class F>
-void for_each_member(ZRV2_node_list* list, F&& f) {
-  if (list == nullptr || list->head == nullptr) return;
-  ZRV2_node* n = list->head;
-  ZRV2_node* const last = n->prev;
-  while (n != nullptr) {
-    ZRV2_node* const next = n->next;
-    const bool done = n == last;
-    f(static_cast<T*>(n));
-    if (done) break;
-    n = next;
-  }
-}
+using zrv2_position_walk::for_each_member;
+using zrv2_position_walk::for_each_system;
+using zrv2_position_walk::kNestingBudget;
+using zrv2_position_walk::variable_of;
 
 ZRV2_g_node_list* member_g_list(ZRV2_g_node* g) {
   ZRV2_node_list* const members = g->member_list();
@@ -65,11 +38,6 @@ ZRV2_g_node_list* member_g_list(ZRV2_g_node* g) {
 ZRV2_g_node_list* copy_g_list(ZRV2_g_node* g) {
   ZRV2_ds_builder* const graph = zrv2_ds_builder_of(g);
   return graph != nullptr ? graph->g_list : nullptr;
-}
-
-ZRV2_variable* variable_of(ZRV2_g_node* node) {
-  ZRV2_g_node* const v = node->as_variable();
-  return v != nullptr ? static_cast<ZRV2_variable_g_node*>(v)->variable_object() : nullptr;
 }
 
 // One node's change through its geometry's or its variable's cache. The answers are not used: a

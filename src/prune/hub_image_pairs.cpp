@@ -21,6 +21,7 @@
 #include "nodes/geometry/relative_transform_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
+#include "prune/recursion_budget_level.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -47,31 +48,6 @@ ZRV2_pin_hub* as_hub(ZRV2_g_node* g) {
 
 bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a != nullptr && (a == b || same_identity_class(a, b)); }
 
-// Spends the system's recursion budget for one level; false (overflow noted) when none is left.
-class budget_level {
- public:
-  budget_level(ZRV2_idimension_system* system, std::int32_t amount) : system_(system), amount_(amount) {
-    if (system_ == nullptr) return;
-    if (system_->recursion_budget < 0) {
-      system_->recursion_overflow = 1;
-      ok_ = false;
-      system_ = nullptr;
-      return;
-    }
-    system_->take_budget(amount_);
-  }
-  ~budget_level() {
-    if (system_ != nullptr) system_->give_budget(amount_);
-  }
-  budget_level(const budget_level&) = delete;
-  budget_level& operator=(const budget_level&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  ZRV2_idimension_system* system_;
-  std::int32_t amount_;
-  bool ok_ = true;
-};
 
 struct image {
   ZRV2_g_node* node;
@@ -83,7 +59,7 @@ struct image {
 // even count when g is its own half-turn image).
 void collect_images(ZRV2_g_node* g, ZRV2_pin_hub* hub, std::int32_t k, ZRV2_flag& mark, std::vector<image>& out,
                     ZRV2_idimension_system* system) {
-  budget_level level(system, kImageWalkBudget);
+  ZRV2_recursion_budget_level level(system, kImageWalkBudget);
   if (!level.ok()) return;
   mark.mark(g);
   std::vector<ZRV2_h_node*> links;
@@ -248,7 +224,7 @@ ZRV2_g_node* zrv2_hub_self_image(ZRV2_g_node* g, ZRV2_g_node* hub_node, std::int
 void zrv2_hub_image_pairs(zrv2_mirror_prune_context& walk, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* skip,
                           ZRV2_auto_reset_flag* flag) {
   if (a == nullptr || b == nullptr || walk.source == nullptr) return;
-  budget_level level(a->dimension_system(), kHubStepBudget);
+  ZRV2_recursion_budget_level level(a->dimension_system(), kHubStepBudget);
   if (!level.ok()) return;
   // 1.
   const std::vector<ZRV2_pin_hub*> hubs = hubs_of(a, b, skip);

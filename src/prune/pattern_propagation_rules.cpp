@@ -26,6 +26,7 @@
 #include "prune/hub_image_pairs.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_rules.h"
+#include "prune/recursion_budget_level.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -61,31 +62,6 @@ ZRV2_pin_hub* as_hub(ZRV2_g_node* g) {
   return h != nullptr ? static_cast<ZRV2_pin_hub*>(h) : nullptr;
 }
 
-// Spends the system's recursion budget for one level; not ok (overflow noted) when none is left.
-class budget_level {
- public:
-  budget_level(ZRV2_idimension_system* system, std::int32_t amount) : system_(system), amount_(amount) {
-    if (system_ == nullptr) return;
-    if (system_->recursion_budget < 0) {
-      system_->recursion_overflow = 1;
-      ok_ = false;
-      system_ = nullptr;
-      return;
-    }
-    system_->take_budget(amount_);
-  }
-  ~budget_level() {
-    if (system_ != nullptr) system_->give_budget(amount_);
-  }
-  budget_level(const budget_level&) = delete;
-  budget_level& operator=(const budget_level&) = delete;
-  bool ok() const { return ok_; }
-
- private:
-  ZRV2_idimension_system* system_;
-  std::int32_t amount_;
-  bool ok_ = true;
-};
 
 // ---- centre propagation ----
 
@@ -97,7 +73,7 @@ struct centre_record {
 };
 
 int centre_walk(centre_record& r, ZRV2_g_node* a) {
-  budget_level level(r.system, kCentreWalkBudget);
+  ZRV2_recursion_budget_level level(r.system, kCentreWalkBudget);
   if (!level.ok()) return 0;
   r.mark->mark(a);
   r.marked.push(a);
@@ -225,7 +201,7 @@ int apply_pair(relation_record& r, ZRV2_g_node* a2, ZRV2_g_node* b2) {
 
 int relation_walk(relation_record& r, ZRV2_g_node* a, ZRV2_g_node* b) {
   // 1.
-  budget_level level(r.system, kRelationWalkBudget);
+  ZRV2_recursion_budget_level level(r.system, kRelationWalkBudget);
   if (!level.ok()) return 0;
   // 2.
   r.visited.insert(pair_key(a, b), 1);
