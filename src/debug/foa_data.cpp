@@ -19,6 +19,7 @@
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
 #include "prune/constraint_census.h"
+#include "nodes/constraints/equal_para.h"
 #include "nodes/constraints/equal_size.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry/variable_g_node.h"
@@ -679,6 +680,47 @@ void ZRV2_foa_equal_size_data::create_constraint_data() {
   }
 }
 
+// ---- equal-parameter group ----
+
+bool ZRV2_foa_equal_para_data::create_freedoms() {
+  delete[] freedoms;
+  freedoms = new ZRV2_foa_freedom_node*[1];
+  freedoms[0] = new ZRV2_foa_freedom_node(node, &processor->independent_freedoms);
+  freedoms[0]->freedom_index = 0;
+  freedoms[0]->local_index = 0;
+  freedom_count_ = 1;
+  ensure_constraint_list();
+  ZRV2_d_node* const last = zrv2_foa_equal_group_last_member(node);
+  if (last == nullptr) return false;
+  ZRV2_node* const help = last->get_equal_para_node();
+  parameter = help != nullptr && static_cast<ZRV2_s_node*>(help)->is_p_node() ? static_cast<ZRV2_p_node*>(help) : nullptr;
+  if (parameter != nullptr && parameter->foa_data == nullptr) zrv2_foa_make_p_node_record(parameter, processor, 5);
+  return true;
+}
+
+namespace {
+
+// The one freedom of the group parameter's help-parameter record; null when there is none.
+ZRV2_foa_freedom_node* parameter_freedom(ZRV2_p_node* parameter) {
+  auto* const record = parameter != nullptr ? static_cast<ZRV2_foa_data*>(parameter->foa_data) : nullptr;
+  return record != nullptr && record->freedom_count() > 0 ? record->freedom(0) : nullptr;
+}
+
+}  // namespace
+
+int ZRV2_foa_equal_para_data::count_rows() {
+  ZRV2_foa_freedom_node* const f = parameter_freedom(parameter);
+  if (f != nullptr && f->state != kFoaFixed) f->move_to_list(&processor->local_supports, processor->local_supports.head);
+  return 1;
+}
+
+void ZRV2_foa_equal_para_data::fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) {
+  if (g.rows() < 1) return;
+  ZRV2_foa_freedom_node* const own = freedom_count() > 0 ? freedom(0) : nullptr;
+  if (own != nullptr && own->column >= 0 && own->column < g.cols()) g(0, own->column) = 1.0;
+  if (f.cols() > 0) f(0, 0) = 1.0;
+}
+
 // ---- variable ----
 
 ZRV2_v_node* ZRV2_foa_variable_g_node_data::single_term_constraint() {
@@ -796,9 +838,22 @@ bool ZRV2_foa_p_node_data::create_freedoms() {
     owns_freedom = 1;
     return true;
   }
-  // 2. equal-parameter groups
-  // PROVISIONAL: the equal-parameter group record is not built (its group kind is reported as
-  // unsupported), so no group record is ever found here.
+  // 2. a member of an equal-parameter group with a record of its own, other than the group's own
+  // parameter: it follows the group's common parameter. (The exception for mode 3 concerns a second
+  // owner beside the group's resolving owner, which group nodes do not keep.)
+  if (ZRV2_equal_para* const group = p_node->equal_parameter_group(0)) {
+    ZRV2_foa_data* const group_record = zrv2_foa_data_of(group);
+    ZRV2_d_node* const last = zrv2_foa_equal_group_last_member(group);
+    const bool group_parameter = group->resolving_group_kind() != 3 && last != nullptr &&
+                                 last->get_equal_para_node() == static_cast<ZRV2_node*>(p_node);
+    if (group_record != nullptr && group_record->freedom_count() > 0 && !group_parameter) {
+      freedoms[0] = make(kFoaIndependent);
+      adopt_state(freedoms[0], group_record->freedom(0));
+      owns_freedom = 1;
+      if (d != nullptr) d->replace_help_freedom(end_geometry, freedoms[0]);
+      return true;
+    }
+  }
   // 3. by mode
   if (mode == 3) {
     // Nothing else refers to this freedom, so the record owns it and erases it with itself.

@@ -190,6 +190,23 @@ class ZRV2_foa_equal_size_data : public ZRV2_foa_g_node_data {
   int geometry_freedom_count() override { return 1; }
 };
 
+// The common parameter of an equal-parameter group node: one freedom, tied by one row to the help
+// parameter of the group's last member constraint, whose record it makes (mode 5) when missing.
+// Without a last member the freedoms cannot be made (the analysis reports code 2).
+class ZRV2_foa_equal_para_data : public ZRV2_foa_g_node_data {
+ public:
+  using ZRV2_foa_g_node_data::ZRV2_foa_g_node_data;
+  bool create_freedoms() override;
+  void create_constraint_data() override {}
+  // 1, after the parameter's freedom (unless fixed) has moved to the local supports.
+  int count_rows() override;
+  // G(0, own freedom) = 1 and F(0, 0) = 1 when the parameter's freedom gives F a column.
+  void fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) override;
+  int geometry_freedom_count() override { return 1; }
+
+  ZRV2_p_node* parameter = nullptr;  // the last member constraint's help parameter; not owned
+};
+
 // A curve whose shape depends on other geometry: borrows the non-fixed freedoms it depends on.
 class ZRV2_foa_regenerated_g_node_data : public ZRV2_foa_g_data {
  public:

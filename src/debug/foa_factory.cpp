@@ -165,8 +165,10 @@ void* zrv2_foa_make_equal_size_record(ZRV2_g_node* group, ZRV2_foa_processor* pr
 }
 
 void* zrv2_foa_make_equal_para_record(ZRV2_g_node* group, ZRV2_foa_processor* processor) {
-  // PROVISIONAL: the equal-parameter group record (its common help parameter) is not built.
-  return zrv2_foa_unsupported_record(group, processor);
+  if (group == nullptr || processor == nullptr || group->foa_data != nullptr) return nullptr;
+  auto* record = store(group, processor, new ZRV2_foa_equal_para_data(group, processor));
+  if (group->resolving_group_kind() == 0) record->analyse();
+  return record;
 }
 
 int zrv2_foa_make_constraint_record(ZRV2_v_node* constraint, ZRV2_foa_data* data, ZRV2_g_node* own) {

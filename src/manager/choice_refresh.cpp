@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/evaluation_setup.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -12,8 +13,10 @@
 #include "manager/position_reset_services.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/analysis_setup_passes.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/list_snapshot.h"
 #include "nodes/typed_node_lists.h"
 #include "numeric/subdiagram.h"
 #include "profile/hxb_provider.h"
@@ -26,19 +29,6 @@ namespace {
 bool fixed_by_group(int group_kind) { return (group_kind >= 1 && group_kind <= 4) || group_kind == 8 || group_kind == 9; }
 
 constexpr std::uint32_t kNoChoiceRefresh = 0x8000u;  // g_node flag: the node's choice stays
-
-// The members of a ring list, in list order.
-template <class T>
-std::vector<T*> members_of(ZRV2_node_list* list) {
-  std::vector<T*> out;
-  if (list == nullptr || list->head == nullptr) return out;
-  ZRV2_node* n = list->head;
-  do {
-    out.push_back(static_cast<T*>(n));
-    n = n->next;
-  } while (n != nullptr && n != list->head);
-  return out;
-}
 
 // The constraint's linked nodes in test order: first end, second end, midpoint, equality nodes.
 std::vector<ZRV2_g_node*> linked_nodes(ZRV2_d_node* d) {
@@ -93,7 +83,7 @@ bool selected(int mode, bool test) { return mode == 2 || (mode == 0 && test) || 
 // Whether `line` is joined to `point` by a COINCIDENT constraint that the subdiagram holds.
 bool coincident_in(ZRV2_subdiagram* subdiagram, ZRV2_g_node* line, ZRV2_g_node* point) {
   ZRV2_node_list* const links = line->end_links;
-  for (ZRV2_ap_node* link : members_of<ZRV2_ap_node>(links)) {
+  for (ZRV2_ap_node* link : zrv2_list_members_as<ZRV2_ap_node>(links)) {
     ZRV2_v_node* const v = link->node();
     ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
     if (d == nullptr || d->kind != COINCIDENT) continue;
@@ -164,7 +154,7 @@ bool zrv2_find_distance_reference(ZRV2_idimension_system* system, ZRV2_d_node* c
   if (system == nullptr || out == nullptr || !is_distance_between_points(constraint)) return false;
   ZRV2_g_node* const p1 = constraint->first_end_node();
   ZRV2_g_node* const p2 = constraint->second_end_node();
-  for (ZRV2_g_node* g : members_of<ZRV2_g_node>(&system->resolved_list)) {
+  for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(&system->resolved_list)) {
     if (g->as_numerical_g_node() == nullptr) continue;
     auto* const subdiagram = static_cast<ZRV2_subdiagram*>(g->get_numerical_data());
     if (subdiagram == nullptr || subdiagram->contains_d_node(constraint) == 0 ||
@@ -206,7 +196,7 @@ bool zrv2_refresh_one_constraint_choice(ZRV2_idimension_system* system, ZRV2_d_n
 
 bool zrv2_refresh_constraint_choices_of_list(ZRV2_idimension_system* system, ZRV2_node_list* list, int mode) {
   if (list == nullptr) return false;
-  for (ZRV2_d_node* d : members_of<ZRV2_d_node>(list)) {
+  for (ZRV2_d_node* d : zrv2_list_members_as<ZRV2_d_node>(list)) {
     if (d->dimension_data() == nullptr || !selected(mode, mode == 2 || zrv2_profile_choice_fixed(d))) continue;
     zrv2_refresh_one_constraint_choice(system, d);
   }
@@ -229,10 +219,10 @@ bool zrv2_node_choices_governed(ZRV2_g_node* node) {
   std::vector<ZRV2_h_node*> marked;  // member links of a resolved set, taken whatever their state
   zrv2_collect_cluster_constraints(node, links);
   const bool resolved_set = node->is_resolved_set() != 0;
-  for (ZRV2_g_node* member : members_of<ZRV2_g_node>(node->member_list())) {
+  for (ZRV2_g_node* member : zrv2_list_members_as<ZRV2_g_node>(node->member_list())) {
     zrv2_collect_cluster_constraints(member, links);
     if (!resolved_set) continue;
-    for (ZRV2_h_node* link : members_of<ZRV2_h_node>(member->end_links)) marked.push_back(link);
+    for (ZRV2_h_node* link : zrv2_list_members_as<ZRV2_h_node>(member->end_links)) marked.push_back(link);
   }
   auto is_marked = [&](ZRV2_h_node* link) {
     for (ZRV2_h_node* m : marked)
@@ -265,7 +255,7 @@ void zrv2_rechoose_solution(ZRV2_g_node* node) {
 
 bool zrv2_refresh_node_choices(ZRV2_idimension_system* system, ZRV2_node_list* list, int mode) {
   if (system == nullptr || list == nullptr) return false;
-  for (ZRV2_g_node* g : members_of<ZRV2_g_node>(list)) {
+  for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(list)) {
     const bool internal = zrv2_is_internal_kind(g->kind());
     const bool resolved_set = g->is_resolved_set() != 0;
     if (internal && !resolved_set) continue;
@@ -275,7 +265,7 @@ bool zrv2_refresh_node_choices(ZRV2_idimension_system* system, ZRV2_node_list* l
     bool test = false;
     if (zrv2_node_choices_governed(g)) {
       if (resolved_set) {
-        for (ZRV2_g_node* member : members_of<ZRV2_g_node>(g->member_list()))
+        for (ZRV2_g_node* member : zrv2_list_members_as<ZRV2_g_node>(g->member_list()))
           if (zrv2_node_is_profile_owned(member)) test = true;
       } else {
         test = zrv2_node_is_profile_owned(g);
@@ -328,4 +318,58 @@ bool zrv2_refresh_choices_from_initial(ZRV2_idimension_system* system, int mode)
   ok = zrv2_change_help_point_positions(system, ZRV2_position_change::restore_full) && ok;
   ok = zrv2_change_system_positions(system, ZRV2_position_change::restore_full) && ok;
   return ok;
+}
+
+bool zrv2_refresh_choices_in_place(ZRV2_idimension_system* system, int mode) {
+  if (system == nullptr) return false;
+  ZRV2_manager_globals* const ctx = system->context();
+  ZRV2_hxb_provider* const provider = ctx != nullptr ? ctx->provider : nullptr;
+  const bool begun = provider != nullptr && provider->is_ready() && provider->begin_choice_refresh();
+  bool ok = zrv2_refresh_constraint_choices(system, mode);
+  ok = zrv2_refresh_node_choices(system, &system->resolved_list, mode) && ok;
+  // A refresh the provider saw begin is always ended, even when a step failed.
+  if (!begun) return false;
+  const bool ended = provider->is_ready() && provider->end_choice_refresh();
+  return ok && ended;
+}
+
+namespace {
+
+// Equality leaders of the resolved list stand aside for the life of the guard.
+class ScopedInactiveEqualityLeaders {
+ public:
+  explicit ScopedInactiveEqualityLeaders(ZRV2_g_node_list* list) : list_(list) { list_->deactivate_equality_leaders(); }
+  ~ScopedInactiveEqualityLeaders() { list_->activate_equality_leaders(); }
+  ScopedInactiveEqualityLeaders(const ScopedInactiveEqualityLeaders&) = delete;
+  ScopedInactiveEqualityLeaders& operator=(const ScopedInactiveEqualityLeaders&) = delete;
+
+ private:
+  ZRV2_g_node_list* list_;
+};
+
+}  // namespace
+
+bool zrv2_refresh_choices(ZRV2_idimension_system* system, int in_place) {
+  if (system == nullptr) return false;
+  const int phase = system->solve_phase();
+  if (phase == 2 || phase == 5 || phase == 6) return true;
+  ZRV2_manager_globals* const ctx = system->context();
+  ZRV2_hxb_provider* const provider = ctx != nullptr ? ctx->provider : nullptr;
+  if (provider == nullptr) return false;
+  ScopedInactiveEqualityLeaders leaders(&system->resolved_list);
+  bool ok = true;
+  if (provider->evaluation_kind() == 6 && provider->evaluation_mode(0) == 1) {
+    ok = zrv2_refresh_choices_from_initial(system, 2);
+  } else if (in_place != 0) {
+    ok = zrv2_refresh_choices_in_place(system, 2);
+  } else {
+    // Choices outside the profile's control from the initial positions, those under it from the
+    // present ones.
+    ok = zrv2_refresh_choices_from_initial(system, 1);
+    ok = zrv2_refresh_choices_in_place(system, 0) && ok;
+  }
+  // The circle-end links and chain nodes follow the new choices; then the equality groups vote.
+  ok = zrv2_post_resolve_step(system) != 0 && ok;
+  zrv2_orient_equal_distance_groups(&system->resolved_list);
+  return ok && provider->is_ready() && provider->choices_refreshed();
 }

@@ -64,3 +64,19 @@ bool zrv2_refresh_choices_from_initial(ZRV2_idimension_system* system, int mode)
 bool zrv2_refresh_constraint_choice(ZRV2_d_node* constraint, int set_nodes);
 // Profile operation: the constraint lists of every system in list order; true.
 bool zrv2_refresh_all_constraint_choices(ZRV2_manager* manager, int mode);
+
+// The choices taken again at the present positions, between the profile provider's start and end of
+// a refresh: the constraints, then the resolved nodes, selected by the mode. Both refreshes run; the
+// answer is their conjunction, and false unless a provider is installed, ready at both ends and
+// answers true to both.
+bool zrv2_refresh_choices_in_place(ZRV2_idimension_system* system, int mode);
+
+// The choice refresh of one system before a profile move solves it. Nothing (true) while the solve
+// phase composes the reference records (2, 5, 6); false without a profile provider. With the
+// equality leaders of the resolved list standing aside: when the provider reports evaluation kind 6
+// and mode 1, every choice is taken again at the initial positions; else with `in_place` every
+// choice at the present positions; else those outside the profile's control at the initial
+// positions and those under it at the present ones. Then the post-resolve step lets the circle-end
+// links and chain nodes follow, and the equality groups of the resolved list vote on their
+// orientation. The answer needs every step, and the provider ready and confirming the refresh.
+bool zrv2_refresh_choices(ZRV2_idimension_system* system, int in_place);

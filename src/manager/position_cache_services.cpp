@@ -27,6 +27,7 @@
 #include "nodes/status_snapshots.h"
 #include "nodes/typed_node_lists.h"
 #include "profile/ds_builder.h"
+#include "profile/hxb_provider.h"
 #include "sets/pattern_node.h"
 #include "splines/ic_node.h"
 #include "zrv/zrv_enums.h"
@@ -324,6 +325,45 @@ bool zrv2_reapply_parametric_transforms(ZRV2_manager* manager) {
   });
   for_each_system(manager, [&](ZRV2_idimension_system* s) { ok = sync_copies_of_system(s, 1) && ok; });
   return ok;
+}
+
+bool zrv2_hand_back_curve_transforms(ZRV2_idimension_system* system, int argument) {
+  if (system == nullptr) return false;
+  ZRV2_manager_globals* const ctx = system->context();
+  ZRV2_hxb_provider* const provider = ctx != nullptr ? ctx->provider : nullptr;
+  const bool through_caches = provider != nullptr && provider->evaluation_mode(argument) == 1;
+  auto visit = [&](ZRV2_g_node* g) {
+    const int kind = g->kind();
+    if ((kind != PARAMETRIC && kind != SPLINE && kind != CONIC) || g->has_dependent_shape()) return;
+    ZRV2_geometry* const geometry = own_cached_geometry(g);
+    if (geometry == nullptr) return;
+    ZRV2_geometry_position_cache* const cache = geometry->position_cache();
+    if (through_caches) {
+      cache->restore(argument != 0 && !geometry->reset_flag() ? 1 : 0);
+      return;
+    }
+    if (kind != PARAMETRIC || geometry->solve_state == nullptr) return;
+    auto* const parametric = dynamic_cast<ZRV2_parametric_position_cache*>(cache);
+    if (parametric == nullptr) return;
+    const int present = geometry->solve_state->phase;
+    {
+      // The composite comes back as the move's record 0 ...
+      ZRV2_scoped_phase move_phase(4, geometry->solve_state, 1);
+      parametric->restore_composite();
+    }
+    // ... and, where the present phase composes record 2, as that record too.
+    if (present == 2 || present == 5 || present == 6) {
+      const ZRV2_transform_2d record_0 = geometry->record(0);
+      geometry->set_transform_record(record_0, 2);
+    }
+  };
+  for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&system->resolved_list),
+                                 static_cast<ZRV2_g_node_list*>(&system->unknown_list),
+                                 static_cast<ZRV2_g_node_list*>(&system->unresolved_list),
+                                 static_cast<ZRV2_g_node_list*>(&system->level_1_list),
+                                 static_cast<ZRV2_g_node_list*>(&system->unresolvable_list)})
+    walk_nested_first(list, visit);
+  return sync_copies_of_system(system, 1);
 }
 
 bool zrv2_refresh_curve_dependants(ZRV2_manager* manager, int mode, int spline_flag) {

@@ -71,6 +71,15 @@ bool zrv2_help_cache_agrees(ZRV2_help_point_position_cache* cache, int use_untra
 // without a geometry store.
 bool zrv2_absorb_parametric_transforms(ZRV2_manager* manager);
 bool zrv2_reapply_parametric_transforms(ZRV2_manager* manager);
+// Before a profile move: every PARAMETRIC, SPLINE or CONIC node of the system's five geometry lists
+// without a dependent shape, whose geometry is its own underlying geometry and has a position cache,
+// hands its transforms back. When the profile provider's evaluation mode for `argument` is 1, the
+// cache restores (reapplying the records when `argument` is not 0 and the geometry's reset flag is
+// clear); otherwise (also without a provider) only parametric caches write their composite back as
+// record 0 in solve phase 4, and into record 2 as well when the present phase is 2, 5 or 6. Then the
+// copies of parametric geometries take their targets' records; the answer is that synchronisation
+// (false for a null system).
+bool zrv2_hand_back_curve_transforms(ZRV2_idimension_system* system, int argument);
 // Walking the systems from the last one: a system holding parametric curves updates their dependants
 // with `mode` on its unknown, resolved and unresolved lists; one holding splines or conics refreshes
 // its curve data (forced 0, keep phase `spline_flag`) with the context's dependant-update byte set.

@@ -20,6 +20,7 @@
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "profile/hxb_provider.h"
 #include "profile/ds_builder.h"
 #include "zrv/zrv_enums.h"
 
@@ -131,6 +132,13 @@ bool zrv2_change_system_positions(ZRV2_idimension_system* system, ZRV2_position_
     ok = zrv2_sync_copies_of_list(&system->unresolved_list, 0) && ok;
   }
   ZRV2_manager_globals* const ctx = system->context();
+  // The profile component hears of the change before the dependants are regenerated from it.
+  if (ZRV2_hxb_provider* const provider = ctx != nullptr ? ctx->provider : nullptr) {
+    if (change == ZRV2_position_change::restore_full)
+      provider->positions_restored();
+    else
+      provider->positions_reset(change == ZRV2_position_change::reset_to_captured ? 1 : 0);
+  }
   for (ZRV2_g_node_list* list : lists) list->update_parametric_dependants(ctx, 0);
   return ok;
 }

@@ -23,8 +23,9 @@ bool zrv2_change_positions_of_list(ZRV2_g_node_list* list, ZRV2_position_change 
 
 // The system's resolved, unknown, unresolved, level-1 and unresolvable lists, each first for nodes
 // that are their own source and then for derived nodes; a reset then brings copies back in step with
-// their targets (a copy without a target makes the answer false); finally the parametric dependants
-// of the five lists are brought up to date.
+// their targets (a copy without a target makes the answer false); an installed profile provider is
+// told (positions_reset with 0 initial or 1 captured, positions_restored after a full restore);
+// finally the parametric dependants of the five lists are brought up to date.
 bool zrv2_change_system_positions(ZRV2_idimension_system* system, ZRV2_position_change change);
 
 // The help points of every constraint of the application's, the extra and the kit's constraint

@@ -21,3 +21,17 @@ inline std::vector<ZRV2_node*> zrv2_list_members(ZRV2_node_list* list) {
   } while (node != nullptr && node != list->head);
   return out;
 }
+
+// The same, each member cast to the list's member class T (the caller knows what the list holds).
+// Collected first, so the caller's walk survives members moving out of the list.
+template <class T>
+std::vector<T*> zrv2_list_members_as(ZRV2_node_list* list) {
+  std::vector<T*> out;
+  if (list == nullptr || list->head == nullptr) return out;
+  ZRV2_node* node = list->head;
+  do {
+    out.push_back(static_cast<T*>(node));
+    node = node->next;
+  } while (node != nullptr && node != list->head);
+  return out;
+}

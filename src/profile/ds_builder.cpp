@@ -15,25 +15,13 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/list_snapshot.h"
 #include "nodes/typed_node_lists.h"
 #include "profile/ds_copies.h"
 #include "profile/ds_system.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
-
-// Members of a ring list, collected first so the walk survives moves out of the list.
-template <class T>
-std::vector<T*> members_of(ZRV2_node_list* list) {
-  std::vector<T*> out;
-  if (list == nullptr || list->head == nullptr) return out;
-  ZRV2_node* n = list->head;
-  do {
-    out.push_back(static_cast<T*>(n));
-    n = n->next;
-  } while (n != nullptr && n != list->head);
-  return out;
-}
 
 ZRV2_g_node* end_of(ZRV2_h_node* link) { return link != nullptr ? link->owner_node() : nullptr; }
 
@@ -58,7 +46,7 @@ bool is_edge_kind(int kind) {
 std::vector<ZRV2_d_node*> constraints_of(ZRV2_g_node* g) {
   std::vector<ZRV2_d_node*> out;
   if (g == nullptr) return out;
-  for (ZRV2_ap_node* link : members_of<ZRV2_ap_node>(g->end_links)) {
+  for (ZRV2_ap_node* link : zrv2_list_members_as<ZRV2_ap_node>(g->end_links)) {
     ZRV2_v_node* const v = link->node();
     ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
     if (d != nullptr) out.push_back(d);
@@ -104,9 +92,9 @@ void ZRV2_ds_builder::clear() {
   if (ds_system->active_builder(duplicate_system()) == this) ds_system->set_active_builder(duplicate_system(), nullptr);
   // Constraint copies go first so that no link is left on an erased copy.
   if (d_list != nullptr)
-    for (ZRV2_d_node* d : members_of<ZRV2_d_node>(d_list)) d->erase();
+    for (ZRV2_d_node* d : zrv2_list_members_as<ZRV2_d_node>(d_list)) d->erase();
   if (g_list != nullptr) {
-    for (ZRV2_g_node* g : members_of<ZRV2_g_node>(g_list)) {
+    for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(g_list)) {
       g->erase();  // copies carry no owner bits: nobody is told
     }
   }
@@ -127,7 +115,7 @@ ZRV2_g_node* ZRV2_ds_builder::find_copy(ZRV2_g_node* node, int in_unknown) const
     ZRV2_idimension_system* const dup = duplicate_system();
     list = dup != nullptr ? &dup->unknown_list : nullptr;
   }
-  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(list))
+  for (ZRV2_g_node* copy : zrv2_list_members_as<ZRV2_g_node>(list))
     if (copy->get_ds_original() == node) return copy;
   return node;
 }
@@ -136,7 +124,7 @@ ZRV2_d_node* ZRV2_ds_builder::find_constraint_copy(ZRV2_d_node* node) const {
   if (node == nullptr) return node;
   ZRV2_idimension_system* const dup = duplicate_system();
   for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(d_list), dup != nullptr ? static_cast<ZRV2_node_list*>(&dup->d_list) : nullptr})
-    for (ZRV2_d_node* copy : members_of<ZRV2_d_node>(list))
+    for (ZRV2_d_node* copy : zrv2_list_members_as<ZRV2_d_node>(list))
       if (copy->get_ds_original() == node) return copy;
   return node;
 }
@@ -278,8 +266,8 @@ bool ZRV2_ds_builder::copy_marked_edges(const std::vector<ZRV2_g_node*>& order,
 bool ZRV2_ds_builder::finish_build() {
   if (!prepare() || !place()) return false;
   ZRV2_idimension_system* const dup = duplicate_system();
-  for (ZRV2_g_node* g : members_of<ZRV2_g_node>(&dup->resolved_list)) g->move_to_list(g_list, nullptr);
-  for (ZRV2_d_node* d : members_of<ZRV2_d_node>(&dup->d_list)) d->move_to_list(d_list, nullptr);
+  for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(&dup->resolved_list)) g->move_to_list(g_list, nullptr);
+  for (ZRV2_d_node* d : zrv2_list_members_as<ZRV2_d_node>(&dup->d_list)) d->move_to_list(d_list, nullptr);
   return true;
 }
 
@@ -292,7 +280,7 @@ bool ZRV2_ds_builder::build_for_edges(ZRV2_g_node* const* edges, int edge_count,
     if (g == nullptr || !marked.insert(g).second) return;
     order.push_back(g);
     if (ZRV2_node_list* members = g->member_list())
-      for (ZRV2_g_node* m : members_of<ZRV2_g_node>(members)) self(m, self);
+      for (ZRV2_g_node* m : zrv2_list_members_as<ZRV2_g_node>(members)) self(m, self);
   };
   for (int i = 0; edges != nullptr && i < edge_count; ++i) mark(edges[i], mark);
   for (int i = 0; others != nullptr && i < other_count; ++i) mark(others[i], mark);
@@ -394,11 +382,11 @@ bool ZRV2_ds_builder::activate() {
   if (dup == nullptr || system == nullptr) return false;
   ds_system->set_active_builder(system, this);
   ds_system->set_active_builder(dup, this);
-  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(g_list)) {
+  for (ZRV2_g_node* copy : zrv2_list_members_as<ZRV2_g_node>(g_list)) {
     ZRV2_g_node* const source = copy->get_ds_original();
     if (source != nullptr) copy->set_ds_original(system->special_g_node_for(source));
   }
-  for (ZRV2_d_node* copy : members_of<ZRV2_d_node>(d_list)) copy_help_points(copy);
+  for (ZRV2_d_node* copy : zrv2_list_members_as<ZRV2_d_node>(d_list)) copy_help_points(copy);
   dup->statistics.solve_state.phase = system->statistics.solve_state.phase;
   return refresh();
 }
@@ -409,7 +397,7 @@ namespace {
 ZRV2_g_node* dependent_shape_in(ZRV2_g_node* g) {
   if (g == nullptr) return nullptr;
   if (g->has_dependent_shape()) return g;
-  for (ZRV2_g_node* member : members_of<ZRV2_g_node>(g->member_list()))
+  for (ZRV2_g_node* member : zrv2_list_members_as<ZRV2_g_node>(g->member_list()))
     if (ZRV2_g_node* found = dependent_shape_in(member)) return found;
   return nullptr;
 }
@@ -421,7 +409,7 @@ void ZRV2_ds_builder::deactivate(int keep_transform) {
   if (ds_system == nullptr) return;
   if (ds_system->active_builder(system) == this) ds_system->set_active_builder(system, nullptr);
   if (ds_system->active_builder(duplicate_system()) == this) ds_system->set_active_builder(duplicate_system(), nullptr);
-  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(g_list)) {
+  for (ZRV2_g_node* copy : zrv2_list_members_as<ZRV2_g_node>(g_list)) {
     if (!copy->has_dependent_shape() || copy->kind() == SPLINE || copy->kind() == CONIC) continue;
     ZRV2_g_node* const source = dependent_shape_in(copy->get_ds_original());
     if (source == nullptr) continue;
@@ -442,7 +430,7 @@ void ZRV2_ds_builder::deactivate(int keep_transform) {
 }
 
 void ZRV2_ds_builder::write_back() {
-  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(g_list)) {
+  for (ZRV2_g_node* copy : zrv2_list_members_as<ZRV2_g_node>(g_list)) {
     ZRV2_g_node* const source = copy->get_ds_original();
     if (source == nullptr) continue;
     ZRV2_geometry* const from = copy->geometry_object();

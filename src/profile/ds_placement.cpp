@@ -12,6 +12,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/list_snapshot.h"
 #include "nodes/typed_node_lists.h"
 #include "profile/ds_builder.h"
 #include "zrv/zrv_enums.h"
@@ -19,18 +20,6 @@
 namespace {
 
 constexpr double kKeyWait = -1.0;  // a copy that cannot be taken off the graph yet
-
-template <class T>
-std::vector<T*> members_of(ZRV2_node_list* list) {
-  std::vector<T*> out;
-  if (list == nullptr || list->head == nullptr) return out;
-  ZRV2_node* n = list->head;
-  do {
-    out.push_back(static_cast<T*>(n));
-    n = n->next;
-  } while (n != nullptr && n != list->head);
-  return out;
-}
 
 struct link_info {
   ZRV2_h_node* own;    // the link in the copy's list
@@ -43,7 +32,7 @@ struct link_info {
 std::vector<link_info> links_of(ZRV2_g_node* g, bool active_only) {
   std::vector<link_info> out;
   if (g == nullptr) return out;
-  for (ZRV2_h_node* link : members_of<ZRV2_h_node>(g->end_links)) {
+  for (ZRV2_h_node* link : zrv2_list_members_as<ZRV2_h_node>(g->end_links)) {
     if (active_only && !link->is_active()) continue;
     ZRV2_v_node* const v = link->node();
     ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
@@ -314,13 +303,13 @@ bool ZRV2_ds_builder::prepare() {
   ZRV2_idimension_system* const dup = duplicate_system();
   if (dup == nullptr) return true;
   const bool hub = owner_is_loop_hub();
-  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(&dup->unknown_list)) {
+  for (ZRV2_g_node* copy : zrv2_list_members_as<ZRV2_g_node>(&dup->unknown_list)) {
     if (hub && copy->kind() != POINT) continue;
     for (const link_info& l : links_of(copy, true)) {
       if (is_fixed_public(copy) && is_fixed_public(l.other)) l.node->release_with_status(PRUNED);
     }
   }
-  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(&dup->unknown_list)) {
+  for (ZRV2_g_node* copy : zrv2_list_members_as<ZRV2_g_node>(&dup->unknown_list)) {
     if (hub && copy->kind() == POINT) continue;
     std::vector<link_info> links = links_of(copy, true);
     for (std::size_t i = 0; i < links.size(); ++i) {
@@ -391,7 +380,7 @@ bool ZRV2_ds_builder::place() {
   bool stepped = true;
   while (stepped) {
     stepped = false;
-    for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(&dup->unknown_list)) {
+    for (ZRV2_g_node* copy : zrv2_list_members_as<ZRV2_g_node>(&dup->unknown_list)) {
       bool general = false;
       const double key = placement_key(copy, &general);
       if (key == kKeyWait) {
@@ -432,14 +421,14 @@ bool ZRV2_ds_builder::place() {
     }
   }
   // What is left: fixed copies stay where they are; any other needs a numerical subdiagram.
-  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(&dup->unresolved_list)) {
+  for (ZRV2_g_node* copy : zrv2_list_members_as<ZRV2_g_node>(&dup->unresolved_list)) {
     if (!is_fixed_public(copy)) continue;
     for (const link_info& l : links_of(copy, true))
       if (l.far != nullptr) l.far->deactivate();
     copy->move_to_list(&dup->resolved_list, nullptr);
     copy->set_status(RESOLVED, 0);
   }
-  for (ZRV2_g_node* copy : members_of<ZRV2_g_node>(&dup->level_1_list)) copy->move_to_list(&dup->unknown_list, nullptr);
+  for (ZRV2_g_node* copy : zrv2_list_members_as<ZRV2_g_node>(&dup->level_1_list)) copy->move_to_list(&dup->unknown_list, nullptr);
   return dup->unknown_list.head == nullptr && dup->level_1_list.head == nullptr && dup->unresolved_list.head == nullptr;
 }
 
@@ -492,7 +481,7 @@ bool ZRV2_ds_builder::place_from_partners(ZRV2_g_node* node, int hub) {
 }
 
 bool ZRV2_ds_builder::refresh() {
-  std::vector<ZRV2_g_node*> copies = members_of<ZRV2_g_node>(g_list);
+  std::vector<ZRV2_g_node*> copies = zrv2_list_members_as<ZRV2_g_node>(g_list);
   for (ZRV2_g_node* copy : copies)
     if (copy->get_ds_original() != nullptr && copy->is_copy_g_node() == 0) sync_copy(copy);
   for (ZRV2_g_node* copy : copies)

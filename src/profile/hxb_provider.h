@@ -219,9 +219,21 @@ class ZRV2_hxb_provider {
   // Whether the component answers for the geometry of this profile handle; the choices of a
   // constraint whose ends it all owns are its to fix. Every handle by default.
   virtual bool owns_handle(void* handle) { return handle != nullptr; }
-  // Compared with 6 and with 1 by the dimension systems.
+  // The component's kind of evaluation under way and its evaluation mode for an argument: the
+  // systems only compare the kind with 6 and the mode with 1 (and 2 or more).
   virtual int evaluation_kind() { return 0; }
-  virtual int evaluation_phase() { return 0; }
+  virtual int evaluation_mode(int /*argument*/) { return 0; }
+  // Around a choice refresh of a system: whether the component is ready for it, the start and end
+  // of the refresh in place, and its confirmation at the end of the whole refresh. A false answer
+  // makes the refresh answer false. All true by default.
+  virtual bool is_ready() { return true; }
+  virtual bool begin_choice_refresh() { return true; }
+  virtual bool end_choice_refresh() { return true; }
+  virtual bool choices_refreshed() { return true; }
+  // A system's geometry went back to its initial (0) or captured (1) positions, or was restored in
+  // full to where it stood. Nothing by default.
+  virtual void positions_reset(int /*captured*/) {}
+  virtual void positions_restored() {}
   // A loop edge's sense flipped to `sense` (0 or 1); the truth value is the flip's result.
   virtual bool edge_sense_changed(void* /*edge_handle*/, int /*sense*/) { return true; }
   // Length or area of a profile loop, or of one edge; false when the component has no value.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -256,4 +257,129 @@ TEST_F(ChoiceRefreshTest, ChoicesFromInitialPositionsThenBackToTheMovedState) {
   ASSERT_TRUE(zrv2_refresh_constraint_choices(s, 2));
   EXPECT_EQ(d->dimension_data()->alignment_attribute(2), 3 - above);
   EXPECT_FALSE(zrv2_refresh_choices_from_initial(nullptr, 2));
+}
+
+namespace {
+
+// A provider that answers the refresh questions as the test sets them and logs them in order.
+class RefreshProvider : public zrv_test::RecordingProvider {
+ public:
+  bool is_ready() override { return note("is_ready", ready); }
+  bool begin_choice_refresh() override { return note("begin", begin); }
+  bool end_choice_refresh() override { return note("end", end); }
+  bool choices_refreshed() override { return note("refreshed", refreshed); }
+  int evaluation_kind() override { return kind; }
+  int evaluation_mode(int) override { return mode; }
+  bool note(const char* what, bool answer) {
+    calls.push_back(what);
+    return answer;
+  }
+  bool ready = true, begin = true, end = true, refreshed = true;
+  int kind = 0, mode = 0;
+};
+
+class SystemRefreshTest : public ChoiceRefreshTest {
+ protected:
+  ~SystemRefreshTest() override { itf()->set_provider(nullptr); }
+  // A point 3 above a line at a distance 3 from it, captured there and then moved 3 below it.
+  void SetUp() override {
+    p = point(2, 3);
+    ZRV2_g_node* const l = line(0, 0, 1, 0);
+    d = distance(p, l, 3.0);
+    ASSERT_NE(d, nullptr);
+    s = d->dimension_system();
+    ASSERT_TRUE(zrv2_refresh_constraint_choices(s, 2));
+    above = d->dimension_data()->alignment_attribute(2);
+    ASSERT_EQ(itf()->capture_positions(1), 0);
+    p->geometry_object()->translate(ZRV2_vector_2d(0.0, -6.0), 1);
+    itf()->set_provider(&refresh);
+  }
+  int half_space() const { return d->dimension_data()->alignment_attribute(2); }
+  double y() const {
+    ZRV2_vector_2d q;
+    p->geometry_object()->point_position(q, 1);
+    return q.y;
+  }
+
+  RefreshProvider refresh;
+  ZRV2_g_node* p = nullptr;
+  ZRV2_d_node* d = nullptr;
+  ZRV2_idimension_system* s = nullptr;
+  int above = 0;
+};
+
+}  // namespace
+
+// Which reference the choices come from: in place they follow the move; by default a constraint
+// outside the profile's control keeps the choice of the initial positions, and so does every
+// constraint when the provider reports a re-evaluation after a move in mode 1. The point stays
+// where it was moved in every case.
+TEST_F(SystemRefreshTest, ChoicesComeFromTheReferenceTheProviderAndFlagSelect) {
+  struct Case {
+    const char* name;
+    int in_place;
+    int kind;
+    int mode;
+    bool follows_move;
+  };
+  for (const Case& k : {Case{"in place", 1, 0, 0, true}, Case{"initial then in place", 0, 0, 0, false},
+                        Case{"after a move, mode 1", 1, 6, 1, false}, Case{"after a move, mode 0", 1, 6, 0, true}}) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(zrv2_refresh_constraint_choices(s, 2));  // measured at the moved point: below
+    ASSERT_EQ(half_space(), 3 - above);
+    refresh.kind = k.kind;
+    refresh.mode = k.mode;
+    refresh.calls.clear();
+    EXPECT_TRUE(zrv2_refresh_choices(s, k.in_place));
+    EXPECT_EQ(half_space(), k.follows_move ? 3 - above : above);
+    EXPECT_NEAR(y(), -3.0, r());
+    ASSERT_GE(refresh.calls.size(), 2u);
+    EXPECT_EQ(refresh.calls[refresh.calls.size() - 2], "is_ready");
+    EXPECT_EQ(refresh.calls.back(), "refreshed");
+  }
+}
+
+// The provider's answers: a refresh in place is framed by its start and end (only a refresh that
+// began is ended), and any refusal makes the answer false while the refresh itself still runs.
+TEST_F(SystemRefreshTest, ProviderFramesTheRefreshAndItsRefusalsFailIt) {
+  EXPECT_TRUE(zrv2_refresh_choices_in_place(s, 2));
+  EXPECT_EQ(refresh.calls, (std::vector<std::string>{"is_ready", "begin", "is_ready", "end"}));
+  EXPECT_EQ(half_space(), 3 - above);
+
+  struct Case {
+    const char* name;
+    bool ready, begin, end, refreshed;
+  };
+  for (const Case& k : {Case{"not ready", false, true, true, true}, Case{"start refused", true, false, true, true},
+                        Case{"end refused", true, true, false, true},
+                        Case{"refresh not confirmed", true, true, true, false}}) {
+    SCOPED_TRACE(k.name);
+    refresh.ready = k.ready;
+    refresh.begin = k.begin;
+    refresh.end = k.end;
+    refresh.refreshed = k.refreshed;
+    d->dimension_data()->set_alignment_attribute(above, 1, 2);
+    ASSERT_EQ(half_space(), above);
+    refresh.calls.clear();
+    EXPECT_FALSE(zrv2_refresh_choices(s, 1));
+    EXPECT_EQ(half_space(), 3 - above) << "the constraints refresh all the same";
+    const bool ended = std::find(refresh.calls.begin(), refresh.calls.end(), "end") != refresh.calls.end();
+    EXPECT_EQ(ended, k.ready && k.begin);
+  }
+}
+
+// A phase that composes the reference records leaves the system alone; without a provider there is
+// nothing to refresh against.
+TEST_F(SystemRefreshTest, ComposingPhasesAndAMissingProvider) {
+  for (int phase : {2, 5, 6}) {
+    s->statistics.solve_state.phase = phase;
+    refresh.calls.clear();
+    EXPECT_TRUE(zrv2_refresh_choices(s, 1));
+    EXPECT_TRUE(refresh.calls.empty());
+  }
+  s->statistics.solve_state.phase = 0;
+  itf()->set_provider(nullptr);
+  EXPECT_FALSE(zrv2_refresh_choices(s, 1));
+  EXPECT_FALSE(zrv2_refresh_choices_in_place(s, 2));
+  EXPECT_FALSE(zrv2_refresh_choices(nullptr, 1));
 }

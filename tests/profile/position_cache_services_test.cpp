@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "geometry/caches/position_cache.h"
+#include "geometry/caches/transform_position_caches.h"
+#include "geometry/recording_provider.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/d_node.h"
 #include "profile/profile_itf_impl.h"
 #include "profile_fixture.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
@@ -132,4 +135,128 @@ TEST_F(PositionCacheServicesTest, SecondStatusSnapshotReappliesStatusesOnce) {
   EXPECT_EQ(a->status, g_status);
   EXPECT_EQ(c->status, d_status);
   EXPECT_EQ(itf()->restore_captured_states(), 2);
+}
+
+namespace {
+
+// A provider whose evaluation mode the test sets; it records the arguments it was asked with.
+class ModeProvider : public zrv_test::RecordingProvider {
+ public:
+  int evaluation_mode(int argument) override {
+    asked.push_back(argument);
+    return mode;
+  }
+  int mode = 0;
+  std::vector<int> asked;
+};
+
+class HandBackTest : public PositionCacheServicesTest {
+ protected:
+  ~HandBackTest() override { itf()->set_provider(nullptr); }
+
+  // A parametric curve of the profile component, captured, its cache holding its transforms.
+  void SetUp() override {
+    zrv_test::FakeGeometry* const fc = app.add_point(7, 7);
+    fc->type = ZRV_PARAMETRIC;
+    curve = ZRV_add_g(h, fc);
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(itf()->capture_positions(1), 0);
+    g = curve->geometry_object();
+    zrv2_unlink_and_delete_position_cache(g->position_cache());
+    ASSERT_TRUE(zrv2_position_cache_list(m()->context)->create_cache(g, nullptr, 1));
+    cache = dynamic_cast<ZRV2_parametric_position_cache*>(g->position_cache());
+    ASSERT_NE(cache, nullptr);
+    system = curve->dimension_system();
+    ASSERT_NE(system, nullptr);
+  }
+
+  ZRV2_transform_2d compose(const ZRV2_transform_2d& a, const ZRV2_transform_2d& b) const {
+    ZRV2_transform_2d out;
+    return ZRV2_transform_2d::compose(a, out, b, m()->context->angular_resolution, m()->context->relative_tolerance);
+  }
+  static ZRV2_transform_2d shifted(double x, double y) {
+    ZRV2_transform_2d t;
+    t.translate(ZRV2_vector_2d(x, y));
+    return t;
+  }
+  void expect_same(const ZRV2_transform_2d& a, const ZRV2_transform_2d& b) const {
+    EXPECT_NEAR(a.c, b.c, 1e-12);
+    EXPECT_NEAR(a.s, b.s, 1e-12);
+    EXPECT_NEAR(a.tx, b.tx, r());
+    EXPECT_NEAR(a.ty, b.ty, r());
+  }
+
+  ZRV2_g_node* curve = nullptr;
+  ZRV2_geometry* g = nullptr;
+  ZRV2_parametric_position_cache* cache = nullptr;
+  ZRV2_idimension_system* system = nullptr;
+  ModeProvider provider;
+};
+
+}  // namespace
+
+// Unless the provider's mode is 1, the composite folded away before the move comes back as record 0
+// (in move phase 4, whatever the present phase), and as record 2 too when the present phase
+// composes it.
+TEST_F(HandBackTest, CompositeComesBackAsTheMovesRecord) {
+  ZRV2_solve_state* const state = g->solve_state;
+  ASSERT_NE(state, nullptr);
+  g->set_transform_record(shifted(4.0, -2.0), 0);
+  g->set_transform_record(shifted(0.5, 3.0), 1);
+  const ZRV2_transform_2d folded = compose(g->record(0), g->record(1));
+  {
+    ZRV2_scoped_phase move_phase(4, state, 1);
+    ASSERT_TRUE(cache->save_composite());
+  }
+  struct Case {
+    int present_phase;
+    bool record_2_follows;
+  };
+  for (const Case& k : {Case{0, false}, Case{5, true}, Case{2, true}, Case{3, false}}) {
+    SCOPED_TRACE(k.present_phase);
+    g->set_transform_record(shifted(100.0, 100.0), 0);
+    g->set_transform_record(shifted(-7.0, 1.0), 1);
+    g->set_transform_record(shifted(9.0, 9.0), 2);
+    state->phase = k.present_phase;
+    EXPECT_TRUE(zrv2_hand_back_curve_transforms(system, 0));
+    EXPECT_EQ(state->phase, k.present_phase);
+    expect_same(compose(g->record(0), g->record(1)), folded);
+    if (k.record_2_follows)
+      expect_same(g->record(2), g->record(0));
+    else
+      expect_same(g->record(2), shifted(9.0, 9.0));
+  }
+  state->phase = 0;
+
+  // A provider with another mode changes nothing in this.
+  itf()->set_provider(&provider);
+  provider.mode = 2;
+  g->set_transform_record(shifted(100.0, 100.0), 0);
+  EXPECT_TRUE(zrv2_hand_back_curve_transforms(system, 3));
+  expect_same(compose(g->record(0), g->record(1)), folded);
+  ASSERT_FALSE(provider.asked.empty());
+  EXPECT_EQ(provider.asked.back(), 3);
+  EXPECT_FALSE(zrv2_hand_back_curve_transforms(nullptr, 0));
+}
+
+// With the provider's mode 1 the cache restores: the records are reapplied (cleared) only when the
+// argument asks for it and the geometry's reset flag is clear; otherwise the curve goes back to the
+// captured base.
+TEST_F(HandBackTest, ProviderModeOneRestoresThroughTheCache) {
+  itf()->set_provider(&provider);
+  provider.mode = 1;
+  struct Case {
+    int argument;
+    int reset_flag;
+    bool to_base;
+  };
+  for (const Case& k : {Case{0, 0, true}, Case{1, 1, true}, Case{1, 0, false}}) {
+    SCOPED_TRACE(k.argument * 10 + k.reset_flag);
+    g->set_reset_flag(k.reset_flag);
+    g->set_transform_record(shifted(100.0, 100.0), 0);
+    g->set_transform_record(shifted(-7.0, 1.0), 1);
+    EXPECT_TRUE(zrv2_hand_back_curve_transforms(system, k.argument));
+    expect_same(g->record(0), k.to_base ? cache->base_transform() : ZRV2_transform_2d());
+    expect_same(g->record(1), ZRV2_transform_2d());
+  }
 }
