@@ -82,6 +82,77 @@ TEST_F(CircleRuleSetTest, RegularHexagonOppositeSidesReleaseOneIncidence) {
   EXPECT_NEAR(off_line(v[3]->x, v[3]->y, l2) + off_line(v[4]->x, v[4]->y, l2), 0.0, kTol);
 }
 
+// Rings of equal chords on a circle with two lines along chords of the ring in the direction
+// relation the regular polygon already has: one incidence of a vertex with the second line is
+// implied and released, and the polygon still solves regular. An octagon on a circle that carries
+// a ninth point has sides a quarter turn apart at right angles; a hexagon has each side parallel to
+// the diameter through the neighbours of its ends; a ring of four chords is no polygon the rule
+// treats, and its sides are given no relation here, so nothing is released.
+TEST_F(CircleRuleSetTest, RegularPolygonSideRelationsReleaseOneIncidence) {
+  struct Case {
+    const char* name;
+    int vertices;         // points of the ring
+    int extra_points;     // further points on the circle, off the ring
+    int l1a, l1b;         // ring indices of the points on the first line
+    int l2a, l2b;         // ring indices of the points on the second line
+    int relation;         // ZRV_PARALLEL, ZRV_PERPENDICULAR, or 0 for none
+    int released;         // incidences the pass releases
+  };
+  const Case cases[] = {
+      {"octagon quarter turn", 8, 1, 0, 1, 2, 3, ZRV_PERPENDICULAR, 1},
+      {"octagon opposite sides", 8, 1, 0, 1, 4, 5, ZRV_PARALLEL, 1},
+      {"hexagon side and diameter", 6, 0, 0, 1, 5, 2, ZRV_PARALLEL, 1},
+      {"ring of four", 4, 2, 0, 1, 2, 3, 0, 0},
+  };
+  const double pi = std::acos(-1.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGeometry* const circle = app.add_circle(0, 0, 5);
+    ZRV2_g_node* const nc = add(circle, true);
+    std::vector<FakeGeometry*> v;
+    std::vector<ZRV2_g_node*> nv;
+    const int n = c.vertices;
+    for (int i = 0; i < n + c.extra_points; ++i) {
+      // Ring vertices evenly spread, the extra points between the first two; all moved off.
+      const double a = i < n ? 2.0 * pi * i / n : pi / n * (0.3 + 0.4 * (i - n));
+      const double moved = 0.25;
+      v.push_back(app.add_point(5 * std::cos(a) + moved * std::sin(2.0 * i), 5 * std::sin(a) - moved * std::cos(1.3 * i)));
+      nv.push_back(add(v.back()));
+      constrain(ZRV_COINCIDENT, 0.0, v[i], nv[i], circle, nc);
+    }
+    for (int i = 0; i + 1 < n; ++i) {
+      const int j = i + 1;
+      const int k = (i + 2) % n;
+      ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, v[i], v[j]), nv[i], nv[j], nv[j], nv[k]), nullptr);
+    }
+    FakeGeometry* const l1 = app.add_line(v[c.l1a]->x, v[c.l1a]->y, v[c.l1b]->x - v[c.l1a]->x + 0.3, v[c.l1b]->y - v[c.l1a]->y);
+    FakeGeometry* const l2 = app.add_line(v[c.l2a]->x, v[c.l2a]->y, v[c.l2b]->x - v[c.l2a]->x, v[c.l2b]->y - v[c.l2a]->y + 0.3);
+    ZRV2_g_node* const n1 = add(l1);
+    ZRV2_g_node* const n2 = add(l2);
+    ZRV2_d_node* const a = constrain(ZRV_COINCIDENT, 0.0, v[c.l1a], nv[c.l1a], l1, n1);
+    ZRV2_d_node* const b = constrain(ZRV_COINCIDENT, 0.0, v[c.l1b], nv[c.l1b], l1, n1);
+    ZRV2_d_node* const e = constrain(ZRV_COINCIDENT, 0.0, v[c.l2a], nv[c.l2a], l2, n2);
+    ZRV2_d_node* const f = constrain(ZRV_COINCIDENT, 0.0, v[c.l2b], nv[c.l2b], l2, n2);
+    if (c.relation != 0) constrain(c.relation, 0.0, l1, n1, l2, n2);
+    evaluate();
+    EXPECT_EQ(released_among({a, b, e, f}), c.released);
+    for (ZRV2_d_node* on : {a, b, e, f}) EXPECT_EQ(ZRV_status_d(h, on), D_SOLVED);
+    // Measured: every point on the circle, the ring's chords equal, both lines through their points.
+    for (const FakeGeometry* g : v) EXPECT_NEAR(gap(g, circle), 5.0, kTol);
+    const double chord = gap(v[0], v[1]);
+    for (int i = 1; i < n; ++i) EXPECT_NEAR(gap(v[i], v[(i + 1) % n]), chord, kTol) << "chord " << i;
+    if (n >= 6) {
+      EXPECT_NEAR(chord, 10.0 * std::sin(pi / n), kTol);
+    }
+    EXPECT_NEAR(off_line(v[c.l1a]->x, v[c.l1a]->y, l1) + off_line(v[c.l1b]->x, v[c.l1b]->y, l1), 0.0, kTol);
+    EXPECT_NEAR(off_line(v[c.l2a]->x, v[c.l2a]->y, l2) + off_line(v[c.l2b]->x, v[c.l2b]->y, l2), 0.0, kTol);
+    if (c.relation != 0) {
+      EXPECT_NEAR(cos_between(l1, l2), c.relation == ZRV_PARALLEL ? 1.0 : 0.0, kTol);
+    }
+    clear();
+  }
+}
+
 // Two circles tangent to one line whose centres lie on a given perpendicular to it touch each other:
 // the tangency between the circles is released, the two tangencies to the line stay.
 TEST_F(CircleRuleSetTest, CirclesOnCommonNormalLoseTheirMutualTangency) {
