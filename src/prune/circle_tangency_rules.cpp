@@ -116,9 +116,36 @@ void zrv2_prune_circle_at_tangent_point(ZRV2_g_node* c0) {
   }
 }
 
-// PROVISIONAL: the solution-choice code of a tangency is not kept on the constraint, so a tangent
-// line mirrored about an axis through the centre is not recognised.
-void zrv2_prune_mirrored_tangent_line(ZRV2_g_node* /*c0*/) {}
+// A line L tangent to C0 and parallel to an axis A through C0's centre, mirrored about A onto L':
+// the mirror image of C0 about A is C0 itself, so L' touches C0 too, and a tangency of C0 to L' is
+// implied. Only tangencies with solution choice 0 (no side chosen) are read, since a chosen side
+// need not be the mirrored one. No mirror images are pruned.
+void zrv2_prune_mirrored_tangent_line(ZRV2_g_node* c0) {
+  ZRV2_g_node* const centre = c0 != nullptr ? c0->find_centre_point(1) : nullptr;
+  if (centre == nullptr) return;
+  ZRV2_stack<ZRV2_h_node> t;
+  zrv2_collect_active_constraints_of_kind(c0, TANGENT, t);
+  for (std::size_t it = 0; it < t.count(); ++it) {
+    ZRV2_d_node* const d = constraint_of(t.at(it));
+    ZRV2_h_node* const first = d != nullptr ? d->first_link() : nullptr;
+    ZRV2_g_node* const l = far_node(t.at(it));
+    if (first == nullptr || !first->is_active() || d->status == PRUNED || d->status == REDUNDANT) continue;
+    if (d->choice_code != 0 || !is_line(l)) continue;
+    ZRV2_stack<ZRV2_h_node> mirrors;
+    plain(l, SYMMETRY, mirrors);
+    for (std::size_t im = 0; im < mirrors.count(); ++im) {
+      ZRV2_d_node* const symmetry = constraint_of(mirrors.at(im));
+      ZRV2_g_node* const image = mirrors.at(im)->star_partner();
+      ZRV2_g_node* const axis = symmetry != nullptr ? symmetry->star_end_forward() : nullptr;
+      if (image == nullptr || axis == nullptr || in_class_of(image, l)) continue;
+      if (known_coincident(centre, axis) == nullptr || !is_line(axis) || !parallel(l, axis)) continue;
+      ZRV2_h_node* found = nullptr;
+      if (zrv2_find_tangent_in_class(c0, image, &found, &t) == 0) continue;
+      if (ZRV2_d_node* const implied = constraint_of(found); implied != nullptr && implied != d)
+        implied->release_with_status(PRUNED);
+    }
+  }
+}
 
 void zrv2_prune_tangent_at_centre_point(ZRV2_g_node* c0) {
   ZRV2_g_node* const centre = c0 != nullptr ? c0->find_centre_point(1) : nullptr;

@@ -289,3 +289,35 @@ TEST_F(CircleRuleSetTest, CirclesTouchingLineAtOnePointLoseMutualTangency) {
   EXPECT_NEAR(gap(c0, r), 3.0, kTol);
   EXPECT_NEAR(off_line(p->x, p->y, l), 0.0, kTol);
 }
+
+// A line tangent to a circle and parallel to an axis through the circle's centre, mirrored about
+// that axis onto a second line that is also given tangent: the mirror image of the circle is the
+// circle, so the second tangency is implied and released; both lines end touching the circle on
+// either side of the axis.
+TEST_F(CircleRuleSetTest, TangentLineMirroredAboutAxisThroughCentre) {
+  FakeGeometry* const circle = app.add_circle(0, 0, 3);
+  FakeGeometry* const centre = app.add_point(0.2, -0.1);
+  FakeGeometry* const axis = app.add_line(0, 0, 0, 1);
+  FakeGeometry* const l = app.add_line(3.4, 0.5, 0.1, 1);
+  FakeGeometry* const image = app.add_line(-2.6, -0.4, -0.05, 1);
+  ZRV2_g_node* const nc = add(circle, true);
+  ZRV2_g_node* const ncentre = add(centre);
+  ZRV2_g_node* const naxis = add(axis, true);
+  ZRV2_g_node* const nl = add(l);
+  ZRV2_g_node* const nimage = add(image);
+  constrain(ZRV_CONCENTRIC, 0.0, centre, ncentre, circle, nc);
+  constrain(ZRV_COINCIDENT, 0.0, centre, ncentre, axis, naxis);
+  ZRV2_d_node* const touch = constrain(ZRV_TANGENT, 0.0, l, nl, circle, nc);
+  constrain(ZRV_PARALLEL, 0.0, l, nl, axis, naxis);
+  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, l, image), nl, nimage, naxis), nullptr);
+  ZRV2_d_node* const mirrored = constrain(ZRV_TANGENT, 0.0, image, nimage, circle, nc);
+  evaluate();
+  EXPECT_FALSE(observer.released(touch));
+  EXPECT_EQ(observer.status(mirrored), PRUNED);
+  EXPECT_EQ(ZRV_status_d(h, mirrored), D_SOLVED);
+  EXPECT_NEAR(off_line(circle->x, circle->y, l), 3.0, kTol);
+  EXPECT_NEAR(off_line(circle->x, circle->y, image), 3.0, kTol);
+  EXPECT_NEAR(cos_between(l, axis), 1.0, kTol);
+  EXPECT_NEAR(cos_between(image, axis), 1.0, kTol);
+  EXPECT_NEAR(off_line(0.0, 0.0, l) + off_line(0.0, 0.0, image), 6.0, kTol) << "the lines lie on either side";
+}
