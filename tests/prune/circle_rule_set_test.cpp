@@ -321,3 +321,53 @@ TEST_F(CircleRuleSetTest, TangentLineMirroredAboutAxisThroughCentre) {
   EXPECT_NEAR(cos_between(image, axis), 1.0, kTol);
   EXPECT_NEAR(off_line(0.0, 0.0, l) + off_line(0.0, 0.0, image), 6.0, kTol) << "the lines lie on either side";
 }
+
+// Two circles through a common point, a line through it meeting them again, and the tangents there
+// made parallel: the circles touch at the common point, so their given tangency is implied and
+// released; the sketch solves with the circles touching and the tangents parallel.
+TEST_F(CircleRuleSetTest, ParallelTangentsAtChordEndsMakeCirclesTouch) {
+  FakeGeometry* const c0 = app.add_circle(0, 0, 2);
+  FakeGeometry* const d = app.add_circle(3.1, 0.2, 0.9);
+  FakeGeometry* const p2 = app.add_point(2.1, 0.1);
+  FakeGeometry* const p3 = app.add_point(-1.1, -1.7);
+  FakeGeometry* const o = app.add_point(3.5, 0.9);
+  FakeGeometry* const l = app.add_line(2, 0, 1, 0.45);
+  FakeGeometry* const m = app.add_line(-1.2, -1.6, 0.8, -0.5);
+  FakeGeometry* const r = app.add_line(3.6, 0.8, 0.75, -0.6);
+  ZRV2_g_node* const n0 = add(c0, true);
+  ZRV2_g_node* const nd = add(d);
+  ZRV2_g_node* const np2 = add(p2);
+  ZRV2_g_node* const np3 = add(p3);
+  ZRV2_g_node* const no = add(o);
+  ZRV2_g_node* const nl = add(l);
+  ZRV2_g_node* const nm = add(m);
+  ZRV2_g_node* const nr = add(r);
+  radius(d, nd, 1.0);
+  constrain(ZRV_COINCIDENT, 0.0, p2, np2, c0, n0);
+  constrain(ZRV_COINCIDENT, 0.0, p2, np2, d, nd);
+  ZRV2_d_node* const touch = constrain(ZRV_TANGENT, 0.0, c0, n0, d, nd);
+  for (auto [g, n] : {std::pair{p2, np2}, std::pair{p3, np3}, std::pair{o, no}}) constrain(ZRV_COINCIDENT, 0.0, g, n, l, nl);
+  constrain(ZRV_COINCIDENT, 0.0, p3, np3, c0, n0);
+  constrain(ZRV_COINCIDENT, 0.0, o, no, d, nd);
+  constrain(ZRV_COINCIDENT, 0.0, p3, np3, m, nm);
+  ZRV2_d_node* const m_touch = constrain(ZRV_TANGENT, 0.0, m, nm, c0, n0);
+  constrain(ZRV_COINCIDENT, 0.0, o, no, r, nr);
+  ZRV2_d_node* const r_touch = constrain(ZRV_TANGENT, 0.0, r, nr, d, nd);
+  constrain(ZRV_PARALLEL, 0.0, m, nm, r, nr);
+  evaluate();
+  EXPECT_EQ(observer.status(touch), PRUNED);
+  EXPECT_FALSE(observer.released(m_touch));
+  EXPECT_FALSE(observer.released(r_touch));
+  EXPECT_EQ(ZRV_status_d(h, touch), D_SOLVED);
+  // Measured: the circles touch (outside) at p2, p3 and o are on the line and their circles, and the
+  // tangents there are parallel and touch.
+  EXPECT_NEAR(gap(c0, d), 3.0, kTol);
+  EXPECT_NEAR(gap(p2, c0), 2.0, kTol);
+  EXPECT_NEAR(gap(p2, d), 1.0, kTol);
+  EXPECT_NEAR(gap(p3, c0), 2.0, kTol);
+  EXPECT_NEAR(gap(o, d), 1.0, kTol);
+  for (const FakeGeometry* g : {p2, p3, o}) EXPECT_NEAR(off_line(g->x, g->y, l), 0.0, kTol);
+  EXPECT_NEAR(off_line(c0->x, c0->y, m), 2.0, kTol);
+  EXPECT_NEAR(off_line(d->x, d->y, r), 1.0, kTol);
+  EXPECT_NEAR(cos_between(m, r), 1.0, kTol);
+}
