@@ -371,3 +371,83 @@ TEST_F(CircleRuleSetTest, ParallelTangentsAtChordEndsMakeCirclesTouch) {
   EXPECT_NEAR(off_line(d->x, d->y, r), 1.0, kTol);
   EXPECT_NEAR(cos_between(m, r), 1.0, kTol);
 }
+
+// A radius reflected through a circle: on a line through the centre of a circle of radius 4, a point
+// at radius 1.5 reflected through the circle's point lands at radius 6.5; a second line through the
+// centre carries a circle centred on the first circle through the line's point at radius 6.5, so its
+// radius is 2.5 and the line's point at radius 1.5 lies on it. One such incidence is implied and
+// released, and the construction solves.
+TEST_F(CircleRuleSetTest, RadiusReflectedThroughCircleReleasesImpliedIncidence) {
+  const double c = std::cos(1.0);
+  const double s = std::sin(1.0);
+  FakeGeometry* const c0 = app.add_circle(0, 0, 4);
+  FakeGeometry* const centre = app.add_point(0.1, -0.1);
+  FakeGeometry* const k1 = app.add_circle(0.1, 0.1, 1.4);
+  FakeGeometry* const l1 = app.add_line(0, 0.1, 1, 0.03);
+  FakeGeometry* const p1 = app.add_point(4.1, 0.1);
+  FakeGeometry* const p2 = app.add_point(1.4, 0.1);
+  FakeGeometry* const b = app.add_circle(4.0, -0.1, 2.6);
+  FakeGeometry* const p3 = app.add_point(6.4, 0.2);
+  FakeGeometry* const k2 = app.add_circle(-0.1, 0.0, 6.6);
+  FakeGeometry* const p4 = app.add_point(6.5 * c + 0.1, 6.5 * s - 0.1);
+  FakeGeometry* const l2 = app.add_line(0.1, 0, c, s + 0.02);
+  FakeGeometry* const a = app.add_point(4 * c - 0.1, 4 * s + 0.1);
+  FakeGeometry* const d = app.add_circle(4 * c, 4 * s + 0.1, 2.4);
+  FakeGeometry* const g = app.add_point(1.5 * c + 0.1, 1.5 * s);
+  ZRV2_g_node* const n0 = add(c0, true);
+  ZRV2_g_node* const ncentre = add(centre);
+  ZRV2_g_node* const nk1 = add(k1);
+  ZRV2_g_node* const nl1 = add(l1);
+  ZRV2_g_node* const np1 = add(p1);
+  ZRV2_g_node* const np2 = add(p2);
+  ZRV2_g_node* const nb = add(b);
+  ZRV2_g_node* const np3 = add(p3);
+  ZRV2_g_node* const nk2 = add(k2);
+  ZRV2_g_node* const np4 = add(p4);
+  ZRV2_g_node* const nl2 = add(l2);
+  ZRV2_g_node* const na = add(a);
+  ZRV2_g_node* const nd = add(d);
+  ZRV2_g_node* const ng = add(g);
+  constrain(ZRV_CONCENTRIC, 0.0, centre, ncentre, c0, n0);
+  constrain(ZRV_CONCENTRIC, 0.0, k1, nk1, c0, n0);
+  radius(k1, nk1, 1.5);
+  constrain(ZRV_COINCIDENT, 0.0, centre, ncentre, l1, nl1);
+  constrain(ZRV_COINCIDENT, 0.0, p1, np1, c0, n0);
+  constrain(ZRV_COINCIDENT, 0.0, p1, np1, l1, nl1);
+  constrain(ZRV_COINCIDENT, 0.0, p2, np2, l1, nl1);
+  constrain(ZRV_COINCIDENT, 0.0, p2, np2, k1, nk1);
+  ZRV2_d_node* const p2_on_b = constrain(ZRV_COINCIDENT, 0.0, p2, np2, b, nb);
+  constrain(ZRV_CONCENTRIC, 0.0, b, nb, p1, np1);
+  constrain(ZRV_COINCIDENT, 0.0, p3, np3, l1, nl1);
+  constrain(ZRV_COINCIDENT, 0.0, p3, np3, b, nb);
+  constrain(ZRV_COINCIDENT, 0.0, p3, np3, k2, nk2);
+  constrain(ZRV_CONCENTRIC, 0.0, k2, nk2, c0, n0);
+  constrain(ZRV_COINCIDENT, 0.0, p4, np4, k2, nk2);
+  constrain(ZRV_COINCIDENT, 0.0, centre, ncentre, l2, nl2);
+  constrain(ZRV_COINCIDENT, 0.0, p4, np4, l2, nl2);
+  constrain(ZRV_COINCIDENT, 0.0, a, na, c0, n0);
+  constrain(ZRV_COINCIDENT, 0.0, a, na, l2, nl2);
+  constrain(ZRV_CONCENTRIC, 0.0, d, nd, a, na);
+  constrain(ZRV_COINCIDENT, 0.0, p4, np4, d, nd);
+  ZRV2_d_node* const g_on_d = constrain(ZRV_COINCIDENT, 0.0, g, ng, d, nd);
+  constrain(ZRV_COINCIDENT, 0.0, g, ng, l2, nl2);
+  constrain(ZRV_COINCIDENT, 0.0, g, ng, k1, nk1);
+  evaluate();
+  // The construction reads the same from the second line (its point on the first circle is the
+  // centre of a circle through the line's points at radius 1.5 and 6.5), so either point's
+  // incidence at radius 1.5 may be the implied one: exactly one goes.
+  EXPECT_EQ((observer.status(g_on_d) == PRUNED ? 1 : 0) + (observer.status(p2_on_b) == PRUNED ? 1 : 0), 1);
+  EXPECT_EQ(ZRV_status_d(h, g_on_d), D_SOLVED);
+  EXPECT_EQ(ZRV_status_d(h, p2_on_b), D_SOLVED);
+  // Measured: the radii the construction forces, and every point where it belongs.
+  EXPECT_NEAR(b->radius, 2.5, kTol);
+  EXPECT_NEAR(k2->radius, 6.5, kTol);
+  EXPECT_NEAR(d->radius, 2.5, kTol);
+  EXPECT_NEAR(gap(p3, c0), 6.5, kTol);
+  EXPECT_NEAR(gap(a, c0), 4.0, kTol);
+  EXPECT_NEAR(gap(g, c0), 1.5, kTol);
+  EXPECT_NEAR(gap(g, d), 2.5, kTol);
+  EXPECT_NEAR(gap(p4, d), 2.5, kTol);
+  for (const FakeGeometry* q : {p1, p2, p3}) EXPECT_NEAR(off_line(q->x, q->y, l1), 0.0, kTol);
+  for (const FakeGeometry* q : {p4, a, g}) EXPECT_NEAR(off_line(q->x, q->y, l2), 0.0, kTol);
+}
