@@ -345,3 +345,69 @@ TEST_F(RightAngleRulesTest, EqualCirclesBetweenParallelsReleaseContactIncidences
   EXPECT_NEAR(cos_between(e, l), 1.0, kTol);
   EXPECT_NEAR(off_line(m->x, m->y, mq) + off_line(k->x, k->y, e) + off_line(m->x, m->y, e), 0.0, kTol);
 }
+
+// The same two circles between parallels with a gap of 5 stated between the lines, which circles of
+// radius 2 touching both cannot meet: the released contact incidences do not hide the conflict.
+// Not every one of the radius, the gap and the four tangencies is reported solved, and what is
+// reported solved holds.
+TEST_F(RightAngleRulesTest, EqualCirclesBetweenParallelsWithConflictingGapAreNotAllSolved) {
+  FakeGeometry* const l = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const l2 = app.add_line(0, 4.3, 1, 0.04);
+  FakeGeometry* const k = app.add_circle(0.2, 2.1, 1.9);
+  FakeGeometry* const m = app.add_circle(6.3, 1.8, 2.2);
+  FakeGeometry* const ck = app.add_point(0.1, 2.2);
+  FakeGeometry* const cm = app.add_point(6.1, 1.9);
+  FakeGeometry* const p = app.add_point(6.4, 0.2);
+  FakeGeometry* const q = app.add_point(5.8, 4.1);
+  FakeGeometry* const mq = app.add_line(6, 2, 0.1, 1);
+  FakeGeometry* const e = app.add_line(3, 2.1, 1, -0.05);
+  ZRV2_g_node* const nl = add(l, true);
+  ZRV2_g_node* const nl2 = add(l2);
+  ZRV2_g_node* const nk = add(k);
+  ZRV2_g_node* const nm = add(m);
+  ZRV2_g_node* const nck = add(ck);
+  ZRV2_g_node* const ncm = add(cm);
+  ZRV2_g_node* const np = add(p);
+  ZRV2_g_node* const nq = add(q);
+  ZRV2_g_node* const nmq = add(mq);
+  ZRV2_g_node* const ne = add(e);
+  constrain(ZRV_PARALLEL, 0.0, l, nl, l2, nl2);
+  ZRV2_d_node* const gap_d = constrain(ZRV_DISTANCE, 5.0, l, nl, l2, nl2);
+  ZRV2_r_node* const r = ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 2.0, k), nk);
+  ASSERT_NE(r, nullptr);
+  constrain(ZRV_EQUAL_RADIUS, 0.0, k, nk, m, nm);
+  constrain(ZRV_CONCENTRIC, 0.0, ck, nck, k, nk);
+  constrain(ZRV_CONCENTRIC, 0.0, cm, ncm, m, nm);
+  std::vector<ZRV2_d_node*> touches;
+  for (auto [c, n] : {std::pair{k, nk}, std::pair{m, nm}}) {
+    touches.push_back(constrain(ZRV_TANGENT, 0.0, c, n, l, nl));
+    touches.push_back(constrain(ZRV_TANGENT, 0.0, c, n, l2, nl2));
+  }
+  constrain(ZRV_COINCIDENT, 0.0, p, np, m, nm);
+  constrain(ZRV_COINCIDENT, 0.0, q, nq, m, nm);
+  constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+  constrain(ZRV_COINCIDENT, 0.0, q, nq, l2, nl2);
+  for (auto [g, n] : {std::pair{p, np}, std::pair{q, nq}, std::pair{cm, ncm}}) constrain(ZRV_COINCIDENT, 0.0, g, n, mq, nmq);
+  constrain(ZRV_COINCIDENT, 0.0, ck, nck, e, ne);
+  constrain(ZRV_COINCIDENT, 0.0, cm, ncm, e, ne);
+  evaluate();
+  int solved = 0;
+  const bool gap_solved = ZRV_status_d(h, gap_d) == D_SOLVED;
+  solved += gap_solved ? 1 : 0;
+  if (gap_solved) {
+    EXPECT_NEAR(off_line(l2->x, l2->y, l), 5.0, kTol);
+  }
+  const bool radius_solved = ZRV_status_r(h, r) == D_SOLVED;
+  solved += radius_solved ? 1 : 0;
+  if (radius_solved) {
+    EXPECT_NEAR(k->radius, 2.0, kTol);
+  }
+  const FakeGeometry* const circles[] = {k, k, m, m};
+  const FakeGeometry* const lines[] = {l, l2, l, l2};
+  for (int i = 0; i < 4; ++i) {
+    if (ZRV_status_d(h, touches[i]) != D_SOLVED) continue;
+    ++solved;
+    EXPECT_NEAR(off_line(circles[i]->x, circles[i]->y, lines[i]), circles[i]->radius, kTol) << "tangency " << i;
+  }
+  EXPECT_LT(solved, 6);
+}
