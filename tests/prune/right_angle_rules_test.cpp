@@ -51,13 +51,14 @@ TEST_F(RightAngleRulesTest, LineThroughTwoFixedPointsAlignedWithFixedVertical) {
   struct Case {
     double qx, qy;     // second fixed point (the first is at the origin)
     double rdx, rdy;   // direction of the fixed reference line
-    double cos_to_r;   // |cos| between the solved line and the reference
+    double cos_to_r;   // |cos| between the solved line and the reference (negative: not settled)
     int released;      // incidences of the line released by the pass
   };
   const Case cases[] = {
       {0.0, 5.0, 0.0, 1.0, 1.0, 1},             // vertical pair, vertical reference
       {5.0, 0.0, 0.0, 1.0, 0.0, 1},             // horizontal pair, vertical reference
       {0.0, 5.0, 1.0, 1.0, std::sqrt(0.5), 0},  // no fixed vertical line
+      {0.0, 1e-10, 0.0, 1.0, -1.0, 0},          // points closer than the resolution: no direction
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "pair to (" << c.qx << ", " << c.qy << "), reference (" << c.rdx << ", "
@@ -84,7 +85,9 @@ TEST_F(RightAngleRulesTest, LineThroughTwoFixedPointsAlignedWithFixedVertical) {
     EXPECT_EQ(ZRV_status_d(h, on_q), D_SOLVED);
     EXPECT_NEAR(off_line(p->x, p->y, n), 0.0, kTol);
     EXPECT_NEAR(off_line(q->x, q->y, n), 0.0, kTol);
-    EXPECT_NEAR(cos_between(n, r), c.cos_to_r, kTol);
+    if (c.cos_to_r >= 0.0) {
+      EXPECT_NEAR(cos_between(n, r), c.cos_to_r, kTol);
+    }
     EXPECT_NEAR(off_line(k->x, k->y, n), k->radius, kTol);
     EXPECT_NEAR(off_line(k->x, k->y, r), k->radius, kTol);
     clear();
