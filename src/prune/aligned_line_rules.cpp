@@ -2,7 +2,8 @@
 //
 // L29: a movable line through two fixed points has its direction settled by them; when that
 // direction is the one of the first fixed vertical line of the system, or at a right angle to it,
-// the relation is made explicit by an implied internal PARALLEL or PERPENDICULAR. The recognition
+// the relation is made explicit by an implied internal PARALLEL or PERPENDICULAR, and the incidence
+// of the second fixed point, which the relation then implies, is released PRUNED. The recognition
 // reports a change only when it added a constraint, and the added relation puts the line into the
 // fixed line's direction class, which it skips: it cannot restart the loop twice for a line.
 //
@@ -76,7 +77,7 @@ bool keeps_order_along(ZRV2_g_node* p1, ZRV2_g_node* p2, ZRV2_g_node* line) {
 }
 
 // N is tangent to a circle at a point that also lies on a line of R's direction class.
-bool line_tangent_at_parallel_point(ZRV2_g_node* n, ZRV2_g_node* r) {
+bool zrv2_line_tangent_at_parallel_point(ZRV2_g_node* n, ZRV2_g_node* r) {
   ZRV2_stack<ZRV2_h_node> tangents;
   n->collect_constraints_of_kind(TANGENT, tangents);
   for (std::size_t i = 0; i < tangents.count(); ++i) {
@@ -131,9 +132,21 @@ int align_line_by_fixed_points(ZRV2_g_node* n, ZRV2_g_node* r, ZRV2_d_node_list*
     ZRV2_geometry* const reference = r->geometry_object();
     int kind = -1;
     if (zrv2_is_parallel_to_direction(u, reference) && keeps_order_along(first, fixed, r)) kind = PARALLEL;
-    else if (zrv2_is_perpendicular_to_direction(u, reference) && !line_tangent_at_parallel_point(n, r)) kind = PERPENDICULAR;
-    // The first usable pair decides for the line, whether or not it says anything.
-    return kind >= 0 && n->add_constraint(kind, r, internal, nullptr, nullptr) != nullptr ? 1 : 0;
+    else if (zrv2_is_perpendicular_to_direction(u, reference) && !zrv2_line_tangent_at_parallel_point(n, r)) kind = PERPENDICULAR;
+    // The first usable pair decides for the line, whether or not it says anything. With the
+    // relation, the line's direction and its first fixed point settle it, so the incidence of the
+    // second fixed point is implied: it is released PRUNED with its mirror images. The relation is
+    // added only when that incidence is an active constraint that can go, else the line would carry
+    // both.
+    ZRV2_h_node* const second = coincident.at(i);
+    ZRV2_d_node* const implied = constraint_of(second);
+    if (kind < 0 || implied == nullptr || !second->is_active()) return 0;
+    if (n->add_constraint(kind, r, internal, nullptr, nullptr) == nullptr) return 0;
+    if (implied->release_with_status(PRUNED) != 0) {
+      zrv2_mirror_prune_same_kind_at(implied, n->context, nullptr, nullptr);
+      zrv2_mirror_prune_equal_distances_at(implied, n->context, nullptr);
+    }
+    return 1;
   }
   return 0;
 }
@@ -290,7 +303,7 @@ int once_per_identity_group(ZRV2_g_node_list* unknown, const std::vector<ZRV2_g_
 namespace {
 
 // The recognition of the rule: 1 when an implied PARALLEL or PERPENDICULAR was added.
-[[maybe_unused]] int align_lines_by_fixed_points(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
+int zrv2_align_lines_by_fixed_points(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
   if (unknown == nullptr || unknown->head == nullptr) return 0;
   const std::vector<ZRV2_g_node*> lines = nodes_of(unknown, [](ZRV2_g_node* g) { return is_kind(g, kGKindLine); });
   ZRV2_g_node* const r = first_fixed_vertical_line(lines);
@@ -306,10 +319,9 @@ namespace {
 
 }  // namespace
 
-// PROVISIONAL: the added relation over-defines the line (its two fixed points already settle it)
-// until the rules that then release one of its incidences exist, and the sketch would no longer
-// solve; the relation is not added yet.
-int zrv2_prune_point_aligned_lines(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+int zrv2_prune_point_aligned_lines(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
+  return zrv2_align_lines_by_fixed_points(unknown, internal);
+}
 
 int zrv2_prune_curve_tangencies(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context, ZRV2_model_statistics* counts) {
   if (unknown == nullptr || unknown->head == nullptr || counts == nullptr || counts->tangents == 0) return 0;

@@ -1,8 +1,9 @@
 // Circle construction sub-rules of the circle rule set, run for every circle C0: a ring of four
-// tangent circles, two circles centred on a circle, and a circle centred on a circle that touches
+// tangent circles, a radius reflected through a circle, two circles centred on a circle, and a circle centred on a circle that touches
 // C0. Each releases the one incidence or tangency that the construction makes implied.
 
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
@@ -139,9 +140,140 @@ void zrv2_prune_four_circle_ring(ZRV2_g_node* c0) {
   }
 }
 
-// PROVISIONAL: the eleven-level search of a radius reflected through a circle is not built; the
-// construction is not recognised.
-void zrv2_prune_reflected_radius_circle(ZRV2_g_node* /*c0*/) {}
+namespace {
+
+// The reflected-radius search examines at most this many candidate links per circle; a model dense
+// enough to exhaust it is left as it is for that circle.
+constexpr std::int32_t kReflectedRadiusBudget = 1 << 16;
+// The reflected-radius construction needs this many circles in the model.
+constexpr int kReflectedRadiusCircles = 5;
+
+// Some TANGENT of C0 ends at a LINE outside L's class that passes through P and is perpendicular to
+// L: C0's tangent at P is perpendicular to L, so P lies on L's line through C0's centre.
+bool zrv2_has_perpendicular_tangent_at(ZRV2_g_node* p, ZRV2_g_node* c0, ZRV2_g_node* l) {
+  ZRV2_stack<ZRV2_h_node> tangents;
+  plain(c0, TANGENT, tangents);
+  for (std::size_t i = 0; i < tangents.count(); ++i) {
+    ZRV2_g_node* const t = far_node(tangents.at(i));
+    if (!is_kind(t, kGKindLine) || in_class_of(t, l)) continue;
+    if (known_coincident(p, t) && t->opposite_direction_class(l) != 0) return true;
+  }
+  return false;
+}
+
+// The matched constraints of the configuration, as the mirror pruning's start list, and the budget.
+struct ReflectedRadiusSearch {
+  ZRV2_g_node* c0;
+  ZRV2_g_node* centre;
+  ZRV2_stack<ZRV2_node> path;
+  std::int32_t budget = kReflectedRadiusBudget;
+  bool spend() { return --budget >= 0; }
+};
+
+// Levels 9 to 11: from P4 on K2, the line L2 through the centre and P4, a circle D through P4 centred
+// at a point `a` of C0 on L2, and a point G of L2 on K1: G's incidence with D is implied.
+void reflected_radius_tail(ReflectedRadiusSearch& s, ZRV2_g_node* k1, ZRV2_g_node* b, ZRV2_g_node* k2,
+                           std::initializer_list<const ZRV2_g_node*> points) {
+  ZRV2_stack<ZRV2_h_node> v;
+  plain(k2, COINCIDENT, v);
+  for (std::size_t iv = 0; iv < v.count() && s.spend(); ++iv) {
+    ZRV2_g_node* const p4 = far_node(v.at(iv));
+    if (!is_point(p4)) continue;
+    ZRV2_g_node* const l2 = line_through(s.centre, p4);
+    if (l2 == nullptr) continue;
+    s.path.push(constraint_of(v.at(iv)));
+    ZRV2_stack<ZRV2_h_node> u;
+    plain(p4, COINCIDENT, u);
+    for (std::size_t iu = 0; iu < u.count() && s.spend(); ++iu) {
+      ZRV2_g_node* const d = far_node(u.at(iu));
+      if (!is_circle(d) || in_any_class(d, {s.c0, k1, b, k2})) continue;
+      ZRV2_g_node* const a = d->find_centre_point(1);
+      if (a == nullptr || !known_coincident(a, s.c0)) continue;
+      if (!known_coincident(a, l2) && !zrv2_has_perpendicular_tangent_at(a, s.c0, l2)) continue;
+      s.path.push(constraint_of(u.at(iu)));
+      ZRV2_stack<ZRV2_h_node> q;
+      plain(d, COINCIDENT, q);
+      for (std::size_t iq = 0; iq < q.count() && s.spend(); ++iq) {
+        ZRV2_g_node* const g = far_node(q.at(iq));
+        ZRV2_d_node* const implied = constraint_of(q.at(iq));
+        if (implied == nullptr || !is_point(g) || in_class_of(g, p4) || in_class_of(g, a) || in_any_class(g, points))
+          continue;
+        if (!known_coincident(g, l2) || !known_coincident(g, k1)) continue;
+        implied->release_with_status(PRUNED);
+        zrv2_mirror_prune_same_kind(implied, &s.path, context_of(s.c0), 1);
+      }
+      s.path.pop();
+    }
+    s.path.pop();
+  }
+}
+
+}  // namespace
+
+// A line L1 through C0's centre meets C0 at P1; P2 on L1 lies on a circle K1 concentric with C0 and
+// on a circle B centred at P1, which meets L1 again at P3 (P2 reflected through P1); P3 lies on a
+// circle K2 concentric with C0, so radius(K2) = 2 radius(C0) - radius(K1). A second line L2 through
+// the centre and a point P4 of K2 carries the centre `a` of a circle D through P4 on C0, so D has
+// radius |radius(C0) - radius(K1)| and the point G of L2 on K1 lies on D: G's incidence with D is
+// released PRUNED with its mirror images (the matched constraints left alone).
+void zrv2_prune_reflected_radius_circle(ZRV2_g_node* c0) {
+  if (c0 == nullptr || c0->global_data == nullptr || c0->global_data->circles < kReflectedRadiusCircles) return;
+  ZRV2_g_node* const centre = c0->find_centre_point(1);
+  if (centre == nullptr) return;
+  ReflectedRadiusSearch s{c0, centre, {}};
+  ZRV2_stack<ZRV2_h_node> x;
+  plain(centre, COINCIDENT, x);
+  for (std::size_t ix = 0; ix < x.count() && s.spend(); ++ix) {
+    ZRV2_g_node* const l1 = far_node(x.at(ix));
+    if (!is_kind(l1, kGKindLine)) continue;
+    s.path.push(constraint_of(x.at(ix)));
+    ZRV2_stack<ZRV2_h_node> y;
+    zrv2_collect_active_constraints_of_kind(l1, COINCIDENT, y);
+    for (std::size_t i1 = 0; i1 < y.count() && s.spend(); ++i1) {
+      ZRV2_g_node* const p1 = far_node(y.at(i1));
+      if (!is_point(p1) || !known_coincident(p1, c0)) continue;
+      if (!y.at(i1)->is_active() && !zrv2_has_perpendicular_tangent_at(p1, c0, l1)) continue;
+      s.path.push(constraint_of(y.at(i1)));
+      for (std::size_t i2 = 0; i2 < y.count() && s.spend(); ++i2) {
+        ZRV2_g_node* const p2 = far_node(y.at(i2));
+        if (!y.at(i2)->is_active() || !is_point(p2) || in_class_of(p2, p1)) continue;
+        s.path.push(constraint_of(y.at(i2)));
+        ZRV2_stack<ZRV2_h_node> z;
+        plain(p2, COINCIDENT, z);
+        for (std::size_t iz1 = 0; iz1 < z.count() && s.spend(); ++iz1) {
+          ZRV2_g_node* const k1 = far_node(z.at(iz1));
+          if (!is_circle(k1) || in_class_of(k1, c0) || k1->same_location_class(c0) == 0) continue;
+          s.path.push(constraint_of(z.at(iz1)));
+          for (std::size_t iz2 = 0; iz2 < z.count() && s.spend(); ++iz2) {
+            ZRV2_g_node* const b = far_node(z.at(iz2));
+            if (!is_circle(b) || in_any_class(b, {c0, k1}) || b->same_location_class(p1) == 0) continue;
+            s.path.push(constraint_of(z.at(iz2)));
+            for (std::size_t i3 = i2 + 1; i3 < y.count() && s.spend(); ++i3) {
+              ZRV2_g_node* const p3 = far_node(y.at(i3));
+              if (!is_point(p3) || in_any_class(p3, {p1, p2}) || !known_coincident(p3, b)) continue;
+              s.path.push(constraint_of(y.at(i3)));
+              ZRV2_stack<ZRV2_h_node> w;
+              plain(p3, COINCIDENT, w);
+              for (std::size_t iw = 0; iw < w.count() && s.spend(); ++iw) {
+                ZRV2_g_node* const k2 = far_node(w.at(iw));
+                if (!is_circle(k2) || in_any_class(k2, {c0, k1, b}) || k2->same_location_class(c0) == 0) continue;
+                s.path.push(constraint_of(w.at(iw)));
+                reflected_radius_tail(s, k1, b, k2, {p1, p2, p3});
+                s.path.pop();
+              }
+              s.path.pop();
+            }
+            s.path.pop();
+          }
+          s.path.pop();
+        }
+        s.path.pop();
+      }
+      s.path.pop();
+    }
+    s.path.pop();
+  }
+}
 
 void zrv2_prune_circles_centred_on_circle(ZRV2_g_node* c0) {
   if (c0 == nullptr || c0->global_data == nullptr || c0->global_data->circles < kCentredOnCircleMinimum) return;

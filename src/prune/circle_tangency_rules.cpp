@@ -3,7 +3,11 @@
 // already imply is released PRUNED. Configurations are matched through the class tests only;
 // nothing is measured.
 
+#include <cmath>
+
 #include "evaluate/model_statistics.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -116,9 +120,36 @@ void zrv2_prune_circle_at_tangent_point(ZRV2_g_node* c0) {
   }
 }
 
-// PROVISIONAL: the solution-choice code of a tangency is not kept on the constraint, so a tangent
-// line mirrored about an axis through the centre is not recognised.
-void zrv2_prune_mirrored_tangent_line(ZRV2_g_node* /*c0*/) {}
+// A line L tangent to C0 and parallel to an axis A through C0's centre, mirrored about A onto L':
+// the mirror image of C0 about A is C0 itself, so L' touches C0 too, and a tangency of C0 to L' is
+// implied. Only tangencies with solution choice 0 (no side chosen) are read, since a chosen side
+// need not be the mirrored one. No mirror images are pruned.
+void zrv2_prune_mirrored_tangent_line(ZRV2_g_node* c0) {
+  ZRV2_g_node* const centre = c0 != nullptr ? c0->find_centre_point(1) : nullptr;
+  if (centre == nullptr) return;
+  ZRV2_stack<ZRV2_h_node> t;
+  zrv2_collect_active_constraints_of_kind(c0, TANGENT, t);
+  for (std::size_t it = 0; it < t.count(); ++it) {
+    ZRV2_d_node* const d = constraint_of(t.at(it));
+    ZRV2_h_node* const first = d != nullptr ? d->first_link() : nullptr;
+    ZRV2_g_node* const l = far_node(t.at(it));
+    if (first == nullptr || !first->is_active() || d->status == PRUNED || d->status == REDUNDANT) continue;
+    if (d->choice_code != 0 || !is_line(l)) continue;
+    ZRV2_stack<ZRV2_h_node> mirrors;
+    plain(l, SYMMETRY, mirrors);
+    for (std::size_t im = 0; im < mirrors.count(); ++im) {
+      ZRV2_d_node* const symmetry = constraint_of(mirrors.at(im));
+      ZRV2_g_node* const image = mirrors.at(im)->star_partner();
+      ZRV2_g_node* const axis = symmetry != nullptr ? symmetry->star_end_forward() : nullptr;
+      if (image == nullptr || axis == nullptr || in_class_of(image, l)) continue;
+      if (known_coincident(centre, axis) == nullptr || !is_line(axis) || !parallel(l, axis)) continue;
+      ZRV2_h_node* found = nullptr;
+      if (zrv2_find_tangent_in_class(c0, image, &found, &t) == 0) continue;
+      if (ZRV2_d_node* const implied = constraint_of(found); implied != nullptr && implied != d)
+        implied->release_with_status(PRUNED);
+    }
+  }
+}
 
 void zrv2_prune_tangent_at_centre_point(ZRV2_g_node* c0) {
   ZRV2_g_node* const centre = c0 != nullptr ? c0->find_centre_point(1) : nullptr;
@@ -207,9 +238,110 @@ void zrv2_prune_concentric_point_between_tangents(ZRV2_g_node* c0) {
   }
 }
 
-// PROVISIONAL: the help-point positions of tangencies are not read here, so the side tests of two
-// circles touching at a chord's end are not built; the configuration is not recognised.
-void zrv2_prune_tangent_circles_by_chord(ZRV2_g_node* /*c0*/) {}
+namespace {
+
+using V = ZRV2_vector_2d;
+
+V current_reference_point(ZRV2_g_node* g) {
+  V p;
+  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->reference_point(p, 1);
+  return p;
+}
+
+V unit_direction(ZRV2_g_node* line) {
+  V d;
+  if (ZRV2_geometry* const geometry = line != nullptr ? line->geometry_object() : nullptr)
+    geometry->reference_direction(d, 1);
+  const double n = std::hypot(d.x, d.y);
+  return n > 0.0 ? V(d.x / n, d.y / n) : V(0.0, 0.0);
+}
+
+// The help point that tangency d keeps on `circle`, when it keeps one there.
+bool help_point_on(ZRV2_d_node* d, ZRV2_g_node* circle, V& out) {
+  ZRV2_geometry* const geometry = circle != nullptr ? circle->geometry_object() : nullptr;
+  ZRV2_dimension_data* const data = d != nullptr ? d->dimension_data() : nullptr;
+  if (geometry == nullptr || data == nullptr || data->has_help_point_on(geometry) == 0) return false;
+  data->help_point_position_on(out, geometry);
+  return true;
+}
+
+double along(const V& a, const V& b, const V& u) { return (a.x - b.x) * u.x + (a.y - b.y) * u.y; }
+
+// The tangency `m` touches `circle` (centre o) on the far side of o from q along u: its help point h
+// on the circle has (h - o).u and (o - q).u of one sign. A tangency without a help point there passes.
+bool contact_beyond_centre(ZRV2_d_node* m, ZRV2_g_node* circle, const V& o, const V& q, const V& u) {
+  V h;
+  if (!help_point_on(m, circle, h)) return true;
+  return along(h, o, u) * along(o, q, u) >= 0.0;
+}
+
+}  // namespace
+
+// Circles C0 and D through a common point P2, a line L through P2 meeting C0 again at P3 and D
+// again at O, and the tangents M of C0 at P3 and R of D at O parallel: the homothety about P2 that
+// takes C0 onto D takes M onto R only when the circles touch at P2, so the tangency of C0 and D is
+// implied and released PRUNED (no mirror images).
+void zrv2_prune_tangent_circles_by_chord(ZRV2_g_node* c0) {
+  if (c0 == nullptr) return;
+  ZRV2_stack<ZRV2_h_node> t;
+  ZRV2_stack<ZRV2_h_node> x;
+  plain(c0, TANGENT, t);
+  plain(c0, COINCIDENT, x);
+  if (t.count() < 2 || x.count() < 2) return;
+  const V o = current_reference_point(c0);
+  for (std::size_t it = 0; it < t.count(); ++it) {
+    ZRV2_d_node* const td = constraint_of(t.at(it));
+    ZRV2_g_node* const d = far_node(t.at(it));
+    if (td == nullptr || !is_circle(d)) continue;
+    V q(0.0, 0.0);
+    help_point_on(td, c0, q);
+    const V o2 = current_reference_point(d);
+    bool done = false;
+    for (std::size_t ip2 = 0; ip2 < x.count() && !done; ++ip2) {
+      ZRV2_g_node* const p2 = far_node(x.at(ip2));
+      if (!is_point(p2) || known_coincident(p2, d) == nullptr) continue;
+      ZRV2_stack<ZRV2_h_node> on_p2;
+      plain(p2, COINCIDENT, on_p2);
+      if (on_p2.count() < 3) continue;
+      for (std::size_t il = 0; il < on_p2.count() && !done; ++il) {
+        ZRV2_g_node* const l = far_node(on_p2.at(il));
+        if (!is_line(l)) continue;
+        ZRV2_stack<ZRV2_h_node> on_l;
+        plain(l, COINCIDENT, on_l);
+        if (on_l.count() < 3) continue;
+        const V u = unit_direction(l);
+        for (std::size_t ip3 = 0; ip3 < on_l.count() && !done; ++ip3) {
+          ZRV2_g_node* const p3 = far_node(on_l.at(ip3));
+          if (!is_point(p3) || in_class_of(p3, p2) || known_coincident(p3, c0) == nullptr) continue;
+          ZRV2_stack<ZRV2_h_node> on_p3;
+          plain(p3, COINCIDENT, on_p3);
+          if (on_p3.count() < 2) continue;
+          for (std::size_t im = 0; im < on_p3.count() && !done; ++im) {
+            ZRV2_g_node* const m = far_node(on_p3.at(im));
+            ZRV2_d_node* const m_touch = is_line(m) ? tangency(c0, m) : nullptr;
+            if (m_touch == nullptr || !contact_beyond_centre(m_touch, c0, o, q, u)) continue;
+            for (std::size_t io = 0; io < on_l.count() && !done; ++io) {
+              ZRV2_g_node* const pt = far_node(on_l.at(io));
+              if (!is_point(pt) || in_class_of(pt, p2) || in_class_of(pt, p3) || known_coincident(pt, d) == nullptr)
+                continue;
+              ZRV2_stack<ZRV2_h_node> on_o;
+              plain(pt, COINCIDENT, on_o);
+              if (on_o.count() < 2) continue;
+              for (std::size_t ir = 0; ir < on_o.count() && !done; ++ir) {
+                ZRV2_g_node* const r = far_node(on_o.at(ir));
+                if (!is_line(r) || !parallel(r, m)) continue;
+                ZRV2_d_node* const r_touch = tangency(d, r);
+                if (r_touch == nullptr || !contact_beyond_centre(r_touch, d, o2, q, u)) continue;
+                td->release_with_status(PRUNED);
+                done = true;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
 
 void zrv2_prune_tangent_at_concentric_contact(ZRV2_g_node* c0) {
   if (c0 == nullptr || c0->global_data == nullptr) return;

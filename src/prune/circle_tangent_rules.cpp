@@ -3,7 +3,8 @@
 // circles touching each other and one line have their line of centres at a right angle to it, and
 // an ellipse's tangent at a point of its axis is perpendicular to that axis. Each configuration gets
 // an implied internal PERPENDICULAR; where the right angle makes a given incidence implied, that
-// incidence is released PRUNED with its mirror images.
+// incidence is released PRUNED with its mirror images (the contact incidences of a circle between
+// parallels, the fourth corner of a rectangle inscribed in a circle).
 //
 // Every sub-rule adds its PERPENDICULAR only between lines that are not yet in equal or opposite
 // direction classes, and the added constraint makes them opposite: a configuration is answered
@@ -79,7 +80,7 @@ void collect(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& out) {
 bool coincident_with(ZRV2_g_node* g, ZRV2_g_node* of) { return g->find_coincident_constraint(of, nullptr, nullptr) != 0; }
 
 // A COINCIDENT of g leads into the location class of `circle` (g passes through its centre).
-bool through_centre(ZRV2_g_node* g, ZRV2_g_node* circle) {
+bool zrv2_line_through_centre(ZRV2_g_node* g, ZRV2_g_node* circle) {
   ZRV2_stack<ZRV2_h_node> links;
   collect(g, COINCIDENT, links);
   for (std::size_t i = 0; i < links.count(); ++i) {
@@ -104,7 +105,7 @@ ZRV2_d_node* add_perpendicular(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node_list*
 // M passes through the centre of a circle G concentric with K, at a point Q (outside P's class) that
 // G touches where it is tangent to a line N of L's direction (outside L's class). The COINCIDENT of Q
 // on M, or null.
-ZRV2_d_node* line_through_concentric_contact(ZRV2_g_node* m, ZRV2_g_node* k, ZRV2_g_node* l, ZRV2_g_node* p) {
+ZRV2_d_node* zrv2_line_through_concentric_contact(ZRV2_g_node* m, ZRV2_g_node* k, ZRV2_g_node* l, ZRV2_g_node* p) {
   ZRV2_stack<ZRV2_h_node> on_m;
   collect(m, COINCIDENT, on_m);
   for (std::size_t i = 0; i < on_m.count(); ++i) {
@@ -127,7 +128,7 @@ ZRV2_d_node* line_through_concentric_contact(ZRV2_g_node* m, ZRV2_g_node* k, ZRV
 
 // The tangency d between circle K and line L, and a line M through their contact point P and K's
 // centre: M is the normal at P.
-int tangent_normal_through_contact(ZRV2_d_node* d, ZRV2_d_node_list* internal, ZRV2_manager_globals* context) {
+int zrv2_tangent_normal_through_contact(ZRV2_d_node* d, ZRV2_d_node_list* internal, ZRV2_manager_globals* context) {
   ZRV2_h_node* const first = d->first_link();
   if (first == nullptr || !first->is_active()) return 0;
   ZRV2_g_node* k = first->owner_node();
@@ -151,8 +152,8 @@ int tangent_normal_through_contact(ZRV2_d_node* d, ZRV2_d_node_list* internal, Z
       if (r == nullptr || !is_line(m) || in_class_of(m, l) || !r_link->is_active()) continue;
       if (directions_related(l, m) || l->all_fixed_or_any_movable(m) == 0) continue;
       ZRV2_d_node* second = nullptr;
-      if (!through_centre(m, k)) {
-        second = line_through_concentric_contact(m, k, l, p);
+      if (!zrv2_line_through_centre(m, k)) {
+        second = zrv2_line_through_concentric_contact(m, k, l, p);
         if (second == nullptr) continue;
       }
       if (add_perpendicular(l, m, internal) == nullptr) continue;
@@ -179,44 +180,48 @@ ZRV2_g_node* line_through_in_direction(ZRV2_g_node* p, ZRV2_g_node* of, ZRV2_g_n
 }
 
 // Four points A, B, Z, D on K with chord lines AB || ZD and AZ || BD: the chords AB and AZ meet at a
-// right angle.
-[[maybe_unused]] int inscribed_rectangle(ZRV2_g_node* k, ZRV2_d_node_list* internal) {
+// right angle. With that right angle, A, B and Z on K put the fourth corner D on K as well (BZ is a
+// diameter), so D's incidence with K is released PRUNED with its mirror images; the right angle is
+// added only when that incidence is a given, active constraint, else the model would carry both.
+int zrv2_inscribed_rectangle(ZRV2_g_node* k, ZRV2_d_node_list* internal, ZRV2_manager_globals* context) {
   ZRV2_stack<ZRV2_h_node> on_k;
   collect(k, COINCIDENT, on_k);
   if (on_k.count() < 4) return 0;
-  std::vector<ZRV2_g_node*> points;
+  std::vector<ZRV2_h_node*> corners;
   for (std::size_t i = on_k.count(); i-- > 0;)  // K's list order: oldest entry first
-    if (ZRV2_g_node* const p = far_node(on_k.at(i)); is_point(p)) points.push_back(p);
+    if (is_point(far_node(on_k.at(i)))) corners.push_back(on_k.at(i));
   int added = 0;
-  for (std::size_t ia = 0; ia < points.size(); ++ia) {
-    ZRV2_g_node* const a = points[ia];
-    for (std::size_t ib = ia + 1; ib < points.size(); ++ib) {
-      ZRV2_g_node* const b = points[ib];
+  for (std::size_t ia = 0; ia < corners.size(); ++ia) {
+    ZRV2_g_node* const a = far_node(corners[ia]);
+    for (std::size_t ib = ia + 1; ib < corners.size(); ++ib) {
+      ZRV2_g_node* const b = far_node(corners[ib]);
       if (in_class_of(b, a)) continue;
       ZRV2_g_node* const l1 = line_through(a, b);
       if (l1 == nullptr) continue;
-      for (ZRV2_g_node* z : points) {
+      for (ZRV2_h_node* z_link : corners) {
+        ZRV2_g_node* const z = far_node(z_link);
         if (in_class_of(z, a) || in_class_of(z, b)) continue;
         ZRV2_g_node* const l2 = line_through(a, z);
         if (l2 == nullptr || in_class_of(l2, l1) || directions_related(l1, l2)) continue;
         if (l1->all_fixed_or_any_movable(l2) == 0) continue;
-        for (ZRV2_g_node* dpt : points) {
+        for (ZRV2_h_node* d_link : corners) {
+          ZRV2_g_node* const dpt = far_node(d_link);
           if (in_class_of(dpt, a) || in_class_of(dpt, b) || in_class_of(dpt, z)) continue;
           if (line_through_in_direction(z, l1, dpt) == nullptr) continue;
           if (line_through_in_direction(b, l2, dpt) == nullptr) continue;
-          if (add_perpendicular(l1, l2, internal) != nullptr) ++added;
+          ZRV2_d_node* const implied = constraint_of(d_link);
+          if (implied == nullptr || !d_link->is_active()) continue;
+          if (add_perpendicular(l1, l2, internal) == nullptr) break;
+          ++added;
+          prune_with_mirrors(implied, context, nullptr);
           break;
         }
+        if (directions_related(l1, l2)) break;
       }
     }
   }
   return added;
 }
-
-// PROVISIONAL: the right angle of an inscribed rectangle over-defines the sketch (one incidence of
-// a corner with the circle becomes implied) until the rules that release that incidence exist, and a
-// sketch that solved would then fail; the right angle is not added yet.
-int inscribed_rectangle_when_released(ZRV2_g_node* /*k*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 
 // Circle K's contact point with line L: the foot of K's centre.
 V foot_on_line(ZRV2_g_node* k, ZRV2_g_node* l) {
@@ -242,7 +247,7 @@ V circle_contact(ZRV2_g_node* k, ZRV2_g_node* m) {
 }
 
 // The K-M contact lies within 45 degrees of the direction from each centre to its contact with L.
-bool tangent_contacts_coincide(ZRV2_g_node* k, ZRV2_g_node* m, ZRV2_g_node* l) {
+bool zrv2_tangent_contacts_coincide(ZRV2_g_node* k, ZRV2_g_node* m, ZRV2_g_node* l) {
   const V contact = circle_contact(k, m);
   for (ZRV2_g_node* c : {k, m}) {
     const V centre = reference_point(c);
@@ -256,7 +261,7 @@ bool tangent_contacts_coincide(ZRV2_g_node* k, ZRV2_g_node* m, ZRV2_g_node* l) {
 
 // Circles K and M tangent to each other and to one line L, with a line T through both centres: T is
 // the common normal of L at the contact.
-int tangent_circles_on_common_line(ZRV2_g_node* k, ZRV2_d_node_list* internal) {
+int zrv2_tangent_circles_on_common_line(ZRV2_g_node* k, ZRV2_d_node_list* internal) {
   ZRV2_stack<ZRV2_h_node> tangents;
   collect(k, TANGENT, tangents);
   if (tangents.count() < 2) return 0;
@@ -273,7 +278,7 @@ int tangent_circles_on_common_line(ZRV2_g_node* k, ZRV2_d_node_list* internal) {
       if (!is_line(l) || zrv2_find_tangent_in_class(m, l, nullptr, nullptr) == 0) continue;
       ZRV2_g_node* const t = line_through(ck, cm);
       if (t == nullptr || directions_related(l, t) || l->all_fixed_or_any_movable(t) == 0) continue;
-      if (!tangent_contacts_coincide(k, m, l)) continue;
+      if (!zrv2_tangent_contacts_coincide(k, m, l)) continue;
       if (add_perpendicular(l, t, internal) != nullptr) ++added;
     }
   }
@@ -282,7 +287,7 @@ int tangent_circles_on_common_line(ZRV2_g_node* k, ZRV2_d_node_list* internal) {
 
 // K tangent (or incident) to L1 at P, a circle M of K's radius centred at P, both tangent to L2:
 // L2 is at a right angle to L1, and K's constraint to L1 is implied.
-int equal_circle_on_contact(ZRV2_g_node* k, ZRV2_d_node_list* internal, ZRV2_manager_globals* context) {
+int zrv2_equal_circle_on_contact(ZRV2_g_node* k, ZRV2_d_node_list* internal, ZRV2_manager_globals* context) {
   ZRV2_stack<ZRV2_h_node> links;
   k->collect_constraints_of_kinds(COINCIDENT, TANGENT, links);
   if (links.count() < 3) return 0;
@@ -315,13 +320,98 @@ int equal_circle_on_contact(ZRV2_g_node* k, ZRV2_d_node_list* internal, ZRV2_man
   return added;
 }
 
-// PROVISIONAL: the agreement test of two tangencies of one circle is not built, so two equal
-// circles between parallel lines are not recognised; nothing is added.
-int equal_circles_between_parallels(ZRV2_g_node* /*k*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// Two tangencies of one circle K to lines L and L2 agree when K lies between the two lines: the
+// directions from K's centre to its two contacts (the feet of the centre on the lines, read from the
+// current places) point away from each other.
+bool zrv2_tangent_pair_agrees(ZRV2_g_node* k, ZRV2_g_node* l, ZRV2_g_node* l2) {
+  const V centre = reference_point(k);
+  const V foot = foot_on_line(k, l);
+  const V foot2 = foot_on_line(k, l2);
+  const V u = unit(V(foot.x - centre.x, foot.y - centre.y));
+  const V u2 = unit(V(foot2.x - centre.x, foot2.y - centre.y));
+  return u.x * u2.x + u.y * u2.y < 0.0;
+}
+
+// Among K's TANGENTs, a LINE L2 in L's direction class (outside L's class) with a point Q on it that
+// is coincident with M; L2 and Q, or false.
+bool zrv2_find_parallel_tangent_point(ZRV2_g_node* k, ZRV2_g_node* l, ZRV2_g_node* m, ZRV2_g_node*& l2,
+                                      ZRV2_g_node*& q) {
+  ZRV2_stack<ZRV2_h_node> tangents;
+  collect(k, TANGENT, tangents);
+  for (std::size_t i = 0; i < tangents.count(); ++i) {
+    ZRV2_g_node* const line = far_node(tangents.at(i));
+    if (!is_line(line) || in_class_of(line, l) || line->same_direction_class(l) == 0) continue;
+    ZRV2_stack<ZRV2_h_node> on_line;
+    collect(line, COINCIDENT, on_line);
+    for (std::size_t j = 0; j < on_line.count(); ++j) {
+      ZRV2_g_node* const point = far_node(on_line.at(j));
+      if (!is_point(point) || !coincident_with(point, m)) continue;
+      l2 = line;
+      q = point;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Two circles K and M of one radius between two parallel lines L and L2, M touching them at P and Q,
+// with a line Mq through P, Q and M's centre and a line E through both centres: Mq is the common
+// normal of the parallels and E runs midway between them, so Mq is at a right angle to L2 and to E.
+// With those right angles, P and Q are the feet of M's centre on the lines, so their incidences with
+// M are implied and released PRUNED with their mirror images.
+int zrv2_equal_circles_between_parallels(ZRV2_g_node* k, ZRV2_d_node_list* internal, ZRV2_manager_globals* context) {
+  ZRV2_g_node* const ck = k->find_centre_point(1);
+  if (ck == nullptr) return 0;
+  ZRV2_stack<ZRV2_h_node> tangents;
+  collect(k, TANGENT, tangents);
+  if (tangents.count() < 2) return 0;
+  int added = 0;
+  for (std::size_t i = 0; i < tangents.count(); ++i) {
+    ZRV2_g_node* const l = far_node(tangents.at(i));
+    if (!is_line(l)) continue;
+    ZRV2_stack<ZRV2_h_node> on_l;
+    collect(l, COINCIDENT, on_l);
+    for (std::size_t j = 0; j < on_l.count(); ++j) {
+      ZRV2_g_node* const p = far_node(on_l.at(j));
+      if (!is_point(p)) continue;
+      ZRV2_stack<ZRV2_h_node> on_p;
+      collect(p, COINCIDENT, on_p);
+      for (std::size_t n = 0; n < on_p.count(); ++n) {
+        ZRV2_g_node* const m = far_node(on_p.at(n));
+        if (!is_circle(m) || in_class_of(m, k) || m->same_radius_class(k) == 0) continue;
+        ZRV2_g_node* const cm = m->find_centre_point(1);
+        if (cm == nullptr) continue;
+        ZRV2_g_node* const e = line_through(ck, cm);
+        if (e == nullptr) continue;
+        ZRV2_g_node* l2 = nullptr;
+        ZRV2_g_node* q = nullptr;
+        if (!zrv2_find_parallel_tangent_point(k, l, m, l2, q)) continue;
+        if (!zrv2_tangent_pair_agrees(k, l, l2)) continue;
+        ZRV2_g_node* const mq = line_through(p, q);
+        if (mq == nullptr || !coincident_with(cm, mq)) continue;
+        if (in_class_of(l2, mq) || in_class_of(e, mq)) continue;
+        const bool normal_known = directions_related(l2, mq) && directions_related(mq, e);
+        if (normal_known) continue;
+        int here = 0;
+        if (!directions_related(l2, mq) && add_perpendicular(l2, mq, internal) != nullptr) ++here;
+        if (!directions_related(mq, e) && add_perpendicular(mq, e, internal) != nullptr) ++here;
+        if (here == 0) continue;
+        added += here;
+        ZRV2_d_node* p_on_m = nullptr;
+        ZRV2_d_node* q_on_m = nullptr;
+        p->find_coincident_constraint(m, &p_on_m, nullptr);
+        q->find_coincident_constraint(m, &q_on_m, nullptr);
+        if (prune_with_mirrors(p_on_m, context, nullptr)) ++added;
+        if (prune_with_mirrors(q_on_m, context, nullptr)) ++added;
+      }
+    }
+  }
+  return added;
+}
 
 // A point P of ellipse E on its axis line A, and a line L2 through P tangent to E: L2 is at a right
 // angle to A.
-int ellipse_vertex_tangent(ZRV2_g_node* e, ZRV2_d_node_list* internal) {
+int zrv2_ellipse_vertex_tangent(ZRV2_g_node* e, ZRV2_d_node_list* internal) {
   ZRV2_g_node* const ce = e->find_centre_point(1);
   if (ce == nullptr) return 0;
   const double angular = angular_of(e);
@@ -375,7 +465,7 @@ int zrv2_prune_circle_tangents(ZRV2_g_node_list* unknown, ZRV2_d_node_list* cons
     std::vector<ZRV2_d_node*> tangents;
     for (ZRV2_d_node_list* list : {constraints, internal}) {
       tangents_of(list, tangents);
-      for (ZRV2_d_node* d : tangents) total += tangent_normal_through_contact(d, internal, context);
+      for (ZRV2_d_node* d : tangents) total += zrv2_tangent_normal_through_contact(d, internal, context);
     }
   }
   std::vector<ZRV2_g_node*> curves;
@@ -386,12 +476,12 @@ int zrv2_prune_circle_tangents(ZRV2_g_node_list* unknown, ZRV2_d_node_list* cons
   for (ZRV2_g_node* g : curves) {
     if (usable(mark) && mark.is_marked(g)) continue;
     if (is_circle(g)) {
-      total += inscribed_rectangle_when_released(g, internal);
-      total += tangent_circles_on_common_line(g, internal);
-      total += equal_circle_on_contact(g, internal, context);
-      total += equal_circles_between_parallels(g, internal);
+      total += zrv2_inscribed_rectangle(g, internal, context);
+      total += zrv2_tangent_circles_on_common_line(g, internal);
+      total += zrv2_equal_circle_on_contact(g, internal, context);
+      total += zrv2_equal_circles_between_parallels(g, internal, context);
     } else {
-      total += ellipse_vertex_tangent(g, internal);
+      total += zrv2_ellipse_vertex_tangent(g, internal);
     }
     if (usable(mark)) g->mark_identity_group(mark, nullptr, nullptr);
   }

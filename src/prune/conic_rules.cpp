@@ -96,25 +96,23 @@ ZRV2_d_node* add_coincidence(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node_list* l
 }
 
 int end_tangents_main(const conic_frame& f, ZRV2_d_node_list* internal) {
+  // A change is reported only for a coincidence that was made: an addition the graph refuses must
+  // not restart the loop, which would otherwise run to its pass cap.
   int changed = 0;
+  const auto add = [&](ZRV2_g_node* a, ZRV2_g_node* b) {
+    if (add_coincidence(a, b, internal) != nullptr) changed = 1;
+  };
   for (const tangent_link& tl : line_tangents(f.conic)) {
     for (int e = 0; e < 2; ++e) {
       ZRV2_g_node* const end = f.ends[e];
       const int m = match_end(f, tl.link, tl.tangent, e);
       if (m == kExact) {
-        if (!coincident(f.apex, tl.line)) {
-          add_coincidence(f.apex, tl.line, internal);
-          changed = 1;
-        }
+        if (!coincident(f.apex, tl.line)) add(f.apex, tl.line);
       } else if (m == kInexact) {
         if (coincident(f.apex, tl.line)) {
-          if (!coincident(end, tl.line)) {
-            add_coincidence(end, tl.line, internal);
-            changed = 1;
-          }
+          if (!coincident(end, tl.line)) add(end, tl.line);
         } else if (coincident(end, tl.line)) {
-          add_coincidence(f.apex, tl.line, internal);
-          changed = 1;
+          add(f.apex, tl.line);
         }
       }
     }
@@ -166,8 +164,7 @@ int apex_of_end_tangents(const conic_frame& f, ZRV2_d_node_list* internal) {
       ZRV2_g_node* const other = far_node(on_second.at(j));
       if (other == nullptr || (other != d && !same_identity_class(other, d))) continue;
       if (d == f.apex || same_identity_class(d, f.apex)) continue;
-      add_coincidence(d, f.apex, internal);
-      return 1;
+      if (add_coincidence(d, f.apex, internal) != nullptr) return 1;
     }
   }
   return 0;

@@ -41,7 +41,7 @@ struct CycleSearch {
   std::int32_t budget;
 };
 
-bool cycle_step(CycleSearch& search, ZRV2_g_node* x, ZRV2_h_node* reached_by) {
+bool zrv2_equal_chord_cycle_step(CycleSearch& search, ZRV2_g_node* x, ZRV2_h_node* reached_by) {
   if (search.visited->is_marked(x) || --search.budget < 0) return false;
   x->mark_identity_group(*search.visited, nullptr, nullptr);
   ZRV2_stack<ZRV2_h_node> chords;
@@ -51,7 +51,7 @@ bool cycle_step(CycleSearch& search, ZRV2_g_node* x, ZRV2_h_node* reached_by) {
     if (d == nullptr || d->get_equal_group_owner() != search.owner || link == reached_by) continue;
     ZRV2_g_node* const y = far_node(link);
     if (y == nullptr || !search.on_circle->is_marked(y)) continue;
-    if (y == search.start || same_identity_class(y, search.start) || cycle_step(search, y, link->partner)) {
+    if (y == search.start || same_identity_class(y, search.start) || zrv2_equal_chord_cycle_step(search, y, link->partner)) {
       search.result->push(x);
       return true;
     }
@@ -60,12 +60,12 @@ bool cycle_step(CycleSearch& search, ZRV2_g_node* x, ZRV2_h_node* reached_by) {
 }
 
 // The first closed cycle of chords of the group through p, its vertices on `cycle`.
-bool find_equal_chord_cycle(ZRV2_g_node* p, ZRV2_g_node* owner, const ZRV2_flag& on_circle, ZRV2_stack<ZRV2_g_node>& cycle) {
+bool zrv2_find_equal_chord_cycle(ZRV2_g_node* p, ZRV2_g_node* owner, const ZRV2_flag& on_circle, ZRV2_stack<ZRV2_g_node>& cycle) {
   ZRV2_auto_reset_flag visited(p);
   if (!usable(visited)) return false;
   ZRV2_stack<ZRV2_g_node> local;
   CycleSearch search{p, owner, &on_circle, &visited, &local, kChordCycleBudget};
-  if (!cycle_step(search, p, nullptr)) return false;
+  if (!zrv2_equal_chord_cycle_step(search, p, nullptr)) return false;
   while (ZRV2_g_node* v = local.pop()) cycle.push(v);
   return true;
 }
@@ -92,7 +92,7 @@ void release_implied_incidence(const Side& kept, const Side& second, ZRV2_g_node
   zrv2_mirror_prune_same_kind(second.first, &start, context_of != nullptr ? context_of->context : nullptr, 1);
 }
 
-void opposite_sides(const ZRV2_stack<ZRV2_g_node>& cycle) {
+void zrv2_prune_polygon_opposite_sides(const ZRV2_stack<ZRV2_g_node>& cycle) {
   const std::size_t n = cycle.count();
   const std::size_t m = n / 2;
   for (std::size_t j = 0; j < m; ++j) {
@@ -105,7 +105,7 @@ void opposite_sides(const ZRV2_stack<ZRV2_g_node>& cycle) {
   }
 }
 
-void quarter_sides(const ZRV2_stack<ZRV2_g_node>& cycle) {
+void zrv2_prune_polygon_quarter_sides(const ZRV2_stack<ZRV2_g_node>& cycle) {
   const std::size_t n = cycle.count();
   if (n == 0 || n % 4 != 0) return;
   const std::size_t q = n / 4;
@@ -118,7 +118,7 @@ void quarter_sides(const ZRV2_stack<ZRV2_g_node>& cycle) {
   }
 }
 
-void hexagon_diameters(const ZRV2_stack<ZRV2_g_node>& cycle) {
+void zrv2_prune_hexagon_diameters(const ZRV2_stack<ZRV2_g_node>& cycle) {
   const std::size_t n = cycle.count();
   for (std::size_t i = 0; i < n; ++i) {
     const Side l1 = side_through(cycle, i, (i + 1) % n);
@@ -156,12 +156,12 @@ void zrv2_prune_inscribed_regular_polygons(ZRV2_g_node* c0) {
       ZRV2_g_node* const owner = d->get_equal_group_owner();
       if (owner == nullptr || handled.is_marked(owner)) continue;
       ZRV2_stack<ZRV2_g_node> cycle;
-      if (!find_equal_chord_cycle(p, owner, on_circle, cycle)) continue;
+      if (!zrv2_find_equal_chord_cycle(p, owner, on_circle, cycle)) continue;
       if (cycle.count() < kMinimumVertices || cycle.count() % 2 != 0) continue;
       handled.mark(owner);
-      opposite_sides(cycle);
-      quarter_sides(cycle);
-      if (points.count() == kHexagonVertices) hexagon_diameters(cycle);
+      zrv2_prune_polygon_opposite_sides(cycle);
+      zrv2_prune_polygon_quarter_sides(cycle);
+      if (points.count() == kHexagonVertices) zrv2_prune_hexagon_diameters(cycle);
     }
   }
 }

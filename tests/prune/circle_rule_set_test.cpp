@@ -82,6 +82,77 @@ TEST_F(CircleRuleSetTest, RegularHexagonOppositeSidesReleaseOneIncidence) {
   EXPECT_NEAR(off_line(v[3]->x, v[3]->y, l2) + off_line(v[4]->x, v[4]->y, l2), 0.0, kTol);
 }
 
+// Rings of equal chords on a circle with two lines along chords of the ring in the direction
+// relation the regular polygon already has: one incidence of a vertex with the second line is
+// implied and released, and the polygon still solves regular. An octagon on a circle that carries
+// a ninth point has sides a quarter turn apart at right angles; a hexagon has each side parallel to
+// the diameter through the neighbours of its ends; a ring of four chords is no polygon the rule
+// treats, and its sides are given no relation here, so nothing is released.
+TEST_F(CircleRuleSetTest, RegularPolygonSideRelationsReleaseOneIncidence) {
+  struct Case {
+    const char* name;
+    int vertices;         // points of the ring
+    int extra_points;     // further points on the circle, off the ring
+    int l1a, l1b;         // ring indices of the points on the first line
+    int l2a, l2b;         // ring indices of the points on the second line
+    int relation;         // ZRV_PARALLEL, ZRV_PERPENDICULAR, or 0 for none
+    int released;         // incidences the pass releases
+  };
+  const Case cases[] = {
+      {"octagon quarter turn", 8, 1, 0, 1, 2, 3, ZRV_PERPENDICULAR, 1},
+      {"octagon opposite sides", 8, 1, 0, 1, 4, 5, ZRV_PARALLEL, 1},
+      {"hexagon side and diameter", 6, 0, 0, 1, 5, 2, ZRV_PARALLEL, 1},
+      {"ring of four", 4, 2, 0, 1, 2, 3, 0, 0},
+  };
+  const double pi = std::acos(-1.0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGeometry* const circle = app.add_circle(0, 0, 5);
+    ZRV2_g_node* const nc = add(circle, true);
+    std::vector<FakeGeometry*> v;
+    std::vector<ZRV2_g_node*> nv;
+    const int n = c.vertices;
+    for (int i = 0; i < n + c.extra_points; ++i) {
+      // Ring vertices evenly spread, the extra points between the first two; all moved off.
+      const double a = i < n ? 2.0 * pi * i / n : pi / n * (0.3 + 0.4 * (i - n));
+      const double moved = 0.25;
+      v.push_back(app.add_point(5 * std::cos(a) + moved * std::sin(2.0 * i), 5 * std::sin(a) - moved * std::cos(1.3 * i)));
+      nv.push_back(add(v.back()));
+      constrain(ZRV_COINCIDENT, 0.0, v[i], nv[i], circle, nc);
+    }
+    for (int i = 0; i + 1 < n; ++i) {
+      const int j = i + 1;
+      const int k = (i + 2) % n;
+      ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, v[i], v[j]), nv[i], nv[j], nv[j], nv[k]), nullptr);
+    }
+    FakeGeometry* const l1 = app.add_line(v[c.l1a]->x, v[c.l1a]->y, v[c.l1b]->x - v[c.l1a]->x + 0.3, v[c.l1b]->y - v[c.l1a]->y);
+    FakeGeometry* const l2 = app.add_line(v[c.l2a]->x, v[c.l2a]->y, v[c.l2b]->x - v[c.l2a]->x, v[c.l2b]->y - v[c.l2a]->y + 0.3);
+    ZRV2_g_node* const n1 = add(l1);
+    ZRV2_g_node* const n2 = add(l2);
+    ZRV2_d_node* const a = constrain(ZRV_COINCIDENT, 0.0, v[c.l1a], nv[c.l1a], l1, n1);
+    ZRV2_d_node* const b = constrain(ZRV_COINCIDENT, 0.0, v[c.l1b], nv[c.l1b], l1, n1);
+    ZRV2_d_node* const e = constrain(ZRV_COINCIDENT, 0.0, v[c.l2a], nv[c.l2a], l2, n2);
+    ZRV2_d_node* const f = constrain(ZRV_COINCIDENT, 0.0, v[c.l2b], nv[c.l2b], l2, n2);
+    if (c.relation != 0) constrain(c.relation, 0.0, l1, n1, l2, n2);
+    evaluate();
+    EXPECT_EQ(released_among({a, b, e, f}), c.released);
+    for (ZRV2_d_node* on : {a, b, e, f}) EXPECT_EQ(ZRV_status_d(h, on), D_SOLVED);
+    // Measured: every point on the circle, the ring's chords equal, both lines through their points.
+    for (const FakeGeometry* g : v) EXPECT_NEAR(gap(g, circle), 5.0, kTol);
+    const double chord = gap(v[0], v[1]);
+    for (int i = 1; i < n; ++i) EXPECT_NEAR(gap(v[i], v[(i + 1) % n]), chord, kTol) << "chord " << i;
+    if (n >= 6) {
+      EXPECT_NEAR(chord, 10.0 * std::sin(pi / n), kTol);
+    }
+    EXPECT_NEAR(off_line(v[c.l1a]->x, v[c.l1a]->y, l1) + off_line(v[c.l1b]->x, v[c.l1b]->y, l1), 0.0, kTol);
+    EXPECT_NEAR(off_line(v[c.l2a]->x, v[c.l2a]->y, l2) + off_line(v[c.l2b]->x, v[c.l2b]->y, l2), 0.0, kTol);
+    if (c.relation != 0) {
+      EXPECT_NEAR(cos_between(l1, l2), c.relation == ZRV_PARALLEL ? 1.0 : 0.0, kTol);
+    }
+    clear();
+  }
+}
+
 // Two circles tangent to one line whose centres lie on a given perpendicular to it touch each other:
 // the tangency between the circles is released, the two tangencies to the line stay.
 TEST_F(CircleRuleSetTest, CirclesOnCommonNormalLoseTheirMutualTangency) {
@@ -217,4 +288,166 @@ TEST_F(CircleRuleSetTest, CirclesTouchingLineAtOnePointLoseMutualTangency) {
   EXPECT_NEAR(gap(p, r), 1.0, kTol);
   EXPECT_NEAR(gap(c0, r), 3.0, kTol);
   EXPECT_NEAR(off_line(p->x, p->y, l), 0.0, kTol);
+}
+
+// A line tangent to a circle and parallel to an axis through the circle's centre, mirrored about
+// that axis onto a second line that is also given tangent: the mirror image of the circle is the
+// circle, so the second tangency is implied and released; both lines end touching the circle on
+// either side of the axis.
+TEST_F(CircleRuleSetTest, TangentLineMirroredAboutAxisThroughCentre) {
+  FakeGeometry* const circle = app.add_circle(0, 0, 3);
+  FakeGeometry* const centre = app.add_point(0.2, -0.1);
+  FakeGeometry* const axis = app.add_line(0, 0, 0, 1);
+  FakeGeometry* const l = app.add_line(3.4, 0.5, 0.1, 1);
+  FakeGeometry* const image = app.add_line(-2.6, -0.4, -0.05, 1);
+  ZRV2_g_node* const nc = add(circle, true);
+  ZRV2_g_node* const ncentre = add(centre);
+  ZRV2_g_node* const naxis = add(axis, true);
+  ZRV2_g_node* const nl = add(l);
+  ZRV2_g_node* const nimage = add(image);
+  constrain(ZRV_CONCENTRIC, 0.0, centre, ncentre, circle, nc);
+  constrain(ZRV_COINCIDENT, 0.0, centre, ncentre, axis, naxis);
+  ZRV2_d_node* const touch = constrain(ZRV_TANGENT, 0.0, l, nl, circle, nc);
+  constrain(ZRV_PARALLEL, 0.0, l, nl, axis, naxis);
+  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, l, image), nl, nimage, naxis), nullptr);
+  ZRV2_d_node* const mirrored = constrain(ZRV_TANGENT, 0.0, image, nimage, circle, nc);
+  evaluate();
+  EXPECT_FALSE(observer.released(touch));
+  EXPECT_EQ(observer.status(mirrored), PRUNED);
+  EXPECT_EQ(ZRV_status_d(h, mirrored), D_SOLVED);
+  EXPECT_NEAR(off_line(circle->x, circle->y, l), 3.0, kTol);
+  EXPECT_NEAR(off_line(circle->x, circle->y, image), 3.0, kTol);
+  EXPECT_NEAR(cos_between(l, axis), 1.0, kTol);
+  EXPECT_NEAR(cos_between(image, axis), 1.0, kTol);
+  EXPECT_NEAR(off_line(0.0, 0.0, l) + off_line(0.0, 0.0, image), 6.0, kTol) << "the lines lie on either side";
+}
+
+// Two circles through a common point, a line through it meeting them again, and the tangents there
+// made parallel: the circles touch at the common point, so their given tangency is implied and
+// released; the sketch solves with the circles touching and the tangents parallel.
+TEST_F(CircleRuleSetTest, ParallelTangentsAtChordEndsMakeCirclesTouch) {
+  FakeGeometry* const c0 = app.add_circle(0, 0, 2);
+  FakeGeometry* const d = app.add_circle(3.1, 0.2, 0.9);
+  FakeGeometry* const p2 = app.add_point(2.1, 0.1);
+  FakeGeometry* const p3 = app.add_point(-1.1, -1.7);
+  FakeGeometry* const o = app.add_point(3.5, 0.9);
+  FakeGeometry* const l = app.add_line(2, 0, 1, 0.45);
+  FakeGeometry* const m = app.add_line(-1.2, -1.6, 0.8, -0.5);
+  FakeGeometry* const r = app.add_line(3.6, 0.8, 0.75, -0.6);
+  ZRV2_g_node* const n0 = add(c0, true);
+  ZRV2_g_node* const nd = add(d);
+  ZRV2_g_node* const np2 = add(p2);
+  ZRV2_g_node* const np3 = add(p3);
+  ZRV2_g_node* const no = add(o);
+  ZRV2_g_node* const nl = add(l);
+  ZRV2_g_node* const nm = add(m);
+  ZRV2_g_node* const nr = add(r);
+  radius(d, nd, 1.0);
+  constrain(ZRV_COINCIDENT, 0.0, p2, np2, c0, n0);
+  constrain(ZRV_COINCIDENT, 0.0, p2, np2, d, nd);
+  ZRV2_d_node* const touch = constrain(ZRV_TANGENT, 0.0, c0, n0, d, nd);
+  for (auto [g, n] : {std::pair{p2, np2}, std::pair{p3, np3}, std::pair{o, no}}) constrain(ZRV_COINCIDENT, 0.0, g, n, l, nl);
+  constrain(ZRV_COINCIDENT, 0.0, p3, np3, c0, n0);
+  constrain(ZRV_COINCIDENT, 0.0, o, no, d, nd);
+  constrain(ZRV_COINCIDENT, 0.0, p3, np3, m, nm);
+  ZRV2_d_node* const m_touch = constrain(ZRV_TANGENT, 0.0, m, nm, c0, n0);
+  constrain(ZRV_COINCIDENT, 0.0, o, no, r, nr);
+  ZRV2_d_node* const r_touch = constrain(ZRV_TANGENT, 0.0, r, nr, d, nd);
+  constrain(ZRV_PARALLEL, 0.0, m, nm, r, nr);
+  evaluate();
+  EXPECT_EQ(observer.status(touch), PRUNED);
+  EXPECT_FALSE(observer.released(m_touch));
+  EXPECT_FALSE(observer.released(r_touch));
+  EXPECT_EQ(ZRV_status_d(h, touch), D_SOLVED);
+  // Measured: the circles touch (outside) at p2, p3 and o are on the line and their circles, and the
+  // tangents there are parallel and touch.
+  EXPECT_NEAR(gap(c0, d), 3.0, kTol);
+  EXPECT_NEAR(gap(p2, c0), 2.0, kTol);
+  EXPECT_NEAR(gap(p2, d), 1.0, kTol);
+  EXPECT_NEAR(gap(p3, c0), 2.0, kTol);
+  EXPECT_NEAR(gap(o, d), 1.0, kTol);
+  for (const FakeGeometry* g : {p2, p3, o}) EXPECT_NEAR(off_line(g->x, g->y, l), 0.0, kTol);
+  EXPECT_NEAR(off_line(c0->x, c0->y, m), 2.0, kTol);
+  EXPECT_NEAR(off_line(d->x, d->y, r), 1.0, kTol);
+  EXPECT_NEAR(cos_between(m, r), 1.0, kTol);
+}
+
+// A radius reflected through a circle: on a line through the centre of a circle of radius 4, a point
+// at radius 1.5 reflected through the circle's point lands at radius 6.5; a second line through the
+// centre carries a circle centred on the first circle through the line's point at radius 6.5, so its
+// radius is 2.5 and the line's point at radius 1.5 lies on it. One such incidence is implied and
+// released, and the construction solves.
+TEST_F(CircleRuleSetTest, RadiusReflectedThroughCircleReleasesImpliedIncidence) {
+  const double c = std::cos(1.0);
+  const double s = std::sin(1.0);
+  FakeGeometry* const c0 = app.add_circle(0, 0, 4);
+  FakeGeometry* const centre = app.add_point(0.1, -0.1);
+  FakeGeometry* const k1 = app.add_circle(0.1, 0.1, 1.4);
+  FakeGeometry* const l1 = app.add_line(0, 0.1, 1, 0.03);
+  FakeGeometry* const p1 = app.add_point(4.1, 0.1);
+  FakeGeometry* const p2 = app.add_point(1.4, 0.1);
+  FakeGeometry* const b = app.add_circle(4.0, -0.1, 2.6);
+  FakeGeometry* const p3 = app.add_point(6.4, 0.2);
+  FakeGeometry* const k2 = app.add_circle(-0.1, 0.0, 6.6);
+  FakeGeometry* const p4 = app.add_point(6.5 * c + 0.1, 6.5 * s - 0.1);
+  FakeGeometry* const l2 = app.add_line(0.1, 0, c, s + 0.02);
+  FakeGeometry* const a = app.add_point(4 * c - 0.1, 4 * s + 0.1);
+  FakeGeometry* const d = app.add_circle(4 * c, 4 * s + 0.1, 2.4);
+  FakeGeometry* const g = app.add_point(1.5 * c + 0.1, 1.5 * s);
+  ZRV2_g_node* const n0 = add(c0, true);
+  ZRV2_g_node* const ncentre = add(centre);
+  ZRV2_g_node* const nk1 = add(k1);
+  ZRV2_g_node* const nl1 = add(l1);
+  ZRV2_g_node* const np1 = add(p1);
+  ZRV2_g_node* const np2 = add(p2);
+  ZRV2_g_node* const nb = add(b);
+  ZRV2_g_node* const np3 = add(p3);
+  ZRV2_g_node* const nk2 = add(k2);
+  ZRV2_g_node* const np4 = add(p4);
+  ZRV2_g_node* const nl2 = add(l2);
+  ZRV2_g_node* const na = add(a);
+  ZRV2_g_node* const nd = add(d);
+  ZRV2_g_node* const ng = add(g);
+  constrain(ZRV_CONCENTRIC, 0.0, centre, ncentre, c0, n0);
+  constrain(ZRV_CONCENTRIC, 0.0, k1, nk1, c0, n0);
+  radius(k1, nk1, 1.5);
+  constrain(ZRV_COINCIDENT, 0.0, centre, ncentre, l1, nl1);
+  constrain(ZRV_COINCIDENT, 0.0, p1, np1, c0, n0);
+  constrain(ZRV_COINCIDENT, 0.0, p1, np1, l1, nl1);
+  constrain(ZRV_COINCIDENT, 0.0, p2, np2, l1, nl1);
+  constrain(ZRV_COINCIDENT, 0.0, p2, np2, k1, nk1);
+  ZRV2_d_node* const p2_on_b = constrain(ZRV_COINCIDENT, 0.0, p2, np2, b, nb);
+  constrain(ZRV_CONCENTRIC, 0.0, b, nb, p1, np1);
+  constrain(ZRV_COINCIDENT, 0.0, p3, np3, l1, nl1);
+  constrain(ZRV_COINCIDENT, 0.0, p3, np3, b, nb);
+  constrain(ZRV_COINCIDENT, 0.0, p3, np3, k2, nk2);
+  constrain(ZRV_CONCENTRIC, 0.0, k2, nk2, c0, n0);
+  constrain(ZRV_COINCIDENT, 0.0, p4, np4, k2, nk2);
+  constrain(ZRV_COINCIDENT, 0.0, centre, ncentre, l2, nl2);
+  constrain(ZRV_COINCIDENT, 0.0, p4, np4, l2, nl2);
+  constrain(ZRV_COINCIDENT, 0.0, a, na, c0, n0);
+  constrain(ZRV_COINCIDENT, 0.0, a, na, l2, nl2);
+  constrain(ZRV_CONCENTRIC, 0.0, d, nd, a, na);
+  constrain(ZRV_COINCIDENT, 0.0, p4, np4, d, nd);
+  ZRV2_d_node* const g_on_d = constrain(ZRV_COINCIDENT, 0.0, g, ng, d, nd);
+  constrain(ZRV_COINCIDENT, 0.0, g, ng, l2, nl2);
+  constrain(ZRV_COINCIDENT, 0.0, g, ng, k1, nk1);
+  evaluate();
+  // The construction reads the same from the second line (its point on the first circle is the
+  // centre of a circle through the line's points at radius 1.5 and 6.5), so either point's
+  // incidence at radius 1.5 may be the implied one: exactly one goes.
+  EXPECT_EQ((observer.status(g_on_d) == PRUNED ? 1 : 0) + (observer.status(p2_on_b) == PRUNED ? 1 : 0), 1);
+  EXPECT_EQ(ZRV_status_d(h, g_on_d), D_SOLVED);
+  EXPECT_EQ(ZRV_status_d(h, p2_on_b), D_SOLVED);
+  // Measured: the radii the construction forces, and every point where it belongs.
+  EXPECT_NEAR(b->radius, 2.5, kTol);
+  EXPECT_NEAR(k2->radius, 6.5, kTol);
+  EXPECT_NEAR(d->radius, 2.5, kTol);
+  EXPECT_NEAR(gap(p3, c0), 6.5, kTol);
+  EXPECT_NEAR(gap(a, c0), 4.0, kTol);
+  EXPECT_NEAR(gap(g, c0), 1.5, kTol);
+  EXPECT_NEAR(gap(g, d), 2.5, kTol);
+  EXPECT_NEAR(gap(p4, d), 2.5, kTol);
+  for (const FakeGeometry* q : {p1, p2, p3}) EXPECT_NEAR(off_line(q->x, q->y, l1), 0.0, kTol);
+  for (const FakeGeometry* q : {p4, a, g}) EXPECT_NEAR(off_line(q->x, q->y, l2), 0.0, kTol);
 }

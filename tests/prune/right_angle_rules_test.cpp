@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "evaluate/over_definition_pass.h"
 #include "nodes/d_node.h"
@@ -43,18 +44,21 @@ class RightAngleRulesTest : public zrv_test::PruneSketch {
 }  // namespace
 
 // A movable line through two fixed points, with a fixed line (vertical or slanted) in its system:
-// the line ends on both points in every case, its direction read from them, and the pass releases
-// none of its incidences.
+// the line ends on both points in every case, its direction read from them. When the points line
+// up with the fixed vertical line or across it, the relation is added and one incidence is implied
+// (released PRUNED, still reported solved); with no fixed vertical line nothing is released.
 TEST_F(RightAngleRulesTest, LineThroughTwoFixedPointsAlignedWithFixedVertical) {
   struct Case {
     double qx, qy;     // second fixed point (the first is at the origin)
     double rdx, rdy;   // direction of the fixed reference line
-    double cos_to_r;   // |cos| between the solved line and the reference
+    double cos_to_r;   // |cos| between the solved line and the reference (negative: not settled)
+    int released;      // incidences of the line released by the pass
   };
   const Case cases[] = {
-      {0.0, 5.0, 0.0, 1.0, 1.0},             // vertical pair, vertical reference
-      {5.0, 0.0, 0.0, 1.0, 0.0},             // horizontal pair, vertical reference
-      {0.0, 5.0, 1.0, 1.0, std::sqrt(0.5)},  // no fixed vertical line
+      {0.0, 5.0, 0.0, 1.0, 1.0, 1},             // vertical pair, vertical reference
+      {5.0, 0.0, 0.0, 1.0, 0.0, 1},             // horizontal pair, vertical reference
+      {0.0, 5.0, 1.0, 1.0, std::sqrt(0.5), 0},  // no fixed vertical line
+      {0.0, 1e-10, 0.0, 1.0, -1.0, 0},          // points closer than the resolution: no direction
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "pair to (" << c.qx << ", " << c.qy << "), reference (" << c.rdx << ", "
@@ -75,12 +79,15 @@ TEST_F(RightAngleRulesTest, LineThroughTwoFixedPointsAlignedWithFixedVertical) {
     constrain(ZRV_TANGENT, 0.0, k, nk, n, nn);
     constrain(ZRV_TANGENT, 0.0, k, nk, r, nr);
     evaluate();
-    EXPECT_LE(changes_at(29), 1) << "a relation is added at most once";
-    EXPECT_FALSE(observer.released(on_p));
-    EXPECT_FALSE(observer.released(on_q));
+    EXPECT_EQ(changes_at(29), c.released) << "a relation is added at most once";
+    EXPECT_EQ((observer.status(on_p) == PRUNED ? 1 : 0) + (observer.status(on_q) == PRUNED ? 1 : 0), c.released);
+    EXPECT_EQ(ZRV_status_d(h, on_p), D_SOLVED);
+    EXPECT_EQ(ZRV_status_d(h, on_q), D_SOLVED);
     EXPECT_NEAR(off_line(p->x, p->y, n), 0.0, kTol);
     EXPECT_NEAR(off_line(q->x, q->y, n), 0.0, kTol);
-    EXPECT_NEAR(cos_between(n, r), c.cos_to_r, kTol);
+    if (c.cos_to_r >= 0.0) {
+      EXPECT_NEAR(cos_between(n, r), c.cos_to_r, kTol);
+    }
     EXPECT_NEAR(off_line(k->x, k->y, n), k->radius, kTol);
     EXPECT_NEAR(off_line(k->x, k->y, r), k->radius, kTol);
     clear();
@@ -132,8 +139,8 @@ TEST_F(RightAngleRulesTest, LineThroughContactAndCentreIsTheNormal) {
 }
 
 // Four points on a circle whose chord lines form a parallelogram (AB || ZD, AZ || BD): the
-// parallelogram is a rectangle. The sketch solves as one (the right angle is not added to it while
-// the incidence it makes implied cannot be released).
+// parallelogram is a rectangle. The right angle is added and, with it, the fourth corner's incidence
+// with the circle is implied and released PRUNED; the sketch solves as a rectangle on the circle.
 TEST_F(RightAngleRulesTest, ParallelogramInscribedInCircleIsRectangle) {
   FakeGeometry* const k = app.add_circle(0, 0, 5);
   FakeGeometry* const a = app.add_point(-3.5, 3.8);
@@ -153,8 +160,9 @@ TEST_F(RightAngleRulesTest, ParallelogramInscribedInCircleIsRectangle) {
   ZRV2_g_node* const naz = add(az);
   ZRV2_g_node* const nzd = add(zd);
   ZRV2_g_node* const nbd = add(bd);
+  std::vector<ZRV2_d_node*> on_circle;
   for (auto [g, n] : {std::pair{a, na}, std::pair{b, nb}, std::pair{z, nz}, std::pair{d, nd}})
-    constrain(ZRV_COINCIDENT, 0.0, g, n, k, nk);
+    on_circle.push_back(constrain(ZRV_COINCIDENT, 0.0, g, n, k, nk));
   constrain(ZRV_COINCIDENT, 0.0, a, na, ab, nab);
   constrain(ZRV_COINCIDENT, 0.0, b, nb, ab, nab);
   constrain(ZRV_COINCIDENT, 0.0, a, na, az, naz);
@@ -166,6 +174,11 @@ TEST_F(RightAngleRulesTest, ParallelogramInscribedInCircleIsRectangle) {
   constrain(ZRV_PARALLEL, 0.0, ab, nab, zd, nzd);
   constrain(ZRV_PARALLEL, 0.0, az, naz, bd, nbd);
   evaluate();
+  EXPECT_EQ(changes_at(31), 1);
+  int released = 0;
+  for (ZRV2_d_node* on : on_circle) released += observer.status(on) == PRUNED ? 1 : 0;
+  EXPECT_EQ(released, 1);
+  for (ZRV2_d_node* on : on_circle) EXPECT_EQ(ZRV_status_d(h, on), D_SOLVED);
   for (const FakeGeometry* g : {a, b, z, d}) EXPECT_NEAR(gap(g, k), 5.0, kTol);
   EXPECT_NEAR(cos_between(ab, az), 0.0, kTol);
   EXPECT_NEAR(cos_between(ab, zd), 1.0, kTol);
@@ -270,4 +283,134 @@ TEST_F(RightAngleRulesTest, ThreeCirclesTouchingAtOnePointLoseOneTangency) {
     const double cross = (g->x - a->x) * (n->y - a->y) - (g->y - a->y) * (n->x - a->x);
     EXPECT_NEAR(cross, 0.0, 1e-6);
   }
+}
+
+// Two circles of one radius between two parallel lines, the second touching them at P and Q, with a
+// line through P, Q and its centre and a line through both centres: the first line is the common
+// normal of the parallels and the second runs midway between them. Both right angles are added, the
+// incidences of P and Q with the second circle are implied and released PRUNED, and the sketch
+// solves with P and Q the contacts.
+TEST_F(RightAngleRulesTest, EqualCirclesBetweenParallelsReleaseContactIncidences) {
+  FakeGeometry* const l = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const l2 = app.add_line(0, 4.3, 1, 0.04);
+  FakeGeometry* const k = app.add_circle(0.2, 2.1, 1.9);
+  FakeGeometry* const m = app.add_circle(6.3, 1.8, 2.2);
+  FakeGeometry* const ck = app.add_point(0.1, 2.2);
+  FakeGeometry* const cm = app.add_point(6.1, 1.9);
+  FakeGeometry* const p = app.add_point(6.4, 0.2);
+  FakeGeometry* const q = app.add_point(5.8, 4.1);
+  FakeGeometry* const mq = app.add_line(6, 2, 0.1, 1);
+  FakeGeometry* const e = app.add_line(3, 2.1, 1, -0.05);
+  ZRV2_g_node* const nl = add(l, true);
+  ZRV2_g_node* const nl2 = add(l2);
+  ZRV2_g_node* const nk = add(k);
+  ZRV2_g_node* const nm = add(m);
+  ZRV2_g_node* const nck = add(ck);
+  ZRV2_g_node* const ncm = add(cm);
+  ZRV2_g_node* const np = add(p);
+  ZRV2_g_node* const nq = add(q);
+  ZRV2_g_node* const nmq = add(mq);
+  ZRV2_g_node* const ne = add(e);
+  constrain(ZRV_PARALLEL, 0.0, l, nl, l2, nl2);
+  radius(k, nk, 2.0);
+  constrain(ZRV_EQUAL_RADIUS, 0.0, k, nk, m, nm);
+  constrain(ZRV_CONCENTRIC, 0.0, ck, nck, k, nk);
+  constrain(ZRV_CONCENTRIC, 0.0, cm, ncm, m, nm);
+  for (auto [c, n] : {std::pair{k, nk}, std::pair{m, nm}}) {
+    constrain(ZRV_TANGENT, 0.0, c, n, l, nl);
+    constrain(ZRV_TANGENT, 0.0, c, n, l2, nl2);
+  }
+  ZRV2_d_node* const p_on_m = constrain(ZRV_COINCIDENT, 0.0, p, np, m, nm);
+  ZRV2_d_node* const q_on_m = constrain(ZRV_COINCIDENT, 0.0, q, nq, m, nm);
+  constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+  constrain(ZRV_COINCIDENT, 0.0, q, nq, l2, nl2);
+  for (auto [g, n] : {std::pair{p, np}, std::pair{q, nq}, std::pair{cm, ncm}}) constrain(ZRV_COINCIDENT, 0.0, g, n, mq, nmq);
+  constrain(ZRV_COINCIDENT, 0.0, ck, nck, e, ne);
+  constrain(ZRV_COINCIDENT, 0.0, cm, ncm, e, ne);
+  evaluate();
+  EXPECT_GE(changes_at(31), 1);
+  EXPECT_EQ(observer.status(p_on_m), PRUNED);
+  EXPECT_EQ(observer.status(q_on_m), PRUNED);
+  EXPECT_EQ(ZRV_status_d(h, p_on_m), D_SOLVED);
+  EXPECT_EQ(ZRV_status_d(h, q_on_m), D_SOLVED);
+  // Measured: both circles touch both lines, P and Q are the second circle's contacts, and the two
+  // construction lines are the normal and the midline.
+  EXPECT_NEAR(cos_between(l, l2), 1.0, kTol);
+  for (const FakeGeometry* c : {k, m}) {
+    EXPECT_NEAR(c->radius, 2.0, kTol);
+    EXPECT_NEAR(off_line(c->x, c->y, l), 2.0, kTol);
+    EXPECT_NEAR(off_line(c->x, c->y, l2), 2.0, kTol);
+  }
+  EXPECT_NEAR(gap(p, m), 2.0, kTol);
+  EXPECT_NEAR(gap(q, m), 2.0, kTol);
+  EXPECT_NEAR(off_line(p->x, p->y, l) + off_line(q->x, q->y, l2), 0.0, kTol);
+  EXPECT_NEAR(cos_between(mq, l), 0.0, kTol);
+  EXPECT_NEAR(cos_between(e, l), 1.0, kTol);
+  EXPECT_NEAR(off_line(m->x, m->y, mq) + off_line(k->x, k->y, e) + off_line(m->x, m->y, e), 0.0, kTol);
+}
+
+// The same two circles between parallels with a gap of 5 stated between the lines, which circles of
+// radius 2 touching both cannot meet: the released contact incidences do not hide the conflict.
+// Not every one of the radius, the gap and the four tangencies is reported solved, and what is
+// reported solved holds.
+TEST_F(RightAngleRulesTest, EqualCirclesBetweenParallelsWithConflictingGapAreNotAllSolved) {
+  FakeGeometry* const l = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const l2 = app.add_line(0, 4.3, 1, 0.04);
+  FakeGeometry* const k = app.add_circle(0.2, 2.1, 1.9);
+  FakeGeometry* const m = app.add_circle(6.3, 1.8, 2.2);
+  FakeGeometry* const ck = app.add_point(0.1, 2.2);
+  FakeGeometry* const cm = app.add_point(6.1, 1.9);
+  FakeGeometry* const p = app.add_point(6.4, 0.2);
+  FakeGeometry* const q = app.add_point(5.8, 4.1);
+  FakeGeometry* const mq = app.add_line(6, 2, 0.1, 1);
+  FakeGeometry* const e = app.add_line(3, 2.1, 1, -0.05);
+  ZRV2_g_node* const nl = add(l, true);
+  ZRV2_g_node* const nl2 = add(l2);
+  ZRV2_g_node* const nk = add(k);
+  ZRV2_g_node* const nm = add(m);
+  ZRV2_g_node* const nck = add(ck);
+  ZRV2_g_node* const ncm = add(cm);
+  ZRV2_g_node* const np = add(p);
+  ZRV2_g_node* const nq = add(q);
+  ZRV2_g_node* const nmq = add(mq);
+  ZRV2_g_node* const ne = add(e);
+  constrain(ZRV_PARALLEL, 0.0, l, nl, l2, nl2);
+  ZRV2_d_node* const gap_d = constrain(ZRV_DISTANCE, 5.0, l, nl, l2, nl2);
+  ZRV2_r_node* const r = ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 2.0, k), nk);
+  ASSERT_NE(r, nullptr);
+  constrain(ZRV_EQUAL_RADIUS, 0.0, k, nk, m, nm);
+  constrain(ZRV_CONCENTRIC, 0.0, ck, nck, k, nk);
+  constrain(ZRV_CONCENTRIC, 0.0, cm, ncm, m, nm);
+  std::vector<ZRV2_d_node*> touches;
+  for (auto [c, n] : {std::pair{k, nk}, std::pair{m, nm}}) {
+    touches.push_back(constrain(ZRV_TANGENT, 0.0, c, n, l, nl));
+    touches.push_back(constrain(ZRV_TANGENT, 0.0, c, n, l2, nl2));
+  }
+  constrain(ZRV_COINCIDENT, 0.0, p, np, m, nm);
+  constrain(ZRV_COINCIDENT, 0.0, q, nq, m, nm);
+  constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+  constrain(ZRV_COINCIDENT, 0.0, q, nq, l2, nl2);
+  for (auto [g, n] : {std::pair{p, np}, std::pair{q, nq}, std::pair{cm, ncm}}) constrain(ZRV_COINCIDENT, 0.0, g, n, mq, nmq);
+  constrain(ZRV_COINCIDENT, 0.0, ck, nck, e, ne);
+  constrain(ZRV_COINCIDENT, 0.0, cm, ncm, e, ne);
+  evaluate();
+  int solved = 0;
+  const bool gap_solved = ZRV_status_d(h, gap_d) == D_SOLVED;
+  solved += gap_solved ? 1 : 0;
+  if (gap_solved) {
+    EXPECT_NEAR(off_line(l2->x, l2->y, l), 5.0, kTol);
+  }
+  const bool radius_solved = ZRV_status_r(h, r) == D_SOLVED;
+  solved += radius_solved ? 1 : 0;
+  if (radius_solved) {
+    EXPECT_NEAR(k->radius, 2.0, kTol);
+  }
+  const FakeGeometry* const circles[] = {k, k, m, m};
+  const FakeGeometry* const lines[] = {l, l2, l, l2};
+  for (int i = 0; i < 4; ++i) {
+    if (ZRV_status_d(h, touches[i]) != D_SOLVED) continue;
+    ++solved;
+    EXPECT_NEAR(off_line(circles[i]->x, circles[i]->y, lines[i]), circles[i]->radius, kTol) << "tangency " << i;
+  }
+  EXPECT_LT(solved, 6);
 }
