@@ -357,7 +357,7 @@ class ZRV2_subdiagram {
 
   // ======== numeric/subdiagram_prepare.cpp, subdiagram_jacobian.cpp, subdiagram_row_creation.cpp =
   // ---- Jacobian assembly and row queries ----
-  void form_jacobian(Tarnis::zrv2::matrix::v1::matrix& jacobian, Tarnis::zrv2::matrix::v1::vector& scales);
+  void form_jacobian(zrv2_jacobian_sink jacobian, Tarnis::zrv2::matrix::v1::vector& scales);
   int direction_freedom_index(ZRV2_g_node* g);
   bool is_dependence_driven(ZRV2_g_node* g);
   bool is_rotation_or_scale_freedom(ZRV2_g_node* g, int index);
