@@ -40,6 +40,7 @@ class ZRV2_foa_data;
 class ZRV2_manager_globals;
 class ZRV2_model_statistics;
 struct ZRV2_box_2d;
+class zrv2_formed_jacobian;
 struct ZRV2_derivative_context;
 template <class T>
 class ZRV2_stack;
@@ -462,7 +463,7 @@ class ZRV2_subdiagram {
   // ---- dependent-equation analysis ----
   int analyse_dependent_equations(int report, int rank, int gap);
   int analysis_solve(int mode, int check_alignment);
-  int relax_dependent_equation(Tarnis::zrv2::matrix::v1::matrix& jacobian, int mode, int gap, ZRV2_matrix_row** row,
+  int relax_dependent_equation(zrv2_formed_jacobian& jacobian, int mode, int gap, ZRV2_matrix_row** row,
                                int* position);
   int classify_large(int rank, int gap);
   int surplus_freedom_test();
