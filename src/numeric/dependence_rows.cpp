@@ -172,7 +172,7 @@ int ZRV2_dependence_row::find_row_ref(ZRV2_matrix_row* row, ZRV2_row_ref** out) 
   return found != nullptr ? 1 : 0;
 }
 
-void ZRV2_dependence_row::prepare_jacobian(zrv2_matrix& jacobian) {
+void ZRV2_dependence_row::prepare_jacobian(zrv2_jacobian_sink jacobian) {
   if (dependent == nullptr || dependent->kind() != kGKindConic) return;
   ZRV2_subdiagram* const s = subdiagram();
   ZRV2_subdiagram_g_record* const record = s != nullptr ? s->record_of(driver) : nullptr;
@@ -319,7 +319,7 @@ bool ZRV2_dependence_row::needs_chain() {
   return true;
 }
 
-void ZRV2_dependence_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_dependence_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   ZRV2_subdiagram* const s = subdiagram();
   if (s == nullptr || dependent == nullptr || driver == nullptr || !needs_chain()) return;
   ZRV2_subdiagram_g_record* const record = s->record_of(driver);
@@ -439,7 +439,7 @@ void ZRV2_cp_dependence_row::add_residuals(zrv2_vector& residuals) {
   zrv2_set_residual(residuals, equation_index(1), q.y - k.y);
 }
 
-void ZRV2_cp_dependence_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_cp_dependence_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   ZRV2_vector_2d q, k;
   if (!cp_positions(constraint, q, k)) return;
   ZRV2_g_node* const point = constraint->first_end_node();

@@ -27,7 +27,7 @@ class ZRV2_dependence_row : public ZRV2_matrix_row {
 
   // The chained difference quotients at the driver's columns; the driver and its dependents are
   // back where they started when the call returns.
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   int is_satisfied(const zrv2_vector&, double, double) override { return 1; }
   int row_type() override { return kRowDependence; }
   // Passes the word on to every referenced row that has an active equation and its chain flag.
@@ -43,7 +43,7 @@ class ZRV2_dependence_row : public ZRV2_matrix_row {
   int find_row_ref(ZRV2_matrix_row* row, ZRV2_row_ref** out);
   // For a CONIC dependent: zeroes the direct entries of referenced distances between the driver's
   // and the dependent's identity classes at the driver's columns.
-  void prepare_jacobian(zrv2_matrix& jacobian);
+  void prepare_jacobian(zrv2_jacobian_sink jacobian);
   // Moves the driver (and the further drivers) by `step` and places the dependents again; 1 when
   // every placement succeeded.
   int apply_driver_step(const std::vector<ZRV2_g_node*>& special, ZRV2_stack<ZRV2_g_node>& dependents,
@@ -80,7 +80,7 @@ class ZRV2_cp_dependence_row : public ZRV2_matrix_row {
 
   // Point minus the spline's control point, x and y.
   void add_residuals(zrv2_vector& residuals) override;
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   // Each active equation below the linear tolerance.
   int is_satisfied(const zrv2_vector& residuals, double linear_tolerance, double angular_tolerance) override;
   int row_type() override { return kRowCpDependence; }

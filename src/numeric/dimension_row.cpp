@@ -106,7 +106,7 @@ void ZRV2_dimension_row::context_for_solving(ZRV2_g_node* node, ZRV2_derivative_
   out = zrv2_row_solving_context(this, node, context);
 }
 
-void ZRV2_dimension_row::scatter_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits, int n, ZRV2_g_node* node,
+void ZRV2_dimension_row::scatter_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n, ZRV2_g_node* node,
                                           const ZRV2_derivative_context* context) const {
   zrv2_scatter_jacobian(this, jacobian, step_limits, n, node, context);
 }
@@ -154,7 +154,7 @@ void ZRV2_dimension_row::variable_columns(ZRV2_g_node* node, int* count, int* co
   }
 }
 
-void ZRV2_dimension_row::add_value_variable_entry(ZRV2_g_node* variable, zrv2_matrix& jacobian, int n) const {
+void ZRV2_dimension_row::add_value_variable_entry(ZRV2_g_node* variable, zrv2_jacobian_sink jacobian, int n) const {
   ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(this, variable);
   const int k = record != nullptr ? record->free_column(0) : -1;
   if (k < 0) return;
@@ -163,7 +163,7 @@ void ZRV2_dimension_row::add_value_variable_entry(ZRV2_g_node* variable, zrv2_ma
   zrv2_add_jacobian_entry(jacobian, n, k, same_sign ? 1.0 : -1.0);
 }
 
-void ZRV2_dimension_row::add_equal_group_entry(ZRV2_d_node* constraint, zrv2_matrix& jacobian, int n) const {
+void ZRV2_dimension_row::add_equal_group_entry(ZRV2_d_node* constraint, zrv2_jacobian_sink jacobian, int n) const {
   if (!zrv2_is_distance_group_member(constraint) && !zrv2_is_equal_angle_member(constraint)) return;
   ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(this, constraint->get_equal_group_owner());
   const int k = record != nullptr ? record->free_column(0) : -1;
@@ -305,7 +305,7 @@ struct context_holder {
 
 }  // namespace
 
-void ZRV2_dimension_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_dimension_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   ZRV2_d_node* const d = d_node_;
   if (d == nullptr) return;
   ZRV2_g_node* const na = d->first_end_node();

@@ -29,7 +29,7 @@ class ZRV2_dimension_row : public ZRV2_matrix_row {
   ~ZRV2_dimension_row() override = default;
 
   // ---- overridden operations ----
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) override;
   // The unfixed columns of end A's record, then of end B's, in freedom order.
   void collect_variables(int* count, int* columns) override;
@@ -63,7 +63,7 @@ class ZRV2_dimension_row : public ZRV2_matrix_row {
   // node has no containing set.
   void context_for_solving(ZRV2_g_node* node, ZRV2_derivative_context* context, ZRV2_derivative_context*& out) const;
   // Adds the context's derivatives at equation n and the columns of node's record (see the source).
-  void scatter_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits, int n, ZRV2_g_node* node,
+  void scatter_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n, ZRV2_g_node* node,
                         const ZRV2_derivative_context* context) const;
   // Assigns block M (freedoms of a by freedoms of b) into the Hessian at the records' columns, and its
   // mirror when the two contexts differ; lowers the step limits of columns with large entries.
@@ -78,9 +78,9 @@ class ZRV2_dimension_row : public ZRV2_matrix_row {
   // Appends the columns of the unfixed freedoms of node's record (nothing without a record).
   void variable_columns(ZRV2_g_node* node, int* count, int* columns) const;
   // J(n, column of the value variable's freedom 0) := +1 or -1 (see the source).
-  void add_value_variable_entry(ZRV2_g_node* variable, zrv2_matrix& jacobian, int n) const;
+  void add_value_variable_entry(ZRV2_g_node* variable, zrv2_jacobian_sink jacobian, int n) const;
   // J(n, column of the equality group's freedom 0) := +1 or -1 (see the source).
-  void add_equal_group_entry(ZRV2_d_node* constraint, zrv2_matrix& jacobian, int n) const;
+  void add_equal_group_entry(ZRV2_d_node* constraint, zrv2_jacobian_sink jacobian, int n) const;
   // Whether this row is the first row of its subdiagram's objective list.
   bool is_objective_row() const;
   // The subdiagram's answer whether the constraint's two lines share one rotation column (1 for any

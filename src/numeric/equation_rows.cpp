@@ -126,7 +126,7 @@ void ZRV2_equation_row::add_residuals(zrv2_vector& residuals) {
   zrv2_set_residual(residuals, first_equation_index(), scaled_residual());
 }
 
-void ZRV2_equation_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_equation_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   if (e_node == nullptr) return;
   const int i = first_equation_index();
   const bool angular = is_angular_equation();
@@ -223,7 +223,7 @@ int ZRV2_nl_equation_row::column_of_term(std::size_t index, term_column* out, in
   return 1;
 }
 
-void ZRV2_nl_equation_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector&) {
+void ZRV2_nl_equation_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector&) {
   if (e_node == nullptr) return;
   const int i = first_equation_index();
   for (std::size_t t = 0; t < e_node->term_count(); ++t) {
@@ -298,16 +298,16 @@ double ZRV2_inequality_row::raw_residual() { return e_node != nullptr ? e_node->
 
 void ZRV2_inequality_row::set_first_equation(int number) { set_equation_index(0, number); }
 
-void ZRV2_inequality_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector&) {
+void ZRV2_inequality_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector&) {
   ZRV2_inequality_e_node* const e = inequality();
   ZRV2_g_node* const g = term_node(e, 0);
   ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(this, g);
   const int k = record != nullptr ? record->free_column(0) : -1;
   const int i = first_equation_index();
-  if (k < 0 || i < 0 || i >= jacobian.rows() || k >= jacobian.cols()) return;
-  jacobian(i, k) += e->bound_side(e->variable_value());
+  if (k < 0 || i < 0 || !jacobian.inside(i, k)) return;
+  jacobian.add(i, k, e->bound_side(e->variable_value()));
   const double angular = g->context != nullptr ? g->context->angular_resolution : 0.0;
-  if (std::fabs(jacobian(i, k)) < angular) jacobian(i, k) += 1.0;
+  if (std::fabs(jacobian.at(i, k)) < angular) jacobian.add(i, k, 1.0);
 }
 
 int ZRV2_inequality_row::is_satisfied(const zrv2_vector&, double, double) {

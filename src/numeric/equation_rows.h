@@ -23,7 +23,7 @@ class ZRV2_equation_row : public ZRV2_matrix_row {
   void add_residuals(zrv2_vector& residuals) override;
   // coefficient / rotation scale (x angle scale, / size scale, x size for rho equations) per free
   // variable; an angle variable's step limit is set to rotation scale x pi/8.
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   // |R| < F x t_a for an equation over angle variables only, else |R| < F x t_l, with F the
   // e_node's tolerance factor.
   int is_satisfied(const zrv2_vector& residuals, double linear_tolerance, double angular_tolerance) override;
@@ -57,7 +57,7 @@ class ZRV2_nl_equation_row : public ZRV2_equation_row {
   ZRV2_nl_equation_row(int first_equation, ZRV2_e_node* e_node_, ZRV2_node_list* list, std::uint32_t* mark_pool);
 
   // The terms' derivatives (from the application or difference quotients) at their columns.
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   // The symmetric second derivatives of the terms, assigned into the caller's zeroed matrix.
   void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) override;
   void collect_variables(int* count, int* columns) override;
@@ -86,7 +86,7 @@ class ZRV2_inequality_row : public ZRV2_nl_equation_row {
   void set_first_equation(int number) override;
   // +1 above the maximum, -1 below the minimum, else 0, at the variable's column; 1.0 more when
   // the entry stays below the angular resolution.
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   // Ignores the tolerances: 0 when the inequality's own test fails, else |residual| < its tolerance.
   int is_satisfied(const zrv2_vector& residuals, double linear_tolerance, double angular_tolerance) override;
   void mark_nodes_solved() override;

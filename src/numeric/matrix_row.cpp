@@ -100,7 +100,16 @@ int ZRV2_matrix_row::number_equations(ZRV2_flag&, int first) {
 }
 
 int ZRV2_matrix_row::number_parameters(int) { return 0; }
-void ZRV2_matrix_row::add_jacobian(zrv2_matrix&, zrv2_vector&) {}
+void ZRV2_matrix_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
+  if (jacobian.is_adapter_call()) return;  // neither entry point is overridden: nothing to write
+  if (zrv2_matrix* const dense = jacobian.dense())
+    add_jacobian(*dense, step_limits);
+  else
+    jacobian.mark_incomplete();
+}
+void ZRV2_matrix_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+  write_jacobian(zrv2_jacobian_sink(jacobian).adapter_call(), step_limits);
+}
 void ZRV2_matrix_row::add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) {}
 
 void ZRV2_matrix_row::collect_variables(int* count, int*) {
@@ -172,15 +181,9 @@ void ZRV2_matrix_row::check_equal_curvature() {}
 
 // ---- helpers ----
 
-void zrv2_add_jacobian_entry(zrv2_matrix& jacobian, int i, int k, double value) {
-  if (i < 0 || k < 0 || i >= jacobian.rows() || k >= jacobian.cols()) return;
-  jacobian(i, k) += value;
-}
+void zrv2_add_jacobian_entry(zrv2_jacobian_sink jacobian, int i, int k, double value) { jacobian.add(i, k, value); }
 
-void zrv2_set_jacobian_entry(zrv2_matrix& jacobian, int i, int k, double value) {
-  if (i < 0 || k < 0 || i >= jacobian.rows() || k >= jacobian.cols()) return;
-  jacobian(i, k) = value;
-}
+void zrv2_set_jacobian_entry(zrv2_jacobian_sink jacobian, int i, int k, double value) { jacobian.set(i, k, value); }
 
 void zrv2_set_residual(zrv2_vector& residuals, int i, double value) {
   if (i >= 0 && i < residuals.size()) residuals[i] = value;
@@ -218,7 +221,7 @@ int zrv2_row_is_set_carried(const ZRV2_matrix_row* row, ZRV2_g_node* node) {
   return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet ? 1 : 0;
 }
 
-void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_matrix& jacobian, zrv2_vector& step_limits, int n,
+void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n,
                            ZRV2_g_node* node, const ZRV2_derivative_context* context) {
   ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(row, node);
   if (record == nullptr || context == nullptr) return;

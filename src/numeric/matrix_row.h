@@ -13,6 +13,7 @@
 
 #include "foundation/linalg/dense_matrix.h"
 #include "foundation/linalg/dense_vector.h"
+#include "numeric/jacobian_sink.h"
 #include "nodes/node.h"
 
 class ZRV2_ap_node;
@@ -130,6 +131,11 @@ class ZRV2_matrix_row : public ZRV2_node {
   // Returns how many were numbered.
   virtual int number_equations(ZRV2_flag& mark, int first);
   virtual int number_parameters(int first_column);
+  // Writes the row's partial derivatives into the sink. The base writes through add_jacobian below
+  // into a dense sink, and marks a sparse sink incomplete (the caller then forms a dense Jacobian).
+  virtual void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits);
+  // The dense entry point: the base hands the matrix to write_jacobian. A row class overrides
+  // write_jacobian; overriding this one instead still works, with dense Jacobians only.
   virtual void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits);
   virtual void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position);
   virtual void collect_variables(int* count, int* columns);
@@ -188,9 +194,9 @@ class ZRV2_matrix_row : public ZRV2_node {
 
 // ---- helpers shared by the row classes ----
 // J(i, k) += value when both indices lie inside the matrix; nothing otherwise.
-void zrv2_add_jacobian_entry(zrv2_matrix& jacobian, int i, int k, double value);
+void zrv2_add_jacobian_entry(zrv2_jacobian_sink jacobian, int i, int k, double value);
 // J(i, k) := value inside the matrix.
-void zrv2_set_jacobian_entry(zrv2_matrix& jacobian, int i, int k, double value);
+void zrv2_set_jacobian_entry(zrv2_jacobian_sink jacobian, int i, int k, double value);
 // r[i] := value when i lies inside the vector.
 void zrv2_set_residual(zrv2_vector& residuals, int i, double value);
 // r[i], 0 outside the vector.
@@ -209,7 +215,7 @@ int zrv2_row_is_set_carried(const ZRV2_matrix_row* row, ZRV2_g_node* node);
 // record (freedoms in index order, fixed ones skipped; the rotational entry negated when the record
 // is rotation-reversed) and lowers the step limit of each column whose entry exceeds the angular
 // resolution to the context's limit. Nothing without a record.
-void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_matrix& jacobian, zrv2_vector& step_limits, int n,
+void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n,
                            ZRV2_g_node* node, const ZRV2_derivative_context* context);
 // The context whose derivatives solve `node`: its own `context` unless the node is set-carried;
 // then the context of the set containing the node's copy source, into which the member's

@@ -174,7 +174,7 @@ void ZRV2_midstar_row::add_residuals(zrv2_vector& residuals) {
                     zrv2_midstar_residual(a->geometry_object(), b->geometry_object(), x->geometry_object(), mode()));
 }
 
-void ZRV2_midstar_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_midstar_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   const int k = entry_count() > 0 ? equation_indices[0] : -1;
   if (k < 0) return;
   ZRV2_g_node *a = nullptr, *b = nullptr, *x = nullptr;
@@ -269,7 +269,7 @@ void ZRV2_angled_circular_pattern_row::add_residuals(zrv2_vector& residuals) {
                                                  angular_resolution_of(g)));
 }
 
-void ZRV2_angled_circular_pattern_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector&) {
+void ZRV2_angled_circular_pattern_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector&) {
   const int k = entry_count() > 0 ? equation_indices[0] : -1;
   ZRV2_subdiagram* const s = subdiagram();
   if (k < 0 || s == nullptr || pattern_node == nullptr) return;

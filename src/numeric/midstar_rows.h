@@ -39,7 +39,7 @@ class ZRV2_midstar_row : public ZRV2_dimension_row {
   ZRV2_midstar_row(int first_equation, ZRV2_d_node* spoke, ZRV2_node_list* list, ZRV2_flag& flag);
   ~ZRV2_midstar_row() override = default;
 
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) override;
   // The columns of A, B and X.
   void collect_variables(int* count, int* columns) override;
@@ -61,7 +61,7 @@ class ZRV2_angled_circular_pattern_row : public ZRV2_dimension_row {
   ~ZRV2_angled_circular_pattern_row() override = default;
 
   // sigma N / rs_P at the pattern's step-angle column when its centre and step angle are all free.
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) override {}
   // The column of the pattern's step angle, where the row's only derivative lies.
   void collect_variables(int* count, int* columns) override;

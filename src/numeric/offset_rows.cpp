@@ -49,7 +49,7 @@ void ZRV2_offset_row::add_residuals(zrv2_vector& residuals) {
   zrv2_set_residual(residuals, n, (left_half_space(d_node_) ? difference : -difference) - target);
 }
 
-void ZRV2_offset_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_offset_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   const int n = row_index();
   if (n < 0 || d_node_ == nullptr) return;
   ZRV2_g_node* const ends[2] = {d_node_->first_end_node(), d_node_->second_end_node()};

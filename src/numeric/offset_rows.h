@@ -15,7 +15,7 @@ class ZRV2_offset_row : public ZRV2_dimension_row {
   // (o2 - o1) - T for half space LEFT, -(o2 - o1) - T otherwise; not scaled.
   void add_residuals(zrv2_vector& residuals) override;
   // -1 / +1 (LEFT; the opposite otherwise) at the offset freedoms of the two ends.
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) override {}
   // Strictly below the linear tolerance.
   int is_satisfied(const zrv2_vector& residuals, double linear_tolerance, double angular_tolerance) override;

@@ -300,7 +300,7 @@ int ZRV2_parametric_row::is_satisfied(const zrv2_vector& residuals, double linea
 // ---- Jacobian ----
 
 void ZRV2_parametric_row::add_normal_condition_jacobian(int end, int row, const ZRV2_curve_point& e0,
-                                                        const ZRV2_curve_point& e1, zrv2_matrix& jacobian,
+                                                        const ZRV2_curve_point& e1, zrv2_jacobian_sink jacobian,
                                                         zrv2_vector& step_limits) {
   ZRV2_row_help_parameter* const own = record(end);
   if (own->column >= 0 && held_open(end)) {
@@ -336,7 +336,7 @@ void ZRV2_parametric_row::add_normal_condition_jacobian(int end, int row, const 
   }
 }
 
-void ZRV2_parametric_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_parametric_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   ZRV2_d_node* const d = d_node_;
   if (d == nullptr || end_node(0) == nullptr || end_node(1) == nullptr) return;
   ZRV2_dimension_data* const data = d->dimension_data();

@@ -27,7 +27,7 @@ class ZRV2_parametric_row : public ZRV2_dimension_row {
   // ---- overridden operations ----
   int number_equations(ZRV2_flag& mark, int first) override;
   int number_parameters(int first_column) override;
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) override;
   void collect_variables(int* count, int* columns) override;
   void add_residuals(zrv2_vector& residuals) override;
@@ -91,7 +91,7 @@ class ZRV2_parametric_row : public ZRV2_dimension_row {
  protected:
   // Normal-condition rows of the Jacobian (position p, curve end k against the other end).
   void add_normal_condition_jacobian(int end, int row, const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
-                                     zrv2_matrix& jacobian, zrv2_vector& step_limits);
+                                     zrv2_jacobian_sink jacobian, zrv2_vector& step_limits);
   // Fallback contexts for ends without a subdiagram record.
   ZRV2_derivative_context own_context_[2];
 };

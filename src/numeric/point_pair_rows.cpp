@@ -78,7 +78,7 @@ void reset_with_kit(ZRV2_derivative_context& c, ZRV2_g_node* kit_node) {
 }
 
 // Scatter of one node's derivatives through its solving context (the set's when set-carried).
-void scatter(const ZRV2_matrix_row* row, zrv2_matrix& jacobian, zrv2_vector& step_limits, int n, ZRV2_g_node* node,
+void scatter(const ZRV2_matrix_row* row, zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n, ZRV2_g_node* node,
              ZRV2_derivative_context* context) {
   zrv2_scatter_jacobian(row, jacobian, step_limits, n, node, zrv2_row_solving_context(row, node, context));
 }
@@ -270,7 +270,7 @@ void ZRV2_pp_on_l_row::add_residuals(zrv2_vector& residuals) {
   zrv2_set_residual(residuals, n, m - target());
 }
 
-void ZRV2_pp_on_l_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_pp_on_l_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   const int n = row_index();
   if (n < 0 || distance_constraint == nullptr || first_point == nullptr || second_point == nullptr ||
       line_node == nullptr)
@@ -455,7 +455,7 @@ void ZRV2_dragged_pp_on_l_row::add_residuals(zrv2_vector& residuals) {
   zrv2_set_residual(residuals, n, a * hl.use->length_scale);
 }
 
-void ZRV2_dragged_pp_on_l_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_dragged_pp_on_l_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   const int n = row_index();
   if (n < 0 || first_point == nullptr || second_point == nullptr || line_node == nullptr) return;
   ZRV2_subdiagram* const s = subdiagram();
@@ -504,7 +504,7 @@ void ZRV2_zero_pp_dist_row::add_residuals(zrv2_vector& residuals) {
   zrv2_set_residual(residuals, n, cross(minus(p1, c), u));
 }
 
-void ZRV2_zero_pp_dist_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_zero_pp_dist_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   const int n = row_index();
   if (n < 0 || d_node_ == nullptr || circle_node == nullptr) return;
   ZRV2_g_node* const first = d_node_->first_end_node();

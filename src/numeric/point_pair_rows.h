@@ -29,7 +29,7 @@ class ZRV2_pp_on_l_row : public ZRV2_matrix_row {
   // Gives the dimension its saved half space back when asked.
   ~ZRV2_pp_on_l_row() override;
 
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) override;
   void collect_variables(int* count, int* columns) override;
   void add_residuals(zrv2_vector& residuals) override;
@@ -65,7 +65,7 @@ class ZRV2_dragged_pp_on_l_row : public ZRV2_dimension_row {
                            std::uint32_t* mark_pool);
   ~ZRV2_dragged_pp_on_l_row() override = default;
 
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) override {}
   // Reports nothing; the caller's count stays as it was.
   void collect_variables(int*, int*) override {}
@@ -85,7 +85,7 @@ class ZRV2_zero_pp_dist_row : public ZRV2_dimension_row {
                         ZRV2_node_list* list, std::uint32_t* mark_pool);
   ~ZRV2_zero_pp_dist_row() override = default;
 
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) override {}
   // Reports nothing; the caller's count stays as it was.
   void collect_variables(int*, int*) override {}

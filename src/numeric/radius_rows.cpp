@@ -42,7 +42,7 @@ void ZRV2_radius_row::add_residuals(zrv2_vector& residuals) {
   zrv2_set_residual(residuals, first_equation_index(), r_node != nullptr ? r_node->residual_value() : 0.0);
 }
 
-void ZRV2_radius_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector&) {
+void ZRV2_radius_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector&) {
   if (r_node == nullptr) return;
   const int i = first_equation_index();
   ZRV2_g_node* const g = r_node->geometry_node;
@@ -129,7 +129,7 @@ void ZRV2_scale_factor_row::add_residuals(zrv2_vector& residuals) {
   zrv2_set_residual(residuals, first_equation_index(), (q->set_scale_factor - required) * q->length_scale);
 }
 
-void ZRV2_scale_factor_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector&) {
+void ZRV2_scale_factor_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector&) {
   if (r_node == nullptr) return;
   ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(this, r_node->geometry_node);
   if (record == nullptr || record->derivative_context == nullptr) return;

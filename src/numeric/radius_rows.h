@@ -18,7 +18,7 @@ class ZRV2_radius_row : public ZRV2_matrix_row {
   void add_residuals(zrv2_vector& residuals) override;
   // +1 at the sized freedom (for a set member: the member's size / the set's rotation scale at the
   // set's scale freedom), and +-1 at the column of a variable that carries the value.
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   // |R| < linear tolerance.
   int is_satisfied(const zrv2_vector& residuals, double linear_tolerance, double angular_tolerance) override;
   void mark_nodes_solved() override;
@@ -47,7 +47,7 @@ class ZRV2_scale_factor_row : public ZRV2_matrix_row {
   // (the set context's scale factor - the required value) x its rotation scale.
   void add_residuals(zrv2_vector& residuals) override;
   // The set context's scale factor, assigned at the set's scale column.
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   int row_type() override { return kRowScaleFactor; }
   ZRV2_v_node* owner_node() override;
 

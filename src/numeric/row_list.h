@@ -5,6 +5,7 @@
 
 #include "nodes/heap.h"
 #include "nodes/node.h"
+#include "numeric/jacobian_sink.h"
 
 class ZRV2_matrix_row;
 class ZRV2_subdiagram;
@@ -75,7 +76,7 @@ class ZRV2_row_heap : public ZRV2_heap {
 // or above and an active equation), then the dependence rows: first the pre-pass of each, then
 // their entries.
 void zrv2_add_row_jacobians(ZRV2_row_list& rows, ZRV2_inequality_list& inequalities, ZRV2_dependence_list& dependences,
-                            Tarnis::zrv2::matrix::v1::matrix& jacobian, Tarnis::zrv2::matrix::v1::vector& column_scales);
+                            zrv2_jacobian_sink jacobian, Tarnis::zrv2::matrix::v1::vector& column_scales);
 
 // The subdiagram of the list a node is in; null when it is in no row list.
 ZRV2_subdiagram* zrv2_row_subdiagram(const ZRV2_node* row);

@@ -27,7 +27,7 @@ ZRV2_scale_row::ZRV2_scale_row(int first_equation, ZRV2_node_list* list, std::ui
 
 void ZRV2_scale_row::add_residuals(zrv2_vector& residuals) { zrv2_set_residual(residuals, first_equation_index(), 0.0); }
 
-void ZRV2_scale_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector&) {
+void ZRV2_scale_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector&) {
   ZRV2_subdiagram* const s = subdiagram();
   int k1 = -1, k2 = -1;
   if (s == nullptr || s->scale_columns(&k1, &k2) == 0) return;
@@ -52,7 +52,7 @@ void ZRV2_pp_scale_row::add_residuals(zrv2_vector& residuals) {
   zrv2_set_residual(residuals, first_equation_index(), std::hypot(b.x - a.x, b.y - a.y) - distance);
 }
 
-void ZRV2_pp_scale_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_pp_scale_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   if (first_point == nullptr || second_point == nullptr) return;
   const ZRV2_vector_2d a = zrv2_row_point_position(first_point);
   const ZRV2_vector_2d b = zrv2_row_point_position(second_point);
@@ -67,7 +67,7 @@ void ZRV2_pp_scale_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_li
   scatter_point(jacobian, step_limits, second_point, -ux, -uy);
 }
 
-void ZRV2_pp_scale_row::scatter_point(zrv2_matrix& jacobian, zrv2_vector& step_limits, ZRV2_g_node* point, double ux,
+void ZRV2_pp_scale_row::scatter_point(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, ZRV2_g_node* point, double ux,
                                       double uy) {
   ZRV2_derivative_context* const c = zrv2_g_node_derivative_context(subdiagram(), point);
   if (c == nullptr) return;

@@ -17,7 +17,7 @@ class ZRV2_scale_row : public ZRV2_matrix_row {
   // R := 0.
   void add_residuals(zrv2_vector& residuals) override;
   // +1 at each of the subdiagram's two scale columns; nothing unless it names exactly two.
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   int is_required(int mode) override { return mode != 0 ? 1 : 0; }
   int is_driving() override { return 1; }
   int row_type() override { return kRowScale; }
@@ -33,7 +33,7 @@ class ZRV2_pp_scale_row : public ZRV2_matrix_row {
   void add_residuals(zrv2_vector& residuals) override;
   // The unit direction from B to A for A, its negation for B (the difference itself when shorter
   // than the relative tolerance), carried to the set's freedoms for a set member, then scattered.
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   int is_required(int mode) override { return mode != 0 ? 1 : 0; }
   int is_driving() override { return 1; }
   int row_type() override { return kRowPpScale; }
@@ -43,7 +43,7 @@ class ZRV2_pp_scale_row : public ZRV2_matrix_row {
   double distance = 0.0;                // |B - A| when the row was built
 
  private:
-  void scatter_point(zrv2_matrix& jacobian, zrv2_vector& step_limits, ZRV2_g_node* point, double ux, double uy);
+  void scatter_point(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, ZRV2_g_node* point, double ux, double uy);
 };
 
 // How a geometry scales with the set that carries it: mode 0 it does not, 1 uniformly about its

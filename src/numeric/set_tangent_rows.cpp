@@ -133,7 +133,7 @@ void ZRV2_scalable_set_tangent_row::add_residuals(zrv2_vector& residuals) {
                                                        geometry_of(touch_point), d_node_->dimension_data()));
 }
 
-void ZRV2_scalable_set_tangent_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_scalable_set_tangent_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   const int n = row_index();
   ZRV2_g_node* const c = circle();
   if (n < 0 || d_node_ == nullptr || c == nullptr) return;
@@ -220,9 +220,9 @@ ZRV2_diag_set_tangent_row::ZRV2_diag_set_tangent_row(int first_equation, ZRV2_d_
   } while (m != nullptr && m != head);
 }
 
-void ZRV2_diag_set_tangent_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_diag_set_tangent_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   if (shared_point_link == nullptr) {
-    ZRV2_dimension_row::add_jacobian(jacobian, step_limits);
+    ZRV2_dimension_row::write_jacobian(jacobian, step_limits);
     return;
   }
   const int n = row_index();

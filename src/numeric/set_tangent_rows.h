@@ -26,7 +26,7 @@ class ZRV2_scalable_set_tangent_row : public ZRV2_dimension_row {
 
   void add_residuals(zrv2_vector& residuals) override;
   // Only the circle's centre entries, carried to its set's freedoms.
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) override {}
   // Reports nothing; the caller's count stays as it was.
   void collect_variables(int*, int*) override {}
@@ -49,7 +49,7 @@ class ZRV2_diag_set_tangent_row : public ZRV2_dimension_row {
   ~ZRV2_diag_set_tangent_row() override = default;
 
   // The dimension row's without a shared point.
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   int row_type() override { return kRowDiagSetTangent; }
 
   ZRV2_h_node* shared_point_link = nullptr;

@@ -180,7 +180,7 @@ void ZRV2_spline_constraint_row::add_residuals(zrv2_vector& residuals) {
   }
 }
 
-void ZRV2_spline_constraint_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_spline_constraint_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   if (condition == nullptr) return;
   if (system_row != nullptr) {
     add_control_point_columns(jacobian, step_limits);
@@ -190,7 +190,7 @@ void ZRV2_spline_constraint_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector
   if (measured_ != quantity::deriv1 && measured_ != quantity::deriv2) add_value_variable_column(jacobian);
 }
 
-void ZRV2_spline_constraint_row::add_control_point_columns(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_spline_constraint_row::add_control_point_columns(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   auto* const spline = condition->spline();
   ZRV2_manager_globals* const context = spline->context;
   // The interpolation rows read their residual scales from the context.
@@ -222,13 +222,13 @@ void ZRV2_spline_constraint_row::add_control_point_columns(zrv2_matrix& jacobian
   }
 }
 
-void ZRV2_spline_constraint_row::add_value_variable_column(zrv2_matrix& jacobian) {
+void ZRV2_spline_constraint_row::add_value_variable_column(zrv2_jacobian_sink jacobian) {
   ZRV2_g_node* const variable = d_node_ != nullptr ? d_node_->variable_g_node() : nullptr;
   const int k = free_column_of(this, variable, 0);
   if (k >= 0) zrv2_add_jacobian_entry(jacobian, equation_index(0), k, -1.0);
 }
 
-void ZRV2_spline_constraint_row::add_scalable_columns(zrv2_matrix& jacobian) {
+void ZRV2_spline_constraint_row::add_scalable_columns(zrv2_jacobian_sink jacobian) {
   ZRV2_g_node* const linked = condition->spline_g_node_link();
   ZRV2_g_node* const v1 = condition->first_v_node();
   ZRV2_g_node* const v2 = condition->second_v_node();

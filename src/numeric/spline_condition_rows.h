@@ -31,7 +31,7 @@ class ZRV2_spline_constraint_row : public ZRV2_dimension_row {
  public:
   ~ZRV2_spline_constraint_row() override;
 
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) override {}
   void add_residuals(zrv2_vector& residuals) override;
   // The direction row against the angular tolerance, all others against the linear one; every
@@ -63,11 +63,11 @@ class ZRV2_spline_constraint_row : public ZRV2_dimension_row {
                              std::uint32_t* mark_pool, quantity measured);
 
   // The derivatives of the system row scattered into the control points' columns.
-  void add_control_point_columns(zrv2_matrix& jacobian, zrv2_vector& step_limits);
+  void add_control_point_columns(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits);
   // J(e0, value variable's column) -= 1 for the single-equation rows.
-  void add_value_variable_column(zrv2_matrix& jacobian);
+  void add_value_variable_column(zrv2_jacobian_sink jacobian);
   // The entries of a scalable spline: the linked node's turn and the variables' columns.
-  void add_scalable_columns(zrv2_matrix& jacobian);
+  void add_scalable_columns(zrv2_jacobian_sink jacobian);
 
  private:
   ZRV2_g_node* spline_node() const;

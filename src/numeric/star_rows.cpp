@@ -340,7 +340,7 @@ void ZRV2_star_row::add_residuals(zrv2_vector& residuals) {
   }
 }
 
-void ZRV2_star_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_star_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   ZRV2_g_node *na = nullptr, *nb = nullptr, *nx = nullptr;
   working_nodes(na, nb, nx);
   ZRV2_derivative_context* const ca = context_of(na);

@@ -67,7 +67,7 @@ class ZRV2_star_row : public ZRV2_dimension_row {
   ZRV2_star_row(int first_equation, ZRV2_star_node* star, ZRV2_node_list* list, ZRV2_flag& flag);
   ~ZRV2_star_row() override = default;
 
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) override;
   void collect_variables(int* count, int* columns) override;
   void add_residuals(zrv2_vector& residuals) override;

@@ -40,6 +40,7 @@ class ZRV2_foa_data;
 class ZRV2_manager_globals;
 class ZRV2_model_statistics;
 struct ZRV2_box_2d;
+class zrv2_formed_jacobian;
 struct ZRV2_derivative_context;
 template <class T>
 class ZRV2_stack;
@@ -357,7 +358,7 @@ class ZRV2_subdiagram {
 
   // ======== numeric/subdiagram_prepare.cpp, subdiagram_jacobian.cpp, subdiagram_row_creation.cpp =
   // ---- Jacobian assembly and row queries ----
-  void form_jacobian(Tarnis::zrv2::matrix::v1::matrix& jacobian, Tarnis::zrv2::matrix::v1::vector& scales);
+  void form_jacobian(zrv2_jacobian_sink jacobian, Tarnis::zrv2::matrix::v1::vector& scales);
   int direction_freedom_index(ZRV2_g_node* g);
   bool is_dependence_driven(ZRV2_g_node* g);
   bool is_rotation_or_scale_freedom(ZRV2_g_node* g, int index);
@@ -462,7 +463,7 @@ class ZRV2_subdiagram {
   // ---- dependent-equation analysis ----
   int analyse_dependent_equations(int report, int rank, int gap);
   int analysis_solve(int mode, int check_alignment);
-  int relax_dependent_equation(Tarnis::zrv2::matrix::v1::matrix& jacobian, int mode, int gap, ZRV2_matrix_row** row,
+  int relax_dependent_equation(zrv2_formed_jacobian& jacobian, int mode, int gap, ZRV2_matrix_row** row,
                                int* position);
   int classify_large(int rank, int gap);
   int surplus_freedom_test();

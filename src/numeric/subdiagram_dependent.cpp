@@ -22,6 +22,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
 #include "numeric/matrix_row.h"
+#include "numeric/formed_jacobian.h"
 #include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"
 
@@ -349,10 +350,9 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
     mx::vector residuals(n);
     double e = residual_norm(residuals);
     bool converged = false;
-    // Work of the iterations, sized once per pass: a large group's Jacobian is held densely, and a
-    // fresh n x n block per iteration would cost more than the sparse solve it feeds.
-    mx::matrix jacobian(n, n);
-    mx::matrix block;
+    // Work of the iterations, kept across them: a large group's Jacobian is formed sparsely into
+    // lists that keep their structure from one iteration to the next.
+    zrv2_formed_jacobian jacobian;
     mx::vector limits(variable_count);
     for (int k = 0; k < kInnerIterations; ++k) {
       const end_solve_guard iteration_ends{rows};  // every row ends the iteration, however it ends
@@ -369,26 +369,17 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
       if (recompute) e = residual_norm(residuals);
 
       limits.resize(variable_count);
-      form_jacobian(jacobian, limits);
-      // The equations' block of the Jacobian; the Jacobian itself when the group is square.
-      const bool square = equation_count == n && variable_count == n;
-      if (!square) {
-        block.reshape(equation_count, variable_count);
-        for (int c = 0; c < variable_count; ++c)
-          for (int r = 0; r < equation_count; ++r) block(r, c) = jacobian(r, c);
-      }
-      const mx::matrix& system = square ? jacobian : block;
+      jacobian.form(*this, limits);
       mx::vector right(equation_count);
       for (int r = 0; r < equation_count; ++r) right[r] = residuals[r];
       mx::vector step(variable_count);
-      bool stepped = ZRV_solve_general_linear(system, right, step, context);
+      bool stepped = jacobian.solve(equation_count, variable_count, right, step, context);
 
       // Relaxation after a failed step (modes 1 and 2); 0 leaves the iterations.
       auto relax = [&]() {
         ZRV2_matrix_row* row = nullptr;
         int position = 0;
-        mx::matrix copy(jacobian);
-        if (relax_dependent_equation(copy, solve_mode, 1, &row, &position) == 0) return false;
+        if (relax_dependent_equation(jacobian, solve_mode, 1, &row, &position) == 0) return false;
         update_matrix_size();
         jiggle(1.0);
         residuals.resize(matrix_size);
@@ -401,7 +392,8 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
           continue;
         }
         if (variable_count < equation_count || !singular) break;
-        if (mx::solve_pseudo_inverse(system, right, step, context) == 0) break;
+        if (mx::solve_pseudo_inverse(jacobian.leading_block(equation_count, variable_count), right, step, context) == 0)
+          break;
       }
       // Clipping by the step limits.
       double s = 1.1;
@@ -478,12 +470,12 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
   return last == -1 ? 1 : last;
 }
 
-int ZRV2_subdiagram::relax_dependent_equation(mx::matrix& jacobian, int solve_mode, int gap, ZRV2_matrix_row** row_out,
-                                              int* position_out) {
+int ZRV2_subdiagram::relax_dependent_equation(zrv2_formed_jacobian& jacobian, int solve_mode, int gap,
+                                              ZRV2_matrix_row** row_out, int* position_out) {
   if (mode != 0) return 0;
-  std::vector<int> marks(static_cast<std::size_t>(std::max(jacobian.rows(), jacobian.cols())), 0);
+  std::vector<int> marks(static_cast<std::size_t>(jacobian.size()), 0);
   int measured_gap = 0;
-  const int rank = zrv2_jacobian_rank_analysis(jacobian, context, marks.data(), nullptr, &measured_gap, 0, gap, 0);
+  const int rank = jacobian.rank_analysis(context, marks.data(), nullptr, &measured_gap, 0, gap, 0);
   int d = equation_count - rank;
   if (gap != 0) d -= measured_gap;
   if (d <= 0) return 0;
@@ -666,9 +658,9 @@ int ZRV2_subdiagram::analyse_dependent_equations(int /*report*/, int rank, int g
   int passes = 0;
   bool failed = false;
   {
-    mx::matrix jacobian(matrix_size, matrix_size);
+    zrv2_formed_jacobian jacobian;
     mx::vector limits(variable_count);
-    form_jacobian(jacobian, limits);
+    jacobian.form(*this, limits);
     int found = relax_dependent_equation(jacobian, 3, 0, nullptr, nullptr);
     while (found > 0) {
       ++passes;
@@ -699,10 +691,8 @@ int ZRV2_subdiagram::analyse_dependent_equations(int /*report*/, int rank, int g
       }
       update_matrix_size();
       if (found == 1 || failed) break;
-      jacobian.reshape(matrix_size, matrix_size);
-      jacobian.set_zero();
       limits.resize(variable_count);
-      form_jacobian(jacobian, limits);
+      jacobian.form(*this, limits);
       if (context != nullptr && context->force_abort == 2) context->abort_flag = 1;
       if (zrv2_poll_abort_by_option(context, 0) != 0) return 1;
       found = relax_dependent_equation(jacobian, 3, 0, nullptr, nullptr);

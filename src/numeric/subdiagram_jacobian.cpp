@@ -57,8 +57,8 @@ void add_record_to_box(ZRV2_subdiagram& s, ZRV2_g_node* g, ZRV2_flag& mark, ZRV2
 
 }  // namespace
 
-void ZRV2_subdiagram::form_jacobian(zrv2_matrix& jacobian, zrv2_vector& column_scales) {
-  jacobian.set_zero();
+void ZRV2_subdiagram::form_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& column_scales) {
+  jacobian.clear();
   double bound = std::max(tolerance_size, largest_dimension_value);
   ZRV2_manager_globals* const kit = context;
   const double ratio = kit != nullptr ? kit->linear_resolution / kit->angular_resolution : 1.0;

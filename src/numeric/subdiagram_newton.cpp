@@ -26,6 +26,7 @@
 #include "nodes/p_node.h"
 #include "numeric/matrix_row.h"
 #include "numeric/newton_step_rules.h"
+#include "numeric/formed_jacobian.h"
 #include "numeric/subdiagram.h"
 #include "numeric/svd.h"
 #include "resolve/ellipse_five_conditions.h"
@@ -171,6 +172,21 @@ bool linear_step(const mx::matrix& j, const mx::vector& f, int equations, int va
   return true;
 }
 
+// The same step from a Jacobian formed sparsely.
+bool sparse_linear_step(zrv2_formed_jacobian& j, const mx::vector& f, int equations, int variables, mx::vector& dx,
+                        ZRV2_manager_globals* context) {
+  if (equations <= 0 || variables <= 0) return false;
+  mx::vector b(equations), x;
+  for (int r = 0; r < equations; ++r) b[r] = r < f.size() ? f[r] : 0.0;
+  if (!j.solve(equations, variables, b, x, context) || x.size() < variables) return false;
+  dx.resize(variables);
+  for (int i = 0; i < variables; ++i) {
+    dx[i] = x[i];
+    if (!std::isfinite(dx[i])) return false;
+  }
+  return true;
+}
+
 int active_inequality_count(ZRV2_row_list& inequalities) {
   int count = 0;
   inequalities.for_each([&](ZRV2_matrix_row* row) {
@@ -238,8 +254,11 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
   auto sized = [&]() { return std::max({variable_count, equation_count, numbered_equation_count, 1}); };
   int n_size = sized();
   matrix_size = std::max(variable_count, equation_count);
-  // work is a copy of the Jacobian for the fall-back steps, sized when one of them needs it.
-  mx::matrix jacobian(n_size, n_size), work;
+  // work is a copy of the Jacobian for the fall-back steps, sized when one of them needs it. A large
+  // group's Jacobian is formed sparsely (formed) and the dense one is not sized.
+  const auto sparse = [&]() { return zrv2_formed_jacobian::uses_sparse(context, n_size); };
+  mx::matrix jacobian(sparse() ? 0 : n_size, sparse() ? 0 : n_size), work;
+  zrv2_formed_jacobian formed;
   mx::vector residuals(n_size), step(std::max(variable_count, 1)), limits(std::max(variable_count, 1));
   linear_work solve_work;
   // Activation can number more equations than the work objects hold.
@@ -247,7 +266,7 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
     matrix_size = std::max(variable_count, equation_count);
     if (sized() <= n_size) return;
     n_size = sized();
-    jacobian.reshape(n_size, n_size);
+    if (!sparse()) jacobian.reshape(n_size, n_size);
     residuals.resize(n_size);
   };
 
@@ -352,8 +371,16 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
     if (any_row(rows, [](ZRV2_matrix_row* row) { return row->find_touching_points(); }) != 0)
       e = h = residual_norm(residuals);
 
-    form_jacobian(jacobian, limits);
-    if (!linear_step(jacobian, residuals, equation_count, variable_count, step, context, solve_work)) {
+    bool stepped = false;
+    if (sparse()) {
+      formed.form(*this, n_size, limits);
+      stepped = sparse_linear_step(formed, residuals, equation_count, variable_count, step, context);
+    } else {
+      if (jacobian.rows() < n_size || jacobian.cols() < n_size) jacobian.reshape(n_size, n_size);
+      form_jacobian(jacobian, limits);
+      stepped = linear_step(jacobian, residuals, equation_count, variable_count, step, context, solve_work);
+    }
+    if (!stepped) {
       bool to_pseudo = false;
       if (inequalities.head != nullptr) {
         if (variable_count >= equation_count && !big_jiggle_done) {
@@ -401,7 +428,7 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
         break;
       }
       if (has_pending_parameter() == 0) ++pseudo_uses;
-      work = jacobian;
+      work = sparse() ? formed.dense() : jacobian;
       bool found = false;
       if (context != nullptr && context->compute_singular != 0)
         found = second_order_step(work, residuals, equation_count, variable_count, step);

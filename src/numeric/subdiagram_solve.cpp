@@ -18,6 +18,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
 #include "numeric/matrix_row.h"
+#include "numeric/formed_jacobian.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_snapshot.h"
 #include "resolve/method_choice.h"
@@ -259,11 +260,10 @@ void ZRV2_subdiagram::check_nondriving_alignment() {
 }
 
 int ZRV2_subdiagram::rank_test(int* marks, double* ratio, int* gap, int special, int solved) {
-  const int n = matrix_size > 0 ? matrix_size : 0;
-  zrv2_matrix jacobian(n, n);
+  zrv2_formed_jacobian jacobian;
   zrv2_vector limits(variable_count > 0 ? variable_count : 0);
-  form_jacobian(jacobian, limits);
-  return zrv2_jacobian_rank_analysis(jacobian, context, marks, ratio, gap, special, 0, solved);
+  jacobian.form(*this, limits);
+  return jacobian.rank_analysis(context, marks, ratio, gap, special, 0, solved);
 }
 
 void ZRV2_subdiagram::commit_solution(ZRV2_node_list* resolved, ZRV2_node_list* requeue) {

@@ -15,6 +15,7 @@
 #include "nodes/geometry/variable_g_node.h"
 #include "numeric/equation_rows.h"
 #include "numeric/matrix_row.h"
+#include "numeric/formed_jacobian.h"
 #include "numeric/subdiagram.h"
 #include "numeric/svd.h"
 
@@ -367,11 +368,11 @@ int ZRV2_subdiagram::rank_deficient(int mark) {
   if (equation_count <= 0) return 0;
   matrix_size = std::max(variable_count, equation_count);
   dependent_flags.assign(static_cast<std::size_t>(matrix_size), 0);
-  zrv2_matrix jacobian(matrix_size, matrix_size);
+  zrv2_formed_jacobian jacobian;
   zrv2_vector limits(variable_count);
-  form_jacobian(jacobian, limits);
+  jacobian.form(*this, limits);
   std::vector<int> marks(static_cast<std::size_t>(matrix_size), 0);
-  const int rank = zrv2_jacobian_rank_analysis(jacobian, context, marks.data(), nullptr, nullptr, 0, 0, 0);
+  const int rank = jacobian.rank_analysis(context, marks.data(), nullptr, nullptr, 0, 0, 0);
   for (int i = 0; i < matrix_size; ++i) dependent_flags[static_cast<std::size_t>(i)] = marks[static_cast<std::size_t>(i)];
   if (rank == equation_count) return 0;
   if (mark != 0) mark_dependent_rows();

@@ -46,7 +46,7 @@ std::uint32_t flags_of(ZRV2_d_node* d) {
   ZRV2_dimension_data* const data = d != nullptr ? d->dimension_data() : nullptr;
   return data != nullptr ? data->flags() : 0u;
 }
-bool in_columns(const ZRV2_row_help_parameter* r, const zrv2_matrix& j) { return r->column >= 0 && r->column < j.cols(); }
+bool in_columns(const ZRV2_row_help_parameter* r, const zrv2_jacobian_sink& j) { return r->column >= 0 && r->column < j.cols(); }
 void lower_limit(zrv2_vector& limits, int column, double value) {
   if (column >= 0 && column < limits.size()) limits[column] = std::min(limits[column], value);
 }
@@ -171,9 +171,9 @@ void ZRV2_set_tangent_row::add_residuals(zrv2_vector& residuals) {
   if (n >= 0) zrv2_set_residual(residuals, n, normal_condition(1, e0, e1));
 }
 
-void ZRV2_set_tangent_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_set_tangent_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   if (!touching_form()) {
-    ZRV2_parametric_row::add_jacobian(jacobian, step_limits);
+    ZRV2_parametric_row::write_jacobian(jacobian, step_limits);
     return;
   }
   if (d_node_ == nullptr) return;
@@ -272,7 +272,7 @@ void ZRV2_cp_parametric_row::add_residuals(zrv2_vector& residuals) {
   }
 }
 
-void ZRV2_cp_parametric_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_cp_parametric_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   if (d_node_ == nullptr) return;
   replace_targets();
   ZRV2_derivative_context* const c[2] = {end_context(0), end_context(1)};
@@ -440,9 +440,9 @@ void ZRV2_end_tangent_row::add_residuals(zrv2_vector& residuals) {
   }
 }
 
-void ZRV2_end_tangent_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_end_tangent_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   if (end_form == 0) {
-    ZRV2_parametric_row::add_jacobian(jacobian, step_limits);
+    ZRV2_parametric_row::write_jacobian(jacobian, step_limits);
     return;
   }
   if (d_node_ == nullptr) return;
@@ -500,7 +500,7 @@ void ZRV2_common_dependee_tangent_row::add_residuals(zrv2_vector& residuals) {
                                                    d_node_->dimension_data()));
 }
 
-void ZRV2_common_dependee_tangent_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_common_dependee_tangent_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   if (d_node_ == nullptr) return;
   const int n = equation_index(0);
   if (n < 0) return;

@@ -19,7 +19,7 @@ class ZRV2_h_node;
 class ZRV2_set_tangent_row : public ZRV2_parametric_row {
  public:
   ZRV2_set_tangent_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list, std::uint32_t* mark_pool);
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) override;
   void add_residuals(zrv2_vector& residuals) override;
   int find_touching_points() override;
@@ -45,7 +45,7 @@ class ZRV2_cp_parametric_row : public ZRV2_parametric_row {
  public:
   ZRV2_cp_parametric_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list, std::uint32_t* mark_pool,
                          double target0_, double target1_, ZRV2_ap_node* link0_, ZRV2_ap_node* link1_);
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_residuals(zrv2_vector& residuals) override;
   int row_type() override { return kRowCpParametric; }
 
@@ -69,7 +69,7 @@ class ZRV2_end_tangent_row : public ZRV2_parametric_row {
   // parameters the end test starts from.
   ZRV2_end_tangent_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list, std::uint32_t* mark_pool,
                        int code0, int code1, double h0, double h1);
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) override;
   void add_residuals(zrv2_vector& residuals) override;
   int check_parameter_bounds(zrv2_vector& step, int mode) override;
@@ -98,7 +98,7 @@ class ZRV2_common_dependee_tangent_row : public ZRV2_parametric_row {
  public:
   ZRV2_common_dependee_tangent_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list,
                                    std::uint32_t* mark_pool);
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) override {}
   void add_residuals(zrv2_vector& residuals) override;
   int end_state() override { return 2; }

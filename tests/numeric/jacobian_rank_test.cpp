@@ -1,7 +1,8 @@
 // The rank test of large Jacobians decided within their band: the same rank, ratio, gap and marks
 // as the dense rank analysis over every mode, on random sparse matrices with dependent rows, hard
 // and soft gaps, padded shapes and negligible entries, and on the Jacobians of real subdiagrams
-// (long chains of points and lines, well-defined and under-defined).
+// (long chains of points and lines, well-defined and under-defined). Large Jacobians formed sparsely:
+// the same entries, solves and rank decisions as the dense ones.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "foundation/linalg/dense_matrix.h"
 #include "foundation/linalg/sparse_col.h"
 #include "foundation/linalg/sparse_rank.h"
+#include "foundation/linalg/sparse_solve.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -23,7 +25,9 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "numeric/formed_jacobian.h"
 #include "numeric/local_subdiagram.h"
+#include "numeric/matrix_row.h"
 #include "numeric/subdiagram.h"
 #include "numeric/svd.h"
 #include "support/fake_application.h"
@@ -362,3 +366,193 @@ TEST_F(SubdiagramJacobianRankTest, RankTestOfLongChainsEqualsTheDenseAnalysis) {
 }
 
 }  // namespace
+
+// ---- Jacobians formed sparsely ----
+
+namespace {
+
+// A row written against the dense entry point only: one entry of 1 at equation 0, column 0.
+class DenseOnlyRow : public ZRV2_matrix_row {
+ public:
+  DenseOnlyRow(ZRV2_node_list* list, std::uint32_t* pool) : ZRV2_matrix_row(nullptr, 0, list, pool, 1) {}
+  void add_jacobian(zrv2_matrix& j, zrv2_vector&) override { zrv2_add_jacobian_entry(j, equation_index(0), 0, 1.0); }
+};
+
+// A row that overrides neither entry point.
+class SilentRow : public ZRV2_matrix_row {
+ public:
+  SilentRow(ZRV2_node_list* list, std::uint32_t* pool) : ZRV2_matrix_row(nullptr, 0, list, pool, 1) {}
+};
+
+}  // namespace
+
+class SparseJacobianFormingTest : public SubdiagramJacobianRankTest {
+ protected:
+  std::unique_ptr<ZRV2_local_subdiagram> prepared(int segments, bool angles) {
+    ZRV2_g_node* const seed = chain(segments, angles);
+    auto sub = std::make_unique<ZRV2_local_subdiagram>(seed, along_the_chain, ctx(), counts());
+    sub->collect_nodes();
+    sub->remove_inactive_nodes(0);
+    sub->compute_size();
+    ZRV2_stack<ZRV2_g_node> altered;
+    int frozen = 0;
+    EXPECT_NE(sub->process_for_compute(0, &frozen, altered, 0), 0);
+    sub->update_matrix_size();
+    return sub;
+  }
+  static void expect_same(const mx::matrix& a, const mx::matrix& b) {
+    ASSERT_EQ(a.rows(), b.rows());
+    ASSERT_EQ(a.cols(), b.cols());
+    for (int j = 0; j < a.cols(); ++j)
+      for (int i = 0; i < a.rows(); ++i) ASSERT_EQ(a(i, j), b(i, j)) << i << ", " << j;
+  }
+};
+
+// On the Jacobians of real chains (square and wide): the sparse form holds exactly the dense
+// entries and column scales, and its solve and rank decision give what the dense ones give.
+TEST_F(SparseJacobianFormingTest, SparseFormSolveAndRankEqualTheDenseOnes) {
+  struct Case {
+    const char* name;
+    bool angles;
+  };
+  const Case cases[] = {{"well-defined", true}, {"lengths only", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sub = prepared(50, c.angles);
+    const int n = sub->matrix_size;
+    ASSERT_GE(n, zrv2_formed_jacobian::kSparseSize);
+    ASSERT_TRUE(zrv2_formed_jacobian::uses_sparse(ctx(), n));
+    mx::matrix dense(n, n);
+    mx::vector dense_scales(sub->variable_count);
+    sub->form_jacobian(dense, dense_scales);
+
+    zrv2_sparse_jacobian lists;
+    mx::vector scales(sub->variable_count);
+    sub->form_jacobian(lists.prepare(n, n), scales);
+    ASSERT_TRUE(lists.complete());
+    mx::matrix back;
+    lists.to_dense(n, n, back);
+    expect_same(back, dense);
+    for (int k = 0; k < sub->variable_count; ++k) EXPECT_EQ(scales[k], dense_scales[k]) << k;
+    // A second fill into the same lists (as the next iteration does) gives the same entries.
+    sub->form_jacobian(lists.prepare(n, n), scales);
+    lists.to_dense(n, n, back);
+    expect_same(back, dense);
+
+    zrv2_formed_jacobian formed;
+    formed.form(*sub, scales);
+    EXPECT_TRUE(formed.is_sparse());
+    const int m = sub->equation_count, v = sub->variable_count;
+    mx::vector b(m);
+    for (int i = 0; i < m; ++i) b[i] = std::sin(0.37 * i) + 0.5;
+    mx::vector x, expected;
+    ASSERT_TRUE(formed.solve(m, v, b, x, ctx()));
+    mx::matrix block(m, v);
+    for (int j = 0; j < v; ++j)
+      for (int i = 0; i < m; ++i) block(i, j) = dense(i, j);
+    ASSERT_TRUE(block.solve_general_dense(b, expected, nullptr, nullptr, kWideOpen));
+    double largest = 0.0;
+    for (int k = 0; k < v; ++k) largest = std::max(largest, std::fabs(expected[k]));
+    for (int k = 0; k < v; ++k) EXPECT_NEAR(x[k], expected[k], 1e-9 * std::max(1.0, largest)) << k;
+
+    std::vector<int> marks(static_cast<std::size_t>(n)), dense_marks(static_cast<std::size_t>(n));
+    int gap = 0, dense_gap = 0;
+    EXPECT_EQ(formed.rank_analysis(ctx(), marks.data(), nullptr, &gap, 0, 0, 0),
+              mx::rank_analysis(dense, ctx(), dense_marks.data(), nullptr, &dense_gap, 0, 0, 0));
+    EXPECT_EQ(marks, dense_marks);
+    EXPECT_EQ(gap, dense_gap);
+    // The dense matrix a fall-back asks for is the dense Jacobian.
+    expect_same(formed.dense(), dense);
+    sub->delete_rows();
+  }
+}
+
+// A row class that writes only through the dense entry point still takes part: a sparse sink that
+// meets it is marked incomplete and the Jacobian is formed densely, its entry included. A row that
+// overrides neither entry point writes nothing (and does not call itself back).
+TEST_F(SparseJacobianFormingTest, RowsWrittenForDenseMatricesSendTheGroupBackToTheDenseForm) {
+  auto sub = prepared(50, true);
+  const int n = sub->matrix_size;
+  mx::matrix plain(n, n);
+  mx::vector scales(sub->variable_count);
+  sub->form_jacobian(plain, scales);
+
+  zrv2_formed_jacobian formed;
+  formed.form(*sub, scales);
+  EXPECT_TRUE(formed.is_sparse());
+
+  // The base class cannot tell a silent row from one written for matrices: dense, and no entry.
+  auto* const silent = new SilentRow(&sub->rows, &ctx()->flag_pool);
+  formed.form(*sub, scales);
+  EXPECT_FALSE(formed.is_sparse());
+  expect_same(formed.dense(), plain);
+  silent->erase();
+
+  new DenseOnlyRow(&sub->rows, &ctx()->flag_pool);
+  zrv2_sparse_jacobian lists;
+  sub->form_jacobian(lists.prepare(n, n), scales);
+  EXPECT_FALSE(lists.complete());
+  formed.form(*sub, scales);
+  EXPECT_FALSE(formed.is_sparse());
+  mx::matrix expected(plain);
+  expected(0, 0) += 1.0;
+  expect_same(formed.dense(), expected);
+  sub->delete_rows();
+}
+
+// Writes through a sparse sink: sums, overwrites, reads and the shape's bounds, as on a matrix.
+TEST(JacobianSinkTest, SparseSinkWritesAsTheDenseMatrix) {
+  mx::matrix dense(4, 3);
+  zrv2_sparse_jacobian lists;
+  const zrv2_jacobian_sink sparse = lists.prepare(4, 3);
+  for (const zrv2_jacobian_sink& sink : {zrv2_jacobian_sink(dense), sparse}) {
+    sink.add(1, 2, 2.5);
+    sink.add(1, 2, 0.5);
+    sink.add(3, 0, -1.0);
+    sink.set(3, 0, 4.0);
+    sink.set(0, 1, 0.0);  // nothing there: nothing made
+    sink.add(4, 0, 9.0);  // outside: dropped
+    sink.add(0, 3, 9.0);
+    sink.add(-1, 0, 9.0);
+    EXPECT_EQ(sink.at(1, 2), 3.0);
+    EXPECT_EQ(sink.at(3, 0), 4.0);
+    EXPECT_EQ(sink.at(2, 2), 0.0);
+    EXPECT_EQ(sink.at(7, 7), 0.0);
+  }
+  mx::matrix back;
+  lists.to_dense(4, 3, back);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(back(i, j), dense(i, j)) << i << ", " << j;
+  const mx::sparse_col<double>& columns = lists.compress(4, 3);
+  EXPECT_EQ(columns.nnz(), 2);
+  // The leading block leaves out later rows and columns.
+  EXPECT_EQ(lists.compress(2, 3).nnz(), 1);
+  EXPECT_EQ(lists.compress(4, 2).nnz(), 1);
+}
+
+// The solve of a system held only by columns equals the dense solve, square and wide.
+TEST(SparseSystemSolveTest, EqualsTheDenseSolveOnRandomSparseSystems) {
+  struct Case {
+    int rows, cols, per_row;
+    unsigned seed;
+  };
+  const Case cases[] = {{150, 150, 3, 1u}, {200, 200, 4, 2u}, {140, 180, 3, 3u}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    mx::matrix a = random_sparse(c.rows, c.cols, c.per_row, c.seed);
+    for (int i = 0; i < std::min(c.rows, c.cols); ++i) a(i, i) += 4.0;  // keeps it regular
+    mx::vector b(c.rows);
+    for (int i = 0; i < c.rows; ++i) b[i] = std::cos(0.21 * i);
+    mx::vector x, expected;
+    ASSERT_TRUE(mx::solve_sparse_system(mx::sparse_col<double>(a), b, x));
+    ASSERT_TRUE(a.solve_general_dense(b, expected, nullptr, nullptr, kWideOpen));
+    for (int k = 0; k < c.cols; ++k) EXPECT_NEAR(x[k], expected[k], 1e-9 * std::max(1.0, std::fabs(expected[k])));
+  }
+  // Bad input: a short right side, a NaN, a tall system.
+  mx::matrix a = random_sparse(130, 130, 3, 4u);
+  mx::vector x, short_b(10), b(130);
+  EXPECT_FALSE(mx::solve_sparse_system(mx::sparse_col<double>(a), short_b, x));
+  a(5, 5) = std::nan("");
+  EXPECT_FALSE(mx::solve_sparse_system(mx::sparse_col<double>(a), b, x));
+  EXPECT_FALSE(mx::solve_sparse_system(mx::sparse_col<double>(random_sparse(140, 130, 3, 5u)), mx::vector(140), x));
+}

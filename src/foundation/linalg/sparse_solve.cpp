@@ -17,6 +17,7 @@
 #include "foundation/linalg/sparse_cholesky.h"
 #include "foundation/linalg/sparse_col.h"
 #include "foundation/linalg/sparse_lu.h"
+#include "foundation/linalg/sparse_solve.h"
 
 namespace Tarnis::zrv2::matrix::v1 {
 
@@ -127,7 +128,7 @@ sparse_col<double> symmetric_from_upper(const sparse_col<double>& upper) {
 bool matrix::solve_general_sparse(const vector& b, vector& x, int cutoff,
                                   const ZRV_maths_frustum_function_table* table, bool* used) const {
   if (used != nullptr) *used = false;
-  int m = rows_, n = cols_;
+  const int m = rows_, n = cols_;
   if (m <= 0 || n <= 0 || b.size() < m) return false;
   for (int i = 0; i < m; ++i)
     if (!std::isfinite(b[i])) return false;
@@ -142,14 +143,30 @@ bool matrix::solve_general_sparse(const vector& b, vector& x, int cutoff,
 
   // Every value that is not finite is also not 0, so the sparse copy holds it: the test runs over
   // the stored entries instead of a further pass over all rows x cols values.
-  sparse_col<double> s(*this);
+  const sparse_col<double> s(*this);
+  return solve_sparse_system(s, b, x, this);
+}
+
+bool solve_sparse_system(const sparse_col<double>& s, const vector& b, vector& x, const matrix* dense) {
+  const int m = s.rows(), n = s.cols();
+  if (m <= 0 || n <= 0 || b.size() < m) return false;
+  for (int i = 0; i < m; ++i)
+    if (!std::isfinite(b[i])) return false;
   for (int p = 0; p < s.nnz(); ++p)
     if (!std::isfinite(s.values()[p])) return false;
+  // The dense fall-back: the caller's matrix, or one formed from the sparse one only when needed.
+  auto dense_solve = [&]() {
+    if (dense != nullptr) return dense_square_solve(*dense, b, x);
+    matrix a(n, n);
+    for (int j = 0; j < n; ++j)
+      for (int p = s.col_starts()[j]; p < s.col_starts()[j + 1]; ++p) a(s.row_indices()[p], j) = s.values()[p];
+    return dense_square_solve(a, b, x);
+  };
   if (m == n) {
-    if (s.nnz() > kSparseDensityLimit * static_cast<double>(n) * n) return dense_square_solve(*this, b, x);
+    if (s.nnz() > kSparseDensityLimit * static_cast<double>(n) * n) return dense_solve();
     const int solved = sparse_square_solve(s, b, x);
     if (solved >= 0) return solved == 1;
-    return dense_square_solve(*this, b, x);
+    return dense_solve();
   }
   if (m > n) return false;
 
