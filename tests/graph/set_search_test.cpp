@@ -187,4 +187,62 @@ TEST_F(SetSearchTest, MembershipTestBuildsNothing) {
   EXPECT_EQ(zrv2_in_scalable_or_affine_set(nullptr, alone, nullptr, nullptr), 0);
 }
 
+// The configuration codes of the affine classification over hand-filled search results: accepted
+// codes, the rejections by known parallels and by shared points, and the same answer whichever of two
+// distances the search met first.
+TEST_F(SetSearchTest, AffineClassificationByConfiguration) {
+  ZRV2_g_node* const p = waiting(point(0, 0));
+  ZRV2_g_node* const q = waiting(point(4, 0));
+  ZRV2_g_node* const r = waiting(point(1, 3));
+  ZRV2_g_node* const s = waiting(point(6, 2));
+  ZRV2_g_node* const h1 = waiting(line(1, 0));
+  ZRV2_g_node* const h2 = waiting(line(1, 0));
+  ZRV2_g_node* const v1 = waiting(line(0.3, 1));
+  ZRV2_g_node* const v2 = waiting(line(0.3, 1));
+  h1->direction_class = h2->direction_class = 1;
+  v1->direction_class = v2->direction_class = 2;
+  ZRV2_d_node* const pq = join(p, q, DISTANCE);
+  ZRV2_d_node* const rs = join(r, s, DISTANCE);
+  ZRV2_d_node* const qp = join(q, p, DISTANCE);
+  ZRV2_d_node* const p_h = join(p, h1, DISTANCE);
+  ZRV2_d_node* const r_h = join(r, h2, DISTANCE);
+  ZRV2_d_node* const r_v = join(r, v1, DISTANCE);
+  ZRV2_d_node* const hh = join(h1, h2, DISTANCE);
+  ZRV2_d_node* const hv = join(h1, v1, ANGLE);
+  ZRV2_d_node* const hh_angle = join(h2, h1, ANGLE);
+  ZRV2_d_node* const vh = join(v2, h2, ANGLE);
+  p->identity_class = 1;
+  q->identity_class = 2;
+  struct Case {
+    const char* what;
+    std::vector<ZRV2_d_node*> metric, angular;
+    int code;
+  };
+  const Case cases[] = {
+      {"two point-point distances", {pq, rs}, {}, 0},
+      {"the same two points twice", {pq, qp}, {}, -1},
+      {"two point-line distances to different directions", {p_h, r_v}, {}, 5},
+      {"two point-line distances to parallel lines", {p_h, r_h}, {}, -1},
+      {"line-line distance first, angle between the two lines", {hh, r_v}, {hv}, 22},
+      {"line-line distance second, same configuration", {r_v, hh}, {hv}, 25},
+      {"line-line distance, angle between parallel lines", {hh, r_v}, {hh_angle}, -1},
+      {"one distance", {pq}, {}, -1},
+      {"one angle", {}, {hv}, 48},
+      {"one angle between parallel lines", {}, {hh_angle}, -1},
+      {"two angles, neither a right angle", {}, {hv, vh}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_affine_search search(mark);
+    search.metric_count = static_cast<int>(c.metric.size());
+    search.angular_count = static_cast<int>(c.angular.size());
+    for (std::size_t i = 0; i < c.metric.size(); ++i) search.metric[i] = c.metric[i];
+    for (std::size_t i = 0; i < c.angular.size(); ++i) search.angular[i] = c.angular[i];
+    int variant = -1;
+    EXPECT_EQ(zrv2_affine_classify(search, &variant), c.code);
+    EXPECT_EQ(variant, 0);
+  }
+}
+
 }  // namespace
