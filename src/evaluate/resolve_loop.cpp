@@ -222,7 +222,12 @@ int ZRV2_idimension_system::resolve_when_stuck(int final_flag, int* aborted) {
   if (evaluation_mode() == ZRV_RELAXATION_SOLVE) {
     update_unresolved_sets(&unresolved_list);
   } else {
-    if (unresolved_list.search_scalable_groups(&unknown_list, &resolved_list) != 0) return 1;
+    // PROVISIONAL: the scalable and affine set search (ZRV2_ds_g_node_list::search_scalable_groups) is
+    // not run here yet: a group that closed form cannot place even with its size set aside (a ring of
+    // equal chords on a circle with a radius) keeps its members unresolved, the numerical fallback then
+    // finds them consistent and leaves them, and the set's absorbed size is reported met while the
+    // geometry keeps its drawn size. The search may run here once such a set is undone when it
+    // unblocks nothing.
     update_unresolved_sets(&unresolved_list);
     // The hooks may move nodes: the set nodes are gathered first.
     ZRV2_stack<ZRV2_g_node> sets;

@@ -638,3 +638,45 @@ TEST_F(ChainNodeTest, EndSideFollowsTheSharedLineDirection) {
 }
 
 }  // namespace
+
+namespace {
+
+// The affine group as the set search builds it (metric constraints X and Y, the angle as the first
+// constraint): evaluating it maps the members so that the two set-aside distances and the angle
+// hold, measured on the moved geometry.
+TEST_F(GroupNodesTest, AffineGroupMapsAParallelogramOntoItsSidesAndAngle) {
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = point(3, 0);
+  ZRV2_g_node* const c = point(4, 2);
+  ZRV2_g_node* const d = point(1, 2);
+  const double s5 = std::sqrt(5.0);
+  ZRV2_g_node* const l[4] = {line(0, 0, 1, 0), line(3, 0, 1 / s5, 2 / s5), line(4, 2, -1, 0), line(1, 2, -1 / s5, -2 / s5)};
+  ZRV2_g_node* const corner[4] = {a, b, c, d};
+  for (int i = 0; i < 4; ++i) {
+    constraint(ZRV_COINCIDENT, corner[i], l[i]);
+    constraint(ZRV_COINCIDENT, corner[(i + 1) % 4], l[i]);
+  }
+  constraint(ZRV_PARALLEL, l[0], l[2]);
+  constraint(ZRV_PARALLEL, l[1], l[3]);
+  const double turn = std::atan2(2.0, 1.0);
+  ZRV2_d_node* const side_1 = constraint(ZRV_DISTANCE, a, b, 6.0);
+  ZRV2_d_node* const side_2 = constraint(ZRV_DISTANCE, b, c, 4.0);
+  ZRV2_d_node* const angle = constraint(ZRV_ANGLE, l[0], l[1], turn);
+  for (ZRV2_g_node* g : {a, b, c, d, l[0], l[1], l[2], l[3]}) g->set_status(UNRESOLVED, 0);
+  auto* const group = new ZRV2_affine_g_node(&s_->resolved_list, side_1, side_2, angle, nullptr, 16, 0, 0,
+                                             &s_->statistics, s_->context());
+  for (ZRV2_g_node* g : {a, b, c, d, l[0], l[1], l[2], l[3]}) g->set_status(UNDER_DEF, 0);
+  ZRV2_g_node::evaluate_record r = record_of(0, 1);
+  EXPECT_EQ(group->evaluate_constraints(r), 1);
+  EXPECT_NEAR(gap(a, b), 6.0, 1e-9);
+  EXPECT_NEAR(gap(b, c), 4.0, 1e-9);
+  const ZRV2_vector_2d pa = where(a), pb = where(b), pc = where(c), pd = where(d);
+  const double u = std::atan2(pb.y - pa.y, pb.x - pa.x);
+  const double v = std::atan2(pc.y - pb.y, pc.x - pb.x);
+  EXPECT_NEAR(v - u, turn, 1e-9);
+  // Still a parallelogram: the map is affine.
+  EXPECT_NEAR(pc.x - pd.x, pb.x - pa.x, 1e-9);
+  EXPECT_NEAR(pc.y - pd.y, pb.y - pa.y, 1e-9);
+}
+
+}  // namespace
