@@ -288,3 +288,13 @@ TEST_F(EdgeConnectionRulesTest, ClosedProfileIsWalkedOnce) {
   }
   EXPECT_EQ(deduce(), 0);
 }
+
+// Evaluated through the interface, the over-definition pass deduces the joints' tangencies at its
+// loop position (one pass ends there, the next finds nothing new) and the pass ends.
+TEST_F(EdgeConnectionRulesTest, EvaluationDeducesOnceAndEnds) {
+  build_profile(true);
+  for (ZRV2_g_node* g : {base_curve, next_curve, base_offset, next_offset}) nodes.push_back(g);
+  evaluate();
+  EXPECT_GE(observer.passes, 1);
+  EXPECT_EQ(observer.changes[zrv2_loop_position(58)], 1);
+}
