@@ -559,53 +559,63 @@ void zrv2_add_implied_edge_tangent(zrv2_edge_conn_pass* pass, ZRV2_g_node* x, ZR
 
 // ---- the walk ----
 
-void zrv2_walk_offset_pair(zrv2_edge_conn_pass* pass, ZRV2_g_node* c, ZRV2_g_node* o) {
-  if (pass == nullptr || c == nullptr || o == nullptr) return;
-  // 1-2.
-  if (same_identity_class(c, o) || !zrv2_is_offset_partner(c, o)) return;
-  if (visited(pass, c, o)) return;
-  ZRV2_recursion_budget_level level(pass->system, kOffsetWalkBudget);
-  if (!level.ok()) return;
-  pass->visited_bases.push(c);
-  pass->visited_partners.push(o);
-  // 3.
+namespace {
+
+// Steps 3-4 of a walk step: the joints of c against those of the partners of its neighbours; the
+// pairs met are queued. False when the step is abandoned (a neighbour shares its partner's class);
+// the pairs it queued are then dropped. Kept apart from the recursion so that the recursive frame
+// stays small: the connection lists hold their inline slots here.
+[[gnu::noinline]] bool scan_joints(zrv2_edge_conn_pass* pass, ZRV2_g_node* c, ZRV2_g_node* o, std::size_t pending_base) {
   pass->queued_neighbours.clear();
   pass->queued_partners.clear();
-  const std::size_t pending_base = pass->pending_neighbours.count();
-  {
-    ZRV2_edge_conn_list at_c;
-    connections_of(c, at_c);
-    // 4. Newest first.
-    for (std::size_t i = 0; i < at_c.count(); ++i) {
-      const ZRV2_edge_conn* const d = at_c.at(i);
-      ZRV2_g_node* const e = d->second;
-      ZRV2_stack<ZRV2_g_node> partners;
-      offset_partners_of(e, partners);
-      for (std::size_t k = partners.count(); k-- > 0;) {
-        ZRV2_g_node* const f = partners.at(k);
-        if (same_identity_class(e, f)) {
-          // The neighbour coincides with its own partner: this step is abandoned.
-          drop_pending(pass, pending_base);
-          return;
-        }
-        ZRV2_edge_conn_list at_f;
-        connections_of(f, at_f);
-        for (std::size_t j = 0; j < at_f.count(); ++j) {
-          const ZRV2_edge_conn* const h = at_f.at(j);
-          if (!in_class_of(h->second, o)) continue;
-          if (visited(pass, e, f)) continue;
-          apply_pair_rules(pass, d, h);
-          if (!pair_in(pass->queued_neighbours, pass->queued_partners, e, f)) {
-            pass->queued_neighbours.push(e);
-            pass->queued_partners.push(f);
-            pass->pending_neighbours.push(e);
-            pass->pending_partners.push(f);
-          }
+  ZRV2_edge_conn_list at_c;
+  connections_of(c, at_c);
+  // Newest first.
+  for (std::size_t i = 0; i < at_c.count(); ++i) {
+    const ZRV2_edge_conn* const d = at_c.at(i);
+    ZRV2_g_node* const e = d->second;
+    ZRV2_stack<ZRV2_g_node> partners;
+    offset_partners_of(e, partners);
+    for (std::size_t k = partners.count(); k-- > 0;) {
+      ZRV2_g_node* const f = partners.at(k);
+      if (same_identity_class(e, f)) {
+        drop_pending(pass, pending_base);
+        return false;
+      }
+      ZRV2_edge_conn_list at_f;
+      connections_of(f, at_f);
+      for (std::size_t j = 0; j < at_f.count(); ++j) {
+        const ZRV2_edge_conn* const h = at_f.at(j);
+        if (!in_class_of(h->second, o)) continue;
+        if (visited(pass, e, f)) continue;
+        apply_pair_rules(pass, d, h);
+        if (!pair_in(pass->queued_neighbours, pass->queued_partners, e, f)) {
+          pass->queued_neighbours.push(e);
+          pass->queued_partners.push(f);
+          pass->pending_neighbours.push(e);
+          pass->pending_partners.push(f);
         }
       }
     }
   }
-  // 5. The pairs this step queued, most recent first (entry 0 of a stack is its newest).
+  return true;
+}
+
+}  // namespace
+
+void zrv2_walk_offset_pair(zrv2_edge_conn_pass* pass, ZRV2_g_node* c, ZRV2_g_node* o) {
+  if (pass == nullptr || c == nullptr || o == nullptr) return;
+  if (same_identity_class(c, o) || !zrv2_is_offset_partner(c, o)) return;
+  if (visited(pass, c, o)) return;
+  // Every pair is walked once, so the walk ends; the budget bounds its depth on long profiles.
+  ZRV2_recursion_budget_level level(pass->system, kOffsetWalkBudget);
+  if (!level.ok()) return;
+  pass->visited_bases.push(c);
+  pass->visited_partners.push(o);
+  const std::size_t pending_base = pass->pending_neighbours.count();
+  if (!scan_joints(pass, c, o, pending_base)) return;
+  // The pairs this step queued, most recent first (entry 0 of a stack is its newest); each walk
+  // below leaves the pending stacks as it found them.
   const std::size_t added = pass->pending_neighbours.count() - pending_base;
   for (std::size_t k = 0; k < added; ++k)
     zrv2_walk_offset_pair(pass, pass->pending_neighbours.at(k), pass->pending_partners.at(k));

@@ -229,6 +229,17 @@ TEST_F(EdgeConnectionRulesTest, TangentJointsReleaseTheOffsetTangency) {
   EXPECT_NE(bases->status, PRUNED);
 }
 
+// A neighbour that is one with its own offset partner gives the walk step nothing to compare: the
+// step is abandoned with every pair it queued, and nothing is added.
+TEST_F(EdgeConnectionRulesTest, NeighbourIdenticalWithItsPartnerAbandonsTheStep) {
+  build_profile(true);
+  prepare();
+  next_offset->identity_class = next_curve->identity_class;
+  EXPECT_EQ(deduce(), 0);
+  EXPECT_TRUE(internal_of_kind(TANGENT).empty());
+  EXPECT_TRUE(internal_of_kind(EQUAL_DISTANCE).empty());
+}
+
 // Help parameters correspond only when closer than the curve's parameter tolerance.
 TEST_F(EdgeConnectionRulesTest, HelpParametersCorrespondStrictlyWithinTolerance) {
   build_profile(true);
