@@ -537,6 +537,17 @@ void zrv2_add_implied_edge_tangent(zrv2_edge_conn_pass* pass, ZRV2_g_node* x, ZR
                                    ZRV2_p_node* py) {
   if (pass == nullptr || pass->target == nullptr || x == nullptr || y == nullptr) return;
   if (zrv2_find_tangent_in_class(x, y, nullptr, nullptr) != 0) return;
+  // One made on an earlier pass and released since by another rule is not made again: the loop
+  // would otherwise restart for ever on the same deduction.
+  bool made_before = false;
+  pass->target->for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
+    if (d == nullptr || d->kind != TANGENT) return;
+    ZRV2_g_node* const a = d->first_end_node();
+    ZRV2_g_node* const b = d->second_end_node();
+    if ((a == x && b == y) || (a == y && b == x)) made_before = true;
+  });
+  if (made_before) return;
   auto holder = std::make_unique<ZRV2_help_point_dimension>(TANGENT);
   if (std::unique_ptr<ZRV2_help_point> hx = tangency_help_point(x, y, px, py))
     holder->set_help_point_a(hx.release(), x->geometry_object());

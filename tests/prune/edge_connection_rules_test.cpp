@@ -152,7 +152,7 @@ TEST_F(EdgeConnectionRulesTest, NothingWithoutOffsetCurves) {
 }
 
 // Equal offsets and matching joints: the bases and the offsets must be tangent at the joint. Both
-// tangencies are added once; a second pass finds them and adds nothing.
+// tangencies are added once; a second pass finds them and adds nothing, also after one is released.
 TEST_F(EdgeConnectionRulesTest, EqualOffsetsImplyTangentJoints) {
   build_profile(true);
   prepare();
@@ -160,6 +160,10 @@ TEST_F(EdgeConnectionRulesTest, EqualOffsetsImplyTangentJoints) {
   EXPECT_EQ(internal_between(TANGENT, base_curve, next_curve).size(), 1u);
   EXPECT_EQ(internal_between(TANGENT, base_offset, next_offset).size(), 1u);
   EXPECT_EQ(internal_of_kind(TANGENT).size(), 2u);
+  EXPECT_EQ(deduce(), 0);
+  EXPECT_EQ(internal_of_kind(TANGENT).size(), 2u);
+  // Released by another rule, a deduced tangency is not made again (the loop would never settle).
+  internal_between(TANGENT, base_offset, next_offset)[0]->release_with_status(PRUNED);
   EXPECT_EQ(deduce(), 0);
   EXPECT_EQ(internal_of_kind(TANGENT).size(), 2u);
 }
