@@ -122,14 +122,16 @@ void own_links_of_kind(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& out) {
     if (all.at(i)->owner_node() == g) out.push(all.at(i));
 }
 
-// The offset nodes built on c, in list order.
+// The offset nodes built on c, in list order (at most the list's count of them).
 void offsets_of(ZRV2_g_node* c, ZRV2_stack<ZRV2_g_node>& out) {
   if (c->offset_refs == nullptr) return;
-  for (ZRV2_node* n = c->offset_refs->head; n != nullptr;) {
+  ZRV2_node* const head = c->offset_refs->head;
+  ZRV2_node* n = head;
+  for (std::int32_t i = 0; n != nullptr && i < c->offset_refs->get_count(); ++i) {
     auto* const ref = static_cast<ZRV2_offset_ref_node*>(n);
     if (ref->offset_node != nullptr) out.push(ref->offset_node);
     n = n->next;
-    if (n == c->offset_refs->head) break;
+    if (n == head) break;
   }
 }
 
