@@ -244,6 +244,37 @@ TEST_F(EdgeConnectionRulesTest, NeighbourIdenticalWithItsPartnerAbandonsTheStep)
   EXPECT_TRUE(internal_of_kind(EQUAL_DISTANCE).empty());
 }
 
+// Offset partners: concentric circles, parallel lines, a curve and an offset built on its identity
+// class (either order); nothing across kinds or classes.
+TEST_F(EdgeConnectionRulesTest, OffsetPartners) {
+  ZRV2_g_node* const c1 = add(app.add_circle(0, 0, 1));
+  ZRV2_g_node* const c2 = add(app.add_circle(0, 0, 2));
+  ZRV2_g_node* const l1 = add(app.add_line(0, 0, 1, 0));
+  ZRV2_g_node* const l2 = add(app.add_line(0, 1, 1, 0));
+  ZRV2_g_node* const c = curve(0, 0);
+  ZRV2_g_node* const twin = curve(0, 0);
+  ZRV2_g_node* const stranger = curve(3, 3);
+  ZRV2_g_node* const o = offset(c);
+  prepare();
+  twin->identity_class = c->identity_class;
+  c1->location_class = c2->location_class = 7;
+  l1->direction_class = l2->direction_class = 9;
+  struct Case {
+    ZRV2_g_node* a;
+    ZRV2_g_node* b;
+    bool partners;
+  };
+  const Case cases[] = {
+      {c1, c2, true},        {l1, l2, true},  {c, o, true},           {o, c, true},        {twin, o, true},
+      {stranger, o, false},  {c1, l1, false}, {c, stranger, false},   {o, nullptr, false},
+  };
+  for (const Case& k : cases) EXPECT_EQ(zrv2_is_offset_partner(k.a, k.b), k.partners);
+  c2->location_class = 8;
+  l2->direction_class = -9;  // perpendicular, not parallel
+  EXPECT_FALSE(zrv2_is_offset_partner(c1, c2));
+  EXPECT_FALSE(zrv2_is_offset_partner(l1, l2));
+}
+
 // Help parameters correspond only when closer than the curve's parameter tolerance.
 TEST_F(EdgeConnectionRulesTest, HelpParametersCorrespondStrictlyWithinTolerance) {
   build_profile(true);
