@@ -13,6 +13,8 @@
 #include "manager/manager.h"
 #include "geometry/dimensions/help_point.h"
 #include "nodes/constraints/equal_dimension_d_node.h"
+#include "nodes/constraints/symmetry_star.h"
+#include "nodes/d_node_subclasses.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -273,6 +275,44 @@ TEST_F(EdgeConnectionRulesTest, OffsetPartners) {
   l2->direction_class = -9;  // perpendicular, not parallel
   EXPECT_FALSE(zrv2_is_offset_partner(c1, c2));
   EXPECT_FALSE(zrv2_is_offset_partner(l1, l2));
+}
+
+// The joints of a geometry: coincident points first, then tangencies, direct and through mirror
+// images (X's image tangent to Y's image about one axis joins X and Y).
+TEST_F(EdgeConnectionRulesTest, JointsIncludeMirroredTangencies) {
+  ZRV2_g_node* const x = curve(0, 0);
+  ZRV2_g_node* const x_image = curve(0, 2);
+  ZRV2_g_node* const y = curve(3, 0);
+  ZRV2_g_node* const y_image = curve(3, 2);
+  ZRV2_g_node* const axis = add(app.add_line(0, 1, 1, 0));
+  ZRV2_g_node* const direct = curve(-3, 0);
+  ZRV2_g_node* const p = point(0, 0);
+  base_curve = x;
+  // The loop sees a symmetric pair as a star with a spoke to each partner and one to the axis.
+  for (auto [a, b] : {std::pair{x, x_image}, std::pair{y, y_image}}) {
+    ZRV2_d_node* const symmetric = ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, nullptr, nullptr), a, b, axis);
+    ASSERT_NE(symmetric, nullptr);
+    zrv2_build_symmetry_star(static_cast<ZRV2_symmetric_d_node*>(symmetric));
+  }
+  ZRV2_d_node* const images = relate(ZRV_TANGENT, x_image, y_image);
+  ZRV2_d_node* const own = relate(ZRV_TANGENT, x, direct);
+  on(p, x, 0.0);
+  on(p, direct, 1.0);
+  prepare();
+  ZRV2_edge_conn_list joints;
+  zrv2_collect_coincident_connections(x, joints);
+  zrv2_collect_tangent_connections(x, joints);
+  ASSERT_EQ(joints.count(), 3u);
+  // Entry 0 is the newest: the mirrored tangency, then the direct one, then the point joint.
+  EXPECT_EQ(joints.at(0)->connection_kind(), 1);
+  EXPECT_EQ(joints.at(0)->second, y);
+  EXPECT_EQ(static_cast<ZRV2_ec_tangent*>(joints.at(0))->tangent, images);
+  EXPECT_EQ(joints.at(1)->connection_kind(), 1);
+  EXPECT_EQ(joints.at(1)->second, direct);
+  EXPECT_EQ(static_cast<ZRV2_ec_tangent*>(joints.at(1))->tangent, own);
+  EXPECT_EQ(joints.at(2)->connection_kind(), 0);
+  EXPECT_EQ(joints.at(2)->second, direct);
+  for (std::size_t i = 0; i < joints.count(); ++i) EXPECT_EQ(joints.at(i)->first, x);
 }
 
 // Help parameters correspond only when closer than the curve's parameter tolerance.
