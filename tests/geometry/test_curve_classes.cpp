@@ -105,8 +105,8 @@ struct MapOwner {
   int point_calls = 0;
 };
 MapOwner g_map;
-// The application writes the lower limit first.
-int cb_limits(double* lower, double* upper, void*) {
+// The application writes the upper limit first, as the callback table declares.
+int cb_limits(double* upper, double* lower, void*) {
   *upper = g_map.maximum;
   *lower = g_map.minimum;
   return g_map.bounded;

@@ -33,7 +33,7 @@ class EdgeConnectionRulesTest : public zrv_test::PruneSketch {
  protected:
   // The application's parametric curves run over [0, 1].
   void SetUp() override {
-    app.table().parametric_limits = [](double* lower, double* upper, void*) {
+    app.table().parametric_limits = [](double* upper, double* lower, void*) {
       *lower = 0.0;
       *upper = 1.0;
       return 1;

@@ -225,8 +225,9 @@ bool zrv2_dispatch_parametric_limits(double* lower, double* upper, ZRV2_geometry
     ZRV2_hxb_provider* p = provider_for(c, curve->profile_handle());
     return p != nullptr && p->parametric_limits(lower, upper, curve->profile_handle());
   }
+  // The application's callback writes the upper end first, as its table declares.
   return can_call(c, curve->application_handle()) &&
-         ZRV_parametric_limits(lower, upper, curve->application_handle(), c) != 0;
+         ZRV_parametric_limits(upper, lower, curve->application_handle(), c) != 0;
 }
 
 double zrv2_dispatch_parametric_period(ZRV2_geometry* curve) {
