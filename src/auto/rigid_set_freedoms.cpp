@@ -561,6 +561,20 @@ bool zrv2_point_between_lines(ZRV2_g_node* s, const std::vector<ZRV2_g_node*>& l
   return found;
 }
 
+// A support point that keeps its distance to one co-moving line in both states (a line touching a
+// support circle, or running through a support point): the body turns about the point and slides
+// along the line. Direction := the line's direction, position := the support's reference point.
+bool zrv2_point_at_line_distance(ZRV2_g_node* s, const std::vector<ZRV2_g_node*>& lines, restriction& r) {
+  bool found = false;
+  for (ZRV2_g_node* line : lines) {
+    const tolerances t = tolerances_of(line);
+    if (!(std::fabs(zrv2_geometry_distance(s, line) - zrv2_geometry_distance_compared(s, line)) < t.linear)) continue;
+    found = offer(r, zrv2_line_direction_solved(line), zrv2_reference_point_solved(s), true, t);
+    if (r.state == 2) return true;
+  }
+  return found;
+}
+
 // A support line equally far from two co-moving points in both states.
 bool zrv2_line_between_points(ZRV2_g_node* line, const std::vector<ZRV2_g_node*>& points, restriction& r) {
   bool found = false;
@@ -705,6 +719,10 @@ int zrv2_set_rotation_restriction(const std::vector<ZRV2_g_node*>& work, const s
         r.code = 8;
       }
       if (zrv2_point_between_lines(s, stacks.lines, r)) {
+        if (r.state == 2) return 2;
+        r.code = 8;
+      }
+      if (zrv2_point_at_line_distance(s, stacks.lines, r)) {
         if (r.state == 2) return 2;
         r.code = 8;
       }
