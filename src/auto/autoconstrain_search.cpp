@@ -261,8 +261,9 @@ void ZRV2_autocon_run::autocon_contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b
   }
   const bool round_a = ka == kGKindCircle || ka == kGKindFixedRadiusCircle;
   const bool round_b = kb == kGKindCircle || kb == kGKindFixedRadiusCircle;
-  if ((simple_a || round_a) && round_b) {
-    // Points, lines and circles against a circle: the contact is one number.
+  if (kind != NORMAL && (simple_a || round_a) && round_b) {
+    // Points, lines and circles against a circle: the contact (on it, or touching it) is one number.
+    // NORMAL asks where the geometries cross at right angles: that is the contact pairs' question.
     double gap = std::nan("");
     const double rb = radius_of(gb);
     if (ka == kGKindPoint) {
