@@ -35,6 +35,26 @@ bool zrv2_auto_evaluate(ZRV2_idimension_system* system, int evaluation_kind, int
 // The mask limited to what the constrain-to geometries allow (the mask unchanged without them).
 int zrv2_autocon_limit_mask(int mask, ZRV2_g_node* const* nodes, int count);
 
+class ZRV2_autocon_run;
+class ZRV2_geometry;
+
+// The pair tests of the search. A pair a constraint of the kind could join (no common set, kinds
+// accepted in kind-code order).
+bool zrv2_autocon_pair_valid(int kind, ZRV2_g_node* a, ZRV2_g_node* b);
+// The constraint a proposal would add joins the geometries already (c: SYMMETRIC axis; c, d: the
+// second equal-distance pair).
+bool zrv2_autocon_constraint_exists(int kind, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c = nullptr,
+                                    ZRV2_g_node* d = nullptr);
+// The application's weight of a proposal of `kind` (0 for kinds it is not asked about).
+double zrv2_autocon_weight(ZRV2_idimension_system* system, int kind, ZRV2_dimension* holder, ZRV2_g_node* a,
+                           ZRV2_g_node* b, ZRV2_g_node* c);
+// TANGENT between two curves bending alike at the contact parameters (within `linear_resolution`).
+bool zrv2_autocon_curvature_match(int kind, ZRV2_geometry* a, ZRV2_geometry* b, double ta, double tb,
+                                  double linear_resolution);
+void zrv2_autocon_parallel_candidate(ZRV2_autocon_run& run, ZRV2_g_node* a, ZRV2_g_node* b);
+// A trial node that holds after its evaluation (see autoconstrain_trial.cpp).
+bool zrv2_autocon_trial_satisfied(ZRV2_d_node* d, bool minimum);
+
 // One proposal. As a candidate it owns `holder` until its trial node takes it; as a deferred entry
 // it owns the fresh holder made for it (see ZRV2_autocon_run::defer).
 struct ZRV2_autocon_candidate {
@@ -85,12 +105,24 @@ class ZRV2_autocon_run {
   bool in_list(ZRV2_g_node* g) const;
 
   // ---- search (autoconstrain_search.cpp) ----
-  void find_candidates();
-  void pair_candidates(ZRV2_g_node* a, ZRV2_g_node* b);
-  void contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b);
-  void add_candidate(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d);
+  // The run carries the system's search for the current kind: every pair of the candidate list (or
+  // of the constrain-to geometries with the list) that passes the kind's test becomes a candidate.
+  void autocon_find_candidates();
+  // One pair, ordered by kind code, dispatched to the kind's test.
+  void autocon_pair_candidates(ZRV2_g_node* a, ZRV2_g_node* b);
+  void autocon_concentric_candidate(ZRV2_g_node* a, ZRV2_g_node* b);
+  void autocon_perpendicular_candidate(ZRV2_g_node* a, ZRV2_g_node* b);
+  void autocon_identical_candidate(ZRV2_g_node* a, ZRV2_g_node* b);
+  void autocon_equal_radius_candidate(ZRV2_g_node* a, ZRV2_g_node* b);
+  void autocon_symmetric_candidate(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis);
+  void autocon_equal_distance_candidate(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r, ZRV2_g_node* s);
+  bool equal_pair_distances(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r, ZRV2_g_node* s) const;
+  // COINCIDENT, TANGENT and NORMAL: the contacts of the two geometries within the linear tolerance.
+  void autocon_contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b);
+  // Checks, weighs and pushes one proposal (two geometries; with c the SYMMETRIC axis; with c and d
+  // the second equal-distance pair); owns `holder` and deletes it when the proposal is dropped.
+  void autocon_add_candidate(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d);
   double priority_of(ZRV2_g_node* g) const;
-  double weight(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c);
 
   // ---- trial (autoconstrain_trial.cpp) ----
   ZRV2_d_node* make_trial_node(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c,

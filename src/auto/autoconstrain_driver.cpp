@@ -14,6 +14,7 @@
 #include "evaluate/evaluation_setup.h"
 #include "evaluate/post_solve.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/variable.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/relations.h"
 #include "geometry/queries/abort_poll.h"
@@ -24,6 +25,7 @@
 #include "interface/timers.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -45,11 +47,12 @@ constexpr int kArrayPriority = 2;
 
 bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
-// Status of every application-visible geometry at the start of a run, reported where it changed
-// when the run ends.
-class status_guard {
+// Status of every application-visible node at the start of a run, reported where it changed when
+// the run ends (variables through their own status report, geometry with an application pointer
+// through the geometry's, and the under-defined flags of every geometry).
+class ZRV2_autocon_status_guard {
  public:
-  explicit status_guard(ZRV2_idimension_system* system) {
+  explicit ZRV2_autocon_status_guard(ZRV2_idimension_system* system) {
     system->reset(0, 0, 1, 0);
     auto record = [this](ZRV2_g_node* g) {
       if (g->is_internal()) return;
@@ -59,19 +62,25 @@ class status_guard {
     system->resolved_list.for_each_deep(record);
     system->unresolved_list.for_each_deep(record);
   }
-  ~status_guard() {
+  ~ZRV2_autocon_status_guard() {
     for (const entry& e : entries_) {
       ZRV2_g_node* const g = e.node;
+      if (g->as_variable() != nullptr) {
+        auto* const variable = static_cast<ZRV2_variable_g_node*>(g->as_variable())->variable_object();
+        if (g->public_status != e.status && variable != nullptr)
+          zrv2_dispatch_v_status(e.status, g->public_status, variable, 0);
+        continue;
+      }
       ZRV2_geometry* const geometry = g->geometry_object();
-      if (geometry == nullptr || g->as_variable() != nullptr) continue;
+      if (geometry == nullptr) continue;
       if (g->public_status != e.status && geometry->application_handle() != nullptr)
         zrv2_dispatch_g_status(e.status, g->public_status, geometry, 0);
       if (g->underdefined_flags != e.underdefined)
         zrv2_dispatch_new_underdefined_status(e.underdefined, g->underdefined_flags, geometry, 0);
     }
   }
-  status_guard(const status_guard&) = delete;
-  status_guard& operator=(const status_guard&) = delete;
+  ZRV2_autocon_status_guard(const ZRV2_autocon_status_guard&) = delete;
+  ZRV2_autocon_status_guard& operator=(const ZRV2_autocon_status_guard&) = delete;
 
  private:
   struct entry {
@@ -414,7 +423,7 @@ bool ZRV2_autocon_run::run_kind(int k, int pass) {
     return false;
   }
   system->set_solve_phase(0);
-  find_candidates();
+  autocon_find_candidates();
   class_members.clear();
   bool result = false;
   if (!aborted() && trial(baseline)) {
@@ -449,7 +458,7 @@ void ZRV2_idimension_system::autoconstrain(const ZRV2_autocon_request& request) 
   if (!(request.linear_tolerance > 0.0) || !(request.angular_tolerance > 0.0) ||
       !(request.linear_tolerance < 1e300) || !(request.angular_tolerance < 1e300))
     return;
-  status_guard guard(this);
+  ZRV2_autocon_status_guard guard(this);
   refresh_geometry_nodes(0);
   refresh_dimension_nodes();
   refresh_curve_data(1, 0);

@@ -66,17 +66,56 @@ int class_number(ZRV2_g_node* g, int kind) {
   }
 }
 
-// Members in descending priority (count minus the index in the priority array, 0 when absent),
-// equal priorities keeping their order.
-void order_by_priority(std::vector<ZRV2_g_node*>& members, ZRV2_g_node* const* priority, int count) {
-  if (priority == nullptr || count <= 0) return;
-  auto rank = [&](ZRV2_g_node* g) {
-    for (int i = 0; i < count; ++i)
-      if (priority[i] == g) return count - i;
-    return 0;
-  };
-  std::stable_sort(members.begin(), members.end(), [&](ZRV2_g_node* x, ZRV2_g_node* y) { return rank(x) > rank(y); });
-}
+// One class of equivalent geometry met in a class report, its first member first.
+class ZRV2_auto_equivalence_class {
+ public:
+  explicit ZRV2_auto_equivalence_class(ZRV2_g_node* first) : members{first} {}
+  virtual ~ZRV2_auto_equivalence_class() = default;
+
+  // Members in descending priority (count minus the index in the priority array, 0 when absent),
+  // equal priorities keeping their order; nothing without a priority array.
+  void order_by_priority(ZRV2_g_node* const* priority, int count) {
+    if (priority == nullptr || count <= 0) return;
+    auto rank = [&](ZRV2_g_node* g) {
+      for (int i = 0; i < count; ++i)
+        if (priority[i] == g) return count - i;
+      return 0;
+    };
+    std::stable_sort(members.begin(), members.end(),
+                     [&](ZRV2_g_node* x, ZRV2_g_node* y) { return rank(x) > rank(y); });
+  }
+
+  // Reports the class through automatic_class with the members' application pointers (IDENTICAL
+  // is reported as COINCIDENT).
+  virtual void report_class(int kind, ZRV2_manager_globals* context) {
+    std::vector<void*> handles;
+    handles.reserve(members.size());
+    for (ZRV2_g_node* g : members) handles.push_back(handle_of(g));
+    ZRV_automatic_class(kind == IDENTICAL ? COINCIDENT : kind, static_cast<int>(members.size()), members.data(),
+                        handles.data(), context);
+  }
+
+  std::vector<ZRV2_g_node*> members;
+};
+
+// One class of geometry pairs at equal distances, its first pair first.
+class ZRV2_autocon_pair_class {
+ public:
+  // Reports the pairs, first and second geometry of each pair after pair, as one EQUAL_DISTANCE
+  // class.
+  void report_class(ZRV2_manager_globals* context) {
+    std::vector<ZRV2_g_node*> nodes;
+    for (const auto& p : pairs) {
+      nodes.push_back(p.first);
+      nodes.push_back(p.second);
+    }
+    std::vector<void*> handles;
+    for (ZRV2_g_node* g : nodes) handles.push_back(handle_of(g));
+    ZRV_automatic_class(EQUAL_DISTANCE, static_cast<int>(nodes.size()), nodes.data(), handles.data(), context);
+  }
+
+  std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>> pairs;
+};
 
 }  // namespace
 
@@ -136,19 +175,14 @@ void ZRV2_autocon_run::report_classes() {
     priority = constrain_to.data();
     priority_count = static_cast<int>(constrain_to.size());
   }
-  const int reported = kind == IDENTICAL ? COINCIDENT : kind;
   for (std::size_t root = 0; root < nodes.size(); ++root) {
     if (classes.find(root) != root) continue;
-    std::vector<ZRV2_g_node*> members;
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-      if (classes.find(i) == root) members.push_back(nodes[i]);
-    if (members.size() < 2) continue;
-    order_by_priority(members, priority, priority_count);
-    std::vector<void*> handles;
-    handles.reserve(members.size());
-    for (ZRV2_g_node* g : members) handles.push_back(handle_of(g));
-    ZRV_automatic_class(reported, static_cast<int>(members.size()), members.data(), handles.data(),
-                        system->context());
+    ZRV2_auto_equivalence_class one(nodes[root]);
+    for (std::size_t i = root + 1; i < nodes.size(); ++i)
+      if (classes.find(i) == root) one.members.push_back(nodes[i]);
+    if (one.members.size() < 2) continue;
+    one.order_by_priority(priority, priority_count);
+    one.report_class(kind, system->context());
   }
 }
 
@@ -179,16 +213,10 @@ void ZRV2_autocon_run::report_equal_distance_classes() {
   for (const auto& j : joins) classes.join(j.first, j.second);
   for (std::size_t root = 0; root < pairs.size(); ++root) {
     if (classes.find(root) != root) continue;
-    std::vector<ZRV2_g_node*> members;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      if (classes.find(i) != root) continue;
-      members.push_back(pairs[i].first);
-      members.push_back(pairs[i].second);
-    }
-    if (members.size() < 4) continue;
-    std::vector<void*> handles;
-    for (ZRV2_g_node* g : members) handles.push_back(handle_of(g));
-    ZRV_automatic_class(EQUAL_DISTANCE, static_cast<int>(members.size()), members.data(), handles.data(),
-                        system->context());
+    ZRV2_autocon_pair_class one;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+      if (classes.find(i) == root) one.pairs.push_back(pairs[i]);
+    if (one.pairs.size() < 2) continue;
+    one.report_class(system->context());
   }
 }

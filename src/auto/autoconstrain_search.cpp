@@ -42,24 +42,29 @@ bool same_set(ZRV2_g_node* a, ZRV2_g_node* b) {
   return sa != nullptr && sa == b->containing_set(0);
 }
 
-bool pair_valid(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
+}  // namespace
+
+// A pair that a constraint of the kind could join: two different geometries of no common set whose
+// kinds the kind accepts (ordered by kind code); IDENTICAL with a SPLINE only between geometries
+// whose own rigidity is 0.
+bool zrv2_autocon_pair_valid(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
   if (a == nullptr || b == nullptr || a == b || same_set(a, b)) return false;
   ZRV2_geometry* ga = geometry_of(a);
   ZRV2_geometry* gb = geometry_of(b);
   if (ga == nullptr || gb == nullptr) return false;
   if (b->kind() < a->kind()) std::swap(ga, gb);
   if (zrv2_autocon_kind_valid(kind, ga, gb) == 0) return false;
-  if (kind == IDENTICAL && (a->kind() == kGKindSpline) != (b->kind() == kGKindSpline)) return false;
+  if (kind == IDENTICAL && (a->kind() == kGKindSpline || b->kind() == kGKindSpline) &&
+      (a->is_rigidity_0() == 0 || b->is_rigidity_0() == 0))
+    return false;
   return true;
 }
 
-// An active constraint of the kind joins a and b (IDENTICAL is looked up as COINCIDENT between
-// geometry of one kind). Walks a's end links once.
-bool constraint_exists(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
-  if (kind == IDENTICAL) {
-    if (a->kind() != b->kind()) return false;
-    kind = COINCIDENT;
-  }
+namespace {
+
+// A constraint of `kind` among a's constraints whose other end is b (and, when `axis` is given,
+// whose third geometry is the axis). Walks a's end links once.
+bool has_constraint_to(ZRV2_g_node* a, int kind, ZRV2_g_node* b, ZRV2_g_node* axis) {
   ZRV2_h_node_list* const links = a->end_links;
   if (links == nullptr) return false;
   ZRV2_node* node = links->head;
@@ -67,10 +72,70 @@ bool constraint_exists(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
     auto* const link = static_cast<ZRV2_ap_node*>(node);
     ZRV2_v_node* const v = link->node();
     ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
-    if (d != nullptr && d->kind == kind && d->other_end(a) == b) return true;
+    if (d == nullptr || d->kind != kind || d->other_end(a) != b) continue;
+    if (axis == nullptr || d->get_star_third_end() == axis) return true;
   }
   return false;
 }
+
+}  // namespace
+
+// The constraint the proposal would add is there already: between a and b for the two-geometry
+// kinds (IDENTICAL looked up as COINCIDENT, and only between geometries of one kind), a SYMMETRIC of
+// a and b about axis c, or the equal distances a-b and c-d in one equality group.
+bool zrv2_autocon_constraint_exists(int kind, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d) {
+  if (a == nullptr || b == nullptr) return false;
+  switch (kind) {
+    case IDENTICAL:
+      return a->kind() == b->kind() && has_constraint_to(a, COINCIDENT, b, nullptr);
+    case CONCENTRIC:
+    case PARALLEL:
+    case PERPENDICULAR:
+    case COINCIDENT:
+    case TANGENT:
+    case EQUAL_RADIUS:
+    case NORMAL:
+      return has_constraint_to(a, kind, b, nullptr);
+    case SYMMETRIC:
+      return c != nullptr && has_constraint_to(a, SYMMETRIC, b, c);
+    case EQUAL_DISTANCE:
+      return c != nullptr && d != nullptr && zrv2_same_equal_group(a, b, c, d);
+    default:
+      return false;
+  }
+}
+
+// The application's weight of a proposal of the run's kind: asked for COINCIDENT, TANGENT and
+// NORMAL (two geometries) and SYMMETRIC (with the axis); 0 for every other kind.
+double zrv2_autocon_weight(ZRV2_idimension_system* /*system*/, int kind, ZRV2_dimension* holder, ZRV2_g_node* a,
+                           ZRV2_g_node* b, ZRV2_g_node* c) {
+  switch (kind) {
+    case COINCIDENT:
+    case TANGENT:
+    case NORMAL:
+      return holder->report_autocon_weight(a, b, geometry_of(a), geometry_of(b));
+    case SYMMETRIC:
+      return holder->report_autocon_weight3(a, b, c, geometry_of(a), geometry_of(b), geometry_of(c));
+    default:
+      return 0.0;
+  }
+}
+
+// Two curves that touch with the same curvature: TANGENT between two curves whose second
+// derivatives at the contact (each at its own parameter) differ by less than the linear
+// resolution. Such a touching is not proposed as tangency.
+bool zrv2_autocon_curvature_match(int kind, ZRV2_geometry* a, ZRV2_geometry* b, double ta, double tb,
+                                  double linear_resolution) {
+  if (kind != TANGENT || a == nullptr || b == nullptr) return false;
+  if (a->reference_kind() != 3 || b->reference_kind() != 3) return false;
+  ZRV2_vector_2d sa;
+  ZRV2_vector_2d sb;
+  a->evaluate(ta, nullptr, nullptr, &sa, 1, 2);
+  b->evaluate(tb, nullptr, nullptr, &sb, 1, 2);
+  return std::hypot(sa.x - sb.x, sa.y - sb.y) < linear_resolution;
+}
+
+namespace {
 
 bool same_class(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
   switch (kind) {
@@ -124,20 +189,7 @@ double ZRV2_autocon_run::priority_of(ZRV2_g_node* g) const {
   return 0.0;
 }
 
-double ZRV2_autocon_run::weight(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c) {
-  switch (kind) {
-    case COINCIDENT:
-    case TANGENT:
-    case NORMAL:
-      return holder->report_autocon_weight(a, b, geometry_of(a), geometry_of(b));
-    case SYMMETRIC:
-      return holder->report_autocon_weight3(a, b, c, geometry_of(a), geometry_of(b), geometry_of(c));
-    default:
-      return 0.0;
-  }
-}
-
-void ZRV2_autocon_run::add_candidate(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c,
+void ZRV2_autocon_run::autocon_add_candidate(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c,
                                      ZRV2_g_node* d) {
   std::unique_ptr<ZRV2_dimension> owned(holder);
   const bool four = d != nullptr;
@@ -146,9 +198,7 @@ void ZRV2_autocon_run::add_candidate(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV
   if (minimum) {
     const int check_kind = kind == IDENTICAL ? COINCIDENT : kind;
     if (system->check(check_kind, holder, a, b, c, d) == ZRV_CHECK_NOT_POSSIBLE) return;
-  } else if (four) {
-    if (zrv2_same_equal_group(a, b, c, d)) return;
-  } else if (!three && constraint_exists(kind, a, b)) {
+  } else if (zrv2_autocon_constraint_exists(kind, a, b, c, d)) {
     return;
   }
   double w = 0.0;
@@ -164,8 +214,8 @@ void ZRV2_autocon_run::add_candidate(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV
       bool found = false;
       for (ZRV2_g_node* m : ma->second) {
         for (ZRV2_g_node* n : mb->second) {
-          if (m == n || !pair_valid(kind == IDENTICAL ? COINCIDENT : kind, m, n)) continue;
-          w = weight(holder, m, n, c);
+          if (m == n || !zrv2_autocon_pair_valid(kind == IDENTICAL ? COINCIDENT : kind, m, n)) continue;
+          w = zrv2_autocon_weight(system, kind, holder, m, n, c);
           if (w >= 0.0) {
             a = m;
             b = n;
@@ -177,7 +227,7 @@ void ZRV2_autocon_run::add_candidate(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV
       }
       if (!found) return;
     } else {
-      w = weight(holder, a, b, c);
+      w = zrv2_autocon_weight(system, kind, holder, a, b, c);
     }
     // A weight that is not a finite number would break the deferred order: dropped like a negative one.
     if (!std::isfinite(w) || w < -e) return;
@@ -195,7 +245,7 @@ void ZRV2_autocon_run::add_candidate(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV
   candidates.push_back(candidate);
 }
 
-void ZRV2_autocon_run::contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b) {
+void ZRV2_autocon_run::autocon_contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b) {
   ZRV2_geometry* const ga = geometry_of(a);
   ZRV2_geometry* const gb = geometry_of(b);
   const double linear = request.linear_tolerance;
@@ -206,13 +256,14 @@ void ZRV2_autocon_run::contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b) {
   if (simple_a && simple_b) {
     // The point (of the lower kind) against the other geometry.
     const double distance = zrv2_distance_point_to_geometry(position_of(ga), gb);
-    if (std::isfinite(distance) && linear > distance) add_candidate(new ZRV2_dimension(kind, 0.0), a, b, nullptr, nullptr);
+    if (std::isfinite(distance) && linear > distance) autocon_add_candidate(new ZRV2_dimension(kind, 0.0), a, b, nullptr, nullptr);
     return;
   }
   const bool round_a = ka == kGKindCircle || ka == kGKindFixedRadiusCircle;
   const bool round_b = kb == kGKindCircle || kb == kGKindFixedRadiusCircle;
-  if ((simple_a || round_a) && round_b) {
-    // Points, lines and circles against a circle: the contact is one number.
+  if (kind != NORMAL && (simple_a || round_a) && round_b) {
+    // Points, lines and circles against a circle: the contact (on it, or touching it) is one number.
+    // NORMAL asks where the geometries cross at right angles: that is the contact pairs' question.
     double gap = std::nan("");
     const double rb = radius_of(gb);
     if (ka == kGKindPoint) {
@@ -228,7 +279,7 @@ void ZRV2_autocon_run::contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b) {
       // Two circles on one centre touch nowhere, or everywhere.
       if (centres < linear) gap = std::nan("");
     }
-    if (std::isfinite(gap) && linear > gap) add_candidate(new ZRV2_dimension(kind, 0.0), a, b, nullptr, nullptr);
+    if (std::isfinite(gap) && linear > gap) autocon_add_candidate(new ZRV2_dimension(kind, 0.0), a, b, nullptr, nullptr);
     return;
   }
   // Curves: the contact pairs of the two geometries, each a help parameter on either.
@@ -257,42 +308,104 @@ void ZRV2_autocon_run::contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b) {
     std::unique_ptr<ZRV2_help_point> hp_b(second[i]);
     if (only >= 0 && i != only) continue;
     if (!(std::isfinite(gaps[i]) && gaps[i] < linear)) continue;
+    // Every contact is proposed on its own: one where both curves bend alike is no tangency.
+    if (only < 0 && zrv2_autocon_curvature_match(kind, ga, gb, hp_a->parameter(state, 1), hp_b->parameter(state, 1),
+                                                 context->linear_resolution))
+      continue;
     auto* const holder = new ZRV2_help_point_dimension(kind);
     if (ga->is_curve()) holder->set_help_point_a(hp_a.release(), ga);
     if (gb->is_curve()) holder->set_help_point_b(hp_b.release(), gb);
-    add_candidate(holder, a, b, nullptr, nullptr);
+    autocon_add_candidate(holder, a, b, nullptr, nullptr);
   }
 }
 
-void ZRV2_autocon_run::pair_candidates(ZRV2_g_node* a, ZRV2_g_node* b) {
-  if (!pair_valid(kind, a, b)) return;
+// The single-candidate tests of the class kinds and PERPENDICULAR: a value holder of the kind
+// (COINCIDENT for IDENTICAL) with value 0 is proposed when the geometries pass the kind's test.
+void ZRV2_autocon_run::autocon_concentric_candidate(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (class_test(CONCENTRIC, geometry_of(a), geometry_of(b), request.linear_tolerance, request.angular_tolerance))
+    autocon_add_candidate(new ZRV2_dimension(CONCENTRIC, 0.0), a, b, nullptr, nullptr);
+}
+
+void zrv2_autocon_parallel_candidate(ZRV2_autocon_run& run, ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (class_test(PARALLEL, geometry_of(a), geometry_of(b), run.request.linear_tolerance,
+                 run.request.angular_tolerance))
+    run.autocon_add_candidate(new ZRV2_dimension(PARALLEL, 0.0), a, b, nullptr, nullptr);
+}
+
+void ZRV2_autocon_run::autocon_perpendicular_candidate(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (geometry_of(a)->is_perpendicular_to(geometry_of(b), request.angular_tolerance))
+    autocon_add_candidate(new ZRV2_dimension(PERPENDICULAR, 0.0), a, b, nullptr, nullptr);
+}
+
+void ZRV2_autocon_run::autocon_identical_candidate(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (class_test(IDENTICAL, geometry_of(a), geometry_of(b), request.linear_tolerance, request.angular_tolerance))
+    autocon_add_candidate(new ZRV2_dimension(COINCIDENT, 0.0), a, b, nullptr, nullptr);
+}
+
+void ZRV2_autocon_run::autocon_equal_radius_candidate(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (class_test(EQUAL_RADIUS, geometry_of(a), geometry_of(b), request.linear_tolerance, request.angular_tolerance))
+    autocon_add_candidate(new ZRV2_dimension(EQUAL_RADIUS, 0.0), a, b, nullptr, nullptr);
+}
+
+// a and b mirror each other about the axis: not all three in one set, a and b of one kind, the
+// kinds valid for SYMMETRIC, and the geometric test passes.
+void ZRV2_autocon_run::autocon_symmetric_candidate(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis) {
+  ZRV2_g_node* const sa = a->containing_set(0);
+  if (sa != nullptr && sa == b->containing_set(0) && sa == axis->containing_set(0)) return;
+  if (a->kind() != b->kind()) return;
+  if (zrv2_autocon_three_geometry_valid(SYMMETRIC, geometry_of(a), geometry_of(b), geometry_of(axis)) == 0) return;
+  if (!geometry_of(a)->is_symmetric_to(geometry_of(b), geometry_of(axis), request.linear_tolerance,
+                                       request.angular_tolerance))
+    return;
+  autocon_add_candidate(new ZRV2_dimension(SYMMETRIC, 0.0), a, b, axis, nullptr);
+}
+
+// The distance p-q equals the distance r-s: both pairs valid for EQUAL_DISTANCE and the test passes.
+bool ZRV2_autocon_run::equal_pair_distances(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r, ZRV2_g_node* s) const {
+  ZRV2_geometry* const gp = geometry_of(p);
+  ZRV2_geometry* const gq = geometry_of(q);
+  ZRV2_geometry* const gr = geometry_of(r);
+  ZRV2_geometry* const gs = geometry_of(s);
+  if (gp == nullptr || gq == nullptr || gr == nullptr || gs == nullptr) return false;
+  if (zrv2_autocon_equal_distance_valid(EQUAL_DISTANCE, gp, gq, gr, gs) == 0) return false;
+  return gp->equal_pair_distances(gq, gr, gs, request.linear_tolerance, request.angular_tolerance);
+}
+
+void ZRV2_autocon_run::autocon_equal_distance_candidate(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r,
+                                                        ZRV2_g_node* s) {
+  if (equal_pair_distances(p, q, r, s)) autocon_add_candidate(new ZRV2_dimension(EQUAL_DISTANCE, 0.0), p, q, r, s);
+}
+
+void ZRV2_autocon_run::autocon_pair_candidates(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (!zrv2_autocon_pair_valid(kind, a, b)) return;
   if (b->kind() < a->kind()) std::swap(a, b);
-  ZRV2_geometry* const ga = geometry_of(a);
-  ZRV2_geometry* const gb = geometry_of(b);
-  const double linear = request.linear_tolerance;
-  const double angular = request.angular_tolerance;
   switch (kind) {
     case CONCENTRIC:
+      autocon_concentric_candidate(a, b);
+      return;
     case PARALLEL:
+      zrv2_autocon_parallel_candidate(*this, a, b);
+      return;
     case IDENTICAL:
+      autocon_identical_candidate(a, b);
+      return;
     case EQUAL_RADIUS:
-      if (class_test(kind, ga, gb, linear, angular))
-        add_candidate(new ZRV2_dimension(kind == IDENTICAL ? COINCIDENT : kind, 0.0), a, b, nullptr, nullptr);
+      autocon_equal_radius_candidate(a, b);
       return;
     case PERPENDICULAR:
-      if (ga->is_perpendicular_to(gb, angular)) add_candidate(new ZRV2_dimension(kind, 0.0), a, b, nullptr, nullptr);
+      autocon_perpendicular_candidate(a, b);
       return;
     case COINCIDENT:
     case TANGENT:
     case NORMAL:
-      contact_candidates(a, b);
+      autocon_contact_candidates(a, b);
       return;
     default:
       return;
   }
 }
 
-void ZRV2_autocon_run::find_candidates() {
+void ZRV2_autocon_run::autocon_find_candidates() {
   const bool with_constrain_to = request.counts[kArrayConstrainTo] > 0;
   auto wanted = [this](ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c) {
     return !minimum || is_ud(a) || is_ud(b) || is_ud(c);
@@ -315,16 +428,7 @@ void ZRV2_autocon_run::find_candidates() {
         if (axis == nullptr || axis->kind() != kGKindLine) continue;
         auto visit = [&](ZRV2_g_node* a, ZRV2_g_node* b) {
           if (a == axis || b == axis || a == b) return;
-          if (!wanted(a, b, axis)) return;
-          ZRV2_g_node* const sa = a->containing_set(0);
-          if (sa != nullptr && sa == b->containing_set(0) && sa == axis->containing_set(0)) return;
-          if (a->kind() != b->kind()) return;
-          if (zrv2_autocon_three_geometry_valid(SYMMETRIC, geometry_of(a), geometry_of(b), geometry_of(axis)) == 0)
-            return;
-          if (!geometry_of(a)->is_symmetric_to(geometry_of(b), geometry_of(axis), request.linear_tolerance,
-                                               request.angular_tolerance))
-            return;
-          add_candidate(new ZRV2_dimension(SYMMETRIC, 0.0), a, b, axis, nullptr);
+          if (wanted(a, b, axis)) autocon_symmetric_candidate(a, b, axis);
         };
         if (with_constrain_to) {
           for_constrain_to_pairs(visit);
@@ -339,22 +443,12 @@ void ZRV2_autocon_run::find_candidates() {
     case EQUAL_DISTANCE: {
       const int pairs = request.counts[kArrayEqualPairs] / 2;
       ZRV2_g_node* const* const six = request.nodes[kArrayEqualPairs];
-      auto equal_pairs = [&](ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r, ZRV2_g_node* s) {
-        ZRV2_geometry* const gp = geometry_of(p);
-        ZRV2_geometry* const gq = geometry_of(q);
-        ZRV2_geometry* const gr = geometry_of(r);
-        ZRV2_geometry* const gs = geometry_of(s);
-        if (gp == nullptr || gq == nullptr || gr == nullptr || gs == nullptr) return false;
-        if (zrv2_autocon_equal_distance_valid(EQUAL_DISTANCE, gp, gq, gr, gs) == 0) return false;
-        return gp->equal_pair_distances(gq, gr, gs, request.linear_tolerance, request.angular_tolerance);
-      };
       auto same_pair = [](ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r, ZRV2_g_node* s) {
         return (p == r && q == s) || (p == s && q == r);
       };
-      auto propose = [&](ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r, ZRV2_g_node* s) {
-        if (minimum && zrv2_same_equal_group(p, q, r, s)) return;
-        if (!(!minimum || is_ud(p) || is_ud(q) || is_ud(r) || is_ud(s))) return;
-        add_candidate(new ZRV2_dimension(EQUAL_DISTANCE, 0.0), p, q, r, s);
+      auto skipped = [&](ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r, ZRV2_g_node* s) {
+        if (minimum && zrv2_same_equal_group(p, q, r, s)) return true;
+        return minimum && !is_ud(p) && !is_ud(q) && !is_ud(r) && !is_ud(s);
       };
       if (request.counts[kArrayReferencePairs] >= 2) {
         ZRV2_g_node* const* const five = request.nodes[kArrayReferencePairs];
@@ -366,7 +460,7 @@ void ZRV2_autocon_run::find_candidates() {
             ZRV2_g_node* const r = six[2 * j];
             ZRV2_g_node* const s = six[2 * j + 1];
             if (r == nullptr || s == nullptr || r == s || same_pair(p, q, r, s)) continue;
-            if (equal_pairs(p, q, r, s)) propose(p, q, r, s);
+            if (!skipped(p, q, r, s)) autocon_equal_distance_candidate(p, q, r, s);
           }
           if (aborted()) return;
         }
@@ -387,9 +481,9 @@ void ZRV2_autocon_run::find_candidates() {
           if (r == nullptr || s == nullptr || r == s) continue;
           if (same_pair(p, q, r, s)) {
             group[static_cast<std::size_t>(j)] = groups;
-          } else if (equal_pairs(p, q, r, s)) {
+          } else if (equal_pair_distances(p, q, r, s)) {
             group[static_cast<std::size_t>(j)] = groups;
-            propose(p, q, r, s);
+            if (!skipped(p, q, r, s)) autocon_add_candidate(new ZRV2_dimension(EQUAL_DISTANCE, 0.0), p, q, r, s);
           }
         }
       }
@@ -409,14 +503,14 @@ void ZRV2_autocon_run::find_candidates() {
           for (std::size_t j = i + 1; j < list.size(); ++j) {
             if (grouped[j] != 0) continue;
             ZRV2_g_node* const other = list[j];
-            if (!pair_valid(kind, first, other)) continue;
+            if (!zrv2_autocon_pair_valid(kind, first, other)) continue;
             if (!class_test(kind, geometry_of(first), geometry_of(other), request.linear_tolerance,
                             request.angular_tolerance))
               continue;
             grouped[j] = 1;
             if (minimum && same_class(kind, first, other)) continue;
             if (!wanted(first, other, nullptr)) continue;
-            add_candidate(new ZRV2_dimension(kind == IDENTICAL ? COINCIDENT : kind, 0.0), first, other, nullptr,
+            autocon_add_candidate(new ZRV2_dimension(kind == IDENTICAL ? COINCIDENT : kind, 0.0), first, other, nullptr,
                           nullptr);
           }
         }
@@ -428,13 +522,13 @@ void ZRV2_autocon_run::find_candidates() {
   }
   if (with_constrain_to) {
     for_constrain_to_pairs([&](ZRV2_g_node* c, ZRV2_g_node* n) {
-      if (wanted(c, n, nullptr)) pair_candidates(c, n);
+      if (wanted(c, n, nullptr)) autocon_pair_candidates(c, n);
     });
     return;
   }
   for (std::size_t i = 0; i + 1 < list.size(); ++i) {
     if (aborted()) return;
     for (std::size_t j = i + 1; j < list.size(); ++j)
-      if (wanted(list[i], list[j], nullptr)) pair_candidates(list[i], list[j]);
+      if (wanted(list[i], list[j], nullptr)) autocon_pair_candidates(list[i], list[j]);
   }
 }

@@ -23,6 +23,7 @@
 #include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/constraints/normal_d_node.h"
 #include "nodes/d_node.h"
+#include "nodes/heap.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
@@ -243,6 +244,30 @@ bool zrv2_autocon_measure_compare(const ZRV2_autocon_candidate& x, const ZRV2_au
   return vx >= vy - r && (vx > vy + r || x.key >= y.key);
 }
 
+namespace {
+
+// An entry of the measure heap: the candidate (not owned) keyed by its pop index.
+class ZRV2_cc_heap_object : public ZRV2_heap_object {
+ public:
+  ZRV2_cc_heap_object(ZRV2_autocon_candidate* c, double pop_index) : ZRV2_heap_object(c, pop_index) {}
+  ZRV2_autocon_candidate* candidate() const { return static_cast<ZRV2_autocon_candidate*>(payload); }
+};
+
+// The measure heap keeps on top the candidate that ranks first in the measure order.
+class ZRV2_measure_heap : public ZRV2_heap {
+ public:
+  explicit ZRV2_measure_heap(double linear_resolution) : ZRV2_heap(nullptr), resolution_(linear_resolution) {}
+  bool compare_entries(ZRV2_heap_object* a, ZRV2_heap_object* b) override {
+    return zrv2_autocon_measure_compare(*static_cast<ZRV2_cc_heap_object*>(a)->candidate(),
+                                        *static_cast<ZRV2_cc_heap_object*>(b)->candidate(), resolution_);
+  }
+
+ private:
+  double resolution_;
+};
+
+}  // namespace
+
 bool zrv2_autocon_deferred_compare(const ZRV2_autocon_candidate& x, const ZRV2_autocon_candidate& y, double e) {
   if (std::fabs(x.priority - y.priority) > e) return x.priority < y.priority;
   if (std::fabs(x.weight - y.weight) > e) return x.weight < y.weight;
@@ -319,8 +344,12 @@ void ZRV2_autocon_run::measure(ZRV2_autocon_candidate& c) {
   }
 }
 
-bool ZRV2_autocon_run::satisfied(ZRV2_d_node* d) {
+// A trial node holds: solved, and not degenerate for its kind (a SYMMETRIC with its axis, a NORMAL
+// that was not released as a duplicate of another, an EQUAL_DISTANCE in an equality group); in
+// minimum mode a redundant one adds nothing and does not hold.
+bool zrv2_autocon_trial_satisfied(ZRV2_d_node* d, bool minimum) {
   if (d == nullptr || d->public_status != D_SOLVED) return false;
+  if (d->is_normal() != 0) return static_cast<ZRV2_normal_d_node*>(d)->primary == d;
   switch (d->kind) {
     case SYMMETRIC:
       return d->star_forward() != nullptr;
@@ -330,6 +359,8 @@ bool ZRV2_autocon_run::satisfied(ZRV2_d_node* d) {
       return !(minimum && d->status == REDUNDANT);
   }
 }
+
+bool ZRV2_autocon_run::satisfied(ZRV2_d_node* d) { return zrv2_autocon_trial_satisfied(d, minimum); }
 
 void ZRV2_autocon_run::free_candidate(ZRV2_autocon_candidate* c) {
   if (c == nullptr) return;
@@ -372,20 +403,24 @@ bool ZRV2_autocon_run::trial(int baseline) {
     return false;
   }
 
-  // The measure order: popped from the top, smallest deviation first.
+  // The measure order: the candidates popped from the top of the stack go through the measure heap
+  // (their pop index the tie-break); the heap gives them back smallest deviation first.
   std::vector<ZRV2_autocon_candidate*> order;
-  double key = 0.0;
-  while (!candidates.empty()) {
-    ZRV2_autocon_candidate* const c = candidates.back();
-    candidates.pop_back();
-    c->key = key;
-    key += 1.0;
-    order.push_back(c);
+  {
+    ZRV2_measure_heap heap(context->linear_resolution);
+    double key = 0.0;
+    while (!candidates.empty()) {
+      ZRV2_autocon_candidate* const c = candidates.back();
+      candidates.pop_back();
+      c->key = key;
+      heap.insert(new ZRV2_cc_heap_object(c, key), &context->flag_pool);
+      key += 1.0;
+    }
+    while (ZRV2_heap_object* const entry = heap.pop()) {
+      std::unique_ptr<ZRV2_cc_heap_object> owned(static_cast<ZRV2_cc_heap_object*>(entry));
+      order.push_back(owned->candidate());
+    }
   }
-  const double r = context->linear_resolution;
-  std::stable_sort(order.begin(), order.end(), [r](const ZRV2_autocon_candidate* x, const ZRV2_autocon_candidate* y) {
-    return zrv2_autocon_measure_compare(*y, *x, r) && !zrv2_autocon_measure_compare(*x, *y, r);
-  });
 
   // Candidates whose trial nodes are not satisfied are set aside, and the rest evaluated again until
   // none is set aside.

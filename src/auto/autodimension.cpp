@@ -62,6 +62,8 @@ int kind_priority(int kind) {
   }
 }
 
+}  // namespace
+
 // One proposal of the heap. The entry owns its dimension until a trial node takes it.
 struct autodim_entry {
   double weight = 0.0;
@@ -70,6 +72,9 @@ struct autodim_entry {
   ZRV2_g_node* b = nullptr;  // null for radii
   int serial = 0;
 };
+bool zrv2_autodim_compare(const autodim_entry& x, const autodim_entry& y, double e);
+
+namespace {
 
 bool fixed_ordinary(ZRV2_g_node* g) { return g != nullptr && g->is_fixed_direct() && is_public_kind(g->kind()); }
 int lines_of(const autodim_entry& e) {
@@ -79,12 +84,25 @@ bool same_positive_identity(ZRV2_g_node* x, ZRV2_g_node* y) {
   return x != nullptr && y != nullptr && x->identity_class > 0 && x->identity_class == y->identity_class;
 }
 
-// True when x ranks after y: higher weight, then kind priority, more lines, fixed geometry, kind
-// order, smaller value and lower serials first.
-bool autodim_after(const autodim_entry& x, const autodim_entry& y, double e) {
+// The kind priority of an entry; a pair of geometries on one offset root gains 2, and 1 more when
+// one is the offset of the other.
+int entry_priority(const autodim_entry& x) {
+  int p = kind_priority(x.dimension->kind);
+  if (x.b != nullptr && x.a->get_offset_root() == x.b->get_offset_root()) {
+    p += 2;
+    if (x.a->is_offset_of(x.b) != 0 || x.b->is_offset_of(x.a) != 0) p += 1;
+  }
+  return p;
+}
+
+}  // namespace
+
+// True when x ranks after y: higher weight, then priority, more lines, fixed geometry, kind
+// order, smaller value and lower serials first. `e` is the angular resolution.
+bool zrv2_autodim_compare(const autodim_entry& x, const autodim_entry& y, double e) {
   if (std::fabs(x.weight - y.weight) > e) return x.weight < y.weight;
-  const int px = kind_priority(x.dimension->kind);
-  const int py = kind_priority(y.dimension->kind);
+  const int px = entry_priority(x);
+  const int py = entry_priority(y);
   if (px != py) return px < py;
   const int lx = lines_of(x);
   const int ly = lines_of(y);
@@ -110,6 +128,8 @@ bool autodim_after(const autodim_entry& x, const autodim_entry& y, double e) {
   return x.serial > y.serial;
 }
 
+namespace {
+
 bool any_under_defined(ZRV2_idimension_system* s) {
   bool found = false;
   auto test = [&found](ZRV2_g_node* g) {
@@ -121,26 +141,83 @@ bool any_under_defined(ZRV2_idimension_system* s) {
   return found;
 }
 
+// A walk over a candidate list: the next index of the list and the members of the sets opened but
+// not yet yielded (the next one at the back), with the sets opened so far.
+struct autodim_cursor {
+  std::size_t index = 0;
+  std::vector<ZRV2_g_node*> pending;
+  std::vector<ZRV2_g_node*> opened;
+};
+
+// Puts the members of a set on the cursor, to be yielded in member order.
+void open_set(ZRV2_g_node* set, autodim_cursor& cursor) {
+  if (std::find(cursor.opened.begin(), cursor.opened.end(), set) != cursor.opened.end()) return;
+  cursor.opened.push_back(set);
+  ZRV2_node_list* const members = set->member_list();
+  if (members == nullptr || members->head == nullptr) return;
+  std::vector<ZRV2_g_node*> in_order;
+  ZRV2_node* m = members->head;
+  for (int remaining = members->count(); remaining > 0 && m != nullptr; --remaining) {
+    if (ZRV2_g_node* const g = m->as_g_node()) in_order.push_back(g);
+    m = m->next;
+    if (m == members->head) break;
+  }
+  cursor.pending.insert(cursor.pending.end(), in_order.rbegin(), in_order.rend());
+}
+
+}  // namespace
+
+// The next geometry of the candidate list: a set is never yielded, its members are, in its place
+// (a set without members is skipped, and a set met again is not opened twice, so the walk ends);
+// after the last member the walk goes on after the set. False at the end of the list.
+bool zrv2_next_autodim_geometry(const std::vector<ZRV2_g_node*>& candidates, autodim_cursor& cursor,
+                                ZRV2_g_node*& out) {
+  for (;;) {
+    ZRV2_g_node* g = nullptr;
+    if (!cursor.pending.empty()) {
+      g = cursor.pending.back();
+      cursor.pending.pop_back();
+    } else if (cursor.index < candidates.size()) {
+      g = candidates[cursor.index++];
+    } else {
+      return false;
+    }
+    if (g == nullptr) continue;
+    if (is_set_kind(g->kind())) {
+      open_set(g, cursor);
+      continue;
+    }
+    out = g;
+    return true;
+  }
+}
+
+namespace {
+
 // The application geometry of the system, sets replaced by their members.
 std::vector<ZRV2_g_node*> application_geometry(ZRV2_idimension_system* s) {
+  std::vector<ZRV2_g_node*> candidates;
+  auto gather = [&candidates](ZRV2_g_node* g) { candidates.push_back(g); };
+  s->unknown_list.for_each_flat(gather);
+  s->resolved_list.for_each_flat(gather);
+  s->unresolved_list.for_each_flat(gather);
+  s->unresolvable_list.for_each_flat(gather);
+  s->level_1_list.for_each_flat(gather);
   std::vector<ZRV2_g_node*> out;
-  auto take = [&out](ZRV2_g_node* g) {
-    if (g->as_variable() != nullptr || g->is_not_application_geometry() || is_set_kind(g->kind())) return;
+  autodim_cursor cursor;
+  ZRV2_g_node* g = nullptr;
+  while (zrv2_next_autodim_geometry(candidates, cursor, g)) {
+    if (g->as_variable() != nullptr || g->is_not_application_geometry()) continue;
     if (std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
-  };
-  s->unknown_list.for_each_deep(take);
-  s->resolved_list.for_each_deep(take);
-  s->unresolved_list.for_each_deep(take);
-  s->unresolvable_list.for_each_deep(take);
-  s->level_1_list.for_each_deep(take);
+  }
   std::sort(out.begin(), out.end(), [](ZRV2_g_node* x, ZRV2_g_node* y) { return x->get_id() < y->get_id(); });
   return out;
 }
 
-class autodim_run {
+class autodim_run : public ZRV2_autodim_mask_walk {
  public:
   explicit autodim_run(ZRV2_idimension_system* s) : system(s), context(s->context()) {}
-  ~autodim_run() {
+  ~autodim_run() override {
     for (autodim_entry& e : heap) delete e.dimension;
     heap.clear();
     if (pending != nullptr) erase_trial(pending);
@@ -179,7 +256,7 @@ class autodim_run {
     heap.push_back(e);
   }
 
-  void radius_candidate(ZRV2_g_node* g, int kind = RADIUS) {
+  void radius_candidate(ZRV2_g_node* g, int kind) override {
     ZRV2_geometry* const geometry = geometry_of(g);
     if (geometry == nullptr) return;
     if (kind == RADIUS && is_round(g->kind()))
@@ -230,114 +307,32 @@ class autodim_run {
   }
 
   // The node a mask names, when it is still application geometry of this run with the serial it had.
-  ZRV2_g_node* live(const ZRV2_autodim_mask_ref& r) const {
+  ZRV2_g_node* live(const ZRV2_autodim_mask_ref& r) const override {
     for (ZRV2_g_node* g : list)
       if (g == r.node && g->get_id() == r.serial) return g;
     return nullptr;
   }
 
-  void masked_pair(const ZRV2_autodim_mask& mask, int kind, ZRV2_g_node* a, ZRV2_g_node* b, bool both_sides) {
+  // ---- ZRV2_autodim_mask_walk ----
+  const std::vector<ZRV2_g_node*>& flattened() const override { return list; }
+  ZRV2_idimension_system* walked_system() const override { return system; }
+  void add_pair(const ZRV2_autodim_mask& mask, int kind, ZRV2_g_node* a, ZRV2_g_node* b) override {
     if (a == nullptr || b == nullptr || a == b || !(is_ud(a) || is_ud(b))) return;
     if (kind == DISTANCE && mask.direction_mode != 0)
       directed_candidates(mask, a, b);
     else
-      pair_candidates(kind, a, b, both_sides);
-  }
-
-  // The active SYMMETRIC constraints at a geometry.
-  static std::vector<ZRV2_d_node*> symmetric_constraints_of(ZRV2_g_node* g) {
-    std::vector<ZRV2_d_node*> out;
-    ZRV2_h_node_list* const links = g->end_links;
-    if (links == nullptr) return out;
-    ZRV2_node* node = links->head;
-    for (int remaining = links->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
-      auto* const link = static_cast<ZRV2_ap_node*>(node);
-      ZRV2_v_node* const v = link->node();
-      ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
-      if (d != nullptr && d->kind == SYMMETRIC && link->is_active() &&
-          std::find(out.begin(), out.end(), d) == out.end())
-        out.push_back(d);
-    }
-    return out;
-  }
-
-  void mask_pairs(const ZRV2_autodim_mask& mask, int i, int j, int kind, bool both_sides) {
-    auto kinds_match = [i, j](ZRV2_g_node* x, ZRV2_g_node* y) {
-      return (x->kind() == i && y->kind() == j) || (x->kind() == j && y->kind() == i);
-    };
-    std::vector<ZRV2_g_node*> stored;
-    for (const ZRV2_autodim_mask_ref& r : mask.first)
-      if (ZRV2_g_node* const g = live(r)) stored.push_back(g);
-    switch (mask.mask_kind) {
-      case ZRV_ADM_ALL:
-        for (std::size_t x = 0; x < list.size(); ++x) {
-          if (list[x]->kind() != i) continue;
-          for (std::size_t y = i == j ? x + 1 : 0; y < list.size(); ++y)
-            if (list[y]->kind() == j) masked_pair(mask, kind, list[x], list[y], both_sides);
-        }
-        break;
-      case ZRV_ADM_FROM_G:
-        for (ZRV2_g_node* x : list) {
-          if (x->kind() != i && x->kind() != j) continue;
-          for (ZRV2_g_node* y : stored)
-            if (y != x && kinds_match(x, y)) masked_pair(mask, kind, x, y, both_sides);
-        }
-        break;
-      case ZRV_ADM_INTER_G:
-        for (std::size_t x = 0; x < stored.size(); ++x) {
-          if (stored[x]->kind() != i) continue;
-          for (std::size_t y = i == j ? x + 1 : 0; y < stored.size(); ++y) {
-            if (stored[y]->kind() != j) continue;
-            if (stored[x]->public_status == G_UNDER_DEFINED || stored[y]->public_status == G_UNDER_DEFINED)
-              masked_pair(mask, kind, stored[x], stored[y], both_sides);
-          }
-        }
-        break;
-      case ZRV_ADM_SYMMETRIC_PAIRS:
-        for (ZRV2_g_node* x : list) {
-          if (x->kind() != i) continue;
-          for (ZRV2_d_node* d : symmetric_constraints_of(x))
-            masked_pair(mask, kind, d->first_end_node(), d->second_end_node(), both_sides);
-        }
-        break;
-      case ZRV_ADM_FROM_SYMMETRY_AXES:
-        system->d_list.for_each_flat([&](ZRV2_v_node* v) {
-          ZRV2_d_node* const d = v->to_d_node();
-          if (d == nullptr || d->kind != SYMMETRIC) return;
-          ZRV2_g_node* const axis = d->star_end_forward();
-          if (axis == nullptr || live({axis, axis->get_id()}) == nullptr) return;
-          if (!stored.empty() && std::find(stored.begin(), stored.end(), axis) == stored.end()) return;
-          for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()})
-            if (end != nullptr && live({end, end->get_id()}) != nullptr && kinds_match(axis, end))
-              masked_pair(mask, kind, axis, end, both_sides);
-        });
-        break;
-      case ZRV_ADM_BETWEEN_PAIRS:
-        for (std::size_t k = 0; k < mask.first.size() && k < mask.second.size(); ++k)
-          masked_pair(mask, kind, live(mask.first[k]), live(mask.second[k]), both_sides);
-        break;
-      default:
-        break;
-    }
+      pair_candidates(kind, a, b, both_sides_);
   }
 
   bool collect_masked() {
-    const bool both_sides = context->option(ZRV2_option_table::AUTODIM_ANGLES) == ZRV_OP_AUTODIM_ANGLES_BOTH;
+    both_sides_ = context->option(ZRV2_option_table::AUTODIM_ANGLES) == ZRV_OP_AUTODIM_ANGLES_BOTH;
     if (system->rank_index != nullptr) {
       const int kinds[3] = {RADIUS, MAJOR_RADIUS, MINOR_RADIUS};
       const int geometry[3] = {kGKindCircle, kGKindEllipse, kGKindEllipse};
       for (int l = 0; l < ZRV2_idimension_system::kRankIndexSize; ++l) {
         ZRV2_rank_record* const masks = system->rank_index[l];
         if (masks == nullptr) continue;
-        for (const auto& mask : masks->masks) {
-          if (mask->mask_kind == ZRV_ADM_ALL) {
-            for (ZRV2_g_node* g : list)
-              if (g->kind() == geometry[l] && is_ud(g)) radius_candidate(g, kinds[l]);
-          } else {
-            for (const ZRV2_autodim_mask_ref& r : mask->first)
-              if (ZRV2_g_node* const g = live(r); g != nullptr && is_ud(g)) radius_candidate(g, kinds[l]);
-          }
-        }
+        for (const auto& mask : masks->masks) mask->single_candidates(*this, geometry[l], kinds[l]);
         if (aborted()) return false;
       }
     }
@@ -347,7 +342,7 @@ class autodim_run {
           for (int slot = 0; slot < 2; ++slot) {
             ZRV2_rank_record* const masks = system->rank_tables[zrv2_autodim_pair_index(i, j, slot)];
             if (masks == nullptr) continue;
-            for (const auto& mask : masks->masks) mask_pairs(*mask, i, j, slot == 0 ? DISTANCE : ANGLE, both_sides);
+            for (const auto& mask : masks->masks) mask->pair_candidates(*this, i, j, slot == 0 ? DISTANCE : ANGLE);
             if (aborted()) return false;
           }
         }
@@ -412,7 +407,7 @@ class autodim_run {
       zrv2_delete_autodimension_masks(system);
       return ok;
     }
-    for (ZRV2_g_node* g : list) radius_candidate(g);
+    for (ZRV2_g_node* g : list) radius_candidate(g, RADIUS);
     const bool both_sides = context->option(ZRV2_option_table::AUTODIM_ANGLES) == ZRV_OP_AUTODIM_ANGLES_BOTH;
     for (const int kind : {ANGLE, DISTANCE}) {
       for (std::size_t i = 0; i + 1 < list.size(); ++i) {
@@ -429,7 +424,7 @@ class autodim_run {
     return !aborted();
   }
 
-  bool is_ud(ZRV2_g_node* g) const {
+  bool is_ud(ZRV2_g_node* g) const override {
     return std::find(under_defined.begin(), under_defined.end(), g) != under_defined.end();
   }
 
@@ -461,7 +456,7 @@ class autodim_run {
       if (aborted()) break;
       auto best = heap.begin();
       for (auto it = heap.begin() + 1; it != heap.end(); ++it)
-        if (autodim_after(*best, *it, tolerance)) best = it;
+        if (zrv2_autodim_compare(*best, *it, tolerance)) best = it;
       autodim_entry e = *best;
       heap.erase(best);
       std::unique_ptr<ZRV2_dimension> dimension(e.dimension);
@@ -513,6 +508,7 @@ class autodim_run {
   ZRV2_manager_globals* context;
   bool keep_order = false;
   std::vector<ZRV2_g_node*> list;
+  bool both_sides_ = false;  // AUTODIM_ANGLES asks for both angles of a pair (masked collection)
   std::vector<ZRV2_g_node*> under_defined;
   std::vector<autodim_entry> heap;
   ZRV2_v_node* pending = nullptr;

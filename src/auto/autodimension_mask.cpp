@@ -1,10 +1,14 @@
 // Autodimensioning masks of the root system: what the application names before a run of automatic
 // dimensioning is recorded here, kind pair by kind pair; the run reads the masks and deletes them.
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "auto/rank_record.h"
 #include "evaluate/dimension_system.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -21,8 +25,16 @@ ZRV2_autodim_mask_ref ref_of(ZRV2_g_node* g) { return {g, g != nullptr ? g->get_
 
 // A new mask with the measuring direction of dimension kind t.
 std::unique_ptr<ZRV2_autodim_mask> new_mask(int m, int t, const double* vector, ZRV2_g_node* direction) {
-  auto mask = std::make_unique<ZRV2_autodim_mask>();
-  mask->mask_kind = m;
+  std::unique_ptr<ZRV2_autodim_mask> mask;
+  switch (m) {
+    case ZRV_ADM_ALL: mask = std::make_unique<ZRV2_ad_all_mask>(); break;
+    case ZRV_ADM_SYMMETRIC_PAIRS: mask = std::make_unique<ZRV2_ad_symmetric_pairs_mask>(); break;
+    case ZRV_ADM_FROM_G: mask = std::make_unique<ZRV2_ad_from_g_mask>(); break;
+    case ZRV_ADM_INTER_G: mask = std::make_unique<ZRV2_ad_inter_g_mask>(); break;
+    case ZRV_ADM_FROM_SYMMETRY_AXES: mask = std::make_unique<ZRV2_ad_from_symmetry_axes_mask>(); break;
+    case ZRV_ADM_BETWEEN_PAIRS: mask = std::make_unique<ZRV2_ad_between_pairs_mask>(); break;
+    default: return nullptr;
+  }
   if (t == ZRV_ADD_DIRECTED_PARALLEL || t == ZRV_ADD_DIRECTED_PERPENDICULAR) {
     if (direction != nullptr) {
       mask->direction_mode = t == ZRV_ADD_DIRECTED_PARALLEL ? 3 : 2;
@@ -64,9 +76,8 @@ void add_single_kind_mask(ZRV2_idimension_system* s, int list, int geometry_kind
     mask = new_mask(ZRV_ADM_INTER_G, ZRV_ADD_RADIUS, nullptr, nullptr);
     for (int k = 0; k < n; ++k)
       if (first[k] != nullptr && first[k]->kind() == geometry_kind) mask->first.push_back(ref_of(first[k]));
-  } else {
-    return;
   }
+  if (mask == nullptr) return;
   ZRV2_rank_record*& entry = list_at(s->rank_index, list);
   if (entry == nullptr) entry = new ZRV2_rank_record;
   entry->masks.push_back(std::move(mask));
@@ -110,6 +121,7 @@ void add_pair_mask(ZRV2_idimension_system* s, int i, int j, int slot, int t, int
   const int index = zrv2_autodim_pair_index(i, j, slot);
   if (index < 0) return;
   auto mask = new_mask(m, m == ZRV_ADM_FROM_SYMMETRY_AXES ? ZRV_ADD_DISTANCE : t, vector, direction);
+  if (mask == nullptr) return;
   for (int k = 0; k < n && first != nullptr; ++k) {
     ZRV2_g_node* const a = first[k];
     if (a == nullptr) continue;
@@ -139,7 +151,111 @@ void add_pair_mask(ZRV2_idimension_system* s, int i, int j, int slot, int t, int
   entry->masks.push_back(std::move(mask));
 }
 
+// The active SYMMETRIC constraints at a geometry, each once.
+std::vector<ZRV2_d_node*> symmetric_constraints_of(ZRV2_g_node* g) {
+  std::vector<ZRV2_d_node*> out;
+  ZRV2_h_node_list* const links = g->end_links;
+  if (links == nullptr) return out;
+  ZRV2_node* node = links->head;
+  for (int remaining = links->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
+    auto* const link = static_cast<ZRV2_ap_node*>(node);
+    ZRV2_v_node* const v = link->node();
+    ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
+    if (d != nullptr && d->kind == SYMMETRIC && link->is_active() && std::find(out.begin(), out.end(), d) == out.end())
+      out.push_back(d);
+  }
+  return out;
+}
+
+// The stored nodes of a mask that are still live.
+std::vector<ZRV2_g_node*> stored_nodes(const ZRV2_autodim_mask& mask, const ZRV2_autodim_mask_walk& walk) {
+  std::vector<ZRV2_g_node*> out;
+  for (const ZRV2_autodim_mask_ref& r : mask.first)
+    if (ZRV2_g_node* const g = walk.live(r)) out.push_back(g);
+  return out;
+}
+
+bool kinds_form(ZRV2_g_node* x, ZRV2_g_node* y, int i, int j) {
+  return (x->kind() == i && y->kind() == j) || (x->kind() == j && y->kind() == i);
+}
+
 }  // namespace
+
+int ZRV2_ad_all_mask::mask_kind() const { return ZRV_ADM_ALL; }
+int ZRV2_ad_symmetric_pairs_mask::mask_kind() const { return ZRV_ADM_SYMMETRIC_PAIRS; }
+int ZRV2_ad_from_g_mask::mask_kind() const { return ZRV_ADM_FROM_G; }
+int ZRV2_ad_inter_g_mask::mask_kind() const { return ZRV_ADM_INTER_G; }
+int ZRV2_ad_from_symmetry_axes_mask::mask_kind() const { return ZRV_ADM_FROM_SYMMETRY_AXES; }
+int ZRV2_ad_between_pairs_mask::mask_kind() const { return ZRV_ADM_BETWEEN_PAIRS; }
+
+void ZRV2_ad_all_mask::single_candidates(ZRV2_autodim_mask_walk& walk, int geometry_kind, int dimension_kind) const {
+  for (ZRV2_g_node* g : walk.flattened())
+    if (g->kind() == geometry_kind && walk.is_ud(g)) walk.radius_candidate(g, dimension_kind);
+}
+
+void ZRV2_ad_inter_g_mask::single_candidates(ZRV2_autodim_mask_walk& walk, int geometry_kind,
+                                             int dimension_kind) const {
+  for (ZRV2_g_node* g : stored_nodes(*this, walk))
+    if (g->kind() == geometry_kind && walk.is_ud(g)) walk.radius_candidate(g, dimension_kind);
+}
+
+void ZRV2_ad_all_mask::pair_candidates(ZRV2_autodim_mask_walk& walk, int i, int j, int kind) const {
+  const std::vector<ZRV2_g_node*>& list = walk.flattened();
+  for (std::size_t x = 0; x < list.size(); ++x) {
+    if (list[x]->kind() != i) continue;
+    for (std::size_t y = i == j ? x + 1 : 0; y < list.size(); ++y)
+      if (list[y]->kind() == j) walk.add_pair(*this, kind, list[x], list[y]);
+  }
+}
+
+void ZRV2_ad_from_g_mask::pair_candidates(ZRV2_autodim_mask_walk& walk, int i, int j, int kind) const {
+  const std::vector<ZRV2_g_node*> stored = stored_nodes(*this, walk);
+  for (ZRV2_g_node* x : walk.flattened()) {
+    if (x->kind() != i && x->kind() != j) continue;
+    for (ZRV2_g_node* y : stored)
+      if (y != x && kinds_form(x, y, i, j)) walk.add_pair(*this, kind, x, y);
+  }
+}
+
+void ZRV2_ad_inter_g_mask::pair_candidates(ZRV2_autodim_mask_walk& walk, int i, int j, int kind) const {
+  const std::vector<ZRV2_g_node*> stored = stored_nodes(*this, walk);
+  for (std::size_t x = 0; x < stored.size(); ++x) {
+    if (stored[x]->kind() != i) continue;
+    for (std::size_t y = i == j ? x + 1 : 0; y < stored.size(); ++y) {
+      if (stored[y]->kind() != j) continue;
+      if (stored[x]->public_status == G_UNDER_DEFINED || stored[y]->public_status == G_UNDER_DEFINED)
+        walk.add_pair(*this, kind, stored[x], stored[y]);
+    }
+  }
+}
+
+void ZRV2_ad_symmetric_pairs_mask::pair_candidates(ZRV2_autodim_mask_walk& walk, int i, int /*j*/, int kind) const {
+  for (ZRV2_g_node* x : walk.flattened()) {
+    if (x->kind() != i) continue;
+    for (ZRV2_d_node* d : symmetric_constraints_of(x))
+      walk.add_pair(*this, kind, d->first_end_node(), d->second_end_node());
+  }
+}
+
+void ZRV2_ad_from_symmetry_axes_mask::pair_candidates(ZRV2_autodim_mask_walk& walk, int i, int j, int kind) const {
+  const std::vector<ZRV2_g_node*> stored = stored_nodes(*this, walk);
+  walk.walked_system()->d_list.for_each_flat([&](ZRV2_v_node* v) {
+    ZRV2_d_node* const d = v->to_d_node();
+    if (d == nullptr || d->kind != SYMMETRIC) return;
+    ZRV2_g_node* const axis = d->star_end_forward();
+    if (axis == nullptr || walk.live({axis, axis->get_id()}) == nullptr) return;
+    if (!stored.empty() && std::find(stored.begin(), stored.end(), axis) == stored.end()) return;
+    for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()})
+      if (end != nullptr && walk.live({end, end->get_id()}) != nullptr && kinds_form(axis, end, i, j))
+        walk.add_pair(*this, kind, axis, end);
+  });
+}
+
+void ZRV2_ad_between_pairs_mask::pair_candidates(ZRV2_autodim_mask_walk& walk, int /*i*/, int /*j*/,
+                                                 int kind) const {
+  for (std::size_t k = 0; k < first.size() && k < second.size(); ++k)
+    walk.add_pair(*this, kind, walk.live(first[k]), walk.live(second[k]));
+}
 
 int zrv2_autodim_pair_index(int first_kind, int second_kind, int slot) {
   if (first_kind < 0 || first_kind >= kKinds || second_kind < 0 || second_kind >= kKinds || slot < 0 || slot > 1)

@@ -184,15 +184,24 @@ void set_end(match& m, int end, ZRV2_geometry* g, const V& position, double para
   }
 }
 
-struct deduction {
+struct ZRV2_deduction_state;
+int zrv2_deduction_pair_test(ZRV2_deduction_state& state, int kind, ZRV2_g_node* a, ZRV2_g_node* b, double linear,
+                             double angular, bool report);
+
+// The state of one deduction call: the system, the kind table and the tolerances of the call. The
+// classes are built afresh by every call, after the call's own refresh of the geometry, so no class
+// number left by an earlier evaluation is ever read.
+struct ZRV2_deduction_state {
   ZRV2_idimension_system* system;
   ZRV2_manager_globals* context;
   ZRV2_deduction_table* table;
   double linear;
   double angular;
 
-  bool allowed(int kind, ZRV2_g_node* a) { return table->first_allowed(kind, a->kind()); }
-  bool allowed(int kind, ZRV2_g_node* a, ZRV2_g_node* b) { return table->pair_allowed(kind, a->kind(), b->kind()); }
+  bool first_kind_allowed(int kind, ZRV2_g_node* a) { return table->first_allowed(kind, a->kind()); }
+  bool pair_allowed(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
+    return table->pair_allowed(kind, a->kind(), b->kind());
+  }
 
   // Contact pairs of two geometries closer than the linear tolerance.
   void contacts(ZRV2_geometry* g, ZRV2_geometry* h, int normal, std::vector<match>& out) {
@@ -300,33 +309,6 @@ struct deduction {
     return out;
   }
 
-  int report_pairs(int kind, ZRV2_g_node* a, ZRV2_g_node* b, const std::vector<match>& matches) {
-    const bool help = kind == COINCIDENT || kind == TANGENT || kind == NORMAL;
-    for (const match& m : matches) {
-      double p0[2] = {m.position[0].x, m.position[0].y};
-      double p1[2] = {m.position[1].x, m.position[1].y};
-      ZRV_deduced_constraint(reported_kind(kind), representative(a), representative(b), nullptr, handle_of(a),
-                             handle_of(b), nullptr, help && m.has_position[0] ? p0 : nullptr,
-                             help && m.has_position[1] ? p1 : nullptr, help ? m.parameter[0] : 0.0,
-                             help ? m.parameter[1] : 0.0, context);
-    }
-    return static_cast<int>(matches.size());
-  }
-
-  int pair(int kind, ZRV2_g_node* a, ZRV2_g_node* b, bool report) {
-    const std::vector<match> matches = test(kind, a, b);
-    return report ? report_pairs(kind, a, b, matches) : static_cast<int>(matches.size());
-  }
-
-  void report3(int kind, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c) {
-    ZRV_deduced_constraint(reported_kind(kind), representative(a), representative(b), representative(c),
-                           handle_of(a), handle_of(b), handle_of(c), nullptr, nullptr, 0.0, 0.0, context);
-  }
-  void report4(int kind, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* y, ZRV2_g_node* z) {
-    ZRV_deduced_constraint4(reported_kind(kind), representative(a), representative(b), representative(y),
-                            representative(z), handle_of(a), handle_of(b), handle_of(y), handle_of(z), context);
-  }
-
   // Classes of kind over the nodes, walked in order: each node opens a class that every later node
   // without a class joins when the pair test matches. Returns the class number of every node
   // (negative on the node that opened the class, 0 for none).
@@ -335,12 +317,12 @@ struct deduction {
     int next = 0;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       ZRV2_g_node* const n = nodes[i];
-      if (!is_application(n) || !allowed(kind, n)) continue;
+      if (!is_application(n) || !first_kind_allowed(kind, n)) continue;
       const int k = ++next;
       for (std::size_t j = i + 1; j < nodes.size(); ++j) {
         ZRV2_g_node* const m = nodes[j];
-        if (id[j] != 0 || !is_application(m) || !allowed(kind, n, m)) continue;
-        if (pair(kind, n, m, false) > 0) {
+        if (id[j] != 0 || !is_application(m) || !pair_allowed(kind, n, m)) continue;
+        if (zrv2_deduction_pair_test(*this, kind, n, m, linear, angular, false) > 0) {
           id[i] = -k;
           id[j] = k;
         }
@@ -367,6 +349,49 @@ struct deduction {
     return reported;
   }
 };
+
+// Reports every match of a pair deduction through deduced_constraint (help positions and parameters
+// for COINCIDENT, TANGENT and NORMAL); answers the number reported.
+int zrv2_report_deduced_pairs(ZRV2_deduction_state& state, int kind, ZRV2_g_node* a, ZRV2_g_node* b,
+                              const std::vector<match>& matches) {
+  const bool help = kind == COINCIDENT || kind == TANGENT || kind == NORMAL;
+  for (const match& m : matches) {
+    double p0[2] = {m.position[0].x, m.position[0].y};
+    double p1[2] = {m.position[1].x, m.position[1].y};
+    ZRV_deduced_constraint(reported_kind(kind), representative(a), representative(b), nullptr, handle_of(a),
+                           handle_of(b), nullptr, help && m.has_position[0] ? p0 : nullptr,
+                           help && m.has_position[1] ? p1 : nullptr, help ? m.parameter[0] : 0.0,
+                           help ? m.parameter[1] : 0.0, state.context);
+  }
+  return static_cast<int>(matches.size());
+}
+
+// The matches of `kind` between a and b under the given tolerances, reported when asked; answers
+// their number.
+int zrv2_deduction_pair_test(ZRV2_deduction_state& state, int kind, ZRV2_g_node* a, ZRV2_g_node* b, double linear,
+                             double angular, bool report) {
+  const double saved_linear = state.linear;
+  const double saved_angular = state.angular;
+  state.linear = linear;
+  state.angular = angular;
+  const std::vector<match> matches = state.test(kind, a, b);
+  state.linear = saved_linear;
+  state.angular = saved_angular;
+  return report ? zrv2_report_deduced_pairs(state, kind, a, b, matches) : static_cast<int>(matches.size());
+}
+
+// Reports a three-geometry deduction (z null: SYMMETRIC or MIDPOINT of a and b about y) or a
+// four-geometry one (EQUAL_DISTANCE of a-b with y-z).
+void zrv2_report_deduced(ZRV2_deduction_state& state, int kind, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* y,
+                         ZRV2_g_node* z) {
+  if (z == nullptr) {
+    ZRV_deduced_constraint(reported_kind(kind), representative(a), representative(b), representative(y),
+                           handle_of(a), handle_of(b), handle_of(y), nullptr, nullptr, 0.0, 0.0, state.context);
+    return;
+  }
+  ZRV_deduced_constraint4(reported_kind(kind), representative(a), representative(b), representative(y),
+                          representative(z), handle_of(a), handle_of(b), handle_of(y), handle_of(z), state.context);
+}
 
 bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
@@ -408,7 +433,7 @@ int ZRV2_idimension_system::deduce_constraints(double linear_tolerance, double a
   if (count < 0 || count > 4 || (count > 0 && nodes == nullptr)) return 0;
   for (int i = 0; i < count; ++i)
     if (nodes[i] == nullptr) return 0;
-  deduction d{this, ctx, manager->deduction_table, linear_tolerance, angular_tolerance};
+  ZRV2_deduction_state d{this, ctx, manager->deduction_table, linear_tolerance, angular_tolerance};
   // The forms on given geometry read it afresh from the application.
   auto reload = [nodes, count]() {
     for (int i = 0; i < count; ++i)
@@ -445,13 +470,13 @@ int ZRV2_idimension_system::deduce_constraints(double linear_tolerance, double a
       int found = 0;
       for (std::size_t i = 0; i < list.size(); ++i) {
         ZRV2_g_node* const n = list[i];
-        if (!is_application(n) || !d.allowed(type, n)) continue;
+        if (!is_application(n) || !d.first_kind_allowed(type, n)) continue;
         for (std::size_t j = i + 1; j < list.size(); ++j) {
           ZRV2_g_node* const m = list[j];
-          if (!is_application(m) || !d.allowed(type, n, m)) continue;
+          if (!is_application(m) || !d.pair_allowed(type, n, m)) continue;
           // Each direction class takes part through its representative.
           if (type == PERPENDICULAR && (direction[i] > 0 || direction[j] > 0)) continue;
-          found += d.pair(type, n, m, true);
+          found += zrv2_deduction_pair_test(d, type, n, m, linear_tolerance, angular_tolerance, true);
         }
       }
       return found;
@@ -468,26 +493,26 @@ int ZRV2_idimension_system::deduce_constraints(double linear_tolerance, double a
         // Every pair (m, y) of other geometry with y after m that n mirrors or halves.
         for (std::size_t i = 0; i < list.size(); ++i) {
           ZRV2_g_node* const m = list[i];
-          if (m == n || !is_application(m) || !d.allowed(type, m)) continue;
+          if (m == n || !is_application(m) || !d.first_kind_allowed(type, m)) continue;
           for (std::size_t j = i + 1; j < list.size(); ++j) {
             ZRV2_g_node* const y = list[j];
-            if (y == n || !d.allowed(type, m, y)) continue;
+            if (y == n || !d.pair_allowed(type, m, y)) continue;
             const bool holds = type == SYMMETRIC
                                    ? geometry_of(m)->is_symmetric_to(geometry_of(y), geometry_of(n), linear_tolerance,
                                                                      angular_tolerance)
                                    : geometry_of(m)->equidistant_from(geometry_of(y), geometry_of(n), linear_tolerance);
             if (holds) {
-              d.report3(type, m, y, n);
+              zrv2_report_deduced(d, type, m, y, n, nullptr);
               ++found;
             }
           }
         }
         return found;
       }
-      if (!d.allowed(type, n)) return 0;
+      if (!d.first_kind_allowed(type, n)) return 0;
       const std::vector<ZRV2_g_node*>& partners = type == IDENTICAL ? all : list;
       for (ZRV2_g_node* m : partners)
-        if (m != n && is_application(m) && d.allowed(type, n, m)) found += d.pair(type, n, m, true);
+        if (m != n && is_application(m) && d.pair_allowed(type, n, m)) found += zrv2_deduction_pair_test(d, type, n, m, linear_tolerance, angular_tolerance, true);
       return found;
     }
     case 2: {
@@ -500,42 +525,42 @@ int ZRV2_idimension_system::deduce_constraints(double linear_tolerance, double a
       if (type == SYMMETRIC || type == MIDPOINT || type == EQUAL_DISTANCE) {
         if (type == SYMMETRIC && a->kind() != kLine) return 0;
         if (type == MIDPOINT && a->kind() != kPoint) return 0;
-        if (type == EQUAL_DISTANCE && !d.allowed(type, a, b)) return 0;
+        if (type == EQUAL_DISTANCE && !d.pair_allowed(type, a, b)) return 0;
         prepare();
         const std::vector<ZRV2_g_node*> list = representatives(work_list(this));
         int found = 0;
         if (type == EQUAL_DISTANCE) {
           for (ZRV2_g_node* y : list) {
-            if (!d.allowed(type, y)) continue;
+            if (!d.first_kind_allowed(type, y)) continue;
             for (ZRV2_g_node* z : list) {
-              if (y == z || (y == a && z == b) || (y == b && z == a) || !d.allowed(type, y, z)) continue;
+              if (y == z || (y == a && z == b) || (y == b && z == a) || !d.pair_allowed(type, y, z)) continue;
               if (y->kind() == z->kind() && z->get_id() < y->get_id()) continue;
               if (geometry_of(a)->equal_pair_distances(geometry_of(b), geometry_of(y), geometry_of(z),
                                                        linear_tolerance, angular_tolerance)) {
-                d.report4(type, a, b, y, z);
+                zrv2_report_deduced(d, type, a, b, y, z);
                 ++found;
               }
             }
           }
           return found;
         }
-        if (!is_application(b) || !d.allowed(type, b)) return 0;
+        if (!is_application(b) || !d.first_kind_allowed(type, b)) return 0;
         for (ZRV2_g_node* y : list) {
-          if (y == a || y == b || !d.allowed(type, b, y)) continue;
+          if (y == a || y == b || !d.pair_allowed(type, b, y)) continue;
           const bool holds = type == SYMMETRIC ? geometry_of(b)->is_symmetric_to(geometry_of(y), geometry_of(a),
                                                                                    linear_tolerance, angular_tolerance)
                                                : geometry_of(b)->equidistant_from(geometry_of(y), geometry_of(a),
                                                                                   linear_tolerance);
           if (holds) {
-            d.report3(type, b, y, a);
+            zrv2_report_deduced(d, type, b, y, a, nullptr);
             ++found;
           }
         }
         return found;
       }
-      if (!d.allowed(type, a, b)) return 0;
+      if (!d.pair_allowed(type, a, b)) return 0;
       reload();
-      return d.pair(type, a, b, true);
+      return zrv2_deduction_pair_test(d, type, a, b, linear_tolerance, angular_tolerance, true);
     }
     case 3: {
       ZRV2_g_node* const m = nodes[0];
@@ -546,11 +571,11 @@ int ZRV2_idimension_system::deduce_constraints(double linear_tolerance, double a
       reload();
       if (type == SYMMETRIC &&
           geometry_of(a)->is_symmetric_to(geometry_of(b), geometry_of(m), linear_tolerance, angular_tolerance)) {
-        d.report3(type, a, b, m);
+        zrv2_report_deduced(d, type, a, b, m, nullptr);
         return 1;
       }
       if (type == MIDPOINT && geometry_of(a)->equidistant_from(geometry_of(b), geometry_of(m), linear_tolerance)) {
-        d.report3(type, a, b, m);
+        zrv2_report_deduced(d, type, a, b, m, nullptr);
         return 1;
       }
       return 0;
@@ -568,7 +593,7 @@ int ZRV2_idimension_system::deduce_constraints(double linear_tolerance, double a
       if (!geometry_of(a)->equal_pair_distances(geometry_of(b), geometry_of(y), geometry_of(z), linear_tolerance,
                                                 angular_tolerance))
         return 0;
-      d.report4(type, a, b, y, z);
+      zrv2_report_deduced(d, type, a, b, y, z);
       return 1;
     }
   }

@@ -32,7 +32,7 @@ bool along_or_across(const V& motion, const V& v, double angular, V& out) {
   return false;
 }
 
-bool direction_from_line(const V& motion, const V& line, double angular, const V* p0, const V* p6, V& out) {
+bool zrv2_direction_from_line(const V& motion, const V& line, double angular, const V* p0, const V* p6, V& out) {
   const V u = unit(motion);
   const V v = unit(line);
   if (std::fabs(cross(u, v)) < angular) {
@@ -54,7 +54,7 @@ bool direction_from_line(const V& motion, const V& line, double angular, const V
 
 // A help point on the curve support whose tangent the motion runs along or across. Help points of
 // a driven parameter that is not well defined move with the solve and tell nothing.
-bool direction_from_help_point(ZRV2_g_node* curve, const V& motion, V& out) {
+bool zrv2_direction_from_help_point(ZRV2_g_node* curve, const V& motion, V& out) {
   if (!is_curve_like(curve)) return false;
   const double angular = tolerances_of(curve).angular;
   for (ZRV2_d_node* k : active_constraints(curve, false)) {
@@ -144,10 +144,10 @@ bool zrv2_find_translation_direction(const V& motion, const nodes& single, const
     if (is_line_like(n->kind())) {
       frame f;
       if (read_frame(n, kSolvedPhase, f) &&
-          direction_from_line(motion, f.direction, tolerances_of(n).angular, p0, p6, direction))
+          zrv2_direction_from_line(motion, f.direction, tolerances_of(n).angular, p0, p6, direction))
         return true;
     }
-    if (direction_from_help_point(n, motion, direction)) return true;
+    if (zrv2_direction_from_help_point(n, motion, direction)) return true;
   }
   // Pairs of pairwise supports: the bisector of two lines that meet, the line through two points.
   auto pairs = [&](const nodes& chain, bool points_too) {

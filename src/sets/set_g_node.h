@@ -17,6 +17,7 @@
 class ZRV2_passive_in_set_repository;
 class ZRV2_cyclic_counter;
 class ZRV2_subdiagram;
+class ZRV2_dof_record;
 
 class ZRV2_set_g_node : public virtual ZRV2_g_node {
  public:
@@ -29,6 +30,11 @@ class ZRV2_set_g_node : public virtual ZRV2_g_node {
                   ZRV2_manager_globals* context, int geometry_option);
   // Frees what erase has not released yet (a set deleted without erase).
   ~ZRV2_set_g_node() override;
+
+  // The set's freedoms after an evaluation, as one rigid motion between the solved and the
+  // comparison state (whether it turns, about which centre, along which direction it slides),
+  // written into `record`; the record stays as initialised when nothing explains the motion.
+  void describe_freedoms(ZRV2_dof_record& record);
 
   // ---- own virtual operations ----
   // A constraint between two members fixes the set's size; false for the rigid set.

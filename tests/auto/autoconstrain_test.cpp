@@ -391,3 +391,27 @@ TEST_F(AutoconstrainTest, NullEntriesInArraysAreSkipped) {
             ZRV_AUTOCON_SUCCEEDED);
   for (const AutoReport* r : proposals()) EXPECT_TRUE(r->nodes[0] == np[0] || r->nodes[1] == np[0]);
 }
+
+// A free line running almost through the centre of a fixed circle is proposed normal to it (a
+// NORMAL trial ends expanded and redundant, which does not make it fail); a line well off the centre
+// is not, though it crosses the circle.
+TEST_F(AutoconstrainTest, LineThroughACircleCentreIsProposedNormal) {
+  FakeGeometry* const wheel = app.add_circle(0, 0, 3);
+  FakeGeometry* const spoke = app.add_line(0.002, -0.001, 1, 0.0005);
+  FakeGeometry* const chord = app.add_line(0, 1.5, 1, 0.2);
+  ZRV2_g_node* const nw = add(wheel);
+  ZRV2_g_node* const ns = add(spoke);
+  add(chord);
+  ZRV_fix(h, nw);
+  ASSERT_EQ(run(0x100), ZRV_AUTOCON_SUCCEEDED);
+  ASSERT_FALSE(proposals().empty());
+  for (const AutoReport* r : proposals()) {
+    EXPECT_EQ(r->type, ZRV_NORMAL);
+    const std::set<ZRV2_g_node*> pair{r->nodes[0], r->nodes[1]};
+    EXPECT_EQ(pair, (std::set<ZRV2_g_node*>{nw, ns}));
+  }
+  // The proposed line passes the centre within the tolerance.
+  EXPECT_LT(std::fabs(cross(spoke->dx, spoke->dy, wheel->x - spoke->x, wheel->y - spoke->y)) /
+                std::hypot(spoke->dx, spoke->dy),
+            kTolerance);
+}

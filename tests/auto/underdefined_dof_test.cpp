@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "auto/freedom_supports.h"
+#include "auto/underdefined_dof_search.h"
 #include "evaluate/dimension_system.h"
 #include "nodes/geometry_node.h"
 #include "support/fake_application.h"
@@ -19,6 +21,8 @@ struct Freedoms {
   int outcome = -1;
   int rotations = -1, translations = -1, sizes = -1, second_size = -1, kind = -1;
   double point[2] = {0, 0};
+  int kind2 = -1;                // asked for sets only
+  double direction[2] = {0, 0};  // asked for sets only
 };
 
 class UnderdefinedDofTest : public ::testing::Test {
@@ -181,10 +185,8 @@ class SetFreedomTest : public UnderdefinedDofTest {
   // A set needs the second kind and the direction to be asked.
   Freedoms ask_set(ZRV2_g_node* n) {
     Freedoms f;
-    int kind2 = -1;
-    double direction[2] = {0, 0};
     f.outcome = ZRV_underdefined_dof(h, n, &f.rotations, &f.translations, &f.sizes, &f.second_size, &f.kind, f.point,
-                                     &kind2, direction);
+                                     &f.kind2, f.direction);
     return f;
   }
 };
@@ -459,4 +461,102 @@ TEST_F(SetFreedomTest, RigidSplineAnswersForTheSetOfANodeAttachedToIt) {
   EXPECT_EQ(f.kind, expected.kind);
   EXPECT_EQ(f.point[0], expected.point[0]);
   EXPECT_EQ(f.point[1], expected.point[1]);
+}
+
+// A rigid pair of points whose first point is held on a fixed circle can turn about that point
+// while the point goes round the circle: one turn and one translation, the turn's centre moving on
+// the circle about its centre.
+TEST_F(SetFreedomTest, BodyWithAPointOnAFixedCircle) {
+  zrv_test::FakeGeometry* const hoop = app.add_circle(0, 0, 5);
+  ZRV2_g_node* const n_hoop = add(hoop, true);
+  zrv_test::FakeGeometry* const bead = app.add_point(5, 0);
+  ZRV2_g_node* const n_bead = add(bead);
+  ZRV2_g_node* const pair = add_set({n_bead, add(app.add_point(8, 1))});
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, bead, hoop), n_bead, n_hoop), nullptr);
+  evaluate();
+  ASSERT_NEAR(std::hypot(bead->x, bead->y), 5.0, 1e-9);
+
+  EXPECT_EQ(ZRV_status_g(h, pair), G_UNDER_DEFINED);
+  const Freedoms f = ask_set(pair);
+  ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(f.rotations, 1);
+  EXPECT_EQ(f.translations, 1);
+  EXPECT_EQ(f.kind, ZRV_DOF_ROT_FREE_CENTRE);
+  EXPECT_EQ(f.kind2, ZRV_DOF_TRANS_AROUND);
+  // The turn is about the bead, which goes round the hoop's centre.
+  EXPECT_NEAR(f.point[0], bead->x, 1e-9);
+  EXPECT_NEAR(f.point[1], bead->y, 1e-9);
+  EXPECT_NEAR(f.direction[0], hoop->x, 1e-9);
+  EXPECT_NEAR(f.direction[1], hoop->y, 1e-9);
+}
+
+
+// A rigid body with a line held tangent to a fixed circle rolls on the circle and slides along the
+// line: one turn about the circle's centre and one translation along the line.
+TEST_F(SetFreedomTest, BodyWithALineTangentToAFixedCircle) {
+  zrv_test::FakeGeometry* const wheel = app.add_circle(0, 0, 5);
+  ZRV2_g_node* const n_wheel = add(wheel, true);
+  zrv_test::FakeGeometry* const plank = app.add_line(0, 5, 1, 0);
+  ZRV2_g_node* const n_plank = add(plank);
+  ZRV2_g_node* const board = add_set({n_plank, add(app.add_point(2, 7))});
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, plank, wheel), n_plank, n_wheel), nullptr);
+  evaluate();
+  const double n = std::hypot(plank->dx, plank->dy);
+  ASSERT_NEAR(std::fabs((wheel->x - plank->x) * plank->dy - (wheel->y - plank->y) * plank->dx) / n, 5.0, 1e-9);
+
+  EXPECT_EQ(ZRV_status_g(h, board), G_UNDER_DEFINED);
+  const Freedoms f = ask_set(board);
+  ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(f.rotations, 1);
+  EXPECT_EQ(f.translations, 1);
+  EXPECT_EQ(f.kind, ZRV_DOF_TRANS_FREE_DIRECTION);
+  EXPECT_EQ(f.kind2, ZRV_DOF_ROT_CENTRE);
+  EXPECT_NEAR(std::fabs(f.point[0] * plank->dy - f.point[1] * plank->dx) / n, 0.0, 1e-9);
+  EXPECT_NEAR(std::hypot(f.point[0], f.point[1]), 1.0, 1e-9);
+  EXPECT_NEAR(f.direction[0], wheel->x, 1e-9);
+  EXPECT_NEAR(f.direction[1], wheel->y, 1e-9);
+}
+
+// The supports of a point held on a free line that stays parallel to a fixed line: the single and
+// the full pairwise searches reach through the free line to the fixed one, the angle search stops
+// at the free line, whose angle is fixed. Freedom types outside 0-2 leave the result alone.
+TEST_F(UnderdefinedDofTest, AngleSearchCountsLinesOfFixedAngleAsSupports) {
+  zrv_test::FakeGeometry* const ground = app.add_line(0, 0, 1, 0);
+  zrv_test::FakeGeometry* const shelf = app.add_line(0, 3, 1, 0.001);
+  zrv_test::FakeGeometry* const cup = app.add_point(2, 3.1);
+  ZRV2_g_node* const n_ground = add(ground, true);
+  ZRV2_g_node* const n_shelf = add(shelf);
+  ZRV2_g_node* const n_cup = add(cup);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, shelf, ground), n_shelf, n_ground), nullptr);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, cup, shelf), n_cup, n_shelf), nullptr);
+  evaluate();
+  ASSERT_NEAR(shelf->dy / std::hypot(shelf->dx, shelf->dy), 0.0, 1e-9);
+  ASSERT_NEAR(cup->y, shelf->y + (cup->x - shelf->x) * shelf->dy / shelf->dx, 1e-9);
+
+  std::vector<ZRV2_g_node*> single, full, angle;
+  zrv2_collect_freedom_supports(n_cup, kFreedomSingle, single);
+  zrv2_collect_freedom_supports(n_cup, kFreedomPairwiseFull, full);
+  zrv2_collect_freedom_supports(n_cup, kFreedomPairwiseAngle, angle);
+  // The single and the full search stop only at a line without freedom (the ground, or the line
+  // the evaluation keeps in its place).
+  for (const std::vector<ZRV2_g_node*>* found : {&single, &full}) {
+    ASSERT_EQ(found->size(), 1u);
+    EXPECT_EQ(found->front()->kind(), n_ground->kind());
+    EXPECT_NE(found->front(), n_shelf);
+    EXPECT_FALSE(zrv2_has_open_freedom(found->front()));
+  }
+  EXPECT_EQ(angle, std::vector<ZRV2_g_node*>{n_shelf});
+  // Asked again, the cached answers are the same.
+  std::vector<ZRV2_g_node*> again;
+  zrv2_collect_freedom_supports(n_cup, kFreedomPairwiseAngle, again);
+  EXPECT_EQ(again, angle);
+  std::vector<ZRV2_g_node*> untouched{n_cup};
+  zrv2_collect_freedom_supports(n_cup, 3, untouched);
+  zrv2_collect_freedom_supports(n_cup, -1, untouched);
+  EXPECT_EQ(untouched, std::vector<ZRV2_g_node*>{n_cup});
+
+  // The cup slides along the shelf, and the shelf moves: two translations.
+  const Freedoms f = ask(n_cup);
+  ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+  EXPECT_EQ(f.translations, 2);
 }
