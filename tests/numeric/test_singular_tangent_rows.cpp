@@ -8,6 +8,7 @@
 
 #include "foundation/containers/flag.h"
 #include "foundation/newton/bound.h"
+#include "geometry/queries/curve_help_parameters.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/value_holders.h"
@@ -15,6 +16,7 @@
 #include "geometry/objects/geometry_moves.h"
 #include "interface/solve_state.h"
 #include "numeric/derivative_context.h"
+#include "numeric/parametric_row.h"
 #include "numeric/row_help_parameter.h"
 #include "numeric/singular_tangent_rows.h"
 #include "rows_fixture.h"
@@ -359,6 +361,44 @@ TEST_F(SingularTangentRowTest, OneCurveRowUsesTheLinearToleranceOnlyAgainstALine
   EXPECT_EQ(with_line->is_satisfied(r, 1e-4, 1e-6), 1);
   EXPECT_EQ(with_circle->is_satisfied(r, 1e-4, 1e-6), 0);
   EXPECT_EQ(with_circle->is_satisfied(r, 1e-6, 1e-4), 1);
+}
+
+TEST_F(SingularTangentRowTest, OneCurveRowTakesTheTangentRowsRecordAndTheTangentRowReleasesItsSecondParameter) {
+  ZRV2_g_node* p = point(4.0, 0.0);
+  ZRV2_g_node* e = ellipse(0.0, 0.0, 0.0, 2.0, 1.0);
+  ZRV2_g_node* f = ellipse(6.0, 0.0, 0.0, 2.0, 1.0);
+  ZRV2_d_node* tangent = constraint(e, f, TANGENT);
+  sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(tangent, 3));
+  c_record(tangent, 3);
+  auto* tangent_row = new ZRV2_parametric_row(0, tangent, &sub.rows, pool());
+  ASSERT_EQ(tangent_row->entry_count(), 3);
+  ZRV2_d_node* on_f = coincidence(p, f, 2.5);
+  auto* row = new ZRV2_sing_tang_para_row(3, p, e, f, coincidence(p, e, 0.3), on_f, tangent, &sub.rows, pool());
+  // The tangent is a constraint of the subdiagram: its record comes from the tangent's own row.
+  EXPECT_EQ(row->owns_tangent_parameter, 0);
+  EXPECT_EQ(row->tangent_parameter, nullptr);
+  EXPECT_EQ(row->find_help_parameter(), 1);
+  EXPECT_EQ(row->tangent_parameter, tangent_row->record(0));
+  // The tangent's point on the second curve starts where P's coincidence touches it.
+  double t = 0.0;
+  ASSERT_EQ(zrv2_checked_help_parameter(t, f->geometry_object(), on_f->dimension_data(), p->geometry_object()), 1);
+  EXPECT_NEAR(tangent_row->record(1)->parameter, t, 1e-12);
+
+  // Numbering: the one-curve row marks the tangent and counts a use of the second curve; the
+  // tangent's row then gives that curve's parameter up, with one equation.
+  ZRV2_flag mark(pool());
+  row->mark_help_nodes(mark);
+  EXPECT_TRUE(mark.is_marked(tangent));
+  EXPECT_EQ(f->order_number, 1);
+  EXPECT_EQ(tangent_row->number_equations(mark, 0), 2);
+  EXPECT_EQ(tangent_row->record(1)->fixed, 1u);
+  EXPECT_EQ(tangent_row->record(0)->fixed, 0u);
+  EXPECT_EQ(tangent_row->second_released, 1);
+  EXPECT_EQ(f->order_number, 0);
+  EXPECT_FALSE(mark.is_marked(f));
+  EXPECT_FALSE(mark.is_marked(tangent));
+  mark.release();
+  sub.delete_rows();
 }
 
 // ---- two curves ----
