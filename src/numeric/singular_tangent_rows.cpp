@@ -22,6 +22,8 @@
 #include "numeric/row_help_parameter.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
+#include "numeric/subdiagram_g_record.h"
+#include "numeric/unit_vector_derivatives.h"
 #include "zrv/zrv_enums.h"
 
 using namespace dimension_terms;
@@ -456,9 +458,122 @@ void ZRV2_singular_tangent_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector&
   scatter(jacobian, step_limits, n, pc, c1, c2);
 }
 
-// PROVISIONAL: the second-derivative kernels of the singular tangent rows are not built; constrained
-// minimisation sees these rows through their first derivatives only.
-void ZRV2_singular_tangent_row::add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) {}
+namespace {
+
+// Blocks of the plain row's second derivatives, unweighted: rows and columns are the freedoms of
+// the point (0), the first (1) and the second (2) geometry, by freedom index.
+struct singular_blocks {
+  double m[3][3][kDerivativeContextFreedoms][kDerivativeContextFreedoms] = {};
+  // Kept with a <= b: a block below the diagonal is stored transposed.
+  void add(int a, int b, int i, int j, double v) {
+    if (a <= b)
+      m[a][b][i][j] += v;
+    else
+      m[b][a][j][i] += v;
+  }
+};
+
+V unit_second(int i, int j, const V& end, const V& start, double tolerance) {
+  V out;
+  zrv2_unit_vector_second_derivative(out, i, j, end, start, tolerance);
+  return out;
+}
+
+// S dot(u(P - c), d) with the line's rotation at freedom 1 (in units of L): P is block 0, the circle
+// block `circle`, the line block `line`.
+void line_circle_blocks(singular_blocks& b, const V& p, const V& c, const V& d, double s, double l, double eps,
+                        int circle, int line) {
+  const unit_term u = unit_term_of(p, c, eps);
+  const V du[2] = {u.dx, u.dy};
+  const V td = turned(d);
+  for (int i = 0; i < 2; ++i) {
+    for (int j = 0; j < 2; ++j) {
+      const double v = s * dot(unit_second(i, j, p, c, eps), d);
+      b.add(0, 0, i, j, v);
+      b.add(0, circle, i, j, -v);
+      b.add(circle, circle, i, j, v);
+    }
+    b.add(0, line, i, 1, s * dot(du[i], td) / l);
+    b.add(circle, line, i, 1, -s * dot(du[i], td) / l);
+  }
+  b.add(line, line, 1, 1, -s * dot(u.u, d) / (l * l));
+}
+
+// S cross(u(P - c1), u(P - c2)).
+void circle_circle_blocks(singular_blocks& b, const V& p, const V& c1, const V& c2, double s, double eps) {
+  const unit_term u1 = unit_term_of(p, c1, eps), u2 = unit_term_of(p, c2, eps);
+  const V d1[2] = {u1.dx, u1.dy}, d2[2] = {u2.dx, u2.dy};
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      const V s1 = unit_second(i, j, p, c1, eps), s2 = unit_second(i, j, p, c2, eps);
+      b.add(0, 0, i, j, s * (cross(s1, u2.u) + cross(d1[i], d2[j]) + cross(d1[j], d2[i]) + cross(u1.u, s2)));
+      b.add(0, 1, i, j, -s * (cross(s1, u2.u) + cross(d1[j], d2[i])));
+      b.add(0, 2, i, j, -s * (cross(d1[i], d2[j]) + cross(u1.u, s2)));
+      b.add(1, 1, i, j, s * cross(s1, u2.u));
+      b.add(2, 2, i, j, s * cross(u1.u, s2));
+      b.add(1, 2, i, j, s * cross(d1[i], d2[j]));
+    }
+}
+
+}  // namespace
+
+// PROVISIONAL: the blocks of a geometry carried by a set are not turned into its set's freedoms, and
+// the one-curve and two-curve rows enter no second derivatives; those rows are left to their first
+// derivatives in constrained minimisation.
+void ZRV2_singular_tangent_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) {
+  if (position != 0 || row_index() < 0 || row_type() != kRowSingularTangent) return;
+  ZRV2_geometry* const pg = geometry_of(point_node);
+  ZRV2_geometry* const g1 = geometry_of(first_node);
+  ZRV2_geometry* const g2 = geometry_of(second_node);
+  if (pg == nullptr || g1 == nullptr || g2 == nullptr) return;
+  ZRV2_g_node* const nodes[3] = {point_node, first_node, second_node};
+  ZRV2_derivative_context* contexts_[3] = {nullptr, nullptr, nullptr};
+  contexts(contexts_[0], contexts_[1], contexts_[2]);
+  for (int k = 0; k < 3; ++k)
+    if (zrv2_row_is_set_carried(this, nodes[k]) != 0) return;
+  const shape a = shape_of(g1), b = shape_of(g2);
+  const double s = length_scale_of(pg);
+  const double eps = relative_tolerance(pg);
+  const V p = reference_point(pg);
+  singular_blocks blocks;
+  if (a == shape::line && b == shape::circle) {
+    line_circle_blocks(blocks, p, reference_point(g2), line_direction_of(g1), s, rotation_scale(contexts_[1]), eps, 2,
+                       1);
+  } else if (a == shape::circle && b == shape::line) {
+    line_circle_blocks(blocks, p, reference_point(g1), line_direction_of(g2), s, rotation_scale(contexts_[2]), eps, 1,
+                       2);
+  } else if (a == shape::circle && b == shape::circle) {
+    circle_circle_blocks(blocks, p, reference_point(g1), reference_point(g2), s, eps);
+  } else {
+    return;
+  }
+  const double angular = pg->context != nullptr ? pg->context->angular_resolution : 0.0;
+  for (int x = 0; x < 3; ++x)
+    for (int y = x; y < 3; ++y) {
+      ZRV2_subdiagram_g_record* const rx = zrv2_row_record_of(this, nodes[x]);
+      ZRV2_subdiagram_g_record* const ry = zrv2_row_record_of(this, nodes[y]);
+      if (rx == nullptr || ry == nullptr) continue;
+      const int nx = std::min(rx->freedom_count, kDerivativeContextFreedoms);
+      const int ny = std::min(ry->freedom_count, kDerivativeContextFreedoms);
+      for (int i = 0; i < nx; ++i) {
+        const int ki = rx->free_column(i);
+        if (ki < 0 || ki >= hessian.rows() || ki >= hessian.cols()) continue;
+        for (int j = 0; j < ny; ++j) {
+          const int kj = ry->free_column(j);
+          if (kj < 0 || kj >= hessian.rows() || kj >= hessian.cols()) continue;
+          const double v = blocks.m[x][y][i][j];
+          hessian(ki, kj) = v;
+          hessian(kj, ki) = v;
+          if (std::fabs(v) > angular) {
+            if (contexts_[x] != nullptr && ki < step_limits.size())
+              step_limits[ki] = std::min(step_limits[ki], contexts_[x]->step_limits[i]);
+            if (contexts_[y] != nullptr && kj < step_limits.size())
+              step_limits[kj] = std::min(step_limits[kj], contexts_[y]->step_limits[j]);
+          }
+        }
+      }
+    }
+}
 
 void ZRV2_singular_tangent_row::collect_variables(int* count, int* columns) {
   if (count == nullptr) return;

@@ -259,6 +259,52 @@ INSTANTIATE_TEST_SUITE_P(
                       PlainCase{"curve_curve", 'a', 'b', 0}, PlainCase{"line_line", 'l', 'm', 0}),
     [](const ::testing::TestParamInfo<PlainCase>& info) { return info.param.name; });
 
+// Second derivatives of the line and circle forms against central differences of the Jacobian.
+class SingularTangentHessianPairs : public SingularTangentPairs {};
+
+TEST_P(SingularTangentHessianPairs, SecondDerivativesMatchDifferencesOfTheJacobian) {
+  const PlainCase& c = GetParam();
+  ZRV2_g_node* p = point(4.5, 5.0);
+  ZRV2_g_node* a = make(c.first);
+  ZRV2_g_node* b = make(c.second);
+  const int columns = free_record(b, free_record(a, free_record(p, 0)));
+  auto* row = new ZRV2_singular_tangent_row(0, p, a, b, coincidence(p, a), coincidence(p, b),
+                                            constraint(a, b, TANGENT), &sub.rows, pool());
+  zrv2_matrix hessian(columns, columns);
+  hessian.set_zero();
+  zrv2_vector s = limits(columns);
+  row->add_second_derivatives(hessian, s, 0);
+  EXPECT_GT(hessian.max_abs(), 1e-3) << c.name;
+  const auto jacobian_row = [&]() {
+    zrv2_matrix j = jacobian(1, columns);
+    zrv2_vector l = limits(columns);
+    row->add_jacobian(j, l);
+    return j;
+  };
+  const double h = 1e-5;
+  for (ZRV2_g_node* g : {p, a, b}) {
+    ZRV2_subdiagram_g_record* r = sub.record_of(g);
+    for (int f = 0; f < r->freedom_count; ++f) {
+      const int k = r->free_column(f);
+      if (k < 0) continue;
+      step(g, f, h);
+      const zrv2_matrix plus = jacobian_row();
+      step(g, f, -2.0 * h);
+      const zrv2_matrix minus = jacobian_row();
+      step(g, f, h);
+      for (int m = 0; m < columns; ++m) {
+        const double q = (plus(0, m) - minus(0, m)) / (2.0 * h);
+        EXPECT_NEAR(hessian(k, m), q, 1e-4 * (1.0 + std::fabs(q))) << c.name << ": columns " << k << ", " << m;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, SingularTangentHessianPairs,
+                         ::testing::Values(PlainCase{"line_circle", 'l', 'c', 0}, PlainCase{"circle_line", 'c', 'l', 0},
+                                           PlainCase{"circle_circle", 'c', 'd', 0}),
+                         [](const ::testing::TestParamInfo<PlainCase>& info) { return info.param.name; });
+
 TEST_F(SingularTangentRowTest, LineTangentToCircleVanishesAtTheTouchingPointAndGrowsAsTheSineOffIt) {
   // The line y = 3 touches the circle of radius 2 about (1, 1) at (1, 3).
   ZRV2_g_node* l = line(-4.0, 3.0, 0.0);
