@@ -146,6 +146,18 @@ struct ZRV2_derivative_context {
   // the tangent's angle residual at the tangent's help parameters on the two curves.
   void diag_set_tangent_derivatives(ZRV2_derivative_context& second, ZRV2_dimension_data* data);
 
+  // ---- singular tangent kernels (numeric/singular_tangent_rows.cpp) ----
+  // This is the point's context: the three contexts are reset, then the derivatives of
+  // zrv2_sing_tang_para_residual by the point, the first geometry (a curve evaluated at `e`, whose
+  // parameter derivative goes to the first context's parameter_derivative) and the second geometry.
+  void sing_tang_para_derivatives(ZRV2_derivative_context& first, ZRV2_derivative_context& second,
+                                  const ZRV2_curve_point& e);
+  // This is the point's context: component `component` (0 x, 1 y) of zrv2_singular_parametric_residual
+  // by the point and by both curves' freedoms and parameters; the three contexts are reset.
+  void singular_parametric_derivatives(ZRV2_derivative_context& first, ZRV2_derivative_context& second,
+                                       const ZRV2_curve_point& e1, const ZRV2_curve_point& e2,
+                                       ZRV2_dimension_data* tangent_data, int component);
+
   // ---- second derivatives (numeric/dimension_row_hessians.cpp) ----
   // Unweighted 7 x 7 blocks of a dimension equation between this context's geometry (a) and the
   // other's (b); the blocks must be zero on entry. Both contexts are reset except their cached first

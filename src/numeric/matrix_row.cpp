@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include "interface/manager_globals.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/row_list.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
+#include "numeric/svd.h"
 
 ZRV2_matrix_row::ZRV2_matrix_row(ZRV2_subdiagram_c_record* record, int first_equation, ZRV2_node_list* list,
                                  std::uint32_t* mark_pool, int count)
@@ -86,6 +89,26 @@ std::int32_t ZRV2_matrix_row::equation_index(int i) const {
 }
 
 ZRV2_subdiagram* ZRV2_matrix_row::subdiagram() const { return zrv2_row_subdiagram(this); }
+
+int ZRV2_matrix_row::find_list_help_parameter(ZRV2_d_node* constraint, ZRV2_g_node* geometry,
+                                              ZRV2_row_help_parameter*& out) {
+  if (constraint == nullptr || next == nullptr) return 0;
+  ZRV2_h_node* const first = constraint->first_link();
+  if (first == nullptr) return 0;
+  ZRV2_h_node* const link = first->owner_node() == geometry ? first : first->partner;
+  if (link == nullptr) return 0;
+  // The list is a ring: the walk ends on coming back to this row.
+  for (ZRV2_node* n = next; n != nullptr && n != this; n = n->next) {
+    auto* const row = static_cast<ZRV2_matrix_row*>(n);
+    if (ZRV2_row_help_parameter* const found = row->help_parameter_for(constraint, link)) {
+      out = found;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int ZRV2_matrix_row::blocks_singular_steps() { return zrv2_row_blocks_singular_steps(this); }
 
 // ---- base behaviour of the virtual operations ----
 

@@ -123,6 +123,13 @@ class ZRV2_matrix_row : public ZRV2_node {
   int entry_count() const;
   // The subdiagram that owns the row's list; null outside a row list.
   ZRV2_subdiagram* subdiagram() const;
+  // Asks the other rows of this row's list, starting after this one and stopping on coming back to
+  // it, for the help-parameter record of `constraint` at its end link on `geometry`; the first answer
+  // goes to `out` and gives 1, no answer 0 (`out` untouched).
+  int find_list_help_parameter(ZRV2_d_node* constraint, ZRV2_g_node* geometry, ZRV2_row_help_parameter*& out);
+  // 1 when the row's type keeps the solver from its second-order and singular-solution steps
+  // (rows with help parameters, curve conditions and the loop and drag rows).
+  int blocks_singular_steps();
 
   // ---- virtual operations, in slot order ----
   virtual void set_first_equation(int number);

@@ -237,9 +237,21 @@ void ZRV2_parametric_row::fill_scalability(int end, ZRV2_geometry_scalability& o
 
 int ZRV2_parametric_row::number_equations(ZRV2_flag& mark, int first) {
   if (d_node_ != nullptr && mark.is_marked(d_node_)) {
+    // A singular tangent row on a curve marked the constraint and counted a use of its second
+    // geometry: one help parameter goes to that row, with its normal condition.
     mark.clear_mark(d_node_);
-    // PROVISIONAL: the singular-tangent rows and their use counts on geometry nodes are not built,
-    // so no help parameter is released to one.
+    for (int end = 0; end < 2; ++end) {
+      ZRV2_g_node* const g = end_node(end);
+      if (g == nullptr || g->order_number <= 0) continue;
+      record(end)->fixed = 1;
+      --g->order_number;
+      if (mark.is_marked(g)) {
+        mark.clear_mark(g);
+        if (equation_count > 0) --equation_count;
+      }
+      if (end == 1) second_released = 1;
+      break;
+    }
   }
   ZRV2_matrix_row::number_equations(mark, first);
   return equation_count;

@@ -11,6 +11,7 @@
 #include "nodes/geometry_node.h"
 #include "numeric/angle_terms.h"
 #include "numeric/star_rows_support.h"
+#include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
 #include "numeric/unit_vector_derivatives.h"
@@ -259,10 +260,10 @@ void zrv2_symmetry_second_derivatives(const ZRV2_derivative_context* cx, ZRV2_ge
 
 int zrv2_star_half_space(ZRV2_dimension_data* data) { return data != nullptr ? data->alignment_attribute(2) : 0; }
 
-int zrv2_normalised_equation_switch(ZRV2_subdiagram*) {
-  // PROVISIONAL: the subdiagram keeps no normalised-equation switch yet (the strategy cascade sets it);
-  // the rows read it as on, the setting of every strategy whose last column is not 1.
-  return 1;
+// The cascade sets it when a strategy entry starts: on unless the entry's last column is 1. Rows
+// outside a subdiagram read it as on.
+int zrv2_normalised_equation_switch(ZRV2_subdiagram* subdiagram) {
+  return subdiagram == nullptr || subdiagram->full_strategy != 0 ? 1 : 0;
 }
 
 void zrv2_diagonal_block_to_set(const ZRV2_dimension_row* row, ZRV2_g_node* node, ZRV2_derivative_context* member,

@@ -46,19 +46,6 @@ void end_solve_all(ZRV2_row_list& rows) {
   rows.for_each([](ZRV2_matrix_row* row) { row->end_solve(); });
 }
 
-// K = [H, -J^T; -J, 0] over n variables and m equations.
-void assemble_kkt(const mx::matrix& j, const mx::matrix& h, int m, int n, mx::matrix& k) {
-  k.reshape(n + m, n + m);
-  k.set_zero();
-  for (int a = 0; a < n; ++a)
-    for (int b = 0; b < n; ++b) k(a, b) = h(a, b);
-  for (int e = 0; e < m; ++e)
-    for (int a = 0; a < n; ++a) {
-      k(a, n + e) = -j(e, a);
-      k(n + e, a) = -j(e, a);
-    }
-}
-
 // a = the negated solution of K a = rhs: the linear solve, else the pseudo-inverse on a copy.
 bool solve_kkt(const mx::matrix& k, const mx::vector& rhs, mx::vector& a, ZRV2_manager_globals* context) {
   const mx::matrix untouched = k;
@@ -73,6 +60,24 @@ bool solve_kkt(const mx::matrix& k, const mx::vector& rhs, mx::vector& a, ZRV2_m
 }
 
 }  // namespace
+
+void zrv2_assemble_kkt_matrix(const mx::matrix& jacobian, const mx::matrix& hessian, mx::matrix& kkt, int m, int n) {
+  kkt.reshape(n + m, n + m);
+  kkt.set_zero();
+  for (int a = 0; a < n; ++a)
+    for (int b = 0; b < n; ++b) kkt(a, b) = hessian(a, b);
+  for (int e = 0; e < m; ++e)
+    for (int a = 0; a < n; ++a) {
+      kkt(a, n + e) = -jacobian(e, a);
+      kkt(n + e, a) = -jacobian(e, a);
+    }
+}
+
+void zrv2_stack_kkt_rhs(const mx::vector& gradient, const mx::vector& residuals, mx::vector& rhs, int m, int n) {
+  rhs.resize(n + m);
+  for (int i = 0; i < n; ++i) rhs[i] = gradient[i];
+  for (int e = 0; e < m; ++e) rhs[n + e] = -residuals[e];
+}
 
 int zrv2_number_used_columns(const mx::matrix& jacobian, const mx::matrix& hessian, int m, int n,
                              std::vector<int>& column_map) {
@@ -288,17 +293,14 @@ int ZRV2_subdiagram::minimise_prepared(double* best_merit, int* done) {
       bool solved = false;
       rhs.resize(n + m);
       if (q < m || q >= n / 2) {
-        assemble_kkt(j, h, m, n, k);
-        for (int i = 0; i < n; ++i) rhs[i] = g[i];
-        for (int e = 0; e < m; ++e) rhs[n + e] = -c[e];
+        zrv2_assemble_kkt_matrix(j, h, k, m, n);
+        zrv2_stack_kkt_rhs(g, c, rhs, m, n);
         solved = solve_kkt(k, rhs, a, context);
       } else {
         reduced_used = true;
         zrv2_reduce_kkt_blocks(q, column_map, j, h, g, m, jr, hr, gr);
-        assemble_kkt(jr, hr, m, q, k);
-        reduced_rhs.resize(q + m);
-        for (int i = 0; i < q; ++i) reduced_rhs[i] = gr[i];
-        for (int e = 0; e < m; ++e) reduced_rhs[q + e] = -c[e];
+        zrv2_assemble_kkt_matrix(jr, hr, k, m, q);
+        zrv2_stack_kkt_rhs(gr, c, reduced_rhs, m, q);
         solved = solve_kkt(k, reduced_rhs, reduced_a, context);
         if (solved) {
           a.resize(n + m);

@@ -7,6 +7,14 @@
 #include "foundation/linalg/dense_matrix.h"
 #include "foundation/linalg/dense_vector.h"
 
+// K = [H, -J^T; -J, 0] over n variables (H's leading n x n block) and m equations (J's first m rows).
+void zrv2_assemble_kkt_matrix(const Tarnis::zrv2::matrix::v1::matrix& jacobian,
+                              const Tarnis::zrv2::matrix::v1::matrix& hessian, Tarnis::zrv2::matrix::v1::matrix& kkt,
+                              int m, int n);
+// rhs = [g; -c]: the first n entries of the Lagrangian gradient, then the m residuals negated.
+void zrv2_stack_kkt_rhs(const Tarnis::zrv2::matrix::v1::vector& gradient,
+                        const Tarnis::zrv2::matrix::v1::vector& residuals, Tarnis::zrv2::matrix::v1::vector& rhs, int m,
+                        int n);
 // Numbers the columns (of n) that have a non-zero in the first m rows of `jacobian` or in row or
 // column of `hessian`: used columns get 0, 1, ... in order, the others -1. Returns how many are used.
 int zrv2_number_used_columns(const Tarnis::zrv2::matrix::v1::matrix& jacobian,

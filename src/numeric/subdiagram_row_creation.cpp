@@ -456,12 +456,6 @@ int ZRV2_subdiagram::try_cp_parametric_tangent(unsigned, ZRV2_d_node*, ZRV2_row_
 
 // ---- the coincidence and curve-row factories ----
 
-// PROVISIONAL: the coincidence factory (singular tangent, equal-distance chain and point-pair rows)
-// is not built; the coincidence keeps the default row.
-ZRV2_matrix_row* ZRV2_subdiagram::create_coincidence_row(ZRV2_h_node*, int, ZRV2_flag&, ZRV2_flag&) {
-  return nullptr;
-}
-
 // PROVISIONAL: the scalable-set tangent factory is not built; the tangency keeps the default row.
 ZRV2_matrix_row* ZRV2_subdiagram::create_scalable_set_tangent_row(ZRV2_h_node*, int) { return nullptr; }
 

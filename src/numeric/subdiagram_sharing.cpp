@@ -10,6 +10,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/heap_sort.h"
+#include "numeric/secondary_sharing_order.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -588,15 +589,17 @@ void zrv2_sort_secondary_order(std::vector<ZRV2_secondary_order_entry>& order) {
 }
 
 void ZRV2_subdiagram::probe_secondary_order() {
-  secondary_order.clear();
-  secondary_order.reserve(secondary_records.size());
+  ZRV2_secondary_sharing_order order;
+  order.set_subdiagram(this);
+  order.reset();
   for (std::size_t j = 0; j < secondary_records.size(); ++j) {
     double deviation = 0.0;
     int can_share = 0;
     share_with_primaries(secondary_records[j].get(), 0, &deviation, &can_share);
-    zrv2_push_secondary_order(secondary_order, static_cast<int>(j), can_share, deviation, context);
+    order.push(static_cast<int>(j), can_share, deviation, context);
   }
-  zrv2_sort_secondary_order(secondary_order);
+  order.sort();
+  secondary_order = std::move(order.entries);
 }
 
 // A rotation computed for a shared direction: a real turn marks the geometry moved; it is composed

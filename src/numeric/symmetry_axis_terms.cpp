@@ -1,8 +1,11 @@
 #include "numeric/symmetry_axis_terms.h"
 
 #include <cmath>
+#include <memory>
 
 #include "foundation/values/transform_2d.h"
+#include "geometry/objects/point_line_circle.h"
+#include "resolve/resolve_record.h"
 #include "numeric/star_rows_support.h"
 
 using namespace zrv2_star_math;
@@ -231,4 +234,55 @@ int zrv2_move_onto_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, in
 
 int zrv2_move_point_onto_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_transform_2d& t) {
   return zrv2_move_onto_axis(g, a, b, 0, t);
+}
+
+namespace {
+
+// The axis of a and b as a temporary line with G's solve state and kit context.
+bool axis_line(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode, std::unique_ptr<ZRV2_line>& out) {
+  ZRV2_vector_2d p, d;
+  if (g == nullptr || !zrv2_symmetry_axis(a, b, mode, p, d)) return false;
+  out = std::make_unique<ZRV2_line>(p, d, g->solve_state, g->context);
+  return true;
+}
+
+ZRV2_resolve_record axis_record(ZRV2_geometry* g, ZRV2_line* line) {
+  ZRV2_resolve_record r(g, line, nullptr, 1, 0.0, nullptr);
+  r.reserved_1 = 0;
+  r.reserved_2 = 0;
+  r.half_space_usable = 1;
+  r.help_point_flags = 1;
+  return r;
+}
+
+}  // namespace
+
+int zrv2_place_against_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode,
+                            ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t, int translate_only) {
+  std::unique_ptr<ZRV2_line> line;
+  if (second == nullptr || !axis_line(g, a, b, mode, line)) return 0;
+  ZRV2_resolve_record r = axis_record(g, line.get());
+  return r.place_by_two_records(second, code, t, translate_only, 0, nullptr);
+}
+
+// PROVISIONAL: the placement by the reference class of the record's reference geometry is not
+// offered by the resolve records yet; nothing is placed.
+int zrv2_place_against_axis_by_class(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode,
+                                     ZRV2_resolve_record* second, int, ZRV2_transform_2d&) {
+  std::unique_ptr<ZRV2_line> line;
+  if (second == nullptr || !axis_line(g, a, b, mode, line)) return 0;
+  return 0;
+}
+
+ZRV2_vector_2d& zrv2_line_point_into(ZRV2_geometry* g, ZRV2_vector_2d& out, int transformed) {
+  if (g != nullptr) g->line_point(out, transformed);
+  return out;
+}
+
+int zrv2_triple_class_dispatch(ZRV2_transform_2d&, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* c, int f1,
+                               int f2, int f3) {
+  const auto kind = [](ZRV2_geometry* g) { return g != nullptr ? g->reference_kind() : 0; };
+  const int index = kind(c) + 2 * kind(b) + 4 * kind(a) + 8 * f1 + 16 * f2 + 32 * f3;
+  (void)index;  // indices 0 to 7 reach placements that all answer 0; the others have none
+  return 0;
 }

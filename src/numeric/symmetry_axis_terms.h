@@ -58,3 +58,22 @@ int zrv2_move_to_axes_intersection(ZRV2_geometry* g, ZRV2_geometry* a1, ZRV2_geo
 int zrv2_move_onto_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode, ZRV2_transform_2d& t);
 // The same with mode 0.
 int zrv2_move_point_onto_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_transform_2d& t);
+
+class ZRV2_resolve_record;
+
+// Places G against the axis of a and b together with a second record: a record with G as its moved
+// geometry and a temporary line along the axis as its reference (value 0, no dimension data, the
+// half space usable, alignment flags 1) goes to ZRV2_resolve_record::place_by_two_records with
+// `code` and `translate_only`. 0 (nothing placed) for a missing geometry or record.
+int zrv2_place_against_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode,
+                            ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t, int translate_only);
+// The same record placed by the reference class of its reference geometry.
+int zrv2_place_against_axis_by_class(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode,
+                                     ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
+// The geometry's line point (ZRV2_geometry::line_point with `transformed`) into out; out is returned.
+ZRV2_vector_2d& zrv2_line_point_into(ZRV2_geometry* g, ZRV2_vector_2d& out, int transformed);
+// Index = reference kind of c + 2 x that of b + 4 x that of a + 8 f1 + 16 f2 + 32 f3 (a missing
+// geometry counts as kind 0). No configuration of three reference classes has a placement of its
+// own: every index, 0 to 7 included, answers 0 and leaves out alone.
+int zrv2_triple_class_dispatch(ZRV2_transform_2d& out, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* c, int f1,
+                               int f2, int f3);

@@ -13,6 +13,7 @@
 
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
+#include "zrv/zrv_backdoor.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -70,6 +71,13 @@ class Sketch {
     FakeGeometry* const lg = l.g;
     add_d(ZRV_TANGENT, 0.0, c, l, "tangent",
           [cg, lg] { return std::fabs(distance_from_line(lg, cg->x, cg->y)) - cg->radius; });
+  }
+  // Two circles touching from outside: |c1 - c2| = r1 + r2.
+  void touching(Item a, Item b) {
+    FakeGeometry* const ag = a.g;
+    FakeGeometry* const bg = b.g;
+    add_d(ZRV_TANGENT, 0.0, a, b, "touching",
+          [ag, bg] { return distance_between(ag->x, ag->y, bg->x, bg->y) - (ag->radius + bg->radius); });
   }
   void radius(Item c, double value) {
     ZRV2_r_node* const r = ZRV_add_r(h_, app_.add_dimension(ZRV_RADIUS, value, c.g), c.node);
@@ -300,4 +308,67 @@ TEST(PointOnCircleSolveTest, FreeCircleThroughThreeFixedPoints) {
                 s.on(d, c);
                 return {{c.g, 4, 3}};
               }});
+}
+
+// A point on a line and on a circle that the line touches sits where they touch. The two
+// coincidences and the tangency are dependent there, so the point's place along the line is fixed
+// only to second order by the coincidence residuals; the test measures its distance from the
+// touching point itself (the foot of the centre on the line, or the point on the centre line). Each
+// sketch is solved as it comes and once more with every group given to the numerical solver.
+TEST(PointOnCircleSolveTest, PointOnTwoTangentGeometriesLandsWhereTheyTouch) {
+  struct TouchCase {
+    const char* name;
+    std::function<void(Sketch&, const FakeGeometry*&, const FakeGeometry*&, const FakeGeometry*&, const FakeGeometry*&)>
+        build;  // outputs: the point, the circle, the line or second circle, and whether it is a line
+  };
+  const TouchCase cases[] = {
+      {"line through a fixed point tangent to a fixed circle",
+       [](Sketch& s, const FakeGeometry*& p, const FakeGeometry*& c, const FakeGeometry*& l, const FakeGeometry*&) {
+         Item circle = s.circle(0, 0, 5, true);
+         Item q = s.point(10, 0, true);
+         Item line = s.line(10, 0, -0.8, 0.6, false);
+         Item point = s.point(3.0, 5.0);
+         s.on(q, line);
+         s.tangent(circle, line);
+         s.on(point, line);
+         s.on(point, circle);
+         p = point.g, c = circle.g, l = line.g;
+       }},
+      {"circle of given radius tangent to a fixed circle, centre on a fixed line",
+       [](Sketch& s, const FakeGeometry*& p, const FakeGeometry*& c, const FakeGeometry*&, const FakeGeometry*& c2) {
+         Item fixed = s.circle(0, 0, 2, true);
+         Item base = s.line(0, 3, 1, 0);
+         Item free = s.circle(4.6, 3.4, 2.5);
+         Item point = s.point(1.0, 1.9);
+         s.radius(free, 3.0);
+         Item centre = s.point(4.6, 3.4);
+         s.concentric(free, centre);
+         s.on(centre, base);
+         s.touching(fixed, free);
+         s.on(point, fixed);
+         s.on(point, free, true);
+         p = point.g, c = fixed.g, c2 = free.g;
+       }},
+  };
+  for (const TouchCase& t : cases)
+  for (const int numerical : {0, 1}) {
+    SCOPED_TRACE(::testing::Message() << t.name << (numerical != 0 ? ", all numerical" : ""));
+    System system;
+    ZRV2_set_all_numerical(system.h, numerical);
+    Sketch s(system.h, system.app);
+    const FakeGeometry *p = nullptr, *c = nullptr, *l = nullptr, *c2 = nullptr;
+    t.build(s, p, c, l, c2);
+    s.solve_and_check();
+    double tx = 0.0, ty = 0.0;
+    if (l != nullptr) {
+      const double along = (c->x - l->x) * l->dx + (c->y - l->y) * l->dy;
+      tx = l->x + along * l->dx;
+      ty = l->y + along * l->dy;
+    } else {
+      const double d = distance_between(c->x, c->y, c2->x, c2->y);
+      tx = c->x + (c2->x - c->x) * c->radius / d;
+      ty = c->y + (c2->y - c->y) * c->radius / d;
+    }
+    EXPECT_LT(distance_between(p->x, p->y, tx, ty), kTolerance);
+  }
 }

@@ -23,6 +23,7 @@
 #include "numeric/pattern_row.h"
 #include "numeric/star_rows.h"
 #include "numeric/symmetry_axis_terms.h"
+#include "resolve/resolve_record.h"
 
 namespace {
 
@@ -485,6 +486,30 @@ TEST_F(StarTermsTest, PlacementsOnSymmetryAxes) {
   EXPECT_EQ(zrv2_move_point_onto_axis(g->g.get(), pt(0, 0)->g.get(), pt(2, 0)->g.get(), w), 2);
   EXPECT_NEAR(w.tx, -4.0, 1e-12);
   EXPECT_NEAR(w.ty, 0.0, 1e-12);
+}
+
+TEST_F(StarTermsTest, PlacementAgainstASymmetryAxisWithASecondRecord) {
+  // G on the axis x = 1 of (0, 0) and (2, 0), at 5 from (1, 0): (1, 5) or (1, -5).
+  Shape* g = pt(5, 7);
+  Shape* q = pt(1, 0);
+  ZRV2_resolve_record second(g->g.get(), q->g.get(), nullptr, 1, 5.0, nullptr);
+  for (int translate_only : {0, 1}) {
+    ZRV2_transform_2d t;
+    EXPECT_EQ(zrv2_place_against_axis(g->g.get(), pt(0, 0)->g.get(), pt(2, 0)->g.get(), 0, &second, 1, t,
+                                      translate_only),
+              2)
+        << translate_only;
+    const double x = 5.0 + t.tx, y = 7.0 + t.ty;
+    EXPECT_NEAR(x, 1.0, 1e-9) << translate_only;
+    EXPECT_NEAR(std::fabs(y), 5.0, 1e-9) << translate_only;
+  }
+  ZRV2_transform_2d t;
+  EXPECT_EQ(zrv2_place_against_axis(g->g.get(), pt(0, 0)->g.get(), pt(2, 0)->g.get(), 0, nullptr, 1, t, 0), 0);
+  // Three reference classes have no placement of their own.
+  EXPECT_EQ(zrv2_triple_class_dispatch(t, g->g.get(), q->g.get(), ln(0, 0, 1, 0)->g.get(), 0, 0, 0), 0);
+  EXPECT_EQ(t.tx, 0.0);
+  ZRV2_vector_2d p;
+  EXPECT_NEAR(zrv2_line_point_into(ln(0, 3, 1, 0)->g.get(), p, 1).y, 3.0, 1e-12);
 }
 
 TEST_F(StarTermsTest, AngledCircularPatternResidual) {

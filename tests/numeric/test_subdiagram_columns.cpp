@@ -13,6 +13,7 @@
 #include "nodes/scale_candidate.h"
 #include "nodes/graph_walk_fixture.h"
 #include "numeric/matrix_row.h"
+#include "numeric/secondary_sharing_order.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -445,6 +446,27 @@ TEST(SecondarySharingOrderTest, ThoseThatCanShareComeFirstByDeviation) {
   zrv2_push_secondary_order(order, 2, 1, 1e-16, &kit);
   zrv2_sort_secondary_order(order);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)].index, i);
+}
+
+TEST(SecondarySharingOrderTest, WalkIsTheRecordOrderUntilADeviationAsksForTheSort) {
+  ZRV2_manager_globals kit(nullptr, 1e-8, 1e-7);
+  ZRV2_secondary_sharing_order order;
+  order.reset();
+  order.push(0, 0, 0.0, &kit);
+  order.push(1, 1, 1e-16, &kit);
+  order.push(2, 1, 0.0, &kit);
+  order.sort();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(order.index_at(i), i);
+  order.reset();
+  order.push(0, 1, 3e-8, &kit);
+  order.push(1, 0, 0.0, &kit);
+  order.push(2, 1, 1e-8, &kit);
+  EXPECT_EQ(order.index_at(0), 0);  // pushed, not yet sorted
+  order.sort();
+  EXPECT_EQ(order.index_at(0), 2);
+  EXPECT_EQ(order.index_at(1), 0);
+  EXPECT_EQ(order.index_at(2), 1);
+  EXPECT_EQ(order.index_at(7), 7);
 }
 
 }  // namespace

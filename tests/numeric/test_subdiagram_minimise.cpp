@@ -233,5 +233,28 @@ TEST(KktBlocksTest, LargeSystemsKeepOnlyTheColumnsInUse) {
   EXPECT_EQ(gr[map[4]], 4.0);
 }
 
+TEST(KktBlocksTest, BlockMatrixAndRightHandSideUseTheLeadingBlocksOnly) {
+  // Two variables, one equation; J and H are held larger than the system, as the solver keeps them.
+  zrv2_matrix j(3, 3), h(3, 3), k;
+  j.set_zero();
+  h.set_zero();
+  j(0, 0) = 2.0, j(0, 1) = -1.0, j(1, 0) = 9.0;
+  h(0, 0) = 4.0, h(0, 1) = 0.5, h(1, 0) = 0.5, h(1, 1) = 3.0, h(2, 2) = 9.0;
+  zrv2_assemble_kkt_matrix(j, h, k, 1, 2);
+  const double expected[3][3] = {{4.0, 0.5, -2.0}, {0.5, 3.0, 1.0}, {-2.0, 1.0, 0.0}};
+  ASSERT_EQ(k.rows(), 3);
+  ASSERT_EQ(k.cols(), 3);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(k(r, c), expected[r][c]) << r << ", " << c;
+  zrv2_vector g(3), residual(3), rhs;
+  g[0] = 1.0, g[1] = -2.0, g[2] = 7.0;
+  residual[0] = 0.25, residual[1] = 8.0;
+  zrv2_stack_kkt_rhs(g, residual, rhs, 1, 2);
+  ASSERT_EQ(rhs.size(), 3);
+  EXPECT_EQ(rhs[0], 1.0);
+  EXPECT_EQ(rhs[1], -2.0);
+  EXPECT_EQ(rhs[2], -0.25);
+}
+
 }  // namespace
 }  // namespace rows_test
