@@ -416,7 +416,7 @@ void ZRV2_singular_tangent_row::contexts(ZRV2_derivative_context*& point, ZRV2_d
   second = zrv2_g_node_derivative_context(s, second_node);
 }
 
-void ZRV2_singular_tangent_row::scatter(zrv2_matrix& jacobian, zrv2_vector& step_limits, int n,
+void ZRV2_singular_tangent_row::scatter(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n,
                                         ZRV2_derivative_context* point, ZRV2_derivative_context* first,
                                         ZRV2_derivative_context* second) const {
   const struct {
@@ -430,11 +430,11 @@ void ZRV2_singular_tangent_row::scatter(zrv2_matrix& jacobian, zrv2_vector& step
   }
 }
 
-void ZRV2_singular_tangent_row::add_parameter_entry(zrv2_matrix& jacobian, zrv2_vector& step_limits, int n,
+void ZRV2_singular_tangent_row::add_parameter_entry(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n,
                                                     const ZRV2_row_help_parameter* record,
                                                     const ZRV2_derivative_context* context) const {
   if (record == nullptr || context == nullptr || record->fixed != 0 || record->column < 0) return;
-  if (record->column >= static_cast<int>(jacobian.cols())) return;
+  if (record->column >= jacobian.cols()) return;
   const double scale = context->parameter_scale != 0.0 ? context->parameter_scale : 1.0;
   zrv2_add_jacobian_entry(jacobian, n, record->column, context->parameter_derivative / scale);
   if (record->column < step_limits.size())
@@ -446,7 +446,7 @@ void ZRV2_singular_tangent_row::write_parameter(ZRV2_d_node* constraint, const Z
   zrv2_set_help_parameter(record->curve, constraint->dimension_data(), record->parameter);
 }
 
-void ZRV2_singular_tangent_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_singular_tangent_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   const int n = row_index();
   if (n < 0) return;
   ZRV2_derivative_context *pc = nullptr, *c1 = nullptr, *c2 = nullptr;
@@ -679,7 +679,7 @@ void ZRV2_sing_tang_para_row::mark_help_nodes(ZRV2_flag& mark) {
   ++second_node->order_number;  // a use of its tangent parameter, released by the tangent's row
 }
 
-void ZRV2_sing_tang_para_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_sing_tang_para_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   const int n = row_index();
   if (n < 0 || tangent_parameter == nullptr) return;
   ZRV2_derivative_context *pc = nullptr, *c1 = nullptr, *c2 = nullptr;
@@ -757,7 +757,7 @@ ZRV2_singular_parametric_row::ZRV2_singular_parametric_row(int first_equation, Z
   }
 }
 
-void ZRV2_singular_parametric_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
+void ZRV2_singular_parametric_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   if (first_tangent_parameter == nullptr || second_tangent_parameter == nullptr) return;
   ZRV2_derivative_context *pc = nullptr, *c1 = nullptr, *c2 = nullptr;
   contexts(pc, c1, c2);

@@ -30,7 +30,7 @@ class ZRV2_singular_tangent_row : public ZRV2_matrix_row {
                             int count = 1);
   ~ZRV2_singular_tangent_row() override = default;
 
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) override;
   // The free columns of the point, the first and the second geometry.
   void collect_variables(int* count, int* columns) override;
@@ -60,10 +60,10 @@ class ZRV2_singular_tangent_row : public ZRV2_matrix_row {
   void contexts(ZRV2_derivative_context*& point, ZRV2_derivative_context*& first,
                 ZRV2_derivative_context*& second) const;
   // Scatters the three contexts' derivatives into equation row n.
-  void scatter(zrv2_matrix& jacobian, zrv2_vector& step_limits, int n, ZRV2_derivative_context* point,
+  void scatter(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n, ZRV2_derivative_context* point,
                ZRV2_derivative_context* first, ZRV2_derivative_context* second) const;
   // Adds the context's parameter derivative at the free record's column of equation row n.
-  void add_parameter_entry(zrv2_matrix& jacobian, zrv2_vector& step_limits, int n,
+  void add_parameter_entry(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n,
                            const ZRV2_row_help_parameter* record, const ZRV2_derivative_context* context) const;
   // Walks a tangent parameter's value back to the dimension's help point on the curve.
   static void write_parameter(ZRV2_d_node* constraint, const ZRV2_row_help_parameter* record);
@@ -79,7 +79,7 @@ class ZRV2_sing_tang_para_row : public ZRV2_singular_tangent_row {
   ~ZRV2_sing_tang_para_row() override;
 
   void mark_help_nodes(ZRV2_flag& mark) override;
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void collect_variables(int*, int*) override {}
   void add_residuals(zrv2_vector& residuals) override;
   // Against the linear tolerance when either geometry is a line, else the angular one.
@@ -102,7 +102,7 @@ class ZRV2_singular_parametric_row : public ZRV2_singular_tangent_row {
                                ZRV2_d_node* tangent_constraint, ZRV2_node_list* list, std::uint32_t* mark_pool);
   ~ZRV2_singular_parametric_row() override = default;
 
-  void add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) override;
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void collect_variables(int*, int*) override {}
   void add_residuals(zrv2_vector& residuals) override;
   // Both residuals strictly below the linear tolerance.
