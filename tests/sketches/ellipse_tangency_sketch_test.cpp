@@ -202,3 +202,38 @@ TEST_F(EllipseTangencySketch, LinesAndCirclesTangentToTheEllipse) {
     clear_free();
   }
 }
+
+// A circle of radius 1 tangent to the ellipse keeps the side of the ellipse it starts on: a start
+// inside gives a circle touching the ellipse from inside, a start outside one touching it from
+// outside. Alone, and with a fixed line that it also touches (the line y = 0.5 crosses the ellipse).
+TEST_F(EllipseTangencySketch, TangentCirclesKeepTheirSideOfTheEllipse) {
+  struct Start {
+    double x, y;
+    bool with_line;
+  };
+  const Start starts[] = {{0.0, -0.4, false}, {2.0, 0.3, false}, {1.0, -2.0, false}, {1.0, 3.0, false},
+                          {0.0, -0.4, true},  {2.0, 0.3, true},  {1.0, -2.0, true},  {-4.0, 1.5, true},
+                          {6.0, 3.0, true}};
+  for (const Start& s : starts) {
+    SCOPED_TRACE("start " + std::to_string(s.x) + ", " + std::to_string(s.y) + (s.with_line ? " with line" : ""));
+    const bool inside = shape.on_curve(s.x, s.y) < 0.0;
+    zrv_test::FakeGeometry* const c = app.add_circle(s.x, s.y, 0.6);
+    ZRV2_g_node* const nc = free_node(c);
+    ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.0, c), nc), nullptr);
+    constrain(ZRV_TANGENT, 0.0, c, nc, ellipse, ellipse_node);
+    if (s.with_line) {
+      zrv_test::FakeGeometry* const line = app.add_line(0.0, 0.5, 1.0, 0.0);
+      constrain(ZRV_TANGENT, 0.0, c, nc, line, fixed(line));
+    }
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_EQ(ZRV_status_g(h, nc), s.with_line ? G_WELL_DEFINED : G_UNDER_DEFINED);
+    EXPECT_NEAR(c->radius, 1.0, kTolerance);
+    EXPECT_NEAR(shape.distance_to(c->x, c->y), 1.0, kTolerance);
+    EXPECT_EQ(shape.on_curve(c->x, c->y) < 0.0, inside);
+    if (s.with_line) {
+      // Touching the line on the side the centre started on.
+      EXPECT_NEAR(c->y - 0.5, s.y > 0.5 ? 1.0 : -1.0, kTolerance);
+    }
+    clear_free();
+  }
+}
