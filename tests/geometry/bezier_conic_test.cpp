@@ -5,8 +5,10 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/values/transform_2d.h"
 #include "geometry/curves/bezier_conic.h"
 #include "geometry/curves/conic.h"
+#include "geometry/objects/copy_geometry.h"
 #include "geometry_fixture.h"
 #include "zrv/zrv_enums.h"
 
@@ -267,6 +269,47 @@ TEST_F(ConicDerivedDataTest, RebuildFillsTheDerivedDataAndItsMask) {
   EXPECT_EQ(conic.valid_data_mask(), 0);
   conic.conic_point_1(p);
   EXPECT_NEAR(distance(p, V(1.0, 1.0)), 0.0, 1e-9);
+}
+
+}  // namespace
+
+
+namespace {
+
+// A copy of a conic is the same curve with the same limits; the copy's own move is added when the
+// placed curve is asked for (points moved, derivatives turned).
+TEST_F(ConicDerivedDataTest, CopyOfAConicEvaluatesItsCurveUnderItsOwnMove) {
+  ZRV2_conic conic(nullptr, &state, ctx(), 1);
+  conic.set_control_point_count(3);
+  conic.set_conic_control_point(0, V(0.0, 0.0));
+  conic.set_conic_control_point(1, V(1.0, 2.0));
+  conic.set_conic_control_point(2, V(2.0, 0.0));
+  conic.set_conic_rho(0.4);
+  ZRV2_copy_geometry copy(conic);
+  double hi = -1.0, lo = -1.0;
+  copy.limits(hi, lo);
+  EXPECT_EQ(hi, 1.0);
+  EXPECT_EQ(lo, 0.0);
+  EXPECT_EQ(copy.discontinuity_count(), 0);
+  for (double t : {0.0, 0.35, 1.0}) {
+    V a, b, da, db;
+    copy.evaluate(t, &a, &da, nullptr, 0, 2);
+    conic.evaluate(t, &b, &db, nullptr, 0, 2);
+    EXPECT_NEAR(distance(a, b), 0.0, 1e-14) << t;
+    EXPECT_NEAR(distance(da, db), 0.0, 1e-14) << t;
+  }
+  // A quarter turn (c = 0, s = 1) then 5 along x, as a placed copy sees it.
+  state.phase = 1;
+  copy.set_current_transform(ZRV2_transform_2d(0.0, 0.0, 0.0, 1.0, V(5.0, 0.0)), 0);
+  V moved, turned, b, db;
+  copy.evaluate(0.35, &moved, &turned, nullptr, 1, 2);
+  conic.evaluate(0.35, &b, &db, nullptr, 0, 2);
+  V expected = b, expected_d = db;
+  ZRV2_transform_2d(0.0, 0.0, 0.0, 1.0, V(5.0, 0.0)).apply_to_point(expected, 1e-15);
+  EXPECT_NEAR(distance(moved, expected), 0.0, 1e-12);
+  EXPECT_NEAR(std::hypot(turned.x, turned.y), std::hypot(expected_d.x, expected_d.y), 1e-12);
+  EXPECT_NEAR(turned.x * expected_d.x + turned.y * expected_d.y, 0.0, 1e-12);  // turned a quarter
+  state.phase = 0;
 }
 
 }  // namespace

@@ -373,6 +373,19 @@ TEST_F(ConicNodeTest, SplitConicSharesTheOriginalsControlPointsAndLeavesThemOnEr
   EXPECT_EQ(split->get_split_original(), conic);
   EXPECT_EQ(split->get_original(), conic);
   EXPECT_TRUE(split->is_internal());
+  // Its geometry is a copy of the original's conic: the same curve.
+  ASSERT_NE(split->geometry_object(), nullptr);
+  for (double t : {0.0, 0.3, 1.0}) {
+    V a, b;
+    split->geometry_object()->evaluate(t, &a, nullptr, nullptr, 0, 2);
+    conic->geometry_object()->evaluate(t, &b, nullptr, nullptr, 0, 2);
+    EXPECT_NEAR(a.x, b.x, 1e-14);
+    EXPECT_NEAR(a.y, b.y, 1e-14);
+  }
+  double hi = 0.0, lo = 0.0;
+  split->geometry_object()->limits(hi, lo);
+  EXPECT_EQ(hi, 1.0);
+  EXPECT_EQ(lo, 0.0);
   EXPECT_EQ(split->conic_mask, conic->conic_mask);
   EXPECT_EQ(split->rigidity, conic->rigidity);
   EXPECT_EQ(split->split_enquiry(), 0);
