@@ -11,6 +11,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "geometry/curves/conic.h"
+#include "graph/split_graph.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/geometry/conic_g_node.h"
@@ -395,6 +396,15 @@ TEST_F(ConicNodeTest, SplitConicSharesTheOriginalsControlPointsAndLeavesThemOnEr
   split->erase();
   for (ZRV2_g_node* p : points) EXPECT_EQ(p->attached_node(0), conic);
   EXPECT_EQ(conic->control_point_total(), 3);
+
+  // The split decomposition makes this kind for a conic.
+  ZRV2_node_list copies;
+  ZRV2_g_node* const made = zrv2_create_split_copy(conic, nullptr, &copies);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(dynamic_cast<ZRV2_split_conic_g_node*>(made), nullptr);
+  EXPECT_EQ(made->get_split_original(), conic);
+  made->erase();
+  for (ZRV2_g_node* p : points) EXPECT_EQ(p->attached_node(0), conic);
 }
 
 TEST_F(ConicNodeTest, RhoNoticeOnResetOnlyForNonRigidConics) {
