@@ -237,3 +237,37 @@ TEST_F(EllipseTangencySketch, TangentCirclesKeepTheirSideOfTheEllipse) {
     clear_free();
   }
 }
+
+// A free ellipse symmetric to the fixed one about a fixed line, from starts moved, turned and resized:
+// the mirror image of every sampled point of the fixed ellipse lies on the solved one, whose radii are
+// the fixed ellipse's.
+TEST_F(EllipseTangencySketch, EllipseMirroredOverAnAxisTakesTheMirroredShape) {
+  const double starts[][4] = {{-3.0, 4.0, 0.2, 3.5}, {-1.0, 6.0, 1.0, 4.5}, {2.0, 9.0, -0.7, 2.5}};
+  for (const auto& s : starts) {
+    SCOPED_TRACE("start " + std::to_string(s[0]) + ", " + std::to_string(s[1]));
+    // The axis y = 3.
+    zrv_test::FakeGeometry* const axis = app.add_line(0.0, 3.0, 1.0, 0.0);
+    ZRV2_g_node* const na = fixed(axis);
+    zrv_test::FakeGeometry* const e2 = app.add_line(s[0], s[1], std::cos(s[2]), std::sin(s[2]));
+    e2->type = ZRV_ELLIPSE;
+    e2->radius = s[3];
+    minor_radii()[e2] = 1.5;
+    ZRV2_g_node* const n2 = free_node(e2);
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, ellipse, e2), ellipse_node, n2, na), nullptr);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_EQ(ZRV_status_g(h, n2), G_WELL_DEFINED);
+    Ellipse solved;
+    solved.cx = e2->x;
+    solved.cy = e2->y;
+    solved.angle = std::atan2(e2->dy, e2->dx);
+    solved.a = e2->radius;
+    solved.b = minor_radii()[e2];
+    EXPECT_NEAR(solved.a, shape.a, kTolerance);
+    EXPECT_NEAR(solved.b, shape.b, kTolerance);
+    for (double t = 0.0; t < 6.28; t += 0.7) {
+      const double mx = shape.px(t), my = 6.0 - shape.py(t);
+      EXPECT_NEAR(solved.on_curve(mx, my), 0.0, kTolerance) << t;
+    }
+    clear_free();
+  }
+}
