@@ -20,6 +20,7 @@
 #include "nodes/d_node_subclasses.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/offset_family.h"
+#include "nodes/geometry/split_conic_g_node.h"
 #include "nodes/geometry/split_copy_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
@@ -285,9 +286,11 @@ ZRV2_g_node* zrv2_create_split_copy(ZRV2_g_node* node, ZRV2_node_list* radius_li
     if (auto* const spline = dynamic_cast<ZRV2_spline_g_node*>(node)) copy = new ZRV2_split_spline_g_node(*spline, copies);
   } else if (node->is_copy_g_node() != 0) {
     copy = new ZRV2_split_copy_g_node(node, copies);
+  } else if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(node)) {
+    copy = new ZRV2_split_conic_g_node(*conic, copies);
   }
-  // Conics and offsets are copied as plain split copies: their own split classes are not part of
-  // this build, and the plain copy carries the same geometry and classes.
+  // Offsets are copied as plain split copies: their own split class is not part of this build, and
+  // the plain copy carries the same geometry and classes.
   if (copy == nullptr) copy = new ZRV2_split_g_node(node, copies);
   // 2.
   node->add_linked_node(copy);

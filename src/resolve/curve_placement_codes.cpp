@@ -38,16 +38,8 @@ int zrv2_circle_code_centre_two_lines(R*, R*, R*) { return -1; }
 // PROVISIONAL: curve placement problems not built.
 int zrv2_circle_code_parameter_value(R*, R*) { return -1; }
 
-// PROVISIONAL: curve placement problems not built; the one-record curve codes answer "not supported".
-int R::code_one_point_curve() { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int R::code_one_line_curve() { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int R::code_one_curve_point() { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int R::code_one_curve_line() { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int R::code_one_curve_curve() { return -1; }
+// The one-record curve codes (sides of a curve against a point, line or curve) are in
+// resolve/curve_placement_one_record.cpp.
 // PROVISIONAL: curve placement problems not built; equal relative transform codes answer "not supported".
 int R::code_ert_end_point() { return -1; }
 // PROVISIONAL: curve placement problems not built.
@@ -64,7 +56,4 @@ int R::code_ert_centre_line(R*) { return -1; }
 int R::code_ert_centre_ellipse(R*) { return -1; }
 // PROVISIONAL: curve placement problems not built.
 int R::code_ert_centre_curve(R*) { return -1; }
-// PROVISIONAL: curve placement problems not built; the symmetry codes answer "not supported".
-int R::solution_code_symmetry_point(R*, int*) { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int R::solution_code_axis_symmetry_line(R*, int*) { return -1; }
+// The symmetry codes are in resolve/symmetric_codes.cpp.

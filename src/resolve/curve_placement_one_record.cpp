@@ -11,10 +11,13 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/relations.h"
+#include "interface/solve_state.h"
 #include "geometry/queries/curve_help_parameters.h"
 #include "resolve/curve_placement_support.h"
 #include "resolve/curve_problems_placement.h"
 #include "resolve/measure_result.h"
+#include "resolve/record_services.h"
 #include "resolve/resolve_record.h"
 #include "resolve/resolve_record_tolerances.h"
 #include "zrv/zrv_enums.h"
@@ -275,4 +278,132 @@ int R::code_curve_point_point(R* second) {
   R r1(geometry_b, geometry_a, data, a_first != 0 ? 0 : 1, value, nullptr);
   R r2(second->geometry_b, second->geometry_a, second->data, second->a_first != 0 ? 0 : 1, second->value, nullptr);
   return r1.code_point_curve_curve(&r2);
+}
+
+// ---- sides from the current positions ----
+//
+// One-record codes of a distance against a curve: the half space of the record's data is written from
+// the current positions (as the placements above read it back: LEFT puts a point on the clockwise
+// side of the curve's tangent, on the side of negative cross(C - L, w) for a line), and the aligned
+// flag from the stated condition. Frozen data keep both. The answer is always 0 (no alternatives to
+// tell apart beyond the side).
+
+namespace {
+
+// The aligned flag of a constraint's dimension data.
+constexpr std::uint32_t kAlignedFlag = 0x10u;
+
+void write_side(R& r, ZRV2_geometry* moved, bool right) {
+  if (r.data == nullptr) return;
+  const int allowed = moved != nullptr && moved->solve_state != nullptr ? moved->solve_state->alignment_update : 1;
+  r.data->set_alignment_attribute(right ? ZRV_HALF_SPACE_RIGHT : ZRV_HALF_SPACE_LEFT, allowed, 0);
+}
+
+// The aligned flag: under explicit alignment through the record's sign rule; `always` also writes it
+// without explicit alignment (the condition `plain` then).
+void write_aligned(R& r, bool condition, bool always, bool plain) {
+  if (r.data == nullptr || r.data->test_flag(ZRV2_dimension_data::kAttributesFrozen)) return;
+  if (explicit_alignment(r.data)) {
+    zrv2_note_negative_side(&r, condition ? 1 : 0);
+  } else if (always) {
+    r.data->assign_flag(kAlignedFlag, plain);
+  }
+}
+
+// The position that stands for a point-like geometry in a side test against curve point c: its
+// reference point, or, for a circle whose centre lies on the curve, the mirror of the constraint's
+// help point on it through the centre (the side away from the contact).
+V side_position(const R& r, ZRV2_geometry* g, bool g_is_a, const V& c, double lin) {
+  V p = zrv2_resolve::reference_point_of(g);
+  if (zrv2_is_circle_kind(g->kind()) && norm(sub(p, c)) < lin) {
+    V h;
+    if (g_is_a)
+      r.a_help_point_position(h);
+    else
+      r.b_help_point_position(h);
+    p = sub(mul(2.0, p), h);
+  }
+  return p;
+}
+
+// Side of a line and a curve; the curve is A when `curve_is_a`.
+int line_curve_side(R& r, ZRV2_geometry* line, ZRV2_geometry* curve, bool curve_is_a) {
+  const zrv2_resolve::tolerances tl = zrv2_resolve::tolerances_of(curve);
+  double t = 0.0;
+  measured_parameter(t, curve, r.data, line);
+  V c, c1;
+  evaluate(curve, t, side_state(r.data, curve), c, c1);
+  const V l = zrv2_resolve::line_point_of(line);
+  const V w = zrv2_resolve::line_direction_of(line);
+  const double b = cross(sub(c, l), w);
+  const double along = dot(c1, w);
+  write_side(r, r.geometry_a, b > 0.0);
+  if (curve_is_a)
+    write_aligned(r, along > -tl.angular, false, false);
+  else
+    write_aligned(r, along >= -tl.angular, true, along >= 0.0);
+  return 0;
+}
+
+}  // namespace
+
+int R::code_one_point_curve() {
+  if (!usable(this)) return 0;
+  ZRV2_geometry* curve = geometry_b;
+  const zrv2_resolve::tolerances tl = zrv2_resolve::tolerances_of(curve);
+  double t = 0.0;
+  measured_parameter(t, curve, data, geometry_a);
+  V c, c1;
+  evaluate(curve, t, side_state(data, curve), c, c1);
+  const double d = cross(sub(side_position(*this, geometry_a, true, c, tl.linear), c), c1);
+  write_side(*this, geometry_a, d < 0.0);
+  write_aligned(*this, d < -tl.linear * tl.linear, false, false);
+  return 0;
+}
+
+int R::code_one_line_curve() {
+  if (!usable(this)) return 0;
+  return line_curve_side(*this, geometry_a, geometry_b, false);
+}
+
+int R::code_one_curve_point() {
+  if (!usable(this)) return 0;
+  ZRV2_geometry* curve = geometry_a;
+  const zrv2_resolve::tolerances tl = zrv2_resolve::tolerances_of(curve);
+  double t = 0.0;
+  measured_parameter(t, curve, data, geometry_b);
+  V c, c1;
+  evaluate(curve, t, side_state(data, curve), c, c1);
+  const double d = cross(sub(side_position(*this, geometry_b, false, c, tl.linear), c), c1);
+  const double e = zrv2_offset_runs_reversed(curve, t) != 0 ? -d : d;
+  write_side(*this, geometry_a, e < 0.0);
+  write_aligned(*this, d < -tl.linear * tl.linear, false, false);
+  return 0;
+}
+
+int R::code_one_curve_line() {
+  if (!usable(this)) return 0;
+  return line_curve_side(*this, geometry_b, geometry_a, true);
+}
+
+int R::code_one_curve_curve() {
+  if (!usable(this)) return 0;
+  const bool swap = half_space_usable == 0;
+  ZRV2_geometry* ca = swap ? geometry_b : geometry_a;
+  ZRV2_geometry* cb = swap ? geometry_a : geometry_b;
+  double ta = 0.0, tb = 0.0;
+  if (side_state(data, ca) == 2 || side_state(data, cb) == 2) {
+    if (data != nullptr) zrv2_help_parameters_between_curves(ta, tb, ca, cb, data, nullptr);
+  } else {
+    stored_parameter(ta, ca, data);
+    stored_parameter(tb, cb, data);
+  }
+  V pa, da, pb, db;
+  evaluate(ca, ta, side_state(data, ca), pa, da);
+  evaluate(cb, tb, side_state(data, cb), pb, db);
+  const double d = dot(sub(pa, pb), perp(unit_or_x(da)));
+  write_side(*this, geometry_a, d < 0.0);
+  if (explicit_alignment(data))
+    write_aligned(*this, dot(unit_or_x(da), unit_or_x(db)) > -zrv2_resolve::tolerances_of(ca).angular, false, false);
+  return 0;
 }

@@ -172,6 +172,21 @@ const Case kCases[] = {
        s.measures.push_back({"p1 to axis", [=] { return line_distance(axis, p1->x, p1->y); }, 3.0});
        s.measures.push_back({"p1 to o", [=] { return point_distance(p1, o); }, 5.0});
      }},
+    {"free pair held by distances of each partner from its own fixed point",
+     [](Sketch& s) {
+       FakeGeometry* const axis = oblique_axis(s);
+       FakeGeometry* const o1 = fixed_geometry(s, s.app.add_point(4.0, 0.0, "o1"));
+       FakeGeometry* const o2 = fixed_geometry(s, s.app.add_point(-1.0, 4.0, "o2"));
+       FakeGeometry* const p1 = s.app.add_point(5.5, 2.5, "p1");
+       FakeGeometry* const p2 = s.app.add_point(-2.0, 2.0, "p2");
+       s.add(p1);
+       s.add(p2);
+       s.dimension(ZRV_DISTANCE, 3.0, p1, o1);
+       s.dimension(ZRV_DISTANCE, 2.5, p2, o2);
+       s.symmetric(p1, p2, axis);
+       s.measures.push_back({"p1 to o1", [=] { return point_distance(p1, o1); }, 3.0});
+       s.measures.push_back({"p2 to o2", [=] { return point_distance(p2, o2); }, 2.5});
+     }},
     {"line mirrored to a fixed line",
      [](Sketch& s) {
        FakeGeometry* const axis = oblique_axis(s);

@@ -11,10 +11,12 @@
 
 #include "evaluate/dimension_system.h"
 #include "geometry/curves/conic.h"
+#include "graph/split_graph.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/geometry/conic_g_node.h"
 #include "nodes/geometry/rho_variable_g_node.h"
+#include "nodes/geometry/split_conic_g_node.h"
 #include "nodes/geometry_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -206,7 +208,7 @@ class ConicNodeTest : public ::testing::Test {
   double cps[6] = {0, 0, 1, 2, 2, 0};
 };
 
-TEST_F(ConicNodeTest, VectorConicEnquiresItsDataAndLacksDerivedData) {
+TEST_F(ConicNodeTest, VectorConicEnquiresItsDataAndItsDerivedData) {
   int status = -1;
   ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
   ZRV2_conic_g_node* conic = add(r, &status);
@@ -229,12 +231,16 @@ TEST_F(ConicNodeTest, VectorConicEnquiresItsDataAndLacksDerivedData) {
   EXPECT_EQ(vectors[3], 2.0);
   EXPECT_EQ(q.bad_mask, 0u);
 
+  // The arc over (0, 0), (1, 2), (2, 0) with rho 0.3 lies on the ellipse about (1, -0.45) with radii
+  // sqrt(1.225) along x and 1.05 along y (through both ends, tangent to the legs, through the shoulder
+  // point (1, 0.6)): eccentricity sqrt(0.1), axis along x.
   q.mask = ZRV_CONIC_ECCENTRICITY | ZRV_CONIC_AXIS_DIRECTION;
   q.eccentricity = 7;
-  EXPECT_EQ(ZRV_enquire_conic(handle, conic, &q), ZRV_CONIC_STATUS_NOT_SOLVED);
-  EXPECT_EQ(q.eccentricity, -1.0);
-  EXPECT_EQ(q.axis_direction[0], 1.0);
-  EXPECT_EQ(q.bad_mask, static_cast<unsigned>(ZRV_CONIC_ECCENTRICITY | ZRV_CONIC_AXIS_DIRECTION));
+  EXPECT_EQ(ZRV_enquire_conic(handle, conic, &q), ZRV_CONIC_STATUS_OK);
+  EXPECT_NEAR(q.eccentricity, std::sqrt(0.1), 1e-9);
+  EXPECT_NEAR(std::fabs(q.axis_direction[0]), 1.0, 1e-12);
+  EXPECT_NEAR(q.axis_direction[1], 0.0, 1e-12);
+  EXPECT_EQ(q.bad_mask, 0u);
 
   q.mask = ZRV_CONIC_CP_G_NODES;
   q.cp_g_nodes = nullptr;
@@ -352,6 +358,53 @@ TEST_F(ConicNodeTest, ErasingTheConicLeavesItsControlPointsDetached) {
     EXPECT_EQ(p->attached_node(0), nullptr);
     EXPECT_EQ(p->kind(), kGKindPoint);
   }
+}
+
+// A split conic stands for its original in a split piece: it copies the conic and shares its data and
+// control point nodes, and erasing it leaves them attached to the original.
+TEST_F(ConicNodeTest, SplitConicSharesTheOriginalsControlPointsAndLeavesThemOnErase) {
+  ZRV2_g_node* points[3] = {ZRV_add_g(handle, app.add_point(0, 0)), ZRV_add_g(handle, app.add_point(1, 2)),
+                            ZRV_add_g(handle, app.add_point(2, 0))};
+  ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.4);
+  r.mask = (r.mask & ~static_cast<unsigned>(ZRV_CONIC_CP_VECTORS)) | ZRV_CONIC_CP_G_NODES;
+  r.cp_g_nodes = points;
+  ZRV2_conic_g_node* conic = add(r);
+  ASSERT_NE(conic, nullptr);
+  auto* const split = new ZRV2_split_conic_g_node(*conic, &system()->unknown_list);
+  EXPECT_EQ(split->get_split_original(), conic);
+  EXPECT_EQ(split->get_original(), conic);
+  EXPECT_TRUE(split->is_internal());
+  // Its geometry is a copy of the original's conic: the same curve.
+  ASSERT_NE(split->geometry_object(), nullptr);
+  for (double t : {0.0, 0.3, 1.0}) {
+    V a, b;
+    split->geometry_object()->evaluate(t, &a, nullptr, nullptr, 0, 2);
+    conic->geometry_object()->evaluate(t, &b, nullptr, nullptr, 0, 2);
+    EXPECT_NEAR(a.x, b.x, 1e-14);
+    EXPECT_NEAR(a.y, b.y, 1e-14);
+  }
+  double hi = 0.0, lo = 0.0;
+  split->geometry_object()->limits(hi, lo);
+  EXPECT_EQ(hi, 1.0);
+  EXPECT_EQ(lo, 0.0);
+  EXPECT_EQ(split->conic_mask, conic->conic_mask);
+  EXPECT_EQ(split->rigidity, conic->rigidity);
+  EXPECT_EQ(split->split_enquiry(), 0);
+  split->set_split_flag();
+  EXPECT_EQ(split->split_enquiry(), 1);
+  split->finish_split(static_cast<ZRV2_g_node*>(split));  // itself: nothing happens
+  split->erase();
+  for (ZRV2_g_node* p : points) EXPECT_EQ(p->attached_node(0), conic);
+  EXPECT_EQ(conic->control_point_total(), 3);
+
+  // The split decomposition makes this kind for a conic.
+  ZRV2_node_list copies;
+  ZRV2_g_node* const made = zrv2_create_split_copy(conic, nullptr, &copies);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(dynamic_cast<ZRV2_split_conic_g_node*>(made), nullptr);
+  EXPECT_EQ(made->get_split_original(), conic);
+  made->erase();
+  for (ZRV2_g_node* p : points) EXPECT_EQ(p->attached_node(0), conic);
 }
 
 TEST_F(ConicNodeTest, RhoNoticeOnResetOnlyForNonRigidConics) {

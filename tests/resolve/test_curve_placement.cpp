@@ -907,3 +907,69 @@ TEST_F(CurvePlacementTest, CornerCircleKeepsEachRecordsSigns) {
 
 }  // namespace
 }  // namespace resolve_test
+
+namespace resolve_test {
+namespace {
+
+// The side a one-record code writes from the current positions is the side the placement then puts
+// the geometry on: a point inside the ellipse stays inside, a line above it stays above, an ellipse
+// left of a line stays left (and the mirrored starts the other way).
+TEST_F(CurvePlacementTest, OneRecordCodesWriteTheSideThePlacementKeeps) {
+  auto e = ellipse();
+  struct PointCase {
+    double x, y, u;  // start and the help parameter nearest it
+    bool inside;
+  };
+  const PointCase points[] = {{0.0, 0.6, std::numbers::pi / 2.0, true}, {0.0, 1.4, std::numbers::pi / 2.0, false},
+                              {-1.2, 0.0, std::numbers::pi, true},      {-2.7, 0.0, std::numbers::pi, false}};
+  for (const PointCase& c : points) {
+    SCOPED_TRACE("point " + std::to_string(c.x) + ", " + std::to_string(c.y));
+    auto a = point(c.x, c.y);
+    auto data = on_curve(e.get(), a.get(), c.u);
+    ZRV2_resolve_record r(a.get(), e.get(), data.get(), 1, 0.25, nullptr);
+    EXPECT_EQ(r.code_one_point_curve(), 0);
+    EXPECT_EQ(data->alignment_attribute(2), c.inside ? ZRV_HALF_SPACE_RIGHT : ZRV_HALF_SPACE_LEFT);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r.place_point_curve_distance(t), 2);
+    const V p = moved(t, c.x, c.y);
+    EXPECT_EQ(ellipse_residual(p) < 0.0, c.inside);
+  }
+  struct LineCase {
+    double y, u;
+    double placed_y;
+  };
+  // Lines y = +-3 along (1, 0), held 0.5 off the ellipse's top or bottom vertex.
+  const LineCase lines[] = {{3.0, std::numbers::pi / 2.0, 1.5}, {-3.0, 3.0 * std::numbers::pi / 2.0, -1.5}};
+  for (const LineCase& c : lines) {
+    SCOPED_TRACE("line y = " + std::to_string(c.y));
+    auto l = line(0.0, c.y, 1.0, 0.0);
+    auto data = on_curve(e.get(), l.get(), c.u);
+    ZRV2_resolve_record r(l.get(), e.get(), data.get(), 1, 0.5, nullptr);
+    EXPECT_EQ(r.code_one_line_curve(), 0);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r.place_line_curve_distance(t), 2);
+    EXPECT_NEAR(moved(t, 0.0, c.y).y, c.placed_y, 1e-7);
+  }
+  // The ellipse left of the vertical line x = 3, held 0.5 off it by its vertex at u = 0, with the line
+  // running up or down: the two directions write opposite half spaces and both keep the ellipse left.
+  int written[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "line running up" : "line running down");
+    auto l = line(3.0, 0.0, 0.0, i == 0 ? 1.0 : -1.0);
+    auto data = on_curve(e.get(), l.get(), 0.0);
+    ZRV2_resolve_record r(e.get(), l.get(), data.get(), 1, 0.5, nullptr);
+    EXPECT_EQ(r.code_one_curve_line(), 0);
+    written[i] = data->alignment_attribute(2);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r.place_curve_line_distance(t), 2);
+    EXPECT_NEAR(moved(t, 2.0, 0.0).x, 2.5, 1e-7);
+  }
+  EXPECT_NE(written[0], written[1]);
+  // Without geometry there is nothing to write.
+  ZRV2_resolve_record empty(nullptr, e.get(), nullptr, 1, 0.0, nullptr);
+  EXPECT_EQ(empty.code_one_point_curve(), 0);
+  EXPECT_EQ(empty.code_one_curve_curve(), 0);
+}
+
+}  // namespace
+}  // namespace resolve_test

@@ -87,3 +87,64 @@ TEST_F(TwoRecordCodeTest, LineAndPointCodesAlongTheDirection) {
 
 }  // namespace
 }  // namespace codes_test
+
+namespace codes_test {
+namespace {
+
+// A point mirrored from its partner lies on the partner's perpendicular to the axis: the code of a
+// distance beside the symmetry is that of the point on that perpendicular, so it tells the two ends
+// of the perpendicular's chord apart, and a partner mirrored over the axis (same perpendicular) gives
+// the same codes.
+TEST_F(TwoRecordCodeTest, SymmetricPointCodeFollowsThePartnersPerpendicular) {
+  ZRV2_geometry* const axis = line(0.0, 0.0, 1.0, 0.0);
+  ZRV2_geometry* const q = point(0.0, 0.5);
+  int codes[2][2] = {};
+  const double partner_y[2] = {2.0, -2.0};
+  const double a_y[2] = {1.5, -1.5};
+  for (int i = 0; i < 2; ++i) {
+    for (int j = 0; j < 2; ++j) {
+      ZRV2_geometry* const a = point(3.0, a_y[j]);
+      R sym(a, point(3.0, partner_y[i]), nullptr, 1, 0.0, axis);
+      R dist(a, q, nullptr, 1, 4.0, nullptr);
+      codes[i][j] = sym.solution_code_symmetry_point(&dist, nullptr);
+      EXPECT_GT(codes[i][j], 0);
+    }
+    EXPECT_NE(codes[i][0], codes[i][1]);
+  }
+  EXPECT_EQ(codes[0][0], codes[1][0]);
+  EXPECT_EQ(codes[0][1], codes[1][1]);
+
+  // A moved line has no point alternatives here; missing geometry or an axis that is no line has no code.
+  R line_sym(line(0.0, 1.0, 1.0, 1.0), line(0.0, -1.0, 1.0, -1.0), nullptr, 1, 0.0, axis);
+  R dist(point(1.0, 1.0), q, nullptr, 1, 4.0, nullptr);
+  EXPECT_EQ(line_sym.solution_code_symmetry_point(&dist, nullptr), 0);
+  R no_axis(point(3.0, 1.5), point(3.0, 2.0), nullptr, 1, 0.0, point(0.0, 0.0));
+  EXPECT_EQ(no_axis.solution_code_symmetry_point(&dist, nullptr), -1);
+  EXPECT_EQ(no_axis.solution_code_symmetry_point(nullptr, nullptr), -1);
+}
+
+// A line mirrored about the axis meets the axis where its partner does: the other record's body is
+// taken through that meeting point, so its code tells the sides of the line from the meeting point to
+// its own reference. A moved geometry that is not a line has no code.
+TEST_F(TwoRecordCodeTest, AxisSymmetryLineCodePassesThroughTheMeetingPoint) {
+  ZRV2_geometry* const axis = line(0.0, 0.0, 1.0, 0.0);
+  ZRV2_geometry* const moved = line(2.0, 0.0, 1.0, 1.0);  // meets the axis at (2, 0)
+  R sym(moved, line(2.0, 0.0, 1.0, -1.0), nullptr, 1, 0.0, axis);
+  ZRV2_geometry* const q = point(6.0, 0.0);
+  int codes[2] = {};
+  const double ys[2] = {3.0, -3.0};
+  for (int i = 0; i < 2; ++i) {
+    R other(point(4.0, ys[i]), q, nullptr, 1, 3.0, nullptr);
+    codes[i] = sym.solution_code_axis_symmetry_line(&other, nullptr);
+    EXPECT_GT(codes[i], 0);
+  }
+  EXPECT_NE(codes[0], codes[1]);
+
+  R point_sym(point(1.0, 1.0), point(1.0, -1.0), nullptr, 1, 0.0, axis);
+  R other(point(4.0, 3.0), q, nullptr, 1, 3.0, nullptr);
+  EXPECT_EQ(point_sym.solution_code_axis_symmetry_line(&other, nullptr), -1);
+  EXPECT_EQ(sym.solution_code_axis_symmetry_line(nullptr, nullptr), -1);
+}
+
+}  // namespace
+}  // namespace codes_test

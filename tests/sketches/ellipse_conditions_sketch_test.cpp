@@ -186,7 +186,8 @@ TEST_F(EllipseConditionsSketch, FivePointsFixTheEllipse) {
 TEST_F(EllipseConditionsSketch, PointsWithTangentLinesCirclesAndDistances) {
   const Shape& k = kTarget;
   // Tangent lines of the known ellipse at parameters 0.8 and 4.4, and a circle of radius 1 touching
-  // it from outside at parameter 2.0; a point 1.5 away from the ellipse along its normal at 5.5.
+  // it from outside at parameter 2.7 (its centre outside the start too: a tangent circle keeps the
+  // side of the ellipse it starts on); a point 1.5 away from the ellipse along its normal at 5.5.
   auto tangent_line = [&](double t, double out[4]) {
     const double dx = -k.a * std::sin(t) * k.ux() - k.b * std::cos(t) * k.uy();
     const double dy = -k.a * std::sin(t) * k.uy() + k.b * std::cos(t) * k.ux();
@@ -214,7 +215,7 @@ TEST_F(EllipseConditionsSketch, PointsWithTangentLinesCirclesAndDistances) {
   const Case cases[] = {
       {"three points, two lines",
        {{kPoint, 0.3}, {kLine, 0.8}, {kPoint, 2.5}, {kLine, 4.4}, {kPoint, 5.2}}},
-      {"four points, a circle", {{kPoint, 0.3}, {kPoint, 1.4}, {kCircle, 2.0}, {kPoint, 3.9}, {kPoint, 5.2}}},
+      {"four points, a circle", {{kPoint, 0.3}, {kPoint, 1.4}, {kCircle, 2.7}, {kPoint, 3.9}, {kPoint, 5.2}}},
       {"four points, a distance", {{kPoint, 0.3}, {kPoint, 1.4}, {kPoint, 2.5}, {kPoint, 3.9}, {kDistance, 5.5}}},
   };
   for (const Case& c : cases) {

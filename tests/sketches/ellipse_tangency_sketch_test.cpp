@@ -202,3 +202,72 @@ TEST_F(EllipseTangencySketch, LinesAndCirclesTangentToTheEllipse) {
     clear_free();
   }
 }
+
+// A circle of radius 1 tangent to the ellipse keeps the side of the ellipse it starts on: a start
+// inside gives a circle touching the ellipse from inside, a start outside one touching it from
+// outside. Alone, and with a fixed line that it also touches (the line y = 0.5 crosses the ellipse).
+TEST_F(EllipseTangencySketch, TangentCirclesKeepTheirSideOfTheEllipse) {
+  struct Start {
+    double x, y;
+    bool with_line;
+  };
+  const Start starts[] = {{0.0, -0.4, false}, {2.0, 0.3, false}, {1.0, -2.0, false}, {1.0, 3.0, false},
+                          {0.0, -0.4, true},  {2.0, 0.3, true},  {1.0, -2.0, true},  {-4.0, 1.5, true},
+                          {6.0, 3.0, true}};
+  for (const Start& s : starts) {
+    SCOPED_TRACE("start " + std::to_string(s.x) + ", " + std::to_string(s.y) + (s.with_line ? " with line" : ""));
+    const bool inside = shape.on_curve(s.x, s.y) < 0.0;
+    zrv_test::FakeGeometry* const c = app.add_circle(s.x, s.y, 0.6);
+    ZRV2_g_node* const nc = free_node(c);
+    ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.0, c), nc), nullptr);
+    constrain(ZRV_TANGENT, 0.0, c, nc, ellipse, ellipse_node);
+    if (s.with_line) {
+      zrv_test::FakeGeometry* const line = app.add_line(0.0, 0.5, 1.0, 0.0);
+      constrain(ZRV_TANGENT, 0.0, c, nc, line, fixed(line));
+    }
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_EQ(ZRV_status_g(h, nc), s.with_line ? G_WELL_DEFINED : G_UNDER_DEFINED);
+    EXPECT_NEAR(c->radius, 1.0, kTolerance);
+    EXPECT_NEAR(shape.distance_to(c->x, c->y), 1.0, kTolerance);
+    EXPECT_EQ(shape.on_curve(c->x, c->y) < 0.0, inside);
+    if (s.with_line) {
+      // Touching the line on the side the centre started on.
+      EXPECT_NEAR(c->y - 0.5, s.y > 0.5 ? 1.0 : -1.0, kTolerance);
+    }
+    clear_free();
+  }
+}
+
+// A free ellipse symmetric to the fixed one about a fixed line, from starts moved, turned and resized:
+// the mirror image of every sampled point of the fixed ellipse lies on the solved one, whose radii are
+// the fixed ellipse's.
+TEST_F(EllipseTangencySketch, EllipseMirroredOverAnAxisTakesTheMirroredShape) {
+  const double starts[][4] = {{-3.0, 4.0, 0.2, 3.5}, {-1.0, 6.0, 1.0, 4.5}, {2.0, 9.0, -0.7, 2.5}};
+  for (const auto& s : starts) {
+    SCOPED_TRACE("start " + std::to_string(s[0]) + ", " + std::to_string(s[1]));
+    // The axis y = 3.
+    zrv_test::FakeGeometry* const axis = app.add_line(0.0, 3.0, 1.0, 0.0);
+    ZRV2_g_node* const na = fixed(axis);
+    zrv_test::FakeGeometry* const e2 = app.add_line(s[0], s[1], std::cos(s[2]), std::sin(s[2]));
+    e2->type = ZRV_ELLIPSE;
+    e2->radius = s[3];
+    minor_radii()[e2] = 1.5;
+    ZRV2_g_node* const n2 = free_node(e2);
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, ellipse, e2), ellipse_node, n2, na), nullptr);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_EQ(ZRV_status_g(h, n2), G_WELL_DEFINED);
+    Ellipse solved;
+    solved.cx = e2->x;
+    solved.cy = e2->y;
+    solved.angle = std::atan2(e2->dy, e2->dx);
+    solved.a = e2->radius;
+    solved.b = minor_radii()[e2];
+    EXPECT_NEAR(solved.a, shape.a, kTolerance);
+    EXPECT_NEAR(solved.b, shape.b, kTolerance);
+    for (double t = 0.0; t < 6.28; t += 0.7) {
+      const double mx = shape.px(t), my = 6.0 - shape.py(t);
+      EXPECT_NEAR(solved.on_curve(mx, my), 0.0, kTolerance) << t;
+    }
+    clear_free();
+  }
+}

@@ -5,6 +5,7 @@
 
 #include "foundation/values/scale_trf_base.h"
 #include "foundation/values/transform_2d.h"
+#include "geometry/curves/bezier_conic.h"
 #include "geometry/curves/end_extension.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
@@ -120,8 +121,23 @@ void ZRV2_conic::set_conic_control_point(int index, const ZRV2_vector_2d& point)
 void ZRV2_conic::rebuild_conic() {
   if (!conic_has_rho()) return;
   valid_mask_ = 0;
-  // PROVISIONAL: the control-polygon analysis of the rational quadratic Bezier (axis direction, near
-  // vertex, near focus, eccentricity) is not built; the derived data stays unavailable (mask clear).
+  if (points_.size() != 3) return;
+  ZRV2_bezier_conic record;
+  record.set_tolerances(relative_tolerance_of(context), context != nullptr ? context->linear_resolution : 0.0,
+                        angular_resolution_of(context));
+  record.init(points_.data(), 3, rho_);
+  // A failed step keeps the previous derived values; only the mask tells what is valid.
+  ZRV2_vector_2d axis;
+  if (!record.axis_direction(axis)) return;
+  axis_ = axis;
+  valid_mask_ |= ZRV_CONIC_AXIS_DIRECTION;
+  ZRV2_vector_2d vertex, focus;
+  double e = 1.0;
+  if (!record.vertex_focus(axis_, vertex, focus, e)) return;
+  near_vertex_ = vertex;
+  near_focus_ = focus;
+  eccentricity_ = e;
+  valid_mask_ |= ZRV_CONIC_ECCENTRICITY | ZRV_CONIC_NEAR_VERTEX | ZRV_CONIC_NEAR_FOCUS;
 }
 
 void ZRV2_conic::transform_conic(const ZRV2_transform_2d& transform) {

@@ -1,4 +1,5 @@
 #include "geometry/curves/ellipse.h"
+#include "geometry/curves/parameter_tolerance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,9 +228,7 @@ void ZRV2_ellipse::load_from_owner() {
 }
 
 void ZRV2_ellipse::refresh_parameter_tolerance() {
-  double upper = kTwoPi, lower = 0.0;
-  limits(upper, lower);
-  parameter_tolerance_ = std::max({upper - lower, std::fabs(upper), std::fabs(lower)}) * relative_tolerance();
+  parameter_tolerance_ = zrv2_parameter_tolerance_of(this);
 }
 
 void ZRV2_ellipse::update_limit_handler() { rebuild_bounds(); }

@@ -1,4 +1,5 @@
 #include "geometry/curves/spline.h"
+#include "geometry/curves/parameter_tolerance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -390,9 +391,7 @@ bool ZRV2_spline::bounded_limits(double& maximum, double& minimum) {
 }
 
 void ZRV2_spline::refresh_parameter_tolerance() {
-  double upper = 0.0, lower = 0.0;
-  limits(upper, lower);
-  parameter_tolerance_ = std::max({upper - lower, std::fabs(upper), std::fabs(lower)}) * relative_tolerance();
+  parameter_tolerance_ = zrv2_parameter_tolerance_of(this);
 }
 
 ZRV2_vector_2d& ZRV2_spline::reference_point(ZRV2_vector_2d& out, int transformed) {

@@ -97,6 +97,46 @@ ZRV2_transform_2d& ZRV2_copy_geometry::relative_transform_value(ZRV2_transform_2
   return ZRV2_geometry::relative_transform_value(out, 0);
 }
 
+// ---- Curves: a copied spline or conic ----
+
+bool ZRV2_copy_geometry::copies_free_curve() const {
+  if (!has_target()) return false;
+  const int k = target_->kind();
+  return k == SPLINE || k == CONIC;
+}
+
+void ZRV2_copy_geometry::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
+                                  int transformed, int side) {
+  if (!copies_free_curve()) {
+    ZRV2_geometry::evaluate(t, point, d1, d2, transformed, side);
+    return;
+  }
+  if (min_extension_ != nullptr && min_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
+  if (max_extension_ != nullptr && max_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
+  target_->evaluate(t, point, d1, d2, 0, side);
+  if (point != nullptr) finish_point(*point, transformed);
+  if (wants_transform(transformed)) {
+    if (d1 != nullptr) rotate_direction(*d1);
+    if (d2 != nullptr) rotate_direction(*d2);
+  }
+}
+
+bool ZRV2_copy_geometry::limits(double& maximum, double& minimum) {
+  return copies_free_curve() ? target_->limits(maximum, minimum) : ZRV2_geometry::limits(maximum, minimum);
+}
+bool ZRV2_copy_geometry::bounded_limits(double& maximum, double& minimum) {
+  return copies_free_curve() ? target_->bounded_limits(maximum, minimum)
+                             : ZRV2_geometry::bounded_limits(maximum, minimum);
+}
+bool ZRV2_copy_geometry::has_bounds() { return copies_free_curve() ? target_->has_bounds() : ZRV2_geometry::has_bounds(); }
+double ZRV2_copy_geometry::period() { return copies_free_curve() ? target_->period() : ZRV2_geometry::period(); }
+double ZRV2_copy_geometry::parameter_tolerance() {
+  return copies_free_curve() ? target_->parameter_tolerance() : ZRV2_geometry::parameter_tolerance();
+}
+int ZRV2_copy_geometry::discontinuity_count() {
+  return copies_free_curve() ? target_->discontinuity_count() : ZRV2_geometry::discontinuity_count();
+}
+
 // ---- Target + own ----
 
 ZRV2_vector_2d& ZRV2_copy_geometry::point_position(ZRV2_vector_2d& out, int transformed) {

@@ -88,6 +88,18 @@ class ZRV2_copy_geometry : public ZRV2_geometry {
   void set_min_end_extension(ZRV2_end_extension* extension) override { min_extension_ = extension; }
   void set_max_end_extension(ZRV2_end_extension* extension) override { max_extension_ = extension; }
 
+  // Curve operations of a copied spline or conic: the copied curve's, with the copy's own move added to
+  // points and derivatives (rotated) when the placed curve is asked for. Other kinds answer as any
+  // geometry does (an ellipse from its forwarded centre, direction and radii).
+  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
+                int side) override;
+  bool limits(double& maximum, double& minimum) override;
+  bool bounded_limits(double& maximum, double& minimum) override;
+  bool has_bounds() override;
+  double period() override;
+  double parameter_tolerance() override;
+  int discontinuity_count() override;
+
   ZRV2_geometry* base_curve() override;
   ZRV2_geometry* offset_owner() override;
   ZRV2_geometry* underlying_geometry() override;
@@ -108,6 +120,8 @@ class ZRV2_copy_geometry : public ZRV2_geometry {
   void take_target(ZRV2_geometry* g, bool direct);
   bool has_target() const { return target_ != nullptr && target_ != this; }
   bool target_is_offset() const;
+  // The copied geometry is a SPLINE or CONIC, whose curve operations the copy forwards.
+  bool copies_free_curve() const;
   ZRV2_vector_2d& own_direction(ZRV2_vector_2d& out, int transformed) const;
 
   ZRV2_geometry* target_ = nullptr;
