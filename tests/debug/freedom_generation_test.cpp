@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
@@ -30,6 +31,14 @@ struct Sketch {
   ZRV2_g_node* circle(double x, double y, double r) { return ZRV_add_g(h, app.add_circle(x, y, r)); }
   ZRV2_d_node* relate(int type, ZRV2_g_node* a, ZRV2_g_node* b, double value = 0.0) {
     return ZRV_add_d(h, app.add_dimension(type, value, nullptr, nullptr), a, b);
+  }
+  // A set of the given kind placed at (x, y), its members moved into it.
+  ZRV2_g_node* set(int kind, double x, double y, std::initializer_list<ZRV2_g_node*> members) {
+    zrv_test::FakeGeometry* const geometry = app.add_point(x, y);
+    geometry->type = kind;
+    ZRV2_g_node* const g = ZRV_add_g(h, geometry);
+    for (ZRV2_g_node* m : members) ZRV_move_to_set(h, m, g);
+    return g;
   }
   ZRV2_d_node* midpoint(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* m) {
     return ZRV_add_d3(h, app.add_dimension(ZRV_MIDPOINT, 0.0, nullptr, nullptr), a, b, m);
@@ -149,6 +158,11 @@ TEST(FreedomGenerationTest, UnderDefinedSketchesKeepTheirFreeMotions) {
          ASSERT_NE(s.mirror(a, b, axis), nullptr);
          s.relate(ZRV_DISTANCE, s.fixed_point(-4, 0), a, std::sqrt(5.0));
        }},
+      // A scalable set moves and scales its members together: four free motions, less what holds it.
+      {"scalable set of two points",
+       [](Sketch& s) { s.set(ZRV_SCALABLE_SET, 0.5, 0.2, {s.point(1, 1), s.point(3, 1.5)}); }},
+      {"scalable set of a point, a circle and a line",
+       [](Sketch& s) { s.set(ZRV_SCALABLE_SET, 0.3, -0.4, {s.point(1, 1), s.circle(3, 1, 0.7), s.line(0, 2, 1, 0.2)}); }},
       {"midpoint of two free points",
        [](Sketch& s) { ASSERT_NE(s.midpoint(s.point(0, 0), s.point(4, 1), s.point(2.5, 0.2)), nullptr); }},
       {"midpoint of a fixed and a free point",
