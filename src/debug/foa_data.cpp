@@ -606,6 +606,9 @@ static void fill_scaled_member_rows(ZRV2_foa_data* self, zrv2_foa_matrix& g, zrv
   double j[7][7] = {};
   if (set_kind == SCALABLE_SET) member_context.scalable_set_member_jacobian(set_context, j);
   else member_context.uni_scalable_set_member_jacobian(set_context, j, 4);
+  // The solver's kernel turns the set clockwise for a positive turn; the analysis turns every set
+  // counter-clockwise (as the rows of rigid-set members and of the constraints do).
+  for (auto& row : j) row[2] = -row[2];
   int row = 0;
   for (int i = 0; i < self->freedom_count() && row < g.rows(); ++i) {
     ZRV2_foa_freedom_node* own = self->freedom(i);
