@@ -12,6 +12,10 @@
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
+#include "nodes/geometry/star_node.h"
+#include "numeric/derivative_context.h"
+#include "numeric/midstar_rows.h"
+#include "numeric/star_rows.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -500,17 +504,121 @@ bool ZRV2_foa_cp_dependence_data::compute_derivatives(ZRV2_foa_derivatives& end_
 ZRV2_foa_star_d_node_data::ZRV2_foa_star_d_node_data(ZRV2_d_node* spoke, ZRV2_foa_data* data, int star_class)
     : ZRV2_foa_d_node_data(spoke, data, spoke->first_end_node()), star_class(star_class) {}
 
+namespace {
+
+ZRV2_star_node* star_of_spoke(ZRV2_d_node* spoke) {
+  ZRV2_g_node* star = spoke != nullptr && spoke->is_star_spoke() != 0 ? spoke->get_star_node() : nullptr;
+  return star != nullptr ? dynamic_cast<ZRV2_star_node*>(star->as_star_node()) : nullptr;
+}
+
+}  // namespace
+
 void ZRV2_foa_star_d_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) {
   ZRV2_stack<ZRV2_foa_freedom_node> collected;
-  zrv2_foa_end_freedoms(d_node()->first_link(), collected);
+  ZRV2_star_node* star = star_of_spoke(d_node());
+  if (star == nullptr) {
+    zrv2_foa_end_freedoms(d_node()->first_link(), collected);
+  } else {
+    for (ZRV2_d_node* spoke : {star->first_spoke, star->second_spoke, star->third_spoke})
+      if (spoke != nullptr) zrv2_foa_end_freedoms(spoke->first_link(), collected);
+  }
   move_to_supports(collected, supports, data);
 }
 
-void ZRV2_foa_star_d_node_data::fill_rows(zrv2_foa_matrix&, ZRV2_foa_data*, zrv2_foa_matrix&,
-                                          ZRV2_foa_freedom_node_list*, int) {
-  // PROVISIONAL: the star derivative routines (symmetry, midstar, ert, pattern, patt2d_int) of the
-  // equation rows are not built; the star is reported as unsupported (code 4).
-  processor->push_code(4);
+bool ZRV2_foa_star_d_node_data::star_derivatives(ZRV2_star_node* star, ZRV2_derivative_context* contexts,
+                                                 int equation) {
+  ZRV2_geometry* a = contexts[0].geometry;
+  ZRV2_geometry* b = contexts[1].geometry;
+  ZRV2_geometry* x = contexts[2].geometry;
+  ZRV2_d_node* source = star->source_constraint();
+  switch (star_class) {
+    case 0:
+      // The axis offset of lines is measured at the axis's own reference point; the plain (not
+      // normalised) equations, as the analysis has no subdiagram.
+      zrv2_symmetry_derivatives(&contexts[0], &contexts[1], &contexts[2], a, b, x,
+                                zrv2_star_half_space(source != nullptr ? source->dimension_data() : nullptr),
+                                contexts[2].centre, star->get_state(), equation, 0);
+      return true;
+    case 1:
+      zrv2_midstar_derivatives(&contexts[0], &contexts[1], &contexts[2], a, b, x,
+                               zrv2_star_half_space(d_node()->get_dimension_data_5()));
+      return true;
+    default:
+      // PROVISIONAL: the equal-relative-transform, pattern and two-dimensional pattern rows have no
+      // analysis form yet (their kernels want a solve's subdiagram); the star is left unsupported.
+      return false;
+  }
+}
+
+void ZRV2_foa_star_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
+                                          ZRV2_foa_freedom_node_list* supports, int first_row) {
+  ZRV2_star_node* star = star_of_spoke(d_node());
+  ZRV2_g_node* nodes[3] = {star != nullptr ? star->first_end() : nullptr,
+                           star != nullptr ? star->second_end() : nullptr,
+                           star != nullptr ? star->third_end() : nullptr};
+  ZRV2_derivative_context contexts[3];
+  for (int k = 0; k < 3; ++k) {
+    ZRV2_geometry* geometry = nodes[k] != nullptr ? nodes[k]->geometry_object() : nullptr;
+    if (geometry == nullptr) {
+      processor->push_code(4);
+      return;
+    }
+    contexts[k].geometry = geometry;
+    contexts[k].prepare_for_analysis();
+    // Rotations count as lengths on the analysis's rotation radius, as in every other row.
+    contexts[k].length_scale = processor->rotation_radius;
+  }
+  // The entry of a freedom in the context of its geometry; false for a freedom of none of the three.
+  auto derivative = [&](ZRV2_foa_freedom_node* x, double* out) {
+    if (x->as_auxiliary() != nullptr) return false;
+    if (ZRV2_foa_generalised_freedom* gen = x->as_generalised()) {
+      double sum = 0.0;
+      bool any = false;
+      for (int t = 0; t < gen->term_count; ++t) {
+        double v = 0.0;
+        ZRV2_foa_freedom_node* term = gen->terms[t];
+        for (int k = 0; k < 3 && term != nullptr; ++k)
+          if (term->geometry_node == nodes[k] && term->freedom_index >= 0 && term->freedom_index < kDerivativeContextFreedoms) {
+            v += contexts[k].derivatives[term->freedom_index];
+            any = true;
+          }
+        sum += gen->coefficients[t] * v;
+      }
+      *out = sum;
+      return any;
+    }
+    if (x->freedom_index < 0 || x->freedom_index >= kDerivativeContextFreedoms) return false;
+    double v = 0.0;
+    bool any = false;
+    for (int k = 0; k < 3; ++k)
+      if (x->geometry_node != nullptr && x->geometry_node == nodes[k]) {
+        v += contexts[k].derivatives[x->freedom_index];
+        any = true;
+      }
+    *out = v;
+    return any;
+  };
+  for (int l = 0; l < rows; ++l) {
+    if (!star_derivatives(star, contexts, l)) {
+      processor->push_code(4);
+      return;
+    }
+    const int r = first_row + l;
+    for (int k = 0; k < data->freedom_count(); ++k) {
+      ZRV2_foa_freedom_node* x = data->freedom(k);
+      double v = 0.0;
+      if (x != nullptr && x->state != kFoaFixed && derivative(x, &v)) add_at(g, r, x->column, v);
+    }
+    if (supports->head != nullptr) {
+      ZRV2_node* n = supports->head;
+      do {
+        auto* s = static_cast<ZRV2_foa_freedom_node*>(n);
+        double v = 0.0;
+        if (s->state != kFoaFixed && derivative(s, &v)) add_at(f, r, s->column, -v);
+        n = n->next;
+      } while (n != supports->head);
+    }
+  }
 }
 
 // ---- r_node ----

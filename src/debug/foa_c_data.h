@@ -21,6 +21,8 @@ class ZRV2_g_node;
 class ZRV2_h_node;
 class ZRV2_r_node;
 class ZRV2_v_node;
+class ZRV2_star_node;
+struct ZRV2_derivative_context;
 
 class ZRV2_foa_c_data : public ZRV2_node {
  public:
@@ -120,6 +122,9 @@ class ZRV2_foa_star_d_node_data : public ZRV2_foa_d_node_data {
   void collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) override;
   void fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f, ZRV2_foa_freedom_node_list* supports,
                  int first_row) override;
+  // Derivatives of equation `equation` of the star into the contexts of its first, second and third
+  // geometry (in that order); false when the star's kind has no analysis form.
+  virtual bool star_derivatives(ZRV2_star_node* star, ZRV2_derivative_context* contexts, int equation);
   std::int32_t star_class;  // 0 symmetry, 1 midstar, 2 ert, 3 pattern, 4 patt2d_int
 };
 

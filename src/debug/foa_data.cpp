@@ -17,6 +17,7 @@
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
+#include "numeric/derivative_context.h"
 #include "nodes/v_node.h"
 #include "prune/constraint_census.h"
 #include "nodes/constraints/equal_para.h"
@@ -581,6 +582,48 @@ void ZRV2_foa_g_node_data::create_constraint_data() {
   if (constraint_list != nullptr && constraint_list->head != nullptr) create_auxiliary_freedoms(nullptr);
 }
 
+// A member of a scalable or uni-scalable set moves, turns and scales with the set: each of the
+// member's open freedoms gives one row, the freedom (G) against its motion with the set's
+// translations, turn and scale (the set-member kernel of the solver, into F).
+static void fill_scaled_member_rows(ZRV2_foa_data* self, zrv2_foa_matrix& g, zrv2_foa_matrix& f,
+                                    ZRV2_foa_data* set_record, ZRV2_geometry* member, ZRV2_geometry* set_geometry) {
+  ZRV2_foa_processor* const processor = self->processor;
+  const int set_kind = set_geometry->kind();
+  // The set's freedoms in the kernel's column order: tx, ty, turn, scale.
+  if ((set_kind != SCALABLE_SET && set_kind != UNI_SCALABLE_SET) || set_record->freedom_count() != 4) {
+    processor->push_code(4);
+    return;
+  }
+  ZRV2_derivative_context member_context;
+  member_context.geometry = member;
+  member_context.prepare_for_analysis();
+  member_context.length_scale = processor->rotation_radius;
+  ZRV2_derivative_context set_context;
+  set_context.geometry = set_geometry;
+  set_context.prepare_for_analysis();
+  set_geometry->reference_point(set_context.centre, 1);
+  set_context.length_scale = processor->rotation_radius;
+  double j[7][7] = {};
+  if (set_kind == SCALABLE_SET) member_context.scalable_set_member_jacobian(set_context, j);
+  else member_context.uni_scalable_set_member_jacobian(set_context, j, 4);
+  // The solver's kernel turns the set clockwise for a positive turn; the analysis turns every set
+  // counter-clockwise (as the rows of rigid-set members and of the constraints do).
+  for (auto& row : j) row[2] = -row[2];
+  int row = 0;
+  for (int i = 0; i < self->freedom_count() && row < g.rows(); ++i) {
+    ZRV2_foa_freedom_node* own = self->freedom(i);
+    if (own == nullptr || own->state == kFoaFixed || own->freedom_index < 0 || own->freedom_index >= 7) continue;
+    if (own->column >= 0 && own->column < g.cols()) g(row, own->column) = 1.0;
+    for (int k = 0; k < 4; ++k) {
+      ZRV2_foa_freedom_node* s = set_record->freedom(k);
+      if (s != nullptr && s->state != kFoaFixed && s->is_linked() && s->owner_list == &processor->local_supports &&
+          s->column < f.cols())
+        f(row, s->column) = j[own->freedom_index][k];
+    }
+    ++row;
+  }
+}
+
 // ---- in-set member ----
 
 bool ZRV2_foa_in_set_g_node_data::is_fixed() {
@@ -600,10 +643,12 @@ void ZRV2_foa_in_set_g_node_data::fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_mat
   ZRV2_foa_data* set_record = zrv2_foa_data_of(set);
   ZRV2_geometry* member = node->geometry_object();
   ZRV2_geometry* set_geometry = set != nullptr ? set->geometry_object() : nullptr;
-  if (set == nullptr || set->kind() != SET || set_record == nullptr || member == nullptr || set_geometry == nullptr) {
-    // PROVISIONAL: the set-member rows of scalable and uni-scalable sets (the member's scale and
-    // size against the set's scale) are not built; such members are reported as unsupported.
+  if (set == nullptr || set_record == nullptr || member == nullptr || set_geometry == nullptr) {
     processor->push_code(4);
+    return;
+  }
+  if (set->kind() != SET) {
+    fill_scaled_member_rows(this, g, f, set_record, member, set_geometry);
     return;
   }
   // A member of a rigid set moves with the set: translations (tx, ty) and a turn about the set's

@@ -44,8 +44,8 @@ Record* store(ZRV2_g_node* node, ZRV2_foa_processor* processor, Record* record) 
 // describe them as plain geometry.
 bool unsupported_kind(ZRV2_g_node* node) {
   // PROVISIONAL: the records of numerically solved groups (they need the subdiagram's rows), resolved
-  // sets, symmetric pairs and symmetric-pattern sets (they need the star derivative routines) are not
-  // built.
+  // sets, symmetric pairs and symmetric-pattern sets (the group records over their constraints' rows)
+  // are not built.
   return dynamic_cast<ZRV2_numerical_g_node*>(node) != nullptr || dynamic_cast<ZRV2_resolved_set*>(node) != nullptr ||
          dynamic_cast<ZRV2_symmetric_pair*>(node) != nullptr || dynamic_cast<ZRV2_symmpatt_res_set*>(node) != nullptr;
 }

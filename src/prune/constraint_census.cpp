@@ -2,6 +2,7 @@
 // stopping rules of the node's kind.
 
 #include "prune/constraint_census.h"
+#include "prune/resolution_tally.h"
 
 #include "graph/rigid_collection.h"
 #include "manager/stack.h"
@@ -47,15 +48,8 @@ bool is_variable_or_group(ZRV2_d_node* d) { return d->has_variable_link() != 0 |
 }  // namespace
 
 int zrv2_size_parameter_count(ZRV2_g_node* node) {
-  if (node == nullptr) return 0;
-  switch (node->kind()) {
-    case kGKindCircle:
-      return 1;
-    case kGKindEllipse:
-      return 2;
-    default:
-      return 0;
-  }
+  // Sets and patterns count their scale or step values as sizes, as the kind table says.
+  return node != nullptr ? zrv2_size_parameter_count(node->kind()) : 0;
 }
 
 ZRV2_constraint_census::ZRV2_constraint_census(ZRV2_g_node* node_) : node(node_) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
@@ -30,6 +31,20 @@ struct Sketch {
   ZRV2_g_node* circle(double x, double y, double r) { return ZRV_add_g(h, app.add_circle(x, y, r)); }
   ZRV2_d_node* relate(int type, ZRV2_g_node* a, ZRV2_g_node* b, double value = 0.0) {
     return ZRV_add_d(h, app.add_dimension(type, value, nullptr, nullptr), a, b);
+  }
+  // A set of the given kind placed at (x, y), its members moved into it.
+  ZRV2_g_node* set(int kind, double x, double y, std::initializer_list<ZRV2_g_node*> members) {
+    zrv_test::FakeGeometry* const geometry = app.add_point(x, y);
+    geometry->type = kind;
+    ZRV2_g_node* const g = ZRV_add_g(h, geometry);
+    for (ZRV2_g_node* m : members) ZRV_move_to_set(h, m, g);
+    return g;
+  }
+  ZRV2_d_node* midpoint(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* m) {
+    return ZRV_add_d3(h, app.add_dimension(ZRV_MIDPOINT, 0.0, nullptr, nullptr), a, b, m);
+  }
+  ZRV2_d_node* mirror(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis) {
+    return ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, nullptr, nullptr), a, b, axis);
   }
 };
 
@@ -119,6 +134,39 @@ TEST(FreedomGenerationTest, UnderDefinedSketchesKeepTheirFreeMotions) {
          s.relate(ZRV_CONCENTRIC, c, centre);
          s.relate(ZRV_COINCIDENT, s.point(2, 0.1), c);
        }},
+      // Mirror pairs, each drawn away from its mirror image: the second geometry follows the first,
+      // so only the first's (and a free axis's) motions are left.
+      {"two points mirrored about a fixed line",
+       [](Sketch& s) {
+         ZRV2_g_node* const axis = s.line(0, 0, 1, 0);
+         ZRV_fix(s.h, axis);
+         ASSERT_NE(s.mirror(s.point(1, 2), s.point(1.4, -1.7), axis), nullptr);
+       }},
+      {"two points mirrored about a free line",
+       [](Sketch& s) { ASSERT_NE(s.mirror(s.point(1, 2), s.point(1.3, -2.2), s.line(0, 0.1, 1, 0.05)), nullptr); }},
+      {"two lines mirrored about a fixed line",
+       [](Sketch& s) {
+         ZRV2_g_node* const axis = s.line(0, 0, 1, 0);
+         ZRV_fix(s.h, axis);
+         ASSERT_NE(s.mirror(s.line(0, 1, 1, 1), s.line(0.2, -1.1, 1, -0.8), axis), nullptr);
+       }},
+      {"mirrored point pair at a distance from a fixed point",
+       [](Sketch& s) {
+         ZRV2_g_node* const axis = s.line(0, 0, 0, 1);
+         ZRV2_g_node* const a = s.point(-2, 1);
+         ZRV2_g_node* const b = s.point(2.3, 0.8);
+         ASSERT_NE(s.mirror(a, b, axis), nullptr);
+         s.relate(ZRV_DISTANCE, s.fixed_point(-4, 0), a, std::sqrt(5.0));
+       }},
+      // A scalable set moves and scales its members together: four free motions, less what holds it.
+      {"scalable set of two points",
+       [](Sketch& s) { s.set(ZRV_SCALABLE_SET, 0.5, 0.2, {s.point(1, 1), s.point(3, 1.5)}); }},
+      {"scalable set of a point, a circle and a line",
+       [](Sketch& s) { s.set(ZRV_SCALABLE_SET, 0.3, -0.4, {s.point(1, 1), s.circle(3, 1, 0.7), s.line(0, 2, 1, 0.2)}); }},
+      {"midpoint of two free points",
+       [](Sketch& s) { ASSERT_NE(s.midpoint(s.point(0, 0), s.point(4, 1), s.point(2.5, 0.2)), nullptr); }},
+      {"midpoint of a fixed and a free point",
+       [](Sketch& s) { ASSERT_NE(s.midpoint(s.fixed_point(0, 0), s.point(4, 1), s.point(1.5, 0.7)), nullptr); }},
   };
   for (const Case& c : cases) {
     const std::vector<int> codes = generation_codes(c);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -10,6 +11,8 @@
 #include "debug/foa_data.h"
 #include "debug/foa_processor.h"
 #include "evaluate/dimension_system.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/objects/geometry.h"
 #include "interface/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
@@ -238,6 +241,92 @@ TEST_F(FoaSystemTest, MembersOfARigidSetMoveWithTheSet) {
   root()->delete_processor();
   EXPECT_EQ(b->foa_data, nullptr);
   EXPECT_EQ(set->foa_data, nullptr);
+}
+
+// A member of a scalable set follows the set's translations, its turn about the set's reference
+// point and its scale from that point; each as a length on the analysis's rotation radius.
+TEST_F(FoaSystemTest, MembersOfAScalableSetMoveTurnAndScaleWithTheSet) {
+  zrv_test::FakeGeometry* const set_geometry = app.add_point(0.5, 0.2);
+  set_geometry->type = ZRV_SCALABLE_SET;
+  ZRV2_g_node* set = m()->add_g(set_geometry, 0);
+  ASSERT_NE(set, nullptr);
+  zrv_test::FakeGeometry* const pa = app.add_point(3, 1.5);
+  zrv_test::FakeGeometry* const ca = app.add_circle(-1, 2, 0.7);
+  ZRV2_g_node* b = m()->add_g(pa, 0);
+  ZRV2_g_node* c = m()->add_g(ca, 0);
+  ASSERT_TRUE(root()->move_to_set(b, set));
+  ASSERT_TRUE(root()->move_to_set(c, set));
+  ASSERT_EQ(analyse(), 2);
+  ZRV2_foa_processor* processor = root()->foa_processor;
+  EXPECT_EQ(processor->independent_count(), 4);
+  auto* own = static_cast<ZRV2_foa_data*>(set->foa_data);
+  ASSERT_NE(own, nullptr);
+  ZRV2_foa_freedom_node* set_freedom[4] = {own->find_freedom_by_index(0), own->find_freedom_by_index(1),
+                                           own->find_freedom_by_index(2), own->find_freedom_by_index(3)};
+  for (ZRV2_foa_freedom_node* f : set_freedom) ASSERT_NE(f, nullptr);
+  const double rs = processor->rotation_radius;
+  // The set turns and scales about its own reference point.
+  ZRV2_vector_2d centre;
+  set->geometry_object()->reference_point(centre, 1);
+  const double cx = centre.x, cy = centre.y;
+  auto coefficient = [](ZRV2_foa_freedom_node* x, ZRV2_foa_freedom_node* on) {
+    ZRV2_foa_dependent_freedom_node* link = zrv2_foa_find_link(x, on);
+    return link != nullptr ? link->coefficient : 0.0;
+  };
+  struct Expected {
+    ZRV2_g_node* node;
+    int index;
+    double by_freedom[4];  // tx, ty, turn, scale
+  } const expected[] = {
+      {b, 0, {1.0, 0.0, -(pa->y - cy) / rs, (pa->x - cx) / rs}},
+      {b, 1, {0.0, 1.0, (pa->x - cx) / rs, (pa->y - cy) / rs}},
+      {c, 0, {1.0, 0.0, -(ca->y - cy) / rs, (ca->x - cx) / rs}},
+      {c, 1, {0.0, 1.0, (ca->x - cx) / rs, (ca->y - cy) / rs}},
+      {c, 2, {0.0, 0.0, 0.0, ca->radius / rs}},
+  };
+  for (const Expected& e : expected) {
+    auto* record = static_cast<ZRV2_foa_data*>(e.node->foa_data);
+    ASSERT_NE(record, nullptr);
+    ZRV2_foa_freedom_node* x = record->find_freedom_by_index(e.index);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->state, kFoaDependent) << e.index;
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(coefficient(x, set_freedom[k]), e.by_freedom[k], 1e-9) << "freedom " << e.index << " by " << k;
+  }
+  root()->delete_processor();
+}
+
+// A mirror image about a fixed axis follows its partner: along the axis one for one, across it
+// reversed, whichever of the two the analysis takes as the free one.
+TEST_F(FoaSystemTest, MirrorImageFollowsItsPartner) {
+  zrv_test::FakeGeometry* const axis_geometry = app.add_line(0, 0, 1, 0);
+  zrv_test::FakeGeometry* const ga = app.add_point(1, 2);
+  zrv_test::FakeGeometry* const gb = app.add_point(1.4, -1.7);
+  ZRV2_g_node* axis = m()->add_g(axis_geometry, 0);
+  axis->fixity = kFixityFixed;
+  ZRV2_g_node* a = m()->add_g(ga, 0);
+  ZRV2_g_node* b = m()->add_g(gb, 0);
+  ASSERT_NE(ZRV_add_d3(system, app.add_dimension(ZRV_SYMMETRIC, 0.0, ga, gb), a, b, axis), nullptr);
+  ASSERT_EQ(analyse(), 2);
+  EXPECT_EQ(root()->foa_processor->independent_count(), 2);
+  auto* ra = static_cast<ZRV2_foa_data*>(a->foa_data);
+  auto* rb = static_cast<ZRV2_foa_data*>(b->foa_data);
+  ASSERT_NE(ra, nullptr);
+  ASSERT_NE(rb, nullptr);
+  const bool b_follows = rb->freedom(0)->state == kFoaDependent;
+  ZRV2_foa_data* follower = b_follows ? rb : ra;
+  ZRV2_foa_data* leader = b_follows ? ra : rb;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(leader->find_freedom_by_index(i)->state, kFoaIndependent) << i;
+    ZRV2_foa_freedom_node* x = follower->find_freedom_by_index(i);
+    ASSERT_EQ(x->state, kFoaDependent) << i;
+    ZRV2_foa_dependent_freedom_node* same = zrv2_foa_find_link(x, leader->find_freedom_by_index(i));
+    ZRV2_foa_dependent_freedom_node* other = zrv2_foa_find_link(x, leader->find_freedom_by_index(1 - i));
+    ASSERT_NE(same, nullptr) << i;
+    EXPECT_NEAR(same->coefficient, i == 0 ? 1.0 : -1.0, 1e-9);
+    EXPECT_TRUE(other == nullptr || std::fabs(other->coefficient) < 1e-9) << i;
+  }
+  root()->delete_processor();
 }
 
 TEST_F(FoaSystemTest, FixedMemberPinsItsSet) {
