@@ -58,6 +58,22 @@ bool read_frame(ZRV2_g_node* g, int phase, frame& out) {
   return std::isfinite(out.point.x) && std::isfinite(out.point.y);
 }
 
+}  // namespace zrv2_freedom
+
+bool ZRV2_g_node::reference_point_in_phase(int phase, ZRV2_vector_2d& point) {
+  zrv2_freedom::frame f;
+  if (!zrv2_freedom::is_point_like(kind()) || !zrv2_freedom::read_frame(this, phase, f)) return false;
+  point = f.point;
+  return true;
+}
+
+bool ZRV2_g_node::reference_frame_in_phase(int phase, ZRV2_vector_2d& point, ZRV2_vector_2d& direction) {
+  if (!zrv2_freedom::is_line_like(kind())) return false;
+  return zrv2_freedom::line_frame(this, phase, point, direction);
+}
+
+namespace zrv2_freedom {
+
 V reference_point(ZRV2_g_node* g, int phase) {
   frame f;
   read_frame(g, phase, f);

@@ -2,6 +2,8 @@
 
 #include "auto/motion_forms.h"
 
+#include <span>
+
 #include "auto/freedom_geometry.h"
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
@@ -17,6 +19,12 @@ using namespace zrv2_freedom;
 namespace {
 
 using nodes = std::vector<ZRV2_g_node*>;
+using chain = std::span<ZRV2_g_node* const>;
+
+// The support chain a caller hands over; empty for a null or non-positive count.
+chain chain_of(ZRV2_g_node* const* begin, int count) {
+  return begin != nullptr && count > 0 ? chain(begin, static_cast<size_t>(count)) : chain();
+}
 
 // The motion runs along the unit direction `v` (answered as v) or across it (answered as perp v).
 bool along_or_across(const V& motion, const V& v, double angular, V& out) {
@@ -55,7 +63,7 @@ bool zrv2_direction_from_line(const V& motion, const V& line, double angular, co
 // A help point on the curve support whose tangent the motion runs along or across. Help points of
 // a driven parameter that is not well defined move with the solve and tell nothing.
 bool zrv2_direction_from_help_point(ZRV2_g_node* curve, const V& motion, V& out) {
-  if (!is_curve_like(curve)) return false;
+  if (!zrv2_freedom::is_curve_like(curve)) return false;
   const double angular = tolerances_of(curve).angular;
   for (ZRV2_d_node* k : active_constraints(curve, false)) {
     ZRV2_p_node* const p = zrv2_find_p_node(curve, k);
@@ -82,8 +90,10 @@ bool bisector(ZRV2_g_node* s, ZRV2_g_node* p, V& out) {
 
 }  // namespace
 
-bool zrv2_find_rotation_centre(ZRV2_g_node* g, const nodes& supports, V& centre) {
-  if (g == nullptr || !is_line_like(g->kind())) return false;
+bool ZRV2_g_node::find_rotation_centre(ZRV2_g_node* const* supports_begin, int count, V& centre) {
+  ZRV2_g_node* const g = this;
+  const chain supports = chain_of(supports_begin, count);
+  if (!zrv2_freedom::is_line_like(kind())) return false;
   frame f0;
   frame f6;
   if (!read_frame(g, kSolvedPhase, f0) || !read_frame(g, kComparisonPhase, f6)) return false;
@@ -96,7 +106,7 @@ bool zrv2_find_rotation_centre(ZRV2_g_node* g, const nodes& supports, V& centre)
   bool found = false;
   double best = 0.0;
   for (ZRV2_g_node* s : supports) {
-    if (!is_point_like(s->kind())) continue;
+    if (!zrv2_freedom::is_point_like(s->kind())) continue;
     frame fs;
     if (!read_frame(s, kSolvedPhase, fs)) continue;
     const V a = fs.point;
@@ -119,13 +129,15 @@ bool zrv2_find_rotation_centre(ZRV2_g_node* g, const nodes& supports, V& centre)
   return found;
 }
 
-bool zrv2_rolls_on_curve(ZRV2_g_node* g, const nodes& supports) {
-  if (g == nullptr || g->kind() != kGKindLine) return false;
+bool ZRV2_g_node::rolls_on_curve(ZRV2_g_node* const* supports_begin, int count) {
+  ZRV2_g_node* const g = this;
+  const chain supports = chain_of(supports_begin, count);
+  if (kind() != kGKindLine) return false;
   V l0, d0, l6, d6;
   if (!line_frame(g, kSolvedPhase, l0, d0) || !line_frame(g, kComparisonPhase, l6, d6)) return false;
   const tolerances t = tolerances_of(g);
   for (ZRV2_g_node* n : supports) {
-    if (!is_curve_like(n)) continue;
+    if (!zrv2_freedom::is_curve_like(n)) continue;
     for (ZRV2_d_node* k : active_constraints(n, true)) {
       V h0, t0, h6, t6;
       if (!help_point_frame(n, k, kSolvedPhase, nullptr, &h0, &t0)) continue;
@@ -141,7 +153,7 @@ bool zrv2_rolls_on_curve(ZRV2_g_node* g, const nodes& supports) {
 bool zrv2_find_translation_direction(const V& motion, const nodes& single, const nodes& full, const nodes& angle,
                                      const V* p0, const V* p6, V& direction) {
   for (ZRV2_g_node* n : single) {
-    if (is_line_like(n->kind())) {
+    if (zrv2_freedom::is_line_like(n->kind())) {
       frame f;
       if (read_frame(n, kSolvedPhase, f) &&
           zrv2_direction_from_line(motion, f.direction, tolerances_of(n).angular, p0, p6, direction))
@@ -156,7 +168,7 @@ bool zrv2_find_translation_direction(const V& motion, const nodes& single, const
         if (s == p) continue;
         const double angular = tolerances_of(s).angular;
         V u;
-        if (is_line_like(s->kind()) && is_line_like(p->kind())) {
+        if (zrv2_freedom::is_line_like(s->kind()) && zrv2_freedom::is_line_like(p->kind())) {
           if (!bisector(s, p, u)) continue;
         } else if (points_too && s->kind() == kGKindPoint && p->kind() == kGKindPoint) {
           u = unit(minus(reference_point(p, kSolvedPhase), reference_point(s, kSolvedPhase)));
@@ -171,8 +183,10 @@ bool zrv2_find_translation_direction(const V& motion, const nodes& single, const
   return pairs(full, true) || pairs(angle, false);
 }
 
-bool zrv2_find_circular_path_centre(ZRV2_g_node* g, const nodes& supports, V& centre) {
-  if (g == nullptr || !is_point_like(g->kind())) return false;
+bool ZRV2_g_node::find_circular_path_centre(ZRV2_g_node* const* supports_begin, int count, V& centre) {
+  ZRV2_g_node* const g = this;
+  const chain supports = chain_of(supports_begin, count);
+  if (!zrv2_freedom::is_point_like(kind())) return false;
   frame p0;
   frame p6;
   if (!read_frame(g, kSolvedPhase, p0) || !read_frame(g, kComparisonPhase, p6)) return false;
@@ -180,7 +194,7 @@ bool zrv2_find_circular_path_centre(ZRV2_g_node* g, const nodes& supports, V& ce
   bool found = false;
   double best = 0.0;
   for (ZRV2_g_node* s : supports) {
-    if (!is_point_like(s->kind())) continue;
+    if (!zrv2_freedom::is_point_like(s->kind())) continue;
     frame a0;
     frame a6;
     if (!read_frame(s, kSolvedPhase, a0) || !read_frame(s, kComparisonPhase, a6)) continue;
@@ -197,8 +211,9 @@ bool zrv2_find_circular_path_centre(ZRV2_g_node* g, const nodes& supports, V& ce
   return found;
 }
 
-bool zrv2_find_contact_parameter(ZRV2_g_node* g, ZRV2_g_node* curve, double& parameter) {
-  if (g == nullptr || !is_curve_like(curve) || !is_point_like(g->kind())) return false;
+bool ZRV2_g_node::find_contact_parameter(ZRV2_g_node* curve, double& parameter) {
+  ZRV2_g_node* const g = this;
+  if (!zrv2_freedom::is_curve_like(curve) || !zrv2_freedom::is_point_like(kind())) return false;
   frame p0;
   frame p6;
   if (!read_frame(g, kSolvedPhase, p0) || !read_frame(g, kComparisonPhase, p6)) return false;
@@ -219,14 +234,16 @@ bool zrv2_find_contact_parameter(ZRV2_g_node* g, ZRV2_g_node* curve, double& par
   return false;
 }
 
-bool zrv2_find_instantaneous_direction(ZRV2_g_node* g, const nodes& supports, V& direction) {
-  if (g == nullptr || !is_point_like(g->kind())) return false;
+bool ZRV2_g_node::find_instantaneous_direction(ZRV2_g_node* const* supports_begin, int count, V& direction) {
+  ZRV2_g_node* const g = this;
+  const chain supports = chain_of(supports_begin, count);
+  if (!zrv2_freedom::is_point_like(kind())) return false;
   frame p0;
   frame p6;
   if (!read_frame(g, kSolvedPhase, p0) || !read_frame(g, kComparisonPhase, p6)) return false;
   for (ZRV2_g_node* n : supports) {
     double t = 0.0;
-    if (!is_curve_like(n) || !zrv2_find_contact_parameter(g, n, t)) continue;
+    if (!zrv2_freedom::is_curve_like(n) || !find_contact_parameter(n, t)) continue;
     ZRV2_geometry* const geometry = n->geometry_object();
     if (geometry == nullptr) return false;
     V q;

@@ -1,10 +1,11 @@
 #pragma once
 // The restricted motions that explain how one geometry moved between the solved state and the
 // comparison state, given its supports (ordered by node id): a turn about a support point, a line
-// rolling on a curve, a straight translation along a direction the supports give, a translation on
-// a circle about a support point, a motion along the tangent of a curve the geometry touches. Each
-// answers yes or no and, on yes, a centre or a unit direction; on no the output stays as preset.
-// Read-only: every phase switch is scoped.
+// rolling on a curve, a translation on a circle about a support point and a motion along the tangent
+// of a curve the geometry touches are enquiries of the node itself (ZRV2_g_node::find_*); a straight
+// translation along a direction the supports give is answered here. Each answers yes or no and, on
+// yes, a centre or a unit direction; on no the output stays as preset. Read-only: every phase
+// switch is scoped.
 
 #include <vector>
 
@@ -12,11 +13,6 @@
 
 class ZRV2_g_node;
 
-// A LINE or ELLIPSE that turned: the support point that keeps its distance to it and stays in place
-// under its motion (of several, the one whose distance changed least).
-bool zrv2_find_rotation_centre(ZRV2_g_node* g, const std::vector<ZRV2_g_node*>& supports, ZRV2_vector_2d& centre);
-// A LINE that keeps touching a curve support at a constraint's help point.
-bool zrv2_rolls_on_curve(ZRV2_g_node* g, const std::vector<ZRV2_g_node*>& supports);
 // The motion `motion` runs along or across a direction that the supports give: a line support of
 // the single search, a help-point tangent of a curve support, the bisector of two line supports or
 // the line through two point supports of the pairwise searches. `p0`, `p6` are the moving
@@ -24,16 +20,6 @@ bool zrv2_rolls_on_curve(ZRV2_g_node* g, const std::vector<ZRV2_g_node*>& suppor
 bool zrv2_find_translation_direction(const ZRV2_vector_2d& motion, const std::vector<ZRV2_g_node*>& single,
                                      const std::vector<ZRV2_g_node*>& full, const std::vector<ZRV2_g_node*>& angle,
                                      const ZRV2_vector_2d* p0, const ZRV2_vector_2d* p6, ZRV2_vector_2d& direction);
-// A point-like node that keeps its distance to a support point: it moves on a circle about it.
-bool zrv2_find_circular_path_centre(ZRV2_g_node* g, const std::vector<ZRV2_g_node*>& supports,
-                                    ZRV2_vector_2d& centre);
-// A point-like node in contact with a curve support's help point: the curve parameter of the contact.
-bool zrv2_find_contact_parameter(ZRV2_g_node* g, ZRV2_g_node* curve, double& parameter);
-// A point-like node touching a curve support moves along the curve's tangent (on the curve) or
-// along the normal of its offset from the contact, oriented like the tangent.
-bool zrv2_find_instantaneous_direction(ZRV2_g_node* g, const std::vector<ZRV2_g_node*>& supports,
-                                       ZRV2_vector_2d& direction);
-
 // The stand-alone distance tests: the distance of point `a` to a moving line, and between two
 // moving points, is the same in both states. `difference` receives the measured change.
 bool zrv2_keeps_line_distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& l0, const ZRV2_vector_2d& d0,

@@ -57,10 +57,10 @@ void zrv2_describe_single_geometry(ZRV2_g_node* g, ZRV2_dof_record& record) {
     const bool turned = is_line_like(kind) && !(std::fabs(cross(unit(f0.direction), unit(f6.direction))) < t.angular);
     if (turned) {
       V centre;
-      if (zrv2_find_rotation_centre(g, single, centre)) {
+      if (g->find_rotation_centre(single.data(), static_cast<int>(single.size()), centre)) {
         record.set_rotation_centre(centre);
         record.translations = 0;
-      } else if (zrv2_rolls_on_curve(g, single)) {
+      } else if (g->rolls_on_curve(single.data(), static_cast<int>(single.size()))) {
         record.set_rotation_only();
       }
     } else {
@@ -89,9 +89,9 @@ void zrv2_describe_single_geometry(ZRV2_g_node* g, ZRV2_dof_record& record) {
       if (zrv2_find_translation_direction(motion, single, full, angle, line ? nullptr : &f0.point,
                                           line ? nullptr : &f6.point, direction)) {
         record.set_translation_direction(direction);
-      } else if (!line && zrv2_find_circular_path_centre(g, single, centre)) {
+      } else if (!line && g->find_circular_path_centre(single.data(), static_cast<int>(single.size()), centre)) {
         record.set_translation_around(centre);
-      } else if (!line && zrv2_find_instantaneous_direction(g, single, tangent)) {
+      } else if (!line && g->find_instantaneous_direction(single.data(), static_cast<int>(single.size()), tangent)) {
         record.set_instantaneous_direction(tangent);
       }
     }

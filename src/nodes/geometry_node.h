@@ -1894,6 +1894,25 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual int is_local_solving_spline() { return 0; }
   // ---- end spline nodes ----
 
+  // ---- freedom enquiries (between the solved and the comparison state) ----
+  // A LINE or ELLIPSE that turned: the support point that keeps its distance to it and stays in
+  // place under its motion (of several, the one whose distance changed least).
+  bool find_rotation_centre(ZRV2_g_node* const* supports, int count, struct ZRV2_vector_2d& centre);
+  // A LINE that keeps touching a curve support at a constraint's help point.
+  bool rolls_on_curve(ZRV2_g_node* const* supports, int count);
+  // A point-like node that keeps its distance to a support point: it moves on a circle about it.
+  bool find_circular_path_centre(ZRV2_g_node* const* supports, int count, struct ZRV2_vector_2d& centre);
+  // A point-like node touching a curve support moves along the curve's tangent (on the curve) or
+  // along the normal of its offset from the contact, oriented like the tangent.
+  bool find_instantaneous_direction(ZRV2_g_node* const* supports, int count, struct ZRV2_vector_2d& direction);
+  // A point-like node in contact with a help point of curve support `curve`: the contact's parameter.
+  bool find_contact_parameter(ZRV2_g_node* curve, double& parameter);
+  // The reference point of a point-like node, and the reference point and unit direction of a
+  // LINE or ELLIPSE, in one phase (the phase switch is scoped). False for other kinds.
+  bool reference_point_in_phase(int phase, struct ZRV2_vector_2d& point);
+  bool reference_frame_in_phase(int phase, struct ZRV2_vector_2d& point, struct ZRV2_vector_2d& direction);
+  // ---- end freedom enquiries ----
+
  protected:
   // Steps 2-8 of the common initialiser; the geometry is already in place.
   void initialise_common();

@@ -560,3 +560,35 @@ TEST_F(UnderdefinedDofTest, AngleSearchCountsLinesOfFixedAngleAsSupports) {
   ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
   EXPECT_EQ(f.translations, 2);
 }
+
+// The node's own enquiries: reference reads by kind, and support chains that are empty or null.
+TEST_F(UnderdefinedDofTest, NodeEnquiriesReadTheirOwnKindAndTakeEmptyChains) {
+  zrv_test::FakeGeometry* const ground = app.add_line(1, 2, 3, 4);
+  zrv_test::FakeGeometry* const cup = app.add_point(2, 3.5);
+  ZRV2_g_node* const n_ground = add(ground, true);
+  ZRV2_g_node* const n_cup = add(cup);
+  evaluate();
+
+  ZRV2_vector_2d p(9, 9), d(9, 9);
+  ASSERT_TRUE(n_cup->reference_point_in_phase(0, p));
+  EXPECT_NEAR(p.x, cup->x, 1e-12);
+  EXPECT_NEAR(p.y, cup->y, 1e-12);
+  EXPECT_FALSE(n_cup->reference_frame_in_phase(0, p, d));
+  ASSERT_TRUE(n_ground->reference_frame_in_phase(0, p, d));
+  EXPECT_NEAR(std::hypot(d.x, d.y), 1.0, 1e-12);
+  EXPECT_NEAR(d.x * ground->dy - d.y * ground->dx, 0.0, 1e-12);  // along the line
+  EXPECT_NEAR((p.x - ground->x) * ground->dy - (p.y - ground->y) * ground->dx, 0.0, 1e-12);  // on it
+  EXPECT_FALSE(n_ground->reference_point_in_phase(0, p));
+
+  // No supports: nothing explains a motion, whatever the count says.
+  ZRV2_vector_2d out(7, 7);
+  ZRV2_g_node* const one[] = {n_ground};
+  EXPECT_FALSE(n_cup->find_circular_path_centre(nullptr, 3, out));
+  EXPECT_FALSE(n_cup->find_instantaneous_direction(one, -1, out));
+  EXPECT_FALSE(n_ground->find_rotation_centre(one, 0, out));
+  EXPECT_FALSE(n_ground->rolls_on_curve(nullptr, 0));
+  double t = 5.0;
+  EXPECT_FALSE(n_cup->find_contact_parameter(nullptr, t));
+  EXPECT_EQ(out.x, 7.0);
+  EXPECT_EQ(t, 5.0);
+}
