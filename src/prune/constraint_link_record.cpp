@@ -64,3 +64,16 @@ bool zrv2_tangents_on_opposite_sides(const ZRV2_resolve_record& first, const ZRV
   if (!(l1 > 0.0) || !(l2 > 0.0)) return false;
   return zrv2_config::dot(u1, u2) / (l1 * l2) <= -zrv2_config::ang_of(first.geometry_a);
 }
+
+bool zrv2_tangent_points_same_side(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second) {
+  using namespace zrv2_config;
+  V t1;
+  V t2;
+  if (!contact_on_circle(first, t1) || !contact_on_circle(second, t2)) return false;
+  const V c1 = centre(first.geometry_a);
+  const V c2 = centre(second.geometry_a);
+  const V between = sub(c2, c1);
+  if (len(between) < lin_of(first.geometry_a)) return false;
+  const V n = unit(between);
+  return cross(unit(sub(t1, c1)), n) * cross(unit(sub(t2, c2)), n) > ang_of(first.geometry_a);
+}

@@ -18,3 +18,9 @@ int zrv2_describe_constraint_link(ZRV2_h_node* link, ZRV2_resolve_record* record
 // tangency on the circle when its data carries one, else the point of the circle nearest the other
 // geometry. False for anything but a circle A, or a contact at the centre.
 bool zrv2_tangents_on_opposite_sides(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second);
+
+// Two described tangencies of two circles (geometry A of each record): true when the two contacts lie
+// on one side of the line through the circles' centres, that is the crosses of the unit vectors from
+// each centre to its contact with the unit vector between the centres have a product above the
+// angular resolution. False for centres closer than the linear resolution, or anything but circles.
+bool zrv2_tangent_points_same_side(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second);
