@@ -3,7 +3,11 @@
 // already imply is released PRUNED. Configurations are matched through the class tests only;
 // nothing is measured.
 
+#include <cmath>
+
 #include "evaluate/model_statistics.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -207,9 +211,114 @@ void zrv2_prune_concentric_point_between_tangents(ZRV2_g_node* c0) {
   }
 }
 
-// PROVISIONAL: the help-point positions of tangencies are not read here, so the side tests of two
-// circles touching at a chord's end are not built; the configuration is not recognised.
-void zrv2_prune_tangent_circles_by_chord(ZRV2_g_node* /*c0*/) {}
+namespace {
+
+ZRV2_vector_2d centre_of(ZRV2_g_node* circle) {
+  ZRV2_vector_2d c;
+  if (ZRV2_geometry* const g = circle->geometry_object()) g->circle_center(c, 1);
+  return c;
+}
+
+// The position of d's help point on the circle; false when d keeps none there.
+bool help_point_on(ZRV2_d_node* d, ZRV2_g_node* circle, ZRV2_vector_2d& out) {
+  ZRV2_dimension_data* const data = d != nullptr ? d->dimension_data() : nullptr;
+  ZRV2_geometry* const g = circle->geometry_object();
+  return data != nullptr && g != nullptr && data->try_help_point_position(g, out) != 0;
+}
+
+// The tangency `tangent` touches `circle` on the far side of its centre from q along u: the help
+// point h of the tangency on the circle, when it has one, gives (h - o).u and (o - q).u of one sign
+// (o the centre). Without a help point the tangency passes.
+bool touches_beyond_centre(ZRV2_d_node* tangent, ZRV2_g_node* circle, const ZRV2_vector_2d& q,
+                           const ZRV2_vector_2d& u) {
+  ZRV2_vector_2d h;
+  if (!help_point_on(tangent, circle, h)) return true;
+  const ZRV2_vector_2d o = centre_of(circle);
+  const double a = (h.x - o.x) * u.x + (h.y - o.y) * u.y;
+  const double b = (o.x - q.x) * u.x + (o.y - q.y) * u.y;
+  return a * b >= 0.0;
+}
+
+int coincident_count(ZRV2_g_node* g) {
+  ZRV2_stack<ZRV2_h_node> links;
+  plain(g, COINCIDENT, links);
+  return static_cast<int>(links.count());
+}
+
+// On the line L through the contact P2 of C0 and D: a point P3 of C0 whose tangent M runs parallel to
+// the tangent R of D at a point O of D, with both tangents on the far sides of the centres from q.
+bool parallel_tangents_on_chord(ZRV2_g_node* c0, ZRV2_g_node* d, ZRV2_g_node* p2, ZRV2_g_node* l,
+                                const ZRV2_vector_2d& q) {
+  ZRV2_vector_2d u;
+  if (ZRV2_geometry* const g = l->geometry_object()) {
+    g->reference_direction(u, 1);
+  } else {
+    return false;
+  }
+  const double length = std::hypot(u.x, u.y);
+  if (!(length > 0.0)) return false;
+  u = ZRV2_vector_2d(u.x / length, u.y / length);
+  ZRV2_stack<ZRV2_h_node> on_l;
+  plain(l, COINCIDENT, on_l);
+  for (std::size_t i3 = 0; i3 < on_l.count(); ++i3) {
+    ZRV2_g_node* const p3 = far_node(on_l.at(i3));
+    if (!is_point(p3) || in_class_of(p3, p2) || known_coincident(p3, c0) == nullptr) continue;
+    ZRV2_stack<ZRV2_h_node> on_p3;
+    plain(p3, COINCIDENT, on_p3);
+    if (on_p3.count() < 2) continue;
+    for (std::size_t im = 0; im < on_p3.count(); ++im) {
+      ZRV2_g_node* const m = far_node(on_p3.at(im));
+      ZRV2_d_node* const mt = is_line(m) ? tangency(c0, m) : nullptr;
+      if (mt == nullptr || !touches_beyond_centre(mt, c0, q, u)) continue;
+      for (std::size_t io = 0; io < on_l.count(); ++io) {
+        ZRV2_g_node* const o = far_node(on_l.at(io));
+        if (!is_point(o) || in_class_of(o, p2) || in_class_of(o, p3) || known_coincident(o, d) == nullptr) continue;
+        ZRV2_stack<ZRV2_h_node> on_o;
+        plain(o, COINCIDENT, on_o);
+        if (on_o.count() < 2) continue;
+        for (std::size_t ir = 0; ir < on_o.count(); ++ir) {
+          ZRV2_g_node* const r = far_node(on_o.at(ir));
+          if (!is_line(r) || !parallel(r, m)) continue;
+          ZRV2_d_node* const rt = tangency(d, r);
+          if (rt != nullptr && touches_beyond_centre(rt, d, q, u)) return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void zrv2_prune_tangent_circles_by_chord(ZRV2_g_node* c0) {
+  if (c0 == nullptr) return;
+  ZRV2_stack<ZRV2_h_node> t;
+  plain(c0, TANGENT, t);
+  ZRV2_stack<ZRV2_h_node> x;
+  plain(c0, COINCIDENT, x);
+  if (t.count() < 2 || x.count() < 2) return;
+  for (std::size_t it = 0; it < t.count(); ++it) {
+    ZRV2_d_node* const td = constraint_of(t.at(it));
+    ZRV2_g_node* const d = far_node(t.at(it));
+    if (td == nullptr || !is_circle(d) || in_class_of(d, c0)) continue;
+    ZRV2_vector_2d q(0.0, 0.0);
+    help_point_on(td, c0, q);
+    bool found = false;
+    for (std::size_t i2 = 0; i2 < x.count() && !found; ++i2) {
+      ZRV2_g_node* const p2 = far_node(x.at(i2));
+      if (!is_point(p2) || known_coincident(p2, d) == nullptr) continue;
+      ZRV2_stack<ZRV2_h_node> on_p2;
+      plain(p2, COINCIDENT, on_p2);
+      if (on_p2.count() < 3) continue;
+      for (std::size_t il = 0; il < on_p2.count() && !found; ++il) {
+        ZRV2_g_node* const l = far_node(on_p2.at(il));
+        if (!is_line(l) || coincident_count(l) < 3) continue;
+        found = parallel_tangents_on_chord(c0, d, p2, l, q);
+      }
+    }
+    if (found) td->release_with_status(PRUNED);
+  }
+}
 
 void zrv2_prune_tangent_at_concentric_contact(ZRV2_g_node* c0) {
   if (c0 == nullptr || c0->global_data == nullptr) return;

@@ -218,3 +218,54 @@ TEST_F(CircleRuleSetTest, CirclesTouchingLineAtOnePointLoseMutualTangency) {
   EXPECT_NEAR(gap(c0, r), 3.0, kTol);
   EXPECT_NEAR(off_line(p->x, p->y, l), 0.0, kTol);
 }
+
+// Two circles touching at P2, and a line through P2 that meets them again at P3 and O, where their
+// tangent lines M and R are made parallel: parallel tangents at the chord's ends make the circles
+// touch at P2, so their tangency is implied and released; the sketch solves with the circles
+// touching. Without the parallel the tangency stays.
+TEST_F(CircleRuleSetTest, ParallelTangentsAtAChordsEndsImplyTheCirclesTouch) {
+  for (const bool with_parallel : {true, false}) {
+    SCOPED_TRACE(with_parallel ? "tangents parallel" : "no parallel");
+    FakeGeometry* const c0 = app.add_circle(0, 0, 3);
+    FakeGeometry* const d = app.add_circle(5.2, 0.1, 2.1);
+    FakeGeometry* const p2 = app.add_point(3.1, 0.1);
+    FakeGeometry* const l = app.add_line(3.0, 0.0, 0.5, 0.866);
+    FakeGeometry* const p3 = app.add_point(1.4, -2.5);
+    FakeGeometry* const o = app.add_point(4.1, 1.8);
+    FakeGeometry* const m = app.add_line(1.5, -2.6, 0.9, 0.45);
+    FakeGeometry* const r = app.add_line(4.0, 1.7, 0.85, 0.52);
+    ZRV2_g_node* const n0 = add(c0, true);
+    ZRV2_g_node* const nd = add(d);
+    ZRV2_g_node* const n2 = add(p2);
+    ZRV2_g_node* const nl = add(l);
+    ZRV2_g_node* const n3 = add(p3);
+    ZRV2_g_node* const no = add(o);
+    ZRV2_g_node* const nm = add(m);
+    ZRV2_g_node* const nr = add(r);
+    radius(d, nd, 2.0);
+    ZRV2_d_node* const t = constrain(ZRV_TANGENT, 0.0, c0, n0, d, nd);
+    constrain(ZRV_COINCIDENT, 0.0, p2, n2, c0, n0);
+    constrain(ZRV_COINCIDENT, 0.0, p2, n2, d, nd);
+    constrain(ZRV_COINCIDENT, 0.0, p2, n2, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, p3, n3, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, p3, n3, c0, n0);
+    constrain(ZRV_COINCIDENT, 0.0, p3, n3, m, nm);
+    constrain(ZRV_TANGENT, 0.0, m, nm, c0, n0);
+    constrain(ZRV_COINCIDENT, 0.0, o, no, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, o, no, d, nd);
+    constrain(ZRV_COINCIDENT, 0.0, o, no, r, nr);
+    constrain(ZRV_TANGENT, 0.0, r, nr, d, nd);
+    if (with_parallel) constrain(ZRV_PARALLEL, 0.0, r, nr, m, nm);
+    evaluate();
+    EXPECT_EQ(observer.released(t), with_parallel);
+    if (with_parallel) {
+      EXPECT_NEAR(gap(c0, d), 5.0, kTol);
+      EXPECT_NEAR(gap(p2, c0), 3.0, kTol);
+      EXPECT_NEAR(gap(p2, d), 2.0, kTol);
+      EXPECT_NEAR(off_line(c0->x, c0->y, m), 3.0, kTol);
+      EXPECT_NEAR(off_line(d->x, d->y, r), 2.0, kTol);
+      EXPECT_NEAR(cos_between(m, r), 1.0, kTol);
+    }
+    clear();
+  }
+}
