@@ -120,9 +120,30 @@ void zrv2_prune_circle_at_tangent_point(ZRV2_g_node* c0) {
   }
 }
 
-// PROVISIONAL: the solution-choice code of a tangency is not kept on the constraint, so a tangent
-// line mirrored about an axis through the centre is not recognised.
-void zrv2_prune_mirrored_tangent_line(ZRV2_g_node* /*c0*/) {}
+// A line L tangent to C0 and parallel to an axis through C0's centre has its mirror image about that
+// axis tangent to C0 too: that tangency is released.
+void zrv2_prune_mirrored_tangent_line(ZRV2_g_node* c0) {
+  ZRV2_g_node* const centre = c0 != nullptr ? c0->find_centre_point(1) : nullptr;
+  if (centre == nullptr) return;
+  ZRV2_stack<ZRV2_h_node> t;
+  plain(c0, TANGENT, t);
+  for (std::size_t it = 0; it < t.count(); ++it) {
+    ZRV2_d_node* const td = constraint_of(t.at(it));
+    ZRV2_g_node* const l = far_node(t.at(it));
+    ZRV2_h_node* const first = td != nullptr ? td->first_link() : nullptr;
+    if (first == nullptr || !first->is_active() || td->choice_code != 0 || !is_line(l)) continue;
+    ZRV2_stack<ZRV2_h_node> symmetries;
+    plain(l, SYMMETRY, symmetries);
+    for (std::size_t is = 0; is < symmetries.count(); ++is) {
+      ZRV2_d_node* const sd = constraint_of(symmetries.at(is));
+      ZRV2_g_node* const image = symmetries.at(is)->star_partner();
+      ZRV2_g_node* const axis = sd != nullptr ? sd->star_end_forward() : nullptr;
+      if (image == nullptr || axis == nullptr || known_coincident(centre, axis) == nullptr || !parallel(l, axis))
+        continue;
+      if (ZRV2_d_node* const implied = tangency(c0, image, &t)) implied->release_with_status(PRUNED);
+    }
+  }
+}
 
 void zrv2_prune_tangent_at_centre_point(ZRV2_g_node* c0) {
   ZRV2_g_node* const centre = c0 != nullptr ? c0->find_centre_point(1) : nullptr;

@@ -269,3 +269,39 @@ TEST_F(CircleRuleSetTest, ParallelTangentsAtAChordsEndsImplyTheCirclesTouch) {
     clear();
   }
 }
+
+// A line tangent to a circle and parallel to an axis through the centre, mirrored about that axis:
+// the mirror image touches the circle too, so its tangency is released and the sketch solves with
+// both lines touching. When the line is not made parallel to the axis the tangency stays.
+TEST_F(CircleRuleSetTest, MirrorOfATangentParallelToAnAxisThroughTheCentreTouchesToo) {
+  for (const bool with_parallel : {true, false}) {
+    SCOPED_TRACE(with_parallel ? "parallel to the axis" : "not parallel");
+    FakeGeometry* const circle = app.add_circle(0.2, -0.1, 2.0);
+    FakeGeometry* const centre = app.add_point(0.1, 0.1);
+    FakeGeometry* const axis = app.add_line(0.0, 0.0, 1, 0);
+    FakeGeometry* const l = app.add_line(0.0, 2.2, 0.998, 0.06);
+    FakeGeometry* const image = app.add_line(0.0, -1.8, 0.999, -0.04);
+    ZRV2_g_node* const nc = add(circle);
+    ZRV2_g_node* const np = add(centre);
+    ZRV2_g_node* const na = add(axis, true);
+    ZRV2_g_node* const nl = add(l);
+    ZRV2_g_node* const ni = add(image);
+    radius(circle, nc, 2.0);
+    constrain(ZRV_CONCENTRIC, 0.0, centre, np, circle, nc);
+    constrain(ZRV_COINCIDENT, 0.0, centre, np, axis, na);
+    constrain(ZRV_TANGENT, 0.0, l, nl, circle, nc);
+    if (with_parallel) constrain(ZRV_PARALLEL, 0.0, l, nl, axis, na);
+    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, l, image), nl, ni, na), nullptr);
+    ZRV2_d_node* const t = constrain(ZRV_TANGENT, 0.0, image, ni, circle, nc);
+    evaluate();
+    EXPECT_EQ(observer.released(t), with_parallel);
+    if (with_parallel) {
+      EXPECT_NEAR(circle->y, 0.0, kTol);
+      EXPECT_NEAR(off_line(circle->x, circle->y, l), 2.0, kTol);
+      EXPECT_NEAR(off_line(circle->x, circle->y, image), 2.0, kTol);
+      EXPECT_NEAR(l->y + image->y, 0.0, kTol);
+      EXPECT_NEAR(cos_between(l, axis), 1.0, kTol);
+    }
+    clear();
+  }
+}
