@@ -5,6 +5,7 @@
 // internal constraints and instance relations, and drive the pattern pipeline at its places.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -23,10 +24,12 @@
 #include "nodes/geometry/relative_transform_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "prune/constraint_link_record.h"
 #include "prune/hub_image_pairs.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_rules.h"
 #include "prune/recursion_budget_level.h"
+#include "resolve/resolve_record.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -265,6 +268,71 @@ bool propagates(ZRV2_d_node* c) {
   }
 }
 
+// ---- circles touching one line at instance points ----
+
+// The tangency of `circle` to a geometry of line's identity class, described at the circle.
+bool describe_tangency(ZRV2_g_node* circle, ZRV2_g_node* line, ZRV2_resolve_record& record) {
+  ZRV2_h_node* link = nullptr;
+  if (zrv2_find_tangent_in_class(circle, line, &link, nullptr) == 0 || link == nullptr) return false;
+  return zrv2_describe_constraint_link(link, &record), record.geometry_a != nullptr;
+}
+
+// Two instance points A and B of a linear pattern on one line L along the pattern, and circles C
+// through A and D through B of one radius class, both tangent to L: when they touch L on one side of
+// the line of their centres, D is the image of C at the points' step.
+int tangent_circles_along_line(ZRV2_pin_hub* hub) {
+  // 2.
+  ZRV2_model_statistics* const counts = hub->global_data;
+  if (counts == nullptr || counts->circles == 0 || counts->tangents == 0) return 0;
+  if (hub->kind() != kGKindLinearPattern || hub->as_pattern_node() == nullptr) return 0;
+  ZRV2_g_node* const reference = static_cast<ZRV2_pattern_node*>(hub->as_pattern_node())->reference_node();
+  if (reference == nullptr) return 0;
+  // 3.
+  std::vector<ZRV2_h_node*> links;
+  std::size_t active = 0;
+  zrv2_walk::for_all_links(hub->end_links, [&](ZRV2_h_node* link) {
+    links.push_back(link);
+    if (zrv2_is_active_link(link)) ++active;
+  });
+  int changed = 0;
+  for (std::size_t i = 0; i < links.size() && i < active; ++i) {
+    ZRV2_d_node* const spoke = constraint_of(links[i]);
+    if (spoke == nullptr || spoke->kind != PATTERN) continue;
+    ZRV2_g_node* const a = spoke->get_star_first_end();
+    ZRV2_g_node* const b = spoke->get_star_second_end();
+    if (a == nullptr || b == nullptr || a->kind() != kGKindPoint) continue;
+    ZRV2_stack<ZRV2_h_node> s1;
+    a->collect_constraints_of_kind(COINCIDENT, s1);
+    if (s1.count() == 0) continue;
+    ZRV2_stack<ZRV2_h_node> s2;
+    b->collect_constraints_of_kind(COINCIDENT, s2);
+    if (s2.count() == 0) continue;
+    // 4. The first line along the pattern through both points.
+    ZRV2_g_node* line = nullptr;
+    for (std::size_t j = s1.count(); j-- > 0 && line == nullptr;) {
+      ZRV2_g_node* const l = zrv2_walk::far_node(s1.at(j));
+      if (l != nullptr && l->kind() == kGKindLine && l->same_direction_class(reference) != 0 &&
+          b->find_coincident_constraint(l, nullptr, nullptr) != 0)
+        line = l;
+    }
+    if (line == nullptr) continue;
+    const auto k = static_cast<std::int32_t>(std::lround(spoke->pattern_value_between(a, b)));
+    for (std::size_t j = s1.count(); j-- > 0;) {
+      ZRV2_g_node* const c = zrv2_walk::far_node(s1.at(j));
+      ZRV2_resolve_record t1(nullptr, nullptr, nullptr);
+      if (!is_circle(c) || !describe_tangency(c, line, t1)) continue;
+      for (std::size_t m = s2.count(); m-- > 0;) {
+        ZRV2_g_node* const d = zrv2_walk::far_node(s2.at(m));
+        ZRV2_resolve_record t2(nullptr, nullptr, nullptr);
+        if (!is_circle(d) || d->same_radius_class(c) == 0 || !describe_tangency(d, line, t2)) continue;
+        if (!zrv2_tangent_points_same_side(t1, t2) || zrv2_find_hub_instance(c, d, hub, nullptr) != 0) continue;
+        if (zrv2_add_hub_instance(c, d, hub, k) != nullptr) changed = 1;
+      }
+    }
+  }
+  return changed;
+}
+
 }  // namespace
 
 int zrv2_find_hub_instance(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* hub_node, std::int32_t* index) {
@@ -374,11 +442,17 @@ int zrv2_prune_pattern_rules(ZRV2_g_node_list* unknown, ZRV2_d_node_list* constr
   return changed;
 }
 
-int zrv2_prune_pattern_tangent_circles(int circles, ZRV2_g_node_list* /*unknown*/, int mode) {
-  if (circles < 2 || mode != 0) return 0;
-  // PROVISIONAL: the tangency-side test of two circles on one line (describing the tangencies and
-  // comparing the sides of their contact points) is not built; no instance relation is added.
-  return 0;
+int zrv2_prune_pattern_tangent_circles(int circles, ZRV2_g_node_list* unknown, int mode) {
+  // 1.
+  if (circles < 2 || mode != 0 || unknown == nullptr) return 0;
+  std::vector<ZRV2_pin_hub*> hubs;
+  for_each_geometry(unknown, [&](ZRV2_g_node* g) {
+    if (ZRV2_pin_hub* const hub = as_hub(g)) hubs.push_back(hub);
+  });
+  int changed = 0;
+  for (std::size_t i = hubs.size(); i-- > 0;)
+    if (tangent_circles_along_line(hubs[i]) != 0) changed = 1;
+  return changed;
 }
 
 // PROVISIONAL: the member-marking step of the pattern pipeline is not built; it changes nothing.

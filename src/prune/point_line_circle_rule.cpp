@@ -13,7 +13,9 @@
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/geometry/int_geometry.h"
 #include "nodes/typed_node_lists.h"
+#include "resolve/resolve_record.h"
 #include "prune/closure_passes_common.h"
+#include "prune/constraint_link_record.h"
 #include "prune/over_definition_rules.h"
 #include "prune/point_line_circle_rule.h"
 
@@ -43,9 +45,14 @@ bool tangent_in_class(ZRV2_g_node* curve, ZRV2_g_node* g) {
 
 bool internal_kind_or_free(ZRV2_g_node* g) { return zrv2_is_internal_kind(g->kind()) || !g->is_fixed(); }
 
-// PROVISIONAL: the description of a tangency end link as a resolve record (contact side of the
-// curve) is not built yet, so no two tangencies are known to touch a circle on opposite sides.
-bool tangencies_on_opposite_sides(const Incidence& /*first*/, const Incidence& /*second*/) { return false; }
+// The two tangencies, described at their ends on the circle, touch it on opposite sides of its centre.
+bool tangencies_on_opposite_sides(const Incidence& first, const Incidence& second) {
+  ZRV2_resolve_record r1(nullptr, nullptr, nullptr);
+  ZRV2_resolve_record r2(nullptr, nullptr, nullptr);
+  zrv2_describe_constraint_link(first.link, &r1);
+  zrv2_describe_constraint_link(second.link, &r2);
+  return r1.geometry_a != nullptr && r2.geometry_a != nullptr && zrv2_tangents_on_opposite_sides(r1, r2);
+}
 
 // PROVISIONAL: a TANGENT that carries its contact as a help point on the circle cannot be made by the
 // rules yet; no tangency is added.

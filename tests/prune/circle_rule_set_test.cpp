@@ -450,4 +450,89 @@ TEST_F(CircleRuleSetTest, RadiusReflectedThroughCircleReleasesImpliedIncidence) 
   EXPECT_NEAR(gap(p4, d), 2.5, kTol);
   for (const FakeGeometry* q : {p1, p2, p3}) EXPECT_NEAR(off_line(q->x, q->y, l1), 0.0, kTol);
   for (const FakeGeometry* q : {p4, a, g}) EXPECT_NEAR(off_line(q->x, q->y, l2), 0.0, kTol);
+// Two circles touching at P2, and a line through P2 that meets them again at P3 and O, where their
+// tangent lines M and R are made parallel: parallel tangents at the chord's ends make the circles
+// touch at P2, so their tangency is implied and released; the sketch solves with the circles
+// touching. Without the parallel the tangency stays.
+TEST_F(CircleRuleSetTest, ParallelTangentsAtAChordsEndsImplyTheCirclesTouch) {
+  for (const bool with_parallel : {true, false}) {
+    SCOPED_TRACE(with_parallel ? "tangents parallel" : "no parallel");
+    FakeGeometry* const c0 = app.add_circle(0, 0, 3);
+    FakeGeometry* const d = app.add_circle(5.2, 0.1, 2.1);
+    FakeGeometry* const p2 = app.add_point(3.1, 0.1);
+    FakeGeometry* const l = app.add_line(3.0, 0.0, 0.5, 0.866);
+    FakeGeometry* const p3 = app.add_point(1.4, -2.5);
+    FakeGeometry* const o = app.add_point(4.1, 1.8);
+    FakeGeometry* const m = app.add_line(1.5, -2.6, 0.9, 0.45);
+    FakeGeometry* const r = app.add_line(4.0, 1.7, 0.85, 0.52);
+    ZRV2_g_node* const n0 = add(c0, true);
+    ZRV2_g_node* const nd = add(d);
+    ZRV2_g_node* const n2 = add(p2);
+    ZRV2_g_node* const nl = add(l);
+    ZRV2_g_node* const n3 = add(p3);
+    ZRV2_g_node* const no = add(o);
+    ZRV2_g_node* const nm = add(m);
+    ZRV2_g_node* const nr = add(r);
+    radius(d, nd, 2.0);
+    ZRV2_d_node* const t = constrain(ZRV_TANGENT, 0.0, c0, n0, d, nd);
+    constrain(ZRV_COINCIDENT, 0.0, p2, n2, c0, n0);
+    constrain(ZRV_COINCIDENT, 0.0, p2, n2, d, nd);
+    constrain(ZRV_COINCIDENT, 0.0, p2, n2, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, p3, n3, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, p3, n3, c0, n0);
+    constrain(ZRV_COINCIDENT, 0.0, p3, n3, m, nm);
+    constrain(ZRV_TANGENT, 0.0, m, nm, c0, n0);
+    constrain(ZRV_COINCIDENT, 0.0, o, no, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, o, no, d, nd);
+    constrain(ZRV_COINCIDENT, 0.0, o, no, r, nr);
+    constrain(ZRV_TANGENT, 0.0, r, nr, d, nd);
+    if (with_parallel) constrain(ZRV_PARALLEL, 0.0, r, nr, m, nm);
+    evaluate();
+    EXPECT_EQ(observer.released(t), with_parallel);
+    if (with_parallel) {
+      EXPECT_NEAR(gap(c0, d), 5.0, kTol);
+      EXPECT_NEAR(gap(p2, c0), 3.0, kTol);
+      EXPECT_NEAR(gap(p2, d), 2.0, kTol);
+      EXPECT_NEAR(off_line(c0->x, c0->y, m), 3.0, kTol);
+      EXPECT_NEAR(off_line(d->x, d->y, r), 2.0, kTol);
+      EXPECT_NEAR(cos_between(m, r), 1.0, kTol);
+    }
+    clear();
+  }
+}
+
+// A line tangent to a circle and parallel to an axis through the centre, mirrored about that axis:
+// the mirror image touches the circle too, so its tangency is released and the sketch solves with
+// both lines touching. When the line is not made parallel to the axis the tangency stays.
+TEST_F(CircleRuleSetTest, MirrorOfATangentParallelToAnAxisThroughTheCentreTouchesToo) {
+  for (const bool with_parallel : {true, false}) {
+    SCOPED_TRACE(with_parallel ? "parallel to the axis" : "not parallel");
+    FakeGeometry* const circle = app.add_circle(0.2, -0.1, 2.0);
+    FakeGeometry* const centre = app.add_point(0.1, 0.1);
+    FakeGeometry* const axis = app.add_line(0.0, 0.0, 1, 0);
+    FakeGeometry* const l = app.add_line(0.0, 2.2, 0.998, 0.06);
+    FakeGeometry* const image = app.add_line(0.0, -1.8, 0.999, -0.04);
+    ZRV2_g_node* const nc = add(circle);
+    ZRV2_g_node* const np = add(centre);
+    ZRV2_g_node* const na = add(axis, true);
+    ZRV2_g_node* const nl = add(l);
+    ZRV2_g_node* const ni = add(image);
+    radius(circle, nc, 2.0);
+    constrain(ZRV_CONCENTRIC, 0.0, centre, np, circle, nc);
+    constrain(ZRV_COINCIDENT, 0.0, centre, np, axis, na);
+    constrain(ZRV_TANGENT, 0.0, l, nl, circle, nc);
+    if (with_parallel) constrain(ZRV_PARALLEL, 0.0, l, nl, axis, na);
+    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, l, image), nl, ni, na), nullptr);
+    ZRV2_d_node* const t = constrain(ZRV_TANGENT, 0.0, image, ni, circle, nc);
+    evaluate();
+    EXPECT_EQ(observer.released(t), with_parallel);
+    if (with_parallel) {
+      EXPECT_NEAR(circle->y, 0.0, kTol);
+      EXPECT_NEAR(off_line(circle->x, circle->y, l), 2.0, kTol);
+      EXPECT_NEAR(off_line(circle->x, circle->y, image), 2.0, kTol);
+      EXPECT_NEAR(l->y + image->y, 0.0, kTol);
+      EXPECT_NEAR(cos_between(l, axis), 1.0, kTol);
+    }
+    clear();
+  }
 }

@@ -186,3 +186,55 @@ TEST_F(PatternRulesTest, CentresOfInstanceCirclesBecomeInstances) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two instance points of a linear pattern on a line along the pattern, each on a circle of one
+// radius class that touches the line there: with both circles on one side of the line (as the start
+// positions show) the second circle is the first one's image, and the pattern rules add that
+// relation. With the second circle starting across the line the two are no images; nothing is added.
+TEST_F(PatternRulesTest, CirclesTouchingAnAlignedLineAtInstancePointsBecomeInstances) {
+  struct Case {
+    const char* name;
+    double second_centre_y;
+    bool added;
+  };
+  const Case cases[] = {{"one side", 1.8, true}, {"across the line", -1.9, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGeometry* const axis = app.add_line(0, 0, 1, 0);
+    ZRV2_g_node* const naxis = add(axis, true);
+    ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, naxis);
+    ASSERT_NE(pattern, nullptr);
+    nodes.push_back(pattern);
+    FakeGeometry* const a = app.add_point(0.1, 0.2);
+    FakeGeometry* const b = app.add_point(5.2, -0.1);
+    FakeGeometry* const l = app.add_line(-1, 0.1, 1, -0.01);
+    FakeGeometry* const c1 = app.add_circle(0.2, 2.1, 2.0);
+    FakeGeometry* const c2 = app.add_circle(5.0, c.second_centre_y, 2.1);
+    ZRV2_g_node* const na = add(a);
+    ZRV2_g_node* const nb = add(b);
+    ZRV2_g_node* const nl = add(l);
+    ZRV2_g_node* const n1 = add(c1);
+    ZRV2_g_node* const n2 = add(c2);
+    instance(a, na, b, nb, pattern, 1);
+    constrain(ZRV_PARALLEL, 0.0, l, nl, axis, naxis);
+    constrain(ZRV_COINCIDENT, 0.0, a, na, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, b, nb, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, a, na, c1, n1);
+    constrain(ZRV_COINCIDENT, 0.0, b, nb, c2, n2);
+    constrain(ZRV_TANGENT, 0.0, c1, n1, l, nl);
+    constrain(ZRV_TANGENT, 0.0, c2, n2, l, nl);
+    constrain(ZRV_EQUAL_RADIUS, 0.0, c1, n1, c2, n2);
+    evaluate();
+    if (c.added) {
+      EXPECT_GE(loop_changes(36), 1);
+    } else {
+      EXPECT_EQ(loop_changes(36), 0);
+    }
+    clear();
+    tail_observer = TailObserver();
+  }
+}
+
+}  // namespace

@@ -138,3 +138,66 @@ TEST_F(PointLineCircleRuleTest, CircleBetweenParallelTangentsCentredOnMidline) {
   EXPECT_NEAR(off_line(q.g->x, q.g->y, a.g), q.g->radius, 1e-9);
   EXPECT_NEAR(off_line(q.g->x, q.g->y, b.g), q.g->radius, 1e-9);
 }
+
+// A line N touched by four circles: A and B also touch a second parallel N2 on their far side, C
+// and D a third parallel N3, and lines K (through the centres of A and B) and K2 (through those of
+// C and D) are parallel. Each pair sits in a strip, so K runs parallel to N; the rule adds that
+// parallel once the tangencies of A (and of C) are seen to touch on opposite sides of the centre,
+// from the positions the solve starts at. With N2 and N3 starting on the same side of the circles
+// as N, the contacts are not opposite and nothing is added.
+TEST_F(PointLineCircleRuleTest, CentreLineOfCirclesInTwoStripsRunsParallelToTheirCommonTangent) {
+  struct Case {
+    const char* name;
+    double strip2;  // where N2 and N3 start, above N (across the circles) or just above it
+    double strip3;
+    bool added;
+  };
+  const Case cases[] = {{"far sides", 6.4, 9.7, true}, {"same side", 0.4, 0.6, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Placed n = line(0, 0, 1, 0.02);
+    const Placed n2 = line(0, c.strip2, 1, -0.03);
+    const Placed n3 = line(0, c.strip3, 1, 0.01);
+    const Placed a = circle(0, 3.1, 2.9);
+    const Placed b = circle(9, 2.8, 3.2);
+    const Placed cc = circle(20, 5.2, 4.8);
+    const Placed d = circle(33, 4.9, 5.1);
+    const Placed xa = point(0.1, 3.0);
+    const Placed xb = point(9.2, 2.9);
+    const Placed xc = point(19.8, 5.1);
+    const Placed xd = point(33.1, 5.0);
+    const Placed k = line(0, 3.2, 1, -0.04);
+    const Placed k2 = line(20, 5.3, 1, 0.05);
+    relate(ZRV_PARALLEL, n2, n);
+    relate(ZRV_PARALLEL, n3, n);
+    for (const Placed* p : {&a, &b, &cc, &d}) relate(ZRV_TANGENT, *p, n);
+    relate(ZRV_TANGENT, a, n2);
+    relate(ZRV_TANGENT, b, n2);
+    relate(ZRV_TANGENT, cc, n3);
+    relate(ZRV_TANGENT, d, n3);
+    relate(ZRV_CONCENTRIC, a, xa);
+    relate(ZRV_CONCENTRIC, b, xb);
+    relate(ZRV_CONCENTRIC, cc, xc);
+    relate(ZRV_CONCENTRIC, d, xd);
+    relate(ZRV_COINCIDENT, xa, k);
+    relate(ZRV_COINCIDENT, xb, k);
+    relate(ZRV_COINCIDENT, xc, k2);
+    relate(ZRV_COINCIDENT, xd, k2);
+    relate(ZRV_PARALLEL, k2, k);
+    evaluate();
+    if (c.added) {
+      EXPECT_GE(rule_changes(), 1);
+      // The solved figure: each circle touches its two lines, the centre lines run along the strips.
+      const double width2 = off_line(n2.g->x, n2.g->y, n.g);
+      EXPECT_NEAR(a.g->radius, width2 / 2, 1e-9);
+      EXPECT_NEAR(b.g->radius, width2 / 2, 1e-9);
+      for (const Placed* p : {&a, &b}) EXPECT_NEAR(off_line(p->g->x, p->g->y, n2.g), p->g->radius, 1e-9);
+      for (const Placed* p : {&cc, &d}) EXPECT_NEAR(off_line(p->g->x, p->g->y, n3.g), p->g->radius, 1e-9);
+      EXPECT_NEAR(std::fabs(k.g->dx * n.g->dy - k.g->dy * n.g->dx), 0.0, 1e-9);
+      EXPECT_NEAR(off_line(b.g->x, b.g->y, k.g), 0.0, 1e-9);
+    } else {
+      EXPECT_EQ(rule_changes(), 0);
+    }
+    clear();
+  }
+}
