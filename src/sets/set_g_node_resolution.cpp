@@ -359,13 +359,11 @@ int ZRV2_set_g_node::split_by_method(int method, ZRV2_node_list* target, ZRV2_no
   }
 }
 
-// PROVISIONAL: the cuts need the split markers (ZRV2_one_point_marker, ZRV2_two_point_marker), the
-// renormalise constraints and the split-group relinking of the triconnected split, which are not
-// built; no cut is made and the set stays unresolved (0).
-int ZRV2_set_g_node::split_at_one_point(int, ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*) { return 0; }
-// PROVISIONAL: as split_at_one_point.
+// PROVISIONAL: the two-point cut (its renormalise pair and split-pair relinking) is not built; no cut
+// is made and the set stays unresolved (0).
 int ZRV2_set_g_node::split_at_two_points(int, ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*) { return 0; }
-// PROVISIONAL: as split_at_one_point.
+// PROVISIONAL: the fixed-point cut (its reference line and renormalise pair) is not built; no cut is
+// made and the set stays unresolved (0).
 int ZRV2_set_g_node::split_at_fixed_point(ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*) { return 0; }
 // PROVISIONAL: split markers are not built, so no member constraint belongs to a cut to undo.
 int ZRV2_set_g_node::undo_marker_split(ZRV2_node_list*) { return 0; }
