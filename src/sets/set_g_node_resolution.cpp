@@ -311,6 +311,7 @@ int ZRV2_set_g_node::resolve(ZRV2_node_list* target, ZRV2_node_list* queue, ZRV2
   if (system != nullptr) {
     if (target == nullptr) target = &system->resolved_list;
     if (queue == nullptr) queue = &system->unknown_list;
+    if (constraints == nullptr) constraints = &system->internal_d_list;
   }
   const int method = find_resolution_method(nullptr, nullptr, 1);
   resolution_method = method;
@@ -359,9 +360,6 @@ int ZRV2_set_g_node::split_by_method(int method, ZRV2_node_list* target, ZRV2_no
   }
 }
 
-// PROVISIONAL: the two-point cut (its renormalise pair and split-pair relinking) is not built; no cut
-// is made and the set stays unresolved (0).
-int ZRV2_set_g_node::split_at_two_points(int, ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*) { return 0; }
 // PROVISIONAL: the fixed-point cut (its reference line and renormalise pair) is not built; no cut is
 // made and the set stays unresolved (0).
 int ZRV2_set_g_node::split_at_fixed_point(ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*) { return 0; }

@@ -102,4 +102,46 @@ TEST_F(SetCutTest, SetHeldAtOnePointFollowsThatPoint) {
   }
 }
 
+// A triangle held as one body at two corners: one corner on a fixed point, the other on a fixed
+// line. The corners' distance inside the body decides where the second one meets the line.
+TEST_F(SetCutTest, SetHeldAtTwoPointsMeetsBothHolds) {
+  struct Case {
+    double dx, dy, turn;
+  };
+  for (const Case c : {Case{0, 0, 0}, Case{7, -3, 0.6}, Case{-12, 9, 2.5}}) {
+    SCOPED_TRACE("moved by " + std::to_string(c.dx) + "," + std::to_string(c.dy) + " turned " + std::to_string(c.turn));
+    const double ca = std::cos(c.turn), sa = std::sin(c.turn);
+    auto at = [&](double x, double y) { return app.add_point(20 + c.dx + ca * x - sa * y, 20 + c.dy + sa * x + ca * y); };
+    FakeGeometry* const a = at(0, 0);
+    FakeGeometry* const b = at(5, 0);
+    FakeGeometry* const cc = at(1, 3);
+    ZRV2_g_node* const set = make_set();
+    ZRV2_g_node* const na = add(a);
+    ZRV2_g_node* const nb = add(b);
+    ZRV2_g_node* const nc = add(cc);
+    for (ZRV2_g_node* m : {na, nb, nc}) ASSERT_EQ(ZRV_move_to_set(h, m, set), 1);
+    ZRV2_g_node* const pin = fixed_point(1, 1);
+    ZRV2_g_node* const rail = add(app.add_line(0, 4, 1, 0));
+    ZRV_fix(h, rail);
+    relate(ZRV_COINCIDENT, na, pin);
+    relate(ZRV_COINCIDENT, nb, rail);
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+      EXPECT_NEAR(a->x, 1.0, 1e-7);
+      EXPECT_NEAR(a->y, 1.0, 1e-7);
+      EXPECT_NEAR(b->y, 4.0, 1e-7);
+      EXPECT_NEAR(gap(a, b), 5.0, 1e-7);
+      EXPECT_NEAR(gap(a, cc), std::sqrt(10.0), 1e-7);
+      EXPECT_NEAR(gap(b, cc), 5.0, 1e-7);
+      for (FakeGeometry* g : {a, b, cc}) {
+        g->x -= 4.0;
+        g->y += 6.0;
+      }
+    }
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+  }
+}
+
 }  // namespace
