@@ -145,8 +145,8 @@ int ZRV2_set_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<Z
         return;
       }
       if (d->is_internal_to_set() != 0) {
-        // PROVISIONAL: split markers (the triconnected split) are not built, so no internal constraint
-        // belongs to a cut made under the angular rule; every one blocks the set.
+        // PROVISIONAL: the internal constraints that belong to a cut made under the angular rule are
+        // not told apart and counted as the set's marker constraints; every one blocks the set.
         verdict = kMethodNone;
         return;
       }
@@ -363,7 +363,8 @@ int ZRV2_set_g_node::split_by_method(int method, ZRV2_node_list* target, ZRV2_no
 // PROVISIONAL: the fixed-point cut (its reference line and renormalise pair) is not built; no cut is
 // made and the set stays unresolved (0).
 int ZRV2_set_g_node::split_at_fixed_point(ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*) { return 0; }
-// PROVISIONAL: split markers are not built, so no member constraint belongs to a cut to undo.
+// PROVISIONAL: the marker constraints of a cut are not counted by the method rule, so the undo is
+// never chosen; nothing is undone.
 int ZRV2_set_g_node::undo_marker_split(ZRV2_node_list*) { return 0; }
 void ZRV2_set_g_node::undo_internal_split(ZRV2_node_list* queue) { undo_marker_split(queue); }
 
