@@ -1,5 +1,5 @@
-// Rigid sets held to the rest of a sketch at one point, solved through the ZRV_ interface from
-// moved starts. The set may only move as one body: the solver cuts the held member off, places it
+// Rigid sets held to the rest of a sketch at one point or at two, solved through the ZRV_ interface
+// from moved starts. The set may only move as one body: the solver cuts the held member off, places it
 // with the outside geometry and then carries the set onto it. Checked with distances the test
 // measures itself.
 
@@ -139,6 +139,40 @@ TEST_F(SetCutTest, SetHeldAtTwoPointsMeetsBothHolds) {
         g->y += 6.0;
       }
     }
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+  }
+}
+
+// A body held at one corner by a fixed point and turned by an angle between one of its edges (a
+// member line) and a fixed line: the corner and the edge are cut apart under the angular rule (the
+// edge is not copied), and the body is carried onto both.
+TEST_F(SetCutTest, SetHeldAtOnePointAndTurnedByAnAngle) {
+  for (const double turn : {0.0, 0.7, 2.9}) {
+    SCOPED_TRACE("turned " + std::to_string(turn));
+    const double ca = std::cos(turn), sa = std::sin(turn);
+    FakeGeometry* const a = app.add_point(8 + 0, 5 + 0);
+    FakeGeometry* const b = app.add_point(8 + 4 * ca, 5 + 4 * sa);
+    FakeGeometry* const edge = app.add_line(8, 5, ca, sa);
+    ZRV2_g_node* const set = make_set();
+    ZRV2_g_node* const na = add(a);
+    ZRV2_g_node* const nb = add(b);
+    ZRV2_g_node* const ne = add(edge);
+    for (ZRV2_g_node* m : {na, nb, ne}) ASSERT_EQ(ZRV_move_to_set(h, m, set), 1);
+    ZRV2_g_node* const pin = fixed_point(1, 1);
+    ZRV2_g_node* const ground = add(app.add_line(0, 0, 1, 0));
+    ZRV_fix(h, ground);
+    relate(ZRV_COINCIDENT, na, pin);
+    relate(ZRV_ANGLE, ne, ground, 0.5);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(a->x, 1.0, 1e-7);
+    EXPECT_NEAR(a->y, 1.0, 1e-7);
+    EXPECT_NEAR(gap(a, b), 4.0, 1e-7);
+    // The edge still runs through both corners, at the angle to the ground line.
+    const double cross = edge->dx * (b->y - a->y) - edge->dy * (b->x - a->x);
+    EXPECT_NEAR(cross / std::hypot(edge->dx, edge->dy), 0.0, 1e-7);
+    const double angle = std::atan2(edge->dy, edge->dx);
+    EXPECT_NEAR(std::fabs(std::sin(angle)), std::sin(0.5), 1e-7);
     for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
     nodes.clear();
   }
