@@ -333,6 +333,9 @@ void ZRV2_idimension_system::move_cache_lists_back() {
             derived.at(i)->update_offset_base(original);
       }
     g->move_to_list(&unknown_list, nullptr);
+    // A member that a set cut took out of its set for the evaluation goes back into the set.
+    if (ZRV2_g_node* const set = g->holding_set(); set != nullptr && set != g && g->containing_set(0) == nullptr)
+      if (ZRV2_node_list* const members = set->member_list()) g->move_to_list(members, nullptr);
     g->release_working_data();
   }
   // 6. Reset flags for the geometry and the constraints' data.

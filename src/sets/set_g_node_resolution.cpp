@@ -145,8 +145,8 @@ int ZRV2_set_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<Z
         return;
       }
       if (d->is_internal_to_set() != 0) {
-        // PROVISIONAL: split markers (the triconnected split) are not built, so no internal constraint
-        // belongs to a cut made under the angular rule; every one blocks the set.
+        // PROVISIONAL: the internal constraints that belong to a cut made under the angular rule are
+        // not told apart and counted as the set's marker constraints; every one blocks the set.
         verdict = kMethodNone;
         return;
       }
@@ -311,6 +311,7 @@ int ZRV2_set_g_node::resolve(ZRV2_node_list* target, ZRV2_node_list* queue, ZRV2
   if (system != nullptr) {
     if (target == nullptr) target = &system->resolved_list;
     if (queue == nullptr) queue = &system->unknown_list;
+    if (constraints == nullptr) constraints = &system->internal_d_list;
   }
   const int method = find_resolution_method(nullptr, nullptr, 1);
   resolution_method = method;
@@ -359,15 +360,11 @@ int ZRV2_set_g_node::split_by_method(int method, ZRV2_node_list* target, ZRV2_no
   }
 }
 
-// PROVISIONAL: the cuts need the split markers (ZRV2_one_point_marker, ZRV2_two_point_marker), the
-// renormalise constraints and the split-group relinking of the triconnected split, which are not
-// built; no cut is made and the set stays unresolved (0).
-int ZRV2_set_g_node::split_at_one_point(int, ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*) { return 0; }
-// PROVISIONAL: as split_at_one_point.
-int ZRV2_set_g_node::split_at_two_points(int, ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*) { return 0; }
-// PROVISIONAL: as split_at_one_point.
+// PROVISIONAL: the fixed-point cut (its reference line and renormalise pair) is not built; no cut is
+// made and the set stays unresolved (0).
 int ZRV2_set_g_node::split_at_fixed_point(ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*) { return 0; }
-// PROVISIONAL: split markers are not built, so no member constraint belongs to a cut to undo.
+// PROVISIONAL: the marker constraints of a cut are not counted by the method rule, so the undo is
+// never chosen; nothing is undone.
 int ZRV2_set_g_node::undo_marker_split(ZRV2_node_list*) { return 0; }
 void ZRV2_set_g_node::undo_internal_split(ZRV2_node_list* queue) { undo_marker_split(queue); }
 

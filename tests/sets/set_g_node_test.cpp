@@ -9,6 +9,7 @@
 #include "geometry/objects/geometry.h"
 #include "interface/solve_state.h"
 #include "nodes/graph_walk_fixture.h"
+#include "graph/split_markers.h"
 #include "sets/set_g_node.h"
 
 namespace {
@@ -212,12 +213,38 @@ TEST_F(SetNodeTest, ResolveInPlaceResolvesSetAndMembers) {
   EXPECT_EQ(p->containing_set(0), s);
   s->move_to_list(&list, nullptr);
 
-  // A cut that cannot be made leaves the set where it is.
+  // A member held from outside at one point is cut off onto the queue; its split copy stays in the
+  // set, and a one-point marker on the copy goes to the target list.
   ZRV2_g_node* q = point();
-  ZRV2_set_g_node* cut = set_of({q, point(2, 2)});
+  ZRV2_g_node* r = point(2, 2);
+  ZRV2_set_g_node* cut = set_of({q, r});
   join(q, point(9, 9), DISTANCE);
-  EXPECT_EQ(cut->resolve(&target, &queue, &dims), 0);
-  EXPECT_EQ(cut->owner_list, &list);
+  EXPECT_EQ(cut->resolve(&target, &queue, &dims), 1);
+  EXPECT_EQ(cut->resolution_method, 9);
+  EXPECT_EQ(q->owner_list, &queue);
+  EXPECT_EQ(r->containing_set(0), cut);
+  ZRV2_g_node* copy = nullptr;
+  for (ZRV2_node* n = cut->members->head; n != nullptr; n = n->next == cut->members->head ? nullptr : n->next)
+    if (n->as_g_node()->get_split_original() == q) copy = n->as_g_node();
+  ASSERT_NE(copy, nullptr);
+  ZRV2_g_node* const marker = target.head != nullptr ? static_cast<ZRV2_g_node*>(target.head)->as_split_marker() : nullptr;
+  ASSERT_NE(marker, nullptr);
+  EXPECT_EQ(static_cast<ZRV2_split_marker_g_node*>(marker)->split_end_a(), copy);
+  // Discarding the marker merges the copy back and erases both.
+  static_cast<ZRV2_split_marker_g_node*>(marker)->discard();
+  EXPECT_EQ(target.head, nullptr);
+  for (ZRV2_node* n = cut->members->head; n != nullptr; n = n->next == cut->members->head ? nullptr : n->next)
+    EXPECT_NE(n->as_g_node()->get_split_original(), q);
+  q->move_to_list(&list, nullptr);
+  cut->move_to_list(&list, nullptr);
+
+  // A cut that cannot be made (a fixed set held from outside) leaves the set where it is.
+  ZRV2_g_node* u = point();
+  ZRV2_set_g_node* blocked = set_of({u, point(2, 2)});
+  blocked->fixity = kFixityFixed;
+  join(u, point(9, 9), DISTANCE);
+  EXPECT_EQ(blocked->resolve(&target, &queue, &dims), 0);
+  EXPECT_EQ(blocked->owner_list, &list);
 }
 
 TEST_F(SetNodeTest, TransformToFollowsOrRefuses) {
