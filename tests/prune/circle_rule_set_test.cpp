@@ -450,6 +450,8 @@ TEST_F(CircleRuleSetTest, RadiusReflectedThroughCircleReleasesImpliedIncidence) 
   EXPECT_NEAR(gap(p4, d), 2.5, kTol);
   for (const FakeGeometry* q : {p1, p2, p3}) EXPECT_NEAR(off_line(q->x, q->y, l1), 0.0, kTol);
   for (const FakeGeometry* q : {p4, a, g}) EXPECT_NEAR(off_line(q->x, q->y, l2), 0.0, kTol);
+}
+
 // Two circles touching at P2, and a line through P2 that meets them again at P3 and O, where their
 // tangent lines M and R are made parallel: parallel tangents at the chord's ends make the circles
 // touch at P2, so their tangency is implied and released; the sketch solves with the circles
