@@ -10,7 +10,7 @@
 #include "numeric/jacobian_sink.h"
 
 class ZRV2_subdiagram;
-struct ZRV2_manager_globals;
+class ZRV2_manager_globals;
 
 class zrv2_formed_jacobian {
  public:
