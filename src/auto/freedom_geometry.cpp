@@ -11,6 +11,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/curve_kinds.h"
 #include "nodes/geometry_node.h"
 
 namespace zrv2_freedom {
@@ -21,20 +22,7 @@ bool is_point_like(int kind) {
 
 bool is_line_like(int kind) { return kind == kGKindLine || kind == kGKindEllipse; }
 
-bool is_curve_like(ZRV2_g_node* g) {
-  if (g == nullptr) return false;
-  switch (g->kind()) {
-    case kGKindEllipse:
-    case kGKindParametric:
-    case kGKindSpline:
-    case kGKindConic:
-    case kGKindOffsetParametric:
-    case kGKindOffsetEllipse:
-      return true;
-    default:
-      return false;
-  }
-}
+bool is_curve_like(ZRV2_g_node* g) { return g != nullptr && zrv2_is_curve_geometry_kind(g->kind()); }
 
 tolerances tolerances_of(ZRV2_g_node* g) {
   tolerances t;

@@ -11,6 +11,7 @@
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry/variable_g_node.h"
+#include "nodes/curve_kinds.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
@@ -69,20 +70,6 @@ void for_each_listed_geometry(ZRV2_idimension_system* s, F f) {
       for_each_member(g->member_list(), [&](ZRV2_node* m) { f(static_cast<ZRV2_g_node*>(m)); });
     });
   });
-}
-
-bool is_curve_kind(int kind) {
-  switch (kind) {
-    case kGKindEllipse:
-    case kGKindParametric:
-    case kGKindSpline:
-    case kGKindConic:
-    case kGKindOffsetParametric:
-    case kGKindOffsetEllipse:
-      return true;
-    default:
-      return false;
-  }
 }
 
 void* value_node_pointer(ZRV2_v_node* v) { return zrv2_dimension_owner_of(v->dimension_data()).handle; }
@@ -149,7 +136,7 @@ int zrv2_list_system_g_nodes(ZRV2_idimension_system* system, int capacity, ZRV2_
 int ZRV2_idimension_system::list_p_nodes(int capacity, ZRV2_p_node** nodes, void** pointers) {
   list_writer out(capacity);
   for_each_listed_geometry(this, [&](ZRV2_g_node* g) {
-    if (!zrv2_is_public_g_node(g) || !is_curve_kind(g->kind())) return;
+    if (!zrv2_is_public_g_node(g) || !zrv2_is_curve_geometry_kind(g->kind())) return;
     for_each_member(g->help_points, [&](ZRV2_node* n) {
       auto* p = static_cast<ZRV2_p_node*>(n);
       const int k = out.count();
