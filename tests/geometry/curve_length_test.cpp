@@ -440,3 +440,121 @@ TEST_F(CurveLengthTest, PeriodicSplitPointsWrapIntoTheRange) {
   EXPECT_FALSE(zrv2_strictly_inside(0.0, 1.0, 0.1, 0.05));
   EXPECT_TRUE(zrv2_strictly_inside(0.0, 1.0, 0.1, 0.5));
 }
+
+// The chord-based measures of a curve edge, on an ellipse with equal radii (a circle of radius 2
+// about (1, -2)), agree with the closed forms of the same arc on a circle: the chord and the arc
+// length come from the curve and its quadrature, the closed forms from the circle's angles.
+TEST_F(CurveLengthTest, CurveEdgeMeasuresAgreeWithTheArcClosedForms) {
+  auto round = ellipse(2.0, 2.0);
+  auto circle = ZRV2_circle::construct_from_centre_radius(ZRV2_vector_2d(1.0, -2.0), 2.0, &state, ctx());
+  ZRV2_loop_segment_integrator integrator(ctx()->curve_length->tables);
+  struct Case {
+    double a, b;
+    ZRV2_vector_2d u;
+  };
+  const double s = std::sqrt(0.5);
+  const Case cases[] = {
+      {0.0, kPi, {1.0, 0.0}}, {0.0, kPi, {0.0, 1.0}}, {0.3, 2.2, {s, s}}, {1.0, 1.0 + 0.5 * kPi, {0.6, -0.8}},
+      {-0.7, 4.9, {0.0, -1.0}},  // across the ellipse's parameter join
+  };
+  const ZRV2_vector_2d frame_point(4.0, 4.0);
+  for (const Case& c : cases) {
+    ZRV2_vector_2d p1, p2;
+    round->evaluate(c.a, &p1, nullptr, nullptr, 1, 2);
+    round->evaluate(c.b, &p2, nullptr, nullptr, 1, 2);
+    const double arc = 2.0 * (c.b - c.a);
+    const ZRV2_vector_2d chord(p2.x - p1.x, p2.y - p1.y);
+    const double along = (chord.x * c.u.x + chord.y * c.u.y) / std::hypot(chord.x, chord.y);
+    double stretch = 0.0, excess = 0.0, segment = 0.0;
+    ASSERT_TRUE(zrv2_arc_stretch(circle.get(), p1, p2, c.u, 1e-10, stretch));
+    ASSERT_TRUE(zrv2_arc_excess(circle.get(), p1, p2, 1e-10, excess));
+    ASSERT_TRUE(zrv2_arc_segment_area(circle.get(), p1, p2, segment));
+    double value = 0.0;
+    ASSERT_TRUE(zrv2_curve_arc_stretch(integrator, round.get(), c.a, c.b, frame_point, c.u, value, 1e-12, 1e-12));
+    EXPECT_NEAR(value, stretch, 1e-10) << c.a << " " << c.b;
+    EXPECT_EQ(integrator.frame_direction().x, c.u.x);
+    ASSERT_TRUE(zrv2_curve_arc_excess(integrator, round.get(), c.a, c.b, frame_point, c.u, value, 1e-12, 1e-12));
+    EXPECT_NEAR(value, excess, 1e-10) << c.a << " " << c.b;
+    ASSERT_TRUE(zrv2_curve_chord_stretch(integrator, round.get(), c.a, c.b, frame_point, c.u, value, 1e-12, 1e-12));
+    EXPECT_NEAR(value, (1.0 - along * along) * arc, 1e-10) << c.a << " " << c.b;
+    // The area stretch is the chord's cross share times the segment area over the chord.
+    const double cross_share = std::hypot(chord.x, chord.y) * (1.0 - along * along);
+    ASSERT_TRUE(zrv2_curve_area_stretch(integrator, round.get(), c.a, c.b, frame_point, c.u, value, 1e-12, 1e-12));
+    EXPECT_NEAR(value, cross_share * segment / std::hypot(chord.x, chord.y), 1e-10) << c.a << " " << c.b;
+  }
+}
+
+// Below the tolerance the measures are 0 and succeed; a missing curve or a length that never settles
+// fails with the value 0.
+TEST_F(CurveLengthTest, CurveEdgeMeasuresAtTheirLimits) {
+  auto e = ellipse(3.0, 1.0);
+  ZRV2_loop_segment_integrator integrator(ctx()->curve_length->tables);
+  const ZRV2_vector_2d origin(0.0, 0.0), u(0.0, 1.0);
+  using Measure = bool (*)(ZRV2_loop_segment_integrator&, ZRV2_geometry*, double, double, const ZRV2_vector_2d&,
+                           const ZRV2_vector_2d&, double&, double, double);
+  const Measure measures[] = {zrv2_curve_arc_stretch, zrv2_curve_arc_excess, zrv2_curve_chord_stretch,
+                              zrv2_curve_area_stretch};
+  state.linear_tolerance = 1e-15;
+  RestlessEllipse restless(nullptr, ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), 1.0, 1.0, &state, ctx());
+  for (Measure m : measures) {
+    double value = 7.0;
+    // A closed ellipse: the chord vanishes, so does the measure.
+    EXPECT_TRUE(m(integrator, e.get(), 0.0, 2.0 * kPi, origin, u, value, 1e-9, 1e-12));
+    EXPECT_EQ(value, 0.0);
+    value = 7.0;
+    EXPECT_TRUE(m(integrator, e.get(), 1.0, 1.0 + 1e-11, origin, u, value, 1e-9, 1e-12));
+    EXPECT_EQ(value, 0.0);
+    value = 7.0;
+    EXPECT_FALSE(m(integrator, nullptr, 0.0, 1.0, origin, u, value, 1e-9, 1e-12));
+    EXPECT_EQ(value, 0.0);
+  }
+  double failed = 7.0;
+  EXPECT_FALSE(zrv2_curve_arc_stretch(integrator, &restless, 0.0, 1.0, origin, u, failed, 1e-15, 1e-12));
+  EXPECT_EQ(failed, 0.0);
+  // The straight edge's stretch keeps the frame and uses the line's own linear tolerance.
+  ZRV2_line line(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), &state, ctx());
+  state.linear_tolerance = 1e-6;
+  double value = 7.0;
+  ASSERT_TRUE(integrator.line_stretch(&line, origin, ZRV2_vector_2d(5e-7, 0.0), origin, u, value));
+  EXPECT_EQ(value, 0.0);
+  EXPECT_EQ(integrator.frame_direction().y, 1.0);
+  ASSERT_TRUE(integrator.line_stretch(&line, origin, ZRV2_vector_2d(3.0, 4.0), origin, u, value));
+  EXPECT_NEAR(value, 9.0 / 5.0, 1e-15);
+}
+
+// The spans of a spline length are shared among tasks in contiguous runs, and either path writes the
+// same length for each span, matching an independent quadrature of that span.
+TEST_F(CurveLengthTest, SpanLengthsAreTheSameInTurnAndInTasks) {
+  struct Split {
+    int n, t;
+    std::vector<int> firsts;  // of tasks 0 .. t
+  };
+  const Split splits[] = {{5, 2, {0, 2, 5}}, {33, 8, {0, 4, 8, 12, 16, 20, 24, 28, 33}}, {7, 1, {0, 7}}};
+  for (const Split& s : splits) {
+    const ZRV2_spline_length_job job{nullptr, 1, 0.0, nullptr, s.n, s.t, 0.0};
+    for (int k = 0; k <= s.t; ++k) EXPECT_EQ(zrv2_first_interval_of_task(job, k), s.firsts[static_cast<size_t>(k)]);
+  }
+  const PlainSpline plain = wave_spline(9, true);
+  auto sp = spline(plain);
+  const int knots = static_cast<int>(plain.knots.size());
+  std::vector<double> in_turn(static_cast<size_t>(3 * knots)), in_tasks(static_cast<size_t>(3 * knots));
+  const int n = zrv2_split_at_knots(knots, 0.0, 9.0, 1e-12, plain.knots.data(), in_turn.data());
+  ASSERT_EQ(n, 9);
+  zrv2_split_at_knots(knots, 0.0, 9.0, 1e-12, plain.knots.data(), in_tasks.data());
+  const ZRV2_spline_length_job job{sp.get(), zrv2_spline_gl_order(4, 1), 1e-12, ctx()->curve_length->tables, n, 3,
+                                   1e-10};
+  ASSERT_EQ(zrv2_measure_intervals_in_turn(job, in_turn.data()), 1);
+  g_task_calls = 0;
+  ASSERT_EQ(zrv2_run_curve_length_tasks(job, in_tasks.data()), 1);
+  EXPECT_EQ(g_task_calls.load(), 1);
+  EXPECT_EQ(g_task_count, 3);
+  for (int i = 0; i < n; ++i) {
+    const double span = plain.length(i, i + 1.0);
+    EXPECT_NEAR(in_turn[static_cast<size_t>(3 * i + 2)], span, 1e-6) << i;
+    EXPECT_DOUBLE_EQ(in_tasks[static_cast<size_t>(3 * i + 2)], in_turn[static_cast<size_t>(3 * i + 2)]) << i;
+  }
+  EXPECT_NEAR(zrv2_sum_interval_lengths(n, in_tasks.data()), plain.length(0.0, 9.0), 1e-6);
+  // The application declines to run them: the tasks are not finished.
+  g_task_mode = TaskMode::OkWithoutRunning;
+  EXPECT_EQ(zrv2_run_curve_length_tasks(job, in_tasks.data()), 0);
+}

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "foundation/values/vector_2d.h"
@@ -353,55 +354,81 @@ double ZRV2_spline_curve_length_integral::value(double t) {
 
 namespace {
 
-// What every task of one spline length reads; written by none of them.
-struct SplineLengthJob {
-  ZRV2_spline* spline;
-  int order;
-  double minimum_interval;
-  const ZRV2_gauss_legendre_tables* tables;
-  int intervals;
-  int tasks;
-  double tolerance;
-};
-
-// One interval: start, end, length.
-constexpr int kIntervalStride = 3;
-
-double measure_interval(const SplineLengthJob& job, ZRV2_spline_curve_length_integral& integral, double* record) {
+// One span's length by the job's integral: NaN when the refinement did not settle, so that the sum
+// becomes unusable and the whole length fails. A span whose integral is refused counts 0.
+double measure_interval(const ZRV2_spline_length_job& job, ZRV2_spline_curve_length_integral& integral,
+                        const double* record, ZRV2_curve_length_settings* budget) {
   double estimate = 0.0;
   if (integral.integrate(record[0], record[1], estimate) == 0) return 0.0;
-  // Tasks may run on other threads: the call budget is not touched there, the depth cap bounds each
-  // refinement.
   int proceed = 1;
-  const double value = zrv2_refine_gl_length(estimate, record[0], record[1], integral, job.tolerance, proceed);
-  // An interval that did not settle makes the sum unusable, and the whole length fails.
+  const double value = zrv2_refine_gl_length(estimate, record[0], record[1], integral, job.tolerance, proceed, budget);
   return proceed != 0 ? value : std::numeric_limits<double>::quiet_NaN();
 }
 
 class CurveLengthTask : public ZRV2_task {
  public:
-  CurveLengthTask(const SplineLengthJob* job, int index, double* intervals)
+  CurveLengthTask(const ZRV2_spline_length_job* job, int index, double* intervals)
       : job_(job), index_(index), intervals_(intervals) {}
 
   void run() override {
     state = 1;
-    const long n = job_->intervals;
-    const long t = job_->tasks;
-    const int first = static_cast<int>(index_ * n / t);
-    const int last = static_cast<int>((index_ + 1) * n / t);
-    for (int i = first; i < last; ++i) {
-      double* const record = intervals_ + kIntervalStride * i;
-      ZRV2_spline_curve_length_integral integral(job_->spline, job_->order, job_->minimum_interval, job_->tables);
-      record[2] = measure_interval(*job_, integral, record);
-    }
+    const int first = zrv2_first_interval_of_task(*job_, index_);
+    const int last = zrv2_first_interval_of_task(*job_, index_ + 1);
+    for (int i = first; i < last; ++i) measure_span(intervals_ + kZrv2LengthIntervalStride * i);
     state = kFinished;
   }
 
+  // A fresh integral per span: tasks share no evaluation scratch. Tasks may run on other threads, so
+  // the call's quadrature budget (written by every refinement) is not touched here; the depth cap
+  // bounds each refinement.
+  void measure_span(double* record) const {
+    std::unique_ptr<ZRV2_spline_curve_length_integral> integral(zrv2_make_spline_integral(*job_));
+    record[2] = measure_interval(*job_, *integral, record, nullptr);
+  }
+
  private:
-  const SplineLengthJob* job_;
+  const ZRV2_spline_length_job* job_;
   int index_;
   double* intervals_;
 };
+
+}  // namespace
+
+int zrv2_first_interval_of_task(const ZRV2_spline_length_job& job, int k) {
+  if (job.tasks <= 0) return 0;
+  return static_cast<int>(static_cast<long long>(k) * job.intervals / job.tasks);
+}
+
+ZRV2_spline_curve_length_integral* zrv2_make_spline_integral(const ZRV2_spline_length_job& job) {
+  return new ZRV2_spline_curve_length_integral(job.spline, job.order, job.minimum_interval, job.tables);
+}
+
+int zrv2_measure_intervals_in_turn(const ZRV2_spline_length_job& job, double* intervals) {
+  ZRV2_curve_length_settings* const budget = budget_of(job.spline);
+  if (!zrv2_length_budget_left(budget)) return 0;
+  std::unique_ptr<ZRV2_spline_curve_length_integral> integral(zrv2_make_spline_integral(job));
+  for (int i = 0; i < job.intervals; ++i) {
+    double* const record = intervals + kZrv2LengthIntervalStride * i;
+    record[2] = measure_interval(job, *integral, record, budget);
+    if (!std::isfinite(record[2])) return 0;
+  }
+  return 1;
+}
+
+int zrv2_run_curve_length_tasks(const ZRV2_spline_length_job& job, double* intervals) {
+  ZRV2_task_list list(job.spline->context);
+  for (int i = 0; i < job.tasks; ++i) list.add(new CurveLengthTask(&job, i, intervals));
+  list.mode = ZRV2_task_list::kOfferToApplication;
+  return list.run() && list.finished() ? 1 : 0;
+}
+
+double zrv2_sum_interval_lengths(int n, const double* intervals) {
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum += intervals[kZrv2LengthIntervalStride * i + 2];
+  return sum;
+}
+
+namespace {
 
 int spline_curve_length(ZRV2_spline* spline, double a, double b, double& length) {
   const int k = spline->spline_order();
@@ -414,7 +441,7 @@ int spline_curve_length(ZRV2_spline* spline, double a, double b, double& length)
   }
   std::vector<double> values(static_cast<std::size_t>(knots));
   for (int j = 0; j < knots; ++j) values[static_cast<std::size_t>(j)] = spline->spline_knot(j);
-  std::vector<double> intervals(static_cast<std::size_t>(kIntervalStride) * static_cast<std::size_t>(knots));
+  std::vector<double> intervals(static_cast<std::size_t>(kZrv2LengthIntervalStride) * static_cast<std::size_t>(knots));
   const int n = zrv2_split_at_knots(knots, a, b, tol, values.data(), intervals.data());
   if (n == 0) {
     length = 0.0;
@@ -424,27 +451,12 @@ int spline_curve_length(ZRV2_spline* spline, double a, double b, double& length)
   const ZRV2_end_extension* const high = spline->max_end_extension();
   const bool extended = (low != nullptr && low->is_enabled()) || (high != nullptr && high->is_enabled());
   const int tasks = std::min((n + 3) / 4, zrv2_max_curve_length_tasks());
-  SplineLengthJob job{spline, order, tol, tables_of(spline), n, tasks, zrv2_length_tolerance(spline)};
-  if (extended || n < 5) {
-    ZRV2_curve_length_settings* const budget = budget_of(spline);
-    if (!zrv2_length_budget_left(budget)) return 0;
-    ZRV2_spline_curve_length_integral integral(spline, order, tol, job.tables);
-    for (int i = 0; i < n; ++i) {
-      double* const record = intervals.data() + kIntervalStride * i;
-      double estimate = 0.0;
-      if (integral.integrate(record[0], record[1], estimate) == 0) continue;
-      int proceed = 1;
-      record[2] = zrv2_refine_gl_length(estimate, record[0], record[1], integral, job.tolerance, proceed, budget);
-      if (proceed == 0 || !std::isfinite(record[2])) return 0;
-    }
-  } else {
-    ZRV2_task_list list(spline->context);
-    for (int i = 0; i < tasks; ++i) list.add(new CurveLengthTask(&job, i, intervals.data()));
-    list.mode = ZRV2_task_list::kOfferToApplication;
-    if (!list.run() || !list.finished()) return 0;
-  }
-  double sum = 0.0;
-  for (int i = 0; i < n; ++i) sum += intervals[static_cast<std::size_t>(kIntervalStride * i + 2)];
+  const ZRV2_spline_length_job job{spline, order, tol, tables_of(spline), n, tasks, zrv2_length_tolerance(spline)};
+  // An extended spline's integrand evaluates through the spline object itself: never on other threads.
+  const int measured = extended || n < 5 ? zrv2_measure_intervals_in_turn(job, intervals.data())
+                                         : zrv2_run_curve_length_tasks(job, intervals.data());
+  if (measured != 1) return 0;
+  const double sum = zrv2_sum_interval_lengths(n, intervals.data());
   if (!std::isfinite(sum)) return 0;
   length = sum;
   return 1;

@@ -68,3 +68,37 @@ double zrv2_length_tolerance(ZRV2_geometry* curve);
 
 // The most tasks a spline length is shared among.
 int zrv2_max_curve_length_tasks();
+
+// ---- the knot spans of one spline length ----
+// The spans are kept as interval records of three doubles each (start, end, length), as
+// zrv2_split_at_knots writes them; only the first `intervals` records of the array are used.
+constexpr int kZrv2LengthIntervalStride = 3;
+
+// What every span measurement of one spline length reads; written by none of them, so tasks on
+// different threads may share it.
+struct ZRV2_spline_length_job {
+  ZRV2_spline* spline;                        // not owned
+  int order;                                  // quadrature order of every span
+  double minimum_interval;                    // the spline's parameter tolerance
+  const ZRV2_gauss_legendre_tables* tables;   // the kit context's tables; not owned
+  int intervals;                              // N, the span count
+  int tasks;                                  // T, the task count of the task path
+  double tolerance;                           // the linear tolerance the refinement settles to
+};
+
+// The first span of task k: floor(k N / T) (task k measures up to the next task's first span).
+int zrv2_first_interval_of_task(const ZRV2_spline_length_job& job, int k);
+// A new integral for the job (order, minimum interval, tables) over a private copy of the spline's
+// B-spline data; the caller owns it.
+ZRV2_spline_curve_length_integral* zrv2_make_spline_integral(const ZRV2_spline_length_job& job);
+// Measures every span with one integral, one after another, writing each record's length (a span
+// whose integral is refused keeps 0). 1 on success; 0 when a refinement did not settle or the
+// call's quadrature budget ran out.
+int zrv2_measure_intervals_in_turn(const ZRV2_spline_length_job& job, double* intervals);
+// Shares the spans among job.tasks tasks on a task list of the spline's context, offered to the
+// application's run_multiple_tasks callback (run here when the application has none). Each task
+// writes only the lengths of its own spans (NaN for a span that did not settle). 1 when every task
+// finished.
+int zrv2_run_curve_length_tasks(const ZRV2_spline_length_job& job, double* intervals);
+// The sum of the first n records' lengths.
+double zrv2_sum_interval_lengths(int n, const double* intervals);

@@ -115,20 +115,19 @@ void ZRV2_loop_segment_integrator::split_points(ZRV2_geometry* curve, double a, 
   const double tol = curve->parameter_tolerance();
   const bool bounded = curve->has_bounds();
   const double period = bounded ? 0.0 : curve->period();
-  std::vector<double> candidates;
-  if (curve->kind() == SPLINE) {
-    const int count = curve->spline_control_point_count() + curve->spline_order();
-    for (int i = 0; i < count; ++i) candidates.push_back(curve->spline_knot(i));
-  } else {
-    const int count = curve->discontinuity_count();
-    for (int i = 0; i < count; ++i) {
-      double at = std::nan("");
-      curve->discontinuity_data(i, &at, nullptr, nullptr, nullptr);
-      candidates.push_back(at);
-    }
-  }
+  const bool spline = curve->kind() == SPLINE;
+  const int count =
+      spline ? curve->spline_control_point_count() + curve->spline_order() : curve->discontinuity_count();
+  // Candidates are read one at a time (knots, or discontinuity parameters), so nothing but `out` holds
+  // them.
   double previous = std::nan("");
-  for (double x : candidates) {
+  for (int i = 0; i < count; ++i) {
+    double x = std::nan("");
+    if (spline) {
+      x = curve->spline_knot(i);
+    } else {
+      curve->discontinuity_data(i, &x, nullptr, nullptr, nullptr);
+    }
     if (!std::isfinite(x)) continue;
     if (std::isfinite(previous) && std::fabs(x - previous) <= tol) continue;
     previous = x;
@@ -137,37 +136,38 @@ void ZRV2_loop_segment_integrator::split_points(ZRV2_geometry* curve, double a, 
       out.push_back(kept);
   }
   std::sort(out.begin(), out.end());
-  for (size_t i = 1; i < out.size();) {
-    if (out[i] - out[i - 1] <= tol) {
-      out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      ++i;
-    }
+  // Near-duplicates: the later of two neighbours within tol goes.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (kept > 0 && out[i] - out[kept - 1] <= tol) continue;
+    out[kept++] = out[i];
   }
+  out.resize(kept);
 }
 
 bool ZRV2_loop_segment_integrator::measure(ZRV2_geometry* curve, double a, double b, int mode, int order,
-                                           bool skip_refinement, double tolerance, double& value) {
-  configure(curve, order, mode, tolerance, nullptr);
-  std::vector<double> cuts;
-  split_points(curve, a, b, cuts);
-  cuts.insert(cuts.begin(), a);
-  cuts.push_back(b);
+                                           bool skip_refinement, double tolerance, double& value,
+                                           const V* reference) {
+  configure(curve, order, mode, tolerance, reference);
+  split_points(curve, a, b, cuts_);
   double sum = 0.0;
-  bool ok = true;
-  for (size_t i = 1; i < cuts.size(); ++i) {
-    set_interval(cuts[i - 1], cuts[i]);
+  bool ok = curve != nullptr;
+  double lower = a;
+  for (std::size_t i = 0; i <= cuts_.size(); ++i) {
+    const double upper = i < cuts_.size() ? cuts_[i] : b;
+    set_interval(lower, upper);
     double piece = 0.0;
     if (!integrate_current(piece)) {
       ok = false;
-      continue;
+    } else {
+      if (!skip_refinement) {
+        double refined = piece;
+        if (!refine(piece, lower, upper, 0, refined)) ok = false;
+        piece = refined;
+      }
+      sum += piece;
     }
-    if (!skip_refinement) {
-      double refined = piece;
-      if (!refine(piece, cuts[i - 1], cuts[i], 0, refined)) ok = false;
-      piece = refined;
-    }
-    sum += piece;
+    lower = upper;
   }
   value = sum;
   return ok;
@@ -226,29 +226,10 @@ int zrv2_curve_segment_area(ZRV2_loop_segment_integrator& integrator, ZRV2_geome
   if (curve == nullptr) return 0;
   bool exact = false;
   const int order = measure_order(curve, ZRV2_loop_segment_integrator::kArea, exact);
-  integrator.configure(curve, order, ZRV2_loop_segment_integrator::kArea, tolerance, &reference);
-  std::vector<double> cuts;
-  integrator.split_points(curve, a, b, cuts);
-  cuts.insert(cuts.begin(), a);
-  cuts.push_back(b);
-  double sum = 0.0;
-  bool ok = true;
-  for (size_t i = 1; i < cuts.size(); ++i) {
-    integrator.set_interval(cuts[i - 1], cuts[i]);
-    double piece = 0.0;
-    if (!integrator.integrate_current(piece)) {
-      ok = false;
-      continue;
-    }
-    if (!exact) {
-      double refined = piece;
-      if (!integrator.refine(piece, cuts[i - 1], cuts[i], 0, refined)) ok = false;
-      piece = refined;
-    }
-    sum += piece;
-  }
-  area = sum;
-  return ok ? 1 : 0;
+  return integrator.measure(curve, a, b, ZRV2_loop_segment_integrator::kArea, order, exact, tolerance, area,
+                            &reference)
+             ? 1
+             : 0;
 }
 
 int zrv2_curve_segment_stretch(ZRV2_loop_segment_integrator& integrator, ZRV2_geometry* curve, double a, double b,
@@ -302,6 +283,12 @@ bool zrv2_line_stretch(const V& start, const V& end, const V& u, double toleranc
   return true;
 }
 
+bool ZRV2_loop_segment_integrator::line_stretch(ZRV2_geometry* line, const V& start, const V& end,
+                                                const V& frame_point, const V& frame_direction, double& value) {
+  set_frame(frame_point, frame_direction);
+  return zrv2_line_stretch(start, end, frame_direction, zrv2_length_tolerance(line), value);
+}
+
 bool zrv2_arc_stretch(ZRV2_geometry* circle, const V& start, const V& end, const V& u, double tolerance,
                       double& value) {
   double arc = 0.0;
@@ -322,4 +309,78 @@ bool zrv2_arc_excess(ZRV2_geometry* circle, const V& start, const V& end, double
   const double chord = V::distance(start, end);
   value = arc < tolerance || chord < tolerance ? 0.0 : arc - chord;
   return true;
+}
+
+namespace {
+
+// Which of the chord-based measures of a curve edge.
+enum class EdgeMeasure { kArcStretch, kArcExcess, kChordStretch, kAreaStretch };
+
+bool curve_edge_measure(EdgeMeasure which, ZRV2_loop_segment_integrator& integrator, ZRV2_geometry* curve, double a,
+                        double b, const V& frame_point, const V& u, double& value, double tolerance,
+                        double minimum_interval) {
+  value = 0.0;
+  if (curve == nullptr) return false;
+  integrator.set_frame(frame_point, u);
+  double arc = 0.0;
+  if (zrv2_curve_segment_length(integrator, curve, a, b, arc, tolerance, minimum_interval) != 1) return false;
+  V ca, cb;
+  curve->evaluate(a, &ca, nullptr, nullptr, 1, 2);
+  curve->evaluate(b, &cb, nullptr, nullptr, 1, 2);
+  const V c = sub(cb, ca);
+  const double chord = V::length(c);
+  if (arc < tolerance || chord < tolerance) return true;
+  // (c . c_perp) / |c|: the chord's length times the squared sine of its angle to u.
+  const double across_chord = V::dot(c, across(c, u)) / chord;
+  switch (which) {
+    case EdgeMeasure::kArcStretch:
+      value = across_chord * (arc / chord) + (arc - chord);
+      return true;
+    case EdgeMeasure::kArcExcess:
+      value = arc - chord;
+      return true;
+    case EdgeMeasure::kChordStretch: {
+      const double along = V::dot(c, u) / chord;
+      value = (1.0 - along * along) * arc;
+      return true;
+    }
+    case EdgeMeasure::kAreaStretch: {
+      const V middle(0.5 * (ca.x + cb.x), 0.5 * (ca.y + cb.y));
+      double swept = 0.0;
+      if (zrv2_curve_segment_area(integrator, curve, a, b, middle, swept, tolerance) != 1) return false;
+      if (std::fabs(swept) >= tolerance) value = across_chord * (swept / chord);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool zrv2_curve_arc_stretch(ZRV2_loop_segment_integrator& integrator, ZRV2_geometry* curve, double a, double b,
+                            const V& frame_point, const V& frame_direction, double& value, double tolerance,
+                            double minimum_interval) {
+  return curve_edge_measure(EdgeMeasure::kArcStretch, integrator, curve, a, b, frame_point, frame_direction, value,
+                            tolerance, minimum_interval);
+}
+
+bool zrv2_curve_arc_excess(ZRV2_loop_segment_integrator& integrator, ZRV2_geometry* curve, double a, double b,
+                           const V& frame_point, const V& frame_direction, double& value, double tolerance,
+                           double minimum_interval) {
+  return curve_edge_measure(EdgeMeasure::kArcExcess, integrator, curve, a, b, frame_point, frame_direction, value,
+                            tolerance, minimum_interval);
+}
+
+bool zrv2_curve_chord_stretch(ZRV2_loop_segment_integrator& integrator, ZRV2_geometry* curve, double a, double b,
+                              const V& frame_point, const V& frame_direction, double& value, double tolerance,
+                              double minimum_interval) {
+  return curve_edge_measure(EdgeMeasure::kChordStretch, integrator, curve, a, b, frame_point, frame_direction, value,
+                            tolerance, minimum_interval);
+}
+
+bool zrv2_curve_area_stretch(ZRV2_loop_segment_integrator& integrator, ZRV2_geometry* curve, double a, double b,
+                             const V& frame_point, const V& frame_direction, double& value, double tolerance,
+                             double minimum_interval) {
+  return curve_edge_measure(EdgeMeasure::kAreaStretch, integrator, curve, a, b, frame_point, frame_direction, value,
+                            tolerance, minimum_interval);
 }

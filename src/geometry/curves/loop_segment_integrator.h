@@ -35,11 +35,18 @@ class ZRV2_loop_segment_integrator {
   bool refine(double estimate, double lower, double upper, int depth, double& value);
   // Inner split parameters of [a, b] (knots of a spline, discontinuities of other curves), ascending,
   // without near-duplicates; a periodic curve's candidates are moved by whole periods into the range.
+  // `out` keeps its capacity, so a reused list does not allocate once it has grown.
   void split_points(ZRV2_geometry* curve, double a, double b, std::vector<double>& out);
   // One measure over [a, b] with the given mode, order and tolerance, piece by piece between the
-  // split points; false when a piece failed (the value is still the sum).
+  // split points; false when a piece failed (the value is still the sum). The reference point is the
+  // area's (null keeps the one set). The split list is the integrator's own and is reused.
   bool measure(ZRV2_geometry* curve, double a, double b, int mode, int order, bool skip_refinement, double tolerance,
-               double& value);
+               double& value, const ZRV2_vector_2d* reference = nullptr);
+  // Stretch of the straight edge from start to end along the frame direction, which the integrator
+  // keeps: with d = start - end, 0 when |d| is below the line's current linear tolerance, else
+  // (d . d_perp) / |d|, d_perp = d - (d . u) u. Always true.
+  bool line_stretch(ZRV2_geometry* line, const ZRV2_vector_2d& start, const ZRV2_vector_2d& end,
+                    const ZRV2_vector_2d& frame_point, const ZRV2_vector_2d& frame_direction, double& value);
 
   const ZRV2_vector_2d& frame_direction() const { return direction_; }
 
@@ -57,6 +64,7 @@ class ZRV2_loop_segment_integrator {
   ZRV2_vector_2d direction_{1.0, 0.0};
   double tolerance_ = 1e-13;
   double linear_tolerance_ = 1e-8;  // the zero-speed threshold of the stretch measure
+  std::vector<double> cuts_;         // split list of the measure under way; its capacity is kept
 };
 
 // Curve measures (lengths by mode 1, areas about a reference point by mode 2, stretch along the frame
@@ -68,6 +76,28 @@ int zrv2_curve_segment_area(ZRV2_loop_segment_integrator& integrator, ZRV2_geome
 int zrv2_curve_segment_stretch(ZRV2_loop_segment_integrator& integrator, ZRV2_geometry* curve, double a, double b,
                                const ZRV2_vector_2d& point, const ZRV2_vector_2d& direction, double& value,
                                double tolerance);
+
+// Measures of a curve edge over [a, b] built on its length A (zrv2_curve_segment_length with the
+// tolerance and minimum interval) and its chord c = C(b) - C(a), along the unit frame direction u;
+// the tolerance argument is also the zero threshold for A and |c| (value 0 below it). False when the
+// length (or, for the area stretch, the swept area) fails; the value is then 0.
+//   arc stretch:   (c . c_perp) / |c| x (A / |c|) + (A - |c|)
+//   arc excess:    A - |c|
+//   chord stretch: (1 - ((c . u) / |c|)^2) A
+//   area stretch:  (c . c_perp) / |c| x (S / |c|), S the area swept about the chord's midpoint, 0 when
+//                  |S| is below the tolerance
+bool zrv2_curve_arc_stretch(ZRV2_loop_segment_integrator& integrator, ZRV2_geometry* curve, double a, double b,
+                            const ZRV2_vector_2d& frame_point, const ZRV2_vector_2d& frame_direction, double& value,
+                            double tolerance, double minimum_interval);
+bool zrv2_curve_arc_excess(ZRV2_loop_segment_integrator& integrator, ZRV2_geometry* curve, double a, double b,
+                           const ZRV2_vector_2d& frame_point, const ZRV2_vector_2d& frame_direction, double& value,
+                           double tolerance, double minimum_interval);
+bool zrv2_curve_chord_stretch(ZRV2_loop_segment_integrator& integrator, ZRV2_geometry* curve, double a, double b,
+                              const ZRV2_vector_2d& frame_point, const ZRV2_vector_2d& frame_direction, double& value,
+                              double tolerance, double minimum_interval);
+bool zrv2_curve_area_stretch(ZRV2_loop_segment_integrator& integrator, ZRV2_geometry* curve, double a, double b,
+                             const ZRV2_vector_2d& frame_point, const ZRV2_vector_2d& frame_direction, double& value,
+                             double tolerance, double minimum_interval);
 
 // Closed forms on a circle (centre and radius from the geometry, transformed): the arc runs
 // counter-clockwise from start to end, the end angle wrapped by 2 pi when below the start's.
