@@ -558,3 +558,53 @@ TEST_F(CurveLengthTest, SpanLengthsAreTheSameInTurnAndInTasks) {
   g_task_mode = TaskMode::OkWithoutRunning;
   EXPECT_EQ(zrv2_run_curve_length_tasks(job, in_tasks.data()), 0);
 }
+
+namespace {
+
+// A quarter of the ellipse with radii a >= b by its series in the eccentricity:
+// (pi / 2) a (1 - sum over n >= 1 of ((2n - 1)!! / (2n)!!)^2 e^(2n) / (2n - 1)).
+double ellipse_quarter_by_series(double a, double b) {
+  const double e2 = 1.0 - (b * b) / (a * a);
+  double sum = 0.0, ratio = 1.0, power = 1.0;
+  for (int n = 1; n < 200000; ++n) {
+    ratio *= (2.0 * n - 1.0) / (2.0 * n);
+    power *= e2;
+    const double term = ratio * ratio * power / (2.0 * n - 1.0);
+    sum += term;
+    if (term < 1e-17) break;
+  }
+  return 0.5 * kPi * a * (1.0 - sum);
+}
+
+}  // namespace
+
+// Lengths against closed forms: a circle arc (an ellipse with equal radii), straight splines (a
+// polyline and a cubic on collinear control points) and ellipse quarters by their series, both by
+// the curve-length routine and by the loop integrator.
+TEST_F(CurveLengthTest, LengthsMatchClosedForms) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<ZRV2_geometry> curve;
+    double a, b;
+    double length;
+  };
+  PlainSpline polyline{2, {0.0, 0.0, 1.0, 2.0, 2.0}, {{0.0, 0.0}, {3.0, 4.0}, {6.0, 8.0}}, {}};
+  PlainSpline straight_cubic{4,
+                             {0.0, 0.0, 0.0, 0.0, 1.0, 2.0, 2.0, 2.0, 2.0},
+                             {{1.0, 1.0}, {2.0, 3.0}, {3.0, 5.0}, {4.0, 7.0}, {5.0, 9.0}},
+                             {}};
+  std::vector<Case> cases;
+  cases.push_back({"circle arc", ellipse(2.0, 2.0), 0.3, 2.0, 2.0 * 1.7});
+  cases.push_back({"polyline", spline(polyline), 0.0, 2.0, 10.0});
+  cases.push_back({"straight cubic", spline(straight_cubic), 0.0, 2.0, std::hypot(4.0, 8.0)});
+  cases.push_back({"ellipse quarter 3:1", ellipse(3.0, 1.0), 0.0, 0.5 * kPi, ellipse_quarter_by_series(3.0, 1.0)});
+  cases.push_back({"ellipse quarter 5:4", ellipse(5.0, 4.0), 0.5 * kPi, kPi, ellipse_quarter_by_series(5.0, 4.0)});
+  ZRV2_loop_segment_integrator integrator(ctx()->curve_length->tables);
+  for (Case& c : cases) {
+    double length = 0.0;
+    ASSERT_EQ(zrv2_length_between_parameters(c.curve.get(), c.a, c.b, length, 1, 1), 1) << c.name;
+    EXPECT_NEAR(length, c.length, 1e-9) << c.name;
+    ASSERT_EQ(zrv2_curve_segment_length(integrator, c.curve.get(), c.a, c.b, length, 1e-12, 1e-12), 1) << c.name;
+    EXPECT_NEAR(length, c.length, 1e-9) << c.name;
+  }
+}
