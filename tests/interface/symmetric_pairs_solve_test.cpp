@@ -132,6 +132,14 @@ const Case kCases[] = {
        FakeGeometry* const c2 = s.add(s.app.add_circle(5.0, 2.0, 2.5, "c2"), true);
        s.symmetric(c1, c2, axis);
      }},
+    // The partner starts far off, larger, on the same side of the axis as the fixed circle.
+    {"free circle mirrored to a fixed circle about a horizontal axis, moved far",
+     [](Sketch& s) {
+       FakeGeometry* const axis = s.add(s.app.add_line(0.0, 2.0, 1.0, 0.0, "axis"), true);
+       FakeGeometry* const c1 = s.add(s.app.add_circle(3.0, 7.0, 2.0, "c1"), true);
+       FakeGeometry* const c2 = s.add(s.app.add_circle(-40.0, 25.0, 9.0, "c2"));
+       s.symmetric(c1, c2, axis);
+     }},
     // A distance between the two mirrored points puts each at half of it from the axis; they keep
     // their freedom along it.
     {"free points held apart by a distance",
@@ -175,5 +183,29 @@ TEST(SymmetricPairsSolveTest, MirroredPartnersFromMovedStarts) {
       EXPECT_EQ(g->y, s.fixed_before[i].y) << g->name;
       EXPECT_EQ(g->radius, s.fixed_before[i].radius) << g->name;
     }
+  }
+}
+
+// The axis is what moves: two fixed circles of equal radius fix it as the perpendicular bisector of
+// their centres, whichever way it starts. The symmetry joins two fixed geometries, so it reports
+// that its ends are fixed; the axis is well defined.
+TEST(SymmetricPairsSolveTest, FreeAxisSettlesBetweenTwoFixedCircles) {
+  const double starts[][4] = {{0.5, -1.0, 0.8, 0.6}, {-7.0, 3.0, 1.0, 0.0}, {2.0, 2.0, -0.6, 0.8}};
+  for (const auto& start : starts) {
+    SCOPED_TRACE("start " + std::to_string(start[0]) + ", " + std::to_string(start[1]));
+    Sketch s;
+    FakeGeometry* const axis = s.add(s.app.add_line(start[0], start[1], start[2], start[3], "axis"));
+    FakeGeometry* const c1 = s.add(s.app.add_circle(-2.0, 1.0, 1.5, "c1"), true);
+    FakeGeometry* const c2 = s.add(s.app.add_circle(4.0, 5.0, 1.5, "c2"), true);
+    s.symmetric(c1, c2, axis);
+    EXPECT_EQ(ZRV_evaluate(s.h, static_cast<int>(s.nodes.size()), s.nodes.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    expect_mirrored(s.pairs[0]);
+    // Measured here: the axis runs through the midpoint of the centres, across the line joining them.
+    EXPECT_NEAR(line_distance(axis, 1.0, 3.0), 0.0, kTolerance);
+    EXPECT_NEAR(axis->dx * 6.0 + axis->dy * 4.0, 0.0, kTolerance);
+    EXPECT_EQ(ZRV_status_d(s.h, s.constraints[0]), D_BETWEEN_FIXED);
+    EXPECT_EQ(ZRV_status_g(s.h, s.node(axis)), G_WELL_DEFINED);
+    EXPECT_EQ(c1->x, -2.0);
+    EXPECT_EQ(c2->y, 5.0);
   }
 }
