@@ -66,7 +66,7 @@ double k_of(const ZRV2_dimension_data* data) { return half_space(data) == ZRV_HA
 // ---- one-record placements ----
 
 // Line A translated to its distance from the curve B.
-int R::place_line_curve_distance(ZRV2_transform_2d& out) {
+int R::translate_line_to_curve(ZRV2_transform_2d& out) {
   if (!usable(this)) return 0;
   ZRV2_geometry* curve = geometry_b;
   const double x = half_space(data) == ZRV_HALF_SPACE_LEFT ? value : -value;
@@ -100,7 +100,7 @@ int R::place_line_curve_distance(ZRV2_transform_2d& out) {
 
 // This angle record turns the line about the curve point at the distance record's help parameter; the
 // distance record then translates the turned line to the curve.
-int R::place_line_curve_distance_and_angle(R* distance, int, ZRV2_transform_2d& out) {
+int R::turn_and_translate_line_to_curve(R* distance, int, ZRV2_transform_2d& out) {
   if (!usable(this) || !usable(distance)) return 0;
   ZRV2_geometry* curve = distance->geometry_b;
   const zrv2_resolve::tolerances tl = zrv2_resolve::tolerances_of(curve);
@@ -115,7 +115,7 @@ int R::place_line_curve_distance_and_angle(R* distance, int, ZRV2_transform_2d& 
   copy.apply_transform(turn, 0);
   distance->geometry_a = &copy;
   ZRV2_transform_2d shift;
-  const int placed = distance->place_line_curve_distance(shift);
+  const int placed = distance->translate_line_to_curve(shift);
   distance->geometry_a = saved;
   if (placed == 0) return 0;
   turn.compose_into(out, tl.angular, tl.relative);

@@ -8,7 +8,9 @@
 
 #include <cmath>
 
+#include "foundation/newton/bound.h"
 #include "foundation/newton/bound_status.h"
+#include "foundation/newton/curve_ends.h"
 #include "foundation/newton/newtraph_1d.h"
 #include "foundation/newton/newtraph_2d.h"
 #include "foundation/values/transform_2d.h"
@@ -573,7 +575,7 @@ int R::place_curve_point_point(R* second, int code, ZRV2_transform_2d& out) {
 
 // This record's A translated onto the curve's offset at the foot of the point that the second record
 // asks for (its B shifted by the offset between the two moved geometries).
-int R::translate_curve_distance_nearest(R* second, int, ZRV2_transform_2d& out) {
+int R::place_on_curve_by_offset_record(R* second, int, ZRV2_transform_2d& out) {
   if (!usable(this) || !usable(second)) return 0;
   ZRV2_geometry* curve = geometry_b;
   const V pa = ref_point(geometry_a);
@@ -603,8 +605,21 @@ int R::translate_curve_distance_nearest(R* second, int, ZRV2_transform_2d& out) 
     }
   }
   const double x = half_space(data) == ZRV_HALF_SPACE_LEFT ? value : -value;
+  const int side = side_state(data, curve);
+  // A foot on a corner of a curve whose help point has no side yet: the distance runs from the corner
+  // towards the target, on the side of the corner's mean normal.
+  ZRV2_discontinuity* const corner = side == 2 ? status.bound_for(curve) : nullptr;
   V moved;
-  if (!offset_point(curve, t, side_state(data, curve), x, moved)) return 0;
+  if (corner != nullptr) {
+    ZRV2_curve_ends ends(corner, curve);
+    V point, bisector;
+    ends.end_points(&point, &bisector);
+    V towards = unit_or_x(sub(target, point));
+    if (dot(towards, perp(bisector)) < 0.0) towards = mul(-1.0, towards);
+    moved = add(point, mul(x, towards));
+  } else if (!offset_point(curve, t, side, x, moved)) {
+    return 0;
+  }
   write_parameter(data, curve, t);
   out.translate(sub(moved, pa));
   return 2;

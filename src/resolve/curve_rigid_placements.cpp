@@ -151,7 +151,7 @@ int zrv2_curves_coincide(ZRV2_geometry* a, ZRV2_geometry* b) {
 // Point-like A moved to its offset from the curve B. A point, or A carrying the dimension's help
 // point, is placed in one step; any other point-like A (a circle whose distance runs from its rim)
 // is moved on a work copy until the constraint is satisfied.
-int R::place_point_curve_distance(ZRV2_transform_2d& out) {
+int R::translate_point_to_curve(ZRV2_transform_2d& out) {
   if (!usable(this)) return 0;
   ZRV2_geometry* curve = geometry_b;
   double s;
@@ -241,7 +241,7 @@ int R::place_line_against_curve(ZRV2_transform_2d& out) {
 // ---- a curve moved against a point, a line or a curve ----
 
 // Curve A moved without turning so that its offset point meets the point B.
-int R::place_curve_point_distance(ZRV2_transform_2d& out) {
+int R::place_curve_against_point(ZRV2_transform_2d& out) {
   if (!usable(this)) return 0;
   ZRV2_geometry* curve = geometry_a;
   ZRV2_curve_site site;

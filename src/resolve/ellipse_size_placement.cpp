@@ -1,8 +1,8 @@
-#include "resolve/ellipse_size_placement.h"
+// Size placements of a held ellipse against one distance, and the identity and quadrant steps of the
+// same family (declared in resolve/resolve_record.h, section "ellipse sizes").
 
 #include <cmath>
 
-#include "foundation/newton/bound_handler.h"
 #include "foundation/newton/newtraph_2d.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
@@ -12,6 +12,7 @@
 #include "geometry/queries/help_point_placement.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "resolve/ellipse_size_problems.h"
 #include "resolve/resolve_record.h"
 #include "zrv/zrv_enums.h"
 
@@ -25,12 +26,7 @@ constexpr double kQuarterPi = 0.7853981633974483;
 V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 V left_of(const V& v) { return V(-v.y, v.x); }  // the counter-clockwise quarter turn
 
-struct tolerances {
-  double linear = 1e-8;
-  double angular = 1e-8;
-  double relative = 2.220446049250313e-15;
-  double size = 1e-8;
-};
+using tolerances = ZRV2_ellipse_size_tolerances;
 
 tolerances tolerances_of(ZRV2_geometry* g) {
   tolerances t;
@@ -75,72 +71,6 @@ struct frame {
 
 bool is_ellipse(ZRV2_geometry* g) { return g != nullptr && g->kind() == ELLIPSE; }
 
-// The point at the signed offset d from the ellipse scaled by v about its centre, on its normal at u:
-// f = (P - Q).perp(T) - d, g = (P - Q).T, perp(T) the outward (clockwise) normal.
-class ellipse_point_offset_problem : public ZRV2_SI_newtraph_2D {
- public:
-  ellipse_point_offset_problem(ZRV2_geometry* ellipse, const V& q, double d, const tolerances& tol)
-      : ellipse_(ellipse),
-        frame_(ellipse),
-        q_(q),
-        d_(d),
-        tol_(tol),
-        u_limits_(ellipse, 0),
-        v_limits_(1.0 / tol.angular, tol.angular) {}
-
-  int evaluate(ZRV2_nr2_eval& rec, double u, double v) override {
-    if (!std::isfinite(u) || !std::isfinite(v)) return 0;
-    const V R = frame_.radius_vector(u);
-    const V R1 = frame_.radius_vector(u + kHalfPi);          // dR/du
-    const V R2(-R.x, -R.y);                                  // d2R/du2
-    const V P(frame_.centre.x + v * R.x, frame_.centre.y + v * R.y);
-    const V P1(v * R1.x, v * R1.y);
-    const V P2(v * R2.x, v * R2.y);
-    const double speed = V::length(P1);
-    if (!(speed > 0.0)) return 0;
-    const V T(P1.x / speed, P1.y / speed);
-    // T' = (P'' - (P''.T) T) / |P'|.
-    const double along = V::dot(P2, T);
-    const V T1((P2.x - along * T.x) / speed, (P2.y - along * T.y) / speed);
-    const V N(T.y, -T.x);    // perp(T): the clockwise turn, outward on a counter-clockwise ellipse
-    const V N1(T1.y, -T1.x);
-    const V delta = sub(P, q_);
-    rec = ZRV2_nr2_eval(V::dot(delta, N) - d_, V::dot(delta, T), V::dot(delta, N1) + V::dot(P1, N), V::dot(R, N),
-                        V::dot(delta, T1) + V::dot(P1, T), V::dot(R, T));
-    return 1;
-  }
-  int bound_handler_u(ZRV2_SI_bound_handler** handler) override {
-    if (handler != nullptr) *handler = &u_limits_;
-    return 1;
-  }
-  int bound_handler_v(ZRV2_SI_bound_handler** handler) override {
-    if (handler != nullptr) *handler = &v_limits_;
-    return 1;
-  }
-  int max_step_u(double, double& step) override {
-    step = kHalfPi;
-    return 1;
-  }
-  int max_step_v(double v, double& step) override {
-    step = 0.9 * v;  // one step never reaches a zero or negative scale
-    return 1;
-  }
-  int is_converged(double f, double g) override { return std::fabs(f) < tol_.size && std::fabs(g) < tol_.size; }
-  int is_acceptable(double f, double g) override { return std::fabs(f) < tol_.linear && std::fabs(g) < tol_.linear; }
-  ZRV2_geometry* geometry_u() override { return ellipse_; }
-
-  const frame& shape() const { return frame_; }
-
- private:
-  ZRV2_geometry* ellipse_;
-  frame frame_;
-  V q_;
-  double d_;
-  tolerances tol_;
-  ZRV2_ellipse_limits u_limits_;
-  ZRV2_function_limits v_limits_;
-};
-
 // The vertex index nearest the parameter: 0 at angle 0, 1 at pi / 2, ...; just below 2 pi gives 4.
 int nearest_vertex(double t) { return static_cast<int>(std::floor((t + kQuarterPi) / kHalfPi)); }
 
@@ -148,16 +78,15 @@ int modulo4(int j) { return ((j % 4) + 4) % 4; }
 
 }  // namespace
 
-int zrv2_scale_ellipse_to_line(ZRV2_resolve_record& record, ZRV2_transform_2d& out) {
-  ZRV2_geometry* const a = record.geometry_a;
-  ZRV2_geometry* const b = record.geometry_b;
+
+int ZRV2_resolve_record::scale_ellipse_to_line(ZRV2_transform_2d& out) {
+  ZRV2_geometry* const a = geometry_a;
+  ZRV2_geometry* const b = geometry_b;
   if (!is_ellipse(a) || b == nullptr || b->reference_kind() != 1) return 0;
-  // PROVISIONAL: the uniform scale of an ellipse with end extensions against a line (the widened
-  // parameter range) is not built; such an ellipse is not placed.
-  if (has_extension(a)) return 0;
+  if (has_extension(a)) return scale_extended_ellipse_to_line(out);
   const tolerances tol = tolerances_of(a);
   double t = 0.0;
-  if (record.a_help_parameter(t) == 0 || !std::isfinite(t)) return 0;
+  if (a_help_parameter(t) == 0 || !std::isfinite(t)) return 0;
   V l, w;
   b->line_point(l, 1);
   b->line_direction(w, 1);
@@ -166,52 +95,89 @@ int zrv2_scale_ellipse_to_line(ZRV2_resolve_record& record, ZRV2_transform_2d& o
   const double e = V::cross(sub(f.centre, l), w);
   const double along = V::cross(f.radius_vector(t), w);
   if (std::fabs(along) < tol.linear) return 0;
-  const double k = (uniform_value(record) - e) / along;
+  const double k = (uniform_value(*this) - e) / along;
   if (!std::isfinite(k) || k < tol.linear) return 0;
   out.add_radius_change(f.a * (k - 1.0), tol.relative);
   out.add_radius2_change(f.b * (k - 1.0), tol.relative);
-  zrv2_set_help_parameter(a, record.data, t);
+  zrv2_set_help_parameter(a, data, t);
   return 2;
 }
 
-int zrv2_scale_ellipse_to_point(ZRV2_resolve_record& record, ZRV2_transform_2d& out) {
+namespace {
+
+// Steps 3-5 of the Newton resizers: solve `problem` from (help parameter, 1) and write the scale.
+int scale_by_problem(ZRV2_resolve_record& record, ZRV2_SI_newtraph_2D& problem, double u0, const tolerances& tol,
+                     ZRV2_transform_2d& out) {
   ZRV2_geometry* const a = record.geometry_a;
-  ZRV2_geometry* const b = record.geometry_b;
-  if (!is_ellipse(a) || b == nullptr || b->reference_kind() != 0) return 0;
-  // PROVISIONAL: the uniform scale of an ellipse with end extensions against a point (the widened
-  // parameter range) is not built; such an ellipse is not placed.
-  if (has_extension(a)) return 0;
-  const tolerances tol = tolerances_of(a);
-  double u0 = 0.0;
-  if (record.a_help_parameter(u0) == 0 || !std::isfinite(u0)) return 0;
-  V q;
-  b->reference_point(q, 1);
-  ellipse_point_offset_problem problem(a, q, uniform_value(record), tol);
   ZRV2_newtraph_2D engine(&problem);
   double u = u0, v = 1.0;
   if (engine.solve(u, v, u0, 1.0, a->context) == 0 || !std::isfinite(u) || !std::isfinite(v)) return 0;
-  const frame& f = problem.shape();
-  if (f.a * v < tol.linear || f.b * v < tol.linear) return 0;
-  out.add_radius_change(f.a * (v - 1.0), tol.relative);
-  out.add_radius2_change(f.b * (v - 1.0), tol.relative);
+  const double ra = a->ellipse_major_radius(1);
+  const double rb = a->ellipse_minor_radius(1);
+  if (ra * v < tol.linear || rb * v < tol.linear) return 0;
+  out.add_radius_change(ra * (v - 1.0), tol.relative);
+  out.add_radius2_change(rb * (v - 1.0), tol.relative);
   zrv2_set_help_parameter(a, record.data, u);
   return 2;
 }
 
-int zrv2_resize_ellipse_axis_to_line(ZRV2_resolve_record& record, ZRV2_transform_2d& out) {
-  ZRV2_geometry* const a = record.geometry_a;
-  ZRV2_geometry* const b = record.geometry_b;
+}  // namespace
+
+int ZRV2_resolve_record::scale_ellipse_to_point(ZRV2_transform_2d& out) {
+  ZRV2_geometry* const a = geometry_a;
+  ZRV2_geometry* const b = geometry_b;
+  if (!is_ellipse(a) || b == nullptr || b->reference_kind() != 0) return 0;
+  if (has_extension(a)) return scale_extended_ellipse_to_point(out);
+  const tolerances tol = tolerances_of(a);
+  double u0 = 0.0;
+  if (a_help_parameter(u0) == 0 || !std::isfinite(u0)) return 0;
+  V q;
+  b->reference_point(q, 1);
+  ZRV2_ell_po_data problem(a, q, uniform_value(*this), tol);
+  return scale_by_problem(*this, problem, u0, tol, out);
+}
+
+int ZRV2_resolve_record::scale_extended_ellipse_to_point(ZRV2_transform_2d& out) {
+  ZRV2_geometry* const a = geometry_a;
+  ZRV2_geometry* const b = geometry_b;
+  if (!is_ellipse(a) || b == nullptr || b->reference_kind() != 0) return 0;
+  const tolerances tol = tolerances_of(a);
+  double u0 = 0.0;
+  if (a_help_parameter(u0) == 0 || !std::isfinite(u0)) return 0;
+  V q;
+  b->reference_point(q, 1);
+  ZRV2_ext_ell_po_data problem(a, q, uniform_value(*this), tol);
+  return scale_by_problem(*this, problem, u0, tol, out);
+}
+
+int ZRV2_resolve_record::scale_extended_ellipse_to_line(ZRV2_transform_2d& out) {
+  ZRV2_geometry* const a = geometry_a;
+  ZRV2_geometry* const b = geometry_b;
+  if (!is_ellipse(a) || b == nullptr || b->reference_kind() != 1) return 0;
+  const tolerances tol = tolerances_of(a);
+  double u0 = 0.0;
+  if (a_help_parameter(u0) == 0 || !std::isfinite(u0)) return 0;
+  V l, w;
+  b->line_point(l, 1);
+  b->line_direction(w, 1);
+  ZRV2_ext_ell_l_data problem(l, w, a, uniform_value(*this), tol);
+  return scale_by_problem(*this, problem, u0, tol, out);
+}
+
+int ZRV2_resolve_record::resize_ellipse_axis_to_line(ZRV2_transform_2d& out) {
+  ZRV2_geometry* const a = geometry_a;
+  ZRV2_geometry* const b = geometry_b;
   if (!is_ellipse(a) || b == nullptr || b->reference_kind() != 1) return 0;
   const tolerances tol = tolerances_of(a);
   double t = 0.0;
-  if (record.a_help_parameter(t) == 0 || !std::isfinite(t)) return 0;
+  if (a_help_parameter(t) == 0 || !std::isfinite(t)) return 0;
   const int j = nearest_vertex(t);
   V w, reference;
   b->line_direction(w, 1);
   w.normalise();
   b->reference_point(reference, 1);
   const V n = left_of(w);
-  const double e = axis_value(record);
+  const double e = axis_value(*this);
   const V m(reference.x - e * n.x, reference.y - e * n.y);  // a point of the offset line
   const frame f(a);
   const double h = V::dot(sub(m, f.centre), n);
@@ -228,17 +194,17 @@ int zrv2_resize_ellipse_axis_to_line(ZRV2_resolve_record& record, ZRV2_transform
     out.rc2 = l - f.b;
   else
     out.rc1 = l - f.a;
-  zrv2_set_help_parameter(a, record.data, j * kHalfPi);
+  zrv2_set_help_parameter(a, data, j * kHalfPi);
   return q < tol.size ? 2 : 1;
 }
 
-int zrv2_resize_ellipse_axis_to_point(ZRV2_resolve_record& record, ZRV2_transform_2d& out) {
-  ZRV2_geometry* const a = record.geometry_a;
-  ZRV2_geometry* const b = record.geometry_b;
+int ZRV2_resolve_record::resize_ellipse_axis_to_point(ZRV2_transform_2d& out) {
+  ZRV2_geometry* const a = geometry_a;
+  ZRV2_geometry* const b = geometry_b;
   if (!is_ellipse(a) || b == nullptr || b->reference_kind() != 0) return 0;
   const tolerances tol = tolerances_of(a);
   double t = 0.0;
-  if (record.a_help_parameter(t) == 0 || !std::isfinite(t)) return 0;
+  if (a_help_parameter(t) == 0 || !std::isfinite(t)) return 0;
   const int j = nearest_vertex(t);
   V q;
   b->reference_point(q, 1);
@@ -252,22 +218,22 @@ int zrv2_resize_ellipse_axis_to_point(ZRV2_resolve_record& record, ZRV2_transfor
   // The point must lie on the chosen axis, on the side of the chosen vertex: only then does resizing
   // that axis bring the vertex to it.
   if (std::fabs(V::cross(from_centre, axis)) > tol.linear || sense * V::dot(from_centre, axis) <= 0.0) return 0;
-  const double e = axis_value(record);
+  const double e = axis_value(*this);
   const double g = std::fabs(r - e);
   if (minor)
     out.rc2 = g - f.b;
   else
     out.rc1 = g - f.a;
-  zrv2_set_help_parameter(a, record.data, j * kHalfPi);
+  zrv2_set_help_parameter(a, data, j * kHalfPi);
   return 2;
 }
 
-int zrv2_make_ellipse_identical(ZRV2_resolve_record& record) {
-  ZRV2_geometry* const a = record.geometry_a;
-  ZRV2_geometry* const b = record.geometry_b;
+int ZRV2_resolve_record::make_ellipse_identical() {
+  ZRV2_geometry* const a = geometry_a;
+  ZRV2_geometry* const b = geometry_b;
   if (!is_ellipse(a) || !is_ellipse(b)) return 0;
   ZRV2_transform_2d turn;
-  a->rotate_to_direction_of(b, record.data != nullptr ? record.data->alignment_attribute(2) : 0, turn);
+  a->rotate_to_direction_of(b, data != nullptr ? data->alignment_attribute(2) : 0, turn);
   a->apply_transform(turn, 0);
   V pa, pb;
   a->reference_point(pa, 1);
@@ -278,11 +244,11 @@ int zrv2_make_ellipse_identical(ZRV2_resolve_record& record) {
   return 2;
 }
 
-int zrv2_record_direction_quadrant(ZRV2_resolve_record& record) {
-  if (record.geometry_a == nullptr || record.geometry_b == nullptr || record.data == nullptr) return 0;
-  const int quadrant = record.geometry_a->direction_quadrant(record.geometry_b);
-  const int apply = record.geometry_a->solve_state != nullptr ? record.geometry_a->solve_state->alignment_update : 0;
-  record.data->set_alignment_attribute(quadrant, apply, 0);
+int ZRV2_resolve_record::record_direction_quadrant() {
+  if (geometry_a == nullptr || geometry_b == nullptr || data == nullptr) return 0;
+  const int quadrant = geometry_a->direction_quadrant(geometry_b);
+  const int apply = geometry_a->solve_state != nullptr ? geometry_a->solve_state->alignment_update : 0;
+  data->set_alignment_attribute(quadrant, apply, 0);
   return 0;
 }
 
@@ -314,13 +280,13 @@ int place_concentric(ZRV2_resolve_record& k, ZRV2_resolve_record& r, ZRV2_resolv
   const int kind = r.geometry_b->reference_kind();
   int result = 0;
   if (kind == 0 && step == size_step::uniform)
-    result = zrv2_scale_ellipse_to_point(r, sized);
+    result = r.scale_ellipse_to_point(sized);
   else if (kind == 0 && step == size_step::axis)
-    result = zrv2_resize_ellipse_axis_to_point(r, sized);
+    result = r.resize_ellipse_axis_to_point(sized);
   else if (kind == 1 && step == size_step::uniform)
-    result = zrv2_scale_ellipse_to_line(r, sized);
+    result = r.scale_ellipse_to_line(sized);
   else if (kind == 1)
-    result = zrv2_resize_ellipse_axis_to_line(r, sized);
+    result = r.resize_ellipse_axis_to_line(sized);
   r.geometry_a = kept;
   if (result == 0) return 0;
   motion.compose_into(out, tol.angular, tol.relative);
@@ -331,21 +297,21 @@ int place_concentric(ZRV2_resolve_record& k, ZRV2_resolve_record& r, ZRV2_resolv
 
 }  // namespace
 
-int zrv2_place_concentric_ellipse_by_distance(ZRV2_resolve_record& k, ZRV2_resolve_record& r, ZRV2_transform_2d& out) {
-  return place_concentric(k, r, nullptr, size_step::uniform, out);
+int ZRV2_resolve_record::place_concentric_ellipse_by_distance(ZRV2_resolve_record& r, ZRV2_transform_2d& out) {
+  return place_concentric(*this, r, nullptr, size_step::uniform, out);
 }
 
-int zrv2_place_rotated_concentric_ellipse_by_distance(ZRV2_resolve_record& k, ZRV2_resolve_record& r,
-                                                      ZRV2_resolve_record& g, ZRV2_transform_2d& out) {
-  return place_concentric(k, r, &g, size_step::uniform, out);
+int ZRV2_resolve_record::place_rotated_concentric_ellipse_by_distance(ZRV2_resolve_record& r, ZRV2_resolve_record& g,
+                                                                      ZRV2_transform_2d& out) {
+  return place_concentric(*this, r, &g, size_step::uniform, out);
 }
 
-int zrv2_place_concentric_ellipse_axis_by_distance(ZRV2_resolve_record& k, ZRV2_resolve_record& r,
-                                                   ZRV2_transform_2d& out) {
-  return place_concentric(k, r, nullptr, size_step::axis_line_only, out);
+int ZRV2_resolve_record::place_concentric_ellipse_axis_by_distance(ZRV2_resolve_record& r, ZRV2_transform_2d& out) {
+  return place_concentric(*this, r, nullptr, size_step::axis_line_only, out);
 }
 
-int zrv2_place_rotated_concentric_ellipse_axis_by_distance(ZRV2_resolve_record& k, ZRV2_resolve_record& r,
-                                                           ZRV2_resolve_record& g, ZRV2_transform_2d& out) {
-  return place_concentric(k, r, &g, size_step::axis, out);
+int ZRV2_resolve_record::place_rotated_concentric_ellipse_axis_by_distance(ZRV2_resolve_record& r,
+                                                                           ZRV2_resolve_record& g,
+                                                                           ZRV2_transform_2d& out) {
+  return place_concentric(*this, r, &g, size_step::axis, out);
 }

@@ -77,7 +77,7 @@ int ZRV2_resolve_record::rigid_transform_by_class(ZRV2_resolve_record* angle, ZR
     const int b = class_of(geometry_b);
     if (b == kPointLike && geometry_a->is_identical_to(angle->geometry_a, tol.linear, tol.angular))
       return place_line_distance_then_angle(angle, out);
-    if (b == kFrameLike) return angle->place_line_curve_distance_and_angle(this, 0, out);
+    if (b == kFrameLike) return angle->turn_and_translate_line_to_curve(this, 0, out);
   }
   ZRV2_transform_2d turn;
   ZRV2_vector_2d centre;
@@ -103,15 +103,15 @@ int ZRV2_resolve_record::rigid_transform_by_class(ZRV2_resolve_record* angle, ZR
     case 1:
       return place_point_line_distance(out);
     case 3:
-      return place_point_curve_distance(out);
+      return translate_point_to_curve(out);
     case 4:
       return place_line_point_distance(out);
     case 5:
       return place_line_line_distance(out);
     case 7:
-      return place_line_curve_distance(out);
+      return translate_line_to_curve(out);
     case 12:
-      return place_curve_point_distance(out);
+      return place_curve_against_point(out);
     case 13:
       return place_curve_line_distance(out);
     case 15:
@@ -339,7 +339,7 @@ int ZRV2_resolve_record::translate_with_nearest(ZRV2_resolve_record* second, int
     case kLineLike:
       return translate_line_distance_nearest(second, code, out);
     case kFrameLike:
-      return translate_curve_distance_nearest(second, code, out);
+      return place_on_curve_by_offset_record(second, code, out);
     default:
       return 0;
   }

@@ -104,12 +104,12 @@ class ZRV2_resolve_record {
   int measure_angle(double& out);
 
   // Curve placement problems (frame-like geometry): placements 2, 1 or 0; codes, 0 or -1.
-  int place_point_curve_distance(ZRV2_transform_2d& out);
-  int place_line_curve_distance(ZRV2_transform_2d& out);
-  int place_curve_point_distance(ZRV2_transform_2d& out);
+  int translate_point_to_curve(ZRV2_transform_2d& out);
+  int translate_line_to_curve(ZRV2_transform_2d& out);
+  int place_curve_against_point(ZRV2_transform_2d& out);
   int place_curve_line_distance(ZRV2_transform_2d& out);
   int place_curve_curve_distance(ZRV2_transform_2d& out);
-  int place_line_curve_distance_and_angle(ZRV2_resolve_record* distance, int code, ZRV2_transform_2d& out);
+  int turn_and_translate_line_to_curve(ZRV2_resolve_record* distance, int code, ZRV2_transform_2d& out);
   // Rigid curve placements (resolve/curve_rigid_placements.cpp), 2 or 0. The set entries turn the
   // moved geometry; with `strict` a curve that would have to turn is refused (0, nothing composed).
   // The curve_*_distance entries above are the strict forms.
@@ -133,7 +133,10 @@ class ZRV2_resolve_record {
   int place_point_line_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
   int place_point_curve_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
   int place_line_curve_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
-  int translate_curve_distance_nearest(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
+  // This record's A placed on its curve B with the offset that `second` keeps: the point B2 + (A - A2)
+  // is projected onto the curve and A goes to the signed distance from the foot (the value, negated
+  // unless the half space is LEFT; from a corner the distance runs towards that point). 2 or 0.
+  int place_on_curve_by_offset_record(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
   int code_curve_point_point(ZRV2_resolve_record* second);
   int code_point_point_ellipse(ZRV2_resolve_record* second);
   int code_point_point_curve(ZRV2_resolve_record* second);
@@ -378,6 +381,46 @@ class ZRV2_resolve_record {
   // Corrects a stale circle alignment in help_point_flags.
   void refresh_circle_alignment();
   // ---- end symmetric pairs and supports (support) ----
+
+  // ---- ellipse sizes (resolve/ellipse_size_placement.cpp) ----
+  // Size placements of an ellipse A whose centre (and possibly direction) is already held: this
+  // distance record (value d0, reference B, dimension data D) is met by scaling A uniformly about its
+  // centre, or, when B is a line along an axis, by changing the radius of the axis whose vertex is
+  // nearest D's help parameter. They add to (or, for one axis radius, assign) the radius changes of
+  // `out` and set D's help parameter on A; they never move a geometry. Results: 2 placed, 1 placed only
+  // within the linear resolution, 0 not possible (then `out` and the help parameter are as they were).
+  // The uniform value is +d0 on D's right half space, else -d0; the axis value is the opposite.
+  // Uniform scale against a line, closed form at the help parameter (ellipses with end extensions go
+  // to the extended variant).
+  int scale_ellipse_to_line(ZRV2_transform_2d& out);
+  // Uniform scale against a point-like B: angle and scale solved together (Newton), the scale kept in
+  // [angular resolution, 1 / angular resolution]; ellipses with end extensions go to the extended one.
+  int scale_ellipse_to_point(ZRV2_transform_2d& out);
+  // The same over the ellipse's extended parameter range.
+  int scale_extended_ellipse_to_line(ZRV2_transform_2d& out);
+  int scale_extended_ellipse_to_point(ZRV2_transform_2d& out);
+  // One radius against a line: the vertex nearest the help parameter is put on the line offset by the
+  // axis value; 2 within the size tolerance, 1 within the linear resolution.
+  int resize_ellipse_axis_to_line(ZRV2_transform_2d& out);
+  // One radius against a point-like B, which must lie on the chosen axis beside the chosen vertex.
+  int resize_ellipse_axis_to_point(ZRV2_transform_2d& out);
+  // Entries of the resolved sets, this record K (a CONCENTRIC whose A is the ellipse) with r the
+  // distance record and g an ANGLE record on the ellipse: the ellipse is (turned by g about its centre,
+  // then) translated onto K's B, and r is met on a copy that carries that motion, by a uniform scale
+  // or by one axis radius (a line B only in the plain axis entry). Motion and radius changes go into
+  // `out`; the size resolver's answer, 0 for other reference kinds.
+  int place_concentric_ellipse_by_distance(ZRV2_resolve_record& r, ZRV2_transform_2d& out);
+  int place_rotated_concentric_ellipse_by_distance(ZRV2_resolve_record& r, ZRV2_resolve_record& g,
+                                                   ZRV2_transform_2d& out);
+  int place_concentric_ellipse_axis_by_distance(ZRV2_resolve_record& r, ZRV2_transform_2d& out);
+  int place_rotated_concentric_ellipse_axis_by_distance(ZRV2_resolve_record& r, ZRV2_resolve_record& g,
+                                                        ZRV2_transform_2d& out);
+  // A made identical to the ellipse B: turned to B's direction (D's half space picks the sense), moved
+  // onto B's centre and given B's radii, on A's current transform. 2; 0 unless A and B are ellipses.
+  int make_ellipse_identical();
+  // Stores the quadrant (1-4) of A's direction relative to B's as D's alignment; answers 0.
+  int record_direction_quadrant();
+  // ---- end ellipse sizes ----
 
   // ---- resolution levels (level) ----
   // ---- end resolution levels (level) ----

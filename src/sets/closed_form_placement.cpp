@@ -130,7 +130,7 @@ int place_by_class_pair(ZRV2_resolve_record& r, int measured_kind, int mode, ZRV
     case 1:
       return r.place_point_line_distance(out);
     case 3:
-      return r.place_point_curve_distance(out);
+      return r.translate_point_to_curve(out);
     case 23:
       return r.place_line_point_distance(out);
     case 24:
@@ -141,12 +141,12 @@ int place_by_class_pair(ZRV2_resolve_record& r, int measured_kind, int mode, ZRV
     case 26:
       // With the mode flag the line may turn onto the curve's tangent; else it only moves.
       if (angle) return r.rotate_to_angle(out, nullptr);
-      return mode != 0 ? r.place_line_against_curve(out) : r.place_line_curve_distance(out);
+      return mode != 0 ? r.place_line_against_curve(out) : r.translate_line_to_curve(out);
     case 323:
     case 325:
       return r.rotate_to_angle(out, nullptr);
     case 69:
-      return r.place_curve_point_distance(out);
+      return r.place_curve_against_point(out);
     case 70:
       return angle ? r.rotate_curve_to_angle(out) : r.place_curve_against_line(out, mode != 0 ? 0 : 1);
     case 72:
@@ -513,6 +513,11 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
   return std::min(min_state(result, d1), d2->variable_state());
 }
 
+int zrv2_far_line_aligned(ZRV2_g_node* ellipse, ZRV2_g_node* far) {
+  if (ellipse == nullptr || far == nullptr || far->kind() != kGKindLine) return 0;
+  return ellipse->same_direction_class(far) != 0 || ellipse->opposite_direction_class(far) != 0 ? 1 : 0;
+}
+
 int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV2_h_node* l2, int follow,
                                       ZRV2_transform_2d& out) {
   ZRV2_d_node* const d1 = constraint_of(l1);
@@ -547,8 +552,16 @@ int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV
     result = r1.rigid_transform_by_class(&r2, out);
   } else if (key == 11) {
     result = r2.rigid_transform_by_class(&r1, out);
+  } else if (key == 4 || key == 44) {
+    // A CONCENTRIC and a DISTANCE: the ellipse goes onto the concentric centre and is resized there, by
+    // the radius of one axis when the distance runs to a line along an axis, else uniformly.
+    ZRV2_resolve_record& concentric = key == 4 ? r2 : r1;
+    ZRV2_resolve_record& distance = key == 4 ? r1 : r2;
+    result = zrv2_far_line_aligned(ellipse, far_node(key == 4 ? l1 : l2)) != 0
+                 ? concentric.place_concentric_ellipse_axis_by_distance(distance, out)
+                 : concentric.place_concentric_ellipse_by_distance(distance, out);
   } else {
-    // PROVISIONAL: the concentric, symmetry and pattern pairs of an ellipse are not built.
+    // PROVISIONAL: the symmetry and pattern pairs of an ellipse are not built.
     result = 0;
   }
   return std::min(min_state(result, d1), d2->variable_state());

@@ -55,6 +55,9 @@ int zrv2_prior_motion_of_two_links(ZRV2_transform_2d& out, ZRV2_h_node* l1, ZRV2
 // 4 CONCENTRIC, 5 PATTERN at an instance, 6 PATTERN at the pattern node, 7 and 8 the equal relative
 // transform spokes, 9 a minimum DISTANCE, 10 any other kind or no constraint.
 int zrv2_classify_link(ZRV2_h_node* link);
+// 1 when far is a LINE of the same or the opposite direction class as the ellipse (a distance to it
+// is met by one axis radius).
+int zrv2_far_line_aligned(ZRV2_g_node* ellipse, ZRV2_g_node* far);
 // 1 for the mirror and pattern link classes 2, 5 and 6.
 int zrv2_is_mirror_or_pattern_class(int link_class);
 // 1 when the constraint's target value can be read.

@@ -9,7 +9,8 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/dimensions/help_point_ends.h"
-#include "resolve/ellipse_size_placement.h"
+#include "geometry/curves/end_extension.h"
+#include "resolve/ellipse_size_problems.h"
 #include "resolve/resolve_record.h"
 #include "resolve_fixture.h"
 
@@ -70,7 +71,7 @@ TEST_F(EllipseSizePlacementTest, AxisResizeAgainstALine) {
     ZRV2_transform_2d x;
     x.rc1 = kSentinel;
     x.rc2 = kSentinel;
-    EXPECT_EQ(zrv2_resize_ellipse_axis_to_line(record, x), c.result);
+    EXPECT_EQ(record.resize_ellipse_axis_to_line(x), c.result);
     EXPECT_NEAR(x.rc1, c.rc1, 1e-12);
     EXPECT_NEAR(x.rc2, c.rc2, 1e-12);
     // Help parameters are stored normalised: a full turn reads as 0.
@@ -105,7 +106,7 @@ TEST_F(EllipseSizePlacementTest, AxisResizeAgainstAPointChecksItsSide) {
     ZRV2_resolve_record record(e.get(), q.get(), d.get());
     record.value = c.value;
     ZRV2_transform_2d x;
-    EXPECT_EQ(zrv2_resize_ellipse_axis_to_point(record, x), c.result);
+    EXPECT_EQ(record.resize_ellipse_axis_to_point(x), c.result);
     EXPECT_NEAR(x.rc1, c.rc1, 1e-12);
     EXPECT_NEAR(x.rc2, c.rc2, 1e-12);
   }
@@ -127,7 +128,7 @@ TEST_F(EllipseSizePlacementTest, UniformScaleAgainstALine) {
     ZRV2_resolve_record record(e.get(), l.get(), d.get());
     record.value = 0.5;
     ZRV2_transform_2d x;
-    ASSERT_EQ(zrv2_scale_ellipse_to_line(record, x), 2);
+    ASSERT_EQ(record.scale_ellipse_to_line(x), 2);
     const double k = 1.0 + x.rc1 / 3.0;
     EXPECT_NEAR(1.0 + x.rc2 / 1.5, k, 1e-12);  // both radii by one factor
     // The scaled point at the help parameter lies at the signed distance 0.5 from the line: negative
@@ -145,7 +146,7 @@ TEST_F(EllipseSizePlacementTest, UniformScaleAgainstALine) {
   auto d = help_at(e.get(), along.get(), t);
   ZRV2_resolve_record record(e.get(), along.get(), d.get());
   ZRV2_transform_2d x;
-  EXPECT_EQ(zrv2_scale_ellipse_to_line(record, x), 0);
+  EXPECT_EQ(record.scale_ellipse_to_line(x), 0);
 }
 
 // The uniform scale against a point: the point ends on the normal of the scaled ellipse at the signed
@@ -171,7 +172,7 @@ TEST_F(EllipseSizePlacementTest, UniformScaleAgainstAPoint) {
     ZRV2_resolve_record record(e.get(), q.get(), d.get());
     record.value = c.value;
     ZRV2_transform_2d x;
-    ASSERT_EQ(zrv2_scale_ellipse_to_point(record, x), 2);
+    ASSERT_EQ(record.scale_ellipse_to_point(x), 2);
     const double a = 3.0 + x.rc1, b = 1.5 + x.rc2;
     EXPECT_NEAR(a / b, 2.0, 1e-12);
     const double u = help(d.get(), e.get());
@@ -196,8 +197,8 @@ TEST_F(EllipseSizePlacementTest, ConcentricEntryMovesThenSizes) {
     ZRV2_resolve_record k(e.get(), c.get(), nullptr);
     ZRV2_resolve_record r(e.get(), l.get(), d.get());
     ZRV2_transform_2d x;
-    const int result = axis ? zrv2_place_concentric_ellipse_axis_by_distance(k, r, x)
-                            : zrv2_place_concentric_ellipse_by_distance(k, r, x);
+    const int result = axis ? k.place_concentric_ellipse_axis_by_distance(r, x)
+                            : k.place_concentric_ellipse_by_distance(r, x);
     ASSERT_EQ(result, 2);
     EXPECT_EQ(r.geometry_a, e.get());  // the record is pointed back at the ellipse
     V centre(1.0, 1.0);
@@ -216,14 +217,130 @@ TEST_F(EllipseSizePlacementTest, ConcentricEntryMovesThenSizes) {
   ZRV2_resolve_record k(e.get(), c.get(), nullptr);
   ZRV2_resolve_record r(e.get(), q.get(), d.get());
   ZRV2_transform_2d x;
-  EXPECT_EQ(zrv2_place_concentric_ellipse_axis_by_distance(k, r, x), 0);
+  EXPECT_EQ(k.place_concentric_ellipse_axis_by_distance(r, x), 0);
+}
+
+// Linear end extensions of an ellipse: beyond 2 pi up to `max_end`, below 0 down to `min_end` (0 none).
+void extend(ZRV2_geometry* e, double min_end, double max_end) {
+  if (max_end > 2.0 * kPi) {
+    auto* r = new ZRV2_end_extension(e, ZRV_PARA_EXT_END_MAX, ZRV_PARA_EXT_TYPE_LINEAR, ZRV_PARA_EXT_START_TYPE_FIXED,
+                                     ZRV_PARA_EXT_END_TYPE_FIXED);
+    r->set_parameters(2.0 * kPi, max_end);
+    e->set_max_end_extension(r);
+  }
+  if (min_end < 0.0) {
+    auto* r = new ZRV2_end_extension(e, ZRV_PARA_EXT_END_MIN, ZRV_PARA_EXT_TYPE_LINEAR, ZRV_PARA_EXT_START_TYPE_FIXED,
+                                     ZRV_PARA_EXT_END_TYPE_FIXED);
+    r->set_parameters(0.0, min_end);
+    e->set_min_end_extension(r);
+  }
+}
+
+// The Newton problems' derivatives agree with central differences of their own values, also on the
+// straight end extension. The line problem's dg/dv is 0 by design (its exact value vanishes with g).
+TEST_F(EllipseSizePlacementTest, ProblemDerivativesMatchDifferences) {
+  auto plain = ellipse(V(1.0, -0.5), V(0.6, 0.8));
+  auto extended = ellipse(V(1.0, -0.5), V(0.6, 0.8));
+  extend(extended.get(), -1.0, 7.5);
+  const ZRV2_ellipse_size_tolerances tol;
+  ZRV2_ell_po_data po(plain.get(), V(4.0, 3.0), 0.3, tol);
+  ZRV2_ext_ell_po_data ext_po(extended.get(), V(4.0, 3.0), 0.3, tol);
+  ZRV2_ext_ell_l_data ext_l(V(-2.0, 1.0), V(1.0, 0.4), extended.get(), -0.2, tol);
+  struct Case {
+    const char* name;
+    ZRV2_SI_newtraph_2D* problem;
+    double u, v;
+    bool line;
+  };
+  const Case cases[] = {
+      {"point, plain ellipse", &po, 0.7, 1.3, false},
+      {"point, extended ellipse on the curve", &ext_po, 2.5, 0.8, false},
+      {"point, extended ellipse beyond 2 pi", &ext_po, 7.0, 1.2, false},
+      {"line, extended ellipse on the curve", &ext_l, 4.0, 1.1, true},
+      {"line, extended ellipse below 0", &ext_l, -0.5, 0.9, true},
+  };
+  const double h = 1e-6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_nr2_eval at, up, um, vp, vm;
+    ASSERT_EQ(c.problem->evaluate(at, c.u, c.v), 1);
+    ASSERT_EQ(c.problem->evaluate(up, c.u + h, c.v), 1);
+    ASSERT_EQ(c.problem->evaluate(um, c.u - h, c.v), 1);
+    ASSERT_EQ(c.problem->evaluate(vp, c.u, c.v + h), 1);
+    ASSERT_EQ(c.problem->evaluate(vm, c.u, c.v - h), 1);
+    EXPECT_NEAR(at.dFdu, (up.F - um.F) / (2.0 * h), 1e-6);
+    EXPECT_NEAR(at.dFdv, (vp.F - vm.F) / (2.0 * h), 1e-6);
+    EXPECT_NEAR(at.dGdu, (up.G - um.G) / (2.0 * h), 1e-6);
+    if (c.line)
+      EXPECT_EQ(at.dGdv, 0.0);
+    else
+      EXPECT_NEAR(at.dGdv, (vp.G - vm.G) / (2.0 * h), 1e-6);
+  }
+  // A quarter of the extended range bounds a step of u; pi / 2 without extensions; v steps stay above 0.
+  double step = 0.0;
+  ASSERT_EQ(ext_po.max_step_u(0.0, step), 1);
+  EXPECT_DOUBLE_EQ(step, 8.5 * 0.25);
+  ASSERT_EQ(po.max_step_u(0.0, step), 1);
+  EXPECT_DOUBLE_EQ(step, kPi / 2.0);
+  ASSERT_EQ(ext_l.max_step_v(2.0, step), 1);
+  EXPECT_DOUBLE_EQ(step, 1.8);
+}
+
+// An ellipse with end extensions is resized over its extended range: a point that the scaled straight
+// extension reaches is met there, and a line is met at a tangent point of the scaled curve. The result
+// is measured on the ellipse scaled by the written radius changes.
+TEST_F(EllipseSizePlacementTest, ExtendedEllipseScalesOverItsExtensions) {
+  {
+    SCOPED_TRACE("point on the scaled extension");
+    auto e = ellipse();
+    extend(e.get(), 0.0, 2.0 * kPi + 1.5);
+    // The extension runs from (3, 0) along (0, 1.5); scaled by 2 its parameter 2 pi + 1 is at (6, 3).
+    auto q = point(6.0, 3.0);
+    auto d = help_at(e.get(), q.get(), 2.0 * kPi + 0.8);
+    ZRV2_resolve_record record(e.get(), q.get(), d.get());
+    ZRV2_transform_2d x;
+    ASSERT_EQ(record.scale_ellipse_to_point(x), 2);
+    const double k = 1.0 + x.rc1 / 3.0;
+    EXPECT_NEAR(1.0 + x.rc2 / 1.5, k, 1e-12);
+    const double u = help(d.get(), e.get());
+    V at;
+    e->evaluate(u, &at, nullptr, nullptr, 1, 2);
+    EXPECT_NEAR(k * at.x, 6.0, 1e-8);
+    EXPECT_NEAR(k * at.y, 3.0, 1e-8);
+  }
+  {
+    SCOPED_TRACE("line tangent at the far vertex");
+    auto e = ellipse();
+    extend(e.get(), -1.0, 0.0);
+    auto l = line(-4.5, 0.0, 0.0, 1.0);
+    auto d = help_at(e.get(), l.get(), 2.8);
+    ZRV2_resolve_record record(e.get(), l.get(), d.get());
+    ZRV2_transform_2d x;
+    ASSERT_EQ(record.scale_ellipse_to_line(x), 2);
+    EXPECT_NEAR(3.0 + x.rc1, 4.5, 1e-8);
+    EXPECT_NEAR(1.5 + x.rc2, 2.25, 1e-8);
+    EXPECT_NEAR(help(d.get(), e.get()), kPi, 1e-6);
+  }
+  {
+    SCOPED_TRACE("a line the scaled curve cannot touch within the scale range");
+    auto e = ellipse();
+    extend(e.get(), -1.0, 0.0);
+    auto l = line(0.0, 0.0, 0.0, 1.0);  // through the centre: every scale crosses it
+    auto d = help_at(e.get(), l.get(), 2.8);
+    ZRV2_resolve_record record(e.get(), l.get(), d.get());
+    ZRV2_transform_2d x;
+    x.rc1 = 0.25;
+    EXPECT_EQ(record.scale_ellipse_to_line(x), 0);
+    EXPECT_EQ(x.rc1, 0.25);
+    EXPECT_NEAR(help(d.get(), e.get()), 2.8, 1e-15);
+  }
 }
 
 TEST_F(EllipseSizePlacementTest, MakeIdenticalCopiesPlaceTurnAndRadii) {
   auto a = ellipse(V(1.0, 2.0), V(1.0, 0.0), 3.0, 1.5);
   auto b = ellipse(V(-2.0, 0.5), V(0.0, 1.0), 5.0, 2.0);
   ZRV2_resolve_record record(a.get(), b.get(), nullptr);
-  ASSERT_EQ(zrv2_make_ellipse_identical(record), 2);
+  ASSERT_EQ(record.make_ellipse_identical(), 2);
   V c, u;
   a->ellipse_center(c, 1);
   a->ellipse_direction(u, 1);
@@ -234,7 +351,7 @@ TEST_F(EllipseSizePlacementTest, MakeIdenticalCopiesPlaceTurnAndRadii) {
   EXPECT_NEAR(a->ellipse_minor_radius(1), 2.0, 1e-12);
   auto p = point(0.0, 0.0);
   ZRV2_resolve_record not_ellipses(a.get(), p.get(), nullptr);
-  EXPECT_EQ(zrv2_make_ellipse_identical(not_ellipses), 0);
+  EXPECT_EQ(not_ellipses.make_ellipse_identical(), 0);
 }
 
 }  // namespace

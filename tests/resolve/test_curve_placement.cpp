@@ -522,7 +522,7 @@ TEST_F(CurvePlacementTest, PointMovedToItsOffsetFromAnEllipse) {
   auto data = on_curve(e.get(), a.get(), std::numbers::pi / 2.0, ZRV_HALF_SPACE_LEFT);
   ZRV2_resolve_record r(a.get(), e.get(), data.get(), 1, 0.5, nullptr);
   ZRV2_transform_2d t;
-  ASSERT_EQ(r.place_point_curve_distance(t), 2);
+  ASSERT_EQ(r.translate_point_to_curve(t), 2);
   // At u = pi/2 the tangent is (-1, 0); the LEFT offset side gives +0.5 perp(T) = (0, 0.5).
   expect_near(moved(t, 0.0, 3.0), 0.0, 1.5, 1e-7);
 }
@@ -535,7 +535,7 @@ TEST_F(CurvePlacementTest, OffsetRecordPlacesAtTheFootOfTheAskedPoint) {
   ZRV2_resolve_record r(a.get(), e.get(), data.get(), 1, 0.5, nullptr);
   ZRV2_resolve_record offset(a.get(), q.get(), nullptr, 1, 0.0, nullptr);
   ZRV2_transform_2d t;
-  ASSERT_EQ(r.translate_curve_distance_nearest(&offset, 0, t), 2);
+  ASSERT_EQ(r.place_on_curve_by_offset_record(&offset, 0, t), 2);
   // The foot of (0, 3) is the top vertex; the LEFT offset 0.5 lies above it.
   expect_near(moved(t, 3.0, 2.0), 0.0, 1.5, 1e-7);
   EXPECT_NEAR(help(data.get(), e.get()), std::numbers::pi / 2.0, 1e-7);
@@ -596,8 +596,8 @@ TEST_F(CurvePlacementTest, BadRecordsPlaceNothing) {
   EXPECT_EQ(line_rec.place_point_line_curve(&curve_nan, 0, t), 0);
   EXPECT_EQ(curve_ok.place_point_curve_curve(&no_b, 0, t), 0);
   EXPECT_EQ(curve_ok.place_point_curve_curve(nullptr, 0, t), 0);
-  EXPECT_EQ(curve_nan.place_point_curve_distance(t), 0);
-  EXPECT_EQ(no_b.place_point_curve_distance(t), 0);
+  EXPECT_EQ(curve_nan.translate_point_to_curve(t), 0);
+  EXPECT_EQ(no_b.translate_point_to_curve(t), 0);
   ZRV2_measure_result m;
   m.clear();
   EXPECT_EQ(no_b.measure_point_curve(m), 0);
@@ -930,7 +930,7 @@ TEST_F(CurvePlacementTest, OneRecordCodesWriteTheSideThePlacementKeeps) {
     EXPECT_EQ(r.code_one_point_curve(), 0);
     EXPECT_EQ(data->alignment_attribute(2), c.inside ? ZRV_HALF_SPACE_RIGHT : ZRV_HALF_SPACE_LEFT);
     ZRV2_transform_2d t;
-    ASSERT_EQ(r.place_point_curve_distance(t), 2);
+    ASSERT_EQ(r.translate_point_to_curve(t), 2);
     const V p = moved(t, c.x, c.y);
     EXPECT_EQ(ellipse_residual(p) < 0.0, c.inside);
   }
@@ -947,7 +947,7 @@ TEST_F(CurvePlacementTest, OneRecordCodesWriteTheSideThePlacementKeeps) {
     ZRV2_resolve_record r(l.get(), e.get(), data.get(), 1, 0.5, nullptr);
     EXPECT_EQ(r.code_one_line_curve(), 0);
     ZRV2_transform_2d t;
-    ASSERT_EQ(r.place_line_curve_distance(t), 2);
+    ASSERT_EQ(r.translate_line_to_curve(t), 2);
     EXPECT_NEAR(moved(t, 0.0, c.y).y, c.placed_y, 1e-7);
   }
   // The ellipse left of the vertical line x = 3, held 0.5 off it by its vertex at u = 0, with the line
