@@ -69,6 +69,8 @@ class ZRV2_line_direction_holder {
   std::int32_t entry_count_ = 0;
 };
 
+// A new, empty holder owned by the caller (the dimension system keeps one per over-definition run).
+ZRV2_line_direction_holder* zrv2_line_direction_holder(ZRV2_solve_state* state, ZRV2_manager_globals* context);
 // Deletes every record and its copy (nothing for a null holder).
 void zrv2_line_direction_holder_clear(ZRV2_line_direction_holder* holder);
 // The node's record, or null (also for a null holder).

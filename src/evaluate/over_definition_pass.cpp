@@ -284,7 +284,8 @@ bool pass_run::run_tail() {
   if (!tail(27, zrv2_prune_pattern_symmetry_points(U, context, counts))) return false;
   if (!tail(28, zrv2_prune_symmetry_tail(U, A, K, context, counts))) return false;
   if (!tail(29, zrv2_prune_axis_symmetric_sets(K, counts))) return false;
-  if (!tail(30, zrv2_prune_pattern_tail(U, tb, A, K))) return false;
+  zrv2_prune_pattern_tail(U, tb, A, K, pattern_count, c.patterned, context);
+  if (!tail(30, 0)) return false;
   if (!tail(31, zrv2_prune_axis_symmetry_heap(tb, A, K, context, counts))) return false;
   if (!tail(32, zrv2_prune_pattern_class_offsets(U, c.patterned))) return false;
   if (!tail(33, zrv2_prune_axis_symmetry_circles(U, context))) return false;
@@ -392,7 +393,7 @@ void ZRV2_idimension_system::prune_overconstrained(int mode) {
   run.direction_classes = direction_classes.get();
   delete line_direction_holder;
   line_direction_holder = nullptr;
-  line_direction_holder = new ZRV2_line_direction_holder(&statistics.solve_state, ctx);
+  line_direction_holder = zrv2_line_direction_holder(&statistics.solve_state, ctx);
 
   // The loop.
   const long long node_count = static_cast<long long>(unknown_list.count()) + d_list.count() + internal_d_list.count();

@@ -146,9 +146,9 @@ class cycle_search {
     return it != chain_.end() ? it->second : 0;
   }
 
-  bool sides_agree(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* f, ZRV2_g_node* t);
-  int find_cycle(ZRV2_g_node* a, ZRV2_g_node* b, int depth);
-  int close_cycle(ZRV2_g_node* f, ZRV2_g_node* t, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node* r, ZRV2_d_node* s,
+  bool zrv2_tangent_sides_agree(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* f, ZRV2_g_node* t);
+  int zrv2_find_tangent_cycle(ZRV2_g_node* a, ZRV2_g_node* b, int depth);
+  int zrv2_close_tangent_cycle(ZRV2_g_node* f, ZRV2_g_node* t, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node* r, ZRV2_d_node* s,
                   int depth);
   void release_candidate();
 
@@ -175,7 +175,7 @@ class cycle_search {
 };
 
 // The side test: the contacts of the two chains lie on corresponding sides of the outer pair.
-bool cycle_search::sides_agree(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* f,
+bool cycle_search::zrv2_tangent_sides_agree(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* f,
                                ZRV2_g_node* t) {
   if (p == nullptr || q == nullptr) return true;
   const bool b_point = is_kind(b, kGKindPoint);
@@ -207,7 +207,7 @@ bool cycle_search::sides_agree(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* a, Z
 
 // The chain search from A (start side) and B (end side) at `depth`: the depth at which a cycle
 // closed, or 0.
-int cycle_search::find_cycle(ZRV2_g_node* a, ZRV2_g_node* b, int depth) {
+int cycle_search::zrv2_find_tangent_cycle(ZRV2_g_node* a, ZRV2_g_node* b, int depth) {
   ZRV2_idimension_system* const system = a->dimension_system();
   if (!budget_left(system)) return 0;
   if (system != nullptr) system->take_budget(kCycleSearchBudget);
@@ -243,11 +243,11 @@ int cycle_search::find_cycle(ZRV2_g_node* a, ZRV2_g_node* b, int depth) {
       if (t == nullptr || t->same_defining_class(f) == 0 || same_identity_class(t, f) || t == f) continue;
       const bool kind_ok = is_kind(b, kGKindPoint) ? s->kind == COINCIDENT : (s->kind == COINCIDENT || s->kind == TANGENT);
       if (!kind_ok || !zrv2_cycle_end_qualifies(t)) continue;
-      if (!sides_agree(outer_p, outer_q, a, b, f, t)) continue;
+      if (!zrv2_tangent_sides_agree(outer_p, outer_q, a, b, f, t)) continue;
       chain_stack_.push_back({r, f});
       chain_stack_.push_back({s, t});
       leaving_released_ = false;
-      const int closed = close_cycle(f, t, a, b, r, s, depth);
+      const int closed = zrv2_close_tangent_cycle(f, t, a, b, r, s, depth);
       chain_stack_.pop_back();
       chain_stack_.pop_back();
       if (closed != 0) {
@@ -272,7 +272,7 @@ int cycle_search::find_cycle(ZRV2_g_node* a, ZRV2_g_node* b, int depth) {
 }
 
 // Closing a level: 1 when a cycle was found at or above it (reported_depth_ names its level).
-int cycle_search::close_cycle(ZRV2_g_node* f, ZRV2_g_node* t, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node* r,
+int cycle_search::zrv2_close_tangent_cycle(ZRV2_g_node* f, ZRV2_g_node* t, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node* r,
                               ZRV2_d_node* s, int depth) {
   const std::vector<ZRV2_g_node*> us = class_members(f);
   const std::vector<ZRV2_g_node*> vs = class_members(t);
@@ -284,7 +284,7 @@ int cycle_search::close_cycle(ZRV2_g_node* f, ZRV2_g_node* t, ZRV2_g_node* a, ZR
         // The chain has come back to places it started from.
         if (mv == -1 && !is_kind(v, kGKindPoint) && chain_stack_.size() >= 2) {
           // The depth-2 neighbours: the far ends of the first level's pair.
-          if (!sides_agree(a, b, u, v, chain_stack_[0].far, chain_stack_[1].far)) continue;
+          if (!zrv2_tangent_sides_agree(a, b, u, v, chain_stack_[0].far, chain_stack_[1].far)) continue;
         }
         if (depth - mu <= 2) continue;
         candidate_ = nullptr;
@@ -306,7 +306,7 @@ int cycle_search::close_cycle(ZRV2_g_node* f, ZRV2_g_node* t, ZRV2_g_node* a, ZR
       mark(f) = depth + 1;
       const bool t_marked_here = mark_of(t) == 0;
       if (t_marked_here) mark(t) = -(depth + 1);
-      const int g = find_cycle(u, v, depth + 1);
+      const int g = zrv2_find_tangent_cycle(u, v, depth + 1);
       chain_.erase(r);
       chain_.erase(s);
       if (mark_of(f) == depth + 1) clear_mark(f);
@@ -393,7 +393,7 @@ int cycle_search::run() {
             to = x;
           }
         }
-        find_cycle(from, to, 1);
+        zrv2_find_tangent_cycle(from, to, 1);
         depth_.clear();
       }
     }

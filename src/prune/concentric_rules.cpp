@@ -11,6 +11,8 @@
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
 #include "geometry/objects/geometry.h"
+#include "graph/all_connected_search.h"
+#include "graph/find_path.h"
 #include "graph/geometry_graph_algorithms.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -145,7 +147,7 @@ int merge_circles_through_point(ZRV2_g_node* n, ZRV2_g_node* point, ZRV2_d_node*
 }
 
 // Two tangent circles through two common points are one circle.
-int merge_tangent_circles_through_two_points(ZRV2_g_node* n, ZRV2_d_node_list* list) {
+int zrv2_merge_tangent_circles_through_two_points(ZRV2_g_node* n, ZRV2_d_node_list* list) {
   int changed = 0;
   ZRV2_stack<ZRV2_h_node> tangents;
   n->collect_constraints_of_kind(TANGENT, tangents);
@@ -175,9 +177,107 @@ int merge_tangent_circles_through_two_points(ZRV2_g_node* n, ZRV2_d_node_list* l
   return changed;
 }
 
-// PROVISIONAL: the merge of circles tangent to two lines at one point needs the implied-angle
-// search between the two lines, which is not wired to this rule; such circles are left as they are.
-int merge_circles_tangent_at_one_point(ZRV2_g_node* /*n*/, ZRV2_d_node_list* /*list*/) { return 0; }
+// Whether the angle between two lines is known: one direction class, both held by fixed geometry
+// through identities, or a chain of angle-type constraints from l1 reaches l2's direction class.
+// Without a free visit mark the chain cannot be searched and the angle is not known.
+bool angle_known(ZRV2_g_node* l1, ZRV2_g_node* l2) {
+  if (l1->same_direction_class(l2) != 0) return true;
+  if (l1->find_fixed_through_identities(nullptr, nullptr) != nullptr &&
+      l2->find_fixed_through_identities(nullptr, nullptr) != nullptr)
+    return true;
+  ZRV2_find_implied_angle visitor(l2, pool_of(l1), 0, nullptr);
+  if (visitor.bit() == 0) {
+    visitor.release_mark();
+    return false;
+  }
+  {
+    ZRV2_depth_first_recursive_search strategy(&visitor, l1->dimension_system());
+    strategy.visit_via(l1, nullptr);
+    zrv2_record_stack_unmark(strategy.record, visitor);
+  }
+  visitor.release_mark();
+  return visitor.found != 0;
+}
+
+// A circle I through h, tangent to n, whose centre lies on l2 and outside k's class.
+bool second_circle_on_axis(ZRV2_g_node* n, ZRV2_g_node* h, ZRV2_g_node* k, ZRV2_g_node* l2) {
+  ZRV2_stack<ZRV2_h_node> at_h;
+  h->collect_constraints_of_kind(COINCIDENT, at_h);
+  for (std::size_t i = 0; i < at_h.count(); ++i) {
+    ZRV2_g_node* const c = far_node(at_h.at(i));
+    if (!is_circle(c) || c == n || zrv2_find_tangent_in_class(n, c, nullptr, nullptr) == 0) continue;
+    ZRV2_g_node* const centre = c->find_centre_point(1);
+    if (centre == nullptr || centre == k || same_identity_class(centre, k)) continue;
+    if (centre->find_coincident_constraint(l2, nullptr, nullptr) != 0) return true;
+  }
+  return false;
+}
+
+// Two circles tangent to one line at one point Q, the second circle's centre K on a line L2 at a known
+// angle to the first line, and L2 carrying a point H of the first circle at which a further circle,
+// centred on L2 away from K, touches the first circle: the two circles are one. They are merged
+// unless both are fixed at different places.
+int zrv2_merge_circles_tangent_at_one_point(ZRV2_g_node* n, ZRV2_d_node_list* list) {
+  ZRV2_stack<ZRV2_h_node> tangents;
+  n->collect_constraints_of_kind(TANGENT, tangents);
+  if (tangents.count() < 2) return 0;
+  int result = 0;
+  ZRV2_stack<ZRV2_h_node> on_n;
+  n->collect_constraints_of_kind(COINCIDENT, on_n);
+  for (std::size_t i = 0; i < on_n.count(); ++i) {
+    ZRV2_g_node* const q = far_node(on_n.at(i));
+    if (!is_kind(q, kGKindPoint)) continue;
+    ZRV2_stack<ZRV2_h_node> at_q;
+    q->collect_constraints_of_kind(COINCIDENT, at_q);
+    for (std::size_t j = 0; j < at_q.count(); ++j) {
+      ZRV2_g_node* const l1 = far_node(at_q.at(j));
+      if (!is_kind(l1, kGKindLine) || zrv2_find_tangent_in_class(n, l1, nullptr, &tangents) == 0) continue;
+      ZRV2_stack<ZRV2_h_node> on_l1;
+      l1->collect_constraints_of_kind(TANGENT, on_l1);
+      if (on_l1.count() < 2) continue;
+      for (std::size_t a = 0; a < on_l1.count(); ++a) {
+        ZRV2_g_node* const m = far_node(on_l1.at(a));
+        if (!is_circle(m) || m == n || same_identity_class(m, n)) continue;
+        if (q->find_coincident_constraint(m, nullptr, nullptr) == 0) continue;
+        ZRV2_g_node* const k = m->find_centre_point(1);
+        if (k == nullptr) continue;
+        ZRV2_stack<ZRV2_h_node> at_k;
+        k->collect_constraints_of_kind(COINCIDENT, at_k);
+        bool merged = false;
+        for (std::size_t b = 0; b < at_k.count() && !merged; ++b) {
+          ZRV2_g_node* const l2 = far_node(at_k.at(b));
+          if (!is_kind(l2, kGKindLine) || l2->opposite_direction_class(l1) != 0) continue;
+          if (!angle_known(l1, l2)) continue;
+          ZRV2_stack<ZRV2_h_node> on_l2;
+          l2->collect_constraints_of_kind(COINCIDENT, on_l2);
+          for (std::size_t c = 0; c < on_l2.count() && !merged; ++c) {
+            ZRV2_g_node* const h = far_node(on_l2.at(c));
+            if (!is_kind(h, kGKindPoint) || h == k || same_identity_class(h, k)) continue;
+            if (h->find_coincident_constraint(n, nullptr, nullptr) == 0) continue;
+            if (!second_circle_on_axis(n, h, k, l2)) continue;
+            const bool both_fixed = n->is_fixed() && m->is_fixed();
+            if (both_fixed) {
+              ZRV2_geometry* const gn = n->geometry_object();
+              ZRV2_geometry* const gm = m->geometry_object();
+              if (gn == nullptr || gm == nullptr || n->context == nullptr ||
+                  !gn->is_identical_to(gm, n->context->linear_resolution, n->context->angular_resolution))
+                continue;
+            }
+            if (add_implied(n, IDENTICAL, m, list) == nullptr) continue;
+            merged = true;
+            result = 1;
+          }
+        }
+        if (merged) {
+          // The merge may have released tangencies of n: read them again.
+          tangents.clear();
+          n->collect_constraints_of_kind(TANGENT, tangents);
+        }
+      }
+    }
+  }
+  return result;
+}
 
 int concentric_circle_links(ZRV2_g_node* n, ZRV2_d_node_list* list) {
   int result = 0;
@@ -213,7 +313,7 @@ int concentric_circle_links(ZRV2_g_node* n, ZRV2_d_node_list* list) {
 
 // ---- ellipses ----
 
-int prune_concentric_ellipse(ZRV2_g_node* e, ZRV2_d_node_list* list) {
+int zrv2_prune_concentric_ellipse(ZRV2_g_node* e, ZRV2_d_node_list* list) {
   ZRV2_g_node* const z = e->find_centre_point(1);
   if (z == nullptr) return 0;
   ZRV2_stack<ZRV2_h_node> concentric;
@@ -254,7 +354,7 @@ int prune_concentric_ellipse(ZRV2_g_node* e, ZRV2_d_node_list* list) {
 
 // ---- points ----
 
-bool concentric_group_spread(ZRV2_g_node* point) {
+bool zrv2_concentric_group_spread(ZRV2_g_node* point) {
   ZRV2_stack<ZRV2_g_node> group;
   point->collect_concentric_group(1, group);
   bool any = false;
@@ -304,7 +404,7 @@ void walk_concentric(ZRV2_g_node* x, ZRV2_d_node* came_by, ZRV2_flag& mark, ZRV2
   if (system != nullptr) system->give_budget(kConcentricWalkBudget);
 }
 
-int merge_concentric_points(ZRV2_g_node* p, ZRV2_d_node_list* list) {
+int zrv2_merge_concentric_points(ZRV2_g_node* p, ZRV2_d_node_list* list) {
   ZRV2_stack<ZRV2_h_node> concentric;
   p->collect_constraints_of_kind(CONCENTRIC, concentric);
   if (concentric.empty()) return 0;
@@ -347,8 +447,8 @@ int zrv2_prune_concentric_circles(ZRV2_g_node_list* unknown, ZRV2_d_node_list* i
   int result = 0;
   for (ZRV2_g_node* n : circles) {
     result |= concentric_circle_links(n, internal);
-    result |= merge_tangent_circles_through_two_points(n, internal);
-    result |= merge_circles_tangent_at_one_point(n, internal);
+    result |= zrv2_merge_tangent_circles_through_two_points(n, internal);
+    result |= zrv2_merge_circles_tangent_at_one_point(n, internal);
   }
   return result;
 }
@@ -360,7 +460,7 @@ int zrv2_prune_ellipses(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, Z
     if (is_kind(g, kGKindEllipse)) ellipses.push_back(g);
   });
   int result = 0;
-  for (ZRV2_g_node* e : ellipses) result |= prune_concentric_ellipse(e, internal);
+  for (ZRV2_g_node* e : ellipses) result |= zrv2_prune_concentric_ellipse(e, internal);
   return result;
 }
 
@@ -378,7 +478,7 @@ int zrv2_prune_point_concentricity(ZRV2_g_node_list* unknown, ZRV2_d_node_list* 
     ZRV2_auto_reset_flag mark(static_cast<ZRV2_g_node*>(unknown->head));
     for (ZRV2_g_node* p : points) {
       if (usable(mark) && mark.is_marked(p)) continue;
-      if (!concentric_group_spread(p)) result |= merge_concentric_points(p, internal);
+      if (!zrv2_concentric_group_spread(p)) result |= zrv2_merge_concentric_points(p, internal);
       if (usable(mark)) p->mark_identity_group(mark, nullptr, nullptr);
     }
   }
@@ -389,7 +489,7 @@ int zrv2_prune_point_concentricity(ZRV2_g_node_list* unknown, ZRV2_d_node_list* 
     static_cast<ZRV2_g_node_list*>(members)->for_each_flat([&](ZRV2_g_node* m) {
       if (is_kind(m, kGKindPoint)) member_points.push_back(m);
     });
-    for (ZRV2_g_node* m : member_points) result |= merge_concentric_points(m, internal);
+    for (ZRV2_g_node* m : member_points) result |= zrv2_merge_concentric_points(m, internal);
   }
   return result;
 }

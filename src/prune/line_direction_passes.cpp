@@ -112,6 +112,10 @@ void ZRV2_line_direction_holder::clear() {
   records_.shrink_to_fit();
 }
 
+ZRV2_line_direction_holder* zrv2_line_direction_holder(ZRV2_solve_state* state, ZRV2_manager_globals* context) {
+  return new ZRV2_line_direction_holder(state, context);
+}
+
 void zrv2_line_direction_holder_clear(ZRV2_line_direction_holder* holder) {
   if (holder != nullptr) holder->clear();
 }

@@ -6,17 +6,22 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/line_direction_holder.h"
 #include "evaluate/pending_move_scope.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_rules.h"
+#include "prune/pattern_rules.h"
+#include "prune/symmetry_axis_rules.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_walk;
@@ -92,13 +97,72 @@ ZRV2_d_node* constraint_not_of_kind(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
   return found;
 }
 
-// PROVISIONAL: the line-direction records that settle a line's direction are not kept yet, so no
-// pair of lines is known to be settled apart; the contradiction test never fires.
-bool lines_settled_apart(ZRV2_g_node* /*l*/, ZRV2_g_node* /*l2*/) { return false; }
+// True when l has a plain DISTANCE (no variable, no equality group, not renormalising, not rigid) to
+// a line whose line-direction record is settled: l then sits at a known offset from a settled line.
+bool zrv2_line_has_settled_distance(ZRV2_g_node* l) {
+  if (l == nullptr) return false;
+  ZRV2_idimension_system* const system = l->dimension_system();
+  ZRV2_stack<ZRV2_h_node> links;
+  l->collect_constraints_of_kind(DISTANCE, links);
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_d_node* const d = constraint_of(links.at(i));
+    ZRV2_g_node* const far = far_node(links.at(i));
+    if (d == nullptr || !is_line(far) || d->variable_link != nullptr || zrv2_is_equal_distance_member(d) ||
+        d->is_renormalise() != 0 || d->test_flag(ZRV2_d_node::kRigidDimension))
+      continue;
+    if (zrv2_line_direction_record_settled(zrv2_line_direction_record_of(system, far)) != 0) return true;
+  }
+  return false;
+}
 
-// PROVISIONAL: the symmetry and pattern constraints that this walk hands on belong to the symmetry
-// and pattern rules, which are not built; they are left as they are.
-int hand_on_star_constraint(ZRV2_d_node* /*d*/, ZRV2_g_node* /*e1*/) { return 0; }
+// Two parallel lines through one point that the line-direction records hold apart: one is settled
+// and the other sits at a settled distance, so they cannot be one line.
+bool lines_settled_apart(ZRV2_g_node* l, ZRV2_g_node* l2) {
+  ZRV2_idimension_system* const system = l->dimension_system();
+  const zrv2_line_direction_record* const rl = zrv2_line_direction_record_of(system, l);
+  const zrv2_line_direction_record* const rl2 = zrv2_line_direction_record_of(system, l2);
+  if (rl == nullptr || rl2 == nullptr) return false;
+  return (zrv2_line_direction_record_settled(rl) != 0 && zrv2_line_has_settled_distance(l2)) ||
+         (zrv2_line_direction_record_settled(rl2) != 0 && zrv2_line_has_settled_distance(l));
+}
+
+// Among l's incidences with points, the first whose fixed identity geometry lies where f does (within
+// the linear and angular resolutions): that fixed geometry, or null.
+ZRV2_g_node* zrv2_fixed_point_on_line_at(ZRV2_g_node* l, ZRV2_g_node* f) {
+  ZRV2_geometry* const at = f != nullptr ? f->geometry_object() : nullptr;
+  if (l == nullptr || at == nullptr) return nullptr;
+  ZRV2_stack<ZRV2_h_node> links;
+  l->collect_constraints_of_kind(COINCIDENT, links);
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_g_node* const p = far_node(links.at(i));
+    if (!is_point(p)) continue;
+    ZRV2_g_node* const fixed = p->find_fixed_through_identities(nullptr, nullptr);
+    ZRV2_geometry* const g = fixed != nullptr ? fixed->geometry_object() : nullptr;
+    if (g != nullptr && g->is_coincident_with(at, nullptr, linear_of(l), angular_of(l))) return fixed;
+  }
+  return nullptr;
+}
+
+// The constraint keeps a help point of its own on g's geometry.
+bool help_point_object_at(ZRV2_d_node* d, ZRV2_g_node* g) {
+  ZRV2_dimension_data* const data = d != nullptr ? d->get_dimension_data_2() : nullptr;
+  ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
+  return data != nullptr && geometry != nullptr && data->help_point_on(geometry) != nullptr;
+}
+
+// A SYMMETRY or PATTERN spoke met by the walk goes to the symmetry and pattern rules, with the star's
+// other end for e1; the count of their actions.
+int hand_on_star_constraint(ZRV2_d_node* d, ZRV2_h_node* first) {
+  ZRV2_g_node* const e1 = first->owner_node();
+  ZRV2_g_node* const partner = first->star_partner();
+  if (d->kind == SYMMETRY) {
+    int actions = zrv2_prune_symmetry_on_axis(d, e1, partner);
+    if (first->is_active()) actions += zrv2_prune_symmetry_link(d);
+    return actions;
+  }
+  if (e1 == d->get_star_third_end()) return 0;  // the pattern node itself
+  return zrv2_prune_pattern_on_reference(d, e1, partner);
+}
 
 // Both lines reach a fixed application geometry through identities, and not the same one.
 bool fixed_through_identities_apart(ZRV2_g_node* l, ZRV2_g_node* l2) {
@@ -110,7 +174,7 @@ bool fixed_through_identities_apart(ZRV2_g_node* l, ZRV2_g_node* l2) {
 
 // The lines may be merged: not when the fixed one misses a fixed point through p that the movable
 // one passes through.
-bool merge_lines_allowed(ZRV2_g_node* l, ZRV2_g_node* l2, ZRV2_g_node* p) {
+bool zrv2_merge_lines_allowed(ZRV2_g_node* l, ZRV2_g_node* l2, ZRV2_g_node* p) {
   const bool fixed_l = fixed_public(l);
   const bool fixed_l2 = fixed_public(l2);
   if (!fixed_l && !fixed_l2) return true;
@@ -128,7 +192,7 @@ bool merge_lines_allowed(ZRV2_g_node* l, ZRV2_g_node* l2, ZRV2_g_node* p) {
   return !(std::fabs(d_o) < size && std::fabs(dk) > size);
 }
 
-int merge_lines_through_point(ZRV2_d_node* d, ZRV2_g_node* p, ZRV2_g_node* l, ZRV2_d_node_list* list) {
+int zrv2_merge_lines_through_point(ZRV2_d_node* d, ZRV2_g_node* p, ZRV2_g_node* l, ZRV2_d_node_list* list) {
   ZRV2_g_node* const set = l->containing_set(0);
   int merges = 0;
   ZRV2_stack<ZRV2_h_node> links;
@@ -153,7 +217,7 @@ int merge_lines_through_point(ZRV2_d_node* d, ZRV2_g_node* p, ZRV2_g_node* l, ZR
       if (ZRV2_g_node* const owner = link->owner_node()) owner->set_status(NOT_RESOLVABLE, 0);
       continue;
     }
-    if (!merge_lines_allowed(l, l2, p)) continue;
+    if (!zrv2_merge_lines_allowed(l, l2, p)) continue;
     if (l->add_constraint(IDENTICAL, l2, list, nullptr, nullptr) == nullptr) continue;
     e->release_with_status(PRUNED);
     ++merges;
@@ -161,7 +225,7 @@ int merge_lines_through_point(ZRV2_d_node* d, ZRV2_g_node* p, ZRV2_g_node* l, ZR
   return merges;
 }
 
-int merge_tangent_parallel_lines(ZRV2_h_node* t, ZRV2_d_node_list* list) {
+int zrv2_merge_tangent_parallel_lines(ZRV2_h_node* t, ZRV2_d_node_list* list) {
   ZRV2_g_node* const k = t->owner_node();
   ZRV2_g_node* const l = far_node(t);
   if (!is_circle(k) || !is_line(l)) return 0;
@@ -173,6 +237,9 @@ int merge_tangent_parallel_lines(ZRV2_h_node* t, ZRV2_d_node_list* list) {
   int merges = 0;
   ZRV2_stack<ZRV2_h_node> tangents;
   k->collect_constraints_of_kind(TANGENT, tangents, td);
+  // A circle held by fixed geometry: the lines must meet that fixed geometry's place alike.
+  ZRV2_g_node* const f = k->find_fixed_through_identities(nullptr, nullptr);
+  ZRV2_g_node* const fl = f != nullptr ? zrv2_fixed_point_on_line_at(l, f) : nullptr;
   for (std::size_t i = 0; i < tangents.count(); ++i) {
     ZRV2_h_node* const a = tangents.at(i);
     ZRV2_d_node* const ad = constraint_of(a);
@@ -190,6 +257,14 @@ int merge_tangent_parallel_lines(ZRV2_h_node* t, ZRV2_d_node_list* list) {
     if (!(sl * sm > 0.0) || std::fabs(sl) <= linear || std::fabs(sm) <= linear) continue;
     if (constraint_not_of_kind(m, l, PARALLEL) != nullptr) continue;
     if (set != nullptr && m->containing_set(0) == set) continue;
+    if (fl != nullptr && !help_point_object_at(td, k) && !help_point_object_at(ad, k)) {
+      ZRV2_g_node* const fm = zrv2_fixed_point_on_line_at(m, f);
+      if (fm != nullptr) {
+        ZRV2_geometry* const gl = fl->geometry_object();
+        ZRV2_geometry* const gm = fm->geometry_object();
+        if (gl == nullptr || gm == nullptr || !gl->is_coincident_with(gm, nullptr, linear, angular)) continue;
+      }
+    }
     if (l->add_constraint(IDENTICAL, m, list, nullptr, nullptr) == nullptr) continue;
     ad->release_with_status(PRUNED);
     ++merges;
@@ -197,7 +272,7 @@ int merge_tangent_parallel_lines(ZRV2_h_node* t, ZRV2_d_node_list* list) {
   return merges;
 }
 
-int prune_line_incidences(ZRV2_node_list* walked, ZRV2_d_node_list* internal) {
+int zrv2_prune_line_incidences(ZRV2_node_list* walked, ZRV2_d_node_list* internal) {
   if (walked == nullptr || walked->head == nullptr) return 0;
   std::vector<ZRV2_d_node*> constraints;
   ZRV2_node* node = walked->head;
@@ -216,16 +291,16 @@ int prune_line_incidences(ZRV2_node_list* walked, ZRV2_d_node_list* internal) {
     if (e1 == nullptr) continue;
     switch (d->kind) {
       case COINCIDENT:
-        if (is_point(e1) && is_line(e2)) actions += merge_lines_through_point(d, e1, e2, internal);
-        else if (is_line(e1) && is_point(e2)) actions += merge_lines_through_point(d, e2, e1, internal);
+        if (is_point(e1) && is_line(e2)) actions += zrv2_merge_lines_through_point(d, e1, e2, internal);
+        else if (is_line(e1) && is_point(e2)) actions += zrv2_merge_lines_through_point(d, e2, e1, internal);
         break;
       case TANGENT:
-        if (is_line(e1) && is_circle(e2)) actions += merge_tangent_parallel_lines(d->second_link(), internal);
-        else if (is_circle(e1) && is_line(e2)) actions += merge_tangent_parallel_lines(first, internal);
+        if (is_line(e1) && is_circle(e2)) actions += zrv2_merge_tangent_parallel_lines(d->second_link(), internal);
+        else if (is_circle(e1) && is_line(e2)) actions += zrv2_merge_tangent_parallel_lines(first, internal);
         break;
       case SYMMETRY:
       case PATTERN:
-        actions += hand_on_star_constraint(d, e1);
+        actions += hand_on_star_constraint(d, first);
         break;
       default:
         break;
@@ -239,8 +314,8 @@ int prune_line_incidences(ZRV2_node_list* walked, ZRV2_d_node_list* internal) {
 int zrv2_prune_line_perpendiculars(ZRV2_d_node_list* constraints, ZRV2_d_node_list* internal,
                                    ZRV2_d_node_list* prepared) {
   int result = 0;
-  result |= prune_line_incidences(prepared, internal);
-  result |= prune_line_incidences(constraints, internal);
-  result |= prune_line_incidences(internal, internal);
+  result |= zrv2_prune_line_incidences(prepared, internal);
+  result |= zrv2_prune_line_incidences(constraints, internal);
+  result |= zrv2_prune_line_incidences(internal, internal);
   return result;
 }

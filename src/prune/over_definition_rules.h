@@ -197,8 +197,9 @@ int zrv2_prune_pattern_symmetry_points(ZRV2_g_node_list* unknown, ZRV2_manager_g
 int zrv2_prune_symmetry_tail(ZRV2_g_node_list* unknown, ZRV2_d_node_list* constraints, ZRV2_d_node_list* internal, ZRV2_manager_globals* context, ZRV2_model_statistics* counts);
 // PRUNED star spokes of axis-symmetric sets.
 int zrv2_prune_axis_symmetric_sets(ZRV2_d_node_list* internal, ZRV2_model_statistics* counts);
-// PRUNED pattern constraints.
-int zrv2_prune_pattern_tail(ZRV2_g_node_list* unknown, ZRV2_d_node_list* prepared, ZRV2_d_node_list* constraints, ZRV2_d_node_list* internal);
+// Tail pattern pipeline: `pattern_count` is equal_relative_transforms + patterned of the counts record.
+void zrv2_prune_pattern_tail(ZRV2_g_node_list* unknown, ZRV2_d_node_list* prepared, ZRV2_d_node_list* constraints,
+                             ZRV2_d_node_list* internal, int pattern_count, int patterned, ZRV2_manager_globals* context);
 // PRUNED axis symmetry.
 int zrv2_prune_axis_symmetry_heap(ZRV2_d_node_list* prepared, ZRV2_d_node_list* constraints, ZRV2_d_node_list* internal, ZRV2_manager_globals* context, ZRV2_model_statistics* counts);
 // PRUNED star spokes of pattern class offsets.

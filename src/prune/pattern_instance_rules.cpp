@@ -112,7 +112,7 @@ int identical_instances(identicals_step& s, ZRV2_g_node* g) {
     if (hub_node == nullptr || partner == nullptr) continue;
     auto* const hub = static_cast<ZRV2_pin_hub*>(hub_node);
     const std::int32_t index = d->is_same_transform_pair(link->owner_node(), partner);
-    entries.push_back({hub->instance_difference(index, 0), i, index, hub, partner});
+    entries.push_back({hub->instance_offset(index, 0), i, index, hub, partner});
   }
   std::sort(entries.begin(), entries.end(),
             [](const entry& a, const entry& b) { return a.key != b.key ? a.key < b.key : a.i < b.i; });
@@ -185,7 +185,7 @@ int zrv2_prune_pattern_instances(ZRV2_g_node_list* unknown) {
         ZRV2_g_node* const hub_node = h != nullptr ? h->as_pin_hub() : nullptr;
         if (x == nullptr || hub_node == nullptr) continue;
         auto* const hub = static_cast<ZRV2_pin_hub*>(hub_node);
-        if (hub->has_value_dimension() != 0) continue;
+        if (hub->open_value_dimensions() != 0) continue;
         const int c = d->is_same_transform_pair(x, li->owner_node());
         // 4.
         for (std::size_t j = i + 1; j < s.count(); ++j) {
@@ -200,7 +200,7 @@ int zrv2_prune_pattern_instances(ZRV2_g_node_list* unknown) {
           ZRV2_g_node* const hub2_node = h2 != nullptr ? h2->as_pin_hub() : nullptr;
           if (hub2_node == nullptr) continue;
           auto* const hub2 = static_cast<ZRV2_pin_hub*>(hub2_node);
-          if (hub2->has_value_dimension() != 0) continue;
+          if (hub2->open_value_dimensions() != 0) continue;
           const int m = e->is_same_transform_pair(y, lj->owner_node());
           if (hub->same_instance(c, m) == 0) continue;
           if (hub2 == hub) {

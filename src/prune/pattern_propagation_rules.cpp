@@ -455,6 +455,43 @@ int zrv2_prune_pattern_tangent_circles(int circles, ZRV2_g_node_list* unknown, i
   return changed;
 }
 
+// The tail's pattern pipeline. Its constraint passes run with the internal constraint list empty:
+// the internal constraints are set aside on a local list, handed to the heap pass there, and moved
+// back at the end ahead of whatever the steps added meanwhile, in their earlier order.
+void zrv2_prune_pattern_tail(ZRV2_g_node_list* unknown, ZRV2_d_node_list* prepared, ZRV2_d_node_list* constraints,
+                             ZRV2_d_node_list* internal, int pattern_count, int patterned,
+                             ZRV2_manager_globals* context) {
+  // 1.
+  if (unknown == nullptr || unknown->head == nullptr || pattern_count == 0) return;
+  // 2.
+  zrv2_pattern_pass_scope scope(unknown);
+  // 3.
+  zrv2_pattern_class_offset_passes(unknown, 1);
+  // 4. Each moved to the head of the local list (which reverses them). The guard moves them back
+  // (step 7) however the steps end, so no constraint is left on a list that goes out of scope.
+  ZRV2_d_node_list local(internal != nullptr ? internal->owner : nullptr);
+  struct set_aside {
+    ZRV2_d_node_list* internal;
+    ZRV2_d_node_list* local;
+    ~set_aside() {
+      if (internal != nullptr) local->move_all_to(internal);
+    }
+  } guard{internal, &local};
+  if (internal != nullptr) internal->move_all_to(&local);
+  // 5.
+  zrv2_mirror_prune_temp_constraints(prepared, context);
+  zrv2_pattern_constraint_heap_pass(unknown, constraints, &local, context);
+  // 6.
+  if (patterned != 0) {
+    zrv2_pattern_loops(unknown, context);
+    zrv2_pattern_spline_points(unknown, internal, 1);
+    zrv2_pattern_adjacency_pass(unknown, context);
+    zrv2_pattern_class_offset_passes(unknown, 0);
+  }
+  // 7. By the guard: reversed again onto the internal list's front, the earlier order ahead of
+  // anything new.
+}
+
 // PROVISIONAL: the member-marking step of the pattern pipeline is not built; it changes nothing.
 int zrv2_pattern_member_marks(ZRV2_stack<ZRV2_g_node>* /*patterns*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: the spline-point steps of the pattern pipeline are not built; they change nothing.

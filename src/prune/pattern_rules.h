@@ -53,3 +53,31 @@ int zrv2_pattern_member_marks(ZRV2_stack<ZRV2_g_node>* patterns, ZRV2_d_node_lis
 int zrv2_pattern_spline_points(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, int mode);
 int zrv2_pattern_spline_defining_points(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal);
 int zrv2_pattern_circle_instances(ZRV2_pattern_node* pattern);
+
+// Steps of the tail pattern pipeline (T30), in the order the tail runs them.
+// The pipeline's scope over the unknown list: opened for the steps, closed when it ends.
+class ZRV2_g_node_list;
+class zrv2_pattern_pass_scope {
+ public:
+  explicit zrv2_pattern_pass_scope(ZRV2_g_node_list* unknown);
+  ~zrv2_pattern_pass_scope();
+  zrv2_pattern_pass_scope(const zrv2_pattern_pass_scope&) = delete;
+  zrv2_pattern_pass_scope& operator=(const zrv2_pattern_pass_scope&) = delete;
+
+ private:
+  ZRV2_g_node_list* unknown_;  // not owned
+};
+// Class offsets of the patterns: mode 1 before the constraint passes, mode 0 after them.
+void zrv2_pattern_class_offset_passes(ZRV2_g_node_list* unknown, int mode);
+// Mirror images among the loop's temporary constraints.
+void zrv2_mirror_prune_temp_constraints(ZRV2_d_node_list* temporary, ZRV2_manager_globals* context);
+// The constraint heap pass over the application list and the internal constraints set aside in `local`.
+void zrv2_pattern_constraint_heap_pass(ZRV2_g_node_list* unknown, ZRV2_d_node_list* constraints,
+                                       ZRV2_d_node_list* local, ZRV2_manager_globals* context);
+void zrv2_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context);
+void zrv2_pattern_adjacency_pass(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context);
+
+// A PATTERN spoke `d` between `a` and `b` (the star's other end for a): when either point lies at the
+// centre of its circular pattern, the two become IDENTICAL and the star's spokes are marked
+// REDUNDANT. 1 when they were not already one class.
+int zrv2_prune_pattern_on_reference(ZRV2_d_node* d, ZRV2_g_node* a, ZRV2_g_node* b);

@@ -70,7 +70,7 @@ bool centres_same_side_along_line(ZRV2_g_node* c0, ZRV2_g_node* r, ZRV2_g_node* 
   return a * b > linear * linear;
 }
 
-int point_at_circle_contact(ZRV2_g_node* p, ZRV2_h_node* r, ZRV2_h_node* s) {
+int zrv2_prune_point_at_circle_contact(ZRV2_g_node* p, ZRV2_h_node* r, ZRV2_h_node* s) {
   ZRV2_g_node* const c0 = far_node(r);
   ZRV2_g_node* const l = far_node(s);
   ZRV2_stack<ZRV2_h_node> on_l;
@@ -99,7 +99,7 @@ int point_at_circle_contact(ZRV2_g_node* p, ZRV2_h_node* r, ZRV2_h_node* s) {
   return 0;
 }
 
-int circles_touching_line_at_point(ZRV2_g_node* p, ZRV2_h_node* r, ZRV2_h_node* s, ZRV2_stack<ZRV2_d_node>* first) {
+int zrv2_prune_circles_touching_line_at_point(ZRV2_g_node* p, ZRV2_h_node* r, ZRV2_h_node* s, ZRV2_stack<ZRV2_d_node>* first) {
   ZRV2_g_node* const c0 = far_node(r);
   ZRV2_g_node* const l = far_node(s);
   ZRV2_stack<ZRV2_h_node> tangents;
@@ -132,7 +132,7 @@ int circles_touching_line_at_point(ZRV2_g_node* p, ZRV2_h_node* r, ZRV2_h_node* 
   return result;
 }
 
-int centres_on_common_normal(ZRV2_g_node* p, ZRV2_h_node* r, ZRV2_h_node* s, const ZRV2_stack<ZRV2_h_node>& at_p,
+int zrv2_prune_centres_on_common_normal(ZRV2_g_node* p, ZRV2_h_node* r, ZRV2_h_node* s, const ZRV2_stack<ZRV2_h_node>& at_p,
                              ZRV2_stack<ZRV2_d_node>* second) {
   ZRV2_g_node* const c0 = far_node(r);
   ZRV2_g_node* const l = far_node(s);
@@ -197,10 +197,10 @@ int zrv2_prune_point_circle_line(ZRV2_g_node* p, ZRV2_stack<ZRV2_d_node>* first_
     plain(p, COINCIDENT, b);
     while (ZRV2_h_node* s = b.pop()) {
       if (s == r || !s->is_active() || !is_line(far_node(s))) continue;
-      result |= point_at_circle_contact(p, r, s);
+      result |= zrv2_prune_point_at_circle_contact(p, r, s);
       if (!r->is_active() || !s->is_active()) continue;
-      result |= circles_touching_line_at_point(p, r, s, first_released);
-      result |= centres_on_common_normal(p, r, s, a, second_released);
+      result |= zrv2_prune_circles_touching_line_at_point(p, r, s, first_released);
+      result |= zrv2_prune_centres_on_common_normal(p, r, s, a, second_released);
     }
   }
   return result;

@@ -166,7 +166,7 @@ struct Ladder {
   ZRV2_idimension_system* system;
 };
 
-int ladder_walk(const Ladder& ladder, ZRV2_g_node* x, ZRV2_g_node* y, const Incidences& dx, const Incidences& dy,
+int zrv2_ladder_walk(const Ladder& ladder, ZRV2_g_node* x, ZRV2_g_node* y, const Incidences& dx, const Incidences& dy,
                 ZRV2_g_node* s1, ZRV2_g_node* s2, ZRV2_g_node* s3, ZRV2_g_node* s4, ZRV2_stack<ZRV2_node>& evidence) {
   ZRV2_idimension_system* const system = ladder.system;
   if (system != nullptr) {
@@ -207,7 +207,7 @@ int ladder_walk(const Ladder& ladder, ZRV2_g_node* x, ZRV2_g_node* y, const Inci
                 break;
               }
               ZRV2_stack<ZRV2_node> deeper;
-              if (ladder_walk(ladder, t, f, st, sf, s3, s4, s1, s2, deeper) != 0) {
+              if (zrv2_ladder_walk(ladder, t, f, st, sf, s3, s4, s1, s2, deeper) != 0) {
                 while (ZRV2_node* const e = deeper.pop()) evidence.push(e);
                 evidence.push(m.d);
                 found = 1;
@@ -317,7 +317,7 @@ int zrv2_prune_ladder_closure(ZRV2_g_node* p0) {
                     if (parallel_by_class(z, a.far)) continue;
                     const Ladder ladder{p0, pc, a.far, &flag, p0->dimension_system()};
                     ZRV2_stack<ZRV2_node> evidence;
-                    const int closed = ladder_walk(ladder, pb, o, d, b, w, z, la, line_i, evidence);
+                    const int closed = zrv2_ladder_walk(ladder, pb, o, d, b, w, z, la, line_i, evidence);
                     clear_marks();
                     if (closed == 0) continue;
                     if (e[zi].d->release_with_status(PRUNED) != 0) {

@@ -2,19 +2,30 @@
 
 #include "evaluate/dimension_system.h"
 #include "nodes/ap_node.h"
+#include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
 #include "nodes/s_node.h"
 #include "nodes/typed_node_lists.h"
+#include "nodes/v_node.h"
 
-void ZRV2_status_snapshot::record_geometry(ZRV2_g_node* g) {
-  nodes_.push_back({g, g, g->status, g->underdefined_flags});
-  if (ZRV2_node_list* help_points = g->help_point_list(); help_points != nullptr && help_points->head != nullptr) {
-    ZRV2_node* node = help_points->head;
-    for (int remaining = help_points->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
-      ZRV2_s_node* const p = static_cast<ZRV2_s_node*>(node);
-      nodes_.push_back({p, nullptr, p->status, 0});
-    }
-  }
+void ZRV2_node_state_snapshot::record_plain(ZRV2_s_node* node) {
+  if (node == nullptr) return;
+  nodes_.push_back({node, nullptr, node->status, 0, {0, 0, 0, 0}, false, false});
+}
+
+void ZRV2_node_state_snapshot::record_list(ZRV2_node_list* list) {
+  if (list == nullptr || list->head == nullptr) return;
+  ZRV2_node* node = list->head;
+  for (int remaining = list->count(); remaining > 0 && node != nullptr; --remaining, node = node->next)
+    record_plain(static_cast<ZRV2_s_node*>(node));
+}
+
+void ZRV2_node_state_snapshot::record_geometry(ZRV2_g_node* g) {
+  node_entry entry{g, g, g->status, g->underdefined_flags, {0, 0, 0, 0}, g->split_flag_set() != 0,
+                   (g->flags & 1u) != 0};
+  for (int i = 0; i < 4; ++i) entry.change_states[i] = zrv2_change_state_at(g, i);
+  nodes_.push_back(entry);
+  record_list(g->help_point_list());
   if (g->end_links != nullptr && g->end_links->head != nullptr) {
     ZRV2_node* node = g->end_links->head;
     for (int remaining = g->end_links->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
@@ -22,21 +33,39 @@ void ZRV2_status_snapshot::record_geometry(ZRV2_g_node* g) {
       links_.push_back({link, link->is_active()});
     }
   }
+  if (const zrv2_pointer_set* const dependents = g->dependency_record()) {
+    for (int i = 0; i < dependents->constraint_count; ++i)
+      record_plain(dependents->constraint_at(i));
+  }
 }
 
-void ZRV2_status_snapshot::capture(ZRV2_idimension_system* system) {
+void ZRV2_node_state_snapshot::capture(ZRV2_idimension_system* system) {
   nodes_.clear();
   links_.clear();
   if (system == nullptr) return;
-  // PROVISIONAL: the two further kinds of dependent records that the over-definition pass attaches
-  // to resolved geometry are not built; none are captured.
   system->resolved_list.for_each_deep([this](ZRV2_g_node* g) { record_geometry(g); });
+  record_list(&system->d_list);
+  record_list(&system->internal_d_list);
+  record_list(&system->r_list);
+  record_list(&system->internal_r_list);
+  record_list(&system->e_list);
+  record_list(&system->internal_e_list);
 }
 
-void ZRV2_status_snapshot::restore() {
+void ZRV2_node_state_snapshot::restore() {
   for (const node_entry& entry : nodes_) {
     entry.node->status = entry.status;
-    if (entry.geometry != nullptr) entry.geometry->underdefined_flags = entry.underdefined_flags;
+    ZRV2_g_node* const g = entry.geometry;
+    if (g == nullptr) continue;
+    g->underdefined_flags = entry.underdefined_flags;
+    for (int i = 0; i < 4; ++i) g->change_states[i] = entry.change_states[i];
+    if (entry.split != (g->split_flag_set() != 0)) {
+      if (entry.split)
+        g->set_split_flag();
+      else
+        g->clear_split_flag();
+    }
+    g->flags = entry.modified ? (g->flags | 1u) : (g->flags & ~1u);
   }
   // Activating moves a link to the front of its list and deactivating to the back; the entries hold
   // the links themselves, so the order of the calls does not matter.

@@ -168,18 +168,18 @@ bool tie_holds(ZRV2_d_node* spoke) {
   return link != nullptr && link->is_active();
 }
 
-int find_transform_loop(loop_search& r, ZRV2_g_node* g, const loop_state& s);
+int zrv2_find_transform_loop(loop_search& r, ZRV2_g_node* g, const loop_state& s);
 
 // One step of the search over `link` into `next` with state `s`; 1 when a loop closed below.
 int step(loop_search& r, ZRV2_h_node* link, ZRV2_g_node* next, const loop_state& s) {
   if (next == nullptr) return 0;
   r.path.push(link);
-  if (find_transform_loop(r, next, s) != 0) return 1;
+  if (zrv2_find_transform_loop(r, next, s) != 0) return 1;
   r.path.pop();
   return 0;
 }
 
-int find_transform_loop(loop_search& r, ZRV2_g_node* g, const loop_state& s) {
+int zrv2_find_transform_loop(loop_search& r, ZRV2_g_node* g, const loop_state& s) {
   if (r.path_mark->is_marked(g)) return loop_closes(r, g, s) ? 1 : 0;
   if (r.system != nullptr) {
     if (r.system->recursion_budget < 0) {
@@ -250,7 +250,7 @@ int zrv2_prune_symmetric_patterns(ZRV2_g_node_list* unknown, int patterned, int 
     // Each round releases one spoke, which leaves the active links: the rounds end.
     for (;;) {
       record.found = nullptr;
-      if (find_transform_loop(record, g, loop_state{}) == 0 || record.found == nullptr) break;
+      if (zrv2_find_transform_loop(record, g, loop_state{}) == 0 || record.found == nullptr) break;
       if (record.found->release_with_status(PRUNED) == 0) break;
       changed = 1;
     }

@@ -263,16 +263,29 @@ TEST_F(ResolvedPositionsTest, StatusSnapshotRestoresStatusesAndLinkStates) {
   resolve_all();
   p->status = RESOLVED;
   p->underdefined_flags = 3;
+  p->change_states[1] = 0;
+  p->flags |= 1u;
+  q->flags &= ~1u;
+  const int d_status = d->status;
   ZRV2_status_snapshot snapshot;
   snapshot.capture(root());
-  EXPECT_EQ(snapshot.node_count(), 2u);
+  // The two points and the constraint between them.
+  EXPECT_EQ(snapshot.node_count(), 3u);
   EXPECT_EQ(snapshot.link_count(), 2u);
   p->status = UNDER_DEF;
   p->underdefined_flags = -1;
+  p->change_states[1] = 2;
+  p->flags &= ~1u;
+  q->flags |= 1u;
+  d->status = NOT_RESOLVABLE;
   d->deactivate_ends();
   snapshot.restore();
   EXPECT_EQ(p->status, RESOLVED);
   EXPECT_EQ(p->underdefined_flags, 3);
+  EXPECT_EQ(p->change_states[1], 0);
+  EXPECT_EQ(p->flags & 1u, 1u);
+  EXPECT_EQ(q->flags & 1u, 0u);
+  EXPECT_EQ(d->status, d_status);
   EXPECT_TRUE(d->first_link()->is_active());
   EXPECT_TRUE(d->second_link()->is_active());
 }

@@ -90,3 +90,53 @@ TEST_F(ConcentricRulesTest, PointsConcentricWithOneCircleCoincide) {
   EXPECT_NEAR(q->x, 3.0, 1e-9);
   EXPECT_NEAR(q->y, 4.0, 1e-9);
 }
+
+// Two circles through one point Q (held at the crossing of two fixed lines) of a fixed line L1, both
+// tangent to L1 there; the second circle's centre K lies on a fixed line L2 parallel to L1, which
+// meets the first circle at H, where a circle centred on L2 touches the first circle. The two circles
+// are one: the concentric-circle rule merges them, and the duplicate rule then releases one of the
+// two tangencies to L1 and one of the two incidences of Q, which the merge made duplicates. (The
+// touching circle's tangency stays implied by its centre and contact on L2; no rule reduces that
+// yet, so the sketch is checked for the pass's decisions, not solved.)
+TEST_F(ConcentricRulesTest, CirclesTangentToALineAtOnePointAreMerged) {
+  zrv_test::FakeGeometry* const l1 = app.add_line(0, 0, 1, 0);
+  zrv_test::FakeGeometry* const l2 = app.add_line(0, 5, 1, 0);
+  zrv_test::FakeGeometry* const l3 = app.add_line(0, 0, 0, 1);
+  zrv_test::FakeGeometry* const q = app.add_point(0.3, 0.2);
+  zrv_test::FakeGeometry* const n = app.add_circle(0.4, 5.3, 4.6);
+  zrv_test::FakeGeometry* const m = app.add_circle(1.0, 3.0, 3.0);
+  zrv_test::FakeGeometry* const k = app.add_point(0.5, 3.5);
+  zrv_test::FakeGeometry* const hp = app.add_point(4.6, 5.6);
+  zrv_test::FakeGeometry* const i = app.add_circle(7.3, 5.5, 2.4);
+  zrv_test::FakeGeometry* const ic = app.add_point(7.2, 4.8);
+  ZRV2_g_node* const nl1 = add(l1, true);
+  ZRV2_g_node* const nl2 = add(l2, true);
+  ZRV2_g_node* const nl3 = add(l3, true);
+  ZRV2_g_node* const nq = add(q);
+  ZRV2_g_node* const nn = add(n);
+  ZRV2_g_node* const nm = add(m);
+  ZRV2_g_node* const nk = add(k);
+  ZRV2_g_node* const nh = add(hp);
+  ZRV2_g_node* const ni = add(i);
+  ZRV2_g_node* const nic = add(ic);
+  constrain(ZRV_COINCIDENT, 0.0, q, nq, l1, nl1);
+  constrain(ZRV_COINCIDENT, 0.0, q, nq, l3, nl3);
+  ZRV2_d_node* const n_on_l1 = constrain(ZRV_TANGENT, 0.0, n, nn, l1, nl1);
+  ZRV2_d_node* const q_on_n = constrain(ZRV_COINCIDENT, 0.0, q, nq, n, nn);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 5.0, n), nn), nullptr);
+  ZRV2_d_node* const m_on_l1 = constrain(ZRV_TANGENT, 0.0, m, nm, l1, nl1);
+  ZRV2_d_node* const q_on_m = constrain(ZRV_COINCIDENT, 0.0, q, nq, m, nm);
+  constrain(ZRV_CONCENTRIC, 0.0, k, nk, m, nm);
+  constrain(ZRV_COINCIDENT, 0.0, k, nk, l2, nl2);
+  constrain(ZRV_COINCIDENT, 0.0, hp, nh, l2, nl2);
+  constrain(ZRV_COINCIDENT, 0.0, hp, nh, n, nn);
+  constrain(ZRV_COINCIDENT, 0.0, hp, nh, i, ni);
+  constrain(ZRV_TANGENT, 0.0, i, ni, n, nn);
+  constrain(ZRV_CONCENTRIC, 0.0, ic, nic, i, ni);
+  constrain(ZRV_COINCIDENT, 0.0, ic, nic, l2, nl2);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 2.0, i), ni), nullptr);
+  evaluate();
+  EXPECT_GE(observer.changes[zrv2_loop_position(18)], 1);
+  expect_one_released(n_on_l1, m_on_l1);
+  expect_one_released(q_on_n, q_on_m);
+}

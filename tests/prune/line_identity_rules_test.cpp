@@ -86,3 +86,56 @@ TEST_F(LineIdentityRulesTest, CircleTangentToTwoParallelLines) {
     clear();
   }
 }
+
+// A point on two parallel lines that the constraints hold at different places: one line runs
+// through a fixed point, the other keeps a distance from the fixed base. The lines are not merged
+// (merging would report the point's second incidence solved while it cannot hold); both incidences
+// stay, and they are not both reported solved.
+TEST_F(LineIdentityRulesTest, PointOnTwoSettledParallelLinesMergesNothing) {
+  zrv_test::FakeGeometry* const base = app.add_line(0, 0, 1, 0);
+  zrv_test::FakeGeometry* const a = app.add_point(2, 3);
+  zrv_test::FakeGeometry* const l = app.add_line(0, 2, 1, 0.1);
+  zrv_test::FakeGeometry* const l2 = app.add_line(0, 6, 1, -0.1);
+  zrv_test::FakeGeometry* const p = app.add_point(1, 4);
+  ZRV2_g_node* const nbase = add(base, true);
+  ZRV2_g_node* const na = add(a, true);
+  ZRV2_g_node* const nl = add(l);
+  ZRV2_g_node* const nl2 = add(l2);
+  ZRV2_g_node* const np = add(p);
+  constrain(ZRV_PARALLEL, 0.0, l, nl, base, nbase);
+  constrain(ZRV_COINCIDENT, 0.0, a, na, l, nl);
+  constrain(ZRV_PARALLEL, 0.0, l2, nl2, base, nbase);
+  constrain(ZRV_DISTANCE, 7.0, base, nbase, l2, nl2);
+  ZRV2_d_node* const on_l = constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+  ZRV2_d_node* const on_l2 = constrain(ZRV_COINCIDENT, 0.0, p, np, l2, nl2);
+  evaluate();
+  EXPECT_FALSE(observer.released(on_l));
+  EXPECT_FALSE(observer.released(on_l2));
+  EXPECT_EQ(observer.changes[zrv2_loop_position(30)], 0);
+  EXPECT_FALSE(ZRV_status_d(h, on_l) == D_SOLVED && ZRV_status_d(h, on_l2) == D_SOLVED);
+}
+
+// A point on the mirror axis is its own mirror image: its partner becomes the same point and the
+// symmetry, which the merge makes implied, is released REDUNDANT. The partner lands on the point.
+TEST_F(LineIdentityRulesTest, PointOnTheMirrorAxisIsItsOwnImage) {
+  zrv_test::FakeGeometry* const axis = app.add_line(0, 0, 0, 1);
+  zrv_test::FakeGeometry* const f = app.add_point(3, 0);
+  zrv_test::FakeGeometry* const a = app.add_point(0.5, 3.5);
+  zrv_test::FakeGeometry* const b = app.add_point(-2, 5);
+  ZRV2_g_node* const naxis = add(axis, true);
+  ZRV2_g_node* const nf = add(f, true);
+  ZRV2_g_node* const na = add(a);
+  ZRV2_g_node* const nb = add(b);
+  constrain(ZRV_COINCIDENT, 0.0, a, na, axis, naxis);
+  constrain(ZRV_DISTANCE, 5.0, a, na, f, nf);
+  ZRV2_d_node* const mirror = ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a, b), na, nb, naxis);
+  ASSERT_NE(mirror, nullptr);
+  observer.watch(mirror);
+  evaluate();
+  EXPECT_GE(observer.changes[zrv2_loop_position(30)], 1);  // the line rule's walk handed it on
+  EXPECT_EQ(observer.status(mirror), REDUNDANT);
+  EXPECT_EQ(ZRV_status_d(h, mirror), D_SOLVED);
+  EXPECT_NEAR(a->x, 0.0, 1e-9);
+  EXPECT_NEAR(std::hypot(a->x - f->x, a->y - f->y), 5.0, 1e-9);
+  EXPECT_NEAR(std::hypot(b->x - a->x, b->y - a->y), 0.0, 1e-9);
+}

@@ -238,3 +238,35 @@ TEST_F(PatternRulesTest, CirclesTouchingAnAlignedLineAtInstancePointsBecomeInsta
 }
 
 }  // namespace
+
+namespace {
+
+// A point at the centre of a circular pattern is its own image: its instance is made the same point
+// and the relation, which the merge makes implied, is released REDUNDANT (the line rule reports it).
+// A point off the centre keeps its relation.
+TEST_F(PatternRulesTest, PointAtTheCentreOfACircularPatternIsItsOwnImage) {
+  FakeGeometry* const centre = app.add_point(0, 0);
+  ZRV2_g_node* const centre_node = add(centre, true);
+  ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, centre_node);
+  ASSERT_NE(pattern, nullptr);
+  nodes.push_back(pattern);
+  FakeGeometry* const a = app.add_point(0.2, -0.1);
+  FakeGeometry* const b = app.add_point(1.5, 0.7);
+  FakeGeometry* const p = app.add_point(4, 0);
+  FakeGeometry* const q = app.add_point(0, 4.2);
+  ZRV2_g_node* const na = add(a);
+  ZRV2_g_node* const nb = add(b);
+  ZRV2_g_node* const np = add(p, true);
+  ZRV2_g_node* const nq = add(q);
+  constrain(ZRV_COINCIDENT, 0.0, a, na, centre, centre_node);
+  ZRV2_d_node* const at_centre = instance(a, na, b, nb, pattern, 1);
+  ZRV2_d_node* const off_centre = instance(p, np, q, nq, pattern, 1);
+  evaluate();
+  EXPECT_GE(loop_changes(30), 1);
+  EXPECT_EQ(tail_observer.relation_status(at_centre), REDUNDANT);
+  EXPECT_FALSE(tail_observer.relation_released(off_centre));
+  EXPECT_NEAR(std::hypot(b->x - a->x, b->y - a->y), 0.0, 1e-9);
+  EXPECT_NEAR(std::hypot(a->x, a->y), 0.0, 1e-9);
+}
+
+}  // namespace

@@ -28,6 +28,11 @@ class ZRV2_pin_hub : public ZRV2_g_node {
   virtual ZRV2_g_node* reference_node();
   // The count of value dimensions of the hub into *count; 0 in the base (count untouched).
   virtual int has_value_dimension(int* count = nullptr);
+  // The rules' names for the two instance services: the step from b to a (brought into 0 .. n-1 on a
+  // circular pattern of n instances), and whether the hub's value dimension (step or angle) has
+  // entries left open to the solve (never for a relative transform).
+  std::int32_t instance_offset(std::int32_t a, std::int32_t b) { return instance_difference(a, b); }
+  int open_value_dimensions() { return has_value_dimension(nullptr); }
 };
 
 class ZRV2_relative_transform_node : public ZRV2_pin_hub {
