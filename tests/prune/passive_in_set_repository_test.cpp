@@ -37,7 +37,7 @@ int active_links(ZRV2_g_node* g) { return g->end_links != nullptr ? g->end_links
 // coincidence the set protects. Variations add what keeps members in the set.
 class PassiveMembersTest : public PatternModelTest {
  protected:
-  enum variation { kPlain, kCornerOnOutsideLine, kFixedCorner };
+  enum variation { kPlain, kCornerOnOutsideLine, kFixedCorner, kFreeCornerCoincidence };
 
   void build(variation v) {
     zrv_test::FakeGeometry* const s = app.add_point(0, 0);
@@ -70,7 +70,9 @@ class PassiveMembersTest : public PatternModelTest {
     }
     if (v == kFixedCorner) ZRV_fix(h, corners[0].node);
     prepare();
-    for (ZRV2_d_node* d : protected_constraints) d->d_flags |= ZRV2_d_node::kHeld;
+    // With a free corner coincidence, corner 0 sits on line 0 by the application's constraint only.
+    for (std::size_t i = 0; i < protected_constraints.size(); ++i)
+      if (v != kFreeCornerCoincidence || i != 1) protected_constraints[i]->d_flags |= ZRV2_d_node::kHeld;
     order_before = members_of(set);
   }
   std::size_t parked() const {
@@ -113,7 +115,7 @@ TEST_F(PassiveMembersTest, OutsideTiesAndFixingKeepMembersInTheSet) {
     variation v;
     std::size_t parked;
     std::vector<int> kept_lines;  // indexes of lines that must stay
-  } cases[] = {{kCornerOnOutsideLine, 5u, {3, 0}}, {kFixedCorner, 7u, {}}};
+  } cases[] = {{kCornerOnOutsideLine, 5u, {3, 0}}, {kFixedCorner, 7u, {}}, {kFreeCornerCoincidence, 5u, {3, 0}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.v));
     build(c.v);
