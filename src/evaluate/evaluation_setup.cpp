@@ -22,7 +22,7 @@
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
 #include "profile/dependee_setup.h"
-#include "prune/set_drag_filter.h"
+#include "prune/set_drag_admission.h"
 #include "prune/setup_passes.h"
 #include "sets/patt2d_setup.h"
 #include "splines/spline_setup.h"
@@ -144,12 +144,12 @@ int zrv2_pre_resolve_setup(ZRV2_idimension_system* system, int count, ZRV2_g_nod
   if (!transform_driven(kind)) {
     system->compute_balance();
   } else {
-    ZRV2_set_drag_filter filter;
+    zrv2_set_drag_admission admission;
     ZRV2_auto_reset_flag* const visited = ctx != nullptr ? new ZRV2_auto_reset_flag(&ctx->flag_pool) : nullptr;
     for (int i = 0; i < dragged; ++i) {
       ZRV2_g_node* const g = system->moved_nodes[i];
       const int type = system->move_codes != nullptr ? system->move_codes[i] : 0;
-      if (g == nullptr || filter.accepts(g, type) == 0) continue;
+      if (g == nullptr || admission.admit(g, type) == 0) continue;
       g->make_drag_support(type, visited);
       if (visited != nullptr) visited->mark(g);
     }

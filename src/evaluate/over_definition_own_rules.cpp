@@ -123,7 +123,7 @@ int prune_dependent_constraints(ZRV2_d_node* d, ZRV2_pattern_axis_data* data, ZR
       e->mark_unresolved();
       continue;
     }
-    if ((data != nullptr && data->names(e)) || e->check_satisfied(context, 0) != 0) {
+    if ((data != nullptr && data->contains(e) != 0) || e->check_satisfied(context, 0) != 0) {
       changed |= e->release_with_status(PRUNED) != 0 ? 1 : 0;
       e->d_flags |= ZRV2_d_node::kHeld;
     } else {

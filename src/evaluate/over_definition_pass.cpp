@@ -25,6 +25,7 @@
 #include "prune/coincident_position_rules.h"
 #include "prune/over_definition_rules.h"
 #include "prune/over_definition_work.h"
+#include "prune/passive_in_set_repository.h"
 
 namespace {
 
@@ -49,6 +50,15 @@ enum loop_outcome : int {
 // The pending moves of a move-and-evaluate, applied around the pass.
 void apply_moves(ZRV2_idimension_system* system) { system->apply_pending_moves(); }
 void withdraw_moves(ZRV2_idimension_system* system) { system->withdraw_pending_moves(); }
+
+// Restores the members that the set-up parked in their sets' repositories when the pass ends
+// before T81 did (an abort, a loop without classes).
+struct passive_members_guard {
+  ZRV2_g_node_list* unknown;  // null once T81 ran or when nothing was parked
+  ~passive_members_guard() {
+    if (unknown != nullptr) zrv2_restore_passive_in_sets(unknown, nullptr, nullptr, nullptr, nullptr, 0);
+  }
+};
 
 // State of one run of the pass.
 struct pass_run {
@@ -384,8 +394,10 @@ void ZRV2_idimension_system::prune_overconstrained(int mode) {
   // Set-up 3.
   if (counts.rigid_sets > 0 || counts.scalable_sets > 0 || counts.uni_scalable_sets > 0) {
     run.renumber_identities();
-    run.set_passive = zrv2_scan_passive_members(&unknown_list) != 0;
+    run.set_passive = zrv2_collect_passive_in_sets(&unknown_list) != 0;
   }
+  // Members parked by the set-up come back on every way out; T81 restores them with numbers first.
+  passive_members_guard parked_members{run.set_passive ? &unknown_list : nullptr};
   // Set-up 4-5.
   zrv2_prepare_prune_lists(&unknown_list, &ta, kPruneListsFirst, 1);
   pattern_axis.clear();
@@ -456,6 +468,7 @@ void ZRV2_idimension_system::prune_overconstrained(int mode) {
   if (run.set_passive) {
     run.observe(zrv2_tail_position(81), zrv2_prune_set_ids(&unknown_list, next_identity_class(), &run.first,
                                                             &run.second, &run.third, mode));
+    parked_members.unknown = nullptr;
     store_class_counts(run.first, run.second, run.third);
   }
 }

@@ -154,5 +154,3 @@ int zrv2_prune_spline_interp_conditions(ZRV2_g_node_list* /*unknown*/, ZRV2_mana
 int zrv2_prune_equal_distance_stacks(ZRV2_stack<ZRV2_d_node>* /*first*/, ZRV2_stack<ZRV2_d_node>* /*second*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_angles(ZRV2_g_node_list* /*unknown*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_set_ids(ZRV2_g_node_list* /*unknown*/, int /*next_identity*/, std::int32_t* /*first_count*/, std::int32_t* /*second_count*/, std::int32_t* /*third_count*/, int /*mode*/) { return 0; }

@@ -38,13 +38,13 @@ void ZRV2_direction_class_data::finish() {
   class_count_ = 0;
 }
 
-void ZRV2_pattern_axis_data::clear() {
+void zrv2_dependence_snapshot::clear() {
   named.clear();
   sorted_.clear();
   collected_ = false;
 }
 
-void ZRV2_pattern_axis_data::collect(ZRV2_g_node_list* unknown) {
+void zrv2_dependence_snapshot::collect(ZRV2_g_node_list* unknown) {
   collected_ = true;
   if (unknown == nullptr || unknown->head == nullptr) return;
   ZRV2_idimension_system* const system = unknown->system_owner();
@@ -74,18 +74,12 @@ void ZRV2_pattern_axis_data::collect(ZRV2_g_node_list* unknown) {
   } while (n != nullptr && n != head);
 }
 
-bool ZRV2_pattern_axis_data::names(const ZRV2_d_node* constraint) const {
-  if (constraint == nullptr || named.empty()) return false;
+int zrv2_dependence_snapshot::contains(const ZRV2_d_node* constraint) const {
+  if (constraint == nullptr || named.empty()) return 0;
   if (sorted_.size() != named.count()) {
     sorted_.clear();
     for (std::size_t i = 0; i < named.count(); ++i) sorted_.push_back(named.at(i));
     std::sort(sorted_.begin(), sorted_.end(), std::less<const ZRV2_d_node*>());
   }
-  return std::binary_search(sorted_.begin(), sorted_.end(), constraint, std::less<const ZRV2_d_node*>());
-}
-
-int zrv2_scan_passive_members(ZRV2_g_node_list* /*unknown*/) {
-  // PROVISIONAL: the passive-member scan belongs to the over-definition rule library, which is not
-  // built; no set is reported as holding passive members.
-  return 0;
+  return std::binary_search(sorted_.begin(), sorted_.end(), constraint, std::less<const ZRV2_d_node*>()) ? 1 : 0;
 }

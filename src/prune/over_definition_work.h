@@ -47,14 +47,15 @@ class ZRV2_direction_class_data {
 
 // Dependence snapshot of one run: the constraints under the dependences of parametric curves that
 // held before the parametric-dependence rule (L28) first ran, collected once just before it, and
-// read by rule T56 (zrv2_prune_axis_dependences), which asks whether it names a constraint. The
-// first question sorts the collected constraints once, so every question is a binary search; no
-// mark is left on nodes that later rules might erase.
-class ZRV2_pattern_axis_data {
+// read by rule T56 (zrv2_prune_axis_dependences), which asks whether it holds a constraint. The
+// first question sorts the collected constraints once, so every question is a binary search. No
+// visit mark is set on them: a mark remembers its nodes until it ends, and the tail erases
+// constraints before the snapshot ends.
+class zrv2_dependence_snapshot {
  public:
-  ZRV2_pattern_axis_data() = default;
-  ZRV2_pattern_axis_data(const ZRV2_pattern_axis_data&) = delete;
-  ZRV2_pattern_axis_data& operator=(const ZRV2_pattern_axis_data&) = delete;
+  zrv2_dependence_snapshot() = default;
+  zrv2_dependence_snapshot(const zrv2_dependence_snapshot&) = delete;
+  zrv2_dependence_snapshot& operator=(const zrv2_dependence_snapshot&) = delete;
 
   void clear();
   // Nothing for an empty list or a system without parametric curves. Otherwise, for each PARAMETRIC
@@ -62,8 +63,8 @@ class ZRV2_pattern_axis_data {
   // in the curve's identity class: the constraints that depend on it, except those with help-parameter
   // links, equality members of kind PARAMETER_VALUE and those not satisfied now.
   void collect(ZRV2_g_node_list* unknown);
-  // Whether the snapshot holds the constraint (false for null and when nothing was collected).
-  bool names(const ZRV2_d_node* constraint) const;
+  // 1 when the snapshot holds the constraint; 0 for null and when nothing was collected.
+  int contains(const ZRV2_d_node* constraint) const;
   bool collected() const { return collected_; }
 
   ZRV2_stack<ZRV2_d_node> named;  // the constraints collected, newest first
@@ -72,6 +73,9 @@ class ZRV2_pattern_axis_data {
   bool collected_ = false;
   mutable std::vector<const ZRV2_d_node*> sorted_;  // `named` sorted, built at the first question
 };
+
+// The driver's pattern-and-axis record of one run: today the dependence snapshot alone.
+class ZRV2_pattern_axis_data final : public zrv2_dependence_snapshot {};
 
 // Work record of the equal-parameter rules (L33, T59): the coincidences the point rule added wait,
 // with the members that caused them, until the finishing rule compares their fate.
@@ -113,6 +117,3 @@ class zrv2_set_passive_pass {
   ZRV2_stack<ZRV2_h_node> links;    // per point: the first links of its COINCIDENT to the second line,
                                     // then to the first line (two entries per point)
 };
-
-// 1 when any set of the list holds passive members (members that the set moves without solving them).
-int zrv2_scan_passive_members(ZRV2_g_node_list* unknown);

@@ -3,6 +3,8 @@
 
 #include "sets/set_g_node.h"
 
+#include "prune/passive_in_set_repository.h"
+
 #include <cmath>
 
 #include "evaluate/dimension_system.h"
@@ -64,8 +66,8 @@ ZRV2_set_g_node::ZRV2_set_g_node(void* geometry_source, ZRV2_node_list* list, ZR
 }
 
 ZRV2_set_g_node::~ZRV2_set_g_node() {
-  // PROVISIONAL: the passive-in-set repository of the over-definition rules is not built; a set
-  // never holds one, so there is nothing of it to delete.
+  // Parked members come back to the member list first, so that they are let go with the others.
+  restore_passive_members(nullptr, nullptr, nullptr, nullptr, 0);
   release_set_part();
 }
 
@@ -93,6 +95,7 @@ void ZRV2_set_g_node::release_set_part() {
 
 void ZRV2_set_g_node::erase() {
   if ((flags & kFlagBeingErased) != 0) return;
+  restore_passive_members(nullptr, nullptr, nullptr, nullptr, 0);
   // Registrations go first: leaving clears each node's record of the set. A node registered for
   // another reason (a pattern or a copy over the set) is told the set goes, as any attached node is
   // when its base node is erased; it may erase itself then, and reads nothing of the set after.
@@ -155,15 +158,28 @@ ZRV2_vector_2d ZRV2_set_g_node::average_member_position() {
 }
 
 bool ZRV2_set_g_node::build_passive_repository() {
-  // PROVISIONAL: the passive-in-set analysis of the over-definition rules is not built; no
-  // repository can be made or run, so the run is reported as failed.
+  delete passive;
+  passive = new ZRV2_passive_in_set_repository(this);
+  if (passive->analyse() != 0) return true;
+  delete passive;
+  passive = nullptr;
   return false;
 }
 
-void ZRV2_set_g_node::collect_passive_results(ZRV2_flag& /*flag*/, void* /*out_1*/, void* /*out_2*/, void* /*out_3*/,
-                                              void* /*out_4*/) {
-  // PROVISIONAL: the passive-in-set repository is not built; a set never holds one, so there are no
-  // results to hand over.
+void ZRV2_set_g_node::restore_passive_members(std::int32_t* identity_counter, std::int32_t* class_counter,
+                                              std::int32_t* sum_counter, std::int32_t* line_class_counter,
+                                              int mode) {
+  if (passive == nullptr) return;
+  ZRV2_passive_in_set_repository* const repository = passive;
+  passive = nullptr;
+  repository->restore(identity_counter, class_counter, sum_counter, line_class_counter, mode);
+  delete repository;
+}
+
+void ZRV2_set_g_node::collect_passive_results(ZRV2_flag& /*flag*/, void* out_1, void* out_2, void* out_3,
+                                              void* out_4) {
+  restore_passive_members(static_cast<std::int32_t*>(out_1), static_cast<std::int32_t*>(out_2),
+                          static_cast<std::int32_t*>(out_3), static_cast<std::int32_t*>(out_4), 0);
 }
 
 // ---- Registration ----

@@ -126,8 +126,13 @@ class ZRV2_set_g_node : public virtual ZRV2_g_node {
   ZRV2_vector_2d average_member_position();
   // Creates and runs the passive repository; kept (true) when the run succeeds, else deleted.
   bool build_passive_repository();
-  // Hands the repository's results to the four out-arguments under `flag`, then deletes it.
+  // Hands the repository's results to the four out-arguments under `flag`, then deletes it: the
+  // out-arguments are the identity, class, sum and line-class counters (std::int32_t, all or none).
   void collect_passive_results(ZRV2_flag& flag, void* out_1, void* out_2, void* out_3, void* out_4);
+  // Puts the parked members back, numbering them from the counters (all null: no numbering), then
+  // deletes the repository; nothing without one.
+  void restore_passive_members(std::int32_t* identity_counter, std::int32_t* class_counter,
+                               std::int32_t* sum_counter, std::int32_t* line_class_counter, int mode);
   int registered_count() const { return registered_size; }
   int registered_capacity() const { return registered_cap; }
   ZRV2_g_node* registered_at(int i) const { return i >= 0 && i < registered_size ? registered[i] : nullptr; }

@@ -11,7 +11,7 @@
 #include "partition_fixture.h"
 #include "nodes/r_node.h"
 #include "profile/dependee_setup.h"
-#include "prune/set_drag_filter.h"
+#include "prune/set_drag_admission.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -172,11 +172,11 @@ TEST(MoveLevelOffsets, ByGeometryKind) {
 class SetDragFilterTest : public PartitionTest {};
 
 TEST_F(SetDragFilterTest, NodesOutsideASetAreAlwaysAccepted) {
-  ZRV2_set_drag_filter filter;
+  zrv2_set_drag_admission filter;
   ZRV2_g_node* p = point(root(), 0, 0);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(filter.accepts(p, ZRV_DT_TRANSLATION), 1);
-  EXPECT_EQ(filter.accepts(nullptr, 0), 1);
-  EXPECT_EQ(filter.record_count(), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(filter.admit(p, ZRV_DT_TRANSLATION), 1);
+  EXPECT_EQ(filter.admit(nullptr, 0), 1);
+  EXPECT_EQ(filter.entry_count(), 0u);
 }
 
 TEST_F(SetDragFilterTest, PositionDragsMustFixDifferentThings) {
@@ -192,18 +192,18 @@ TEST_F(SetDragFilterTest, PositionDragsMustFixDifferentThings) {
   l1->direction_class = 5;
   l2->direction_class = 5;
 
-  ZRV2_set_drag_filter filter;
-  EXPECT_EQ(filter.accepts_in_set(set, false, a, 0), 1);           // first slot
-  EXPECT_EQ(filter.accepts_in_set(set, false, same_place, 9), 0);  // same location as the first slot
-  EXPECT_EQ(filter.accepts_in_set(set, false, l1, 1), 1);          // a line takes the second slot
-  EXPECT_EQ(filter.accepts_in_set(set, false, l2, 1), 0);          // parallel to the line there
-  EXPECT_EQ(filter.accepts_in_set(set, false, b, 0), 1);           // both slots taken: unrecorded
-  EXPECT_EQ(filter.accepts_in_set(set, false, a, 7), 1);           // other drag types pass
+  zrv2_set_drag_admission filter;
+  EXPECT_EQ(filter.admit_in_set(set, false, a, 0), 1);           // first slot
+  EXPECT_EQ(filter.admit_in_set(set, false, same_place, 9), 0);  // same location as the first slot
+  EXPECT_EQ(filter.admit_in_set(set, false, l1, 1), 1);          // a line takes the second slot
+  EXPECT_EQ(filter.admit_in_set(set, false, l2, 1), 0);          // parallel to the line there
+  EXPECT_EQ(filter.admit_in_set(set, false, b, 0), 1);           // both slots taken: unrecorded
+  EXPECT_EQ(filter.admit_in_set(set, false, a, 7), 1);           // other drag types pass
   // A size-changing drag fills the size slot once; with both position slots filled, the set then
   // takes nothing more.
-  EXPECT_EQ(filter.accepts_in_set(set, false, a, 2), 1);
-  EXPECT_EQ(filter.accepts_in_set(set, false, b, 0), 0);
-  EXPECT_EQ(filter.record_count(), 1);
+  EXPECT_EQ(filter.admit_in_set(set, false, a, 2), 1);
+  EXPECT_EQ(filter.admit_in_set(set, false, b, 0), 0);
+  EXPECT_EQ(filter.entry_count(), 1u);
 }
 
 TEST_F(SetDragFilterTest, ARigidSetTakesTwoPositionDragsAndOneSizeDragAtMost) {
@@ -214,16 +214,54 @@ TEST_F(SetDragFilterTest, ARigidSetTakesTwoPositionDragsAndOneSizeDragAtMost) {
   a->identity_class = 1;
   b->identity_class = 2;
   c->identity_class = 3;
-  ZRV2_set_drag_filter filter;
-  EXPECT_EQ(filter.accepts_in_set(set, true, a, 8), 1);  // size slot
-  EXPECT_EQ(filter.accepts_in_set(set, true, b, 6), 0);  // a second size-changing drag
-  EXPECT_EQ(filter.accepts_in_set(set, true, a, 0), 1);
-  EXPECT_EQ(filter.accepts_in_set(set, true, b, 0), 1);
-  EXPECT_EQ(filter.accepts_in_set(set, true, c, 0), 0);  // both position slots filled in a SET
+  zrv2_set_drag_admission filter;
+  EXPECT_EQ(filter.admit_in_set(set, true, a, 8), 1);  // size slot
+  EXPECT_EQ(filter.admit_in_set(set, true, b, 6), 0);  // a second size-changing drag
+  EXPECT_EQ(filter.admit_in_set(set, true, a, 0), 1);
+  EXPECT_EQ(filter.admit_in_set(set, true, b, 0), 1);
+  EXPECT_EQ(filter.admit_in_set(set, true, c, 0), 0);  // both position slots filled in a SET
   // Another set keeps its own record.
   ZRV2_g_node* other = point(root(), 5, 5);
-  EXPECT_EQ(filter.accepts_in_set(other, true, c, 0), 1);
-  EXPECT_EQ(filter.record_count(), 2);
+  EXPECT_EQ(filter.admit_in_set(other, true, c, 0), 1);
+  EXPECT_EQ(filter.entry_count(), 2u);
+}
+
+TEST_F(SetDragFilterTest, AScalableSetAdmitsAThirdPointThatARigidSetRefuses) {
+  ZRV2_g_node* set = point(root(), 0, 0);
+  ZRV2_g_node* p[3] = {point(root(), 0, 0), point(root(), 1, 0), point(root(), 2, 0)};
+  for (int i = 0; i < 3; ++i) p[i]->identity_class = i + 1;
+  zrv2_set_drag_admission scalable;
+  zrv2_set_drag_admission rigid;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(scalable.admit_in_set(set, false, p[i], ZRV_DT_GENERAL), 1) << i;
+    EXPECT_EQ(rigid.admit_in_set(set, true, p[i], ZRV_DT_GENERAL), i < 2 ? 1 : 0) << i;
+  }
+}
+
+// The map of set entries grows before an insertion that would pass one entry per bucket, shrinks
+// below a quarter load, and finds every entry across both rehashes.
+TEST_F(SetDragFilterTest, EntryMapGrowsAndShrinksThroughItsPrimeTable) {
+  std::vector<ZRV2_g_node*> sets;
+  for (int i = 0; i < 30; ++i) sets.push_back(point(root(), i, 0));
+  zrv2_set_drag_admission admission;
+  EXPECT_EQ(admission.bucket_count(), 23u);
+  for (int i = 0; i < 23; ++i) admission.insert(sets[i]);
+  EXPECT_EQ(admission.bucket_count(), 23u);
+  admission.insert(sets[23]);
+  EXPECT_EQ(admission.bucket_count(), 53u);
+  EXPECT_EQ(admission.entry_count(), 24u);
+  for (int i = 0; i < 24; ++i) EXPECT_NE(admission.find(sets[i]), nullptr) << i;
+  EXPECT_EQ(admission.find(sets[24]), nullptr);
+  // 53 buckets: down to 13 entries keeps them (4 x 13 = 52 < 53 shrinks to the prime at 26, 53).
+  for (int i = 0; i < 11; ++i) admission.remove(sets[i]);
+  EXPECT_EQ(admission.entry_count(), 13u);
+  EXPECT_EQ(admission.bucket_count(), 53u);
+  for (int i = 11; i < 19; ++i) admission.remove(sets[i]);
+  EXPECT_EQ(admission.entry_count(), 5u);
+  EXPECT_EQ(admission.bucket_count(), 23u);
+  for (int i = 19; i < 24; ++i) EXPECT_NE(admission.find(sets[i]), nullptr) << i;
+  admission.remove(sets[29]);  // no entry: nothing changes
+  EXPECT_EQ(admission.entry_count(), 5u);
 }
 
 }  // namespace

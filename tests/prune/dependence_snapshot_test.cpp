@@ -43,24 +43,24 @@ TEST_F(DependenceSnapshotTest, NamesExactlyWhatItHolds) {
   ZRV2_d_node* const d1 = distance(0);
   ZRV2_d_node* const d2 = distance(2);
   ZRV2_d_node* const d3 = distance(4);
-  ZRV2_pattern_axis_data snapshot;
-  EXPECT_FALSE(snapshot.names(d1));
+  zrv2_dependence_snapshot snapshot;
+  EXPECT_EQ(snapshot.contains(d1), 0);
   snapshot.collect(&root()->unknown_list);
   EXPECT_TRUE(snapshot.collected());
   EXPECT_TRUE(snapshot.named.empty());
-  EXPECT_FALSE(snapshot.names(d1));
+  EXPECT_EQ(snapshot.contains(d1), 0);
 
   snapshot.named.push(d2);
-  EXPECT_TRUE(snapshot.names(d2));
-  EXPECT_FALSE(snapshot.names(d1));
+  EXPECT_EQ(snapshot.contains(d2), 1);
+  EXPECT_EQ(snapshot.contains(d1), 0);
   snapshot.named.push(d3);
-  EXPECT_TRUE(snapshot.names(d3));
-  EXPECT_TRUE(snapshot.names(d2));
-  EXPECT_FALSE(snapshot.names(d1));
-  EXPECT_FALSE(snapshot.names(nullptr));
+  EXPECT_EQ(snapshot.contains(d3), 1);
+  EXPECT_EQ(snapshot.contains(d2), 1);
+  EXPECT_EQ(snapshot.contains(d1), 0);
+  EXPECT_EQ(snapshot.contains(nullptr), 0);
 
   snapshot.clear();
-  EXPECT_FALSE(snapshot.names(d2));
+  EXPECT_EQ(snapshot.contains(d2), 0);
   EXPECT_FALSE(snapshot.collected());
   snapshot.collect(nullptr);
   EXPECT_TRUE(snapshot.named.empty());
