@@ -163,6 +163,86 @@ TEST(FreedomGenerationTest, UnderDefinedSketchesKeepTheirFreeMotions) {
        [](Sketch& s) { s.set(ZRV_SCALABLE_SET, 0.5, 0.2, {s.point(1, 1), s.point(3, 1.5)}); }},
       {"scalable set of a point, a circle and a line",
        [](Sketch& s) { s.set(ZRV_SCALABLE_SET, 0.3, -0.4, {s.point(1, 1), s.circle(3, 1, 0.7), s.line(0, 2, 1, 0.2)}); }},
+      // A point held at the contact of two touching geometries: its two coincidences are one
+      // condition to first order; the point still follows the contact along the line.
+      {"point at the contact of a circle and the fixed line it touches",
+       [](Sketch& s) {
+         ZRV2_g_node* const l = s.line(0, 0, 1, 0);
+         ZRV_fix(s.h, l);
+         ZRV2_g_node* const c = s.circle(1, 2, 2);
+         s.relate(ZRV_TANGENT, c, l);
+         ZRV2_g_node* const p = s.point(1, 0);
+         s.relate(ZRV_COINCIDENT, p, l);
+         s.relate(ZRV_COINCIDENT, p, c);
+       }},
+      {"point at the contact of two touching circles, one fixed",
+       [](Sketch& s) {
+         ZRV2_g_node* const fixed = s.circle(0, 0, 2);
+         ZRV_fix(s.h, fixed);
+         ZRV2_g_node* const c = s.circle(3, 0, 1);
+         s.relate(ZRV_TANGENT, c, fixed);
+         ZRV2_g_node* const p = s.point(2, 0);
+         s.relate(ZRV_COINCIDENT, p, fixed);
+         s.relate(ZRV_COINCIDENT, p, c);
+       }},
+      // Mirror pairs placed together: each geometry of the pair is held by a fixed geometry of its own.
+      {"mirrored points on two fixed lines about a fixed axis",
+       [](Sketch& s) {
+         ZRV2_g_node* const axis = s.line(0, 0, 0, 1);
+         ZRV_fix(s.h, axis);
+         ZRV2_g_node* const l1 = s.line(0, 1, 1, 1);
+         ZRV2_g_node* const l2 = s.line(0, 3, 1, -2);
+         ZRV_fix(s.h, l1);
+         ZRV_fix(s.h, l2);
+         ZRV2_g_node* const a = s.point(1.2, 2.1);
+         ZRV2_g_node* const b = s.point(-0.9, 2.3);
+         ASSERT_NE(s.mirror(a, b, axis), nullptr);
+         s.relate(ZRV_COINCIDENT, a, l1);
+         s.relate(ZRV_COINCIDENT, b, l2);
+       }},
+      {"mirrored points on two fixed lines about a free axis",
+       [](Sketch& s) {
+         ZRV2_g_node* const axis = s.line(0.1, 0, 0.05, 1);
+         ZRV2_g_node* const l1 = s.line(0, 1, 1, 1);
+         ZRV2_g_node* const l2 = s.line(0, 3, 1, -2);
+         ZRV_fix(s.h, l1);
+         ZRV_fix(s.h, l2);
+         ZRV2_g_node* const a = s.point(1.2, 2.1);
+         ZRV2_g_node* const b = s.point(-0.9, 2.3);
+         ASSERT_NE(s.mirror(a, b, axis), nullptr);
+         s.relate(ZRV_COINCIDENT, a, l1);
+         s.relate(ZRV_COINCIDENT, b, l2);
+       }},
+      {"mirrored points at distances from two fixed points",
+       [](Sketch& s) {
+         ZRV2_g_node* const axis = s.line(0, 0, 0, 1);
+         ZRV_fix(s.h, axis);
+         ZRV2_g_node* const a = s.point(1.5, 1);
+         ZRV2_g_node* const b = s.point(-1.4, 1.2);
+         ASSERT_NE(s.mirror(a, b, axis), nullptr);
+         s.relate(ZRV_DISTANCE, s.fixed_point(3, 0), a, 2.0);
+         s.relate(ZRV_DISTANCE, s.fixed_point(-2, 3), b, 2.5);
+       }},
+      // Identity clusters placed as one body.
+      {"circle and point sharing a centre, held at a distance",
+       [](Sketch& s) {
+         ZRV2_g_node* const c = s.circle(2, 1, 1.5);
+         ZRV2_g_node* const p = s.point(2.2, 0.9);
+         s.relate(ZRV_CONCENTRIC, c, p);
+         s.relate(ZRV_DISTANCE, s.fixed_point(0, 0), p, 2.5);
+       }},
+      {"two coincident points on a fixed line and a fixed circle",
+       [](Sketch& s) {
+         ZRV2_g_node* const l = s.line(0, 0, 1, 0);
+         ZRV_fix(s.h, l);
+         ZRV2_g_node* const c = s.circle(0, 0, 3);
+         ZRV_fix(s.h, c);
+         ZRV2_g_node* const p = s.point(2.9, 0.1);
+         ZRV2_g_node* const q = s.point(3.1, -0.1);
+         s.relate(ZRV_COINCIDENT, p, q);
+         s.relate(ZRV_COINCIDENT, p, l);
+         s.relate(ZRV_COINCIDENT, q, c);
+       }},
       {"midpoint of two free points",
        [](Sketch& s) { ASSERT_NE(s.midpoint(s.point(0, 0), s.point(4, 1), s.point(2.5, 0.2)), nullptr); }},
       {"midpoint of a fixed and a free point",
