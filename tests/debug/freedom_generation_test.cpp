@@ -43,6 +43,12 @@ struct Sketch {
   ZRV2_d_node* midpoint(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* m) {
     return ZRV_add_d3(h, app.add_dimension(ZRV_MIDPOINT, 0.0, nullptr, nullptr), a, b, m);
   }
+  // b is a moved `steps` steps of the pattern.
+  ZRV2_d_node* patterned(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* pattern, int steps) {
+    zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, nullptr, nullptr);
+    d->multiplier = steps;
+    return ZRV_add_d3(h, d, a, b, pattern);
+  }
   ZRV2_d_node* mirror(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis) {
     return ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, nullptr, nullptr), a, b, axis);
   }
@@ -57,6 +63,7 @@ std::vector<int> generation_codes(const Case& c) {
   zrv_test::FakeApplication app;
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
   ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
+  app.enable_dimension_details();  // the pattern multipliers
   app.register_with(h);
   Sketch s{app, h};
   c.build(s);
@@ -242,6 +249,22 @@ TEST(FreedomGenerationTest, UnderDefinedSketchesKeepTheirFreeMotions) {
          s.relate(ZRV_COINCIDENT, p, q);
          s.relate(ZRV_COINCIDENT, p, l);
          s.relate(ZRV_COINCIDENT, q, c);
+       }},
+      // Pattern instances: the instance follows its source and the pattern's step.
+      {"point patterned along a fixed line",
+       [](Sketch& s) {
+         ZRV2_g_node* const axis = s.line(0, 0, 1, 0);
+         ZRV_fix(s.h, axis);
+         ZRV2_g_node* const pattern = ZRV_add_pattern(s.h, nullptr, axis);
+         ASSERT_NE(pattern, nullptr);
+         ASSERT_NE(s.patterned(s.point(0, 1), s.point(3.2, 1.3), pattern, 1), nullptr);
+       }},
+      {"point patterned twice around a fixed centre",
+       [](Sketch& s) {
+         ZRV2_g_node* const centre = s.fixed_point(0, 0);
+         ZRV2_g_node* const pattern = ZRV_add_pattern(s.h, nullptr, centre);
+         ASSERT_NE(pattern, nullptr);
+         ASSERT_NE(s.patterned(s.point(2, 0), s.point(-0.1, 2.1), pattern, 2), nullptr);
        }},
       {"midpoint of two free points",
        [](Sketch& s) { ASSERT_NE(s.midpoint(s.point(0, 0), s.point(4, 1), s.point(2.5, 0.2)), nullptr); }},
