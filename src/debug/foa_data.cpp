@@ -25,6 +25,7 @@
 #include "nodes/constraints/equal_size.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry/variable_g_node.h"
+#include "sets/patt2d_node.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -1057,4 +1058,40 @@ bool ZRV2_foa_equal_parameter::adopt_partner_state() {
   if (freedom_node == nullptr || from == nullptr) return false;
   adopt_state(freedom_node, from);
   return true;
+}
+
+// ---- two-dimensional pattern ----
+
+ZRV2_foa_freedom_node* ZRV2_foa_patt2d_g_node_data::reference_turn(int which) {
+  ZRV2_patt2d_g_node* pattern = zrv2_as_patt2d_node(node);
+  ZRV2_g_node* reference = pattern == nullptr ? nullptr : which == 0 ? pattern->first_reference : pattern->second_reference;
+  ZRV2_foa_data* record = zrv2_foa_data_of(reference);
+  return record != nullptr ? record->find_freedom_by_index(1) : nullptr;
+}
+
+int ZRV2_foa_patt2d_g_node_data::count_rows() {
+  constraint_rows = ZRV2_foa_g_node_data::count_rows();
+  for (int which : {1, 0}) {
+    ZRV2_foa_freedom_node* turn = reference_turn(which);
+    if (turn != nullptr && turn->state != kFoaFixed && !(turn->is_linked() && turn->owner_list == &processor->local_supports))
+      turn->move_to_list(&processor->local_supports, processor->local_supports.head);
+  }
+  return constraint_rows + 2;
+}
+
+void ZRV2_foa_patt2d_g_node_data::fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) {
+  ZRV2_foa_g_node_data::fill_jacobian(g, f);
+  // The tie rows start after every row of the constraint records (a record may give more than one
+  // row, so the records' count is not the place).
+  for (int which = 0; which < 2; ++which) {
+    const int r = constraint_rows + which;
+    if (r >= g.rows()) break;
+    ZRV2_foa_freedom_node* own = freedom(which);
+    if (own != nullptr && own->state == kFoaIndependent && own->column >= 0 && own->column < g.cols())
+      g(r, own->column) = 1.0;
+    ZRV2_foa_freedom_node* turn = reference_turn(which);
+    if (turn != nullptr && turn->state != kFoaFixed && turn->is_linked() && turn->owner_list == &processor->local_supports &&
+        turn->column >= 0 && turn->column < f.cols())
+      f(r, turn->column) = 1.0;
+  }
 }

@@ -186,6 +186,22 @@ class ZRV2_foa_in_set_g_node_data : public ZRV2_foa_g_node_data {
   void fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) override;
 };
 
+// A two-dimensional pattern: its lattice directions turn with its two reference lines (one tie row
+// each, after the rows of its value dimensions, which the r_node records give).
+class ZRV2_foa_patt2d_g_node_data : public ZRV2_foa_g_node_data {
+ public:
+  using ZRV2_foa_g_node_data::ZRV2_foa_g_node_data;
+  void create_constraint_data() override { create_r_node_data(); }
+  // The rows of the constraint records, then the two tie rows; the references' turning freedoms
+  // (unless fixed) become local supports.
+  int count_rows() override;
+  void fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) override;
+  // The turning freedom (index 1) of reference 0 or 1; null when it has no record or freedom.
+  ZRV2_foa_freedom_node* reference_turn(int which);
+
+  std::int32_t constraint_rows = 0;  // where the tie rows start: the constraint records' row total
+};
+
 // The common value of an equality group node.
 class ZRV2_foa_equal_size_data : public ZRV2_foa_g_node_data {
  public:

@@ -19,6 +19,7 @@
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
 #include "resolve/resolved_set.h"
+#include "sets/patt2d_node.h"
 #include "sets/symmetric_resolved_sets.h"
 #include "zrv/zrv_enums.h"
 
@@ -179,6 +180,13 @@ void* zrv2_foa_make_equal_size_record(ZRV2_g_node* group, ZRV2_foa_processor* pr
   if (group == nullptr || processor == nullptr || group->foa_data != nullptr) return nullptr;
   auto* record = store(group, processor, new ZRV2_foa_equal_size_data(group, processor));
   if (group->resolving_group_kind() == 0) record->analyse();
+  return record;
+}
+
+void* zrv2_foa_make_patt2d_record(ZRV2_g_node* pattern, ZRV2_foa_processor* processor) {
+  if (zrv2_as_patt2d_node(pattern) == nullptr || processor == nullptr) return nullptr;
+  auto* record = store(pattern, processor, new ZRV2_foa_patt2d_g_node_data(pattern, processor));
+  record->analyse();
   return record;
 }
 

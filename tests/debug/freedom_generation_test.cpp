@@ -49,6 +49,12 @@ struct Sketch {
     d->multiplier = steps;
     return ZRV_add_d3(h, d, a, b, pattern);
   }
+  ZRV2_d_node* patterned_2d(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* pattern, int m, int n) {
+    zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED_2D, 0.0, nullptr, nullptr);
+    d->multiplier2[0] = m;
+    d->multiplier2[1] = n;
+    return ZRV_add_d3(h, d, a, b, pattern);
+  }
   ZRV2_d_node* mirror(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis) {
     return ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, nullptr, nullptr), a, b, axis);
   }
@@ -265,6 +271,23 @@ TEST(FreedomGenerationTest, UnderDefinedSketchesKeepTheirFreeMotions) {
          ZRV2_g_node* const pattern = ZRV_add_pattern(s.h, nullptr, centre);
          ASSERT_NE(pattern, nullptr);
          ASSERT_NE(s.patterned(s.point(2, 0), s.point(-0.1, 2.1), pattern, 2), nullptr);
+       }},
+      // A lattice whose directions follow its two reference lines and whose steps are free.
+      {"point patterned on a lattice of two fixed lines",
+       [](Sketch& s) {
+         ZRV2_g_node* const first = s.line(0, 0, 1, 0);
+         ZRV2_g_node* const second = s.line(0, 0, 0.2, 1);
+         ZRV_fix(s.h, first);
+         ZRV_fix(s.h, second);
+         ZRV2_g_node* const pattern = ZRV_add_pattern_2d(s.h, nullptr, first, second);
+         ASSERT_NE(pattern, nullptr);
+         ASSERT_NE(s.patterned_2d(s.point(0, 0.5), s.point(2.3, 1.7), pattern, 1, 1), nullptr);
+       }},
+      {"point patterned on a lattice of two free lines",
+       [](Sketch& s) {
+         ZRV2_g_node* const pattern = ZRV_add_pattern_2d(s.h, nullptr, s.line(0, 0, 1, 0.1), s.line(0.3, 0, 0.2, 1));
+         ASSERT_NE(pattern, nullptr);
+         ASSERT_NE(s.patterned_2d(s.point(0, 0.5), s.point(2.3, 1.7), pattern, 1, 1), nullptr);
        }},
       {"midpoint of two free points",
        [](Sketch& s) { ASSERT_NE(s.midpoint(s.point(0, 0), s.point(4, 1), s.point(2.5, 0.2)), nullptr); }},
