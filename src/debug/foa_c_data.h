@@ -179,7 +179,7 @@ class ZRV2_foa_renormalise_d_node_data : public ZRV2_foa_d_node_data {
   ZRV2_foa_d_node_data* partner = nullptr;  // in partner_holder's list
 };
 
-// Two constraint records that meet at a singular point of tangency, replaced by one record (Part of
+// Two constraint records that meet at a singular point of tangency, replaced by one record (made by
 // the geometry-side search): the first record's constraint, the two records' own end links. The
 // second record is erased at construction and the first link's constraint points here.
 class ZRV2_foa_singular_tangent_base : public ZRV2_foa_c_data {
