@@ -1,5 +1,7 @@
 #include "debug/foa_c_data.h"
 
+#include <cmath>
+
 #include "debug/foa_freedom_node.h"
 #include "debug/foa_processor.h"
 #include "interface/solve_state.h"
@@ -15,6 +17,8 @@
 #include "nodes/geometry/star_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/midstar_rows.h"
+#include "numeric/pattern_row.h"
+#include "numeric/singular_tangent_rows.h"
 #include "numeric/star_rows.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -501,8 +505,8 @@ bool ZRV2_foa_cp_dependence_data::compute_derivatives(ZRV2_foa_derivatives& end_
 
 // ---- star spokes ----
 
-ZRV2_foa_star_d_node_data::ZRV2_foa_star_d_node_data(ZRV2_d_node* spoke, ZRV2_foa_data* data, int star_class)
-    : ZRV2_foa_d_node_data(spoke, data, spoke->first_end_node()), star_class(star_class) {}
+ZRV2_foa_star_d_node_data::ZRV2_foa_star_d_node_data(ZRV2_d_node* spoke, ZRV2_foa_data* data)
+    : ZRV2_foa_d_node_data(spoke, data, spoke->first_end_node()) {}
 
 namespace {
 
@@ -525,29 +529,57 @@ void ZRV2_foa_star_d_node_data::collect_supports(ZRV2_foa_freedom_node_list* sup
   move_to_supports(collected, supports, data);
 }
 
-bool ZRV2_foa_star_d_node_data::star_derivatives(ZRV2_star_node* star, ZRV2_derivative_context* contexts,
-                                                 int equation) {
-  ZRV2_geometry* a = contexts[0].geometry;
-  ZRV2_geometry* b = contexts[1].geometry;
-  ZRV2_geometry* x = contexts[2].geometry;
+bool ZRV2_foa_star_d_node_data::star_derivatives(ZRV2_star_node*, ZRV2_derivative_context*, int) { return false; }
+
+bool ZRV2_foa_symmetry_d_node_data::star_derivatives(ZRV2_star_node* star, ZRV2_derivative_context* contexts,
+                                                     int equation) {
   ZRV2_d_node* source = star->source_constraint();
-  switch (star_class) {
-    case 0:
-      // The axis offset of lines is measured at the axis's own reference point; the plain (not
-      // normalised) equations, as the analysis has no subdiagram.
-      zrv2_symmetry_derivatives(&contexts[0], &contexts[1], &contexts[2], a, b, x,
-                                zrv2_star_half_space(source != nullptr ? source->dimension_data() : nullptr),
-                                contexts[2].centre, star->get_state(), equation, 0);
-      return true;
-    case 1:
-      zrv2_midstar_derivatives(&contexts[0], &contexts[1], &contexts[2], a, b, x,
-                               zrv2_star_half_space(d_node()->get_dimension_data_5()));
-      return true;
-    default:
-      // PROVISIONAL: the equal-relative-transform, pattern and two-dimensional pattern rows have no
-      // analysis form yet (their kernels want a solve's subdiagram); the star is left unsupported.
-      return false;
-  }
+  // The axis offset of lines is measured at the axis's own reference point; the plain (not
+  // normalised) equations, as the analysis has no subdiagram.
+  zrv2_symmetry_derivatives(&contexts[0], &contexts[1], &contexts[2], contexts[0].geometry, contexts[1].geometry,
+                            contexts[2].geometry,
+                            zrv2_star_half_space(source != nullptr ? source->dimension_data() : nullptr),
+                            contexts[2].centre, star->get_state(), equation, 0);
+  return true;
+}
+
+bool ZRV2_foa_midstar_d_node_data::star_derivatives(ZRV2_star_node*, ZRV2_derivative_context* contexts, int) {
+  zrv2_midstar_derivatives(&contexts[0], &contexts[1], &contexts[2], contexts[0].geometry, contexts[1].geometry,
+                           contexts[2].geometry, zrv2_star_half_space(d_node()->get_dimension_data_5()));
+  return true;
+}
+
+bool ZRV2_foa_ert_d_node_data::star_derivatives(ZRV2_star_node* star, ZRV2_derivative_context* contexts,
+                                                int equation) {
+  contexts[0].relative_transform_derivatives(contexts[1], contexts[2], star->get_state(), equation);
+  return true;
+}
+
+bool ZRV2_foa_pattern_d_node_data::star_derivatives(ZRV2_star_node* star, ZRV2_derivative_context* contexts,
+                                                    int equation) {
+  ZRV2_geometry* a = contexts[0].geometry;
+  ZRV2_geometry* pattern = contexts[2].geometry;
+  ZRV2_d_node* source = star->source_constraint();
+  ZRV2_dimension_data* data = source != nullptr ? source->dimension_data() : nullptr;
+  zrv2_pattern_terms terms;
+  terms.half_space = zrv2_star_half_space(data);
+  terms.multiplier = data != nullptr ? data->pattern_multiplier(a->context) : 0;
+  // The analysis gives each geometry its own rotation freedom: no shared column.
+  if (pattern->kind() == LINEAR_PATTERN)
+    zrv2_linear_pattern_derivatives(&contexts[0], &contexts[1], &contexts[2], a, contexts[1].geometry, pattern, terms,
+                                    star->get_state(), equation, 0);
+  else
+    zrv2_circular_pattern_derivatives(&contexts[0], &contexts[1], &contexts[2], a, contexts[1].geometry, pattern,
+                                      terms, star->get_state(), equation);
+  return true;
+}
+
+bool ZRV2_foa_patt2d_int_d_node_data::star_derivatives(ZRV2_star_node*, ZRV2_derivative_context* contexts,
+                                                       int equation) {
+  ZRV2_dimension_data* data = d_node()->get_dimension_data_6();
+  if (data == nullptr) return false;
+  contexts[0].patt2d_derivatives(contexts[1], contexts[2], data, equation);
+  return true;
 }
 
 void ZRV2_foa_star_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
@@ -725,4 +757,170 @@ void ZRV2_foa_parameter_bond_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* 
   if (own != nullptr && own->state != kFoaFixed) set_at(g, first_row, own->column, 1.0);
   if (bond_freedom != nullptr && bond_freedom->state != kFoaFixed && on_list(bond_freedom, supports))
     set_at(f, first_row, bond_freedom->column, 1.0);
+}
+
+// ---- renormalise ----
+
+ZRV2_foa_renormalise_d_node_data::ZRV2_foa_renormalise_d_node_data(ZRV2_d_node* constraint, ZRV2_foa_data* data,
+                                                                   ZRV2_g_node* own)
+    : ZRV2_foa_d_node_data(constraint, data, own) {
+  ZRV2_d_node* q = constraint->get_renormalised_node_2();
+  if (q == nullptr) return;
+  // The partner's record is made at the end of the partner whose record is not the analysed one.
+  ZRV2_g_node* at = q->first_end_node();
+  if (zrv2_foa_data_of(at) == data) at = q->second_end_node();
+  partner_holder = new ZRV2_foa_data(processor);
+  partner = new ZRV2_foa_d_node_data(q, partner_holder, at);
+  q->foa_data = partner;
+}
+
+ZRV2_foa_renormalise_d_node_data::~ZRV2_foa_renormalise_d_node_data() {
+  // Erases the partner record (which clears the partner constraint's slot).
+  delete partner_holder;
+}
+
+void ZRV2_foa_renormalise_d_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) {
+  ZRV2_foa_d_node_data::collect_supports(supports, data);
+  if (partner != nullptr) partner->collect_supports(supports, data);
+}
+
+void ZRV2_foa_renormalise_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
+                                                 ZRV2_foa_freedom_node_list* supports, int first_row) {
+  ZRV2_foa_d_node_data::fill_rows(g, data, f, supports, first_row);
+  if (partner == nullptr) return;
+  zrv2_foa_matrix pg(g.rows(), g.cols());
+  zrv2_foa_matrix pf(f.rows(), f.cols());
+  pg.set_zero();
+  pf.set_zero();
+  partner->fill_rows(pg, data, pf, supports, first_row);
+  for (int r = 0; r < g.rows(); ++r)
+    for (int c = 0; c < g.cols(); ++c) g(r, c) -= pg(r, c);
+  for (int r = 0; r < f.rows(); ++r)
+    for (int c = 0; c < f.cols(); ++c) f(r, c) -= pf(r, c);
+}
+
+// ---- singular tangents ----
+
+namespace {
+
+ZRV2_g_node* far_end_node(ZRV2_h_node* link) {
+  ZRV2_d_node* d = link != nullptr && link->node() != nullptr ? link->node()->to_d_node() : nullptr;
+  if (d == nullptr) return nullptr;
+  return link == d->first_link() ? d->second_end_node() : d->first_end_node();
+}
+
+ZRV2_d_node* link_constraint(ZRV2_h_node* link) {
+  return link != nullptr && link->node() != nullptr ? link->node()->to_d_node() : nullptr;
+}
+
+}  // namespace
+
+ZRV2_foa_singular_tangent_base::ZRV2_foa_singular_tangent_base(ZRV2_foa_c_data* first, ZRV2_foa_c_data* second,
+                                                               ZRV2_foa_data* data, int rows)
+    : ZRV2_foa_c_data(first->constraint, data, rows), first_link(first->own_end()), second_link(second->own_end()) {
+  second->erase();
+  constraint->foa_data = this;
+}
+
+int ZRV2_foa_singular_tangent_base::count_help_freedoms() {
+  first_help_freedoms = 0;
+  second_help_freedoms = 0;
+  return 0;
+}
+
+void ZRV2_foa_singular_tangent_base::collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) {
+  // The row moves with both partners; the second partner's record is reached by no other record
+  // once the second constraint's record is gone.
+  ZRV2_stack<ZRV2_foa_freedom_node> collected;
+  for (ZRV2_g_node* other : {far_end_node(first_link), far_end_node(second_link)}) {
+    ZRV2_foa_data* record = zrv2_foa_data_of(other);
+    if (record == nullptr || record == data) continue;
+    for (int i = 0; i < record->freedom_count(); ++i) {
+      ZRV2_foa_freedom_node* x = record->freedom(i);
+      if (x != nullptr && x->state != kFoaFixed) collected.push(x);
+    }
+  }
+  move_to_supports(collected, supports, data);
+}
+
+void ZRV2_foa_singular_tangent_base::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
+                                               ZRV2_foa_freedom_node_list* supports, int first_row) {
+  ZRV2_g_node* nodes[3] = {first_link != nullptr ? first_link->owner_node() : nullptr, far_end_node(first_link),
+                           far_end_node(second_link)};
+  ZRV2_derivative_context contexts[3];
+  for (int k = 0; k < 3; ++k) {
+    ZRV2_geometry* geometry = nodes[k] != nullptr ? nodes[k]->geometry_object() : nullptr;
+    if (geometry == nullptr) {
+      processor->push_code(4);
+      return;
+    }
+    contexts[k].geometry = geometry;
+    contexts[k].prepare_for_analysis();
+    contexts[k].length_scale = processor->rotation_radius;
+  }
+  auto entry = [&](int k, ZRV2_foa_freedom_node* x) {
+    return x->freedom_index >= 0 && x->freedom_index < kDerivativeContextFreedoms
+               ? contexts[k].derivatives[x->freedom_index]
+               : 0.0;
+  };
+  double largest = 0.0;
+  for (int l = 0; l < rows; ++l) {
+    const int r = first_row + l;
+    if (!tangent_derivatives(&contexts[0], &contexts[1], &contexts[2], l)) {
+      processor->push_code(4);
+      return;
+    }
+    for (int k = 0; k < data->freedom_count(); ++k) {
+      ZRV2_foa_freedom_node* x = data->freedom(k);
+      if (x == nullptr || x->state == kFoaFixed || x->geometry_node != nodes[0] || x->as_auxiliary() != nullptr)
+        continue;
+      const double v = entry(0, x);
+      set_at(g, r, x->column, v);
+      if (std::fabs(v) > largest) largest = std::fabs(v);
+    }
+    if (supports->head == nullptr) continue;
+    ZRV2_node* n = supports->head;
+    do {
+      auto* s = static_cast<ZRV2_foa_freedom_node*>(n);
+      if (s->state != kFoaFixed && s->as_auxiliary() == nullptr && s->is_constraint_freedom() == 0) {
+        for (int k = 1; k < 3; ++k)
+          if (s->geometry_node != nullptr && s->geometry_node == nodes[k]) set_at(f, r, s->column, -entry(k, s));
+      }
+      n = n->next;
+    } while (n != supports->head);
+  }
+  // A vanished tangency row cannot stand for the second contact.
+  if (processor->below_resolution(largest)) processor->push_code(3);
+}
+
+ZRV2_foa_g_gtang_singular_tangent::ZRV2_foa_g_gtang_singular_tangent(ZRV2_foa_c_data* first, ZRV2_foa_c_data* second,
+                                                                     ZRV2_foa_data* data)
+    : ZRV2_foa_singular_tangent_base(first, second, data, 1) {}
+
+bool ZRV2_foa_g_gtang_singular_tangent::tangent_derivatives(ZRV2_derivative_context* own,
+                                                            ZRV2_derivative_context* first_other,
+                                                            ZRV2_derivative_context* second_other, int) {
+  ZRV2_d_node* a = link_constraint(first_link);
+  ZRV2_d_node* b = link_constraint(second_link);
+  zrv2_singular_tangent_derivatives(own, first_other, second_other, own->geometry, first_other->geometry,
+                                    second_other->geometry, a != nullptr ? a->dimension_data() : nullptr,
+                                    b != nullptr ? b->dimension_data() : nullptr);
+  return true;
+}
+
+ZRV2_foa_gtang_g_singular_tangent::ZRV2_foa_gtang_g_singular_tangent(ZRV2_foa_c_data* first, ZRV2_foa_c_data* second,
+                                                                     ZRV2_d_node* third, ZRV2_foa_data* data)
+    : ZRV2_foa_singular_tangent_base(first, second, data, third != nullptr ? third->equation_count() : 1),
+      third(third) {}
+
+bool ZRV2_foa_gtang_g_singular_tangent::tangent_derivatives(ZRV2_derivative_context* own,
+                                                            ZRV2_derivative_context* first_other,
+                                                            ZRV2_derivative_context* second_other, int) {
+  // The point is the partner of the coincidence (the second link's far end); the analysed geometry
+  // and its tangency partner are the two curves through it.
+  ZRV2_d_node* b = link_constraint(second_link);
+  zrv2_singular_tangent_derivatives(second_other, own, first_other, second_other->geometry, own->geometry,
+                                    first_other->geometry, b != nullptr ? b->dimension_data() : nullptr,
+                                    third != nullptr ? third->dimension_data() : nullptr);
+  return true;
 }

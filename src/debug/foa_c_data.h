@@ -115,17 +115,111 @@ class ZRV2_foa_cp_dependence_data : public ZRV2_foa_d_node_data {
   bool compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2, int equation) override;
 };
 
-// Spoke of a star constraint (symmetry, midstar, ert, pattern, patt2d_int): rows of the star.
+// Spoke of a star constraint: the rows of the star over its three geometries (the first-end
+// geometries of its first, second and third spoke). The kinds differ only in their derivatives; the
+// base star record has none (it fills nothing and reports the star unsupported).
 class ZRV2_foa_star_d_node_data : public ZRV2_foa_d_node_data {
  public:
-  ZRV2_foa_star_d_node_data(ZRV2_d_node* spoke, ZRV2_foa_data* data, int star_class);
+  ZRV2_foa_star_d_node_data(ZRV2_d_node* spoke, ZRV2_foa_data* data);
   void collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) override;
   void fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f, ZRV2_foa_freedom_node_list* supports,
                  int first_row) override;
   // Derivatives of equation `equation` of the star into the contexts of its first, second and third
   // geometry (in that order); false when the star's kind has no analysis form.
   virtual bool star_derivatives(ZRV2_star_node* star, ZRV2_derivative_context* contexts, int equation);
-  std::int32_t star_class;  // 0 symmetry, 1 midstar, 2 ert, 3 pattern, 4 patt2d_int
+};
+
+// Mirror image about an axis.
+class ZRV2_foa_symmetry_d_node_data : public ZRV2_foa_star_d_node_data {
+ public:
+  using ZRV2_foa_star_d_node_data::ZRV2_foa_star_d_node_data;
+  bool star_derivatives(ZRV2_star_node* star, ZRV2_derivative_context* contexts, int equation) override;
+};
+
+// Midpoint of two geometries.
+class ZRV2_foa_midstar_d_node_data : public ZRV2_foa_star_d_node_data {
+ public:
+  using ZRV2_foa_star_d_node_data::ZRV2_foa_star_d_node_data;
+  bool star_derivatives(ZRV2_star_node* star, ZRV2_derivative_context* contexts, int equation) override;
+};
+
+// Equal relative transform: the second geometry is the first under the third (a RELATIVE_TRANSFORM).
+class ZRV2_foa_ert_d_node_data : public ZRV2_foa_star_d_node_data {
+ public:
+  using ZRV2_foa_star_d_node_data::ZRV2_foa_star_d_node_data;
+  bool star_derivatives(ZRV2_star_node* star, ZRV2_derivative_context* contexts, int equation) override;
+};
+
+// Instance of a linear or circular pattern (the third geometry).
+class ZRV2_foa_pattern_d_node_data : public ZRV2_foa_star_d_node_data {
+ public:
+  using ZRV2_foa_star_d_node_data::ZRV2_foa_star_d_node_data;
+  bool star_derivatives(ZRV2_star_node* star, ZRV2_derivative_context* contexts, int equation) override;
+};
+
+// Instance of a two-dimensional pattern (the third geometry).
+class ZRV2_foa_patt2d_int_d_node_data : public ZRV2_foa_star_d_node_data {
+ public:
+  using ZRV2_foa_star_d_node_data::ZRV2_foa_star_d_node_data;
+  bool star_derivatives(ZRV2_star_node* star, ZRV2_derivative_context* contexts, int equation) override;
+};
+
+// A constraint renormalised against a partner constraint: its rows less the partner's. The partner's
+// own record (kept in a scratch record owned here, so it adds no rows elsewhere) is also the partner
+// constraint's data.
+class ZRV2_foa_renormalise_d_node_data : public ZRV2_foa_d_node_data {
+ public:
+  ZRV2_foa_renormalise_d_node_data(ZRV2_d_node* constraint, ZRV2_foa_data* data, ZRV2_g_node* own);
+  ~ZRV2_foa_renormalise_d_node_data() override;
+  void collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) override;
+  void fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f, ZRV2_foa_freedom_node_list* supports,
+                 int first_row) override;
+
+  ZRV2_foa_data* partner_holder = nullptr;   // owned; its constraint list holds the partner record only
+  ZRV2_foa_d_node_data* partner = nullptr;  // in partner_holder's list
+};
+
+// Two constraint records that meet at a singular point of tangency, replaced by one record (made by
+// the geometry-side search): the first record's constraint, the two records' own end links. The
+// second record is erased at construction and the first link's constraint points here.
+class ZRV2_foa_singular_tangent_base : public ZRV2_foa_c_data {
+ public:
+  ZRV2_foa_singular_tangent_base(ZRV2_foa_c_data* first, ZRV2_foa_c_data* second, ZRV2_foa_data* data, int rows);
+  int count_help_freedoms() override;
+  void take_help_freedoms(ZRV2_foa_freedom_node** /*array*/) override {}
+  ZRV2_h_node* own_end() override { return first_link; }
+  void collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) override;
+  // Fills with the derivatives of contexts (own geometry, other end of the first link, other end of
+  // the second link) and pushes code 3 when the own row vanishes.
+  void fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f, ZRV2_foa_freedom_node_list* supports,
+                 int first_row) override;
+  // The derivatives of equation `equation` into the three contexts; false when not covered.
+  virtual bool tangent_derivatives(ZRV2_derivative_context* own, ZRV2_derivative_context* first_other,
+                                   ZRV2_derivative_context* second_other, int equation) = 0;
+
+  ZRV2_h_node* first_link = nullptr;
+  ZRV2_h_node* second_link = nullptr;
+  std::int32_t first_help_freedoms = 0;
+  std::int32_t second_help_freedoms = 0;
+};
+
+// Tangency through a point held by two coincidences (with two other geometries that touch there).
+class ZRV2_foa_g_gtang_singular_tangent : public ZRV2_foa_singular_tangent_base {
+ public:
+  ZRV2_foa_g_gtang_singular_tangent(ZRV2_foa_c_data* first, ZRV2_foa_c_data* second, ZRV2_foa_data* data);
+  bool tangent_derivatives(ZRV2_derivative_context* own, ZRV2_derivative_context* first_other,
+                           ZRV2_derivative_context* second_other, int equation) override;
+};
+
+// A tangency and a coincidence of the analysed geometry whose partners are joined by a third
+// constraint (a coincidence): the rows of that third constraint.
+class ZRV2_foa_gtang_g_singular_tangent : public ZRV2_foa_singular_tangent_base {
+ public:
+  ZRV2_foa_gtang_g_singular_tangent(ZRV2_foa_c_data* first, ZRV2_foa_c_data* second, ZRV2_d_node* third,
+                                    ZRV2_foa_data* data);
+  bool tangent_derivatives(ZRV2_derivative_context* own, ZRV2_derivative_context* first_other,
+                           ZRV2_derivative_context* second_other, int equation) override;
+  ZRV2_d_node* third = nullptr;
 };
 
 // A dimension on one geometry (one row).

@@ -7,6 +7,7 @@
 #include "debug/foa_processor.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/relations.h"
 #include "evaluate/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -24,6 +25,7 @@
 #include "nodes/constraints/equal_size.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry/variable_g_node.h"
+#include "sets/patt2d_node.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -433,10 +435,10 @@ void ZRV2_foa_g_data::create_r_node_data() {
                          ? static_cast<ZRV2_ap_node*>(n)->node()->to_r_node()
                          : nullptr;
     if (r != nullptr) {
-      // PROVISIONAL: the r_node renormalise-group member test (node kinds of subsystem 19) is not
-      // built; a renormalise link is treated as taking part.
-      const bool takes_part =
-          r->variable_link != nullptr || processor->has_value_freedom(r) != 0 || r->radius_freedom() != nullptr;
+      // A renormalise group takes part unless one of its geometries holds the shared size.
+      auto* group = dynamic_cast<ZRV2_radius_freedom*>(r->radius_freedom());
+      const bool takes_part = r->variable_link != nullptr || processor->has_value_freedom(r) != 0 ||
+                              (group != nullptr && !group->has_held_geometry());
       if (takes_part) {
         auto* record = new ZRV2_foa_r_node_data(r, this);
         r->foa_data = record;
@@ -475,9 +477,102 @@ void ZRV2_foa_g_data::create_auxiliary_freedoms(ZRV2_stack<ZRV2_foa_freedom_node
   });
 }
 
+namespace {
+
+// The geometry at the far end of a constraint record's own end link.
+ZRV2_g_node* other_geometry(ZRV2_foa_c_data* c) {
+  ZRV2_h_node* own = c->own_end();
+  ZRV2_d_node* d = own != nullptr && own->node() != nullptr ? own->node()->to_d_node() : nullptr;
+  if (d == nullptr) return nullptr;
+  return own == d->first_link() ? d->second_end_node() : d->first_end_node();
+}
+
+ZRV2_g_node* own_geometry(ZRV2_foa_c_data* c) { return c->own_end() != nullptr ? c->own_end()->owner_node() : nullptr; }
+
+// Free-form curves: the singular-tangency rows cover lines, circles and ellipses only.
+bool is_curve_node(ZRV2_g_node* g) {
+  const int k = g->kind();
+  return k != LINE && k != CIRCLE && k != FIXED_RADIUS_CIRCLE && k != ELLIPSE && k != POINT;
+}
+
+// An active constraint of `kind` at g whose far geometry has other's positive identity class.
+ZRV2_d_node* constraint_to_class(ZRV2_g_node* g, ZRV2_g_node* other, int kind) {
+  if (g == nullptr || other == nullptr || other->identity_class <= 0) return nullptr;
+  ZRV2_stack<ZRV2_h_node> links;
+  zrv2_collect_active_constraints_of_kind(g, kind, links);
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_h_node* link = links.at(i);
+    ZRV2_d_node* d = link != nullptr && link->node() != nullptr ? link->node()->to_d_node() : nullptr;
+    if (d == nullptr) continue;
+    ZRV2_g_node* far = link == d->first_link() ? d->second_end_node() : d->first_end_node();
+    if (far != nullptr && far->identity_class == other->identity_class) return d;
+  }
+  return nullptr;
+}
+
+bool same_positive_class(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
+}
+
+}  // namespace
+
+ZRV2_d_node* ZRV2_foa_g_data::find_constraint_to_class(ZRV2_g_node* g, ZRV2_g_node* other, int kind) {
+  return constraint_to_class(g, other, kind);
+}
+
 bool ZRV2_foa_g_data::add_singular_tangent_data() {
-  // PROVISIONAL: the singular-tangent records need the equivalence-class and touch tests of the
-  // curves and their derivative routines, which are not built; no singular tangency is looked for.
+  if (constraint_list == nullptr) return false;
+  // 1. tangencies (a) and coincidences (b), in list order
+  ZRV2_stack<ZRV2_foa_c_data> a;
+  ZRV2_stack<ZRV2_foa_c_data> b;
+  zrv2_foa_for_each_member(constraint_list, [&](ZRV2_node* m) {
+    auto* c = static_cast<ZRV2_foa_c_data*>(m);
+    if (c->own_end() == nullptr) return;
+    if (c->is_tangent() != 0) a.push(c);
+    else if (c->is_coincident() != 0) b.push(c);
+  });
+  // Stack slot 0 is the newest entry: list order reads from the far end.
+  auto nth = [](ZRV2_stack<ZRV2_foa_c_data>& stack, std::size_t i) { return stack.at(stack.count() - 1 - i); };
+  const double touch = processor->linear_resolution();
+  // 2. a point held on two geometries that touch at it
+  for (std::size_t i = 0; b.count() >= 2 && i < b.count(); ++i) {
+    for (std::size_t j = i + 1; j < b.count(); ++j) {
+      ZRV2_foa_c_data* p = nth(b, i);
+      ZRV2_foa_c_data* q = nth(b, j);
+      ZRV2_g_node* g1 = other_geometry(p);
+      ZRV2_g_node* g2 = other_geometry(q);
+      if (g1 == nullptr || g2 == nullptr) continue;
+      bool qualifies = constraint_to_class(g1, g2, TANGENT) != nullptr;
+      if (!qualifies && !is_curve_node(g1) && !is_curve_node(g2) && g1->kind() != POINT && g2->kind() != POINT &&
+          !(g1->kind() == LINE && g2->kind() == LINE)) {
+        ZRV2_geometry* x = g1->geometry_object();
+        ZRV2_geometry* y = g2->geometry_object();
+        qualifies = x != nullptr && y != nullptr && zrv2_geometries_touch(x, y, touch);
+      }
+      if (!qualifies) continue;
+      auto* record = new ZRV2_foa_g_gtang_singular_tangent(p, q, this);
+      record->count_help_freedoms();
+      return true;
+    }
+  }
+  // 3. a tangency and a coincidence whose partners are themselves coincident
+  for (std::size_t i = 0; i < a.count() && !b.empty(); ++i) {
+    for (std::size_t j = 0; j < b.count(); ++j) {
+      ZRV2_foa_c_data* p = nth(a, i);
+      ZRV2_foa_c_data* q = nth(b, j);
+      ZRV2_g_node* e1 = own_geometry(p);
+      ZRV2_g_node* e2 = other_geometry(p);
+      ZRV2_g_node* f1 = own_geometry(q);
+      ZRV2_g_node* f2 = other_geometry(q);
+      if (e1 == nullptr || e2 == nullptr || f1 == nullptr || f2 == nullptr) continue;
+      if (e1->kind() == LINE && f1->kind() == LINE && !same_positive_class(e1, f1)) continue;
+      ZRV2_d_node* third = constraint_to_class(e2, f2, COINCIDENT);
+      if (third == nullptr) continue;
+      auto* record = new ZRV2_foa_gtang_g_singular_tangent(p, q, third, this);
+      record->count_help_freedoms();
+      return true;
+    }
+  }
   return false;
 }
 
@@ -944,4 +1039,59 @@ ZRV2_foa_p_node_data* zrv2_foa_make_p_node_record(ZRV2_p_node* p, ZRV2_foa_proce
   processor->register_record(record, &p->foa_data);
   record->create_freedoms();
   return record;
+}
+
+// ---- freedom tied to a partner's help parameter ----
+
+ZRV2_foa_equal_parameter::ZRV2_foa_equal_parameter(ZRV2_foa_freedom_node* freedom, ZRV2_p_node* partner,
+                                                   ZRV2_foa_processor* processor)
+    : ZRV2_foa_data(processor), freedom_node(freedom), partner(partner) {
+  if (freedom == nullptr) return;
+  freedoms = new ZRV2_foa_freedom_node*[1];
+  freedoms[0] = freedom;
+  freedom_count_ = 1;
+}
+
+bool ZRV2_foa_equal_parameter::adopt_partner_state() {
+  auto* record = partner != nullptr ? static_cast<ZRV2_foa_data*>(partner->foa_data) : nullptr;
+  ZRV2_foa_freedom_node* from = record != nullptr && record->freedom_count() > 0 ? record->freedom(0) : nullptr;
+  if (freedom_node == nullptr || from == nullptr) return false;
+  adopt_state(freedom_node, from);
+  return true;
+}
+
+// ---- two-dimensional pattern ----
+
+ZRV2_foa_freedom_node* ZRV2_foa_patt2d_g_node_data::reference_turn(int which) {
+  ZRV2_patt2d_g_node* pattern = zrv2_as_patt2d_node(node);
+  ZRV2_g_node* reference = pattern == nullptr ? nullptr : which == 0 ? pattern->first_reference : pattern->second_reference;
+  ZRV2_foa_data* record = zrv2_foa_data_of(reference);
+  return record != nullptr ? record->find_freedom_by_index(1) : nullptr;
+}
+
+int ZRV2_foa_patt2d_g_node_data::count_rows() {
+  constraint_rows = ZRV2_foa_g_node_data::count_rows();
+  for (int which : {1, 0}) {
+    ZRV2_foa_freedom_node* turn = reference_turn(which);
+    if (turn != nullptr && turn->state != kFoaFixed && !(turn->is_linked() && turn->owner_list == &processor->local_supports))
+      turn->move_to_list(&processor->local_supports, processor->local_supports.head);
+  }
+  return constraint_rows + 2;
+}
+
+void ZRV2_foa_patt2d_g_node_data::fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) {
+  ZRV2_foa_g_node_data::fill_jacobian(g, f);
+  // The tie rows start after every row of the constraint records (a record may give more than one
+  // row, so the records' count is not the place).
+  for (int which = 0; which < 2; ++which) {
+    const int r = constraint_rows + which;
+    if (r >= g.rows()) break;
+    ZRV2_foa_freedom_node* own = freedom(which);
+    if (own != nullptr && own->state == kFoaIndependent && own->column >= 0 && own->column < g.cols())
+      g(r, own->column) = 1.0;
+    ZRV2_foa_freedom_node* turn = reference_turn(which);
+    if (turn != nullptr && turn->state != kFoaFixed && turn->is_linked() && turn->owner_list == &processor->local_supports &&
+        turn->column >= 0 && turn->column < f.cols())
+      f(r, turn->column) = 1.0;
+  }
 }

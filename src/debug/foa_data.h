@@ -21,6 +21,9 @@ class ZRV2_h_node;
 class ZRV2_idimension_system;
 class ZRV2_manager_globals;
 class ZRV2_p_node;
+class ZRV2_resolved_set;
+class ZRV2_symmetric_pair;
+class ZRV2_symmpatt_res_set;
 class ZRV2_v_node;
 template <class T>
 class ZRV2_stack;
@@ -143,6 +146,9 @@ class ZRV2_foa_g_data : public ZRV2_foa_data {
   // Equality groups met at least twice at the node get an equal-size record whose one freedom is
   // appended (not owned) to this record's freedoms, or pushed on `stack` when one is given.
   void add_equal_group_freedoms(ZRV2_stack<ZRV2_foa_freedom_node>* stack);
+  // The first active constraint of `kind` at g whose far geometry has other's positive identity
+  // class; null when none.
+  ZRV2_d_node* find_constraint_to_class(ZRV2_g_node* g, ZRV2_g_node* other, int kind);
 
   ZRV2_g_node* node;
   std::int32_t owns_freedoms = 1;
@@ -178,6 +184,22 @@ class ZRV2_foa_in_set_g_node_data : public ZRV2_foa_g_node_data {
   bool is_fixed() override;
   int count_rows() override;
   void fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) override;
+};
+
+// A two-dimensional pattern: its lattice directions turn with its two reference lines (one tie row
+// each, after the rows of its value dimensions, which the r_node records give).
+class ZRV2_foa_patt2d_g_node_data : public ZRV2_foa_g_node_data {
+ public:
+  using ZRV2_foa_g_node_data::ZRV2_foa_g_node_data;
+  void create_constraint_data() override { create_r_node_data(); }
+  // The rows of the constraint records, then the two tie rows; the references' turning freedoms
+  // (unless fixed) become local supports.
+  int count_rows() override;
+  void fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) override;
+  // The turning freedom (index 1) of reference 0 or 1; null when it has no record or freedom.
+  ZRV2_foa_freedom_node* reference_turn(int which);
+
+  std::int32_t constraint_rows = 0;  // where the tie rows start: the constraint records' row total
 };
 
 // The common value of an equality group node.
@@ -282,6 +304,65 @@ class ZRV2_foa_subsequent_fix_data : public ZRV2_foa_indirect {
   bool is_fixed() override { return false; }
 };
 
+// A star construction inside a symmetric pair or a symmetric-pattern set: the rows of the star
+// over the freedoms of its three geometries. Stored in the star node's slot.
+class ZRV2_foa_star_data : public ZRV2_foa_indirect {
+ public:
+  ZRV2_foa_star_data(ZRV2_h_node* spoke_link, ZRV2_foa_processor* processor);
+  void create_group_constraint_data() override;
+  ZRV2_h_node* spoke_link;
+};
+
+// A geometry and its mirror image placed together (with the pair's members): the pair's constraints
+// over the freedoms they involve; the star's record is made and analysed first.
+class ZRV2_foa_symmetric_pair_data : public ZRV2_foa_indirect {
+ public:
+  ZRV2_foa_symmetric_pair_data(ZRV2_symmetric_pair* pair, ZRV2_foa_processor* processor);
+  void create_group_constraint_data() override;
+  ZRV2_symmetric_pair* pair;
+};
+
+// Records of sets resolved as one body: the set's constraint links and its equality groups.
+class ZRV2_foa_resolved_set_base : public ZRV2_foa_indirect {
+ public:
+  using ZRV2_foa_indirect::ZRV2_foa_indirect;
+  int marker_kind() override { return set_marker_kind(); }
+  void create_group_constraint_data() override;
+  void collect_group_freedoms(ZRV2_foa_freedom_node_list* list) override;
+  virtual bool set_mode_is_one() = 0;
+  virtual int set_marker_kind() = 0;
+  virtual bool detects_tangencies() = 0;
+};
+
+class ZRV2_foa_resolved_set_data : public ZRV2_foa_resolved_set_base {
+ public:
+  ZRV2_foa_resolved_set_data(ZRV2_resolved_set* set, ZRV2_foa_processor* processor);
+  int constraint_count() override;
+  ZRV2_h_node* constraint_link(int i) override;
+  // The ordinary placement state.
+  bool set_mode_is_one() override;
+  // A translating set keeps no rotation of its own: 1 then (its rotations are dropped), else 0.
+  int set_marker_kind() override;
+  bool detects_tangencies() override { return true; }
+  ZRV2_resolved_set* set;
+};
+
+// A chain joined by symmetry and pattern spokes: the stars' records (borrowed, each kept by its
+// star node) are made and analysed first.
+class ZRV2_foa_symmpatt_res_set_data : public ZRV2_foa_resolved_set_base {
+ public:
+  ZRV2_foa_symmpatt_res_set_data(ZRV2_symmpatt_res_set* set, ZRV2_foa_processor* processor);
+  ~ZRV2_foa_symmpatt_res_set_data() override;
+  int constraint_count() override;
+  ZRV2_h_node* constraint_link(int i) override;
+  bool set_mode_is_one() override { return true; }
+  int set_marker_kind() override { return 0; }
+  bool detects_tangencies() override { return false; }
+  ZRV2_symmpatt_res_set* set;
+  ZRV2_foa_star_data** stars = nullptr;  // owned array; records not owned
+  std::int32_t star_count = 0;
+};
+
 // A help parameter (p_node): one freedom; not analysed.
 class ZRV2_foa_p_node_data : public ZRV2_foa_data {
  public:
@@ -293,6 +374,18 @@ class ZRV2_foa_p_node_data : public ZRV2_foa_data {
   ZRV2_p_node* p_node;
   std::int32_t owns_freedom = 0;
   std::int32_t mode;  // 1 from the p_node, 5 equal-parameter record, 3 and 4 from constraint records
+};
+
+// A freedom that follows the help parameter of a partner p_node (one freedom, borrowed: the record
+// never erases it). Made by the records that need such a tie; no geometry-node kind creates it.
+class ZRV2_foa_equal_parameter : public ZRV2_foa_data {
+ public:
+  ZRV2_foa_equal_parameter(ZRV2_foa_freedom_node* freedom, ZRV2_p_node* partner, ZRV2_foa_processor* processor);
+  // The freedom takes the state (and dependencies) of the first freedom of the partner's record;
+  // false when the partner has no record or the record no freedom.
+  bool adopt_partner_state();
+  ZRV2_foa_freedom_node* freedom_node;
+  ZRV2_p_node* partner;
 };
 
 // The p_node's record, made in `mode` (and its freedom) when it has none; the record.

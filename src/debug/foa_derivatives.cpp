@@ -56,13 +56,21 @@ bool zrv2_foa_dimension_derivatives(ZRV2_d_node* d, int equation, ZRV2_foa_proce
   ZRV2_geometry* g1 = n1 != nullptr ? n1->geometry_object() : nullptr;
   ZRV2_geometry* g2 = n2 != nullptr ? n2->geometry_object() : nullptr;
   if (g1 == nullptr || g2 == nullptr) return false;
-  const int k1 = n1->kind();
-  const int k2 = n2->kind();
+  // A pattern's tie to its reference: a linear pattern turns with its reference line (its direction
+  // is its freedom 1, as a line's), a circular pattern's centre sits on its reference point.
+  const int kind = d->kind;
+  const auto as_reference_kind = [kind](int k) {
+    if (k == LINEAR_PATTERN && (kind == PARALLEL || kind == PERPENDICULAR || kind == ANGLE)) return static_cast<int>(LINE);
+    if (k == CIRCULAR_PATTERN && (kind == CONCENTRIC || kind == DIRECTED_DISTANCE)) return static_cast<int>(POINT);
+    return k;
+  };
+  const int k1 = as_reference_kind(n1->kind());
+  const int k2 = as_reference_kind(n2->kind());
   const bool line_1 = k1 == LINE;
   const bool line_2 = k2 == LINE;
   if (!(point_like(k1) || line_1) || !(point_like(k2) || line_2)) {
-    // PROVISIONAL: curves, patterns and sets wait for the full derivative kernel of the dimension
-    // rows (help parameters, radius and offset derivatives).
+    // PROVISIONAL: curves and sets wait for the full derivative kernel of the dimension rows (help
+    // parameters, radius and offset derivatives).
     return false;
   }
   t.clear();
@@ -81,7 +89,6 @@ bool zrv2_foa_dimension_derivatives(ZRV2_d_node* d, int equation, ZRV2_foa_proce
   ZRV2_dimension_data* data = d->dimension_data();
   const int h1 = data != nullptr ? data->alignment_attribute(1) : 0;
   const double right_h1 = h1 == ZRV_HALF_SPACE_RIGHT ? -1.0 : 1.0;
-  const int kind = d->kind;
   bool early = false;
   bool angular = false;
 

@@ -19,6 +19,7 @@
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
 #include "resolve/resolved_set.h"
+#include "sets/patt2d_node.h"
 #include "sets/symmetric_resolved_sets.h"
 #include "zrv/zrv_enums.h"
 
@@ -43,11 +44,9 @@ Record* store(ZRV2_g_node* node, ZRV2_foa_processor* processor, Record* record) 
 // Node kinds whose records are not built yet: the generation fails on them (code 4) rather than
 // describe them as plain geometry.
 bool unsupported_kind(ZRV2_g_node* node) {
-  // PROVISIONAL: the records of numerically solved groups (they need the subdiagram's rows), resolved
-  // sets, symmetric pairs and symmetric-pattern sets (the group records over their constraints' rows)
-  // are not built.
-  return dynamic_cast<ZRV2_numerical_g_node*>(node) != nullptr || dynamic_cast<ZRV2_resolved_set*>(node) != nullptr ||
-         dynamic_cast<ZRV2_symmetric_pair*>(node) != nullptr || dynamic_cast<ZRV2_symmpatt_res_set*>(node) != nullptr;
+  // PROVISIONAL: the record of a numerically solved group (it needs the subdiagram's rows) is not
+  // built.
+  return dynamic_cast<ZRV2_numerical_g_node*>(node) != nullptr;
 }
 
 }  // namespace
@@ -61,6 +60,22 @@ void* zrv2_foa_make_default_record(ZRV2_g_node* node, ZRV2_foa_processor* proces
   if (node == nullptr || processor == nullptr) return nullptr;
   if (node->is_radius_freedom() != 0) return nullptr;
   if (node->is_split_marker() != 0 || unsupported_kind(node)) return zrv2_foa_unsupported_record(node, processor);
+  // Groups resolved as a whole.
+  if (auto* set = dynamic_cast<ZRV2_resolved_set*>(node)) {
+    auto* record = store(node, processor, new ZRV2_foa_resolved_set_data(set, processor));
+    record->analyse();
+    return record;
+  }
+  if (auto* pair = dynamic_cast<ZRV2_symmetric_pair*>(node)) {
+    auto* record = store(node, processor, new ZRV2_foa_symmetric_pair_data(pair, processor));
+    record->analyse();
+    return record;
+  }
+  if (auto* chain = dynamic_cast<ZRV2_symmpatt_res_set*>(node)) {
+    auto* record = store(node, processor, new ZRV2_foa_symmpatt_res_set_data(chain, processor));
+    record->analyse();
+    return record;
+  }
   // Affine and scale-driven group nodes: placed by their defining constraints.
   if (dynamic_cast<ZRV2_affine_g_node*>(node) != nullptr || dynamic_cast<ZRV2_scalable_g_node*>(node) != nullptr) {
     ZRV2_stack<ZRV2_v_node> driving;
@@ -75,9 +90,13 @@ void* zrv2_foa_make_default_record(ZRV2_g_node* node, ZRV2_foa_processor* proces
     return record;
   }
   if (node->as_variable() != nullptr) {
-    // PROVISIONAL: the variable-parameter p_node of a driving d_node's representative is not looked
-    // up first; its record is made when the constraint records meet it.
-    auto* record = store(node, processor, new ZRV2_foa_variable_g_node_data(node, processor));
+    auto* record = new ZRV2_foa_variable_g_node_data(node, processor);
+    // A variable that is the parameter of its one constraint: the help parameter's record first.
+    ZRV2_v_node* term = record->single_term_constraint();
+    ZRV2_d_node* d = term != nullptr ? term->to_d_node() : nullptr;
+    if (d != nullptr && d->is_variable_parameter() != 0)
+      if (ZRV2_p_node* p = zrv2_find_p_node(d->first_end_node(), d)) zrv2_foa_make_p_node_record(p, processor, 1);
+    store(node, processor, record);
     if (node->solution_choice != -1) record->analyse();  // the solve mark
     return record;
   }
@@ -164,6 +183,13 @@ void* zrv2_foa_make_equal_size_record(ZRV2_g_node* group, ZRV2_foa_processor* pr
   return record;
 }
 
+void* zrv2_foa_make_patt2d_record(ZRV2_g_node* pattern, ZRV2_foa_processor* processor) {
+  if (zrv2_as_patt2d_node(pattern) == nullptr || processor == nullptr) return nullptr;
+  auto* record = store(pattern, processor, new ZRV2_foa_patt2d_g_node_data(pattern, processor));
+  record->analyse();
+  return record;
+}
+
 void* zrv2_foa_make_equal_para_record(ZRV2_g_node* group, ZRV2_foa_processor* processor) {
   if (group == nullptr || processor == nullptr || group->foa_data != nullptr) return nullptr;
   auto* record = store(group, processor, new ZRV2_foa_equal_para_data(group, processor));
@@ -182,10 +208,7 @@ int zrv2_foa_make_constraint_record(ZRV2_v_node* constraint, ZRV2_foa_data* data
       record = new ZRV2_foa_offset_data(d, data, own);
     } else if (d->is_renormalise() != 0 &&
                !(d->get_renormalised_node_2() != nullptr && d->get_renormalised_node_2()->is_between_rigid())) {
-      // PROVISIONAL: the renormalise record (its partner's rows subtracted from its own) is not
-      // built; the constraint is reported as unsupported rather than given the ordinary rows.
-      data->processor->push_code(4);
-      return 0;
+      record = new ZRV2_foa_renormalise_d_node_data(d, data, own);
     } else {
       record = new ZRV2_foa_d_node_data(d, data, own);
     }
@@ -209,10 +232,30 @@ int zrv2_foa_make_cp_dependence_record(ZRV2_d_node* constraint, ZRV2_foa_data* d
 
 int zrv2_foa_make_star_record(ZRV2_d_node* spoke, ZRV2_foa_data* data, int star_class) {
   if (spoke == nullptr || data == nullptr) return 0;
-  auto* record = new ZRV2_foa_star_d_node_data(spoke, data, star_class);
+  ZRV2_foa_star_d_node_data* record = nullptr;
+  switch (star_class) {
+    case 0:
+      record = new ZRV2_foa_symmetry_d_node_data(spoke, data);
+      break;
+    case 1:
+      record = new ZRV2_foa_midstar_d_node_data(spoke, data);
+      break;
+    case 2:
+      record = new ZRV2_foa_ert_d_node_data(spoke, data);
+      break;
+    case 3:
+      record = new ZRV2_foa_pattern_d_node_data(spoke, data);
+      break;
+    case 4:
+      record = new ZRV2_foa_patt2d_int_d_node_data(spoke, data);
+      break;
+    default:
+      record = new ZRV2_foa_star_d_node_data(spoke, data);
+      break;
+  }
   spoke->foa_data = record;
   // Symmetry and midstar records count their help freedoms; ert, pattern and patt2d_int do not.
-  return star_class <= 1 ? record->count_help_freedoms() : 0;
+  return star_class == 0 || star_class == 1 ? record->count_help_freedoms() : 0;
 }
 
 int zrv2_foa_make_equal_para_member_record(ZRV2_d_node* constraint, ZRV2_foa_data* data) {

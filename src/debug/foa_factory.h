@@ -15,6 +15,8 @@ void* zrv2_foa_make_default_record(ZRV2_g_node* node, ZRV2_foa_processor* proces
 void* zrv2_foa_make_set_records(ZRV2_g_node* set, ZRV2_foa_processor* processor);
 // Equality-group nodes: an equal-size record unless the node has one; analysed at resolving-group kind 0.
 void* zrv2_foa_make_equal_size_record(ZRV2_g_node* group, ZRV2_foa_processor* processor);
+// Two-dimensional pattern nodes: the pattern's record, analysed.
+void* zrv2_foa_make_patt2d_record(ZRV2_g_node* pattern, ZRV2_foa_processor* processor);
 // Equal-parameter groups.
 void* zrv2_foa_make_equal_para_record(ZRV2_g_node* group, ZRV2_foa_processor* processor);
 // A node kind outside the built analysis: pushes failure code 4; no record.

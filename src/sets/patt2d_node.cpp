@@ -180,9 +180,7 @@ void ZRV2_patt2d_g_node::replace_pattern_member(ZRV2_g_node* old_node, ZRV2_g_no
 }
 
 void* ZRV2_patt2d_g_node::create_foa_data(ZRV2_foa_processor* processor) {
-  // PROVISIONAL: the two-dimensional pattern record is not built; the node is reported as
-  // unsupported (code 4), so the generation fails instead of guessing.
-  return zrv2_foa_unsupported_record(this, processor);
+  return zrv2_foa_make_patt2d_record(this, processor);
 }
 
 ZRV2_patt2d_g_node* zrv2_as_patt2d_node(ZRV2_g_node* node) {

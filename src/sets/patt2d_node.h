@@ -49,7 +49,7 @@ class ZRV2_patt2d_g_node : public ZRV2_g_node {
   void refresh_derived_values() override;
   // A reference equal to `old_node` becomes `new_node`; the geometry follows the references.
   void replace_pattern_member(ZRV2_g_node* old_node, ZRV2_g_node* new_node) override;
-  // A pattern node keeps no freedom-analysis record.
+  // The pattern's freedom-analysis record (its lattice directions tied to its references), analysed.
   void* create_foa_data(ZRV2_foa_processor* processor) override;
 
   // Replaces the node by two linear patterns for the rest of the evaluation; `stars` are the stars

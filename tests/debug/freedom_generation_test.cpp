@@ -43,6 +43,18 @@ struct Sketch {
   ZRV2_d_node* midpoint(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* m) {
     return ZRV_add_d3(h, app.add_dimension(ZRV_MIDPOINT, 0.0, nullptr, nullptr), a, b, m);
   }
+  // b is a moved `steps` steps of the pattern.
+  ZRV2_d_node* patterned(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* pattern, int steps) {
+    zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, nullptr, nullptr);
+    d->multiplier = steps;
+    return ZRV_add_d3(h, d, a, b, pattern);
+  }
+  ZRV2_d_node* patterned_2d(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* pattern, int m, int n) {
+    zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED_2D, 0.0, nullptr, nullptr);
+    d->multiplier2[0] = m;
+    d->multiplier2[1] = n;
+    return ZRV_add_d3(h, d, a, b, pattern);
+  }
   ZRV2_d_node* mirror(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis) {
     return ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, nullptr, nullptr), a, b, axis);
   }
@@ -57,6 +69,7 @@ std::vector<int> generation_codes(const Case& c) {
   zrv_test::FakeApplication app;
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
   ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
+  app.enable_dimension_details();  // the pattern multipliers
   app.register_with(h);
   Sketch s{app, h};
   c.build(s);
@@ -163,6 +176,119 @@ TEST(FreedomGenerationTest, UnderDefinedSketchesKeepTheirFreeMotions) {
        [](Sketch& s) { s.set(ZRV_SCALABLE_SET, 0.5, 0.2, {s.point(1, 1), s.point(3, 1.5)}); }},
       {"scalable set of a point, a circle and a line",
        [](Sketch& s) { s.set(ZRV_SCALABLE_SET, 0.3, -0.4, {s.point(1, 1), s.circle(3, 1, 0.7), s.line(0, 2, 1, 0.2)}); }},
+      // A point held at the contact of two touching geometries: its two coincidences are one
+      // condition to first order; the point still follows the contact along the line.
+      {"point at the contact of a circle and the fixed line it touches",
+       [](Sketch& s) {
+         ZRV2_g_node* const l = s.line(0, 0, 1, 0);
+         ZRV_fix(s.h, l);
+         ZRV2_g_node* const c = s.circle(1, 2, 2);
+         s.relate(ZRV_TANGENT, c, l);
+         ZRV2_g_node* const p = s.point(1, 0);
+         s.relate(ZRV_COINCIDENT, p, l);
+         s.relate(ZRV_COINCIDENT, p, c);
+       }},
+      {"point at the contact of two touching circles, one fixed",
+       [](Sketch& s) {
+         ZRV2_g_node* const fixed = s.circle(0, 0, 2);
+         ZRV_fix(s.h, fixed);
+         ZRV2_g_node* const c = s.circle(3, 0, 1);
+         s.relate(ZRV_TANGENT, c, fixed);
+         ZRV2_g_node* const p = s.point(2, 0);
+         s.relate(ZRV_COINCIDENT, p, fixed);
+         s.relate(ZRV_COINCIDENT, p, c);
+       }},
+      // Mirror pairs placed together: each geometry of the pair is held by a fixed geometry of its own.
+      {"mirrored points on two fixed lines about a fixed axis",
+       [](Sketch& s) {
+         ZRV2_g_node* const axis = s.line(0, 0, 0, 1);
+         ZRV_fix(s.h, axis);
+         ZRV2_g_node* const l1 = s.line(0, 1, 1, 1);
+         ZRV2_g_node* const l2 = s.line(0, 3, 1, -2);
+         ZRV_fix(s.h, l1);
+         ZRV_fix(s.h, l2);
+         ZRV2_g_node* const a = s.point(1.2, 2.1);
+         ZRV2_g_node* const b = s.point(-0.9, 2.3);
+         ASSERT_NE(s.mirror(a, b, axis), nullptr);
+         s.relate(ZRV_COINCIDENT, a, l1);
+         s.relate(ZRV_COINCIDENT, b, l2);
+       }},
+      {"mirrored points on two fixed lines about a free axis",
+       [](Sketch& s) {
+         ZRV2_g_node* const axis = s.line(0.1, 0, 0.05, 1);
+         ZRV2_g_node* const l1 = s.line(0, 1, 1, 1);
+         ZRV2_g_node* const l2 = s.line(0, 3, 1, -2);
+         ZRV_fix(s.h, l1);
+         ZRV_fix(s.h, l2);
+         ZRV2_g_node* const a = s.point(1.2, 2.1);
+         ZRV2_g_node* const b = s.point(-0.9, 2.3);
+         ASSERT_NE(s.mirror(a, b, axis), nullptr);
+         s.relate(ZRV_COINCIDENT, a, l1);
+         s.relate(ZRV_COINCIDENT, b, l2);
+       }},
+      {"mirrored points at distances from two fixed points",
+       [](Sketch& s) {
+         ZRV2_g_node* const axis = s.line(0, 0, 0, 1);
+         ZRV_fix(s.h, axis);
+         ZRV2_g_node* const a = s.point(1.5, 1);
+         ZRV2_g_node* const b = s.point(-1.4, 1.2);
+         ASSERT_NE(s.mirror(a, b, axis), nullptr);
+         s.relate(ZRV_DISTANCE, s.fixed_point(3, 0), a, 2.0);
+         s.relate(ZRV_DISTANCE, s.fixed_point(-2, 3), b, 2.5);
+       }},
+      // Identity clusters placed as one body.
+      {"circle and point sharing a centre, held at a distance",
+       [](Sketch& s) {
+         ZRV2_g_node* const c = s.circle(2, 1, 1.5);
+         ZRV2_g_node* const p = s.point(2.2, 0.9);
+         s.relate(ZRV_CONCENTRIC, c, p);
+         s.relate(ZRV_DISTANCE, s.fixed_point(0, 0), p, 2.5);
+       }},
+      {"two coincident points on a fixed line and a fixed circle",
+       [](Sketch& s) {
+         ZRV2_g_node* const l = s.line(0, 0, 1, 0);
+         ZRV_fix(s.h, l);
+         ZRV2_g_node* const c = s.circle(0, 0, 3);
+         ZRV_fix(s.h, c);
+         ZRV2_g_node* const p = s.point(2.9, 0.1);
+         ZRV2_g_node* const q = s.point(3.1, -0.1);
+         s.relate(ZRV_COINCIDENT, p, q);
+         s.relate(ZRV_COINCIDENT, p, l);
+         s.relate(ZRV_COINCIDENT, q, c);
+       }},
+      // Pattern instances: the instance follows its source and the pattern's step.
+      {"point patterned along a fixed line",
+       [](Sketch& s) {
+         ZRV2_g_node* const axis = s.line(0, 0, 1, 0);
+         ZRV_fix(s.h, axis);
+         ZRV2_g_node* const pattern = ZRV_add_pattern(s.h, nullptr, axis);
+         ASSERT_NE(pattern, nullptr);
+         ASSERT_NE(s.patterned(s.point(0, 1), s.point(3.2, 1.3), pattern, 1), nullptr);
+       }},
+      {"point patterned twice around a fixed centre",
+       [](Sketch& s) {
+         ZRV2_g_node* const centre = s.fixed_point(0, 0);
+         ZRV2_g_node* const pattern = ZRV_add_pattern(s.h, nullptr, centre);
+         ASSERT_NE(pattern, nullptr);
+         ASSERT_NE(s.patterned(s.point(2, 0), s.point(-0.1, 2.1), pattern, 2), nullptr);
+       }},
+      // A lattice whose directions follow its two reference lines and whose steps are free.
+      {"point patterned on a lattice of two fixed lines",
+       [](Sketch& s) {
+         ZRV2_g_node* const first = s.line(0, 0, 1, 0);
+         ZRV2_g_node* const second = s.line(0, 0, 0.2, 1);
+         ZRV_fix(s.h, first);
+         ZRV_fix(s.h, second);
+         ZRV2_g_node* const pattern = ZRV_add_pattern_2d(s.h, nullptr, first, second);
+         ASSERT_NE(pattern, nullptr);
+         ASSERT_NE(s.patterned_2d(s.point(0, 0.5), s.point(2.3, 1.7), pattern, 1, 1), nullptr);
+       }},
+      {"point patterned on a lattice of two free lines",
+       [](Sketch& s) {
+         ZRV2_g_node* const pattern = ZRV_add_pattern_2d(s.h, nullptr, s.line(0, 0, 1, 0.1), s.line(0.3, 0, 0.2, 1));
+         ASSERT_NE(pattern, nullptr);
+         ASSERT_NE(s.patterned_2d(s.point(0, 0.5), s.point(2.3, 1.7), pattern, 1, 1), nullptr);
+       }},
       {"midpoint of two free points",
        [](Sketch& s) { ASSERT_NE(s.midpoint(s.point(0, 0), s.point(4, 1), s.point(2.5, 0.2)), nullptr); }},
       {"midpoint of a fixed and a free point",

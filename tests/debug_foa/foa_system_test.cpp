@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <new>
 
@@ -326,6 +327,98 @@ TEST_F(FoaSystemTest, MirrorImageFollowsItsPartner) {
     EXPECT_NEAR(same->coefficient, i == 0 ? 1.0 : -1.0, 1e-9);
     EXPECT_TRUE(other == nullptr || std::fabs(other->coefficient) < 1e-9) << i;
   }
+  root()->delete_processor();
+}
+
+// A freedom as a combination of independent freedoms: itself for an independent one, its
+// dependencies for a dependent one, nothing for a fixed one.
+std::map<ZRV2_foa_freedom_node*, double> in_bases(ZRV2_foa_freedom_node* f) {
+  std::map<ZRV2_foa_freedom_node*, double> out;
+  if (f == nullptr || f->state == kFoaFixed) return out;
+  if (f->state == kFoaIndependent) {
+    out[f] = 1.0;
+    return out;
+  }
+  if (f->dependencies == nullptr || f->dependencies->head == nullptr) return out;
+  ZRV2_node* n = f->dependencies->head;
+  do {
+    auto* link = static_cast<ZRV2_foa_dependent_freedom_node*>(n);
+    out[link->depended_on()] += link->coefficient;
+    n = n->next;
+  } while (n != f->dependencies->head);
+  return out;
+}
+
+// a == b + k c, entry by entry, as combinations of independent freedoms.
+void expect_combination(ZRV2_foa_freedom_node* a, ZRV2_foa_freedom_node* b, double k, ZRV2_foa_freedom_node* c,
+                        const char* what) {
+  std::map<ZRV2_foa_freedom_node*, double> want = in_bases(b);
+  for (const auto& [base, v] : in_bases(c)) want[base] += k * v;
+  std::map<ZRV2_foa_freedom_node*, double> got = in_bases(a);
+  for (const auto& [base, v] : want) got.try_emplace(base, 0.0);
+  for (const auto& [base, v] : got) {
+    const auto it = want.find(base);
+    EXPECT_NEAR(v, it != want.end() ? it->second : 0.0, 1e-9) << what;
+  }
+}
+
+// A point held at the contact of a circle and the fixed line it touches: its second coincidence is
+// a tangency row there, so the point follows the circle's centre along the line (x by x, nothing by
+// the radius) instead of keeping a free motion of its own.
+TEST_F(FoaSystemTest, ContactPointFollowsTheTouchingCircle) {
+  ZRV2_g_node* const l = line(0, 0, 1, 0);
+  l->fixity = kFixityFixed;
+  ZRV2_g_node* const c = circle(1, 2, 2);
+  ZRV2_g_node* const p = point(1, 0);
+  relation(ZRV_TANGENT, c, l);
+  relation(ZRV_COINCIDENT, p, l);
+  relation(ZRV_COINCIDENT, p, c);
+  m()->set_analyse_overdefined(1);  // the identity classes the contact search reads
+  ASSERT_EQ(analyse(), 2);
+  EXPECT_EQ(root()->foa_processor->independent_count(), 2);
+  auto* rp = static_cast<ZRV2_foa_data*>(p->foa_data);
+  auto* rc = static_cast<ZRV2_foa_data*>(c->foa_data);
+  ASSERT_NE(rp, nullptr);
+  ASSERT_NE(rc, nullptr);
+  // The point's x is the centre's x, however the analysis expresses the circle's free motions.
+  ZRV2_foa_freedom_node* const point_x = rp->find_freedom_by_index(0);
+  ZRV2_foa_freedom_node* const centre_x = rc->find_freedom_by_index(0);
+  ASSERT_FALSE(in_bases(point_x).empty());
+  expect_combination(point_x, centre_x, 0.0, nullptr, "contact x");
+  EXPECT_NE(rp->find_freedom_by_index(1)->state, kFoaIndependent);
+  root()->delete_processor();
+}
+
+// An instance one step along a linear pattern on a fixed line: across the line it keeps its source's
+// offset, along it the source's place plus one step.
+TEST_F(FoaSystemTest, PatternInstanceFollowsItsSourceAndTheStep) {
+  app.enable_dimension_details();
+  app.register_with(system);
+  zrv_test::FakeGeometry* const axis_geometry = app.add_line(0, 0, 1, 0);
+  ZRV2_g_node* const axis = m()->add_g(axis_geometry, 0);
+  axis->fixity = kFixityFixed;
+  ZRV2_g_node* const pattern = ZRV_add_pattern(system, nullptr, axis);
+  ASSERT_NE(pattern, nullptr);
+  ZRV2_g_node* const a = point(0, 1);
+  ZRV2_g_node* const b = point(3.2, 1.3);
+  zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, nullptr, nullptr);
+  d->multiplier = 1;
+  ASSERT_NE(ZRV_add_d3(system, d, a, b, pattern), nullptr);
+  m()->set_analyse_overdefined(1);
+  ASSERT_EQ(analyse(), 2);
+  // Source (2) and step (1) stay free.
+  EXPECT_EQ(root()->foa_processor->independent_count(), 3);
+  auto* ra = static_cast<ZRV2_foa_data*>(a->foa_data);
+  auto* rb = static_cast<ZRV2_foa_data*>(b->foa_data);
+  auto* rp = static_cast<ZRV2_foa_data*>(pattern->foa_data);
+  ASSERT_NE(ra, nullptr);
+  ASSERT_NE(rb, nullptr);
+  ASSERT_NE(rp, nullptr);
+  ZRV2_foa_freedom_node* const step = rp->find_freedom_by_index(0);
+  ASSERT_NE(step, nullptr);
+  ASSERT_FALSE(in_bases(step).empty());
+  expect_combination(rb->find_freedom_by_index(0), ra->find_freedom_by_index(0), 1.0, step, "along");
+  expect_combination(rb->find_freedom_by_index(1), ra->find_freedom_by_index(1), 0.0, nullptr, "across");
   root()->delete_processor();
 }
 
