@@ -55,6 +55,8 @@ bool follows_settled_group(const ZRV2_p_node* p) {
 
 }  // namespace
 
+// PROVISIONAL: the test whether the constraint's ends share a curve-function equation (which also
+// keeps the parameters from fixing at a limit) is not offered by the node model yet.
 std::unique_ptr<ZRV2_row_help_parameter> zrv2_curve_length_help_parameter(ZRV2_d_node* constraint, int end) {
   auto r = std::make_unique<ZRV2_row_help_parameter>();
   ZRV2_ap_node* const link = end_link(constraint, end);
