@@ -77,6 +77,7 @@ class ZRV2_dragged_pp_on_l_row : public ZRV2_dimension_row {
   ZRV2_g_node* first_point = nullptr;
   ZRV2_g_node* second_point = nullptr;
   ZRV2_g_node* line_node = nullptr;
+  int fixed_direction = 0;  // the line's direction is no column of the solve (set by the preparation)
 };
 
 class ZRV2_zero_pp_dist_row : public ZRV2_dimension_row {

@@ -21,6 +21,7 @@
 #include "numeric/matrix_row.h"
 #include "numeric/row_list.h"
 #include "numeric/scale_rows.h"
+#include "numeric/point_pair_rows.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -152,9 +153,13 @@ int prepare_attempt(ZRV2_subdiagram& s, int analysis, int analysis_mode, int fre
     s.number_analysis_columns(analysis_mode);
   else
     s.number_compute_columns();
-  // The dragged point-on-line rows would learn here whether their line's direction is a column.
-  // PROVISIONAL: ZRV2_dragged_pp_on_l_row is not built, so no row of type 42 is made and there is
-  // no fixed-direction flag to set.
+  // The dragged point-on-line rows learn whether their line's direction is a column.
+  s.rows.for_each([&s](ZRV2_matrix_row* row) {
+    if (row->row_type() != kRowDraggedPpOnL) return;
+    auto* const dragged = static_cast<ZRV2_dragged_pp_on_l_row*>(row);
+    ZRV2_subdiagram_g_record* const line = s.record_of(dragged->line_node);
+    dragged->fixed_direction = line != nullptr && line->is_fixed(1) != 0 ? 1 : 0;
+  });
   s.largest_dimension_value = 0.0;
   for (auto& record : s.constraint_records) {
     ZRV2_d_node* const d = record != nullptr && record->node != nullptr ? record->node->to_d_node() : nullptr;

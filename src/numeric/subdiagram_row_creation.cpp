@@ -19,11 +19,14 @@
 #include "interface/solve_state.h"
 #include "nodes/r_node.h"
 #include "nodes/geometry/star_node.h"
+#include "numeric/curve_length_row.h"
 #include "numeric/dependence_rows.h"
 #include "numeric/dimension_row.h"
 #include "numeric/point_pair_rows.h"
 #include "numeric/tangency_rows.h"
 #include "numeric/midstar_rows.h"
+#include "numeric/offset_rows.h"
+#include "numeric/parameter_rows.h"
 #include "numeric/pattern_row.h"
 #include "numeric/star_rows.h"
 #include "numeric/equation_rows.h"
@@ -190,10 +193,8 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_general_row(ZRV2_d_node* d, unsigned fi
   if (d == nullptr) return nullptr;
   ZRV2_row_list* const list = row_list_for(d);
   const int eq = static_cast<int>(first_equation);
-  if (d->test_flag(ZRV2_d_node::kOffsetPair)) {
-    // PROVISIONAL: ZRV2_offset_row (first equation, d_node, list) is not built.
-    return list != nullptr ? unbuilt_row() : nullptr;
-  }
+  if (d->test_flag(ZRV2_d_node::kOffsetPair))
+    return list != nullptr ? new ZRV2_offset_row(eq, d, list, mark_pool(*this)) : nullptr;
   ZRV2_g_node* const g1 = end_node(d, 0);
   ZRV2_g_node* const g2 = end_node(d, 1);
   switch (d->kind) {
@@ -225,8 +226,7 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_general_row(ZRV2_d_node* d, unsigned fi
     case DEPENDENCE:
       return make_dependence_row(d);
     case CURVE_LENGTH:
-      // PROVISIONAL: ZRV2_curve_length_row is not built.
-      return list != nullptr ? unbuilt_row() : nullptr;
+      return list != nullptr ? new ZRV2_curve_length_row(eq, d, list, mark_pool(*this)) : nullptr;
     case SYMMETRY:
     case AXIS_SYMMETRY: {
       ZRV2_star_node* const star = dynamic_cast<ZRV2_star_node*>(d->star_forward());
@@ -244,17 +244,11 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_general_row(ZRV2_d_node* d, unsigned fi
     case MIDSTAR_CEN:
       return list != nullptr ? new ZRV2_midstar_row(eq, d, list, f1) : nullptr;
     case PARAMETER_VALUE: {
-      // PROVISIONAL: ZRV2_interp_parameter_row is not built; its maker counts the request and
-      // answers null. Once it exists, a made row is returned here.
-      const int requests = unbuilt_row_requests;
-      make_interp_parameter_row(first_equation, d, list);
-      if (unbuilt_row_requests != requests) return nullptr;
+      if (ZRV2_matrix_row* const row = make_interp_parameter_row(first_equation, d, list)) return row;
       if (list == nullptr) return nullptr;
-      // PROVISIONAL: ZRV2_equal_parameter_row, ZRV2_var_parameter_row and ZRV2_fixed_parameter_row
-      // (first equation, d_node, list) are not built.
-      if (zrv2_is_equal_parameter_value_member(d)) return unbuilt_row();
-      if (d->is_variable_parameter() != 0) return unbuilt_row();
-      if (freedom_analysis == 0) return unbuilt_row();
+      if (zrv2_is_equal_parameter_value_member(d)) return new ZRV2_equal_parameter_row(eq, d, list, mark_pool(*this));
+      if (d->is_variable_parameter() != 0) return new ZRV2_var_parameter_row(eq, d, list, mark_pool(*this));
+      if (freedom_analysis == 0) return new ZRV2_fixed_parameter_row(eq, d, list, mark_pool(*this));
       return nullptr;
     }
     case EQUAL_RELATIVE_TRANSFORM:
@@ -363,12 +357,9 @@ ZRV2_dependence_row* ZRV2_subdiagram::make_dependence_row(ZRV2_d_node* d) {
 
 ZRV2_interp_parameter_row* ZRV2_subdiagram::make_interp_parameter_row(unsigned first_equation, ZRV2_d_node* d,
                                                                     ZRV2_row_list* list) {
-  (void)first_equation;
   if (d == nullptr || list == nullptr) return nullptr;
   if (d->is_variable_parameter() != 0 || d->end_on_spline_member() == 0) return nullptr;
-  // PROVISIONAL: ZRV2_interp_parameter_row (first equation, d_node, list) is not built.
-  unbuilt_row();
-  return nullptr;
+  return new ZRV2_interp_parameter_row(static_cast<int>(first_equation), d, list, mark_pool(*this));
 }
 
 ZRV2_zero_pp_dist_row* ZRV2_subdiagram::make_zero_distance_row(unsigned first_equation, ZRV2_d_node* d,
@@ -402,10 +393,35 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_pp_on_l_row(ZRV2_d_node* d, unsigned fi
 
 ZRV2_matrix_row* ZRV2_subdiagram::create_dragged_pp_on_l_row(ZRV2_g_node* point, ZRV2_g_node* line,
                                                             unsigned first_equation, ZRV2_row_list* list) {
-  (void)first_equation;
   if (point == nullptr || line == nullptr || list == nullptr) return nullptr;
-  // PROVISIONAL: ZRV2_dragged_pp_on_l_row (a dimension row) is not built, and with it the search for
-  // the second point; the COINCIDENT falls back to its dimension row.
+  // A TANGENT of the line with a curve, and a second point of this subdiagram coincident with both
+  // the line and that curve: the dragged point turns the line about the tangent point.
+  ZRV2_stack<ZRV2_h_node> tangents;
+  line->collect_constraints_of_kind(TANGENT, tangents);
+  ZRV2_stack<ZRV2_h_node> coincidences;
+  line->collect_constraints_of_kind(COINCIDENT, coincidences);
+  for (std::size_t i = 0; i < tangents.count(); ++i) {
+    ZRV2_h_node* const link = tangents[i];
+    ZRV2_d_node* const tangent = link != nullptr && link->node() != nullptr ? link->node()->to_d_node() : nullptr;
+    if (tangent == nullptr) continue;
+    ZRV2_g_node* const curve =
+        tangent->first_end_node() == line ? tangent->second_end_node() : tangent->first_end_node();
+    const int k = kind_of(curve);
+    if (k != kGKindParametric && k != kGKindSpline && k != kGKindConic) continue;
+    for (std::size_t j = 0; j < coincidences.count(); ++j) {
+      ZRV2_h_node* const other_link = coincidences[j];
+      ZRV2_d_node* const c =
+          other_link != nullptr && other_link->node() != nullptr ? other_link->node()->to_d_node() : nullptr;
+      if (c == nullptr) continue;
+      ZRV2_g_node* const second = c->first_end_node() == line ? c->second_end_node() : c->first_end_node();
+      if (second == nullptr || second == point || kind_of(second) != kGKindPoint) continue;
+      if (point->identity_class > 0 && second->identity_class == point->identity_class) continue;
+      if (second->find_best_coincident_constraint(curve, nullptr, nullptr) == 0) continue;
+      if (contains_g_node(second, 0, 1) == 0) continue;
+      return new ZRV2_dragged_pp_on_l_row(static_cast<int>(first_equation), point, second, line, tangent, list,
+                                          mark_pool(*this));
+    }
+  }
   return nullptr;
 }
 

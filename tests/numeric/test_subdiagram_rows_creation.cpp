@@ -141,10 +141,10 @@ TEST_F(SubdiagramRowCreationTest, GeneralFactoryByConstraintKind) {
       {EQUAL_RELATIVE_TRANSFORM_END, 0, -1, "none"},
       {RESOLVING_DEPENDENCE, 0, -1, "none"},
       {PARAMETER_VALUE, 1, -1, "none"},
-      {PARAMETER_VALUE, 0, kUnbuilt, "none"},
+      {PARAMETER_VALUE, 0, kRowFixedParameter, "rows"},
       {DISTANCE, 0, 1, "rows"},             // the dimension row
       {SYMMETRY, 0, -1, "none"},            // no star to build the symmetry row on
-      {CURVE_LENGTH, 0, kUnbuilt, "none"},
+      {CURVE_LENGTH, 0, kRowCurveLength, "rows"},
       {DERIVATIVE1, 0, kUnbuilt, "none"},
   };
   for (const Case& c : cases) {
