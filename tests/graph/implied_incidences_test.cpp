@@ -259,4 +259,26 @@ TEST_F(ImpliedIncidencesTest, AFixedPointAtASplineEndIsTiedThereByAHelpPoint) {
   expect_clean(5);
 }
 
+TEST_F(ImpliedIncidencesTest, NullOrEmptyInputsMakeNothingAndOwnTheHelpPointsGiven) {
+  ZRV2_g_node* p = point(3, 4);
+  ZRV2_g_node* c = circle(0, 0, 5);
+  ASSERT_NE(p->new_constraint(c, DISTANCE, &made, nullptr, 0, nullptr), nullptr);
+  zrv2_add_implied_incidences(nullptr, &made, 0, 1);  // D is still emptied
+  EXPECT_EQ(made_count(), 0);
+  ZRV2_ds_g_node_list empty(sys());
+  zrv2_add_implied_incidences(&empty, &made, 0, 1);
+  EXPECT_EQ(made_count(), 0);
+  // The help points handed over are deleted with the refusal (the leak check would catch them).
+  EXPECT_EQ(zrv2_add_help_point_constraint(nullptr, c, c->geometry_object()->create_help_point_impl(0),
+                                           p->geometry_object()->create_help_point_impl(0), COINCIDENT, &made, 1),
+            nullptr);
+  EXPECT_EQ(zrv2_may_lie_on(p, nullptr), 0);
+  EXPECT_EQ(zrv2_may_lie_on(p, point(0, 0)), 0);
+  zrv2_relate_point_to_curve_end(nullptr, p, &made);
+  zrv2_relate_set_incidences(nullptr, &made);
+  zrv2_relate_set_tangencies(nullptr, &made);
+  EXPECT_EQ(made_count(), 0);
+  expect_clean(3);
+}
+
 }  // namespace
