@@ -1,12 +1,35 @@
 #include "graph/prune_list_preparation.h"
 
+#include "graph/implied_constraints.h"
+#include "graph/implied_incidences.h"
 #include "nodes/typed_node_lists.h"
 
-void zrv2_prepare_prune_lists(ZRV2_g_node_list* unknown, ZRV2_d_node_list* temporary, int step, int /*argument*/) {
+// The four preparations are the four entries of the implied constraints among fixed geometry: the
+// relations that fixed and co-dragged geometry already shows become held kit-made constraints, so
+// that the rules can recognise the application's constraints that merely restate them.
+void zrv2_prepare_prune_lists(ZRV2_g_node_list* unknown, ZRV2_d_node_list* temporary, int step, int argument) {
   if (unknown == nullptr || temporary == nullptr) return;
-  // The first preparation starts from an empty output list; its former members are erased.
-  if (step == kPruneListsFirst)
-    while (ZRV2_node* const n = temporary->head) n->erase();
-  // PROVISIONAL: the reordering and the internal constraints it makes belong to the graph analysis
-  // subsystem, which is not built; the unknown list keeps its order and no constraint is made.
+  if (unknown->is_system_list() == 0) {
+    // Only a system's unknown list is prepared; the first step still starts from an empty list.
+    if (step == kPruneListsFirst)
+      while (ZRV2_node* const n = temporary->head) n->erase();
+    return;
+  }
+  auto* const system_list = static_cast<ZRV2_ds_g_node_list*>(unknown);
+  switch (step) {
+    case kPruneListsFirst:
+      zrv2_add_implied_identities(system_list, temporary, argument);
+      return;
+    case kPruneListsSecond:
+      zrv2_add_implied_incidences(system_list, temporary, argument, 1);
+      return;
+    case kPruneListsThird:
+      zrv2_add_implied_directions_and_centres(system_list, temporary, argument, 1);
+      return;
+    case kPruneListsFourth:
+      zrv2_add_implied_equal_radii(system_list, temporary);
+      return;
+    default:
+      return;
+  }
 }

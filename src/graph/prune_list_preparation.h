@@ -1,7 +1,9 @@
 #pragma once
 // The list preparations of the over-definition pass: each reorders the unknown list by support mode,
-// kind and fixity (set members included) and puts the internal constraints it makes into the given
-// temporary constraint list. They report nothing.
+// kind and fixity (set members included) and puts the held constraints that the fixed geometry
+// implies into the given temporary constraint list: identities (first), incidences and tangencies
+// (second, which empties the list too), directions and centres (third), equal radii (fourth). They
+// report nothing.
 
 class ZRV2_g_node_list;
 class ZRV2_d_node_list;

@@ -68,8 +68,9 @@ TEST_F(ConcentricRulesTest, PointOnTwoFixedConcentricCirclesMergesNothing) {
   ZRV2_d_node* const on_a = constrain(ZRV_COINCIDENT, 0.0, p, np, a, na);
   ZRV2_d_node* const on_b = constrain(ZRV_COINCIDENT, 0.0, p, np, b, nb);
   evaluate();
-  EXPECT_FALSE(observer.released(on_a));
-  EXPECT_FALSE(observer.released(on_b));
+  // The two fixed circles are identical: the solver joins them (an implied COINCIDENT), so one
+  // incidence restates the other and exactly one is released; no point or circle is merged away.
+  EXPECT_NE(observer.released(on_a), observer.released(on_b));
   EXPECT_NEAR(std::hypot(p->x, p->y), 5.0, 1e-9);
 }
 

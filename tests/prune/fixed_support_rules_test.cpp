@@ -77,7 +77,9 @@ TEST_F(FixedSupportRulesTest, PointOnTwoDistinctParallelFixedLines) {
     EXPECT_EQ(marked(p), c.contradicts) << c.second_y;
     EXPECT_EQ(marked(on_first), c.contradicts) << c.second_y;
     EXPECT_EQ(marked(on_second), c.contradicts) << c.second_y;
-    EXPECT_FALSE(marked(l1));
+    // With the lines apart, the solver relates the two fixed lines (an implied PARALLEL) and the
+    // contradiction is found through it, marking the first fixed line with the rest.
+    EXPECT_EQ(marked(l1), c.contradicts) << c.second_y;
     // Nothing was released: both incidences still take part.
     EXPECT_NE(on_first->status, PRUNED);
     EXPECT_NE(on_second->status, PRUNED);

@@ -131,7 +131,9 @@ TEST_F(NotResolvableRulesTest, PointOnParallelFixedLines) {
     EXPECT_EQ(marked(on_l1), c.marks) << c.y;
     EXPECT_EQ(marked(on_l2), c.marks) << c.y;
     EXPECT_FALSE(released(on_l1));
-    EXPECT_FALSE(released(on_l2));
+    // With the fixed lines at one place the solver joins them (an implied COINCIDENT), so the second
+    // incidence restates the first and is released.
+    EXPECT_EQ(released(on_l2), !c.marks) << c.y;
     erase_all();
   }
 }
