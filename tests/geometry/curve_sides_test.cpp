@@ -12,6 +12,8 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/point_line_circle.h"
 #include "geometry_fixture.h"
+#include "geometry/queries/measure.h"
+#include "test_curve_newton_fixture.h"
 #include "zrv/zrv_enums.h"
 
 namespace geometry_test {
@@ -119,6 +121,40 @@ TEST_F(CurveSidesTest, EllipseAgainstEllipse) {
   ASSERT_TRUE(inside(V(1.5, 2.2), c_, phi_, a_, b_));
   expect_side(e.get(), apart.get(), ZRV_HALF_SPACE_RIGHT, "apart");
   expect_side(e.get(), nested.get(), ZRV_HALF_SPACE_LEFT, "nested");
+}
+
+// A free curve (a parametric circle about (2, 1), radius 3) run either way round: a point or circle
+// inside lies on the curve's left when it runs anticlockwise, on its right when it runs clockwise, and
+// the recorded half space is reported as changed exactly when it is the other one.
+TEST_F(CurveSidesTest, SideOfAFreeCurveFollowsItsSense) {
+  using curve_newton_test::ClosedCurve;
+  const V centre(2.0, 1.0);
+  const struct {
+    V p;
+    double radius;
+  } cases[] = {{{2.5, 1.5}, 0.0}, {{7.0, 1.0}, 0.0}, {{5.5, -0.5}, 0.0}, {{1.0, 1.0}, 0.5}, {{6.0, 2.5}, 0.5}};
+  // The outside cases lie by the curve's start (parameter 0), where the foot search starts: from the far
+  // side of the curve it may settle on the farthest point instead, which is not what is tested here.
+  for (double sense : {1.0, -1.0}) {
+    auto curve = ClosedCurve::circle(&state, ctx(), centre, 3.0, sense);
+    for (const auto& k : cases) {
+      const bool in = std::hypot(k.p.x - centre.x, k.p.y - centre.y) < 3.0;
+      const int expected = (in == (sense > 0.0)) ? ZRV_HALF_SPACE_RIGHT : ZRV_HALF_SPACE_LEFT;
+      std::unique_ptr<ZRV2_geometry> g;
+      if (k.radius > 0.0)
+        g = loaded<ZRV2_circle>(app.add_circle(k.p.x, k.p.y, k.radius));
+      else
+        g = loaded<ZRV2_point>(app.add_point(k.p.x, k.p.y));
+      const std::string what = "sense " + std::to_string(sense) + " at (" + std::to_string(k.p.x) + ", " +
+                               std::to_string(k.p.y) + ")";
+      expect_side(g.get(), curve.get(), expected, what);
+      auto d = distance(g.get(), curve.get());
+      d->set_alignment_attribute(expected, 1, 0);
+      EXPECT_EQ(zrv2_half_space_changed(g.get(), curve.get(), d.get(), 2), 0) << what;
+      d->set_alignment_attribute(3 - expected, 1, 0);
+      EXPECT_EQ(zrv2_half_space_changed(g.get(), curve.get(), d.get(), 2), 1) << what;
+    }
+  }
 }
 
 TEST_F(CurveSidesTest, PairsWithoutACurveOrDataAreNotWorkedOut) {
