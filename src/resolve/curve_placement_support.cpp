@@ -85,17 +85,6 @@ int zrv2_three_point_chirality(const zrv2_curves::V& p1, const zrv2_curves::V& p
   return c >= tol ? 2 : 1;
 }
 
-int zrv2_offset_runs_reversed(ZRV2_geometry* curve, double t) {
-  if (curve == nullptr) return 0;
-  ZRV2_geometry* base = curve->base_curve();
-  if (base == nullptr || base == curve || base->kind() != ELLIPSE) return 0;
-  zrv2_curves::V d_curve, d_base;
-  curve->evaluate(t, nullptr, &d_curve, nullptr, 1, 2);
-  base->evaluate(t, nullptr, &d_base, nullptr, 1, 2);
-  const double lin = zrv2_curves::tolerances_of(curve).lin;
-  return zrv2_curves::dot(d_curve, d_base) < -lin * lin ? 1 : 0;
-}
-
 int zrv2_same_parameter_range(ZRV2_geometry* first, ZRV2_geometry* second) {
   if (first == nullptr || second == nullptr) return -1;
   double hi1 = 0.0, lo1 = 0.0, hi2 = 0.0, lo2 = 0.0;

@@ -4,6 +4,7 @@
 // of a solved parameter into a constraint's help point.
 
 #include "foundation/values/vector_2d.h"
+#include "geometry/curves/curve_sides.h"
 
 class ZRV2_geometry;
 class ZRV2_dimension_data;
@@ -46,9 +47,7 @@ void write_parameter(ZRV2_dimension_data* data, ZRV2_geometry* curve, double t);
 // counter-clockwise of p1 (cross product at least tol), else 1.
 int zrv2_three_point_chirality(const ZRV2_vector_2d& p1, const ZRV2_vector_2d& p2, const ZRV2_vector_2d& centre,
                                double tol);
-// 1 when the curve is an offset of an ellipse (other than itself) whose derivative at t runs against
-// the curve's (dot product below -lambda^2), else 0.
-int zrv2_offset_runs_reversed(ZRV2_geometry* curve, double t);
+// zrv2_offset_runs_reversed is declared with the curve side routines (geometry/curves/curve_sides.h).
 // 0 when both curves are bounded alike and their limits agree within the first curve's parameter
 // tolerance, else -1.
 int zrv2_same_parameter_range(ZRV2_geometry* first, ZRV2_geometry* second);

@@ -271,3 +271,35 @@ TEST_F(EllipseTangencySketch, EllipseMirroredOverAnAxisTakesTheMirroredShape) {
     clear_free();
   }
 }
+
+// A point on a fixed line that crosses the ellipse, and a free circle of radius 0.25, each kept 0.5 from
+// the ellipse, stay on the side of the ellipse they start on: inside starts end inside, outside starts
+// outside. The circle's gap is measured from its rim: its centre lies 0.75 from the ellipse.
+TEST_F(EllipseTangencySketch, GeometryAtADistanceStaysOnItsSideOfTheEllipse) {
+  struct Start {
+    double x, y, radius;  // radius 0: a point on the line x = 1
+  };
+  const Start starts[] = {{1.0, 0.3, 0.0},  {1.0, -5.0, 0.0}, {1.0, 4.0, 0.0},   {1.0, -1.2, 0.0},
+                          {1.0, 0.3, 0.25}, {1.0, 4.5, 0.25}, {0.0, -1.4, 0.25}, {-1.0, -6.0, 0.25}};
+  for (const Start& s : starts) {
+    SCOPED_TRACE("start " + std::to_string(s.x) + ", " + std::to_string(s.y) + " radius " + std::to_string(s.radius));
+    const bool inside = shape.on_curve(s.x, s.y) < 0.0;
+    const bool circle = s.radius > 0.0;
+    zrv_test::FakeGeometry* const g = circle ? app.add_circle(s.x, s.y, s.radius) : app.add_point(s.x, s.y);
+    ZRV2_g_node* const ng = free_node(g);
+    if (circle) {
+      ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, s.radius, g), ng), nullptr);
+    } else {
+      zrv_test::FakeGeometry* const line = app.add_line(1.0, 0.0, 0.0, 1.0);  // through the centre
+      constrain(ZRV_COINCIDENT, 0.0, g, ng, line, fixed(line));
+    }
+    constrain(ZRV_DISTANCE, 0.5, g, ng, ellipse, ellipse_node);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    if (!circle) {
+      EXPECT_NEAR(g->x, 1.0, kTolerance);
+    }
+    EXPECT_EQ(shape.on_curve(g->x, g->y) < 0.0, inside);
+    EXPECT_NEAR(shape.distance_to(g->x, g->y), 0.5 + s.radius, kTolerance);
+    clear_free();
+  }
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/values/vector_2d.h"
+#include "geometry/curves/curve_sides.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -31,9 +32,11 @@ int ZRV2_dimension_data::half_space_disagrees(ZRV2_geometry* g1, ZRV2_geometry* 
     point = g2;
     line = g1;
   } else {
-    // PROVISIONAL: the curve side tests of the geometry model are not built; pairs other than a
-    // point-like geometry with a line are taken to agree.
-    return 0;
+    // A curve against a point-like geometry, a line or another curve: the curve side routines; a
+    // pair whose side cannot be worked out is taken to agree.
+    int side = 0;
+    if (zrv2_curve_pair_side(g1, g2, this, side) == 0) return 0;
+    return side != recorded ? 1 : 0;
   }
   V p;
   point->reference_point(p, 1);
