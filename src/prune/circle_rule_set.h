@@ -59,6 +59,18 @@ bool zrv2_ellipse_has_end_extension(ZRV2_g_node* e);
 // Q on E, on a line through the centre and a point P of E (Q is P's antipode), and on an ellipse F
 // concentric with E that P lies on: Q's incidence with F is implied.
 void zrv2_prune_ellipse_antipode_on_concentric(ZRV2_g_node* e);
+// A circle concentric with E and tangent to it at vertices, and a point P of E on the circle and on a
+// line along (across) the axis, both nearest major (minor) vertices: P on the circle is implied.
+void zrv2_prune_ellipse_vertex_circle(ZRV2_g_node* e);
+// Tangents of a fixed direction parallel or perpendicular to the first one found touching at a
+// vertex touch at vertices too: their contacts' incidences with the axis lines are implied.
+void zrv2_prune_ellipse_directed_tangents(ZRV2_g_node* e);
+// A concentric ellipse touched by a tangent across E's axis mirrored about an axis through the
+// centre, with a point of E mirrored about that axis onto it: the tangency of E and F is implied.
+void zrv2_prune_concentric_ellipse_by_mirror(ZRV2_g_node* e);
+// A contact of E found again through a tangent mirrored about an axis: the contact's incidence with
+// its tangent is implied.
+void zrv2_prune_ellipse_tangent_by_mirror(ZRV2_g_node* e);
 // A tangent L of E touching at P and perpendicular to an axis line M through the centre: P on M.
 void zrv2_prune_ellipse_axis_contact(ZRV2_g_node* e);
 // Parallel tangents touching at P1 and P2 with the line P1P2 through the centre: P2 on its tangent

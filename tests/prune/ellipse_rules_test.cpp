@@ -184,3 +184,44 @@ TEST_F(EllipseRulesTest, ParallelTangentsTouchAtEndsOfADiameter) {
     EXPECT_NEAR((at->x - l->x) * l->dy - (at->y - l->y) * l->dx, 0.0, kTol * std::hypot(l->dx, l->dy));
   }
 }
+
+// A circle concentric with the ellipse and tangent to it, started nearest the major vertices (it
+// touches there: radius 4), and a point P of the ellipse on the axis line through the centre: P is a
+// major vertex, so P on the circle is implied and released. With the point's line across the axis
+// (P at a minor vertex, off the circle) nothing is released: the sketch is then inconsistent, and
+// the pass must not hide that by releasing the incidence.
+TEST_F(EllipseRulesTest, ConcentricCircleTouchingAtVertexHoldsTheVertexPoint) {
+  for (const bool along : {true, false}) {
+    SCOPED_TRACE(along ? "line along the axis" : "line across the axis");
+    FakeGeometry* const e = add_ellipse(4, 2);
+    FakeGeometry* const c0 = app.add_point(0.2, 0.3);
+    FakeGeometry* const m = along ? app.add_line(0.1, -0.2, 0.995, 0.0998) : app.add_line(0.1, -0.2, -0.0998, 0.995);
+    FakeGeometry* const k = app.add_circle(0.1, 0.2, 3.7);
+    FakeGeometry* const p = along ? app.add_point(3.8, 0.3) : app.add_point(0.3, 2.2);
+    ZRV2_g_node* const ne = add(e, true);
+    ZRV2_g_node* const nc0 = add(c0);
+    ZRV2_g_node* const nm = add(m);
+    ZRV2_g_node* const nk = add(k);
+    ZRV2_g_node* const np = add(p);
+    constrain(ZRV_CONCENTRIC, 0.0, c0, nc0, e, ne);
+    constrain(ZRV_COINCIDENT, 0.0, c0, nc0, m, nm);
+    constrain(along ? ZRV_PARALLEL : ZRV_PERPENDICULAR, 0.0, m, nm, e, ne);
+    constrain(ZRV_CONCENTRIC, 0.0, k, nk, e, ne);
+    ZRV2_d_node* const k_on_e = constrain(ZRV_TANGENT, 0.0, k, nk, e, ne);
+    ZRV2_d_node* const p_on_e = constrain(ZRV_COINCIDENT, 0.0, p, np, e, ne);
+    ZRV2_d_node* const p_on_m = constrain(ZRV_COINCIDENT, 0.0, p, np, m, nm);
+    ZRV2_d_node* const p_on_k = constrain(ZRV_COINCIDENT, 0.0, p, np, k, nk);
+    evaluate();
+    for (ZRV2_d_node* d : {k_on_e, p_on_e, p_on_m}) EXPECT_FALSE(observer.released(d)) << observer.status(d);
+    if (along) {
+      EXPECT_EQ(observer.status(p_on_k), PRUNED);
+      EXPECT_EQ(ZRV_status_d(h, p_on_k), D_SOLVED);
+      EXPECT_NEAR(k->radius, 4.0, kTol);
+      EXPECT_NEAR(std::fabs(p->x), 4.0, kTol);
+      EXPECT_NEAR(p->y, 0.0, kTol);
+    } else {
+      EXPECT_FALSE(observer.released(p_on_k)) << observer.status(p_on_k);
+    }
+    clear();
+  }
+}
