@@ -47,7 +47,6 @@ void clear_mark(ZRV2_stack<ZRV2_d_node>& released, const ZRV2_flag& r) {
 
 }  // namespace
 
-// PROVISIONAL: the ellipse sub-rules are not built; ellipses are not visited.
 int zrv2_prune_circle_ellipse_rules(ZRV2_g_node_list* unknown, ZRV2_model_statistics* counts) {
   if (unknown == nullptr || unknown->head == nullptr || counts == nullptr) return 0;
   if (counts->circles == 0 && counts->ellipses == 0) return 0;
@@ -116,5 +115,21 @@ int zrv2_prune_circle_ellipse_rules(ZRV2_g_node_list* unknown, ZRV2_model_statis
   if (counts->circles >= 2 && counts->tangents >= 2)
     each_circle([](ZRV2_g_node* c) { zrv2_prune_concentric_tangent_on_normal(c); });
   if (counts->circles >= 4) each_circle([](ZRV2_g_node* c) { zrv2_prune_circle_centred_on_tangent_circle(c); });
+
+  // 9. The ellipse rules, once per ellipse cluster without end extensions.
+  if (counts->ellipses >= 1)
+    once_per_cluster(
+        all, v, [](ZRV2_g_node* g) { return is_kind(g, kGKindEllipse) && !zrv2_ellipse_has_end_extension(g); },
+        [](ZRV2_g_node* e) {
+          zrv2_prune_ellipse_vertex_circle(e);
+          zrv2_prune_ellipse_antipode_on_concentric(e);
+          zrv2_prune_ellipse_axis_contact(e);
+          zrv2_prune_ellipse_parallel_tangents(e);
+          zrv2_prune_ellipse_directed_tangents(e);
+          zrv2_prune_concentric_ellipse_by_mirror(e);
+          zrv2_prune_concentric_ellipse_vertex(e);
+          zrv2_prune_ellipse_circle_antipode(e);
+          zrv2_prune_ellipse_tangent_by_mirror(e);
+        });
   return 0;
 }

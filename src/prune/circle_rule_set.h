@@ -52,3 +52,35 @@ void zrv2_prune_reflected_radius_circle(ZRV2_g_node* c0);
 // Reads its own gate from c0's counts record: at least 3 circles.
 void zrv2_prune_circles_centred_on_circle(ZRV2_g_node* c0);
 void zrv2_prune_circle_centred_on_tangent_circle(ZRV2_g_node* c0);
+
+// ---- Ellipse rules (per ellipse cluster E without end extensions; each needs E's centre point) ----
+// An ellipse whose geometry carries an end extension at either end; the ellipse rules skip it.
+bool zrv2_ellipse_has_end_extension(ZRV2_g_node* e);
+// Q on E, on a line through the centre and a point P of E (Q is P's antipode), and on an ellipse F
+// concentric with E that P lies on: Q's incidence with F is implied.
+void zrv2_prune_ellipse_antipode_on_concentric(ZRV2_g_node* e);
+// A circle concentric with E and tangent to it at vertices, and a point P of E on the circle and on a
+// line along (across) the axis, both nearest major (minor) vertices: P on the circle is implied.
+void zrv2_prune_ellipse_vertex_circle(ZRV2_g_node* e);
+// Tangents of a fixed direction parallel or perpendicular to the first one found touching at a
+// vertex touch at vertices too: their contacts' incidences with the axis lines are implied.
+void zrv2_prune_ellipse_directed_tangents(ZRV2_g_node* e);
+// A concentric ellipse touched by a tangent across E's axis mirrored about an axis through the
+// centre, with a point of E mirrored about that axis onto it: the tangency of E and F is implied.
+void zrv2_prune_concentric_ellipse_by_mirror(ZRV2_g_node* e);
+// A contact of E found again through a tangent mirrored about an axis: the contact's incidence with
+// its tangent is implied.
+void zrv2_prune_ellipse_tangent_by_mirror(ZRV2_g_node* e);
+// A tangent L of E touching at P and perpendicular to an axis line M through the centre: P on M.
+void zrv2_prune_ellipse_axis_contact(ZRV2_g_node* e);
+// Parallel tangents touching at P1 and P2 with the line P1P2 through the centre: P2 on its tangent
+// is implied (and, when P2 is P1's mirror image about the perpendicular axis through the centre,
+// P2 on E as well).
+void zrv2_prune_ellipse_parallel_tangents(ZRV2_g_node* e);
+void zrv2_prune_ellipse_mirrored_antipode(ZRV2_g_node* p1, ZRV2_g_node* p2, ZRV2_g_node* d, ZRV2_g_node* c0,
+                                          ZRV2_g_node* e);
+// Concentric aligned ellipses through a common point on an axis line: their tangency is implied.
+void zrv2_prune_concentric_ellipse_vertex(ZRV2_g_node* e);
+// A circle concentric with E meets it in centrally symmetric points: Q on E and on the circle lies on
+// the line through the centre and P.
+void zrv2_prune_ellipse_circle_antipode(ZRV2_g_node* e);

@@ -1,0 +1,227 @@
+// Properties of an ellipse's centre symmetry and axes that make one constraint of a sketch implied,
+// recognised once the main loop has settled. Each sketch is built through the ZRV_ interface on the
+// fake application, whose ellipses are answered by callbacks of this file, from moved positions; the
+// released constraint is read from the pass's observer and the solved sketch is measured here.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "nodes/d_node.h"
+#include "prune/prune_fixture.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+// A fake geometry of type ZRV_ELLIPSE keeps its centre in x, y, its major direction in dx, dy and its
+// major radius in radius; the minor radii are kept here.
+std::map<const FakeGeometry*, double>& minor_radii() {
+  static std::map<const FakeGeometry*, double> radii;
+  return radii;
+}
+FakeGeometry* fake(void* g) { return static_cast<FakeGeometry*>(g); }
+void ellipse_centre(double* p, void* g) {
+  p[0] = fake(g)->x;
+  p[1] = fake(g)->y;
+}
+void ellipse_direction(double* d, void* g) {
+  d[0] = fake(g)->dx;
+  d[1] = fake(g)->dy;
+}
+double ellipse_major(void* g) { return fake(g)->radius; }
+double ellipse_minor(void* g) { return minor_radii()[fake(g)]; }
+void set_major(double r, void* g) { fake(g)->radius = r; }
+void set_minor(double r, void* g) { minor_radii()[fake(g)] = r; }
+
+constexpr double kTol = 1e-7;
+
+class EllipseRulesTest : public zrv_test::PruneSketch {
+ protected:
+  void SetUp() override {
+    app.table().ellipse_center = ellipse_centre;
+    app.table().ellipse_direction = ellipse_direction;
+    app.table().ellipse_major_radius = ellipse_major;
+    app.table().ellipse_minor_radius = ellipse_minor;
+    app.table().set_major_radius = set_major;
+    app.table().set_minor_radius = set_minor;
+    make_system();
+  }
+  void TearDown() override { minor_radii().clear(); }
+
+  // An axis-aligned ellipse centred at the origin: major radius a along x, minor radius b.
+  FakeGeometry* add_ellipse(double a, double b) {
+    FakeGeometry* const g = app.add_line(0, 0, 1, 0);
+    g->type = ZRV_ELLIPSE;
+    g->radius = a;
+    minor_radii()[g] = b;
+    return g;
+  }
+  static double on_ellipse(const FakeGeometry* p, double a, double b) {
+    return std::hypot(p->x / a, p->y / b) - 1.0;
+  }
+};
+
+}  // namespace
+
+// P and Q both on a fixed ellipse and on a circle concentric with it meet it in centrally symmetric
+// points, so with both on one line through the centre one incidence with that line is one condition
+// too many. Exactly one of the two is released, and the solved Q is P's antipode.
+TEST_F(EllipseRulesTest, PointOfConcentricCircleOnLineThroughCentreIsReleased) {
+  FakeGeometry* const e = add_ellipse(4, 2);
+  FakeGeometry* const c0 = app.add_point(0.3, -0.2);
+  FakeGeometry* const k = app.add_circle(0.2, 0.1, 2.6);
+  FakeGeometry* const p = app.add_point(2.0, 1.6);
+  FakeGeometry* const q = app.add_point(-2.3, -1.3);
+  FakeGeometry* const n = app.add_line(0, 0, 0.8, 0.6);
+  ZRV2_g_node* const ne = add(e, true);
+  ZRV2_g_node* const nc0 = add(c0);
+  ZRV2_g_node* const nk = add(k);
+  ZRV2_g_node* const np = add(p);
+  ZRV2_g_node* const nq = add(q);
+  ZRV2_g_node* const nn = add(n);
+  constrain(ZRV_CONCENTRIC, 0.0, c0, nc0, e, ne);
+  constrain(ZRV_CONCENTRIC, 0.0, k, nk, e, ne);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 3.0, k), nk), nullptr);
+  ZRV2_d_node* const p_on_e = constrain(ZRV_COINCIDENT, 0.0, p, np, e, ne);
+  ZRV2_d_node* const p_on_k = constrain(ZRV_COINCIDENT, 0.0, p, np, k, nk);
+  constrain(ZRV_COINCIDENT, 0.0, c0, nc0, n, nn);
+  ZRV2_d_node* const p_on_n = constrain(ZRV_COINCIDENT, 0.0, p, np, n, nn);
+  ZRV2_d_node* const q_on_e = constrain(ZRV_COINCIDENT, 0.0, q, nq, e, ne);
+  ZRV2_d_node* const q_on_k = constrain(ZRV_COINCIDENT, 0.0, q, nq, k, nk);
+  ZRV2_d_node* const q_on_n = constrain(ZRV_COINCIDENT, 0.0, q, nq, n, nn);
+  evaluate();
+  expect_one_released(p_on_n, q_on_n);
+  EXPECT_TRUE(observer.status(p_on_n) == PRUNED || observer.status(q_on_n) == PRUNED);
+  for (ZRV2_d_node* d : {p_on_e, p_on_k, q_on_e, q_on_k}) EXPECT_FALSE(observer.released(d));
+  EXPECT_EQ(ZRV_status_d(h, p_on_n), D_SOLVED);
+  EXPECT_EQ(ZRV_status_d(h, q_on_n), D_SOLVED);
+  EXPECT_NEAR(on_ellipse(p, 4, 2), 0.0, kTol);
+  EXPECT_NEAR(std::hypot(p->x, p->y), 3.0, kTol);
+  EXPECT_NEAR(q->x, -p->x, kTol);
+  EXPECT_NEAR(q->y, -p->y, kTol);
+}
+
+// A tangent of the ellipse perpendicular to an axis line through the centre touches on that axis:
+// the contact point's incidence with the axis line is implied and released. The contact solves to
+// the major vertex.
+TEST_F(EllipseRulesTest, TangentPerpendicularToAxisTouchesOnIt) {
+  FakeGeometry* const e = add_ellipse(4, 2);
+  FakeGeometry* const c0 = app.add_point(0.2, 0.3);
+  FakeGeometry* const m = app.add_line(0.1, -0.2, 0.995, 0.0998);
+  FakeGeometry* const l = app.add_line(4.3, 0.5, 0.1, 0.995);
+  FakeGeometry* const p = app.add_point(3.7, 0.4);
+  ZRV2_g_node* const ne = add(e, true);
+  ZRV2_g_node* const nc0 = add(c0);
+  ZRV2_g_node* const nm = add(m);
+  ZRV2_g_node* const nl = add(l);
+  ZRV2_g_node* const np = add(p);
+  constrain(ZRV_CONCENTRIC, 0.0, c0, nc0, e, ne);
+  constrain(ZRV_COINCIDENT, 0.0, c0, nc0, m, nm);
+  constrain(ZRV_PARALLEL, 0.0, m, nm, e, ne);
+  constrain(ZRV_TANGENT, 0.0, l, nl, e, ne);
+  constrain(ZRV_PERPENDICULAR, 0.0, l, nl, m, nm);
+  ZRV2_d_node* const p_on_e = constrain(ZRV_COINCIDENT, 0.0, p, np, e, ne);
+  ZRV2_d_node* const p_on_l = constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+  ZRV2_d_node* const p_on_m = constrain(ZRV_COINCIDENT, 0.0, p, np, m, nm);
+  evaluate();
+  EXPECT_EQ(observer.status(p_on_m), PRUNED);
+  EXPECT_FALSE(observer.released(p_on_e));
+  EXPECT_FALSE(observer.released(p_on_l));
+  EXPECT_EQ(ZRV_status_d(h, p_on_m), D_SOLVED);
+  EXPECT_NEAR(p->x, 4.0, kTol);
+  EXPECT_NEAR(p->y, 0.0, kTol);
+  EXPECT_NEAR(std::fabs(l->dx), 0.0, kTol);  // the tangent is vertical
+}
+
+// Two parallel tangents of the ellipse touching at P1 and P2, with the line P1P2 a fixed diameter
+// (at 30 degrees, off the axes): the tangents of one direction touch at the ends of a diameter, so
+// P2 on its tangent is implied and released. The solved P2 is P1's antipode on its tangent.
+TEST_F(EllipseRulesTest, ParallelTangentsTouchAtEndsOfADiameter) {
+  const double c = std::cos(std::acos(-1.0) / 6.0);
+  const double s = 0.5;
+  FakeGeometry* const e = add_ellipse(4, 2);
+  FakeGeometry* const c0 = app.add_point(0.2, 0.3);
+  FakeGeometry* const d = app.add_line(0, 0, c, s);
+  FakeGeometry* const l1 = app.add_line(2.5, 1.9, 0.5, -0.8);
+  FakeGeometry* const l2 = app.add_line(-2.4, -1.6, 0.6, -0.8);
+  FakeGeometry* const p1 = app.add_point(2.3, 1.4);
+  FakeGeometry* const p2 = app.add_point(-2.2, -1.5);
+  ZRV2_g_node* const ne = add(e, true);
+  ZRV2_g_node* const nc0 = add(c0);
+  ZRV2_g_node* const nd = add(d, true);
+  ZRV2_g_node* const nl1 = add(l1);
+  ZRV2_g_node* const nl2 = add(l2);
+  ZRV2_g_node* const np1 = add(p1);
+  ZRV2_g_node* const np2 = add(p2);
+  constrain(ZRV_CONCENTRIC, 0.0, c0, nc0, e, ne);
+  constrain(ZRV_COINCIDENT, 0.0, c0, nc0, d, nd);
+  constrain(ZRV_TANGENT, 0.0, l1, nl1, e, ne);
+  constrain(ZRV_TANGENT, 0.0, l2, nl2, e, ne);
+  constrain(ZRV_PARALLEL, 0.0, l1, nl1, l2, nl2);
+  ZRV2_d_node* const p1_on_e = constrain(ZRV_COINCIDENT, 0.0, p1, np1, e, ne);
+  ZRV2_d_node* const p1_on_l1 = constrain(ZRV_COINCIDENT, 0.0, p1, np1, l1, nl1);
+  ZRV2_d_node* const p1_on_d = constrain(ZRV_COINCIDENT, 0.0, p1, np1, d, nd);
+  ZRV2_d_node* const p2_on_e = constrain(ZRV_COINCIDENT, 0.0, p2, np2, e, ne);
+  ZRV2_d_node* const p2_on_l2 = constrain(ZRV_COINCIDENT, 0.0, p2, np2, l2, nl2);
+  ZRV2_d_node* const p2_on_d = constrain(ZRV_COINCIDENT, 0.0, p2, np2, d, nd);
+  evaluate();
+  expect_one_released(p1_on_l1, p2_on_l2);
+  EXPECT_TRUE(observer.status(p1_on_l1) == PRUNED || observer.status(p2_on_l2) == PRUNED);
+  for (ZRV2_d_node* k : {p1_on_e, p1_on_d, p2_on_e, p2_on_d}) EXPECT_FALSE(observer.released(k)) << observer.status(k);
+  EXPECT_EQ(ZRV_status_d(h, p1_on_l1), D_SOLVED);
+  EXPECT_EQ(ZRV_status_d(h, p2_on_l2), D_SOLVED);
+  EXPECT_NEAR(on_ellipse(p1, 4, 2), 0.0, kTol);
+  EXPECT_NEAR(p1->x * s - p1->y * c, 0.0, kTol);  // on the diameter
+  EXPECT_NEAR(p2->x, -p1->x, kTol);
+  EXPECT_NEAR(p2->y, -p1->y, kTol);
+  for (const FakeGeometry* l : {l1, l2}) {
+    const FakeGeometry* const at = l == l1 ? p1 : p2;
+    EXPECT_NEAR((at->x - l->x) * l->dy - (at->y - l->y) * l->dx, 0.0, kTol * std::hypot(l->dx, l->dy));
+  }
+}
+
+// A circle concentric with the ellipse and tangent to it, started nearest the major vertices (it
+// touches there: radius 4), and a point P of the ellipse on the axis line through the centre: P is a
+// major vertex, so P on the circle is implied and released. With the point's line across the axis
+// (P at a minor vertex, off the circle) nothing is released: the sketch is then inconsistent, and
+// the pass must not hide that by releasing the incidence.
+TEST_F(EllipseRulesTest, ConcentricCircleTouchingAtVertexHoldsTheVertexPoint) {
+  for (const bool along : {true, false}) {
+    SCOPED_TRACE(along ? "line along the axis" : "line across the axis");
+    FakeGeometry* const e = add_ellipse(4, 2);
+    FakeGeometry* const c0 = app.add_point(0.2, 0.3);
+    FakeGeometry* const m = along ? app.add_line(0.1, -0.2, 0.995, 0.0998) : app.add_line(0.1, -0.2, -0.0998, 0.995);
+    FakeGeometry* const k = app.add_circle(0.1, 0.2, 3.7);
+    FakeGeometry* const p = along ? app.add_point(3.8, 0.3) : app.add_point(0.3, 2.2);
+    ZRV2_g_node* const ne = add(e, true);
+    ZRV2_g_node* const nc0 = add(c0);
+    ZRV2_g_node* const nm = add(m);
+    ZRV2_g_node* const nk = add(k);
+    ZRV2_g_node* const np = add(p);
+    constrain(ZRV_CONCENTRIC, 0.0, c0, nc0, e, ne);
+    constrain(ZRV_COINCIDENT, 0.0, c0, nc0, m, nm);
+    constrain(along ? ZRV_PARALLEL : ZRV_PERPENDICULAR, 0.0, m, nm, e, ne);
+    constrain(ZRV_CONCENTRIC, 0.0, k, nk, e, ne);
+    ZRV2_d_node* const k_on_e = constrain(ZRV_TANGENT, 0.0, k, nk, e, ne);
+    ZRV2_d_node* const p_on_e = constrain(ZRV_COINCIDENT, 0.0, p, np, e, ne);
+    ZRV2_d_node* const p_on_m = constrain(ZRV_COINCIDENT, 0.0, p, np, m, nm);
+    ZRV2_d_node* const p_on_k = constrain(ZRV_COINCIDENT, 0.0, p, np, k, nk);
+    evaluate();
+    for (ZRV2_d_node* d : {k_on_e, p_on_e, p_on_m}) EXPECT_FALSE(observer.released(d)) << observer.status(d);
+    if (along) {
+      EXPECT_EQ(observer.status(p_on_k), PRUNED);
+      EXPECT_EQ(ZRV_status_d(h, p_on_k), D_SOLVED);
+      EXPECT_NEAR(k->radius, 4.0, kTol);
+      EXPECT_NEAR(std::fabs(p->x), 4.0, kTol);
+      EXPECT_NEAR(p->y, 0.0, kTol);
+    } else {
+      EXPECT_FALSE(observer.released(p_on_k)) << observer.status(p_on_k);
+    }
+    clear();
+  }
+}
