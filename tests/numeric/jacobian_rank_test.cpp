@@ -212,6 +212,90 @@ TEST_F(JacobianRankTest, SubdiagramEntryMatchesTheDenseAnalysisOnLargeChains) {
             mx::rank_analysis(a, &kit, nullptr, nullptr, nullptr, 0, 0, 0));
 }
 
+// A sparse matrix with a strong diagonal: its values lie between about 2 and 8, far above every
+// tolerance, so the counted decision has a clear spectrum to work on.
+mx::matrix well_conditioned(int rows, int cols, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::uniform_int_distribution<int> near(-3, 3);
+  mx::matrix a(rows, cols);
+  for (int i = 0; i < rows; ++i) {
+    const int centre = std::min(cols - 1, static_cast<int>(static_cast<long>(i) * cols / rows));
+    a(i, centre) = 5.0 + u(rng);
+    for (int k = 0; k < 3; ++k) a(i, std::clamp(centre + near(rng), 0, cols - 1)) += u(rng);
+  }
+  return a;
+}
+
+// Where the counts decide, they decide as the dense analysis does: gaps hard and soft placed in a
+// clear spectrum, padded shapes, and every mode; a matrix with dependent rows is left to the full
+// spectrum.
+TEST_F(JacobianRankTest, CountedDecisionEqualsTheDenseOneWhereItDecides) {
+  std::vector<Named> cases;
+  cases.push_back({"clear spectrum", well_conditioned(200, 200, 21)});
+  {
+    mx::matrix a = well_conditioned(200, 200, 22);
+    isolate(a, 50, 1e-4);  // far below the rest: a hard gap
+    cases.push_back({"hard gap", a});
+  }
+  {
+    mx::matrix a = well_conditioned(200, 200, 23);
+    isolate(a, 70, 0.3);  // a soft gap only
+    cases.push_back({"soft gap", a});
+  }
+  {
+    mx::matrix a = well_conditioned(200, 200, 24);
+    isolate(a, 10, 0.02);
+    isolate(a, 90, 0.3);  // two soft gaps: the upper one is recorded
+    cases.push_back({"two soft gaps", a});
+  }
+  {
+    mx::matrix a = well_conditioned(200, 200, 25);
+    isolate(a, 10, 1e-4);
+    isolate(a, 90, 0.5);  // a hard gap under a soft one
+    cases.push_back({"hard and soft gaps", a});
+  }
+  cases.push_back({"fewer equations", well_conditioned(170, 200, 26)});
+  cases.push_back({"more equations", well_conditioned(200, 170, 27)});
+  for (const Named& m : cases) {
+    const mx::sparse_col<double> sparse(m.a);
+    for (const Settings& s : kSettings) {
+      if (s.mode == 2 || s.use_gap != 0) continue;  // no gap thresholds to count against; marks only
+      SCOPED_TRACE(::testing::Message() << m.name << " strict " << s.strict << " mode " << s.mode);
+      double dense_ratio = -1.0, ratio = -1.0;
+      int dense_gap = 7, gap = 7;
+      const int dense = mx::rank_analysis(m.a, &kit, nullptr, &dense_ratio, &dense_gap, s.strict, 0, s.mode);
+      const int counted = mx::counted_rank_analysis(sparse, tolerances(), kWideOpen, &ratio, &gap, s.strict, s.mode);
+      ASSERT_GE(counted, 0) << "a clear spectrum is decided by its counts";
+      EXPECT_EQ(counted, dense);
+      EXPECT_EQ(gap, dense_gap);
+      EXPECT_NEAR(ratio, dense_ratio, 1e-9 * dense_ratio);
+    }
+  }
+  // The cases above reach each branch of the walk: a hard gap lowers the rank, a soft one records
+  // an offset, and a hard gap drops the offset of a soft gap below it.
+  int gap = 0;
+  EXPECT_EQ(mx::counted_rank_analysis(mx::sparse_col<double>(cases[1].a), tolerances(), kWideOpen, nullptr, &gap, 0,
+                                      0),
+            199);
+  mx::counted_rank_analysis(mx::sparse_col<double>(cases[3].a), tolerances(), kWideOpen, nullptr, &gap, 0, 0);
+  EXPECT_LT(gap, 0);
+  EXPECT_EQ(mx::counted_rank_analysis(mx::sparse_col<double>(cases[4].a), tolerances(), kWideOpen, nullptr, &gap, 0,
+                                      0),
+            199);
+  EXPECT_LT(gap, 0) << "the soft gap lies above the hard one";
+
+  mx::matrix dependent = well_conditioned(200, 200, 28);
+  for (int j = 0; j < 200; ++j) dependent(40, j) = dependent(7, j) + 0.5 * dependent(90, j);
+  double ratio = 5.0;
+  EXPECT_EQ(mx::counted_rank_analysis(mx::sparse_col<double>(dependent), tolerances(), kWideOpen, &ratio, &gap, 0, 0),
+            -1);
+  EXPECT_EQ(ratio, 5.0) << "outputs are left alone when the counts do not decide";
+  EXPECT_EQ(mx::sparse_rank_analysis(mx::sparse_col<double>(dependent), tolerances(), kWideOpen, nullptr, nullptr,
+                                     nullptr, 0, 0, 0),
+            mx::rank_analysis(dependent, &kit, nullptr, nullptr, nullptr, 0, 0, 0));
+}
+
 TEST_F(JacobianRankTest, UndecidedCasesLeaveTheDenseAnalysisToTheCaller) {
   mx::matrix wide_band(120, 120);  // every entry set: no narrow band exists
   std::mt19937 rng(12);
@@ -354,6 +438,18 @@ TEST_F(SubdiagramJacobianRankTest, RankTestOfLongChainsEqualsTheDenseAnalysis) {
     } else {
       EXPECT_LT(sub->equation_count, sub->variable_count);
       EXPECT_LT(dense, n);
+    }
+    // Its spectrum is clear enough for the counts, which decide as the dense analysis does.
+    for (int strict = 0; strict <= 1; ++strict) {
+      double dense_ratio = 0.0, ratio = 0.0;
+      int dense_gap = 0, gap = 0;
+      const int dense = mx::rank_analysis(jacobian, ctx(), nullptr, &dense_ratio, &dense_gap, strict, 0, 0);
+      EXPECT_EQ(mx::counted_rank_analysis(mx::sparse_col<double>(jacobian),
+                                          {ctx()->relative_tolerance, ctx()->angular_resolution}, n / 4, &ratio, &gap,
+                                          strict, 0),
+                dense);
+      EXPECT_EQ(gap, dense_gap);
+      EXPECT_NEAR(ratio, dense_ratio, 1e-9 * dense_ratio);
     }
     // The Jacobian of a chain gathers into a narrow band: it is decided without the dense analysis.
     EXPECT_GE(mx::sparse_rank_analysis(mx::sparse_col<double>(jacobian),

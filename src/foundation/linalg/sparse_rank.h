@@ -15,11 +15,20 @@ struct rank_tolerances {
   double angular = 0.0;   // singular values below this are negligible
 };
 
+// The same decision made from eigenvalue counts of a's Gram matrix (gram_spectrum.h), at a cost
+// linear in the size of a banded a, when every nonzero singular value lies clearly above the
+// angular tolerance: rank, ratio and gap as the dense analysis gives them. -1 when the counts cannot
+// decide (dependent rows, values near the tolerance, a band above max_band, many gaps, a matrix not
+// finite or negligible); outputs are then left alone. Marks are not made here.
+int counted_rank_analysis(const sparse_col<double>& a, rank_tolerances tolerances, int max_band, double* ratio,
+                          int* gap, int strict, int mode);
+
 // The rank of a padded with zeros to a max(rows, cols) square, with the marks, ratio and gap
 // outputs, thresholds and modes of the dense rank analysis. Answers -1 when it cannot decide here:
 // the band of a is wider than max_band, the values do not settle, or marks are asked for a matrix
 // that has lost rank (they need the left singular vectors of the discarded values). The caller
-// then runs the dense analysis, which sets every output afresh.
+// then runs the dense analysis, which sets every output afresh. The counted decision is tried
+// first; the band's singular values are computed only when it cannot decide.
 int sparse_rank_analysis(const sparse_col<double>& a, rank_tolerances tolerances, int max_band, int* marks,
                          double* ratio, int* gap, int strict, int use_gap, int mode);
 
