@@ -28,6 +28,8 @@ ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_o
 double scale_of(const ZRV2_derivative_context* c) {
   return c != nullptr && c->parameter_scale != 0.0 ? c->parameter_scale : 1.0;
 }
+// The dimension data addresses the help point of the first end by index 1 and that of the second by 0.
+int data_end(int end) { return end == 0 ? 1 : 0; }
 bool is_free(const ZRV2_row_help_parameter* r) { return r != nullptr && r->fixed == 0 && r->placed == 0; }
 bool column_in(const ZRV2_row_help_parameter* r, long size) { return r != nullptr && r->column >= 0 && r->column < size; }
 ZRV2_ap_node* end_link(ZRV2_d_node* d, int end) {
@@ -69,8 +71,10 @@ std::unique_ptr<ZRV2_row_help_parameter> zrv2_curve_length_help_parameter(ZRV2_d
   ZRV2_dimension_data* const data = constraint != nullptr ? constraint->dimension_data() : nullptr;
   if (data != nullptr) {
     double t = 0.0;
-    if (data->help_parameter_by_end(end, &t) != 0) r->parameter = t;
-    r->no_wrap = static_cast<std::uint32_t>(data->help_parameter_flag_by_end(end));
+    // The answer tells whether the help point is placed; its parameter is the start either way.
+    data->help_parameter_by_end(data_end(end), &t);
+    r->parameter = t;
+    r->no_wrap = static_cast<std::uint32_t>(data->help_parameter_flag_by_end(data_end(end)));
   }
   r->side_code = kSideDefault;
   r->curve = geometry_of(g);
@@ -218,7 +222,7 @@ void ZRV2_curve_length_row::apply_parameter_step(zrv2_vector& step) {
     ZRV2_row_help_parameter* const r = record(end);
     if (is_free(r) && column_in(r, step.size())) r->parameter += step[r->column] / scale;
     if (bounded) r->parameter = std::clamp(r->parameter, lower, std::max(lower, upper));
-    if (data != nullptr) data->set_help_parameter_by_end(end, r->parameter);
+    if (data != nullptr) data->set_help_parameter_by_end(data_end(end), r->parameter);
   }
 }
 
@@ -233,14 +237,14 @@ void ZRV2_curve_length_row::finish_solve() {
   ZRV2_dimension_data* const data = d_node_ != nullptr ? d_node_->dimension_data() : nullptr;
   if (data == nullptr) return;
   for (int end = 0; end < 2; ++end)
-    if (record(end)->column != -1) data->set_help_parameter_by_end(end, record(end)->parameter);
+    if (record(end)->column != -1) data->set_help_parameter_by_end(data_end(end), record(end)->parameter);
 }
 
 void ZRV2_curve_length_row::mark_parameters_changed() {
   ZRV2_dimension_data* const data = d_node_ != nullptr ? d_node_->dimension_data() : nullptr;
   if (data == nullptr) return;
   for (int end = 0; end < 2; ++end)
-    if (record(end)->column != -1) data->reset_current_offset_by_end(end, 1);
+    if (record(end)->column != -1) data->reset_current_offset_by_end(data_end(end), 1);
 }
 
 // ---- records ----

@@ -63,7 +63,7 @@ TEST_F(CurveLengthTest, ResolvabilityFollowsTheHelpParameters) {
     int level;
   };
   const Case cases[] = {
-      {0, 0, 4, 3},   // both driven: the length decides nothing, placed at once
+      {0, 0, 0, -1},  // both driven: nothing to place, the length stays a condition on the curve
       {0, 2, 4, 3},   // one free: it is computed from the other
       {2, 0, 4, 3},
       {2, 2, 0, -1},  // both free and in no group: not resolvable here

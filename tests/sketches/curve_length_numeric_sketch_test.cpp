@@ -89,9 +89,6 @@ class CurveLengthNumericSketch : public ::testing::Test {
 // Both help parameters of the length are fixed by the application: only the radii can give the arc
 // its wanted length, so the solve must move them.
 TEST_F(CurveLengthNumericSketch, FixedParametersLeaveTheLengthToTheRadii) {
-  GTEST_SKIP() << "pending: the numerical group reaches the wanted length with both parameters held (its rows "
-                  "converge), but the evaluation does not keep the moved ellipse: the value re-check after the "
-                  "solve finds the drawn radii again";
   zrv_test::FakeGeometry* const e = add_ellipse(1.0, -0.5, 0.5, 3.0, 1.2);
   ZRV2_g_node* const node = ZRV_add_g(h, e);
   ASSERT_NE(node, nullptr);

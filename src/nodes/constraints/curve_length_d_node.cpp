@@ -232,6 +232,9 @@ int ZRV2_curve_length_solve_object::find_resolution_method(ZRV2_g_node** node_ou
   const bool d2 = is_driven(h2);
   const bool g1 = in_group(h1);
   const bool g2 = in_group(h2);
+  // Both help parameters held: this step has no parameter left to place, so the length is a
+  // condition on the curve itself and stays with the curve's own resolution.
+  if (d1 && d2) return 0;
   return (d1 && !g1 && (d2 || !g2)) || (d2 && !g2 && (d1 || !g1)) ? 4 : 0;
 }
 
