@@ -101,8 +101,8 @@ void mark_symmetric_not_resolvable(ZRV2_d_node* s, ZRV2_g_node* e1, ZRV2_g_node*
 // Mirrored lines whose axis is in their direction class: the axis relation gives their relation.
 int symmetric_axis(zrv2_direction_constraint_manager* manager, ZRV2_d_node* s, ZRV2_g_node* e1, ZRV2_g_node* e2,
                    ZRV2_g_node* axis) {
-  if (manager->relation(e1, e2) == 0 && (manager->class_word(e1) & ~3) != (manager->class_word(e2) & ~3)) return 0;
-  if ((manager->class_word(e1) & ~3) == 0) return 0;
+  const std::int32_t class1 = manager->class_word(e1) & ~3;
+  if (class1 == 0 || class1 != (manager->class_word(e2) & ~3)) return 0;
   if (not_resolvable(e1) && not_resolvable(e2)) return 0;
   const int to_axis = manager->relation(e1, axis);
   if (to_axis == 0) return 0;
@@ -114,8 +114,8 @@ int symmetric_axis(zrv2_direction_constraint_manager* manager, ZRV2_d_node* s, Z
   return added;
 }
 
-// PROVISIONAL: the mirror of a fixed end against the fixed references of the lines parallel to the
-// free end is not built; it adds nothing.
+// PROVISIONAL: the mirror of a fixed end compared with the fixed references of the lines parallel to
+// the free end is not built (no symmetric constraint carries the alignment flag yet); adds nothing.
 int symmetric_fixed_mirror(zrv2_direction_constraint_manager*, ZRV2_d_node*, ZRV2_g_node*, ZRV2_g_node*,
                            ZRV2_g_node*) {
   return 0;

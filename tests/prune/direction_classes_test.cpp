@@ -90,6 +90,31 @@ TEST_F(DirectionClasses, ConsistentSenseCycleSolvesWithEverySense) {
   EXPECT_GT(cross(b, c), 0.0);
 }
 
+TEST_F(DirectionClasses, RedundantParallelClosingAnAlignedCycleIsReleasedAndTheRestSolves) {
+  FakeGeometry* a = app.add_line(0, 0, 1, 0.02);
+  FakeGeometry* b = app.add_line(0, 1, 1, 0.3);
+  FakeGeometry* c = app.add_line(0, 2, 1, -0.2);
+  ZRV2_g_node* na = add(a, true);
+  ZRV2_g_node* nb = add(b);
+  ZRV2_g_node* nc = add(c);
+  ZRV2_d_node* ab = directed(ZRV_PARALLEL, ZRV_ALIGNMENT_ALIGN, a, na, b, nb);
+  ZRV2_d_node* bc = directed(ZRV_PARALLEL, ZRV_ALIGNMENT_ALIGN, b, nb, c, nc);
+  ZRV2_d_node* ca = directed(ZRV_PARALLEL, ZRV_ALIGNMENT_ALIGN, c, nc, a, na);
+  evaluate();
+
+  int released = 0;
+  for (ZRV2_d_node* d : {ab, bc, ca}) {
+    EXPECT_NE(d->status, NOT_RESOLVABLE);
+    released += observer.released(d) ? 1 : 0;
+    EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+  }
+  EXPECT_EQ(released, 1);
+  EXPECT_NEAR(cross(a, b), 0.0, 1e-9);
+  EXPECT_NEAR(cross(b, c), 0.0, 1e-9);
+  EXPECT_GT(dot(a, b), 0.0);
+  EXPECT_GT(dot(b, c), 0.0);
+}
+
 class RigidAngles : public DirectionClasses {
  protected:
   RigidAngles() { rigid_ = true; }
