@@ -11,32 +11,34 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "prune/direction_constraint_manager.h"
 #include "zrv/zrv_enums.h"
 
 ZRV2_direction_class_data::ZRV2_direction_class_data(ZRV2_idimension_system* system_)
-    : system(system_), flag(nullptr) {
+    : system(system_), flag(nullptr), manager_(new zrv2_direction_constraint_manager(system_)) {
   ZRV2_manager_globals* const context = system != nullptr ? system->context() : nullptr;
   if (context != nullptr) flag = new ZRV2_auto_reset_flag(&context->flag_pool);
 }
 
 ZRV2_direction_class_data::~ZRV2_direction_class_data() {
-  finish();
+  stack.clear();
+  delete manager_;
   delete flag;
 }
 
 void ZRV2_direction_class_data::prepare() {
-  // PROVISIONAL: gathering the direction classes belongs to the over-definition rule library, which
-  // is not built; no class is found, so the direction-class rule has nothing to do.
   prepared_ = true;
-  class_count_ = 0;
+  manager_->start();
 }
 
 void ZRV2_direction_class_data::finish() {
   if (finished_) return;
   finished_ = true;
   stack.clear();
-  class_count_ = 0;
+  if (prepared_) manager_->finish();
 }
+
+int ZRV2_direction_class_data::class_count() const { return manager_->class_count(); }
 
 void zrv2_dependence_snapshot::clear() {
   named.clear();

@@ -15,10 +15,12 @@ class ZRV2_g_node;
 class ZRV2_g_node_list;
 class ZRV2_h_node;
 class ZRV2_idimension_system;
+class zrv2_direction_constraint_manager;
 
-// Direction classes of the lines of one system. Prepared once per run (rule position L09), read by
-// the direction-class rule and finished before the tail. Holds a visit flag from the kit context's
-// pool (none without a context) and a work stack.
+// Direction classes of the lines of one system: owns the run's direction-constraint manager.
+// Prepared once per run (rule position L09, the manager's start), read by the direction-class rule
+// and finished before the tail (the manager's end-of-loop steps). Holds a visit flag from the kit
+// context's pool (none without a context) and a work stack.
 class ZRV2_direction_class_data {
  public:
   explicit ZRV2_direction_class_data(ZRV2_idimension_system* system);
@@ -26,12 +28,14 @@ class ZRV2_direction_class_data {
   ZRV2_direction_class_data(const ZRV2_direction_class_data&) = delete;
   ZRV2_direction_class_data& operator=(const ZRV2_direction_class_data&) = delete;
 
-  // Gathers the direction classes of the system's unknown list.
+  // Gathers the direction classes of the system's directed constraints.
   void prepare();
-  // Drops what prepare gathered and clears the marks of the flag; idempotent.
+  // Enters the remaining constraints, writes the senses and reports contradictions; idempotent. The
+  // destructor drops the classes without these steps.
   void finish();
-  // Number of direction classes found by prepare; the rule needs at least two.
-  int class_count() const { return class_count_; }
+  // Number of direction classes made so far.
+  int class_count() const;
+  zrv2_direction_constraint_manager* manager() const { return manager_; }
   bool prepared() const { return prepared_; }
   bool finished() const { return finished_; }
 
@@ -40,7 +44,7 @@ class ZRV2_direction_class_data {
   ZRV2_stack<ZRV2_g_node> stack;   // lines of the classes gathered
 
  private:
-  int class_count_ = 0;
+  zrv2_direction_constraint_manager* manager_;  // owned
   bool prepared_ = false;
   bool finished_ = false;
 };

@@ -1,12 +1,19 @@
 #include "prune/setup_passes.h"
 
 #include "evaluate/dimension_system.h"
+#include "prune/direction_constraint_manager.h"
 #include "prune/midpoint_star.h"
 
-void zrv2_direction_pair_passes(ZRV2_idimension_system* system, int /*pass*/) {
+void zrv2_direction_pair_passes(ZRV2_idimension_system* system, int pass) {
   if (system == nullptr) return;
-  // PROVISIONAL: the direction passes belong to the over-definition rule library, which is not
-  // built; no direction pair or condition is recorded.
+  // The condition pass, last in the set-up: directed relations become internal PARALLEL and
+  // PERPENDICULAR constraints that the direction classes start from.
+  if (pass == kDirectionConditionPass) {
+    zrv2_prepare_direction_constraints(system);
+    return;
+  }
+  // PROVISIONAL: the direction-pair pass over the candidate constraints is not built; it records
+  // nothing.
 }
 
 void zrv2_midpoint_setup(ZRV2_idimension_system* system) {

@@ -1,0 +1,210 @@
+// The direction-class rule of the over-definition loop and the preparation of the directed
+// constraints the direction classes start from.
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "interface/manager_globals.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "nodes/typed_node_lists.h"
+#include "prune/direction_constraint_manager.h"
+#include "prune/over_definition_rules.h"
+#include "prune/over_definition_work.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using D = ZRV2_dimension_data;
+
+std::vector<ZRV2_d_node*> members_of(ZRV2_d_node_list* list) {
+  std::vector<ZRV2_d_node*> out;
+  if (list == nullptr || list->head == nullptr) return out;
+  ZRV2_node* n = list->head;
+  do {
+    if (ZRV2_d_node* const d = n->as_d_node()) out.push_back(d);
+    n = n->next;
+  } while (n != nullptr && n != list->head);
+  return out;
+}
+
+bool flagged(const ZRV2_d_node* d, std::uint32_t bit) {
+  return d != nullptr && d->dimension_data_ != nullptr && d->dimension_data_->test_flag(bit);
+}
+
+bool is_circle(const ZRV2_g_node* g) {
+  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
+}
+
+bool not_resolvable(const ZRV2_g_node* g) { return g != nullptr && g->status == NOT_RESOLVABLE; }
+
+// Two lines tangent to one circle at a fixed offset from each other are parallel; the tangencies'
+// direction bits tell whether they point the same way.
+int tangent_pairs(ZRV2_idimension_system* system, zrv2_direction_constraint_manager* manager) {
+  int result = 0;
+  for (ZRV2_d_node* t1 : members_of(&system->d_list)) {
+    if (t1->kind != TANGENT || !flagged(t1, D::kAlignmentSpecified)) continue;
+    ZRV2_g_node* line = t1->first_end_node();
+    ZRV2_g_node* circle = t1->second_end_node();
+    if (line != nullptr && line->kind() != kGKindLine) std::swap(line, circle);
+    if (line == nullptr || line->kind() != kGKindLine || !is_circle(circle)) continue;
+    std::vector<std::pair<ZRV2_d_node*, ZRV2_g_node*>> others;
+    zrv2_walk::for_all_links(circle->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const t2 = zrv2_walk::constraint_of(link);
+      if (t2 == nullptr || t2 == t1 || t2->kind != TANGENT) return;
+      others.emplace_back(t2, zrv2_walk::far_node(link));
+    });
+    for (auto [t2, m] : others) {
+      if (m == nullptr || m == line || m->kind() != kGKindLine) continue;
+      if (zrv2_walk::same_identity_class(line, m) || line->same_minor_radius_class(m) == 0) continue;
+      if (!flagged(t2, D::kAlignmentSpecified)) continue;
+      if (not_resolvable(line) && not_resolvable(m)) continue;
+      // Lines a fixed offset apart on one circle lie on its two sides: tangencies that turn the same
+      // way about the circle give lines pointing opposite ways, different turns the same way.
+      const bool differ = flagged(t1, D::kDirectionsAgree) != flagged(t2, D::kDirectionsAgree);
+      int conflict = 0;
+      if (manager->add_direction_constraint(line, m, 1, differ ? 1 : 0, &conflict) != 0) result = 1;
+      if (conflict != 0) {
+        line->set_status(NOT_RESOLVABLE, 0);
+        m->set_status(NOT_RESOLVABLE, 0);
+      }
+    }
+  }
+  return result;
+}
+
+// The sense of a symmetric constraint: the explicit sense when it has one, else its half-space code.
+int symmetric_alignment_flag(ZRV2_d_node* s) {
+  D* const data = s->dimension_data_;
+  if (data == nullptr) return 0;
+  if (data->test_flag(D::kAlignmentExplicit)) return data->test_flag(D::kAlignmentAlign) ? 1 : 0;
+  return data->alignment_attribute(2) & 1;
+}
+
+void mark_symmetric_not_resolvable(ZRV2_d_node* s, ZRV2_g_node* e1, ZRV2_g_node* e2) {
+  e1->set_status(NOT_RESOLVABLE, 0);
+  e2->set_status(NOT_RESOLVABLE, 0);
+  ZRV2_g_node* const star = s->get_star_node();
+  if (star == nullptr) {
+    s->set_status(NOT_RESOLVABLE, 0);
+    return;
+  }
+  zrv2_walk::for_all_links(star->end_links, [&](ZRV2_h_node* link) {
+    if (ZRV2_d_node* const spoke = zrv2_walk::constraint_of(link)) spoke->set_status(NOT_RESOLVABLE, 0);
+  });
+}
+
+// Mirrored lines whose axis is in their direction class: the axis relation gives their relation.
+int symmetric_axis(zrv2_direction_constraint_manager* manager, ZRV2_d_node* s, ZRV2_g_node* e1, ZRV2_g_node* e2,
+                   ZRV2_g_node* axis) {
+  const std::int32_t class1 = manager->class_word(e1) & ~3;
+  if (class1 == 0 || class1 != (manager->class_word(e2) & ~3)) return 0;
+  if (not_resolvable(e1) && not_resolvable(e2)) return 0;
+  const int to_axis = manager->relation(e1, axis);
+  if (to_axis == 0) return 0;
+  const int aligned = symmetric_alignment_flag(s);
+  const int opposite = to_axis == 1 ? aligned : 1 - aligned;
+  int conflict = 0;
+  const int added = manager->add_direction_constraint(e1, e2, 1, opposite != 0 ? 0 : 1, &conflict);
+  if (conflict != 0) mark_symmetric_not_resolvable(s, e1, e2);
+  return added;
+}
+
+// PROVISIONAL: the mirror of a fixed end compared with the fixed references of the lines parallel to
+// the free end is not built (no symmetric constraint carries the alignment flag yet); adds nothing.
+int symmetric_fixed_mirror(zrv2_direction_constraint_manager*, ZRV2_d_node*, ZRV2_g_node*, ZRV2_g_node*,
+                           ZRV2_g_node*) {
+  return 0;
+}
+
+int symmetric_pairs(ZRV2_idimension_system* system, zrv2_direction_constraint_manager* manager) {
+  int result = 0;
+  for (ZRV2_d_node* d : members_of(&system->d_list)) {
+    ZRV2_d_node* const s = d->as_symmetric_d_node();
+    if (s == nullptr || !flagged(s, D::kAlignmentSpecified)) continue;
+    ZRV2_g_node* const e1 = s->first_end_node();
+    ZRV2_g_node* const e2 = s->second_end_node();
+    ZRV2_g_node* const axis = s->star_end_forward();
+    if (e1 == nullptr || e2 == nullptr || axis == nullptr) continue;
+    if (symmetric_fixed_mirror(manager, s, e1, e2, axis) != 0) result = 1;
+    if (symmetric_axis(manager, s, e1, e2, axis) != 0) result = 1;
+  }
+  return result;
+}
+
+// A rigid angle's value in [0, 2 pi); nothing for a value that is not finite.
+bool normalised_angle(double value, double* out) {
+  if (!std::isfinite(value)) return false;
+  const double turn = 2.0 * std::numbers::pi;
+  double a = std::fmod(value, turn);
+  if (a < 0.0) a += turn;
+  *out = a;
+  return true;
+}
+
+void add_internal(ZRV2_idimension_system* system, ZRV2_g_node* a, ZRV2_g_node* b, int kind, int alignment,
+                  bool count) {
+  if (a == nullptr || b == nullptr) return;
+  ZRV2_d_node* const p = a->new_constraint(b, kind, &system->internal_d_list, nullptr, 1, nullptr);
+  if (p == nullptr) return;
+  if (p->dimension_data_ != nullptr) p->dimension_data_->apply_owner_alignment(alignment);
+  if (count) ++system->counts.aligned_directions;
+}
+
+}  // namespace
+
+int zrv2_prune_direction_classes(ZRV2_idimension_system* system, zrv2_direction_constraint_manager* manager) {
+  if (system == nullptr || manager == nullptr) return 0;
+  int r1 = 0, r2 = 0;
+  if (system->counts.aligned_tangents >= 2) r1 = tangent_pairs(system, manager);
+  if (system->counts.symmetrics > 0) r2 = symmetric_pairs(system, manager);
+  return r1 != 0 || r2 != 0 ? 1 : 0;
+}
+
+int zrv2_prune_direction_class_constraints(ZRV2_idimension_system* system, ZRV2_direction_class_data* classes) {
+  if (classes == nullptr) return 0;
+  return zrv2_prune_direction_classes(system, classes->manager());
+}
+
+void zrv2_prepare_direction_constraints(ZRV2_idimension_system* system) {
+  if (system == nullptr) return;
+  ZRV2_manager_globals* const ctx = system->context();
+  const double r = ctx != nullptr ? ctx->angular_resolution : 0.0;
+  const double pi = std::numbers::pi;
+  for (ZRV2_d_node* d : members_of(&system->d_list)) {
+    ZRV2_g_node* const a = d->first_end_node();
+    ZRV2_g_node* const b = d->second_end_node();
+    if (a == nullptr || b == nullptr) continue;
+    const int ka = a->kind(), kb = b->kind();
+    if (d->kind == DISTANCE && ka == kGKindLine && kb == kGKindLine) {
+      const int code = d->half_space_pair_code();
+      if (code == 3) add_internal(system, a, b, PARALLEL, ZRV_ALIGNMENT_ANTI_ALIGN, true);
+      if (code == 2) add_internal(system, a, b, PARALLEL, ZRV_ALIGNMENT_ALIGN, true);
+    }
+    if (d->kind == COINCIDENT && ka == kGKindEllipse && kb == kGKindEllipse && d->dimension_data_ != nullptr) {
+      const int alignment = d->dimension_data_->read_owner_alignment(ctx);
+      add_internal(system, a, b, PARALLEL, alignment, alignment != 0);
+    }
+    if (d->kind == ANGLE && d->test_flag(ZRV2_d_node::kRigidDimension) && d->status != PRUNED) {
+      double v = 0.0;
+      if (!normalised_angle(d->required_value(), &v)) continue;
+      int kind = 0, alignment = 0;
+      if (std::fabs(v) < r || std::fabs(v - 2.0 * pi) < r) {
+        kind = PARALLEL, alignment = ZRV_ALIGNMENT_ALIGN;
+      } else if (std::fabs(v - pi / 2.0) < r) {
+        kind = PERPENDICULAR, alignment = ZRV_ALIGNMENT_ANTICLOCKWISE;
+      } else if (std::fabs(v - pi) < r) {
+        kind = PARALLEL, alignment = ZRV_ALIGNMENT_ANTI_ALIGN;
+      } else if (std::fabs(v - 1.5 * pi) < r) {
+        kind = PERPENDICULAR, alignment = ZRV_ALIGNMENT_CLOCKWISE;
+      }
+      if (kind == 0) continue;
+      add_internal(system, a, b, kind, alignment, true);
+      d->release_with_status(PRUNED);
+    }
+  }
+}
