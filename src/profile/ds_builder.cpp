@@ -169,10 +169,32 @@ ZRV2_g_node* ZRV2_ds_builder::make_copy(ZRV2_g_node* source) {
       if (made != nullptr) make(made.release(), ELLIPSE);
       break;
     }
+    case OFFSET_PARAMETRIC:
+    case OFFSET_ELLIPSE: {
+      // The root and the base are copied first; the offset copy hangs on the base's copy and keeps
+      // the source's current distance (from the root) and side.
+      ZRV2_g_node* const root = source->get_offset_root();
+      ZRV2_g_node* const base = source->get_offset_base();
+      if (root == nullptr || base == nullptr || root == source || base == source) break;
+      ZRV2_g_node* const root_copy = make_copy(root);
+      ZRV2_g_node* const base_copy = root_copy != nullptr ? make_copy(base) : nullptr;
+      if (base_copy == nullptr) break;
+      const double distance = geometry->offset_distance(1);
+      const int side = geometry->offset_side();
+      copy = new ZRV2_ds_offset_g_node(source, base_copy, &dup->unknown_list, source->kind(), &dup->statistics, context);
+      ZRV2_geometry* const made = copy->geometry_object();
+      if (made == nullptr || made->base_curve() == made) {
+        copy->erase();
+        copy = nullptr;
+        break;
+      }
+      made->set_offset_data(distance, side);
+      break;
+    }
     default:
-      // PROVISIONAL: copies of PARAMETRIC (and copy-parametric), SPLINE, CONIC and offset curves with
-      // their dependants, control points, rho variables and end-extension records are not made; such
-      // an edge has no copy, so a loop that needs one fails to build.
+      // PROVISIONAL: copies of PARAMETRIC (and copy-parametric), SPLINE and CONIC curves with
+      // their dependants, control points, rho variables, and the end-extension records of curve
+      // copies, are not made; such an edge has no copy, so a loop that needs one fails to build.
       break;
   }
   if (copy == nullptr) return nullptr;

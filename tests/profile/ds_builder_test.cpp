@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "geometry/curves/ellipse.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "profile/ds_copies.h"
 #include "profile/ds_system.h"
 #include "profile/profile_itf_impl.h"
@@ -257,3 +260,98 @@ TEST_F(DsBuilderTest, SecondCoincidenceToOneIdentityClassIsPruned) {
   EXPECT_NE(other->status, PRUNED);
 }
 
+
+namespace {
+
+// An ellipse about (1, 2) with radii 3 and 1 along the x axis, and an offset ellipse 0.5 outside it,
+// both kit-internal geometry in the root system (the fake application answers for no curves).
+class DsOffsetCopyTest : public DsBuilderTest {
+ protected:
+  void SetUp() override {
+    ZRV2_idimension_system* const root = m()->root_system;
+    auto made = ZRV2_ellipse::construct_with(nullptr, ZRV2_vector_2d(1, 2), ZRV2_vector_2d(1, 0), 3.0, 1.0,
+                                             &root->statistics.solve_state, root->context());
+    ASSERT_NE(made, nullptr);
+    ellipse = new ZRV2_g_node(made.release(), &root->unknown_list, ELLIPSE, &root->statistics, root->context(), 1,
+                              0, 0, 0);
+    offset = new ZRV2_offset_g_node(ellipse, nullptr, &root->unknown_list, OFFSET_ELLIPSE, &root->statistics,
+                                    root->context(), 0, 0, 0, 0);
+    offset->geometry_object()->set_offset_data(0.5, 1);
+  }
+  // The point of `g` at parameter t.
+  static ZRV2_vector_2d at(ZRV2_g_node* g, double t) {
+    ZRV2_vector_2d p;
+    g->geometry_object()->evaluate(t, &p, nullptr, nullptr, 1, 2);
+    return p;
+  }
+  // Distance from p to the ellipse about (1, 2) with radii 3 and 1, by sampling the ellipse finely.
+  static double distance_to_ellipse(const ZRV2_vector_2d& p) {
+    double best = 1e300;
+    for (int i = 0; i < 200000; ++i) {
+      const double a = 2.0 * M_PI * i / 200000.0;
+      best = std::min(best, std::hypot(p.x - (1.0 + 3.0 * std::cos(a)), p.y - (2.0 + std::sin(a))));
+    }
+    return best;
+  }
+
+  ZRV2_g_node* ellipse = nullptr;
+  ZRV2_g_node* offset = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DsOffsetCopyTest, OffsetCopyHangsOnTheBaseCopyAndKeepsTheDistance) {
+  ZRV2_ds_builder builder(ellipse);
+  ZRV2_g_node* const copy = builder.make_copy(offset);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->kind(), OFFSET_ELLIPSE);
+  EXPECT_EQ(copy->is_ds_node(), 1);
+  EXPECT_EQ(copy->get_ds_original(), offset);
+  EXPECT_NE(dynamic_cast<ZRV2_ds_offset_g_node*>(copy), nullptr);
+  EXPECT_EQ(builder.make_copy(offset), copy);  // made once
+  // The base was copied first, and the offset copy hangs on that copy, not on the source.
+  ZRV2_g_node* const base_copy = builder.find_copy(ellipse, 1);
+  ASSERT_NE(base_copy, ellipse);
+  EXPECT_EQ(copy->get_offset_base(), base_copy);
+  EXPECT_EQ(copy->get_offset_root(), base_copy);
+  EXPECT_EQ(ellipse->offset_refs->get_count(), 1);  // the source's family gained no member
+  EXPECT_TRUE(copy->geometry_object()->is_internal());
+  EXPECT_NE(copy->identity_class, base_copy->identity_class);
+  // Its points lie 0.5 off the ellipse, where the source's lie.
+  for (double t : {0.0, 0.7, 2.0, 4.5}) {
+    const ZRV2_vector_2d p = at(copy, t);
+    const ZRV2_vector_2d q = at(offset, t);
+    EXPECT_NEAR(p.x, q.x, 1e-9) << t;
+    EXPECT_NEAR(p.y, q.y, 1e-9) << t;
+    EXPECT_NEAR(distance_to_ellipse(p), 0.5, 1e-4) << t;
+  }
+  // The copy follows a new distance of its source; the source is left alone by the copy's changes.
+  offset->geometry_object()->set_offset_data(0.8, 1);
+  builder.sync_copy(copy);
+  EXPECT_NEAR(distance_to_ellipse(at(copy, 0.7)), 0.8, 1e-4);
+  copy->geometry_object()->set_offset_data(0.1, 1);
+  EXPECT_NEAR(distance_to_ellipse(at(offset, 0.7)), 0.8, 1e-4);
+
+  // The base copy waits while its offset copy is not placed.
+  EXPECT_EQ(builder.placement_key(base_copy, nullptr), -1.0);
+  copy->set_status(RESOLVED, 0);
+  EXPECT_NE(builder.placement_key(base_copy, nullptr), -1.0);
+
+  // Clearing erases both copies and leaves the sources whole.
+  builder.clear();
+  EXPECT_EQ(holder()->system, nullptr);
+  EXPECT_EQ(ellipse->offset_refs->get_count(), 1);
+  EXPECT_NEAR(distance_to_ellipse(at(offset, 2.0)), 0.8, 1e-4);
+}
+
+TEST_F(DsOffsetCopyTest, OffsetWithoutACopyableBaseGetsNoCopy) {
+  ZRV2_ds_builder builder(ellipse);
+  // An offset whose base is a node kind without copies (a kit-internal vector) is not copied.
+  ZRV2_idimension_system* const root = m()->root_system;
+  auto* const vector = new ZRV2_g_node(nullptr, &root->unknown_list, VECTOR, &root->statistics, root->context(), 0,
+                                       0, 0, 0);
+  auto* const stray = new ZRV2_offset_g_node(vector, nullptr, &root->unknown_list, OFFSET_ELLIPSE,
+                                             &root->statistics, root->context(), 0, 0, 0, 0);
+  EXPECT_EQ(builder.make_copy(stray), nullptr);
+  EXPECT_EQ(builder.find_copy(stray, 1), stray);
+}
