@@ -5,7 +5,9 @@
 
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/geometry/conic_g_node.h"
 #include "nodes/geometry/offset_g_node.h"
+#include "zrv/zrv_curves.h"
 
 class ZRV2_ds_g_node : public ZRV2_g_node {
  public:
@@ -27,6 +29,20 @@ class ZRV2_ds_offset_g_node : public ZRV2_offset_g_node {
   ZRV2_ds_offset_g_node(ZRV2_g_node* source, ZRV2_g_node* base, ZRV2_node_list* list, int kind,
                         ZRV2_model_statistics* statistics, ZRV2_manager_globals* context)
       : ZRV2_offset_g_node(base, nullptr, list, kind, statistics, context, 0, 0, 0, 0), ds_original(source) {}
+  int is_ds_node() override { return 1; }
+  ZRV2_g_node* get_ds_original() override { return ds_original; }
+  void set_ds_original(ZRV2_g_node* original) override { ds_original = original; }
+
+  ZRV2_g_node* ds_original;  // the node copied; not owned
+};
+
+class ZRV2_ds_conic_g_node : public ZRV2_conic_g_node {
+ public:
+  // A kit-owned copy of the conic `source` from a record whose control-point nodes are copies;
+  // *status receives the record's application result.
+  ZRV2_ds_conic_g_node(ZRV2_g_node* source, const ZRV_conic_data* record, int* status, ZRV2_node_list* list,
+                       ZRV2_model_statistics* statistics, ZRV2_manager_globals* context)
+      : ZRV2_conic_g_node(nullptr, record, status, list, statistics, context, 1), ds_original(source) {}
   int is_ds_node() override { return 1; }
   ZRV2_g_node* get_ds_original() override { return ds_original; }
   void set_ds_original(ZRV2_g_node* original) override { ds_original = original; }

@@ -8,15 +8,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/curves/conic.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/conic_g_node.h"
+#include "nodes/list_snapshot.h"
 #include "nodes/geometry/offset_g_node.h"
 #include "profile/ds_copies.h"
 #include "profile/ds_system.h"
 #include "profile/profile_itf_impl.h"
 #include "profile_fixture.h"
+#include "zrv/zrv_curves.h"
 
 namespace {
 
@@ -354,4 +358,76 @@ TEST_F(DsOffsetCopyTest, OffsetWithoutACopyableBaseGetsNoCopy) {
                                              &root->statistics, root->context(), 0, 0, 0, 0);
   EXPECT_EQ(builder.make_copy(stray), nullptr);
   EXPECT_EQ(builder.find_copy(stray, 1), stray);
+}
+
+namespace {
+
+// A conic through the control points (0, 0), (1, 2), (2, 0) with rho 0.4, built through the curve
+// interface; `with_nodes` gives the control points as point nodes, else as plain vectors.
+ZRV2_conic_g_node* add_conic(zrv_test::FakeApplication& app, ZRV_dimension_system* h,
+                             bool with_nodes, ZRV2_g_node** nodes_out) {
+  static double cps[6] = {0, 0, 1, 2, 2, 0};
+  ZRV2_g_node* nodes[3] = {nullptr, nullptr, nullptr};
+  if (with_nodes)
+    for (int i = 0; i < 3; ++i) nodes[i] = ZRV_add_g(h, app.add_point(cps[2 * i], cps[2 * i + 1]));
+  ZRV_conic_data r{};
+  r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_BEZIER_RHO |
+           (with_nodes ? ZRV_CONIC_CP_G_NODES : ZRV_CONIC_CP_VECTORS);
+  r.type = ZRV_CONIC_TYPE_BEZIER;
+  r.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
+  r.rho = 0.4;
+  r.cp_n = 3;
+  r.cp_vectors = cps;
+  r.cp_g_nodes = nodes;
+  int status = -1;
+  ZRV2_conic_g_node* const conic = zrv2_as_conic_node(ZRV_add_conic_g(h, app.add_point(0, 0, "conic"), &r, &status));
+  for (int i = 0; i < 3; ++i) nodes_out[i] = nodes[i];
+  EXPECT_EQ(status, 0);
+  return conic;
+}
+
+}  // namespace
+
+TEST_F(DsBuilderTest, ConicCopyIsBuiltOverCopiesOfItsControlPoints) {
+  for (const bool with_nodes : {true, false}) {
+    SCOPED_TRACE(with_nodes ? "control point nodes" : "control point vectors");
+    ZRV2_g_node* nodes[3];
+    ZRV2_conic_g_node* const conic = add_conic(app, h, with_nodes, nodes);
+    ASSERT_NE(conic, nullptr);
+    ZRV2_ds_builder builder(conic);
+    ZRV2_g_node* const copy = builder.make_copy(conic);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->kind(), CONIC);
+    EXPECT_EQ(copy->get_ds_original(), conic);
+    auto* const conic_copy = dynamic_cast<ZRV2_ds_conic_g_node*>(copy);
+    ASSERT_NE(conic_copy, nullptr);
+    EXPECT_EQ(builder.make_copy(conic), copy);
+    EXPECT_NEAR(conic_copy->conic_geometry()->conic_rho(), 0.4, 1e-12);
+    EXPECT_TRUE(copy->geometry_object()->is_internal());
+    for (int i = 0; i < 3; ++i) {
+      ZRV2_g_node* const cp = conic_copy->control_points[i];
+      ASSERT_NE(cp, nullptr) << i;
+      EXPECT_EQ(cp->is_ds_node(), 1);
+      // The copy of the control point node, or a point copy of no source at the vector.
+      EXPECT_EQ(cp->get_ds_original(), nodes[i]) << i;
+      if (nodes[i] != nullptr) {
+        EXPECT_EQ(builder.find_copy(nodes[i], 1), cp);
+      }
+    }
+    // The copy's points are the source's.
+    for (double t : {0.0, 0.25, 0.5, 0.9}) {
+      ZRV2_vector_2d p, q;
+      copy->geometry_object()->evaluate(t, &p, nullptr, nullptr, 1, 2);
+      conic->geometry_object()->evaluate(t, &q, nullptr, nullptr, 1, 2);
+      EXPECT_NEAR(p.x, q.x, 1e-9) << t;
+      EXPECT_NEAR(p.y, q.y, 1e-9) << t;
+    }
+    // Held by the set, the copies are all erased by clear (the conic before its control points);
+    // the source keeps its control points.
+    ZRV2_idimension_system* const dup = builder.duplicate_system();
+    for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(&dup->unknown_list)) g->move_to_list(builder.g_list, nullptr);
+    builder.clear();
+    EXPECT_EQ(holder()->system, nullptr);
+    for (int i = 0; i < 3 && with_nodes; ++i) EXPECT_EQ(conic->control_points[i], nodes[i]);
+  }
 }
