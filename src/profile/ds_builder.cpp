@@ -231,11 +231,19 @@ ZRV2_g_node* ZRV2_ds_builder::make_copy(ZRV2_g_node* source) {
         break;
       }
       copy = made;
+      // A conic whose rho is an unknown of the running evaluation gets a copy of that variable.
+      if (from->rho_variable != nullptr) {
+        auto* const rho = new ZRV2_ds_rho_variable_g_node(from->rho_variable, made, &dup->unknown_list,
+                                                          &dup->statistics, context);
+        rho->reset_for_evaluation(0);
+        rho->identity_class = ds_system->next_class_id();
+        made->rho_variable = rho;
+      }
       break;
     }
     default:
       // PROVISIONAL: copies of PARAMETRIC (and copy-parametric) and SPLINE curves with their
-      // dependants and control points, the rho variable of a conic copy, and the end-extension
+      // dependants and control points, and the end-extension
       // records of curve copies, are not made; such an edge has no copy, so a loop that needs one
       // fails to build.
       break;

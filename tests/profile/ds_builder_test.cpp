@@ -431,3 +431,29 @@ TEST_F(DsBuilderTest, ConicCopyIsBuiltOverCopiesOfItsControlPoints) {
     for (int i = 0; i < 3 && with_nodes; ++i) EXPECT_EQ(conic->control_points[i], nodes[i]);
   }
 }
+
+TEST_F(DsBuilderTest, ConicCopyTakesACopyOfTheRunningRhoVariable) {
+  ZRV2_g_node* nodes[3];
+  ZRV2_conic_g_node* const conic = add_conic(app, h, false, nodes);
+  ASSERT_NE(conic, nullptr);
+  ZRV2_ds_builder builder(conic);
+  // Outside an evaluation the conic has no rho variable, and neither has its copy.
+  auto* const before = dynamic_cast<ZRV2_conic_g_node*>(builder.make_copy(conic));
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->rho_variable, nullptr);
+  builder.clear();
+
+  ZRV2_idimension_system* const system = conic->dimension_system();
+  conic->prepare_for_evaluation(&system->unknown_list, &system->internal_d_list, 1);
+  ASSERT_NE(conic->rho_variable, nullptr);
+  ZRV2_ds_builder again(conic);
+  auto* const copy = dynamic_cast<ZRV2_conic_g_node*>(again.make_copy(conic));
+  ASSERT_NE(copy, nullptr);
+  auto* const rho = dynamic_cast<ZRV2_ds_rho_variable_g_node*>(copy->rho_variable);
+  ASSERT_NE(rho, nullptr);
+  EXPECT_EQ(rho->get_ds_original(), conic->rho_variable);
+  EXPECT_EQ(rho->conic_node, copy);
+  EXPECT_EQ(rho->is_rho_variable(), 1);
+  EXPECT_NEAR(rho->current_value(), 0.4, 1e-12);
+  EXPECT_NE(rho->identity_class, copy->identity_class);
+}
