@@ -7,6 +7,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/dimensions/help_point.h"
+#include "geometry/curves/conic.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
@@ -94,6 +95,9 @@ void ZRV2_ds_builder::clear() {
   if (d_list != nullptr)
     for (ZRV2_d_node* d : zrv2_list_members_as<ZRV2_d_node>(d_list)) d->erase();
   if (g_list != nullptr) {
+    // Conic copies go before their control points, whose erasure would take the conic with it.
+    for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(g_list))
+      if (g->kind() == CONIC) g->erase();
     for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(g_list)) {
       g->erase();  // copies carry no owner bits: nobody is told
     }
@@ -169,10 +173,79 @@ ZRV2_g_node* ZRV2_ds_builder::make_copy(ZRV2_g_node* source) {
       if (made != nullptr) make(made.release(), ELLIPSE);
       break;
     }
+    case OFFSET_PARAMETRIC:
+    case OFFSET_ELLIPSE: {
+      // The root and the base are copied first; the offset copy hangs on the base's copy and keeps
+      // the source's current distance (from the root) and side.
+      ZRV2_g_node* const root = source->get_offset_root();
+      ZRV2_g_node* const base = source->get_offset_base();
+      if (root == nullptr || base == nullptr || root == source || base == source) break;
+      ZRV2_g_node* const root_copy = make_copy(root);
+      ZRV2_g_node* const base_copy = root_copy != nullptr ? make_copy(base) : nullptr;
+      if (base_copy == nullptr) break;
+      const double distance = geometry->offset_distance(1);
+      const int side = geometry->offset_side();
+      copy = new ZRV2_ds_offset_g_node(source, base_copy, &dup->unknown_list, source->kind(), &dup->statistics, context);
+      ZRV2_geometry* const made = copy->geometry_object();
+      if (made == nullptr || made->base_curve() == made) {
+        copy->erase();
+        copy = nullptr;
+        break;
+      }
+      made->set_offset_data(distance, side);
+      break;
+    }
+    case CONIC: {
+      ZRV2_conic_g_node* const from = zrv2_as_conic_node(source);
+      ZRV2_conic* const shape = from != nullptr ? from->conic_geometry() : nullptr;
+      const int n = shape != nullptr ? shape->conic_control_point_count() : 0;
+      if (n <= 0) break;
+      std::vector<ZRV2_g_node*> points(static_cast<std::size_t>(n), nullptr);
+      std::vector<double> vectors(2 * static_cast<std::size_t>(n), 0.0);
+      ZRV_conic_data record{};
+      record.mask = ZRV_CONIC_TYPE | ZRV_CONIC_SHAPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_BEZIER_RHO | ZRV_CONIC_CP_N |
+                    ZRV_CONIC_CP_G_NODES | ZRV_CONIC_CP_VECTORS;
+      record.cp_g_nodes = points.data();
+      record.cp_vectors = vectors.data();
+      if (from->enquire_conic_data(&record) != ZRV_CONIC_STATUS_OK || record.cp_n != n) break;
+      // Each control point is the copy of its node or, without one, a kit-internal point copy.
+      bool complete = true;
+      for (int i = 0; i < n && complete; ++i) {
+        ZRV2_g_node* const point = points[static_cast<std::size_t>(i)];
+        ZRV2_g_node* point_copy = point != nullptr ? make_copy(point) : nullptr;
+        if (point == nullptr) {
+          const ZRV2_vector_2d at(vectors[2 * static_cast<std::size_t>(i)], vectors[2 * static_cast<std::size_t>(i) + 1]);
+          point_copy = new ZRV2_ds_g_node(nullptr, ZRV2_point::construct_at(at, state, context).release(),
+                                          &dup->unknown_list, POINT, &dup->statistics, context);
+          point_copy->reset_for_evaluation(0);
+          point_copy->identity_class = ds_system->next_class_id();
+        }
+        points[static_cast<std::size_t>(i)] = point_copy;
+        complete = point_copy != nullptr;
+      }
+      if (!complete) break;
+      int status = -1;
+      auto* const made = new ZRV2_ds_conic_g_node(source, &record, &status, &dup->unknown_list, &dup->statistics, context);
+      if (status != ZRV_CONIC_STATUS_OK) {
+        made->erase();
+        break;
+      }
+      copy = made;
+      // A conic whose rho is an unknown of the running evaluation gets a copy of that variable.
+      if (from->rho_variable != nullptr) {
+        auto* const rho = new ZRV2_ds_rho_variable_g_node(from->rho_variable, made, &dup->unknown_list,
+                                                          &dup->statistics, context);
+        rho->reset_for_evaluation(0);
+        rho->identity_class = ds_system->next_class_id();
+        made->rho_variable = rho;
+      }
+      break;
+    }
     default:
-      // PROVISIONAL: copies of PARAMETRIC (and copy-parametric), SPLINE, CONIC and offset curves with
-      // their dependants, control points, rho variables and end-extension records are not made; such
-      // an edge has no copy, so a loop that needs one fails to build.
+      // PROVISIONAL: copies of PARAMETRIC (and copy-parametric) and SPLINE curves with their
+      // dependants and control points, and the end-extension
+      // records of curve copies, are not made; such an edge has no copy, so a loop that needs one
+      // fails to build.
       break;
   }
   if (copy == nullptr) return nullptr;

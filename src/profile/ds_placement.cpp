@@ -12,6 +12,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/list_snapshot.h"
 #include "nodes/typed_node_lists.h"
 #include "profile/ds_builder.h"
@@ -332,7 +333,10 @@ bool ZRV2_ds_builder::prepare() {
 
 double ZRV2_ds_builder::placement_key(ZRV2_g_node* copy, bool* general) const {
   if (general != nullptr) *general = false;
-  // PROVISIONAL: the offset-node test (a derived node not yet RESOLVED) waits for offset copies.
+  // A curve with offsets built on it waits until each of them is placed.
+  if (copy->offset_refs != nullptr)
+    for (ZRV2_offset_ref_node* r : zrv2_list_members_as<ZRV2_offset_ref_node>(copy->offset_refs))
+      if (r->offset_node != nullptr && r->offset_node != copy && r->offset_node->status != RESOLVED) return kKeyWait;
   std::vector<link_info> counted;
   for (const link_info& l : links_of(copy, true)) {
     if (is_dependence(l.node->kind)) {
@@ -498,6 +502,11 @@ void ZRV2_ds_builder::sync_copy(ZRV2_g_node* copy) {
   ZRV2_geometry* const to = copy->geometry_object();
   ZRV2_geometry* const from = source != nullptr ? source->geometry_object() : nullptr;
   if (to == nullptr || from == nullptr) return;
+  if (copy->is_offset_g_node() != 0) {
+    // An offset copy follows its source's current distance and side; its shape is its base copy's.
+    if (source->is_offset_g_node() != 0) to->set_offset_data(from->offset_distance(1), from->offset_side());
+    return;
+  }
   if (!copy->has_dependent_shape()) {
     // A FIXED_RADIUS_CIRCLE source is copied as a CIRCLE: centre and radius are taken directly.
     if (is_circle(source->kind())) {

@@ -5,15 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "geometry/curves/conic.h"
+#include "geometry/curves/ellipse.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/conic_g_node.h"
+#include "nodes/list_snapshot.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "profile/ds_copies.h"
 #include "profile/ds_system.h"
 #include "profile/profile_itf_impl.h"
 #include "profile_fixture.h"
+#include "zrv/zrv_curves.h"
 
 namespace {
 
@@ -257,3 +264,196 @@ TEST_F(DsBuilderTest, SecondCoincidenceToOneIdentityClassIsPruned) {
   EXPECT_NE(other->status, PRUNED);
 }
 
+
+namespace {
+
+// An ellipse about (1, 2) with radii 3 and 1 along the x axis, and an offset ellipse 0.5 outside it,
+// both kit-internal geometry in the root system (the fake application answers for no curves).
+class DsOffsetCopyTest : public DsBuilderTest {
+ protected:
+  void SetUp() override {
+    ZRV2_idimension_system* const root = m()->root_system;
+    auto made = ZRV2_ellipse::construct_with(nullptr, ZRV2_vector_2d(1, 2), ZRV2_vector_2d(1, 0), 3.0, 1.0,
+                                             &root->statistics.solve_state, root->context());
+    ASSERT_NE(made, nullptr);
+    ellipse = new ZRV2_g_node(made.release(), &root->unknown_list, ELLIPSE, &root->statistics, root->context(), 1,
+                              0, 0, 0);
+    offset = new ZRV2_offset_g_node(ellipse, nullptr, &root->unknown_list, OFFSET_ELLIPSE, &root->statistics,
+                                    root->context(), 0, 0, 0, 0);
+    offset->geometry_object()->set_offset_data(0.5, 1);
+  }
+  // The point of `g` at parameter t.
+  static ZRV2_vector_2d at(ZRV2_g_node* g, double t) {
+    ZRV2_vector_2d p;
+    g->geometry_object()->evaluate(t, &p, nullptr, nullptr, 1, 2);
+    return p;
+  }
+  // Distance from p to the ellipse about (1, 2) with radii 3 and 1, by sampling the ellipse finely.
+  static double distance_to_ellipse(const ZRV2_vector_2d& p) {
+    double best = 1e300;
+    for (int i = 0; i < 200000; ++i) {
+      const double a = 2.0 * M_PI * i / 200000.0;
+      best = std::min(best, std::hypot(p.x - (1.0 + 3.0 * std::cos(a)), p.y - (2.0 + std::sin(a))));
+    }
+    return best;
+  }
+
+  ZRV2_g_node* ellipse = nullptr;
+  ZRV2_g_node* offset = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DsOffsetCopyTest, OffsetCopyHangsOnTheBaseCopyAndKeepsTheDistance) {
+  ZRV2_ds_builder builder(ellipse);
+  ZRV2_g_node* const copy = builder.make_copy(offset);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->kind(), OFFSET_ELLIPSE);
+  EXPECT_EQ(copy->is_ds_node(), 1);
+  EXPECT_EQ(copy->get_ds_original(), offset);
+  EXPECT_NE(dynamic_cast<ZRV2_ds_offset_g_node*>(copy), nullptr);
+  EXPECT_EQ(builder.make_copy(offset), copy);  // made once
+  // The base was copied first, and the offset copy hangs on that copy, not on the source.
+  ZRV2_g_node* const base_copy = builder.find_copy(ellipse, 1);
+  ASSERT_NE(base_copy, ellipse);
+  EXPECT_EQ(copy->get_offset_base(), base_copy);
+  EXPECT_EQ(copy->get_offset_root(), base_copy);
+  EXPECT_EQ(ellipse->offset_refs->get_count(), 1);  // the source's family gained no member
+  EXPECT_TRUE(copy->geometry_object()->is_internal());
+  EXPECT_NE(copy->identity_class, base_copy->identity_class);
+  // Its points lie 0.5 off the ellipse, where the source's lie.
+  for (double t : {0.0, 0.7, 2.0, 4.5}) {
+    const ZRV2_vector_2d p = at(copy, t);
+    const ZRV2_vector_2d q = at(offset, t);
+    EXPECT_NEAR(p.x, q.x, 1e-9) << t;
+    EXPECT_NEAR(p.y, q.y, 1e-9) << t;
+    EXPECT_NEAR(distance_to_ellipse(p), 0.5, 1e-4) << t;
+  }
+  // The copy follows a new distance of its source; the source is left alone by the copy's changes.
+  offset->geometry_object()->set_offset_data(0.8, 1);
+  builder.sync_copy(copy);
+  EXPECT_NEAR(distance_to_ellipse(at(copy, 0.7)), 0.8, 1e-4);
+  copy->geometry_object()->set_offset_data(0.1, 1);
+  EXPECT_NEAR(distance_to_ellipse(at(offset, 0.7)), 0.8, 1e-4);
+
+  // The base copy waits while its offset copy is not placed.
+  EXPECT_EQ(builder.placement_key(base_copy, nullptr), -1.0);
+  copy->set_status(RESOLVED, 0);
+  EXPECT_NE(builder.placement_key(base_copy, nullptr), -1.0);
+
+  // Clearing erases both copies and leaves the sources whole.
+  builder.clear();
+  EXPECT_EQ(holder()->system, nullptr);
+  EXPECT_EQ(ellipse->offset_refs->get_count(), 1);
+  EXPECT_NEAR(distance_to_ellipse(at(offset, 2.0)), 0.8, 1e-4);
+}
+
+TEST_F(DsOffsetCopyTest, OffsetWithoutACopyableBaseGetsNoCopy) {
+  ZRV2_ds_builder builder(ellipse);
+  // An offset whose base is a node kind without copies (a kit-internal vector) is not copied.
+  ZRV2_idimension_system* const root = m()->root_system;
+  auto* const vector = new ZRV2_g_node(nullptr, &root->unknown_list, VECTOR, &root->statistics, root->context(), 0,
+                                       0, 0, 0);
+  auto* const stray = new ZRV2_offset_g_node(vector, nullptr, &root->unknown_list, OFFSET_ELLIPSE,
+                                             &root->statistics, root->context(), 0, 0, 0, 0);
+  EXPECT_EQ(builder.make_copy(stray), nullptr);
+  EXPECT_EQ(builder.find_copy(stray, 1), stray);
+}
+
+namespace {
+
+// A conic through the control points (0, 0), (1, 2), (2, 0) with rho 0.4, built through the curve
+// interface; `with_nodes` gives the control points as point nodes, else as plain vectors.
+ZRV2_conic_g_node* add_conic(zrv_test::FakeApplication& app, ZRV_dimension_system* h,
+                             bool with_nodes, ZRV2_g_node** nodes_out) {
+  static double cps[6] = {0, 0, 1, 2, 2, 0};
+  ZRV2_g_node* nodes[3] = {nullptr, nullptr, nullptr};
+  if (with_nodes)
+    for (int i = 0; i < 3; ++i) nodes[i] = ZRV_add_g(h, app.add_point(cps[2 * i], cps[2 * i + 1]));
+  ZRV_conic_data r{};
+  r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_BEZIER_RHO |
+           (with_nodes ? ZRV_CONIC_CP_G_NODES : ZRV_CONIC_CP_VECTORS);
+  r.type = ZRV_CONIC_TYPE_BEZIER;
+  r.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
+  r.rho = 0.4;
+  r.cp_n = 3;
+  r.cp_vectors = cps;
+  r.cp_g_nodes = nodes;
+  int status = -1;
+  ZRV2_conic_g_node* const conic = zrv2_as_conic_node(ZRV_add_conic_g(h, app.add_point(0, 0, "conic"), &r, &status));
+  for (int i = 0; i < 3; ++i) nodes_out[i] = nodes[i];
+  EXPECT_EQ(status, 0);
+  return conic;
+}
+
+}  // namespace
+
+TEST_F(DsBuilderTest, ConicCopyIsBuiltOverCopiesOfItsControlPoints) {
+  for (const bool with_nodes : {true, false}) {
+    SCOPED_TRACE(with_nodes ? "control point nodes" : "control point vectors");
+    ZRV2_g_node* nodes[3];
+    ZRV2_conic_g_node* const conic = add_conic(app, h, with_nodes, nodes);
+    ASSERT_NE(conic, nullptr);
+    ZRV2_ds_builder builder(conic);
+    ZRV2_g_node* const copy = builder.make_copy(conic);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->kind(), CONIC);
+    EXPECT_EQ(copy->get_ds_original(), conic);
+    auto* const conic_copy = dynamic_cast<ZRV2_ds_conic_g_node*>(copy);
+    ASSERT_NE(conic_copy, nullptr);
+    EXPECT_EQ(builder.make_copy(conic), copy);
+    EXPECT_NEAR(conic_copy->conic_geometry()->conic_rho(), 0.4, 1e-12);
+    EXPECT_TRUE(copy->geometry_object()->is_internal());
+    for (int i = 0; i < 3; ++i) {
+      ZRV2_g_node* const cp = conic_copy->control_points[i];
+      ASSERT_NE(cp, nullptr) << i;
+      EXPECT_EQ(cp->is_ds_node(), 1);
+      // The copy of the control point node, or a point copy of no source at the vector.
+      EXPECT_EQ(cp->get_ds_original(), nodes[i]) << i;
+      if (nodes[i] != nullptr) {
+        EXPECT_EQ(builder.find_copy(nodes[i], 1), cp);
+      }
+    }
+    // The copy's points are the source's.
+    for (double t : {0.0, 0.25, 0.5, 0.9}) {
+      ZRV2_vector_2d p, q;
+      copy->geometry_object()->evaluate(t, &p, nullptr, nullptr, 1, 2);
+      conic->geometry_object()->evaluate(t, &q, nullptr, nullptr, 1, 2);
+      EXPECT_NEAR(p.x, q.x, 1e-9) << t;
+      EXPECT_NEAR(p.y, q.y, 1e-9) << t;
+    }
+    // Held by the set, the copies are all erased by clear (the conic before its control points);
+    // the source keeps its control points.
+    ZRV2_idimension_system* const dup = builder.duplicate_system();
+    for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(&dup->unknown_list)) g->move_to_list(builder.g_list, nullptr);
+    builder.clear();
+    EXPECT_EQ(holder()->system, nullptr);
+    for (int i = 0; i < 3 && with_nodes; ++i) EXPECT_EQ(conic->control_points[i], nodes[i]);
+  }
+}
+
+TEST_F(DsBuilderTest, ConicCopyTakesACopyOfTheRunningRhoVariable) {
+  ZRV2_g_node* nodes[3];
+  ZRV2_conic_g_node* const conic = add_conic(app, h, false, nodes);
+  ASSERT_NE(conic, nullptr);
+  ZRV2_ds_builder builder(conic);
+  // Outside an evaluation the conic has no rho variable, and neither has its copy.
+  auto* const before = dynamic_cast<ZRV2_conic_g_node*>(builder.make_copy(conic));
+  ASSERT_NE(before, nullptr);
+  EXPECT_EQ(before->rho_variable, nullptr);
+  builder.clear();
+
+  ZRV2_idimension_system* const system = conic->dimension_system();
+  conic->prepare_for_evaluation(&system->unknown_list, &system->internal_d_list, 1);
+  ASSERT_NE(conic->rho_variable, nullptr);
+  ZRV2_ds_builder again(conic);
+  auto* const copy = dynamic_cast<ZRV2_conic_g_node*>(again.make_copy(conic));
+  ASSERT_NE(copy, nullptr);
+  auto* const rho = dynamic_cast<ZRV2_ds_rho_variable_g_node*>(copy->rho_variable);
+  ASSERT_NE(rho, nullptr);
+  EXPECT_EQ(rho->get_ds_original(), conic->rho_variable);
+  EXPECT_EQ(rho->conic_node, copy);
+  EXPECT_EQ(rho->is_rho_variable(), 1);
+  EXPECT_NEAR(rho->current_value(), 0.4, 1e-12);
+  EXPECT_NE(rho->identity_class, copy->identity_class);
+}
