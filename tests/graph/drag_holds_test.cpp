@@ -218,4 +218,18 @@ TEST_F(DragHoldTest, HelpLineTurnsIntoAPointOneUnitAlongIt) {
   EXPECT_EQ(zrv2_turn_help_line_into_point(nullptr), 0);
 }
 
+// Releasing a translated line undoes its hold: the tie to its help point goes, one step at a time.
+TEST_F(DragHoldTest, ReleasingATranslatedLineRemovesTheTieToItsHelpPoint) {
+  ZRV2_g_node* l = loaded(add(app.add_line(1, 1, 0, 1), kGKindLine));
+  drag(l, ZRV_DT_TRANSLATION);
+  ZRV2_g_node* help = l->support_partner();
+  ASSERT_NE(help, nullptr);
+  ASSERT_NE(kit_constraint(l, help, COINCIDENT), nullptr);
+  ZRV2_node_list released;
+  EXPECT_NE(l->relax_given(ZRV_DT_TRANSLATION, 1, &released), 0);
+  EXPECT_EQ(kit_constraint(l, help, COINCIDENT), nullptr);
+  EXPECT_EQ(zrv2_support_constraint_of(help, COINCIDENT), nullptr);
+  while (ZRV2_node* n = released.head) n->move_to_list(&dimension_system.unknown_list, nullptr);
+}
+
 }  // namespace
