@@ -14,7 +14,9 @@
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/minimum_d_node.h"
 #include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
@@ -316,4 +318,81 @@ ZRV2_g_node* zrv2_make_support_point(ZRV2_g_node* node, int mode, int tie) {
       break;
   }
   return help;
+}
+
+ZRV2_d_node* zrv2_add_minimum_distance_support(ZRV2_g_node* node, ZRV2_g_node* held) {
+  if (node == nullptr || node->geometry_object() == nullptr) return nullptr;
+  ZRV2_idimension_system* const system = node->dimension_system();
+  if (system == nullptr || system->kit_made_list == nullptr) return nullptr;
+  const int kind = node->kind();
+  const bool point_like = kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
+  if (point_like && node->support_partner() == nullptr) {
+    zrv2_make_support_point(node, 0, 0);
+    // A node held by its own fixity is back at its place before the drag when it is released: its
+    // help point goes where the drag wanted it.
+    ZRV2_g_node* const help = node->support_partner();
+    ZRV2_geometry* const at = help != nullptr ? help->geometry_object() : nullptr;
+    for (int i = 0; at != nullptr && system->moved_nodes != nullptr && system->drag_transforms != nullptr &&
+                    i < system->drag_count;
+         ++i) {
+      if (system->moved_nodes[i] != node) continue;
+      at->apply_transform(system->drag_transforms[i], 0);
+      zrv2_cache_geometry_position(at);
+      break;
+    }
+  }
+  if (kind == kGKindPoint) {
+    held = node;
+  } else if (held == nullptr && is_set_kind(kind)) {
+    held = zrv2_make_support_point(node, 0, 0);
+  } else if (held == nullptr) {
+    held = node;
+  }
+  ZRV2_g_node* const help = node->support_partner();
+  if (help == nullptr || held == nullptr || help == held) return nullptr;
+  auto* const d = new ZRV2_minimum_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 0.0), held, help,
+                                          system->kit_made_list);
+  d->reset_for_evaluation(0);
+  help->identity_class = system->new_class_number();
+  help->location_class = system->new_shape_class_number();
+  help->requeue_for_resolution();
+  held->requeue_for_resolution();
+  for (ZRV2_g_node* const end : {help, held}) {
+    end->make_support_record();
+    end->set_support_value(2);
+  }
+  return d;
+}
+
+int zrv2_turn_help_line_into_point(ZRV2_g_node* help_line) {
+  if (help_line == nullptr || help_line->kind() != kGKindLine) return 0;
+  ZRV2_geometry* const line = help_line->geometry_object();
+  if (line == nullptr) return 0;
+  ZRV2_vector_2d base;
+  line->line_point(base, 1);
+  const ZRV2_vector_2d d = reference_direction_of(help_line);
+  std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(ZRV2_vector_2d(base.x + d.x, base.y + d.y),
+                                                             help_line->solve_state(), help_line->context);
+  delete help_line->geometry;
+  help_line->geometry = made.release();
+  if (ZRV2_idimension_system* const system = help_line->dimension_system()) {
+    help_line->identity_class = system->new_class_number();
+    help_line->location_class = system->new_shape_class_number();
+  }
+  help_line->direction_class = 0;
+  zrv2_cache_geometry_position(help_line->geometry_object());
+  return 1;
+}
+
+ZRV2_d_node* zrv2_support_constraint_of(ZRV2_g_node* help, int kind) {
+  if (help == nullptr) return nullptr;
+  ZRV2_d_node* found = nullptr;
+  zrv2_walk::for_active_links(help->end_links, [&](ZRV2_h_node* link) {
+    if (found != nullptr) return;
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const owner = zrv2_walk::far_node(link);
+    if (d == nullptr || d->kind != kind || owner == nullptr || owner == help) return;
+    if (owner->support_partner() == help || owner->support_second_node() == help) found = d;
+  });
+  return found;
 }

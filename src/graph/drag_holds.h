@@ -6,6 +6,7 @@
 // support record names its help point (or help line) as its partner and the help line that keeps
 // its direction as its second node.
 
+class ZRV2_d_node;
 class ZRV2_g_node;
 class ZRV2_idimension_system;
 struct ZRV2_vector_2d;
@@ -30,3 +31,19 @@ ZRV2_g_node* zrv2_make_set_point(const ZRV2_vector_2d& position, ZRV2_g_node* se
 // The set's first member with a direction; a new internal LINE member at (0, 0) along (1, 0) when
 // it has none. Null when the node is no set.
 ZRV2_g_node* zrv2_find_or_make_set_line(ZRV2_g_node* set);
+
+// Minimum-distance hold of a released dragged node: a value-0 minimum distance joins `held` (null:
+// the node itself, or for a set a new set handle point) to the node's help point, so the node stays
+// as near its drag target as the constraints allow. A POINT, CIRCLE or FIXED_RADIUS_CIRCLE without a
+// help point first gets an untied one at its reference point. The help point takes new classes;
+// both ends are queued for resolution again with support value 2. Answers the constraint, or null
+// for a null node, one outside a dimension system or one no help point can be made for.
+ZRV2_d_node* zrv2_add_minimum_distance_support(ZRV2_g_node* node, ZRV2_g_node* held);
+
+// A help line becomes a help POINT one unit along the line from its base point, with new identity
+// and location classes and no direction class. Answers 1 when turned, 0 for anything but a LINE.
+int zrv2_turn_help_line_into_point(ZRV2_g_node* help_line);
+
+// The support constraint of `kind` (active) that joins a help node to the node it holds; null when
+// none.
+ZRV2_d_node* zrv2_support_constraint_of(ZRV2_g_node* help, int kind);

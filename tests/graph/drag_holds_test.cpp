@@ -143,4 +143,93 @@ TEST_F(DragHoldTest, ParallelHelpLineOnlyWhereNoFixedDirectionIsReached) {
   expect_no_marks();
 }
 
+TEST_F(DragHoldTest, SupportConstraintIsTheTieBetweenHelpNodeAndItsOwner) {
+  ZRV2_g_node* l = loaded(add(app.add_line(2, 0, 0, 1), kGKindLine));
+  ZRV2_g_node* line_help = l->add_parallel_help_line(1);
+  ASSERT_NE(line_help, nullptr);
+  EXPECT_EQ(zrv2_support_constraint_of(line_help, PARALLEL), kit_constraint(l, line_help, PARALLEL));
+  EXPECT_EQ(zrv2_support_constraint_of(line_help, COINCIDENT), nullptr);
+  ZRV2_g_node* c = loaded(add(app.add_circle(3, 4, 2), kGKindCircle));
+  drag(c, ZRV_DT_GENERAL);
+  ZRV2_g_node* point_help = c->support_partner();
+  ASSERT_NE(point_help, nullptr);
+  EXPECT_EQ(zrv2_support_constraint_of(point_help, CONCENTRIC), kit_constraint(c, point_help, CONCENTRIC));
+  // A node that is no help node of anything has no support constraint, whatever it is tied to.
+  EXPECT_EQ(zrv2_support_constraint_of(c, CONCENTRIC), nullptr);
+  EXPECT_EQ(zrv2_support_constraint_of(nullptr, CONCENTRIC), nullptr);
+}
+
+TEST_F(DragHoldTest, MinimumDistanceJoinsAPointToAFreshHelpPointAtItsPlace) {
+  ZRV2_g_node* p = loaded(point(2, 3));
+  p->identity_class = 5;
+  p->location_class = 6;
+  ZRV2_d_node* d = zrv2_add_minimum_distance_support(p, nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_NE(d->is_minimum_d_node(), 0);
+  EXPECT_EQ(d->kind, DISTANCE);
+  ZRV2_g_node* help = p->support_partner();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->kind(), kGKindPoint);
+  EXPECT_EQ(help->fixity, kFixityFixed);
+  EXPECT_TRUE((d->first_end_node() == p && d->second_end_node() == help) ||
+              (d->first_end_node() == help && d->second_end_node() == p));
+  EXPECT_EQ(d->dimension_data()->value(ctx()), 0.0);
+  ZRV2_vector_2d at;
+  help->geometry_object()->reference_point(at, 1);
+  EXPECT_NEAR(at.x, 2.0, 1e-12);
+  EXPECT_NEAR(at.y, 3.0, 1e-12);
+  // The help point is in classes of its own; both ends are drag-support nodes.
+  EXPECT_GT(help->identity_class, 0);
+  EXPECT_NE(help->identity_class, 5);
+  EXPECT_NE(help->location_class, 6);
+  EXPECT_EQ(help->support_value(), 2);
+  EXPECT_EQ(p->support_value(), 2);
+  // The circle's help point already tied to it is reused; a second help point is not made.
+  ZRV2_g_node* c = loaded(add(app.add_circle(3, 4, 2), kGKindCircle));
+  drag(c, ZRV_DT_GENERAL);
+  ZRV2_g_node* tied = c->support_partner();
+  ZRV2_d_node* on_circle = zrv2_add_minimum_distance_support(c, nullptr);
+  ASSERT_NE(on_circle, nullptr);
+  EXPECT_EQ(c->support_partner(), tied);
+  EXPECT_TRUE(on_circle->first_end_node() == tied || on_circle->second_end_node() == tied);
+  EXPECT_EQ(zrv2_add_minimum_distance_support(nullptr, nullptr), nullptr);
+}
+
+TEST_F(DragHoldTest, HelpLineTurnsIntoAPointOneUnitAlongIt) {
+  ZRV2_g_node* l = loaded(add(app.add_line(2, 0, 0, 1), kGKindLine));
+  l->direction_class = 4;
+  ZRV2_g_node* help = l->add_parallel_help_line(1);
+  ASSERT_NE(help, nullptr);
+  const int identity = help->identity_class;
+  ZRV2_vector_2d base;
+  help->geometry_object()->line_point(base, 1);
+  ASSERT_EQ(zrv2_turn_help_line_into_point(help), 1);
+  EXPECT_EQ(help->kind(), kGKindPoint);
+  ZRV2_vector_2d at;
+  help->geometry_object()->reference_point(at, 1);
+  EXPECT_NEAR(at.x, base.x, 1e-12);
+  EXPECT_NEAR(at.y, base.y + 1.0, 1e-12);
+  EXPECT_EQ(help->direction_class, 0);
+  EXPECT_NE(help->identity_class, identity);
+  EXPECT_GT(help->location_class, 0);
+  EXPECT_EQ(help->support_value(), 2);
+  // Anything but a line is left as it is.
+  EXPECT_EQ(zrv2_turn_help_line_into_point(help), 0);
+  EXPECT_EQ(zrv2_turn_help_line_into_point(nullptr), 0);
+}
+
+// Releasing a translated line undoes its hold: the tie to its help point goes, one step at a time.
+TEST_F(DragHoldTest, ReleasingATranslatedLineRemovesTheTieToItsHelpPoint) {
+  ZRV2_g_node* l = loaded(add(app.add_line(1, 1, 0, 1), kGKindLine));
+  drag(l, ZRV_DT_TRANSLATION);
+  ZRV2_g_node* help = l->support_partner();
+  ASSERT_NE(help, nullptr);
+  ASSERT_NE(kit_constraint(l, help, COINCIDENT), nullptr);
+  ZRV2_node_list released;
+  EXPECT_NE(l->relax_given(ZRV_DT_TRANSLATION, 1, &released), 0);
+  EXPECT_EQ(kit_constraint(l, help, COINCIDENT), nullptr);
+  EXPECT_EQ(zrv2_support_constraint_of(help, COINCIDENT), nullptr);
+  while (ZRV2_node* n = released.head) n->move_to_list(&dimension_system.unknown_list, nullptr);
+}
+
 }  // namespace
