@@ -12,6 +12,7 @@
 #include "evaluate/dimension_system.h"
 #include "nodes/geometry_node.h"
 #include "support/fake_application.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -207,25 +208,7 @@ TEST_F(SetFreedomTest, BodyWithoutMembersKeepsEveryFreedom) {
 
 namespace {
 
-// The application's ellipses: a fake geometry of type ZRV_ELLIPSE keeps its centre in x, y, its major
-// direction in dx, dy and its major radius in radius; the minor radii are kept here.
-std::map<const zrv_test::FakeGeometry*, double>& minor_radii() {
-  static std::map<const zrv_test::FakeGeometry*, double> radii;
-  return radii;
-}
-zrv_test::FakeGeometry* fake(void* g) { return static_cast<zrv_test::FakeGeometry*>(g); }
-void ellipse_centre(double* p, void* g) {
-  p[0] = fake(g)->x;
-  p[1] = fake(g)->y;
-}
-void ellipse_direction(double* d, void* g) {
-  d[0] = fake(g)->dx;
-  d[1] = fake(g)->dy;
-}
-double ellipse_major(void* g) { return fake(g)->radius; }
-double ellipse_minor(void* g) { return minor_radii()[fake(g)]; }
-void set_major(double r, void* g) { fake(g)->radius = r; }
-void set_minor(double r, void* g) { minor_radii()[fake(g)] = r; }
+using zrv_test::ellipse_minor_radii;
 // Constraints on an ellipse carry a help point, starting near the top of the ellipse.
 int ellipse_parameter(void*, void*, double* t) {
   *t = 1.5;
@@ -235,23 +218,18 @@ int ellipse_parameter(void*, void*, double* t) {
 class CurveFreedomTest : public UnderdefinedDofTest {
  protected:
   CurveFreedomTest() {
-    app.table().ellipse_center = ellipse_centre;
-    app.table().ellipse_direction = ellipse_direction;
-    app.table().ellipse_major_radius = ellipse_major;
-    app.table().ellipse_minor_radius = ellipse_minor;
-    app.table().set_major_radius = set_major;
-    app.table().set_minor_radius = set_minor;
+    zrv_test::install_ellipse_callbacks(app);
     app.table().ellipse_dimension_parameter = ellipse_parameter;
     app.enable_dimension_parameters();
     app.register_with(h);
   }
-  ~CurveFreedomTest() override { minor_radii().clear(); }
+  ~CurveFreedomTest() override { ellipse_minor_radii().clear(); }
 
   zrv_test::FakeGeometry* add_ellipse(double cx, double cy, double a, double b) {
     zrv_test::FakeGeometry* const g = app.add_line(cx, cy, 1.0, 0.0);
     g->type = ZRV_ELLIPSE;
     g->radius = a;
-    minor_radii()[g] = b;
+    ellipse_minor_radii()[g] = b;
     return g;
   }
 };

@@ -11,6 +11,7 @@
 #include "nodes/d_node.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -18,47 +19,24 @@ namespace {
 
 using zrv_test::FakeGeometry;
 
-// A fake geometry of type ZRV_ELLIPSE keeps its centre in x, y, its major direction in dx, dy and its
-// major radius in radius; the minor radii are kept here.
-std::map<const FakeGeometry*, double>& minor_radii() {
-  static std::map<const FakeGeometry*, double> radii;
-  return radii;
-}
-FakeGeometry* fake(void* g) { return static_cast<FakeGeometry*>(g); }
-void ellipse_centre(double* p, void* g) {
-  p[0] = fake(g)->x;
-  p[1] = fake(g)->y;
-}
-void ellipse_direction(double* d, void* g) {
-  d[0] = fake(g)->dx;
-  d[1] = fake(g)->dy;
-}
-double ellipse_major(void* g) { return fake(g)->radius; }
-double ellipse_minor(void* g) { return minor_radii()[fake(g)]; }
-void set_major(double r, void* g) { fake(g)->radius = r; }
-void set_minor(double r, void* g) { minor_radii()[fake(g)] = r; }
+using zrv_test::ellipse_minor_radii;
 
 constexpr double kTol = 1e-7;
 
 class EllipseRulesTest : public zrv_test::PruneSketch {
  protected:
   void SetUp() override {
-    app.table().ellipse_center = ellipse_centre;
-    app.table().ellipse_direction = ellipse_direction;
-    app.table().ellipse_major_radius = ellipse_major;
-    app.table().ellipse_minor_radius = ellipse_minor;
-    app.table().set_major_radius = set_major;
-    app.table().set_minor_radius = set_minor;
+    zrv_test::install_ellipse_callbacks(app);
     make_system();
   }
-  void TearDown() override { minor_radii().clear(); }
+  void TearDown() override { ellipse_minor_radii().clear(); }
 
   // An axis-aligned ellipse centred at the origin: major radius a along x, minor radius b.
   FakeGeometry* add_ellipse(double a, double b) {
     FakeGeometry* const g = app.add_line(0, 0, 1, 0);
     g->type = ZRV_ELLIPSE;
     g->radius = a;
-    minor_radii()[g] = b;
+    ellipse_minor_radii()[g] = b;
     return g;
   }
   static double on_ellipse(const FakeGeometry* p, double a, double b) {

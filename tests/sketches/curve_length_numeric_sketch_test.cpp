@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/fake_application.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -26,53 +27,30 @@ double simpson(const std::function<double(double)>& f, double a, double b, int p
   return sum * h / 3.0;
 }
 
-// The application's ellipses keep centre (x, y), major direction (dx, dy) and major radius (radius);
-// the minor radii are kept here.
-std::map<const zrv_test::FakeGeometry*, double>& minor_radii() {
-  static std::map<const zrv_test::FakeGeometry*, double> radii;
-  return radii;
-}
-zrv_test::FakeGeometry* fake(void* g) { return static_cast<zrv_test::FakeGeometry*>(g); }
-void ellipse_centre(double* p, void* g) {
-  p[0] = fake(g)->x;
-  p[1] = fake(g)->y;
-}
-void ellipse_direction(double* d, void* g) {
-  d[0] = fake(g)->dx;
-  d[1] = fake(g)->dy;
-}
-double ellipse_major(void* g) { return fake(g)->radius; }
-double ellipse_minor(void* g) { return minor_radii()[fake(g)]; }
-void set_major(double r, void* g) { fake(g)->radius = r; }
-void set_minor(double r, void* g) { minor_radii()[fake(g)] = r; }
+using zrv_test::ellipse_minor_radii;
 
 class CurveLengthNumericSketch : public ::testing::Test {
  protected:
   CurveLengthNumericSketch() {
     h = new (memory) ZRV_dimension_system(nullptr);
-    app.table().ellipse_center = ellipse_centre;
-    app.table().ellipse_direction = ellipse_direction;
-    app.table().ellipse_major_radius = ellipse_major;
-    app.table().ellipse_minor_radius = ellipse_minor;
-    app.table().set_major_radius = set_major;
-    app.table().set_minor_radius = set_minor;
+    zrv_test::install_ellipse_callbacks(app);
     app.enable_dimension_parameters();
     app.register_with(h);
   }
   ~CurveLengthNumericSketch() override {
     ZRV_delete_dimension_system(h);
-    minor_radii().clear();
+    ellipse_minor_radii().clear();
   }
 
   zrv_test::FakeGeometry* add_ellipse(double cx, double cy, double angle, double a, double b) {
     zrv_test::FakeGeometry* const g = app.add_line(cx, cy, std::cos(angle), std::sin(angle), "ellipse");
     g->type = ZRV_ELLIPSE;
     g->radius = a;
-    minor_radii()[g] = b;
+    ellipse_minor_radii()[g] = b;
     return g;
   }
   double speed(const zrv_test::FakeGeometry* g, double t) {
-    return std::hypot(g->radius * std::sin(t), minor_radii()[g] * std::cos(t));
+    return std::hypot(g->radius * std::sin(t), ellipse_minor_radii()[g] * std::cos(t));
   }
   double arc_length(const zrv_test::FakeGeometry* g, double t0, double t1) {
     const double lo = std::min(t0, t1), hi = std::max(t0, t1);
@@ -112,7 +90,7 @@ TEST_F(CurveLengthNumericSketch, FixedParametersLeaveTheLengthToTheRadii) {
   EXPECT_NE(result, ZRV_NOT_EVAL);
   EXPECT_NEAR(length->parameters[0], 0.2, 1e-9);
   EXPECT_NEAR(length->parameters[1], 1.4, 1e-9);
-  EXPECT_NEAR(arc_length(e, 0.2, 1.4), wanted, 1e-7) << "a=" << e->radius << " b=" << minor_radii()[e];
+  EXPECT_NEAR(arc_length(e, 0.2, 1.4), wanted, 1e-7) << "a=" << e->radius << " b=" << ellipse_minor_radii()[e];
 }
 
 }  // namespace

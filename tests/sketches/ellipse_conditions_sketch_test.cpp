@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/fake_application.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -18,33 +19,14 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// The application's ellipses: a fake geometry of type ZRV_ELLIPSE keeps its centre in x, y, its major
-// direction in dx, dy (both moved by the transform callback) and its major radius in radius; the minor
-// radii are kept here.
-std::map<const zrv_test::FakeGeometry*, double>& minor_radii() {
-  static std::map<const zrv_test::FakeGeometry*, double> radii;
-  return radii;
-}
-zrv_test::FakeGeometry* fake(void* g) { return static_cast<zrv_test::FakeGeometry*>(g); }
-void ellipse_centre(double* p, void* g) {
-  p[0] = fake(g)->x;
-  p[1] = fake(g)->y;
-}
-void ellipse_direction(double* d, void* g) {
-  d[0] = fake(g)->dx;
-  d[1] = fake(g)->dy;
-}
-double ellipse_major(void* g) { return fake(g)->radius; }
-double ellipse_minor(void* g) { return minor_radii()[fake(g)]; }
-void set_major(double r, void* g) { fake(g)->radius = r; }
-void set_minor(double r, void* g) { minor_radii()[fake(g)] = r; }
+using zrv_test::ellipse_minor_radii;
 
 zrv_test::FakeGeometry* add_ellipse(zrv_test::FakeApplication& app, double cx, double cy, double angle, double a,
                                     double b) {
   zrv_test::FakeGeometry* const g = app.add_line(cx, cy, std::cos(angle), std::sin(angle));
   g->type = ZRV_ELLIPSE;
   g->radius = a;
-  minor_radii()[g] = b;
+  ellipse_minor_radii()[g] = b;
   return g;
 }
 constexpr double kTolerance = 1e-7;
@@ -63,7 +45,7 @@ struct Shape {
 struct Held {
   double cx, cy, ux, uy, a, b;
   explicit Held(const zrv_test::FakeGeometry* g)
-      : cx(g->x), cy(g->y), ux(g->dx), uy(g->dy), a(g->radius), b(minor_radii()[g]) {
+      : cx(g->x), cy(g->y), ux(g->dx), uy(g->dy), a(g->radius), b(ellipse_minor_radii()[g]) {
     const double n = std::hypot(ux, uy);
     ux /= n;
     uy /= n;
@@ -113,18 +95,13 @@ class EllipseConditionsSketch : public ::testing::Test {
  protected:
   EllipseConditionsSketch() {
     h = new (memory) ZRV_dimension_system(nullptr);
-    app.table().ellipse_center = ellipse_centre;
-    app.table().ellipse_direction = ellipse_direction;
-    app.table().ellipse_major_radius = ellipse_major;
-    app.table().ellipse_minor_radius = ellipse_minor;
-    app.table().set_major_radius = set_major;
-    app.table().set_minor_radius = set_minor;
+    zrv_test::install_ellipse_callbacks(app);
     app.enable_dimension_parameters();
     app.register_with(h);
   }
   ~EllipseConditionsSketch() override {
     ZRV_delete_dimension_system(h);
-    minor_radii().clear();
+    ellipse_minor_radii().clear();
   }
 
   ZRV2_g_node* fixed(zrv_test::FakeGeometry* g) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/fake_application.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -18,25 +19,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTolerance = 1e-7;
 
-// The application's ellipses: a fake geometry of type ZRV_ELLIPSE keeps its centre in x, y, its major
-// direction in dx, dy and its major radius in radius; the minor radii are kept here.
-std::map<const zrv_test::FakeGeometry*, double>& minor_radii() {
-  static std::map<const zrv_test::FakeGeometry*, double> radii;
-  return radii;
-}
-zrv_test::FakeGeometry* fake(void* g) { return static_cast<zrv_test::FakeGeometry*>(g); }
-void ellipse_centre(double* p, void* g) {
-  p[0] = fake(g)->x;
-  p[1] = fake(g)->y;
-}
-void ellipse_direction(double* d, void* g) {
-  d[0] = fake(g)->dx;
-  d[1] = fake(g)->dy;
-}
-double ellipse_major(void* g) { return fake(g)->radius; }
-double ellipse_minor(void* g) { return minor_radii()[fake(g)]; }
-void set_major(double r, void* g) { fake(g)->radius = r; }
-void set_minor(double r, void* g) { minor_radii()[fake(g)] = r; }
+using zrv_test::ellipse_minor_radii;
 
 // The fixed ellipse as the test measures it: centre (1, -0.5), major direction at 30 degrees, radii 4
 // and 2.
@@ -88,23 +71,18 @@ class EllipseTangencySketch : public ::testing::Test {
  protected:
   EllipseTangencySketch() {
     h = new (memory) ZRV_dimension_system(nullptr);
-    app.table().ellipse_center = ellipse_centre;
-    app.table().ellipse_direction = ellipse_direction;
-    app.table().ellipse_major_radius = ellipse_major;
-    app.table().ellipse_minor_radius = ellipse_minor;
-    app.table().set_major_radius = set_major;
-    app.table().set_minor_radius = set_minor;
+    zrv_test::install_ellipse_callbacks(app);
     app.enable_dimension_parameters();
     app.register_with(h);
     ellipse = app.add_line(shape.cx, shape.cy, shape.ux(), shape.uy());
     ellipse->type = ZRV_ELLIPSE;
     ellipse->radius = shape.a;
-    minor_radii()[ellipse] = shape.b;
+    ellipse_minor_radii()[ellipse] = shape.b;
     ellipse_node = fixed(ellipse);
   }
   ~EllipseTangencySketch() override {
     ZRV_delete_dimension_system(h);
-    minor_radii().clear();
+    ellipse_minor_radii().clear();
   }
 
   ZRV2_g_node* fixed(zrv_test::FakeGeometry* g) {
@@ -251,7 +229,7 @@ TEST_F(EllipseTangencySketch, EllipseMirroredOverAnAxisTakesTheMirroredShape) {
     zrv_test::FakeGeometry* const e2 = app.add_line(s[0], s[1], std::cos(s[2]), std::sin(s[2]));
     e2->type = ZRV_ELLIPSE;
     e2->radius = s[3];
-    minor_radii()[e2] = 1.5;
+    ellipse_minor_radii()[e2] = 1.5;
     ZRV2_g_node* const n2 = free_node(e2);
     ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, ellipse, e2), ellipse_node, n2, na), nullptr);
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
@@ -261,7 +239,7 @@ TEST_F(EllipseTangencySketch, EllipseMirroredOverAnAxisTakesTheMirroredShape) {
     solved.cy = e2->y;
     solved.angle = std::atan2(e2->dy, e2->dx);
     solved.a = e2->radius;
-    solved.b = minor_radii()[e2];
+    solved.b = ellipse_minor_radii()[e2];
     EXPECT_NEAR(solved.a, shape.a, kTolerance);
     EXPECT_NEAR(solved.b, shape.b, kTolerance);
     for (double t = 0.0; t < 6.28; t += 0.7) {

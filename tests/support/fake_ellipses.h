@@ -1,0 +1,43 @@
+// Ellipses for the fake application. A fake geometry of type ZRV_ELLIPSE keeps its centre in x, y, its
+// major direction in dx, dy and its major radius in radius; the minor radii are kept in a side table
+// that a test clears when it ends.
+#pragma once
+
+#include <map>
+
+#include "support/fake_application.h"
+
+namespace zrv_test {
+
+inline std::map<const FakeGeometry*, double>& ellipse_minor_radii() {
+  static std::map<const FakeGeometry*, double> radii;
+  return radii;
+}
+
+namespace fake_ellipse_callbacks {
+inline FakeGeometry* fake(void* g) { return static_cast<FakeGeometry*>(g); }
+inline void centre(double* p, void* g) {
+  p[0] = fake(g)->x;
+  p[1] = fake(g)->y;
+}
+inline void direction(double* d, void* g) {
+  d[0] = fake(g)->dx;
+  d[1] = fake(g)->dy;
+}
+inline double major(void* g) { return fake(g)->radius; }
+inline double minor(void* g) { return ellipse_minor_radii()[fake(g)]; }
+inline void set_major(double r, void* g) { fake(g)->radius = r; }
+inline void set_minor(double r, void* g) { ellipse_minor_radii()[fake(g)] = r; }
+}  // namespace fake_ellipse_callbacks
+
+// The application answers the ellipse enquiries and takes new radii from the side table.
+inline void install_ellipse_callbacks(FakeApplication& app) {
+  app.table().ellipse_center = fake_ellipse_callbacks::centre;
+  app.table().ellipse_direction = fake_ellipse_callbacks::direction;
+  app.table().ellipse_major_radius = fake_ellipse_callbacks::major;
+  app.table().ellipse_minor_radius = fake_ellipse_callbacks::minor;
+  app.table().set_major_radius = fake_ellipse_callbacks::set_major;
+  app.table().set_minor_radius = fake_ellipse_callbacks::set_minor;
+}
+
+}  // namespace zrv_test
