@@ -1,0 +1,446 @@
+// One table over the row classes: for each row, at a few generic configurations, every Jacobian
+// entry the row writes is compared with the central difference of the row's own residuals when the
+// column is stepped the way a Newton step moves it (the subdiagram's apply_step, which moves the
+// geometry and the rows' help parameters alike). A row whose residual and derivative disagree
+// makes Newton stall or wander, so a mismatch here is a fault in the row.
+//
+// Row classes not in the table and why:
+// - scale row: a bare pair of scale columns with a constant Jacobian and no residual to differ.
+// - inequality and non-linear equation rows: their residual comes from the application's callbacks
+//   (bounds, evaluated expressions), which the stand-in application answers with constants.
+// - dependence and control-point dependence rows: they chain other rows' derivatives through a
+//   dependent geometry refreshed by the manager's evaluation, not by a step of their own columns.
+// - fixed, variable, equal and interpolated parameter rows: they tie help parameters owned by a
+//   carrying row; their entries are plus and minus one on those columns (covered by their own tests).
+// - the remaining tangency and set rows (diagonal, fixed line tangent, common dependee, end
+//   tangent), the loop-dimension and equal-derivative rows: they need a set, a loop hub or a spline
+//   condition set up by the resolution pass, which a unit fixture cannot build in isolation.
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/containers/flag.h"
+#include "geometry/analysis/kind_counts.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
+#include "interface/solve_state.h"
+#include "nodes/constraints/symmetry_star.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/geometry/star_node.h"
+#include "nodes/r_node.h"
+#include "geometry/objects/geometry.h"
+#include "numeric/curve_length_row.h"
+#include "numeric/dimension_row.h"
+#include "numeric/equation_rows.h"
+#include "numeric/midstar_rows.h"
+#include "numeric/offset_rows.h"
+#include "numeric/parametric_row.h"
+#include "numeric/point_pair_rows.h"
+#include "numeric/radius_rows.h"
+#include "numeric/scale_rows.h"
+#include "numeric/set_tangent_rows.h"
+#include "numeric/star_rows.h"
+#include "prune/midpoint_star.h"
+#include "rows_fixture.h"
+
+namespace rows_test {
+namespace {
+
+enum class Row {
+  DistancePointPoint,
+  DistancePointLine,
+  DistancePointCircle,
+  DistanceLineCircle,
+  DistanceCircleCircle,
+  Angle,
+  Parallel,
+  Perpendicular,
+  CoincidentPointPoint,
+  CoincidentPointLine,
+  CoincidentPointCircle,
+  TangentLineCircle,
+  TangentCircleCircle,
+  Concentric,
+  Radius,
+  PointPairScale,
+  LinearEquation,
+  PointPairOnLine,
+  DraggedPointPairOnLine,
+  ZeroPointPairDistance,
+  ScalableSetTangent,
+  SymmetryOfPoints,
+  SymmetryOfLines,
+  Midstar,
+  ParametricPointEllipse,
+  ParametricLineEllipse,
+  ParametricEllipseEllipse,
+  TangentEllipseEllipse,
+  CurveLengthOfEllipse,
+};
+
+struct RowCase {
+  const char* name;
+  Row row;
+  double tolerance = 1e-5;  // relative to the larger of 1 and the quotient
+};
+
+using V = ZRV2_vector_2d;
+
+// An ellipse with its own data that follows the moves of a solve, its radii included.
+class SizableEllipse : public ZRV2_geometry {
+ public:
+  SizableEllipse(ZRV2_solve_state* state, ZRV2_manager_globals* context, V c, double phi, double a, double b)
+      : ZRV2_geometry(ELLIPSE, nullptr, state, context, 0), c_(c), u_(std::cos(phi), std::sin(phi)), a_(a), b_(b) {}
+  V& ellipse_center(V& out, int transformed) override {
+    out = c_;
+    return finish_point(out, transformed);
+  }
+  V& ellipse_direction(V& out, int transformed) override {
+    out = u_;
+    return finish_direction(out, transformed);
+  }
+  double ellipse_major_radius(int transformed) override {
+    double r = a_;
+    if (wants_transform(transformed)) add_radius_change_to(r);
+    return r;
+  }
+  double ellipse_minor_radius(int transformed) override {
+    double r = b_;
+    if (wants_transform(transformed)) add_radius2_change_to(r);
+    return r;
+  }
+  V& reference_point(V& out, int transformed) override { return ellipse_center(out, transformed); }
+  V& reference_direction(V& out, int transformed) override { return ellipse_direction(out, transformed); }
+
+ private:
+  V c_, u_;
+  double a_, b_;
+};
+
+// A seeded source of small offsets: each configuration moves every coordinate of the case a little,
+// so the table samples generic positions rather than the hand-picked ones.
+class Jitter {
+ public:
+  explicit Jitter(int configuration) : engine_(static_cast<unsigned>(1234 + 77 * configuration)) {}
+  double operator()(double x, double spread = 0.2) {
+    return x + spread * std::uniform_real_distribution<double>(-1.0, 1.0)(engine_);
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+class RowJacobianTable : public RowsFixture,
+                         public ::testing::WithParamInterface<std::tuple<RowCase, int>> {
+ protected:
+  ~RowJacobianTable() override {
+    sub.delete_rows();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (dimension_system.internal_d_list.head != nullptr)
+      static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
+  }
+
+  struct Built {
+    ZRV2_matrix_row* row = nullptr;
+    int equations = 1;
+    int columns = 0;
+  };
+
+  ZRV2_g_node* line(double px, double py, double angle) {
+    return loaded(new ZRV2_g_node(app.add_line(px, py, std::cos(angle), std::sin(angle)), &unknowns, kGKindLine,
+                                  &dimension_system.counts, context(), 0, 0, 0, 0));
+  }
+  ZRV2_d_node* constraint(ZRV2_g_node* a, ZRV2_g_node* b, int kind, double value) {
+    return new ZRV2_d_node(ZRV2_dimension::construct_with_value(kind, value), a, b, &dims, kind, nullptr, 0);
+  }
+  // Every freedom of every node free, in consecutive columns; returns the column count.
+  int free_records(std::initializer_list<ZRV2_g_node*> nodes) {
+    int next = 0;
+    for (ZRV2_g_node* g : nodes) {
+      const int n = dynamic_cast<ZRV2_variable_g_node*>(g) != nullptr ? 1 : zrv2_geometry_freedom_count(g->kind());
+      auto r = std::make_unique<ZRV2_subdiagram_g_record>(g, n, static_cast<int>(sub.primary_records.size()));
+      for (int i = 0; i < n; ++i) {
+        r->columns[static_cast<std::size_t>(i)] = next + i;
+        r->set_fixed(i, 0);
+      }
+      sub.primary_records.push_back(std::move(r));
+      next += n;
+    }
+    return next;
+  }
+  ZRV2_g_node* ellipse(double x, double y, double phi, double a, double b) {
+    auto* geometry = new SizableEllipse(dimension_system.counts.state(), context(), V(x, y), phi, a, b);
+    auto* g = new ZRV2_g_node(geometry, &unknowns, kGKindEllipse, &dimension_system.counts, context(), 1, 0, 0, 0);
+    g->reset_for_evaluation(0);
+    return g;
+  }
+  // A parametric row with its help parameters numbered after the geometry and moved off their start.
+  Built parametric(ZRV2_g_node* a, ZRV2_g_node* b, int kind, double value, Jitter& j) {
+    int columns = free_records({a, b});
+    ZRV2_d_node* d = constraint(a, b, kind, value);
+    c_record(d, 3);
+    auto* r = new ZRV2_parametric_row(0, d, &sub.rows, pool());
+    columns += r->number_parameters(columns);
+    for (int end = 0; end < 2; ++end) r->record(end)->parameter = j(r->record(end)->parameter + 0.3, 0.1);
+    return {r, r->entry_count(), columns};
+  }
+  Built dimension(ZRV2_g_node* a, ZRV2_g_node* b, int kind, double value) {
+    const int columns = free_records({a, b});
+    ZRV2_d_node* d = constraint(a, b, kind, value);
+    const int count = zrv2_d_node_equation_count(kind, a, b);
+    const int equations = count > 0 ? count : 1;
+    c_record(d, equations);
+    return {new ZRV2_dimension_row(0, d, &sub.rows, equations, pool()), equations, columns};
+  }
+  ZRV2_star_node* symmetry(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis) {
+    auto* s = new ZRV2_symmetric_d_node(nullptr, a, b, axis, &dims, nullptr, 0);
+    s->prepare_for_resolution();
+    ZRV2_star_node* star = zrv2_as_star(s->symmetry_star);
+    if (star != nullptr)
+      for (ZRV2_d_node* d : {star->first_spoke, star->second_spoke, star->third_spoke}) c_record(d, 2);
+    return star;
+  }
+
+  Built make(Row row, Jitter& j) {
+    switch (row) {
+      case Row::DistancePointPoint:
+        return dimension(point(j(0.3), j(-0.4)), point(j(2.1), j(1.7)), DISTANCE, 1.5);
+      case Row::DistancePointLine:
+        return dimension(point(j(0.3), j(-0.4)), line(j(1.0), j(-1.0), j(1.3)), DISTANCE, 0.5);
+      case Row::DistancePointCircle:
+        return dimension(point(j(2.6), j(0.4)), circle(j(-0.5), j(0.25), j(1.2)), DISTANCE, 0.4);
+      case Row::DistanceLineCircle:
+        return dimension(line(j(0.0), j(2.5), j(0.2)), circle(j(-0.5), j(0.25), j(1.2)), DISTANCE, 0.4);
+      case Row::DistanceCircleCircle:
+        return dimension(circle(j(-0.5), j(0.25), j(1.2)), circle(j(2.5), j(1.0), j(0.7)), DISTANCE, 0.5);
+      case Row::Angle:
+        return dimension(line(j(0.0), j(0.5), j(0.2)), line(j(1.0), j(-1.0), j(1.3)), ANGLE, 0.6);
+      case Row::Parallel:
+        return dimension(line(j(0.0), j(0.5), j(0.2)), line(j(1.0), j(-1.0), j(0.6)), PARALLEL, 0.0);
+      case Row::Perpendicular:
+        return dimension(line(j(0.0), j(0.5), j(0.2)), line(j(1.0), j(-1.0), j(1.3)), PERPENDICULAR, 0.0);
+      case Row::CoincidentPointPoint:
+        return dimension(point(j(0.3), j(-0.4)), point(j(0.9), j(0.2)), COINCIDENT, 0.0);
+      case Row::CoincidentPointLine:
+        return dimension(point(j(0.3), j(-0.4)), line(j(1.0), j(-1.0), j(1.3)), COINCIDENT, 0.0);
+      case Row::CoincidentPointCircle:
+        return dimension(point(j(1.3), j(0.9)), circle(j(-0.5), j(0.25), j(1.2)), COINCIDENT, 0.0);
+      case Row::TangentLineCircle:
+        return dimension(line(j(0.0), j(0.5), j(0.2)), circle(j(2.5), j(1.0), j(0.7)), TANGENT, 0.0);
+      case Row::TangentCircleCircle:
+        return dimension(circle(j(-0.5), j(0.25), j(1.2)), circle(j(2.5), j(1.0), j(0.7)), TANGENT, 0.0);
+      case Row::Concentric:
+        return dimension(circle(j(-0.5), j(0.25), j(1.2)), circle(j(0.5), j(1.0), j(0.7)), CONCENTRIC, 0.0);
+      case Row::Radius: {
+        ZRV2_g_node* c = circle(j(1.0), j(1.0), j(2.0));
+        const int columns = free_records({c});
+        auto* r = new ZRV2_r_node(ZRV2_dimension::construct_with_value(RADIUS, 2.5), c, &dims, RADIUS, nullptr);
+        c_record(r);
+        return {new ZRV2_radius_row(0, r, &sub.rows, pool()), 1, columns};
+      }
+      case Row::PointPairScale: {
+        ZRV2_g_node* a = point(j(0.0), j(0.0));
+        ZRV2_g_node* b = point(j(3.0), j(4.0));
+        const int columns = free_records({a, b});
+        auto* row = new ZRV2_pp_scale_row(a, b, 0, &sub.rows, pool());
+        // Away from the stored distance, so the residual is not at its minimum.
+        row->distance *= 0.8;
+        return {row, 1, columns};
+      }
+      case Row::LinearEquation: {
+        ZRV2_variable_g_node* p = variable(j(0.5));
+        ZRV2_variable_g_node* q = variable(j(4.0));
+        const int columns = free_records({p, q});
+        ZRV2_e_node* e = linear(3.0);
+        p->add_equation_term(e, 2.0);
+        q->add_equation_term(e, -1.0);
+        c_record(e);
+        return {new ZRV2_equation_row(0, e, &sub.rows, pool()), 1, columns};
+      }
+      case Row::PointPairOnLine: {
+        ZRV2_g_node* a = point(j(2.3), j(0.7));
+        ZRV2_g_node* b = point(j(-0.4), j(1.9));
+        ZRV2_g_node* l = line(j(0.5), j(-0.5), j(0.4));
+        const int columns = free_records({a, b, l});
+        ZRV2_d_node* d = constraint(a, b, DISTANCE, 1.0);
+        c_record(d);
+        return {new ZRV2_pp_on_l_row(0, a, b, l, d, 0, 0, &sub.rows, pool()), 1, columns};
+      }
+      case Row::DraggedPointPairOnLine: {
+        ZRV2_g_node* l = line(j(0.0), j(0.0), j(0.3));
+        ZRV2_g_node* circ = circle(2, 2, 1);
+        ZRV2_g_node* dragged = point(j(3.0), j(1.6));
+        ZRV2_g_node* touch = point(j(0.5), j(0.1));
+        const int columns = free_records({dragged, touch, l});
+        ZRV2_d_node* d = constraint(l, circ, TANGENT, 0.0);
+        c_record(d);
+        return {new ZRV2_dragged_pp_on_l_row(0, dragged, touch, l, d, &sub.rows, pool()), 1, columns};
+      }
+      case Row::ZeroPointPairDistance: {
+        ZRV2_g_node* circ = circle(j(0.2), j(-0.3), j(1.5));
+        ZRV2_g_node* p1 = point(j(1.4), j(0.6));
+        ZRV2_g_node* p2 = point(j(0.1), j(1.3));
+        const int columns = free_records({p1, p2, circ});
+        ZRV2_d_node* d = constraint(p1, p2, DISTANCE, 0.0);
+        c_record(d);
+        return {new ZRV2_zero_pp_dist_row(0, d, circ, &sub.rows, pool()), 1, columns};
+      }
+      case Row::ScalableSetTangent: {
+        ZRV2_g_node* circ = circle(j(0.3), j(0.2), j(1.0));
+        ZRV2_g_node* l = line(j(0.0), j(1.1), j(0.2));
+        ZRV2_g_node* touch = point(j(0.9), j(1.2));
+        // The row varies only the circle (the line and the touch point move with their own rows).
+        const int columns = free_records({circ});
+        record(l, {-1, -1});
+        record(touch, {-1, -1});
+        ZRV2_d_node* d = constraint(circ, l, TANGENT, 0.0);
+        c_record(d);
+        return {new ZRV2_scalable_set_tangent_row(d->first_link(), touch, 0, &sub.rows, pool()), 1, columns};
+      }
+      case Row::SymmetryOfPoints:
+      case Row::SymmetryOfLines: {
+        const bool points = row == Row::SymmetryOfPoints;
+        ZRV2_g_node* a = points ? point(j(-1.0), j(0.5)) : line(j(-1.0), j(0.5), j(1.2));
+        ZRV2_g_node* b = points ? point(j(2.0), j(0.0)) : line(j(2.0), j(0.0), j(2.1));
+        ZRV2_g_node* axis = line(j(0.0), j(0.0), j(1.5));
+        ZRV2_star_node* s = symmetry(a, b, axis);
+        if (s == nullptr) return {};
+        const int columns = free_records({a, b, axis});
+        ZRV2_flag flag(pool());
+        auto* r = new ZRV2_symmetry_row(0, s, &sub.rows, flag);
+        r->clear_marks(flag);
+        flag.release();
+        return {r, 2, columns};
+      }
+      case Row::Midstar: {
+        ZRV2_g_node* a = point(j(0.0), j(0.0));
+        ZRV2_g_node* b = point(j(2.0), j(0.5));
+        ZRV2_g_node* m = point(j(3.0), j(-0.4));
+        auto* d = new ZRV2_midpoint_d_node(nullptr, a, b, m, &dims, nullptr, 0);
+        d->reset_for_evaluation(0);
+        zrv2_build_midpoint_star(d, &dimension_system.unknown_list, &dimension_system.internal_d_list);
+        ZRV2_star_node* s = d->star;
+        if (s == nullptr) return {};
+        const int columns = free_records({a, b, m});
+        c_record(s->third_spoke, 1);
+        ZRV2_flag flag(pool());
+        auto* r = new ZRV2_midstar_row(0, s->third_spoke, &sub.rows, flag);
+        r->clear_marks(flag);
+        flag.release();
+        return {r, 1, columns};
+      }
+      case Row::ParametricPointEllipse:
+        return parametric(point(j(4.5), j(5.0)), ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), DISTANCE, 0.75, j);
+      case Row::ParametricLineEllipse:
+        return parametric(line(j(-1.0), j(6.0), j(0.3)), ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), DISTANCE,
+                          0.75, j);
+      case Row::ParametricEllipseEllipse:
+        return parametric(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), ellipse(j(5.0), j(-1.0), j(1.1), j(2.0), j(1.2)),
+                          DISTANCE, 0.75, j);
+      case Row::TangentEllipseEllipse:
+        return parametric(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), ellipse(j(5.0), j(-1.0), j(1.1), j(2.0), j(1.2)),
+                          TANGENT, 0.0, j);
+      case Row::CurveLengthOfEllipse: {
+        ZRV2_g_node* g = ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5));
+        int columns = free_records({g});
+        auto* d = new ZRV2_d_node(ZRV2_dimension::construct_with_value(CURVE_LENGTH, 1.0), g, g, &dims, CURVE_LENGTH,
+                                  nullptr, 0);
+        c_record(d, 1);
+        auto* r = new ZRV2_curve_length_row(0, d, &sub.rows, pool());
+        columns += r->number_parameters(columns);
+        r->record(0)->parameter = j(0.3);
+        r->record(1)->parameter = j(1.9);
+        return {r, 1, columns};
+      }
+    }
+    return {};
+  }
+
+  zrv2_vector residual_vector(ZRV2_matrix_row* row, int n) {
+    zrv2_vector r = residuals(n);
+    row->add_residuals(r);
+    return r;
+  }
+  // Moves column k by h the way a Newton step does.
+  void step(int columns, int k, double h) {
+    zrv2_vector s(columns);
+    s.set_zero();
+    s[k] = h;
+    sub.apply_step(s);
+  }
+};
+
+TEST_P(RowJacobianTable, EntriesAgreeWithCentralDifferencesOfTheResidual) {
+  const RowCase& c = std::get<0>(GetParam());
+  Jitter jitter(std::get<1>(GetParam()));
+  const Built built = make(c.row, jitter);
+  ASSERT_NE(built.row, nullptr) << c.name;
+  ASSERT_GT(built.columns, 0);
+  ZRV2_matrix_row* row = built.row;
+  const int n = built.equations;
+  zrv2_matrix jac = jacobian(n, built.columns);
+  zrv2_vector lim = limits(built.columns);
+  row->add_jacobian(jac, lim);
+  // A row that writes nothing would pass trivially.
+  EXPECT_GT(jac.max_abs(), 0.05) << c.name;
+  const double h = 1e-6;
+  for (int k = 0; k < built.columns; ++k) {
+    step(built.columns, k, h);
+    const zrv2_vector plus = residual_vector(row, n);
+    step(built.columns, k, -2.0 * h);
+    const zrv2_vector minus = residual_vector(row, n);
+    step(built.columns, k, h);
+    for (int e = 0; e < n; ++e) {
+      const double quotient = (plus[e] - minus[e]) / (2.0 * h);
+      EXPECT_NEAR(jac(e, k), quotient, c.tolerance * std::max(1.0, std::fabs(quotient)))
+          << c.name << ": equation " << e << ", column " << k;
+    }
+  }
+}
+
+const RowCase kCases[] = {
+    {"distance_point_point", Row::DistancePointPoint},
+    {"distance_point_line", Row::DistancePointLine},
+    {"distance_point_circle", Row::DistancePointCircle},
+    {"distance_line_circle", Row::DistanceLineCircle},
+    {"distance_circle_circle", Row::DistanceCircleCircle},
+    {"angle", Row::Angle},
+    {"parallel", Row::Parallel},
+    {"perpendicular", Row::Perpendicular},
+    {"coincident_point_point", Row::CoincidentPointPoint},
+    {"coincident_point_line", Row::CoincidentPointLine},
+    {"coincident_point_circle", Row::CoincidentPointCircle},
+    {"tangent_line_circle", Row::TangentLineCircle},
+    {"tangent_circle_circle", Row::TangentCircleCircle},
+    {"concentric", Row::Concentric},
+    {"radius", Row::Radius},
+    {"point_pair_scale", Row::PointPairScale},
+    {"linear_equation", Row::LinearEquation},
+    {"point_pair_on_line", Row::PointPairOnLine},
+    {"dragged_point_pair_on_line", Row::DraggedPointPairOnLine},
+    {"zero_point_pair_distance", Row::ZeroPointPairDistance},
+    {"scalable_set_tangent", Row::ScalableSetTangent},
+    {"symmetry_of_points", Row::SymmetryOfPoints},
+    {"symmetry_of_lines", Row::SymmetryOfLines},
+    {"midpoint_star", Row::Midstar},
+    {"parametric_point_ellipse", Row::ParametricPointEllipse},
+    {"parametric_line_ellipse", Row::ParametricLineEllipse},
+    {"parametric_ellipse_ellipse", Row::ParametricEllipseEllipse},
+    {"tangent_ellipse_ellipse", Row::TangentEllipseEllipse},
+    // The radius columns are forward differences with the linear resolution as step.
+    {"curve_length_of_ellipse", Row::CurveLengthOfEllipse, 1e-4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, RowJacobianTable, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Range(0, 3)),
+                         [](const ::testing::TestParamInfo<std::tuple<RowCase, int>>& info) {
+                           std::ostringstream name;
+                           name << std::get<0>(info.param).name << "_at_" << std::get<1>(info.param);
+                           return name.str();
+                         });
+
+}  // namespace
+}  // namespace rows_test
