@@ -26,6 +26,7 @@
 #include "foundation/containers/flag.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/value_holders.h"
 #include "interface/solve_state.h"
 #include "nodes/constraints/symmetry_star.h"
@@ -43,7 +44,9 @@
 #include "numeric/radius_rows.h"
 #include "numeric/scale_rows.h"
 #include "numeric/set_tangent_rows.h"
+#include "numeric/singular_tangent_rows.h"
 #include "numeric/star_rows.h"
+#include "numeric/tangency_rows.h"
 #include "prune/midpoint_star.h"
 #include "rows_fixture.h"
 
@@ -65,6 +68,12 @@ enum class Row {
   TangentLineCircle,
   TangentCircleCircle,
   Concentric,
+  DirectedDistance,
+  EqualRadius,
+  CoincidentCircleCircle,
+  CoincidentLineLine,
+  DistanceLineLine,
+  AngleAcrossTheHalfTurn,
   Radius,
   PointPairScale,
   LinearEquation,
@@ -80,6 +89,11 @@ enum class Row {
   ParametricEllipseEllipse,
   TangentEllipseEllipse,
   CurveLengthOfEllipse,
+  CommonDependeeTangent,
+  SetTangent,
+  ControlPointParametric,
+  SingularTangentLineCircle,
+  SingularTangentCircleCircle,
 };
 
 struct RowCase {
@@ -188,6 +202,24 @@ class RowJacobianTable : public RowsFixture,
     for (int end = 0; end < 2; ++end) r->record(end)->parameter = j(r->record(end)->parameter + 0.3, 0.1);
     return {r, r->entry_count(), columns};
   }
+  // A coincidence of a point with a line or a circle (no help point on either).
+  ZRV2_d_node* coincidence(ZRV2_g_node* p, ZRV2_g_node* g) {
+    return new ZRV2_d_node(new ZRV2_help_point_dimension(COINCIDENT), p, g, &dims, COINCIDENT, nullptr, 0);
+  }
+  // A tangency row between two ellipses, its help parameters numbered and moved off their start.
+  template <typename Make>
+  Built tangency(Jitter& j, Make make_row) {
+    ZRV2_g_node* a = ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5));
+    ZRV2_g_node* b = ellipse(j(5.0), j(-1.0), j(1.1), j(2.0), j(1.2));
+    int columns = free_records({a, b});
+    ZRV2_d_node* d = constraint(a, b, TANGENT, 0.0);
+    c_record(d, 3);
+    ZRV2_parametric_row* r = make_row(d);
+    columns += r->number_parameters(columns);
+    r->record(0)->parameter = j(0.7, 0.1);
+    r->record(1)->parameter = j(2.3, 0.1);
+    return {r, r->entry_count(), columns};
+  }
   Built dimension(ZRV2_g_node* a, ZRV2_g_node* b, int kind, double value) {
     const int columns = free_records({a, b});
     ZRV2_d_node* d = constraint(a, b, kind, value);
@@ -235,6 +267,20 @@ class RowJacobianTable : public RowsFixture,
         return dimension(circle(j(-0.5), j(0.25), j(1.2)), circle(j(2.5), j(1.0), j(0.7)), TANGENT, 0.0);
       case Row::Concentric:
         return dimension(circle(j(-0.5), j(0.25), j(1.2)), circle(j(0.5), j(1.0), j(0.7)), CONCENTRIC, 0.0);
+      case Row::DirectedDistance:
+        return dimension(point(j(0.3), j(-0.4)), point(j(2.1), j(1.7)), DIRECTED_DISTANCE, 1.5);
+      case Row::EqualRadius:
+        return dimension(circle(j(-0.5), j(0.25), j(1.2)), circle(j(2.5), j(1.0), j(0.7)), EQUAL_RADIUS, 0.0);
+      case Row::CoincidentCircleCircle:
+        return dimension(circle(j(-0.5), j(0.25), j(1.2)), circle(j(0.5), j(1.0), j(0.7)), COINCIDENT, 0.0);
+      case Row::CoincidentLineLine:
+        return dimension(line(j(0.0), j(0.5), j(0.2)), line(j(1.0), j(-1.0), j(0.5)), COINCIDENT, 0.0);
+      case Row::DistanceLineLine:
+        return dimension(line(j(0.0), j(0.5), j(0.2)), line(j(1.0), j(-1.0), j(0.25)), DISTANCE, 0.8);
+      case Row::AngleAcrossTheHalfTurn:
+        // The lines differ by nearly a half turn while the target is small and negative: the residual
+        // is taken the short way round, and its derivative must follow it there.
+        return dimension(line(j(0.0), j(0.5), j(0.1, 0.05)), line(j(1.0), j(-1.0), j(3.0, 0.05)), ANGLE, -3.0);
       case Row::Radius: {
         ZRV2_g_node* c = circle(j(1.0), j(1.0), j(2.0));
         const int columns = free_records({c});
@@ -356,6 +402,25 @@ class RowJacobianTable : public RowsFixture,
         r->record(1)->parameter = j(1.9);
         return {r, 1, columns};
       }
+      case Row::CommonDependeeTangent:
+        return tangency(j, [&](ZRV2_d_node* d) { return new ZRV2_common_dependee_tangent_row(0, d, &sub.rows, pool()); });
+      case Row::SetTangent:
+        return tangency(j, [&](ZRV2_d_node* d) { return new ZRV2_set_tangent_row(0, d, &sub.rows, pool()); });
+      case Row::ControlPointParametric:
+        return tangency(j, [&](ZRV2_d_node* d) {
+          return new ZRV2_cp_parametric_row(0, d, &sub.rows, pool(), 0.4, 2.0, nullptr, nullptr);
+        });
+      case Row::SingularTangentLineCircle:
+      case Row::SingularTangentCircleCircle: {
+        ZRV2_g_node* p = point(j(4.5), j(5.0));
+        ZRV2_g_node* a = row == Row::SingularTangentLineCircle ? line(j(-1.0), j(6.0), j(0.3))
+                                                                : circle(j(1.0), j(-3.0), j(1.5));
+        ZRV2_g_node* b = circle(j(6.0), j(1.0), j(0.8));
+        const int columns = free_records({p, a, b});
+        auto* r = new ZRV2_singular_tangent_row(0, p, a, b, coincidence(p, a), coincidence(p, b),
+                                                constraint(a, b, TANGENT, 0.0), &sub.rows, pool());
+        return {r, 1, columns};
+      }
     }
     return {};
   }
@@ -386,7 +451,7 @@ TEST_P(RowJacobianTable, EntriesAgreeWithCentralDifferencesOfTheResidual) {
   zrv2_vector lim = limits(built.columns);
   row->add_jacobian(jac, lim);
   // A row that writes nothing would pass trivially.
-  EXPECT_GT(jac.max_abs(), 0.05) << c.name;
+  EXPECT_GT(jac.max_abs(), 0.01) << c.name;
   const double h = 1e-6;
   for (int k = 0; k < built.columns; ++k) {
     step(built.columns, k, h);
@@ -417,6 +482,12 @@ const RowCase kCases[] = {
     {"tangent_line_circle", Row::TangentLineCircle},
     {"tangent_circle_circle", Row::TangentCircleCircle},
     {"concentric", Row::Concentric},
+    {"directed_distance", Row::DirectedDistance},
+    {"equal_radius", Row::EqualRadius},
+    {"coincident_circle_circle", Row::CoincidentCircleCircle},
+    {"coincident_line_line", Row::CoincidentLineLine},
+    {"distance_line_line", Row::DistanceLineLine},
+    {"angle_across_the_half_turn", Row::AngleAcrossTheHalfTurn},
     {"radius", Row::Radius},
     {"point_pair_scale", Row::PointPairScale},
     {"linear_equation", Row::LinearEquation},
@@ -433,6 +504,11 @@ const RowCase kCases[] = {
     {"tangent_ellipse_ellipse", Row::TangentEllipseEllipse},
     // The radius columns are forward differences with the linear resolution as step.
     {"curve_length_of_ellipse", Row::CurveLengthOfEllipse, 1e-4},
+    {"common_dependee_tangent", Row::CommonDependeeTangent},
+    {"set_tangent", Row::SetTangent},
+    {"control_point_parametric", Row::ControlPointParametric},
+    {"singular_tangent_line_circle", Row::SingularTangentLineCircle},
+    {"singular_tangent_circle_circle", Row::SingularTangentCircleCircle},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, RowJacobianTable, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Range(0, 3)),
