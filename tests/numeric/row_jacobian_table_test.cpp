@@ -18,12 +18,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundation/containers/flag.h"
+#include "foundation/newton/bspline.h"
+#include "geometry/curves/spline.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
@@ -45,10 +48,14 @@
 #include "numeric/scale_rows.h"
 #include "numeric/set_tangent_rows.h"
 #include "numeric/singular_tangent_rows.h"
+#include "numeric/spline_condition_rows.h"
 #include "numeric/star_rows.h"
 #include "numeric/tangency_rows.h"
 #include "prune/midpoint_star.h"
 #include "rows_fixture.h"
+#include "splines/ic_node.h"
+#include "splines/spline_data_mask_guard.h"
+#include "splines/spline_g_node.h"
 
 namespace rows_test {
 namespace {
@@ -94,6 +101,15 @@ enum class Row {
   ControlPointParametric,
   SingularTangentLineCircle,
   SingularTangentCircleCircle,
+  SplineFirstDerivative,
+  SplineSecondDerivative,
+  SplineDirection,
+  SplineSpeed,
+  SplineCurvature,
+  SplineFirstDerivativeX,
+  SplineFirstDerivativeY,
+  SplineSecondDerivativeX,
+  SplineSecondDerivativeY,
 };
 
 struct RowCase {
@@ -159,9 +175,15 @@ class RowJacobianTable : public RowsFixture,
   }
 
   struct Built {
+    Built() = default;
+    Built(ZRV2_matrix_row* row_, int equations_, int columns_, std::function<void(int, double)> move_ = {})
+        : row(row_), equations(equations_), columns(columns_), move(std::move(move_)) {}
     ZRV2_matrix_row* row = nullptr;
     int equations = 1;
     int columns = 0;
+    // How column k moves by h when a Newton step alone does not reach what the row measures (a
+    // spline's curve follows its control-point nodes through the manager's update); empty: apply_step.
+    std::function<void(int, double)> move;
   };
 
   ZRV2_g_node* line(double px, double py, double angle) {
@@ -219,6 +241,55 @@ class RowJacobianTable : public RowsFixture,
     r->record(0)->parameter = j(0.7, 0.1);
     r->record(1)->parameter = j(2.3, 0.1);
     return {r, r->entry_count(), columns};
+  }
+  // A cubic Bezier over four control-point nodes with one ALWAYS condition of `type` at parameter 0.4
+  // and the given target; the control points take columns 2j and 2j + 1, and stepping a column moves
+  // that coordinate of the curve's control point.
+  ZRV2_d_node* spline_condition(int type, double tx, double ty, Jitter& j) {
+    for (int k = 0; k < 8; ++k) cp[k] = j(cp[k], 0.3);
+    for (int k = 0; k < 4; ++k) cps[k] = ZRV_add_g(system, app.add_point(cp[2 * k], cp[2 * k + 1]));
+    ZRV_spline_data r{};
+    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+             ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR | ZRV_BS_CP_G_NODES;
+    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+    r.degree = 3;
+    r.cp_n = 4;
+    r.cp_vectors = cp;
+    r.knots = knots;
+    r.cp_g_nodes = cps;
+    int status = -1;
+    spline = zrv2_as_spline_node(ZRV_add_spline_g(system, app.add_point(0, 0, "spline"), &r, &status));
+    if (spline == nullptr) return nullptr;
+    int types[1] = {type};
+    int durations[1] = {ZRV_BS_IDURATION_ALWAYS};
+    double parameters[1] = {0.4};
+    double targets[2] = {tx, ty};
+    ZRV_spline_data c{};
+    c.mask = ZRV_BS_INTERP_N | ZRV_BS_INTERP_TYPES | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_VECTORS |
+             ZRV_BS_INTERP_DURATIONS;
+    c.interp_n = 1;
+    c.interp_types = types;
+    c.interp_durations = durations;
+    c.interp_parameters = parameters;
+    c.interp_vectors = targets;
+    {
+      zrv2_spline_data_mask_guard guard(&c);
+      spline->rebuild_interp_conditions(&guard, 0);
+    }
+    spline->get_interp_condition(0, 0)->build_graph_nodes();
+    for (int k = 0; k < 4; ++k) record(cps[k], {2 * k, 2 * k + 1});
+    spline->solve_state()->angle_scale = 3.0;
+    spline->solve_state()->squared_size_tolerance = 0.25;
+    return spline->get_interp_condition(0, 0)->d_node();
+  }
+  Built spline_row(ZRV2_matrix_row* row, int equations) {
+    ZRV2_bspline_curve* curve = spline->get_spline_geometry()->as_spline()->active_curve();
+    return {row, equations, 8, [curve](int k, double h) {
+              ZRV2_homogeneous_point& q = curve->control_points()[k / 2];
+              (k % 2 == 0 ? q.x : q.y) += h;
+            }};
   }
   Built dimension(ZRV2_g_node* a, ZRV2_g_node* b, int kind, double value) {
     const int columns = free_records({a, b});
@@ -410,6 +481,29 @@ class RowJacobianTable : public RowsFixture,
         return tangency(j, [&](ZRV2_d_node* d) {
           return new ZRV2_cp_parametric_row(0, d, &sub.rows, pool(), 0.4, 2.0, nullptr, nullptr);
         });
+      case Row::SplineFirstDerivative:
+        return spline_row(zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1, 1, 1, j), &sub.rows,
+                                                         pool()), 2);
+      case Row::SplineSecondDerivative:
+        return spline_row(zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_DERIV2, -2, 3, j), &sub.rows,
+                                                         pool()), 2);
+      case Row::SplineDirection:
+        return spline_row(zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1_DIR, 0, 1, j),
+                                                         &sub.rows, pool()), 1);
+      case Row::SplineSpeed:
+        return spline_row(zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1_LEN, 2, 0, j),
+                                                         &sub.rows, pool()), 1);
+      case Row::SplineCurvature:
+        return spline_row(zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_CURVATURE, 0.5, 0, j),
+                                                         &sub.rows, pool()), 1);
+      case Row::SplineFirstDerivativeX:
+        return spline_row(new ZRV2_deriv1x_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1, 1, 1, j), &sub.rows, pool()), 1);
+      case Row::SplineFirstDerivativeY:
+        return spline_row(new ZRV2_deriv1y_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1, 1, 1, j), &sub.rows, pool()), 1);
+      case Row::SplineSecondDerivativeX:
+        return spline_row(new ZRV2_deriv2x_row(0, spline_condition(ZRV_BS_ITYPE_DERIV2, -2, 3, j), &sub.rows, pool()), 1);
+      case Row::SplineSecondDerivativeY:
+        return spline_row(new ZRV2_deriv2y_row(0, spline_condition(ZRV_BS_ITYPE_DERIV2, -2, 3, j), &sub.rows, pool()), 1);
       case Row::SingularTangentLineCircle:
       case Row::SingularTangentCircleCircle: {
         ZRV2_g_node* p = point(j(4.5), j(5.0));
@@ -425,14 +519,23 @@ class RowJacobianTable : public RowsFixture,
     return {};
   }
 
+  double cp[8] = {0, 0, 1, 2, 3, 2, 4, 0};
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  ZRV2_g_node* cps[4] = {};
+  ZRV2_spline_g_node* spline = nullptr;
+
   zrv2_vector residual_vector(ZRV2_matrix_row* row, int n) {
     zrv2_vector r = residuals(n);
     row->add_residuals(r);
     return r;
   }
   // Moves column k by h the way a Newton step does.
-  void step(int columns, int k, double h) {
-    zrv2_vector s(columns);
+  void step(const Built& built, int k, double h) {
+    if (built.move) {
+      built.move(k, h);
+      return;
+    }
+    zrv2_vector s(built.columns);
     s.set_zero();
     s[k] = h;
     sub.apply_step(s);
@@ -454,11 +557,11 @@ TEST_P(RowJacobianTable, EntriesAgreeWithCentralDifferencesOfTheResidual) {
   EXPECT_GT(jac.max_abs(), 0.01) << c.name;
   const double h = 1e-6;
   for (int k = 0; k < built.columns; ++k) {
-    step(built.columns, k, h);
+    step(built, k, h);
     const zrv2_vector plus = residual_vector(row, n);
-    step(built.columns, k, -2.0 * h);
+    step(built, k, -2.0 * h);
     const zrv2_vector minus = residual_vector(row, n);
-    step(built.columns, k, h);
+    step(built, k, h);
     for (int e = 0; e < n; ++e) {
       const double quotient = (plus[e] - minus[e]) / (2.0 * h);
       EXPECT_NEAR(jac(e, k), quotient, c.tolerance * std::max(1.0, std::fabs(quotient)))
@@ -509,6 +612,15 @@ const RowCase kCases[] = {
     {"control_point_parametric", Row::ControlPointParametric},
     {"singular_tangent_line_circle", Row::SingularTangentLineCircle},
     {"singular_tangent_circle_circle", Row::SingularTangentCircleCircle},
+    {"spline_first_derivative", Row::SplineFirstDerivative},
+    {"spline_second_derivative", Row::SplineSecondDerivative},
+    {"spline_direction", Row::SplineDirection},
+    {"spline_speed", Row::SplineSpeed},
+    {"spline_curvature", Row::SplineCurvature},
+    {"spline_first_derivative_x", Row::SplineFirstDerivativeX},
+    {"spline_first_derivative_y", Row::SplineFirstDerivativeY},
+    {"spline_second_derivative_x", Row::SplineSecondDerivativeX},
+    {"spline_second_derivative_y", Row::SplineSecondDerivativeY},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, RowJacobianTable, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Range(0, 3)),
