@@ -12,9 +12,17 @@
 //   dependent geometry refreshed by the manager's evaluation, not by a step of their own columns.
 // - fixed, variable, equal and interpolated parameter rows: they tie help parameters owned by a
 //   carrying row; their entries are plus and minus one on those columns (covered by their own tests).
-// - the remaining tangency and set rows (diagonal, fixed line tangent, common dependee, end
-//   tangent), the loop-dimension and equal-derivative rows: they need a set, a loop hub or a spline
-//   condition set up by the resolution pass, which a unit fixture cannot build in isolation.
+// - angled circular pattern row: its one column is the pattern's step angle, and the stand-in pattern
+//   geometry does not follow moves of its own freedoms (for the same reason the pattern row's table
+//   entries check the points' columns only).
+// - scale-factor, diagonal set tangent and fixed line tangent rows: they need a scalable or rigid set
+//   with members, built by the set resolution, not by a unit fixture.
+// - offset rows: they need offset curves with offset freedoms of their own.
+// - the end-tangent row in end form, the two-curve singular parametric row and the tangent
+//   parameters of the one-curve singular row: their parameters are records of other rows (the
+//   singular rows' own tests step them directly).
+// - the equal-relative-transform and loop-dimension rows: they need a relative transform or a loop
+//   hub set up by the resolution pass.
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +51,7 @@
 #include "numeric/midstar_rows.h"
 #include "numeric/offset_rows.h"
 #include "numeric/parametric_row.h"
+#include "numeric/pattern_row.h"
 #include "numeric/point_pair_rows.h"
 #include "numeric/radius_rows.h"
 #include "numeric/scale_rows.h"
@@ -51,11 +60,13 @@
 #include "numeric/spline_condition_rows.h"
 #include "numeric/star_rows.h"
 #include "numeric/tangency_rows.h"
+#include "nodes/constraints/pattern_star.h"
 #include "prune/midpoint_star.h"
 #include "rows_fixture.h"
 #include "splines/ic_node.h"
 #include "splines/spline_data_mask_guard.h"
 #include "splines/spline_g_node.h"
+#include "support/pattern_nodes.h"
 
 namespace rows_test {
 namespace {
@@ -91,6 +102,8 @@ enum class Row {
   SymmetryOfPoints,
   SymmetryOfLines,
   Midstar,
+  LinearPatternOfPoints,
+  CircularPatternOfPoints,
   ParametricPointEllipse,
   ParametricLineEllipse,
   ParametricEllipseEllipse,
@@ -101,6 +114,8 @@ enum class Row {
   ControlPointParametric,
   SingularTangentLineCircle,
   SingularTangentCircleCircle,
+  SingularTangentEllipseLine,
+  SingularTangentEllipseCircle,
   SplineFirstDerivative,
   SplineSecondDerivative,
   SplineDirection,
@@ -224,9 +239,20 @@ class RowJacobianTable : public RowsFixture,
     for (int end = 0; end < 2; ++end) r->record(end)->parameter = j(r->record(end)->parameter + 0.3, 0.1);
     return {r, r->entry_count(), columns};
   }
-  // A coincidence of a point with a line or a circle (no help point on either).
-  ZRV2_d_node* coincidence(ZRV2_g_node* p, ZRV2_g_node* g) {
-    return new ZRV2_d_node(new ZRV2_help_point_dimension(COINCIDENT), p, g, &dims, COINCIDENT, nullptr, 0);
+  // A coincidence of a point with a geometry; on an ellipse its help point sits at parameter t.
+  ZRV2_d_node* coincidence(ZRV2_g_node* p, ZRV2_g_node* g, double t = 0.0) {
+    auto* holder = new ZRV2_help_point_dimension(COINCIDENT);
+    ZRV2_geometry* curve = g->geometry_object();
+    const bool curve_end = g->kind() == kGKindEllipse;
+    if (curve_end) {
+      auto h = ZRV2_help_point::construct_on_geometry(curve, 0, context());
+      h->set_parameter(t);
+      h->set_lasting_mark(1);
+      holder->set_help_point_b(h.release(), curve);
+    }
+    ZRV2_d_node* d = new ZRV2_d_node(holder, p, g, &dims, COINCIDENT, nullptr, 0);
+    if (curve_end) d->dimension_data()->set_help_parameter_mapped_on(curve, t);
+    return d;
   }
   // A tangency row between two ellipses, its help parameters numbered and moved off their start.
   template <typename Make>
@@ -290,6 +316,16 @@ class RowJacobianTable : public RowsFixture,
               ZRV2_homogeneous_point& q = curve->control_points()[k / 2];
               (k % 2 == 0 ? q.x : q.y) += h;
             }};
+  }
+  // Every freedom of `g` fixed.
+  void fixed_record(ZRV2_g_node* g) {
+    const int n = zrv2_geometry_freedom_count(g->kind());
+    auto r = std::make_unique<ZRV2_subdiagram_g_record>(g, n, static_cast<int>(sub.primary_records.size()));
+    for (int i = 0; i < n; ++i) {
+      r->columns[static_cast<std::size_t>(i)] = -1;
+      r->set_fixed(i, 2);
+    }
+    sub.primary_records.push_back(std::move(r));
   }
   Built dimension(ZRV2_g_node* a, ZRV2_g_node* b, int kind, double value) {
     const int columns = free_records({a, b});
@@ -412,8 +448,8 @@ class RowJacobianTable : public RowsFixture,
         ZRV2_g_node* touch = point(j(0.9), j(1.2));
         // The row varies only the circle (the line and the touch point move with their own rows).
         const int columns = free_records({circ});
-        record(l, {-1, -1});
-        record(touch, {-1, -1});
+        fixed_record(l);
+        fixed_record(touch);
         ZRV2_d_node* d = constraint(circ, l, TANGENT, 0.0);
         c_record(d);
         return {new ZRV2_scalable_set_tangent_row(d->first_link(), touch, 0, &sub.rows, pool()), 1, columns};
@@ -429,6 +465,27 @@ class RowJacobianTable : public RowsFixture,
         const int columns = free_records({a, b, axis});
         ZRV2_flag flag(pool());
         auto* r = new ZRV2_symmetry_row(0, s, &sub.rows, flag);
+        r->clear_marks(flag);
+        flag.release();
+        return {r, 2, columns};
+      }
+      case Row::LinearPatternOfPoints:
+      case Row::CircularPatternOfPoints: {
+        const bool circular = row == Row::CircularPatternOfPoints;
+        ZRV2_g_node* a = point(j(1.0), j(0.2));
+        ZRV2_g_node* b = point(j(circular ? 0.1 : 6.0), j(circular ? 1.1 : 0.5));
+        pattern_node.reset(test_patterns::make_pattern_node(&dimension_system.counts, context(), circular ? 1 : 0, 4));
+        pattern_node->geometry_object()->set_pattern_value_data(circular ? j(1.4, 0.1) : j(2.0));
+        auto* p = new ZRV2_patterned_d_node(nullptr, a, b, pattern_node.get(), &dims, nullptr, 0);
+        p->prepare_for_resolution();
+        ZRV2_star_node* s = p->star;
+        if (s == nullptr) return {};
+        for (ZRV2_d_node* d : {s->first_spoke, s->second_spoke, s->third_spoke}) c_record(d, 2);
+        // The stand-in pattern does not follow moves of its own freedoms: only the points are columns.
+        const int columns = free_records({a, b});
+        fixed_record(pattern_node.get());
+        ZRV2_flag flag(pool());
+        auto* r = new ZRV2_pattern_row(0, s, &sub.rows, flag);
         r->clear_marks(flag);
         flag.release();
         return {r, 2, columns};
@@ -504,6 +561,20 @@ class RowJacobianTable : public RowsFixture,
         return spline_row(new ZRV2_deriv2x_row(0, spline_condition(ZRV_BS_ITYPE_DERIV2, -2, 3, j), &sub.rows, pool()), 1);
       case Row::SplineSecondDerivativeY:
         return spline_row(new ZRV2_deriv2y_row(0, spline_condition(ZRV_BS_ITYPE_DERIV2, -2, 3, j), &sub.rows, pool()), 1);
+      case Row::SingularTangentEllipseLine:
+      case Row::SingularTangentEllipseCircle: {
+        ZRV2_g_node* p = point(j(4.5), j(5.0));
+        ZRV2_g_node* e = ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5));
+        ZRV2_g_node* b = row == Row::SingularTangentEllipseLine ? line(j(-1.0), j(6.0), j(0.3))
+                                                                : circle(j(6.0), j(1.0), j(0.8));
+        const int columns = free_records({p, e, b});
+        auto* r = new ZRV2_sing_tang_para_row(0, p, e, b, coincidence(p, e, 0.7), coincidence(p, b),
+                                              constraint(e, b, TANGENT, 0.0), &sub.rows, pool());
+        // The row's own record of the tangent's parameter stays fixed (no other row steps it); the
+        // point, the ellipse with its radii and the other end are the columns.
+        if (r->tangent_parameter == nullptr) return {};
+        return {r, 1, columns};
+      }
       case Row::SingularTangentLineCircle:
       case Row::SingularTangentCircleCircle: {
         ZRV2_g_node* p = point(j(4.5), j(5.0));
@@ -519,6 +590,7 @@ class RowJacobianTable : public RowsFixture,
     return {};
   }
 
+  test_patterns::pattern_holder pattern_node;
   double cp[8] = {0, 0, 1, 2, 3, 2, 4, 0};
   double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
   ZRV2_g_node* cps[4] = {};
@@ -601,6 +673,8 @@ const RowCase kCases[] = {
     {"symmetry_of_points", Row::SymmetryOfPoints},
     {"symmetry_of_lines", Row::SymmetryOfLines},
     {"midpoint_star", Row::Midstar},
+    {"linear_pattern_of_points", Row::LinearPatternOfPoints},
+    {"circular_pattern_of_points", Row::CircularPatternOfPoints},
     {"parametric_point_ellipse", Row::ParametricPointEllipse},
     {"parametric_line_ellipse", Row::ParametricLineEllipse},
     {"parametric_ellipse_ellipse", Row::ParametricEllipseEllipse},
@@ -612,6 +686,8 @@ const RowCase kCases[] = {
     {"control_point_parametric", Row::ControlPointParametric},
     {"singular_tangent_line_circle", Row::SingularTangentLineCircle},
     {"singular_tangent_circle_circle", Row::SingularTangentCircleCircle},
+    {"singular_tangent_ellipse_line", Row::SingularTangentEllipseLine},
+    {"singular_tangent_ellipse_circle", Row::SingularTangentEllipseCircle},
     {"spline_first_derivative", Row::SplineFirstDerivative},
     {"spline_second_derivative", Row::SplineSecondDerivative},
     {"spline_direction", Row::SplineDirection},
