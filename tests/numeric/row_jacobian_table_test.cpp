@@ -93,6 +93,7 @@ enum class Row {
   DistanceLineLine,
   AngleAcrossTheHalfTurn,
   Radius,
+  RadiusCarriedByAVariable,
   PointPairScale,
   LinearEquation,
   PointPairOnLine,
@@ -111,6 +112,7 @@ enum class Row {
   CurveLengthOfEllipse,
   CommonDependeeTangent,
   SetTangent,
+  EndTangentAwayFromTheEnds,
   ControlPointParametric,
   SingularTangentLineCircle,
   SingularTangentCircleCircle,
@@ -395,6 +397,16 @@ class RowJacobianTable : public RowsFixture,
         c_record(r);
         return {new ZRV2_radius_row(0, r, &sub.rows, pool()), 1, columns};
       }
+      case Row::RadiusCarriedByAVariable: {
+        ZRV2_g_node* c = circle(j(1.0), j(1.0), j(2.0));
+        auto* r = new ZRV2_r_node(ZRV2_dimension::construct_with_value(RADIUS, 2.5), c, &dims, RADIUS, nullptr);
+        auto* v = new ZRV2_variable_g_node(nullptr, &unknowns, r, &dimension_system.counts, context());
+        v->start_sign = 0;
+        v->value = j(2.5);
+        const int columns = free_records({c, v});
+        c_record(r);
+        return {new ZRV2_radius_row(0, r, &sub.rows, pool()), 1, columns};
+      }
       case Row::PointPairScale: {
         ZRV2_g_node* a = point(j(0.0), j(0.0));
         ZRV2_g_node* b = point(j(3.0), j(4.0));
@@ -534,6 +546,11 @@ class RowJacobianTable : public RowsFixture,
         return tangency(j, [&](ZRV2_d_node* d) { return new ZRV2_common_dependee_tangent_row(0, d, &sub.rows, pool()); });
       case Row::SetTangent:
         return tangency(j, [&](ZRV2_d_node* d) { return new ZRV2_set_tangent_row(0, d, &sub.rows, pool()); });
+      case Row::EndTangentAwayFromTheEnds:
+        // Closed curves have no ends to move to: the row keeps the parametric form.
+        return tangency(j, [&](ZRV2_d_node* d) {
+          return new ZRV2_end_tangent_row(0, d, &sub.rows, pool(), 0, 2, 0.7, 2.3);
+        });
       case Row::ControlPointParametric:
         return tangency(j, [&](ZRV2_d_node* d) {
           return new ZRV2_cp_parametric_row(0, d, &sub.rows, pool(), 0.4, 2.0, nullptr, nullptr);
@@ -664,6 +681,7 @@ const RowCase kCases[] = {
     {"distance_line_line", Row::DistanceLineLine},
     {"angle_across_the_half_turn", Row::AngleAcrossTheHalfTurn},
     {"radius", Row::Radius},
+    {"radius_carried_by_a_variable", Row::RadiusCarriedByAVariable},
     {"point_pair_scale", Row::PointPairScale},
     {"linear_equation", Row::LinearEquation},
     {"point_pair_on_line", Row::PointPairOnLine},
@@ -683,6 +701,7 @@ const RowCase kCases[] = {
     {"curve_length_of_ellipse", Row::CurveLengthOfEllipse, 1e-4},
     {"common_dependee_tangent", Row::CommonDependeeTangent},
     {"set_tangent", Row::SetTangent},
+    {"end_tangent_away_from_the_ends", Row::EndTangentAwayFromTheEnds},
     {"control_point_parametric", Row::ControlPointParametric},
     {"singular_tangent_line_circle", Row::SingularTangentLineCircle},
     {"singular_tangent_circle_circle", Row::SingularTangentCircleCircle},
