@@ -186,15 +186,17 @@ int ZRV2_dimension_row::lines_share_rotation() const {
   ZRV2_g_node* const a = d->first_end_node();
   ZRV2_g_node* const b = d->second_end_node();
   if (kind_of(a) != kGKindLine || kind_of(b) != kGKindLine) return 1;
-  const bool carried = is_set_carried(a) != 0 || is_set_carried(b) != 0;
-  if (!d->test_flag(ZRV2_d_node::kRigidDimension) && !carried) return 1;
+  // Any two lines, not only rigid or set-carried ones: with separate rotation columns the along-line
+  // residual moves with each line's rotation, and the shared form (no rotation entries) would leave
+  // those columns empty while the residual changes with them. Two fixed rotations are not shared:
+  // the general form is exact there too and keeps the offset entry at d1 . d2.
   ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(this, a);
   ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, b);
   if (ra == nullptr || rb == nullptr) return 1;
   const int rotation = zrv2_rotation_freedom_index(kGKindLine);
   const std::int32_t* ka = ra->column_ptr(is_set_carried(a) != 0 ? zrv2_rotation_freedom_index(ra->g_node->kind()) : rotation);
   const std::int32_t* kb = rb->column_ptr(is_set_carried(b) != 0 ? zrv2_rotation_freedom_index(rb->g_node->kind()) : rotation);
-  return ka != nullptr && kb != nullptr && *ka == *kb ? 1 : 0;
+  return ka != nullptr && kb != nullptr && *ka >= 0 && *ka == *kb ? 1 : 0;
 }
 
 // ---- residuals ----

@@ -83,8 +83,8 @@ class ZRV2_dimension_row : public ZRV2_matrix_row {
   void add_equal_group_entry(ZRV2_d_node* constraint, zrv2_jacobian_sink jacobian, int n) const;
   // Whether this row is the first row of its subdiagram's objective list.
   bool is_objective_row() const;
-  // The subdiagram's answer whether the constraint's two lines share one rotation column (1 for any
-  // other constraint).
+  // Whether the constraint's two lines have one free rotation column (1 for any other constraint);
+  // 0 for two lines whose rotations are separate columns or fixed.
   int lines_share_rotation() const;
 
   ZRV2_d_node* d_node_ = nullptr;  // the constraint; not owned

@@ -286,6 +286,25 @@ void ZRV2_cp_parametric_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_ve
   const double s = (flags_of(d_node_) & kAngleVariant) != 0 || t0.x * t1.x + t0.y * t1.y >= 0.0 ? 1.0 : -1.0;
   c[0]->derivatives[2] = s;
   c[1]->derivatives[2] = -s;
+  // An ellipse end's tangent at its fixed target also turns when its radii change: with the angle
+  // a = atan2(T0 x T1, s T0.T1) of unit tangents, a turn dT of one tangent changes a by
+  // (s T0.T1) (dT0 x T1) - (T0 x T1) s (dT0.T1) for end 0 and likewise (T0 x dT1 ...) for end 1.
+  const double cr = t0.x * t1.y - t0.y * t1.x;
+  const double dt = s * (t0.x * t1.x + t0.y * t1.y);
+  const double length_scale = c[0]->length_scale;
+  const double targets[2] = {target0, target1};
+  for (int end = 0; end < 2; ++end) {
+    V point_major, point_minor, tangent_major, tangent_minor;
+    if (c[end]->ellipse_radius_derivatives(targets[end], point_major, point_minor, tangent_major, tangent_minor) == 0)
+      continue;
+    const V turns[2] = {tangent_major, tangent_minor};
+    for (int r = 0; r < 2; ++r) {
+      const V& d = turns[r];
+      const double dc = end == 0 ? d.x * t1.y - d.y * t1.x : t0.x * d.y - t0.y * d.x;
+      const double dd = s * (end == 0 ? d.x * t1.x + d.y * t1.y : t0.x * d.x + t0.y * d.y);
+      c[end]->derivatives[3 + r] = (dt * dc - cr * dd) * length_scale;
+    }
+  }
   const int row = equation_index(0);
   if (row >= 0) {
     for (int end = 0; end < 2; ++end) {
