@@ -19,6 +19,7 @@
 #include "foundation/containers/flag.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/relations.h"
+#include "geometry/queries/help_point_placement.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -171,12 +172,27 @@ bool touches_both(ZRV2_g_node* n, int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
   return to_a && to_b;
 }
 
-// Whether the contacts of the three tangencies A-B (d), B-W (g) and W-A (e) may be one place.
-// Circles only: their centres must lie on one line, which every triple of circles touching at one
-// point does.
-// PROVISIONAL: the contact test of curves other than circles is not built; such triples answer false.
-bool tangent_triple_consistent(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* w) {
-  if (!is_circle(a) || !is_circle(b) || !is_circle(w)) return false;
+// Whether the contacts of the three tangencies A-B (d_link at A), B-W (g_link at B) and W-A (e_link
+// at W) may be one place. Three circles: their centres must lie on one line, which every triple of
+// circles touching at one point does. With any other curve among them the help points of the three
+// tangencies are placed from their dimension data and alignments, and the two contacts on each
+// geometry must agree.
+bool tangent_triple_consistent(ZRV2_h_node* d_link, ZRV2_h_node* g_link, ZRV2_h_node* e_link) {
+  ZRV2_g_node* const a = d_link->owner_node();
+  ZRV2_g_node* const b = g_link->owner_node();
+  ZRV2_g_node* const w = e_link->owner_node();
+  ZRV2_g_node* const a_at_e = far_node(e_link);
+  if (a == nullptr || b == nullptr || w == nullptr || a_at_e == nullptr) return false;
+  if (!is_circle(a) || !is_circle(b) || !is_circle(w)) {
+    ZRV2_d_node* const d = constraint_of(d_link);
+    ZRV2_d_node* const g = constraint_of(g_link);
+    ZRV2_d_node* const e = constraint_of(e_link);
+    if (d == nullptr || g == nullptr || e == nullptr) return false;
+    return zrv2_three_tangencies_consistent(a->geometry_object(), b->geometry_object(), a_at_e->geometry_object(),
+                                            w->geometry_object(), d->dimension_data(), g->dimension_data(),
+                                            e->dimension_data(), zrv2_d_node_sense(d, 2), zrv2_d_node_sense(g, 2),
+                                            zrv2_d_node_sense(e, 2));
+  }
   const V ca = point_at(a, 1);
   const V cb = point_at(b, 1);
   const V cw = point_at(w, 1);
@@ -212,7 +228,7 @@ int prune_tangent_triangle(ZRV2_g_node* a, ZRV2_manager_globals* context) {
         ZRV2_h_node* const e_link = w_tangents.at(k);
         ZRV2_d_node* const e = constraint_of(e_link);
         if (e == nullptr || !in_class_of(far_node(e_link), a)) continue;
-        if (!tangent_triple_consistent(a, b, w)) continue;
+        if (!tangent_triple_consistent(d_link, g_link, e_link)) continue;
         // A fourth geometry touching all three through constraints of one kind.
         ZRV2_stack<ZRV2_h_node> around;
         w->collect_constraints_of_kinds(TANGENT, COINCIDENT, around);

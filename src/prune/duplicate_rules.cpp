@@ -15,18 +15,23 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/queries/help_point_placement.h"
+#include "graph/geometry_predicates.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_para.h"
+#include "nodes/constraints/equal_parameter_d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/free_p_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
+#include "prune/constraint_link_record.h"
 #include "prune/over_definition_rules.h"
+#include "resolve/resolve_record.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -115,15 +120,77 @@ bool help_point_states_differ(ZRV2_h_node* s, ZRV2_h_node* q) {
   return false;
 }
 
-// PROVISIONAL: comparing the contact points of two constraints on a free curve needs the described
-// links and the contact test of closed-form resolution, which are not built; such constraints are
-// never taken for duplicates, so both stay.
-bool same_place_on_curve(ZRV2_h_node* /*s*/, ZRV2_h_node* /*q*/) { return false; }
+// Where the constraint of `link` meets the curve `curve` (one of its two end geometries, `other` the
+// other one): the constraint's help point on the curve when its data carries one, else the point of
+// the curve nearest the other geometry. False when neither can be had.
+bool contact_on_curve(ZRV2_d_node* d, ZRV2_geometry* curve, ZRV2_geometry* other, ZRV2_vector_2d& out) {
+  if (d == nullptr || curve == nullptr || other == nullptr) return false;
+  ZRV2_dimension_data* const data = d->dimension_data();
+  if (data != nullptr && data->has_help_point_on(curve) != 0) {
+    zrv2_dimension_point_position(out, curve, data);
+    return std::isfinite(out.x) && std::isfinite(out.y);
+  }
+  ZRV2_vector_2d on_other;
+  int unsupported = 0;
+  zrv2_closest_points(on_other, out, curve, other, &unsupported);
+  return unsupported == 0 && std::isfinite(out.x) && std::isfinite(out.y);
+}
 
-// PROVISIONAL: tying the help parameters of two duplicate constraints on a curve by a new
-// EQUAL_PARAMETER needs the equal-parameter group merge of the help-parameter rules, which this
-// rule does not reach yet; no tie is made, so both ranks stay as they are.
-int add_equal_parameter_for_pair(ZRV2_h_node* /*a*/, ZRV2_h_node* /*b*/, int /*same_node*/) { return 0; }
+// The contact of one constraint of a pair on its free-curve end. `near` is the end link on the side
+// the pair is compared at (its owner's geometry is taken first when it is a free curve), `far` the
+// constraint's other end link.
+bool pair_contact(ZRV2_h_node* near, ZRV2_h_node* far, ZRV2_vector_2d& out) {
+  if (near == nullptr || far == nullptr) return false;
+  ZRV2_g_node* const gn = near->owner_node();
+  ZRV2_g_node* const gf = far->owner_node();
+  if (gn == nullptr || gf == nullptr) return false;
+  ZRV2_resolve_record record(nullptr, nullptr, nullptr);
+  ZRV2_h_node* const on_curve = is_free_curve_kind(gn->kind()) ? near : is_free_curve_kind(gf->kind()) ? far : nullptr;
+  if (on_curve == nullptr) return false;
+  zrv2_describe_constraint_link(on_curve, &record);
+  if (record.geometry_a == nullptr) return false;
+  return contact_on_curve(constraint_of(on_curve), record.geometry_a, record.geometry_b, out);
+}
+
+// Two constraints of one kind between the same two classes (S at T with partner in F's class, Q at
+// F's class with partner in T's class) meet their free curve at one place, within the linear
+// resolution. The contacts are compared on T's side when T is a free curve, else on F's side.
+bool same_place_on_curve(ZRV2_h_node* s, ZRV2_h_node* q) {
+  if (s == nullptr || q == nullptr || s->partner == nullptr || q->partner == nullptr) return false;
+  ZRV2_vector_2d a;
+  ZRV2_vector_2d b;
+  if (!pair_contact(s, s->partner, a) || !pair_contact(q->partner, q, b)) return false;
+  ZRV2_g_node* const t = s->owner_node();
+  const double linear = t != nullptr && t->context != nullptr ? t->context->linear_resolution : 0.0;
+  return std::hypot(a.x - b.x, a.y - b.y) <= linear;
+}
+
+// Ties the help parameters of the constraints of links `a` and `b` (owners in one class of curves)
+// by a new EQUAL_PARAMETER merged into an equal-parameter group. With `same_node` the two links must
+// sit on one g_node. 1 when the tie was made; 0 when the owners are not such curves, either
+// constraint has no help point there, or the two already share a group.
+int add_equal_parameter_for_pair(ZRV2_h_node* a, ZRV2_h_node* b, int same_node) {
+  if (a == nullptr || b == nullptr) return 0;
+  ZRV2_g_node* const ga = a->owner_node();
+  ZRV2_g_node* const gb = b->owner_node();
+  if (ga == nullptr || gb == nullptr) return 0;
+  if (same_node != 0 && ga != gb) return 0;
+  if (!same_identity_class(ga->get_offset_root(), gb->get_offset_root())) return 0;
+  if (zrv2_is_curve_node(ga) == 0 || zrv2_is_curve_node(gb) == 0) return 0;
+  ZRV2_d_node* const da = constraint_of(a);
+  ZRV2_d_node* const db = constraint_of(b);
+  if (da == nullptr || db == nullptr || da == db) return 0;
+  ZRV2_p_node* pa = nullptr;
+  ZRV2_p_node* pb = nullptr;
+  if (zrv2_find_help_point(ga, da, &pa) == 0 || zrv2_find_help_point(gb, db, &pb) == 0) return 0;
+  if (pa == nullptr || pb == nullptr || pa == pb || pa->same_equal_parameter_group(pb, 0) != 0) return 0;
+  ZRV2_idimension_system* const system = ga->dimension_system();
+  if (system == nullptr) return 0;
+  auto* const equal = new ZRV2_equal_parameter_d_node(pa, pb, &system->internal_d_list, nullptr);
+  equal->reset_for_evaluation(0);
+  equal->merge_into_group(&system->unknown_list, &system->internal_d_list);
+  return 1;
+}
 
 // Both constraints of a pair tied by a parameter group with an undriven member, or ranked above 2.
 bool settled(ZRV2_d_node* d, int rank) {

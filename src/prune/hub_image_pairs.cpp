@@ -146,6 +146,36 @@ std::vector<ZRV2_pin_hub*> hubs_of(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* 
   return hubs;
 }
 
+// An equal-parameter group of exactly two members that ties only help points d and u, d among them.
+bool ties_just(ZRV2_equal_para* group, ZRV2_p_node* d, ZRV2_p_node* u) {
+  if (group == nullptr || zrv2_equal_para_member_count(group) != 2) return false;
+  bool has_d = false;
+  for (int i = 0; i < 2; ++i) {
+    ZRV2_v_node* const member = zrv2_equal_para_member(group, i);
+    ZRV2_d_node* const md = member != nullptr ? member->to_d_node() : nullptr;
+    ZRV2_node* const tied = md != nullptr ? md->get_equal_para_node() : nullptr;
+    if (tied != d && tied != u) return false;
+    has_d = has_d || tied == d;
+  }
+  return has_d;
+}
+
+// Some equal-parameter group attached to help point u (on g, its constraint's other end far) ties
+// just d and u.
+bool tied_by_pair_group(ZRV2_g_node* g, ZRV2_g_node* far, ZRV2_p_node* u, ZRV2_p_node* d) {
+  bool found = false;
+  zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    if (found) return;
+    ZRV2_d_node* const member = constraint_of(link);
+    if (member == nullptr || member->get_equal_group_node() == nullptr || far_node(link) != far) return;
+    if (member->get_equal_para_node() != u) return;
+    ZRV2_g_node* const owner = member->get_equal_group_owner();
+    ZRV2_g_node* const group = owner != nullptr ? owner->as_equal_para() : nullptr;
+    found = group != nullptr && ties_just(static_cast<ZRV2_equal_para*>(group), d, u);
+  });
+  return found;
+}
+
 // Keep rule: an image constraint whose help point is tied, by an equal-parameter group of just the
 // two of them, to the matching help point of the same kind of constraint between instances of its
 // two ends, states something of its own and is spared.
@@ -179,8 +209,7 @@ bool spared_by_help_point(ZRV2_d_node* c) {
         zrv2_d_node_end_p_nodes(image, &us[0], &us[1]);
         for (ZRV2_p_node* u : us) {
           if (u == nullptr || zrv2_owner_g_node(u) != e2 || zrv2_far_g_node(u) != f2) continue;
-          ZRV2_equal_para* const group = zrv2_find_equal_para_group(e, e2, d, 0);
-          if (group != nullptr && zrv2_equal_para_member_count(group) == 2) return true;
+          if (tied_by_pair_group(e2, f2, u, d)) return true;
         }
       }
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "nodes/d_node.h"
 #include "prune/duplicate_rules.h"
@@ -22,6 +23,43 @@ class RigidDuplicateTest : public zrv_test::PruneSketch {
  protected:
   RigidDuplicateTest() : zrv_test::PruneSketch(1e-4) {}
   void SetUp() override { make_system(true); }
+};
+
+// A fake geometry of type ZRV_ELLIPSE keeps its centre in x, y, its major direction in dx, dy and its
+// major radius in radius; the minor radii are kept here.
+std::map<const zrv_test::FakeGeometry*, double>& minor_radii() {
+  static std::map<const zrv_test::FakeGeometry*, double> radii;
+  return radii;
+}
+zrv_test::FakeGeometry* fake(void* g) { return static_cast<zrv_test::FakeGeometry*>(g); }
+
+class EllipseDuplicateTest : public zrv_test::PruneSketch {
+ protected:
+  void SetUp() override {
+    app.table().ellipse_center = [](double* p, void* g) {
+      p[0] = fake(g)->x;
+      p[1] = fake(g)->y;
+    };
+    app.table().ellipse_direction = [](double* d, void* g) {
+      d[0] = fake(g)->dx;
+      d[1] = fake(g)->dy;
+    };
+    app.table().ellipse_major_radius = [](void* g) { return fake(g)->radius; };
+    app.table().ellipse_minor_radius = [](void* g) { return minor_radii()[fake(g)]; };
+    app.table().set_major_radius = [](double r, void* g) { fake(g)->radius = r; };
+    app.table().set_minor_radius = [](double r, void* g) { minor_radii()[fake(g)] = r; };
+    make_system();
+  }
+  void TearDown() override { minor_radii().clear(); }
+
+  // An axis-aligned ellipse centred at the origin: major radius a along x, minor radius b.
+  zrv_test::FakeGeometry* add_ellipse(double a, double b) {
+    zrv_test::FakeGeometry* const g = app.add_line(0, 0, 1, 0);
+    g->type = ZRV_ELLIPSE;
+    g->radius = a;
+    minor_radii()[g] = b;
+    return g;
+  }
 };
 
 }  // namespace
@@ -146,4 +184,33 @@ TEST_F(DuplicateRulesTest, TangencyInsideOneClassIsRedundant) {
   EXPECT_NEAR(b->x, 0.0, 1e-9);
   EXPECT_NEAR(b->y, 0.0, 1e-9);
   EXPECT_NEAR(b->radius, 4.0, 1e-9);
+}
+
+// A free point put twice on a fixed ellipse, and a free line made tangent to it twice: both
+// constraints of each pair meet the ellipse at one place, so one of each pair goes; the point lands
+// on the ellipse and the line touches it.
+TEST_F(EllipseDuplicateTest, SameContactOnAnEllipseStatedTwice) {
+  const double a = 4.0;
+  const double b = 2.0;
+  zrv_test::FakeGeometry* const e = add_ellipse(a, b);
+  zrv_test::FakeGeometry* const p = app.add_point(3.1, 2.2);
+  zrv_test::FakeGeometry* const l = app.add_line(0.5, 3.0, 0.96, -0.28);
+  ZRV2_g_node* const ne = add(e, true);
+  ZRV2_g_node* const np = add(p);
+  ZRV2_g_node* const nl = add(l);
+  ZRV2_d_node* const c1 = constrain(ZRV_COINCIDENT, 0.0, p, np, e, ne);
+  ZRV2_d_node* const c2 = constrain(ZRV_COINCIDENT, 0.0, e, ne, p, np);
+  ZRV2_d_node* const t1 = constrain(ZRV_TANGENT, 0.0, l, nl, e, ne);
+  ZRV2_d_node* const t2 = constrain(ZRV_TANGENT, 0.0, e, ne, l, nl);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  expect_one_redundant(c1, c2);
+  expect_one_redundant(t1, t2);
+  EXPECT_NEAR(std::hypot(p->x / a, p->y / b), 1.0, 1e-7);
+  // A line with unit normal n touches the centred ellipse when |n . point| = hypot(a n_x, b n_y).
+  const double length = std::hypot(l->dx, l->dy);
+  const double nx = -l->dy / length;
+  const double ny = l->dx / length;
+  EXPECT_NEAR(std::fabs(nx * l->x + ny * l->y), std::hypot(a * nx, b * ny), 1e-7);
+  EXPECT_NEAR(e->x, 0.0, 0.0);
+  EXPECT_NEAR(e->radius, a, 0.0);
 }

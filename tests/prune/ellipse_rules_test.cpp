@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "nodes/d_node.h"
 #include "prune/prune_fixture.h"
@@ -202,4 +203,37 @@ TEST_F(EllipseRulesTest, ConcentricCircleTouchingAtVertexHoldsTheVertexPoint) {
     }
     clear();
   }
+}
+
+// A fixed ellipse, two circles touching it and each other at one point, that point on all three and
+// held on the major axis line (so at the vertex (4, 0)): the three contacts are one place, so one of the three tangencies is implied by the other
+// two and released; the sketch still solves with the circles through the vertex.
+TEST_F(EllipseRulesTest, EllipseAndTwoCirclesTouchingAtOnePointLoseOneTangency) {
+  FakeGeometry* const e = add_ellipse(4, 2);
+  FakeGeometry* const b = app.add_circle(5.3, 0.0, 1.2);
+  FakeGeometry* const w = app.add_circle(6.4, 0.0, 2.3);
+  FakeGeometry* const n = app.add_point(4.1, 0.1);
+  ZRV2_g_node* const ne = add(e, true);
+  ZRV2_g_node* const nb = add(b);
+  ZRV2_g_node* const nw = add(w);
+  ZRV2_g_node* const nn = add(n);
+  ZRV2_d_node* const eb = constrain(ZRV_TANGENT, 0.0, e, ne, b, nb);
+  ZRV2_d_node* const bw = constrain(ZRV_TANGENT, 0.0, b, nb, w, nw);
+  ZRV2_d_node* const we = constrain(ZRV_TANGENT, 0.0, w, nw, e, ne);
+  for (auto [g, node] : {std::pair{e, ne}, std::pair{b, nb}, std::pair{w, nw}})
+    constrain(ZRV_COINCIDENT, 0.0, n, nn, g, node);
+  EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.0, b), nb), nullptr);
+  EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 2.0, w), nw), nullptr);
+  FakeGeometry* const axis = app.add_line(0, 0, 1, 0);
+  constrain(ZRV_COINCIDENT, 0.0, n, nn, axis, add(axis, true));
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_EQ((observer.released(eb) ? 1 : 0) + (observer.released(bw) ? 1 : 0) + (observer.released(we) ? 1 : 0), 1);
+  EXPECT_NEAR(on_ellipse(n, 4, 2), 0.0, kTol);
+  EXPECT_NEAR(std::hypot(n->x - b->x, n->y - b->y), 1.0, kTol);
+  EXPECT_NEAR(std::hypot(n->x - w->x, n->y - w->y), 2.0, kTol);
+  // The circles touch the ellipse at n, so their centres lie on the ellipse's normal there.
+  const double nx = n->x / 16.0;
+  const double ny = n->y / 4.0;
+  for (const FakeGeometry* g : {b, w}) EXPECT_NEAR((g->x - n->x) * ny - (g->y - n->y) * nx, 0.0, 1e-6);
+  for (ZRV2_d_node* d : {eb, bw, we}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
 }

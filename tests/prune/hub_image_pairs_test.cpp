@@ -8,9 +8,11 @@
 
 #include "evaluate/dimension_system.h"
 #include "manager/manager.h"
+#include "nodes/ap_node.h"
 #include "nodes/constraints/mirror_pruning.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
 #include "prune/hub_image_pairs.h"
@@ -81,6 +83,51 @@ TEST_F(PatternModelTest, LineAlongThePatternIsItsOwnImage) {
   ASSERT_EQ(d0->release_with_status(PRUNED), 1);
   zrv2_mirror_prune_same_kind(d0, nullptr, h->manager->context, 1);
   EXPECT_EQ(d2->status, PRUNED);
+}
+
+// Two copies of a pruned distance at the next two instances, their help points tied by an
+// equal-parameter group of just the two: each states something of its own and both are spared. A
+// group that ties a third help point as well, or no tie at all, spares nothing.
+TEST_F(PatternModelTest, CopiesTiedByAPairGroupAreSpared) {
+  enum Tie { kNone, kPair, kThree };
+  struct Case {
+    Tie tie;
+    bool pruned;
+  };
+  for (const Case c : {Case{kNone, true}, Case{kPair, false}, Case{kThree, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.tie));
+    ZRV2_g_node* const hub = pattern();
+    const Node a = point(0, 0), b = point(1, 1), a1 = point(3, 0), b1 = point(4, 1), a2 = point(6, 0), b2 = point(7, 1);
+    const Node x = point(-5, 2);
+    instance(a, a1, hub, 1);
+    instance(a1, a2, hub, 1);
+    instance(b, b1, hub, 1);
+    instance(b1, b2, hub, 1);
+    ZRV2_d_node* const source = distance(a, b, 1.5);
+    ZRV2_d_node* const copy1 = distance(a1, b1, 1.5);
+    ZRV2_d_node* const copy2 = distance(a2, b2, 1.5);
+    ZRV2_d_node* const other = distance(a, x, 2.5);
+    prepare();
+    ZRV2_p_node* const on_a1 = zrv2_find_or_make_p_node(root(), copy1->first_link());
+    ZRV2_p_node* const on_a2 = zrv2_find_or_make_p_node(root(), copy2->first_link());
+    ZRV2_p_node* const third = zrv2_find_or_make_p_node(root(), other->first_link());
+    ASSERT_NE(on_a1, nullptr);
+    ASSERT_NE(on_a2, nullptr);
+    ASSERT_NE(third, nullptr);
+    int groups = 1;
+    if (c.tie != kNone) {
+      ASSERT_EQ(on_a1->tie_into_group(on_a2, &groups, &root()->unknown_list, &root()->internal_d_list), 1);
+    }
+    if (c.tie == kThree) {
+      ASSERT_EQ(third->tie_into_group(on_a2, &groups, &root()->unknown_list, &root()->internal_d_list), 1);
+    }
+    ASSERT_EQ(source->release_with_status(PRUNED), 1);
+    zrv2_mirror_prune_same_kind(source, nullptr, h->manager->context, 1);
+    EXPECT_EQ(copy1->status == PRUNED, c.pruned);
+    EXPECT_EQ(copy2->status == PRUNED, c.pruned);
+    EXPECT_NE(other->status, PRUNED);
+    erase_all();
+  }
 }
 
 }  // namespace
