@@ -308,28 +308,40 @@ class SymmetricLines : public DirectionClasses {
   FakeGeometry* q_ = nullptr;
 };
 
-TEST_F(SymmetricLines, SenseAlongAnAxisParallelToTheLinesMustAgreeWithTheirParallel) {
-  // e1, e2 and the axis all held aligned. A direction along the axis keeps its sense in the mirror,
-  // so a symmetry asking for mirrored directions to agree fits (nothing is reported), and one asking
-  // them to be opposite contradicts the parallel between e1 and e2: both lines are reported, the
-  // separate pair still solves. A symmetry without a sense is not examined.
+TEST_F(SymmetricLines, SenseOfMirroredLinesFollowsTheAxisAlongOrAcrossThem) {
+  // e1 and e2 held aligned, the axis held aligned with e1 (along) or a quarter turn from it
+  // (across). A direction along the axis keeps its sense in the mirror, one across it turns round:
+  // a symmetry whose sense fits is not reported; one that contradicts the parallel between e1 and
+  // e2 gets both lines reported, and the separate pair still solves. A symmetry without a sense is
+  // not examined.
   struct Case {
+    bool across;
     int alignment;
     bool conflict;
   };
-  for (const Case& k : {Case{ZRV_ALIGNMENT_NOT_SPECIFIED, false}, Case{ZRV_ALIGNMENT_ALIGN, false},
-                        Case{ZRV_ALIGNMENT_ANTI_ALIGN, true}}) {
-    SCOPED_TRACE(k.alignment);
+  const Case cases[] = {
+      {false, ZRV_ALIGNMENT_NOT_SPECIFIED, false},
+      {false, ZRV_ALIGNMENT_ALIGN, false},
+      {false, ZRV_ALIGNMENT_ANTI_ALIGN, true},
+      {true, ZRV_ALIGNMENT_ALIGN, true},
+      {true, ZRV_ALIGNMENT_ANTI_ALIGN, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "across " << k.across << " alignment " << k.alignment);
     FakeGeometry* ref = app.add_line(0, -3, 1, 0);
-    FakeGeometry* x = app.add_line(0, 0, 1, 0.05);
+    FakeGeometry* x = k.across ? app.add_line(0, 0, 0.05, 1) : app.add_line(0, 0, 1, 0.05);
     FakeGeometry* e1 = app.add_line(0, 1, 1, 0.1);
     FakeGeometry* e2 = app.add_line(0, -1.5, 1, -0.2);
     ZRV2_g_node* nr = add(ref, true);
     ZRV2_g_node* nx = add(x);
     ZRV2_g_node* n1 = add(e1);
     ZRV2_g_node* n2 = add(e2);
-    directed(ZRV_PARALLEL, ZRV_ALIGNMENT_ALIGN, ref, nr, x, nx);
-    directed(ZRV_PARALLEL, ZRV_ALIGNMENT_ALIGN, x, nx, e1, n1);
+    directed(ZRV_PARALLEL, ZRV_ALIGNMENT_ALIGN, ref, nr, e1, n1);
+    if (k.across) {
+      directed(ZRV_PERPENDICULAR, ZRV_ALIGNMENT_ANTICLOCKWISE, e1, n1, x, nx);
+    } else {
+      directed(ZRV_PARALLEL, ZRV_ALIGNMENT_ALIGN, e1, n1, x, nx);
+    }
     directed(ZRV_PARALLEL, ZRV_ALIGNMENT_ALIGN, e1, n1, e2, n2);
     ZRV2_d_node* s = symmetric(k.alignment, e1, n1, e2, n2, nx);
     add_independent_pair();
