@@ -470,7 +470,9 @@ void ZRV2_d_node::tangent_configuration(int equal_derivative) {
   ZRV2_g_node* const ga = first_end_node();
   ZRV2_g_node* const gb = second_end_node();
   const int ka = kind_of(ga), kb = kind_of(gb);
-  if (kind == PARALLEL || kind == PERPENDICULAR) {
+  // A symmetric constraint relates the directions of its two ends through its axis: its sense is
+  // read like that of a parallel.
+  if (kind == PARALLEL || kind == PERPENDICULAR || kind == SYMMETRIC) {
     const bool both_fixed = ga != nullptr && gb != nullptr && ga->is_fixed() && gb->is_fixed() &&
                             !zrv2_is_internal_kind(ka) && !zrv2_is_internal_kind(kb);
     ZRV2_g_node* const set_a = ga != nullptr ? ga->containing_set(0) : nullptr;

@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/objects/distances.h"
+#include "geometry/objects/geometry.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "interface/manager_globals.h"
+#include "manager/stack.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -98,27 +102,75 @@ void mark_symmetric_not_resolvable(ZRV2_d_node* s, ZRV2_g_node* e1, ZRV2_g_node*
   });
 }
 
-// Mirrored lines whose axis is in their direction class: the axis relation gives their relation.
+// Whether the axis runs along e1 (1) or across it (0), as far as the classes know; -1 when they do
+// not relate the two.
+int axis_along(zrv2_direction_constraint_manager* manager, ZRV2_g_node* e1, ZRV2_g_node* axis) {
+  if (e1->same_direction_class(axis) != 0) return 1;
+  if (e1->opposite_direction_class(axis) != 0) return 0;
+  const std::int32_t w1 = manager->class_word(e1), wx = manager->class_word(axis);
+  if ((w1 & ~3) == 0 || (w1 & ~3) != (wx & ~3)) return -1;
+  return ((wx - w1) & 1) == 0 ? 1 : 0;
+}
+
+// Mirrored lines whose axis is in their direction class: a direction along the axis keeps its sense
+// in the mirror, one across it turns round, so the symmetry's sense gives the lines' relation.
 int symmetric_axis(zrv2_direction_constraint_manager* manager, ZRV2_d_node* s, ZRV2_g_node* e1, ZRV2_g_node* e2,
                    ZRV2_g_node* axis) {
   const std::int32_t class1 = manager->class_word(e1) & ~3;
   if (class1 == 0 || class1 != (manager->class_word(e2) & ~3)) return 0;
   if (not_resolvable(e1) && not_resolvable(e2)) return 0;
-  const int to_axis = manager->relation(e1, axis);
-  if (to_axis == 0) return 0;
+  const int along = axis_along(manager, e1, axis);
+  if (along < 0) return 0;
   const int aligned = symmetric_alignment_flag(s);
-  const int opposite = to_axis == 1 ? aligned : 1 - aligned;
+  const int positive = along != 0 ? aligned : 1 - aligned;
   int conflict = 0;
-  const int added = manager->add_direction_constraint(e1, e2, 1, opposite != 0 ? 0 : 1, &conflict);
+  const int added = manager->add_direction_constraint(e1, e2, 1, positive, &conflict);
   if (conflict != 0) mark_symmetric_not_resolvable(s, e1, e2);
   return added;
 }
 
-// PROVISIONAL: the mirror of a fixed end compared with the fixed references of the lines parallel to
-// the free end is not built (no symmetric constraint carries the alignment flag yet); adds nothing.
-int symmetric_fixed_mirror(zrv2_direction_constraint_manager*, ZRV2_d_node*, ZRV2_g_node*, ZRV2_g_node*,
-                           ZRV2_g_node*) {
-  return 0;
+ZRV2_vector_2d direction_of(ZRV2_geometry* g) {
+  ZRV2_vector_2d d;
+  g->reference_direction(d, 1);
+  return d;
+}
+
+// A fixed axis mirrors a fixed end onto a known direction: the free end, and every line parallel to
+// it, then relates to each fixed line that direction runs along.
+int symmetric_fixed_mirror(zrv2_direction_constraint_manager* manager, ZRV2_d_node* s, ZRV2_g_node* e1,
+                           ZRV2_g_node* e2, ZRV2_g_node* axis) {
+  if (axis->find_fixed_through_identities(nullptr, nullptr) == nullptr) return 0;
+  if (not_resolvable(e1) && not_resolvable(e2)) return 0;
+  ZRV2_g_node* fixed_end = e1;
+  ZRV2_g_node* free_end = e2;
+  if (e1->find_fixed_through_identities(nullptr, nullptr) == nullptr) {
+    if (e2->find_fixed_through_identities(nullptr, nullptr) == nullptr) return 0;
+    fixed_end = e2;
+    free_end = e1;
+  }
+  ZRV2_geometry* const fg = fixed_end->geometry_object();
+  ZRV2_geometry* const xg = axis->geometry_object();
+  if (fg == nullptr || xg == nullptr || axis->kind() != kGKindLine) return 0;
+  ZRV2_manager_globals* const ctx = fixed_end->context;
+  const double angular = ctx != nullptr ? ctx->angular_resolution : 0.0;
+  ZRV2_vector_2d mirrored;
+  zrv2_mirror_direction_about_line(mirrored, direction_of(fg), xg);
+  const int s1 = symmetric_alignment_flag(s) != 0 ? 1 : -1;
+  ZRV2_stack<ZRV2_g_node> parallel;
+  free_end->collect_direction_network(parallel, 1, 1);
+  int result = 0;
+  for (std::size_t i = 0; i < parallel.count(); ++i) {
+    ZRV2_g_node* const fixed = parallel.at(i)->find_fixed_through_identities(nullptr, nullptr);
+    ZRV2_geometry* const mg = fixed != nullptr ? fixed->geometry_object() : nullptr;
+    if (mg == nullptr || fixed == free_end) continue;
+    const ZRV2_vector_2d d = direction_of(mg);
+      if (std::fabs(ZRV2_vector_2d::cross(mirrored, d)) > angular) continue;
+    const int s2 = ZRV2_vector_2d::dot(mirrored, d) > 0.0 ? 1 : -1;
+    int conflict = 0;
+    if (manager->add_direction_constraint(free_end, fixed, 1, s1 * s2 == 1 ? 1 : 0, &conflict) != 0) result = 1;
+    if (conflict != 0) mark_symmetric_not_resolvable(s, e1, e2);
+  }
+  return result;
 }
 
 int symmetric_pairs(ZRV2_idimension_system* system, zrv2_direction_constraint_manager* manager) {

@@ -12,8 +12,11 @@ void zrv2_direction_pair_passes(ZRV2_idimension_system* system, int pass) {
     zrv2_prepare_direction_constraints(system);
     return;
   }
-  // PROVISIONAL: the direction-pair pass over the candidate constraints is not built; it records
-  // nothing.
+  // PROVISIONAL: the pair pass rebuilds every DISTANCE the application declares directed (along a
+  // fixed direction, square to or along a reference line) from two internal helper lines through the
+  // measurement points, their support constraints, a direction line and a directed constraint (or a
+  // one-step linear pattern) between the helper lines, over the application and candidate lists;
+  // that construction is not built, so nothing is rebuilt here.
 }
 
 void zrv2_midpoint_setup(ZRV2_idimension_system* system) {

@@ -282,4 +282,118 @@ TEST_F(TangentLinePairs, ParallelOfTheWrongSenseMakesBothLinesNotResolvable) {
   EXPECT_NE(ZRV_status_d(h, p), D_SOLVED);
 }
 
+// Mirrored lines: the symmetric constraint's sense, the axis and fixed references relate the
+// directions of its two ends.
+class SymmetricLines : public DirectionClasses {
+ protected:
+  ZRV2_d_node* symmetric(int alignment, FakeGeometry* a, ZRV2_g_node* na, FakeGeometry* b, ZRV2_g_node* nb,
+                         ZRV2_g_node* axis) {
+    FakeDimension* const dim = app.add_dimension(ZRV_SYMMETRIC, 0.0, a, b);
+    dim->alignment = alignment;
+    ZRV2_d_node* const d = ZRV_add_d3(h, dim, na, nb, axis);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+  // A separate pair that must solve whatever happens to the mirrored lines.
+  void add_independent_pair() {
+    p_ = app.add_line(10, 0, 1, 0.2);
+    q_ = app.add_line(10, 3, 1, -0.4);
+    directed(ZRV_PARALLEL, ZRV_ALIGNMENT_ALIGN, p_, add(p_, true), q_, add(q_));
+  }
+  void expect_independent_pair_solved() {
+    EXPECT_NEAR(cross(p_, q_), 0.0, 1e-9);
+    EXPECT_GT(dot(p_, q_), 0.0);
+  }
+  FakeGeometry* p_ = nullptr;
+  FakeGeometry* q_ = nullptr;
+};
+
+TEST_F(SymmetricLines, SenseOfMirroredLinesFollowsTheAxisAlongOrAcrossThem) {
+  // e1 and e2 held aligned, the axis held aligned with e1 (along) or a quarter turn from it
+  // (across). A direction along the axis keeps its sense in the mirror, one across it turns round:
+  // a symmetry whose sense fits is not reported; one that contradicts the parallel between e1 and
+  // e2 gets both lines reported, and the separate pair still solves. A symmetry without a sense is
+  // not examined.
+  struct Case {
+    bool across;
+    int alignment;
+    bool conflict;
+  };
+  const Case cases[] = {
+      {false, ZRV_ALIGNMENT_NOT_SPECIFIED, false},
+      {false, ZRV_ALIGNMENT_ALIGN, false},
+      {false, ZRV_ALIGNMENT_ANTI_ALIGN, true},
+      {true, ZRV_ALIGNMENT_ALIGN, true},
+      {true, ZRV_ALIGNMENT_ANTI_ALIGN, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "across " << k.across << " alignment " << k.alignment);
+    FakeGeometry* ref = app.add_line(0, -3, 1, 0);
+    FakeGeometry* x = k.across ? app.add_line(0, 0, 0.05, 1) : app.add_line(0, 0, 1, 0.05);
+    FakeGeometry* e1 = app.add_line(0, 1, 1, 0.1);
+    FakeGeometry* e2 = app.add_line(0, -1.5, 1, -0.2);
+    ZRV2_g_node* nr = add(ref, true);
+    ZRV2_g_node* nx = add(x);
+    ZRV2_g_node* n1 = add(e1);
+    ZRV2_g_node* n2 = add(e2);
+    directed(ZRV_PARALLEL, ZRV_ALIGNMENT_ALIGN, ref, nr, e1, n1);
+    if (k.across) {
+      directed(ZRV_PERPENDICULAR, ZRV_ALIGNMENT_ANTICLOCKWISE, e1, n1, x, nx);
+    } else {
+      directed(ZRV_PARALLEL, ZRV_ALIGNMENT_ALIGN, e1, n1, x, nx);
+    }
+    directed(ZRV_PARALLEL, ZRV_ALIGNMENT_ALIGN, e1, n1, e2, n2);
+    ZRV2_d_node* s = symmetric(k.alignment, e1, n1, e2, n2, nx);
+    add_independent_pair();
+    LineStatusWatch watch(n1, n2);
+    h->manager->root_system->prune_observer = &watch;
+    evaluate();
+    h->manager->root_system->prune_observer = &observer;
+
+    EXPECT_EQ(watch.both_not_resolvable, k.conflict);
+    expect_independent_pair_solved();
+    if (k.conflict) {
+      EXPECT_NE(ZRV_status_d(h, s), D_SOLVED);
+    }
+    clear();
+  }
+}
+
+TEST_F(SymmetricLines, FixedEndMirroredAboutAFixedAxisRelatesTheFreeEndToFixedParallels) {
+  // A fixed axis (the y axis) mirrors the fixed line f onto the direction of the fixed line m; the
+  // free end n is held aligned with m. A symmetry whose mirrored directions agree fits, one asking
+  // them to be opposite contradicts that parallel and n is reported.
+  struct Case {
+    int alignment;
+    bool conflict;
+  };
+  for (const Case& k : {Case{ZRV_ALIGNMENT_NOT_SPECIFIED, false}, Case{ZRV_ALIGNMENT_ALIGN, false},
+                        Case{ZRV_ALIGNMENT_ANTI_ALIGN, true}}) {
+    SCOPED_TRACE(k.alignment);
+    FakeGeometry* x = app.add_line(0, 0, 0, 1);
+    FakeGeometry* f = app.add_line(2, 0, 0.3, 1);
+    FakeGeometry* m = app.add_line(-5, 0, -0.3, 1);
+    FakeGeometry* n = app.add_line(-1.5, 0.2, -0.1, 1);
+    ZRV2_g_node* nx = add(x, true);
+    ZRV2_g_node* nf = add(f, true);
+    ZRV2_g_node* nm = add(m, true);
+    ZRV2_g_node* nn = add(n);
+    directed(ZRV_PARALLEL, ZRV_ALIGNMENT_ALIGN, n, nn, m, nm);
+    ZRV2_d_node* s = symmetric(k.alignment, f, nf, n, nn, nx);
+    add_independent_pair();
+    // The fixed end is shared with the system the pass runs in through a copy: watch the free end.
+    LineStatusWatch watch(nn, nn);
+    h->manager->root_system->prune_observer = &watch;
+    evaluate();
+    h->manager->root_system->prune_observer = &observer;
+
+    EXPECT_EQ(watch.both_not_resolvable, k.conflict);
+    expect_independent_pair_solved();
+    if (k.conflict) {
+      EXPECT_NE(ZRV_status_d(h, s), D_SOLVED);
+    }
+    clear();
+  }
+}
+
 }  // namespace

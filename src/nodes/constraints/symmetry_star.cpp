@@ -99,6 +99,8 @@ void zrv2_build_symmetry_star(ZRV2_symmetric_d_node* constraint) {
   constraint->set_status(REDUNDANT, 0);
   if (ZRV2_dimension_data* const data = constraint->dimension_data())
     data->clear_flag(ZRV2_dimension_data::kAttributesFrozen);
+  // The application's sense of the mirrored directions.
+  constraint->tangent_configuration(0);
   // 5. Equal sizes for circles and ellipses, unless both are held with equal radii already.
   const int k = a->kind();
   if (!is_circle_or_ellipse(k)) return;
