@@ -298,6 +298,10 @@ class ZRV2_subdiagram {
   // ======== (sdcols) =
   // ---- freedom and column passes ----
   bool is_freedom_needed(ZRV2_g_node* g, int index);
+  // Indexes the primary records by original node and identity class for is_freedom_needed while
+  // the column passes run; without the index it walks every record per query.
+  void index_freedom_peers();
+  void clear_freedom_peers();
   bool is_record_freedom_needed(ZRV2_subdiagram_g_record* record, int index, ZRV2_flag& mark);
   bool is_linked_freedom_needed(ZRV2_h_node* link, int index, ZRV2_flag& mark);
   void take_linked_column(ZRV2_subdiagram_g_record* record, int index);
@@ -525,6 +529,11 @@ class ZRV2_subdiagram {
   std::vector<c_record_ptr> constraint_records;  // d_nodes, r_nodes and e_nodes taking part
   std::vector<record_ptr> secondary_records;    // fixed references; record k has code ~k
   std::vector<record_ptr> member_records;       // set-member records (code 0), linked only
+  // Primary record indices (ascending) per original node and per identity class (> 0), built by
+  // index_freedom_peers for the column passes only; empty otherwise.
+  std::unordered_map<ZRV2_g_node*, std::vector<int>> peers_by_original;
+  std::unordered_map<std::int32_t, std::vector<int>> peers_by_identity;
+  bool freedom_peers_indexed = false;
   std::vector<ZRV2_v_node*> renormalise_nodes;  // renormalising constraints met by the walk
   std::vector<ZRV2_pair_record> pair_records;   // temporary pair constraints
   std::vector<ZRV2_member_anchor> anchors;      // set-member substitutions of the build

@@ -100,26 +100,65 @@ int entry_of(ZRV2_subdiagram_g_record* record, int i) {
 
 // ---- freedom needed ----
 
+void ZRV2_subdiagram::index_freedom_peers() {
+  clear_freedom_peers();
+  for (std::size_t i = 0; i < primary_records.size(); ++i) {
+    ZRV2_g_node* const n = primary_records[i]->g_node;
+    if (n == nullptr) continue;
+    peers_by_original[n->get_original()].push_back(static_cast<int>(i));
+    if (n->identity_class > 0) peers_by_identity[n->identity_class].push_back(static_cast<int>(i));
+  }
+  freedom_peers_indexed = true;
+}
+
+void ZRV2_subdiagram::clear_freedom_peers() {
+  peers_by_original.clear();
+  peers_by_identity.clear();
+  freedom_peers_indexed = false;
+}
+
 bool ZRV2_subdiagram::is_freedom_needed(ZRV2_g_node* g, int index) {
   if (g == nullptr) return false;
   if (zrv2_is_internal_kind(g->kind())) return true;
   std::uint32_t* const pool = context != nullptr ? &context->flag_pool : zrv2_walk::pool_of(g);
   bool needed = false;
   {
-    ZRV2_auto_flag mark(pool);
+    // Clears exactly the nodes it marked: walking every record to unmark made this linear per call.
+    ZRV2_auto_reset_flag mark(pool);
     ZRV2_g_node* const original = g->get_original();
-    for (auto& r : primary_records) {
-      ZRV2_g_node* const n = r->g_node;
-      if (n == nullptr) continue;
-      const bool same_class = n == g || (g->identity_class > 0 && n->identity_class == g->identity_class);
-      if (!same_class && n->get_original() != original) continue;
-      if (is_record_freedom_needed(r.get(), index, mark)) {
-        needed = true;
-        break;
+    if (freedom_peers_indexed) {
+      // The records of g's identity class or of its original, in record order (a record of g
+      // itself has g's original).
+      static const std::vector<int> kNone;
+      const auto by_original = peers_by_original.find(original);
+      const auto by_identity = g->identity_class > 0 ? peers_by_identity.find(g->identity_class) : peers_by_identity.end();
+      const std::vector<int>& a = by_original != peers_by_original.end() ? by_original->second : kNone;
+      const std::vector<int>& b = by_identity != peers_by_identity.end() ? by_identity->second : kNone;
+      std::size_t ia = 0, ib = 0;
+      while (!needed && (ia < a.size() || ib < b.size())) {
+        int i;
+        if (ib == b.size() || (ia < a.size() && a[ia] < b[ib])) {
+          i = a[ia++];
+        } else if (ia == a.size() || b[ib] < a[ia]) {
+          i = b[ib++];
+        } else {
+          i = a[ia++];
+          ++ib;
+        }
+        needed = is_record_freedom_needed(primary_records[static_cast<std::size_t>(i)].get(), index, mark);
+      }
+    } else {
+      for (auto& r : primary_records) {
+        ZRV2_g_node* const n = r->g_node;
+        if (n == nullptr) continue;
+        const bool same_class = n == g || (g->identity_class > 0 && n->identity_class == g->identity_class);
+        if (!same_class && n->get_original() != original) continue;
+        if (is_record_freedom_needed(r.get(), index, mark)) {
+          needed = true;
+          break;
+        }
       }
     }
-    for (auto& r : primary_records)
-      if (r->g_node != nullptr) mark.clear_mark(r->g_node);
   }
   if (needed) return true;
   if (zrv2_offset_count(g) > 0) {

@@ -172,7 +172,22 @@ void ZRV2_subdiagram::inherit_line_sense(ZRV2_subdiagram_g_record* record, int i
   record->derivative_context->line_sense_reversed = reversed;
 }
 
+namespace {
+// Holds the subdiagram's freedom-peer index for one column pass.
+class FreedomPeerIndex {
+ public:
+  explicit FreedomPeerIndex(ZRV2_subdiagram* sub) : sub_(sub) { sub_->index_freedom_peers(); }
+  ~FreedomPeerIndex() { sub_->clear_freedom_peers(); }
+  FreedomPeerIndex(const FreedomPeerIndex&) = delete;
+  FreedomPeerIndex& operator=(const FreedomPeerIndex&) = delete;
+
+ private:
+  ZRV2_subdiagram* sub_;
+};
+}  // namespace
+
 void ZRV2_subdiagram::number_compute_columns() {
+  FreedomPeerIndex peers(this);
   NegativeCounter negative;
   int column = 0;
   column_scales.clear();
@@ -239,6 +254,7 @@ void ZRV2_subdiagram::share_direction_scales() {
 }
 
 void ZRV2_subdiagram::number_analysis_columns(int analysis_mode) {
+  FreedomPeerIndex peers(this);
   NegativeCounter negative;
   int column = 0;
   int radii = 0;

@@ -36,6 +36,14 @@ ZRV2_v_node* ZRV2_subdiagram::constraint_node(int index) {
 
 int ZRV2_subdiagram::contains_g_node(ZRV2_g_node* g, int search_secondary, int search_primary) {
   if (g == nullptr) return 0;
+  // The build's link usually answers at once: the linked record holds g and sits at its code's
+  // place in the list searched. The walks below stay for records placed by hand and for misses.
+  if (const auto it = record_links.find(g); it != record_links.end()) {
+    const ZRV2_subdiagram_g_record* const r = it->second;
+    if (r != nullptr && r->g_node == g && r->own_code != 0 && record_by_code(r->own_code) == r &&
+        (r->own_code > 0 ? search_primary : search_secondary) != 0)
+      return 1;
+  }
   if (search_primary != 0)
     for (const auto& r : primary_records)
       if (r != nullptr && r->g_node == g) return 1;

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -44,6 +47,36 @@ bool circle_pair(const ZRV2_g_node* a, const ZRV2_g_node* b) {
 }
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return is_proper(g) ? g->geometry_object() : nullptr; }
+
+// Per primary record: true when a later primary record is in one of its classes (identity,
+// direction either way, location, radius, minor radius), the only relations through which
+// share_with_primaries joins two non-set geometries. A set turns through any of its members, so
+// with a set among the records every entry is true. One pass from the back, so the cost is
+// linear in the records rather than in their pairs.
+template <class Records>
+std::vector<char> later_class_partners(const Records& records) {
+  std::vector<char> partner(records.size(), 0);
+  std::unordered_set<std::uint64_t> later;
+  auto key = [](std::uint64_t relation, std::int64_t value) {
+    return (relation << 40) ^ static_cast<std::uint64_t>(value < 0 ? -value : value);
+  };
+  for (std::size_t i = records.size(); i-- > 0;) {
+    const ZRV2_g_node* const g = records[i]->g_node;
+    if (g == nullptr) continue;
+    if (is_set_kind(g->kind())) return std::vector<char>(records.size(), 1);
+    std::uint64_t keys[5];
+    int n = 0;
+    if (g->identity_class > 0) keys[n++] = key(1, g->identity_class);
+    if (g->direction_class != 0) keys[n++] = key(2, g->direction_class);  // opposite classes share a key
+    if (g->location_class != 0) keys[n++] = key(3, g->location_class);
+    if (g->radius_class != 0) keys[n++] = key(4, g->radius_class);
+    if (g->minor_radius_class != 0) keys[n++] = key(5, g->minor_radius_class);
+    for (int k = 0; k < n; ++k)
+      if (later.count(keys[k]) != 0) partner[i] = 1;
+    for (int k = 0; k < n; ++k) later.insert(keys[k]);
+  }
+  return partner;
+}
 
 int& column(ZRV2_subdiagram_g_record* r, int i) { return r->columns[static_cast<std::size_t>(i)]; }
 bool in_range(const ZRV2_subdiagram_g_record* r, int i) { return i >= 0 && i < r->freedom_count; }
@@ -116,34 +149,42 @@ ZRV2_g_node* ZRV2_subdiagram::record_owner_node(ZRV2_g_node* g) {
 // ---- identical geometries and duplicate constraints ----
 
 void ZRV2_subdiagram::merge_identical_geometries() {
+  // Each primary joins the first secondary, else the first earlier primary, with its original;
+  // the maps find that record without comparing every pair.
+  std::unordered_map<ZRV2_g_node*, int> first_secondary;
   for (std::size_t j = 0; j < secondary_records.size(); ++j) {
     ZRV2_subdiagram_g_record* const s = secondary_records[j].get();
-    if (s->g_node == nullptr) continue;
+    if (s->g_node != nullptr) first_secondary.emplace(s->g_node->get_original_2(), static_cast<int>(j));
+  }
+  if (!first_secondary.empty()) {
     for (auto& p : primary_records) {
       if (p->identical_link != 0 || !is_proper(p->g_node)) continue;
-      if (p->g_node->get_original_2() != s->g_node->get_original_2()) continue;
+      const auto found = first_secondary.find(p->g_node->get_original_2());
+      if (found == first_secondary.end()) continue;
+      const int j = found->second;
+      ZRV2_subdiagram_g_record* const s = secondary_records[static_cast<std::size_t>(j)].get();
       if (ZRV2_geometry* const g = geometry_of(p->g_node))
         if (ZRV2_geometry* const target = geometry_of(s->g_node)) g->make_identical(target, 1);
-      p->identical_link = ~static_cast<int>(j);
-      std::fill(p->columns.begin(), p->columns.end(), ~static_cast<int>(j));
+      p->identical_link = ~j;
+      std::fill(p->columns.begin(), p->columns.end(), ~j);
       identical_geometry = 1;
     }
   }
 
-  for (std::size_t k = 0; k < primary_records.size(); ++k) {
+  std::unordered_map<ZRV2_g_node*, std::size_t> first_primary;
+  for (std::size_t m = 0; m < primary_records.size(); ++m) {
+    ZRV2_subdiagram_g_record* const b = primary_records[m].get();
+    if (b->identical_link != 0 || !is_proper(b->g_node)) continue;
+    const auto [found, inserted] = first_primary.emplace(b->g_node->get_original_2(), m);
+    if (inserted) continue;
+    const std::size_t k = found->second;
     ZRV2_subdiagram_g_record* const a = primary_records[k].get();
-    if (a->identical_link != 0 || !is_proper(a->g_node)) continue;
-    for (std::size_t m = k + 1; m < primary_records.size(); ++m) {
-      ZRV2_subdiagram_g_record* const b = primary_records[m].get();
-      if (b->identical_link != 0 || !is_proper(b->g_node)) continue;
-      if (b->g_node->get_original_2() != a->g_node->get_original_2()) continue;
-      if (ZRV2_geometry* const g = geometry_of(b->g_node))
-        if (ZRV2_geometry* const target = geometry_of(a->g_node)) g->make_identical(target, 1);
-      b->identical_link = static_cast<int>(k) + 1;
-      const int n = std::min(b->freedom_count, a->freedom_count);
-      for (int i = 0; i < n; ++i) column(b, i) = static_cast<int>(k);
-      identical_geometry = 1;
-    }
+    if (ZRV2_geometry* const g = geometry_of(b->g_node))
+      if (ZRV2_geometry* const target = geometry_of(a->g_node)) g->make_identical(target, 1);
+    b->identical_link = static_cast<int>(k) + 1;
+    const int n = std::min(b->freedom_count, a->freedom_count);
+    for (int i = 0; i < n; ++i) column(b, i) = static_cast<int>(k);
+    identical_geometry = 1;
   }
 
   // Constraints of one kind between the same two records, through different end nodes.
@@ -298,9 +339,12 @@ void ZRV2_subdiagram::share_class_freedoms() {
     if (j >= 0 && j < static_cast<int>(secondary_records.size()))
       share_with_primaries(secondary_records[static_cast<std::size_t>(j)].get(), 0, nullptr, nullptr);
 
+  // A record with no later class partner would walk every later record for nothing.
+  const std::vector<char> partner = later_class_partners(primary_records);
   for (std::size_t i = 0; i + 1 < primary_records.size(); ++i) {
     ZRV2_subdiagram_g_record* const r = primary_records[i].get();
-    if (freedom_count(r->g_node) > 0) share_with_primaries(r, static_cast<int>(i) + 1, nullptr, nullptr);
+    if (partner[i] != 0 && freedom_count(r->g_node) > 0)
+      share_with_primaries(r, static_cast<int>(i) + 1, nullptr, nullptr);
   }
   for (auto& r : primary_records)
     if (r->g_node != nullptr) r->g_node->sort_attached_lists();
