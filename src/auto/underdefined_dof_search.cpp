@@ -108,6 +108,14 @@ void zrv2_describe_single_geometry(ZRV2_g_node* g, ZRV2_dof_record& record) {
 
 namespace {
 
+// The application's set holding g, if any. The set that the spline set-up wraps a rigid curve in
+// for an evaluation is the kit's own and stays until the next evaluation: it knows nothing of the
+// sets the application built, so it never answers for the curve.
+ZRV2_g_node* application_set_of(ZRV2_g_node* g) {
+  ZRV2_g_node* const set = g->containing_set(0);
+  return set != nullptr && !set->is_internal() ? set : nullptr;
+}
+
 // The set that answers for a rigid curve in no set: the set holding one of the nodes attached to
 // it, collected depth-first (each once, within a budget) and tried from the last collected back.
 ZRV2_g_node* set_of_attached_nodes(ZRV2_g_node* node) {
@@ -130,7 +138,7 @@ ZRV2_g_node* set_of_attached_nodes(ZRV2_g_node* node) {
       if (ZRV2_g_node* const a = record->attached_at(i); a != nullptr && !seen(a)) pending.push_back(a);
   }
   for (std::size_t i = collected.size(); i-- > 0;)
-    if (ZRV2_g_node* const set = collected[i]->containing_set(0)) return set;
+    if (ZRV2_g_node* const set = application_set_of(collected[i])) return set;
   return nullptr;
 }
 
@@ -146,7 +154,7 @@ int zrv2_underdefined_dof_search(ZRV2_g_node* node, ZRV2_dof_record& record) {
   if (node == nullptr) return ZRV_DOF_UNKNOWN;
   // A rigid spline or conic moves with the set that holds it: the set answers for it.
   if ((node->kind() == kGKindSpline || node->kind() == kGKindConic) && node->is_rigidity_0() != 0) {
-    ZRV2_g_node* const set = node->containing_set(0);
+    ZRV2_g_node* const set = application_set_of(node);
     node = set != nullptr ? set : set_of_attached_nodes(node);
     if (node == nullptr) return ZRV_DOF_UNKNOWN;
   }

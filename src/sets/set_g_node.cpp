@@ -248,13 +248,14 @@ int ZRV2_set_g_node::count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& 
   return count;
 }
 
+// Like every flood step, this only offers the neighbours: the collector marks what it takes, and
+// skips what is marked already. A neighbour marked here would never be taken, so a flood that
+// reached the set before its members would lose them, their constraints and all tied to them.
 void ZRV2_set_g_node::mark_connected_nodes(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack) {
   ZRV2_g_node::mark_connected_nodes(flag, stack);
   for (int i = 0; i < registered_size; ++i) {
     ZRV2_g_node* const node = registered[i];
-    if (node == nullptr || flag.is_marked(node)) continue;
-    flag.mark(node);
-    stack.push(node);
+    if (node != nullptr && !flag.is_marked(node)) stack.push(node);
   }
 }
 

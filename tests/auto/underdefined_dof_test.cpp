@@ -428,7 +428,8 @@ TEST_F(SetFreedomTest, RigidSplineAnswersForTheSetOfANodeAttachedToIt) {
   ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, corner, pin), n_corner, n_pin), nullptr);
   ZRV2_g_node* const body = add_set({n_corner, copy});
   evaluate();
-  ASSERT_EQ(spline->containing_set(0), nullptr);
+  // In no set of the application's (the evaluation may leave it in the kit's own rigid wrapper).
+  ASSERT_TRUE(spline->containing_set(0) == nullptr || spline->containing_set(0)->is_internal());
 
   const Freedoms f = ask_set(spline);
   const Freedoms expected = ask_set(body);

@@ -378,6 +378,63 @@ TEST_F(RepartitionTest, FloodCollectsTheGroupAndStopsAtAShareableLine) {
   EXPECT_FALSE(zrv2_is_partition_shareable(p));
 }
 
+// A rigid set of two points held apart by a distance, one of them tied to a fixed anchor outside:
+// one connected group, whichever of the set and the anchor a flood enters first.
+class SetPartitionTest : public PartitionTest {
+ protected:
+  void SetUp() override {
+    zrv_test::FakeGeometry* const s = app.add_point(0, 0);
+    s->type = ZRV_SET;
+    set = ZRV_add_g(handle, s);
+    ASSERT_NE(set, nullptr);
+    zrv_test::FakeGeometry* const ga = app.add_point(0, 0);
+    zrv_test::FakeGeometry* const gb = app.add_point(2, 0);
+    zrv_test::FakeGeometry* const gc = app.add_point(-3, 0);
+    a = ZRV_add_g(handle, ga);
+    b = ZRV_add_g(handle, gb);
+    anchor = ZRV_add_g(handle, gc);
+    ASSERT_EQ(ZRV_move_to_set(handle, a, set), 1);
+    ASSERT_EQ(ZRV_move_to_set(handle, b, set), 1);
+    ZRV_fix(handle, anchor);
+    inside = ZRV_add_d(handle, app.add_dimension(ZRV_DISTANCE, 2.0, ga, gb), a, b);
+    outside = ZRV_add_d(handle, app.add_dimension(ZRV_DISTANCE, 3.0, gc, ga), anchor, a);
+    ASSERT_NE(inside, nullptr);
+    ASSERT_NE(outside, nullptr);
+  }
+  ZRV2_g_node *set = nullptr, *a = nullptr, *b = nullptr, *anchor = nullptr;
+  ZRV2_d_node *inside = nullptr, *outside = nullptr;
+};
+
+TEST_F(SetPartitionTest, FloodEnteringTheSetFirstTakesItsMembersAndTheirConstraints) {
+  ZRV2_auto_flag mark(&ctx()->flag_pool);
+  ZRV2_part_associated part(mark);
+  part.start_from_geometry(set);
+  std::set<ZRV2_node*> geometry, values;
+  for (std::size_t i = 0; i < part.geometry.count(); ++i) geometry.insert(part.geometry.at(i));
+  for (std::size_t i = 0; i < part.value_nodes.count(); ++i) values.insert(part.value_nodes.at(i));
+  EXPECT_EQ(geometry, (std::set<ZRV2_node*>{set, a, b, anchor}));
+  EXPECT_EQ(values, (std::set<ZRV2_node*>{inside, outside}));
+  EXPECT_EQ(part.all_fixed, 0);
+  for (ZRV2_node* n : geometry) mark.clear_mark(n);
+  for (ZRV2_node* n : values) mark.clear_mark(n);
+}
+
+// Re-partitioning starts its floods from the head of the root's list, where the preparation of
+// implied constraints leaves the sets ahead of fixed geometry: the set's members and their
+// constraints must still land in the set's system, with the anchor they are tied to.
+TEST_F(SetPartitionTest, ASetAtTheHeadOfTheRootKeepsOneSystemWithItsConstraints) {
+  manager()->merge_partitions(nullptr);
+  set->move_to_front();
+  ASSERT_EQ(manager()->repartition(), 1);
+  ZRV2_idimension_system* const home = system_of(set);
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(system_of(anchor), home);
+  EXPECT_EQ(inside->owner_list, &home->d_list);
+  EXPECT_EQ(outside->owner_list, &home->d_list);
+  EXPECT_EQ(partitions().size(), 1u);
+  expect_clean();
+}
+
 TEST_F(RepartitionTest, RadiusDimensionFollowsItsCircle) {
   ZRV2_g_node* c = circle(root(), 2.0);
   ZRV2_g_node* p = point(root());
