@@ -7,9 +7,9 @@
 
 // PROVISIONAL: the relaxation steps per geometry kind are not built; nothing is released.
 int zrv2_relax_given_kind_step(ZRV2_g_node*, int, int, ZRV2_node_list*) { return 0; }
-// PROVISIONAL: the minimum-distance hold (zrv2_add_minimum_distance_support) is not attached on
-// release: with it a released point resolves back to its place before the drag.
-void zrv2_attach_minimum_move_support(ZRV2_g_node*) {}
+// The released first dragged geometry still follows the drag: a minimum-distance support pulls it
+// toward its help point at the drag target.
+void zrv2_attach_minimum_move_support(ZRV2_g_node* node) { zrv2_add_minimum_distance_support(node, nullptr); }
 // PROVISIONAL: translation support records are not built; none is rebuilt.
 int zrv2_rebuild_translation_support(ZRV2_g_node*) { return 0; }
 ZRV2_d_node* zrv2_find_support_constraint(ZRV2_g_node* partner, int kind) {
