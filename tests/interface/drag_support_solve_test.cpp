@@ -88,3 +88,30 @@ TEST_F(DragSupportSolveTest, PointAtADistanceFromALineEndsAtTheFootOfThePointer)
   EXPECT_NEAR(p->x, 7.0, 1e-6);
   EXPECT_NEAR(p->y, 2.0, 1e-6);
 }
+
+// A circle of radius 1 held at distance 5 from a fixed point, dragged off its locus (centres at 6
+// from the point): its help point's tie is let go for a minimum-distance support from its centre, and
+// the circle ends with its centre on the locus nearest the pointer.
+TEST_F(DragSupportSolveTest, CircleHeldByItsCentreEndsNearestThePointer) {
+  zrv_test::FakeGeometry* const c = app.add_point(0, 0);
+  zrv_test::FakeGeometry* const k = app.add_circle(6, 0, 1);
+  ZRV2_g_node* const nc = ZRV_add_g(h, c);
+  ZRV2_g_node* const nk = ZRV_add_g(h, k);
+  ZRV_fix(h, nc);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 5.0, k, c), nk, nc), nullptr);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.0, k), nk), nullptr);
+  ZRV2_g_node* const all[] = {nc, nk};
+  ASSERT_EQ(ZRV_evaluate(h, 2, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+
+  const double shift[9] = {1, 0, -8, 0, 1, 6, 0, 0, 1};  // centre pointer at (-2, 6)
+  const double* transforms[] = {shift};
+  const double values[] = {0.0};
+  const int kinds[] = {ZRV_DT_GENERAL};
+  ZRV2_g_node* nodes[] = {nk};
+  int outcome = -1;
+  ZRV_dynamic_evaluateg(h, 1, nodes, transforms, values, kinds, &outcome, ZRV_DRAG_POSSIBLE, ZRV_STANDARD_SOLVE);
+  EXPECT_EQ(outcome, ZRV_DRAG_SUCCEEDED);
+  EXPECT_NEAR(k->x, -2.0 * 6.0 / std::sqrt(40.0), 1e-6);
+  EXPECT_NEAR(k->y, 6.0 * 6.0 / std::sqrt(40.0), 1e-6);
+  EXPECT_NEAR(k->radius, 1.0, 1e-9);
+}
