@@ -503,8 +503,16 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
     case 11:
       result = r2.rigid_transform_by_class(&r1, out);
       break;
+    case 9:
+      // A distance that holds and a minimum distance: the geometry comes as near the minimum
+      // distance's far geometry as the distance lets it.
+      result = r1.translate_with_nearest(&r2, solution, out);
+      break;
+    case 99:
+      result = r2.translate_with_nearest(&r1, solution, out);
+      break;
     default:
-      // PROVISIONAL: CONCENTRIC and minimum-distance pairs have no two-link placement here yet.
+      // PROVISIONAL: CONCENTRIC pairs have no two-link placement here yet.
       result = 0;
       break;
   }
