@@ -146,7 +146,8 @@ void zrv2_direction_constraint_manager::spread_class(ZRV2_g_node* start, std::in
   std::vector<std::pair<ZRV2_g_node*, ZRV2_h_node*>> work{{start, nullptr}};
   set_word(start, w);
   while (!work.empty()) {
-    auto [g, came_by] = work.back();
+    ZRV2_g_node* const g = work.back().first;
+    ZRV2_h_node* const came_by = work.back().second;
     work.pop_back();
     const std::int32_t gw = class_word(g);
     zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {

@@ -22,7 +22,6 @@ namespace {
 using V = ZRV2_vector_2d;
 using HelpPointPtr = std::unique_ptr<ZRV2_help_point>;
 
-constexpr std::uint32_t kDirectionsAgree = 0x10u;
 constexpr std::uint32_t kCompareTangents = 0x40u;
 constexpr std::uint32_t kSkipCurveCircleSide = 0x4000u;
 
