@@ -7,7 +7,7 @@
 
 #include "foundation/linalg/band_singular_values.h"
 #include "foundation/linalg/dense_vector.h"
-#include "foundation/linalg/gram_spectrum.h"
+#include "foundation/linalg/gram_inertia.h"
 
 namespace Tarnis::zrv2::matrix::v1 {
 
@@ -65,7 +65,7 @@ counted_decision counted_rank(const sparse_col<double>& a, double tau, double la
   double hard = 0.0, soft = 0.0;
   walk_thresholds(a.cols(), largest, strict, mode, &hard, &soft);
   if (!(std::min(hard, soft) > kGridStep * kGridStep * kGridMargin) || !(tau > 0.0)) return out;
-  gram_spectrum g(a, max_band);
+  gram_inertia g(a, max_band);
   if (!g.ok()) return out;
   const int n = std::max(a.rows(), a.cols());
   const int zeros = n - g.size();

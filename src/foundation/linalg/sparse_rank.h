@@ -15,7 +15,7 @@ struct rank_tolerances {
   double angular = 0.0;   // singular values below this are negligible
 };
 
-// The same decision made from eigenvalue counts of a's Gram matrix (gram_spectrum.h), at a cost
+// The same decision made from eigenvalue counts of a's Gram matrix (gram_inertia.h), at a cost
 // linear in the size of a banded a, when every nonzero singular value lies clearly above the
 // angular tolerance: rank, ratio and gap as the dense analysis gives them. -1 when the counts cannot
 // decide (dependent rows, values near the tolerance, a band above max_band, many gaps, a matrix not

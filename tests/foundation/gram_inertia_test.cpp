@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/linalg/dense_matrix.h"
-#include "foundation/linalg/gram_spectrum.h"
+#include "foundation/linalg/gram_inertia.h"
 #include "foundation/linalg/sparse_col.h"
 
 namespace m = Tarnis::zrv2::matrix::v1;
@@ -72,11 +72,11 @@ std::vector<Shape> shapes() {
   return out;
 }
 
-TEST(GramSpectrum, CountsBetweenTheDenseValuesMatchTheirPlace) {
+TEST(GramInertia, CountsBetweenTheDenseValuesMatchTheirPlace) {
   for (const Shape& shape : shapes()) {
     SCOPED_TRACE(shape.name);
     const std::vector<double> s = dense_nonzero_values(shape.a);
-    m::gram_spectrum g(m::sparse_col<double>(shape.a), kWideOpen);
+    m::gram_inertia g(m::sparse_col<double>(shape.a), kWideOpen);
     ASSERT_TRUE(g.ok());
     ASSERT_EQ(g.size(), static_cast<int>(s.size())) << "one eigenvalue per nonzero singular value";
     EXPECT_LT(g.bandwidth(), 20) << "the order gathers the pattern into a narrow band";
@@ -90,12 +90,12 @@ TEST(GramSpectrum, CountsBetweenTheDenseValuesMatchTheirPlace) {
   }
 }
 
-TEST(GramSpectrum, LocatedValuesAndValuesReadFromTheMatrixMatchTheDenseOnes) {
+TEST(GramInertia, LocatedValuesAndValuesReadFromTheMatrixMatchTheDenseOnes) {
   for (const Shape& shape : shapes()) {
     SCOPED_TRACE(shape.name);
     const std::vector<double> s = dense_nonzero_values(shape.a);
     const m::sparse_col<double> a(shape.a);
-    m::gram_spectrum g(a, kWideOpen);
+    m::gram_inertia g(a, kWideOpen);
     ASSERT_TRUE(g.ok());
     const int k = g.size();
     for (int index : {0, 1, k / 2, k - 1}) {
@@ -111,26 +111,26 @@ TEST(GramSpectrum, LocatedValuesAndValuesReadFromTheMatrixMatchTheDenseOnes) {
   }
 }
 
-TEST(GramSpectrum, DependentColumnsCountAsZeroEigenvalues) {
+TEST(GramInertia, DependentColumnsCountAsZeroEigenvalues) {
   m::matrix a = random_sparse(70, 60, 3, 5);
   for (int i = 0; i < 70; ++i) {
     a(i, 40) = a(i, 7) - 2.0 * a(i, 31);
     a(i, 12) = 0.5 * a(i, 33);
   }
-  m::gram_spectrum g(m::sparse_col<double>(a), kWideOpen);
+  m::gram_inertia g(m::sparse_col<double>(a), kWideOpen);
   ASSERT_TRUE(g.ok());
   ASSERT_EQ(g.size(), 60) << "every column holds an entry";
   EXPECT_EQ(g.count_near(1e-6 * g.largest_diagonal(), nullptr), 2);
   EXPECT_EQ(static_cast<int>(dense_nonzero_values(a).size()), 58);
 }
 
-TEST(GramSpectrum, ShiftOnAnEigenvalueIsMovedOff) {
+TEST(GramInertia, ShiftOnAnEigenvalueIsMovedOff) {
   // A diagonal matrix: its Gram matrix has the eigenvalue 4 exactly on its diagonal.
   m::matrix a(3, 3);
   a(0, 0) = 1.0;
   a(1, 1) = 2.0;
   a(2, 2) = 3.0;
-  m::gram_spectrum g(m::sparse_col<double>(a), kWideOpen);
+  m::gram_inertia g(m::sparse_col<double>(a), kWideOpen);
   ASSERT_TRUE(g.ok());
   EXPECT_EQ(g.count_below(4.0), -1);
   double used = 0.0;
@@ -139,17 +139,17 @@ TEST(GramSpectrum, ShiftOnAnEigenvalueIsMovedOff) {
   EXPECT_LT(used, 4.0 + 1e-6);
 }
 
-TEST(GramSpectrum, RefusesWhatItCannotCount) {
+TEST(GramInertia, RefusesWhatItCannotCount) {
   m::matrix bad = random_sparse(20, 20, 3, 6);
   bad(3, 3) = std::nan("");
-  EXPECT_FALSE(m::gram_spectrum(m::sparse_col<double>(bad), kWideOpen).ok());
-  EXPECT_FALSE(m::gram_spectrum(m::sparse_col<double>(m::matrix(5, 5)), kWideOpen).ok());
-  EXPECT_FALSE(m::gram_spectrum(m::sparse_col<double>(), kWideOpen).ok());
+  EXPECT_FALSE(m::gram_inertia(m::sparse_col<double>(bad), kWideOpen).ok());
+  EXPECT_FALSE(m::gram_inertia(m::sparse_col<double>(m::matrix(5, 5)), kWideOpen).ok());
+  EXPECT_FALSE(m::gram_inertia(m::sparse_col<double>(), kWideOpen).ok());
   m::matrix full(12, 12);
   for (int i = 0; i < 12; ++i)
     for (int j = 0; j < 12; ++j) full(i, j) = 1.0 + i + 0.5 * j * j;
-  EXPECT_FALSE(m::gram_spectrum(m::sparse_col<double>(full), 3).ok()) << "band wider than allowed";
-  m::gram_spectrum refused(m::sparse_col<double>(bad), kWideOpen);
+  EXPECT_FALSE(m::gram_inertia(m::sparse_col<double>(full), 3).ok()) << "band wider than allowed";
+  m::gram_inertia refused(m::sparse_col<double>(bad), kWideOpen);
   EXPECT_EQ(refused.count_below(1.0), -1);
   EXPECT_LT(refused.locate(0, 1.0, 2.0, 1e-3), 0.0);
   EXPECT_LT(refused.singular_value_near(m::sparse_col<double>(bad), 1.0), 0.0);

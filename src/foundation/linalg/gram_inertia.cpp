@@ -1,4 +1,4 @@
-#include "foundation/linalg/gram_spectrum.h"
+#include "foundation/linalg/gram_inertia.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -111,7 +111,7 @@ std::vector<int> band_positions(const graph& g, int k) {
 
 }  // namespace
 
-gram_spectrum::gram_spectrum(const sparse_col<double>& a, int max_band) {
+gram_inertia::gram_inertia(const sparse_col<double>& a, int max_band) {
   const int m = a.rows(), n = a.cols();
   if (m <= 0 || n <= 0 || a.nnz() == 0 || max_band < 0) return;
   std::vector<char> row_used(static_cast<std::size_t>(m), 0), col_used(static_cast<std::size_t>(n), 0);
@@ -198,11 +198,11 @@ gram_spectrum::gram_spectrum(const sparse_col<double>& a, int max_band) {
   ok_ = diagonal_min_ > 0.0;
 }
 
-double gram_spectrum::resolution_floor() const {
+double gram_inertia::resolution_floor() const {
   return kResolutionUnits * DBL_EPSILON * static_cast<double>(b_ + 1) * diagonal_max_;
 }
 
-bool gram_spectrum::factorise(double shift, double negligible_share, int* negative) {
+bool gram_inertia::factorise(double shift, double negligible_share, int* negative) {
   const int b = b_;
   const std::size_t stride = static_cast<std::size_t>(b) + 1;
   std::copy(band_.begin(), band_.end(), work_.begin());
@@ -226,13 +226,13 @@ bool gram_spectrum::factorise(double shift, double negligible_share, int* negati
   return true;
 }
 
-int gram_spectrum::count_below(double shift) {
+int gram_inertia::count_below(double shift) {
   if (!ok_ || !std::isfinite(shift)) return -1;
   int negative = 0;
   return factorise(shift, kNegligiblePivot, &negative) ? negative : -1;
 }
 
-double gram_spectrum::singular_value_near(const sparse_col<double>& a, double lambda) {
+double gram_inertia::singular_value_near(const sparse_col<double>& a, double lambda) {
   if (!ok_ || !(lambda > 0.0)) return -1.0;
   // Just below lambda: the iteration converges at once to lambda's vector, and only an exact zero
   // pivot stops the factorisation (a tiny one is what makes the iteration converge).
@@ -287,7 +287,7 @@ double gram_spectrum::singular_value_near(const sparse_col<double>& a, double la
   return std::sqrt(ii / vv);
 }
 
-int gram_spectrum::count_near(double shift, double* used) {
+int gram_inertia::count_near(double shift, double* used) {
   double s = shift, step = 0.0;
   for (int attempt = 0; attempt < kShiftTries; ++attempt) {
     const int c = count_below(s);
@@ -303,7 +303,7 @@ int gram_spectrum::count_near(double shift, double* used) {
   return -1;
 }
 
-double gram_spectrum::locate(int index, double lo, double hi, double relative) {
+double gram_inertia::locate(int index, double lo, double hi, double relative) {
   if (!ok_ || index < 0 || index >= k_ || !(lo > 0.0) || !(hi > lo)) return -1.0;
   double at = lo;
   const int low_count = count_near(lo, &at);

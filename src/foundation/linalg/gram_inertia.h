@@ -16,11 +16,11 @@
 
 namespace Tarnis::zrv2::matrix::v1 {
 
-class gram_spectrum {
+class gram_inertia {
  public:
   // Builds G of a. ok() is false when a has a value that is not finite, no entries, or G's band
   // half-width in its order exceeds max_band.
-  gram_spectrum(const sparse_col<double>& a, int max_band);
+  gram_inertia(const sparse_col<double>& a, int max_band);
 
   bool ok() const { return ok_; }
   int size() const { return k_; }
