@@ -53,6 +53,19 @@ void set_at(zrv2_foa_matrix& m, int r, int c, double v) {
   if (r >= 0 && r < m.rows() && c >= 0 && c < m.cols()) m(r, c) = v;
 }
 
+// The derivative contexts of three geometries for the analysis; rotations count as lengths on the
+// analysis's rotation radius, as in every other row. False when one of them has no geometry.
+bool prepare_contexts(ZRV2_g_node* const (&nodes)[3], ZRV2_derivative_context (&contexts)[3], double radius) {
+  for (int k = 0; k < 3; ++k) {
+    ZRV2_geometry* geometry = nodes[k] != nullptr ? nodes[k]->geometry_object() : nullptr;
+    if (geometry == nullptr) return false;
+    contexts[k].geometry = geometry;
+    contexts[k].prepare_for_analysis();
+    contexts[k].length_scale = radius;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- end freedoms by constraint kind and geometry kind ----
@@ -589,16 +602,9 @@ void ZRV2_foa_star_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* dat
                            star != nullptr ? star->second_end() : nullptr,
                            star != nullptr ? star->third_end() : nullptr};
   ZRV2_derivative_context contexts[3];
-  for (int k = 0; k < 3; ++k) {
-    ZRV2_geometry* geometry = nodes[k] != nullptr ? nodes[k]->geometry_object() : nullptr;
-    if (geometry == nullptr) {
-      processor->push_code(4);
-      return;
-    }
-    contexts[k].geometry = geometry;
-    contexts[k].prepare_for_analysis();
-    // Rotations count as lengths on the analysis's rotation radius, as in every other row.
-    contexts[k].length_scale = processor->rotation_radius;
+  if (!prepare_contexts(nodes, contexts, processor->rotation_radius)) {
+    processor->push_code(4);
+    return;
   }
   // The entry of a freedom in the context of its geometry; false for a freedom of none of the three.
   auto derivative = [&](ZRV2_foa_freedom_node* x, double* out) {
@@ -848,15 +854,9 @@ void ZRV2_foa_singular_tangent_base::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data
   ZRV2_g_node* nodes[3] = {first_link != nullptr ? first_link->owner_node() : nullptr, far_end_node(first_link),
                            far_end_node(second_link)};
   ZRV2_derivative_context contexts[3];
-  for (int k = 0; k < 3; ++k) {
-    ZRV2_geometry* geometry = nodes[k] != nullptr ? nodes[k]->geometry_object() : nullptr;
-    if (geometry == nullptr) {
-      processor->push_code(4);
-      return;
-    }
-    contexts[k].geometry = geometry;
-    contexts[k].prepare_for_analysis();
-    contexts[k].length_scale = processor->rotation_radius;
+  if (!prepare_contexts(nodes, contexts, processor->rotation_radius)) {
+    processor->push_code(4);
+    return;
   }
   auto entry = [&](int k, ZRV2_foa_freedom_node* x) {
     return x->freedom_index >= 0 && x->freedom_index < kDerivativeContextFreedoms
