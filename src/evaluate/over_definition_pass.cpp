@@ -443,7 +443,7 @@ void ZRV2_idimension_system::prune_overconstrained(int mode) {
   direction_classes->finish();
   zrv2_orient_equal_distance_groups(&unknown_list);
   set_passive_record = std::make_unique<zrv2_set_passive_pass>(&unknown_list, &internal_d_list);
-  if (set_passive_record->first_step() != 0) run.renumber_identities();
+  if (set_passive_record->prepare() != 0) run.renumber_identities();
 
   // The tail.
   if (!run.run_tail()) return;

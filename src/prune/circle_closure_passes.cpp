@@ -42,7 +42,7 @@ bool one_class_with_either(const ZRV2_g_node* g, const ZRV2_g_node* a, const ZRV
   return one_class(g, a) || one_class(g, b);
 }
 
-int parallel_chords_at(ZRV2_g_node* z, ZRV2_g_node* p3, ZRV2_g_node* b, ZRV2_g_node* l, const Incidences& at_p1,
+int zrv2_prune_parallel_chords_at(ZRV2_g_node* z, ZRV2_g_node* p3, ZRV2_g_node* b, ZRV2_g_node* l, const Incidences& at_p1,
                        const Incidences& at_p2) {
   int count = 0;
   for (const Incidence& e : at_p1) {
@@ -67,20 +67,26 @@ int parallel_chords_at(ZRV2_g_node* z, ZRV2_g_node* p3, ZRV2_g_node* b, ZRV2_g_n
   return count;
 }
 
-bool double_mirror_in_class(ZRV2_g_node* k1, ZRV2_g_node* k2, ZRV2_g_node* x, ZRV2_g_node* g) {
+}  // namespace
+
+bool zrv2_double_mirror_in_class(ZRV2_g_node* k1, ZRV2_g_node* k2, ZRV2_g_node* x, ZRV2_g_node* g) {
   ZRV2_g_node* const first = zrv2_find_mirror_image(x, k1, 1, nullptr);
   if (first == nullptr) return false;
   return one_class(zrv2_find_mirror_image(first, k2, 1, nullptr), g);
 }
+
+namespace {
 
 int half_space_of(ZRV2_d_node* d) {
   ZRV2_dimension_data* const data = d != nullptr ? d->get_dimension_data_2() : nullptr;
   return data != nullptr ? data->alignment_attribute(2) : 0;
 }
 
+}  // namespace
+
 // x's mirror image about k is a geometry other than y, at the same equal distance from k and on the
 // same side of it as y.
-bool equal_offset_mirror(ZRV2_g_node* k, ZRV2_g_node* x, ZRV2_g_node* y) {
+bool zrv2_equal_offset_mirror(ZRV2_g_node* k, ZRV2_g_node* x, ZRV2_g_node* y) {
   ZRV2_g_node* const m = zrv2_find_mirror_image(x, k, 1, nullptr);
   if (m == nullptr || one_class(m, y)) return false;
   if (!zrv2_same_equal_group(k, m, k, y)) return false;
@@ -90,7 +96,7 @@ bool equal_offset_mirror(ZRV2_g_node* k, ZRV2_g_node* x, ZRV2_g_node* y) {
 }
 
 // x and y are symmetric through z's centre.
-bool centre_symmetric_pair(ZRV2_g_node* z, ZRV2_g_node* x, ZRV2_g_node* y) {
+bool zrv2_centre_symmetric_pair(ZRV2_g_node* z, ZRV2_g_node* x, ZRV2_g_node* y) {
   ZRV2_g_node* const centre = centre_of(z);
   if (centre == nullptr) return false;
   const Incidences k = coincidences(centre);
@@ -100,17 +106,17 @@ bool centre_symmetric_pair(ZRV2_g_node* z, ZRV2_g_node* x, ZRV2_g_node* y) {
     if (!is_line(k1.far)) continue;
     for (const Incidence& k2 : k) {
       if (!perpendicular_by_class(k2.far, k1.far)) continue;
-      if (double_mirror_in_class(k1.far, k2.far, x, y) || double_mirror_in_class(k2.far, k1.far, x, y)) return true;
+      if (zrv2_double_mirror_in_class(k1.far, k2.far, x, y) || zrv2_double_mirror_in_class(k2.far, k1.far, x, y)) return true;
     }
   }
   for (const Incidence& line : k)
-    if (is_line(line.far) && (equal_offset_mirror(line.far, x, y) || equal_offset_mirror(line.far, y, x))) return true;
+    if (is_line(line.far) && (zrv2_equal_offset_mirror(line.far, x, y) || zrv2_equal_offset_mirror(line.far, y, x))) return true;
   return false;
 }
 
 // The points on z in the order they follow round it, starting with the first collected and going
 // clockwise; points at one angle (within the angular resolution) keep their collected order.
-void order_points_around_circle(ZRV2_g_node* z, const std::vector<ZRV2_g_node*>& points,
+void zrv2_order_points_around_circle(ZRV2_g_node* z, const std::vector<ZRV2_g_node*>& points,
                                 std::vector<ZRV2_g_node*>& out, double linear, double angular) {
   const std::size_t n = points.size();
   out = points;
@@ -162,7 +168,7 @@ void order_points_around_circle(ZRV2_g_node* z, const std::vector<ZRV2_g_node*>&
 }
 
 // The order word of the line, else that of a geometry of its identity cluster.
-std::int32_t cluster_order_word(ZRV2_g_node* line) {
+std::int32_t zrv2_cluster_order_word(ZRV2_g_node* line) {
   if (line->order_number != 0) return line->order_number;
   ZRV2_stack<ZRV2_g_node> cluster;
   zrv2_collect_identity_cluster_all(line, cluster);
@@ -170,8 +176,6 @@ std::int32_t cluster_order_word(ZRV2_g_node* line) {
     if (ZRV2_g_node* const g = cluster.at(i); g != nullptr && g->order_number != 0) return g->order_number;
   return 0;
 }
-
-}  // namespace
 
 int zrv2_prune_rhombus_diagonal(ZRV2_g_node* z) {
   if (!is_circle(z)) return 0;
@@ -243,7 +247,7 @@ int zrv2_prune_parallel_chords(ZRV2_g_node* z) {
             for (const Incidence& b : coincidences(m.far)) {
               if (one_class(b.far, p3) || one_class_with_either(b.far, p2, p1)) continue;
               for (const Incidence& on : coincidences(b.far))
-                if (one_class(on.far, z)) count += parallel_chords_at(on.far, p3, b.far, l.far, at_p1, at_p2);
+                if (one_class(on.far, z)) count += zrv2_prune_parallel_chords_at(on.far, p3, b.far, l.far, at_p1, at_p2);
             }
           }
         }
@@ -276,8 +280,8 @@ int zrv2_prune_symmetric_chords(ZRV2_g_node* z) {
             if (one_class(l2.far, l1.far) || !parallel_by_class(l2.far, l1.far)) continue;
             for (const Incidence& d : coincidences(l2.far)) {
               if (one_class(d.far, p3) || !has_coincidence_of_class(coincidences(d.far), z)) continue;
-              const bool symmetric = (centre_symmetric_pair(z, p1, p3) && centre_symmetric_pair(z, p2, d.far)) ||
-                                     (centre_symmetric_pair(z, p1, d.far) && centre_symmetric_pair(z, p2, p3));
+              const bool symmetric = (zrv2_centre_symmetric_pair(z, p1, p3) && zrv2_centre_symmetric_pair(z, p2, d.far)) ||
+                                     (zrv2_centre_symmetric_pair(z, p1, d.far) && zrv2_centre_symmetric_pair(z, p2, p3));
               if (!symmetric || d.d->release_with_status(PRUNED) == 0) continue;
               ZRV2_stack<ZRV2_node> evidence;
               evidence.push(l1.d);
@@ -311,7 +315,7 @@ int zrv2_prune_inscribed_polygon(ZRV2_g_node* z) {
   const double linear = z->context != nullptr ? z->context->linear_resolution : 0.0;
   const double angular = z->context != nullptr ? z->context->angular_resolution : 0.0;
   std::vector<ZRV2_g_node*> ordered;
-  order_points_around_circle(z, points, ordered, linear, angular);
+  zrv2_order_points_around_circle(z, points, ordered, linear, angular);
 
   struct Side {
     ZRV2_g_node* line;
@@ -323,7 +327,7 @@ int zrv2_prune_inscribed_polygon(ZRV2_g_node* z) {
   for (std::size_t l = 0; l < n && !too_many; ++l) {
     for (const Incidence& e : coincidences(ordered[l])) {
       if (!is_line(e.far)) continue;
-      const std::int32_t mark = cluster_order_word(e.far);
+      const std::int32_t mark = zrv2_cluster_order_word(e.far);
       if (mark == 0) {
         e.far->order_number = static_cast<std::int32_t>(l + 1);
         marked.push_back(e.far);

@@ -5,6 +5,7 @@
 // constraint and none moves a geometry.
 
 #include <cstdint>
+#include <vector>
 
 class ZRV2_g_node;
 
@@ -24,6 +25,27 @@ int zrv2_prune_parallel_chords(ZRV2_g_node* circle);
 int zrv2_prune_symmetric_chords(ZRV2_g_node* circle);
 int zrv2_prune_inscribed_polygon(ZRV2_g_node* circle);
 int zrv2_prune_collinear_centre_contact(ZRV2_g_node* circle);
+
+// Helpers of the circle passes.
+// x and y are symmetric through the circle's centre: on one line through it, mirror images of each
+// other about two perpendicular lines through it, or mirror images about one line through it at
+// equal distances from it on one side. False when the circle has no centre point.
+bool zrv2_centre_symmetric_pair(ZRV2_g_node* circle, ZRV2_g_node* x, ZRV2_g_node* y);
+// The mirror image m of x about k is not of y's class, and k-m and k-y are distances of one
+// equality group on the same side of k.
+bool zrv2_equal_offset_mirror(ZRV2_g_node* k, ZRV2_g_node* x, ZRV2_g_node* y);
+// Mirroring x about k1 and then about k2 gives a geometry of g's identity class.
+bool zrv2_double_mirror_in_class(ZRV2_g_node* k1, ZRV2_g_node* k2, ZRV2_g_node* x, ZRV2_g_node* g);
+// `out` receives the points in their order round the circle on the current positions: the first
+// point stays first, the points on its one side follow by falling dot product with it, then those on
+// the other side by rising dot product. Points within the angular resolution of one another keep
+// their given order. A circle whose radius is below the linear resolution is taken as of radius 1.
+void zrv2_order_points_around_circle(ZRV2_g_node* circle, const std::vector<ZRV2_g_node*>& points,
+                                     std::vector<ZRV2_g_node*>& out, double linear_resolution,
+                                     double angular_resolution);
+// The order word of a line, else that of the first geometry of its identity cluster that has one; 0
+// when none has.
+std::int32_t zrv2_cluster_order_word(ZRV2_g_node* line);
 
 // Budget one level of the ladder walk spends (given back when the level returns).
 inline constexpr std::int32_t kLadderWalkBudget = 40;

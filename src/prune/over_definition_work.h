@@ -112,7 +112,7 @@ class zrv2_set_passive_pass {
   zrv2_set_passive_pass& operator=(const zrv2_set_passive_pass&) = delete;
 
   // 1 when any point was taken out of its set (the driver then renumbers the identity classes).
-  int first_step();
+  int prepare();
 
   ZRV2_g_node_list* unknown;   // not owned
   ZRV2_d_node_list* internal;  // not owned

@@ -61,7 +61,7 @@ bool fixed_application_geometry(ZRV2_g_node* g) {
 
 zrv2_set_passive_pass::~zrv2_set_passive_pass() { zrv2_prune_passive_set_members(this); }
 
-int zrv2_set_passive_pass::first_step() {
+int zrv2_set_passive_pass::prepare() {
   // 1.
   if (unknown == nullptr || unknown->head == nullptr) return 0;
   ZRV2_g_node* const first = unknown->head->as_g_node();

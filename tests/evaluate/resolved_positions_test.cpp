@@ -389,7 +389,8 @@ TEST_F(ResolvedPositionsTest, SpreadCirclesStopsAtTheBound) {
 }
 
 // Only circles that the jiggle perturbed (order word 1 .. period) are spread; a circle whose order
-// word is 0 was not perturbed and keeps its radius however many share that word.
+// word is 0 was not perturbed and keeps its radius however many share that word, and an order word
+// outside the counter's period (stale, or negative) indexes no count and changes nothing.
 TEST_F(ResolvedPositionsTest, SpreadCirclesSkipsCirclesWithoutAPosition) {
   ZRV2_solve_state& state = root()->statistics.solve_state;
   state.size_tolerance = 1000.0 * kEps * 5.0;
@@ -398,8 +399,8 @@ TEST_F(ResolvedPositionsTest, SpreadCirclesSkipsCirclesWithoutAPosition) {
     int position;
     double growth_of_oldest;  // the list holds the newest node first
   };
-  for (const Case c : {Case{0, 0.0}, Case{2, 2.0}}) {
-    // The circles of an earlier case stay in the list at position 0.
+  for (const Case c : {Case{0, 0.0}, Case{11, 0.0}, Case{-3, 0.0}, Case{2, 2.0}}) {
+    // The circles of an earlier case stay in the list at their position (none shared with case 2).
     std::vector<ZRV2_g_node*> circles;
     for (int i = 0; i < 3; ++i) circles.push_back(circle(root(), 1.0));
     for (ZRV2_g_node* g : circles) g->order_number = c.position;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nodes/d_node.h"
+#include "prune/closure_passes.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -140,4 +141,28 @@ TEST_F(ClosurePassesTest, InscribedHexagonWithParallelOppositeSides) {
     }
     clear();
   }
+}
+
+// The polygon pass orders the points on its circle by their current places: the first collected
+// stays first, the others follow once round. Two points at one angle keep their collected order,
+// and a point off the circle counts where it projects onto it.
+TEST_F(ClosurePassesTest, PointsAreOrderedOnceRoundTheCircle) {
+  FakeGeometry* const circle = app.add_circle(2, 1, 5);
+  const Placed c{circle, add(circle, true)};
+  struct At {
+    double degrees, radius;
+  };
+  // Collected order; the expected order round the circle is given by index below.
+  const std::vector<At> collected = {{0, 5}, {90, 5}, {120, 5}, {45, 5}, {270, 5}, {120, 9}, {200, 3}};
+  const std::vector<int> expected = {0, 4, 6, 2, 5, 1, 3};
+  std::vector<ZRV2_g_node*> points;
+  for (const At& at : collected) {
+    const double a = at.degrees * kPi / 180.0;
+    points.push_back(point(2 + at.radius * std::cos(a), 1 + at.radius * std::sin(a)).n);
+  }
+  std::vector<ZRV2_g_node*> ordered;
+  zrv2_order_points_around_circle(c.n, points, ordered, 1e-8, 1e-10);
+  ASSERT_EQ(ordered.size(), points.size());
+  for (std::size_t k = 0; k < expected.size(); ++k)
+    EXPECT_EQ(ordered[k], points[static_cast<std::size_t>(expected[k])]) << "place " << k;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "evaluate/over_definition_pass.h"
@@ -101,4 +102,62 @@ TEST_F(CoincidentPositionTest, EvenRingOfTangentConcentricPairsReleasesOneTangen
     EXPECT_NEAR(xs[i]->x, ys[i]->x, 1e-7);
     EXPECT_NEAR(xs[i]->y, ys[i]->y, 1e-7);
   }
+}
+
+namespace {
+
+// Spends the whole recursion budget just before the coincident-position rule (T24) and gives it
+// back after it, noting what the rule left. The budget is that of the system running the pass (a
+// part system of the model, found through a constraint of the sketch).
+class SpentBudgetObserver : public zrv_test::PassObserver {
+ public:
+  explicit SpentBudgetObserver(ZRV2_d_node* probe) : probe_(probe) {}
+  int rule_ran(int position, int answer) override {
+    const int out = zrv_test::PassObserver::rule_ran(position, answer);
+    if (position == zrv2_tail_position(23)) {
+      system_ = probe_->dimension_system();
+      if (system_ == nullptr) return out;
+      saved_ = system_->recursion_budget;
+      system_->recursion_budget = -1;
+      system_->recursion_overflow = 0;
+    } else if (position == zrv2_tail_position(24) && system_ != nullptr) {
+      ran = true;
+      answer_at_rule = answer;
+      budget_after = system_->recursion_budget;
+      overflow_after = system_->recursion_overflow;
+      for (const auto& entry : statuses) released_by_then += released(entry.first) ? 1 : 0;
+      system_->recursion_budget = saved_;
+      system_->recursion_overflow = 0;
+    }
+    return out;
+  }
+  bool ran = false;
+  int answer_at_rule = -1;
+  std::int32_t budget_after = 0;
+  std::int32_t overflow_after = 0;
+  int released_by_then = 0;  // watched constraints released when the rule had run
+
+ private:
+  ZRV2_d_node* probe_;
+  ZRV2_idimension_system* system_ = nullptr;
+  std::int32_t saved_ = 0;
+};
+
+}  // namespace
+
+// With the recursion budget spent the chain search opens no level: it ends at once, notes the
+// overflow, releases nothing and leaves the budget as it found it.
+TEST_F(CoincidentPositionTest, ChainSearchStopsWhenTheBudgetIsSpent) {
+  build({{0, 0}, {20, 0}, {20, 20}, {0, 20}}, {10, 10, 10, 10}, {5, 15, 5, 15});
+  SpentBudgetObserver spent(outer_tangents.front());
+  h->manager->root_system->prune_observer = &spent;
+  for (ZRV2_d_node* d : outer_tangents) spent.watch(d);
+  for (ZRV2_d_node* d : inner_tangents) spent.watch(d);
+  evaluate();
+  h->manager->root_system->prune_observer = nullptr;
+  ASSERT_TRUE(spent.ran);
+  EXPECT_EQ(spent.answer_at_rule, 0);
+  EXPECT_EQ(spent.budget_after, -1);
+  EXPECT_EQ(spent.overflow_after, 1);
+  EXPECT_EQ(spent.released_by_then, 0);
 }

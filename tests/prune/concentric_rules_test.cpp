@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "evaluate/dimension_system.h"
 #include "nodes/d_node.h"
+#include "prune/over_definition_rules.h"
+#include "prune/pattern_model_fixture.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -140,4 +144,76 @@ TEST_F(ConcentricRulesTest, CirclesTangentToALineAtOnePointAreMerged) {
   EXPECT_GE(observer.changes[zrv2_loop_position(18)], 1);
   expect_one_released(n_on_l1, m_on_l1);
   expect_one_released(q_on_n, q_on_m);
+}
+
+namespace {
+
+// The rules called on a model made ready by hand (no evaluation), to read their answers directly.
+class ConcentricRuleAnswersTest : public zrv_test::PatternModelTest {
+ protected:
+  Node circle(double x, double y, double r) {
+    zrv_test::FakeGeometry* const g = app.add_circle(x, y, r);
+    ZRV2_g_node* const n = ZRV_add_g(h, g);
+    EXPECT_NE(n, nullptr);
+    return {g, n};
+  }
+  ZRV2_d_node* join(int type, Node a, Node b) {
+    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, 0.0, a.owner, b.owner), a.node, b.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+  void ready() {
+    prepare();
+    number_classes();
+  }
+};
+
+}  // namespace
+
+// A circular pattern about a centre that a circle shares: the main-loop rule adds CONCENTRIC between
+// the circle and its image once and reports that change; run again with the CONCENTRIC in place it
+// reports nothing, so it cannot restart the loop on every pass.
+TEST_F(ConcentricRuleAnswersTest, PatternCentreRuleReportsOnlyWhatItAdds) {
+  const Node centre = point(0, 0);
+  ZRV_fix(h, centre.node);
+  ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, centre.node);
+  ASSERT_NE(pattern, nullptr);
+  const Node n = circle(0.1, -0.2, 3);
+  const Node p = circle(0.3, 0.1, 3);
+  join(ZRV_CONCENTRIC, n, centre);
+  instance(n, p, pattern, 1);
+  ready();
+  root()->counts.circles = 2;
+  ZRV2_model_statistics* const counts = &root()->counts;
+  ASSERT_EQ(zrv2_prune_circular_pattern_centres(counts, &root()->unknown_list, &root()->internal_d_list), 1);
+  EXPECT_EQ(zrv2_prune_circular_pattern_centres(counts, &root()->unknown_list, &root()->internal_d_list), 0);
+}
+
+// The walk from a point through concentric relations spends the recursion budget per level: with
+// the budget spent it stops (noting the overflow) and merges nothing, with room for one level it
+// cannot reach a point two circles away, and with the budget it needs it merges the two centres. The
+// budget is whole again after every run.
+TEST_F(ConcentricRuleAnswersTest, ConcentricWalkStopsWhenTheBudgetIsSpent) {
+  const Node a = point(1, 2);
+  const Node c1 = circle(0, 0, 2);
+  const Node c2 = circle(0.5, 0.5, 4);
+  const Node b = point(-1, 3);
+  join(ZRV_CONCENTRIC, a, c1);
+  join(ZRV_CONCENTRIC, c1, c2);
+  join(ZRV_CONCENTRIC, c2, b);
+  ready();
+  struct Case {
+    std::int32_t budget;
+    int merged;
+  };
+  // In this order: a merge would end the later cases early.
+  for (const Case c : {Case{-1, 0}, Case{30, 0}, Case{100000, 1}}) {
+    SCOPED_TRACE(c.budget);
+    root()->recursion_budget = c.budget;
+    root()->recursion_overflow = 0;
+    EXPECT_EQ(zrv2_prune_point_concentricity(&root()->unknown_list, &root()->internal_d_list), c.merged);
+    EXPECT_EQ(root()->recursion_budget, c.budget);
+    if (c.budget < 0) EXPECT_EQ(root()->recursion_overflow, 1);
+  }
+  root()->recursion_overflow = 0;
 }
