@@ -237,9 +237,9 @@ TEST_F(PointLineCircleRuleTest, NormalAtTangentPointJoinedToCentre) {
   EXPECT_NEAR(l.g->dx * m.g->dx + l.g->dy * m.g->dy, 0.0, 1e-9);
 }
 
-// A NORMAL between a fixed circle and a line through F = (6, 8): the expansion's tangent line is a
-// NORMAL's own line, whose right angle already holds the line through the centre, so no join is
-// added; the line solves through the centre.
+// A NORMAL between a fixed circle and a line through F = (6, 8): its expansion (foot point, tangent
+// line, right angle, foot on the line) is the figure above, so the join to the centre meets the
+// NORMAL's own supports; the NORMAL stays solved and the line runs through the centre.
 TEST_F(PointLineCircleRuleTest, NormalConstraintOfCircleSolvesThroughCentre) {
   const Placed o = circle(0, 0, 3, true);
   const Placed f = point(6, 8, true);
