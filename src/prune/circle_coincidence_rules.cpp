@@ -28,7 +28,9 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/circle_coincidence_rules.h"
 #include "prune/closure_passes_common.h"
+#include "prune/constraint_link_record.h"
 #include "prune/over_definition_rules.h"
+#include "resolve/resolve_record.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_closure;
@@ -112,10 +114,53 @@ bool angled_lines_meet_at_centre(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* z,
   return false;
 }
 
-// PROVISIONAL: the two further graph tests that can separate P and Q (concentric circles through
-// them, and a mirror about an axis whose tangent circle is held at a distance from their lines) are
-// not built; they answer that nothing further separates the points, which never adds a merge.
-bool further_tests_allow_coincidence(ZRV2_g_node* /*p*/, ZRV2_g_node* /*q*/) { return true; }
+// A DISTANCE of `line` to a LINE through p or through q that is plain: no equality group, no
+// renormalising, no variable value.
+bool has_plain_distance_to_line_through(ZRV2_g_node* line, ZRV2_g_node* p, ZRV2_g_node* q) {
+  for (const Incidence& c : collect(line, DISTANCE)) {
+    if (zrv2_is_equal_distance_member(c.d) || c.d->is_renormalise() != 0 || c.d->variable_link != nullptr) continue;
+    if (is_line(c.far) && (lies_on(p, c.far) || lies_on(q, c.far))) return true;
+  }
+  return false;
+}
+
+// A circle reached from x (by a COINCIDENT or a CONCENTRIC) touches a LINE parallel by class to the
+// axis that is held at a plain distance from a line through p or q.
+bool circle_at_axis_point_holds_lines(ZRV2_g_node* x, ZRV2_g_node* axis, ZRV2_g_node* p, ZRV2_g_node* q) {
+  for (const int kind : {COINCIDENT, CONCENTRIC}) {
+    for (const Incidence& ck : collect(x, kind)) {
+      if (!is_circle(ck.far)) continue;
+      for (const Incidence& cl : tangencies(ck.far))
+        if (is_line(cl.far) && parallel_by_class(cl.far, axis) && has_plain_distance_to_line_through(cl.far, p, q))
+          return true;
+    }
+  }
+  return false;
+}
+
+// P mirrors Q about a LINE axis through a point whose circle is tangent to a line held at a
+// distance from their lines: the pair sits off the axis, so the two are apart.
+bool mirror_pair_held_off_axis(ZRV2_g_node* p, ZRV2_g_node* q) {
+  for (const Incidence& s : collect(p, SYMMETRY)) {
+    ZRV2_g_node* const partner = s.link->star_partner();
+    ZRV2_g_node* const axis = s.d->star_end_forward();
+    if (partner == nullptr || !one_class(partner, q) || !is_line(axis)) continue;
+    for (const Incidence& cx : coincidences(axis)) {
+      ZRV2_g_node* const x = cx.far;
+      if (!is_point(x) || one_class(x, p) || one_class(x, q)) continue;
+      if (circle_at_axis_point_holds_lines(x, axis, p, q)) return true;
+    }
+  }
+  return false;
+}
+
+// The two further graph tests that can hold P and Q apart: concentric circles of fixed size through
+// them (ZRV2_g_node::coincident_circles_free), and a mirror about an axis whose tangent circle is
+// held at a distance from their lines. True when neither separates them.
+bool further_tests_allow_coincidence(ZRV2_g_node* p, ZRV2_g_node* q) {
+  if (p->coincident_circles_free(q) == 0) return false;
+  return !mirror_pair_held_off_axis(p, q);
+}
 
 // The line's direction as a placement on its fixed coincident neighbours shows it (see
 // zrv2_line_fixed_direction).
@@ -387,9 +432,15 @@ int zrv2_merge_circles_through_contacts(ZRV2_g_node* z, ZRV2_d_node_list* list) 
   return result;
 }
 
-// PROVISIONAL: the same-contact test of two tangencies of one curve whose help parameters are not
-// free nodes is not built; such a pair of lines is left apart.
-static bool same_curve_contact(ZRV2_h_node* /*a*/, ZRV2_h_node* /*b*/) { return false; }
+// The two tangency links of one curve, described as resolve records (curve, line), touch it at one
+// place (ZRV2_resolve_record::same_curve_contact).
+static bool same_curve_contact(ZRV2_h_node* a, ZRV2_h_node* b) {
+  ZRV2_resolve_record first(nullptr, nullptr, nullptr);
+  ZRV2_resolve_record second(nullptr, nullptr, nullptr);
+  zrv2_describe_constraint_link(a, &first);
+  zrv2_describe_constraint_link(b, &second);
+  return first.same_curve_contact(second) != 0;
+}
 
 int zrv2_merge_curve_tangents(ZRV2_g_node* g, ZRV2_d_node_list* list) {
   ZRV2_geometry* const gg = geometry_of(g);

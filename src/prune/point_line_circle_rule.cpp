@@ -4,13 +4,18 @@
 // redundancy; given none (the circle-and-ellipse tail) it releases the implied constraint PRUNED and
 // its mirror images.
 
+#include <memory>
 #include <vector>
 
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/constraints/equal_d_node.h"
+#include "nodes/d_node.h"
 #include "nodes/geometry/int_geometry.h"
 #include "nodes/typed_node_lists.h"
 #include "resolve/resolve_record.h"
@@ -54,19 +59,35 @@ bool tangencies_on_opposite_sides(const Incidence& first, const Incidence& secon
   return r1.geometry_a != nullptr && r2.geometry_a != nullptr && zrv2_tangents_on_opposite_sides(r1, r2);
 }
 
-// PROVISIONAL: a TANGENT that carries its contact as a help point on the circle cannot be made by the
-// rules yet; no tangency is added.
-bool add_tangent_touching_at(ZRV2_g_node* /*circle*/, ZRV2_g_node* /*line*/, ZRV2_g_node* /*at*/,
-                             ZRV2_d_node_list* /*list*/) {
-  return false;
+// A new TANGENT between the circle and the line on the list that touches the circle at `at`: its
+// dimension carries, as its first help point, a help point on the circle placed at the current
+// position of `at` (so the contact is the one at `at`, never the far side of the circle).
+bool add_tangent_touching_at(ZRV2_g_node* circle, ZRV2_g_node* line, ZRV2_g_node* at, ZRV2_d_node_list* list) {
+  ZRV2_geometry* const on = circle != nullptr ? circle->geometry_object() : nullptr;
+  ZRV2_geometry* const point = at != nullptr ? at->geometry_object() : nullptr;
+  if (on == nullptr || point == nullptr || line == nullptr || list == nullptr) return false;
+  std::unique_ptr<ZRV2_help_point> help(on->create_help_point_impl(0));
+  if (help == nullptr) return false;
+  V where;
+  point->point_position(where, 1);
+  help->set_position(where, on->solve_state);
+  auto holder = std::make_unique<ZRV2_help_point_dimension>(TANGENT);
+  holder->set_help_point_a(help.release(), on);
+  auto* const tangency = new ZRV2_d_node(holder.release(), circle, line, list, TANGENT, nullptr, 0);
+  if (ZRV2_dimension_data* const data = tangency->dimension_data(); data != nullptr && data->has_help_point_on(on) != 0)
+    data->set_help_point_position_on(on, where);
+  tangency->reset_for_evaluation(0);
+  return true;
 }
 
-// PROVISIONAL: joining the circle's centre to the normal at a tangent point over-defines the
-// supports of a NORMAL constraint (its line is already held through the centre) until the rule that
-// releases the duplicate exists; the incidence is not added yet.
-bool add_centre_on_normal(ZRV2_g_node* /*o*/, ZRV2_g_node* /*l*/, ZRV2_g_node* /*m*/, ZRV2_g_node* /*p*/,
-                          ZRV2_d_node_list* /*list*/) {
-  return false;
+// The normal M at the tangent point P of O and L passes through O's centre: the centre (made when
+// O has none) is joined to M, unless M is the normal line of a NORMAL constraint, which holds that
+// already, or the join is not allowed for fixed geometry.
+bool add_centre_on_normal(ZRV2_g_node* o, ZRV2_g_node* l, ZRV2_g_node* m, ZRV2_g_node* p, ZRV2_d_node_list* list) {
+  ZRV2_g_node* const centre = o->centre_point(list, 0);
+  if (centre == nullptr || !in_location_class(centre, o) || centre->all_fixed_or_any_movable(m) == 0) return false;
+  if (!zrv2_normal_through_centre_allowed(o, l, m, p, centre)) return false;
+  return add_coincident(centre, m, list);
 }
 
 bool collected_into(const Incidences& of_g, const ZRV2_g_node* line) { return has_coincidence_of_class(of_g, line); }

@@ -319,6 +319,10 @@ class ZRV2_resolve_record {
   int distance_contacts_coincide(const ZRV2_resolve_record& r2);
   int tangent_contacts_coincide_on_a(const ZRV2_resolve_record& r2);
   int tangent_contacts_coincide(const ZRV2_resolve_record& r2);
+  // Two tangencies of one curve (geometry A of both) with lines: 1 when their contact parameters,
+  // taken from placed help points or located between curve and line, give one point of the curve
+  // and the curve has no discontinuity there.
+  int same_curve_contact(const ZRV2_resolve_record& r2);
 
   // Symmetric configuration tests (symmetric_configuration.cpp): this record and its mirror image
   // r_m about the axis x; 1 consistent, 0 not.

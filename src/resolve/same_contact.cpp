@@ -386,3 +386,30 @@ int ZRV2_resolve_record::tangent_contacts_coincide(const ZRV2_resolve_record& r2
   }
   return 0;
 }
+
+namespace {
+
+// The contact parameter of the record's tangency on its curve A: the help point's own parameter when
+// it is placed, else the one located between the curve and B.
+bool contact_parameter(RecordWork& w, double& t) {
+  w.load();
+  if (w.a.placed()) {
+    t = w.a.parameter();
+    return true;
+  }
+  if (w.locate_tangent() == 0) return false;
+  t = w.a.spare_parameter();
+  return true;
+}
+
+}  // namespace
+
+int ZRV2_resolve_record::same_curve_contact(const ZRV2_resolve_record& r2) {
+  if (!has_ab(*this) || !has_ab(r2)) return 0;
+  RecordWork w1(*this), w2(r2);
+  if (!w1.usable() || !w2.usable()) return 0;
+  double t1 = 0.0, t2 = 0.0;
+  if (!contact_parameter(w1, t1) || !contact_parameter(w2, t2)) return 0;
+  if (!geometry_a->parameters_coincide(t1, t2)) return 0;
+  return geometry_a->find_discontinuity_at(t1) == 0 ? 1 : 0;
+}

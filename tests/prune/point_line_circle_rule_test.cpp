@@ -5,9 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "evaluate/dimension_system.h"
 #include "evaluate/over_definition_pass.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "manager/manager.h"
 #include "nodes/d_node.h"
+#include "prune/closure_passes_common.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -199,5 +205,111 @@ TEST_F(PointLineCircleRuleTest, CentreLineOfCirclesInTwoStripsRunsParallelToThei
       EXPECT_EQ(rule_changes(), 0);
     }
     clear();
+  }
+}
+
+// A fixed circle, a line L touching it at P and a line M through P perpendicular to L and through
+// the fixed point F = (6, 8). M is the normal at P, so it runs through the centre: the main loop
+// joins the centre to M once, the tail then releases P's incidence with M, which that join and the
+// right angle imply, PRUNED. The figure solves from moved positions with P on M all the same.
+TEST_F(PointLineCircleRuleTest, NormalAtTangentPointJoinedToCentre) {
+  const Placed o = circle(0, 0, 3, true);
+  const Placed f = point(6, 8, true);
+  const Placed l = line(2.2, 2.0, 0.8, -0.7);
+  const Placed p = point(1.7, 2.5);
+  const Placed m = line(1.5, 2.1, 0.5, 0.9);
+  relate(ZRV_TANGENT, o, l);
+  relate(ZRV_COINCIDENT, p, o);
+  relate(ZRV_COINCIDENT, p, l);
+  relate(ZRV_PERPENDICULAR, m, l);
+  ZRV2_d_node* const p_on_m = relate(ZRV_COINCIDENT, p, m);
+  relate(ZRV_COINCIDENT, f, m);
+  evaluate();
+  EXPECT_EQ(rule_changes(), 1);
+  EXPECT_EQ(observer.status(p_on_m), PRUNED);
+  // P = (1.8, 2.4) where the line from the centre to F meets the circle.
+  EXPECT_NEAR(p.g->x, 1.8, 1e-9);
+  EXPECT_NEAR(p.g->y, 2.4, 1e-9);
+  EXPECT_NEAR(off_line(0, 0, l.g), 3.0, 1e-9);
+  EXPECT_NEAR(off_line(p.g->x, p.g->y, l.g), 0.0, 1e-9);
+  EXPECT_NEAR(off_line(p.g->x, p.g->y, m.g), 0.0, 1e-9);
+  EXPECT_NEAR(off_line(0, 0, m.g), 0.0, 1e-9);
+  EXPECT_NEAR(l.g->dx * m.g->dx + l.g->dy * m.g->dy, 0.0, 1e-9);
+}
+
+// A NORMAL between a fixed circle and a line through F = (6, 8): its expansion (foot point, tangent
+// line, right angle, foot on the line) is the figure above, so the join to the centre meets the
+// NORMAL's own supports; the NORMAL stays solved and the line runs through the centre.
+TEST_F(PointLineCircleRuleTest, NormalConstraintOfCircleSolvesThroughCentre) {
+  const Placed o = circle(0, 0, 3, true);
+  const Placed f = point(6, 8, true);
+  const Placed m = line(1, 0.5, 0.5, 0.9);
+  ZRV2_d_node* const normal = relate(ZRV_NORMAL, o, m);
+  relate(ZRV_COINCIDENT, f, m);
+  evaluate();
+  EXPECT_EQ(ZRV_status_d(h, normal), D_SOLVED);
+  EXPECT_NEAR(off_line(0, 0, m.g), 0.0, 1e-9);
+  EXPECT_NEAR(off_line(6, 8, m.g), 0.0, 1e-9);
+}
+
+// A fixed circle with its centre X on the fixed line L1 (y = 0) and the diameter line L2 through X
+// perpendicular to it; P and T, the diameter's ends, lie on L2 and the circle, and the lines M
+// through P and W through T run parallel to L1 at one equal distance from it. M touches the circle
+// at P and W at T: the rule adds those two TANGENTs in one pass, each with its help point on the
+// circle where the end point stands when the rule runs, and adds nothing after.
+TEST_F(PointLineCircleRuleTest, LinesAtDiameterEndsMadeTangentThere) {
+  const Placed o = circle(0, 0, 2, true);
+  const Placed x = point(0, 0, true);
+  const Placed l1 = line(-1, 0, 1, 0, true);
+  const Placed l2 = line(0.1, 1, 0.05, 1);
+  const Placed p = point(0.2, 2.1);
+  const Placed t = point(-0.1, -1.9);
+  const Placed m = line(0.5, 2.2, 1, 0.04);
+  const Placed w = line(0.5, -2.1, 1, -0.03);
+  relate(ZRV_CONCENTRIC, o, x);
+  relate(ZRV_COINCIDENT, x, l1);
+  relate(ZRV_COINCIDENT, x, l2);
+  relate(ZRV_PERPENDICULAR, l2, l1);
+  for (const Placed* e : {&p, &t}) {
+    relate(ZRV_COINCIDENT, *e, l2);
+    relate(ZRV_COINCIDENT, *e, o);
+  }
+  relate(ZRV_COINCIDENT, p, m);
+  relate(ZRV_COINCIDENT, t, w);
+  relate(ZRV_PARALLEL, m, l1);
+  relate(ZRV_PARALLEL, w, l1);
+  EXPECT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, nullptr, nullptr), m.n, l1.n, w.n, l1.n),
+            nullptr);
+  // The circle's tangencies with a help point on it, read when the rule reports its change.
+  struct Spy : zrv_test::PassObserver {
+    int rule_ran(int position, int answer) override {
+      if (position == kRule && answer != 0) {
+        for (const zrv2_closure::Incidence& c : zrv2_closure::tangencies(circle)) {
+          ZRV2_geometry* const on = c.link->owner_node()->geometry_object();
+          ZRV2_dimension_data* const data = c.d->dimension_data();
+          if (data == nullptr || data->has_help_point_on(on) == 0) continue;
+          ZRV2_vector_2d at;
+          data->help_point_position_on(at, on);
+          contacts.push_back(at);
+          lines.push_back(c.far);
+        }
+      }
+      return PassObserver::rule_ran(position, answer);
+    }
+    ZRV2_g_node* circle = nullptr;
+    std::vector<ZRV2_vector_2d> contacts;
+    std::vector<ZRV2_g_node*> lines;
+  } spy;
+  spy.circle = o.n;
+  h->manager->root_system->prune_observer = &spy;
+  evaluate();
+  h->manager->root_system->prune_observer = &observer;
+  EXPECT_EQ(spy.changes[kRule], 1);
+  ASSERT_EQ(spy.contacts.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const bool at_p = spy.lines[i] == m.n;
+    EXPECT_TRUE(at_p || spy.lines[i] == w.n);
+    EXPECT_NEAR(spy.contacts[i].x, at_p ? 0.2 : -0.1, 1e-9);
+    EXPECT_NEAR(spy.contacts[i].y, at_p ? 2.1 : -1.9, 1e-9);
   }
 }
