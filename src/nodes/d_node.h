@@ -507,6 +507,12 @@ class ZRV2_d_node : public ZRV2_v_node {
   // By-end data: the held mark of the help point of one end (first-end flag).
   void set_end_help_point_held(int first_end_flag);
   void clear_end_help_point_held(int first_end_flag);
+  // Holds the help points of both ends (as hold_help_points without g) for the length of a
+  // comparison. Answers the ends whose held mark this call set (bit 0 the first end's help point,
+  // bit 1 the second's); a help point held already (by a fixed parameter node, say) is left alone, so
+  // unfix_help_points with that answer clears only what fix_help_points set.
+  int fix_help_points();
+  void unfix_help_points(int fixed_ends);
 
   // ---- Implied parallels (geometry_node_internal.cpp) ----
   // Alignment of an internal PARALLEL between merged lines: kept across a move of fixed references

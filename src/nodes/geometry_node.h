@@ -644,6 +644,12 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
                                     ZRV2_v_node* excluded = nullptr);
   void collect_constraints_of_three_kinds(int kind1, int kind2, int kind3, ZRV2_stack<ZRV2_h_node>& stack,
                                           ZRV2_v_node* excluded = nullptr);
+  // Every end link, active or not: a constraint counts while one of its links is active or its mark
+  // word carries `release_mark` (released earlier in the same run of a rule set); inactive ones in
+  // the sense of zrv2_d_node_is_inactive never count. Identity constraints not yet released are
+  // followed into the cluster (never back through `excluded`) and never pushed themselves.
+  void collect_constraints_of_kind_marked(int kind, const ZRV2_flag& release_mark, ZRV2_stack<ZRV2_h_node>& stack,
+                                          ZRV2_v_node* excluded = nullptr);
   // DISTANCE members of an equal-distance group.
   void collect_equality_constraints(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded = nullptr);
   // All links, inactive constraints skipped; an identity link is followed unless both its links are

@@ -238,6 +238,35 @@ void zrv2_collect_constraints_with_relation(ZRV2_stack<ZRV2_h_node>& stack, ZRV2
   collect_active_links(g, stack, nullptr, nullptr, accept);
 }
 
+// ---- Collector that sees constraints released under a mark ----
+
+namespace {
+
+void collect_marked_links(ZRV2_g_node* g, int kind, const ZRV2_flag& release_mark, ZRV2_stack<ZRV2_h_node>& stack,
+                          ZRV2_v_node* excluded, const PathFrame* up) {
+  const PathFrame here{g, up};
+  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d == excluded || is_inactive(d)) return;
+    const bool released = both_links_inactive(link);
+    ZRV2_g_node* const far = far_node(link);
+    if (is_identity(d) && !released) {
+      if (far != nullptr && !on_path(&here, far)) collect_marked_links(far, kind, release_mark, stack, d, &here);
+      return;
+    }
+    const bool present = !released || release_mark.is_marked(d);
+    if (!present || far == nullptr || same_identity_class(far, g) || d->kind != kind) return;
+    stack.push(link);
+  });
+}
+
+}  // namespace
+
+void ZRV2_g_node::collect_constraints_of_kind_marked(int kind, const ZRV2_flag& release_mark,
+                                                     ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
+  collect_marked_links(this, kind, release_mark, stack, excluded, nullptr);
+}
+
 // ---- Collectors over all links that skip inactive constraints ----
 
 void ZRV2_g_node::collect_active_constraints(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {

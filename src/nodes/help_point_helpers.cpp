@@ -150,6 +150,46 @@ void ZRV2_d_node::clear_end_help_point_held(int first_end_flag) {
   if (dimension_data_ != nullptr) mark_held(dimension_data_->help_point_by_end(first_end_flag != 0 ? 1 : 0), 0);
 }
 
+namespace {
+
+// The help points that hold_help_points(nullptr) marks: both ends of by-end data, else the help
+// points on the first and on the second end's geometry (once when both ends are one geometry).
+void held_candidates(ZRV2_d_node* d, ZRV2_help_point* out[2]) {
+  out[0] = out[1] = nullptr;
+  ZRV2_dimension_data* const data = d->dimension_data();
+  if (data == nullptr) return;
+  if (data->is_single_geometry() != 0) {
+    data->end_help_points(out);
+    if (out[1] == out[0]) out[1] = nullptr;
+    return;
+  }
+  out[0] = help_point_on_end(d, d->first_end_node());
+  if (d->second_end_node() != d->first_end_node()) out[1] = help_point_on_end(d, d->second_end_node());
+  if (out[1] == out[0]) out[1] = nullptr;
+}
+
+}  // namespace
+
+int ZRV2_d_node::fix_help_points() {
+  ZRV2_help_point* ends[2];
+  held_candidates(this, ends);
+  int fixed = 0;
+  for (int i = 0; i < 2; ++i) {
+    if (ends[i] == nullptr || ends[i]->lasting_mark() != 0) continue;
+    ends[i]->set_lasting_mark(1);
+    fixed |= 1 << i;
+  }
+  return fixed;
+}
+
+void ZRV2_d_node::unfix_help_points(int fixed_ends) {
+  if (fixed_ends == 0) return;
+  ZRV2_help_point* ends[2];
+  held_candidates(this, ends);
+  for (int i = 0; i < 2; ++i)
+    if (ends[i] != nullptr && (fixed_ends & (1 << i)) != 0) ends[i]->set_lasting_mark(0);
+}
+
 // ---- measuring ----
 
 int ZRV2_p_node::measure_constraint(double* out) {

@@ -22,10 +22,6 @@ void zrv2_prune_thales_point(ZRV2_g_node* p);
 void zrv2_prune_tangent_pair_on_common_normal(ZRV2_g_node* c0, const ZRV2_flag& r, ZRV2_stack<ZRV2_d_node>* third_released);
 void zrv2_prune_equal_circles_around_circle(ZRV2_g_node* c0, const ZRV2_flag& r);
 void zrv2_prune_equal_circles_along_line(ZRV2_g_node* l, const ZRV2_flag& r);
-// Walks every end link of g, active or not: a constraint counts while one of its links is active or
-// it carries R; live identity constraints are followed into the cluster (never back through `skip`).
-void zrv2_collect_constraints_of_kind_marked(ZRV2_g_node* g, int kind, const ZRV2_flag& r, ZRV2_stack<ZRV2_h_node>& stack,
-                                             ZRV2_d_node* skip);
 // The LINE through points a and b, seen with R; the incidences of a and b on it go to the outputs.
 ZRV2_g_node* zrv2_find_line_through_centres(ZRV2_g_node* a, ZRV2_g_node* b, const ZRV2_flag& r, ZRV2_h_node** at_a,
                                             ZRV2_h_node** at_b);

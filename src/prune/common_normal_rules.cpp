@@ -43,37 +43,15 @@ void prune_with_mirrors(ZRV2_d_node* d, ZRV2_manager_globals* context, ZRV2_node
   zrv2_mirror_prune_equal_distances_at(d, context, start);
 }
 
-void collect_marked(ZRV2_g_node* g, int kind, const ZRV2_flag& r, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_d_node* skip,
-                    const PathFrame* up) {
-  const PathFrame here{g, up};
-  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == skip || is_inactive(d)) return;
-    const bool present = !both_links_inactive(link) || r.is_marked(d);
-    ZRV2_g_node* const far = far_node(link);
-    if (is_identity(d) && !released(d)) {
-      if (far != nullptr && !on_path(&here, far)) collect_marked(far, kind, r, stack, d, &here);
-      return;
-    }
-    if (!present || far == nullptr || same_identity_class(far, g) || d->kind != kind) return;
-    stack.push(link);
-  });
-}
-
 }  // namespace
-
-void zrv2_collect_constraints_of_kind_marked(ZRV2_g_node* g, int kind, const ZRV2_flag& r, ZRV2_stack<ZRV2_h_node>& stack,
-                                             ZRV2_d_node* skip) {
-  if (g != nullptr) collect_marked(g, kind, r, stack, skip, nullptr);
-}
 
 ZRV2_g_node* zrv2_find_line_through_centres(ZRV2_g_node* a, ZRV2_g_node* b, const ZRV2_flag& r, ZRV2_h_node** at_a,
                                             ZRV2_h_node** at_b) {
   if (a == nullptr || b == nullptr) return nullptr;
   ZRV2_stack<ZRV2_h_node> from_a;
   ZRV2_stack<ZRV2_h_node> from_b;
-  zrv2_collect_constraints_of_kind_marked(a, COINCIDENT, r, from_a, nullptr);
-  zrv2_collect_constraints_of_kind_marked(b, COINCIDENT, r, from_b, nullptr);
+  a->collect_constraints_of_kind_marked(COINCIDENT, r, from_a);
+  b->collect_constraints_of_kind_marked(COINCIDENT, r, from_b);
   while (ZRV2_h_node* la = from_a.pop()) {
     ZRV2_g_node* const m = far_node(la);
     if (!is_line(m)) continue;
@@ -108,7 +86,7 @@ bool zrv2_centres_on_same_side(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c0) 
 void zrv2_prune_tangent_pair_on_common_normal(ZRV2_g_node* c0, const ZRV2_flag& r, ZRV2_stack<ZRV2_d_node>* third_released) {
   if (c0 == nullptr) return;
   ZRV2_stack<ZRV2_h_node> tangents;
-  zrv2_collect_constraints_of_kind_marked(c0, TANGENT, r, tangents, nullptr);
+  c0->collect_constraints_of_kind_marked(TANGENT, r, tangents);
   if (tangents.count() < 2) return;
   ZRV2_g_node* const centre = c0->find_centre_point(1);
   if (centre == nullptr) return;
@@ -144,7 +122,7 @@ void zrv2_prune_tangent_pair_on_common_normal(ZRV2_g_node* c0, const ZRV2_flag& 
 void zrv2_prune_equal_circles_around_circle(ZRV2_g_node* c0, const ZRV2_flag& r) {
   if (c0 == nullptr) return;
   ZRV2_stack<ZRV2_h_node> tangents;
-  zrv2_collect_constraints_of_kind_marked(c0, TANGENT, r, tangents, nullptr);
+  c0->collect_constraints_of_kind_marked(TANGENT, r, tangents);
   while (ZRV2_h_node* t = tangents.pop()) {
     ZRV2_g_node* const d_circle = far_node(t);
     if (!is_circle(d_circle)) continue;

@@ -207,6 +207,32 @@ bool settled(ZRV2_d_node* d, int rank) {
   return false;
 }
 
+// Holds, for the length of one duplicate test, the help points of each of the two constraints that
+// has a parallel dependence and no help-parameter state 0x20, so that the comparison takes them as
+// placed and leaves them where they are; on leaving only the marks it set are cleared again.
+class help_points_held_for_test {
+ public:
+  help_points_held_for_test(ZRV2_h_node* s, ZRV2_h_node* q) {
+    hold(0, s != nullptr ? constraint_of(s) : nullptr);
+    if (q != nullptr && constraint_of(q) != held_[0]) hold(1, constraint_of(q));
+  }
+  ~help_points_held_for_test() {
+    for (int i = 0; i < 2; ++i)
+      if (held_[i] != nullptr) held_[i]->unfix_help_points(ends_[i]);
+  }
+  help_points_held_for_test(const help_points_held_for_test&) = delete;
+  help_points_held_for_test& operator=(const help_points_held_for_test&) = delete;
+
+ private:
+  void hold(int i, ZRV2_d_node* d) {
+    if (d == nullptr || d->test_flag(kHelpState20) || zrv2_has_parallel_dependence(d) == 0) return;
+    held_[i] = d;
+    ends_[i] = d->fix_help_points();
+  }
+  ZRV2_d_node* held_[2] = {nullptr, nullptr};
+  int ends_[2] = {0, 0};
+};
+
 // The far end of a link for the duplicate walk: a symmetry's star partner, else the partner's owner.
 ZRV2_g_node* duplicate_far_end(ZRV2_h_node* link, ZRV2_d_node* d) {
   if (d->kind == SYMMETRY) return link->star_partner();
@@ -388,6 +414,8 @@ int zrv2_prune_same_class_constraints(ZRV2_d_node_list* constraints, ZRV2_d_node
 // ---- duplicate tests ----
 
 bool zrv2_coincidences_duplicate(ZRV2_h_node* s, ZRV2_h_node* q) {
+  if (s == nullptr || q == nullptr) return false;
+  const help_points_held_for_test held(s, q);
   const int ks = kind_of(s->owner_node());
   const int kq = kind_of(q->owner_node());
   const bool simple_s = ks == kGKindLine || is_circle_kind(ks);
@@ -398,7 +426,8 @@ bool zrv2_coincidences_duplicate(ZRV2_h_node* s, ZRV2_h_node* q) {
 }
 
 bool zrv2_tangencies_duplicate(ZRV2_h_node* s, ZRV2_h_node* q) {
-  if (help_point_states_differ(s, q)) return false;
+  if (s == nullptr || q == nullptr || help_point_states_differ(s, q)) return false;
+  const help_points_held_for_test held(s, q);
   const int ks = kind_of(s->owner_node());
   const int kq = kind_of(q->owner_node());
   const bool q_line = kq == kGKindLine;

@@ -164,8 +164,12 @@ bool ZRV2_stepped_values::step_counter(int c) {
       k = next;
       return finished;
     }
+    case 4:
+      // Angles: one more step; the step before the n-th already lands on the required value.
+      k = k + 1;
+      return k + 1 >= n;
     default:
-      // Categories 2-4: one more step; the last lands on the required value.
+      // Categories 2 and 3: one more step; the n-th lands on the required value.
       k = k + 1;
       return k >= n;
   }

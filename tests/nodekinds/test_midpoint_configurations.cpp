@@ -7,6 +7,8 @@
 
 #include "evaluate/model_statistics.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node_geometry_fixture.h"
 #include "prune/midpoint_star.h"
 #include "prune/over_definition_rules.h"
@@ -151,6 +153,57 @@ TEST_F(MidpointFigureTest, ChainOfSevenEquallySpacedPointsBecomesALinearPatternB
     EXPECT_EQ(count_internal(PATTERNED) - patterned_before, n == 7 ? n - 1 : 0);
     for (ZRV2_midpoint_d_node* m : mids)
       if (m->star != nullptr) zrv2_dissolve_midpoint_star(m->star);
+  }
+}
+
+// Equal circles centred at the ends of a midpoint, each touching one of two parallel lines on
+// opposite sides of the star line, with equal distances along those lines from a point of each
+// circle, and the far points on a line through the midpoint: the whole figure is symmetric about the
+// midpoint, so the second equal distance is implied and released. A release changes the model, so
+// the rule answers 1 (and the pass restarts); with the far points off a line through the midpoint
+// nothing is released.
+TEST_F(MidpointFigureTest, CirclePairReleasesTheMirroredEqualDistanceAndReportsIt) {
+  for (bool through_midpoint : {true, false}) {
+    SCOPED_TRACE(through_midpoint);
+    ZRV2_g_node* e1 = pt(-4, 0);
+    ZRV2_g_node* e2 = pt(4, 0);
+    ZRV2_g_node* m = pt(0, 0);
+    through({e1, m, e2}, 1);
+    ZRV2_g_node* c1 = circle(-4, 0, 1);
+    ZRV2_g_node* c2 = circle(4, 0, 1);
+    for (ZRV2_g_node* c : {c1, c2}) {
+      c->identity_class = ++next_class;
+      c->radius_class = 500;
+    }
+    kit(e1, c1, CONCENTRIC)->reset_for_evaluation(0);
+    kit(e2, c2, CONCENTRIC)->reset_for_evaluation(0);
+    ZRV2_g_node* h = pt(-4, 1);
+    ZRV2_g_node* u = pt(4, -1);
+    coincident(h, c1);
+    coincident(u, c2);
+    ZRV2_g_node* b = pt(4, 1);
+    ZRV2_g_node* g = pt(through_midpoint ? -4 : -3, -1);
+    ZRV2_g_node* d_line = through({h, b}, 2);
+    ZRV2_g_node* j_line = through({u, g}, 2);
+    kit(c1, d_line, TANGENT)->reset_for_evaluation(0);
+    kit(c2, j_line, TANGENT)->reset_for_evaluation(0);
+    if (through_midpoint) through({b, g, m}, 3);
+    auto* group = new ZRV2_equal_dist(&dimension_system.unknown_list, 1, &dimension_system.counts, ctx());
+    ZRV2_d_node* hb = zrv2_new_equal_dist_member(h, b, group, &dimension_system.internal_d_list, nullptr);
+    ZRV2_d_node* ug = zrv2_new_equal_dist_member(u, g, group, &dimension_system.internal_d_list, nullptr);
+    ASSERT_NE(hb, nullptr);
+    ASSERT_NE(ug, nullptr);
+    dimension_system.counts.circles = 2;
+    dimension_system.counts.equal_radii = 1;
+    ZRV2_midpoint_d_node* c = midpoint(e1, e2, m);
+
+    EXPECT_EQ(run(), through_midpoint ? 1 : 0);
+    EXPECT_EQ(ug->first_link()->is_active(), !through_midpoint);
+    if (!through_midpoint) EXPECT_TRUE(hb->first_link()->is_active());
+    EXPECT_NE(c->star, nullptr);  // the midpoint itself stays
+    if (c->star != nullptr) zrv2_dissolve_midpoint_star(c->star);
+    dimension_system.counts.circles = 0;
+    dimension_system.counts.equal_radii = 0;
   }
 }
 

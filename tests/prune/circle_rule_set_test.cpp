@@ -10,7 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -537,4 +542,61 @@ TEST_F(CircleRuleSetTest, MirrorOfATangentParallelToAnAxisThroughTheCentreTouche
     }
     clear();
   }
+}
+
+// Collecting with the release mark: a constraint released earlier in the same run still counts when
+// it carries the mark and is left out when it does not; an identity constraint leads into the rest of
+// the cluster (the link pushed is the one at the member that carries the constraint) and is never
+// pushed itself.
+TEST_F(CircleRuleSetTest, CollectingWithTheReleaseMarkSeesMarkedReleases) {
+  FakeGeometry* const p1 = app.add_point(0, 0);
+  FakeGeometry* const p2 = app.add_point(0.1, 0);
+  FakeGeometry* const q = app.add_point(5, 0);
+  FakeGeometry* const r = app.add_point(0, 5);
+  FakeGeometry* const s = app.add_point(-5, 0);
+  ZRV2_g_node* const n1 = add(p1);
+  ZRV2_g_node* const n2 = add(p2);
+  ZRV2_g_node* const nq = add(q);
+  ZRV2_g_node* const nr = add(r);
+  ZRV2_g_node* const ns = add(s);
+  ZRV2_d_node* const same = constrain(ZRV_COINCIDENT, 0.0, p1, n1, p2, n2);
+  ZRV2_d_node* const to_q = constrain(ZRV_DISTANCE, 5.0, p2, n2, q, nq);
+  ZRV2_d_node* const to_r = constrain(ZRV_DISTANCE, 5.0, p1, n1, r, nr);
+  ZRV2_d_node* const to_s = constrain(ZRV_DISTANCE, 5.0, p1, n1, s, ns);
+  ASSERT_TRUE(same->test_flag(ZRV2_d_node::kIdentity));
+  ASSERT_EQ(to_r->release_with_status(PRUNED), 1);
+  ASSERT_EQ(to_s->release_with_status(PRUNED), 1);
+
+  ZRV2_auto_flag mark(&n1->context->flag_pool);
+  mark.mark(to_r);
+  ZRV2_stack<ZRV2_h_node> links;
+  n1->collect_constraints_of_kind_marked(DISTANCE, mark, links);
+  ASSERT_EQ(links.count(), 2u);
+  bool seen_q = false;
+  bool seen_r = false;
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_h_node* const link = links.at(i);
+    ZRV2_d_node* const d = link->node()->as_d_node();
+    if (d == to_q) {
+      seen_q = true;
+      EXPECT_EQ(link->owner_node(), n2);
+    }
+    if (d == to_r) {
+      seen_r = true;
+      EXPECT_EQ(link->owner_node(), n1);
+    }
+  }
+  EXPECT_TRUE(seen_q);
+  EXPECT_TRUE(seen_r);
+
+  // Skipping the identity constraint keeps the walk at the node itself.
+  ZRV2_stack<ZRV2_h_node> own;
+  n1->collect_constraints_of_kind_marked(DISTANCE, mark, own, same);
+  ASSERT_EQ(own.count(), 1u);
+  EXPECT_EQ(own.at(0)->node()->as_d_node(), to_r);
+
+  // The identity constraint itself is never collected, even when its own kind is asked for.
+  ZRV2_stack<ZRV2_h_node> coincidences;
+  n1->collect_constraints_of_kind_marked(COINCIDENT, mark, coincidences);
+  EXPECT_EQ(coincidences.count(), 0u);
 }

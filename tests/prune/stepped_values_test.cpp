@@ -94,7 +94,8 @@ TEST(SteppedValueCounts, AngleChangesAreTakenWithinHalfATurn) {
 
 // The values a stepped DISTANCE demands, category by category: growing small changes step at
 // k = 1, 3, 7, 15 of n = 20, shrinking ones at integer halves towards n, large ones one step at a
-// time; every category ends exactly at the required value, and a reset goes back to the start.
+// time, angles one step at a time up to k = n - 2; every category ends exactly at the required
+// value, and a reset goes back to the start.
 TEST_F(SteppedValuesTest, CountersStepEachCategoryToItsRequiredValue) {
   struct Case {
     int category;
@@ -109,7 +110,9 @@ TEST_F(SteppedValuesTest, CountersStepEachCategoryToItsRequiredValue) {
       {1, 40.0, 2.0, 20, {10, 15, 17, 18, 19}},
       {2, 1.0, 5000.0, 20, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
       {3, 5000.0, 1.0, 4, {1, 2, 3}},
-      {4, -0.5 * kPi, 0.0, 2, {1}},
+      // Angles finish one stage early: the stage before the n-th lands on the required value.
+      {4, -0.5 * kPi, 0.0, 2, {}},
+      {4, -kPi, 0.0, 4, {1, 2}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "category " << c.category << ", " << c.start << " -> " << c.required);
