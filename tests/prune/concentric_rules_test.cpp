@@ -213,7 +213,9 @@ TEST_F(ConcentricRuleAnswersTest, ConcentricWalkStopsWhenTheBudgetIsSpent) {
     root()->recursion_overflow = 0;
     EXPECT_EQ(zrv2_prune_point_concentricity(&root()->unknown_list, &root()->internal_d_list), c.merged);
     EXPECT_EQ(root()->recursion_budget, c.budget);
-    if (c.budget < 0) EXPECT_EQ(root()->recursion_overflow, 1);
+    if (c.budget < 0) {
+      EXPECT_EQ(root()->recursion_overflow, 1);
+    }
   }
   root()->recursion_overflow = 0;
 }
