@@ -246,16 +246,30 @@ int ZRV2_solve_statistics::compare_texts(const std::string& a, const std::string
   return compare(old_stats, new_stats, count, indices, message, difference);
 }
 
+bool ZRV2_manager_globals::solve_signature(std::string* text) const {
+  return statistics != nullptr && text != nullptr && statistics->signature_if_available(text);
+}
+
+bool ZRV2_manager_globals::statistic_name(int index, std::string* text) const {
+  return statistics != nullptr && text != nullptr && statistics->name_of(index, text);
+}
+
+int ZRV2_manager_globals::compare_signatures(const std::string& a, const std::string& b, int* count, int* indices,
+                                             std::string* message, std::string* difference) const {
+  if (statistics == nullptr || count == nullptr) return 2;
+  return statistics->compare_texts(a, b, count, indices, message, difference);
+}
+
 bool zrv2_solve_signature(ZRV2_manager_globals* context, std::string* text) {
-  return context != nullptr && context->statistics != nullptr && context->statistics->signature_if_available(text);
+  return context != nullptr && context->solve_signature(text);
 }
 
 bool zrv2_statistic_name(ZRV2_manager_globals* context, int index, std::string* text) {
-  return context != nullptr && context->statistics != nullptr && context->statistics->name_of(index, text);
+  return context != nullptr && context->statistic_name(index, text);
 }
 
 int zrv2_compare_signatures(ZRV2_manager_globals* context, const std::string& a, const std::string& b, int* count,
                             int* indices, std::string* message, std::string* difference) {
-  if (context == nullptr || context->statistics == nullptr) return 2;
-  return context->statistics->compare_texts(a, b, count, indices, message, difference);
+  if (context == nullptr) return 2;
+  return context->compare_signatures(a, b, count, indices, message, difference);
 }

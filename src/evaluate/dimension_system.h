@@ -1007,6 +1007,9 @@ class ZRV2_idimension_system : public ZRV2_node {
   // resolved and unresolved lists regenerates its cached curve data, in the current phase when
   // `keep_phase` is set, else in phase 0.
   void refresh_curve_data(int forced, int keep_phase);
+  // Before a profile move the curves of the geometry lists hand their transforms back to their
+  // position caches (manager/position_cache_services.cpp); the copies' synchronisation result.
+  bool hand_back_curve_transforms(int argument);
   // Candidate trials (ZRV_CHECK_*): the candidate node is built on the kit-made lists, tried and
   // erased again. One geometry (an r_node), two (a d_node of the kind), three (SYMMETRIC, MIDPOINT,
   // ARC_LENGTH) and the EQUAL_DISTANCE form of four. Timed as "ZRV2_idimension_system::check".

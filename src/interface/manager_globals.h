@@ -5,6 +5,7 @@
 // solver keeps a pointer to it. One thread uses it at a time.
 
 #include <cstdint>
+#include <string>
 
 #include "zrv/zrv_callbacks.h"
 #include "zrv/zrv_maths.h"
@@ -48,6 +49,14 @@ class ZRV2_manager_globals {
   double statistic(int index) const;
   void reset_statistics();
   void finish_statistics();
+  // The solve signature into *text (replaced) when the statistics are available; else false, text kept.
+  bool solve_signature(std::string* text) const;
+  // Entry `index`'s name into *text; false for an index outside 1 to the entry count.
+  bool statistic_name(int index, std::string* text) const;
+  // Compares two signature texts: 0 no change, 1 changes (count and indices filled), 2 no result.
+  // The message and difference texts are filled only when passed empty.
+  int compare_signatures(const std::string& a, const std::string& b, int* count, int* indices, std::string* message,
+                         std::string* difference) const;
 
   // The option word of an option (word index of ZRV2_option_table).
   int option(int word) const;
@@ -99,6 +108,7 @@ class ZRV2_manager_globals {
   unsigned char cache_in_use = 0;
   unsigned char profile_block = 0;
   unsigned char skip_owner_updates = 0;
+  unsigned char output_commit = 0;                     // 1 while a system commits its evaluation output
   unsigned char cache_suspended = 0;
   unsigned char position_store_used = 0;
   unsigned char help_caches_rebased = 0;               // set when help-point caches were re-based

@@ -41,6 +41,17 @@ void ZRV2_manager::prepare_all_systems(int kind) {
 }
 
 void ZRV2_manager::output(ZRV2_stack<ZRV2_idimension_system>* collected, int reload) {
+  // The systems commit their output: loop hubs leave their copy sets alone meanwhile.
+  struct commit_scope {
+    ZRV2_manager_globals* ctx;
+    unsigned char saved;
+    explicit commit_scope(ZRV2_manager_globals* c) : ctx(c), saved(c != nullptr ? c->output_commit : 0) {
+      if (ctx != nullptr) ctx->output_commit = 1;
+    }
+    ~commit_scope() {
+      if (ctx != nullptr) ctx->output_commit = saved;
+    }
+  } committing(context);
   zrv2_output_circle_pass(this, collected);
   each_system(collected, [](ZRV2_idimension_system* s) { s->output_dimension_data(); });
   each_system(collected, [](ZRV2_idimension_system* s) { s->output_geometry(); });

@@ -570,6 +570,25 @@ class ZRV2_manager {
   std::int32_t spline_update_mode = 0;
   // ---- end spline and conic data exchange ----
 
+  // ---- Position caches and status snapshots (manager/position_cache_services.cpp) ----
+  // Each answers true on success and false, with nothing touched, when a cache store it needs is
+  // missing; see manager/position_cache_services.h for the passes.
+  bool mark_caches_in_use();
+  bool restore_positions_from_caches(int evaluation_type, int restore_flag, int refresh_variables);
+  bool restore_positions_from_caches_by_marks(int evaluation_type, int refresh_variables);
+  bool compare_cached_positions(int use_untransformed, int second_phase);
+  bool compare_cached_help_points(int use_untransformed, int second_phase);
+  bool absorb_parametric_transforms();
+  bool reapply_parametric_transforms();
+  bool reload_geometry_uncached(int mode);
+  bool take_status_snapshot();
+  bool restore_status_snapshot_1();
+  bool restore_status_snapshot_0();
+  bool refresh_curve_dependants(int mode, int spline_flag);
+  bool restore_spline_snapshots();
+  bool refresh_spline_variables(int with_conditions);
+  // ---- end position caches and status snapshots ----
+
   // ---- Fields, in order ----
   ZRV_dimension_system* owner;                             // the handle that made the manager; not owned
   ZRV2_idimension_system* root_system = nullptr;           // owned; always on `systems`

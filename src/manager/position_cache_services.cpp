@@ -572,3 +572,49 @@ bool zrv2_restore_status_snapshot_0(ZRV2_manager* manager) {
   manager->g_collection_0 = nullptr;
   return ok;
 }
+
+// ---- The manager's and the system's members ----
+
+bool ZRV2_manager::mark_caches_in_use() { return zrv2_mark_caches_in_use(this); }
+
+bool ZRV2_manager::restore_positions_from_caches(int evaluation_type, int restore_flag, int refresh_variables) {
+  return zrv2_restore_positions_from_caches(this, evaluation_type, restore_flag, refresh_variables);
+}
+
+bool ZRV2_manager::restore_positions_from_caches_by_marks(int evaluation_type, int refresh_variables) {
+  return zrv2_restore_positions_from_caches_by_marks(this, evaluation_type, refresh_variables);
+}
+
+bool ZRV2_manager::compare_cached_positions(int use_untransformed, int second_phase) {
+  return zrv2_compare_cached_positions(this, use_untransformed, second_phase);
+}
+
+bool ZRV2_manager::compare_cached_help_points(int use_untransformed, int second_phase) {
+  return zrv2_compare_cached_help_points(this, use_untransformed, second_phase);
+}
+
+bool ZRV2_manager::absorb_parametric_transforms() { return zrv2_absorb_parametric_transforms(this); }
+
+bool ZRV2_manager::reapply_parametric_transforms() { return zrv2_reapply_parametric_transforms(this); }
+
+bool ZRV2_manager::reload_geometry_uncached(int mode) { return zrv2_reload_geometry_uncached(this, mode); }
+
+bool ZRV2_manager::take_status_snapshot() { return zrv2_take_status_snapshot(this); }
+
+bool ZRV2_manager::restore_status_snapshot_1() { return zrv2_restore_status_snapshot_1(this); }
+
+bool ZRV2_manager::restore_status_snapshot_0() { return zrv2_restore_status_snapshot_0(this); }
+
+bool ZRV2_manager::refresh_curve_dependants(int mode, int spline_flag) {
+  return zrv2_refresh_curve_dependants(this, mode, spline_flag);
+}
+
+bool ZRV2_manager::restore_spline_snapshots() { return zrv2_restore_spline_snapshots(this); }
+
+bool ZRV2_manager::refresh_spline_variables(int with_conditions) {
+  return zrv2_refresh_spline_variables(this, with_conditions);
+}
+
+bool ZRV2_idimension_system::hand_back_curve_transforms(int argument) {
+  return zrv2_hand_back_curve_transforms(this, argument);
+}

@@ -74,13 +74,6 @@ void ZRV2_pattern_value_save::restore() {
 
 namespace {
 
-// The patterned constraints of one pattern node, the one found last on top.
-struct pattern_group {
-  explicit pattern_group(ZRV2_g_node* pattern_) : pattern(pattern_) {}
-  ZRV2_g_node* pattern;
-  ZRV2_stack<ZRV2_d_node> members;
-};
-
 ZRV2_g_node* pattern_of(ZRV2_d_node* d) {
   ZRV2_d_node* const patterned = d != nullptr ? d->as_patterned_d_node() : nullptr;
   if (patterned == nullptr) return nullptr;
@@ -93,9 +86,15 @@ ZRV2_geometry* reference_geometry(ZRV2_g_node* pattern) {
   return reference != nullptr ? reference->geometry_object() : nullptr;
 }
 
-bool measure_linear(pattern_group& g, ZRV2_manager_globals* context, double* out) {
-  ZRV2_geometry* const c = g.pattern->geometry_object();
-  if (c == nullptr) return false;
+}  // namespace
+
+ZRV2_pattern_constraint_group::ZRV2_pattern_constraint_group(ZRV2_g_node* pattern_, ZRV2_manager_globals* context_)
+    : pattern(pattern_), context(context_) {}
+
+bool ZRV2_pattern_constraint_group::measure_linear(double* out) {
+  ZRV2_pattern_constraint_group& g = *this;
+  ZRV2_geometry* const c = g.pattern != nullptr ? g.pattern->geometry_object() : nullptr;
+  if (c == nullptr || context == nullptr || out == nullptr) return false;
   const double linear = context->linear_resolution;
   const double angular = context->angular_resolution;
   bool have = false;
@@ -137,9 +136,10 @@ bool measure_linear(pattern_group& g, ZRV2_manager_globals* context, double* out
   return true;
 }
 
-bool measure_circular(pattern_group& g, ZRV2_manager_globals* context, double* angle, std::int32_t* sense) {
-  ZRV2_geometry* const c = g.pattern->geometry_object();
-  if (c == nullptr) return false;
+bool ZRV2_pattern_constraint_group::measure_circular(double* angle, std::int32_t* sense) {
+  ZRV2_pattern_constraint_group& g = *this;
+  ZRV2_geometry* const c = g.pattern != nullptr ? g.pattern->geometry_object() : nullptr;
+  if (c == nullptr || context == nullptr || angle == nullptr || sense == nullptr) return false;
   const double linear = context->linear_resolution;
   std::vector<ZRV2_circular_instance> instances;
   instances.reserve(g.members.count());
@@ -190,10 +190,12 @@ bool measure_circular(pattern_group& g, ZRV2_manager_globals* context, double* a
                                     context->angular_resolution, angle, sense);
 }
 
-bool measure_group(pattern_group& g, ZRV2_manager_globals* context, double* value, std::int32_t* sense) {
+namespace {
+
+bool measure_group(ZRV2_pattern_constraint_group& g, double* value, std::int32_t* sense) {
   *sense = 1;
-  if (g.pattern->kind() == kGKindLinearPattern) return measure_linear(g, context, value);
-  return measure_circular(g, context, value, sense);
+  if (g.pattern->kind() == kGKindLinearPattern) return g.measure_linear(value);
+  return g.measure_circular(value, sense);
 }
 
 void install(ZRV2_g_node* pattern, double value, std::int32_t sense) {
@@ -206,30 +208,30 @@ void install(ZRV2_g_node* pattern, double value, std::int32_t sense) {
   }
 }
 
-// The single-constraint pattern test: false when the node is no patterned constraint (or the system
-// has no application constraints); else its status into *status.
-bool patterned_status(ZRV2_d_node* node, ZRV2_idimension_system* system, int* status) {
-  ZRV2_g_node* const pattern = pattern_of(node);
-  if (pattern == nullptr || system == nullptr || system->d_list.head == nullptr) return false;
-  pattern_group group(pattern);
+
+}  // namespace
+
+bool ZRV2_d_node::patterned_status(int* status) {
+  ZRV2_g_node* const pattern = pattern_of(this);
+  ZRV2_idimension_system* const system = dimension_system();
+  if (pattern == nullptr || status == nullptr || system == nullptr || system->d_list.head == nullptr) return false;
+  ZRV2_pattern_constraint_group group(pattern, system->context());
   system->d_list.for_each_flat([&](ZRV2_v_node* v) {
     ZRV2_d_node* const d = v->to_d_node();
     if (pattern_of(d) == pattern) group.members.push(d);
   });
   double value = 0.0;
   std::int32_t sense = 1;
-  if (!measure_group(group, system->context(), &value, &sense)) {
+  if (!measure_group(group, &value, &sense)) {
     *status = ZRV_SS_NOT_SATISFIED;
     return true;
   }
   ZRV2_pattern_value_save save(pattern);
   install(pattern, value, sense);
-  *status = status_of_check(node->check_satisfied(system->context(), 0));
+  *status = status_of_check(check_satisfied(system->context(), 0));
   save.restore();
   return true;
 }
-
-}  // namespace
 
 // ---- ZRV2_satisfaction_checker ----
 
@@ -247,7 +249,7 @@ void ZRV2_satisfaction_checker::restore_patterns() {
 
 void ZRV2_satisfaction_checker::measure_patterns() {
   ZRV2_auto_reset_flag mark(&context->flag_pool);
-  std::vector<std::unique_ptr<pattern_group>> groups;  // the group made last is measured first
+  std::vector<std::unique_ptr<ZRV2_pattern_constraint_group>> groups;  // the group made last is measured first
   system->d_list.for_each_flat([&](ZRV2_v_node* v) {
     ZRV2_d_node* const d = v->to_d_node();
     ZRV2_g_node* const pattern = pattern_of(d);
@@ -257,16 +259,16 @@ void ZRV2_satisfaction_checker::measure_patterns() {
         if (g->pattern == pattern) g->members.push(d);
       return;
     }
-    groups.push_back(std::make_unique<pattern_group>(pattern));
+    groups.push_back(std::make_unique<ZRV2_pattern_constraint_group>(pattern, context));
     groups.back()->members.push(d);
     mark.mark(pattern);
   });
   for (std::size_t i = groups.size(); i-- > 0;) {
-    pattern_group& g = *groups[i];
+    ZRV2_pattern_constraint_group& g = *groups[i];
     mark.clear_mark(g.pattern);
     double value = 0.0;
     std::int32_t sense = 1;
-    if (measure_group(g, context, &value, &sense)) {
+    if (measure_group(g, &value, &sense)) {
       pattern_restore.push(new ZRV2_pattern_value_save(g.pattern));
       install(g.pattern, value, sense);
     } else {
@@ -344,9 +346,9 @@ int check_one(ZRV2_v_node* node, double resolution, double size, F&& decide) {
 }  // namespace
 
 int ZRV2_manager::satisfied_d(ZRV2_d_node* node, double resolution, double size) {
-  return check_one(node, resolution, size, [node](ZRV2_idimension_system* system) {
+  return check_one(node, resolution, size, [node](ZRV2_idimension_system* /*system*/) {
     int status = ZRV_SS_NOT_CHECKED;
-    if (patterned_status(node, system, &status)) return status;
+    if (node->patterned_status(&status)) return status;
     return node->satisfied_status();
   });
 }

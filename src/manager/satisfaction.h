@@ -10,6 +10,7 @@
 #include "manager/stack.h"
 
 class ZRV2_g_node;
+class ZRV2_d_node;
 class ZRV2_v_node;
 class ZRV2_idimension_system;
 class ZRV2_manager_globals;
@@ -25,6 +26,22 @@ class ZRV2_pattern_value_save {
   double value = 0.0;             // the pattern value with transform
   std::int32_t sense = 1;         // +1 or -1 for a circular pattern, 1 otherwise
   std::int32_t sense_known = 0;   // the circular pattern flag
+};
+
+// The patterned constraints that name one pattern node (not owned), the one found last on top of
+// the stack; made per check and deleted with it.
+class ZRV2_pattern_constraint_group {
+ public:
+  ZRV2_pattern_constraint_group(ZRV2_g_node* pattern_, ZRV2_manager_globals* context_);
+  // The linear step agreed by every constraint (each within the linear resolution of the first);
+  // constraints between coincident lines are skipped. False when a step cannot be measured.
+  bool measure_linear(double* step);
+  // The step angle (non-negative) and sense (+1 or -1) agreed by at least two usable constraints.
+  bool measure_circular(double* angle, std::int32_t* sense);
+
+  ZRV2_g_node* pattern;              // LINEAR_PATTERN or CIRCULAR_PATTERN node; not owned
+  ZRV2_manager_globals* context;     // tolerances; not owned
+  ZRV2_stack<ZRV2_d_node> members;   // the patterned constraints; not owned
 };
 
 // One system's check. The failed mark (on the context's flag pool) marks constraints whose pattern

@@ -240,6 +240,11 @@ class ZRV2_d_node : public ZRV2_v_node {
   // at their help points (HELP_POINTS_NOT_SATISFIED when only the help points are off); else the
   // alignment and the plain test.
   virtual int satisfied_status();
+  // The single-constraint test of a patterned constraint: measures its pattern's step from every
+  // patterned constraint of the same pattern in the system, checks this one with it installed and
+  // puts the pattern back. False (status untouched) when this is no patterned constraint or the
+  // system has no application constraints (manager/satisfaction.cpp).
+  bool patterned_status(int* status);
   // The post-evaluation check: 1 off the main list; between fixed or set members 1 unless carried
   // by a variable; solved: check_satisfied when `check` is set; other statuses 0.
   int after_evaluation_filter(int check);

@@ -480,6 +480,18 @@ int zrv2_joint_fixing4(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_no
   return joint_fixing(nodes, 4, rigid_only);
 }
 
+int ZRV2_g_node::joint_fixing2(ZRV2_g_node* other, int rigid_only) {
+  return zrv2_joint_fixing2(this, other, rigid_only);
+}
+
+int ZRV2_g_node::joint_fixing3(ZRV2_g_node* second, ZRV2_g_node* third, int rigid_only) {
+  return zrv2_joint_fixing3(this, second, third, rigid_only);
+}
+
+int ZRV2_g_node::joint_fixing4(ZRV2_g_node* second, ZRV2_g_node* third, ZRV2_g_node* fourth, int rigid_only) {
+  return zrv2_joint_fixing4(this, second, third, fourth, rigid_only);
+}
+
 int ZRV2_d_node::solving_class() {
   // Equality members are driven by their group's value.
   if (variable_link != nullptr || as_equal_d_node() != nullptr) return 3;

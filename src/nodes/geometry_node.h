@@ -173,6 +173,12 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   ZRV2_hr_node_list* ensure_r_links();
   // The set that contains this node (only a rigid SET with `rigid_only`), or null.
   ZRV2_g_node* containing_set(int rigid_only);
+  // How this node and the others move together: 0 one set, none frozen; 2 one set with a frozen
+  // member, or outside one set with a frozen node and none free; 1 all fixed; 3 any free (or null).
+  // With `rigid_only` only a SET counts as a common set.
+  int joint_fixing2(ZRV2_g_node* other, int rigid_only);
+  int joint_fixing3(ZRV2_g_node* second, ZRV2_g_node* third, int rigid_only);
+  int joint_fixing4(ZRV2_g_node* second, ZRV2_g_node* third, ZRV2_g_node* fourth, int rigid_only);
   // The set that contains this node, or the node itself.
   ZRV2_g_node* outer_node();
   // True for a POINT, and for a CIRCLE or FIXED_RADIUS_CIRCLE whose radius is held (fixed or frozen,
@@ -339,6 +345,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   virtual int is_position_g_node() { return 0; }
   virtual int is_radius_g_node() { return 0; }
   virtual int is_ds_node() { return 0; }
+  // Places the node from its active partners (DEPENDENCE constraints aside) in closed form; the
+  // duplicate graph's placement and refresh (profile/ds_placement.cpp). False leaves it in place.
+  virtual bool place_from_partners(int hub);
   virtual int is_resolved_set() { return 0; }
   virtual ZRV2_g_node* as_symmetric_pair() { return nullptr; }
   virtual ZRV2_g_node* as_symmpatt_res_set() { return nullptr; }

@@ -9,6 +9,8 @@
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/geometry_node.h"
+#include "splines/ic_node.h"
+#include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -270,12 +272,27 @@ void zrv2_drag_transform_from_matrix(const double* m, int kind, double linear_re
 double zrv2_curve_reference_parameter(ZRV2_g_node* curve) {
   ZRV2_geometry* const geometry = geometry_of(curve);
   if (geometry == nullptr) return 0.0;
-  // PROVISIONAL: a spline's interpolation condition on a point away from every discontinuity is
-  // not looked for (the spline node offers no condition enquiry here); splines use the general rule.
   double high = 0.0;
   double low = 0.0;
   if (!geometry->limits(high, low)) geometry->bounded_limits(high, low);
   const int count = geometry->discontinuity_count();
+  // A spline: the parameter of its first condition on a point that lies away from every
+  // discontinuity.
+  if (ZRV2_spline_g_node* const spline = curve->kind() == SPLINE ? zrv2_as_spline_node(curve) : nullptr) {
+    const double tolerance = curve->context != nullptr ? curve->context->linear_resolution : 0.0;
+    for (int k = 0; spline->conditions_in_order != nullptr && k < spline->condition_count; ++k) {
+      ZRV2_ic_node* const c = spline->conditions_in_order[k];
+      if (c == nullptr || (c->type() != ZRV_BS_ITYPE_COI && c->type() != ZRV_BS_ITYPE_G_COI)) continue;
+      const double t = c->parameter();
+      bool away = std::isfinite(t);
+      for (int i = 0; away && i < count; ++i) {
+        double at = 0.0;
+        geometry->discontinuity_data(i, &at, nullptr, nullptr, nullptr);
+        away = std::fabs(t - at) > tolerance;
+      }
+      if (away) return t;
+    }
+  }
   if (count <= 0) return (low + high) * kReferenceFraction;
   double first = 0.0;
   geometry->discontinuity_data(0, &first, nullptr, nullptr, nullptr);

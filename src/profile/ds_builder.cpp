@@ -8,6 +8,8 @@
 #include "geometry/caches/position_cache.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/curves/conic.h"
+#include "geometry/curves/copy_curve.h"
+#include "geometry/curves/end_extension.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
@@ -20,9 +22,14 @@
 #include "nodes/typed_node_lists.h"
 #include "profile/ds_copies.h"
 #include "profile/ds_system.h"
+#include "splines/spline_data_mask_guard.h"
+#include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
+
+// How deep copies of copies (and driven chains) are followed before a copy is refused.
+constexpr std::size_t kCopyDepthBudget = 256;
 
 ZRV2_g_node* end_of(ZRV2_h_node* link) { return link != nullptr ? link->owner_node() : nullptr; }
 
@@ -91,13 +98,20 @@ void ZRV2_ds_builder::clear() {
   if (ds_system == nullptr) return;
   if (ds_system->active_builder(owner_system()) == this) ds_system->set_active_builder(owner_system(), nullptr);
   if (ds_system->active_builder(duplicate_system()) == this) ds_system->set_active_builder(duplicate_system(), nullptr);
-  // Constraint copies go first so that no link is left on an erased copy.
+  // Numerical groups go first: their subdiagrams name copies and constraint copies.
+  if (g_list != nullptr)
+    for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(g_list))
+      if (g->as_numerical_g_node() != nullptr) g->erase();
+  // Constraint copies go next so that no link is left on an erased copy.
   if (d_list != nullptr)
     for (ZRV2_d_node* d : zrv2_list_members_as<ZRV2_d_node>(d_list)) d->erase();
   if (g_list != nullptr) {
     // Conic copies go before their control points, whose erasure would take the conic with it.
+    // Copy curves go before the copies they follow; splines and conics before their control points.
     for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(g_list))
-      if (g->kind() == CONIC) g->erase();
+      if (g->is_copy_g_node() != 0) g->erase();
+    for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(g_list))
+      if (g->kind() == CONIC || g->kind() == SPLINE) g->erase();
     for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(g_list)) {
       g->erase();  // copies carry no owner bits: nobody is told
     }
@@ -140,6 +154,13 @@ ZRV2_g_node* ZRV2_ds_builder::make_copy(ZRV2_g_node* source) {
   if (source == nullptr || dup == nullptr) return nullptr;
   ZRV2_g_node* const existing = find_copy(source, 1);
   if (existing != source) return existing;
+  // Copies of copies and driven nodes are made depth first; a chain beyond the budget gets no copy.
+  if (copy_depth_ >= kCopyDepthBudget) return nullptr;
+  struct depth_scope {
+    std::size_t& depth;
+    explicit depth_scope(std::size_t& d) : depth(d) { ++depth; }
+    ~depth_scope() { --depth; }
+  } depth_guard(copy_depth_);
   ZRV2_geometry* const geometry = source->geometry_object();
   if (geometry == nullptr) return nullptr;
   ZRV2_manager_globals* const context = dup->context();
@@ -241,20 +262,107 @@ ZRV2_g_node* ZRV2_ds_builder::make_copy(ZRV2_g_node* source) {
       }
       break;
     }
+    case PARAMETRIC: {
+      if (source->is_copy_g_node() != 0) {
+        // A copy curve: first the copy of its copied node, then a copy curve over that copy's
+        // geometry with the identity transform.
+        ZRV2_g_node* const copied = source->get_copy_source();
+        ZRV2_g_node* const copied_copy = copied != nullptr && copied != source ? make_copy(copied) : nullptr;
+        ZRV2_geometry* const over = copied_copy != nullptr ? copied_copy->geometry_object() : nullptr;
+        if (over == nullptr) break;
+        auto* const made = new ZRV2_copy_parametric(over, ZRV2_transform_2d(), state, context);
+        copy = new ZRV2_ds_copy_g_node(source, copied_copy, made, &dup->unknown_list, &dup->statistics, context);
+        break;
+      }
+      // An application curve is followed through a kit-internal copy curve over its own geometry, so
+      // that nothing is asked about the copy itself.
+      make(new ZRV2_copy_parametric(geometry, ZRV2_transform_2d(), state, context), PARAMETRIC);
+      // The nodes it drives follow it into the duplicate system.
+      for (ZRV2_d_node* c : constraints_of(source)) {
+        if ((c->kind != DEPENDENCE && c->kind != SIMPLE_DEPENDENCE) || end_of(c->first_link()) != source) continue;
+        ZRV2_g_node* const driven = end_of(c->second_link());
+        ZRV2_g_node* const driven_copy = driven != nullptr && driven != source ? make_copy(driven) : nullptr;
+        if (driven_copy == nullptr) continue;
+        auto* const dependence = new ZRV2_ds_d_node(c, copy, driven_copy, &dup->d_list, DEPENDENCE);
+        dependence->reset_for_evaluation(0);
+      }
+      break;
+    }
+    case SPLINE:
+      copy = make_spline_copy(source);
+      break;
     default:
-      // PROVISIONAL: copies of PARAMETRIC (and copy-parametric) and SPLINE curves with their
-      // dependants and control points, and the end-extension
-      // records of curve copies, are not made; such an edge has no copy, so a loop that needs one
-      // fails to build.
+      // Sets, patterns, variables and the other internal kinds have no copy.
       break;
   }
   if (copy == nullptr) return nullptr;
+  // The curve's end-extension records go with it.
+  if (ZRV2_geometry* const made = copy->geometry_object()) {
+    if (const ZRV2_end_extension* const e = geometry->min_end_extension())
+      made->set_min_end_extension(zrv2_copy_end_extension(e));
+    if (const ZRV2_end_extension* const e = geometry->max_end_extension())
+      made->set_max_end_extension(zrv2_copy_end_extension(e));
+  }
   // The geometry was made without an owner handle, so its owner bits are clear.
   copy->reset_for_evaluation(0);
   sync_copy(copy);
   copy->identity_class = ds_system->next_class_id();
   if (context != nullptr && context->position_caches != nullptr) zrv2_cache_geometry_position(copy->geometry_object());
   return copy;
+}
+
+ZRV2_g_node* ZRV2_ds_builder::internal_point_copy(const ZRV2_vector_2d& at) {
+  ZRV2_idimension_system* const dup = duplicate_system();
+  if (dup == nullptr) return nullptr;
+  ZRV2_manager_globals* const context = dup->context();
+  auto* const point = new ZRV2_ds_g_node(nullptr, ZRV2_point::construct_at(at, &dup->statistics.solve_state, context).release(),
+                                         &dup->unknown_list, POINT, &dup->statistics, context);
+  point->reset_for_evaluation(0);
+  point->identity_class = ds_system->next_class_id();
+  return point;
+}
+
+ZRV2_g_node* ZRV2_ds_builder::make_spline_copy(ZRV2_g_node* source) {
+  ZRV2_idimension_system* const dup = duplicate_system();
+  ZRV2_spline_g_node* const from = zrv2_as_spline_node(source);
+  ZRV2_geometry* const shape = source != nullptr ? source->geometry_object() : nullptr;
+  if (dup == nullptr || from == nullptr || shape == nullptr) return nullptr;
+  const int n = shape->spline_control_point_count();
+  const int order = shape->spline_order();
+  if (n <= 0 || order <= 0 || n > kSplineCountLimit || order > kSplineCountLimit) return nullptr;
+  const auto count = static_cast<std::size_t>(n);
+  std::vector<ZRV2_g_node*> points(count, nullptr);
+  std::vector<double> vectors(2 * count, 0.0);
+  std::vector<double> weights(count, 1.0);
+  std::vector<double> knots(count + static_cast<std::size_t>(order), 0.0);
+  ZRV_spline_data record{};
+  record.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_RATIONALITY | ZRV_BS_DEGREE | ZRV_BS_KNOT_VECTOR | ZRV_BS_CP_N |
+                ZRV_BS_CP_G_NODES | ZRV_BS_CP_VECTORS | ZRV_BS_CP_WEIGHTS;
+  record.cp_g_nodes = points.data();
+  record.cp_vectors = vectors.data();
+  record.cp_weights = weights.data();
+  record.knots = knots.data();
+  {
+    zrv2_spline_data_mask_guard reading(&record);
+    from->fill_spline_data(&reading);
+  }
+  if (record.cp_n != n) return nullptr;
+  if (record.rationality == 0) record.mask &= ~static_cast<unsigned>(ZRV_BS_CP_WEIGHTS);
+  // Each control point is the copy of its node or, without one, a kit-internal point copy.
+  for (std::size_t i = 0; i < count; ++i) {
+    ZRV2_g_node* const point = points[i];
+    points[i] = point != nullptr ? make_copy(point) : internal_point_copy(ZRV2_vector_2d(vectors[2 * i], vectors[2 * i + 1]));
+    if (points[i] == nullptr) return nullptr;
+  }
+  zrv2_spline_data_mask_guard guard(&record);
+  int result = -1;
+  auto* const made = new ZRV2_ds_spline_g_node(nullptr, &guard, &result, &dup->unknown_list, &dup->statistics,
+                                               dup->context(), source);
+  if (result != ZRV_BS_STATUS_OK) {
+    made->erase();
+    return nullptr;
+  }
+  return made;
 }
 
 bool ZRV2_ds_builder::copy_edge(ZRV2_g_node* edge, const std::vector<ZRV2_d_node*>& constraints) {
@@ -271,7 +379,7 @@ bool ZRV2_ds_builder::copy_edge(ZRV2_g_node* edge, const std::vector<ZRV2_d_node
       if (point_copy == nullptr) continue;
       // Join the new vertex to the copied members of its identity cluster.
       for (ZRV2_d_node* pc : constraints_of(point)) {
-        if (pc->kind != IDENTICAL) continue;
+        if (pc->kind != IDENTICAL && !(pc->kind == COINCIDENT && pc->test_flag(ZRV2_d_node::kIdentity))) continue;
         ZRV2_g_node* const x = end_of(pc->first_link());
         ZRV2_g_node* const member = x == point ? end_of(pc->second_link()) : x;
         ZRV2_g_node* const member_copy = find_copy(member, 1);
@@ -303,6 +411,8 @@ ZRV2_g_node* driven_by(ZRV2_d_node* c, ZRV2_g_node* g) {
 // Whether following DEPENDENCE constraints from their driving to their driven end from `g` comes
 // back to a node already on the path.
 bool dependences_loop(ZRV2_g_node* g, std::vector<ZRV2_g_node*>& path) {
+  // A chain deeper than the budget is taken as a loop: nothing is built for it.
+  if (path.size() >= kCopyDepthBudget) return true;
   for (ZRV2_g_node* on : path)
     if (on == g) return true;
   path.push_back(g);
@@ -312,6 +422,23 @@ bool dependences_loop(ZRV2_g_node* g, std::vector<ZRV2_g_node*>& path) {
   }
   path.pop_back();
   return false;
+}
+
+// A copy may be fixed unless its source is kit-made and is an interpolation variable, or a LINE
+// that a SPLINE drives as an interpolation condition (DEPENDENCE or SIMPLE_DEPENDENCE).
+bool may_fix_copy(ZRV2_g_node* copy, ZRV2_g_node* source) {
+  ZRV2_geometry* const geometry = source->geometry_object();
+  const bool internal = zrv2_is_internal_kind(source->kind()) || (geometry != nullptr && geometry->is_internal());
+  if (!internal) return true;
+  if (source->as_interp_var_g_node() != nullptr || copy->as_interp_var_g_node() != nullptr) return false;
+  if (source->kind() != LINE) return true;
+  for (ZRV2_d_node* c : constraints_of(source)) {
+    if (c->kind != DEPENDENCE && c->kind != SIMPLE_DEPENDENCE) continue;
+    ZRV2_g_node* const a = end_of(c->first_link());
+    ZRV2_g_node* const other = a == source ? end_of(c->second_link()) : a;
+    if (other != nullptr && other->kind() == SPLINE) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -336,8 +463,22 @@ bool ZRV2_ds_builder::copy_marked_edges(const std::vector<ZRV2_g_node*>& order,
   return copied;
 }
 
+void ZRV2_ds_builder::adopt_leftovers() {
+  ZRV2_idimension_system* const dup = duplicate_system();
+  if (dup == nullptr || g_list == nullptr || d_list == nullptr) return;
+  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&dup->unknown_list),
+                               static_cast<ZRV2_node_list*>(&dup->level_1_list),
+                               static_cast<ZRV2_node_list*>(&dup->unresolved_list),
+                               static_cast<ZRV2_node_list*>(&dup->resolved_list)})
+    for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(list)) g->move_to_list(g_list, nullptr);
+  for (ZRV2_d_node* d : zrv2_list_members_as<ZRV2_d_node>(&dup->d_list)) d->move_to_list(d_list, nullptr);
+}
+
 bool ZRV2_ds_builder::finish_build() {
-  if (!prepare() || !place()) return false;
+  if (!prepare() || !place()) {
+    adopt_leftovers();
+    return false;
+  }
   ZRV2_idimension_system* const dup = duplicate_system();
   for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(&dup->resolved_list)) g->move_to_list(g_list, nullptr);
   for (ZRV2_d_node* d : zrv2_list_members_as<ZRV2_d_node>(&dup->d_list)) d->move_to_list(d_list, nullptr);
@@ -357,13 +498,15 @@ bool ZRV2_ds_builder::build_for_edges(ZRV2_g_node* const* edges, int edge_count,
   };
   for (int i = 0; edges != nullptr && i < edge_count; ++i) mark(edges[i], mark);
   for (int i = 0; others != nullptr && i < other_count; ++i) mark(others[i], mark);
-  if (!copy_marked_edges(order, marked)) return false;
+  if (!copy_marked_edges(order, marked)) {
+    adopt_leftovers();
+    return false;
+  }
   // The edges given first must stay: their copies are fixed.
   for (int i = 0; edges != nullptr && i < edge_count; ++i) {
     ZRV2_g_node* const copy = find_copy(edges[i], 1);
     if (copy == edges[i] || copy->is_fixed_direct()) continue;
-    // PROVISIONAL: kit-internal copies (interpolation variables and condition lines of spline
-    // copies) are not made, so every copy found here may be fixed.
+    if (!may_fix_copy(copy, edges[i])) continue;
     copy->toggle_fixed();
   }
   return finish_build();
@@ -389,7 +532,10 @@ bool ZRV2_ds_builder::build_for_dependants() {
       take(driven_by(c, owner));
     }
   }
-  if (order.empty() || !copy_marked_edges(order, marked)) return false;
+  if (order.empty() || !copy_marked_edges(order, marked)) {
+    adopt_leftovers();
+    return false;
+  }
   return finish_build();
 }
 

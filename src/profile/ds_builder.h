@@ -5,6 +5,7 @@
 // activated and deactivated around each use, written back when its placement shall stand, and
 // cleared (which erases every copy and releases the duplicate system) before it is deleted.
 
+#include <cstddef>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +16,7 @@ class ZRV2_ds_g_node_list;
 class ZRV2_d_node_list;
 class ZRV2_idimension_system;
 class ZRV2_manager;
+struct ZRV2_vector_2d;
 
 class ZRV2_ds_builder {
  public:
@@ -38,6 +40,11 @@ class ZRV2_ds_builder {
   // ---- Copies (Part of the build; public for the placement and the loop hub) ----
   // The copy of `source` in the duplicate system, made when missing; null for a kind without a copy.
   ZRV2_g_node* make_copy(ZRV2_g_node* source);
+  // A SPLINE copy from the source's record, its control points being the copies of the source's
+  // control-point nodes or kit-internal point copies; null when the record does not load.
+  ZRV2_g_node* make_spline_copy(ZRV2_g_node* source);
+  // A kit-internal POINT copy (no source) at `at`, with a fresh equivalence-class id.
+  ZRV2_g_node* internal_point_copy(const ZRV2_vector_2d& at);
   // Copies edge `edge` with its COINCIDENT constraints `constraints` to marked POINT nodes; false
   // (nothing made) when fewer than two are given.
   bool copy_edge(ZRV2_g_node* edge, const std::vector<ZRV2_d_node*>& constraints);
@@ -49,9 +56,13 @@ class ZRV2_ds_builder {
   bool place();
   // Placement key of a copy (see the source); `general` is raised for keys that need a subdiagram.
   double placement_key(ZRV2_g_node* copy, bool* general) const;
-  // Places one copy from its active partners in closed form. PROVISIONAL: this stands for the
-  // geometry nodes' own virtual placement, which the node model does not declare yet.
-  static bool place_from_partners(ZRV2_g_node* node, int hub);
+  // Builds a numerical group (a subdiagram under a numerical node on the resolved list) around a
+  // copy that cannot be placed in closed form; its first two COINCIDENT partners are held fixed while
+  // the group is gathered. The group's copies become RESOLVED; its other nodes that are not return to
+  // the unknown list. False (the copy goes to the unresolved list) when nothing could be gathered.
+  bool place_numerically(ZRV2_g_node* copy);
+  // Whether the copy is solved by a numerical group of this set (it is then not placed on its own).
+  bool numerically_placed(ZRV2_g_node* copy) const;
   // Every copy follows its source, then is placed from its partners; true when all placements hold.
   bool refresh();
   // One copy takes its source's data (kit-internal copies are skipped).
@@ -91,12 +102,16 @@ class ZRV2_ds_builder {
   ZRV2_d_node_list* d_list = nullptr;     // owned; the constraint copies of this set
 
  private:
+  std::size_t copy_depth_ = 0;  // nesting of make_copy, bounded by a budget
   ZRV2_manager* manager_of_owner() const;
   // Copies every edge of `order` that has COINCIDENT constraints to at least two marked POINT
   // nodes; true when one was copied.
   bool copy_marked_edges(const std::vector<ZRV2_g_node*>& order, const std::unordered_set<ZRV2_g_node*>& marked);
   // Prepares and places the copies and takes them into the builder's lists.
   bool finish_build();
+  // A failed build takes whatever it left in the shared duplicate system into its own lists, so that
+  // clearing the builder erases it and no stale copy is found by the next build.
+  void adopt_leftovers();
   // The constraint copy's help points take the current positions of its source's help points on the
   // same ends; ends without a help point on either side are left alone.
   void copy_help_points(ZRV2_d_node* copy) const;

@@ -6,6 +6,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/geometry/conic_g_node.h"
+#include "nodes/geometry/copy_g_node.h"
 #include "nodes/geometry/offset_g_node.h"
 #include "nodes/geometry/rho_variable_g_node.h"
 #include "zrv/zrv_curves.h"
@@ -16,6 +17,21 @@ class ZRV2_ds_g_node : public ZRV2_g_node {
   ZRV2_ds_g_node(ZRV2_g_node* source, void* geometry, ZRV2_node_list* list, int kind,
                  ZRV2_model_statistics* statistics, ZRV2_manager_globals* context)
       : ZRV2_g_node(geometry, list, kind, statistics, context, 1, 0, 0, 0), ds_original(source) {}
+  int is_ds_node() override { return 1; }
+  ZRV2_g_node* get_ds_original() override { return ds_original; }
+  void set_ds_original(ZRV2_g_node* original) override { ds_original = original; }
+
+  ZRV2_g_node* ds_original;  // the node copied; not owned
+};
+
+class ZRV2_ds_copy_g_node : public ZRV2_copy_g_node {
+ public:
+  // The copy of the copy curve `source`: a copy node over `copied_copy` (the copy of the source's
+  // copied node) holding `geometry` (a kit-internal copy curve, taken over).
+  ZRV2_ds_copy_g_node(ZRV2_g_node* source, ZRV2_g_node* copied_copy, void* geometry, ZRV2_node_list* list,
+                      ZRV2_model_statistics* statistics, ZRV2_manager_globals* context)
+      : ZRV2_copy_g_node(copied_copy, geometry, list, PARAMETRIC, statistics, context, 1, 0, 0, 0),
+        ds_original(source) {}
   int is_ds_node() override { return 1; }
   ZRV2_g_node* get_ds_original() override { return ds_original; }
   void set_ds_original(ZRV2_g_node* original) override { ds_original = original; }

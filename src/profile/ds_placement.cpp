@@ -2,9 +2,11 @@
 // taken off the graph, and the closed-form placement of each copy from its partners.
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/curves/curve_members.h"
 #include "geometry/curves/ellipse_problems.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
@@ -12,7 +14,11 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/queries/curve_help_parameters.h"
+#include "nodes/geometry/numerical_g_node.h"
 #include "nodes/geometry/offset_g_node.h"
+#include "numeric/subdiagram.h"
 #include "nodes/list_snapshot.h"
 #include "nodes/typed_node_lists.h"
 #include "profile/ds_builder.h"
@@ -138,11 +144,104 @@ bool foot_on(ZRV2_g_node* partner, const ZRV2_vector_2d& p, ZRV2_vector_2d& out)
       geometry->evaluate(t, &out, nullptr, nullptr, 1, 2);
       return true;
     }
-    default:
-      // PROVISIONAL: the foot of a point on a curve partner is not computed (a single such partner is
-      // met through the constraint's help point instead, see place_from_partners).
-      return false;
+    default: {
+      // A curve: the projection searched from the middle of its range.
+      if (!is_curve_like(partner->kind())) return false;
+      double high = 0.0;
+      double low = 0.0;
+      if (!geometry->limits(high, low)) geometry->bounded_limits(high, low);
+      double t = 0.0;
+      return zrv2_project_point_to_curve(geometry, p, 0.5 * (low + high), &t, &out) != 0;
+    }
   }
+}
+
+// A partner read as a parametrised path for the intersection search: a LINE by arc length from its
+// point, a CIRCLE by angle, any curve by its own parameter.
+struct path_of {
+  ZRV2_g_node* node;
+  ZRV2_geometry* geometry;
+  void at(double s, ZRV2_vector_2d& point, ZRV2_vector_2d& tangent) const {
+    switch (node->kind()) {
+      case LINE: {
+        const ZRV2_vector_2d q = point_of(node);
+        const ZRV2_vector_2d d = direction_of(node);
+        point = ZRV2_vector_2d(q.x + s * d.x, q.y + s * d.y);
+        tangent = d;
+        return;
+      }
+      case CIRCLE:
+      case FIXED_RADIUS_CIRCLE: {
+        const ZRV2_vector_2d c = point_of(node);
+        const double r = geometry->circle_radius(1);
+        point = ZRV2_vector_2d(c.x + r * std::cos(s), c.y + r * std::sin(s));
+        tangent = ZRV2_vector_2d(-r * std::sin(s), r * std::cos(s));
+        return;
+      }
+      default:
+        geometry->evaluate(s, &point, &tangent, nullptr, 1, 2);
+        return;
+    }
+  }
+  // The path parameter nearest `p` (for a curve, from the middle of its range).
+  bool start_near(const ZRV2_vector_2d& p, double& s) const {
+    switch (node->kind()) {
+      case LINE: {
+        const ZRV2_vector_2d q = point_of(node);
+        const ZRV2_vector_2d d = direction_of(node);
+        s = (p.x - q.x) * d.x + (p.y - q.y) * d.y;
+        return true;
+      }
+      case CIRCLE:
+      case FIXED_RADIUS_CIRCLE: {
+        const ZRV2_vector_2d c = point_of(node);
+        s = std::atan2(p.y - c.y, p.x - c.x);
+        return true;
+      }
+      default: {
+        double high = 0.0;
+        double low = 0.0;
+        if (!geometry->limits(high, low)) geometry->bounded_limits(high, low);
+        ZRV2_vector_2d foot;
+        return zrv2_project_point_to_curve(geometry, p, 0.5 * (low + high), &s, &foot) != 0;
+      }
+    }
+  }
+};
+
+// Newton steps on P1(s1) = P2(s2) from the given starts; the meeting point when the gap falls
+// below the linear resolution within the step budget.
+bool intersect_paths(const path_of& a, const path_of& b, double s1, double s2, double linear, ZRV2_vector_2d& out) {
+  constexpr int kSteps = 50;
+  for (int i = 0; i < kSteps; ++i) {
+    ZRV2_vector_2d p1, t1, p2, t2;
+    a.at(s1, p1, t1);
+    b.at(s2, p2, t2);
+    const double fx = p1.x - p2.x;
+    const double fy = p1.y - p2.y;
+    if (!std::isfinite(fx) || !std::isfinite(fy)) return false;
+    if (std::hypot(fx, fy) < linear) {
+      out = ZRV2_vector_2d(0.5 * (p1.x + p2.x), 0.5 * (p1.y + p2.y));
+      return true;
+    }
+    // [t1, -t2] (ds1, ds2) = -f
+    const double det = t1.x * -t2.y - (-t2.x) * t1.y;
+    if (std::fabs(det) < 1e-300 || !std::isfinite(det)) return false;
+    const double ds1 = (-fx * -t2.y - (-t2.x) * -fy) / det;
+    const double ds2 = (t1.x * -fy - -fx * t1.y) / det;
+    s1 += ds1;
+    s2 += ds2;
+  }
+  return false;
+}
+
+// The start parameter on a partner: the help point the constraint keeps on it, else the foot of `p`.
+bool start_on(const path_of& path, ZRV2_d_node* constraint, const ZRV2_vector_2d& p, double& s) {
+  ZRV2_dimension_data* const data = constraint != nullptr ? constraint->dimension_data() : nullptr;
+  if (is_curve_like(path.node->kind()) && data != nullptr && data->help_parameter_on(path.geometry, &s) != 0 &&
+      std::isfinite(s))
+    return true;
+  return path.start_near(p, s);
 }
 
 // Intersections of a line (point q, unit d) with a circle (centre c, radius r).
@@ -175,7 +274,7 @@ double distance2(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) {
   return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
 }
 
-bool place_point(ZRV2_g_node* node, ZRV2_g_node* p1, ZRV2_g_node* p2) {
+bool place_point(ZRV2_g_node* node, ZRV2_g_node* p1, ZRV2_g_node* p2, ZRV2_d_node* c1, ZRV2_d_node* c2) {
   ZRV2_geometry* const geometry = node->geometry_object();
   ZRV2_manager_globals* const ctx = geometry->context;
   const double linear = ctx != nullptr ? ctx->linear_resolution : 1e-8;
@@ -214,8 +313,14 @@ bool place_point(ZRV2_g_node* node, ZRV2_g_node* p1, ZRV2_g_node* p2) {
     if (count == 0) return false;
     target = distance2(found[0], here) <= distance2(found[1], here) ? found[0] : found[1];
   } else {
-    // PROVISIONAL: intersections with ELLIPSE and curve partners through help points are not built.
-    return false;
+    // Any pair with an ellipse or a curve: searched from the help points on both partners.
+    const path_of a{p1, p1->geometry_object()};
+    const path_of b{p2, p2->geometry_object()};
+    double s1 = 0.0;
+    double s2 = 0.0;
+    if (a.geometry == nullptr || b.geometry == nullptr || !start_on(a, c1, here, s1) || !start_on(b, c2, here, s2))
+      return false;
+    if (!intersect_paths(a, b, s1, s2, linear, target)) return false;
   }
   ZRV2_vector_2d move(target.x - here.x, target.y - here.y);
   geometry->translate(move, 1);
@@ -404,9 +509,8 @@ bool ZRV2_ds_builder::place() {
       bool general = false;
       if (std::lround(e.key) != std::lround(placement_key(e.copy, &general))) continue;
       if (general) {
-        // PROVISIONAL: the numerical subdiagram (ZRV2_subdiagram with a ZRV2_numerical_g_node) of a
-        // copy that needs one is not built; the copy stays unplaced and the placement fails.
-        e.copy->move_to_list(&dup->unresolved_list, nullptr);
+        stepped = place_numerically(e.copy);
+        if (stepped) break;
         continue;
       }
       // Take the copy off the graph: its partners stop counting it and return to be keyed anew.
@@ -424,20 +528,101 @@ bool ZRV2_ds_builder::place() {
       break;
     }
   }
-  // What is left: fixed copies stay where they are; any other needs a numerical subdiagram.
+  // What is left: fixed copies stay where they are; any other goes to a numerical subdiagram, the
+  // first one of the list each time, while that takes something off the list.
   for (ZRV2_g_node* copy : zrv2_list_members_as<ZRV2_g_node>(&dup->unresolved_list)) {
     if (!is_fixed_public(copy)) continue;
+    // A fixed copy needs none of its constraints; partners still waiting keep theirs to it.
     for (const link_info& l : links_of(copy, true))
-      if (l.far != nullptr) l.far->deactivate();
+      if (l.other == nullptr || l.other->owner_list != &dup->unresolved_list) {
+        if (l.far != nullptr) l.far->deactivate();
+      } else {
+        l.own->deactivate();
+      }
     copy->move_to_list(&dup->resolved_list, nullptr);
     copy->set_status(RESOLVED, 0);
+  }
+  // Each round takes at least the seed off the list or stops, so the loop ends.
+  while (dup->unresolved_list.head != nullptr) {
+    ZRV2_g_node* const seed = dup->unresolved_list.head->as_g_node();
+    if (seed == nullptr || !place_numerically(seed) || seed->owner_list == &dup->unresolved_list) break;
   }
   for (ZRV2_g_node* copy : zrv2_list_members_as<ZRV2_g_node>(&dup->level_1_list)) copy->move_to_list(&dup->unknown_list, nullptr);
   return dup->unknown_list.head == nullptr && dup->level_1_list.head == nullptr && dup->unresolved_list.head == nullptr;
 }
 
-bool ZRV2_ds_builder::place_from_partners(ZRV2_g_node* node, int hub) {
-  if (node == nullptr || node->geometry_object() == nullptr) return false;
+bool ZRV2_ds_builder::place_numerically(ZRV2_g_node* copy) {
+  // PROVISIONAL: the solver answers "not solved" for a group gathered in the duplicate system (its
+  // solve state is not prepared as an evaluation's is), so such copies stay unplaced and the build
+  // fails; the group node and its refresh below are in place for when it solves.
+  ZRV2_idimension_system* const dup = duplicate_system();
+  if (dup == nullptr || copy == nullptr) return false;
+  ZRV2_manager_globals* const ctx = dup->context();
+  // The first two COINCIDENT partners are held fixed while the group is gathered.
+  std::vector<ZRV2_g_node*> held;
+  for (const link_info& l : links_of(copy, true)) {
+    if (held.size() == 2) break;
+    if (l.node->kind != COINCIDENT || l.other == nullptr || l.other->is_fixed_direct()) continue;
+    l.other->toggle_fixed();
+    held.push_back(l.other);
+  }
+  auto subdiagram = std::make_unique<ZRV2_subdiagram>(copy, 0, ctx, &dup->counts);
+  // Gathered, set up and solved once as the numerical fallback does; the group is kept only when
+  // it solves.
+  const int outcome = subdiagram->analyse_and_solve(0, 0, 0, 1);
+  for (ZRV2_g_node* g : held) g->toggle_fixed();
+  if (outcome != kSubdiagramSolved && outcome != kSubdiagramSolvedOverDefinedAnalysed) {
+    copy->move_to_list(&dup->unresolved_list, nullptr);
+    return false;
+  }
+  ZRV2_subdiagram* const owned = subdiagram.release();
+  new ZRV2_numerical_g_node(owned, &dup->resolved_list, &dup->counts, ctx);
+  for (int i = 0; i < owned->primary_count(); ++i)
+    if (ZRV2_g_node* const g = owned->primary_node(i)) g->set_split_index(-1);
+  // The group's copies become RESOLVED on the resolved list; what it moved returns to be placed.
+  owned->commit_solution(&dup->resolved_list, &dup->unknown_list);
+  if (copy->owner_list != &dup->resolved_list) copy->move_to_list(&dup->resolved_list, nullptr);
+  owned->compute_size();
+  return true;
+}
+
+bool ZRV2_ds_builder::numerically_placed(ZRV2_g_node* copy) const {
+  for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(g_list)) {
+    ZRV2_numerical_g_node* const numerical = dynamic_cast<ZRV2_numerical_g_node*>(g->as_numerical_g_node());
+    ZRV2_subdiagram* const sub = numerical != nullptr ? numerical->subdiagram : nullptr;
+    if (sub == nullptr) continue;
+    for (int i = 0; i < sub->primary_count(); ++i)
+      if (sub->primary_node(i) == copy) return true;
+  }
+  return false;
+}
+
+bool ZRV2_numerical_g_node::place_from_partners(int /*hub*/) {
+  if (subdiagram == nullptr) return false;
+  // The help parameters of the group's COINCIDENT constraints are measured at the present positions.
+  for (int i = 0; i < subdiagram->constraint_count(); ++i) {
+    ZRV2_v_node* const v = subdiagram->constraint_node(i);
+    ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
+    if (d == nullptr || d->kind != COINCIDENT) continue;
+    ZRV2_dimension_data* const data = d->dimension_data();
+    ZRV2_g_node* const a = d->first_end_node();
+    ZRV2_g_node* const b = d->second_end_node();
+    if (data == nullptr || a == nullptr || b == nullptr) continue;
+    for (ZRV2_g_node* on : {a, b}) {
+      ZRV2_g_node* const other = on == a ? b : a;
+      if (!is_curve_like(on->kind()) || on->geometry_object() == nullptr) continue;
+      double t = 0.0;
+      if (zrv2_measure_with_help_points(t, on->geometry_object(), data, other->geometry_object()) != 0)
+        data->set_help_parameter_on(on->geometry_object(), t);
+    }
+  }
+  const int result = subdiagram->compute(0, 0, 0, 1);
+  return result == 2 || result == 3;
+}
+
+bool ZRV2_g_node::place_from_partners(int hub) {
+  ZRV2_g_node* const node = this;
+  if (node->geometry_object() == nullptr) return false;
   std::vector<link_info> links;
   for (const link_info& l : links_of(node, true))
     if (!is_dependence(l.node->kind) && l.other != nullptr) links.push_back(l);
@@ -465,7 +650,7 @@ bool ZRV2_ds_builder::place_from_partners(ZRV2_g_node* node, int hub) {
   } else {
     switch (kind) {
       case POINT:
-        placed = place_point(node, p1, p2);
+        placed = place_point(node, p1, p2, links[0].node, links.size() > 1 ? links[1].node : nullptr);
         break;
       case LINE:
         placed = place_line(node, p1, p2, hub);
@@ -492,7 +677,11 @@ bool ZRV2_ds_builder::refresh() {
     if (copy->get_ds_original() != nullptr && copy->is_copy_g_node() != 0) sync_copy(copy);
   const int hub = owner_is_loop_hub() ? 1 : 0;
   bool all = true;
-  for (ZRV2_g_node* copy : copies) all = place_from_partners(copy, hub) && all;
+  for (ZRV2_g_node* copy : copies) {
+    // Members of a numerical group are placed by the group's own node.
+    if (numerically_placed(copy)) continue;
+    all = copy->place_from_partners(hub) && all;
+  }
   return all;
 }
 
@@ -507,7 +696,7 @@ void ZRV2_ds_builder::sync_copy(ZRV2_g_node* copy) {
     if (source->is_offset_g_node() != 0) to->set_offset_data(from->offset_distance(1), from->offset_side());
     return;
   }
-  if (!copy->has_dependent_shape()) {
+  if (!copy->has_dependent_shape() && copy->kind() != SPLINE && copy->kind() != CONIC) {
     // A FIXED_RADIUS_CIRCLE source is copied as a CIRCLE: centre and radius are taken directly.
     if (is_circle(source->kind())) {
       ZRV2_vector_2d c;
@@ -526,8 +715,49 @@ void ZRV2_ds_builder::sync_copy(ZRV2_g_node* copy) {
     }
     return;
   }
-  // PROVISIONAL: copies of dependent shape (curve copies) are not made, so their reload and help
-  // parameter re-mapping has nothing to act on.
+  // A copy of dependent shape: the help parameters of its inactive constraints are brought back into
+  // the curve's range (clamped on a bounded curve, wrapped by the period otherwise).
+  ZRV2_manager_globals* const ctx = to->context;
+  const double tolerance = ctx != nullptr ? ctx->linear_resolution : 0.0;
+  double high = 0.0;
+  double low = 0.0;
+  const bool bounded = to->has_bounds() && to->limits(high, low);
+  const double period = to->period();
+  for (const link_info& l : links_of(copy, false)) {
+    if (l.own->is_active()) continue;
+    ZRV2_dimension_data* const data = l.node->dimension_data();
+    double t = 0.0;
+    if (data == nullptr || data->help_parameter_on(to, &t) == 0 || !std::isfinite(t)) continue;
+    double mapped = t;
+    if (bounded) {
+      mapped = std::fmin(std::fmax(t, low), high);
+    } else if (period > 0.0 && std::isfinite(period) && high > low) {
+      // Whole periods only, so the wrap ends however far the parameter strayed.
+      if (t > high + tolerance) mapped = t - std::ceil((t - high - tolerance) / period) * period;
+      if (mapped < low - tolerance) mapped += std::ceil((low - tolerance - mapped) / period) * period;
+    }
+    if (mapped != t) data->set_help_parameter_on(to, mapped);
+  }
+  // A spline or conic copy takes its source's present control points (and rho) as its own data, with
+  // its transforms back to the identity.
+  if (copy->kind() == SPLINE && source->kind() == SPLINE) {
+    const int n = from->spline_control_point_count();
+    if (n != to->spline_control_point_count()) return;
+    to->reset_transforms();
+    for (int i = 0; i < n; ++i) {
+      ZRV2_vector_2d p;
+      to->set_spline_control_point(i, from->spline_control_point(p, i, 1));
+    }
+  } else if (copy->kind() == CONIC && source->kind() == CONIC) {
+    const int n = from->conic_control_point_count();
+    if (n != to->conic_control_point_count()) return;
+    to->reset_transforms();
+    for (int i = 0; i < n; ++i) {
+      ZRV2_vector_2d p;
+      to->set_conic_control_point(i, from->conic_control_point(p, i, 1));
+    }
+    to->set_conic_rho(from->conic_rho());
+  }
 }
 
 bool zrv2_collect_connected(ZRV2_g_node* node, std::vector<ZRV2_g_node*>& out) {

@@ -291,13 +291,19 @@ double ZRV2_hxb_loop_hub_g_node::sum_edge_values_resolved_no_later(int set) { re
 
 double ZRV2_hxb_loop_hub_g_node::sum_edge_values_resolved_later(int set) { return sum_by_order(this, set, true); }
 
+namespace {
+
+// Whether the hub's system is committing its evaluation output.
+bool committing_output(ZRV2_g_node* hub) { return hub->context != nullptr && hub->context->output_commit != 0; }
+
+}  // namespace
+
 bool ZRV2_hxb_loop_hub_g_node::begin_copy_evaluation(bool* activated) {
   bool result = true;
   bool did = false;
   ZRV2_ds_builder* const own = zrv2_hub_own_builder(this);
-  // PROVISIONAL: the kit context's committing-output state is not kept by the context record; only
-  // the system's active builder is looked at.
-  if (own != nullptr && !zrv2_hub_system_has_active_builder(own)) {
+  // Not while the system commits its output: the copies are then left as they are.
+  if (own != nullptr && !zrv2_hub_system_has_active_builder(own) && !committing_output(this)) {
     result = zrv2_hub_activate(own);
     did = true;
   }
@@ -308,7 +314,7 @@ bool ZRV2_hxb_loop_hub_g_node::begin_copy_evaluation(bool* activated) {
 
 bool ZRV2_hxb_loop_hub_g_node::end_copy_evaluation(bool activated) {
   ZRV2_ds_builder* const own = zrv2_hub_own_builder(this);
-  if (activated && own != nullptr) zrv2_hub_deactivate(own, 1);
+  if (activated && own != nullptr && !committing_output(this)) zrv2_hub_deactivate(own, 1);
   evaluating_value = 0;
   return true;
 }

@@ -199,10 +199,17 @@ int ZRV2_profile_itf_impl::refresh_curve(ZRV2_g_node* node, int use_cache) {
     geometry->free_move_transforms();
     return kStatusOk;
   }
-  if (node->kind() == OFFSET_PARAMETRIC || node->kind() == OFFSET_ELLIPSE) {
-    // PROVISIONAL: the offset g_node's stored offset distance is not reachable from here; the radius
-    // change that carries the current distance to it cannot be made.
-    return kStatusFailed;
+  if (node->is_offset_g_node() != 0) {
+    bool done = false;
+    if (!move_allowed(node, geometry, use_cache, true, &done)) return status_of(done);
+    // The radius change that carries the current offset distance back to the stored one.
+    const double stored = geometry->offset_distance(0);
+    const double current = geometry->offset_distance(1);
+    if (!std::isfinite(stored) || !std::isfinite(current)) return kStatusFailed;
+    ZRV2_transform_2d t;
+    t.rc1 = stored - current;
+    geometry->apply_transform(t, 1);
+    return kStatusOk;
   }
   return kStatusFailed;
 }
@@ -925,12 +932,13 @@ unsigned char ZRV2_profile_itf_impl::g_node_profile_mark(ZRV2_g_node* node) {
   ZRV2_profile_bracket bracket(manager);
   ZRV2_geometry* const geometry = public_geometry(node);
   if (geometry == nullptr || context()->position_caches == nullptr || geometry->position_cache() == nullptr) return 0;
-  // PROVISIONAL: the position caches keep no profile mark byte yet; every cache reads 0.
-  return 0;
+  // The mark byte is the cache's reuse mark.
+  return geometry->position_cache()->keep_current_mark;
 }
 
-void ZRV2_profile_itf_impl::set_g_node_profile_mark(ZRV2_g_node* node, unsigned char /*mark*/) {
+void ZRV2_profile_itf_impl::set_g_node_profile_mark(ZRV2_g_node* node, unsigned char mark) {
   ZRV2_profile_bracket bracket(manager);
-  (void)node;
-  // PROVISIONAL: see g_node_profile_mark; the byte cannot be stored.
+  ZRV2_geometry* const geometry = public_geometry(node);
+  if (geometry == nullptr || context()->position_caches == nullptr || geometry->position_cache() == nullptr) return;
+  geometry->position_cache()->keep_current_mark = mark;
 }

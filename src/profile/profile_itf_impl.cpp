@@ -3,9 +3,12 @@
 
 #include "profile/profile_itf_impl.h"
 
+#include <vector>
+
 #include "debug/xmit_writer.h"
 #include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
 #include "geometry/queries/owner_queries.h"
@@ -22,6 +25,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
+#include "nodes/list_snapshot.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
 #include "profile/profile_itf_support.h"
@@ -164,14 +168,29 @@ int ZRV2_profile_itf_impl::loop_dimension_value(ZRV2_d_node* loop, double* value
   return kStatusOk;
 }
 
-int ZRV2_profile_itf_impl::set_loop_edges(ZRV2_d_node* loop, int, int, int, int, const unsigned char*,
-                                          ZRV2_g_node* const*, void* const*, ZRV2_g_node* const*, void* const*) {
+int ZRV2_profile_itf_impl::set_loop_edges(ZRV2_d_node* loop, int flag_1, int flag_2, int flag_3, int n,
+                                          const unsigned char* edge_flags, ZRV2_g_node* const* first_nodes,
+                                          void* const* edge_items, ZRV2_g_node* const* second_nodes,
+                                          void* const* /*extra_items*/) {
   ZRV2_profile_bracket bracket(manager);
   manager->discard_checkers();
-  if (loop == nullptr || loop->is_hxb_loop() == 0) return kStatusFailed;
-  // PROVISIONAL: the loop dimension's edge list belongs to the loop hub, which is built apart; the
-  // definition cannot be stored yet, so the call fails rather than claim a rebuilt loop.
-  return kStatusFailed;
+  if (loop == nullptr || loop->is_hxb_loop() == 0 || n < 0) return kStatusFailed;
+  if (n > 0 && (edge_flags == nullptr || first_nodes == nullptr || second_nodes == nullptr)) return kStatusFailed;
+  ZRV2_idimension_system* const system =
+      loop->dimension_system() != nullptr ? loop->dimension_system() : manager->root_system;
+  if (system == nullptr) return kStatusFailed;
+  // Each edge is its first g_node (the edge) and its second (the vertex it ends at); the record
+  // finds the constraint between the two. The edge kinds are the flag bytes.
+  std::vector<char> kinds(static_cast<std::size_t>(n));
+  std::vector<ZRV2_g_node*> middles(static_cast<std::size_t>(n), nullptr);
+  std::vector<void*> values(static_cast<std::size_t>(n), nullptr);
+  for (int i = 0; i < n; ++i) {
+    if (first_nodes[i] == nullptr || second_nodes[i] == nullptr) return kStatusFailed;
+    kinds[static_cast<std::size_t>(i)] = static_cast<char>(edge_flags[i]);
+    if (edge_items != nullptr) values[static_cast<std::size_t>(i)] = edge_items[i];
+  }
+  return status_of(system->set_loop_geometry(loop, flag_1, flag_2, flag_3, n, kinds.data(), first_nodes,
+                                             middles.data(), second_nodes, values.data()));
 }
 
 int ZRV2_profile_itf_impl::erase_g_node(ZRV2_g_node* node) {
@@ -391,19 +410,47 @@ int ZRV2_profile_itf_impl::set_help_parameter_on(ZRV2_d_node* node, ZRV2_g_node*
   return status_of(zrv2_profile_set_parameter_on(node, on, value));
 }
 
+namespace {
+
+// The constraint's help points placed between its two distinct ends; true when there is nothing to
+// place. An end without a help point of its own is placed against a temporary one.
+bool place_between_ends(ZRV2_d_node* node) {
+  ZRV2_g_node* const a = node->first_end_node();
+  ZRV2_g_node* const b = node->second_end_node();
+  ZRV2_geometry* const ga = a != nullptr ? a->geometry_object() : nullptr;
+  ZRV2_geometry* const gb = b != nullptr ? b->geometry_object() : nullptr;
+  if (ga == nullptr || gb == nullptr || a == b) return false;
+  ZRV2_help_point* h1 = node->help_point_object(node->first_link());
+  ZRV2_help_point* h2 = node->help_point_object(node->second_link());
+  if (h1 == nullptr && h2 == nullptr) return true;
+  ZRV2_help_point spare_1;
+  ZRV2_help_point spare_2;
+  if (h1 == nullptr) h1 = &spare_1;
+  if (h2 == nullptr) h2 = &spare_2;
+  return ga->place_dimension_help_points(gb, node->dimension_data(), 0, h1, h2);
+}
+
+}  // namespace
+
 int ZRV2_profile_itf_impl::place_help_points(ZRV2_d_node* node) {
   ZRV2_profile_bracket bracket(manager);
   if (node == nullptr) return kStatusFailed;
-  // PROVISIONAL: the manager's help-point placement between two end geometries is not built; the
-  // call fails rather than report placed points.
-  return kStatusFailed;
+  return status_of(place_between_ends(node));
 }
 
 int ZRV2_profile_itf_impl::place_coincident_help_points(ZRV2_g_node* node) {
   ZRV2_profile_bracket bracket(manager);
   if (node == nullptr) return 0;
-  // PROVISIONAL: the manager's COINCIDENT help-point placement is not built; failure (0).
-  return 0;
+  // Every COINCIDENT constraint on the node places its help points against the node, where the node
+  // stands; 1 when all of them could be placed.
+  bool all = true;
+  for (ZRV2_ap_node* link : zrv2_list_members_as<ZRV2_ap_node>(node->end_links)) {
+    ZRV2_v_node* const v = link->node();
+    ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
+    if (d == nullptr || d->kind != COINCIDENT) continue;
+    all = place_between_ends(d) && all;
+  }
+  return all ? 1 : 0;
 }
 
 // ---- Node enquiries ----

@@ -26,15 +26,26 @@ class SolveStatisticsTest : public ::testing::Test {
 TEST_F(SolveStatisticsTest, ResetSignatureListsTwentyOneZeroEntries) {
   context.reset_statistics();
   std::string text = "old";
-  ASSERT_TRUE(zrv2_solve_signature(&context, &text));
+  ASSERT_TRUE(context.solve_signature(&text));
   EXPECT_EQ(text, kZeroSignature);
   std::string name;
-  ASSERT_TRUE(zrv2_statistic_name(&context, 12, &name));
+  ASSERT_TRUE(context.statistic_name(12, &name));
   EXPECT_EQ(name, "number of chains");
-  ASSERT_TRUE(zrv2_statistic_name(&context, 29, &name));
+  ASSERT_TRUE(context.statistic_name(29, &name));
   EXPECT_EQ(name, "subdiagram_homotopy_num_calls");
-  EXPECT_FALSE(zrv2_statistic_name(&context, 0, &name));
-  EXPECT_FALSE(zrv2_statistic_name(&context, 30, &name));
+  EXPECT_FALSE(context.statistic_name(0, &name));
+  EXPECT_FALSE(context.statistic_name(30, &name));
+  EXPECT_FALSE(context.statistic_name(-2147483647 - 1, &name));
+  EXPECT_EQ(name, "subdiagram_homotopy_num_calls");  // kept when the index is refused
+  EXPECT_FALSE(context.solve_signature(nullptr));
+  // The free forwarders answer the same and refuse a missing context.
+  EXPECT_TRUE(zrv2_solve_signature(&context, &text));
+  EXPECT_FALSE(zrv2_statistic_name(nullptr, 12, &name));
+  int count = -1;
+  int indices[21];
+  EXPECT_EQ(context.compare_signatures(kZeroSignature, kZeroSignature, &count, indices, nullptr, nullptr), 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(context.compare_signatures(kZeroSignature, kZeroSignature, nullptr, indices, nullptr, nullptr), 2);
 }
 
 TEST_F(SolveStatisticsTest, UpdatesAreIgnoredWhileFrozen) {

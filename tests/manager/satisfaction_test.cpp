@@ -276,6 +276,35 @@ TEST_F(PatternSatisfactionTest, LinearStepsMustAgreeWithinTheResolution) {
   }
 }
 
+// The group measures the step of the first constraint when the others agree within the linear
+// resolution, and refuses steps that do not.
+TEST_F(PatternSatisfactionTest, GroupMeasuresTheFirstAgreeingStep) {
+  struct Case {
+    double second_end;
+    bool measured;
+  } cases[] = {{10.00001, true}, {10.001, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second_end);
+    ZRV2_g_node* pattern = linear_pattern();
+    ASSERT_NE(pattern, nullptr);
+    ZRV2_d_node* d1 = patterned(add(app.add_point(0, 0)), add(app.add_point(10, 0)), pattern, 1);
+    ZRV2_d_node* d2 = patterned(add(app.add_point(0, 5)), add(app.add_point(c.second_end, 5)), pattern, 1);
+    ASSERT_NE(d1, nullptr);
+    ASSERT_NE(d2, nullptr);
+    ZRV2_pattern_constraint_group group(pattern, system->manager->context);
+    group.members.push(d1);
+    group.members.push(d2);
+    ZRV2_resolution_scope scope(system->manager->context, 1e-4, 1e-6);
+    double step = 0.0;
+    EXPECT_EQ(group.measure_linear(&step), c.measured);
+    if (c.measured) EXPECT_NEAR(std::fabs(step), 10.0, 2e-5);
+    EXPECT_FALSE(group.measure_linear(nullptr));
+    int status = -1;
+    EXPECT_TRUE(d1->patterned_status(&status));
+    EXPECT_EQ(status, c.measured ? ZRV_SS_SATISFIED : ZRV_SS_NOT_SATISFIED);
+  }
+}
+
 // Instances that are one and the same line are equal whatever the step: a pattern whose constraints
 // all relate identical lines is satisfied (it used to be reported as unmeasurable).
 TEST_F(PatternSatisfactionTest, IdenticalInstanceLinesAreSatisfied) {

@@ -208,7 +208,7 @@ TEST_F(ClassifyTest, JointFixingClassAndSolvingClass) {
     ZRV2_g_node* b = point();
     a->fixity = c.a;
     b->fixity = c.b;
-    EXPECT_EQ(zrv2_joint_fixing2(a, b, 0), c.expected);
+    EXPECT_EQ(a->joint_fixing2(b, 0), c.expected);
     EXPECT_EQ(join(a, b, DISTANCE)->solving_class(), c.expected);
   }
   ZRV2_g_node* a = point();
@@ -216,8 +216,9 @@ TEST_F(ClassifyTest, JointFixingClassAndSolvingClass) {
   ZRV2_g_node* c = point();
   a->fixity = b->fixity = kFixityFixed;
   c->fixity = kFixityFrozen;
-  EXPECT_EQ(zrv2_joint_fixing3(a, b, c, 0), 2);
-  EXPECT_EQ(zrv2_joint_fixing2(a, nullptr, 0), 3);
+  EXPECT_EQ(a->joint_fixing3(b, c, 0), 2);
+  EXPECT_EQ(a->joint_fixing4(b, b, c, 0), 2);
+  EXPECT_EQ(a->joint_fixing2(nullptr, 0), 3);
 }
 
 TEST_F(ClassifyTest, ParallelDependenceAndExistingParallel) {

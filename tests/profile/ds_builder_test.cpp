@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "geometry/curves/conic.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/ap_node.h"
@@ -145,7 +146,7 @@ TEST_F(DsBuilderTest, PointBetweenTwoLines) {
     coincident(p, first);
     coincident(p, second);
     const ZRV2_vector_2d before = position(p);
-    EXPECT_EQ(ZRV2_ds_builder::place_from_partners(p, 0), k.placed) << i;
+    EXPECT_EQ(p->place_from_partners(0), k.placed) << i;
     const ZRV2_vector_2d after = position(p);
     if (k.placed) {
       EXPECT_NEAR(after.x, k.want_x, 1e-9) << i;
@@ -163,7 +164,7 @@ TEST_F(DsBuilderTest, CircleThroughTwoPointsKeepsItsSide) {
   ZRV2_g_node* const b = point(2, 0);
   coincident(c, a);
   coincident(c, b);
-  ASSERT_TRUE(ZRV2_ds_builder::place_from_partners(c, 1));
+  ASSERT_TRUE(c->place_from_partners(1));
   ZRV2_vector_2d centre;
   c->geometry_object()->circle_center(centre, 1);
   EXPECT_NEAR(centre.x, 1.0, 1e-9);
@@ -456,4 +457,162 @@ TEST_F(DsBuilderTest, ConicCopyTakesACopyOfTheRunningRhoVariable) {
   EXPECT_EQ(rho->is_rho_variable(), 1);
   EXPECT_NEAR(rho->current_value(), 0.4, 1e-12);
   EXPECT_NE(rho->identity_class, copy->identity_class);
+}
+
+namespace {
+
+// A cubic Bezier-like spline over (0, 0), (1, 2), (2, 2), (3, 0), added through the curve interface.
+ZRV2_g_node* add_spline(zrv_test::FakeApplication& app, ZRV_dimension_system* h) {
+  static double points[8] = {0, 0, 1, 2, 2, 2, 3, 0};
+  static double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  ZRV_spline_data spline{};
+  spline.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+                ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+  spline.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+  spline.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  spline.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+  spline.degree = 3;
+  spline.cp_n = 4;
+  spline.cp_vectors = points;
+  spline.knots = knots;
+  int status = -1;
+  ZRV2_g_node* const g = ZRV_add_spline_g(h, app.add_point(0, 0, "spline"), &spline, &status);
+  EXPECT_EQ(status, 0);
+  return g;
+}
+
+void expect_same_curve(ZRV2_g_node* a, ZRV2_g_node* b) {
+  for (double t : {0.0, 0.2, 0.5, 0.8, 1.0}) {
+    ZRV2_vector_2d p, q;
+    a->geometry_object()->evaluate(t, &p, nullptr, nullptr, 1, 2);
+    b->geometry_object()->evaluate(t, &q, nullptr, nullptr, 1, 2);
+    EXPECT_NEAR(p.x, q.x, 1e-9) << t;
+    EXPECT_NEAR(p.y, q.y, 1e-9) << t;
+  }
+}
+
+}  // namespace
+
+TEST_F(DsBuilderTest, SplineCopyIsBuiltOverPointCopiesAndFollowsItsSource) {
+  ZRV2_g_node* const spline = add_spline(app, h);
+  ASSERT_NE(spline, nullptr);
+  ZRV2_ds_builder builder(spline);
+  ZRV2_g_node* const copy = builder.make_copy(spline);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->kind(), SPLINE);
+  EXPECT_EQ(copy->get_ds_original(), spline);
+  EXPECT_EQ(copy->is_ds_node(), 1);
+  EXPECT_EQ(builder.make_copy(spline), copy);
+  EXPECT_TRUE(copy->geometry_object()->is_internal());
+  expect_same_curve(copy, spline);
+  // Its control points are kit-internal point copies of no source, at the source's control points.
+  int point_copies = 0;
+  ZRV2_idimension_system* const dup = builder.duplicate_system();
+  for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(&dup->unknown_list))
+    if (g->kind() == POINT && g->get_ds_original() == nullptr) ++point_copies;
+  EXPECT_EQ(point_copies, 4);
+
+  // The copy follows a changed source; the source is left alone by the copy.
+  spline->geometry_object()->set_spline_control_point(1, ZRV2_vector_2d(1, 3));
+  builder.sync_copy(copy);
+  expect_same_curve(copy, spline);
+  ZRV2_vector_2d p;
+  copy->geometry_object()->set_spline_control_point(2, ZRV2_vector_2d(5, 5));
+  EXPECT_NEAR(spline->geometry_object()->spline_control_point(p, 2, 1).x, 2.0, 1e-12);
+
+  for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(&dup->unknown_list)) g->move_to_list(builder.g_list, nullptr);
+  builder.clear();
+  EXPECT_EQ(holder()->system, nullptr);
+}
+
+TEST_F(DsBuilderTest, PointOnTwoCurvesMeetsAtTheirIntersection) {
+  // A point held on a spline and on a vertical line crossing it: placed where they meet.
+  ZRV2_g_node* const spline = add_spline(app, h);
+  ZRV2_g_node* const l = line(1.5, -1, 0, 1);
+  ZRV2_g_node* const p = point(1.0, 1.0);
+  coincident(p, spline);
+  coincident(p, l);
+  ASSERT_TRUE(p->place_from_partners(0));
+  const ZRV2_vector_2d at = position(p);
+  EXPECT_NEAR(at.x, 1.5, 1e-6);
+  // By symmetry the curve passes x = 1.5 at t = 0.5, where it is 1.5 high.
+  EXPECT_NEAR(at.y, 1.5, 1e-6);
+  // A single curve partner: onto the constraint's help point on the curve.
+  ZRV2_g_node* const q = point(1.5, 3.0);
+  ZRV2_d_node* const on = coincident(q, spline);
+  ASSERT_NE(on, nullptr);
+  on->dimension_data()->set_help_parameter_on(spline->geometry_object(), 0.5);
+  ASSERT_TRUE(q->place_from_partners(0));
+  EXPECT_NEAR(position(q).x, 1.5, 1e-6);
+  EXPECT_NEAR(position(q).y, 1.5, 1e-6);
+}
+
+TEST_F(DsBuilderTest, CircleOnThreeVerticesWaitsAndAFailedBuildKeepsNoStrayCopies) {
+  // Three held vertices; the circle through them has three constraints, so it waits for a
+  // numerical group. When the group does not solve, the build fails, and everything it copied is
+  // the builder's to erase: the shared duplicate system keeps no stray copy for the next build.
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = point(2, 0);
+  ZRV2_g_node* const d = point(0, 2);
+  ZRV2_g_node* const c = circle(1.3, 0.8, 1.1);
+  coincident(c, a);
+  coincident(c, b);
+  coincident(c, d);
+  ZRV2_ds_builder keeper(point(9, 9));  // holds the duplicate system across the failed build
+  auto* const builder = new ZRV2_ds_builder(c);
+  ZRV2_g_node* const held[] = {a, b, d};
+  ZRV2_g_node* const others[] = {c};
+  const bool built = builder->build_for_edges(held, 3, others, 1);
+  ZRV2_idimension_system* const dup = builder->duplicate_system();
+  if (!built) {
+    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&dup->unknown_list),
+                                 static_cast<ZRV2_node_list*>(&dup->level_1_list),
+                                 static_cast<ZRV2_node_list*>(&dup->unresolved_list),
+                                 static_cast<ZRV2_node_list*>(&dup->resolved_list),
+                                 static_cast<ZRV2_node_list*>(&dup->d_list)})
+      EXPECT_EQ(list->head, nullptr);
+    EXPECT_NE(builder->find_copy(c), c);  // the builder holds the copies it made
+  } else {
+    EXPECT_TRUE(builder->numerically_placed(builder->find_copy(c)));
+  }
+  delete builder;
+  EXPECT_EQ(keeper.find_copy(c, 1), c);
+  EXPECT_EQ(holder()->reference_count, 1);
+  // The source circle is untouched.
+  ZRV2_vector_2d centre;
+  c->geometry_object()->circle_center(centre, 1);
+  EXPECT_NEAR(centre.x, 1.3, 1e-12);
+}
+
+TEST_F(DsBuilderTest, VerticesOfOneIdentityClusterAreJoinedInTheCopies) {
+  // Two edges meeting at a corner drawn as two points held identical.
+  ZRV2_g_node* const l1 = line(0, 0, 1, 0);
+  ZRV2_g_node* const l2 = line(4, 0, 0, 1);
+  ZRV2_g_node* const p0 = point(0, 0);
+  ZRV2_g_node* const p1 = point(4, 0);
+  ZRV2_g_node* const p2 = point(4, 0);
+  ZRV2_g_node* const p3 = point(4, 3);
+  coincident(l1, p0);
+  coincident(l1, p1);
+  coincident(l2, p2);
+  coincident(l2, p3);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, nullptr, nullptr), p1, p2), nullptr);
+  ZRV2_ds_builder builder(l1);
+  ZRV2_g_node* const edges[] = {l1, l2};
+  ZRV2_g_node* const vertices[] = {p0, p1, p2, p3};
+  builder.build_for_edges(edges, 2, vertices, 4);
+  ZRV2_g_node* const c1 = builder.find_copy(p1, 1) != p1 ? builder.find_copy(p1, 1) : builder.find_copy(p1);
+  ZRV2_g_node* const c2 = builder.find_copy(p2, 1) != p2 ? builder.find_copy(p2, 1) : builder.find_copy(p2);
+  ASSERT_NE(c1, p1);
+  ASSERT_NE(c2, p2);
+  int joins = 0;
+  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(builder.d_list),
+                               static_cast<ZRV2_node_list*>(&builder.duplicate_system()->d_list)})
+    for (ZRV2_d_node* d : zrv2_list_members_as<ZRV2_d_node>(list)) {
+      if (d->kind != IDENTICAL) continue;
+      const bool between = (d->first_end_node() == c1 && d->second_end_node() == c2) ||
+                           (d->first_end_node() == c2 && d->second_end_node() == c1);
+      joins += between ? 1 : 0;
+    }
+  EXPECT_EQ(joins, 1);
 }

@@ -41,9 +41,17 @@ TEST_F(PositionCacheServicesTest, MarkingNeedsBothStoresAndLeavesMarksAloneWitho
   // Without the help-point store nothing is marked.
   void* const help_store = m()->context->position_store;
   m()->context->position_store = nullptr;
-  EXPECT_FALSE(zrv2_mark_caches_in_use(m()));
+  EXPECT_FALSE(m()->mark_caches_in_use());
   EXPECT_EQ(cache_of(p)->keep_current_mark, 0);
   m()->context->position_store = help_store;
+  // With both stores the free point, not yet solved, keeps its mark cleared; the profile interface
+  // reads and writes the same byte.
+  EXPECT_TRUE(m()->mark_caches_in_use());
+  EXPECT_EQ(itf()->g_node_profile_mark(p), cache_of(p)->keep_current_mark);
+  itf()->set_g_node_profile_mark(p, 7);
+  EXPECT_EQ(cache_of(p)->keep_current_mark, 7);
+  EXPECT_EQ(itf()->g_node_profile_mark(p), 7);
+  EXPECT_EQ(itf()->g_node_profile_mark(nullptr), 0);
 
   EXPECT_TRUE(zrv2_unmark_node_caches(nullptr));
   EXPECT_TRUE(zrv2_unmark_help_point_caches(nullptr));
@@ -135,6 +143,10 @@ TEST_F(PositionCacheServicesTest, SecondStatusSnapshotReappliesStatusesOnce) {
   EXPECT_EQ(a->status, g_status);
   EXPECT_EQ(c->status, d_status);
   EXPECT_EQ(itf()->restore_captured_states(), 2);
+  // The manager's own services: the second restore finds no snapshot.
+  ASSERT_TRUE(m()->take_status_snapshot());
+  EXPECT_TRUE(m()->restore_status_snapshot_1());
+  EXPECT_FALSE(m()->restore_status_snapshot_1());
 }
 
 namespace {

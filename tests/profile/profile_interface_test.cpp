@@ -7,8 +7,11 @@
 
 #include <cmath>
 
+#include "geometry/dimensions/help_point.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/hxb_d_nodes.h"
 #include "nodes/d_node.h"
+#include "profile/high_level_hxb_d_node_list.h"
 #include "profile/drag_to_position.h"
 #include "profile_fixture.h"
 
@@ -329,4 +332,65 @@ TEST_F(ProfileInterfaceTest, StepsAfterAnEvaluationKeepTheSolvedModel) {
   double out[2];
   itf()->current_point_position(out, p);
   EXPECT_NEAR(std::hypot(out[0], out[1]), 5.0, 1e-9);
+}
+
+// A constraint's help points are placed between its two ends: the contact of two touching circles.
+TEST_F(ProfileInterfaceTest, HelpPointsArePlacedBetweenTheTwoEnds) {
+  ZRV2_g_node* const big = circle(0, 0, 2);
+  ZRV2_g_node* const small = circle(3, 0, 1);
+  ZRV2_d_node* const touch = ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, nullptr, nullptr), big, small);
+  ASSERT_NE(touch, nullptr);
+  EXPECT_EQ(itf()->place_help_points(touch), 0);
+  for (ZRV2_h_node* link : {touch->first_link(), touch->second_link()}) {
+    ZRV2_help_point* const hp = touch->help_point_object(link);
+    if (hp == nullptr) continue;
+    ZRV2_vector_2d at;
+    hp->position(at, link->owner_node()->solve_state(), 1);
+    EXPECT_NEAR(at.x, 2.0, 1e-6);
+    EXPECT_NEAR(at.y, 0.0, 1e-6);
+  }
+  EXPECT_EQ(itf()->place_help_points(nullptr), 2);
+  // A point on the big circle: its coincidence is placed where the point stands.
+  ZRV2_g_node* const p = point(0, 2);
+  ASSERT_NE(coincident(p, big), nullptr);
+  EXPECT_EQ(itf()->place_coincident_help_points(p), 1);
+  // A constraint whose two ends are one geometry has nothing to be placed between.
+  ZRV2_d_node* const self = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 1.0, nullptr, nullptr), big, big);
+  if (self != nullptr) {
+    EXPECT_EQ(itf()->place_help_points(self), 2);
+  }
+}
+
+// A loop dimension takes its edges through the interface: one record per edge, chained when the loop
+// is closed; the same description again is accepted without change.
+TEST_F(ProfileInterfaceTest, LoopEdgesAreStoredOnTheLoopDimension) {
+  ZRV2_g_node* const a = line(0, 0, 1, 0);
+  ZRV2_g_node* const b = line(1, 0, 0, 1);
+  ZRV2_g_node* const p = point(1, 0);
+  ZRV2_g_node* const q = point(0, 0);
+  coincident(p, a);
+  coincident(q, b);
+  ZRV2_d_node* loop = nullptr;
+  ASSERT_EQ(itf()->add_loop_length_dimension(nullptr, &loop), 0);
+  ASSERT_NE(loop, nullptr);
+  const unsigned char kinds[] = {'l', 'l'};
+  ZRV2_g_node* const firsts[] = {p, q};
+  ZRV2_g_node* const seconds[] = {a, b};
+  ASSERT_EQ(itf()->set_loop_edges(loop, 1, 0, 0, 2, kinds, firsts, nullptr, seconds, nullptr), 0);
+  auto* const stored = static_cast<ZRV2_hxb_loop_d_node*>(loop);
+  ASSERT_EQ(stored->loop_edges.size(), 2u);
+  EXPECT_EQ(itf()->set_loop_edges(loop, 1, 0, 0, 2, kinds, firsts, nullptr, seconds, nullptr), 0);
+  EXPECT_EQ(stored->loop_edges.size(), 2u);
+  // Bad input: no loop, a negative count, a missing array or node.
+  EXPECT_EQ(itf()->set_loop_edges(nullptr, 1, 0, 0, 2, kinds, firsts, nullptr, seconds, nullptr), 2);
+  EXPECT_EQ(itf()->set_loop_edges(loop, 1, 0, 0, -1, kinds, firsts, nullptr, seconds, nullptr), 2);
+  EXPECT_EQ(itf()->set_loop_edges(loop, 1, 0, 0, 2, kinds, nullptr, nullptr, seconds, nullptr), 2);
+  ZRV2_g_node* const holed[] = {p, nullptr};
+  EXPECT_EQ(itf()->set_loop_edges(loop, 1, 0, 0, 2, kinds, firsts, nullptr, holed, nullptr), 2);
+  // The profile list's own status settings reach the loop dimension.
+  ZRV2_high_level_hxb_d_node_list& list = loop->dimension_system()->hxb_d_list;
+  list.set_members_not_resolvable();
+  EXPECT_EQ(loop->status, NOT_RESOLVABLE);
+  list.set_members_unknown();
+  EXPECT_EQ(loop->status, UNKNOWN);
 }

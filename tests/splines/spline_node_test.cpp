@@ -15,6 +15,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
+#include "profile/drag_to_position.h"
 #include "splines/ic_node.h"
 #include "splines/spline_data_mask_guard.h"
 #include "splines/spline_g_node.h"
@@ -663,6 +664,31 @@ TEST_F(SplineNodeTest, SplitCopyAnswersConditionsFromItsOriginal) {
   EXPECT_EQ(copy->dependence, s->dependence);
   copy->erase();
   EXPECT_EQ(s->interp_condition_count(), 5);
+}
+
+}  // namespace
+}  // namespace splines_test
+
+namespace splines_test {
+namespace {
+
+// The reference parameter of an interpolated spline is that of its first condition on a point, not
+// the general fraction of its range.
+TEST_F(SplineNodeTest, ReferenceParameterIsTheFirstPointConditions) {
+  types[0] = ZRV_BS_ITYPE_DERIV1;
+  types[1] = ZRV_BS_ITYPE_COI;
+  ZRV_spline_data r = interp_record(4);
+  int status = -1;
+  ZRV2_spline_g_node* s = add(r, &status);
+  ASSERT_NE(s, nullptr);
+  ZRV2_ic_node* const point_condition = s->get_interp_condition(1, 0);
+  ASSERT_NE(point_condition, nullptr);
+  ASSERT_EQ(point_condition->type(), ZRV_BS_ITYPE_COI);
+  EXPECT_EQ(zrv2_curve_reference_parameter(s), point_condition->parameter());
+  double high = 0.0;
+  double low = 0.0;
+  if (!s->geometry_object()->limits(high, low)) s->geometry_object()->bounded_limits(high, low);
+  EXPECT_NE(zrv2_curve_reference_parameter(s), (low + high) * 0.43265345);
 }
 
 }  // namespace

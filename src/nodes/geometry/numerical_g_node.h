@@ -30,6 +30,9 @@ class ZRV2_numerical_g_node : public ZRV2_g_node {
   int has_numerical_solution() override;
   ZRV2_g_node* as_numerical_g_node() override { return this; }
   void* get_numerical_data() override { return subdiagram; }
+  // Re-measures the help parameters of the group's COINCIDENT constraints and solves the group;
+  // true when the solve succeeds (profile/ds_placement.cpp).
+  bool place_from_partners(int hub) override;
   // The group's solve in the compute pass; 0 when the solver failed.
   int evaluate_constraints(evaluate_record& record) override;
   void mark_under_defined() override;
