@@ -234,6 +234,7 @@ class ZRV2_idimension_system : public ZRV2_node {
   std::int32_t previous_cache_state = 0;
   std::int32_t evaluation_kind = kEvaluationNone;
   std::int32_t check_switch = 0;         // copy of the context's satisfaction-check switch
+  std::int32_t set_check = 0;            // set: numerical set owners always get their direction rows
   std::int32_t first_alternative_due = 1;
   std::int32_t second_alternative_due = 1;
   std::int32_t jiggle_step = 1;          // step given to the secondary jiggle counter
@@ -925,6 +926,8 @@ class ZRV2_idimension_system : public ZRV2_node {
   void drop_flagged_end_links(ZRV2_d_node_list* list);
   // Passes run by the last over-definition pass (0 before the first).
   std::int32_t prune_pass_count = 0;
+  // Renormalise pairs of set cuts released because the anchors' distance was already held.
+  std::int32_t rigid_anchor_prunes = 0;
   // Optional observer of the over-definition pass (debugging and tests; not owned): told of every
   // rule run with its position and answer; its answer replaces the rule's.
   class ZRV2_prune_observer* prune_observer = nullptr;

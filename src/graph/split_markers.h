@@ -51,6 +51,7 @@ class ZRV2_split_marker_g_node : public ZRV2_marker_g_node {
   void add_flagged_statistic(int index) override;
 
   std::int32_t pass = 0;  // 1 when made by a split that ignores angles; 2 for line-set pairs
+  ZRV2_g_node* owner_set = nullptr;  // the set whose cut made the marker; null for the graph split; not owned
 };
 
 class ZRV2_one_point_marker : public ZRV2_split_marker_g_node {

@@ -120,6 +120,9 @@ class ZRV2_manager_globals {
   std::int32_t scaling_release_depth = 0;  // raised only while a node's scaling constraints are released
   std::int32_t set_solve_nesting = 0;      // nested solves of resolved sets under way
   unsigned char refresh_switch = 0;        // 1 while a node refreshes from the application
+  // Set: a numerical subdiagram finds class representatives among set members too. Nothing in the
+  // solver turns it on; it stays 0.
+  unsigned char set_search = 0;
   // ---- end closed-form resolution (compute) ----
   // ---- Model listener (node creation in a dimension system) ----
   ZRV2_model_listener* model_listener = nullptr;      // not owned; null unless installed

@@ -33,6 +33,8 @@ class ZRV2_ap_node : public ZRV2_node {
   void move_to_link_list(ZRV2_ap_node_list* target);
   // The same move into the constraint list of `g`. Nothing for a null node.
   void move_to_g_node(ZRV2_g_node* g);
+  // Re-queues around this end link after a set resolved (sets/non_rigid_set_resolution.cpp).
+  void requeue_for_set(ZRV2_node_list* queue);
   // The same move into the radius-node list of `g`, which `g` makes first when it has none.
   void move_to_r_list(ZRV2_g_node* g);
 

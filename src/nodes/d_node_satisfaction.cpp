@@ -13,6 +13,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/pattern_geometry.h"
 #include "geometry/queries/directed_point.h"
 #include "geometry/queries/alignment_measures.h"
 #include "interface/manager_globals.h"
@@ -449,8 +450,8 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
         break;
       }
       const int m = static_cast<int>(pattern_value_between(get_star_first_end(), get_star_second_end()));
-      if (star_in_state_1_or_3() != 0) holds = g->pattern_distance_check(a, b, m, lin, ang);
-      if (holds && star_in_state_2_or_3() != 0) holds = g->is_pattern_image(a, b, m, lin, ang);
+      if (star_in_state_1_or_3() != 0) holds = zrv2_pattern_distance_check_if(a, b, g, m, lin) != 0;
+      if (holds && star_in_state_2_or_3() != 0) holds = zrv2_is_pattern_image_if(a, b, g, m, lin, ang) != 0;
       break;
     }
     case DIRECTED_DISTANCE: {

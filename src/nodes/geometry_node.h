@@ -702,6 +702,12 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // Mask: 0x1 identity links, 0x2 PARALLEL and PERPENDICULAR, 0x4 CONCENTRIC, 0x8 EQUAL_RADIUS,
   // 0x10 reach only the target itself. Every node is tried once; the path is pushed innermost first.
   int find_relation_path_by_mask(ZRV2_g_node* target, int mask, ZRV2_stack<ZRV2_h_node>* links);
+  // Whether fixed or set-held geometry already keeps this node's reference point at `d` from the
+  // other's (sets/set_anchor_distance.cpp).
+  bool distance_held_from(ZRV2_g_node* other, double d);
+  // Marks every other fixed public member of `list` identical to this node within the resolutions
+  // (sets/set_fixed_members.cpp).
+  void mark_identical_fixed_members(ZRV2_node_list* list, ZRV2_flag& flag);
   // Backtracking search for a simple path through constraints carrying relation bit r; marks hold only
   // along the current path. The path's constraints stay on `constraints` when found.
   int find_relation_path(ZRV2_g_node* target, int relation, ZRV2_stack<ZRV2_d_node>& constraints, ZRV2_flag& mark,

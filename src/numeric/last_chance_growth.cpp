@@ -7,6 +7,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "graph/all_connected_search.h"
+#include "graph/split_markers.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_group_members.h"
@@ -54,6 +55,11 @@ bool is_current_freedom_link(ZRV2_r_node* r) {
 }
 
 ZRV2_g_node* set_of(ZRV2_g_node* g) { return g != nullptr ? g->containing_set(0) : nullptr; }
+
+ZRV2_split_marker_g_node* as_split_marker(ZRV2_g_node* g) {
+  ZRV2_g_node* const marker = g != nullptr ? g->as_split_marker() : nullptr;
+  return marker != nullptr ? static_cast<ZRV2_split_marker_g_node*>(marker) : nullptr;
+}
 
 // The closing member constraint of an equality group node, or null.
 ZRV2_v_node* closing_member_of(ZRV2_g_node* group) {
@@ -501,6 +507,7 @@ void ZRV2_last_chance_subdiag::select_records(ZRV2_stack<ZRV2_node>& primary, ZR
 bool ZRV2_last_chance_subdiag::collect_extra_dependents(ZRV2_flag& d) {
   ZRV2_idimension_system* const s = system();
   if (s == nullptr) return true;
+  bool separated = true;
   zrv2_lc_walk_list(s->resolved_list, [&](ZRV2_node* n) {
     ZRV2_g_node* const g = as_g(n);
     if (g == nullptr) return true;
@@ -523,12 +530,36 @@ bool ZRV2_last_chance_subdiag::collect_extra_dependents(ZRV2_flag& d) {
       }
       return true;
     }
-    // 2. PROVISIONAL: split-marker nodes (one-point and two-point markers, with their marked node,
-    // code and renormalise constraint) are not built; no node of the model answers is_split_marker,
-    // so no split copy is checked against its original here (split_copy_separate stays ready).
+    // 2. A split marker still to be placed (or the failed one): its copy must not reach its
+    // original inside the group, and the marker is computed again after the group.
+    ZRV2_split_marker_g_node* const marker = as_split_marker(g);
+    if (marker == nullptr || (g->status == RESOLVED && g != failed_node)) return true;
+    ZRV2_g_node* const copy = marker->first_split_end();
+    if (copy == nullptr) return true;
+    ZRV2_g_node* original = copy->get_split_original();
+    if (original == nullptr) original = copy->get_representative();
+    if (original == copy) return false;
+    const bool copy_in = d.is_marked(copy);
+    const bool original_in = original != nullptr && d.is_marked(original);
+    if (!copy_in && !original_in) return true;
+    if (ZRV2_d_node* const r = marker->renormalise_node())
+      if (ZRV2_d_node* const partner = r->get_renormalised_node_2(); partner != nullptr && linked_mark.is_marked(partner))
+        return true;
+    const bool copy_member = set_of(copy) != nullptr;
+    const bool original_member = original != nullptr && set_of(original) != nullptr;
+    if (copy_in && original_in && copy_member && !original_member && marker->is_two_point() == 0) return true;
+    if (!split_copy_separate(copy, d, marker->marker_value)) {
+      separated = false;
+      return false;
+    }
+    if (copy_in && original_in && !copy_member && !original_member) return true;
+    if (!extra_mark.is_marked(g)) {
+      extra_mark.mark(g);
+      extra_dependents.push(g);
+    }
     return true;
   });
-  return true;
+  return separated;
 }
 
 bool ZRV2_last_chance_subdiag::split_copy_separate(ZRV2_g_node* copy, ZRV2_flag& d, int code) {
@@ -601,8 +632,18 @@ void ZRV2_last_chance_subdiag::add_set_copy_ties() {
     });
     return true;
   });
-  // PROVISIONAL: split-marker nodes are not built, so no split copy in a set is tied to its
-  // original here.
+  // A set member copy of a one-point cut is tied to the original it was cut from.
+  zrv2_lc_walk_list(s->resolved_list, [&](ZRV2_node* n) {
+    ZRV2_split_marker_g_node* const marker = as_split_marker(as_g(n));
+    if (marker == nullptr || marker->is_two_point() != 0) return true;
+    ZRV2_g_node* const copy = marker->first_split_end();
+    if (copy == nullptr || set_of(copy) == nullptr || zrv2_lc_is_pending(copy) != 0) return true;
+    ZRV2_g_node* original = copy->get_split_original();
+    if (original == nullptr) original = copy->get_representative();
+    if (original == nullptr || original == copy || set_of(original) != nullptr) return true;
+    tie(original, copy);
+    return true;
+  });
   for (std::size_t i = 0; i < added_ties.count(); ++i) {
     auto* const dn = static_cast<ZRV2_d_node*>(added_ties.at(i));
     if (dn->second_link() != nullptr) dn->second_link()->deactivate();

@@ -226,8 +226,7 @@ ZRV2_g_node* ZRV2_subdiagram::class_representative_in_sets(ZRV2_g_node* g) {
 
 ZRV2_g_node* ZRV2_subdiagram::class_representative(ZRV2_g_node* g) {
   if (g == nullptr) return nullptr;
-  // PROVISIONAL: the kit context has no set-search switch yet; the search through set members
-  // (class_representative_in_sets) is not chosen here.
+  if (context != nullptr && context->set_search != 0 && is_set_occurrence() == 0) return class_representative_in_sets(g);
   if (linked_record(g) != nullptr) return g;
   for (const auto* list : {&primary_records, &secondary_records})
     for (const auto& r : *list)

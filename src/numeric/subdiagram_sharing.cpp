@@ -839,9 +839,8 @@ int ZRV2_subdiagram::needs_direction_row(ZRV2_d_node* d, int check_tolerance) {
     if (d->kind == PARALLEL) return ga->is_parallel_to(gb, angular) ? 0 : 1;
     return ga->is_perpendicular_to(gb, angular) ? 0 : 1;
   }
-  // PROVISIONAL: the dimension system's set check switch is not kept yet; it counts as off, so set
-  // owners need a direction row only when they are dependence driven.
-  const bool set_check = false;
+  ZRV2_idimension_system* const owner_system = seed != nullptr ? seed->dimension_system() : nullptr;
+  const bool set_check = owner_system != nullptr && owner_system->set_check != 0;
   if (set_check && ((oa != nullptr && is_set_kind(oa->kind())) || (ob != nullptr && is_set_kind(ob->kind())))) return 1;
   if ((oa != nullptr && is_dependence_driven(oa)) || (ob != nullptr && is_dependence_driven(ob))) return 1;
   // The relation is left to the shared direction column; when the sharing passes did not join the

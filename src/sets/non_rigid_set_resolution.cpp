@@ -339,12 +339,13 @@ void ZRV2_non_rigid_set::update_neighbours(ZRV2_node_list* queue) { requeue_memb
 void ZRV2_non_rigid_set::requeue_member_links(ZRV2_node_list* queue) {
   for_each_member(this, [&](ZRV2_g_node* m) {
     if (m->all_open_constraints_flagged()) return;
-    zrv2_sets::for_all_links(m, [&](ZRV2_h_node* link) { zrv2_requeue_for_set(link, queue); });
+    zrv2_sets::for_all_links(m, [&](ZRV2_h_node* link) { link->requeue_for_set(queue); });
   });
 }
 
-void zrv2_requeue_for_set(ZRV2_ap_node* link, ZRV2_node_list* queue) {
-  ZRV2_v_node* const linked = link != nullptr ? link->node() : nullptr;
+void ZRV2_ap_node::requeue_for_set(ZRV2_node_list* queue) {
+  ZRV2_ap_node* const link = this;
+  ZRV2_v_node* const linked = link->node();
   ZRV2_d_node* const d = linked != nullptr ? linked->to_d_node() : nullptr;
   // 1.
   if (d == nullptr || zrv2_sets::is_skipped(d)) return;

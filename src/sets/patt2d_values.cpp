@@ -107,6 +107,22 @@ int pick_reference_relation(const std::vector<relation_entry>& list) {
 
 double dim(double k, const V& dir, const V& u) { return V::cross(scaled(dir, k), u); }
 
+// Both values from the reference point relation alone: its offset along the first direction over
+// the combined multiplier. Fails for an empty list, and for a zero combined multiplier (instances
+// that the pattern would put on their source give no step to measure).
+bool zrv2_patt2d_estimate_from_point_distance(const std::vector<relation_entry>& points, const V& dir_a, const V& dir_b,
+                                              ZRV2_geometry* geo) {
+  const int rp = pick_reference_relation(points);
+  if (rp < 0) return false;
+  const relation_entry& ep = points[static_cast<std::size_t>(rp)];
+  const double s = V::dot(dir_a, dir_b) > 0.0 ? 1.0 : -1.0;
+  const double x = V::dot(minus(reference_point(ep.instance), reference_point(ep.source)), dir_a);
+  const double divisor = s * ep.n + ep.m;
+  if (divisor == 0.0) return false;
+  geo->set_patt2d_values(x / divisor, x / divisor);
+  return true;
+}
+
 }  // namespace
 
 // ======================= values from distances =======================
@@ -444,18 +460,7 @@ void zrv2_patt2d_estimate_values(ZRV2_patt2d_g_node* p) {
         return;
       }
     }
-    // From the reference point relation alone; a zero divisor gives no estimate.
-    const int rp = pick_reference_relation(points);
-    if (rp >= 0) {
-      const relation_entry& ep = points[static_cast<std::size_t>(rp)];
-      const double s = V::dot(dir_a, dir_b) > 0.0 ? 1.0 : -1.0;
-      const double x = V::dot(minus(reference_point(ep.instance), reference_point(ep.source)), dir_a);
-      const double divisor = s * ep.n + ep.m;
-      if (divisor != 0.0) {
-        geo->set_patt2d_values(x / divisor, x / divisor);
-        return;
-      }
-    }
+    if (zrv2_patt2d_estimate_from_point_distance(points, dir_a, dir_b, geo)) return;
     geo->set_patt2d_values(0.0, 0.0);
     return;
   }

@@ -1,8 +1,12 @@
-// The one-point cut of a rigid set: the members held from outside at one place are cut off the set
-// and solved with the outside geometry, while split copies of them stay in the set; a one-point
-// marker then carries the set so that the copies land on the cut-off members.
+// The cuts of a rigid set: the members held from outside at one place (or at two, or at one place
+// and along a line) are cut off the set and solved with the outside geometry, while split copies of
+// them stay in the set; a split marker then carries the set so that the copies land on the cut-off
+// members.
 
+#include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
+#include "interface/manager_globals.h"
+#include "manager/manager.h"
 #include "graph/split_markers.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -12,6 +16,7 @@
 #include "nodes/end_link_walk.h"
 #include "sets/set_g_node.h"
 #include "sets/split_copies.h"
+#include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
 using zrv2_walk::constraint_of;
@@ -182,7 +187,8 @@ int ZRV2_set_g_node::split_at_one_point(int angular, ZRV2_node_list* target, ZRV
   for (std::size_t i = 0; i < cut.count(); ++i) cut.at(i)->move_to_list(queue, nullptr);
   count_fixed_members();
   // 5.
-  new ZRV2_one_point_marker(copies.at(copies.count() - 1), target, angular, nullptr);
+  auto* const marker = new ZRV2_one_point_marker(copies.at(copies.count() - 1), target, angular, nullptr);
+  marker->owner_set = this;
   get_system_or_move(queue, 0);
   return 1;
 }
@@ -228,10 +234,20 @@ void relink_side(cut_side& side, cut_side& other, bool keep_fixed) {
   }
 }
 
+bool solves_all_over_rigid(ZRV2_g_node* g) {
+  ZRV2_manager_globals* const c = g->context;
+  return c != nullptr && c->owner != nullptr && c->owner->manager != nullptr && c->owner->manager->solve_all_over_rigid();
+}
+
+}  // namespace
+
 // Hands a copied point's place among a spline's control points (a spline of the same set) to its
 // copy, together with the dependence's end.
-void hand_control_points_to_copy(ZRV2_g_node* point, ZRV2_g_node* copy) {
-  if (point == nullptr || copy == nullptr || point->kind() != kGKindPoint) return;
+void zrv2_hand_control_points_to_copy(ZRV2_g_node* point) {
+  if (point == nullptr || point->kind() != kGKindPoint) return;
+  ZRV2_g_node* const copy = zrv2_newest_split_copy(point);
+  ZRV2_idimension_system* const system = point->dimension_system();
+  if (copy == nullptr || system == nullptr || system->statistics.splines <= 0) return;
   ZRV2_g_node* const set = copy->containing_set(0);
   ZRV2_stack<ZRV2_h_node> links;
   links_of(point, links);
@@ -246,10 +262,6 @@ void hand_control_points_to_copy(ZRV2_g_node* point, ZRV2_g_node* copy) {
   }
 }
 
-}  // namespace
-
-// PROVISIONAL: the release of the renormalise pair when every rigid body is solved over (the held
-// distance test of the two anchors) is not built; the pair always stays.
 int ZRV2_set_g_node::split_at_two_points(int angular, ZRV2_node_list* target, ZRV2_node_list* queue,
                                          ZRV2_node_list* constraints) {
   if (members == nullptr || members->head == nullptr || target == nullptr || queue == nullptr || constraints == nullptr)
@@ -387,11 +399,126 @@ int ZRV2_set_g_node::split_at_two_points(int angular, ZRV2_node_list* target, ZR
   for (cut_side* side : {&a, &b})
     for (std::size_t i = 0; i < side->group.count(); ++i) side->group.at(i)->move_to_list(queue, nullptr);
   count_fixed_members();
-  if (a.copied) hand_control_points_to_copy(a.anchor, a.copy_of(a.anchor));
-  if (b.copied) hand_control_points_to_copy(b.anchor, b.copy_of(b.anchor));
+  if (a.copied) zrv2_hand_control_points_to_copy(a.anchor);
+  if (b.copied) zrv2_hand_control_points_to_copy(b.anchor);
   // 8.
-  new ZRV2_two_point_marker(r2, a.copied ? a.copy_of(a.representative()) : a.anchor, a.copied ? 1 : 0,
-                            b.copied ? b.copy_of(b.representative()) : b.anchor, b.copied ? 1 : 0, target, angular);
+  auto* const marker =
+      new ZRV2_two_point_marker(r2, a.copied ? a.copy_of(a.representative()) : a.anchor, a.copied ? 1 : 0,
+                                b.copied ? b.copy_of(b.representative()) : b.anchor, b.copied ? 1 : 0, target, angular);
+  marker->owner_set = this;
+  get_system_or_move(queue, 0);
+  // 9. With every rigid body solved over, a distance the two representatives already keep through
+  // fixed or set-held geometry needs no renormalise pair.
+  if (kind() == kGKindSet && solves_all_over_rigid(this) && zrv2_has_centre_kind(ra) && zrv2_has_centre_kind(rb) &&
+      zrv2_anchor_distance_held(ra, rb) != 0) {
+    r1->release_with_status(PRUNED);
+    r2->release_with_status(PRUNED);
+    if (ZRV2_idimension_system* const system = dimension_system()) ++system->rigid_anchor_prunes;
+  }
+  return 1;
+}
+
+namespace {
+
+// The relation of a cut-off group to the reference line of a fixed-point cut, and the group member
+// that carries it: a LINE by direction class (DISTANCE, PERPENDICULAR, else ANGLE); otherwise the
+// first solver-made COINCIDENT or TANGENT from the group to the line; else DISTANCE from the first.
+// The group is a stack pushed in member order: its first member is at the bottom.
+int relation_to_line(const ZRV2_stack<ZRV2_g_node>& group, ZRV2_g_node* line, ZRV2_g_node** representative) {
+  ZRV2_g_node* const first = group.at(group.count() - 1);
+  *representative = first;
+  if (first->kind() == kGKindLine)
+    return first->same_direction_class(line) != 0 ? DISTANCE : first->opposite_direction_class(line) != 0 ? PERPENDICULAR : ANGLE;
+  for (std::size_t i = group.count(); i-- > 0;) {
+    int found = -1;
+    zrv2_walk::for_all_links(group.at(i)->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (found >= 0 || d == nullptr || !is_flagged(d) || (d->kind != COINCIDENT && d->kind != TANGENT)) return;
+      if (far_node(link) == line) found = d->kind;
+    });
+    if (found >= 0) {
+      *representative = group.at(i);
+      return found;
+    }
+  }
+  return DISTANCE;
+}
+
+// Whether a member counts for the fixed-point cut: an open solver-independent constraint, or fixed
+// geometry of the application.
+bool counts_for_fixed_point(ZRV2_g_node* m) {
+  if (is_fixed_public(m)) return true;
+  bool open = false;
+  zrv2_walk::for_active_links(m->end_links, [&open](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d != nullptr && !is_flagged(d)) open = true;
+  });
+  return open;
+}
+
+}  // namespace
+
+// The set is held at one place (coincident anchors) and turned through lines of one direction
+// class: the members at that place are cut off, and a two-point marker relates them to the last
+// counted line, which stays in the set uncut, so the set is placed by a translation along it.
+// Without a counted line the set is held at the one place only; there is nothing to measure the
+// place against, and the cut is the one-point cut under the angular rule (the set turns freely about
+// the cut-off members), which relates the same members to the set without a reference.
+int ZRV2_set_g_node::split_at_fixed_point(ZRV2_node_list* target, ZRV2_node_list* queue, ZRV2_node_list* constraints) {
+  if (members == nullptr || members->head == nullptr || target == nullptr || queue == nullptr || constraints == nullptr)
+    return 0;
+  ZRV2_stack<ZRV2_g_node> walk;
+  {
+    const int n = members->count();
+    ZRV2_node* node = members->head;
+    for (int i = 0; i < n && node != nullptr; ++i, node = node->next)
+      if (ZRV2_g_node* const m = node->as_g_node(); m != nullptr && counts_for_fixed_point(m)) walk.push(m);
+  }
+  // 1. The reference line: the last counted LINE in member order (the stack's top is the last pushed).
+  ZRV2_g_node* reference = nullptr;
+  for (std::size_t i = 0; i < walk.count() && reference == nullptr; ++i)
+    if (walk.at(i)->kind() == kGKindLine) reference = walk.at(i);
+  if (reference == nullptr) return split_at_one_point(1, target, queue, constraints);
+  ZRV2_stack<ZRV2_g_node> cut;
+  ZRV2_stack<ZRV2_g_node> copies;
+  ZRV2_g_node* first = nullptr;
+  for (std::size_t i = walk.count(); i-- > 0;) {
+    ZRV2_g_node* const m = walk.at(i);
+    if (m->kind() == kGKindLine) continue;
+    if (first != nullptr && m->is_equivalent_geometry(first) == 0) continue;
+    ZRV2_g_node* const copy = zrv2_make_split_copy(m, members);
+    if (copy == nullptr) continue;
+    copy->move_to_back();
+    if (first == nullptr) first = m;
+    cut.push(m);
+    copies.push(copy);
+    if (m->fixity == kFixityFrozen && fixity == kFixityFree) {
+      m->fixity = kFixityFree;
+      copy->fixity = kFixityFrozen;
+    }
+  }
+  if (cut.empty()) return 0;
+  ZRV2_g_node* const first_copy = copies.at(copies.count() - 1);
+  // 2.
+  ZRV2_g_node* representative = nullptr;
+  const int relation = relation_to_line(cut, reference, &representative);
+  ZRV2_g_node* representative_copy = first_copy;
+  for (std::size_t i = 0; i < cut.count(); ++i)
+    if (cut.at(i) == representative) representative_copy = copies.at(i);
+  // 3.
+  relink_split_group(cut, copies);
+  ZRV2_d_node* const r1 = zrv2_create_renormalise_d_node(representative, reference, constraints, relation);
+  ZRV2_d_node* const r2 = zrv2_create_renormalise_d_node(representative_copy, reference, constraints, relation);
+  if (auto* const first = r1 != nullptr ? static_cast<ZRV2_renormalise_d_node*>(r1->as_renormalise()) : nullptr)
+    if (auto* const second = r2 != nullptr ? static_cast<ZRV2_renormalise_d_node*>(r2->as_renormalise()) : nullptr)
+      first->link_renormalised(second);
+  zrv2_tie_moved_members(cut, constraints);
+  for (std::size_t i = 0; i < cut.count(); ++i) cut.at(i)->move_to_list(queue, nullptr);
+  count_fixed_members();
+  // 4.
+  auto* const marker = new ZRV2_two_point_marker(r2, first_copy, 1, reference, 0, target, 1);
+  marker->owner_set = this;
+  marker->pass = 2;
   get_system_or_move(queue, 0);
   return 1;
 }

@@ -96,7 +96,7 @@ void ZRV2_set_g_node::classify_fixed_members(ZRV2_set_member_classes& classes, Z
     ZRV2_g_node* const m = fixed.at(i);
     if (flag.is_marked(m)) continue;
     zrv2_classify_member(classes, m, tolerance);
-    zrv2_mark_identical_fixed_members(m, members, flag);
+    m->mark_identical_fixed_members(members, flag);
   }
   // Identical later members leave the set behind fix nodes, without ties.
   for (std::size_t i = fixed.count(); i-- > 0;) {
@@ -107,9 +107,8 @@ void ZRV2_set_g_node::classify_fixed_members(ZRV2_set_member_classes& classes, Z
   flag.release();
 }
 
-void zrv2_mark_identical_fixed_members(ZRV2_g_node* node, ZRV2_node_list* list, ZRV2_flag& flag) {
-  if (node == nullptr) return;
-  ZRV2_manager_globals* const context = node->context;
+void ZRV2_g_node::mark_identical_fixed_members(ZRV2_node_list* list, ZRV2_flag& flag) {
+  ZRV2_g_node* const node = this;
   ZRV2_geometry* const own = node->geometry_object();
   if (list == nullptr || list->head == nullptr || own == nullptr) return;
   const double l = context != nullptr ? context->linear_resolution : 0.0;

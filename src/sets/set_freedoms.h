@@ -73,15 +73,9 @@ bool zrv2_is_point_or_line(ZRV2_g_node* node);
 bool zrv2_has_other_kind(ZRV2_node_list* list);
 
 // ---- member-level steps of the set analysis (sets/set_fixed_members.cpp) ----
-// Marks, and hands to the flag's collector, every other fixed member of public kind in `list` whose
-// geometry is identical to the node's (linear and angular resolutions).
-void zrv2_mark_identical_fixed_members(ZRV2_g_node* node, ZRV2_node_list* list, ZRV2_flag& flag);
 // A fix node for the member: its links to other members of its set move to the fix node, which stays
 // in the set; the member moves into `list`. The fix node, or null for a node in no set.
 ZRV2_g_node* zrv2_make_member_fix_node(ZRV2_g_node* member, ZRV2_node_list* list);
 // The renormalise DISTANCE or DIRECTED_DISTANCE (or, in a uni-scalable set, ANGLE) on an open link of
 // the member whose far end is another member of the same non-rigid set; null without one.
 ZRV2_d_node* zrv2_set_scale_dimension(ZRV2_g_node* member);
-// Re-queues around one end link of a member of a non-rigid set just resolved (queue list; null: the
-// system's unknown list).
-void zrv2_requeue_for_set(ZRV2_ap_node* link, ZRV2_node_list* queue);

@@ -176,6 +176,9 @@ class ZRV2_set_g_node : public virtual ZRV2_g_node {
   // 1 while set_reset_flag passes the flag to the members: a member that climbs back to its set
   // finds it busy and stops there.
   std::int32_t resetting = 0;
+  // The system's resolution counter when a cut of the set was last undone (-1: never). A second undo
+  // with nothing resolved since would only restart the same cut: it is refused.
+  std::int32_t undo_stamp = -1;
 
  protected:
   // Creates the member list and zeroes the fields (both constructors).
@@ -189,3 +192,10 @@ ZRV2_set_g_node* zrv2_as_set(ZRV2_g_node* node);
 // Kinds counted by the member counts and most member walks: all but NUMBER, VECTOR, STAR_NODE,
 // CHAIN, NOT_GEOMETRY and HXB_LOOP_HUB_NODE.
 bool zrv2_is_public_kind(int kind);
+
+// After a cut, a copied POINT anchor's place among the control points of a spline of the same set
+// goes to the anchor's split copy, with the dependence's end link; only in systems with splines.
+void zrv2_hand_control_points_to_copy(ZRV2_g_node* point);
+// Whether the distance between the reference points of two anchors is already kept by fixed or
+// set-held geometry (directly, or through the partners of two SYMMETRY stars about one axis class).
+int zrv2_anchor_distance_held(ZRV2_g_node* a, ZRV2_g_node* b);

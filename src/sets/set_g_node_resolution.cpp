@@ -11,6 +11,8 @@
 #include "nodes/r_node.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "graph/split_markers.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/v_node.h"
 #include "graph/rigid_collection.h"
@@ -68,6 +70,19 @@ bool has_open_unflagged(ZRV2_g_node* m) {
     if (d != nullptr && !d->test_flag(ZRV2_d_node::kHeld)) found = true;
   });
   return found;
+}
+
+// The split marker whose renormalise pair holds the constraint, or null.
+ZRV2_split_marker_g_node* marker_of(ZRV2_d_node* d) {
+  if (d == nullptr || d->as_renormalise() == nullptr) return nullptr;
+  ZRV2_g_node* const owner = static_cast<ZRV2_renormalise_d_node*>(d->as_renormalise())->renormalise_node;
+  ZRV2_g_node* const marker = owner != nullptr ? owner->as_split_marker() : nullptr;
+  return marker != nullptr ? static_cast<ZRV2_split_marker_g_node*>(marker) : nullptr;
+}
+
+bool cut_under_angular_rule(ZRV2_d_node* d) {
+  ZRV2_split_marker_g_node* const marker = marker_of(d);
+  return marker != nullptr && marker->marker_value != 0;
 }
 
 bool has_constraints(ZRV2_g_node* m) { return m->end_links != nullptr && m->end_links->head != nullptr; }
@@ -145,9 +160,12 @@ int ZRV2_set_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<Z
         return;
       }
       if (d->is_internal_to_set() != 0) {
-        // PROVISIONAL: the internal constraints that belong to a cut made under the angular rule are
-        // not told apart and counted as the set's marker constraints; every one blocks the set.
-        verdict = kMethodNone;
+        // A renormalise constraint of a cut inside the set: counted when its marker was made under
+        // the angular rule (the cut may be undone), otherwise the set waits for its marker.
+        if (cut_under_angular_rule(d))
+          ++w.marker_constraints;
+        else
+          verdict = kMethodNone;
         return;
       }
       if (link->partner != nullptr && link->owner_solving_node() == link->partner->owner_solving_node()) {
@@ -360,12 +378,49 @@ int ZRV2_set_g_node::split_by_method(int method, ZRV2_node_list* target, ZRV2_no
   }
 }
 
-// PROVISIONAL: the fixed-point cut (its reference line and renormalise pair) is not built; no cut is
-// made and the set stays unresolved (0).
-int ZRV2_set_g_node::split_at_fixed_point(ZRV2_node_list*, ZRV2_node_list*, ZRV2_node_list*) { return 0; }
-// PROVISIONAL: the marker constraints of a cut are not counted by the method rule, so the undo is
-// never chosen; nothing is undone.
-int ZRV2_set_g_node::undo_marker_split(ZRV2_node_list*) { return 0; }
+// The first member constraint internal to the set names the cut; its marker is discarded, which
+// merges the copies back into the cut-off members and erases the renormalise pair. The cut-off
+// members come back into the set in their copies' places, so the set is whole again.
+int ZRV2_set_g_node::undo_marker_split(ZRV2_node_list* queue) {
+  if (members == nullptr || members->head == nullptr) return 0;
+  ZRV2_idimension_system* const system = dimension_system();
+  const int stamp = system != nullptr ? system->resolution_counter : -1;
+  if (stamp >= 0 && stamp == undo_stamp) return 0;
+  ZRV2_split_marker_g_node* marker = nullptr;
+  const int n = members->count();
+  ZRV2_node* node = members->head;
+  for (int i = 0; i < n && node != nullptr && marker == nullptr; ++i, node = node->next) {
+    ZRV2_g_node* const m = node->as_g_node();
+    if (m == nullptr) continue;
+    bool seen = false;
+    zrv2_walk::for_all_links(m->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (seen || d == nullptr || d->is_internal_to_set() == 0) return;
+      seen = true;
+      marker = marker_of(d);
+    });
+    if (seen && marker == nullptr) return 0;
+  }
+  if (marker == nullptr) return 0;
+  // The copies of this set and the members they stand for, taken before the discard erases them.
+  ZRV2_stack<ZRV2_g_node> originals;
+  for (int i = 0; i < marker->end_count(); ++i) {
+    ZRV2_g_node* const end = marker->end_node(i);
+    if (marker->end_is_split(i) == 0 || end == nullptr || end->containing_set(0) != this) continue;
+    if (ZRV2_g_node* const original = end->get_split_original(); original != nullptr && original != end)
+      originals.push(original);
+  }
+  marker->discard();
+  for (std::size_t i = 0; i < originals.count(); ++i) {
+    ZRV2_g_node* const original = originals.at(i);
+    if (original->is_linked() && original->containing_set(0) == nullptr && members != nullptr)
+      original->move_to_list(members, nullptr);
+  }
+  count_fixed_members();
+  undo_stamp = stamp;
+  get_system_or_move(queue, 0);
+  return 1;
+}
 void ZRV2_set_g_node::undo_internal_split(ZRV2_node_list* queue) { undo_marker_split(queue); }
 
 // ---- After resolution ----

@@ -7,7 +7,10 @@
 #include "geometry/caches/position_cache.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/ap_node.h"
+#include "nodes/geometry/conic_g_node.h"
+#include "nodes/geometry/split_conic_g_node.h"
 #include "nodes/r_node.h"
+#include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -36,9 +39,15 @@ ZRV2_g_node* zrv2_make_split_copy(ZRV2_g_node* original, ZRV2_node_list* list) {
     ZRV2_g_node* const root = original->get_offset_root();
     if (root != nullptr && root != original) zrv2_make_split_copy(root, list);
   }
-  // PROVISIONAL: the split spline, split conic and split offset classes are not built; a spline,
-  // conic or offset original gets the plain split copy (the offset root's copy is still made first).
-  ZRV2_g_node* const copy = new ZRV2_split_g_node(original, list);
+  ZRV2_g_node* copy = nullptr;
+  if (original->is_spline() != 0) {
+    if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(original)) copy = new ZRV2_split_spline_g_node(*spline, list);
+  } else if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(original)) {
+    copy = new ZRV2_split_conic_g_node(*conic, list);
+  }
+  // PROVISIONAL: the split offset class (an offset copy built on its root's split copy) is not
+  // built; an offset original gets the plain split copy, made after its root's copy.
+  if (copy == nullptr) copy = new ZRV2_split_g_node(original, list);
   // 2.
   original->add_linked_node(copy);
   // 3.

@@ -10,6 +10,8 @@
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry/split_copy_g_node.h"
 #include "nodes/s_node.h"
 #include "splines/ic_node.h"
 #include "splines/spline_data_mask_guard.h"
@@ -75,7 +77,26 @@ ZRV2_split_spline_g_node::ZRV2_split_spline_g_node(ZRV2_spline_g_node& source, Z
     : ZRV2_spline_g_node(source, list), split_original(&source) {
   split_flag = 0;
   reset_for_evaluation(0);
+  zrv2_split_initialise(this, &source);
 }
+
+void ZRV2_split_spline_g_node::update_split_members() {
+  if (cf_links != nullptr && cf_links->head != nullptr) zrv2_split_update_members(this);
+}
+
+ZRV2_g_node* ZRV2_split_spline_g_node::get_original() {
+  return split_original != nullptr && split_original != this ? split_original->get_original() : this;
+}
+
+int ZRV2_split_spline_g_node::merge_public_status(int status_) {
+  return zrv2_split_merge_public_status(this, split_original, status_);
+}
+
+void ZRV2_split_spline_g_node::set_split_index(ZRV2_g_node* node) {
+  if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(node)) split_original = spline;
+}
+
+void ZRV2_split_spline_g_node::finish_split(ZRV2_g_node* target) { zrv2_split_finish(this, split_original, target); }
 
 ZRV2_spline_g_node* zrv2_as_spline_node(ZRV2_g_node* node) {
   return node != nullptr ? static_cast<ZRV2_spline_g_node*>(node->as_spline_g_node()) : nullptr;

@@ -308,6 +308,18 @@ class ZRV2_split_spline_g_node : public ZRV2_spline_g_node {
   ZRV2_g_node* get_split_original() override { return split_original; }
   void set_split_flag() override { split_flag = 1; }
   void clear_split_flag() override { split_flag = 0; }
+  // The split protocol shared with the other split copies (nodes/geometry/split_copy_g_node.h).
+  void update_split_members() override;
+  bool is_internal() override { return true; }
+  bool is_not_application_geometry() override { return true; }
+  ZRV2_g_node* get_original() override;
+  int merge_public_status(int status) override;
+  using ZRV2_g_node::set_split_index;
+  void set_split_index(ZRV2_g_node* node) override;
+  using ZRV2_g_node::finish_split;
+  void finish_split(ZRV2_g_node* target) override;
+  int split_enquiry() override { return split_flag; }
+  int split_flag_set() override { return split_flag; }
   int interp_condition_count() override;
   ZRV2_ic_node* get_interp_condition(int index, int by_type) override;
   ZRV2_ic_node* get_interp_condition_2(int index, int by_type) override;

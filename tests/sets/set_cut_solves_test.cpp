@@ -8,6 +8,7 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fake_application.h"
@@ -173,6 +174,57 @@ TEST_F(SetCutTest, SetHeldAtOnePointAndTurnedByAnAngle) {
     EXPECT_NEAR(cross / std::hypot(edge->dx, edge->dy), 0.0, 1e-7);
     const double angle = std::atan2(edge->dy, edge->dx);
     EXPECT_NEAR(std::fabs(std::sin(angle)), std::sin(0.5), 1e-7);
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+  }
+}
+
+// A body held at one corner by a fixed point and turned by two of its edges (parallel member lines)
+// that are both kept parallel to a fixed ground line, with a free point at a distance from each
+// edge: held at one place and along one direction class, the set is cut at the fixed point against
+// its last edge, and the corner and both edges end where the holds put them.
+TEST_F(SetCutTest, SetHeldAtAFixedPointAndAlongParallelEdges) {
+  for (const double turn : {0.0, 0.8, 2.6}) {
+    SCOPED_TRACE("turned " + std::to_string(turn));
+    const double ca = std::cos(turn), sa = std::sin(turn);
+    auto at = [&](double x, double y) { return std::pair<double, double>{9 + ca * x - sa * y, 4 + sa * x + ca * y}; };
+    const auto [ax, ay] = at(0, 0);
+    const auto [ux, uy] = at(0, 2);
+    const auto [vx, vy] = at(0, 5);
+    FakeGeometry* const corner = app.add_point(ax, ay);
+    FakeGeometry* const lower = app.add_line(ux, uy, ca, sa);
+    FakeGeometry* const upper = app.add_line(vx, vy, ca, sa);
+    ZRV2_g_node* const set = make_set();
+    ZRV2_g_node* const nc = add(corner);
+    ZRV2_g_node* const nl = add(lower);
+    ZRV2_g_node* const nu = add(upper);
+    for (ZRV2_g_node* m : {nc, nl, nu}) ASSERT_EQ(ZRV_move_to_set(h, m, set), 1);
+    ZRV2_g_node* const pin = fixed_point(1, 1);
+    ZRV2_g_node* const ground = add(app.add_line(0, 0, 1, 0));
+    ZRV_fix(h, ground);
+    FakeGeometry* const q1 = app.add_point(3, 7);
+    FakeGeometry* const q2 = app.add_point(-2, 9);
+    ZRV2_g_node* const n1 = add(q1);
+    ZRV2_g_node* const n2 = add(q2);
+    relate(ZRV_COINCIDENT, nc, pin);
+    relate(ZRV_PARALLEL, nl, ground);
+    relate(ZRV_PARALLEL, nu, ground);
+    relate(ZRV_DISTANCE, nl, n1, 1.5);
+    relate(ZRV_DISTANCE, nu, n2, 2.5);
+    const int result = evaluate();
+    EXPECT_TRUE(result == ZRV_FULL_EVAL || result == ZRV_PARTIALLY_INCREMENTAL_EVAL) << result;
+    // The corner on the pin, the body unchanged, both edges parallel to the ground.
+    EXPECT_NEAR(corner->x, 1.0, 1e-7);
+    EXPECT_NEAR(corner->y, 1.0, 1e-7);
+    auto off_line = [](const FakeGeometry* l, double x, double y) {
+      return (l->dx * (y - l->y) - l->dy * (x - l->x)) / std::hypot(l->dx, l->dy);
+    };
+    EXPECT_NEAR(std::fabs(off_line(lower, corner->x, corner->y)), 2.0, 1e-7);
+    EXPECT_NEAR(std::fabs(off_line(upper, corner->x, corner->y)), 5.0, 1e-7);
+    EXPECT_NEAR(lower->dy / std::hypot(lower->dx, lower->dy), 0.0, 1e-7);
+    EXPECT_NEAR(upper->dy / std::hypot(upper->dx, upper->dy), 0.0, 1e-7);
+    EXPECT_NEAR(std::fabs(off_line(lower, q1->x, q1->y)), 1.5, 1e-7);
+    EXPECT_NEAR(std::fabs(off_line(upper, q2->x, q2->y)), 2.5, 1e-7);
     for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
     nodes.clear();
   }

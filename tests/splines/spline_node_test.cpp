@@ -19,6 +19,8 @@
 #include "splines/ic_node.h"
 #include "splines/spline_data_mask_guard.h"
 #include "splines/spline_g_node.h"
+#include "sets/split_copies.h"
+#include "graph/split_markers.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 
@@ -664,6 +666,34 @@ TEST_F(SplineNodeTest, SplitCopyAnswersConditionsFromItsOriginal) {
   EXPECT_EQ(copy->dependence, s->dependence);
   copy->erase();
   EXPECT_EQ(s->interp_condition_count(), 5);
+}
+
+// ---- Split copies ----
+
+// The split copy of a spline (made for a set cut or a split piece) stands for the spline: it answers
+// the spline as its original, is the solver's own node, and merging it back hands its constraints to
+// the spline and removes it.
+TEST_F(SplineNodeTest, SplitCopyStandsForTheSplineAndMergesBack) {
+  ZRV_spline_data r = cp_record();
+  int status = -1;
+  ZRV2_spline_g_node* s = add(r, &status);
+  ASSERT_NE(s, nullptr);
+  ZRV2_idimension_system* const system = s->dimension_system();
+  ASSERT_NE(system, nullptr);
+  ZRV2_g_node* const copy = zrv2_make_split_copy(s, &system->unknown_list);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(dynamic_cast<ZRV2_split_spline_g_node*>(copy), nullptr);
+  EXPECT_EQ(copy->kind(), kGKindSpline);
+  EXPECT_EQ(copy->get_split_original(), s);
+  EXPECT_EQ(copy->get_original(), s);
+  EXPECT_TRUE(copy->is_internal());
+  ZRV2_g_node* const p = ZRV_add_g(handle, app.add_point(5, 5, "p"));
+  ASSERT_NE(p, nullptr);
+  auto* const d = new ZRV2_d_node(nullptr, copy, p, &system->internal_d_list, DISTANCE, nullptr, 0);
+  copy->finish_split(s);
+  EXPECT_EQ(d->first_end_node(), s);
+  EXPECT_EQ(zrv2_newest_split_copy(s), nullptr);
+  d->erase();
 }
 
 }  // namespace

@@ -388,3 +388,15 @@ void ZRV2_patt2d::patt2d_directions(V& first, V& second, int transformed) {
   if (first_direction_ != nullptr) first_direction_->reference_direction(first, transformed);
   if (second_direction_ != nullptr) second_direction_->reference_direction(second, transformed);
 }
+
+int zrv2_is_pattern_image_if(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* pattern, int n, double linear,
+                             double angular) {
+  if (n == 0 || g1 == nullptr || g2 == nullptr || pattern == nullptr) return 0;
+  return pattern->is_pattern_image(g1, g2, n, linear, angular) ? 1 : 0;
+}
+
+int zrv2_pattern_distance_check_if(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* pattern, int n, double linear) {
+  if (n == 0 || g1 == nullptr || g2 == nullptr || pattern == nullptr) return 0;
+  const ZRV2_manager_globals* const c = pattern->context;
+  return pattern->pattern_distance_check(g1, g2, n, linear, c != nullptr ? c->angular_resolution : 0.0) ? 1 : 0;
+}

@@ -157,3 +157,11 @@ class ZRV2_patt2d : public ZRV2_geometry {
   ZRV2_geometry* first_direction_ = nullptr;   // not owned
   ZRV2_geometry* second_direction_ = nullptr;  // not owned
 };
+
+// Whether g2 is the n-th image of g1 under the pattern geometry, within the tolerances; 0 for no
+// instance step (n = 0) or a missing geometry.
+int zrv2_is_pattern_image_if(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* pattern, int n, double linear,
+                             double angular);
+// Whether g1 and g2 lie n pattern steps apart within the linear tolerance (the context's angular
+// resolution for directions); 0 for n = 0 or a missing geometry.
+int zrv2_pattern_distance_check_if(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* pattern, int n, double linear);
