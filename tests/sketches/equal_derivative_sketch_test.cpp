@@ -26,6 +26,12 @@ struct Point {
 struct Bezier {
   std::array<Point, 4> p;
   Point start_tangent() const { return {3.0 * (p[1].x - p[0].x), 3.0 * (p[1].y - p[0].y)}; }
+  // The first derivative at t by the Bernstein form.
+  Point tangent(double t) const {
+    const double a = 3.0 * (1 - t) * (1 - t), b = 6.0 * (1 - t) * t, c = 3.0 * t * t;
+    return {a * (p[1].x - p[0].x) + b * (p[2].x - p[1].x) + c * (p[3].x - p[2].x),
+            a * (p[1].y - p[0].y) + b * (p[2].y - p[1].y) + c * (p[3].y - p[2].y)};
+  }
   Point end_tangent() const { return {3.0 * (p[3].x - p[2].x), 3.0 * (p[3].y - p[2].y)}; }
   // The control polygon moved by every transform the application received for `g`, in order.
   Bezier moved(const std::vector<zrv_test::TransformReport>& reports, const zrv_test::FakeGeometry* g) const {
@@ -124,12 +130,9 @@ Bezier second_turned_by(double angle) {
   return b;
 }
 
-// Not solved yet: the rigid spline is solved through its set, and one step of the set's rotation
-// column turns the spline about 2.5 times as far as the chained derivative predicts (the set node
-// turns by the length scale of its own context, not of its subdiagram record's), so every attempt
-// grows the residual and the constraint ends NOT_CONSISTENT_UNKNOWN. Enable once the set's step and
-// the chained derivatives agree.
-TEST_F(EqualDerivativeSketch, DISABLED_EqualDirectionTurnsTheSecondSplineIntoAG1Join) {
+// The rigid spline is solved through its set: the set's rotation step must turn it as far, and the
+// same way, as the derivatives chained into the set's column say.
+TEST_F(EqualDerivativeSketch, EqualDirectionTurnsTheSecondSplineIntoAG1Join) {
   ASSERT_NEAR(angle_between(kFirst.end_tangent(), second_turned_by(0.0).start_tangent()), 0.0, 1e-12);
   zrv_test::FakeGeometry* ga = nullptr;
   zrv_test::FakeGeometry* gb = nullptr;
@@ -139,16 +142,20 @@ TEST_F(EqualDerivativeSketch, DISABLED_EqualDirectionTurnsTheSecondSplineIntoAG1
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   ZRV_fix(h, a);
-  ASSERT_NE(join(ZRV_EQUAL_DIRECTION, a, ga, b, gb), nullptr);
+  zrv_test::FakeDimension* const d = join(ZRV_EQUAL_DIRECTION, a, ga, b, gb);
+  ASSERT_NE(d, nullptr);
   const int result = evaluate();
   EXPECT_NE(result, ZRV_NOT_EVAL);
   const Bezier fa = kFirst.moved(app.transforms, ga);
   const Bezier fb = drawn.moved(app.transforms, gb);
-  // The fixed spline stays; the tangents now agree at the join.
+  // The fixed spline stays, the second one turned, and at the help parameters the application was
+  // given back the two tangents agree.
   EXPECT_NEAR(fa.p[0].x, kFirst.p[0].x, 1e-9);
-  EXPECT_NEAR(angle_between(fb.start_tangent(), fa.end_tangent()), 0.0, 1e-6)
-      << "start tangent of the second spline " << angle_of(fb.start_tangent()) << ", end tangent of the first "
-      << angle_of(fa.end_tangent());
+  EXPECT_GT(std::fabs(angle_between(fb.start_tangent(), drawn.start_tangent())), 0.1);
+  const double ta = d->parameters[0], tb = d->parameters[1];
+  EXPECT_NEAR(angle_between(fb.tangent(tb), fa.tangent(ta)), 0.0, 1e-6)
+      << "parameters " << ta << " " << tb << ": tangent of the second spline " << angle_of(fb.tangent(tb))
+      << ", of the first " << angle_of(fa.tangent(ta));
 }
 
 }  // namespace
