@@ -40,7 +40,10 @@ ZRV2_e_node::ZRV2_e_node(ZRV2_node_list* list, void* handle, int profile, ZRV2_m
   }
 }
 
-ZRV2_e_node::~ZRV2_e_node() = default;
+ZRV2_e_node::~ZRV2_e_node() {
+  if (help_parameter_terms != nullptr)
+    while (help_parameter_terms->head != nullptr) help_parameter_terms->head->erase();
+}
 
 double ZRV2_e_node::linear_resolution() const { return context != nullptr ? context->linear_resolution : 1e-8; }
 double ZRV2_e_node::angular_resolution() const { return context != nullptr ? context->angular_resolution : 1e-11; }

@@ -15,6 +15,8 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/r_node.h"
+#include "numeric/derivative_context.h"
+#include "numeric/row_help_parameter.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -55,6 +57,19 @@ bool is_dependence_first_end(ZRV2_g_node* g) {
     if (!found && zrv2_dependence_first_end(zrv2_walk::constraint_of(link)) == g) found = true;
   });
   return found;
+}
+
+// Calls f on every working help-parameter term of the equation, in list order.
+template <class F>
+void for_each_parameter_term(ZRV2_e_node* e, F&& f) {
+  ZRV2_node_list* const list = e != nullptr ? e->help_parameter_terms.get() : nullptr;
+  ZRV2_node* const first = list != nullptr ? list->head : nullptr;
+  if (first == nullptr) return;
+  ZRV2_node* n = first;
+  do {
+    f(static_cast<ZRV2_pcf_node*>(n));
+    n = n->next;
+  } while (n != nullptr && n != first);
 }
 
 void mark_over_defined(ZRV2_node* node) {
@@ -232,8 +247,25 @@ void ZRV2_nl_equation_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vect
     double d = 0.0;
     if (e_node->term(t)->derivative(&d) != 0 && std::isfinite(d)) zrv2_add_jacobian_entry(jacobian, i, place.column, d * place.weight);
   }
-  // PROVISIONAL: the help-parameter terms (the e_node's working pcf list and the help-parameter
-  // records of the parametric rows) are not built; no help-parameter column is written.
+  for_each_parameter_term(e_node, [&](ZRV2_pcf_node* term) {
+    term_column place{};
+    if (column_of_parameter_term(term, &place) == 0) return;
+    double d = 0.0;
+    if (term->derivative(&d) != 0 && std::isfinite(d)) zrv2_add_jacobian_entry(jacobian, i, place.column, d * place.weight);
+  });
+}
+
+int ZRV2_nl_equation_row::column_of_parameter_term(ZRV2_pcf_node* term, term_column* out) {
+  ZRV2_d_node* const d = term != nullptr ? term->constraint() : nullptr;
+  ZRV2_subdiagram_c_record* const record = zrv2_c_record_of(d);
+  ZRV2_matrix_row* const row = record != nullptr ? record->row : nullptr;
+  ZRV2_row_help_parameter* const p =
+      row != nullptr ? row->help_parameter_for(d, static_cast<ZRV2_ap_node*>(term->end_link)) : nullptr;
+  if (p == nullptr || p->fixed != 0 || p->column < 0) return 0;
+  const ZRV2_derivative_context* const c = zrv2_g_node_derivative_context(subdiagram(), term->curve_node());
+  out->column = p->column;
+  out->weight = c != nullptr && c->parameter_scale != 0.0 ? 1.0 / c->parameter_scale : 1.0;
+  return 1;
 }
 
 void ZRV2_nl_equation_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector&, int) {
@@ -251,7 +283,32 @@ void ZRV2_nl_equation_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vec
       zrv2_set_jacobian_entry(hessian, pb.column, pa.column, pa.weight * pb.weight * value);
     }
   }
-  // PROVISIONAL: mixed and help-parameter second derivatives wait for the help-parameter terms.
+  // Mixed second derivatives of a term and a help parameter, then those of two help parameters.
+  for_each_parameter_term(e_node, [&](ZRV2_pcf_node* p) {
+    term_column pp{};
+    if (column_of_parameter_term(p, &pp) == 0) return;
+    for (std::size_t a = 0; a < n; ++a) {
+      term_column pa{};
+      if (column_of_term(a, &pa, 1) == 0) continue;
+      double value = 0.0;
+      if (p->mixed_derivative(e_node->term(a), &value) == 0 || !std::isfinite(value)) continue;
+      value *= pa.weight * pp.weight;
+      zrv2_set_jacobian_entry(hessian, pa.column, pp.column, value);
+      zrv2_set_jacobian_entry(hessian, pp.column, pa.column, value);
+    }
+    bool from_here = false;
+    for_each_parameter_term(e_node, [&](ZRV2_pcf_node* q) {
+      if (q == p) from_here = true;
+      if (!from_here) return;
+      term_column pq{};
+      if (column_of_parameter_term(q, &pq) == 0) return;
+      double value = 0.0;
+      if (p->second_derivative(q, &value) == 0 || !std::isfinite(value)) return;
+      value *= pp.weight * pq.weight;
+      zrv2_set_jacobian_entry(hessian, pp.column, pq.column, value);
+      zrv2_set_jacobian_entry(hessian, pq.column, pp.column, value);
+    });
+  });
 }
 
 void ZRV2_nl_equation_row::collect_variables(int* count, int* columns) {
@@ -264,6 +321,12 @@ void ZRV2_nl_equation_row::collect_variables(int* count, int* columns) {
     if (columns != nullptr) columns[*count] = place.column;
     ++*count;
   }
+  for_each_parameter_term(e_node, [&](ZRV2_pcf_node* term) {
+    term_column place{};
+    if (column_of_parameter_term(term, &place) == 0) return;
+    if (columns != nullptr) columns[*count] = place.column;
+    ++*count;
+  });
 }
 
 int ZRV2_nl_equation_row::is_satisfied(const zrv2_vector& residuals, double linear_tolerance, double) {

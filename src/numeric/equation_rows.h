@@ -9,6 +9,7 @@
 #include "numeric/matrix_row.h"
 
 class ZRV2_e_node;
+class ZRV2_pcf_node;
 class ZRV2_inequality_e_node;
 class ZRV2_variable_g_node;
 class ZRV2_solve_state;
@@ -75,6 +76,9 @@ class ZRV2_nl_equation_row : public ZRV2_equation_row {
     double weight;
   };
   int column_of_term(std::size_t index, term_column* out, int need_freedoms);
+  // A help-parameter term's place: the column of the free record that the row of the term's
+  // constraint keeps for it, weighted by 1 / the curve's parameter scale; 0 when it has none.
+  int column_of_parameter_term(ZRV2_pcf_node* term, term_column* out);
 };
 
 class ZRV2_inequality_row : public ZRV2_nl_equation_row {

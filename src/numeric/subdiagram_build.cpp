@@ -252,7 +252,17 @@ void ZRV2_subdiagram::init_g_record(ZRV2_subdiagram_g_record* record, int index)
           dc->length_scale = s;
         } else if (g->as_equal_cur() != nullptr) {
           set_curvature_scale(g, dc);
+          // The group's variable counts in the curvature scale; its rows scale by value_scale.
+          if (dc->curvature_scale > 0.0) dc->value_scale = dc->curvature_scale;
         }
+        // The group divides its step by the scale its rows measured the step in.
+        auto* const group = static_cast<ZRV2_equal_size*>(g->as_equal_size());
+        if (g->as_equal_para() != nullptr)
+          group->numerical_scale = dc->parameter_scale;
+        else if (g->as_equal_dir() != nullptr || g->as_equal_angle() != nullptr)
+          group->numerical_scale = dc->length_scale;
+        else if (g->as_equal_cur() != nullptr)
+          group->numerical_scale = dc->value_scale;
       }
       break;
     default:

@@ -33,6 +33,7 @@
 #include "numeric/radius_rows.h"
 #include "numeric/matrix_row.h"
 #include "numeric/scale_rows.h"
+#include "numeric/equal_derivative_rows.h"
 #include "numeric/spline_condition_rows.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
@@ -266,10 +267,10 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_general_row(ZRV2_d_node* d, unsigned fi
     case DERIVATIVE2X:
     case DERIVATIVE2Y:
       if (list == nullptr) return nullptr;
+      // A member of an equal-derivative group ties its curve to the group's value; any other
+      // constraint of these kinds is a condition of a spline.
+      if (ZRV2_matrix_row* const row = zrv2_make_equal_derivative_row(eq, d, list, mark_pool(*this))) return row;
       if (ZRV2_matrix_row* const row = zrv2_make_spline_condition_row(eq, d, list, mark_pool(*this))) return row;
-      // PROVISIONAL: the equal-derivative rows (ZRV2_equal_direction_row, ZRV2_equal_curvature_row,
-      // ZRV2_equal_first_derivative_row, ZRV2_equal_second_derivative_row) are not built; a member of
-      // an equal-derivative group (it carries no spline condition) gets none.
       return unbuilt_row();
     case CP_DEPENDENCE:
       return list != nullptr ? new ZRV2_cp_dependence_row(eq, d, list) : nullptr;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
@@ -21,6 +23,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
+#include "nodes/constraints/cf_nodes.h"
 #include "nodes/constraints/symmetry_queries.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -511,9 +514,41 @@ int ZRV2_subdiagram::solve_without_optional_constraints(ZRV2_geometry_snapshot*)
 // PROVISIONAL: as solve_without_optional_constraints; reports that it did not solve.
 int ZRV2_subdiagram::retry_without_optional_constraints(ZRV2_geometry_snapshot*) { return 0; }
 
-// PROVISIONAL: the equations keep no list of help-parameter terms in the node model yet; no
-// curve-function node is made.
-void ZRV2_subdiagram::make_equation_curve_nodes() {}
+// An equation whose geometries are joined by a constraint with a help point on one of them (a curve)
+// depends on that help parameter as well: each such end link becomes a working term of the equation,
+// so that its row can differentiate the residual by the parameter the constraint's row solves for.
+void ZRV2_subdiagram::make_equation_curve_nodes() {
+  std::vector<ZRV2_g_node*> curves;
+  for (const auto& c : constraint_records) {
+    ZRV2_e_node* const e = c != nullptr && c->node != nullptr ? c->node->to_e_node() : nullptr;
+    if (e == nullptr || e->is_inequality() != 0) continue;
+    zrv2_erase_help_parameter_terms(e);  // a second pass over one treatment makes no duplicates
+    ZRV2_manager_globals* const kit = context != nullptr ? context : e->kit_context();
+    if (kit == nullptr) continue;
+    ZRV2_auto_reset_flag marks(&kit->flag_pool);
+    curves.clear();
+    for (std::size_t t = 0; t < e->term_count(); ++t) {
+      ZRV2_cf_node* const term = e->term(t);
+      ZRV2_g_node* const g = term != nullptr ? term->owner_node() : nullptr;
+      if (g == nullptr || g->is_variable() != nullptr || marks.is_marked(g)) continue;
+      marks.mark(g);
+      ZRV2_geometry* const geometry = g->geometry_object();
+      if (geometry != nullptr && geometry->reference_kind() == 3) curves.push_back(g);
+    }
+    for (ZRV2_g_node* curve : curves) {
+      ZRV2_geometry* const geometry = curve->geometry_object();
+      zrv2_walk::for_all_links(curve->end_links, [&](ZRV2_h_node* link) {
+        ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+        ZRV2_g_node* const other = zrv2_walk::far_node(link);
+        if (d == nullptr || other == nullptr || !marks.is_marked(other) || contains_d_node(d) == 0) return;
+        ZRV2_dimension_data* const data = d->dimension_data();
+        if (data == nullptr || data->has_help_point_on(geometry) == 0) return;
+        if (e->help_parameter_terms == nullptr) e->help_parameter_terms = std::make_unique<ZRV2_node_list>();
+        new ZRV2_pcf_node(link, e, e->help_parameter_terms.get());
+      });
+    }
+  }
+}
 
 void ZRV2_subdiagram::clean_up_after_treatment() {
   ZRV2_idimension_system* system = nullptr;
@@ -529,6 +564,6 @@ void ZRV2_subdiagram::clean_up_after_treatment() {
         break;
       }
   if (system != nullptr) system->clear_special_g_nodes();
-  // PROVISIONAL: the equations keep no list of help-parameter terms yet (see make_equation_curve_nodes);
-  // there is nothing to erase.
+  for (const auto& c : constraint_records)
+    if (c != nullptr && c->node != nullptr) zrv2_erase_help_parameter_terms(c->node->to_e_node());
 }

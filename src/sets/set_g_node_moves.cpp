@@ -146,13 +146,18 @@ void ZRV2_set_g_node::apply_increment(const double* increments, int count) {
   const double dx = increments[0];
   const double dy = increments[1];
   const double dr = increments[2];
-  const double length = derivative.length_scale != 0.0 ? derivative.length_scale : 1.0;
+  // A numerical step comes with the subdiagram's record of the set (linked for the hand-over): its
+  // rotation scale is the one the rows' derivatives were chained with, and a positive rotation step
+  // turns clockwise, as it does for every other geometry.
+  const auto* const record = static_cast<const ZRV2_derivative_context*>(resolution_data);
+  const double own = derivative.length_scale != 0.0 ? derivative.length_scale : 1.0;
+  const double length = record != nullptr && record->length_scale != 0.0 ? record->length_scale : own;
   const double angle = dr / length;
   ZRV2_transform_2d motion;
-  // The rotation of the transform turns clockwise by atan2(s, c): a counter-clockwise turn by
-  // `angle` is (cos, -sin).
+  // The rotation of the transform turns clockwise by atan2(s, c): a clockwise turn by `angle` is
+  // (cos, sin).
   const double c = std::cos(angle);
-  const double s = -std::sin(angle);
+  const double s = std::sin(angle);
   const ZRV2_vector_2d z = derivative.centre;
   motion.set_rotation_pair(c, s);
   // T(p) = R(p - z) + z + d.

@@ -16,8 +16,9 @@ struct EllipseShape {
 class FixedEllipse : public ZRV2_geometry {
  public:
   using V = ZRV2_vector_2d;
-  FixedEllipse(ZRV2_solve_state* state, ZRV2_manager_globals* context, const EllipseShape& e)
-      : ZRV2_geometry(ELLIPSE, nullptr, state, context, 1), e_(e), u_(std::cos(e.phi), std::sin(e.phi)) {}
+  // `internal` 0 makes an application curve (a curve node with help parameters of its own).
+  FixedEllipse(ZRV2_solve_state* state, ZRV2_manager_globals* context, const EllipseShape& e, int internal = 1)
+      : ZRV2_geometry(ELLIPSE, nullptr, state, context, internal), e_(e), u_(std::cos(e.phi), std::sin(e.phi)) {}
   V& ellipse_center(V& out, int) override { return out = e_.c; }
   V& ellipse_direction(V& out, int) override { return out = u_; }
   double ellipse_major_radius(int) override { return e_.a; }

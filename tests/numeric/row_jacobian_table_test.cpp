@@ -40,6 +40,8 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/value_holders.h"
 #include "interface/solve_state.h"
+#include "nodes/constraints/equal_derivative_d_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/constraints/symmetry_star.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/geometry/star_node.h"
@@ -47,6 +49,7 @@
 #include "geometry/objects/geometry.h"
 #include "numeric/curve_length_row.h"
 #include "numeric/dimension_row.h"
+#include "numeric/equal_derivative_rows.h"
 #include "numeric/equation_rows.h"
 #include "numeric/midstar_rows.h"
 #include "numeric/offset_rows.h"
@@ -127,6 +130,15 @@ enum class Row {
   SplineFirstDerivativeY,
   SplineSecondDerivativeX,
   SplineSecondDerivativeY,
+  EqualDirectionOnEllipse,
+  EqualDirectionOnEllipseOpposite,
+  EqualDirectionOnLine,
+  EqualCurvatureOnCircle,
+  EqualCurvatureOnEllipse,
+  EqualRadiusOfCurvatureOnEllipse,
+  EqualFirstDerivativeOnEllipse,
+  EqualFirstDerivativeOnEllipseOpposite,
+  EqualSecondDerivativeOnEllipse,
 };
 
 struct RowCase {
@@ -344,6 +356,63 @@ class RowJacobianTable : public RowsFixture,
     if (star != nullptr)
       for (ZRV2_d_node* d : {star->first_spoke, star->second_spoke, star->third_spoke}) c_record(d, 2);
     return star;
+  }
+
+  // One member of an equal-derivative group between `curve` and `other`, with its row: the curve's
+  // freedoms, the group's value (one or two columns) and the member's help parameter are the columns.
+  // The scales are set apart from 1 and from each other, as the subdiagram sets them, so that a
+  // scale used in the wrong place shows as a mismatch.
+  Built equal_derivative(ZRV2_g_node* curve, ZRV2_g_node* other, int kind, bool opposite, Jitter& j,
+                         bool radius_mode = false) {
+    auto* user = new ZRV2_equal_derivative_d_node(curve, other, &dims, kind, nullptr);
+    if (radius_mode) user->curvature_flag = 0;
+    ZRV2_equal_size* group = nullptr;
+    const bool vector = kind == EQUAL_FIRST_DERIVATIVE || kind == EQUAL_SECOND_DERIVATIVE;
+    switch (kind) {
+      case EQUAL_DIRECTION:
+        group = new ZRV2_equal_dir(&unknowns, 1, &dimension_system.counts, context());
+        group->common_value = j(0.6);
+        break;
+      case EQUAL_CURVATURE:
+        group = new ZRV2_equal_cur(&unknowns, 1, &dimension_system.counts, context());
+        group->common_value = radius_mode ? j(2.5) : j(0.4);
+        break;
+      case EQUAL_FIRST_DERIVATIVE:
+        group = new ZRV2_equal_first(&unknowns, 1, &dimension_system.counts, context());
+        static_cast<ZRV2_equal_der*>(group)->common_vector = V(j(-1.0), j(2.0));
+        break;
+      default:
+        group = new ZRV2_equal_second(&unknowns, 1, &dimension_system.counts, context());
+        static_cast<ZRV2_equal_der*>(group)->common_vector = V(j(1.5), j(-0.5));
+        break;
+    }
+    group->reset_for_evaluation(0);
+    user->equality_group = group;
+    ZRV2_equal_der_d_node* member = zrv2_make_equal_derivative_member(
+        curve, kind, static_cast<ZRV2_ap_node*>(user->first_link()), nullptr, group, &unknowns, &dims, user);
+    if (member == nullptr) return {};
+    if (opposite && member->dimension_data() != nullptr) member->dimension_data()->clear_flag(kEqualDerivativeAligned);
+    int columns = free_records({curve});
+    if (vector)
+      record(group, {columns, columns + 1});
+    else
+      record(group, {columns});
+    columns += vector ? 2 : 1;
+    ZRV2_derivative_context* cc = zrv2_g_node_derivative_context(&sub, curve);
+    ZRV2_derivative_context* gc = zrv2_g_node_derivative_context(&sub, group);
+    cc->length_scale = 1.7;
+    cc->parameter_scale = 1.3;
+    gc->length_scale = 2.2;
+    gc->value_scale = gc->curvature_scale = 0.8;
+    group->numerical_scale = kind == EQUAL_DIRECTION ? gc->length_scale : kind == EQUAL_CURVATURE ? 0.8 : 1.0;
+    // Radius mode holds only while the radii of curvature stay within 1% of the group's size.
+    sub.size = radius_mode ? 1000.0 : 1.0;
+    c_record(member, vector ? 2 : 1);
+    ZRV2_equal_derivative_row* r = zrv2_make_equal_derivative_row(0, member, &sub.rows, pool());
+    if (r == nullptr) return {};
+    columns += r->number_parameters(columns);
+    if (r->parameter != nullptr) r->parameter->parameter = j(0.7, 0.1);
+    return {r, vector ? 2 : 1, columns};
   }
 
   Built make(Row row, Jitter& j) {
@@ -578,6 +647,27 @@ class RowJacobianTable : public RowsFixture,
         return spline_row(new ZRV2_deriv2x_row(0, spline_condition(ZRV_BS_ITYPE_DERIV2, -2, 3, j), &sub.rows, pool()), 1);
       case Row::SplineSecondDerivativeY:
         return spline_row(new ZRV2_deriv2y_row(0, spline_condition(ZRV_BS_ITYPE_DERIV2, -2, 3, j), &sub.rows, pool()), 1);
+      case Row::EqualDirectionOnEllipse:
+      case Row::EqualDirectionOnEllipseOpposite:
+        return equal_derivative(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2),
+                                EQUAL_DIRECTION, row == Row::EqualDirectionOnEllipseOpposite, j);
+      case Row::EqualDirectionOnLine:
+        return equal_derivative(line(j(0.0), j(0.5), j(0.2)), ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2),
+                                EQUAL_DIRECTION, false, j);
+      case Row::EqualCurvatureOnCircle:
+        return equal_derivative(circle(j(-0.5), j(0.25), j(1.2)), ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2),
+                                EQUAL_CURVATURE, false, j);
+      case Row::EqualCurvatureOnEllipse:
+      case Row::EqualRadiusOfCurvatureOnEllipse:
+        return equal_derivative(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2),
+                                EQUAL_CURVATURE, false, j, row == Row::EqualRadiusOfCurvatureOnEllipse);
+      case Row::EqualFirstDerivativeOnEllipse:
+      case Row::EqualFirstDerivativeOnEllipseOpposite:
+        return equal_derivative(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2),
+                                EQUAL_FIRST_DERIVATIVE, row == Row::EqualFirstDerivativeOnEllipseOpposite, j);
+      case Row::EqualSecondDerivativeOnEllipse:
+        return equal_derivative(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2),
+                                EQUAL_SECOND_DERIVATIVE, false, j);
       case Row::SingularTangentEllipseLine:
       case Row::SingularTangentEllipseCircle: {
         ZRV2_g_node* p = point(j(4.5), j(5.0));
@@ -716,6 +806,17 @@ const RowCase kCases[] = {
     {"spline_first_derivative_y", Row::SplineFirstDerivativeY},
     {"spline_second_derivative_x", Row::SplineSecondDerivativeX},
     {"spline_second_derivative_y", Row::SplineSecondDerivativeY},
+    {"equal_direction_on_ellipse", Row::EqualDirectionOnEllipse},
+    {"equal_direction_on_ellipse_opposite", Row::EqualDirectionOnEllipseOpposite},
+    {"equal_direction_on_line", Row::EqualDirectionOnLine},
+    {"equal_curvature_on_circle", Row::EqualCurvatureOnCircle},
+    // The help parameter's entry uses the curve's one-sided estimate of the third derivative, whose
+    // step is 100 parameter tolerances: it agrees to a few parts in ten thousand.
+    {"equal_curvature_on_ellipse", Row::EqualCurvatureOnEllipse, 1e-3},
+    {"equal_radius_of_curvature_on_ellipse", Row::EqualRadiusOfCurvatureOnEllipse, 1e-3},
+    {"equal_first_derivative_on_ellipse", Row::EqualFirstDerivativeOnEllipse},
+    {"equal_first_derivative_on_ellipse_opposite", Row::EqualFirstDerivativeOnEllipseOpposite},
+    {"equal_second_derivative_on_ellipse", Row::EqualSecondDerivativeOnEllipse, 1e-3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, RowJacobianTable, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Range(0, 3)),

@@ -287,10 +287,12 @@ TEST_F(SetNodeTest, IncrementTurnsAboutReferencePointThenTranslates) {
   ZRV2_set_g_node* s = set_of({p});
   s->derivative.centre = ZRV2_vector_2d(1, 0);
   s->derivative.length_scale = 2.0;
-  const double increments[3] = {0.5, 0.0, M_PI};  // a quarter turn counter-clockwise (pi / 2)
+  // A quarter turn (pi / 2) clockwise, the sense in which the derivatives chained into the set's
+  // rotation column count it (as for every other geometry's rotation freedom).
+  const double increments[3] = {0.5, 0.0, M_PI};
   s->apply_increment(increments, 3);
   EXPECT_NEAR(position(p).x, 1.5, 1e-9);
-  EXPECT_NEAR(position(p).y, 1.0, 1e-9);
+  EXPECT_NEAR(position(p).y, -1.0, 1e-9);
   EXPECT_NEAR(s->derivative.centre.x, 1.5, 1e-12);
 }
 

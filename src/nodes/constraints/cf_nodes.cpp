@@ -7,12 +7,15 @@
 #include <cmath>
 
 #include "evaluate/repartition.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/constraints/var_para_d_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_factories.h"
@@ -476,17 +479,42 @@ int ZRV2_gcf_node::shift_quantity(double d) {
 ZRV2_pcf_node::ZRV2_pcf_node(ZRV2_pncf_node* pncf, ZRV2_e_node* equation_, ZRV2_node_list* list)
     : ZRV2_node(list, nullptr, nullptr), pncf_node(pncf), equation(equation_) {}
 
+ZRV2_pcf_node::ZRV2_pcf_node(ZRV2_h_node* link, ZRV2_e_node* equation_, ZRV2_node_list* list)
+    : ZRV2_node(list, nullptr, nullptr), end_link(link), equation(equation_) {}
+
+ZRV2_d_node* ZRV2_pcf_node::constraint() const {
+  return zrv2_walk::constraint_of(end_link);
+}
+
+ZRV2_g_node* ZRV2_pcf_node::curve_node() const { return end_link != nullptr ? end_link->owner_node() : nullptr; }
+
 double ZRV2_pcf_node::parameter_value() {
+  if (end_link != nullptr) return zrv2_d_node_help_point_of_link(constraint(), end_link);
   ZRV2_p_node* const p = p_node_of(pncf_node);
   return p != nullptr ? p->current_parameter() : 0.0;
 }
 
 void ZRV2_pcf_node::shift_parameter(double d) {
+  if (end_link != nullptr) {
+    ZRV2_d_node* const c = constraint();
+    ZRV2_g_node* const g = curve_node();
+    ZRV2_dimension_data* const data = c != nullptr ? c->dimension_data() : nullptr;
+    if (data == nullptr || g == nullptr || g->geometry_object() == nullptr) return;
+    const double t = parameter_value() + d;
+    if (data->is_single_geometry() != 0)
+      data->set_help_parameter_by_end(end_link == c->first_link() ? 1 : 0, t);
+    else
+      data->set_help_parameter_on(g->geometry_object(), t);
+    return;
+  }
   if (ZRV2_p_node* const p = p_node_of(pncf_node)) p->set_help_parameter(p->current_parameter() + d, 0);
 }
 
 double ZRV2_pcf_node::parameter_step() {
-  const double s = std::sqrt(parameter_tolerance_of(curve_of(p_node_of(pncf_node))));
+  ZRV2_g_node* const g = curve_node();
+  ZRV2_geometry* const curve = end_link != nullptr ? (g != nullptr ? g->geometry_object() : nullptr)
+                                                   : curve_of(p_node_of(pncf_node));
+  const double s = std::sqrt(parameter_tolerance_of(curve));
   return std::max(s, parameter_value() * s);
 }
 
@@ -564,6 +592,12 @@ int ZRV2_pcf_node::mixed_derivative(ZRV2_cf_node* cf, double* out) {
   if (ok == 0 || h_c == 0.0 || m == 0.0) return 0;
   *out = 0.5 * ((a1 - a0) / h_c + (b1 - b0) / m);
   return 1;
+}
+
+void zrv2_erase_help_parameter_terms(ZRV2_e_node* equation) {
+  if (equation == nullptr || equation->help_parameter_terms == nullptr) return;
+  while (equation->help_parameter_terms->head != nullptr) equation->help_parameter_terms->head->erase();
+  equation->help_parameter_terms.reset();
 }
 
 // ---- lists ----

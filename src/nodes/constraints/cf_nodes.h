@@ -9,8 +9,10 @@
 
 #include "nodes/e_node.h"
 
+class ZRV2_d_node;
 class ZRV2_geometry;
 class ZRV2_g_node;
+class ZRV2_h_node;
 class ZRV2_help_point;
 class ZRV2_p_node;
 class ZRV2_pncf_node;
@@ -60,10 +62,13 @@ class ZRV2_gcf_node : public ZRV2_cf_node {
   std::int32_t component = 0;
 };
 
-// The numerical solver's working term over a help parameter, in an e_node's pcf list.
+// The numerical solver's working term over a help parameter, in an e_node's pcf list: the help
+// parameter of a p_node's term (pncf), or the help point that a constraint's end link keeps on its
+// curve.
 class ZRV2_pcf_node : public ZRV2_node {
  public:
   ZRV2_pcf_node(ZRV2_pncf_node* pncf, ZRV2_e_node* equation, ZRV2_node_list* list);
+  ZRV2_pcf_node(ZRV2_h_node* end_link, ZRV2_e_node* equation, ZRV2_node_list* list);
   // One-sided difference quotient over the parameter step; 1 when the residuals succeeded.
   int derivative(double* out);
   // Second derivative by this parameter and `other`'s (same node: twice by this one).
@@ -75,9 +80,17 @@ class ZRV2_pcf_node : public ZRV2_node {
   void shift_parameter(double d);
   double parameter_value();
 
+  // The constraint and the curve of the end-link form (null for the pncf form).
+  ZRV2_d_node* constraint() const;
+  ZRV2_g_node* curve_node() const;
+
   ZRV2_pncf_node* pncf_node = nullptr;  // not owned
+  ZRV2_h_node* end_link = nullptr;      // end-link form: the constraint's link at the curve; not owned
   ZRV2_e_node* equation = nullptr;      // owner; not owned
 };
+
+// Erases every working term of the equation's pcf list and drops the list.
+void zrv2_erase_help_parameter_terms(ZRV2_e_node* equation);
 
 // The component value of a gcf term for a g_node (0 for kinds above CONIC or a bad index).
 double zrv2_gcf_component_value(ZRV2_g_node* g, int component);
