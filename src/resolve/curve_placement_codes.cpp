@@ -1,16 +1,193 @@
-// Code leaves of curve placement problems that the solution codes route to. Apart from the circle
-// through three points, the circle triple codes and the curve code leaves belong to the curve
-// placement problems, which are not built yet: they answer -1 (not supported), which every caller
-// takes as "no code".
+// Code leaves of curve placement problems that the solution codes route to: the codes of a circle
+// placed by three records (contacts and centre records) and the equal-relative-transform codes.
+//
+// A triple code names the solution circle on which the current circle lies. The classifiers work
+// from the current positions alone: each reference is taken at the distance it now has from the
+// circle (for a point |O - P| - r, for a line the distance of the circle from it measured towards
+// the centre), so the current circle is always one of the candidate solutions and the code says
+// which. -1 answers a degenerate configuration (coincident points, parallel lines, no real
+// candidate), which callers take as "no code".
+#include <cmath>
 #include <cstdint>
 
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/curves/curve_measure.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/point_line_circle.h"
 #include "resolve/circle_codes.h"
+#include "resolve/placement_access.h"
+#include "resolve/polynomial_roots.h"
 #include "resolve/resolve_record.h"
 #include "zrv/zrv_enums.h"
 
 using R = ZRV2_resolve_record;
+using namespace zrv2_placement;
+
+namespace {
+
+// Bit that the two-points-and-a-line code carries when its quadratic fell to a linear equation.
+constexpr int kLinearCaseMark = 512;
+
+// The fixed unit directions of the perturbation test, taken by the three points in cyclic order.
+constexpr double kPerturbation[3][2] = {{0.36057, -0.93272}, {-0.8608, -0.50892}, {-0.99199, 0.12631}};
+
+double cross(const V& a, const V& b) { return V::cross(a, b); }
+double dot(const V& a, const V& b) { return V::dot(a, b); }
+double length(const V& v) { return std::hypot(v.x, v.y); }
+V perp(const V& v) { return V(v.y, -v.x); }
+
+bool usable(const R* r) { return r != nullptr && r->geometry_a != nullptr && r->geometry_b != nullptr; }
+bool finite(const V& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// The circle every record moves, with its current centre and radius.
+struct Circle {
+  ZRV2_geometry* g = nullptr;
+  V centre;
+  double radius = 0.0;
+  Tolerances tol;
+};
+
+bool circle_of(const R* r, Circle& c) {
+  if (!usable(r) || !r->a_is_circle()) return false;
+  c.g = r->geometry_a;
+  c.centre = ref_point(c.g);
+  c.radius = c.g->circle_radius(1);
+  c.tol = tolerances_of(c.g);
+  return finite(c.centre) && std::isfinite(c.radius);
+}
+
+bool point_of(const R* r, V& p) {
+  if (!usable(r) || r->geometry_b->reference_kind() != 0) return false;
+  p = ref_point(r->geometry_b);
+  return finite(p);
+}
+
+// A line reference oriented so that the circle's centre lies on its positive side
+// (cross(O - L, w) >= 0), and the circle's current distance from it along that side.
+struct Line {
+  V point;
+  V dir;
+  double offset = 0.0;
+};
+
+bool line_of(const R* r, const Circle& c, Line& l) {
+  if (!usable(r) || r->geometry_b->reference_kind() != 1) return false;
+  l.point = line_point_of(r->geometry_b);
+  l.dir = line_direction_of(r->geometry_b);
+  if (!finite(l.point) || !finite(l.dir) || !(length(l.dir) > 0.5)) return false;
+  double side = cross(minus(c.centre, l.point), l.dir);
+  if (side < 0.0) {
+    l.dir = times(-1.0, l.dir);
+    side = -side;
+  }
+  l.offset = side - c.radius;
+  return true;
+}
+
+// The target value of a centre record: the dimension's value when it has data, else the record's.
+double centre_value(const R* r, const Circle& c) {
+  if (r->data != nullptr) return r->data->value(c.g->context);
+  return r->value;
+}
+
+// ---- Two points and a line ----
+
+struct PplTerms {
+  double F = 0.0, c = 0.0, h = 0.0;
+  double delta = 0.0, Mc = 0.0, Lc = 0.0, I = 0.0;
+};
+
+// The quadratic in the centre's position tau along perp(P1 - P2) (see the resolver): circles with
+// |X - P_i| = R + rho_i and cross(X - L, w) = R + g.
+PplTerms ppl_terms(const V& p1, double rho1, const V& p2, double rho2, const V& l, const V& w, double g) {
+  PplTerms t;
+  const V q = minus(p1, p2);
+  t.h = dot(q, q);
+  const double v = cross(q, w);
+  t.c = dot(q, w);
+  const double delta_rho = rho2 - rho1;
+  t.F = 1.0 - delta_rho * v / t.h;
+  const double G = cross(minus(midpoint(p1, p2), l), w) - g + 0.5 * (rho1 + rho2);
+  const double H = delta_rho * delta_rho / t.h - 1.0;
+  t.I = (G * G - t.F * t.F * t.h / 4.0) * H;
+  t.Lc = (v - delta_rho) * (v - delta_rho);
+  t.Mc = G * t.c * H;
+  t.delta = t.Mc * t.Mc - t.I * t.Lc;
+  return t;
+}
+
+// The largest change of the discriminant, Mc and Lc when the two points and the line point move by
+// sigma along the fixed directions, taken in the three cyclic orders.
+void ppl_errors(const V& p1, double rho1, const V& p2, double rho2, const V& l, const V& w, double g, double sigma,
+                const PplTerms& base, double& e_delta, double& e_mc, double& e_lc) {
+  e_delta = e_mc = e_lc = 0.0;
+  if (!(sigma > 0.0)) return;
+  for (int k = 0; k < 3; ++k) {
+    const V* points[3] = {&p1, &p2, &l};
+    V moved[3];
+    for (int i = 0; i < 3; ++i) {
+      const double* d = kPerturbation[(i + k) % 3];
+      moved[i] = V(points[i]->x + sigma * d[0], points[i]->y + sigma * d[1]);
+    }
+    const PplTerms t = ppl_terms(moved[0], rho1, moved[1], rho2, moved[2], w, g);
+    e_delta = std::fmax(e_delta, std::fabs(t.delta - base.delta));
+    e_mc = std::fmax(e_mc, std::fabs(t.Mc - base.Mc));
+    e_lc = std::fmax(e_lc, std::fabs(t.Lc - base.Lc));
+  }
+}
+
+// ---- A point and two lines ----
+
+// The two candidate centres of a circle through offsets from the point P and the lines (the +Mq
+// centre first); false when the lines are parallel in the same sense or no real centre exists.
+// `small` reports a vanishing J or K (the point on a line).
+bool pll_centres(const V& p, double d, const Line& l2, const Line& l3, double alpha, double small_limit, V& plus_c,
+                 V& minus_c, bool& small) {
+  const V& w2 = l2.dir;
+  const V& w3 = l3.dir;
+  const double gamma = dot(w2, w3);
+  const double n = cross(w2, w3);
+  const double D = ((1.0 - gamma) * (1.0 - gamma) + n * n) / 2.0;
+  if (alpha * alpha > D) return false;
+  const double J = d - l3.offset - cross(minus(l3.point, p), w3);
+  const double K = d - l2.offset - cross(minus(l2.point, p), w2);
+  if (J * K < 0.0) return false;
+  small = std::fabs(J) < small_limit || std::fabs(K) < small_limit;
+  const double Mq = std::copysign(std::sqrt(2.0 * J * K / D), J);
+  const V base = plus(times(K * n, w2), times(K * gamma + J, perp(w2)));
+  const V swing = times(Mq, minus(w2, w3));
+  plus_c = plus(p, times(1.0 / D, plus(base, swing)));
+  minus_c = plus(p, times(1.0 / D, minus(base, swing)));
+  return finite(plus_c) && finite(minus_c);
+}
+
+// ---- Centre on a line ----
+
+// The line of centres: the parallel to the centre record's line through the current centre (the
+// centre's own distance from that line), as base point B (the centre) and unit direction u, plus the
+// side bit (1 when the centre is on the negative side of the reference line as given).
+bool centre_line(const R* centre, const Circle& c, V& base, V& u, int& side_bit) {
+  if (!usable(centre) || centre->geometry_b->reference_kind() != 1) return false;
+  const V l = line_point_of(centre->geometry_b);
+  u = line_direction_of(centre->geometry_b);
+  if (!finite(l) || !(length(u) > 0.5)) return false;
+  const double s = cross(minus(c.centre, l), u);
+  side_bit = s < 0.0 ? 1 : 0;
+  base = c.centre;
+  return true;
+}
+
+// Which of the roots of a x^2 + b x + c = 0 the value x0 is nearer to: 0 the smaller, 1 the larger;
+// -1 without a real root.
+int nearer_root(double a, double b, double c, double x0, double tol) {
+  double roots[2] = {0.0, 0.0};
+  const int n = zrv2_solve_quadratic(roots, a, b, c, tol);
+  if (n <= 0) return -1;
+  if (n == 1) return 0;
+  return std::fabs(x0 - roots[1]) < std::fabs(x0 - roots[0]) ? 1 : 0;
+}
+
+}  // namespace
 
 // A circle through three points, or at one distance from all three, has no alternative to choose:
 // the three-point fit keeps each point on the side of the circle it is on when placed, and finds out
@@ -21,39 +198,197 @@ int zrv2_circle_code_three_points(R* r1, R* r2, R* r3) {
     if (r == nullptr || !r->a_is_circle() || r->geometry_b == nullptr || r->geometry_b->kind() != POINT) return -1;
   return 0;
 }
-// PROVISIONAL: curve placement problems not built.
-int zrv2_circle_code_two_points_line(R*, R*, R*, int) { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int zrv2_circle_code_point_two_lines(R*, R*, R*) { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int zrv2_circle_code_centre_two_points(R*, R*, R*) { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int zrv2_circle_code_centre_point_line(R*, R*, R*) { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int zrv2_circle_code_centre_line_two_points(R*, R*, R*) { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int zrv2_circle_code_centre_line_point_line(R*, R*, R*) { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int zrv2_circle_code_centre_two_lines(R*, R*, R*) { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int zrv2_circle_code_parameter_value(R*, R*) { return -1; }
 
-// The one-record curve codes (sides of a curve against a point, line or curve) are in
-// resolve/curve_placement_one_record.cpp.
-// PROVISIONAL: curve placement problems not built; equal relative transform codes answer "not supported".
-int R::code_ert_end_point() { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int R::code_ert_end_line() { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int R::code_ert_end_ellipse() { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int R::code_ert_end_curve() { return -1; }
-// PROVISIONAL: curve placement problems not built.
+// Two points and a line. The candidate centres lie on the perpendicular bisector direction of the
+// two points at the roots tau of a quadratic; the roots are ordered by the coincident-sense switch
+// exclusive-or F < 0, and the code is 1 when the current centre is nearer the first, 2 otherwise;
+// 512 is added when the quadratic fell to a linear equation (one root).
+int zrv2_circle_code_two_points_line(R* r1, R* r2, R* line, int coincident_sense) {
+  Circle c;
+  V p1, p2;
+  Line l;
+  if (!circle_of(r1, c) || !point_of(r1, p1) || !point_of(r2, p2) || !line_of(line, c, l)) return -1;
+  const double lambda = c.tol.linear;
+  const V q = minus(p1, p2);
+  const double h = dot(q, q);
+  if (!(h >= lambda * lambda) || h == 0.0) return -1;
+  const double rho1 = length(minus(c.centre, p1)) - c.radius;
+  const double rho2 = length(minus(c.centre, p2)) - c.radius;
+  const PplTerms t = ppl_terms(p1, rho1, p2, rho2, l.point, l.dir, l.offset);
+  if (std::fabs(t.F) < lambda) return -1;
+  double e_delta = 0.0, e_mc = 0.0, e_lc = 0.0;
+  ppl_errors(p1, rho1, p2, rho2, l.point, l.dir, l.offset, c.tol.size, t, e_delta, e_mc, e_lc);
+  const double tau_now = cross(minus(c.centre, midpoint(p1, p2)), q) / t.h;
+  if (e_lc > std::fabs(t.Lc) || t.Lc == 0.0) {
+    if (e_mc > std::fabs(t.Mc) || t.Mc == 0.0) return -1;
+    return 1 + kLinearCaseMark;
+  }
+  if (t.delta < -e_delta) return -1;
+  const double s = t.delta < e_delta ? 0.0 : std::sqrt(t.delta);
+  double tau1 = (-t.Mc - s) / t.Lc;
+  double tau2 = (s - t.Mc) / t.Lc;
+  if ((coincident_sense != 0) != (t.F < 0.0)) std::swap(tau1, tau2);
+  return std::fabs(tau_now - tau1) <= std::fabs(tau_now - tau2) ? 1 : 2;
+}
+
+// A point and two lines: 1 when the current centre is nearer the candidate built with -Mq, 2 when
+// nearer the +Mq one or when the point lies on a line (J or K vanishing: both candidates meet).
+int zrv2_circle_code_point_two_lines(R* point, R* line1, R* line2) {
+  Circle c;
+  V p;
+  Line l2, l3;
+  if (!circle_of(point, c) || !point_of(point, p) || !line_of(line1, c, l2) || !line_of(line2, c, l3)) return -1;
+  const double d = length(minus(c.centre, p)) - c.radius;
+  V plus_c, minus_c;
+  bool small = false;
+  const double small_limit = c.tol.size > 0.0 ? c.tol.size : c.tol.linear;
+  if (!pll_centres(p, d, l2, l3, c.tol.angular, small_limit, plus_c, minus_c, small)) return -1;
+  if (small) return 2;
+  return length(minus(c.centre, minus_c)) < length(minus(c.centre, plus_c)) ? 1 : 2;
+}
+
+// Two circle points and the centre at a distance from a point Q: the centre runs on the points'
+// perpendicular bisector and meets the circle about Q twice; 2 when cross(O - Q, P1 - P2) < 0,
+// else 1; 0 when the two points coincide (nothing tells the sides apart).
+int zrv2_circle_code_centre_two_points(R* r1, R* r2, R* centre) {
+  Circle c;
+  V p1, p2, q;
+  if (!circle_of(r1, c) || !point_of(r1, p1) || !point_of(r2, p2) || !point_of(centre, q)) return -1;
+  const V chord = minus(p1, p2);
+  if (length(chord) < c.tol.linear) return 0;
+  return cross(minus(c.centre, q), chord) < 0.0 ? 2 : 1;
+}
+
+// A circle point P, a tangent line (direction w) and the centre at a distance from Q:
+// 1 + [cross(O - Q, w) > 0] + 2 [(P - O) . w > 0].
+int zrv2_circle_code_centre_point_line(R* point, R* line, R* centre) {
+  Circle c;
+  V p, q;
+  if (!circle_of(point, c) || !point_of(point, p) || !point_of(centre, q)) return -1;
+  if (!usable(line) || line->geometry_b->reference_kind() != 1) return -1;
+  const V w = line_direction_of(line->geometry_b);
+  if (!(length(w) > 0.5)) return -1;
+  return 1 + (cross(minus(c.centre, q), w) > 0.0 ? 1 : 0) + 2 * (dot(minus(p, c.centre), w) > 0.0 ? 1 : 0);
+}
+
+// Two circle points and the centre at a distance from a line: the centre runs on the parallel at
+// that distance (bit 0: the side of the line it is on) and meets the locus of centres equally
+// placed from both points; bit 1 tells the two meeting points apart by the side of the points'
+// midpoint along the centre line. 0 when the two points coincide.
+int zrv2_circle_code_centre_line_two_points(R* r1, R* r2, R* centre) {
+  Circle c;
+  V p1, p2, base, u;
+  int side = 0;
+  if (!circle_of(r1, c) || !point_of(r1, p1) || !point_of(r2, p2) || !centre_line(centre, c, base, u, side))
+    return -1;
+  if (length(minus(p1, p2)) < c.tol.linear) return 0;
+  const double along = dot(minus(c.centre, midpoint(p1, p2)), u);
+  return 1 + side + 2 * (along > 0.0 ? 1 : 0);
+}
+
+// A circle point, a tangent line and the centre at a distance from a further line. On the line of
+// centres X = B + s u the contact conditions give |X - P| - rho = cross(X - L, w) - g, a quadratic
+// in s; the code is 1 + [centre on the negative side of the centre line] + 2 [nearer the larger
+// root]. -1 when no real centre exists.
+int zrv2_circle_code_centre_line_point_line(R* point, R* line, R* centre) {
+  Circle c;
+  V p, base, u;
+  Line l;
+  int side = 0;
+  if (!circle_of(point, c) || !point_of(point, p) || !line_of(line, c, l) || !centre_line(centre, c, base, u, side))
+    return -1;
+  const double rho = length(minus(c.centre, p)) - c.radius;
+  const double a0 = cross(minus(base, l.point), l.dir) - l.offset + rho;
+  const double b0 = cross(u, l.dir);
+  const V bp = minus(base, p);
+  const int root = nearer_root(1.0 - b0 * b0, 2.0 * (dot(bp, u) - a0 * b0), dot(bp, bp) - a0 * a0,
+                               dot(minus(c.centre, base), u), c.tol.relative);
+  if (root < 0) return -1;
+  return 1 + side + 2 * root;
+}
+
+// Two tangent lines and the centre at a distance mu from a point Q. Crossing lines: the centre runs
+// on their bisector as the radius R varies (X = X0 + R X1) and |X - Q| = |mu| is a quadratic in R;
+// the selector names the root (0 the smaller, 1 the larger) and the code is selector + 1 for mu >= 0,
+// 2 - selector otherwise. Parallel lines (opposite senses once oriented to the centre): the centre
+// runs on the midline and the selector is the side of Q along it. -1 for lines parallel in one sense.
+int zrv2_circle_code_centre_two_lines(R* line1, R* line2, R* centre) {
+  Circle c;
+  V q;
+  Line l1, l2;
+  if (!circle_of(line1, c) || !line_of(line1, c, l1) || !line_of(line2, c, l2) || !point_of(centre, q)) return -1;
+  const double mu = centre_value(centre, c);
+  const double k = cross(l1.dir, l2.dir);
+  int selector = 0;
+  if (std::fabs(k) < c.tol.angular) {
+    if (dot(l1.dir, l2.dir) > 0.0) return -1;
+    selector = dot(minus(c.centre, q), l1.dir) > 0.0 ? 1 : 0;
+  } else {
+    // cross(X - L_i, w_i) = R + g_i: X = X0 + R X1 from the two lines.
+    const double e1 = cross(l1.point, l1.dir) + l1.offset;
+    const double e2 = cross(l2.point, l2.dir) + l2.offset;
+    // cross(X, w_i) = e_i + R, solved as X = ((e2 + R) w1 - (e1 + R) w2) / cross(w1, w2).
+    const V x0 = times(1.0 / k, minus(times(e2, l1.dir), times(e1, l2.dir)));
+    const V x1 = times(1.0 / k, minus(l1.dir, l2.dir));
+    const V d0 = minus(x0, q);
+    const double dist = length(minus(c.centre, q));
+    const int root = nearer_root(dot(x1, x1), 2.0 * dot(d0, x1), dot(d0, d0) - dist * dist, c.radius,
+                                 c.tol.relative);
+    if (root < 0) return -1;
+    selector = root;
+  }
+  return mu >= 0.0 ? selector + 1 : 2 - selector;
+}
+
+// A circle whose record x keeps a help point on a curve, bound by a parameter value, and a second
+// record y. At the help parameter the centre lies on the curve's normal line, or, at an end of the
+// curve, at the circle's radius from the end point; the code is the two-record code of that
+// auxiliary record with y. -1 when the parameter or the curve's tangent cannot be had.
+int zrv2_circle_code_parameter_value(R* x, R* y) {
+  Circle c;
+  if (!circle_of(x, c) || !usable(y)) return -1;
+  ZRV2_geometry* const curve = x->geometry_b;
+  if (curve->reference_kind() != 3) return -1;
+  double t = 0.0;
+  if (x->b_help_parameter(t) == 0 || !std::isfinite(t)) return -1;
+  V at, tangent;
+  zrv2_evaluate_derivative_frame(curve, t, &at, nullptr, nullptr, &tangent, nullptr, nullptr, 1);
+  if (!finite(at)) return -1;
+  double upper = 0.0, lower = 0.0;
+  curve_limits(curve, upper, lower);
+  bool at_end = false;
+  V end_point;
+  for (double e : {lower, upper}) {
+    if (!std::isfinite(e)) continue;
+    const V p = curve_point(curve, e);
+    if (finite(p) && length(minus(p, at)) < c.tol.linear) {
+      at_end = true;
+      end_point = p;
+    }
+  }
+  if (at_end) {
+    ZRV2_point end(end_point, c.g->solve_state, c.g->context);
+    R on_end(c.g, &end, nullptr, 1, 0.0, nullptr);
+    return on_end.solution_code(y, 0, nullptr);
+  }
+  if (!finite(tangent) || length(tangent) < c.tol.relative) return -1;
+  ZRV2_line normal(at, perp(unit(tangent)), c.g->solve_state, c.g->context);
+  R on_normal(c.g, &normal, nullptr, 1, 0.0, nullptr);
+  return on_normal.solution_code(y, 0, nullptr);
+}
+
+// Equal relative transforms. An end geometry is the image of its partner under the relative
+// transform: one image whatever the partner's class, so the end codes have nothing to choose (0).
+// The transform itself, placed from its two ends, is fixed only by ends that carry a direction and
+// no symmetry: point-like ends leave the turn free and lines the slide along them, and an ellipse
+// maps onto its partner by two turns half a revolution apart (-1, numerical solving); curves fix it
+// (0).
+int R::code_ert_end_point() { return usable(this) ? 0 : -1; }
+int R::code_ert_end_line() { return usable(this) ? 0 : -1; }
+int R::code_ert_end_ellipse() { return usable(this) ? 0 : -1; }
+int R::code_ert_end_curve() { return usable(this) ? 0 : -1; }
 int R::code_ert_centre_point(R*) { return -1; }
-// PROVISIONAL: curve placement problems not built.
 int R::code_ert_centre_line(R*) { return -1; }
-// PROVISIONAL: curve placement problems not built.
 int R::code_ert_centre_ellipse(R*) { return -1; }
-// PROVISIONAL: curve placement problems not built.
-int R::code_ert_centre_curve(R*) { return -1; }
+int R::code_ert_centre_curve(R* second) { return usable(this) && usable(second) ? 0 : -1; }
 // The symmetry codes are in resolve/symmetric_codes.cpp.

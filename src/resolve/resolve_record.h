@@ -193,6 +193,35 @@ class ZRV2_resolve_record {
   // Symmetry record (this) with a distance record.
   int solution_code_symmetry_point(ZRV2_resolve_record* other, int* code_valid);
   int solution_code_axis_symmetry_line(ZRV2_resolve_record* other, int* code_valid);
+  // Symmetric-pair and relative-transform steps (resolve/symmetric_steps.cpp): 2 placed, 1 placed
+  // within the coarse tolerance only, 0 not possible; motion composed into x only on success.
+  // This record (A, mirror partner B, axis C) with a second record of A.
+  int place_mirrored(ZRV2_resolve_record* other, int code, ZRV2_transform_2d& x);
+  // A identical to the other record's A: A placed as the mirror image of B.
+  int place_identical_mirrored(ZRV2_resolve_record* other, ZRV2_transform_2d& x);
+  // A (a line) turned onto the bisector of B and C; the meeting point is written when asked.
+  int place_on_bisector(ZRV2_transform_2d& x, struct ZRV2_vector_2d* meeting);
+  int place_bisector_then_distance(ZRV2_resolve_record* other, ZRV2_transform_2d& x);
+  // A a line at this record's value along or across the line C; the other record's A through it.
+  int place_axis_at_distance(ZRV2_resolve_record* other, int code, ZRV2_transform_2d& x);
+  // Point-like A in this and the other symmetric record.
+  int place_both_symmetric_points(ZRV2_resolve_record* other, int code, ZRV2_transform_2d& x);
+  // A onto the image of B under the relative transform C (its inverse with `inverse`).
+  int place_by_relative_transform(ZRV2_transform_2d& x, int inverse);
+  // Alignment recorder: 1 when A (B with use_b) is not point-like, else 0; stored unless frozen.
+  int record_alignment_of(int use_b);
+  // Steps after the angle record has turned A (a line): A at this record's value along or across
+  // the line C; A through the pair B, C; A onto the image of B under the relative transform C.
+  int place_rotated_axis_at_distance(ZRV2_resolve_record* angle, ZRV2_transform_2d& x);
+  int place_rotated_axis_through_pair(ZRV2_resolve_record* angle, ZRV2_transform_2d& x);
+  int place_rotated_by_relative_transform(ZRV2_resolve_record* angle, ZRV2_transform_2d& x);
+  // The placed help point's parameter of the dimension on A (on B): 1 with the value, else 0.
+  int stored_help_parameter_a(double& out) const;
+  int stored_help_parameter_b(double& out) const;
+  int stored_help_parameter_on(ZRV2_geometry* g, double& out) const;
+  // The dimension's side state on A (on B): 2 unset (also without data), else 0 or 1.
+  int side_state_a() const;
+  int side_state_b() const;
   // ---- end solution codes and two-record placements (codes) ----
 
   // ---- pattern and mirror placements (pattern) ----

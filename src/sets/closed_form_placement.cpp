@@ -379,9 +379,16 @@ int zrv2_resolve_by_one_link(ZRV2_h_node* link, int /*solution*/, int follow, in
     if (result >= 0) return result;
   } else if (d->kind == PATTERN && moved->kind() != kGKindLinearPattern && moved->kind() != kGKindCircularPattern) {
     return place_pattern_instance(link, d, &moved_copy, out);
+  } else if (d->kind == EQUAL_RELATIVE_TRANSFORM_END) {
+    // The image of the star partner under the relative transform; the first end is the image of the
+    // second under its inverse.
+    ZRV2_resolve_record r(&moved_copy, geometry_of(link->star_partner()), d->dimension_data());
+    r.geometry_c = geometry_of(d->star_end_forward());
+    if (r.geometry_b == nullptr) return 0;
+    return min_state(r.place_by_relative_transform(out, d->get_star_first_end() == moved ? 1 : 0), d);
   } else if (is_star_kind(d->kind)) {
-    // PROVISIONAL: axis-symmetry, pattern-node, two-dimensional pattern, relative-transform and
-    // midpoint spokes have no placement here yet; they answer "not possible".
+    // PROVISIONAL: axis-symmetry, pattern-node and two-dimensional pattern spokes have no placement
+    // here yet; they answer "not possible".
     return 0;
   }
   // 3. Ordinary constraints.
@@ -450,9 +457,31 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
     if (key == 35) settled = angular1 && !angular2 ? 2 : 0;
     if (key == 36) settled = angular1 || angular2 ? 2 : 0;
     if (settled >= 0) return settled;
-    // PROVISIONAL: the two-record placements with a star spoke (mirror, axis, pattern, pattern node,
-    // relative-transform and minimum-distance pairs) belong to closed-form resolution and are not
-    // built; such a pair is not placed.
+    // A distance with a symmetry, or two symmetries, of one geometry: the symmetric steps place it
+    // through the lines across the axes.
+    if ((key == 2 || key == 22 || key == 24) && star_set == nullptr && m1 == m2) {
+      ZRV2_copy_geometry moved(*a1);
+      ZRV2_resolve_record r1(&moved, b1, d1->dimension_data());
+      ZRV2_resolve_record r2(&moved, b2, d2->dimension_data());
+      double v1 = 0.0;
+      double v2 = 0.0;
+      int k = 0;
+      if (key == 2 && d1->target_value(&k, &v1) == 0) return 0;
+      if (key == 22 && d2->target_value(&k, &v2) == 0) return 0;
+      init_record(r1, &moved, b1, d1->dimension_data(), end_flag_of(l1, d1), zrv2_d_node_sense(d1, 2), v1, m1);
+      init_record(r2, &moved, b2, d2->dimension_data(), end_flag_of(l2, d2), zrv2_d_node_sense(d2, 2), v2, m2);
+      r1.geometry_c = ref1.auxiliary;
+      r2.geometry_c = ref2.auxiliary;
+      int result = 0;
+      if (key == 24) result = r1.place_both_symmetric_points(&r2, solution, out);
+      else if (key == 22) result = r1.place_mirrored(&r2, solution, out);
+      else result = r2.place_mirrored(&r1, solution, out);
+      settle_alignment_mark(d1);
+      settle_alignment_mark(d2);
+      return std::min(min_state(result, d1), d2->variable_state());
+    }
+    // PROVISIONAL: the other two-record placements with a star spoke (axis, pattern, pattern node,
+    // relative-transform and minimum-distance pairs) are not wired here; such a pair is not placed.
     (void)ref1;
     (void)ref2;
     return 0;

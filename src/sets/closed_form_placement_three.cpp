@@ -187,9 +187,45 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
   return result;
 }
 
-// PROVISIONAL: the ellipse three-link placement is not built.
-int zrv2_resolve_ellipse_by_three_links(ZRV2_g_node*, ZRV2_h_node*, ZRV2_h_node*, ZRV2_h_node*, ZRV2_transform_2d&) {
-  return 0;
+// An ellipse held by one CONCENTRIC, one ANGLE and one DISTANCE: turned by the angle about its
+// centre, moved onto the concentric partner's centre, and resized about that centre until the
+// distance holds: by one axis radius when the distance runs to a line along one of its axes, else
+// uniformly. Any other combination of three links: 0.
+int zrv2_resolve_ellipse_by_three_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
+                                        ZRV2_transform_2d& out) {
+  ZRV2_geometry* const eg = geometry_of(ellipse);
+  if (eg == nullptr || eg->kind() != ELLIPSE || l1 == nullptr || l2 == nullptr || l3 == nullptr) return 0;
+  ZRV2_h_node* by_class[3] = {nullptr, nullptr, nullptr};  // distance, angle, concentric
+  for (ZRV2_h_node* link : {l1, l2, l3}) {
+    const int cls = zrv2_classify_link(link);
+    const int slot = cls == 0 ? 0 : cls == 1 ? 1 : cls == 4 ? 2 : -1;
+    if (slot < 0 || by_class[slot] != nullptr) return 0;
+    by_class[slot] = link;
+  }
+  ZRV2_resolve_record r[3] = {{eg, nullptr, nullptr}, {eg, nullptr, nullptr}, {eg, nullptr, nullptr}};
+  for (int i = 0; i < 3; ++i) {
+    ZRV2_d_node* const d = constraint_of(by_class[i]);
+    ZRV2_geometry* const far = geometry_of(far_node(by_class[i]));
+    if (d == nullptr || far == nullptr) return 0;
+    int kind = 0;
+    double target = 0.0;
+    if (i < 2 && d->target_value(&kind, &target) == 0) return 0;
+    r[i].geometry_b = far;
+    r[i].data = d->dimension_data();
+    r[i].a_first = zrv2_link_a_first(by_class[i]);
+    r[i].help_point_flags = static_cast<std::uint32_t>(zrv2_d_node_sense(d, 2));
+    r[i].value = target;
+  }
+  ZRV2_g_node* const distance_far = far_node(by_class[0]);
+  const bool along_axis = r[0].geometry_b->kind() == LINE &&
+                          (ellipse->same_direction_class(distance_far) != 0 ||
+                           ellipse->opposite_direction_class(distance_far) != 0);
+  const int result = along_axis ? r[2].place_rotated_concentric_ellipse_axis_by_distance(r[0], r[1], out)
+                                : r[2].place_rotated_concentric_ellipse_by_distance(r[0], r[1], out);
+  if (result == 0) return 0;
+  int state = result;
+  for (ZRV2_h_node* link : by_class) state = std::min(state, constraint_of(link)->variable_state());
+  return state;
 }
 int zrv2_resolve_point_by_two_midpoint_stars(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, ZRV2_h_node* l4,
                                              ZRV2_transform_2d& out) {
