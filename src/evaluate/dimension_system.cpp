@@ -360,6 +360,7 @@ void zrv2_drop_cached_results(ZRV2_idimension_system* system) {
 }
 
 void ZRV2_idimension_system::discard_evaluation() {
+  definedness_known = false;
   // 1. Clear the level-1 heap.
   if (level_1_heap != nullptr) level_1_heap->clear();
   heap_entries.clear();

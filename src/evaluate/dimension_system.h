@@ -229,6 +229,10 @@ class ZRV2_idimension_system : public ZRV2_node {
   std::int32_t previous_change_state = kChangeUnknown;  // before the current re-evaluation consumed notes
   std::int32_t change_spare = 0;
   std::int32_t freedoms_valid = 0;       // under-defined freedom data of the last solve is valid
+  // The statuses of the last solve that ended in a tidy-up still say which geometry had no freedom:
+  // set by the tidy-up with the manager's freedom-edit count of that moment, cleared by a discard.
+  bool definedness_known = false;
+  std::uint32_t definedness_edits = 0;
   std::int32_t cache_state = 0;          // 0 none, 1 evaluated, 2 re-evaluating or undone to initial,
                                          // 3 undone to previous, 4 and 5 during deduction
   std::int32_t previous_cache_state = 0;
@@ -1049,6 +1053,10 @@ class ZRV2_idimension_system : public ZRV2_node {
   // record: node i, its move code and its transform (matrix and radius changes). 1.
   int record_moves(int count, ZRV2_g_node* const* nodes, const double* const* matrices, const double* values,
                    const double* values2);
+  // Before a move's reset: marks every node of the system's lists that the last solve left WELL_DEF
+  // (ZRV2_g_node::had_no_freedom) while that solve's statuses still hold (no freedom edit since),
+  // clears the mark on every other node, and forgets the statuses' validity.
+  void note_definedness_before_move();
   // During a move (evaluation kind 4) puts the recorded moves on the geometry, with the nodes that
   // follow a moved node (internal spline points, angle-resolved PARALLEL partners, circular-pattern
   // hubs, dependent curves); 1 after applying, 0 outside a move.

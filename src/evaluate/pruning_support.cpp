@@ -246,8 +246,8 @@ void ZRV2_idimension_system::prepare_fixed_moves(ZRV2_node_list* list) {
   // 2. Fixed geometry joined to a fixed point or circle by identity constraints must stand where it
   // stands; where it does not, the start and the constraint that led there cannot be resolved.
   if (list != nullptr && list->head != nullptr) {
-    ZRV2_node* node = list->head;
-    for (int remaining = list->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
+    ZRV2_node* const last = list->tail();
+    for (ZRV2_node* node = list->head; node != nullptr; node = node == last ? nullptr : node->next) {
       ZRV2_g_node* const start = node->as_g_node();
       if (start == nullptr || !is_fixed_application(start) || !is_point_or_circle(start->kind())) continue;
       ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(start));

@@ -13,6 +13,7 @@
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
+#include "manager/manager.h"
 #include "manager/stack.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -90,11 +91,22 @@ void regenerate_dependants(ZRV2_stack<ZRV2_g_node>& dependants, ZRV2_flag& mark)
 
 }  // namespace
 
+void ZRV2_idimension_system::note_definedness_before_move() {
+  const bool known = definedness_known && manager != nullptr && definedness_edits == manager->freedom_edits;
+  definedness_known = false;
+  for (ZRV2_g_node_list* list :
+       {static_cast<ZRV2_g_node_list*>(&unknown_list), static_cast<ZRV2_g_node_list*>(&resolved_list),
+        static_cast<ZRV2_g_node_list*>(&unresolved_list), static_cast<ZRV2_g_node_list*>(&unresolvable_list),
+        static_cast<ZRV2_g_node_list*>(&level_1_list)})
+    list->for_each_deep([known](ZRV2_g_node* g) { g->had_no_freedom = known && g->status == WELL_DEF; });
+}
+
 int ZRV2_idimension_system::record_moves(int count, ZRV2_g_node* const* nodes, const double* const* matrices,
                                          const double* values, const double* values2) {
   ZRV2_manager_globals* const ctx = context();
   const move_tolerances tol = tolerances_of(ctx);
   freedoms_valid = 0;
+  note_definedness_before_move();
   resume_curve_caches();
   reset(0, 0, 0, 0);
   set_evaluation_kind(kEvaluationMove);

@@ -348,6 +348,9 @@ int ZRV2_idimension_system::tidy_up(int* changed, int reuse, int* consistency) {
   resolved_list.finish_after_evaluation();
   unresolved_list.finish_after_evaluation();
 
+  definedness_known = manager != nullptr;
+  definedness_edits = manager != nullptr ? manager->freedom_edits : 0;
+
   if (changed != nullptr) *changed = changed_flag;
   return 1;
 }

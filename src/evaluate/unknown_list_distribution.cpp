@@ -64,7 +64,11 @@ bool ZRV2_idimension_system::empty_unknown_list(ZRV2_node_list* immediate, ZRV2_
         }
         break;
       case 1:
-        if (m == kRelaxationSolve) break;
+        // Relaxation leaves a node with a choice to the numerical solver, which moves it least. A
+        // node that the last solve left without freedom has no such choice: relaxation would put it
+        // where closed form does, so during a move it is placed in closed form; otherwise a drag of
+        // a well-defined model would send everything it reaches to one numerical group.
+        if (m == kRelaxationSolve && !(evaluation_kind == kEvaluationMove && n->had_no_freedom)) break;
         if (!negligible(n->ensure_solve_value()) || !analysis) destination = level_1_pending;
         break;
       case 2:

@@ -611,6 +611,9 @@ class ZRV2_manager {
   std::int32_t xmit_level = 0;                             // detail of the journal snapshots
   ZRV2_xmit_writer* xmit_writer = nullptr;                 // the dump in progress; not owned here
   std::int32_t change_state = 0;                           // 0 none, 1 until evaluate, 2 until re-evaluate, 3 both, 4 recount
+  // Counts the edits that may give geometry freedom it did not have (erasures, fixity, set
+  // membership); a system trusts the definedness of its last solve only while this is unchanged.
+  std::uint32_t freedom_edits = 0;
   std::int32_t previous_change_state = 0;                  // before the last dynamic evaluation recounted it
   ZRV2_ds_system* ds_system = nullptr;                     // owned; the profile component's duplicate graph
   ZRV2_deduction_table* deduction_table = nullptr;         // owned; filled by constraint deduction on first use

@@ -259,6 +259,7 @@ ZRV2_d_node* ZRV2_manager::add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node
 // ---- Erasure ----
 
 void ZRV2_manager::erase_d(ZRV2_d_node* node) {
+  ++freedom_edits;
   ZRV2_idimension_system* system = system_of(this, node);
   if (system == nullptr) return;
   queue_for_repartition(system);
@@ -267,6 +268,7 @@ void ZRV2_manager::erase_d(ZRV2_d_node* node) {
 }
 
 void ZRV2_manager::erase_e(ZRV2_e_node* node) {
+  ++freedom_edits;
   ZRV2_idimension_system* system = system_of(this, node);
   if (system == nullptr) return;
   system->erase_e(node);
@@ -275,6 +277,7 @@ void ZRV2_manager::erase_e(ZRV2_e_node* node) {
 }
 
 void ZRV2_manager::erase_g(ZRV2_g_node* node) {
+  ++freedom_edits;
   if (system_of(this, node) == nullptr) return;
   while (zrv2_partition_copy_count(node) > 0) {
     ZRV2_g_node* copy = zrv2_partition_copy_at(node, 0);
@@ -294,6 +297,7 @@ void ZRV2_manager::erase_g(ZRV2_g_node* node) {
 }
 
 void ZRV2_manager::erase_r(ZRV2_r_node* node) {
+  ++freedom_edits;
   ZRV2_idimension_system* system = system_of(this, node);
   if (system == nullptr) return;
   system->erase_r(node);
@@ -365,6 +369,7 @@ void ZRV2_manager::changed_g(ZRV2_g_node* node, int persistence) {
 // ---- Fixity and sets ----
 
 void ZRV2_manager::fix(ZRV2_g_node* node) {
+  ++freedom_edits;
   if (system_of(this, node) == nullptr) return;
   const int kind = node->kind();
   if (kind == kGKindLinearPattern || kind == kGKindCircularPattern || kind == kGKindPatt2d) return;
@@ -379,6 +384,7 @@ void ZRV2_manager::fix(ZRV2_g_node* node) {
 }
 
 void ZRV2_manager::freeze(ZRV2_g_node* node) {
+  ++freedom_edits;
   if (system_of(this, node) == nullptr) return;
   if (!zrv2_is_internal_kind(node->kind()) && node->fixity == kFixityFixed) queue_node_systems(node);
   node->dimension_system()->freeze(node);
@@ -386,6 +392,7 @@ void ZRV2_manager::freeze(ZRV2_g_node* node) {
 }
 
 int ZRV2_manager::move_to_set(ZRV2_g_node* node, ZRV2_g_node* set) {
+  ++freedom_edits;
   if (system_of(this, node) == nullptr) return 0;
   int result = 0;
   if (set != nullptr) {
@@ -409,6 +416,7 @@ int ZRV2_manager::move_to_set(ZRV2_g_node* node, ZRV2_g_node* set) {
 }
 
 void ZRV2_manager::fix_p(ZRV2_p_node* node) {
+  ++freedom_edits;
   if (node == nullptr || foreign(this, node)) return;
   zrv2_fix_p(node);
   discard_checkers();

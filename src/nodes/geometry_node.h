@@ -1702,6 +1702,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   std::int32_t underdefined_flags = -1;         // -1 not analysed
   std::int32_t underdefined_flags_saved_1 = -1;
   std::int32_t underdefined_flags_saved_2 = -1;
+  // Written by each move's record step: the last solve left the node WELL_DEF and no edit since
+  // can have freed it, so a relaxation drag may place it in closed form (evaluate/system_moves.cpp).
+  bool had_no_freedom = false;
   zrv2_value_state* value_state = nullptr;      // owned
   // ---- soft references ----
   // Index of the node in the node list of the last evaluation-type call that named it, or -1.

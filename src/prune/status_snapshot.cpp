@@ -15,8 +15,9 @@ void ZRV2_node_state_snapshot::record_plain(ZRV2_s_node* node) {
 
 void ZRV2_node_state_snapshot::record_list(ZRV2_node_list* list) {
   if (list == nullptr || list->head == nullptr) return;
-  ZRV2_node* node = list->head;
-  for (int remaining = list->count(); remaining > 0 && node != nullptr; --remaining, node = node->next)
+  // The walk stops after the member that was last at its start (no count first).
+  ZRV2_node* const last = list->tail();
+  for (ZRV2_node* node = list->head; node != nullptr; node = node == last ? nullptr : node->next)
     record_plain(static_cast<ZRV2_s_node*>(node));
 }
 
@@ -27,8 +28,8 @@ void ZRV2_node_state_snapshot::record_geometry(ZRV2_g_node* g) {
   nodes_.push_back(entry);
   record_list(g->help_point_list());
   if (g->end_links != nullptr && g->end_links->head != nullptr) {
-    ZRV2_node* node = g->end_links->head;
-    for (int remaining = g->end_links->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
+    ZRV2_node* const last = g->end_links->tail();
+    for (ZRV2_node* node = g->end_links->head; node != nullptr; node = node == last ? nullptr : node->next) {
       ZRV2_ap_node* const link = static_cast<ZRV2_ap_node*>(node);
       links_.push_back({link, link->is_active()});
     }

@@ -75,7 +75,8 @@ class HostChainDragTest : public ::testing::Test {
   const HostGeometry& at(int id) { return geometries[{id, 0}]; }
 
   // n segments from a fixed point, drawn off their solution; the first parallel to a fixed axis.
-  void build_chain(int n) {
+  // Without angles only the lengths and the first direction hold the chain (under-defined).
+  void build_chain(int n, bool with_angles = true) {
     axis = add(kLine, {0, 0, 0}, {1, 0, 0}, true);
     int previous = add(kPoint, {0, 0, 0}, {0, 0, 0}, true);
     double x = 0.0, y = 0.0, heading = 0.0, previous_heading = 0.0;
@@ -90,10 +91,12 @@ class HostChainDragTest : public ::testing::Test {
       constrain(kCoincident, previous, s);
       constrain(kCoincident, p, s);
       constrain(kDistance, previous, p, length);
-      if (i == 0)
+      if (i == 0) {
         constrain(kParallel, s, axis);
-      else
+      } else if (with_angles) {
         constrain(kAngle, segments.back().line, s, t);
+        last_angle = next_rule - 1;
+      }
       segments.push_back({previous, p, s, length, t});
       previous = p;
       previous_heading = heading;
@@ -102,7 +105,7 @@ class HostChainDragTest : public ::testing::Test {
     }
   }
 
-  void expect_chain_holds() {
+  void expect_chain_holds(bool with_angles = true) {
     for (std::size_t i = 0; i < segments.size(); ++i) {
       SCOPED_TRACE(::testing::Message() << "segment " << i);
       const Segment& s = segments[i];
@@ -113,7 +116,7 @@ class HostChainDragTest : public ::testing::Test {
       EXPECT_NEAR(off_line(line, at(s.end).first), 0.0, kTolerance);
       if (i == 0) {
         EXPECT_NEAR(std::sin(heading_of(line)), 0.0, kTolerance);
-      } else {
+      } else if (with_angles && !(angles_removed != 0 && i + 1 == segments.size())) {
         const double d = turn(at(segments[i - 1].line), line) - s.turn;
         EXPECT_NEAR(std::sin(d), 0.0, kTolerance);
       }
@@ -126,7 +129,19 @@ class HostChainDragTest : public ::testing::Test {
   std::unique_ptr<constraint::ConstraintContainer_c> container;
   std::vector<Segment> segments;
   int next_id = 1, next_rule = 1, axis = 0;
+  int last_angle = 0;      // the id of the angle at the start of the last segment
+  int angles_removed = 0;  // 1 once that angle is gone: the last turn is then free
 };
+
+constraint::Transform3D shift_by(double dx, double dy) {
+  constraint::Transform3D t{};
+  t.m[0][0] = t.m[1][1] = t.m[2][2] = t.m[3][3] = 1.0;
+  t.m[0][3] = dx;
+  t.m[1][3] = dy;
+  return t;
+}
+
+double distance(const constraint::Vector3D& a, double x, double y) { return std::hypot(a.x - x, a.y - y); }
 
 TEST_F(HostChainDragTest, DraggedLongChainKeepsEveryConstraint) {
   build_chain(40);
@@ -141,6 +156,57 @@ TEST_F(HostChainDragTest, DraggedLongChainKeepsEveryConstraint) {
     shift.m[1][3] = 0.5 * shift.m[0][3];
     EXPECT_EQ(container->Drag({last}, {0}, shift), 1);
     expect_chain_holds();
+  }
+}
+
+// The last point of a well-defined chain cannot move: a drag leaves it where it was, and every
+// constraint holds.
+TEST_F(HostChainDragTest, WellDefinedChainEndStaysPut) {
+  build_chain(12);
+  ASSERT_EQ(container->Evaluate(), 1);
+  const int last = segments.back().end;
+  const constraint::Vector3D before = at(last).first;
+  EXPECT_EQ(container->Drag({last}, {0}, shift_by(0.4, -0.3)), 1);
+  expect_chain_holds();
+  EXPECT_LT(distance(at(last).first, before.x, before.y), kTolerance);
+}
+
+// Drags of under-defined geometry follow the pointer: the end of a chain held by lengths only goes
+// where it is dragged, and so does the end of a well-defined chain once the angle at the start of
+// its last segment is erased (the last solve found that end well-defined; the erasure frees it).
+TEST_F(HostChainDragTest, UnderDefinedChainEndFollowsThePointer) {
+  struct Case {
+    const char* name;
+    bool with_angles;
+    bool erase_last_angle;
+  };
+  const Case cases[] = {{"lengths only", false, false}, {"last angle erased", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    geometries.clear();
+    constraints.clear();
+    segments.clear();
+    next_id = next_rule = 1;
+    angles_removed = 0;
+    container = constraint::GetManagerInstance(std::make_unique<FakeHost>(geometries, constraints, log));
+    build_chain(8, c.with_angles);
+    ASSERT_EQ(container->Evaluate(), 1);
+    if (c.erase_last_angle) {
+      ASSERT_EQ(container->RemoveConstraint(last_angle), 1);
+      angles_removed = 1;
+    }
+    const int last = segments.back().end;
+    // Across the last segment, so that only a turn (not a stretch) can follow.
+    const HostGeometry& line = at(segments.back().line);
+    const double h = heading_of(line);
+    const double dx = -0.2 * std::sin(h), dy = 0.2 * std::cos(h);
+    for (int step = 0; step < 2; ++step) {
+      SCOPED_TRACE(::testing::Message() << "drag " << step);
+      const constraint::Vector3D before = at(last).first;
+      EXPECT_EQ(container->Drag({last}, {0}, shift_by(dx, dy)), 1);
+      expect_chain_holds(c.with_angles);
+      EXPECT_LT(distance(at(last).first, before.x + dx, before.y + dy), 0.02);
+    }
   }
 }
 
