@@ -69,6 +69,21 @@ bool shape_depends_on(ZRV2_g_node* curve, ZRV2_g_node* node) {
 
 }  // namespace
 
+ZRV2_vector_2d zrv2_loop_vertex_derivatives(const ZRV2_vector_2d& p, const ZRV2_vector_2d& a, const ZRV2_vector_2d& b,
+                                            bool two_lines, bool area, int orientation, double size,
+                                            double tolerance) {
+  if (area) {
+    if (!two_lines || size == 0.0) return {0.0, 0.0};
+    ZRV2_vector_2d w{b.x - a.x, b.y - a.y};
+    if (orientation == 0) w = {-w.x, -w.y};
+    return {0.5 * w.y / size, -0.5 * w.x / size};
+  }
+  const ZRV2_vector_2d ga = distance_gradient(p, a, tolerance);
+  if (!two_lines) return ga;
+  const ZRV2_vector_2d gb = distance_gradient(p, b, tolerance);
+  return {ga.x + gb.x, ga.y + gb.y};
+}
+
 // ---- column groups ----
 
 ZRV2_shared_column_groups::ZRV2_shared_column_groups(ZRV2_matrix_row* owner, ZRV2_hxb_loop_hub_g_node* hub)
@@ -245,25 +260,10 @@ void ZRV2_hxb_loop_dimension_row::vertex_entries(zrv2_jacobian_sink jacobian, zr
   ZRV2_manager_globals* const kit = vertex->context;
   x->reset(kit != nullptr ? kit->linear_resolution : 0.0, kit != nullptr ? kit->angular_resolution : 0.0);
   const double size = s != nullptr && s->size != 0.0 ? s->size : 1.0;
-  const double tolerance = loop_hub->size_tolerance();
-  const ZRV2_vector_2d p = position_of(vertex);
-  ZRV2_vector_2d d{0.0, 0.0};
-  if (form == vertex_form::two_lines) {
-    if (is_area()) {
-      ZRV2_vector_2d w = position_of(b);
-      const ZRV2_vector_2d pa = position_of(a);
-      w.x -= pa.x;
-      w.y -= pa.y;
-      if (loop_hub->orientation() == 0) w = {-w.x, -w.y};
-      d = {0.5 * w.y / size, -0.5 * w.x / size};
-    } else {
-      const ZRV2_vector_2d ga = distance_gradient(p, position_of(a), tolerance);
-      const ZRV2_vector_2d gb = distance_gradient(p, position_of(b), tolerance);
-      d = {ga.x + gb.x, ga.y + gb.y};
-    }
-  } else if (form == vertex_form::one_line && !is_area()) {
-    d = distance_gradient(p, position_of(neighbour), tolerance);
-  }
+  const bool two = form == vertex_form::two_lines;
+  const ZRV2_vector_2d d =
+      zrv2_loop_vertex_derivatives(position_of(vertex), position_of(two ? a : neighbour), position_of(b), two,
+                                   is_area(), loop_hub->orientation(), size, loop_hub->size_tolerance());
   if (r->free_column(0) >= 0) x->derivatives[0] = d.x;
   if (r->free_column(1) >= 0) x->derivatives[1] = d.y;
   ZRV2_derivative_context* solving = x;

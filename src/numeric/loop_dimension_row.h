@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/values/transform_2d.h"
+#include "foundation/values/vector_2d.h"
 #include "manager/stack.h"
 #include "numeric/dimension_row.h"
 
@@ -47,6 +48,15 @@ class ZRV2_shared_column_groups {
  private:
   const std::vector<ZRV2_g_node*>* find(const ZRV2_g_node* node) const;
 };
+
+// The closed-form derivatives of a loop value by the position of a vertex P whose sides are straight:
+// with `two_lines` both sides (to neighbours a and b) count, else only the side to `a`. A length
+// takes the unit vectors from the neighbours (a side shorter than `tolerance` counts 1 in x and y);
+// an area of two sides takes half the turned chord b - a over the size (negated for orientation 0);
+// an area of one side has none.
+ZRV2_vector_2d zrv2_loop_vertex_derivatives(const ZRV2_vector_2d& p, const ZRV2_vector_2d& a, const ZRV2_vector_2d& b,
+                                            bool two_lines, bool area, int orientation, double size,
+                                            double tolerance);
 
 class ZRV2_hxb_loop_dimension_row : public ZRV2_dimension_row {
  public:

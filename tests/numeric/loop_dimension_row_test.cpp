@@ -57,7 +57,9 @@ class LoopDimensionRowTest : public RowsFixture {
     zrv2_set_up_loop_hub(&dimension_system, loop);
     ZRV2_hxb_loop_hub_g_node* hub = zrv2_as_loop_hub(loop->hub);
     EXPECT_NE(hub, nullptr);
-    if (hub != nullptr) EXPECT_TRUE(hub->rebuild_edges());
+    if (hub != nullptr) {
+      EXPECT_TRUE(hub->rebuild_edges());
+    }
     return hub;
   }
   ZRV2_g_node* line(double px, double py, double dx, double dy) {
@@ -214,6 +216,46 @@ TEST_F(LoopDimensionRowTest, SubdiagramComputeSolvesTheLoopFromADraggedCorner) {
     loop->erase();
   }
   EXPECT_EQ(context()->flag_pool, 0u);
+}
+
+// The straight-line vertex formulas: the worked values, a side of zero length, and agreement with
+// central differences of the sides' lengths and of the shoelace terms that hold the vertex.
+TEST(LoopVertexDerivatives, WorkedValuesAndDifferences) {
+  const ZRV2_vector_2d o{0, 0}, a{-1, 0}, b{0, 1};
+  struct Case {
+    const char* name;
+    ZRV2_vector_2d p, a, b;
+    bool two, area;
+    int orientation;
+    double size;
+    ZRV2_vector_2d expected;
+  } cases[] = {
+      {"two lines, length", o, a, b, true, false, 1, 1.0, {1.0, -1.0}},
+      {"two lines, area", o, a, b, true, true, 1, 10.0, {0.05, -0.05}},
+      {"two lines, area, other orientation", o, a, b, true, true, 0, 10.0, {-0.05, 0.05}},
+      {"zero-length side", o, o, b, true, false, 1, 1.0, {1.0, 0.0}},
+      {"one line, length", o, b, a, false, false, 1, 1.0, {0.0, -1.0}},
+      {"one line, area", o, b, a, false, true, 1, 10.0, {0.0, 0.0}},
+  };
+  for (const Case& c : cases) {
+    const ZRV2_vector_2d d = zrv2_loop_vertex_derivatives(c.p, c.a, c.b, c.two, c.area, c.orientation, c.size, 1e-9);
+    EXPECT_NEAR(d.x, c.expected.x, 1e-12) << c.name;
+    EXPECT_NEAR(d.y, c.expected.y, 1e-12) << c.name;
+  }
+  // Anticlockwise a -> p -> b: the terms of the signed area that hold p, over the size.
+  const ZRV2_vector_2d pa{-1.3, 0.4}, pp{0.7, -0.2}, pb{0.3, 1.9};
+  auto value = [&](const ZRV2_vector_2d& p, bool area) {
+    if (area) return 0.5 * ((pa.x * p.y - pa.y * p.x) + (p.x * pb.y - p.y * pb.x)) / 3.0;
+    return std::hypot(p.x - pa.x, p.y - pa.y) + std::hypot(p.x - pb.x, p.y - pb.y);
+  };
+  for (bool area : {false, true}) {
+    const ZRV2_vector_2d d = zrv2_loop_vertex_derivatives(pp, pa, pb, true, area, 1, 3.0, 1e-9);
+    const double h = 1e-6;
+    const double dx = (value({pp.x + h, pp.y}, area) - value({pp.x - h, pp.y}, area)) / (2 * h);
+    const double dy = (value({pp.x, pp.y + h}, area) - value({pp.x, pp.y - h}, area)) / (2 * h);
+    EXPECT_NEAR(d.x, dx, 1e-8) << area;
+    EXPECT_NEAR(d.y, dy, 1e-8) << area;
+  }
 }
 
 }  // namespace
