@@ -618,10 +618,11 @@ class ZRV2_subdiagram {
   // The row of any constraint record: create_value_row, or the chooser of the mode for a d_node.
   ZRV2_matrix_row* create_record_row(ZRV2_subdiagram_c_record* record, int analysis, int analysis_mode,
                                      ZRV2_flag& mark_1, ZRV2_flag& mark_2);
-  // PROVISIONAL: counts a row whose class is not built yet and gives no row; a preparation that
-  // met one fails, so that the group is reported unsolved rather than solved without it.
-  ZRV2_matrix_row* unbuilt_row();
-  std::int32_t unbuilt_row_requests = 0;  // rows of unbuilt classes asked for by the last preparation
+  // Counts a constraint whose row could not measure it (a derivative constraint without the spline
+  // condition its row reads) and gives no row; a preparation that met one fails, so that the group
+  // is reported unsolved rather than solved without the constraint's equations.
+  ZRV2_matrix_row* unmeasurable_row();
+  std::int32_t unmeasurable_row_requests = 0;  // such constraints met by the last preparation
   // The coincidence, scalable-set tangent and curve-row factories (null: the caller's default row).
   ZRV2_matrix_row* create_coincidence_row(ZRV2_h_node* link, int first_equation, ZRV2_flag& mark_1, ZRV2_flag& mark_2);
   ZRV2_matrix_row* create_scalable_set_tangent_row(ZRV2_h_node* link, int first_equation);

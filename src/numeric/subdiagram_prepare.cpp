@@ -18,6 +18,8 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
+#include "evaluate/model_statistics.h"
+#include "numeric/loop_dimension_row.h"
 #include "numeric/matrix_row.h"
 #include "numeric/row_list.h"
 #include "numeric/scale_rows.h"
@@ -26,6 +28,7 @@
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
 #include "numeric/subdiagram_row_support.h"
+#include "profile/hxb_loop_hub.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -79,9 +82,9 @@ int run_setup_passes(ZRV2_subdiagram& s, int analysis, int analysis_mode, int an
 
 // One row per constraint record that is not answered by another's row; the equation count grows by
 // the active equations of the rows in the main list (of every row in the analysis). Answers false
-// when a row of a class that is not built yet was needed.
+// when a constraint needed a row that cannot measure it.
 bool create_rows(ZRV2_subdiagram& s, int analysis, int analysis_mode) {
-  s.unbuilt_row_requests = 0;
+  s.unmeasurable_row_requests = 0;
   ZRV2_auto_flag consumed(mark_pool(s));  // constraints that another constraint's row already answers for
   ZRV2_auto_flag second(mark_pool(s));
   // PROVISIONAL: the kit context keeps no registered node stack of row creation yet, so none is
@@ -96,17 +99,21 @@ bool create_rows(ZRV2_subdiagram& s, int analysis, int analysis_mode) {
     if (row == nullptr) continue;
     if (analysis != 0 || row->owner_list == &s.rows) s.equation_count += row->active_equation_count();
   }
-  for (auto& record : s.primary_records) {
-    if (record == nullptr || kind_of(record->g_node) != kGKindHxbLoopHubNode) continue;
-    // PROVISIONAL: the loop switch of the evaluation record and ZRV2_hxb_loop_dimension_row (first
-    // equation, hub g_node, row list) are not built; a profile loop hub cannot be solved yet.
-    s.unbuilt_row();
+  // One loop dimension row per profile loop hub, when the seed's system holds loop hubs at all.
+  if (s.counts != nullptr && s.counts->loop_hub_count != 0) {
+    for (auto& record : s.primary_records) {
+      if (record == nullptr || kind_of(record->g_node) != kGKindHxbLoopHubNode) continue;
+      ZRV2_hxb_loop_hub_g_node* const hub = zrv2_as_loop_hub(record->g_node);
+      if (hub == nullptr) continue;
+      auto* const row = new ZRV2_hxb_loop_dimension_row(s.equation_count, hub, &s.rows, mark_pool(s));
+      s.equation_count += row->active_equation_count();
+    }
   }
   s.rows.for_each([&](ZRV2_matrix_row* row) {
     row->clear_marks(consumed);
     row->clear_marks(second);
   });
-  return s.unbuilt_row_requests == 0;
+  return s.unmeasurable_row_requests == 0;
 }
 
 // The root curve whose surplus freedoms may be frozen: the only primary record's node unless it is

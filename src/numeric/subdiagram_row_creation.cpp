@@ -151,11 +151,8 @@ int ZRV2_subdiagram::is_set_pair_tangency(ZRV2_g_node* owner_a, ZRV2_g_node* own
              : 0;
 }
 
-// PROVISIONAL: the row classes of this kind are not built yet. The request is counted in
-// `unbuilt_row_requests`, no row is made, and the preparation then fails so that the subdiagram
-// reports that it cannot solve rather than solving without the constraint's equations.
-ZRV2_matrix_row* ZRV2_subdiagram::unbuilt_row() {
-  ++unbuilt_row_requests;
+ZRV2_matrix_row* ZRV2_subdiagram::unmeasurable_row() {
+  ++unmeasurable_row_requests;
   return nullptr;
 }
 
@@ -271,7 +268,7 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_general_row(ZRV2_d_node* d, unsigned fi
       // constraint of these kinds is a condition of a spline.
       if (ZRV2_matrix_row* const row = zrv2_make_equal_derivative_row(eq, d, list, mark_pool(*this))) return row;
       if (ZRV2_matrix_row* const row = zrv2_make_spline_condition_row(eq, d, list, mark_pool(*this))) return row;
-      return unbuilt_row();
+      return unmeasurable_row();
     case CP_DEPENDENCE:
       return list != nullptr ? new ZRV2_cp_dependence_row(eq, d, list) : nullptr;
     default:

@@ -21,10 +21,10 @@
 // - the end-tangent row in end form, the two-curve singular parametric row and the tangent
 //   parameters of the one-curve singular row: their parameters are records of other rows (the
 //   singular rows' own tests step them directly).
-// - the equal-relative-transform and loop-dimension rows: they need a relative transform or a loop
-//   hub set up by the resolution pass.
+// - the equal-relative-transform row: it needs a relative transform set up by the resolution pass.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -42,6 +42,7 @@
 #include "interface/solve_state.h"
 #include "nodes/constraints/equal_derivative_d_node.h"
 #include "nodes/constraints/equal_size.h"
+#include "nodes/constraints/hxb_d_nodes.h"
 #include "nodes/constraints/symmetry_star.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/geometry/star_node.h"
@@ -51,6 +52,7 @@
 #include "numeric/dimension_row.h"
 #include "numeric/equal_derivative_rows.h"
 #include "numeric/equation_rows.h"
+#include "numeric/loop_dimension_row.h"
 #include "numeric/midstar_rows.h"
 #include "numeric/offset_rows.h"
 #include "numeric/parametric_row.h"
@@ -64,6 +66,7 @@
 #include "numeric/star_rows.h"
 #include "numeric/tangency_rows.h"
 #include "nodes/constraints/pattern_star.h"
+#include "profile/hxb_loop_hub.h"
 #include "prune/midpoint_star.h"
 #include "rows_fixture.h"
 #include "splines/ic_node.h"
@@ -139,6 +142,10 @@ enum class Row {
   EqualFirstDerivativeOnEllipse,
   EqualFirstDerivativeOnEllipseOpposite,
   EqualSecondDerivativeOnEllipse,
+  LoopLength,
+  LoopArea,
+  LoopLengthWithArc,
+  LoopAreaWithArc,
 };
 
 struct RowCase {
@@ -201,6 +208,7 @@ class RowJacobianTable : public RowsFixture,
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
     while (dimension_system.internal_d_list.head != nullptr)
       static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
+    while (ZRV2_node* n = dimension_system.hxb_d_list.head) n->erase();
   }
 
   struct Built {
@@ -413,6 +421,66 @@ class RowJacobianTable : public RowsFixture,
     columns += r->number_parameters(columns);
     if (r->parameter != nullptr) r->parameter->parameter = j(0.7, 0.1);
     return {r, vector ? 2 : 1, columns};
+  }
+
+  // A profile loop over the edges (start, curve, end; sense 1) with its hub and edge sets, the
+  // loop dimension row on it, and every geometry free. Areas are divided by the size, set apart
+  // from 1 so that a missing division shows.
+  Built loop_row(bool area, const std::vector<std::array<ZRV2_g_node*, 3>>& edges, double target) {
+    auto* loop = static_cast<ZRV2_hxb_loop_d_node*>(area ? dimension_system.new_hxb_loop_area(nullptr)
+                                                         : dimension_system.new_hxb_loop_length(nullptr));
+    std::vector<char> senses(edges.size(), 1);
+    std::vector<ZRV2_g_node*> starts, curves, ends;
+    for (const auto& e : edges) {
+      starts.push_back(e[0]);
+      curves.push_back(e[1]);
+      ends.push_back(e[2]);
+    }
+    if (!dimension_system.set_loop_geometry(loop, 1, 1, 0, static_cast<int>(edges.size()), senses.data(),
+                                            starts.data(), ends.data(), curves.data(), nullptr))
+      return {};
+    loop->set_loop_value(target);
+    zrv2_set_up_loop_hub(&dimension_system, loop);
+    ZRV2_hxb_loop_hub_g_node* hub = zrv2_as_loop_hub(loop->hub);
+    if (hub == nullptr || !hub->rebuild_edges()) return {};
+    std::vector<ZRV2_g_node*> nodes;
+    for (const auto& e : edges)
+      for (ZRV2_g_node* g : {e[0], e[1]})
+        if (g != nullptr && std::find(nodes.begin(), nodes.end(), g) == nodes.end()) nodes.push_back(g);
+    int columns = 0;
+    for (ZRV2_g_node* g : nodes) {
+      const int n = zrv2_geometry_freedom_count(g->kind());
+      auto r = std::make_unique<ZRV2_subdiagram_g_record>(g, n, static_cast<int>(sub.primary_records.size()));
+      for (int i = 0; i < n; ++i) {
+        r->columns[static_cast<std::size_t>(i)] = columns + i;
+        r->set_fixed(i, 0);
+      }
+      sub.primary_records.push_back(std::move(r));
+      columns += n;
+    }
+    sub.size = area ? 2.5 : 1.0;
+    return {new ZRV2_hxb_loop_dimension_row(0, hub, &sub.rows, pool()), 1, columns};
+  }
+  // A quadrilateral near the unit square, anticlockwise.
+  Built loop_quad(bool area, Jitter& j) {
+    const double xs[4] = {j(0.0), j(2.0), j(2.0), j(0.0)};
+    const double ys[4] = {j(0.0), j(0.0), j(1.5), j(1.5)};
+    ZRV2_g_node* corners[4];
+    for (int i = 0; i < 4; ++i) corners[i] = point(xs[i], ys[i]);
+    std::vector<std::array<ZRV2_g_node*, 3>> edges;
+    for (int i = 0; i < 4; ++i) {
+      const int k = (i + 1) % 4;
+      edges.push_back({corners[i], line(xs[i], ys[i], std::atan2(ys[k] - ys[i], xs[k] - xs[i])), corners[k]});
+    }
+    return loop_row(area, edges, 3.0);
+  }
+  // A half disc: an arc from p to q over the top of a circle, closed by the chord from q to p.
+  Built loop_arc(bool area, Jitter& j) {
+    ZRV2_g_node* c = circle(j(0.0), j(0.0), j(1.5));
+    ZRV2_g_node* p = point(j(1.5, 0.1), j(0.0, 0.1));
+    ZRV2_g_node* q = point(j(-1.5, 0.1), j(0.0, 0.1));
+    ZRV2_g_node* chord = line(-1.5, 0.0, 0.0);
+    return loop_row(area, {{p, c, q}, {q, chord, p}}, 2.0);
   }
 
   Built make(Row row, Jitter& j) {
@@ -668,6 +736,14 @@ class RowJacobianTable : public RowsFixture,
       case Row::EqualSecondDerivativeOnEllipse:
         return equal_derivative(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2),
                                 EQUAL_SECOND_DERIVATIVE, false, j);
+      case Row::LoopLength:
+        return loop_quad(false, j);
+      case Row::LoopArea:
+        return loop_quad(true, j);
+      case Row::LoopLengthWithArc:
+        return loop_arc(false, j);
+      case Row::LoopAreaWithArc:
+        return loop_arc(true, j);
       case Row::SingularTangentEllipseLine:
       case Row::SingularTangentEllipseCircle: {
         ZRV2_g_node* p = point(j(4.5), j(5.0));
@@ -817,6 +893,12 @@ const RowCase kCases[] = {
     {"equal_first_derivative_on_ellipse", Row::EqualFirstDerivativeOnEllipse},
     {"equal_first_derivative_on_ellipse_opposite", Row::EqualFirstDerivativeOnEllipseOpposite},
     {"equal_second_derivative_on_ellipse", Row::EqualSecondDerivativeOnEllipse, 1e-3},
+    // The row's own differences step by ten angular resolutions (times the size): a few parts in
+    // a hundred thousand of rounding.
+    {"loop_length", Row::LoopLength, 1e-4},
+    {"loop_area", Row::LoopArea, 1e-4},
+    {"loop_length_with_arc", Row::LoopLengthWithArc, 1e-4},
+    {"loop_area_with_arc", Row::LoopAreaWithArc, 1e-4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, RowJacobianTable, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Range(0, 3)),

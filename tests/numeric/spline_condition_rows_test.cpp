@@ -276,14 +276,14 @@ TEST_F(SplineConditionRowsTest, SubdiagramFactoryMakesTheConditionRows) {
   const int expected[] = {kRowDeriv1, kRowDeriv2, kRowDeriv1Dir, kRowDeriv1Len, kRowCurvature};
   for (int i = 0; i < 5; ++i) {
     c_record(constraint(i), constraint(i)->equation_count());
-    sub.unbuilt_row_requests = 0;
+    sub.unmeasurable_row_requests = 0;
     ZRV2_auto_flag f1(pool());
     ZRV2_auto_flag f2(pool());
     ZRV2_matrix_row* row = sub.create_general_row(constraint(i), 0, f1, f2);
     ASSERT_NE(row, nullptr) << i;
     EXPECT_EQ(row->row_type(), expected[i]);
     EXPECT_EQ(row->entry_count(), i < 2 ? 2 : 1);
-    EXPECT_EQ(sub.unbuilt_row_requests, 0);
+    EXPECT_EQ(sub.unmeasurable_row_requests, 0);
     sub.delete_rows();
   }
 }

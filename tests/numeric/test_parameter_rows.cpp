@@ -162,7 +162,7 @@ TEST_F(ParameterRowTest, FactoryPicksTheRowsOfParameterLengthAndOffsetConstraint
   row = sub.create_general_row(offsets, 0, f1, f2);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->row_type(), kRowOffset);
-  EXPECT_EQ(sub.unbuilt_row_requests, 0);
+  EXPECT_EQ(sub.unmeasurable_row_requests, 0);
 }
 
 }  // namespace

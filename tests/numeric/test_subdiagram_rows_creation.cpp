@@ -125,12 +125,12 @@ TEST_F(SubdiagramRowCreationTest, EquationRadiusAndScaleFactorRecordsGetTheirRow
 }
 
 TEST_F(SubdiagramRowCreationTest, GeneralFactoryByConstraintKind) {
-  // kUnbuilt: the kind needs a row class that is not built yet; the request is counted.
-  constexpr int kUnbuilt = -2;
+  // kUnmeasurable: the constraint needs a row that cannot measure it; the request is counted.
+  constexpr int kUnmeasurable = -2;
   struct Case {
     int kind;
     int freedom_analysis;
-    int expected;  // row type, -1 no row, kUnbuilt
+    int expected;  // row type, -1 no row, kUnmeasurable
     const char* list;
   };
   const Case cases[] = {
@@ -145,7 +145,7 @@ TEST_F(SubdiagramRowCreationTest, GeneralFactoryByConstraintKind) {
       {DISTANCE, 0, 1, "rows"},             // the dimension row
       {SYMMETRY, 0, -1, "none"},            // no star to build the symmetry row on
       {CURVE_LENGTH, 0, kRowCurveLength, "rows"},
-      {DERIVATIVE1, 0, kUnbuilt, "none"},
+      {DERIVATIVE1, 0, kUnmeasurable, "none"},
   };
   for (const Case& c : cases) {
     ZRV2_g_node* a = point(0.0, 0.0);
@@ -155,11 +155,11 @@ TEST_F(SubdiagramRowCreationTest, GeneralFactoryByConstraintKind) {
     ZRV2_d_node* d = constraint(c.kind, a, b, c.kind == CP_DEPENDENCE ? 2 : 1);
     c_record(d);
     sub.freedom_analysis = c.freedom_analysis;
-    sub.unbuilt_row_requests = 0;
+    sub.unmeasurable_row_requests = 0;
     ZRV2_auto_flag f1(pool());
     ZRV2_auto_flag f2(pool());
     ZRV2_matrix_row* row = sub.create_general_row(d, 0, f1, f2);
-    const int got = row != nullptr ? row->row_type() : sub.unbuilt_row_requests > 0 ? kUnbuilt : -1;
+    const int got = row != nullptr ? row->row_type() : sub.unmeasurable_row_requests > 0 ? kUnmeasurable : -1;
     EXPECT_EQ(got, c.expected) << "kind " << c.kind;
     EXPECT_EQ(list_of(row), c.list) << "kind " << c.kind;
     sub.delete_rows();
