@@ -341,25 +341,7 @@ void ZRV2_parametric_row::add_normal_condition_jacobian(int end, int row, const 
     context_for_solving(end_node(k), c, solving);
     scatter_jacobian(jacobian, step_limits, row, end_node(k), solving);
   }
-  ZRV2_offset_scale_column scale;
-  if (zrv2_offset_scale_target(this, end_node(end), scale)) {
-    // The set's scale moves the root point r about the set's reference point c by (r - c) and the
-    // offset point with it: the foot condition (X - p).T changes by -(r - c).T. The line and parallel
-    // forms compare directions only, which that motion leaves alone.
-    ZRV2_dimension_data* const data = d_node_->dimension_data();
-    const bool direction_form = kind_of(end_node(1 - end)) == kGKindLine ||
-                                (parallel != 0 && other_open == 0 && is_curve_end(end_node(1 - end))) ||
-                                (data != nullptr && (data->flags() & kEndTangentVariant) != 0);
-    if (!direction_form) {
-      const ZRV2_curve_point& own_point = end == 0 ? e0 : e1;
-      ZRV2_vector_2d r, t;
-      scale.root->evaluate(own_point.parameter, &r, &t, nullptr, 1, ZRV_PN_DEFAULT);
-      const double l = std::hypot(t.x, t.y);
-      const double x = l > 0.0 ? -((r.x - scale.set_context->centre.x) * t.x + (r.y - scale.set_context->centre.y) * t.y) / l
-                               : 0.0;
-      if (x != 0.0) zrv2_add_jacobian_entry(jacobian, row, scale.column, x / rotation_scale_of(scale.set_context));
-    }
-  }
+  add_normal_condition_scale_entries(end, row, e0, e1, parallel, other_open, jacobian);
   for (int k = 0; k < 2; ++k) {
     ZRV2_row_help_parameter* const r = record(k);
     if (r->fixed != 0 || !column_in(r, static_cast<int>(jacobian.cols()))) continue;
@@ -367,6 +349,34 @@ void ZRV2_parametric_row::add_normal_condition_jacobian(int end, int row, const 
     zrv2_add_jacobian_entry(jacobian, row, r->column, c->parameter_derivative / scale_of(c));
     if (r->column < step_limits.size())
       step_limits[r->column] = std::min(step_limits[r->column], c->parameter_step_limit);
+  }
+}
+
+void ZRV2_parametric_row::add_normal_condition_scale_entries(int end, int row, const ZRV2_curve_point& e0,
+                                                             const ZRV2_curve_point& e1, int parallel, int other_open,
+                                                             zrv2_jacobian_sink jacobian) {
+  // The foot condition (X - p).T of this end's curve point p against the other end's point X. The
+  // scale of a set holding an offset end's root moves that end's point by (r - c) (r the root's
+  // point at the end's parameter, c the set's reference point) and leaves the tangents' directions
+  // alone: p moving gives -(r - c).T, X moving gives (r - c).T. The line and parallel forms and the
+  // end-tangent angle form compare directions only.
+  ZRV2_dimension_data* const data = d_node_->dimension_data();
+  const bool direction_form = kind_of(end_node(1 - end)) == kGKindLine ||
+                              (parallel != 0 && other_open == 0 && is_curve_end(end_node(1 - end))) ||
+                              (data != nullptr && (data->flags() & kEndTangentVariant) != 0);
+  if (direction_form) return;
+  const ZRV2_curve_point& own = end == 0 ? e0 : e1;
+  const double speed = std::hypot(own.d1.x, own.d1.y);
+  if (!(speed > kRelativeTolerance)) return;
+  const ZRV2_vector_2d t(own.d1.x / speed, own.d1.y / speed);
+  for (int k : {end, 1 - end}) {
+    ZRV2_offset_scale_column scale;
+    if (!zrv2_offset_scale_target(this, end_node(k), scale)) continue;
+    ZRV2_vector_2d r;
+    scale.root->evaluate((k == 0 ? e0 : e1).parameter, &r, nullptr, nullptr, 1, ZRV_PN_DEFAULT);
+    const ZRV2_vector_2d& c = scale.set_context->centre;
+    const double x = ((r.x - c.x) * t.x + (r.y - c.y) * t.y) * (k == end ? -1.0 : 1.0);
+    if (x != 0.0) zrv2_add_jacobian_entry(jacobian, row, scale.column, x / rotation_scale_of(scale.set_context));
   }
 }
 

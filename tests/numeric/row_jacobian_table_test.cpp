@@ -134,6 +134,9 @@ enum class Row {
   ParametricPointOffsetOfDrivenCurve,
   ParametricLineOffsetEllipse,
   TangentEllipseOffsetEllipse,
+  ParametricPointOffsetInScalableSet,
+  ParametricLineOffsetInScalableSet,
+  ParametricEllipseOffsetInScalableSet,
 };
 
 struct RowCase {
@@ -175,17 +178,20 @@ class SizableEllipse : public ZRV2_geometry {
   double a_, b_;
 };
 
-// A fixed parabola (x, k x^2 + c) over [-10, 10], the root of an offset curve whose own shape no
-// column moves.
+// A parabola (x, k x^2 + c) over [-10, 10], the root of an offset curve whose own shape no column
+// moves (only a scaling set, when it lies in one).
 class Parabola : public ZRV2_geometry {
  public:
   Parabola(ZRV2_solve_state* state, ZRV2_manager_globals* context, double k, double c)
       : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0), k_(k), c_(c) {}
   void evaluate(double t, V* point, V* d1, V* d2, int, int) override {
-    if (point != nullptr) *point = V(t, k_ * t * t + c_);
-    if (d1 != nullptr) *d1 = V(1.0, 2.0 * k_ * t);
-    if (d2 != nullptr) *d2 = V(0.0, 2.0 * k_);
+    if (point != nullptr) *point = V(z.x + f * (t - z.x), z.y + f * (k_ * t * t + c_ - z.y));
+    if (d1 != nullptr) *d1 = V(f, f * 2.0 * k_ * t);
+    if (d2 != nullptr) *d2 = V(0.0, f * 2.0 * k_);
   }
+  // The curve is scaled by f about z (as a scalable set that holds it scales it).
+  V z;
+  double f = 1.0;
   bool limits(double& maximum, double& minimum) override {
     maximum = 10.0;
     minimum = -10.0;
@@ -215,6 +221,7 @@ class RowJacobianTable : public RowsFixture,
  protected:
   ~RowJacobianTable() override {
     sub.delete_rows();
+    while (set_members.head != nullptr) static_cast<ZRV2_g_node*>(set_members.head)->erase();
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
     while (dimension_system.internal_d_list.head != nullptr)
       static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
@@ -308,6 +315,44 @@ class RowJacobianTable : public RowsFixture,
     columns += r->number_parameters(columns);
     for (int end = 0; end < 2; ++end) r->record(end)->parameter = j(r->record(end)->parameter + 0.3, 0.1);
     return {r, r->entry_count(), columns};
+  }
+  // A parametric row between `a` and an offset of a parabola held by a scalable set: only the set's
+  // scale is free (about the set's reference point, in units of its rotation scale), and it moves
+  // the offset with the parabola while the offset keeps its distance.
+  Built offset_in_scalable_set(ZRV2_g_node* a, int kind, double value, Jitter& j) {
+    ZRV2_g_node* set = new ZRV2_g_node(new ZRV2_geometry(kGKindScalableSet, nullptr, dimension_system.counts.state(),
+                                                         context(), 0),
+                                       &unknowns, kGKindScalableSet, &dimension_system.counts, context(), 1, 0, 0, 0);
+    set_members.owner = set;
+    auto* parabola = new Parabola(dimension_system.counts.state(), context(), j(0.15, 0.05), j(1.0));
+    ZRV2_g_node* root = new ZRV2_g_node(parabola, &set_members, kGKindParametric, &dimension_system.counts, context(),
+                                        1, 0, 0, 0);
+    root->reset_for_evaluation(0);
+    int columns = free_records({a});
+    const int scale = columns++;
+    ZRV2_subdiagram_g_record* const set_record = record(set, {-1, -1, -1, scale});
+    ZRV2_derivative_context* const set_context = set_record->derivative_context.get();
+    set_context->centre = V(j(-2.0), j(0.5));
+    set_context->length_scale = 2.5;
+    parabola->z = set_context->centre;
+    ZRV2_g_node* o = offset_of(root, j(0.6, 0.1));
+    record(o, {-1, -1, -1, columns++});
+    ZRV2_d_node* d = constraint(a, o, kind, value);
+    c_record(d, 3);
+    auto* r = new ZRV2_parametric_row(0, d, &sub.rows, pool());
+    columns += r->number_parameters(columns);
+    for (int end = 0; end < 2; ++end) r->record(end)->parameter = j(r->record(end)->parameter + 0.3, 0.1);
+    const double length = set_context->length_scale;
+    return {r, r->entry_count(), columns, [this, scale, parabola, length, columns](int k, double h) {
+              if (k == scale) {
+                parabola->f *= 1.0 + h / length;
+                return;
+              }
+              zrv2_vector s(columns);
+              s.set_zero();
+              s[k] = h;
+              sub.apply_step(s);
+            }};
   }
   // A parametric row with its help parameters numbered after the geometry and moved off their start.
   Built parametric(ZRV2_g_node* a, ZRV2_g_node* b, int kind, double value, Jitter& j) {
@@ -616,6 +661,12 @@ class RowJacobianTable : public RowsFixture,
         return offset_parametric(line(j(-1.0), j(7.0), j(0.3)), DISTANCE, 0.75, false, j);
       case Row::TangentEllipseOffsetEllipse:
         return offset_parametric(ellipse(j(7.0), j(-1.0), j(1.1), j(2.0), j(1.2)), TANGENT, 0.0, false, j);
+      case Row::ParametricPointOffsetInScalableSet:
+        return offset_in_scalable_set(point(j(1.5), j(4.0)), DISTANCE, 0.75, j);
+      case Row::ParametricLineOffsetInScalableSet:
+        return offset_in_scalable_set(line(j(-1.0), j(7.0), j(0.3)), DISTANCE, 0.75, j);
+      case Row::ParametricEllipseOffsetInScalableSet:
+        return offset_in_scalable_set(ellipse(j(1.0), j(5.0), j(0.4), j(1.0), j(0.5)), DISTANCE, 0.75, j);
       case Row::CurveLengthOfEllipse: {
         ZRV2_g_node* g = ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5));
         int columns = free_records({g});
@@ -693,6 +744,7 @@ class RowJacobianTable : public RowsFixture,
     return {};
   }
 
+  ZRV2_set_g_node_list set_members;  // the members of a scalable set made by a case
   test_patterns::pattern_holder pattern_node;
   double cp[8] = {0, 0, 1, 2, 3, 2, 4, 0};
   double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
@@ -806,6 +858,9 @@ const RowCase kCases[] = {
     {"parametric_point_offset_of_driven_curve", Row::ParametricPointOffsetOfDrivenCurve},
     {"parametric_line_offset_ellipse", Row::ParametricLineOffsetEllipse},
     {"tangent_ellipse_offset_ellipse", Row::TangentEllipseOffsetEllipse},
+    {"parametric_point_offset_in_scalable_set", Row::ParametricPointOffsetInScalableSet},
+    {"parametric_line_offset_in_scalable_set", Row::ParametricLineOffsetInScalableSet},
+    {"parametric_ellipse_offset_in_scalable_set", Row::ParametricEllipseOffsetInScalableSet},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, RowJacobianTable, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Range(0, 3)),
