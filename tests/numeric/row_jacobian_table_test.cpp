@@ -137,6 +137,7 @@ enum class Row {
   ParametricPointOffsetInScalableSet,
   ParametricLineOffsetInScalableSet,
   ParametricEllipseOffsetInScalableSet,
+  ControlPointParametricOffsetInScalableSet,
 };
 
 struct RowCase {
@@ -319,7 +320,8 @@ class RowJacobianTable : public RowsFixture,
   // A parametric row between `a` and an offset of a parabola held by a scalable set: only the set's
   // scale is free (about the set's reference point, in units of its rotation scale), and it moves
   // the offset with the parabola while the offset keeps its distance.
-  Built offset_in_scalable_set(ZRV2_g_node* a, int kind, double value, Jitter& j) {
+  Built offset_in_scalable_set(ZRV2_g_node* a, int kind, double value, Jitter& j,
+                               const std::function<ZRV2_parametric_row*(ZRV2_d_node*)>& make = {}) {
     ZRV2_g_node* set = new ZRV2_g_node(new ZRV2_geometry(kGKindScalableSet, nullptr, dimension_system.counts.state(),
                                                          context(), 0),
                                        &unknowns, kGKindScalableSet, &dimension_system.counts, context(), 1, 0, 0, 0);
@@ -339,7 +341,7 @@ class RowJacobianTable : public RowsFixture,
     record(o, {-1, -1, -1, columns++});
     ZRV2_d_node* d = constraint(a, o, kind, value);
     c_record(d, 3);
-    auto* r = new ZRV2_parametric_row(0, d, &sub.rows, pool());
+    ZRV2_parametric_row* r = make ? make(d) : new ZRV2_parametric_row(0, d, &sub.rows, pool());
     columns += r->number_parameters(columns);
     for (int end = 0; end < 2; ++end) r->record(end)->parameter = j(r->record(end)->parameter + 0.3, 0.1);
     const double length = set_context->length_scale;
@@ -667,6 +669,12 @@ class RowJacobianTable : public RowsFixture,
         return offset_in_scalable_set(line(j(-1.0), j(7.0), j(0.3)), DISTANCE, 0.75, j);
       case Row::ParametricEllipseOffsetInScalableSet:
         return offset_in_scalable_set(ellipse(j(1.0), j(5.0), j(0.4), j(1.0), j(0.5)), DISTANCE, 0.75, j);
+      case Row::ControlPointParametricOffsetInScalableSet:
+        return offset_in_scalable_set(ellipse(j(1.0), j(5.0), j(0.4), j(1.0), j(0.5)), TANGENT, 0.0, j,
+                                      [&](ZRV2_d_node* d) {
+                                        return new ZRV2_cp_parametric_row(0, d, &sub.rows, pool(), 0.4, 0.7, nullptr,
+                                                                          nullptr);
+                                      });
       case Row::CurveLengthOfEllipse: {
         ZRV2_g_node* g = ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5));
         int columns = free_records({g});
@@ -861,6 +869,7 @@ const RowCase kCases[] = {
     {"parametric_point_offset_in_scalable_set", Row::ParametricPointOffsetInScalableSet},
     {"parametric_line_offset_in_scalable_set", Row::ParametricLineOffsetInScalableSet},
     {"parametric_ellipse_offset_in_scalable_set", Row::ParametricEllipseOffsetInScalableSet},
+    {"control_point_parametric_offset_in_scalable_set", Row::ControlPointParametricOffsetInScalableSet},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, RowJacobianTable, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Range(0, 3)),
