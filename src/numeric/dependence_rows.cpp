@@ -387,15 +387,18 @@ void ZRV2_dependence_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vecto
   if (move_to(-1, 0.0) == 0 || references.any_invalid() != 0) return;
   if (!perturbed) return;
 
+  const int start = zrv2_row_entry_start(this, driver, 1);
   references.for_each([&](ZRV2_row_ref* ref) {
     ZRV2_matrix_row* const row = ref->row;
     if (!qualifies(row) || ref->computed == 0) return;
     for (int e = 0; e < row->entry_count() && e < ref->derivatives.rows(); ++e) {
       const int i = row->equation_index(e);
       if (i < 0) continue;
-      // PROVISIONAL: an offset driver's entries follow those of its root curve by the root's freedoms
-      // outside the subdiagram; the subdiagram's total freedom count is not built, so they start at 0.
-      for (int f = 0; f < kDerivativeContextFreedoms; ++f) cv->derivatives[f] = ref->derivatives(e, f);
+      // The differences are by record freedom; an offset driver's own entries follow those of its
+      // root curve outside the subdiagram, which is where the scatter reads them.
+      for (int f = 0; f < kDerivativeContextFreedoms; ++f) cv->derivatives[f] = 0.0;
+      for (int f = 0; f + start < kDerivativeContextFreedoms && f < ref->derivatives.cols(); ++f)
+        cv->derivatives[f + start] = ref->derivatives(e, f);
       zrv2_scatter_jacobian(this, jacobian, step_limits, i, driver, zrv2_row_solving_context(this, driver, cv));
     }
   });

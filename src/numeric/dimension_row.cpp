@@ -118,9 +118,8 @@ void ZRV2_dimension_row::scatter_second_derivatives(zrv2_matrix& hessian, zrv2_v
   ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(this, a);
   ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, b);
   if (ra == nullptr || rb == nullptr || ca == nullptr || cb == nullptr) return;
-  // PROVISIONAL: an offset curve's entries follow those of its root curve by the root's total freedom
-  // count, which the subdiagram does not offer yet; every record starts at entry 0.
-  const int ea = 0, eb = 0;
+  // An offset curve's own entries follow those of its root curve outside this subdiagram.
+  const int ea = zrv2_row_entry_start(this, a, 0), eb = zrv2_row_entry_start(this, b, 0);
   const double angular = a->context != nullptr ? a->context->angular_resolution : 0.0;
   const int na = std::min<int>(ra->freedom_count, kSecondDerivativeBlock);
   const int nb = std::min<int>(rb->freedom_count, kSecondDerivativeBlock);

@@ -248,10 +248,7 @@ void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_jacobian_sink jacobi
                            ZRV2_g_node* node, const ZRV2_derivative_context* context) {
   ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(row, node);
   if (record == nullptr || context == nullptr) return;
-  // PROVISIONAL: an offset curve whose record has one freedom reads its offset entry behind the
-  // entries of its root curve; the subdiagram's total freedom count of the root is not built, so
-  // offset records start at entry 0 like every other record.
-  int e = 0;
+  int e = zrv2_row_entry_start(row, node, 1);
   const double angular = node->context != nullptr ? node->context->angular_resolution : 0.0;
   const int rotation = zrv2_rotation_freedom_index(record->g_node != nullptr ? record->g_node->kind() : -1);
   for (int i = 0; i < record->freedom_count && e < kDerivativeContextFreedoms; ++i, ++e) {
@@ -263,6 +260,39 @@ void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_jacobian_sink jacobi
     if (std::fabs(context->derivatives[e]) > angular && k < step_limits.size())
       step_limits[k] = std::min(step_limits[k], context->step_limits[e]);
   }
+}
+
+int zrv2_row_entry_start(const ZRV2_matrix_row* row, ZRV2_g_node* node, int one_freedom_only) {
+  ZRV2_subdiagram* const s = row != nullptr ? row->subdiagram() : nullptr;
+  if (s == nullptr || node == nullptr || node->is_offset_g_node() == 0) return 0;
+  ZRV2_subdiagram_g_record* const record = s->record_of(node);
+  if (record == nullptr || (one_freedom_only != 0 && record->freedom_count != 1)) return 0;
+  ZRV2_g_node* const root = node->get_offset_root();
+  if (root == nullptr || root == node) return 0;
+  const int e = s->total_freedom_count(root) - s->freedom_count(root);
+  return std::clamp(e, 0, kDerivativeContextFreedoms);
+}
+
+bool zrv2_offset_scale_target(const ZRV2_matrix_row* row, ZRV2_g_node* node, ZRV2_offset_scale_column& out) {
+  out = ZRV2_offset_scale_column{};
+  ZRV2_subdiagram* const s = row != nullptr ? row->subdiagram() : nullptr;
+  if (s == nullptr || node == nullptr) return false;
+  const int kind = node->kind();
+  if (kind != kGKindOffsetParametric && kind != kGKindOffsetEllipse) return false;
+  ZRV2_g_node* const root = node->get_offset_root();
+  if (root == nullptr || root == node) return false;
+  ZRV2_g_node* const set = root->containing_set(0);
+  if (set == nullptr || (set->kind() != kGKindScalableSet && set->kind() != kGKindUniScalableSet)) return false;
+  ZRV2_subdiagram_g_record* const record = s->record_of(set);
+  const int index = s->scale_freedom_index(set);
+  if (record == nullptr || index < 0 || index >= record->freedom_count || record->is_fixed(index) != 0) return false;
+  const int column = record->free_column(index);
+  ZRV2_derivative_context* const context = zrv2_g_node_derivative_context(s, set);
+  if (column < 0 || context == nullptr) return false;
+  out.column = column;
+  out.set_context = context;
+  out.root = root->geometry_object();
+  return out.root != nullptr;
 }
 
 ZRV2_derivative_context* zrv2_row_solving_context(const ZRV2_matrix_row* row, ZRV2_g_node* node,

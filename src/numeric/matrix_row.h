@@ -20,6 +20,7 @@ class ZRV2_ap_node;
 class ZRV2_d_node;
 class ZRV2_flag;
 class ZRV2_g_node;
+class ZRV2_geometry;
 class ZRV2_row_help_parameter;
 class ZRV2_subdiagram;
 class ZRV2_subdiagram_c_record;
@@ -224,6 +225,21 @@ int zrv2_row_is_set_carried(const ZRV2_matrix_row* row, ZRV2_g_node* node);
 // resolution to the context's limit. Nothing without a record.
 void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n,
                            ZRV2_g_node* node, const ZRV2_derivative_context* context);
+// The first entry of a context that the node's record reads: an offset curve's own entries follow
+// those of its root curve that this subdiagram does not solve (its total freedoms less its freedoms
+// here), so that the offset distance is read after the base curve's entries. With
+// `one_freedom_only` only a record of exactly one freedom starts late. 0 for every other node.
+int zrv2_row_entry_start(const ZRV2_matrix_row* row, ZRV2_g_node* node, int one_freedom_only);
+// The scale column of the SCALABLE_SET or UNI_SCALABLE_SET that holds the root curve of an
+// OFFSET_PARAMETRIC or OFFSET_ELLIPSE node, with the set's derivative context (its reference point
+// is the scaling centre) and the root's geometry. False when the node is no such offset, or the
+// scale freedom has no free column.
+struct ZRV2_offset_scale_column {
+  int column = -1;
+  ZRV2_derivative_context* set_context = nullptr;
+  ZRV2_geometry* root = nullptr;
+};
+bool zrv2_offset_scale_target(const ZRV2_matrix_row* row, ZRV2_g_node* node, ZRV2_offset_scale_column& out);
 // The context whose derivatives solve `node`: its own `context` unless the node is set-carried;
 // then the context of the set containing the node's copy source, into which the member's
 // derivatives are chained by the set's kind. A set-carried node without a containing set (or

@@ -600,7 +600,9 @@ int zrv2_offset_scale_derivative(ZRV2_geometry* g0, ZRV2_geometry* g1, ZRV2_geom
     const int k = g->kind();
     return (k == kGKindOffsetParametric || k == kGKindOffsetEllipse) && g != root;
   };
-  const bool first = is_offset_of_root(g0);
+  // Both ends may be offsets (of this root or of another): the end whose base is the root is meant.
+  const bool first = is_offset_of_root(g0) && (g0->base_curve() == root || !is_offset_of_root(g1) ||
+                                              g1->base_curve() != root);
   if (!first && !is_offset_of_root(g1)) return 0;
   ZRV2_geometry* const offset = first ? g0 : g1;
   ZRV2_geometry* const other = first ? g1 : g0;

@@ -34,6 +34,7 @@ namespace {
 constexpr int kEquationCapacity = 3;
 constexpr int kReferenceKindFrame = 3;       // ellipses and curves
 constexpr int kSenseAlignment = 2;           // zrv2_d_node_sense: the stored alignment
+constexpr std::uint32_t kEndTangentVariant = 0x40u;  // flag word: the angle form of the foot condition
 constexpr double kRelativeTolerance = 2.220446049250313e-15;
 constexpr double kTangentStepTolerances = 10.0;  // a start move off a stationary point, in parameter tolerances
 
@@ -50,10 +51,16 @@ double radius_of(ZRV2_g_node* g) {
 double scale_of(const ZRV2_derivative_context* c) {
   return c != nullptr && c->parameter_scale != 0.0 ? c->parameter_scale : 1.0;
 }
+double rotation_scale_of(const ZRV2_derivative_context* c) {
+  return c != nullptr && c->length_scale != 0.0 ? c->length_scale : 1.0;
+}
+bool is_curve_end(ZRV2_g_node* g) {
+  ZRV2_geometry* const geometry = geometry_of(g);
+  return geometry != nullptr && geometry->reference_kind() == kReferenceKindFrame;
+}
 bool is_free(const ZRV2_row_help_parameter* r) { return r != nullptr && r->fixed == 0 && r->placed == 0; }
 bool column_in(const ZRV2_row_help_parameter* r, int size) { return r != nullptr && r->column >= 0 && r->column < size; }
 bool is_parametric_curve_kind(int k) { return k == PARAMETRIC || k == SPLINE || k == CONIC; }
-bool is_offset_kind(int k) { return k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE; }
 
 }  // namespace
 
@@ -334,10 +341,7 @@ void ZRV2_parametric_row::add_normal_condition_jacobian(int end, int row, const 
     context_for_solving(end_node(k), c, solving);
     scatter_jacobian(jacobian, step_limits, row, end_node(k), solving);
   }
-  if (is_offset_kind(kind_of(end_node(end)))) {
-    // PROVISIONAL: the scale entry of an offset curve whose root lies in a scalable set needs the
-    // normal condition's scale derivative by the set's reference point, which is not offered yet.
-  }
+  add_normal_condition_scale_entries(end, row, e0, e1, parallel, other_open, jacobian);
   for (int k = 0; k < 2; ++k) {
     ZRV2_row_help_parameter* const r = record(k);
     if (r->fixed != 0 || !column_in(r, static_cast<int>(jacobian.cols()))) continue;
@@ -346,6 +350,57 @@ void ZRV2_parametric_row::add_normal_condition_jacobian(int end, int row, const 
     if (r->column < step_limits.size())
       step_limits[r->column] = std::min(step_limits[r->column], c->parameter_step_limit);
   }
+}
+
+void ZRV2_parametric_row::add_normal_condition_scale_entries(int end, int row, const ZRV2_curve_point& e0,
+                                                             const ZRV2_curve_point& e1, int parallel, int other_open,
+                                                             zrv2_jacobian_sink jacobian) {
+  // The foot condition (X - p).T of this end's curve point p against the other end's point X. The
+  // scale of a set holding an offset end's root moves that end's point by (r - c) (r the root's
+  // point at the end's parameter, c the set's reference point) and leaves the tangents' directions
+  // alone: p moving gives -(r - c).T, X moving gives (r - c).T. The line and parallel forms and the
+  // end-tangent angle form compare directions only.
+  ZRV2_dimension_data* const data = d_node_->dimension_data();
+  const bool direction_form = kind_of(end_node(1 - end)) == kGKindLine ||
+                              (parallel != 0 && other_open == 0 && is_curve_end(end_node(1 - end))) ||
+                              (data != nullptr && (data->flags() & kEndTangentVariant) != 0);
+  if (direction_form) return;
+  const ZRV2_curve_point& own = end == 0 ? e0 : e1;
+  const double speed = std::hypot(own.d1.x, own.d1.y);
+  if (!(speed > kRelativeTolerance)) return;
+  const ZRV2_vector_2d t(own.d1.x / speed, own.d1.y / speed);
+  for (int k : {end, 1 - end}) {
+    ZRV2_offset_scale_column scale;
+    if (!zrv2_offset_scale_target(this, end_node(k), scale)) continue;
+    ZRV2_vector_2d r;
+    scale.root->evaluate((k == 0 ? e0 : e1).parameter, &r, nullptr, nullptr, 1, ZRV_PN_DEFAULT);
+    const ZRV2_vector_2d& c = scale.set_context->centre;
+    const double x = ((r.x - c.x) * t.x + (r.y - c.y) * t.y) * (k == end ? -1.0 : 1.0);
+    if (x != 0.0) zrv2_add_jacobian_entry(jacobian, row, scale.column, x / rotation_scale_of(scale.set_context));
+  }
+}
+
+void ZRV2_parametric_row::add_offset_scale_entry(int end, int row, const ZRV2_curve_point& e0,
+                                                 const ZRV2_curve_point& e1, zrv2_jacobian_sink jacobian,
+                                                 zrv2_vector& step_limits) {
+  // A straight tangency measures directions, which the set's scaling of the root leaves alone.
+  ZRV2_offset_scale_column scale;
+  if (straight_tangency != 0 || !zrv2_offset_scale_target(this, end_node(end), scale)) return;
+  double a = 0.0, b = 0.0;
+  if (zrv2_offset_scale_derivative(end_geometry(0), end_geometry(1), scale.root, e0, e1, parameter0.get(),
+                                   parameter1.get(), scale.set_context->centre, d_node_->dimension_data(), a,
+                                   b) == 0)
+    return;
+  // A circle end's alignment turns the whole measure by its third sign (m := s3 m + ...).
+  if (zrv2_d_node_alignment_open(d_node_) == 0 && (is_circle_node(end_node(0)) || is_circle_node(end_node(1)))) {
+    int s1 = 0, s2 = 0, s3 = 0;
+    zrv2_decode_alignment_signs(zrv2_d_node_sense(d_node_, kSenseAlignment), s1, s2, s3);
+    if (is_circle_node(end_node(0))) a *= s3;
+    if (is_circle_node(end_node(1))) a *= s3;
+  }
+  const double l = rotation_scale_of(scale.set_context);
+  zrv2_add_jacobian_entry(jacobian, row, scale.column, a / l);
+  if (b > 0.0 && scale.column < step_limits.size()) step_limits[scale.column] = b * l;
 }
 
 void ZRV2_parametric_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
@@ -372,8 +427,7 @@ void ZRV2_parametric_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vecto
         context_for_solving(end_node(k), c, solving);
         scatter_jacobian(jacobian, step_limits, row, end_node(k), solving);
       }
-      // PROVISIONAL: the offset-scale entry of an offset curve whose root lies in a scalable set
-      // needs the set's scale column through the offset root, which the subdiagram does not offer.
+      for (int k = 0; k < 2; ++k) add_offset_scale_entry(k, row, e0, e1, jacobian, step_limits);
     }
     // With the main equation dropped these terms still land on the first equation (the normal
     // condition there), as the row has always written them.

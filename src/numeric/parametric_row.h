@@ -92,6 +92,13 @@ class ZRV2_parametric_row : public ZRV2_dimension_row {
   // Normal-condition rows of the Jacobian (position p, curve end k against the other end).
   void add_normal_condition_jacobian(int end, int row, const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
                                      zrv2_jacobian_sink jacobian, zrv2_vector& step_limits);
+  // The normal condition's entries at the scale column of a set that holds an offset end's root.
+  void add_normal_condition_scale_entries(int end, int row, const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
+                                          int parallel, int other_open, zrv2_jacobian_sink jacobian);
+  // The main measure's entry at the scale column of the set that holds an offset end's root curve,
+  // with that column's step limit from the kernel's step ratio.
+  void add_offset_scale_entry(int end, int row, const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
+                              zrv2_jacobian_sink jacobian, zrv2_vector& step_limits);
   // Fallback contexts for ends without a subdiagram record.
   ZRV2_derivative_context own_context_[2];
 };

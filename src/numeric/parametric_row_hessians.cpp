@@ -4,6 +4,7 @@
 
 #include "foundation/newton/bound.h"
 #include "geometry/curves/curve_math.h"
+#include "geometry/curves/ellipse_radius_derivatives.h"
 #include "geometry/curves/curve_measure.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -103,6 +104,70 @@ VJet point_jet(ZRV2_geometry* g, int o) {
 struct CurveJets {
   VJet point, tangent;
 };
+
+// The size freedoms of a curve end: an ellipse's radii (entries 3 and 4, also those of an offset
+// ellipse's base) and an offset curve's distance (entry 3, or 5 on an ellipse base). The offset
+// moves the point along the unit normal N = (T.y, -T.x) and leaves the tangent alone; the radii move
+// both. K is the tangent turn dT/dt at the point.
+void size_jets(const ZRV2_derivative_context& c, const ZRV2_curve_point& e, int o, bool free_parameter, const V& K,
+               CurveJets& out) {
+  const double L = rotation_scale(c);
+  const int r = o + 2;
+  const int n = o + zrv2_help_parameter_index(c.geometry->kind());
+  VJet& p = out.point;
+  VJet& t = out.tangent;
+  int k = -1;
+  V N;
+  const bool offset = c.offset_parameter_derivative(e.parameter, k, N) != 0 && k >= 0 && k + 1 < kBlock;
+  if (offset) {
+    const int f = o + k;
+    p.d[f] = N;
+    set_pair(p, r, f, mul(1.0 / L, perp(N)));
+    if (free_parameter) set_pair(p, n, f, perp(K));
+  }
+  V Pa, Ta, Pb, Tb;
+  if (!zrv2_ellipse_radius_derivatives(c.geometry, e.parameter, &Pa, &Ta, &Pb, &Tb)) return;
+  V second[10];
+  V* outputs[10];
+  for (int i = 0; i < 10; ++i) outputs[i] = &second[i];
+  if (!zrv2_ellipse_tangent_second_derivatives(c.geometry, e.parameter, outputs)) return;
+  const int a = o + 3, b = o + 4;
+  p.d[a] = Pa;
+  p.d[b] = Pb;
+  t.d[a] = Ta;
+  t.d[b] = Tb;
+  set_pair(p, r, a, mul(1.0 / L, perp(Pa)));
+  set_pair(p, r, b, mul(1.0 / L, perp(Pb)));
+  set_pair(t, r, a, mul(1.0 / L, perp(Ta)));
+  set_pair(t, r, b, mul(1.0 / L, perp(Tb)));
+  set_pair(t, a, a, second[0]);
+  set_pair(t, b, b, second[1]);
+  set_pair(t, a, b, second[2]);
+  if (offset) {
+    // The offset point P + d N: its radius terms carry d times those of N.
+    set_pair(p, a, a, second[5]);
+    set_pair(p, b, b, second[6]);
+    set_pair(p, a, b, second[7]);
+    set_pair(p, a, o + k, second[8]);
+    set_pair(p, b, o + k, second[9]);
+  }
+  if (!free_parameter) return;
+  set_pair(t, a, n, second[3]);
+  set_pair(t, b, n, second[4]);
+  // The ellipse point's radius terms cos t u and sin t v turn a quarter along t; an offset adds
+  // d times the normal's turn, N = (T.y, -T.x).
+  ZRV2_geometry* const base = c.geometry->base_curve() != nullptr ? c.geometry->base_curve() : c.geometry;
+  V qa, qta, qb, qtb;
+  if (!zrv2_ellipse_radius_derivatives(base, e.parameter + 0.5 * 3.14159265358979323846, &qa, &qta, &qb, &qtb)) return;
+  V pa_t = qa, pb_t = qb;
+  if (offset) {
+    const double d = c.geometry->offset_distance(1);
+    pa_t = V(pa_t.x + d * perp(second[3]).x, pa_t.y + d * perp(second[3]).y);
+    pb_t = V(pb_t.x + d * perp(second[4]).x, pb_t.y + d * perp(second[4]).y);
+  }
+  set_pair(p, a, n, pa_t);
+  set_pair(p, b, n, pb_t);
+}
 void curve_jets(const ZRV2_derivative_context& c, const ZRV2_curve_point& e, int o, bool free_parameter, CurveJets& out) {
   V P, d1, d2, T, K, dK;
   zrv2_derivative_frame(c.geometry, e, &P, &d1, &d2, &T, &K, &dK);
@@ -121,6 +186,7 @@ void curve_jets(const ZRV2_derivative_context& c, const ZRV2_curve_point& e, int
   t.v = T;
   t.d[r] = mul(1.0 / L, perp(T));
   set_pair(t, r, r, mul(-1.0 / (L * L), T));
+  size_jets(c, e, o, free_parameter, K, out);
   if (!free_parameter) return;
   p.d[n] = d1;
   set_pair(p, r, n, mul(1.0 / L, perp(d1)));
@@ -184,8 +250,6 @@ double zrv2_normal_condition_parameter_curvature(const ZRV2_derivative_context& 
   return -dot(d2, T) - 2.0 * dot(d1, K) + dot(sub(Q, P), dK);
 }
 
-// PROVISIONAL: the radius entries of ellipse ends and the offset entry of offset curves are not
-// included yet; their rows and columns of the blocks stay zero.
 void ZRV2_derivative_context::parametric_second_derivatives(ZRV2_derivative_context& other,
                                                             const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
                                                             const ZRV2_row_help_parameter* r0,
@@ -244,7 +308,6 @@ void ZRV2_derivative_context::parametric_second_derivatives(ZRV2_derivative_cont
   write_blocks(r, sign, h00, h11, h01);
 }
 
-// PROVISIONAL: as above, the radius and offset entries are not included yet.
 void ZRV2_derivative_context::normal_condition_second_derivatives(ZRV2_derivative_context& other,
                                                                   const ZRV2_curve_point& ex,
                                                                   const ZRV2_curve_point& ey,

@@ -320,6 +320,10 @@ class ZRV2_subdiagram {
   // ---- column and equation numbering ----
   // Freedoms the node contributes; 0 for a curve whose shape a dependence drives.
   int freedom_count(ZRV2_g_node* g);
+  // All freedoms of the geometry, its offset chain and copy freedoms included, whether or not this
+  // subdiagram solves them (a curve whose shape a dependence drives still counts its own).
+  int total_freedom_count(ZRV2_g_node* g);
+  int chain_freedom_count(ZRV2_g_node* g, bool here_only);
   int copy_extra_freedoms(ZRV2_g_node* g);
   // The record that holds the node's freedoms (after identical links; a set member's set), or null.
   ZRV2_subdiagram_g_record* record_of(ZRV2_g_node* g);

@@ -577,7 +577,15 @@ int ZRV2_subdiagram::apply_step(const mx::vector& step) {
       const int direction = direction_freedom_index(r->g_node);
       if (direction >= 0 && direction < count) inc[direction] = -inc[direction];
     }
-    zrv2_hand_over_increment(r->g_node, r->derivative_context.get(), inc, count);
+    // Scalable sets read their rotation and scale by the count of increments, and offset curves take
+    // their distance from the last one: they get the record's own count (the array stays zeroed
+    // beyond it). With the padded count a set never turned or scaled and an offset over a curve
+    // never changed its distance.
+    const int kind = r->g_node->kind();
+    const bool counted = kind == kGKindScalableSet || kind == kGKindUniScalableSet ||
+                         kind == kGKindOffsetParametric || kind == kGKindOffsetEllipse;
+    zrv2_hand_over_increment(r->g_node, r->derivative_context.get(), inc,
+                             counted && r->freedom_count > 0 ? static_cast<int>(r->freedom_count) : count);
   }
 
   ZRV2_solve_state* const state = newton_solve_state();

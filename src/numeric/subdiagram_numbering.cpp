@@ -67,12 +67,16 @@ double rotation_scale(const ZRV2_subdiagram_g_record* record) {
 
 // ---- freedom counts ----
 
-int ZRV2_subdiagram::freedom_count(ZRV2_g_node* g) {
+int ZRV2_subdiagram::freedom_count(ZRV2_g_node* g) { return chain_freedom_count(g, true); }
+
+int ZRV2_subdiagram::total_freedom_count(ZRV2_g_node* g) { return chain_freedom_count(g, false); }
+
+int ZRV2_subdiagram::chain_freedom_count(ZRV2_g_node* g, bool here_only) {
   // An offset curve carries the freedoms of its root as well; the chain of roots is followed for a
   // bounded number of steps, so a malformed cycle of offsets ends.
   int n = 0;
   for (int step = 0; g != nullptr && step < kOffsetChainLimit; ++step) {
-    if (is_dependence_driven(g)) break;
+    if (here_only && is_dependence_driven(g)) break;
     const int kind = g->kind();
     n += zrv2_geometry_freedom_count(kind);
     if (kind == kGKindLinearPattern || kind == kGKindCircularPattern)

@@ -312,8 +312,23 @@ void ZRV2_cp_parametric_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_ve
       context_for_solving(end_node(end), c[end], solving);
       scatter_jacobian(jacobian, step_limits, row, end_node(end), solving);
     }
-    // PROVISIONAL: the offset-scale entry of an offset-curve end whose root lies in a scalable set
-    // needs the set's scale column through the offset root, which the subdiagram does not offer.
+    // An offset end whose root lies in a scalable set: the set's scale moves the root point r(t)
+    // about the set's reference point c by (r - c) and the offset point q(t) with it, so q' gains r'
+    // and the end's tangent at its target turns by (T x r') / |q'|.
+    for (int end = 0; end < 2; ++end) {
+      ZRV2_offset_scale_column scale;
+      if (!zrv2_offset_scale_target(this, end_node(end), scale)) continue;
+      V q1, r1;
+      end_geometry(end)->evaluate(targets[end], nullptr, &q1, nullptr, 1, ZRV_PN_DEFAULT);
+      scale.root->evaluate(targets[end], nullptr, &r1, nullptr, 1, ZRV_PN_DEFAULT);
+      const double speed = std::hypot(q1.x, q1.y);
+      if (!(speed > 0.0)) continue;
+      const V& t = end == 0 ? t0 : t1;
+      const double turn = (t.x * r1.y - t.y * r1.x) / speed;
+      const double set_scale = scale.set_context->length_scale != 0.0 ? scale.set_context->length_scale : 1.0;
+      const double x = (end == 0 ? s : -s) * turn * length_scale / set_scale;
+      if (x != 0.0) zrv2_add_jacobian_entry(jacobian, row, scale.column, x);
+    }
   }
   for (int end = 0; end < 2; ++end) {
     ZRV2_row_help_parameter* const r = record(end);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/curves/offset_curve.h"
 #include "geometry/objects/geometry.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/d_node.h"
 #include "numeric/dependence_rows.h"
 #include "numeric/row_list.h"
@@ -33,6 +35,39 @@ class DriverRow : public ZRV2_matrix_row {
   ZRV2_g_node* driver;
   int evaluations = 0;
   std::vector<int> words;
+};
+
+// A row over the dependent whose residual is 2 y of the driving curve's point at parameter 0.5.
+class CurveDriverRow : public ZRV2_matrix_row {
+ public:
+  CurveDriverRow(ZRV2_g_node* dependent_, ZRV2_g_node* driver_, ZRV2_node_list* list, std::uint32_t* pool)
+      : ZRV2_matrix_row(nullptr, 0, list, pool, 1), dependent(dependent_), driver(driver_) {}
+  void add_residuals(zrv2_vector& r) override {
+    ZRV2_vector_2d p;
+    driver->geometry_object()->evaluate(0.5, &p, nullptr, nullptr, 1, 2);
+    zrv2_set_residual(r, first_equation_index(), 2.0 * p.y);
+  }
+  int involves_geometry(ZRV2_g_node* g) override { return g == dependent ? 1 : 0; }
+
+  ZRV2_g_node* dependent;
+  ZRV2_g_node* driver;
+};
+
+// The parabola (t, t^2 / 2) over [-5, 5].
+class HalfParabola : public ZRV2_geometry {
+ public:
+  HalfParabola(ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0) {}
+  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
+    if (point != nullptr) *point = ZRV2_vector_2d(t, 0.5 * t * t);
+    if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, t);
+    if (d2 != nullptr) *d2 = ZRV2_vector_2d(0.0, 1.0);
+  }
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 5.0;
+    minimum = -5.0;
+    return true;
+  }
 };
 
 class DependenceRowsTest : public RowsFixture {
@@ -141,6 +176,31 @@ TEST_F(DependenceRowsTest, ControlPointDependenceInvolvesOnlyTheSpline) {
   r.fill(7.0);
   row->add_residuals(r);
   EXPECT_EQ(r[0], 7.0);  // nothing written without a control point
+}
+
+// An offset driver whose root curve a dependence drives holds its distance alone; the chained entry
+// for that distance lands in its column (the difference quotient of the row by the distance).
+TEST_F(DependenceRowsTest, OffsetDriverOfADrivenCurveChainsItsDistance) {
+  ZRV2_g_node* root = new ZRV2_g_node(new HalfParabola(dimension_system.counts.state(), context()), &unknowns,
+                                      kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
+  root->reset_for_evaluation(0);
+  new ZRV2_d_node(nullptr, root, point(7.0, 7.0), &dims, DEPENDENCE, nullptr, 0);
+  auto* geometry = new ZRV2_offset_parametric(nullptr, dimension_system.counts.state(), context());
+  ZRV2_g_node* offset = new ZRV2_offset_g_node(root, geometry, &unknowns, kGKindOffsetParametric,
+                                               &dimension_system.counts, context(), 1, 0, 0, 0);
+  geometry->set_offset_data(0.4, 1);
+  offset->reset_for_evaluation(0);
+  record(offset, {0});
+  ZRV2_d_node* drive = new ZRV2_d_node(nullptr, dependent, offset, &dims, DEPENDENCE, nullptr, 0);
+  new CurveDriverRow(dependent, offset, &sub.rows, pool());
+  auto* dep = new ZRV2_dependence_row(drive, &sub.dependences, {offset});
+  dep->collect_row_refs();
+  zrv2_matrix j = jacobian(1, 1);
+  zrv2_vector s = limits(1);
+  dep->add_jacobian(j, s);
+  // The offset point at t = 0.5 moves along the unit normal (T.y, -T.x) with T = (1, 0.5) / |(1, 0.5)|.
+  EXPECT_NEAR(j(0, 0), 2.0 * (-1.0 / std::hypot(1.0, 0.5)), 1e-5);
+  EXPECT_NEAR(geometry->offset_distance(1), 0.4, 1e-12);  // the driver is back at its start
 }
 
 }  // namespace

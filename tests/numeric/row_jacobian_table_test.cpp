@@ -17,7 +17,8 @@
 //   entries check the points' columns only).
 // - scale-factor, diagonal set tangent and fixed line tangent rows: they need a scalable or rigid set
 //   with members, built by the set resolution, not by a unit fixture.
-// - offset rows: they need offset curves with offset freedoms of their own.
+// - offset rows: they need offset curves with offset freedoms of their own (the offset curve ends of
+//   the parametric rows are in the table).
 // - the end-tangent row in end form, the two-curve singular parametric row and the tangent
 //   parameters of the one-curve singular row: their parameters are records of other rows (the
 //   singular rows' own tests step them directly).
@@ -48,6 +49,8 @@
 #include "nodes/geometry/star_node.h"
 #include "nodes/r_node.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/curves/offset_curve.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "numeric/curve_length_row.h"
 #include "numeric/dimension_row.h"
 #include "numeric/equal_derivative_rows.h"
@@ -146,6 +149,14 @@ enum class Row {
   LoopArea,
   LoopLengthWithArc,
   LoopAreaWithArc,
+  ParametricPointOffsetEllipse,
+  ParametricPointOffsetOfDrivenCurve,
+  ParametricLineOffsetEllipse,
+  TangentEllipseOffsetEllipse,
+  ParametricPointOffsetInScalableSet,
+  ParametricLineOffsetInScalableSet,
+  ParametricEllipseOffsetInScalableSet,
+  ControlPointParametricOffsetInScalableSet,
 };
 
 struct RowCase {
@@ -187,6 +198,31 @@ class SizableEllipse : public ZRV2_geometry {
   double a_, b_;
 };
 
+// A parabola (x, k x^2 + c) over [-10, 10], the root of an offset curve whose own shape no column
+// moves (only a scaling set, when it lies in one).
+class Parabola : public ZRV2_geometry {
+ public:
+  Parabola(ZRV2_solve_state* state, ZRV2_manager_globals* context, double k, double c)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0), k_(k), c_(c) {}
+  void evaluate(double t, V* point, V* d1, V* d2, int, int) override {
+    if (point != nullptr) *point = V(z.x + f * (t - z.x), z.y + f * (k_ * t * t + c_ - z.y));
+    if (d1 != nullptr) *d1 = V(f, f * 2.0 * k_ * t);
+    if (d2 != nullptr) *d2 = V(0.0, f * 2.0 * k_);
+  }
+  // The curve is scaled by f about z (as a scalable set that holds it scales it).
+  V z;
+  double f = 1.0;
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 10.0;
+    minimum = -10.0;
+    return true;
+  }
+  V& reference_point(V& out, int) override { return out = V(0.0, c_); }
+
+ private:
+  double k_, c_;
+};
+
 // A seeded source of small offsets: each configuration moves every coordinate of the case a little,
 // so the table samples generic positions rather than the hand-picked ones.
 class Jitter {
@@ -205,6 +241,7 @@ class RowJacobianTable : public RowsFixture,
  protected:
   ~RowJacobianTable() override {
     sub.delete_rows();
+    while (set_members.head != nullptr) static_cast<ZRV2_g_node*>(set_members.head)->erase();
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
     while (dimension_system.internal_d_list.head != nullptr)
       static_cast<ZRV2_v_node*>(dimension_system.internal_d_list.head)->erase();
@@ -250,6 +287,94 @@ class RowJacobianTable : public RowsFixture,
     auto* g = new ZRV2_g_node(geometry, &unknowns, kGKindEllipse, &dimension_system.counts, context(), 1, 0, 0, 0);
     g->reset_for_evaluation(0);
     return g;
+  }
+  // An offset of `base` at the given distance that follows the moves of a solve (its distance too).
+  ZRV2_g_node* offset_of(ZRV2_g_node* base, double distance) {
+    const int kind = ZRV2_offset_g_node::kind_over(base);
+    ZRV2_orig_offset_curve* geometry = nullptr;
+    if (kind == kGKindOffsetEllipse)
+      geometry = new ZRV2_offset_ellipse(nullptr, dimension_system.counts.state(), context());
+    else
+      geometry = new ZRV2_offset_parametric(nullptr, dimension_system.counts.state(), context());
+    auto* g = new ZRV2_offset_g_node(base, geometry, &unknowns, kind, &dimension_system.counts, context(), 1, 0, 0, 0);
+    geometry->set_offset_data(distance, kind == kGKindOffsetEllipse ? 3 : 1);
+    g->reset_for_evaluation(0);
+    return g;
+  }
+  // An offset record over a free root: the root's columns shared (as the offset numbering does), the
+  // offset distance in one column of its own after `next`.
+  void offset_record(ZRV2_g_node* offset, ZRV2_g_node* root, int next) {
+    ZRV2_subdiagram_g_record* const q = sub.linked_record(root);
+    const int n = q != nullptr ? q->freedom_count : 0;
+    auto r = std::make_unique<ZRV2_subdiagram_g_record>(offset, n + 1, static_cast<int>(sub.primary_records.size()));
+    for (int i = 0; i < n; ++i) r->columns[static_cast<std::size_t>(i)] = q->columns[static_cast<std::size_t>(i)];
+    r->columns[static_cast<std::size_t>(n)] = next;
+    for (int i = 0; i <= n; ++i) r->set_fixed(i, 0);
+    sub.primary_records.push_back(std::move(r));
+  }
+  // A parametric row between `a` and an offset of a free ellipse, or (`driven`) of a parabola whose
+  // shape a dependence drives: the subdiagram does not solve the parabola, so the offset record holds
+  // its distance alone and reads it behind the curve's three entries.
+  Built offset_parametric(ZRV2_g_node* a, int kind, double value, bool driven, Jitter& j) {
+    ZRV2_g_node* root = nullptr;
+    int columns = 0;
+    if (driven) {
+      root = new ZRV2_g_node(new Parabola(dimension_system.counts.state(), context(), j(0.15, 0.05), j(1.0)),
+                             &unknowns, kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
+      root->reset_for_evaluation(0);
+      constraint(root, point(j(-3.0), j(-3.0)), DEPENDENCE, 0.0);
+      columns = free_records({a});
+    } else {
+      root = ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5));
+      columns = free_records({a, root});
+    }
+    ZRV2_g_node* o = offset_of(root, j(0.6, 0.1));
+    offset_record(o, root, columns++);
+    ZRV2_d_node* d = constraint(a, o, kind, value);
+    c_record(d, 3);
+    auto* r = new ZRV2_parametric_row(0, d, &sub.rows, pool());
+    columns += r->number_parameters(columns);
+    for (int end = 0; end < 2; ++end) r->record(end)->parameter = j(r->record(end)->parameter + 0.3, 0.1);
+    return {r, r->entry_count(), columns};
+  }
+  // A parametric row between `a` and an offset of a parabola held by a scalable set: only the set's
+  // scale is free (about the set's reference point, in units of its rotation scale), and it moves
+  // the offset with the parabola while the offset keeps its distance.
+  Built offset_in_scalable_set(ZRV2_g_node* a, int kind, double value, Jitter& j,
+                               const std::function<ZRV2_parametric_row*(ZRV2_d_node*)>& make = {}) {
+    ZRV2_g_node* set = new ZRV2_g_node(new ZRV2_geometry(kGKindScalableSet, nullptr, dimension_system.counts.state(),
+                                                         context(), 0),
+                                       &unknowns, kGKindScalableSet, &dimension_system.counts, context(), 1, 0, 0, 0);
+    set_members.owner = set;
+    auto* parabola = new Parabola(dimension_system.counts.state(), context(), j(0.15, 0.05), j(1.0));
+    ZRV2_g_node* root = new ZRV2_g_node(parabola, &set_members, kGKindParametric, &dimension_system.counts, context(),
+                                        1, 0, 0, 0);
+    root->reset_for_evaluation(0);
+    int columns = free_records({a});
+    const int scale = columns++;
+    ZRV2_subdiagram_g_record* const set_record = record(set, {-1, -1, -1, scale});
+    ZRV2_derivative_context* const set_context = set_record->derivative_context.get();
+    set_context->centre = V(j(-2.0), j(0.5));
+    set_context->length_scale = 2.5;
+    parabola->z = set_context->centre;
+    ZRV2_g_node* o = offset_of(root, j(0.6, 0.1));
+    record(o, {-1, -1, -1, columns++});
+    ZRV2_d_node* d = constraint(a, o, kind, value);
+    c_record(d, 3);
+    ZRV2_parametric_row* r = make ? make(d) : new ZRV2_parametric_row(0, d, &sub.rows, pool());
+    columns += r->number_parameters(columns);
+    for (int end = 0; end < 2; ++end) r->record(end)->parameter = j(r->record(end)->parameter + 0.3, 0.1);
+    const double length = set_context->length_scale;
+    return {r, r->entry_count(), columns, [this, scale, parabola, length, columns](int k, double h) {
+              if (k == scale) {
+                parabola->f *= 1.0 + h / length;
+                return;
+              }
+              zrv2_vector s(columns);
+              s.set_zero();
+              s[k] = h;
+              sub.apply_step(s);
+            }};
   }
   // A parametric row with its help parameters numbered after the geometry and moved off their start.
   Built parametric(ZRV2_g_node* a, ZRV2_g_node* b, int kind, double value, Jitter& j) {
@@ -667,6 +792,26 @@ class RowJacobianTable : public RowsFixture,
       case Row::TangentEllipseEllipse:
         return parametric(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), ellipse(j(5.0), j(-1.0), j(1.1), j(2.0), j(1.2)),
                           TANGENT, 0.0, j);
+      case Row::ParametricPointOffsetEllipse:
+        return offset_parametric(point(j(6.5), j(5.0)), DISTANCE, 0.75, false, j);
+      case Row::ParametricPointOffsetOfDrivenCurve:
+        return offset_parametric(point(j(1.5), j(4.0)), DISTANCE, 0.75, true, j);
+      case Row::ParametricLineOffsetEllipse:
+        return offset_parametric(line(j(-1.0), j(7.0), j(0.3)), DISTANCE, 0.75, false, j);
+      case Row::TangentEllipseOffsetEllipse:
+        return offset_parametric(ellipse(j(7.0), j(-1.0), j(1.1), j(2.0), j(1.2)), TANGENT, 0.0, false, j);
+      case Row::ParametricPointOffsetInScalableSet:
+        return offset_in_scalable_set(point(j(1.5), j(4.0)), DISTANCE, 0.75, j);
+      case Row::ParametricLineOffsetInScalableSet:
+        return offset_in_scalable_set(line(j(-1.0), j(7.0), j(0.3)), DISTANCE, 0.75, j);
+      case Row::ParametricEllipseOffsetInScalableSet:
+        return offset_in_scalable_set(ellipse(j(1.0), j(5.0), j(0.4), j(1.0), j(0.5)), DISTANCE, 0.75, j);
+      case Row::ControlPointParametricOffsetInScalableSet:
+        return offset_in_scalable_set(ellipse(j(1.0), j(5.0), j(0.4), j(1.0), j(0.5)), TANGENT, 0.0, j,
+                                      [&](ZRV2_d_node* d) {
+                                        return new ZRV2_cp_parametric_row(0, d, &sub.rows, pool(), 0.4, 0.7, nullptr,
+                                                                          nullptr);
+                                      });
       case Row::CurveLengthOfEllipse: {
         ZRV2_g_node* g = ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5));
         int columns = free_records({g});
@@ -773,6 +918,7 @@ class RowJacobianTable : public RowsFixture,
     return {};
   }
 
+  ZRV2_set_g_node_list set_members;  // the members of a scalable set made by a case
   test_patterns::pattern_holder pattern_node;
   double cp[8] = {0, 0, 1, 2, 3, 2, 4, 0};
   double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
@@ -899,6 +1045,14 @@ const RowCase kCases[] = {
     {"loop_area", Row::LoopArea, 1e-4},
     {"loop_length_with_arc", Row::LoopLengthWithArc, 1e-4},
     {"loop_area_with_arc", Row::LoopAreaWithArc, 1e-4},
+    {"parametric_point_offset_ellipse", Row::ParametricPointOffsetEllipse},
+    {"parametric_point_offset_of_driven_curve", Row::ParametricPointOffsetOfDrivenCurve},
+    {"parametric_line_offset_ellipse", Row::ParametricLineOffsetEllipse},
+    {"tangent_ellipse_offset_ellipse", Row::TangentEllipseOffsetEllipse},
+    {"parametric_point_offset_in_scalable_set", Row::ParametricPointOffsetInScalableSet},
+    {"parametric_line_offset_in_scalable_set", Row::ParametricLineOffsetInScalableSet},
+    {"parametric_ellipse_offset_in_scalable_set", Row::ParametricEllipseOffsetInScalableSet},
+    {"control_point_parametric_offset_in_scalable_set", Row::ControlPointParametricOffsetInScalableSet},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, RowJacobianTable, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Range(0, 3)),

@@ -417,11 +417,24 @@ TEST_F(SubdiagramColumnsTest, FreedomCountsFollowOffsetRootsAndEndOnACycle) {
   sub = std::make_unique<ZRV2_subdiagram>(nullptr, 0, ctx(), &dimension_system.counts);
   a->root = plain;
   EXPECT_EQ(sub->freedom_count(a), 6);  // its own three and its root's
+  EXPECT_EQ(sub->total_freedom_count(a), 6);
   EXPECT_EQ(sub->secondary_freedom_count(a), 6);
   a->root = b;
   b->root = a;  // a malformed cycle: the counts still end
   EXPECT_EQ(sub->freedom_count(a), 3 * kOffsetChainLimit);
+  EXPECT_EQ(sub->total_freedom_count(a), 3 * kOffsetChainLimit);
   EXPECT_EQ(sub->secondary_freedom_count(b), 3 * kOffsetChainLimit);
+}
+
+TEST_F(SubdiagramColumnsTest, TotalFreedomsCountACurveWhoseShapeADependenceDrives) {
+  // A parametric curve that is the first end of a dependence: this subdiagram solves none of its
+  // freedoms, yet its total still counts them, so an offset of it reads its distance after them.
+  ZRV2_g_node* curve = loaded(add(app.add_point(0, 0), kGKindParametric));
+  curve->status = UNRESOLVED;
+  constrain(curve, free_point(4, 4), DEPENDENCE);
+  sub = std::make_unique<ZRV2_subdiagram>(nullptr, 0, ctx(), &dimension_system.counts);
+  EXPECT_EQ(sub->freedom_count(curve), 0);
+  EXPECT_EQ(sub->total_freedom_count(curve), 3);
 }
 
 TEST(SecondarySharingOrderTest, ThoseThatCanShareComeFirstByDeviation) {
