@@ -26,6 +26,8 @@
 #include "interface/xmit_stream.h"
 #include "profile/profile_itf_impl.h"
 #include "support/fake_application.h"
+#include "wrapper/fake_host.h"
+#include "zrv/host.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_curves.h"
 
@@ -467,6 +469,98 @@ TEST_F(XmitWholeModelTest, LevelBeyondTheBoundStillEnds) {
   EXPECT_EQ(ZRV_debug_xmit(system, file.path(), 2000000000, 0), 1);
   const std::string text = file.text();
   EXPECT_NE(text.find("NO OF POINTS 10001 \n"), std::string::npos);
+}
+
+// The labels of a dump as written, one per control character: each stays on its TEXT_LABEL line
+// and the dump keeps the same number of lines as with a plain label.
+TEST_F(XmitWholeModelTest, EveryControlCharacterInALabelIsEscaped) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV_set_g_label(system, a, "plain");
+  const std::size_t plain_lines = lines_of(dump()).size();
+  const struct {
+    const char* label;
+    const char* written;
+  } cases[] = {
+      {"a\vb", "a\\x0Bb"},     {"a\fb", "a\\x0Cb"},      {"\x1B[2J", "\\x1B[2J"},
+      {"a\x7F", "a\\x7F"},     {"\x01\x1F", "\\x01\\x1F"}, {"\r\n# \n", "\\x0D\\x0A#@\\x0A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    ZRV_set_g_label(system, a, c.label);
+    const std::string text = dump();
+    EXPECT_NE(text.find(std::string("\nTEXT_LABEL ") + c.written + " \n"), std::string::npos) << text;
+    EXPECT_EQ(lines_of(text).size(), plain_lines);
+    for (char ch : text) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << int(ch);
+  }
+}
+
+// The host's own entry: a sketch of every kind the host can add (point, line, circle, parametric
+// curve) with its constraints, solved, is dumped whole through DebugTransmit, at the host's level of
+// ten sample intervals; unwritable names answer 0.
+TEST(HostXmitTest, DebugTransmitWritesEveryHostKindWhole) {
+  using host_test::HostConstraint;
+  using host_test::HostGeometry;
+  std::map<std::pair<int, int>, HostGeometry> geometries;
+  std::map<int, HostConstraint> constraints;
+  host_test::FakeHost::Log log;
+  auto container =
+      constraint::GetManagerInstance(std::make_unique<host_test::FakeHost>(geometries, constraints, log));
+  auto add = [&](int id, int kind, double x, double y, double x2, double y2, double radius) {
+    HostGeometry g;
+    g.kind = kind;
+    g.first = {x, y, 0};
+    g.second = {x2, y2, 0};
+    g.centre = {x, y, 0};
+    g.radius = radius;
+    geometries[{id, 0}] = g;
+    return container->AddGeometry(id, 0, kind);
+  };
+  auto join = [&](int id, int kind, int first, int second, double value) {
+    HostConstraint c;
+    c.first_id = first;
+    c.second_id = second;
+    c.value = value;
+    constraints[id] = c;
+    return container->AddConstraint(id, kind, 0);
+  };
+  ASSERT_EQ(add(1, 1, 0, 0, 0, 0, 0), 1);       // point
+  ASSERT_EQ(add(2, 1, 3, 1, 0, 0, 0), 1);       // point
+  ASSERT_EQ(add(3, 2, 0, 0, 4, 1, 0), 1);       // line
+  ASSERT_EQ(add(4, 2, 0, 0, 1, 3, 0), 1);       // line
+  ASSERT_EQ(add(5, 6, 6, 6, 0, 0, 1.5), 1);     // circle
+  ASSERT_EQ(add(6, 8, 0, 0, 0, 0, 0), 1);       // parametric curve
+  ASSERT_EQ(container->FixGeometry(1, 0, 1), 1);
+  ASSERT_EQ(join(10, 1, 1, 2, 5.0), 1);          // distance
+  ASSERT_EQ(join(11, 6, 3, 4, 0.0), 1);          // perpendicular
+  ASSERT_EQ(join(12, 4, 5, 0, 2.0), 1);          // radius
+  ASSERT_EQ(join(13, 7, 2, 5, 0.0), 1);          // coincident: the point on the circle
+  container->Evaluate();
+
+  TempFile file;
+  EXPECT_EQ(container->DebugTransmit(file.path()), 1);
+  const std::string text = file.text();
+  for (const char* record : {"CLASS VERTEX ", "CLASS BOUNDED_LINE ", "CLASS ARC ", "CLASS DEBUG_PARAMETRIC ",
+                             "CLASS DIMENSION ", "CLASS CONSTRAINT ", "FIXED 1 ", "NO OF POINTS 11 "})
+    EXPECT_NE(text.find(std::string("\n") + record), std::string::npos) << "no " << record << "\n" << text;
+  std::size_t vertices = 0;
+  for (std::size_t at = text.find("\nCLASS VERTEX "); at != std::string::npos; at = text.find("\nCLASS VERTEX ", at + 1))
+    ++vertices;
+  EXPECT_EQ(vertices, 2u);
+  const std::string end = "\n# end of data \n";
+  ASSERT_GE(text.size(), end.size());
+  EXPECT_EQ(text.compare(text.size() - end.size(), end.size(), end), 0) << text;
+  expect_references_resolve(text);
+
+  EXPECT_EQ(container->DebugTransmit("/nonexistent-directory/for/sure/dump.xmt"), 0);
+  EXPECT_EQ(container->DebugTransmit(""), 0);
+  std::ifstream full("/dev/full");
+  if (full.good()) {
+    EXPECT_EQ(container->DebugTransmit("/dev/full"), 0);
+  }
+  // A failed dump leaves the model as it was: the next dump is written whole again.
+  TempFile again;
+  EXPECT_EQ(container->DebugTransmit(again.path()), 1);
+  EXPECT_EQ(masked(again.text()), masked(text));
 }
 
 // A profile component that writes a record of its own in each section, asks the dump for the tags of
