@@ -25,6 +25,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_rules.h"
+#include "prune/pattern_relation_rules.h"
 #include "prune/pattern_rules.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
@@ -142,7 +143,7 @@ int identical_instances(identicals_step& s, ZRV2_g_node* g) {
 
 }  // namespace
 
-int zrv2_pattern_instance_counts(ZRV2_g_node_list* unknown, ZRV2_manager_globals* /*context*/) {
+int zrv2_pattern_instance_counts(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context) {
   int changed = 0;
   std::vector<ZRV2_circular_pattern_node*> patterns;
   for_each_geometry(unknown, [&](ZRV2_g_node* g) {
@@ -152,6 +153,8 @@ int zrv2_pattern_instance_counts(ZRV2_g_node_list* unknown, ZRV2_manager_globals
   // Collected first: a count that changes rebuilds the pattern's relations.
   for (ZRV2_circular_pattern_node* p : patterns)
     if (p->evaluate_instance_count() != 0) changed = 1;
+  // Counts the relations and line directions imply, for the patterns that still have none.
+  if (zrv2_deduce_circular_pattern_counts(unknown, context) != 0) changed = 1;
   return changed;
 }
 

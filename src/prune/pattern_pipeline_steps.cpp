@@ -7,29 +7,31 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
+#include "prune/pattern_loops.h"
+#include "prune/pattern_relation_rules.h"
 #include "prune/symmetry_axis_rules.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
 
-// The centre of a circular pattern is its own image under every instance step: a patterned point
-// there is the point it is patterned from. A linear pattern moves every point, so nothing lies at
-// its reference in this sense.
+// A pattern carries geometry on its axis (a line along a linear pattern's direction, a point or
+// circle at a circular pattern's centre) onto itself: such an instance and its image are one.
 int zrv2_prune_pattern_on_reference(ZRV2_d_node* d, ZRV2_g_node* a, ZRV2_g_node* b) {
-  if (d == nullptr || d->kind != PATTERN || a == nullptr || b == nullptr || a == b) return 0;
-  ZRV2_g_node* const hub = d->get_star_third_end();
-  ZRV2_g_node* const star = d->get_star_node();
-  if (hub == nullptr || hub->kind() != kGKindCircularPattern || hub->as_pattern_node() == nullptr) return 0;
-  if (star == nullptr || star->as_star_node() == nullptr) return 0;
-  ZRV2_g_node* const centre = static_cast<ZRV2_pattern_node*>(hub->as_pattern_node())->reference_node();
-  if (centre == nullptr || a->kind() != kGKindPoint || b->kind() != kGKindPoint) return 0;
-  const auto at_centre = [&](ZRV2_g_node* g) {
-    return g == centre || zrv2_walk::same_identity_class(g, centre) || g->same_location_class(centre) != 0;
-  };
-  if (!at_centre(a) && !at_centre(b)) return 0;
-  if (zrv2_walk::same_identity_class(a, b) || !zrv2_may_become_one(a, b)) return 0;
-  if (a->add_constraint(IDENTICAL, b, nullptr, nullptr, nullptr) == nullptr) return 0;
-  static_cast<ZRV2_star_node*>(star->as_star_node())->release_spokes(REDUNDANT);
-  return 1;
+  return zrv2_prune_pattern_axis_instance(d, a, b, nullptr);
+}
+
+int zrv2_prune_pattern_axis_instance(ZRV2_d_node* spoke, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list) {
+  if (spoke == nullptr || spoke->kind != PATTERN || a == nullptr || b == nullptr || a == b) return 0;
+  // 1.
+  ZRV2_g_node* const p = spoke->get_star_third_end();
+  if (p == nullptr || p->as_pattern_node() == nullptr) return 0;
+  const bool same = zrv2_walk::same_identity_class(a, b);
+  // 2.
+  if (a->lies_on_pattern_axis(p) == 0 && b->lies_on_pattern_axis(p) == 0) return 0;
+  // 3.
+  if (!same && a->all_fixed_or_any_movable(b) != 0) a->add_constraint(IDENTICAL, b, list, nullptr, nullptr);
+  // 4.
+  spoke->release_with_status(REDUNDANT);
+  return same ? 0 : 1;
 }
 
 zrv2_pattern_pass_scope::zrv2_pattern_pass_scope(ZRV2_g_node_list* unknown) : unknown_(unknown) {
@@ -52,8 +54,8 @@ void zrv2_pattern_constraint_heap_pass(ZRV2_g_node_list* /*unknown*/, ZRV2_d_nod
   // PROVISIONAL: the constraint heap pass of the pattern pipeline is not built; it releases nothing.
 }
 
-void zrv2_pattern_loops(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) {
-  // PROVISIONAL: the pattern loops of the pattern pipeline are not built; they change nothing.
+void zrv2_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context) {
+  zrv2_prune_pattern_loops(unknown, context);
 }
 
 void zrv2_pattern_adjacency_pass(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) {

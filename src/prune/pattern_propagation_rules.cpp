@@ -498,5 +498,3 @@ int zrv2_pattern_member_marks(ZRV2_stack<ZRV2_g_node>* /*patterns*/, ZRV2_d_node
 int zrv2_pattern_spline_points(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*mode*/) { return 0; }
 // PROVISIONAL: the spline defining-point step of the pattern pipeline is not built; it changes nothing.
 int zrv2_pattern_spline_defining_points(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-// PROVISIONAL: the circle-instance step of the pattern pipeline is not built; it changes nothing.
-int zrv2_pattern_circle_instances(ZRV2_pattern_node* /*pattern*/) { return 0; }

@@ -394,5 +394,3 @@ int zrv2_prune_pattern_transforms(ZRV2_d_node_list* internal, int pattern_count,
   return reduced != 0 || kept != 0 ? 1 : 0;
 }
 
-// PROVISIONAL: the direction-star step of the tail pattern pipeline is not built; it changes nothing.
-void zrv2_pattern_direction_stars(const std::vector<ZRV2_pin_hub*>& /*hubs*/) {}
