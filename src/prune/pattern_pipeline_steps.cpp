@@ -45,10 +45,6 @@ void zrv2_pattern_class_offset_passes(ZRV2_g_node_list* /*unknown*/, int /*mode*
   // PROVISIONAL: the class-offset passes of the pattern pipeline are not built; they change nothing.
 }
 
-void zrv2_mirror_prune_temp_constraints(ZRV2_d_node_list* /*temporary*/, ZRV2_manager_globals* /*context*/) {
-  // PROVISIONAL: the mirror pruning of the loop's temporary constraints is not built; it releases nothing.
-}
-
 void zrv2_pattern_constraint_heap_pass(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/,
                                        ZRV2_d_node_list* /*local*/, ZRV2_manager_globals* /*context*/) {
   // PROVISIONAL: the constraint heap pass of the pattern pipeline is not built; it releases nothing.

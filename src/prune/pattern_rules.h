@@ -71,6 +71,9 @@ class zrv2_pattern_pass_scope {
 void zrv2_pattern_class_offset_passes(ZRV2_g_node_list* unknown, int mode);
 // Mirror images among the loop's temporary constraints.
 void zrv2_mirror_prune_temp_constraints(ZRV2_d_node_list* temporary, ZRV2_manager_globals* context);
+// Hands every contact (an unreleased TANGENT, or a COINCIDENT that is no identity) of the list, in
+// list order, to the mirror pruning, which releases its mirror images.
+void zrv2_prune_mirrored_temporary_contacts(ZRV2_d_node_list* temporary, ZRV2_manager_globals* context);
 // The constraint heap pass over the application list and the internal constraints set aside in `local`.
 void zrv2_pattern_constraint_heap_pass(ZRV2_g_node_list* unknown, ZRV2_d_node_list* constraints,
                                        ZRV2_d_node_list* local, ZRV2_manager_globals* context);

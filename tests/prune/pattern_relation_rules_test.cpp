@@ -13,9 +13,11 @@
 #include "manager/stack.h"
 #include "foundation/containers/flag.h"
 #include "nodes/constraints/pattern_star.h"
+#include "nodes/ap_node.h"
 #include "nodes/r_node.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_relation_rules.h"
+#include "prune/pattern_rules.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv.h"
 
@@ -391,6 +393,43 @@ TEST_F(PatternContactsTest, CircleTouchingThreeInstancesAlikeIsConcentricWithThe
     if (c.added != 0) {
       EXPECT_NE(outside.node->same_location_class(centre), 0);
     }
+    EXPECT_EQ(h->manager->context->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- mirror images of contacts ----
+
+// Two points on two lines, the second pair the mirror image of the first about an axis: the first
+// contact met in the list is handed to the mirror pruning and kept, its image is released. Without
+// the symmetry of the lines nothing is released.
+TEST_F(PatternRelationRulesTest, FirstContactOfAMirrorFamilyIsKeptAndItsImageReleased) {
+  for (const bool mirrored_lines : {true, false}) {
+    SCOPED_TRACE(mirrored_lines ? "mirrored" : "lines not mirrored");
+    const Node axis = line(0, 0, 1, 0);
+    const Node p = point(-1, 1), q = point(-1, -1);
+    const Node l = line(0, 1, 1, 0.2), m = line(0, -1, 1, -0.2);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, axis.node);
+    if (mirrored_lines)
+      ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, l.owner, m.owner), l.node, m.node, axis.node);
+    ZRV2_d_node* const first = constrain(ZRV_COINCIDENT, p, l);
+    ZRV2_d_node* const second = constrain(ZRV_COINCIDENT, q, m);
+    ready();
+    // The contact met first in the list is the one handed over.
+    ZRV2_d_node* met_first = nullptr;
+    root()->d_list.for_each_flat([&](ZRV2_v_node* v) {
+      if (met_first == nullptr && (v == first || v == second)) met_first = static_cast<ZRV2_d_node*>(v);
+    });
+    ASSERT_NE(met_first, nullptr);
+    ZRV2_d_node* const image = met_first == first ? second : first;
+    zrv2_prune_mirrored_temporary_contacts(&root()->d_list, h->manager->context);
+    const auto released = [](ZRV2_d_node* d) { return !d->first_link()->is_active(); };
+    EXPECT_FALSE(released(met_first));
+    EXPECT_EQ(released(image), mirrored_lines);
     EXPECT_EQ(h->manager->context->flag_pool, 0u);
     erase_all();
   }
