@@ -1,8 +1,25 @@
 // Mirror pruning of contacts in the pattern tail. A tangency or a point-on-curve coincidence in a
 // symmetric model has mirror images; handed one contact of such a family, the mirror pruning releases
-// its images. The contacts of the rule loop's temporary list are handed over in list order.
+// its images, so the contact handed over first is the one kept. The contacts of the rule loop's
+// temporary list are handed over in list order; those of the application's list and of the internal
+// constraints in the order of a heap that puts first the contact with a stated value, with help
+// points, with a chosen solution, without copy geometry, nearest the dimensioned geometry, of the
+// application, and in most two-dimensional pattern relations.
 
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
+#include "graph/geometry_predicates.h"
+#include "manager/stack.h"
+#include "nodes/d_heap.h"
+#include "nodes/geometry/star_services.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
@@ -30,7 +47,313 @@ bool handed_over(ZRV2_d_node* d) {
   return configuration >= 2 && configuration <= 4 && d->choice_code == 0;
 }
 
+void hand_over(ZRV2_d_node* d, ZRV2_manager_globals* context) {
+  if (!handed_over(d)) return;
+  zrv2_mirror_prune_same_kind_at(d, context, d, nullptr);
+  zrv2_mirror_prune_equal_distances_at(d, context, d);
+}
+
+template <class F>
+void for_each_constraint(ZRV2_d_node_list* list, F&& f) {
+  if (list == nullptr || list->head == nullptr) return;
+  ZRV2_node* const head = list->head;
+  ZRV2_node* n = head;
+  do {
+    ZRV2_node* const next = n->next;
+    if (ZRV2_d_node* const d = n->as_d_node()) f(d);
+    n = next;
+  } while (n != nullptr && n != head);
+}
+
+// Kinds a level does not pass through: relations that say nothing about where a geometry is
+// relative to the dimensioned ones.
+bool stops_level(int kind) {
+  switch (kind) {
+    case PARALLEL:
+    case PERPENDICULAR:
+    case SYMMETRIC:
+    case EQUAL_RADIUS:
+    case PATTERNED:
+    case PATT2D_EXT:
+    case SYMMETRY:
+    case AXIS_SYMMETRY:
+    case PATTERN:
+    case EQUAL_MAJOR_RADIUS:
+    case EQUAL_MINOR_RADIUS:
+    case PATT2D_INT:
+    case PATT2D_EQ_LINK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool carries_value(ZRV2_g_node* g) {
+  if (g->support_mode() != 0 || g->open_r_node_count() != 0) return true;
+  bool valued = false;
+  zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (d != nullptr && zrv2_walk::is_valued_kind(d->kind)) valued = true;
+  });
+  return valued;
+}
+
+// Levels in the order words: 1 at the start, unchanged through DISTANCE, ANGLE and identity links
+// (an identity link at a geometry on a pattern axis counts like any other kind), one more through
+// other kinds, and none through the relations above. A geometry with a value of its own is at level
+// 1; a lower level already held is kept. Levels only fall and stay positive, so the walk ends.
+void spread_level(ZRV2_g_node* start, ZRV2_flag& axis) {
+  struct step {
+    ZRV2_g_node* g;
+    std::int32_t level;
+  };
+  std::deque<step> queue;
+  queue.push_back({start, 1});
+  while (!queue.empty()) {
+    step s = queue.front();
+    queue.pop_front();
+    ZRV2_g_node* const g = s.g;
+    std::int32_t level = carries_value(g) ? 1 : s.level;
+    if (g->order_number != 0 && g->order_number <= level) continue;
+    g->order_number = level;
+    zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      ZRV2_g_node* const y = zrv2_walk::far_node(link);
+      if (d == nullptr || y == nullptr || stops_level(d->kind)) return;
+      const bool same = d->kind == DISTANCE || d->kind == ANGLE ||
+                        (d->kind == COINCIDENT && zrv2_walk::is_identity(d) && !axis.is_marked(g));
+      const std::int32_t next = same ? level : level + 1;
+      if (y->order_number != 0 && y->order_number <= next) return;
+      if (same)
+        queue.push_front({y, next});
+      else
+        queue.push_back({y, next});
+    });
+  }
+}
+
+// The order words of the list hold levels and the pass switch reads 1 while the entries are made;
+// both are back at 0 when the guard ends, also when an exception passes.
+class level_scope {
+ public:
+  level_scope(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context) : unknown_(unknown), context_(context) {
+    zrv2_switch_on(&context_->pass_switch);
+  }
+  ~level_scope() { end(); }
+  void end() {
+    if (unknown_ == nullptr) return;
+    unknown_->clear_order_numbers_deep();
+    zrv2_switch_off(&context_->pass_switch);
+    unknown_ = nullptr;
+  }
+  level_scope(const level_scope&) = delete;
+  level_scope& operator=(const level_scope&) = delete;
+
+ private:
+  ZRV2_g_node_list* unknown_;
+  ZRV2_manager_globals* context_;
+};
+
+class contact_entry final : public ZRV2_d_heap_object {
+ public:
+  contact_entry(ZRV2_d_node* d, double level_, double value_state_, std::int32_t patt2d_)
+      : ZRV2_d_heap_object(d, level_, 0), level(level_), value_state(value_state_), patt2d_count(patt2d_) {}
+  double level;
+  double value_state;
+  std::int32_t patt2d_count;
+};
+
+bool contact_entries_order(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object*, ZRV2_heap*) {
+  return zrv2_compare_contact_entries(static_cast<ZRV2_d_heap_object*>(a), static_cast<ZRV2_d_heap_object*>(b)) != 0;
+}
+
+std::int64_t rounded(double level) { return static_cast<std::int64_t>(std::floor(level + 0.5)); }
+
 }  // namespace
+
+int zrv2_copy_end_count(ZRV2_d_node* contact) {
+  int n = 0;
+  for (ZRV2_g_node* g : {contact->first_end_node(), contact->second_end_node()})
+    if (g != nullptr && g->is_copy_g_node() != 0) ++n;
+  return n;
+}
+
+int zrv2_is_point_on_tangent_line(ZRV2_d_node* contact) {
+  if (contact == nullptr || contact->kind != COINCIDENT) return 0;
+  ZRV2_g_node* point = contact->first_end_node();
+  ZRV2_g_node* line = contact->second_end_node();
+  if (point == nullptr || line == nullptr) return 0;
+  if (point->kind() == kGKindLine) std::swap(point, line);
+  if (point->kind() != kGKindPoint || line->kind() != kGKindLine) return 0;
+  ZRV2_stack<ZRV2_h_node> links;
+  point->collect_constraints_of_kinds(COINCIDENT, DEPENDENCE, links);
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_g_node* const curve = zrv2_walk::far_node(links.at(i));
+    if (curve != nullptr && zrv2_is_curve_node(curve) != 0 && zrv2_find_tangent_in_class(curve, line, nullptr, nullptr) != 0)
+      return 1;
+  }
+  return 0;
+}
+
+double zrv2_contact_value_state(ZRV2_d_node* contact) {
+  ZRV2_g_node* const first = contact->first_end_node();
+  const ZRV2_model_statistics* const counts = first != nullptr ? first->global_data : nullptr;
+  if (counts == nullptr || counts->valued_geometries == 0) return 0.0;
+  double result = -1.0;
+  for (ZRV2_g_node* end : {first, contact->second_end_node()}) {
+    if (end == nullptr) continue;
+    ZRV2_stack<ZRV2_g_node> cluster;
+    end->collect_identity_cluster(cluster, nullptr, 0);
+    for (std::size_t i = 0; i < cluster.count(); ++i) {
+      double value = 0.0;
+      if (cluster.at(i)->get_value_state(&value) == 2 && value > result) result = value;
+    }
+  }
+  return result;
+}
+
+std::int32_t zrv2_contact_patt2d_count(ZRV2_d_node* contact) {
+  ZRV2_g_node* const first = contact->first_end_node();
+  const ZRV2_model_statistics* const counts = first != nullptr ? first->global_data : nullptr;
+  if (counts == nullptr || counts->patt2d_patterns == 0) return 0;
+  ZRV2_g_node* const second = contact->second_end_node();
+  std::int32_t n = 0;
+  for (ZRV2_g_node* end : {first, second}) {
+    if (end == nullptr) continue;
+    ZRV2_stack<ZRV2_h_node> links;
+    zrv2_collect_active_constraints_of_kind(end, PATT2D_INT, links);
+    for (std::size_t i = 0; i < links.count(); ++i) {
+      ZRV2_g_node* const star = zrv2_walk::far_node(links.at(i));
+      ZRV2_g_node* const g = star != nullptr ? zrv2_star_first_end(star) : nullptr;
+      if (g == nullptr || g->identity_class <= 0) continue;
+      if (g->identity_class == first->identity_class || (second != nullptr && g->identity_class == second->identity_class))
+        ++n;
+    }
+  }
+  return n;
+}
+
+int zrv2_compare_contact_entries(ZRV2_d_heap_object* a_entry, ZRV2_d_heap_object* b_entry) {
+  auto* const a = static_cast<contact_entry*>(a_entry);
+  auto* const b = static_cast<contact_entry*>(b_entry);
+  ZRV2_d_node* const ca = a->constraint();
+  ZRV2_d_node* const cb = b->constraint();
+  // 1. A stated value goes first.
+  ZRV2_g_node* const a_first = ca->first_end_node();
+  const double tolerance = a_first != nullptr && a_first->context != nullptr ? a_first->context->angular_resolution : 0.0;
+  if (std::fabs(a->value_state - b->value_state) > tolerance) return b->value_state > a->value_state ? 1 : 0;
+  // 2. Help points.
+  const bool ha = ca->test_flag(ZRV2_d_node::kHelpParameterLinks);
+  const bool hb = cb->test_flag(ZRV2_d_node::kHelpParameterLinks);
+  if (ha != hb) return hb ? 1 : 0;
+  // 3. A chosen solution.
+  const bool sa = ca->choice_code == 1 || ca->choice_code == 2;
+  const bool sb = cb->choice_code == 1 || cb->choice_code == 2;
+  if (sa != sb) return sb ? 1 : 0;
+  // 4. Fewer copy geometries.
+  const int copies_a = zrv2_copy_end_count(ca);
+  const int copies_b = zrv2_copy_end_count(cb);
+  if (copies_a != 0 || copies_b != 0) return copies_b < copies_a ? 1 : 0;
+  // 5. Nearer the dimensioned geometry; no level at all goes last.
+  const std::int64_t la = rounded(a->level);
+  const std::int64_t lb = rounded(b->level);
+  if (la != lb) {
+    if (la == 0) return 1;
+    if (lb == 0) return 0;
+    return lb < la ? 1 : 0;
+  }
+  // 6. The application's constraints.
+  const bool ma = zrv2_not_in_main_d_node_list(ca) == 0;
+  const bool mb = zrv2_not_in_main_d_node_list(cb) == 0;
+  if (ma != mb) return mb ? 1 : 0;
+  // 7. More two-dimensional pattern relations.
+  if (a->patt2d_count != 0 || b->patt2d_count != 0) return b->patt2d_count > a->patt2d_count ? 1 : 0;
+  // 8. The kind order of the first geometries.
+  ZRV2_g_node* const b_first = cb->first_end_node();
+  if (a_first == nullptr || b_first == nullptr) return 0;
+  return a_first->compare_kind_order(b_first) == 1 ? 1 : 0;
+}
+
+void zrv2_prune_mirrored_contacts(ZRV2_g_node_list* unknown, ZRV2_d_node_list* constraints, ZRV2_d_node_list* moved,
+                                  ZRV2_manager_globals* context) {
+  if (unknown == nullptr || context == nullptr) return;
+  // 1.
+  ZRV2_stack<ZRV2_g_node> geometries;
+  ZRV2_stack<ZRV2_g_node> patterns;
+  unknown->for_each_flat([&](ZRV2_g_node* g) {
+    const int kind = g->kind();
+    if (kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle) geometries.push(g);
+    if ((kind == kGKindLinearPattern || kind == kGKindCircularPattern) && g->as_pattern_node() != nullptr)
+      patterns.push(g->as_pattern_node());
+  });
+  // 2.
+  ZRV2_auto_flag axis(&context->flag_pool);
+  if (axis.bit() == 0) return;
+  for (std::size_t i = 0; i < geometries.count(); ++i) {
+    ZRV2_g_node* const g = geometries.at(i);
+    if (axis.is_marked(g)) continue;
+    for (std::size_t k = 0; k < patterns.count(); ++k) {
+      if (g->lies_on_pattern_axis(patterns.at(k)) == 0) continue;
+      g->mark_identity_group(axis, nullptr, nullptr);
+      break;
+    }
+  }
+  std::vector<std::unique_ptr<contact_entry>> entries;
+  ZRV2_d_heap heap(contact_entries_order);
+  {
+    // 3.
+    level_scope levels(unknown, context);
+    // 4.
+    bool spread = false;
+    const auto seed = [&](ZRV2_d_node* d) {
+      ZRV2_h_node* const first = d->first_link();
+      if (first == nullptr || !first->is_active()) return;
+      if (!zrv2_walk::is_valued_kind(d->kind) && d->choice_code != 1) return;
+      if (ZRV2_g_node* const g = d->first_end_node()) {
+        spread_level(g, axis);
+        spread = true;
+      }
+    };
+    for_each_constraint(constraints, seed);
+    for_each_constraint(moved, seed);
+    if (!spread)
+      unknown->for_each_flat([&](ZRV2_g_node* g) {
+        if (g->support_mode() != 0) spread_level(g, axis);
+      });
+    // 5.
+    const auto add = [&](ZRV2_d_node* d, bool application) {
+      if (!is_contact(d)) return;
+      ZRV2_g_node* const e1 = d->first_end_node();
+      ZRV2_g_node* const e2 = d->second_end_node();
+      const auto level_of = [&](ZRV2_g_node* e) -> double {
+        if (e == nullptr) return 0.0;
+        return e->order_number + (application && axis.is_marked(e) ? 10 : 0);
+      };
+      double level = level_of(e1);
+      const double second = level_of(e2);
+      if (second != 0.0 && second < level) level = second;
+      if (application && zrv2_is_point_on_tangent_line(d) != 0) level -= 20.0;
+      entries.push_back(std::make_unique<contact_entry>(d, level, zrv2_contact_value_state(d), zrv2_contact_patt2d_count(d)));
+      heap.insert(entries.back().get(), &context->flag_pool);
+    };
+    for_each_constraint(constraints, [&](ZRV2_d_node* d) { add(d, true); });
+    for_each_constraint(moved, [&](ZRV2_d_node* d) { add(d, false); });
+    // 6. By the scope.
+  }
+  // 7. A contact released by an earlier hand-over is skipped.
+  while (ZRV2_d_heap_object* const e = heap.pop_entry()) {
+    ZRV2_d_node* const d = e->constraint();
+    ZRV2_h_node* const first = d->first_link();
+    if (first != nullptr && first->is_active()) hand_over(d, context);
+  }
+  // 8.
+  unknown->clear_flag(&axis);
+}
+
+void zrv2_pattern_constraint_heap_pass(ZRV2_g_node_list* unknown, ZRV2_d_node_list* constraints,
+                                       ZRV2_d_node_list* local, ZRV2_manager_globals* context) {
+  zrv2_prune_mirrored_contacts(unknown, constraints, local, context);
+}
 
 void zrv2_prune_mirrored_temporary_contacts(ZRV2_d_node_list* temporary, ZRV2_manager_globals* context) {
   if (temporary == nullptr || temporary->head == nullptr || context == nullptr) return;

@@ -45,11 +45,6 @@ void zrv2_pattern_class_offset_passes(ZRV2_g_node_list* /*unknown*/, int /*mode*
   // PROVISIONAL: the class-offset passes of the pattern pipeline are not built; they change nothing.
 }
 
-void zrv2_pattern_constraint_heap_pass(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/,
-                                       ZRV2_d_node_list* /*local*/, ZRV2_manager_globals* /*context*/) {
-  // PROVISIONAL: the constraint heap pass of the pattern pipeline is not built; it releases nothing.
-}
-
 void zrv2_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context) {
   zrv2_prune_pattern_loops(unknown, context);
 }

@@ -74,6 +74,22 @@ void zrv2_mirror_prune_temp_constraints(ZRV2_d_node_list* temporary, ZRV2_manage
 // Hands every contact (an unreleased TANGENT, or a COINCIDENT that is no identity) of the list, in
 // list order, to the mirror pruning, which releases its mirror images.
 void zrv2_prune_mirrored_temporary_contacts(ZRV2_d_node_list* temporary, ZRV2_manager_globals* context);
+// Hands the contacts of the application's list and of the moved internal constraints to the mirror
+// pruning in the order of zrv2_compare_contact_entries.
+void zrv2_prune_mirrored_contacts(ZRV2_g_node_list* unknown, ZRV2_d_node_list* constraints, ZRV2_d_node_list* moved,
+                                  ZRV2_manager_globals* context);
+class ZRV2_d_heap_object;
+// 1 when b's contact goes before a's.
+int zrv2_compare_contact_entries(ZRV2_d_heap_object* a, ZRV2_d_heap_object* b);
+// The largest stated value among the geometries of the contact's two identity clusters (-1 none; 0
+// when the model states no values).
+double zrv2_contact_value_state(ZRV2_d_node* contact);
+// Active PATT2D_INT relations at the contact's ends whose first geometry is one of the ends' classes.
+std::int32_t zrv2_contact_patt2d_count(ZRV2_d_node* contact);
+// 1 for a point-on-line coincidence whose point lies on a curve tangent to that line.
+int zrv2_is_point_on_tangent_line(ZRV2_d_node* contact);
+// How many of the contact's two ends are copy geometry.
+int zrv2_copy_end_count(ZRV2_d_node* contact);
 // The constraint heap pass over the application list and the internal constraints set aside in `local`.
 void zrv2_pattern_constraint_heap_pass(ZRV2_g_node_list* unknown, ZRV2_d_node_list* constraints,
                                        ZRV2_d_node_list* local, ZRV2_manager_globals* context);

@@ -436,3 +436,36 @@ TEST_F(PatternRelationRulesTest, FirstContactOfAMirrorFamilyIsKeptAndItsImageRel
 }
 
 }  // namespace
+
+namespace {
+
+// The heap hands over first the contact nearest a dimensioned geometry: the distance on one end of a
+// family decides which contact is kept, whatever the list order. Levels and the pass switch are back
+// at rest afterwards.
+TEST_F(PatternRelationRulesTest, ContactNearestTheDimensionedGeometryIsKept) {
+  for (const bool dimension_on_image : {false, true}) {
+    SCOPED_TRACE(dimension_on_image ? "distance on the image point" : "distance on the first point");
+    const Node axis = line(0, 0, 1, 0);
+    const Node p = point(-1, 1), q = point(-1, -1), f = point(5, 5);
+    const Node l = line(0, 1, 1, 0.2), m = line(0, -1, 1, -0.2);
+    ZRV_fix(h, f.node);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, axis.node);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, l.owner, m.owner), l.node, m.node, axis.node);
+    ZRV2_d_node* const on_first = constrain(ZRV_COINCIDENT, p, l);
+    ZRV2_d_node* const on_image = constrain(ZRV_COINCIDENT, q, m);
+    ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 6.0, f.owner, dimension_on_image ? q.owner : p.owner), f.node,
+              dimension_on_image ? q.node : p.node);
+    ready();
+    ZRV2_d_node_list moved(root());
+    zrv2_prune_mirrored_contacts(&root()->unknown_list, &root()->d_list, &moved, h->manager->context);
+    const auto released = [](ZRV2_d_node* d) { return !d->first_link()->is_active(); };
+    ZRV2_d_node* const kept = dimension_on_image ? on_image : on_first;
+    ZRV2_d_node* const image = dimension_on_image ? on_first : on_image;
+    EXPECT_FALSE(released(kept));
+    EXPECT_TRUE(released(image));
+    expect_at_rest();
+    erase_all();
+  }
+}
+
+}  // namespace
