@@ -3,6 +3,8 @@
 
 #include "prune/pattern_loops.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -65,6 +67,17 @@ class loop_budget {
 // count is known. A circular pattern without a count whose steps do not add up to zero only says
 // that the pattern closes after whole turns (the instance count rules derive the count from that);
 // it is no contradiction.
+// The index of an instance reached by a relation of `steps` from one at `index`; false for steps that
+// are not finite or indices too large to compare (a relation of such steps is left alone).
+constexpr std::int64_t kLargestIndex = std::numeric_limits<std::int32_t>::max() / 8;
+bool next_index(std::int32_t index, double steps, std::int32_t* out) {
+  if (!std::isfinite(steps) || std::fabs(steps) > static_cast<double>(kLargestIndex)) return false;
+  const std::int64_t c = static_cast<std::int64_t>(index) + std::llround(steps);
+  if (c > kLargestIndex || c < -kLargestIndex) return false;
+  *out = static_cast<std::int32_t>(c);
+  return true;
+}
+
 bool contradiction_is_certain(ZRV2_pattern_node* p) { return !p->is_circular() || p->instance_count() > 0; }
 
 void mark_contradiction(ZRV2_d_node* d) {
@@ -111,7 +124,8 @@ int ZRV2_prune_pattern_loop::close_loops(ZRV2_stack<ZRV2_g_node>& record) {
     ZRV2_g_node* const here = link->owner_node();
     ZRV2_g_node* const b = link->star_partner();
     if (b == nullptr) continue;
-    const std::int32_t c = start_index + static_cast<std::int32_t>(d->pattern_value_between(here, b));
+    std::int32_t c = 0;
+    if (!next_index(start_index, d->pattern_value_between(here, b), &c)) continue;
     if (!visit_mark->is_marked(b)) {
       if (descend(b, c, d->get_star_node(), record) == 0) return 0;
       continue;

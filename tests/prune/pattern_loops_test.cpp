@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -195,6 +196,21 @@ TEST_F(PatternLoopTest, RowsOfAGridCloseThroughTheSecondPattern) {
     for (int i = 0; i < columns; ++i) relate(a[i], b[i], across, 1);
     run_loops();
     EXPECT_EQ(released_count(), columns - 1);
+    EXPECT_EQ(reported_count(), 0);
+    expect_at_rest();
+    next_case();
+  }
+}
+
+TEST_F(PatternLoopTest, HugeStepsAreLeftAloneWithoutOverflow) {
+  for (const int huge : {std::numeric_limits<int>::max(), -std::numeric_limits<int>::max()}) {
+    ZRV2_g_node* const p = pattern(false);
+    const Node a = point(1, 1), b = point(4, 1), c = point(7, 1);
+    relate(a, b, p, huge);
+    relate(b, c, p, huge);
+    relate(a, c, p, 2);
+    run_loops();
+    EXPECT_EQ(released_count(), 0);
     EXPECT_EQ(reported_count(), 0);
     expect_at_rest();
     next_case();
