@@ -102,7 +102,7 @@ bool carries_value(ZRV2_g_node* g) {
 // (an identity link at a geometry on a pattern axis counts like any other kind), one more through
 // other kinds, and none through the relations above. A geometry with a value of its own is at level
 // 1; a lower level already held is kept. Levels only fall and stay positive, so the walk ends.
-void spread_level(ZRV2_g_node* start, ZRV2_flag& axis) {
+void spread_level(ZRV2_g_node* start, ZRV2_flag& axis, std::vector<ZRV2_g_node*>& touched) {
   struct step {
     ZRV2_g_node* g;
     std::int32_t level;
@@ -115,6 +115,7 @@ void spread_level(ZRV2_g_node* start, ZRV2_flag& axis) {
     ZRV2_g_node* const g = s.g;
     std::int32_t level = carries_value(g) ? 1 : s.level;
     if (g->order_number != 0 && g->order_number <= level) continue;
+    if (g->order_number == 0) touched.push_back(g);
     g->order_number = level;
     zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
@@ -142,12 +143,15 @@ class level_scope {
   ~level_scope() { end(); }
   void end() {
     if (unknown_ == nullptr) return;
+    for (ZRV2_g_node* g : touched) g->order_number = 0;
     unknown_->clear_order_numbers_deep();
     zrv2_switch_off(&context_->pass_switch);
     unknown_ = nullptr;
   }
   level_scope(const level_scope&) = delete;
   level_scope& operator=(const level_scope&) = delete;
+
+  std::vector<ZRV2_g_node*> touched;  // every geometry given a level, inside the list or not
 
  private:
   ZRV2_g_node_list* unknown_;
@@ -287,7 +291,7 @@ void zrv2_prune_mirrored_contacts(ZRV2_g_node_list* unknown, ZRV2_d_node_list* c
       patterns.push(g->as_pattern_node());
   });
   // 2.
-  ZRV2_auto_flag axis(&context->flag_pool);
+  ZRV2_auto_reset_flag axis(&context->flag_pool);  // clears every node it marked when it ends
   if (axis.bit() == 0) return;
   for (std::size_t i = 0; i < geometries.count(); ++i) {
     ZRV2_g_node* const g = geometries.at(i);
@@ -310,7 +314,7 @@ void zrv2_prune_mirrored_contacts(ZRV2_g_node_list* unknown, ZRV2_d_node_list* c
       if (first == nullptr || !first->is_active()) return;
       if (!zrv2_walk::is_valued_kind(d->kind) && d->choice_code != 1) return;
       if (ZRV2_g_node* const g = d->first_end_node()) {
-        spread_level(g, axis);
+        spread_level(g, axis, levels.touched);
         spread = true;
       }
     };
@@ -318,7 +322,7 @@ void zrv2_prune_mirrored_contacts(ZRV2_g_node_list* unknown, ZRV2_d_node_list* c
     for_each_constraint(moved, seed);
     if (!spread)
       unknown->for_each_flat([&](ZRV2_g_node* g) {
-        if (g->support_mode() != 0) spread_level(g, axis);
+        if (g->support_mode() != 0) spread_level(g, axis, levels.touched);
       });
     // 5.
     const auto add = [&](ZRV2_d_node* d, bool application) {
@@ -346,8 +350,7 @@ void zrv2_prune_mirrored_contacts(ZRV2_g_node_list* unknown, ZRV2_d_node_list* c
     ZRV2_h_node* const first = d->first_link();
     if (first != nullptr && first->is_active()) hand_over(d, context);
   }
-  // 8.
-  unknown->clear_flag(&axis);
+  // 8. The axis mark clears its nodes when it ends.
 }
 
 void zrv2_pattern_constraint_heap_pass(ZRV2_g_node_list* unknown, ZRV2_d_node_list* constraints,

@@ -38,12 +38,17 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kLargestStep = 1.0e8;
 
 // The marks and order words of the instance walks go when the pass is done with a pattern, and when
-// an exception leaves the pass.
+// an exception leaves the pass. The mark notes every node it reaches, inside the list or not.
 struct walked_record {
   ZRV2_g_node_list* unknown;
-  ZRV2_flag* mark;
+  ZRV2_auto_reset_flag* mark;
   void clear() {
-    unknown->clear_flag(mark);
+    const ZRV2_stack<ZRV2_node>& noted = mark->marked();
+    for (std::size_t i = 0; i < noted.count(); ++i) {
+      ZRV2_node* const n = noted.at(i);
+      mark->clear_mark(n);
+      n->order_number = 0;
+    }
     unknown->clear_order_numbers_deep();
   }
   ~walked_record() { clear(); }
@@ -235,7 +240,7 @@ int zrv2_deduce_circular_pattern_counts(ZRV2_g_node_list* unknown, ZRV2_manager_
   if (unknown == nullptr || unknown->head == nullptr || context == nullptr) return 0;
   // 1.
   pass_switch_guard pass_switch(context);
-  ZRV2_auto_flag f(&context->flag_pool);
+  ZRV2_auto_reset_flag f(&context->flag_pool);
   if (f.bit() == 0) return 0;
   int result = 0;
   std::vector<ZRV2_circular_pattern_node*> patterns;

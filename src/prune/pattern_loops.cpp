@@ -87,6 +87,12 @@ void mark_contradiction(ZRV2_d_node* d) {
     if (spoke != nullptr && spoke->status != PRUNED && spoke->status != REDUNDANT) spoke->set_status(NOT_RESOLVABLE, 0);
 }
 
+// Clears the flag's bit from every node it noted so far; the flag keeps its bit.
+void clear_noted(const ZRV2_auto_reset_flag& flag) {
+  const ZRV2_stack<ZRV2_node>& noted = flag.marked();
+  for (std::size_t i = 0; i < noted.count(); ++i) flag.clear_mark(noted.at(i));
+}
+
 }  // namespace
 
 void zrv2_mark_identity_cluster_with_index(ZRV2_g_node* g, ZRV2_flag& mark, std::int32_t index,
@@ -277,8 +283,10 @@ int ZRV2_2d_pattern_loop::descend(ZRV2_g_node* reached, std::int32_t index, ZRV2
 void zrv2_prune_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context) {
   if (unknown == nullptr || unknown->head == nullptr || context == nullptr) return;
   // 1.
-  ZRV2_auto_flag f1(&context->flag_pool);
-  ZRV2_auto_flag f2(&context->flag_pool);
+  // The marks note every node they reach, inside the list or not (fixed instances, set members), so
+  // that clearing them never misses one.
+  ZRV2_auto_reset_flag f1(&context->flag_pool);
+  ZRV2_auto_reset_flag f2(&context->flag_pool);
   if (f1.bit() == 0 || f2.bit() == 0) return;
   // The patterns first: the loops release relations but never add or remove geometry.
   std::vector<ZRV2_pattern_node*> patterns;
@@ -320,7 +328,7 @@ void zrv2_prune_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* c
     if (!p->is_circular()) {
       while (ZRV2_g_node* const start = starts.pop()) {
         if (!f1.is_marked(start) || f2.is_marked(start)) continue;
-        ZRV2_auto_flag visit(&context->flag_pool);
+        ZRV2_auto_reset_flag visit(&context->flag_pool);
         if (visit.bit() == 0) break;
         zrv2_ptr_stack rows;
         zrv2_ptr_stack links;
@@ -337,7 +345,7 @@ void zrv2_prune_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* c
           }
           // Rows numbered for this second pattern must not look numbered to the next one (their
           // index would be stale); only the start row stays marked.
-          unknown->clear_flag(&visit);
+          clear_noted(visit);
           for (std::int32_t i = 0; i < loop.row_size(); ++i) visit.mark(loop.row_member(i));
         }
         for (std::int32_t i = 0; i < loop.row_size(); ++i) {
@@ -349,8 +357,8 @@ void zrv2_prune_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* c
     // 2.4 Every pair of linear patterns is searched once: a pattern done as the first one keeps
     // F1 while the later patterns run.
     while (ZRV2_g_node* const g = numbered.pop()) g->order_number = 0;
-    unknown->clear_flag(&f2);
-    unknown->clear_flag(&f1);
+    clear_noted(f2);
+    clear_noted(f1);
     done.push_back(p);
     for (ZRV2_pattern_node* const q : done) f1.mark(q);
   }

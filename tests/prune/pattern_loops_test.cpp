@@ -217,6 +217,22 @@ TEST_F(PatternLoopTest, HugeStepsAreLeftAloneWithoutOverflow) {
   }
 }
 
+TEST_F(PatternLoopTest, FixedInstancesAreLeftWithoutMarksOrIndices) {
+  ZRV2_g_node* const p = pattern(false);
+  const Node a = point(1, 1), b = point(4, 1), c = point(7, 1);
+  ZRV_fix(h, a.node);
+  relate(a, b, p, 1);
+  relate(b, c, p, 1);
+  relate(a, c, p, 2);
+  run_loops();
+  EXPECT_EQ(released_count(), 1);
+  for (const Node& n : {a, b, c}) {
+    EXPECT_EQ(n.node->mark_word, 0u);
+    EXPECT_EQ(n.node->order_number, 0);
+  }
+  expect_at_rest();
+}
+
 TEST_F(PatternLoopTest, ExhaustedBudgetStopsTheLoopsWithoutReleasing) {
   ZRV2_g_node* const p = pattern(false);
   const Node a = point(1, 1), b = point(4, 1), c = point(7, 1);
