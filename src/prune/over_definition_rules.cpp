@@ -113,17 +113,11 @@ int zrv2_prune_axis_symmetry_orientation(ZRV2_d_node_list* /*internal*/) { retur
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_linear_pattern_rows(ZRV2_g_node_list* /*unknown*/, int /*patterned*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_set_midpoints(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_set_splines(ZRV2_g_node_list* /*unknown*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_coincidence_lists(ZRV2_d_node_list* /*constraints*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_set_spline_coincidences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_by_positions(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_rigid_set_members(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int* /*out*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_set_connectivity(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
