@@ -79,8 +79,6 @@ int zrv2_prune_offset_tangents(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* 
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetric_circles(ZRV2_g_node_list* /*unknown*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_parameter_constraints(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_redundancy_passes(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*equal_distances*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_circle_tangency_sums(ZRV2_g_node_list* /*unknown*/, int /*equal_radii*/) { return 0; }
