@@ -29,7 +29,10 @@
 #include "nodes/p_node.h"
 #include "nodes/free_p_node.h"
 #include "nodes/typed_node_lists.h"
+#include "resolve/resolve_record.h"
+#include "prune/constraint_link_record.h"
 #include "prune/duplicate_rules.h"
+#include "prune/help_point_places.h"
 #include "prune/normal_rules.h"
 #include "prune/over_definition_rules.h"
 #include "zrv/zrv_enums.h"
@@ -89,11 +92,16 @@ void for_each_in(ZRV2_node_list* list, F&& f) {
   } while (node != list->head && node != nullptr);
 }
 
-// PROVISIONAL: the help-point comparison of two described constraint links
-// (zrv2_describe_constraint_link and zrv2_same_help_point_places, with the pinning of help points
-// around it) belongs to the duplicate-constraint rules and closed-form resolution, which are not
-// built; NORMALs that need it are never taken for duplicates.
-int same_help_point_places(ZRV2_h_node* /*s*/, ZRV2_h_node* /*t*/) { return 0; }
+// Two NORMAL links act at one spot: their described help points fall on the same places. The
+// comparison only reads the help points (the data's where given, else closest points), so none of
+// them moves during the test and nothing needs pinning around it.
+int same_help_point_places(ZRV2_h_node* s, ZRV2_h_node* t) {
+  ZRV2_resolve_record first(nullptr, nullptr, nullptr);
+  ZRV2_resolve_record second(nullptr, nullptr, nullptr);
+  if (zrv2_describe_constraint_link(s, &first) == 0 && first.geometry_a == nullptr) return 0;
+  if (zrv2_describe_constraint_link(t, &second) == 0 && second.geometry_a == nullptr) return 0;
+  return zrv2_same_help_point_places(first, second);
+}
 
 // The choice between two equivalent constraints by their keep ranks. 1 when the first was
 // released, 2 the second, 0 none.
@@ -440,11 +448,12 @@ BuiltEnd zrv2_normal_build_end(ZRV2_normal_d_node* normal, ZRV2_g_node* e, ZRV2_
     ZRV2_p_node* p_f = nullptr;
     ZRV2_p_node* p_t = nullptr;
     zrv2_find_help_point(e, foot_support, &p_f);
-    // PROVISIONAL: tying the TANGENT support's help parameter to the NORMAL's
-    // (ZRV2_g_node::tie_help_parameter) belongs to the node model and is not built; the support's
-    // own help parameter is prepared instead.
-    zrv2_find_help_point(e, tangency, &p_t);
-    if (p_t != nullptr) p_t->prepare_help_parameter(system, e->context);
+    // The tangency's help parameter follows the NORMAL's own where it has one there.
+    if (p_e != nullptr) p_t = zrv2_attach_help_parameter(e, tangency, p_e, nullptr, 0, d_list, e->context);
+    if (p_t == nullptr) {
+      zrv2_find_help_point(e, tangency, &p_t);
+      if (p_t != nullptr) p_t->prepare_help_parameter(system, e->context);
+    }
     if (p_f != nullptr && p_t != nullptr) {
       if (p_f->is_fixed() || p_t->is_fixed()) {
         auto* const equal = new ZRV2_equal_parameter_d_node(p_t, p_f, d_list, nullptr);
@@ -455,15 +464,13 @@ BuiltEnd zrv2_normal_build_end(ZRV2_normal_d_node* normal, ZRV2_g_node* e, ZRV2_
         foot_support->set_status(NOT_RESOLVABLE, 0);
         normal->set_status(NOT_RESOLVABLE, 0);
       }
-      // PROVISIONAL: aligning the foot parameter's discontinuity side with the tangent's
-      // (ZRV2_p_node::align_side_with) belongs to the node model and is not built.
+      // At a discontinuity of the curve the foot takes the side the tangency's help point is on.
+      p_f->update_discontinuity_side(p_t);
     }
     return out;
   }
   normal->set_slot(ZRV2_normal_d_node::kFootOnTangent + i, new_support(normal, COINCIDENT, foot, line, d_list));
-  // PROVISIONAL: with a help-point node of the NORMAL at E, the TANGENT support's help parameter is
-  // to be tied to it (ZRV2_g_node::tie_help_parameter, node model, not built); it stays free.
-  (void)p_e;
+  if (p_e != nullptr) zrv2_attach_help_parameter(e, tangency, p_e, nullptr, 0, d_list, e->context);
   return out;
 }
 
@@ -522,8 +529,7 @@ void ZRV2_normal_d_node::move_foot_support(int i, ZRV2_g_node* foot, ZRV2_g_node
   const V at = help_position(h.get(), ge);
   ZRV2_node_list* const list = old->owner_list;
   ZRV2_d_node* const moved = new_support(this, COINCIDENT, end, foot, list, h.get(), &at);
-  // PROVISIONAL: the new support's help parameter is to be tied to the old one's
-  // (ZRV2_g_node::tie_help_parameter, node model, not built); it starts at the same parameter.
+  if (p_old != nullptr) zrv2_attach_help_parameter(end, moved, p_old, nullptr, 0, list, end->context);
   old->release_with_status(REDUNDANT);
   set_slot(i, moved);
 }
@@ -578,8 +584,8 @@ int zrv2_prune_normal_helpers(ZRV2_idimension_system* system) {
   for_each_in(&system->unknown_list, [](ZRV2_node* node) {
     ZRV2_g_node* const g = node->as_g_node();
     ZRV2_g_node* const group = g != nullptr ? g->as_equal_para() : nullptr;
-    // PROVISIONAL: the group check after new help parameters (ZRV2_equal_size::check_group: the
-    // free-member count test) is not built; the group's consistency check runs.
+    // The group is re-examined with the help parameters the expansion added: more than one free
+    // member, or tangent lines of fixed crossing directions, make it NOT_RESOLVABLE.
     if (group != nullptr) static_cast<ZRV2_equal_size*>(group)->check_consistency();
   });
   return 1;

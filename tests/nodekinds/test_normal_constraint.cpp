@@ -81,6 +81,28 @@ TEST_F(NormalTest, SupportLookupFollowsTheKeptNormalAndSwapsPerEndSlotsForRevers
   EXPECT_EQ(reversed->primary, reversed);
 }
 
+// A primary chain that loops back on itself never reaches a NORMAL standing for the supports: the
+// lookup and the status walk end with no support instead of running on or answering a loop member's.
+TEST_F(NormalTest, SupportLookupStopsOnAPrimaryCycle) {
+  ZRV2_g_node* l = classed(line(0, 0, 1, 0));
+  ZRV2_g_node* c = classed(circle(0, 0, 1));
+  ZRV2_normal_d_node* a = normal(l, c);
+  ZRV2_normal_d_node* b = normal(l, c);
+  ZRV2_normal_d_node* d = normal(c, l);
+  fill(a);
+  fill(b);
+  a->primary = b;
+  b->primary = d;
+  d->primary = a;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(a->support_node(i), nullptr);
+  a->status = REDUNDANT;
+  b->slot(3)->status = OVER_DEF;
+  EXPECT_EQ(a->combined_public_status(D_SOLVED), a->derive_public_status());  // its own status only
+  a->reattach_ends();
+  EXPECT_EQ(a->support_node(3), nullptr);  // its own array went with the reattachment
+  EXPECT_EQ(b->support_node(3), nullptr);  // b -> d -> a, and a stands for itself now
+}
+
 TEST_F(NormalTest, MergedStatusMarksBothEndsOnlyWhenASupportIsOverDefined) {
   ZRV2_g_node* l = classed(line(0, 0, 1, 0));
   ZRV2_g_node* c = classed(circle(0, 3, 1));

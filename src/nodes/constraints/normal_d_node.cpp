@@ -22,6 +22,9 @@ namespace {
 
 // Per-end slots exchanged, shared slots kept.
 constexpr int kSwap[ZRV2_normal_d_node::kSlotCount] = {1, 0, 3, 2, 5, 4, 6, 7};
+// Longest chain of NORMALs released as duplicates of one another that support_node follows; every
+// release points at a NORMAL still active, so a sound chain is far shorter.
+constexpr int kPrimaryChainBudget = 1024;
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 
@@ -138,8 +141,11 @@ void ZRV2_normal_d_node::reattach_ends() {
 ZRV2_d_node* ZRV2_normal_d_node::support_node(int index) {
   if (index < 0 || index >= kSlotCount) return nullptr;
   ZRV2_normal_d_node* node = this;
-  // A chain longer than the slot-swapping can make sense of would be a broken invariant; it is cut.
-  for (int guard = 0; node->primary != nullptr && node->primary != node && guard < 1024; ++guard) {
+  // The chain of kept NORMALs ends at one that is its own primary. A chain that does not end within
+  // the budget runs in a cycle: no node of it stands for the supports, so there is no support.
+  int budget = kPrimaryChainBudget;
+  while (node->primary != nullptr && node->primary != node) {
+    if (--budget < 0) return nullptr;
     const int own_a = class_of_root(node->first_end_node());
     const int primary_b = class_of_root(node->primary->second_end_node());
     if (own_a > 0 && own_a == primary_b) index = kSwap[index];

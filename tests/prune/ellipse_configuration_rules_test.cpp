@@ -1,0 +1,163 @@
+// The axis-end configurations of an ellipse. A point held on the ellipse at a free help parameter of
+// 0 (an end of its first axis) with a line tangent to the ellipse through it: in adding mode the line
+// gets an internal PERPENDICULAR to the ellipse; once the two are known perpendicular, pruning mode
+// releases the TANGENT. At help parameter pi/2 the line is PARALLEL instead, a point at another
+// parameter or a driven help parameter is no quarter point, and two quarter points of one class
+// empty the record. The geometry comes from the fake application through the ZRV_ interface; the
+// point's help parameter is a kit-made COINCIDENT at the parameter (the interface makes none).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
+#include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/constraints/equal_parameter_d_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "prune/ellipse_configuration_rules.h"
+#include "prune/prune_fixture.h"
+#include "support/fake_application.h"
+#include "support/fake_ellipses.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+constexpr double kHalfPi = 1.5707963267948966;
+
+class EllipseConfigurationTest : public zrv_test::PruneSketch {
+ protected:
+  void SetUp() override {
+    h = new (memory) ZRV_dimension_system(1e-8, 1000.0, nullptr);
+    zrv_test::install_ellipse_callbacks(app);
+    app.register_with(h);
+    system = h->manager->root_system;
+    // The ellipse: centre (0, 0), first axis along x, radii 4 and 2.
+    FakeGeometry* const ellipse = app.add_line(0, 0, 1, 0);
+    ellipse->type = ZRV_ELLIPSE;
+    ellipse->radius = 4.0;
+    zrv_test::ellipse_minor_radii()[ellipse] = 2.0;
+    ne = add(ellipse, true);
+    ne->identity_class = 1;
+  }
+  void TearDown() override { zrv_test::ellipse_minor_radii().clear(); }
+
+  // A point on the ellipse at help parameter t (driven when asked), a line through it tangent to
+  // the ellipse; the record of the ellipse in the given mode, its quarter points collected.
+  void build(double t, bool driven = false) {
+    FakeGeometry* const pq = app.add_point(4.0 * std::cos(t), 2.0 * std::sin(t));
+    FakeGeometry* const pl = app.add_line(pq->x, pq->y, 0.1, 1.0);
+    nq = add(pq);
+    nl = add(pl);
+    nq->identity_class = 2;
+    nl->identity_class = 3;
+    nl->direction_class = 4;
+    ne->direction_class = 5;
+    on = zrv2_new_constraint_at_parameter(COINCIDENT, ne, nq, t, &system->internal_d_list);
+    ASSERT_NE(on, nullptr);
+    ZRV2_p_node* p = nullptr;
+    ASSERT_NE(zrv2_find_help_point(ne, on, &p), 0);
+    ASSERT_NE(p, nullptr);
+    if (driven) p->toggle_help_parameter();
+    touch = new ZRV2_d_node(nullptr, nl, ne, &system->internal_d_list, TANGENT, nullptr, 0);
+    touch->reset_for_evaluation(0);
+    through = new ZRV2_d_node(nullptr, nq, nl, &system->internal_d_list, COINCIDENT, nullptr, 0);
+    through->reset_for_evaluation(0);
+  }
+  ZRV2_ellipse_quarter_points record(ZRV2_d_node_list* list) {
+    ZRV2_ellipse_quarter_points r;
+    r.fill(ne, list);
+    zrv2_collect_ellipse_quarter_points(r);
+    return r;
+  }
+  // The kit-made constraints and the case's point and line go; the ellipse stays.
+  void drop_case() {
+    while (system->internal_d_list.head != nullptr) static_cast<ZRV2_v_node*>(system->internal_d_list.head)->erase();
+    for (ZRV2_g_node* g : {nq, nl}) ZRV_erase_g(h, g);
+    nodes.resize(1);
+  }
+  // The kit-made constraint of `kind` between a and b, or null.
+  ZRV2_d_node* made(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
+    ZRV2_node* const head = system->internal_d_list.head;
+    ZRV2_node* node = head;
+    do {
+      ZRV2_d_node* const d = node->as_d_node();
+      if (d != nullptr && d->kind == kind &&
+          ((d->first_end_node() == a && d->second_end_node() == b) ||
+           (d->first_end_node() == b && d->second_end_node() == a)))
+        return d;
+      node = node->next;
+    } while (node != head);
+    return nullptr;
+  }
+
+  ZRV2_idimension_system* system = nullptr;
+  ZRV2_g_node* ne = nullptr;
+  ZRV2_g_node* nq = nullptr;
+  ZRV2_g_node* nl = nullptr;
+  ZRV2_d_node* on = nullptr;
+  ZRV2_d_node* touch = nullptr;
+  ZRV2_d_node* through = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EllipseConfigurationTest, TangentLineAtAnAxisEndIsAddedPerpendicularOrParallelThenItsTangentIsPruned) {
+  struct Case {
+    double t;
+    unsigned mask;
+    int kind;
+  };
+  for (const Case c : {Case{0.0, 1u, PERPENDICULAR}, Case{kHalfPi, 2u, PARALLEL}}) {
+    SCOPED_TRACE(c.t);
+    build(c.t);
+    ZRV2_ellipse_quarter_points adding = record(&system->internal_d_list);
+    EXPECT_EQ(adding.mask, c.mask);
+    EXPECT_EQ(zrv2_prune_ellipse_configurations_at(adding), 1);
+    ASSERT_NE(made(c.kind, nl, ne), nullptr);
+    EXPECT_EQ(nl->direction_class, c.kind == PARALLEL ? ne->direction_class : -ne->direction_class);
+    // Known now: nothing more to add, and the tail releases the tangency it implies.
+    ZRV2_ellipse_quarter_points again = record(&system->internal_d_list);
+    EXPECT_EQ(zrv2_prune_ellipse_configurations_at(again), 0);
+    ZRV2_ellipse_quarter_points pruning = record(nullptr);
+    EXPECT_EQ(zrv2_prune_ellipse_configurations_at(pruning), 0);
+    EXPECT_EQ(touch->status, PRUNED);
+    EXPECT_TRUE(through->first_link()->is_active());
+    drop_case();
+  }
+}
+
+TEST_F(EllipseConfigurationTest, NoQuarterPointAwayFromTheAxisEndsOrAtADrivenParameter) {
+  struct Case {
+    double t;
+    bool driven;
+  };
+  for (const Case c : {Case{0.6, false}, Case{0.0, true}}) {
+    SCOPED_TRACE(c.t);
+    build(c.t, c.driven);
+    ZRV2_ellipse_quarter_points r = record(&system->internal_d_list);
+    EXPECT_EQ(r.mask, 0u);
+    EXPECT_EQ(zrv2_prune_ellipse_configurations_at(r), 0);
+    EXPECT_EQ(made(PERPENDICULAR, nl, ne), nullptr);
+    drop_case();
+  }
+}
+
+TEST_F(EllipseConfigurationTest, TwoQuarterPointsOfOneClassEmptyTheRecord) {
+  build(0.0);
+  FakeGeometry* const other = app.add_point(-4.0, 0.0);
+  ZRV2_g_node* const no = add(other);
+  no->identity_class = nq->identity_class;  // one point standing at both ends of the first axis
+  ZRV2_d_node* const far_end = zrv2_new_constraint_at_parameter(COINCIDENT, ne, no, 2.0 * kHalfPi, &system->internal_d_list);
+  ASSERT_NE(far_end, nullptr);
+  ZRV2_p_node* p = nullptr;
+  ASSERT_NE(zrv2_find_help_point(ne, far_end, &p), 0);
+  EXPECT_EQ(record(&system->internal_d_list).mask, 0u);
+  no->identity_class = 9;
+  EXPECT_EQ(record(&system->internal_d_list).mask, 5u);
+}

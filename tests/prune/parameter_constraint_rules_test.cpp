@@ -1,0 +1,124 @@
+// Rules at one parameter of a curve. A circle tangent to an ellipse at the end of its first axis and
+// tangent to a line that touches the ellipse at that same parameter: the circle's tangency with the
+// line is implied (the line is the common tangent there) and is PRUNED. With the line touching the
+// ellipse elsewhere, or with no circle in the system, nothing goes. The knot test of a clamped spline
+// end needs every one of its order-many knots at the parameter.
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "evaluate/dimension_system.h"
+#include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/constraints/equal_parameter_d_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "prune/parameter_constraint_rules.h"
+#include "prune/prune_fixture.h"
+#include "splines/spline_g_node.h"
+#include "support/fake_application.h"
+#include "support/fake_ellipses.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_curves.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+class ParameterConstraintRulesTest : public zrv_test::PruneSketch {
+ protected:
+  void SetUp() override {
+    h = new (memory) ZRV_dimension_system(1e-8, 1000.0, nullptr);
+    zrv_test::install_ellipse_callbacks(app);
+    app.register_with(h);
+    system = h->manager->root_system;
+    FakeGeometry* const e = app.add_line(0, 0, 1, 0);
+    e->type = ZRV_ELLIPSE;
+    e->radius = 4.0;
+    zrv_test::ellipse_minor_radii()[e] = 2.0;
+    ellipse = add(e, true);
+    ellipse->identity_class = 1;
+  }
+  void TearDown() override {
+    while (system->internal_d_list.head != nullptr) static_cast<ZRV2_v_node*>(system->internal_d_list.head)->erase();
+    zrv_test::ellipse_minor_radii().clear();
+  }
+  // A TANGENT of the ellipse to g held at help parameter t, its help parameter free.
+  ZRV2_d_node* tangent_at(ZRV2_g_node* g, double t) {
+    ZRV2_d_node* const d = zrv2_new_constraint_at_parameter(TANGENT, ellipse, g, t, &system->internal_d_list);
+    EXPECT_NE(d, nullptr);
+    if (d == nullptr) return nullptr;
+    d->d_flags |= 0x20u;
+    ZRV2_p_node* p = nullptr;
+    EXPECT_NE(zrv2_find_help_point(ellipse, d, &p), 0);
+    return d;
+  }
+  // Circle of radius 2 touching the ellipse at (4, 0), line x = 4, the circle tangent to the line,
+  // the ellipse tangent to the circle at 0 and to the line at `line_parameter`.
+  ZRV2_d_node* build(double line_parameter) {
+    circle = add(app.add_circle(6, 0, 2));
+    line = add(app.add_line(4, -1, 0, 1));
+    circle->identity_class = 2;
+    line->identity_class = 3;
+    auto* const circle_line = new ZRV2_d_node(nullptr, circle, line, &system->internal_d_list, TANGENT, nullptr, 0);
+    circle_line->reset_for_evaluation(0);
+    tangent_at(circle, 0.0);
+    tangent_at(line, line_parameter);
+    return circle_line;
+  }
+
+  ZRV2_idimension_system* system = nullptr;
+  ZRV2_g_node* ellipse = nullptr;
+  ZRV2_g_node* circle = nullptr;
+  ZRV2_g_node* line = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ParameterConstraintRulesTest, CircleTangencyToTheCommonTangentLineIsPruned) {
+  ZRV2_d_node* const circle_line = build(0.0);
+  system->counts.circles = 0;
+  EXPECT_EQ(zrv2_prune_circle_tangents_at_parameter(ellipse), 0);  // no circle counted: not looked at
+  EXPECT_TRUE(circle_line->first_link()->is_active());
+  system->counts.circles = 1;
+  EXPECT_EQ(zrv2_prune_circle_tangents_at_parameter(ellipse), 1);
+  EXPECT_EQ(circle_line->status, PRUNED);
+}
+
+TEST_F(ParameterConstraintRulesTest, LineTouchingTheCurveElsewhereKeepsTheCircleTangency) {
+  ZRV2_d_node* const circle_line = build(0.4);
+  system->counts.circles = 1;
+  EXPECT_EQ(zrv2_prune_circle_tangents_at_parameter(ellipse), 0);
+  EXPECT_TRUE(circle_line->first_link()->is_active());
+  EXPECT_FALSE(zrv2_line_tangent_at_parameter(ellipse, line, 0.0));
+  EXPECT_TRUE(zrv2_line_tangent_at_parameter(ellipse, line, 0.4));
+}
+
+// A cubic with six control points and knots 0 0 0 0 1 1 2 2 2 2: the start and the end are clamped,
+// the interior knot 1 repeats only twice (not the order, four).
+TEST_F(ParameterConstraintRulesTest, KnotTestNeedsOrderManyKnotsAtTheParameter) {
+  double cps[12] = {0, 0, 1, 2, 3, 2, 4, 0, 5, 1, 6, 0};
+  double knots[10] = {0, 0, 0, 0, 1, 1, 2, 2, 2, 2};
+  ZRV_spline_data r{};
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+           ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+  r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+  r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+  r.degree = 3;
+  r.cp_n = 6;
+  r.cp_vectors = cps;
+  r.knots = knots;
+  int status = 0;
+  ZRV2_g_node* const spline = ZRV_add_spline_g(h, app.add_point(0, 0, "spline"), &r, &status);
+  ASSERT_NE(spline, nullptr);
+  EXPECT_TRUE(zrv2_spline_knots_at(spline, 0, 0.0));
+  EXPECT_TRUE(zrv2_spline_knots_at(spline, 6, 2.0));
+  EXPECT_FALSE(zrv2_spline_knots_at(spline, 4, 1.0));
+  EXPECT_FALSE(zrv2_spline_knots_at(spline, 7, 2.0));  // past the knot vector
+  EXPECT_FALSE(zrv2_spline_knots_at(spline, -1, 0.0));
+  EXPECT_FALSE(zrv2_spline_knots_at(ellipse, 0, 0.0));
+}

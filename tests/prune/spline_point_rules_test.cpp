@@ -1,0 +1,117 @@
+// A linear (order 2) spline passes through every control point, at knot i + 1 for control point i.
+// A point held on the curve at such a knot at a free help parameter becomes one with the control
+// point, every other control point is held on the curve at its knot, and running the rule again
+// adds nothing (a control point already held at its knot is not held anew). A point at a parameter
+// between knots is left alone. Control-point indexes outside the spline give no control point.
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+#include "evaluate/dimension_system.h"
+#include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/constraints/equal_parameter_d_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "prune/spline_point_rules.h"
+#include "splines/spline_g_node.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_curves.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+class SplinePointRulesTest : public ::testing::Test {
+ protected:
+  SplinePointRulesTest() { app.register_with(h); }
+  ~SplinePointRulesTest() override { ZRV_delete_dimension_system(h); }
+
+  // The linear spline through (0, 0), (4, 0), (4, 3) with knots 0 0 1 2 2, its control points as
+  // nodes, and a point q on it at help parameter t.
+  void build(double t) {
+    const double xy[3][2] = {{0, 0}, {4, 0}, {4, 3}};
+    for (int i = 0; i < 3; ++i) {
+      cp[i] = ZRV_add_g(h, app.add_point(xy[i][0], xy[i][1]));
+      cp[i]->identity_class = 11 + i;
+    }
+    ZRV_spline_data r{};
+    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+             ZRV_BS_CP_G_NODES | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+    r.degree = 1;
+    r.cp_n = 3;
+    r.cp_vectors = vectors;
+    r.cp_g_nodes = cp;
+    r.knots = knots;
+    int status = 0;
+    spline = ZRV_add_spline_g(h, app.add_point(0, 0, "spline"), &r, &status);
+    ASSERT_NE(spline, nullptr);
+    spline->identity_class = 20;
+    q = ZRV_add_g(h, app.add_point(4.0, 0.0));
+    q->identity_class = 21;
+    system = h->manager->root_system;
+    on = zrv2_new_constraint_at_parameter(COINCIDENT, spline, q, t, &system->internal_d_list);
+    ASSERT_NE(on, nullptr);
+    on->d_flags |= 0x20u;  // its help parameter on the curve is free
+    ZRV2_p_node* p = nullptr;
+    ASSERT_NE(zrv2_find_help_point(spline, on, &p), 0);
+  }
+  int coincidences_with_spline(ZRV2_g_node* g) {
+    int n = 0;
+    zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d != nullptr && d->kind == COINCIDENT && zrv2_walk::far_node(link) == spline && link->is_active()) ++n;
+    });
+    return n;
+  }
+
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = new (memory) ZRV_dimension_system();
+  zrv_test::FakeApplication app;
+  double vectors[6] = {0, 0, 4, 0, 4, 3};
+  double knots[5] = {0, 0, 1, 2, 2};
+  ZRV2_g_node* cp[3] = {nullptr, nullptr, nullptr};
+  ZRV2_g_node* spline = nullptr;
+  ZRV2_g_node* q = nullptr;
+  ZRV2_d_node* on = nullptr;
+  ZRV2_idimension_system* system = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SplinePointRulesTest, PointAtAKnotOfALinearSplineBecomesItsControlPointOnce) {
+  build(1.0);
+  ZRV2_d_node_list* const internal = &system->internal_d_list;
+  EXPECT_EQ(zrv2_prune_spline_control_points_at(spline, nullptr, internal, 0), 1);
+  EXPECT_EQ(q->identity_class, cp[1]->identity_class);
+  EXPECT_EQ(coincidences_with_spline(cp[0]), 1);
+  EXPECT_EQ(coincidences_with_spline(cp[2]), 1);
+  // Known now: nothing more is added, nothing replaced.
+  EXPECT_EQ(zrv2_prune_spline_control_points_at(spline, nullptr, internal, 0), 0);
+  EXPECT_EQ(coincidences_with_spline(cp[0]), 1);
+}
+
+TEST_F(SplinePointRulesTest, PointBetweenKnotsIsLeftAlone) {
+  build(0.5);
+  zrv2_prune_spline_control_points_at(spline, nullptr, &system->internal_d_list, 0);
+  EXPECT_NE(q->identity_class, cp[0]->identity_class);
+  EXPECT_NE(q->identity_class, cp[1]->identity_class);
+}
+
+TEST_F(SplinePointRulesTest, ControlPointIndexesOutsideTheSplineGiveNone) {
+  build(1.0);
+  EXPECT_EQ(zrv2_spline_control_point(spline, 1), cp[1]);
+  for (int index : {-1, 3, 1000}) EXPECT_EQ(zrv2_spline_control_point(spline, index), nullptr);
+  EXPECT_EQ(zrv2_spline_control_point(q, 0), nullptr);  // not a spline
+  EXPECT_EQ(zrv2_spline_control_point_on_curve(spline, 99, 1, nullptr, &system->internal_d_list, 0), 0);
+  EXPECT_EQ(zrv2_spline_end_tangent_line(spline, -1, 5, 0.0, &system->internal_d_list, 0), 0);
+  EXPECT_TRUE(zrv2_spline_end_clamped(spline, 1));
+  EXPECT_TRUE(zrv2_spline_end_clamped(spline, 2));
+  EXPECT_FALSE(zrv2_spline_end_clamped(spline, 0));
+}
