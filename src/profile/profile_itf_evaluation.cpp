@@ -391,8 +391,7 @@ int build_drag(ZRV2_manager* manager, int form_code, Build&& build) {
   delete manager->drag_state;
   manager->drag_state = nullptr;
   ZRV2_hxb_provider* const provider = manager->context->provider;
-  // PROVISIONAL: the systems' drag preparation of their lists (and its finish) is not offered by the
-  // dimension systems; only the provider is told.
+  // The systems' lists need nothing for a request: the evaluation that reads it prepares them.
   if (provider != nullptr) provider->drag_preparing(0);
   // The targets are taken against the reference positions (the captured ones for form code 4, else
   // the initial ones); the present positions are back when the request stands. Without position
@@ -446,6 +445,25 @@ int ZRV2_profile_itf_impl::extend_drag(int count, ZRV2_g_node* const* leaders, Z
 
 namespace {
 
+// With `keep` set, every help-point cache remembers its help point's present value for the scope
+// and puts it back at its end, so an evaluation that is to move geometry only leaves the help
+// points as they were.
+class help_values_kept {
+ public:
+  help_values_kept(ZRV2_manager_globals* context, bool keep)
+      : caches_(keep ? zrv2_help_point_cache_array(context) : nullptr) {
+    if (caches_ != nullptr) zrv2_help_caches_save_phase_values(caches_);
+  }
+  ~help_values_kept() {
+    if (caches_ != nullptr) zrv2_help_caches_apply_phase_values(caches_);
+  }
+  help_values_kept(const help_values_kept&) = delete;
+  help_values_kept& operator=(const help_values_kept&) = delete;
+
+ private:
+  ZRV2_ptr_array* caches_;
+};
+
 // The request's targets as the arrays of the evaluation drivers.
 struct drag_arrays {
   std::vector<ZRV2_g_node*> nodes;
@@ -494,7 +512,7 @@ int ZRV2_profile_itf_impl::drag_evaluate(int mode, int* result, int* flag, doubl
   return 0;
 }
 
-int ZRV2_profile_itf_impl::moved_evaluate(int mode, int /*flag*/, int* result, double /*value*/) {
+int ZRV2_profile_itf_impl::moved_evaluate(int mode, int flag, int* result, double /*value*/) {
   ZRV2_profile_bracket bracket(manager, true);
   const ZRV2_drag_data* const d = manager->drag_state;
   if (d == nullptr || manager->evaluation_aborted(1)) {
@@ -502,18 +520,19 @@ int ZRV2_profile_itf_impl::moved_evaluate(int mode, int /*flag*/, int* result, d
     return 0;
   }
   drag_arrays arrays(*d, context());
-  // PROVISIONAL: the help-point caches are not told before and after (flag); the targets' kinds are
-  // carried by their values only.
+  // The targets' kinds are carried by their values. With the flag only the geometry moves: the help
+  // points keep the values they had before.
+  const help_values_kept kept(context(), flag != 0);
   const int outcome = manager->move_and_evaluate(d->target_count, arrays.nodes.data(), arrays.transforms.data(),
                                                  arrays.first.data(), arrays.second.data(), mode);
   if (result != nullptr) *result = outcome == ZRV_M_AND_E_ABORTED ? ZRV_EVAL_ABORTED : 0;
   return 0;
 }
 
-int ZRV2_profile_itf_impl::profile_re_evaluate(int n, ZRV2_g_node* const* nodes, int mode, int /*flag_1*/, int flag_2,
+int ZRV2_profile_itf_impl::profile_re_evaluate(int n, ZRV2_g_node* const* nodes, int mode, int flag_1, int flag_2,
                                                int* result, int /*flag_3*/) {
   ZRV2_profile_bracket bracket(manager, true);
-  // PROVISIONAL: the help-point caches are not told before and after (first flag).
+  const help_values_kept kept(context(), flag_1 != 0);
   const int type = manager->re_evaluate_partitions(n, nodes, n, nodes, flag_2, mode);
   if (result != nullptr) *result = type;
   return 0;

@@ -103,3 +103,4 @@ TEST_F(ProfileStatusPassesTest, MoveThroughTheCacheNeedsACache) {
   EXPECT_NEAR(out[0], 5.0, 1e-12);
   EXPECT_NEAR(out[1], 6.0, 1e-12);
 }
+
