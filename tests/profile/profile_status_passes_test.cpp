@@ -104,3 +104,24 @@ TEST_F(ProfileStatusPassesTest, MoveThroughTheCacheNeedsACache) {
   EXPECT_NEAR(out[1], 6.0, 1e-12);
 }
 
+
+// The owner changed a geometry outside an evaluation: the update reloads it and drops the cached
+// checkers; a null node changes nothing.
+TEST_F(ProfileStatusPassesTest, CacheUpdateReloadsTheGeometryAndDropsTheCheckers) {
+  zrv_test::FakeGeometry* const owned = app.add_point(1, 2);
+  ZRV2_g_node* const q = ZRV_add_g(h, owned);
+  ZRV2_g_node* const all[] = {q};
+  ASSERT_EQ(ZRV_evaluate(h, 1, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  ZRV_re_evaluate(h, 1, all, 0, ZRV_STANDARD_SOLVE);
+  ASSERT_NE(m()->re_evaluate_checker, nullptr);
+  itf()->update_node_cache(nullptr);
+  EXPECT_NE(m()->re_evaluate_checker, nullptr);
+  owned->x = 7.0;
+  owned->y = -3.0;
+  itf()->update_node_cache(q);
+  EXPECT_EQ(m()->re_evaluate_checker, nullptr);
+  double out[2];
+  itf()->current_point_position(out, q);
+  EXPECT_NEAR(out[0], 7.0, 1e-12);
+  EXPECT_NEAR(out[1], -3.0, 1e-12);
+}
