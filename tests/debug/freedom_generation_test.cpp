@@ -289,6 +289,21 @@ TEST(FreedomGenerationTest, UnderDefinedSketchesKeepTheirFreeMotions) {
          ASSERT_NE(pattern, nullptr);
          ASSERT_NE(s.patterned_2d(s.point(0, 0.5), s.point(2.3, 1.7), pattern, 1, 1), nullptr);
        }},
+      // Curves take the rows of the dimension kernel.
+      {"point concentric with a fixed ellipse",
+       [](Sketch& s) {
+         zrv_test::FakeGeometry* const shape = s.app.add_point(1, 1);
+         shape->type = ZRV_ELLIPSE;
+         ZRV2_g_node* const e = ZRV_add_g(s.h, shape);
+         ZRV_fix(s.h, e);
+         s.relate(ZRV_CONCENTRIC, s.point(1.2, 0.9), e);
+       }},
+      {"free ellipse concentric with a fixed point",
+       [](Sketch& s) {
+         zrv_test::FakeGeometry* const shape = s.app.add_point(2, 1);
+         shape->type = ZRV_ELLIPSE;
+         s.relate(ZRV_CONCENTRIC, s.fixed_point(2.1, 1.1), ZRV_add_g(s.h, shape));
+       }},
       {"midpoint of two free points",
        [](Sketch& s) { ASSERT_NE(s.midpoint(s.point(0, 0), s.point(4, 1), s.point(2.5, 0.2)), nullptr); }},
       {"midpoint of a fixed and a free point",
