@@ -226,6 +226,22 @@ TEST(FreedomGenerationTest, UnderDefinedSketchesKeepTheirFreeMotions) {
          s.relate(ZRV_COINCIDENT, a, l1);
          s.relate(ZRV_COINCIDENT, b, l2);
        }},
+      // The image of the second circle touches the first where the first point sits: the point's
+      // two holds meet at a contact.
+      {"mirrored points on two fixed circles whose images touch",
+       [](Sketch& s) {
+         ZRV2_g_node* const axis = s.line(0, 0, 0, 1);
+         ZRV_fix(s.h, axis);
+         ZRV2_g_node* const c1 = s.circle(2, 0, 1);
+         ZRV2_g_node* const c2 = s.circle(-4, 0, 1);
+         ZRV_fix(s.h, c1);
+         ZRV_fix(s.h, c2);
+         ZRV2_g_node* const a = s.point(3, 0.05);
+         ZRV2_g_node* const b = s.point(-3, -0.05);
+         ASSERT_NE(s.mirror(a, b, axis), nullptr);
+         s.relate(ZRV_COINCIDENT, a, c1);
+         s.relate(ZRV_COINCIDENT, b, c2);
+       }},
       {"mirrored points at distances from two fixed points",
        [](Sketch& s) {
          ZRV2_g_node* const axis = s.line(0, 0, 0, 1);
