@@ -367,8 +367,9 @@ void ZRV2_foa_d_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports
 
 bool ZRV2_foa_d_node_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2,
                                                int equation) {
-  // PROVISIONAL: constraints with help points need the parametric derivatives of the equation
-  // rows, which are not built; they are not linearised.
+  // PROVISIONAL: with help points the rows need the help-point records of both geometries set up
+  // for ZRV2_derivative_context::parametric_derivatives (ZRV2_derivative_context::help_point_setup),
+  // which the numerical rows do not offer yet; such constraints are not linearised.
   if (end_1_help_points + end_2_help_points > 0) return false;
   return zrv2_foa_dimension_derivatives(d_node(), equation, processor, end_1, end_2);
 }
@@ -442,8 +443,8 @@ void ZRV2_foa_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zr
   }
   add_value_terms(g, data, f, supports, first_row);
   if (end_1_help_points + end_2_help_points > 0) {
-    // PROVISIONAL: the help-point condition rows need the curve-pair distance rows of the equation
-    // rows, which are not built.
+    // PROVISIONAL: the help-point condition rows need zrv2_curve_pair_distance_rows of the numerical
+    // rows, not offered yet; the generation fails (code 4) rather than leave the rows out.
     processor->push_code(4);
   }
 }

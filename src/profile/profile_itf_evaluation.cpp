@@ -502,8 +502,9 @@ int ZRV2_profile_itf_impl::drag_evaluate(int mode, int* result, int* flag, doubl
   }
   drag_arrays arrays(*d, context());
   int outcome = 0;
-  // PROVISIONAL: the shared-transform flag and the request-kind-5 flag have no parameter in the
-  // manager's dynamic evaluation; the request goes as a plain dynamic evaluation of its targets.
+  // PROVISIONAL: the per-system profile drag evaluation (the request's shared-transform flag as the
+  // fixed-jiggle flag, form code 5 as the extended drag in solve phase 4) is not offered by the
+  // dimension systems; the request goes as a plain dynamic evaluation of its targets.
   const int type = manager->dynamic_evaluateg(d->target_count, arrays.nodes.data(), arrays.transforms.data(),
                                              arrays.first.data(), arrays.kinds.data(), &outcome, d->request_kind,
                                              mode);
@@ -623,7 +624,8 @@ int ZRV2_profile_itf_impl::reset_transforms() {
 
 int ZRV2_profile_itf_impl::refresh_system_lists() {
   ZRV2_profile_bracket bracket(manager, true);
-  // PROVISIONAL: the systems' list upkeep over their g, d and r lists is not offered; failure.
+  // PROVISIONAL: the node-state refresh that each system applies to its g, constraint, r and e
+  // lists is not offered by the dimension systems; the operation answers failure.
   return kStatusFailed;
 }
 
@@ -930,7 +932,8 @@ int ZRV2_profile_itf_impl::clear_reset_flags() {
   ZRV2_profile_bracket bracket(manager);
   zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
     zrv2_profile_for_each_g_node(s, [](ZRV2_g_node* g) {
-      // PROVISIONAL: a variable's value state is not reset here (no setter is offered).
+      // PROVISIONAL: a variable resets its value state instead of a reset flag; the variable offers
+      // no such reset, so variables (which have no geometry object here) are left as they are.
       if (ZRV2_geometry* geometry = g->geometry_object()) geometry->set_reset_flag(0);
     });
   });
