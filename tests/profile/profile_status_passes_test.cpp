@@ -125,3 +125,23 @@ TEST_F(ProfileStatusPassesTest, CacheUpdateReloadsTheGeometryAndDropsTheCheckers
   EXPECT_NEAR(out[0], 7.0, 1e-12);
   EXPECT_NEAR(out[1], -3.0, 1e-12);
 }
+
+// Clearing the reset flags: a geometry's flag goes; a variable's stored value state goes back to the
+// neutral pair instead.
+TEST_F(ProfileStatusPassesTest, ClearingResetFlagsResetsAVariablesValueState) {
+  ZRV2_g_node* const q = point(1, 2);
+  ZRV2_g_node* const v = ZRV_add_v(h, app.add_point(0, 0));
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->as_variable(), nullptr);
+  EXPECT_EQ(itf()->set_reset_flag(q, 1, 0), 0);
+  int flag = -1;
+  EXPECT_EQ(itf()->reset_flag(q, &flag), 0);
+  EXPECT_EQ(flag, 1);
+  v->set_value_state(2, 0.5);
+  EXPECT_EQ(itf()->clear_reset_flags(), 0);
+  EXPECT_EQ(itf()->reset_flag(q, &flag), 0);
+  EXPECT_EQ(flag, 0);
+  ASSERT_NE(v->value_state_record(), nullptr);
+  EXPECT_EQ(v->value_state_record()->state, 1);
+  EXPECT_EQ(v->value_state_record()->value, 0.0);
+}
