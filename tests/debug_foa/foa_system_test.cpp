@@ -524,3 +524,25 @@ TEST_F(FoaSystemTest, MirroredPointsOnCirclesWhoseImagesTouchAreHeld) {
   EXPECT_EQ(root()->foa_processor->independent_count(), 0);
   root()->delete_processor();
 }
+
+// A lattice instance: the instance follows its source through the lattice's two steps, which are
+// free; the lattice's directions follow its two fixed reference lines.
+TEST_F(FoaSystemTest, LatticeInstanceFollowsItsSourceAndTheFreeSteps) {
+  ZRV2_g_node* const first = line(0, 0, 1, 0);
+  ZRV2_g_node* const second = line(0, 0, 0.2, 1);
+  first->fixity = kFixityFixed;
+  second->fixity = kFixityFixed;
+  ZRV2_g_node* const pattern = ZRV_add_pattern_2d(system, nullptr, first, second);
+  ASSERT_NE(pattern, nullptr);
+  zrv_test::FakeGeometry* const ga = app.add_point(0, 0.5);
+  zrv_test::FakeGeometry* const gb = app.add_point(2.3, 1.7);
+  ZRV2_g_node* const a = m()->add_g(ga, 0);
+  ZRV2_g_node* const b = m()->add_g(gb, 0);
+  zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED_2D, 0.0, ga, gb);
+  d->multiplier2[0] = 1;
+  d->multiplier2[1] = 1;
+  ASSERT_NE(ZRV_add_d3(system, d, a, b, pattern), nullptr);
+  ASSERT_EQ(analyse(), 2);
+  EXPECT_EQ(root()->foa_processor->independent_count(), 4);
+  root()->delete_processor();
+}
