@@ -20,6 +20,7 @@
 #include "numeric/pattern_row.h"
 #include "numeric/singular_tangent_rows.h"
 #include "numeric/star_rows.h"
+#include "debug/foa_sym_pair_tangent.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -366,8 +367,9 @@ void ZRV2_foa_d_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports
 
 bool ZRV2_foa_d_node_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2,
                                                int equation) {
-  // PROVISIONAL: constraints with help points need the parametric derivatives of the equation
-  // rows, which are not built; they are not linearised.
+  // PROVISIONAL: with help points the rows need the help-point records of both geometries set up
+  // for ZRV2_derivative_context::parametric_derivatives (ZRV2_derivative_context::help_point_setup),
+  // which the numerical rows do not offer yet; such constraints are not linearised.
   if (end_1_help_points + end_2_help_points > 0) return false;
   return zrv2_foa_dimension_derivatives(d_node(), equation, processor, end_1, end_2);
 }
@@ -441,8 +443,8 @@ void ZRV2_foa_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zr
   }
   add_value_terms(g, data, f, supports, first_row);
   if (end_1_help_points + end_2_help_points > 0) {
-    // PROVISIONAL: the help-point condition rows need the curve-pair distance rows of the equation
-    // rows, which are not built.
+    // PROVISIONAL: the help-point condition rows need zrv2_curve_pair_distance_rows of the numerical
+    // rows, not offered yet; the generation fails (code 4) rather than leave the rows out.
     processor->push_code(4);
   }
 }
@@ -923,4 +925,95 @@ bool ZRV2_foa_gtang_g_singular_tangent::tangent_derivatives(ZRV2_derivative_cont
                                     first_other->geometry, b != nullptr ? b->dimension_data() : nullptr,
                                     third != nullptr ? third->dimension_data() : nullptr);
   return true;
+}
+
+// ---- the singular tangency met through the mirror image ----
+
+namespace {
+
+// The axis of a star: the geometry at the first end of its third spoke.
+ZRV2_g_node* star_axis(ZRV2_star_node* star) {
+  return star != nullptr ? star->third_end() : nullptr;
+}
+
+}  // namespace
+
+ZRV2_foa_sym_pair_g_gtang_singular_tangent::ZRV2_foa_sym_pair_g_gtang_singular_tangent(ZRV2_foa_c_data* first,
+                                                                                       ZRV2_foa_c_data* second,
+                                                                                       ZRV2_foa_data* data,
+                                                                                       ZRV2_star_node* star)
+    : ZRV2_foa_singular_tangent_base(first, second, data, 1), star(star) {}
+
+void ZRV2_foa_sym_pair_g_gtang_singular_tangent::collect_supports(ZRV2_foa_freedom_node_list* supports,
+                                                                  ZRV2_foa_data* data) {
+  ZRV2_stack<ZRV2_foa_freedom_node> collected;
+  for (ZRV2_g_node* other : {far_end_node(first_link), far_end_node(second_link), star_axis(star)}) {
+    ZRV2_foa_data* record = zrv2_foa_data_of(other);
+    if (record == nullptr || record == data) continue;
+    for (int i = 0; i < record->freedom_count(); ++i) {
+      ZRV2_foa_freedom_node* x = record->freedom(i);
+      if (x != nullptr && x->state != kFoaFixed) collected.push(x);
+    }
+  }
+  move_to_supports(collected, supports, data);
+}
+
+void ZRV2_foa_sym_pair_g_gtang_singular_tangent::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data,
+                                                           zrv2_foa_matrix& f, ZRV2_foa_freedom_node_list* supports,
+                                                           int first_row) {
+  ZRV2_g_node* const nodes[5] = {first_link != nullptr ? first_link->owner_node() : nullptr,
+                                 second_link != nullptr ? second_link->owner_node() : nullptr,
+                                 far_end_node(first_link), far_end_node(second_link), star_axis(star)};
+  ZRV2_derivative_context contexts[5];
+  for (int k = 0; k < 5; ++k) {
+    ZRV2_geometry* geometry = nodes[k] != nullptr ? nodes[k]->geometry_object() : nullptr;
+    if (geometry == nullptr) {
+      processor->push_code(4);
+      return;
+    }
+    contexts[k].geometry = geometry;
+    contexts[k].prepare_for_analysis();
+    contexts[k].length_scale = processor->rotation_radius;
+  }
+  ZRV2_d_node* const a = link_constraint(first_link);
+  ZRV2_d_node* const b = link_constraint(second_link);
+  if (!zrv2_sym_pair_singular_tangent_derivatives(&contexts[0], &contexts[1], &contexts[2], &contexts[3],
+                                                  &contexts[4], a != nullptr ? a->dimension_data() : nullptr,
+                                                  b != nullptr ? b->dimension_data() : nullptr)) {
+    processor->push_code(4);
+    return;
+  }
+  auto entry = [&](int k, ZRV2_foa_freedom_node* x) {
+    return x->freedom_index >= 0 && x->freedom_index < kDerivativeContextFreedoms
+               ? contexts[k].derivatives[x->freedom_index]
+               : 0.0;
+  };
+  const int r = first_row;
+  double largest = 0.0;
+  for (int k = 0; k < data->freedom_count(); ++k) {
+    ZRV2_foa_freedom_node* x = data->freedom(k);
+    if (x == nullptr || x->state == kFoaFixed || x->as_auxiliary() != nullptr) continue;
+    for (int own = 0; own < 2; ++own) {
+      if (x->geometry_node != nodes[own]) continue;
+      const double v = entry(own, x);
+      set_at(g, r, x->column, v);
+      if (std::fabs(v) > largest) largest = std::fabs(v);
+    }
+  }
+  if (supports->head != nullptr) {
+    ZRV2_node* n = supports->head;
+    do {
+      auto* s = static_cast<ZRV2_foa_freedom_node*>(n);
+      if (s->state != kFoaFixed && s->as_auxiliary() == nullptr && s->is_constraint_freedom() == 0 &&
+          s->geometry_node != nullptr)
+        for (int k = 2; k < 5; ++k)
+          if (s->geometry_node == nodes[k]) {
+            set_at(f, r, s->column, -entry(k, s));
+            break;
+          }
+      n = n->next;
+    } while (n != supports->head);
+  }
+  // A vanished tangency row cannot stand for the second contact.
+  if (processor->below_resolution(largest)) processor->push_code(3);
 }

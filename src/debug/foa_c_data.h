@@ -222,6 +222,29 @@ class ZRV2_foa_gtang_g_singular_tangent : public ZRV2_foa_singular_tangent_base 
   ZRV2_d_node* third = nullptr;
 };
 
+// A point and its mirror partner each held on a geometry by a coincidence, where the mirror image of
+// the second geometry touches the first at the point (found by the symmetric pair's search): one
+// tangency row over the two points, the two geometries and the symmetry axis.
+class ZRV2_foa_sym_pair_g_gtang_singular_tangent : public ZRV2_foa_singular_tangent_base {
+ public:
+  ZRV2_foa_sym_pair_g_gtang_singular_tangent(ZRV2_foa_c_data* first, ZRV2_foa_c_data* second, ZRV2_foa_data* data,
+                                             ZRV2_star_node* star);
+  // Answers 0 and keeps the help counts.
+  int count_help_freedoms() override { return 0; }
+  // The freedoms of both partners' records and of the axis's record, not the analysed record's.
+  void collect_supports(ZRV2_foa_freedom_node_list* supports, ZRV2_foa_data* data) override;
+  // Five contexts (both points, both partners, the axis); own freedoms on either point get their
+  // entries set, supports on the partners and the axis minus theirs; code 3 when the row vanishes.
+  void fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f, ZRV2_foa_freedom_node_list* supports,
+                 int first_row) override;
+  bool tangent_derivatives(ZRV2_derivative_context*, ZRV2_derivative_context*, ZRV2_derivative_context*,
+                           int) override {
+    return false;
+  }
+
+  ZRV2_star_node* star = nullptr;  // the symmetric pair's star; not owned
+};
+
 // A dimension on one geometry (one row).
 class ZRV2_foa_r_node_data : public ZRV2_foa_c_data {
  public:

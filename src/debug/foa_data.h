@@ -319,6 +319,10 @@ class ZRV2_foa_symmetric_pair_data : public ZRV2_foa_indirect {
  public:
   ZRV2_foa_symmetric_pair_data(ZRV2_symmetric_pair* pair, ZRV2_foa_processor* processor);
   void create_group_constraint_data() override;
+  // The mirrored tangency search over the list's coincidences (points of sides s1 and s2): the first
+  // pair whose second geometry's image about the axis touches the first geometry gets a
+  // ZRV2_foa_sym_pair_g_gtang_singular_tangent.
+  void add_mirrored_tangent_data(ZRV2_g_node* s1, ZRV2_g_node* s2);
   ZRV2_symmetric_pair* pair;
 };
 

@@ -1,6 +1,7 @@
 // Derivatives of a two-geometry constraint's equations with respect to the freedoms of its two
 // geometries, for the freedom analysis: the pairs of point-like geometries (POINT, CIRCLE,
-// FIXED_RADIUS_CIRCLE) and lines, after the derivative kernel of the dimension rows. Entries are
+// FIXED_RADIUS_CIRCLE) and lines worked here, every other pair by the derivative kernel of the
+// dimension rows. Entries are
 // per freedom index (lines: 0 normal offset, 1 rotation; point-like: 0, 1 translations, 2 radius);
 // rotation entries are divided by the rotation radius, angular equations multiplied by it.
 
@@ -15,6 +16,7 @@
 #include "interface/manager_globals.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "numeric/derivative_context.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -69,9 +71,26 @@ bool zrv2_foa_dimension_derivatives(ZRV2_d_node* d, int equation, ZRV2_foa_proce
   const bool line_1 = k1 == LINE;
   const bool line_2 = k2 == LINE;
   if (!(point_like(k1) || line_1) || !(point_like(k2) || line_2)) {
-    // PROVISIONAL: curves and sets wait for the full derivative kernel of the dimension rows (help
-    // parameters, radius and offset derivatives).
-    return false;
+    // Curves, patterns and the other kinds: the derivative kernel of the dimension rows, with both
+    // geometries' contexts set up for the analysis (rotations in units of the rotation radius).
+    ZRV2_derivative_context c1;
+    ZRV2_derivative_context c2;
+    c1.geometry = g1;
+    c2.geometry = g2;
+    c1.prepare_for_analysis();
+    c2.prepare_for_analysis();
+    c1.length_scale = processor->rotation_radius;
+    c2.length_scale = processor->rotation_radius;
+    ZRV2_dimension_data* const data = d->dimension_data();
+    if (data == nullptr) return false;
+    c1.dimension_derivatives(c2, data, zrv2_d_node_sense(d, 1), equation, 1);
+    t.clear();
+    o.clear();
+    for (int f = 0; f < kDerivativeContextFreedoms && f < 6; ++f) {
+      t.entry[f] = c1.derivatives[f];
+      o.entry[f] = c2.derivatives[f];
+    }
+    return true;
   }
   t.clear();
   o.clear();

@@ -44,8 +44,9 @@ Record* store(ZRV2_g_node* node, ZRV2_foa_processor* processor, Record* record) 
 // Node kinds whose records are not built yet: the generation fails on them (code 4) rather than
 // describe them as plain geometry.
 bool unsupported_kind(ZRV2_g_node* node) {
-  // PROVISIONAL: the record of a numerically solved group (it needs the subdiagram's rows) is not
-  // built.
+  // PROVISIONAL: the record of a numerically solved group needs the subdiagram's preparation for the
+  // analysis (extra-variable freedoms and their states, extra geometry records, the row test and
+  // the derived links of its geometry records), which the numerical solver does not offer yet.
   return dynamic_cast<ZRV2_numerical_g_node*>(node) != nullptr;
 }
 

@@ -3,10 +3,16 @@
 // constraints involve and runs the common chain-rule analysis of ZRV2_foa_indirect over the
 // independent freedoms behind them.
 
+#include <memory>
+#include <vector>
+
 #include "debug/foa_c_data.h"
 #include "debug/foa_data.h"
 #include "debug/foa_list_walk.h"
 #include "debug/foa_processor.h"
+#include "geometry/objects/copy_geometry.h"
+#include "geometry/objects/geometry.h"
+#include "geometry/objects/relations.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -17,6 +23,7 @@
 #include "resolve/resolved_set.h"
 #include "resolve/support_record.h"
 #include "sets/symmetric_resolved_sets.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
@@ -86,8 +93,64 @@ void ZRV2_foa_symmetric_pair_data::create_group_constraint_data() {
   if (r != nullptr) r->create_foa_data(this, nullptr);
   // 3.
   if (add_singular_tangent_data() && pair->member_count <= 2) return;
-  // 4. PROVISIONAL: the mirrored tangency search (a tangency met through the mirror image) needs the
-  // mirrored singular-tangent derivatives, which are not built; no such record is made.
+  // 4. A tangency met through the mirror image: a point held on a geometry on one side, its partner
+  // on the other side held on a geometry whose image touches the first.
+  add_mirrored_tangent_data(s1, s2);
+}
+
+void ZRV2_foa_symmetric_pair_data::add_mirrored_tangent_data(ZRV2_g_node* s1, ZRV2_g_node* s2) {
+  ZRV2_star_node* const star = star_of(pair->star);
+  ZRV2_g_node* const axis_node = star != nullptr ? star->third_end() : nullptr;
+  ZRV2_geometry* const axis = axis_node != nullptr ? axis_node->geometry_object() : nullptr;
+  if (constraint_list == nullptr || axis == nullptr) return;
+  // The coincidences of the list, in list order.
+  std::vector<ZRV2_foa_c_data*> b;
+  zrv2_foa_for_each_member(constraint_list, [&](ZRV2_node* m) {
+    auto* c = static_cast<ZRV2_foa_c_data*>(m);
+    if (c->own_end() != nullptr && c->is_tangent() == 0 && c->is_coincident() != 0) b.push_back(c);
+  });
+  if (b.size() < 2) return;
+  auto side_of = [s1, s2](ZRV2_foa_c_data* c) {
+    ZRV2_g_node* const own = c->own_end() != nullptr ? c->own_end()->owner_node() : nullptr;
+    if (own == nullptr || own->identity_class <= 0) return 0;
+    if (s1 != nullptr && own->identity_class == s1->identity_class) return 1;
+    if (s2 != nullptr && own->identity_class == s2->identity_class) return 2;
+    return 0;
+  };
+  auto other_of = [](ZRV2_foa_c_data* c) -> ZRV2_g_node* {
+    ZRV2_h_node* const own = c->own_end();
+    ZRV2_d_node* const d = constraint_of(own);
+    if (d == nullptr) return nullptr;
+    return own == d->first_link() ? d->second_end_node() : d->first_end_node();
+  };
+  // Lines and circles only: the image of a free-form curve is not tested.
+  auto plain = [](ZRV2_g_node* g) {
+    const int k = g->kind();
+    return k == LINE || k == CIRCLE || k == FIXED_RADIUS_CIRCLE;
+  };
+  const double touch = processor->linear_resolution();
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    for (std::size_t j = i + 1; j < b.size(); ++j) {
+      ZRV2_foa_c_data* const p = b[i];
+      ZRV2_foa_c_data* const q = b[j];
+      const int side_p = side_of(p);
+      const int side_q = side_of(q);
+      if (side_p == 0 || side_q == 0 || side_p == side_q) continue;
+      ZRV2_g_node* const g1 = other_of(p);
+      ZRV2_g_node* const g2 = other_of(q);
+      if (g1 == nullptr || g2 == nullptr || !plain(g1) || !plain(g2)) continue;
+      if (g1->kind() == LINE && g2->kind() == LINE) continue;
+      ZRV2_geometry* const x = g1->geometry_object();
+      ZRV2_geometry* const y = g2->geometry_object();
+      if (x == nullptr || y == nullptr) continue;
+      std::unique_ptr<ZRV2_copy_geometry> image = ZRV2_copy_geometry::construct_copy_of(*y);
+      image->apply_placement_transform(axis);
+      if (!zrv2_geometries_touch(x, image.get(), touch)) continue;
+      auto* record = new ZRV2_foa_sym_pair_g_gtang_singular_tangent(p, q, this, star);
+      record->count_help_freedoms();
+      return;
+    }
+  }
 }
 
 // ---- resolved sets ----

@@ -10,8 +10,10 @@
 #include "foundation/values/box_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/variable.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "geometry/queries/owner_queries.h"
 #include "graph/geometry_predicates.h"
 #include "interface/callback_wrappers.h"
@@ -107,9 +109,13 @@ int ZRV2_xmit_writer::write_expression(ZRV2_v_node* node) {
   return x;
 }
 
-void ZRV2_xmit_writer::write_start_angle(ZRV2_d_node* /*node*/) {
-  // PROVISIONAL: the variable geometry keeps no start angle (ZRV2_variable::start_angle is not built),
-  // so no ANGLE constraint writes "START_ANGLE".
+void ZRV2_xmit_writer::write_start_angle(ZRV2_d_node* node) {
+  // Only an angle whose variable took its start value from the owner holds a start angle.
+  auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(node != nullptr ? node->variable_g_node() : nullptr);
+  ZRV2_variable* const geometry = variable != nullptr ? variable->variable_object() : nullptr;
+  if (geometry == nullptr) return;
+  double angle = 0.0;
+  if (geometry->start_value(angle) == ZRV_VARIABLE_ANGLE_VALUE) write_real("START_ANGLE", angle);
 }
 
 // ---- the constraint record ----
@@ -178,13 +184,17 @@ void ZRV2_xmit_writer::write_constraint_record(ZRV2_d_node* node, int position) 
     case kEqualDistance:
       write_int("FEND3 TAG", tag_of(node->get_equal_first_node()));
       write_int("FEND4 TAG", tag_of(node->get_equal_second_node()));
-      write_name("FHS_1", zrv2_half_space_name(node->half_space_1));
-      write_name("FHS_2", zrv2_half_space_name(node->half_space_2));
-      // PROVISIONAL: the d_node keeps only the half spaces of its two ends; the third and fourth of an
-      // equal distance are not stored, so they are written as not specified.
-      write_name("FHS_3", zrv2_half_space_name(ZRV_HALF_SPACE_NOT_SPECIFIED));
-      write_name("FHS_4", zrv2_half_space_name(ZRV_HALF_SPACE_NOT_SPECIFIED));
+    {
+      // The half spaces of the two ends and of the two equal nodes (those an equal distance keeps).
+      int spaces[4] = {node->half_space_1, node->half_space_2, ZRV_HALF_SPACE_NOT_SPECIFIED,
+                       ZRV_HALF_SPACE_NOT_SPECIFIED};
+      node->copy_half_spaces(spaces, 4);
+      write_name("FHS_1", zrv2_half_space_name(spaces[0]));
+      write_name("FHS_2", zrv2_half_space_name(spaces[1]));
+      write_name("FHS_3", zrv2_half_space_name(spaces[2]));
+      write_name("FHS_4", zrv2_half_space_name(spaces[3]));
       break;
+    }
     case kMidpoint:
       write_int("FMID_G TAG", tag_of(node->get_midpoint_node()));
       break;

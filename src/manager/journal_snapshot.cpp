@@ -34,14 +34,17 @@ int ZRV2_manager::journal_xmit_snapshot(int event) {
   char prefix[40];
   std::snprintf(prefix, sizeof prefix, "zrv_temp%d_", snapshot_counter);
   const std::string path = zrv_platform::create_temp_file(prefix);
+  int dumped = 0;
   if (!path.empty()) {
     const int flush = (journal_options & ZRV_JOU_OPT_FLUSH_OFF) == 0 ? 1 : 0;
-    debug_xmit(path.c_str(), xmit_level, 0, context->provider != nullptr ? 1 : 0, flush);
+    dumped = debug_xmit(path.c_str(), xmit_level, 0, context->provider != nullptr ? 1 : 0, flush);
   }
   journal->write_comment("ZRV2: End of journal xmt frustum calls");
   if (path.empty()) return -1;
-  // The file exists from its creation on: a dump that wrote nothing leaves it empty, and an empty
-  // dump is not embedded.
-  if (has_content(path.c_str())) journal->write_xmit(event, path.c_str());
-  return std::remove(path.c_str());
+  // The file exists from its creation on. Only a dump that answered success is embedded: a failed
+  // one may have stopped part way, and an empty one holds nothing. The file goes either way, and a
+  // failed dump answers failure whatever the removal gave.
+  if (dumped != 0 && has_content(path.c_str())) journal->write_xmit(event, path.c_str());
+  const int removed = std::remove(path.c_str());
+  return dumped != 0 ? removed : -1;
 }

@@ -37,8 +37,7 @@ int zrv2_replace_simple_dependences(ZRV2_idimension_system* system) {
 }
 
 void zrv2_maintain_dependee_constraints(ZRV2_g_node* node) {
-  // A loop hub or a curve of dependent shape gets its duplicate copy set anew.
+  // A loop hub or a curve of dependent shape gets its duplicate copy set anew: the copies hold the
+  // constraints its shape depends on. Any other node is left alone.
   zrv2_make_ds_builder(node);
-  // PROVISIONAL: the dependee records (the constraints a dependee record asks a node to keep) are
-  // not built; the node keeps the constraints it has.
 }

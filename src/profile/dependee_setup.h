@@ -1,6 +1,6 @@
 #pragma once
 // Profile-component support used by the set-up before resolution: dependences of shapes that follow
-// other geometry, and the dependee records of nodes with a dependent shape.
+// other geometry, and the duplicate copy sets of nodes with a dependent shape.
 
 class ZRV2_idimension_system;
 class ZRV2_g_node;
@@ -9,6 +9,6 @@ class ZRV2_g_node;
 // unknown list is replaced by an internal DEPENDENCE between the same two ends on internal_d_list
 // (flag 0x400) and released with PRUNED. Answers the number replaced; 0 for a null system.
 int zrv2_replace_simple_dependences(ZRV2_idimension_system* system);
-// The node keeps the constraints that its dependee record asks for; a loop hub or a curve of
-// dependent shape gets its duplicate copy set (zrv2_make_ds_builder).
+// A loop hub or a curve of dependent shape gets its duplicate copy set made anew
+// (zrv2_make_ds_builder), kept when the build succeeds; any other node is left alone.
 void zrv2_maintain_dependee_constraints(ZRV2_g_node* node);

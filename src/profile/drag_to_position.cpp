@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "evaluate/dimension_system.h"
 #include "geometry/caches/position_cache.h"
@@ -419,6 +420,8 @@ void ZRV2_drag_data::build_with_common_transform(int n, ZRV2_g_node* const* node
 bool ZRV2_drag_data::extend(int m, ZRV2_g_node* const* leaders, ZRV2_g_node* const* followers) {
   if (m <= 0) return true;
   if (leaders == nullptr || followers == nullptr) return false;
+  // A count that would overflow the target count is refused before anything grows.
+  if (m > std::numeric_limits<int>::max() - target_count) return false;
   const int leading = target_count - follower_count;
   const int old_count = target_count;
   auto** grown = new ZRV2_drag_to_position*[static_cast<std::size_t>(old_count + m)]();

@@ -15,11 +15,15 @@
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/owner_queries.h"
 #include "interface/manager_globals.h"
+#include "manager/constraint_recheck.h"
 #include "manager/list_passes.h"
 #include "manager/manager.h"
 #include "manager/position_cache_services.h"
 #include "manager/position_reset_services.h"
+#include "nodes/ap_node.h"
+#include "nodes/constraints/f_node.h"
 #include "nodes/d_node.h"
+#include "nodes/list_snapshot.h"
 #include "nodes/geometry_node.h"
 #include "nodes/status_snapshots.h"
 #include "nodes/typed_node_lists.h"
@@ -63,9 +67,12 @@ ZRV2_geometry* public_geometry(ZRV2_g_node* node) {
 bool move_allowed(ZRV2_g_node* node, ZRV2_geometry* geometry, int use_cache, bool internal_settles, bool* done) {
   *done = false;
   if (use_cache != 0) {
-    // PROVISIONAL: the position cache's acceptance of a step is not offered by the cache classes; a
-    // cache that exists is taken to accept it.
-    return geometry->position_cache() != nullptr;
+    // The cache first takes the present position in full (the record the step is made against);
+    // a geometry without a cache, or whose cache cannot take it, does not move.
+    ZRV2_geometry_position_cache* const cache = geometry->position_cache();
+    ZRV2_idimension_system* const system = node->dimension_system();
+    if (cache == nullptr || system == nullptr) return false;
+    return cache->capture_full(system->context(), &system->statistics.solve_state);
   }
   if ((!zrv2_is_internal_kind(node->kind()) && node->is_fixed_direct()) || node->containing_set(0) != nullptr ||
       (internal_settles && geometry->is_internal())) {
@@ -251,7 +258,11 @@ int ZRV2_profile_itf_impl::begin_evaluation(int mode, int* reset_code) {
   }
   if (reset) {
     manager->reset(1, 1);
-    zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { s->prepare_lists(1); });
+    // The chirality requests that the last evaluation took into account go now.
+    zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+      s->erase_flagged_chirality_requests();
+      s->prepare_lists(1);
+    });
   }
   if (reset_code != nullptr) *reset_code = reset ? 0 : 2;
   return 0;
@@ -259,7 +270,10 @@ int ZRV2_profile_itf_impl::begin_evaluation(int mode, int* reset_code) {
 
 int ZRV2_profile_itf_impl::end_evaluation(int mode) {
   ZRV2_profile_bracket bracket(manager);
-  // PROVISIONAL: the systems' pending records are not offered by the systems; nothing is marked done.
+  // The pending chirality-change requests are done: the next evaluation's start erases them.
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    zrv2_profile_for_each<ZRV2_f_node>(&s->f_list, [](ZRV2_f_node* f) { f->applied = 1; });
+  });
   // The g_node-collection transform pass that ends the evaluation output.
   if (manager->diagnostic_collection != nullptr) manager->diagnostic_collection->fit_all();
   context()->profile_block = 0;
@@ -315,8 +329,9 @@ int ZRV2_profile_itf_impl::capture_positions(int new_caches) {
   ZRV2_profile_bracket bracket(manager);
   ZRV2_manager_globals* const ctx = context();
   bool all = true;
-  // PROVISIONAL: the systems' spline and conic shape restore or regeneration is not offered; the
-  // curve data are refreshed with the new caches.
+  // The splines and conics keep their present shapes as the ones to come back to; with new caches
+  // their curve data are refreshed too.
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { zrv2_capture_curve_snapshots(s, 1); });
   if (new_caches != 0) {
     zrv2_start_position_caching(ctx);
     ZRV2_ptr_array* const help_caches = zrv2_help_point_cache_array(ctx);
@@ -376,8 +391,7 @@ int build_drag(ZRV2_manager* manager, int form_code, Build&& build) {
   delete manager->drag_state;
   manager->drag_state = nullptr;
   ZRV2_hxb_provider* const provider = manager->context->provider;
-  // PROVISIONAL: the systems' drag preparation of their lists (and its finish) is not offered by the
-  // dimension systems; only the provider is told.
+  // The systems' lists need nothing for a request: the evaluation that reads it prepares them.
   if (provider != nullptr) provider->drag_preparing(0);
   // The targets are taken against the reference positions (the captured ones for form code 4, else
   // the initial ones); the present positions are back when the request stands. Without position
@@ -431,6 +445,25 @@ int ZRV2_profile_itf_impl::extend_drag(int count, ZRV2_g_node* const* leaders, Z
 
 namespace {
 
+// With `keep` set, every help-point cache remembers its help point's present value for the scope
+// and puts it back at its end, so an evaluation that is to move geometry only leaves the help
+// points as they were.
+class help_values_kept {
+ public:
+  help_values_kept(ZRV2_manager_globals* context, bool keep)
+      : caches_(keep ? zrv2_help_point_cache_array(context) : nullptr) {
+    if (caches_ != nullptr) zrv2_help_caches_save_phase_values(caches_);
+  }
+  ~help_values_kept() {
+    if (caches_ != nullptr) zrv2_help_caches_apply_phase_values(caches_);
+  }
+  help_values_kept(const help_values_kept&) = delete;
+  help_values_kept& operator=(const help_values_kept&) = delete;
+
+ private:
+  ZRV2_ptr_array* caches_;
+};
+
 // The request's targets as the arrays of the evaluation drivers.
 struct drag_arrays {
   std::vector<ZRV2_g_node*> nodes;
@@ -469,8 +502,9 @@ int ZRV2_profile_itf_impl::drag_evaluate(int mode, int* result, int* flag, doubl
   }
   drag_arrays arrays(*d, context());
   int outcome = 0;
-  // PROVISIONAL: the shared-transform flag and the request-kind-5 flag have no parameter in the
-  // manager's dynamic evaluation; the request goes as a plain dynamic evaluation of its targets.
+  // PROVISIONAL: the per-system profile drag evaluation (the request's shared-transform flag as the
+  // fixed-jiggle flag, form code 5 as the extended drag in solve phase 4) is not offered by the
+  // dimension systems; the request goes as a plain dynamic evaluation of its targets.
   const int type = manager->dynamic_evaluateg(d->target_count, arrays.nodes.data(), arrays.transforms.data(),
                                              arrays.first.data(), arrays.kinds.data(), &outcome, d->request_kind,
                                              mode);
@@ -479,7 +513,7 @@ int ZRV2_profile_itf_impl::drag_evaluate(int mode, int* result, int* flag, doubl
   return 0;
 }
 
-int ZRV2_profile_itf_impl::moved_evaluate(int mode, int /*flag*/, int* result, double /*value*/) {
+int ZRV2_profile_itf_impl::moved_evaluate(int mode, int flag, int* result, double /*value*/) {
   ZRV2_profile_bracket bracket(manager, true);
   const ZRV2_drag_data* const d = manager->drag_state;
   if (d == nullptr || manager->evaluation_aborted(1)) {
@@ -487,18 +521,19 @@ int ZRV2_profile_itf_impl::moved_evaluate(int mode, int /*flag*/, int* result, d
     return 0;
   }
   drag_arrays arrays(*d, context());
-  // PROVISIONAL: the help-point caches are not told before and after (flag); the targets' kinds are
-  // carried by their values only.
+  // The targets' kinds are carried by their values. With the flag only the geometry moves: the help
+  // points keep the values they had before.
+  const help_values_kept kept(context(), flag != 0);
   const int outcome = manager->move_and_evaluate(d->target_count, arrays.nodes.data(), arrays.transforms.data(),
                                                  arrays.first.data(), arrays.second.data(), mode);
   if (result != nullptr) *result = outcome == ZRV_M_AND_E_ABORTED ? ZRV_EVAL_ABORTED : 0;
   return 0;
 }
 
-int ZRV2_profile_itf_impl::profile_re_evaluate(int n, ZRV2_g_node* const* nodes, int mode, int /*flag_1*/, int flag_2,
+int ZRV2_profile_itf_impl::profile_re_evaluate(int n, ZRV2_g_node* const* nodes, int mode, int flag_1, int flag_2,
                                                int* result, int /*flag_3*/) {
   ZRV2_profile_bracket bracket(manager, true);
-  // PROVISIONAL: the help-point caches are not told before and after (first flag).
+  const help_values_kept kept(context(), flag_1 != 0);
   const int type = manager->re_evaluate_partitions(n, nodes, n, nodes, flag_2, mode);
   if (result != nullptr) *result = type;
   return 0;
@@ -530,8 +565,11 @@ int ZRV2_profile_itf_impl::report_circle_inversions() {
                                         profile ? 1 : 0, ctx);
         }
       } else {
-        // PROVISIONAL: the constraints of the circle are not told that the mark was cleared.
+        // An unsettled circle goes back to its plain sense, and the constraints on it take their
+        // alignment codes from it again.
         geometry->set_inverted(0);
+        for (ZRV2_h_node* link : zrv2_list_members_as<ZRV2_h_node>(g->end_links))
+          if (ZRV2_d_node* const d = link->node() != nullptr ? link->node()->to_d_node() : nullptr) d->refresh_alignment();
       }
     });
   });
@@ -553,8 +591,9 @@ int ZRV2_profile_itf_impl::reset_re_evaluated_systems() {
   zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
     if (s->cache_state != 2) return;
     s->reset_transforms_and_data();
+    s->discard_geometry_caches();
     s->refresh_curve_data(1, 1);
-    // PROVISIONAL: regenerating the spline and conic shapes waits for their node operations.
+    zrv2_capture_curve_snapshots(s, 1);
   });
   return 0;
 }
@@ -585,7 +624,8 @@ int ZRV2_profile_itf_impl::reset_transforms() {
 
 int ZRV2_profile_itf_impl::refresh_system_lists() {
   ZRV2_profile_bracket bracket(manager, true);
-  // PROVISIONAL: the systems' list upkeep over their g, d and r lists is not offered; failure.
+  // PROVISIONAL: the node-state refresh that each system applies to its g, constraint, r and e
+  // lists is not offered by the dimension systems; the operation answers failure.
   return kStatusFailed;
 }
 
@@ -676,10 +716,7 @@ int ZRV2_profile_itf_impl::finalise_geometry() {
 
 int ZRV2_profile_itf_impl::derive_public_statuses() {
   ZRV2_profile_bracket bracket(manager);
-  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
-    s->resolved_list.update_parametric_dependants(context(), 0);
-  });
-  // PROVISIONAL: deriving and combining the constraints' public statuses is not offered as a step.
+  zrv2_manager_recheck_constraints(manager);
   return 0;
 }
 
@@ -870,9 +907,9 @@ int ZRV2_profile_itf_impl::output_results(int flag) {
   return 0;
 }
 
-int ZRV2_profile_itf_impl::help_point_upkeep(int /*mode*/) {
+int ZRV2_profile_itf_impl::help_point_upkeep(int mode) {
   ZRV2_profile_bracket bracket(manager);
-  // PROVISIONAL: the systems' help-point upkeep in either direction is not offered; nothing runs.
+  zrv2_swap_reference_state(manager, mode);
   return 0;
 }
 
@@ -895,7 +932,12 @@ int ZRV2_profile_itf_impl::clear_reset_flags() {
   ZRV2_profile_bracket bracket(manager);
   zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
     zrv2_profile_for_each_g_node(s, [](ZRV2_g_node* g) {
-      // PROVISIONAL: a variable's value state is not reset here (no setter is offered).
+      // A variable has no reset flag: its stored value state goes back to the neutral pair (state 1,
+      // value 0), which is what a variable without a stored pair answers.
+      if (g->as_variable() != nullptr) {
+        if (g->value_state_record() != nullptr) g->set_value_state(1, 0.0);
+        return;
+      }
       if (ZRV2_geometry* geometry = g->geometry_object()) geometry->set_reset_flag(0);
     });
   });

@@ -16,6 +16,7 @@
 #include "interface/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
+#include "interface/timers.h"
 #include "manager/choice_refresh.h"
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
@@ -33,6 +34,10 @@
 #include "zrv/zrv_journal.h"
 
 namespace {
+
+// The timer of a cached-data update: the solver's kind ("ZRV2_timer <"), detail level 3.
+constexpr int kTimerKindSolver = 1;
+constexpr int kUpdateCacheTimerLevel = 3;
 
 constexpr int kStatusOk = 0;
 constexpr int kStatusFailed = 2;
@@ -364,10 +369,19 @@ int ZRV2_profile_itf_impl::mark_all_not_consistent(int /*flag_1*/, int /*flag_2*
 
 void ZRV2_profile_itf_impl::update_node_cache(ZRV2_node* node) {
   ZRV2_profile_bracket bracket(manager);
+  ZRV2_g_node* const g = node != nullptr ? node->as_g_node() : nullptr;
+  if (g == nullptr) return;
+  ZRV2_idimension_system* const system = g->dimension_system() != nullptr ? g->dimension_system() : manager->root_system;
+  ZRV2_manager_globals* const ctx = system != nullptr ? system->context() : context();
+  {
+    R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
+                           "ZRV2_idimension_system::update_cache", kUpdateCacheTimerLevel, false);
+    // The representative reloads from its owner, takes a position cache when caching is on, and its
+    // copies and dependants follow; internal kinds reload nothing.
+    g->reload_geometry(1, 1);
+  }
+  // The cached checkers describe the model before the owner's change.
   manager->discard_checkers();
-  if (node == nullptr) return;
-  // PROVISIONAL: the per-node cached-data refresh of a dimension system is not offered; the
-  // checkers are discarded so the next evaluation re-reads the node.
 }
 
 int ZRV2_profile_itf_impl::set_public_status(ZRV2_d_node* node, int status) {

@@ -226,6 +226,22 @@ TEST(FreedomGenerationTest, UnderDefinedSketchesKeepTheirFreeMotions) {
          s.relate(ZRV_COINCIDENT, a, l1);
          s.relate(ZRV_COINCIDENT, b, l2);
        }},
+      // The image of the second circle touches the first where the first point sits: the point's
+      // two holds meet at a contact.
+      {"mirrored points on two fixed circles whose images touch",
+       [](Sketch& s) {
+         ZRV2_g_node* const axis = s.line(0, 0, 0, 1);
+         ZRV_fix(s.h, axis);
+         ZRV2_g_node* const c1 = s.circle(2, 0, 1);
+         ZRV2_g_node* const c2 = s.circle(-4, 0, 1);
+         ZRV_fix(s.h, c1);
+         ZRV_fix(s.h, c2);
+         ZRV2_g_node* const a = s.point(3, 0.05);
+         ZRV2_g_node* const b = s.point(-3, -0.05);
+         ASSERT_NE(s.mirror(a, b, axis), nullptr);
+         s.relate(ZRV_COINCIDENT, a, c1);
+         s.relate(ZRV_COINCIDENT, b, c2);
+       }},
       {"mirrored points at distances from two fixed points",
        [](Sketch& s) {
          ZRV2_g_node* const axis = s.line(0, 0, 0, 1);
@@ -288,6 +304,21 @@ TEST(FreedomGenerationTest, UnderDefinedSketchesKeepTheirFreeMotions) {
          ZRV2_g_node* const pattern = ZRV_add_pattern_2d(s.h, nullptr, s.line(0, 0, 1, 0.1), s.line(0.3, 0, 0.2, 1));
          ASSERT_NE(pattern, nullptr);
          ASSERT_NE(s.patterned_2d(s.point(0, 0.5), s.point(2.3, 1.7), pattern, 1, 1), nullptr);
+       }},
+      // Curves take the rows of the dimension kernel.
+      {"point concentric with a fixed ellipse",
+       [](Sketch& s) {
+         zrv_test::FakeGeometry* const shape = s.app.add_point(1, 1);
+         shape->type = ZRV_ELLIPSE;
+         ZRV2_g_node* const e = ZRV_add_g(s.h, shape);
+         ZRV_fix(s.h, e);
+         s.relate(ZRV_CONCENTRIC, s.point(1.2, 0.9), e);
+       }},
+      {"free ellipse concentric with a fixed point",
+       [](Sketch& s) {
+         zrv_test::FakeGeometry* const shape = s.app.add_point(2, 1);
+         shape->type = ZRV_ELLIPSE;
+         s.relate(ZRV_CONCENTRIC, s.fixed_point(2.1, 1.1), ZRV_add_g(s.h, shape));
        }},
       {"midpoint of two free points",
        [](Sketch& s) { ASSERT_NE(s.midpoint(s.point(0, 0), s.point(4, 1), s.point(2.5, 0.2)), nullptr); }},

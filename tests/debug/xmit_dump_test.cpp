@@ -19,6 +19,10 @@
 #include "interface/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
+#include "geometry/dimensions/variable.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "interface/enum_names.h"
+#include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry/offset_g_node.h"
 #include "nodes/geometry_node.h"
@@ -651,3 +655,52 @@ TEST_F(XmitProviderTest, FailedSectionFailsTheDumpButEndsTheFile) {
 }
 
 }  // namespace
+
+// An equal distance writes the half spaces of all four of its geometries: those of the second pair
+// come from the constraint's own record, not a fixed "not specified".
+TEST_F(XmitDumpTest, EqualDistanceWritesTheHalfSpacesOfBothPairs) {
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = ZRV_add_g(system, app.add_line(0, 1, 1, 0));
+  ZRV2_g_node* const c = point(5, 0);
+  ZRV2_g_node* const d = ZRV_add_g(system, app.add_line(0, 3, 1, 0));
+  ZRV2_d_node* const equal =
+      ZRV_add_d4(system, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, nullptr, nullptr), a, b, c, d);
+  ASSERT_NE(equal, nullptr);
+  auto* const both = dynamic_cast<ZRV2_equal_dimension_d_node*>(equal);
+  ASSERT_NE(both, nullptr);
+  both->third_half_space = ZRV_HALF_SPACE_LEFT;
+  both->fourth_half_space = ZRV_HALF_SPACE_RIGHT;
+  const std::string text = dump();
+  EXPECT_NE(text.find(std::string("FHS_3 ") + zrv2_half_space_name(ZRV_HALF_SPACE_LEFT) + " \n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(std::string("FHS_4 ") + zrv2_half_space_name(ZRV_HALF_SPACE_RIGHT) + " \n"), std::string::npos)
+      << text;
+}
+
+namespace {
+int start_angle_answer(void*, double* angle) {
+  *angle = 0.75;
+  return ZRV_VARIABLE_ANGLE_VALUE;
+}
+}  // namespace
+
+// An angle whose variable took its start angle from the application writes it; without one the
+// line is left out.
+TEST_F(XmitDumpTest, AngleWritesItsVariablesStartAngle) {
+  ZRV2_g_node* const l1 = ZRV_add_g(system, app.add_line(0, 0, 1, 0));
+  ZRV2_g_node* const l2 = ZRV_add_g(system, app.add_line(0, 0, 0, 1));
+  ZRV2_d_node* const angle = ZRV_add_d(system, app.add_dimension(ZRV_ANGLE, 1.0, nullptr, nullptr), l1, l2);
+  ASSERT_NE(angle, nullptr);
+  ASSERT_NE(ZRV_add_vd(system, app.add_point(0, 0), angle), nullptr);
+  ASSERT_NE(angle->variable_g_node(), nullptr);
+  EXPECT_EQ(dump().find("START_ANGLE"), std::string::npos);
+  auto* const node = dynamic_cast<ZRV2_variable_g_node*>(angle->variable_g_node());
+  ASSERT_NE(node, nullptr);
+  ZRV2_variable* const variable = node->variable_object();
+  ASSERT_NE(variable, nullptr);
+  m()->context->callbacks->variable_angle_value = start_angle_answer;
+  variable->set_angle_flag(1);
+  variable->load_angle_value();
+  const std::string text = dump();
+  EXPECT_NE(text.find("START_ANGLE 0.75"), std::string::npos) << text;
+}

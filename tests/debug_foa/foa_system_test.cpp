@@ -479,3 +479,70 @@ TEST_F(FoaSystemTest, UnresolvedGeometryBlocksTheAnalysis) {
 }
 
 }  // namespace
+
+// Curves take their rows from the dimension-row kernel: an ellipse concentric with a point.
+TEST_F(FoaSystemTest, EllipseConcentricWithAPointKeepsItsOtherFreedoms) {
+  for (const bool fixed_ellipse : {true, false}) {
+    SCOPED_TRACE(fixed_ellipse);
+    ZRV_delete_dimension_system(system);
+    system = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(system);
+    zrv_test::FakeGeometry* const shape = app.add_point(1, 1);
+    shape->type = ZRV_ELLIPSE;
+    ZRV2_g_node* const e = m()->add_g(shape, 0);
+    ASSERT_NE(e, nullptr);
+    if (fixed_ellipse) e->fixity = kFixityFixed;
+    relation(ZRV_CONCENTRIC, point(1.2, 0.9), e);
+    ASSERT_EQ(analyse(), 2);
+    // Fixed: the point sits on the centre. Free: the point carries the centre; the direction and the
+    // two radii stay free.
+    EXPECT_EQ(root()->foa_processor->independent_count(), fixed_ellipse ? 0 : 5);
+    root()->delete_processor();
+  }
+}
+
+// A point and its mirror partner on two fixed circles, where the image of the second circle touches
+// the first at the point: the point is held at the contact. The analysis makes the tangency record
+// met through the mirror for the point's two holds, and the point and its partner keep no motion.
+TEST_F(FoaSystemTest, MirroredPointsOnCirclesWhoseImagesTouchAreHeld) {
+  zrv_test::FakeGeometry* const axis_geometry = app.add_line(0, 0, 0, 1);
+  ZRV2_g_node* const axis = m()->add_g(axis_geometry, 0);
+  axis->fixity = kFixityFixed;
+  ZRV2_g_node* const c1 = circle(2, 0, 1);
+  ZRV2_g_node* const c2 = circle(-4, 0, 1);
+  c1->fixity = kFixityFixed;
+  c2->fixity = kFixityFixed;
+  zrv_test::FakeGeometry* const ga = app.add_point(3, 0.05);
+  zrv_test::FakeGeometry* const gb = app.add_point(-3, -0.05);
+  ZRV2_g_node* const a = m()->add_g(ga, 0);
+  ZRV2_g_node* const b = m()->add_g(gb, 0);
+  ASSERT_NE(ZRV_add_d3(system, app.add_dimension(ZRV_SYMMETRIC, 0.0, ga, gb), a, b, axis), nullptr);
+  relation(ZRV_COINCIDENT, a, c1);
+  relation(ZRV_COINCIDENT, b, c2);
+  m()->set_analyse_overdefined(1);  // the identity classes the contact search reads
+  ASSERT_EQ(analyse(), 2);
+  EXPECT_EQ(root()->foa_processor->independent_count(), 0);
+  root()->delete_processor();
+}
+
+// A lattice instance: the instance follows its source through the lattice's two steps, which are
+// free; the lattice's directions follow its two fixed reference lines.
+TEST_F(FoaSystemTest, LatticeInstanceFollowsItsSourceAndTheFreeSteps) {
+  ZRV2_g_node* const first = line(0, 0, 1, 0);
+  ZRV2_g_node* const second = line(0, 0, 0.2, 1);
+  first->fixity = kFixityFixed;
+  second->fixity = kFixityFixed;
+  ZRV2_g_node* const pattern = ZRV_add_pattern_2d(system, nullptr, first, second);
+  ASSERT_NE(pattern, nullptr);
+  zrv_test::FakeGeometry* const ga = app.add_point(0, 0.5);
+  zrv_test::FakeGeometry* const gb = app.add_point(2.3, 1.7);
+  ZRV2_g_node* const a = m()->add_g(ga, 0);
+  ZRV2_g_node* const b = m()->add_g(gb, 0);
+  zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED_2D, 0.0, ga, gb);
+  d->multiplier2[0] = 1;
+  d->multiplier2[1] = 1;
+  ASSERT_NE(ZRV_add_d3(system, d, a, b, pattern), nullptr);
+  ASSERT_EQ(analyse(), 2);
+  EXPECT_EQ(root()->foa_processor->independent_count(), 4);
+  root()->delete_processor();
+}

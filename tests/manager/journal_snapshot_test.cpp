@@ -13,6 +13,8 @@
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "platform/file_output.h"
+#include "geometry/recording_provider.h"
+#include "profile/profile_itf_impl.h"
 #include "support/fake_application.h"
 #include "support/journal_capture.h"
 #include "zrv/zrv.h"
@@ -135,5 +137,33 @@ TEST_F(JournalSnapshotTest, JournalStartSnapshotOnlyForAModelWithNodes) {
   EXPECT_LT(text.find("# Number of equation nodes: 0"), text.find("# ZRV2: Start of journal xmt frustum calls"));
   EXPECT_EQ(m()->snapshot_counter, 1);
   ZRV_journal_by_ptr(system, nullptr, 0, 0);
+  EXPECT_TRUE(entries_of(temp_dir).empty());
+}
+
+namespace {
+// A profile component whose dump sections cannot be written: the dump that carries them fails.
+class FailingSectionProvider : public zrv_test::RecordingProvider {
+ public:
+  bool dump_section(int, const ZRV2_xmit_exchange* in, ZRV2_xmit_exchange* out) override {
+    *out = *in;
+    return false;
+  }
+};
+}  // namespace
+
+// A dump that failed is not embedded as if it were whole; the snapshot answers failure and still
+// leaves no file behind.
+TEST_F(JournalSnapshotTest, FailedDumpIsNotEmbeddedAndAnswersFailure) {
+  zrv_test::JournalCapture journal;
+  journal.attach(system);
+  FailingSectionProvider provider;
+  ZRV2_profile_itf_impl* const itf = system->profile_interface(m());
+  itf->set_provider(&provider);
+  m()->set_journal_options(ZRV_JOU_OPT_ON | ZRV_JOU_OPT_XMIT, 3);
+  EXPECT_NE(m()->journal_xmit_snapshot(0), 0);
+  itf->set_provider(nullptr);
+  const std::string text = journal.text();
+  EXPECT_EQ(count_of(text, "xmt frustum calls"), 2);
+  EXPECT_EQ(text.find("#XMIT"), std::string::npos) << text;
   EXPECT_TRUE(entries_of(temp_dir).empty());
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "geometry/objects/geometry.h"
 #include "profile_fixture.h"
 
@@ -148,4 +150,18 @@ TEST_F(DragTest, GoalRefusedWithoutOwnGeometryCache) {
   // A target of the wrong class refuses too.
   ZRV2_drag_line_position wrong(c, kDragGeneral, nullptr);
   EXPECT_FALSE(wrong.set_goal(nullptr, nullptr, nullptr));
+}
+
+// A follower count that would overflow the target count is refused and the request is unchanged.
+TEST_F(DragTest, ExtendRefusesACountPastTheLimit) {
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const nodes[] = {a};
+  ZRV2_drag_data d;
+  d.build_with_values(1, nodes, nullptr, nullptr, nullptr, 0, 0);
+  ZRV2_g_node* const leaders[] = {a};
+  ZRV2_g_node* const followers[] = {a};
+  EXPECT_FALSE(d.extend(std::numeric_limits<int>::max(), leaders, followers));
+  EXPECT_EQ(d.target_count, 1);
+  EXPECT_EQ(d.follower_count, 0);
+  EXPECT_EQ(d.dragged_node(0), a);
 }
