@@ -49,8 +49,6 @@ int zrv2_prune_pattern_symmetry(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list*
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_typed_constraint_rules(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*equal_distances*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_tangent_chains(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*equal_radii*/, ZRV2_manager_globals* /*context*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_spline_control_points(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*tail*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_coincident_splines(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/) { return 0; }
@@ -90,8 +88,6 @@ int zrv2_prune_symmetric_circles(ZRV2_g_node_list* /*unknown*/, ZRV2_model_stati
 int zrv2_prune_parameter_constraints(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_redundancy_passes(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*equal_distances*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_circle_tangency_sums(ZRV2_g_node_list* /*unknown*/, int /*equal_radii*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_axis_symmetry_points(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
