@@ -208,9 +208,13 @@ TEST_F(ZeroDiamondTest, PerpendicularLinesMakeTheCornersOnePoint) {
 // Lines that must cross and corners that must stay apart (a rigid distance of 3): the diamond
 // contradicts itself and is marked NOT_RESOLVABLE, nothing pruned. A distance of 0 keeps nothing
 // apart, so the same figure with it is no contradiction: the corners become one point.
-TEST_F(ZeroDiamondTest, OnlyAKnownNonZeroDistanceKeepsTheCornersApart) {
-  h = nullptr;
-  make(true);
+// The application calls every dimension rigid.
+class RigidZeroDiamondTest : public ZeroDiamondTest {
+ protected:
+  void SetUp() override { make(true); }
+};
+
+TEST_F(RigidZeroDiamondTest, OnlyAKnownNonZeroDistanceKeepsTheCornersApart) {
   struct Case {
     double distance;
     bool contradiction;
