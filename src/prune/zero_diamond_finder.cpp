@@ -841,6 +841,9 @@ int ZRV2_zero_diamond_finder::resolve_ordered_diamonds(ZRV2_d_node_list* kit_lis
           ZRV2_stack<ZRV2_h_node> local;
           if (zrv2_find_implied_angle_chain(l1, l2, &local, nullptr) == 0) {
             l1->add_constraint(PARALLEL, l2, kit_list, nullptr, nullptr);
+            // L1 touches both equal circles, so it runs along the line of centres; L2, parallel to it
+            // and touching A on the other side, touches B as well: that tangency is implied now.
+            if (c3 != nullptr) c3->release_with_status(PRUNED);
             ++resolved;
           }
         }

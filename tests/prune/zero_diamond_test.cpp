@@ -302,6 +302,34 @@ TEST_F(ZeroDiamondTest, ThreeLinesThroughTwoPointsGiveThreeDiamondsAndFixedNodes
   EXPECT_TRUE(fixed_first);
 }
 
+// Two lines touching two circles of one radius, one along each side of the line of centres (the
+// outer common tangents): the lines are parallel, and once that is said the fourth tangency follows
+// from the other three. One tangency goes and the figure solves with all four touching.
+TEST_F(ZeroDiamondTest, OuterCommonTangentsOfEqualCirclesAreParallel) {
+  const Node o = point(0, 0, true);
+  const Node a = add(app.add_circle(0, 0, 10), false);
+  const Node b = add(app.add_circle(50.5, 1.2, 10.3), false);
+  const Node t1 = line(0.2, 10.4, 1.5);
+  const Node t2 = line(-0.3, -9.8, -1.2);
+  join(ZRV_CONCENTRIC, o, a);
+  join(ZRV_EQUAL_RADIUS, a, b);
+  EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 10.0, nullptr, nullptr), a.node), nullptr);
+  const std::vector<ZRV2_d_node*> touching = {join(ZRV_TANGENT, t1, a), join(ZRV_TANGENT, t2, a),
+                                              join(ZRV_TANGENT, t2, b), join(ZRV_TANGENT, t1, b)};
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  int count = 0;
+  for (ZRV2_d_node* d : touching) count += released(d) ? 1 : 0;
+  EXPECT_EQ(count, 1);
+  auto gap = [](const FakeGeometry* c, const FakeGeometry* l) {
+    return std::fabs((c->x - l->x) * l->dy - (c->y - l->y) * l->dx) - std::fabs(c->radius);
+  };
+  EXPECT_NEAR(gap(a.owner, t1.owner), 0.0, 1e-7);
+  EXPECT_NEAR(gap(a.owner, t2.owner), 0.0, 1e-7);
+  EXPECT_NEAR(gap(b.owner, t1.owner), 0.0, 1e-7);
+  EXPECT_NEAR(gap(b.owner, t2.owner), 0.0, 1e-7);
+  EXPECT_NEAR(std::fabs(t1.owner->dx * t2.owner->dy - t1.owner->dy * t2.owner->dx), 0.0, 1e-9);
+}
+
 TEST_F(ZeroDiamondTest, EmptyListAndNullArgumentsChangeNothing) {
   EXPECT_EQ(zrv2_prune_implied_angles(&root()->unknown_list, nullptr), 0);
   EXPECT_EQ(zrv2_prune_implied_angles(nullptr, nullptr), 0);
