@@ -15,6 +15,7 @@
 #include "evaluate/over_definition_pass.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
+#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "prune/over_definition_rules.h"
@@ -328,6 +329,78 @@ TEST_F(ZeroDiamondTest, OuterCommonTangentsOfEqualCirclesAreParallel) {
   EXPECT_NEAR(gap(b.owner, t1.owner), 0.0, 1e-7);
   EXPECT_NEAR(gap(b.owner, t2.owner), 0.0, 1e-7);
   EXPECT_NEAR(std::fabs(t1.owner->dx * t2.owner->dy - t1.owner->dy * t2.owner->dx), 0.0, 1e-9);
+}
+
+// Two circles through the same two points: the points stand on opposite sides of the line of
+// centres when the circles are two, and nothing changes. Drawn on one side, they can only be one
+// point: IDENTICAL, and the two coincidences with the second point go.
+TEST_F(ZeroDiamondTest, TwoCirclesThroughTwoPointsOnOneSideMeetInOnePoint) {
+  struct Case {
+    double qy;
+    bool one;
+  };
+  for (const Case c : {Case{-7.9, false}, Case{5.2, true}}) {
+    const Node k = add(app.add_circle(0, 0, 10), false);
+    const Node z = add(app.add_circle(12, 0.5, 10), false);
+    const Node p = point(6.1, 8.0);
+    const Node q = point(5.8, c.qy);
+    std::vector<ZRV2_d_node*> on = {join(ZRV_COINCIDENT, p, k), join(ZRV_COINCIDENT, q, k), join(ZRV_COINCIDENT, p, z),
+                                    join(ZRV_COINCIDENT, q, z)};
+    set_up_and_prune();
+    const bool joined = p.node->identity_class > 0 && p.node->identity_class == q.node->identity_class;
+    EXPECT_EQ(joined, c.one) << "q at y " << c.qy;
+    int count = 0;
+    for (ZRV2_d_node* d : on) count += released(d) ? 1 : 0;
+    EXPECT_EQ(count, c.one ? 2 : 0);
+    if (c.one) {
+      // Both circles lose their coincidence with one and the same point.
+      EXPECT_TRUE((released(on[1]) && released(on[3])) || (released(on[0]) && released(on[2])));
+    }
+    for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
+    all.clear();
+    observer.seen_status.clear();
+  }
+}
+
+// The choice from the directions alone: lines meeting at more than 45 degrees keep their crossing.
+TEST_F(ZeroDiamondTest, DefaultChoiceFollowsTheAngleBetweenTheLines) {
+  struct Case {
+    double degrees;
+    int choice;
+  };
+  const Node base = line(0, 0, 10);
+  ZRV2_zero_diamond_finder finder(base.node->context);
+  for (const Case c : {Case{30, ZRV_ZD_LINES}, Case{60, ZRV_ZD_POINTS}, Case{150, ZRV_ZD_LINES}, Case{100, ZRV_ZD_POINTS}}) {
+    const Node other = line(1, 1, 10 + c.degrees);
+    EXPECT_EQ(finder.default_zero_diamond_choice(base.node, other.node), c.choice) << c.degrees;
+  }
+}
+
+// Pairs sort by (first far end's class, second far end's class, line's class).
+TEST_F(ZeroDiamondTest, TriplesCompareLexicographically) {
+  const Node a = point(0, 0), b = point(1, 0), c = point(2, 0);
+  const Node l1 = line(0, 0, 0), l2 = line(0, 1, 0);
+  ZRV2_d_node* const la = join(ZRV_COINCIDENT, l1, a);
+  ZRV2_d_node* const lb = join(ZRV_COINCIDENT, l1, b);
+  ZRV2_d_node* const lc = join(ZRV_COINCIDENT, l1, c);
+  ZRV2_d_node* const ma = join(ZRV_COINCIDENT, l2, a);
+  ZRV2_d_node* const mb = join(ZRV_COINCIDENT, l2, b);
+  a.node->identity_class = 1;
+  b.node->identity_class = 2;
+  c.node->identity_class = 3;
+  l1.node->identity_class = 4;
+  l2.node->identity_class = 5;
+  // The link of each constraint on the line's side.
+  auto on_line = [](ZRV2_d_node* d, ZRV2_g_node* line) {
+    return d->first_link()->owner_node() == line ? d->first_link() : d->second_link();
+  };
+  const zrv2_link_pair ab1{on_line(la, l1.node), on_line(lb, l1.node)};
+  const zrv2_link_pair ab2{on_line(ma, l2.node), on_line(mb, l2.node)};
+  const zrv2_link_pair ac1{on_line(la, l1.node), on_line(lc, l1.node)};
+  EXPECT_TRUE(zrv2_compare_link_pair_triples(&ab2, &ab1));   // (1,2,4) < (1,2,5)
+  EXPECT_FALSE(zrv2_compare_link_pair_triples(&ab1, &ab2));
+  EXPECT_TRUE(zrv2_compare_link_pair_triples(&ac1, &ab2));   // (1,2,5) < (1,3,4)
+  EXPECT_FALSE(zrv2_compare_link_pair_triples(&ab1, &ab1));  // equal: not strictly smaller
 }
 
 TEST_F(ZeroDiamondTest, EmptyListAndNullArgumentsChangeNothing) {
