@@ -722,11 +722,14 @@ int ZRV2_zero_diamond_finder::analyse_zero_diamond(ZRV2_g_node* l1, ZRV2_g_node*
         if (g1 != 0 && l2->is_fixed_direct() && (off_line(n1, l2) || off_line(n2, l2))) lines_cross = 1;
         else if (g2 != 0 && l1->is_fixed_direct() && (off_line(m1, l1) || off_line(m2, l1))) lines_cross = 1;
       }
+      if (lines_cross == 0 && zrv2_chained_directions_cross(l1, l2) != 0) lines_cross = 1;
       if (lines_cross == 0 && is_point(a) && is_point(b)) {
-        if (zrv2_line_crosses_parallel_at_distance(l1, l2, a, b) || zrv2_line_crosses_parallel_at_distance(l2, l1, b, a) ||
+        if (zrv2_line_crosses_fixed_direction_distances(l1, l2) || zrv2_line_crosses_fixed_direction_distances(l2, l1) ||
+            zrv2_line_crosses_parallel_at_distance(l1, l2, a, b) || zrv2_line_crosses_parallel_at_distance(l2, l1, b, a) ||
             zrv2_line_through_point_off_line(l1, l2) || zrv2_line_through_point_off_line(l2, l1) ||
             zrv2_line_crosses_perpendicular_distance(l1, l2, a, b) ||
-            zrv2_line_crosses_perpendicular_distance(l2, l1, b, a))
+            zrv2_line_crosses_perpendicular_distance(l2, l1, b, a) || zrv2_line_crosses_coincident_grid(l1, l2, a, b) ||
+            zrv2_line_crosses_coincident_grid(l2, l1, b, a))
           lines_cross = 1;
       }
     }
@@ -752,7 +755,7 @@ int ZRV2_zero_diamond_finder::analyse_zero_diamond(ZRV2_g_node* l1, ZRV2_g_node*
     f = 2;
   } else if (zrv2_lines_tangent_to_concentric_circles(l1, l2) || zrv2_lines_split_by_fixed_point(l1, l2)) {
     f = 2;
-  } else if (l1->same_direction_class(l2) != 0) {
+  } else if (l1->same_direction_class(l2) != 0 || zrv2_placed_lines_parallel(l1, l2) != 0) {
     f = 1;
   } else if (l1->opposite_direction_class(l2) != 0) {
     f = 2;

@@ -135,6 +135,10 @@ int zrv2_two_fixed_points_on_line(ZRV2_g_node* l, struct ZRV2_vector_2d* p1, str
 int zrv2_line_crosses_parallel_at_distance(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* a, ZRV2_g_node* b);
 int zrv2_line_through_point_off_line(ZRV2_g_node* l1, ZRV2_g_node* l2);
 int zrv2_line_crosses_perpendicular_distance(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* a, ZRV2_g_node* b);
+int zrv2_chained_directions_cross(ZRV2_g_node* l1, ZRV2_g_node* l2);
+int zrv2_line_crosses_fixed_direction_distances(ZRV2_g_node* l1, ZRV2_g_node* l2);
+int zrv2_line_crosses_coincident_grid(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* a, ZRV2_g_node* b);
+int zrv2_placed_lines_parallel(ZRV2_g_node* l1, ZRV2_g_node* l2);
 int zrv2_lines_tangent_to_concentric_circles(ZRV2_g_node* l1, ZRV2_g_node* l2);
 int zrv2_lines_split_by_fixed_point(ZRV2_g_node* l1, ZRV2_g_node* l2);
 int zrv2_corners_mirrored_about_line_axis(ZRV2_g_node* l1, ZRV2_g_node* a, ZRV2_g_node* l2, ZRV2_g_node* b);

@@ -3,23 +3,29 @@
 // Each test reads the graph and the current positions only; `zrv2_line_angle_through_symmetry`
 // alone pushes on the chain stack it is given, and leaves it as it found it when it finds nothing.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "evaluate/pending_move_scope.h"
+#include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
+#include "prune/circles_through_common_geometry.h"
 #include "prune/zero_diamond_finder.h"
 #include "resolve/configuration_queries.h"
 #include "zrv/zrv_enums.h"
@@ -337,4 +343,144 @@ int zrv2_corners_mirrored_about_line_axis(ZRV2_g_node* l1, ZRV2_g_node* a, ZRV2_
                  zrv2_mirror_partner_on_line(at_b, l1, a) || zrv2_mirror_partner_on_line(at_b, l2, a)
              ? 1
              : 0;
+}
+
+// ---- Chains of distances and coincidences that make the lines cross ----
+
+namespace {
+
+// Walks over PARALLEL, PERPENDICULAR and identity constraints (1) and through ANGLE constraints (2)
+// from a line to a fixed line, under a visit mark and a node cap. The direction found is the fixed
+// line's, turned a quarter for an odd count of perpendicular steps.
+int chained_fixed_direction(ZRV2_g_node* line, V* direction, double* tolerance) {
+  if (line == nullptr || line->context == nullptr) return 0;
+  // A walk never visits more nodes than this.
+  constexpr std::size_t kChainNodeCap = 4096;
+  ZRV2_auto_reset_flag seen(&line->context->flag_pool);
+  struct Step {
+    ZRV2_g_node* node;
+    int quarter;  // parity of perpendicular steps
+    int through_angle;
+  };
+  std::vector<Step> queue;
+  queue.push_back({line, 0, 0});
+  seen.mark(line);
+  ZRV2_stack<ZRV2_h_node> links;
+  for (std::size_t head = 0; head < queue.size() && head < kChainNodeCap; ++head) {
+    const Step s = queue[head];
+    if (s.node != line && s.node->fixity == kFixityFixed && is_line(s.node) && s.node->geometry_object() != nullptr) {
+      V d = zrv2_config::unit(zrv2_config::line_dir(s.node->geometry_object()));
+      if (s.quarter != 0) d = zrv2_config::perp(d);
+      if (direction != nullptr) *direction = d;
+      if (tolerance != nullptr) *tolerance = angular_of(line);
+      return s.through_angle != 0 ? 2 : 1;
+    }
+    links.clear();
+    s.node->collect_active_constraints(links);
+    for (std::size_t i = 0; i < links.count(); ++i) {
+      ZRV2_d_node* const d = constraint_of(links.at(i));
+      ZRV2_g_node* const far = far_node(links.at(i));
+      if (d == nullptr || far == nullptr || seen.is_marked(far)) continue;
+      int quarter = s.quarter;
+      int angle = s.through_angle;
+      if (d->kind == PERPENDICULAR) quarter ^= 1;
+      else if (d->kind == ANGLE) angle = 1;
+      else if (d->kind != PARALLEL && !is_identity(d)) continue;
+      seen.mark(far);
+      queue.push_back({far, quarter, angle});
+    }
+  }
+  return 0;
+}
+
+// A DISTANCE of an application constraint from P to a line whose fixed node runs along `d`.
+int point_at_distance_from_parallel_line(ZRV2_g_node* p, const V& d) {
+  ZRV2_stack<ZRV2_h_node> at_p;
+  links_of(p, DISTANCE, at_p);
+  for (std::size_t i = 0; i < at_p.count(); ++i) {
+    ZRV2_d_node* const c = constraint_of(at_p.at(i));
+    ZRV2_g_node* const far = far_node(at_p.at(i));
+    if (c == nullptr || zrv2_not_in_main_d_node_list(c) != 0 || !is_line(far)) continue;
+    ZRV2_g_node* const f = fixed_of(far);
+    ZRV2_geometry* const g = f != nullptr ? f->geometry_object() : nullptr;
+    if (g == nullptr) continue;
+    if (std::fabs(zrv2_config::cross(d, zrv2_config::unit(zrv2_config::line_dir(g)))) <= angular_of(p)) return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int zrv2_chained_directions_cross(ZRV2_g_node* l1, ZRV2_g_node* l2) {
+  V d1, d2;
+  double t1 = 0.0, t2 = 0.0;
+  const int a = chained_fixed_direction(l1, &d1, &t1);
+  const int b = chained_fixed_direction(l2, &d2, &t2);
+  if (a == 0 || b == 0) return 0;
+  if (a != 1 || b != 1) return a == 2 || b == 2 ? 1 : 0;
+  return std::fabs(zrv2_config::cross(d1, d2)) > std::max(t1, t2) ? 1 : 0;
+}
+
+int zrv2_line_crosses_fixed_direction_distances(ZRV2_g_node* l1, ZRV2_g_node* l2) {
+  V d;
+  if (l1 == nullptr || l2 == nullptr || l1->implied_fixed_direction(&d) == 0) return 0;
+  ZRV2_stack<ZRV2_h_node> on_l2;
+  links_of(l2, COINCIDENT, on_l2);
+  if (on_l2.count() <= 1) return 0;
+  const V u = zrv2_config::unit(d);
+  int found = 0;
+  for (std::size_t i = 0; i < on_l2.count() && found < 2; ++i) {
+    ZRV2_g_node* const p = far_node(on_l2.at(i));
+    if (is_point(p) && point_at_distance_from_parallel_line(p, u) != 0) ++found;
+  }
+  return found >= 2 ? 1 : 0;
+}
+
+int zrv2_line_crosses_coincident_grid(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* a, ZRV2_g_node* b) {
+  ZRV2_stack<ZRV2_h_node> on_l2, on_p, on_d, on_h, on_m;
+  links_of(l2, COINCIDENT, on_l2);
+  if (on_l2.count() <= 3) return 0;
+  for (std::size_t i = 0; i < on_l2.count(); ++i) {
+    ZRV2_g_node* const p = far_node(on_l2.at(i));
+    if (!is_point(p) || one_class(p, a) || one_class(p, b)) continue;
+    links_of(p, COINCIDENT, on_p);
+    if (on_p.count() <= 1) continue;
+    for (std::size_t j = 0; j < on_p.count(); ++j) {
+      ZRV2_g_node* const d = far_node(on_p.at(j));
+      if (!is_line(d) || !parallel(d, l1) || one_class(d, l1) || one_class(d, l2)) continue;
+      links_of(d, COINCIDENT, on_d);
+      if (on_d.count() <= 1) continue;
+      for (std::size_t k = 0; k < on_d.count(); ++k) {
+        ZRV2_g_node* const hh = far_node(on_d.at(k));
+        if (!is_point(hh) || one_class(hh, a) || one_class(hh, b) || one_class(hh, p)) continue;
+        links_of(hh, COINCIDENT, on_h);
+        if (on_h.count() <= 1) continue;
+        for (std::size_t n = 0; n < on_h.count(); ++n) {
+          ZRV2_g_node* const m = far_node(on_h.at(n));
+          if (!is_line(m) || !perpendicular(m, l1) || one_class(m, l1) || one_class(m, l2) || one_class(m, d)) continue;
+          links_of(m, COINCIDENT, on_m);
+          if (on_m.count() <= 1) continue;
+          for (std::size_t q = 0; q < on_m.count(); ++q) {
+            ZRV2_g_node* const u = far_node(on_m.at(q));
+            if (!is_point(u) || one_class(u, a) || one_class(u, b) || one_class(u, d) || one_class(u, hh)) continue;
+            if (lies_on(u, l2) && zrv2_distance_linked(u, hh)) return 1;
+          }
+        }
+      }
+    }
+  }
+  return 0;
+}
+
+int zrv2_placed_lines_parallel(ZRV2_g_node* l1, ZRV2_g_node* l2) {
+  ZRV2_geometry* const g1 = l1 != nullptr ? l1->geometry_object() : nullptr;
+  ZRV2_geometry* const g2 = l2 != nullptr ? l2->geometry_object() : nullptr;
+  if (g1 == nullptr || g2 == nullptr) return 0;
+  std::unique_ptr<ZRV2_copy_geometry> c1 = ZRV2_copy_geometry::construct_copy_of(*g1);
+  std::unique_ptr<ZRV2_copy_geometry> c2 = ZRV2_copy_geometry::construct_copy_of(*g2);
+  if (c1 == nullptr || c2 == nullptr) return 0;
+  ZRV2_g_node *p1 = nullptr, *p2 = nullptr, *q1 = nullptr, *q2 = nullptr;
+  if (l1->place_on_coincident_fixed(c1.get(), &p1, &p2) == 0 || l2->place_on_coincident_fixed(c2.get(), &q1, &q2) == 0)
+    return 0;
+  return c1->is_parallel_to(c2.get(), angular_of(l1)) ? 1 : 0;
 }

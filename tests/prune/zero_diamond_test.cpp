@@ -215,6 +215,30 @@ class RigidZeroDiamondTest : public ZeroDiamondTest {
   void SetUp() override { make(true); }
 };
 
+// A point of L2 at a rigid distance from L1 makes the lines cross only when the distance is not zero.
+TEST_F(RigidZeroDiamondTest, PointOffLineNeedsANonZeroRigidDistance) {
+  struct Case {
+    double value;
+    int crosses;
+  };
+  for (const Case c : {Case{0.0, 0}, Case{2e-8, 1}}) {
+    const Node l1 = line(0, 0, 0);
+    const Node l2 = line(0, 0, 40);
+    const Node p = point(1, 1);
+    join(ZRV_COINCIDENT, l2, p);
+    join(ZRV_DISTANCE, p, l1, c.value);
+    root()->unknown_list.count_by_kind_all();
+    zrv2_analysis_setup(root());
+    l1.node->identity_class = 1;
+    l2.node->identity_class = 2;
+    p.node->identity_class = 3;
+    EXPECT_EQ(zrv2_line_through_point_off_line(l1.node, l2.node), c.crosses) << c.value;
+    for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
+    all.clear();
+    observer.seen_status.clear();
+  }
+}
+
 TEST_F(RigidZeroDiamondTest, OnlyAKnownNonZeroDistanceKeepsTheCornersApart) {
   struct Case {
     double distance;
@@ -401,6 +425,29 @@ TEST_F(ZeroDiamondTest, TriplesCompareLexicographically) {
   EXPECT_FALSE(zrv2_compare_link_pair_triples(&ab1, &ab2));
   EXPECT_TRUE(zrv2_compare_link_pair_triples(&ac1, &ab2));   // (1,2,5) < (1,3,4)
   EXPECT_FALSE(zrv2_compare_link_pair_triples(&ab1, &ab1));  // equal: not strictly smaller
+}
+
+// Two fixed points on a line farther apart than the linear resolution: a second point closer than
+// that to the first is replaced by the next one.
+TEST_F(ZeroDiamondTest, TwoFixedPointsOnALineSkipAPointAtTheFirstOnesPlace) {
+  const Node l = line(0, 0, 0);
+  const Node p = point(0, 0, true);
+  const Node near = point(0.5e-8, 0, true);
+  const Node far = point(5, 0, true);
+  join(ZRV_COINCIDENT, l, far);
+  join(ZRV_COINCIDENT, l, near);
+  join(ZRV_COINCIDENT, l, p);
+  ZRV2_vector_2d p1, p2;
+  ZRV2_g_node *n1 = nullptr, *n2 = nullptr;
+  ASSERT_EQ(zrv2_two_fixed_points_on_line(l.node, &p1, &p2, &n1, &n2), 1);
+  // Whichever point comes first, the pair found is farther apart than the resolution.
+  EXPECT_GT(std::hypot(p1.x - p2.x, p1.y - p2.y), 1e-8);
+  EXPECT_TRUE(n1 == far.node || n2 == far.node);
+  // With only the two close points there is no pair.
+  const Node l2 = line(0, 1, 0);
+  join(ZRV_COINCIDENT, l2, near);
+  join(ZRV_COINCIDENT, l2, p);
+  EXPECT_EQ(zrv2_two_fixed_points_on_line(l2.node, &p1, &p2, &n1, &n2), 0);
 }
 
 TEST_F(ZeroDiamondTest, EmptyListAndNullArgumentsChangeNothing) {
