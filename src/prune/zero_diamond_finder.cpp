@@ -724,7 +724,9 @@ int ZRV2_zero_diamond_finder::analyse_zero_diamond(ZRV2_g_node* l1, ZRV2_g_node*
       }
       if (lines_cross == 0 && zrv2_chained_directions_cross(l1, l2) != 0) lines_cross = 1;
       if (lines_cross == 0 && is_point(a) && is_point(b)) {
-        if (zrv2_line_crosses_fixed_direction_distances(l1, l2) || zrv2_line_crosses_fixed_direction_distances(l2, l1) ||
+        if (zrv2_line_crosses_by_mirror_distances(l1, l2, a, b) || zrv2_line_crosses_by_mirror_distances(l2, l1, b, a) ||
+            zrv2_line_crosses_fixed_direction_distances(l1, l2) || zrv2_line_crosses_fixed_direction_distances(l2, l1) ||
+            zrv2_line_crosses_by_symmetric_distance(l1, l2, a, b) || zrv2_line_crosses_by_symmetric_distance(l2, l1, b, a) ||
             zrv2_line_crosses_parallel_at_distance(l1, l2, a, b) || zrv2_line_crosses_parallel_at_distance(l2, l1, b, a) ||
             zrv2_line_through_point_off_line(l1, l2) || zrv2_line_through_point_off_line(l2, l1) ||
             zrv2_line_crosses_perpendicular_distance(l1, l2, a, b) ||

@@ -136,6 +136,10 @@ int zrv2_line_crosses_parallel_at_distance(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV
 int zrv2_line_through_point_off_line(ZRV2_g_node* l1, ZRV2_g_node* l2);
 int zrv2_line_crosses_perpendicular_distance(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* a, ZRV2_g_node* b);
 int zrv2_chained_directions_cross(ZRV2_g_node* l1, ZRV2_g_node* l2);
+int zrv2_line_crosses_by_mirror_distances(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* a, ZRV2_g_node* b);
+int zrv2_line_crosses_by_symmetric_distance(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* a, ZRV2_g_node* b);
+int zrv2_symmetric_distance_through_point(ZRV2_g_node* g, ZRV2_g_node* axis);
+class ZRV2_d_node* zrv2_plain_distance_between(ZRV2_g_node* x, ZRV2_g_node* y);
 int zrv2_line_crosses_fixed_direction_distances(ZRV2_g_node* l1, ZRV2_g_node* l2);
 int zrv2_line_crosses_coincident_grid(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* a, ZRV2_g_node* b);
 int zrv2_placed_lines_parallel(ZRV2_g_node* l1, ZRV2_g_node* l2);

@@ -484,3 +484,120 @@ int zrv2_placed_lines_parallel(ZRV2_g_node* l1, ZRV2_g_node* l2) {
     return 0;
   return c1->is_parallel_to(c2.get(), angular_of(l1)) ? 1 : 0;
 }
+
+// ---- Mirror images and symmetric distances ----
+
+ZRV2_d_node* zrv2_plain_distance_between(ZRV2_g_node* x, ZRV2_g_node* y) {
+  ZRV2_stack<ZRV2_h_node> at_x;
+  links_of(x, DISTANCE, at_x);
+  for (std::size_t i = 0; i < at_x.count(); ++i) {
+    ZRV2_d_node* const d = constraint_of(at_x.at(i));
+    if (!is_plain_distance(d) || !one_class(far_node(at_x.at(i)), y)) continue;
+    if (d->is_renormalise() != 0 || is_rigid(d) || d->variable_g_node() != nullptr) continue;
+    return d;
+  }
+  return nullptr;
+}
+
+int zrv2_symmetric_distance_through_point(ZRV2_g_node* g, ZRV2_g_node* axis) {
+  ZRV2_stack<ZRV2_h_node> on_g, sym, on_partner, at_h;
+  links_of(g, COINCIDENT, on_g);
+  for (std::size_t i = 0; i < on_g.count(); ++i) {
+    ZRV2_g_node* const n = far_node(on_g.at(i));
+    if (!is_point(n)) continue;
+    links_of(n, SYMMETRY, sym);
+    for (std::size_t j = 0; j < sym.count(); ++j) {
+      if (!one_class(axis_of(sym.at(j)), axis)) continue;
+      ZRV2_g_node* const partner = partner_of(sym.at(j));
+      links_of(partner, COINCIDENT, on_partner);
+      for (std::size_t k = 0; k < on_partner.count(); ++k) {
+        ZRV2_g_node* const hh = far_node(on_partner.at(k));
+        if (!is_line(hh) || !parallel(hh, g)) continue;
+        links_of(hh, DISTANCE, at_h);
+        for (std::size_t m = 0; m < at_h.count(); ++m) {
+          ZRV2_g_node* const e = far_node(at_h.at(m));
+          if (is_line(e) && lies_on(n, e)) return 1;
+        }
+      }
+    }
+  }
+  return 0;
+}
+
+int zrv2_line_crosses_by_symmetric_distance(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* a, ZRV2_g_node* b) {
+  ZRV2_stack<ZRV2_h_node> sym, on_ly, on_q, g_sym;
+  links_of(a, SYMMETRY, sym);
+  for (std::size_t i = 0; i < sym.count(); ++i) {
+    ZRV2_g_node* const x = axis_of(sym.at(i));
+    if (x == nullptr) continue;
+    ZRV2_g_node* lx = nullptr;
+    ZRV2_g_node* ly = nullptr;
+    if (parallel(l1, x)) {
+      lx = l1;
+      ly = l2;
+    } else if (parallel(l2, x)) {
+      lx = l2;
+      ly = l1;
+    } else {
+      continue;
+    }
+    ZRV2_d_node* const k = zrv2_plain_distance_between(lx, partner_of(sym.at(i)));
+    if (k == nullptr) continue;
+    links_of(ly, COINCIDENT, on_ly);
+    if (on_ly.empty()) return 0;
+    for (std::size_t j = 0; j < on_ly.count(); ++j) {
+      ZRV2_g_node* const q = far_node(on_ly.at(j));
+      if (q == nullptr || one_class(q, a) || one_class(q, b)) continue;
+      links_of(q, COINCIDENT, on_q);
+      if (on_q.count() <= 1) continue;
+      for (std::size_t m = 0; m < on_q.count(); ++m) {
+        ZRV2_g_node* const g = far_node(on_q.at(m));
+        if (!is_line(g) || one_class(g, lx) || !parallel(g, x)) continue;
+        if (zrv2_symmetric_distance_through_point(g, x) != 0) return 1;
+        links_of(g, SYMMETRY, g_sym);
+        for (std::size_t n = 0; n < g_sym.count(); ++n) {
+          if (!one_class(axis_of(g_sym.at(n)), x)) continue;
+          ZRV2_d_node* const other = zrv2_plain_distance_between(g, partner_of(g_sym.at(n)));
+          if (other != nullptr && other != k) return 1;
+        }
+      }
+    }
+  }
+  return 0;
+}
+
+int zrv2_line_crosses_by_mirror_distances(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* a, ZRV2_g_node* b) {
+  ZRV2_stack<ZRV2_h_node> dist_l2, on_l1, sym, on_g, at_m;
+  links_of(l2, DISTANCE, dist_l2);
+  links_of(l1, COINCIDENT, on_l1);
+  if (dist_l2.empty() || on_l1.count() < 2) return 0;
+  links_of(l1, SYMMETRY, sym);
+  for (std::size_t i = 0; i < sym.count(); ++i) {
+    ZRV2_g_node* const x = axis_of(sym.at(i));
+    ZRV2_g_node* const v = partner_of(sym.at(i));
+    if (x == nullptr || v == nullptr || !parallel(x, l2)) continue;
+    for (std::size_t j = 0; j < dist_l2.count(); ++j) {
+      ZRV2_d_node* const d = constraint_of(dist_l2.at(j));
+      ZRV2_g_node* const e = far_node(dist_l2.at(j));
+      if (!is_plain_distance(d) || !is_line(e) || e->common_coincident_point(v) == nullptr) continue;
+      for (std::size_t k = 0; k < on_l1.count(); ++k) {
+        ZRV2_g_node* const g = far_node(on_l1.at(k));
+        if (!is_point(g) || one_class(g, a) || one_class(g, b)) continue;
+        links_of(g, COINCIDENT, on_g);
+        for (std::size_t m = 0; m < on_g.count(); ++m) {
+          ZRV2_g_node* const mm = far_node(on_g.at(m));
+          if (!is_line(mm) || one_class(mm, l1) || one_class(mm, l2) || one_class(mm, e) || one_class(mm, x) ||
+              !parallel(mm, x))
+            continue;
+          links_of(mm, DISTANCE, at_m);
+          for (std::size_t n = 0; n < at_m.count(); ++n) {
+            ZRV2_g_node* const end = far_node(at_m.at(n));
+            if (is_plain_distance(constraint_of(at_m.at(n))) && is_line(end) && end->common_coincident_point(v) != nullptr)
+              return 1;
+          }
+        }
+      }
+    }
+  }
+  return 0;
+}
