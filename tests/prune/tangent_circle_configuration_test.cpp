@@ -177,6 +177,71 @@ TEST_F(TangentCircleConfigurationTest, TwoDifferentConcentricPairsKeepEveryTange
   for (ZRV2_d_node* t : tangents) EXPECT_FALSE(released(t));
 }
 
+// Two pairs of concentric circles with swapped radii: X (3) and Y (5) share one centre, Z (of Y's
+// radius) and W (of X's radius) another. X touching Z puts the centres 8 apart; Y touching W says
+// the same again, so the second tangency is implied and goes, and the figure solves.
+TEST_F(TangentCircleConfigurationTest, SwappedRadiiAroundTwoCentresImplyTheSecondTangency) {
+  const Node x = circle(0, 0, 3, false);
+  const Node y = circle(0.1, -0.1, 5.2);
+  const Node z = circle(8.4, 0.5, 4.8);
+  const Node w = circle(8.2, 0.7, 3.3);
+  const Node c = point(0, 0, true);
+  join(ZRV_CONCENTRIC, c, x);
+  join(ZRV_CONCENTRIC, x, y);
+  join(ZRV_CONCENTRIC, z, w);
+  join(ZRV_EQUAL_RADIUS, x, w);
+  join(ZRV_EQUAL_RADIUS, y, z);
+  radius(x, 3.0);
+  radius(y, 5.0);
+  ZRV2_d_node* const xz = join(ZRV_TANGENT, x, z);
+  ZRV2_d_node* const yw = join(ZRV_TANGENT, y, w);
+  bool xz_released = false;
+  bool yw_released = false;
+  int released_at = -1;  // the rule after which the release was first seen
+  observer.hook = [&](int position) {
+    const bool before = xz_released || yw_released;
+    xz_released = xz_released || released(xz);
+    yw_released = yw_released || released(yw);
+    if (!before && (xz_released || yw_released)) released_at = position;
+  };
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_NE(xz_released, yw_released);
+  EXPECT_EQ(released_at, zrv2_tail_position(20));
+  EXPECT_EQ(ZRV_status_d(h, xz), D_SOLVED);
+  EXPECT_EQ(ZRV_status_d(h, yw), D_SOLVED);
+  const double apart = std::hypot(z.owner->x - x.owner->x, z.owner->y - x.owner->y);
+  EXPECT_NEAR(apart, 8.0, 1e-7);
+  EXPECT_NEAR(std::hypot(w.owner->x - z.owner->x, w.owner->y - z.owner->y), 0.0, 1e-7);
+  EXPECT_NEAR(w.owner->radius, 3.0, 1e-7);
+  EXPECT_NEAR(z.owner->radius, 5.0, 1e-7);
+}
+
+// The near miss: W's radius is its own (no equality with X), so Y touching W is what sizes W and
+// nothing is released; the figure solves with W of radius 8 - 5.
+TEST_F(TangentCircleConfigurationTest, SwappedTangencyThatSizesACircleStays) {
+  const Node x = circle(0, 0, 3, false);
+  const Node y = circle(0.1, -0.1, 5.2);
+  const Node z = circle(8.4, 0.5, 4.8);
+  const Node w = circle(8.2, 0.7, 3.3);
+  const Node c = point(0, 0, true);
+  join(ZRV_CONCENTRIC, c, x);
+  join(ZRV_CONCENTRIC, x, y);
+  join(ZRV_CONCENTRIC, z, w);
+  join(ZRV_EQUAL_RADIUS, y, z);
+  radius(x, 3.0);
+  radius(y, 5.0);
+  ZRV2_d_node* const xz = join(ZRV_TANGENT, x, z);
+  ZRV2_d_node* const yw = join(ZRV_TANGENT, y, w);
+  bool any_released = false;
+  observer.hook = [&](int) { any_released = any_released || released(xz) || released(yw); };
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_FALSE(any_released);
+  EXPECT_EQ(ZRV_status_d(h, xz), D_SOLVED);
+  EXPECT_EQ(ZRV_status_d(h, yw), D_SOLVED);
+  EXPECT_NEAR(std::hypot(z.owner->x - x.owner->x, z.owner->y - x.owner->y), 8.0, 1e-7);
+  EXPECT_NEAR(std::fabs(w.owner->radius), 3.0, 1e-7);
+}
+
 TEST_F(TangentCircleConfigurationTest, TailRuleWithoutEqualRadiiVisitsNothing) {
   const Node a = circle(0, 0, 3);
   (void)a;
