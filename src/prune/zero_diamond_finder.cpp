@@ -1,8 +1,8 @@
 // The implied-angles rule: zero diamonds decided by implied angles, fixed geometry and distances,
-// then circles through common geometry. The rule entry moves the fixed geometry to the front of the
-// unknown list (a reorder that stays: fixed nodes first, each group in its former order), lends the
-// implied-angle search temporary ANGLE constraints between fixed lines that certainly cross, and
-// erases them again before it returns.
+// then circles through common geometry. While the rule runs, the fixed geometry leads the unknown
+// list (each group in its former order) and temporary ANGLE constraints between fixed lines that
+// certainly cross serve the implied-angle search; both are undone before the rule returns, so the
+// list keeps the order the rest of the evaluation gave it.
 
 #include "prune/zero_diamond_finder.h"
 
@@ -110,6 +110,33 @@ void mark_not_resolvable(ZRV2_node* n) {
 
 // The context of the dimension system owning `list` (null for a list outside a system).
 ZRV2_idimension_system* system_of(ZRV2_d_node_list* list) { return list != nullptr ? list->owner : nullptr; }
+
+// Puts the nodes of a list back in the order they had when the guard was made. The rule lends the
+// order out (fixed geometry to the front, so that the walks meet it first) and gives it back.
+class ListOrderGuard {
+ public:
+  explicit ListOrderGuard(ZRV2_node_list* list) : list_(list) {
+    if (list_ == nullptr || list_->head == nullptr) return;
+    ZRV2_node* n = list_->head;
+    do {
+      order_.push(n);
+      n = n->next;
+    } while (n != list_->head && n != nullptr);
+  }
+  ~ListOrderGuard() {
+    // order_ holds the list's first node deepest: oldest entry last in index order.
+    for (std::size_t i = order_.count(); i-- > 0;) {
+      ZRV2_node* const n = order_.at(i);
+      if (n->owner_list == list_ && n->is_linked()) n->move_to_back();
+    }
+  }
+  ListOrderGuard(const ListOrderGuard&) = delete;
+  ListOrderGuard& operator=(const ListOrderGuard&) = delete;
+
+ private:
+  ZRV2_node_list* list_;
+  ZRV2_stack<ZRV2_node> order_;
+};
 
 }  // namespace
 
@@ -402,7 +429,8 @@ int zrv2_prune_implied_angles(ZRV2_g_node_list* unknown, ZRV2_d_node_list* inter
   if (unknown == nullptr || unknown->head == nullptr) return 0;
   ZRV2_manager_globals* const context = static_cast<ZRV2_g_node*>(unknown->head)->context;
   if (context == nullptr) return 0;
-  // Fixed nodes to the front, in their former order.
+  // Fixed nodes to the front, in their former order, for the length of the rule.
+  ListOrderGuard order(unknown);
   ZRV2_g_node_list fixed;
   each_node(unknown, [&](ZRV2_g_node* g) {
     if (is_plain_geometry_kind(g->kind()) && g->fixity == kFixityFixed) g->move_to_list(&fixed, nullptr);

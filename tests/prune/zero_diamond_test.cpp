@@ -285,9 +285,9 @@ TEST_F(ZeroDiamondTest, CornerAtTheCrossingOfFixedLinesLosesOnlyTheOtherCornersT
   EXPECT_TRUE(released(c3) && released(c4));
 }
 
-// Three lines through the same two points give three diamonds (1-2, 1-3, 2-3); the rule moves the
-// fixed nodes to the front of the unknown list, each group in its former order.
-TEST_F(ZeroDiamondTest, ThreeLinesThroughTwoPointsGiveThreeDiamondsAndFixedNodesLead) {
+// Three lines through the same two points give three diamonds (1-2, 1-3, 2-3); the unknown list
+// has the same order after the rule as before it, fixed nodes mixed in as they were.
+TEST_F(ZeroDiamondTest, ThreeLinesThroughTwoPointsGiveThreeDiamondsAndTheListKeepsItsOrder) {
   const Node a = point(0.2, -0.1);
   const Node f1 = point(7, 7, true);
   const Node b = point(4.1, 2.3);
@@ -298,33 +298,33 @@ TEST_F(ZeroDiamondTest, ThreeLinesThroughTwoPointsGiveThreeDiamondsAndFixedNodes
     join(ZRV_COINCIDENT, l, b);
   }
   int diamonds = -1;
-  bool fixed_first = false;
+  bool order_kept = false;
+  std::vector<ZRV2_node*> before;
+  auto order_now = [&]() {
+    std::vector<ZRV2_node*> order;
+    ZRV2_node* n = root()->unknown_list.head;
+    do {
+      order.push_back(n);
+      n = n->next;
+    } while (n != root()->unknown_list.head);
+    return order;
+  };
   observer.hook = [&](int position) {
+    if (position == zrv2_loop_position(38) && before.empty() && root()->unknown_list.head != nullptr) before = order_now();
     if (position == zrv2_loop_position(38) && diamonds < 0 && root()->unknown_list.head != nullptr) {
       ZRV2_zero_diamond_finder finder(static_cast<ZRV2_g_node*>(root()->unknown_list.head)->context);
       finder.collect_link_pairs(&root()->unknown_list);
       finder.sort_link_pairs(1);
       diamonds = finder.find_zero_diamonds(1);
     }
-    if (position == zrv2_loop_position(39) && !fixed_first && root()->unknown_list.head != nullptr) {
-      // After the rule: every fixed node precedes every other node.
-      bool seen_free = false;
-      bool ok = true;
-      ZRV2_node* n = root()->unknown_list.head;
-      do {
-        const bool fixed = static_cast<ZRV2_g_node*>(n)->fixity == kFixityFixed;
-        if (fixed && seen_free) ok = false;
-        if (!fixed) seen_free = true;
-        n = n->next;
-      } while (n != root()->unknown_list.head);
-      fixed_first = ok;
-    }
+    if (position == zrv2_loop_position(39) && !before.empty() && !order_kept) order_kept = order_now() == before;
   };
   (void)f1;
   (void)f2;
   set_up_and_prune();
   EXPECT_EQ(diamonds, 3);
-  EXPECT_TRUE(fixed_first);
+  // The rule leads with the fixed nodes while it runs and gives the list its order back.
+  EXPECT_TRUE(order_kept);
 }
 
 // Two lines touching two circles of one radius, one along each side of the line of centres (the
