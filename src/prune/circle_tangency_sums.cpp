@@ -86,9 +86,7 @@ zrv2_mirror_class_loan::~zrv2_mirror_class_loan() {
 }
 
 std::int32_t zrv2_mirror_class_loan::number_of(const ZRV2_node* node) const {
-  for (ZRV2_node* n : numbered_)
-    if (n == node) return node->order_number;
-  return 0;
+  return node != nullptr && numbered_.is_marked(node) ? node->order_number : 0;
 }
 
 void zrv2_mirror_class_loan::set_mirror_class_number(ZRV2_g_node* node, std::int32_t number) {
@@ -97,7 +95,7 @@ void zrv2_mirror_class_loan::set_mirror_class_number(ZRV2_g_node* node, std::int
   auto give = [&](ZRV2_g_node* g) {
     if (g == nullptr || number_of(g) != 0) return;
     saved_.emplace_back(g, g->order_number);
-    numbered_.push_back(g);
+    numbered_.mark(g);
     g->order_number = number;
     work.push(g);
   };
@@ -216,7 +214,10 @@ void zrv2_prune_tangent_record(zrv2_tangent_line_record* record, int pair) {
 
 int zrv2_prune_duplicate_tangent_records(zrv2_tangent_record_stack& stack) {
   RecordStackOwner owner{stack};
-  zrv2_mirror_class_loan numbers;
+  zrv2_tangent_line_record* const top = stack.at(0);
+  ZRV2_g_node* const circle = top != nullptr && top->link1 != nullptr ? top->link1->owner_node() : nullptr;
+  if (circle == nullptr || circle->context == nullptr) return 0;
+  zrv2_mirror_class_loan numbers(&circle->context->flag_pool);
   int pruned = 0;
   for (std::size_t i = 0; i < stack.count(); ++i) {
     zrv2_tangent_line_record* const r1 = stack.at(i);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "manager/auto_flag.h"
 #include "manager/stack.h"
 
 class ZRV2_flag;
@@ -29,7 +30,8 @@ struct zrv2_tangent_line_record {
 // ends, so the order words read after the rule are those it found.
 class zrv2_mirror_class_loan {
  public:
-  zrv2_mirror_class_loan() = default;
+  // Numbered nodes carry a mark from `pool` (the context's mark pool) for the length of the loan.
+  explicit zrv2_mirror_class_loan(std::uint32_t* pool) : numbered_(pool) {}
   ~zrv2_mirror_class_loan();
   zrv2_mirror_class_loan(const zrv2_mirror_class_loan&) = delete;
   zrv2_mirror_class_loan& operator=(const zrv2_mirror_class_loan&) = delete;
@@ -44,7 +46,7 @@ class zrv2_mirror_class_loan {
 
  private:
   std::vector<std::pair<ZRV2_node*, std::int32_t>> saved_;  // (node, order word it had), oldest first
-  std::vector<ZRV2_node*> numbered_;                       // nodes numbered in this loan
+  ZRV2_auto_reset_flag numbered_;                          // marks the nodes numbered in this loan
   std::int32_t counter_ = 0;
 };
 
