@@ -450,6 +450,38 @@ TEST_F(ZeroDiamondTest, TwoFixedPointsOnALineSkipAPointAtTheFirstOnesPlace) {
   EXPECT_EQ(zrv2_two_fixed_points_on_line(l2.node, &p1, &p2, &n1, &n2), 0);
 }
 
+// Fixed lines F1, F2, F3 in list order, pairwise neither parallel nor perpendicular, moved one by
+// one to the head of a local list (which then holds F3, F2, F1): temporary ANGLEs join F3 with F2
+// and F3 with F1, none F2 with F1. A fixed line without constraints can be a second line.
+TEST_F(ZeroDiamondTest, TemporaryAnglesJoinTheFirstConstrainedFixedLineWithTheOthers) {
+  const Node f1 = line(0, 0, 10, true);
+  const Node f2 = line(0, 1, 50, true);
+  const Node f3 = line(0, 2, 130, true);
+  const Node bare = line(0, 3, 70, true);
+  const Node p = point(5, 5);
+  for (const Node& f : {f1, f2, f3}) join(ZRV_COINCIDENT, f, p);
+  ZRV2_g_node_list local;
+  for (const Node& f : {bare, f1, f2, f3}) f.node->move_to_list(&local, nullptr);
+  ZRV2_d_node_list temporary(root());
+  zrv2_add_fixed_line_angles(&local, &temporary);
+  std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>> joined;
+  temporary.for_each_flat([&](ZRV2_node* n) {
+    ZRV2_d_node* const d = n->as_d_node();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->kind, ANGLE);
+    joined.emplace_back(d->first_link()->owner_node(), d->second_link()->owner_node());
+  });
+  // The local list holds F3, F2, F1 and the bare line last: F3 is the first line, the bare line a
+  // second one.
+  ASSERT_EQ(joined.size(), 3u);
+  for (const auto& [x, y] : joined) {
+    EXPECT_TRUE(x == f3.node || y == f3.node);
+    EXPECT_FALSE((x == f1.node && y == f2.node) || (x == f2.node && y == f1.node));
+  }
+  while (temporary.head != nullptr) temporary.head->erase();
+  local.move_all_to(&root()->unknown_list);
+}
+
 TEST_F(ZeroDiamondTest, EmptyListAndNullArgumentsChangeNothing) {
   EXPECT_EQ(zrv2_prune_implied_angles(&root()->unknown_list, nullptr), 0);
   EXPECT_EQ(zrv2_prune_implied_angles(nullptr, nullptr), 0);
