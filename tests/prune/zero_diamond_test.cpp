@@ -239,6 +239,47 @@ TEST_F(RigidZeroDiamondTest, PointOffLineNeedsANonZeroRigidDistance) {
   }
 }
 
+// Corner A on a line G, corner B at a rigid distance from G: apart only when the distance is not 0.
+// A on a circle centred at B: apart, and the proof starts with A's incidence on the circle.
+TEST_F(RigidZeroDiamondTest, CornersApartByDistanceFromALineOrByACircleAroundTheOther) {
+  struct Case {
+    double value;
+    int apart;
+  };
+  for (const Case c : {Case{3.0, 1}, Case{0.0, 0}}) {
+    const Node a = point(0, 0);
+    const Node b = point(1, 3);
+    const Node g = line(0, 0, 0);
+    join(ZRV_COINCIDENT, a, g);
+    join(ZRV_DISTANCE, g, b, c.value);
+    root()->unknown_list.count_by_kind_all();
+    zrv2_analysis_setup(root());
+    a.node->identity_class = 1;
+    b.node->identity_class = 2;
+    g.node->identity_class = 3;
+    EXPECT_EQ(zrv2_corners_apart(a.node, b.node, nullptr, nullptr, nullptr), c.apart) << c.value;
+    for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
+    all.clear();
+    observer.seen_status.clear();
+  }
+  const Node a = point(5, 0);
+  const Node b = point(0, 0);
+  const Node k = add(app.add_circle(0, 0, 5), false);
+  ZRV2_d_node* const on = join(ZRV_COINCIDENT, a, k);
+  join(ZRV_CONCENTRIC, b, k);
+  root()->unknown_list.count_by_kind_all();
+  zrv2_analysis_setup(root());
+  a.node->identity_class = 1;
+  b.node->identity_class = 2;
+  k.node->identity_class = 3;
+  b.node->location_class = 7;
+  k.node->location_class = 7;
+  ZRV2_stack<ZRV2_h_node> chain;
+  EXPECT_EQ(zrv2_corners_apart(a.node, b.node, nullptr, nullptr, &chain), 1);
+  ASSERT_FALSE(chain.empty());
+  EXPECT_EQ(chain.at(chain.count() - 1)->node(), on);
+}
+
 TEST_F(RigidZeroDiamondTest, OnlyAKnownNonZeroDistanceKeepsTheCornersApart) {
   struct Case {
     double distance;
