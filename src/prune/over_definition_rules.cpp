@@ -7,8 +7,6 @@
 #include "prune/over_definition_rules.h"
 
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_zero_distances(ZRV2_d_node_list* /*list*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_equal_distances(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_implied_axis_symmetry(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
@@ -65,13 +63,7 @@ int zrv2_prune_equal_directions(ZRV2_d_node_list* /*internal*/, int /*tail*/) { 
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_spline_tangents(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_circle_centre_points(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_equal_rigid_distances(ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_stack<ZRV2_d_node>* /*first*/, ZRV2_stack<ZRV2_d_node>* /*second*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_point_circle_coincidences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_circle_rule(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_offsets(ZRV2_g_node_list* /*unknown*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
