@@ -57,8 +57,6 @@ int zrv2_prune_coincident_curves(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_tangent_lines_circles(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_offset_curves(ZRV2_model_statistics* /*counts*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_d_node_list* /*added*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_equal_directions(ZRV2_d_node_list* /*internal*/, int /*tail*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_spline_tangents(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
@@ -74,8 +72,6 @@ int zrv2_prune_symmetric_points(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_glob
 int zrv2_prune_linear_pattern_members(ZRV2_g_node_list* /*unknown*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_linear_pattern_pairs(ZRV2_g_node_list* /*unknown*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_offset_tangents(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetric_circles(ZRV2_g_node_list* /*unknown*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
