@@ -19,8 +19,6 @@ int zrv2_prune_circular_pattern_values(ZRV2_g_node_list* /*unknown*/, int /*patt
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_directions(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*patterned*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_parametric_dependences(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_ellipse_configurations(ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetry(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
@@ -56,8 +54,6 @@ int zrv2_prune_coincident_splines(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node
 int zrv2_prune_coincident_curves(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_tangent_lines_circles(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_equal_directions(ZRV2_d_node_list* /*internal*/, int /*tail*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_spline_tangents(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
