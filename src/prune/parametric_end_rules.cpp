@@ -98,7 +98,7 @@ class ExperimentScope {
     for (ZRV2_g_node* n : nudged_) reset(n);
     nudged_.clear();
     phase_.restore();
-    curve_->regenerate(0, 1);
+    curve_->regenerate(0, 0);
   }
 
  private:
