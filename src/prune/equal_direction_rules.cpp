@@ -61,14 +61,27 @@ bool taken_by_third_curve(ZRV2_g_node* e, ZRV2_g_node* h, ZRV2_g_node* l) {
   return false;
 }
 
+// The help parameter of Q at g: Q's own, or, once Q is expanded into an equality group, that of
+// Q's member measuring on g.
+ZRV2_p_node* help_of(ZRV2_d_node* q, ZRV2_g_node* g, const std::vector<ZRV2_d_node*>& members) {
+  if (ZRV2_p_node* const own = zrv2_find_p_node(g, q)) return own;
+  for (ZRV2_d_node* m : members) {
+    if (m->equal_derivative_partner() != q || m->first_end_node() != g) continue;
+    if (ZRV2_p_node* const p = zrv2_find_p_node(g, m)) return p;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int zrv2_prune_equal_directions(ZRV2_d_node_list* internal, int tail) {
   // 1. The EQUAL_DIRECTION constraints behind the internal list's members, each once.
   std::vector<ZRV2_equal_derivative_d_node*> work;
+  std::vector<ZRV2_d_node*> members;
   for_each_node(internal, [&](ZRV2_node* n) {
     ZRV2_d_node* const d = n->as_d_node();
     if (d == nullptr) return;
+    if (d->kind != EQUAL_DIRECTION && d->equal_derivative_partner() != nullptr) members.push_back(d);
     ZRV2_v_node* const view = d->kind == EQUAL_DIRECTION ? d : d->equal_derivative_partner();
     ZRV2_d_node* const q = view != nullptr ? view->to_d_node() : nullptr;
     if (q == nullptr || q->kind != EQUAL_DIRECTION || q->is_equal_derivative() == 0) return;
@@ -89,8 +102,8 @@ int zrv2_prune_equal_directions(ZRV2_d_node_list* internal, int tail) {
     if (!curve_h && curve_l) std::swap(h, l);
     const bool curve1 = curve_h || curve_l;
     const bool curve2 = curve_h && curve_l;
-    ZRV2_p_node* const t = zrv2_find_p_node(h, q);
-    ZRV2_p_node* const u = zrv2_find_p_node(l, q);
+    ZRV2_p_node* const t = help_of(q, h, members);
+    ZRV2_p_node* const u = help_of(q, l, members);
     if ((curve1 && t == nullptr) || (curve2 && u == nullptr)) continue;
     if (blocked_by_supported_point(l, h)) continue;
     // 3. A tangency already at the help parameter (in the tail only one whose alignment was given).
