@@ -213,3 +213,52 @@ TEST_F(OffsetCurveRulesTest, NothingWithoutOffsetCurvesInTheCounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A circle Ci touching the offset O of K at D, its centre Z on K: with Z's help parameter on K the
+// contact's parameter on O, the tangency is implied by the shared normal (T11) and goes; at another
+// parameter it stays.
+class OffsetCircleTangentTest : public OffsetCurveRulesTest {
+ protected:
+  void build(double centre_parameter) {
+    k = curve();
+    o = offset(k);
+    ci = circle();
+    z = point(0, 0);
+    d = point(0, 1);
+    relate(ZRV_CONCENTRIC, z, ci);
+    tangency = relate(ZRV_TANGENT, o, ci);
+    relate(ZRV_COINCIDENT, d, ci);
+    ZRV2_d_node* const d_on_o = relate(ZRV_COINCIDENT, d, o);
+    ZRV2_d_node* const z_on_k = relate(ZRV_COINCIDENT, z, k);
+    number();
+    held_at(d_on_o, o, 0.3);
+    held_at(z_on_k, k, centre_parameter);
+  }
+  // The help parameter of c on g at t, not driven, and the constraint flagged for it.
+  void held_at(ZRV2_d_node* c, ZRV2_g_node* g, double t) {
+    c->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+    ZRV2_p_node* const p = ZRV_parameter_node(h, nullptr, g, c);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->help_point(), nullptr);
+    p->help_point()->set_parameter(t);
+    if (p->fixity != 0) p->toggle_help_parameter();
+  }
+  ZRV2_g_node *k = nullptr, *o = nullptr, *ci = nullptr, *z = nullptr, *d = nullptr;
+  ZRV2_d_node* tangency = nullptr;
+};
+
+TEST_F(OffsetCircleTangentTest, TangencyAtTheCentreParameterIsImplied) {
+  build(0.3);
+  zrv2_prune_offset_circle_tangents(tangency);
+  EXPECT_TRUE(released(tangency));
+}
+
+TEST_F(OffsetCircleTangentTest, TangencyAtAnotherParameterStays) {
+  build(0.6);
+  zrv2_prune_offset_circle_tangents(tangency);
+  EXPECT_FALSE(released(tangency));
+}
+
+}  // namespace
