@@ -1,9 +1,9 @@
 // Coincident splines and conics (L53, L54 and T45). A COINCIDENT between two splines, or between two
 // conics, makes them one curve. In the loop the pair is either declared NOT_RESOLVABLE (the curves
 // cannot coincide, or joining them would over-fix them) or their defining points are made identical;
-// after the loop the COINCIDENT itself goes (the identities carry it), two rigid curves get an
-// internal PARALLEL for their orientation, and duplicate natural end conditions of coincident splines
-// go.
+// after the loop the COINCIDENT itself goes (the identities carry it), two rigid conics get an
+// internal PARALLEL for their orientation (two rigid splines keep their COINCIDENT), and duplicate
+// natural end conditions of coincident splines go.
 
 #include <cmath>
 #include <vector>
@@ -106,6 +106,21 @@ void set_not_resolvable(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node* d) {
 
 bool shape_bound(ZRV2_g_node* g) { return zrv2_is_rigid_curve(g) || zrv2_is_scalable_curve(g) || g->is_fixed_direct(); }
 
+// Each curve is RIGID or fixed: making them one curve takes a point identity and a PARALLEL for the
+// orientation.
+bool both_held(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return (zrv2_is_rigid_curve(a) || a->is_fixed_direct()) && (zrv2_is_rigid_curve(b) || b->is_fixed_direct());
+}
+
+// Two RIGID-or-fixed splines keep their COINCIDENT: the resolution places the second spline's rigid
+// set from the coincidence itself, while one control-point identity plus a PARALLEL between the
+// splines leaves it unplaced.
+bool rigid_splines_keep_coincidence(ZRV2_g_node* a, ZRV2_g_node* b) {
+  // PROVISIONAL: the resolution has no placement of a rigid spline set from one identical control
+  // point and a PARALLEL between the splines' directions; until it has, the pair is not joined.
+  return both_held(a, b);
+}
+
 bool add_identical(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_d_node_list* list) {
   return p->add_constraint(IDENTICAL, q, list, nullptr, nullptr) != nullptr;
 }
@@ -197,10 +212,9 @@ void release_carried_coincidences(ZRV2_d_node_list* constraints, ZRV2_d_node_lis
                                                   : zrv2_coincident_conics_compatible(d);
                          if (!same || (a->is_fixed_direct() && b->is_fixed_direct())) return;
                          if (over_fixed(a, b, spline) != 0 || points_over_fixed(a, b, spline) != 0) return;
+                         if (spline && rigid_splines_keep_coincidence(a, b)) return;
                          d->release_with_status(PRUNED);
-                         const bool held_a = zrv2_is_rigid_curve(a) || a->is_fixed_direct();
-                         const bool held_b = zrv2_is_rigid_curve(b) || b->is_fixed_direct();
-                         if (held_a && held_b && !has_angular_constraint_to(a, b))
+                         if (both_held(a, b) && !has_angular_constraint_to(a, b))
                            a->add_constraint(PARALLEL, b, internal, nullptr, nullptr);
                        });
 }
@@ -266,6 +280,7 @@ int zrv2_prune_coincident_splines(ZRV2_d_node_list* constraints, ZRV2_d_node_lis
       return;
     }
     if (bound) {
+      if (rigid_splines_keep_coincidence(a, b)) return;
       if (join_points(a, b, internal, true) != 0) changed = 1;
       return;
     }

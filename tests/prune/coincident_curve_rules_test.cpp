@@ -1,7 +1,7 @@
-// Coincident splines through the ZRV_ interface: a COINCIDENT between two rigid cubic splines of one
-// definition makes one pair of their control points identical in the loop, and the tail releases the
-// COINCIDENT (the identity and an internal PARALLEL carry it). Two splines of different definitions
-// cannot coincide: the pair is reported not resolvable and nothing is released.
+// Coincident splines through the ZRV_ interface: two rigid cubic splines of one definition made
+// coincident are placed one on the other from moved starts (the coincidence itself places the second
+// spline's rigid set). Two splines of different definitions cannot coincide: the pair is reported not
+// resolvable and nothing is released.
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ Polygon moved(const Polygon& polygon, const std::vector<zrv_test::TransformRepor
 
 class CoincidentSplineTest : public zrv_test::PruneSketch {
  protected:
-  // A rigid cubic (or quadratic) clamped spline over the polygon.
-  ZRV2_g_node* add_spline(const Polygon& polygon, FakeGeometry*& g) {
+  // A cubic (or quadratic) clamped spline over the polygon, rigid unless told otherwise.
+  ZRV2_g_node* add_spline(const Polygon& polygon, FakeGeometry*& g, int rigidity = ZRV_BS_RIGIDITY_RIGID) {
     std::vector<double> xy;
     for (const Point& p : polygon) {
       xy.push_back(p.x);
@@ -52,7 +52,7 @@ class CoincidentSplineTest : public zrv_test::PruneSketch {
     ZRV_spline_data r{};
     r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
              ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
-    r.rigidity = ZRV_BS_RIGIDITY_RIGID;
+    r.rigidity = rigidity;
     r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
     r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
     r.degree = degree;
@@ -78,26 +78,40 @@ Polygon moved_copy(const Polygon& p) {
   return out;
 }
 
-TEST_F(CoincidentSplineTest, RigidSplinesBecomeOneCurve) {
-  FakeGeometry* ga = nullptr;
-  FakeGeometry* gb = nullptr;
-  ZRV2_g_node* const a = add_spline(kFirst, ga);
-  const Polygon drawn = moved_copy(kFirst);
-  ZRV2_g_node* const b = add_spline(drawn, gb);
-  ASSERT_NE(a, nullptr);
-  ASSERT_NE(b, nullptr);
-  ZRV_fix(h, a);
-  ZRV2_d_node* const same = constrain(ZRV_COINCIDENT, 0.0, ga, a, gb, b);
-  ASSERT_NE(same, nullptr);
-  EXPECT_NE(evaluate(), ZRV_NOT_EVAL);
-  // One identity is added in the first round and none after it.
-  EXPECT_EQ(observer.changes[zrv2_loop_position(53)], 1);
-  EXPECT_EQ(observer.status(same), PRUNED);
-  // The fixed spline stays where it is.
-  const Polygon fa = moved(kFirst, app.transforms, ga);
-  for (std::size_t i = 0; i < fa.size(); ++i) {
-    EXPECT_NEAR(fa[i].x, kFirst[i].x, 1e-9);
-    EXPECT_NEAR(fa[i].y, kFirst[i].y, 1e-9);
+void expect_same_polygon(const Polygon& p, const Polygon& q, double tolerance) {
+  ASSERT_EQ(p.size(), q.size());
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    EXPECT_NEAR(p[i].x, q[i].x, tolerance) << "control point " << i;
+    EXPECT_NEAR(p[i].y, q[i].y, tolerance) << "control point " << i;
+  }
+}
+
+// Two rigid splines drawn apart (turned and shifted) and made coincident end on one curve: with the
+// first fixed the second is moved onto it; with neither fixed the two still end on one curve. The
+// coincidence stays in place (it is what places the second rigid set) and reports solved.
+TEST_F(CoincidentSplineTest, RigidSplinesMadeCoincidentSolve) {
+  for (const bool fix_first : {true, false}) {
+    SCOPED_TRACE(fix_first ? "first fixed" : "neither fixed");
+    FakeGeometry* ga = nullptr;
+    FakeGeometry* gb = nullptr;
+    ZRV2_g_node* const a = add_spline(kFirst, ga);
+    const Polygon drawn = moved_copy(kFirst);
+    ZRV2_g_node* const b = add_spline(drawn, gb);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    if (fix_first) ZRV_fix(h, a);
+    ZRV2_d_node* const same = constrain(ZRV_COINCIDENT, 0.0, ga, a, gb, b);
+    ASSERT_NE(same, nullptr);
+    app.transforms.clear();
+    EXPECT_NE(evaluate(), ZRV_NOT_EVAL);
+    EXPECT_EQ(observer.changes[zrv2_loop_position(53)], 0);
+    EXPECT_FALSE(observer.released(same));
+    EXPECT_EQ(ZRV_status_d(h, same), D_SOLVED);
+    const Polygon fa = moved(kFirst, app.transforms, ga);
+    const Polygon fb = moved(drawn, app.transforms, gb);
+    if (fix_first) expect_same_polygon(fa, kFirst, 1e-9);
+    expect_same_polygon(fb, fa, 1e-7);
+    clear();
   }
 }
 
