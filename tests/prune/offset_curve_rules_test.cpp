@@ -1,0 +1,264 @@
+// Offset curves: a line through contact points of a curve and of its offset, normal to the curve's
+// tangent, is the normal of the offset too. The loop adds the perpendicular to the offset's tangent
+// once; the tail then drops the offset contact point's incidence with the shared normal. A tangent of
+// the offset perpendicular to a normal line, at a parameter tied to the offset point on that normal,
+// is implied and goes; the step says that it changed the graph. The model is built through the
+// interface; the rules are run as the pass runs them, after the classes are numbered.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/model_statistics.h"
+#include "geometry/dimensions/help_point.h"
+#include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
+#include "prune/offset_curve_rules.h"
+#include "prune/over_definition_rules.h"
+#include "prune/prune_fixture.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+class OffsetCurveRulesTest : public zrv_test::PruneSketch {
+ protected:
+  void SetUp() override {
+    app.table().parametric_limits = [](double* upper, double* lower, void*) {
+      *lower = 0.0;
+      *upper = 1.0;
+      return 1;
+    };
+    make_system();
+  }
+  ZRV2_idimension_system* system() { return h->manager->root_system; }
+  FakeGeometry* curve_geometry(double x, double y) {
+    FakeGeometry* const g = app.add_point(x, y);
+    g->type = ZRV_PARAMETRIC;
+    return g;
+  }
+  ZRV2_g_node* curve() { return ZRV_add_g(h, curve_geometry(0, 0)); }
+  ZRV2_g_node* offset(ZRV2_g_node* base) { return ZRV_add_offset_g(h, curve_geometry(0, 0), base); }
+  ZRV2_g_node* point(double x, double y) { return ZRV_add_g(h, app.add_point(x, y)); }
+  ZRV2_g_node* line(double y) { return ZRV_add_g(h, app.add_line(0, y, 1, 0)); }
+  ZRV2_g_node* circle() { return ZRV_add_g(h, app.add_circle(0, 0, 1)); }
+  ZRV2_d_node* relate(int type, ZRV2_g_node* a, ZRV2_g_node* b) {
+    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, 0.0, nullptr, nullptr), a, b);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+  // Every geometry its own identity class.
+  void number() {
+    int k = 0;
+    system()->unknown_list.for_each_deep([&k](ZRV2_g_node* g) { g->identity_class = ++k; });
+  }
+  std::vector<ZRV2_d_node*> internal_of_kind(int kind) {
+    std::vector<ZRV2_d_node*> found;
+    system()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_d_node* const d = v->to_d_node();
+      if (d != nullptr && d->kind == kind) found.push_back(d);
+    });
+    return found;
+  }
+  bool released(ZRV2_d_node* d) { return d->status == PRUNED && !d->first_link()->is_active(); }
+};
+
+// K and its offset O; Lt touches K at P, Lt2 touches O at P2; the line N runs through P and P2 and is
+// perpendicular by class to Lt.
+TEST_F(OffsetCurveRulesTest, SharedNormalIsPerpendicularToTheOffsetTangentToo) {
+  ZRV2_g_node* const k = curve();
+  ZRV2_g_node* const o = offset(k);
+  ZRV2_g_node* const lt = line(0);
+  ZRV2_g_node* const lt2 = line(1);
+  ZRV2_g_node* const n = line(2);
+  ZRV2_g_node* const p = point(0, 0);
+  ZRV2_g_node* const p2 = point(0, 1);
+  ASSERT_NE(o, nullptr);
+  relate(ZRV_TANGENT, lt, k);
+  relate(ZRV_COINCIDENT, p, lt);
+  relate(ZRV_COINCIDENT, p, k);
+  relate(ZRV_COINCIDENT, p, n);
+  relate(ZRV_TANGENT, lt2, o);
+  relate(ZRV_COINCIDENT, p2, lt2);
+  relate(ZRV_COINCIDENT, p2, o);
+  ZRV2_d_node* const p2_on_n = relate(ZRV_COINCIDENT, p2, n);
+  number();
+  lt->direction_class = 5;
+  n->direction_class = -5;
+  ZRV2_d_node_list* const internal = &system()->internal_d_list;
+  // The loop: the perpendicular of the offset's pair, once.
+  EXPECT_EQ(zrv2_prune_offset_normals(k, internal), 1);
+  ASSERT_EQ(internal_of_kind(PERPENDICULAR).size(), 1u);
+  ZRV2_d_node* const made = internal_of_kind(PERPENDICULAR)[0];
+  EXPECT_TRUE((made->first_end_node() == n && made->second_end_node() == lt2) ||
+              (made->first_end_node() == lt2 && made->second_end_node() == n));
+  EXPECT_NE(lt2->opposite_direction_class(n), 0);
+  EXPECT_EQ(zrv2_prune_offset_normals(k, internal), 0);
+  EXPECT_EQ(internal_of_kind(PERPENDICULAR).size(), 1u);
+  EXPECT_FALSE(released(p2_on_n));
+  // The tail: the offset contact point's incidence with the shared normal goes.
+  zrv2_prune_offset_normals(k, nullptr);
+  EXPECT_TRUE(released(p2_on_n));
+}
+
+// Near miss: N is not known perpendicular to either tangent; nothing is added or released.
+TEST_F(OffsetCurveRulesTest, NormalOfNeitherTangentImpliesNothing) {
+  ZRV2_g_node* const k = curve();
+  ZRV2_g_node* const o = offset(k);
+  ZRV2_g_node* const lt = line(0);
+  ZRV2_g_node* const lt2 = line(1);
+  ZRV2_g_node* const n = line(2);
+  ZRV2_g_node* const p = point(0, 0);
+  ZRV2_g_node* const p2 = point(0, 1);
+  relate(ZRV_TANGENT, lt, k);
+  relate(ZRV_COINCIDENT, p, lt);
+  relate(ZRV_COINCIDENT, p, k);
+  relate(ZRV_COINCIDENT, p, n);
+  relate(ZRV_TANGENT, lt2, o);
+  relate(ZRV_COINCIDENT, p2, lt2);
+  relate(ZRV_COINCIDENT, p2, o);
+  ZRV2_d_node* const p2_on_n = relate(ZRV_COINCIDENT, p2, n);
+  number();
+  EXPECT_EQ(zrv2_prune_offset_normals(k, &system()->internal_d_list), 0);
+  EXPECT_TRUE(internal_of_kind(PERPENDICULAR).empty());
+  zrv2_prune_offset_normals(k, nullptr);
+  EXPECT_FALSE(released(p2_on_n));
+}
+
+// P on K, the line N through P and Q, Q on the offset H (its help parameter t tied to others) and on
+// a circle V concentric with P that touches H. H's tangent Lc, perpendicular to N at a help parameter
+// tied to t, is implied: it goes, and the step answers that it changed the graph.
+TEST_F(OffsetCurveRulesTest, ImpliedOffsetTangentGoesAndTheStepSaysSo) {
+  ZRV2_g_node* const k = curve();
+  ZRV2_g_node* const hh = offset(k);
+  ZRV2_g_node* const p = point(0, 0);
+  ZRV2_g_node* const q = point(0, 1);
+  ZRV2_g_node* const n = line(3);
+  ZRV2_g_node* const lc = line(4);
+  ZRV2_g_node* const v = circle();
+  relate(ZRV_COINCIDENT, p, k);
+  relate(ZRV_COINCIDENT, p, n);
+  relate(ZRV_COINCIDENT, q, n);
+  ZRV2_d_node* const q_on_h = relate(ZRV_COINCIDENT, q, hh);
+  relate(ZRV_COINCIDENT, q, v);
+  relate(ZRV_TANGENT, v, hh);
+  ZRV2_d_node* const lc_on_h = relate(ZRV_TANGENT, lc, hh);
+  number();
+  v->location_class = p->location_class = 11;
+  n->direction_class = 6;
+  lc->direction_class = -6;
+  q_on_h->d_flags |= ZRV2_d_node::kParameterValueMember;
+  ZRV2_p_node* const t = ZRV_parameter_node(h, nullptr, hh, q_on_h);
+  ZRV2_p_node* const at_lc = ZRV_parameter_node(h, nullptr, hh, lc_on_h);
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(at_lc, nullptr);
+  int groups = 1;
+  ASSERT_EQ(t->tie_into_group(at_lc, &groups, &system()->unknown_list, &system()->internal_d_list), 1);
+  EXPECT_EQ(zrv2_prune_offset_normal_tangents(k), 1);
+  EXPECT_TRUE(released(lc_on_h));
+  // Nothing left to release: the answer is 0.
+  EXPECT_EQ(zrv2_prune_offset_normal_tangents(k), 0);
+}
+
+// The same with Lc not perpendicular to N: it stays and the step answers 0.
+TEST_F(OffsetCurveRulesTest, OffsetTangentNotPerpendicularToTheNormalStays) {
+  ZRV2_g_node* const k = curve();
+  ZRV2_g_node* const hh = offset(k);
+  ZRV2_g_node* const p = point(0, 0);
+  ZRV2_g_node* const q = point(0, 1);
+  ZRV2_g_node* const n = line(3);
+  ZRV2_g_node* const lc = line(4);
+  ZRV2_g_node* const v = circle();
+  relate(ZRV_COINCIDENT, p, k);
+  relate(ZRV_COINCIDENT, p, n);
+  relate(ZRV_COINCIDENT, q, n);
+  ZRV2_d_node* const q_on_h = relate(ZRV_COINCIDENT, q, hh);
+  relate(ZRV_COINCIDENT, q, v);
+  relate(ZRV_TANGENT, v, hh);
+  ZRV2_d_node* const lc_on_h = relate(ZRV_TANGENT, lc, hh);
+  number();
+  v->location_class = p->location_class = 11;
+  n->direction_class = 6;
+  lc->direction_class = 6;
+  q_on_h->d_flags |= ZRV2_d_node::kParameterValueMember;
+  ZRV2_p_node* const t = ZRV_parameter_node(h, nullptr, hh, q_on_h);
+  ZRV2_p_node* const at_lc = ZRV_parameter_node(h, nullptr, hh, lc_on_h);
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(at_lc, nullptr);
+  int groups = 1;
+  ASSERT_EQ(t->tie_into_group(at_lc, &groups, &system()->unknown_list, &system()->internal_d_list), 1);
+  EXPECT_EQ(zrv2_prune_offset_normal_tangents(k), 0);
+  EXPECT_FALSE(released(lc_on_h));
+}
+
+// Without offset curves in the counts the rule does nothing in either mode.
+TEST_F(OffsetCurveRulesTest, NothingWithoutOffsetCurvesInTheCounts) {
+  ZRV2_g_node* const k = curve();
+  ASSERT_NE(offset(k), nullptr);
+  number();
+  ZRV2_model_statistics counts;
+  EXPECT_EQ(zrv2_prune_offset_curves(&counts, &system()->unknown_list, &system()->internal_d_list,
+                                     &system()->internal_d_list),
+            0);
+  EXPECT_EQ(zrv2_prune_offset_curves(&counts, &system()->unknown_list, &system()->internal_d_list, nullptr), 0);
+  EXPECT_EQ(zrv2_prune_offset_tangents(&system()->unknown_list, &system()->d_list, &system()->internal_d_list, &counts),
+            0);
+}
+
+}  // namespace
+
+namespace {
+
+// A circle Ci touching the offset O of K at D, its centre Z on K: with Z's help parameter on K the
+// contact's parameter on O, the tangency is implied by the shared normal (T11) and goes; at another
+// parameter it stays.
+class OffsetCircleTangentTest : public OffsetCurveRulesTest {
+ protected:
+  void build(double centre_parameter) {
+    k = curve();
+    o = offset(k);
+    ci = circle();
+    z = point(0, 0);
+    d = point(0, 1);
+    relate(ZRV_CONCENTRIC, z, ci);
+    tangency = relate(ZRV_TANGENT, o, ci);
+    relate(ZRV_COINCIDENT, d, ci);
+    ZRV2_d_node* const d_on_o = relate(ZRV_COINCIDENT, d, o);
+    ZRV2_d_node* const z_on_k = relate(ZRV_COINCIDENT, z, k);
+    number();
+    held_at(d_on_o, o, 0.3);
+    held_at(z_on_k, k, centre_parameter);
+  }
+  // The help parameter of c on g at t, not driven, and the constraint flagged for it.
+  void held_at(ZRV2_d_node* c, ZRV2_g_node* g, double t) {
+    c->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+    ZRV2_p_node* const p = ZRV_parameter_node(h, nullptr, g, c);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->help_point(), nullptr);
+    p->help_point()->set_parameter(t);
+    if (p->fixity != 0) p->toggle_help_parameter();
+  }
+  ZRV2_g_node *k = nullptr, *o = nullptr, *ci = nullptr, *z = nullptr, *d = nullptr;
+  ZRV2_d_node* tangency = nullptr;
+};
+
+TEST_F(OffsetCircleTangentTest, TangencyAtTheCentreParameterIsImplied) {
+  build(0.3);
+  zrv2_prune_offset_circle_tangents(tangency);
+  EXPECT_TRUE(released(tangency));
+}
+
+TEST_F(OffsetCircleTangentTest, TangencyAtAnotherParameterStays) {
+  build(0.6);
+  zrv2_prune_offset_circle_tangents(tangency);
+  EXPECT_FALSE(released(tangency));
+}
+
+}  // namespace
