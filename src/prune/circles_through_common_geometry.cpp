@@ -5,6 +5,8 @@
 
 #include "prune/circles_through_common_geometry.h"
 
+#include <vector>
+
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
@@ -100,18 +102,21 @@ bool zrv2_distance_linked(ZRV2_g_node* a, ZRV2_g_node* b) {
   a->collect_constraints_of_kind(DISTANCE, links);
   for (std::size_t i = 0; i < links.count(); ++i)
     if (one_class(far_node(links.at(i)), b) || far_node(links.at(i)) == b) return true;
-  ZRV2_stack<ZRV2_h_node> on_a;
-  ZRV2_stack<ZRV2_h_node> on_b;
-  a->collect_constraints_of_kind(COINCIDENT, on_a);
-  b->collect_constraints_of_kind(COINCIDENT, on_b);
-  for (std::size_t i = 0; i < on_a.count(); ++i) {
-    ZRV2_g_node* const m = far_node(on_a.at(i));
-    if (!is_line(m)) continue;
-    for (std::size_t j = 0; j < on_b.count(); ++j) {
-      ZRV2_g_node* const n = far_node(on_b.at(j));
-      if (is_line(n) && m->line_chain_reaches(n, nullptr)) return true;
-    }
-  }
+  // The lines through each side: a line end stands for itself, a point for the lines it lies on.
+  auto lines_of = [](ZRV2_g_node* g, std::vector<ZRV2_g_node*>& out) {
+    if (is_line(g)) out.push_back(g);
+    ZRV2_stack<ZRV2_h_node> on;
+    g->collect_constraints_of_kind(COINCIDENT, on);
+    for (std::size_t i = 0; i < on.count(); ++i)
+      if (ZRV2_g_node* const m = far_node(on.at(i)); is_line(m)) out.push_back(m);
+  };
+  std::vector<ZRV2_g_node*> from;
+  std::vector<ZRV2_g_node*> to;
+  lines_of(a, from);
+  lines_of(b, to);
+  for (ZRV2_g_node* const m : from)
+    for (ZRV2_g_node* const n : to)
+      if (one_class(m, n) || m->line_chain_reaches(n, nullptr)) return true;
   return false;
 }
 

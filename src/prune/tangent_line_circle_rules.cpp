@@ -37,8 +37,6 @@ namespace {
 constexpr int kMirrorPairCircles = 3;
 // Four equal circles around X.
 constexpr int kFourCircleCircles = 5;
-// Walks of distance chains end here even on a broken graph (the visit mark already ends them).
-constexpr int kDistanceChainBudget = 4096;
 
 ZRV2_g_node* centre_of(ZRV2_g_node* c) { return c != nullptr ? c->find_centre_point(0) : nullptr; }
 int circles_in(ZRV2_g_node* g) { return g != nullptr && g->global_data != nullptr ? g->global_data->circles : 0; }
@@ -89,42 +87,7 @@ void once_per_group(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context, St
     if (mark.is_marked(g)) g->unmark_identity_group(mark, nullptr);
 }
 
-// Lines reached from `line` through COINCIDENT and DISTANCE constraints between lines (a line through
-// a point also counts as reached from the point), under a visit mark, until one is in target's class.
-bool line_chain_reaches_class(ZRV2_g_node* from_point, ZRV2_g_node* target) {
-  ZRV2_auto_reset_flag seen(from_point);
-  if (!zrv2_walk::usable(seen)) return false;
-  std::vector<ZRV2_g_node*> queue;
-  for (const Incidence& c : coincidences(from_point))
-    if (is_line(c.far) && !seen.is_marked(c.far)) {
-      seen.mark(c.far);
-      queue.push_back(c.far);
-    }
-  int budget = kDistanceChainBudget;
-  for (std::size_t i = 0; i < queue.size() && budget-- > 0; ++i) {
-    ZRV2_g_node* const line = queue[i];
-    if (one_class(line, target)) return true;
-    for (const int kind : {COINCIDENT, DISTANCE}) {
-      for (const Incidence& c : collect(line, kind)) {
-        if (!is_line(c.far) || seen.is_marked(c.far)) continue;
-        seen.mark(c.far);
-        queue.push_back(c.far);
-      }
-    }
-  }
-  return false;
-}
-
 }  // namespace
-
-bool zrv2_distance_linked(ZRV2_g_node* a, ZRV2_g_node* b) {
-  if (a == nullptr || b == nullptr || (!is_point(a) && !is_point(b)) || one_class(a, b)) return false;
-  for (const Incidence& c : collect(a, DISTANCE))
-    if (one_class(c.far, b)) return true;
-  ZRV2_g_node* const point = is_point(a) ? a : b;
-  ZRV2_g_node* const other = point == a ? b : a;
-  return line_chain_reaches_class(point, other);
-}
 
 bool zrv2_in_same_pattern(ZRV2_g_node* a, ZRV2_g_node* b) {
   if (a == nullptr || b == nullptr) return false;

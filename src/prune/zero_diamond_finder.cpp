@@ -882,6 +882,9 @@ int ZRV2_zero_diamond_finder::resolve_ordered_diamonds(ZRV2_d_node_list* kit_lis
         }
         continue;
       }
+      // Two circles have up to four common tangents: two lines touching both are no reason for the
+      // lines or the circles to be one, so only the parallel outer pair above decides anything.
+      continue;
     }
     // Representative lines.
     ZRV2_g_node* const r1 = zrv2_zero_diamond_line(l1, l2, a, b);

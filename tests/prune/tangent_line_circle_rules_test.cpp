@@ -79,7 +79,7 @@ TEST_F(TangentLinePairTest, CrossingTangentGetsNothing) {
   build(true);
   evaluate();
   EXPECT_EQ(observer.changes[zrv2_loop_position(38)], 0);
-  for (ZRV2_d_node* d : ds) EXPECT_FALSE(observer.released(d));
+  for (std::size_t i = 0; i < ds.size(); ++i) EXPECT_FALSE(observer.released(ds[i])) << i;
 }
 
 }  // namespace
