@@ -13,11 +13,7 @@ int zrv2_prune_equal_distances(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* 
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_implied_axis_symmetry(ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_pattern_constraints(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, int /*patterned*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetric_geometry(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_circular_pattern_values(ZRV2_g_node_list* /*unknown*/, int /*patterned*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_directions(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*patterned*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
@@ -150,5 +146,3 @@ int zrv2_prune_pattern_points(ZRV2_g_node_list* /*unknown*/, int /*equal_distanc
 int zrv2_prune_spline_interp_conditions(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_equal_distance_stacks(ZRV2_stack<ZRV2_d_node>* /*first*/, ZRV2_stack<ZRV2_d_node>* /*second*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_pattern_angles(ZRV2_g_node_list* /*unknown*/) { return 0; }

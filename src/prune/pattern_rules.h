@@ -81,3 +81,18 @@ void zrv2_pattern_adjacency_pass(ZRV2_g_node_list* unknown, ZRV2_manager_globals
 // centre of its circular pattern, the two become IDENTICAL and the star's spokes are marked
 // REDUNDANT. 1 when they were not already one class.
 int zrv2_prune_pattern_on_reference(ZRV2_d_node* d, ZRV2_g_node* a, ZRV2_g_node* b);
+
+// ---- The pattern-star rule (L20) and its steps ----
+// The third spoke of a circular (linear) pattern star: adds what the relation forces (IDENTICAL,
+// CONCENTRIC, PARALLEL) into `list` and releases the star when it says nothing more; 1 when the
+// loop should restart.
+int zrv2_prune_circular_pattern_star(ZRV2_d_node* spoke, ZRV2_d_node_list* list);
+int zrv2_prune_linear_pattern_star(ZRV2_d_node* spoke, ZRV2_d_node_list* list);
+// Point and circle instances that a cycle of relations carries onto themselves by one step are put
+// on the centre (into their system's list); 1 when any was.
+int zrv2_find_centred_instances(ZRV2_g_node_list* unknown);
+// Circle instances at the centre of their circular pattern, with a related instance there too, are
+// made CONCENTRIC with the centre; 1 when any was.
+int zrv2_find_concentric_circle_instances(ZRV2_g_node_list* unknown, ZRV2_d_node_list* list);
+// A turn angle reduced into (-2 pi, 2 pi) keeping its sign; non-finite values come back as they are.
+double zrv2_reduce_turn(double v);
