@@ -139,10 +139,6 @@ int zrv2_prune_pattern_circles(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* 
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_pattern_values(ZRV2_g_node_list* /*unknown*/, ZRV2_r_node_list* /*internal_r*/, int /*patterned*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_pattern_lines_tail(ZRV2_g_node_list* /*unknown*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_pattern_points(ZRV2_g_node_list* /*unknown*/, int /*equal_distances*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_spline_interp_conditions(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_equal_distance_stacks(ZRV2_stack<ZRV2_d_node>* /*first*/, ZRV2_stack<ZRV2_d_node>* /*second*/) { return 0; }

@@ -34,8 +34,10 @@ class RelationObserver : public zrv_test::PassObserver {
           at[d] = position;
         }
     }
+    if (position >= zrv2_tail_position(0)) tail[position - zrv2_tail_position(0)] += answer != 0 ? 1 : 0;
     return PassObserver::rule_ran(position, answer);
   }
+  std::map<int, int> tail;                 // tail rule number -> nonzero answers
   std::map<ZRV2_d_node*, int> relations;  // PATTERNED constraint -> status its spokes were released with
   std::map<ZRV2_d_node*, int> at;         // -> pass position that released them
 };
@@ -191,6 +193,39 @@ TEST_F(PatternStarRuleTest, KnownCountDecidesBetweenCentreAndNothing) {
       EXPECT_NE(star->get_state(), 0);
     }
     erase_all();
+  }
+}
+
+// Two instance pairs of one linear pattern at the same step, with |AC| = |BD| stated: the step is a
+// translation, so the equality says nothing more and T70 releases one member. With the second pair
+// two steps apart the equality is needed and stays. (The solve does not yet place point instances of
+// a linear pattern, so only the pass's decision is checked here.)
+TEST_F(PatternStarSketch, EqualDistanceBetweenInstancePairsIsImplied) {
+  struct Case {
+    const char* name;
+    int second_step;
+    bool released;
+  };
+  for (const Case c : {Case{"same step", 1, true}, Case{"other step", 2, false}}) {
+    SCOPED_TRACE(c.name);
+    FakeGeometry* const axis = app.add_line(0, 0, 1, 0);
+    ZRV2_g_node* const p = pattern_on(axis);
+    FakeGeometry* const a = app.add_point(0, 0);
+    FakeGeometry* const b = app.add_point(2.6, 0.4);
+    FakeGeometry* const cc = app.add_point(0, 2);
+    FakeGeometry* const d = app.add_point(2.8 * c.second_step, 1.5);
+    ZRV2_g_node* const na = add(a, true);
+    ZRV2_g_node* const nb = add(b);
+    ZRV2_g_node* const nc = add(cc, true);
+    ZRV2_g_node* const nd = add(d);
+    instance(a, na, b, nb, p, 1);
+    instance(cc, nc, d, nd, p, c.second_step);
+    constrain(ZRV_DISTANCE, 3.0, a, na, b, nb);
+    ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a, cc), na, nc, nb, nd), nullptr);
+    evaluate();
+    EXPECT_EQ(watcher.tail[70], c.released ? 1 : 0);
+    clear();
+    watcher = RelationObserver();
   }
 }
 
