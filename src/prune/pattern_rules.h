@@ -96,3 +96,22 @@ int zrv2_find_centred_instances(ZRV2_g_node_list* unknown);
 int zrv2_find_concentric_circle_instances(ZRV2_g_node_list* unknown, ZRV2_d_node_list* list);
 // A turn angle reduced into (-2 pi, 2 pi) keeping its sign; non-finite values come back as they are.
 double zrv2_reduce_turn(double v);
+
+// ---- Pattern rules on centres, directions and turns (L26, L37, L46, T39) ----
+class ZRV2_circular_pattern_node;
+class zrv2_pattern_class_map;
+// Copies of a line whose point reaches the copy by another step than the line: PARALLEL to the
+// direction. 1 when one was added.
+int zrv2_linear_pattern_parallel_lines(ZRV2_pattern_node* pattern, ZRV2_d_node_list* list);
+// Instances of a line n/2 steps apart PARALLEL, n/4 or 3n/4 apart PERPENDICULAR (n even).
+int zrv2_circular_pattern_turns(ZRV2_circular_pattern_node* pattern, ZRV2_d_node_list* list);
+// A circle through two pairs of instance points (more than 3 records) is made CONCENTRIC with the centre.
+int zrv2_circle_through_instance_pairs(zrv2_pattern_class_map& map, ZRV2_d_node_list* list);
+int zrv2_half_turn_lines_through_centre(ZRV2_g_node_list* unknown, ZRV2_d_node_list* list);
+int zrv2_propagate_centre_on_lines(ZRV2_circular_pattern_node* pattern, ZRV2_d_node_list* list);
+int zrv2_point_on_turned_lines(ZRV2_g_node* x, ZRV2_d_node_list* list);
+int zrv2_prune_centre_on_turned_lines(ZRV2_g_node* x);
+// A chain of lines from `from` to `to` through the pattern's full stars and coincidences that passes
+// at least `required` groups of lines through x; the stars passed go on `stars` (may be null).
+int zrv2_turned_line_chain(int required, ZRV2_g_node* x, ZRV2_g_node* from, ZRV2_g_node* to, ZRV2_g_node* pattern,
+                           ZRV2_stack<ZRV2_g_node>* stars);
