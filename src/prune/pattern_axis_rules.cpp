@@ -27,23 +27,6 @@ namespace {
 constexpr std::int32_t kChainLevelBudget = 90;
 constexpr std::int32_t kChainEntries = 20000;
 
-// The far nodes of g's links of one constraint kind, oldest link first, with the constraints.
-struct partner {
-  ZRV2_g_node* node;
-  ZRV2_d_node* constraint;
-  ZRV2_h_node* link;
-};
-std::vector<partner> partners_of_kind(ZRV2_g_node* g, int kind) {
-  std::vector<partner> out;
-  ZRV2_stack<ZRV2_h_node> s;
-  g->collect_constraints_of_kind(kind, s);
-  for (std::size_t i = s.count(); i-- > 0;) {
-    ZRV2_h_node* const link = s.at(i);
-    ZRV2_g_node* const far = kind == PATTERN ? link->star_partner() : zrv2_walk::far_node(link);
-    if (far != nullptr) out.push_back({far, zrv2_walk::constraint_of(link), link});
-  }
-  return out;
-}
 
 // Order words of the collected instances back to 0 at the end of a scope.
 class order_words_of {
@@ -175,7 +158,7 @@ int zrv2_linear_pattern_parallel_lines(ZRV2_pattern_node* p, ZRV2_d_node_list* l
       for (const partner& g : partners_of_kind(e.node, PATTERN)) {
         if (zrv2_link_pattern_node(g.link) != p) continue;
         std::int32_t l = 0;
-        if (!step_count(g.constraint, e.node, g.node, &l) || l == k) continue;
+        if (g.node == nullptr || !step_count(g.constraint, e.node, g.node, &l) || l == k) continue;
         if (g.node->find_coincident_constraint(b, nullptr, nullptr) == 0) continue;
         // Once the copy runs along the direction, a second PARALLEL would only repeat it.
         if (b->same_direction_class(direction) != 0) continue;

@@ -105,4 +105,25 @@ inline std::vector<ZRV2_h_node*> pattern_links(ZRV2_g_node* g) {
   return out;
 }
 
+// One link of g with its constraint and far node.
+struct partner {
+  ZRV2_g_node* node;  // the far node; for PATTERN the star partner (null at a pattern node's own spoke)
+  ZRV2_d_node* constraint;
+  ZRV2_h_node* link;
+};
+
+// g's links of one constraint kind (as the kind collector gathers them), oldest link first.
+inline std::vector<partner> partners_of_kind(ZRV2_g_node* g, int kind) {
+  std::vector<partner> out;
+  if (g == nullptr) return out;
+  ZRV2_stack<ZRV2_h_node> s;
+  g->collect_constraints_of_kind(kind, s);
+  for (std::size_t i = s.count(); i-- > 0;) {
+    ZRV2_h_node* const link = s.at(i);
+    ZRV2_g_node* const far = kind == PATTERN ? link->star_partner() : zrv2_walk::far_node(link);
+    if (far != nullptr || kind == PATTERN) out.push_back({far, zrv2_walk::constraint_of(link), link});
+  }
+  return out;
+}
+
 }  // namespace zrv2_pattern_rules

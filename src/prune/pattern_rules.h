@@ -115,3 +115,17 @@ int zrv2_prune_centre_on_turned_lines(ZRV2_g_node* x);
 // at least `required` groups of lines through x; the stars passed go on `stars` (may be null).
 int zrv2_turned_line_chain(int required, ZRV2_g_node* x, ZRV2_g_node* from, ZRV2_g_node* to, ZRV2_g_node* pattern,
                            ZRV2_stack<ZRV2_g_node>* stars);
+
+// ---- Linear pattern tail rules (T05, T06, T41, T67) ----
+class ZRV2_star_node;
+class ZRV2_r_node_list;
+// Rows of equal circles touching one line along the pattern: the centre coincidences that the
+// pattern repeats are PRUNED. 1 when one was.
+int zrv2_prune_tangent_circle_rows(zrv2_pattern_class_map& map);
+// Knowing that o steps of p equal w steps of q, the stars of q (other than `skipped`) that a star of
+// p repeats are PRUNED. 1 when one was.
+int zrv2_prune_ratio_implied_stars(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_star_node* skipped, std::int32_t o,
+                                   std::int32_t w);
+// The first DISTANCE between two instance points of the pattern becomes the pattern's value (the
+// distance PRUNED, a PATTERN_VALUE dimension in `list`). 1 when one did.
+int zrv2_distance_to_pattern_value(ZRV2_pattern_node* pattern, ZRV2_r_node_list* list);
