@@ -129,3 +129,16 @@ int zrv2_prune_ratio_implied_stars(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_star_nod
 // The first DISTANCE between two instance points of the pattern becomes the pattern's value (the
 // distance PRUNED, a PATTERN_VALUE dimension in `list`). 1 when one did.
 int zrv2_distance_to_pattern_value(ZRV2_pattern_node* pattern, ZRV2_r_node_list* list);
+
+// ---- Merging equal patterns (L42, L47) ----
+// S merged into R when two point pairs are related alike by both maps; 1 when merged.
+int zrv2_merge_equal_circular_patterns(ZRV2_pattern_node* r, ZRV2_pattern_node* s, zrv2_pattern_class_map& rmap,
+                                       zrv2_pattern_class_map& smap);
+int zrv2_merge_equal_linear_patterns(ZRV2_pattern_node* r, ZRV2_pattern_node* s);
+int zrv2_merge_parallel_linear_patterns(ZRV2_d_node* spoke);
+// The tangent partner of x that the map relates to y with offset k (directly, or through centre
+// points: *through_centres 1); null when none or when a non-circle partner comes first.
+ZRV2_g_node* zrv2_tangent_image(ZRV2_g_node* x, ZRV2_g_node* y, const zrv2_pattern_class_map& map, std::int32_t k,
+                                int* through_centres);
+int zrv2_tangent_ring_closes(ZRV2_pattern_node* r, ZRV2_pattern_node* s);
+int zrv2_merge_tangent_ring_patterns(ZRV2_g_node_list* unknown);
