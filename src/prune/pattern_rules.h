@@ -3,6 +3,7 @@
 // themselves are declared with the other rules in prune/over_definition_rules.h.
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class ZRV2_g_node_list;
@@ -142,3 +143,42 @@ ZRV2_g_node* zrv2_tangent_image(ZRV2_g_node* x, ZRV2_g_node* y, const zrv2_patte
                                 int* through_centres);
 int zrv2_tangent_ring_closes(ZRV2_pattern_node* r, ZRV2_pattern_node* s);
 int zrv2_merge_tangent_ring_patterns(ZRV2_g_node_list* unknown);
+
+// ---- Propagation of pattern relations (L41, L49, L65, T66) ----
+// Numbers the groups of geometries already joined through the pattern's stars, the stars of linear
+// patterns across a linear pattern, and identity links; -1 for a geometry in no group.
+class zrv2_pattern_group_map {
+ public:
+  explicit zrv2_pattern_group_map(ZRV2_g_node* pattern);
+  std::int32_t group_of(ZRV2_g_node* g) const;
+
+ private:
+  std::map<ZRV2_g_node*, std::int32_t> groups_;  // ordered by node only for lookup; numbers follow spoke order
+};
+// A pair of corresponding constraints: X to x (x_constraint) and Y to y.
+struct zrv2_corresponding_pair {
+  ZRV2_d_node* x_constraint;
+  ZRV2_g_node* x;
+  ZRV2_d_node* y_constraint;
+  ZRV2_g_node* y;
+};
+bool zrv2_find_corresponding_pair(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_pattern_node* p, const zrv2_pattern_class_map& map,
+                                  std::int32_t k, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* ex1, ZRV2_g_node* ex2,
+                                  zrv2_corresponding_pair* out);
+// The relation of y to x after k steps is already implied (mirrored equal distance, or a fixed copy).
+int zrv2_pattern_relation_known(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node* a, ZRV2_pattern_node* p,
+                                const zrv2_pattern_class_map& map, std::int32_t k);
+// Relations copied from the star of `spoke` (its first spoke); new third spokes go on `spokes`.
+// The number of PATTERNED constraints added.
+int zrv2_propagate_pattern_relation(ZRV2_d_node* spoke, ZRV2_pattern_node* p, ZRV2_d_node_list* list,
+                                    std::vector<ZRV2_d_node*>& spokes, zrv2_pattern_class_map& map,
+                                    const zrv2_pattern_group_map& groups);
+int zrv2_propagate_pattern_symmetry_axes(ZRV2_g_node* x, ZRV2_d_node_list* list);
+// Both circles on the same side of their chords (X V on c1, M W on c2), at current positions.
+int zrv2_circles_same_side_of_chords(ZRV2_g_node* x, ZRV2_g_node* v, ZRV2_g_node* c1, ZRV2_g_node* m, ZRV2_g_node* w,
+                                     ZRV2_g_node* c2);
+int zrv2_propagate_pattern_circles(zrv2_pattern_class_map& map, ZRV2_d_node_list* list);
+// The angle between l1 and l2 agrees (within 0.25 in sine and cosine) with the turn from x to q
+// about z; 0 for points at the centre.
+int zrv2_angle_matches_rotation(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* x, ZRV2_g_node* q, ZRV2_g_node* z);
+int zrv2_convert_angle_to_pattern(ZRV2_g_node* x, ZRV2_d_node_list* list);
