@@ -107,7 +107,7 @@ inline std::vector<ZRV2_h_node*> pattern_links(ZRV2_g_node* g) {
 
 // One link of g with its constraint and far node.
 struct partner {
-  ZRV2_g_node* node;  // the far node; for PATTERN the star partner (null at a pattern node's own spoke)
+  ZRV2_g_node* node;  // the far node; for a star spoke the star partner (null at a hub's own spoke)
   ZRV2_d_node* constraint;
   ZRV2_h_node* link;
 };
@@ -120,8 +120,11 @@ inline std::vector<partner> partners_of_kind(ZRV2_g_node* g, int kind) {
   g->collect_constraints_of_kind(kind, s);
   for (std::size_t i = s.count(); i-- > 0;) {
     ZRV2_h_node* const link = s.at(i);
-    ZRV2_g_node* const far = kind == PATTERN ? link->star_partner() : zrv2_walk::far_node(link);
-    if (far != nullptr || kind == PATTERN) out.push_back({far, zrv2_walk::constraint_of(link), link});
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    // A star spoke's far node is the star: the partner is the geometry at the star's other spoke.
+    const bool spoke = kind == PATTERN || (d != nullptr && d->is_star_spoke() != 0);
+    ZRV2_g_node* const far = spoke ? link->star_partner() : zrv2_walk::far_node(link);
+    if (far != nullptr || spoke) out.push_back({far, d, link});
   }
   return out;
 }

@@ -182,3 +182,29 @@ int zrv2_propagate_pattern_circles(zrv2_pattern_class_map& map, ZRV2_d_node_list
 // about z; 0 for points at the centre.
 int zrv2_angle_matches_rotation(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* x, ZRV2_g_node* q, ZRV2_g_node* z);
 int zrv2_convert_angle_to_pattern(ZRV2_g_node* x, ZRV2_d_node_list* list);
+
+// ---- Symmetries implied by pattern classes (T32) ----
+// Centre-on-normal coincidences of the circles of the list: mode 0 puts inactive ones back, mode 1
+// releases active ones (PRUNED). 1 when any changed.
+int zrv2_toggle_centre_on_normal(ZRV2_g_node_list* unknown, int mode);
+int zrv2_toggle_centre_on_normal_of_circle(ZRV2_g_node* circle, int mode);
+// Holds the centre-on-normal coincidences active for its scope (also when an exception passes).
+class zrv2_tangent_normal_guard {
+ public:
+  explicit zrv2_tangent_normal_guard(ZRV2_g_node_list* unknown);
+  ~zrv2_tangent_normal_guard();
+  zrv2_tangent_normal_guard(const zrv2_tangent_normal_guard&) = delete;
+  zrv2_tangent_normal_guard& operator=(const zrv2_tangent_normal_guard&) = delete;
+  void end();
+
+ private:
+  ZRV2_g_node_list* unknown_;  // not owned
+  bool done_ = false;
+};
+// The sub-rules over one pattern's map; each 1 when it released or reduced a star.
+int zrv2_prune_mirrored_instances(zrv2_pattern_class_map& map);
+int zrv2_reduce_stacked_patterns(zrv2_pattern_class_map& map);
+int zrv2_reduce_axis_across_pattern(zrv2_pattern_class_map& map);
+int zrv2_prune_circle_point_symmetries(zrv2_pattern_class_map& map);
+int zrv2_prune_circle_point_symmetries_between(zrv2_pattern_class_map& map, ZRV2_g_node* a, ZRV2_g_node* b);
+int zrv2_reduce_axis_through_centre(zrv2_pattern_class_map& map);
