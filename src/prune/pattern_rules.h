@@ -208,3 +208,10 @@ int zrv2_reduce_axis_across_pattern(zrv2_pattern_class_map& map);
 int zrv2_prune_circle_point_symmetries(zrv2_pattern_class_map& map);
 int zrv2_prune_circle_point_symmetries_between(zrv2_pattern_class_map& map, ZRV2_g_node* a, ZRV2_g_node* b);
 int zrv2_reduce_axis_through_centre(zrv2_pattern_class_map& map);
+
+// ---- Symmetric pairs of circular patterns (T26) ----
+// Symmetries between corresponding instances of two circular patterns mirrored about `axis`: PRUNED
+// once one pair of instances is mirrored. 1 when any was released.
+int zrv2_mirror_pattern_instances(ZRV2_pattern_node* p1, ZRV2_pattern_node* p2, ZRV2_g_node* axis);
+// The centres' symmetry star reduced once when lines of p2 across the axis are related alike by both.
+int zrv2_reduce_mirrored_centres(ZRV2_pattern_node* p1, ZRV2_pattern_node* p2, ZRV2_g_node* axis);
