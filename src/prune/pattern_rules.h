@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+#include "manager/auto_flag.h"
+
 class ZRV2_g_node_list;
 class ZRV2_h_node;
 class ZRV2_manager_globals;
@@ -215,3 +217,27 @@ int zrv2_reduce_axis_through_centre(zrv2_pattern_class_map& map);
 int zrv2_mirror_pattern_instances(ZRV2_pattern_node* p1, ZRV2_pattern_node* p2, ZRV2_g_node* axis);
 // The centres' symmetry star reduced once when lines of p2 across the axis are related alike by both.
 int zrv2_reduce_mirrored_centres(ZRV2_pattern_node* p1, ZRV2_pattern_node* p2, ZRV2_g_node* axis);
+
+// ---- Mirrored spline pairs ----
+class ZRV2_model_statistics;
+// Spline b is a's mirror image about the axis, defining point by defining point (points only); the
+// SYMMETRY spokes used go on `used` (may be null).
+int zrv2_splines_mirror_about(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis, std::vector<ZRV2_d_node*>* used);
+// The marks of one search: stars the proven pairs rely on (cleared when the context ends).
+class zrv2_mirror_pair_context {
+ public:
+  explicit zrv2_mirror_pair_context(std::uint32_t* pool);
+  ~zrv2_mirror_pair_context();
+  zrv2_mirror_pair_context(const zrv2_mirror_pair_context&) = delete;
+  zrv2_mirror_pair_context& operator=(const zrv2_mirror_pair_context&) = delete;
+  int mark_pair(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis);
+  int prune_pair(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis);
+  void search(ZRV2_g_node* s1, ZRV2_g_node* s2, ZRV2_g_node* axis);
+
+ private:
+  void mark_star(ZRV2_g_node* star);
+  ZRV2_auto_reset_flag mark_;
+};
+// Point-wise symmetries of spline pairs mirrored about a second, coinciding axis: PRUNED. Nothing
+// without splines in the counts record. Always 0 (its caller reads no answer).
+int zrv2_prune_mirrored_spline_pairs(ZRV2_d_node_list* list, ZRV2_model_statistics* counts);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "evaluate/model_statistics.h"
 #include "interface/manager_globals.h"
 #include "prune/pattern_class_map.h"
 #include "prune/pattern_model_fixture.h"
@@ -37,5 +38,30 @@ TEST_P(PatternClassSymmetryTest, MirrorAxisAcrossALinearPatternIsReducedOnce) {
   EXPECT_EQ(star->get_state(), across ? 1 : 3);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, PatternClassSymmetryTest, ::testing::Bool());
+
+}  // namespace
+
+namespace {
+
+class MirroredSplinePairsTest : public zrv_test::PatternModelTest {};
+
+// Without splines in the counts record the spline pass visits nothing, and a symmetry of points is
+// never taken for a spline pair.
+TEST_F(MirroredSplinePairsTest, NothingWithoutSplines) {
+  const Node a = point(-1, 0), b = point(1, 0), axis = line(0, 0, 0, 1);
+  ZRV_fix(h, axis.node);
+  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node), nullptr);
+  prepare();
+  number_classes();
+  ZRV2_model_statistics counts(nullptr);
+  EXPECT_EQ(zrv2_prune_mirrored_spline_pairs(&root()->internal_d_list, &counts), 0);
+  counts.splines = 1;
+  EXPECT_EQ(zrv2_prune_mirrored_spline_pairs(&root()->internal_d_list, &counts), 0);
+  ZRV2_star_node* star = nullptr;
+  for (const auto& sp : zrv2_pattern_rules::partners_of_kind(a.node, SYMMETRY)) star = zrv2_pattern_rules::star_of(sp.constraint);
+  ASSERT_NE(star, nullptr);
+  EXPECT_EQ(star->get_state(), 3);
+  EXPECT_EQ(zrv2_prune_mirrored_spline_pairs(nullptr, nullptr), 0);
+}
 
 }  // namespace
