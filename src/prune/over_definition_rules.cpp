@@ -97,8 +97,6 @@ int zrv2_prune_by_positions(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*c
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_rigid_set_members(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int* /*out*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_set_connectivity(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_axis_symmetric_points(ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_move_onto_lines(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, int /*rigid_dimensions*/, ZRV2_manager_globals* /*context*/) { return 0; }
