@@ -1,9 +1,12 @@
 // Placement of sets through direction constraints (T51). From anchored geometry the walk turns every
 // free geometry or set at the far end of a PARALLEL or PERPENDICULAR (through its current transform)
 // so that the constraint holds and goes on from there; a constraint whose far end is already placed
-// and that holds at the current positions is implied and PRUNED. Symmetry stars whose axis (or set)
-// is already placed and that hold are reduced once. Every rotation is undone at the end.
+// and that holds at the current positions is implied and PRUNED. A symmetry of two geometries of a
+// placed set turns its axis onto their perpendicular bisector (an axis turns the set that holds the
+// pair); a symmetry met again between placed geometry that holds is reduced once. Every rotation is
+// undone at the end.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +63,37 @@ std::vector<ZRV2_g_node*> members_of(ZRV2_g_node* set) {
 
 bool allows(ZRV2_g_node* set, ZRV2_g_node* g) { return set != nullptr && set->allows_scaling_direction(g) != 0; }
 
+// The unit direction of the perpendicular bisector of a's and b's reference points: their difference
+// normalised and turned a quarter clockwise. False for coinciding points.
+bool bisector_direction(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_vector_2d* out) {
+  ZRV2_geometry* const ga = a != nullptr ? a->geometry_object() : nullptr;
+  ZRV2_geometry* const gb = b != nullptr ? b->geometry_object() : nullptr;
+  if (ga == nullptr || gb == nullptr) return false;
+  ZRV2_vector_2d pa, pb;
+  ga->reference_point(pa, 1);
+  gb->reference_point(pb, 1);
+  const double dx = pb.x - pa.x, dy = pb.y - pa.y, n = std::hypot(dx, dy);
+  if (!(n > 0.0) || !std::isfinite(n)) return false;
+  *out = ZRV2_vector_2d(dy / n, -dx / n);
+  return true;
+}
+
+// The turn about `centre` that brings direction `from` parallel to `to`, in the nearer sense. False
+// for a zero direction.
+bool turn_between(ZRV2_vector_2d from, ZRV2_vector_2d to, const ZRV2_vector_2d& centre, ZRV2_transform_2d* t) {
+  const double nf = std::hypot(from.x, from.y), nt = std::hypot(to.x, to.y);
+  if (!(nf > 0.0) || !(nt > 0.0)) return false;
+  double dot = (from.x * to.x + from.y * to.y) / (nf * nt);
+  double cross = (from.x * to.y - from.y * to.x) / (nf * nt);
+  if (dot < 0.0) {
+    dot = -dot;
+    cross = -cross;
+  }
+  // The transform maps (x, y) to (c x + s y, c y - s x): a turn by phi has s = -sin(phi).
+  t->set_rotation_about(centre, -cross, dot, 0.0);
+  return true;
+}
+
 }  // namespace
 
 bool zrv2_is_placement_anchor(ZRV2_g_node* g) {
@@ -85,6 +119,15 @@ void zrv2_set_connectivity_search::mark_used(ZRV2_node* n) {
   if (n == nullptr || mark_.is_marked(n)) return;
   mark_.mark(n);
   used_.push(n);
+}
+
+void zrv2_set_connectivity_search::mark_star_used(ZRV2_d_node* spoke) {
+  ZRV2_star_node* const star = star_of(spoke);
+  if (star == nullptr) return;
+  mark_used(star);
+  mark_used(star->first_spoke);
+  mark_used(star->second_spoke);
+  mark_used(star->third_spoke);
 }
 
 void zrv2_set_connectivity_search::mark_placed(ZRV2_g_node* g) {
@@ -140,16 +183,46 @@ void zrv2_set_connectivity_search::place_from(ZRV2_g_node* g) {
         ZRV2_g_node* const p = link->star_partner();
         if (!has_centre_kind(g) || placed_set == nullptr || p == nullptr || p->containing_set(0) != placed_set) continue;
         ZRV2_g_node* const axis = k->star_end_forward();
-        // The axis is placed already: the symmetry holds or not at the current positions.
-        // PROVISIONAL: turning an unplaced axis onto the pair's perpendicular bisector needs a line
-        // geometry to turn it against; such an axis is left where it is.
-        if (axis != nullptr && mark_.is_marked(axis)) release_if_holding(k, axis);
+        if (axis == nullptr) continue;
+        // A fixed axis is placed where it is: it is never turned.
+        if (mark_.is_marked(axis) || zrv2_is_placement_anchor(axis)) {
+          release_if_holding(k, axis);
+          continue;
+        }
+        // The axis turns onto the direction of the pair's perpendicular bisector.
+        ZRV2_vector_2d u, centre;
+        ZRV2_geometry* const ag = axis->geometry_object();
+        if (ag == nullptr || !bisector_direction(g, p, &u)) continue;
+        ZRV2_vector_2d d;
+        ag->reference_direction(d, 1);
+        ag->reference_point(centre, 1);
+        ZRV2_transform_2d t;
+        if (!turn_between(d, u, centre, &t)) continue;
+        axis->accumulate_transform(t);
+        mark_star_used(k);
+        place_from(axis);
       } else {
         ZRV2_g_node* const b1 = k->get_star_first_end();
         ZRV2_g_node* const b2 = k->get_star_second_end();
         ZRV2_g_node* const s = b1 != nullptr ? b1->containing_set(0) : nullptr;
         if (!has_centre_kind(b1) || s == nullptr || b2 == nullptr || b2->containing_set(0) != s) continue;
-        if (mark_.is_marked(s)) release_if_holding(k, s);
+        if (mark_.is_marked(s) || zrv2_is_placement_anchor(s)) {
+          release_if_holding(k, s);
+          continue;
+        }
+        // The set turns so that the pair's perpendicular bisector runs along this axis.
+        ZRV2_vector_2d u, d, p1, p2;
+        ZRV2_geometry* const gg = g->geometry_object();
+        if (gg == nullptr || !bisector_direction(b1, b2, &u)) continue;
+        gg->reference_direction(d, 1);
+        b1->geometry_object()->reference_point(p1, 1);
+        b2->geometry_object()->reference_point(p2, 1);
+        const ZRV2_vector_2d mid((p1.x + p2.x) / 2, (p1.y + p2.y) / 2);
+        ZRV2_transform_2d t;
+        if (!turn_between(u, d, mid, &t)) continue;
+        s->accumulate_transform(t);
+        mark_star_used(k);
+        place_from(s);
       }
       continue;
     }

@@ -31,6 +31,8 @@ class zrv2_set_connectivity_search {
   int run();
   void place_from(ZRV2_g_node* g);
   void mark_used(ZRV2_node* n);
+  // The star of the spoke and its three spokes.
+  void mark_star_used(ZRV2_d_node* spoke);
   std::int32_t released_count() const { return released_; }
 
  private:

@@ -42,3 +42,36 @@ TEST_P(SetConnectivityTest, SecondDirectionOfATurnedSetIsImplied) {
 INSTANTIATE_TEST_SUITE_P(Cases, SetConnectivityTest, ::testing::Bool());
 
 }  // namespace
+
+namespace {
+
+class SetSymmetryPlacementTest : public zrv_test::PatternModelTest {};
+
+// A free set holding two points mirrored about a fixed vertical axis, and a line of the set along
+// their chord held PERPENDICULAR to a fixed vertical line: turning the set so that the pair's
+// bisector runs along the axis lays the chord horizontal, so the PERPENDICULAR then holds and is
+// PRUNED (the list shows the axis, added last, first; from the vertical line the PERPENDICULAR would
+// place the set instead). The set is turned back afterwards.
+TEST_F(SetSymmetryPlacementTest, AxisTurnsTheSetThatHoldsThePair) {
+  ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
+  const Node vertical = line(10, 0, 0, 1), axis = line(5, 0, 0, 1);
+  ZRV_fix(h, axis.node);
+  ZRV_fix(h, vertical.node);
+  zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
+  set_geometry->type = ZRV_SET;
+  ZRV2_g_node* const set = ZRV_add_g(h, set_geometry);
+  const Node b1 = point(0, 0), b2 = point(2, 1), l = line(0, 3, 2, 1);
+  for (const Node& m : {b1, b2, l}) ASSERT_EQ(ZRV_move_to_set(h, m.node, set), 1);
+  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, b1.owner, b2.owner), b1.node, b2.node, axis.node),
+            nullptr);
+  ZRV2_d_node* const perpendicular =
+      ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l.owner, vertical.owner), l.node, vertical.node);
+  prepare();
+  number_classes();
+  EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), 1);
+  EXPECT_EQ(perpendicular->status, PRUNED);
+  EXPECT_EQ(perpendicular->check_satisfied(root()->context(), 0), 0);
+  EXPECT_EQ(root()->context()->flag_pool, 0u);
+}
+
+}  // namespace
