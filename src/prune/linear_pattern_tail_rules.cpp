@@ -210,3 +210,142 @@ int zrv2_prune_pattern_values(ZRV2_g_node_list* unknown, ZRV2_r_node_list* inter
   }
   return changed;
 }
+
+// ---- T41 ----
+
+namespace {
+
+bool in_mode(ZRV2_d_node* spoke, int mode) {
+  ZRV2_star_node* const s = star_of(spoke);
+  if (s == nullptr) return false;
+  return mode == 1 ? s->in_state_2_or_3() != 0 : s->in_state_1_or_3() != 0;
+}
+
+}  // namespace
+
+ZRV2_g_node* zrv2_find_pattern_image(ZRV2_g_node* g, ZRV2_g_node* pattern, std::int32_t k, ZRV2_star_node* avoided,
+                                     int mode) {
+  ZRV2_pin_hub* const hub = as_pattern(pattern);
+  if (g == nullptr || hub == nullptr) return nullptr;
+  if (k == 0) return g;
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(g));
+  if (!zrv2_walk::usable(mark)) return nullptr;
+  // Breadth first over the pattern's stars of the mode's state (and identity links), each node once.
+  struct reached {
+    ZRV2_g_node* node;
+    std::int32_t offset;
+  };
+  std::vector<reached> work{{g, 0}};
+  mark.mark(g);
+  for (std::size_t i = 0; i < work.size(); ++i) {
+    const reached r = work[i];
+    ZRV2_g_node* found = nullptr;
+    zrv2_walk::for_active_links(r.node->end_links, [&](ZRV2_h_node* link) {
+      if (found != nullptr) return;
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d == nullptr) return;
+      ZRV2_g_node* next = nullptr;
+      std::int32_t step = 0;
+      if (zrv2_walk::is_identity(d)) {
+        next = zrv2_walk::far_node(link);
+      } else if (d->kind == PATTERN && zrv2_link_pattern_node(link) == pattern && star_of(d) != avoided &&
+                 in_mode(d, mode)) {
+        next = link->star_partner();
+        if (next == nullptr || !step_count(d, r.node, next, &step)) return;
+      } else {
+        return;
+      }
+      if (next == nullptr || mark.is_marked(next)) return;
+      const std::int64_t offset = static_cast<std::int64_t>(r.offset) + step;
+      if (offset > INT32_MAX || offset < INT32_MIN) return;
+      mark.mark(next);
+      if (hub->same_instance(static_cast<std::int32_t>(offset), k) != 0) {
+        found = next;
+        return;
+      }
+      work.push_back({next, static_cast<std::int32_t>(offset)});
+    });
+    if (found != nullptr) return found;
+  }
+  return nullptr;
+}
+
+void zrv2_linear_pattern_row_test(const std::vector<ZRV2_g_node*>& linear, ZRV2_g_node* y, ZRV2_d_node* f, int mode) {
+  ZRV2_g_node* const a = f->get_star_first_end();
+  ZRV2_g_node* const b = f->get_star_second_end();
+  ZRV2_star_node* const fstar = star_of(f);
+  std::int32_t steps_b = 0;
+  if (a == nullptr || b == nullptr || fstar == nullptr || !step_count(f, a, b, &steps_b)) return;
+  for (ZRV2_g_node* l1 : linear) {
+    const std::vector<partner> spokes = partners_of_kind(l1, PATTERN);
+    for (std::size_t h = 0; h < spokes.size(); ++h) {
+      ZRV2_d_node* const p = spokes[h].constraint;
+      if (p == nullptr || !in_mode(p, mode)) continue;
+      ZRV2_g_node* const p1 = p->get_star_first_end();
+      ZRV2_g_node* const p2 = p->get_star_second_end();
+      ZRV2_g_node* m = nullptr;
+      if (one_or_same(p1, a)) m = p2;
+      else if (one_or_same(p2, a)) m = p1;
+      if (m == nullptr) continue;
+      ZRV2_g_node* const u = zrv2_find_pattern_image(m, y, steps_b, fstar, mode);
+      std::int32_t w = 0;
+      if (u == nullptr || !step_count(p, one_or_same(p1, a) ? p1 : p2, m, &w)) continue;
+      for (ZRV2_g_node* e : linear) {
+        if (e == l1) continue;
+        ZRV2_g_node* const g = zrv2_find_pattern_image(b, e, w, nullptr, mode);
+        if (g == nullptr || !one_or_same(g, u)) continue;
+        if (mode == 1) {
+          ZRV2_g_node* const d1 = direction_of(l1);
+          ZRV2_g_node* const d2 = direction_of(e);
+          ZRV2_stack<ZRV2_g_node> stars;
+          int s = 0;
+          if (d1 != nullptr && d2 != nullptr && d1->find_constraint_path(d2, y, &s, nullptr, &stars, 0) != 0 &&
+              s == steps_b) {
+            for (std::size_t i = stars.count(); i-- > 0;) {
+              ZRV2_g_node* const st = stars.at(i) != nullptr ? stars.at(i)->as_star_node() : nullptr;
+              auto* const star = st != nullptr ? static_cast<ZRV2_star_node*>(st) : nullptr;
+              if (star == nullptr || star->in_state_2_or_3() == 0) continue;
+              star->reduce_once();
+              break;
+            }
+          }
+        }
+        for (std::size_t i = 0; i < h; ++i) {
+          ZRV2_d_node* const q = spokes[i].constraint;
+          if (q == nullptr || !in_mode(q, mode)) continue;
+          ZRV2_g_node* const kq = q->get_star_first_end();
+          ZRV2_g_node* const nq = q->get_star_second_end();
+          if ((one_or_same(kq, a) && one_or_same(nq, m)) || (one_or_same(kq, m) && one_or_same(nq, a))) continue;
+          std::int32_t s = 0;
+          if (kq == nullptr || nq == nullptr || !step_count(q, kq, nq, &s)) continue;
+          ZRV2_g_node* const k1 = zrv2_find_pattern_image(kq, y, steps_b, fstar, mode);
+          ZRV2_g_node* const n1 = zrv2_find_pattern_image(nq, y, steps_b, fstar, mode);
+          ZRV2_g_node* const k2 = zrv2_find_pattern_image(k1, e, s, nullptr, mode);
+          if (n1 == nullptr || k2 == nullptr || !one_or_same(n1, k2)) continue;
+          if (mode == 0) fstar->reduce_by_end_kind();
+          else fstar->reduce_once();
+        }
+      }
+    }
+  }
+}
+
+int zrv2_prune_linear_pattern_rows(ZRV2_g_node_list* unknown, int patterned) {
+  if (patterned <= 2) return 0;
+  std::vector<ZRV2_g_node*> linear, circular;
+  for (ZRV2_g_node* g : geometries_of(unknown)) {
+    if (is_kind(g, kGKindLinearPattern) && as_pattern(g) != nullptr) linear.push_back(g);
+    if (as_circular(g) != nullptr) circular.push_back(g);
+  }
+  if (linear.size() < 2 || circular.empty()) return 0;
+  for (ZRV2_g_node* y : circular) {
+    const std::vector<partner> spokes = partners_of_kind(y, PATTERN);
+    if (spokes.size() <= 2) continue;
+    for (const partner& f : spokes) {
+      if (f.constraint == nullptr) continue;
+      if (f.constraint->star_in_state_2_or_3() != 0) zrv2_linear_pattern_row_test(linear, y, f.constraint, 1);
+      if (f.constraint->star_in_state_1_or_3() != 0) zrv2_linear_pattern_row_test(linear, y, f.constraint, 0);
+    }
+  }
+  return 0;
+}

@@ -241,3 +241,12 @@ class zrv2_mirror_pair_context {
 // Point-wise symmetries of spline pairs mirrored about a second, coinciding axis: PRUNED. Nothing
 // without splines in the counts record. Always 0 (its caller reads no answer).
 int zrv2_prune_mirrored_spline_pairs(ZRV2_d_node_list* list, ZRV2_model_statistics* counts);
+
+// ---- Rows of linear patterns turned by a circular pattern (T41) ----
+class ZRV2_pin_hub;
+// The image of g after k steps of the pattern through its stars of the mode's state (1: state 2 or
+// 3, 0: state 1 or 3), never through `avoided`; null when none is reached.
+ZRV2_g_node* zrv2_find_pattern_image(ZRV2_g_node* g, ZRV2_g_node* pattern, std::int32_t k, ZRV2_star_node* avoided,
+                                     int mode);
+// The row test of spoke f of circular pattern y against the linear patterns.
+void zrv2_linear_pattern_row_test(const std::vector<ZRV2_g_node*>& linear, ZRV2_g_node* y, ZRV2_d_node* f, int mode);

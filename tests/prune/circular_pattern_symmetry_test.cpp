@@ -52,7 +52,9 @@ TEST_P(CircularPatternSymmetryTest, SeedPairMakesTheOtherPairsImplied) {
                                               axis.node),
             seed ? 1 : 0);
   EXPECT_EQ(implied->get_state() == 0, seed);
-  if (seed) EXPECT_NE(star_between(a0, b0)->get_state(), 0);
+  if (seed) {
+    EXPECT_NE(star_between(a0, b0)->get_state(), 0);
+  }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, CircularPatternSymmetryTest, ::testing::Bool());
 

@@ -129,3 +129,27 @@ TEST_F(LinearPatternPairsTest, SecondPatternRelatingTheSamePointsRepeatsTheFirst
 }
 
 }  // namespace
+
+namespace {
+
+class PatternImageTest : public zrv_test::PatternModelTest {};
+
+// Images through a pattern's stars: forwards and backwards, and never through the avoided star.
+TEST_F(PatternImageTest, ImageAfterStepsFollowsTheStars) {
+  ZRV2_g_node* const p = pattern();
+  const Node a = point(0, 0), b = point(1, 0), c = point(3, 0);
+  instance(a, b, p, 1);
+  instance(b, c, p, 2);
+  prepare();
+  number_classes();
+  EXPECT_EQ(zrv2_find_pattern_image(a.node, p, 3, nullptr, 1), c.node);
+  EXPECT_EQ(zrv2_find_pattern_image(c.node, p, -3, nullptr, 1), a.node);
+  EXPECT_EQ(zrv2_find_pattern_image(a.node, p, 2, nullptr, 1), nullptr);
+  ZRV2_star_node* ab = nullptr;
+  for (const auto& s : zrv2_pattern_rules::partners_of_kind(a.node, PATTERN)) ab = zrv2_pattern_rules::star_of(s.constraint);
+  ASSERT_NE(ab, nullptr);
+  EXPECT_EQ(zrv2_find_pattern_image(a.node, p, 3, ab, 1), nullptr);
+  EXPECT_EQ(zrv2_find_pattern_image(nullptr, p, 3, nullptr, 1), nullptr);
+}
+
+}  // namespace

@@ -48,7 +48,9 @@ TEST_P(CutPointsTest, CutPointsOfCopiedLinesBecomeCopies) {
     zrv2_pattern_class_map map(p, &root()->context()->flag_pool);
     std::int32_t k = 0;
     EXPECT_EQ(map.relative_offset(x.node, y.node, &k), along ? 1 : 0);
-    if (along) EXPECT_EQ(k, 1);
+    if (along) {
+      EXPECT_EQ(k, 1);
+    }
   }
 }
 INSTANTIATE_TEST_SUITE_P(Cases, CutPointsTest, ::testing::Bool());
