@@ -15,6 +15,7 @@
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/axis_symmetry_heap.h"
+#include "prune/pattern_rules.h"
 #include "prune/constraint_mirrors.h"
 #include "prune/over_definition_rules.h"
 #include "zrv/zrv_enums.h"
@@ -216,6 +217,7 @@ int zrv2_prune_axis_symmetry_heap(ZRV2_d_node_list* prepared, ZRV2_d_node_list* 
   }
   ZRV2_d_node_list work(internal->owner);
   move_members(internal, &work);
+  zrv2_prune_mirrored_spline_pairs(&work, counts);
   zrv2_prune_temp_constraint_mirrors(prepared, context);
   zrv2_prune_constraint_mirrors_by_heap(constraints, &work, context);
   move_members(&work, internal);

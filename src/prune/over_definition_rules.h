@@ -260,8 +260,8 @@ int zrv2_prune_equal_derivatives(ZRV2_g_node_list* unknown, ZRV2_d_node_list* in
 int zrv2_prune_pattern_circles(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, int patterned);
 // PRUNED pattern values.
 int zrv2_prune_pattern_values(ZRV2_g_node_list* unknown, ZRV2_r_node_list* internal_r, int patterned);
-// PRUNED pattern lines.
-int zrv2_prune_pattern_lines_tail(ZRV2_g_node_list* unknown);
+// Pattern relations between circles whose centre points the pattern already relates alike: PRUNED.
+int zrv2_prune_pattern_circle_centres(ZRV2_g_node_list* unknown);
 // PRUNED pattern radii.
 int zrv2_prune_pattern_radii(int circles, int ellipses, ZRV2_g_node_list* unknown, int flag);
 // PRUNED pattern points.

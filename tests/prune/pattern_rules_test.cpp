@@ -242,7 +242,8 @@ TEST_F(PatternRulesTest, CirclesTouchingAnAlignedLineAtInstancePointsBecomeInsta
 namespace {
 
 // A point at the centre of a circular pattern is its own image: its instance is made the same point
-// and the relation, which the merge makes implied, is released REDUNDANT (the line rule reports it).
+// and the relation, which the merge makes implied, is released REDUNDANT (the pattern-star rule
+// reports it, before the reference rule of L30 sees the star).
 // A point off the centre keeps its relation.
 TEST_F(PatternRulesTest, PointAtTheCentreOfACircularPatternIsItsOwnImage) {
   FakeGeometry* const centre = app.add_point(0, 0);
@@ -262,7 +263,7 @@ TEST_F(PatternRulesTest, PointAtTheCentreOfACircularPatternIsItsOwnImage) {
   ZRV2_d_node* const at_centre = instance(a, na, b, nb, pattern, 1);
   ZRV2_d_node* const off_centre = instance(p, np, q, nq, pattern, 1);
   evaluate();
-  EXPECT_GE(loop_changes(30), 1);
+  EXPECT_GE(loop_changes(20) + loop_changes(30), 1);
   EXPECT_EQ(tail_observer.relation_status(at_centre), REDUNDANT);
   EXPECT_FALSE(tail_observer.relation_released(off_centre));
   EXPECT_NEAR(std::hypot(b->x - a->x, b->y - a->y), 0.0, 1e-9);

@@ -1,0 +1,61 @@
+// Symmetric pairs of circular patterns, on prepared models built through the ZRV_ interface.
+
+#include <gtest/gtest.h>
+
+#include "interface/manager_globals.h"
+#include "prune/over_definition_rules.h"
+#include "prune/pattern_model_fixture.h"
+#include "prune/pattern_rule_helpers.h"
+#include "prune/pattern_rules.h"
+
+namespace {
+
+class CircularPatternSymmetryTest : public zrv_test::PatternModelTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  ZRV2_d_node* mirror(Node a, Node b, Node axis) {
+    ZRV2_d_node* const d =
+        ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+  ZRV2_star_node* star_between(Node a, Node b) {
+    for (const auto& s : zrv2_pattern_rules::partners_of_kind(a.node, SYMMETRY))
+      if (s.node == b.node) return zrv2_pattern_rules::star_of(s.constraint);
+    return nullptr;
+  }
+};
+
+// Two circular patterns of 6 whose centres mirror each other about the y axis. With the seed pair
+// (a0, b0) mirrored, the symmetry between a1 and its corresponding instance b1 (one step the other
+// way, the patterns turning the same sense) is implied and PRUNED; without the seed it stays.
+TEST_P(CircularPatternSymmetryTest, SeedPairMakesTheOtherPairsImplied) {
+  const bool seed = GetParam();
+  const Node c1 = point(-3, 0), c2 = point(3, 0), axis = line(0, 0, 0, 1);
+  for (const Node& n : {c1, c2, axis}) ZRV_fix(h, n.node);
+  ZRV2_g_node* const p1 = ZRV_add_pattern(h, nullptr, c1.node);
+  ZRV2_g_node* const p2 = ZRV_add_pattern(h, nullptr, c2.node);
+  const Node a0 = point(-1, 0), a1 = point(-2, 1.7), b0 = point(1, 0), b1 = point(2, 1.7);
+  instance(a0, a1, p1, 1);
+  instance(b0, b1, p2, -1);
+  mirror(c1, c2, axis);
+  if (seed) mirror(a0, b0, axis);
+  mirror(a1, b1, axis);
+  prepare();
+  number_classes();
+  for (ZRV2_g_node* p : {p1, p2})
+    static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node())->set_instance_count(6);
+  ZRV2_star_node* const implied = star_between(a1, b1);
+  ASSERT_NE(implied, nullptr);
+  EXPECT_EQ(zrv2_mirror_pattern_instances(zrv2_pattern_rules::as_pattern(p2), zrv2_pattern_rules::as_pattern(p1),
+                                          axis.node) +
+                zrv2_mirror_pattern_instances(zrv2_pattern_rules::as_pattern(p1), zrv2_pattern_rules::as_pattern(p2),
+                                              axis.node),
+            seed ? 1 : 0);
+  EXPECT_EQ(implied->get_state() == 0, seed);
+  if (seed) {
+    EXPECT_NE(star_between(a0, b0)->get_state(), 0);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, CircularPatternSymmetryTest, ::testing::Bool());
+
+}  // namespace

@@ -1,0 +1,155 @@
+// Linear pattern tail rules, on sketches built through the ZRV_ interface and solved from moved
+// starts, and on prepared models.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "nodes/constraints/pattern_star.h"
+#include "prune/pattern_model_fixture.h"
+#include "prune/over_definition_rules.h"
+#include "prune/pattern_rule_helpers.h"
+#include "prune/pattern_rules.h"
+#include "prune/prune_fixture.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+class TailWatcher : public zrv_test::PassObserver {
+ public:
+  int rule_ran(int position, int answer) override {
+    if (position >= zrv2_tail_position(0)) tail[position - zrv2_tail_position(0)] += answer != 0 ? 1 : 0;
+    return PassObserver::rule_ran(position, answer);
+  }
+  std::map<int, int> tail;
+};
+
+class LinearPatternTailSketch : public zrv_test::PruneSketch {
+ protected:
+  void SetUp() override {
+    app.enable_dimension_details();
+    make_system();
+    h->manager->root_system->prune_observer = &watcher;
+  }
+  ZRV2_g_node* pattern_along_x() {
+    axis = app.add_line(0, 0, 1, 0);
+    ZRV2_g_node* const r = add(axis, true);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, r);
+    EXPECT_NE(p, nullptr);
+    nodes.push_back(p);
+    return p;
+  }
+  void instance(FakeGeometry* a, ZRV2_g_node* na, FakeGeometry* b, ZRV2_g_node* nb, ZRV2_g_node* p, int k) {
+    zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, a, b);
+    d->multiplier = k;
+    EXPECT_NE(ZRV_add_d3(h, d, na, nb, p), nullptr);
+  }
+  FakeGeometry* axis = nullptr;
+  TailWatcher watcher;
+};
+
+// A distance between the first and the third instance of a point fixes the step: the distance
+// becomes the pattern's value (its constraint PRUNED at T67). A distance to a point that is no
+// instance is left alone. (The solve does not yet place point instances of a linear pattern, so the
+// pass's decision is what is checked.)
+TEST_F(LinearPatternTailSketch, DistanceBetweenInstancesBecomesThePatternValue) {
+  ZRV2_g_node* const p = pattern_along_x();
+  FakeGeometry* const other = app.add_point(1, 4);
+  ZRV2_g_node* const nother = add(other);
+  FakeGeometry* const a = app.add_point(0, 0);
+  FakeGeometry* const b = app.add_point(2.5, 0.3);
+  FakeGeometry* const c = app.add_point(6.5, -0.2);
+  ZRV2_g_node* const na = add(a, true);
+  ZRV2_g_node* const nb = add(b);
+  ZRV2_g_node* const nc = add(c);
+  instance(a, na, b, nb, p, 1);
+  instance(b, nb, c, nc, p, 2);
+  ZRV2_d_node* const d = constrain(ZRV_DISTANCE, 6.0, a, na, c, nc);
+  ZRV2_d_node* const kept = constrain(ZRV_DISTANCE, 4.0, b, nb, other, nother);
+  watcher.watch(d);
+  watcher.watch(kept);
+  evaluate();
+  EXPECT_EQ(watcher.tail[67], 1);
+  EXPECT_EQ(watcher.status(d), PRUNED);
+  EXPECT_FALSE(watcher.released(kept));
+}
+
+}  // namespace
+namespace {
+
+class LinearPatternPairsTest : public zrv_test::PatternModelTest {};
+
+// Two linear patterns along one line both carry A to B (o = 1 step of P, w = 2 steps of Q): Q's star
+// loses its direction part, and a further star of Q between A2 and B2 that P also relates is PRUNED
+// when its steps keep the ratio (o s = w h), kept otherwise.
+TEST_F(LinearPatternPairsTest, SecondPatternRelatingTheSamePointsRepeatsTheFirst) {
+  struct Case {
+    int q_steps;
+    bool pruned;
+  };
+  for (const Case c : {Case{2, true}, Case{3, false}}) {
+    SCOPED_TRACE(c.q_steps);
+    const Node axis = line(0, 0, 1, 0);
+    ZRV_fix(h, axis.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, axis.node);
+    ZRV2_g_node* const q = ZRV_add_pattern(h, nullptr, axis.node);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(q, nullptr);
+    const Node a = point(0, 0), b = point(2, 0), a2 = point(0, 3), b2 = point(2, 3);
+    instance(a, b, p, 1);
+    instance(a, b, q, 2);
+    instance(a2, b2, q, c.q_steps);
+    instance(a2, b2, p, 1);
+    prepare();
+    number_classes();
+    // The A-B and A2-B2 stars of each pattern.
+    const auto stars_of = [&](ZRV2_g_node* pattern, ZRV2_star_node** ab, ZRV2_star_node** a2b2) {
+      for (const zrv2_pattern_rules::partner& s : zrv2_pattern_rules::partners_of_kind(pattern, PATTERN)) {
+        ZRV2_star_node* const star = zrv2_pattern_rules::star_of(s.constraint);
+        if (s.constraint->get_star_first_end() == a.node) *ab = star;
+        if (s.constraint->get_star_first_end() == a2.node) *a2b2 = star;
+      }
+    };
+    ZRV2_star_node *p_ab = nullptr, *p_a2b2 = nullptr, *q_ab = nullptr, *q_a2b2 = nullptr;
+    stars_of(p, &p_ab, &p_a2b2);
+    stars_of(q, &q_ab, &q_a2b2);
+    ASSERT_TRUE(p_ab != nullptr && p_a2b2 != nullptr && q_ab != nullptr && q_a2b2 != nullptr);
+    EXPECT_EQ(zrv2_prune_linear_pattern_pairs(&root()->unknown_list), 1);
+    // Whichever pattern the list shows first keeps its A-B star whole; the other's loses its
+    // direction part, and that other's A2-B2 star is the one the ratio releases.
+    const bool p_kept = p_ab->get_state() == 3;
+    EXPECT_EQ((p_kept ? q_ab : p_ab)->get_state(), 1);
+    EXPECT_EQ((p_kept ? p_ab : q_ab)->get_state(), 3);
+    const int pruned = (p_a2b2->get_state() == 0 ? 1 : 0) + (q_a2b2->get_state() == 0 ? 1 : 0);
+    EXPECT_EQ(pruned, c.pruned ? 1 : 0);
+    erase_all();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class PatternImageTest : public zrv_test::PatternModelTest {};
+
+// Images through a pattern's stars: forwards and backwards, and never through the avoided star.
+TEST_F(PatternImageTest, ImageAfterStepsFollowsTheStars) {
+  ZRV2_g_node* const p = pattern();
+  const Node a = point(0, 0), b = point(1, 0), c = point(3, 0);
+  instance(a, b, p, 1);
+  instance(b, c, p, 2);
+  prepare();
+  number_classes();
+  EXPECT_EQ(zrv2_find_pattern_image(a.node, p, 3, nullptr, 1), c.node);
+  EXPECT_EQ(zrv2_find_pattern_image(c.node, p, -3, nullptr, 1), a.node);
+  EXPECT_EQ(zrv2_find_pattern_image(a.node, p, 2, nullptr, 1), nullptr);
+  ZRV2_star_node* ab = nullptr;
+  for (const auto& s : zrv2_pattern_rules::partners_of_kind(a.node, PATTERN)) ab = zrv2_pattern_rules::star_of(s.constraint);
+  ASSERT_NE(ab, nullptr);
+  EXPECT_EQ(zrv2_find_pattern_image(a.node, p, 3, ab, 1), nullptr);
+  EXPECT_EQ(zrv2_find_pattern_image(nullptr, p, 3, nullptr, 1), nullptr);
+}
+
+}  // namespace

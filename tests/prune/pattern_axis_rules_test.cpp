@@ -1,0 +1,96 @@
+// Pattern rules on centres, directions and turns, on prepared models built through the ZRV_
+// interface: what the rule adds is read from the constraints the nodes carry afterwards.
+
+#include <gtest/gtest.h>
+
+#include "interface/manager_globals.h"
+#include "nodes/end_link_walk.h"
+#include "prune/pattern_model_fixture.h"
+#include "prune/pattern_rules.h"
+#include "sets/pattern_node.h"
+
+namespace {
+
+class PatternAxisRuleTest : public zrv_test::PatternModelTest {
+ protected:
+  void ready() {
+    prepare();
+    number_classes();
+  }
+  ZRV2_circular_pattern_node* circular(ZRV2_g_node* p) {
+    return static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node());
+  }
+  ZRV2_d_node_list* internal() { return &root()->internal_d_list; }
+  static bool has(ZRV2_g_node* a, int kind, ZRV2_g_node* b) { return a->find_constraint(kind, b, 0) != nullptr; }
+};
+
+// Lines of a circular pattern: half a turn apart they are parallel, a quarter turn apart
+// perpendicular (only when the count is a multiple of 4); an odd count adds nothing.
+TEST_F(PatternAxisRuleTest, TurnedLinesBecomeParallelOrPerpendicular) {
+  struct Case {
+    int count, steps;
+    int added;  // PARALLEL, PERPENDICULAR or -1 for nothing
+  };
+  const Case cases[] = {{6, 3, PARALLEL}, {6, 2, -1}, {8, 4, PARALLEL}, {8, 2, PERPENDICULAR},
+                        {8, 6, PERPENDICULAR}, {8, 3, -1}, {5, 2, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " instances, " << c.steps << " steps");
+    ZRV2_g_node* const p = pattern(true);
+    const Node a = line(1, 0, 0.3, 1), b = line(0, 1, 1, 0.2);
+    instance(a, b, p, c.steps);
+    ready();
+    circular(p)->set_instance_count(c.count);
+    const int changed = zrv2_circular_pattern_turns(circular(p), internal());
+    EXPECT_EQ(changed, c.added == -1 ? 0 : 1);
+    EXPECT_EQ(has(a.node, PARALLEL, b.node) || has(b.node, PARALLEL, a.node), c.added == PARALLEL);
+    EXPECT_EQ(has(a.node, PERPENDICULAR, b.node) || has(b.node, PERPENDICULAR, a.node), c.added == PERPENDICULAR);
+    EXPECT_EQ(a.node->order_number, 0);
+    EXPECT_EQ(h->manager->root_system->context()->pass_switch, 0);
+    erase_all();
+  }
+}
+
+// A point of a linear-pattern line whose copy lies on the copied line after another step than the
+// line's shows that the translation keeps the line: the copy runs along the direction. After the
+// same step nothing follows.
+TEST_F(PatternAxisRuleTest, PointCopiedByAnotherStepPutsTheLineAlongTheDirection) {
+  struct Case {
+    int point_steps;
+    bool added;
+  };
+  for (const Case c : {Case{2, true}, Case{1, false}}) {
+    SCOPED_TRACE(c.point_steps);
+    ZRV2_g_node* const p = pattern();
+    const Node a = line(0, 1, 1, 0.3), b = line(2, 1.2, 1, 0.25), e = point(0, 1), g = point(4, 1.5);
+    instance(a, b, p, 1);
+    instance(e, g, p, c.point_steps);
+    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, e.owner, a.owner), e.node, a.node);
+    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, g.owner, b.owner), g.node, b.node);
+    ready();
+    auto* const lp = static_cast<ZRV2_pattern_node*>(p->as_pattern_node());
+    EXPECT_EQ(zrv2_linear_pattern_parallel_lines(lp, internal()), c.added ? 1 : 0);
+    EXPECT_EQ(has(b.node, PARALLEL, lp->reference_node()), c.added);
+    erase_all();
+  }
+}
+
+// A line turned onto itself by half a turn passes through a centre point; a centre circle gets
+// nothing.
+TEST_F(PatternAxisRuleTest, HalfTurnLineGoesThroughTheCentrePoint) {
+  ZRV2_g_node* const p = pattern(true);
+  const Node a = line(0.1, 0, 1, 1), b = line(0.1, 0.05, 1, 1);
+  ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, a.owner, b.owner), a.node, b.node);
+  instance(a, b, p, 2);
+  ready();
+  circular(p)->set_instance_count(4);
+  ZRV2_g_node* const centre = circular(p)->reference_node();
+  EXPECT_EQ(zrv2_half_turn_lines_through_centre(&root()->unknown_list, internal()), 1);
+  EXPECT_EQ(a.node->find_coincident_constraint(centre, nullptr, nullptr), 1);
+  // Once there, nothing more is added.
+  EXPECT_EQ(zrv2_half_turn_lines_through_centre(&root()->unknown_list, internal()), 0);
+  // A quarter-turn relation of the same line says nothing about the centre.
+  circular(p)->set_instance_count(8);
+  EXPECT_EQ(zrv2_half_turn_lines_through_centre(&root()->unknown_list, internal()), 0);
+}
+
+}  // namespace

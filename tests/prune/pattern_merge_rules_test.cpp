@@ -1,0 +1,90 @@
+// Merging patterns that describe one motion, on prepared models built through the ZRV_ interface.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "prune/over_definition_rules.h"
+#include "prune/pattern_class_map.h"
+#include "prune/pattern_model_fixture.h"
+#include "prune/pattern_rule_helpers.h"
+#include "prune/pattern_rules.h"
+
+namespace {
+
+class PatternMergeTest : public zrv_test::PatternModelTest {
+ protected:
+  static ZRV2_pattern_node* as_pattern(ZRV2_g_node* g) { return zrv2_pattern_rules::as_pattern(g); }
+  // The stars of the pattern, whole (state 3) or not.
+  static std::vector<ZRV2_star_node*> stars(ZRV2_g_node* p) {
+    std::vector<ZRV2_star_node*> out;
+    for (const auto& s : zrv2_pattern_rules::partners_of_kind(p, PATTERN))
+      out.push_back(zrv2_pattern_rules::star_of(s.constraint));
+    return out;
+  }
+};
+
+// Two linear patterns that carry two point pairs alike are one pattern (merged with +1 when the
+// steps agree); pairs that disagree in sign, or a single pair, are not enough. One system per case:
+// the merged model is torn down whole.
+class LinearMergeTest : public PatternMergeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LinearMergeTest, LinearPatternsCarryingTwoPairsAlikeMerge) {
+  struct Case {
+    const char* name;
+    int s_first, s_second;  // S's steps for the two pairs (R's are 1 and 1); 0: no second pair
+    bool merged;
+  };
+  const Case cases[] = {{"alike", 1, 1, true}, {"one pair reversed", 1, -1, false}, {"one pair", 1, 0, false}};
+  {
+    const Case& c = cases[GetParam()];
+    SCOPED_TRACE(c.name);
+    const Node axis = line(0, 0, 1, 0);
+    ZRV_fix(h, axis.node);
+    ZRV2_g_node* const r = ZRV_add_pattern(h, nullptr, axis.node);
+    ZRV2_g_node* const s = ZRV_add_pattern(h, nullptr, axis.node);
+    const Node x = point(0, 0), y = point(2, 0), u = point(0, 3), v = point(2, 3);
+    instance(x, y, r, 1);
+    instance(x, y, s, c.s_first);
+    if (c.s_second != 0) {
+      instance(u, v, r, 1);
+      instance(u, v, s, c.s_second);
+    }
+    prepare();
+    number_classes();
+    const std::vector<ZRV2_star_node*> s_stars = stars(s);
+    EXPECT_EQ(zrv2_merge_equal_linear_patterns(as_pattern(r), as_pattern(s)), c.merged ? 1 : 0);
+    for (ZRV2_star_node* star : s_stars) EXPECT_EQ(star->get_state() == 0, c.merged);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, LinearMergeTest, ::testing::Values(0, 1, 2));
+
+// Circular patterns about one centre: two point pairs turned alike by both merge them, one pair
+// does not.
+class CircularMergeTest : public PatternMergeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CircularMergeTest, CircularPatternsNeedTwoPairs) {
+  {
+    const bool two_pairs = GetParam();
+    SCOPED_TRACE(two_pairs);
+    const Node centre = point(0, 0);
+    ZRV_fix(h, centre.node);
+    ZRV2_g_node* const r = ZRV_add_pattern(h, nullptr, centre.node);
+    ZRV2_g_node* const s = ZRV_add_pattern(h, nullptr, centre.node);
+    const Node x = point(2, 0), y = point(0, 2), u = point(3, 0), v = point(0, 3);
+    instance(x, y, r, 1);
+    instance(x, y, s, 1);
+    if (two_pairs) {
+      instance(u, v, r, 1);
+      instance(u, v, s, 1);
+    }
+    prepare();
+    number_classes();
+    zrv2_pattern_class_map rmap(r, zrv2_walk::pool_of(r));
+    zrv2_pattern_class_map smap(s, zrv2_walk::pool_of(s));
+    EXPECT_EQ(zrv2_merge_equal_circular_patterns(as_pattern(r), as_pattern(s), rmap, smap), two_pairs ? 1 : 0);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, CircularMergeTest, ::testing::Bool());
+
+}  // namespace

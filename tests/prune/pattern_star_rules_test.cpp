@@ -1,0 +1,241 @@
+// The pattern-star rule: relations that say no more than an identity are released and the identity
+// they force is added; a relation that carries a point onto itself off the centre closes the pattern
+// or puts the point on the centre. Sketches are built through the ZRV_ interface and solved from
+// moved starts; the solved positions are measured here.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "interface/manager_globals.h"
+#include "nodes/constraints/pattern_star.h"
+#include "prune/pattern_model_fixture.h"
+#include "prune/pattern_rule_helpers.h"
+#include "prune/pattern_rules.h"
+#include "prune/prune_fixture.h"
+#include "sets/pattern_node.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+// Notes, while the pass runs, which pattern relations had their spokes released and with what status.
+class RelationObserver : public zrv_test::PassObserver {
+ public:
+  int rule_ran(int position, int answer) override {
+    for (auto& [d, status] : relations) {
+      if (status == REDUNDANT || status == PRUNED) continue;
+      auto* const patterned = static_cast<ZRV2_patterned_d_node*>(d->as_patterned_d_node());
+      if (patterned == nullptr || patterned->star == nullptr) continue;
+      for (ZRV2_d_node* spoke : {patterned->star->first_spoke, patterned->star->second_spoke})
+        if (spoke != nullptr && (spoke->status == REDUNDANT || spoke->status == PRUNED)) {
+          status = spoke->status;
+          at[d] = position;
+        }
+    }
+    if (position >= zrv2_tail_position(0)) tail[position - zrv2_tail_position(0)] += answer != 0 ? 1 : 0;
+    return PassObserver::rule_ran(position, answer);
+  }
+  std::map<int, int> tail;                 // tail rule number -> nonzero answers
+  std::map<ZRV2_d_node*, int> relations;  // PATTERNED constraint -> status its spokes were released with
+  std::map<ZRV2_d_node*, int> at;         // -> pass position that released them
+};
+
+class PatternStarSketch : public zrv_test::PruneSketch {
+ protected:
+  void SetUp() override {
+    app.enable_dimension_details();
+    make_system();
+    h->manager->root_system->prune_observer = &watcher;
+  }
+  ZRV2_g_node* pattern_on(FakeGeometry* reference) {
+    ZRV2_g_node* const r = add(reference, true);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, r);
+    EXPECT_NE(p, nullptr);
+    nodes.push_back(p);
+    return p;
+  }
+  ZRV2_d_node* instance(FakeGeometry* a, ZRV2_g_node* na, FakeGeometry* b, ZRV2_g_node* nb, ZRV2_g_node* p, int k) {
+    zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, a, b);
+    d->multiplier = k;
+    ZRV2_d_node* const node = ZRV_add_d3(h, d, na, nb, p);
+    EXPECT_NE(node, nullptr);
+    if (node != nullptr) watcher.relations[node] = -1;
+    return node;
+  }
+  int relation_status(ZRV2_d_node* d) { return watcher.relations[d]; }
+  RelationObserver watcher;
+};
+
+// Distance from point (x, y) to the line of g.
+double off_line(const FakeGeometry* line, double x, double y) {
+  const double n = std::hypot(line->dx, line->dy);
+  return std::fabs((x - line->x) * line->dy - (y - line->y) * line->dx) / n;
+}
+double cross(const FakeGeometry* a, const FakeGeometry* b) {
+  return (a->dx * b->dy - a->dy * b->dx) / (std::hypot(a->dx, a->dy) * std::hypot(b->dx, b->dy));
+}
+
+// A line along the pattern direction, patterned one step: its copy is the same line. The relation
+// goes REDUNDANT at the pattern-star rule and the copy lands on the line. A line across the pattern
+// direction keeps its relation.
+TEST_F(PatternStarSketch, LineAlongALinearPatternIsItsOwnCopy) {
+  struct Case {
+    const char* name;
+    bool along;
+  };
+  for (const Case c : {Case{"along", true}, Case{"across", false}}) {
+    SCOPED_TRACE(c.name);
+    FakeGeometry* const axis = app.add_line(0, 0, 1, 0);
+    ZRV2_g_node* const p = pattern_on(axis);
+    FakeGeometry* const f = app.add_point(0, 1);
+    FakeGeometry* const l1 = app.add_line(0.2, 1.3, 1, 0.2);
+    FakeGeometry* const l2 = app.add_line(3, 1.6, 1, -0.1);
+    ZRV2_g_node* const nf = add(f, true);
+    ZRV2_g_node* const n1 = add(l1);
+    ZRV2_g_node* const n2 = add(l2);
+    constrain(ZRV_COINCIDENT, 0.0, f, nf, l1, n1);
+    if (c.along) {
+      constrain(ZRV_PARALLEL, 0.0, l1, n1, axis, nodes[0]);
+    } else {
+      constrain(ZRV_PERPENDICULAR, 0.0, l1, n1, axis, nodes[0]);
+    }
+    ZRV2_d_node* const r = instance(l1, n1, l2, n2, p, 1);
+    evaluate();
+    if (c.along) {
+      EXPECT_EQ(relation_status(r), REDUNDANT);
+      EXPECT_EQ(watcher.at[r], zrv2_loop_position(20));
+      EXPECT_NEAR(off_line(l1, l2->x, l2->y), 0.0, 1e-7);
+      EXPECT_NEAR(cross(l1, l2), 0.0, 1e-7);
+      EXPECT_NEAR(cross(l1, axis), 0.0, 1e-7);
+      EXPECT_NEAR(off_line(l1, 0, 1), 0.0, 1e-7);
+    } else {
+      EXPECT_NE(watcher.at.count(r) != 0 ? watcher.at[r] : -1, zrv2_loop_position(20));
+    }
+    clear();
+    watcher = RelationObserver();
+  }
+}
+
+// Two points made one by a coincidence, the second two steps of a circular pattern from the first,
+// off the centre: the pattern closes after 2 steps (a half turn), the relation goes REDUNDANT and the
+// free point lands on the fixed one. Points that are not one keep their relation.
+TEST_F(PatternStarSketch, PointCarriedOntoItselfClosesACircularPattern) {
+  struct Case {
+    const char* name;
+    bool one_point;
+  };
+  for (const Case c : {Case{"one point", true}, Case{"two points", false}}) {
+    SCOPED_TRACE(c.name);
+    FakeGeometry* const centre = app.add_point(0, 0);
+    ZRV2_g_node* const p = pattern_on(centre);
+    FakeGeometry* const a = app.add_point(2, 0);
+    FakeGeometry* const b = app.add_point(1.6, 0.5);
+    ZRV2_g_node* const na = add(a, true);
+    ZRV2_g_node* const nb = add(b);
+    if (c.one_point) constrain(ZRV_COINCIDENT, 0.0, a, na, b, nb);
+    ZRV2_d_node* const r = instance(a, na, b, nb, p, 2);
+    evaluate();
+    if (c.one_point) {
+      EXPECT_EQ(relation_status(r), REDUNDANT);
+      EXPECT_EQ(static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node())->instance_count(), 2);
+      EXPECT_NEAR(std::hypot(b->x - 2, b->y), 0.0, 1e-7);
+    } else {
+      EXPECT_NE(watcher.at.count(r) != 0 ? watcher.at[r] : -1, zrv2_loop_position(20));
+    }
+    clear();
+    watcher = RelationObserver();
+  }
+}
+
+// The pattern-star rule on a prepared model, with the instance count set by hand: two coincident
+// points two steps apart off the centre.
+class PatternStarRuleTest : public zrv_test::PatternModelTest {
+ protected:
+  // The third spoke of the pattern's first star.
+  ZRV2_d_node* third_spoke(ZRV2_g_node* p) {
+    ZRV2_d_node* found = nullptr;
+    zrv2_walk::for_active_links(p->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (found == nullptr && d != nullptr && d->kind == PATTERN) found = d;
+    });
+    return found;
+  }
+};
+
+TEST_F(PatternStarRuleTest, KnownCountDecidesBetweenCentreAndNothing) {
+  struct Case {
+    int count;
+    bool released;
+  };
+  for (const Case c : {Case{4, true}, Case{2, false}}) {
+    SCOPED_TRACE(c.count);
+    ZRV2_g_node* const p = pattern(true);
+    const Node a = point(2, 0), b = point(2, 0.01);
+    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, a.owner, b.owner), a.node, b.node);
+    instance(a, b, p, 2);
+    prepare();
+    number_classes();
+    auto* const cp = static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node());
+    cp->set_instance_count(c.count);
+    ZRV2_d_node* const spoke = third_spoke(p);
+    ASSERT_NE(spoke, nullptr);
+    ZRV2_star_node* const star = zrv2_pattern_rules::star_of(spoke);
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(zrv2_prune_circular_pattern_star(spoke, &root()->internal_d_list), 0);
+    if (c.released) {
+      EXPECT_EQ(star->get_state(), 0);
+      EXPECT_EQ(spoke->status, PRUNED);
+      EXPECT_GT(a.node->identity_class, 0);
+      EXPECT_EQ(a.node->identity_class, cp->reference_node()->identity_class);
+    } else {
+      EXPECT_NE(star->get_state(), 0);
+    }
+    erase_all();
+  }
+}
+
+// Two instance pairs of one linear pattern at the same step, with |AC| = |BD| stated: the step is a
+// translation, so the equality says nothing more and T70 releases one member. With the second pair
+// two steps apart the equality is needed and stays. (The solve does not yet place point instances of
+// a linear pattern, so only the pass's decision is checked here.)
+TEST_F(PatternStarSketch, EqualDistanceBetweenInstancePairsIsImplied) {
+  struct Case {
+    const char* name;
+    int second_step;
+    bool released;
+  };
+  for (const Case c : {Case{"same step", 1, true}, Case{"other step", 2, false}}) {
+    SCOPED_TRACE(c.name);
+    FakeGeometry* const axis = app.add_line(0, 0, 1, 0);
+    ZRV2_g_node* const p = pattern_on(axis);
+    FakeGeometry* const a = app.add_point(0, 0);
+    FakeGeometry* const b = app.add_point(2.6, 0.4);
+    FakeGeometry* const cc = app.add_point(0, 2);
+    FakeGeometry* const d = app.add_point(2.8 * c.second_step, 1.5);
+    ZRV2_g_node* const na = add(a, true);
+    ZRV2_g_node* const nb = add(b);
+    ZRV2_g_node* const nc = add(cc, true);
+    ZRV2_g_node* const nd = add(d);
+    instance(a, na, b, nb, p, 1);
+    instance(cc, nc, d, nd, p, c.second_step);
+    constrain(ZRV_DISTANCE, 3.0, a, na, b, nb);
+    ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a, cc), na, nc, nb, nd), nullptr);
+    evaluate();
+    EXPECT_EQ(watcher.tail[70], c.released ? 1 : 0);
+    clear();
+    watcher = RelationObserver();
+  }
+}
+
+TEST(PatternTurnTest, HugeAndNonFiniteTurnsEnd) {
+  EXPECT_NEAR(zrv2_reduce_turn(2.5 * M_PI), 0.5 * M_PI, 1e-12);
+  EXPECT_NEAR(zrv2_reduce_turn(-2.5 * M_PI), -0.5 * M_PI, 1e-12);
+  const double huge = zrv2_reduce_turn(1e300);
+  EXPECT_LT(std::fabs(huge), 2 * M_PI);
+  EXPECT_TRUE(std::isnan(zrv2_reduce_turn(NAN)));
+  EXPECT_TRUE(std::isinf(zrv2_reduce_turn(INFINITY)));
+}
+
+}  // namespace

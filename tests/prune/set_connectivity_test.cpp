@@ -1,0 +1,77 @@
+// Placement of sets through direction constraints, on a prepared model built through the ZRV_
+// interface.
+
+#include <gtest/gtest.h>
+
+#include "interface/manager_globals.h"
+#include "prune/over_definition_rules.h"
+#include "prune/pattern_model_fixture.h"
+#include "prune/pattern_rule_helpers.h"
+
+namespace {
+
+class SetConnectivityTest : public zrv_test::PatternModelTest, public ::testing::WithParamInterface<bool> {};
+
+// A free rigid set of two parallel lines, each held PERPENDICULAR to a fixed vertical line: turning
+// the set so that one holds makes the other hold too, and that other is PRUNED; the one that placed
+// the set stays (which one comes first follows the list order). Without the option that allows
+// solving over rigid sets nothing goes.
+TEST_P(SetConnectivityTest, SecondDirectionOfATurnedSetIsImplied) {
+  const bool option = GetParam();
+  ZRV_set_option(h, option ? ZRV_OP_SOLVE_ALL_OVER_RIGID_ON : ZRV_OP_SOLVE_ALL_OVER_RIGID_OFF);
+  zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
+  set_geometry->type = ZRV_SET;
+  ZRV2_g_node* const set = ZRV_add_g(h, set_geometry);
+  ASSERT_NE(set, nullptr);
+  const Node l1 = line(0, 0, 1, 0.3), l2 = line(0, 2, 1, 0.3), f1 = line(-2, 0, 0, 1), f2 = line(5, 0, 0, 1);
+  ASSERT_EQ(ZRV_move_to_set(h, l1.node, set), 1);
+  ASSERT_EQ(ZRV_move_to_set(h, l2.node, set), 1);
+  ZRV_fix(h, f1.node);
+  ZRV_fix(h, f2.node);
+  ZRV2_d_node* const first = ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l1.owner, f1.owner), l1.node, f1.node);
+  ZRV2_d_node* const second = ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l2.owner, f2.owner), l2.node, f2.node);
+  prepare();
+  number_classes();
+  EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), option ? 1 : 0);
+  EXPECT_EQ((first->status == PRUNED ? 1 : 0) + (second->status == PRUNED ? 1 : 0), option ? 1 : 0);
+  EXPECT_EQ(root()->context()->flag_pool, 0u);
+  // The set's rotation was undone: neither constraint holds at the positions again.
+  EXPECT_EQ(first->check_satisfied(root()->context(), 0), 0);
+  EXPECT_EQ(second->check_satisfied(root()->context(), 0), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, SetConnectivityTest, ::testing::Bool());
+
+}  // namespace
+
+namespace {
+
+class SetSymmetryPlacementTest : public zrv_test::PatternModelTest {};
+
+// A free set holding two points mirrored about a fixed vertical axis, and a line of the set along
+// their chord held PERPENDICULAR to a fixed vertical line: turning the set so that the pair's
+// bisector runs along the axis lays the chord horizontal, so the PERPENDICULAR then holds and is
+// PRUNED (the list shows the axis, added last, first; from the vertical line the PERPENDICULAR would
+// place the set instead). The set is turned back afterwards.
+TEST_F(SetSymmetryPlacementTest, AxisTurnsTheSetThatHoldsThePair) {
+  ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
+  const Node vertical = line(10, 0, 0, 1), axis = line(5, 0, 0, 1);
+  ZRV_fix(h, axis.node);
+  ZRV_fix(h, vertical.node);
+  zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
+  set_geometry->type = ZRV_SET;
+  ZRV2_g_node* const set = ZRV_add_g(h, set_geometry);
+  const Node b1 = point(0, 0), b2 = point(2, 1), l = line(0, 3, 2, 1);
+  for (const Node& m : {b1, b2, l}) ASSERT_EQ(ZRV_move_to_set(h, m.node, set), 1);
+  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, b1.owner, b2.owner), b1.node, b2.node, axis.node),
+            nullptr);
+  ZRV2_d_node* const perpendicular =
+      ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l.owner, vertical.owner), l.node, vertical.node);
+  prepare();
+  number_classes();
+  EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), 1);
+  EXPECT_EQ(perpendicular->status, PRUNED);
+  EXPECT_EQ(perpendicular->check_satisfied(root()->context(), 0), 0);
+  EXPECT_EQ(root()->context()->flag_pool, 0u);
+}
+
+}  // namespace
