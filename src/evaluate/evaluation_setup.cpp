@@ -87,10 +87,7 @@ int zrv2_pre_resolve_setup(ZRV2_idimension_system* system, int count, ZRV2_g_nod
       ZRV2_g_node* const g = system->moved_nodes[i];
       if (g == nullptr) continue;
       const int type = system->move_codes != nullptr ? system->move_codes[i] : 0;
-      g->set_support_mode(system->fixed_jiggle != 0 ? 1 : 2);
-      if (type != ZRV_DT_TRANSLATION || g->dof_class() <= 0 || g->effective_fixity() != kFixityFree) continue;
-      ZRV2_g_node* const set = g->containing_set(0);
-      if (set == nullptr || !set->is_fixed_direct()) g->add_parallel_help_line(0);
+      g->register_drag(type, system->fixed_jiggle != 0 ? 1 : 2);
     }
   }
 

@@ -3,9 +3,12 @@
 
 #include "graph/drag_holds.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/flag.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -20,8 +23,9 @@
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
-#include "profile/drag_to_position.h"
 #include "resolve/support_record.h"
+#include "splines/ic_node.h"
+#include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -30,6 +34,9 @@ constexpr int kRelationLocationMask = 1 << 1;   // relation bit 1: common locati
 constexpr int kRelationDirection = 3;          // relation bit 3: direction
 constexpr std::uint32_t kSizeHoldFlag = 0x2u;  // r_node flag bit 1: temporary size of a drag
 constexpr std::uint32_t kScaleHoldFlag = 0x8u; // r_node flag bit 3: temporary scale of a drag
+// Where the help point of a curve without discontinuities sits, as a fraction of the sum of its
+// parameter limits: deliberately not the middle, where symmetric curves have special points.
+constexpr double kSupportParameterFraction = 0.43265345;
 
 bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
@@ -86,7 +93,7 @@ void tie_to_curve(ZRV2_g_node* curve, ZRV2_g_node* help, ZRV2_idimension_system*
     delete d->dimension_data_;
     d->dimension_data_ =
         new ZRV2_one_dimension_point(nullptr, nullptr, COINCIDENT, curve->context, geometry, 1, help->geometry_object());
-    d->dimension_data_->set_help_parameter_on(geometry, zrv2_curve_reference_parameter(curve));
+    d->dimension_data_->set_help_parameter_on(geometry, curve->support_parameter());
   }
   d->reset_for_evaluation(0);
   zrv2_find_or_make_p_node(system, d->first_link());
@@ -99,28 +106,28 @@ void hold_point_like(ZRV2_g_node* node, int drag_type) {
     node->fixity = kFixityFixed;
     return;
   }
-  zrv2_make_support_point(node, 0, 1);
+  node->make_support_point(0, 1);
 }
 
 void hold_directional(ZRV2_g_node* node) {
   const int kind = node->kind();
   if (kind == kGKindLine && node->containing_set(0) != nullptr) {
-    zrv2_make_support_point(node, 1, 1);
+    node->make_support_point(1, 1);
   } else if (kind == kGKindLine || kind == kGKindParametric || is_set_kind(kind)) {
     node->fixity = kFixityFixed;
   } else if (kind == kGKindEllipse || kind == kGKindSpline || kind == kGKindConic) {
-    zrv2_make_support_point(node, 0, 1);
-    zrv2_make_support_line(node, 1);
+    node->make_support_point(0, 1);
+    node->make_support_line(1);
   }
 }
 
 void hold_for_translation(ZRV2_g_node* node) {
   const int kind = node->kind();
   if (kind == kGKindLine || kind == kGKindEllipse) {
-    zrv2_make_support_point(node, 0, 1);
+    node->make_support_point(0, 1);
     node->set_support_value(2);
   } else if (is_curve_kind(kind) || is_set_kind(kind)) {
-    if (ZRV2_g_node* const help = zrv2_make_support_point(node, 0, 1)) help->set_support_value(is_set_kind(kind) ? 0 : 2);
+    if (ZRV2_g_node* const help = node->make_support_point(0, 1)) help->set_support_value(is_set_kind(kind) ? 0 : 2);
   }
 }
 
@@ -187,6 +194,68 @@ void zrv2_build_drag_hold(ZRV2_g_node* node, int drag_type) {
   }
 }
 
+// ---- Registration and preparation ----
+
+void ZRV2_g_node::register_drag(int drag_type, int mode) {
+  set_support_mode(mode);
+  // A translation keeps a dragged line or curve parallel to itself: a help line holds its direction,
+  // unless the node is not free or its set is fixed anyway.
+  if (dof_class() <= 0 || drag_type != ZRV_DT_TRANSLATION || effective_fixity() != kFixityFree) return;
+  ZRV2_g_node* const set = containing_set(0);
+  if (set == nullptr || !set->is_fixed_direct()) make_support_line(0);
+}
+
+void ZRV2_g_node::prepare_drag_support(int drag_type, ZRV2_flag* visited) {
+  if (zrv2_is_internal_kind(kind())) return;
+  // A dragged node that is anchored (fixed or frozen, itself or through its set) or lies in a set
+  // holding a fixed SPLINE is left alone, unless an earlier entry of the same drag handled it.
+  const bool handled = visited != nullptr && visited->is_marked(this);
+  if (!handled && (is_fixed_or_frozen() != 0 || in_set_with_fixed_spline() != 0)) {
+    set_support_mode(kSupportModeLeftAlone);
+    return;
+  }
+  set_support_mode(kSupportModeHeld);
+  zrv2_build_drag_hold(this, drag_type);
+}
+
+// ---- The parameter of a curve's help point ----
+
+double ZRV2_g_node::support_parameter() {
+  ZRV2_geometry* const curve = geometry_object();
+  if (curve == nullptr) return 0.0;
+  double low = 0.0;
+  double high = 0.0;
+  if (!curve->limits(high, low)) high = low + curve->period();
+  const int count = std::max(curve->discontinuity_count(), 0);
+  auto discontinuity = [&](int i) {
+    double at = 0.0;
+    curve->discontinuity_data(i, &at, nullptr, nullptr, nullptr);
+    return at;
+  };
+  // A rigid spline: the parameter of a condition on a point, away from every discontinuity (a help
+  // point at a kink would have no tangent); the last such condition when none is away.
+  if (kind() == kGKindSpline && is_spline_rigid() != 0) {
+    ZRV2_spline_g_node* const spline = zrv2_as_spline_node(this);
+    const double tolerance = curve->parameter_tolerance();
+    double last = 0.0;
+    for (int k = 0; spline != nullptr && spline->conditions_in_order != nullptr && k < spline->condition_count; ++k) {
+      ZRV2_ic_node* const c = spline->conditions_in_order[k];
+      if (c == nullptr || (c->type() != ZRV_BS_ITYPE_COI && c->type() != ZRV_BS_ITYPE_G_COI)) continue;
+      const double candidate = c->parameter();
+      if (!std::isfinite(candidate)) continue;
+      last = candidate;
+      bool away = true;
+      for (int i = 0; away && i < count; ++i) away = std::fabs(candidate - discontinuity(i)) > tolerance;
+      if (away) return candidate;
+    }
+    return last;
+  }
+  if (count < 1) return (low + high) * kSupportParameterFraction;
+  const double first = discontinuity(0);
+  if (count == 1) return first - low < high - first ? 0.5 * (low + first) : 0.5 * (first + high);
+  return 0.5 * (first + discontinuity(1));
+}
+
 ZRV2_g_node* zrv2_make_set_point(const ZRV2_vector_2d& position, ZRV2_g_node* set, ZRV2_idimension_system* system) {
   if (set == nullptr || system == nullptr || set->member_list() == nullptr) return nullptr;
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(position, set->solve_state(), set->context);
@@ -220,8 +289,8 @@ ZRV2_g_node* zrv2_find_or_make_set_line(ZRV2_g_node* set) {
   return line;
 }
 
-ZRV2_g_node* zrv2_make_support_line(ZRV2_g_node* node, int class_flag) {
-  if (node == nullptr) return nullptr;
+ZRV2_g_node* ZRV2_g_node::make_support_line(int class_flag) {
+  ZRV2_g_node* const node = this;
   ZRV2_idimension_system* const system = node->dimension_system();
   if (system == nullptr || system->kit_made_list == nullptr) return nullptr;
   ZRV2_g_node* const held = is_set_kind(node->kind()) ? zrv2_find_or_make_set_line(node) : node;
@@ -239,8 +308,9 @@ ZRV2_g_node* zrv2_make_support_line(ZRV2_g_node* node, int class_flag) {
   return line;
 }
 
-ZRV2_g_node* zrv2_make_support_point(ZRV2_g_node* node, int mode, int tie) {
-  if (node == nullptr || node->geometry_object() == nullptr) return nullptr;
+ZRV2_g_node* ZRV2_g_node::make_support_point(int mode, int tie) {
+  ZRV2_g_node* const node = this;
+  if (node->geometry_object() == nullptr) return nullptr;
   ZRV2_idimension_system* const system = node->dimension_system();
   if (system == nullptr) return nullptr;
   const int kind = node->kind();
@@ -257,7 +327,7 @@ ZRV2_g_node* zrv2_make_support_point(ZRV2_g_node* node, int mode, int tie) {
       const ZRV2_vector_2d d = reference_direction_of(node);
       at = ZRV2_vector_2d(base.x + d.x, base.y + d.y);
     } else if (is_curve_kind(kind)) {
-      node->geometry_object()->evaluate(zrv2_curve_reference_parameter(node), &at, nullptr, nullptr, 1, 0);
+      node->geometry_object()->evaluate(node->support_parameter(), &at, nullptr, nullptr, 1, 0);
     } else if (is_set_kind(kind)) {
       at = ZRV2_vector_2d(0.0, 0.0);
       handle = zrv2_make_set_point(at, node, system);
@@ -320,14 +390,15 @@ ZRV2_g_node* zrv2_make_support_point(ZRV2_g_node* node, int mode, int tie) {
   return help;
 }
 
-ZRV2_d_node* zrv2_add_minimum_distance_support(ZRV2_g_node* node, ZRV2_g_node* held) {
-  if (node == nullptr || node->geometry_object() == nullptr) return nullptr;
+ZRV2_d_node* ZRV2_g_node::add_minimum_distance_support(ZRV2_g_node* held) {
+  ZRV2_g_node* const node = this;
+  if (node->geometry_object() == nullptr) return nullptr;
   ZRV2_idimension_system* const system = node->dimension_system();
   if (system == nullptr || system->kit_made_list == nullptr) return nullptr;
   const int kind = node->kind();
   const bool point_like = kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
   if (point_like && node->support_partner() == nullptr) {
-    zrv2_make_support_point(node, 0, 0);
+    node->make_support_point(0, 0);
     // A node held by its own fixity is back at its place before the drag when it is released: its
     // help point goes where the drag wanted it.
     ZRV2_g_node* const help = node->support_partner();
@@ -344,7 +415,7 @@ ZRV2_d_node* zrv2_add_minimum_distance_support(ZRV2_g_node* node, ZRV2_g_node* h
   if (kind == kGKindPoint) {
     held = node;
   } else if (held == nullptr && is_set_kind(kind)) {
-    held = zrv2_make_support_point(node, 0, 0);
+    held = node->make_support_point(0, 0);
   } else if (held == nullptr) {
     held = node;
   }
@@ -364,8 +435,9 @@ ZRV2_d_node* zrv2_add_minimum_distance_support(ZRV2_g_node* node, ZRV2_g_node* h
   return d;
 }
 
-int zrv2_turn_help_line_into_point(ZRV2_g_node* help_line) {
-  if (help_line == nullptr || help_line->kind() != kGKindLine) return 0;
+int ZRV2_g_node::turn_help_line_into_point() {
+  ZRV2_g_node* const help_line = this;
+  if (help_line->kind() != kGKindLine) return 0;
   ZRV2_geometry* const line = help_line->geometry_object();
   if (line == nullptr) return 0;
   ZRV2_vector_2d base;

@@ -71,7 +71,7 @@ int release_circle_hold(ZRV2_g_node* node, int is_first, ZRV2_node_list* list) {
     ZRV2_idimension_system* const system = node->dimension_system();
     if (is_first != 0 && system != nullptr && system->kit_made_list != nullptr) {
       if (ZRV2_g_node* const centre = node->create_centre_point(system->kit_made_list)) {
-        zrv2_add_minimum_distance_support(node, centre);
+        node->add_minimum_distance_support(centre);
         return 1;
       }
     }
@@ -144,7 +144,7 @@ int zrv2_relax_given_kind_step(ZRV2_g_node* node, int step, int is_first, ZRV2_n
 }
 // The released first dragged geometry still follows the drag: a minimum-distance support pulls it
 // toward its help point at the drag target.
-void zrv2_attach_minimum_move_support(ZRV2_g_node* node) { zrv2_add_minimum_distance_support(node, nullptr); }
+void zrv2_attach_minimum_move_support(ZRV2_g_node* node) { node->add_minimum_distance_support(nullptr); }
 // PROVISIONAL: translation support records are not built; none is rebuilt.
 int zrv2_rebuild_translation_support(ZRV2_g_node*) { return 0; }
 ZRV2_d_node* zrv2_find_support_constraint(ZRV2_g_node* partner, int kind) {

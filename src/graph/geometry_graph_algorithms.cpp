@@ -7,10 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
+#include "foundation/values/transform_2d.h"
+#include "geometry/analysis/jiggle.h"
+#include "interface/manager_globals.h"
 #include "manager/stack.h"
 #include "nodes/heap.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/jiggle_limits.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/relative_transform_node.h"
@@ -250,4 +255,54 @@ int zrv2_chain_orientation_code(ZRV2_stack<ZRV2_h_node>& links) {
   const int remainder = ((sum % 4) + 4) % 4;
   static constexpr int kCodes[4] = {1, 1, 2, 3};
   return kCodes[remainder];
+}
+
+int ZRV2_g_node::has_set_internal_renormalise() {
+  // Renormalise constraints exist only with scalable sets; without any there is nothing to wait for.
+  const ZRV2_model_statistics* const stats = global_data;
+  if (stats == nullptr || (stats->scalable_sets <= 0 && stats->uni_scalable_sets <= 0)) return 0;
+  int waits = 0;
+  zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (waits != 0 || d == nullptr || d->is_renormalise() == 0) return;
+    ZRV2_d_node* const renormalised = d->get_renormalised_node_2();
+    ZRV2_g_node* const first = renormalised != nullptr ? renormalised->first_end_node() : nullptr;
+    if (first != nullptr && first->is_non_rigid_set() != 0 && first->status != RESOLVED &&
+        renormalised->is_set_internal_dimension() != 0)
+      waits = 1;
+  });
+  return waits;
+}
+
+// The amplitudes run 0.1 .. 1.0 and start again, so that neighbours on the stack move by clearly
+// different amounts without any one of them moving far.
+void zrv2_jiggle_stack(ZRV2_stack<ZRV2_g_node>& stack, int adjust) {
+  constexpr int kAmplitudeSteps = 10;
+  constexpr double kAmplitudeUnit = 0.1;
+  int b = 1;
+  for (std::size_t i = stack.count(); i-- > 0; b = b == kAmplitudeSteps ? 1 : b + 1) {
+    ZRV2_g_node* const node = stack.at(i);
+    ZRV2_geometry* const geometry = node != nullptr ? node->geometry_object() : nullptr;
+    if (geometry == nullptr || node->context == nullptr || node->solve_state() == nullptr) continue;
+    ZRV2_jiggle settings;
+    settings.rotate = 1;
+    settings.translate = 1;
+    settings.context = node->context;
+    settings.solve_state = node->solve_state();
+    settings.factor = b * kAmplitudeUnit;
+    ZRV2_vector_2d centre;
+    geometry->reference_point(centre, 1);
+    ZRV2_transform_2d t;
+    double first = 0.0;
+    double second = 0.0;
+    if (adjust != 0 && node->kind() == kGKindPoint) {
+      zrv2_point_jiggle_transform_with_steps(settings, t, node, centre, 0.0, &first, &second, nullptr);
+    } else {
+      settings.transform_about_with_sizes(t, 0.0, centre, &first, &second, nullptr);
+    }
+    const double tolerance = node->context->relative_tolerance;
+    t.add_radius_change(first, tolerance);
+    t.add_radius2_change(second, tolerance);
+    node->accumulate_transform(t);
+  }
 }

@@ -52,3 +52,9 @@ void zrv2_sort_stack_by(ZRV2_stack<ZRV2_node>& stack,
 // The orientation code of a chain of end links (top of the stack first): 1, 1, 2 or 3 for the
 // chain's summed quarter turns modulo 4 (an empty chain answers 1).
 int zrv2_chain_orientation_code(ZRV2_stack<class ZRV2_h_node>& links);
+// Jiggles every node of the stack, from the top down, by the first jiggle step with amplitudes 0.1,
+// 0.2, ..., 1.0 and then 0.1 again: each node's transform turns about its reference point, moves it,
+// and changes its first and second size. With `adjust` a point's move is shortened so that it is not
+// thrown onto a neighbouring point or far round a small circle it lies on. Nodes without a geometry,
+// a solve state or a context are passed over (they still take their amplitude).
+void zrv2_jiggle_stack(ZRV2_stack<ZRV2_g_node>& stack, int adjust);

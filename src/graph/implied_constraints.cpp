@@ -210,7 +210,9 @@ ZRV2_manager_globals* context_of(ZRV2_g_node_list* list) {
 
 // ---- Identities ----
 
-int zrv2_add_implied_identity(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node_list* list, ZRV2_node_list* d_list) {
+int ZRV2_g_node::add_implied_identity(ZRV2_g_node* b, ZRV2_g_node_list* list, ZRV2_node_list* d_list) {
+  ZRV2_g_node* const a = this;
+  if (b == nullptr) return 0;
   ZRV2_d_node* const coincident = add_implied(a, b, COINCIDENT, d_list);
   ZRV2_d_node* const parallel = a->kind() == kGKindLine ? add_implied(a, b, PARALLEL, d_list) : nullptr;
   int status = 0;
@@ -226,8 +228,9 @@ int zrv2_add_implied_identity(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node_list* 
   return 1;
 }
 
-void zrv2_relate_identical(ZRV2_g_node_list* list, ZRV2_node_list* d_list) {
-  if (list == nullptr || list->head == nullptr || list->head->next == list->head) return;
+void ZRV2_g_node_list::relate_identical(ZRV2_node_list* d_list) {
+  ZRV2_g_node_list* const list = this;
+  if (list->head == nullptr || list->head->next == list->head) return;
   ZRV2_manager_globals* const ctx = context_of(list);
   if (ctx == nullptr) return;
   const bool in_set = set_of_list(list) != nullptr;
@@ -242,17 +245,17 @@ void zrv2_relate_identical(ZRV2_g_node_list* list, ZRV2_node_list* d_list) {
         return;
       }
       if (!identical_geometry_index::identical(n, m, linear_of(ctx), angular_of(ctx))) return;
-      zrv2_add_implied_identity(n, m, list, d_list);
+      n->add_implied_identity(m, list, d_list);
       move_to(m, &done);
     });
   }
   done.move_all_to(list);
 }
 
-void zrv2_add_implied_identities(ZRV2_ds_g_node_list* receiver, ZRV2_node_list* d_list, int within_sets) {
+void ZRV2_ds_g_node_list::add_implied_identities(ZRV2_node_list* d_list, int within_sets) {
+  ZRV2_ds_g_node_list* const receiver = this;
   if (d_list != nullptr)
     while (ZRV2_node* d = d_list->head) d->erase();
-  if (receiver == nullptr) return;
   ZRV2_manager_globals* const ctx = context_of(receiver);
   if (ctx == nullptr) return;
   order_words_lent lent(ctx);
@@ -272,21 +275,23 @@ void zrv2_add_implied_identities(ZRV2_ds_g_node_list* receiver, ZRV2_node_list* 
     if (public_fixed(s) && s->support_mode() == kSupportModeNone) return &frame.fixed;
     return nullptr;
   });
-  zrv2_relate_identical(&frame.fixed, d_list);
-  zrv2_relate_identical(&frame.co_dragged, d_list);
+  frame.fixed.relate_identical(d_list);
+  frame.co_dragged.relate_identical(d_list);
   frame.restore();
   if (within_sets != 0)
     for (ZRV2_node* sn : zrv2_list_members(&frame.sets)) {
       ZRV2_g_node* const s = sn->as_g_node();
-      if (!public_fixed(s)) zrv2_relate_identical(members_of(s), d_list);
+      ZRV2_g_node_list* const members = members_of(s);
+      if (members != nullptr && !public_fixed(s)) members->relate_identical(d_list);
     }
   frame.finish();
 }
 
 // ---- Directions ----
 
-void zrv2_relate_directions(ZRV2_g_node_list* list, ZRV2_node_list* d_list, int eligible) {
-  if (list == nullptr || list->head == nullptr || list->head->next == list->head) return;
+void ZRV2_g_node_list::relate_directions(ZRV2_node_list* d_list, int eligible) {
+  ZRV2_g_node_list* const list = this;
+  if (list->head == nullptr || list->head->next == list->head) return;
   ZRV2_manager_globals* const ctx = context_of(list);
   if (ctx == nullptr) return;
   const double angular = angular_of(ctx);
@@ -342,9 +347,10 @@ void zrv2_relate_directions(ZRV2_g_node_list* list, ZRV2_node_list* d_list, int 
 
 // ---- Centres ----
 
-void zrv2_relate_centres_with(ZRV2_g_node_list* outer, ZRV2_g_node_list* targets, ZRV2_g_node_list* done,
-                              ZRV2_g_node* set, ZRV2_node_list* d_list, ZRV2_manager_globals* context) {
-  if (outer == nullptr || targets == nullptr || done == nullptr || context == nullptr) return;
+void ZRV2_g_node_list::relate_centres_with(ZRV2_g_node_list* targets, ZRV2_g_node_list* done, ZRV2_g_node* set,
+                                           ZRV2_node_list* d_list, ZRV2_manager_globals* context) {
+  ZRV2_g_node_list* const outer = this;
+  if (targets == nullptr || done == nullptr || context == nullptr) return;
   const double linear = linear_of(context);
   const double angular = angular_of(context);
   const bool in_set = set != nullptr;
@@ -389,8 +395,9 @@ void zrv2_relate_centres_with(ZRV2_g_node_list* outer, ZRV2_g_node_list* targets
   }
 }
 
-void zrv2_relate_centres(ZRV2_g_node_list* list, ZRV2_node_list* d_list, int eligible) {
-  if (list == nullptr || list->head == nullptr || list->head->next == list->head) return;
+void ZRV2_g_node_list::relate_centres(ZRV2_node_list* d_list, int eligible) {
+  ZRV2_g_node_list* const list = this;
+  if (list->head == nullptr || list->head->next == list->head) return;
   ZRV2_manager_globals* const ctx = context_of(list);
   if (ctx == nullptr) return;
   ZRV2_g_node* const set = set_of_list(list);
@@ -406,8 +413,8 @@ void zrv2_relate_centres(ZRV2_g_node_list* list, ZRV2_node_list* d_list, int eli
     }
   }
   candidates.move_all_to(list);
-  zrv2_relate_centres_with(&points, list, &done, set, d_list, ctx);
-  zrv2_relate_centres_with(list, list, &done, set, d_list, ctx);
+  points.relate_centres_with(list, &done, set, d_list, ctx);
+  list->relate_centres_with(list, &done, set, d_list, ctx);
   done.move_all_to(list);
 }
 
@@ -416,8 +423,9 @@ void zrv2_relate_centres(ZRV2_g_node_list* list, ZRV2_node_list* d_list, int eli
 // Circles of equal radius are related whether or not they lie in a set: the pass runs on the system's
 // fixed circles and lent set members, where no node is in a set's member list at the time, and a
 // pass that only related set members would never add anything there.
-void zrv2_relate_radii(ZRV2_g_node_list* list, ZRV2_node_list* d_list, int eligible) {
-  if (list == nullptr || list->head == nullptr || list->head->next == list->head) return;
+void ZRV2_g_node_list::relate_radii(ZRV2_node_list* d_list, int eligible) {
+  ZRV2_g_node_list* const list = this;
+  if (list->head == nullptr || list->head->next == list->head) return;
   ZRV2_manager_globals* const ctx = context_of(list);
   if (ctx == nullptr) return;
   const double linear = linear_of(ctx);
@@ -450,9 +458,8 @@ void zrv2_relate_radii(ZRV2_g_node_list* list, ZRV2_node_list* d_list, int eligi
 
 // ---- Directions and centres, equal radii ----
 
-void zrv2_add_implied_directions_and_centres(ZRV2_ds_g_node_list* receiver, ZRV2_node_list* d_list, int eligible,
-                                             int within_sets) {
-  if (receiver == nullptr) return;
+void ZRV2_ds_g_node_list::add_implied_directions_and_centres(ZRV2_node_list* d_list, int eligible, int within_sets) {
+  ZRV2_ds_g_node_list* const receiver = this;
   ZRV2_manager_globals* const ctx = context_of(receiver);
   if (ctx == nullptr) return;
   order_words_lent lent(ctx);
@@ -473,8 +480,8 @@ void zrv2_add_implied_directions_and_centres(ZRV2_ds_g_node_list* receiver, ZRV2
         // A dragged set's own members are related in place; their order comes back as it was.
         ZRV2_stack<ZRV2_g_node> order;
         for (ZRV2_node* m : zrv2_list_members(members)) order.push(m->as_g_node());
-        zrv2_relate_directions(members, d_list, eligible);
-        zrv2_relate_centres(members, d_list, eligible);
+        members->relate_directions(d_list, eligible);
+        members->relate_centres(d_list, eligible);
         while (ZRV2_g_node* m = order.pop()) m->move_to_front();
       }
     return &frame.rest;
@@ -499,11 +506,11 @@ void zrv2_add_implied_directions_and_centres(ZRV2_ds_g_node_list* receiver, ZRV2
     }
     frame.rest.move_all_to(&frame.fixed);
     // 2. - 4.
-    zrv2_relate_centres(&frame.fixed, d_list, 0);
+    frame.fixed.relate_centres(d_list, 0);
     frame.translated.move_all_to(&frame.fixed);
-    zrv2_relate_directions(&frame.fixed, d_list, 0);
-    zrv2_relate_directions(&frame.co_dragged, d_list, 0);
-    zrv2_relate_centres(&frame.co_dragged, d_list, 0);
+    frame.fixed.relate_directions(d_list, 0);
+    frame.co_dragged.relate_directions(d_list, 0);
+    frame.co_dragged.relate_centres(d_list, 0);
     // 5.
     others.move_all_to(&frame.fixed);
   }
@@ -511,15 +518,16 @@ void zrv2_add_implied_directions_and_centres(ZRV2_ds_g_node_list* receiver, ZRV2
   if (within_sets != 0)
     for (ZRV2_node* sn : zrv2_list_members(&frame.sets)) {
       ZRV2_g_node* const s = sn->as_g_node();
-      if (public_fixed(s)) continue;
-      zrv2_relate_directions(members_of(s), d_list, eligible);
-      zrv2_relate_centres(members_of(s), d_list, eligible);
+      ZRV2_g_node_list* const members = members_of(s);
+      if (members == nullptr || public_fixed(s)) continue;
+      members->relate_directions(d_list, eligible);
+      members->relate_centres(d_list, eligible);
     }
   frame.finish();
 }
 
-void zrv2_add_implied_equal_radii(ZRV2_ds_g_node_list* receiver, ZRV2_node_list* d_list) {
-  if (receiver == nullptr) return;
+void ZRV2_ds_g_node_list::add_implied_equal_radii(ZRV2_node_list* d_list) {
+  ZRV2_ds_g_node_list* const receiver = this;
   ZRV2_manager_globals* const ctx = context_of(receiver);
   if (ctx == nullptr) return;
   order_words_lent lent(ctx);
@@ -535,7 +543,7 @@ void zrv2_add_implied_equal_radii(ZRV2_ds_g_node_list* receiver, ZRV2_node_list*
     }
     return public_fixed(n) ? &frame.fixed : &frame.rest;
   });
-  zrv2_relate_radii(&frame.fixed, d_list, 0);
+  frame.fixed.relate_radii(d_list, 0);
   frame.restore();
   frame.finish();
 }

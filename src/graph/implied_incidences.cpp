@@ -181,8 +181,9 @@ bool touch(ZRV2_g_node* a, ZRV2_g_node* b, double linear) {
 
 // ---- Points on curves ----
 
-int zrv2_may_lie_on(ZRV2_g_node* point, ZRV2_g_node* curve) {
-  if (point == nullptr || curve == nullptr) return 0;
+int ZRV2_g_node::may_lie_on(ZRV2_g_node* curve) {
+  ZRV2_g_node* const point = this;
+  if (curve == nullptr) return 0;
   if (contact_kind(curve)) return 1;
   if (!free_form_kind(curve)) return 0;
   ZRV2_stack<ZRV2_h_node> tangents;
@@ -195,11 +196,12 @@ int zrv2_may_lie_on(ZRV2_g_node* point, ZRV2_g_node* curve) {
   return 0;
 }
 
-ZRV2_d_node* zrv2_add_help_point_constraint(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_help_point* on_a,
-                                            ZRV2_help_point* on_b, int kind, ZRV2_node_list* d_list, int prepare) {
+ZRV2_d_node* ZRV2_g_node::add_help_point_constraint(ZRV2_g_node* b, ZRV2_help_point* on_a, ZRV2_help_point* on_b,
+                                                    int kind, ZRV2_node_list* d_list, int prepare) {
+  ZRV2_g_node* const a = this;
   std::unique_ptr<ZRV2_help_point> own_a(on_a);
   std::unique_ptr<ZRV2_help_point> own_b(on_b);
-  if (a == nullptr || b == nullptr) return nullptr;
+  if (b == nullptr) return nullptr;
   auto holder = std::make_unique<ZRV2_help_point_dimension>(COINCIDENT);
   if (own_a != nullptr) holder->set_help_point_a(own_a.release(), a->geometry_object());
   if (own_b != nullptr) holder->set_help_point_b(own_b.release(), b->geometry_object());
@@ -212,9 +214,9 @@ ZRV2_d_node* zrv2_add_help_point_constraint(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2
   return d;
 }
 
-void zrv2_relate_points_on_curves(ZRV2_g_node_list* list, ZRV2_node_list* d_list, int real,
-                                  ZRV2_manager_globals* context) {
-  if (list == nullptr || context == nullptr) return;
+void ZRV2_g_node_list::relate_points_on_curves(ZRV2_node_list* d_list, int real, ZRV2_manager_globals* context) {
+  ZRV2_g_node_list* const list = this;
+  if (context == nullptr) return;
   const double linear = context->linear_resolution;
   const double angular = context->angular_resolution;
   ZRV2_stack<ZRV2_g_node> points;
@@ -243,13 +245,13 @@ void zrv2_relate_points_on_curves(ZRV2_g_node_list* list, ZRV2_node_list* d_list
     for (std::size_t j = others.count(); j-- > 0;) {
       ZRV2_g_node* const q = others.at(j);
       if (tested_curves.is_marked(q)) continue;
-      if (zrv2_may_lie_on(p, q) == 0) continue;
+      if (p->may_lie_on(q) == 0) continue;
       if (!group_real && quiet(q)) continue;
       ZRV2_geometry* const gq = q->geometry_object();
       if (free_form_kind(q)) {
         help_pair pair = close_help_pair(gp, gq, p->solve_state(), linear);
         if (pair.on_a != nullptr)
-          zrv2_add_help_point_constraint(p, q, pair.on_a.release(), pair.on_b.release(), COINCIDENT, d_list, 0);
+          p->add_help_point_constraint(q, pair.on_a.release(), pair.on_b.release(), COINCIDENT, d_list, 0);
         q->mark_identity_group(tested_curves, nullptr, nullptr);
         group_real = true;
         continue;
@@ -265,8 +267,9 @@ void zrv2_relate_points_on_curves(ZRV2_g_node_list* list, ZRV2_node_list* d_list
 
 // ---- Tangencies ----
 
-void zrv2_relate_tangencies(ZRV2_g_node_list* list, ZRV2_node_list* d_list, ZRV2_manager_globals* context) {
-  if (list == nullptr || context == nullptr || !has_two(list)) return;
+void ZRV2_g_node_list::relate_tangencies(ZRV2_node_list* d_list, ZRV2_manager_globals* context) {
+  ZRV2_g_node_list* const list = this;
+  if (context == nullptr || !has_two(list)) return;
   const double linear = context->linear_resolution;
   ZRV2_auto_reset_flag quiet_mark(&context->flag_pool);
   ZRV2_stack<ZRV2_g_node> nodes;
@@ -298,8 +301,9 @@ void zrv2_relate_tangencies(ZRV2_g_node_list* list, ZRV2_node_list* d_list, ZRV2
 
 // ---- Inside sets ----
 
-void zrv2_relate_point_to_curve_end(ZRV2_g_node* curve, ZRV2_g_node* point, ZRV2_node_list* d_list) {
-  if (curve == nullptr || point == nullptr || curve->context == nullptr) return;
+void ZRV2_g_node::relate_point_to_curve_end(ZRV2_g_node* point, ZRV2_node_list* d_list) {
+  ZRV2_g_node* const curve = this;
+  if (point == nullptr || curve->context == nullptr) return;
   if (coincident_by_class(point, curve)) return;
   ZRV2_geometry* const gc = curve->geometry_object();
   ZRV2_geometry* const gp = point->geometry_object();
@@ -328,10 +332,11 @@ void zrv2_relate_point_to_curve_end(ZRV2_g_node* curve, ZRV2_g_node* point, ZRV2
   if (on_curve == nullptr || on_point == nullptr) return;
   on_curve->set_parameter(t);
   on_point->set_position(p, point->solve_state());
-  zrv2_add_help_point_constraint(curve, point, on_curve.release(), on_point.release(), COINCIDENT, d_list, 1);
+  curve->add_help_point_constraint(point, on_curve.release(), on_point.release(), COINCIDENT, d_list, 1);
 }
 
-void zrv2_relate_set_incidences(ZRV2_g_node_list* members, ZRV2_node_list* d_list) {
+void ZRV2_g_node_list::relate_set_incidences(ZRV2_node_list* d_list) {
+  ZRV2_g_node_list* const members = this;
   if (!has_two(members)) return;
   ZRV2_manager_globals* const context = context_of(members);
   if (context == nullptr) return;
@@ -365,9 +370,9 @@ void zrv2_relate_set_incidences(ZRV2_g_node_list* members, ZRV2_node_list* d_lis
       if (!pairs) continue;
       b->mark_identity_group(tested, nullptr, nullptr);
       if (a_point && free_form_kind(b)) {
-        zrv2_relate_point_to_curve_end(b, a, d_list);
+        b->relate_point_to_curve_end(a, d_list);
       } else if (b_point && free_form_kind(a)) {
-        zrv2_relate_point_to_curve_end(a, b, d_list);
+        a->relate_point_to_curve_end(b, d_list);
       } else {
         relate_coincident_if_on(a, b, d_list, linear, angular);
       }
@@ -376,7 +381,8 @@ void zrv2_relate_set_incidences(ZRV2_g_node_list* members, ZRV2_node_list* d_lis
   active.move_all_to(members);
 }
 
-void zrv2_relate_set_tangencies(ZRV2_g_node_list* members, ZRV2_node_list* d_list) {
+void ZRV2_g_node_list::relate_set_tangencies(ZRV2_node_list* d_list) {
+  ZRV2_g_node_list* const members = this;
   if (!has_two(members)) return;
   ZRV2_manager_globals* const context = context_of(members);
   if (context == nullptr) return;
@@ -452,13 +458,14 @@ void zrv2_relate_overlapping_splines(ZRV2_ds_g_node_list* system_list, ZRV2_node
           break;
         }
       }
-      if (agree) zrv2_add_implied_identity(a, b, system_list, d_list);
+      if (agree) a->add_implied_identity(b, system_list, d_list);
     }
   }
 }
 
-void zrv2_relate_points_on_spline(ZRV2_g_node* spline, ZRV2_node_list* d_list, const ZRV2_stack<ZRV2_g_node>& points) {
-  if (spline == nullptr || spline->context == nullptr) return;
+void ZRV2_g_node::relate_points_on_spline(ZRV2_node_list* d_list, const ZRV2_stack<ZRV2_g_node>& points) {
+  ZRV2_g_node* const spline = this;
+  if (spline->context == nullptr) return;
   ZRV2_geometry* const gs = spline->geometry_object();
   if (gs == nullptr) return;
   const double linear = spline->context->linear_resolution;
@@ -478,7 +485,7 @@ void zrv2_relate_points_on_spline(ZRV2_g_node* spline, ZRV2_node_list* d_list, c
       help_pair pair = close_help_pair(gs, f->geometry_object(), f->solve_state(), linear);
       if (pair.on_a == nullptr) continue;
       ZRV2_d_node* const d =
-          zrv2_add_help_point_constraint(spline, f, pair.on_a.release(), pair.on_b.release(), COINCIDENT, d_list, 0);
+          spline->add_help_point_constraint(f, pair.on_a.release(), pair.on_b.release(), COINCIDENT, d_list, 0);
       if (d != nullptr) prepare_help_parameter_at(spline, d);
     }
   }
@@ -509,7 +516,7 @@ void zrv2_relate_points_on_spline(ZRV2_g_node* spline, ZRV2_node_list* d_list, c
     std::unique_ptr<ZRV2_help_point> on_point(gn->create_help_point_impl(0));
     if (on_spline == nullptr || on_point == nullptr) continue;
     on_spline->set_parameter(t);
-    zrv2_add_help_point_constraint(spline, n, on_spline.release(), on_point.release(), COINCIDENT, d_list, 0);
+    spline->add_help_point_constraint(n, on_spline.release(), on_point.release(), COINCIDENT, d_list, 0);
   }
 }
 
@@ -525,15 +532,15 @@ void zrv2_relate_points_on_splines(ZRV2_ds_g_node_list* system_list, ZRV2_node_l
     points.push(n);
   }
   if (points.empty()) return;
-  for (std::size_t i = 0; i < splines.count(); ++i) zrv2_relate_points_on_spline(splines.at(i), d_list, points);
+  for (std::size_t i = 0; i < splines.count(); ++i) splines.at(i)->relate_points_on_spline(d_list, points);
 }
 
 // ---- The entry ----
 
-void zrv2_add_implied_incidences(ZRV2_ds_g_node_list* receiver, ZRV2_node_list* d_list, int real, int within_sets) {
+void ZRV2_ds_g_node_list::add_implied_incidences(ZRV2_node_list* d_list, int real, int within_sets) {
+  ZRV2_ds_g_node_list* const receiver = this;
   if (d_list != nullptr)
     while (ZRV2_node* d = d_list->head) d->erase();
-  if (receiver == nullptr) return;
   ZRV2_manager_globals* const context = context_of(receiver);
   if (context == nullptr) return;
   ZRV2_ds_g_node_list fixed(receiver->owner);
@@ -553,8 +560,8 @@ void zrv2_add_implied_incidences(ZRV2_ds_g_node_list* receiver, ZRV2_node_list* 
   rest.move_all_to(receiver);
   for (ZRV2_ds_g_node_list* group : {&fixed, &co_dragged}) {
     if (has_two(group)) {
-      zrv2_relate_points_on_curves(group, d_list, real, context);
-      zrv2_relate_tangencies(group, d_list, context);
+      group->relate_points_on_curves(d_list, real, context);
+      group->relate_tangencies(d_list, context);
     }
     group->move_all_to(receiver);
   }
@@ -562,8 +569,10 @@ void zrv2_add_implied_incidences(ZRV2_ds_g_node_list* receiver, ZRV2_node_list* 
     for (ZRV2_node* n : zrv2_list_members(receiver)) {
       ZRV2_g_node* const s = n->as_g_node();
       if (s == nullptr || !is_set_node(s)) continue;
-      zrv2_relate_set_incidences(members_of(s), d_list);
-      zrv2_relate_set_tangencies(members_of(s), d_list);
+      ZRV2_g_node_list* const members = members_of(s);
+      if (members == nullptr) continue;
+      members->relate_set_incidences(d_list);
+      members->relate_set_tangencies(d_list);
     }
   ZRV2_stack<ZRV2_g_node> splines;
   ZRV2_g_node_list_iterator it(receiver);

@@ -18,16 +18,16 @@ void zrv2_prepare_prune_lists(ZRV2_g_node_list* unknown, ZRV2_d_node_list* tempo
   auto* const system_list = static_cast<ZRV2_ds_g_node_list*>(unknown);
   switch (step) {
     case kPruneListsFirst:
-      zrv2_add_implied_identities(system_list, temporary, argument);
+      system_list->add_implied_identities(temporary, argument);
       return;
     case kPruneListsSecond:
-      zrv2_add_implied_incidences(system_list, temporary, argument, 1);
+      system_list->add_implied_incidences(temporary, argument, 1);
       return;
     case kPruneListsThird:
-      zrv2_add_implied_directions_and_centres(system_list, temporary, argument, 1);
+      system_list->add_implied_directions_and_centres(temporary, argument, 1);
       return;
     case kPruneListsFourth:
-      zrv2_add_implied_equal_radii(system_list, temporary);
+      system_list->add_implied_equal_radii(temporary);
       return;
     default:
       return;

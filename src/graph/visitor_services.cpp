@@ -50,6 +50,52 @@ int ZRV2_g_node::is_affine_candidate() {
   }
 }
 
+namespace {
+
+bool outside_set_searches(ZRV2_g_node* g) {
+  const bool public_anchored = !zrv2_is_internal_kind(g->kind()) && g->is_fixed_or_frozen() != 0;
+  return public_anchored || g->status == NOT_RESOLVABLE || g->containing_set(0) != nullptr;
+}
+
+}  // namespace
+
+int ZRV2_g_node::affine_search_candidate() {
+  if (outside_set_searches(this)) return 0;
+  switch (kind()) {
+    case kGKindPoint:
+    case kGKindLine:
+    case kGKindNumber:
+    case kGKindVector:
+    case kGKindLinearPattern:
+    case kGKindCircularPattern:
+    case kGKindNotGeometry:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int ZRV2_g_node::scalable_search_candidate() {
+  if (outside_set_searches(this) || on_hxb_loop()) return 0;
+  switch (kind()) {
+    case kGKindPoint:
+    case kGKindLine:
+    case kGKindCircle:
+    case kGKindEllipse:
+    case kGKindScalableSet:
+    case kGKindNumber:
+    case kGKindVector:
+    case kGKindStarNode:
+    case kGKindLinearPattern:
+    case kGKindCircularPattern:
+    case kGKindOffsetEllipse:
+    case kGKindNotGeometry:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 ZRV2_g_node* ZRV2_g_node::partial_copy_source() { return get_base_node(); }
 
 // ---- Constraint and value-node services ----

@@ -38,6 +38,8 @@ class ZRV2_offset_ref_list;
 class ZRV2_copy_ref_list;
 class ZRV2_cf_node_list;
 class ZRV2_int_geometry_base;
+class ZRV2_help_point;
+class ZRV2_g_node_list;
 class zrv2_node_array;
 struct ZRV2_g_node_support_record;
 struct zrv2_pointer_set;
@@ -1092,6 +1094,27 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   ZRV2_g_node* add_parallel_help_line(int numbering);
   // The drag support of the node for the drag type (ZRV_DT_*), `visited` the set-up's visit mark.
   void make_drag_support(int drag_type, ZRV2_flag* visited);
+  // ---- Drag support geometry (graph/drag_holds.h) ----
+  // Support mode `mode` for a dragged node; a free directed node dragged by translation (outside a
+  // fixed set) also gets a help line that keeps its direction.
+  void register_drag(int drag_type, int mode);
+  // Support mode 4 for an anchored node not yet visited, else mode 3 and the hold by drag type.
+  void prepare_drag_support(int drag_type, ZRV2_flag* visited);
+  ZRV2_g_node* make_support_point(int mode, int tie);
+  ZRV2_g_node* make_support_line(int class_flag);
+  ZRV2_d_node* add_minimum_distance_support(ZRV2_g_node* held);
+  // The curve parameter of the node's help point (see graph/drag_holds.h).
+  double support_parameter();
+  int turn_help_line_into_point();
+  // ---- end drag support geometry ----
+  // ---- Implied constraints among fixed geometry (graph/implied_constraints.h, implied_incidences.h) ----
+  int add_implied_identity(ZRV2_g_node* b, ZRV2_g_node_list* list, ZRV2_node_list* d_list);
+  int may_lie_on(ZRV2_g_node* curve);
+  ZRV2_d_node* add_help_point_constraint(ZRV2_g_node* b, ZRV2_help_point* on_a, ZRV2_help_point* on_b,
+                                         int kind, ZRV2_node_list* d_list, int prepare);
+  void relate_point_to_curve_end(ZRV2_g_node* point, ZRV2_node_list* d_list);
+  void relate_points_on_spline(ZRV2_node_list* d_list, const ZRV2_stack<ZRV2_g_node>& points);
+  // ---- end implied constraints ----
   // The evaluation level from a root (null: this node) with an optional level record (Part of the
   // level propagation; see set_evaluation_level above for the budgeted form).
   int set_evaluation_level(int level, ZRV2_g_node* root, class ZRV2_level_record* record);
@@ -1377,6 +1400,16 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // Candidate of an affine set: not fixed, not NOT_RESOLVABLE, not a set member, of kind POINT,
   // LINE, NUMBER, VECTOR, LINEAR_PATTERN, CIRCULAR_PATTERN or NOT_GEOMETRY.
   int is_affine_candidate();
+  // Start nodes of the scalable and affine set searches: 0 for a public fixed or frozen node, a
+  // NOT_RESOLVABLE node or a set member; else 1 for POINT, LINE, NUMBER, VECTOR, LINEAR_PATTERN,
+  // CIRCULAR_PATTERN and NOT_GEOMETRY. The scalable search also takes CIRCLE, ELLIPSE, SCALABLE_SET,
+  // STAR_NODE and OFFSET_ELLIPSE, and never a node on a profile loop.
+  int affine_search_candidate();
+  int scalable_search_candidate();
+  // Whether one of the node's renormalise constraints waits for a non-rigid set: its renormalised
+  // partner's first end is a non-rigid set not yet RESOLVED that takes the partner as a set-internal
+  // dimension. 0 at once when the model holds no scalable or uni-scalable set.
+  int has_set_internal_renormalise();
   // The node an angular, position or split node stands for; null in the base.
   ZRV2_g_node* partial_copy_source();
   // Constraint `index` (0-2) of the three that define an affine compound node; null in the base.

@@ -14,20 +14,9 @@
 #include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
-ZRV2_g_node* ZRV2_g_node::add_parallel_help_line(int numbering) { return zrv2_make_support_line(this, numbering); }
+ZRV2_g_node* ZRV2_g_node::add_parallel_help_line(int numbering) { return make_support_line(numbering); }
 
-void ZRV2_g_node::make_drag_support(int drag_type, ZRV2_flag* visited) {
-  if (zrv2_is_internal_kind(kind())) return;
-  // A dragged node that is anchored (fixed or frozen, itself or through its set) or lies in a set
-  // holding a fixed SPLINE is left alone, unless an earlier entry of the same drag handled it.
-  const bool handled = visited != nullptr && visited->is_marked(this);
-  if (!handled && (is_fixed_or_frozen() != 0 || in_set_with_fixed_spline() != 0)) {
-    set_support_mode(kSupportModeLeftAlone);
-    return;
-  }
-  set_support_mode(kSupportModeHeld);
-  zrv2_build_drag_hold(this, drag_type);
-}
+void ZRV2_g_node::make_drag_support(int drag_type, ZRV2_flag* visited) { prepare_drag_support(drag_type, visited); }
 
 bool ZRV2_g_node::is_constrained_copy() {
   if (is_copy_g_node() == 0) return false;

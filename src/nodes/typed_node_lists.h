@@ -143,6 +143,19 @@ class ZRV2_g_node_list : public ZRV2_s_node_list {
   // variable node of this list itself (not of member lists) whose bias state is 0 (prefer to move)
   // hands it to the geometry its driving constraint measures (pass_value_state).
   void evaluate_variables();
+
+  // ---- Implied constraints among fixed geometry (graph/implied_constraints.h, implied_incidences.h) ----
+  void relate_identical(ZRV2_node_list* d_list);
+  void relate_directions(ZRV2_node_list* d_list, int eligible);
+  void relate_centres(ZRV2_node_list* d_list, int eligible);
+  void relate_centres_with(ZRV2_g_node_list* targets, ZRV2_g_node_list* done, ZRV2_g_node* set,
+                           ZRV2_node_list* d_list, ZRV2_manager_globals* context);
+  void relate_radii(ZRV2_node_list* d_list, int eligible);
+  void relate_points_on_curves(ZRV2_node_list* d_list, int real, ZRV2_manager_globals* context);
+  void relate_tangencies(ZRV2_node_list* d_list, ZRV2_manager_globals* context);
+  void relate_set_incidences(ZRV2_node_list* d_list);
+  void relate_set_tangencies(ZRV2_node_list* d_list);
+  // ---- end implied constraints ----
 };
 
 // Deep walk that leaves out the nodes for which `skip` holds, together with their member lists.
@@ -168,6 +181,13 @@ class ZRV2_ds_g_node_list : public ZRV2_g_node_list {
   // resolves them; 1 when one was found.
   int search_scalable_groups(ZRV2_node_list* unknown, ZRV2_node_list* resolved);
   // ---- end resolve loop: set search ----
+
+  // ---- Implied constraints among fixed geometry (graph/implied_constraints.h, implied_incidences.h) ----
+  void add_implied_identities(ZRV2_node_list* d_list, int within_sets);
+  void add_implied_directions_and_centres(ZRV2_node_list* d_list, int eligible, int within_sets);
+  void add_implied_equal_radii(ZRV2_node_list* d_list);
+  void add_implied_incidences(ZRV2_node_list* d_list, int real, int within_sets);
+  // ---- end implied constraints ----
 
   ZRV2_idimension_system* owner;  // not owned
 };

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "interface/solve_state.h"
 #include "nodes/graph_walk_fixture.h"
 #include "nodes/r_node.h"
 #include "resolve/support_record.h"
@@ -16,6 +20,37 @@
 namespace {
 
 using graph_test::GraphTest;
+
+// A straight PARAMETRIC curve along the x axis with chosen limits, period and kinks.
+class KinkedCurve : public ZRV2_geometry {
+ public:
+  KinkedCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context, double low, double high, bool bounded,
+              double period, std::vector<double> kinks)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 1),
+        low_(low), high_(high), bounded_(bounded), period_(period), kinks_(std::move(kinks)) {}
+  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
+    if (point != nullptr) *point = ZRV2_vector_2d(t, 0.0);
+    if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, 0.0);
+    if (d2 != nullptr) *d2 = ZRV2_vector_2d(0.0, 0.0);
+  }
+  bool limits(double& maximum, double& minimum) override {
+    if (!bounded_) return false;
+    maximum = high_;
+    minimum = low_;
+    return true;
+  }
+  double period() override { return period_; }
+  int discontinuity_count() override { return static_cast<int>(kinks_.size()); }
+  void discontinuity_data(int index, double* parameter, ZRV2_vector_2d*, ZRV2_vector_2d*, ZRV2_vector_2d*) override {
+    if (parameter != nullptr) *parameter = kinks_.at(static_cast<std::size_t>(index));
+  }
+
+ private:
+  double low_, high_;
+  bool bounded_;
+  double period_;
+  std::vector<double> kinks_;
+};
 
 class DragHoldTest : public GraphTest {
  protected:
@@ -163,7 +198,7 @@ TEST_F(DragHoldTest, MinimumDistanceJoinsAPointToAFreshHelpPointAtItsPlace) {
   ZRV2_g_node* p = loaded(point(2, 3));
   p->identity_class = 5;
   p->location_class = 6;
-  ZRV2_d_node* d = zrv2_add_minimum_distance_support(p, nullptr);
+  ZRV2_d_node* d = p->add_minimum_distance_support(nullptr);
   ASSERT_NE(d, nullptr);
   EXPECT_NE(d->is_minimum_d_node(), 0);
   EXPECT_EQ(d->kind, DISTANCE);
@@ -188,11 +223,10 @@ TEST_F(DragHoldTest, MinimumDistanceJoinsAPointToAFreshHelpPointAtItsPlace) {
   ZRV2_g_node* c = loaded(add(app.add_circle(3, 4, 2), kGKindCircle));
   drag(c, ZRV_DT_GENERAL);
   ZRV2_g_node* tied = c->support_partner();
-  ZRV2_d_node* on_circle = zrv2_add_minimum_distance_support(c, nullptr);
+  ZRV2_d_node* on_circle = c->add_minimum_distance_support(nullptr);
   ASSERT_NE(on_circle, nullptr);
   EXPECT_EQ(c->support_partner(), tied);
   EXPECT_TRUE(on_circle->first_end_node() == tied || on_circle->second_end_node() == tied);
-  EXPECT_EQ(zrv2_add_minimum_distance_support(nullptr, nullptr), nullptr);
 }
 
 TEST_F(DragHoldTest, HelpLineTurnsIntoAPointOneUnitAlongIt) {
@@ -203,7 +237,7 @@ TEST_F(DragHoldTest, HelpLineTurnsIntoAPointOneUnitAlongIt) {
   const int identity = help->identity_class;
   ZRV2_vector_2d base;
   help->geometry_object()->line_point(base, 1);
-  ASSERT_EQ(zrv2_turn_help_line_into_point(help), 1);
+  ASSERT_EQ(help->turn_help_line_into_point(), 1);
   EXPECT_EQ(help->kind(), kGKindPoint);
   ZRV2_vector_2d at;
   help->geometry_object()->reference_point(at, 1);
@@ -214,8 +248,7 @@ TEST_F(DragHoldTest, HelpLineTurnsIntoAPointOneUnitAlongIt) {
   EXPECT_GT(help->location_class, 0);
   EXPECT_EQ(help->support_value(), 2);
   // Anything but a line is left as it is.
-  EXPECT_EQ(zrv2_turn_help_line_into_point(help), 0);
-  EXPECT_EQ(zrv2_turn_help_line_into_point(nullptr), 0);
+  EXPECT_EQ(help->turn_help_line_into_point(), 0);
 }
 
 // Releasing a translated line undoes its hold: the tie to its help point goes, one step at a time.
@@ -230,6 +263,75 @@ TEST_F(DragHoldTest, ReleasingATranslatedLineRemovesTheTieToItsHelpPoint) {
   EXPECT_EQ(kit_constraint(l, help, COINCIDENT), nullptr);
   EXPECT_EQ(zrv2_support_constraint_of(help, COINCIDENT), nullptr);
   while (ZRV2_node* n = released.head) n->move_to_list(&dimension_system.unknown_list, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DragHoldTest, SupportParameterAvoidsTheMiddleAndTheKinks) {
+  struct Case {
+    double low, high;
+    bool bounded;
+    double period;
+    std::vector<double> kinks;
+    double expected;
+  };
+  const Case cases[] = {
+      {1.0, 3.0, true, 0.0, {}, 4.0 * 0.43265345},  // not the middle of [1, 3]
+      {0.0, 0.0, false, 4.0, {}, 4.0 * 0.43265345},  // unbounded: high = low + period
+      {1.0, 3.0, true, 0.0, {1.5}, 1.25},            // middle of the shorter side below the kink
+      {1.0, 3.0, true, 0.0, {2.5}, 2.75},            // ... above it
+      {1.0, 3.0, true, 0.0, {2.0}, 2.5},             // equal sides: the upper one
+      {1.0, 3.0, true, 0.0, {1.2, 2.2, 2.8}, 1.7},   // between the first two kinks
+  };
+  ZRV2_solve_state state;
+  for (const Case& k : cases) {
+    auto* geometry = new KinkedCurve(&state, ctx(), k.low, k.high, k.bounded, k.period, k.kinks);
+    auto* curve = new ZRV2_g_node(geometry, &list, kGKindParametric, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+    EXPECT_NEAR(curve->support_parameter(), k.expected, 1e-12) << k.low << " " << k.kinks.size();
+    curve->erase();
+  }
+}
+
+TEST_F(DragHoldTest, RegistrationGivesATranslatedFreeLineAHelpLineOnly) {
+  ZRV2_g_node* l = loaded(add(app.add_line(2, 0, 0, 1), kGKindLine));
+  ZRV2_g_node* general = loaded(add(app.add_line(0, 0, 1, 0), kGKindLine));
+  ZRV2_g_node* p = loaded(point(1, 1));
+  ZRV2_g_node* fixed = loaded(add(app.add_line(5, 0, 0, 1), kGKindLine));
+  fixed->fixity = kFixityFixed;
+  for (ZRV2_g_node* g : {l, general, p, fixed}) g->make_support_record();
+  l->register_drag(ZRV_DT_TRANSLATION, kSupportModeDragged);
+  general->register_drag(ZRV_DT_GENERAL, kSupportModeDraggedJiggle);
+  p->register_drag(ZRV_DT_TRANSLATION, kSupportModeDragged);
+  fixed->register_drag(ZRV_DT_TRANSLATION, kSupportModeDragged);
+  EXPECT_EQ(l->support_mode(), kSupportModeDragged);
+  EXPECT_EQ(general->support_mode(), kSupportModeDraggedJiggle);
+  ZRV2_g_node* help = l->support_second_node();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->kind(), kGKindLine);
+  EXPECT_NE(kit_constraint(l, help, PARALLEL), nullptr);
+  for (ZRV2_g_node* g : {general, p, fixed}) EXPECT_EQ(g->support_second_node(), nullptr);
+  EXPECT_EQ(unknown_count(), 1);
+}
+
+TEST_F(DragHoldTest, SetSearchCandidatesByKindAndState) {
+  ZRV2_g_node* free_point = point(0, 0);
+  ZRV2_g_node* fixed_point = point(1, 0);
+  fixed_point->fixity = kFixityFixed;
+  ZRV2_g_node* stuck = point(2, 0);
+  stuck->status = NOT_RESOLVABLE;
+  ZRV2_g_node* c = circle();
+  ZRV2_g_node* l = line();
+  struct Case {
+    ZRV2_g_node* node;
+    int affine, scalable;
+  };
+  for (const Case& k : {Case{free_point, 1, 1}, Case{fixed_point, 0, 0}, Case{stuck, 0, 0}, Case{c, 0, 1},
+                        Case{l, 1, 1}}) {
+    EXPECT_EQ(k.node->affine_search_candidate(), k.affine) << k.node->kind();
+    EXPECT_EQ(k.node->scalable_search_candidate(), k.scalable) << k.node->kind();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "graph/geometry_graph_algorithms.h"
 #include "manager/auto_flag.h"
 #include "nodes/heap.h"
@@ -285,6 +288,38 @@ TEST_F(PatternSpreadTest, SpokesOfAnotherPatternAreNotFollowed) {
   new SpokeDNode(a, b, &dims, other.get(), point(), 3);
   join(a, b, DISTANCE);
   EXPECT_EQ(spread(a), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Twelve points jiggled from the top of the stack down move by amplitudes 0.1, 0.2, ..., 1.0, 0.1,
+// 0.2: the displacements keep those proportions (the rotation is about each point itself).
+TEST_F(GraphAlgorithmTest, JiggleStackCyclesItsAmplitudes) {
+  ZRV2_stack<ZRV2_g_node> stack;
+  std::vector<ZRV2_vector_2d> before;
+  for (int i = 0; i < 12; ++i) {
+    ZRV2_g_node* p = point(i, 2.0 * i);
+    p->geometry_object()->load_from_owner();
+    stack.push(p);
+  }
+  for (std::size_t i = 0; i < stack.count(); ++i) {
+    ZRV2_vector_2d at;
+    stack.at(i)->geometry_object()->point_position(at, 1);
+    before.push_back(at);
+  }
+  zrv2_jiggle_stack(stack, 0);
+  std::vector<double> moved(stack.count());
+  for (std::size_t i = 0; i < stack.count(); ++i) {
+    ZRV2_vector_2d at;
+    stack.at(i)->geometry_object()->point_position(at, 1);
+    moved[i] = std::hypot(at.x - before[i].x, at.y - before[i].y);
+  }
+  const double unit = moved[11];  // the top: amplitude 0.1
+  ASSERT_GT(unit, 0.0);
+  const double expected[12] = {2, 1, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};  // bottom to top, in tenths
+  for (std::size_t i = 0; i < 12; ++i) EXPECT_NEAR(moved[i] / unit, expected[i], 1e-6) << i;
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(ImpliedConstraintsTest, IdentitiesJoinEachGroupToItsFirstNodeAndEmptyTheL
   // A constraint left in D from an earlier run goes first.
   new ZRV2_d_node(nullptr, far, l1, &made, DISTANCE, nullptr, 0);
 
-  zrv2_add_implied_identities(unknown(), &made, 0);
+  unknown()->add_implied_identities(&made, 0);
 
   EXPECT_EQ(count_of(DISTANCE), 0);
   EXPECT_EQ(count_of(COINCIDENT), 3);
@@ -150,10 +150,10 @@ TEST_F(ImpliedConstraintsTest, FreeGeometryGainsNothing) {
   ZRV2_g_node* c = line(0, 0, 1, 0, false);
   ZRV2_g_node* d = line(0, 5, 1, 0, false);
   new ZRV2_d_node(nullptr, a, b, &made, DISTANCE, nullptr, 0);
-  zrv2_add_implied_identities(unknown(), &made, 1);
+  unknown()->add_implied_identities(&made, 1);
   EXPECT_EQ(made.head, nullptr);
-  zrv2_add_implied_directions_and_centres(unknown(), &made, 0, 1);
-  zrv2_add_implied_equal_radii(unknown(), &made);
+  unknown()->add_implied_directions_and_centres(&made, 0, 1);
+  unknown()->add_implied_equal_radii(&made);
   EXPECT_EQ(made.head, nullptr);
   expect_handed_back({a, b, c, d});
 }
@@ -166,7 +166,7 @@ TEST_F(ImpliedConstraintsTest, IdentitiesInsideASetRelateFreeMembersToTheFixedOn
   ZRV2_set_g_node* s = set_of<ZRV2_set_g_node>({f1, f2, free_member, other});
 
   // Without the within-sets pass only the two fixed members are related, at the top level.
-  zrv2_add_implied_identities(unknown(), &made, 0);
+  unknown()->add_implied_identities(&made, 0);
   ASSERT_EQ(count_of(COINCIDENT), 1);
   EXPECT_EQ(between(f1, f2, COINCIDENT), 1);
   EXPECT_EQ(made_constraints()[0]->status, BETWEEN_FIXED);
@@ -174,7 +174,7 @@ TEST_F(ImpliedConstraintsTest, IdentitiesInsideASetRelateFreeMembersToTheFixedOn
   EXPECT_EQ(s->member_list()->count(), 4);
 
   // With it, the set's pass passes the fixed pair over and ties the free member to a fixed one.
-  zrv2_add_implied_identities(unknown(), &made, 1);
+  unknown()->add_implied_identities(&made, 1);
   ASSERT_EQ(count_of(COINCIDENT), 2);
   EXPECT_EQ(between(f1, f2, COINCIDENT), 1);
   const int free_ties = between(free_member, f1, COINCIDENT) + between(free_member, f2, COINCIDENT);
@@ -204,7 +204,7 @@ TEST_F(ImpliedConstraintsTest, DirectionsFormOneStarPerGroup) {
     SCOPED_TRACE(c.what);
     std::vector<ZRV2_g_node*> lines;
     for (int i = 0; i < 3; ++i) lines.push_back(line(i, 2.0 * i, c.directions[i].x, c.directions[i].y));
-    zrv2_add_implied_directions_and_centres(unknown(), &made, 0, 0);
+    unknown()->add_implied_directions_and_centres(&made, 0, 0);
     const auto all = made_constraints();
     if (c.parallels >= 0) {
       EXPECT_EQ(count_of(PARALLEL), c.parallels);
@@ -234,7 +234,7 @@ TEST_F(ImpliedConstraintsTest, CentresTieCurvesToTheFirstPointAtTheirCentre) {
   ZRV2_g_node* copy = circle(8, 0, 1);  // identical: no CONCENTRIC
   ZRV2_g_node* elsewhere = circle(0, 0, 1);
 
-  zrv2_add_implied_directions_and_centres(unknown(), &made, 0, 0);
+  unknown()->add_implied_directions_and_centres(&made, 0, 0);
 
   EXPECT_EQ(count_of(CONCENTRIC), 2);
   const int from_centre = between(centre, inner, CONCENTRIC) + between(centre, outer, CONCENTRIC);
@@ -257,7 +257,7 @@ TEST_F(ImpliedConstraintsTest, AStretchingSetKeepsOnlyRightAnglesAlongItsDirecti
   auto* s = set_of<ZRV2_uni_scalable_set_g_node>({along, across, diagonal, anti});
   ASSERT_NEAR(std::fabs(s->scaling_direction().x), 1.0, 1e-12);
 
-  zrv2_add_implied_directions_and_centres(unknown(), &made, 1, 1);
+  unknown()->add_implied_directions_and_centres(&made, 1, 1);
 
   EXPECT_EQ(between(diagonal, anti, PERPENDICULAR), 0);
   EXPECT_EQ(between(along, across, PERPENDICULAR), 1);
@@ -272,7 +272,7 @@ TEST_F(ImpliedConstraintsTest, FixedCirclesOfEqualRadiusAreRelated) {
   ZRV2_g_node* wider = circle(9, 9, 3);
   ZRV2_g_node* loose = circle(3, 3, 2, false);  // free and unconstrained: not eligible
 
-  zrv2_add_implied_equal_radii(unknown(), &made);
+  unknown()->add_implied_equal_radii(&made);
 
   EXPECT_EQ(count_of(EQUAL_RADIUS), 2);
   EXPECT_EQ(between(a, b, EQUAL_RADIUS) + between(a, c, EQUAL_RADIUS) + between(b, c, EQUAL_RADIUS), 2);

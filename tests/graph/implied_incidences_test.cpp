@@ -126,7 +126,7 @@ TEST_F(ImpliedIncidencesTest, FixedPointsOnFixedCurvesBecomeCoincident) {
   // A stale member of D is erased first.
   ASSERT_NE(off->new_constraint(c, DISTANCE, &made, nullptr, 0, nullptr), nullptr);
 
-  zrv2_add_implied_incidences(unknown(), &made, 0, 0);
+  unknown()->add_implied_incidences(&made, 0, 0);
   EXPECT_EQ(between(on_circle, c, COINCIDENT), 1);
   EXPECT_EQ(between(on_line, l, COINCIDENT), 1);
   EXPECT_EQ(between(off, c, COINCIDENT) + between(off, l, COINCIDENT), 0);
@@ -139,12 +139,12 @@ TEST_F(ImpliedIncidencesTest, QuietPointsAreTestedOnlyAgainstCurvesWithConstrain
   ZRV2_g_node* p = point(3, 4);
   ZRV2_g_node* c = circle(0, 0, 5);
   // Both quiet: with real constraints asked for, nothing.
-  zrv2_add_implied_incidences(unknown(), &made, 1, 0);
+  unknown()->add_implied_incidences(&made, 1, 0);
   EXPECT_EQ(made_count(), 0);
   // The circle carries a constraint of its own: the quiet point is related to it.
   ZRV2_g_node* q = point(10, 10, false);
   own_constraint(c, q, DISTANCE);
-  zrv2_add_implied_incidences(unknown(), &made, 1, 0);
+  unknown()->add_implied_incidences(&made, 1, 0);
   EXPECT_EQ(between(p, c, COINCIDENT), 1);
   EXPECT_EQ(made_count(), 1);
   expect_clean(3);
@@ -157,7 +157,7 @@ TEST_F(ImpliedIncidencesTest, AnIdentityGroupOfPointsIsTestedOnceFromItsFirstPoi
   own_constraint(p1, p2, COINCIDENT);
   own_constraint(p2, p3, COINCIDENT);
   ZRV2_g_node* c = circle(0, 0, 5);
-  zrv2_add_implied_incidences(unknown(), &made, 1, 0);
+  unknown()->add_implied_incidences(&made, 1, 0);
   ASSERT_EQ(made_count(), 1);
   // The receiver is walked from its head, which after the classification is the last node moved.
   ZRV2_d_node* d = made_constraints().front();
@@ -174,11 +174,11 @@ TEST_F(ImpliedIncidencesTest, TouchingContactGeometryBecomesTangentButNeverTwoLi
   ZRV2_g_node* l2 = line(0, 1, 1, 1e-12);    // the same line: lines are never tangent
   ZRV2_g_node* far = circle(20, 20, 1);
   // Only quiet nodes: nothing.
-  zrv2_add_implied_incidences(unknown(), &made, 1, 0);
+  unknown()->add_implied_incidences(&made, 1, 0);
   EXPECT_EQ(made_count(), 0);
   ZRV2_g_node* q = point(9, 9, false);
   own_constraint(c1, q, DISTANCE);
-  zrv2_add_implied_incidences(unknown(), &made, 1, 0);
+  unknown()->add_implied_incidences(&made, 1, 0);
   EXPECT_EQ(between(c1, c2, TANGENT), 1);
   EXPECT_EQ(between(c1, l1, TANGENT), 1);
   EXPECT_EQ(between(l1, l2, TANGENT), 0);
@@ -201,9 +201,9 @@ TEST_F(ImpliedIncidencesTest, InsideASetActiveMembersAreRelatedAndPassiveOnesNev
   own_constraint(member_line, outside, DISTANCE);
   auto* s = set_of<ZRV2_set_g_node>({active_point, member_line, quiet_point, frozen_line});
 
-  zrv2_add_implied_incidences(unknown(), &made, 0, 0);
+  unknown()->add_implied_incidences(&made, 0, 0);
   EXPECT_EQ(made_count(), 0);  // no fixed geometry and no set pass
-  zrv2_add_implied_incidences(unknown(), &made, 0, 1);
+  unknown()->add_implied_incidences(&made, 0, 1);
   EXPECT_EQ(between(active_point, member_line, COINCIDENT), 1);
   EXPECT_EQ(between(active_point, frozen_line, COINCIDENT), 1);
   EXPECT_EQ(between(quiet_point, frozen_line, COINCIDENT), 0);  // two passive members
@@ -221,7 +221,7 @@ TEST_F(ImpliedIncidencesTest, ASetCircleMemberTouchingALineMemberBecomesTangent)
   ZRV2_g_node* outside = point(30, 30, false);
   own_constraint(c, outside, DISTANCE);  // c active; the lines are quiet and so passive
   set_of<ZRV2_set_g_node>({c, l, l2});
-  zrv2_add_implied_incidences(unknown(), &made, 1, 1);
+  unknown()->add_implied_incidences(&made, 1, 1);
   EXPECT_EQ(between(c, l, TANGENT), 1);
   EXPECT_EQ(between(c, l2, TANGENT), 1);
   EXPECT_EQ(between(l, l2, TANGENT), 0);
@@ -232,7 +232,7 @@ TEST_F(ImpliedIncidencesTest, SplinesThatRunAlongEachOtherBecomeCoincidentBetwee
   ZRV2_g_node* a = spline(0.0);
   ZRV2_g_node* copy = spline(0.0);
   ZRV2_g_node* other = spline(1.0);  // a different curve
-  zrv2_add_implied_incidences(unknown(), &made, 1, 0);
+  unknown()->add_implied_incidences(&made, 1, 0);
   ASSERT_EQ(between(a, copy, COINCIDENT), 1);
   EXPECT_EQ(between(a, other, COINCIDENT) + between(copy, other, COINCIDENT), 0);
   for (ZRV2_d_node* d : made_constraints()) EXPECT_EQ(d->status, BETWEEN_FIXED);
@@ -247,7 +247,7 @@ TEST_F(ImpliedIncidencesTest, AFixedPointAtASplineEndIsTiedThereByAHelpPoint) {
   ZRV2_g_node* helper = point(40, 40, false);
   own_constraint(at_start, helper, DISTANCE);
   own_constraint(at_end, helper, DISTANCE);
-  zrv2_add_implied_incidences(unknown(), &made, 1, 0);
+  unknown()->add_implied_incidences(&made, 1, 0);
   ASSERT_EQ(between(s, at_start, COINCIDENT), 1);
   ASSERT_EQ(between(s, at_end, COINCIDENT), 1);
   EXPECT_EQ(between(s, quiet_at_start, COINCIDENT), 0);
@@ -263,20 +263,19 @@ TEST_F(ImpliedIncidencesTest, NullOrEmptyInputsMakeNothingAndOwnTheHelpPointsGiv
   ZRV2_g_node* p = point(3, 4);
   ZRV2_g_node* c = circle(0, 0, 5);
   ASSERT_NE(p->new_constraint(c, DISTANCE, &made, nullptr, 0, nullptr), nullptr);
-  zrv2_add_implied_incidences(nullptr, &made, 0, 1);  // D is still emptied
-  EXPECT_EQ(made_count(), 0);
   ZRV2_ds_g_node_list empty(sys());
-  zrv2_add_implied_incidences(&empty, &made, 0, 1);
+  empty.add_implied_incidences(&made, 0, 1);  // D is still emptied
   EXPECT_EQ(made_count(), 0);
   // The help points handed over are deleted with the refusal (the leak check would catch them).
-  EXPECT_EQ(zrv2_add_help_point_constraint(nullptr, c, c->geometry_object()->create_help_point_impl(0),
-                                           p->geometry_object()->create_help_point_impl(0), COINCIDENT, &made, 1),
+  EXPECT_EQ(p->add_help_point_constraint(nullptr, c->geometry_object()->create_help_point_impl(0),
+                                         p->geometry_object()->create_help_point_impl(0), COINCIDENT, &made, 1),
             nullptr);
-  EXPECT_EQ(zrv2_may_lie_on(p, nullptr), 0);
-  EXPECT_EQ(zrv2_may_lie_on(p, point(0, 0)), 0);
-  zrv2_relate_point_to_curve_end(nullptr, p, &made);
-  zrv2_relate_set_incidences(nullptr, &made);
-  zrv2_relate_set_tangencies(nullptr, &made);
+  EXPECT_EQ(p->may_lie_on(nullptr), 0);
+  EXPECT_EQ(p->may_lie_on(point(0, 0)), 0);
+  c->relate_point_to_curve_end(nullptr, &made);
+  ZRV2_g_node_list none;
+  none.relate_set_incidences(&made);
+  none.relate_set_tangencies(&made);
   EXPECT_EQ(made_count(), 0);
   expect_clean(3);
 }

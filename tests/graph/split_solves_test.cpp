@@ -157,6 +157,28 @@ TEST_F(SplitSolvesTest, TwoBodiesJoinedAtTwoPointsSolveInClosedForm) {
   }
 }
 
+// A four-bar linkage of rigid triangles: ground A, D, g; crank A, B, c; coupler B, C, k; rocker
+// C, D, r; closed by a distance between the crank's and the rocker's off-points c and r. No point
+// meets two placed points until the linkage is cut at its pins.
+const std::vector<Point> kFourBar = {{0, 0}, {12, 0}, {6, -4}, {2, 5}, {-2, 3}, {10, 6}, {6, 9}, {14, 4}};
+// A 0, D 1, g 2, B 3, c 4, C 5, k 6, r 7
+const std::vector<std::pair<int, int>> kFourBarBars = {{0, 1}, {1, 2}, {2, 0}, {0, 3}, {3, 4}, {4, 0}, {3, 5},
+                                                       {5, 6}, {6, 3}, {5, 1}, {1, 7}, {7, 5}, {4, 7}};
+
+// The closed four-bar meets every bar from moved starts. The split does not place it yet (no split
+// marker is made for it); the numerical solver does.
+TEST_F(SplitSolvesTest, ClosedFourBarLinkageSolvesFromMovedStarts) {
+  for (const Start start : {Start{0.6, 0.4}, Start{1.3, 2.2}}) {
+    SCOPED_TRACE("start moved by " + std::to_string(start.amount));
+    build(moved(kFourBar, start.amount, start.phase), measured(kFourBar, kFourBarBars));
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    expect_bars_hold();
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+    geometry.clear();
+  }
+}
+
 // A chain of nested separation pairs: {a, b}, {a, v}, {u, w} (which carries the bar uw and pieces
 // on both sides of it, so two markers) and {q, u}, sharing the point u with {u, w}. One of the {u, w}
 // markers cannot be used and is discarded after a later marker has split its far side again; its
