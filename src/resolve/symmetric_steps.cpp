@@ -27,11 +27,6 @@ bool usable(const R* r) { return r != nullptr && r->geometry_a != nullptr && r->
 bool is_line(const ZRV2_geometry* g) { return g != nullptr && g->kind() == LINE; }
 bool point_like(const ZRV2_geometry* g) { return g != nullptr && g->reference_kind() == 0; }
 
-V mirror_direction(const V& d, ZRV2_geometry* axis) {
-  V m;
-  return zrv2_mirror_direction_about_line(m, d, axis);
-}
-
 // The record that puts `moved` on `aux` (value 0, half space usable, no data).
 R auxiliary_record(ZRV2_geometry* moved, ZRV2_geometry* aux) { return R(moved, aux, nullptr, 1, 0.0, nullptr); }
 
