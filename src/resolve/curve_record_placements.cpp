@@ -113,9 +113,10 @@ int meeting_ends(ZRV2_geometry* c1, ZRV2_geometry* c2, double ru, double rv, con
   return result;
 }
 
-// Point-point-curve: the turning-point re-measure of step 3 and step 6.
-int remeasure(ZRV2_geometry* curve, double t, int side, double d2, const V& q, double d1) {
-  return zrv2_offset_point_check(curve, t, side, d2, q, d1);
+// Point-point-curve: the turning-point re-measure. A1 lands at A2's offset point plus the offset D
+// between the two moved points, so A1 at d1 from Q is A2's offset point at d1 from Q - D.
+int remeasure(ZRV2_geometry* curve, double t, int side, double d2, const V& q, const V& offset, double d1) {
+  return zrv2_offset_point_check(curve, t, side, d2, sub(q, offset), d1);
 }
 
 }  // namespace
@@ -150,12 +151,13 @@ int R::place_point_point_curve(R* second, int code, ZRV2_transform_2d& out) {
       ZRV2_pp_ppa_t_data companion(curve, q, d);
       ZRV2_newtraph_1D turning(&companion);
       double tt = problem.recorded_parameter();
-      const int check = solve_1d(turning, curve, tt, tt, 0) != 0 ? remeasure(curve, tt, side, d2, q, d1) : 0;
+      const int check = solve_1d(turning, curve, tt, tt, 0) != 0 ? remeasure(curve, tt, side, d2, q, d, d1) : 0;
       if (check != 0) {
         t = tt;
         result = check;
       } else if (solved != 0) {
-        result = 2;
+        // The main root of a relaxed problem meets the conditions only within the coarse tolerance.
+        result = 1;
       } else {
         return 0;
       }
@@ -179,7 +181,7 @@ int R::place_point_point_curve(R* second, int code, ZRV2_transform_2d& out) {
       result = problem.is_converged(f) != 0 ? 2 : 1;
     } else {
       const double tb = engine.status().parameter_for(curve);
-      const int check = remeasure(curve, tb, side, d2, q, d1);
+      const int check = remeasure(curve, tb, side, d2, q, d, d1);
       if (check == 0) return 0;
       t = tb;
       result = check;

@@ -191,8 +191,8 @@ class ZRV2_resolve_record {
   int code_ert_centre_ellipse(ZRV2_resolve_record* second);
   int code_ert_centre_curve(ZRV2_resolve_record* second);
   // Symmetry record (this) with a distance record.
-  int solution_code_symmetry_point(ZRV2_resolve_record* other, int* code_valid);
-  int solution_code_axis_symmetry_line(ZRV2_resolve_record* other, int* code_valid);
+  int classify_symmetric_point(ZRV2_resolve_record* other, int* code_valid);
+  int classify_symmetric_line(ZRV2_resolve_record* other, int* code_valid);
   // Symmetric-pair and relative-transform steps (resolve/symmetric_steps.cpp): 2 placed, 1 placed
   // within the coarse tolerance only, 0 not possible; motion composed into x only on success.
   // This record (A, mirror partner B, axis C) with a second record of A.
@@ -208,6 +208,8 @@ class ZRV2_resolve_record {
   int place_both_symmetric_points(ZRV2_resolve_record* other, int code, ZRV2_transform_2d& x);
   // A onto the image of B under the relative transform C (its inverse with `inverse`).
   int place_by_relative_transform(ZRV2_transform_2d& x, int inverse);
+  // A turned to the direction of that image, then placed by the other record (rigid, by class).
+  int place_relative_then_rigid(ZRV2_resolve_record* other, ZRV2_transform_2d& x, int inverse);
   // Alignment recorder: 1 when A (B with use_b) is not point-like, else 0; stored unless frozen.
   int record_alignment_of(int use_b);
   // Steps after the angle record has turned A (a line): A at this record's value along or across

@@ -18,7 +18,9 @@ bool zrv2_set_transform_onto(ZRV2_transform_2d& out, int force, int scale, doubl
   const double s = th.s * tg.c - th.c * tg.s;
   const double fg = zrv2_scale_first_factor(tg);
   const double k = scale != 0 && fg != 0.0 ? zrv2_scale_first_factor(th) / fg : 1.0;
-  if (force == 0 && (std::fabs(s) > angular_resolution || std::fabs(k - 1.0) > angular_resolution)) return false;
+  // The angle, not its sine: a half turn has a zero sine but is as far from matching as can be.
+  const double turn = std::atan2(s, c);
+  if (force == 0 && (std::fabs(turn) > angular_resolution || std::fabs(k - 1.0) > angular_resolution)) return false;
   out.rotate_about(ZRV2_vector_2d(0.0, 0.0), s, c, linear_resolution, angular_resolution, relative_tolerance);
   if (scale != 0) out.scale_about_origin(k);
   // G's current origin, as out now carries it, goes onto H's.

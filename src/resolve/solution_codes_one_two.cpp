@@ -300,8 +300,8 @@ bool build_link_record(ZRV2_h_node* link, ZRV2_star_set_base* star_set, zrv2_cod
 // DISTANCE with SYMMETRY; `key_two` for the order distance first.
 int distance_with_symmetry(R& sym, R& dist, ZRV2_d_node* sym_d, bool key_two, int* code_valid) {
   if (sym_d->is_angular() != 0 || sym_d->star_in_state_1_or_3() == 0)
-    return sym.solution_code_symmetry_point(&dist, nullptr);
-  return sym.solution_code_axis_symmetry_line(&dist, key_two ? code_valid : nullptr);
+    return sym.classify_symmetric_point(&dist, nullptr);
+  return sym.classify_symmetric_line(&dist, key_two ? code_valid : nullptr);
 }
 
 int distance_with_pattern(R& pattern, ZRV2_d_node* pattern_d) {

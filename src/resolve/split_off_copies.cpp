@@ -274,19 +274,26 @@ int ZRV2_g_node::collect_scaling_constraints(ZRV2_stack<ZRV2_h_node>& stack) {
   return stack.empty() ? 0 : 1;
 }
 
-ZRV2_g_node* ZRV2_g_node::split_off_fix_copy(ZRV2_node_list* list, ZRV2_node_list* kit_constraints) {
-  const int k = kind();
-  if (geometry_object() == nullptr) return nullptr;
-  auto* const copy = new ZRV2_fix_g_node(this, list);
+namespace {
+
+// A fix copy of `node` by the tying constructor (it takes the node's place in its set), given the
+// node's links whose partner is internal and, with `moving_partners`, also those whose partner is not
+// fixed; the node is tied to it by internal constraints in `kit_constraints`.
+ZRV2_g_node* make_tied_fix_copy(ZRV2_g_node* node, ZRV2_node_list* list, ZRV2_node_list* kit_constraints,
+                                bool moving_partners) {
+  const int k = node->kind();
+  if (node->geometry_object() == nullptr) return nullptr;
+  auto* const copy = new ZRV2_fix_g_node(node, list);
   ZRV2_stack<ZRV2_h_node> links;
-  snapshot_active_links(this, links);
+  snapshot_active_links(node, links);
   for (std::size_t i = links.count(); i-- > 0;) {
     ZRV2_g_node* const partner = far_node(links.at(i));
     if (partner == nullptr) continue;
-    if (zrv2_is_internal_kind(partner->kind()) || !partner->is_fixed_direct()) links.at(i)->move_to_g_node(copy);
+    if (zrv2_is_internal_kind(partner->kind()) || (moving_partners && !partner->is_fixed_direct()))
+      links.at(i)->move_to_g_node(copy);
   }
   const auto tie = [&](int constraint_kind) {
-    auto* const d = new ZRV2_d_node(nullptr, this, copy, kit_constraints, constraint_kind, nullptr, 0);
+    auto* const d = new ZRV2_d_node(nullptr, node, copy, kit_constraints, constraint_kind, nullptr, 0);
     d->reset_for_evaluation(0);
   };
   switch (k) {
@@ -306,4 +313,37 @@ ZRV2_g_node* ZRV2_g_node::split_off_fix_copy(ZRV2_node_list* list, ZRV2_node_lis
       break;
   }
   return copy;
+}
+
+}  // namespace
+
+ZRV2_g_node* ZRV2_g_node::split_off_fix_copy(ZRV2_node_list* list, ZRV2_node_list* kit_constraints) {
+  return make_tied_fix_copy(this, list, kit_constraints, true);
+}
+
+ZRV2_g_node* zrv2_replace_sole_set_member(ZRV2_g_node* set, ZRV2_node_list* list, ZRV2_node_list* kit_constraints) {
+  if (set == nullptr || list == nullptr || kit_constraints == nullptr) return nullptr;
+  ZRV2_node_list* const members = set->member_list();
+  if (members == nullptr) return nullptr;
+  // The member list's own count bounds the walk, so a damaged link cannot make it run on.
+  ZRV2_g_node* sole = nullptr;
+  const int n = members->count();
+  ZRV2_node* node = members->head;
+  for (int i = 0; i < n && node != nullptr; ++i, node = node->next) {
+    ZRV2_g_node* const member = node->as_g_node();
+    if (member == nullptr || zrv2_is_internal_kind(member->kind())) continue;
+    if (sole != nullptr) return nullptr;  // more than one public member
+    sole = member;
+  }
+  if (sole == nullptr) return nullptr;
+  switch (sole->kind()) {
+    case kGKindPoint:
+    case kGKindLine:
+    case kGKindCircle:
+    case kGKindFixedRadiusCircle:
+      // Only the links to internal partners go to the copy; the rest stay with the member.
+      return make_tied_fix_copy(sole, list, kit_constraints, false);
+    default:
+      return nullptr;
+  }
 }

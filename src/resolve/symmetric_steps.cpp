@@ -27,11 +27,6 @@ bool usable(const R* r) { return r != nullptr && r->geometry_a != nullptr && r->
 bool is_line(const ZRV2_geometry* g) { return g != nullptr && g->kind() == LINE; }
 bool point_like(const ZRV2_geometry* g) { return g != nullptr && g->reference_kind() == 0; }
 
-V mirror_direction(const V& d, ZRV2_geometry* axis) {
-  V m;
-  return zrv2_mirror_direction_about_line(m, d, axis);
-}
-
 // The record that puts `moved` on `aux` (value 0, half space usable, no data).
 R auxiliary_record(ZRV2_geometry* moved, ZRV2_geometry* aux) { return R(moved, aux, nullptr, 1, 0.0, nullptr); }
 
@@ -199,25 +194,54 @@ int R::place_both_symmetric_points(R* other, int code, ZRV2_transform_2d& x) {
 // This record: A moved, B its partner, C the relative-transform geometry. A copy of B carried by the
 // transform's current value (its inverse with `inverse`), then the motion that lays A onto that copy
 // in the sense the dimension's half space names; 2. 0 without a transform geometry.
-int R::place_by_relative_transform(ZRV2_transform_2d& x, int inverse) {
-  if (!usable(this) || geometry_c == nullptr || geometry_c->kind() != RELATIVE_TRANSFORM) return 0;
-  const Tolerances tol = tolerances_of(geometry_a);
+namespace {
+
+// The image of the record's B under the current value of its relative transform C (the inverse with
+// `inverse`), laid on `image` (a copy of B). False without a transform geometry or when the inverse
+// does not exist.
+bool carry_b_by_relative_transform(const R& r, int inverse, ZRV2_copy_geometry& image) {
+  if (r.geometry_c == nullptr || r.geometry_c->kind() != RELATIVE_TRANSFORM) return false;
   ZRV2_transform_2d value_now;
-  geometry_c->current_relative_transform(value_now, 1);
+  r.geometry_c->current_relative_transform(value_now, 1);
   ZRV2_transform_2d carry;
   if (inverse != 0) {
-    if (!carry.set_inverse_of(value_now, tol.relative)) return 0;
+    if (!carry.set_inverse_of(value_now, tolerances_of(r.geometry_a).relative)) return false;
   } else {
     carry = value_now;
   }
-  ZRV2_copy_geometry image(*geometry_b);
   image.apply_transform(carry, 0);
+  return true;
+}
+
+}  // namespace
+
+int R::place_by_relative_transform(ZRV2_transform_2d& x, int inverse) {
+  if (!usable(this)) return 0;
+  const Tolerances tol = tolerances_of(geometry_a);
+  ZRV2_copy_geometry image(*geometry_b);
+  if (!carry_b_by_relative_transform(*this, inverse, image)) return 0;
   const int sense = half_space_word(data);
   ZRV2_transform_2d t;
   geometry_a->transform_onto_with_sense(&image, sense == ZRV_HALF_SPACE_LEFT || sense == ZRV_HALF_SPACE_RIGHT ? sense : -1,
                                        t);
   compose(t, x, tol);
   return 2;
+}
+
+// This record: A moved, B its partner, C the relative transform; `other` a distance-type record of A.
+// The transform fixes A's direction: an angle record of A against the carried image of B (value 0)
+// turns A, then the other record's rigid placement by class moves the turned A into place. Its
+// result; the motion is composed into x only when placed.
+int R::place_relative_then_rigid(R* other, ZRV2_transform_2d& x, int inverse) {
+  if (!usable(this) || !usable(other)) return 0;
+  const Tolerances tol = tolerances_of(geometry_a);
+  ZRV2_copy_geometry image(*geometry_b);
+  if (!carry_b_by_relative_transform(*this, inverse, image)) return 0;
+  R along_image = auxiliary_record(geometry_a, &image);
+  ZRV2_transform_2d t;
+  const int result = other->rigid_transform_by_class(&along_image, t);
+  if (result != 0) compose(t, x, tol);
+  return result;
 }
 
 // ---- Alignment recorders ----

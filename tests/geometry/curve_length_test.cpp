@@ -380,6 +380,35 @@ TEST_F(CurveLengthTest, CopyChainsThatCloseOnThemselvesEnd) {
   for (ZRV2_copy_parametric* c : {&first, &second, &third}) EXPECT_EQ(c->original_curve(), c);
 }
 
+// A copy on a closed chain answers for itself: its kind, limits, period, point and direction come
+// from the copy's own part instead of going round the chain; a copy whose chain reaches the ellipse
+// forwards to it.
+TEST_F(CurveLengthTest, CopiesOnAClosedChainAnswerWithoutGoingRound) {
+  auto e = ellipse(2.0, 1.0);
+  ZRV2_transform_2d identity;
+  ZRV2_copy_parametric first(e.get(), identity, &state, ctx());
+  ZRV2_copy_parametric second(&first, identity, &state, ctx());
+  EXPECT_EQ(second.kind(), ELLIPSE);
+  ZRV2_vector_2d p;
+  second.evaluate(0.0, &p, nullptr, nullptr, 1, 2);
+  EXPECT_NEAR(p.x, 2.2, 1e-12);  // the end of the major axis: (1, -2) + 2 (0.6, 0.8)
+  EXPECT_NEAR(p.y, -0.4, 1e-12);
+  first.set_copied_curve(&second);
+  for (ZRV2_copy_parametric* c : {&first, &second}) {
+    EXPECT_EQ(c->kind(), PARAMETRIC);
+    double upper = 0.0, lower = 0.0;
+    c->limits(upper, lower);
+    c->period();
+    c->discontinuity_count();
+    ZRV2_vector_2d q, d1;
+    c->evaluate(0.3, &q, &d1, nullptr, 1, 2);
+    c->reference_point(q, 1);
+    c->curve_direction(d1, 1);
+    ZRV2_transform_2d t;
+    c->compute_copy_transform(t, 1);
+  }
+}
+
 // ---- Loop segment measures ----
 
 TEST_F(CurveLengthTest, ArcMeasuresInClosedForm) {

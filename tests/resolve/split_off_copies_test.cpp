@@ -7,6 +7,7 @@
 #include "nodes/geometry/partial_copy_nodes.h"
 #include "resolve/level_fixture.h"
 #include "resolve/split_off_copies.h"
+#include "sets/set_g_node.h"
 
 namespace level_test {
 namespace {
@@ -123,6 +124,54 @@ TEST_F(SplitOffCopiesTest, FixCopyTakesTheLinksToMovingPartners) {
   EXPECT_TRUE(holds(n, to_anchor));
   EXPECT_TRUE(holds(copy, to_moving));
   EXPECT_NE(find_kind(n, COINCIDENT, copy), nullptr);
+}
+
+// A set whose only public member is a point, line or circle: a fix copy takes the member's place in
+// the set and the links to internal partners (the rest stay), tied to the member by the constraints
+// that fix its kind. Sets with two public members, or a member of another kind, are left alone.
+TEST_F(SplitOffCopiesTest, SoleSetMemberIsReplacedByAFixCopy) {
+  struct Case {
+    const char* name;
+    int kind;
+    std::vector<int> ties;
+  } cases[] = {
+      {"point", kGKindPoint, {COINCIDENT}},
+      {"line", kGKindLine, {COINCIDENT, PARALLEL}},
+      {"circle", kGKindCircle, {CONCENTRIC, EQUAL_RADIUS}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const member = c.kind == kGKindPoint  ? point(0.0, 0.0)
+                                : c.kind == kGKindLine ? line(0.0, 0.0, 1.0, 0.0)
+                                                       : circle(0.0, 0.0, 1.0);
+    auto* const set = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+    ASSERT_TRUE(dimension_system.move_to_set(member, set));
+    set->count_fixed_members();
+    ZRV2_d_node* const to_public = join(member, point(5.0, 5.0), DISTANCE);
+    ZRV2_g_node* const copy = zrv2_replace_sole_set_member(set, &list, &kit);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->is_fixed_direct());
+    EXPECT_EQ(copy->containing_set(0), set);
+    EXPECT_EQ(member->owner_list, &list);
+    EXPECT_TRUE(holds(member, to_public));
+    for (int tie : c.ties) EXPECT_NE(find_kind(member, tie, copy), nullptr) << tie;
+    set->erase();
+  }
+  {
+    auto* const set = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+    ASSERT_TRUE(dimension_system.move_to_set(point(0.0, 0.0), set));
+    ASSERT_TRUE(dimension_system.move_to_set(point(1.0, 0.0), set));
+    EXPECT_EQ(zrv2_replace_sole_set_member(set, &list, &kit), nullptr);
+    EXPECT_EQ(set->member_list()->count(), 2);
+    set->erase();
+  }
+  {
+    auto* const empty = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+    EXPECT_EQ(zrv2_replace_sole_set_member(empty, &list, &kit), nullptr);
+    empty->erase();
+  }
+  EXPECT_EQ(zrv2_replace_sole_set_member(point(0.0, 0.0), &list, &kit), nullptr);  // not a set
+  EXPECT_EQ(zrv2_replace_sole_set_member(nullptr, &list, &kit), nullptr);
 }
 
 TEST_F(SplitOffCopiesTest, LinesShareEqualGroupOnNullAndEmptyStacks) {

@@ -9,6 +9,7 @@
 #include "geometry/dimensions/relative_transform.h"
 #include "placement_fixture.h"
 #include "resolve/record_link_tests.h"
+#include "resolve/record_services.h"
 #include "resolve/resolve_record.h"
 
 namespace placement_test {
@@ -32,7 +33,7 @@ TEST_F(SymmetricStepsTest, MirroredPointFollowsTheCodeOfItsStart) {
     ZRV2_geometry* const a = point(start_x, 3.1);
     R sym(a, partner, nullptr, 1, 0.0, axis);
     R dist(a, q, nullptr, 1, 5.0, nullptr);
-    const int code = sym.solution_code_symmetry_point(&dist, nullptr);
+    const int code = sym.classify_symmetric_point(&dist, nullptr);
     ASSERT_GT(code, 0);
     ZRV2_transform_2d t;
     EXPECT_EQ(sym.place_mirrored(&dist, code, t), 2);
@@ -262,6 +263,64 @@ TEST_F(SymmetricStepsTest, RotatedThenOntoTheRelativeImage) {
   a->apply_transform(x, 0);
   EXPECT_NEAR(V::cross(ref_direction(a), V(1.0, 0.0)), 0.0, 1e-9);
   expect_point(ref_point(a), 3.0, 0.0);
+}
+
+// The relative transform fixes the line's direction (the image of B, a quarter turn of a horizontal
+// line, is vertical); the other record then puts it 2 from Q. Without a transform geometry nothing
+// is placed and x stays as it was.
+TEST_F(SymmetricStepsTest, RelativeTransformTurnsThenTheOtherRecordPlaces) {
+  ZRV2_relative_transform rt(nullptr, &state, &context, 1);
+  ZRV2_transform_2d value;
+  value.set_rotation(0.5 * kPi);
+  value.translate(V(1.0, 0.0));
+  rt.set_relative_transform(value);
+  for (int inverse : {0, 1}) {
+    SCOPED_TRACE(inverse);
+    ZRV2_geometry* const a = line(-4.0, 3.0, 1.0, 0.3);
+    ZRV2_geometry* const q = point(5.0, 5.0);
+    R rel(a, line(2.0, 0.0, 1.0, 0.0), nullptr, 1, 0.0, &rt);
+    R dist(a, q, nullptr, 1, 2.0, nullptr);
+    ZRV2_transform_2d x;
+    ASSERT_EQ(rel.place_relative_then_rigid(&dist, x, inverse), 2);
+    a->apply_transform(x, 0);
+    EXPECT_NEAR(V::dot(ref_direction(a), V(1.0, 0.0)), 0.0, 1e-9);
+    EXPECT_NEAR(distance_to_line(a, ref_point(q)), 2.0, 1e-9);
+  }
+  ZRV2_geometry* const a = line(-4.0, 3.0, 1.0, 0.3);
+  R no_transform(a, line(2.0, 0.0, 1.0, 0.0), nullptr, 1, 0.0, axis);
+  R dist(a, point(5.0, 5.0), nullptr, 1, 2.0, nullptr);
+  ZRV2_transform_2d x;
+  EXPECT_EQ(no_transform.place_relative_then_rigid(&dist, x, 0), 0);
+  EXPECT_EQ(no_transform.place_relative_then_rigid(nullptr, x, 0), 0);
+  EXPECT_TRUE(x.is_identity(1e-12, 1e-12));
+}
+
+// Offsets from the line y = 1 running along +x: a point and a parallel line by their side (cross
+// product with the direction), a crossing line by where along the line it crosses; 0 for what has
+// no such offset.
+TEST_F(SymmetricStepsTest, SignedOffsetFromALine) {
+  ZRV2_geometry* const b = line(0.0, 1.0, 1.0, 0.0);
+  struct Case {
+    const char* name;
+    ZRV2_geometry* a;
+    ZRV2_geometry* b;
+    double offset;
+  } cases[] = {
+      {"point above", point(3.0, 4.0), b, -3.0},
+      {"point below", point(-2.0, -1.0), b, 2.0},
+      {"circle centre", circle(0.0, 3.0, 1.0), b, -2.0},
+      {"crossing line", line(2.0, 0.0, 0.0, 1.0), b, 2.0},
+      {"slanted crossing line", line(-1.0, 0.0, 1.0, 1.0), b, 0.0},
+      {"parallel line below", line(5.0, -1.0, -1.0, 0.0), b, 2.0},
+      {"curve", curve(ELLIPSE, 0.0, 5.0, 0.0, 2.0, 1.0), b, 0.0},
+      {"reference not a line", point(3.0, 4.0), point(0.0, 0.0), 0.0},
+      {"no geometry", nullptr, b, 0.0},
+      {"no reference", point(3.0, 4.0), nullptr, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NEAR(zrv2_signed_offset_from_line(c.a, c.b), c.offset, 1e-12);
+  }
 }
 
 // Without dimension data there is no stored help parameter and the side state is unset.

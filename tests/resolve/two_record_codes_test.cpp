@@ -106,7 +106,7 @@ TEST_F(TwoRecordCodeTest, SymmetricPointCodeFollowsThePartnersPerpendicular) {
       ZRV2_geometry* const a = point(3.0, a_y[j]);
       R sym(a, point(3.0, partner_y[i]), nullptr, 1, 0.0, axis);
       R dist(a, q, nullptr, 1, 4.0, nullptr);
-      codes[i][j] = sym.solution_code_symmetry_point(&dist, nullptr);
+      codes[i][j] = sym.classify_symmetric_point(&dist, nullptr);
       EXPECT_GT(codes[i][j], 0);
     }
     EXPECT_NE(codes[i][0], codes[i][1]);
@@ -117,10 +117,10 @@ TEST_F(TwoRecordCodeTest, SymmetricPointCodeFollowsThePartnersPerpendicular) {
   // A moved line has no point alternatives here; missing geometry or an axis that is no line has no code.
   R line_sym(line(0.0, 1.0, 1.0, 1.0), line(0.0, -1.0, 1.0, -1.0), nullptr, 1, 0.0, axis);
   R dist(point(1.0, 1.0), q, nullptr, 1, 4.0, nullptr);
-  EXPECT_EQ(line_sym.solution_code_symmetry_point(&dist, nullptr), 0);
+  EXPECT_EQ(line_sym.classify_symmetric_point(&dist, nullptr), 0);
   R no_axis(point(3.0, 1.5), point(3.0, 2.0), nullptr, 1, 0.0, point(0.0, 0.0));
-  EXPECT_EQ(no_axis.solution_code_symmetry_point(&dist, nullptr), -1);
-  EXPECT_EQ(no_axis.solution_code_symmetry_point(nullptr, nullptr), -1);
+  EXPECT_EQ(no_axis.classify_symmetric_point(&dist, nullptr), -1);
+  EXPECT_EQ(no_axis.classify_symmetric_point(nullptr, nullptr), -1);
 }
 
 // A line mirrored about the axis meets the axis where its partner does: the other record's body is
@@ -135,15 +135,15 @@ TEST_F(TwoRecordCodeTest, AxisSymmetryLineCodePassesThroughTheMeetingPoint) {
   const double ys[2] = {3.0, -3.0};
   for (int i = 0; i < 2; ++i) {
     R other(point(4.0, ys[i]), q, nullptr, 1, 3.0, nullptr);
-    codes[i] = sym.solution_code_axis_symmetry_line(&other, nullptr);
+    codes[i] = sym.classify_symmetric_line(&other, nullptr);
     EXPECT_GT(codes[i], 0);
   }
   EXPECT_NE(codes[0], codes[1]);
 
   R point_sym(point(1.0, 1.0), point(1.0, -1.0), nullptr, 1, 0.0, axis);
   R other(point(4.0, 3.0), q, nullptr, 1, 3.0, nullptr);
-  EXPECT_EQ(point_sym.solution_code_axis_symmetry_line(&other, nullptr), -1);
-  EXPECT_EQ(sym.solution_code_axis_symmetry_line(nullptr, nullptr), -1);
+  EXPECT_EQ(point_sym.classify_symmetric_line(&other, nullptr), -1);
+  EXPECT_EQ(sym.classify_symmetric_line(nullptr, nullptr), -1);
 }
 
 }  // namespace

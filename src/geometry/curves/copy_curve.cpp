@@ -27,7 +27,10 @@ ZRV2_copy_parametric::ZRV2_copy_parametric(void* application_handle, ZRV2_solve_
 int ZRV2_copy_parametric::kind() const {
   if (copied_ == nullptr) return PARAMETRIC;
   ZRV2_geometry* root = copied_->original_curve();
-  return root != nullptr ? root->kind() : copied_->kind();
+  // A chain that closes on itself ends on a copy (the walk answers the copy it started from): it has
+  // no original kind, and asking that copy would go round the chain again.
+  if (root == nullptr || root->is_copy_parametric()) return PARAMETRIC;
+  return root->kind();
 }
 
 namespace {
@@ -36,6 +39,10 @@ namespace {
 ZRV2_geometry* next_in_chain(ZRV2_geometry* g) { return g->is_copy_parametric() ? g->copied_curve() : g; }
 
 }  // namespace
+
+ZRV2_geometry* ZRV2_copy_parametric::source() {
+  return copied_ != nullptr && original_curve() != this ? copied_ : nullptr;
+}
 
 ZRV2_geometry* ZRV2_copy_parametric::original_curve() {
   // Copies of copies are followed link by link, the slow walker one link for the fast one's two: a
@@ -53,7 +60,7 @@ ZRV2_geometry* ZRV2_copy_parametric::original_curve() {
 }
 
 int ZRV2_copy_parametric::compute_copy_transform(ZRV2_transform_2d& out, int transformed) {
-  if (improper_ != 0 || copied_ == nullptr) {
+  if (improper_ != 0 || source() == nullptr) {
     out = stored_;
     return 1;
   }
@@ -86,7 +93,7 @@ void ZRV2_copy_parametric::map(int transformed, ZRV2_vector_2d* point, ZRV2_vect
 }
 
 void ZRV2_copy_parametric::position_record(ZRV2_position_record& out, int n) {
-  if (copied_ == nullptr) return;
+  if (source() == nullptr) return;
   copied_->position_record(out, n);
   if (solve_state == nullptr) return;
   const int phase = solve_state->phase;
@@ -106,7 +113,7 @@ void ZRV2_copy_parametric::bake_transform() {
 
 void ZRV2_copy_parametric::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
                                     int transformed, int side) {
-  if (copied_ == nullptr) {
+  if (source() == nullptr) {
     for (ZRV2_vector_2d* v : {point, d1, d2})
       if (v != nullptr) v->assign(0.0, 0.0);
     return;
@@ -117,20 +124,20 @@ void ZRV2_copy_parametric::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector
 
 void ZRV2_copy_parametric::evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
                                          int side) {
-  if (copied_ == nullptr) return;
+  if (source() == nullptr) return;
   copied_->evaluate_base(t, point, d1, d2, side);
   map(1, point, d1, d2, nullptr);
 }
 
 ZRV2_vector_2d& ZRV2_copy_parametric::curve_direction(ZRV2_vector_2d& out, int transformed) {
-  if (copied_ == nullptr) return ZRV2_parametric::curve_direction(out, transformed);
+  if (source() == nullptr) return ZRV2_parametric::curve_direction(out, transformed);
   copied_->curve_direction(out, transformed);
   map(1, nullptr, &out, nullptr, nullptr);
   return out;
 }
 
 bool ZRV2_copy_parametric::limits(double& maximum, double& minimum) {
-  return copied_ != nullptr ? copied_->limits(maximum, minimum) : ZRV2_parametric::limits(maximum, minimum);
+  return source() != nullptr ? copied_->limits(maximum, minimum) : ZRV2_parametric::limits(maximum, minimum);
 }
 
 bool ZRV2_copy_parametric::bounded_limits(double& maximum, double& minimum) {
@@ -143,26 +150,26 @@ bool ZRV2_copy_parametric::has_bounds() {
   return root != this ? root->has_bounds() : ZRV2_parametric::has_bounds();
 }
 
-double ZRV2_copy_parametric::period() { return copied_ != nullptr ? copied_->period() : ZRV2_parametric::period(); }
+double ZRV2_copy_parametric::period() { return source() != nullptr ? copied_->period() : ZRV2_parametric::period(); }
 
-int ZRV2_copy_parametric::discontinuity_count() { return copied_ != nullptr ? copied_->discontinuity_count() : 0; }
+int ZRV2_copy_parametric::discontinuity_count() { return source() != nullptr ? copied_->discontinuity_count() : 0; }
 
 void ZRV2_copy_parametric::discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point,
                                               ZRV2_vector_2d* before, ZRV2_vector_2d* after) {
-  if (copied_ == nullptr) return;
+  if (source() == nullptr) return;
   copied_->discontinuity_data(index, parameter, point, before, after);
   map(1, point, before, after, nullptr);
 }
 
 ZRV2_vector_2d& ZRV2_copy_parametric::tangent_at_help_point(ZRV2_vector_2d& out, const ZRV2_help_point& help_point) {
-  if (copied_ == nullptr) return ZRV2_parametric::tangent_at_help_point(out, help_point);
+  if (source() == nullptr) return ZRV2_parametric::tangent_at_help_point(out, help_point);
   copied_->tangent_at_help_point(out, help_point);
   map(1, nullptr, &out, nullptr, nullptr);
   return out;
 }
 
 void ZRV2_copy_parametric::output_copy_transform() {
-  if (copied_ == nullptr) return;
+  if (source() == nullptr) return;
   ZRV2_transform_2d solved;
   compute_copy_transform(solved, 1);
   const double rel = relative_tolerance(), ang = angular_resolution();
@@ -180,21 +187,21 @@ ZRV2_transform_2d* ZRV2_copy_parametric::copy_transform() {
 }
 
 ZRV2_vector_2d& ZRV2_copy_parametric::reference_point(ZRV2_vector_2d& out, int transformed) {
-  if (copied_ == nullptr) return ZRV2_parametric::reference_point(out, transformed);
+  if (source() == nullptr) return ZRV2_parametric::reference_point(out, transformed);
   copied_->reference_point(out, 1);
   map(transformed, &out, nullptr, nullptr, nullptr);
   return out;
 }
 
 ZRV2_vector_2d& ZRV2_copy_parametric::reference_direction(ZRV2_vector_2d& out, int transformed) {
-  if (copied_ == nullptr) return ZRV2_parametric::reference_direction(out, transformed);
+  if (source() == nullptr) return ZRV2_parametric::reference_direction(out, transformed);
   copied_->reference_direction(out, 1);
   map(transformed, nullptr, &out, nullptr, nullptr);
   return out;
 }
 
 void ZRV2_copy_parametric::refresh_frame() {
-  if (copied_ == nullptr) return;
+  if (source() == nullptr) return;
   ZRV2_geometry* base = copied_->base_curve();
   if (base == nullptr) base = copied_;
   base->reference_point(reference_point_, 0);
@@ -224,6 +231,6 @@ double ZRV2_copy_parametric::parameter_tolerance() {
 }
 
 bool ZRV2_copy_parametric::has_evaluation_cache() {
-  ZRV2_geometry* base = copied_ != nullptr ? copied_->base_curve() : nullptr;
+  ZRV2_geometry* base = source() != nullptr ? copied_->base_curve() : nullptr;
   return base != nullptr && base != this && base->has_evaluation_cache();
 }

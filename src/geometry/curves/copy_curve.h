@@ -43,6 +43,9 @@ class ZRV2_copy_parametric : public ZRV2_parametric {
   ZRV2_vector_2d& tangent_at_help_point(ZRV2_vector_2d& out, const ZRV2_help_point& help_point) override;
   void set_copied_curve(ZRV2_geometry* curve) override { copied_ = curve != this ? curve : nullptr; }
   ZRV2_geometry* original_curve() override;
+  // The copied curve when its chain reaches an original; null without one or on a chain that closes on
+  // itself, whose queries would otherwise go round it without end.
+  ZRV2_geometry* source();
   ZRV2_geometry* copied_curve() override { return copied_ != nullptr ? copied_ : this; }
   bool is_copy_parametric() override { return true; }
   void output_copy_transform() override;
