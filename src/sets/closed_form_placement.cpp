@@ -104,7 +104,9 @@ int place_pattern_instance(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_geometry* mov
   ZRV2_geometry* const pattern = geometry_of(d->star_end_forward());
   if (partner == nullptr || pattern == nullptr) return 0;
   const int a_first = d->get_star_first_end() == link->owner_node() ? 1 : 0;
-  ZRV2_resolve_record r(moved, partner, d->dimension_data(), a_first, 0.0, pattern);
+  // The multiplier between the two instances is held by the PATTERNED constraint behind the star,
+  // not by the spoke itself.
+  ZRV2_resolve_record r(moved, partner, d->get_dimension_data_4(), a_first, 0.0, pattern);
   const int kind = moved->kind();
   if (pattern->kind() == kGKindLinearPattern) {
     if (is_point_like_kind(kind)) return r.translate_point_to_linear_image(out);
@@ -204,6 +206,7 @@ link_reference reference_of(ZRV2_h_node* link, ZRV2_d_node* d) {
       r.auxiliary = geometry_of(d->star_end_forward());
       break;
     case PATTERN:
+      r.data = d->get_dimension_data_4();
       r.b = geometry_of(pattern_node ? d->get_star_first_end() : link->star_partner());
       r.auxiliary = geometry_of(pattern_node ? d->get_star_second_end() : d->star_end_forward());
       break;
