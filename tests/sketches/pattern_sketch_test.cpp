@@ -209,31 +209,71 @@ TEST(PatternSketchTest, LinearPatternStepsInstancesAlongItsLine) {
   }
 }
 
-// A 2x2 grid of points over two fixed directions with steps 2 and 1.5.
-TEST(PatternSketchTest, DISABLED_TwoDimensionalPatternOfPointsFillsItsGrid) {
-  Sketch s;
-  FakeGeometry* const across = s.app.add_line(0.0, 0.0, 1.0, 0.0, "across");
-  FakeGeometry* const up = s.app.add_line(0.0, 0.0, 0.0, 1.0, "up");
-  ZRV2_g_node* const na = s.add(across, true);
-  ZRV2_g_node* const nu = s.add(up, true);
-  FakeGeometry* const p00 = s.app.add_point(1.0, 1.0, "p00");
-  FakeGeometry* const p10 = s.app.add_point(3.4, 0.7, "p10");
-  FakeGeometry* const p01 = s.app.add_point(1.3, 2.2, "p01");
-  FakeGeometry* const p11 = s.app.add_point(2.5, 2.9, "p11");
-  ZRV2_g_node* const n00 = s.add(p00, true);
-  ZRV2_g_node* const n10 = s.add(p10);
-  ZRV2_g_node* const n01 = s.add(p01);
-  ZRV2_g_node* const n11 = s.add(p11);
-  ZRV2_g_node* const pattern = s.pattern_2d(na, nu);
-  s.step(pattern, ZRV_PATTERN_2D_VALUE_1, 2.0);
-  s.step(pattern, ZRV_PATTERN_2D_VALUE_2, 1.5);
-  s.instance_2d(p00, n00, p10, n10, pattern, 1, 0);
-  s.instance_2d(p00, n00, p01, n01, pattern, 0, 1);
-  s.instance_2d(p00, n00, p11, n11, pattern, 1, 1);
+// A 2x2 grid over two fixed reference lines with two rigid steps: each free instance lands at its
+// lattice position from the fixed p00, whatever its start. Points and circles (which keep p00's
+// radius), an oblique lattice with a negative step, and a grid held by its far corner p11 instead,
+// whose source p00 and other instances are then placed backwards from it.
+TEST(PatternSketchTest, TwoDimensionalPatternFillsItsGrid) {
+  struct Case {
+    const char* name;
+    double d1[2], d2[2];  // the reference directions
+    double s1, s2;        // the steps
+    bool circles;
+    bool held_far;        // p11 is fixed, p00 free
+  };
+  const Case cases[] = {
+      {"points on a square lattice", {1.0, 0.0}, {0.0, 1.0}, 2.0, 1.5, false, false},
+      {"points on an oblique lattice, negative second step", {0.8, 0.6}, {0.0, 1.0}, 1.25, -2.0, false, false},
+      {"points, the grid held by its far corner", {1.0, 0.0}, {0.6, 0.8}, 3.0, 1.0, false, true},
+      {"circles on a square lattice", {1.0, 0.0}, {0.0, 1.0}, 4.0, 3.0, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sketch s;
+    ZRV2_g_node* const n1 = s.add(s.app.add_line(0.0, 0.0, c.d1[0], c.d1[1], "first"), true);
+    ZRV2_g_node* const n2 = s.add(s.app.add_line(0.0, 0.0, c.d2[0], c.d2[1], "second"), true);
+    auto at = [&](int i, int j, double wobble, int coordinate) {
+      return 1.0 + i * c.s1 * c.d1[coordinate] + j * c.s2 * c.d2[coordinate] + wobble;
+    };
+    auto instance = [&](int i, int j, double wx, double wy, double radius, const char* name) {
+      const double x = at(i, j, wx, 0);
+      const double y = at(i, j, wy, 1);
+      return c.circles ? s.app.add_circle(x, y, radius, name) : s.app.add_point(x, y, name);
+    };
+    // The fixed instance starts in place (radius 1), the free ones off their places.
+    FakeGeometry* const p00 = c.held_far ? instance(0, 0, -0.4, 0.2, 1.2, "p00") : instance(0, 0, 0.0, 0.0, 1.0, "p00");
+    FakeGeometry* const p10 = instance(1, 0, 0.4, -0.3, 1.3, "p10");
+    FakeGeometry* const p01 = instance(0, 1, 0.3, 0.3, 0.8, "p01");
+    FakeGeometry* const p11 = c.held_far ? instance(1, 1, 0.0, 0.0, 1.0, "p11") : instance(1, 1, -0.5, 0.4, 1.1, "p11");
+    ZRV2_g_node* const n00 = s.add(p00, !c.held_far);
+    ZRV2_g_node* const n10 = s.add(p10);
+    ZRV2_g_node* const n01 = s.add(p01);
+    ZRV2_g_node* const n11 = s.add(p11, c.held_far);
+    ZRV2_g_node* const pattern = s.pattern_2d(n1, n2);
+    s.step(pattern, ZRV_PATTERN_2D_VALUE_1, c.s1);
+    s.step(pattern, ZRV_PATTERN_2D_VALUE_2, c.s2);
+    const struct {
+      FakeGeometry* g;
+      ZRV2_g_node* n;
+      int i, j;
+    } members[] = {{p10, n10, 1, 0}, {p01, n01, 0, 1}, {p11, n11, 1, 1}};
+    for (const auto& m : members) s.instance_2d(p00, n00, m.g, m.n, pattern, m.i, m.j);
 
-  EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
-  expect_at(p10, 3.0, 1.0);
-  expect_at(p01, 1.0, 2.5);
-  expect_at(p11, 3.0, 2.5);
-  s.expect_relations_solved();
+    EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
+    expect_at(p00, 1.0, 1.0);
+    if (c.circles) {
+      EXPECT_NEAR(p00->radius, 1.0, kTolerance);
+    }
+    for (const auto& m : members) {
+      expect_at(m.g, at(m.i, m.j, 0.0, 0), at(m.i, m.j, 0.0, 1));
+      if (c.circles) {
+        EXPECT_NEAR(m.g->radius, 1.0, kTolerance) << m.g->name;
+      }
+    }
+    double v1 = 0.0, v2 = 0.0;
+    ZRV_pattern_2d_value(s.h, pattern, &v1, &v2);
+    EXPECT_NEAR(v1, c.s1, kTolerance);
+    EXPECT_NEAR(v2, c.s2, kTolerance);
+    s.expect_relations_solved();
+  }
 }
