@@ -253,6 +253,12 @@ int ZRV2_r_node::check_satisfied(ZRV2_manager_globals*, int report_mode) {
   const double required = required_value();
   double measured = 0.0;
   measured_size(&measured);
+  // A pattern's value is checked as placed: the compute passes set it through the current transform,
+  // which the untransformed value of measured_size does not yet carry.
+  ZRV2_g_node* const g = end_geometry_node();
+  ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
+  if (geometry != nullptr && (g->kind() == kGKindLinearPattern || g->kind() == kGKindCircularPattern))
+    measured = geometry->pattern_value(1) * g->geometry_pattern_sense();
   ZRV2_manager_globals* const context = kit_context();
   const double tolerance = context != nullptr ? context->linear_resolution : 0.0;
   // Strict: a NaN error fails.

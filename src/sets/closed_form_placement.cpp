@@ -22,6 +22,7 @@
 #include "resolve/solution_code_links.h"
 #include "resolve/size_tests.h"
 #include "resolve/sized_circle.h"
+#include "sets/patt2d_node.h"
 #include "sets/star_set_base.h"
 #include "zrv/zrv_enums.h"
 
@@ -104,7 +105,9 @@ int place_pattern_instance(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_geometry* mov
   ZRV2_geometry* const pattern = geometry_of(d->star_end_forward());
   if (partner == nullptr || pattern == nullptr) return 0;
   const int a_first = d->get_star_first_end() == link->owner_node() ? 1 : 0;
-  ZRV2_resolve_record r(moved, partner, d->dimension_data(), a_first, 0.0, pattern);
+  // The multiplier between the two instances is held by the PATTERNED constraint behind the star,
+  // not by the spoke itself.
+  ZRV2_resolve_record r(moved, partner, d->get_dimension_data_4(), a_first, 0.0, pattern);
   const int kind = moved->kind();
   if (pattern->kind() == kGKindLinearPattern) {
     if (is_point_like_kind(kind)) return r.translate_point_to_linear_image(out);
@@ -118,6 +121,31 @@ int place_pattern_instance(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_geometry* mov
   if (kind == kGKindEllipse) return r.place_as_circular_image(out);
   if (is_curve_kind(kind)) return r.place_curve_as_circular_image(out);
   return 0;
+}
+
+// A two-dimensional pattern instance placed from its star partner by the relation's two step counts;
+// -1 for a partner kind the member routines do not cover. The record reads the moved geometry itself
+// (the member routines only measure it): the step counts are signed by which of the relation's two
+// geometries is asked first, which a copy would not match.
+int place_patt2d_spoke(ZRV2_h_node* link, ZRV2_geometry* moved, ZRV2_transform_2d& out) {
+  ZRV2_geometry* const partner = geometry_of(link->star_partner());
+  ZRV2_d_node* const relation = zrv2_patt2d_relation_of_star(far_node(link));
+  ZRV2_geometry* const pattern = relation != nullptr ? geometry_of(relation->get_patt2d_ext_node()) : nullptr;
+  if (partner == nullptr || pattern == nullptr) return 0;
+  ZRV2_resolve_record r(moved, partner, relation->dimension_data());
+  r.geometry_c = pattern;
+  switch (partner->kind()) {
+    case kGKindPoint:
+      return r.place_patt2d_point(out);
+    case kGKindLine:
+      return r.place_patt2d_line(out);
+    case kGKindCircle:
+      return r.place_patt2d_circle(out);
+    case kGKindEllipse:
+      return r.place_patt2d_ellipse(out);
+    default:
+      return -1;
+  }
 }
 
 // The ordinary one-record placement by the class pair of moved and far geometry.
@@ -204,6 +232,7 @@ link_reference reference_of(ZRV2_h_node* link, ZRV2_d_node* d) {
       r.auxiliary = geometry_of(d->star_end_forward());
       break;
     case PATTERN:
+      r.data = d->get_dimension_data_4();
       r.b = geometry_of(pattern_node ? d->get_star_first_end() : link->star_partner());
       r.auxiliary = geometry_of(pattern_node ? d->get_star_second_end() : d->star_end_forward());
       break;
@@ -386,9 +415,12 @@ int zrv2_resolve_by_one_link(ZRV2_h_node* link, int /*solution*/, int follow, in
     r.geometry_c = geometry_of(d->star_end_forward());
     if (r.geometry_b == nullptr) return 0;
     return min_state(r.place_by_relative_transform(out, d->get_star_first_end() == moved ? 1 : 0), d);
+  } else if (d->kind == PATT2D_INT) {
+    const int result = place_patt2d_spoke(link, a, out);
+    if (result >= 0) return result;
   } else if (is_star_kind(d->kind)) {
-    // PROVISIONAL: axis-symmetry, pattern-node and two-dimensional pattern spokes have no placement
-    // here yet; they answer "not possible".
+    // PROVISIONAL: axis-symmetry and pattern-node spokes have no placement here yet; they answer
+    // "not possible".
     return 0;
   }
   // 3. Ordinary constraints.

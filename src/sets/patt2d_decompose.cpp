@@ -50,7 +50,12 @@ ZRV2_h_node* link_not_at(ZRV2_d_node* d, ZRV2_g_node* g) {
 // construction on), reporting its status through `owner`.
 ZRV2_g_node* make_linear_pattern_node(ZRV2_geometry* geometry, ZRV2_g_node* reference, ZRV2_node_list* list,
                                       ZRV2_g_node* owner) {
-  return new ZRV2_linear_pattern_node(geometry, reference, list, owner);
+  ZRV2_g_node* const node = new ZRV2_linear_pattern_node(geometry, reference, list, owner);
+  // Attached to its reference as an application pattern is, so that a reference erased first (a
+  // partition copy collapsed at teardown) clears the pattern's reference instead of leaving it
+  // dangling; the pattern's own erase takes it off the reference again.
+  if (reference != nullptr) reference->add_attached_node(node);
+  return node;
 }
 
 // A PATTERNED constraint from a to b on the linear pattern lp with multiplier k, recording `relation`.

@@ -151,7 +151,9 @@ int ZRV2_pattern_node::mark_resolved(ZRV2_g_node** node_out, int look_ahead, int
 int ZRV2_pattern_node::evaluate_constraints(evaluate_record& record) {
   notify_constraints();
   const bool free_kind = zrv2_is_internal_kind(kind()) || is_fixed_or_frozen() == 0;
-  if (status != RESOLVED || !free_kind || solution_choice == -1) return 1;
+  // A placed node is RESOLVED in the first compute pass and WELL_DEF or UNDER_DEF in the second; the
+  // value dimension is applied again in each pass, as the passes start from reset transforms.
+  if (!zrv2_is_resolved_status(status) || !free_kind || solution_choice == -1) return 1;
   if (apply_r_node_value() == 0) return 0;
   if (count_solution_choices() == 0) return 0;
   mark_under_defined();
