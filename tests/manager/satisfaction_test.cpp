@@ -297,7 +297,9 @@ TEST_F(PatternSatisfactionTest, GroupMeasuresTheFirstAgreeingStep) {
     ZRV2_resolution_scope scope(system->manager->context, 1e-4, 1e-6);
     double step = 0.0;
     EXPECT_EQ(group.measure_linear(&step), c.measured);
-    if (c.measured) EXPECT_NEAR(std::fabs(step), 10.0, 2e-5);
+    if (c.measured) {
+      EXPECT_NEAR(std::fabs(step), 10.0, 2e-5);
+    }
     EXPECT_FALSE(group.measure_linear(nullptr));
     int status = -1;
     EXPECT_TRUE(d1->patterned_status(&status));

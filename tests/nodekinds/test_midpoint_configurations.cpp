@@ -199,7 +199,9 @@ TEST_F(MidpointFigureTest, CirclePairReleasesTheMirroredEqualDistanceAndReportsI
 
     EXPECT_EQ(run(), through_midpoint ? 1 : 0);
     EXPECT_EQ(ug->first_link()->is_active(), !through_midpoint);
-    if (!through_midpoint) EXPECT_TRUE(hb->first_link()->is_active());
+    if (!through_midpoint) {
+      EXPECT_TRUE(hb->first_link()->is_active());
+    }
     EXPECT_NE(c->star, nullptr);  // the midpoint itself stays
     if (c->star != nullptr) zrv2_dissolve_midpoint_star(c->star);
     dimension_system.counts.circles = 0;

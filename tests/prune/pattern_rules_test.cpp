@@ -1,7 +1,7 @@
 // Instance relations of patterns stated twice, and star reductions of pattern hubs. Sketches are built
 // through the ZRV_ interface on the fake application and evaluated from moved starts; the pass
-// observer reads which rule acted and which relation went. (Pattern relations are not placed by the
-// solve yet, so these sketches check the pass's decisions, not the solved positions.)
+// observer reads which rule acted and which relation went. These sketches check the pass's decisions;
+// tests/sketches/pattern_sketch_test.cpp checks solved pattern positions.
 
 #include <gtest/gtest.h>
 
