@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <new>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/evaluation_setup.h"
+#include "evaluate/over_definition_pass.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
@@ -58,10 +60,34 @@ class EqualDistanceSketch : public ::testing::Test {
     EXPECT_NE(e, nullptr);
     return e;
   }
-  // The counts by kind and the analysis set-up (equality groups among others), then the pass.
-  void set_up_and_prune() {
+  // The counts by kind and the analysis set-up (equality groups among others).
+  void set_up() {
     root()->unknown_list.count_by_kind_all();
     zrv2_analysis_setup(root());
+  }
+  // Runs `probe` once, in the first round of the pass, right after the direction classes are drawn
+  // (and before any equal-distance rule of the round), so one rule can be judged on its own.
+  class Probe : public ZRV2_prune_observer {
+   public:
+    explicit Probe(std::function<void()> f) : probe(std::move(f)) {}
+    int rule_ran(int position, int answer) override {
+      if (position == zrv2_loop_position(10) && probe) {
+        probe();
+        probe = nullptr;
+      }
+      return answer;
+    }
+    std::function<void()> probe;
+  };
+  void set_up_and_probe(std::function<void()> f) {
+    Probe observer(std::move(f));
+    root()->prune_observer = &observer;
+    set_up_and_prune();
+    root()->prune_observer = nullptr;
+  }
+  // The same, then the over-definition pass.
+  void set_up_and_prune() {
+    set_up();
     root()->prune_overconstrained(0);
   }
   int evaluate() { return ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE); }

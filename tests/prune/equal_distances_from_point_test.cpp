@@ -96,3 +96,158 @@ TEST_F(EqualDistancesFromPointTest, EqualDistanceOnOneRayMakesPointsCoincide) {
 }
 
 }  // namespace
+
+namespace {
+
+// A right angle at P between a line along a fixed horizontal and its perpendicular, and the line QR
+// held parallel to a fixed line at 30 degrees: equal legs would put QR at 45 degrees, so equal legs
+// leave only P, Q and R as one point. Legs of two different groups say nothing of the kind.
+class RightIsoscelesCornerTest : public EqualDistanceSketch {
+ protected:
+  struct Corner {
+    Node p, q, r;
+  };
+  Corner build() {
+    const Node horizontal = line(0, -5, 1, 0, true);
+    const Node slanted = line(0, -8, std::cos(M_PI / 6), std::sin(M_PI / 6), true);
+    const Node p = point(0.1, 0.2);
+    const Node q = point(2.1, 0.1);
+    const Node r = point(0.2, 2.9);
+    const Node l1 = line(0, 0.15, 1, 0.02);
+    const Node l2 = line(0.1, 1, 0.03, 1);
+    const Node l3 = line(1, 1.5, -0.6, 1);
+    join(ZRV_COINCIDENT, p, l1);
+    join(ZRV_COINCIDENT, q, l1);
+    join(ZRV_COINCIDENT, p, l2);
+    join(ZRV_COINCIDENT, r, l2);
+    join(ZRV_COINCIDENT, q, l3);
+    join(ZRV_COINCIDENT, r, l3);
+    join(ZRV_PARALLEL, l1, horizontal);
+    join(ZRV_PERPENDICULAR, l2, l1);
+    join(ZRV_PARALLEL, l3, slanted);
+    return {p, q, r};
+  }
+};
+
+TEST_F(RightIsoscelesCornerTest, EqualLegsAtAFixedAngleOtherThan45DegreesMakeOnePoint) {
+  const Corner c = build();
+  equal(c.p, c.q, c.p, c.r);
+  set_up_and_prune();
+  EXPECT_TRUE(same(c.p.node, c.q.node));
+  EXPECT_TRUE(same(c.p.node, c.r.node));
+}
+
+TEST_F(RightIsoscelesCornerTest, LegsOfTwoGroupsMakeNothingIdentical) {
+  const Corner c = build();
+  const Node s = point(10, 10, true);
+  const Node t = point(12, 10, true);
+  const Node u = point(10, 20, true);
+  const Node v = point(10, 23, true);
+  equal(c.p, c.q, s, t);
+  equal(c.p, c.r, u, v);
+  set_up_and_prune();
+  EXPECT_FALSE(same(c.p.node, c.q.node));
+  EXPECT_FALSE(same(c.p.node, c.r.node));
+  // |PQ| = 2 and |PR| = 3 at a right angle: QR runs at atan(3/2), not along the 30-degree line, so
+  // the sketch is inconsistent as drawn; only the pass's decision is checked here.
+}
+
+// Q and R on a line L through P at one group distance and on one side of P are one point; o through R
+// perpendicular to L, and u on o with E on the parallel C to L through B, |uB| = |BE| on one side of
+// B, make u and E one point; the line G through Q and E is then o. The rule is judged on its own
+// early in the pass: the rest of the pass reaches the same lines by other ways once Q and R are one.
+class CollinearEqualDistancesTest : public EqualDistanceSketch {
+ protected:
+  struct Figure {
+    Node p, q, r, u, b, e, o, g;
+  };
+  Figure build() {
+    Figure f;
+    const Node l = line(0, 0, 1, 0);
+    f.p = point(0, 0, true);
+    f.q = point(4, 0);
+    f.r = point(4.2, 0);
+    f.o = line(4.2, 1, 0, 1);
+    f.u = point(4.2, 3);
+    f.b = point(0, 3);
+    f.e = point(4.1, 3);
+    const Node c = line(0, 3, 1, 0);
+    f.g = line(4, 1, 0.03, 1);
+    join(ZRV_COINCIDENT, f.p, l);
+    join(ZRV_COINCIDENT, f.q, l);
+    join(ZRV_COINCIDENT, f.r, l);
+    join(ZRV_COINCIDENT, f.r, f.o);
+    join(ZRV_PERPENDICULAR, f.o, l);
+    join(ZRV_COINCIDENT, f.u, f.o);
+    join(ZRV_COINCIDENT, f.u, c);
+    join(ZRV_COINCIDENT, f.b, c);
+    join(ZRV_COINCIDENT, f.e, c);
+    join(ZRV_PARALLEL, c, l);
+    join(ZRV_COINCIDENT, f.q, f.g);
+    join(ZRV_COINCIDENT, f.e, f.g);
+    join(ZRV_PARALLEL, f.g, f.o);
+    equal(f.p, f.q, f.p, f.r);
+    return f;
+  }
+};
+
+TEST_F(CollinearEqualDistancesTest, EqualDistancesOfOneGroupMakeTheCrossLinesIdentical) {
+  const Figure f = build();
+  equal(f.u, f.b, f.b, f.e);
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_collinear_equal_distances_at(f.p.node, &root()->internal_d_list), 1);
+    EXPECT_TRUE(same(f.o.node, f.g.node));
+  });
+}
+
+TEST_F(CollinearEqualDistancesTest, DistancesOfTwoGroupsAtBLeaveTheCrossLinesApart) {
+  const Figure f = build();
+  const Node s = point(20, 20, true);
+  const Node t = point(24, 20, true);
+  const Node w = point(20, 30, true);
+  const Node z = point(20, 34.5, true);
+  equal(f.u, f.b, s, t);
+  equal(f.b, f.e, w, z);
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_collinear_equal_distances_at(f.p.node, &root()->internal_d_list), 0);
+    EXPECT_FALSE(same(f.o.node, f.g.node));
+  });
+}
+
+// P at one group distance from two fixed points: P lies on their symmetry axis, which a midpoint
+// star states; the member to the second point goes. A second call adds nothing.
+TEST_F(EqualDistancesFromPointTest, PointEquidistantFromTwoFixedPointsGetsAMidpointOnce) {
+  const Node a = point(0, 0, true);
+  const Node b = point(6, 0, true);
+  const Node p = point(2.5, 3.3);
+  equal(a, p, b, p);
+  set_up_and_prune();
+  ZRV2_g_node_list* const unknown = &root()->unknown_list;
+  ZRV2_d_node_list* const internal = &root()->internal_d_list;
+  EXPECT_EQ(zrv2_fixed_pair_midpoints_at(p.node, unknown, internal), 1);
+  EXPECT_TRUE(p.node->is_midpoint_of(a.node, b.node));
+  EXPECT_EQ(zrv2_fixed_pair_midpoints_at(p.node, unknown, internal), 0);
+  EXPECT_EQ(zrv2_add_midpoint_if_free(p.node, a.node, a.node, unknown, internal), 0);
+}
+
+// Three fixed points at one group distance give two of the three pairs (the second and third, the
+// first and second, in group order); four give none.
+class FixedRunMidpointsTest : public EqualDistanceSketch, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FixedRunMidpointsTest, MidpointsOfFixedRunsOfThreeButNotFour) {
+  const int n = GetParam();
+  const Node p = point(0.2, 0.1);
+  std::vector<Node> ends;
+  for (int k = 0; k < n; ++k) ends.push_back(point(5 * std::cos(k * 1.3), 5 * std::sin(k * 1.3), true));
+  for (int k = 1; k < n; ++k) equal(p, ends[0], p, ends[k]);
+  set_up_and_prune();
+  EXPECT_EQ(zrv2_fixed_pair_midpoints_at(p.node, &root()->unknown_list, &root()->internal_d_list), n == 3 ? 1 : 0);
+  int stars = 0;
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) stars += p.node->is_midpoint_of(ends[i].node, ends[j].node) ? 1 : 0;
+  EXPECT_EQ(stars, n == 3 ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunLengths, FixedRunMidpointsTest, ::testing::Values(3, 4));
+
+}  // namespace
