@@ -111,6 +111,8 @@ class EqualDistanceSketch : public ::testing::Test {
     return x == y || (x != nullptr && y != nullptr && x->identity_class > 0 && x->identity_class == y->identity_class);
   }
 
+  static bool parallel_by_class(Node a, Node b) { return a.node->same_direction_class(b.node) != 0; }
+
   static double distance(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
   // Signed distance of a point from a line (fake lines keep a unit direction).
   static double side(const FakeGeometry* p, const FakeGeometry* l) { return (p->x - l->x) * l->dy - (p->y - l->y) * l->dx; }
