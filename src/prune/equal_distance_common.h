@@ -158,3 +158,21 @@ inline bool strictly_one_side_beyond(const V& p, const V& q, const V& a, const V
   return cross(minus(p, a), d) * cross(minus(q, a), d) > linear * linear;
 }
 }  // namespace zrv2_eqd
+
+namespace zrv2_eqd {
+// Every node of the g list once, from the head round the circular list. A visit may merge equality
+// groups, which erases group nodes other than the one visited, so the successor is read after the
+// visit, from the node visited (which stays). Nodes a visit links in at the head are not visited:
+// the walk ends when it comes round to the head.
+template <class F>
+void walk_live(ZRV2_g_node_list* list, F&& visit) {
+  if (list == nullptr) return;
+  ZRV2_node* node = list->head;
+  while (node != nullptr) {
+    visit(static_cast<ZRV2_g_node*>(node));
+    ZRV2_node* const next = node->next;
+    if (next == nullptr || next == node || next == list->head) break;
+    node = next;
+  }
+}
+}  // namespace zrv2_eqd

@@ -20,22 +20,6 @@ ZRV2_manager_globals* context_of_list(ZRV2_g_node_list* list) {
   return list != nullptr && list->head != nullptr ? static_cast<ZRV2_g_node*>(list->head)->context : nullptr;
 }
 
-// Every node of the g list once, from the head round the circular list. A visit may merge equality
-// groups, which erases group nodes other than the one visited, so the successor is read after the
-// visit, from the node visited (which stays). Nodes a visit links in at the head are not visited:
-// the walk ends when it comes round to the head.
-template <class F>
-void walk_live(ZRV2_g_node_list* list, F&& visit) {
-  if (list == nullptr) return;
-  ZRV2_node* node = list->head;
-  while (node != nullptr) {
-    visit(static_cast<ZRV2_g_node*>(node));
-    ZRV2_node* const next = node->next;
-    if (next == nullptr || next == node || next == list->head) break;
-    node = next;
-  }
-}
-
 template <class F>
 int walk_nodes(ZRV2_g_node_list* list, F&& rule) {
   int result = 0;
