@@ -1,0 +1,128 @@
+// Equal-distance groups that force geometries onto one another, built through the ZRV_ interface
+// from moved positions: the pass joins the pair (one identity class) only where the current
+// positions put both on the same sides. The rule adds the IDENTICAL and prunes nothing; the member
+// the identity leaves doubled is for the equality-group rules, so the figures are checked at the
+// pass.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/evaluation_setup.h"
+#include "manager/manager.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "prune/over_definition_rules.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+class EqualDistanceGroupsTest : public ::testing::Test {
+ protected:
+  EqualDistanceGroupsTest() {
+    h = new (memory) ZRV_dimension_system(1e-8, 1000.0, nullptr);
+    app.register_with(h);
+  }
+  ~EqualDistanceGroupsTest() override { ZRV_delete_dimension_system(h); }
+  ZRV2_idimension_system* root() const { return h->manager->root_system; }
+
+  struct Node {
+    FakeGeometry* owner;
+    ZRV2_g_node* node;
+  };
+  Node point(double x, double y) { return add(app.add_point(x, y), false); }
+  Node line(double px, double py, double dx, double dy, bool fixed = false) {
+    const double n = std::hypot(dx, dy);
+    return add(app.add_line(px, py, dx / n, dy / n), fixed);
+  }
+  Node add(FakeGeometry* g, bool fixed) {
+    ZRV2_g_node* const n = ZRV_add_g(h, g);
+    EXPECT_NE(n, nullptr);
+    if (fixed) ZRV_fix(h, n);
+    all.push_back(n);
+    return {g, n};
+  }
+  ZRV2_d_node* join(int kind, Node a, Node b, double value = 0.0) {
+    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(kind, value, a.owner, b.owner), a.node, b.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+  ZRV2_d_node* equal_distances(Node a, Node b, Node c, Node d) {
+    ZRV2_d_node* const e = ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, b.owner), a.node, b.node,
+                                      c.node, d.node);
+    EXPECT_NE(e, nullptr);
+    return e;
+  }
+  void set_up_and_prune() {
+    root()->unknown_list.count_by_kind_all();
+    zrv2_analysis_setup(root());
+    root()->prune_overconstrained(0);
+  }
+  void clear() {
+    for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
+    all.clear();
+  }
+  static bool joined(const Node& a, const Node& b) {
+    return a.node->identity_class > 0 && a.node->identity_class == b.node->identity_class;
+  }
+  // Signed offset of a line parallel to the x axis.
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+  std::vector<ZRV2_g_node*> all;
+};
+
+// Two movable lines parallel to a fixed line at one distance from it: one line when both stand on
+// one side, two lines when they stand on either side or one lies on the fixed line.
+TEST_F(EqualDistanceGroupsTest, EqualDistancesFromAFixedLineJoinLinesOnOneSide) {
+  struct Case {
+    double z_offset;
+    bool one;
+  };
+  for (const Case c : {Case{2.8, true}, Case{-2.9, false}, Case{0.0, false}}) {
+    const Node y = line(0, 0, 1, 0, true);
+    const Node x = line(0.3, 3.1, 1, 0.01);
+    const Node z = line(-0.4, c.z_offset, 1, -0.01);
+    join(ZRV_PARALLEL, x, y);
+    join(ZRV_PARALLEL, z, y);
+    equal_distances(x, y, z, y);
+    set_up_and_prune();
+    EXPECT_EQ(joined(x, z), c.one) << "offset " << c.z_offset;
+    clear();
+  }
+}
+
+// Two points at equal distances from two crossing fixed lines: one point when both stand on the
+// same sides of both lines; two points when they stand on either side of one line.
+TEST_F(EqualDistanceGroupsTest, PointsAtEqualDistancesFromTwoLinesOnTheSameSidesAreOnePoint) {
+  struct Case {
+    double qx, qy;
+    bool one;
+  };
+  for (const Case c : {Case{2.2, 1.1, true}, Case{2.1, -1.2, false}}) {
+    const Node l = line(0, 0, 1, 0, true);
+    const Node m = line(0, 0, 1, 1, true);
+    const Node p = point(2.0, 0.9);
+    const Node q = point(c.qx, c.qy);
+    equal_distances(p, l, q, l);
+    equal_distances(p, m, q, m);
+    set_up_and_prune();
+    EXPECT_EQ(joined(p, q), c.one) << "q " << c.qx << ", " << c.qy;
+    clear();
+  }
+}
+
+TEST_F(EqualDistanceGroupsTest, NoGroupsNoWork) {
+  EXPECT_EQ(zrv2_prune_equal_distances(nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(zrv2_prune_equal_distances(&root()->unknown_list, nullptr, nullptr), 0);
+}
+
+}  // namespace
