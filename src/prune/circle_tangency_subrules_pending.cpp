@@ -13,9 +13,3 @@ int zrv2_prune_equal_tangents_in_corner(ZRV2_g_node* /*a*/) { return 0; }
 int zrv2_prune_mutual_centre_coincidence(ZRV2_g_node* /*a*/) { return 0; }
 // PROVISIONAL: swapped tangents through a parallel not built; recognises nothing.
 int zrv2_prune_swapped_tangents_through_parallel(ZRV2_g_node* /*a*/) { return 0; }
-// PROVISIONAL: mirrored tangent lines not built; recognises nothing.
-int zrv2_prune_mirrored_tangent_lines(ZRV2_g_node* /*a*/) { return 0; }
-// PROVISIONAL: ring of tangent circles not built; recognises nothing.
-int zrv2_prune_tangent_circle_ring(ZRV2_g_node* /*a*/) { return 0; }
-// PROVISIONAL: parallelogram of centres not built; recognises nothing.
-int zrv2_prune_parallelogram_centres(ZRV2_g_node* /*a*/) { return 0; }
