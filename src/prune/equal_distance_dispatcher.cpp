@@ -8,6 +8,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_distance_common.h"
+#include "prune/equal_distance_groups.h"
 #include "prune/equal_distance_neighbour_rules.h"
 #include "prune/equal_distance_rules.h"
 #include "prune/over_definition_rules.h"
@@ -203,6 +204,12 @@ int zrv2_prune_symmetric_line_pairs(ZRV2_g_node_list* unknown, ZRV2_d_node_list*
 
 bool zrv2_circle_rule_positive(ZRV2_g_node* circle, ZRV2_d_node_list* internal) {
   return zrv2_circle_equal_radius_rule(circle, internal) > 0;
+}
+
+int zrv2_prune_equal_distance_markers(ZRV2_d_node_list* list) {
+  return walk_members(list, [&](ZRV2_d_node* d) {
+    return is_active(d->first_link()) ? zrv2_prune_equal_distances_point_pairs(d->first_link(), list) : 0;
+  });
 }
 
 int zrv2_circle_set_rule_call(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {

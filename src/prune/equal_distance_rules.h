@@ -46,6 +46,9 @@ int zrv2_prune_parallel_pair_identities(ZRV2_d_node_list* internal);
 // Per-node entry points beside the walkers.
 bool zrv2_circle_rule_positive(ZRV2_g_node* circle, ZRV2_d_node_list* internal);
 int zrv2_circle_set_rule_call(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal);
+// The point-pair rule of the equal-distance groups on every member of the list whose first end link
+// is active.
+int zrv2_prune_equal_distance_markers(ZRV2_d_node_list* list);
 int zrv2_point_foot_perpendiculars_at(ZRV2_g_node* p, ZRV2_d_node_list* internal);
 int zrv2_strip_crossing_perpendiculars_at(ZRV2_g_node* m, ZRV2_d_node_list* internal);
 int zrv2_parallel_pair_identities_at(ZRV2_d_node* member, ZRV2_d_node_list* internal);
