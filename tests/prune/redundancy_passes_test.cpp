@@ -10,6 +10,7 @@
 #include "nodes/constraints/equal_d_node.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/equal_distance_rules.h"
+#include "prune/equal_path_search.h"
 #include "prune/over_definition_rules.h"
 #include "prune/redundancy_passes.h"
 
@@ -160,6 +161,26 @@ TEST_F(RedundancyPassesTest, GridAndMirrorPassesKeepTheirGates) {
   EXPECT_EQ(zrv2_prune_redundancy_passes_tangent_grid(a.node), 0);
   EXPECT_EQ(zrv2_prune_redundancy_passes_mirrored_points(a.node), 0);
   EXPECT_EQ(zrv2_prune_redundancy_passes_rectangle(a.node), 0);
+}
+
+// The path-search run sets its record up afresh and empties the output stack before it searches.
+TEST_F(RedundancyPassesTest, PathSearchRunResetsItsRecordAndOutput) {
+  const Node a = point(0, 0);
+  const Node b = point(3, 0);
+  join(ZRV_DISTANCE, a, b, 3.0);
+  set_up();
+  zrv2_equal_path_search search;
+  ZRV2_stack<ZRV2_d_node> out;
+  out.push(nullptr);
+  std::uint32_t pool = 0;
+  zrv2_equal_path_search& same_record = zrv2_equal_path_search_run(search, a.node, b.node, nullptr, out, &pool);
+  EXPECT_EQ(&same_record, &search);
+  EXPECT_EQ(search.start, a.node);
+  EXPECT_EQ(search.second, b.node);
+  EXPECT_TRUE(out.empty());
+  EXPECT_NE(pool, 0u);  // the record's mark holds its bit while the record lives
+  search.mark.reset();
+  EXPECT_EQ(pool, 0u);
 }
 
 }  // namespace
