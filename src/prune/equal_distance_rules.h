@@ -7,6 +7,8 @@
 // agree, or mark an implied constraint PRUNED. Every added constraint goes into the internal list
 // the dispatcher was given. Each function answers nonzero when it changed something.
 
+#include <vector>
+
 class ZRV2_d_node;
 class ZRV2_g_node;
 class ZRV2_g_node_list;
@@ -59,6 +61,28 @@ int zrv2_merge_groups_of_equal_distances(ZRV2_g_node* group);
 int zrv2_rhombus_parallels_in_group(ZRV2_g_node* group, ZRV2_d_node_list* internal);
 int zrv2_concentric_tangent_distances_at(ZRV2_g_node* circle, ZRV2_d_node_list* internal);
 int zrv2_tangent_radius_members_in_group(ZRV2_g_node* group, ZRV2_d_node_list* internal);
+// The collecting steps of the group merge: each pushes the group node of every equal-distance member
+// it finds whose group number differs from `number`, the group being processed.
+struct zrv2_group_collector {
+  int number;                        // the group being processed
+  std::vector<ZRV2_g_node*> groups;  // group nodes found, in the order found
+
+  void take(ZRV2_d_node* member);
+  void take_between(ZRV2_g_node* x, ZRV2_g_node* y);
+};
+// The first line through A known parallel to the line B (written to *l), with the group of the member
+// between it and B; 0 when none.
+int zrv2_find_parallel_through_point(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node*& l, zrv2_group_collector& c);
+// The groups of the members from the points on L to B, then from the points on B to L.
+void zrv2_collect_groups_from_points_to_line(ZRV2_g_node* l, ZRV2_g_node* b, zrv2_group_collector& c);
+// The groups of the members across the strip: between points of L and B on a line perpendicular to L.
+void zrv2_collect_groups_across_strip(ZRV2_g_node* l, ZRV2_g_node* b, zrv2_group_collector& c);
+// Parallel lines M through A and N through B perpendicular to AB (written out), with the group of the
+// member between them; 0 when none.
+int zrv2_collect_groups_of_perpendicular_strip(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node*& m, ZRV2_g_node*& n,
+                                               zrv2_group_collector& c);
+// The groups whose members are as long as AB: across the strip of AB and through parallelograms.
+void zrv2_collect_groups_equal_to_point_pair(ZRV2_g_node* a, ZRV2_g_node* b, zrv2_group_collector& c);
 int zrv2_add_tangent_radius_member(ZRV2_g_node* m, ZRV2_g_node* n, ZRV2_g_node* group, ZRV2_d_node_list* internal);
 // A new equal-distance member between g1 and g2 in the group, in `list`, prepared for evaluation.
 ZRV2_d_node* zrv2_new_equal_distance_member(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* group,

@@ -90,38 +90,46 @@ bool frame_like(ZRV2_g_node* g) {
   return geometry != nullptr && geometry->reference_kind() == 3;
 }
 
-// ---- collecting steps of the merge rule ----
-
-struct Collector {
-  int number;                       // the group being processed
-  std::vector<ZRV2_g_node*> groups;  // group nodes found, in the order found
-
-  void take(ZRV2_d_node* member) {
-    if (member != nullptr && is_member(member) && number_of(member) != number) groups.push_back(group_of(member));
-  }
-  void take_between(ZRV2_g_node* x, ZRV2_g_node* y) {
-    if (x != nullptr && y != nullptr) take(zrv2_find_equal_d_node_between(x, y));
+// The group nodes that a merge list holds keep its mark until they are merged; whatever is left
+// when the rule ends (an exception included) is cleared here.
+struct MergeList {
+  ZRV2_flag& mark;
+  std::vector<ZRV2_g_node*> groups;
+  ~MergeList() {
+    for (ZRV2_g_node* g : groups) mark.clear_mark(g);
   }
 };
 
-bool find_parallel_through_point(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node*& l, Collector& c) {
+}  // namespace
+
+// ---- collecting steps of the merge rule ----
+
+void zrv2_group_collector::take(ZRV2_d_node* member) {
+  if (member != nullptr && is_member(member) && number_of(member) != number) groups.push_back(group_of(member));
+}
+
+void zrv2_group_collector::take_between(ZRV2_g_node* x, ZRV2_g_node* y) {
+  if (x != nullptr && y != nullptr) take(zrv2_find_equal_d_node_between(x, y));
+}
+
+int zrv2_find_parallel_through_point(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node*& l, zrv2_group_collector& c) {
   for (const Link& k : links_of(a, COINCIDENT)) {
     if (!is_line(k.far) || !parallel(k.far, b)) continue;
     l = k.far;
     c.take_between(l, b);
-    return true;
+    return 1;
   }
-  return false;
+  return 0;
 }
 
-void collect_from_points_to_line(ZRV2_g_node* l, ZRV2_g_node* b, Collector& c) {
+void zrv2_collect_groups_from_points_to_line(ZRV2_g_node* l, ZRV2_g_node* b, zrv2_group_collector& c) {
   for (const Link& k : links_of(l, COINCIDENT))
     if (is_point(k.far)) c.take_between(k.far, b);
   for (const Link& k : links_of(b, COINCIDENT))
     if (is_point(k.far)) c.take_between(k.far, l);
 }
 
-void collect_across_strip(ZRV2_g_node* l, ZRV2_g_node* b, Collector& c) {
+void zrv2_collect_groups_across_strip(ZRV2_g_node* l, ZRV2_g_node* b, zrv2_group_collector& c) {
   const Links on_b = links_of(b, COINCIDENT);
   for (const Link& x : links_of(l, COINCIDENT))
     for (const Link& y : on_b) {
@@ -130,7 +138,7 @@ void collect_across_strip(ZRV2_g_node* l, ZRV2_g_node* b, Collector& c) {
     }
 }
 
-bool collect_of_perpendicular_strip(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node*& m, ZRV2_g_node*& n, Collector& c) {
+int zrv2_collect_groups_of_perpendicular_strip(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node*& m, ZRV2_g_node*& n, zrv2_group_collector& c) {
   ZRV2_g_node* const ab = line_through(a, b);
   if (ab == nullptr) return false;
   const Links through_b = links_of(b, COINCIDENT);
@@ -141,18 +149,18 @@ bool collect_of_perpendicular_strip(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node*
       m = km.far;
       n = kn.far;
       c.take_between(m, n);
-      return true;
+      return 1;
     }
   }
-  return false;
+  return 0;
 }
 
-void collect_equal_to_point_pair(ZRV2_g_node* a, ZRV2_g_node* b, Collector& c) {
+void zrv2_collect_groups_equal_to_point_pair(ZRV2_g_node* a, ZRV2_g_node* b, zrv2_group_collector& c) {
   ZRV2_g_node* m = nullptr;
   ZRV2_g_node* n = nullptr;
-  if (collect_of_perpendicular_strip(a, b, m, n, c)) {
-    collect_from_points_to_line(m, n, c);
-    collect_across_strip(m, n, c);
+  if (zrv2_collect_groups_of_perpendicular_strip(a, b, m, n, c)) {
+    zrv2_collect_groups_from_points_to_line(m, n, c);
+    zrv2_collect_groups_across_strip(m, n, c);
   }
   const Links at_a = links_of(a, COINCIDENT);
   const Links at_b = links_of(b, COINCIDENT);
@@ -184,18 +192,6 @@ void collect_equal_to_point_pair(ZRV2_g_node* a, ZRV2_g_node* b, Collector& c) {
     }
   }
 }
-
-// The group nodes that a merge list holds keep its mark until they are merged; whatever is left
-// when the rule ends (an exception included) is cleared here.
-struct MergeList {
-  ZRV2_flag& mark;
-  std::vector<ZRV2_g_node*> groups;
-  ~MergeList() {
-    for (ZRV2_g_node* g : groups) mark.clear_mark(g);
-  }
-};
-
-}  // namespace
 
 ZRV2_d_node* zrv2_new_equal_distance_member(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* group,
                                             ZRV2_d_node_list* list) {
@@ -252,22 +248,22 @@ int zrv2_merge_groups_of_equal_distances(ZRV2_g_node* group_node) {
   for (ZRV2_d_node* m : members) {
     ZRV2_g_node *a, *b;
     if (!ends_of(m, a, b)) continue;
-    Collector c{group->group_number, {}};
+    zrv2_group_collector c{group->group_number, {}};
     ZRV2_g_node* l = nullptr;
     if (is_point(a) && is_point(b)) {
-      collect_equal_to_point_pair(a, b, c);
+      zrv2_collect_groups_equal_to_point_pair(a, b, c);
     } else if (is_point(a)) {
-      if (find_parallel_through_point(a, b, l, c)) {
-        collect_across_strip(l, b, c);
-        collect_from_points_to_line(l, b, c);
+      if (zrv2_find_parallel_through_point(a, b, l, c)) {
+        zrv2_collect_groups_across_strip(l, b, c);
+        zrv2_collect_groups_from_points_to_line(l, b, c);
       }
     } else if (is_line(a) && !is_point(b)) {
-      collect_across_strip(a, b, c);
-      collect_from_points_to_line(a, b, c);
+      zrv2_collect_groups_across_strip(a, b, c);
+      zrv2_collect_groups_from_points_to_line(a, b, c);
     } else if (is_line(a)) {
-      if (find_parallel_through_point(b, a, l, c)) {
-        collect_across_strip(l, a, c);
-        collect_from_points_to_line(l, a, c);
+      if (zrv2_find_parallel_through_point(b, a, l, c)) {
+        zrv2_collect_groups_across_strip(l, a, c);
+        zrv2_collect_groups_from_points_to_line(l, a, c);
       }
     }
     for (std::size_t k = c.groups.size(); k-- > 0;) {

@@ -113,4 +113,36 @@ TEST_F(EqualGroupRulesTest, CircleBetweenStripLinesTakesTheWidthAsRadius) {
   });
 }
 
+// Two groups measuring the gap between one pair of parallel lines, once between the lines and once
+// between a point of each on a common perpendicular, are one group: the one processed takes the other
+// in, and its members then report one group.
+TEST_F(EqualGroupRulesTest, GroupsMeasuringOneStripAreMerged) {
+  const Node m = line(0, 0, 1, 0, true);
+  const Node n = line(0, 3, 1, 0.01);
+  const Node k = line(2, 0, 0.01, 1);
+  const Node x = point(2, 0);
+  const Node y = point(2.1, 3);
+  const Node a = point(10, 0, true);
+  const Node b = point(10, 3.3);
+  const Node c = point(20, 0, true);
+  const Node d = point(20.2, 2.8);
+  join(ZRV_PARALLEL, n, m);
+  join(ZRV_PERPENDICULAR, k, m);
+  join(ZRV_COINCIDENT, x, m);
+  join(ZRV_COINCIDENT, x, k);
+  join(ZRV_COINCIDENT, y, n);
+  join(ZRV_COINCIDENT, y, k);
+  equal(m, n, a, b);
+  equal(x, y, c, d);
+  set_up_and_probe([&] {
+    ZRV2_d_node* const strip = zrv2_find_equal_d_node_between(m.node, n.node);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_FALSE(zrv2_same_equal_group(m.node, n.node, x.node, y.node));
+    EXPECT_EQ(zrv2_merge_groups_of_equal_distances(strip->get_equal_group_owner()), 1);
+    EXPECT_TRUE(zrv2_same_equal_group(m.node, n.node, x.node, y.node));
+    EXPECT_TRUE(zrv2_same_equal_group(a.node, b.node, c.node, d.node));
+    EXPECT_EQ(zrv2_merge_groups_of_equal_distances(strip->get_equal_group_owner()), 0);
+  });
+}
+
 }  // namespace
