@@ -83,6 +83,11 @@ int zrv2_collect_groups_of_perpendicular_strip(ZRV2_g_node* a, ZRV2_g_node* b, Z
                                                zrv2_group_collector& c);
 // The groups whose members are as long as AB: across the strip of AB and through parallelograms.
 void zrv2_collect_groups_equal_to_point_pair(ZRV2_g_node* a, ZRV2_g_node* b, zrv2_group_collector& c);
+// The member step of the merge for one pair: two points; a line and a further non-point geometry;
+// a point P and a geometry B (through the parallel to B through P).
+void zrv2_collect_groups_equal_to_pair(ZRV2_g_node* a, ZRV2_g_node* b, zrv2_group_collector& c);
+void zrv2_collect_groups_of_strip(ZRV2_g_node* l, ZRV2_g_node* b, zrv2_group_collector& c);
+void zrv2_collect_groups_of_point_line(ZRV2_g_node* p, ZRV2_g_node* b, zrv2_group_collector& c);
 int zrv2_add_tangent_radius_member(ZRV2_g_node* m, ZRV2_g_node* n, ZRV2_g_node* group, ZRV2_d_node_list* internal);
 // A new equal-distance member between g1 and g2 in the group, in `list`, prepared for evaluation.
 ZRV2_d_node* zrv2_new_equal_distance_member(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* group,

@@ -193,6 +193,22 @@ void zrv2_collect_groups_equal_to_point_pair(ZRV2_g_node* a, ZRV2_g_node* b, zrv
   }
 }
 
+// ---- the member step of the merge, for one pair ----
+
+void zrv2_collect_groups_equal_to_pair(ZRV2_g_node* a, ZRV2_g_node* b, zrv2_group_collector& c) {
+  zrv2_collect_groups_equal_to_point_pair(a, b, c);
+}
+
+void zrv2_collect_groups_of_strip(ZRV2_g_node* l, ZRV2_g_node* b, zrv2_group_collector& c) {
+  zrv2_collect_groups_across_strip(l, b, c);
+  zrv2_collect_groups_from_points_to_line(l, b, c);
+}
+
+void zrv2_collect_groups_of_point_line(ZRV2_g_node* p, ZRV2_g_node* b, zrv2_group_collector& c) {
+  ZRV2_g_node* l = nullptr;
+  if (zrv2_find_parallel_through_point(p, b, l, c) != 0) zrv2_collect_groups_of_strip(l, b, c);
+}
+
 ZRV2_d_node* zrv2_new_equal_distance_member(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* group,
                                             ZRV2_d_node_list* list) {
   ZRV2_equal_size* const into = as_group(group);
@@ -249,22 +265,14 @@ int zrv2_merge_groups_of_equal_distances(ZRV2_g_node* group_node) {
     ZRV2_g_node *a, *b;
     if (!ends_of(m, a, b)) continue;
     zrv2_group_collector c{group->group_number, {}};
-    ZRV2_g_node* l = nullptr;
     if (is_point(a) && is_point(b)) {
-      zrv2_collect_groups_equal_to_point_pair(a, b, c);
+      zrv2_collect_groups_equal_to_pair(a, b, c);
     } else if (is_point(a)) {
-      if (zrv2_find_parallel_through_point(a, b, l, c)) {
-        zrv2_collect_groups_across_strip(l, b, c);
-        zrv2_collect_groups_from_points_to_line(l, b, c);
-      }
+      zrv2_collect_groups_of_point_line(a, b, c);
     } else if (is_line(a) && !is_point(b)) {
-      zrv2_collect_groups_across_strip(a, b, c);
-      zrv2_collect_groups_from_points_to_line(a, b, c);
+      zrv2_collect_groups_of_strip(a, b, c);
     } else if (is_line(a)) {
-      if (zrv2_find_parallel_through_point(b, a, l, c)) {
-        zrv2_collect_groups_across_strip(l, a, c);
-        zrv2_collect_groups_from_points_to_line(l, a, c);
-      }
+      zrv2_collect_groups_of_point_line(b, a, c);
     }
     for (std::size_t k = c.groups.size(); k-- > 0;) {
       ZRV2_g_node* const found = c.groups[k];
