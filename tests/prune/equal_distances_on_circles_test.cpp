@@ -137,6 +137,36 @@ TEST_P(EqualQuadrilateralTest, EqualParallelSegmentsMakeAParallelogramOnlyWhenTh
 
 INSTANTIATE_TEST_SUITE_P(Crossing, EqualQuadrilateralTest, ::testing::Bool());
 
+// A line through a point of the circle at the radius from a line through the centre touches the
+// circle; without the radius in a group nothing is added.
+class RadiusTangentTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RadiusTangentTest, LineAtTheRadiusFromADiameterLineTouchesTheCircle) {
+  const bool radius_in_group = GetParam();
+  const Node c = circle(0, 0, 3);
+  const Node o = point(0, 0);
+  const Node p = point(0.1, 3);
+  const Node m = line(0, 0, 1, 0, true);
+  const Node t = line(0, 3, 1, 0.02);
+  const Node a = point(10, 0, true);
+  const Node b = point(10, 3.1);
+  join(ZRV_CONCENTRIC, o, c);
+  join(ZRV_COINCIDENT, p, c);
+  join(ZRV_COINCIDENT, p, t);
+  join(ZRV_COINCIDENT, o, m);
+  if (radius_in_group) {
+    equal(c, o, m, t);
+  } else {
+    equal(a, b, m, t);
+  }
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_tangent_lines_at_radius(c.node, &root()->internal_d_list), radius_in_group ? 1 : 0);
+    EXPECT_EQ(zrv2_tangent_lines_at_radius(c.node, &root()->internal_d_list), 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Radius, RadiusTangentTest, ::testing::Bool());
+
 // The position tests on which the rules tell sides apart.
 TEST_F(EqualDistancesOnCirclesTest, PositionTestsTellRaysSidesAndCrossings) {
   const Node o = point(0, 0);
