@@ -116,6 +116,13 @@ inline bool same_group(ZRV2_d_node* a, ZRV2_d_node* b) {
   return g != nullptr && g == group_of(b);
 }
 inline bool is_active(const ZRV2_h_node* link) { return link != nullptr && link->is_active(); }
+// The active member between a and b (either order) in the group of `member`; null when none.
+inline ZRV2_d_node* member_in_group_between(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node* member) {
+  if (a == nullptr || b == nullptr || group_of(member) == nullptr) return nullptr;
+  for (const Link& k : equality_links_of(a))
+    if (same_group(k.d, member) && (k.far == b || one_class(k.far, b))) return k.d;
+  return nullptr;
+}
 
 // ---- tolerances ----
 inline double linear_of(const ZRV2_g_node* g) {

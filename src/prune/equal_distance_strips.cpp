@@ -77,12 +77,12 @@ int zrv2_quadrilateral_parallels_in_group(ZRV2_g_node* group, ZRV2_d_node_list* 
   int result = 0;
   for (std::size_t i = 0; i + 1 < members.size(); ++i) {
     ZRV2_g_node *a, *b;
-    if (!point_ends(members[i], a, b) || one_class(a, b)) continue;
+    if (!is_active(members[i]->first_link()) || !point_ends(members[i], a, b) || one_class(a, b)) continue;
     ZRV2_g_node* const l1 = line_through(a, b);
     if (l1 == nullptr) continue;
     for (std::size_t j = i + 1; j < members.size(); ++j) {
       ZRV2_g_node *c, *d;
-      if (!point_ends(members[j], c, d)) continue;
+      if (!is_active(members[j]->first_link()) || !point_ends(members[j], c, d)) continue;
       if (one_class(a, c) || one_class(a, d) || one_class(b, c) || one_class(b, d) || one_class(c, d)) continue;
       ZRV2_g_node* const l2 = line_through(c, d);
       if (l2 == nullptr || one_class(l2, l1)) continue;
@@ -91,10 +91,16 @@ int zrv2_quadrilateral_parallels_in_group(ZRV2_g_node* group, ZRV2_d_node_list* 
       ZRV2_g_node* const o = line_through(b, c);
       ZRV2_g_node* const t = line_through(b, d);
       if ((l == nullptr && m == nullptr) || (o == nullptr && t == nullptr)) continue;
+      int added = 0;
       if (l != nullptr && t != nullptr && !one_class(l, t))
-        result |= pair_parallels(zrv2_classify_equal_quadrilateral(a, b, c, d, l1, l2, l, t), l1, l2, l, t, internal);
-      if (m != nullptr && o != nullptr && !one_class(m, o))
-        result |= pair_parallels(zrv2_classify_equal_quadrilateral(a, b, d, c, l1, l2, m, o), l1, l2, m, o, internal);
+        added = pair_parallels(zrv2_classify_equal_quadrilateral(a, b, c, d, l1, l2, l, t), l1, l2, l, t, internal);
+      if (added == 0 && m != nullptr && o != nullptr && !one_class(m, o))
+        added = pair_parallels(zrv2_classify_equal_quadrilateral(a, b, d, c, l1, l2, m, o), l1, l2, m, o, internal);
+      if (added == 0) continue;
+      // Both pairs of opposite sides are now parallel: a parallelogram, whose side CD is as long as
+      // AB whatever the group says. The member CD repeats AB and goes.
+      members[j]->release_with_status(PRUNED);
+      result = 1;
     }
   }
   return result;
@@ -121,8 +127,14 @@ int zrv2_strip_crossing_perpendiculars_at(ZRV2_g_node* m, ZRV2_d_node_list* inte
       if (!is_point(b) || zrv2_find_link_to_class(on_n, b, 0) == nullptr) continue;
       ZRV2_g_node* const ab = line_through(a, b);
       if (ab == nullptr || perpendicular(ab, m) || !gate(m, ab)) continue;
-      // A on M and B on N with |AB| the strip width: AB is the common perpendicular.
-      if (m->add_constraint(PERPENDICULAR, ab, internal, nullptr, nullptr) != nullptr) result = 1;
+      // A on M and B on N with |AB| the strip width: AB is the common perpendicular. Once it is
+      // said, |AB| is the width whatever the group says, so the member between A and B repeats the
+      // strip's member and goes.
+      ZRV2_d_node* const repeated = member_in_group_between(a, b, md.d);
+      if (repeated == nullptr || repeated == md.d) continue;
+      if (m->add_constraint(PERPENDICULAR, ab, internal, nullptr, nullptr) == nullptr) continue;
+      repeated->release_with_status(PRUNED);
+      result = 1;
     }
   }
   return result;
@@ -192,9 +204,15 @@ int zrv2_equidistant_point_parallels_at(ZRV2_h_node* end, ZRV2_d_node_list* inte
     if (!zrv2_same_equal_group(m, p, m, q)) continue;
     ZRV2_g_node* const n = line_through(p, q);
     if (n == nullptr || parallel(n, m) || perpendicular(n, m) || !gate(m, n)) continue;
-    // Two points at one distance from M on the same side: their line runs parallel to M.
+    // Two points at one distance from M on the same side: their line runs parallel to M. Once it
+    // does, Q is as far from M as P, so the member from M to Q repeats the one from M to P and goes.
     if (!strictly_one_side(point_of(p), point_of(q), line_point_of(m), line_direction_of(m), linear_of(m))) continue;
-    if (m->add_constraint(PARALLEL, n, internal, nullptr, nullptr) != nullptr) result = 1;
+    ZRV2_d_node* const kept = member_in_group_between(m, p, zrv2_walk::constraint_of(end));
+    ZRV2_d_node* const repeated = kept != nullptr ? member_in_group_between(m, q, kept) : nullptr;
+    if (repeated == nullptr || repeated == kept) continue;
+    if (m->add_constraint(PARALLEL, n, internal, nullptr, nullptr) == nullptr) continue;
+    repeated->release_with_status(PRUNED);
+    result = 1;
   }
   return result;
 }

@@ -348,6 +348,10 @@ int zrv2_rhombus_parallels_in_group(ZRV2_g_node* group_node, ZRV2_d_node_list* i
             result = 1;
             // One pair of opposite sides parallel makes the kite a rhombus: one common length.
             if (merge_into(group_node, group_of(u.d))) rescan = true;
+            // Both pairs of opposite sides are now parallel: in the parallelogram SXZY, XZ is as long
+            // as SY and ZY as SX, so the kite's own two members repeat the first group's and go.
+            r.d->release_with_status(PRUNED);
+            u.d->release_with_status(PRUNED);
             break;
           }
         }

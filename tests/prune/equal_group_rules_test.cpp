@@ -52,9 +52,9 @@ TEST_F(EqualGroupRulesTest, GroupWithoutZeroMemberIsLeftAlone) {
 }
 
 // Kite SXZY with |SX| = |SY| in one group and |XZ| = |ZY| in another, and XZ held parallel to SY: the
-// kite is a rhombus, so SX gets parallel to ZY and the two groups become one. With no parallel sides
-// nothing is added. (The pass's decision only: the members the rhombus then repeats are left to the
-// per-geometry redundancy passes.)
+// kite is a rhombus, so SX gets parallel to ZY and the two groups become one; the kite's own members
+// XZ and ZY then repeat SY and SX and go, while SX and SY stay. With no parallel sides nothing is
+// added or released. (KiteSolvesTest solves both sketches.)
 class RhombusTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(RhombusTest, KiteWithOneParallelPairBecomesARhombusOfOneGroup) {
@@ -82,7 +82,9 @@ TEST_P(RhombusTest, KiteWithOneParallelPairBecomesARhombusOfOneGroup) {
   equal(s, x, s, y);
   equal(x, z, z, y);
   set_up_and_prune();
-  EXPECT_EQ(zrv2_same_equal_group(s.node, x.node, x.node, z.node), held_parallel);
+  EXPECT_TRUE(zrv2_same_equal_group(s.node, x.node, s.node, y.node));
+  EXPECT_EQ(zrv2_find_equal_d_node_between(x.node, z.node) == nullptr, held_parallel);
+  EXPECT_EQ(zrv2_find_equal_d_node_between(z.node, y.node) == nullptr, held_parallel);
   EXPECT_EQ(added_between(PARALLEL, l1, d) > 0 || parallel_by_class(l1, d), held_parallel);
 }
 
