@@ -151,4 +151,44 @@ TEST_P(EqualParallelSegmentsSolveTest, EqualParallelSegmentsSolve) {
 
 INSTANTIATE_TEST_SUITE_P(Crossing, EqualParallelSegmentsSolveTest, ::testing::Bool());
 
+// P the right-angle corner of PQR with |PQ| = |PR|; QS and RD equal and parallel to the line u
+// through P, and SD perpendicular to them: Q and R are mirror images about u. Nothing of the sketch
+// may be left unsolved for it: every incidence, direction and both equalities hold.
+TEST_F(EqualDistanceSolvesTest, RightIsoscelesCornerWithEqualParallelTailsSolves) {
+  const double h = std::sqrt(2.0);
+  const Node p = point(0, 0, true);
+  const Node l1 = line(0, 0, 1, 0, true);
+  const Node q = point(3.2, 0.1);
+  const Node r = point(0.2, 2.7);
+  const Node s = point(3.1 + h, h + 0.2);
+  const Node d = point(h - 0.1, 3.3 + h);
+  const Node l2 = line(0, 0, 0.05, 1);
+  const Node u = line(0, 0, 1, 1.1);
+  const Node t = line(3, 0, 1, 0.9);
+  const Node f = line(0, 3, 1, 1.05);
+  const Node g = line(3 + h, h, -1, 1.1);
+  for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f},
+                               {s, g}, {d, g}})
+    keep(join(ZRV_COINCIDENT, pt, ln));
+  keep(join(ZRV_PERPENDICULAR, l1, l2));
+  keep(join(ZRV_PARALLEL, u, t));
+  keep(join(ZRV_PARALLEL, f, t));
+  keep(join(ZRV_PERPENDICULAR, g, f));
+  keep(join(ZRV_DISTANCE, p, q, 3.0));
+  keep(equal(p, q, p, r));
+  keep(equal(q, s, r, d));
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  expect_all_solved(made);
+  EXPECT_NEAR(distance(p.owner, q.owner), 3.0, 1e-6);
+  EXPECT_NEAR(distance(p.owner, r.owner), 3.0, 1e-6);
+  EXPECT_NEAR(distance(q.owner, s.owner), distance(r.owner, d.owner), 1e-6);
+  EXPECT_NEAR(dot_directions(l1.owner, l2.owner), 0.0, 1e-6);
+  EXPECT_NEAR(cross_directions(u.owner, t.owner), 0.0, 1e-6);
+  EXPECT_NEAR(cross_directions(f.owner, t.owner), 0.0, 1e-6);
+  EXPECT_NEAR(dot_directions(g.owner, f.owner), 0.0, 1e-6);
+  for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f},
+                               {s, g}, {d, g}})
+    EXPECT_NEAR(gap(pt.owner, ln.owner), 0.0, 1e-6);
+}
+
 }  // namespace
