@@ -191,4 +191,48 @@ TEST_F(EqualDistanceSolvesTest, RightIsoscelesCornerWithEqualParallelTailsSolves
     EXPECT_NEAR(gap(pt.owner, ln.owner), 0.0, 1e-6);
 }
 
+// Two movable lines held parallel to a fixed line at one distance from it: on one side they become
+// one line, on either side they stay two. Both sketches solve with the two distances equal.
+class EqualStripsSolveTest : public EqualDistanceSolvesTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(EqualStripsSolveTest, LinesAtOneDistanceFromAFixedLineSolve) {
+  const Node y = line(0, 0, 1, 0, true);
+  const Node x = line(0.3, 3.1, 1, 0.01);
+  const Node z = line(-0.4, GetParam(), 1, -0.01);
+  const Node o = point(0, 0, true);
+  keep(join(ZRV_PARALLEL, x, y));
+  keep(join(ZRV_PARALLEL, z, y));
+  keep(join(ZRV_DISTANCE, o, x, 3.0));
+  keep(equal(x, y, z, y));
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  expect_all_solved(made);
+  EXPECT_NEAR(gap(o.owner, x.owner), 3.0, 1e-6);
+  EXPECT_NEAR(gap(o.owner, z.owner), 3.0, 1e-6);
+  EXPECT_NEAR(cross_directions(z.owner, y.owner), 0.0, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, EqualStripsSolveTest, ::testing::Values(2.8, -2.9));
+
+// Two points at equal distances from two crossing fixed lines: on the same sides of both they become
+// one point, across one line they stay two. Both sketches solve with the distances equal.
+class EqualOffsetsSolveTest : public EqualDistanceSolvesTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(EqualOffsetsSolveTest, PointsAtEqualDistancesFromTwoLinesSolve) {
+  const Node l = line(0, 0, 1, 0, true);
+  const Node m = line(0, 0, 1, 1, true);
+  const Node p = point(2.0, 0.9);
+  const Node q = point(2.2, GetParam());
+  const Node o = point(0, 0, true);
+  keep(join(ZRV_DISTANCE, o, p, 2.5));
+  keep(equal(p, l, q, l));
+  keep(equal(p, m, q, m));
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  expect_all_solved(made);
+  EXPECT_NEAR(distance(o.owner, p.owner), 2.5, 1e-6);
+  EXPECT_NEAR(gap(p.owner, l.owner), gap(q.owner, l.owner), 1e-6);
+  EXPECT_NEAR(gap(p.owner, m.owner), gap(q.owner, m.owner), 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, EqualOffsetsSolveTest, ::testing::Values(1.1, -1.2));
+
 }  // namespace
