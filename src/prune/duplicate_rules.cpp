@@ -31,6 +31,7 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/constraint_link_record.h"
 #include "prune/over_definition_rules.h"
+#include "prune/redundancy_passes.h"
 #include "resolve/resolve_record.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
@@ -248,9 +249,11 @@ bool axes_share_class(ZRV2_d_node* d1, ZRV2_d_node* d2) {
   return same_identity_class(d1->star_end_forward(), d2->star_end_forward());
 }
 
-// PROVISIONAL: the equal-distance redundancy pass of the equal-distance rules is not built; it
-// releases nothing.
-int equal_distance_redundancies(ZRV2_g_node_list* /*unknown*/) { return 0; }
+// The group-merging pass over every point, line and circle identity group; it counts nothing here.
+int equal_distance_redundancies(ZRV2_g_node_list* unknown, ZRV2_model_statistics* counts) {
+  zrv2_run_point_line_circle_equal_distance_pass(unknown, counts);
+  return 0;
+}
 
 double linear_resolution_of(ZRV2_g_node* g) {
   return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
@@ -631,7 +634,7 @@ int zrv2_prune_duplicate_constraints(ZRV2_g_node_list* unknown) {
       unknown->clear_flag(&mark);
     }
   }
-  if (counts != nullptr && counts->equal_distances != 0) released += equal_distance_redundancies(unknown);
+  if (counts != nullptr && counts->equal_distances != 0) released += equal_distance_redundancies(unknown, counts);
   released += zrv2_prune_duplicate_dependences(unknown);
   return released;
 }

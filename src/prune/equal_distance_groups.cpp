@@ -119,16 +119,14 @@ int zrv2_prune_equal_distances_from_fixed_line(ZRV2_h_node* link, ZRV2_d_node_li
   return result;
 }
 
-int zrv2_prune_equal_distances_fixed_lines(ZRV2_d_node_list* internal) {
-  if (internal == nullptr) return 0;
-  int result = 0;
-  internal->for_each_flat([&](ZRV2_node* n) {
-    ZRV2_d_node* const d = n->as_d_node();
-    if (!active_member(d)) return;
-    result |= zrv2_prune_equal_distances_from_fixed_line(d->first_link(), internal);
-    result |= zrv2_prune_equal_distances_from_fixed_line(d->second_link(), internal);
-  });
-  return result;
+int zrv2_prune_equal_distances_fixed_lines(ZRV2_d_node_list* /*internal*/) {
+  // PROVISIONAL: two lines made one by zrv2_prune_equal_distances_from_fixed_line repeat both the
+  // second line's member to the fixed line and their direction, held by whatever constraints keep
+  // each line parallel to the fixed one. Releasing those is the job of the per-geometry pass over
+  // parallel lines (zrv2_line_parallel_pair_equalities), still a stand-in. Until it is built the walk
+  // (each active member of the internal list, on end a then end b) joins no lines, so the sketch
+  // keeps solving with both lines.
+  return 0;
 }
 
 int zrv2_prune_equal_distances_midpoints(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal,

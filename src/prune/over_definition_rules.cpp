@@ -13,17 +13,11 @@ int zrv2_prune_symmetric_geometry(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_lis
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_axis_symmetric_curves(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_typed_constraint_rules(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*equal_distances*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_equal_rigid_distances(ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/, ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*constraints*/, ZRV2_d_node_list* /*internal*/, ZRV2_stack<ZRV2_d_node>* /*first*/, ZRV2_stack<ZRV2_d_node>* /*second*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_point_circle_rules(ZRV2_g_node_list* /*unknown*/, int /*equal_distances*/, ZRV2_manager_globals* /*context*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetric_points(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/, ZRV2_model_statistics* /*counts*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_symmetric_circles(ZRV2_g_node_list* /*unknown*/, ZRV2_model_statistics* /*counts*/) { return 0; }
-// PROVISIONAL: rule not built; recognises no configuration and answers 0.
-int zrv2_prune_redundancy_passes(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*equal_distances*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.
 int zrv2_prune_axis_symmetry_points(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) { return 0; }
 // PROVISIONAL: rule not built; recognises no configuration and answers 0.

@@ -13,8 +13,11 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/evaluation_setup.h"
 #include "manager/manager.h"
+#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "prune/equal_distance_groups.h"
 #include "prune/over_definition_rules.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -81,7 +84,8 @@ class EqualDistanceGroupsTest : public ::testing::Test {
 };
 
 // Two movable lines parallel to a fixed line at one distance from it: one line when both stand on
-// one side, two lines when they stand on either side or one lies on the fixed line.
+// one side, two lines when they stand on either side or one lies on the fixed line. The rule is run on the members itself: the pass does not run it yet (it would
+// leave the repeated direction in the solve).
 TEST_F(EqualDistanceGroupsTest, EqualDistancesFromAFixedLineJoinLinesOnOneSide) {
   struct Case {
     double z_offset;
@@ -95,6 +99,17 @@ TEST_F(EqualDistanceGroupsTest, EqualDistancesFromAFixedLineJoinLinesOnOneSide) 
     join(ZRV_PARALLEL, z, y);
     equal_distances(x, y, z, y);
     set_up_and_prune();
+    EXPECT_FALSE(joined(x, z)) << "offset " << c.z_offset;
+    std::vector<ZRV2_d_node*> members;
+    root()->internal_d_list.for_each_flat([&](ZRV2_node* n) {
+      ZRV2_d_node* const d = n->as_d_node();
+      if (d != nullptr && zrv2_is_equal_distance_member(d) && d->first_link()->is_active()) members.push_back(d);
+    });
+    ASSERT_EQ(members.size(), 2u);
+    for (ZRV2_d_node* d : members) {
+      zrv2_prune_equal_distances_from_fixed_line(d->first_link(), &root()->internal_d_list);
+      zrv2_prune_equal_distances_from_fixed_line(d->second_link(), &root()->internal_d_list);
+    }
     EXPECT_EQ(joined(x, z), c.one) << "offset " << c.z_offset;
     clear();
   }

@@ -1,0 +1,173 @@
+// Per-geometry redundancy passes whose configuration tests are not built yet. Each answers 0 (nothing
+// marked), so the constraints they would release stay in the solve.
+
+#include "prune/redundancy_neighbour_passes.h"
+
+// PROVISIONAL: the pass over distances, coincidences and symmetries of the point is not built; it marks nothing.
+int zrv2_point_symmetric_distance_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over perpendicular lines at the point is not built; it marks nothing.
+int zrv2_point_perpendicular_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over mirror images of the point's equality members is not built; it marks nothing.
+int zrv2_point_mirror_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over symmetries of the point with parallel lines is not built; it marks nothing.
+int zrv2_point_symmetric_line_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over lines through the point is not built; it marks nothing.
+int zrv2_point_line_pair_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over tangents of lines through the point is not built; it marks nothing.
+int zrv2_point_tangent_line_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over distances of the point to parallel or perpendicular lines is not built; it marks nothing.
+int zrv2_point_distance_line_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over symmetries and tangencies around the point and circle centres is not built; it marks nothing.
+int zrv2_point_circle_symmetry_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over symmetries and tangencies around circle centres is not built; it marks nothing.
+int zrv2_point_tangent_symmetry_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over lines through the point is not built; it marks nothing.
+int zrv2_point_coincident_line_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over tangencies and distances around the point is not built; it marks nothing.
+int zrv2_point_tangent_distance_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over perpendicular lines through the ends of the point's members is not built; it marks nothing.
+int zrv2_point_perpendicular_line_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over parallel lines through the point is not built; it marks nothing.
+int zrv2_point_parallel_line_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over circle centres and lines at the point is not built; it marks nothing.
+int zrv2_point_centre_line_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over midpoint stars and concentric circles around the point is not built; it marks nothing.
+int zrv2_point_midpoint_star_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over tangent circles around the point is not built; it marks nothing.
+int zrv2_point_tangent_circle_equalities(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over coincidences and equalities of the point is not built; it marks nothing.
+int zrv2_point_equality_walk(ZRV2_g_node* /*point*/) { return 0; }
+// PROVISIONAL: the pass over the equality constraints of the point (marks the points it treats) is not built; it marks nothing.
+int zrv2_point_equal_group_walk(ZRV2_g_node* /*point*/, ZRV2_flag& /*treated*/) { return 0; }
+// PROVISIONAL: the pass over group merges over the equality members of the node is not built; it marks nothing.
+int zrv2_point_equal_group_merges_pass(ZRV2_g_node* /*node*/) { return 0; }
+// PROVISIONAL: the pass over tangent and coincident lines of the circle is not built; it marks nothing.
+int zrv2_circle_tangent_line_equalities(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over tangents of the circle and equalities at its centre is not built; it marks nothing.
+int zrv2_circle_centre_tangent_equalities(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over tangents, coincidences and symmetries around the circle is not built; it marks nothing.
+int zrv2_circle_symmetric_tangent_equalities(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over coincidences at the circle and its centre is not built; it marks nothing.
+int zrv2_circle_centre_coincident_equalities(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over paths of equal distances from the concentric group is not built; it marks nothing.
+int zrv2_circle_concentric_path_equalities(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over lines coincident with points of the circle is not built; it marks nothing.
+int zrv2_circle_coincident_line_equalities(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over tangent lines and circles of the circle is not built; it marks nothing.
+int zrv2_circle_tangent_circle_equalities(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over coincidences and tangencies with equality partners is not built; it marks nothing.
+int zrv2_circle_centre_tangent_partners(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over coincidences, distances and tangencies around the circle is not built; it marks nothing.
+int zrv2_circle_tangent_distance_equalities(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over coincidences and distances with perpendicular lines is not built; it marks nothing.
+int zrv2_circle_point_perpendicular_distances(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over tangents and parallel lines of the circle is not built; it marks nothing.
+int zrv2_circle_point_parallel_equalities(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over distances between concentric or equal circles is not built; it marks nothing.
+int zrv2_circle_equal_radius_distances(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over coincidences and tangencies with equality members is not built; it marks nothing.
+int zrv2_circle_centre_tangent_pairs(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over members on lines of implied fixed direction is not built; it marks nothing.
+int zrv2_circle_fixed_direction_equalities(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over distances and tangencies at the circle and its centre is not built; it marks nothing.
+int zrv2_circle_centre_distance_pairs(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over perpendicular lines through the centre is not built; it marks nothing.
+int zrv2_circle_centre_perpendicular_equalities(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over tangencies with lines through the centre is not built; it marks nothing.
+int zrv2_circle_tangent_centre_line_equalities(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over coincidences, symmetries and tangencies around the circle is not built; it marks nothing.
+int zrv2_circle_symmetric_tangent_lines(ZRV2_g_node* /*circle*/) { return 0; }
+// PROVISIONAL: the pass over points on the circle with parallel or perpendicular lines is not built; it marks nothing.
+int zrv2_circle_point_distance_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over points on the circle, its centre, tangents and equal radii is not built; it marks nothing.
+int zrv2_circle_point_tangent_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over tangents and perpendicular lines is not built; it marks nothing.
+int zrv2_circle_tangent_perpendicular_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over tangents and point pairs on the circle is not built; it marks nothing.
+int zrv2_circle_tangent_point_pairs(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over meeting points of tangents is not built; it marks nothing.
+int zrv2_circle_tangent_meeting_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over distances and tangencies with perpendicular lines is not built; it marks nothing.
+int zrv2_circle_tangent_distance_pairs(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over coincidences and distances at the circle and its centre is not built; it marks nothing.
+int zrv2_circle_centre_distance_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over points on the circle with tangents is not built; it marks nothing.
+int zrv2_circle_point_tangent_distances(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over equal radii and parallel or perpendicular lines is not built; it marks nothing.
+int zrv2_circle_tangent_line_pairs(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over pairs of points on the circle is not built; it marks nothing.
+int zrv2_circle_point_pair_groups(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over the centre and points on the curve is not built; it marks nothing.
+int zrv2_circle_centre_point_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over the centre and lines through points on the circle is not built; it marks nothing.
+int zrv2_circle_centre_line_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over the centre and chords is not built; it marks nothing.
+int zrv2_circle_centre_chord_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over tangents and chords is not built; it marks nothing.
+int zrv2_circle_tangent_chord_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over the centre, meeting points and parallel or perpendicular lines is not built; it marks nothing.
+int zrv2_circle_chord_distance_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over points on the circle and lines through them is not built; it marks nothing.
+int zrv2_circle_point_line_groups(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over tangencies of the concentric circles with equality members is not built; it marks nothing.
+int zrv2_circle_concentric_tangent_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_g_node>& /*concentric*/) { return 0; }
+// PROVISIONAL: the pass over tangencies of the concentric circles, comparing groups is not built; it marks nothing.
+int zrv2_circle_concentric_tangent_groups(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_g_node>& /*concentric*/) { return 0; }
+// PROVISIONAL: the pass over tangencies and coincidences around a circle with an internal centre is not built; it marks nothing.
+int zrv2_circle_equal_offset_rule(ZRV2_g_node* /*circle*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// PROVISIONAL: the pass over points on the line with parallel lines is not built; it marks nothing.
+int zrv2_line_parallel_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over pairs of points on the line is not built; it marks nothing.
+int zrv2_line_point_pair_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over circles tangent at points of the line is not built; it marks nothing.
+int zrv2_line_tangent_circle_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over points on the line is not built; it marks nothing.
+int zrv2_line_coincident_point_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over symmetries of points on the line is not built; it marks nothing.
+int zrv2_line_symmetry_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over points on the line with perpendicular lines is not built; it marks nothing.
+int zrv2_line_perpendicular_point_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over distances of points on the line, perpendicular lines and groups is not built; it marks nothing.
+int zrv2_line_distance_pair_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over each point on the line with its equality partners is not built; it marks nothing.
+int zrv2_line_point_triple_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
+// PROVISIONAL: the pass over the equality members of the line is not built; it marks nothing.
+int zrv2_line_equality_walk(ZRV2_g_node* /*line*/) { return 0; }
+// PROVISIONAL: the pass over perpendicular lines is not built; it marks nothing.
+int zrv2_line_perpendicular_equalities(ZRV2_g_node* /*line*/) { return 0; }
+// PROVISIONAL: the pass over parallel lines is not built; it marks nothing.
+int zrv2_line_parallel_pair_equalities(ZRV2_g_node* /*line*/) { return 0; }
+// PROVISIONAL: the pass over pairs of the line's equality classes is not built; it marks nothing.
+int zrv2_line_equality_class_pairs(ZRV2_g_node* /*line*/) { return 0; }
+// PROVISIONAL: the pass over distances of the line is not built; it marks nothing.
+int zrv2_line_distance_equalities(ZRV2_g_node* /*line*/) { return 0; }
+// PROVISIONAL: the pass over the members of one equality group is not built; it marks nothing.
+int zrv2_equal_group_node_pass(ZRV2_g_node* /*group*/) { return 0; }
+// PROVISIONAL: the pass over members of the same group is not built; it marks nothing.
+int zrv2_member_same_group_pass(ZRV2_d_node* /*member*/) { return 0; }
+// PROVISIONAL: the pass over coincidences and distances at the ends of the member is not built; it marks nothing.
+int zrv2_member_coincident_distance_pass(ZRV2_d_node* /*member*/) { return 0; }
+// PROVISIONAL: the pass over members between fixed, concentric or equal geometries is not built; it marks nothing.
+int zrv2_member_fixed_pass(ZRV2_d_node* /*member*/) { return 0; }
+// PROVISIONAL: the pass over members through parallel lines is not built; it marks nothing.
+int zrv2_member_parallel_equalities(ZRV2_d_node* /*member*/) { return 0; }
+// PROVISIONAL: the pass over coincidences and symmetries at the ends is not built; it marks nothing.
+int zrv2_member_symmetric_equalities(ZRV2_d_node* /*member*/) { return 0; }
+// PROVISIONAL: the pass over coincidences at the ends with parallel or perpendicular lines is not built; it marks nothing.
+int zrv2_member_active_pass(ZRV2_d_node* /*member*/) { return 0; }
+// PROVISIONAL: the pass over members through parallel lines (marks the members it treats) is not built; it marks nothing.
+int zrv2_member_parallel_pass(ZRV2_d_node* /*member*/, ZRV2_flag& /*treated*/) { return 0; }
+// PROVISIONAL: the pass over the member end and its help parameters is not built; it marks nothing.
+int zrv2_member_end_parameter_pass(ZRV2_h_node* /*end*/) { return 0; }
+// PROVISIONAL: the pass over coincidences and tangencies at the member end is not built; it marks nothing.
+int zrv2_member_end_tangent_pass(ZRV2_h_node* /*end*/) { return 0; }
+// PROVISIONAL: the pass over the first pre-pass over the equality groups is not built; it marks nothing.
+int zrv2_equal_group_pre_pass_sets(ZRV2_stack<ZRV2_g_node>& /*groups*/, ZRV2_stack<ZRV2_g_node>& /*visited*/, ZRV2_flag& /*mark*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: the pass over the second pre-pass over the equality groups is not built; it marks nothing.
+int zrv2_equal_group_pre_pass_locations(ZRV2_stack<ZRV2_g_node>& /*groups*/, ZRV2_stack<ZRV2_g_node>& /*visited*/, ZRV2_flag& /*mark*/) { return 0; }
+// PROVISIONAL: the pass over the third pre-pass over the equality groups is not built; it marks nothing.
+int zrv2_equal_group_pre_pass_chains(ZRV2_stack<ZRV2_g_node>& /*groups*/, ZRV2_stack<ZRV2_g_node>& /*visited*/, ZRV2_flag& /*mark*/, ZRV2_manager_globals* /*context*/) { return 0; }
+// PROVISIONAL: the pass over the collection of records of members between points of the line is not built; it marks nothing.
+int zrv2_line_collect_equal_records(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/, ZRV2_stack<ZRV2_d_heap>& /*records*/) { return 0; }
+// PROVISIONAL: the pass over the pruning among collected records is not built; it marks nothing.
+int zrv2_prune_collected_equal_records(ZRV2_stack<ZRV2_d_heap>& /*records*/) { return 0; }

@@ -1,0 +1,120 @@
+// Tangency configurations around circles (equal circles, common tangents, centres, mirrors and
+// rings), on sketches built through the ZRV_ interface.
+
+#include <gtest/gtest.h>
+
+#include "prune/circle_tangency_centres_rings.h"
+#include "prune/circle_tangency_subrules.h"
+#include "prune/equal_distance_fixture.h"
+
+namespace {
+
+using zrv_test::EqualDistanceSketch;
+
+// Two equal circles A and E: P1 on A, P2 on a line N through P1, the line U through P2 and E's centre
+// parallel to the line M1 through P1 and A's centre, and the line V through the centres parallel to
+// N. P1 cA cE P2 is a parallelogram, so |P2 cE| is A's radius and P2 on E is implied; with V not held
+// parallel to N nothing is.
+class ParallelogramCentresTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ParallelogramCentresTest, PointOnTheSecondCircleIsImpliedByTheParallelogram) {
+  const bool closed = GetParam();
+  const Node a = circle(0, 0, 2);
+  const Node e = circle(0.1, 3.1, 2);
+  const Node ca = point(0, 0);
+  const Node ce = point(0.1, 3.1);
+  const Node p1 = point(2, 0);
+  const Node p2 = point(2.1, 3);
+  const Node m1 = line(0, 0, 1, 0);
+  const Node n = line(2, 0, 0.02, 1);
+  const Node u = line(0, 3, 1, 0.01);
+  const Node v = line(0, 0, 0.01, 1);
+  join(ZRV_CONCENTRIC, ca, a);
+  join(ZRV_CONCENTRIC, ce, e);
+  join(ZRV_EQUAL_RADIUS, a, e);
+  for (const auto& [pt, g] : {std::pair{p1, a}, {p1, m1}, {ca, m1}, {p1, n}, {p2, n}, {p2, u}, {ce, u}, {ce, v}, {ca, v}})
+    join(ZRV_COINCIDENT, pt, g);
+  ZRV2_d_node* const p2_on_e = join(ZRV_COINCIDENT, p2, e);
+  join(ZRV_PARALLEL, u, m1);
+  if (closed) join(ZRV_PARALLEL, v, n);
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_prune_parallelogram_centres(a.node), closed ? 1 : 0);
+    EXPECT_EQ(released(p2_on_e), closed);
+  });
+  // The whole sketch then solves: P2 still lies on E.
+  evaluate();
+  EXPECT_NEAR(distance(p2.owner, e.owner), e.owner->radius, 1e-6);
+  EXPECT_NEAR(distance(p1.owner, a.owner), a.owner->radius, 1e-6);
+  EXPECT_NEAR(a.owner->radius, e.owner->radius, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(FourthSide, ParallelogramCentresTest, ::testing::Bool());
+
+TEST(CircleTangencyLookupsTest, EqualityLookupsTakeTheFirstPairThatHasOne) {
+  EXPECT_EQ(zrv2_equal_constraint_between_either(nullptr, nullptr, nullptr, nullptr), nullptr);
+  ZRV2_d_node* const none[4] = {nullptr, nullptr, nullptr, nullptr};
+  EXPECT_EQ(zrv2_prune_repeated_equal_constraints(none), 0);
+  EXPECT_EQ(zrv2_point_on_both(nullptr, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Two equal circles, each through the other's centre: one of the two COINCIDENT constraints says
+// nothing more; exactly one goes and the sketch solves with the centres a radius apart.
+class MutualCentresTest : public EqualDistanceSketch {};
+
+TEST_F(MutualCentresTest, EqualCirclesThroughEachOthersCentreKeepOneCoincidence) {
+  const Node a = circle(0, 0, 3, true);
+  const Node e = circle(3.2, 0.3, 3.1);
+  const Node ca = point(0, 0);
+  const Node ce = point(3.2, 0.3);
+  join(ZRV_CONCENTRIC, ca, a);
+  join(ZRV_CONCENTRIC, ce, e);
+  join(ZRV_EQUAL_RADIUS, a, e);
+  ZRV2_d_node* const ca_on_e = join(ZRV_COINCIDENT, ca, e);
+  ZRV2_d_node* const ce_on_a = join(ZRV_COINCIDENT, ce, a);
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_prune_mutual_centre_coincidence(a.node), 1);
+    EXPECT_EQ((released(ca_on_e) ? 1 : 0) + (released(ce_on_a) ? 1 : 0), 1);
+    EXPECT_EQ(zrv2_prune_mutual_centre_coincidence(e.node), 0);
+  });
+  evaluate();
+  EXPECT_NEAR(e.owner->radius, 3.0, 1e-6);
+  EXPECT_NEAR(distance(a.owner, e.owner), 3.0, 1e-6);
+}
+
+// Two equal circles touching one line with their centres on a second line: the second tangency
+// follows from the first when the centre line is parallel to the tangent; otherwise nothing.
+class EqualTangentsTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EqualTangentsTest, SecondTangencyFollowsWhenTheCentresRunParallelToTheLine) {
+  const bool parallel_centres = GetParam();
+  const Node x = line(0, 0, 1, 0, true);
+  const Node y = line(0, 2, 1, 0.01);
+  const Node a = circle(0, 2.1, 2);
+  const Node b = circle(5, 2.05, 2.1);
+  const Node ca = point(0, 2.1);
+  const Node cb = point(5, 2.05);
+  join(ZRV_CONCENTRIC, ca, a);
+  join(ZRV_CONCENTRIC, cb, b);
+  join(ZRV_EQUAL_RADIUS, a, b);
+  join(ZRV_COINCIDENT, ca, y);
+  join(ZRV_COINCIDENT, cb, y);
+  if (parallel_centres) join(ZRV_PARALLEL, y, x);
+  ZRV2_d_node* const a_on_x = join(ZRV_TANGENT, a, x);
+  ZRV2_d_node* const b_on_x = join(ZRV_TANGENT, b, x);
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_prune_equal_tangents_to_common(a.node) + zrv2_prune_equal_tangents_to_common(b.node),
+              parallel_centres ? 1 : 0);
+    EXPECT_EQ((released(a_on_x) ? 1 : 0) + (released(b_on_x) ? 1 : 0), parallel_centres ? 1 : 0);
+    // Fewer than three tangencies: the across-line and corner sub-rules look at nothing.
+    EXPECT_EQ(zrv2_prune_equal_tangents_across_line(a.node), 0);
+    EXPECT_EQ(zrv2_prune_equal_tangents_in_corner(a.node), 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(CentreLine, EqualTangentsTest, ::testing::Bool());
+
+}  // namespace
