@@ -22,7 +22,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
-#include "prune/circle_equal_offset_rule.h"
+#include "prune/redundancy_neighbour_passes.h"
 #include "prune/closure_passes_common.h"
 #include "prune/over_definition_rules.h"
 #include "prune/zero_distance_rules.h"
