@@ -525,6 +525,27 @@ bool row_is_required(ZRV2_matrix_row* row) {
 int ZRV2_subdiagram::solve_without_optional_constraints(ZRV2_geometry_snapshot* snapshot) {
   if (seed == nullptr || context == nullptr || context->angular_resolution <= 0.0) return 0;
   if (size >= 10.0 * context->linear_resolution / context->angular_resolution) return 0;
+  // The attempt numbers the equations for itself; the entry's own numbering (and so its rank test over
+  // every equation) is given back on every way out.
+  struct numbering_guard {
+    ZRV2_subdiagram& s;
+    std::vector<std::int32_t> codes;
+    std::int32_t equations, size;
+    explicit numbering_guard(ZRV2_subdiagram& owner)
+        : s(owner), equations(owner.equation_count), size(owner.matrix_size) {
+      s.rows.for_each([&](ZRV2_matrix_row* row) {
+        for (int i = 0, n = row->entry_count(); i < n; ++i) codes.push_back(row->equation_index(i));
+      });
+    }
+    ~numbering_guard() {
+      std::size_t k = 0;
+      s.rows.for_each([&](ZRV2_matrix_row* row) {
+        for (int i = 0, n = row->entry_count(); i < n && k < codes.size(); ++i) row->set_equation_index(i, codes[k++]);
+      });
+      s.equation_count = equations;
+      s.matrix_size = size;
+    }
+  } numbering(*this);
   ZRV2_auto_reset_flag mark(&context->flag_pool);
   ZRV2_stack<ZRV2_v_node> optional;
   int count = 0;

@@ -66,7 +66,7 @@ class SolveWithoutOptional : public RowsFixture {
 };
 
 // x + y = 3 must hold; x + y = 5 contradicts it and is optional. The fallback switches the optional
-// row off, puts the variables back where the snapshot took them (not where a failed attempt left
+// row off for its attempt, puts the variables back where the snapshot took them (not where a failed attempt left
 // them) and solves x + y = 3 alone by the smallest step from there (up to the start's jiggle).
 TEST_F(SolveWithoutOptional, SolvesTheRequiredRowsFromTheSnapshot) {
   ZRV2_matrix_row* optional = equation(1.0, 1.0, -5.0, 0, true);
@@ -78,8 +78,10 @@ TEST_F(SolveWithoutOptional, SolvesTheRequiredRowsFromTheSnapshot) {
   EXPECT_NEAR(x->value + y->value, 3.0, 1e-9);
   EXPECT_NEAR(x->value, 1.5, 1e-4);
   EXPECT_NEAR(y->value, 1.5, 1e-4);
-  EXPECT_EQ(optional->equation_index(0), kEquationInactive);
-  EXPECT_EQ(required->equation_index(0), 0);
+  // The entry's own numbering is given back for its rank test over every equation.
+  EXPECT_EQ(optional->equation_index(0), 0);
+  EXPECT_EQ(required->equation_index(0), 1);
+  EXPECT_EQ(sub.equation_count, 2);
 }
 
 // A given-up dimension that holds anyway after the solve (its two points coincide): the group did not
