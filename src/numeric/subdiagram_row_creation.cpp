@@ -509,6 +509,24 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_scalable_set_tangent_row(ZRV2_h_node* l
   return nullptr;
 }
 
-// PROVISIONAL: the curve-row factory (common dependee, fixed line, end and cp tangent rows) is not
-// built; the caller falls back to the plain parametric row.
-ZRV2_matrix_row* ZRV2_subdiagram::create_curve_row(int, ZRV2_d_node*, ZRV2_row_list*) { return nullptr; }
+// PROVISIONAL: the end-tangent configuration needs the identity and help-point services of its test
+// (fixed through identities, free help-point p_nodes at a curve limit, the tangent partners' marks);
+// no tangency is recognised as held at a curve's end yet.
+int ZRV2_subdiagram::try_end_tangent(unsigned, ZRV2_d_node*, ZRV2_row_list*, ZRV2_matrix_row** out_row) {
+  if (out_row != nullptr) *out_row = nullptr;
+  return 0;
+}
+
+// The special rows of a constraint on a curve, in order of preference; null leaves the caller its
+// plain parametric row.
+ZRV2_matrix_row* ZRV2_subdiagram::create_curve_row(int first_equation, ZRV2_d_node* d, ZRV2_row_list* list) {
+  if (d == nullptr || list == nullptr || first_equation < 0) return nullptr;
+  const unsigned equation = static_cast<unsigned>(first_equation);
+  ZRV2_matrix_row* row = nullptr;
+  if (try_common_dependee_tangent(equation, d, list, &row) != 0 || try_fixed_line_tangent(equation, d, list, &row) != 0 ||
+      try_end_tangent(equation, d, list, &row) != 0)
+    return row;
+  row = nullptr;
+  try_cp_parametric_tangent(equation, d, list, &row);
+  return row;
+}
