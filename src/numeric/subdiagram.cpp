@@ -117,8 +117,19 @@ void ZRV2_subdiagram::drop_constraint_links() {
 
 int ZRV2_subdiagram::has_solution() { return outcome == 1 ? 1 : 0; }
 
-// PROVISIONAL: the members' refresh after a solve (update_dependents) is not built; nothing to do.
-void ZRV2_subdiagram::release_variable_data() {}
+// The group's solution is let go: a member whose shape follows another curve is read again from the
+// application (its stored shape may be stale against the solved one), and a variable member makes its
+// solved value the stored one, so that nothing refers to the group's working values afterwards.
+void ZRV2_subdiagram::release_variable_data() {
+  for (const auto& r : primary_records) {
+    ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
+    if (g == nullptr) continue;
+    if (g->has_dependent_shape())
+      g->refresh_from_application(0, 0);
+    else if (g->is_variable() != nullptr)
+      g->update_variable_value();
+  }
+}
 
 int ZRV2_subdiagram::requires_numerical_node() {
   for (const auto& c : constraint_records) {

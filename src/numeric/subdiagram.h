@@ -395,6 +395,9 @@ class ZRV2_subdiagram {
   int try_common_dependee_tangent(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list, ZRV2_matrix_row** out_row);
   int try_cp_parametric_tangent(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list, ZRV2_matrix_row** out_row);
   int try_fixed_line_tangent(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list, ZRV2_matrix_row** out_row);
+  // A tangency at a bounded curve's end, held there by a point coincident with the end: 1 with the end
+  // tangent row (when `out_row` is given), 0 otherwise.
+  int try_end_tangent(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list, ZRV2_matrix_row** out_row);
   ZRV2_matrix_row* create_set_tangent_row(unsigned equation, ZRV2_d_node* d, ZRV2_row_list* list);
   int is_set_pair_tangency(ZRV2_g_node* owner_a, ZRV2_g_node* owner_b, ZRV2_g_node* end_a, ZRV2_g_node* end_b);
   ZRV2_matrix_row* create_pp_on_l_row(ZRV2_d_node* d, unsigned equation, ZRV2_row_list* list);

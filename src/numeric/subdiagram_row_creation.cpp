@@ -14,6 +14,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "interface/solve_state.h"
@@ -33,6 +34,7 @@
 #include "numeric/radius_rows.h"
 #include "numeric/matrix_row.h"
 #include "numeric/scale_rows.h"
+#include "numeric/set_tangent_rows.h"
 #include "numeric/equal_derivative_rows.h"
 #include "numeric/spline_condition_rows.h"
 #include "numeric/subdiagram.h"
@@ -470,9 +472,61 @@ int ZRV2_subdiagram::try_cp_parametric_tangent(unsigned, ZRV2_d_node*, ZRV2_row_
 
 // ---- the coincidence and curve-row factories ----
 
-// PROVISIONAL: the scalable-set tangent factory is not built; the tangency keeps the default row.
-ZRV2_matrix_row* ZRV2_subdiagram::create_scalable_set_tangent_row(ZRV2_h_node*, int) { return nullptr; }
+// A circle carried by a scalable set and tangent to a line of another group touches the line at a point
+// that a coincidence already holds on the line: the tangency is then written against that point, so that
+// the set's scale and the line's position are not asked to agree through the circle's radius alone.
+ZRV2_matrix_row* ZRV2_subdiagram::create_scalable_set_tangent_row(ZRV2_h_node* link, int first_equation) {
+  if (link == nullptr || context == nullptr) return nullptr;
+  ZRV2_h_node* circle_end = link;
+  if (!is_circle_kind(kind_of(circle_end->owner_node()))) {
+    circle_end = link->partner;
+    if (circle_end == nullptr || !is_circle_kind(kind_of(circle_end->owner_node()))) return nullptr;
+  }
+  ZRV2_g_node* const circle = circle_end->owner_node();
+  ZRV2_g_node* const line = zrv2_walk::far_node(circle_end);
+  if (kind_of(record_owner_node(circle)) != kGKindScalableSet || kind_of(line) != kGKindLine) return nullptr;
+  ZRV2_geometry* const line_geometry = line->geometry_object();
+  if (line_geometry == nullptr) return nullptr;
+  ZRV2_auto_reset_flag mark(&context->flag_pool);
+  mark_nodes(mark, 0, 1, 1);
+  if (mark.is_marked(line)) return nullptr;
+  ZRV2_stack<ZRV2_h_node> coincidences;
+  zrv2_collect_active_constraints_of_kind(circle, COINCIDENT, coincidences);
+  for (std::size_t i = 0; i < coincidences.count(); ++i) {
+    ZRV2_h_node* const own = coincidences.at(i);
+    ZRV2_h_node* const far = own != nullptr ? own->partner : nullptr;
+    ZRV2_g_node* const q = far != nullptr ? far->owner_node() : nullptr;
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(own);
+    if (q == nullptr || d == nullptr || kind_of(q) != kGKindPoint || mark.is_marked(q)) continue;
+    if (!far->is_active() && (d->d_flags & 0x2u) == 0) continue;
+    double distance = 0.0;
+    ZRV2_geometry* const point = q->geometry_object();
+    if (point == nullptr ||
+        !point->is_coincident_with(line_geometry, &distance, context->linear_resolution, context->angular_resolution))
+      continue;
+    return new ZRV2_scalable_set_tangent_row(circle_end, q, first_equation, &rows, mark_pool(*this));
+  }
+  return nullptr;
+}
 
-// PROVISIONAL: the curve-row factory (common dependee, fixed line, end and cp tangent rows) is not
-// built; the caller falls back to the plain parametric row.
-ZRV2_matrix_row* ZRV2_subdiagram::create_curve_row(int, ZRV2_d_node*, ZRV2_row_list*) { return nullptr; }
+// PROVISIONAL: the end-tangent configuration needs the identity and help-point services of its test
+// (fixed through identities, free help-point p_nodes at a curve limit, the tangent partners' marks);
+// no tangency is recognised as held at a curve's end yet.
+int ZRV2_subdiagram::try_end_tangent(unsigned, ZRV2_d_node*, ZRV2_row_list*, ZRV2_matrix_row** out_row) {
+  if (out_row != nullptr) *out_row = nullptr;
+  return 0;
+}
+
+// The special rows of a constraint on a curve, in order of preference; null leaves the caller its
+// plain parametric row.
+ZRV2_matrix_row* ZRV2_subdiagram::create_curve_row(int first_equation, ZRV2_d_node* d, ZRV2_row_list* list) {
+  if (d == nullptr || list == nullptr || first_equation < 0) return nullptr;
+  const unsigned equation = static_cast<unsigned>(first_equation);
+  ZRV2_matrix_row* row = nullptr;
+  if (try_common_dependee_tangent(equation, d, list, &row) != 0 || try_fixed_line_tangent(equation, d, list, &row) != 0 ||
+      try_end_tangent(equation, d, list, &row) != 0)
+    return row;
+  row = nullptr;
+  try_cp_parametric_tangent(equation, d, list, &row);
+  return row;
+}

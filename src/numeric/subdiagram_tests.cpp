@@ -28,6 +28,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
+#include "numeric/subdiagram_snapshot.h"
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
 #include "numeric/matrix_row.h"
@@ -507,12 +508,87 @@ int ZRV2_subdiagram::tangent_line_along_curve(ZRV2_d_node*) { return 0; }
 // built; the ends are not found to share a class.
 int ZRV2_subdiagram::tangent_ends_share_class(ZRV2_d_node*) { return 0; }
 
-// PROVISIONAL: the fallback solve without optional constraints needs the snapshot restore and the
-// direct solve, which are not built; it reports that it did not solve.
-int ZRV2_subdiagram::solve_without_optional_constraints(ZRV2_geometry_snapshot*) { return 0; }
+// The rows that must hold whatever else gives way: rows of no constraint, of a renormalise node, of a
+// value carried by a variable, and driving rows. Every other row is optional here.
+namespace {
+bool row_is_required(ZRV2_matrix_row* row) {
+  ZRV2_v_node* const owner = row->owner_node();
+  ZRV2_d_node* const d = row->d_node();
+  ZRV2_v_node* const node = owner != nullptr ? owner : d;
+  return node == nullptr || node->is_renormalise() != 0 || node->has_variable_link() != 0 || row->is_driving() != 0;
+}
+}  // namespace
 
-// PROVISIONAL: as solve_without_optional_constraints; reports that it did not solve.
-int ZRV2_subdiagram::retry_without_optional_constraints(ZRV2_geometry_snapshot*) { return 0; }
+// A failed direct solve is tried again with the optional rows switched off, from the snapshot. The
+// attempt counts only when it solves and leaves every optional constraint visibly unmet: an optional
+// constraint that holds anyway shows that the group did not need to give it up.
+int ZRV2_subdiagram::solve_without_optional_constraints(ZRV2_geometry_snapshot* snapshot) {
+  if (seed == nullptr || context == nullptr || context->angular_resolution <= 0.0) return 0;
+  if (size >= 10.0 * context->linear_resolution / context->angular_resolution) return 0;
+  // The attempt numbers the equations for itself; the entry's own numbering (and so its rank test over
+  // every equation) is given back on every way out.
+  struct numbering_guard {
+    ZRV2_subdiagram& s;
+    std::vector<std::int32_t> codes;
+    std::int32_t equations, size;
+    explicit numbering_guard(ZRV2_subdiagram& owner)
+        : s(owner), equations(owner.equation_count), size(owner.matrix_size) {
+      s.rows.for_each([&](ZRV2_matrix_row* row) {
+        for (int i = 0, n = row->entry_count(); i < n; ++i) codes.push_back(row->equation_index(i));
+      });
+    }
+    ~numbering_guard() {
+      std::size_t k = 0;
+      s.rows.for_each([&](ZRV2_matrix_row* row) {
+        for (int i = 0, n = row->entry_count(); i < n && k < codes.size(); ++i) row->set_equation_index(i, codes[k++]);
+      });
+      s.equation_count = equations;
+      s.matrix_size = size;
+    }
+  } numbering(*this);
+  ZRV2_auto_reset_flag mark(&context->flag_pool);
+  ZRV2_stack<ZRV2_v_node> optional;
+  int count = 0;
+  rows.for_each([&](ZRV2_matrix_row* row) {
+    if (row_is_required(row)) {
+      count += row->number_all_equations(count);
+      return;
+    }
+    row->set_all_equation_indices(kEquationInactive);
+    ZRV2_v_node* const node = row->owner_node() != nullptr ? row->owner_node() : row->d_node();
+    if (!mark.is_marked(node)) {
+      mark.mark(node);
+      optional.push(node);
+    }
+  });
+  equation_count = count;
+  matrix_size = std::max(variable_count, equation_count);
+  if (optional.count() == 0) return 0;
+  ZRV2_solve_state* const state = seed->solve_state();
+  if (snapshot != nullptr) snapshot->restore(this, state, 1);
+  perturb_values_for_test();
+  const int result = solve_numerically(0, 1, nullptr, nullptr, nullptr, nullptr);
+  if (result != 2 && result != 3) return 0;
+  rows.for_each([&](ZRV2_matrix_row* row) {
+    ZRV2_d_node* const d = row->d_node();
+    if (d != nullptr && mark.is_marked(d)) row->check_alignment();
+  });
+  for (std::size_t i = 0; i < optional.count(); ++i) {
+    ZRV2_v_node* const node = optional.at(i);
+    double value = 0.0;
+    const int answered = node->is_d_node() ? node->constraint_error(&value) : node->measure_value(&value);
+    if (answered != 0 && std::fabs(value) < context->linear_resolution) return 0;
+  }
+  return 1;
+}
+
+// The same fallback for a caller that has not yet tried the direct solve: the direct solve first.
+int ZRV2_subdiagram::retry_without_optional_constraints(ZRV2_geometry_snapshot* snapshot) {
+  perturb_values_for_test();
+  const int result = solve_numerically(0, 1, nullptr, nullptr, nullptr, nullptr);
+  if (result == 2 || result == 3) return 1;
+  return solve_without_optional_constraints(snapshot);
+}
 
 // An equation whose geometries are joined by a constraint with a help point on one of them (a curve)
 // depends on that help parameter as well: each such end link becomes a working term of the equation,
