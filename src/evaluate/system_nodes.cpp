@@ -578,6 +578,9 @@ void ZRV2_idimension_system::erase_constraints_of_geometry(ZRV2_g_node* x) {
       dropped.reference = nullptr;
       data->set_direction_record(&dropped);
     }
+    // A star's spoke holds no geometry beside its ends: it reaches the star's third geometry through
+    // the star, whose other spokes may already be gone, and it goes with its own end links.
+    if (d->as_star_d_node() != nullptr) return false;
     if (d->kind == SYMMETRIC && d->star_end_forward() == x) return true;
     if (d->get_midpoint_node() == x) return true;
     if (d->star_end_forward_2() == x) return true;
@@ -586,7 +589,15 @@ void ZRV2_idimension_system::erase_constraints_of_geometry(ZRV2_g_node* x) {
     if (d->star_end_forward_3() == x) return true;
     return d->get_arc_length_node() == x;
   };
-  erase_matching(&d_list, refers_to);
+  // Every list a constraint may stand on between evaluations: the application's own (also those set
+  // aside) and the solver's kept ones (a MIDPOINT or PATTERNED an evaluation made keeps the midpoint
+  // point or the pattern like the application's do). One left behind would read the freed node when
+  // it is erased.
+  for (ZRV2_node_list* list :
+       {static_cast<ZRV2_node_list*>(&d_list), static_cast<ZRV2_node_list*>(&set_aside_d_list),
+        static_cast<ZRV2_node_list*>(&internal_d_list), static_cast<ZRV2_node_list*>(&set_aside_internal_d_list),
+        static_cast<ZRV2_node_list*>(extra_d_list), static_cast<ZRV2_node_list*>(&candidate_d_list)})
+    if (list != nullptr) erase_matching(list, refers_to);
 }
 
 namespace {
