@@ -1,0 +1,79 @@
+// Image rules of circular patterns on prepared models built through the ZRV_ interface: which
+// constraints of the image the rules release, and that nothing else is released.
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "prune/pattern_image_rules.h"
+#include "prune/pattern_model_fixture.h"
+#include "sets/pattern_node.h"
+
+namespace {
+
+class PatternImageRuleTest : public zrv_test::PatternModelTest {
+ protected:
+  ZRV2_circular_pattern_node* circular(ZRV2_g_node* p) {
+    return static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node());
+  }
+  ZRV2_d_node* coincident(Node a, Node b) {
+    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, a.owner, b.owner), a.node, b.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+  static int pruned(const std::vector<ZRV2_d_node*>& ds) {
+    int n = 0;
+    for (ZRV2_d_node* d : ds) n += d->status == PRUNED ? 1 : 0;
+    return n;
+  }
+};
+
+// A square of four sides made by a circular pattern about the fixed centre, corners on both sides.
+// With two perpendicular diagonals through the centre, one corner on a diagonal places the diagonals
+// and so the other three corner-on-diagonal coincidences are implied; with one diagonal, the
+// opposite corner's is. Without four instances nothing is implied by the pattern's turn.
+TEST_F(PatternImageRuleTest, SquareCornersOnDiagonals) {
+  struct Case {
+    int count;
+    bool perpendicular_diagonals;
+    int released;
+  };
+  const Case cases[] = {{4, true, 3}, {4, false, 1}, {0, true, 0}, {8, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.count << " instances, perpendicular " << c.perpendicular_diagonals);
+    ZRV2_g_node* const p = pattern(true);
+    const Node centre{nullptr, circular(p)->reference_node()};
+    const Node l1 = line(0, -1, 1, 0), l2 = line(1, 0, 0, 1), l3 = line(0, 1, -1, 0), l4 = line(-1, 0, 0, -1);
+    instance(l1, l2, p, 1);
+    instance(l2, l3, p, 1);
+    instance(l3, l4, p, 1);
+    const Node c12 = point(1, -1), c23 = point(1, 1), c34 = point(-1, 1), c41 = point(-1, -1);
+    for (auto [pt, a, b] : {std::tuple{c12, l1, l2}, {c23, l2, l3}, {c34, l3, l4}, {c41, l4, l1}}) {
+      coincident(pt, a);
+      coincident(pt, b);
+    }
+    const Node d1 = line(0, 0, 1, 1), d2 = line(0, 0, 1, -1);
+    std::vector<ZRV2_d_node*> on_diagonals;
+    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, d1.owner, nullptr), d1.node, centre.node);
+    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, d2.owner, nullptr), d2.node, centre.node);
+    on_diagonals.push_back(coincident(c12, d2));
+    on_diagonals.push_back(coincident(c34, d2));
+    if (c.perpendicular_diagonals) {
+      ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, d1.owner, d2.owner), d1.node, d2.node);
+      on_diagonals.push_back(coincident(c23, d1));
+      on_diagonals.push_back(coincident(c41, d1));
+    }
+    prepare();
+    number_classes();
+    circular(p)->set_instance_count(c.count);
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_EQ(pruned(on_diagonals), c.released);
+    // One corner keeps its diagonal; a second pass releases nothing more.
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_EQ(pruned(on_diagonals), c.released);
+    erase_all();
+  }
+}
+
+}  // namespace
