@@ -5,12 +5,14 @@
 #include "prune/pattern_image_rules.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
 #include "manager/auto_flag.h"
 #include "prune/pattern_class_map.h"
 #include "prune/pattern_rule_helpers.h"
+#include "prune/recursion_budget_level.h"
 
 using namespace zrv2_pattern_rules;
 
@@ -57,6 +59,37 @@ std::int32_t count_of(ZRV2_pattern_node* p) { return p != nullptr ? p->instance_
 
 // k names the half-turn copy of a pattern of four: k = 2 modulo 4.
 bool half_turn(std::int32_t k) { return ((k - 2) % 4) == 0; }
+
+bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a != nullptr && (a == b || same_identity(a, b)); }
+
+// g is of none of the classes of `others`.
+bool outside(const ZRV2_g_node* g, std::initializer_list<const ZRV2_g_node*> others) {
+  for (const ZRV2_g_node* o : others)
+    if (in_class(g, o)) return false;
+  return true;
+}
+
+bool concentric(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && (a == b || a->same_location_class(b) != 0);
+}
+
+bool tangent_to(ZRV2_g_node* curve, ZRV2_g_node* g) {
+  return curve != nullptr && g != nullptr && zrv2_find_tangent_in_class(curve, g, nullptr, nullptr) != 0;
+}
+
+// The circles of g's concentric group, g first when it is one.
+std::vector<ZRV2_g_node*> concentric_circles(ZRV2_g_node* g) {
+  std::vector<ZRV2_g_node*> out;
+  if (g == nullptr) return out;
+  ZRV2_stack<ZRV2_g_node> group;
+  g->collect_concentric_group(1, group);
+  for (std::size_t i = 0; i < group.count(); ++i)
+    if (is_circle_kind(group.at(i))) out.push_back(group.at(i));
+  return out;
+}
+
+// Budget spent per level of the walk over lines linked by patterns of three.
+constexpr std::int32_t kThreefoldWalkBudget = 60;
 
 }  // namespace
 
@@ -117,6 +150,136 @@ void zrv2_prune_axis_point_images(ZRV2_g_node* pattern, zrv2_pattern_class_map& 
           std::swap(c, e);
         }
         if (offset(map, e, q, &k2) && pn->same_instance(k1, k2) != 0) release(d);
+      }
+    }
+  }
+}
+
+// Lines through a point of a circle about the centre, crossing it at the same angle in two copies:
+// the copy's crossing point lies on the circle by the pattern.
+void zrv2_prune_circle_line_crossings(ZRV2_g_node* pattern, zrv2_pattern_class_map& map) {
+  ZRV2_pattern_node* const pn = as_pattern(pattern);
+  ZRV2_g_node* const a = pn != nullptr ? pn->reference_node() : nullptr;
+  if (count_of(pn) == 0 || a == nullptr) return;
+  if (!is_circle_kind(a) && concentric_circles(a).empty()) return;
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(pattern));
+  if (!zrv2_walk::usable(mark)) return;
+  for (zrv2_pattern_class_record* rec = map.head(); rec != nullptr; rec = rec->next) {
+    ZRV2_g_node* const c = rec->geometry;
+    if (!is_kind(c, kGKindLine) || mark.is_marked(c)) continue;
+    c->mark_identity_group(mark, nullptr, nullptr);
+    for (const partner& ff : of_kind_at(c, COINCIDENT, kGKindPoint)) {
+      ZRV2_g_node* const f = ff.node;
+      for (const partner& gg : partners_of_kind(f, COINCIDENT)) {
+        ZRV2_g_node* const g = gg.node;
+        if (!is_circle_kind(g) || !concentric(g, a)) continue;
+        for (const partner& tt : of_kind_at(f, COINCIDENT, kGKindLine)) {
+          ZRV2_g_node* const t = tt.node;
+          std::int32_t k = 0;
+          if (in_class(t, c) || !offset(map, c, t, &k)) continue;
+          for (zrv2_pattern_class_record* r2 = rec->next; r2 != nullptr; r2 = r2->next) {
+            ZRV2_g_node* const w = r2->geometry;
+            if (!is_kind(w, kGKindLine) || mark.is_marked(w)) continue;
+            w->mark_identity_group(mark, nullptr, nullptr);
+            if (in_class(w, c) || in_class(w, t)) continue;
+            if (!offset(map, c, w, nullptr)) break;
+            for (const partner& dd : of_kind_at(w, COINCIDENT, kGKindPoint)) {
+              ZRV2_d_node* cd = nullptr;
+              if (in_class(dd.node, f) || !on(dd.node, g, &cd)) continue;
+              for (const partner& f2 : of_kind_at(dd.node, COINCIDENT, kGKindLine)) {
+                std::int32_t k2 = 0;
+                if (in_class(f2.node, w) || !offset(map, w, f2.node, &k2)) continue;
+                if (pn->same_instance(k, k2) != 0 || pn->same_instance(k, -k2) != 0) {
+                  release(cd);
+                  break;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+void zrv2_collect_threefold_lines(ZRV2_g_node* x, ZRV2_g_node* axis, ZRV2_flag& mark, std::vector<ZRV2_g_node*>& out) {
+  // Each level spends budget, so a long chain of pattern links ends instead of exhausting the stack.
+  ZRV2_recursion_budget_level level(x != nullptr ? x->dimension_system() : nullptr, kThreefoldWalkBudget);
+  if (x == nullptr || !level.ok()) return;
+  x->mark_identity_group(mark, nullptr, nullptr);
+  out.push_back(x);
+  for (const partner& e : partners_of_kind(x, PATTERN)) {
+    ZRV2_pattern_node* const q = as_pattern(zrv2_link_pattern_node(e.link));
+    if (q == nullptr || as_circular(q) == nullptr || q->instance_count() != 3) continue;
+    if (!on(q->reference_node(), axis)) continue;
+    if (is_kind(e.node, kGKindLine) && !mark.is_marked(e.node)) zrv2_collect_threefold_lines(e.node, axis, mark, out);
+  }
+}
+
+// A chain of circles and lines tangent around a pattern of three, its lines repeated by other
+// patterns of three about centres on one line: the tangency that closes the chain's image is implied.
+void zrv2_prune_threefold_tangent_chain(ZRV2_g_node* pattern, zrv2_pattern_class_map& map) {
+  ZRV2_pattern_node* const pn = as_pattern(pattern);
+  ZRV2_g_node* const w = centre_point_of(pn);
+  if (pn == nullptr || pn->global_data == nullptr || pn->global_data->circles < 5 || count_of(pn) != 3 || w == nullptr)
+    return;
+  for (zrv2_pattern_class_record* rec = map.head(); rec != nullptr; rec = rec->next) {
+    ZRV2_g_node* const T = rec->geometry;
+    if (!is_kind(T, kGKindLine)) continue;
+    const std::vector<partner> at_t = partners_of_kind(T, TANGENT);
+    if (at_t.size() < 3) continue;
+    for (const partner& oo : at_t) {
+      ZRV2_g_node* const O = oo.node;
+      ZRV2_g_node* const g = is_circle_kind(O) && !in_class(O, T) ? O->find_centre_point(0) : nullptr;
+      ZRV2_g_node* const N = g != nullptr ? zrv2_common_coincident_line(g, w, nullptr, nullptr) : nullptr;
+      const std::vector<partner> at_o = N != nullptr ? partners_of_kind(O, TANGENT) : std::vector<partner>{};
+      if (at_o.size() < 3 || !outside(N, {T, O})) continue;
+      for (const partner& gg : at_o) {
+        ZRV2_g_node* const G = gg.node;
+        if (!is_kind(G, kGKindLine) || !outside(G, {T, O, N}) || !map.is_mapped(G) || !offset(map, T, G, nullptr))
+          continue;
+        for (const partner& hh : at_t) {
+          ZRV2_g_node* const H = hh.node;
+          if (!is_circle_kind(H) || !outside(H, {T, O, N, G})) continue;
+          for (const partner& ll : at_t) {
+            ZRV2_g_node* const L = ll.node;
+            if (!is_circle_kind(L) || !outside(L, {T, O, N, G, H}) || !tangent_to(L, H) || !tangent_to(L, N)) continue;
+            const std::vector<partner> at_l = partners_of_kind(L, TANGENT);
+            if (at_l.size() <= 4) continue;
+            for (const partner& rr : at_l) {
+              ZRV2_g_node* const R = rr.node;
+              if (!is_circle_kind(R) || !outside(R, {T, O, N, G, H, L})) continue;
+              if (!tangent_to(R, H) || !tangent_to(R, N) || !tangent_to(R, G)) continue;
+              bool released = false;
+              for (const partner& yy : at_o) {
+                ZRV2_g_node* const Y = yy.node;
+                if (released || !is_circle_kind(Y) || !outside(Y, {T, O, N, G, H, L, R}) || !tangent_to(Y, G)) continue;
+                const std::vector<partner> at_y = partners_of_kind(Y, TANGENT);
+                if (at_y.size() <= 3) continue;
+                for (const partner& xx : at_y) {
+                  ZRV2_g_node* const x = xx.node;
+                  if (!is_kind(x, kGKindLine) || !outside(x, {T, O, N, G, H, L, R, Y}) || !tangent_to(x, R)) continue;
+                  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(x));
+                  if (!zrv2_walk::usable(mark)) return;
+                  std::vector<ZRV2_g_node*> lines;
+                  zrv2_collect_threefold_lines(x, N, mark, lines);
+                  if (lines.size() != 3) continue;
+                  ZRV2_g_node* p = lines[0];
+                  ZRV2_g_node* q = lines[1];
+                  if (!tangent_to(p, Y)) {
+                    if (!tangent_to(q, Y)) continue;
+                    std::swap(p, q);
+                  }
+                  if (tangent_to(p, H) && tangent_to(q, L)) {
+                    release(rr.constraint);
+                    released = true;
+                    break;
+                  }
+                }
+              }
+            }
+          }
+        }
       }
     }
   }
@@ -194,6 +357,66 @@ void zrv2_prune_square_opposite_corners(ZRV2_g_node* pattern, zrv2_pattern_class
   }
 }
 
+// Two equal circles tangent to a circle about a mapped centre, and the same pair around a copy of
+// that circle at the same step: the copy's second tangency is implied by the first and the pattern.
+void zrv2_prune_circular_tangent_images(ZRV2_g_node* pattern, zrv2_pattern_class_map& map) {
+  ZRV2_pattern_node* const pn = as_pattern(pattern);
+  if (pn == nullptr) return;
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(pattern));
+  if (!zrv2_walk::usable(mark)) return;
+  auto centre_in_map = [&map](ZRV2_g_node* c) {
+    ZRV2_g_node* const m = c != nullptr ? c->find_centre_point(0) : nullptr;
+    return m != nullptr && map.is_mapped(m) ? m : nullptr;
+  };
+  for (zrv2_pattern_class_record* rec = map.head(); rec != nullptr; rec = rec->next) {
+    ZRV2_g_node* const p = rec->geometry;
+    if (!is_kind(p, kGKindPoint) || mark.is_marked(p)) continue;
+    p->mark_identity_group(mark, nullptr, nullptr);
+    for (ZRV2_g_node* C : concentric_circles(p)) {
+      const std::vector<partner> at_c = partners_of_kind(C, TANGENT);
+      if (at_c.size() <= 1) continue;
+      for (std::size_t i = 0; i < at_c.size(); ++i) {
+        ZRV2_g_node* const B1 = at_c[i].node;
+        ZRV2_g_node* const b1 = is_circle_kind(B1) && !in_class(B1, C) ? centre_in_map(B1) : nullptr;
+        if (b1 == nullptr) continue;
+        for (std::size_t j = i + 1; j < at_c.size(); ++j) {
+          ZRV2_g_node* const B2 = at_c[j].node;
+          if (!is_circle_kind(B2) || !outside(B2, {C, B1}) || concentric(B2, B1) || B2->same_radius_class(B1) == 0)
+            continue;
+          ZRV2_g_node* const b2 = centre_in_map(B2);
+          if (b2 == nullptr) continue;
+          for (zrv2_pattern_class_record* r2 = rec; r2 != nullptr; r2 = r2->next) {
+            ZRV2_g_node* const m = r2->geometry;
+            std::int32_t k = 0;
+            if (in_class(m, p)) continue;
+            if (!offset(map, p, m, &k)) break;
+            for (ZRV2_g_node* C2 : concentric_circles(m)) {
+              if (concentric(C2, C) || concentric(C2, B1) || concentric(C2, B2)) continue;
+              const std::vector<partner> at_c2 = partners_of_kind(C2, TANGENT);
+              if (at_c2.size() <= 1) continue;
+              for (const partner& ww : at_c2) {
+                ZRV2_g_node* const W = ww.node;
+                if (!is_circle_kind(W) || concentric(W, C) || concentric(W, B1) || concentric(W, B2)) continue;
+                ZRV2_g_node* const wc = W->find_centre_point(0);
+                std::int32_t k1 = 0;
+                if (!offset(map, b1, wc, &k1) || pn->same_instance(k, k1) == 0) continue;
+                for (const partner& vv : at_c2) {
+                  ZRV2_g_node* const V = vv.node;
+                  if (!is_circle_kind(V) || in_class(V, W) || V->same_radius_class(W) == 0) continue;
+                  if (concentric(V, C) || concentric(V, B1) || concentric(V, B2) || concentric(V, W)) continue;
+                  std::int32_t k2 = 0;
+                  if (offset(map, b2, V->find_centre_point(0), &k2) && pn->same_instance(k, k2) != 0)
+                    release(vv.constraint);
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // A line and its half-turn copy symmetric about an axis: a pair of points symmetric about that axis
 // whose half-turn copies are another pair about it makes the second pair's symmetry implied.
 void zrv2_prune_half_turn_axis_pairs(ZRV2_g_node* pattern, zrv2_pattern_class_map& map) {
@@ -235,8 +458,7 @@ void zrv2_prune_half_turn_axis_pairs(ZRV2_g_node* pattern, zrv2_pattern_class_ma
 }
 
 void zrv2_prune_pattern_images(ZRV2_g_node_list* unknown, int stage) {
-  // PROVISIONAL: the circular rules of circle-line crossings, the threefold tangent chain and
-  // tangent images, and the linear pattern rules, are not built; those configurations keep their
+  // PROVISIONAL: the image rules of linear patterns are not built; their configurations keep their
   // constraints.
   for (ZRV2_g_node* g : geometries_of(unknown)) {
     if (!is_kind(g, kGKindCircularPattern) || as_circular(g) == nullptr) continue;
@@ -244,9 +466,12 @@ void zrv2_prune_pattern_images(ZRV2_g_node_list* unknown, int stage) {
     if (stage == 1) {
       zrv2_prune_axis_line_images(g, map);
     } else {
+      zrv2_prune_circle_line_crossings(g, map);
       zrv2_prune_axis_point_images(g, map);
+      zrv2_prune_threefold_tangent_chain(g, map);
       zrv2_prune_square_diagonal_corners(g, map);
       zrv2_prune_square_opposite_corners(g, map);
+      zrv2_prune_circular_tangent_images(g, map);
       zrv2_prune_half_turn_axis_pairs(g, map);
     }
   }

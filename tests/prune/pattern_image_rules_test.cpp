@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "manager/auto_flag.h"
 #include "prune/pattern_image_rules.h"
 #include "prune/pattern_model_fixture.h"
 #include "sets/pattern_node.h"
@@ -74,6 +75,42 @@ TEST_F(PatternImageRuleTest, SquareCornersOnDiagonals) {
     EXPECT_EQ(pruned(on_diagonals), c.released);
     erase_all();
   }
+}
+
+// Lines linked by circular patterns of three whose centres lie on one axis line are collected once
+// each; the walk spends the system's recursion budget per level, so a long chain stops when the
+// budget runs out (and gives back what it took) instead of recursing without bound.
+TEST_F(PatternImageRuleTest, ThreefoldLineWalkIsBudgeted) {
+  const Node axis = line(0, 0, 1, 0);
+  std::vector<Node> lines;
+  for (int i = 0; i < 5; ++i) lines.push_back(line(i, 1, 0.2, 1));
+  for (int i = 0; i + 1 < 5; ++i) {
+    ZRV2_g_node* const p = pattern(true);
+    ZRV2_g_node* const centre = circular(p)->reference_node();
+    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, nullptr, axis.owner), centre, axis.node);
+    instance(lines[i], lines[i + 1], p, 1);
+  }
+  prepare();
+  number_classes();
+  std::vector<ZRV2_g_node*> pats(64);
+  const int n = ZRV_list_g_nodes(h, static_cast<int>(pats.size()), pats.data(), nullptr);
+  for (int i = 0; i < n; ++i)
+    if (pats[i] != nullptr && pats[i]->as_circular_pattern_node() != nullptr) circular(pats[i])->set_instance_count(3);
+  struct Case {
+    std::int32_t budget;
+    std::size_t collected;
+  };
+  for (const Case c : {Case{ZRV2_idimension_system::kInitialRecursionBudget, 5}, Case{130, 3}}) {
+    SCOPED_TRACE(c.budget);
+    root()->recursion_budget = c.budget;
+    ZRV2_auto_reset_flag mark(lines[0].node);
+    std::vector<ZRV2_g_node*> out;
+    zrv2_collect_threefold_lines(lines[0].node, axis.node, mark, out);
+    EXPECT_EQ(out.size(), c.collected);
+    EXPECT_EQ(root()->recursion_budget, c.budget);
+  }
+  root()->recursion_budget = ZRV2_idimension_system::kInitialRecursionBudget;
+  root()->recursion_overflow = 0;
 }
 
 }  // namespace
