@@ -113,4 +113,27 @@ TEST_F(PatternImageRuleTest, ThreefoldLineWalkIsBudgeted) {
   root()->recursion_overflow = 0;
 }
 
+// Two points on a line and their images one step along a linear pattern, on a parallel line: the
+// first image point's coincidence with the image line is implied; the start pair keeps its own. With
+// the image line not held parallel nothing is released.
+TEST_F(PatternImageRuleTest, ParallelPairImages) {
+  for (const bool parallel : {true, false}) {
+    SCOPED_TRACE(parallel);
+    ZRV2_g_node* const p = pattern();
+    const Node l = line(0, 0, 0, 1), m = line(2, 0, 0, 1);
+    const Node a = point(0, 0), b = point(0, 1), a1 = point(2, 0), b1 = point(2, 1);
+    const std::vector<ZRV2_d_node*> kept = {coincident(a, l), coincident(b, l), coincident(b1, m)};
+    ZRV2_d_node* const implied = coincident(a1, m);
+    if (parallel) ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, l.owner, m.owner), l.node, m.node);
+    instance(a, a1, p, 1);
+    instance(b, b1, p, 1);
+    prepare();
+    number_classes();
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_EQ(implied->status == PRUNED, parallel);
+    EXPECT_EQ(pruned(kept), 0);
+    erase_all();
+  }
+}
+
 }  // namespace
