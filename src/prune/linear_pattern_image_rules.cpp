@@ -107,3 +107,84 @@ void zrv2_prune_parallel_pair_images(ZRV2_g_node* /*pattern*/, zrv2_pattern_clas
     }
   }
 }
+
+namespace {
+
+// A star is alive while one of its spoke's two end links is active.
+bool alive(ZRV2_d_node* spoke) {
+  ZRV2_h_node* const a = spoke != nullptr ? spoke->first_link() : nullptr;
+  ZRV2_h_node* const b = spoke != nullptr ? spoke->second_link() : nullptr;
+  return (a != nullptr && a->is_active()) || (b != nullptr && b->is_active());
+}
+
+// The pattern's stars (through its active PATTERN links), with their two geometries.
+struct pattern_star {
+  ZRV2_d_node* spoke;
+  ZRV2_g_node* first;
+  ZRV2_g_node* second;
+};
+std::vector<pattern_star> stars_of(ZRV2_g_node* pattern) {
+  std::vector<pattern_star> out;
+  for (ZRV2_h_node* link : pattern_links(pattern)) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const a = d != nullptr ? d->get_star_first_end() : nullptr;
+    ZRV2_g_node* const b = d != nullptr ? d->get_star_second_end() : nullptr;
+    if (a != nullptr && b != nullptr) out.push_back({d, a, b});
+  }
+  return out;
+}
+
+// The star's step from the geometry in x's class to the one in y's class (either order); false when
+// its geometries are not of those classes.
+bool step_between_classes(const pattern_star& s, ZRV2_g_node* x, ZRV2_g_node* y, std::int32_t* step) {
+  if (in_class(s.first, x) && in_class(s.second, y)) return step_count(s.spoke, s.first, s.second, step);
+  if (in_class(s.first, y) && in_class(s.second, x)) return step_count(s.spoke, s.second, s.first, step);
+  return false;
+}
+
+// The stars of `pattern` whose spoke ends at g.
+std::vector<pattern_star> stars_at(ZRV2_g_node* g, ZRV2_g_node* pattern, bool other_patterns) {
+  std::vector<pattern_star> out;
+  for (const partner& e : partners_of_kind(g, PATTERN)) {
+    ZRV2_g_node* const q = zrv2_link_pattern_node(e.link);
+    if (q == nullptr || (q == pattern) == other_patterns || e.constraint == nullptr) continue;
+    ZRV2_g_node* const a = e.constraint->get_star_first_end();
+    ZRV2_g_node* const b = e.constraint->get_star_second_end();
+    if (a != nullptr && b != nullptr) out.push_back({e.constraint, a, b});
+  }
+  return out;
+}
+
+}  // namespace
+
+// Two lines related by two linear patterns P and T, and two parallel lines related by both again:
+// when the steps keep the same ratio, the second pair's P relation follows from T's.
+void zrv2_prune_two_pattern_ratios(ZRV2_g_node* pattern) {
+  for (const pattern_star& s : stars_of(pattern)) {
+    ZRV2_g_node* const p = s.first;
+    ZRV2_g_node* const q = s.second;
+    std::int32_t s1 = 0;
+    // A star released here is dead: it implies nothing more (else the two pairs would release each
+    // other's relation and the pattern's step would be left undefined).
+    if (!alive(s.spoke)) continue;
+    if (!is_kind(p, kGKindLine) || !step_count(s.spoke, p, q, &s1)) continue;
+    for (const pattern_star& ts : stars_at(q, pattern, true)) {
+      std::int32_t s2 = 0;
+      if (!alive(ts.spoke) || !step_between_classes(ts, p, q, &s2)) continue;
+      ZRV2_g_node* const t_pattern = ts.spoke->get_star_third_end();
+      if (!is_kind(t_pattern, kGKindLinearPattern)) continue;
+      for (const pattern_star& rs : stars_of(t_pattern)) {
+        ZRV2_g_node* const r = rs.first;
+        ZRV2_g_node* const t = rs.second;
+        std::int32_t s3 = 0;
+        if (!is_kind(r, kGKindLine) || in_class(r, p) || in_class(r, ts.first) || r->same_direction_class(p) == 0) continue;
+        if (!alive(rs.spoke) || !step_count(rs.spoke, r, t, &s3)) continue;
+        for (const pattern_star& ps : stars_at(t, pattern, false)) {
+          std::int32_t s4 = 0;
+          if (!alive(ps.spoke) || ps.spoke == s.spoke || !step_between_classes(ps, r, t, &s4)) continue;
+          if (static_cast<std::int64_t>(s4) * s2 == static_cast<std::int64_t>(s3) * s1) release_star(ps.spoke, PRUNED);
+        }
+      }
+    }
+  }
+}

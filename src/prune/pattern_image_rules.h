@@ -37,6 +37,8 @@ void zrv2_collect_threefold_lines(ZRV2_g_node* x, ZRV2_g_node* axis, ZRV2_flag& 
 
 // Linear rules, each for one linear pattern node and its map.
 void zrv2_prune_parallel_pair_images(ZRV2_g_node* pattern, zrv2_pattern_class_map& map);
+// For one linear pattern alone (no map).
+void zrv2_prune_two_pattern_ratios(ZRV2_g_node* pattern);
 
 // The star partner of the first link of links[from..] whose pattern is `pattern` and whose step from
 // its own geometry to the partner is `step`; null when none.

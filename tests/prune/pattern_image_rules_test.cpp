@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "manager/auto_flag.h"
+#include "nodes/ap_node.h"
+#include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_image_rules.h"
 #include "prune/pattern_model_fixture.h"
 #include "sets/pattern_node.h"
@@ -132,6 +134,46 @@ TEST_F(PatternImageRuleTest, ParallelPairImages) {
     zrv2_prune_pattern_images(&root()->unknown_list, 0);
     EXPECT_EQ(implied->status == PRUNED, parallel);
     EXPECT_EQ(pruned(kept), 0);
+    erase_all();
+  }
+}
+
+// Lines related by two linear patterns: P one step and T two steps from p to q. A parallel pair r, t
+// related by both again is implied under P when its steps keep that ratio (product test); with
+// another ratio the P relation stays.
+TEST_F(PatternImageRuleTest, TwoPatternRatios) {
+  struct Case {
+    int t_steps;  // T's steps from r to t (P's are 1)
+    bool released;
+  };
+  for (const Case c : {Case{2, true}, Case{1, false}, Case{0, false}}) {
+    SCOPED_TRACE(c.t_steps);
+    ZRV2_g_node* const pp = pattern();
+    ZRV2_g_node* const tp = pattern();
+    const Node p = line(0, 0, 0, 1), q = line(2, 0, 0, 1), r = line(5, 0, 0, 1), t = line(7, 0, 0, 1);
+    ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, p.owner, r.owner), p.node, r.node);
+    const auto relate = [&](Node a, Node b, ZRV2_g_node* pattern, int steps) {
+      zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, a.owner, b.owner);
+      d->multiplier = steps;
+      ZRV2_d_node* const n = ZRV_add_d3(h, d, a.node, b.node, pattern);
+      EXPECT_NE(n, nullptr);
+      return n;
+    };
+    relate(p, q, pp, 1);
+    relate(p, q, tp, 2);
+    relate(r, t, tp, c.t_steps);
+    relate(r, t, pp, 1);
+    prepare();
+    number_classes();
+    zrv2_prune_two_pattern_ratios(pp);
+    // A released relation leaves no active link of P at its geometry.
+    const auto related_by_p = [&](Node g) {
+      for (ZRV2_h_node* link : zrv2_pattern_rules::pattern_links(g.node))
+        if (zrv2_link_pattern_node(link) == pp) return true;
+      return false;
+    };
+    EXPECT_EQ(related_by_p(t), !c.released);
+    EXPECT_TRUE(related_by_p(q));
     erase_all();
   }
 }
