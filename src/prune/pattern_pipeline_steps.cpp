@@ -7,6 +7,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
+#include "prune/pattern_image_rules.h"
 #include "prune/pattern_loops.h"
 #include "prune/pattern_relation_rules.h"
 #include "prune/symmetry_axis_rules.h"
@@ -41,9 +42,9 @@ zrv2_pattern_pass_scope::zrv2_pattern_pass_scope(ZRV2_g_node_list* unknown) : un
 
 zrv2_pattern_pass_scope::~zrv2_pattern_pass_scope() { unknown_ = nullptr; }
 
-void zrv2_pattern_class_offset_passes(ZRV2_g_node_list* /*unknown*/, int /*mode*/) {
-  // PROVISIONAL: the class-offset passes of the pattern pipeline are not built; they change nothing.
-}
+// The image rules of each pattern, from its class and offset map: mode 1 early in the tail, 0 at
+// its end.
+void zrv2_pattern_class_offset_passes(ZRV2_g_node_list* unknown, int mode) { zrv2_prune_pattern_images(unknown, mode); }
 
 void zrv2_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context) {
   zrv2_prune_pattern_loops(unknown, context);
