@@ -14,6 +14,8 @@
 #include "prune/pattern_model_fixture.h"
 #include "sets/pattern_node.h"
 
+using zrv2_pattern_rules::as_pattern;
+
 namespace {
 
 class PatternImageRuleTest : public zrv_test::PatternModelTest {
@@ -312,6 +314,68 @@ TEST_F(PatternImageRuleTest, TangentChainImages) {
     zrv2_prune_tangent_chain_images(pp);
     EXPECT_EQ(second->status == PRUNED, same_far_source);
     EXPECT_NE(first->status, PRUNED);
+    erase_all();
+  }
+}
+
+// A circle about a point a with two equal circles tangent to it about b1 and b2, and the copy of that
+// circle one step on with equal circles tangent about copies of b1 and b2 at the same step: the
+// copy's first tangency (in its tangent list) is implied. With the second centre two steps from b2 nothing is released.
+TEST_F(PatternImageRuleTest, LinearTangentImages) {
+  for (const int v_steps : {1, 2}) {
+    SCOPED_TRACE(v_steps);
+    ZRV2_g_node* const pat = pattern();
+    const Node a = point(0, 0), a1 = point(10, 0);
+    const Node c = circle(0, 0, 2), c1 = circle(10, 0, 2);
+    relate(ZRV_CONCENTRIC, a, c);
+    relate(ZRV_CONCENTRIC, a1, c1);
+    const auto [b1c, b1] = circle_with_centre(0, 3, 1);
+    const auto [b2c, b2] = circle_with_centre(0, -3, 1);
+    const auto [wc, w] = circle_with_centre(10, 3, 1);
+    const auto [vc, v] = circle_with_centre(10, -3, 1);
+    relate(ZRV_EQUAL_RADIUS, b1c, b2c);
+    relate(ZRV_EQUAL_RADIUS, wc, vc);
+    const std::vector<ZRV2_d_node*> kept = {relate(ZRV_TANGENT, c, b1c), relate(ZRV_TANGENT, c, b2c)};
+    ZRV2_d_node* const implied = relate(ZRV_TANGENT, c1, wc);
+    ZRV2_d_node* const second = relate(ZRV_TANGENT, c1, vc);
+    instance(a, a1, pat, 1);
+    instance(b1, w, pat, 1);
+    instance(b2, v, pat, v_steps);
+    prepare();
+    number_classes();
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    // The two image tangencies are alike: the rule releases one of them, never both.
+    EXPECT_EQ(pruned({implied, second}), v_steps == 1 ? 1 : 0);
+    EXPECT_EQ(pruned(kept), 0);
+    erase_all();
+  }
+}
+
+// A point a on a circle D about e, D touching a line h along the pattern's direction, and a line u
+// through e across the direction. A point b of h one step from a, with a line through it parallel to
+// u that is u's copy one step on: u's coincidence with the centre is implied. With that line u's copy
+// two steps on nothing is released.
+TEST_F(PatternImageRuleTest, TangentFootImages) {
+  for (const int v_steps : {1, 2}) {
+    SCOPED_TRACE(v_steps);
+    ZRV2_g_node* const pat = pattern();
+    const Node direction{nullptr, as_pattern(pat)->reference_node()};
+    const auto [d, e] = circle_with_centre(0, 1, 1);
+    const Node a = point(-1, 1), h1 = line(0, 0, 1, 0), u = line(0, 0, 0, 1), b = point(3, 0), v = line(3, 0, 0, 1);
+    coincident(a, d);
+    relate(ZRV_TANGENT, h1, d);
+    relate(ZRV_PARALLEL, h1, direction);
+    relate(ZRV_PERPENDICULAR, u, direction);
+    relate(ZRV_PARALLEL, u, v);
+    ZRV2_d_node* const implied = coincident(e, u);
+    const std::vector<ZRV2_d_node*> kept = {coincident(b, h1), coincident(b, v)};
+    instance(a, b, pat, 1);
+    instance(u, v, pat, v_steps);
+    prepare();
+    number_classes();
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_EQ(implied->status == PRUNED, v_steps == 1);
+    EXPECT_EQ(pruned(kept), 0);
     erase_all();
   }
 }
