@@ -458,14 +458,18 @@ void zrv2_prune_half_turn_axis_pairs(ZRV2_g_node* pattern, zrv2_pattern_class_ma
 }
 
 void zrv2_prune_pattern_images(ZRV2_g_node_list* unknown, int stage) {
-  // PROVISIONAL: the linear rules of tangent contacts, tangent images and feet, witnesses and tangent
-  // chains are not built; their configurations keep their constraints.
   for (ZRV2_g_node* g : geometries_of(unknown)) {
     if (is_kind(g, kGKindLinearPattern) && as_pattern(g) != nullptr) {
       zrv2_pattern_class_map map(g, zrv2_walk::pool_of(g));
-      if (stage == 0) {
+      if (stage == 1) {
+        zrv2_prune_tangent_contact_images(g, map);
+      } else {
         zrv2_prune_parallel_pair_images(g, map);
+        zrv2_prune_linear_tangent_images(g, map);
+        zrv2_prune_tangent_foot_images(g, map);
         zrv2_prune_two_pattern_ratios(g);
+        zrv2_prune_witness_images(g, map);
+        zrv2_prune_tangent_chain_images(g);
       }
       continue;
     }

@@ -13,6 +13,7 @@
 class ZRV2_flag;
 class ZRV2_g_node;
 class ZRV2_g_node_list;
+class ZRV2_d_node;
 class ZRV2_h_node;
 class zrv2_pattern_class_map;
 
@@ -37,8 +38,25 @@ void zrv2_collect_threefold_lines(ZRV2_g_node* x, ZRV2_g_node* axis, ZRV2_flag& 
 
 // Linear rules, each for one linear pattern node and its map.
 void zrv2_prune_parallel_pair_images(ZRV2_g_node* pattern, zrv2_pattern_class_map& map);
+void zrv2_prune_tangent_contact_images(ZRV2_g_node* pattern, zrv2_pattern_class_map& map);
+void zrv2_prune_linear_tangent_images(ZRV2_g_node* pattern, zrv2_pattern_class_map& map);
+void zrv2_prune_tangent_foot_images(ZRV2_g_node* pattern, zrv2_pattern_class_map& map);
+// The witness rule takes the offsets of a star's points and their witnesses from the map.
+void zrv2_prune_witness_images(ZRV2_g_node* pattern, zrv2_pattern_class_map& map);
 // For one linear pattern alone (no map).
 void zrv2_prune_two_pattern_ratios(ZRV2_g_node* pattern);
+void zrv2_prune_tangent_chain_images(ZRV2_g_node* pattern);
+
+// A witness of point p: (a, b) and the constraint that ties a to b's figure (optional); 1 when found.
+int zrv2_find_point_witness(ZRV2_g_node* p, ZRV2_g_node** a, ZRV2_g_node** b, ZRV2_d_node** constraint);
+// g's chain of equal circles tangent to a circle whose concentric geometry is a `step` copy under
+// `pattern` (memo_a holds that copy's class, memo_b the class of the copy at the chain's far centre);
+// 1 on the first match, with the far tangency in *out when given.
+int zrv2_match_tangent_chain(ZRV2_g_node* g, ZRV2_g_node** memo_a, ZRV2_g_node** memo_b, std::int32_t step,
+                             ZRV2_g_node* pattern, ZRV2_d_node** out);
+// A geometry concentric with `circle` (or with its centre point) that a PATTERN link of `pattern`
+// places `step` steps after its partner, the partner agreeing with the memo's class; 1 when found.
+int zrv2_match_concentric_image(ZRV2_g_node* circle, ZRV2_g_node** memo, std::int32_t step, ZRV2_g_node* pattern);
 
 // The star partner of the first link of links[from..] whose pattern is `pattern` and whose step from
 // its own geometry to the partner is `step`; null when none.

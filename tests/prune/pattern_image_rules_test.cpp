@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "manager/auto_flag.h"
@@ -12,6 +13,8 @@
 #include "prune/pattern_image_rules.h"
 #include "prune/pattern_model_fixture.h"
 #include "sets/pattern_node.h"
+
+using zrv2_pattern_rules::as_pattern;
 
 namespace {
 
@@ -24,6 +27,23 @@ class PatternImageRuleTest : public zrv_test::PatternModelTest {
     ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, a.owner, b.owner), a.node, b.node);
     EXPECT_NE(d, nullptr);
     return d;
+  }
+  ZRV2_d_node* relate(int kind, Node a, Node b) {
+    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(kind, 0.0, a.owner, b.owner), a.node, b.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+  Node circle(double cx, double cy, double r) {
+    zrv_test::FakeGeometry* const g = app.add_circle(cx, cy, r);
+    ZRV2_g_node* const n = ZRV_add_g(h, g);
+    EXPECT_NE(n, nullptr);
+    return {g, n};
+  }
+  // A circle with a centre point held concentric with it.
+  std::pair<Node, Node> circle_with_centre(double cx, double cy, double r) {
+    const Node c = circle(cx, cy, r), m = point(cx, cy);
+    relate(ZRV_CONCENTRIC, m, c);
+    return {c, m};
   }
   static int pruned(const std::vector<ZRV2_d_node*>& ds) {
     int n = 0;
@@ -174,6 +194,188 @@ TEST_F(PatternImageRuleTest, TwoPatternRatios) {
     };
     EXPECT_EQ(related_by_p(t), !c.released);
     EXPECT_TRUE(related_by_p(q));
+    erase_all();
+  }
+}
+
+// A circle tangent to a line l and to its image m one step along the pattern, touching l at p, with
+// p's image q on the circle too: q's coincidence with the circle is implied by the pattern. With q two
+// steps from p (the line one) nothing is released; p keeps its own.
+TEST_F(PatternImageRuleTest, TangentContactImages) {
+  for (const int q_steps : {1, 2}) {
+    SCOPED_TRACE(q_steps);
+    ZRV2_g_node* const pat = pattern();
+    const Node l = line(0, 0, 1, 0), m = line(0, 2, 1, 0), c = circle(0, 1, 1);
+    const Node p = point(0, 0), q = point(0, 2);
+    instance(l, m, pat, 1);
+    instance(p, q, pat, q_steps);
+    relate(ZRV_TANGENT, l, c);
+    relate(ZRV_TANGENT, m, c);
+    const std::vector<ZRV2_d_node*> kept = {coincident(p, l), coincident(p, c)};
+    ZRV2_d_node* const implied = coincident(q, c);
+    prepare();
+    number_classes();
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_NE(implied->status, PRUNED) << "tangent contacts run in the early stage only";
+    zrv2_prune_pattern_images(&root()->unknown_list, 1);
+    EXPECT_EQ(implied->status == PRUNED, q_steps == 1);
+    EXPECT_EQ(pruned(kept), 0);
+    erase_all();
+  }
+}
+
+// Points p and x on a circle about m, and their copies q, x' on a circle about m' one step on: the
+// pattern places the image circle's second point, so exactly one image coincidence is released (the
+// released one is no longer a witness, so the other keeps the circle's radius). With x' two steps
+// from x the witnesses do not map at the star's offset and nothing is released.
+TEST_F(PatternImageRuleTest, WitnessImages) {
+  for (const int x_steps : {1, 2}) {
+    SCOPED_TRACE(x_steps);
+    ZRV2_g_node* const pat = pattern();
+    const auto [c, m] = circle_with_centre(1, 0, 1);
+    const auto [c1, m1] = circle_with_centre(6, 0, 1);
+    const Node p = point(0, 0), x = point(2, 0), q = point(5, 0), x1 = point(7, 0);
+    const std::vector<ZRV2_d_node*> first = {coincident(p, c), coincident(x, c)};
+    const std::vector<ZRV2_d_node*> image = {coincident(q, c1), coincident(x1, c1)};
+    instance(p, q, pat, 1);
+    instance(m, m1, pat, 1);
+    instance(x, x1, pat, x_steps);
+    prepare();
+    number_classes();
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_EQ(pruned(image), x_steps == 1 ? 1 : 0);
+    EXPECT_EQ(pruned(first), 0);
+    erase_all();
+  }
+}
+
+// Witness search: a point on a circle with a centre gives the other point on it; a point at the
+// centre of a circle with an equal circle tangent around a middle circle gives the far centre; a
+// lone point gives nothing.
+TEST_F(PatternImageRuleTest, PointWitness) {
+  const auto [c, m] = circle_with_centre(0, 0, 1);
+  const Node p = point(1, 0), x = point(-1, 0);
+  ZRV2_d_node* const on_c = coincident(x, c);
+  coincident(p, c);
+  const auto [c2, m2] = circle_with_centre(10, 0, 1);
+  const auto [c3, m3] = circle_with_centre(12, 0, 1);
+  const auto [c4, m4] = circle_with_centre(14, 0, 1);
+  relate(ZRV_TANGENT, c2, c3);
+  relate(ZRV_EQUAL_RADIUS, c2, c4);
+  ZRV2_d_node* const far = relate(ZRV_TANGENT, c3, c4);
+  const Node lone = point(20, 0);
+  prepare();
+  number_classes();
+  ZRV2_g_node *a = nullptr, *b = nullptr;
+  ZRV2_d_node* d = nullptr;
+  ASSERT_EQ(zrv2_find_point_witness(p.node, &a, &b, &d), 1);
+  EXPECT_EQ(a, x.node);
+  EXPECT_EQ(b, m.node);
+  EXPECT_EQ(d, on_c);
+  ASSERT_EQ(zrv2_find_point_witness(m2.node, &a, &b, &d), 1);
+  EXPECT_EQ(a, m4.node);
+  EXPECT_EQ(b, m3.node);
+  EXPECT_EQ(d, far);
+  EXPECT_EQ(zrv2_find_point_witness(lone.node, &a, &b, &d), 0);
+  EXPECT_EQ(zrv2_find_point_witness(nullptr, &a, &b, &d), 0);
+}
+
+// Two chains of three equal-outer tangent circles: about q and about r. Their middle circles are
+// copies of one circle g and their far centres copies of one point y, at the steps that relate p to q
+// (pattern P) and to r (another linear pattern T): the second chain's far tangency is implied. When
+// the far centre of the second chain is a copy of another point nothing is released.
+TEST_F(PatternImageRuleTest, TangentChainImages) {
+  for (const bool same_far_source : {true, false}) {
+    SCOPED_TRACE(same_far_source);
+    ZRV2_g_node* const pp = pattern();
+    ZRV2_g_node* const tp = pattern();
+    const Node p = point(0, 0), q = point(10, 0), r = point(0, 10);
+    const Node g = circle(1, 1, 1), y = point(2, 2), y2 = point(3, 3);
+    const auto chain = [&](Node centre, double cx, double cy, ZRV2_g_node* pat, Node far_source) {
+      const Node outer = circle(cx, cy, 1), middle = circle(cx + 2, cy, 1), last = circle(cx + 4, cy, 1);
+      const Node last_centre = point(cx + 4, cy);
+      relate(ZRV_CONCENTRIC, centre, outer);
+      relate(ZRV_EQUAL_RADIUS, outer, last);
+      relate(ZRV_CONCENTRIC, last_centre, last);
+      relate(ZRV_TANGENT, outer, middle);
+      ZRV2_d_node* const far = relate(ZRV_TANGENT, middle, last);
+      const Node middle_copy = circle(cx + 2, cy, 1);
+      relate(ZRV_CONCENTRIC, middle_copy, middle);
+      instance(g, middle_copy, pat, 1);
+      instance(far_source, last_centre, pat, 1);
+      return far;
+    };
+    instance(p, q, pp, 1);
+    instance(p, r, tp, 1);
+    ZRV2_d_node* const first = chain(q, 10, 0, pp, y);
+    ZRV2_d_node* const second = chain(r, 0, 10, tp, same_far_source ? y : y2);
+    prepare();
+    number_classes();
+    zrv2_prune_tangent_chain_images(pp);
+    EXPECT_EQ(second->status == PRUNED, same_far_source);
+    EXPECT_NE(first->status, PRUNED);
+    erase_all();
+  }
+}
+
+// A circle about a point a with two equal circles tangent to it about b1 and b2, and the copy of that
+// circle one step on with equal circles tangent about copies of b1 and b2 at the same step: the
+// copy's first tangency (in its tangent list) is implied. With the second centre two steps from b2 nothing is released.
+TEST_F(PatternImageRuleTest, LinearTangentImages) {
+  for (const int v_steps : {1, 2}) {
+    SCOPED_TRACE(v_steps);
+    ZRV2_g_node* const pat = pattern();
+    const Node a = point(0, 0), a1 = point(10, 0);
+    const Node c = circle(0, 0, 2), c1 = circle(10, 0, 2);
+    relate(ZRV_CONCENTRIC, a, c);
+    relate(ZRV_CONCENTRIC, a1, c1);
+    const auto [b1c, b1] = circle_with_centre(0, 3, 1);
+    const auto [b2c, b2] = circle_with_centre(0, -3, 1);
+    const auto [wc, w] = circle_with_centre(10, 3, 1);
+    const auto [vc, v] = circle_with_centre(10, -3, 1);
+    relate(ZRV_EQUAL_RADIUS, b1c, b2c);
+    relate(ZRV_EQUAL_RADIUS, wc, vc);
+    const std::vector<ZRV2_d_node*> kept = {relate(ZRV_TANGENT, c, b1c), relate(ZRV_TANGENT, c, b2c)};
+    ZRV2_d_node* const implied = relate(ZRV_TANGENT, c1, wc);
+    ZRV2_d_node* const second = relate(ZRV_TANGENT, c1, vc);
+    instance(a, a1, pat, 1);
+    instance(b1, w, pat, 1);
+    instance(b2, v, pat, v_steps);
+    prepare();
+    number_classes();
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    // The two image tangencies are alike: the rule releases one of them, never both.
+    EXPECT_EQ(pruned({implied, second}), v_steps == 1 ? 1 : 0);
+    EXPECT_EQ(pruned(kept), 0);
+    erase_all();
+  }
+}
+
+// A point a on a circle D about e, D touching a line h along the pattern's direction, and a line u
+// through e across the direction. A point b of h one step from a, with a line through it parallel to
+// u that is u's copy one step on: u's coincidence with the centre is implied. With that line u's copy
+// two steps on nothing is released.
+TEST_F(PatternImageRuleTest, TangentFootImages) {
+  for (const int v_steps : {1, 2}) {
+    SCOPED_TRACE(v_steps);
+    ZRV2_g_node* const pat = pattern();
+    const Node direction{nullptr, as_pattern(pat)->reference_node()};
+    const auto [d, e] = circle_with_centre(0, 1, 1);
+    const Node a = point(-1, 1), h1 = line(0, 0, 1, 0), u = line(0, 0, 0, 1), b = point(3, 0), v = line(3, 0, 0, 1);
+    coincident(a, d);
+    relate(ZRV_TANGENT, h1, d);
+    relate(ZRV_PARALLEL, h1, direction);
+    relate(ZRV_PERPENDICULAR, u, direction);
+    relate(ZRV_PARALLEL, u, v);
+    ZRV2_d_node* const implied = coincident(e, u);
+    const std::vector<ZRV2_d_node*> kept = {coincident(b, h1), coincident(b, v)};
+    instance(a, b, pat, 1);
+    instance(u, v, pat, v_steps);
+    prepare();
+    number_classes();
+    zrv2_prune_pattern_images(&root()->unknown_list, 0);
+    EXPECT_EQ(implied->status == PRUNED, v_steps == 1);
+    EXPECT_EQ(pruned(kept), 0);
     erase_all();
   }
 }
