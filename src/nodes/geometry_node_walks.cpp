@@ -16,6 +16,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/level_blocking_kinds.h"
 #include "zrv/zrv_enums.h"
 #include "evaluate/model_statistics.h"
 
@@ -163,28 +164,6 @@ int depends_on_moved(ZRV2_g_node* g, const PathFrame* up) {
     if (!on_path(&here, linked) && depends_on_moved(linked, &here) != 0) return 1;
   }
   return 0;
-}
-
-// Kinds through which a level does not pass.
-bool blocks_level(int kind) {
-  switch (kind) {
-    case PARALLEL:
-    case PERPENDICULAR:
-    case SYMMETRIC:
-    case EQUAL_RADIUS:
-    case PATTERNED:
-    case PATT2D_EXT:
-    case SYMMETRY:
-    case AXIS_SYMMETRY:
-    case PATTERN:
-    case EQUAL_MAJOR_RADIUS:
-    case EQUAL_MINOR_RADIUS:
-    case PATT2D_INT:
-    case PATT2D_EQ_LINK:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -447,7 +426,7 @@ void ZRV2_g_node::propagate_level(int level, ZRV2_flag* mark) {
   for_active_links(end_links, [&](ZRV2_h_node* link) {
     const ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr || blocks_level(d->kind)) return;
+    if (d == nullptr || far == nullptr || zrv2_blocks_level(d->kind)) return;
     const bool same = d->kind == DISTANCE || d->kind == ANGLE || (d->kind == COINCIDENT && is_identity(d) && !marked_here);
     if (same) {
       far->propagate_level(own, mark);

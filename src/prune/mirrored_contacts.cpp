@@ -19,6 +19,7 @@
 #include "nodes/d_heap.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
+#include "nodes/level_blocking_kinds.h"
 #include "nodes/p_node.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -65,29 +66,6 @@ void for_each_constraint(ZRV2_d_node_list* list, F&& f) {
   } while (n != nullptr && n != head);
 }
 
-// Kinds a level does not pass through: relations that say nothing about where a geometry is
-// relative to the dimensioned ones.
-bool stops_level(int kind) {
-  switch (kind) {
-    case PARALLEL:
-    case PERPENDICULAR:
-    case SYMMETRIC:
-    case EQUAL_RADIUS:
-    case PATTERNED:
-    case PATT2D_EXT:
-    case SYMMETRY:
-    case AXIS_SYMMETRY:
-    case PATTERN:
-    case EQUAL_MAJOR_RADIUS:
-    case EQUAL_MINOR_RADIUS:
-    case PATT2D_INT:
-    case PATT2D_EQ_LINK:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool carries_value(ZRV2_g_node* g) {
   if (g->support_mode() != 0 || g->open_r_node_count() != 0) return true;
   bool valued = false;
@@ -120,7 +98,7 @@ void spread_level(ZRV2_g_node* start, ZRV2_flag& axis, std::vector<ZRV2_g_node*>
     zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
       ZRV2_g_node* const y = zrv2_walk::far_node(link);
-      if (d == nullptr || y == nullptr || stops_level(d->kind)) return;
+      if (d == nullptr || y == nullptr || zrv2_blocks_level(d->kind)) return;
       const bool same = d->kind == DISTANCE || d->kind == ANGLE ||
                         (d->kind == COINCIDENT && zrv2_walk::is_identity(d) && !axis.is_marked(g));
       const std::int32_t next = same ? level : level + 1;
