@@ -102,6 +102,17 @@ TEST_F(EqualCirclesOnTangentTest, TouchingPointMemberInTheCentresGroupIsReleased
   EXPECT_EQ(member->status, PRUNED);
 }
 
+// The whole over-definition pass: the loop finds the two segments in one group already, and the
+// tail's redundancy pass releases the touching points' member (the tail prunes, it does not link).
+TEST_F(EqualCirclesOnTangentTest, TailOfThePassReleasesTheTouchingPointMember) {
+  build();
+  equal(o1, o2, t1, t2);
+  ZRV2_d_node* member = nullptr;
+  set_up_and_probe([&] { member = zrv2_find_equal_d_node_between(t1.node, t2.node); });
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member->status, PRUNED);
+}
+
 // The whole sketch solves: both segments equal and both circles on the line.
 TEST_F(EqualCirclesOnTangentTest, SketchWithTheImpliedMemberSolves) {
   build();

@@ -1,0 +1,177 @@
+// Rule bodies of the redundancy passes on one circle, one member or one point, each judged on its
+// own right after the direction classes are drawn: a worked figure where the rule releases what the
+// rest implies, and a near miss where it releases nothing.
+
+#include <gtest/gtest.h>
+
+#include "nodes/constraints/equal_d_node.h"
+#include "prune/circle_tangent_member_rules.h"
+#include "prune/concentric_offset_rules.h"
+#include "prune/equal_distance_fixture.h"
+#include "prune/equal_member_figure_rules.h"
+#include "prune/inscribed_figure_rules.h"
+#include "prune/symmetric_ladder_rule.h"
+
+namespace {
+
+using zrv_test::EqualDistanceSketch;
+
+class RedundancyBodiesTest : public EqualDistanceSketch {};
+
+// The offset of K and N (concentric) stated again between X and Y of the same two radii: the second
+// member goes once both EQUAL_RADIUS ties stand; with one of them missing it stays.
+class ConcentricOffsetsTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConcentricOffsetsTest, SecondOffsetOfEqualRadiiGoes) {
+  const bool both_ties = GetParam();
+  const Node k = circle(0, 0, 5);
+  const Node n = circle(0.1, 0, 3);
+  const Node x = circle(20, 0, 5);
+  const Node y = circle(20, 0.1, 3);
+  join(ZRV_CONCENTRIC, k, n);
+  join(ZRV_CONCENTRIC, x, y);
+  join(ZRV_EQUAL_RADIUS, k, x);
+  if (both_ties) join(ZRV_EQUAL_RADIUS, n, y);
+  equal(k, n, x, y);
+  ZRV2_d_node *kn = nullptr, *xy = nullptr;
+  int count = -1;
+  set_up_and_probe([&] {
+    kn = zrv2_find_equal_d_node_between(k.node, n.node);
+    xy = zrv2_find_equal_d_node_between(x.node, y.node);
+    ZRV2_stack<ZRV2_g_node> none;
+    count = zrv2_prune_equal_concentric_offsets(k.node) + zrv2_prune_parallel_tangent_segments(k.node, none) +
+            zrv2_prune_offset_tangent_segments(k.node, none);
+  });
+  ASSERT_NE(kn, nullptr);
+  ASSERT_NE(xy, nullptr);
+  EXPECT_EQ(count, both_ties ? 1 : 0);
+  EXPECT_EQ(released(xy), both_ties);
+}
+INSTANTIATE_TEST_SUITE_P(Ties, ConcentricOffsetsTest, ::testing::Bool());
+
+// The member from K's centre to K (its radius) in the group of the centre's distance to a tangent of
+// K: the radius member goes. Without the tangency nothing does.
+class CentreRadiusTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CentreRadiusTest, RadiusMemberRepeatingTheTangentDistanceGoes) {
+  const bool tangent = GetParam();
+  const Node k = circle(0, 0, 5);
+  const Node o = point(0.1, -0.1);
+  const Node l = line(0, 5.2, 1, 0.01);
+  join(ZRV_CONCENTRIC, o, k);
+  if (tangent) join(ZRV_TANGENT, k, l);
+  equal(o, k, o, l);
+  ZRV2_d_node* radius = nullptr;
+  int count = -1;
+  set_up_and_probe([&] {
+    radius = zrv2_find_equal_d_node_between(o.node, k.node);
+    count = zrv2_prune_centre_radius_member(k.node) + zrv2_prune_centre_on_circle_radius(k.node) +
+            zrv2_prune_fixed_tangent_pair_member(k.node) + zrv2_prune_parallel_tangent_diameters(k.node);
+  });
+  ASSERT_NE(radius, nullptr);
+  EXPECT_EQ(count, tangent ? 1 : 0);
+  EXPECT_EQ(released(radius), tangent);
+}
+INSTANTIATE_TEST_SUITE_P(Tangency, CentreRadiusTest, ::testing::Bool());
+
+// An equilateral triangle A, B, E inscribed in K: with AB square to the line from the centre through
+// E, A's incidence with AB follows. With B-E in a group of its own nothing goes.
+class InscribedTriangleTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InscribedTriangleTest, IncidenceSquareToTheThirdCornerGoes) {
+  const bool equilateral = GetParam();
+  const double s = std::sqrt(3.0) / 2.0;
+  const Node k = circle(0, 0, 2);
+  const Node o = point(0, 0);
+  const Node a = point(-2 * s, -1);
+  const Node b = point(2 * s, -1);
+  const Node e = point(0, 2);
+  const Node ab = line(0, -1, 1, 0);
+  const Node eo = line(0, 0, 0, 1);
+  join(ZRV_CONCENTRIC, o, k);
+  for (const Node& p : {a, b, e}) join(ZRV_COINCIDENT, p, k);
+  ZRV2_d_node* const a_on_ab = join(ZRV_COINCIDENT, a, ab);
+  join(ZRV_COINCIDENT, b, ab);
+  join(ZRV_COINCIDENT, e, eo);
+  join(ZRV_COINCIDENT, o, eo);
+  join(ZRV_PERPENDICULAR, ab, eo);
+  equal(a, b, a, e);
+  if (equilateral) {
+    equal(a, b, b, e);
+  } else {
+    const Node p = point(10, 10);
+    const Node q = point(13, 10);
+    equal(b, e, p, q);
+  }
+  int count = -1;
+  set_up_and_probe([&] {
+    ZRV2_stack<ZRV2_h_node> links;
+    k.node->collect_constraints_of_kind(COINCIDENT, links);
+    count = zrv2_prune_inscribed_triangle(k.node) + zrv2_prune_radial_segments(k.node, links) +
+            zrv2_prune_inscribed_pentagram(k.node, links);
+  });
+  EXPECT_EQ(count, equilateral ? 1 : 0);
+  EXPECT_EQ(released(a_on_ab), equilateral);
+}
+INSTANTIATE_TEST_SUITE_P(Sides, InscribedTriangleTest, ::testing::Bool());
+
+// The offset of Y2 from the fixed X2 repeats that of Y1 from the fixed X1 (equal radii, one side):
+// the second member goes. A fixed radius that differs, or Y2 outside X2 where Y1 is inside X1,
+// keeps it.
+struct FixedOffsetCase {
+  double x2_radius;
+  double y2_radius;
+  bool released;
+};
+class FixedConcentricOffsetsTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<FixedOffsetCase> {};
+
+TEST_P(FixedConcentricOffsetsTest, SecondOffsetGoesOnlyForTheSameFixedRadiusAndSide) {
+  const FixedOffsetCase c = GetParam();
+  const Node x1 = circle(0, 0, 5, true);
+  const Node y1 = circle(0.1, 0, 3);
+  const Node x2 = circle(20, 0, c.x2_radius, true);
+  const Node y2 = circle(20.1, 0, c.y2_radius);
+  join(ZRV_CONCENTRIC, x1, y1);
+  join(ZRV_CONCENTRIC, x2, y2);
+  join(ZRV_EQUAL_RADIUS, y1, y2);
+  equal(x1, y1, x2, y2);
+  // A third pair in the group keeps it open, so only what the rule releases goes.
+  const Node p = point(0, 20);
+  const Node q = point(2, 20);
+  equal(x1, y1, p, q);
+  ZRV2_d_node *first = nullptr, *second = nullptr;
+  int count = -1;
+  set_up_and_probe([&] {
+    first = zrv2_find_equal_d_node_between(x1.node, y1.node);
+    second = zrv2_find_equal_d_node_between(x2.node, y2.node);
+    count = zrv2_prune_fixed_concentric_offsets(first) + zrv2_prune_regular_hexagon_side(first);
+  });
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(count, c.released ? 1 : 0);
+  EXPECT_EQ(released(second), c.released);
+  EXPECT_FALSE(released(first));
+}
+INSTANTIATE_TEST_SUITE_P(Cases, FixedConcentricOffsetsTest,
+                         ::testing::Values(FixedOffsetCase{5.0, 3.0, true}, FixedOffsetCase{5.5, 3.0, false},
+                                           FixedOffsetCase{5.0, 7.0, false}));
+
+// Members between lines, and points without SYMMETRY, start nothing.
+TEST_F(RedundancyBodiesTest, LineMembersAndPointsWithoutSymmetryStartNothing) {
+  const Node l1 = line(0, 0, 1, 0);
+  const Node l2 = line(0, 3, 1, 0);
+  const Node p = point(0, 10);
+  const Node q = point(4, 10);
+  equal(l1, l2, p, q);
+  int count = -1;
+  set_up_and_probe([&] {
+    ZRV2_d_node* const m = zrv2_find_equal_d_node_between(l1.node, l2.node);
+    count = zrv2_prune_regular_hexagon_side(m) + zrv2_prune_symmetric_ladder_member(p.node) +
+            zrv2_prune_fixed_concentric_offsets(m) + zrv2_prune_regular_hexagon_side(nullptr) +
+            zrv2_prune_fixed_concentric_offsets(nullptr) + zrv2_prune_offset_curve_line_distance(nullptr) +
+            zrv2_prune_symmetric_ladder_member(nullptr);
+  });
+  EXPECT_EQ(count, 0);
+}
+
+}  // namespace
