@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "nodes/constraints/equal_d_node.h"
 #include "prune/circle_tangent_member_rules.h"
 #include "prune/concentric_offset_rules.h"
@@ -173,5 +175,167 @@ TEST_F(RedundancyBodiesTest, LineMembersAndPointsWithoutSymmetryStartNothing) {
   });
   EXPECT_EQ(count, 0);
 }
+
+}  // namespace
+
+namespace {
+
+// Two perpendicular tangents of K touching at T1 and T2: T1's distance to the second tangent repeats
+// T2's to the first; one of the two members goes. Without the perpendicular nothing goes.
+class PerpendicularTangentsTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PerpendicularTangentsTest, SecondRadiusToATangentGoes) {
+  const bool square = GetParam();
+  const Node k = circle(0, 0, 2);
+  const Node l1 = line(0, 2.1, 1, 0.02);
+  const Node l2 = line(2.1, 0, 0.02, 1);
+  const Node t1 = point(0.1, 2);
+  const Node t2 = point(2, 0.1);
+  join(ZRV_TANGENT, k, l1);
+  join(ZRV_TANGENT, k, l2);
+  if (square) join(ZRV_PERPENDICULAR, l1, l2);
+  for (const auto& [p, g] : {std::pair{t1, k}, {t1, l1}, {t2, k}, {t2, l2}}) join(ZRV_COINCIDENT, p, g);
+  equal(l2, t1, l1, t2);
+  const Node p = point(10, 10);
+  const Node q = point(12, 10);
+  equal(l2, t1, p, q);
+  ZRV2_d_node *first = nullptr, *second = nullptr;
+  int count = -1;
+  set_up_and_probe([&] {
+    first = zrv2_find_equal_d_node_between(t1.node, l2.node);
+    second = zrv2_find_equal_d_node_between(t2.node, l1.node);
+    ZRV2_stack<ZRV2_h_node> links;
+    k.node->collect_constraints_of_kind(COINCIDENT, links);
+    count = zrv2_prune_perpendicular_tangent_member(k.node, links) + zrv2_prune_diameter_circle_member(k.node, links);
+  });
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(count, square ? 1 : 0);
+  EXPECT_EQ((released(first) ? 1 : 0) + (released(second) ? 1 : 0), square ? 1 : 0);
+}
+INSTANTIATE_TEST_SUITE_P(Square, PerpendicularTangentsTest, ::testing::Bool());
+
+// K and a concentric G; A-B along a radius is the offset; a member m-t of its group from K to G
+// lies along a radius too, so the line m-t passes through the centre: that incidence goes. With m-t
+// in a group of its own it stays.
+class RadialSegmentsTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RadialSegmentsTest, IncidenceOfTheSecondRadialSegmentWithTheCentreGoes) {
+  const bool grouped = GetParam();
+  const Node k = circle(0, 0, 5);
+  const Node g = circle(0.1, 0, 3);
+  const Node o = point(0, 0.1);
+  const Node a = point(5, 0.1);
+  const Node b = point(3, -0.1);
+  const Node m = point(0.1, 5);
+  const Node t = point(-0.1, 3);
+  const Node h = line(0, 0, 1, 0);
+  const Node w = line(0, 0, 0, 1);
+  join(ZRV_CONCENTRIC, o, k);
+  join(ZRV_CONCENTRIC, k, g);
+  for (const auto& [p, x] : {std::pair{a, k}, {b, g}, {m, k}, {t, g}, {a, h}, {o, h}, {b, h}, {m, w}, {t, w}})
+    join(ZRV_COINCIDENT, p, x);
+  ZRV2_d_node* const centre_on_w = join(ZRV_COINCIDENT, o, w);
+  if (grouped) {
+    equal(a, b, m, t);
+  } else {
+    const Node p = point(10, 10);
+    const Node q = point(12, 10);
+    const Node r = point(10, 20);
+    const Node u = point(12, 20);
+    equal(a, b, p, q);
+    equal(m, t, r, u);
+  }
+  int count = -1;
+  set_up_and_probe([&] {
+    ZRV2_stack<ZRV2_h_node> links;
+    k.node->collect_constraints_of_kind(COINCIDENT, links);
+    count = zrv2_prune_radial_segments(k.node, links);
+  });
+  EXPECT_EQ(count, grouped ? 1 : 0);
+  EXPECT_EQ(released(centre_on_w), grouped);
+}
+INSTANTIATE_TEST_SUITE_P(Grouping, RadialSegmentsTest, ::testing::Bool());
+
+// A regular hexagon H1 ... H6 of side 2 whose sides are one group, H1H2 along l, H2H4 square to it,
+// H4H5 and H3H6 parallel to it: the member of H4H5 goes. With H4H5 not held parallel, it stays.
+class RegularHexagonTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RegularHexagonTest, SideH4H5Goes) {
+  const bool parallel_side = GetParam();
+  const double r3 = std::sqrt(3.0);
+  const Node h1 = point(0, 0);
+  const Node h2 = point(2, 0.05);
+  const Node h3 = point(3, r3);
+  const Node h4 = point(2, 2 * r3);
+  const Node h5 = point(0, 2 * r3);
+  const Node h6 = point(-1, r3);
+  const Node l = line(0, 0, 1, 0);
+  const Node m = line(2, 0, 0, 1);
+  const Node l45 = line(0, 2 * r3, 1, 0.01);
+  const Node l36 = line(0, r3, 1, 0);
+  for (const auto& [p, x] : {std::pair{h1, l}, {h2, l}, {h2, m}, {h4, m}, {h4, l45}, {h5, l45}, {h3, l36}, {h6, l36}})
+    join(ZRV_COINCIDENT, p, x);
+  join(ZRV_PERPENDICULAR, m, l);
+  if (parallel_side) join(ZRV_PARALLEL, l45, l);
+  join(ZRV_PARALLEL, l36, l);
+  equal(h1, h2, h2, h3);
+  equal(h1, h2, h3, h4);
+  equal(h1, h2, h4, h5);
+  equal(h1, h2, h5, h6);
+  equal(h1, h2, h6, h1);
+  ZRV2_d_node *e = nullptr, *side45 = nullptr;
+  int count = -1;
+  set_up_and_probe([&] {
+    e = zrv2_find_equal_d_node_between(h1.node, h2.node);
+    side45 = zrv2_find_equal_d_node_between(h4.node, h5.node);
+    if (e != nullptr && e->first_end_node() != h1.node) e = nullptr;
+    count = e != nullptr ? zrv2_prune_regular_hexagon_side(e) : -2;
+  });
+  ASSERT_NE(side45, nullptr);
+  EXPECT_EQ(count, parallel_side ? 1 : 0);
+  EXPECT_EQ(released(side45), parallel_side);
+}
+INSTANTIATE_TEST_SUITE_P(Parallel, RegularHexagonTest, ::testing::Bool());
+
+// Two tangents of K with fixed directions, square to each other, with fixed points F1 (on the first)
+// and F2 (on the second) equally far from the other tangent: one of T1-F1 and T2-F2 goes. With
+// F2 one unit further along, the distances differ and both stay. (Which of the two goes follows the
+// order of K's tangents.)
+class FixedTangentPairTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FixedTangentPairTest, SecondFixedPointMemberGoes) {
+  const bool balanced = GetParam();
+  const Node base = line(0, -10, 1, 0, true);
+  const Node k = circle(0, 0, 2);
+  const Node l1 = line(0, 2.1, 1, 0.01);
+  const Node l2 = line(2.1, 0, 0.01, 1);
+  const Node f1 = point(-5, 2, true);
+  const Node f2 = point(2, balanced ? -5 : -6, true);
+  const Node t1 = point(0.1, 2);
+  const Node t2 = point(2, 0.1);
+  join(ZRV_TANGENT, k, l1);
+  join(ZRV_TANGENT, k, l2);
+  join(ZRV_PARALLEL, l1, base);
+  join(ZRV_PERPENDICULAR, l2, base);
+  for (const auto& [p, g] : {std::pair{f1, l1}, {f2, l2}, {t1, k}, {t1, l1}, {t2, k}, {t2, l2}})
+    join(ZRV_COINCIDENT, p, g);
+  equal(t1, f1, t2, f2);
+  const Node p = point(10, 10);
+  const Node q = point(15, 10);
+  equal(t1, f1, p, q);
+  ZRV2_d_node *first = nullptr, *second = nullptr;
+  int count = -1;
+  set_up_and_probe([&] {
+    first = zrv2_find_equal_d_node_between(t1.node, f1.node);
+    second = zrv2_find_equal_d_node_between(t2.node, f2.node);
+    count = zrv2_prune_fixed_tangent_pair_member(k.node);
+  });
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(count, balanced ? 1 : 0);
+  EXPECT_EQ((released(first) ? 1 : 0) + (released(second) ? 1 : 0), balanced ? 1 : 0);
+}
+INSTANTIATE_TEST_SUITE_P(Balance, FixedTangentPairTest, ::testing::Bool());
 
 }  // namespace
