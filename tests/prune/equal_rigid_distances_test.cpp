@@ -188,6 +188,31 @@ TEST_F(EqualRigidDistancesTest, DistanceImpliedByEqualityAndRigidTwinIsReleasedA
   EXPECT_NEAR(distance(p2.a, p2.b), 10.0, 1e-7);
 }
 
+// A chain of equalities AB = CD = EF over three rigid distances of one value: the two that the
+// chain and the first already fix are released and stay released, the first stays; an unrelated
+// rigid distance of another value is left alone; the model solves with every length held.
+TEST_F(EqualRigidDistancesTest, ChainOfEqualitiesReleasesEveryImpliedRigidTwin) {
+  const Pair p1 = pair(0, 0, 10.0);
+  const Pair p2 = pair(0, 20, 10.0);
+  const Pair p3 = pair(0, 40, 10.0);
+  FakeGeometry* const g = app.add_point(31, 45);
+  ZRV2_g_node* const ng = add(g);
+  ZRV2_d_node* const other = constrain(ZRV_DISTANCE, 7.0, p3.b, p3.nb, g, ng);
+  ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, p1.a, p1.b), p1.na, p1.nb, p2.na, p2.nb),
+            nullptr);
+  ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, p2.a, p2.b), p2.na, p2.nb, p3.na, p3.nb),
+            nullptr);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_EQ((observer.released(p1.d) ? 1 : 0) + (observer.released(p2.d) ? 1 : 0) + (observer.released(p3.d) ? 1 : 0),
+            2);
+  EXPECT_FALSE(observer.released(other));
+  EXPECT_EQ(ZRV_status_d(h, other), D_SOLVED);
+  EXPECT_NEAR(distance(p1.a, p1.b), 10.0, 1e-7);
+  EXPECT_NEAR(distance(p2.a, p2.b), 10.0, 1e-7);
+  EXPECT_NEAR(distance(p3.a, p3.b), 10.0, 1e-7);
+  EXPECT_NEAR(distance(p3.b, g), 7.0, 1e-7);
+}
+
 // Two rigid distances of one value without any equality, sides of one path A-B-C: they are joined
 // for the pass (the rule reports the link in the loop), and at its end both dimensions are the
 // application's own again and solved.
