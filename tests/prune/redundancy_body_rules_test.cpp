@@ -339,3 +339,80 @@ TEST_P(FixedTangentPairTest, SecondFixedPointMemberGoes) {
 INSTANTIATE_TEST_SUITE_P(Balance, FixedTangentPairTest, ::testing::Bool());
 
 }  // namespace
+
+namespace {
+
+// A ladder over the parallel axes E (x = 0) and E2 (x = 10): rungs P-F and O-U across them on one
+// line, rails F-Q and U-V parallel to the axes, steps Q-R and V-X, and mirror rungs R-K and X-Y, each
+// pair of corresponding members in one group. The last step V-X repeats Q-R and goes. With X-Y in a
+// group of its own it stays.
+class SymmetricLadderTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void mirror(const Node& a, const Node& b, const Node& axis) {
+    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
+              nullptr);
+  }
+};
+
+TEST_P(SymmetricLadderTest, RepeatedStepGoes) {
+  const bool tied = GetParam();
+  const Node e = line(0, 0, 0, 1, true);
+  const Node e2 = line(10, 0, 0, 1, true);
+  const Node p = point(-2, 0.1);
+  const Node f = point(2, -0.1);
+  const Node q = point(2.1, 5);
+  const Node r = point(-3, 8.1);
+  const Node k = point(3, 7.9);
+  const Node o = point(8, 0.1);
+  const Node u = point(12, -0.1);
+  const Node v = point(12.1, 5);
+  const Node x = point(7, 8.1);
+  const Node y = point(13, 7.9);
+  const Node r1 = line(0, 0, 1, 0.01);
+  const Node s1 = line(2, 0, 0.01, 1);
+  const Node s2 = line(12, 0, 0.01, 1);
+  const Node r2 = line(0, 8, 1, 0.01);
+  for (const auto& [pt, g] : {std::pair{p, r1}, {f, r1}, {o, r1}, {u, r1}, {f, s1}, {q, s1}, {u, s2}, {v, s2},
+                              {r, r2}, {k, r2}, {x, r2}})
+    join(ZRV_COINCIDENT, pt, g);
+  join(ZRV_PERPENDICULAR, r1, e);
+  join(ZRV_PERPENDICULAR, r2, e);
+  join(ZRV_PARALLEL, s1, e);
+  join(ZRV_PARALLEL, s2, e);
+  mirror(p, f, e);
+  mirror(r, k, e);
+  mirror(o, u, e2);
+  mirror(x, y, e2);
+  equal(p, f, o, u);
+  equal(f, q, u, v);
+  equal(q, r, v, x);
+  if (tied) {
+    equal(r, k, x, y);
+  } else {
+    const Node a = point(30, 30);
+    const Node b = point(35, 30);
+    const Node c = point(30, 40);
+    const Node d = point(36, 40);
+    equal(r, k, a, b);
+    equal(x, y, c, d);
+  }
+  ZRV2_d_node* step = nullptr;
+  bool gone = false;
+  int count = -1;
+  // The mirror pairs become symmetry stars when the evaluation prepares its constraints, so the rule
+  // is judged inside a whole evaluation, at the first round of the pass.
+  Probe observer([&] {
+    step = zrv2_find_equal_d_node_between(v.node, x.node);
+    count = zrv2_prune_symmetric_ladder_member(p.node);
+    gone = step != nullptr && released(step);
+  });
+  root()->prune_observer = &observer;
+  evaluate();
+  root()->prune_observer = nullptr;
+  ASSERT_NE(step, nullptr);
+  EXPECT_EQ(count >= 1, tied);
+  EXPECT_EQ(gone, tied);
+}
+INSTANTIATE_TEST_SUITE_P(Mirrors, SymmetricLadderTest, ::testing::Bool());
+
+}  // namespace
