@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "nodes/constraints/equal_d_node.h"
 #include "prune/circle_tangent_member_rules.h"
@@ -414,5 +416,93 @@ TEST_P(SymmetricLadderTest, RepeatedStepGoes) {
   EXPECT_EQ(gone, tied);
 }
 INSTANTIATE_TEST_SUITE_P(Mirrors, SymmetricLadderTest, ::testing::Bool());
+
+}  // namespace
+
+namespace {
+
+// A regular five-pointed star in K: outer points P0 ... P4 on K, star lines P(k)P(k+2), inner points
+// where neighbouring star lines cross, and the ten segments from each inner point to its two outer
+// neighbours in one group. At each inner point one of its two segments goes: five in all. With one
+// star line missing nothing goes.
+class InscribedPentagramTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InscribedPentagramTest, OneSegmentAtEachInnerPointGoes) {
+  const bool whole = GetParam();
+  const double pi = std::acos(-1.0);
+  const double radius = 10.0;
+  const Node k = circle(0, 0, radius);
+  const Node o = point(0, 0);
+  join(ZRV_CONCENTRIC, o, k);
+  double px[5], py[5];
+  std::vector<Node> outer;
+  for (int i = 0; i < 5; ++i) {
+    const double a = pi / 2 + 2 * pi * i / 5;
+    px[i] = radius * std::cos(a);
+    py[i] = radius * std::sin(a);
+    outer.push_back(point(px[i], py[i]));
+    join(ZRV_COINCIDENT, outer.back(), k);
+  }
+  // Star line i joins P(i) and P(i+2).
+  std::vector<Node> lines;
+  for (int i = 0; i < 5; ++i) {
+    const int j = (i + 2) % 5;
+    lines.push_back(line(px[i], py[i], px[j] - px[i], py[j] - py[i]));
+    if (!whole && i == 4) continue;
+    join(ZRV_COINCIDENT, outer[i], lines[i]);
+    join(ZRV_COINCIDENT, outer[j], lines[i]);
+  }
+  // Inner point i where star lines i and i+1 cross; its outer neighbours are the two nearest outer
+  // points.
+  std::vector<ZRV2_d_node*> segments;
+  std::vector<std::pair<Node, Node>> pairs;
+  for (int i = 0; i < 5; ++i) {
+    const int n = (i + 1) % 5;
+    const double ax = px[i], ay = py[i], dx = px[(i + 2) % 5] - ax, dy = py[(i + 2) % 5] - ay;
+    const double bx = px[n], by = py[n], ex = px[(n + 2) % 5] - bx, ey = py[(n + 2) % 5] - by;
+    const double t = ((bx - ax) * ey - (by - ay) * ex) / (dx * ey - dy * ex);
+    const double qx = ax + t * dx, qy = ay + t * dy;
+    const Node q = point(qx, qy);
+    if (whole || i != 4) join(ZRV_COINCIDENT, q, lines[i]);
+    if (whole || n != 4) join(ZRV_COINCIDENT, q, lines[n]);
+    int near[2] = {-1, -1};
+    double best[2] = {1e9, 1e9};
+    for (int m = 0; m < 5; ++m) {
+      const double dist = std::hypot(px[m] - qx, py[m] - qy);
+      if (dist < best[0]) {
+        best[1] = best[0];
+        near[1] = near[0];
+        best[0] = dist;
+        near[0] = m;
+      } else if (dist < best[1]) {
+        best[1] = dist;
+        near[1] = m;
+      }
+    }
+    pairs.emplace_back(q, outer[near[0]]);
+    pairs.emplace_back(q, outer[near[1]]);
+  }
+  for (std::size_t i = 1; i < pairs.size(); ++i) equal(pairs[0].first, pairs[0].second, pairs[i].first, pairs[i].second);
+  int count = -1;
+  int gone = 0;
+  int inner_with_one_gone = 0;
+  set_up_and_probe([&] {
+    ZRV2_stack<ZRV2_h_node> links;
+    k.node->collect_constraints_of_kind(COINCIDENT, links);
+    std::vector<ZRV2_d_node*> members;
+    for (const auto& [q, p] : pairs) members.push_back(zrv2_find_equal_d_node_between(q.node, p.node));
+    count = zrv2_prune_inscribed_pentagram(k.node, links);
+    for (std::size_t i = 0; i < members.size(); i += 2) {
+      const int here = (members[i] != nullptr && released(members[i]) ? 1 : 0) +
+                       (members[i + 1] != nullptr && released(members[i + 1]) ? 1 : 0);
+      gone += here;
+      inner_with_one_gone += here == 1 ? 1 : 0;
+    }
+  });
+  EXPECT_EQ(count, whole ? 5 : 0);
+  EXPECT_EQ(gone, whole ? 5 : 0);
+  EXPECT_EQ(inner_with_one_gone, whole ? 5 : 0);
+}
+INSTANTIATE_TEST_SUITE_P(Lines, InscribedPentagramTest, ::testing::Bool());
 
 }  // namespace
