@@ -506,3 +506,48 @@ TEST_P(InscribedPentagramTest, OneSegmentAtEachInnerPointGoes) {
 INSTANTIATE_TEST_SUITE_P(Lines, InscribedPentagramTest, ::testing::Bool());
 
 }  // namespace
+
+namespace {
+
+// Line L touches K and K2 at P and Q; L2, parallel to L, touches D (concentric with K) and D2
+// (concentric with K2) at T and U: T-U, in the group of P-Q, goes. Without L2 held parallel it stays.
+class ParallelTangentSegmentsTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ParallelTangentSegmentsTest, SecondTouchingSegmentGoes) {
+  const bool held = GetParam();
+  const Node k = circle(0, 0, 2);
+  const Node k2 = circle(10, 0, 2);
+  const Node d = circle(0, 0.1, 4);
+  const Node d2 = circle(10, -0.1, 4);
+  const Node l = line(0, 2, 1, 0);
+  const Node l2 = line(0, 4, 1, 0.02);
+  const Node p = point(0, 2);
+  const Node q = point(10, 2);
+  const Node t = point(0, 4);
+  const Node u = point(10, 4);
+  join(ZRV_CONCENTRIC, k, d);
+  join(ZRV_CONCENTRIC, k2, d2);
+  for (const auto& [c, x] : {std::pair{k, l}, {k2, l}, {d, l2}, {d2, l2}}) join(ZRV_TANGENT, c, x);
+  for (const auto& [pt, g] : {std::pair{p, k}, {p, l}, {q, k2}, {q, l}, {t, d}, {t, l2}, {u, d2}, {u, l2}})
+    join(ZRV_COINCIDENT, pt, g);
+  if (held) join(ZRV_PARALLEL, l2, l);
+  equal(p, q, t, u);
+  const Node a = point(20, 20);
+  const Node b = point(30, 20);
+  equal(p, q, a, b);
+  ZRV2_d_node* second = nullptr;
+  int count = -1;
+  set_up_and_probe([&] {
+    second = zrv2_find_equal_d_node_between(t.node, u.node);
+    ZRV2_stack<ZRV2_g_node> around;
+    around.push(k.node);
+    around.push(d.node);
+    count = zrv2_prune_parallel_tangent_segments(k.node, around);
+  });
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(count, held ? 1 : 0);
+  EXPECT_EQ(released(second), held);
+}
+INSTANTIATE_TEST_SUITE_P(Parallel, ParallelTangentSegmentsTest, ::testing::Bool());
+
+}  // namespace
