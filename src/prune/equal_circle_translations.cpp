@@ -1,6 +1,8 @@
 #include "prune/equal_circle_translations.h"
 #include "prune/equal_distance_neighbour_rules.h"
 
+#include <memory>
+
 #include "nodes/constraints/equal_size.h"
 #include "nodes/constraints/mirror_pruning.h"
 #include "prune/constraint_link_record.h"
@@ -27,11 +29,20 @@ bool touch_one_side(ZRV2_h_node* first, ZRV2_h_node* second) {
 
 bool is_list_empty(const ZRV2_g_node_list* list) { return list == nullptr || list->head == nullptr; }
 
+// Frees whatever records are left on the stack when a step fails part way (running out of memory).
+struct RecordStackGuard {
+  ZRV2_stack<zrv2_tangent_record>& stack;
+  ~RecordStackGuard() {
+    while (stack.count() > 0) delete stack.pop();
+  }
+};
+
 }  // namespace
 
 int zrv2_equal_circles_on_tangent(ZRV2_g_node_list* unknown, ZRV2_d_node_list* list) {
   if (is_list_empty(unknown)) return 0;
   ZRV2_stack<zrv2_tangent_record> stack;
+  const RecordStackGuard guard{stack};
   walk_live(unknown, [&](ZRV2_g_node* g) {
     if (is_circle(g)) zrv2_collect_tangent_records(g, stack, list == nullptr ? 1 : 0);
   });
@@ -60,14 +71,15 @@ void zrv2_collect_tangent_records(ZRV2_g_node* circle, ZRV2_stack<zrv2_tangent_r
     if (known) continue;
     ZRV2_g_node* const touching = circle->find_shared_coincident_point(line, &coincident);
     if (touching == nullptr || (pruning != 0 && !zrv2_has_equal_constraints(touching))) continue;
-    auto* const record = new zrv2_tangent_record;
+    auto record = std::make_unique<zrv2_tangent_record>();
     record->circle = circle;
     record->centre = centre;
     record->touching_point = touching;
     record->line = line;
     record->tangent_link = k.link;
     record->radius_class = circle->radius_class;
-    stack.push(record);
+    stack.push(record.get());
+    record.release();  // the stack's user frees it
   }
 }
 
@@ -75,7 +87,7 @@ int zrv2_match_tangent_records(ZRV2_stack<zrv2_tangent_record>& stack, ZRV2_d_no
   int count = 0;
   const bool enough = stack.count() >= 2;
   while (stack.count() > 0) {
-    zrv2_tangent_record* const r = stack.pop();
+    const std::unique_ptr<zrv2_tangent_record> r(stack.pop());
     for (std::size_t i = 0; enough && i < stack.count(); ++i) {
       const zrv2_tangent_record* const s = stack.at(i);
       if (one_class(r->circle, s->circle) || one_class(r->centre, s->centre) ||
@@ -111,7 +123,6 @@ int zrv2_match_tangent_records(ZRV2_stack<zrv2_tangent_record>& stack, ZRV2_d_no
         if (zrv2_new_equal_dist_member(c1, c2, g2, list, nullptr) != nullptr) ++count;
       }
     }
-    delete r;
   }
   return count;
 }
