@@ -152,7 +152,11 @@ int zrv2_translated_circles(ZRV2_g_node* circle, ZRV2_d_node_list* list) {
           ZRV2_d_node* u_on_v = nullptr;
           ZRV2_g_node* const v = zrv2_common_coincident_line(o, u, &o_on_v, &u_on_v);
           if (v == nullptr || !parallel(v, l)) continue;
-          if (!zrv2_same_equal_group(o, u, a, b) && !zrv2_same_equal_group(o, a, b, u)) continue;
+          // |Ou| = |AB| along parallel lines makes OABu a parallelogram only while A-B runs the way
+          // O-u does; drawn the other way round the radii are free. |OA| = |Bu| states them equal.
+          const bool translated = zrv2_same_equal_group(o, u, a, b) &&
+                                  dot(minus(point_of(b), point_of(a)), minus(point_of(u), point_of(o))) > 0.0;
+          if (!translated && !zrv2_same_equal_group(o, a, b, u)) continue;
           ++count;
           if (linking) {
             circle->add_constraint(EQUAL_RADIUS, d, list, nullptr, nullptr);

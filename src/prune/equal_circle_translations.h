@@ -33,7 +33,8 @@ void zrv2_collect_tangent_records(ZRV2_g_node* circle, ZRV2_stack<zrv2_tangent_r
 int zrv2_match_tangent_records(ZRV2_stack<zrv2_tangent_record>& stack, ZRV2_d_node_list* list);
 
 // A circle K (centre O, point A) and a circle D (centre u, point B), A and B on a line parallel to Ou,
-// with O-u tied to A-B (or O-A to B-u) by one group. Linking mode adds EQUAL_RADIUS K-D; pruning
+// with O-u tied to A-B (A-B running the way O-u does in the current positions) or O-A to B-u by one
+// group. Linking mode adds EQUAL_RADIUS K-D; pruning
 // mode, once the radii are equal, releases B's coincidence with D and its mirror images. Answers the
 // number of such figures.
 int zrv2_translated_circles(ZRV2_g_node* circle, ZRV2_d_node_list* list);

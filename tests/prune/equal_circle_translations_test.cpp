@@ -172,6 +172,58 @@ TEST_F(TranslatedCirclesTest, UntiedTranslationAddsNothing) {
   EXPECT_EQ(found, 0);
 }
 
+// A-B drawn against O-u (B left of A while u is right of O): |AB| = |Ou| then leaves the radii free,
+// so nothing is added. The whole sketch solves with the two radii apart.
+TEST_F(TranslatedCirclesTest, ReversedSegmentAddsNothing) {
+  k = circle(0.1, 0.1, 3.0);
+  d = circle(10.2, -0.1, 20.0);
+  o = point(0.1, 0.1);
+  u = point(10.2, -0.1);
+  a = point(0.2, 3.1);
+  b = point(-9.9, 2.9);
+  top = line(0, 3.05, 1, 0.01);
+  axis = line(0, 0, 1, 0, true);
+  join(ZRV_CONCENTRIC, o, k);
+  join(ZRV_CONCENTRIC, u, d);
+  for (const auto& [pt, g] : {std::pair{a, k}, {a, top}, {b, top}, {b, d}, {o, axis}, {u, axis}})
+    join(ZRV_COINCIDENT, pt, g);
+  join(ZRV_PARALLEL, top, axis);
+  equal(o, u, a, b);
+  int found = -1, added = -1;
+  set_up_and_probe([&] {
+    found = zrv2_translated_circles(k.node, &root()->internal_d_list);
+    added = added_between(ZRV_EQUAL_RADIUS, k, d);
+  });
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(added, 0);
+}
+
+TEST_F(TranslatedCirclesTest, ReversedSegmentSketchSolves) {
+  k = circle(0.1, 0.1, 3.0);
+  d = circle(10.2, -0.1, 20.0);
+  o = point(0.1, 0.1, true);
+  u = point(10.2, -0.1);
+  a = point(0.2, 3.1);
+  b = point(-9.9, 2.9);
+  top = line(0, 3.05, 1, 0.01);
+  axis = line(0, 0, 1, 0, true);
+  join(ZRV_CONCENTRIC, o, k);
+  join(ZRV_CONCENTRIC, u, d);
+  for (const auto& [pt, g] : {std::pair{a, k}, {a, top}, {b, top}, {b, d}, {o, axis}, {u, axis}})
+    join(ZRV_COINCIDENT, pt, g);
+  join(ZRV_PARALLEL, top, axis);
+  join(ZRV_DISTANCE, o, u, 10.0);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 3.0, k.owner), k.node), nullptr);
+  equal(o, u, a, b);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_NEAR(distance(o.owner, u.owner), 10.0, 1e-6);
+  EXPECT_NEAR(distance(a.owner, b.owner), 10.0, 1e-6);
+  EXPECT_NEAR(k.owner->radius, 3.0, 1e-6);
+  EXPECT_NEAR(distance(a.owner, o.owner), k.owner->radius, 1e-6);
+  EXPECT_NEAR(distance(b.owner, u.owner), d.owner->radius, 1e-6);
+  EXPECT_GT(d.owner->radius, 3.0 + 1.0);
+}
+
 // Pruning: once the radii are equal, B's coincidence with D follows from the rest and is released.
 TEST_F(TranslatedCirclesTest, PruningReleasesTheSecondCircleCoincidence) {
   build(true);
