@@ -98,6 +98,8 @@ int zrv2_prune_equal_rigid_distances(ZRV2_manager_globals* context, ZRV2_model_s
       if (a == nullptr || b == nullptr) return;
     }
     if (a->find_coincident_constraint(b, nullptr, nullptr) != 0 || share_identity(a, b)) return;
+    // A value that is not a number compares equal to nothing and would upset the heap's order.
+    if (!std::isfinite(value_of(d))) return;
     auto entry = std::make_unique<ZRV2_d_heap_object>(d, 0.0, context->order_by_creation);
     heap.insert(entry.get(), &context->flag_pool);
     entry.release();  // the heap owns it now

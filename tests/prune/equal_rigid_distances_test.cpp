@@ -157,6 +157,24 @@ TEST_F(EqualRigidDistancesTest, KindsAndCoincidentEndsNeverEnter) {
   (void)p1;
 }
 
+// A rigid distance whose value is not a number never joins a group nor is released.
+TEST_F(EqualRigidDistancesTest, ValueThatIsNotANumberIsLeftOut) {
+  const Pair p1 = pair(0, 0, 10.0);
+  const Pair p2 = pair(0, 20, 10.0);
+  FakeGeometry* const c = app.add_point(3, 40);
+  FakeGeometry* const e = app.add_point(9, 40);
+  ZRV2_g_node* const nc = add(c);
+  ZRV2_g_node* const ne = add(e);
+  ZRV2_d_node* const odd = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, std::nan(""), c, e), nc, ne);
+  if (odd == nullptr) GTEST_SKIP() << "the interface refuses the value";
+  set_up();
+  EXPECT_EQ(link(), 1);
+  EXPECT_EQ(first.count(), 2u);
+  EXPECT_EQ(prune(), 0);
+  EXPECT_NE(odd->status, PRUNED);
+  EXPECT_EQ((p1.d->status == PRUNED ? 1 : 0) + (p2.d->status == PRUNED ? 1 : 0), 1);
+}
+
 // When another rule released the reference before the end of the pass, the joined distance stays
 // released and its member stays.
 TEST_F(EqualRigidDistancesTest, ReleasedReferenceKeepsTheLink) {
