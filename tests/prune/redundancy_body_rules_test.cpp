@@ -551,3 +551,48 @@ TEST_P(ParallelTangentSegmentsTest, SecondTouchingSegmentGoes) {
 INSTANTIATE_TEST_SUITE_P(Parallel, ParallelTangentSegmentsTest, ::testing::Bool());
 
 }  // namespace
+
+namespace {
+
+// A-B along the tangent of K at A; the line through B square to AB carries D; D-E parallel to AB
+// touches, at E, a circle F concentric with K: D-E is as long as A-B and its member goes. With F not
+// concentric with K it stays.
+class TangentNormalOffsetsTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TangentNormalOffsetsTest, SegmentToTheConcentricTangentGoes) {
+  const bool around = GetParam();
+  const Node k = circle(0, 0, 2);
+  const Node f = circle(0.1, 0, 4);
+  const Node a = point(0, 2);
+  const Node b = point(5, 2.1);
+  const Node d = point(5.1, 4);
+  const Node e = point(0, 4.1);
+  const Node ab = line(0, 2, 1, 0);
+  const Node m = line(5, 0, 0, 1);
+  const Node de = line(0, 4, 1, 0.01);
+  if (around) join(ZRV_CONCENTRIC, k, f);
+  join(ZRV_TANGENT, k, ab);
+  join(ZRV_TANGENT, f, de);
+  join(ZRV_PERPENDICULAR, m, ab);
+  join(ZRV_PARALLEL, de, ab);
+  for (const auto& [pt, g] : {std::pair{a, k}, {a, ab}, {b, ab}, {b, m}, {d, m}, {d, de}, {e, de}, {e, f}})
+    join(ZRV_COINCIDENT, pt, g);
+  equal(a, b, d, e);
+  const Node p = point(20, 20);
+  const Node q = point(25, 20);
+  equal(a, b, p, q);
+  ZRV2_d_node* second = nullptr;
+  int count = -1;
+  set_up_and_probe([&] {
+    second = zrv2_find_equal_d_node_between(d.node, e.node);
+    ZRV2_stack<ZRV2_h_node> links;
+    k.node->collect_constraints_of_kind(COINCIDENT, links);
+    count = zrv2_prune_tangent_normal_offsets(k.node, links);
+  });
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(count, around ? 1 : 0);
+  EXPECT_EQ(released(second), around);
+}
+INSTANTIATE_TEST_SUITE_P(Concentric, TangentNormalOffsetsTest, ::testing::Bool());
+
+}  // namespace
