@@ -596,3 +596,43 @@ TEST_P(TangentNormalOffsetsTest, SegmentToTheConcentricTangentGoes) {
 INSTANTIATE_TEST_SUITE_P(Concentric, TangentNormalOffsetsTest, ::testing::Bool());
 
 }  // namespace
+
+namespace {
+
+// Two parallel tangents of K touching at A and T, with a member L1-L2 between them; a circle V about A
+// through T has the same diameter as radius, and V's member to A in the group of L1-L2 goes. With T
+// not on V it stays.
+class DiameterCircleTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DiameterCircleTest, RadiusOfTheCircleThroughTheOtherTouchingPointGoes) {
+  const bool through = GetParam();
+  const Node k = circle(0, 0, 2);
+  const Node l1 = line(0, 2, 1, 0);
+  const Node l2 = line(0, -2.1, 1, 0.01);
+  const Node a = point(0, 2);
+  const Node t = point(0.1, -2);
+  const Node v = circle(0, 2.1, 4);
+  join(ZRV_TANGENT, k, l1);
+  join(ZRV_TANGENT, k, l2);
+  join(ZRV_CONCENTRIC, v, a);
+  for (const auto& [pt, g] : {std::pair{a, k}, {a, l1}, {t, k}, {t, l2}}) join(ZRV_COINCIDENT, pt, g);
+  if (through) join(ZRV_COINCIDENT, t, v);
+  equal(l1, l2, v, a);
+  const Node p = point(20, 20);
+  const Node q = point(24, 20);
+  equal(l1, l2, p, q);
+  ZRV2_d_node* radius = nullptr;
+  int count = -1;
+  set_up_and_probe([&] {
+    radius = zrv2_find_equal_d_node_between(v.node, a.node);
+    ZRV2_stack<ZRV2_h_node> links;
+    k.node->collect_constraints_of_kind(COINCIDENT, links);
+    count = zrv2_prune_diameter_circle_member(k.node, links);
+  });
+  ASSERT_NE(radius, nullptr);
+  EXPECT_EQ(count >= 1, through);
+  EXPECT_EQ(released(radius), through);
+}
+INSTANTIATE_TEST_SUITE_P(Through, DiameterCircleTest, ::testing::Bool());
+
+}  // namespace
