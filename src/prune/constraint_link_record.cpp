@@ -77,3 +77,14 @@ bool zrv2_tangent_points_same_side(const ZRV2_resolve_record& first, const ZRV2_
   const V n = unit(between);
   return cross(unit(sub(t1, c1)), n) * cross(unit(sub(t2, c2)), n) > ang_of(first.geometry_a);
 }
+
+bool zrv2_tangencies_same_side(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second) {
+  using namespace zrv2_config;
+  V t1;
+  V t2;
+  if (!contact_on_circle(first, t1) || !contact_on_circle(second, t2)) return false;
+  const V u1 = sub(t1, centre(first.geometry_a));
+  const V u2 = sub(t2, centre(second.geometry_a));
+  if (!(len(u1) > 0.0) || !(len(u2) > 0.0)) return false;
+  return dot(unit(u1), unit(u2)) >= 0.0;
+}

@@ -24,3 +24,8 @@ bool zrv2_tangents_on_opposite_sides(const ZRV2_resolve_record& first, const ZRV
 // each centre to its contact with the unit vector between the centres have a product above the
 // angular resolution. False for centres closer than the linear resolution, or anything but circles.
 bool zrv2_tangent_points_same_side(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second);
+
+// Two described tangencies of circles with one line (geometry A of each record the circle): true when
+// the unit vectors from each centre to its contact have a dot product of at least 0, the circles
+// touching the line from one side. False for anything but circles, or a contact at the centre.
+bool zrv2_tangencies_same_side(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second);

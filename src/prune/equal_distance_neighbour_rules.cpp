@@ -3,10 +3,6 @@
 
 #include "prune/equal_distance_neighbour_rules.h"
 
-// PROVISIONAL: the equal-radius rule of one circle is not built; it changes nothing.
-int zrv2_circle_equal_radius_rule(ZRV2_g_node* /*circle*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-// PROVISIONAL: the set rule over the circles of a list is not built; it changes nothing.
-int zrv2_circle_equal_distance_set_rule(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: the coincidence rule of one circle is not built; it changes nothing.
 int zrv2_circle_coincidence_rule(ZRV2_g_node* /*circle*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: the first coincidence pass of one circle is not built; it changes nothing.

@@ -220,7 +220,8 @@ int zrv2_prune_redundancy_passes(ZRV2_g_node_list* unknown, ZRV2_d_node_list* in
     s += zrv2_equal_group_pre_pass_sets(groups, pre.visited, f0, context);
     s += zrv2_equal_group_pre_pass_locations(groups, pre.visited, f0);
     s += zrv2_equal_group_pre_pass_chains(groups, pre.visited, f0, context);
-    s += zrv2_circle_equal_distance_set_rule(unknown, internal);
+    // In the tail the set rule prunes what the loop linked: it gets no list to add to.
+    s += zrv2_circle_equal_distance_set_rule(unknown, nullptr);
 
     {
       ZRV2_auto_reset_flag f3(&context->flag_pool);

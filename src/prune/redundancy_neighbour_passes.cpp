@@ -127,10 +127,6 @@ int zrv2_line_coincident_point_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2
 int zrv2_line_symmetry_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over points on the line with perpendicular lines is not built; it marks nothing.
 int zrv2_line_perpendicular_point_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
-// PROVISIONAL: the pass over distances of points on the line, perpendicular lines and groups is not built; it marks nothing.
-int zrv2_line_distance_pair_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
-// PROVISIONAL: the pass over each point on the line with its equality partners is not built; it marks nothing.
-int zrv2_line_point_triple_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over the equality members of the line is not built; it marks nothing.
 int zrv2_line_equality_walk(ZRV2_g_node* /*line*/) { return 0; }
 // PROVISIONAL: the pass over perpendicular lines is not built; it marks nothing.
