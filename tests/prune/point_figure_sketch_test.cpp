@@ -1,0 +1,302 @@
+// Figures of equal distances built through the ZRV_ interface from moved positions, where a chain of
+// equalities and directions already implies one of the equalities: the implied member is released by
+// the over-definition pass, the sketch solves, and the test measures the solved figure itself. Each
+// figure has a near miss in which nothing is implied: there nothing is released and the sketch solves
+// with every equality it was given.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "evaluate/over_definition_pass.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/end_link_walk.h"
+#include "prune/equal_distance_fixture.h"
+
+namespace {
+
+using zrv_test::EqualDistanceSketch;
+using zrv_test::FakeGeometry;
+
+// Notes, once the redundancy passes of the tail have run, which equal-distance members the pass has
+// released (by their two end geometries).
+// Members that repeat a pair of another equality are set aside when the groups are built, before
+// the pass runs; only what the pass releases counts.
+class MemberWatch : public ZRV2_prune_observer {
+ public:
+  explicit MemberWatch(const std::vector<ZRV2_g_node*>& nodes) : nodes_(nodes) {}
+  int rule_ran(int position, int answer) override {
+    if (!started_) {
+      started_ = true;
+      for_each_member([&](ZRV2_d_node* d) {
+        if (is_released(d)) before_.insert(d);
+      });
+    }
+    if (position != zrv2_tail_position(18)) return answer;
+    // The pass runs once per partition: what any run released stays noted.
+    for_each_member([&](ZRV2_d_node* d) {
+      ++members;
+      if (!is_released(d) || before_.count(d) != 0) return;
+      if (!released_between(d->first_end_node(), d->second_end_node()))
+        released.emplace_back(d->first_end_node(), d->second_end_node());
+    });
+    return answer;
+  }
+  bool released_between(const ZRV2_g_node* a, const ZRV2_g_node* b) const {
+    for (const auto& [x, y] : released)
+      if ((x == a && y == b) || (x == b && y == a)) return true;
+    return false;
+  }
+  int members = 0;
+  std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>> released;
+
+ private:
+  static bool is_released(const ZRV2_d_node* d) { return d->status == PRUNED || d->status == REDUNDANT; }
+  template <class F>
+  void for_each_member(F&& f) {
+    for (ZRV2_g_node* g : nodes_) {
+      zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+        ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+        if (d != nullptr && d->kind == DISTANCE && zrv2_is_equal_distance_member(d)) f(d);
+      });
+    }
+  }
+  const std::vector<ZRV2_g_node*>& nodes_;
+  std::set<const ZRV2_d_node*> before_;
+  bool started_ = false;
+};
+
+class PointFigureSketchTest : public EqualDistanceSketch {
+ protected:
+  // Evaluates with the watch installed; the sketch must solve whole.
+  void solve(MemberWatch& watch) {
+    root()->prune_observer = &watch;
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    root()->prune_observer = nullptr;
+    EXPECT_GT(watch.members, 0);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      const int status = ZRV_status_d(h, made[i]);
+      EXPECT_TRUE(status == D_SOLVED || status == D_BETWEEN_FIXED) << "constraint " << i << " status " << status;
+    }
+  }
+  ZRV2_d_node* keep(ZRV2_d_node* d) {
+    made.push_back(d);
+    return d;
+  }
+  void on(Node p, Node l) { keep(join(ZRV_COINCIDENT, p, l)); }
+  static double off(const FakeGeometry* p, const FakeGeometry* l) { return std::fabs(side(p, l)); }
+  // |cross| of two unit line directions: 0 when parallel; |dot|: 0 when perpendicular.
+  static double sine(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(cross_directions(a, b)); }
+  static double cosine(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(dot_directions(a, b)); }
+
+  std::vector<ZRV2_d_node*> made;
+};
+
+// A rectangle P, Q, R, S on two pairs of parallel lines, its diagonals P-R and Q-S on lines held
+// perpendicular: a square. |PQ| = |QR| then follows and the equality goes; the square solves. Without
+// the perpendicular diagonals it is a rectangle, the equality is what makes it square, and it stays.
+class SquareSketch : public PointFigureSketchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SquareSketch, SquareReleasesItsSideEqualityAndSolves) {
+  {
+    const bool square = GetParam();
+    SCOPED_TRACE(square ? "diagonals perpendicular" : "diagonals free");
+    MemberWatch watch(all);
+    const Node l1 = line(0, 0, 1, 0, true);
+    const Node p = point(0, 0, true);
+    const Node q = point(4.3, 0.2);
+    const Node r = point(4.2, 3.7);
+    const Node s = point(-0.2, 4.3);
+    const Node l2 = line(4.3, 0, 0.05, 1);
+    const Node l3 = line(0, 4.1, 1, 0.03);
+    const Node l4 = line(0, 0, -0.04, 1);
+    const Node m = line(0, 0, 1, 0.95);
+    const Node n = line(4.3, 0.2, -1, 1.1);
+    for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {q, l2}, {r, l2}, {r, l3}, {s, l3}, {s, l4}, {p, l4},
+                                 {p, m}, {r, m}, {q, n}, {s, n}})
+      on(pt, ln);
+    keep(join(ZRV_PERPENDICULAR, l2, l1));
+    keep(join(ZRV_PARALLEL, l3, l1));
+    keep(join(ZRV_PARALLEL, l4, l2));
+    if (square) keep(join(ZRV_PERPENDICULAR, n, m));
+    keep(join(ZRV_DISTANCE, p, q, 4.0));
+    keep(equal(p, q, q, r));
+    solve(watch);
+    if (square) {
+      EXPECT_TRUE(watch.released_between(q.node, r.node) || watch.released_between(p.node, q.node));
+    } else {
+      EXPECT_TRUE(watch.released.empty());
+    }
+    EXPECT_NEAR(distance(p.owner, q.owner), 4.0, 1e-6);
+    EXPECT_NEAR(distance(q.owner, r.owner), 4.0, 1e-6);
+    EXPECT_NEAR(distance(r.owner, s.owner), 4.0, 1e-6);
+    EXPECT_NEAR(cosine(l2.owner, l1.owner), 0.0, 1e-6);
+    EXPECT_NEAR(sine(l3.owner, l1.owner), 0.0, 1e-6);
+    EXPECT_NEAR(cosine(n.owner, m.owner), 0.0, 1e-6);
+    for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {q, l2}, {r, l2}, {r, l3}, {s, l3}, {s, l4}, {p, l4}})
+      EXPECT_NEAR(off(pt.owner, ln.owner), 0.0, 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Implied, SquareSketch, ::testing::Bool());
+
+// Five equal steps P-Q, Q-R, R-S, S-U, U-W: P, R on a fixed horizontal, R-S and P-W vertical, Q-U
+// vertical and S-W horizontal. U then sits on the perpendicular bisector of S-W, so the last step
+// repeats the fourth and one step's equality goes. Without the vertical P-W nothing places W but the
+// last step, and every equality stays.
+class StepChainSketch : public PointFigureSketchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StepChainSketch, StepChainReleasesTheClosingStepAndSolves) {
+  {
+    const bool closed = GetParam();
+    SCOPED_TRACE(closed ? "closed by P-W" : "open");
+    MemberWatch watch(all);
+    const Node l1 = line(0, 0, 1, 0, true);
+    const Node p = point(0, 0, true);
+    const Node r = point(6.2, 0.1);
+    const Node s = point(6.1, 5.3);
+    const Node w = point(0.3, 4.8);
+    const Node q = point(3.2, -3.8);
+    const Node u = point(2.8, 9.2);
+    const Node l2 = line(6.2, 0, 0.03, 1);
+    const Node v = line(3.2, -3.8, -0.05, 1);
+    const Node hz = line(6, 5.2, 1, 0.04);
+    keep(join(ZRV_DISTANCE, p, r, 6.0));
+    for (const auto& [pt, ln] : {std::pair{p, l1}, {r, l1}, {r, l2}, {s, l2}, {q, v}, {u, v}, {s, hz}, {w, hz}})
+      on(pt, ln);
+    keep(join(ZRV_PERPENDICULAR, l2, l1));
+    keep(join(ZRV_PARALLEL, v, l2));
+    keep(join(ZRV_PARALLEL, hz, l1));
+    Node k{};
+    if (closed) {
+      k = line(0.1, 0, 0.02, 1);
+      on(p, k);
+      on(w, k);
+      keep(join(ZRV_PARALLEL, k, l2));
+    }
+    keep(equal(p, q, q, r));
+    keep(equal(q, r, r, s));
+    keep(equal(r, s, s, u));
+    keep(equal(s, u, u, w));
+    solve(watch);
+    EXPECT_EQ(watch.released.size(), closed ? 1u : 0u);
+    if (closed) {
+      EXPECT_TRUE(watch.released_between(u.node, w.node) || watch.released_between(p.node, q.node));
+    }
+    // The common step length is left free; every step takes it.
+    const double step = distance(p.owner, q.owner);
+    EXPECT_GT(step, 3.0);
+    for (const auto& [a, b] : {std::pair{q, r}, {r, s}, {s, u}, {u, w}}) EXPECT_NEAR(distance(a.owner, b.owner), step, 1e-6);
+    EXPECT_NEAR(distance(p.owner, r.owner), 6.0, 1e-6);
+    EXPECT_NEAR(std::fabs(q.owner->x - u.owner->x), 0.0, 1e-6);
+    EXPECT_NEAR(std::fabs(s.owner->y - w.owner->y), 0.0, 1e-6);
+    if (closed) {
+      EXPECT_NEAR(std::fabs(p.owner->x - w.owner->x), 0.0, 1e-6);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Implied, StepChainSketch, ::testing::Bool());
+
+// A ladder: A and B on a fixed base line, equal rungs A-F and B-G on parallel lines across it. The
+// far ends are one base length apart, so |FG| = |AB| goes. With the second rung line free to turn the
+// rungs are no longer parallel, |FG| is what places G, and it stays.
+class LadderSketch : public PointFigureSketchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LadderSketch, LadderReleasesTheFarEndDistanceAndSolves) {
+  {
+    const bool parallel_rungs = GetParam();
+    SCOPED_TRACE(parallel_rungs ? "parallel rungs" : "second rung free");
+    MemberWatch watch(all);
+    const Node base = line(0, 0, 1, 0, true);
+    const Node a = point(0, 0, true);
+    const Node b = point(4.2, 0.1);
+    const Node f = point(0.2, 3.1);
+    const Node g = point(4.3, 2.8);
+    const Node ra = line(0, 0, 0.03, 1);
+    const Node rb = line(4.2, 0, -0.1, 1);
+    for (const auto& [pt, ln] : {std::pair{a, base}, {b, base}, {a, ra}, {f, ra}, {b, rb}, {g, rb}}) on(pt, ln);
+    keep(join(ZRV_PERPENDICULAR, ra, base));
+    if (parallel_rungs) keep(join(ZRV_PARALLEL, rb, ra));
+    keep(join(ZRV_DISTANCE, a, b, 4.0));
+    keep(join(ZRV_DISTANCE, a, f, 3.0));
+    keep(equal(a, f, b, g));
+    keep(equal(a, b, f, g));
+    solve(watch);
+    if (parallel_rungs) {
+      EXPECT_TRUE(watch.released_between(f.node, g.node));
+      EXPECT_FALSE(watch.released_between(a.node, f.node) || watch.released_between(b.node, g.node));
+    } else {
+      EXPECT_TRUE(watch.released.empty());
+    }
+    EXPECT_NEAR(distance(a.owner, b.owner), 4.0, 1e-6);
+    EXPECT_NEAR(distance(a.owner, f.owner), 3.0, 1e-6);
+    EXPECT_NEAR(distance(b.owner, g.owner), 3.0, 1e-6);
+    EXPECT_NEAR(distance(f.owner, g.owner), 4.0, 1e-6);
+    EXPECT_NEAR(off(b.owner, base.owner), 0.0, 1e-6);
+    EXPECT_NEAR(off(g.owner, rb.owner), 0.0, 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Implied, LadderSketch, ::testing::Bool());
+
+// A hexagon P, Q, R, S, T, U with opposite sides on parallel lines and |PQ| = |ST|: the other two
+// pairs of opposite sides are equal as well, so the stated |QR| = |TU| goes. With |ST| left free the
+// equality is what places T, and it stays.
+class HexagonSketch : public PointFigureSketchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HexagonSketch, ParallelHexagonReleasesTheOppositeSideEqualityAndSolves) {
+  {
+    const bool equal_pair = GetParam();
+    SCOPED_TRACE(equal_pair ? "|PQ| = |ST|" : "|ST| free");
+    MemberWatch watch(all);
+    const Node l1 = line(0, 0, 1, 0, true);
+    const Node p = point(0, 0, true);
+    const Node q = point(4.1, 0.1);
+    const Node r = point(7.2, 3.8);
+    const Node s = point(4.2, 8.1);
+    const Node t = point(0.2, 7.9);
+    const Node u = point(-2.8, 4.2);
+    const Node l2 = line(4, 0, 0.6, 0.8);
+    const Node l3 = line(7, 4, -0.62, 0.78);
+    const Node l4 = line(4, 8, 1, 0.02);
+    const Node l5 = line(0, 8, 0.58, 0.81);
+    const Node l6 = line(0, 0, -0.6, 0.8);
+    for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {q, l2}, {r, l2}, {r, l3}, {s, l3}, {s, l4}, {t, l4},
+                                 {t, l5}, {u, l5}, {u, l6}, {p, l6}})
+      on(pt, ln);
+    keep(join(ZRV_PARALLEL, l4, l1));
+    keep(join(ZRV_PARALLEL, l5, l2));
+    keep(join(ZRV_PARALLEL, l6, l3));
+    keep(join(ZRV_DISTANCE, p, q, 4.0));
+    keep(join(ZRV_DISTANCE, q, r, 5.0));
+    keep(join(ZRV_DISTANCE, r, s, 5.0));
+    if (equal_pair) keep(equal(p, q, s, t));
+    keep(equal(q, r, t, u));
+    solve(watch);
+    if (equal_pair) {
+      EXPECT_TRUE(watch.released_between(t.node, u.node));
+    } else {
+      EXPECT_TRUE(watch.released.empty());
+    }
+    EXPECT_NEAR(distance(p.owner, q.owner), 4.0, 1e-6);
+    EXPECT_NEAR(distance(q.owner, r.owner), 5.0, 1e-6);
+    EXPECT_NEAR(distance(r.owner, s.owner), 5.0, 1e-6);
+    EXPECT_NEAR(distance(t.owner, u.owner), 5.0, 1e-6);
+    if (equal_pair) {
+      EXPECT_NEAR(distance(s.owner, t.owner), 4.0, 1e-6);
+      EXPECT_NEAR(distance(u.owner, p.owner), 5.0, 1e-6);
+    }
+    for (const auto& [x, y] : {std::pair{l4, l1}, {l5, l2}, {l6, l3}}) EXPECT_NEAR(sine(x.owner, y.owner), 0.0, 1e-6);
+    for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {q, l2}, {r, l2}, {r, l3}, {s, l3}, {s, l4}, {t, l4},
+                                 {t, l5}, {u, l5}, {u, l6}, {p, l6}})
+      EXPECT_NEAR(off(pt.owner, ln.owner), 0.0, 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Implied, HexagonSketch, ::testing::Bool());
+
+}  // namespace
