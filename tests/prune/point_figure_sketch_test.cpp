@@ -300,3 +300,61 @@ TEST_P(HexagonSketch, ParallelHexagonReleasesTheOppositeSideEqualityAndSolves) {
 INSTANTIATE_TEST_SUITE_P(Implied, HexagonSketch, ::testing::Bool());
 
 }  // namespace
+
+namespace {
+
+// P the right-angle corner of PQR with |PQ| = |PR|, QS and RD equal and parallel to the line u
+// through P, SD across them: Q and R are mirror images about u. The pass states that symmetry, takes
+// out the equality it repeats, and the sketch solves with every relation holding.
+TEST_F(PointFigureSketchTest, RightIsoscelesCornerGainsItsSymmetryAndSolves) {
+  const double h = std::sqrt(2.0);
+  const Node p = point(0, 0, true);
+  const Node l1 = line(0, 0, 1, 0, true);
+  const Node q = point(3.2, 0.1);
+  const Node r = point(0.2, 2.7);
+  const Node s = point(3.1 + h, h + 0.2);
+  const Node d = point(h - 0.1, 3.3 + h);
+  const Node l2 = line(0, 0, 0.05, 1);
+  const Node u = line(0, 0, 1, 1.1);
+  const Node t = line(3, 0, 1, 0.9);
+  const Node f = line(0, 3, 1, 1.05);
+  const Node g = line(3 + h, h, -1, 1.1);
+  for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f},
+                               {s, g}, {d, g}})
+    on(pt, ln);
+  keep(join(ZRV_PERPENDICULAR, l1, l2));
+  keep(join(ZRV_PARALLEL, u, t));
+  keep(join(ZRV_PARALLEL, f, t));
+  keep(join(ZRV_PERPENDICULAR, g, f));
+  keep(join(ZRV_DISTANCE, p, q, 3.0));
+  keep(equal(p, q, p, r));
+  keep(equal(q, s, r, d));
+  bool mirrored = false;
+  struct SymmetryWatch : MemberWatch {
+    SymmetryWatch(const std::vector<ZRV2_g_node*>& nodes, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis, bool& seen)
+        : MemberWatch(nodes), a_(a), b_(b), axis_(axis), seen_(seen) {}
+    int rule_ran(int position, int answer) override {
+      if (position == zrv2_tail_position(18) && a_->mirrors_through(b_, axis_) != 0) seen_ = true;
+      return MemberWatch::rule_ran(position, answer);
+    }
+    ZRV2_g_node *a_, *b_, *axis_;
+    bool& seen_;
+  } watch(all, q.node, r.node, u.node, mirrored);
+  solve(watch);
+  EXPECT_TRUE(mirrored);
+  EXPECT_FALSE(watch.released.empty());
+  EXPECT_NEAR(distance(p.owner, q.owner), 3.0, 1e-6);
+  EXPECT_NEAR(distance(p.owner, r.owner), 3.0, 1e-6);
+  EXPECT_NEAR(distance(q.owner, s.owner), distance(r.owner, d.owner), 1e-6);
+  EXPECT_NEAR(cosine(l1.owner, l2.owner), 0.0, 1e-6);
+  EXPECT_NEAR(sine(u.owner, t.owner), 0.0, 1e-6);
+  EXPECT_NEAR(sine(f.owner, t.owner), 0.0, 1e-6);
+  EXPECT_NEAR(cosine(g.owner, f.owner), 0.0, 1e-6);
+  // The line u bisects the right angle at P.
+  EXPECT_NEAR(cosine(u.owner, l1.owner), std::sqrt(0.5), 1e-6);
+  for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f},
+                               {s, g}, {d, g}})
+    EXPECT_NEAR(off(pt.owner, ln.owner), 0.0, 1e-6);
+}
+
+}  // namespace
