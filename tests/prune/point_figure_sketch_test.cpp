@@ -45,6 +45,11 @@ class MemberWatch : public ZRV2_prune_observer {
     });
     return answer;
   }
+  bool released_at(const ZRV2_g_node* a) const {
+    for (const auto& [x, y] : released)
+      if (x == a || y == a) return true;
+    return false;
+  }
   bool released_between(const ZRV2_g_node* a, const ZRV2_g_node* b) const {
     for (const auto& [x, y] : released)
       if ((x == a && y == b) || (x == b && y == a)) return true;
@@ -356,5 +361,106 @@ TEST_F(PointFigureSketchTest, RightIsoscelesCornerGainsItsSymmetryAndSolves) {
                                {s, g}, {d, g}})
     EXPECT_NEAR(off(pt.owner, ln.owner), 0.0, 1e-6);
 }
+
+}  // namespace
+
+namespace {
+
+// P on L, L' the mirror image of L about the fixed axis X, L parallel to X through a fixed point,
+// each of P and E held on a fixed vertical. With E on L' the two points are as far from X, and
+// |P X| = |E X| goes; with E off L' the equality is what places E, and it stays.
+class MirroredAxisSketch : public PointFigureSketchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MirroredAxisSketch, DistanceToTheAxisRepeatedAcrossItIsReleasedAndSolves) {
+  const bool on_image = GetParam();
+  const Node x = line(0, 0, 1, 0, true);
+  const Node v1 = line(1, 0, 0, 1, true);
+  const Node v2 = line(5, 0, 0, 1, true);
+  const Node f = point(0, 2, true);
+  const Node l = line(0, 2, 1, 0.05);
+  const Node image = line(0, -2.2, 1, -0.03);
+  const Node p = point(1.1, 2.1);
+  const Node e = point(4.9, -2.3);
+  on(f, l);
+  on(p, l);
+  on(p, v1);
+  on(e, v2);
+  if (on_image) on(e, image);
+  keep(join(ZRV_PARALLEL, l, x));
+  keep(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, l.owner, image.owner), l.node, image.node, x.node));
+  keep(equal(p, x, e, x));
+  MemberWatch watch(all);
+  solve(watch);
+  // The group holds the two members only: when one goes, the other goes with it.
+  EXPECT_EQ(watch.released_at(p.node) || watch.released_at(e.node), on_image);
+  EXPECT_EQ(watch.released.empty(), !on_image);
+  EXPECT_NEAR(p.owner->y, 2.0, 1e-6);
+  EXPECT_NEAR(off(e.owner, x.owner), 2.0, 1e-6);
+  EXPECT_NEAR(off(p.owner, l.owner), 0.0, 1e-6);
+  EXPECT_NEAR(p.owner->x, 1.0, 1e-6);
+  EXPECT_NEAR(e.owner->x, 5.0, 1e-6);
+  EXPECT_NEAR(sine(l.owner, x.owner), 0.0, 1e-6);
+  EXPECT_NEAR(sine(image.owner, x.owner), 0.0, 1e-6);
+  EXPECT_NEAR(side(image.owner, x.owner), -side(l.owner, x.owner), 1e-6);
+  if (on_image) {
+    EXPECT_NEAR(off(e.owner, image.owner), 0.0, 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Implied, MirroredAxisSketch, ::testing::Bool());
+
+// A square of tangent lines about a fixed circle: the corner P of the bottom and left sides, Q where
+// the bottom meets the right side, G where the left side meets the top. |PQ| = |PG| follows and goes.
+// Without the top side G is placed by the equality alone, and it stays.
+class CornerTangentSketch : public PointFigureSketchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CornerTangentSketch, CornerOfTwoTangentsReleasesTheEqualLegAndSolves) {
+  const bool top_side = GetParam();
+  const Node k = circle(0, 0, 1, true);
+  const Node horizontal = line(0, -5, 1, 0, true);
+  const Node bottom = line(0, -1.1, 1, 0.04);
+  const Node left = line(-0.9, 0, 0.05, 1);
+  const Node right = line(1.1, 0, -0.03, 1);
+  const Node p = point(-1.1, -0.9);
+  const Node q = point(0.9, -1.2);
+  const Node g = point(-0.8, 1.1);
+  keep(join(ZRV_TANGENT, bottom, k));
+  keep(join(ZRV_TANGENT, left, k));
+  keep(join(ZRV_TANGENT, right, k));
+  keep(join(ZRV_PARALLEL, bottom, horizontal));
+  keep(join(ZRV_PERPENDICULAR, left, bottom));
+  keep(join(ZRV_PERPENDICULAR, right, bottom));
+  on(p, bottom);
+  on(p, left);
+  on(q, bottom);
+  on(q, right);
+  on(g, left);
+  Node top{};
+  if (top_side) {
+    top = line(0, 0.9, 1, -0.05);
+    keep(join(ZRV_TANGENT, top, k));
+    keep(join(ZRV_PERPENDICULAR, top, left));
+    on(g, top);
+  }
+  keep(equal(p, q, p, g));
+  MemberWatch watch(all);
+  solve(watch);
+  // The group holds the two legs only: when one goes, the other goes with it.
+  EXPECT_EQ(watch.released_between(p.node, g.node) || watch.released_between(p.node, q.node), top_side);
+  EXPECT_EQ(watch.released.empty(), !top_side);
+  EXPECT_NEAR(distance(p.owner, q.owner), 2.0, 1e-6);
+  EXPECT_NEAR(distance(p.owner, g.owner), 2.0, 1e-6);
+  EXPECT_NEAR(p.owner->x, -1.0, 1e-6);
+  EXPECT_NEAR(p.owner->y, -1.0, 1e-6);
+  EXPECT_NEAR(g.owner->x, -1.0, 1e-6);
+  EXPECT_NEAR(g.owner->y, 1.0, 1e-6);
+  for (const Node& s : {bottom, left, right}) EXPECT_NEAR(off(k.owner, s.owner), 1.0, 1e-6);
+  if (top_side) {
+    EXPECT_NEAR(off(k.owner, top.owner), 1.0, 1e-6);
+    EXPECT_NEAR(off(g.owner, top.owner), 0.0, 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Implied, CornerTangentSketch, ::testing::Bool());
 
 }  // namespace
