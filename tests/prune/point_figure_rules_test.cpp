@@ -503,4 +503,154 @@ TEST_P(MirroredAxisTest, DistanceToTheAxisRepeatsTheMirroredLine) {
 
 INSTANTIATE_TEST_SUITE_P(Axis, MirroredAxisTest, ::testing::Bool());
 
+// P, Q, R with |PQ| = |QR|, and the frame on the diagonal P-R: K through R across the diagonal, S on
+// K straight above P, J through S along the diagonal, U on J level with R and on the line through P
+// along K. |QR| is implied and goes once; without the line P-U (P then has three incidences) the
+// frame is not looked at.
+class DiagonalFrameTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DiagonalFrameTest, FrameOnTheDiagonalImpliesTheSecondLength) {
+  const bool closed = GetParam();
+  const Node p = point(0, 0);
+  const Node q = point(4, 0);
+  const Node r = point(4, 4);
+  const Node s = point(0, 8);
+  const Node u = point(-4, 4);
+  const Node l = line(0, 0, 1, 0);
+  const Node m = line(4, 0, 0, 1);
+  const Node n = line(0, 0, 1, 1);
+  const Node k = line(4, 4, 1, -1);
+  const Node j = line(0, 8, 1, 1);
+  const Node a = line(0, 0, 0, 1);
+  const Node b = line(4, 4, 1, 0);
+  const Node c = line(0, 0, -1, 1);
+  for (const auto& [pt, ln] : {std::pair{p, l}, {q, l}, {q, m}, {r, m}, {p, n}, {r, n}, {r, k}, {s, k}, {s, j},
+                               {u, j}, {p, a}, {s, a}, {r, b}, {u, b}})
+    on(pt, ln);
+  join(ZRV_PERPENDICULAR, m, l);
+  join(ZRV_PERPENDICULAR, k, n);
+  join(ZRV_PERPENDICULAR, a, l);
+  join(ZRV_PARALLEL, j, n);
+  join(ZRV_PERPENDICULAR, b, m);
+  if (closed) {
+    on(p, c);
+    on(u, c);
+    join(ZRV_PARALLEL, c, k);
+  }
+  equal(p, q, q, r);
+  set_up_and_probe([&] {
+    ZRV2_d_node* const qr = between(q, r);
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(zrv2_prune_diagonal_frame_distance(p.node), closed ? 1u : 0u);
+    EXPECT_EQ(released(qr), closed);
+    EXPECT_EQ(zrv2_prune_diagonal_frame_distance(p.node), 0u);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, DiagonalFrameTest, ::testing::Bool());
+
+// P mirrored to Q about X1 (the y axis) and to R about X2 (y = x), with X1, X2 and the line P-R
+// through one point O: |R R1|, R1 the image of R about X1, repeats |PQ| of the same group and goes.
+// With O off the line P-R the three lines are not known to meet, and it stays.
+class DoubleSymmetryTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DoubleSymmetryTest, SecondMirrorDistanceRepeatsTheFirst) {
+  const bool concurrent = GetParam();
+  const Node x1 = line(0, 0, 0, 1);
+  const Node x2 = line(0, 0, 1, 1);
+  const Node pr = line(2, -2, -1, 1);
+  const Node o = point(0, 0);
+  const Node p = point(2, -2);
+  const Node q = point(-2, -2);
+  const Node r = point(-2, 2);
+  const Node r1 = point(2, 2);
+  on(o, x1);
+  on(o, x2);
+  if (concurrent) on(o, pr);
+  on(p, pr);
+  on(r, pr);
+  symmetric(p, q, x1);
+  symmetric(p, r, x2);
+  symmetric(r, r1, x1);
+  equal(p, q, r, r1);
+  set_up_stars_and_probe([&] {
+    ZRV2_d_node* const rr1 = between(r, r1);
+    ASSERT_NE(rr1, nullptr);
+    EXPECT_EQ(zrv2_prune_double_symmetry_distance(p.node), concurrent ? 1u : 0u);
+    EXPECT_EQ(released(rr1), concurrent);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Concurrency, DoubleSymmetryTest, ::testing::Bool());
+
+// ---- figures around a circle ----
+
+// Two sides P-Q and Q-R of a square of tangents about K, |PQ| = |QR|, P and Q mirror images about
+// the vertical through K's centre point C. With Q and R mirror images about the horizontal through C
+// |QR| is implied and goes; with that axis off the centre it stays.
+class SymmetricTangentSidesTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SymmetricTangentSidesTest, SecondSideIsImpliedWhenItsAxisPassesThroughTheCentre) {
+  const bool through_centre = GetParam();
+  const Node k = circle(0, 0, 1);
+  const Node c = point(0, 0);
+  const Node p = point(-1, -1);
+  const Node q = point(1, -1);
+  const Node r = point(1, 1);
+  const Node bottom = line(0, -1, 1, 0);
+  const Node right = line(1, 0, 0, 1);
+  const Node xa = line(0, 0, 0, 1);
+  const Node xb = line(0, through_centre ? 0 : 0.5, 1, 0);
+  join(ZRV_CONCENTRIC, c, k);
+  join(ZRV_TANGENT, bottom, k);
+  join(ZRV_TANGENT, right, k);
+  on(p, bottom);
+  on(q, bottom);
+  on(q, right);
+  on(r, right);
+  on(c, xa);
+  if (through_centre) on(c, xb);
+  symmetric(p, q, xa);
+  symmetric(q, r, xb);
+  equal(p, q, q, r);
+  set_up_stars_and_probe([&] {
+    ZRV2_d_node* const qr = between(q, r);
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(zrv2_prune_symmetric_tangent_sides(p.node), through_centre ? 1u : 0u);
+    EXPECT_EQ(released(qr), through_centre);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, SymmetricTangentSidesTest, ::testing::Bool());
+
+// The figure rules answer 0 for a null geometry and for geometry that carries no figure.
+TEST_F(PointFigureRulesTest, EveryRuleAnswersNothingForNoFigure) {
+  const Node p = point(0, 0);
+  const Node c = circle(0, 0, 1);
+  set_up_and_probe([&] {
+    for (ZRV2_g_node* g : {static_cast<ZRV2_g_node*>(nullptr), p.node, c.node}) {
+      EXPECT_EQ(zrv2_prune_translated_equal_distances(g), 0u);
+      EXPECT_EQ(zrv2_prune_equal_step_chain(g), 0u);
+      EXPECT_EQ(zrv2_prune_square_distances(g), 0u);
+      EXPECT_EQ(zrv2_prune_congruent_right_chains(g), 0u);
+      EXPECT_EQ(zrv2_prune_diagonal_frame_distance(g), 0u);
+      EXPECT_EQ(zrv2_parallel_hexagon_equalities(g, nullptr), 0u);
+      EXPECT_EQ(zrv2_prune_equal_ladders(g), 0u);
+      EXPECT_EQ(zrv2_prune_symmetric_tangent_chain(g), 0u);
+      EXPECT_EQ(zrv2_prune_symmetric_tangent_sides(g), 0u);
+      EXPECT_EQ(zrv2_prune_symmetric_chord_incidence(g), 0u);
+      EXPECT_EQ(zrv2_prune_bisector_incidence(g), 0u);
+      EXPECT_EQ(zrv2_prune_corner_tangent_distances(g), 0u);
+      EXPECT_EQ(zrv2_prune_inscribed_chain_distance(g), 0u);
+      EXPECT_EQ(zrv2_prune_tangent_point_incidence(g), 0u);
+      EXPECT_EQ(zrv2_prune_circle_ring_distance(g), 0u);
+      EXPECT_EQ(zrv2_prune_double_symmetry_distance(g), 0u);
+      EXPECT_EQ(zrv2_prune_mirrored_axis_distance(g), 0u);
+    }
+    ZRV2_stack<ZRV2_d_node> out;
+    zrv2_staircase_search nothing(nullptr, p.node, nullptr, pool(), out);
+    EXPECT_TRUE(out.empty());
+  });
+}
+
 }  // namespace
