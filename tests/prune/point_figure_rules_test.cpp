@@ -583,6 +583,54 @@ TEST_P(DoubleSymmetryTest, SecondMirrorDistanceRepeatsTheFirst) {
 
 INSTANTIATE_TEST_SUITE_P(Concurrency, DoubleSymmetryTest, ::testing::Bool());
 
+// Five equal steps P-Q, Q-R, R-S, S-U, U-W on the grid of directions: the last step goes. With the
+// last step in a group of its own the first group holds four members, and nothing goes.
+class StepChainTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StepChainTest, FifthStepOfOneGroupIsImplied) {
+  const bool five = GetParam();
+  const Node l1 = line(0, 0, 1, 0);
+  const Node l2 = line(6, 0, 0, 1);
+  const Node v = line(3, -4, 0, 1);
+  const Node hz = line(6, 5, 1, 0);
+  const Node k = line(0, 0, 0, 1);
+  const Node p = point(0, 0);
+  const Node r = point(6, 0);
+  const Node s = point(6, 5);
+  const Node w = point(0, 5);
+  const Node q = point(3, -4);
+  const Node u = point(3, 9);
+  for (const auto& [pt, ln] : {std::pair{p, l1}, {r, l1}, {r, l2}, {s, l2}, {q, v}, {u, v}, {s, hz}, {w, hz}, {p, k},
+                               {w, k}})
+    on(pt, ln);
+  join(ZRV_PERPENDICULAR, l2, l1);
+  join(ZRV_PARALLEL, v, l2);
+  join(ZRV_PARALLEL, hz, l1);
+  join(ZRV_PARALLEL, k, l2);
+  equal(p, q, q, r);
+  equal(q, r, r, s);
+  equal(r, s, s, u);
+  if (five) {
+    equal(s, u, u, w);
+  } else {
+    const Node a = point(20, 0);
+    const Node b = point(25, 0);
+    equal(u, w, a, b);
+  }
+  set_up_and_probe([&] {
+    ZRV2_d_node* const uw = between(u, w);
+    ZRV2_d_node* const pq = between(p, q);
+    ASSERT_TRUE(uw && pq);
+    const std::uint32_t from_p = zrv2_prune_equal_step_chain(p.node);
+    const std::uint32_t from_w = zrv2_prune_equal_step_chain(w.node);
+    EXPECT_EQ(from_p + from_w, five ? 1u : 0u);
+    EXPECT_EQ(released(uw) || released(pq), five);
+    EXPECT_FALSE(released(between(r, s)));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, StepChainTest, ::testing::Bool());
+
 // ---- figures around a circle ----
 
 // Two sides P-Q and Q-R of a square of tangents about K, |PQ| = |QR|, P and Q mirror images about
