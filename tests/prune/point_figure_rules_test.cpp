@@ -671,6 +671,78 @@ TEST_P(SymmetricTangentSidesTest, SecondSideIsImpliedWhenItsAxisPassesThroughThe
 
 INSTANTIATE_TEST_SUITE_P(Axes, SymmetricTangentSidesTest, ::testing::Bool());
 
+// P on the tangent L at Q of a circle K about the centre point C, |PQ| = |PR| with R on K level with C,
+// and a matching pair E on L, N on the line through R and C, E-N across L in the same group: Q lying
+// on K is implied and goes. With E-N not known to cross L at right angles it stays.
+class TangentPointTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TangentPointTest, TouchingPointOnTheCircleIsImplied) {
+  const bool across = GetParam();
+  const Node k = circle(0, 0, 2);
+  const Node c = point(0, 0);
+  const Node p = point(-2, -2);
+  const Node q = point(0, -2);
+  const Node r = point(-2, 0);
+  const Node e = point(3, -2);
+  const Node n = point(3, 0);
+  const Node l = line(0, -2, 1, 0);
+  const Node v = line(0, 0, 0, 1);
+  const Node w = line(0, 0, 1, 0);
+  const Node v2 = line(3, 0, 0, 1);
+  join(ZRV_CONCENTRIC, c, k);
+  ZRV2_d_node* const q_on_k = join(ZRV_COINCIDENT, q, k);
+  on(r, k);
+  for (const auto& [pt, ln] : {std::pair{p, l}, {q, l}, {e, l}, {q, v}, {c, v}, {r, w}, {c, w}, {n, w}, {e, v2},
+                               {n, v2}})
+    on(pt, ln);
+  join(ZRV_PERPENDICULAR, v, l);
+  join(ZRV_PARALLEL, w, l);
+  if (across) join(ZRV_PERPENDICULAR, v2, l);
+  equal(p, q, p, r);
+  equal(p, q, e, n);
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_prune_tangent_point_incidence(p.node), across ? 1u : 0u);
+    EXPECT_EQ(released(q_on_k), across);
+    EXPECT_FALSE(released(between(p, q)));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, TangentPointTest, ::testing::Bool());
+
+// P the common end of equal tangent segments P-Q and P-R to K, Q and R mirror images about H; M the
+// line from P through K's centre point O. X on M and on H: X lying on M is implied and goes. With X
+// off the axis it stays.
+class BisectorTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BisectorTest, AxisPointOnTheBisectorIsImplied) {
+  const bool on_axis = GetParam();
+  const double h3 = std::sqrt(3.0) / 2.0;
+  const Node k = circle(0, 0, 1);
+  const Node o = point(0, 0);
+  const Node p = point(0, -2);
+  const Node q = point(h3, -0.5);
+  const Node r = point(-h3, -0.5);
+  const Node x = point(0, -0.5);
+  const Node l = line(0, -2, h3, 1.5);
+  const Node n = line(0, -2, -h3, 1.5);
+  const Node m = line(0, 0, 0, 1);
+  const Node axis = line(0, 1, 0, 1);
+  join(ZRV_CONCENTRIC, o, k);
+  join(ZRV_TANGENT, l, k);
+  join(ZRV_TANGENT, n, k);
+  for (const auto& [pt, ln] : {std::pair{p, l}, {q, l}, {p, n}, {r, n}, {p, m}, {o, m}}) on(pt, ln);
+  ZRV2_d_node* const x_on_m = join(ZRV_COINCIDENT, x, m);
+  if (on_axis) on(x, axis);
+  symmetric(q, r, axis);
+  equal(p, q, p, r);
+  set_up_stars_and_probe([&] {
+    EXPECT_EQ(zrv2_prune_bisector_incidence(p.node), on_axis ? 1u : 0u);
+    EXPECT_EQ(released(x_on_m), on_axis);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Axis, BisectorTest, ::testing::Bool());
+
 // The figure rules answer 0 for a null geometry and for geometry that carries no figure.
 TEST_F(PointFigureRulesTest, EveryRuleAnswersNothingForNoFigure) {
   const Node p = point(0, 0);
