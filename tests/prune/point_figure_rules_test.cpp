@@ -311,6 +311,44 @@ TEST_P(LadderBudgetTest, LadderReleasesTheFarEndDistanceWhileTheBudgetLasts) {
 
 INSTANTIATE_TEST_SUITE_P(Budget, LadderBudgetTest, ::testing::Bool());
 
+// Two steps of a ladder: rungs A-F and B-G, then F-F2 and G-G2 on parallel slanted lines. F2 and G2
+// lie on a line E parallel to the base, and F2 lying on E follows from G2 lying on it. At the first
+// step the same test is not made: with the far ends F, G on a line parallel to the base nothing goes.
+TEST_F(PointFigureRulesTest, LadderReleasesTheFarEndIncidenceOneStepDown) {
+  const Node base = line(0, 0, 1, 0);
+  const Node ra = line(0, 0, 0, 1);
+  const Node rb = line(4, 0, 0, 1);
+  const Node sa = line(0, 3, 1, 1);
+  const Node sb = line(4, 3, 1, 1);
+  const Node top = line(0, 3, 1, 0);
+  const Node e = line(2, 5, 1, 0);
+  const Node a = point(0, 0);
+  const Node b = point(4, 0);
+  const Node f = point(0, 3);
+  const Node g = point(4, 3);
+  const Node f2 = point(2, 5);
+  const Node g2 = point(6, 5);
+  for (const auto& [pt, ln] : {std::pair{a, base}, {b, base}, {a, ra}, {f, ra}, {b, rb}, {g, rb}, {f, sa}, {f2, sa},
+                               {g, sb}, {g2, sb}, {g, top}})
+    on(pt, ln);
+  ZRV2_d_node* const f_on_top = join(ZRV_COINCIDENT, f, top);
+  ZRV2_d_node* const f2_on_e = join(ZRV_COINCIDENT, f2, e);
+  ZRV2_d_node* const g2_on_e = join(ZRV_COINCIDENT, g2, e);
+  join(ZRV_PARALLEL, rb, ra);
+  join(ZRV_PARALLEL, sb, sa);
+  join(ZRV_PARALLEL, top, base);
+  join(ZRV_PARALLEL, e, base);
+  equal(a, f, b, g);
+  equal(f, f2, g, g2);
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_prune_equal_ladders(a.node), 1u);
+    EXPECT_TRUE(released(f2_on_e));
+    EXPECT_FALSE(released(g2_on_e));
+    EXPECT_FALSE(released(f_on_top));
+    EXPECT_EQ(root()->recursion_budget, ZRV2_idimension_system::kInitialRecursionBudget);
+  });
+}
+
 // ---- repeated rectangles ----
 
 // Rectangle P, Q, R, U with R-S and S-T, U on the line Q-T; a copy of the figure further along with
