@@ -781,6 +781,45 @@ TEST_P(BisectorTest, AxisPointOnTheBisectorIsImplied) {
 
 INSTANTIATE_TEST_SUITE_P(Axis, BisectorTest, ::testing::Bool());
 
+// Five vertices of a regular hexagon on K: P where the tangent L1 touches, Q, F, then M level with F
+// on a line I parallel to L1, and N. |PQ| = |QF| = |MN| = |NP| in one group: the figure is symmetric
+// about the diameter through P, so a chord back to P (N-P, or P-Q read the other way round) is implied
+// and one of them goes. With I not known to be parallel to L1 both stay.
+class InscribedChainTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InscribedChainTest, ClosingChordBackToTheTouchingPointIsImplied) {
+  const bool level = GetParam();
+  const double c = std::sqrt(3.0) / 2.0;
+  const Node k = circle(0, 0, 1);
+  const Node l1 = line(0, -1, 1, 0);
+  const Node i = line(0, 0.5, 1, 0);
+  const Node p = point(0, -1);
+  const Node q = point(c, -0.5);
+  const Node f = point(c, 0.5);
+  const Node m = point(-c, 0.5);
+  const Node n = point(-c, -0.5);
+  join(ZRV_TANGENT, l1, k);
+  for (const Node& x : {p, q, f, m, n}) on(x, k);
+  on(p, l1);
+  on(f, i);
+  on(m, i);
+  if (level) join(ZRV_PARALLEL, i, l1);
+  equal(p, q, q, f);
+  equal(q, f, m, n);
+  equal(m, n, n, p);
+  set_up_and_probe([&] {
+    ZRV2_d_node* const np = between(n, p);
+    ZRV2_d_node* const pq = between(p, q);
+    ZRV2_d_node* const qf = between(q, f);
+    ASSERT_TRUE(np && pq && qf);
+    EXPECT_EQ(zrv2_prune_inscribed_chain_distance(p.node), level ? 1u : 0u);
+    EXPECT_EQ((released(np) ? 1 : 0) + (released(pq) ? 1 : 0), level ? 1 : 0);
+    EXPECT_FALSE(released(qf));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Chords, InscribedChainTest, ::testing::Bool());
+
 // The figure rules answer 0 for a null geometry and for geometry that carries no figure.
 TEST_F(PointFigureRulesTest, EveryRuleAnswersNothingForNoFigure) {
   const Node p = point(0, 0);
