@@ -820,6 +820,51 @@ TEST_P(InscribedChainTest, ClosingChordBackToTheTouchingPointIsImplied) {
 
 INSTANTIATE_TEST_SUITE_P(Chords, InscribedChainTest, ::testing::Bool());
 
+// Four equal sides of a hexagon about K on tangent lines L1, I, J, Y: P1 and P2 mirror images about
+// the axis X through the centre point across L1, and G, S mirror images about X across Y. The
+// tangency of Y (or, read from the other end, of L1) is implied and goes. With G and S mirrored about
+// another axis both stay.
+class SymmetricTangentChainTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SymmetricTangentChainTest, LastSideTangencyIsImplied) {
+  const bool same_axis = GetParam();
+  const double t = 1.0 / std::sqrt(3.0);
+  const Node k = circle(0, 0, 1);
+  const Node cp = point(0, 0);
+  const Node p1 = point(-t, -1);
+  const Node p2 = point(t, -1);
+  const Node f = point(2 * t, 0);
+  const Node g = point(t, 1);
+  const Node s = point(-t, 1);
+  const Node l1 = line(0, -1, 1, 0);
+  const Node i = line(t, -1, t, 1);
+  const Node j = line(2 * t, 0, -t, 1);
+  const Node y = line(0, 1, 1, 0);
+  const Node x = line(0, 0, 0, 1);
+  const Node other = line(0, 0.5, 0, 1);
+  join(ZRV_CONCENTRIC, cp, k);
+  ZRV2_d_node* const l1_on_k = join(ZRV_TANGENT, l1, k);
+  join(ZRV_TANGENT, i, k);
+  join(ZRV_TANGENT, j, k);
+  ZRV2_d_node* const y_on_k = join(ZRV_TANGENT, y, k);
+  for (const auto& [pt, ln] : {std::pair{p1, l1}, {p2, l1}, {p2, i}, {f, i}, {f, j}, {g, j}, {g, y}, {s, y}, {cp, x}})
+    on(pt, ln);
+  join(ZRV_PERPENDICULAR, x, l1);
+  join(ZRV_PERPENDICULAR, x, y);
+  symmetric(p1, p2, x);
+  symmetric(g, s, same_axis ? x : other);
+  equal(p1, p2, p2, f);
+  equal(p2, f, f, g);
+  equal(f, g, g, s);
+  set_up_stars_and_probe([&] {
+    // The chain reads the same from either end: one of the two end tangencies goes.
+    EXPECT_EQ(zrv2_prune_symmetric_tangent_chain(k.node), same_axis ? 1u : 0u);
+    EXPECT_EQ((released(y_on_k) ? 1 : 0) + (released(l1_on_k) ? 1 : 0), same_axis ? 1 : 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, SymmetricTangentChainTest, ::testing::Bool());
+
 // The figure rules answer 0 for a null geometry and for geometry that carries no figure.
 TEST_F(PointFigureRulesTest, EveryRuleAnswersNothingForNoFigure) {
   const Node p = point(0, 0);
