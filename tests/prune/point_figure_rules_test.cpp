@@ -865,6 +865,48 @@ TEST_P(SymmetricTangentChainTest, LastSideTangencyIsImplied) {
 
 INSTANTIATE_TEST_SUITE_P(Axes, SymmetricTangentChainTest, ::testing::Bool());
 
+// Three equal sides P-Q, Q-W, W-Y of a hexagon about K, each pair of corners mirror images about an
+// axis through the centre point; X, the point where Q-W touches K, lies on the axis of Q and W. X
+// lying on the line Q-W is implied and goes. With the axis of W and Y off the centre it stays.
+class SymmetricChordTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SymmetricChordTest, TouchingPointOnTheMirroredSideIsImplied) {
+  const bool through_centre = GetParam();
+  const double t = 1.0 / std::sqrt(3.0);
+  const double c = std::sqrt(3.0) / 2.0;
+  const Node k = circle(0, 0, 1);
+  const Node cp = point(0, 0);
+  const Node p = point(-t, -1);
+  const Node q = point(t, -1);
+  const Node w = point(2 * t, 0);
+  const Node y = point(t, 1);
+  const Node x = point(c, -0.5);
+  const Node l = line(0, -1, 1, 0);
+  const Node e = line(t, -1, t, 1);
+  const Node j = line(2 * t, 0, -t, 1);
+  const Node x0 = line(0, 0, 0, 1);
+  const Node a1 = line(0, 0, c, -0.5);
+  const Node a2 = line(0, through_centre ? 0 : 0.3, c, 0.5);
+  join(ZRV_CONCENTRIC, cp, k);
+  for (const Node& side : {l, e, j}) join(ZRV_TANGENT, side, k);
+  for (const auto& [pt, ln] : {std::pair{p, l}, {q, l}, {q, e}, {w, e}, {w, j}, {y, j}, {x, k}, {cp, x0}, {cp, a1},
+                               {x, a1}})
+    on(pt, ln);
+  if (through_centre) on(cp, a2);
+  ZRV2_d_node* const x_on_e = join(ZRV_COINCIDENT, x, e);
+  symmetric(p, q, x0);
+  symmetric(q, w, a1);
+  symmetric(w, y, a2);
+  equal(p, q, q, w);
+  equal(q, w, w, y);
+  set_up_stars_and_probe([&] {
+    EXPECT_EQ(zrv2_prune_symmetric_chord_incidence(p.node), through_centre ? 1u : 0u);
+    EXPECT_EQ(released(x_on_e), through_centre);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, SymmetricChordTest, ::testing::Bool());
+
 // The figure rules answer 0 for a null geometry and for geometry that carries no figure.
 TEST_F(PointFigureRulesTest, EveryRuleAnswersNothingForNoFigure) {
   const Node p = point(0, 0);
