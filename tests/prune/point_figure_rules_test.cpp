@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -906,6 +907,57 @@ TEST_P(SymmetricChordTest, TouchingPointOnTheMirroredSideIsImplied) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Axes, SymmetricChordTest, ::testing::Bool());
+
+// Four unit circles between the lines y = 0, 2, 4: K0 and K1 in the lower strip, K2 and K3 in the
+// upper one, joined by L1 (y = 0), L2 (y = 2) and L3 (y = 4), L2 closing the ring. |P T1| on L1 and
+// |T3 T2| on L2 in one group put K2 straight above K0 when both lie on one side of K1; then the gap
+// |T7 T6| on L2 repeats |T4 T5| on L3 and goes. With K2 beyond K1 (the other way to close) it stays,
+// and a system with fewer than eight tangencies is not looked at.
+class CircleRingTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CircleRingTest, FourthGapIsImpliedWhenTheRingClosesOnOneSide) {
+  const bool one_side = GetParam();
+  const double c2 = one_side ? 0.0 : 6.0;
+  const Node k0 = circle(0, 1, 1);
+  const Node k1 = circle(3, 1, 1);
+  const Node k2 = circle(c2, 3, 1);
+  const Node k3 = circle(-3, 3, 1);
+  const Node l1 = line(0, 0, 1, 0);
+  const Node l2 = line(0, 2, 1, 0);
+  const Node l3 = line(0, 4, 1, 0);
+  const Node p = point(0, 0);
+  const Node t1 = point(3, 0);
+  const Node t2 = point(3, 2);
+  const Node t3 = point(c2, 2);
+  const Node t4 = point(c2, 4);
+  const Node t5 = point(-3, 4);
+  const Node t6 = point(-3, 2);
+  const Node t7 = point(0, 2);
+  for (const auto& [kk, ln] : {std::pair{k0, l1}, {k1, l1}, {k1, l2}, {k2, l2}, {k2, l3}, {k3, l3}, {k3, l2}, {k0, l2}})
+    join(ZRV_TANGENT, ln, kk);
+  for (const auto& [pt, kk, ln] : {std::tuple{p, k0, l1}, {t1, k1, l1}, {t2, k1, l2}, {t3, k2, l2}, {t4, k2, l3},
+                                   {t5, k3, l3}, {t6, k3, l2}, {t7, k0, l2}}) {
+    on(pt, kk);
+    on(pt, ln);
+  }
+  join(ZRV_PARALLEL, l2, l1);
+  join(ZRV_PARALLEL, l3, l1);
+  equal(p, t1, t3, t2);
+  equal(t4, t5, t7, t6);
+  set_up_and_probe([&] {
+    ZRV2_d_node* const y = between(t7, t6);
+    ASSERT_NE(y, nullptr);
+    ZRV2_model_statistics* const counts = p.node->global_data;
+    ASSERT_EQ(counts->tangents, 8);
+    counts->tangents = 7;
+    EXPECT_EQ(zrv2_prune_circle_ring_distance(p.node), 0u);
+    counts->tangents = 8;
+    EXPECT_EQ(zrv2_prune_circle_ring_distance(p.node), one_side ? 1u : 0u);
+    EXPECT_EQ(released(y), one_side);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, CircleRingTest, ::testing::Bool());
 
 // The figure rules answer 0 for a null geometry and for geometry that carries no figure.
 TEST_F(PointFigureRulesTest, EveryRuleAnswersNothingForNoFigure) {
