@@ -350,6 +350,39 @@ TEST_F(PointFigureRulesTest, LadderReleasesTheFarEndIncidenceOneStepDown) {
   });
 }
 
+// Rungs A-F and B-G across the base, F the mirror image of A and G that of B about an axis X parallel
+// to the base: the rung at B repeats the rung at A and its member goes. With G mirrored about another
+// axis it stays.
+class SymmetricRungsTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SymmetricRungsTest, MirroredRungRepeatsTheFirst) {
+  const bool same_axis = GetParam();
+  const Node base = line(0, 0, 1, 0);
+  const Node ra = line(0, 0, 0, 1);
+  const Node rb = line(4, 0, 0, 1);
+  const Node x = line(0, 1.5, 1, 0);
+  const Node other = line(0, 1.5, 1, 0.2);
+  const Node a = point(0, 0);
+  const Node b = point(4, 0);
+  const Node f = point(0, 3);
+  const Node g = point(4, 3);
+  for (const auto& [pt, ln] : {std::pair{a, base}, {b, base}, {a, ra}, {f, ra}, {b, rb}, {g, rb}}) on(pt, ln);
+  join(ZRV_PERPENDICULAR, ra, base);
+  join(ZRV_PARALLEL, rb, ra);
+  join(ZRV_PARALLEL, x, base);
+  symmetric(f, a, x);
+  symmetric(b, g, same_axis ? x : other);
+  equal(a, f, b, g);
+  set_up_stars_and_probe([&] {
+    ZRV2_d_node* const bg = between(b, g);
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(zrv2_prune_equal_ladders(a.node), same_axis ? 1u : 0u);
+    EXPECT_EQ(released(bg), same_axis);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, SymmetricRungsTest, ::testing::Bool());
+
 // ---- repeated rectangles ----
 
 // Rectangle P, Q, R, U with R-S and S-T, U on the line Q-T; a copy of the figure further along with
