@@ -156,16 +156,11 @@ int zrv2_prune_equidistant_point_parallels(ZRV2_d_node_list* internal) {
   });
 }
 
-int zrv2_prune_symmetric_point_pairs(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/,
-                                     int /*equal_distances*/, ZRV2_manager_globals* /*context*/) {
-  // PROVISIONAL: the SYMMETRIC that zrv2_symmetric_point_pairs_at adds says two things at once: the
-  // member P-R repeats P-Q, and the axis through P stands at 45 degrees to the legs, which the
-  // strip of QS and RD repeats through no single constraint. Releasing what it repeats is the job of
-  // the per-geometry pass over mirror images of a point's members (zrv2_point_mirror_equalities),
-  // still a stand-in; until it is built the walk (one point per identity group, EQUAL_DISTANCE count
-  // of 2 or more, zrv2_symmetric_point_pairs_at on each) adds nothing, so the sketch keeps solving
-  // with the members it has.
-  return 0;
+int zrv2_prune_symmetric_point_pairs(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, int equal_distances,
+                                     ZRV2_manager_globals* context) {
+  if (equal_distances < 2) return 0;
+  return walk_identity_groups(unknown, context, is_point,
+                              [&](ZRV2_g_node* p) { return zrv2_symmetric_point_pairs_at(p, internal); });
 }
 
 int zrv2_prune_degenerate_right_isosceles(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, int equal_distances,

@@ -9,5 +9,3 @@ int zrv2_circle_coincidence_rule(ZRV2_g_node* /*circle*/, ZRV2_d_node_list* /*in
 int zrv2_circle_coincidence_pass_one(ZRV2_g_node* /*circle*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: the second coincidence pass of one circle is not built; it changes nothing.
 int zrv2_circle_coincidence_pass_two(ZRV2_g_node* /*circle*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-// PROVISIONAL: the group-merging rule of one point is not built; it changes nothing.
-int zrv2_point_group_merge_rule(ZRV2_g_node* /*point*/, ZRV2_d_node_list* /*internal*/) { return 0; }

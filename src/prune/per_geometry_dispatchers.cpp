@@ -43,7 +43,7 @@ struct VisitedMarks {
   }
 };
 
-int point_passes(ZRV2_g_node* p, ZRV2_d_node_list* internal, int equal_distances) {
+int point_passes(ZRV2_g_node* p, int equal_distances) {
   int s = 0;
   s += zrv2_point_perpendicular_equalities(p);
   s += zrv2_point_mirror_equalities(p);
@@ -56,7 +56,8 @@ int point_passes(ZRV2_g_node* p, ZRV2_d_node_list* internal, int equal_distances
   s += zrv2_point_coincident_line_equalities(p);
   s += zrv2_point_tangent_distance_equalities(p);
   s += zrv2_point_perpendicular_line_equalities(p);
-  if (equal_distances != 0) s += zrv2_point_group_merge_rule(p, internal);
+  // No list: in the tail the hexagon rule releases rather than merges.
+  if (equal_distances != 0) s += zrv2_point_group_merge_rule(p, nullptr);
   s += zrv2_point_parallel_line_equalities(p);
   s += zrv2_point_centre_line_equalities(p);
   s += zrv2_point_midpoint_star_equalities(p);
@@ -229,7 +230,7 @@ int zrv2_prune_redundancy_passes(ZRV2_g_node_list* unknown, ZRV2_d_node_list* in
       walk_live(unknown, [&](ZRV2_g_node* g) {
         if (f3.is_marked(g)) return;
         if (is_point(g)) {
-          s += point_passes(g, internal, equal_distances);
+          s += point_passes(g, equal_distances);
         } else if (is_line(g)) {
           s += line_passes(g, records.records);
         } else if (is_circle(g)) {

@@ -7,38 +7,6 @@
 int zrv2_point_symmetric_distance_equalities(ZRV2_g_node* /*point*/) { return 0; }
 // PROVISIONAL: the pass over perpendicular lines at the point is not built; it marks nothing.
 int zrv2_point_perpendicular_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over mirror images of the point's equality members is not built; it marks nothing.
-int zrv2_point_mirror_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over symmetries of the point with parallel lines is not built; it marks nothing.
-int zrv2_point_symmetric_line_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over lines through the point is not built; it marks nothing.
-int zrv2_point_line_pair_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over tangents of lines through the point is not built; it marks nothing.
-int zrv2_point_tangent_line_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over distances of the point to parallel or perpendicular lines is not built; it marks nothing.
-int zrv2_point_distance_line_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over symmetries and tangencies around the point and circle centres is not built; it marks nothing.
-int zrv2_point_circle_symmetry_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over symmetries and tangencies around circle centres is not built; it marks nothing.
-int zrv2_point_tangent_symmetry_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over lines through the point is not built; it marks nothing.
-int zrv2_point_coincident_line_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over tangencies and distances around the point is not built; it marks nothing.
-int zrv2_point_tangent_distance_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over perpendicular lines through the ends of the point's members is not built; it marks nothing.
-int zrv2_point_perpendicular_line_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over parallel lines through the point is not built; it marks nothing.
-int zrv2_point_parallel_line_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over circle centres and lines at the point is not built; it marks nothing.
-int zrv2_point_centre_line_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over midpoint stars and concentric circles around the point is not built; it marks nothing.
-int zrv2_point_midpoint_star_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over tangent circles around the point is not built; it marks nothing.
-int zrv2_point_tangent_circle_equalities(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over coincidences and equalities of the point is not built; it marks nothing.
-int zrv2_point_equality_walk(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over the equality constraints of the point (marks the points it treats) is not built; it marks nothing.
-int zrv2_point_equal_group_walk(ZRV2_g_node* /*point*/, ZRV2_flag& /*treated*/) { return 0; }
 // PROVISIONAL: the pass over group merges over the equality members of the node is not built; it marks nothing.
 int zrv2_point_equal_group_merges_pass(ZRV2_g_node* /*node*/) { return 0; }
 // PROVISIONAL: the pass over tangent and coincident lines of the circle is not built; it marks nothing.
@@ -75,8 +43,6 @@ int zrv2_circle_centre_distance_pairs(ZRV2_g_node* /*circle*/) { return 0; }
 int zrv2_circle_centre_perpendicular_equalities(ZRV2_g_node* /*circle*/) { return 0; }
 // PROVISIONAL: the pass over tangencies with lines through the centre is not built; it marks nothing.
 int zrv2_circle_tangent_centre_line_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over coincidences, symmetries and tangencies around the circle is not built; it marks nothing.
-int zrv2_circle_symmetric_tangent_lines(ZRV2_g_node* /*circle*/) { return 0; }
 // PROVISIONAL: the pass over points on the circle with parallel or perpendicular lines is not built; it marks nothing.
 int zrv2_circle_point_distance_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over points on the circle, its centre, tangents and equal radii is not built; it marks nothing.
