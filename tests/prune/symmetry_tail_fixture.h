@@ -34,6 +34,8 @@ class StarWatcher : public PassObserver {
       // A fall sticks: a later evaluation rebuilds the star.
       if (seen.fell_at < 0 || state < seen.state) seen.state = state;
     }
+    for (auto& [d, at] : released_at)
+      if (at < 0 && (d->status == PRUNED || d->status == REDUNDANT)) at = position;
     return PassObserver::rule_ran(position, answer);
   }
   static ZRV2_star_node* star_of(ZRV2_d_node* d) {
@@ -44,6 +46,15 @@ class StarWatcher : public PassObserver {
     return s != nullptr ? static_cast<ZRV2_star_node*>(s) : nullptr;
   }
   void watch_star(ZRV2_d_node* d) { stars[d] = Seen(); }
+  void watch(ZRV2_d_node* d) {
+    PassObserver::watch(d);
+    released_at[d] = -1;
+  }
+  // The first rule position after which the constraint was PRUNED or REDUNDANT; -1 when never.
+  int released_at_position(ZRV2_d_node* d) const {
+    const auto it = released_at.find(d);
+    return it != released_at.end() ? it->second : -1;
+  }
   int state(ZRV2_d_node* d) const {
     const auto it = stars.find(d);
     return it != stars.end() ? it->second.state : -1;
@@ -53,6 +64,7 @@ class StarWatcher : public PassObserver {
     return it != stars.end() ? it->second.fell_at : -1;
   }
   std::map<ZRV2_d_node*, Seen> stars;
+  std::map<ZRV2_d_node*, int> released_at;
 };
 
 class SymmetrySketch : public PruneSketch {
