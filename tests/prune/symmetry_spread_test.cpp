@@ -12,6 +12,7 @@
 
 #include <cmath>
 
+#include "prune/symmetry_link_stack.h"
 #include "prune/symmetry_tail_fixture.h"
 
 namespace {
@@ -56,6 +57,49 @@ TEST_F(SymmetrySpreadSketch, ConcentricCirclesOfEqualRadiusBecomeMirrorImages) {
   build(true);
   evaluate();
   EXPECT_GE(spread_changes(), 1);
+}
+
+// A chain: G2 is concentric with G and H2 with H, again of equal radii. The symmetry the rule adds
+// between G and H is examined in the same run and adds the one between G2 and H2, so the rule
+// changes the graph in one round of the loop only; the next round finds every pair mirrored.
+TEST_F(SymmetrySpreadSketch, ChainOfMirroredNeighboursIsClosedInOneRun) {
+  build(true);
+  FakeGeometry* const g2 = app.add_circle(-3.2, 1.4, 2.9);
+  FakeGeometry* const h2 = app.add_circle(2.8, 0.9, 3.3);
+  ZRV2_g_node* const ng2 = add(g2);
+  ZRV2_g_node* const nh2 = add(h2);
+  // nodes: axis, A, B, G, H, G2, H2.
+  constrain(ZRV_CONCENTRIC, 0.0, g2, ng2, g, nodes[3]);
+  constrain(ZRV_CONCENTRIC, 0.0, h2, nh2, hh, nodes[4]);
+  radius(g2, ng2, 3.0);
+  constrain(ZRV_EQUAL_RADIUS, 0.0, g2, ng2, h2, nh2);
+  // After the spread rule's first run both pairs are mirror images about the axis.
+  struct AfterSpread : zrv_test::StarWatcher {
+    int rule_ran(int position, int answer) override {
+      if (position == zrv2_loop_position(40) && answer != 0 && runs++ == 0)
+        both = mirrored(inner, inner_image) && mirrored(outer, outer_image);
+      return StarWatcher::rule_ran(position, answer);
+    }
+    // g has an active SYMMETRY spoke whose star partner is h.
+    static bool mirrored(ZRV2_g_node* g, ZRV2_g_node* h) {
+      const zrv2_symmetry_links::Links spokes(g, SYMMETRY);
+      for (std::size_t i = 0; i < spokes.size(); ++i)
+        if (spokes.far(i) == h) return true;
+      return false;
+    }
+    ZRV2_g_node *inner = nullptr, *inner_image = nullptr, *outer = nullptr, *outer_image = nullptr;
+    int runs = 0;
+    bool both = false;
+  } after;
+  after.inner = nodes[3];
+  after.inner_image = nodes[4];
+  after.outer = ng2;
+  after.outer_image = nh2;
+  h->manager->root_system->prune_observer = &after;
+  evaluate();
+  EXPECT_EQ(after.runs, 1);
+  EXPECT_TRUE(after.both);
+  h->manager->root_system->prune_observer = &watcher;
 }
 
 TEST_F(SymmetrySpreadSketch, ConcentricCirclesOfTheirOwnRadiiAddNothingAndSolve) {
