@@ -5,7 +5,7 @@
 
 #include "nodes/constraints/mirror_pruning.h"
 #include "nodes/constraints/symmetry_queries.h"
-#include "prune/equal_member_in_same_group.h"
+#include "prune/redundancy_shared_queries.h"
 #include "prune/point_figure_common.h"
 #include "prune/point_figure_rules.h"
 

@@ -96,6 +96,9 @@ class ZRV2_pattern_node : public ZRV2_pin_hub {
   bool is_circular() const { return kind() == kGKindCircularPattern; }
   // The instance count of a circular pattern (0 unknown); 0 for a linear one.
   virtual std::int32_t instance_count() const { return 0; }
+  // Two step counts reach the same instance: equal for a linear pattern (and a circular one of
+  // unknown count); congruent modulo the instance count for a circular one.
+  bool same_step(std::int32_t s1, std::int32_t s2) const;
 
   // ---- Fields ----
   ZRV2_g_node* reference_ = nullptr;  // not owned; null once detached
