@@ -77,3 +77,17 @@ bool zrv2_tangent_points_same_side(const ZRV2_resolve_record& first, const ZRV2_
   const V n = unit(between);
   return cross(unit(sub(t1, c1)), n) * cross(unit(sub(t2, c2)), n) > ang_of(first.geometry_a);
 }
+
+bool zrv2_tangent_points_opposite(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second) {
+  using namespace zrv2_config;
+  V t1;
+  V t2;
+  if (!contact_on_circle(first, t1) || !contact_on_circle(second, t2)) return false;
+  const V c1 = centre(first.geometry_a);
+  const V c2 = centre(second.geometry_a);
+  const V between = sub(c2, c1);
+  const double linear = lin_of(first.geometry_a);
+  if (len(between) < linear) return false;
+  const V n = unit(between);
+  return cross(sub(t1, c1), n) * cross(sub(t2, c2), n) < -(linear * linear);
+}

@@ -24,3 +24,9 @@ bool zrv2_tangents_on_opposite_sides(const ZRV2_resolve_record& first, const ZRV
 // each centre to its contact with the unit vector between the centres have a product above the
 // angular resolution. False for centres closer than the linear resolution, or anything but circles.
 bool zrv2_tangent_points_same_side(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second);
+
+// Two described tangencies of two circles with one line: true when the contacts lie on opposite
+// sides of the line through the circles' centres (the crosses of centre-to-contact with the unit
+// vector between the centres have a product below minus the square of the linear resolution). False
+// for centres closer than the linear resolution, or anything but circles.
+bool zrv2_tangent_points_opposite(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second);
