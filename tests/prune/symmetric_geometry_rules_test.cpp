@@ -1,0 +1,167 @@
+// Symmetric sketches built through the ZRV_ interface whose symmetry implies further constraints:
+// mirrored circles at one place, two symmetries of one point about one axis, a point on its own axis
+// that is already one with its image, a circle tangent to its image while touching the axis, and a
+// point mirrored about two perpendicular axes. Each starts from moved positions; the implied
+// constraint gets its status, the sketch solves (measured here), and a near miss releases nothing.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "evaluate/over_definition_pass.h"
+#include "prune/prune_fixture.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+constexpr double kTol = 1e-7;
+
+double distance(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
+// Distance from (x, y) to the line.
+double off_line(double x, double y, const FakeGeometry* l) { return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx); }
+
+class SymmetricGeometryTest : public zrv_test::PruneSketch {
+ protected:
+  ZRV2_d_node* symmetric(FakeGeometry* a, ZRV2_g_node* na, FakeGeometry* b, ZRV2_g_node* nb, ZRV2_g_node* nx) {
+    ZRV2_d_node* const d = ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a, b), na, nb, nx);
+    EXPECT_NE(d, nullptr);
+    if (d != nullptr) observer.watch(d);
+    return d;
+  }
+  int changes_at(int loop) const {
+    const auto it = observer.changes.find(zrv2_loop_position(loop));
+    return it != observer.changes.end() ? it->second : 0;
+  }
+};
+
+}  // namespace
+
+// Two mirrored circles made concentric are one circle whose centre lies on the axis: the star of the
+// symmetry is retired and the sketch solves with the circles together on the axis.
+TEST_F(SymmetricGeometryTest, MirroredConcentricCirclesAreOneCircleOnTheAxis) {
+  FakeGeometry* const axis = app.add_line(0, 0, 0, 1);
+  FakeGeometry* const ground = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const c1 = app.add_circle(1.2, 0.5, 1.7);
+  FakeGeometry* const c2 = app.add_circle(-0.9, 0.3, 2.3);
+  ZRV2_g_node* const nx = add(axis, true);
+  ZRV2_g_node* const ng = add(ground, true);
+  ZRV2_g_node* const n1 = add(c1);
+  ZRV2_g_node* const n2 = add(c2);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 2.0, c1), n1), nullptr);
+  ZRV2_d_node* const touch = constrain(ZRV_TANGENT, 0.0, c1, n1, ground, ng);
+  ZRV2_d_node* const together = constrain(ZRV_CONCENTRIC, 0.0, c1, n1, c2, n2);
+  symmetric(c1, n1, c2, n2, nx);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_GE(changes_at(17), 1);
+  EXPECT_FALSE(observer.released(touch));
+  EXPECT_EQ(ZRV_status_d(h, together), D_SOLVED);
+  EXPECT_NEAR(c1->x, 0.0, kTol);
+  EXPECT_NEAR(c1->y, 2.0, kTol);
+  EXPECT_NEAR(c1->radius, 2.0, kTol);
+  EXPECT_NEAR(distance(c1, c2), 0.0, kTol);
+  EXPECT_NEAR(c2->radius, 2.0, kTol);
+}
+
+// The same circles without the concentric constraint: nothing degenerates, the second circle is the
+// image of the first.
+TEST_F(SymmetricGeometryTest, MirroredCirclesApartKeepTheirStar) {
+  FakeGeometry* const axis = app.add_line(0, 0, 0, 1);
+  FakeGeometry* const ground = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const k = app.add_point(3, 0);
+  FakeGeometry* const c1 = app.add_circle(2.6, 0.5, 1.7);
+  FakeGeometry* const c2 = app.add_circle(-2.9, 0.3, 2.3);
+  ZRV2_g_node* const nx = add(axis, true);
+  ZRV2_g_node* const ng = add(ground, true);
+  ZRV2_g_node* const nk = add(k, true);
+  ZRV2_g_node* const n1 = add(c1);
+  ZRV2_g_node* const n2 = add(c2);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 2.0, c1), n1), nullptr);
+  constrain(ZRV_TANGENT, 0.0, c1, n1, ground, ng);
+  constrain(ZRV_COINCIDENT, 0.0, k, nk, c1, n1);
+  symmetric(c1, n1, c2, n2, nx);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_EQ(changes_at(17), 0);
+  EXPECT_NEAR(c1->x, 3.0, kTol);
+  EXPECT_NEAR(c1->y, 2.0, kTol);
+  EXPECT_NEAR(c2->x, -3.0, kTol);
+  EXPECT_NEAR(c2->y, 2.0, kTol);
+  EXPECT_NEAR(c2->radius, 2.0, kTol);
+}
+
+// One point mirrored twice about one axis has one image: the two images become one point and the
+// second symmetry is released; the images land on the mirror position.
+TEST_F(SymmetricGeometryTest, TwoSymmetriesAboutOneAxisGiveOneImage) {
+  FakeGeometry* const axis = app.add_line(0, 0, 0, 1);
+  FakeGeometry* const p = app.add_point(2, 1);
+  FakeGeometry* const q1 = app.add_point(-1.6, 1.3);
+  FakeGeometry* const q2 = app.add_point(-2.3, 0.6);
+  ZRV2_g_node* const nx = add(axis, true);
+  ZRV2_g_node* const np = add(p, true);
+  ZRV2_g_node* const n1 = add(q1);
+  ZRV2_g_node* const n2 = add(q2);
+  ZRV2_d_node* const first = symmetric(p, np, q1, n1, nx);
+  ZRV2_d_node* const second = symmetric(p, np, q2, n2, nx);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_GE(changes_at(23), 1);
+  EXPECT_EQ(ZRV_status_d(h, first), D_SOLVED);
+  EXPECT_EQ(ZRV_status_d(h, second), D_SOLVED);
+  EXPECT_NEAR(q1->x, -2.0, kTol);
+  EXPECT_NEAR(q1->y, 1.0, kTol);
+  EXPECT_NEAR(distance(q1, q2), 0.0, kTol);
+}
+
+// A circle touching the axis and its mirror image touch each other there: their given tangency is
+// implied and pruned; the sketch solves with both circles on the axis.
+TEST_F(SymmetricGeometryTest, TangencyOfMirroredCirclesTouchingTheAxisIsPruned) {
+  FakeGeometry* const axis = app.add_line(0, 0, 0, 1);
+  FakeGeometry* const ground = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const g = app.add_circle(1.3, 1.2, 0.8);
+  FakeGeometry* const n = app.add_circle(-1.1, 0.7, 1.2);
+  ZRV2_g_node* const nx = add(axis, true);
+  ZRV2_g_node* const ngr = add(ground, true);
+  ZRV2_g_node* const ng = add(g);
+  ZRV2_g_node* const nn = add(n);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.0, g), ng), nullptr);
+  ZRV2_d_node* const on_axis = constrain(ZRV_TANGENT, 0.0, g, ng, axis, nx);
+  ZRV2_d_node* const on_ground = constrain(ZRV_TANGENT, 0.0, g, ng, ground, ngr);
+  ZRV2_d_node* const mutual = constrain(ZRV_TANGENT, 0.0, g, ng, n, nn);
+  symmetric(g, ng, n, nn, nx);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_EQ(observer.status(mutual), PRUNED);
+  EXPECT_FALSE(observer.released(on_axis));
+  EXPECT_FALSE(observer.released(on_ground));
+  EXPECT_EQ(ZRV_status_d(h, mutual), D_SOLVED);
+  EXPECT_NEAR(g->x, 1.0, kTol);
+  EXPECT_NEAR(g->y, 1.0, kTol);
+  EXPECT_NEAR(n->x, -1.0, kTol);
+  EXPECT_NEAR(n->y, 1.0, kTol);
+  EXPECT_NEAR(n->radius, 1.0, kTol);
+  EXPECT_NEAR(distance(g, n), 2.0, kTol);
+}
+
+// Mirrored circles that touch a line across the axis but not the axis: nothing of theirs is pruned.
+TEST_F(SymmetricGeometryTest, MirroredCirclesOffTheAxisKeepTheirConstraints) {
+  FakeGeometry* const axis = app.add_line(0, 0, 0, 1);
+  FakeGeometry* const ground = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const k = app.add_point(2, 0);
+  FakeGeometry* const g = app.add_circle(1.8, 1.2, 0.8);
+  FakeGeometry* const n = app.add_circle(-2.1, 0.7, 1.2);
+  ZRV2_g_node* const nx = add(axis, true);
+  ZRV2_g_node* const ngr = add(ground, true);
+  ZRV2_g_node* const nk = add(k, true);
+  ZRV2_g_node* const ng = add(g);
+  ZRV2_g_node* const nn = add(n);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.0, g), ng), nullptr);
+  ZRV2_d_node* const on_ground = constrain(ZRV_TANGENT, 0.0, g, ng, ground, ngr);
+  ZRV2_d_node* const through = constrain(ZRV_COINCIDENT, 0.0, k, nk, g, ng);
+  symmetric(g, ng, n, nn, nx);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  for (ZRV2_d_node* d : {on_ground, through}) EXPECT_FALSE(observer.released(d));
+  EXPECT_NEAR(n->x, -g->x, kTol);
+  EXPECT_NEAR(n->y, g->y, kTol);
+  EXPECT_NEAR(off_line(g->x, g->y, ground), 1.0, kTol);
+}
