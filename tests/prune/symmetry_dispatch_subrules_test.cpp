@@ -145,7 +145,9 @@ TEST_P(TangentCircleCentresTest, SecondCentreOnTheMirroredLineIsPrunedOnlyWhenIm
   EXPECT_NEAR(off_line(u, hl), 0.0, kTol);
   EXPECT_NEAR(distance(b, o), 1.5, kTol);
   EXPECT_NEAR(distance(u, o), 0.0, kTol);
-  if (tangent) EXPECT_NEAR(off_line(o, l), 1.5, kTol);
+  if (tangent) {
+    EXPECT_NEAR(off_line(o, l), 1.5, kTol);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Tangency, TangentCircleCentresTest, ::testing::Bool());
