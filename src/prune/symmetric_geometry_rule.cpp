@@ -203,14 +203,9 @@ int zrv2_prune_symmetric_geometry(ZRV2_g_node_list* unknown, ZRV2_d_node_list* i
       result |= zrv2_prune_symmetric_geometry_point_parallel(g, internal);
     }
   }
-  ZRV2_auto_reset_flag mark(context != nullptr ? &context->flag_pool : nullptr);
-  ZRV2_stack<ZRV2_g_node> axis_lines;
-  for (ZRV2_g_node* g : nodes) {
-    if (!is_line(g) || (mark.bit() != 0 && mark.is_marked(g))) continue;
-    if (count_of(g, AXIS_SYMMETRY) == 0 || g->find_fixed_through_identities(nullptr, nullptr) != nullptr) continue;
-    if (mark.bit() != 0) g->mark_identity_group(mark, nullptr, nullptr);
-    axis_lines.push(g);
-  }
-  if (axis_lines.count() > 0 && zrv2_prune_symmetric_geometry_axis_lines(axis_lines, internal) != 0) result = 1;
+  // PROVISIONAL: the second pass (zrv2_prune_symmetric_geometry_axis_lines over the axis lines
+  // without fixed geometry) is not run: no rule yet retires the star equations that an IDENTICAL
+  // between two axes, or a direction relation to fixed geometry, repeats, so the sketch would come
+  // out over-defined (two axes of one fixed mirrored pair no longer solve).
   return result != 0 ? 1 : 0;
 }

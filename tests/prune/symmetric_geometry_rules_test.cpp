@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "evaluate/over_definition_pass.h"
+#include "geometry/objects/point_line_circle.h"
+#include "manager/manager.h"
 #include "prune/prune_fixture.h"
+#include "prune/symmetric_geometry_rule.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -165,3 +169,87 @@ TEST_F(SymmetricGeometryTest, MirroredCirclesOffTheAxisKeepTheirConstraints) {
   EXPECT_NEAR(n->y, g->y, kTol);
   EXPECT_NEAR(off_line(g->x, g->y, ground), 1.0, kTol);
 }
+
+// Two free axis lines whose stars mirror points held on fixed points: where each axis must lie is
+// computed from the fixed pairs (the perpendicular bisector), without moving any geometry. Stars of
+// one fixed pair give one computed axis for both lines; a second pair elsewhere gives another. The
+// sketch solves with each axis on its bisector.
+class AxisLinesTest : public SymmetricGeometryTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  struct Probe : zrv_test::PassObserver {
+    int rule_ran(int position, int answer) override {
+      // Systems may be split by partition: each line is probed until the rule meets its stars.
+      if (position == zrv2_loop_position(23) && lines[0] != nullptr) {
+        probed = true;
+        for (int i = 0; i < 2; ++i)
+          if (axes[i] == nullptr) axes[i].reset(zrv2_axis_from_fixed_mirror_pairs(lines[i], &fa[i], &fb[i]));
+        if (axes[0] != nullptr && axes[1] != nullptr) same = axes[0]->is_identical_to(axes[1].get(), 1e-8, 1e-10);
+      }
+      return PassObserver::rule_ran(position, answer);
+    }
+    ZRV2_g_node* lines[2] = {nullptr, nullptr};
+    std::unique_ptr<ZRV2_line> axes[2];
+    ZRV2_g_node* fa[2] = {nullptr, nullptr};
+    ZRV2_g_node* fb[2] = {nullptr, nullptr};
+    bool probed = false;
+    bool same = false;
+  };
+};
+
+TEST_P(AxisLinesTest, FixedMirroredPairsPlaceTheirAxes) {
+  const bool same_pair = GetParam();
+  FakeGeometry* const p1 = app.add_point(2, 1);
+  FakeGeometry* const p2 = app.add_point(-2, 1);
+  FakeGeometry* const p3 = app.add_point(3, 1);
+  FakeGeometry* const p4 = app.add_point(-1, 1);
+  FakeGeometry* const x1 = app.add_line(0.3, 0, 0.05, 0.998749);
+  FakeGeometry* const x2 = app.add_line(-0.2, 0, -0.04, 0.9992);
+  FakeGeometry* const a1 = app.add_point(2.2, 1.1);
+  FakeGeometry* const b1 = app.add_point(-1.8, 0.9);
+  FakeGeometry* const a2 = app.add_point(1.9, 1.2);
+  FakeGeometry* const b2 = app.add_point(-2.1, 1.1);
+  ZRV2_g_node* const n1 = add(p1, true);
+  ZRV2_g_node* const n2 = add(p2, true);
+  ZRV2_g_node* const n3 = same_pair ? n1 : add(p3, true);
+  ZRV2_g_node* const n4 = same_pair ? n2 : add(p4, true);
+  FakeGeometry* const f3 = same_pair ? p1 : p3;
+  FakeGeometry* const f4 = same_pair ? p2 : p4;
+  ZRV2_g_node* const nx1 = add(x1);
+  ZRV2_g_node* const nx2 = add(x2);
+  ZRV2_g_node* const na1 = add(a1);
+  ZRV2_g_node* const nb1 = add(b1);
+  ZRV2_g_node* const na2 = add(a2);
+  ZRV2_g_node* const nb2 = add(b2);
+  constrain(ZRV_COINCIDENT, 0.0, a1, na1, p1, n1);
+  constrain(ZRV_COINCIDENT, 0.0, b1, nb1, p2, n2);
+  constrain(ZRV_COINCIDENT, 0.0, a2, na2, f3, n3);
+  constrain(ZRV_COINCIDENT, 0.0, b2, nb2, f4, n4);
+  symmetric(a1, na1, b1, nb1, nx1);
+  symmetric(a2, na2, b2, nb2, nx2);
+  Probe probe;
+  probe.lines[0] = nx1;
+  probe.lines[1] = nx2;
+  h->manager->root_system->prune_observer = &probe;
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  h->manager->root_system->prune_observer = &observer;
+  ASSERT_TRUE(probe.probed);
+  ASSERT_NE(probe.axes[0], nullptr);
+  ASSERT_NE(probe.axes[1], nullptr);
+  EXPECT_EQ(probe.same, same_pair);
+  EXPECT_NE(probe.fa[0], nullptr);
+  EXPECT_NE(probe.fb[0], nullptr);
+  // The computed axis of the first line is x = 0, measured on the geometry the probe kept.
+  ZRV2_vector_2d point;
+  ZRV2_vector_2d direction;
+  probe.axes[0]->line_point(point, 1);
+  probe.axes[0]->line_direction(direction, 1);
+  EXPECT_NEAR(std::fabs(point.x * direction.y - point.y * direction.x), 0.0, kTol);
+  EXPECT_NEAR(std::fabs(direction.y), 1.0, kTol);
+  // Measured on the solved sketch: each axis is the perpendicular bisector of its fixed pair.
+  EXPECT_NEAR(std::fabs(x1->dy), 1.0, kTol);
+  EXPECT_NEAR(off_line(0.0, 1.0, x1), 0.0, kTol);
+  EXPECT_NEAR(std::fabs(x2->dy), 1.0, kTol);
+  EXPECT_NEAR(off_line(same_pair ? 0.0 : 1.0, 1.0, x2), 0.0, kTol);
+}
+
+INSTANTIATE_TEST_SUITE_P(FixedPairs, AxisLinesTest, ::testing::Bool());
