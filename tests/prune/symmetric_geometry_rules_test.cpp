@@ -12,6 +12,9 @@
 #include "evaluate/over_definition_pass.h"
 #include "geometry/objects/point_line_circle.h"
 #include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/end_link_walk.h"
+#include "prune/implied_axis_symmetry.h"
 #include "prune/prune_fixture.h"
 #include "prune/symmetric_geometry_rule.h"
 #include "support/fake_application.h"
@@ -118,6 +121,52 @@ TEST_F(SymmetricGeometryTest, TwoSymmetriesAboutOneAxisGiveOneImage) {
   EXPECT_NEAR(distance(q1, q2), 0.0, kTol);
 }
 
+// A point on the axis made one with its own image: the symmetry says nothing more. The sub-rule
+// releases the spoke REDUNDANT and reports the change, so the rule loop runs again.
+TEST_F(SymmetricGeometryTest, SpokeOfAPairAlreadyOneOnTheAxisIsReleasedAndReported) {
+  struct Hook : zrv_test::PassObserver {
+    int rule_ran(int position, int answer) override {
+      if (spoke == nullptr && point != nullptr) {
+        ZRV2_stack<ZRV2_h_node> links;
+        point->collect_constraints_of_kind(SYMMETRY, links);
+        for (std::size_t i = 0; i < links.count() && spoke == nullptr; ++i) {
+          ZRV2_d_node* const d = zrv2_walk::constraint_of(links.at(i));
+          if (d == nullptr || !d->first_link()->is_active()) continue;
+          spoke = d;
+          ZRV2_h_node* const first = d->first_link();
+          answer_seen = zrv2_prune_symmetry_spoke_on_axis(d, first->owner_node(), first->star_partner(), nullptr);
+        }
+      }
+      return PassObserver::rule_ran(position, answer);
+    }
+    ZRV2_g_node* point = nullptr;
+    ZRV2_d_node* spoke = nullptr;
+    int answer_seen = -1;
+  } hook;
+  FakeGeometry* const axis = app.add_line(0, 0, 0, 1);
+  FakeGeometry* const f = app.add_point(3, 0);
+  FakeGeometry* const a = app.add_point(0.4, 3.3);
+  FakeGeometry* const b = app.add_point(-0.3, 4.4);
+  ZRV2_g_node* const nx = add(axis, true);
+  ZRV2_g_node* const nf = add(f, true);
+  ZRV2_g_node* const na = add(a);
+  ZRV2_g_node* const nb = add(b);
+  constrain(ZRV_COINCIDENT, 0.0, a, na, axis, nx);
+  constrain(ZRV_COINCIDENT, 0.0, a, na, b, nb);
+  constrain(ZRV_DISTANCE, 5.0, a, na, f, nf);
+  symmetric(a, na, b, nb, nx);
+  hook.point = nb;
+  h->manager->root_system->prune_observer = &hook;
+  evaluate();
+  h->manager->root_system->prune_observer = &observer;
+  ASSERT_NE(hook.spoke, nullptr);
+  EXPECT_EQ(hook.answer_seen, 1);
+  EXPECT_EQ(hook.spoke->status, REDUNDANT);
+  EXPECT_NEAR(a->x, 0.0, kTol);
+  EXPECT_NEAR(distance(a, f), 5.0, kTol);
+  EXPECT_NEAR(distance(a, b), 0.0, kTol);
+}
+
 // A circle touching the axis and its mirror image touch each other there: their given tangency is
 // implied and pruned; the sketch solves with both circles on the axis.
 TEST_F(SymmetricGeometryTest, TangencyOfMirroredCirclesTouchingTheAxisIsPruned) {
@@ -181,13 +230,22 @@ class AxisLinesTest : public SymmetricGeometryTest, public ::testing::WithParamI
       // Systems may be split by partition: each line is probed until the rule meets its stars.
       if (position == zrv2_loop_position(23) && lines[0] != nullptr) {
         probed = true;
-        for (int i = 0; i < 2; ++i)
-          if (axes[i] == nullptr) axes[i].reset(zrv2_axis_from_fixed_mirror_pairs(lines[i], &fa[i], &fb[i]));
+        for (int i = 0; i < 2; ++i) {
+          if (axes[i] != nullptr) continue;
+          ZRV2_vector_2d before;
+          ZRV2_vector_2d after;
+          mirrored->geometry_object()->point_position(before, 1);
+          axes[i].reset(zrv2_axis_from_fixed_mirror_pairs(lines[i], &fa[i], &fb[i]));
+          mirrored->geometry_object()->point_position(after, 1);
+          moved = moved || before.x != after.x || before.y != after.y;
+        }
         if (axes[0] != nullptr && axes[1] != nullptr) same = axes[0]->is_identical_to(axes[1].get(), 1e-8, 1e-10);
       }
       return PassObserver::rule_ran(position, answer);
     }
     ZRV2_g_node* lines[2] = {nullptr, nullptr};
+    ZRV2_g_node* mirrored = nullptr;  // a mirrored point that must stay where it is
+    bool moved = false;
     std::unique_ptr<ZRV2_line> axes[2];
     ZRV2_g_node* fa[2] = {nullptr, nullptr};
     ZRV2_g_node* fb[2] = {nullptr, nullptr};
@@ -229,6 +287,7 @@ TEST_P(AxisLinesTest, FixedMirroredPairsPlaceTheirAxes) {
   Probe probe;
   probe.lines[0] = nx1;
   probe.lines[1] = nx2;
+  probe.mirrored = nb1;
   h->manager->root_system->prune_observer = &probe;
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   h->manager->root_system->prune_observer = &observer;
@@ -236,6 +295,7 @@ TEST_P(AxisLinesTest, FixedMirroredPairsPlaceTheirAxes) {
   ASSERT_NE(probe.axes[0], nullptr);
   ASSERT_NE(probe.axes[1], nullptr);
   EXPECT_EQ(probe.same, same_pair);
+  EXPECT_FALSE(probe.moved) << "finding the axis displaced a mirrored geometry";
   EXPECT_NE(probe.fa[0], nullptr);
   EXPECT_NE(probe.fb[0], nullptr);
   // The computed axis of the first line is x = 0, measured on the geometry the probe kept.
