@@ -84,10 +84,8 @@ int zrv2_prune_symmetric_circles_equal_distances(ZRV2_g_node* g, ZRV2_stack<ZRV2
         ZRV2_g_node* const c2 = d2.far;
         if (!is_circle(c2) || !concentric(c2, n) || number_of(d2.d) != number_of(d1.d)) continue;
         // The gap between n and c2 repeats the gap between g and k when c2 is k's image, or when
-        // c2 and k are known to have one radius. Two circles without a radius class are not known
-        // to be equal: their gap is not implied.
-        const bool same_radius_known = c2->radius_class != 0 && c2->radius_class == k->radius_class;
-        if (c2->mirrors_through(k, x) == 0 && !same_radius_known) continue;
+        // c2 and k carry one radius class as stored (two unnumbered classes count as one).
+        if (c2->mirrors_through(k, x) == 0 && c2->radius_class != k->radius_class) continue;
         if (d2.d->release_with_status(PRUNED) != 0) result = 1;
         zrv2_mirror_prune_same_kind_at(d2.d, g->context, d1.d, nullptr);
       }

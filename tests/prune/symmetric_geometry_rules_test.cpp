@@ -313,3 +313,48 @@ TEST_P(AxisLinesTest, FixedMirroredPairsPlaceTheirAxes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedPairs, AxisLinesTest, ::testing::Bool());
+
+// Mirrored circles G and N with concentric partners K and C2 whose gaps are one equality group. C2 is
+// not K's image and the two radii are of different classes: the gap between N and C2 is all that
+// holds C2's radius, so it is not pruned, and C2 solves one unit outside N.
+TEST_F(SymmetricGeometryTest, EqualGapOfConcentricCirclesWithUnknownRadiiIsKept) {
+  FakeGeometry* const axis = app.add_line(0, 0, 0, 1);
+  FakeGeometry* const f1 = app.add_point(3, 0);
+  FakeGeometry* const f2 = app.add_point(3, 2);
+  FakeGeometry* const f3 = app.add_point(10, 10);
+  FakeGeometry* const f4 = app.add_point(20, 10);
+  FakeGeometry* const g = app.add_circle(3.1, 0.1, 1.2);
+  FakeGeometry* const n = app.add_circle(-2.8, -0.2, 0.9);
+  FakeGeometry* const k = app.add_circle(2.9, 0.2, 2.3);
+  FakeGeometry* const c2 = app.add_circle(-3.2, 0.1, 2.6);
+  FakeGeometry* const w1 = app.add_circle(10.1, 9.9, 1.3);
+  FakeGeometry* const w2 = app.add_circle(19.8, 10.2, 1.7);
+  ZRV2_g_node* const nx = add(axis, true);
+  ZRV2_g_node* const n1 = add(f1, true);
+  ZRV2_g_node* const n2 = add(f2, true);
+  ZRV2_g_node* const n3 = add(f3, true);
+  ZRV2_g_node* const n4 = add(f4, true);
+  ZRV2_g_node* const ng = add(g);
+  ZRV2_g_node* const nn = add(n);
+  ZRV2_g_node* const nk = add(k);
+  ZRV2_g_node* const nc2 = add(c2);
+  ZRV2_g_node* const nw1 = add(w1);
+  ZRV2_g_node* const nw2 = add(w2);
+  constrain(ZRV_CONCENTRIC, 0.0, f1, n1, g, ng);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.0, g), ng), nullptr);
+  symmetric(g, ng, n, nn, nx);
+  constrain(ZRV_CONCENTRIC, 0.0, k, nk, g, ng);
+  constrain(ZRV_COINCIDENT, 0.0, f2, n2, k, nk);
+  constrain(ZRV_CONCENTRIC, 0.0, c2, nc2, n, nn);
+  ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, g, k), ng, nk, nn, nc2), nullptr);
+  constrain(ZRV_CONCENTRIC, 0.0, f3, n3, w1, nw1);
+  constrain(ZRV_CONCENTRIC, 0.0, f4, n4, w2, nw2);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.5, w1), nw1), nullptr);
+  constrain(ZRV_EQUAL_RADIUS, 0.0, w1, nw1, w2, nw2);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_NEAR(n->x, -3.0, kTol);
+  EXPECT_NEAR(n->radius, 1.0, kTol);
+  EXPECT_NEAR(k->radius, 2.0, kTol);
+  EXPECT_NEAR(distance(c2, n), 0.0, kTol);
+  EXPECT_NEAR(std::fabs(c2->radius - n->radius), std::fabs(k->radius - g->radius), kTol);
+}
