@@ -79,6 +79,8 @@ bool zrv2_tangent_points_same_side(const ZRV2_resolve_record& first, const ZRV2_
 }
 
 bool zrv2_tangencies_same_side(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second) {
+
+bool zrv2_tangent_points_opposite(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second) {
   using namespace zrv2_config;
   V t1;
   V t2;
@@ -87,4 +89,12 @@ bool zrv2_tangencies_same_side(const ZRV2_resolve_record& first, const ZRV2_reso
   const V u2 = sub(t2, centre(second.geometry_a));
   if (!(len(u1) > 0.0) || !(len(u2) > 0.0)) return false;
   return dot(unit(u1), unit(u2)) >= 0.0;
+
+  const V c1 = centre(first.geometry_a);
+  const V c2 = centre(second.geometry_a);
+  const V between = sub(c2, c1);
+  const double linear = lin_of(first.geometry_a);
+  if (len(between) < linear) return false;
+  const V n = unit(between);
+  return cross(sub(t1, c1), n) * cross(sub(t2, c2), n) < -(linear * linear);
 }

@@ -29,3 +29,8 @@ bool zrv2_tangent_points_same_side(const ZRV2_resolve_record& first, const ZRV2_
 // the unit vectors from each centre to its contact have a dot product of at least 0, the circles
 // touching the line from one side. False for anything but circles, or a contact at the centre.
 bool zrv2_tangencies_same_side(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second);
+// Two described tangencies of two circles with one line: true when the contacts lie on opposite
+// sides of the line through the circles' centres (the crosses of centre-to-contact with the unit
+// vector between the centres have a product below minus the square of the linear resolution). False
+// for centres closer than the linear resolution, or anything but circles.
+bool zrv2_tangent_points_opposite(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second);

@@ -19,6 +19,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "prune/implied_axis_symmetry.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_rules.h"
 #include "prune/symmetry_axis_rules.h"
@@ -152,12 +153,12 @@ bool help_point_object_at(ZRV2_d_node* d, ZRV2_g_node* g) {
 
 // A SYMMETRY or PATTERN spoke met by the walk goes to the symmetry and pattern rules, with the star's
 // other end for e1; the count of their actions.
-int hand_on_star_constraint(ZRV2_d_node* d, ZRV2_h_node* first) {
+int hand_on_star_constraint(ZRV2_d_node* d, ZRV2_h_node* first, ZRV2_d_node_list* internal) {
   ZRV2_g_node* const e1 = first->owner_node();
   ZRV2_g_node* const partner = first->star_partner();
   if (d->kind == SYMMETRY) {
-    int actions = zrv2_prune_symmetry_on_axis(d, e1, partner);
-    if (first->is_active()) actions += zrv2_prune_symmetry_link(d);
+    int actions = zrv2_prune_symmetry_spoke_on_axis(d, e1, partner, internal);
+    if (first->is_active()) actions += zrv2_join_mirrored_perpendicular_lines(d, internal);
     return actions;
   }
   if (e1 == d->get_star_third_end()) return 0;  // the pattern node itself
@@ -300,7 +301,7 @@ int zrv2_prune_line_incidences(ZRV2_node_list* walked, ZRV2_d_node_list* interna
         break;
       case SYMMETRY:
       case PATTERN:
-        actions += hand_on_star_constraint(d, first);
+        actions += hand_on_star_constraint(d, first, internal);
         break;
       default:
         break;

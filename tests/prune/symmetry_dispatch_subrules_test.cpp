@@ -1,0 +1,153 @@
+// Sub-rules of the symmetry dispatcher on sketches built through the ZRV_ interface. The pass runs
+// each sub-rule on the live AXIS_SYMMETRY spokes when the rule loop starts (the dispatcher hands
+// them on in the same way); the implied constraint is released PRUNED and the sketch solves from
+// moved starts. A near miss releases nothing.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "evaluate/dimension_system.h"
+#include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "manager/stack.h"
+#include "nodes/typed_node_lists.h"
+#include "evaluate/over_definition_pass.h"
+#include "prune/prune_fixture.h"
+#include "prune/symmetry_dispatch_subrules.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+constexpr double kTol = 1e-7;
+
+double distance(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
+double off_line(const FakeGeometry* p, const FakeGeometry* l) {
+  return std::fabs((p->x - l->x) * l->dy - (p->y - l->y) * l->dx);
+}
+
+
+// Runs `rule` once on the live AXIS_SYMMETRY spoke of every star at the mirrored point, where the
+// symmetry rule stands in the first pass (the classes are numbered by then).
+class SpokeHook : public zrv_test::PassObserver {
+ public:
+  int rule_ran(int position, int answer) override {
+    if (!ran_ && point != nullptr && position == zrv2_loop_position(35)) {
+      ran_ = true;
+      ZRV2_stack<ZRV2_h_node> links;
+      point->collect_constraints_of_kind(SYMMETRY, links);
+      for (std::size_t i = 0; i < links.count(); ++i) {
+        ZRV2_d_node* const spoke = zrv2_walk::constraint_of(links.at(i));
+        ZRV2_g_node* const star = spoke != nullptr ? spoke->get_star_node() : nullptr;
+        if (star == nullptr) continue;
+        ZRV2_stack<ZRV2_h_node> at_star;
+        star->collect_constraints_of_kind(AXIS_SYMMETRY, at_star);
+        for (std::size_t j = 0; j < at_star.count(); ++j) {
+          ZRV2_d_node* const d = zrv2_walk::constraint_of(at_star.at(j));
+          if (d == nullptr || d->first_link() == nullptr || !d->first_link()->is_active()) continue;
+          ++spokes;
+          rule(d);
+        }
+      }
+    }
+    return PassObserver::rule_ran(position, answer);
+  }
+  ZRV2_g_node* point = nullptr;
+  std::function<void(ZRV2_d_node*)> rule;
+  int spokes = 0;
+
+ private:
+  bool ran_ = false;
+};
+
+class SymmetryDispatchSubrulesTest : public zrv_test::PruneSketch {
+ protected:
+  void hook(ZRV2_g_node* point, std::function<void(ZRV2_d_node*)> rule) {
+    spoke_hook.point = point;
+    spoke_hook.rule = std::move(rule);
+    h->manager->root_system->prune_observer = &spoke_hook;
+  }
+  void TearDown() override {
+    if (h != nullptr) h->manager->root_system->prune_observer = &observer;
+  }
+  ZRV2_d_node* watch(ZRV2_d_node* d) {
+    spoke_hook.watch(d);
+    return d;
+  }
+
+  SpokeHook spoke_hook;
+};
+
+}  // namespace
+
+// A fixed point A at (2, 1) mirrored about the vertical axis to B; both on a horizontal line L. A
+// circle of radius 1 through A touches L, its centre on the vertical line D; D mirrors to H. A circle
+// of radius 1.5 through B touches L: its centre lies on H by the symmetry, so that coincidence is
+// pruned. Without the second tangency the coincidence holds the circle and is kept.
+class TangentCircleCentresTest : public SymmetryDispatchSubrulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TangentCircleCentresTest, SecondCentreOnTheMirroredLineIsPrunedOnlyWhenImplied) {
+  const bool tangent = GetParam();
+  FakeGeometry* const x = app.add_line(0, 0, 0, 1);
+  FakeGeometry* const a = app.add_point(2, 1);
+  FakeGeometry* const b = app.add_point(-1.7, 1.2);
+  FakeGeometry* const l = app.add_line(0.3, 1.1, 1, 0);
+  FakeGeometry* const ca = app.add_circle(2.2, 1.8, 0.8);
+  FakeGeometry* const c = app.add_point(2.1, 2.2);
+  FakeGeometry* const d = app.add_line(2.1, 0, 0, 1);
+  FakeGeometry* const hl = app.add_line(-1.8, 0, 0, 1);
+  FakeGeometry* const o = app.add_circle(-2.3, 2.1, 1.2);
+  FakeGeometry* const u = app.add_point(-2.2, 2.4);
+  ZRV2_g_node* const nx = add(x, true);
+  ZRV2_g_node* const na = add(a, true);
+  ZRV2_g_node* const nb = add(b);
+  ZRV2_g_node* const nl = add(l);
+  ZRV2_g_node* const nca = add(ca);
+  ZRV2_g_node* const nc = add(c);
+  ZRV2_g_node* const nd = add(d);
+  ZRV2_g_node* const nh = add(hl);
+  ZRV2_g_node* const no = add(o);
+  ZRV2_g_node* const nu = add(u);
+  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a, b), na, nb, nx), nullptr);
+  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, d, hl), nd, nh, nx), nullptr);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.0, ca), nca), nullptr);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.5, o), no), nullptr);
+  constrain(ZRV_COINCIDENT, 0.0, a, na, l, nl);
+  constrain(ZRV_COINCIDENT, 0.0, b, nb, l, nl);
+  constrain(ZRV_PERPENDICULAR, 0.0, l, nl, x, nx);
+  constrain(ZRV_COINCIDENT, 0.0, a, na, ca, nca);
+  constrain(ZRV_TANGENT, 0.0, ca, nca, l, nl);
+  constrain(ZRV_CONCENTRIC, 0.0, c, nc, ca, nca);
+  constrain(ZRV_COINCIDENT, 0.0, c, nc, d, nd);
+  constrain(ZRV_PARALLEL, 0.0, d, nd, x, nx);
+  constrain(ZRV_COINCIDENT, 0.0, b, nb, o, no);
+  if (tangent) constrain(ZRV_TANGENT, 0.0, o, no, l, nl);
+  constrain(ZRV_CONCENTRIC, 0.0, u, nu, o, no);
+  ZRV2_d_node* const u_on_h = watch(constrain(ZRV_COINCIDENT, 0.0, u, nu, hl, nh));
+  hook(nb, [](ZRV2_d_node* s) { zrv2_prune_symmetry_tangent_circle_centres(s); });
+  evaluate();
+  EXPECT_GE(spoke_hook.spokes, 1);
+  EXPECT_EQ(spoke_hook.status(u_on_h) == PRUNED, tangent);
+  // Measured on the solved sketch: B mirrors A, the first circle touches L at A, the mirrored line
+  // carries the second centre, and the second circle passes through B (touching L there).
+  EXPECT_NEAR(b->x, -2.0, kTol);
+  EXPECT_NEAR(b->y, 1.0, kTol);
+  EXPECT_NEAR(distance(a, ca), 1.0, kTol);
+  EXPECT_NEAR(off_line(ca, l), 1.0, kTol);
+  EXPECT_NEAR(hl->x, -2.0, kTol);
+  EXPECT_NEAR(off_line(u, hl), 0.0, kTol);
+  EXPECT_NEAR(distance(b, o), 1.5, kTol);
+  EXPECT_NEAR(distance(u, o), 0.0, kTol);
+  if (tangent) {
+    EXPECT_NEAR(off_line(o, l), 1.5, kTol);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tangency, TangentCircleCentresTest, ::testing::Bool());
