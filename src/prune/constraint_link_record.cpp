@@ -79,8 +79,6 @@ bool zrv2_tangent_points_same_side(const ZRV2_resolve_record& first, const ZRV2_
 }
 
 bool zrv2_tangencies_same_side(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second) {
-
-bool zrv2_tangent_points_opposite(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second) {
   using namespace zrv2_config;
   V t1;
   V t2;
@@ -89,7 +87,13 @@ bool zrv2_tangent_points_opposite(const ZRV2_resolve_record& first, const ZRV2_r
   const V u2 = sub(t2, centre(second.geometry_a));
   if (!(len(u1) > 0.0) || !(len(u2) > 0.0)) return false;
   return dot(unit(u1), unit(u2)) >= 0.0;
+}
 
+bool zrv2_tangent_points_opposite(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second) {
+  using namespace zrv2_config;
+  V t1;
+  V t2;
+  if (!contact_on_circle(first, t1) || !contact_on_circle(second, t2)) return false;
   const V c1 = centre(first.geometry_a);
   const V c2 = centre(second.geometry_a);
   const V between = sub(c2, c1);
