@@ -147,6 +147,17 @@ ZRV2_g_node* any_end(ZRV2_node_list* a, ZRV2_node_list* b) {
 
 }  // namespace
 
+ZRV2_moved_list_members::ZRV2_moved_list_members(ZRV2_node_list* home, ZRV2_node_list* work)
+    : home_(home), work_(work) {
+  if (home_ != nullptr && work_ != nullptr) move_members(home_, work_);
+}
+
+void ZRV2_moved_list_members::restore() {
+  if (home_ != nullptr && work_ != nullptr) move_members(work_, home_);
+  home_ = nullptr;
+  work_ = nullptr;
+}
+
 // The coincidences, tangencies and tangent-free equal distances of the temporary list, each with its
 // images pruned.
 void zrv2_prune_temp_constraint_mirrors(ZRV2_d_node_list* temporary, ZRV2_manager_globals* context) {
@@ -216,10 +227,10 @@ int zrv2_prune_axis_symmetry_heap(ZRV2_d_node_list* prepared, ZRV2_d_node_list* 
     if (context == nullptr) return 0;
   }
   ZRV2_d_node_list work(internal->owner);
-  move_members(internal, &work);
+  ZRV2_moved_list_members moved(internal, &work);
   zrv2_prune_mirrored_spline_pairs(&work, counts);
   zrv2_prune_temp_constraint_mirrors(prepared, context);
   zrv2_prune_constraint_mirrors_by_heap(constraints, &work, context);
-  move_members(&work, internal);
+  moved.restore();
   return 0;
 }

@@ -4,6 +4,24 @@
 
 class ZRV2_d_node_list;
 class ZRV2_manager_globals;
+class ZRV2_node_list;
+
+// Moves every member of `home` into `work` for the length of a scope (they arrive in reverse order)
+// and moves them back, reversing again, when restore() is called or the scope ends on any path, so
+// `home` always ends with its members in their former order.
+class ZRV2_moved_list_members {
+ public:
+  ZRV2_moved_list_members(ZRV2_node_list* home, ZRV2_node_list* work);
+  ~ZRV2_moved_list_members() { restore(); }
+  ZRV2_moved_list_members(const ZRV2_moved_list_members&) = delete;
+  ZRV2_moved_list_members& operator=(const ZRV2_moved_list_members&) = delete;
+  // Moves the members back now; later calls do nothing.
+  void restore();
+
+ private:
+  ZRV2_node_list* home_;
+  ZRV2_node_list* work_;
+};
 
 // Every settled COINCIDENT (not an identity), TANGENT or EQUAL_DISTANCE of the temporary list prunes
 // its mirror images.
