@@ -18,6 +18,7 @@
 #include "prune/pattern_rules.h"
 #include "prune/constraint_mirrors.h"
 #include "prune/over_definition_rules.h"
+#include "prune/symmetry_chains.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_walk;
@@ -216,10 +217,8 @@ void zrv2_prune_constraint_mirrors_by_heap(ZRV2_d_node_list* application, ZRV2_d
 int zrv2_prune_axis_symmetry_heap(ZRV2_d_node_list* prepared, ZRV2_d_node_list* constraints,
                                   ZRV2_d_node_list* internal, ZRV2_manager_globals* context,
                                   ZRV2_model_statistics* counts) {
-  // PROVISIONAL: the passes over spline and offset-curve contacts, spline symmetries, linear-pattern
-  // steps, whole symmetries, centred symmetry duplicates and the two-circle contact are not built;
-  // only the mirror images of the temporary list and of the heap-ordered coincidences, tangencies and
-  // equal distances are pruned.
+  // PROVISIONAL: the pass over the tangent contacts of mirrored splines and offset curves at help
+  // parameters is not built; those contacts keep their mirror images.
   if (counts == nullptr || counts->symmetrics == 0 || internal == nullptr) return 0;
   if (context == nullptr) {
     ZRV2_g_node* const g = any_end(constraints, internal);
@@ -231,6 +230,12 @@ int zrv2_prune_axis_symmetry_heap(ZRV2_d_node_list* prepared, ZRV2_d_node_list* 
   zrv2_prune_mirrored_spline_pairs(&work, counts);
   zrv2_prune_temp_constraint_mirrors(prepared, context);
   zrv2_prune_constraint_mirrors_by_heap(constraints, &work, context);
+  zrv2_prune_mirrored_pattern_steps(&work, context, counts);
+  zrv2_prune_symmetry_propagation_pass(&work, context);
   moved.restore();
+  zrv2_reduce_centred_symmetry_duplicates(internal, 1);
+  for_each_d(internal, [&](ZRV2_d_node* d) {
+    if (d->kind == AXIS_SYMMETRY) zrv2_prune_symmetric_circle_pair_contact(d, context, counts);
+  });
   return 0;
 }

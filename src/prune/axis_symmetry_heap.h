@@ -2,8 +2,10 @@
 // Passes of the tail rule that prunes mirror images of constraints (the rule itself,
 // zrv2_prune_axis_symmetry_heap, is declared with the other rules in prune/over_definition_rules.h).
 
+class ZRV2_d_node;
 class ZRV2_d_node_list;
 class ZRV2_manager_globals;
+class ZRV2_model_statistics;
 class ZRV2_node_list;
 
 // Moves every member of `home` into `work` for the length of a scope (they arrive in reverse order)
@@ -31,3 +33,16 @@ void zrv2_prune_temp_constraint_mirrors(ZRV2_d_node_list* temporary, ZRV2_manage
 // a source pruned meanwhile does not propagate.
 void zrv2_prune_constraint_mirrors_by_heap(ZRV2_d_node_list* application, ZRV2_d_node_list* work,
                                            ZRV2_manager_globals* context);
+
+// A step of a linear pattern between P and Q whose mirror images about an axis parallel to the
+// pattern are a step of the same pattern and count: the image step is PRUNED. Nothing without
+// PATTERNED constraints.
+void zrv2_prune_mirrored_pattern_steps(ZRV2_d_node_list* work, ZRV2_manager_globals* context,
+                                       ZRV2_model_statistics* counts);
+// Every symmetry of the list prunes the symmetries its images through other symmetries imply.
+void zrv2_prune_symmetry_propagation_pass(ZRV2_d_node_list* work, ZRV2_manager_globals* context);
+// Two mirrored points against two circles whose centres lie on each other, one centre on the axis
+// and the other circle tangent to the axis: a coincidence of the pair with the circles is implied.
+// 1 when a status change was accepted.
+int zrv2_prune_symmetric_circle_pair_contact(ZRV2_d_node* axis_spoke, ZRV2_manager_globals* context,
+                                             ZRV2_model_statistics* counts);
