@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "evaluate/model_statistics.h"
+#include "geometry/objects/geometry.h"
+#include "graph/geometry_predicates.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/loop_stopper_three.h"
 #include "prune/over_definition_rules.h"
@@ -264,11 +269,101 @@ void zrv2_prune_symmetry_compositions(ZRV2_d_node_list* internal) {
   }
 }
 
+namespace {
+
+// The free help point of a constraint on g, reached through the constraint's link at g's side.
+ZRV2_p_node* free_help_point(ZRV2_g_node* g, ZRV2_h_node* link) {
+  ZRV2_d_node* const d = constraint_of(link);
+  if (g == nullptr || d == nullptr || !d->has_help_points()) return nullptr;
+  ZRV2_p_node* const p = zrv2_find_p_node_of_link(g, link);
+  return p != nullptr && !p->is_fixed() ? p : nullptr;
+}
+
+bool same_parameter(ZRV2_g_node* curve, ZRV2_p_node* a, ZRV2_p_node* b) {
+  ZRV2_geometry* const geometry = curve != nullptr ? curve->geometry_object() : nullptr;
+  return geometry != nullptr && geometry->parameters_coincide(zrv2_p_node_parameter(a), zrv2_p_node_parameter(b));
+}
+
+bool is_curve(ZRV2_g_node* g) { return g != nullptr && zrv2_is_curve_node(g->get_offset_root()) != 0; }
+
+// Where U touches K at the parameter of H, and H mirrors onto H' about D: U's image U' touches K'
+// at the parameter of H' too, so the position part of U's symmetry follows.
+bool mirrored_contact_matches(ZRV2_g_node* k, ZRV2_p_node* hu, ZRV2_g_node* k2, ZRV2_p_node* hk2, ZRV2_g_node* d,
+                              const std::vector<ZRV2_h_node*>& coincidents, ZRV2_flag& f1, ZRV2_flag& f2) {
+  for (ZRV2_h_node* ch : coincidents) {
+    ZRV2_g_node* const h = far_node(ch);
+    if (!is_kind(h, kGKindPoint) || !(ch->is_active() || f1.is_marked(h))) continue;
+    ZRV2_p_node* const hh = free_help_point(k, ch);
+    if (hh == nullptr || !same_parameter(k, hu, hh)) continue;
+    for (ZRV2_h_node* sh : links_of(h, SYMMETRY)) {
+      ZRV2_star_node* const star = star_at(sh);
+      ZRV2_g_node* const h2 = sh->star_partner();
+      if (star == nullptr || star->get_state() != 3 || !is_kind(h2, kGKindPoint) || !one_class(star->third_end(), d))
+        continue;
+      ZRV2_stack<ZRV2_h_node> on_h2;
+      zrv2_collect_active_constraints_of_kind(h2, COINCIDENT, on_h2);
+      for (ZRV2_h_node* c2 : in_order(on_h2)) {
+        if (!one_class(far_node(c2), k2) || !(c2->is_active() || f2.is_marked(h2)) || c2->partner == nullptr) continue;
+        ZRV2_p_node* const hh2 = free_help_point(k2, c2->partner);
+        if (hh2 != nullptr && same_parameter(k2, hk2, hh2)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void zrv2_reduce_mirrored_tangent_lines(ZRV2_g_node* k) {
+  if (k == nullptr) return;
+  const std::vector<ZRV2_h_node*> tangents = links_of(k, TANGENT);
+  ZRV2_stack<ZRV2_h_node> active_on_k;
+  zrv2_collect_active_constraints_of_kind(k, COINCIDENT, active_on_k);
+  const std::vector<ZRV2_h_node*> coincidents = in_order(active_on_k);
+  if (tangents.empty() || coincidents.empty()) return;
+  ZRV2_auto_flag f1(zrv2_walk::pool_of(k));
+  if (!zrv2_walk::usable(f1)) return;
+  k->mark_tangent_partners(f1);
+  for (ZRV2_h_node* tk : tangents) {
+    ZRV2_g_node* const u = far_node(tk);
+    if (!is_kind(u, kGKindLine) || f1.is_marked(u)) continue;
+    ZRV2_p_node* const hu = free_help_point(k, tk);
+    if (hu == nullptr) continue;
+    for (ZRV2_h_node* su : links_of(u, SYMMETRY)) {
+      ZRV2_star_node* const star = star_at(su);
+      ZRV2_g_node* const u2 = su->star_partner();
+      if (star == nullptr || star->get_state() != 3 || u2 == nullptr) continue;
+      ZRV2_g_node* const d = star->third_end();
+      for (ZRV2_h_node* tu : links_of(u2, TANGENT)) {
+        ZRV2_g_node* const k2 = far_node(tu);
+        if (!is_curve(k2) || tu->partner == nullptr) continue;
+        ZRV2_p_node* const hk2 = free_help_point(k2, tu->partner);
+        if (hk2 == nullptr) continue;
+        ZRV2_auto_flag f2(zrv2_walk::pool_of(k2));
+        if (!zrv2_walk::usable(f2)) continue;
+        k2->mark_tangent_partners(f2);
+        const bool reduced = !f2.is_marked(u2) && mirrored_contact_matches(k, hu, k2, hk2, d, coincidents, f1, f2) &&
+                             star->reduce_by_end_kind() != 0;
+        k2->unmark_tangent_partners(f2);
+        if (reduced) break;
+      }
+    }
+  }
+  k->unmark_tangent_partners(f1);
+}
+
 void zrv2_prune_curve_tangent_symmetries(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context,
                                          ZRV2_model_statistics* counts) {
-  // PROVISIONAL: the tangent lines of curves mirrored onto tangents of mirrored curves at matching
-  // help parameters are not followed yet; no symmetry is reduced here.
-  (void)unknown;
-  (void)context;
-  (void)counts;
+  if (unknown == nullptr || context == nullptr || counts == nullptr ||
+      counts->ellipses + counts->parametrics + counts->splines == 0)
+    return;
+  ZRV2_auto_flag seen(&context->flag_pool);
+  if (!zrv2_walk::usable(seen)) return;
+  ZRV2_stack<ZRV2_g_node> marked;
+  for (ZRV2_g_node* g : zrv2_pattern_rules::geometries_of(unknown)) {
+    if (!is_curve(g) || seen.is_marked(g)) continue;
+    g->mark_identity_group(seen, &marked, nullptr);
+    zrv2_reduce_mirrored_tangent_lines(g);
+  }
+  for (std::size_t i = 0; i < marked.count(); ++i) seen.clear_mark(marked.at(i));
 }

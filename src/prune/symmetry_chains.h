@@ -66,5 +66,8 @@ void zrv2_reduce_double_axis_symmetries(ZRV2_d_node* first_spoke);
 void zrv2_prune_symmetry_compositions(ZRV2_d_node_list* internal);
 void zrv2_reduce_symmetry_composition(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node* axis);
 void zrv2_prune_point_reflection_coincidence(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node* axis);
+// Line tangents of curve k mirrored onto tangents of k's image at matching help parameters: the
+// mirror star of the lines loses its position part.
+void zrv2_reduce_mirrored_tangent_lines(ZRV2_g_node* k);
 void zrv2_prune_curve_tangent_symmetries(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context,
                                          ZRV2_model_statistics* counts);

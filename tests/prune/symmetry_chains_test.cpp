@@ -86,7 +86,9 @@ TEST_F(SymmetryChainsTest, ParallelMirroredLinesLoseTheDirectionPart) {
     ZRV2_d_node* const d = mirror(x, nx, y, ny, na);
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
     EXPECT_EQ(stars.lowest_states[d], y_parallel ? 1 : 3);
-    if (y_parallel) EXPECT_EQ(stars.reduced_at[d], zrv2_tail_position(36));
+    if (y_parallel) {
+      EXPECT_EQ(stars.reduced_at[d], zrv2_tail_position(36));
+    }
     EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
     // Measured: Y is the line y = 3, parallel to X.
     EXPECT_NEAR(std::fabs(y->dy), 0.0, 1e-8);
@@ -132,7 +134,9 @@ TEST_F(SymmetryChainsTest, PointReflectionThroughTheAxesCrossingReleasesTheIncid
   EXPECT_EQ((stars.released(x_on) ? 1 : 0) + (stars.released(q_on) ? 1 : 0), 1);
   EXPECT_FALSE(stars.released(o_on));
   for (ZRV2_d_node* d : {x_on, q_on})
-    if (stars.released(d)) EXPECT_EQ(stars.released_at[d], zrv2_tail_position(36));
+    if (stars.released(d)) {
+      EXPECT_EQ(stars.released_at[d], zrv2_tail_position(36));
+    }
   for (ZRV2_d_node* d : {x_on, o_on, q_on}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
   EXPECT_NEAR(y->x, -2.0, 1e-8);
   EXPECT_NEAR(y->y, 1.0, 1e-8);
