@@ -10,6 +10,7 @@
 #include "interface/manager_globals.h"
 #include "nodes/d_heap.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/star_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
@@ -217,8 +218,6 @@ void zrv2_prune_constraint_mirrors_by_heap(ZRV2_d_node_list* application, ZRV2_d
 int zrv2_prune_axis_symmetry_heap(ZRV2_d_node_list* prepared, ZRV2_d_node_list* constraints,
                                   ZRV2_d_node_list* internal, ZRV2_manager_globals* context,
                                   ZRV2_model_statistics* counts) {
-  // PROVISIONAL: the pass over the tangent contacts of mirrored splines and offset curves at help
-  // parameters is not built; those contacts keep their mirror images.
   if (counts == nullptr || counts->symmetrics == 0 || internal == nullptr) return 0;
   if (context == nullptr) {
     ZRV2_g_node* const g = any_end(constraints, internal);
@@ -227,6 +226,14 @@ int zrv2_prune_axis_symmetry_heap(ZRV2_d_node_list* prepared, ZRV2_d_node_list* 
   }
   ZRV2_d_node_list work(internal->owner);
   ZRV2_moved_list_members moved(internal, &work);
+  if (counts->splines != 0)
+    for_each_d(&work, [](ZRV2_d_node* d) {
+      ZRV2_g_node* const star = d->kind == AXIS_SYMMETRY && first_link_active(d) ? d->get_star_node() : nullptr;
+      auto* const s = star != nullptr ? static_cast<ZRV2_star_node*>(star->as_star_node()) : nullptr;
+      ZRV2_g_node* const x = s != nullptr ? s->first_end() : nullptr;
+      if (x != nullptr && (x->as_spline_g_node() != nullptr || x->is_offset_g_node() != 0))
+        zrv2_prune_spline_mirror_contacts(x, s->second_end(), s->third_end());
+    });
   zrv2_prune_mirrored_spline_pairs(&work, counts);
   zrv2_prune_temp_constraint_mirrors(prepared, context);
   zrv2_prune_constraint_mirrors_by_heap(constraints, &work, context);

@@ -46,3 +46,15 @@ void zrv2_prune_symmetry_propagation_pass(ZRV2_d_node_list* work, ZRV2_manager_g
 // 1 when a status change was accepted.
 int zrv2_prune_symmetric_circle_pair_contact(ZRV2_d_node* axis_spoke, ZRV2_manager_globals* context,
                                              ZRV2_model_statistics* counts);
+
+class ZRV2_g_node;
+class ZRV2_geometry;
+class ZRV2_help_point;
+
+// Tangent and point contacts of a spline (or an offset curve) X mirrored onto contacts of its mirror
+// image Y about A at the same parameter: the image contact is PRUNED.
+void zrv2_prune_spline_mirror_contacts(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node* axis);
+// The tangency of g with g2 located from p1 and from p2 lands at one parameter of g (1 also when a
+// location fails).
+int zrv2_mirrored_tangent_parameters_coincide(ZRV2_geometry* g, ZRV2_geometry* g2, const ZRV2_help_point* p1,
+                                              const ZRV2_help_point* p2);
