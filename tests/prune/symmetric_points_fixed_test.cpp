@@ -11,10 +11,13 @@
 #include <map>
 
 #include "evaluate/dimension_system.h"
+#include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/geometry/star_node.h"
+#include "prune/over_definition_rules.h"
+#include "prune/pattern_model_fixture.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -104,4 +107,61 @@ TEST_F(SymmetricPointsFixedTest, PartnerWithoutFixedPointKeepsTheWholeSymmetry) 
   build(false, true);
   evaluate();
   EXPECT_EQ(lowest(), 3);
+}
+
+namespace {
+
+class SetLineMirrorsTest : public zrv_test::PatternModelTest {
+ protected:
+  ZRV2_g_node* make_set() {
+    FakeGeometry* const g = app.add_point(0, 0);
+    g->type = ZRV_SET;
+    ZRV2_g_node* const s = ZRV_add_g(h, g);
+    EXPECT_NE(s, nullptr);
+    return s;
+  }
+  Node member(Node n, ZRV2_g_node* set) {
+    EXPECT_EQ(ZRV_move_to_set(h, n.node, set), 1);
+    return n;
+  }
+  ZRV2_d_node* mirror(Node a, Node b, Node axis) {
+    return ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node);
+  }
+  void on(Node a, Node b) { ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, a.owner, b.owner), a.node, b.node); }
+};
+
+}  // namespace
+
+// P in one rigid set and Q in another mirror each other about x = 0; two lines of P's set through P
+// are mirrored onto two lines of Q's set through Q. With the two lines crossing, the point symmetry
+// follows from the line symmetries and is released; with the two lines parallel it does not, and the
+// line symmetries only give up their position part.
+TEST_F(SetLineMirrorsTest, CrossingSetLinesReleaseThePointSymmetry) {
+  for (bool crossing : {true, false}) {
+    SCOPED_TRACE(crossing ? "crossing lines" : "parallel lines");
+    const Node x = line(0, 0, 0, 1);
+    ZRV_fix(h, x.node);
+    ZRV2_g_node* const r1 = make_set();
+    ZRV2_g_node* const r2 = make_set();
+    // The second line of each set runs steeply when the lines cross, else along the first one.
+    const double dx = crossing ? 0.2 : 1.0, dy = crossing ? 1.0 : 0.5;
+    const Node p = member(point(2, 1), r1), q = member(point(-2, 1), r2);
+    const Node l1 = member(line(2, 1, 1, 0.5), r1), l2 = member(line(2, 1, dx, dy), r1);
+    const Node m1 = member(line(-2, 1, -1, 0.5), r2), m2 = member(line(-2, 1, -dx, dy), r2);
+    on(p, l1);
+    on(p, l2);
+    on(q, m1);
+    on(q, m2);
+    if (!crossing) ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, l1.owner, l2.owner), l1.node, l2.node);
+    ZRV2_d_node* const points = mirror(p, q, x);
+    ZRV2_d_node* const first = mirror(l1, m1, x);
+    ZRV2_d_node* const second = mirror(l2, m2, x);
+    prepare();
+    number_classes();
+    zrv2_prune_axis_symmetric_points(&root()->internal_d_list);
+    EXPECT_EQ(star_of_symmetric(points)->get_state(), crossing ? 0 : 3);
+    for (ZRV2_d_node* d : {first, second}) EXPECT_EQ(star_of_symmetric(d)->get_state(), crossing ? 3 : 2);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    erase_all();
+  }
 }
