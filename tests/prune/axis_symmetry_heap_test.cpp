@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
@@ -102,6 +103,73 @@ TEST_F(AxisSymmetryHeapTest, MirroredPatternStepAboutAParallelAxisIsPruned) {
     for (ZRV2_star_node* s : steps) released += s->get_state() == 0 ? 1 : 0;
     EXPECT_EQ(released, image_steps == 1 ? 1 : 0);
     EXPECT_EQ(root()->context()->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+namespace {
+
+class CirclePairContactTest : public zrv_test::PatternModelTest {
+ protected:
+  Node circle(double x, double y, double r) {
+    zrv_test::FakeGeometry* const g = app.add_circle(x, y, r);
+    ZRV2_g_node* const n = ZRV_add_g(h, g);
+    EXPECT_NE(n, nullptr);
+    return {g, n};
+  }
+  ZRV2_d_node* on(Node a, Node b, int type = ZRV_COINCIDENT) {
+    return ZRV_add_d(h, app.add_dimension(type, 0.0, a.owner, b.owner), a.node, b.node);
+  }
+  ZRV2_d_node* mirror(Node a, Node b, Node axis) {
+    return ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node);
+  }
+};
+
+}  // namespace
+
+// Circle G about the origin (its centre on the axis x = 0) and circle T about (2, 0), tangent to the
+// axis, each through the other's centre; X = (-1, -sqrt 3) and its mirror image Y on T; the line
+// through X and W = (-2, 0), the image of T's centre, runs parallel to the line from T's centre to
+// the crossing E of both circles. Then X lies on G already: its COINCIDENT with G is PRUNED. Without
+// E on T nothing is implied.
+TEST_F(CirclePairContactTest, MirroredPairAgainstTwoCentredCirclesLosesOneContact) {
+  const double r3 = std::sqrt(3.0);
+  for (bool crossing : {true, false}) {
+    SCOPED_TRACE(crossing ? "E on both circles" : "E on G only");
+    const Node a = line(0, 0, 0, 1);
+    ZRV_fix(h, a.node);
+    const Node g = circle(0, 0, 2), t = circle(2, 0, 2);
+    const Node cg = point(0, 0), ct = point(2, 0), w = point(-2, 0);
+    const Node x = point(-1, -r3), y = point(1, -r3), e = point(1, r3);
+    const Node b = line(-2, 0, -1, r3), l = line(2, 0, -1, r3);
+    on(cg, g, ZRV_CONCENTRIC);
+    on(ct, t, ZRV_CONCENTRIC);
+    on(cg, a);
+    on(cg, t);
+    on(ct, g);
+    on(t, a, ZRV_TANGENT);
+    mirror(ct, w, a);
+    ZRV2_d_node* const pair = mirror(x, y, a);
+    ZRV2_d_node* const x_on_g = on(x, g);
+    on(y, t);
+    on(w, b);
+    on(x, b);
+    on(ct, l);
+    on(l, b, ZRV_PARALLEL);
+    on(e, l);
+    on(e, g);
+    if (crossing) on(e, t);
+    prepare();
+    number_classes();
+    ZRV2_d_node* axis_spoke = nullptr;
+    for (ZRV2_d_node* d : zrv2_pattern_rules::constraints_of(&root()->internal_d_list)) {
+      ZRV2_star_node* const s = zrv2_pattern_rules::star_of(d);
+      if (d->kind == AXIS_SYMMETRY && s != nullptr && s->source_constraint() == pair) axis_spoke = d;
+    }
+    ASSERT_NE(axis_spoke, nullptr);
+    EXPECT_EQ(zrv2_prune_symmetric_circle_pair_contact(axis_spoke, root()->context(), &root()->statistics),
+              crossing ? 1 : 0);
+    EXPECT_EQ(x_on_g->status == PRUNED, crossing);
     erase_all();
   }
 }
