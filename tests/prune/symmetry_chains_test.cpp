@@ -215,3 +215,46 @@ TEST_F(MirrorChainTestTest, ResultLandsOnTheTriplesOwnEntry) {
   ASSERT_EQ(stopper.find(b.node, c.node, d.node, &code), 1);
   EXPECT_EQ(code, 0);
 }
+
+// Circle C1 (fixed) mirrored onto C2 about a fixed axis, and C1's centre point mirrored onto C2's
+// centre point about the same axis: the two symmetries say the same about the centres, so one of
+// them is released (by the mirror-image rule's centred-duplicate pass) and the sketch solves from
+// moved starts. Near miss: the centre points mirrored about another axis release nothing.
+TEST_F(SymmetryChainsTest, CircleAndCentreMirroredAboutOneAxisKeepOneSymmetry) {
+  for (bool same_axis : {true, false}) {
+    SCOPED_TRACE(same_axis ? "one axis" : "two axes");
+    FakeGeometry* const axis = app.add_line(0, 0, 0, 1);
+    FakeGeometry* const other = app.add_line(0, 0, 1, 0);
+    FakeGeometry* const c1 = app.add_circle(3, 2, 1.5);
+    FakeGeometry* const c2 = app.add_circle(-2.6, 2.4, 1.3);
+    FakeGeometry* const p1 = app.add_point(3.2, 1.9);
+    FakeGeometry* const p2 = app.add_point(same_axis ? -2.7 : 2.8, same_axis ? 2.2 : -2.1);
+    ZRV2_g_node* const na = add(axis, true);
+    ZRV2_g_node* const no = add(other, true);
+    ZRV2_g_node* const n1 = add(c1, true);
+    ZRV2_g_node* const n2 = add(c2);
+    ZRV2_g_node* const m1 = add(p1);
+    ZRV2_g_node* const m2 = add(p2);
+    constrain(ZRV_CONCENTRIC, 0.0, p1, m1, c1, n1);
+    if (same_axis) constrain(ZRV_CONCENTRIC, 0.0, p2, m2, c2, n2);
+    ZRV2_d_node* const circles = mirror(c1, n1, c2, n2, na);
+    ZRV2_d_node* const centres = mirror(p1, m1, p2, m2, same_axis ? na : no);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    const int released = (stars.lowest_states[circles] == 0 ? 1 : 0) + (stars.lowest_states[centres] == 0 ? 1 : 0);
+    EXPECT_EQ(released, same_axis ? 1 : 0);
+    for (ZRV2_d_node* d : {circles, centres}) {
+      if (stars.lowest_states[d] == 0) {
+        EXPECT_EQ(stars.reduced_at[d], zrv2_tail_position(31));
+      }
+    }
+    for (ZRV2_d_node* d : {circles, centres}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    // Measured: C2 mirrors C1, and P2 mirrors P1 about its axis.
+    EXPECT_NEAR(c2->x, -3.0, 1e-8);
+    EXPECT_NEAR(c2->y, 2.0, 1e-8);
+    EXPECT_NEAR(c2->radius, 1.5, 1e-8);
+    EXPECT_NEAR(p2->x, same_axis ? -3.0 : 3.0, 1e-8);
+    EXPECT_NEAR(p2->y, same_axis ? 2.0 : -2.0, 1e-8);
+    clear();
+    stars = StarWatch();
+  }
+}
