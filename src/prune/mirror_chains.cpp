@@ -15,6 +15,7 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/loop_stopper_three.h"
 #include "prune/over_definition_rules.h"
+#include "prune/recursion_budget_level.h"
 #include "prune/symmetry_chain_steps.h"
 #include "prune/symmetry_chains.h"
 
@@ -24,6 +25,8 @@ using zrv2_walk::far_node;
 
 namespace {
 
+// Budget units one level of the mirror-chain test takes from the recursion budget.
+constexpr int kMirrorChainBudget = 1200;
 // Stopper codes.
 constexpr int kInProgress = 0;
 constexpr int kShownNot = 1;
@@ -58,6 +61,9 @@ int zrv2_mirror_chain_test(ZRV2_g_node* x, ZRV2_g_node* p, ZRV2_g_node* a, ZRV2_
   if (x == nullptr || p == nullptr || a == nullptr) return 0;
   std::int32_t code = -1;
   if (stopper.find(x, p, a, &code) != 0) return code == kShown ? 1 : 0;
+  // Each triple is entered once per stopper; the budget bounds the depth on top of that.
+  ZRV2_recursion_budget_level level(x->dimension_system(), kMirrorChainBudget);
+  if (!level.ok()) return 0;
   stopper.push(x, p, a);
   if (parallel(x, p) || parallel(x, a) || parallel(p, a)) {
     stopper.set_result_of(x, p, a, kShownNot);

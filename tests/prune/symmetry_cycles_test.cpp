@@ -109,3 +109,23 @@ TEST_F(SymmetryCyclesTest, CycleWhoseAxesAreNotTiedIsNotAccepted) {
   EXPECT_EQ(state(made), 3);
 }
 
+
+// With the recursion budget spent the search enters no level: nothing is released, the overflow is
+// noted for the prune loop, and the budget is left as it was.
+TEST_F(SymmetryCyclesTest, SpentBudgetEndsTheSearchQuietly) {
+  const Node x = line(0, 0, 0, 1);
+  const Node p1 = point(2, 1), p2 = point(-2, 1), p3 = point(2, 1), p4 = point(-2, 1);
+  mirror(p1, p2, x);
+  mirror(p2, p3, x);
+  mirror(p3, p4, x);
+  prepare();
+  ZRV2_d_node* const made = internal_mirror(p4, p1, x);
+  number_classes();
+  root()->recursion_budget = -1;
+  root()->recursion_overflow = 0;
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(state(made), 3);
+  EXPECT_EQ(root()->recursion_overflow, 1);
+  EXPECT_EQ(root()->recursion_budget, -1);
+  EXPECT_EQ(root()->context()->flag_pool, 0u);
+}
