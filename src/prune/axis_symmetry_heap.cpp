@@ -10,6 +10,7 @@
 #include "interface/manager_globals.h"
 #include "nodes/d_heap.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/star_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
@@ -18,6 +19,7 @@
 #include "prune/pattern_rules.h"
 #include "prune/constraint_mirrors.h"
 #include "prune/over_definition_rules.h"
+#include "prune/symmetry_chains.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_walk;
@@ -147,6 +149,17 @@ ZRV2_g_node* any_end(ZRV2_node_list* a, ZRV2_node_list* b) {
 
 }  // namespace
 
+ZRV2_moved_list_members::ZRV2_moved_list_members(ZRV2_node_list* home, ZRV2_node_list* work)
+    : home_(home), work_(work) {
+  if (home_ != nullptr && work_ != nullptr) move_members(home_, work_);
+}
+
+void ZRV2_moved_list_members::restore() {
+  if (home_ != nullptr && work_ != nullptr) move_members(work_, home_);
+  home_ = nullptr;
+  work_ = nullptr;
+}
+
 // The coincidences, tangencies and tangent-free equal distances of the temporary list, each with its
 // images pruned.
 void zrv2_prune_temp_constraint_mirrors(ZRV2_d_node_list* temporary, ZRV2_manager_globals* context) {
@@ -205,10 +218,6 @@ void zrv2_prune_constraint_mirrors_by_heap(ZRV2_d_node_list* application, ZRV2_d
 int zrv2_prune_axis_symmetry_heap(ZRV2_d_node_list* prepared, ZRV2_d_node_list* constraints,
                                   ZRV2_d_node_list* internal, ZRV2_manager_globals* context,
                                   ZRV2_model_statistics* counts) {
-  // PROVISIONAL: the passes over spline and offset-curve contacts, spline symmetries, linear-pattern
-  // steps, whole symmetries, centred symmetry duplicates and the two-circle contact are not built;
-  // only the mirror images of the temporary list and of the heap-ordered coincidences, tangencies and
-  // equal distances are pruned.
   if (counts == nullptr || counts->symmetrics == 0 || internal == nullptr) return 0;
   if (context == nullptr) {
     ZRV2_g_node* const g = any_end(constraints, internal);
@@ -216,10 +225,24 @@ int zrv2_prune_axis_symmetry_heap(ZRV2_d_node_list* prepared, ZRV2_d_node_list* 
     if (context == nullptr) return 0;
   }
   ZRV2_d_node_list work(internal->owner);
-  move_members(internal, &work);
+  ZRV2_moved_list_members moved(internal, &work);
+  if (counts->splines != 0)
+    for_each_d(&work, [](ZRV2_d_node* d) {
+      ZRV2_g_node* const star = d->kind == AXIS_SYMMETRY && first_link_active(d) ? d->get_star_node() : nullptr;
+      auto* const s = star != nullptr ? static_cast<ZRV2_star_node*>(star->as_star_node()) : nullptr;
+      ZRV2_g_node* const x = s != nullptr ? s->first_end() : nullptr;
+      if (x != nullptr && (x->as_spline_g_node() != nullptr || x->is_offset_g_node() != 0))
+        zrv2_prune_spline_mirror_contacts(x, s->second_end(), s->third_end());
+    });
   zrv2_prune_mirrored_spline_pairs(&work, counts);
   zrv2_prune_temp_constraint_mirrors(prepared, context);
   zrv2_prune_constraint_mirrors_by_heap(constraints, &work, context);
-  move_members(&work, internal);
+  zrv2_prune_mirrored_pattern_steps(&work, context, counts);
+  zrv2_prune_symmetry_propagation_pass(&work, context);
+  moved.restore();
+  zrv2_reduce_centred_symmetry_duplicates(internal, 1);
+  for_each_d(internal, [&](ZRV2_d_node* d) {
+    if (d->kind == AXIS_SYMMETRY) zrv2_prune_symmetric_circle_pair_contact(d, context, counts);
+  });
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "prune/constraint_mirrors.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -11,6 +12,7 @@
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_holders.h"
 #include "interface/manager_globals.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/ap_node.h"
@@ -75,17 +77,6 @@ bool direction_pair_listed(ZRV2_g_node* a, ZRV2_g_node* b) {
   const ZRV2_model_statistics* const counts = a->global_data;
   const ZRV2_key_pair_list* const pairs = counts != nullptr ? counts->key_pairs() : nullptr;
   return pairs != nullptr && pairs->contains(a->direction_class, b->direction_class);
-}
-
-// The dimension of an added image: one with help points placed by mirroring the source's, or none.
-// PROVISIONAL: mirrored help-point dimensions are not built; a source with help points on either end
-// gets no image (null, and the caller adds nothing).
-ZRV2_dimension* mirrored_help_point_dimension(ZRV2_g_node* n1, ZRV2_g_node* n2, int kind, int group,
-                                              bool* refused) {
-  *refused = false;
-  ZRV2_d_node* const source = find_constraint_of_kind_to(n1, n2, kind, group);
-  if (source != nullptr && source->has_help_points()) *refused = true;
-  return nullptr;
 }
 
 struct Candidate {
@@ -304,12 +295,12 @@ int zrv2_propagate_constraint_mirrors(ZRV2_d_node* d, int kind, int group, ZRV2_
     } else if (!(fixed_ordinary(c.m1) && fixed_ordinary(c.m2)) && c.m1->all_fixed_or_any_movable(c.m2) != 0 &&
                !((kind == PARALLEL || kind == PERPENDICULAR) && direction_pair_listed(c.m1, c.m2))) {
       if (f == nullptr) {
-        bool refused = false;
-        ZRV2_dimension* const dimension = mirrored_help_point_dimension(n1, n2, kind, group, &refused);
-        if (!refused) {
-          f = c.m1->add_constraint(kind, c.m2, list, dimension, nullptr);
-          if (f != nullptr) result = 1;
-        }
+        ZRV2_dimension* const dimension =
+            zrv2_mirrored_help_point_dimension(n1, n2, c.axis, c.m1, c.m2, kind, group);
+        f = c.m1->add_constraint(kind, c.m2, list, dimension, nullptr);
+        // A constraint that was made owns the dimension through its data; else it is ours to free.
+        if (f != nullptr) result = 1;
+        else delete dimension;
       }
       if (f != nullptr) mark_on(mark, results, f);
     }
@@ -339,4 +330,60 @@ void zrv2_prune_constraint_mirrors(ZRV2_d_node* d, ZRV2_d_node* keep) {
   for (std::size_t i = 0; i < results.count(); ++i) mark.clear_mark(results.at(i));
   if (keep != nullptr) mark.clear_mark(keep);
   mark.release();
+}
+
+int zrv2_mirror_help_point(ZRV2_g_node* g, ZRV2_g_node* image, ZRV2_g_node* axis, ZRV2_d_node* source,
+                           ZRV2_help_point* h, ZRV2_vector_2d* out) {
+  ZRV2_geometry* const from = g != nullptr ? g->geometry_object() : nullptr;
+  ZRV2_geometry* const to = image != nullptr ? image->geometry_object() : nullptr;
+  ZRV2_geometry* const line = axis != nullptr ? axis->geometry_object() : nullptr;
+  if (from == nullptr || to == nullptr || line == nullptr) return 1;
+  V base;
+  from->reference_point(base, 1);
+  V moved;
+  to->reference_point(moved, 1);
+  V p = base;
+  ZRV2_dimension_data* const data = source != nullptr ? source->dimension_data() : nullptr;
+  if (ZRV2_help_point* const on = data != nullptr ? data->help_point_on(from) : nullptr)
+    on->position(p, from->solve_state, 1);
+  V u;
+  line->reference_direction(u, 1);
+  u = unit(u);
+  // p mirrored about the line through g parallel to the axis, then moved with g onto its image.
+  const double along = u.x * (p.x - base.x) + u.y * (p.y - base.y);
+  const V q(2.0 * (base.x + u.x * along) - p.x + (moved.x - base.x), 2.0 * (base.y + u.y * along) - p.y + (moved.y - base.y));
+  if (h != nullptr) h->set_position(q, to->solve_state);
+  if (out != nullptr) *out = q;
+  return 1;
+}
+
+ZRV2_dimension* zrv2_mirrored_help_point_dimension(ZRV2_g_node* n1, ZRV2_g_node* n2, ZRV2_g_node* axis,
+                                                   ZRV2_g_node* m1, ZRV2_g_node* m2, int kind, int group) {
+  if (n1 == nullptr || n2 == nullptr || m1 == nullptr || m2 == nullptr) return nullptr;
+  ZRV2_d_node* const source = find_constraint_of_kind_to(n1, n2, kind, group);
+  ZRV2_dimension_data* const data = source != nullptr ? source->dimension_data() : nullptr;
+  if (data == nullptr) return nullptr;
+  ZRV2_geometry* const g1 = n1->geometry_object();
+  ZRV2_geometry* const g2 = n2->geometry_object();
+  ZRV2_help_point* const on1 = g1 != nullptr ? data->help_point_on(g1) : nullptr;
+  ZRV2_help_point* const on2 = g2 != nullptr ? data->help_point_on(g2) : nullptr;
+  if (on1 == nullptr && on2 == nullptr) return nullptr;
+  auto* const dimension = new ZRV2_help_point_dimension(kind);
+  const struct {
+    ZRV2_g_node* source_end;
+    ZRV2_g_node* image_end;
+    ZRV2_help_point* help;
+    bool first;
+  } ends[2] = {{n1, m1, on1, true}, {n2, m2, on2, false}};
+  for (const auto& end : ends) {
+    ZRV2_geometry* const target = end.image_end->geometry_object();
+    if (end.help == nullptr || target == nullptr) continue;
+    std::unique_ptr<ZRV2_help_point> made =
+        ZRV2_help_point::construct_on_geometry(target, end.help->parameter_flag(), target->context);
+    if (made == nullptr) continue;
+    zrv2_mirror_help_point(end.source_end, end.image_end, axis, source, made.get(), nullptr);
+    if (end.first) dimension->set_help_point_a(made.release(), target);
+    else dimension->set_help_point_b(made.release(), target);
+  }
+  return dimension;
 }

@@ -8,6 +8,9 @@
 #include "manager/stack.h"
 
 class ZRV2_d_node;
+class ZRV2_dimension;
+class ZRV2_help_point;
+struct ZRV2_vector_2d;
 class ZRV2_d_node_list;
 class ZRV2_flag;
 class ZRV2_g_node;
@@ -35,3 +38,15 @@ int zrv2_mirror_configuration_matches(ZRV2_d_node* d, ZRV2_d_node* f, ZRV2_g_nod
 int zrv2_mirrored_tangent_side_matches(ZRV2_d_node* d, ZRV2_d_node* f, ZRV2_g_node* axis);
 int zrv2_mirrored_help_parameters_match(ZRV2_d_node* d, ZRV2_d_node* f, ZRV2_d_node* first_spoke,
                                         ZRV2_d_node* second_spoke);
+
+// The source's help point on g (g's reference point without one) mirrored about the line through g
+// parallel to the axis, then moved with g onto its image: stored as h's position when h is given,
+// and in *out. Always 1.
+int zrv2_mirror_help_point(ZRV2_g_node* g, ZRV2_g_node* image, ZRV2_g_node* axis, ZRV2_d_node* source,
+                           ZRV2_help_point* h, ZRV2_vector_2d* out);
+// For the image pair (m1, m2) of the source constraint of `kind` and `group` from n1 to n2: a new
+// help-point dimension whose help points are the source's mirrored onto the images; null when the
+// source has no help point on either end (the image then takes none either). The caller owns it
+// until a constraint takes it.
+ZRV2_dimension* zrv2_mirrored_help_point_dimension(ZRV2_g_node* n1, ZRV2_g_node* n2, ZRV2_g_node* axis,
+                                                   ZRV2_g_node* m1, ZRV2_g_node* m2, int kind, int group);

@@ -23,6 +23,9 @@ class ZRV2_loop_stopper_three {
   void push(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3);
   // The code of the newest triple becomes 1 or 2 for those kinds, 0 for any other kind.
   void set_last_result(std::int32_t kind);
+  // The code of the newest entry equal to (g1, g2, g3) becomes 1 or 2 for those kinds, 0 for any
+  // other kind; a recursive test sets its own triple this way after deeper triples were entered.
+  void set_result_of(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, std::int32_t kind);
   // The newest entry equal to (g1, g2, g3) in that order: 1 with *code set; 0 (code untouched) when
   // none.
   int find(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, std::int32_t* code);

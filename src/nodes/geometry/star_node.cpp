@@ -68,11 +68,30 @@ int ZRV2_star_node::all_spokes_active() const {
 
 int ZRV2_star_node::release_spokes(int status_code) {
   ZRV2_d_node* const spokes[3] = {first_spoke, second_spoke, third_spoke};
+  // What each spoke was before: a refused release puts back exactly this (a spoke released earlier
+  // stays released and inactive, a held one keeps its status).
+  struct Former {
+    int status = 0;
+    bool first_active = false;
+    bool second_active = false;
+  } former[3];
+  for (int i = 0; i < 3; ++i) {
+    if (spokes[i] == nullptr) continue;
+    ZRV2_h_node* const a = spokes[i]->first_link();
+    ZRV2_h_node* const b = spokes[i]->second_link();
+    former[i] = {spokes[i]->status, a != nullptr && a->is_active(), b != nullptr && b->is_active()};
+  }
   for (int i = 0; i < 3; ++i) {
     // The node model's release, not the spoke's override (which would come back here).
     if (spokes[i] != nullptr && spokes[i]->ZRV2_d_node::release_with_status(status_code) != 0) continue;
-    for (int j = 0; j < i; ++j)
-      if (spokes[j] != nullptr) spokes[j]->mark_unresolved();
+    for (int j = 0; j <= i; ++j) {
+      if (spokes[j] == nullptr) continue;
+      spokes[j]->set_status(former[j].status, 0);
+      ZRV2_h_node* const a = spokes[j]->first_link();
+      ZRV2_h_node* const b = spokes[j]->second_link();
+      if (a != nullptr) former[j].first_active ? a->activate() : a->deactivate();
+      if (b != nullptr) former[j].second_active ? b->activate() : b->deactivate();
+    }
     return 0;
   }
   star_state = 0;

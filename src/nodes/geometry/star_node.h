@@ -61,8 +61,9 @@ class ZRV2_star_node : public ZRV2_g_node {
   // None of the six end links of the three spokes is inactive (false while a spoke is missing).
   int all_spokes_active() const;
 
-  // Releases the three spokes with `status` (node-model release); on a refusal the spokes released
-  // before are put back to UNRESOLVED and 0 is answered, the state unchanged. 1: state 0.
+  // Releases the three spokes with `status` (node-model release); on a refusal every spoke touched
+  // gets back the status and link activity it had before and 0 is answered, the state unchanged.
+  // 1: state 0.
   int release_spokes(int status);
   // Removes the directional part: 3 -> 1, 2 -> released; counts lowered by 1. 0 otherwise.
   int reduce_once();

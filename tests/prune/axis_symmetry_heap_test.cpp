@@ -1,0 +1,175 @@
+// The mirror-image rule borrows the internal constraint list for its passes: whatever happens in
+// between, the list gets its members back in their former order.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/model_statistics.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry/star_node.h"
+#include "nodes/typed_node_lists.h"
+#include "prune/axis_symmetry_heap.h"
+#include "prune/over_definition_rules.h"
+#include "prune/pattern_model_fixture.h"
+#include "prune/pattern_rule_helpers.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+class AxisSymmetryHeapTest : public zrv_test::PatternModelTest {
+ protected:
+  // Two mirrored point pairs about one axis: their stars put six spokes on the internal list.
+  void build() {
+    const Node a = point(1, 0), b = point(-1, 0), c = point(2, 3), d = point(-2, 3), x = line(0, 0, 0, 1);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, x.node);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, c.owner, d.owner), c.node, d.node, x.node);
+    prepare();
+    number_classes();
+  }
+  std::vector<ZRV2_d_node*> internal() { return zrv2_pattern_rules::constraints_of(&root()->internal_d_list); }
+};
+
+}  // namespace
+
+TEST_F(AxisSymmetryHeapTest, BorrowedMembersComeBackInOrderWhenThePassesThrow) {
+  build();
+  const std::vector<ZRV2_d_node*> before = internal();
+  ASSERT_GE(before.size(), 6u);
+  ZRV2_d_node_list work(root()->internal_d_list.owner);
+  try {
+    ZRV2_moved_list_members moved(&root()->internal_d_list, &work);
+    EXPECT_TRUE(internal().empty());
+    throw std::runtime_error("pass failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(internal(), before);
+  EXPECT_EQ(work.head, nullptr);
+}
+
+TEST_F(AxisSymmetryHeapTest, RuleLeavesTheInternalListInItsOrder) {
+  build();
+  const std::vector<ZRV2_d_node*> before = internal();
+  ZRV2_model_statistics* const counts = &root()->statistics;
+  ASSERT_GT(counts->symmetrics, 0);
+  zrv2_prune_axis_symmetry_heap(nullptr, &root()->d_list, &root()->internal_d_list, root()->context(), counts);
+  EXPECT_EQ(internal(), before);
+}
+
+namespace {
+
+// The PATTERN stars of the internal list, in list order.
+std::vector<ZRV2_star_node*> pattern_stars(ZRV2_d_node_list* list) {
+  std::vector<ZRV2_star_node*> out;
+  for (ZRV2_d_node* d : zrv2_pattern_rules::constraints_of(list)) {
+    ZRV2_star_node* const s = zrv2_pattern_rules::star_of(d);
+    if (d->kind == PATTERN && s != nullptr && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+  }
+  return out;
+}
+
+}  // namespace
+
+// P to Q is one step of a linear pattern along x; F and R are their mirror images about y = 3, a
+// line parallel to the pattern, and F to R is one step of the same pattern: one of the two steps is
+// implied by the other and the mirror pair. With two steps between F and R nothing is implied.
+TEST_F(AxisSymmetryHeapTest, MirroredPatternStepAboutAParallelAxisIsPruned) {
+  for (int image_steps : {1, 2}) {
+    SCOPED_TRACE(image_steps);
+    // The pattern runs along a fixed line y = 0; the axis is held PARALLEL to it.
+    const Node along = line(0, 0, 1, 0);
+    ZRV_fix(h, along.node);
+    ZRV2_g_node* const g = ZRV_add_pattern(h, nullptr, along.node);
+    ASSERT_NE(g, nullptr);
+    const Node axis = line(0, 3, 1, 0);
+    ZRV_fix(h, axis.node);
+    ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, axis.owner, along.owner), axis.node, along.node);
+    const Node p = point(1, 1), q = point(3, 1), f = point(1, 5), r = point(image_steps == 1 ? 3 : 5, 5);
+    instance(p, q, g, 1);
+    instance(f, r, g, image_steps);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, f.owner), p.node, f.node, axis.node);
+    ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, q.owner, r.owner), q.node, r.node, axis.node);
+    prepare();
+    number_classes();
+    const std::vector<ZRV2_star_node*> steps = pattern_stars(&root()->internal_d_list);
+    ASSERT_EQ(steps.size(), 2u);
+    zrv2_prune_mirrored_pattern_steps(&root()->internal_d_list, root()->context(), &root()->statistics);
+    int released = 0;
+    for (ZRV2_star_node* s : steps) released += s->get_state() == 0 ? 1 : 0;
+    EXPECT_EQ(released, image_steps == 1 ? 1 : 0);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    erase_all();
+  }
+}
+
+namespace {
+
+class CirclePairContactTest : public zrv_test::PatternModelTest {
+ protected:
+  Node circle(double x, double y, double r) {
+    zrv_test::FakeGeometry* const g = app.add_circle(x, y, r);
+    ZRV2_g_node* const n = ZRV_add_g(h, g);
+    EXPECT_NE(n, nullptr);
+    return {g, n};
+  }
+  ZRV2_d_node* on(Node a, Node b, int type = ZRV_COINCIDENT) {
+    return ZRV_add_d(h, app.add_dimension(type, 0.0, a.owner, b.owner), a.node, b.node);
+  }
+  ZRV2_d_node* mirror(Node a, Node b, Node axis) {
+    return ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node);
+  }
+};
+
+}  // namespace
+
+// Circle G about the origin (its centre on the axis x = 0) and circle T about (2, 0), tangent to the
+// axis, each through the other's centre; X = (-1, -sqrt 3) and its mirror image Y on T; the line
+// through X and W = (-2, 0), the image of T's centre, runs parallel to the line from T's centre to
+// the crossing E of both circles. Then X lies on G already: its COINCIDENT with G is PRUNED. Without
+// E on T nothing is implied.
+TEST_F(CirclePairContactTest, MirroredPairAgainstTwoCentredCirclesLosesOneContact) {
+  const double r3 = std::sqrt(3.0);
+  for (bool crossing : {true, false}) {
+    SCOPED_TRACE(crossing ? "E on both circles" : "E on G only");
+    const Node a = line(0, 0, 0, 1);
+    ZRV_fix(h, a.node);
+    const Node g = circle(0, 0, 2), t = circle(2, 0, 2);
+    const Node cg = point(0, 0), ct = point(2, 0), w = point(-2, 0);
+    const Node x = point(-1, -r3), y = point(1, -r3), e = point(1, r3);
+    const Node b = line(-2, 0, -1, r3), l = line(2, 0, -1, r3);
+    on(cg, g, ZRV_CONCENTRIC);
+    on(ct, t, ZRV_CONCENTRIC);
+    on(cg, a);
+    on(cg, t);
+    on(ct, g);
+    on(t, a, ZRV_TANGENT);
+    mirror(ct, w, a);
+    ZRV2_d_node* const pair = mirror(x, y, a);
+    ZRV2_d_node* const x_on_g = on(x, g);
+    on(y, t);
+    on(w, b);
+    on(x, b);
+    on(ct, l);
+    on(l, b, ZRV_PARALLEL);
+    on(e, l);
+    on(e, g);
+    if (crossing) on(e, t);
+    prepare();
+    number_classes();
+    ZRV2_d_node* axis_spoke = nullptr;
+    for (ZRV2_d_node* d : zrv2_pattern_rules::constraints_of(&root()->internal_d_list)) {
+      ZRV2_star_node* const s = zrv2_pattern_rules::star_of(d);
+      if (d->kind == AXIS_SYMMETRY && s != nullptr && s->source_constraint() == pair) axis_spoke = d;
+    }
+    ASSERT_NE(axis_spoke, nullptr);
+    EXPECT_EQ(zrv2_prune_symmetric_circle_pair_contact(axis_spoke, root()->context(), &root()->statistics),
+              crossing ? 1 : 0);
+    EXPECT_EQ(x_on_g->status == PRUNED, crossing);
+    erase_all();
+  }
+}

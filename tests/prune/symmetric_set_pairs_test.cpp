@@ -1,0 +1,199 @@
+// Point symmetries between two rigid bodies mirrored about a fixed axis, through the ZRV_ interface:
+// of three point symmetries between the same two bodies the first stays, the second gives way to
+// the symmetry of the two chord lines and the third is implied by the frame of the first two; the
+// mirrored body then solves from a moved and turned start. A third pair that does not fit the
+// mirror frame is not released, and a refused release leaves every spoke as it was.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
+#include "evaluate/model_statistics.h"
+#include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/constraints/symmetry_star.h"
+#include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/geometry_node.h"
+#include "prune/over_definition_rules.h"
+#include "prune/pattern_model_fixture.h"
+#include "prune/prune_fixture.h"
+#include "prune/symmetric_set_pairs.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+double gap(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
+
+ZRV2_star_node* star_of_symmetric(ZRV2_d_node* d) {
+  auto* const s = d != nullptr ? d->as_symmetric_d_node() : nullptr;
+  ZRV2_g_node* const star = s != nullptr ? static_cast<ZRV2_symmetric_d_node*>(s)->symmetry_star : nullptr;
+  return star != nullptr ? static_cast<ZRV2_star_node*>(star->as_star_node()) : nullptr;
+}
+
+// Watches the point symmetries' stars while the over-definition pass runs (the evaluation resets
+// them afterwards): the lowest state each star reached.
+class StarWatch : public zrv_test::PassObserver {
+ public:
+  int rule_ran(int position, int answer) override {
+    for (auto& [d, lowest] : lowest_states)
+      if (ZRV2_star_node* const star = star_of_symmetric(d)) lowest = std::min(lowest, star->get_state());
+    return PassObserver::rule_ran(position, answer);
+  }
+  std::map<ZRV2_d_node*, int> lowest_states;
+};
+
+class SymmetricSetPairsTest : public zrv_test::PruneSketch {
+ protected:
+  void SetUp() override {
+    make_system();
+    h->manager->root_system->prune_observer = &stars;
+  }
+  ZRV2_g_node* make_set() {
+    FakeGeometry* const g = app.add_point(0, 0);
+    g->type = ZRV_SET;
+    return add(g);
+  }
+  struct Body {
+    FakeGeometry* p[4];
+    ZRV2_g_node* n[4];
+    ZRV2_g_node* set;
+  };
+  // A body of four points: `shape` mirrored about x = 0 when `mirrored`, then turned and moved.
+  Body body(const double (&shape)[4][2], bool mirrored, double dx, double dy, double turn, bool fixed) {
+    Body b{};
+    b.set = make_set();
+    const double c = std::cos(turn), s = std::sin(turn);
+    for (int i = 0; i < 4; ++i) {
+      const double x = mirrored ? -shape[i][0] : shape[i][0];
+      const double y = shape[i][1];
+      b.p[i] = app.add_point(dx + c * x - s * y, dy + s * x + c * y);
+      b.n[i] = add(b.p[i]);
+      EXPECT_EQ(ZRV_move_to_set(h, b.n[i], b.set), 1);
+    }
+    if (fixed) ZRV_fix(h, b.set);
+    return b;
+  }
+  ZRV2_d_node* mirror(const Body& a, const Body& b, int i) {
+    ZRV2_d_node* const d =
+        ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.p[i], b.p[i]), a.n[i], b.n[i], axis_node);
+    EXPECT_NE(d, nullptr);
+    stars.lowest_states[d] = 3;
+    return d;
+  }
+  void make_axis() {
+    axis = app.add_line(0, 0, 0, 1);
+    axis_node = add(axis, true);
+  }
+  int lowest(ZRV2_d_node* d) { return stars.lowest_states[d]; }
+
+  StarWatch stars;
+  FakeGeometry* axis = nullptr;
+  ZRV2_g_node* axis_node = nullptr;
+};
+
+constexpr double kShape[4][2] = {{2, 1}, {9, 1}, {5, 6}, {3, 4}};
+
+}  // namespace
+
+// A fixed body on the right of the axis x = 0 and a free body that is its mirror image, moved and
+// turned: three point symmetries hold six equations for the free body's three freedoms.
+TEST_F(SymmetricSetPairsTest, MirroredBodyKeepsOnePairAndTheChordLinesAndSolves) {
+  make_axis();
+  const Body right = body(kShape, false, 0, 0, 0.0, true);
+  const Body left = body(kShape, true, 0.8, -1.3, 0.35, false);
+  ZRV2_d_node* const first = mirror(right, left, 0);
+  ZRV2_d_node* const second = mirror(right, left, 1);
+  ZRV2_d_node* const third = mirror(right, left, 2);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_EQ(lowest(first), 3);
+  EXPECT_EQ(lowest(second), 0);
+  EXPECT_EQ(lowest(third), 0);
+  for (ZRV2_d_node* d : {first, second, third}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+  // Measured on the solved geometry: every point of the free body mirrors its partner about x = 0,
+  // the untied fourth point included, and the body kept its shape.
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(left.p[i]->x, -right.p[i]->x, 1e-8) << i;
+    EXPECT_NEAR(left.p[i]->y, right.p[i]->y, 1e-8) << i;
+  }
+  EXPECT_NEAR(gap(left.p[0], left.p[1]), 7.0, 1e-8);
+}
+
+// Near miss: the free body's third point sits off the mirror frame (its shape differs there), so
+// its symmetry is not implied and stays; only the second pair gives way to the chord lines.
+TEST_F(SymmetricSetPairsTest, ThirdPairOffTheMirrorFrameStays) {
+  make_axis();
+  const Body right = body(kShape, false, 0, 0, 0.0, true);
+  const double bent[4][2] = {{2, 1}, {9, 1}, {5.5, 6}, {3, 4}};
+  const Body left = body(bent, true, 0.8, -1.3, 0.35, false);
+  ZRV2_d_node* const first = mirror(right, left, 0);
+  ZRV2_d_node* const second = mirror(right, left, 1);
+  ZRV2_d_node* const third = mirror(right, left, 2);
+  evaluate();
+  EXPECT_EQ(lowest(first), 3);
+  EXPECT_EQ(lowest(second), 0);
+  EXPECT_EQ(lowest(third), 3);
+}
+
+// Near miss: the second pair's distance differs from the first pair's (the bodies are not mirror
+// images there), so no chord-line symmetry is made and nothing is released.
+TEST_F(SymmetricSetPairsTest, UnequalPairDistancesReleaseNothing) {
+  make_axis();
+  const Body right = body(kShape, false, 0, 0, 0.0, true);
+  const double longer[4][2] = {{2, 1}, {10, 1}, {5.5, 6.5}, {3, 4}};
+  const Body left = body(longer, true, 0.8, -1.3, 0.35, false);
+  ZRV2_d_node* const first = mirror(right, left, 0);
+  ZRV2_d_node* const second = mirror(right, left, 1);
+  evaluate();
+  EXPECT_EQ(lowest(first), 3);
+  EXPECT_EQ(lowest(second), 3);
+}
+
+namespace {
+
+class StarReleaseTest : public zrv_test::PatternModelTest {};
+
+}  // namespace
+
+// A star whose spokes were released already refuses a second release; every spoke keeps the status
+// and the inactive links it had (a refusal must not put a released relation back into the solve).
+TEST_F(StarReleaseTest, RefusedReleaseRestoresTheFormerStatuses) {
+  const Node a = point(1, 0), b = point(-1, 0), x = line(0, 0, 0, 1);
+  ZRV2_d_node* const d = ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, x.node);
+  ASSERT_NE(d, nullptr);
+  prepare();
+  ZRV2_star_node* const star = star_of_symmetric(d);
+  ASSERT_NE(star, nullptr);
+  ASSERT_EQ(star->release_spokes(PRUNED), 1);
+  EXPECT_EQ(star->get_state(), 0);
+  EXPECT_EQ(star->release_spokes(REDUNDANT), 0);
+  for (ZRV2_d_node* spoke : {star->first_spoke, star->second_spoke, star->third_spoke}) {
+    EXPECT_EQ(spoke->status, PRUNED);
+    EXPECT_FALSE(spoke->first_link()->is_active());
+    EXPECT_FALSE(spoke->second_link()->is_active());
+  }
+}
+
+// A held spoke refuses: the spokes released before it get back their former status and links.
+TEST_F(StarReleaseTest, HeldSpokeUndoesTheSpokesReleasedBeforeIt) {
+  const Node a = point(1, 0), b = point(-1, 0), x = line(0, 0, 0, 1);
+  ZRV2_d_node* const d = ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, x.node);
+  ASSERT_NE(d, nullptr);
+  prepare();
+  ZRV2_star_node* const star = star_of_symmetric(d);
+  ASSERT_NE(star, nullptr);
+  star->first_spoke->set_status(RESOLVED, 0);
+  star->third_spoke->d_flags |= ZRV2_d_node::kHeld;
+  const int second_status = star->second_spoke->status;
+  EXPECT_EQ(star->release_spokes(PRUNED), 0);
+  EXPECT_EQ(star->get_state(), 3);
+  EXPECT_EQ(star->first_spoke->status, RESOLVED);
+  EXPECT_EQ(star->second_spoke->status, second_status);
+  for (ZRV2_d_node* spoke : {star->first_spoke, star->second_spoke, star->third_spoke})
+    EXPECT_TRUE(spoke->first_link()->is_active());
+}
