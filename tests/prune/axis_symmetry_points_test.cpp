@@ -109,7 +109,9 @@ TEST_F(AxisSymmetryPointsSketch, ClosedTripleReleasesThreeSymmetriesAndOneCoinci
   // The line symmetries and the circles' constraints are not the rule's to release.
   for (ZRV2_d_node* d : {l_xy, l_yz, l_xz}) EXPECT_NE(watcher.fell_at(d), tail(25));
   for (const auto& [d, at] : watcher.released_at) {
-    if (d != px && d != qy && d != rz) EXPECT_NE(at, tail(25));
+    if (d != px && d != qy && d != rz) {
+      EXPECT_NE(at, tail(25));
+    }
   }
 }
 

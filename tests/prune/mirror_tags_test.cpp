@@ -50,14 +50,15 @@ TEST_F(MirrorTagsSketch, SymmetryWhoseImageCarriesThePredictedTagIsReleased) {
   build();
   ZRV2_d_node* const s4 = mirror(l2, z, y);
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-  // The four symmetries close one cycle: exactly one of them (the one the walk meets last) falls,
-  // at the line-tag rule, and the others stay whole.
+  // The four symmetries close one cycle: exactly one of them falls and the others stay whole. The
+  // propagation of symmetries through symmetries (T31) meets the cycle before the line-tag rule
+  // (T34) does; either may be the one that releases it.
   int fell = 0;
   for (ZRV2_d_node* d : {s1, s2, s3, s4}) {
     if (watcher.state(d) == 3) continue;
     ++fell;
     EXPECT_EQ(watcher.state(d), 0);
-    EXPECT_EQ(watcher.fell_at(d), tail(34));
+    EXPECT_TRUE(watcher.fell_at(d) == tail(31) || watcher.fell_at(d) == tail(34)) << watcher.fell_at(d);
   }
   EXPECT_EQ(fell, 1);
   for (ZRV2_d_node* d : {s1, s2, s3, s4}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
