@@ -121,9 +121,13 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
     ZRV2_g_node* const e2 = d->second_end_node();
     if (e1 == nullptr || e2 == nullptr) return false;
     switch (d->kind) {
-      case CONCENTRIC:
       case PARALLEL:
       case PERPENDICULAR:
+        // PROVISIONAL: a mirrored direction is added only once a line star whose directions are
+        // known gives up its direction part (the reduction of the symmetry chains); until then the
+        // image would over-define the star, so directions are not carried across.
+        return false;
+      case CONCENTRIC:
         if (e1->has_dependent_shape() || e2->has_dependent_shape()) return false;
         break;
       case COINCIDENT:
@@ -138,8 +142,9 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
     if (one_class(e1, e2)) return false;
     ZRV2_stack<ZRV2_g_node> firsts;
     ZRV2_stack<ZRV2_g_node> seconds;
-    result |= zrv2_propagate_constraint_mirrors(d, d->kind, d->equal_group_size(), e1, e2, firsts, seconds, results,
+    const int rr = zrv2_propagate_constraint_mirrors(d, d->kind, d->equal_group_size(), e1, e2, firsts, seconds, results,
                                                 mark, target);
+    result |= rr;
     // The constraints the run marked go to the rule's stack, which clears them after both lists.
     while (results.count() > 0) marked.push(results.pop());
     return false;
