@@ -3,8 +3,6 @@
 
 #include "prune/symmetry_passes.h"
 
-// PROVISIONAL: pass not built (per-kind dispatch); recognises no configuration and answers 0.
-int zrv2_prune_symmetry_dispatch(ZRV2_d_node_list*, ZRV2_d_node_list*) { return 0; }
 // PROVISIONAL: pass not built (coincident mirrored points); recognises no configuration and answers 0.
 int zrv2_prune_symmetry_coincident_points(ZRV2_g_node_list*, ZRV2_d_node_list*) { return 0; }
 // PROVISIONAL: pass not built (distances of mirrored points); recognises no configuration and answers 0.
