@@ -17,6 +17,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/symmetry_queries.h"
+#include "prune/symmetric_conics.h"
 #include "prune/symmetry_pair_rules.h"
 #include "prune/symmetry_pass_common.h"
 #include "prune/symmetry_passes.h"
@@ -225,9 +226,21 @@ int zrv2_prune_symmetry_conic_points(ZRV2_d_node* spoke, ZRV2_d_node_list* list)
   ZRV2_g_node* const x = spoke->get_star_third_end();
   if (a == nullptr || b == nullptr || x == nullptr || (!a->has_dependent_shape() && !b->has_dependent_shape()))
     return 0;
-  // PROVISIONAL: the test whether two conics can mirror each other by type, shape and rho is not
-  // built; without it no control point is paired and no conic is marked NOT_RESOLVABLE.
-  return 0;
+  if (!zrv2_symmetric_conics_compatible(spoke)) {
+    not_resolvable(a, b);
+    return 0;
+  }
+  ZRV2_g_node* const p = a->as_conic_g_node();
+  ZRV2_g_node* const q = b->as_conic_g_node();
+  if (p == nullptr || q == nullptr) return 0;
+  int result = 0;
+  const int n = p->control_point_total();
+  for (int i = 0; i < n; ++i) {
+    ZRV2_g_node* const u = p->get_control_point_node(i);
+    ZRV2_g_node* const v = q->get_control_point_node(i);
+    if (u != nullptr && v != nullptr) result |= pair_points(u, v, x, list);
+  }
+  return result;
 }
 
 int zrv2_prune_symmetry_star_pairs(ZRV2_d_node_list* internal, ZRV2_manager_globals* context, int* stop) {
