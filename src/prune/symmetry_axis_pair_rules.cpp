@@ -203,6 +203,10 @@ int zrv2_prune_symmetry_double_axis(ZRV2_g_node_list* unknown, ZRV2_d_node_list*
             if (!one_class(spokes[j].link->star_partner(), p)) continue;
             ZRV2_g_node* const b = spokes[j].d->get_star_third_end();
             if (b == nullptr || one_class(a, b) || a->all_fixed_or_any_movable(b) == 0) continue;
+            // PROVISIONAL: once the axes are made one, the two stars mirror the same pair about one
+            // axis and the second must give way (the implied axis symmetry of the symmetry tail);
+            // until then the model ends unsolved, so the axes are left as they are.
+            continue;
             if (zrv2_resolve_double_axis(n, p, a, b, internal) != 0) result = 1;
           }
         }

@@ -127,13 +127,13 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
     switch (d->kind) {
       case PARALLEL:
       case PERPENDICULAR:
-        // PROVISIONAL: a mirrored direction is added only once a line star whose directions are
-        // known gives up its direction part (the reduction of the symmetry chains); until then the
-        // image would over-define the star, so directions are not carried across.
-        return false;
       case CONCENTRIC:
-        if (e1->has_dependent_shape() || e2->has_dependent_shape()) return false;
-        break;
+        // PROVISIONAL: a mirrored direction or centre is added only once a star whose direction or
+        // position part is known gives up that part (the reduction of symmetry chains and of cycles of
+        // symmetries between centred geometries); until then the image would over-define the star, so
+        // directions and centres are not carried across.
+        // Once they are carried, constraints at a geometry of dependent shape stay out.
+        return false;
       case COINCIDENT:
         if (zrv2_walk::is_identity(d)) return false;
         [[fallthrough]];

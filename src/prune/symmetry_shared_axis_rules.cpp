@@ -63,6 +63,10 @@ bool same_set(ZRV2_g_node* w, ZRV2_g_node* w0) {
 int relate_partners(ZRV2_g_node* g, ZRV2_g_node* w, ZRV2_g_node* g0, ZRV2_g_node* w0, bool position,
                     ZRV2_d_node_list* list) {
   if (same_set(w, w0)) return 0;
+  // PROVISIONAL: the relation added here is implied by the two stars; it over-defines the model until
+  // the symmetry tail reduces a star whose position or direction part is known (the reduction of
+  // symmetry cycles and of mirrored directions), so the partners are not related yet.
+  return 0;
   if (position) {
     if (w->same_location_class(w0) != 0 || w->all_fixed_or_any_movable(w0) == 0) return 0;
     return add(w, is_point(w) && is_point(w0) ? IDENTICAL : CONCENTRIC, w0, list) != nullptr ? 1 : 0;
