@@ -277,3 +277,47 @@ TEST_F(SymmetryPairSketch, DirectionClassRelationOfTwoLines) {
   }
   EXPECT_EQ(zrv2_direction_class_relation(nullptr, &second), 0);
 }
+
+// Sketches whose implied relations the rule holds back while a star that is implied in part cannot
+// give that part up: they solve as given, every constraint solved and none released.
+TEST_F(SymmetryPairSketch, ImpliedRelationsOfUnreducedStarsKeepSketchesSolvable) {
+  {
+    SCOPED_TRACE("two mirror line pairs, the first lines parallel");
+    fixed_axis();
+    FakeGeometry* const a1 = app.add_line(1, 0, 1, 0.5);
+    FakeGeometry* const b1 = app.add_line(-1, 0, 1, -0.4);
+    FakeGeometry* const a2 = app.add_line(2, 1, 1, 0.45);
+    FakeGeometry* const b2 = app.add_line(-2, 1, 1, -0.6);
+    ZRV2_g_node* const na1 = add(a1);
+    ZRV2_g_node* const nb1 = add(b1);
+    ZRV2_g_node* const na2 = add(a2);
+    ZRV2_g_node* const nb2 = add(b2);
+    const std::vector<ZRV2_d_node*> given = {symmetric(a1, na1, b1, nb1, nx), symmetric(a2, na2, b2, nb2, nx),
+                                             constrain(ZRV_PARALLEL, 0.0, a1, na1, a2, na2)};
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    for (ZRV2_d_node* d : given) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    EXPECT_LT(sine(b1, b2), 1e-8);
+    EXPECT_NEAR(a1->dy * b1->dx + a1->dx * b1->dy, 0.0, 1e-8) << "b1 runs along a1's mirrored direction";
+    clear();
+  }
+  {
+    SCOPED_TRACE("one pair of fixed points about two free axes");
+    FakeGeometry* const n = app.add_point(0, 0);
+    FakeGeometry* const p = app.add_point(4.2, 0.3);
+    FakeGeometry* const a = app.add_line(2.1, 0.5, 0.05, 1);
+    FakeGeometry* const b = app.add_line(1.9, -0.4, -0.08, 1);
+    ZRV2_g_node* const nn = add(n, true);
+    ZRV2_g_node* const np = add(p, true);
+    ZRV2_g_node* const na = add(a);
+    ZRV2_g_node* const nb = add(b);
+    const std::vector<ZRV2_d_node*> given = {symmetric(n, nn, p, np, na), symmetric(n, nn, p, np, nb)};
+    evaluate();
+    for (ZRV2_d_node* d : given) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    // Both axes are the perpendicular bisector of the pair.
+    for (const FakeGeometry* axis_line : {a, b}) {
+      EXPECT_NEAR(off_line(n, axis_line), off_line(p, axis_line), 1e-8);
+      EXPECT_NEAR(axis_line->dx * 4.2 + axis_line->dy * 0.3, 0.0, 1e-8);
+    }
+    clear();
+  }
+}
