@@ -176,7 +176,11 @@ int zrv2_prune_symmetry_lines_meeting_on_axis(ZRV2_g_node* a, ZRV2_g_node* b, ZR
         if (p->find_best_coincident_constraint(x, nullptr, nullptr) == 0 ||
             p->find_best_coincident_constraint(l2, nullptr, nullptr) == 0)
           continue;
-        result |= add_symmetric(l1, l2, x, list);
+        // One crossing on the axis proves the pair; a second one would only repeat the constraint.
+        if (add_symmetric(l1, l2, x, list) != 0) {
+          result = 1;
+          break;
+        }
       }
     }
   }

@@ -321,3 +321,51 @@ TEST_F(SymmetryPairSketch, ImpliedRelationsOfUnreducedStarsKeepSketchesSolvable)
     clear();
   }
 }
+
+// Lines through two mirrored points that meet on the axis are mirror images; the first line's two
+// incidences then follow from the second's and are released, and the sketch solves. When the lines
+// meet off the axis nothing is implied and nothing is released.
+TEST_F(SymmetryPairSketch, LinesThroughMirroredPointsMeetingOnTheAxisAreMirrorImages) {
+  for (const bool on_axis : {true, false}) {
+    SCOPED_TRACE(on_axis ? "meeting on the axis" : "meeting off the axis");
+    fixed_axis();
+    FakeGeometry* const a = app.add_point(2, 1);
+    FakeGeometry* const b = app.add_point(-2.1, 1.2);
+    FakeGeometry* const l1 = app.add_line(2, 1, -1, 1);
+    FakeGeometry* const l2 = app.add_line(-2, 1, 1, 1.1);
+    FakeGeometry* const p = app.add_point(0.1, 3);
+    ZRV2_g_node* const na = add(a);
+    ZRV2_g_node* const nb = add(b);
+    ZRV2_g_node* const nl1 = add(l1);
+    ZRV2_g_node* const nl2 = add(l2);
+    ZRV2_g_node* const np = add(p);
+    ZRV2_d_node* const mirror = symmetric(a, na, b, nb, nx);
+    const std::vector<ZRV2_d_node*> incidences = {
+        constrain(ZRV_COINCIDENT, 0.0, a, na, l1, nl1), constrain(ZRV_COINCIDENT, 0.0, b, nb, l2, nl2),
+        constrain(ZRV_COINCIDENT, 0.0, p, np, l1, nl1), constrain(ZRV_COINCIDENT, 0.0, p, np, l2, nl2)};
+    ZRV2_d_node* const p_on_axis = on_axis ? constrain(ZRV_COINCIDENT, 0.0, p, np, axis, nx) : nullptr;
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    int released = 0;
+    for (ZRV2_d_node* d : incidences) {
+      EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+      if (observer.released(d)) ++released;
+    }
+    EXPECT_EQ(ZRV_status_d(h, mirror), D_SOLVED);
+    EXPECT_LT(off_line(a, l1), 1e-8);
+    EXPECT_LT(off_line(b, l2), 1e-8);
+    EXPECT_LT(off_line(p, l1), 1e-8);
+    EXPECT_LT(off_line(p, l2), 1e-8);
+    EXPECT_NEAR(a->x, -b->x, 1e-8);
+    EXPECT_NEAR(a->y, b->y, 1e-8);
+    if (on_axis) {
+      EXPECT_GE(rule_changes(), 1);
+      EXPECT_EQ(released, 2);
+      EXPECT_FALSE(observer.released(p_on_axis));
+      EXPECT_LT(off_line(p, axis), 1e-8);
+    } else {
+      EXPECT_EQ(rule_changes(), 0);
+      EXPECT_EQ(released, 0);
+    }
+    clear();
+  }
+}
