@@ -20,7 +20,7 @@
 #include "nodes/d_node_subclasses.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
-#include "prune/mirror_transfer_kinds.h"
+#include "prune/symmetry_pair_rules.h"
 #include "prune/over_definition_rules.h"
 #include "prune/symmetry_link_stack.h"
 
