@@ -43,18 +43,6 @@ int zrv2_point_equal_group_walk(ZRV2_g_node* /*point*/, ZRV2_flag& /*treated*/) 
 int zrv2_point_equal_group_merges_pass(ZRV2_g_node* /*node*/) { return 0; }
 // PROVISIONAL: the pass over tangent and coincident lines of the circle is not built; it marks nothing.
 int zrv2_circle_tangent_line_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over tangents of the circle and equalities at its centre is not built; it marks nothing.
-int zrv2_circle_centre_tangent_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over tangents, coincidences and symmetries around the circle is not built; it marks nothing.
-int zrv2_circle_symmetric_tangent_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over coincidences at the circle and its centre is not built; it marks nothing.
-int zrv2_circle_centre_coincident_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over paths of equal distances from the concentric group is not built; it marks nothing.
-int zrv2_circle_concentric_path_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over lines coincident with points of the circle is not built; it marks nothing.
-int zrv2_circle_coincident_line_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over tangent lines and circles of the circle is not built; it marks nothing.
-int zrv2_circle_tangent_circle_equalities(ZRV2_g_node* /*circle*/) { return 0; }
 // PROVISIONAL: the pass over coincidences and tangencies with equality partners is not built; it marks nothing.
 int zrv2_circle_centre_tangent_partners(ZRV2_g_node* /*circle*/) { return 0; }
 // PROVISIONAL: the pass over coincidences, distances and tangencies around the circle is not built; it marks nothing.
@@ -149,18 +137,10 @@ int zrv2_member_same_group_pass(ZRV2_d_node* /*member*/) { return 0; }
 int zrv2_member_coincident_distance_pass(ZRV2_d_node* /*member*/) { return 0; }
 // PROVISIONAL: the pass over members between fixed, concentric or equal geometries is not built; it marks nothing.
 int zrv2_member_fixed_pass(ZRV2_d_node* /*member*/) { return 0; }
-// PROVISIONAL: the pass over members through parallel lines is not built; it marks nothing.
-int zrv2_member_parallel_equalities(ZRV2_d_node* /*member*/) { return 0; }
-// PROVISIONAL: the pass over coincidences and symmetries at the ends is not built; it marks nothing.
-int zrv2_member_symmetric_equalities(ZRV2_d_node* /*member*/) { return 0; }
-// PROVISIONAL: the pass over coincidences at the ends with parallel or perpendicular lines is not built; it marks nothing.
-int zrv2_member_active_pass(ZRV2_d_node* /*member*/) { return 0; }
 // PROVISIONAL: the pass over members through parallel lines (marks the members it treats) is not built; it marks nothing.
 int zrv2_member_parallel_pass(ZRV2_d_node* /*member*/, ZRV2_flag& /*treated*/) { return 0; }
 // PROVISIONAL: the pass over the member end and its help parameters is not built; it marks nothing.
 int zrv2_member_end_parameter_pass(ZRV2_h_node* /*end*/) { return 0; }
-// PROVISIONAL: the pass over coincidences and tangencies at the member end is not built; it marks nothing.
-int zrv2_member_end_tangent_pass(ZRV2_h_node* /*end*/) { return 0; }
 // PROVISIONAL: the pass over the first pre-pass over the equality groups is not built; it marks nothing.
 int zrv2_equal_group_pre_pass_sets(ZRV2_stack<ZRV2_g_node>& /*groups*/, ZRV2_stack<ZRV2_g_node>& /*visited*/, ZRV2_flag& /*mark*/, ZRV2_manager_globals* /*context*/) { return 0; }
 // PROVISIONAL: the pass over the second pre-pass over the equality groups is not built; it marks nothing.
