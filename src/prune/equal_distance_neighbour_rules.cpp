@@ -7,11 +7,5 @@
 int zrv2_circle_equal_radius_rule(ZRV2_g_node* /*circle*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: the set rule over the circles of a list is not built; it changes nothing.
 int zrv2_circle_equal_distance_set_rule(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-// PROVISIONAL: the coincidence rule of one circle is not built; it changes nothing.
-int zrv2_circle_coincidence_rule(ZRV2_g_node* /*circle*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-// PROVISIONAL: the first coincidence pass of one circle is not built; it changes nothing.
-int zrv2_circle_coincidence_pass_one(ZRV2_g_node* /*circle*/, ZRV2_d_node_list* /*internal*/) { return 0; }
-// PROVISIONAL: the second coincidence pass of one circle is not built; it changes nothing.
-int zrv2_circle_coincidence_pass_two(ZRV2_g_node* /*circle*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: the group-merging rule of one point is not built; it changes nothing.
 int zrv2_point_group_merge_rule(ZRV2_g_node* /*point*/, ZRV2_d_node_list* /*internal*/) { return 0; }
