@@ -256,7 +256,7 @@ int zrv2_centre_line_parallel_through(ZRV2_g_node* x, ZRV2_g_node* z, ZRV2_g_nod
 }
 
 int zrv2_points_same_side(ZRV2_g_node* x, ZRV2_g_node* z, ZRV2_g_node* b, ZRV2_g_node* p) {
-  if (x == nullptr || z == nullptr || b == nullptr || p == nullptr) return 0;
+  if (!is_circle(x) || !is_circle(z) || b == nullptr || p == nullptr) return 0;
   const V cz = centre_position(z);
   const V along = minus(cz, centre_position(x));
   const double length = std::hypot(along.x, along.y);
