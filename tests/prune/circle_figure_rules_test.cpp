@@ -120,8 +120,9 @@ TEST_F(CircleFigureRulesTest, MemberRulesIgnoreMissingAndForeignInput) {
 // ---- points at twice the radius ----
 
 // B is X's centre; A and O lie on X; |AE| = |AB| and |OV| = |BO| with B on the lines AE and OV: E
-// and V are both two radii from B, so E lies on the circle D through V concentric with X. When the
-// circle through V is not concentric with X (a second circle D2 through V and E), nothing follows.
+// and V are both two radii from B, so E lies on the circle D through V concentric with X (or V on
+// the one through E). When the circle through V is not concentric with X (a second circle D2 through
+// V and E), nothing follows.
 class DoubleRadiusTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(DoubleRadiusTest, PointAtTwiceTheRadiusLiesOnTheConcentricCircle) {
@@ -140,7 +141,7 @@ TEST_P(DoubleRadiusTest, PointAtTwiceTheRadiusLiesOnTheConcentricCircle) {
   join(ZRV_COINCIDENT, a, x);
   join(ZRV_COINCIDENT, o, x);
   for (const auto& [pt, ln] : {std::pair{a, g}, {e, g}, {bc, g}, {o, nl}, {v, nl}, {bc, nl}}) join(ZRV_COINCIDENT, pt, ln);
-  join(ZRV_COINCIDENT, v, d);
+  ZRV2_d_node* const v_on = join(ZRV_COINCIDENT, v, d);
   ZRV2_d_node* e_on = nullptr;
   if (concentric_circle) {
     e_on = join(ZRV_COINCIDENT, e, d);
@@ -156,7 +157,13 @@ TEST_P(DoubleRadiusTest, PointAtTwiceTheRadiusLiesOnTheConcentricCircle) {
   equal(o, v, bc, o);
   set_up_and_probe([&] {
     EXPECT_EQ(zrv2_prune_double_radius_points(x.node, nullptr), concentric_circle ? 1 : 0);
-    EXPECT_EQ(released(e_on), concentric_circle);
+    // The figure reads both ways (A with E, or O with V): one of the two coincidences with D goes.
+    if (concentric_circle) {
+      EXPECT_EQ((released(e_on) ? 1 : 0) + (released(v_on) ? 1 : 0), 1);
+    } else {
+      EXPECT_FALSE(released(e_on));
+      EXPECT_FALSE(released(v_on));
+    }
   });
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   EXPECT_NEAR(from_centre(e.owner, x.owner), 4.0, kTol);
