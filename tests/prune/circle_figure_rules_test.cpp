@@ -368,6 +368,53 @@ TEST_F(CircleFigureRulesTest, MirroredRingPointOnTheAxisIsLeftAlone) {
   EXPECT_EQ(zrv2_prune_mirrored_ring_point(nullptr), 0);
 }
 
+// ---- a point on a line offset from a tangent ----
+
+// X (fixed, radius 2) touches t at A; the line m through X's centre square to t meets the concentric
+// circle Y (radius 3) at R; the gap X-Y and the distance t-n are one group, so n lies as far from t
+// as R does and R on n follows. With t-n in a group of its own (a width of 1.5 stated by a pair of
+// fixed points) and no member on the ring, R on n is what sizes Y: it stays, and Y grows to 3.5.
+class OffsetTangentIncidenceTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OffsetTangentIncidenceTest, PointOnTheOffsetOfATangentFollowsFromTheRingGap) {
+  const bool one_group = GetParam();
+  const Node x = circle(0, 0, 2, true);
+  const Node c0 = point(0, 0);
+  const Node a = point(0.05, -2);
+  const Node t = line(0, -2, 1, 0.01);
+  const Node m = line(0, 0, 0.02, 1);
+  const Node y = circle(0.02, 0.01, 3.05);
+  const Node r = point(0.05, -3.1);
+  const Node n = line(0, -3.05, 1, 0.02);
+  join(ZRV_CONCENTRIC, c0, x);
+  join(ZRV_CONCENTRIC, y, x);
+  if (one_group) ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 3.0, y.owner), y.node), nullptr);
+  join(ZRV_COINCIDENT, a, x);
+  join(ZRV_COINCIDENT, a, t);
+  join(ZRV_TANGENT, x, t);
+  join(ZRV_PARALLEL, t, line(5, 5, 1, 0, true));
+  join(ZRV_COINCIDENT, c0, m);
+  join(ZRV_PERPENDICULAR, m, t);
+  join(ZRV_COINCIDENT, r, m);
+  join(ZRV_COINCIDENT, r, y);
+  ZRV2_d_node* const r_on_n = join(ZRV_COINCIDENT, r, n);
+  if (one_group) {
+    equal(x, y, t, n);
+  } else {
+    equal(t, n, point(10, 0, true), point(11.5, 0, true));
+  }
+  const double width = one_group ? 1.0 : 1.5;
+  set_up_and_prune();
+  EXPECT_EQ(released(r_on_n), one_group);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_NEAR(gap(r.owner, n.owner), 0.0, kTol);
+  EXPECT_NEAR(gap(r.owner, t.owner), width, kTol);
+  EXPECT_NEAR(from_centre(r.owner, x.owner), 2.0 + width, kTol);
+  EXPECT_NEAR(cross_directions(n.owner, t.owner), 0.0, kTol);
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, OffsetTangentIncidenceTest, ::testing::Bool());
+
 // ---- bad input to every circle rule ----
 
 TEST_F(CircleFigureRulesTest, CircleRulesAnswerZeroForNullAndForeignNodes) {
