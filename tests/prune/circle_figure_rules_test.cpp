@@ -415,6 +415,57 @@ TEST_P(OffsetTangentIncidenceTest, PointOnTheOffsetOfATangentFollowsFromTheRingG
 
 INSTANTIATE_TEST_SUITE_P(Groups, OffsetTangentIncidenceTest, ::testing::Bool());
 
+// ---- equal circles at a corner of two tangents ----
+
+// X (fixed, radius 1) touches l1 (horizontal) and l2 (vertical). Y of X's radius touches l1 with its
+// centre 3 from X's; Z of X's radius touches gj (parallel to l1) at G, |GJ| = 3 in that group, and
+// the line through Y's centre and J is parallel to l2: Z is X moved along l2, so Z touching l2
+// follows. Without the line through Y's centre held parallel to l2, nothing follows.
+class CornerTangencyTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CornerTangencyTest, EqualCircleMovedAlongATangentStillTouchesIt) {
+  const bool held = GetParam();
+  const Node x = circle(0, 0, 1, true);
+  const Node c0 = point(0, 0);
+  const Node l1 = line(0, -1, 1, 0.01);
+  const Node l2 = line(1, 0, 0.01, 1);
+  const Node y = circle(-3.05, 0.05, 1.05);
+  const Node cy = point(-3.05, 0.05);
+  const Node z = circle(0.05, 2.05, 1.02);
+  const Node g = point(0.05, 3.05);
+  const Node j = point(-3.1, 3.02);
+  const Node gj = line(0, 3, 1, 0.02);
+  const Node yj = line(-3, 0, 0.02, 1);
+  join(ZRV_CONCENTRIC, c0, x);
+  join(ZRV_CONCENTRIC, cy, y);
+  join(ZRV_TANGENT, x, l1);
+  join(ZRV_TANGENT, x, l2);
+  join(ZRV_PARALLEL, l1, line(5, 5, 1, 0, true));
+  join(ZRV_PERPENDICULAR, l2, l1);
+  join(ZRV_EQUAL_RADIUS, x, y);
+  join(ZRV_TANGENT, y, l1);
+  join(ZRV_DISTANCE, c0, cy, 3.0);
+  join(ZRV_EQUAL_RADIUS, x, z);
+  ZRV2_d_node* const z_l2 = join(ZRV_TANGENT, z, l2);
+  join(ZRV_COINCIDENT, g, z);
+  for (const auto& [pt, ln] : {std::pair{g, gj}, {j, gj}, {cy, yj}, {j, yj}}) join(ZRV_COINCIDENT, pt, ln);
+  join(ZRV_PARALLEL, gj, l1);
+  join(ZRV_TANGENT, z, gj);
+  join(ZRV_DISTANCE, l1, gj, 4.0);
+  if (held) join(ZRV_PARALLEL, yj, l2);
+  equal(c0, cy, g, j);
+  set_up_and_prune();
+  EXPECT_EQ(released(z_l2), held);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_NEAR(z.owner->radius, 1.0, kTol);
+  EXPECT_NEAR(gap(z.owner, l2.owner), 1.0, kTol);
+  EXPECT_NEAR(gap(z.owner, gj.owner), 1.0, kTol);
+  EXPECT_NEAR(from_centre(g.owner, z.owner), 1.0, kTol);
+  EXPECT_NEAR(distance(g.owner, j.owner), 3.0, kTol);
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, CornerTangencyTest, ::testing::Bool());
+
 // ---- bad input to every circle rule ----
 
 TEST_F(CircleFigureRulesTest, CircleRulesAnswerZeroForNullAndForeignNodes) {
