@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "manager/auto_flag.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "prune/circle_tangent_redundancy_rules.h"
 #include "prune/diametral_point_rules.h"
@@ -115,6 +116,33 @@ TEST_F(CircleFigureRulesTest, MemberRulesIgnoreMissingAndForeignInput) {
       EXPECT_EQ(zrv2_prune_parallelogram_side(d), 0);
     });
   });
+}
+
+// The parallel path walks identity links and PARALLEL constraints (never PERPENDICULAR ones) and
+// ends on any graph: a chain of three reaches, a line joined only square to it does not, and a walk
+// that holds no mark bit answers 0 rather than wander.
+TEST_F(CircleFigureRulesTest, ParallelPathFollowsParallelsAndEnds) {
+  const Node m = line(0, 0, 1, 0);
+  const Node a = line(0, 1, 1, 0.01);
+  const Node h = line(0, 2, 1, 0.02);
+  const Node across = line(0, 0, 0, 1);
+  const Node l = line(5, 0, 0, 1);
+  join(ZRV_PARALLEL, m, a);
+  join(ZRV_PARALLEL, a, h);
+  join(ZRV_PARALLEL, h, m);  // a cycle: the walk must still end
+  join(ZRV_PERPENDICULAR, across, m);
+  set_up();
+  {
+    ZRV2_auto_reset_flag visit(m.node);
+    EXPECT_EQ(zrv2_parallel_path_reaches(m.node, h.node, l.node, visit), 1);
+  }
+  {
+    ZRV2_auto_reset_flag visit(m.node);
+    EXPECT_EQ(zrv2_parallel_path_reaches(m.node, across.node, l.node, visit), 0);
+  }
+  std::uint32_t full = ~0u;
+  ZRV2_flag none(&full);
+  EXPECT_EQ(zrv2_parallel_path_reaches(m.node, h.node, l.node, none), 0);
 }
 
 // ---- points at twice the radius ----
@@ -388,7 +416,9 @@ TEST_P(OffsetTangentIncidenceTest, PointOnTheOffsetOfATangentFollowsFromTheRingG
   const Node n = line(0, -3.05, 1, 0.02);
   join(ZRV_CONCENTRIC, c0, x);
   join(ZRV_CONCENTRIC, y, x);
-  if (one_group) ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 3.0, y.owner), y.node), nullptr);
+  if (one_group) {
+    ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 3.0, y.owner), y.node), nullptr);
+  }
   join(ZRV_COINCIDENT, a, x);
   join(ZRV_COINCIDENT, a, t);
   join(ZRV_TANGENT, x, t);
