@@ -370,7 +370,9 @@ TEST_F(CircleFigureRulesTest, SlidCircleRulesNeedTwoTangentLines) {
 // ---- mirrored ring point ----
 
 // A point G on the ring A2 that lies on the symmetry axis is its own mirror image with no symmetry
-// constraint to read: the rule looks no further and releases nothing.
+// constraint to read: the rule looks no further and releases nothing. (Run at the probe, before the
+// symmetry stars are settled, this is a check that the figure with G on the axis is handled without
+// harm; it does not show the rule reaching G.)
 TEST_F(CircleFigureRulesTest, MirroredRingPointOnTheAxisIsLeftAlone) {
   const Node x = circle(0, 0, 2, true);
   const Node ring = circle(0, 0, 3);
