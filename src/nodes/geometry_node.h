@@ -800,6 +800,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   ZRV2_d_node* new_coincident_constraint(ZRV2_g_node* other, ZRV2_node_list* list, ZRV2_d_node** out_second);
   // The first POINT sharing this node's location through relation bit 1, under a fresh visit mark.
   ZRV2_g_node* find_centre_point(int only_active);
+  // A circle through point v (one of v's COINCIDENT partners, in stack order) concentric with this
+  // circle (same location class). Null when there is none.
+  ZRV2_g_node* find_concentric_circle_through(ZRV2_g_node* v);
   // linked_nodes: prepend; remove the first occurrence (the array is freed when it empties).
   void add_linked_node(ZRV2_g_node* node);
   void remove_linked_node(ZRV2_g_node* node);

@@ -11,26 +11,8 @@ int zrv2_point_perpendicular_equalities(ZRV2_g_node* /*point*/) { return 0; }
 int zrv2_point_equal_group_merges_pass(ZRV2_g_node* /*node*/) { return 0; }
 // PROVISIONAL: the pass over tangent and coincident lines of the circle is not built; it marks nothing.
 int zrv2_circle_tangent_line_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over tangents of the circle and equalities at its centre is not built; it marks nothing.
-int zrv2_circle_centre_tangent_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over tangents, coincidences and symmetries around the circle is not built; it marks nothing.
-int zrv2_circle_symmetric_tangent_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over coincidences at the circle and its centre is not built; it marks nothing.
-int zrv2_circle_centre_coincident_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over paths of equal distances from the concentric group is not built; it marks nothing.
-int zrv2_circle_concentric_path_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over lines coincident with points of the circle is not built; it marks nothing.
-int zrv2_circle_coincident_line_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over tangent lines and circles of the circle is not built; it marks nothing.
-int zrv2_circle_tangent_circle_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over coincidences and tangencies with equality partners is not built; it marks nothing.
-int zrv2_circle_centre_tangent_partners(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over coincidences, distances and tangencies around the circle is not built; it marks nothing.
-int zrv2_circle_tangent_distance_equalities(ZRV2_g_node* /*circle*/) { return 0; }
 // PROVISIONAL: the pass over coincidences and distances with perpendicular lines is not built; it marks nothing.
 int zrv2_circle_point_perpendicular_distances(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over tangents and parallel lines of the circle is not built; it marks nothing.
-int zrv2_circle_point_parallel_equalities(ZRV2_g_node* /*circle*/) { return 0; }
 // PROVISIONAL: the pass over distances between concentric or equal circles is not built; it marks nothing.
 int zrv2_circle_equal_radius_distances(ZRV2_g_node* /*circle*/) { return 0; }
 // PROVISIONAL: the pass over coincidences and tangencies with equality members is not built; it marks nothing.
@@ -41,12 +23,8 @@ int zrv2_circle_fixed_direction_equalities(ZRV2_g_node* /*circle*/) { return 0; 
 int zrv2_circle_centre_distance_pairs(ZRV2_g_node* /*circle*/) { return 0; }
 // PROVISIONAL: the pass over perpendicular lines through the centre is not built; it marks nothing.
 int zrv2_circle_centre_perpendicular_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over tangencies with lines through the centre is not built; it marks nothing.
-int zrv2_circle_tangent_centre_line_equalities(ZRV2_g_node* /*circle*/) { return 0; }
 // PROVISIONAL: the pass over points on the circle with parallel or perpendicular lines is not built; it marks nothing.
 int zrv2_circle_point_distance_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
-// PROVISIONAL: the pass over points on the circle, its centre, tangents and equal radii is not built; it marks nothing.
-int zrv2_circle_point_tangent_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over tangents and perpendicular lines is not built; it marks nothing.
 int zrv2_circle_tangent_perpendicular_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over tangents and point pairs on the circle is not built; it marks nothing.
@@ -59,8 +37,6 @@ int zrv2_circle_tangent_distance_pairs(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_
 int zrv2_circle_centre_distance_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over points on the circle with tangents is not built; it marks nothing.
 int zrv2_circle_point_tangent_distances(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
-// PROVISIONAL: the pass over equal radii and parallel or perpendicular lines is not built; it marks nothing.
-int zrv2_circle_tangent_line_pairs(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over pairs of points on the circle is not built; it marks nothing.
 int zrv2_circle_point_pair_groups(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over the centre and points on the curve is not built; it marks nothing.
@@ -79,8 +55,6 @@ int zrv2_circle_point_line_groups(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_nod
 int zrv2_circle_concentric_tangent_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_g_node>& /*concentric*/) { return 0; }
 // PROVISIONAL: the pass over tangencies of the concentric circles, comparing groups is not built; it marks nothing.
 int zrv2_circle_concentric_tangent_groups(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_g_node>& /*concentric*/) { return 0; }
-// PROVISIONAL: the pass over tangencies and coincidences around a circle with an internal centre is not built; it marks nothing.
-int zrv2_circle_equal_offset_rule(ZRV2_g_node* /*circle*/, ZRV2_d_node_list* /*internal*/) { return 0; }
 // PROVISIONAL: the pass over points on the line with parallel lines is not built; it marks nothing.
 int zrv2_line_parallel_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over pairs of points on the line is not built; it marks nothing.
@@ -111,18 +85,10 @@ int zrv2_member_same_group_pass(ZRV2_d_node* /*member*/) { return 0; }
 int zrv2_member_coincident_distance_pass(ZRV2_d_node* /*member*/) { return 0; }
 // PROVISIONAL: the pass over members between fixed, concentric or equal geometries is not built; it marks nothing.
 int zrv2_member_fixed_pass(ZRV2_d_node* /*member*/) { return 0; }
-// PROVISIONAL: the pass over members through parallel lines is not built; it marks nothing.
-int zrv2_member_parallel_equalities(ZRV2_d_node* /*member*/) { return 0; }
-// PROVISIONAL: the pass over coincidences and symmetries at the ends is not built; it marks nothing.
-int zrv2_member_symmetric_equalities(ZRV2_d_node* /*member*/) { return 0; }
-// PROVISIONAL: the pass over coincidences at the ends with parallel or perpendicular lines is not built; it marks nothing.
-int zrv2_member_active_pass(ZRV2_d_node* /*member*/) { return 0; }
 // PROVISIONAL: the pass over members through parallel lines (marks the members it treats) is not built; it marks nothing.
 int zrv2_member_parallel_pass(ZRV2_d_node* /*member*/, ZRV2_flag& /*treated*/) { return 0; }
 // PROVISIONAL: the pass over the member end and its help parameters is not built; it marks nothing.
 int zrv2_member_end_parameter_pass(ZRV2_h_node* /*end*/) { return 0; }
-// PROVISIONAL: the pass over coincidences and tangencies at the member end is not built; it marks nothing.
-int zrv2_member_end_tangent_pass(ZRV2_h_node* /*end*/) { return 0; }
 // PROVISIONAL: the pass over the first pre-pass over the equality groups is not built; it marks nothing.
 int zrv2_equal_group_pre_pass_sets(ZRV2_stack<ZRV2_g_node>& /*groups*/, ZRV2_stack<ZRV2_g_node>& /*visited*/, ZRV2_flag& /*mark*/, ZRV2_manager_globals* /*context*/) { return 0; }
 // PROVISIONAL: the pass over the second pre-pass over the equality groups is not built; it marks nothing.
