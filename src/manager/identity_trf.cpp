@@ -1,10 +1,8 @@
 #include "manager/identity_trf.h"
 
-ZRV2_identity_trf* ZRV2_identity_trf::instance() {
-  // Never destroyed before the last transform: it is only read, and transforms never delete kind 0.
-  static ZRV2_identity_trf shared;
-  return &shared;
-}
+// Built before any dynamic initialisation runs and destroyed after every object that was built at
+// run time: it is only read, and transforms never delete kind 0.
+constinit ZRV2_identity_trf ZRV2_identity_trf::shared_;
 
 bool ZRV2_identity_trf::equal_within(const ZRV2_scale_trf_base& other, double tolerance) const {
   return other.kind == kIdentity || other.is_identity_within(tolerance);

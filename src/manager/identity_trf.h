@@ -7,10 +7,11 @@
 
 class ZRV2_identity_trf final : public ZRV2_scale_trf_base {
  public:
-  ZRV2_identity_trf() : ZRV2_scale_trf_base(kIdentity) {}
+  constexpr ZRV2_identity_trf() : ZRV2_scale_trf_base(kIdentity) {}
 
-  // The shared instance; never null.
-  static ZRV2_identity_trf* instance();
+  // The shared instance; never null. Every transform asks for it when it is made, so it is a
+  // constant-initialised object read without the guard of a first-use static.
+  static ZRV2_identity_trf* instance() { return &shared_; }
 
   void set_identity() override {}
   void assign(const ZRV2_scale_trf_base*) override {}
@@ -26,4 +27,7 @@ class ZRV2_identity_trf final : public ZRV2_scale_trf_base {
   void to_matrix(double out[4]) const override;
   void apply(double&, double&) const override {}
   void apply_inverse(double&, double&) const override {}
+
+ private:
+  static ZRV2_identity_trf shared_;
 };

@@ -142,24 +142,45 @@ class ListOrderGuard {
 
 // ---- Triples and their heap ----
 
-bool zrv2_compare_link_pair_triples(const zrv2_link_pair* pair_a, const zrv2_link_pair* pair_b) {
-  auto triple = [](const zrv2_link_pair* p, std::int32_t out[3]) {
-    ZRV2_g_node* const f1 = far_node(p->first);
-    ZRV2_g_node* const f2 = far_node(p->second);
-    ZRV2_g_node* const line = owner_of(p->first);
-    out[0] = f1 != nullptr ? f1->identity_class : 0;
-    out[1] = f2 != nullptr ? f2->identity_class : 0;
-    out[2] = line != nullptr ? line->identity_class : 0;
-  };
-  std::int32_t a[3];
-  std::int32_t b[3];
-  triple(pair_a, a);
-  triple(pair_b, b);
+namespace {
+
+// A pair's sort triple: the first and second far ends' classes and the owning line's class.
+void link_pair_triple(const zrv2_link_pair* p, std::int32_t out[3]) {
+  ZRV2_g_node* const f1 = far_node(p->first);
+  ZRV2_g_node* const f2 = far_node(p->second);
+  ZRV2_g_node* const line = owner_of(p->first);
+  out[0] = f1 != nullptr ? f1->identity_class : 0;
+  out[1] = f2 != nullptr ? f2->identity_class : 0;
+  out[2] = line != nullptr ? line->identity_class : 0;
+}
+
+// True when b's triple is strictly smaller than a's.
+bool triple_below(const std::int32_t a[3], const std::int32_t b[3]) {
   for (int i = 0; i < 3; ++i) {
     if (b[i] < a[i]) return true;
     if (b[i] > a[i]) return false;
   }
   return false;
+}
+
+// A heap entry holding its pair's triple, read once when the entry is made: a line with m links
+// of one kind gives m (m - 1) / 2 pairs, and a heap sort asks about two comparisons per level.
+struct keyed_link_pair : ZRV2_heap_object {
+  std::int32_t triple[3] = {0, 0, 0};
+};
+
+bool compare_keyed_link_pairs(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object*, ZRV2_heap*) {
+  return triple_below(static_cast<keyed_link_pair*>(a)->triple, static_cast<keyed_link_pair*>(b)->triple);
+}
+
+}  // namespace
+
+bool zrv2_compare_link_pair_triples(const zrv2_link_pair* pair_a, const zrv2_link_pair* pair_b) {
+  std::int32_t a[3];
+  std::int32_t b[3];
+  link_pair_triple(pair_a, a);
+  link_pair_triple(pair_b, b);
+  return triple_below(a, b);
 }
 
 bool zrv2_compare_triple_heap_objects(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object* /*b_again*/,
@@ -314,15 +335,19 @@ void ZRV2_zero_diamond_finder::sort_link_pairs(int which) {
   const int w = which != 0 ? 1 : 0;
   const int n = pair_count_[w];
   if (n <= 0 || context_ == nullptr) return;
-  void* scratch = this;
-  ZRV2_triple_heap heap(zrv2_compare_triple_heap_objects);
-  for (int i = 0; i < n; ++i) heap.insert(new ZRV2_triple_heap_object(&pairs_[w][i], &scratch), &context_->flag_pool);
+  // The entries answer the triple comparison from keys read once; the heap order is the one the
+  // comparison of the pairs themselves gives. The heap never owns them: one array holds them all.
+  std::vector<keyed_link_pair> entries(static_cast<std::size_t>(n));
+  ZRV2_heap heap(compare_keyed_link_pairs);
+  for (int i = 0; i < n; ++i) {
+    keyed_link_pair& e = entries[static_cast<std::size_t>(i)];
+    e.payload = &pairs_[w][i];
+    link_pair_triple(&pairs_[w][i], e.triple);
+    heap.insert(&e, &context_->flag_pool);
+  }
   auto* const sorted = new zrv2_link_pair[static_cast<std::size_t>(n) + 1];
   int out = 0;
-  while (ZRV2_heap_object* top = heap.pop()) {
-    sorted[out++] = *static_cast<zrv2_link_pair*>(top->payload);
-    delete top;
-  }
+  while (ZRV2_heap_object* top = heap.pop()) sorted[out++] = *static_cast<zrv2_link_pair*>(top->payload);
   delete[] pairs_[w];
   pairs_[w] = sorted;
   pair_count_[w] = out;

@@ -15,7 +15,7 @@ class ZRV2_scale_trf_base {
   // 0 identity, 1 uniform, 2 and above orthotropic.
   int kind = kIdentity;
 
-  explicit ZRV2_scale_trf_base(int scale_kind) : kind(scale_kind) {}
+  constexpr explicit ZRV2_scale_trf_base(int scale_kind) : kind(scale_kind) {}
   ZRV2_scale_trf_base(const ZRV2_scale_trf_base&) = default;
   ZRV2_scale_trf_base& operator=(const ZRV2_scale_trf_base&) = default;
   virtual ~ZRV2_scale_trf_base() = default;
