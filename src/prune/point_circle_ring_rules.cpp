@@ -4,6 +4,10 @@
 
 #include "prune/point_circle_ring_rules.h"
 
+#include <cstdint>
+
+#include <cmath>
+
 #include "graph/geometry_graph_algorithms.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/mirror_pruning.h"
@@ -11,6 +15,8 @@
 #include "prune/equal_distance_common.h"
 #include "prune/figure_rule_steps.h"
 #include "prune/redundancy_neighbour_passes.h"
+#include "prune/staircase_search.h"
+#include "manager/auto_flag.h"
 
 using namespace zrv2_eqd;
 using zrv2_fig::distinct;
@@ -171,10 +177,68 @@ int zrv2_prune_tangent_circle_centre_track(ZRV2_g_node* x) {
 
 // ---- parallel chords of concentric circles joined by equal paths ----
 
-int zrv2_prune_parallel_chord_paths(ZRV2_g_node* /*circle*/) {
-  // PROVISIONAL: the paths of equal-distance members between the chord ends come from the staircase
-  // path search (zrv2_staircase_search), which is not built; without it no path is found.
-  return 0;
+int zrv2_prune_parallel_chord_paths(ZRV2_g_node* x) {
+  if (!is_circle(x) || x->context == nullptr) return 0;
+  const Links c = links_of(x, COINCIDENT);
+  if (c.size() < 2) return 0;
+  ZRV2_stack<ZRV2_g_node> rings;
+  x->collect_concentric_group(1, rings);
+  if (rings.count() < 2) return 0;
+  std::uint32_t* const pool = &x->context->flag_pool;
+  const double angular = angular_of(x);
+  const auto unit_between = [](ZRV2_g_node* a, ZRV2_g_node* b) {
+    V d = minus(point_of(b), point_of(a));
+    const double l = std::sqrt(dot(d, d));
+    return l > 0.0 ? V(d.x / l, d.y / l) : V(0.0, 0.0);
+  };
+  int count = 0;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    ZRV2_g_node* const p1 = c[i].far;
+    if (!is_point(p1)) continue;
+    for (std::size_t j = i + 1; j < c.size(); ++j) {
+      ZRV2_g_node* const p2 = c[j].far;
+      if (!is_point(p2) || same(p2, p1)) continue;
+      ZRV2_g_node* const d = line_through(p1, p2);
+      if (d == nullptr) continue;
+      for (std::size_t r = 0; r < rings.count(); ++r) {
+        ZRV2_g_node* const y = rings.at(r);
+        if (!is_circle(y) || same(y, x)) continue;
+        const Links cy = links_of(y, COINCIDENT);
+        if (cy.size() < 2) continue;
+        for (std::size_t a = 0; a < cy.size(); ++a) {
+          ZRV2_g_node* const g = cy[a].far;
+          if (!is_point(g) || !distinct(g, {p1, p2})) continue;
+          for (std::size_t b = a + 1; b < cy.size(); ++b) {
+            ZRV2_g_node* const tp = cy[b].far;
+            if (!is_point(tp) || !distinct(tp, {p1, p2, g})) continue;
+            ZRV2_g_node* const v = line_through(g, tp);
+            if (v == nullptr || !parallel(v, d)) continue;
+            // Chords drawn against each other pair P1 with t and P2 with g.
+            const bool opposite = dot(unit_between(p1, p2), unit_between(g, tp)) < -angular;
+            ZRV2_g_node* const partner1 = opposite ? tp : g;
+            ZRV2_g_node* const partner2 = opposite ? g : tp;
+            ZRV2_stack<ZRV2_d_node> path1;
+            { zrv2_staircase_search search(p1, partner1, d, pool, path1); }
+            if (path1.count() == 0) continue;
+            ZRV2_stack<ZRV2_d_node> path2;
+            { zrv2_staircase_search search(p2, partner2, d, pool, path2); }
+            if (path2.count() == 0 || path2.count() != path1.count()) continue;
+            ZRV2_auto_reset_flag groups(pool);
+            for (std::size_t k = 0; k < path1.count(); ++k)
+              if (ZRV2_g_node* const owner = group_of(path1.at(k))) groups.mark(owner);
+            bool all = true;
+            for (std::size_t k = 0; k < path2.count() && all; ++k) {
+              ZRV2_g_node* const owner = group_of(path2.at(k));
+              all = owner != nullptr && groups.is_marked(owner);
+            }
+            // The member that reaches Y's point is the last of the path: on top of the stack.
+            if (all) count += release(path2.at(0));
+          }
+        }
+      }
+    }
+  }
+  return count;
 }
 
 // ---- a chain of equal chords and the tangent at its middle point ----
