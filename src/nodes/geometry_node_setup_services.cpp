@@ -71,13 +71,21 @@ void ZRV2_g_node::refresh_curve_snapshot() {
     conic->capture_phase_snapshot();
 }
 
-void ZRV2_g_node::restore_state_for_kind(int /*full*/) {
+void ZRV2_g_node::restore_state_for_kind(int full) {
   // A reused evaluation starts every node as the full reset would, except for what the reuse keeps:
-  // statuses, phase data and curve snapshots come back through the preparation itself, and the
-  // transform records are reset node by node as the compute passes reach them. What is left is the
-  // per-record change state that the last solve wrote: a stale "changed" would let the next passes
-  // treat an untouched node as moved (wider tolerances after the solve, change codes handed on), so
-  // every record starts unchanged again. A re-evaluation (`full` 0) and one after a move (1) keep the
-  // same node state; nothing else in a node depends on which of the two it is.
+  // statuses, phase data and curve snapshots come back through the preparation itself.
+  //
+  // Transform records: after a completed evaluation (`full` 1) the application has taken the last
+  // solve's transforms into its own geometry, so the records still holding them would move every
+  // node a second time. A node that the compute passes place again is corrected by its placement,
+  // but whatever is read before its turn (the home end of a split copy that a last-chance solve
+  // checks its group against) would sit where no solution put it. The records start from the
+  // identity, as the full path's reset leaves them. A re-evaluation of a prepared state (`full` 0,
+  // after an undo to the initial positions) keeps them: there they carry the positions the undo
+  // restored.
+  if (full != 0) reset_geometry_transforms();
+  // Last, the per-record change state that the last solve wrote: a stale "changed" would let the
+  // next passes treat an untouched node as moved (wider tolerances after the solve, change codes
+  // handed on), so every record starts unchanged again.
   for (std::int32_t& state : change_states) state = 2;
 }

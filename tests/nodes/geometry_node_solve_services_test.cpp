@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/dimensions/help_point.h"
@@ -93,6 +94,36 @@ TEST_F(SolveServicesTest, ReusedEvaluationStartsEveryRecordUnchanged) {
     g->restore_state_for_kind(full);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(g->change_states[i], 2) << full << " " << i;
     EXPECT_EQ(g->status, WELL_DEF);  // statuses are the preparation's business
+  }
+}
+
+// The application takes every reported move into its own geometry, so a reuse after a completed
+// evaluation must not show the last solve's move a second time; a reuse of a prepared state (after
+// an undo to the initial positions) keeps what its records show.
+TEST_F(SolveServicesTest, ReuseAfterACompletedEvaluationStartsWhereTheApplicationHoldsTheGeometry) {
+  struct Case {
+    int full;
+    double x, y;  // where the point is seen in the compute phase after the restore
+  } cases[] = {{1, 4.0, 6.0}, {0, 7.0, 10.0}};
+  for (const Case& c : cases) {
+    zrv_test::FakeGeometry* const held = app.add_point(1.0, 2.0);
+    ZRV2_g_node* const g = add(held, kGKindPoint);
+    g->reload_geometry(0, 0);
+    state().set_phase(4);
+    ZRV2_transform_2d move;
+    move.translate(ZRV2_vector_2d(3.0, 4.0));
+    g->transform_geometry(move);  // the solve's answer: (4, 6)
+    held->x = 4.0;                // reported and taken over by the application
+    held->y = 6.0;
+    g->reload_geometry(0, 0);     // as the output step reloads it
+    state().set_phase(0);
+    g->restore_state_for_kind(c.full);
+    state().set_phase(4);
+    ZRV2_vector_2d seen;
+    g->geometry_object()->point_position(seen, 1);
+    EXPECT_NEAR(seen.x, c.x, 1e-12) << c.full;
+    EXPECT_NEAR(seen.y, c.y, 1e-12) << c.full;
+    state().set_phase(0);
   }
 }
 
