@@ -173,6 +173,11 @@ int zrv2_prune_symmetry_lines_meeting_on_axis(ZRV2_g_node* a, ZRV2_g_node* b, ZR
       for (const Link& on_l1 : active_links_of(l1, COINCIDENT)) {
         ZRV2_g_node* const p = on_l1.far;
         if (!is_point(p) || one_class(p, a) || one_class(p, b)) continue;
+        // PROVISIONAL: with a fixed crossing point, the incidences that the new star repeats are pruned
+        // by the mirror-image rule of the tail in the first run of the over-definition pass, but the
+        // resolve's own run sees them active again and nothing releases them there, so the model ends
+        // over-defined. Such pairs are made once those releases hold through that run.
+        if (p->is_fixed()) continue;
         if (p->find_best_coincident_constraint(x, nullptr, nullptr) == 0 ||
             p->find_best_coincident_constraint(l2, nullptr, nullptr) == 0)
           continue;
