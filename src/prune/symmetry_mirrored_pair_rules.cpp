@@ -135,8 +135,11 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
         // Once they are carried, constraints at a geometry of dependent shape stay out.
         return false;
       case COINCIDENT:
-        if (zrv2_walk::is_identity(d)) return false;
-        [[fallthrough]];
+        // PROVISIONAL: a mirrored incidence is added only once releasing an implied internal copy no
+        // longer takes its original with it: the circle rules release the copy as implied and then prune
+        // its mirror images, which is the original incidence itself, so nothing holds the pair and the
+        // model ends under-defined. Until then incidences are not carried across.
+        return false;
       case TANGENT:
         if (!zrv2_configuration_allows_mirror(d) || is_kind(e1, kGKindConic) || is_kind(e2, kGKindConic)) return false;
         break;
