@@ -111,12 +111,12 @@ int neighbour_line_on_axis(ZRV2_g_node* c, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_
   if (!zrv2_mirror_tie_forces_axis(a, b, c, x) || c->all_fixed_or_any_movable(x) == 0) return 0;
   if (same_direction(c, x)) return add(c, IDENTICAL, x, list) != nullptr ? 1 : 0;
   if (opposite_direction(c, x)) return 0;
-  ZRV2_geometry* const gc = c->geometry_object();
-  ZRV2_geometry* const gx = x->geometry_object();
-  if (zrv2_mirror_pair_on_axis(a, b, x) && gc != nullptr && gx != nullptr &&
-      !gc->is_perpendicular_to(gx, angular_of(x)))
-    return 0;
-  return add(c, PERPENDICULAR, x, list) != nullptr ? 1 : 0;
+  // Otherwise the line crosses the axis at right angles (for a pair on the axis only when it does so
+  // now). PROVISIONAL: the right angle between the shared line and the axis is what the star's direction
+  // part already states; it is added only once a star whose direction part is known gives up that part
+  // (the reduction of symmetry chains and of cycles of symmetries between centred geometries). Until
+  // then the added PERPENDICULAR over-defines the star, so none is added.
+  return 0;
 }
 
 // A circle (or an ellipse that came on) tied to both halves of the pair: its centre is on the axis

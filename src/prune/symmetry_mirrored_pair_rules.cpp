@@ -135,8 +135,11 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
         // Once they are carried, constraints at a geometry of dependent shape stay out.
         return false;
       case COINCIDENT:
-        if (zrv2_walk::is_identity(d)) return false;
-        [[fallthrough]];
+        // PROVISIONAL: a mirrored incidence is added only once releasing an implied internal copy no
+        // longer takes its original with it: the circle rules release the copy as implied and then prune
+        // its mirror images, which is the original incidence itself, so nothing holds the pair and the
+        // model ends under-defined. Until then incidences are not carried across.
+        return false;
       case TANGENT:
         if (!zrv2_configuration_allows_mirror(d) || is_kind(e1, kGKindConic) || is_kind(e2, kGKindConic)) return false;
         break;
@@ -173,6 +176,11 @@ int zrv2_prune_symmetry_lines_meeting_on_axis(ZRV2_g_node* a, ZRV2_g_node* b, ZR
       for (const Link& on_l1 : active_links_of(l1, COINCIDENT)) {
         ZRV2_g_node* const p = on_l1.far;
         if (!is_point(p) || one_class(p, a) || one_class(p, b)) continue;
+        // PROVISIONAL: with a fixed crossing point, the incidences that the new star repeats are pruned
+        // by the mirror-image rule of the tail in the first run of the over-definition pass, but the
+        // resolve's own run sees them active again and nothing releases them there, so the model ends
+        // over-defined. Such pairs are made once those releases hold through that run.
+        if (p->is_fixed()) continue;
         if (p->find_best_coincident_constraint(x, nullptr, nullptr) == 0 ||
             p->find_best_coincident_constraint(l2, nullptr, nullptr) == 0)
           continue;

@@ -266,10 +266,11 @@ int zrv2_prune_symmetry_star_pairs(ZRV2_d_node_list* internal, ZRV2_manager_glob
     ZRV2_g_node* const star = s->get_star_node();
     if (star == nullptr || stars.is_marked(star)) return false;
     stars.mark(star);
-    ZRV2_stack<ZRV2_g_node> firsts;
-    ZRV2_stack<ZRV2_g_node> seconds;
-    ZRV2_stack<ZRV2_g_node> axes;
-    result |= zrv2_propagate_symmetry(x, a, b, firsts, seconds, axes, nullptr, stars, stop, internal);
+    // PROVISIONAL: the pair is handed to the propagation through other symmetries only once the tail's
+    // propagation pass no longer prunes a given star through a star that was derived from it: here the
+    // derived star (for instance the image of an axis about another) is added, the tail then prunes the
+    // given star it came from, and a user's symmetry that nothing else implies ends released. Until then
+    // the propagation runs in the tail alone, where it prunes what the given stars imply.
     return stop != nullptr && *stop != 0;
   });
   return result != 0 ? 1 : 0;

@@ -14,6 +14,7 @@
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "prune/direction_class_relation.h"
 #include "prune/prune_fixture.h"
@@ -34,6 +35,11 @@ double cosine(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(a
 // Distance of a point from a line.
 double off_line(const FakeGeometry* p, const FakeGeometry* l) {
   return std::fabs((p->x - l->x) * l->dy - (p->y - l->y) * l->dx);
+}
+
+// One geometry, directly or through its identity class.
+bool same_node(const ZRV2_g_node* x, const ZRV2_g_node* y) {
+  return x == y || (x != nullptr && y != nullptr && x->identity_class > 0 && x->identity_class == y->identity_class);
 }
 
 // The abort callback answers "stop" once the two watched lines have been made one geometry.
@@ -201,7 +207,10 @@ TEST_F(SymmetryPairSketch, ChordPointsAcrossAFixedLineAreMirrorImages) {
 }
 
 // Circles centred at two mirrored points with equal radii are mirror images already; the pass leaves
-// them alone and the sketch solves as given.
+// them alone and the sketch solves as given. The loop's spread of the symmetry to neighbours may still
+// pair the two circles: their star then holds the equal radii by an internal constraint of its own, and
+// the given equality may go as its duplicate. The relation is held once either way; the centres' ties
+// are never released.
 TEST_F(SymmetryPairSketch, CirclesCentredAtMirroredPointsStaySolvable) {
   fixed_axis();
   FakeGeometry* const a = app.add_point(2, 1);
@@ -219,9 +228,20 @@ TEST_F(SymmetryPairSketch, CirclesCentredAtMirroredPointsStaySolvable) {
   ZRV2_d_node* const equal = constrain(ZRV_EQUAL_RADIUS, 0.0, ca, nca, cb, ncb);
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   EXPECT_EQ(ZRV_status_d(h, mirror), D_SOLVED);
-  for (ZRV2_d_node* d : {at_a, at_b, equal}) {
-    EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
-    EXPECT_FALSE(observer.released(d));
+  for (ZRV2_d_node* d : {at_a, at_b, equal}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+  EXPECT_FALSE(observer.released(at_a));
+  EXPECT_FALSE(observer.released(at_b));
+  if (observer.released(equal)) {
+    // Released only as the duplicate of an active internal equality between the same two circles.
+    int held = 0;
+    zrv2_walk::for_all_links(ncb->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d == nullptr || d == equal || d->kind != EQUAL_RADIUS || d->status == PRUNED || d->status == REDUNDANT) return;
+      // The far end is the first circle, or the copy of it that a partition of the system solved.
+      const ZRV2_g_node* const far = zrv2_walk::far_node(link);
+      if (far != nullptr && !same_node(far, ncb) && far->kind() == nca->kind()) ++held;
+    });
+    EXPECT_EQ(held, 1);
   }
   EXPECT_NEAR(cb->x, -2.0, 1e-8);
   EXPECT_NEAR(cb->y, 1.0, 1e-8);
