@@ -107,6 +107,37 @@ TEST_F(CircleMemberPassesTest, CentreTangentPairsReleaseTheRadiusMember) {
   EXPECT_TRUE(released(radius));
 }
 
+// K's radius member O-K in the group of the distance between a circle N touching K and a circle M
+// through K's centre: the radius member goes. With M not held through the centre it stays.
+class CentreOnCircleRadiusTest : public CircleMemberPassesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CentreOnCircleRadiusTest, CentreDistancePairsReleaseTheRadiusMember) {
+  const bool centred = GetParam();
+  const Node k = circle(0, 0, 3);
+  const Node o = point(0.1, 0);
+  const Node n = circle(5, 0.1, 2);
+  const Node m = circle(0, 1.1, 1);
+  join(ZRV_CONCENTRIC, o, k);
+  join(ZRV_TANGENT, k, n);
+  if (centred) join(ZRV_COINCIDENT, o, m);
+  equal(o, k, n, m);
+  const Node p = point(20, 20);
+  const Node q = point(23, 20);
+  equal(o, k, p, q);
+  ZRV2_d_node* radius = nullptr;
+  bool gone = false;
+  const int count = run([&] {
+    radius = member(o, k);
+    const int c = zrv2_circle_centre_distance_pairs(k.node);
+    gone = radius != nullptr && released(radius);
+    return c;
+  });
+  ASSERT_NE(radius, nullptr);
+  EXPECT_EQ(count, centred ? 1 : 0);
+  EXPECT_EQ(gone, centred);
+}
+INSTANTIATE_TEST_SUITE_P(Centre, CentreOnCircleRadiusTest, ::testing::Bool());
+
 TEST_F(CircleMemberPassesTest, FixedDirectionEqualitiesReleaseTheSecondFixedPointMember) {
   const Node base = line(0, -10, 1, 0, true);
   const Node k = circle(0, 0, 2);
