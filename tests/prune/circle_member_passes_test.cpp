@@ -230,6 +230,61 @@ TEST_F(CircleMemberPassesTest, ConcentricTangentEqualitiesReleaseTheParallelTouc
   EXPECT_TRUE(released(second));
 }
 
+// L touches K and K2 at P and Q; L2, parallel to L at the offset of K's concentric D (and of K2's
+// concentric D2), carries T on D and U on D2: T-U, in the group of P-Q, goes. With the offset of L2
+// in a group of its own it stays.
+class OffsetTangentSegmentsTest : public CircleMemberPassesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(OffsetTangentSegmentsTest, ConcentricTangentGroupsReleaseTheSegmentAtTheOffset) {
+  const bool offset = GetParam();
+  const Node k = circle(0, 0, 2);
+  const Node k2 = circle(10, 0, 2);
+  const Node d = circle(0, 0.1, 4);
+  const Node d2 = circle(10, -0.1, 4);
+  const Node l = line(0, 2, 1, 0);
+  const Node l2 = line(0, 4, 1, 0.02);
+  const Node p = point(0, 2);
+  const Node q = point(10, 2);
+  const Node t = point(0, 4);
+  const Node u = point(10, 4);
+  join(ZRV_CONCENTRIC, k, d);
+  join(ZRV_CONCENTRIC, k2, d2);
+  join(ZRV_TANGENT, k, l);
+  join(ZRV_TANGENT, k2, l);
+  for (const auto& [pt, g] : {std::pair{p, k}, {p, l}, {q, k2}, {q, l}, {t, d}, {t, l2}, {u, d2}, {u, l2}})
+    join(ZRV_COINCIDENT, pt, g);
+  join(ZRV_PARALLEL, l2, l);
+  equal(p, q, t, u);
+  const Node a = point(20, 20);
+  const Node b = point(30, 20);
+  equal(p, q, a, b);
+  equal(k, d, k2, d2);
+  if (offset) {
+    equal(k, d, l, l2);
+  } else {
+    const Node e = point(20, 30);
+    const Node f = point(22, 30);
+    equal(l, l2, e, f);
+  }
+  ZRV2_d_node* second = nullptr;
+  bool gone = false;
+  const int count = run([&] {
+    second = member(t, u);
+    ZRV2_stack<ZRV2_g_node> around;
+    around.push(k.node);
+    around.push(d.node);
+    // No line touches D: only the offset form can release.
+    const int c = zrv2_circle_concentric_tangent_groups(k.node, around) +
+                  zrv2_circle_concentric_tangent_equalities(k.node, around);
+    gone = second != nullptr && released(second);
+    return c;
+  });
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(count, offset ? 1 : 0);
+  EXPECT_EQ(gone, offset);
+}
+INSTANTIATE_TEST_SUITE_P(Offset, OffsetTangentSegmentsTest, ::testing::Bool());
+
 TEST_F(CircleMemberPassesTest, PointDistanceEqualitiesReleaseTheSegmentToTheConcentricTangent) {
   const Node k = circle(0, 0, 2);
   const Node f = circle(0.1, 0, 4);
