@@ -317,6 +317,71 @@ TEST_F(CircleMemberPassesTest, PointDistanceEqualitiesReleaseTheSegmentToTheConc
   EXPECT_TRUE(released(second));
 }
 
+// Two tangents of K, square to each other, each with a parallel at the offset of the concentric I
+// (frames T-X, Y-Z): the segment P-Q across the first pair and R-S across the second are equal, and
+// one of them goes (which one follows the order of K's tangents). Without the tangents held square there is no second frame and it stays.
+class EqualOffsetLinesTest : public CircleMemberPassesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EqualOffsetLinesTest, PointPerpendicularDistancesReleaseTheSecondCrossing) {
+  const bool square = GetParam();
+  const Node k = circle(0, 0, 2);
+  const Node i = circle(0.1, 0, 5);
+  const Node l1 = line(0, 2, 1, 0);
+  const Node m1 = line(3, 0, 0.01, 1);
+  const Node l2 = line(0, 5, 1, 0.01);
+  const Node n1 = line(-2, 0, 0.01, 1);
+  const Node t1 = point(0, 2);
+  const Node x1 = point(3, 2);
+  const Node y1 = point(3, 5);
+  const Node z1 = point(0, 5);
+  const Node p = point(-2, 2);
+  const Node q = point(-2, 5);
+  const Node k1 = line(2, 0, 0.01, 1);
+  const Node m2 = line(0, -3, 1, 0.01);
+  const Node k2 = line(5, 0, 0.01, 1);
+  const Node n2 = line(0, 3, 1, 0.01);
+  const Node t2 = point(2, 0);
+  const Node x2 = point(2, -3);
+  const Node y2 = point(5, -3);
+  const Node z2 = point(5, 0);
+  const Node r = point(2, 3);
+  const Node s = point(5, 3);
+  join(ZRV_CONCENTRIC, k, i);
+  join(ZRV_TANGENT, k, l1);
+  join(ZRV_TANGENT, k, k1);
+  if (square) join(ZRV_PERPENDICULAR, k1, l1);
+  join(ZRV_PERPENDICULAR, m1, l1);
+  join(ZRV_PARALLEL, l2, l1);
+  join(ZRV_PERPENDICULAR, n1, l1);
+  join(ZRV_PERPENDICULAR, m2, k1);
+  join(ZRV_PARALLEL, k2, k1);
+  join(ZRV_PERPENDICULAR, n2, k1);
+  for (const auto& [pt, g] : {std::pair{t1, k}, {t1, l1}, {x1, l1}, {x1, m1}, {y1, m1}, {y1, l2}, {z1, l2}, {z1, i},
+                              {p, l1}, {p, n1}, {q, l2}, {q, n1}, {t2, k}, {t2, k1}, {x2, k1}, {x2, m2}, {y2, m2},
+                              {y2, k2}, {z2, k2}, {z2, i}, {r, k1}, {r, n2}, {s, k2}, {s, n2}})
+    join(ZRV_COINCIDENT, pt, g);
+  equal(t1, x1, y1, z1);
+  equal(t2, x2, y2, z2);
+  equal(p, q, r, s);
+  const Node a = point(20, 20);
+  const Node b = point(23, 20);
+  equal(p, q, a, b);
+  ZRV2_d_node *first = nullptr, *second = nullptr;
+  int gone = -1;
+  const int count = run([&] {
+    first = member(p, q);
+    second = member(r, s);
+    const int c = zrv2_circle_point_perpendicular_distances(k.node);
+    gone = (first != nullptr && released(first) ? 1 : 0) + (second != nullptr && released(second) ? 1 : 0);
+    return c;
+  });
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(count, square ? 1 : 0);
+  EXPECT_EQ(gone, square ? 1 : 0);
+}
+INSTANTIATE_TEST_SUITE_P(Square, EqualOffsetLinesTest, ::testing::Bool());
+
 TEST_F(CircleMemberPassesTest, TangentDistancePairsReleaseOneRadiusToASquareTangent) {
   const Node k = circle(0, 0, 2);
   const Node l1 = line(0, 2.1, 1, 0.02);
