@@ -192,6 +192,50 @@ TEST_F(CircleMemberPassesTest, CentrePerpendicularEqualitiesReleaseTheInscribedT
   EXPECT_TRUE(released(a_on_ab));
 }
 
+// Parallel tangents L1, L1' of K crossed square by J at P and Q, and parallel tangents W, Y of Z, of
+// K's radius, crossed by J at R and S: R-S, in the group of P-Q, goes. With Z's radius free it stays.
+class ParallelTangentDiametersTest : public CircleMemberPassesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ParallelTangentDiametersTest, TangentLineEqualitiesReleaseTheSecondDiameter) {
+  const bool equal_radii = GetParam();
+  const Node k = circle(0, 0, 2);
+  const Node z = circle(0.1, -8, 2.2);
+  const Node l1 = line(0, 2, 1, 0);
+  const Node l1b = line(0, -2, 1, 0.01);
+  const Node w = line(0, -6, 1, 0.01);
+  const Node y = line(0, -10, 1, -0.01);
+  const Node j = line(0, 0, 0.01, 1);
+  const Node p = point(0, 2);
+  const Node q = point(0, -2);
+  const Node r = point(0, -6);
+  const Node s = point(0, -10);
+  join(ZRV_TANGENT, k, l1);
+  join(ZRV_TANGENT, k, l1b);
+  join(ZRV_TANGENT, z, w);
+  join(ZRV_TANGENT, z, y);
+  if (equal_radii) join(ZRV_EQUAL_RADIUS, k, z);
+  for (const Node& x : {l1b, w, y}) join(ZRV_PARALLEL, x, l1);
+  join(ZRV_PERPENDICULAR, j, l1);
+  for (const auto& [pt, g] : {std::pair{p, l1}, {p, j}, {q, j}, {q, l1b}, {r, j}, {r, w}, {s, j}, {s, y}})
+    join(ZRV_COINCIDENT, pt, g);
+  equal(p, q, r, s);
+  const Node a = point(20, 20);
+  const Node b = point(24, 20);
+  equal(p, q, a, b);
+  ZRV2_d_node* second = nullptr;
+  bool gone = false;
+  const int count = run([&] {
+    second = member(r, s);
+    const int c = zrv2_circle_tangent_line_equalities(k.node);
+    gone = second != nullptr && released(second);
+    return c;
+  });
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(count, equal_radii ? 1 : 0);
+  EXPECT_EQ(gone, equal_radii);
+}
+INSTANTIATE_TEST_SUITE_P(Radii, ParallelTangentDiametersTest, ::testing::Bool());
+
 // ---- passes over circles with COINCIDENT links ----
 
 TEST_F(CircleMemberPassesTest, ConcentricTangentEqualitiesReleaseTheParallelTouchingSegment) {
