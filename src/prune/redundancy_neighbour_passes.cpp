@@ -3,40 +3,16 @@
 
 #include "prune/redundancy_neighbour_passes.h"
 
-// PROVISIONAL: the pass over distances, coincidences and symmetries of the point is not built; it marks nothing.
-int zrv2_point_symmetric_distance_equalities(ZRV2_g_node* /*point*/) { return 0; }
 // PROVISIONAL: the pass over perpendicular lines at the point is not built; it marks nothing.
 int zrv2_point_perpendicular_equalities(ZRV2_g_node* /*point*/) { return 0; }
 // PROVISIONAL: the pass over group merges over the equality members of the node is not built; it marks nothing.
 int zrv2_point_equal_group_merges_pass(ZRV2_g_node* /*node*/) { return 0; }
-// PROVISIONAL: the pass over tangent and coincident lines of the circle is not built; it marks nothing.
-int zrv2_circle_tangent_line_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over coincidences and distances with perpendicular lines is not built; it marks nothing.
-int zrv2_circle_point_perpendicular_distances(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over distances between concentric or equal circles is not built; it marks nothing.
-int zrv2_circle_equal_radius_distances(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over coincidences and tangencies with equality members is not built; it marks nothing.
-int zrv2_circle_centre_tangent_pairs(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over members on lines of implied fixed direction is not built; it marks nothing.
-int zrv2_circle_fixed_direction_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over distances and tangencies at the circle and its centre is not built; it marks nothing.
-int zrv2_circle_centre_distance_pairs(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over perpendicular lines through the centre is not built; it marks nothing.
-int zrv2_circle_centre_perpendicular_equalities(ZRV2_g_node* /*circle*/) { return 0; }
-// PROVISIONAL: the pass over points on the circle with parallel or perpendicular lines is not built; it marks nothing.
-int zrv2_circle_point_distance_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over tangents and perpendicular lines is not built; it marks nothing.
 int zrv2_circle_tangent_perpendicular_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over tangents and point pairs on the circle is not built; it marks nothing.
 int zrv2_circle_tangent_point_pairs(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over meeting points of tangents is not built; it marks nothing.
 int zrv2_circle_tangent_meeting_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
-// PROVISIONAL: the pass over distances and tangencies with perpendicular lines is not built; it marks nothing.
-int zrv2_circle_tangent_distance_pairs(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
-// PROVISIONAL: the pass over coincidences and distances at the circle and its centre is not built; it marks nothing.
-int zrv2_circle_centre_distance_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
-// PROVISIONAL: the pass over points on the circle with tangents is not built; it marks nothing.
-int zrv2_circle_point_tangent_distances(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over pairs of points on the circle is not built; it marks nothing.
 int zrv2_circle_point_pair_groups(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over the centre and points on the curve is not built; it marks nothing.
@@ -47,14 +23,8 @@ int zrv2_circle_centre_line_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_
 int zrv2_circle_centre_chord_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over tangents and chords is not built; it marks nothing.
 int zrv2_circle_tangent_chord_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
-// PROVISIONAL: the pass over the centre, meeting points and parallel or perpendicular lines is not built; it marks nothing.
-int zrv2_circle_chord_distance_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over points on the circle and lines through them is not built; it marks nothing.
 int zrv2_circle_point_line_groups(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
-// PROVISIONAL: the pass over tangencies of the concentric circles with equality members is not built; it marks nothing.
-int zrv2_circle_concentric_tangent_equalities(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_g_node>& /*concentric*/) { return 0; }
-// PROVISIONAL: the pass over tangencies of the concentric circles, comparing groups is not built; it marks nothing.
-int zrv2_circle_concentric_tangent_groups(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_g_node>& /*concentric*/) { return 0; }
 // PROVISIONAL: the pass over points on the line with parallel lines is not built; it marks nothing.
 int zrv2_line_parallel_equalities(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over pairs of points on the line is not built; it marks nothing.
@@ -81,14 +51,8 @@ int zrv2_line_distance_equalities(ZRV2_g_node* /*line*/) { return 0; }
 int zrv2_equal_group_node_pass(ZRV2_g_node* /*group*/) { return 0; }
 // PROVISIONAL: the pass over members of the same group is not built; it marks nothing.
 int zrv2_member_same_group_pass(ZRV2_d_node* /*member*/) { return 0; }
-// PROVISIONAL: the pass over coincidences and distances at the ends of the member is not built; it marks nothing.
-int zrv2_member_coincident_distance_pass(ZRV2_d_node* /*member*/) { return 0; }
-// PROVISIONAL: the pass over members between fixed, concentric or equal geometries is not built; it marks nothing.
-int zrv2_member_fixed_pass(ZRV2_d_node* /*member*/) { return 0; }
 // PROVISIONAL: the pass over members through parallel lines (marks the members it treats) is not built; it marks nothing.
 int zrv2_member_parallel_pass(ZRV2_d_node* /*member*/, ZRV2_flag& /*treated*/) { return 0; }
-// PROVISIONAL: the pass over the member end and its help parameters is not built; it marks nothing.
-int zrv2_member_end_parameter_pass(ZRV2_h_node* /*end*/) { return 0; }
 // PROVISIONAL: the pass over the first pre-pass over the equality groups is not built; it marks nothing.
 int zrv2_equal_group_pre_pass_sets(ZRV2_stack<ZRV2_g_node>& /*groups*/, ZRV2_stack<ZRV2_g_node>& /*visited*/, ZRV2_flag& /*mark*/, ZRV2_manager_globals* /*context*/) { return 0; }
 // PROVISIONAL: the pass over the second pre-pass over the equality groups is not built; it marks nothing.

@@ -145,16 +145,21 @@ TEST_P(FixedConcentricOffsetsTest, SecondOffsetGoesOnlyForTheSameFixedRadiusAndS
   equal(x1, y1, p, q);
   ZRV2_d_node *first = nullptr, *second = nullptr;
   int count = -1;
+  bool first_gone = true, second_gone = false;
+  // Judged right after the rule: later passes of the round may release what other rules find implied
+  // (with equal fixed radii and tied inner radii one offset always repeats the other).
   set_up_and_probe([&] {
     first = zrv2_find_equal_d_node_between(x1.node, y1.node);
     second = zrv2_find_equal_d_node_between(x2.node, y2.node);
     count = zrv2_prune_fixed_concentric_offsets(first) + zrv2_prune_regular_hexagon_side(first);
+    first_gone = first != nullptr && released(first);
+    second_gone = second != nullptr && released(second);
   });
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(count, c.released ? 1 : 0);
-  EXPECT_EQ(released(second), c.released);
-  EXPECT_FALSE(released(first));
+  EXPECT_EQ(second_gone, c.released);
+  EXPECT_FALSE(first_gone);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, FixedConcentricOffsetsTest,
                          ::testing::Values(FixedOffsetCase{5.0, 3.0, true}, FixedOffsetCase{5.5, 3.0, false},
