@@ -16,37 +16,17 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "prune/equal_distance_common.h"
 #include "zrv/zrv_enums.h"
 
 namespace zrv2_symmetry_pass {
 
-// One gathered end link: the link at the near geometry, its constraint and the far geometry.
-struct Link {
-  ZRV2_h_node* link;
-  ZRV2_d_node* d;
-  ZRV2_g_node* far;
-};
-using Links = std::vector<Link>;
-
-inline Links from_stack(const ZRV2_stack<ZRV2_h_node>& stack) {
-  Links out;
-  out.reserve(stack.count());
-  for (std::size_t i = 0; i < stack.count(); ++i) {
-    ZRV2_h_node* const link = stack.at(i);
-    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-    ZRV2_g_node* const far = zrv2_walk::far_node(link);
-    if (d != nullptr && far != nullptr) out.push_back({link, d, far});
-  }
-  return out;
-}
-// The active constraints of the kind at g's identity cluster (constraints inside g's own class left
-// out), the last gathered first.
-inline Links links_of(ZRV2_g_node* g, int kind) {
-  if (g == nullptr) return {};
-  ZRV2_stack<ZRV2_h_node> stack;
-  g->collect_constraints_of_kind(kind, stack);
-  return from_stack(stack);
-}
+// One gathered end link (the link at the near geometry, its constraint and the far geometry), the
+// stack read from its top, and a geometry's active links of one kind: the equal-distance rules' own.
+using zrv2_eqd::from_stack;
+using zrv2_eqd::Link;
+using zrv2_eqd::links_of;
+using zrv2_eqd::Links;
 // The same over every link of the cluster, inactive constraints skipped.
 inline Links active_links_of(ZRV2_g_node* g, int kind) {
   if (g == nullptr) return {};
