@@ -123,7 +123,7 @@ int zrv2_prune_equal_distances_fixed_lines(ZRV2_d_node_list* /*internal*/) {
   // PROVISIONAL: two lines made one by zrv2_prune_equal_distances_from_fixed_line repeat both the
   // second line's member to the fixed line and their direction, held by whatever constraints keep
   // each line parallel to the fixed one. Releasing those is the job of the per-geometry pass over
-  // parallel lines (zrv2_line_parallel_pair_equalities), still a stand-in. Until it is built the walk
+  // parallel lines (zrv2_prune_parallel_point_distances), still a stand-in. Until it is built the walk
   // (each active member of the internal list, on end a then end b) joins no lines, so the sketch
   // keeps solving with both lines.
   return 0;

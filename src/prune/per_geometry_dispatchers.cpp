@@ -45,7 +45,7 @@ struct VisitedMarks {
 
 int point_passes(ZRV2_g_node* p, int equal_distances) {
   int s = 0;
-  s += zrv2_point_perpendicular_equalities(p);
+  s += zrv2_prune_distance_to_perpendicular_line(p);
   s += zrv2_point_mirror_equalities(p);
   s += zrv2_point_symmetric_line_equalities(p);
   s += zrv2_point_line_pair_equalities(p);
@@ -71,23 +71,23 @@ int line_passes(ZRV2_g_node* l, ZRV2_stack<ZRV2_d_heap>& records) {
   const std::size_t n = links.count();
   int s = 0;
   if (n >= 2) {
-    s += zrv2_line_parallel_equalities(l, links);
-    s += zrv2_line_point_pair_equalities(l, links);
-    zrv2_line_collect_equal_records(l, links, records);
+    s += zrv2_prune_parallelogram_sides(l, links);
+    s += zrv2_prune_twin_circle_tangent_points(l, links);
+    zrv2_collect_diameter_chords(l, links, records);
   }
-  s += zrv2_line_equality_walk(l);
+  s += zrv2_prune_symmetric_equal_members(l);
   if (n >= 4) {
-    s += zrv2_line_tangent_circle_equalities(l, links);
+    s += zrv2_prune_equal_chord_circle_points(l, links);
     s += zrv2_prune_redundancy_passes_rectangle(l);
   }
-  if (n >= 3) s += zrv2_line_coincident_point_equalities(l, links);
-  if (n >= 1) s += zrv2_line_perpendicular_equalities(l);
-  s += zrv2_line_parallel_pair_equalities(l);
-  s += zrv2_line_equality_class_pairs(l);
-  if (n >= 1) s += zrv2_line_symmetry_equalities(l, links);
-  s += zrv2_line_distance_equalities(l);
+  if (n >= 3) s += zrv2_prune_parallelogram_equal_distances(l, links);
+  if (n >= 1) s += zrv2_prune_perpendicular_distance_between_parallels(l);
+  s += zrv2_prune_parallel_point_distances(l);
+  s += zrv2_prune_distances_to_points_on_parallels(l);
+  if (n >= 1) s += zrv2_prune_equal_path_pairs(l, links);
+  s += zrv2_prune_tangent_diameter_distances(l);
   if (n >= 2) {
-    s += zrv2_line_perpendicular_point_equalities(l, links);
+    s += zrv2_prune_right_triangle_hypotenuses(l, links);
     s += zrv2_line_distance_pair_equalities(l, links);
   }
   if (n >= 4) s += zrv2_line_point_triple_equalities(l, links);
@@ -117,9 +117,9 @@ int circle_passes(ZRV2_g_node* c, ZRV2_g_node_list* list) {
     s += zrv2_circle_tangent_distance_equalities(c);
   }
   if (n >= 2) {
-    s += zrv2_circle_tangent_perpendicular_equalities(c, links);
-    s += zrv2_circle_tangent_point_pairs(c, links);
-    s += zrv2_circle_tangent_meeting_equalities(c, links);
+    s += zrv2_prune_circle_parallel_tangent_segments(c, links);
+    s += zrv2_prune_circle_equal_tangent_lengths(c, links);
+    s += zrv2_prune_perpendicular_tangent_squares(c, links);
     s += zrv2_circle_tangent_distance_pairs(c, links);
     s += zrv2_circle_centre_distance_equalities(c, links);
     s += zrv2_circle_point_perpendicular_distances(c);
@@ -129,14 +129,14 @@ int circle_passes(ZRV2_g_node* c, ZRV2_g_node_list* list) {
     s += zrv2_circle_equal_offset_rule(c, nullptr);
     s += zrv2_circle_point_parallel_equalities(c);
   }
-  if (n >= 4) s += zrv2_circle_point_pair_groups(c, links);
+  if (n >= 4) s += zrv2_prune_inscribed_quadrilateral_points(c, links);
   s += zrv2_prune_redundancy_passes_parallel_chords(c, links);
   s += zrv2_prune_redundancy_passes_chord_mirror(c, links);
   if (n >= 4) {
-    s += zrv2_circle_centre_point_equalities(c, links);
-    s += zrv2_circle_centre_line_equalities(c, links);
-    s += zrv2_circle_centre_chord_equalities(c, links);
-    s += zrv2_circle_tangent_chord_equalities(c, links);
+    s += zrv2_prune_crossed_diameter_chords(c, links);
+    s += zrv2_prune_diameter_parallel_chords(c, links);
+    s += zrv2_prune_diameter_mirror_chords(c, links);
+    s += zrv2_prune_tangent_mirror_chords(c, links);
   }
   if (n >= 5) s += zrv2_circle_chord_distance_equalities(c, links);
   s += zrv2_circle_equal_radius_distances(c);
@@ -146,15 +146,15 @@ int circle_passes(ZRV2_g_node* c, ZRV2_g_node_list* list) {
   s += zrv2_circle_centre_perpendicular_equalities(c);
   s += zrv2_circle_tangent_centre_line_equalities(c);
   s += zrv2_circle_symmetric_tangent_lines(c);
-  if (n >= 4) s += zrv2_circle_point_line_groups(c, links);
+  if (n >= 4) s += zrv2_prune_inscribed_rectangle_corners(c, links);
   return s;
 }
 
-// The member passes of step 5: `visited` is the mark of zrv2_member_parallel_pass.
+// The member passes of step 5: `visited` is the mark of zrv2_prune_parallel_segment_ladders.
 int member_passes(ZRV2_d_node* m, ZRV2_flag& visited) {
   int s = 0;
-  s += zrv2_member_same_group_pass(m);
-  if (!visited.is_marked(m)) s += zrv2_member_parallel_pass(m, visited);
+  s += zrv2_prune_collinear_segment_sums(m);
+  if (!visited.is_marked(m)) s += zrv2_prune_parallel_segment_ladders(m, visited);
   s += zrv2_member_coincident_distance_pass(m);
   s += zrv2_member_fixed_pass(m);
   if (is_active(m->first_link())) {
@@ -218,9 +218,9 @@ int zrv2_prune_redundancy_passes(ZRV2_g_node_list* unknown, ZRV2_d_node_list* in
     });
     ZRV2_auto_flag f0(&context->flag_pool);
     VisitedMarks pre{f0, {}};
-    s += zrv2_equal_group_pre_pass_sets(groups, pre.visited, f0, context);
-    s += zrv2_equal_group_pre_pass_locations(groups, pre.visited, f0);
-    s += zrv2_equal_group_pre_pass_chains(groups, pre.visited, f0, context);
+    s += zrv2_prune_offset_chain_relations(groups, pre.visited, f0, context);
+    s += zrv2_prune_centre_radius_relations(groups, pre.visited, f0);
+    s += zrv2_prune_equal_radii_across_components(groups, pre.visited, f0, context);
     // In the tail the set rule prunes what the loop linked: it gets no list to add to.
     s += zrv2_circle_equal_distance_set_rule(unknown, nullptr);
 
@@ -238,13 +238,13 @@ int zrv2_prune_redundancy_passes(ZRV2_g_node_list* unknown, ZRV2_d_node_list* in
         } else if (kind_of(g) == kGKindEllipse) {
           ZRV2_stack<ZRV2_h_node> links;
           g->collect_constraints_of_kind(COINCIDENT, links);
-          if (links.count() >= 4) s += zrv2_circle_centre_point_equalities(g, links);
+          if (links.count() >= 4) s += zrv2_prune_crossed_diameter_chords(g, links);
         } else if (g->as_equal_dist() != nullptr) {
-          s += zrv2_equal_group_node_pass(g);
+          s += zrv2_prune_circle_spanned_members(g, f0);
         }
         g->mark_identity_group(f3, nullptr, nullptr);
       });
-      s += zrv2_prune_collected_equal_records(records.records);
+      s += zrv2_prune_implied_diameter_centres(records.records);
     }
 
     if (internal != nullptr && internal->head != nullptr) {
@@ -318,13 +318,13 @@ int zrv2_prune_rigid_equal_distance_members(ZRV2_g_node_list* list) {
 
 // ---- the pass runner of the duplicate rule ----
 
-void zrv2_run_point_line_circle_equal_distance_pass(ZRV2_g_node_list* list, ZRV2_model_statistics* counts) {
+void zrv2_prune_duplicate_equal_members_of_list(ZRV2_g_node_list* list, ZRV2_model_statistics* counts) {
   ZRV2_g_node* const first = first_node(list);
   if (counts == nullptr || counts->equal_distances == 0 || first == nullptr || first->context == nullptr) return;
   ZRV2_auto_reset_flag mark(&first->context->flag_pool);
   walk_live(list, [&](ZRV2_g_node* g) {
     if (mark.is_marked(g)) return;
-    if (is_point(g) || is_line(g) || is_circle(g)) zrv2_point_equal_group_merges_pass(g);
+    if (is_point(g) || is_line(g) || is_circle(g)) zrv2_prune_duplicate_equal_members(g);
     g->mark_identity_group(mark, nullptr, nullptr);
   });
 }
