@@ -34,12 +34,13 @@ struct RecordStack {
   }
 };
 
-// The nodes a pre-pass marks with F0 are pushed on the visited stack; they are cleared here.
-struct VisitedMarks {
+// The constraints the three group passes release are pushed on the released stack and carry the
+// frame mark, so that the circle-spanned pass leaves them alone; the mark is cleared from them here.
+struct ReleasedMarks {
   ZRV2_flag& mark;
-  ZRV2_stack<ZRV2_g_node> visited;
-  ~VisitedMarks() {
-    for (std::size_t i = 0; i < visited.count(); ++i) mark.clear_mark(visited.at(i));
+  ZRV2_stack<ZRV2_d_node> released;
+  ~ReleasedMarks() {
+    for (std::size_t i = 0; i < released.count(); ++i) mark.clear_mark(released.at(i));
   }
 };
 
@@ -217,10 +218,10 @@ int zrv2_prune_redundancy_passes(ZRV2_g_node_list* unknown, ZRV2_d_node_list* in
       if (g->as_equal_dist() != nullptr) groups.push(g);
     });
     ZRV2_auto_flag f0(&context->flag_pool);
-    VisitedMarks pre{f0, {}};
-    s += zrv2_prune_offset_chain_relations(groups, pre.visited, f0, context);
-    s += zrv2_prune_centre_radius_relations(groups, pre.visited, f0);
-    s += zrv2_prune_equal_radii_across_components(groups, pre.visited, f0, context);
+    ReleasedMarks pre{f0, {}};
+    s += zrv2_prune_offset_chain_relations(groups, pre.released, f0, context);
+    s += zrv2_prune_centre_radius_relations(groups, pre.released, f0);
+    s += zrv2_prune_equal_radii_across_components(groups, pre.released, f0, context);
     // In the tail the set rule prunes what the loop linked: it gets no list to add to.
     s += zrv2_circle_equal_distance_set_rule(unknown, nullptr);
 

@@ -53,12 +53,6 @@ int zrv2_prune_circle_spanned_members(ZRV2_g_node* /*group*/, ZRV2_flag& /*relea
 int zrv2_prune_collinear_segment_sums(ZRV2_d_node* /*member*/) { return 0; }
 // PROVISIONAL: the pass over members through parallel lines (marks the members it treats) is not built; it marks nothing.
 int zrv2_prune_parallel_segment_ladders(ZRV2_d_node* /*member*/, ZRV2_flag& /*treated*/) { return 0; }
-// PROVISIONAL: the pass over the first pre-pass over the equality groups is not built; it marks nothing.
-int zrv2_prune_offset_chain_relations(ZRV2_stack<ZRV2_g_node>& /*groups*/, ZRV2_stack<ZRV2_g_node>& /*visited*/, ZRV2_flag& /*mark*/, ZRV2_manager_globals* /*context*/) { return 0; }
-// PROVISIONAL: the pass over the second pre-pass over the equality groups is not built; it marks nothing.
-int zrv2_prune_centre_radius_relations(ZRV2_stack<ZRV2_g_node>& /*groups*/, ZRV2_stack<ZRV2_g_node>& /*visited*/, ZRV2_flag& /*mark*/) { return 0; }
-// PROVISIONAL: the pass over the third pre-pass over the equality groups is not built; it marks nothing.
-int zrv2_prune_equal_radii_across_components(ZRV2_stack<ZRV2_g_node>& /*groups*/, ZRV2_stack<ZRV2_g_node>& /*visited*/, ZRV2_flag& /*mark*/, ZRV2_manager_globals* /*context*/) { return 0; }
 // PROVISIONAL: the pass over the collection of records of members between points of the line is not built; it marks nothing.
 int zrv2_collect_diameter_chords(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/, ZRV2_stack<ZRV2_d_heap>& /*records*/) { return 0; }
 // PROVISIONAL: the pass over the pruning among collected records is not built; it marks nothing.
