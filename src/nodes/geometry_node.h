@@ -803,10 +803,6 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // A circle through point v (one of v's COINCIDENT partners, in stack order) concentric with this
   // circle (same location class). Null when there is none.
   ZRV2_g_node* find_concentric_circle_through(ZRV2_g_node* v);
-  // Circles touching this circle, pushed pairwise with the constraint that makes them touch: each
-  // TANGENT to a circle, and each circle with a centre point met at a point of this circle that lies
-  // on a line through both centres (then the point's COINCIDENT to that line).
-  void collect_touching_circles(ZRV2_stack<ZRV2_g_node>& circles, ZRV2_stack<ZRV2_d_node>& constraints);
   // linked_nodes: prepend; remove the first occurrence (the array is freed when it empties).
   void add_linked_node(ZRV2_g_node* node);
   void remove_linked_node(ZRV2_g_node* node);

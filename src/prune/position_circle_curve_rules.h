@@ -7,9 +7,18 @@
 // Tolerances are the linear and angular resolution of the examined node's context. A node of the
 // wrong kind, without a context or without the geometry a rule needs is left alone.
 
+#include "manager/stack.h"
+
+class ZRV2_d_node;
 class ZRV2_g_node;
 class ZRV2_g_node_list;
 class ZRV2_manager_globals;
+
+// Circles touching `circle`, pushed pairwise with the constraint that makes them touch: each TANGENT
+// to a circle, and each circle with a centre point met at a point of `circle` that lies on a line
+// through both centres (then that point's COINCIDENT to the line). Index-aligned stacks.
+void zrv2_collect_touching_circles(ZRV2_g_node* circle, ZRV2_stack<ZRV2_g_node>& circles,
+                                   ZRV2_stack<ZRV2_d_node>& constraints);
 
 // ---- Circles (CIRCLE and FIXED_RADIUS_CIRCLE), in the order the tail runs them ----
 // Two circles touching the circle, with equal-group distances to fixed concentric points at equal
