@@ -1,0 +1,441 @@
+// Position rules of circles, curves, tangency points and sets, on sketches built through the ZRV_
+// interface from moved starts. The rules run where the over-definition tail runs the position rules
+// (after the rule before them), once per circle in list order; a test checks what the rules
+// themselves released, that nothing else went, and, where the implied constraint was released, that
+// the sketch still solves by measurements made here. Near misses release nothing.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <set>
+#include <vector>
+
+#include "geometry/objects/point_line_circle.h"
+#include "interface/manager_globals.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry_node.h"
+#include "prune/position_circle_curve_rules.h"
+#include "prune/prune_fixture.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+constexpr double kTol = 1e-7;
+
+double off_line(const FakeGeometry* p, const FakeGeometry* l) {
+  return std::fabs((p->x - l->x) * l->dy - (p->y - l->y) * l->dx);
+}
+double between(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
+double cross_of(const FakeGeometry* a, const FakeGeometry* b) { return a->dx * b->dy - a->dy * b->dx; }
+
+// Runs the rules under test at the tail position of the position rules and notes which watched
+// constraints they released (those released before are not theirs).
+class RuleHook : public ZRV2_prune_observer {
+ public:
+  int rule_ran(int position, int answer) override {
+    if (position == zrv2_tail_position(49) && run) {
+      std::set<ZRV2_d_node*> before;
+      for (ZRV2_d_node* d : watched)
+        if (is_released(d)) before.insert(d);
+      run();
+      ++runs;
+      for (ZRV2_d_node* d : watched)
+        if (is_released(d) && before.count(d) == 0) released.insert(d);
+    }
+    return inner != nullptr ? inner->rule_ran(position, answer) : answer;
+  }
+  static bool is_released(ZRV2_d_node* d) { return d->status == PRUNED || d->status == REDUNDANT; }
+
+  ZRV2_prune_observer* inner = nullptr;
+  std::function<void()> run;
+  std::vector<ZRV2_d_node*> watched;
+  std::set<ZRV2_d_node*> released;
+  int runs = 0;
+};
+
+class CirclePositionRuleTest : public zrv_test::PruneSketch {
+ protected:
+  void SetUp() override {
+    PruneSketch::SetUp();
+    hook.inner = &observer;
+    hook.run = [this] { run_circle_rules(); };
+    h->manager->root_system->prune_observer = &hook;
+  }
+  // The seven circle rules in their order, for every circle of the sketch in list order.
+  void run_circle_rules() {
+    for (ZRV2_g_node* n : nodes) {
+      if (n->kind() != kGKindCircle && n->kind() != kGKindFixedRadiusCircle) continue;
+      zrv2_circle_rule_equal_touching_circles(n);
+      zrv2_circle_rule_tangent_curve_pairs(n);
+      zrv2_circle_rule_equal_circles_on_tangent_line(n);
+      zrv2_circle_rule_common_tangent_centre_line(n);
+      zrv2_circle_rule_normal_at_contact(n);
+      zrv2_circle_rule_midline_between_tangents(n);
+      zrv2_circle_rule_mirrored_contact_points(n);
+    }
+  }
+  ZRV2_d_node* c(int type, FakeGeometry* a, ZRV2_g_node* na, FakeGeometry* b, ZRV2_g_node* nb, double v = 0.0) {
+    ZRV2_d_node* const d = constrain(type, v, a, na, b, nb);
+    if (d != nullptr) hook.watched.push_back(d);
+    return d;
+  }
+  void radius(FakeGeometry* g, ZRV2_g_node* n, double r) {
+    EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, r, g), n), nullptr);
+  }
+  // Exactly the given constraints were released by the rules under test.
+  void expect_released_by_rules(std::initializer_list<ZRV2_d_node*> expected) {
+    EXPECT_GE(hook.runs, 1);
+    EXPECT_EQ(hook.released, std::set<ZRV2_d_node*>(expected));
+  }
+  void expect_one_of_released_by_rules(ZRV2_d_node* first, ZRV2_d_node* second) {
+    EXPECT_GE(hook.runs, 1);
+    ASSERT_EQ(hook.released.size(), 1u);
+    EXPECT_TRUE(hook.released.count(first) + hook.released.count(second) == 1);
+  }
+  // No rule of the whole pass released a constraint the rules under test did not release.
+  void expect_nothing_else_released() {
+    for (ZRV2_d_node* d : hook.watched)
+      if (hook.released.count(d) == 0) EXPECT_FALSE(observer.released(d)) << "status " << observer.status(d);
+  }
+
+  RuleHook hook;
+};
+
+// ---- normal to a tangent at a fixed contact point ----
+
+class PositionNormalAtContactTest : public CirclePositionRuleTest {
+ protected:
+  // L fixed along the x axis, a fixed point on L (or `lift` above it), circle K with centre point
+  // Kc on a line M through a fixed point Q, perpendicular to L.
+  void build(double lift, double qx, double qy, bool with_radius) {
+    l = app.add_line(0, 0, 1, 0);
+    pt = app.add_point(3, lift);
+    q = app.add_point(qx, qy);
+    k = app.add_circle(3.2, 2.3, 2.1);
+    kc = app.add_point(3.1, 2.2);
+    m = app.add_line(qx + 0.1, qy - 1.0, 0.05, 1);
+    nl = add(l, true);
+    npt = add(pt, true);
+    nq = add(q, true);
+    nk = add(k);
+    nkc = add(kc);
+    nm = add(m);
+    tangent = c(ZRV_TANGENT, l, nl, k, nk);
+    on_k = c(ZRV_COINCIDENT, pt, npt, k, nk);
+    c(ZRV_CONCENTRIC, kc, nkc, k, nk);
+    centre_on_m = c(ZRV_COINCIDENT, kc, nkc, m, nm);
+    c(ZRV_PERPENDICULAR, m, nm, l, nl);
+    c(ZRV_COINCIDENT, q, nq, m, nm);
+    if (with_radius) radius(k, nk, 2.0);
+  }
+  FakeGeometry *l = nullptr, *pt = nullptr, *q = nullptr, *k = nullptr, *kc = nullptr, *m = nullptr;
+  ZRV2_g_node *nl = nullptr, *npt = nullptr, *nq = nullptr, *nk = nullptr, *nkc = nullptr, *nm = nullptr;
+  ZRV2_d_node *tangent = nullptr, *on_k = nullptr, *centre_on_m = nullptr;
+};
+
+TEST_F(PositionNormalAtContactTest, CentreOnTheNormalThroughTheContactGoes) {
+  // M through a second fixed point below the contact: the normal of L at (3, 0).
+  build(0.0, 3.0, -4.0, true);
+  evaluate();
+  expect_released_by_rules({centre_on_m});
+  expect_nothing_else_released();
+  // Solved: K touches L at the fixed point, its centre on M, radius 2.
+  EXPECT_NEAR(k->radius, 2.0, kTol);
+  EXPECT_NEAR(off_line(k, l), k->radius, kTol);
+  EXPECT_NEAR(between(k, pt), k->radius, kTol);
+  EXPECT_NEAR(off_line(kc, m), 0.0, kTol);
+  EXPECT_NEAR(between(kc, k), 0.0, kTol);
+  EXPECT_NEAR(std::fabs(cross_of(m, l)), 1.0, kTol);
+}
+
+TEST_F(PositionNormalAtContactTest, PointOffTheTangentReleasesNothing) {
+  // The fixed point lies half a unit above L: it is no contact point, the centre line is needed.
+  build(0.5, 3.0, 5.0, false);
+  evaluate();
+  expect_released_by_rules({});
+  expect_nothing_else_released();
+  EXPECT_NEAR(off_line(k, l), k->radius, kTol);
+  EXPECT_NEAR(between(k, pt), k->radius, kTol);
+  EXPECT_NEAR(off_line(kc, m), 0.0, kTol);
+  EXPECT_NEAR(k->radius, 0.25, kTol);
+}
+
+TEST_F(PositionNormalAtContactTest, NormalAwayFromTheContactReleasesNothing) {
+  // M through (4, 5), one unit beside the contact's normal: nothing is implied (and the sketch
+  // cannot hold, which the rules must leave to the solver).
+  build(0.0, 4.0, 5.0, false);
+  evaluate();
+  expect_released_by_rules({});
+  expect_nothing_else_released();
+}
+
+// ---- mid-line between two parallel tangents ----
+
+class PositionMidlineTest : public CirclePositionRuleTest {
+ protected:
+  // L1 fixed (x axis), L2 through a fixed point (0, 4) parallel to L1, the centre line h through a
+  // fixed point (1, mid) parallel to L1; circle K touches L1 and L2 with its centre point on h.
+  void build(double mid) {
+    l1 = app.add_line(0, 0, 1, 0);
+    f2 = app.add_point(0, 4);
+    l2 = app.add_line(0, 4.2, 1, 0.03);
+    f3 = app.add_point(1, mid);
+    hl = app.add_line(0, mid + 0.1, 1, -0.02);
+    k = app.add_circle(5.3, 1.8, 1.7);
+    kc = app.add_point(5.2, 1.9);
+    nl1 = add(l1, true);
+    nf2 = add(f2, true);
+    nl2 = add(l2);
+    nf3 = add(f3, true);
+    nh = add(hl);
+    nk = add(k);
+    nkc = add(kc);
+    c(ZRV_COINCIDENT, f2, nf2, l2, nl2);
+    c(ZRV_PARALLEL, l2, nl2, l1, nl1);
+    c(ZRV_COINCIDENT, f3, nf3, hl, nh);
+    c(ZRV_PARALLEL, hl, nh, l1, nl1);
+    c(ZRV_CONCENTRIC, kc, nkc, k, nk);
+    t1 = c(ZRV_TANGENT, l1, nl1, k, nk);
+    t2 = c(ZRV_TANGENT, l2, nl2, k, nk);
+    centre_on_h = c(ZRV_COINCIDENT, kc, nkc, hl, nh);
+  }
+  FakeGeometry *l1 = nullptr, *f2 = nullptr, *l2 = nullptr, *f3 = nullptr, *hl = nullptr, *k = nullptr,
+               *kc = nullptr;
+  ZRV2_g_node *nl1 = nullptr, *nf2 = nullptr, *nl2 = nullptr, *nf3 = nullptr, *nh = nullptr, *nk = nullptr,
+              *nkc = nullptr;
+  ZRV2_d_node *t1 = nullptr, *t2 = nullptr, *centre_on_h = nullptr;
+};
+
+TEST_F(PositionMidlineTest, SecondTangencyGoesWhenTheCentreLineIsMidway) {
+  build(2.0);
+  evaluate();
+  expect_one_of_released_by_rules(t1, t2);
+  expect_nothing_else_released();
+  EXPECT_NEAR(k->radius, 2.0, kTol);
+  EXPECT_NEAR(off_line(k, l1), k->radius, kTol);
+  EXPECT_NEAR(off_line(k, l2), k->radius, kTol);
+  EXPECT_NEAR(off_line(kc, hl), 0.0, kTol);
+  EXPECT_NEAR(std::fabs(cross_of(l2, l1)), 0.0, kTol);
+}
+
+TEST_F(PositionMidlineTest, CentreLineOffTheMiddleKeepsBothTangencies) {
+  build(2.5);
+  evaluate();
+  expect_released_by_rules({});
+  expect_nothing_else_released();
+}
+
+// ---- two fixed points mirrored about a fixed line through the centre ----
+
+class PositionMirroredContactsTest : public CirclePositionRuleTest {
+ protected:
+  // Axis X fixed (the y axis) through K's centre point; fixed points A and B on K.
+  void build(double bx, double by, bool axis_fixed, bool with_radius) {
+    x = app.add_line(0, 0, 0, 1);
+    a = app.add_point(-3, 4);
+    b = app.add_point(bx, by);
+    k = app.add_circle(0.3, 0.2, 4.8);
+    kc = app.add_point(0.2, 0.3);
+    nx = add(x, axis_fixed);
+    na = add(a, true);
+    nb = add(b, true);
+    nk = add(k);
+    nkc = add(kc);
+    on_a = c(ZRV_COINCIDENT, a, na, k, nk);
+    on_b = c(ZRV_COINCIDENT, b, nb, k, nk);
+    c(ZRV_CONCENTRIC, kc, nkc, k, nk);
+    c(ZRV_COINCIDENT, kc, nkc, x, nx);
+    if (with_radius) radius(k, nk, 5.0);
+  }
+  FakeGeometry *x = nullptr, *a = nullptr, *b = nullptr, *k = nullptr, *kc = nullptr;
+  ZRV2_g_node *nx = nullptr, *na = nullptr, *nb = nullptr, *nk = nullptr, *nkc = nullptr;
+  ZRV2_d_node *on_a = nullptr, *on_b = nullptr;
+};
+
+TEST_F(PositionMirroredContactsTest, OneOfTheMirroredPointsGoes) {
+  build(3.0, 4.0, true, true);
+  evaluate();
+  expect_one_of_released_by_rules(on_a, on_b);
+  expect_nothing_else_released();
+  EXPECT_NEAR(k->radius, 5.0, kTol);
+  EXPECT_NEAR(between(k, a), 5.0, kTol);
+  EXPECT_NEAR(between(k, b), 5.0, kTol);
+  EXPECT_NEAR(k->x, 0.0, kTol);
+  EXPECT_NEAR(between(kc, k), 0.0, kTol);
+}
+
+TEST_F(PositionMirroredContactsTest, PointsNotMirroredReleaseNothing) {
+  build(3.0, 4.5, true, false);
+  evaluate();
+  expect_released_by_rules({});
+  expect_nothing_else_released();
+  EXPECT_NEAR(between(k, a), k->radius, kTol);
+  EXPECT_NEAR(between(k, b), k->radius, kTol);
+  EXPECT_NEAR(k->x, 0.0, kTol);
+}
+
+TEST_F(PositionMirroredContactsTest, TwoFixedGeometriesAreNotEnough) {
+  // The axis is free: only A and B are fixed.
+  build(3.0, 4.0, false, false);
+  evaluate();
+  expect_released_by_rules({});
+  expect_nothing_else_released();
+}
+
+// ---- equal circles on one tangent line of fixed direction ----
+
+class PositionEqualCirclesOnTangentTest : public CirclePositionRuleTest {
+ protected:
+  // K centred on fixed P1 (0, 0), C2 centred on fixed P2, equal radii, both touching L, which is
+  // parallel to the fixed line F.
+  void build(double p2x, double p2y, bool with_radius) {
+    f = app.add_line(0, -5, 1, 0);
+    p1 = app.add_point(0, 0);
+    p2 = app.add_point(p2x, p2y);
+    k = app.add_circle(0.2, 0.1, 1.8);
+    c2 = app.add_circle(p2x - 0.2, p2y + 0.2, 2.1);
+    l = app.add_line(0, 2.3, 1, 0.02);
+    nf = add(f, true);
+    np1 = add(p1, true);
+    np2 = add(p2, true);
+    nk = add(k);
+    nc2 = add(c2);
+    nl = add(l);
+    c(ZRV_CONCENTRIC, p1, np1, k, nk);
+    c(ZRV_CONCENTRIC, p2, np2, c2, nc2);
+    c(ZRV_EQUAL_RADIUS, k, nk, c2, nc2);
+    c(ZRV_PARALLEL, l, nl, f, nf);
+    on_k = c(ZRV_TANGENT, l, nl, k, nk);
+    on_c2 = c(ZRV_TANGENT, l, nl, c2, nc2);
+    if (with_radius) radius(k, nk, 2.0);
+  }
+  FakeGeometry *f = nullptr, *p1 = nullptr, *p2 = nullptr, *k = nullptr, *c2 = nullptr, *l = nullptr;
+  ZRV2_g_node *nf = nullptr, *np1 = nullptr, *np2 = nullptr, *nk = nullptr, *nc2 = nullptr, *nl = nullptr;
+  ZRV2_d_node *on_k = nullptr, *on_c2 = nullptr;
+};
+
+TEST_F(PositionEqualCirclesOnTangentTest, TheOtherCirclesTangencyGoes) {
+  build(10.0, 0.0, true);
+  evaluate();
+  expect_released_by_rules({on_c2});
+  expect_nothing_else_released();
+  EXPECT_NEAR(k->radius, 2.0, kTol);
+  EXPECT_NEAR(c2->radius, 2.0, kTol);
+  EXPECT_NEAR(off_line(k, l), k->radius, kTol);
+  EXPECT_NEAR(off_line(c2, l), c2->radius, kTol);
+  EXPECT_NEAR(std::fabs(cross_of(l, f)), 0.0, kTol);
+}
+
+TEST_F(PositionEqualCirclesOnTangentTest, CentresNotOnAParallelReleaseNothing) {
+  build(10.0, 3.0, false);
+  evaluate();
+  expect_released_by_rules({});
+  expect_nothing_else_released();
+  EXPECT_NEAR(k->radius, c2->radius, kTol);
+  EXPECT_NEAR(off_line(k, l), k->radius, kTol);
+  EXPECT_NEAR(off_line(c2, l), c2->radius, kTol);
+  EXPECT_NEAR(k->radius, 1.5, kTol);
+}
+
+// ---- placement of a trial line on its node's fixed neighbours ----
+
+class PositionLinePlacementTest : public zrv_test::PruneSketch {
+ protected:
+  // A free line N through fixed points Q1 (1, 1) and Q2 placed from the start values of a trial line.
+  bool place(double q2x, double q2y, ZRV2_g_node** p1 = nullptr, ZRV2_g_node** p2 = nullptr) {
+    FakeGeometry* const q1 = app.add_point(1, 1);
+    FakeGeometry* const q2 = app.add_point(q2x, q2y);
+    FakeGeometry* const n = app.add_line(0, 0, 1, 0.1);
+    nq1 = add(q1, true);
+    nq2 = add(q2, true);
+    nn = add(n);
+    constrain(ZRV_COINCIDENT, 0.0, q1, nq1, n, nn);
+    constrain(ZRV_COINCIDENT, 0.0, q2, nq2, n, nn);
+    trial = std::make_unique<ZRV2_line>(ZRV2_vector_2d(7, -3), ZRV2_vector_2d(1, 0), nn->solve_state(), nn->context);
+    return nn->place_on_coincident_fixed(trial.get(), p1, p2) != 0;
+  }
+  double off_trial(double x, double y) {
+    ZRV2_vector_2d p;
+    ZRV2_vector_2d d;
+    trial->line_point(p, 1);
+    trial->line_direction(d, 1);
+    return std::fabs((x - p.x) * d.y - (y - p.y) * d.x) / std::hypot(d.x, d.y);
+  }
+  ZRV2_g_node *nq1 = nullptr, *nq2 = nullptr, *nn = nullptr;
+  std::unique_ptr<ZRV2_line> trial;
+};
+
+TEST_F(PositionLinePlacementTest, LineGoesThroughTwoFixedPoints) {
+  ZRV2_g_node* p1 = nullptr;
+  ZRV2_g_node* p2 = nullptr;
+  ASSERT_TRUE(place(4, 5, &p1, &p2));
+  EXPECT_NEAR(off_trial(1, 1), 0.0, 1e-12);
+  EXPECT_NEAR(off_trial(4, 5), 0.0, 1e-12);
+  // The two points it used, as fixed nodes.
+  EXPECT_TRUE((p1 == nq1 && p2 == nq2) || (p1 == nq2 && p2 == nq1));
+}
+
+TEST_F(PositionLinePlacementTest, FixedPointsCloserThanTheResolutionGiveNoLine) {
+  ZRV2_g_node* p1 = nn;
+  EXPECT_FALSE(place(1.0, 1.0 + 1e-9, &p1));
+  EXPECT_EQ(p1, nullptr);
+}
+
+TEST_F(PositionLinePlacementTest, NullGeometryIsRefused) {
+  place(4, 5);
+  EXPECT_EQ(nn->place_on_coincident_fixed(nullptr, nullptr, nullptr), 0);
+}
+
+// ---- bad input ----
+
+TEST(CircleCurvePositionRulesInput, NullAndWrongKindsDoNothing) {
+  zrv2_circle_rule_equal_touching_circles(nullptr);
+  zrv2_circle_rule_tangent_curve_pairs(nullptr);
+  zrv2_circle_rule_equal_circles_on_tangent_line(nullptr);
+  zrv2_circle_rule_common_tangent_centre_line(nullptr);
+  zrv2_circle_rule_normal_at_contact(nullptr);
+  zrv2_circle_rule_midline_between_tangents(nullptr);
+  zrv2_circle_rule_mirrored_contact_points(nullptr);
+  zrv2_ellipse_rule_mirrored_contact_points(nullptr);
+  zrv2_curve_rule_mirrored_tangency_point(nullptr);
+  zrv2_spline_rule_mirrored_circle_contact(nullptr);
+  zrv2_prune_contacts_at_tangency_points(nullptr, nullptr);
+  zrv2_set_rule_shared_point_lines(nullptr);
+  ZRV2_stack<ZRV2_g_node> circles;
+  ZRV2_stack<ZRV2_d_node> constraints;
+  zrv2_collect_touching_circles(nullptr, circles, constraints);
+  EXPECT_TRUE(circles.empty());
+  EXPECT_TRUE(constraints.empty());
+}
+
+class PositionRulesWrongKindTest : public zrv_test::PruneSketch {};
+
+TEST_F(PositionRulesWrongKindTest, RulesLeaveOtherKindsAlone) {
+  FakeGeometry* const p = app.add_point(1, 2);
+  FakeGeometry* const l = app.add_line(0, 0, 1, 0);
+  ZRV2_g_node* const np = add(p, true);
+  ZRV2_g_node* const nl = add(l);
+  ZRV2_d_node* const on = constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+  for (ZRV2_g_node* n : {np, nl}) {
+    zrv2_circle_rule_equal_touching_circles(n);
+    zrv2_circle_rule_tangent_curve_pairs(n);
+    zrv2_circle_rule_equal_circles_on_tangent_line(n);
+    zrv2_circle_rule_common_tangent_centre_line(n);
+    zrv2_circle_rule_normal_at_contact(n);
+    zrv2_circle_rule_midline_between_tangents(n);
+    zrv2_circle_rule_mirrored_contact_points(n);
+    zrv2_ellipse_rule_mirrored_contact_points(n);
+    zrv2_curve_rule_mirrored_tangency_point(n);
+    zrv2_spline_rule_mirrored_circle_contact(n);
+    zrv2_set_rule_shared_point_lines(n);
+  }
+  EXPECT_NE(on->status, PRUNED);
+}
+
+}  // namespace
