@@ -19,6 +19,7 @@
 #include "prune/position_circle_curve_rules.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -67,9 +68,13 @@ class CirclePositionRuleTest : public zrv_test::PruneSketch {
     hook.run = [this] { run_circle_rules(); };
     h->manager->root_system->prune_observer = &hook;
   }
-  // The seven circle rules in their order, for every circle of the sketch in list order.
+  // The rules by geometry kind, for every geometry of the sketch in list order: the seven circle
+  // rules in their order, the ellipse rule, the curve rule for other curves.
   void run_circle_rules() {
     for (ZRV2_g_node* n : nodes) {
+      if (n->kind() == kGKindEllipse) zrv2_ellipse_rule_mirrored_contact_points(n);
+      if (n->kind() == kGKindSpline || n->kind() == kGKindParametric || n->kind() == kGKindConic)
+        zrv2_curve_rule_mirrored_tangency_point(n);
       if (n->kind() != kGKindCircle && n->kind() != kGKindFixedRadiusCircle) continue;
       zrv2_circle_rule_equal_touching_circles(n);
       zrv2_circle_rule_tangent_curve_pairs(n);
@@ -341,6 +346,147 @@ TEST_F(PositionEqualCirclesOnTangentTest, CentresNotOnAParallelReleaseNothing) {
   EXPECT_NEAR(off_line(k, l), k->radius, kTol);
   EXPECT_NEAR(off_line(c2, l), c2->radius, kTol);
   EXPECT_NEAR(k->radius, 1.5, kTol);
+}
+
+// ---- the line of centres of equal circles on a common tangent ----
+
+class PositionCommonTangentTest : public CirclePositionRuleTest {
+ protected:
+  // F fixed (centre (0, 0), radius 2) touched at the fixed point X (2, 0) by circle b; N the common
+  // tangent at X, perpendicular to the fixed x axis V; e, equal to b, touches N with its centre on a
+  // fixed line y = 3; w through both centres, parallel to N.
+  void build(bool w_parallel_to_n) {
+    f = app.add_circle(0, 0, 2);
+    v = app.add_line(0, 0, 1, 0);
+    x = app.add_point(2, 0);
+    hl = app.add_line(0, 3, 1, 0);
+    b = app.add_circle(3.2, 0.3, 1.2);
+    bc = app.add_point(3.1, 0.2);
+    n = app.add_line(2.1, -1, 0.05, 1);
+    e = app.add_circle(3.2, 3.1, 0.9);
+    ce = app.add_point(3.3, 3.2);
+    w = app.add_line(3.2, 0, 0.04, 1);
+    nf = add(f, true);
+    nv = add(v, true);
+    nx = add(x, true);
+    nh = add(hl, true);
+    nb = add(b);
+    nbc = add(bc);
+    nn = add(n);
+    ne = add(e);
+    nce = add(ce);
+    nw = add(w);
+    c(ZRV_COINCIDENT, x, nx, f, nf);
+    c(ZRV_CONCENTRIC, bc, nbc, b, nb);
+    c(ZRV_TANGENT, f, nf, b, nb);
+    c(ZRV_COINCIDENT, x, nx, b, nb);
+    radius(b, nb, 1.0);
+    c(ZRV_COINCIDENT, x, nx, n, nn);
+    c(ZRV_PERPENDICULAR, n, nn, v, nv);
+    c(ZRV_CONCENTRIC, ce, nce, e, ne);
+    c(ZRV_TANGENT, n, nn, e, ne);
+    c(ZRV_EQUAL_RADIUS, b, nb, e, ne);
+    c(ZRV_COINCIDENT, ce, nce, hl, nh);
+    bc_on_w = c(ZRV_COINCIDENT, bc, nbc, w, nw);
+    c(ZRV_COINCIDENT, ce, nce, w, nw);
+    if (w_parallel_to_n) c(ZRV_PARALLEL, w, nw, n, nn);
+  }
+  FakeGeometry *f = nullptr, *v = nullptr, *x = nullptr, *hl = nullptr, *b = nullptr, *bc = nullptr, *n = nullptr,
+               *e = nullptr, *ce = nullptr, *w = nullptr;
+  ZRV2_g_node *nf = nullptr, *nv = nullptr, *nx = nullptr, *nh = nullptr, *nb = nullptr, *nbc = nullptr,
+              *nn = nullptr, *ne = nullptr, *nce = nullptr, *nw = nullptr;
+  ZRV2_d_node* bc_on_w = nullptr;
+};
+
+TEST_F(PositionCommonTangentTest, FirstCentreOnTheLineOfCentresGoes) {
+  build(true);
+  evaluate();
+  expect_released_by_rules({bc_on_w});
+  expect_nothing_else_released();
+  EXPECT_NEAR(b->radius, 1.0, kTol);
+  EXPECT_NEAR(e->radius, 1.0, kTol);
+  EXPECT_NEAR(between(b, f), 3.0, kTol);
+  EXPECT_NEAR(between(b, x), 1.0, kTol);
+  EXPECT_NEAR(off_line(e, n), 1.0, kTol);
+  EXPECT_NEAR(off_line(x, n), 0.0, kTol);
+  EXPECT_NEAR(std::fabs(cross_of(w, n)), 0.0, kTol);
+  EXPECT_NEAR(off_line(ce, w), 0.0, kTol);
+  // The released incidence holds all the same.
+  EXPECT_NEAR(off_line(bc, w), 0.0, kTol);
+}
+
+TEST_F(PositionCommonTangentTest, LineOfCentresWithoutADirectionKeepsItsIncidences) {
+  // Nothing fixes w's direction: the two centres need both incidences.
+  build(false);
+  evaluate();
+  expect_released_by_rules({});
+  expect_nothing_else_released();
+}
+
+// ---- two fixed points on an ellipse mirrored about its axis ----
+
+class PositionEllipseMirrorTest : public CirclePositionRuleTest {
+ protected:
+  void SetUp() override {
+    zrv_test::install_ellipse_callbacks(app);
+    CirclePositionRuleTest::SetUp();
+  }
+  void TearDown() override { zrv_test::ellipse_minor_radii().clear(); }
+  // Ellipse E (drawn near major radius 4, minor 2) with its centre point Ec and a point X on the
+  // fixed axis line A (the x axis), A parallel to E; fixed points Y and Z on E.
+  void build(double zx, double zy) {
+    a = app.add_line(0, 0, 1, 0);
+    y = app.add_point(2, std::sqrt(3.0));
+    z = app.add_point(zx, zy);
+    e = app.add_line(0.2, 0.1, 1, 0.05);
+    e->type = ZRV_ELLIPSE;
+    e->radius = 4.2;
+    zrv_test::ellipse_minor_radii()[e] = 1.9;
+    ec = app.add_point(0.1, 0.2);
+    px = app.add_point(4.1, 0.2);
+    na = add(a, true);
+    ny = add(y, true);
+    nz = add(z, true);
+    ne = add(e);
+    nec = add(ec);
+    nx = add(px);
+    c(ZRV_CONCENTRIC, ec, nec, e, ne);
+    c(ZRV_COINCIDENT, ec, nec, a, na);
+    c(ZRV_PARALLEL, a, na, e, ne);
+    c(ZRV_COINCIDENT, px, nx, a, na);
+    c(ZRV_COINCIDENT, px, nx, e, ne);
+    y_on_e = c(ZRV_COINCIDENT, y, ny, e, ne);
+    z_on_e = c(ZRV_COINCIDENT, z, nz, e, ne);
+    EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_MAJOR_RADIUS, 4.0, e), ne), nullptr);
+  }
+  static double on_ellipse(const FakeGeometry* p, const FakeGeometry* el) {
+    const double u = ((p->x - el->x) * el->dx + (p->y - el->y) * el->dy) / el->radius;
+    const double v = (-(p->x - el->x) * el->dy + (p->y - el->y) * el->dx) / zrv_test::ellipse_minor_radii()[el];
+    return std::hypot(u, v) - 1.0;
+  }
+  FakeGeometry *a = nullptr, *y = nullptr, *z = nullptr, *e = nullptr, *ec = nullptr, *px = nullptr;
+  ZRV2_g_node *na = nullptr, *ny = nullptr, *nz = nullptr, *ne = nullptr, *nec = nullptr, *nx = nullptr;
+  ZRV2_d_node *y_on_e = nullptr, *z_on_e = nullptr;
+};
+
+TEST_F(PositionEllipseMirrorTest, LaterOfTwoMirroredPointsGoes) {
+  build(2, -std::sqrt(3.0));
+  evaluate();
+  expect_one_of_released_by_rules(y_on_e, z_on_e);
+  expect_nothing_else_released();
+  EXPECT_NEAR(e->radius, 4.0, kTol);
+  EXPECT_NEAR(std::fabs(e->dy), 0.0, kTol);
+  EXPECT_NEAR(e->y, 0.0, kTol);
+  EXPECT_NEAR(on_ellipse(y, e), 0.0, kTol);
+  EXPECT_NEAR(on_ellipse(z, e), 0.0, kTol);
+  EXPECT_NEAR(on_ellipse(px, e), 0.0, kTol);
+}
+
+TEST_F(PositionEllipseMirrorTest, PointsNotMirroredReleaseNothing) {
+  build(-2, -std::sqrt(3.0));
+  evaluate();
+  expect_released_by_rules({});
+  expect_nothing_else_released();
 }
 
 // ---- placement of a trial line on its node's fixed neighbours ----
