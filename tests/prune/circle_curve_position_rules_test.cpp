@@ -489,6 +489,99 @@ TEST_F(PositionEllipseMirrorTest, PointsNotMirroredReleaseNothing) {
   expect_nothing_else_released();
 }
 
+// ---- equal circles touching a circle with a fixed centre ----
+
+class PositionEqualTouchingTest : public CirclePositionRuleTest {
+ protected:
+  // K centred on fixed A (0, 0); T1 and T2 centred on fixed D (5, 0) and G, their distances to
+  // their centres in one equality group, both touching K; T1's radius is 2.
+  void build(double gx, double gy) {
+    a = app.add_point(0, 0);
+    d = app.add_point(5, 0);
+    g = app.add_point(gx, gy);
+    k = app.add_circle(0.2, 0.1, 2.7);
+    t1 = app.add_circle(5.1, 0.2, 1.8);
+    t2 = app.add_circle(gx + 0.2, gy - 0.1, 2.2);
+    na = add(a, true);
+    nd = add(d, true);
+    ng = add(g, true);
+    nk = add(k);
+    nt1 = add(t1);
+    nt2 = add(t2);
+    c(ZRV_CONCENTRIC, a, na, k, nk);
+    c(ZRV_CONCENTRIC, d, nd, t1, nt1);
+    c(ZRV_CONCENTRIC, g, ng, t2, nt2);
+    ZRV2_d_node* const equal =
+        ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, t1, d), nt1, nd, nt2, ng);
+    EXPECT_NE(equal, nullptr);
+    touch1 = c(ZRV_TANGENT, k, nk, t1, nt1);
+    touch2 = c(ZRV_TANGENT, k, nk, t2, nt2);
+    radius(t1, nt1, 2.0);
+  }
+  FakeGeometry *a = nullptr, *d = nullptr, *g = nullptr, *k = nullptr, *t1 = nullptr, *t2 = nullptr;
+  ZRV2_g_node *na = nullptr, *nd = nullptr, *ng = nullptr, *nk = nullptr, *nt1 = nullptr, *nt2 = nullptr;
+  ZRV2_d_node *touch1 = nullptr, *touch2 = nullptr;
+};
+
+TEST_F(PositionEqualTouchingTest, OneTouchingConstraintGoes) {
+  build(0, 5);
+  evaluate();
+  expect_one_of_released_by_rules(touch1, touch2);
+  expect_nothing_else_released();
+  EXPECT_NEAR(t1->radius, 2.0, kTol);
+  EXPECT_NEAR(t2->radius, 2.0, kTol);
+  EXPECT_NEAR(between(k, t1), k->radius + t1->radius, kTol);
+  EXPECT_NEAR(between(k, t2), k->radius + t2->radius, kTol);
+}
+
+TEST_F(PositionEqualTouchingTest, CentresAtUnequalDistancesReleaseNothing) {
+  build(0, 6);
+  evaluate();
+  expect_released_by_rules({});
+  expect_nothing_else_released();
+}
+
+// Circles touch K through a TANGENT, or through a point of K on the line through both centres.
+TEST_F(CirclePositionRuleTest, TouchingCirclesByTangencyAndBySharedPointOnTheLineOfCentres) {
+  FakeGeometry* const k = app.add_circle(0, 0, 2);
+  FakeGeometry* const kc = app.add_point(0, 0);
+  FakeGeometry* const b = app.add_circle(3, 0, 1);
+  FakeGeometry* const f = app.add_point(3, 0);
+  FakeGeometry* const x = app.add_point(2, 0);
+  FakeGeometry* const m = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const t = app.add_circle(0, 3, 1);
+  ZRV2_g_node* const nk = add(k);
+  ZRV2_g_node* const nkc = add(kc);
+  ZRV2_g_node* const nb = add(b);
+  ZRV2_g_node* const nf = add(f);
+  ZRV2_g_node* const nx = add(x);
+  ZRV2_g_node* const nm = add(m);
+  ZRV2_g_node* const nt = add(t);
+  c(ZRV_CONCENTRIC, kc, nkc, k, nk);
+  c(ZRV_CONCENTRIC, f, nf, b, nb);
+  c(ZRV_COINCIDENT, x, nx, k, nk);
+  c(ZRV_COINCIDENT, x, nx, b, nb);
+  ZRV2_d_node* const x_on_m = c(ZRV_COINCIDENT, x, nx, m, nm);
+  c(ZRV_COINCIDENT, kc, nkc, m, nm);
+  c(ZRV_COINCIDENT, f, nf, m, nm);
+  ZRV2_d_node* const touch = c(ZRV_TANGENT, k, nk, t, nt);
+  std::vector<ZRV2_g_node*> circles;
+  std::vector<ZRV2_d_node*> constraints;
+  hook.run = [&] {
+    ZRV2_stack<ZRV2_g_node> cs;
+    ZRV2_stack<ZRV2_d_node> ds;
+    zrv2_collect_touching_circles(nk, cs, ds);
+    circles.clear();
+    constraints.clear();
+    for (std::size_t i = 0; i < cs.count(); ++i) circles.push_back(cs.at(i));
+    for (std::size_t i = 0; i < ds.count(); ++i) constraints.push_back(ds.at(i));
+  };
+  evaluate();
+  // Index 0 is the pair pushed last: the one met through the shared point.
+  EXPECT_EQ(circles, (std::vector<ZRV2_g_node*>{nb, nt}));
+  EXPECT_EQ(constraints, (std::vector<ZRV2_d_node*>{x_on_m, touch}));
+}
+
 // ---- placement of a trial line on its node's fixed neighbours ----
 
 class PositionLinePlacementTest : public zrv_test::PruneSketch {
