@@ -105,8 +105,11 @@ class CirclePositionRuleTest : public zrv_test::PruneSketch {
   }
   // No rule of the whole pass released a constraint the rules under test did not release.
   void expect_nothing_else_released() {
-    for (ZRV2_d_node* d : hook.watched)
-      if (hook.released.count(d) == 0) EXPECT_FALSE(observer.released(d)) << "status " << observer.status(d);
+    for (ZRV2_d_node* d : hook.watched) {
+      if (hook.released.count(d) == 0) {
+        EXPECT_FALSE(observer.released(d)) << "status " << observer.status(d);
+      }
+    }
   }
 
   RuleHook hook;
