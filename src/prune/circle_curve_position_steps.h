@@ -65,11 +65,6 @@ inline void links_of(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack) {
 inline void counting_links_of(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack) {
   if (g != nullptr) zrv2_collect_active_constraints_of_kind(g, kind, stack);
 }
-inline std::size_t count_links_of(ZRV2_g_node* g, int kind) {
-  ZRV2_stack<ZRV2_h_node> stack;
-  links_of(g, kind, stack);
-  return stack.count();
-}
 
 // ---- fixed geometry ----
 inline ZRV2_g_node* fixed_rep(ZRV2_g_node* g) {

@@ -38,18 +38,18 @@ bool is_set_kind(const ZRV2_g_node* g) {
   return is_kind(g, kGKindScalableSet) || is_kind(g, kGKindUniScalableSet) || is_kind(g, kGKindSet);
 }
 
-// Every node of a circular list, from the head, once; the next node is read before the callback.
+// Every geometry node of a circular list, from the head, once; the next node is read before the
+// callback (the rules release constraints, they never unlink geometry).
 template <class F>
 void for_each_member(ZRV2_node_list* list, F&& f) {
   if (list == nullptr || list->head == nullptr) return;
-  const int total = list->count();
-  ZRV2_node* node = list->head;
-  for (int i = 0; i < total && node != nullptr; ++i) {
+  ZRV2_node* const head = list->head;
+  ZRV2_node* node = head;
+  do {
     ZRV2_node* const next = node->next;
     if (ZRV2_g_node* const g = node->as_g_node()) f(g);
-    if (next == list->head) break;
     node = next;
-  }
+  } while (node != nullptr && node != head);
 }
 
 // The curve's point at parameter t in the current positions.

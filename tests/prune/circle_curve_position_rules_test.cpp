@@ -16,6 +16,7 @@
 #include "interface/manager_globals.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "prune/pattern_model_fixture.h"
 #include "prune/position_circle_curve_rules.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
@@ -678,6 +679,56 @@ TEST_F(PositionRulesWrongKindTest, RulesLeaveOtherKindsAlone) {
     zrv2_set_rule_shared_point_lines(n);
   }
   EXPECT_NE(on->status, PRUNED);
+}
+
+}  // namespace
+
+// ---- two sets sharing a point and holding identified lines through it ----
+
+namespace {
+
+class SharedPointLinesTest : public zrv_test::PatternModelTest {
+ protected:
+  ZRV2_g_node* add_set() {
+    zrv_test::FakeGeometry* const g = app.add_point(0, 0);
+    g->type = ZRV_SET;
+    ZRV2_g_node* const set = ZRV_add_g(h, g);
+    EXPECT_NE(set, nullptr);
+    return set;
+  }
+  ZRV2_d_node* join(int kind, const Node& a, const Node& b) {
+    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(kind, 0.0, a.owner, b.owner), a.node, b.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+};
+
+// Set T holds point m and line b through it, set D point n and line l through it; m and n are one
+// point, b and l one line. With b and l also PARALLEL, the identity between the lines repeats what
+// the shared point and the direction give: that identity link goes. Without the PARALLEL it stays.
+TEST_F(SharedPointLinesTest, IdentityOfTheLinesGoesWhenTheirDirectionsAreRelated) {
+  for (const bool related : {true, false}) {
+    SCOPED_TRACE(related ? "parallel" : "no direction relation");
+    ZRV2_g_node* const t = add_set();
+    ZRV2_g_node* const d = add_set();
+    const Node m = point(1, 1), n = point(1.1, 0.9);
+    const Node b = line(1, 1, 1, 0), l = line(1.1, 0.9, 1, 0.05);
+    for (const Node& x : {m, b}) ASSERT_EQ(ZRV_move_to_set(h, x.node, t), 1);
+    for (const Node& x : {n, l}) ASSERT_EQ(ZRV_move_to_set(h, x.node, d), 1);
+    join(ZRV_COINCIDENT, m, n);
+    join(ZRV_COINCIDENT, m, b);
+    join(ZRV_COINCIDENT, n, l);
+    ZRV2_d_node* const same_line = join(ZRV_COINCIDENT, b, l);
+    if (related) join(ZRV_PARALLEL, b, l);
+    prepare();
+    number_classes();
+    ASSERT_TRUE(same_line->test_flag(ZRV2_d_node::kIdentity));
+    zrv2_set_rule_shared_point_lines(t);
+    EXPECT_EQ(same_line->status == PRUNED, related);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    for (ZRV2_g_node* s : {t, d}) ZRV_erase_g(h, s);
+    for (const Node& x : {m, n, b, l}) ZRV_erase_g(h, x.node);
+  }
 }
 
 }  // namespace
