@@ -14,8 +14,10 @@
 
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
+#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/position_circle_curve_rules.h"
 #include "prune/prune_fixture.h"
@@ -728,6 +730,127 @@ TEST_F(SharedPointLinesTest, IdentityOfTheLinesGoesWhenTheirDirectionsAreRelated
     EXPECT_EQ(root()->context()->flag_pool, 0u);
     for (ZRV2_g_node* s : {t, d}) ZRV_erase_g(h, s);
     for (const Node& x : {m, n, b, l}) ZRV_erase_g(h, x.node);
+  }
+}
+
+}  // namespace
+
+// ---- fixed points at the free tangency point of a fixed curve ----
+
+namespace {
+
+class TangencyPointContactTest : public zrv_test::PatternModelTest {
+ protected:
+  // A fixed parabola y = x * x (parameter x over [-2, 2]) as the application's parametric curve.
+  void install_parabola() {
+    app.table().parametric_limits = [](double* upper, double* lower, void*) {
+      *lower = -2.0;
+      *upper = 2.0;
+      return 1;
+    };
+    app.table().parametric_evaluator = [](double* p, double* d1, double* d2, void*, double u) {
+      if (p != nullptr) {
+        p[0] = u;
+        p[1] = u * u;
+      }
+      if (d1 != nullptr) {
+        d1[0] = 1.0;
+        d1[1] = 2.0 * u;
+      }
+      if (d2 != nullptr) {
+        d2[0] = 0.0;
+        d2[1] = 2.0;
+      }
+    };
+    app.table().parametric_n_discons = [](void*) { return 0; };
+    app.register_with(h);
+  }
+  Node circle(double cx, double cy, double r) {
+    zrv_test::FakeGeometry* const g = app.add_circle(cx, cy, r);
+    ZRV2_g_node* const n = ZRV_add_g(h, g);
+    EXPECT_NE(n, nullptr);
+    return {g, n};
+  }
+};
+
+// The help points are laid by hand on the prepared model (the solver makes them only while it
+// solves): free, at the parameter given.
+TEST_F(TangencyPointContactTest, FixedPointAtTheFreeTangencyPointGoes) {
+  install_parabola();
+  for (const double u : {0.0, 0.5}) {
+    SCOPED_TRACE(u);
+    zrv_test::FakeGeometry* const curve = app.add_point(0, 0);
+    curve->type = ZRV_PARAMETRIC;
+    ZRV2_g_node* const ncurve = ZRV_add_g(h, curve);
+    ZRV_fix(h, ncurve);
+    const Node k = circle(0.0, -1.0, 1.0), q = point(0, 0);
+    ZRV_fix(h, q.node);
+    ZRV2_d_node* const touch =
+        ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, curve, k.owner), ncurve, k.node);
+    ZRV2_d_node* const q_on_k = ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, q.owner, k.owner), q.node, k.node);
+    ASSERT_NE(touch, nullptr);
+    ASSERT_NE(q_on_k, nullptr);
+    prepare();
+    number_classes();
+    ZRV2_p_node* const help = zrv2_find_or_make_p_node(root(), touch->first_link());
+    ASSERT_NE(help, nullptr);
+    help->fixity = 0;
+    help->set_help_parameter(u, 0);
+    zrv2_prune_contacts_at_tangency_points(&root()->unknown_list, root()->context());
+    EXPECT_EQ(q_on_k->status == PRUNED, u == 0.0);
+    EXPECT_NE(touch->status, PRUNED);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    for (ZRV2_g_node* g : {ncurve, k.node, q.node}) ZRV_erase_g(h, g);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class TangentCurvePairTest : public TangencyPointContactTest {};
+
+// Circle K touches two fixed copies of the parabola at free help points u1 and u2. When the two
+// contacts lie at equal distances from each other's tangent (u2 = -u1 here), the value that drives
+// the second help point adds nothing and goes; otherwise it stays.
+TEST_F(TangentCurvePairTest, DriverOfTheSecondHelpPointGoesWhenTheContactsAreEquidistant) {
+  install_parabola();
+  for (const double u2 : {-1.0, -0.5}) {
+    SCOPED_TRACE(u2);
+    zrv_test::FakeGeometry* const c1 = app.add_point(0, 0);
+    zrv_test::FakeGeometry* const c2 = app.add_point(0, 0);
+    c1->type = ZRV_PARAMETRIC;
+    c2->type = ZRV_PARAMETRIC;
+    ZRV2_g_node* const n1 = ZRV_add_g(h, c1);
+    ZRV2_g_node* const n2 = ZRV_add_g(h, c2);
+    ZRV_fix(h, n1);
+    ZRV_fix(h, n2);
+    const Node k = circle(0.0, 2.0, 1.2);
+    ZRV2_d_node* const t1 = ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, c1, k.owner), n1, k.node);
+    ZRV2_d_node* const t2 = ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, c2, k.owner), n2, k.node);
+    ASSERT_NE(t1, nullptr);
+    ASSERT_NE(t2, nullptr);
+    prepare();
+    number_classes();
+    ZRV2_p_node* const h1 = zrv2_find_or_make_p_node(root(), t1->first_link());
+    ZRV2_p_node* const h2 = zrv2_find_or_make_p_node(root(), t2->first_link());
+    ASSERT_NE(h1, nullptr);
+    ASSERT_NE(h2, nullptr);
+    h1->fixity = 0;
+    h2->fixity = 0;
+    h1->set_help_parameter(1.0, 0);
+    h2->set_help_parameter(u2, 0);
+    ZRV2_d_node* const d1 = h1->make_parameter_value_constraint();
+    ZRV2_d_node* const d2 = h2->make_parameter_value_constraint();
+    ASSERT_NE(d1, nullptr);
+    ASSERT_NE(d2, nullptr);
+    zrv2_circle_rule_tangent_curve_pairs(k.node);
+    // One of the two drivers goes (which one follows the order of K's tangencies), never both.
+    const int gone = (d1->status == PRUNED ? 1 : 0) + (d2->status == PRUNED ? 1 : 0);
+    EXPECT_EQ(gone, u2 == -1.0 ? 1 : 0);
+    EXPECT_NE(t1->status, PRUNED);
+    EXPECT_NE(t2->status, PRUNED);
+    for (ZRV2_g_node* g : {n1, n2, k.node}) ZRV_erase_g(h, g);
   }
 }
 
