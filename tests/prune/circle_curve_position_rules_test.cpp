@@ -855,3 +855,53 @@ TEST_F(TangentCurvePairTest, DriverOfTheSecondHelpPointGoesWhenTheContactsAreEqu
 }
 
 }  // namespace
+
+namespace {
+
+class MirroredTangencyPointTest : public TangencyPointContactTest {};
+
+// The parabola N touches line M at a free help point; the fixed point P, where a second free help
+// point of N sits, lies on M; M and the fixed line Q are mirror images about the fixed axis B. When
+// P's mirror image lies on Q (P at the same point of N as the tangency), M's symmetry star gives up
+// its positional part; otherwise it keeps both parts.
+TEST_F(MirroredTangencyPointTest, SymmetryOfTheTangentLineGivesUpItsPosition) {
+  install_parabola();
+  for (const double u : {0.0, 0.5}) {
+    SCOPED_TRACE(u);
+    zrv_test::FakeGeometry* const n = app.add_point(0, 0);
+    n->type = ZRV_PARAMETRIC;
+    ZRV2_g_node* const nn = ZRV_add_g(h, n);
+    const Node m = line(0.1, 0.05, 1, 0.02), p = point(u, u * u), b = line(0, 1, 1, 0), q = line(0, 2, 1, 0);
+    for (ZRV2_g_node* g : {p.node, b.node, q.node}) ZRV_fix(h, g);
+    ZRV2_d_node* const touch = ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, n, m.owner), nn, m.node);
+    ZRV2_d_node* const p_on_n = ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, n, p.owner), nn, p.node);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, p.owner, m.owner), p.node, m.node), nullptr);
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, m.owner, q.owner), m.node, q.node, b.node),
+              nullptr);
+    ASSERT_NE(touch, nullptr);
+    ASSERT_NE(p_on_n, nullptr);
+    prepare();
+    number_classes();
+    ZRV2_p_node* const at_touch = zrv2_find_or_make_p_node(root(), touch->first_link());
+    ZRV2_p_node* const at_p = zrv2_find_or_make_p_node(root(), p_on_n->first_link());
+    ASSERT_NE(at_touch, nullptr);
+    ASSERT_NE(at_p, nullptr);
+    at_touch->fixity = 0;
+    at_p->fixity = 0;
+    at_touch->set_help_parameter(0.0, 0);
+    at_p->set_help_parameter(u, 0);
+    touch->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+    p_on_n->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+    ZRV2_stack<ZRV2_h_node> spokes;
+    m.node->collect_constraints_of_kind(SYMMETRY, spokes);
+    ASSERT_EQ(spokes.count(), 1u);
+    ZRV2_d_node* const spoke = spokes.at(0)->node()->as_d_node();
+    ASSERT_EQ(spoke->star_in_state_1_or_3(), 1);
+    zrv2_curve_rule_mirrored_tangency_point(nn);
+    EXPECT_EQ(spoke->star_in_state_1_or_3(), u == 0.0 ? 0 : 1);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    for (ZRV2_g_node* g : {nn, m.node, p.node, b.node, q.node}) ZRV_erase_g(h, g);
+  }
+}
+
+}  // namespace
