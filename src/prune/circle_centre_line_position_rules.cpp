@@ -3,7 +3,7 @@
 // through the centre about which two fixed points of the circle are mirror images. The lines are
 // placed on temporary geometries the rules own; the model's geometry does not move.
 
-#include <memory>
+#include <optional>
 
 #include "evaluate/model_statistics.h"
 #include "geometry/objects/distances.h"
@@ -49,19 +49,20 @@ void zrv2_circle_rule_normal_at_contact(ZRV2_g_node* circle) {
   for (std::size_t i = 0; i < tangents.count(); ++i) {
     ZRV2_g_node* const l = far_of(tangents.at(i));
     if (!is_line(l)) continue;
-    const std::unique_ptr<ZRV2_line> g1 = placed_line(l, kNormalStart, kNormalStart);
-    if (g1 == nullptr) continue;
+    std::optional<ZRV2_line> g1;
+    if (!place_line(l, kNormalStart, kNormalStart, g1)) continue;
     for (std::size_t j = 0; j < on_circle.count(); ++j) {
       ZRV2_g_node* const far = far_of(on_circle.at(j));
       ZRV2_g_node* const rep = is_point(far) ? fixed_rep(far) : nullptr;
       if (rep == nullptr) continue;
       const V p = point_position_of(rep);
-      if (!(zrv2_distance_point_to_geometry(p, g1.get()) < lin)) continue;
+      if (!(zrv2_distance_point_to_geometry(p, &*g1) < lin)) continue;
       for (std::size_t k = 0; k < b.count(); ++k) {
         ZRV2_g_node* const m = far_of(b.at(k));
         if (!is_active(b.at(k)) || !is_line(m) || m->opposite_direction_class(l) == 0) continue;
-        const std::unique_ptr<ZRV2_line> g2 = placed_line(m, kNormalStart, kNormalStart);
-        if (g2 != nullptr && zrv2_distance_point_to_geometry(p, g2.get()) < lin) release(constraint_of(b.at(k)));
+        std::optional<ZRV2_line> g2;
+        if (place_line(m, kNormalStart, kNormalStart, g2) && zrv2_distance_point_to_geometry(p, &*g2) < lin)
+          release(constraint_of(b.at(k)));
       }
     }
   }
@@ -83,7 +84,7 @@ void zrv2_circle_rule_midline_between_tangents(ZRV2_g_node* circle) {
     ZRV2_h_node* const a = t.at(ia);
     ZRV2_g_node* const l1 = far_of(a);
     if (!is_active(a) || !is_line(l1)) continue;
-    std::unique_ptr<ZRV2_line> g1;
+    std::optional<ZRV2_line> g1;
     bool next_a = false;
     for (std::size_t ib = 0; ib < t.count() && !next_a; ++ib) {
       ZRV2_h_node* const lb = t.at(ib);
@@ -105,7 +106,7 @@ void zrv2_circle_rule_midline_between_tangents(ZRV2_g_node* circle) {
         }
         if (e == nullptr) continue;
       }
-      std::unique_ptr<ZRV2_line> g2;
+      std::optional<ZRV2_line> g2;
       for (std::size_t ie = 0; ie < b.count(); ++ie) {
         ZRV2_h_node* const e2 = b.at(ie);
         ZRV2_g_node* const h = far_of(e2);
@@ -114,23 +115,17 @@ void zrv2_circle_rule_midline_between_tangents(ZRV2_g_node* circle) {
               return partner != nullptr && partner->find_coincident_constraint(h, nullptr, nullptr) != 0;
             }))
           continue;
-        if (g1 == nullptr) {
-          g1 = placed_line(l1, kMidlineStart, kMidlineStart);
-          if (g1 == nullptr) {
-            next_a = true;
-            break;
-          }
+        if (!g1.has_value() && !place_line(l1, kMidlineStart, kMidlineStart, g1)) {
+          next_a = true;
+          break;
         }
-        if (g2 == nullptr) {
-          g2 = placed_line(l2, kMidlineStart, kMidlineStart);
-          if (g2 == nullptr) break;
-        }
-        const std::unique_ptr<ZRV2_line> gh = placed_line(h, kMidlineStart, kMidlineStart);
-        if (gh == nullptr) continue;
-        const V m = line_point_of(gh.get());
-        const V d = line_direction_of(gh.get());
-        const double t1 = cross(sub(line_point_of(g1.get()), m), d);
-        const double t2 = cross(sub(line_point_of(g2.get()), m), d);
+        if (!g2.has_value() && !place_line(l2, kMidlineStart, kMidlineStart, g2)) break;
+        std::optional<ZRV2_line> gh;
+        if (!place_line(h, kMidlineStart, kMidlineStart, gh)) continue;
+        const V m = line_point_of(&*gh);
+        const V d = line_direction_of(&*gh);
+        const double t1 = cross(sub(line_point_of(&*g1), m), d);
+        const double t2 = cross(sub(line_point_of(&*g2), m), d);
         if (std::fabs(t1 + t2) <= lin) {
           release(e);
           zrv2_mirror_prune_same_kind_at(e, circle->context, constraint_of(a), nullptr);

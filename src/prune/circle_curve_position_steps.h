@@ -6,7 +6,7 @@
 // placements go to geometries the caller owns.
 
 #include <cmath>
-#include <memory>
+#include <optional>
 
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
@@ -119,13 +119,15 @@ inline void release(ZRV2_d_node* d) {
 
 // ---- placed lines ----
 // A temporary line in the solve state and context of line node n, started at `start` along
-// `direction` and moved where n's coincident, already positioned neighbours put it. Null when n
-// cannot be placed that way; the caller owns what it gets.
-inline std::unique_ptr<ZRV2_line> placed_line(ZRV2_g_node* n, const V& start, const V& direction) {
-  if (!is_line(n)) return nullptr;
-  auto line = std::make_unique<ZRV2_line>(start, direction, n->solve_state(), n->context);
-  if (n->place_on_coincident_fixed(line.get(), nullptr, nullptr) == 0) return nullptr;
-  return line;
+// `direction` and moved where n's coincident, already positioned neighbours put it, made in `out`
+// (the caller's own storage). False, with `out` empty, when n cannot be placed that way.
+inline bool place_line(ZRV2_g_node* n, const V& start, const V& direction, std::optional<ZRV2_line>& out) {
+  out.reset();
+  if (!is_line(n)) return false;
+  out.emplace(start, direction, n->solve_state(), n->context);
+  if (n->place_on_coincident_fixed(&*out, nullptr, nullptr) != 0) return true;
+  out.reset();
+  return false;
 }
 inline V line_point_of(ZRV2_geometry* g) {
   V p;

@@ -3,8 +3,6 @@
 // tangent line of fixed direction, and the line of centres of circles on a common tangent. Each
 // releases the constraint that the current positions of fixed geometry make a repeat of the others.
 
-#include <memory>
-
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/relations.h"
@@ -210,10 +208,10 @@ void zrv2_circle_rule_common_tangent_centre_line(ZRV2_g_node* circle) {
         ZRV2_geometry* const n_geometry = is_line(n) ? geometry_of(n) : nullptr;
         if (n_geometry == nullptr) continue;
         // The common tangent as its fixed neighbours place it, on a copy this rule owns.
-        auto placed = std::make_unique<ZRV2_copy_geometry>(*n_geometry);
-        if (n->place_on_coincident_fixed(placed.get(), nullptr, nullptr) == 0) continue;
-        if (!zrv2_geometries_touch(placed.get(), f_geometry, lin)) continue;
-        const V placed_direction = line_direction_of(placed.get());
+        ZRV2_copy_geometry placed(*n_geometry);
+        if (n->place_on_coincident_fixed(&placed, nullptr, nullptr) == 0) continue;
+        if (!zrv2_geometries_touch(&placed, f_geometry, lin)) continue;
+        const V placed_direction = line_direction_of(&placed);
         ZRV2_stack<ZRV2_h_node> along_n;
         links_of(n, TANGENT, along_n);
         for (std::size_t r = 0; r < along_n.count(); ++r) {

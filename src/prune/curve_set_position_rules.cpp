@@ -4,8 +4,6 @@
 // axis, fixed points sitting at free tangency points, and two sets that share a point and hold
 // identified lines through it.
 
-#include <memory>
-
 #include "evaluate/model_statistics.h"
 #include "geometry/objects/copy_geometry.h"
 #include "manager/auto_flag.h"
@@ -62,9 +60,9 @@ V curve_point(ZRV2_geometry* curve, double t) {
 // Pf's mirror image about the axis lies on q: a trial copy of Pf, owned here, is mirrored and tested.
 bool mirror_lies_on(ZRV2_geometry* pf, ZRV2_geometry* axis, ZRV2_geometry* q, double lin, double ang) {
   if (pf == nullptr || axis == nullptr || q == nullptr) return false;
-  const auto image = std::make_unique<ZRV2_copy_geometry>(*pf);
-  image->apply_placement_transform(axis);
-  return image->is_coincident_with(q, nullptr, lin, ang);
+  ZRV2_copy_geometry image(*pf);
+  image.apply_placement_transform(axis);
+  return image.is_coincident_with(q, nullptr, lin, ang);
 }
 
 }  // namespace
