@@ -1,8 +1,10 @@
 // Position rules of circles, curves, tangency points and sets, on sketches built through the ZRV_
-// interface from moved starts. The rules run where the over-definition tail runs the position rules
-// (after the rule before them), once per circle in list order; a test checks what the rules
-// themselves released, that nothing else went, and, where the implied constraint was released, that
-// the sketch still solves by measurements made here. Near misses release nothing.
+// interface from moved starts. The rules run in the over-definition tail right before prune by
+// positions, by kind for every geometry in list order; a test checks what the rules themselves
+// released, that nothing else went in the whole pass, and, where the implied constraint was
+// released, that the sketch still solves by measurements made here. Near misses release nothing.
+// Rules that need help points on curves, which the solver makes only while it solves, are tested on
+// prepared models with the help points laid by hand.
 
 #include <gtest/gtest.h>
 
@@ -38,12 +40,13 @@ double off_line(const FakeGeometry* p, const FakeGeometry* l) {
 double between(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
 double cross_of(const FakeGeometry* a, const FakeGeometry* b) { return a->dx * b->dy - a->dy * b->dx; }
 
-// Runs the rules under test at the tail position of the position rules and notes which watched
-// constraints they released (those released before are not theirs).
+// Runs the rules under test in the tail right before prune by positions (which runs them too: what
+// they release here is gone by then) and notes which watched constraints they released (those
+// released before are not theirs).
 class RuleHook : public ZRV2_prune_observer {
  public:
   int rule_ran(int position, int answer) override {
-    if (position == zrv2_tail_position(49) && run) {
+    if (position == zrv2_tail_position(48) && run) {
       std::set<ZRV2_d_node*> before;
       for (ZRV2_d_node* d : watched)
         if (is_released(d)) before.insert(d);
