@@ -13,14 +13,6 @@ void ZRV2_g_node::set_variable_value(double value) {
   if (variable != nullptr) variable->value = value;
 }
 
-// PROVISIONAL: the placement on fixed coincident neighbours belongs to the geometry-node graph
-// algorithms, which are not built; nothing is placed.
-int ZRV2_g_node::place_on_coincident_fixed(ZRV2_geometry*, ZRV2_g_node** p1, ZRV2_g_node** p2) {
-  if (p1 != nullptr) *p1 = nullptr;
-  if (p2 != nullptr) *p2 = nullptr;
-  return 0;
-}
-
 int ZRV2_g_node::is_shared_condition_node() {
   const int open = end_links != nullptr ? end_links->active_count : 0;
   const int curve_functions = cf_links != nullptr ? cf_links->total_count : 0;
