@@ -560,7 +560,11 @@ void zrv2_propagate_equal_distance_group(ZRV2_g_node* group, ZRV2_stack<ZRV2_g_n
           again = true;
         }
       } else if (ka != kb) {
-        requeue.push(ka ? b : a);
+        // Once per step, although a release makes the walk start again.
+        ZRV2_g_node* const open_end = ka ? b : a;
+        bool queued = false;
+        for (std::size_t j = 0; j < requeue.count() && !queued; ++j) queued = requeue.at(j) == open_end;
+        if (!queued) requeue.push(open_end);
       }
     }
   }
