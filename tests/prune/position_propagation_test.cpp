@@ -198,6 +198,30 @@ TEST_F(PositionPropagationTest, KnownRecordRestoreUndoesMasksMovesAndUsedWords) 
   EXPECT_EQ(context()->flag_pool, 0u);
 }
 
+// A record that ends without restore (an exception thrown through its owner's scope) still takes
+// its moves and masks back.
+TEST_F(PositionPropagationTest, KnownRecordLeftOnAnAbortUndoesItsMoves) {
+  const Node fixed = line(0, 0, 1, 0, true);
+  const Node a = line(0, 5, 1, 0.5);
+  ZRV2_d_node* const parallel = join(ZRV_PARALLEL, fixed, a);
+  set_up();
+  const V before = direction_now(a.node);
+  struct abort_run {};
+  try {
+    ZRV2_known_record record(&context()->flag_pool);
+    zrv2_flood_relation(fixed.node, kRelationDirection, zrv2_snap_direction, KNOWN_DIRECTION, &record);
+    EXPECT_NEAR(cross(direction_now(a.node), direction_now(fixed.node)), 0.0, 1e-12);
+    EXPECT_EQ(parallel->order_number, kConstraintUsed);
+    throw abort_run{};
+  } catch (const abort_run&) {
+  }
+  EXPECT_TRUE(all_order_words_clear());
+  EXPECT_EQ(parallel->order_number, 0);
+  EXPECT_NEAR(direction_now(a.node).x, before.x, 1e-12);
+  EXPECT_NEAR(direction_now(a.node).y, before.y, 1e-12);
+  EXPECT_EQ(context()->flag_pool, 0u);
+}
+
 // ---- equal-distance groups ----
 
 class EqualGroupStepTest : public PositionPropagationTest {
@@ -345,6 +369,24 @@ TEST_F(PositionPropagationTest, PeelKeepsListAndLinkOrder) {
   }
 }
 
+TEST_F(PositionPropagationTest, PointPlacedByTwoDistancesIsPeeledAndFreesItsNeighbours) {
+  const Node a = point(0, 0, true);
+  const Node b = point(10, 0, true);
+  const Node p = point(4, 3);
+  join(ZRV_DISTANCE, a, p, 5.0);
+  join(ZRV_DISTANCE, b, p, 6.7);
+  set_up();
+  ZRV2_stack<ZRV2_h_node> links;
+  ASSERT_EQ(zrv2_is_peelable(p.node, links), 1);
+  EXPECT_EQ(links.count(), 2u);
+  ZRV2_auto_reset_flag peel(p.node);
+  zrv2_mark_peelable_geometry(unknown(), peel);
+  EXPECT_TRUE(peel.is_marked(p.node));
+  // The links the peel switched off are on again.
+  EXPECT_EQ(a.node->end_links->active_count, 1);
+  EXPECT_EQ(b.node->end_links->active_count, 1);
+}
+
 TEST_F(PositionPropagationTest, PointWithThreeOutsideEquationsIsNotPeelable) {
   const Node a = point(0, 0, true);
   const Node b = point(10, 0, true);
@@ -376,12 +418,12 @@ TEST_F(PositionPropagationTest, PeelOfAnEmptyListMarksNothing) {
 // and right after prune by positions.
 class TailWatch : public ZRV2_prune_observer {
  public:
-  TailWatch(ZRV2_idimension_system* system, std::vector<ZRV2_d_node*> watched)
-      : system_(system), watched_(std::move(watched)) {}
+  TailWatch(ZRV2_idimension_system* system, ZRV2_manager_globals* context, std::vector<ZRV2_d_node*> watched)
+      : system_(system), context_(context), watched_(std::move(watched)) {}
   int rule_ran(int position, int answer) override {
     if (position == zrv2_tail_position(48) && !before_seen) {
       before_seen = true;
-      for (ZRV2_d_node* d : watched_) released_before.push_back(d->status == PRUNED || d->status == REDUNDANT);
+      for (ZRV2_d_node* d : watched_) released_before.push_back(d != nullptr && (d->status == PRUNED || d->status == REDUNDANT));
       system_->unknown_list.for_each_deep([&](ZRV2_g_node* g) {
         if (ZRV2_geometry* geometry = g->geometry_object()) {
           V p;
@@ -392,7 +434,7 @@ class TailWatch : public ZRV2_prune_observer {
     }
     if (position == zrv2_tail_position(49) && !after_seen) {
       after_seen = true;
-      for (ZRV2_d_node* d : watched_) statuses_after.push_back(d->status);
+      for (ZRV2_d_node* d : watched_) statuses_after.push_back(d != nullptr ? d->status : -1);
       system_->unknown_list.for_each_deep([&](ZRV2_g_node* g) {
         order_words_clear = order_words_clear && g->order_number == 0;
         if (ZRV2_geometry* geometry = g->geometry_object()) {
@@ -404,8 +446,7 @@ class TailWatch : public ZRV2_prune_observer {
       system_->d_list.for_each_flat([&](ZRV2_v_node* v) { order_words_clear = order_words_clear && v->order_number == 0; });
       system_->internal_d_list.for_each_flat(
           [&](ZRV2_v_node* v) { order_words_clear = order_words_clear && v->order_number == 0; });
-      ZRV2_manager_globals* const context = !watched_.empty() ? watched_.front()->kit_context() : nullptr;
-      pass_switch_after = context != nullptr ? context->pass_switch : -1;
+      pass_switch_after = context_ != nullptr ? context_->pass_switch : -1;
     }
     return answer;
   }
@@ -429,6 +470,7 @@ class TailWatch : public ZRV2_prune_observer {
 
  private:
   ZRV2_idimension_system* system_;
+  ZRV2_manager_globals* context_;
   std::vector<ZRV2_d_node*> watched_;
 };
 
@@ -474,7 +516,7 @@ class PruneByPositionsSketch : public PositionPropagationTest {
     PruneByPositionsSketch* self = nullptr;
     std::unique_ptr<TailWatch> watch;
     int rule_ran(int position, int answer) override {
-      if (!watch) watch = std::make_unique<TailWatch>(self->root(), self->members());
+      if (!watch) watch = std::make_unique<TailWatch>(self->root(), self->context(), self->members());
       return watch->rule_ran(position, answer);
     }
   } observer;
@@ -515,5 +557,43 @@ TEST_F(PruneByPositionsSketch, NearMissKeepsEveryMember) {
   EXPECT_TRUE(w.order_words_clear);
   EXPECT_TRUE(w.positions_kept());
 }
+
+// A rigid set that nothing places is propagated from (its members taken as fixed turn the line
+// parallel to one of them); with a frozen member it is not. Either way the tail leaves the set, its
+// members and the geometry around it as it found them.
+class SetPropagationSketch : public PruneByPositionsSketch {
+ protected:
+  void run(bool frozen_member) {
+    zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
+    set_geometry->type = ZRV_SET;
+    const Node set = add(set_geometry, false);
+    const Node m = line(0, 0, 1, 0.2);
+    const Node k = point(3, 1);
+    ASSERT_EQ(ZRV_move_to_set(h, m.node, set.node), 1);
+    ASSERT_EQ(ZRV_move_to_set(h, k.node, set.node), 1);
+    if (frozen_member) ZRV_freeze(h, k.node);
+    // A line that a flood from the set's line turns, and three points held to the set's point and
+    // to each other by more distances than any of them (or the set) has freedoms, so that the peel
+    // takes none of them off.
+    const Node outside = line(0, 7, 1, -0.4);
+    join(ZRV_PARALLEL, m, outside);
+    const Node u = point(10, 0);
+    const Node v = point(14, 3);
+    const Node x = point(9, 6);
+    for (const auto& [a, b] : {std::pair{u, v}, std::pair{v, x}, std::pair{x, u}, std::pair{k, u}, std::pair{k, v},
+                               std::pair{k, x}})
+      join(ZRV_DISTANCE, a, b, distance(a.owner, b.owner));
+    evaluate_watched();
+    ASSERT_TRUE(observer.watch);
+    const TailWatch& w = *observer.watch;
+    ASSERT_TRUE(w.after_seen);
+    EXPECT_TRUE(w.order_words_clear);
+    EXPECT_EQ(w.pass_switch_after, 0);
+    EXPECT_TRUE(w.positions_kept());
+  }
+};
+
+TEST_F(SetPropagationSketch, SetThatNothingPlacesIsLeftAsFound) { run(false); }
+TEST_F(SetPropagationSketch, SetWithAFrozenMemberIsLeftAsFound) { run(true); }
 
 }  // namespace
