@@ -100,10 +100,7 @@ class small_buffer {
 int zrv2_constraint_considered(ZRV2_d_node* constraint) {
   if (constraint == nullptr || constraint->test_flag(ZRV2_d_node::kHeld)) return 0;
   if (zrv2_is_valued_kind(constraint->kind) == 0) return 1;
-  if (constraint->test_flag(ZRV2_d_node::kRigidDimension)) {
-    ZRV2_manager_globals* const context = constraint->kit_context();
-    if (context != nullptr && context->preprocess_rigid_dimensions != 0) return 1;
-  }
+  if (zrv2_is_rigid_dimension(constraint)) return 1;
   return constraint->get_equal_group_owner() != nullptr ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include "prune/position_propagation.h"
 #include "prune/position_set_rules.h"
+#include "prune/position_transfer_rules.h"
 
 #include <cmath>
 #include <vector>
@@ -303,17 +304,10 @@ int zrv2_constraint_holds_now(ZRV2_d_node* constraint) {
   return 1;
 }
 
-// The rigid-dimension test of the transfer rules, without the call: the flag and the switch.
-static bool rigid_under_switch(ZRV2_d_node* d) {
-  if (d == nullptr || !d->test_flag(ZRV2_d_node::kRigidDimension)) return false;
-  ZRV2_manager_globals* const context = d->kit_context();
-  return context != nullptr && context->preprocess_rigid_dimensions != 0;
-}
-
 int zrv2_passes_relation(ZRV2_d_node* constraint, int relation) {
   if (constraint == nullptr || relation < 0 || relation > 31) return 0;
   if ((constraint->relation_bits & (1u << relation)) != 0) return 1;
-  return relation == kRelationDirection && constraint->kind == ANGLE && rigid_under_switch(constraint) ? 1 : 0;
+  return relation == kRelationDirection && constraint->kind == ANGLE && zrv2_is_rigid_dimension(constraint) ? 1 : 0;
 }
 
 // ---- Floods ----
