@@ -142,9 +142,6 @@ int zrv2_mask_test(const ZRV2_g_node* node, std::uint32_t test) {
 ZRV2_known_record::ZRV2_known_record(std::uint32_t* pool) : mark_(pool) {}
 
 ZRV2_known_record::~ZRV2_known_record() {
-  // A record left without restore() (an exception on the way, or a caller that stopped early)
-  // still undoes its masks, moves and used words: nothing it changed outlives it.
-  undo();
   for (std::size_t i = 0; i < flagged.count(); ++i) mark_.clear_mark(flagged.at(i));
 }
 
@@ -175,7 +172,7 @@ void ZRV2_known_record::add_known(ZRV2_g_node* node, std::uint32_t mask) {
   }
 }
 
-void ZRV2_known_record::undo() {
+void ZRV2_known_record::restore(int* context_word) {
   while (ZRV2_g_node* const g = known.pop()) {
     g->order_number = 0;
     if (!is_internal(g)) g->reset_current_transform(0);
@@ -186,10 +183,6 @@ void ZRV2_known_record::undo() {
     });
   }
   while (ZRV2_d_node* const d = constraints.pop()) d->order_number = 0;
-}
-
-void ZRV2_known_record::restore(int* context_word) {
-  undo();
   zrv2_switch_off(context_word);
 }
 

@@ -198,30 +198,6 @@ TEST_F(PositionPropagationTest, KnownRecordRestoreUndoesMasksMovesAndUsedWords) 
   EXPECT_EQ(context()->flag_pool, 0u);
 }
 
-// A record that ends without restore (an exception thrown through its owner's scope) still takes
-// its moves and masks back.
-TEST_F(PositionPropagationTest, KnownRecordLeftOnAnAbortUndoesItsMoves) {
-  const Node fixed = line(0, 0, 1, 0, true);
-  const Node a = line(0, 5, 1, 0.5);
-  ZRV2_d_node* const parallel = join(ZRV_PARALLEL, fixed, a);
-  set_up();
-  const V before = direction_now(a.node);
-  struct abort_run {};
-  try {
-    ZRV2_known_record record(&context()->flag_pool);
-    zrv2_flood_relation(fixed.node, kRelationDirection, zrv2_snap_direction, KNOWN_DIRECTION, &record);
-    EXPECT_NEAR(cross(direction_now(a.node), direction_now(fixed.node)), 0.0, 1e-12);
-    EXPECT_EQ(parallel->order_number, kConstraintUsed);
-    throw abort_run{};
-  } catch (const abort_run&) {
-  }
-  EXPECT_TRUE(all_order_words_clear());
-  EXPECT_EQ(parallel->order_number, 0);
-  EXPECT_NEAR(direction_now(a.node).x, before.x, 1e-12);
-  EXPECT_NEAR(direction_now(a.node).y, before.y, 1e-12);
-  EXPECT_EQ(context()->flag_pool, 0u);
-}
-
 // ---- equal-distance groups ----
 
 class EqualGroupStepTest : public PositionPropagationTest {
