@@ -214,8 +214,6 @@ void zrv2_snap_direction(ZRV2_g_node* far_end, ZRV2_g_node* near_end, ZRV2_d_nod
     if (constraint->is_satisfiable() == 0) return;
     ZRV2_dimension_data* const data = constraint->dimension_data();
     if (data == nullptr) return;
-    double value = 0.0;
-    constraint->value_at_geometry(far_end, &value);
     ZRV2_resolve_record record(f, n, data);
     zrv2_dimension_side_record_init(&record, f, n, data, far_first, static_cast<std::uint32_t>(sense),
                                     data->value(far_end->context));

@@ -198,6 +198,35 @@ TEST_F(PositionPropagationTest, KnownRecordRestoreUndoesMasksMovesAndUsedWords) 
   EXPECT_EQ(context()->flag_pool, 0u);
 }
 
+// ---- the per-node step ----
+
+// A node that is not known first makes its identity partners identical to itself; they enter the
+// record without learning anything, so restore takes the move back.
+TEST_F(PositionPropagationTest, NodeStepMakesIdentityPartnersIdenticalWithoutLearning) {
+  const Node p = point(1, 2);
+  const Node q = point(4, -3);
+  join(ZRV_COINCIDENT, p, q);
+  set_up();
+  context()->pass_switch = 1;
+  ZRV2_known_record record(&context()->flag_pool);
+  ZRV2_stack<ZRV2_g_node> cluster;
+  ZRV2_stack<ZRV2_g_node> requeue;
+  ZRV2_stack<ZRV2_d_node> used;
+  int support = 0;
+  zrv2_collect_propagation_cluster(p.node, cluster);
+  zrv2_propagate_at_node(p.node, cluster, requeue, used, &record, &support);
+  EXPECT_NEAR(position_now(q.node).x, 1.0, 1e-12);
+  EXPECT_NEAR(position_now(q.node).y, 2.0, 1e-12);
+  EXPECT_EQ(zrv2_known_mask(p.node), 0u);
+  EXPECT_EQ(zrv2_known_mask(q.node), 0u);
+  EXPECT_TRUE(requeue.empty());
+  EXPECT_GE(record.known.count(), 2u);
+  record.restore(&context()->pass_switch);
+  EXPECT_NEAR(position_now(q.node).x, 4.0, 1e-12);
+  EXPECT_NEAR(position_now(q.node).y, -3.0, 1e-12);
+  EXPECT_EQ(context()->pass_switch, 0);
+}
+
 // ---- equal-distance groups ----
 
 class EqualGroupStepTest : public PositionPropagationTest {
