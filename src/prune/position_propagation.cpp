@@ -359,6 +359,28 @@ bool enter_flood_node(flood_context& c, flood_frame& frame) {
   return true;
 }
 
+// The flood's own walk stack: 64 frames inside the object, the heap beyond, so that a short flood
+// allocates nothing.
+class frame_stack {
+ public:
+  bool empty() const { return size_ == 0; }
+  flood_frame& back() { return at(size_ - 1); }
+  void pop_back() { --size_; }
+  void push_back(const flood_frame& frame) {
+    if (size_ < kInline) inline_[size_] = frame;
+    else if (size_ - kInline < spill_.size()) spill_[size_ - kInline] = frame;
+    else spill_.push_back(frame);
+    ++size_;
+  }
+
+ private:
+  flood_frame& at(std::size_t i) { return i < kInline ? inline_[i] : spill_[i - kInline]; }
+  static constexpr std::size_t kInline = 64;
+  flood_frame inline_[kInline];
+  std::vector<flood_frame> spill_;
+  std::size_t size_ = 0;
+};
+
 // Whether the snap may move the far end: it moves by itself and is internal or not fixed.
 bool may_snap(ZRV2_g_node* far) {
   ZRV2_g_node* const set = set_of(far);
@@ -377,8 +399,7 @@ int zrv2_flood_relation(ZRV2_g_node* start, int relation, zrv2_snap_operation sn
   flood_context c{relation, snap, mask_bit, &mark, record};
   // The flood walks depth first on its own stack, so a long chain of relations cannot exhaust the
   // call stack; the visit mark makes it end.
-  std::vector<flood_frame> stack;
-  stack.reserve(32);
+  frame_stack stack;
   stack.push_back(flood_frame{start, nullptr, nullptr, nullptr, 0, 0});
   if (!enter_flood_node(c, stack.back())) return 0;
   int answer = 0;
