@@ -3,6 +3,7 @@
 // the per-node step, the peel, and prune by positions as the tail runs it.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cmath>
 #include <memory>
@@ -145,8 +146,8 @@ TEST_F(PositionPropagationTest, IdentityToAFixedPointMovesThePointOntoIt) {
   EXPECT_NEAR(position_now(p.node).y, 3.0, 1e-12);
 }
 
-// A chain of many parallels is flooded on the flood's own stack: its length does not reach the call
-// stack's limit.
+// A chain of many parallels is flooded on the flood's own stack, not the call stack: the seeding
+// runs on a thread whose stack (1 MiB) is far smaller than one frame per line would need.
 TEST_F(PositionPropagationTest, LongChainOfParallelsIsFloodedWhole) {
   constexpr int kLines = 20000;
   Node previous = line(0, 0, 1, 0, true);
@@ -158,7 +159,17 @@ TEST_F(PositionPropagationTest, LongChainOfParallelsIsFloodedWhole) {
     previous = next;
   }
   set_up();
-  zrv2_seed_known_from_fixed(unknown(), nullptr, 0);
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 1u << 20), 0);
+  pthread_t thread;
+  auto seed = [](void* list) -> void* {
+    zrv2_seed_known_from_fixed(static_cast<ZRV2_g_node_list*>(list), nullptr, 0);
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, seed, unknown()), 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attributes);
   int known = 0;
   for (const Node& l : lines) known += zrv2_known_mask(l.node) == KNOWN_DIRECTION ? 1 : 0;
   EXPECT_EQ(known, kLines);
