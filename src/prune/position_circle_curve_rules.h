@@ -3,7 +3,7 @@
 // tangency points and sets. Each looks, at the current positions of fixed geometry, for one
 // configuration around the node in which a constraint is implied by the others and releases it with
 // status PRUNED (the curve rule instead lets a symmetry star give up one freedom). None of them moves
-// geometry for good: trial placements live on temporary geometries the rule owns and deletes.
+// geometry: trial placements live on temporary geometries the rule itself holds.
 // Tolerances are the linear and angular resolution of the examined node's context. A node of the
 // wrong kind, without a context or without the geometry a rule needs is left alone.
 
