@@ -1,0 +1,11 @@
+// Temporary bodies of the transfer rules that the position propagation calls, until those rules
+// are merged: each answers that nothing was learned or done.
+
+#include "prune/position_transfer_rules.h"
+
+// PROVISIONAL: built by the constraint transfer rules
+int zrv2_apply_constraint(ZRV2_h_node*, ZRV2_stack<ZRV2_g_node>&, ZRV2_known_record*) { return ZRV2_TRANSFER_NOTHING; }
+// PROVISIONAL: built by the deferred-placement rules
+int zrv2_place_from_deferred(ZRV2_g_node*, ZRV2_stack<ZRV2_h_node>&, ZRV2_stack<ZRV2_g_node>&, ZRV2_stack<ZRV2_d_node>&, ZRV2_stack<ZRV2_d_node>&, ZRV2_stack<ZRV2_d_node>&, ZRV2_stack<ZRV2_d_node>&, ZRV2_stack<ZRV2_g_node>&, ZRV2_known_record*) { return 0; }
+// PROVISIONAL: built by the constraint transfer rules
+bool zrv2_is_rigid_dimension(ZRV2_d_node*) { return false; }
