@@ -14,7 +14,6 @@
 
 class ZRV2_geometry;
 class ZRV2_geometry_base;
-class ZRV2_line;
 class ZRV2_manager_globals;
 class ZRV2_model_statistics;
 class ZRV2_solve_state;
@@ -787,15 +786,6 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   ZRV2_g_node* find_fixed_via_parallels(ZRV2_flag& mark, ZRV2_stack<ZRV2_h_node>* path);
   int is_fixed_or_identified();
   int depends_only_on_fixed();
-  // ---- Lines that fixed geometry places (prune/determined_line.cpp) ----
-  // LINE: 1 when fixed geometry fixes where the line lies (the line itself fixed, or two fixed
-  // coincident points, or one and a direction from a determined PARALLEL or PERPENDICULAR line);
-  // `record` then holds that position. The recursive step takes the caller's mark and visited stack.
-  int determined_line(ZRV2_line& record);
-  int determined_line_step(ZRV2_line& record, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& visited);
-  // POINT: reduces by end kind the relative-transform stars of `line` whose images of this point
-  // lie on the image lines along unit direction t; budgeted per level (prune/relative_transform_line_rules.cpp).
-  void reduce_image_stars(ZRV2_g_node* line, const ZRV2_vector_2d& t, ZRV2_flag& mark);
 
   // ---- Internal constraints and attachments (geometry_node_internal.cpp) ----
   // Kit-made constraints of `kind` between this node and `other` (a null list: the kit-made list of

@@ -5,10 +5,6 @@
 // curves re-read from moved drivers. Every rule reads current positions of fixed geometry, moves
 // nothing (the preparation passes move only current transform records, which the caller resets)
 // and releases the constraints it finds implied with status PRUNED.
-//
-// The line queries ZRV2_g_node::determined_line, ZRV2_g_node::determined_line_step and
-// ZRV2_g_node::reduce_image_stars are members of the geometry node (nodes/geometry_node.h); their
-// bodies live with these rules.
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +20,17 @@ class ZRV2_model_statistics;
 class ZRV2_point;
 template <class T>
 class ZRV2_stack;
+struct ZRV2_vector_2d;
+
+// ---- Lines that fixed geometry places ----
+
+// LINE: 1 when fixed geometry fixes where the line lies (the line itself fixed, two fixed coincident
+// points apart, or one and a direction from a placed PARALLEL or PERPENDICULAR line); `record` then
+// holds that position (a unit direction). Takes a visit mark of its own.
+std::int32_t zrv2_determined_line(ZRV2_g_node* line, ZRV2_line& record);
+// The recursive step, with the caller's mark and stack of visited lines; budgeted per level.
+std::int32_t zrv2_determined_line_step(ZRV2_g_node* line, ZRV2_line& record, ZRV2_flag& mark,
+                                       ZRV2_stack<ZRV2_g_node>& visited);
 
 // ---- Tangency normals through a common centre ----
 
@@ -107,3 +114,7 @@ void zrv2_line_rule_relative_transform_images(ZRV2_g_node* line);
 // spoke of r4 to a fixed geometry (G); null when there is none.
 ZRV2_d_node* zrv2_find_transform_witness(ZRV2_g_node* r3, ZRV2_g_node* r4, ZRV2_g_node** fixed_point,
                                          ZRV2_g_node** fixed_node);
+// From point x on `line`: reduces by end kind the relative-transform stars of the line whose image
+// lines hold the images of x (along unit direction t), and goes on to the images; `mark` keeps each
+// geometry to one visit, and each level draws on the system's recursion budget.
+void zrv2_reduce_image_stars(ZRV2_g_node* x, ZRV2_g_node* line, const ZRV2_vector_2d& t, ZRV2_flag& mark);
