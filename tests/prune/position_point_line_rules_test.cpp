@@ -1,0 +1,277 @@
+// Position rules of points and lines: sketches built through the ZRV_ interface, the over-definition
+// pass run on them, and the rule called at the tail's prune-by-positions slot on the geometry it runs
+// from. A case notes whether the watched constraint was still open before the rule and released
+// after it, and near misses check that nothing else goes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "evaluate/dimension_system.h"
+#include "geometry/objects/point_line_circle.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "prune/equal_distance_fixture.h"
+#include "prune/position_point_line_rules.h"
+
+namespace {
+
+using zrv_test::EqualDistanceSketch;
+
+class PositionRulesTest : public EqualDistanceSketch {
+ protected:
+  // Runs `probe` once, right after the tail's prune-by-positions slot of the over-definition pass.
+  class TailProbe : public ZRV2_prune_observer {
+   public:
+    explicit TailProbe(std::function<void()> f) : probe(std::move(f)) {}
+    int rule_ran(int position, int answer) override {
+      if (position == zrv2_tail_position(49) && probe) {
+        probe();
+        probe = nullptr;
+      }
+      return answer;
+    }
+    std::function<void()> probe;
+  };
+  void prune_and_probe(std::function<void()> f) {
+    TailProbe observer(std::move(f));
+    root()->prune_observer = &observer;
+    set_up_and_prune();
+    root()->prune_observer = nullptr;
+    EXPECT_EQ(observer.probe, nullptr) << "the pass did not reach the position rules";
+  }
+  // Runs `rule` at the slot; answers whether `watched` was open before it and released by it.
+  struct Outcome {
+    bool open_before = false;
+    bool released_by_rule = false;
+  };
+  Outcome run_rule(ZRV2_d_node* watched, const std::function<void()>& rule) {
+    Outcome o;
+    prune_and_probe([&] {
+      o.open_before = !released(watched);
+      rule();
+      o.released_by_rule = o.open_before && released(watched);
+    });
+    return o;
+  }
+  std::unique_ptr<ZRV2_line> record_for(Node n) {
+    return ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(), ZRV2_vector_2d(), n.node->solve_state(),
+                                                     n.node->context);
+  }
+};
+
+// ---- lines that fixed geometry places ----
+
+TEST_F(PositionRulesTest, LineThroughFixedPointPerpendicularToFixedLineTakesTheClockwiseTurn) {
+  const Node fixed_line = line(0, 0, 3, 4, true);
+  const Node p = point(2, 1, true);
+  const Node n = line(2.1, 0.9, 1, 1);
+  join(ZRV_COINCIDENT, p, n);
+  join(ZRV_PERPENDICULAR, n, fixed_line);
+  int found = -1;
+  ZRV2_vector_2d at, along;
+  prune_and_probe([&] {
+    const auto record = record_for(n);
+    found = zrv2_determined_line(n.node, *record);
+    at = record->point();
+    along = record->direction();
+  });
+  EXPECT_EQ(found, 1);
+  EXPECT_NEAR(at.x, 2.0, 1e-12);
+  EXPECT_NEAR(at.y, 1.0, 1e-12);
+  // (0.6, 0.8) turned clockwise by a quarter turn.
+  EXPECT_NEAR(along.x, 0.8, 1e-12);
+  EXPECT_NEAR(along.y, -0.6, 1e-12);
+}
+
+TEST_F(PositionRulesTest, LineThroughTwoFixedPointsIsPlaced) {
+  const Node a = point(1, 1, true);
+  const Node b = point(4, 5, true);
+  const Node n = line(1, 1.2, 1, 1);
+  join(ZRV_COINCIDENT, a, n);
+  join(ZRV_COINCIDENT, b, n);
+  int found = -1;
+  ZRV2_vector_2d along;
+  prune_and_probe([&] {
+    const auto record = record_for(n);
+    found = zrv2_determined_line(n.node, *record);
+    along = record->direction();
+  });
+  EXPECT_EQ(found, 1);
+  EXPECT_NEAR(std::fabs(along.x * 4.0 - along.y * 3.0), 0.0, 1e-12);
+  EXPECT_NEAR(std::hypot(along.x, along.y), 1.0, 1e-12);
+}
+
+TEST_F(PositionRulesTest, FixedPointsCloserThanTheResolutionGiveNoDirection) {
+  const Node a = point(1, 1, true);
+  const Node b = point(1 + 1e-9, 1, true);
+  const Node n = line(1, 1.2, 1, 1);
+  join(ZRV_COINCIDENT, a, n);
+  join(ZRV_COINCIDENT, b, n);
+  int found = -1;
+  prune_and_probe([&] {
+    const auto record = record_for(n);
+    found = zrv2_determined_line(n.node, *record);
+  });
+  EXPECT_EQ(found, 0);
+}
+
+TEST_F(PositionRulesTest, MutuallyParallelFreeLinesAreNotPlacedAndTheWalkEnds) {
+  const Node a = line(0, 0, 1, 0);
+  const Node b = line(0, 1, 1, 0.01);
+  const Node c = line(0, 2, 1, -0.01);
+  const Node p = point(0, 0.5);
+  join(ZRV_PARALLEL, a, b);
+  join(ZRV_PARALLEL, b, c);
+  join(ZRV_PARALLEL, c, a);
+  join(ZRV_COINCIDENT, p, a);
+  int found = -1;
+  prune_and_probe([&] {
+    const auto record = record_for(a);
+    found = zrv2_determined_line(a.node, *record);
+  });
+  EXPECT_EQ(found, 0);
+}
+
+// ---- equal distances about a placed axis ----
+
+struct AxisCase {
+  const char* name;
+  bool fixed_axis;      // the axis line is fixed (else placed through two fixed points)
+  double mirror_error;  // offset of the second point from the mirror image of the first
+  bool same_group;      // both members in one equal-distance group
+  bool released;        // the second member goes
+};
+
+class EqualDistancesAboutAxisTest : public PositionRulesTest, public ::testing::WithParamInterface<AxisCase> {};
+
+TEST_P(EqualDistancesAboutAxisTest, SecondMemberGoesOnlyForMirroredPointsOfOneGroup) {
+  const AxisCase c = GetParam();
+  // The axis x = 0; P slides on it; F1 and F2 mirrored about it.
+  const Node axis = line(0, 0, 0, 1, c.fixed_axis);
+  if (!c.fixed_axis) {
+    const Node a = point(0, -5, true);
+    const Node b = point(0, 7, true);
+    join(ZRV_COINCIDENT, a, axis);
+    join(ZRV_COINCIDENT, b, axis);
+  }
+  const Node p = point(0.2, 3);
+  join(ZRV_COINCIDENT, p, axis);
+  const Node f1 = point(-4, 1, true);
+  const Node f2 = point(4 + c.mirror_error, 1, true);
+  if (c.same_group) {
+    // A third member keeps the group open when one of the two goes (a group never keeps a single
+    // open member).
+    const Node q = point(20, 20);
+    const Node r = point(25, 20);
+    equal(p, f1, p, f2);
+    equal(p, f1, q, r);
+  } else {
+    const Node q = point(20, 20);
+    const Node r = point(25, 20);
+    const Node s = point(20, 30);
+    const Node t = point(26, 30);
+    equal(p, f1, q, r);
+    equal(p, f2, s, t);
+  }
+  ZRV2_d_node *first = nullptr, *second = nullptr;
+  bool first_open = false, second_open = false;
+  prune_and_probe([&] {
+    first = zrv2_find_equal_d_node_between(p.node, f1.node);
+    second = zrv2_find_equal_d_node_between(p.node, f2.node);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first_open = !released(first);
+    second_open = !released(second);
+    zrv2_point_rule_equal_distances_about_axis(p.node);
+  });
+  ASSERT_TRUE(first_open && second_open);
+  EXPECT_EQ((released(first) ? 1 : 0) + (released(second) ? 1 : 0), c.released ? 1 : 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EqualDistancesAboutAxisTest,
+    ::testing::Values(AxisCase{"fixed axis", true, 0.0, true, true},
+                      AxisCase{"axis through two fixed points", false, 0.0, true, true},
+                      AxisCase{"points not mirrored", true, 1e-3, true, false},
+                      AxisCase{"members of different groups", true, 0.0, false, false}),
+    [](const ::testing::TestParamInfo<AxisCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (ch == ' ') ch = '_';
+      return name;
+    });
+
+// ---- tangent circles on a centre line ----
+
+// Circle V touches the fixed line J (y = 0) at the fixed point F (0, 0); its centre C lies on the
+// centre line N3, and so does the centre of circle E, which touches the fixed line H (y = 10). A fixed
+// point M of H on E is implied when it lies on the normal through F, and only then: M on H at
+// x = +3 or x = -3 would have E touch H off the centre line.
+class TangentCirclesOnCentreLineTest : public PositionRulesTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(TangentCirclesOnCentreLineTest, PointOnTheNormalThroughTheContactIsImplied) {
+  const double mx = GetParam();
+  const Node j = line(-5, 0, 1, 0, true);
+  const Node hl = line(-5, 10, 1, 0, true);
+  join(ZRV_PARALLEL, j, hl);
+  const Node f = point(0, 0, true);
+  const Node v = circle(0.1, 2, 2);
+  const Node c = point(0.1, 2);
+  const Node n3 = line(0.1, 0, 0.02, 1);
+  const Node n4 = point(0.05, 7);
+  const Node e = circle(0.05, 7, 3);
+  const Node m = point(mx, 10, true);
+  join(ZRV_COINCIDENT, f, v);
+  join(ZRV_TANGENT, v, j);
+  join(ZRV_CONCENTRIC, c, v);
+  join(ZRV_COINCIDENT, c, n3);
+  join(ZRV_PERPENDICULAR, n3, j);
+  join(ZRV_COINCIDENT, n4, n3);
+  join(ZRV_CONCENTRIC, n4, e);
+  join(ZRV_TANGENT, e, hl);
+  ZRV2_d_node* const on_e = join(ZRV_COINCIDENT, m, e);
+  const Outcome o = run_rule(on_e, [&] {
+    // The configuration the rule reads: H across the centre line, J parallel to H.
+    EXPECT_NE(hl.node->opposite_direction_class(n3.node), 0);
+    EXPECT_NE(j.node->same_direction_class(hl.node), 0);
+    zrv2_point_rule_tangent_circles_on_centre_line(f.node);
+  });
+  ASSERT_TRUE(o.open_before);
+  EXPECT_EQ(o.released_by_rule, mx == 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, TangentCirclesOnCentreLineTest, ::testing::Values(0.0, 3.0, -3.0));
+
+// ---- parallel tangents ----
+
+// N (y = 0) and L2 (y = 4) are parallel; Ci (centre (0, 2)) touches both; Ck touches N with its
+// fixed centre at (10, 2 + offset). Only with the centres' join parallel to N is Ck's touch of L2
+// implied.
+class ParallelTangentsTest : public PositionRulesTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(ParallelTangentsTest, SecondCircleTouchesTheParallelOnlyWithCentresAlongN) {
+  const double offset = GetParam();
+  const Node n = line(0, 0, 1, 0, true);
+  const Node l2 = line(0, 4.1, 1, 0.01);
+  join(ZRV_PARALLEL, l2, n);
+  const Node ci = circle(0, 2, 2);
+  const Node ck = circle(10, 2 + offset, 2 + offset);
+  const Node ci_centre = point(0, 2, true);
+  const Node ck_centre = point(10, 2 + offset, true);
+  join(ZRV_CONCENTRIC, ci_centre, ci);
+  join(ZRV_CONCENTRIC, ck_centre, ck);
+  join(ZRV_TANGENT, ci, n);
+  join(ZRV_TANGENT, ck, n);
+  join(ZRV_TANGENT, ci, l2);
+  ZRV2_d_node* const repeated = join(ZRV_TANGENT, ck, l2);
+  const Outcome o = run_rule(repeated, [&] { zrv2_line_rule_parallel_tangents(n.node); });
+  ASSERT_TRUE(o.open_before);
+  EXPECT_EQ(o.released_by_rule, offset == 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, ParallelTangentsTest, ::testing::Values(0.0, 0.5));
+
+}  // namespace
