@@ -51,9 +51,9 @@ void zrv2_centre_normals::add_normal(ZRV2_d_node* t, ZRV2_d_node* k, ZRV2_g_node
       break;
     }
     default:
-      // The constraints that placed the first normal or the centre stay, whatever later contact
-      // they take part in.
-      if (centre->is_coincident_with(&normal, nullptr, l, w) && !group_mark.is_marked(k)) {
+      // The centre is known: a contact whose normal passes through it says nothing new. Its TANGENT
+      // goes only past the circle's first contact, and never one that placed a normal.
+      if (centre->is_coincident_with(&normal, nullptr, l, w)) {
         k->release_with_status(PRUNED);
         if (n > 1 && !group_mark.is_marked(t)) t->release_with_status(PRUNED);
       }

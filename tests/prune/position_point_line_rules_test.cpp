@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/point_line_circle.h"
@@ -273,5 +274,96 @@ TEST_P(ParallelTangentsTest, SecondCircleTouchesTheParallelOnlyWithCentresAlongN
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, ParallelTangentsTest, ::testing::Values(0.0, 0.5));
+
+// ---- contact normals through a common centre ----
+
+class TangencyNormalsTest : public PositionRulesTest {
+ protected:
+  struct Contact {
+    ZRV2_d_node* tangent = nullptr;
+    ZRV2_d_node* coincident = nullptr;
+  };
+  // Circle `c` touches a fixed line through the fixed point (x, y) with direction (dx, dy).
+  Contact touch(Node c, double x, double y, double dx, double dy) {
+    const Node l = line(x, y, dx, dy, true);
+    const Node p = point(x, y, true);
+    return {join(ZRV_TANGENT, c, l), join(ZRV_COINCIDENT, p, c)};
+  }
+  // Runs the pass at the slot; answers the constraints of `watched` it released.
+  std::vector<ZRV2_d_node*> run_pass(const std::vector<ZRV2_d_node*>& watched) {
+    std::vector<ZRV2_d_node*> gone;
+    prune_and_probe([&] {
+      std::vector<bool> open;
+      for (ZRV2_d_node* d : watched) open.push_back(!released(d));
+      for (bool o : open) EXPECT_TRUE(o);
+      zrv2_centre_normals record(root()->unknown_list.head != nullptr ? all.front()->context : nullptr,
+                                 &root()->unknown_list);
+      zrv2_prune_tangency_normals(record);
+      for (std::size_t i = 0; i < watched.size(); ++i)
+        if (open[i] && released(watched[i])) gone.push_back(watched[i]);
+    });
+    return gone;
+  }
+};
+
+TEST_F(TangencyNormalsTest, ThirdContactWhoseNormalPassesTheCentreGoes) {
+  const Node c = circle(0.1, -0.1, 5);
+  const double s = 5.0 / std::sqrt(2.0);
+  const Contact a = touch(c, 0, -5, 1, 0);
+  const Contact b = touch(c, 5, 0, 0, 1);
+  const Contact d = touch(c, s, s, -1, 1);
+  const auto gone = run_pass({a.tangent, a.coincident, b.tangent, b.coincident, d.tangent, d.coincident});
+  // The first two contacts found place the normal and the centre; the third (its contact number is
+  // 3) loses both its constraints.
+  ASSERT_EQ(gone.size(), 2u);
+  const bool pair_a = gone[0] == a.tangent && gone[1] == a.coincident;
+  const bool pair_b = gone[0] == b.tangent && gone[1] == b.coincident;
+  const bool pair_d = gone[0] == d.tangent && gone[1] == d.coincident;
+  EXPECT_TRUE(pair_a || pair_b || pair_d);
+}
+
+TEST_F(TangencyNormalsTest, TwoContactsOrAContactOffItsNormalReleaseNothing) {
+  const Node c = circle(0.1, -0.1, 5);
+  const Contact a = touch(c, 0, -5, 1, 0);
+  const Contact b = touch(c, 5, 0, 0, 1);
+  // The third contact's normal misses the centre by 0.01.
+  const Contact d = touch(c, 3.01, 4, -4, 3);
+  const auto gone = run_pass({a.tangent, a.coincident, b.tangent, b.coincident, d.tangent, d.coincident});
+  EXPECT_TRUE(gone.empty());
+}
+
+TEST_F(TangencyNormalsTest, SameNormalTwiceReleasesTheSecondCoincidenceOnly) {
+  const Node c = circle(0.1, -0.1, 5);
+  const Contact a = touch(c, 0, -5, 1, 0);
+  const Contact b = touch(c, 0, 5, 1, 0);
+  const auto gone = run_pass({a.tangent, a.coincident, b.tangent, b.coincident});
+  ASSERT_EQ(gone.size(), 1u);
+  EXPECT_TRUE(gone[0] == a.coincident || gone[0] == b.coincident);
+}
+
+TEST_F(TangencyNormalsTest, ParallelDistinctNormalsReleaseNothing) {
+  const Node c = circle(0.1, -0.1, 5);
+  const Contact a = touch(c, 0, -5, 1, 0);
+  const Contact b = touch(c, 1, 5, 1, 0);
+  EXPECT_TRUE(run_pass({a.tangent, a.coincident, b.tangent, b.coincident}).empty());
+}
+
+// Two concentric circles fix the common centre with perpendicular normals; a third circle of the
+// group touching a line whose normal passes that centre loses its COINCIDENT, and keeps its TANGENT,
+// which is its own first contact.
+TEST_F(TangencyNormalsTest, ConcentricCircleFirstContactKeepsItsTangent) {
+  const Node c1 = circle(0.1, -0.1, 5);
+  const Node c2 = circle(0.1, -0.1, 3);
+  const Node c3 = circle(0.1, -0.1, 4);
+  join(ZRV_CONCENTRIC, c1, c2);
+  join(ZRV_CONCENTRIC, c2, c3);
+  const Contact a = touch(c1, 0, -5, 1, 0);
+  const Contact b = touch(c2, 3, 0, 0, 1);
+  const Contact d = touch(c3, -4, 0, 0, 1);
+  const auto gone = run_pass({a.tangent, a.coincident, b.tangent, b.coincident, d.tangent, d.coincident});
+  ASSERT_EQ(gone.size(), 1u);
+  // Whichever circle is met last, only a COINCIDENT goes.
+  EXPECT_TRUE(gone[0] == a.coincident || gone[0] == b.coincident || gone[0] == d.coincident);
+}
 
 }  // namespace
