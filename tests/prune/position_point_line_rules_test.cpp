@@ -23,25 +23,44 @@ using zrv_test::EqualDistanceSketch;
 
 class PositionRulesTest : public EqualDistanceSketch {
  protected:
-  // Runs `probe` once, right after the tail's prune-by-positions slot of the over-definition pass.
+  // Runs `probe` once, right after the given slot of the over-definition pass.
   class TailProbe : public ZRV2_prune_observer {
    public:
-    explicit TailProbe(std::function<void()> f) : probe(std::move(f)) {}
+    TailProbe(std::function<void()> f, int at) : probe(std::move(f)), position_(at) {}
     int rule_ran(int position, int answer) override {
-      if (position == zrv2_tail_position(49) && probe) {
+      if (position == position_ && probe) {
         probe();
         probe = nullptr;
       }
       return answer;
     }
     std::function<void()> probe;
+
+   private:
+    int position_;
   };
+  // Where the probe runs: the tail's prune-by-positions slot unless a case says otherwise.
+  int probe_position = zrv2_tail_position(49);
   void prune_and_probe(std::function<void()> f) {
-    TailProbe observer(std::move(f));
+    TailProbe observer(std::move(f), probe_position);
     root()->prune_observer = &observer;
-    set_up_and_prune();
+    // As an evaluation prepares the system: constraints counted by kind, then the analysis set-up.
+    root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
+    root()->prepare_resolution_lists();
+    zrv2_analysis_setup(root());
+    root()->prune_overconstrained(0);
     root()->prune_observer = nullptr;
     EXPECT_EQ(observer.probe, nullptr) << "the pass did not reach the position rules";
+  }
+  // Evaluates the sketch with `f` run once at the same slot of the first over-definition pass, so the
+  // solve goes on with whatever the rule released; answers the evaluation's result.
+  int evaluate_with_probe(std::function<void()> f) {
+    TailProbe observer(std::move(f), probe_position);
+    root()->prune_observer = &observer;
+    const int result = evaluate();
+    root()->prune_observer = nullptr;
+    EXPECT_EQ(observer.probe, nullptr) << "the pass did not reach the position rules";
+    return result;
   }
   // Runs `rule` at the slot; answers whether `watched` was open before it and released by it.
   struct Outcome {
@@ -365,5 +384,122 @@ TEST_F(TangencyNormalsTest, ConcentricCircleFirstContactKeepsItsTangent) {
   // Whichever circle is met last, only a COINCIDENT goes.
   EXPECT_TRUE(gone[0] == a.coincident || gone[0] == b.coincident || gone[0] == d.coincident);
 }
+
+// ---- whole sketches: the rule runs at its slot of the evaluation, the solve goes on ----
+
+static double distance_to_line(double x, double y, const zrv_test::FakeGeometry* l) {
+  return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx);
+}
+
+// Parallel tangents from moved positions: N is held by a fixed point and a fixed parallel, L2 starts
+// tilted and off its place, the circles off their radii. The second circle's touch of L2 goes, and
+// the solve still puts L2 at y = 4 touching both circles.
+TEST_F(PositionRulesTest, ParallelTangentsSketchSolvesWithTheRepeatedTouchReleased) {
+  const Node f = line(-5, -10, 1, 0, true);
+  const Node n = line(0.2, 0.1, 1, 0.03);
+  join(ZRV_COINCIDENT, point(0, 0, true), n);
+  join(ZRV_PARALLEL, n, f);
+  const Node l2 = line(0, 4.6, 1, 0.05);
+  join(ZRV_PARALLEL, l2, n);
+  const Node ci = circle(0.3, 2.2, 2.4);
+  const Node ck = circle(10.2, 1.9, 1.7);
+  join(ZRV_CONCENTRIC, point(0, 2, true), ci);
+  join(ZRV_CONCENTRIC, point(10, 2, true), ck);
+  join(ZRV_TANGENT, ci, n);
+  join(ZRV_TANGENT, ck, n);
+  join(ZRV_TANGENT, ci, l2);
+  ZRV2_d_node* const repeated = join(ZRV_TANGENT, ck, l2);
+  bool released_by_rule = false;
+  EXPECT_EQ(evaluate_with_probe([&] {
+              const bool open = !released(repeated);
+              zrv2_line_rule_parallel_tangents(n.node);
+              released_by_rule = open && released(repeated);
+            }),
+            ZRV_FULL_EVAL);
+  EXPECT_TRUE(released_by_rule);
+  EXPECT_NEAR(std::fabs(n.owner->dy), 0.0, 1e-9);
+  EXPECT_NEAR(std::fabs(l2.owner->dy), 0.0, 1e-9);
+  EXPECT_NEAR(distance_to_line(0, 2, l2.owner), 2.0, 1e-7);
+  EXPECT_NEAR(distance_to_line(10, 2, l2.owner), 2.0, 1e-7);
+  EXPECT_NEAR(distance_to_line(10, 2, n.owner), 2.0, 1e-7);
+  EXPECT_NEAR(ci.owner->radius, 2.0, 1e-7);
+  EXPECT_NEAR(ck.owner->radius, 2.0, 1e-7);
+}
+
+// Equal distances about a placed axis from moved positions: P starts off the axis; the repeated
+// member goes and P still ends on the axis, as far from the mirrored points as Q from R.
+TEST_F(PositionRulesTest, EqualDistancesAboutAxisSketchSolvesWithTheRepeatedMemberReleased) {
+  const Node axis = line(0, 0, 0, 1, true);
+  const Node p = point(0.4, 3.3);
+  join(ZRV_COINCIDENT, p, axis);
+  const Node f1 = point(-4, 1, true);
+  const Node f2 = point(4, 1, true);
+  const Node q = point(20, 20, true);
+  const Node r = point(25.3, 20.4);
+  join(ZRV_DISTANCE, q, r, 5.0);
+  equal(p, f1, p, f2);
+  equal(p, f1, q, r);
+  int released_by_rule = 0;
+  EXPECT_EQ(evaluate_with_probe([&] {
+              ZRV2_d_node* const a = zrv2_find_equal_d_node_between(p.node, f1.node);
+              ZRV2_d_node* const b = zrv2_find_equal_d_node_between(p.node, f2.node);
+              if (a == nullptr || b == nullptr || released(a) || released(b)) return;
+              zrv2_point_rule_equal_distances_about_axis(p.node);
+              released_by_rule = (released(a) ? 1 : 0) + (released(b) ? 1 : 0);
+            }),
+            ZRV_FULL_EVAL);
+  EXPECT_EQ(released_by_rule, 1);
+  EXPECT_NEAR(p.owner->x, 0.0, 1e-7);
+  EXPECT_NEAR(distance(p.owner, f1.owner), 5.0, 1e-7);
+  EXPECT_NEAR(distance(p.owner, f2.owner), 5.0, 1e-7);
+}
+
+// ---- mirror images ----
+
+// N (fixed, through (0, 2) at 45 degrees) and Q are mirror images about the axis x = 0; X is where Q
+// meets the axis. X fixed on N makes Q's COINCIDENT to X implied; X off N leaves it.
+class MirrorAxisPointTest : public PositionRulesTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(MirrorAxisPointTest, PointOfTheMirrorLineOnTheAxisIsImpliedOnlyOnN) {
+  const double xy = GetParam();
+  const Node axis = line(0.05, 0, 0.01, 1);
+  const Node n = line(0, 2, 1, 1, true);
+  const Node q = line(0.1, 2.2, -1, 1.1);
+  ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, n.owner, q.owner), n.node, q.node, axis.node);
+  const Node x = point(0, xy, true);
+  ZRV2_d_node* const on_axis = join(ZRV_COINCIDENT, x, axis);
+  ZRV2_d_node* const on_q = join(ZRV_COINCIDENT, x, q);
+  // The loop's symmetry rules meet this figure too; the rule is judged on its own, before them.
+  probe_position = zrv2_loop_position(10);
+  const Outcome o = run_rule(on_q, [&] { zrv2_line_rule_mirror_axis_point(n.node); });
+  EXPECT_FALSE(released(on_axis));
+  ASSERT_TRUE(o.open_before);
+  EXPECT_EQ(o.released_by_rule, xy == 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, MirrorAxisPointTest, ::testing::Values(2.0, 2.5));
+
+// X on the placed line N (three coincident points) is mirrored to Y about a fixed axis; the fixed
+// line Z through Y is N's mirror image, so Y on Z is implied. Z moved off the mirror image keeps it.
+class MirroredPointOnMirrorLineTest : public PositionRulesTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(MirroredPointOnMirrorLineTest, MirroredPointOnTheMirrorLineIsImplied) {
+  const double shift = GetParam();
+  const Node axis = line(0, 0, 0, 1, true);
+  const Node n = line(0, 2, 1, 1, true);
+  const Node z = line(0, 2 + shift, -1, 1, true);
+  const Node x = point(1.1, 3.05);
+  const Node y = point(-1.05, 2.9);
+  join(ZRV_COINCIDENT, x, n);
+  join(ZRV_COINCIDENT, point(2, 4), n);
+  join(ZRV_COINCIDENT, point(3, 5), n);
+  ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, x.owner, y.owner), x.node, y.node, axis.node);
+  ZRV2_d_node* const on_z = join(ZRV_COINCIDENT, y, z);
+  const Outcome o = run_rule(on_z, [&] { zrv2_line_rule_mirrored_point_on_mirror_line(n.node); });
+  ASSERT_TRUE(o.open_before);
+  EXPECT_EQ(o.released_by_rule, shift == 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, MirroredPointOnMirrorLineTest, ::testing::Values(0.0, 0.1));
 
 }  // namespace
