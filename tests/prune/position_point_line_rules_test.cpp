@@ -13,6 +13,8 @@
 
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/point_line_circle.h"
+#include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "prune/equal_distance_fixture.h"
 #include "prune/position_point_line_rules.h"
@@ -501,5 +503,87 @@ TEST_P(MirroredPointOnMirrorLineTest, MirroredPointOnTheMirrorLineIsImplied) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shifts, MirroredPointOnMirrorLineTest, ::testing::Values(0.0, 0.1));
+
+// ---- mirrored circle contact ----
+
+// P is the mirror image of the fixed point Q about a fixed axis and the centre of circle K, which has
+// the radius class of the fixed circle E about Q: K is E mirrored, so a fixed point on that mirrored
+// circle lies on K whatever else holds. A point off it keeps its COINCIDENT.
+class MirroredCircleContactTest : public PositionRulesTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(MirroredCircleContactTest, FixedPointOnTheMirroredCircleIsImplied) {
+  const double my = GetParam();
+  const Node axis = line(0, 0, 0, 1, true);
+  const Node q = point(5, 0, true);
+  const Node e = circle(5, 0, 2, true);
+  join(ZRV_CONCENTRIC, q, e);
+  const Node p = point(-5.1, 0.1);
+  ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, axis.node);
+  const Node k = circle(-5.1, 0.1, 2.1);
+  join(ZRV_CONCENTRIC, p, k);
+  join(ZRV_EQUAL_RADIUS, k, e);
+  const Node m = point(-5, my, true);
+  ZRV2_d_node* const on_k = join(ZRV_COINCIDENT, m, k);
+  probe_position = zrv2_loop_position(10);
+  const Outcome o = run_rule(on_k, [&] { zrv2_point_rule_mirrored_circle_contact(p.node); });
+  ASSERT_TRUE(o.open_before);
+  EXPECT_EQ(o.released_by_rule, my == 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, MirroredCircleContactTest, ::testing::Values(2.0, 2.5));
+
+// ---- the recursive walks stop when the system's recursion budget is spent ----
+
+TEST_F(PositionRulesTest, RecursiveWalksDoNothingOnceTheBudgetIsSpent) {
+  const Node a = point(1, 1, true);
+  const Node b = point(4, 5, true);
+  const Node n = line(1, 1.2, 1, 1);
+  join(ZRV_COINCIDENT, a, n);
+  join(ZRV_COINCIDENT, b, n);
+  const Node c1 = circle(0, 0, 1);
+  const Node c2 = circle(0.1, 0, 2);
+  join(ZRV_CONCENTRIC, c1, c2);
+  ZRV2_idimension_system* const system = root();
+  struct Walk {
+    const char* name;
+    std::function<bool()> did_something;
+  };
+  const std::vector<Walk> walks = {
+      {"placed line",
+       [&] {
+         const auto record = record_for(n);
+         return zrv2_determined_line(n.node, *record) != 0;
+       }},
+      {"concentric group",
+       [&] {
+         zrv2_centre_normals record(n.node->context, &system->unknown_list);
+         ZRV2_auto_flag mark(&n.node->context->flag_pool);
+         ZRV2_stack<ZRV2_g_node> group;
+         zrv2_gather_concentric_circles(record, c1.node, mark, group);
+         for (std::size_t i = 0; i < group.count(); ++i) mark.clear_mark(group.at(i));
+         return !group.empty();
+       }},
+      {"image stars",
+       [&] {
+         ZRV2_auto_reset_flag mark(a.node);
+         zrv2_reduce_image_stars(a.node, n.node, ZRV2_vector_2d(1, 0), mark);
+         return !mark.marked().empty();
+       }},
+  };
+  prune_and_probe([&] {
+    for (const Walk& w : walks) {
+      system->recursion_budget = ZRV2_idimension_system::kInitialRecursionBudget;
+      system->recursion_overflow = 0;
+      EXPECT_TRUE(w.did_something()) << w.name;
+      EXPECT_EQ(system->recursion_overflow, 0) << w.name;
+      system->recursion_budget = -1;
+      EXPECT_FALSE(w.did_something()) << w.name;
+      EXPECT_EQ(system->recursion_overflow, 1) << w.name;
+      EXPECT_EQ(system->recursion_budget, -1) << w.name << ": the budget is given back";
+    }
+    system->recursion_budget = ZRV2_idimension_system::kInitialRecursionBudget;
+    system->recursion_overflow = 0;
+  });
+}
 
 }  // namespace
