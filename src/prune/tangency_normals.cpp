@@ -128,11 +128,16 @@ void zrv2_prune_tangency_normals(zrv2_centre_normals& record) {
   if (record.context == nullptr || record.list == nullptr) return;
   ZRV2_auto_flag mark(&record.context->flag_pool);
   if (!zrv2_walk::usable(mark)) return;
+  // A CONCENTRIC may lead outside the list (into another list's geometry): every gathered node is
+  // kept so that the mark leaves it too.
+  ZRV2_stack<ZRV2_g_node> gathered;
   record.list->for_each_flat([&](ZRV2_g_node* node) {
     if (!is_circle_kind(node) || mark.is_marked(node)) return;
     ZRV2_stack<ZRV2_g_node> group;
     zrv2_gather_concentric_circles(record, node, mark, group);
     zrv2_tangency_normals_of_group(record, group);
+    for (std::size_t i = 0; i < group.count(); ++i) gathered.push(group.at(i));
   });
   record.list->clear_flag(&mark);
+  while (ZRV2_g_node* const g = gathered.pop()) mark.clear_mark(g);
 }

@@ -586,4 +586,36 @@ TEST_F(PositionRulesTest, RecursiveWalksDoNothingOnceTheBudgetIsSpent) {
   });
 }
 
+// ---- the substitute of a released point-on-line coincidence ----
+
+// P and P' are mirror images about an axis; L through both. With the axis perpendicular to L the
+// substitute of P's COINCIDENT with L is P''s; without that right angle there is none, and a
+// constraint that is not a point-on-line coincidence has none either.
+class MirrorSubstituteTest : public PositionRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MirrorSubstituteTest, MirroredPointOnTheSameLineStandsIn) {
+  const bool square = GetParam();
+  const Node axis = line(0, 0, 0, 1, true);
+  const Node l = line(0, 1.1, 1, 0.02);
+  if (square) join(ZRV_PERPENDICULAR, axis, l);
+  const Node p = point(-2, 1);
+  const Node image = point(2.1, 1);
+  ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, image.owner), p.node, image.node, axis.node);
+  ZRV2_d_node* const f = join(ZRV_COINCIDENT, p, l);
+  ZRV2_d_node* const expected = join(ZRV_COINCIDENT, image, l);
+  ZRV2_d_node* const other = join(ZRV_DISTANCE, p, image, 4.0);
+  ZRV2_d_node* substitute = f;
+  ZRV2_d_node* of_other = f;
+  probe_position = zrv2_loop_position(10);
+  prune_and_probe([&] {
+    substitute = zrv2_mirror_substitute_coincidence(f);
+    of_other = zrv2_mirror_substitute_coincidence(other);
+  });
+  EXPECT_EQ(substitute, square ? expected : nullptr);
+  EXPECT_EQ(of_other, nullptr);
+  EXPECT_EQ(zrv2_mirror_substitute_coincidence(nullptr), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Square, MirrorSubstituteTest, ::testing::Bool());
+
 }  // namespace
