@@ -267,6 +267,43 @@ TEST_P(TangentCirclesOnCentreLineTest, PointOnTheNormalThroughTheContactIsImplie
 
 INSTANTIATE_TEST_SUITE_P(Offsets, TangentCirclesOnCentreLineTest, ::testing::Values(0.0, 3.0, -3.0));
 
+// The same figure evaluated from moved positions with M on the normal: the COINCIDENT goes at its
+// slot and the solve still has E touch H at M, its centre on the centre line through F.
+TEST_F(PositionRulesTest, TangentCirclesOnCentreLineSketchSolvesWithTheContactReleased) {
+  const Node j = line(-5, 0, 1, 0, true);
+  const Node hl = line(-5, 10, 1, 0, true);
+  join(ZRV_PARALLEL, j, hl);
+  const Node f = point(0, 0, true);
+  const Node v = circle(0.3, 2.2, 1.8);
+  const Node c = point(0.3, 2.2);
+  const Node n3 = line(0.3, 0, 0.05, 1);
+  const Node n4 = point(0.4, 7.2);
+  const Node e = circle(0.4, 7.2, 2.5);
+  const Node m = point(0, 10, true);
+  join(ZRV_COINCIDENT, f, v);
+  join(ZRV_TANGENT, v, j);
+  join(ZRV_CONCENTRIC, c, v);
+  join(ZRV_COINCIDENT, c, n3);
+  join(ZRV_PERPENDICULAR, n3, j);
+  join(ZRV_COINCIDENT, n4, n3);
+  join(ZRV_CONCENTRIC, n4, e);
+  join(ZRV_TANGENT, e, hl);
+  ZRV2_d_node* const on_e = join(ZRV_COINCIDENT, m, e);
+  bool released_by_rule = false;
+  const int result = evaluate_with_probe([&] {
+    const bool open = !released(on_e);
+    zrv2_point_rule_tangent_circles_on_centre_line(f.node);
+    released_by_rule = open && released(on_e);
+  });
+  EXPECT_EQ(result, ZRV_FULL_EVAL);
+  EXPECT_TRUE(released_by_rule);
+  EXPECT_NEAR(v.owner->x, 0.0, 1e-7);
+  EXPECT_NEAR(v.owner->radius, std::fabs(v.owner->y), 1e-7);
+  EXPECT_NEAR(e.owner->x, 0.0, 1e-7);
+  EXPECT_NEAR(e.owner->radius, std::fabs(10.0 - e.owner->y), 1e-7);
+  EXPECT_NEAR(std::hypot(e.owner->x - 0.0, e.owner->y - 10.0), e.owner->radius, 1e-7);
+}
+
 // ---- parallel tangents ----
 
 // N (y = 0) and L2 (y = 4) are parallel; Ci (centre (0, 2)) touches both; Ck touches N with its
