@@ -623,6 +623,43 @@ TEST_F(PositionRulesTest, RecursiveWalksDoNothingOnceTheBudgetIsSpent) {
   });
 }
 
+// ---- axis through a point ----
+
+// N is the axis of the fixed points K (-3, 0) and M (3, 0). X on N is the point where the axis g of
+// the pair u (2, 2), v (-2, 2) meets the line w through X and u, square to g; u and v lie on fixed
+// lines D and I. With D and I mirror images about the bisector of K and M, X on N is implied; with I
+// turned off the mirror image it is not.
+class AxisThroughPointTest : public PositionRulesTest, public ::testing::WithParamInterface<double> {};
+
+TEST_P(AxisThroughPointTest, PointOnTheBisectorIsImpliedByMirroredLines) {
+  const double turn = GetParam();
+  const Node k = point(-3, 0, true);
+  const Node m = point(3, 0, true);
+  const Node n = line(0.1, 0, 0.02, 1);
+  ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, k.owner, m.owner), k.node, m.node, n.node);
+  const Node x = point(0.05, 2.1);
+  const Node g = line(-0.05, 0, -0.01, 1);
+  const Node w = line(0, 2.05, 1, 0.02);
+  const Node u = point(2.1, 2.05);
+  const Node v = point(-1.9, 1.95);
+  ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, u.owner, v.owner), u.node, v.node, g.node);
+  ZRV2_d_node* const on_n = join(ZRV_COINCIDENT, x, n);
+  join(ZRV_COINCIDENT, x, g);
+  join(ZRV_COINCIDENT, x, w);
+  join(ZRV_COINCIDENT, u, w);
+  join(ZRV_PERPENDICULAR, w, g);
+  const Node d = line(2, 2, 1, 1, true);
+  const Node i = line(-2, 2, -1, 1 + turn, true);
+  join(ZRV_COINCIDENT, u, d);
+  join(ZRV_COINCIDENT, v, i);
+  probe_position = zrv2_loop_position(10);
+  const Outcome o = run_rule(on_n, [&] { zrv2_line_rule_axis_through_point(n.node); });
+  ASSERT_TRUE(o.open_before);
+  EXPECT_EQ(o.released_by_rule, turn == 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, AxisThroughPointTest, ::testing::Values(0.0, 0.2));
+
 // ---- the substitute of a released point-on-line coincidence ----
 
 // P and P' are mirror images about an axis; L through both. With the axis perpendicular to L the
