@@ -16,17 +16,12 @@
 #include "prune/position_point_line_rules.h"
 #include "prune/position_propagation.h"
 #include "prune/position_rule_steps.h"
+#include "prune/position_transfer_rules.h"
 #include "prune/recursion_budget_level.h"
 #include "resolve/method_choice.h"
 #include "sets/pattern_node.h"
 
 using namespace zrv2_position_rules;
-
-// Star progress and the flood of a placed geometry belong to the position transfer rules; their
-// header cannot yet be included beside the propagation's, so the three names are declared here.
-void zrv2_mark_star_direction(ZRV2_d_node* spoke, ZRV2_known_record* record);
-void zrv2_mark_star_location(ZRV2_d_node* spoke, ZRV2_known_record* record);
-void zrv2_flood_known_geometry(ZRV2_g_node* n, ZRV2_known_record* record, ZRV2_stack<ZRV2_g_node>* learned);
 
 namespace {
 
