@@ -23,7 +23,7 @@ namespace {
 
 using zrv_test::EqualDistanceSketch;
 
-class PositionRulesTest : public EqualDistanceSketch {
+class PointLinePositionRulesTest : public EqualDistanceSketch {
  protected:
   // Runs `probe` once, right after the given slot of the over-definition pass.
   class TailProbe : public ZRV2_prune_observer {
@@ -86,7 +86,7 @@ class PositionRulesTest : public EqualDistanceSketch {
 
 // ---- lines that fixed geometry places ----
 
-TEST_F(PositionRulesTest, LineThroughFixedPointPerpendicularToFixedLineTakesTheClockwiseTurn) {
+TEST_F(PointLinePositionRulesTest, LineThroughFixedPointPerpendicularToFixedLineTakesTheClockwiseTurn) {
   const Node fixed_line = line(0, 0, 3, 4, true);
   const Node p = point(2, 1, true);
   const Node n = line(2.1, 0.9, 1, 1);
@@ -108,7 +108,7 @@ TEST_F(PositionRulesTest, LineThroughFixedPointPerpendicularToFixedLineTakesTheC
   EXPECT_NEAR(along.y, -0.6, 1e-12);
 }
 
-TEST_F(PositionRulesTest, LineThroughTwoFixedPointsIsPlaced) {
+TEST_F(PointLinePositionRulesTest, LineThroughTwoFixedPointsIsPlaced) {
   const Node a = point(1, 1, true);
   const Node b = point(4, 5, true);
   const Node n = line(1, 1.2, 1, 1);
@@ -126,7 +126,7 @@ TEST_F(PositionRulesTest, LineThroughTwoFixedPointsIsPlaced) {
   EXPECT_NEAR(std::hypot(along.x, along.y), 1.0, 1e-12);
 }
 
-TEST_F(PositionRulesTest, FixedPointsCloserThanTheResolutionGiveNoDirection) {
+TEST_F(PointLinePositionRulesTest, FixedPointsCloserThanTheResolutionGiveNoDirection) {
   const Node a = point(1, 1, true);
   const Node b = point(1 + 1e-9, 1, true);
   const Node n = line(1, 1.2, 1, 1);
@@ -140,7 +140,7 @@ TEST_F(PositionRulesTest, FixedPointsCloserThanTheResolutionGiveNoDirection) {
   EXPECT_EQ(found, 0);
 }
 
-TEST_F(PositionRulesTest, MutuallyParallelFreeLinesAreNotPlacedAndTheWalkEnds) {
+TEST_F(PointLinePositionRulesTest, MutuallyParallelFreeLinesAreNotPlacedAndTheWalkEnds) {
   const Node a = line(0, 0, 1, 0);
   const Node b = line(0, 1, 1, 0.01);
   const Node c = line(0, 2, 1, -0.01);
@@ -167,7 +167,7 @@ struct AxisCase {
   bool released;        // the second member goes
 };
 
-class EqualDistancesAboutAxisTest : public PositionRulesTest, public ::testing::WithParamInterface<AxisCase> {};
+class EqualDistancesAboutAxisTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<AxisCase> {};
 
 TEST_P(EqualDistancesAboutAxisTest, SecondMemberGoesOnlyForMirroredPointsOfOneGroup) {
   const AxisCase c = GetParam();
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
 // centre line N3, and so does the centre of circle E, which touches the fixed line H (y = 10). A fixed
 // point M of H on E is implied when it lies on the normal through F, and only then: M on H at
 // x = +3 or x = -3 would have E touch H off the centre line.
-class TangentCirclesOnCentreLineTest : public PositionRulesTest, public ::testing::WithParamInterface<double> {};
+class TangentCirclesOnCentreLineTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<double> {};
 
 TEST_P(TangentCirclesOnCentreLineTest, PointOnTheNormalThroughTheContactIsImplied) {
   const double mx = GetParam();
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Offsets, TangentCirclesOnCentreLineTest, ::testing::Val
 
 // The same figure evaluated from moved positions with M on the normal: the COINCIDENT goes at its
 // slot and the solve still has E touch H at M, its centre on the centre line through F.
-TEST_F(PositionRulesTest, TangentCirclesOnCentreLineSketchSolvesWithTheContactReleased) {
+TEST_F(PointLinePositionRulesTest, TangentCirclesOnCentreLineSketchSolvesWithTheContactReleased) {
   const Node j = line(-5, 0, 1, 0, true);
   const Node hl = line(-5, 10, 1, 0, true);
   join(ZRV_PARALLEL, j, hl);
@@ -309,7 +309,7 @@ TEST_F(PositionRulesTest, TangentCirclesOnCentreLineSketchSolvesWithTheContactRe
 // N (y = 0) and L2 (y = 4) are parallel; Ci (centre (0, 2)) touches both; Ck touches N with its
 // fixed centre at (10, 2 + offset). Only with the centres' join parallel to N is Ck's touch of L2
 // implied.
-class ParallelTangentsTest : public PositionRulesTest, public ::testing::WithParamInterface<double> {};
+class ParallelTangentsTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<double> {};
 
 TEST_P(ParallelTangentsTest, SecondCircleTouchesTheParallelOnlyWithCentresAlongN) {
   const double offset = GetParam();
@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Offsets, ParallelTangentsTest, ::testing::Values(0.0, 0
 
 // ---- contact normals through a common centre ----
 
-class TangencyNormalsTest : public PositionRulesTest {
+class TangencyNormalsTest : public PointLinePositionRulesTest {
  protected:
   struct Contact {
     ZRV2_d_node* tangent = nullptr;
@@ -433,7 +433,7 @@ static double distance_to_line(double x, double y, const zrv_test::FakeGeometry*
 // Parallel tangents from moved positions: N is held by a fixed point and a fixed parallel, L2 starts
 // tilted and off its place, the circles off their radii. The second circle's touch of L2 goes, and
 // the solve still puts L2 at y = 4 touching both circles.
-TEST_F(PositionRulesTest, ParallelTangentsSketchSolvesWithTheRepeatedTouchReleased) {
+TEST_F(PointLinePositionRulesTest, ParallelTangentsSketchSolvesWithTheRepeatedTouchReleased) {
   const Node f = line(-5, -10, 1, 0, true);
   const Node n = line(0.2, 0.1, 1, 0.03);
   join(ZRV_COINCIDENT, point(0, 0, true), n);
@@ -467,7 +467,7 @@ TEST_F(PositionRulesTest, ParallelTangentsSketchSolvesWithTheRepeatedTouchReleas
 
 // Equal distances about a placed axis from moved positions: P starts off the axis; the repeated
 // member goes and P still ends on the axis, as far from the mirrored points as Q from R.
-TEST_F(PositionRulesTest, EqualDistancesAboutAxisSketchSolvesWithTheRepeatedMemberReleased) {
+TEST_F(PointLinePositionRulesTest, EqualDistancesAboutAxisSketchSolvesWithTheRepeatedMemberReleased) {
   const Node axis = line(0, 0, 0, 1, true);
   const Node p = point(0.4, 3.3);
   join(ZRV_COINCIDENT, p, axis);
@@ -497,7 +497,7 @@ TEST_F(PositionRulesTest, EqualDistancesAboutAxisSketchSolvesWithTheRepeatedMemb
 
 // N (fixed, through (0, 2) at 45 degrees) and Q are mirror images about the axis x = 0; X is where Q
 // meets the axis. X fixed on N makes Q's COINCIDENT to X implied; X off N leaves it.
-class MirrorAxisPointTest : public PositionRulesTest, public ::testing::WithParamInterface<double> {};
+class MirrorAxisPointTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<double> {};
 
 TEST_P(MirrorAxisPointTest, PointOfTheMirrorLineOnTheAxisIsImpliedOnlyOnN) {
   const double xy = GetParam();
@@ -520,7 +520,7 @@ INSTANTIATE_TEST_SUITE_P(Heights, MirrorAxisPointTest, ::testing::Values(2.0, 2.
 
 // X on the placed line N (three coincident points) is mirrored to Y about a fixed axis; the fixed
 // line Z through Y is N's mirror image, so Y on Z is implied. Z moved off the mirror image keeps it.
-class MirroredPointOnMirrorLineTest : public PositionRulesTest, public ::testing::WithParamInterface<double> {};
+class MirroredPointOnMirrorLineTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<double> {};
 
 TEST_P(MirroredPointOnMirrorLineTest, MirroredPointOnTheMirrorLineIsImplied) {
   const double shift = GetParam();
@@ -546,7 +546,7 @@ INSTANTIATE_TEST_SUITE_P(Shifts, MirroredPointOnMirrorLineTest, ::testing::Value
 // P is the mirror image of the fixed point Q about a fixed axis and the centre of circle K, which has
 // the radius class of the fixed circle E about Q: K is E mirrored, so a fixed point on that mirrored
 // circle lies on K whatever else holds. A point off it keeps its COINCIDENT.
-class MirroredCircleContactTest : public PositionRulesTest, public ::testing::WithParamInterface<double> {};
+class MirroredCircleContactTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<double> {};
 
 TEST_P(MirroredCircleContactTest, FixedPointOnTheMirroredCircleIsImplied) {
   const double my = GetParam();
@@ -571,7 +571,7 @@ INSTANTIATE_TEST_SUITE_P(Heights, MirroredCircleContactTest, ::testing::Values(2
 
 // ---- the recursive walks stop when the system's recursion budget is spent ----
 
-TEST_F(PositionRulesTest, RecursiveWalksDoNothingOnceTheBudgetIsSpent) {
+TEST_F(PointLinePositionRulesTest, RecursiveWalksDoNothingOnceTheBudgetIsSpent) {
   const Node a = point(1, 1, true);
   const Node b = point(4, 5, true);
   const Node n = line(1, 1.2, 1, 1);
@@ -629,7 +629,7 @@ TEST_F(PositionRulesTest, RecursiveWalksDoNothingOnceTheBudgetIsSpent) {
 // the pair u (2, 2), v (-2, 2) meets the line w through X and u, square to g; u and v lie on fixed
 // lines D and I. With D and I mirror images about the bisector of K and M, X on N is implied; with I
 // turned off the mirror image it is not.
-class AxisThroughPointTest : public PositionRulesTest, public ::testing::WithParamInterface<double> {};
+class AxisThroughPointTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<double> {};
 
 TEST_P(AxisThroughPointTest, PointOnTheBisectorIsImpliedByMirroredLines) {
   const double turn = GetParam();
@@ -665,7 +665,7 @@ INSTANTIATE_TEST_SUITE_P(Turns, AxisThroughPointTest, ::testing::Values(0.0, 0.2
 // P and P' are mirror images about an axis; L through both. With the axis perpendicular to L the
 // substitute of P's COINCIDENT with L is P''s; without that right angle there is none, and a
 // constraint that is not a point-on-line coincidence has none either.
-class MirrorSubstituteTest : public PositionRulesTest, public ::testing::WithParamInterface<bool> {};
+class MirrorSubstituteTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(MirrorSubstituteTest, MirroredPointOnTheSameLineStandsIn) {
   const bool square = GetParam();
