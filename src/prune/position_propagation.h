@@ -133,8 +133,6 @@ void zrv2_add_constraint_order_bits(ZRV2_d_node* constraint, std::int32_t bits, 
 // 1 when the constraint holds at the current positions, together with the PARAMETER_VALUE that
 // places each help point it has; else 0.
 int zrv2_constraint_holds_now(ZRV2_d_node* constraint);
-// A rigid dimension (flag 0x1000) under the kit context's preprocess-rigid-dimensions switch.
-int zrv2_is_rigid_dimension(ZRV2_d_node* constraint);
 // Whether a constraint passes the relation: its relation bit, or for the direction relation a rigid
 // ANGLE under the preprocess-rigid-dimensions switch.
 int zrv2_passes_relation(ZRV2_d_node* constraint, int relation);

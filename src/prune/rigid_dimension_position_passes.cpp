@@ -47,8 +47,10 @@ bool is_rigid(ZRV2_d_node* d, const ZRV2_manager_globals* context) {
          d->test_flag(ZRV2_d_node::kRigidDimension);
 }
 
+// One geometry, or two in one positive identity class.
 bool same_identity(const ZRV2_g_node* a, const ZRV2_g_node* b) {
-  return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
+  if (a == nullptr || b == nullptr) return false;
+  return a == b || (a->identity_class > 0 && a->identity_class == b->identity_class);
 }
 
 double value_of(ZRV2_d_node* d, ZRV2_manager_globals* context) {
