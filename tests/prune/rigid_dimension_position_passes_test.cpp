@@ -64,6 +64,12 @@ class RigidDimensionPassesTest : public zrv_test::PruneSketch {
   }
   void loops() { zrv2_prune_rigid_angle_loops(&root()->unknown_list, &root()->d_list, root()->counts.rigid_dimensions, context()); }
   void between() { zrv2_prune_point_between_parallel_lines(&root()->d_list); }
+  // A line's point, as the solver sees it now.
+  static ZRV2_vector_2d where(ZRV2_g_node* n) {
+    ZRV2_vector_2d p;
+    n->geometry_object()->line_point(p, 1);
+    return p;
+  }
 };
 
 }  // namespace
@@ -272,4 +278,66 @@ TEST_F(RigidDimensionPassesTest, SketchWithPointBetweenParallelLinesSolves) {
   EXPECT_NEAR(to_line(p.g, a.g), 4.0, 1e-7);
   EXPECT_NEAR(to_line(p.g, b.g), 6.0, 1e-7);
   EXPECT_NEAR(to_line(b.g, a.g), 10.0, 1e-7);
+}
+
+// A rigid chain A-D-B (4 and 6) with A and B 10 apart puts D on the segment AB. With A and B both on
+// the line L, a start from A moves L onto A and takes both as placed; B follows along L, and D's place
+// is then stated three times (by its two distances and by its coincidence with L): one of the three
+// is released, while the coincidence the start set aside is active again. The near miss has B off L:
+// D's coincidence then turns L about A, and nothing is released.
+// (Disabled until the propagation engine and its transfer rules are merged into this branch: with
+// their temporary bodies no start learns anything.)
+TEST_F(RigidDimensionPassesTest, DISABLED_StartFromPointReleasesWhatARigidChainRepeats) {
+  for (const bool b_on_line : {true, false}) {
+    const Line l = line(0, 0.5, 0.05);
+    const Line a = point(0.3, 0.2);
+    const Line b = point(9.6, 0.9);
+    const Line d = point(4.2, -0.4);
+    ZRV2_d_node* const ab = join(ZRV_DISTANCE, 10, a, b);
+    ZRV2_d_node* const ad = join(ZRV_DISTANCE, 4, a, d);
+    ZRV2_d_node* const db = join(ZRV_DISTANCE, 6, d, b);
+    ZRV2_d_node* const a_on = join(ZRV_COINCIDENT, 0, a, l);
+    ZRV2_d_node* const b_on = b_on_line ? join(ZRV_COINCIDENT, 0, b, l) : nullptr;
+    ZRV2_d_node* const d_on = join(ZRV_COINCIDENT, 0, d, l);
+    set_up();
+    const ZRV2_vector_2d before = where(l.n);
+    zrv2_prune_move_onto_lines(&root()->unknown_list, &root()->d_list, root()->counts.rigid_dimensions, context());
+    const int released = (ad->status == PRUNED ? 1 : 0) + (db->status == PRUNED ? 1 : 0) + (d_on->status == PRUNED ? 1 : 0);
+    EXPECT_EQ(released, b_on_line ? 1 : 0) << b_on_line;
+    EXPECT_NE(ab->status, PRUNED);
+    EXPECT_NE(a_on->status, PRUNED);
+    EXPECT_TRUE(a_on->first_link()->is_active());
+    EXPECT_TRUE(a_on->second_link()->is_active());
+    if (b_on != nullptr) EXPECT_NE(b_on->status, PRUNED);
+    // Everything the starts moved is back.
+    EXPECT_NEAR(where(l.n).x, before.x, 1e-12);
+    EXPECT_NEAR(where(l.n).y, before.y, 1e-12);
+    EXPECT_EQ(context()->pass_switch, 0);
+    clear();
+  }
+}
+
+// The same figure evaluated through the interface from moved starts: one of D's three statements is
+// released, and the model solves with D on L and all three distances held, measured here. (Disabled
+// until the propagation engine is merged, as above: without a release the model is over-defined.)
+TEST_F(RigidDimensionPassesTest, DISABLED_SketchWithRigidChainOnALineSolves) {
+  const Line l = line(0, 0.5, 0.05);
+  const Line a = point(0.3, 0.2, true);
+  const Line b = point(9.6, 0.9);
+  const Line d = point(4.2, -0.4);
+  join(ZRV_DISTANCE, 10, a, b);
+  ZRV2_d_node* const ad = join(ZRV_DISTANCE, 4, a, d);
+  ZRV2_d_node* const db = join(ZRV_DISTANCE, 6, d, b);
+  join(ZRV_COINCIDENT, 0, a, l);
+  join(ZRV_COINCIDENT, 0, b, l);
+  ZRV2_d_node* const d_on = join(ZRV_COINCIDENT, 0, d, l);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_EQ((observer.released(ad) ? 1 : 0) + (observer.released(db) ? 1 : 0) + (observer.released(d_on) ? 1 : 0), 1);
+  for (ZRV2_d_node* const each : {ad, db, d_on}) EXPECT_EQ(ZRV_status_d(h, each), D_SOLVED);
+  EXPECT_NEAR(std::hypot(a.g->x - b.g->x, a.g->y - b.g->y), 10.0, 1e-7);
+  EXPECT_NEAR(std::hypot(a.g->x - d.g->x, a.g->y - d.g->y), 4.0, 1e-7);
+  EXPECT_NEAR(std::hypot(d.g->x - b.g->x, d.g->y - b.g->y), 6.0, 1e-7);
+  EXPECT_NEAR(to_line(d.g, l.g), 0.0, 1e-7);
+  EXPECT_NEAR(to_line(a.g, l.g), 0.0, 1e-7);
+  EXPECT_NEAR(to_line(b.g, l.g), 0.0, 1e-7);
 }

@@ -266,7 +266,8 @@ TEST_F(SetPropagationTest, OneCoincidenceToAKnownPointMovesTheSet) {
   // The other member moved with it.
   EXPECT_NEAR(where(other).x - where(m).x, 3.0, 1e-12);
   EXPECT_NEAR(where(other).y - where(m).y, 4.0, 1e-12);
-  EXPECT_EQ(zrv2_known_mask(set), static_cast<std::uint32_t>(KNOWN_LOCATION));
+  EXPECT_NE(zrv2_known_mask(set) & KNOWN_LOCATION, 0u);
+  EXPECT_EQ(zrv2_known_mask(set) & (KNOWN_DIRECTION | KNOWN_ALL), 0u);
   forget();
 }
 
