@@ -489,7 +489,8 @@ int zrv2_place_rigid_set(ZRV2_g_node* set, ZRV2_g_node* reference_set, ZRV2_stac
       if (!directions_symmetric(d->get_star_first_end(), d->get_star_second_end(), d->get_star_third_end(),
                                 context->angular_resolution))
         return -1;
-      d->star_reduce_once();
+      // The set step reduces the stars of this list once it has placed the set; reducing here as
+      // well would take two freedoms from the star, and would take one even when the placement fails.
       lists.star_reduce_once.push(d);
     }
   }

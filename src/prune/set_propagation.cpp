@@ -52,6 +52,9 @@ int judge(ZRV2_d_node* d) { return zrv2_constraint_holds_now(d) != 0 ? ZRV2_TRAN
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 
+// A set fixed by the application, or holding fixed members.
+bool set_is_fixed(ZRV2_g_node* set) { return set->is_fixed_direct() || set->is_fixed(); }
+
 // The pivot of a rotation of the set: its anchor member's reference point when the set's location
 // is known, else `fallback`.
 ZRV2_vector_2d pivot_of(ZRV2_g_node* set, ZRV2_g_node* fallback) {
@@ -439,7 +442,7 @@ int zrv2_place_scalable_set(ZRV2_g_node* set, ZRV2_g_node* reference_set, ZRV2_s
   if (set == nullptr || lists.deferred.empty() || reference_set != nullptr) return 0;
   if (!knows(set, kMaskTestDirection) && !knows(set, kMaskTestLocation) && lists.deferred.count() < 2) return 0;
   const int from_lines = zrv2_set_direction_from_lines(set, lists, used, record);
-  if (set->is_fixed() || knows(set, kMaskTestLocation)) return 0;
+  if (set_is_fixed(set) || knows(set, kMaskTestLocation)) return 0;
   zrv2_jiggle_set(set, 0.5, 1, 1);
   return zrv2_set_rules::solve_scalable_set_occurrence(set, from_lines, used, lists, record);
 }
@@ -449,7 +452,7 @@ int zrv2_place_scalable_set(ZRV2_g_node* set, ZRV2_g_node* reference_set, ZRV2_s
 void zrv2_propagate_set(ZRV2_g_node* set, ZRV2_stack<ZRV2_g_node>& requeue, ZRV2_stack<ZRV2_d_node>& used,
                         ZRV2_g_node* reference_set, ZRV2_g_node* start, ZRV2_known_record* record) {
   if (set == nullptr || !is_set_kind(set->kind()) || zrv2_is_known(set) != 0) return;
-  if (reference_set == nullptr && start == nullptr && set->is_fixed()) zrv2_seed_fixed_set(set, record);
+  if (reference_set == nullptr && start == nullptr && set_is_fixed(set)) zrv2_seed_fixed_set(set, record);
   const int lines_before = count_known_member_lines(set);
 
   ZRV2_set_placement_lists lists;

@@ -308,7 +308,9 @@ TEST_F(RigidDimensionPassesTest, DISABLED_StartFromPointReleasesWhatARigidChainR
     EXPECT_NE(a_on->status, PRUNED);
     EXPECT_TRUE(a_on->first_link()->is_active());
     EXPECT_TRUE(a_on->second_link()->is_active());
-    if (b_on != nullptr) EXPECT_NE(b_on->status, PRUNED);
+    if (b_on != nullptr) {
+      EXPECT_NE(b_on->status, PRUNED);
+    }
     // Everything the starts moved is back.
     EXPECT_NEAR(where(l.n).x, before.x, 1e-12);
     EXPECT_NEAR(where(l.n).y, before.y, 1e-12);

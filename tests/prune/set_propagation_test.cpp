@@ -287,3 +287,62 @@ TEST_F(SetPropagationTest, NullArgumentsDoNothing) {
   EXPECT_EQ(zrv2_set_anchor_member(nullptr), nullptr);
   EXPECT_EQ(zrv2_reaches_fixed_outside_set(nullptr, nullptr), 0);
 }
+
+// The set step on a fixed set whose two fixed points stand apart: the set is entirely known, every
+// member becomes known, and the outside line through a member goes on the requeue stack.
+TEST_F(SetPropagationTest, KnownSetMakesItsMembersKnownAndQueuesTheirNeighbours) {
+  ZRV2_g_node* const set = make_set(true);
+  FakeGeometry* const p = app.add_point(0, 0);
+  ZRV2_g_node* const mp = member(p, set, true);
+  ZRV2_g_node* const mq = member(app.add_point(5, 0), set, true);
+  FakeGeometry* const o = app.add_line(0, 0, 0.6, 0.8);
+  ZRV2_g_node* const outside = add(o);
+  constrain(ZRV_COINCIDENT, 0, p, mp, o, outside);
+  set_up();
+  ZRV2_stack<ZRV2_g_node> requeue;
+  ZRV2_stack<ZRV2_d_node> used;
+  zrv2_propagate_set(set, requeue, used, nullptr, nullptr, nullptr);
+  EXPECT_NE(zrv2_is_known(set), 0);
+  EXPECT_EQ(zrv2_known_mask(mp), static_cast<std::uint32_t>(KNOWN_ALL));
+  EXPECT_EQ(zrv2_known_mask(mq), static_cast<std::uint32_t>(KNOWN_ALL));
+  bool queued = false;
+  for (std::size_t i = 0; i < requeue.count(); ++i) queued = queued || requeue.at(i) == outside;
+  EXPECT_TRUE(queued);
+  forget();
+}
+
+class RigidSetPropagationTest : public SetPropagationTest {
+ protected:
+  void SetUp() override { make_system(true); }
+};
+
+// A fixed set known from a fixed point and a fixed line: a rigid distance from the member line to a
+// known outside point is implied when it holds (released by the step) and contradicts the set when
+// it does not (the set and its members forget what they knew, nothing is released).
+TEST_F(RigidSetPropagationTest, RigidDistanceFromAMemberIsJudgedAgainstTheKnownSet) {
+  for (const double value : {5.0, 3.0}) {
+    ZRV2_g_node* const set = make_set(true);
+    member(app.add_point(0, 0), set, true);
+    FakeGeometry* const l = app.add_line(0, 0, 1, 0);
+    ZRV2_g_node* const ml = member(l, set, true);
+    FakeGeometry* const q = app.add_point(2, 5);
+    ZRV2_g_node* const outside = add(q);
+    ZRV2_d_node* const d = constrain(ZRV_DISTANCE, value, l, ml, q, outside);
+    set_up();
+    ASSERT_TRUE(d->test_flag(ZRV2_d_node::kRigidDimension));
+    zrv2_set_known_mask(outside, KNOWN_ALL, nullptr);
+    ZRV2_stack<ZRV2_g_node> requeue;
+    ZRV2_stack<ZRV2_d_node> used;
+    zrv2_propagate_set(set, requeue, used, nullptr, nullptr, nullptr);
+    if (value == 5.0) {
+      EXPECT_EQ(d->status, PRUNED);
+      EXPECT_NE(zrv2_is_known(set), 0);
+    } else {
+      EXPECT_NE(d->status, PRUNED);
+      EXPECT_EQ(zrv2_known_mask(set), 0u);
+      EXPECT_EQ(zrv2_known_mask(ml), 0u);
+    }
+    forget();
+    clear();
+  }
+}
