@@ -64,8 +64,9 @@ inline constexpr std::int32_t kEllipseContactPostponed = 8;     // COINCIDENT el
 // A record a caller owns across one or more runs, so that each run can be undone: a visit mark from
 // the kit context's pool, and three work stacks. The flagged stack holds every node or constraint
 // given the record's mark, the known stack every node whose mask was set through the record, the
-// constraint stack every constraint whose used word was changed. The destructor clears the mark
-// from everything on the flagged stack and gives the mark back; restore() leaves the marks.
+// constraint stack every constraint whose used word was changed. The destructor undoes what
+// restore() was not called for, clears the mark from everything on the flagged stack and gives the
+// mark back; restore() leaves the marks.
 class ZRV2_known_record {
  public:
   explicit ZRV2_known_record(std::uint32_t* pool);
@@ -82,6 +83,8 @@ class ZRV2_known_record {
   // members as well, for a set that is not fixed), every constraint of the constraint stack its used
   // word; then 0 is stored into `context_word` (the pass switch word). The marks stay.
   void restore(int* context_word);
+  // restore() without the switch word.
+  void undo();
   // Pushes a constraint whose used word was changed (restore() clears it).
   void note_constraint(ZRV2_d_node* constraint);
 
