@@ -480,10 +480,11 @@ void zrv2_propagate_set(ZRV2_g_node* set, ZRV2_stack<ZRV2_g_node>& requeue, ZRV2
 
   // The deferred links once more, newest first: what the first round taught may settle them.
   {
+    // Popping reverses the list: the newest deferred link ends deepest in `again`.
     ZRV2_stack<ZRV2_h_node> again;
     while (ZRV2_h_node* const link = lists.deferred.pop()) again.push(link);
     for (std::size_t i = again.count(); i-- > 0;) {
-      ZRV2_h_node* const link = again.at(again.count() - 1 - i);
+      ZRV2_h_node* const link = again.at(i);
       if (!file_answer(zrv2_set_member_rule(link, set, record), link, used, lists)) {
         zrv2_forget_set(set, record);
         return;
