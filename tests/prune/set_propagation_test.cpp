@@ -346,3 +346,47 @@ TEST_F(RigidSetPropagationTest, RigidDistanceFromAMemberIsJudgedAgainstTheKnownS
     clear();
   }
 }
+
+// Two member lines at rigid distances from one known line: the first distance carries the set (turned
+// parallel, then slid to the distance); the second then holds and is set aside for release, active
+// again so the set step releases it with the others. A second line off the first's offset keeps its
+// distance.
+TEST_F(RigidSetPropagationTest, MemberLinesAtRigidDistancesFromAKnownLine) {
+  for (const double second_y : {1.0, 1.5}) {
+    ZRV2_g_node* const set = make_set();
+    FakeGeometry* const m1 = app.add_line(0, 1, std::cos(0.2), std::sin(0.2));
+    FakeGeometry* const m2 = app.add_line(4, second_y + 4 * std::tan(0.2), std::cos(0.2), std::sin(0.2));
+    ZRV2_g_node* const n1 = member(m1, set);
+    ZRV2_g_node* const n2 = member(m2, set);
+    FakeGeometry* const g = app.add_line(0, 5, 1, 0);
+    ZRV2_g_node* const known = add(g, true);
+    ZRV2_d_node* const first = constrain(ZRV_DISTANCE, 2, m1, n1, g, known);
+    ZRV2_d_node* const second = constrain(ZRV_DISTANCE, 2, m2, n2, g, known);
+    set_up();
+    zrv2_set_known_mask(known, KNOWN_ALL, nullptr);
+    ZRV2_stack<ZRV2_h_node> deferred;
+    ZRV2_stack<ZRV2_d_node> prune;
+    deferred.push(link_at(second, n2));
+    deferred.push(link_at(first, n1));
+    zrv2_fit_set_to_members(set, nullptr, deferred, prune);
+    // The first member line now runs along the known line, 2 from it.
+    ZRV2_vector_2d u, p;
+    n1->geometry_object()->line_direction(u, 1);
+    n1->geometry_object()->line_point(p, 1);
+    EXPECT_NEAR(std::fabs(u.y), 0.0, 1e-12);
+    EXPECT_NEAR(std::fabs(p.y - 5.0), 2.0, 1e-9);
+    if (second_y == 1.0) {
+      ASSERT_EQ(prune.count(), 1u);
+      EXPECT_EQ(prune.at(0), second);
+      EXPECT_EQ(second->status, UNRESOLVED);
+      EXPECT_TRUE(second->first_link()->is_active());
+      EXPECT_EQ(deferred.count(), 1u);
+    } else {
+      EXPECT_EQ(prune.count(), 0u);
+      EXPECT_EQ(deferred.count(), 2u);
+    }
+    EXPECT_NE(first->status, PRUNED);
+    forget();
+    clear();
+  }
+}
