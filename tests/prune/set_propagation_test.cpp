@@ -390,3 +390,38 @@ TEST_F(RigidSetPropagationTest, MemberLinesAtRigidDistancesFromAKnownLine) {
     clear();
   }
 }
+
+// The deferred links are ordered by what they fix: two equations first, then a single TANGENT, and
+// last a link whose member has no freedom left by then. The members' order words come back as they
+// were.
+TEST_F(SetPropagationTest, DeferredLinksAreOrderedByTheirEquations) {
+  ZRV2_g_node* const set = make_set();
+  FakeGeometry* const p = app.add_point(0, 0);
+  FakeGeometry* const c = app.add_circle(5, 0, 1);
+  ZRV2_g_node* const mp = member(p, set);
+  ZRV2_g_node* const mc = member(c, set);
+  FakeGeometry* const q = app.add_point(1, 1);
+  ZRV2_g_node* const nq = add(q, true);
+  FakeGeometry* const l = app.add_line(0, -3, 1, 0);
+  ZRV2_g_node* const nl = add(l, true);
+  ZRV2_d_node* const on_line = constrain(ZRV_COINCIDENT, 0, p, mp, l, nl);
+  ZRV2_d_node* const touch = constrain(ZRV_TANGENT, 0, c, mc, l, nl);
+  ZRV2_d_node* const on_point = constrain(ZRV_COINCIDENT, 0, p, mp, q, nq);
+  set_up();
+  ASSERT_EQ(on_point->equation_count(), 2);
+  ASSERT_EQ(touch->equation_count(), 1);
+  ZRV2_set_placement_lists lists;
+  lists.deferred.push(link_at(on_line, mp));
+  lists.deferred.push(link_at(touch, mc));
+  lists.deferred.push(link_at(on_point, mp));
+  mp->order_number = 7;
+  mc->order_number = 9;
+  zrv2_order_set_deferred(lists, context());
+  ASSERT_EQ(lists.deferred.count(), 3u);
+  EXPECT_EQ(lists.deferred.at(0)->node(), on_point);
+  EXPECT_EQ(lists.deferred.at(1)->node(), touch);
+  EXPECT_EQ(lists.deferred.at(2)->node(), on_line);
+  EXPECT_EQ(mp->order_number, 7);
+  EXPECT_EQ(mc->order_number, 9);
+  forget();
+}
