@@ -10,11 +10,11 @@
 
 #include "foundation/containers/flag.h"
 #include "manager/auto_flag.h"
-#include "nodes/constraints/mirror_pruning.h"
 #include "nodes/constraints/symmetry_queries.h"
 #include "prune/class_link_search.h"
 #include "prune/equal_distance_common.h"
 #include "prune/recursion_budget_level.h"
+#include "prune/redundancy_shared_queries.h"
 
 using namespace zrv2_eqd;
 
@@ -67,15 +67,7 @@ bool kind_order(ZRV2_g_node*& a, ZRV2_g_node*& b) {
 
 // ---- releasing ----
 
-void zrv2_prune_with_mirrors(ZRV2_d_node* d) {
-  if (d == nullptr) return;
-  d->release_with_status(PRUNED);
-  if (is_member(d)) return;
-  ZRV2_g_node* const first = d->first_end_node();
-  ZRV2_manager_globals* const context = first != nullptr ? first->context : nullptr;
-  zrv2_mirror_prune_same_kind_at(d, context, nullptr, nullptr);
-  zrv2_mirror_prune_equal_distances_at(d, context, nullptr);
-}
+void zrv2_prune_with_mirrors(ZRV2_d_node* d) { zrv2_prune_with_mirror_images(d); }
 
 void zrv2_prune_link_constraint(ZRV2_h_node* link) { zrv2_prune_with_mirrors(zrv2_walk::constraint_of(link)); }
 
