@@ -520,15 +520,24 @@ TEST_F(EqualGroupMemberPassesTest, ParallelogramSideEqualityIsReleasedAndTheSket
 
 // ---- collinear sums ----
 
-// A-B-C on one line and D-E-F on another, |AB| = |DE|, |BC| = |EF| and |AC| = |DF|: the spans are
-// sums of equal parts, so the span equality is released.
-TEST_F(EqualGroupMemberPassesTest, CollinearSumsReleaseTheSpanEquality) {
+// A-B-C on one line and D-E-F on another, |AB| = |DE|, |BC| = |EF| and |AC| = |DF|: with the points
+// in the same order any one of the three equalities follows from the other two, and the pass
+// releases one. With D between E and F the spans are not sums of the same parts: nothing goes.
+struct SumFigure {
+  double f_at;   // where F lies along its line (E at 2, D at 0)
+  int released;  // members the pass releases
+};
+
+class CollinearSumsTest : public EqualGroupMemberPassesTest, public ::testing::WithParamInterface<SumFigure> {};
+
+TEST_P(CollinearSumsTest, SpansOfEqualPartsInTheSameOrder) {
+  const SumFigure fig = GetParam();
   const Node a = point(0, 0);
   const Node b = point(2, 0);
   const Node c = point(5, 0);
   const Node d = point(0, 4);
   const Node e = point(2, 4);
-  const Node f = point(5, 4);
+  const Node f = point(fig.f_at, 4);
   const Node k1 = line(0, 0, 1, 0);
   const Node k2 = line(0, 4, 1, 0);
   for (const auto& [pt, ln] : {std::pair{a, k1}, {b, k1}, {c, k1}, {d, k2}, {e, k2}, {f, k2}})
@@ -539,22 +548,75 @@ TEST_F(EqualGroupMemberPassesTest, CollinearSumsReleaseTheSpanEquality) {
   equal(a, c, d, f);
   int count = -1;
   bool measured = false;
-  ZRV2_d_node *ac = nullptr, *df = nullptr;
+  std::vector<ZRV2_d_node*> others;
   set_up_and_probe([&] {
     ZRV2_d_node* const ab = member(a, b);
     ASSERT_NE(ab, nullptr);
     int cls = 0;
     ZRV2_vector_2d dir;
     measured = zrv2_measuring_direction(ab, &cls, &dir) != 0;
-    ac = member(a, c);
-    df = member(d, f);
+    others = {member(b, c), member(e, f), member(a, c), member(d, f)};
     count = zrv2_prune_collinear_segment_sums(ab);
   });
   if (!measured) GTEST_SKIP() << "members have no measuring direction in this build";
-  EXPECT_EQ(count, 1);
-  ASSERT_NE(ac, nullptr);
-  ASSERT_NE(df, nullptr);
-  EXPECT_TRUE(released(ac) || released(df));
+  EXPECT_EQ(count, fig.released);
+  // The released member's group is left with one open member, which goes with it.
+  int gone = 0;
+  for (ZRV2_d_node* m : others) gone += m != nullptr && released(m) ? 1 : 0;
+  EXPECT_EQ(gone, 2 * fig.released);
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, CollinearSumsTest,
+                         ::testing::Values(SumFigure{5.0, 1}, SumFigure{-3.0, 0}));
+
+// From moved positions: one equality of the three goes and the sketch solves with all three pairs of
+// spans equal.
+TEST_F(EqualGroupMemberPassesTest, CollinearSumEqualityIsReleasedAndTheSketchSolves) {
+  const Node a = point(0, 0, true);
+  const Node b = point(2.2, 0.1);
+  const Node c = point(4.7, -0.1);
+  const Node d = point(0.3, 4.1);
+  const Node e = point(2.1, 3.8);
+  const Node f = point(5.3, 4.2);
+  const Node k1 = line(0, 0, 1, 0, true);
+  const Node k2 = line(0, 4, 1, 0.03);
+  std::vector<ZRV2_d_node*> made;
+  for (const auto& [pt, ln] : {std::pair{a, k1}, {b, k1}, {c, k1}, {d, k2}, {e, k2}, {f, k2}})
+    made.push_back(join(ZRV_COINCIDENT, pt, ln));
+  made.push_back(join(ZRV_PARALLEL, k1, k2));
+  made.push_back(join(ZRV_DISTANCE, a, b, 2.0));
+  made.push_back(join(ZRV_DISTANCE, b, c, 3.0));
+  made.push_back(equal(a, b, d, e));
+  made.push_back(equal(b, c, e, f));
+  made.push_back(equal(a, c, d, f));
+  // The members' measuring directions are read at the first rule; the releases right after the tail's
+  // redundancy passes.
+  class Watch : public ReleaseWatch {
+   public:
+    using ReleaseWatch::ReleaseWatch;
+    int rule_ran(int position, int answer) override {
+      if (members.empty() && !pairs.empty()) {
+        ZRV2_d_node* const m = zrv2_find_equal_d_node_between(pairs[0].first.node, pairs[0].second.node);
+        int cls = 0;
+        ZRV2_vector_2d dir;
+        measured = m != nullptr && zrv2_measuring_direction(m, &cls, &dir) != 0;
+      }
+      return ReleaseWatch::rule_ran(position, answer);
+    }
+    bool measured = false;
+  } watch({{b, c}, {e, f}, {a, c}, {d, f}});
+  root()->prune_observer = &watch;
+  const int answer = evaluate();
+  root()->prune_observer = nullptr;
+  if (!watch.measured) GTEST_SKIP() << "members have no measuring direction in this build";
+  const int seen = watch.seen;
+  EXPECT_EQ(answer, ZRV_FULL_EVAL);
+  expect_solved(made);
+  EXPECT_NEAR(length(a, b), 2.0, 1e-6);
+  EXPECT_NEAR(length(d, e), 2.0, 1e-6);
+  EXPECT_NEAR(length(e, f), 3.0, 1e-6);
+  EXPECT_NEAR(length(d, f), 5.0, 1e-6);
+  EXPECT_GE(seen, 1);
 }
 
 // The near miss of the parallelogram: the rungs are free, so |AB| = |UW| is not implied. Both
