@@ -32,8 +32,8 @@ int members_of(ZRV2_equal_size* group, ZRV2_small_array<ZRV2_d_node*>& out) {
   const int n = group->member_count();
   out.resize(n > 0 ? n : 0);
   int found = 0;
-  for (ZRV2_hes_node* link = group->first_member_link(); link != nullptr && found < n;
-       link = group->next_member_link(link))
+  ZRV2_hes_node* link = group->first_member_link();
+  for (int step = 0; link != nullptr && step < n; ++step, link = group->next_member_link(link))
     if (ZRV2_d_node* const m = link->member()) out[found++] = m;
   return found;
 }

@@ -58,7 +58,10 @@ int zrv2_prune_duplicate_equal_members(ZRV2_g_node* node) {
 }
 
 int zrv2_prune_circle_spanned_members(ZRV2_g_node* group_node, ZRV2_flag& released) {
-  ZRV2_equal_size* const group = equal_size_of(group_node);
+  // Only groups of equal distances: the spans are distances between the members' ends.
+  ZRV2_equal_size* const group = group_node != nullptr && group_node->as_equal_dist() != nullptr
+                                     ? equal_size_of(group_node)
+                                     : nullptr;
   if (group == nullptr || group_node->context == nullptr) return 0;
   const int n = group->member_count();
   if (n < 2) return 0;
@@ -67,7 +70,7 @@ int zrv2_prune_circle_spanned_members(ZRV2_g_node* group_node, ZRV2_flag& releas
   ZRV2_small_array<int> diameter(n);
   int found = 0;
   ZRV2_hes_node* link = group->first_member_link();
-  for (; link != nullptr && found < n; link = group->next_member_link(link)) {
+  for (int step = 0; link != nullptr && step < n; ++step, link = group->next_member_link(link)) {
     ZRV2_d_node* const m = link->member();
     if (m == nullptr) continue;
     ZRV2_g_node* const a = m->first_end_node();
