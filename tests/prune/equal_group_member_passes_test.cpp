@@ -392,6 +392,33 @@ TEST_F(EqualGroupMemberPassesTest, MemberWithoutMirroredPartnerStays) {
   EXPECT_EQ(zrv2_prune_mirrored_equal_distances(nullptr, l.node, 1, nullptr), 0);
 }
 
+// From moved positions: the image member goes, the symmetry keeps both distances and the sketch
+// solves with the stated distance on both sides of the axis.
+TEST_F(EqualGroupMemberPassesTest, MirrorImageMemberIsReleasedAndTheSketchSolves) {
+  const Node q = line(0, 0, 0, 1, true);
+  const Node l = line(-3.2, 0.1, 0.05, 1);
+  const Node l2 = line(2.7, -0.2, -0.1, 1);
+  const Node r = point(-8.3, 2.2, true);
+  const Node r2 = point(7.6, 1.7);
+  std::vector<ZRV2_d_node*> made;
+  made.push_back(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, l.owner, l2.owner), l.node, l2.node, q.node));
+  made.push_back(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, r.owner, r2.owner), r.node, r2.node, q.node));
+  made.push_back(join(ZRV_PARALLEL, l, q));
+  made.push_back(join(ZRV_DISTANCE, l, r, 5.0));
+  made.push_back(equal(l, r, l2, r2));
+  int answer = -1;
+  const int seen = watched_evaluation({{l, r}, {l2, r2}}, &answer);
+  EXPECT_EQ(answer, ZRV_FULL_EVAL);
+  EXPECT_GE(seen, 1);
+  expect_solved(made);
+  EXPECT_NEAR(std::fabs(side(r.owner, l.owner)), 5.0, 1e-6);
+  EXPECT_NEAR(std::fabs(side(r2.owner, l2.owner)), 5.0, 1e-6);
+  EXPECT_NEAR(r.owner->x + r2.owner->x, 0.0, 1e-6);
+  EXPECT_NEAR(l.owner->x + l2.owner->x - (l.owner->dx / l.owner->dy) * l.owner->y -
+                  (l2.owner->dx / l2.owner->dy) * l2.owner->y,
+              0.0, 1e-6);
+}
+
 // ---- parallel ladders ----
 
 struct LadderFigure {
