@@ -322,10 +322,14 @@ int zrv2_prune_rigid_equal_distance_members(ZRV2_g_node_list* list) {
 void zrv2_prune_duplicate_equal_members_of_list(ZRV2_g_node_list* list, ZRV2_model_statistics* counts) {
   ZRV2_g_node* const first = first_node(list);
   if (counts == nullptr || counts->equal_distances == 0 || first == nullptr || first->context == nullptr) return;
-  ZRV2_auto_reset_flag mark(&first->context->flag_pool);
+  // The pass merges groups and so erases group nodes: the mark is cleared from what is still in the
+  // list, not from a record of every node it touched.
+  ZRV2_auto_flag mark(&first->context->flag_pool);
+  if (mark.bit() == 0) return;
   walk_live(list, [&](ZRV2_g_node* g) {
     if (mark.is_marked(g)) return;
     if (is_point(g) || is_line(g) || is_circle(g)) zrv2_prune_duplicate_equal_members(g);
     g->mark_identity_group(mark, nullptr, nullptr);
   });
+  walk_live(list, [&](ZRV2_g_node* g) { mark.clear_mark(g); });
 }

@@ -5,8 +5,6 @@
 
 // PROVISIONAL: the pass over perpendicular lines at the point is not built; it marks nothing.
 int zrv2_prune_distance_to_perpendicular_line(ZRV2_g_node* /*point*/) { return 0; }
-// PROVISIONAL: the pass over group merges over the equality members of the node is not built; it marks nothing.
-int zrv2_prune_duplicate_equal_members(ZRV2_g_node* /*node*/) { return 0; }
 // PROVISIONAL: the pass over tangents and perpendicular lines is not built; it marks nothing.
 int zrv2_prune_circle_parallel_tangent_segments(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over tangents and point pairs on the circle is not built; it marks nothing.
@@ -37,8 +35,6 @@ int zrv2_prune_parallelogram_equal_distances(ZRV2_g_node* /*line*/, ZRV2_stack<Z
 int zrv2_prune_equal_path_pairs(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over points on the line with perpendicular lines is not built; it marks nothing.
 int zrv2_prune_right_triangle_hypotenuses(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
-// PROVISIONAL: the pass over the equality members of the line is not built; it marks nothing.
-int zrv2_prune_symmetric_equal_members(ZRV2_g_node* /*line*/) { return 0; }
 // PROVISIONAL: the pass over perpendicular lines is not built; it marks nothing.
 int zrv2_prune_perpendicular_distance_between_parallels(ZRV2_g_node* /*line*/) { return 0; }
 // PROVISIONAL: the pass over parallel lines is not built; it marks nothing.
@@ -47,12 +43,6 @@ int zrv2_prune_parallel_point_distances(ZRV2_g_node* /*line*/) { return 0; }
 int zrv2_prune_distances_to_points_on_parallels(ZRV2_g_node* /*line*/) { return 0; }
 // PROVISIONAL: the pass over distances of the line is not built; it marks nothing.
 int zrv2_prune_tangent_diameter_distances(ZRV2_g_node* /*line*/) { return 0; }
-// PROVISIONAL: the pass over the members of one equality group is not built; it marks nothing.
-int zrv2_prune_circle_spanned_members(ZRV2_g_node* /*group*/, ZRV2_flag& /*released*/) { return 0; }
-// PROVISIONAL: the pass over members of the same group is not built; it marks nothing.
-int zrv2_prune_collinear_segment_sums(ZRV2_d_node* /*member*/) { return 0; }
-// PROVISIONAL: the pass over members through parallel lines (marks the members it treats) is not built; it marks nothing.
-int zrv2_prune_parallel_segment_ladders(ZRV2_d_node* /*member*/, ZRV2_flag& /*treated*/) { return 0; }
 // PROVISIONAL: the pass over the collection of records of members between points of the line is not built; it marks nothing.
 int zrv2_collect_diameter_chords(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/, ZRV2_stack<ZRV2_d_heap>& /*records*/) { return 0; }
 // PROVISIONAL: the pass over the pruning among collected records is not built; it marks nothing.
