@@ -137,13 +137,13 @@ bool pattern_pair_passes(ZRV2_g_node* g, ZRV2_d_node* spoke, int phase) {
 
 void zrv2_flood_known_geometry(ZRV2_g_node* n, ZRV2_known_record* record, ZRV2_stack<ZRV2_g_node>* learned) {
   if (n == nullptr) return;
-  flood(n, ZRV2_RELATION_IDENTITY, KNOWN_ALL, record);
-  if (zrv2_has_centre_kind(n)) flood(n, ZRV2_RELATION_POSITION, KNOWN_POSITION, record, learned);
-  if (n->has_direction(0)) flood(n, ZRV2_RELATION_DIRECTION, KNOWN_DIRECTION, record, learned);
-  if (is_round(n)) flood(n, ZRV2_RELATION_RADIUS, KNOWN_RADIUS, record);
+  flood(n, kRelationIdentity, KNOWN_ALL, record);
+  if (zrv2_has_centre_kind(n)) flood(n, kRelationPosition, KNOWN_POSITION, record, learned);
+  if (n->has_direction(0)) flood(n, kRelationDirection, KNOWN_DIRECTION, record, learned);
+  if (is_round(n)) flood(n, kRelationRadius, KNOWN_RADIUS, record);
   if (is_kind(n, kGKindEllipse)) {
-    flood(n, ZRV2_RELATION_MAJOR_RADIUS, KNOWN_MAJOR_RADIUS, record);
-    flood(n, ZRV2_RELATION_MINOR_RADIUS, KNOWN_MINOR_RADIUS, record);
+    flood(n, kRelationMajorRadius, KNOWN_MAJOR_RADIUS, record);
+    flood(n, kRelationMinorRadius, KNOWN_MINOR_RADIUS, record);
   }
 }
 
@@ -239,12 +239,7 @@ int zrv2_place_from_deferred(ZRV2_g_node* n, ZRV2_stack<ZRV2_h_node>& deferred, 
         break;
       case ZRV2_TRANSFER_CONFLICT:
         // The placement contradicts a waiting constraint: the cluster forgets what it learned.
-        for (std::size_t k = 0; k < cluster.count(); ++k) {
-          if (record != nullptr)
-            record->add_known(cluster[k], 0);
-          else
-            cluster[k]->order_number = 0;
-        }
+        for (std::size_t k = 0; k < cluster.count(); ++k) zrv2_set_known_mask(cluster[k], 0, record);
         forget_help_points(links, f);
         return -1;
       default:

@@ -76,7 +76,7 @@ axis_step axis_direction_step(ZRV2_d_node* spoke, ZRV2_g_node* n, ZRV2_g_node* p
   ZRV2_transform_2d t;
   gn->rotate_axis_between(gp, gq, alignment_of(spoke), t);
   zrv2_transform_cluster(cluster, t);
-  flood(n, ZRV2_RELATION_DIRECTION, KNOWN_DIRECTION, record);
+  flood(n, kRelationDirection, KNOWN_DIRECTION, record);
   zrv2_mark_star_direction(spoke, record);
   s.moved = true;
   return s;
@@ -100,7 +100,7 @@ axis_step axis_location_step(ZRV2_d_node* spoke, ZRV2_g_node* n, ZRV2_g_node* p,
   ZRV2_transform_2d t;
   gn->translate_axis_between(gp, gq, t);
   zrv2_transform_cluster(cluster, t);
-  flood(n, ZRV2_RELATION_IDENTITY, KNOWN_LOCATION, record);
+  flood(n, kRelationIdentity, KNOWN_LOCATION, record);
   zrv2_mark_star_location(spoke, record);
   s.moved = true;
   return s;
@@ -194,7 +194,7 @@ int point_from_mirrored_curve(ZRV2_d_node* spoke, ZRV2_g_node* n, ZRV2_g_node* m
       ZRV2_transform_2d t;
       t.translate(V(on_curve.x - p.x, on_curve.y - p.y));
       zrv2_transform_cluster(cluster, t);
-      flood(n, ZRV2_RELATION_POSITION, KNOWN_POSITION, record);
+      flood(n, kRelationPosition, KNOWN_POSITION, record);
       zrv2_mark_star_direction(spoke, record);
       zrv2_mark_star_location(spoke, record);
       zrv2_mark_constraint_used(c, record);
@@ -210,8 +210,8 @@ int symmetry_rule_oriented(ZRV2_d_node* spoke, ZRV2_g_node* n, ZRV2_g_node* m, Z
   const bool ellipse = is_kind(n, kGKindEllipse);
   // The test of a located mirror partner: a line's location, an ellipse's centre.
   const auto located = [&](ZRV2_g_node* g) { return ellipse ? knows_position(g) : knows_location(g); };
-  const std::int32_t location_bit = ellipse ? KNOWN_POSITION : KNOWN_LOCATION;
-  const int location_relation = ellipse ? ZRV2_RELATION_POSITION : ZRV2_RELATION_IDENTITY;
+  const std::uint32_t location_bit = ellipse ? KNOWN_POSITION : KNOWN_LOCATION;
+  const int location_relation = ellipse ? kRelationPosition : kRelationIdentity;
   ZRV2_geometry* const gn = geometry_of(n);
   ZRV2_geometry* const gm = geometry_of(m);
   ZRV2_geometry* const ga = geometry_of(a);
@@ -229,7 +229,7 @@ int symmetry_rule_oriented(ZRV2_d_node* spoke, ZRV2_g_node* n, ZRV2_g_node* m, Z
     ZRV2_transform_2d t;
     gn->rotate_symmetric_to(gm, ga, alignment_of(spoke), t);
     zrv2_transform_cluster(cluster, t);
-    flood(n, ZRV2_RELATION_DIRECTION, KNOWN_DIRECTION, record);
+    flood(n, kRelationDirection, KNOWN_DIRECTION, record);
     zrv2_mark_star_direction(spoke, record);
   };
   const auto locations_hold = [&]() { return gm->is_symmetric_position(gn, ga, lin(n)); };
@@ -308,7 +308,7 @@ int linear_instance_rule(ZRV2_g_node* n, ZRV2_d_node* spoke, ZRV2_g_node* patter
     ZRV2_transform_2d t;
     if (gn->place_as_linear_image(gs, gp, spoke->dimension_data(), t) == 0) return ZRV2_TRANSFER_CONFLICT;
     zrv2_transform_cluster(cluster, t);
-    flood(n, ZRV2_RELATION_POSITION, KNOWN_POSITION, record);
+    flood(n, kRelationPosition, KNOWN_POSITION, record);
     zrv2_mark_star_direction(spoke, record);
     zrv2_mark_star_location(spoke, record);
     return ZRV2_TRANSFER_LEARNED;
@@ -320,7 +320,7 @@ int linear_instance_rule(ZRV2_g_node* n, ZRV2_d_node* spoke, ZRV2_g_node* patter
     ZRV2_transform_2d t;
     if (gn->place_as_linear_image(gs, gp, spoke->dimension_data(), t) == 0) return ZRV2_TRANSFER_CONFLICT;
     zrv2_transform_cluster(cluster, t);
-    flood(n, ZRV2_RELATION_IDENTITY, KNOWN_LOCATION, record);
+    flood(n, kRelationIdentity, KNOWN_LOCATION, record);
     zrv2_mark_star_location(spoke, record);
     return ZRV2_TRANSFER_LEARNED;
   }
@@ -382,7 +382,7 @@ int circular_instance_rule(ZRV2_g_node* n, ZRV2_d_node* spoke, ZRV2_g_node* q, Z
       ZRV2_transform_2d t;
       if (gn->translate_to_pattern_position(gs, gq, spoke->dimension_data(), t) == 0) return ZRV2_TRANSFER_CONFLICT;
       zrv2_transform_cluster(cluster, t);
-      flood(n, ZRV2_RELATION_POSITION, KNOWN_POSITION, record);
+      flood(n, kRelationPosition, KNOWN_POSITION, record);
       zrv2_mark_star_direction(spoke, record);
       zrv2_mark_star_location(spoke, record);
       return ZRV2_TRANSFER_LEARNED;
@@ -395,12 +395,12 @@ int circular_instance_rule(ZRV2_g_node* n, ZRV2_d_node* spoke, ZRV2_g_node* q, Z
       ZRV2_transform_2d turn;
       if (!turn_to_pattern_direction(n, s, q, multiplier_between(spoke, s, n), turn)) return ZRV2_TRANSFER_CONFLICT;
       zrv2_transform_cluster(cluster, turn);
-      flood(n, ZRV2_RELATION_DIRECTION, KNOWN_DIRECTION, record);
+      flood(n, kRelationDirection, KNOWN_DIRECTION, record);
       if (centre_and_partner) {
         ZRV2_transform_2d t;
         if (gn->translate_to_pattern_position(gs, gq, spoke->dimension_data(), t) == 0) return ZRV2_TRANSFER_CONFLICT;
         zrv2_transform_cluster(cluster, t);
-        flood(n, ZRV2_RELATION_IDENTITY, KNOWN_LOCATION, record);
+        flood(n, kRelationIdentity, KNOWN_LOCATION, record);
       }
       zrv2_mark_star_direction(spoke, record);
       zrv2_mark_star_location(spoke, record);
@@ -460,7 +460,7 @@ int zrv2_axis_symmetry_rule(ZRV2_g_node* near, ZRV2_d_node* spoke, ZRV2_stack<ZR
     case kGKindEllipse:
       return axis_rule_lines(spoke, near, p, q, dir_settled, loc_settled, cluster, record);
     case kGKindCircle: {
-      const std::int32_t both = KNOWN_ALL | KNOWN_LOCATION;
+      const std::uint32_t both = KNOWN_ALL | KNOWN_LOCATION;
       if (!has(p, both) || !has(q, both)) return ZRV2_TRANSFER_NOTHING;
       return axis_rule_points(spoke, near, p, q, dir_settled, loc_settled, cluster, record);
     }
@@ -489,7 +489,7 @@ int zrv2_symmetry_rule(ZRV2_g_node* near, ZRV2_d_node* spoke, ZRV2_stack<ZRV2_g_
     ZRV2_transform_2d t;
     gn->transform_to_mirror_of(geometry_of(m), geometry_of(a), alignment_of(spoke), t);
     zrv2_transform_cluster(cluster, t);
-    flood(near, ZRV2_RELATION_POSITION, KNOWN_POSITION, record);
+    flood(near, kRelationPosition, KNOWN_POSITION, record);
     zrv2_mark_star_direction(spoke, record);
     zrv2_mark_star_location(spoke, record);
     return ZRV2_TRANSFER_LEARNED;

@@ -13,7 +13,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
-#include "prune/pending_from_pe.h"
+#include "prune/position_propagation.h"
 #include "prune/position_transfer_rules.h"
 
 namespace zrv2_transfer {
@@ -23,8 +23,9 @@ inline double linear_of(ZRV2_g_node* g) { return g != nullptr && g->context != n
 inline double angular_of(ZRV2_g_node* g) {
   return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
 }
-inline std::int32_t mask_of(const ZRV2_g_node* g) { return g != nullptr ? g->order_number : 0; }
-inline bool has(ZRV2_g_node* g, std::int32_t test) { return zrv2_mask_test(g, test); }
+inline std::uint32_t mask_of(const ZRV2_g_node* g) { return zrv2_known_mask(g); }
+// A plain bit test of the mask (never the empty-mask test).
+inline bool has(ZRV2_g_node* g, std::uint32_t test) { return test != 0 && zrv2_mask_test(g, test) != 0; }
 inline bool is_kind(const ZRV2_g_node* g, int kind) { return g != nullptr && g->kind() == kind; }
 inline bool is_free_curve(const ZRV2_g_node* g) {
   return is_kind(g, kGKindParametric) || is_kind(g, kGKindSpline) || is_kind(g, kGKindConic);
@@ -48,23 +49,36 @@ inline int is_first_end(ZRV2_h_node* link) {
   return d != nullptr && d->first_link() == link ? 1 : 0;
 }
 
-// The flood of one quantity from n (the flood marks the constraints over which it travels).
-inline void flood(ZRV2_g_node* n, int relation, std::int32_t bit, ZRV2_known_record* record,
+// The flood of one quantity from n with the relation's own snap operation (the flood marks the
+// constraints over which it travels). With `learned`, the nodes whose mask the flood wrote go there;
+// without a caller's record a scratch record collects them (its marks go with it).
+inline void flood(ZRV2_g_node* n, int relation, std::uint32_t bit, ZRV2_known_record* record,
                   ZRV2_stack<ZRV2_g_node>* learned = nullptr) {
-  zrv2_flood_relation(n, relation, bit, record, learned);
+  if (n == nullptr) return;
+  if (learned == nullptr) {
+    zrv2_flood_relation(n, relation, zrv2_relation_snap(relation), bit, record);
+    return;
+  }
+  if (record != nullptr) {
+    const std::size_t before = record->known.count();
+    zrv2_flood_relation(n, relation, zrv2_relation_snap(relation), bit, record);
+    for (std::size_t i = 0; i + before < record->known.count(); ++i) learned->push(record->known.at(i));
+    return;
+  }
+  ZRV2_known_record scratch(n->mark_pool);
+  zrv2_flood_relation(n, relation, zrv2_relation_snap(relation), bit, &scratch);
+  for (std::size_t i = 0; i < scratch.known.count(); ++i) learned->push(scratch.known.at(i));
 }
 
 // Ors a mark into a constraint's order word and notes the constraint for the record's undo.
 inline void mark_order_bit(ZRV2_d_node* d, std::int32_t bit, ZRV2_known_record* record) {
-  if (d == nullptr) return;
-  d->order_number |= bit;
-  if (record != nullptr) record->push_constraint(d);
+  zrv2_add_constraint_order_bits(d, bit, record);
 }
 
 // Value 8 of a constraint's order word: a COINCIDENT between an ellipse and a point put off.
-constexpr std::int32_t kPostponedMark = 8;
-constexpr std::int32_t kStarDirectionMark = 2;
-constexpr std::int32_t kStarLocationMark = 4;
+constexpr std::int32_t kPostponedMark = kEllipseContactPostponed;
+constexpr std::int32_t kStarDirectionMark = kStarPassedDirection;
+constexpr std::int32_t kStarLocationMark = kStarPassedLocation;
 
 // 2 when the constraint holds now, else 5: the verdict between two known ends.
 inline int verdict_between_known(ZRV2_d_node* d) {

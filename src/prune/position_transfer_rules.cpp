@@ -57,24 +57,24 @@ bool relation_motion(ZRV2_d_node* d, ZRV2_h_node* link, ZRV2_geometry* gn, ZRV2_
 }
 
 struct relation_entry {
-  std::int32_t test;
+  std::uint32_t test;
   int relation;
-  std::int32_t bit;
+  std::uint32_t bit;
 };
 
 relation_entry relation_of(int kind) {
   switch (kind) {
     case CONCENTRIC:
-      return {3, ZRV2_RELATION_POSITION, KNOWN_POSITION};
+      return {3, kRelationPosition, KNOWN_POSITION};
     case PARALLEL:
     case PERPENDICULAR:
-      return {5, ZRV2_RELATION_DIRECTION, KNOWN_DIRECTION};
+      return {5, kRelationDirection, KNOWN_DIRECTION};
     case EQUAL_RADIUS:
-      return {9, ZRV2_RELATION_RADIUS, KNOWN_RADIUS};
+      return {9, kRelationRadius, KNOWN_RADIUS};
     case EQUAL_MAJOR_RADIUS:
-      return {17, ZRV2_RELATION_MAJOR_RADIUS, KNOWN_MAJOR_RADIUS};
+      return {17, kRelationMajorRadius, KNOWN_MAJOR_RADIUS};
     default:
-      return {33, ZRV2_RELATION_MINOR_RADIUS, KNOWN_MINOR_RADIUS};
+      return {33, kRelationMinorRadius, KNOWN_MINOR_RADIUS};
   }
 }
 
@@ -110,7 +110,7 @@ int angle_rule(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node* f
   ZRV2_transform_2d t;
   if (r.rotate_to_angle(t, &pivot) == 0) return ZRV2_TRANSFER_CONFLICT;
   zrv2_transform_cluster(cluster, t);
-  flood(n, ZRV2_RELATION_DIRECTION, KNOWN_DIRECTION, record);
+  flood(n, kRelationDirection, KNOWN_DIRECTION, record);
   zrv2_mark_constraint_used(d, record);
   return ZRV2_TRANSFER_LEARNED;
 }
@@ -129,7 +129,7 @@ int offset_line(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node* 
   // Fails unless the two lines are parallel within the angular resolution.
   if (r.place_line_line_distance(t) == 0) return ZRV2_TRANSFER_CONFLICT;
   zrv2_transform_cluster(cluster, t);
-  flood(n, ZRV2_RELATION_IDENTITY, KNOWN_LOCATION, record);
+  flood(n, kRelationIdentity, KNOWN_LOCATION, record);
   zrv2_mark_constraint_used(d, record);
   return ZRV2_TRANSFER_LEARNED;
 }
@@ -148,7 +148,7 @@ int resize_circle(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node
   // The centre holder is n itself: its centre is known and must not move.
   if (zrv2_resize_for_distance(gn, &r, t) == 0) return ZRV2_TRANSFER_CONFLICT;
   zrv2_transform_cluster(cluster, t);
-  flood(n, ZRV2_RELATION_RADIUS, KNOWN_RADIUS, record);
+  flood(n, kRelationRadius, KNOWN_RADIUS, record);
   zrv2_mark_constraint_used(d, record);
   return ZRV2_TRANSFER_LEARNED;
 }
@@ -199,7 +199,7 @@ int point_on_curve(ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node* f, ZRV2_stack<ZR
   ZRV2_transform_2d t;
   t.translate(V(on_curve.x - p.x, on_curve.y - p.y));
   zrv2_transform_cluster(cluster, t);
-  flood(n, ZRV2_RELATION_POSITION, KNOWN_POSITION, record);
+  flood(n, kRelationPosition, KNOWN_POSITION, record);
   zrv2_mark_constraint_used(d, record);
   zrv2_mark_constraint_used(zrv2_walk::constraint_of(static_cast<ZRV2_h_node*>(help->fixing_link)), record);
   return ZRV2_TRANSFER_LEARNED;
@@ -230,7 +230,7 @@ int line_through(ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node* f, ZRV2_stack<ZRV2
   ZRV2_transform_2d t;
   t.translate(V(normal.x * offset, normal.y * offset));
   zrv2_transform_cluster(cluster, t);
-  flood(n, ZRV2_RELATION_IDENTITY, KNOWN_LOCATION, record);
+  flood(n, kRelationIdentity, KNOWN_LOCATION, record);
   zrv2_mark_constraint_used(d, record);
   return ZRV2_TRANSFER_LEARNED;
 }
@@ -250,9 +250,9 @@ int ellipse_axis_radius(ZRV2_d_node* d, ZRV2_g_node* n, bool major, double r, ZR
     t.add_radius2_change(r - current, 0.0);
   zrv2_transform_cluster(cluster, t);
   if (major)
-    flood(n, ZRV2_RELATION_MAJOR_RADIUS, KNOWN_MAJOR_RADIUS, record);
+    flood(n, kRelationMajorRadius, KNOWN_MAJOR_RADIUS, record);
   else
-    flood(n, ZRV2_RELATION_MINOR_RADIUS, KNOWN_MINOR_RADIUS, record);
+    flood(n, kRelationMinorRadius, KNOWN_MINOR_RADIUS, record);
   zrv2_mark_constraint_used(d, record);
   return ZRV2_TRANSFER_LEARNED;
 }
@@ -323,7 +323,7 @@ int line_tangent(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node*
   (void)link;
   (void)data;
   zrv2_transform_cluster(cluster, t);
-  flood(n, ZRV2_RELATION_IDENTITY, KNOWN_LOCATION, record);
+  flood(n, kRelationIdentity, KNOWN_LOCATION, record);
   zrv2_mark_constraint_used(d, record);
   return ZRV2_TRANSFER_LEARNED;
 }

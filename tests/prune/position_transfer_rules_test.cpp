@@ -12,7 +12,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/end_link_walk.h"
 #include "prune/equal_distance_fixture.h"
-#include "prune/pending_from_pe.h"
+#include "prune/position_propagation.h"
 #include "prune/position_transfer_rules.h"
 #include "prune/solve_state_guard.h"
 
