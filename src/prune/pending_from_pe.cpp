@@ -31,5 +31,5 @@ int zrv2_constraint_holds_now(ZRV2_d_node* constraint) { return constraint != nu
 int zrv2_flood_relation(ZRV2_g_node* start, int, zrv2_snap_operation, std::uint32_t mask_bit, ZRV2_known_record* record) { if (start == nullptr) return 0; const std::uint32_t m = zrv2_known_mask(start); zrv2_set_known_mask(start, m | mask_bit, record); return (m & mask_bit) != mask_bit ? 1 : 0; }
 // PROVISIONAL: built by the position propagation engine (the snap operations); no snap.
 zrv2_snap_operation zrv2_relation_snap(int) { return nullptr; }
-// PROVISIONAL: built by the per-node propagation step (the priority table); every constraint ranks alike.
-int zrv2_constraint_priority(ZRV2_h_node*) { return 0; }
+// PROVISIONAL: built by the per-node propagation step (the constraint order); no link goes before another.
+int zrv2_compare_constraint_order(ZRV2_h_node*, ZRV2_h_node*) { return 0; }

@@ -22,13 +22,13 @@ namespace {
 // The constraint status that stands an equality group aside while one of its members places a node.
 constexpr int kStatusResolved = 10;
 
-// Priority order of the set-aside links: higher first, ties kept in the order they came.
+// The per-node step's constraint order (priority, then the ids of the members and far ends); ties
+// keep the order in which the links waited, oldest first.
 void order_by_priority(ZRV2_h_node** links, int count) {
   for (int i = 1; i < count; ++i) {
     ZRV2_h_node* const x = links[i];
-    const int px = zrv2_constraint_priority(x);
     int j = i - 1;
-    while (j >= 0 && zrv2_constraint_priority(links[j]) < px) {
+    while (j >= 0 && zrv2_compare_constraint_order(x, links[j]) > 0) {
       links[j + 1] = links[j];
       --j;
     }
