@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/ap_node.h"
@@ -129,8 +130,54 @@ void take_off(ZRV2_stack<ZRV2_h_node>& deferred, ZRV2_h_node* link) {
 }
 
 bool pattern_pair_passes(ZRV2_g_node* g, ZRV2_d_node* spoke, int phase) {
-  if (!has(g, KNOWN_ALL | KNOWN_POSITION)) return false;
+  // A line instance is placed by its location: it counts once that is known.
+  const std::uint32_t placed = is_kind(g, kGKindLine) ? KNOWN_ALL | KNOWN_LOCATION : KNOWN_ALL | KNOWN_POSITION;
+  if (!has(g, placed)) return false;
   return phase == 0 ? !zrv2_star_direction_settled(spoke) : !zrv2_star_location_settled(spoke);
+}
+
+// The pattern's direction turned onto w (any length) about the origin, composed into t.
+bool turn_pattern_onto(ZRV2_g_node* pattern, const V& w, ZRV2_transform_2d& t) {
+  ZRV2_geometry* const gp = geometry_of(pattern);
+  if (gp == nullptr) return false;
+  V d;
+  gp->pattern_direction(d, 1);
+  const double ld = std::hypot(d.x, d.y);
+  const double lw = std::hypot(w.x, w.y);
+  if (!(ld > 0.0) || !(lw > 0.0) || !std::isfinite(lw)) return false;
+  const double c = (d.x * w.x + d.y * w.y) / (ld * lw);
+  // The transform turns by (sine, cosine) = (w x d, w . d) over the lengths.
+  const double sn = (w.x * d.y - w.y * d.x) / (ld * lw);
+  t.rotate_about(V(0.0, 0.0), sn, c, linear_of(pattern), angular_of(pattern), 0.0);
+  return true;
+}
+
+// The pattern's step changed to `step` (a pattern's value moves through the first radius change).
+bool step_pattern_to(ZRV2_g_node* pattern, double step, ZRV2_transform_2d& t) {
+  ZRV2_geometry* const gp = geometry_of(pattern);
+  if (gp == nullptr || !std::isfinite(step) || !(std::fabs(step) > linear_of(pattern))) return false;
+  t.add_radius_change(step - gp->pattern_value(1), 0.0);
+  return true;
+}
+
+// The pattern's unit direction as it stands.
+V pattern_unit(ZRV2_g_node* pattern) {
+  V d;
+  if (ZRV2_geometry* const gp = geometry_of(pattern)) gp->pattern_direction(d, 1);
+  const double l = std::hypot(d.x, d.y);
+  return l > 0.0 ? V(d.x / l, d.y / l) : V(0.0, 0.0);
+}
+
+// Unit normal of a line, and the offset of b's line from a's along it.
+bool line_offset(ZRV2_g_node* a, ZRV2_g_node* b, V& normal, double& offset) {
+  const V u = direction_of(a);
+  const double l = std::hypot(u.x, u.y);
+  if (!(l > 0.0)) return false;
+  normal = V(-u.y / l, u.x / l);
+  const V pa = point_of(a);
+  const V pb = point_of(b);
+  offset = (pb.x - pa.x) * normal.x + (pb.y - pa.y) * normal.y;
+  return true;
 }
 
 }  // namespace
@@ -251,32 +298,52 @@ int zrv2_place_from_deferred(ZRV2_g_node* n, ZRV2_stack<ZRV2_h_node>& deferred, 
 
 int zrv2_collect_pattern_pairs(ZRV2_g_node* pattern, int phase, ZRV2_pattern_pair* pairs, int capacity) {
   if (pattern == nullptr || pairs == nullptr || capacity <= 0) return 0;
-  // The pattern node's spokes, walked under a scoped mark so that each instance is met once; the
-  // multiplier is counted from the first instance reached.
+  // The instances are walked from the ends of each star of the pattern, star to star, under a scoped
+  // mark (each instance once, so the walk ends); each carries its step count from where its walk
+  // began, and each instance that passes the filter is paired with the last one that passed.
   ZRV2_auto_reset_flag mark(pattern);
+  struct entry {
+    ZRV2_g_node* node;
+    ZRV2_d_node* via;  // the spoke by which the walk reached the node
+    double steps;
+  };
+  std::vector<entry> walk;
   int found = 0;
   ZRV2_g_node* anchor = nullptr;
-  ZRV2_g_node* origin = nullptr;
-  int anchor_steps = 0;
-  zrv2_walk::for_active_links(pattern->end_links, [&](ZRV2_h_node* l) {
-    ZRV2_d_node* const spoke = zrv2_walk::constraint_of(l);
-    if (spoke == nullptr || spoke->kind != PATTERN || found >= capacity) return;
-    for (ZRV2_g_node* g : {spoke->get_star_first_end(), spoke->get_star_second_end()}) {
-      if (g == nullptr || g == pattern || mark.is_marked(g)) continue;
-      mark.mark(g);
-      if (origin == nullptr) origin = g;
-      if (!pattern_pair_passes(g, spoke, phase)) continue;
-      const double k = origin == g ? 0.0 : spoke->pattern_value_between(origin, g);
-      const int steps = std::isfinite(k) ? static_cast<int>(std::lround(k)) : 0;
-      if (anchor != nullptr && found < capacity && steps != anchor_steps) {
-        pairs[found].anchor = anchor;
-        pairs[found].instance = g;
-        pairs[found].spoke = spoke;
-        pairs[found].multiplier = steps - anchor_steps;
-        ++found;
+  double anchor_steps = 0.0;
+  const auto visit = [&](const entry& e) {
+    if (!pattern_pair_passes(e.node, e.via, phase)) return;
+    const double k = e.steps - anchor_steps;
+    if (anchor != nullptr && found < capacity && std::isfinite(k) && std::lround(k) != 0) {
+      pairs[found].anchor = anchor;
+      pairs[found].instance = e.node;
+      pairs[found].spoke = e.via;
+      pairs[found].multiplier = static_cast<int>(std::lround(k));
+      ++found;
+    }
+    anchor = e.node;
+    anchor_steps = e.steps;
+  };
+  zrv2_walk::for_active_links(pattern->end_links, [&](ZRV2_h_node* pl) {
+    ZRV2_d_node* const star_spoke = zrv2_walk::constraint_of(pl);
+    if (star_spoke == nullptr || star_spoke->kind != PATTERN) return;
+    for (ZRV2_g_node* end : {star_spoke->get_star_first_end(), star_spoke->get_star_second_end()}) {
+      if (end == nullptr || end == pattern || mark.is_marked(end)) continue;
+      mark.mark(end);
+      walk.push_back(entry{end, star_spoke, 0.0});
+      while (!walk.empty()) {
+        const entry e = walk.back();
+        walk.pop_back();
+        visit(e);
+        zrv2_walk::for_active_links(e.node->end_links, [&](ZRV2_h_node* l) {
+          ZRV2_d_node* const spoke = zrv2_walk::constraint_of(l);
+          if (spoke == nullptr || spoke->kind != PATTERN || zrv2_link_pattern_node(l) != pattern) return;
+          ZRV2_g_node* const next = spoke->get_star_other_end(e.node);
+          if (next == nullptr || next == pattern || mark.is_marked(next)) return;
+          mark.mark(next);
+          walk.push_back(entry{next, spoke, e.steps + spoke->pattern_value_between(e.node, next)});
+        });
       }
-      anchor = g;
-      anchor_steps = steps;
     }
   });
   return found;
@@ -284,8 +351,6 @@ int zrv2_collect_pattern_pairs(ZRV2_g_node* pattern, int phase, ZRV2_pattern_pai
 
 int zrv2_pattern_direction_rule(ZRV2_g_node* pattern, const ZRV2_pattern_pair& pair, ZRV2_stack<ZRV2_g_node>& cluster,
                                 ZRV2_known_record* record) {
-  (void)cluster;
-  (void)record;
   if (pattern == nullptr || pair.anchor == nullptr || pair.instance == nullptr) return ZRV2_TRANSFER_NOTHING;
   if (!is_kind(pair.anchor, kGKindPoint) && !is_round(pair.anchor)) return ZRV2_TRANSFER_NOTHING;
   const bool first = has(pair.anchor, 3);
@@ -299,14 +364,21 @@ int zrv2_pattern_direction_rule(ZRV2_g_node* pattern, const ZRV2_pattern_pair& p
                                 linear_of(pattern), angular_of(pattern))
                ? ZRV2_TRANSFER_STAR_ONCE
                : ZRV2_TRANSFER_CONFLICT;
-  // PROVISIONAL: the pattern direction resolved from a pair of known instances is not built; nothing is learned.
-  return ZRV2_TRANSFER_NOTHING;
+  // The instance lies `multiplier` steps from the anchor: the pattern runs along their join.
+  const V p = point_of(pair.anchor);
+  const V q = point_of(pair.instance);
+  const double sign = pair.multiplier < 0 ? -1.0 : 1.0;
+  ZRV2_transform_2d t;
+  if (pair.multiplier == 0 || !turn_pattern_onto(pattern, V(sign * (q.x - p.x), sign * (q.y - p.y)), t))
+    return ZRV2_TRANSFER_CONFLICT;
+  zrv2_transform_cluster(cluster, t);
+  flood(pattern, kRelationDirection, KNOWN_DIRECTION, record);
+  zrv2_mark_star_direction(pair.spoke, record);
+  return ZRV2_TRANSFER_LEARNED;
 }
 
 int zrv2_pattern_step_rule(ZRV2_g_node* pattern, const ZRV2_pattern_pair& pair, ZRV2_stack<ZRV2_g_node>& cluster,
                            ZRV2_known_record* record) {
-  (void)cluster;
-  (void)record;
   if (pattern == nullptr || pair.anchor == nullptr || pair.instance == nullptr) return ZRV2_TRANSFER_NOTHING;
   bool first = false;
   bool second = false;
@@ -329,20 +401,61 @@ int zrv2_pattern_step_rule(ZRV2_g_node* pattern, const ZRV2_pattern_pair& pair, 
                                       linear_of(pattern), angular_of(pattern))
                ? ZRV2_TRANSFER_STAR_BY_KIND
                : ZRV2_TRANSFER_CONFLICT;
-  // PROVISIONAL: the pattern step resolved from a pair of known instances is not built; the pair waits.
-  return ZRV2_TRANSFER_NOT_YET;
+  if (pair.multiplier == 0) return ZRV2_TRANSFER_CONFLICT;
+  double step = 0.0;
+  if (is_kind(pair.anchor, kGKindLine)) {
+    // Parallel lines: the step along the pattern direction that carries one line onto the other.
+    V normal;
+    double offset = 0.0;
+    const V d = pattern_unit(pattern);
+    if (!line_offset(pair.anchor, pair.instance, normal, offset)) return ZRV2_TRANSFER_CONFLICT;
+    const double across = d.x * normal.x + d.y * normal.y;
+    if (!(std::fabs(across) > angular_of(pattern))) return ZRV2_TRANSFER_CONFLICT;
+    step = offset / (across * pair.multiplier);
+  } else {
+    const V p = point_of(pair.anchor);
+    const V q = point_of(pair.instance);
+    // Along the pattern's direction when it is known, else the plain distance per step.
+    if (has(pattern, 5)) {
+      const V d = pattern_unit(pattern);
+      step = ((q.x - p.x) * d.x + (q.y - p.y) * d.y) / pair.multiplier;
+    } else {
+      step = std::hypot(q.x - p.x, q.y - p.y) / std::abs(pair.multiplier);
+    }
+  }
+  ZRV2_transform_2d t;
+  if (!step_pattern_to(pattern, step, t)) return ZRV2_TRANSFER_CONFLICT;
+  zrv2_transform_cluster(cluster, t);
+  zrv2_set_known_mask(pattern, mask_of(pattern) | KNOWN_VALUE, record);
+  zrv2_mark_star_location(pair.spoke, record);
+  return ZRV2_TRANSFER_LEARNED;
 }
 
 int zrv2_pattern_from_two_line_pairs(ZRV2_g_node* pattern, const ZRV2_pattern_pair& first,
                                      const ZRV2_pattern_pair& second, ZRV2_stack<ZRV2_g_node>& cluster,
                                      ZRV2_known_record* record) {
-  (void)pattern;
-  (void)first;
-  (void)second;
-  (void)cluster;
-  (void)record;
-  // PROVISIONAL: the two-pair resolver of the pattern transform is not built; the pattern is not placed.
-  return 0;
+  if (pattern == nullptr || first.multiplier == 0 || second.multiplier == 0) return 0;
+  // One step v of the pattern carries each pair's first line 1/k of the way to its second:
+  // n1 . v = s1 / k1 and n2 . v = s2 / k2, two lines of different directions.
+  V n1;
+  V n2;
+  double s1 = 0.0;
+  double s2 = 0.0;
+  if (!line_offset(first.anchor, first.instance, n1, s1) || !line_offset(second.anchor, second.instance, n2, s2))
+    return 0;
+  const double det = n1.x * n2.y - n1.y * n2.x;
+  if (!(std::fabs(det) > angular_of(pattern))) return 0;
+  const double b1 = s1 / first.multiplier;
+  const double b2 = s2 / second.multiplier;
+  const V v((b1 * n2.y - b2 * n1.y) / det, (n1.x * b2 - n2.x * b1) / det);
+  ZRV2_transform_2d t;
+  if (!turn_pattern_onto(pattern, v, t) || !step_pattern_to(pattern, std::hypot(v.x, v.y), t)) return 0;
+  zrv2_transform_cluster(cluster, t);
+  flood(pattern, kRelationDirection, KNOWN_DIRECTION, record);
+  zrv2_set_known_mask(pattern, mask_of(pattern) | KNOWN_VALUE, record);
+  zrv2_mark_star_location(first.spoke, record);
+  zrv2_mark_star_location(second.spoke, record);
+  return 1;
 }
 
 int zrv2_place_linear_pattern(ZRV2_g_node* pattern, ZRV2_stack<ZRV2_g_node>& cluster, ZRV2_stack<ZRV2_d_node>& used,

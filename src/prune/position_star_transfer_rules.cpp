@@ -306,7 +306,7 @@ int linear_instance_rule(ZRV2_g_node* n, ZRV2_d_node* spoke, ZRV2_g_node* patter
     }
     if (zrv2_star_direction_settled(spoke) || zrv2_star_location_settled(spoke)) return ZRV2_TRANSFER_NOTHING;
     ZRV2_transform_2d t;
-    if (gn->place_as_linear_image(gs, gp, spoke->dimension_data(), t) == 0) return ZRV2_TRANSFER_CONFLICT;
+    if (gn->place_as_linear_image(gs, gp, spoke->get_dimension_data_4(), t) == 0) return ZRV2_TRANSFER_CONFLICT;
     zrv2_transform_cluster(cluster, t);
     flood(n, kRelationPosition, KNOWN_POSITION, record);
     zrv2_mark_star_direction(spoke, record);
@@ -318,7 +318,7 @@ int linear_instance_rule(ZRV2_g_node* n, ZRV2_d_node* spoke, ZRV2_g_node* patter
     if (knows_location(n))
       return image_holds(pattern, spoke, s, n) ? ZRV2_TRANSFER_STAR_BY_KIND : ZRV2_TRANSFER_CONFLICT;
     ZRV2_transform_2d t;
-    if (gn->place_as_linear_image(gs, gp, spoke->dimension_data(), t) == 0) return ZRV2_TRANSFER_CONFLICT;
+    if (gn->place_as_linear_image(gs, gp, spoke->get_dimension_data_4(), t) == 0) return ZRV2_TRANSFER_CONFLICT;
     zrv2_transform_cluster(cluster, t);
     flood(n, kRelationIdentity, KNOWN_LOCATION, record);
     zrv2_mark_star_location(spoke, record);
@@ -359,7 +359,8 @@ bool turn_to_pattern_direction(ZRV2_g_node* n, ZRV2_g_node* s, ZRV2_g_node* q, i
   if (!(lw > 0.0) || !(ld > 0.0)) return false;
   // Rotation about the line's own point from its direction to the image direction.
   const double c = (d.x * w.x + d.y * w.y) / (lw * ld);
-  const double sn = (d.x * w.y - d.y * w.x) / (lw * ld);
+  // The transform turns by (sine, cosine) = (w x d, w . d) over the lengths.
+  const double sn = (w.x * d.y - w.y * d.x) / (lw * ld);
   V pivot;
   gn->line_point(pivot, 1);
   t.rotate_about(pivot, sn, c, lin(n), ang(n), 0.0);
@@ -380,7 +381,7 @@ int circular_instance_rule(ZRV2_g_node* n, ZRV2_d_node* spoke, ZRV2_g_node* q, Z
   if (is_kind(n, kGKindPoint) && centre_and_partner) {
     if (mask_of(n) == 0) {
       ZRV2_transform_2d t;
-      if (gn->translate_to_pattern_position(gs, gq, spoke->dimension_data(), t) == 0) return ZRV2_TRANSFER_CONFLICT;
+      if (gn->translate_to_pattern_position(gs, gq, spoke->get_dimension_data_4(), t) == 0) return ZRV2_TRANSFER_CONFLICT;
       zrv2_transform_cluster(cluster, t);
       flood(n, kRelationPosition, KNOWN_POSITION, record);
       zrv2_mark_star_direction(spoke, record);
@@ -398,7 +399,7 @@ int circular_instance_rule(ZRV2_g_node* n, ZRV2_d_node* spoke, ZRV2_g_node* q, Z
       flood(n, kRelationDirection, KNOWN_DIRECTION, record);
       if (centre_and_partner) {
         ZRV2_transform_2d t;
-        if (gn->translate_to_pattern_position(gs, gq, spoke->dimension_data(), t) == 0) return ZRV2_TRANSFER_CONFLICT;
+        if (gn->translate_to_pattern_position(gs, gq, spoke->get_dimension_data_4(), t) == 0) return ZRV2_TRANSFER_CONFLICT;
         zrv2_transform_cluster(cluster, t);
         flood(n, kRelationIdentity, KNOWN_LOCATION, record);
       }

@@ -11,8 +11,10 @@
 #include "nodes/ap_node.h"
 #include "nodes/end_link_walk.h"
 #include "prune/equal_distance_fixture.h"
+#include "prune/pattern_model_fixture.h"
 #include "prune/position_propagation.h"
 #include "prune/position_transfer_rules.h"
+#include "resolve/pattern_placement.h"
 
 namespace {
 
@@ -312,6 +314,142 @@ TEST_F(DeferredPlacementTest, NothingToPlaceForKnownOrCurvedNodes) {
   EXPECT_EQ(zrv2_place_from_deferred(nullptr, l.deferred, l.cluster, l.used, l.prune, l.once, l.by_kind, l.requeue,
                                      nullptr),
             0);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the linear pattern node ----
+
+// The pattern model answers the instances' step counts.
+class LinearPatternPlacementTest : public zrv_test::PatternModelTest {
+ protected:
+  void prepare_and_phase() {
+    prepare();
+    root()->set_solve_phase(1);
+  }
+  static void set_mask(Node n, std::uint32_t mask) { n.node->order_number = static_cast<std::int32_t>(mask); }
+  int place(ZRV2_g_node* pattern) {
+    cluster.clear();
+    cluster.push(pattern);
+    return zrv2_place_linear_pattern(pattern, cluster, used, once, by_kind, nullptr);
+  }
+  ZRV2_stack<ZRV2_g_node> cluster;
+  ZRV2_stack<ZRV2_d_node> used, once, by_kind;
+};
+
+TEST_F(LinearPatternPlacementTest, TwoKnownPointInstancesGiveDirectionAndStep) {
+  ZRV2_g_node* const pattern = this->pattern();
+  const Node a = point(1, 1);
+  const Node b = point(4, 5);
+  instance(a, b, pattern, 1);
+  prepare_and_phase();
+  ZRV2_pattern_pair pairs[4];
+  EXPECT_EQ(zrv2_collect_pattern_pairs(pattern, 0, pairs, 4), 0);  // no instance known yet
+  set_mask(a, KNOWN_ALL);
+  set_mask(b, KNOWN_ALL);
+  ASSERT_EQ(zrv2_collect_pattern_pairs(pattern, 0, pairs, 4), 1);
+  EXPECT_EQ(std::abs(pairs[0].multiplier), 1);
+  EXPECT_EQ(place(pattern), 0);
+  EXPECT_TRUE(zrv2_is_known(pattern));
+  ZRV2_geometry* const gp = pattern->geometry_object();
+  V d;
+  gp->pattern_direction(d, 1);
+  EXPECT_NEAR(std::fabs(d.x * 4.0 - d.y * 3.0), 0.0, 1e-9);
+  EXPECT_NEAR(std::fabs(gp->pattern_value(1)), 5.0, 1e-9);
+  // The known pattern carries the first instance onto the second.
+  EXPECT_TRUE(gp->is_pattern_image(a.node->geometry_object(), b.node->geometry_object(), pairs[0].multiplier, 1e-8,
+                                   1e-8));
+  EXPECT_EQ(used.count(), 2u);
+}
+
+TEST_F(LinearPatternPlacementTest, KnownPatternThatDisagreesWithItsInstancesFails) {
+  ZRV2_g_node* const pattern = this->pattern();
+  const Node a = point(1, 1);
+  const Node b = point(4, 5);
+  instance(a, b, pattern, 1);
+  prepare_and_phase();
+  set_mask(a, KNOWN_ALL);
+  set_mask(b, KNOWN_ALL);
+  // The pattern keeps its own direction (1, 0) and claims to know it.
+  pattern->order_number = KNOWN_DIRECTION;
+  EXPECT_EQ(place(pattern), -1);
+  EXPECT_TRUE(once.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- circular pattern instances ----
+
+class CircularInstanceTest : public zrv_test::PatternModelTest {
+ protected:
+  static V at(Node n) {
+    V p;
+    n.node->geometry_object()->reference_point(p, 1);
+    return p;
+  }
+  static V towards(Node n) {
+    V d;
+    n.node->geometry_object()->reference_direction(d, 1);
+    const double l = std::hypot(d.x, d.y);
+    return V(d.x / l, d.y / l);
+  }
+  // A quarter-turn pattern about the origin whose centre and step are known, with a known instance
+  // `a` and an instance `b` one step further.
+  ZRV2_h_node* quarter_turn(Node a, Node b) {
+    ZRV2_g_node* const q = pattern(true);
+    zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, a.owner, b.owner);
+    d->multiplier = 1;
+    EXPECT_NE(ZRV_add_d3(h, d, a.node, b.node, q), nullptr);
+    prepare();
+    root()->set_solve_phase(1);
+    q->geometry_object()->set_pattern_value_data(M_PI / 2.0);
+    q->set_pattern_centre(q->pattern_g_node());  // as closed-form resolution records it
+    q->order_number = KNOWN_POSITION | KNOWN_VALUE;
+    a.node->order_number = KNOWN_ALL;
+    ZRV2_h_node* found = nullptr;
+    zrv2_walk::for_active_links(b.node->end_links, [&](ZRV2_h_node* l) {
+      ZRV2_d_node* const s = zrv2_walk::constraint_of(l);
+      if (found == nullptr && s != nullptr && s->kind == PATTERN) found = l;
+    });
+    return found;
+  }
+  int apply(ZRV2_h_node* link) {
+    ZRV2_stack<ZRV2_g_node> cluster;
+    cluster.push(link->owner_node());
+    return zrv2_apply_constraint(link, cluster, nullptr);
+  }
+};
+
+TEST_F(CircularInstanceTest, PointInstanceIsTurnedAboutTheCentre) {
+  const Node a = point(2, 0);
+  const Node b = point(5, 5);
+  ZRV2_h_node* const link = quarter_turn(a, b);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(apply(link), ZRV2_TRANSFER_LEARNED);
+  EXPECT_NEAR(std::hypot(at(b).x, at(b).y), 2.0, 1e-9);
+  EXPECT_NEAR(std::fabs(at(b).x), 0.0, 1e-9);
+  // Known now, and the spoke holds: implied.
+  EXPECT_EQ(apply(link), ZRV2_TRANSFER_IMPLIED);
+}
+
+TEST_F(CircularInstanceTest, LineInstanceTakesTheTurnedDirectionAndPlace) {
+  const Node a = line(2, 0, 1, 1);
+  const Node b = line(3, 3, 1, 0);
+  ZRV2_h_node* const link = quarter_turn(a, b);
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(apply(link), ZRV2_TRANSFER_LEARNED);
+  // The pattern's own image of a's point fixes the turn; b is a turned by it.
+  ZRV2_geometry* const gq = zrv2_link_pattern_node(link)->geometry_object();
+  const V image = zrv2_circular_image_point(V(2, 0), gq, 1);
+  const double turn = std::atan2(image.y, image.x);
+  const V expected(std::cos(turn) - std::sin(turn), std::sin(turn) + std::cos(turn));  // R (1, 1)
+  const V w = towards(b);
+  EXPECT_NEAR(w.x * expected.y - w.y * expected.x, 0.0, 1e-9);
+  EXPECT_NEAR((image.x - at(b).x) * w.y - (image.y - at(b).y) * w.x, 0.0, 1e-9);
 }
 
 }  // namespace
