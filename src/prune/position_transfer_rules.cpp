@@ -15,6 +15,7 @@
 #include "resolve/level_one_value.h"
 #include "resolve/resolve_record.h"
 #include "resolve/sized_circle.h"
+#include "sets/closed_form_placement.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_transfer;
@@ -299,29 +300,31 @@ int coincident_rule(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_no
   }
 }
 
-// A line of known direction moved, direction kept, to touch the far end; 1 or 5.
+// A line of known direction moved, direction kept, to touch the far end; 1 or 5. A circle is touched
+// on the side of its centre the line stands on now; other curves go to the one-link placement of
+// closed-form resolution, which must not turn the line.
 int line_tangent(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node* f, ZRV2_stack<ZRV2_g_node>& cluster,
                  ZRV2_known_record* record) {
   ZRV2_geometry* const gn = geometry_of(n);
   ZRV2_geometry* const gf = geometry_of(f);
-  ZRV2_dimension_data* const data = d->dimension_data();
-  if (gn == nullptr || gf == nullptr || !is_round(f)) return ZRV2_TRANSFER_CONFLICT;
-  // The tangent line keeps its direction and the side of the circle's centre it stands on now.
-  const V u = direction_of(n);
-  const double length = std::hypot(u.x, u.y);
-  if (!(length > 0.0)) return ZRV2_TRANSFER_CONFLICT;
-  V q;
-  gn->line_point(q, 1);
-  const V c = point_of(f);
-  const V normal(-u.y / length, u.x / length);
-  const double offset = (q.x - c.x) * normal.x + (q.y - c.y) * normal.y;
-  const double radius = std::fabs(gf->circle_radius(1));
-  const double side = offset < 0.0 ? -1.0 : 1.0;
-  const double shift = side * radius - offset;
+  if (gn == nullptr || gf == nullptr) return ZRV2_TRANSFER_CONFLICT;
   ZRV2_transform_2d t;
-  t.translate(V(normal.x * shift, normal.y * shift));
-  (void)link;
-  (void)data;
+  if (is_round(f)) {
+    const V u = direction_of(n);
+    const double length = std::hypot(u.x, u.y);
+    if (!(length > 0.0)) return ZRV2_TRANSFER_CONFLICT;
+    V q;
+    gn->line_point(q, 1);
+    const V c = point_of(f);
+    const V normal(-u.y / length, u.x / length);
+    const double offset = (q.x - c.x) * normal.x + (q.y - c.y) * normal.y;
+    const double radius = std::fabs(gf->circle_radius(1));
+    const double shift = (offset < 0.0 ? -radius : radius) - offset;
+    t.translate(V(normal.x * shift, normal.y * shift));
+  } else {
+    if (zrv2_resolve_by_one_link(link, 1, 0, 0, t, nullptr) == 0) return ZRV2_TRANSFER_CONFLICT;
+    if (std::fabs(t.s) >= angular_of(n) || t.c <= 0.0) return ZRV2_TRANSFER_CONFLICT;
+  }
   zrv2_transform_cluster(cluster, t);
   flood(n, kRelationIdentity, KNOWN_LOCATION, record);
   zrv2_mark_constraint_used(d, record);
