@@ -33,3 +33,5 @@ int zrv2_flood_relation(ZRV2_g_node* start, int, zrv2_snap_operation, std::uint3
 zrv2_snap_operation zrv2_relation_snap(int) { return nullptr; }
 // PROVISIONAL: built by the per-node propagation step (the constraint order); no link goes before another.
 int zrv2_compare_constraint_order(ZRV2_h_node*, ZRV2_h_node*) { return 0; }
+// PROVISIONAL: built by the position propagation engine (the rigid-angle case); the relation bit only.
+int zrv2_passes_relation(ZRV2_d_node* constraint, int relation) { return constraint != nullptr && relation > 0 && relation < 32 && (constraint->relation_bits & (1u << relation)) != 0 ? 1 : 0; }

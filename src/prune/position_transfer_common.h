@@ -4,11 +4,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -50,8 +53,9 @@ inline int is_first_end(ZRV2_h_node* link) {
 }
 
 // The flood of one quantity from n with the relation's own snap operation (the flood marks the
-// constraints over which it travels). With `learned`, the nodes whose mask the flood wrote go there;
-// without a caller's record a scratch record collects them (its marks go with it).
+// constraints over which it travels). With `learned`, the nodes that the flood taught the bit go
+// there: the nodes the relation reaches are noted with their masks first (a walk under its own mark
+// that ends on every graph) and compared afterwards.
 inline void flood(ZRV2_g_node* n, int relation, std::uint32_t bit, ZRV2_known_record* record,
                   ZRV2_stack<ZRV2_g_node>* learned = nullptr) {
   if (n == nullptr) return;
@@ -59,15 +63,26 @@ inline void flood(ZRV2_g_node* n, int relation, std::uint32_t bit, ZRV2_known_re
     zrv2_flood_relation(n, relation, zrv2_relation_snap(relation), bit, record);
     return;
   }
-  if (record != nullptr) {
-    const std::size_t before = record->known.count();
-    zrv2_flood_relation(n, relation, zrv2_relation_snap(relation), bit, record);
-    for (std::size_t i = 0; i + before < record->known.count(); ++i) learned->push(record->known.at(i));
-    return;
+  std::vector<std::pair<ZRV2_g_node*, std::uint32_t>> reached;
+  {
+    ZRV2_auto_reset_flag mark(n);
+    ZRV2_stack<ZRV2_g_node> walk;
+    mark.mark(n);
+    walk.push(n);
+    while (ZRV2_g_node* const g = walk.pop()) {
+      reached.emplace_back(g, zrv2_known_mask(g));
+      zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* l) {
+        ZRV2_d_node* const d = zrv2_walk::constraint_of(l);
+        ZRV2_g_node* const far = zrv2_walk::far_node(l);
+        if (d == nullptr || far == nullptr || mark.is_marked(far) || zrv2_passes_relation(d, relation) == 0) return;
+        mark.mark(far);
+        walk.push(far);
+      });
+    }
   }
-  ZRV2_known_record scratch(n->mark_pool);
-  zrv2_flood_relation(n, relation, zrv2_relation_snap(relation), bit, &scratch);
-  for (std::size_t i = 0; i < scratch.known.count(); ++i) learned->push(scratch.known.at(i));
+  zrv2_flood_relation(n, relation, zrv2_relation_snap(relation), bit, record);
+  for (const auto& [g, before] : reached)
+    if ((before & bit) != bit && (zrv2_known_mask(g) & bit) == bit) learned->push(g);
 }
 
 // Ors a mark into a constraint's order word and notes the constraint for the record's undo.
