@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <utility>
-#include <vector>
 
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
@@ -63,14 +61,15 @@ inline void flood(ZRV2_g_node* n, int relation, std::uint32_t bit, ZRV2_known_re
     zrv2_flood_relation(n, relation, zrv2_relation_snap(relation), bit, record);
     return;
   }
-  std::vector<std::pair<ZRV2_g_node*, std::uint32_t>> reached;
+  // The nodes the relation reaches that lack the bit now (work stacks: no allocation on small models).
+  ZRV2_stack<ZRV2_g_node> lacking;
   {
     ZRV2_auto_reset_flag mark(n);
     ZRV2_stack<ZRV2_g_node> walk;
     mark.mark(n);
     walk.push(n);
     while (ZRV2_g_node* const g = walk.pop()) {
-      reached.emplace_back(g, zrv2_known_mask(g));
+      if ((zrv2_known_mask(g) & bit) != bit) lacking.push(g);
       zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* l) {
         ZRV2_d_node* const d = zrv2_walk::constraint_of(l);
         ZRV2_g_node* const far = zrv2_walk::far_node(l);
@@ -81,8 +80,8 @@ inline void flood(ZRV2_g_node* n, int relation, std::uint32_t bit, ZRV2_known_re
     }
   }
   zrv2_flood_relation(n, relation, zrv2_relation_snap(relation), bit, record);
-  for (const auto& [g, before] : reached)
-    if ((before & bit) != bit && (zrv2_known_mask(g) & bit) == bit) learned->push(g);
+  for (std::size_t i = lacking.count(); i-- > 0;)
+    if ((zrv2_known_mask(lacking[i]) & bit) == bit) learned->push(lacking[i]);
 }
 
 // Ors a mark into a constraint's order word and notes the constraint for the record's undo.
