@@ -65,7 +65,8 @@ inline constexpr std::int32_t kEllipseContactPostponed = 8;     // COINCIDENT el
 // the kit context's pool, and three work stacks. The flagged stack holds every node or constraint
 // given the record's mark, the known stack every node whose mask was set through the record, the
 // constraint stack every constraint whose used word was changed. The destructor clears the mark
-// from everything on the flagged stack and gives the mark back; restore() leaves the marks.
+// from everything on the flagged stack and gives the mark back; restore() leaves the marks. A record
+// may also serve only to see what a flood touched: ending it undoes nothing.
 class ZRV2_known_record {
  public:
   explicit ZRV2_known_record(std::uint32_t* pool);
