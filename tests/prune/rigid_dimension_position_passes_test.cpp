@@ -287,7 +287,7 @@ TEST_F(RigidDimensionPassesTest, SketchWithPointBetweenParallelLinesSolves) {
 // D's coincidence then turns L about A, and nothing is released.
 // (Disabled until the propagation engine and its transfer rules are merged into this branch: with
 // their temporary bodies no start learns anything.)
-TEST_F(RigidDimensionPassesTest, DISABLED_StartFromPointReleasesWhatARigidChainRepeats) {
+TEST_F(RigidDimensionPassesTest, StartFromPointReleasesWhatARigidChainRepeats) {
   for (const bool b_on_line : {true, false}) {
     const Line l = line(0, 0.5, 0.05);
     const Line a = point(0.3, 0.2);
@@ -322,7 +322,7 @@ TEST_F(RigidDimensionPassesTest, DISABLED_StartFromPointReleasesWhatARigidChainR
 // The same figure evaluated through the interface from moved starts: one of D's three statements is
 // released, and the model solves with D on L and all three distances held, measured here. (Disabled
 // until the propagation engine is merged, as above: without a release the model is over-defined.)
-TEST_F(RigidDimensionPassesTest, DISABLED_SketchWithRigidChainOnALineSolves) {
+TEST_F(RigidDimensionPassesTest, SketchWithRigidChainOnALineSolves) {
   const Line l = line(0, 0.5, 0.05);
   const Line a = point(0.3, 0.2, true);
   const Line b = point(9.6, 0.9);
