@@ -337,6 +337,29 @@ TEST_P(TangentMirrorTest, OneOfTheMirroredChordsIsReleased) {
 }
 INSTANTIATE_TEST_SUITE_P(OnCircle, TangentMirrorTest, ::testing::Bool());
 
+// The chord P-V is the diameter square to the tangents: read from V back to P it is its own mirror
+// image, which implies nothing; the member tying it to another distance stays.
+TEST_F(CirclePassTest, DiameterSquareToTheTangentsIsNotItsOwnMirror) {
+  const Node ci = circle(0, 0, 1);
+  const Node f = line(0, 1, 1, 0), k = line(0, -1, 1, 0.01), a = line(0, 0, 0.01, 1);
+  const Node p = point(0, 1), v = point(0, -1);
+  join(ZRV_TANGENT, ci, f);
+  join(ZRV_TANGENT, ci, k);
+  join(ZRV_PARALLEL, k, f);
+  join(ZRV_PERPENDICULAR, a, f);
+  for (const auto& [x, g] : {std::pair{p, ci}, {p, f}, {p, a}, {v, ci}, {v, k}, {v, a}}) on(x, g);
+  const Node e1 = point(10, 0), e2 = point(12, 0);
+  equal(p, v, e1, e2);
+  ZRV2_d_node* pv = nullptr;
+  const int count = run([&] {
+    pv = member(p, v);
+    return with_links(zrv2_prune_tangent_mirror_chords, ci);
+  });
+  EXPECT_EQ(count, 0);
+  ASSERT_NE(pv, nullptr);
+  EXPECT_FALSE(pruned(pv));
+}
+
 // ---- inscribed figures and diameters ----
 
 // Q, R, P3, N with opposite sides and diagonals pairwise equal: an inscribed rectangle, N's
@@ -531,6 +554,30 @@ TEST_P(BetweenParallelsTest, PointPairAcrossTheParallelsIsReleased) {
   EXPECT_EQ(pruned(pn), !near_miss());
 }
 INSTANTIATE_TEST_SUITE_P(Square, BetweenParallelsTest, ::testing::Bool());
+
+// A partner point without identity class has no member to release: nothing is counted either.
+TEST_F(CirclePassTest, PointPairWithoutMemberCountsNothing) {
+  const Node l = line(0, 0, 1, 0), m = line(0, 3, 1, 0.01), k = line(2, 0, 0.01, 1);
+  const Node p = point(2, 0), nn = point(2, 3);
+  join(ZRV_PARALLEL, m, l);
+  join(ZRV_PERPENDICULAR, k, l);
+  for (const auto& [x, g] : {std::pair{p, l}, {p, k}, {nn, m}, {nn, k}}) on(x, g);
+  equal(l, m, p, nn);
+  const Node e1 = point(20, 0), e2 = point(23, 0);
+  equal(l, m, e1, e2);
+  ZRV2_d_node* pn = nullptr;
+  const int count = run([&] {
+    pn = member(p, nn);
+    const auto kept = nn.node->identity_class;
+    nn.node->identity_class = 0;
+    const int c = zrv2_prune_perpendicular_distance_between_parallels(l.node);
+    nn.node->identity_class = kept;
+    return c;
+  });
+  EXPECT_EQ(count, 0);
+  ASSERT_NE(pn, nullptr);
+  EXPECT_FALSE(pruned(pn));
+}
 
 // P and Q on K parallel to L are equally far from L: the later member goes. With K free nothing goes.
 using ParallelPointTest = CirclePassTest;
