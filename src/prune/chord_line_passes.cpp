@@ -62,6 +62,9 @@ int zrv2_prune_implied_diameter_centres(ZRV2_stack<zrv2_diameter_chord_record>& 
     for (std::size_t j = i + 1; j < n; ++j) {
       const zrv2_diameter_chord_record* const later = records.at(j);
       if (later == nullptr || later->group != first->group || !same_radius(later->circle, first->circle)) continue;
+      // The same chord reached twice (through two nodes of one identity group) proves nothing about
+      // its own centre incidence.
+      if (later->centre_link == first->centre_link) continue;
       // An equal chord that is a diameter of an equal circle: the first chord is a diameter too, so
       // its circle's centre lies on the line anyway.
       zrv2_prune_with_mirrors(zrv2_walk::constraint_of(first->centre_link));

@@ -139,6 +139,36 @@ TEST_F(CirclePassTest, ThreeEqualDiametersKeepOneCentreIncidence) {
   EXPECT_EQ(released_count(centres), 2);
 }
 
+// A record met twice (the same chord and centre link) is no second diameter: nothing is released.
+TEST_F(CirclePassTest, RepeatedRecordOfOneChordReleasesNothing) {
+  const Node l = line(0, 0, 1, 0);
+  const Node r = circle(0, 0, 2);
+  const Node s = point(0, 0.1);
+  const Node p = point(-2, 0), q = point(2, 0);
+  join(ZRV_CONCENTRIC, s, r);
+  ZRV2_d_node* const centre = join(ZRV_COINCIDENT, s, l);
+  for (const Node& e : {p, q}) {
+    on(e, l);
+    on(e, r);
+  }
+  const Node e1 = point(10, 0), e2 = point(14, 0);
+  equal(p, q, e1, e2);
+  int pushed = -1;
+  const int count = run([&] {
+    ZRV2_stack<ZRV2_h_node> links;
+    l.node->collect_constraints_of_kind(COINCIDENT, links);
+    ZRV2_stack<zrv2_diameter_chord_record> records;
+    pushed = zrv2_collect_diameter_chords(l.node, links, records);
+    if (pushed == 1) records.push(new zrv2_diameter_chord_record(*records.at(0)));
+    const int released = zrv2_prune_implied_diameter_centres(records);
+    while (!records.empty()) delete records.pop();
+    return released;
+  });
+  EXPECT_EQ(pushed, 1);
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(pruned(centre));
+}
+
 // Circles C1 and C2 touch L at P and Q and the parallel L2 at V and Kp: the diameters P-V and Q-Kp
 // are equal. Without C2 touching L2 nothing is released.
 using TwinCircleTest = CirclePassTest;
