@@ -4,6 +4,9 @@
 // touching points, a point of a chord equal to another chord of an equal circle). Each pass reads
 // topology only and releases the implied constraint PRUNED.
 
+#include <utility>
+#include <vector>
+
 #include "prune/circle_pass_steps.h"
 #include "prune/equal_distance_common.h"
 #include "prune/redundancy_circle_passes.h"
@@ -17,6 +20,31 @@ using zrv2_eqd::parallel;
 using zrv2_eqd::concentric;
 using zrv2_eqd::same_radius;
 
+namespace {
+
+// The index pairs (k, m), k before m, of active links of L whose points T and V lie outside the
+// classes of P and Q (and of each other) and are joined by a member of group g; in scan order.
+void equal_chords_of_group(const ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_node* p, ZRV2_g_node* q, int g,
+                           std::vector<std::pair<std::size_t, std::size_t>>& out) {
+  out.clear();
+  const std::size_t n = links.count();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!active_at(links, k)) continue;
+    ZRV2_g_node* const tp = far_of(links, k);
+    if (tp == nullptr || !apart(tp, p) || !apart(tp, q)) continue;
+    const MembersOf members(tp);
+    if (members.empty()) continue;
+    for (std::size_t m = k + 1; m < n; ++m) {
+      if (!active_at(links, m)) continue;
+      ZRV2_g_node* const vp = far_of(links, m);
+      if (vp == nullptr || !apart(vp, p) || !apart(vp, q) || !apart(vp, tp)) continue;
+      if (members.number_to(vp) == g) out.emplace_back(k, m);
+    }
+  }
+}
+
+}  // namespace
+
 int zrv2_collect_diameter_chords(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& links,
                                  ZRV2_stack<zrv2_diameter_chord_record>& records) {
   if (line == nullptr) return 0;
@@ -25,11 +53,14 @@ int zrv2_collect_diameter_chords(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& lin
   for (std::size_t i = 0; i < n; ++i) {
     if (!active_at(links, i)) continue;
     ZRV2_g_node* const p = far_of(links, i);
+    if (p == nullptr) continue;
+    const MembersOf at_p(p);
+    if (at_p.empty()) continue;
     for (std::size_t j = i + 1; j < n; ++j) {
       if (!active_at(links, j)) continue;
       ZRV2_g_node* const q = far_of(links, j);
-      if (p == nullptr || q == nullptr || !apart(q, p)) continue;
-      const int g = group(p, q);
+      if (q == nullptr || !apart(q, p)) continue;
+      const int g = at_p.number_to(q);
       if (g == 0) continue;
       // A circle through P and Q whose centre point lies on L: P-Q is its diameter.
       const Around on_p(p, COINCIDENT);
@@ -141,17 +172,24 @@ int zrv2_prune_equal_chord_circle_points(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_no
   if (line == nullptr) return 0;
   int released = 0;
   const std::size_t n = links.count();
+  // The chords T-V of L in the group of the chord P-Q do not depend on P-Q's circle or tangent:
+  // they are found once per chord, when a circle and a tangent call for them, by one collection of
+  // each T's members (not one per pair), and checked again where they are used.
+  std::vector<std::pair<std::size_t, std::size_t>> chords;
   for (std::size_t i = 0; i < n; ++i) {
     if (!active_at(links, i)) continue;
     ZRV2_g_node* const p = far_of(links, i);
     if (p == nullptr) continue;
+    const MembersOf at_p(p);
+    if (at_p.empty()) continue;
+    const Around on_p(p, COINCIDENT);
     for (std::size_t j = i + 1; j < n; ++j) {
       if (!active_at(links, j)) continue;
       ZRV2_g_node* const q = far_of(links, j);
-      if (q == nullptr || !apart(q, p)) continue;
+      if (q == nullptr || !apart(q, p) || at_p.number_to(q) == 0) continue;
       const int g = group(p, q);
       if (g == 0) continue;
-      const Around on_p(p, COINCIDENT);
+      bool found = false;
       for (std::size_t c = 0; c < on_p.size(); ++c) {
         ZRV2_g_node* const c1 = on_p.far(c);
         if (!is_circle(c1) || !on(q, c1)) continue;  // P-Q is a chord of C1
@@ -159,26 +197,26 @@ int zrv2_prune_equal_chord_circle_points(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_no
         for (std::size_t t = 0; t < t1.size(); ++t) {
           ZRV2_g_node* const l2 = t1.far(t);
           if (!is_line(l2) || !apart(l2, line) || !parallel(l2, line)) continue;
-          for (std::size_t k = 0; k < n; ++k) {
-            if (!active_at(links, k)) continue;
+          if (!found) {
+            equal_chords_of_group(links, p, q, g, chords);
+            found = true;
+          }
+          for (const auto& [k, m] : chords) {
+            if (!active_at(links, k) || !active_at(links, m)) continue;
             ZRV2_g_node* const tp = far_of(links, k);
-            if (tp == nullptr || !apart(tp, p) || !apart(tp, q)) continue;
-            for (std::size_t m = k + 1; m < n; ++m) {
-              if (!active_at(links, m)) continue;
-              ZRV2_g_node* const vp = far_of(links, m);
-              if (vp == nullptr || !apart(vp, p) || !apart(vp, q) || !apart(vp, tp) || group(tp, vp) != g) continue;
-              // T-V on L equals the chord P-Q. A circle C2 through V touching L2 like C1 and equal
-              // to it holds the chord as well, so T lies on C2 anyway.
-              const Around on_t(tp, COINCIDENT);
-              for (std::size_t b = 0; b < on_t.size(); ++b) {
-                ZRV2_h_node* const link = on_t.link(b);
-                ZRV2_g_node* const c2 = on_t.far(b);
-                if (!link->is_active() || !is_circle(c2) || !apart(c2, c1) || !on(vp, c2)) continue;
-                if (!joined(c2, l2, TANGENT)) continue;
-                if (!same_radius(c1, c2) && !zrv2_has_parallel_common_tangent(c1, c2, line)) continue;
-                zrv2_prune_link_constraint(link);
-                ++released;
-              }
+            ZRV2_g_node* const vp = far_of(links, m);
+            if (group(tp, vp) != g) continue;
+            // T-V on L equals the chord P-Q. A circle C2 through V touching L2 like C1 and equal
+            // to it holds the chord as well, so T lies on C2 anyway.
+            const Around on_t(tp, COINCIDENT);
+            for (std::size_t b = 0; b < on_t.size(); ++b) {
+              ZRV2_h_node* const link = on_t.link(b);
+              ZRV2_g_node* const c2 = on_t.far(b);
+              if (!link->is_active() || !is_circle(c2) || !apart(c2, c1) || !on(vp, c2)) continue;
+              if (!joined(c2, l2, TANGENT)) continue;
+              if (!same_radius(c1, c2) && !zrv2_has_parallel_common_tangent(c1, c2, line)) continue;
+              zrv2_prune_link_constraint(link);
+              ++released;
             }
           }
         }

@@ -54,6 +54,33 @@ inline bool one_group(ZRV2_d_node* a, ZRV2_d_node* b) {
          a->get_equal_group_owner() == b->get_equal_group_owner();
 }
 
+// A node's equal-distance members collected once, for many group lookups from the same node:
+// number_to(v) answers what group(node, v) answers at the time of the collection (the first member
+// in stack order to v's class decides). A pass that releases while it holds one checks a hit again
+// with group() before it acts on it.
+class MembersOf {
+ public:
+  explicit MembersOf(ZRV2_g_node* g) {
+    if (g != nullptr) g->collect_equality_constraints(links_);
+  }
+  MembersOf(const MembersOf&) = delete;
+  MembersOf& operator=(const MembersOf&) = delete;
+  bool empty() const { return links_.empty(); }
+  int number_to(const ZRV2_g_node* v) const {
+    if (v == nullptr || v->identity_class <= 0) return 0;
+    for (std::size_t i = 0; i < links_.count(); ++i) {
+      const ZRV2_g_node* const far = zrv2_walk::far_node(links_.at(i));
+      if (far == nullptr || far->identity_class != v->identity_class) continue;
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(links_.at(i));
+      return d != nullptr ? d->equal_group_size() : 0;
+    }
+    return 0;
+  }
+
+ private:
+  ZRV2_stack<ZRV2_h_node> links_;
+};
+
 // x has an active COINCIDENT (kind) constraint to m's identity class.
 inline bool joined(ZRV2_g_node* x, ZRV2_g_node* m, int kind) {
   return x != nullptr && m != nullptr && zrv2_find_constraint_to_class(x, m, kind) != nullptr;

@@ -4,6 +4,8 @@
 // from the ends of a diameter, and chords mirrored across a diameter. The constraint a figure
 // repeats (a member, or the fourth point's incidence with the circle) is released PRUNED.
 
+#include <vector>
+
 #include "prune/circle_pass_steps.h"
 #include "prune/equal_distance_common.h"
 #include "prune/redundancy_neighbour_passes.h"
@@ -26,34 +28,52 @@ bool lies_on(ZRV2_g_node* x, ZRV2_g_node* m) {
   return x != nullptr && m != nullptr && x->find_coincident_constraint(m, nullptr, nullptr) != 0;
 }
 
-// The first pair (A, B) of points of the circle's links on the line m: A runs over the points in
-// stack order; B is the first point from the start, on m, outside A's identity class. False when
-// no A has a B.
-bool first_pair_on(const ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_node* m, ZRV2_g_node** a, ZRV2_g_node** b) {
-  const std::size_t n = links.count();
-  for (std::size_t i = 0; i < n; ++i) {
-    ZRV2_g_node* const first = far_of(links, i);
-    if (!is_point(first) || !lies_on(first, m)) continue;
-    for (std::size_t j = 0; j < n; ++j) {
-      ZRV2_g_node* const second = far_of(links, j);
-      if (!is_point(second) || !apart(second, first) || !lies_on(second, m)) continue;
-      *a = first;
-      *b = second;
-      return true;
-    }
+// The first two points of the circle's links on a line, in stack order: `first` the first point on
+// it, `second` the first point on it outside first's identity class. They give the first pair (A, B)
+// of the diameter searches (A = first, B = second: an A in first's class has no B outside it, so the
+// first A with a B is `first`) and the ends K, J of the mirror search. One scan of the links per line.
+struct EndsOnLine {
+  ZRV2_g_node* first = nullptr;
+  ZRV2_g_node* second = nullptr;
+  bool pair() const { return second != nullptr; }
+};
+
+EndsOnLine ends_on(const ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_node* m) {
+  EndsOnLine ends;
+  for (std::size_t i = 0; i < links.count() && ends.second == nullptr; ++i) {
+    ZRV2_g_node* const x = far_of(links, i);
+    if (!is_point(x) || x == ends.first || !lies_on(x, m)) continue;
+    if (ends.first == nullptr) ends.first = x;
+    else if (apart(x, ends.first)) ends.second = x;
   }
-  return false;
+  return ends;
 }
 
-// The first point of the circle's links on the line m outside `other`'s class (any class when
-// `other` is null).
-ZRV2_g_node* first_point_on(const ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_node* m, ZRV2_g_node* other) {
-  for (std::size_t i = 0; i < links.count(); ++i) {
-    ZRV2_g_node* const x = far_of(links, i);
-    if (is_point(x) && (other == nullptr || apart(x, other)) && lies_on(x, m)) return x;
+// The ends on every line of the centre's COINCIDENT links, looked up once per pass: the passes
+// release members only, so the incidences they read stay as they were.
+// Each line's ends are looked up the first time a search asks for them (the table itself is made
+// at the first question).
+class EndsOnCentreLines {
+ public:
+  EndsOnCentreLines(const ZRV2_stack<ZRV2_h_node>& links, const Around& lines) : links_(links), lines_(lines) {}
+  const EndsOnLine& at(std::size_t i) {
+    if (ends_.empty()) {
+      ends_.resize(lines_.size());
+      known_.assign(lines_.size(), false);
+    }
+    if (!known_[i]) {
+      ends_[i] = ends_on(links_, lines_.far(i));
+      known_[i] = true;
+    }
+    return ends_[i];
   }
-  return nullptr;
-}
+
+ private:
+  const ZRV2_stack<ZRV2_h_node>& links_;
+  const Around& lines_;
+  std::vector<EndsOnLine> ends_;
+  std::vector<bool> known_;
+};
 
 // The active COINCIDENT links of a node over all links of its cluster.
 class ActiveAround {
@@ -78,23 +98,32 @@ int zrv2_prune_inscribed_quadrilateral_points(ZRV2_g_node* circle, ZRV2_stack<ZR
   for (std::size_t i = 0; i < n; ++i) {
     if (!active_at(links, i)) continue;
     ZRV2_g_node* const q = far_of(links, i);
+    if (q == nullptr) continue;
+    // Each point's members are collected once for its lookups; a hit is checked again by group()
+    // before anything is released.
+    const MembersOf at_q(q);
+    if (at_q.empty()) continue;
     for (std::size_t j = i + 1; j < n; ++j) {
       if (!active_at(links, j)) continue;
       ZRV2_g_node* const r = far_of(links, j);
-      if (q == nullptr || r == nullptr || !apart(r, q)) continue;
+      if (r == nullptr || !apart(r, q) || at_q.number_to(r) == 0) continue;
       const int b = group(q, r);
       if (b == 0) continue;
+      const MembersOf at_r(r);
       for (std::size_t k = 0; k < n; ++k) {
         if (!active_at(links, k)) continue;
         ZRV2_g_node* const p3 = far_of(links, k);
         if (p3 == nullptr || !apart(p3, q) || !apart(p3, r)) continue;
+        if (at_q.number_to(p3) == 0 || at_r.number_to(p3) == 0) continue;
         const int d = group(q, p3);
         const int e = group(r, p3);
         if (d == 0 || e == 0) continue;
+        const MembersOf at_p3(p3);
         for (std::size_t l = k + 1; l < n; ++l) {
           if (!active_at(links, l)) continue;
           ZRV2_g_node* const nn = far_of(links, l);
           if (nn == nullptr || !apart(nn, q) || !apart(nn, r) || !apart(nn, p3)) continue;
+          if (at_p3.number_to(nn) != b || at_q.number_to(nn) != e || at_r.number_to(nn) != d) continue;
           if (group(p3, nn) != b || group(q, nn) != e || group(r, nn) != d) continue;
           // Opposite sides and diagonals pairwise equal: Q, R, P3, N is a rectangle inscribed in
           // the circle with the first three, so N lies on it anyway.
@@ -192,16 +221,19 @@ int zrv2_prune_crossed_diameter_chords(ZRV2_g_node* circle, ZRV2_stack<ZRV2_h_no
   if (centre == nullptr) return 0;
   ZRV2_manager_globals* const context = context_of(circle);
   const Around through_centre(centre, COINCIDENT);
+  EndsOnCentreLines ends(links, through_centre);
   int released = 0;
   for (std::size_t i = 0; i < through_centre.size(); ++i) {
     ZRV2_g_node* const m1 = through_centre.far(i);
-    ZRV2_g_node *a = nullptr, *b = nullptr;
-    if (!is_line(m1) || !first_pair_on(links, m1, &a, &b)) continue;
+    if (!is_line(m1) || !ends.at(i).pair()) continue;
+    ZRV2_g_node* const a = ends.at(i).first;
+    ZRV2_g_node* const b = ends.at(i).second;
     if (!zrv2_has_equal_constraints(a) || !zrv2_has_equal_constraints(b)) continue;
     for (std::size_t j = 0; j < through_centre.size(); ++j) {
       ZRV2_g_node* const m2 = through_centre.far(j);
-      ZRV2_g_node *p = nullptr, *q = nullptr;
-      if (!is_line(m2) || !apart(m2, m1) || !first_pair_on(links, m2, &p, &q)) continue;
+      if (!is_line(m2) || !apart(m2, m1) || !ends.at(j).pair()) continue;
+      ZRV2_g_node* const p = ends.at(j).first;
+      ZRV2_g_node* const q = ends.at(j).second;
       // A-B and P-Q are diameters: A-P equals B-Q and A-Q equals B-P by the half turn about the centre.
       ZRV2_d_node* const ap = member(a, p);
       ZRV2_d_node* const aq = member(a, q);
@@ -223,8 +255,11 @@ int zrv2_prune_diameter_parallel_chords(ZRV2_g_node* circle, ZRV2_stack<ZRV2_h_n
   int released = 0;
   for (std::size_t i = 0; i < through_centre.size(); ++i) {
     ZRV2_g_node* const m1 = through_centre.far(i);
-    ZRV2_g_node *a = nullptr, *b = nullptr;
-    if (!is_line(m1) || !first_pair_on(links, m1, &a, &b)) continue;
+    if (!is_line(m1)) continue;
+    const EndsOnLine ends = ends_on(links, m1);
+    if (!ends.pair()) continue;
+    ZRV2_g_node* const a = ends.first;
+    ZRV2_g_node* const b = ends.second;
     if (!zrv2_has_equal_constraints(a) || !zrv2_has_equal_constraints(b)) continue;
     const Around at_a(a, COINCIDENT);
     const Around at_b(b, COINCIDENT);
@@ -263,6 +298,7 @@ int zrv2_prune_diameter_mirror_chords(ZRV2_g_node* circle, ZRV2_stack<ZRV2_h_nod
   if (centre == nullptr) return 0;
   ZRV2_manager_globals* const context = context_of(circle);
   const Around through_centre(centre, COINCIDENT);
+  EndsOnCentreLines ends(links, through_centre);
   int released = 0;
   for (std::size_t i = 0; i < through_centre.size(); ++i) {
     ZRV2_g_node* const m1 = through_centre.far(i);
@@ -287,9 +323,9 @@ int zrv2_prune_diameter_mirror_chords(ZRV2_g_node* circle, ZRV2_stack<ZRV2_h_nod
             for (std::size_t hi = 0; hi < through_centre.size(); ++hi) {
               ZRV2_g_node* const hl = through_centre.far(hi);
               if (!is_line(hl) || !apart(hl, m1) || !parallel(hl, nl)) continue;
-              ZRV2_g_node* const k = first_point_on(links, hl, nullptr);
+              ZRV2_g_node* const k = ends.at(hi).first;
               if (k == nullptr) continue;
-              ZRV2_g_node* const j = first_point_on(links, hl, k);
+              ZRV2_g_node* const j = ends.at(hi).second;
               if (!zrv2_has_equal_constraints(k) && j != nullptr && !zrv2_has_equal_constraints(j)) continue;
               // Each end of K-J is as far from V as from D.
               ZRV2_d_node* const kv = member(k, v);
