@@ -12,9 +12,9 @@ class ZRV2_g_node;
 class ZRV2_h_node;
 
 // ---- releasing ----
-// Releases d PRUNED; unless d is an equal-distance DISTANCE member, its mirror images of the same
-// kind and through equal distances are released too (kit context of the owner of d's first end
-// link). Nothing for a null constraint.
+// Releases d PRUNED; unless d is an equality member, its mirror images of the same kind and through
+// equal distances are released too (kit context of the owner of d's first end link). Nothing for a
+// null constraint.
 void zrv2_prune_with_mirrors(ZRV2_d_node* d);
 // The same for the constraint of the end link.
 void zrv2_prune_link_constraint(ZRV2_h_node* link);
