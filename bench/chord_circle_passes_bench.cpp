@@ -187,7 +187,8 @@ void line_chords(benchmark::State& state, Pass pass) {
   if (released != 0) state.SkipWithError("the near miss released a constraint");
   state.counters["links"] = static_cast<double>(links.count());
 }
-BENCHMARK_CAPTURE(line_chords, diameter_chords, collect_and_judge)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(line_chords, diameter_chords, collect_and_judge)
+    ->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(line_chords, equal_chord_circle_points, zrv2_prune_equal_chord_circle_points)
     ->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(line_chords, twin_circle_tangent_points, zrv2_prune_twin_circle_tangent_points)

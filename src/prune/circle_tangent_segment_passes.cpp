@@ -160,12 +160,13 @@ int zrv2_prune_perpendicular_tangent_squares(ZRV2_g_node* circle, ZRV2_stack<ZRV
           // O, P, X, Q is a square: its four sides are all the radius.
           const int t = group(p, x);
           const int v = group(q, x);
+          const auto in_t_or_v = [&](ZRV2_d_node* d) {
+            return d != nullptr && (zrv2_eqd::number_of(d) == t || zrv2_eqd::number_of(d) == v);
+          };
           int released = 0;
           if (ZRV2_d_node* const qx = member(q, x); qx != nullptr && t == v) released = release_mirrored(qx, context);
-          if (ZRV2_d_node* const op = member(centre, p); op != nullptr && (zrv2_eqd::number_of(op) == t || zrv2_eqd::number_of(op) == v))
-            released += release_mirrored(op, context);
-          if (ZRV2_d_node* const oq = member(centre, q); oq != nullptr && (zrv2_eqd::number_of(oq) == t || zrv2_eqd::number_of(oq) == v))
-            released += release_mirrored(oq, context);
+          if (ZRV2_d_node* const op = member(centre, p); in_t_or_v(op)) released += release_mirrored(op, context);
+          if (ZRV2_d_node* const oq = member(centre, q); in_t_or_v(oq)) released += release_mirrored(oq, context);
           // The pass ends at the first crossing point, released or not; a second square on the
           // same circle is left to the next run.
           return released;

@@ -642,7 +642,8 @@ TEST_P(ParallelogramStepTest, RepeatedStepOnTheParallelIsReleased) {
   const Node q = point(1, 2), r = point(3, 2), u = point(6, 2);
   join(ZRV_PARALLEL, n, l);
   join(ZRV_PARALLEL, m3, m1);
-  for (const auto& [x, g] : {std::pair{p1, l}, {p2, l}, {p3, l}, {p1, m1}, {p3, m3}, {q, m1}, {q, n}, {u, m3}}) on(x, g);
+  for (const auto& [x, g] : {std::pair{p1, l}, {p2, l}, {p3, l}, {p1, m1}, {p3, m3}, {q, m1}, {q, n}, {u, m3}})
+    on(x, g);
   // U on M3 always; on N only in the full figure (the near miss leaves N with Q and R).
   on(r, n);
   if (!near_miss()) on(u, n);
