@@ -535,6 +535,29 @@ TEST_F(CirclePassTest, DiameterPassesNeedACentrePoint) {
   EXPECT_EQ(count, 0);
 }
 
+// Null nodes and empty link stacks: every pass answers 0.
+TEST_F(CirclePassTest, NullNodesAndEmptyLinksReleaseNothing) {
+  ZRV2_stack<ZRV2_h_node> empty;
+  ZRV2_stack<zrv2_diameter_chord_record> records;
+  using LinkPass = int (*)(ZRV2_g_node*, ZRV2_stack<ZRV2_h_node>&);
+  for (LinkPass pass : {zrv2_prune_twin_circle_tangent_points, zrv2_prune_equal_chord_circle_points,
+                        zrv2_prune_circle_parallel_tangent_segments, zrv2_prune_circle_equal_tangent_lengths,
+                        zrv2_prune_perpendicular_tangent_squares, zrv2_prune_tangent_mirror_chords,
+                        zrv2_prune_inscribed_quadrilateral_points, zrv2_prune_inscribed_rectangle_corners,
+                        zrv2_prune_crossed_diameter_chords, zrv2_prune_diameter_parallel_chords,
+                        zrv2_prune_diameter_mirror_chords, zrv2_prune_parallelogram_equal_distances})
+    EXPECT_EQ(pass(nullptr, empty), 0);
+  EXPECT_EQ(zrv2_collect_diameter_chords(nullptr, empty, records), 0);
+  EXPECT_EQ(zrv2_prune_implied_diameter_centres(records), 0);
+  EXPECT_EQ(zrv2_prune_perpendicular_distance_between_parallels(nullptr), 0);
+  EXPECT_EQ(zrv2_prune_parallel_point_distances(nullptr), 0);
+  // A circle with no links at all.
+  const Node ci = circle(0, 0, 1);
+  set_up();
+  EXPECT_EQ(zrv2_prune_inscribed_rectangle_corners(ci.node, empty), 0);
+  EXPECT_EQ(zrv2_prune_perpendicular_tangent_squares(ci.node, empty), 0);
+}
+
 // ---- distances at one point or one line ----
 
 // P and P2 on L0, L2 through P2 square to L0: P's distance to L2 is P-P2. Without L2 square to L0
