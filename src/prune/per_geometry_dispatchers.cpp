@@ -15,6 +15,7 @@
 #include "prune/equal_distance_common.h"
 #include "prune/equal_distance_neighbour_rules.h"
 #include "prune/over_definition_rules.h"
+#include "prune/redundancy_circle_passes.h"
 #include "prune/redundancy_neighbour_passes.h"
 #include "prune/redundancy_passes.h"
 
@@ -28,7 +29,7 @@ ZRV2_g_node* first_node(ZRV2_g_node_list* list) {
 
 // The records the line passes collect are freed with the stack, whatever way the dispatcher ends.
 struct RecordStack {
-  ZRV2_stack<ZRV2_d_heap> records;
+  ZRV2_stack<zrv2_diameter_chord_record> records;
   ~RecordStack() {
     while (!records.empty()) delete records.pop();
   }
@@ -66,7 +67,7 @@ int point_passes(ZRV2_g_node* p, int equal_distances) {
   return s;
 }
 
-int line_passes(ZRV2_g_node* l, ZRV2_stack<ZRV2_d_heap>& records) {
+int line_passes(ZRV2_g_node* l, ZRV2_stack<zrv2_diameter_chord_record>& records) {
   ZRV2_stack<ZRV2_h_node> links;
   l->collect_constraints_of_kind(COINCIDENT, links);
   const std::size_t n = links.count();

@@ -95,5 +95,3 @@ int zrv2_member_end_tangent_pass(ZRV2_h_node* end);
 int zrv2_prune_offset_chain_relations(ZRV2_stack<ZRV2_g_node>& groups, ZRV2_stack<ZRV2_d_node>& released, ZRV2_flag& frame, ZRV2_manager_globals* context);
 int zrv2_prune_centre_radius_relations(ZRV2_stack<ZRV2_g_node>& groups, ZRV2_stack<ZRV2_d_node>& released, ZRV2_flag& frame);
 int zrv2_prune_equal_radii_across_components(ZRV2_stack<ZRV2_g_node>& groups, ZRV2_stack<ZRV2_d_node>& released, ZRV2_flag& frame, ZRV2_manager_globals* context);
-int zrv2_collect_diameter_chords(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& links, ZRV2_stack<ZRV2_d_heap>& records);
-int zrv2_prune_implied_diameter_centres(ZRV2_stack<ZRV2_d_heap>& records);
