@@ -25,8 +25,6 @@ int zrv2_prune_diameter_mirror_chords(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h
 int zrv2_prune_tangent_mirror_chords(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over points on the circle and lines through them is not built; it marks nothing.
 int zrv2_prune_inscribed_rectangle_corners(ZRV2_g_node* /*circle*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
-// PROVISIONAL: the pass over points on the line with parallel lines is not built; it marks nothing.
-int zrv2_prune_parallelogram_sides(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over pairs of points on the line is not built; it marks nothing.
 int zrv2_prune_twin_circle_tangent_points(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over circles tangent at points of the line is not built; it marks nothing.
@@ -35,18 +33,12 @@ int zrv2_prune_equal_chord_circle_points(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_
 int zrv2_prune_parallelogram_equal_distances(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over symmetries of points on the line is not built; it marks nothing.
 int zrv2_prune_equal_path_pairs(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
-// PROVISIONAL: the pass over points on the line with perpendicular lines is not built; it marks nothing.
-int zrv2_prune_right_triangle_hypotenuses(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over the equality members of the line is not built; it marks nothing.
 int zrv2_prune_symmetric_equal_members(ZRV2_g_node* /*line*/) { return 0; }
 // PROVISIONAL: the pass over perpendicular lines is not built; it marks nothing.
 int zrv2_prune_perpendicular_distance_between_parallels(ZRV2_g_node* /*line*/) { return 0; }
 // PROVISIONAL: the pass over parallel lines is not built; it marks nothing.
 int zrv2_prune_parallel_point_distances(ZRV2_g_node* /*line*/) { return 0; }
-// PROVISIONAL: the pass over pairs of the line's equality classes is not built; it marks nothing.
-int zrv2_prune_distances_to_points_on_parallels(ZRV2_g_node* /*line*/) { return 0; }
-// PROVISIONAL: the pass over distances of the line is not built; it marks nothing.
-int zrv2_prune_tangent_diameter_distances(ZRV2_g_node* /*line*/) { return 0; }
 // PROVISIONAL: the pass over the members of one equality group is not built; it marks nothing.
 int zrv2_prune_circle_spanned_members(ZRV2_g_node* /*group*/, ZRV2_flag& /*released*/) { return 0; }
 // PROVISIONAL: the pass over members of the same group is not built; it marks nothing.
