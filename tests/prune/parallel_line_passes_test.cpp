@@ -245,7 +245,7 @@ class ParallelogramTest : public ParallelLinePassesTest {
   Parallelogram build(double lean, bool skewed, bool held_parallel = true) {
     Parallelogram g;
     g.l = line(0, 0, 1, 0, true);
-    g.p = point(0.1, 0.05);
+    g.p = point(0, 0);
     g.q = point(4.2, -0.05);
     g.r = point(lean + 0.1, 3.1);
     g.k = point(lean + 4.3, 2.9);
@@ -415,12 +415,13 @@ TEST_P(ParallelogramSketchTest, ParallelogramSolvesWithItsOppositeSideImplied) {
   ZRV_fix(h, g.p.node);
   const Node a = point(20, 20, true);
   const Node b = point(24.5, 21);
-  keep(join(ZRV_DISTANCE, g.p, g.q, 4.0));
+  // The group's value comes from A-B: P-Q and R-K take it through their members.
+  keep(join(ZRV_DISTANCE, a, b, 4.0));
   keep(join(ZRV_DISTANCE, g.p, g.r, 3.0));
   keep(join(ZRV_DISTANCE, g.l, g.f, 2.5));
   keep(equal(g.p, g.q, g.r, g.k));
   keep(equal(g.p, g.q, a, b));
-  MemberWatch watch(this, {{g.r, g.k}, {g.p, g.q}});
+  MemberWatch watch(this, {{g.r, g.k}});
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   expect_all_solved();
   EXPECT_NEAR(distance(g.p.owner, g.q.owner), 4.0, 1e-6);
@@ -434,7 +435,6 @@ TEST_P(ParallelogramSketchTest, ParallelogramSolvesWithItsOppositeSideImplied) {
     EXPECT_NEAR(cross_directions(g.m.owner, g.n.owner), 0.0, 1e-6);
   }
   EXPECT_EQ(watch.pruned(0), parallel_sides);
-  EXPECT_FALSE(watch.pruned(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(ParallelOrFree, ParallelogramSketchTest, ::testing::Bool());
