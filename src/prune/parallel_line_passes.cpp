@@ -186,6 +186,10 @@ int zrv2_prune_tangent_diameter_distances(ZRV2_g_node* line) {
   return count;
 }
 
+// The seven nested scans of the figure (P, M, Q, N, R, F, K) keep their order; what does not
+// depend on an inner choice is computed outside it: M's links once per M, the corners Q joined to P
+// by a member once per P, N's links once per N (K lies on N when one of N's COINCIDENT links ends in K's class, read
+// from that stack instead of collecting K's links for every K).
 int zrv2_prune_parallelogram_sides(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& links) {
   if (line == nullptr) return 0;
   ZRV2_manager_globals* const context = line->context;
@@ -193,20 +197,31 @@ int zrv2_prune_parallelogram_sides(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& l
   for (std::size_t ip = 0; ip < links.count(); ++ip) {
     ZRV2_g_node* const p = far_node(links.at(ip));
     if (p == nullptr || !zrv2_has_equal_constraints(p)) continue;
+    // The corners Q of L joined to P by a member. The group is read again for each M: a release
+    // on the way may have taken the member P-Q.
+    ZRV2_stack<ZRV2_h_node> corners;
+    for (std::size_t iq = 0; iq < links.count(); ++iq) {
+      ZRV2_g_node* const q = far_node(links.at(iq));
+      if (q != nullptr && !same_identity_class(q, p) && zrv2_equal_group_number(p, q, nullptr) != 0)
+        corners.push(links.at(iq));
+    }
+    if (corners.empty()) continue;
     const Coincidents on_p(p);
     for (std::size_t im = 0; im < on_p.count(); ++im) {
       ZRV2_g_node* const m = on_p.far(im);
       if (!is_line(m) || same_identity_class(m, line)) continue;
-      for (std::size_t iq = 0; iq < links.count(); ++iq) {
-        ZRV2_g_node* const q = far_node(links.at(iq));
-        if (q == nullptr || same_identity_class(q, p)) continue;
+      const Coincidents on_m(m);
+      if (on_m.count() < 2) continue;
+      // Read from the bottom: the corners in the order of L's links.
+      for (std::size_t iq = corners.count(); iq-- > 0;) {
+        ZRV2_g_node* const q = far_node(corners.at(iq));
         const int o = zrv2_equal_group_number(p, q, nullptr);
         if (o == 0) continue;
         const Coincidents on_q(q);
         for (std::size_t in = 0; in < on_q.count(); ++in) {
           ZRV2_g_node* const n = on_q.far(in);
           if (!is_line(n) || !parallel(n, m) || same_identity_class(n, line) || same_identity_class(n, m)) continue;
-          const Coincidents on_m(m);
+          const Coincidents on_n(n);
           for (std::size_t ir = 0; ir < on_m.count(); ++ir) {
             ZRV2_g_node* const r = on_m.far(ir);
             if (r == nullptr || same_identity_class(r, p) || same_identity_class(r, q)) continue;
@@ -220,7 +235,7 @@ int zrv2_prune_parallelogram_sides(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& l
               for (std::size_t ik = 0; ik < on_f.count(); ++ik) {
                 ZRV2_g_node* const k = on_f.far(ik);
                 if (k == nullptr || same_identity_class(k, p) || same_identity_class(k, q) ||
-                    same_identity_class(k, r) || !lies_on(k, n))
+                    same_identity_class(k, r) || zrv2_find_link_to_class(on_n.links, k, 0) == nullptr)
                   continue;
                 count += release_parallelogram_repeats(line, m, n, f, p, q, r, k, o, context);
               }
