@@ -31,8 +31,6 @@ int zrv2_prune_twin_circle_tangent_points(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2
 int zrv2_prune_equal_chord_circle_points(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over points on the line is not built; it marks nothing.
 int zrv2_prune_parallelogram_equal_distances(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
-// PROVISIONAL: the pass over symmetries of points on the line is not built; it marks nothing.
-int zrv2_prune_equal_path_pairs(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& /*links*/) { return 0; }
 // PROVISIONAL: the pass over the equality members of the line is not built; it marks nothing.
 int zrv2_prune_symmetric_equal_members(ZRV2_g_node* /*line*/) { return 0; }
 // PROVISIONAL: the pass over perpendicular lines is not built; it marks nothing.

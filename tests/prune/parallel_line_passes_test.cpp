@@ -9,8 +9,8 @@
 
 #include "foundation/values/vector_2d.h"
 #include "nodes/constraints/equal_d_node.h"
-#include "nodes/end_link_walk.h"
 #include "prune/equal_distance_fixture.h"
+#include "prune/member_watch.h"
 #include "prune/redundancy_direction_tests.h"
 #include "prune/redundancy_neighbour_passes.h"
 
@@ -18,44 +18,11 @@ namespace {
 
 using zrv_test::EqualDistanceSketch;
 using zrv_test::FakeGeometry;
+using zrv_test::MemberWatch;
 
 class ParallelLinePassesTest : public EqualDistanceSketch {
  protected:
   ZRV2_d_node* member(Node a, Node b) { return zrv2_find_equal_d_node_between(a.node, b.node); }
-  // Notes, at every rule the over-definition pass runs, whether the equal-distance member between
-  // each watched pair (either order) has been released PRUNED; the solve that follows may drop the
-  // kit-made constraints, so the pass's decisions are read while it runs.
-  class MemberWatch : public ZRV2_prune_observer {
-   public:
-    MemberWatch(ParallelLinePassesTest* test, std::vector<std::pair<Node, Node>> pairs)
-        : test_(test), pairs_(std::move(pairs)), pruned_(pairs_.size(), false) {
-      test_->root()->prune_observer = this;
-    }
-    ~MemberWatch() override { test_->root()->prune_observer = nullptr; }
-    // Read through the watched geometries' own end links, whichever system's lists hold the
-    // members while the pass runs.
-    int rule_ran(int, int answer) override {
-      for (std::size_t i = 0; i < pairs_.size(); ++i) {
-        ZRV2_g_node* const a = pairs_[i].first.node;
-        ZRV2_g_node* const b = pairs_[i].second.node;
-        if (a->end_links == nullptr) continue;
-        ZRV2_node* link = a->end_links->head;
-        for (int n = 0; link != nullptr && n < a->end_links->total_count; ++n, link = link->next) {
-          ZRV2_h_node* const h = static_cast<ZRV2_h_node*>(link);
-          ZRV2_d_node* const d = zrv2_walk::constraint_of(h);
-          if (d == nullptr || d->kind != DISTANCE || !zrv2_is_equal_distance_member(d) || d->status != PRUNED) continue;
-          if (same(zrv2_walk::far_node(h), b)) pruned_[i] = true;
-        }
-      }
-      return answer;
-    }
-    bool pruned(std::size_t i) const { return pruned_.at(i); }
-
-   private:
-    ParallelLinePassesTest* test_;
-    std::vector<std::pair<Node, Node>> pairs_;
-    std::vector<bool> pruned_;
-  };
   std::vector<ZRV2_d_node*> made;
   ZRV2_d_node* keep(ZRV2_d_node* d) {
     made.push_back(d);
@@ -190,7 +157,7 @@ TEST_F(ParallelLinePassesTest, PointOnAParallelInAnotherGroupStillBindsThatGroup
   keep(join(ZRV_DISTANCE, l, m, 3.0));
   keep(equal(l, m, a, b));
   keep(equal(l, n, c, d));
-  MemberWatch watch(this, {{l, n}});
+  MemberWatch watch(root(), {{l.node, n.node}});
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   expect_all_solved();
   EXPECT_NEAR(gap(n.owner, l.owner), 3.0, 1e-6);
@@ -421,7 +388,7 @@ TEST_P(ParallelogramSketchTest, ParallelogramSolvesWithItsOppositeSideImplied) {
   keep(join(ZRV_DISTANCE, g.l, g.f, 2.5));
   keep(equal(g.p, g.q, g.r, g.k));
   keep(equal(g.p, g.q, a, b));
-  MemberWatch watch(this, {{g.r, g.k}});
+  MemberWatch watch(root(), {{g.r.node, g.k.node}});
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   expect_all_solved();
   EXPECT_NEAR(distance(g.p.owner, g.q.owner), 4.0, 1e-6);
@@ -494,7 +461,7 @@ TEST_P(RightTriangleTest, CongruentRightTrianglesShareTheirHypotenuse) {
 TEST_P(RightTriangleTest, TrianglesSolveWithTheImpliedHypotenuseReleased) {
   const bool right_angle = GetParam();
   const Triangles t = build(right_angle);
-  MemberWatch watch(this, {{t.x, t.z}, {t.p, t.r}});
+  MemberWatch watch(root(), {{t.x.node, t.z.node}, {t.p.node, t.r.node}});
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   expect_all_solved();
   EXPECT_NEAR(distance(t.p.owner, t.q.owner), 3.0, 1e-6);
