@@ -180,4 +180,52 @@ TEST_F(EqualPathPairsTest, BareLineHasNoCandidates) {
   });
 }
 
+// Through a tangency: from P on a circle with a centre point O and a tangent line T through P the
+// path reaches O; from O the touching points of its circle's tangents are found. A line through P
+// that does not touch the circle gives nothing.
+TEST_F(EqualPathPairsTest, TangentEntriesGoFromTheTouchingPointToTheCentre) {
+  for (const bool touching : {true, false}) {
+    const Node o = point(0, 0);
+    const Node z = circle(0, 0, 2);
+    const Node p = point(0, 2);
+    const Node t = line(0, 2, 1, 0);
+    const Node w = circle(10, 0, 2);
+    join(ZRV_CONCENTRIC, o, z);
+    join(ZRV_COINCIDENT, p, z);
+    join(ZRV_COINCIDENT, p, t);
+    if (touching) join(ZRV_TANGENT, t, z);
+    join(ZRV_EQUAL_RADIUS, z, w);
+    set_up_and_probe([&] {
+      ZRV2_stack<zrv2_equal_path_entry> from_p;
+      ZRV2_stack<zrv2_equal_path_entry> from_o;
+      EXPECT_EQ(zrv2_extend_path_to_tangent_centres(p.node, from_p), touching ? 1 : 0);
+      EXPECT_EQ(zrv2_collect_tangent_touch_entries(o.node, from_o), touching ? 1 : 0);
+      for (ZRV2_stack<zrv2_equal_path_entry>* entries : {&from_p, &from_o}) {
+        if (!touching) continue;
+        ASSERT_EQ(entries->count(), 1u);
+        const zrv2_equal_path_entry* const e = entries->at(0);
+        EXPECT_TRUE(same(e->reached, o.node));
+        EXPECT_TRUE(same(e->touching_point, p.node));
+        EXPECT_TRUE(same(e->circle, z.node));
+        EXPECT_TRUE(same(e->tangent_line, t.node));
+      }
+      if (touching) {
+        // Tangent entries match on different circles of one radius class, never a plain one.
+        zrv2_equal_path_record r(nullptr, o.node, p.node);
+        zrv2_equal_path_record s(nullptr, o.node, p.node);
+        r.entries.push(new zrv2_equal_path_entry{o.node, p.node, z.node, t.node});
+        s.entries.push(new zrv2_equal_path_entry{o.node, p.node, w.node, t.node});
+        EXPECT_TRUE(zrv2_path_entries_match(r, 0, s, 0));
+        EXPECT_FALSE(zrv2_path_entries_match(r, 0, r, 0));
+        EXPECT_FALSE(zrv2_path_entries_match(r, 0, s, 1));
+        EXPECT_FALSE(zrv2_path_entries_match(r, 1, s, 1));
+      }
+      while (!from_p.empty()) delete from_p.pop();
+      while (!from_o.empty()) delete from_o.pop();
+    });
+    for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
+    all.clear();
+  }
+}
+
 }  // namespace
