@@ -5,6 +5,7 @@
 // answers how many it released; none reads positions.
 
 #include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/mirror_pruning.h"
@@ -188,8 +189,8 @@ int zrv2_prune_tangent_diameter_distances(ZRV2_g_node* line) {
 
 // The seven nested scans of the figure (P, M, Q, N, R, F, K) keep their order; what does not
 // depend on an inner choice is computed outside it: M's links once per M, the corners Q joined to P
-// by a member once per P, N's links once per N (K lies on N when one of N's COINCIDENT links ends in K's class, read
-// from that stack instead of collecting K's links for every K).
+// by a member once per P, and the points of N marked once per N, so that "K lies on N" is a bit test
+// instead of a collection of K's links for every K.
 int zrv2_prune_parallelogram_sides(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& links) {
   if (line == nullptr) return 0;
   ZRV2_manager_globals* const context = line->context;
@@ -221,7 +222,14 @@ int zrv2_prune_parallelogram_sides(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& l
         for (std::size_t in = 0; in < on_q.count(); ++in) {
           ZRV2_g_node* const n = on_q.far(in);
           if (!is_line(n) || !parallel(n, m) || same_identity_class(n, line) || same_identity_class(n, m)) continue;
-          const Coincidents on_n(n);
+          // The points of N carry a mark while N is in hand: "K lies on N" is a bit test.
+          ZRV2_auto_reset_flag on_n(n);
+          if (on_n.bit() == 0) continue;
+          {
+            const Coincidents points_of_n(n);
+            for (std::size_t i = 0; i < points_of_n.count(); ++i)
+              if (ZRV2_g_node* const x = points_of_n.far(i)) x->mark_identity_group(on_n, nullptr, nullptr);
+          }
           for (std::size_t ir = 0; ir < on_m.count(); ++ir) {
             ZRV2_g_node* const r = on_m.far(ir);
             if (r == nullptr || same_identity_class(r, p) || same_identity_class(r, q)) continue;
@@ -235,7 +243,7 @@ int zrv2_prune_parallelogram_sides(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& l
               for (std::size_t ik = 0; ik < on_f.count(); ++ik) {
                 ZRV2_g_node* const k = on_f.far(ik);
                 if (k == nullptr || same_identity_class(k, p) || same_identity_class(k, q) ||
-                    same_identity_class(k, r) || zrv2_find_link_to_class(on_n.links, k, 0) == nullptr)
+                    same_identity_class(k, r) || !on_n.is_marked(k))
                   continue;
                 count += release_parallelogram_repeats(line, m, n, f, p, q, r, k, o, context);
               }
