@@ -476,4 +476,34 @@ TEST_P(RightTriangleTest, TrianglesSolveWithTheImpliedHypotenuseReleased) {
 
 INSTANTIATE_TEST_SUITE_P(RightAngleOrNot, RightTriangleTest, ::testing::Bool());
 
+// A second right angle on the same hypotenuse (P-S-R with P-S, S-R in the legs' groups) finds the
+// triangle's own hypotenuse again: it is not implied (it is what ties its group to X-Y) and stays.
+TEST_F(ParallelLinePassesTest, OwnHypotenuseFoundThroughASecondRightAngleStays) {
+  const Node l = line(0, 0, 1, 0);
+  const Node p = point(0, 0);
+  const Node q = point(3, 0.1);
+  const Node m = line(3, 0, 0.02, 1);
+  const Node r = point(3.1, 4);
+  const Node s = point(0.9, 2.6);
+  const Node a = line(0, 0, 0.35, 1);
+  const Node b = line(0.9, 2.6, 1, 0.6);
+  const Node x = point(20, 0);
+  const Node y = point(25, 1);
+  for (const auto& [pt, ln] : {std::pair{p, l}, {q, l}, {q, m}, {r, m}, {p, a}, {s, a}, {s, b}, {r, b}}) on(pt, ln);
+  join(ZRV_PERPENDICULAR, m, l);
+  join(ZRV_PERPENDICULAR, a, b);
+  equal(p, q, p, s);
+  equal(r, q, r, s);
+  equal(p, r, x, y);
+  set_up_and_probe([&] {
+    ZRV2_d_node* const pr = member(p, r);
+    ASSERT_NE(pr, nullptr);
+    ZRV2_stack<ZRV2_h_node> links;
+    l.node->collect_constraints_of_kind(COINCIDENT, links);
+    EXPECT_EQ(zrv2_prune_right_triangle_hypotenuses(l.node, links), 0);
+    EXPECT_FALSE(released(pr));
+    EXPECT_NE(member(x, y), nullptr);
+  });
+}
+
 }  // namespace
