@@ -40,6 +40,31 @@ TEST_F(PatternInstanceNumberingTest, ConnectedInstancesShareOneNumber) {
   EXPECT_EQ(empty.set_count(), 0);
 }
 
+// An instance reached through a pattern across this one (its line perpendicular to this one's) joins
+// the set; through a pattern whose line is merely another line it does not.
+TEST_F(PatternInstanceNumberingTest, PatternAcrossJoinsItsInstancesToTheSet) {
+  for (const bool across : {true, false}) {
+    const Node along = line(0, 0, 1, 0);
+    const Node other = line(0, 0, across ? 0 : 0.6, across ? 1 : 0.8);
+    ZRV_fix(h, along.node);
+    ZRV_fix(h, other.node);
+    if (across)
+      ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, other.owner, along.owner), other.node, along.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, along.node);
+    ZRV2_g_node* const q = ZRV_add_pattern(h, nullptr, other.node);
+    const Node a = point(0, 1), b = point(1, 1), c = point(1, 2);
+    instance(a, b, p, 1);
+    instance(b, c, q, 1);
+    prepare();
+    number_classes();
+    const zrv2_pattern_instance_numbering numbering(p);
+    EXPECT_EQ(numbering.set_count(), 1);
+    EXPECT_EQ(numbering.number_of(a.node), numbering.number_of(b.node));
+    EXPECT_EQ(numbering.number_of(c.node), across ? numbering.number_of(a.node) : -1);
+    erase_all();
+  }
+}
+
 // With the switch off the save does nothing; with it on the words are lent out as zero and come
 // back, and the switch with them.
 TEST_F(PatternInstanceNumberingTest, OrderWordsAreLentOutAndComeBack) {
