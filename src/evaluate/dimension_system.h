@@ -20,6 +20,7 @@
 #include "nodes/node.h"
 #include "nodes/typed_node_lists.h"
 #include "profile/high_level_hxb_d_node_list.h"
+#include "prune/status_snapshot.h"
 
 class ZRV2_manager;
 class ZRV2_manager_globals;
@@ -268,6 +269,8 @@ class ZRV2_idimension_system : public ZRV2_node {
   ZRV2_node_list* kit_made_list = &internal_d_list;
   // Recorder of released constraints: installed (not owned) by the pruning code; null when none.
   ZRV2_stack<ZRV2_d_node>* released_recorder = nullptr;
+  // The storage of the compute calls' node-state snapshots, kept between calls (empty tables).
+  ZRV2_node_state_snapshot snapshot_spare;
   // Direction classes found in conflict, each unordered pair once, in the order first found.
   struct class_pair {
     std::int32_t first;

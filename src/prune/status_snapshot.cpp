@@ -40,7 +40,22 @@ void ZRV2_node_state_snapshot::record_geometry(ZRV2_g_node* g) {
   }
 }
 
+ZRV2_node_state_snapshot::~ZRV2_node_state_snapshot() {
+  if (lender_ == nullptr) return;
+  // Kept only when larger than what the spare holds now (a nested capture may have lent it again).
+  ZRV2_node_state_snapshot& spare = lender_->snapshot_spare;
+  if (spare.nodes_.capacity() < nodes_.capacity()) spare.nodes_.swap(nodes_);
+  if (spare.links_.capacity() < links_.capacity()) spare.links_.swap(links_);
+  spare.nodes_.clear();
+  spare.links_.clear();
+}
+
 void ZRV2_node_state_snapshot::capture(ZRV2_idimension_system* system) {
+  if (system != nullptr && lender_ == nullptr && &system->snapshot_spare != this) {
+    lender_ = system;
+    nodes_.swap(system->snapshot_spare.nodes_);
+    links_.swap(system->snapshot_spare.links_);
+  }
   nodes_.clear();
   links_.clear();
   if (system == nullptr) return;

@@ -5,7 +5,8 @@
 // depend on it; and the statuses of every value node of the system's constraint, radius and equation
 // lists. A staged compute pass restores it between its stages, so each stage starts from the states
 // that resolution left. Lives on the caller's frame for one call; it points at nodes it does not
-// own, which must outlive it.
+// own, which must outlive it. Its two tables are lent by the system's spare snapshot and handed back
+// when it ends, so a compute call reuses the storage of the last one instead of allocating afresh.
 
 #include <cstdint>
 #include <vector>
@@ -19,6 +20,8 @@ class ZRV2_ap_node;
 class ZRV2_node_state_snapshot {
  public:
   ZRV2_node_state_snapshot() = default;
+  // Hands the tables back to the system that lent them.
+  ~ZRV2_node_state_snapshot();
   ZRV2_node_state_snapshot(const ZRV2_node_state_snapshot&) = delete;
   ZRV2_node_state_snapshot& operator=(const ZRV2_node_state_snapshot&) = delete;
 
@@ -54,6 +57,7 @@ class ZRV2_node_state_snapshot {
 
   std::vector<node_entry> nodes_;
   std::vector<link_entry> links_;
+  ZRV2_idimension_system* lender_ = nullptr;  // whose spare tables this snapshot holds; not owned
 };
 
 // The name the compute driver's declarations use for the same record.
