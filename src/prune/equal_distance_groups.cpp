@@ -119,14 +119,16 @@ int zrv2_prune_equal_distances_from_fixed_line(ZRV2_h_node* link, ZRV2_d_node_li
   return result;
 }
 
-int zrv2_prune_equal_distances_fixed_lines(ZRV2_d_node_list* /*internal*/) {
-  // PROVISIONAL: two lines made one by zrv2_prune_equal_distances_from_fixed_line repeat both the
-  // second line's member to the fixed line and their direction, held by whatever constraints keep
-  // each line parallel to the fixed one. Releasing those is the job of the per-geometry pass over
-  // parallel lines (zrv2_prune_parallel_point_distances), still a stand-in. Until it is built the walk
-  // (each active member of the internal list, on end a then end b) joins no lines, so the sketch
-  // keeps solving with both lines.
-  return 0;
+int zrv2_prune_equal_distances_fixed_lines(ZRV2_d_node_list* internal) {
+  if (internal == nullptr) return 0;
+  int result = 0;
+  internal->for_each_flat([&](ZRV2_node* n) {
+    ZRV2_d_node* const d = n->as_d_node();
+    if (!active_member(d)) return;
+    if (zrv2_prune_equal_distances_from_fixed_line(d->first_link(), internal) != 0) result = 1;
+    if (active_member(d) && zrv2_prune_equal_distances_from_fixed_line(d->second_link(), internal) != 0) result = 1;
+  });
+  return result;
 }
 
 int zrv2_prune_equal_distances_midpoints(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal,

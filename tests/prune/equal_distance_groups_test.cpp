@@ -63,9 +63,12 @@ class EqualDistanceGroupsTest : public ::testing::Test {
     EXPECT_NE(e, nullptr);
     return e;
   }
-  void set_up_and_prune() {
+  void set_up() {
     root()->unknown_list.count_by_kind_all();
     zrv2_analysis_setup(root());
+  }
+  void set_up_and_prune() {
+    set_up();
     root()->prune_overconstrained(0);
   }
   void clear() {
@@ -83,9 +86,9 @@ class EqualDistanceGroupsTest : public ::testing::Test {
   std::vector<ZRV2_g_node*> all;
 };
 
-// Two movable lines parallel to a fixed line at one distance from it: one line when both stand on
-// one side, two lines when they stand on either side or one lies on the fixed line. The rule is run on the members itself: the pass does not run it yet (it would
-// leave the repeated direction in the solve).
+// Two movable lines parallel to a fixed line at one distance from it: the pass makes them one line
+// when both stand on one side, and leaves two lines when they stand on either side or one lies on the
+// fixed line. Run on the members directly, the rule says the same.
 TEST_F(EqualDistanceGroupsTest, EqualDistancesFromAFixedLineJoinLinesOnOneSide) {
   struct Case {
     double z_offset;
@@ -98,9 +101,8 @@ TEST_F(EqualDistanceGroupsTest, EqualDistancesFromAFixedLineJoinLinesOnOneSide) 
     join(ZRV_PARALLEL, x, y);
     join(ZRV_PARALLEL, z, y);
     equal_distances(x, y, z, y);
-    set_up_and_prune();
-    EXPECT_FALSE(joined(x, z)) << "offset " << c.z_offset;
     std::vector<ZRV2_d_node*> members;
+    set_up();
     root()->internal_d_list.for_each_flat([&](ZRV2_node* n) {
       ZRV2_d_node* const d = n->as_d_node();
       if (d != nullptr && zrv2_is_equal_distance_member(d) && d->first_link()->is_active()) members.push_back(d);
@@ -111,6 +113,17 @@ TEST_F(EqualDistanceGroupsTest, EqualDistancesFromAFixedLineJoinLinesOnOneSide) 
       zrv2_prune_equal_distances_from_fixed_line(d->second_link(), &root()->internal_d_list);
     }
     EXPECT_EQ(joined(x, z), c.one) << "offset " << c.z_offset;
+    clear();
+  }
+  for (const Case c : {Case{2.8, true}, Case{-2.9, false}, Case{0.0, false}}) {
+    const Node y = line(0, 0, 1, 0, true);
+    const Node x = line(0.3, 3.1, 1, 0.01);
+    const Node z = line(-0.4, c.z_offset, 1, -0.01);
+    join(ZRV_PARALLEL, x, y);
+    join(ZRV_PARALLEL, z, y);
+    equal_distances(x, y, z, y);
+    set_up_and_prune();
+    EXPECT_EQ(joined(x, z), c.one) << "pass, offset " << c.z_offset;
     clear();
   }
 }
