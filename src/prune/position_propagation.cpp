@@ -22,6 +22,7 @@
 #include "nodes/typed_node_lists.h"
 #include "resolve/level_one_value.h"
 #include "resolve/resolve_record.h"
+#include "evaluate/model_statistics.h"
 #include "resolve/support_record.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
@@ -58,7 +59,7 @@ void for_each_node(ZRV2_node_list* list, F&& f) {
 // cleared when it ends, so that set tests inside a flood see one consistent answer.
 class set_state_guard {
  public:
-  explicit set_state_guard(ZRV2_node_list* list) : list_(list) {
+  explicit set_state_guard(ZRV2_node_list* list) : list_(without_sets(list) ? nullptr : list) {
     for_each_node(list_, [](ZRV2_g_node* g) {
       if (is_set_kind(g->kind())) g->mark_set_state(1);
     });
@@ -72,6 +73,14 @@ class set_state_guard {
   set_state_guard& operator=(const set_state_guard&) = delete;
 
  private:
+  // The system's counts say it holds no set: no walk over the list (a flood runs per node, and a walk
+  // per flood would make the propagation grow with the square of the model).
+  static bool without_sets(ZRV2_node_list* list) {
+    const ZRV2_g_node* const first = list != nullptr && list->head != nullptr ? static_cast<ZRV2_g_node*>(list->head) : nullptr;
+    const ZRV2_model_statistics* const counts = first != nullptr ? first->global_data : nullptr;
+    return counts != nullptr && counts->rigid_sets == 0 && counts->scalable_sets == 0 && counts->uni_scalable_sets == 0;
+  }
+
   ZRV2_node_list* list_;
 };
 
