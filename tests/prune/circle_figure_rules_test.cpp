@@ -40,8 +40,10 @@ class CircleFigureRulesTest : public EqualDistanceSketch {
 // P and Q fixed, R on the line n through P, S on the line k through Q (both directions fixed), T on
 // the line through R parallel to k, U on the line through S parallel to n, the six sides in one group:
 // TU follows from the other five (it is the translate of PQ), or PQ from the five others read the
-// other way round; one member goes, never both. An application distance between PR and SU fixes the
-// width on its own and keeps every member.
+// other way round; one member goes, never both. The translate argument holds whatever the width
+// between n and e, so an application distance between them changes nothing about that member; with
+// P, Q and both directions fixed the width is already 2 sin 60 - 2 sin 20 (about 1.0480105), so a
+// width of 1.048 is one condition too many and out of reach: the solve must not call it solved.
 class EqualHexagonTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<bool> {
  protected:
   // Equal-distance members of the internal list that are released.
@@ -74,7 +76,7 @@ TEST_P(EqualHexagonTest, LastSideOfAnEquilateralHexagonFollows) {
   join(ZRV_PARALLEL, k, line(5, 5, std::cos(4 * pi / 9), std::sin(4 * pi / 9), true));
   join(ZRV_PARALLEL, b, k);
   join(ZRV_PARALLEL, e, n);
-  if (width_dimensioned) join(ZRV_DISTANCE, n, e, 1.048);
+  ZRV2_d_node* const width = width_dimensioned ? join(ZRV_DISTANCE, n, e, 1.048) : nullptr;
   equal(p, q, p, r);
   equal(p, r, q, s);
   equal(q, s, r, t);
@@ -83,8 +85,13 @@ TEST_P(EqualHexagonTest, LastSideOfAnEquilateralHexagonFollows) {
   // Members that repeat one pair are taken out early; count only what the tail takes out after them.
   int before = -1;
   set_up_and_probe([&] { before = released_members(); });
-  EXPECT_EQ(released_members() - before, width_dimensioned ? 0 : 1);
-  if (width_dimensioned) return;
+  EXPECT_EQ(released_members() - before, 1);
+  if (width_dimensioned) {
+    EXPECT_FALSE(released(width));
+    evaluate();
+    EXPECT_NE(ZRV_status_d(h, width), D_SOLVED);
+    return;
+  }
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   for (const auto& [a, c] : {std::pair{p, r}, {q, s}, {r, t}, {s, u}, {t, u}})
     EXPECT_NEAR(distance(a.owner, c.owner), 2.0, kTol);

@@ -164,11 +164,14 @@ TEST_F(EllipseRulesTest, ParallelTangentsTouchAtEndsOfADiameter) {
   }
 }
 
-// A circle concentric with the ellipse and tangent to it, started nearest the major vertices (it
-// touches there: radius 4), and a point P of the ellipse on the axis line through the centre: P is a
-// major vertex, so P on the circle is implied and released. With the point's line across the axis
-// (P at a minor vertex, off the circle) nothing is released: the sketch is then inconsistent, and
-// the pass must not hide that by releasing the incidence.
+// A circle concentric with the ellipse and tangent to it, started nearest the major vertices, and a
+// point P of the ellipse on a line through the centre. With the line along the axis P is a major
+// vertex; a concentric circle touches the ellipse only at its vertices (radius 4 or 2), so P on the
+// circle is implied and released, and the circle is the radius-4 one. With the line across the axis
+// P is a minor vertex: P on the circle makes the radius 2, and a concentric circle of the minor
+// radius touches the ellipse at the minor vertices, so the tangency and the incidence of P fix the
+// same radius and one of the two goes; the solve then moves the circle to radius 2. P's own two
+// incidences are never released.
 TEST_F(EllipseRulesTest, ConcentricCircleTouchingAtVertexHoldsTheVertexPoint) {
   for (const bool along : {true, false}) {
     SCOPED_TRACE(along ? "line along the axis" : "line across the axis");
@@ -190,17 +193,25 @@ TEST_F(EllipseRulesTest, ConcentricCircleTouchingAtVertexHoldsTheVertexPoint) {
     ZRV2_d_node* const p_on_e = constrain(ZRV_COINCIDENT, 0.0, p, np, e, ne);
     ZRV2_d_node* const p_on_m = constrain(ZRV_COINCIDENT, 0.0, p, np, m, nm);
     ZRV2_d_node* const p_on_k = constrain(ZRV_COINCIDENT, 0.0, p, np, k, nk);
-    evaluate();
-    for (ZRV2_d_node* d : {k_on_e, p_on_e, p_on_m}) EXPECT_FALSE(observer.released(d)) << observer.status(d);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    for (ZRV2_d_node* d : {p_on_e, p_on_m}) EXPECT_FALSE(observer.released(d)) << observer.status(d);
     if (along) {
       EXPECT_EQ(observer.status(p_on_k), PRUNED);
-      EXPECT_EQ(ZRV_status_d(h, p_on_k), D_SOLVED);
-      EXPECT_NEAR(k->radius, 4.0, kTol);
-      EXPECT_NEAR(std::fabs(p->x), 4.0, kTol);
-      EXPECT_NEAR(p->y, 0.0, kTol);
+      EXPECT_FALSE(observer.released(k_on_e)) << observer.status(k_on_e);
     } else {
-      EXPECT_FALSE(observer.released(p_on_k)) << observer.status(p_on_k);
+      expect_one_released(k_on_e, p_on_k);
     }
+    for (ZRV2_d_node* d : {k_on_e, p_on_e, p_on_m, p_on_k}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    // P is the vertex on the line's axis, on the circle; the circle is centred on the ellipse's centre
+    // with a vertex radius, which is how a concentric circle touches it.
+    const double vertex = along ? 4.0 : 2.0;
+    EXPECT_NEAR(on_ellipse(p, 4, 2), 0.0, kTol);
+    EXPECT_NEAR(along ? std::fabs(p->x) : std::fabs(p->y), vertex, kTol);
+    EXPECT_NEAR(along ? p->y : p->x, 0.0, kTol);
+    EXPECT_NEAR(std::hypot(k->x, k->y), 0.0, kTol);
+    EXPECT_NEAR(k->radius, vertex, kTol);
+    EXPECT_NEAR(std::hypot(p->x - k->x, p->y - k->y), k->radius, kTol);
+    EXPECT_NEAR((p->x - m->x) * m->dy - (p->y - m->y) * m->dx, 0.0, kTol);
     clear();
   }
 }
