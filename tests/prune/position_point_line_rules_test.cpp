@@ -1,10 +1,12 @@
 // Position rules of points and lines: sketches built through the ZRV_ interface, the over-definition
-// pass run on them, and the rule called at the tail's prune-by-positions slot on the geometry it runs
-// from. A case notes whether the watched constraint was still open before the rule and released
-// after it, and near misses check that nothing else goes.
+// pass run on them, and the rule called on the geometry it runs from just before the tail's
+// prune-by-positions slot (which runs these rules itself). A case notes whether the watched constraint
+// was still open before the rule and released by it, and what the whole pass has released at its end:
+// the implied constraint and nothing else, near misses nothing.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -41,8 +43,29 @@ class PointLinePositionRulesTest : public EqualDistanceSketch {
    private:
     int position_;
   };
-  // Where the probe runs: the tail's prune-by-positions slot unless a case says otherwise.
-  int probe_position = zrv2_tail_position(49);
+  // Where the probe runs: right before the tail's prune-by-positions slot unless a case says
+  // otherwise. That slot walks the placed geometry and runs these same rules, so a probe after it
+  // would find the implied constraint already gone; just before it a rule meets the state it meets
+  // there and is judged on its own.
+  int probe_position = zrv2_tail_position(48);
+  // Constraints of the application and kit-made lists released now.
+  std::vector<ZRV2_d_node*> released_now() {
+    std::vector<ZRV2_d_node*> out;
+    auto collect = [&](ZRV2_v_node* v) {
+      ZRV2_d_node* const d = v->as_d_node();
+      if (d != nullptr && released(d)) out.push_back(d);
+    };
+    root()->d_list.for_each_flat(collect);
+    root()->internal_d_list.for_each_flat(collect);
+    return out;
+  }
+  // Constraints released now that were open in `before`.
+  std::vector<ZRV2_d_node*> released_since(const std::vector<ZRV2_d_node*>& before) {
+    std::vector<ZRV2_d_node*> out;
+    for (ZRV2_d_node* d : released_now())
+      if (std::find(before.begin(), before.end(), d) == before.end()) out.push_back(d);
+    return out;
+  }
   void prune_and_probe(std::function<void()> f) {
     TailProbe observer(std::move(f), probe_position);
     root()->prune_observer = &observer;
@@ -64,19 +87,33 @@ class PointLinePositionRulesTest : public EqualDistanceSketch {
     EXPECT_EQ(observer.probe, nullptr) << "the pass did not reach the position rules";
     return result;
   }
-  // Runs `rule` at the slot; answers whether `watched` was open before it and released by it.
+  // Runs `rule` at the slot; answers whether `watched` was open before it and released by it, and
+  // what the rest of the pass released besides (from the probe on, the rule's release included).
   struct Outcome {
     bool open_before = false;
     bool released_by_rule = false;
+    std::vector<ZRV2_d_node*> gone_by_end;
   };
   Outcome run_rule(ZRV2_d_node* watched, const std::function<void()>& rule) {
     Outcome o;
+    std::vector<ZRV2_d_node*> before;
     prune_and_probe([&] {
+      before = released_now();
       o.open_before = !released(watched);
       rule();
       o.released_by_rule = o.open_before && released(watched);
     });
+    o.gone_by_end = released_since(before);
     return o;
+  }
+  // The whole pass released exactly `watched` when it is implied, else nothing from the probe on.
+  static void expect_only(const Outcome& o, ZRV2_d_node* watched, bool implied) {
+    if (implied) {
+      ASSERT_EQ(o.gone_by_end.size(), 1u);
+      EXPECT_EQ(o.gone_by_end.front(), watched);
+    } else {
+      EXPECT_TRUE(o.gone_by_end.empty());
+    }
   }
   std::unique_ptr<ZRV2_line> record_for(Node n) {
     return ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(), ZRV2_vector_2d(), n.node->solve_state(),
@@ -263,6 +300,7 @@ TEST_P(TangentCirclesOnCentreLineTest, PointOnTheNormalThroughTheContactIsImplie
   });
   ASSERT_TRUE(o.open_before);
   EXPECT_EQ(o.released_by_rule, mx == 0.0);
+  expect_only(o, on_e, mx == 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, TangentCirclesOnCentreLineTest, ::testing::Values(0.0, 3.0, -3.0));
@@ -329,6 +367,7 @@ TEST_P(ParallelTangentsTest, SecondCircleTouchesTheParallelOnlyWithCentresAlongN
   const Outcome o = run_rule(repeated, [&] { zrv2_line_rule_parallel_tangents(n.node); });
   ASSERT_TRUE(o.open_before);
   EXPECT_EQ(o.released_by_rule, offset == 0.0);
+  expect_only(o, repeated, offset == 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, ParallelTangentsTest, ::testing::Values(0.0, 0.5));
@@ -347,10 +386,14 @@ class TangencyNormalsTest : public PointLinePositionRulesTest {
     const Node p = point(x, y, true);
     return {join(ZRV_TANGENT, c, l), join(ZRV_COINCIDENT, p, c)};
   }
-  // Runs the pass at the slot; answers the constraints of `watched` it released.
+  // Runs the pass at the slot; answers the constraints of `watched` it released. What the whole
+  // over-definition pass has released from the probe on (a superset) goes to `pass_released`.
+  std::vector<ZRV2_d_node*> pass_released;
   std::vector<ZRV2_d_node*> run_pass(const std::vector<ZRV2_d_node*>& watched) {
     std::vector<ZRV2_d_node*> gone;
+    std::vector<ZRV2_d_node*> before;
     prune_and_probe([&] {
+      before = released_now();
       std::vector<bool> open;
       for (ZRV2_d_node* d : watched) open.push_back(!released(d));
       for (bool o : open) EXPECT_TRUE(o);
@@ -360,6 +403,9 @@ class TangencyNormalsTest : public PointLinePositionRulesTest {
       for (std::size_t i = 0; i < watched.size(); ++i)
         if (open[i] && released(watched[i])) gone.push_back(watched[i]);
     });
+    pass_released = released_since(before);
+    for (ZRV2_d_node* d : gone)
+      EXPECT_NE(std::find(pass_released.begin(), pass_released.end(), d), pass_released.end());
     return gone;
   }
 };
@@ -378,6 +424,32 @@ TEST_F(TangencyNormalsTest, ThirdContactWhoseNormalPassesTheCentreGoes) {
   const bool pair_b = gone[0] == b.tangent && gone[1] == b.coincident;
   const bool pair_d = gone[0] == d.tangent && gone[1] == d.coincident;
   EXPECT_TRUE(pair_a || pair_b || pair_d);
+  // Six conditions on a circle's three freedoms: the rest of the pass may take a third one, never
+  // more (what it leaves must still place the circle; the sketch below solves with it).
+  EXPECT_EQ(pass_released.size(), 3u);
+}
+
+// The same three contacts evaluated from a moved circle: whatever the pass releases, the solve ends
+// on the circle about the origin of radius 5 that touches each line at its point.
+TEST_F(TangencyNormalsTest, ThreeContactsThroughTheCentreSolveFromAMovedCircle) {
+  const Node c = circle(0.4, -0.3, 4.2);
+  const double s = 5.0 / std::sqrt(2.0);
+  struct Touch {
+    double x, y, dx, dy;
+  };
+  const Touch touches[] = {{0, -5, 1, 0}, {5, 0, 0, 1}, {s, s, -1, 1}};
+  for (const Touch& t : touches) touch(c, t.x, t.y, t.dx, t.dy);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  const zrv_test::FakeGeometry* const g = c.owner;
+  EXPECT_NEAR(g->x, 0.0, 1e-7);
+  EXPECT_NEAR(g->y, 0.0, 1e-7);
+  EXPECT_NEAR(g->radius, 5.0, 1e-7);
+  for (const Touch& t : touches) {
+    // The contact point on the circle, the line through it square to the radius there.
+    EXPECT_NEAR(std::hypot(t.x - g->x, t.y - g->y), g->radius, 1e-7);
+    const double n = std::hypot(t.dx, t.dy);
+    EXPECT_NEAR(std::fabs(((g->x - t.x) * t.dy - (g->y - t.y) * t.dx) / n), g->radius, 1e-7);
+  }
 }
 
 TEST_F(TangencyNormalsTest, TwoContactsOrAContactOffItsNormalReleaseNothing) {
@@ -388,6 +460,7 @@ TEST_F(TangencyNormalsTest, TwoContactsOrAContactOffItsNormalReleaseNothing) {
   const Contact d = touch(c, 3.01, 4, -4, 3);
   const auto gone = run_pass({a.tangent, a.coincident, b.tangent, b.coincident, d.tangent, d.coincident});
   EXPECT_TRUE(gone.empty());
+  EXPECT_TRUE(pass_released.empty());
 }
 
 TEST_F(TangencyNormalsTest, SameNormalTwiceReleasesTheSecondCoincidenceOnly) {
@@ -397,6 +470,7 @@ TEST_F(TangencyNormalsTest, SameNormalTwiceReleasesTheSecondCoincidenceOnly) {
   const auto gone = run_pass({a.tangent, a.coincident, b.tangent, b.coincident});
   ASSERT_EQ(gone.size(), 1u);
   EXPECT_TRUE(gone[0] == a.coincident || gone[0] == b.coincident);
+  EXPECT_EQ(pass_released, gone);
 }
 
 TEST_F(TangencyNormalsTest, ParallelDistinctNormalsReleaseNothing) {
@@ -404,6 +478,7 @@ TEST_F(TangencyNormalsTest, ParallelDistinctNormalsReleaseNothing) {
   const Contact a = touch(c, 0, -5, 1, 0);
   const Contact b = touch(c, 1, 5, 1, 0);
   EXPECT_TRUE(run_pass({a.tangent, a.coincident, b.tangent, b.coincident}).empty());
+  EXPECT_TRUE(pass_released.empty());
 }
 
 // Two concentric circles fix the common centre with perpendicular normals; a third circle of the
@@ -422,6 +497,7 @@ TEST_F(TangencyNormalsTest, ConcentricCircleFirstContactKeepsItsTangent) {
   ASSERT_EQ(gone.size(), 1u);
   // Whichever circle is met last, only a COINCIDENT goes.
   EXPECT_TRUE(gone[0] == a.coincident || gone[0] == b.coincident || gone[0] == d.coincident);
+  EXPECT_EQ(pass_released, gone);
 }
 
 // ---- whole sketches: the rule runs at its slot of the evaluation, the solve goes on ----
@@ -537,6 +613,7 @@ TEST_P(MirroredPointOnMirrorLineTest, MirroredPointOnTheMirrorLineIsImplied) {
   const Outcome o = run_rule(on_z, [&] { zrv2_line_rule_mirrored_point_on_mirror_line(n.node); });
   ASSERT_TRUE(o.open_before);
   EXPECT_EQ(o.released_by_rule, shift == 0.0);
+  expect_only(o, on_z, shift == 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shifts, MirroredPointOnMirrorLineTest, ::testing::Values(0.0, 0.1));
