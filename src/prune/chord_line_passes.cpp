@@ -43,6 +43,15 @@ void equal_chords_of_group(const ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_node* p,
   }
 }
 
+// The chord's member still ties it to its group. The records are judged after every per-node pass:
+// a pass that found the equality implied by the diameters (both chords spanning equal circles
+// through their centres) has released it, and the equality can then no longer prove a centre
+// incidence that was part of its own proof.
+bool member_open(const zrv2_diameter_chord_record* record) {
+  const ZRV2_h_node* const first = record->member != nullptr ? record->member->first_link() : nullptr;
+  return first != nullptr && first->is_active();
+}
+
 }  // namespace
 
 int zrv2_collect_diameter_chords(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& links,
@@ -60,7 +69,8 @@ int zrv2_collect_diameter_chords(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& lin
       if (!active_at(links, j)) continue;
       ZRV2_g_node* const q = far_of(links, j);
       if (q == nullptr || !apart(q, p)) continue;
-      const int g = at_p.number_to(q);
+      ZRV2_d_node* const pq = at_p.member_to(q);
+      const int g = pq != nullptr ? pq->equal_group_size() : 0;
       if (g == 0) continue;
       // A circle through P and Q whose centre point lies on L: P-Q is its diameter.
       const Around on_p(p, COINCIDENT);
@@ -75,6 +85,7 @@ int zrv2_collect_diameter_chords(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& lin
           record->circle = r;
           record->centre_link = links.at(k);
           record->group = g;
+          record->member = pq;
           records.push(record);
           ++pushed;
         }
@@ -90,9 +101,11 @@ int zrv2_prune_implied_diameter_centres(ZRV2_stack<zrv2_diameter_chord_record>& 
   for (std::size_t i = 0; i < n; ++i) {
     zrv2_diameter_chord_record* const first = records.at(i);
     if (first == nullptr || first->centre_link == nullptr || !first->centre_link->is_active()) continue;
+    if (!member_open(first)) continue;
     for (std::size_t j = i + 1; j < n; ++j) {
       const zrv2_diameter_chord_record* const later = records.at(j);
       if (later == nullptr || later->group != first->group || !same_radius(later->circle, first->circle)) continue;
+      if (!member_open(later)) continue;
       // The same chord reached twice (through two nodes of one identity group) proves nothing about
       // its own centre incidence.
       if (later->centre_link == first->centre_link) continue;
@@ -207,14 +220,16 @@ int zrv2_prune_equal_chord_circle_points(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_no
             ZRV2_g_node* const vp = far_of(links, m);
             if (group(tp, vp) != g) continue;
             // T-V on L equals the chord P-Q. A circle C2 through V touching L2 like C1 and equal
-            // to it holds the chord as well, so T lies on C2 anyway.
+            // to it holds the chord as well, so T lies on C2 anyway. Equal means one radius class,
+            // or a second common tangent parallel to L2: held between two parallels, both circles
+            // have their gap as diameter. L2 itself, shared by both, says nothing of the radii.
             const Around on_t(tp, COINCIDENT);
             for (std::size_t b = 0; b < on_t.size(); ++b) {
               ZRV2_h_node* const link = on_t.link(b);
               ZRV2_g_node* const c2 = on_t.far(b);
               if (!link->is_active() || !is_circle(c2) || !apart(c2, c1) || !on(vp, c2)) continue;
               if (!joined(c2, l2, TANGENT)) continue;
-              if (!same_radius(c1, c2) && !zrv2_has_parallel_common_tangent(c1, c2, line)) continue;
+              if (!same_radius(c1, c2) && !zrv2_has_parallel_common_tangent(c1, c2, l2)) continue;
               zrv2_prune_link_constraint(link);
               ++released;
             }

@@ -67,14 +67,18 @@ class MembersOf {
   MembersOf& operator=(const MembersOf&) = delete;
   bool empty() const { return links_.empty(); }
   int number_to(const ZRV2_g_node* v) const {
-    if (v == nullptr || v->identity_class <= 0) return 0;
+    ZRV2_d_node* const d = member_to(v);
+    return d != nullptr ? d->equal_group_size() : 0;
+  }
+  // The member whose group number_to(v) reads; null when none.
+  ZRV2_d_node* member_to(const ZRV2_g_node* v) const {
+    if (v == nullptr || v->identity_class <= 0) return nullptr;
     for (std::size_t i = 0; i < links_.count(); ++i) {
       const ZRV2_g_node* const far = zrv2_walk::far_node(links_.at(i));
       if (far == nullptr || far->identity_class != v->identity_class) continue;
-      ZRV2_d_node* const d = zrv2_walk::constraint_of(links_.at(i));
-      return d != nullptr ? d->equal_group_size() : 0;
+      return zrv2_walk::constraint_of(links_.at(i));
     }
-    return 0;
+    return nullptr;
   }
 
  private:

@@ -9,6 +9,7 @@
 
 #include "manager/stack.h"
 
+class ZRV2_d_node;
 class ZRV2_g_node;
 class ZRV2_h_node;
 
@@ -19,6 +20,7 @@ struct zrv2_diameter_chord_record {
   ZRV2_g_node* circle = nullptr;      // R
   ZRV2_h_node* centre_link = nullptr; // L's end link of the COINCIDENT between L and R's centre point
   std::int32_t group = 0;             // the equality group number of the member P-Q
+  ZRV2_d_node* member = nullptr;      // the member P-Q itself: the record is evidence while it is open
 };
 
 // On a LINE with at least 2 active COINCIDENT links (`links`): pushes one record for every chord of
@@ -27,5 +29,7 @@ int zrv2_collect_diameter_chords(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& lin
                                  ZRV2_stack<zrv2_diameter_chord_record>& records);
 // Once after the per-node loop: of two records of one group whose circles share a radius class, the
 // earlier record's centre-on-line COINCIDENT is implied and released (the last record of a group and
-// radius class keeps its constraint). Answers the number released.
+// radius class keeps its constraint). A record whose member was released in the meantime (another
+// pass found the equality implied, possibly by this very centre incidence) is no evidence: it
+// neither loses nor proves a centre incidence. Answers the number released.
 int zrv2_prune_implied_diameter_centres(ZRV2_stack<zrv2_diameter_chord_record>& records);

@@ -457,29 +457,46 @@ TEST_P(ParallelLadderTest, LadderAcrossParallelsReleasesTheImpliedEqualities) {
   if (fig.rungs_parallel) join(ZRV_PARALLEL, s.aw, s.ub);
   equal(s.a, s.b, s.u, s.w);
   if (fig.rung_equality) equal(s.a, s.w, s.u, s.b);
+  Node x, y;
   if (fig.third_member) {
-    const Node x = point(0, 9);
-    const Node y = point(4, 9);
+    x = point(0, 9);
+    y = point(4, 9);
     equal(s.a, s.b, x, y);
   }
   int count = -1;
   bool all_marked = false;
+  int released_by_pass = -1;
   std::vector<ZRV2_d_node*> members;
+  ZRV2_d_node* elsewhere = nullptr;
   set_up_and_probe([&] {
     members = {member(s.a, s.b), member(s.u, s.w)};
+    if (fig.third_member) elsewhere = member(x, y);
     ASSERT_NE(members[0], nullptr);
     ZRV2_auto_reset_flag treated(&s.a.node->context->flag_pool);
     count = zrv2_prune_parallel_segment_ladders(members[0], treated);
     all_marked = treated.is_marked(members[0]) && treated.is_marked(members[1]);
+    released_by_pass = 0;
+    for (ZRV2_d_node* m : members) released_by_pass += m != nullptr && released(m) ? 1 : 0;
   });
   EXPECT_EQ(count, fig.released);
   EXPECT_TRUE(all_marked);
   if (fig.released == 0) {
-    for (ZRV2_d_node* m : members) EXPECT_FALSE(m != nullptr && released(m));
+    EXPECT_EQ(released_by_pass, 0);
   }
   if (fig.released >= 2) {
     EXPECT_TRUE(released(members[0]));
     EXPECT_TRUE(released(members[1]));
+  }
+  // Whatever the rest of the pass does: without parallel rungs nothing is implied and both members
+  // stay; with a third member the parallelogram implies |AB| = |UW| only, so one of the pair may go
+  // (another pass may take it) but never both, and the member elsewhere stays.
+  if (!fig.rungs_parallel) {
+    for (ZRV2_d_node* m : members) EXPECT_FALSE(m != nullptr && released(m));
+  }
+  if (fig.third_member) {
+    ASSERT_NE(elsewhere, nullptr);
+    EXPECT_FALSE(released(elsewhere));
+    EXPECT_FALSE(released(members[0]) && released(members[1]));
   }
 }
 
@@ -489,7 +506,8 @@ INSTANTIATE_TEST_SUITE_P(Figures, ParallelLadderTest,
                              LadderFigure{true, false, false, 2},
                              // with the rungs' equality stated too, both pairs go
                              LadderFigure{true, true, false, 4},
-                             // three members: the group says more than the ladder, nothing goes
+                             // three members: the group says more than the ladder, the ladder
+                             // pass releases nothing
                              LadderFigure{true, false, true, 0},
                              // the near miss: the rungs are not parallel
                              LadderFigure{false, false, false, 0}));
@@ -540,6 +558,60 @@ TEST_F(EqualGroupMemberPassesTest, ParallelogramSideEqualityIsReleasedAndTheSket
   expect_solved(made);
   EXPECT_NEAR(length(a, b), 4.0, 1e-6);
   EXPECT_NEAR(length(u, w), 4.0, 1e-6);
+  EXPECT_NEAR(length(a, u), 2.5, 1e-6);
+  EXPECT_NEAR(cross_of(a, b, u, w), 0.0, 1e-6);
+  EXPECT_NEAR(cross_of(a, w, u, b), 0.0, 1e-6);
+}
+
+// The same parallelogram with its side group holding a third member X-Y elsewhere: the ladder pass
+// leaves the group alone, but the parallels still imply |AB| = |UW|. From moved positions one member
+// of the pair goes, X-Y stays, and the sketch solves with all three lengths equal to the stated one.
+TEST_F(EqualGroupMemberPassesTest, ParallelogramSideInALargerGroupIsReleasedAndTheSketchSolves) {
+  const Node a = point(0, 0, true);
+  const Node b = point(4.3, 0.2);
+  const Node u = point(1.1, 2.2);
+  const Node w = point(5.6, 1.8);
+  const Node m = line(0, 0, 1, 0.01, true);
+  const Node n = line(1, 2, 1, 0.05);
+  const Node aw = line(0, 0, 5, 2.3);
+  const Node ub = line(1, 2, 3, -2.2);
+  const Node x = point(0, 9, true);
+  const Node y = point(4.4, 8.7);
+  const Node k = line(0, 9, 1, 0, true);
+  std::vector<ZRV2_d_node*> made;
+  for (const auto& [pt, ln] :
+       {std::pair{a, m}, {b, m}, {u, n}, {w, n}, {a, aw}, {w, aw}, {u, ub}, {b, ub}, {x, k}, {y, k}})
+    made.push_back(join(ZRV_COINCIDENT, pt, ln));
+  made.push_back(join(ZRV_PARALLEL, m, n));
+  made.push_back(join(ZRV_PARALLEL, aw, ub));
+  made.push_back(join(ZRV_DISTANCE, a, b, 4.0));
+  made.push_back(join(ZRV_DISTANCE, m, n, 2.0));
+  made.push_back(join(ZRV_DISTANCE, a, u, 2.5));
+  made.push_back(equal(a, b, u, w));
+  made.push_back(equal(a, b, x, y));
+  int answer = -1;
+  ReleaseWatch pair({{a, b}, {u, w}});
+  ReleaseWatch other({{x, y}});
+  class Both : public ZRV2_prune_observer {
+   public:
+    Both(ReleaseWatch& p, ReleaseWatch& o) : first(p), second(o) {}
+    int rule_ran(int position, int value) override {
+      first.rule_ran(position, value);
+      return second.rule_ran(position, value);
+    }
+    ReleaseWatch& first;
+    ReleaseWatch& second;
+  } both(pair, other);
+  root()->prune_observer = &both;
+  answer = evaluate();
+  root()->prune_observer = nullptr;
+  EXPECT_EQ(answer, ZRV_FULL_EVAL);
+  EXPECT_EQ(pair.seen, 1);
+  EXPECT_EQ(other.seen, 0);
+  expect_solved(made);
+  EXPECT_NEAR(length(a, b), 4.0, 1e-6);
+  EXPECT_NEAR(length(u, w), 4.0, 1e-6);
+  EXPECT_NEAR(length(x, y), 4.0, 1e-6);
   EXPECT_NEAR(length(a, u), 2.5, 1e-6);
   EXPECT_NEAR(cross_of(a, b, u, w), 0.0, 1e-6);
   EXPECT_NEAR(cross_of(a, w, u, b), 0.0, 1e-6);

@@ -95,6 +95,42 @@ TEST_P(DiameterChordTest, EqualDiameterOfAnEqualCircleImpliesTheCentreOnTheLine)
 }
 INSTANTIATE_TEST_SUITE_P(Radii, DiameterChordTest, ::testing::Bool());
 
+// The records are judged after every per-node pass. When the equality of the two diameters was
+// released meanwhile (equal circles make their diameters equal anyway), it proves no centre
+// incidence: releasing one as well would leave R2's centre free to leave L.
+TEST_F(CirclePassTest, ReleasedChordMemberProvesNoCentreIncidence) {
+  const Node l = line(0, 0, 1, 0);
+  const Node r1 = circle(0, 0, 2);
+  const Node r2 = circle(10, 0, 2);
+  const Node s1 = point(0, 0.1);
+  const Node s2 = point(10, -0.1);
+  const Node p1 = point(-2, 0), q1 = point(2, 0), p2 = point(8, 0), q2 = point(12, 0);
+  join(ZRV_CONCENTRIC, s1, r1);
+  join(ZRV_CONCENTRIC, s2, r2);
+  ZRV2_d_node* const c1 = join(ZRV_COINCIDENT, s1, l);
+  ZRV2_d_node* const c2 = join(ZRV_COINCIDENT, s2, l);
+  for (const Node& p : {p1, q1, p2, q2}) on(p, l);
+  for (const Node& p : {p1, q1}) on(p, r1);
+  for (const Node& p : {p2, q2}) on(p, r2);
+  join(ZRV_EQUAL_RADIUS, r1, r2);
+  equal(p1, q1, p2, q2);
+  int pushed = -1;
+  const int count = run([&] {
+    ZRV2_stack<ZRV2_h_node> links;
+    l.node->collect_constraints_of_kind(COINCIDENT, links);
+    ZRV2_stack<zrv2_diameter_chord_record> records;
+    pushed = zrv2_collect_diameter_chords(l.node, links, records);
+    // Another pass takes the equality between collection and judgement.
+    if (ZRV2_d_node* const m = member(p2, q2)) m->release_with_status(PRUNED);
+    const int released = zrv2_prune_implied_diameter_centres(records);
+    while (!records.empty()) delete records.pop();
+    return released;
+  });
+  EXPECT_EQ(pushed, 2);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(released_count({c1, c2}), 0);
+}
+
 // Three records of one group and radius class release the centre incidences of the first two; a
 // chord between points without a member makes no record.
 TEST_F(CirclePassTest, ThreeEqualDiametersKeepOneCentreIncidence) {
@@ -247,6 +283,33 @@ TEST_P(EqualChordTest, EarlierChordEndOnTheEqualCircleIsReleased) {
   EXPECT_EQ(released_count({t_on, v_on}), near_miss() ? 0 : 1);
 }
 INSTANTIATE_TEST_SUITE_P(Radii, EqualChordTest, ::testing::Bool());
+
+// Without a radius equality, C1 and C2 held between L2 and a second common tangent L3 parallel to it
+// have that gap as diameter: T's incidence with C2 follows again. L2 alone, touched by both circles,
+// is no such evidence (the near miss above).
+TEST_F(CirclePassTest, EqualChordOfACircleBetweenTheSameParallelsReleasesTheEarlierEnd) {
+  const double h = std::sqrt(2.0);
+  const Node l = line(0, 0, 1, 0);
+  const Node l2 = line(0, 2, 1, 0.01);
+  const Node l3 = line(0, -1, 1, -0.01);
+  const Node c1 = circle(0, 0.5, 1.5), c2 = circle(6, 0.5, 1.5);
+  const Node p = point(-h, 0), q = point(h, 0), t = point(6 - h, 0), v = point(6 + h, 0);
+  join(ZRV_PARALLEL, l2, l);
+  join(ZRV_PARALLEL, l3, l);
+  for (const Node& c : {c1, c2}) {
+    join(ZRV_TANGENT, c, l2);
+    join(ZRV_TANGENT, c, l3);
+  }
+  for (const Node& x : {p, q, t, v}) on(x, l);
+  on(p, c1);
+  on(q, c1);
+  ZRV2_d_node* const t_on = join(ZRV_COINCIDENT, t, c2);
+  ZRV2_d_node* const v_on = join(ZRV_COINCIDENT, v, c2);
+  equal(p, q, t, v);
+  const int count = run([&] { return with_links(zrv2_prune_equal_chord_circle_points, l); });
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(released_count({t_on, v_on}), 1);
+}
 
 // ---- tangents of one circle ----
 

@@ -34,7 +34,10 @@ class CircleSketchTest : public EqualDistanceSketch, public ::testing::WithParam
         taken = true;
       }
       if (position < zrv2_tail_position(18) && after < 0) before = count();
-      if (position == zrv2_tail_position(18) && after < 0) after = count();
+      if (position == zrv2_tail_position(18) && after < 0) {
+        after = count();
+        for (ZRV2_d_node* d : watched) at_frame.push_back(d != nullptr && d->status == PRUNED);
+      }
       return answer;
     }
     int count() const {
@@ -44,7 +47,8 @@ class CircleSketchTest : public EqualDistanceSketch, public ::testing::WithParam
     }
     std::vector<std::pair<Node, Node>> pairs;   // members looked up once the set-up made them
     std::vector<ZRV2_d_node*> constraints;      // constraints of the application
-    std::vector<ZRV2_d_node*> watched;
+    std::vector<ZRV2_d_node*> watched;         // the members of `pairs`, then `constraints`
+    std::vector<bool> at_frame;                 // which of `watched` the frame released
     bool taken = false;
     int before = -1;
     int after = -1;
@@ -115,9 +119,11 @@ TEST_P(EqualChordSketch, ChordsBetweenTheEndsOfTwoDiametersSolve) {
 INSTANTIATE_TEST_SUITE_P(Centre, EqualChordSketch, ::testing::Bool());
 
 // Chords P1-Q1 and P2-Q2 on the fixed line L through circles R1 and R2 of one radius centred on L,
-// tied by an equality: both are diameters, so one centre-on-line incidence is implied and goes (with
-// it the sketch is over-defined). P2 sits 8 from S1; R2 through a chord as long as its diameter
-// has its centre on L anyway. With R2's radius left to the equality the incidences stay.
+// tied by an equality: both are diameters, so the sketch is over-defined by one relation. Either the
+// equality goes (two diameters of equal circles are equal anyway) or one centre-on-line incidence
+// goes (R2 through a chord as long as R1's diameter has its centre on L anyway), never both: each
+// is implied only while the other holds. P2 sits 8 from S1. With R2's radius left to the equality
+// nothing is implied and everything stays.
 using DiameterSketch = CircleSketchTest;
 TEST_P(DiameterSketch, EqualDiametersOfEqualCirclesSolve) {
   const Node l = line(0, 0, 1, 0, true);
@@ -142,10 +148,18 @@ TEST_P(DiameterSketch, EqualDiametersOfEqualCirclesSolve) {
   on(q2, r2);
   made.push_back(equal(p1, q1, p2, q2));
   FrameWatch watch;
+  watch.pairs = {{p1, q1}, {p2, q2}};
   watch.constraints = {c1, c2};
   EXPECT_EQ(evaluate_watched(watch), ZRV_FULL_EVAL);
   EXPECT_EQ(watch.before, 0);
-  EXPECT_EQ(watch.after, near_miss() ? 0 : 1);
+  ASSERT_EQ(watch.at_frame.size(), 4u);
+  const bool equality_gone = watch.at_frame[0] || watch.at_frame[1];
+  const int centres_gone = (watch.at_frame[2] ? 1 : 0) + (watch.at_frame[3] ? 1 : 0);
+  if (near_miss()) {
+    EXPECT_EQ(watch.after, 0);
+  } else {
+    EXPECT_EQ(centres_gone + (equality_gone ? 1 : 0), 1) << "centres " << centres_gone;
+  }
   expect_all_solved();
   EXPECT_NEAR(radius(r1), 2.0, kTolerance);
   EXPECT_NEAR(radius(r2), 2.0, kTolerance);
