@@ -25,6 +25,8 @@
 #include "prune/position_set_rules.h"
 #include "prune/position_transfer_rules.h"
 #include "prune/set_rule_helpers.h"
+#include "nodes/constraints/closed_form_codes.h"
+#include "sets/closed_form_placement.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -104,10 +106,32 @@ bool offset_line_for_distance(ZRV2_geometry* member, ZRV2_geometry* known, ZRV2_
   return true;
 }
 
-// PROVISIONAL: the closed-form placement of a rigid set from one or two constraint links waits for the resolution methods of the closed-form subsystem; none is found.
-bool closed_form_placement(ZRV2_h_node* const* /*taken*/, int /*taken_count*/, int /*direction_known*/,
-                           ZRV2_transform_2d& /*t*/) {
-  return false;
+// The closed-form placement of a set from one or two deferred links: the motion that places the
+// member at the first link (and the member at the second, carried as one body) against their far
+// geometry. Two links need members of one reference kind. A set whose direction is known may only be
+// carried along, so a placement that turns it is refused (a half turn keeps the direction's line and
+// passes, as the translation test reads only the sine). The caller checks that every taken constraint
+// holds once the set has moved.
+bool closed_form_placement(ZRV2_h_node* const* taken, int taken_count, int direction_known,
+                           ZRV2_manager_globals* context, ZRV2_transform_2d& t) {
+  if (taken == nullptr || context == nullptr) return false;
+  int placed = 0;
+  if (taken_count == 2) {
+    ZRV2_geometry* const a = geometry_of(member_of(taken[0]));
+    ZRV2_geometry* const b = geometry_of(member_of(taken[1]));
+    if (a == nullptr || b == nullptr || a->reference_kind() != b->reference_kind()) return false;
+    int code_valid = 1;
+    const int code = zrv2_node_solution_code_two(taken[0], taken[1], 1, &code_valid);
+    if (code < 0) return false;
+    placed = zrv2_resolve_by_two_links(taken[0], taken[1], code > 0 ? code : 1, 0, 0, t, nullptr);
+  } else if (taken_count == 1) {
+    placed = zrv2_resolve_by_one_link(taken[0], 1, 0, 0, t, nullptr);
+  }
+  if (placed == 0) return false;
+  if (direction_known != 0 &&
+      !t.is_translation_only(context->angular_resolution, context->angular_resolution, nullptr, 0))
+    return false;
+  return true;
 }
 
 // PROVISIONAL: the numerical placement of a rigid set from its taken links waits for the set subdiagram of the numerical solver; nothing is solved.
@@ -532,7 +556,7 @@ int zrv2_place_rigid_set(ZRV2_g_node* set, ZRV2_g_node* reference_set, ZRV2_stac
     }
     found = true;
   } else if (location_known == 0 && taken_count <= 2) {
-    found = closed_form_placement(taken, taken_count, direction_known, t);
+    found = closed_form_placement(taken, taken_count, direction_known, context, t);
   }
   if (!found && sum == freedoms)
     found = numerical_placement(set, taken, taken_count, reference_set == nullptr ? 1 : 0, direction_known, t);

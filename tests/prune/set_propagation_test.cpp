@@ -271,6 +271,51 @@ TEST_F(SetPropagationTest, OneCoincidenceToAKnownPointMovesTheSet) {
   forget();
 }
 
+// A set that knows its direction, placed by distances from two of its members to two known points:
+// closed form carries the set (without turning it) to where both distances hold. Distances that no
+// translation can meet place nothing.
+TEST_F(SetPropagationTest, TwoDistancesCarryASetOfKnownDirection) {
+  ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
+  for (const double reach : {4.0, 40.0}) {
+    ZRV2_g_node* const set = make_set();
+    FakeGeometry* const p = app.add_point(1, 2);
+    FakeGeometry* const q = app.add_point(4, 6);
+    ZRV2_g_node* const mp = member(p, set);
+    ZRV2_g_node* const mq = member(q, set);
+    FakeGeometry* const a = app.add_point(9, 3);
+    FakeGeometry* const b = app.add_point(9, 11);
+    ZRV2_g_node* const na = add(a, true);
+    ZRV2_g_node* const nb = add(b, true);
+    ZRV2_d_node* const first = constrain(ZRV_DISTANCE, 3.0, p, mp, a, na);
+    ZRV2_d_node* const second = constrain(ZRV_DISTANCE, reach, q, mq, b, nb);
+    set_up();
+    zrv2_set_known_mask(na, KNOWN_ALL, nullptr);
+    zrv2_set_known_mask(nb, KNOWN_ALL, nullptr);
+    zrv2_set_known_mask(set, KNOWN_DIRECTION, nullptr);
+    ZRV2_set_placement_lists lists;
+    ZRV2_stack<ZRV2_d_node> used;
+    lists.deferred.push(link_at(second, mq));
+    lists.deferred.push(link_at(first, mp));
+    const int answer = zrv2_place_rigid_set(set, nullptr, used, lists, nullptr);
+    const ZRV2_vector_2d wp = where(mp);
+    const ZRV2_vector_2d wq = where(mq);
+    if (reach == 4.0) {
+      EXPECT_EQ(answer, 1);
+      EXPECT_NEAR(std::hypot(wp.x - 9.0, wp.y - 3.0), 3.0, 1e-9);
+      EXPECT_NEAR(std::hypot(wq.x - 9.0, wq.y - 11.0), 4.0, 1e-9);
+      // Carried, not turned: the members keep their offset.
+      EXPECT_NEAR(wq.x - wp.x, 3.0, 1e-9);
+      EXPECT_NEAR(wq.y - wp.y, 4.0, 1e-9);
+      EXPECT_EQ(used.count(), 2u);
+      EXPECT_NE(zrv2_known_mask(set) & KNOWN_ALL, 0u);
+    } else {
+      EXPECT_NE(answer, 1);
+    }
+    forget();
+    clear();
+  }
+}
+
 // Bad input answers neutrally.
 TEST_F(SetPropagationTest, NullArgumentsDoNothing) {
   ZRV2_set_placement_lists lists;
