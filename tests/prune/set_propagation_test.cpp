@@ -99,9 +99,13 @@ TEST_F(SetPropagationTest, MemberCoincidentWithKnownPoint) {
   FakeGeometry* const k = app.add_point(7, -3);
   ZRV2_g_node* const known = add(k, true);
   ZRV2_d_node* const on = constrain(ZRV_COINCIDENT, 0, p, m, k, known);
+  // A point made one with the member: the identity that holds it to m carries nothing new either.
+  FakeGeometry* const twin = app.add_point(1, 2);
+  ZRV2_d_node* const held = constrain(ZRV_COINCIDENT, 0, p, m, twin, add(twin));
   set_up();
   zrv2_set_known_mask(known, KNOWN_ALL, nullptr);
   EXPECT_EQ(zrv2_set_member_rule(link_at(on, m), set, nullptr), ZRV2_TRANSFER_NOT_YET);
+  EXPECT_NE(held->order_number, kConstraintUsed);
 
   zrv2_set_known_mask(set, KNOWN_DIRECTION, nullptr);
   EXPECT_EQ(zrv2_set_member_rule(link_at(on, m), set, nullptr), on->test_flag(ZRV2_d_node::kIdentity)
@@ -112,8 +116,11 @@ TEST_F(SetPropagationTest, MemberCoincidentWithKnownPoint) {
     EXPECT_NEAR(where(m).y, -3.0, 1e-12);
     EXPECT_EQ(zrv2_known_mask(set), KNOWN_DIRECTION | KNOWN_LOCATION);
     EXPECT_EQ(zrv2_known_mask(m), static_cast<std::uint32_t>(KNOWN_ALL));
+    if (held->test_flag(ZRV2_d_node::kIdentity)) EXPECT_EQ(held->order_number, kConstraintUsed);
     EXPECT_EQ(zrv2_set_member_rule(link_at(on, m), set, nullptr), ZRV2_TRANSFER_IMPLIED);
   }
+  held->order_number = 0;
+  on->order_number = 0;
   forget();
   zrv2_set_known_mask(known, KNOWN_ALL, nullptr);
   zrv2_set_known_mask(set, KNOWN_ALL, nullptr);
