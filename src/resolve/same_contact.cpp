@@ -149,27 +149,6 @@ int ZRV2_geometry::is_bounded_curve() {
   return is_free_curve(k) ? 1 : 0;
 }
 
-int ZRV2_geometry::parameter_window(const ZRV2_help_point* help_this, ZRV2_geometry* other,
-                                    const ZRV2_help_point* help_other, double& low, double& high) {
-  // PROVISIONAL: the curves' own window arithmetic is not built; a window of twice the parameter
-  // tolerance about the help point's parameter, clipped to bounded limits, stands in for it.
-  (void)other;
-  (void)help_other;
-  const int k = kind();
-  if (help_this == nullptr || !(is_ellipse_kind(k) || is_free_curve(k))) return 0;
-  const double t = help_this->parameter(solve_state, 1);
-  const double tol = parameter_tolerance();
-  if (!std::isfinite(t)) return 0;
-  low = t - tol;
-  high = t + tol;
-  double upper = 0.0, lower = 0.0;
-  if (limits(upper, lower)) {
-    if (low < lower) low = lower;
-    if (high > upper) high = upper;
-  }
-  return 1;
-}
-
 int ZRV2_geometry::tangent_help_points_at_bound(ZRV2_geometry* other, const ZRV2_bound_status* status,
                                                 ZRV2_help_point* help_this, ZRV2_help_point* help_other) {
   if (other == nullptr || status == nullptr || help_this == nullptr || help_other == nullptr) return 0;

@@ -24,6 +24,7 @@ class ZRV2_offset_curve : public ZRV2_geometry {
   void adjust_transform(ZRV2_transform_2d& t, int flag) override;
   void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
                 int side) override;
+  void third_derivative_estimate(double t, ZRV2_vector_2d& out) override;
   void evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int side) override;
   ZRV2_vector_2d& curve_direction(ZRV2_vector_2d& out, int transformed) override;
   bool limits(double& maximum, double& minimum) override;

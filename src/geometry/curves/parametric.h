@@ -23,6 +23,7 @@ class ZRV2_parametric : public ZRV2_geometry {
   ZRV2_parameter_map& parameter_map();
   ZRV2_evaluation_cache& evaluation_cache();
 
+  void third_derivative_estimate(double t, ZRV2_vector_2d& out) override;
   double map_parameter_out(double t) override;
   double map_parameter_in(double t) override;
   double normalise_parameter(double t) override;

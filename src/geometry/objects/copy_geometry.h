@@ -93,6 +93,7 @@ class ZRV2_copy_geometry : public ZRV2_geometry {
   // geometry does (an ellipse from its forwarded centre, direction and radii).
   void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
                 int side) override;
+  void third_derivative_estimate(double t, ZRV2_vector_2d& out) override;
   bool limits(double& maximum, double& minimum) override;
   bool bounded_limits(double& maximum, double& minimum) override;
   bool has_bounds() override;

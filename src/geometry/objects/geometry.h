@@ -456,6 +456,12 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   virtual void evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
                              int side);                                              // 32
   virtual void second_derivative_estimate(double t, ZRV2_vector_2d& out);            // 33
+  // Third derivative at t, transformed; the base answers (0, 0), curves estimate it from the second.
+  virtual void third_derivative_estimate(double t, ZRV2_vector_2d& out);
+  // Point and derivatives at t under the given transform instead of the current one (the point
+  // mapped, the derivatives rotated, radius changes added for an ellipse); side as for evaluate.
+  void evaluate_with_transform(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
+                               const ZRV2_transform_2d& transform, int side);
   virtual ZRV2_vector_2d& curve_direction(ZRV2_vector_2d& out, int transformed);     // 34
   virtual bool limits(double& maximum, double& minimum);                             // 35
   virtual int profile_curve_query(double a, double b);                               // 36

@@ -252,25 +252,6 @@ double ZRV2_geometry::period() {
   return 1.0;
 }
 
-bool ZRV2_geometry::parameter_ranges_overlap(double a0, double a1, double b0, double b1) {
-  if (reference_kind() != 3) return false;
-  if (a0 > a1) std::swap(a0, a1);
-  if (b0 > b1) std::swap(b0, b1);
-  if (!has_bounds()) {
-    const double p = period();
-    if (p > 0.0 && std::isfinite(p)) {
-      const double shift = p * std::round(((a0 + a1) - (b0 + b1)) / (2.0 * p));
-      b0 += shift;
-      b1 += shift;
-    }
-  }
-  const double tol = parameter_tolerance();
-  if (std::max(a0, b0) <= std::min(a1, b1)) return true;
-  const double mid_a = 0.5 * (a0 + a1);
-  const double mid_b = 0.5 * (b0 + b1);
-  return (mid_a > b0 - tol && mid_a < b1 + tol) || (mid_b > a0 - tol && mid_b < a1 + tol);
-}
-
 int ZRV2_geometry::discontinuity_count() { return kind() == PARAMETRIC ? owner_parametric_n_discons() : 0; }
 void ZRV2_geometry::discontinuity_data(int, double*, ZRV2_vector_2d*, ZRV2_vector_2d*, ZRV2_vector_2d*) {}
 
@@ -329,7 +310,6 @@ bool ZRV2_geometry::is_curve() {
   return min_end_extension() != nullptr || max_end_extension() != nullptr;
 }
 
-bool ZRV2_geometry::parameters_coincide(double t0, double t1) { return std::fabs(t0 - t1) < parameter_tolerance(); }
 
 // ---- #54-73 ----
 
