@@ -116,8 +116,14 @@ bool both_held(ZRV2_g_node* a, ZRV2_g_node* b) {
 // set from the coincidence itself, while one control-point identity plus a PARALLEL between the
 // splines leaves it unplaced.
 bool rigid_splines_keep_coincidence(ZRV2_g_node* a, ZRV2_g_node* b) {
-  // PROVISIONAL: the resolution has no placement of a rigid spline set from one identical control
-  // point and a PARALLEL between the splines' directions; until it has, the pair is not joined.
+  // PROVISIONAL: joined, the second spline's rigid set is held by an identity at one control point
+  // and a PARALLEL on the spline member. The set's method is the one-point cut with angles (the
+  // angular walk of the set's method takes only LINE members as a second anchor, and the cut ties
+  // only LINE cuts to their copies by a PARALLEL), and the one-point marker only translates the
+  // piece: nothing turns the set about its anchor to meet the PARALLEL of a curve member, so the
+  // set stays where it was drawn and the pair reports not consistent. Until the set resolution
+  // turns a set about a one-point anchor by the angular constraint of a curve member, the pair is
+  // not joined.
   return both_held(a, b);
 }
 
