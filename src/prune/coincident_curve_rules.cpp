@@ -118,12 +118,12 @@ bool both_held(ZRV2_g_node* a, ZRV2_g_node* b) {
 bool rigid_splines_keep_coincidence(ZRV2_g_node* a, ZRV2_g_node* b) {
   // PROVISIONAL: joined, the second spline's rigid set is held by an identity at one control point
   // and a PARALLEL on the spline member. The set's method is the one-point cut with angles (the
-  // angular walk of the set's method takes only LINE members as a second anchor, and the cut ties
-  // only LINE cuts to their copies by a PARALLEL), and the one-point marker only translates the
-  // piece: nothing turns the set about its anchor to meet the PARALLEL of a curve member, so the
-  // set stays where it was drawn and the pair reports not consistent. Until the set resolution
-  // turns a set about a one-point anchor by the angular constraint of a curve member, the pair is
-  // not joined.
+  // angular walk takes only LINE members as a second anchor, and the cut ties only LINE cuts to
+  // their copies by a PARALLEL). The set's own evaluation turns it by the PARALLEL only while it is
+  // RESOLVED, in the first pass; in the later passes it is UNDER_DEF, put back, and the one-point
+  // marker (a point copy) only translates it, so the final placement is not turned and the
+  // COINCIDENT fails the consistency check. Until the set resolution carries the turn of a curve
+  // member's angular constraint through a one-point cut, the pair is not joined.
   return both_held(a, b);
 }
 
