@@ -282,8 +282,12 @@ int zrv2_prune_symmetry_star_pairs(ZRV2_d_node_list* internal, ZRV2_manager_glob
     // PROVISIONAL: the pair is handed to the propagation through other symmetries only once the tail's
     // propagation pass no longer prunes a given star through a star that was derived from it: here the
     // derived star (for instance the image of an axis about another) is added, the tail then prunes the
-    // given star it came from, and a user's symmetry that nothing else implies ends released. Until then
-    // the propagation runs in the tail alone, where it prunes what the given stars imply.
+    // given star it came from, and a user's symmetry that nothing else implies ends released (P, Q
+    // mirrored about A, P and Q about X onto P' and Q', P' and Q' about a free line A': A' is added as
+    // A's image about X and the tail's mirror-image pass then releases the star of P' and Q'). The star
+    // added here has to record the star it came from, and the tail's propagation has to skip pruning
+    // that star through it. Until then the propagation runs in the tail alone, where it prunes what
+    // the given stars imply.
     return stop != nullptr && *stop != 0;
   });
   return result != 0 ? 1 : 0;
