@@ -21,6 +21,8 @@
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/constraints/symmetry_queries.h"
+#include "nodes/constraints/symmetry_star.h"
+#include "nodes/d_node_subclasses.h"
 #include "nodes/geometry/interp_var_g_node.h"
 #include "nodes/geometry/partial_copy_nodes.h"
 #include "nodes/geometry/variable_g_node.h"
@@ -452,7 +454,12 @@ int ZRV2_ic_node::relate_symmetric(ZRV2_ic_node* other, ZRV2_g_node* axis) {
   if (symmetric == nullptr) return 0;
   // The auxiliary lines pass through curve points that their own conditions mirror already: only
   // the direction part of the line star is left to hold.
-  if (lines) symmetric->star_reduce_by_end_kind();
+  if (lines && symmetric->as_symmetric_d_node() != nullptr) {
+    auto* const mirror = static_cast<ZRV2_symmetric_d_node*>(symmetric->as_symmetric_d_node());
+    zrv2_build_symmetry_star(mirror);
+    ZRV2_g_node* const star = mirror->symmetry_star != nullptr ? mirror->symmetry_star->as_star_node() : nullptr;
+    if (star != nullptr) static_cast<ZRV2_star_node*>(star)->reduce_by_end_kind();
+  }
   return 1;
 }
 
