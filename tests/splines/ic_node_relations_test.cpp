@@ -1,7 +1,8 @@
 // The interpolation-condition graph between two splines: mirrored conditions become SYMMETRIC
 // constraints about the axis (line stars keep only their direction part), and a zero second
 // derivative of a spline joined to another makes the other's second-derivative condition at the
-// same parameter degenerate.
+// same parameter degenerate, and a condition fixed in a set brings its auxiliary node along (through
+// a stand-in when another set holds it).
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "manager/manager.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/partial_copy_nodes.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
 #include "splines/ic_node.h"
@@ -65,6 +67,12 @@ class IcNodeRelationsTest : public ::testing::Test {
       if (d != nullptr && d->kind == SYMMETRIC && zrv2_walk::far_node(link) == b) found = d;
     });
     return found;
+  }
+
+  ZRV2_g_node* rigid_set(double x, double y) {
+    zrv_test::FakeGeometry* const geometry = app.add_point(x, y);
+    geometry->type = ZRV_SET;
+    return ZRV_add_g(handle, geometry);
   }
 
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
@@ -137,6 +145,44 @@ TEST_F(IcNodeRelationsTest, ZeroSecondDerivativeOfAJoinedSplineMakesTheCondition
   new ZRV2_d_node(nullptr, c, b, &system()->internal_d_list, TANGENT, nullptr, 0);
   EXPECT_EQ(own->is_degenerate_deriv2(), 1);
   EXPECT_EQ(handle->manager->context->flag_pool, 0u);  // the search gave its mark back
+}
+
+TEST_F(IcNodeRelationsTest, ConditionFixedInASetBringsItsAuxiliaryOrAStandInForIt) {
+  ZRV2_spline_g_node* const s = interpolated(0.0);
+  ASSERT_NE(s, nullptr);
+  ZRV2_g_node* const first_set = rigid_set(0, 0);
+  ZRV2_g_node* const second_set = rigid_set(1, 1);
+  ASSERT_NE(first_set, nullptr);
+  ASSERT_NE(second_set, nullptr);
+  // A free auxiliary joins the set; its DEPENDENCE goes.
+  ZRV2_ic_node* const free_point = condition(s, 0, ZRV_BS_ITYPE_COI, 0, 0);
+  ZRV2_g_node* const a = free_point->spline_g_node_link();
+  ASSERT_NE(a, nullptr);
+  ZRV2_d_node* const a_dependence = free_point->auxiliary_link->node()->as_d_node();
+  free_point->fix_in_set(second_set);
+  EXPECT_EQ(a->containing_set(0), second_set);
+  EXPECT_EQ(a_dependence->status, PRUNED);
+  // An auxiliary another set holds stays there; a stand-in tied to it joins this set.
+  ZRV2_ic_node* const held_point = condition(s, 3, ZRV_BS_ITYPE_COI, 3, 1);
+  ZRV2_g_node* const b = held_point->spline_g_node_link();
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(ZRV_move_to_set(handle, b, first_set), 1);
+  held_point->fix_in_set(second_set);
+  EXPECT_EQ(b->containing_set(0), first_set);
+  ZRV2_g_node* stand_in = nullptr;
+  ZRV2_d_node* tie = nullptr;
+  zrv2_walk::for_all_links(b->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    auto* const clone = dynamic_cast<ZRV2_clone_g_node*>(far);
+    if (clone != nullptr && clone->source == b) {
+      stand_in = far;
+      tie = zrv2_walk::constraint_of(link);
+    }
+  });
+  ASSERT_NE(stand_in, nullptr);
+  EXPECT_EQ(stand_in->containing_set(0), second_set);
+  ASSERT_NE(tie, nullptr);
+  EXPECT_TRUE(tie->test_flag(ZRV2_d_node::kIdentity));  // the two are made one
 }
 
 }  // namespace
