@@ -9,6 +9,7 @@
 #include <new>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/objects/pattern_geometry.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -51,9 +52,11 @@ class IcNodeRelationsTest : public ::testing::Test {
     return s;
   }
   // Condition i of the spline, turned into `type` with target `v`, its graph nodes built.
-  ZRV2_ic_node* condition(ZRV2_spline_g_node* s, int i, int type, double vx, double vy) {
+  ZRV2_ic_node* condition(ZRV2_spline_g_node* s, int i, int type, double vx, double vy,
+                          int duration = ZRV_BS_IDURATION_ALWAYS) {
     ZRV2_ic_node* const c = s->get_interp_condition(i, 0);
     c->type_ = type;
+    c->duration_ = duration;
     c->vector = ZRV2_vector_2d(vx, vy);
     c->build_graph_nodes();
     return c;
@@ -69,6 +72,14 @@ class IcNodeRelationsTest : public ::testing::Test {
     return found;
   }
 
+  // A linear pattern node stepping 1 along x.
+  ZRV2_g_node* linear_pattern() {
+    ZRV2_idimension_system* const root = system();
+    auto* geometry = new ZRV2_linear_pattern(nullptr, ZRV2_vector_2d(1, 0), root->counts.state(), handle->manager->context);
+    geometry->set_pattern_value_data(1.0);
+    return new ZRV2_g_node(geometry, &root->unknown_list, kGKindLinearPattern, &root->counts, handle->manager->context,
+                           1, 0, 0, 0);
+  }
   ZRV2_g_node* rigid_set(double x, double y) {
     zrv_test::FakeGeometry* const geometry = app.add_point(x, y);
     geometry->type = ZRV_SET;
@@ -183,6 +194,43 @@ TEST_F(IcNodeRelationsTest, ConditionFixedInASetBringsItsAuxiliaryOrAStandInForI
   EXPECT_EQ(stand_in->containing_set(0), second_set);
   ASSERT_NE(tie, nullptr);
   EXPECT_TRUE(tie->test_flag(ZRV2_d_node::kIdentity));  // the two are made one
+}
+
+TEST_F(IcNodeRelationsTest, PatternedPointConditionsGetOnePatternedConstraint) {
+  ZRV2_spline_g_node* const a = interpolated(0.0);
+  ZRV2_spline_g_node* const b = interpolated(2.0);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ZRV2_g_node* const pattern = linear_pattern();
+  // Points held only at creation: their auxiliary points are free to move.
+  const int creation = ZRV_BS_IDURATION_CREATION_ONLY;
+  ZRV2_ic_node* const ca = condition(a, 0, ZRV_BS_ITYPE_COI, 0, 0, creation);
+  ZRV2_ic_node* const cb = condition(b, 0, ZRV_BS_ITYPE_COI, 2, 0, creation);
+  ZRV2_g_node* const pa = ca->spline_g_node_link();
+  ZRV2_g_node* const pb = cb->spline_g_node_link();
+  ASSERT_NE(pa, nullptr);
+  ASSERT_NE(pb, nullptr);
+  auto patterned_count = [&]() {
+    int n = 0;
+    zrv2_walk::for_all_links(pa->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d != nullptr && d->kind == PATTERNED && zrv2_walk::far_node(link) == pb) ++n;
+    });
+    return n;
+  };
+  EXPECT_EQ(ca->relate_patterned(cb, pattern, 2.0), 1);
+  EXPECT_EQ(patterned_count(), 1);
+  // The pattern now leads from one point to the other: no second relation.
+  EXPECT_EQ(ca->relate_patterned(cb, pattern, 2.0), 0);
+  EXPECT_EQ(patterned_count(), 1);
+  // A step count beyond any pattern is refused.
+  ZRV2_ic_node* const cc = condition(a, 3, ZRV_BS_ITYPE_COI, 3, 1, creation);
+  ZRV2_ic_node* const cd = condition(b, 3, ZRV_BS_ITYPE_COI, 5, 1, creation);
+  EXPECT_EQ(cc->relate_patterned(cd, pattern, 1e300), 0);
+  // Fixed points on both sides (held always): nothing can move, nothing is added.
+  ZRV2_ic_node* const ce = condition(a, 1, ZRV_BS_ITYPE_COI, 1, 1);
+  ZRV2_ic_node* const cf = condition(b, 1, ZRV_BS_ITYPE_COI, 3, 1);
+  EXPECT_EQ(ce->relate_patterned(cf, pattern, 2.0), 0);
 }
 
 }  // namespace
