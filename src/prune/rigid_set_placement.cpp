@@ -136,7 +136,6 @@ bool closed_form_placement(ZRV2_h_node* const* taken, int taken_count, int direc
   return true;
 }
 
-// PROVISIONAL: a set that must turn is not placed: in the Newton step of a rigid set the rotation column (member derivatives chained to the set) is taken about another centre than the one the step turns the set about, so the step misses (translations are right); sets of known direction are placed.
 // The numerical placement of the set from its taken links, when no closed form fits them: a small
 // solve of the set's freedoms alone against the far geometry of the links, all held where it is.
 // Without a reference set the set's fixed members are held as well (a sole fixed member anchors the

@@ -47,10 +47,120 @@ class RigidSetNumericalPlacementTest : public zrv_test::PruneSketch {
     }
   }
 
+  // A body of three member points (the triangle (0, 0), (10, 0), (3, 4) turned by `turn` and moved
+  // by (dx, dy)) and, for each, a fixed line through where it belongs: the body turned by 0.3 and
+  // moved by (5, 2). With `fourth`, a fourth fixed line runs through where the first point belongs
+  // (shifted across itself by `miss`); the lines hold the points by COINCIDENT.
+  void turned_body(double turn, double dx, double dy, double miss, bool fourth = true) {
+    set = make_set();
+    const double angles[4] = {0.2, 1.4, 2.5, 1.9};
+    for (int i = 0; i < 3; ++i) {
+      const ZRV2_vector_2d s = body_point(i, turn, dx, dy);
+      point[i] = app.add_point(s.x, s.y);
+      member[i] = add(point[i]);
+      ASSERT_EQ(ZRV_move_to_set(h, member[i], set), 1);
+    }
+    for (int k = 0; k < (fourth ? 4 : 3); ++k) {
+      const int i = k < 3 ? k : 0;
+      const ZRV2_vector_2d t = body_point(i, 0.3, 5.0, 2.0);
+      const double c = std::cos(angles[k]), s = std::sin(angles[k]);
+      const double shift = k == 3 ? miss : 0.0;
+      line[k] = app.add_line(t.x - s * shift, t.y + c * shift, c, s);
+      line_node[k] = add(line[k], true);
+      on[k] = constrain(ZRV_COINCIDENT, 0.0, point[i], member[i], line[k], line_node[k]);
+    }
+  }
+  static ZRV2_vector_2d body_point(int i, double turn, double dx, double dy) {
+    static constexpr double kShape[3][2] = {{0, 0}, {10, 0}, {3, 4}};
+    const double c = std::cos(turn), s = std::sin(turn);
+    return ZRV2_vector_2d(dx + c * kShape[i][0] - s * kShape[i][1], dy + s * kShape[i][0] + c * kShape[i][1]);
+  }
+  static double off_line(const FakeGeometry* p, const FakeGeometry* l) {
+    return std::fabs((p->x - l->x) * l->dy - (p->y - l->y) * l->dx);
+  }
+
   ZRV2_g_node* set = nullptr;
+  FakeGeometry* point[3] = {};
+  ZRV2_g_node* member[3] = {};
+  FakeGeometry* line[4] = {};
+  ZRV2_g_node* line_node[4] = {};
+  ZRV2_d_node* on[4] = {};
 };
 
 }  // namespace
+
+// Three member points on three fixed lines take the set's three freedoms together: no closed form
+// applies, and the set must turn as well as move. The numerical solve places it where the lines
+// say; the fourth line through the first point's place is then implied; off that place it
+// contradicts the placed set.
+TEST_F(RigidSetNumericalPlacementTest, ThreePointsOnThreeLinesTurnTheSetAndJudgeTheFourth) {
+  ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
+  for (const double miss : {0.0, 0.5}) {
+    SCOPED_TRACE(miss);
+    turned_body(0.45, 5.6, 1.6, miss);
+    set_up();
+    for (ZRV2_g_node* n : line_node) zrv2_set_known_mask(n, KNOWN_ALL, nullptr);
+    ZRV2_set_placement_lists lists;
+    ZRV2_stack<ZRV2_d_node> used;
+    // The fourth deepest: the three on top are taken.
+    lists.deferred.push(link_at(on[3], member[0]));
+    for (int k = 2; k >= 0; --k) lists.deferred.push(link_at(on[k], member[k]));
+    zrv2_switch_on(&root()->context()->pass_switch);
+    const int answer = zrv2_place_rigid_set(set, nullptr, used, lists, nullptr);
+    zrv2_switch_off(&root()->context()->pass_switch);
+    if (miss == 0.0) {
+      ASSERT_EQ(answer, 1);
+      for (int i = 0; i < 3; ++i) {
+        ZRV2_vector_2d p;
+        member[i]->geometry_object()->point_position(p, 1);
+        const ZRV2_vector_2d t = body_point(i, 0.3, 5.0, 2.0);
+        EXPECT_NEAR(p.x, t.x, 1e-7) << i;
+        EXPECT_NEAR(p.y, t.y, 1e-7) << i;
+      }
+      EXPECT_EQ(used.count(), 3u);
+      ASSERT_EQ(lists.prune.count(), 1u);
+      EXPECT_EQ(lists.prune.at(0), on[3]);
+      EXPECT_NE(zrv2_known_mask(set) & KNOWN_ALL, 0u);
+    } else {
+      EXPECT_EQ(answer, -1);
+      EXPECT_EQ(lists.prune.count(), 0u);
+    }
+    forget();
+    clear();
+  }
+}
+
+// End to end through the ZRV_ interface from a moved and turned start: the position pass places the
+// set numerically and releases one of the four incidences (any three fix the body); the sketch then
+// solves with every incidence holding. Off by 0.5 the fourth is not implied and nothing is released.
+TEST_F(RigidSetNumericalPlacementTest, PositionPassReleasesTheImpliedIncidenceAndTheSketchSolves) {
+  ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
+  for (const double miss : {0.0, 0.5}) {
+    SCOPED_TRACE(miss);
+    turned_body(0.45, 5.6, 1.6, miss);
+    const int result = evaluate();
+    int released = 0;
+    for (ZRV2_d_node* d : on) released += observer.released(d) ? 1 : 0;
+    if (miss == 0.0) {
+      EXPECT_EQ(released, 1);
+      EXPECT_EQ(result, ZRV_FULL_EVAL);
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(ZRV_status_d(h, on[k]), D_SOLVED) << k;
+        EXPECT_NEAR(off_line(point[k < 3 ? k : 0], line[k]), 0.0, 1e-8) << k;
+      }
+      const double sides[3][2] = {{0, 1}, {1, 2}, {2, 0}};
+      const double lengths[3] = {10.0, std::hypot(7.0, 4.0), 5.0};
+      for (int e = 0; e < 3; ++e) {
+        const FakeGeometry* a = point[static_cast<int>(sides[e][0])];
+        const FakeGeometry* b = point[static_cast<int>(sides[e][1])];
+        EXPECT_NEAR(std::hypot(a->x - b->x, a->y - b->y), lengths[e], 1e-8) << e;  // still the body
+      }
+    } else {
+      EXPECT_EQ(released, 0);
+    }
+    clear();
+  }
+}
 
 // A set of known direction held by a member point on a fixed line and a member line tangent to a
 // fixed circle: two single equations on members of different kinds, which no closed form takes, so
@@ -113,5 +223,21 @@ TEST_F(RigidSetNumericalPlacementTest, KnownDirectionSetIsCarriedByASolveAndJudg
     }
     forget();
     clear();
+  }
+}
+
+// The evaluation itself solves a rigid set that must turn and move to put three of its points on
+// three fixed lines: the set's Newton step turns it about the point its rows' rotation derivatives
+// were taken about (the solver's record of the set), so the steps converge.
+TEST_F(RigidSetNumericalPlacementTest, EvaluationTurnsASetOntoThreeLines) {
+  ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_OFF);
+  turned_body(0.45, 5.6, 1.6, 0.0, false);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(ZRV_status_d(h, on[k]), D_SOLVED) << k;
+    EXPECT_NEAR(off_line(point[k], line[k]), 0.0, 1e-8) << k;
+    const ZRV2_vector_2d t = body_point(k, 0.3, 5.0, 2.0);
+    EXPECT_NEAR(point[k]->x, t.x, 1e-7) << k;
+    EXPECT_NEAR(point[k]->y, t.y, 1e-7) << k;
   }
 }
