@@ -17,6 +17,8 @@
 #include "prune/position_propagation.h"
 #include "prune/position_set_rules.h"
 #include "prune/prune_fixture.h"
+#include "sets/scalable_set_subdiagram.h"
+#include "sets/set_g_node.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -239,5 +241,40 @@ TEST_F(RigidSetNumericalPlacementTest, EvaluationTurnsASetOntoThreeLines) {
     const ZRV2_vector_2d t = body_point(k, 0.3, 5.0, 2.0);
     EXPECT_NEAR(point[k]->x, t.x, 1e-7) << k;
     EXPECT_NEAR(point[k]->y, t.y, 1e-7) << k;
+  }
+}
+
+// A set resolved directly by a numerical group: members the group holds records for (here a fixed
+// member held as a reference) keep their status; the others were carried by the set and become
+// RESOLVED with it. Without a group every member does.
+TEST_F(RigidSetNumericalPlacementTest, SetResolvedDirectlyLeavesTheGroupsOwnMembersAlone) {
+  set = make_set();
+  FakeGeometry* const fg = app.add_point(0, 0);
+  FakeGeometry* const pg = app.add_point(4, 1);
+  FakeGeometry* const qg = app.add_point(2, 5);
+  ZRV2_g_node* const fixed_member = add(fg);
+  ZRV2_g_node* const mp = add(pg);
+  ZRV2_g_node* const mq = add(qg);
+  for (ZRV2_g_node* n : {fixed_member, mp, mq}) ASSERT_EQ(ZRV_move_to_set(h, n, set), 1);
+  ZRV_fix(h, fixed_member);
+  FakeGeometry* const l = app.add_line(0, 1, 1, 0);
+  ZRV2_g_node* const nl = add(l, true);
+  ZRV2_d_node* const d = constrain(ZRV_COINCIDENT, 0.0, pg, mp, l, nl);
+  set_up();
+  auto* const rigid = dynamic_cast<ZRV2_set_g_node*>(set);
+  ASSERT_NE(rigid, nullptr);
+  for (const bool with_group : {true, false}) {
+    SCOPED_TRACE(with_group);
+    for (ZRV2_g_node* n : {fixed_member, mp, mq, set}) n->set_status(UNRESOLVED, 0);
+    ZRV2_stack<ZRV2_h_node> links;
+    links.push(link_at(d, mp));
+    ZRV2_scal_set_occ_subdiagram group(set, set->context, set->global_data);
+    group.build_from_constraints(set, links, 1);
+    ASSERT_EQ(group.contains_g_node(fixed_member, 1, 0), 1);
+    rigid->set_resolved_directly(with_group ? &group : nullptr, nullptr);
+    EXPECT_EQ(fixed_member->status, with_group ? UNRESOLVED : RESOLVED);
+    EXPECT_EQ(mp->status, RESOLVED);
+    EXPECT_EQ(mq->status, RESOLVED);
+    EXPECT_EQ(set->status, RESOLVED);
   }
 }
