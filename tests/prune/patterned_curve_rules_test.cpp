@@ -152,6 +152,31 @@ class PatternedCurveSketch : public zrv_test::PruneSketch {
     if (c.node != nullptr) nodes.push_back(c.node);
     return c;
   }
+  // A rational quadratic arc on three control-point nodes of the given conic type (fixed-shape conics
+  // as parabolas).
+  Curve conic(const std::vector<double>& xy, int type, bool fixed, const std::string& name) {
+    Curve c{app.add_point(0, 0, name), nullptr, {}};
+    for (std::size_t i = 0; i + 1 < xy.size(); i += 2)
+      c.points.push_back(add(app.add_point(xy[i], xy[i + 1], name + std::to_string(i / 2)), fixed));
+    ZRV_conic_data r{};
+    r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_CP_G_NODES;
+    r.type = type;
+    r.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
+    if (type == ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER) {
+      r.mask |= ZRV_CONIC_SHAPE;
+      r.shape = ZRV_CONIC_SHAPE_PARABOLA;
+    } else {
+      r.mask |= ZRV_CONIC_BEZIER_RHO;
+      r.rho = 0.3;
+    }
+    r.cp_n = 3;
+    r.cp_g_nodes = c.points.data();
+    int status = -1;
+    c.node = ZRV_add_conic_g(h, c.owner, &r, &status);
+    EXPECT_NE(c.node, nullptr) << name << " status " << status;
+    if (c.node != nullptr) nodes.push_back(c.node);
+    return c;
+  }
   ZRV2_d_node* relate(FakeGeometry* a, ZRV2_g_node* na, FakeGeometry* b, ZRV2_g_node* nb, ZRV2_g_node* p, int steps) {
     zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, a, b);
     d->multiplier = steps;
@@ -167,13 +192,15 @@ class PatternedCurveSketch : public zrv_test::PruneSketch {
     for (std::size_t i = 0; i < a.points.size() && i < b.points.size(); ++i)
       curves.pairs.push_back({a.points[i], b.points[i], step, false});
   }
-  // Erases the sketch newest first, so that every spline goes before its control points (erasing a
-  // control point takes its spline with it).
-  void clear_curves() {
-    for (std::size_t i = nodes.size(); i-- > 0;) ZRV_erase_g(h, nodes[i]);
+  // A fresh system for the next case of a table.
+  void restart() {
+    h->manager->root_system->prune_observer = nullptr;
+    ZRV_delete_dimension_system(h);
+    h = nullptr;
     nodes.clear();
     observer = zrv_test::PassObserver();
     curves = CurveObserver();
+    SetUp();
   }
   int joined_pairs() const {
     int n = 0;
@@ -239,7 +266,7 @@ TEST_F(PatternedCurveSketch, SplineRelationIsCarriedByItsControlPointsAndRelease
       EXPECT_EQ(curves.relations[relation], PRUNED);
       EXPECT_EQ(joined_pairs(), 4);
     }
-    clear_curves();
+    restart();
   }
 }
 
@@ -273,7 +300,7 @@ TEST_F(PatternedCurveSketch, ConditionPointRelationOfTheSplineStepIsReleased) {
       EXPECT_EQ(curves.relations[point_relation], PRUNED);
     }
     EXPECT_TRUE(curves.relation_released(curve_relation));
-    clear_curves();
+    restart();
   }
 }
 
@@ -311,6 +338,26 @@ TEST_F(PatternedCurveSketch, PatternedSplinesKeepOneNaturalEndConditionPerEnd) {
     EXPECT_EQ(curves.pruned_conditions(a.node), 0);
     EXPECT_EQ(curves.pruned_conditions(b.node), patterned ? 2 : 0);
     EXPECT_EQ(curves.pruned_conditions(c.node), patterned ? 2 : 0);
-    clear_curves();
+    restart();
+  }
+}
+
+// Two conics of one form under a pattern: their control points are related one by one and the conic
+// relation, which they then carry, goes. A parabola against a free-rho arc is of another form:
+// nothing is related and the relation stays.
+TEST_F(PatternedCurveSketch, ConicRelationIsCarriedByItsControlPointsWhenTheFormsAgree) {
+  const std::vector<double> arc = {4, 1, 5, 3, 6, 1};
+  for (int second_type : {ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER}) {
+    SCOPED_TRACE(second_type);
+    ZRV2_g_node* const p = make_pattern(true);
+    const Curve a = conic(arc, ZRV_CONIC_TYPE_BEZIER, true, "a");
+    const Curve b = conic(moved(arc, true), second_type, false, "b");
+    ZRV2_d_node* const relation = relate(a, b, p, 1);
+    watch_points(a, b, 1.0);
+    evaluate();
+    const bool same_form = second_type == ZRV_CONIC_TYPE_BEZIER;
+    EXPECT_EQ(joined_pairs(), same_form ? 3 : 0);
+    EXPECT_EQ(curves.relation_released(relation), same_form);
+    restart();
   }
 }
