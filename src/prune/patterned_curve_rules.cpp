@@ -130,12 +130,9 @@ int zrv2_pattern_conic_points(ZRV2_g_node_list* unknown, ZRV2_d_node_list* list)
     ZRV2_g_node* const v1 = c.first->as_conic_g_node();
     ZRV2_g_node* const v2 = c.second->as_conic_g_node();
     if (v1 == nullptr || v2 == nullptr) continue;
-    auto* const c1 = static_cast<ZRV2_conic_g_node*>(v1);
-    auto* const c2 = static_cast<ZRV2_conic_g_node*>(v2);
-    if (!c1->same_definition(c2) || c1->control_points == nullptr || c2->control_points == nullptr) continue;
-    // The control-point nodes as the conic holds them (null where the conic made its own point).
-    for (int i = 0, n = c1->control_point_total(); i < n && i < c2->control_point_total(); ++i)
-      if (relate_points(c1->control_points[i], c2->control_points[i], c, list) != 0) changed = 1;
+    if (!static_cast<ZRV2_conic_g_node*>(v1)->same_definition(static_cast<ZRV2_conic_g_node*>(v2))) continue;
+    for (int i = 0, n = v1->control_point_total(); i < n; ++i)
+      if (relate_points(v1->get_control_point_node(i), v2->get_control_point_node(i), c, list) != 0) changed = 1;
   }
   return changed;
 }
