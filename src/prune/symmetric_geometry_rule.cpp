@@ -204,8 +204,10 @@ int zrv2_prune_symmetric_geometry(ZRV2_g_node_list* unknown, ZRV2_d_node_list* i
     }
   }
   // PROVISIONAL: the second pass (zrv2_prune_symmetric_geometry_axis_lines over the axis lines
-  // without fixed geometry) is not run: no rule yet retires the star equations that an IDENTICAL
-  // between two axes, or a direction relation to fixed geometry, repeats, so the sketch would come
-  // out over-defined (two axes of one fixed mirrored pair no longer solve).
+  // without fixed geometry) is not run. The IDENTICAL it adds between two axes of one fixed mirrored
+  // pair makes the second star a duplicate, which the duplicate-constraint rule releases; but the
+  // axis left with the first star and the IDENTICAL is never placed: closed-form resolution places
+  // no identity cluster that carries a symmetry star, and both axes are marked not consistent before
+  // any numerical attempt. The pass waits for that placement.
   return result != 0 ? 1 : 0;
 }
