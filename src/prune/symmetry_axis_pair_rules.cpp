@@ -205,14 +205,6 @@ int zrv2_prune_symmetry_double_axis(ZRV2_g_node_list* unknown, ZRV2_d_node_list*
             if (!one_class(spokes[j].link->star_partner(), p)) continue;
             ZRV2_g_node* const b = spokes[j].d->get_star_third_end();
             if (b == nullptr || one_class(a, b) || a->all_fixed_or_any_movable(b) == 0) continue;
-            // PROVISIONAL: the axes are not made one yet. Once they are, the duplicate-constraint
-            // rule releases the second star (it mirrors the same pair about the same axis class),
-            // but the axis left with the first star and the IDENTICAL is never placed: closed-form
-            // resolution places no identity cluster that carries a symmetry star, and the axes are
-            // marked not consistent before any numerical attempt (two fixed points mirrored about
-            // two free axes; one free axis made COINCIDENT with another free line by the user fails
-            // the same way). Until that placement exists the axes are left as they are.
-            continue;
             if (zrv2_resolve_double_axis(n, p, a, b, internal) != 0) result = 1;
           }
         }
