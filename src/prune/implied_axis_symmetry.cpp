@@ -145,11 +145,12 @@ int zrv2_prune_symmetry_spoke_on_axis(ZRV2_d_node* spoke, ZRV2_g_node* g1, ZRV2_
   // PROVISIONAL: the implied PARALLEL between the candidate and the axis is not added. Nothing would
   // be counted twice: once the pair and the axis are parallel by class, the symmetry chains of the
   // tail reduce the star to its positional part. What is missing is the closed-form placement of a
-  // line held by a positional-only star and a PARALLEL while a free point lies on it: such a line is
-  // reported not consistent and left where it was (and where the rest holds it, it is reported
-  // under-defined). A line through a fixed point parallel to a fixed axis whose mirror image
-  // carries a free point fails so even when the user gives that PARALLEL; until the placement exists
-  // the whole star places the image and the PARALLEL stays out.
+  // line governed by that PARALLEL and the positional-only SYMMETRY spoke: the two-link placement
+  // answers "not possible", so when a free point on the line keeps the line from being placed any
+  // other way, the line is reported not consistent and left where it was. A line through a fixed
+  // point parallel to a fixed axis whose mirror image carries a free point fails so even when the
+  // user gives that PARALLEL; until the placement exists the whole star places the image and the
+  // PARALLEL stays out.
   (void)list;
   return 0;
 }
