@@ -125,14 +125,19 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
     ZRV2_g_node* const e2 = d->second_end_node();
     if (e1 == nullptr || e2 == nullptr) return false;
     switch (d->kind) {
+      case CONCENTRIC:
+        // The image of a centre: the star of the image pair then repeats it, and the tail takes the
+        // repeated part away. Constraints at a geometry of dependent shape stay out.
+        if (e1->has_dependent_shape() || e2->has_dependent_shape()) return false;
+        break;
       case PARALLEL:
       case PERPENDICULAR:
-      case CONCENTRIC:
-        // PROVISIONAL: a mirrored direction or centre is added only once a star whose direction or
-        // position part is known gives up that part (the reduction of symmetry chains and of cycles of
-        // symmetries between centred geometries); until then the image would over-define the star, so
-        // directions and centres are not carried across.
-        // Once they are carried, constraints at a geometry of dependent shape stay out.
+        // PROVISIONAL: a mirrored direction is added only once a line placed by a parallel and by the
+        // position part of its reduced star solves in every configuration. The symmetry-chain tail
+        // takes the repeated direction part away (zrv2_reduce_direction_family), but with the first
+        // line through a fixed point and parallel to a fixed line the split numerical solve of the
+        // image pair still ends over-defined, and mirror-tag, symmetry-chain and symmetric-pair
+        // sketches stop solving; until then directions are not carried across.
         return false;
       case COINCIDENT:
         // PROVISIONAL: a mirrored incidence is added only once releasing an implied internal copy no
