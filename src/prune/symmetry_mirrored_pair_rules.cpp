@@ -77,10 +77,6 @@ int zrv2_pair_colocated_geometries(ZRV2_d_node* spoke, ZRV2_d_node_list* list) {
     for (ZRV2_g_node* v : at_b) {
       if (mark.is_marked(v) || v->kind() != u->kind() || u->mirrors_through(v, x) != 0) continue;
       if (is_circle(u) && !zrv2_circles_mirror_compatible(u, v, x)) continue;
-      // PROVISIONAL: two circles paired here are mirror images already (centres through their
-      // location groups, radii through their class or tangents); their star over-defines the model
-      // until the symmetry tail releases implied radius equalities, so circles are not paired yet.
-      if (is_circle(u)) continue;
       if (u->all_fixed_or_any_movable_3(v, x) == 0) continue;
       v->mark_identity_group(mark, nullptr, nullptr);
       result |= add_symmetric(u, v, x, list);

@@ -84,3 +84,46 @@ TEST_F(MirroredConstraintsTest, CirclesMirroredAboutAnotherAxisCarryNothing) {
   EXPECT_NEAR(c2->y, ry, 1e-8);
   EXPECT_NEAR(std::hypot(c1->x - p1->x, c1->y - p1->y), 0.0, 1e-8);
 }
+
+// Co-located pairs: a circle centred on a point and a circle centred on the point's mirror image.
+// With their radii equal the two circles are mirror images already: the pass pairs them, the
+// repeated radius equality and the new star are released as implied and the sketch solves. With
+// radii of two classes nothing is paired.
+TEST_F(MirroredConstraintsTest, CirclesCentredOnMirroredPointsArePairedOnlyWithEqualRadii) {
+  for (const bool equal : {true, false}) {
+    SCOPED_TRACE(equal ? "equal radii" : "radii of two classes");
+    x = app.add_line(0, 0, 0, 1);
+    p1 = app.add_point(2, 1);
+    p2 = app.add_point(-2.3, 1.2);
+    c1 = app.add_circle(2.2, 0.9, 1.0);
+    c2 = app.add_circle(-1.7, 1.3, 1.2);
+    nx = add(x, true);
+    n_p1 = add(p1, true);
+    n_p2 = add(p2);
+    n_c1 = add(c1);
+    n_c2 = add(c2);
+    points = mirror(p1, n_p1, p2, n_p2, nx);
+    ZRV2_d_node* const first_centre = constrain(ZRV_CONCENTRIC, 0.0, p1, n_p1, c1, n_c1);
+    ZRV2_d_node* const second_centre = constrain(ZRV_CONCENTRIC, 0.0, p2, n_p2, c2, n_c2);
+    ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.5, c1), n_c1), nullptr);
+    if (equal) constrain(ZRV_EQUAL_RADIUS, 0.0, c1, n_c1, c2, n_c2);
+    else ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 0.5, c2), n_c2), nullptr);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_EQ(rule_changes() >= 1, equal);
+    EXPECT_EQ(watcher.state(points), 3);
+    for (ZRV2_d_node* d : {first_centre, second_centre}) {
+      EXPECT_FALSE(watcher.released(d));
+      EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    }
+    // Measured: P2 mirrors P1, each circle sits on its point, with the radii asked for.
+    double rx = 0.0, ry = 0.0;
+    reflect(x, p1->x, p1->y, rx, ry);
+    EXPECT_NEAR(std::hypot(p2->x - rx, p2->y - ry), 0.0, 1e-8);
+    EXPECT_NEAR(std::hypot(c1->x - p1->x, c1->y - p1->y), 0.0, 1e-8);
+    EXPECT_NEAR(std::hypot(c2->x - p2->x, c2->y - p2->y), 0.0, 1e-8);
+    EXPECT_NEAR(c1->radius, 1.5, 1e-8);
+    EXPECT_NEAR(c2->radius, equal ? 1.5 : 0.5, 1e-8);
+    clear();
+    watcher = zrv_test::StarWatcher();
+  }
+}
