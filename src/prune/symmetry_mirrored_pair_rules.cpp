@@ -180,7 +180,10 @@ int zrv2_prune_symmetry_lines_meeting_on_axis(ZRV2_g_node* a, ZRV2_g_node* b, ZR
         // PROVISIONAL: with a fixed crossing point, the incidences that the new star repeats are pruned
         // by the mirror-image rule of the tail in the first run of the over-definition pass, but the
         // resolve's own run sees them active again and nothing releases them there, so the model ends
-        // over-defined. Such pairs are made once those releases hold through that run.
+        // over-defined (a right-isosceles corner whose legs' parallel tails make the symmetry, as in
+        // the point-figure and equal-distance sketches, ends with every constraint over-defined; two
+        // lines through a mirrored pair and one fixed point of the axis alone do solve). Such pairs
+        // are made once those releases hold through that run.
         if (p->is_fixed()) continue;
         if (p->find_best_coincident_constraint(x, nullptr, nullptr) == 0 ||
             p->find_best_coincident_constraint(l2, nullptr, nullptr) == 0)
