@@ -139,7 +139,10 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
         // PROVISIONAL: a mirrored incidence is added only once releasing an implied internal copy no
         // longer takes its original with it: the circle rules release the copy as implied and then prune
         // its mirror images, which is the original incidence itself, so nothing holds the pair and the
-        // model ends under-defined. Until then incidences are not carried across.
+        // model ends under-defined. Until then incidences are not carried across. (Carried as they
+        // stand, the application and internal sketches still solve, but the axis tangency of a circle
+        // centred on the axis is no longer released by the symmetry tail and a tangent crossing off
+        // the centre line makes the symmetry rule add an incidence; both are unexamined.)
         return false;
       case TANGENT:
         if (!zrv2_configuration_allows_mirror(d) || is_kind(e1, kGKindConic) || is_kind(e2, kGKindConic)) return false;
