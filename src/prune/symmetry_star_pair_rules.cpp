@@ -279,15 +279,14 @@ int zrv2_prune_symmetry_star_pairs(ZRV2_d_node_list* internal, ZRV2_manager_glob
     ZRV2_g_node* const star = s->get_star_node();
     if (star == nullptr || stars.is_marked(star)) return false;
     stars.mark(star);
-    // PROVISIONAL: the pair is handed to the propagation through other symmetries only once the tail's
-    // propagation pass no longer prunes a given star through a star that was derived from it: here the
-    // derived star (for instance the image of an axis about another) is added, the tail then prunes the
-    // given star it came from, and a user's symmetry that nothing else implies ends released (P, Q
-    // mirrored about A, P and Q about X onto P' and Q', P' and Q' about a free line A': A' is added as
-    // A's image about X and the tail's mirror-image pass then releases the star of P' and Q'). The star
-    // added here has to record the star it came from, and the tail's propagation has to skip pruning
-    // that star through it. Until then the propagation runs in the tail alone, where it prunes what
-    // the given stars imply.
+    // PROVISIONAL: the pair is handed to the propagation through other symmetries (which records on
+    // each star it adds the stars it was deduced from, and never prunes a given star on the evidence
+    // of one deduced from it) only once the tail's pruning by positions (tail rule 49) releases a
+    // deduced star rather than a given star it rests on. With the hand-over on, P, Q mirrored about A,
+    // P and Q about X onto P' and Q', P' and Q' about a free line A' adds A' as A's image about X; the
+    // pruning by positions then places A', P' and Q' and releases the user's star of P' and Q' about
+    // A', where the deduced star of A and A' is the one to go. Until then the propagation runs in the
+    // tail alone, where it prunes what the given stars imply.
     return stop != nullptr && *stop != 0;
   });
   return result != 0 ? 1 : 0;
