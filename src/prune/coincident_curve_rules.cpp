@@ -112,21 +112,6 @@ bool both_held(ZRV2_g_node* a, ZRV2_g_node* b) {
   return (zrv2_is_rigid_curve(a) || a->is_fixed_direct()) && (zrv2_is_rigid_curve(b) || b->is_fixed_direct());
 }
 
-// Two RIGID-or-fixed splines keep their COINCIDENT: the resolution places the second spline's rigid
-// set from the coincidence itself, while one control-point identity plus a PARALLEL between the
-// splines leaves it unplaced.
-bool rigid_splines_keep_coincidence(ZRV2_g_node* a, ZRV2_g_node* b) {
-  // PROVISIONAL: joined, the second spline's rigid set is held by an identity at one control point
-  // and a PARALLEL on the spline member. The set's method is the one-point cut with angles (the
-  // angular walk takes only LINE members as a second anchor, and the cut ties only LINE cuts to
-  // their copies by a PARALLEL). The set's own evaluation turns it by the PARALLEL only while it is
-  // RESOLVED, in the first pass; in the later passes it is UNDER_DEF, put back, and the one-point
-  // marker (a point copy) only translates it, so the final placement is not turned and the
-  // COINCIDENT fails the consistency check. Until the set resolution carries the turn of a curve
-  // member's angular constraint through a one-point cut, the pair is not joined.
-  return both_held(a, b);
-}
-
 bool add_identical(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_d_node_list* list) {
   return p->add_constraint(IDENTICAL, q, list, nullptr, nullptr) != nullptr;
 }
@@ -218,7 +203,6 @@ void release_carried_coincidences(ZRV2_d_node_list* constraints, ZRV2_d_node_lis
                                                   : zrv2_coincident_conics_compatible(d);
                          if (!same || (a->is_fixed_direct() && b->is_fixed_direct())) return;
                          if (over_fixed(a, b, spline) != 0 || points_over_fixed(a, b, spline) != 0) return;
-                         if (spline && rigid_splines_keep_coincidence(a, b)) return;
                          d->release_with_status(PRUNED);
                          if (both_held(a, b) && !has_angular_constraint_to(a, b))
                            a->add_constraint(PARALLEL, b, internal, nullptr, nullptr);
@@ -286,7 +270,6 @@ int zrv2_prune_coincident_splines(ZRV2_d_node_list* constraints, ZRV2_d_node_lis
       return;
     }
     if (bound) {
-      if (rigid_splines_keep_coincidence(a, b)) return;
       if (join_points(a, b, internal, true) != 0) changed = 1;
       return;
     }
