@@ -194,6 +194,17 @@ bool has_angular_constraint_to(ZRV2_g_node* a, ZRV2_g_node* b) {
 bool splines_family(ZRV2_g_node* g) { return is_spline_node(g); }
 bool conics_family(ZRV2_g_node* g) { return is_conic_node(g); }
 
+// Two curves made one run the same way whatever the drawing shows: the PARALLEL that keeps their
+// orientation is pinned to "same direction" so that a start turned by more than a right angle is
+// not solved antiparallel.
+void pin_same_direction(ZRV2_d_node* parallel) {
+  parallel->set_alignment(1, 1, 0);
+  if (ZRV2_dimension_data* const data = parallel->dimension_data_) {
+    data->set_alignment_attribute(1, 1, 0);
+    data->set_flag(ZRV2_dimension_data::kAttributesFrozen);
+  }
+}
+
 // The tail step over one family: the COINCIDENT goes when the identities carry it, and two rigid or
 // fixed curves keep their relative orientation by an internal PARALLEL.
 void release_carried_coincidences(ZRV2_d_node_list* constraints, ZRV2_d_node_list* internal, bool spline) {
@@ -205,7 +216,8 @@ void release_carried_coincidences(ZRV2_d_node_list* constraints, ZRV2_d_node_lis
                          if (over_fixed(a, b, spline) != 0 || points_over_fixed(a, b, spline) != 0) return;
                          d->release_with_status(PRUNED);
                          if (both_held(a, b) && !has_angular_constraint_to(a, b))
-                           a->add_constraint(PARALLEL, b, internal, nullptr, nullptr);
+                           if (ZRV2_d_node* const p = a->add_constraint(PARALLEL, b, internal, nullptr, nullptr))
+                             pin_same_direction(p);
                        });
 }
 
