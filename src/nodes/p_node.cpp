@@ -247,8 +247,10 @@ void ZRV2_p_node::prepare_help_parameter(ZRV2_idimension_system* system, ZRV2_ma
       auto* value = new ZRV2_d_node(nullptr, g, far, list, PARAMETER_VALUE, nullptr, 0);
       fixing_link = value->first_link();
       value->reset_for_evaluation(0);
-      d->d_flags |= ZRV2_d_node::kHelpParameterLinks;
     }
+    // The constraint's reset for an evaluation clears its flag word while the fixing constraint
+    // made earlier stays: the tie is marked again at every preparation.
+    if (fixing_link != nullptr) d->d_flags |= ZRV2_d_node::kHelpParameterLinks;
   }
   variable_node = nullptr;
   if (d->is_normal() == 0 && has_pncf_nodes()) {

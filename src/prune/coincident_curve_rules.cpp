@@ -112,15 +112,6 @@ bool both_held(ZRV2_g_node* a, ZRV2_g_node* b) {
   return (zrv2_is_rigid_curve(a) || a->is_fixed_direct()) && (zrv2_is_rigid_curve(b) || b->is_fixed_direct());
 }
 
-// Two RIGID-or-fixed splines keep their COINCIDENT: the resolution places the second spline's rigid
-// set from the coincidence itself, while one control-point identity plus a PARALLEL between the
-// splines leaves it unplaced.
-bool rigid_splines_keep_coincidence(ZRV2_g_node* a, ZRV2_g_node* b) {
-  // PROVISIONAL: the resolution has no placement of a rigid spline set from one identical control
-  // point and a PARALLEL between the splines' directions; until it has, the pair is not joined.
-  return both_held(a, b);
-}
-
 bool add_identical(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_d_node_list* list) {
   return p->add_constraint(IDENTICAL, q, list, nullptr, nullptr) != nullptr;
 }
@@ -203,6 +194,17 @@ bool has_angular_constraint_to(ZRV2_g_node* a, ZRV2_g_node* b) {
 bool splines_family(ZRV2_g_node* g) { return is_spline_node(g); }
 bool conics_family(ZRV2_g_node* g) { return is_conic_node(g); }
 
+// Two curves made one run the same way whatever the drawing shows: the PARALLEL that keeps their
+// orientation is pinned to "same direction" so that a start turned by more than a right angle is
+// not solved antiparallel.
+void pin_same_direction(ZRV2_d_node* parallel) {
+  parallel->set_alignment(1, 1, 0);
+  if (ZRV2_dimension_data* const data = parallel->dimension_data_) {
+    data->set_alignment_attribute(1, 1, 0);
+    data->set_flag(ZRV2_dimension_data::kAttributesFrozen);
+  }
+}
+
 // The tail step over one family: the COINCIDENT goes when the identities carry it, and two rigid or
 // fixed curves keep their relative orientation by an internal PARALLEL.
 void release_carried_coincidences(ZRV2_d_node_list* constraints, ZRV2_d_node_list* internal, bool spline) {
@@ -212,10 +214,10 @@ void release_carried_coincidences(ZRV2_d_node_list* constraints, ZRV2_d_node_lis
                                                   : zrv2_coincident_conics_compatible(d);
                          if (!same || (a->is_fixed_direct() && b->is_fixed_direct())) return;
                          if (over_fixed(a, b, spline) != 0 || points_over_fixed(a, b, spline) != 0) return;
-                         if (spline && rigid_splines_keep_coincidence(a, b)) return;
                          d->release_with_status(PRUNED);
                          if (both_held(a, b) && !has_angular_constraint_to(a, b))
-                           a->add_constraint(PARALLEL, b, internal, nullptr, nullptr);
+                           if (ZRV2_d_node* const p = a->add_constraint(PARALLEL, b, internal, nullptr, nullptr))
+                             pin_same_direction(p);
                        });
 }
 
@@ -280,7 +282,6 @@ int zrv2_prune_coincident_splines(ZRV2_d_node_list* constraints, ZRV2_d_node_lis
       return;
     }
     if (bound) {
-      if (rigid_splines_keep_coincidence(a, b)) return;
       if (join_points(a, b, internal, true) != 0) changed = 1;
       return;
     }

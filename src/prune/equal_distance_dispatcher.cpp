@@ -176,14 +176,11 @@ int zrv2_prune_circle_coincidence_rules(ZRV2_g_node_list* unknown, ZRV2_d_node_l
                               [&](ZRV2_g_node* c) { return zrv2_circle_coincidence_rule(c, internal) > 0 ? 1 : 0; });
 }
 
-int zrv2_prune_fixed_pair_midpoints(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/,
-                                    int /*equal_distances*/, ZRV2_manager_globals* /*context*/) {
-  // PROVISIONAL: the closed-form resolution places a point held on the symmetry axis of two fixed
-  // points and at a distance from a line on the line's positive side whatever side it starts on;
-  // until it keeps the start side, the walk (one point per identity group, EQUAL_DISTANCE count
-  // above 0, zrv2_fixed_pair_midpoints_at on each) adds no midpoints, so such points stay with the
-  // numerical solve that keeps their side.
-  return 0;
+int zrv2_prune_fixed_pair_midpoints(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, int equal_distances,
+                                    ZRV2_manager_globals* context) {
+  if (equal_distances <= 0) return 0;
+  return walk_identity_groups(unknown, context, is_point,
+                              [&](ZRV2_g_node* p) { return zrv2_fixed_pair_midpoints_at(p, unknown, internal); });
 }
 
 int zrv2_prune_point_coincidences(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, ZRV2_manager_globals* context) {

@@ -25,6 +25,8 @@ struct zrv2_equal_path_search {
 int zrv2_equal_path_search_step(zrv2_equal_path_search& search, ZRV2_g_node* node, ZRV2_d_node* constraint);
 // Sets the record up (the nodes, a mark from the pool, empty stacks), empties `out`, runs the step
 // from the start and, when it found a path, moves the path's constraints onto `out`.
+// The path runs from the start through lines joined by PARALLEL, PERPENDICULAR or identity
+// constraints to a line of second's (or third's) identity class; out.at(0) is its first constraint.
 zrv2_equal_path_search& zrv2_equal_path_search_run(zrv2_equal_path_search& search, ZRV2_g_node* start,
                                                    ZRV2_g_node* second, ZRV2_g_node* third,
                                                    ZRV2_stack<ZRV2_d_node>& out, std::uint32_t* pool);

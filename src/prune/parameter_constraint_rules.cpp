@@ -29,6 +29,7 @@
 #include "prune/over_definition_rules.h"
 #include "prune/spline_point_rules.h"
 #include "prune/tangent_support_d_node.h"
+#include "splines/ic_node.h"
 #include "zrv/zrv_enums.h"
 
 using V = ZRV2_vector_2d;
@@ -365,10 +366,38 @@ int zrv2_prune_circle_tangents_at_parameter(ZRV2_g_node* x) {
   return count;
 }
 
-int zrv2_prune_curvature_at_conditions(ZRV2_g_node* /*x*/) {
-  // PROVISIONAL: the interpolation condition record keeps no flag field telling which conditions
-  // fix the curvature (spline condition record); no condition is taken to, so nothing is pruned.
-  return 0;
+// A spline's curvature member against a LINE (an equal curvature with the line: zero curvature at the
+// member's help parameter) is implied where an always-kept condition of the spline pins a zero second
+// derivative at the same point: the condition's degenerate flag, set when its graph nodes are built,
+// says so.
+int zrv2_prune_curvature_at_conditions(ZRV2_g_node* x) {
+  if (!is_kind(x, kGKindSpline)) return 0;
+  ZRV2_node_list* const conditions = x->get_interp_condition_list();
+  if (conditions == nullptr || conditions->head == nullptr) return 0;
+  struct Held {
+    ZRV2_d_node* constraint;
+    ZRV2_p_node* help;
+  };
+  std::vector<Held> held;
+  for (ZRV2_h_node* link : links_of_kind(x, CURVATURE)) {
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_p_node* const h = d != nullptr ? zrv2_find_p_node(x, d) : nullptr;
+    if (is_line(far_node(link)) && h != nullptr && !h->is_fixed()) held.push_back({d, h});
+  }
+  if (held.empty()) return 0;
+  int count = 0;
+  ZRV2_node* n = conditions->head;
+  do {
+    const auto* const c = static_cast<const ZRV2_ic_node*>(n);
+    if (c->degenerate != 0 && c->duration() == ZRV_BS_IDURATION_ALWAYS)
+      for (Held& k : held) {
+        if (k.constraint == nullptr || !same_point(x, k.help->current_parameter(), c->parameter())) continue;
+        if (k.constraint->release_with_status(PRUNED) != 0) ++count;
+        k.constraint = nullptr;
+      }
+    n = n->next;
+  } while (n != nullptr && n != conditions->head);
+  return count;
 }
 
 int zrv2_prune_parameter_constraints_walk(ZRV2_g_node_list* list, ZRV2_g_node_list* unknown,

@@ -10,6 +10,7 @@
 #include "prune/pattern_image_rules.h"
 #include "prune/pattern_loops.h"
 #include "prune/pattern_relation_rules.h"
+#include "prune/patterned_curve_rules.h"
 #include "prune/symmetry_axis_rules.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
@@ -35,12 +36,18 @@ int zrv2_prune_pattern_axis_instance(ZRV2_d_node* spoke, ZRV2_g_node* a, ZRV2_g_
   return same ? 0 : 1;
 }
 
+// While the tail's pattern steps run, the coincidences that put a circle's centre on the normal
+// through its tangent point take part (inactive ones are put back); when the scope closes, however
+// the steps end, they are released again: the tangency and the point on both already place the
+// centre on that normal.
 zrv2_pattern_pass_scope::zrv2_pattern_pass_scope(ZRV2_g_node_list* unknown) : unknown_(unknown) {
-  // PROVISIONAL: the pipeline's per-pass state over the unknown list is not built; the scope opens
-  // nothing.
+  zrv2_toggle_centre_on_normal(unknown_, 0);
 }
 
-zrv2_pattern_pass_scope::~zrv2_pattern_pass_scope() { unknown_ = nullptr; }
+zrv2_pattern_pass_scope::~zrv2_pattern_pass_scope() {
+  zrv2_toggle_centre_on_normal(unknown_, 1);
+  unknown_ = nullptr;
+}
 
 // The image rules of each pattern, from its class and offset map: mode 1 early in the tail, 0 at
 // its end.
@@ -50,6 +57,7 @@ void zrv2_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context
   zrv2_prune_pattern_loops(unknown, context);
 }
 
-void zrv2_pattern_adjacency_pass(ZRV2_g_node_list* /*unknown*/, ZRV2_manager_globals* /*context*/) {
-  // PROVISIONAL: the adjacency pass of the pattern pipeline is not built; it changes nothing.
+// Groups of patterned splines keep one natural end condition at each end of their range.
+void zrv2_pattern_adjacency_pass(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context) {
+  zrv2_prune_patterned_spline_groups(unknown, context);
 }

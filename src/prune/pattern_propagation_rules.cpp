@@ -492,7 +492,4 @@ void zrv2_prune_pattern_tail(ZRV2_g_node_list* unknown, ZRV2_d_node_list* prepar
   // anything new.
 }
 
-// PROVISIONAL: the spline-point steps of the pattern pipeline are not built; they change nothing.
-int zrv2_pattern_spline_points(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/, int /*mode*/) { return 0; }
-// PROVISIONAL: the spline defining-point step of the pattern pipeline is not built; it changes nothing.
-int zrv2_pattern_spline_defining_points(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) { return 0; }
+// The spline and conic point steps live with the patterned-curve rules (prune/patterned_curve_rules.cpp).

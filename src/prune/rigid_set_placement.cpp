@@ -25,8 +25,10 @@
 #include "prune/position_set_rules.h"
 #include "prune/position_transfer_rules.h"
 #include "prune/set_rule_helpers.h"
+#include "prune/solve_state_guard.h"
 #include "nodes/constraints/closed_form_codes.h"
 #include "sets/closed_form_placement.h"
+#include "sets/scalable_set_subdiagram.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -134,10 +136,30 @@ bool closed_form_placement(ZRV2_h_node* const* taken, int taken_count, int direc
   return true;
 }
 
-// PROVISIONAL: the numerical placement of a rigid set from its taken links waits for the set subdiagram of the numerical solver; nothing is solved.
-bool numerical_placement(ZRV2_g_node* /*set*/, ZRV2_h_node* const* /*taken*/, int /*taken_count*/,
-                         int /*reference_absent*/, int /*direction_known*/, ZRV2_transform_2d& /*t*/) {
-  return false;
+// The numerical placement of the set from its taken links, when no closed form fits them: a small
+// solve of the set's freedoms alone against the far geometry of the links, all held where it is.
+// Without a reference set the set's fixed members are held as well (a sole fixed member anchors the
+// set there); a known direction keeps the set's rotation out of the solve. The solve moves the set
+// itself, so `t` stays the identity; a failed solve puts the set back where it was. The order words
+// hold propagation data, so they are set aside for the solve.
+bool numerical_placement(ZRV2_g_node* set, ZRV2_h_node* const* taken, int taken_count, int reference_absent,
+                         int direction_known, ZRV2_transform_2d& t) {
+  if (set == nullptr || set->context == nullptr || taken == nullptr || taken_count <= 0) return false;
+  ZRV2_stack<ZRV2_h_node> links;
+  for (int i = 0; i < taken_count; ++i)
+    if (taken[i] != nullptr) links.push(taken[i]);
+  if (links.empty()) return false;
+  int outcome = 0;
+  {
+    zrv2_solve_state_guard guard(set->dimension_system());
+    ZRV2_scal_set_occ_subdiagram subdiagram(set, set->context, set->global_data);
+    subdiagram.build_from_constraints(set, links, reference_absent);
+    if (direction_known != 0) subdiagram.freeze_first_direction = 1;
+    subdiagram.compute_size();
+    outcome = subdiagram.compute(0, 1, 1, 1);
+  }
+  t = ZRV2_transform_2d();
+  return outcome == 2 || outcome == 3;
 }
 
 }  // namespace

@@ -12,11 +12,13 @@ void zrv2_direction_pair_passes(ZRV2_idimension_system* system, int pass) {
     zrv2_prepare_direction_constraints(system);
     return;
   }
-  // PROVISIONAL: the pair pass rebuilds every DISTANCE the application declares directed (along a
-  // fixed direction, square to or along a reference line) from two internal helper lines through the
-  // measurement points, their support constraints, a direction line and a directed constraint (or a
-  // one-step linear pattern) between the helper lines, over the application and candidate lists;
-  // that construction is not built, so nothing is rebuilt here.
+  // PROVISIONAL: the pair pass rebuilds every DISTANCE the application declares directed from two
+  // helper lines (zrv2_prepare_dir_dist_lines, prune/directed_distance_lines.cpp, built for unsigned
+  // distances). Run here, a point held on a fixed line at a distance along a fixed direction from a
+  // fixed point is neither moved nor solved (the distance reports NOT_CONSISTENT_UNKNOWN and the
+  // over-definition pass is never entered): the resolution of the helper lines, whose internal
+  // geometry follows the end it measures, is missing. Until then nothing is rebuilt and a directed
+  // distance is solved as a plain one.
 }
 
 void zrv2_midpoint_setup(ZRV2_idimension_system* system) {

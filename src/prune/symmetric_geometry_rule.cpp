@@ -14,6 +14,7 @@
 #include "geometry/objects/distances.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
+#include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/symmetry_queries.h"
 #include "nodes/p_node.h"
@@ -203,9 +204,21 @@ int zrv2_prune_symmetric_geometry(ZRV2_g_node_list* unknown, ZRV2_d_node_list* i
       result |= zrv2_prune_symmetric_geometry_point_parallel(g, internal);
     }
   }
-  // PROVISIONAL: the second pass (zrv2_prune_symmetric_geometry_axis_lines over the axis lines
-  // without fixed geometry) is not run: no rule yet retires the star equations that an IDENTICAL
-  // between two axes, or a direction relation to fixed geometry, repeats, so the sketch would come
-  // out over-defined (two axes of one fixed mirrored pair no longer solve).
+  {
+    // Second pass: the axis lines that no fixed geometry holds through identities, one per identity
+    // group, placed by the fixed counterparts of their stars' mirrored pairs.
+    ZRV2_auto_reset_flag mark(context != nullptr ? &context->flag_pool : nullptr);
+    if (mark.bit() != 0) {
+      ZRV2_stack<ZRV2_g_node> lines;
+      for (ZRV2_g_node* g : nodes) {
+        if (!is_line(g) || mark.is_marked(g) || links_of(g, AXIS_SYMMETRY).empty() ||
+            g->find_fixed_through_identities(nullptr, nullptr) != nullptr)
+          continue;
+        g->mark_identity_group(mark, nullptr, nullptr);
+        lines.push(g);
+      }
+      if (lines.count() != 0 && zrv2_prune_symmetric_geometry_axis_lines(lines, internal) != 0) result = 1;
+    }
+  }
   return result != 0 ? 1 : 0;
 }

@@ -115,7 +115,9 @@ int neighbour_line_on_axis(ZRV2_g_node* c, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_
   // now). PROVISIONAL: the right angle between the shared line and the axis is what the star's direction
   // part already states; it is added only once a star whose direction part is known gives up that part
   // (the reduction of symmetry chains and of cycles of symmetries between centred geometries). Until
-  // then the added PERPENDICULAR over-defines the star, so none is added.
+  // then the added PERPENDICULAR over-defines the star: two sides of a square of tangents about a
+  // fixed circle, with a corner mirrored onto each side about axes through the centre, end with every
+  // constraint not solved. So none is added.
   return 0;
 }
 
@@ -203,10 +205,6 @@ int zrv2_prune_symmetry_double_axis(ZRV2_g_node_list* unknown, ZRV2_d_node_list*
             if (!one_class(spokes[j].link->star_partner(), p)) continue;
             ZRV2_g_node* const b = spokes[j].d->get_star_third_end();
             if (b == nullptr || one_class(a, b) || a->all_fixed_or_any_movable(b) == 0) continue;
-            // PROVISIONAL: once the axes are made one, the two stars mirror the same pair about one
-            // axis and the second must give way (the implied axis symmetry of the symmetry tail);
-            // until then the model ends unsolved, so the axes are left as they are.
-            continue;
             if (zrv2_resolve_double_axis(n, p, a, b, internal) != 0) result = 1;
           }
         }

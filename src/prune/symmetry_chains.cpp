@@ -89,13 +89,17 @@ void zrv2_reduce_parallel_family(ZRV2_g_node* x, ZRV2_g_node* axis, ZRV2_g_node*
   }
 }
 
+// The symmetries of x's direction family that repeat the direction part of the star (x, y, axis):
+// their partner runs along y (or across it) and their axis along the axis (or across it), so each
+// maps the family's direction onto y's exactly as the star does. A reflection about an axis and
+// about the axis turned by a right angle give lines the same direction.
 void zrv2_reduce_direction_family(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node* axis, int keep_best) {
   if (x == nullptr || y == nullptr || axis == nullptr) return;
   ZRV2_stack<ZRV2_h_node> links;
   std::vector<ZRV2_h_node*> taken;
   std::vector<double> weights;
   for (ZRV2_h_node* link : in_order(*family_links(x, links))) {
-    if (!square(link->star_partner(), x) || !square(axis_at(link), y)) continue;
+    if (!square(link->star_partner(), y) || !square(axis_at(link), axis)) continue;
     taken.push_back(link);
     weights.push_back(zrv2_symmetry_link_weight(link));
   }

@@ -77,10 +77,6 @@ int zrv2_pair_colocated_geometries(ZRV2_d_node* spoke, ZRV2_d_node_list* list) {
     for (ZRV2_g_node* v : at_b) {
       if (mark.is_marked(v) || v->kind() != u->kind() || u->mirrors_through(v, x) != 0) continue;
       if (is_circle(u) && !zrv2_circles_mirror_compatible(u, v, x)) continue;
-      // PROVISIONAL: two circles paired here are mirror images already (centres through their
-      // location groups, radii through their class or tangents); their star over-defines the model
-      // until the symmetry tail releases implied radius equalities, so circles are not paired yet.
-      if (is_circle(u)) continue;
       if (u->all_fixed_or_any_movable_3(v, x) == 0) continue;
       v->mark_identity_group(mark, nullptr, nullptr);
       result |= add_symmetric(u, v, x, list);
@@ -125,20 +121,28 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
     ZRV2_g_node* const e2 = d->second_end_node();
     if (e1 == nullptr || e2 == nullptr) return false;
     switch (d->kind) {
+      case CONCENTRIC:
+        // The image of a centre: the star of the image pair then repeats it, and the tail takes the
+        // repeated part away. Constraints at a geometry of dependent shape stay out.
+        if (e1->has_dependent_shape() || e2->has_dependent_shape()) return false;
+        break;
       case PARALLEL:
       case PERPENDICULAR:
-      case CONCENTRIC:
-        // PROVISIONAL: a mirrored direction or centre is added only once a star whose direction or
-        // position part is known gives up that part (the reduction of symmetry chains and of cycles of
-        // symmetries between centred geometries); until then the image would over-define the star, so
-        // directions and centres are not carried across.
-        // Once they are carried, constraints at a geometry of dependent shape stay out.
+        // PROVISIONAL: a mirrored direction is added only once a line placed by a parallel and by the
+        // position part of its reduced star solves in every configuration. The symmetry-chain tail
+        // takes the repeated direction part away (zrv2_reduce_direction_family), but with the first
+        // line through a fixed point and parallel to a fixed line the split numerical solve of the
+        // image pair still ends over-defined, and mirror-tag, symmetry-chain and symmetric-pair
+        // sketches stop solving; until then directions are not carried across.
         return false;
       case COINCIDENT:
         // PROVISIONAL: a mirrored incidence is added only once releasing an implied internal copy no
         // longer takes its original with it: the circle rules release the copy as implied and then prune
         // its mirror images, which is the original incidence itself, so nothing holds the pair and the
-        // model ends under-defined. Until then incidences are not carried across.
+        // model ends under-defined. Until then incidences are not carried across. (Carried as they
+        // stand, the application and internal sketches still solve, but the axis tangency of a circle
+        // centred on the axis is no longer released by the symmetry tail and a tangent crossing off
+        // the centre line makes the symmetry rule add an incidence; both are unexamined.)
         return false;
       case TANGENT:
         if (!zrv2_configuration_allows_mirror(d) || is_kind(e1, kGKindConic) || is_kind(e2, kGKindConic)) return false;
@@ -179,7 +183,10 @@ int zrv2_prune_symmetry_lines_meeting_on_axis(ZRV2_g_node* a, ZRV2_g_node* b, ZR
         // PROVISIONAL: with a fixed crossing point, the incidences that the new star repeats are pruned
         // by the mirror-image rule of the tail in the first run of the over-definition pass, but the
         // resolve's own run sees them active again and nothing releases them there, so the model ends
-        // over-defined. Such pairs are made once those releases hold through that run.
+        // over-defined (a right-isosceles corner whose legs' parallel tails make the symmetry, as in
+        // the point-figure and equal-distance sketches, ends with every constraint over-defined; two
+        // lines through a mirrored pair and one fixed point of the axis alone do solve). Such pairs
+        // are made once those releases hold through that run.
         if (p->is_fixed()) continue;
         if (p->find_best_coincident_constraint(x, nullptr, nullptr) == 0 ||
             p->find_best_coincident_constraint(l2, nullptr, nullptr) == 0)

@@ -4,6 +4,7 @@
 #include "prune/symmetry_propagation.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -13,6 +14,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/constraints/symmetry_queries.h"
 #include "nodes/typed_node_lists.h"
+#include "prune/derived_symmetry_stars.h"
 #include "prune/recursion_budget_level.h"
 #include "prune/symmetry_chain_steps.h"
 
@@ -64,9 +66,22 @@ bool star_marked(ZRV2_flag& mark, ZRV2_d_node* spoke) {
   ZRV2_star_node* const s = star_of(spoke);
   return s != nullptr && mark.is_marked(s);
 }
-bool prune_star(ZRV2_d_node* spoke) {
+// Prunes the star behind `spoke` unless one of the stars the deduction used was itself deduced from
+// it: that star holds only while the given one does, so releasing the given star would leave the
+// model short of what it states.
+bool prune_star(ZRV2_d_node* spoke, std::initializer_list<ZRV2_d_node*> evidence) {
   ZRV2_star_node* const s = star_of(spoke);
-  return s != nullptr && s->release_spokes(PRUNED) != 0;
+  if (s == nullptr) return false;
+  for (ZRV2_d_node* e : evidence)
+    if (e != nullptr && zrv2_star_rests_on(star_of(e), s)) return false;
+  return s->release_spokes(PRUNED) != 0;
+}
+// Records on the star behind `made` (a SYMMETRIC constraint just added) the stars it was deduced from.
+void record_origins(ZRV2_d_node* made, std::initializer_list<ZRV2_d_node*> origins) {
+  ZRV2_star_node* const star = star_behind(made);
+  if (star == nullptr) return;
+  for (ZRV2_d_node* o : origins)
+    if (o != nullptr) zrv2_record_star_origin(star, star_of(o));
 }
 
 struct Candidate {
@@ -131,6 +146,15 @@ int zrv2_propagate_symmetry(ZRV2_g_node* a, ZRV2_g_node* p, ZRV2_g_node* q, ZRV2
   if (a == nullptr || p == nullptr || q == nullptr || one_class(p, q)) return 0;
   ZRV2_recursion_budget_level level(p->dimension_system(), kSymmetryPropagationBudget);
   if (!level.ok()) return 0;
+  // The symmetry of p and q about a itself: every deduction at this level rests on it. Looked up only
+  // when a star is added or pruned.
+  ZRV2_d_node* pair_spoke = nullptr;
+  bool pair_looked_up = false;
+  auto pair = [&]() {
+    if (!pair_looked_up) pair_spoke = zrv2_find_symmetry_between(p, q, a);
+    pair_looked_up = true;
+    return pair_spoke;
+  };
   firsts.push(p);
   seconds.push(q);
   axes.push(a);
@@ -175,7 +199,11 @@ int zrv2_propagate_symmetry(ZRV2_g_node* a, ZRV2_g_node* p, ZRV2_g_node* q, ZRV2
         (same_location(c.m1, c.m2) && point_like(c.m1) && point_like(c.m2)))
       continue;
     const bool same_axis = one_class(c.y, c.x);
-    ZRV2_g_node* v = same_axis ? zrv2_find_mirror_image(a, c.x, 1, nullptr) : a;
+    // The symmetry that carries a onto v: a's mirror image about x, or y's symmetry with x about a
+    // (looked up only when a star is added or pruned).
+    ZRV2_d_node* image_spoke = nullptr;
+    ZRV2_g_node* v = same_axis ? zrv2_find_mirror_image(a, c.x, 1, &image_spoke) : a;
+    auto carrier = [&]() { return same_axis ? image_spoke : zrv2_find_symmetry_between(c.y, c.x, a); };
     if (v == nullptr) {
       if (list == nullptr) continue;
       ZRV2_geometry* const axis_line = a->geometry_object();
@@ -193,7 +221,7 @@ int zrv2_propagate_symmetry(ZRV2_g_node* a, ZRV2_g_node* p, ZRV2_g_node* q, ZRV2
       if (!perpendicular(v, a) && crossing && a->all_fixed_or_any_movable(v) != 0) {
         a->add_constraint(PERPENDICULAR, v, list, nullptr, nullptr);
       } else if (v->all_fixed_or_any_movable_3(a, c.x) != 0) {
-        v->new_constraint(a, SYMMETRIC, list, c.x, 0, nullptr);
+        record_origins(v->new_constraint(a, SYMMETRIC, list, c.x, 0, nullptr), {h, pair(), c.dp, c.dq});
         if (parallel(a, c.x) && v->all_fixed_or_any_movable(a) != 0) v->add_constraint(PARALLEL, a, list, nullptr, nullptr);
       }
       result = 1;
@@ -220,7 +248,9 @@ int zrv2_propagate_symmetry(ZRV2_g_node* a, ZRV2_g_node* p, ZRV2_g_node* q, ZRV2
           return 1;
         }
         if (u->all_fixed_or_any_movable_3(w, v) != 0) {
-          ZRV2_star_node* const made = star_behind(u->new_constraint(w, SYMMETRIC, list, v, 0, nullptr));
+          ZRV2_d_node* const added = u->new_constraint(w, SYMMETRIC, list, v, 0, nullptr);
+          record_origins(added, {pair(), c.dp, c.dq, carrier()});
+          ZRV2_star_node* const made = star_behind(added);
           h = made != nullptr ? made->first_spoke : nullptr;
           result = 1;
         }
@@ -232,11 +262,11 @@ int zrv2_propagate_symmetry(ZRV2_g_node* a, ZRV2_g_node* p, ZRV2_g_node* q, ZRV2
         if (!same_axis || zrv2_find_inactive_symmetry_between(c.m1, c.m2, v) == nullptr) continue;
       } else {
         if (same_axis) {
-          if (!star_marked(mark, h) && prune_star(h)) result = 1;
+          if (!star_marked(mark, h) && prune_star(h, {carrier(), pair(), c.dp, c.dq})) result = 1;
         } else if (c.dp != nullptr && !star_marked(mark, c.dp)) {
-          if (prune_star(c.dp)) result = 1;
+          if (prune_star(c.dp, {h, carrier(), pair(), c.dq})) result = 1;
         } else if (c.dq != nullptr && !star_marked(mark, c.dq)) {
-          if (prune_star(c.dq)) result = 1;
+          if (prune_star(c.dq, {h, carrier(), pair(), c.dp})) result = 1;
         }
         mark_star(mark, results, h);
       }

@@ -63,14 +63,14 @@ bool same_set(ZRV2_g_node* w, ZRV2_g_node* w0) {
 int relate_partners(ZRV2_g_node* g, ZRV2_g_node* w, ZRV2_g_node* g0, ZRV2_g_node* w0, bool position,
                     ZRV2_d_node_list* list) {
   if (same_set(w, w0)) return 0;
-  // PROVISIONAL: the relation added here is implied by the two stars; it over-defines the model until
-  // the symmetry tail reduces a star whose position or direction part is known (the reduction of
-  // symmetry cycles and of mirrored directions), so the partners are not related yet.
-  return 0;
   if (position) {
     if (w->same_location_class(w0) != 0 || w->all_fixed_or_any_movable(w0) == 0) return 0;
     return add(w, is_point(w) && is_point(w0) ? IDENTICAL : CONCENTRIC, w0, list) != nullptr ? 1 : 0;
   }
+  // PROVISIONAL: partners of a direction run are related only once the lines their parallel places
+  // solve with the position part of a reduced star in every configuration (the same wait as the
+  // mirrored directions of the mirrored-constraint pass); the relation is not added yet.
+  return 0;
   if (same_direction(w, w0) || opposite_direction(w, w0)) return 0;
   return add(w, same_direction(g, g0) ? PARALLEL : PERPENDICULAR, w0, list) != nullptr ? 1 : 0;
 }

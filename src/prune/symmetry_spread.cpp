@@ -12,6 +12,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/analysis/kind_counts.h"
+#include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/manager_globals.h"
@@ -23,6 +24,9 @@
 #include "prune/symmetry_pair_rules.h"
 #include "prune/over_definition_rules.h"
 #include "prune/symmetry_link_stack.h"
+#include "prune/constraint_link_record.h"
+#include "resolve/mirror_pair_consistency.h"
+#include "resolve/resolve_record.h"
 
 using namespace zrv2_symmetry_links;
 using V = ZRV2_vector_2d;
@@ -113,6 +117,33 @@ V reference_point_of(ZRV2_g_node* g) {
   V p;
   if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->reference_point(p, 1);
   return p;
+}
+
+// G's ties (null: none) are coincidences and tangencies of a point-like G: once G and H are made
+// mirror images, the mirror-image pass of the tail releases the ties of H that the symmetry repeats.
+bool repeats_released(ZRV2_g_node* g, ZRV2_d_node* first, ZRV2_d_node* second, ZRV2_d_node* third) {
+  // PROVISIONAL: lines held by mirrored pairs of ties (through two mirrored points, or through a point
+  // and tangent to a circle) and points held by equal distances are mirror images too, but once their
+  // symmetry is added nothing releases the ties of H that it repeats and the model ends over-defined
+  // (a regular hexagon on a circle with equal sides, a right isosceles corner with equal parallel
+  // tails, the sides of a symmetric square tangent to a circle). They wait for that release.
+  if (is_line(g)) return false;
+  for (ZRV2_d_node* tie : {first, second, third})
+    if (tie != nullptr && tie->kind != COINCIDENT && tie->kind != TANGENT) return false;
+  return true;
+}
+
+ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+
+// The end link of d at g's class (its first end link when neither end is there).
+ZRV2_h_node* link_at(ZRV2_d_node* d, ZRV2_g_node* g) {
+  ZRV2_h_node* const second = d->second_link();
+  return second != nullptr && in_class(d->second_end_node(), g) ? second : d->first_link();
+}
+
+// The tie as a record read from the tied geometry: geometry A the tied geometry, B the reference.
+void describe_from(ZRV2_d_node* d, ZRV2_g_node* tied, ZRV2_resolve_record& out) {
+  zrv2_describe_constraint_link(link_at(d, tied), &out);
 }
 
 // Adds SYMMETRIC between g and h about x when the three may take it, and queues its star.
@@ -286,9 +317,6 @@ int zrv2_prune_axis_symmetric_curves_equal_radius(ZRV2_d_node* spoke, ZRV2_d_nod
 
 int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_list* internal,
                                           ZRV2_stack<ZRV2_d_node>& work) {
-  // PROVISIONAL: the position tests of closed-form resolution that decide whether two or three
-  // mirrored pairs of ties can hold as mirror images (zrv2_mirror_two_pairs_consistent,
-  // zrv2_mirror_three_pairs_consistent) are not built; pairs that need them add nothing.
   if (first_spoke == nullptr) return 0;
   ZRV2_g_node* const a = first_spoke->get_star_first_end();
   ZRV2_g_node* const b = first_spoke->get_star_second_end();
@@ -323,14 +351,14 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
       // A second mirrored pair (l, m) takes more of G's freedom.
       ZRV2_g_node* l = nullptr;
       ZRV2_g_node* m = nullptr;
+      ZRV2_d_node* k3 = nullptr;
+      ZRV2_d_node* k4 = nullptr;
       bool angular_pair = false;
       if (g->has_direction(1) != 0 && !w && zrv2_mirror_directions_agree(g, h, x)) {
         n -= 1;
         l = m = x;
         angular_pair = true;
       } else {
-        ZRV2_d_node* k3 = nullptr;
-        ZRV2_d_node* k4 = nullptr;
         const bool found = zrv2_find_mirrored_neighbour_pair(&k3, &k4, !w, g, h, x, a, b, nullptr, nullptr);
         if (!found) continue;
         l = k3->first_end_node() == g || in_class(k3->first_end_node(), g) ? k3->second_end_node() : k3->first_end_node();
@@ -339,15 +367,52 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
         angular_pair = (k3->kind == PARALLEL || k3->kind == PERPENDICULAR) && g->has_direction(1) != 0;
       }
       if (!zrv2_fixed_pairs_parallel(l, m, g, h)) continue;
-      if (n <= 0) continue;  // two pairs: waits for the two-pair position test
+      ZRV2_resolve_record r1(nullptr, nullptr, nullptr), r2(nullptr, nullptr, nullptr);
+      zrv2_describe_constraint_link(u, &r1);
+      zrv2_describe_constraint_link(v, &r2);
+      ZRV2_resolve_record r3(geometry_of(g), geometry_of(x), nullptr), r4(geometry_of(h), geometry_of(x), nullptr);
+      if (k3 != nullptr) {
+        describe_from(k3, g, r3);
+        describe_from(k4, h, r4);
+      }
+      if (n <= 0) {
+        // Two pairs take all of G's freedom: G and H are mirror images when their ties put them on
+        // mirrored solutions.
+        if (!repeats_released(g, c1, k3, nullptr)) continue;
+        if (!zrv2_mirror_two_pairs_consistent(r1, r2, r3, r4, geometry_of(x))) continue;
+        if (is_circle(a) && is_circle(b) && in_class(m, l)) {
+          // Both second ties run to one geometry L. An ellipse L has no mirrored-contact test here, so
+          // nothing is taken as mirrored; a circle L must keep the image of G within the span of the
+          // two centres from H.
+          if (is_kind(l, kGKindEllipse)) continue;
+          if (is_circle(l)) {
+            V image;
+            zrv2_mirror_point_about_line(image, reference_point_of(g), geometry_of(x));
+            const V at_h = reference_point_of(h);
+            const V ca = reference_point_of(a), cb = reference_point_of(b);
+            const double linear = x->context != nullptr ? x->context->linear_resolution : 0.0;
+            if (std::hypot(image.x - at_h.x, image.y - at_h.y) > std::hypot(ca.x - cb.x, ca.y - cb.y) + linear) continue;
+          }
+        }
+        added += add_symmetry(g, h, x, internal, work);
+        break;
+      }
       ZRV2_d_node* k5 = nullptr;
       ZRV2_d_node* k6 = nullptr;
       if (!zrv2_find_mirrored_neighbour_pair(&k5, &k6, !w && !angular_pair, g, h, x, a, b, l, m)) continue;
       const int k = k5->equation_count();
       if (k > n) break;  // this tie of A gives up
-      if (k == n) continue;  // three pairs: waits for the three-pair position test
       ZRV2_g_node* const nn = in_class(k5->first_end_node(), g) ? k5->second_end_node() : k5->first_end_node();
       ZRV2_g_node* const rr = in_class(k6->first_end_node(), h) ? k6->second_end_node() : k6->first_end_node();
+      if (k == n) {
+        ZRV2_resolve_record r5(nullptr, nullptr, nullptr), r6(nullptr, nullptr, nullptr);
+        describe_from(k5, g, r5);
+        describe_from(k6, h, r6);
+        if (!repeats_released(g, c1, k3, k5)) continue;
+        if (!zrv2_mirror_three_pairs_consistent(r1, r2, r3, r4, r5, r6, geometry_of(x))) continue;
+        added += add_symmetry(g, h, x, internal, work);
+        break;
+      }
       if (zrv2_has_tangent_ellipse_mirror(g, h, a, b, l, m, nn, rr, x) ||
           zrv2_has_tangent_ellipse_mirror(h, g, a, b, l, m, nn, rr, x)) {
         added += add_symmetry(g, h, x, internal, work);

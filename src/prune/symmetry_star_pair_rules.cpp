@@ -17,6 +17,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/symmetry_queries.h"
+#include "prune/mirror_interpolation_conditions.h"
 #include "prune/symmetric_conics.h"
 #include "prune/symmetry_pair_rules.h"
 #include "prune/symmetry_pass_common.h"
@@ -187,6 +188,19 @@ int zrv2_prune_symmetry_derived_curves(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_no
   return result;
 }
 
+int zrv2_mirror_interpolation_conditions(ZRV2_ic_node* cp, ZRV2_ic_node* cq, ZRV2_g_node* x,
+                                         ZRV2_d_node_list* list) {
+  if (cp == nullptr || cq == nullptr || x == nullptr || cp->type() != cq->type()) return 0;
+  // Conditions on derivatives, curvatures and directions hold vectors or variables, no geometry: the
+  // mirror relates their values, which no constraint between geometries states, so nothing is added.
+  ZRV2_g_node* const u = cp->effective_g_node();
+  ZRV2_g_node* const v = cq->effective_g_node();
+  if (u == nullptr || v == nullptr) return 0;
+  if (is_point(u) && is_point(v)) return pair_points(u, v, x, list);
+  if (is_line(u) && is_line(v) && !one_class(u, v)) return add_guarded_symmetric(u, v, x, list);
+  return 0;
+}
+
 int zrv2_prune_symmetry_spline_points(ZRV2_g_node* x, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node_list* list) {
   if (x == nullptr || a == nullptr || b == nullptr) return 0;
   ZRV2_g_node* const p = const_cast<ZRV2_g_node*>(a->as_spline_g_node_const());
@@ -206,11 +220,10 @@ int zrv2_prune_symmetry_spline_points(ZRV2_g_node* x, ZRV2_g_node* a, ZRV2_g_nod
     if (cp != nullptr && cq != nullptr) {
       if (cp->type() != cq->type()) {
         not_resolvable(p, q);
-        continue;
+      } else {
+        r |= zrv2_mirror_interpolation_conditions(cp, cq, x, list);
       }
-      // PROVISIONAL: mirroring a pair of interpolation conditions of other types than point
-      // conditions is not built; point conditions are paired through their defining points below.
-      if (cp->type() != ZRV_BS_ITYPE_G_COI) continue;
+      continue;
     }
     ZRV2_g_node* const pp = zrv2_spline_defining_point(p, i, q);
     ZRV2_g_node* const pq = zrv2_spline_defining_point(q, i, p);
@@ -266,11 +279,14 @@ int zrv2_prune_symmetry_star_pairs(ZRV2_d_node_list* internal, ZRV2_manager_glob
     ZRV2_g_node* const star = s->get_star_node();
     if (star == nullptr || stars.is_marked(star)) return false;
     stars.mark(star);
-    // PROVISIONAL: the pair is handed to the propagation through other symmetries only once the tail's
-    // propagation pass no longer prunes a given star through a star that was derived from it: here the
-    // derived star (for instance the image of an axis about another) is added, the tail then prunes the
-    // given star it came from, and a user's symmetry that nothing else implies ends released. Until then
-    // the propagation runs in the tail alone, where it prunes what the given stars imply.
+    // PROVISIONAL: the pair is handed to the propagation through other symmetries (which records on
+    // each star it adds the stars it was deduced from, and never prunes a given star on the evidence
+    // of one deduced from it) only once the tail's pruning by positions (tail rule 49) releases a
+    // deduced star rather than a given star it rests on. With the hand-over on, P, Q mirrored about A,
+    // P and Q about X onto P' and Q', P' and Q' about a free line A' adds A' as A's image about X; the
+    // pruning by positions then places A', P' and Q' and releases the user's star of P' and Q' about
+    // A', where the deduced star of A and A' is the one to go. Until then the propagation runs in the
+    // tail alone, where it prunes what the given stars imply.
     return stop != nullptr && *stop != 0;
   });
   return result != 0 ? 1 : 0;

@@ -111,8 +111,9 @@ void zrv2_prune_tail_point_tangent_circles(ZRV2_d_node* spoke) {
 
 void zrv2_prune_tail_spline_sets(ZRV2_d_node* /*spoke*/) {
   // PROVISIONAL: the touching-sense comparison of two tangent pairs (closed-form resolution's
-  // zrv2_same_tangency_sense over two resolve records) is not built; without it no mirrored spline
-  // tangency can be shown implied, so nothing is released.
+  // zrv2_same_tangency_sense over two resolve records: on which side of each spline, at its help
+  // point, the touching geometry lies) is not built; without it a mirrored spline tangency that
+  // touches from the other side cannot be told from an implied one, so nothing is released.
 }
 
 int zrv2_spline_end_index(ZRV2_g_node* point, ZRV2_g_node* spline) {

@@ -106,6 +106,7 @@ void zrv2_prune_symmetry_tail_stars(ZRV2_d_node_list* list) {
       at_either_end(zrv2_prune_tail_mirrored_equal_distances, l1, l2);
       at_either_end(zrv2_prune_tail_axis_circle_tangent, l1, l2);
       at_either_end(zrv2_prune_tail_concentric_equal_distances, l1, l2);
+      at_either_end(zrv2_prune_tail_mirrored_axis_distances, l1, l2);
       zrv2_prune_tail_point_parallelogram(l1);
     }
   });

@@ -42,6 +42,9 @@ ZRV2_g_node* zrv2_parallel_line_through(ZRV2_g_node* j, ZRV2_g_node* p, ZRV2_g_n
 int zrv2_prune_tail_mirrored_equal_distances(ZRV2_h_node* link);
 int zrv2_prune_tail_axis_circle_tangent(ZRV2_h_node* link);
 int zrv2_prune_tail_concentric_equal_distances(ZRV2_h_node* link);
+// A plain DISTANCE from the partner to the image (about the axis) of a geometry that the point keeps
+// at the same distance is released; 1 when one was released.
+int zrv2_prune_tail_mirrored_axis_distances(ZRV2_h_node* link);
 
 // ---- line stars (A and B lines) ----
 // Three parallel lines A, X, B touching concentric circles, repeated by further mirrored families:

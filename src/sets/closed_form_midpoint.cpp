@@ -20,6 +20,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "resolve/level_one_value.h"
+#include "resolve/record_frame.h"
 #include "resolve/resolve_record.h"
 #include "resolve/solution_code_links.h"
 #include "resolve/sized_circle.h"
@@ -156,18 +157,26 @@ int zrv2_place_on_symmetry_axis_at_distance(ZRV2_geometry* g, ZRV2_geometry* e1,
     s[count++] = -half_b - root;
     s[count++] = -half_b + root;
   } else if (far->kind() == kGKindLine) {
-    // n . (p + s d - lp) = +-r.
+    // n . (p + s d - lp) = +-r, n the line's right-hand normal (the side convention of every
+    // point-line distance record).
     ZRV2_vector_2d lp, ld;
     far->line_point(lp, 1);
     far->line_direction(ld, 1);
     const double ll = std::hypot(ld.x, ld.y);
     if (!(ll > 0.0)) return 0;
-    const double nx = -ld.y / ll, ny = ld.x / ll;
+    const double nx = ld.y / ll, ny = -ld.x / ll;
     const double dn = d.x * nx + d.y * ny;
     if (std::fabs(dn) <= angular_of(g)) return 0;
     const double base = (p.x - lp.x) * nx + (p.y - lp.y) * ny;
-    s[count++] = (r - base) / dn;
+    if (record.data != nullptr && record.half_space_usable != 0) {
+      // The distance keeps the side of the line its record holds (the side the geometry stood on, or
+      // the one the user fixed): the axis crosses that offset line once, whatever the solution word.
+      const double side = zrv2_record_signed_target(&record);
+      out.translate(ZRV2_vector_2d(p.x + (side - base) / dn * d.x - q.x, p.y + (side - base) / dn * d.y - q.y));
+      return 2;
+    }
     s[count++] = (-r - base) / dn;
+    s[count++] = (r - base) / dn;
   } else {
     return 0;
   }

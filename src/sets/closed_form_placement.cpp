@@ -98,6 +98,28 @@ int place_symmetry_spoke(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_geometry* moved
   return -1;
 }
 
+// The axis of a symmetry star placed between the star's two mirrored geometries; the member by the
+// first end's kind and the star's parts (bit 1 positional, bit 2 directional). -1 for a kind the
+// members do not cover.
+int place_axis_spoke(ZRV2_d_node* d, ZRV2_geometry* moved, ZRV2_transform_2d& out) {
+  ZRV2_g_node* const first = d->get_star_first_end();
+  ZRV2_geometry* const a = geometry_of(first);
+  ZRV2_geometry* const b = geometry_of(d->get_star_second_end());
+  if (a == nullptr || b == nullptr) return 0;
+  ZRV2_resolve_record r(moved, a, d->dimension_data());
+  ZRV2_resolve_record s(moved, b, d->dimension_data());
+  const bool positional = d->star_in_state_1_or_3() != 0;
+  const int kind = first->kind();
+  if (kind == kGKindLine) return positional ? r.place_axis_between_lines(s, out) : r.rotate_axis_to_lines(s, out);
+  if (kind == kGKindEllipse) {
+    if (positional) return r.place_axis_between_points(s, out);
+    return d->star_in_state_2_or_3() != 0 ? r.rotate_axis_to_lines(s, out) : 0;
+  }
+  if (is_point_like_kind(kind)) return r.place_axis_between_points(s, out);
+  if (is_curve_kind(kind)) return r.place_axis_between_curves(s, out);
+  return -1;
+}
+
 // A pattern instance placed from its star partner; linear or circular by the pattern geometry's
 // kind, the member routine by the moved geometry's kind.
 int place_pattern_instance(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_geometry* moved, ZRV2_transform_2d& out) {
@@ -418,9 +440,11 @@ int zrv2_resolve_by_one_link(ZRV2_h_node* link, int /*solution*/, int follow, in
   } else if (d->kind == PATT2D_INT) {
     const int result = place_patt2d_spoke(link, a, out);
     if (result >= 0) return result;
+  } else if (d->kind == AXIS_SYMMETRY) {
+    const int result = place_axis_spoke(d, &moved_copy, out);
+    if (result >= 0) return result;
   } else if (is_star_kind(d->kind)) {
-    // PROVISIONAL: axis-symmetry and pattern-node spokes have no placement here yet; they answer
-    // "not possible".
+    // PROVISIONAL: pattern-node spokes have no placement here yet; they answer "not possible".
     return 0;
   }
   // 3. Ordinary constraints.

@@ -15,6 +15,7 @@ int zrv2_place_on_two_symmetry_axes(ZRV2_geometry* g, ZRV2_geometry* e1, ZRV2_ge
 // g (a copy) placed on the symmetry axis of (e1, e2) (axis mode `code`) at the record's distance
 // |value| from its B (point-like or a line); solution 1 or 2 picks the first or second crossing along
 // the axis, any other the one nearer g. 2 placed, 0 no crossing.
+// A line B with a record that holds its side (data, usable half space): the one crossing on that side.
 int zrv2_place_on_symmetry_axis_at_distance(ZRV2_geometry* g, ZRV2_geometry* e1, ZRV2_geometry* e2, int code,
                                             ZRV2_resolve_record& record, int solution, ZRV2_transform_2d& out,
                                             int mode);

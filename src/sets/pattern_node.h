@@ -58,6 +58,9 @@ class ZRV2_pattern_node : public ZRV2_pin_hub {
   void update_linked_value() override {}
   // A replaced reference node is followed.
   void replace_pattern_member(ZRV2_g_node* old_node, ZRV2_g_node* new_node) override;
+  // `to` is `from` carried by `multiplier` steps: a path of this pattern's relations (and identity
+  // links) joins them and its step count is the same instance as the multiplier.
+  int corresponds_under_pattern(ZRV2_g_node* from, ZRV2_g_node* to, double multiplier) override;
 
   // ---- pin hub ----
   int same_instance(std::int32_t a, std::int32_t b) override;

@@ -52,6 +52,20 @@ ZRV2_g_node* ZRV2_assembled_subdiagram::primary_node(int index) { return entry(s
 ZRV2_g_node* ZRV2_assembled_subdiagram::secondary_node(int index) { return entry(held, index); }
 ZRV2_v_node* ZRV2_assembled_subdiagram::constraint_node(int index) { return entry(constraints, index); }
 
+void ZRV2_assembled_subdiagram::adopt_records() {
+  primary_records.clear();
+  constraint_records.clear();
+  secondary_records.clear();
+  renormalise_nodes.clear();
+  const auto take = [](std::vector<record_ptr>& records, ZRV2_g_node* g) {
+    records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+    records.back()->g_node = g;
+  };
+  for (ZRV2_g_node* g : solved) take(primary_records, g);
+  for (ZRV2_v_node* v : constraints) constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(v, 1));
+  for (ZRV2_g_node* g : held) take(secondary_records, g);
+}
+
 // ---- ZRV2_scalable_set_subdiagram ----
 
 ZRV2_scalable_set_subdiagram::ZRV2_scalable_set_subdiagram(ZRV2_g_node* set, int scale_mode,
@@ -178,4 +192,5 @@ void ZRV2_scal_set_occ_subdiagram::build_from_constraints(ZRV2_g_node* seed_node
       });
     }
   }
+  adopt_records();
 }

@@ -32,6 +32,12 @@ class ZRV2_assembled_subdiagram : public ZRV2_subdiagram {
   std::vector<ZRV2_g_node*> solved;
   std::vector<ZRV2_v_node*> constraints;
   std::vector<ZRV2_g_node*> held;
+
+ protected:
+  // Hands the three arrays to the solver's own records, in array order: each geometry record holds
+  // its node only, each constraint record its node with one equation to solve. The set-up of every
+  // attempt works on those records.
+  void adopt_records();
 };
 
 class ZRV2_scalable_set_subdiagram : public ZRV2_assembled_subdiagram {
@@ -65,4 +71,17 @@ class ZRV2_scal_set_occ_subdiagram : public ZRV2_assembled_subdiagram {
   // nodes of the far ends held; with `add_fixed_members`, also the fixed members of the sets that
   // hold the seed's ends.
   void build_from_constraints(ZRV2_g_node* seed_node, ZRV2_stack<ZRV2_h_node>& links, int add_fixed_members);
+
+  // The built arrays become the solver's records, which the set-up of an attempt may change (an
+  // anchored fixed member stands in a held record as its copy): the queries read those records.
+  int contains_g_node(ZRV2_g_node* g, int search_secondary, int search_primary) override {
+    return ZRV2_subdiagram::contains_g_node(g, search_secondary, search_primary);
+  }
+  int contains_d_node(ZRV2_d_node* node) override { return ZRV2_subdiagram::contains_d_node(node); }
+  int primary_count() override { return ZRV2_subdiagram::primary_count(); }
+  ZRV2_g_node* primary_node(int index) override { return ZRV2_subdiagram::primary_node(index); }
+  int secondary_count() override { return ZRV2_subdiagram::secondary_count(); }
+  ZRV2_g_node* secondary_node(int index) override { return ZRV2_subdiagram::secondary_node(index); }
+  int constraint_count() override { return ZRV2_subdiagram::constraint_count(); }
+  ZRV2_v_node* constraint_node(int index) override { return ZRV2_subdiagram::constraint_node(index); }
 };

@@ -18,6 +18,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/v_node.h"
+#include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"
 
 using zrv2_walk::constraint_of;
@@ -327,11 +328,19 @@ void ZRV2_set_g_node::pass_status_to_members(int status_) {
 
 void ZRV2_set_g_node::set_resolved_directly() { set_resolved_directly(nullptr, nullptr); }
 
-void ZRV2_set_g_node::set_resolved_directly(ZRV2_subdiagram* /*subdiagram*/, ZRV2_node_list* /*list*/) {
-  // PROVISIONAL: the subdiagram's geometry enumeration of the numerical solver is not reachable from
-  // a node; no member counts as covered, so every member takes RESOLVED.
+void ZRV2_set_g_node::set_resolved_directly(ZRV2_subdiagram* subdiagram, ZRV2_node_list* /*list*/) {
+  // Members the subdiagram holds records for (a fixed member held as a reference, say) keep the
+  // status that group gives them; every other member was carried by the set and is resolved with it.
+  ZRV2_auto_reset_flag covered(context != nullptr ? &context->flag_pool : nullptr);
+  if (subdiagram != nullptr) {
+    for (int i = 0, n = subdiagram->primary_count(); i < n; ++i)
+      if (ZRV2_g_node* const g = subdiagram->primary_node(i)) covered.mark(g);
+    for (int i = 0, n = subdiagram->secondary_count(); i < n; ++i)
+      if (ZRV2_g_node* const g = subdiagram->secondary_node(i)) covered.mark(g);
+  }
   const bool rigid = kind() == kGKindSet;
-  for_each_member(members, [rigid](ZRV2_g_node* m) {
+  for_each_member(members, [rigid, &covered](ZRV2_g_node* m) {
+    if (covered.is_marked(m)) return;
     m->set_status(RESOLVED, 0);
     if (rigid) m->resolve_first_r_node();
   });

@@ -149,7 +149,9 @@ void ZRV2_set_g_node::apply_increment(const double* increments, int count) {
   // A numerical step comes with the subdiagram's record of the set (linked for the hand-over): its
   // rotation scale is the one the rows' derivatives were chained with, and a positive rotation step
   // turns clockwise, as it does for every other geometry.
-  const auto* const record = static_cast<const ZRV2_derivative_context*>(resolution_data);
+  // The turn is about the record's centre too (the point the rows' rotation derivatives were taken
+  // about), which moves with the set.
+  auto* const record = static_cast<ZRV2_derivative_context*>(resolution_data);
   const double own = derivative.length_scale != 0.0 ? derivative.length_scale : 1.0;
   const double length = record != nullptr && record->length_scale != 0.0 ? record->length_scale : own;
   const double angle = dr / length;
@@ -158,7 +160,7 @@ void ZRV2_set_g_node::apply_increment(const double* increments, int count) {
   // (cos, sin).
   const double c = std::cos(angle);
   const double s = std::sin(angle);
-  const ZRV2_vector_2d z = derivative.centre;
+  const ZRV2_vector_2d z = record != nullptr ? record->centre : derivative.centre;
   motion.set_rotation_pair(c, s);
   // T(p) = R(p - z) + z + d.
   const double rzx = c * z.x + s * z.y;
@@ -166,6 +168,10 @@ void ZRV2_set_g_node::apply_increment(const double* increments, int count) {
   motion.set_translation_xy(z.x - rzx + dx, z.y - rzy + dy);
   derivative.centre.x += dx;
   derivative.centre.y += dy;
+  if (record != nullptr && record != &derivative) {
+    record->centre.x += dx;
+    record->centre.y += dy;
+  }
   accumulate_transform(motion);
 }
 

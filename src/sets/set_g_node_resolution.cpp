@@ -14,6 +14,7 @@
 #include "nodes/d_node_subclasses.h"
 #include "graph/split_markers.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/node_status.h"
 #include "nodes/v_node.h"
 #include "graph/rigid_collection.h"
 #include "foundation/values/transform_2d.h"
@@ -497,7 +498,11 @@ int ZRV2_set_g_node::evaluate_constraints(evaluate_record& record) {
       if (ZRV2_d_node* const d = constraint_of(static_cast<ZRV2_h_node*>(first->end_links->head)))
         d->set_status(NON_ALGEBRAIC, 0);
   }
-  if (status != RESOLVED) return 1;
+  // A set placed in an earlier pass is UNDER_DEF. Every pass starts again from the positions the
+  // solve phase gives back, so the set is placed again by its governing constraint like any resolved
+  // node; skipping it would leave it where the phase put it (a set turned into place by a PARALLEL
+  // would come back unturned, and a marker that carries it by a point would only translate it).
+  if (!zrv2_is_resolved_status(status)) return 1;
   // 3. The first member with an open unflagged constraint: the rigid motion that satisfies that one
   // constraint (a SYMMETRY spoke mirrors the member onto its partner).
   ZRV2_h_node* governing = nullptr;

@@ -20,6 +20,10 @@ class ZRV2_idimension_system;
 
 // Kind of the constraint that carries a condition type (COINCIDENT for unknown types).
 int zrv2_interp_constraint_kind(int type);
+// The help parameter t on `spline` of the constraint's end there, and whether its help point is
+// driven (its help-parameter node fixed, state 0). False when the constraint has no end on the
+// spline or no help point there.
+bool zrv2_spline_help_parameter(ZRV2_d_node* d, ZRV2_g_node* spline, double* t, bool* driven);
 // The left side of the condition of `type` evaluated on the curve at t: the point (COI, G_COI), C',
 // C'', (curvature, 0), the unit tangent ((1, 0) for a zero derivative), (|C'|, 0); (0, 0) otherwise.
 ZRV2_vector_2d zrv2_spline_value_for_type(ZRV2_geometry* curve, int type, double t);

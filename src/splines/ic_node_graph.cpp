@@ -2,6 +2,7 @@
 // points; auxiliary points, lines and variables of a spline defined by its conditions), the relations
 // between the conditions of two splines, and the services that fix or move auxiliary nodes.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -11,16 +12,23 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
+#include "graph/all_connected_data.h"
+#include "graph/all_connected_search.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/constraints/symmetry_queries.h"
+#include "nodes/constraints/symmetry_star.h"
+#include "nodes/d_node_subclasses.h"
 #include "nodes/geometry/interp_var_g_node.h"
+#include "nodes/geometry/partial_copy_nodes.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/p_node.h"
 #include "splines/ic_node.h"
+#include "sets/patterned_d_node.h"
 #include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -94,18 +102,8 @@ ZRV2_d_node* new_coincidence(const build_scope& s, ZRV2_g_node* point, double t)
   return d;
 }
 
-// The help parameter on the spline of a constraint, and whether its help point is driven.
 bool help_parameter_of(ZRV2_d_node* d, ZRV2_g_node* spline, double* t, bool* driven) {
-  ZRV2_h_node* const link = d->first_end == spline ? d->first_link() : d->second_link();
-  ZRV2_help_point* const help = link != nullptr ? d->help_point_object(link) : nullptr;
-  if (help == nullptr) return false;
-  *t = help->parameter(spline->solve_state(), 0);
-  ZRV2_p_node* first = nullptr;
-  ZRV2_p_node* second = nullptr;
-  zrv2_d_node_end_p_nodes(d, &first, &second);
-  ZRV2_p_node* const p = d->first_end == spline ? first : second;
-  *driven = p == nullptr || p->status == 0;
-  return true;
+  return zrv2_spline_help_parameter(d, spline, t, driven);
 }
 
 // The spline's existing COINCIDENT constraint to `node` (same coincidence class), or null.
@@ -120,6 +118,22 @@ ZRV2_h_node* spline_side_link(ZRV2_d_node* d, ZRV2_g_node* spline) {
 }
 
 }  // namespace
+
+bool zrv2_spline_help_parameter(ZRV2_d_node* d, ZRV2_g_node* spline, double* t, bool* driven) {
+  if (d == nullptr || spline == nullptr || t == nullptr || driven == nullptr) return false;
+  if (d->first_end != spline && d->second_end != spline) return false;
+  ZRV2_h_node* const link = d->first_end == spline ? d->first_link() : d->second_link();
+  ZRV2_help_point* const help = link != nullptr ? d->help_point_object(link) : nullptr;
+  if (help == nullptr) return false;
+  *t = help->parameter(spline->solve_state(), 0);
+  ZRV2_p_node* first = nullptr;
+  ZRV2_p_node* second = nullptr;
+  zrv2_d_node_end_p_nodes(d, &first, &second);
+  ZRV2_p_node* const p = d->first_end == spline ? first : second;
+  // Driven: the help parameter is held where it is (its node fixed, state 0), not left to the solve.
+  *driven = p != nullptr && p->is_fixed();
+  return true;
+}
 
 // ---- Variables of the application ----
 
@@ -278,6 +292,48 @@ void ZRV2_ic_node::build_graph_nodes() {
   }
 }
 
+namespace {
+
+// Looks through every node connected to a spline for another spline with a DERIV2 condition whose
+// parameter matches (within tau max(1, |t|)) and whose target is below the size tolerance.
+class zero_second_derivative_search : public ZRV2_all_connected_data {
+ public:
+  zero_second_derivative_search(std::uint32_t* pool, ZRV2_spline_g_node* own_, double t_, double tau_,
+                                double size_tolerance_)
+      : ZRV2_all_connected_data(pool), own(own_), t(t_), tau(tau_), size_tolerance(size_tolerance_) {}
+
+  int accept_g_node(ZRV2_g_node* node) override {
+    if (found) return 0;
+    ZRV2_spline_g_node* const other = node != own ? zrv2_as_spline_node(node) : nullptr;
+    if (other != nullptr && other != own && has_zero_deriv2(other)) found = true;
+    return found ? 0 : 1;
+  }
+  int is_stopped(ZRV2_s_node*) override { return found ? 1 : 0; }
+
+  bool found = false;
+
+ private:
+  bool has_zero_deriv2(ZRV2_spline_g_node* other) const {
+    const double window = tau * std::max(1.0, std::fabs(t));
+    const int n = other->interp_condition_count();
+    for (int i = 0; i < n; ++i) {
+      ZRV2_ic_node* const c = other->get_interp_condition(i, 0);
+      if (c == nullptr || c->type() != ZRV_BS_ITYPE_DERIV2 || std::fabs(c->parameter() - t) > window) continue;
+      ZRV2_vector_2d v;
+      c->position(v, other->solve_state());
+      if (length_of(v) < size_tolerance) return true;
+    }
+    return false;
+  }
+
+  ZRV2_spline_g_node* own;
+  double t;
+  double tau;
+  double size_tolerance;
+};
+
+}  // namespace
+
 int ZRV2_ic_node::is_degenerate_deriv2() {
   ZRV2_spline_g_node* const s = spline();
   const ZRV2_solve_state* const state = s != nullptr ? s->solve_state() : nullptr;
@@ -285,9 +341,15 @@ int ZRV2_ic_node::is_degenerate_deriv2() {
   ZRV2_vector_2d target;
   position(target, state);
   if (length_of(target) < size_tolerance) return 1;
-  // PROVISIONAL: the connected-node graph search of the node subsystem is not wired here; another
-  // spline's zero second derivative at the same parameter is not looked for.
-  return 0;
+  // A spline joined to another through the graph inherits that spline's natural end: a zero second
+  // derivative there at the same parameter.
+  if (s == nullptr || s->context == nullptr) return 0;
+  zero_second_derivative_search search(zrv2_walk::pool_of(s), s, parameter_, s->context->relative_tolerance,
+                                       size_tolerance);
+  if (search.bit() == 0) return 0;
+  // The explicit-stack runner has no depth limit of its own; the visit marks end the walk.
+  zrv2_search_with_stack(s, &search, nullptr, 1, nullptr);
+  return search.found ? 1 : 0;
 }
 
 // ---- Relations between the conditions of two splines ----
@@ -336,6 +398,9 @@ int equate_variables(ZRV2_ic_node* a, ZRV2_ic_node* b, double sign) {
   return added;
 }
 
+// Pattern steps beyond this are no instance of a real pattern (and would not fit the multiplier).
+constexpr double kMaxPatternSteps = 1.0e6;
+
 bool can_relate(ZRV2_g_node* a, ZRV2_g_node* b) {
   const bool a_fixed = a->is_fixed_or_frozen() != 0;
   const bool b_fixed = b->is_fixed_or_frozen() != 0;
@@ -378,26 +443,52 @@ int ZRV2_ic_node::relate_symmetric(ZRV2_ic_node* other, ZRV2_g_node* axis) {
     new_constraint(scope, a, axis, COINCIDENT);
     return 1;
   }
-  // PROVISIONAL: the symmetric constraint about an axis is a star of the node subsystem (three ends,
-  // reduced for lines); it is not made here, so no symmetry is added between two conditions.
-  return 0;
+  const bool points = a->kind() == kGKindPoint && b->kind() == kGKindPoint && a != b;
+  const bool lines = a->kind() == kGKindLine && b->kind() == kGKindLine && a != b &&
+                     !(a->direction_class != 0 && a->direction_class == b->direction_class);
+  if (!points && !lines) return 0;
+  // Nodes already tied to each other (one class, a pattern path, or a symmetry about this axis)
+  // would be over-defined by a second mirror relation.
+  if (a->find_constraint_path(b, nullptr) != 0 || zrv2_has_symmetry_between(a, b, axis) != 0) return 0;
+  ZRV2_d_node* const symmetric = a->new_constraint(b, SYMMETRIC, &system->internal_d_list, axis, 1, nullptr);
+  if (symmetric == nullptr) return 0;
+  // The auxiliary lines pass through curve points that their own conditions mirror already: only
+  // the direction part of the line star is left to hold.
+  if (lines && symmetric->as_symmetric_d_node() != nullptr) {
+    auto* const mirror = static_cast<ZRV2_symmetric_d_node*>(symmetric->as_symmetric_d_node());
+    zrv2_build_symmetry_star(mirror);
+    ZRV2_g_node* const star = mirror->symmetry_star != nullptr ? mirror->symmetry_star->as_star_node() : nullptr;
+    if (star != nullptr) static_cast<ZRV2_star_node*>(star)->reduce_by_end_kind();
+  }
+  return 1;
 }
 
-int ZRV2_ic_node::relate_patterned(ZRV2_ic_node* other, ZRV2_g_node* pattern, double) {
+int ZRV2_ic_node::relate_patterned(ZRV2_ic_node* other, ZRV2_g_node* pattern, double instance_value) {
   if (other == nullptr || pattern == nullptr || type_ != other->type() || both_degenerate_always(this, other)) return 0;
   ZRV2_g_node* const a = node_of(this);
   ZRV2_g_node* const b = node_of(other);
   ZRV2_spline_g_node* const s = spline();
   ZRV2_idimension_system* const system = s != nullptr ? s->dimension_system() : nullptr;
   int added = 0;
-  if (a != nullptr && b != nullptr && system != nullptr && a->kind() == kGKindLine && b->kind() == kGKindLine &&
-      pattern->kind() == kGKindLinearPattern && can_relate(a, b)) {
-    const build_scope scope{s, system, s->geometry_object(), 0.0};
-    new_constraint(scope, a, b, PARALLEL);
-    added = 1;
+  if (a != nullptr && b != nullptr && a != b && system != nullptr) {
+    const bool lines = a->kind() == kGKindLine && b->kind() == kGKindLine;
+    const bool points = a->kind() == kGKindPoint && b->kind() == kGKindPoint;
+    if (lines && pattern->kind() == kGKindLinearPattern) {
+      if (can_relate(a, b)) {
+        const build_scope scope{s, system, s->geometry_object(), 0.0};
+        new_constraint(scope, a, b, PARALLEL);
+        added = 1;
+      }
+    } else if (points || (lines && pattern->kind() == kGKindCircularPattern)) {
+      // b is a carried through the pattern by the instance value's whole number of steps.
+      const bool movable = a->is_fixed_or_frozen() == 0 || b->is_fixed_or_frozen() == 0;
+      const double steps = std::round(instance_value);
+      if (movable && std::isfinite(steps) && std::fabs(steps) <= kMaxPatternSteps &&
+          a->find_constraint_path(b, nullptr) == 0 &&
+          zrv2_add_patterned_d_node(a, b, pattern, static_cast<int>(steps), &system->internal_d_list) != nullptr)
+        added = 1;
+    }
   }
-  // PROVISIONAL: the patterned constraint (points, or lines of a circular pattern) belongs to the
-  // pattern nodes, which are not merged here; those pairs only get their variables equated.
   return equate_variables(this, other, -1.0) | added;
 }
 
@@ -425,12 +516,21 @@ void ZRV2_ic_node::fix_in_set(ZRV2_g_node* set) {
   ZRV2_spline_g_node* const s = spline();
   ZRV2_idimension_system* const system = s != nullptr ? s->dimension_system() : nullptr;
   if (set == nullptr || system == nullptr) return;
-  // The auxiliary node joins the set unless another set holds it already.
-  if (ZRV2_g_node* const auxiliary = spline_g_node_link())
-    if (auxiliary->containing_set(0) == nullptr && set->member_list() != nullptr)
-      auxiliary->move_to_list(set->member_list(), nullptr);
-  // PROVISIONAL: an auxiliary node held by another set would join through a split copy of it, which
-  // the split copies of the sets subsystem make only for the triconnected split; it stays outside.
+  // The auxiliary node joins the set. One that another set holds already stays there and joins
+  // through a stand-in: a copy in this set made one with it by an IDENTICAL.
+  ZRV2_node_list* const members = set->member_list();
+  ZRV2_g_node* const auxiliary = spline_g_node_link();
+  if (auxiliary != nullptr && members != nullptr) {
+    ZRV2_g_node* const holder = auxiliary->containing_set(0);
+    if (holder == nullptr) {
+      auxiliary->move_to_list(members, nullptr);
+    } else if (holder != set) {
+      auto* const clone = new ZRV2_clone_g_node(auxiliary, &system->unknown_list);
+      clone->reset_for_evaluation(0);
+      clone->add_constraint(IDENTICAL, auxiliary, &system->internal_d_list, nullptr, nullptr);
+      clone->move_to_list(members, nullptr);
+    }
+  }
   ZRV2_vector_2d target;
   position(target, s->solve_state());
   auto fix_variable = [&](ZRV2_g_node* node, double value) {

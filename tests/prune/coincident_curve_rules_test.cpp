@@ -1,12 +1,13 @@
 // Coincident splines through the ZRV_ interface: two rigid cubic splines of one definition made
-// coincident are placed one on the other from moved starts (the coincidence itself places the second
-// spline's rigid set). Two splines of different definitions cannot coincide: the pair is reported not
-// resolvable and nothing is released.
+// coincident are placed one on the other from moved starts, with the COINCIDENT released in favour of
+// a control-point identity and a PARALLEL. Two splines of different definitions cannot coincide: the
+// pair is reported not resolvable and nothing is released.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "nodes/d_node.h"
@@ -70,10 +71,10 @@ class CoincidentSplineTest : public zrv_test::PruneSketch {
 
 const Polygon kFirst{{0.0, 0.0}, {1.0, 1.2}, {2.0, 1.0}, {3.0, 0.0}};
 
-// The same polygon turned by 0.3 and moved by (0.4, -0.2).
-Polygon moved_copy(const Polygon& p) {
+// The same polygon turned by `turn` and moved by (0.4, -0.2).
+Polygon moved_copy(const Polygon& p, double turn) {
   Polygon out;
-  const double c = std::cos(0.3), s = std::sin(0.3);
+  const double c = std::cos(turn), s = std::sin(turn);
   for (const Point& q : p) out.push_back({c * q.x - s * q.y + 0.4, s * q.x + c * q.y - 0.2});
   return out;
 }
@@ -86,30 +87,41 @@ void expect_same_polygon(const Polygon& p, const Polygon& q, double tolerance) {
   }
 }
 
-// Two rigid splines drawn apart (turned and shifted) and made coincident end on one curve: with the
-// first fixed the second is moved onto it; with neither fixed the two still end on one curve. The
-// coincidence stays in place (it is what places the second rigid set) and reports solved.
+// Two rigid splines of one definition drawn apart (turned and shifted) and made coincident end on one
+// curve. The COINCIDENT is implied by what replaces it, one control-point identity and a PARALLEL
+// between the splines, and is released; the second spline's rigid set is then carried onto the
+// shared point and turned by the PARALLEL in every compute pass. With one spline fixed the other
+// comes onto it; with neither fixed the two still end on one curve.
 TEST_F(CoincidentSplineTest, RigidSplinesMadeCoincidentSolve) {
-  for (const bool fix_first : {true, false}) {
-    SCOPED_TRACE(fix_first ? "first fixed" : "neither fixed");
+  enum Fixed { kNeitherFixed, kFirstFixed, kSecondFixed };
+  struct Case {
+    Fixed fixed;
+    double turn;
+  };
+  for (const Case c : {Case{kFirstFixed, 0.3}, Case{kNeitherFixed, 0.3}, Case{kSecondFixed, 0.3}, Case{kFirstFixed, -0.9},
+                       Case{kFirstFixed, 2.5}, Case{kNeitherFixed, -2.8}}) {
+    SCOPED_TRACE(std::string(c.fixed == kFirstFixed ? "first fixed" : c.fixed == kSecondFixed ? "second fixed" : "neither fixed") +
+                 ", drawn turned by " + std::to_string(c.turn));
     FakeGeometry* ga = nullptr;
     FakeGeometry* gb = nullptr;
     ZRV2_g_node* const a = add_spline(kFirst, ga);
-    const Polygon drawn = moved_copy(kFirst);
+    const Polygon drawn = moved_copy(kFirst, c.turn);
     ZRV2_g_node* const b = add_spline(drawn, gb);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
-    if (fix_first) ZRV_fix(h, a);
+    if (c.fixed == kFirstFixed) ZRV_fix(h, a);
+    if (c.fixed == kSecondFixed) ZRV_fix(h, b);
     ZRV2_d_node* const same = constrain(ZRV_COINCIDENT, 0.0, ga, a, gb, b);
     ASSERT_NE(same, nullptr);
     app.transforms.clear();
-    EXPECT_NE(evaluate(), ZRV_NOT_EVAL);
-    EXPECT_EQ(observer.changes[zrv2_loop_position(53)], 0);
-    EXPECT_FALSE(observer.released(same));
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_GE(observer.changes[zrv2_loop_position(53)], 1);
+    EXPECT_EQ(observer.status(same), PRUNED);
     EXPECT_EQ(ZRV_status_d(h, same), D_SOLVED);
     const Polygon fa = moved(kFirst, app.transforms, ga);
     const Polygon fb = moved(drawn, app.transforms, gb);
-    if (fix_first) expect_same_polygon(fa, kFirst, 1e-9);
+    if (c.fixed == kFirstFixed) expect_same_polygon(fa, kFirst, 1e-9);
+    if (c.fixed == kSecondFixed) expect_same_polygon(fb, drawn, 1e-9);
     expect_same_polygon(fb, fa, 1e-7);
     clear();
   }

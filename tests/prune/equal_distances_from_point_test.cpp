@@ -221,13 +221,15 @@ TEST_F(EqualDistancesFromPointTest, PointEquidistantFromTwoFixedPointsGetsAMidpo
   const Node b = point(6, 0, true);
   const Node p = point(2.5, 3.3);
   equal(a, p, b, p);
-  set_up_and_prune();
-  ZRV2_g_node_list* const unknown = &root()->unknown_list;
-  ZRV2_d_node_list* const internal = &root()->internal_d_list;
-  EXPECT_EQ(zrv2_fixed_pair_midpoints_at(p.node, unknown, internal), 1);
-  EXPECT_TRUE(p.node->is_midpoint_of(a.node, b.node));
-  EXPECT_EQ(zrv2_fixed_pair_midpoints_at(p.node, unknown, internal), 0);
-  EXPECT_EQ(zrv2_add_midpoint_if_free(p.node, a.node, a.node, unknown, internal), 0);
+  // Judged in the first round before the equal-distance rules (whose walker runs this same rule).
+  set_up_and_probe([&] {
+    ZRV2_g_node_list* const unknown = &root()->unknown_list;
+    ZRV2_d_node_list* const internal = &root()->internal_d_list;
+    EXPECT_EQ(zrv2_fixed_pair_midpoints_at(p.node, unknown, internal), 1);
+    EXPECT_TRUE(p.node->is_midpoint_of(a.node, b.node));
+    EXPECT_EQ(zrv2_fixed_pair_midpoints_at(p.node, unknown, internal), 0);
+    EXPECT_EQ(zrv2_add_midpoint_if_free(p.node, a.node, a.node, unknown, internal), 0);
+  });
 }
 
 // Three fixed points at one group distance give two of the three pairs (the second and third, the
@@ -240,12 +242,13 @@ TEST_P(FixedRunMidpointsTest, MidpointsOfFixedRunsOfThreeButNotFour) {
   std::vector<Node> ends;
   for (int k = 0; k < n; ++k) ends.push_back(point(5 * std::cos(k * 1.3), 5 * std::sin(k * 1.3), true));
   for (int k = 1; k < n; ++k) equal(p, ends[0], p, ends[k]);
-  set_up_and_prune();
-  EXPECT_EQ(zrv2_fixed_pair_midpoints_at(p.node, &root()->unknown_list, &root()->internal_d_list), n == 3 ? 1 : 0);
-  int stars = 0;
-  for (int i = 0; i < n; ++i)
-    for (int j = i + 1; j < n; ++j) stars += p.node->is_midpoint_of(ends[i].node, ends[j].node) ? 1 : 0;
-  EXPECT_EQ(stars, n == 3 ? 2 : 0);
+  set_up_and_probe([&] {
+    EXPECT_EQ(zrv2_fixed_pair_midpoints_at(p.node, &root()->unknown_list, &root()->internal_d_list), n == 3 ? 1 : 0);
+    int stars = 0;
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) stars += p.node->is_midpoint_of(ends[i].node, ends[j].node) ? 1 : 0;
+    EXPECT_EQ(stars, n == 3 ? 2 : 0);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(RunLengths, FixedRunMidpointsTest, ::testing::Values(3, 4));

@@ -237,6 +237,12 @@ TEST_P(EqualDistancesAboutAxisTest, SecondMemberGoesOnlyForMirroredPointsOfOneGr
   }
   ZRV2_d_node *first = nullptr, *second = nullptr;
   bool first_open = false, second_open = false;
+  int released_by_rule = 0;
+  // Judged in the loop's first round, before the equal-distance rules, and read at once: with both
+  // mirrored points fixed, the midpoint of the fixed pair (an equal-distance rule) holds P on their
+  // axis later in the round and releases the second member whether they are mirrored about this
+  // line or not.
+  probe_position = zrv2_loop_position(10);
   prune_and_probe([&] {
     first = zrv2_find_equal_d_node_between(p.node, f1.node);
     second = zrv2_find_equal_d_node_between(p.node, f2.node);
@@ -245,9 +251,10 @@ TEST_P(EqualDistancesAboutAxisTest, SecondMemberGoesOnlyForMirroredPointsOfOneGr
     first_open = !released(first);
     second_open = !released(second);
     zrv2_point_rule_equal_distances_about_axis(p.node);
+    released_by_rule = (released(first) ? 1 : 0) + (released(second) ? 1 : 0);
   });
   ASSERT_TRUE(first_open && second_open);
-  EXPECT_EQ((released(first) ? 1 : 0) + (released(second) ? 1 : 0), c.released ? 1 : 0) << c.name;
+  EXPECT_EQ(released_by_rule, c.released ? 1 : 0) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -555,6 +562,7 @@ TEST_F(PointLinePositionRulesTest, EqualDistancesAboutAxisSketchSolvesWithTheRep
   equal(p, f1, p, f2);
   equal(p, f1, q, r);
   int released_by_rule = 0;
+  probe_position = zrv2_loop_position(10);  // before the midpoint of the fixed pair takes the member
   EXPECT_EQ(evaluate_with_probe([&] {
               ZRV2_d_node* const a = zrv2_find_equal_d_node_between(p.node, f1.node);
               ZRV2_d_node* const b = zrv2_find_equal_d_node_between(p.node, f2.node);

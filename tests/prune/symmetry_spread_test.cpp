@@ -4,9 +4,8 @@
 // the mirror image of G would not fix, so the spread rule adds their symmetry; with H's radius its
 // own (2.5) the pair is no mirror pair, nothing is added and the sketch solves.
 //
-// The added symmetry repeats H's concentric tie and the equal radii; releasing those is the work of
-// the symmetry rule's mirrored-constraint pass, so the equal-radius case reads the spread rule's
-// decision only.
+// The added symmetry repeats H's concentric tie and the equal radii; the symmetry rule's co-located
+// pass, which runs before the spread rule, pairs such circles first when their radii are equal.
 
 #include <gtest/gtest.h>
 
@@ -24,6 +23,12 @@ class SymmetrySpreadSketch : public zrv_test::SymmetrySketch {
   int spread_changes() const {
     const auto it = watcher.changes.find(zrv2_loop_position(40));
     return it != watcher.changes.end() ? it->second : 0;
+  }
+  // The symmetry rule's co-located pass (L35) pairs two circles centred on mirrored geometry with
+  // equal radii before the spread rule (L40) sees them.
+  int pairing_changes() const {
+    const auto it = watcher.changes.find(zrv2_loop_position(35));
+    return spread_changes() + (it != watcher.changes.end() ? it->second : 0);
   }
   void radius(FakeGeometry* c, ZRV2_g_node* n, double r) {
     ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, r, c), n), nullptr);
@@ -55,13 +60,18 @@ class SymmetrySpreadSketch : public zrv_test::SymmetrySketch {
 
 TEST_F(SymmetrySpreadSketch, ConcentricCirclesOfEqualRadiusBecomeMirrorImages) {
   build(true);
-  evaluate();
-  EXPECT_GE(spread_changes(), 1);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_GE(pairing_changes(), 1);
+  // Measured: H is G's mirror image (B mirrors the fixed A at (-3, 1)).
+  EXPECT_NEAR(hh->x, 3.0, 1e-7);
+  EXPECT_NEAR(hh->y, 1.0, 1e-7);
+  EXPECT_NEAR(hh->radius, 2.0, 1e-7);
 }
 
-// A chain: G2 is concentric with G and H2 with H, again of equal radii. The symmetry the rule adds
-// between G and H is examined in the same run and adds the one between G2 and H2, so the rule
-// changes the graph in one round of the loop only; the next round finds every pair mirrored.
+// A chain: G2 is concentric with G and H2 with H, again of equal radii. The symmetry added between
+// G and H (by the co-located pass of the symmetry rule, or else by the spread rule) is examined in
+// the same run and adds the one between G2 and H2, so the pairing changes the graph in one round of
+// the loop only; the next round finds every pair mirrored.
 TEST_F(SymmetrySpreadSketch, ChainOfMirroredNeighboursIsClosedInOneRun) {
   build(true);
   FakeGeometry* const g2 = app.add_circle(-3.2, 1.4, 2.9);
@@ -76,7 +86,8 @@ TEST_F(SymmetrySpreadSketch, ChainOfMirroredNeighboursIsClosedInOneRun) {
   // After the spread rule's first run both pairs are mirror images about the axis.
   struct AfterSpread : zrv_test::StarWatcher {
     int rule_ran(int position, int answer) override {
-      if (position == zrv2_loop_position(40) && answer != 0 && runs++ == 0)
+      const bool pairing = position == zrv2_loop_position(35) || position == zrv2_loop_position(40);
+      if (pairing && answer != 0 && runs++ == 0)
         both = mirrored(inner, inner_image) && mirrored(outer, outer_image);
       return StarWatcher::rule_ran(position, answer);
     }

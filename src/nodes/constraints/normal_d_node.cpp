@@ -8,6 +8,7 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/normal_help_points.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
@@ -238,12 +239,7 @@ int ZRV2_normal_d_node::locate_help_points(ZRV2_help_point* ha, ZRV2_help_point*
     }
   } else if (!given_a && !given_b) {
     // 6. Neither given.
-    if (rotation == 0) {
-      // PROVISIONAL: the per-kind default placement of a pair's help points
-      // (ZRV2_geometry::locate_normal_help_points) belongs to the geometry model and is not built;
-      // the help points stay at the reference positions and nothing counts as placed.
-      return 0;
-    }
+    if (rotation == 0) return zrv2_locate_normal_help_points(a, b, ha, hb);
     if (a->locate_intersection_help_points(b, ha, hb, ha, hb) != 0) return 1;
     int unsupported = 0;
     V on_b;

@@ -23,6 +23,11 @@ class ZRV2_symmetry_star : public ZRV2_star_node {
   ZRV2_d_node* source_constraint() override { return source_constraint_; }
 
   ZRV2_d_node* source_constraint_;  // the SYMMETRIC constraint; not owned
+  // The stars this one was deduced from when a pass added it as an implied mirror pair (see
+  // prune/derived_symmetry_stars.h); not owned, only compared. Overflow: deduced from more than fit.
+  static constexpr int kMaxOrigins = 8;
+  ZRV2_star_node* origins_[kMaxOrigins] = {};
+  bool origins_overflow_ = false;
 };
 
 class ZRV2_symmetry_d_node : public ZRV2_star_d_node {

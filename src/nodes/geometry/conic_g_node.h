@@ -52,6 +52,9 @@ class ZRV2_conic_g_node : public ZRV2_g_node {
   int is_rigidity_1() override;
   int is_rigidity_3() override;
   int control_point_total() override;
+  // The node of control point `index` as the conic holds it; null out of range or where the conic
+  // has no node of its own for it.
+  ZRV2_g_node* get_control_point_node(int index) override;
   void update_control_points() override;
   int has_under_defined_control_point() override;
   int get_child_index(ZRV2_g_node* child, int* index) override;

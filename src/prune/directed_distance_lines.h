@@ -1,0 +1,38 @@
+#pragma once
+// Internal direction-distance lines: a DISTANCE that the application measures along a fixed
+// direction, square to a reference line or along one is rebuilt before an evaluation from two
+// internal helper lines square to the measuring direction, one through the measured point of each
+// end, each tied to its end by a support constraint, a direction line that fixes their direction,
+// and a directed constraint between them. The helper lines follow their ends through their
+// internal geometry; everything made here is kit-made and goes when the system's cache is dropped.
+
+class ZRV2_d_node;
+class ZRV2_d_node_list;
+class ZRV2_g_node;
+class ZRV2_idimension_system;
+class ZRV2_node_list;
+struct ZRV2_vector_2d;
+
+// The system's application list and then its candidate list.
+void zrv2_prepare_dir_dist_lines(ZRV2_idimension_system* system);
+// Rebuilds every directed DISTANCE of `list` (in list order, first end link active, not rebuilt yet)
+// into `system`'s kit-made lists; 1 when at least one was rebuilt.
+int zrv2_build_dir_dist_lines_for_list(ZRV2_idimension_system* system, ZRV2_d_node_list* list);
+// A distance measured along `direction` (code: the distance's direction code). Null when nothing was
+// built (a direction code other than 0, no measurable ends); else the directed constraint.
+ZRV2_d_node* zrv2_build_fixed_direction_distance(ZRV2_d_node* distance, const ZRV2_vector_2d& direction, int code);
+// A distance measured square to (helper kind PARALLEL) or along (PERPENDICULAR) the reference line.
+ZRV2_d_node* zrv2_build_line_relative_distance(ZRV2_d_node* distance, ZRV2_g_node* reference, int helper_kind,
+                                               int code);
+// A new internal helper LINE for end `end` (1 first, 0 second) of `distance`, placed by its internal
+// geometry, at evaluation level `level`, in `list`.
+ZRV2_g_node* zrv2_make_dir_dist_line(ZRV2_d_node* distance, int end, int reverse, int level, ZRV2_node_list* list);
+// The first ordinary fixed LINE of the system's unknown list without a support mode that is square
+// to `direction` (kind PERPENDICULAR) or runs along it the same way (PARALLEL), within the angular
+// resolution; null when there is none.
+ZRV2_g_node* zrv2_find_direction_line(ZRV2_idimension_system* system, const ZRV2_vector_2d& direction, int kind);
+// The directed constraint between the helper lines, their supports to the distance's ends and, with
+// `add_direction`, a constraint of `helper_kind` from the direction line to helper line 1.
+ZRV2_d_node* zrv2_make_directed_constraint(ZRV2_g_node* help_1, ZRV2_g_node* help_2, ZRV2_g_node* direction_line,
+                                           ZRV2_d_node* distance, int add_direction, ZRV2_node_list* list,
+                                           int helper_kind);

@@ -1,0 +1,124 @@
+// Directed distances rebuilt from helper lines: the construction run on a sketch built through the
+// ZRV_ interface, read back from the graph it made, with the lines' places measured by the test.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geometry/objects/geometry.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "prune/directed_distance_lines.h"
+#include "prune/equal_distance_fixture.h"
+
+namespace {
+
+using zrv_test::EqualDistanceSketch;
+using zrv_test::FakeDimension;
+
+class DirectedDistanceLinesTest : public EqualDistanceSketch {
+ protected:
+  // The detail slots (the directed_distance answer among them) are registered afresh.
+  DirectedDistanceLinesTest() {
+    app.enable_dimension_details();
+    app.register_with(h);
+  }
+  // A DISTANCE of `value` from a to b that the application measures as `kind` says.
+  ZRV2_d_node* directed(Node a, Node b, double value, int kind, double dx, double dy, ZRV2_g_node* along) {
+    FakeDimension* const fd = app.add_dimension(ZRV_DISTANCE, value, a.owner, b.owner);
+    fd->directed_kind = kind;
+    fd->direction[0] = dx;
+    fd->direction[1] = dy;
+    fd->direction_line = along;
+    ZRV2_d_node* const d = ZRV_add_d(h, fd, a.node, b.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+  static ZRV2_vector_2d point_of(ZRV2_g_node* g) {
+    ZRV2_vector_2d p;
+    g->geometry_object()->line_point(p, 1);
+    return p;
+  }
+  static ZRV2_vector_2d direction_of(ZRV2_g_node* g) {
+    ZRV2_vector_2d d;
+    g->geometry_object()->line_direction(d, 1);
+    const double n = std::hypot(d.x, d.y);
+    return ZRV2_vector_2d(d.x / n, d.y / n);
+  }
+  // Distance of (x, y) from the line of g.
+  static double off_line(ZRV2_g_node* g, double x, double y) {
+    const ZRV2_vector_2d p = point_of(g), d = direction_of(g);
+    return std::fabs((x - p.x) * d.y - (y - p.y) * d.x);
+  }
+};
+
+struct MeasureCase {
+  const char* name;
+  int kind;            // ZRV_FIXED_DIRECTION, ZRV_PERPENDICULAR_TO_LINE or ZRV_PARALLEL_TO_LINE
+  double ux, uy;       // the helper lines' expected direction (up to sense)
+};
+
+// A is fixed at the origin, P free at (2.5, 0.3); R a fixed line along (0.6, 0.8). Measured along
+// (0.6, 0.8) or along R, the helper lines run square to (0.6, 0.8); measured square to R they run
+// along R. Each passes through its end, and the distance's links go over to the directed node,
+// which is tied to both ends by its supports.
+TEST_F(DirectedDistanceLinesTest, DirectedDistanceBecomesTwoHelperLinesThroughItsEnds) {
+  const MeasureCase cases[] = {
+      {"fixed direction", ZRV_FIXED_DIRECTION, -0.8, 0.6},
+      {"square to a line", ZRV_PERPENDICULAR_TO_LINE, 0.6, 0.8},
+      {"along a line", ZRV_PARALLEL_TO_LINE, -0.8, 0.6},
+  };
+  for (const MeasureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
+    all.clear();
+    const Node a = point(0, 0, true);
+    const Node r = line(5, 5, 0.6, 0.8, true);
+    const Node p = point(2.5, 0.3);
+    ZRV2_d_node* const d = directed(a, p, 4.0, c.kind, 0.6, 0.8, r.node);
+    set_up();
+    ASSERT_EQ(zrv2_build_dir_dist_lines_for_list(root(), &root()->d_list), 1);
+    ZRV2_directed_d_node* const made = d->proxy != nullptr ? d->proxy->as_directed_d_node() : nullptr;
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(d->first_link()->is_active());  // the directed node answers for it from now on
+    ZRV2_g_node* const h1 = made->first_end_node();
+    ZRV2_g_node* const h2 = made->second_end_node();
+    ASSERT_TRUE(h1 != nullptr && h2 != nullptr && h1->kind() == kGKindLine && h2->kind() == kGKindLine);
+    EXPECT_TRUE(h1->is_internal() && h2->is_internal());
+    EXPECT_NEAR(off_line(h1, 0, 0), 0.0, 1e-12);
+    EXPECT_NEAR(off_line(h2, 2.5, 0.3), 0.0, 1e-12);
+    for (ZRV2_g_node* g : {h1, h2})
+      EXPECT_NEAR(std::fabs(direction_of(g).x * c.ux + direction_of(g).y * c.uy), 1.0, 1e-12);
+    // Supports tie each helper line to its own end.
+    ASSERT_TRUE(made->support_1 != nullptr && made->support_2 != nullptr);
+    EXPECT_EQ(made->support_1->second_end_node(), a.node);
+    EXPECT_EQ(made->support_2->second_end_node(), p.node);
+    // Rebuilt once: a second run finds the distance taken.
+    EXPECT_EQ(zrv2_build_dir_dist_lines_for_list(root(), &root()->d_list), 0);
+    // The kit-made nodes go with the cache, as after an evaluation, before the sketch goes.
+    zrv2_drop_cached_results(root());
+  }
+}
+
+// Without a fixed line square to the direction, a fixed internal one is made through the agreed
+// point; a fixed ordinary line square to it is taken instead. A plain distance is left alone.
+TEST_F(DirectedDistanceLinesTest, FixedDirectionFindsOrMakesItsDirectionLine) {
+  const Node a = point(0, 0, true);
+  const Node p = point(2.5, 0.3);
+  const Node q = point(1, 1);
+  ZRV2_d_node* const plain = join(ZRV_DISTANCE, a, q, 2.0);
+  directed(a, p, 4.0, ZRV_FIXED_DIRECTION, 0.6, 0.8, nullptr);
+  set_up();
+  EXPECT_EQ(zrv2_find_direction_line(root(), ZRV2_vector_2d(0.6, 0.8), PERPENDICULAR), nullptr);
+  const Node square = line(9, 9, -0.8, 0.6, true);
+  const Node turned = line(9, 9, 0.6, 0.8, true);
+  EXPECT_EQ(zrv2_find_direction_line(root(), ZRV2_vector_2d(0.6, 0.8), PERPENDICULAR), square.node);
+  EXPECT_EQ(zrv2_find_direction_line(root(), ZRV2_vector_2d(0.6, 0.8), PARALLEL), turned.node);
+  EXPECT_EQ(zrv2_find_direction_line(root(), ZRV2_vector_2d(-0.6, -0.8), PARALLEL), nullptr);
+  EXPECT_EQ(zrv2_build_dir_dist_lines_for_list(root(), &root()->d_list), 1);
+  EXPECT_EQ(plain->proxy, nullptr);
+  EXPECT_FALSE(released(plain));
+  zrv2_drop_cached_results(root());
+}
+
+}  // namespace
