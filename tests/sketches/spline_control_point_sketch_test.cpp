@@ -38,20 +38,20 @@ struct Sketch {
     nodes.push_back(node);
     return node;
   }
-  // A flexible clamped cubic over [0, 1] on four free control-point nodes at `xy`.
+  // A flexible clamped cubic over [0, 1] on four control-point nodes at `xy`, fixed when asked.
   struct Spline {
     FakeGeometry* owner = nullptr;
     ZRV2_g_node* node = nullptr;
     std::vector<FakeGeometry*> points;
     std::vector<ZRV2_g_node*> point_nodes;
   };
-  Spline spline(std::vector<double> xy, const std::string& name) {
+  Spline spline(std::vector<double> xy, const std::string& name, bool fixed = false) {
     Spline c;
     c.owner = app.add_point(0, 0, name);
     c.owner->type = ZRV_SPLINE;
     for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
       c.points.push_back(app.add_point(xy[i], xy[i + 1], name + std::to_string(i / 2)));
-      c.point_nodes.push_back(add(c.points.back()));
+      c.point_nodes.push_back(add(c.points.back(), fixed));
     }
     std::vector<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
     ZRV_spline_data r{};
@@ -165,4 +165,45 @@ TEST(SplineControlPointSketchTest, CircularPatternOfLinesTurnsLines) {
   }
   EXPECT_EQ(ZRV_status_d(s.h, r1), D_SOLVED);
   EXPECT_EQ(ZRV_status_d(s.h, r2), D_SOLVED);
+}
+
+// A linear pattern along a fixed line stepping 5 in x, between a spline on fixed control points and
+// a spline whose control points start off their images: either the relations hold between the
+// control points (three of the four, the fourth left free) or between the splines themselves. The
+// related control points land on their images, measured here; whatever does not hold reports
+// itself not solved.
+TEST(SplineControlPointSketchTest, PatternedSplinesPlaceTheirControlPoints) {
+  const std::vector<double> first = {4, 1, 5, 2, 6, 3, 7, 4};
+  const std::vector<double> second = {9.3, 0.8, 10.1, 2.2, 10.8, 3.35, 12.2, 4.1};
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "relation between the splines" : "relations between control points");
+    Sketch s;
+    ZRV2_g_node* const axis = s.add(s.app.add_line(0, 0, 1, 0, "axis"), true);
+    Sketch::Spline a = s.spline(first, "a", true);
+    Sketch::Spline b = s.spline(second, "b");
+    ASSERT_NE(a.node, nullptr);
+    ASSERT_NE(b.node, nullptr);
+    ZRV2_g_node* const p = s.pattern(axis, 5.0);
+    std::vector<ZRV2_d_node*> relations;
+    if (whole)
+      relations.push_back(s.relate(a.owner, a.node, b.owner, b.node, p, 1));
+    else
+      for (int i = 0; i < 3; ++i) relations.push_back(s.relate(a.points[i], a.point_nodes[i], b.points[i], b.point_nodes[i], p, 1));
+    EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
+    const int placed = whole ? 4 : 3;
+    bool held = true;
+    for (int i = 0; i < placed; ++i)
+      held = held && std::fabs(b.points[i]->x - first[2 * i] - 5.0) < kTolerance &&
+             std::fabs(b.points[i]->y - first[2 * i + 1]) < kTolerance;
+    for (ZRV2_d_node* r : relations) {
+      if (held)
+        EXPECT_EQ(ZRV_status_d(s.h, r), D_SOLVED);
+      else
+        EXPECT_NE(ZRV_status_d(s.h, r), D_SOLVED);
+    }
+    EXPECT_TRUE(held);
+    if (held) {
+      EXPECT_NEAR(ZRV_pattern_value(s.h, p), 5.0, kTolerance);
+    }
+  }
 }
