@@ -207,3 +207,45 @@ TEST(SplineControlPointSketchTest, PatternedSplinesPlaceTheirControlPoints) {
     }
   }
 }
+
+// A flexible conic arc on three free control-point nodes, one of them made coincident with a fixed
+// point: the coincidence reports itself solved only when the test finds the control point on the
+// fixed point; the control points it does not hold stay where they were drawn.
+TEST(SplineControlPointSketchTest, ConicControlPointCoincidenceSolvedOrReportedUnsolved) {
+  const double drawn[3][2] = {{0, 0}, {2, 3}, {4, 0}};
+  for (int moved : {0, 1}) {
+    SCOPED_TRACE("control point " + std::to_string(moved));
+    Sketch s;
+    FakeGeometry* const target = s.app.add_point(-1.0, 0.5, "target");
+    ZRV2_g_node* const nt = s.add(target, true);
+    std::vector<FakeGeometry*> points;
+    std::vector<ZRV2_g_node*> point_nodes;
+    for (const auto& xy : drawn) {
+      points.push_back(s.app.add_point(xy[0], xy[1]));
+      point_nodes.push_back(s.add(points.back()));
+    }
+    ZRV_conic_data r{};
+    r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_CP_G_NODES | ZRV_CONIC_BEZIER_RHO;
+    r.type = ZRV_CONIC_TYPE_BEZIER;
+    r.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
+    r.rho = 0.3;
+    r.cp_n = 3;
+    r.cp_g_nodes = point_nodes.data();
+    int status = -1;
+    ZRV2_g_node* const conic = ZRV_add_conic_g(s.h, s.app.add_point(0, 0, "conic"), &r, &status);
+    ASSERT_NE(conic, nullptr) << status;
+    s.nodes.push_back(conic);
+    ZRV2_d_node* const d = s.constrain(ZRV_COINCIDENT, 0.0, target, nt, points[moved], point_nodes[moved]);
+    EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
+    for (int i = 0; i < 3; ++i) {
+      if (i == moved) continue;
+      EXPECT_NEAR(points[i]->x, drawn[i][0], kTolerance) << i;
+      EXPECT_NEAR(points[i]->y, drawn[i][1], kTolerance) << i;
+    }
+    const bool on = std::fabs(points[moved]->x + 1.0) < kTolerance && std::fabs(points[moved]->y - 0.5) < kTolerance;
+    if (on)
+      EXPECT_EQ(ZRV_status_d(s.h, d), D_SOLVED);
+    else
+      EXPECT_NE(ZRV_status_d(s.h, d), D_SOLVED);
+  }
+}
