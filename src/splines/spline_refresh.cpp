@@ -217,7 +217,22 @@ bool ZRV2_spline_g_node::refresh_geometry(int skip_solve, int post) {
   }
   if (phase != 0) {
     ZRV2_auto_reset_flag mark(context != nullptr ? &context->flag_pool : nullptr);
-    if (mark.bit() != 0) visit_with_members(mark);
+    if (mark.bit() != 0) {
+      // The control-point and condition nodes are attached to the spline, but they are placed by
+      // constraints of their own: their transforms hold their solved moves, which the application
+      // has not been told yet. The visit passes them by (a marked node is skipped), so that only
+      // the spline, its copies and its set lose their transform records.
+      ZRV2_stack<ZRV2_g_node> defining;
+      const auto keep = [&](ZRV2_g_node* node) {
+        if (node == nullptr || node == this || mark.is_marked(node)) return;
+        mark.mark(node);
+        defining.push(node);
+      };
+      for (int i = 0; i < cp_nodes.count(); ++i) keep(cp_nodes[i]);
+      for (int i = 0; i < condition_count; ++i) keep(conditions_in_order[i]->g_node());
+      visit_with_members(mark);
+      while (ZRV2_g_node* const node = defining.pop()) mark.clear_mark(node);
+    }
   }
   if (post != 0) {
     if (rigidity == ZRV_BS_RIGIDITY_UNI_SCALABLE && set != nullptr)
