@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/values/vector_2d.h"
+#include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -56,6 +57,53 @@ bool one_direction_class(ZRV2_g_node* a, ZRV2_g_node* b) {
   return a == b || (a->direction_class != 0 && a->direction_class == b->direction_class);
 }
 
+// A CIRCLE partner whose three freedoms are all still open (no radius or help node attached).
+bool free_circle_partner(ZRV2_g_node* g) { return g->kind() == kGKindCircle && g->remaining_freedoms() == 3; }
+
+// A public geometry held fixed: the clusters stop at such nodes and are anchored by them.
+bool fixed_public(ZRV2_g_node* g) { return g->is_fixed(); }
+
+// The collection itself: the linked groups of the two partners (the owners marked first, so that
+// neither group runs back through the node being placed), the non-angular constraints from the
+// first group into the second, and whether both groups hold a fixed public node.
+[[maybe_unused]] bool collect_between_clusters(ZRV2_g_node* own_1, ZRV2_g_node* own_2, ZRV2_g_node* partner_1,
+                                               ZRV2_g_node* partner_2, ZRV2_stack<ZRV2_d_node>& out) {
+  if (own_1 == nullptr || own_2 == nullptr || partner_1 == nullptr || partner_2 == nullptr) return false;
+  ZRV2_auto_reset_flag in_first(zrv2_walk::pool_of(own_1));
+  ZRV2_auto_reset_flag in_second(zrv2_walk::pool_of(own_1));
+  if (!zrv2_walk::usable(in_first) || !zrv2_walk::usable(in_second)) return false;
+  in_first.mark(own_1);
+  in_second.mark(own_2);
+  ZRV2_stack<ZRV2_g_node> first_cluster;
+  ZRV2_stack<ZRV2_g_node> second_cluster;
+  partner_1->collect_linked_group(in_first, first_cluster);
+  partner_2->collect_linked_group(in_second, second_cluster);
+  in_first.clear_mark(own_1);
+  in_second.clear_mark(own_2);
+  // A free circle's cluster counts only through its own equivalence class: its radius is open, so
+  // what hangs on the circle elsewhere does not move rigidly with its centre.
+  const bool circle_1 = free_circle_partner(partner_1);
+  const bool circle_2 = free_circle_partner(partner_2);
+  bool anchored_1 = false;
+  for (std::size_t i = 0; i < first_cluster.count(); ++i) {
+    ZRV2_g_node* const x = first_cluster.at(i);
+    if (circle_1 && !zrv2_walk::same_identity_class(x, partner_1)) continue;
+    if (fixed_public(x)) anchored_1 = true;
+    zrv2_walk::for_active_links(x->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || d->is_angular() != 0) return;
+      ZRV2_g_node* const y = far_node(link);
+      if (y == nullptr || !in_second.is_marked(y)) return;
+      if (circle_2 && !zrv2_walk::same_identity_class(y, partner_2)) return;
+      out.push(d);
+    });
+  }
+  bool anchored_2 = false;
+  for (std::size_t i = 0; i < second_cluster.count() && !anchored_2; ++i)
+    anchored_2 = fixed_public(second_cluster.at(i));
+  return anchored_1 && anchored_2;
+}
+
 }  // namespace
 
 bool zrv2_symmetry_parallel_degenerate(ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_node* axis) {
@@ -79,11 +127,14 @@ bool zrv2_symmetry_parallel_degenerate(ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_no
 
 bool zrv2_constraints_between_clusters(ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*,
                                        ZRV2_stack<ZRV2_d_node>&) {
-  // PROVISIONAL: waits for the numerical placement of rigid sets. The collection (linked groups of
-  // the two partners, non-angular constraints from the first group into the second, anchored when
-  // both hold a fixed node) changes the resolution levels of nodes placed between two clusters, and
-  // with it two rigid bodies sharing two points, one held on a fixed point and a fixed line, stop
-  // solving (their identities end NOT_CONSISTENT_UNKNOWN / NOT_SOLVED). Until then no constraint is
-  // found and the clusters count as not anchored.
+  // PROVISIONAL: waits for the closed-form resolution to keep a method-5 cluster after the kit-made
+  // nodes that hang on its members. collect_between_clusters above is the collection; answering
+  // with it gives a point between a fixed line and a point anchored through identities level 0
+  // instead of 1. Two rigid bodies sharing two points (one body on a fixed point and a fixed line)
+  // then resolve the cluster {u1, v1} (the pair made one by the kept identity) before the chord
+  // line the rigid-set rule drew through v1; the chord line is placed from v1 before the cluster's
+  // transform moves v1, the set's two-point marker cannot lay the set copies on the originals, and
+  // the model ends NOT_CHANGED. Until then no constraint is found and the clusters count as not
+  // anchored.
   return false;
 }

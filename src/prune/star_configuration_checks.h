@@ -15,6 +15,8 @@ class ZRV2_stack;
 // of the fixed direction of `axis`.
 bool zrv2_symmetry_parallel_degenerate(ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_node* axis);
 // Pushes the non-angular constraints joining the rigid cluster of partner_1 to that of partner_2;
-// true when both clusters contain an anchored node.
+// clusters run through rigid-link (0x100) constraints and stop at fixed public nodes, the owners
+// excluded; a free circle partner counts only within its equivalence class. True when both
+// clusters contain a fixed public node.
 bool zrv2_constraints_between_clusters(ZRV2_g_node* own_1, ZRV2_g_node* own_2, ZRV2_g_node* partner_1,
                                        ZRV2_g_node* partner_2, ZRV2_stack<ZRV2_d_node>& out);
