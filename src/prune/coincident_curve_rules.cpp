@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
