@@ -558,8 +558,9 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
       settle_alignment_mark(d2);
       return std::min(min_state(result, d1), d2->variable_state());
     }
-    // PROVISIONAL: the other two-record placements with a star spoke (axis, pattern, pattern node,
-    // relative-transform and minimum-distance pairs) are not wired here; such a pair is not placed.
+    // PROVISIONAL: the other two-record placements with a star spoke (distance or angle with an axis
+    // spoke, concentric, pattern instance and pattern node, relative-transform pairs), and the
+    // angle-mirror pair inside a star set, are not wired here; such a pair is not placed.
     (void)ref1;
     (void)ref2;
     return 0;
