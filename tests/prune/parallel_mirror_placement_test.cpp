@@ -56,7 +56,9 @@ TEST_F(ParallelImageSketch, ImageOfALineParallelToTheAxisIsPlacedAtTheMirrorPosi
         EXPECT_EQ(ZRV_status_d(h, c), D_SOLVED);
       }
       EXPECT_EQ(ZRV_status_d(h, star), D_SOLVED);
-      if (image_along != nullptr) EXPECT_NE(ZRV_status_d(h, image_along), D_NOT_CONSISTENT);
+      if (image_along != nullptr) {
+        EXPECT_NE(ZRV_status_d(h, image_along), D_NOT_CONSISTENT);
+      }
       EXPECT_EQ(ZRV_status_g(h, nd), G_WELL_DEFINED);
       EXPECT_EQ(ZRV_status_g(h, nh), G_WELL_DEFINED);
       EXPECT_EQ(ZRV_status_g(h, nu), held ? G_WELL_DEFINED : G_UNDER_DEFINED);
@@ -66,7 +68,9 @@ TEST_F(ParallelImageSketch, ImageOfALineParallelToTheAxisIsPlacedAtTheMirrorPosi
       EXPECT_NEAR(line_cross(image, x), 0.0, kTol);
       EXPECT_NEAR(line_offset(image, -2.0, 0.0), 0.0, kTol);
       EXPECT_NEAR(line_offset(image, u->x, u->y), 0.0, kTol);
-      if (held) EXPECT_NEAR(std::hypot(u->x - q->x, u->y - q->y), 3.0, kTol);
+      if (held) {
+        EXPECT_NEAR(std::hypot(u->x - q->x, u->y - q->y), 3.0, kTol);
+      }
       clear();
       watcher = zrv_test::StarWatcher();
       h->manager->root_system->prune_observer = &watcher;
