@@ -142,17 +142,8 @@ int zrv2_prune_symmetry_spoke_on_axis(ZRV2_d_node* spoke, ZRV2_g_node* g1, ZRV2_
   else if (parallel_by_class(g2, x)) candidate = g1;
   else return 0;
   if (!movable(candidate, x) || perpendicular_by_class(candidate, x)) return 0;
-  // PROVISIONAL: the implied PARALLEL between the candidate and the axis is not added. Nothing would
-  // be counted twice: once the pair and the axis are parallel by class, the symmetry chains of the
-  // tail reduce the star to its positional part. What is missing is the closed-form placement of a
-  // line governed by that PARALLEL and the positional-only SYMMETRY spoke: the two-link placement
-  // answers "not possible", so when a free point on the line keeps the line from being placed any
-  // other way, the line is reported not consistent and left where it was. A line through a fixed
-  // point parallel to a fixed axis whose mirror image carries a free point fails so even when the
-  // user gives that PARALLEL; until the placement exists the whole star places the image and the
-  // PARALLEL stays out.
-  (void)list;
-  return 0;
+  // The image of a geometry parallel to the axis is parallel to the axis too.
+  return candidate->add_constraint(PARALLEL, x, list, nullptr, nullptr) != nullptr ? 1 : 0;
 }
 
 int zrv2_join_mirrored_perpendicular_lines(ZRV2_d_node* spoke, ZRV2_d_node_list* list) {

@@ -206,6 +206,10 @@ class ZRV2_resolve_record {
   int place_axis_at_distance(ZRV2_resolve_record* other, int code, ZRV2_transform_2d& x);
   // Point-like A in this and the other symmetric record.
   int place_both_symmetric_points(ZRV2_resolve_record* other, int code, ZRV2_transform_2d& x);
+  // This record (A a directed geometry, B its mirror partner, C the axis) with the angle record of
+  // A: A turned by the angle record, then carried onto the mirror position of B (a line through the
+  // mirror of B's reference point, an ellipse's centre onto it). 0 for A without a direction.
+  int place_angle_mirror(ZRV2_resolve_record* angle, ZRV2_transform_2d& x);
   // A onto the image of B under the relative transform C (its inverse with `inverse`).
   int place_by_relative_transform(ZRV2_transform_2d& x, int inverse);
   // A turned to the direction of that image, then placed by the other record (rigid, by class).

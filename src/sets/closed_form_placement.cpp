@@ -536,8 +536,31 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
       settle_alignment_mark(d2);
       return std::min(min_state(result, d1), d2->variable_state());
     }
-    // PROVISIONAL: the other two-record placements with a star spoke (axis, pattern, pattern node,
-    // relative-transform and minimum-distance pairs) are not wired here; such a pair is not placed.
+    // An angle and a symmetry of one geometry: the angle turns it, the mirror of the partner's
+    // position places it (a line parallel to the axis whose star keeps only its position part).
+    if ((key == 13 || key == 23) && star_set == nullptr && m1 == m2) {
+      const bool angle_first = key == 13;
+      ZRV2_h_node* const angle_link = angle_first ? l1 : l2;
+      ZRV2_d_node* const angle_d = angle_first ? d1 : d2;
+      ZRV2_d_node* const mirror_d = angle_first ? d2 : d1;
+      ZRV2_geometry* const far = angle_first ? b1 : b2;
+      int k = 0;
+      double value = 0.0;
+      if (angle_d->target_value(&k, &value) == 0) return 0;
+      ZRV2_copy_geometry moved(*a1);
+      ZRV2_resolve_record by_angle(&moved, far, angle_d->dimension_data());
+      init_record(by_angle, &moved, far, angle_d->dimension_data(), end_flag_of(angle_link, angle_d),
+                  zrv2_d_node_sense(angle_d, 2), value, m1);
+      ZRV2_resolve_record by_mirror(&moved, angle_first ? b2 : b1, mirror_d->dimension_data());
+      by_mirror.geometry_c = angle_first ? ref2.auxiliary : ref1.auxiliary;
+      const int result = by_mirror.place_angle_mirror(&by_angle, out);
+      settle_alignment_mark(d1);
+      settle_alignment_mark(d2);
+      return std::min(min_state(result, d1), d2->variable_state());
+    }
+    // PROVISIONAL: the other two-record placements with a star spoke (distance or angle with an axis
+    // spoke, concentric, pattern instance and pattern node, relative-transform pairs), and the
+    // angle-mirror pair inside a star set, are not wired here; such a pair is not placed.
     (void)ref1;
     (void)ref2;
     return 0;

@@ -1,8 +1,7 @@
 // A line held parallel to a fixed axis and its mirror image, built through the ZRV_ interface and
-// solved from moved starts. The image is parallel to the axis too; the symmetry star places it whole,
-// so the image lands at the mirror position and is reported well defined, whatever else lies on it.
-// A free point on the image is the case that a positional-only star beside a PARALLEL cannot place
-// in closed form, so this sketch guards the line-perpendicularity rule's handling of that PARALLEL.
+// solved from moved starts. The image is parallel to the axis too: the symmetry rule states that
+// PARALLEL and the star keeps its position part, which places the image beside the PARALLEL, so the
+// image lands at the mirror position and is reported well defined, whatever else lies on it.
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 // solved from moved starts. X (x = 0) and L1 (x = -1) are fixed; L2 mirrors L1 about X, Y mirrors X
 // about L2 and Z mirrors L1 about L2. A fourth symmetry of L2 and Z about Y closes a cycle: any one
 // of the four follows from the other three, so exactly one star is released at the line-tag rule.
-// A fourth symmetry that places a new line W releases nothing.
+// A fourth symmetry that places a new line W releases nothing. All lines are parallel to the axes,
+// so every star that stays keeps its position part only.
 
 #include <gtest/gtest.h>
 
@@ -50,14 +51,17 @@ TEST_F(MirrorTagsSketch, SymmetryWhoseImageCarriesThePredictedTagIsReleased) {
   build();
   ZRV2_d_node* const s4 = mirror(l2, z, y);
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-  // The four symmetries close one cycle: exactly one of them falls and the others stay whole. The
-  // propagation of symmetries through symmetries (T31) meets the cycle before the line-tag rule
-  // (T34) does; either may be the one that releases it.
+  // The four symmetries close one cycle: exactly one of them is released. The propagation of
+  // symmetries through symmetries (T31) meets the cycle before the line-tag rule (T34) does; either
+  // may be the one that releases it. Every line is parallel to the axes, so the others keep only
+  // their position part: their direction part is what the implied parallels state.
   int fell = 0;
   for (ZRV2_d_node* d : {s1, s2, s3, s4}) {
-    if (watcher.state(d) == 3) continue;
+    if (watcher.state(d) != 0) {
+      EXPECT_EQ(watcher.state(d), 1);
+      continue;
+    }
     ++fell;
-    EXPECT_EQ(watcher.state(d), 0);
     EXPECT_TRUE(watcher.fell_at(d) == tail(31) || watcher.fell_at(d) == tail(34)) << watcher.fell_at(d);
   }
   EXPECT_EQ(fell, 1);
@@ -72,8 +76,9 @@ TEST_F(MirrorTagsSketch, SymmetryPlacingANewLineReleasesNothing) {
   const Line w = line(4.6, 0.05);
   ZRV2_d_node* const s4 = mirror(l1, w, y);
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  // None is released; each keeps its position part (the directions follow from the parallels).
   for (ZRV2_d_node* d : {s1, s2, s3, s4}) {
-    EXPECT_EQ(watcher.state(d), 3);
+    EXPECT_EQ(watcher.state(d), 1);
     EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
   }
   expect_vertical_at(z.g, 3.0);

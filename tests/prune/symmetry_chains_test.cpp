@@ -68,7 +68,8 @@ class SymmetryChainsTest : public zrv_test::PruneSketch {
 }  // namespace
 
 // X fixed along y = 0, Y and the axis free and moved; the axis passes through a fixed point at
-// (0, 1.5). With Y held PARALLEL to X the direction part follows from the parallels.
+// (0, 1.5). The direction part follows from the parallels: with Y held PARALLEL to X by the user,
+// and with Y free too, since the image of X (parallel to the axis) is parallel to the axis.
 TEST_F(SymmetryChainsTest, ParallelMirroredLinesLoseTheDirectionPart) {
   for (bool y_parallel : {true, false}) {
     SCOPED_TRACE(y_parallel ? "Y parallel to X" : "Y free");
@@ -85,10 +86,8 @@ TEST_F(SymmetryChainsTest, ParallelMirroredLinesLoseTheDirectionPart) {
     constrain(ZRV_COINCIDENT, 0.0, f, nf, a, na);
     ZRV2_d_node* const d = mirror(x, nx, y, ny, na);
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-    EXPECT_EQ(stars.lowest_states[d], y_parallel ? 1 : 3);
-    if (y_parallel) {
-      EXPECT_EQ(stars.reduced_at[d], zrv2_tail_position(36));
-    }
+    EXPECT_EQ(stars.lowest_states[d], 1);
+    EXPECT_EQ(stars.reduced_at[d], zrv2_tail_position(36));
     EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
     // Measured: Y is the line y = 3, parallel to X.
     EXPECT_NEAR(std::fabs(y->dy), 0.0, 1e-8);
