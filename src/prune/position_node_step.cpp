@@ -13,7 +13,10 @@
 #include "nodes/constraints/star_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
+#include "prune/derived_symmetry_stars.h"
+#include "prune/pattern_rule_helpers.h"
 #include "prune/position_propagation.h"
 #include "prune/position_transfer_rules.h"
 #include "resolve/support_record.h"
@@ -326,6 +329,30 @@ bool act_on(int answer, ZRV2_h_node* link, ZRV2_stack<ZRV2_g_node>& cluster, ZRV
 
 ZRV2_g_node* set_of(ZRV2_g_node* g) { return g != nullptr ? g->containing_set(0) : nullptr; }
 
+// What to do with a star found implied when a star deduced from it (a mirror pair that the
+// propagation through other symmetries added) has carried knowledge in this run. The deduced star
+// holds only while the one it rests on does, so the deduced star is the implied one: it goes in
+// the other's place. When it is gone already, the given star is what still holds the deduction
+// up and stays. Other constraints are released as found.
+enum class release_choice { as_found, deduced_instead, keep };
+
+release_choice choose_release(ZRV2_d_node* found, ZRV2_stack<ZRV2_d_node>& used, ZRV2_d_node** deduced) {
+  *deduced = nullptr;
+  if (found == nullptr || found->is_star_spoke() == 0) return release_choice::as_found;
+  ZRV2_d_node* released_evidence = nullptr;
+  for (std::size_t i = 0; i < used.count(); ++i) {
+    ZRV2_d_node* const e = used.at(i);
+    if (e == nullptr || e->is_star_spoke() == 0 || !zrv2_star_rests_on(e, found)) continue;
+    ZRV2_star_node* const star = zrv2_pattern_rules::star_of(e);
+    if (star != nullptr && star->get_state() != 0) {
+      *deduced = e;
+      return release_choice::deduced_instead;
+    }
+    released_evidence = e;
+  }
+  return released_evidence != nullptr ? release_choice::keep : release_choice::as_found;
+}
+
 }  // namespace
 
 void zrv2_propagate_at_node(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& cluster, ZRV2_stack<ZRV2_g_node>& requeue,
@@ -366,11 +393,22 @@ void zrv2_propagate_at_node(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& cluster,
   // 7 and 9.
   if (!lists.prune.empty()) {
     if (support_count != nullptr && *support_count > 0) zrv2_clear_parallel_support_flags(node, support_count);
-    while (ZRV2_d_node* const d = lists.prune.pop()) d->release_with_status(PRUNED);
+    while (ZRV2_d_node* const d = lists.prune.pop()) {
+      ZRV2_d_node* deduced = nullptr;
+      switch (choose_release(d, used, &deduced)) {
+        case release_choice::as_found: d->release_with_status(PRUNED); break;
+        case release_choice::deduced_instead: deduced->release_with_status(PRUNED); break;
+        case release_choice::keep: break;
+      }
+    }
   }
-  // 8.
-  while (ZRV2_d_node* const d = lists.reduce_once.pop()) d->star_reduce_once();
-  while (ZRV2_d_node* const d = lists.reduce_by_end_kind.pop()) d->star_reduce_by_end_kind();
+  // 8. A star that a used deduced star rests on keeps its freedoms: the deduced star's own state
+  // need not match the part found implied, so nothing is taken from either.
+  ZRV2_d_node* deduced = nullptr;
+  while (ZRV2_d_node* const d = lists.reduce_once.pop())
+    if (choose_release(d, used, &deduced) == release_choice::as_found) d->star_reduce_once();
+  while (ZRV2_d_node* const d = lists.reduce_by_end_kind.pop())
+    if (choose_release(d, used, &deduced) == release_choice::as_found) d->star_reduce_by_end_kind();
   // 10. A node that learned something queues its partners (their outer nodes, each once) and the
   // sets behind its identity links.
   if (zrv2_known_mask(node) != entry_mask) {

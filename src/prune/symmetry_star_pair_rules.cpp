@@ -279,14 +279,13 @@ int zrv2_prune_symmetry_star_pairs(ZRV2_d_node_list* internal, ZRV2_manager_glob
     ZRV2_g_node* const star = s->get_star_node();
     if (star == nullptr || stars.is_marked(star)) return false;
     stars.mark(star);
-    // PROVISIONAL: the pair is handed to the propagation through other symmetries (which records on
-    // each star it adds the stars it was deduced from, and never prunes a given star on the evidence
-    // of one deduced from it) only once the tail's pruning by positions (tail rule 49) releases a
-    // deduced star rather than a given star it rests on. With the hand-over on, P, Q mirrored about A,
-    // P and Q about X onto P' and Q', P' and Q' about a free line A' adds A' as A's image about X; the
-    // pruning by positions then places A', P' and Q' and releases the user's star of P' and Q' about
-    // A', where the deduced star of A and A' is the one to go. Until then the propagation runs in the
-    // tail alone, where it prunes what the given stars imply.
+    // The pair goes once per star to the propagation through other symmetries, which adds the mirror
+    // pairs it implies (each recording the stars it was deduced from). Marks it sets are noted by
+    // this pass's flag and cleared with it.
+    ZRV2_stack<ZRV2_g_node> firsts;
+    ZRV2_stack<ZRV2_g_node> seconds;
+    ZRV2_stack<ZRV2_g_node> axes;
+    result |= zrv2_propagate_symmetry(x, a, b, firsts, seconds, axes, nullptr, stars, stop, internal);
     return stop != nullptr && *stop != 0;
   });
   return result != 0 ? 1 : 0;
