@@ -196,7 +196,7 @@ ZRV2_g_node* ZRV2_manager::add_spline_g(void* pointer, zrv2_spline_data_mask_gua
   if (target == nullptr) target = root_system;
   ZRV2_g_node* node = target->add_spline(pointer, guard, out);
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 int ZRV2_manager::enquire_spline(ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard) {

@@ -94,7 +94,7 @@ ZRV2_g_node* ZRV2_manager::add_conic_g(void* pointer, ZRV_conic_data* record, in
   if (target == nullptr) target = root_system;
   ZRV2_g_node* node = target->add_conic(pointer, record, out);
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 int ZRV2_manager::enquire_conic(ZRV2_g_node* node, ZRV_conic_data* record) {

@@ -9,6 +9,7 @@
 
 #include "geometry/queries/help_point_placement.h"
 #include "interface/option_table.h"
+#include "manager/handle_registry.h"
 #include "manager/stack.h"
 #include "nodes/node.h"
 
@@ -633,4 +634,7 @@ class ZRV2_manager {
   int geometry_counter = 0;               // serial number of the last geometry node made
   int value_node_counter = 0;             // serial number of the last value node made
   bool torn_down = false;                 // teardown has run
+  // The nodes handed to the application by the add functions and not yet destroyed; the erase
+  // functions refuse an address that is not among them. Destroyed after the model.
+  ZRV2_handle_registry handles;
 };

@@ -116,7 +116,7 @@ ZRV2_g_node* ZRV2_manager::add_g(void* pointer, int quiet) {
   if (pointer == nullptr) return nullptr;
   ZRV2_g_node* node = root_system->add_g(pointer, quiet);
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 ZRV2_g_node* ZRV2_manager::add_v(void* pointer) {
@@ -125,7 +125,7 @@ ZRV2_g_node* ZRV2_manager::add_v(void* pointer) {
   ZRV2_g_node* node = system->new_variable(pointer);
   drop_if_unused(system, node);
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 ZRV2_e_node* ZRV2_manager::add_e(double value) {
@@ -137,7 +137,7 @@ ZRV2_e_node* ZRV2_manager::add_e(double value) {
   }
   drop_if_unused(system, node);
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 ZRV2_e_node* ZRV2_manager::add_e(void* pointer, int kind) {
@@ -149,7 +149,7 @@ ZRV2_e_node* ZRV2_manager::add_e(void* pointer, int kind) {
   }
   drop_if_unused(system, node);
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 ZRV2_e_node* ZRV2_manager::add_e(void* pointer, double value) {
@@ -161,14 +161,14 @@ ZRV2_e_node* ZRV2_manager::add_e(void* pointer, double value) {
   }
   drop_if_unused(system, node);
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 ZRV2_g_node* ZRV2_manager::add_relative_transform(void* pointer) {
   if (pointer == nullptr) return nullptr;
   ZRV2_g_node* const node = root_system->add_relative_transform_node(pointer);
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 // A copy or an offset stands for application geometry: without an application pointer its geometry
@@ -179,21 +179,21 @@ ZRV2_g_node* ZRV2_manager::add_copy_g(void* pointer, ZRV2_g_node* source) {
   if (pointer == nullptr || system_of(this, source) == nullptr) return nullptr;
   ZRV2_g_node* const node = source->dimension_system()->add_copy_g_node(pointer, source);
   if (node != nullptr) discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 ZRV2_g_node* ZRV2_manager::add_offset_g(void* pointer, ZRV2_g_node* curve) {
   if (pointer == nullptr || system_of(this, curve) == nullptr) return nullptr;
   ZRV2_g_node* const node = curve->dimension_system()->add_offset_g_node(pointer, curve);
   if (node != nullptr) discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 ZRV2_g_node* ZRV2_manager::add_pattern(void* pointer, ZRV2_g_node* reference) {
   if (system_of(this, reference) == nullptr) return nullptr;
   ZRV2_g_node* node = reference->dimension_system()->add_pattern(pointer, reference);
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 ZRV2_g_node* ZRV2_manager::add_pattern_2d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second) {
@@ -203,14 +203,14 @@ ZRV2_g_node* ZRV2_manager::add_pattern_2d(void* pointer, ZRV2_g_node* first, ZRV
       merge_systems(first->dimension_system(), second->dimension_system(), nullptr, nullptr, nullptr);
   ZRV2_g_node* node = system->add_pattern_2d(pointer, first, second);
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 ZRV2_r_node* ZRV2_manager::add_r(void* pointer, ZRV2_g_node* geometry) {
   if (system_of(this, geometry) == nullptr) return nullptr;
   ZRV2_r_node* node = geometry->dimension_system()->add_r(pointer, geometry);
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 ZRV2_d_node* ZRV2_manager::add_d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, int quiet) {
@@ -236,7 +236,7 @@ ZRV2_d_node* ZRV2_manager::add_d(void* pointer, ZRV2_g_node* first, ZRV2_g_node*
     }
   }
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 ZRV2_d_node* ZRV2_manager::add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
@@ -253,13 +253,14 @@ ZRV2_d_node* ZRV2_manager::add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node
       merge_systems(a->dimension_system(), b->dimension_system(), c->dimension_system(), nullptr, nullptr);
   ZRV2_d_node* node = system->add_d3(pointer, a, b, c, quiet);
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 // ---- Erasure ----
 
 void ZRV2_manager::erase_d(ZRV2_d_node* node) {
   ++freedom_edits;
+  if (!handles.is_live(node)) return;
   ZRV2_idimension_system* system = system_of(this, node);
   if (system == nullptr) return;
   queue_for_repartition(system);
@@ -269,6 +270,7 @@ void ZRV2_manager::erase_d(ZRV2_d_node* node) {
 
 void ZRV2_manager::erase_e(ZRV2_e_node* node) {
   ++freedom_edits;
+  if (!handles.is_live(node)) return;
   ZRV2_idimension_system* system = system_of(this, node);
   if (system == nullptr) return;
   system->erase_e(node);
@@ -278,7 +280,9 @@ void ZRV2_manager::erase_e(ZRV2_e_node* node) {
 
 void ZRV2_manager::erase_g(ZRV2_g_node* node) {
   ++freedom_edits;
-  if (system_of(this, node) == nullptr) return;
+  // A handle whose node went with something it depended on (a spline with its control point, an
+  // offset with its curve) is unknown here, as is any address the add functions never answered.
+  if (!handles.is_live(node) || system_of(this, node) == nullptr) return;
   while (zrv2_partition_copy_count(node) > 0) {
     ZRV2_g_node* copy = zrv2_partition_copy_at(node, 0);
     ZRV2_idimension_system* system = copy->dimension_system();
@@ -298,6 +302,7 @@ void ZRV2_manager::erase_g(ZRV2_g_node* node) {
 
 void ZRV2_manager::erase_r(ZRV2_r_node* node) {
   ++freedom_edits;
+  if (!handles.is_live(node)) return;
   ZRV2_idimension_system* system = system_of(this, node);
   if (system == nullptr) return;
   system->erase_r(node);
@@ -439,7 +444,7 @@ ZRV2_d_node* ZRV2_manager::add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node
   merge_systems(a->dimension_system(), b->dimension_system(), c->dimension_system(), d->dimension_system(), nullptr);
   ZRV2_d_node* const node = zrv2_new_equal_distance_constraint(pointer, a, b, c, d, quiet);
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 ZRV2_d_node* ZRV2_manager::add_dp(void* pointer, ZRV2_g_node* geometry, ZRV2_p_node* parameter) {
@@ -466,7 +471,7 @@ ZRV2_d_node* ZRV2_manager::add_dp(void* pointer, ZRV2_g_node* geometry, ZRV2_p_n
     return nullptr;
   }
   discard_checkers();
-  return node;
+  return handles.hand_out(node);
 }
 
 ZRV2_g_node* ZRV2_manager::add_vd(void* pointer, ZRV2_v_node* node) {
@@ -474,7 +479,7 @@ ZRV2_g_node* ZRV2_manager::add_vd(void* pointer, ZRV2_v_node* node) {
   if (system == nullptr) return nullptr;
   ZRV2_g_node* variable = system->variable_for_value_node(pointer, node);
   discard_checkers();
-  return variable;
+  return handles.hand_out(variable);
 }
 
 ZRV2_idimension_system* ZRV2_manager::merge_term_systems(ZRV2_e_node* equation, ZRV2_s_node* node) {
@@ -524,16 +529,16 @@ int ZRV2_manager::add_p_to_e(void* pointer, ZRV2_e_node* equation, ZRV2_p_node* 
 ZRV2_p_node* ZRV2_manager::parameter_node(void* pointer, ZRV2_g_node* geometry, ZRV2_d_node* dimension) {
   if (geometry == nullptr || dimension == nullptr || foreign(this, geometry) || foreign(this, dimension))
     return nullptr;
-  return zrv2_parameter_node(geometry, pointer, dimension, 0);
+  return handles.hand_out(zrv2_parameter_node(geometry, pointer, dimension, 0));
 }
 
 ZRV2_p_node* ZRV2_manager::parameter_node_at_end(void* pointer, ZRV2_d_node* dimension, int end) {
   if (dimension == nullptr || foreign(this, dimension) || (end != 0 && end != 1)) return nullptr;
-  return zrv2_parameter_node_at_end(dimension, pointer, end, 0);
+  return handles.hand_out(zrv2_parameter_node_at_end(dimension, pointer, end, 0));
 }
 
 void ZRV2_manager::erase_p(ZRV2_p_node* node) {
-  if (node == nullptr || foreign(this, node)) return;
+  if (!handles.is_live(node) || foreign(this, node)) return;
   // The erasures below put their nodes on the erasing-node stack; none of them stays there.
   const std::size_t depth = erasing_nodes.count();
   ZRV2_idimension_system* system = node->dimension_system();
@@ -597,18 +602,18 @@ void ZRV2_manager::add_autodimension_mask(int first_kind, int second_kind, int d
 
 void ZRV2_manager::add_offset_dimension(void* profile_handle, ZRV2_d_node** out) {
   ZRV2_d_node* const node = root_system != nullptr ? root_system->new_hxb_offset(profile_handle) : nullptr;
-  if (out != nullptr) *out = node;
+  if (out != nullptr) *out = handles.hand_out(node);
   discard_checkers();
 }
 
 void ZRV2_manager::add_loop_area_dimension(void* profile_handle, ZRV2_d_node** out) {
   ZRV2_d_node* const node = root_system != nullptr ? root_system->new_hxb_loop_area(profile_handle) : nullptr;
-  if (out != nullptr) *out = node;
+  if (out != nullptr) *out = handles.hand_out(node);
   discard_checkers();
 }
 
 void ZRV2_manager::add_loop_length_dimension(void* profile_handle, ZRV2_d_node** out) {
   ZRV2_d_node* const node = root_system != nullptr ? root_system->new_hxb_loop_length(profile_handle) : nullptr;
-  if (out != nullptr) *out = node;
+  if (out != nullptr) *out = handles.hand_out(node);
   discard_checkers();
 }

@@ -2,6 +2,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "interface/manager_globals.h"
+#include "manager/handle_registry.h"
 #include "manager/manager.h"
 #include "nodes/node_info_cache.h"
 #include "nodes/status_snapshots.h"
@@ -15,6 +16,7 @@ ZRV2_s_node::ZRV2_s_node(ZRV2_node_list* list, std::uint32_t* pool, ZRV2_node* b
     : ZRV2_node(list, pool, before), status(UNKNOWN), saved_status(UNKNOWN), saved_status_2(UNKNOWN) {}
 
 ZRV2_s_node::~ZRV2_s_node() {
+  if (handle_registry != nullptr) handle_registry->forget(this);
   if (snapshot_link == nullptr) return;
   if (snapshot_link->first != nullptr) snapshot_link->first->node = nullptr;
   if (snapshot_link->second != nullptr) snapshot_link->second->node = nullptr;

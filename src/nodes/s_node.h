@@ -12,6 +12,7 @@ class ZRV2_all_connected_data;
 class ZRV2_all_connected_search;
 class ZRV2_ap_node;
 class ZRV2_node_info_cache;
+class ZRV2_handle_registry;
 
 // A node's entries in the two snapshot sets; owned by the node, the entries by their sets.
 struct ZRV2_snapshot_link {
@@ -69,4 +70,7 @@ class ZRV2_s_node : public ZRV2_node {
   std::int32_t saved_status;    // first saved copy
   std::int32_t saved_status_2;  // second saved copy
   ZRV2_snapshot_link* snapshot_link = nullptr;  // owned; null until the node enters a snapshot
+  // The manager's record of handles when the node was handed to the application (the node leaves it
+  // when destroyed); null otherwise. Not owned.
+  ZRV2_handle_registry* handle_registry = nullptr;
 };

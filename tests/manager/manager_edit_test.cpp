@@ -151,6 +151,7 @@ TEST_F(ManagerEditTest, EraseOfSharedGeometryErasesEveryCopyAndQueuesEverySystem
   ZRV2_g_node* shared = node_in(s1, line, kGKindLine);
   zrv2_register_partition_copy(shared, node_in(s2, line, kGKindLine));
   zrv2_register_partition_copy(shared, node_in(s3, line, kGKindLine));
+  m()->handles.enter(shared);  // made in place, not by an add function: handed out here
   // The pointer change reaches every copy.
   zrv_test::FakeGeometry* renamed = app.add_line(0, 0, 1, 0);
   m()->change_g_pointer(shared, renamed);
@@ -283,6 +284,7 @@ TEST_F(ManagerEditTest, LabelledNodesAreErasedWithTheirLabels) {
   ZRV2_e_node* e = m()->add_e(0.0);
   pa->help_points = new ZRV2_p_node_list(pa);
   auto* p = new ZRV2_p_node(pa->help_points, nullptr, m()->context);
+  m()->handles.enter(p);  // made in place, not by an add function: handed out here
   ASSERT_TRUE(d != nullptr && r != nullptr && e != nullptr);
   {
     std::string text = "temporary";
@@ -313,6 +315,7 @@ TEST_F(ManagerEditTest, ErasedHelpParameterLeavesNothingOnTheErasingStack) {
   pa->help_points = new ZRV2_p_node_list(pa);
   auto* p = new ZRV2_p_node(pa->help_points, nullptr, m()->context);
   p->flags |= ZRV2_p_node::kApplicationMade;
+  m()->handles.enter(p);  // made in place, not by an add function: handed out here
   const std::size_t before = m()->erasing_nodes.count();
   arm_checkers();
   m()->erase_p(p);

@@ -1,5 +1,8 @@
 #include "nodes/geometry/conic_g_node.h"
 
+#include "nodes/geometry/rho_variable_g_node.h"
+#include "nodes/typed_node_lists.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -434,6 +437,16 @@ void ZRV2_conic_g_node::detach_control_points(ZRV2_g_node* except) {
 }
 
 void ZRV2_conic_g_node::erase() {
+  // A rho variable made for this conic stays in the system's geometry list after the conic forgot
+  // it (the working data is released before the lists are dropped); none may keep reading the range
+  // of a conic that is gone, so every one that still names this conic is detached from it.
+  if (ZRV2_idimension_system* const system = dimension_system())
+    system->unknown_list.for_each_deep([this](ZRV2_g_node* g) {
+      if (g == nullptr || g->is_rho_variable() == 0) return;
+      if (auto* const rho = dynamic_cast<ZRV2_rho_variable_g_node*>(g); rho != nullptr && rho->conic_node == this)
+        rho->conic_node = nullptr;
+    });
+  rho_variable = nullptr;
   detach_control_points(nullptr);
   free_control_points();
   ZRV2_g_node::erase();

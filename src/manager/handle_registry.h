@@ -1,0 +1,38 @@
+#pragma once
+// ZRV2_handle_registry: the nodes a manager has handed to the application as handles (geometry,
+// variable, dimension, radius, equation and parameter nodes made through its add functions). A node
+// erased with something it depends on (a spline with its control point, an offset with its curve)
+// leaves the application holding its handle; the registry lets every later call tell such a handle
+// from a live node without reading the freed node. A node knows its registry and leaves it from its
+// destructor, so the set never holds a node that is gone. Owned by the manager, which outlives its
+// nodes.
+
+#include <unordered_set>
+
+class ZRV2_s_node;
+
+class ZRV2_handle_registry {
+ public:
+  ZRV2_handle_registry() = default;
+  // Every node still entered forgets the registry (no node points at a registry that is gone).
+  ~ZRV2_handle_registry();
+  ZRV2_handle_registry(const ZRV2_handle_registry&) = delete;
+  ZRV2_handle_registry& operator=(const ZRV2_handle_registry&) = delete;
+
+  // Enters a node handed to the application; null does nothing. Returns the node.
+  template <class Node>
+  Node* hand_out(Node* node) {
+    enter(node);
+    return node;
+  }
+  void enter(ZRV2_s_node* node);
+  // Called by the node's destructor.
+  void forget(ZRV2_s_node* node);
+  // True when the node was handed out and is not yet destroyed. Compares addresses only: the node is
+  // never read, so the handle of an erased node is answered safely (the conversion of a handle to its
+  // status-node base is a fixed offset, not a read).
+  bool is_live(const ZRV2_s_node* node) const;
+
+ private:
+  std::unordered_set<const ZRV2_s_node*> live_;
+};
