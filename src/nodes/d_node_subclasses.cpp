@@ -120,13 +120,17 @@ ZRV2_directed_d_node::ZRV2_directed_d_node(ZRV2_g_node* help_1, ZRV2_g_node* hel
 
 void ZRV2_directed_d_node::erase() {
   // The variable link goes back to the replaced DISTANCE, whose proxy no longer stands: neither is
-  // left pointing at the erased node, and the variable g_node is not told.
-  if (replaced != nullptr) {
-    if (replaced->proxy == this) replaced->proxy = nullptr;
-    if (variable_link != nullptr && replaced->variable_link == nullptr) {
-      variable_link->linked_node = replaced;
-      replaced->variable_link = variable_link;
-    }
+  // left pointing at the erased node, and the variable g_node is not told. A replaced DISTANCE erased
+  // first (a system torn down with its kit-made nodes alive) has cleared `replaced`; the variable
+  // link then has nowhere to go and is detached as any other constraint's.
+  if (replaced == nullptr) {
+    ZRV2_d_node::erase();
+    return;
+  }
+  if (replaced->proxy == this) replaced->proxy = nullptr;
+  if (variable_link != nullptr && replaced->variable_link == nullptr) {
+    variable_link->linked_node = replaced;
+    replaced->variable_link = variable_link;
   }
   variable_link = nullptr;
   ZRV2_d_node::erase();
