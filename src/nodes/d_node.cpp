@@ -13,7 +13,6 @@
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
-#include "nodes/d_node_subclasses.h"
 #include "nodes/dependency_record.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
@@ -318,10 +317,6 @@ void ZRV2_d_node::erase() {
     end_link = nullptr;
   }
   zrv2_detach_variable_link(this);  // the variable forgets its driving constraint
-  // A directed node that stands for this distance must not reach it once it is freed.
-  if (proxy != nullptr)
-    if (ZRV2_directed_d_node* const directed = proxy->as_directed_d_node(); directed != nullptr && directed->replaced == this)
-      directed->replaced = nullptr;
   notify_erased();
   if (dimension_data_ != nullptr && dimension_data_->value_holder() != nullptr)
     dimension_data_->release_value_holder();

@@ -64,7 +64,7 @@ class ZRV2_directed_d_node : public ZRV2_d_node {
   // 0 when the pair is not handled or a geometry is missing.
   int end_point(int i, ZRV2_vector_2d* out);
 
-  ZRV2_d_node* replaced;               // not owned; cleared when the replaced DISTANCE is erased first
+  ZRV2_d_node* replaced;               // not owned
   ZRV2_d_node* support_1 = nullptr;    // ties help_1 to the replaced first end; set by the set-up
   ZRV2_d_node* support_2 = nullptr;
   ZRV2_d_node* extra_node = nullptr;   // only read here

@@ -62,7 +62,9 @@ TEST_F(DirectedDistanceSolvesTest, DirectedDistanceIsSolvedOnlyWhereItHoldsAlong
     join(ZRV_COINCIDENT, p, ground);
     ZRV2_d_node* const d = directed(a, p, 4.0, c.kind, 0.6, 0.8, r.node);
     evaluate();
-    if (ZRV_status_d(h, d) == D_SOLVED) EXPECT_NEAR(along(a.owner, p.owner, c.ux, c.uy), 4.0, 1e-6);
+    if (ZRV_status_d(h, d) == D_SOLVED) {
+      EXPECT_NEAR(along(a.owner, p.owner, c.ux, c.uy), 4.0, 1e-6);
+    }
   }
 }
 
