@@ -16,9 +16,11 @@
 #include "geometry/queries/measure.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "manager/manager.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
+#include "nodes/list_owner.h"
 #include "nodes/constraints/closed_form_codes.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/evaluation_flag.h"
@@ -119,14 +121,23 @@ ZRV2_directed_d_node::ZRV2_directed_d_node(ZRV2_g_node* help_1, ZRV2_g_node* hel
 }
 
 void ZRV2_directed_d_node::erase() {
-  // The variable link goes back to the replaced DISTANCE, whose proxy no longer stands: neither is
-  // left pointing at the erased node, and the variable g_node is not told.
-  if (replaced != nullptr) {
-    if (replaced->proxy == this) replaced->proxy = nullptr;
-    if (variable_link != nullptr && replaced->variable_link == nullptr) {
-      variable_link->linked_node = replaced;
-      replaced->variable_link = variable_link;
-    }
+  // A system torn down with its kit-made nodes alive erases the application's DISTANCE first: it is
+  // then on the manager's erasing-node stack, already freed, and is not read. The variable link
+  // then has nowhere to go and is detached as any other constraint's.
+  if (replaced != nullptr)
+    if (ZRV2_idimension_system* const system = zrv2_system_of_list(owner_list);
+        system != nullptr && system->manager != nullptr && system->manager->is_erasing_node(replaced))
+      replaced = nullptr;
+  // Otherwise the variable link goes back to the replaced DISTANCE, whose proxy no longer stands:
+  // neither is left pointing at the erased node, and the variable g_node is not told.
+  if (replaced == nullptr) {
+    ZRV2_d_node::erase();
+    return;
+  }
+  if (replaced->proxy == this) replaced->proxy = nullptr;
+  if (variable_link != nullptr && replaced->variable_link == nullptr) {
+    variable_link->linked_node = replaced;
+    replaced->variable_link = variable_link;
   }
   variable_link = nullptr;
   ZRV2_d_node::erase();

@@ -121,4 +121,16 @@ TEST_F(DirectedDistanceLinesTest, FixedDirectionFindsOrMakesItsDirectionLine) {
   zrv2_drop_cached_results(root());
 }
 
+// A system destroyed while the rebuilt nodes are still alive: the application's DISTANCE goes before
+// the helper lines, and erasing the directed node with them must not reach the freed distance.
+TEST_F(DirectedDistanceLinesTest, SystemDestroyedWithTheRebuiltNodesAlive) {
+  const Node a = point(0, 0, true);
+  const Node p = point(2.5, 0.3);
+  ZRV2_d_node* const d = directed(a, p, 4.0, ZRV_FIXED_DIRECTION, 0.6, 0.8, nullptr);
+  set_up();
+  ASSERT_EQ(zrv2_build_dir_dist_lines_for_list(root(), &root()->d_list), 1);
+  ASSERT_NE(d->proxy, nullptr);
+  // The fixture's teardown deletes the system with the kit-made nodes in place.
+}
+
 }  // namespace
