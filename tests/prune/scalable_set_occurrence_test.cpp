@@ -110,7 +110,9 @@ TEST_F(ScalableSetOccurrenceTest, KeptConstraintsHoldAndStayWithinTheSetsFreedom
   for (ZRV2_d_node* d : {p1, p2, pm, q3, qb}) {
     bool kept = false;
     for (std::size_t i = 0; i < used.count(); ++i) kept = kept || used.at(i) == d;
-    if (!kept) EXPECT_EQ(zrv2_constraint_consumed(d), 0);
+    if (!kept) {
+      EXPECT_EQ(zrv2_constraint_consumed(d), 0);
+    }
   }
   EXPECT_EQ(zrv2_known_mask(set), static_cast<std::uint32_t>(KNOWN_DIRECTION));
   const ZRV2_vector_2d wp = where(mp);

@@ -116,7 +116,9 @@ TEST_F(SetPropagationTest, MemberCoincidentWithKnownPoint) {
     EXPECT_NEAR(where(m).y, -3.0, 1e-12);
     EXPECT_EQ(zrv2_known_mask(set), KNOWN_DIRECTION | KNOWN_LOCATION);
     EXPECT_EQ(zrv2_known_mask(m), static_cast<std::uint32_t>(KNOWN_ALL));
-    if (held->test_flag(ZRV2_d_node::kIdentity)) EXPECT_EQ(held->order_number, kConstraintUsed);
+    if (held->test_flag(ZRV2_d_node::kIdentity)) {
+      EXPECT_EQ(held->order_number, kConstraintUsed);
+    }
     EXPECT_EQ(zrv2_set_member_rule(link_at(on, m), set, nullptr), ZRV2_TRANSFER_IMPLIED);
   }
   held->order_number = 0;
