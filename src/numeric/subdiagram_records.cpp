@@ -295,8 +295,22 @@ void ZRV2_subdiagram::spread_from(ZRV2_g_node* g, ZRV2_stack<ZRV2_node>* path, i
     spread_from(h, path, relation, mark_a, mark_b, visited);
     path->pop();
   });
-  // PROVISIONAL: the walk does not yet pass on to the records identical to this one's (identical
-  // links are set by the numbering, which is not built).
+  // A geometry merged with an identical one shares its constraints through the record link: the walk
+  // goes on at the record it is identical to, or at every primary record identical to its own.
+  if (!zrv2_is_internal_kind(g->kind()) && g->is_fixed()) return;
+  ZRV2_subdiagram_g_record* const own = linked_record(g);
+  if (own == nullptr) return;
+  if (own->identical_link != 0) {
+    if (ZRV2_subdiagram_g_record* const linked = record_by_code(own->identical_link))
+      spread_from(linked->g_node, path, relation, mark_a, mark_b, visited);
+    return;
+  }
+  if (own->own_code == 0) return;
+  for (std::size_t i = 0; i < primary_records.size(); ++i) {
+    ZRV2_subdiagram_g_record* const r = primary_records[i].get();
+    if (r != nullptr && r != own && r->identical_link == own->own_code)
+      spread_from(r->g_node, path, relation, mark_a, mark_b, visited);
+  }
 }
 
 int ZRV2_subdiagram::count_over_defined_equations() {

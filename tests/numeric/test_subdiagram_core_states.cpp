@@ -91,3 +91,52 @@ TEST_F(SubdiagramStatesTest, RemovedFreedomsCountTheActiveEquationsOfRecordsThat
 }
 
 }  // namespace
+
+namespace {
+
+// Two pairs of points, a - b and c - d, each joined by a distance that carries the location relation;
+// b and c are joined only by a constraint without it. With c merged into b (identical records) the
+// over-definition of a reaches d's constraint through the merged pair, and not otherwise.
+class SpreadThroughIdenticalTest : public graph_test::GraphTest {
+ protected:
+  void SetUp() override {
+    for (ZRV2_g_node** g : {&a, &b, &c, &d}) {
+      *g = point(0, 0);
+      (*g)->status = UNRESOLVED;
+      (*g)->location_class = 1;
+    }
+    ab = join(a, b, DISTANCE);
+    bc = join(b, c, ANGLE);
+    cd = join(c, d, DISTANCE);
+    ab->relation_bits = cd->relation_bits = 1u << 1;
+    bc->relation_bits = 0;
+    sub = std::make_unique<ZRV2_subdiagram>(a, 0, ctx(), &dimension_system.counts);
+    sub->collect_nodes();
+    sub->build();
+  }
+  void TearDown() override { sub.reset(); }
+  ZRV2_g_node *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+  ZRV2_d_node *ab = nullptr, *bc = nullptr, *cd = nullptr;
+  std::unique_ptr<ZRV2_subdiagram> sub;
+};
+
+TEST_F(SpreadThroughIdenticalTest, OverDefinitionCrossesMergedGeometries) {
+  for (bool merged : {false, true}) {
+    SCOPED_TRACE(merged ? "c merged into b" : "separate");
+    ZRV2_subdiagram_g_record* const rb = sub->linked_record(b);
+    ZRV2_subdiagram_g_record* const rc = sub->linked_record(c);
+    ASSERT_NE(rb, nullptr);
+    ASSERT_NE(rc, nullptr);
+    rc->identical_link = merged ? rb->own_code : 0;
+    sub->set_statuses(NOT_CHANGED, nullptr);
+    a->set_status(OVER_DEF, 0);
+    d->set_status(OVER_DEF, 0);
+    sub->spread_over_definition(1);
+    EXPECT_EQ(ab->status == OVER_DEF, merged);
+    EXPECT_EQ(cd->status == OVER_DEF, merged);
+    EXPECT_NE(bc->status, OVER_DEF);  // carries no location relation
+    expect_no_marks();
+  }
+}
+
+}  // namespace
