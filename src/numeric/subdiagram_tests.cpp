@@ -33,6 +33,7 @@
 #include "nodes/v_node.h"
 #include "numeric/matrix_row.h"
 #include "numeric/subdiagram.h"
+#include "numeric/star_spoke_images.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -467,8 +468,11 @@ bool ZRV2_subdiagram::class_relation_holds(ZRV2_g_node* from, ZRV2_g_node* to, i
   return constraint_path_exists(from, to, relation, mark, nullptr, 0, 0);
 }
 
-bool ZRV2_subdiagram::has_kind_through_images(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
-  if (a == nullptr || b == nullptr) return false;
+namespace {
+
+// A constraint of `kind` from A that counts (not inactive, an active end link or held by flag bit 2)
+// and whose far end's original is in the positive identity class of B's original.
+bool has_kind_to_class(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
   ZRV2_g_node* const target = b->get_original();
   bool found = false;
   zrv2_walk::for_all_links(a->end_links, [&](ZRV2_h_node* link) {
@@ -478,9 +482,50 @@ bool ZRV2_subdiagram::has_kind_through_images(ZRV2_g_node* a, ZRV2_g_node* b, in
     if (!either_end_active(link) && (d->d_flags & 0x2u) == 0) return;
     found = same_positive_class(far->get_original(), target);
   });
-  // PROVISIONAL: the search does not yet continue through the mirror images and pattern instances
-  // of symmetries and patterns at either end; only a direct constraint of the kind is found.
   return found;
+}
+
+}  // namespace
+
+// A relation between A and B holds as well between their images across any symmetry or pattern: the
+// search carries the pair over every star at A (A's partner and B's image) and, when A is its own
+// image, over every star at B (B's partner and A). Each start is expanded once (the mark), so the
+// search ends; it keeps its own work stack rather than recursing.
+bool ZRV2_subdiagram::has_kind_through_images(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
+  if (a == nullptr || b == nullptr || context == nullptr) return false;
+  ZRV2_auto_reset_flag visited(&context->flag_pool);
+  struct pair {
+    ZRV2_g_node* start;
+    ZRV2_g_node* target;
+  };
+  std::vector<pair> pending{{a, b}};
+  ZRV2_stack<ZRV2_h_node> spokes;
+  while (!pending.empty()) {
+    const pair p = pending.back();
+    pending.pop_back();
+    if (visited.is_marked(p.start)) continue;
+    if (has_kind_to_class(p.start, p.target, kind)) return true;
+    visited.mark(p.start);
+    for (int star_kind : {SYMMETRY, PATTERN}) {
+      spokes.clear();
+      zrv2_collect_active_constraints_of_kind(p.start, star_kind, spokes);
+      for (std::size_t i = 0; i < spokes.count(); ++i) {
+        ZRV2_h_node* const spoke = spokes.at(i);
+        ZRV2_g_node* const partner = spoke->star_partner();
+        ZRV2_g_node* const image = zrv2_image_across_spoke(spoke, p.target, 1);
+        if (partner != nullptr && image != nullptr && !visited.is_marked(partner)) pending.push_back({partner, image});
+      }
+      spokes.clear();
+      zrv2_collect_active_constraints_of_kind(p.target, star_kind, spokes);
+      for (std::size_t i = 0; i < spokes.count(); ++i) {
+        ZRV2_h_node* const spoke = spokes.at(i);
+        ZRV2_g_node* const partner = spoke->star_partner();
+        if (partner != nullptr && !visited.is_marked(partner) && zrv2_on_spoke_axis(spoke, p.start) != 0)
+          pending.push_back({partner, p.start});
+      }
+    }
+  }
+  return false;
 }
 
 double ZRV2_subdiagram::help_parameter_step_limit() {
