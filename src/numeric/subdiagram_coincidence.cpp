@@ -28,6 +28,7 @@
 #include "nodes/v_node.h"
 #include "numeric/matrix_row.h"
 #include "numeric/subdiagram.h"
+#include "numeric/star_spoke_images.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -60,6 +61,38 @@ bool is_curve_kind(int kind) {
 
 bool either_end_active(const ZRV2_h_node* link) {
   return link != nullptr && (link->is_active() || (link->partner != nullptr && link->partner->is_active()));
+}
+
+// A proper geometry (not of an internal kind) held fixed in the identity cluster of `g`.
+bool cluster_has_fixed_geometry(ZRV2_g_node* g) {
+  ZRV2_stack<ZRV2_g_node> cluster;
+  g->collect_identity_cluster(cluster, nullptr, 0);
+  for (std::size_t i = 0; i < cluster.count(); ++i) {
+    ZRV2_g_node* const n = cluster.at(i);
+    if (n != nullptr && !zrv2_is_internal_kind(n->kind()) && n->fixity == kFixityFixed) return true;
+  }
+  return false;
+}
+
+// Point P mirrored into Q about an axis, Q coincident with line L, and L perpendicular to the axis: L
+// is its own mirror image, so P lies on L as well. Proven only when Q and the axis are anchored.
+bool point_on_line_by_mirror(ZRV2_g_node* p, ZRV2_g_node* l) {
+  ZRV2_stack<ZRV2_h_node> stars;
+  p->collect_constraints_of_kind(SYMMETRY, stars);
+  if (stars.count() == 0) return false;
+  ZRV2_stack<ZRV2_h_node> on_line;
+  zrv2_collect_active_constraints_of_kind(l, COINCIDENT, on_line);
+  for (std::size_t i = 0; i < stars.count(); ++i) {
+    ZRV2_h_node* const spoke = stars.at(i);
+    ZRV2_d_node* const sd = zrv2_walk::constraint_of(spoke);
+    ZRV2_g_node* const q = spoke->star_partner();
+    ZRV2_g_node* const axis = sd != nullptr ? sd->get_star_third_end() : nullptr;
+    if (q == nullptr || axis == nullptr) continue;
+    if (l->find_coincident_constraint(q, nullptr, &on_line) == 0) continue;
+    if (axis->is_coincident_with(p, 0, nullptr) != 0 || axis->opposite_direction_class(l) == 0) continue;
+    if (cluster_has_fixed_geometry(q) && cluster_has_fixed_geometry(axis)) return true;
+  }
+  return false;
 }
 
 // The recursion budget a coincidence step holds for its duration.
@@ -121,21 +154,21 @@ bool zrv2_coincidence_search_step(ZRV2_coincidence_search& state, ZRV2_subdiagra
       }
     }
   }
-  // 5-6. Through mirror images across symmetries at A (image of B) and at B (A on the axis).
+  // 5-6. Through images across symmetries and patterns: at A with B's image as the target, and at B
+  // with A as the target when A is its own image (on the axis).
   auto through_stars = [&](ZRV2_g_node* at, ZRV2_g_node* other_end, bool image_of_other) -> bool {
     ZRV2_stack<ZRV2_h_node> stars;
     zrv2_collect_active_constraints_of_kind(at, SYMMETRY, stars);
+    zrv2_collect_active_constraints_of_kind(at, PATTERN, stars);
     for (std::size_t i = 0; i < stars.count(); ++i) {
       ZRV2_h_node* const spoke = stars.at(i);
-      ZRV2_d_node* const sd = zrv2_walk::constraint_of(spoke);
       ZRV2_g_node* const partner = spoke->star_partner();
-      ZRV2_g_node* const axis = sd != nullptr ? sd->get_star_third_end() : nullptr;
-      if (partner == nullptr || axis == nullptr) continue;
+      if (partner == nullptr) continue;
       ZRV2_g_node* target = other_end;
       if (image_of_other) {
-        target = zrv2_find_mirror_image(other_end, axis, 1, nullptr);
+        target = zrv2_image_across_spoke(spoke, other_end, 1);
         if (target == nullptr) continue;
-      } else if (other_end->is_coincident_with(axis, 0, nullptr) == 0) {
+      } else if (zrv2_on_spoke_axis(spoke, other_end) == 0) {
         continue;
       }
       ZRV2_stack<ZRV2_h_node> next;
@@ -149,12 +182,12 @@ bool zrv2_coincidence_search_step(ZRV2_coincidence_search& state, ZRV2_subdiagra
         }
       }
     }
-    // PROVISIONAL: the pattern-instance images (the reference node of an instance) are not followed;
-    // only mirror images of symmetries are.
     return false;
   };
   if (through_stars(a, b, true) || through_stars(b, a, false)) return true;
-  // PROVISIONAL: the point-line proof through a symmetry partner with fixed clusters is not built.
+  // 7. A point whose mirror image lies on a line that the axis crosses at right angles lies on that
+  // line too; held only when the image and the axis are both anchored by fixed geometry.
+  if (a->kind() == kGKindPoint && b->kind() == kGKindLine && point_on_line_by_mirror(a, b)) return true;
   // 8. A point on a curve that the other end touches.
   return d->kind == COINCIDENT && subdiagram->point_on_tangent_curve(d);
 }

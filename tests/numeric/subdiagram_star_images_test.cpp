@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "nodekinds/queries_fixture.h"
+#include "nodes/end_link_walk.h"
 #include "numeric/subdiagram.h"
 
 namespace {
@@ -55,6 +56,78 @@ TEST_F(KindThroughImagesTest, ChainOfStarsEnds) {
   star(a, a2, axis);
   star(a2, a, other_axis);
   EXPECT_FALSE(sub.has_kind_through_images(a, b, DISTANCE));
+  expect_no_marks();
+}
+
+// The implied-coincidence proof: a COINCIDENT whose end links are both inactive (given up by the
+// closed-form pass) is implied by other constraints through stars.
+class ImpliedCoincidenceTest : public KindThroughImagesTest {
+ protected:
+  // The coincidence of p and l with both end links switched off; its link at p.
+  ZRV2_h_node* released(ZRV2_g_node* p, ZRV2_g_node* l) {
+    ZRV2_d_node* d = join(p, l, COINCIDENT);
+    static_cast<ZRV2_ap_node*>(d->first_link())->deactivate();
+    static_cast<ZRV2_ap_node*>(d->second_link())->deactivate();
+    return d->first_link();
+  }
+};
+
+TEST_F(ImpliedCoincidenceTest, PatternCopyOnALineAlongThePattern) {
+  // p2 is p stepped along a linear pattern, l runs along the pattern's direction: p2 on l puts p on l.
+  ZRV2_g_node* pattern = add(nullptr, kGKindLinearPattern);
+  ZRV2_g_node* l = line();
+  ZRV2_g_node* p = point(0, 0);
+  ZRV2_g_node* p2 = point(1, 0);
+  number({pattern, l, p, p2});
+  pattern->direction_class = l->direction_class = 7;
+  star(p, p2, pattern, PATTERN, 1.0);
+  ZRV2_h_node* link = released(p, l);
+  ZRV2_h_node* asked = link;
+  EXPECT_FALSE(sub.is_coincidence_implied(&asked));
+  ZRV2_d_node* on_line = join(p2, l, COINCIDENT);
+  asked = link;
+  EXPECT_TRUE(sub.is_coincidence_implied(&asked));
+  EXPECT_EQ(zrv2_walk::constraint_of(asked), on_line);
+  // A line across the pattern's direction is not its own copy.
+  l->direction_class = 8;
+  asked = link;
+  EXPECT_FALSE(sub.is_coincidence_implied(&asked));
+  expect_no_marks();
+}
+
+TEST_F(ImpliedCoincidenceTest, MirrorImageOnALineAcrossTheAxis) {
+  // q is p's mirror image (through a spoke at p given up as redundant), q lies on l, and l crosses
+  // the axis at right angles: p lies on l once q and the axis are anchored.
+  ZRV2_g_node* axis = line();
+  ZRV2_g_node* l = line(0, 1);
+  ZRV2_g_node* p = point(1, 1);
+  ZRV2_g_node* q = point(-1, 1);
+  number({axis, l, p, q});
+  axis->direction_class = 3;
+  l->direction_class = -3;
+  p->fixity = l->fixity = kFixityFree;
+  auto s = star(p, q, axis);
+  s.at_first->status = REDUNDANT;
+  join(q, l, COINCIDENT);
+  ZRV2_h_node* const link = released(p, l);
+  struct Case {
+    const char* name;
+    int q_fixity, axis_fixity, l_direction;
+    bool implied;
+  };
+  const Case cases[] = {
+      {"both anchored", kFixityFixed, kFixityFixed, -3, true},
+      {"image free", kFixityFree, kFixityFixed, -3, false},
+      {"axis free", kFixityFixed, kFixityFree, -3, false},
+      {"line not across the axis", kFixityFixed, kFixityFixed, 4, false},
+  };
+  for (const Case& c : cases) {
+    q->fixity = c.q_fixity;
+    axis->fixity = c.axis_fixity;
+    l->direction_class = c.l_direction;
+    ZRV2_h_node* asked = link;
+    EXPECT_EQ(sub.is_coincidence_implied(&asked), c.implied) << c.name;
+  }
   expect_no_marks();
 }
 
