@@ -95,8 +95,10 @@ void ZRV2_subdiagram::build() {
       if (pair.help_point == nullptr) continue;
       if (ZRV2_d_node* const d = zrv2_walk::constraint_of(pair.help_point->end_link))
         d->d_flags |= ZRV2_d_node::kHelpParameterLinks;
-      // PROVISIONAL: the help point keeps no dimension-data link or in-use flag of the pairs gate
-      // yet; only the constraint's flag is set.
+      // The help point is driven by the pair constraint for this attempt.
+      if (pair.d_node != nullptr && pair.help_point->fixing_constraint() != pair.d_node)
+        pair.help_point->set_fixing_link(static_cast<ZRV2_ap_node*>(pair.d_node->first_link()));
+      pair.help_point->fixity = kFixityFixed;
     }
   }
   // 3-4. Record links of the geometry records.

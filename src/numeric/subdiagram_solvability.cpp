@@ -287,7 +287,13 @@ int ZRV2_subdiagram::is_partially_active(ZRV2_subdiagram_c_record* record) {
 ZRV2_p_node* ZRV2_subdiagram::release_pair_record(ZRV2_pair_record* pair) {
   if (pair == nullptr || pair->help_point == nullptr || pair->d_node == nullptr) return nullptr;
   pair->help_point->set_status(2, 0);
-  // PROVISIONAL: the help point keeps no value link of the pairs gate yet; nothing to clear.
+  // The help point goes free again and forgets the pair constraint that drove it; a value constraint
+  // it had before the attempt (a reused pair) is its own and stays.
+  ZRV2_p_node* const help = pair->help_point;
+  if (pair->reused == 0) {
+    if (help->fixing_constraint() == pair->d_node) help->set_fixing_link(nullptr);
+    help->fixity = kFixityFree;
+  }
   ZRV2_p_node* const p = zrv2_find_p_node(pair->d_node->second_end_node(), pair->d_node);
   if (p != nullptr && p->parameter_determined())
     pair->d_node->d_flags |= ZRV2_d_node::kHelpParameterLinks;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "nodes/graph_walk_fixture.h"
+#include "nodes/ap_node.h"
+#include "nodes/p_node.h"
 #include "numeric/subdiagram.h"
 
 namespace {
@@ -137,6 +139,63 @@ TEST_F(SpreadThroughIdenticalTest, OverDefinitionCrossesMergedGeometries) {
     EXPECT_NE(bc->status, OVER_DEF);  // carries no location relation
     expect_no_marks();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A pair attempt drives a help point by its own PARAMETER_VALUE constraint: the build hands the help
+// point to it, and dropping the pair gives the help point back free, with no link to the constraint.
+class PairHelpPointTest : public graph_test::GraphTest {
+ protected:
+  void SetUp() override {
+    a = point(0, 0);
+    b = point(1, 0);
+    a->status = b->status = UNRESOLVED;
+    ab = join(a, b, DISTANCE);
+    value = join(a, b, PARAMETER_VALUE);
+    help = zrv2_find_or_make_p_node(nullptr, static_cast<ZRV2_ap_node*>(ab->first_link()));
+    ASSERT_NE(help, nullptr);
+    sub = std::make_unique<ZRV2_subdiagram>(a, 0, ctx(), &dimension_system.counts);
+    sub->collect_nodes();
+  }
+  void TearDown() override { sub.reset(); }
+  ZRV2_g_node *a = nullptr, *b = nullptr;
+  ZRV2_d_node *ab = nullptr, *value = nullptr;
+  ZRV2_p_node* help = nullptr;
+  std::unique_ptr<ZRV2_subdiagram> sub;
+};
+
+TEST_F(PairHelpPointTest, BuildDrivesTheHelpPointAndDropFreesIt) {
+  ZRV2_pair_record pair;
+  pair.d_node = value;
+  pair.help_point = help;
+  pair.created = 1;
+  sub->pair_records.push_back(pair);
+  sub->pair_mode = 1;
+  sub->build();
+  EXPECT_EQ(sub->constraint_records.back()->node, value);
+  EXPECT_EQ(help->fixing_constraint(), value);
+  EXPECT_EQ(help->fixity, kFixityFixed);
+  sub->drop_pair_records();
+  EXPECT_EQ(help->fixing_link, nullptr);
+  EXPECT_EQ(help->fixity, kFixityFree);
+}
+
+TEST_F(PairHelpPointTest, AReusedValueConstraintStaysWithItsHelpPoint) {
+  help->set_fixing_link(static_cast<ZRV2_ap_node*>(value->first_link()));
+  help->fixity = kFixityFixed;
+  ZRV2_pair_record pair;
+  pair.d_node = value;
+  pair.help_point = help;
+  pair.reused = 1;
+  sub->pair_records.push_back(pair);
+  sub->pair_mode = 1;
+  sub->build();
+  sub->drop_pair_records();
+  EXPECT_EQ(help->fixing_constraint(), value);
+  EXPECT_EQ(help->fixity, kFixityFixed);
 }
 
 }  // namespace
