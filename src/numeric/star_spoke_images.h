@@ -17,3 +17,13 @@ ZRV2_g_node* zrv2_image_across_spoke(ZRV2_h_node* spoke, ZRV2_g_node* node, int 
 // the axis of the pattern (a line along a linear pattern, a point or circle at a circular pattern's
 // centre); 0 otherwise.
 int zrv2_on_spoke_axis(ZRV2_h_node* spoke, ZRV2_g_node* node);
+
+// 1 when one of `node`'s own PATTERN constraints starts at it (first end) and belongs to `star`; a
+// spoke that is still unresolved while its star holds only its positional part does not count.
+int zrv2_has_pattern_star(ZRV2_g_node* node, ZRV2_g_node* star);
+
+// Whether a line patterned through `star` is taken in the opposite sense: among the identity cluster
+// of the line's original, the first other member that carries the star decides, 1 when the
+// original's direction turns clockwise onto that member's (their cross product is negative); 0 when
+// no member carries the star.
+int zrv2_pattern_turning_offset(ZRV2_g_node* line, ZRV2_g_node* star);

@@ -41,6 +41,7 @@
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
 #include "numeric/subdiagram_row_support.h"
+#include "numeric/star_spoke_images.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -330,9 +331,12 @@ bool ZRV2_subdiagram::find_angled_circular_pattern(ZRV2_g_node** pattern, int* s
     if (line1->find_constraint_path(line2, candidate, &instance_step, nullptr, nullptr, 0) == 0) continue;
     if (pattern != nullptr) *pattern = candidate;
     if (step != nullptr) *step = instance_step;
-    // PROVISIONAL: the turning offsets of the two lines need the pattern-star test of the node model
-    // and the clockwise test of two instances; they stay 0 until the angled circular pattern row,
-    // their only reader, is built.
+    // A line whose patterned copy is its identical twin taken the other way round measures the angle
+    // turned by a half turn.
+    ZRV2_d_node* const spoke = zrv2_walk::constraint_of(spokes[i]);
+    ZRV2_g_node* const star = spoke != nullptr ? spoke->get_star_node() : nullptr;
+    if (first_offset != nullptr) *first_offset = zrv2_pattern_turning_offset(line1, star);
+    if (second_offset != nullptr) *second_offset = zrv2_pattern_turning_offset(line2, star);
     return true;
   }
   return false;

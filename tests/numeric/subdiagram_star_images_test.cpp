@@ -5,6 +5,7 @@
 
 #include "nodekinds/queries_fixture.h"
 #include "nodes/end_link_walk.h"
+#include "numeric/star_spoke_images.h"
 #include "numeric/subdiagram.h"
 
 namespace {
@@ -127,6 +128,40 @@ TEST_F(ImpliedCoincidenceTest, MirrorImageOnALineAcrossTheAxis) {
     l->direction_class = c.l_direction;
     ZRV2_h_node* asked = link;
     EXPECT_EQ(sub.is_coincidence_implied(&asked), c.implied) << c.name;
+  }
+  expect_no_marks();
+}
+
+// A line patterned about a circular pattern through an identical twin: the twin carries the pattern's
+// star, and the angle between patterned lines is turned by a half turn when the twin runs the other way.
+TEST_F(KindThroughImagesTest, PatternTurningOffsetFollowsTheTwinCarryingTheStar) {
+  struct Case {
+    const char* name;
+    double twin_y;  // the twin's direction is (1, twin_y) against the line's (1, 0)
+    bool twin_carries_star;
+    int offset;
+  };
+  const Case cases[] = {
+      {"twin turns clockwise", -0.01, true, 1},
+      {"twin turns counter-clockwise", 0.01, true, 0},
+      {"twin of another star", -0.01, false, 0},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* pattern = add(nullptr, kGKindCircularPattern);
+    ZRV2_g_node* l = line(1, 0);
+    ZRV2_g_node* twin = line(1, c.twin_y);
+    ZRV2_g_node* copy = line(0, 1);
+    ZRV2_g_node* far = line(-1, 1);
+    for (ZRV2_g_node* g : {l, twin, copy, far})
+      if (ZRV2_geometry* geometry = g->geometry_object()) geometry->load_from_owner();
+    identify(l, twin);
+    auto patterned = star(c.twin_carries_star ? twin : copy, c.twin_carries_star ? copy : far, pattern, PATTERN, 1.0);
+    auto other = star(c.twin_carries_star ? copy : twin, far, pattern, PATTERN, 1.0);
+    // The line itself carries no spoke: only its twin decides.
+    EXPECT_EQ(zrv2_has_pattern_star(l, patterned.star), 0) << c.name;
+    EXPECT_EQ(zrv2_pattern_turning_offset(l, patterned.star), c.offset) << c.name;
+    EXPECT_EQ(zrv2_pattern_turning_offset(l, nullptr), 0) << c.name;
+    (void)other;
   }
   expect_no_marks();
 }
