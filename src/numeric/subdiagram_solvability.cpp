@@ -14,6 +14,7 @@
 #include "graph/geometry_predicates.h"
 #include "graph/rigid_collection.h"
 #include "interface/manager_globals.h"
+#include "interface/option_table.h"
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -112,6 +113,24 @@ bool support_partner_in_primary_set(ZRV2_g_node* e, ZRV2_subdiagram* subdiagram)
   return found;
 }
 
+// A proper geometry among the offsets and copies derived from `g` that is fixed or frozen.
+bool has_held_derived_node(ZRV2_g_node* g) {
+  ZRV2_stack<ZRV2_g_node> derived;
+  g->collect_derived_nodes(derived, 1, 1);
+  for (std::size_t i = 0; i < derived.count(); ++i) {
+    ZRV2_g_node* const n = derived.at(i);
+    if (n != nullptr && n != g && !zrv2_is_internal_kind(n->kind()) && n->is_fixed_or_frozen() != 0) return true;
+  }
+  return false;
+}
+
+// An automatic dimensioning run of the seed's system that asks for the angles on both sides.
+bool autodimension_both_angles(ZRV2_g_node* seed, ZRV2_manager_globals* context) {
+  ZRV2_idimension_system* const system = seed != nullptr ? seed->dimension_system() : nullptr;
+  return system != nullptr && context != nullptr && system->evaluation_kind == kEvaluationAutodimension &&
+         context->option(ZRV2_option_table::AUTODIM_ANGLES) == ZRV_OP_AUTODIM_ANGLES_BOTH;
+}
+
 }  // namespace
 
 int ZRV2_subdiagram::unsuitable_for_numerical() {
@@ -127,6 +146,10 @@ int ZRV2_subdiagram::unsuitable_for_numerical() {
     if (d->status == NOT_RESOLVABLE) return 1;
     if (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE) {
       ZRV2_g_node* const e = d->second_end_node();
+      // Automatic dimensioning of angles on both sides keeps dependent geometry out of a numerical
+      // group (splines excepted).
+      if (e != nullptr && autodimension_both_angles(seed, context) && e->kind() != kGKindSpline && contains_g_node(e, 0, 1) != 0)
+        return 1;
       if (e != nullptr && ((!zrv2_is_internal_kind(e->kind()) && e->is_fixed_or_frozen() != 0) ||
                            e->containing_set(0) != nullptr))
         return 1;
@@ -147,10 +170,12 @@ int ZRV2_subdiagram::unsuitable_for_numerical() {
     ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
     if (g == nullptr) continue;
     if (g->can_resolve_method() == 0 || g->status == NOT_RESOLVABLE) return 1;
+    // A curve whose offsets or copies include held geometry cannot move as a whole.
+    if (zrv2_is_curve_node(g) != 0 && g->is_offset_g_node() == 0 && has_held_derived_node(g)) return 1;
   }
-  // PROVISIONAL: the tests of the automatic-dimensioning dependence ends, resolving dependences of
-  // copies, equal-curvature references, fixed derived nodes of curves and linear-pattern distance
-  // paths are not built; they never declare the group unsuitable yet.
+  // PROVISIONAL: the tests of resolving dependences of copies (the copy-node check of the node
+  // model), equal-curvature references and linear-pattern distance paths are not built; they never
+  // declare the group unsuitable yet.
   return 0;
 }
 

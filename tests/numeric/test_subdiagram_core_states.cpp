@@ -5,7 +5,9 @@
 #include "nodes/graph_walk_fixture.h"
 #include "nodes/ap_node.h"
 #include "nodes/p_node.h"
+#include "interface/option_table.h"
 #include "numeric/subdiagram.h"
+#include "numeric/subdiagram_g_record.h"
 
 namespace {
 
@@ -196,6 +198,64 @@ TEST_F(PairHelpPointTest, AReusedValueConstraintStaysWithItsHelpPoint) {
   sub->drop_pair_records();
   EXPECT_EQ(help->fixing_constraint(), value);
   EXPECT_EQ(help->fixity, kFixityFixed);
+}
+
+}  // namespace
+
+namespace {
+
+// Groups the numerical solve must not take: dependent geometry while automatic dimensioning asks for
+// angles on both sides, and a curve whose offset is held in place.
+class UnsuitableGroupTest : public graph_test::GraphTest {
+ protected:
+  void TearDown() override { sub.reset(); }
+  std::unique_ptr<ZRV2_subdiagram> sub;
+};
+
+TEST_F(UnsuitableGroupTest, DependentGeometryDuringAutodimensionOfBothAngles) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(1, 0);
+  a->status = b->status = UNRESOLVED;
+  join(a, b, DEPENDENCE);
+  sub = std::make_unique<ZRV2_subdiagram>(a, 0, ctx(), &dimension_system.counts);
+  sub->collect_nodes();
+  sub->build();
+  ASSERT_EQ(a->dimension_system(), &dimension_system);
+  ASSERT_NE(sub->contains_g_node(b, 0, 1), 0);
+  ZRV2_option_table* options = ctx()->options;
+  ASSERT_NE(options, nullptr);
+  struct Case {
+    int evaluation_kind;
+    int angles;
+    int unsuitable;
+  };
+  const Case cases[] = {
+      {kEvaluationEvaluate, ZRV_OP_AUTODIM_ANGLES_BOTH, 0},
+      {kEvaluationAutodimension, ZRV_OP_AUTODIM_ANGLES_ONE, 0},
+      {kEvaluationAutodimension, ZRV_OP_AUTODIM_ANGLES_BOTH, 1},
+  };
+  const int saved = options->words[ZRV2_option_table::AUTODIM_ANGLES];
+  for (const Case& c : cases) {
+    dimension_system.evaluation_kind = c.evaluation_kind;
+    options->words[ZRV2_option_table::AUTODIM_ANGLES] = c.angles;
+    EXPECT_EQ(sub->unsuitable_for_numerical(), c.unsuitable) << c.evaluation_kind << " " << c.angles;
+  }
+  options->words[ZRV2_option_table::AUTODIM_ANGLES] = saved;
+  dimension_system.evaluation_kind = kEvaluationNone;
+}
+
+TEST_F(UnsuitableGroupTest, CurveWithAHeldOffset) {
+  auto* geometry = new ZRV2_geometry(kGKindParametric, nullptr, dimension_system.counts.state(), ctx(), 0);
+  ZRV2_g_node* curve =
+      new ZRV2_g_node(geometry, &list, kGKindParametric, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  ZRV2_g_node* offset = dimension_system.add_offset_g_node(app.add_point(0, 0), curve);
+  ASSERT_NE(offset, nullptr);
+  sub = std::make_unique<ZRV2_subdiagram>(curve, 0, ctx(), &dimension_system.counts);
+  sub->primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(curve, 3, 0));
+  offset->fixity = kFixityFree;
+  EXPECT_EQ(sub->unsuitable_for_numerical(), 0);
+  offset->fixity = kFixityFixed;
+  EXPECT_EQ(sub->unsuitable_for_numerical(), 1);
 }
 
 }  // namespace
