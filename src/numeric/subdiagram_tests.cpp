@@ -32,6 +32,8 @@
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
 #include "numeric/matrix_row.h"
+#include "foundation/newton/bound_handler.h"
+#include "numeric/curve_straightness.h"
 #include "numeric/subdiagram.h"
 #include "numeric/star_spoke_images.h"
 #include "zrv/zrv_enums.h"
@@ -545,9 +547,65 @@ double ZRV2_subdiagram::help_parameter_step_limit() {
   return 0.2 * largest;
 }
 
-// PROVISIONAL: the straightness test of a curve between two help parameters (through the curve's
-// parameter-limit handler) is not built; no tangent line is found to lie along its curve.
-int ZRV2_subdiagram::tangent_line_along_curve(ZRV2_d_node*) { return 0; }
+namespace {
+
+// The lower and upper end of the piece of the curve's parameter range that holds t (the handler's
+// current piece is left alone); false when the handler finds none.
+bool piece_around(ZRV2_SI_bound_handler* handler, double t, ZRV2_manager_globals* context, double& lower,
+                  double& upper) {
+  ZRV2_bound* above = nullptr;
+  ZRV2_bound* below = nullptr;
+  double x = t;
+  handler->clamp(above, below, x, context, 0);
+  if (above == nullptr || below == nullptr) return false;
+  lower = below->value_above();
+  upper = above->value_below();
+  return true;
+}
+
+}  // namespace
+
+// A line tangent to a curve that a point of both also lies on, where the curve is straight over the
+// pieces holding both help parameters: the line runs along the curve there.
+int ZRV2_subdiagram::tangent_line_along_curve(ZRV2_d_node* d) {
+  if (d == nullptr || d->kind != TANGENT || context == nullptr) return 0;
+  ZRV2_g_node* line = d->first_end_node();
+  ZRV2_g_node* curve = d->second_end_node();
+  if (line == nullptr || curve == nullptr) return 0;
+  if (line->kind() != kGKindLine) std::swap(line, curve);
+  const int curve_kind = curve->kind();
+  if (line->kind() != kGKindLine || curve_kind < kGKindParametric || curve_kind > kGKindConic) return 0;
+  ZRV2_geometry* const geometry = curve->geometry_object();
+  ZRV2_SI_bound_handler* handler = nullptr;
+  if (geometry == nullptr || geometry->limit_handler(&handler) == 0 || handler == nullptr) return 0;
+  ZRV2_p_node* const touch = zrv2_find_p_node(curve, d);
+  if (touch == nullptr) return 0;
+  ZRV2_auto_reset_flag marked(&context->flag_pool);
+  mark_constraints(marked);
+  ZRV2_stack<ZRV2_h_node> on_curve;
+  zrv2_collect_active_constraints_of_kind(curve, COINCIDENT, on_curve);
+  const double u = geometry->parameter_tolerance();
+  for (std::size_t i = 0; i < on_curve.count(); ++i) {
+    ZRV2_h_node* const link = on_curve.at(i);
+    ZRV2_d_node* const c = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const point = zrv2_walk::far_node(link);
+    if (c == nullptr || point == nullptr || point->kind() != kGKindPoint || !marked.is_marked(c)) continue;
+    ZRV2_d_node* on_line = nullptr;
+    if (point->find_coincident_constraint(line, &on_line, nullptr) == 0 || on_line == nullptr ||
+        !marked.is_marked(on_line))
+      continue;
+    ZRV2_p_node* const at_point = zrv2_find_p_node(curve, c);
+    if (at_point == nullptr) continue;
+    double lo1 = 0.0, hi1 = 0.0, lo2 = 0.0, hi2 = 0.0;
+    if (!piece_around(handler, touch->current_parameter(), context, lo1, hi1) ||
+        !piece_around(handler, at_point->current_parameter(), context, lo2, hi2))
+      continue;
+    const double e = std::min(lo1, lo2);
+    const double f = std::max(hi1, hi2);
+    if (zrv2_is_straight_between(geometry, e + u, f - u)) return 1;
+  }
+  return 0;
+}
 
 // PROVISIONAL: the pair collection of the pairs gate that this test resolves the ends through is not
 // built; the ends are not found to share a class.

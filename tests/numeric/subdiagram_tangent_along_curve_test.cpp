@@ -1,0 +1,128 @@
+// A line tangent to a curve on a straight stretch that a point of both also lies on: the line runs
+// along the curve there, which the singular-tangency factory must not take for a touch.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "foundation/newton/bound_handler.h"
+#include "geometry/objects/geometry.h"
+#include "interface/solve_state.h"
+#include "nodekinds/queries_fixture.h"
+#include "nodes/ap_node.h"
+#include "nodes/p_node.h"
+#include "numeric/curve_straightness.h"
+#include "numeric/subdiagram.h"
+#include "numeric/subdiagram_c_record.h"
+
+namespace {
+
+using V = ZRV2_vector_2d;
+
+// One parameter piece [-2, 2].
+class PieceLimits : public ZRV2_limit_handler {
+ public:
+  PieceLimits() : hi_(2.0), lo_(-2.0) {
+    upper_ = &hi_;
+    lower_ = &lo_;
+  }
+
+ private:
+  ZRV2_function_bound hi_, lo_;
+};
+
+// (t, bend t^2) on [-2, 2]: straight when bend is 0.
+class BentCurve : public ZRV2_geometry {
+ public:
+  BentCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context, double bend_)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0), bend(bend_) {}
+  void evaluate(double t, V* point, V* d1, V* d2, int, int) override {
+    if (point != nullptr) *point = V(t, bend * t * t);
+    if (d1 != nullptr) *d1 = V(1.0, 2.0 * bend * t);
+    if (d2 != nullptr) *d2 = V(0.0, 2.0 * bend);
+  }
+  int limit_handler(ZRV2_SI_bound_handler** out) override {
+    *out = &limits;
+    return 1;
+  }
+  double parameter_tolerance() override { return 1e-9; }
+  double bend;
+  PieceLimits limits;
+};
+
+class TangentAlongCurveTest : public queries_test::QueriesTest {
+ protected:
+  TangentAlongCurveTest() {
+    sub.context = ctx();
+    state = dimension_system.counts.state();
+    saved_tolerance = state->size_tolerance;
+    state->size_tolerance = 1e-9;
+  }
+  ~TangentAlongCurveTest() override {
+    sub.constraint_records.clear();
+    state->size_tolerance = saved_tolerance;
+  }
+  ZRV2_g_node* curve(double bend) {
+    return new ZRV2_g_node(new BentCurve(state, ctx(), bend), &list, kGKindParametric, &dimension_system.counts, ctx(),
+                           1, 0, 0, 0);
+  }
+  // A constraint of the subdiagram, with a help point on `on_curve` when given.
+  ZRV2_d_node* member(ZRV2_g_node* a, ZRV2_g_node* b, int kind, ZRV2_g_node* on_curve = nullptr) {
+    ZRV2_d_node* d = join(a, b, kind);
+    d->d_flags &= ~ZRV2_d_node::kIdentity;
+    sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(d, 1));
+    if (on_curve != nullptr) {
+      ZRV2_h_node* link = d->first_end_node() == on_curve ? d->first_link() : d->second_link();
+      EXPECT_NE(zrv2_find_or_make_p_node(nullptr, static_cast<ZRV2_ap_node*>(link)), nullptr);
+    }
+    return d;
+  }
+  ZRV2_subdiagram sub;
+  ZRV2_solve_state* state = nullptr;
+  double saved_tolerance = 0.0;
+};
+
+TEST_F(TangentAlongCurveTest, StraightnessBySampling) {
+  ZRV2_g_node* straight = curve(0.0);
+  ZRV2_g_node* bent = curve(0.1);
+  EXPECT_TRUE(zrv2_is_straight_between(straight->geometry_object(), -2.0, 2.0));
+  EXPECT_FALSE(zrv2_is_straight_between(bent->geometry_object(), -2.0, 2.0));
+  EXPECT_FALSE(zrv2_is_straight_between(nullptr, -2.0, 2.0));
+}
+
+TEST_F(TangentAlongCurveTest, LineAlongAStraightStretchThroughACommonPoint) {
+  struct Case {
+    const char* name;
+    double bend;
+    bool point_on_line;
+    bool in_subdiagram;
+    int along;
+  };
+  const Case cases[] = {
+      {"straight curve, common point", 0.0, true, true, 1},
+      {"bent curve", 0.1, true, true, 0},
+      {"point off the line", 0.0, false, true, 0},
+      {"point's coincidences not in the subdiagram", 0.0, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    sub.constraint_records.clear();
+    ZRV2_g_node* l = line();
+    ZRV2_g_node* k = curve(c.bend);
+    ZRV2_g_node* p = point();
+    number({l, k, p});
+    ZRV2_d_node* tangent = member(l, k, TANGENT, k);
+    if (c.in_subdiagram) {
+      member(p, k, COINCIDENT, k);
+      if (c.point_on_line) member(p, l, COINCIDENT);
+    } else {
+      ZRV2_d_node* pk = join(p, k, COINCIDENT);
+      zrv2_find_or_make_p_node(nullptr, static_cast<ZRV2_ap_node*>(pk->second_link()));
+      join(p, l, COINCIDENT);
+    }
+    EXPECT_EQ(sub.tangent_line_along_curve(tangent), c.along) << c.name;
+  }
+  EXPECT_EQ(sub.tangent_line_along_curve(nullptr), 0);
+  expect_no_marks();
+}
+
+}  // namespace
