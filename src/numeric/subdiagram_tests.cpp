@@ -34,6 +34,7 @@
 #include "numeric/matrix_row.h"
 #include "foundation/newton/bound_handler.h"
 #include "numeric/curve_straightness.h"
+#include "numeric/spline_end_pairs.h"
 #include "numeric/subdiagram.h"
 #include "numeric/star_spoke_images.h"
 #include "zrv/zrv_enums.h"
@@ -607,9 +608,22 @@ int ZRV2_subdiagram::tangent_line_along_curve(ZRV2_d_node* d) {
   return 0;
 }
 
-// PROVISIONAL: the pair collection of the pairs gate that this test resolves the ends through is not
-// built; the ends are not found to share a class.
-int ZRV2_subdiagram::tangent_ends_share_class(ZRV2_d_node*) { return 0; }
+int zrv2_end_control_points_crossed(ZRV2_g_node* a1, ZRV2_g_node* a2, ZRV2_g_node* b1, ZRV2_g_node* b2) {
+  if (same_positive_class(a1, b1)) return 0;
+  return same_positive_class(a1, b2) || same_positive_class(a2, b1) ? 1 : 0;
+}
+
+// Two splines tangent at their ends, each end held by its two end control points: when the outer
+// control points are not shared but one is shared crosswise with the other spline's inner one, the
+// ends are joined in a way that a pair constraint at the discontinuity would contradict.
+int ZRV2_subdiagram::tangent_ends_share_class(ZRV2_d_node* d) {
+  if (d == nullptr || d->kind != TANGENT) return 0;
+  ZRV2_g_node *a1 = nullptr, *a2 = nullptr, *b1 = nullptr, *b2 = nullptr;
+  if (zrv2_spline_end_control_points(d->first_link(), &a1, &a2) == 0 ||
+      zrv2_spline_end_control_points(d->second_link(), &b1, &b2) == 0)
+    return 0;
+  return zrv2_end_control_points_crossed(a1, a2, b1, b2);
+}
 
 // The rows that must hold whatever else gives way: rows of no constraint, of a renormalise node, of a
 // value carried by a variable, and driving rows. Every other row is optional here.

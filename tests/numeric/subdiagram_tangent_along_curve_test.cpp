@@ -12,6 +12,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/p_node.h"
 #include "numeric/curve_straightness.h"
+#include "numeric/spline_end_pairs.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 
@@ -123,6 +124,43 @@ TEST_F(TangentAlongCurveTest, LineAlongAStraightStretchThroughACommonPoint) {
   }
   EXPECT_EQ(sub.tangent_line_along_curve(nullptr), 0);
   expect_no_marks();
+}
+
+}  // namespace
+
+namespace {
+
+// Two splines tangent at their ends: the pair gate leaves the tangency out when the ends' control
+// points are joined crosswise (outer with inner) rather than outer with outer.
+TEST_F(TangentAlongCurveTest, SplineEndControlPointsJoinedCrosswise) {
+  ZRV2_g_node* a1 = point();
+  ZRV2_g_node* a2 = point();
+  ZRV2_g_node* b1 = point();
+  ZRV2_g_node* b2 = point();
+  struct Case {
+    const char* name;
+    int a1, a2, b1, b2;  // identity classes (0 none)
+    int crossed;
+  };
+  const Case cases[] = {
+      {"outer points shared", 1, 2, 1, 3, 0},
+      {"outer with the other's inner", 1, 2, 3, 1, 1},
+      {"inner with the other's outer", 1, 2, 2, 3, 1},
+      {"outer shared and crossed too", 1, 1, 1, 1, 0},
+      {"nothing shared", 1, 2, 3, 4, 0},
+      {"no classes", 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    a1->identity_class = c.a1;
+    a2->identity_class = c.a2;
+    b1->identity_class = c.b1;
+    b2->identity_class = c.b2;
+    EXPECT_EQ(zrv2_end_control_points_crossed(a1, a2, b1, b2), c.crossed) << c.name;
+  }
+  EXPECT_EQ(zrv2_end_control_points_crossed(nullptr, a2, b1, b2), 0);
+  // A tangency whose ends are not spline ends is never left out.
+  ZRV2_d_node* t = join(curve(0.0), line(), TANGENT);
+  EXPECT_EQ(sub.tangent_ends_share_class(t), 0);
 }
 
 }  // namespace
