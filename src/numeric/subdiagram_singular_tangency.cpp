@@ -21,6 +21,8 @@
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_g_record.h"
 #include "numeric/subdiagram_row_support.h"
+#include "numeric/star_spoke_images.h"
+#include "manager/auto_flag.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_subdiagram_rows;
@@ -365,11 +367,97 @@ ZRV2_matrix_row* zrv2_try_singular_tangency(ZRV2_subdiagram* subdiagram, ZRV2_h_
   return zrv2_create_singular_tangency_row(r, first_equation, mark_1, mark_2);
 }
 
-// PROVISIONAL: the image attempts through symmetries and patterns at P and at A are not built; the
-// factory looks at the direct configuration of the coincidence only.
+namespace {
+
+bool in_positive_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
+}
+
+// The image attempts of the coincidence factory: a coincidence of P with A whose own configuration
+// is not a singular tangency may be one through the mirrored or patterned copies of P or A. Every
+// coincidence is treated once (the visit mark), so the walk through chains of stars ends.
+class image_attempts {
+ public:
+  image_attempts(ZRV2_subdiagram* subdiagram, int first_equation, ZRV2_flag& mark_1, ZRV2_flag& mark_2,
+                 ZRV2_flag& visited)
+      : s_(subdiagram), equation_(first_equation), mark_1_(mark_1), mark_2_(mark_2), visited_(visited) {}
+
+  // The direct attempt at `link`, then the passes through stars at P and at A: first with direct
+  // attempts on the copies, then with the whole search on them.
+  ZRV2_matrix_row* attempt(ZRV2_h_node* link) {
+    ZRV2_d_node* const coincidence = constraint_of(link);
+    if (coincidence == nullptr || visited_.is_marked(coincidence) || mark_2_.is_marked(coincidence)) return nullptr;
+    visited_.mark(coincidence);
+    if (ZRV2_matrix_row* const row = direct(link)) return row;
+    if (ZRV2_matrix_row* const row = through_stars(link, false)) return row;
+    return through_stars(link, true);
+  }
+
+ private:
+  ZRV2_matrix_row* direct(ZRV2_h_node* link) {
+    return zrv2_try_singular_tangency(s_, link, equation_, mark_1_, mark_2_);
+  }
+  ZRV2_matrix_row* step(ZRV2_h_node* link, bool whole) { return whole ? attempt(link) : direct(link); }
+  bool primary(ZRV2_g_node* g) { return s_->contains_g_node(g, 0, 1) != 0; }
+
+  ZRV2_matrix_row* through_stars(ZRV2_h_node* link, bool whole) {
+    ZRV2_g_node* const p = link->owner_node();
+    ZRV2_g_node* const a = far_node(link);
+    if (p == nullptr || a == nullptr) return nullptr;
+    ZRV2_stack<ZRV2_h_node> spokes;
+    ZRV2_stack<ZRV2_h_node> coincidences;
+    // a. The copy P' of P, coincident with the copy of A.
+    zrv2_collect_active_constraints_of_kind(p, SYMMETRY, spokes);
+    zrv2_collect_active_constraints_of_kind(p, PATTERN, spokes);
+    for (std::size_t i = 0; i < spokes.count(); ++i) {
+      ZRV2_g_node* const p_copy = spokes.at(i)->star_partner();
+      ZRV2_g_node* const a_copy = p_copy != nullptr ? zrv2_image_across_spoke(spokes.at(i), a, 1) : nullptr;
+      if (a_copy == nullptr) continue;
+      coincidences.clear();
+      zrv2_collect_active_constraints_of_kind(p_copy, COINCIDENT, coincidences);
+      for (std::size_t k = 0; k < coincidences.count(); ++k) {
+        ZRV2_h_node* const at_copy = coincidences.at(k);
+        ZRV2_g_node* const far = far_node(at_copy);
+        if (!in_positive_class(far, a_copy) || !primary(at_copy->owner_node()) || !primary(far)) continue;
+        if (ZRV2_matrix_row* const row = step(at_copy, whole)) return row;
+      }
+    }
+    // b. The copy A' of A, coincident with P itself when P lies on the axis.
+    spokes.clear();
+    zrv2_collect_active_constraints_of_kind(a, SYMMETRY, spokes);
+    zrv2_collect_active_constraints_of_kind(a, PATTERN, spokes);
+    for (std::size_t i = 0; i < spokes.count(); ++i) {
+      ZRV2_g_node* const a_copy = spokes.at(i)->star_partner();
+      if (a_copy == nullptr || zrv2_on_spoke_axis(spokes.at(i), p) == 0) continue;
+      coincidences.clear();
+      zrv2_collect_active_constraints_of_kind(a_copy, COINCIDENT, coincidences);
+      for (std::size_t k = 0; k < coincidences.count(); ++k) {
+        ZRV2_h_node* const at_copy = coincidences.at(k);
+        ZRV2_h_node* const at_point = at_copy->partner;
+        ZRV2_g_node* const far = far_node(at_copy);
+        if (at_point == nullptr || !in_positive_class(far, p) || !primary(at_copy->owner_node()) || !primary(far))
+          continue;
+        if (ZRV2_matrix_row* const row = step(at_point, whole)) return row;
+      }
+    }
+    return nullptr;
+  }
+
+  ZRV2_subdiagram* s_;
+  int equation_;
+  ZRV2_flag& mark_1_;
+  ZRV2_flag& mark_2_;
+  ZRV2_flag& visited_;
+};
+
+}  // namespace
+
 ZRV2_matrix_row* ZRV2_subdiagram::create_coincidence_row(ZRV2_h_node* link, int first_equation, ZRV2_flag& mark_1,
                                                          ZRV2_flag& mark_2) {
   ZRV2_d_node* const coincidence = constraint_of(link);
   if (coincidence == nullptr || mark_2.is_marked(coincidence)) return nullptr;
-  return zrv2_try_singular_tangency(this, link, first_equation, mark_1, mark_2);
+  if (context == nullptr) return zrv2_try_singular_tangency(this, link, first_equation, mark_1, mark_2);
+  ZRV2_auto_reset_flag visited(&context->flag_pool);
+  image_attempts search(this, first_equation, mark_1, mark_2, visited);
+  return search.attempt(link);
 }

@@ -1,0 +1,72 @@
+// The coincidence factory's image attempts: a point P on a line A whose own coincidences form no
+// singular tangency gets the singular tangent row of its mirror image P', which lies on A' (the mirror
+// of A) where A' touches a circle.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "manager/auto_flag.h"
+#include "nodekinds/queries_fixture.h"
+#include "numeric/matrix_row.h"
+#include "numeric/subdiagram.h"
+#include "numeric/subdiagram_g_record.h"
+
+namespace {
+
+class CoincidenceImagesTest : public queries_test::QueriesTest {
+ protected:
+  CoincidenceImagesTest() { sub.context = ctx(); }
+  ~CoincidenceImagesTest() override { sub.delete_rows(); }
+  ZRV2_g_node* primary(ZRV2_g_node* g) {
+    if (ZRV2_geometry* geometry = g->geometry_object()) geometry->load_from_owner();
+    const int n = g->kind() == kGKindPoint ? 2 : 3;
+    sub.primary_records.push_back(
+        std::make_unique<ZRV2_subdiagram_g_record>(g, n, static_cast<int>(sub.primary_records.size())));
+    return g;
+  }
+  ZRV2_g_node* circle_at(double x, double y, double r) { return primary(add(app.add_circle(x, y, r), kGKindCircle)); }
+  // The factory on the coincidence's end link at `p`; the row's type, or -1 for none.
+  int row_type_for(ZRV2_d_node* coincidence, ZRV2_g_node* p) {
+    ZRV2_auto_reset_flag f1(pool()), f2(pool());
+    ZRV2_h_node* link = coincidence->first_end_node() == p ? coincidence->first_link() : coincidence->second_link();
+    ZRV2_matrix_row* row = sub.create_coincidence_row(link, 0, f1, f2);
+    return row != nullptr ? row->row_type() : -1;
+  }
+  std::uint32_t* pool() { return &ctx()->flag_pool; }
+  ZRV2_subdiagram sub;
+};
+
+TEST_F(CoincidenceImagesTest, MirrorImageOfThePointCarriesTheTangency) {
+  // The axis is x = 0. P = (-1, 0) on A (y = 0); P' = (1, 0) on A' (y = 0 as well, a second line),
+  // and P' on the circle B' of centre (1, 1) and radius 1 that A' touches at P'.
+  ZRV2_g_node* axis = primary(line(0, 1));
+  ZRV2_g_node* p = primary(point(-1, 0));
+  ZRV2_g_node* p2 = primary(point(1, 0));
+  ZRV2_g_node* a = primary(line(1, 0));
+  ZRV2_g_node* a2 = primary(line(1, 0));
+  ZRV2_g_node* b2 = circle_at(1, 1, 1);
+  number({axis, p, p2, a, a2, b2});
+  star(p, p2, axis);
+  star(a, a2, axis);
+  ZRV2_d_node* pa = join(p, a, COINCIDENT);
+  join(p2, a2, COINCIDENT);
+  join(p2, b2, COINCIDENT);
+  join(a2, b2, TANGENT);
+  EXPECT_EQ(row_type_for(pa, p), kRowSingularTangent);
+  expect_no_marks();
+}
+
+TEST_F(CoincidenceImagesTest, NoCopyNoRow) {
+  // The same point and line without the symmetry: P's coincidences form no tangency anywhere.
+  ZRV2_g_node* p = primary(point(-1, 0));
+  ZRV2_g_node* a = primary(line(1, 0));
+  ZRV2_g_node* b = circle_at(1, 1, 1);
+  number({p, a, b});
+  ZRV2_d_node* pa = join(p, a, COINCIDENT);
+  join(a, b, TANGENT);
+  EXPECT_EQ(row_type_for(pa, p), -1);
+  expect_no_marks();
+}
+
+}  // namespace
