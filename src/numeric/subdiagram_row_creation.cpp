@@ -513,13 +513,7 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_scalable_set_tangent_row(ZRV2_h_node* l
   return nullptr;
 }
 
-// PROVISIONAL: the end-tangent configuration needs the identity and help-point services of its test
-// (fixed through identities, free help-point p_nodes at a curve limit, the tangent partners' marks);
-// no tangency is recognised as held at a curve's end yet.
-int ZRV2_subdiagram::try_end_tangent(unsigned, ZRV2_d_node*, ZRV2_row_list*, ZRV2_matrix_row** out_row) {
-  if (out_row != nullptr) *out_row = nullptr;
-  return 0;
-}
+// The end-tangent test (try_end_tangent) lives in numeric/end_tangent_test.cpp.
 
 // The special rows of a constraint on a curve, in order of preference; null leaves the caller its
 // plain parametric row.

@@ -347,8 +347,6 @@ ZRV2_matrix_row* zrv2_create_singular_tangency_row(ZRV2_singular_tangency& r, in
   return row;
 }
 
-// PROVISIONAL: the end-tangent test of the curve-row factory is not built, so a tangency at a curve's
-// end is not refused here.
 ZRV2_matrix_row* zrv2_try_singular_tangency(ZRV2_subdiagram* subdiagram, ZRV2_h_node* link, int first_equation,
                                             ZRV2_flag& mark_1, ZRV2_flag& mark_2) {
   ZRV2_d_node* const coincidence = constraint_of(link);
@@ -358,6 +356,8 @@ ZRV2_matrix_row* zrv2_try_singular_tangency(ZRV2_subdiagram* subdiagram, ZRV2_h_
   if (!zrv2_resolve_tangency_nodes(r)) return nullptr;
   ZRV2_d_node* const tangency = constraint_of(r.tangency);
   if (tangency == nullptr || (tangency->d_flags & kRefusingFlags) != 0) return nullptr;
+  // A tangency held at a curve's end is written as an end tangent, not as a singular one.
+  if (subdiagram->try_end_tangent(0, tangency, nullptr, nullptr) != 0) return nullptr;
   for (ZRV2_h_node* l : {r.first_coincidence, r.second_coincidence}) {
     ZRV2_d_node* const d = constraint_of(l);
     if (d != nullptr && (d->d_flags & kRefusingFlags) != 0 && subdiagram->contains_d_node(d) != 0) return nullptr;

@@ -11,7 +11,11 @@
 #include "nodekinds/queries_fixture.h"
 #include "nodes/ap_node.h"
 #include "nodes/p_node.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_holders.h"
 #include "numeric/curve_straightness.h"
+#include "numeric/matrix_row.h"
 #include "numeric/spline_end_pairs.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
@@ -43,12 +47,18 @@ class BentCurve : public ZRV2_geometry {
     if (d2 != nullptr) *d2 = V(0.0, 2.0 * bend);
   }
   int limit_handler(ZRV2_SI_bound_handler** out) override {
-    *out = &limits;
+    *out = &pieces;
     return 1;
   }
   double parameter_tolerance() override { return 1e-9; }
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 2.0;
+    minimum = -2.0;
+    return bounded;
+  }
   double bend;
-  PieceLimits limits;
+  bool bounded = true;
+  PieceLimits pieces;
 };
 
 class TangentAlongCurveTest : public queries_test::QueriesTest {
@@ -161,6 +171,74 @@ TEST_F(TangentAlongCurveTest, SplineEndControlPointsJoinedCrosswise) {
   // A tangency whose ends are not spline ends is never left out.
   ZRV2_d_node* t = join(curve(0.0), line(), TANGENT);
   EXPECT_EQ(sub.tangent_ends_share_class(t), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A line touching a bounded curve at its upper end, where a point sits on both: the tangency is held
+// at the curve's end.
+class EndTangentTest : public TangentAlongCurveTest {
+ protected:
+  // A constraint whose help point on `curve` (one of its ends, when given) sits at parameter t.
+  ZRV2_d_node* with_data(ZRV2_g_node* a, ZRV2_g_node* b, int kind, ZRV2_g_node* curve = nullptr, double t = 0.0) {
+    auto* holder = new ZRV2_help_point_dimension(kind);
+    if (curve != nullptr) {
+      auto h = ZRV2_help_point::construct_on_geometry(curve->geometry_object(), 0, ctx());
+      h->set_parameter(t);
+      h->set_lasting_mark(1);
+      if (curve == a)
+        holder->set_help_point_a(h.release(), curve->geometry_object());
+      else
+        holder->set_help_point_b(h.release(), curve->geometry_object());
+    }
+    auto* d = new ZRV2_d_node(holder, a, b, &dims, kind, nullptr, 0);
+    d->d_flags &= ~ZRV2_d_node::kIdentity;
+    if (curve != nullptr) {
+      d->dimension_data()->set_help_parameter_mapped_on(curve->geometry_object(), t);
+      ZRV2_h_node* link = d->first_end_node() == curve ? d->first_link() : d->second_link();
+      EXPECT_NE(zrv2_find_or_make_p_node(nullptr, static_cast<ZRV2_ap_node*>(link)), nullptr);
+    }
+    return d;
+  }
+};
+
+TEST_F(EndTangentTest, TangencyAtTheCurvesEndThroughACommonPoint) {
+  struct Case {
+    const char* name;
+    bool bounded;
+    double point_parameter;
+    bool point_on_line;
+    int end_tangent;
+  };
+  const Case cases[] = {
+      {"point at the upper end", true, 2.0, true, 1},
+      {"point inside the curve", true, 0.5, true, 0},
+      {"point off the line", true, 2.0, false, 0},
+      {"unbounded curve", false, 2.0, true, 0},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* k = curve(0.1);
+    static_cast<BentCurve*>(k->geometry_object())->bounded = c.bounded;
+    ZRV2_g_node* l = line();
+    ZRV2_g_node* n = point(2, 0.4);
+    number({k, l, n});
+    ZRV2_d_node* tangent = with_data(k, l, TANGENT, k, 2.0);
+    ZRV2_d_node* on_curve = with_data(n, k, COINCIDENT, k, c.point_parameter);
+    on_curve->d_flags |= 0x20u;
+    if (c.point_on_line) with_data(n, l, COINCIDENT);
+    EXPECT_EQ(sub.try_end_tangent(0, tangent, nullptr, nullptr), c.end_tangent) << c.name;
+    if (c.end_tangent != 0) {
+      ZRV2_matrix_row* row = nullptr;
+      EXPECT_EQ(sub.try_end_tangent(0, tangent, &sub.rows, &row), 1) << c.name;
+      ASSERT_NE(row, nullptr) << c.name;
+      EXPECT_EQ(row->row_type(), kRowEndTangent) << c.name;
+      sub.delete_rows();
+    }
+  }
+  EXPECT_EQ(sub.try_end_tangent(0, nullptr, nullptr, nullptr), 0);
+  expect_no_marks();
 }
 
 }  // namespace
