@@ -145,6 +145,18 @@ ZRV2_g_node* refined(ZRV2_g_node* current, ZRV2_g_node* candidate) {
   return candidate != nullptr && same_identity_class(candidate, current) ? candidate : current;
 }
 
+bool in_one_positive_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
+}
+
+// A tangency that the equal-distance search passes over: given up on both sides, or, in a group with
+// a profile-loop hub, one held by flag bit 2 that stands on its system's main constraint list.
+bool tangency_passed_over(ZRV2_subdiagram* subdiagram, ZRV2_h_node* tangency) {
+  if (subdiagram->has_profile_loop_hub_flag() == 0) return both_inactive(tangency);
+  ZRV2_d_node* const d = constraint_of(tangency);
+  return d == nullptr || ((d->d_flags & 0x2u) != 0 && zrv2_not_in_main_d_node_list(d) == 0);
+}
+
 }  // namespace
 
 bool zrv2_singular_tangency_holds_now(const ZRV2_singular_tangency& r) {
@@ -204,8 +216,51 @@ bool zrv2_match_singular_tangency(ZRV2_subdiagram* subdiagram, ZRV2_h_node* link
       }
     }
   }
-  // PROVISIONAL: the search through equal distances (a tangency of a geometry at the same distance
-  // as A from the equality group's other ends) is not built; only direct configurations are found.
+  // Through equal distances: A at the group's distance from X, X tangent to G, and G at the same
+  // distance from Y, with P on Y: the tangency of X with G stands for one of A with Y.
+  ZRV2_stack<ZRV2_h_node> distances;
+  zrv2_collect_active_constraints_of_kind(a, DISTANCE, distances);
+  for (std::size_t i = 0; i < distances.count(); ++i) {
+    ZRV2_h_node* const q_link = distances.at(i);
+    ZRV2_d_node* const q = constraint_of(q_link);
+    ZRV2_g_node* const x = far_node(q_link);
+    if (both_inactive(q_link) || q == nullptr || x == nullptr || x->kind() != a->kind()) continue;
+    if (!zrv2_is_equal_distance_member(q) || subdiagram->contains_d_node(q) == 0) continue;
+    ZRV2_g_node* const group = q->get_equal_group_node();
+    ZRV2_stack<ZRV2_h_node> x_tangents;
+    zrv2_collect_active_constraints_of_kind(x, TANGENT, x_tangents);
+    for (std::size_t k = 0; k < x_tangents.count(); ++k) {
+      ZRV2_h_node* const tangency = x_tangents.at(k);
+      ZRV2_g_node* const g = far_node(tangency);
+      if (g == nullptr || tangency_passed_over(subdiagram, tangency)) continue;
+      ZRV2_stack<ZRV2_h_node> g_distances;
+      zrv2_collect_active_constraints_of_kind(g, DISTANCE, g_distances);
+      for (std::size_t m = 0; m < g_distances.count(); ++m) {
+        ZRV2_h_node* const e_link = g_distances.at(m);
+        ZRV2_d_node* const e = constraint_of(e_link);
+        ZRV2_g_node* const y = far_node(e_link);
+        if (both_inactive(e_link) || e == nullptr || e == q || y == nullptr) continue;
+        if (!zrv2_is_equal_distance_member(e) || e->get_equal_group_node() != group) continue;
+        if (subdiagram->contains_d_node(e) == 0 || in_one_positive_class(y, a)) continue;
+        for (std::size_t n = 0; n < coincidences.count(); ++n) {
+          ZRV2_h_node* const second = coincidences.at(n);
+          if (second == link || both_inactive(second) || !in_one_positive_class(far_node(second), y)) continue;
+          ZRV2_singular_tangency r;
+          r.subdiagram = subdiagram;
+          r.point = p;
+          r.first = a;
+          r.second = y;
+          r.first_coincidence = link;
+          r.second_coincidence = second;
+          r.tangency = tangency;
+          if (zrv2_singular_tangency_holds_now(r)) {
+            out = r;
+            return true;
+          }
+        }
+      }
+    }
+  }
   return false;
 }
 

@@ -1,4 +1,4 @@
-// The coincidence factory's image attempts: a point P on a line A whose own coincidences form no
+// The coincidence factory's searches beyond the direct configuration. Image attempts: a point P on a line A whose own coincidences form no
 // singular tangency gets the singular tangent row of its mirror image P', which lies on A' (the mirror
 // of A) where A' touches a circle.
 
@@ -8,8 +8,11 @@
 
 #include "manager/auto_flag.h"
 #include "nodekinds/queries_fixture.h"
+#include "nodes/end_link_walk.h"
 #include "numeric/matrix_row.h"
+#include "numeric/singular_tangency.h"
 #include "numeric/subdiagram.h"
+#include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
 
 namespace {
@@ -66,6 +69,44 @@ TEST_F(CoincidenceImagesTest, NoCopyNoRow) {
   ZRV2_d_node* pa = join(p, a, COINCIDENT);
   join(a, b, TANGENT);
   EXPECT_EQ(row_type_for(pa, p), -1);
+  expect_no_marks();
+}
+
+}  // namespace
+
+namespace {
+
+// P on line A and on circle Y; A is at the group's distance from line X, X touches circle G, and G is
+// at the same distance from Y: the tangency of X with G stands for one of A with Y.
+TEST_F(CoincidenceImagesTest, TangencyFoundThroughEqualDistances) {
+  for (bool same_group : {true, false}) {
+    SCOPED_TRACE(same_group ? "one group" : "two groups");
+    sub.constraint_records.clear();
+    ZRV2_g_node* group = star_node();
+    ZRV2_g_node* other_group = star_node();
+    ZRV2_g_node* p = primary(point(0, 0));
+    ZRV2_g_node* a = primary(line(1, 0));
+    ZRV2_g_node* x = primary(line(1, 0));
+    ZRV2_g_node* g = circle_at(0, 3, 1);
+    ZRV2_g_node* y = circle_at(0, 1, 1);
+    number({p, a, x, g, y});
+    ZRV2_d_node* pa = join(p, a, COINCIDENT);
+    join(p, y, COINCIDENT);
+    ZRV2_d_node* t = join(x, g, TANGENT);
+    auto* q = new graph_test::GroupMemberDNode(a, x, &dims, group);
+    auto* e = new graph_test::GroupMemberDNode(g, y, &dims, same_group ? group : other_group);
+    for (ZRV2_d_node* d : {static_cast<ZRV2_d_node*>(q), static_cast<ZRV2_d_node*>(e)})
+      sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(d, 1));
+    ZRV2_singular_tangency r;
+    ZRV2_h_node* const at_p = pa->first_end_node() == p ? pa->first_link() : pa->second_link();
+    const bool found = zrv2_match_singular_tangency(&sub, at_p, r);
+    EXPECT_EQ(found, same_group);
+    if (found) {
+      EXPECT_EQ(r.second, y);
+      EXPECT_EQ(zrv2_walk::constraint_of(r.tangency), t);
+    }
+  }
+  sub.constraint_records.clear();
   expect_no_marks();
 }
 
