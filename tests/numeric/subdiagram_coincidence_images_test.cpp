@@ -1,6 +1,6 @@
-// The coincidence factory's searches beyond the direct configuration. Image attempts: a point P on a line A whose own coincidences form no
-// singular tangency gets the singular tangent row of its mirror image P', which lies on A' (the mirror
-// of A) where A' touches a circle.
+// The coincidence factory's searches beyond the direct configuration: through the mirror image of the
+// point (P on a line A with no tangency of its own, P' on the mirror line A' where A' touches a
+// circle), and through equal distances.
 
 #include <gtest/gtest.h>
 
