@@ -87,8 +87,8 @@ bool create_rows(ZRV2_subdiagram& s, int analysis, int analysis_mode) {
   s.unmeasurable_row_requests = 0;
   ZRV2_auto_flag consumed(mark_pool(s));  // constraints that another constraint's row already answers for
   ZRV2_auto_flag second(mark_pool(s));
-  // PROVISIONAL: the kit context keeps no registered node stack of row creation yet, so none is
-  // registered for the dimension rows to consult while the rows are made.
+  // PROVISIONAL: the kit context (ZRV2_manager_globals) keeps no registered node stack of row
+  // creation yet, so none is registered for the dimension rows to consult while the rows are made.
   for (std::size_t i = 0; i < s.constraint_records.size(); ++i) {
     ZRV2_subdiagram_c_record* const record = s.constraint_records[i].get();
     if (record == nullptr || record->node == nullptr || consumed.is_marked(record->node)) continue;
@@ -207,8 +207,9 @@ int ZRV2_subdiagram::process_for_compute(int freeze, int* frozen_out, ZRV2_stack
   R8K_scoped_timer timer(kSolverTimerKind, context != nullptr ? context->timer_manager : nullptr,
                          "ZRV2_subdiagram::process_for_compute", kSolverTimerLevel, false);
   build();
-  // PROVISIONAL: the pair processing that releases the end coincidences of tangent curves (pair
-  // mode) is not built; a pair-mode attempt cannot be prepared and fails.
+  // PROVISIONAL: the pair processing that releases the end coincidences of tangent curves
+  // (release_pair_coincidences, with the point found at a curve's range end and the path search
+  // between two end points) is not built; a pair-mode attempt cannot be prepared and fails.
   if (pair_mode != 0) return 0;
   return prepare_attempt(*this, 0, 0, freeze, frozen_out, anchor);
 }

@@ -147,8 +147,9 @@ void ZRV2_subdiagram::mark_non_algebraic(ZRV2_node_list* g_list, ZRV2_node_list*
   }
   for (const auto& c : constraint_records)
     if (c != nullptr && c->node != nullptr) c->node->set_status_and_release();
-  // PROVISIONAL: the re-queue of a free variable takes no target list in the node model yet; d_list
-  // is not used.
+  // PROVISIONAL: the re-queue of a free variable takes no target list in the node model yet (the
+  // virtual requeue_variable_if_free of the value, constraint and radius nodes has no list argument);
+  // d_list is not used.
   static_cast<void>(d_list);
   for (const auto& c : constraint_records)
     if (c != nullptr && c->node != nullptr) c->node->requeue_variable_if_free();

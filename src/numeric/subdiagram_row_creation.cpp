@@ -390,8 +390,9 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_set_tangent_row(unsigned first_equation
 ZRV2_matrix_row* ZRV2_subdiagram::create_pp_on_l_row(ZRV2_d_node* d, unsigned first_equation, ZRV2_row_list* list) {
   (void)first_equation;
   if (d == nullptr || list == nullptr) return nullptr;
-  // PROVISIONAL: the line search through the nodes around both points (the coincidence and identity
-  // passes) and ZRV2_pp_on_l_row are not built; the DISTANCE falls back to its dimension row.
+  // PROVISIONAL: the search for the line through both points (find_pp_line over the nodes around each
+  // point) and the analysis-time half-space choice on copy geometries are not built; without the line
+  // no ZRV2_pp_on_l_row can be made and the DISTANCE keeps its dimension row.
   return nullptr;
 }
 
@@ -455,20 +456,24 @@ int ZRV2_subdiagram::find_scale_points(ZRV2_g_node** out_first, ZRV2_g_node** ou
 
 // ---- configurations of the curve-row factory ----
 
-// PROVISIONAL: the tangency configurations need the curve help-point services of the curves
-// (tangency help points, parameter windows, interpolation conditions) and their rows
-// (ZRV2_fixed_pl_tangent_row, ZRV2_common_dependee_tangent_row, ZRV2_cp_parametric_row); until
-// then no special configuration is recognised and the tangency keeps its parametric row.
+// PROVISIONAL: ZRV2_fixed_pl_tangent_row and the search of the rigid spline's interpolation
+// conditions on the fixed line are not built; no fixed-line tangency is recognised.
 int ZRV2_subdiagram::try_fixed_line_tangent(unsigned, ZRV2_d_node*, ZRV2_row_list*, ZRV2_matrix_row** out_row) {
   if (out_row != nullptr) *out_row = nullptr;
   return 0;
 }
 
+// PROVISIONAL: the walk from the common point back to the second curve's base through its
+// coincidences (with the dependent-curve exchange of the ends) is not built; the tangency keeps its
+// parametric row instead of a ZRV2_common_dependee_tangent_row.
 int ZRV2_subdiagram::try_common_dependee_tangent(unsigned, ZRV2_d_node*, ZRV2_row_list*, ZRV2_matrix_row** out_row) {
   if (out_row != nullptr) *out_row = nullptr;
   return 0;
 }
 
+// PROVISIONAL: the comparison of the two coincidence links as resolve records (the fallback when a
+// point's parameter does not match the help position) is not built; the tangency keeps its
+// parametric row instead of a ZRV2_cp_parametric_row.
 int ZRV2_subdiagram::try_cp_parametric_tangent(unsigned, ZRV2_d_node*, ZRV2_row_list*, ZRV2_matrix_row** out_row) {
   if (out_row != nullptr) *out_row = nullptr;
   return 0;
