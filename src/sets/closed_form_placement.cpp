@@ -23,6 +23,8 @@
 #include "resolve/size_tests.h"
 #include "resolve/sized_circle.h"
 #include "sets/patt2d_node.h"
+#include "sets/pattern_node.h"
+#include "sets/star_pair_placement.h"
 #include "sets/star_set_base.h"
 #include "zrv/zrv_enums.h"
 
@@ -170,6 +172,28 @@ int place_patt2d_spoke(ZRV2_h_node* link, ZRV2_geometry* moved, ZRV2_transform_2
   }
 }
 
+// Whether the pattern node's step is already known (collapsed, or held by a value dimension).
+int pattern_value_known(ZRV2_g_node* node) {
+  ZRV2_g_node* const as_pattern = node != nullptr ? node->as_pattern_node() : nullptr;
+  auto* const pattern = as_pattern != nullptr ? dynamic_cast<ZRV2_pattern_node*>(as_pattern) : nullptr;
+  if (pattern == nullptr) return 0;
+  return pattern->value_is_determined() != 0 || pattern->has_value_dimension(nullptr) != 0 ? 1 : 0;
+}
+
+int star_bits_of(ZRV2_d_node* d) {
+  return (d->star_in_state_1_or_3() != 0 ? kStarPositional : 0) | (d->star_in_state_2_or_3() != 0 ? kStarDirectional : 0);
+}
+
+// A PATTERN spoke at the pattern node: the node placed from the star's first and second ends.
+int place_pattern_node_spoke(ZRV2_d_node* d, ZRV2_g_node* node, ZRV2_geometry* moved, ZRV2_transform_2d& out) {
+  ZRV2_geometry* const first = geometry_of(d->get_star_first_end());
+  ZRV2_geometry* const second = geometry_of(d->get_star_second_end());
+  if (first == nullptr || second == nullptr) return 0;
+  ZRV2_resolve_record r(moved, first, d->get_dimension_data_4(), 1, 0.0, second);
+  return zrv2_place_pattern_node(r, star_bits_of(d), node->kind() == kGKindCircularPattern ? pattern_value_known(node) : 0,
+                                 out);
+}
+
 // The ordinary one-record placement by the class pair of moved and far geometry.
 int place_by_class_pair(ZRV2_resolve_record& r, int measured_kind, int mode, ZRV2_transform_2d& out) {
   const int key = r.geometry_a->reference_kind() * 23 + r.geometry_b->reference_kind();
@@ -276,6 +300,141 @@ ZRV2_vector_2d foot_on(const ZRV2_vector_2d& p, const ZRV2_vector_2d& lp, const 
   if (!(len2 > 0.0)) return lp;
   const double s = ((p.x - lp.x) * ld.x + (p.y - lp.y) * ld.y) / len2;
   return ZRV2_vector_2d(lp.x + s * ld.x, lp.y + s * ld.y);
+}
+
+// The end flag of a link's record: for a star spoke whether the moved node is the star's first end,
+// else whether the link is its constraint's first end link.
+int record_end_flag(ZRV2_h_node* link, ZRV2_d_node* d) {
+  if (is_star_kind(d->kind)) return d->get_star_first_end() == link->owner_node() ? 1 : 0;
+  return end_flag_of(link, d);
+}
+
+// The record of one link of a pair on the moved copy `a`: its reference, data and auxiliary
+// geometry, the target value of an ordinary constraint (spokes carry no value).
+bool pair_record(ZRV2_resolve_record& r, ZRV2_h_node* link, ZRV2_d_node* d, const link_reference& ref,
+                 ZRV2_geometry* a, ZRV2_geometry* b, const ZRV2_g_node* g) {
+  double value = 0.0;
+  if (!is_star_kind(d->kind)) {
+    int measured = 0;
+    if (d->target_value(&measured, &value) == 0) return false;
+  }
+  init_record(r, a, b, ref.data, record_end_flag(link, d), zrv2_d_node_sense(d, 2), value, g);
+  r.geometry_c = ref.auxiliary;
+  return true;
+}
+
+// The pairs of a star spoke with an ordinary link or a second spoke that the symmetric steps do not
+// cover, by the class key (class 1 times 11 plus class 2).
+int place_star_pair(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_d_node* d1, ZRV2_d_node* d2, const link_reference& ref1,
+                    const link_reference& ref2, int key, int solution, ZRV2_transform_2d& out, ZRV2_g_node* star_set) {
+  ZRV2_g_node* const m1 = l1->owner_node();
+  ZRV2_g_node* const m2 = l2->owner_node();
+  ZRV2_copy_geometry c1(*geometry_of(m1));
+  ZRV2_copy_geometry c2(*geometry_of(m2));
+  ZRV2_copy_geometry f1(*ref1.b);
+  ZRV2_copy_geometry f2(*ref2.b);
+  ZRV2_geometry* b1 = ref1.b;
+  ZRV2_geometry* b2 = ref2.b;
+  ZRV2_resolve_record r1(&c1, b1, ref1.data);
+  ZRV2_resolve_record r2(&c2, b2, ref2.data);
+  if (!pair_record(r1, l1, d1, ref1, &c1, b1, m1) || !pair_record(r2, l2, d2, ref2, &c2, b2, m2)) return 0;
+  if (ZRV2_star_set_base* const set = as_star_set(star_set)) {
+    set->map_partner_dimension(l1, &f1, &r1.value);
+    set->map_partner_dimension(l2, &f2, &r2.value);
+    set->map_moved_geometry(l1, &c1);
+    set->map_moved_geometry(l2, &c2);
+    r1.geometry_b = &f1;
+    r2.geometry_b = &f2;
+  }
+  const bool angular1 = d1->is_angular() != 0;
+  const bool angular2 = d2->is_angular() != 0;
+  int result = 0;
+  switch (key) {
+    case 3:
+      result = angular2 ? zrv2_place_distance_axis(r2, r1, out) : 0;
+      break;
+    case 33:
+      result = angular1 ? zrv2_place_distance_axis(r1, r2, out) : 0;
+      break;
+    case 14:
+      result = zrv2_place_angle_concentric(r2, r1, out);
+      break;
+    case 34:
+      result = zrv2_place_angle_concentric(r1, r2, out);
+      break;
+    case 5:
+      result = zrv2_place_distance_pattern(r2, r1, out);
+      break;
+    case 55:
+      result = zrv2_place_distance_pattern(r1, r2, out);
+      break;
+    case 6:
+      result = zrv2_place_pattern_node_distance(r2, r1, solution, out);
+      break;
+    case 66:
+      result = zrv2_place_pattern_node_distance(r1, r2, solution, out);
+      break;
+    case 7:
+      result = zrv2_place_distance_relative_end(r2, r1, out);
+      break;
+    case 77:
+      result = zrv2_place_distance_relative_end(r1, r2, out);
+      break;
+    case 16:
+      result = angular2 ? 0 : zrv2_place_angle_pattern(r2, r1, out);
+      break;
+    case 56:
+      result = angular1 ? 0 : zrv2_place_angle_pattern(r1, r2, out);
+      break;
+    case 17:
+      result = angular2 ? 0 : zrv2_place_pattern_node_angle(r2, r1, out);
+      break;
+    case 67:
+      result = angular1 ? 0 : zrv2_place_pattern_node_angle(r1, r2, out);
+      break;
+    case 18:
+      result = zrv2_place_angle_relative_end(r2, r1, out);
+      break;
+    case 78:
+      result = zrv2_place_angle_relative_end(r1, r2, out);
+      break;
+    case 50:
+      result = zrv2_place_pattern_node_concentric(r2, r1, out);
+      break;
+    case 70:
+      result = zrv2_place_pattern_node_concentric(r1, r2, out);
+      break;
+    case 60: {
+      // One spoke gives the direction, the other the position.
+      const int bits1 = star_bits_of(d1);
+      const int bits2 = star_bits_of(d2);
+      if ((bits1 & kStarDirectional) != 0 && (bits2 & kStarPositional) != 0)
+        result = zrv2_place_pattern_pattern(r1, r2, out);
+      else if ((bits2 & kStarDirectional) != 0 && (bits1 & kStarPositional) != 0)
+        result = zrv2_place_pattern_pattern(r2, r1, out);
+      break;
+    }
+    case 72:
+      result = zrv2_place_pattern_node_two(r1, r2, m1->kind() == kGKindCircularPattern ? pattern_value_known(m1) : 0,
+                                           out);
+      break;
+    case 13:
+    case 23: {
+      // An angle and a symmetry on behalf of a star set, or on two geometries of one.
+      ZRV2_resolve_record& mirror = key == 13 ? r2 : r1;
+      ZRV2_resolve_record& angle = key == 13 ? r1 : r2;
+      result = mirror.place_angle_mirror(&angle, out);
+      break;
+    }
+    default:
+      // Every other pair with a spoke (a concentric link with anything but a pattern node among them)
+      // has no closed form.
+      result = 0;
+      break;
+  }
+  settle_alignment_mark(d1);
+  settle_alignment_mark(d2);
+  return std::min(min_state(result, d1), d2->variable_state());
 }
 
 }  // namespace
@@ -443,9 +602,9 @@ int zrv2_resolve_by_one_link(ZRV2_h_node* link, int /*solution*/, int follow, in
   } else if (d->kind == AXIS_SYMMETRY) {
     const int result = place_axis_spoke(d, &moved_copy, out);
     if (result >= 0) return result;
-  } else if (is_star_kind(d->kind)) {
-    // PROVISIONAL: pattern-node spokes have no placement here yet; they answer "not possible".
-    return 0;
+  } else if (d->kind == PATTERN) {
+    // The pattern node itself: placed from the two instances at the star's ends.
+    return place_pattern_node_spoke(d, moved, &moved_copy, out);
   }
   // 3. Ordinary constraints.
   ZRV2_g_node* const far = far_node(link);
@@ -558,12 +717,7 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
       settle_alignment_mark(d2);
       return std::min(min_state(result, d1), d2->variable_state());
     }
-    // PROVISIONAL: the other two-record placements with a star spoke (distance or angle with an axis
-    // spoke, concentric, pattern instance and pattern node, relative-transform pairs), and the
-    // angle-mirror pair inside a star set, are not wired here; such a pair is not placed.
-    (void)ref1;
-    (void)ref2;
-    return 0;
+    return place_star_pair(l1, l2, d1, d2, ref1, ref2, key, solution, out, star_set);
   }
   int k1 = 0;
   int k2 = 0;
@@ -620,7 +774,10 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
       result = r2.translate_with_nearest(&r1, solution, out);
       break;
     default:
-      // PROVISIONAL: CONCENTRIC pairs have no two-link placement here yet.
+      // No closed form for the other ordinary pairs: a CONCENTRIC with a distance, an angle or a
+      // second CONCENTRIC leaves the geometry to the circle and ellipse routines, which know its
+      // size (a circle's radius from the concentric partner, an ellipse resized about the centre),
+      // or to the numerical solve; a CONCENTRIC is placed here only with a pattern node's spoke.
       result = 0;
       break;
   }
