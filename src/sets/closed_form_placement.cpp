@@ -750,8 +750,14 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
   ZRV2_resolve_record r2(&c2, b2, d2->dimension_data());
   init_record(r1, &c1, b1, d1->dimension_data(), end_flag_of(l1, d1), zrv2_d_node_sense(d1, 2), v1, m1);
   init_record(r2, &c2, b2, d2->dimension_data(), end_flag_of(l2, d2), zrv2_d_node_sense(d2, 2), v2, m2);
-  // PROVISIONAL: the mode words of a line placed by a distance and an angle to lines need the
-  // constraints' help-parameter counts, which the constraint node does not hold yet; they stay 0.
+  // 4. The mode words of a line placed by a distance and an angle to lines.
+  int word1 = 0;
+  int word2 = 0;
+  zrv2_two_link_mode_words(l1, l2, &word1, &word2);
+  for (ZRV2_resolve_record* r : {&r1, &r2}) {
+    r->reserved_1 = word1;
+    r->reserved_2 = word2;
+  }
   // 7.
   const int key = zrv2_classify_link(l1) * 11 + zrv2_classify_link(l2);
   int result = 0;
@@ -784,6 +790,28 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
   settle_alignment_mark(d1);
   settle_alignment_mark(d2);
   return std::min(min_state(result, d1), d2->variable_state());
+}
+
+void zrv2_two_link_mode_words(ZRV2_h_node* l1, ZRV2_h_node* l2, int* word1, int* word2) {
+  int w1 = 0;
+  int w2 = 0;
+  ZRV2_d_node* const d1 = constraint_of(l1);
+  ZRV2_d_node* const d2 = constraint_of(l2);
+  const auto is_line = [](ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindLine; };
+  const auto is_distance = [](ZRV2_d_node* d) { return d->kind == DISTANCE || d->kind == DIRECTED_DISTANCE; };
+  if (d1 != nullptr && d2 != nullptr && is_line(l1->owner_node()) && is_line(l2->owner_node()) &&
+      is_line(far_node(l1)) && is_line(far_node(l2))) {
+    // The per-end half-space codes the constraints hold for their ends.
+    if (is_distance(d1) && d2->kind == ANGLE) {
+      w1 = d1->half_space_1;
+      w2 = d2->half_space_2;
+    } else if (d1->kind == ANGLE && is_distance(d2)) {
+      w1 = d2->half_space_1;
+      w2 = d2->half_space_2;
+    }
+  }
+  if (word1 != nullptr) *word1 = w1;
+  if (word2 != nullptr) *word2 = w2;
 }
 
 int zrv2_far_line_aligned(ZRV2_g_node* ellipse, ZRV2_g_node* far) {
@@ -932,11 +960,26 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
   settle_alignment_mark(d1);
   settle_alignment_mark(d2);
   if (result != 0) {
-    // A placement that leaves the circle without a positive radius is no placement.
-    // PROVISIONAL: the links are not re-checked for satisfaction on the moved copies.
-    ZRV2_copy_geometry check(*c);
-    check.apply_transform(out, 0);
-    if (!zrv2_is_positive_size(&check, check.circle_radius(1))) return 0;
+    // The placement is checked on copies of the links' own geometries moved by it: a circle among them
+    // keeps a positive radius, and every link on the circle's curve holds (for a star set, only the
+    // links the circle itself owns).
+    ZRV2_h_node* const links[2] = {l1, l2};
+    const bool on_centre[2] = {centre1, centre2};
+    for (int i = 0; i < 2; ++i) {
+      ZRV2_g_node* const owner = links[i]->owner_node();
+      ZRV2_geometry* const own = geometry_of(owner);
+      if (own == nullptr) return 0;
+      ZRV2_copy_geometry check(*own);
+      check.apply_transform(out, 0);
+      const int kind = check.kind();
+      if ((kind == kGKindCircle || kind == kGKindFixedRadiusCircle) &&
+          !zrv2_is_positive_size(&check, check.circle_radius(1)))
+        return 0;
+      if (on_centre[i] || (star_set != nullptr && owner != circle)) continue;
+      ZRV2_d_node* const d = i == 0 ? d1 : d2;
+      if (!check.dimension_satisfied(i == 0 ? b1 : b2, d->dimension_data(), i == 0 ? s1 : s2, i == 0 ? e1 : e2, 1))
+        return 0;
+    }
   }
   return std::min(min_state(result, d1), d2->variable_state());
 }

@@ -148,6 +148,9 @@ TEST_F(ClosedFormPlacementTest, FreeCircleTangentToTwoParallelLinesTakesTheirHal
   ZRV2_g_node* c = circle(3, 5, 1);
   ZRV2_h_node* l1 = valued(c, line(0, 0, 1, 0), DISTANCE, 0.0);
   ZRV2_h_node* l2 = valued(c, line(0, 4, 1, 0), DISTANCE, 0.0);
+  // Tangent with each line on the circle's rim (implicit alignment code 1).
+  static_cast<ZRV2_d_node*>(l1->node())->alignment = 1;
+  static_cast<ZRV2_d_node*>(l2->node())->alignment = 1;
   ASSERT_EQ(l1->acts_on_circle_centre(), 0);
   ZRV2_transform_2d t;
   ASSERT_GT(zrv2_resolve_free_circle_by_two_links(c, l1, l2, 1, 0, t, nullptr), 0);
@@ -227,6 +230,66 @@ TEST_F(ClosedFormPlacementTest, SymmetrySpokePlacesThePointAsTheMirrorImageOfIts
   const ZRV2_vector_2d m = moved_position(p, t);
   EXPECT_NEAR(m.x, -1.0, 1e-9);
   EXPECT_NEAR(m.y, 2.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClosedFormPlacementTest, ModeWordsCarryTheHalfSpaceCodesOfALineByDistanceAndAngle) {
+  ZRV2_g_node* l = line(2, 2, 1, 1);
+  ZRV2_g_node* x = line(0, 0, 1, 0);
+  ZRV2_g_node* y = line(0, 0, 0, 1);
+  ZRV2_h_node* distance = valued(l, x, DISTANCE, 3.0);
+  ZRV2_h_node* angle = valued(l, y, ANGLE, 0.5);
+  static_cast<ZRV2_d_node*>(distance->node())->set_half_spaces(3, 4);
+  static_cast<ZRV2_d_node*>(angle->node())->set_half_spaces(5, 6);
+  ZRV2_g_node* p = point(1, 1);
+  ZRV2_h_node* point_distance = valued(p, x, DISTANCE, 3.0);
+  ZRV2_h_node* point_angle = valued(p, y, ANGLE, 0.5);
+  struct Case {
+    ZRV2_h_node* l1;
+    ZRV2_h_node* l2;
+    int w1, w2;
+  };
+  const Case cases[] = {
+      {distance, angle, 3, 6},            // the distance's first code, the angle's second
+      {angle, distance, 3, 4},            // both codes of the distance
+      {distance, distance, 0, 0},         // no angle
+      {point_distance, point_angle, 0, 0},  // not a line
+  };
+  for (const Case& k : cases) {
+    int w1 = -1;
+    int w2 = -1;
+    zrv2_two_link_mode_words(k.l1, k.l2, &w1, &w2);
+    EXPECT_EQ(w1, k.w1);
+    EXPECT_EQ(w2, k.w2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A free circle by two curve links is checked on the moved circle before it is reported placed:
+// what it answers placed touches both partners as the links ask, measured here.
+TEST_F(ClosedFormPlacementTest, FreeCirclePlacementIsReportedOnlyWhenBothLinksHold) {
+  ZRV2_g_node* c = circle(3, 2, 1);
+  ZRV2_g_node* a = circle(0, 0, 1);
+  ZRV2_g_node* b = circle(6, 0, 1);
+  ZRV2_h_node* l1 = valued(c, a, DISTANCE, 0.0);
+  ZRV2_h_node* l2 = valued(c, b, DISTANCE, 0.0);
+  static_cast<ZRV2_d_node*>(l1->node())->alignment = 1;
+  static_cast<ZRV2_d_node*>(l2->node())->alignment = 1;
+  ZRV2_transform_2d t;
+  const int result = zrv2_resolve_free_circle_by_two_links(c, l1, l2, 1, 0, t, nullptr);
+  EXPECT_GT(result, 0);
+  if (result > 0) {
+    const ZRV2_vector_2d m = moved_position(c, t);
+    const double r = radius_after(c, t);
+    EXPECT_NEAR(std::hypot(m.x, m.y), r + 1.0, 1e-9);
+    EXPECT_NEAR(std::hypot(m.x - 6.0, m.y), r + 1.0, 1e-9);
+  }
 }
 
 }  // namespace
