@@ -24,6 +24,7 @@
 #include "resolve/sized_circle.h"
 #include "sets/patt2d_node.h"
 #include "sets/pattern_node.h"
+#include "resolve/pattern_placement.h"
 #include "sets/star_pair_placement.h"
 #include "sets/star_set_base.h"
 #include "zrv/zrv_enums.h"
@@ -824,9 +825,13 @@ int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV
   ZRV2_d_node* const d1 = constraint_of(l1);
   ZRV2_d_node* const d2 = constraint_of(l2);
   ZRV2_geometry* const e = geometry_of(ellipse);
-  ZRV2_geometry* const b1 = geometry_of(far_node(l1));
-  ZRV2_geometry* const b2 = geometry_of(far_node(l2));
-  if (d1 == nullptr || d2 == nullptr || e == nullptr || b1 == nullptr || b2 == nullptr) return 0;
+  if (d1 == nullptr || d2 == nullptr || e == nullptr) return 0;
+  // A spoke's reference is its star partner (or first star end), with the axis or pattern geometry.
+  const link_reference ref1 = reference_of(l1, d1);
+  const link_reference ref2 = reference_of(l2, d2);
+  ZRV2_geometry* const b1 = ref1.b;
+  ZRV2_geometry* const b2 = ref2.b;
+  if (b1 == nullptr || b2 == nullptr) return 0;
   int k1 = 0;
   int k2 = 0;
   double v1 = 0.0;
@@ -834,8 +839,10 @@ int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV
   if (d1->target_value(&k1, &v1) == 0 || d2->target_value(&k2, &v2) == 0) return 0;
   ZRV2_copy_geometry c1(*e);
   ZRV2_copy_geometry c2(*e);
-  const bool ordinary = !is_star_kind(d1->kind) && !is_star_kind(d2->kind);
-  if (ordinary && follow != 0) {
+  const auto spoke = [](int kind) {
+    return is_star_kind(kind) && kind != EQUAL_RELATIVE_TRANSFORM_END && kind != EQUAL_RELATIVE_TRANSFORM_CEN;
+  };
+  if (!spoke(d1->kind) && !spoke(d2->kind) && follow != 0) {
     ZRV2_transform_2d prior;
     if (zrv2_prior_motion_of_two_links(prior, l1, l2) != 0) {
       compose(prior, out, ellipse);
@@ -843,27 +850,94 @@ int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV
       c2.apply_transform(prior, 0);
     }
   }
-  ZRV2_resolve_record r1(&c1, b1, d1->dimension_data());
-  ZRV2_resolve_record r2(&c2, b2, d2->dimension_data());
-  init_record(r1, &c1, b1, d1->dimension_data(), end_flag_of(l1, d1), zrv2_d_node_sense(d1, 2), v1, ellipse);
-  init_record(r2, &c2, b2, d2->dimension_data(), end_flag_of(l2, d2), zrv2_d_node_sense(d2, 2), v2, ellipse);
+  ZRV2_resolve_record r1(&c1, b1, ref1.data);
+  ZRV2_resolve_record r2(&c2, b2, ref2.data);
+  init_record(r1, &c1, b1, ref1.data, record_end_flag(l1, d1), zrv2_d_node_sense(d1, 2), v1, ellipse);
+  init_record(r2, &c2, b2, ref2.data, record_end_flag(l2, d2), zrv2_d_node_sense(d2, 2), v2, ellipse);
+  r1.geometry_c = ref1.auxiliary;
+  r2.geometry_c = ref2.auxiliary;
   const int key = zrv2_classify_link(l1) * 11 + zrv2_classify_link(l2);
+  // The record that holds the ellipse by a turn comes first, the one that then carries it second.
+  const bool swapped = key == 23 || key == 45 || key == 46 || key == 49;
+  ZRV2_resolve_record& turn = swapped ? r2 : r1;
+  ZRV2_resolve_record& carry = swapped ? r1 : r2;
   int result = 0;
-  if (key == 1) {
-    result = r1.rigid_transform_by_class(&r2, out);
-  } else if (key == 11) {
-    result = r2.rigid_transform_by_class(&r1, out);
-  } else if (key == 4 || key == 44) {
-    // A CONCENTRIC and a DISTANCE: the ellipse goes onto the concentric centre and is resized there, by
-    // the radius of one axis when the distance runs to a line along an axis, else uniformly.
-    ZRV2_resolve_record& concentric = key == 4 ? r2 : r1;
-    ZRV2_resolve_record& distance = key == 4 ? r1 : r2;
-    result = zrv2_far_line_aligned(ellipse, far_node(key == 4 ? l1 : l2)) != 0
-                 ? concentric.place_concentric_ellipse_axis_by_distance(distance, out)
-                 : concentric.place_concentric_ellipse_by_distance(distance, out);
-  } else {
-    // PROVISIONAL: the symmetry and pattern pairs of an ellipse are not built.
-    result = 0;
+  switch (key) {
+    case 1:
+      result = r1.rigid_transform_by_class(&r2, out);
+      break;
+    case 11:
+      result = r2.rigid_transform_by_class(&r1, out);
+      break;
+    case 4:
+    case 44: {
+      // A CONCENTRIC and a DISTANCE: the ellipse goes onto the concentric centre and is resized there,
+      // by the radius of one axis when the distance runs to a line along an axis, else uniformly.
+      ZRV2_resolve_record& concentric = key == 4 ? r2 : r1;
+      ZRV2_resolve_record& distance = key == 4 ? r1 : r2;
+      result = zrv2_far_line_aligned(ellipse, far_node(key == 4 ? l1 : l2)) != 0
+                   ? concentric.place_concentric_ellipse_axis_by_distance(distance, out)
+                   : concentric.place_concentric_ellipse_by_distance(distance, out);
+      break;
+    }
+    case 16:
+      result = zrv2_place_angle_pattern(r2, r1, out);
+      break;
+    case 56:
+      result = zrv2_place_angle_pattern(r1, r2, out);
+      break;
+    case 13:
+    case 23:
+    case 15:
+    case 45:
+    case 26:
+    case 46:
+    case 49:
+    case 59: {
+      // The ellipse is turned first (to the angle, as the mirror of its partner, or by the pattern),
+      // then carried: onto the mirror position of its partner, or onto the concentric partner's centre.
+      ZRV2_transform_2d first;
+      int turned = 0;
+      ZRV2_geometry* const partner = turn.geometry_b;
+      ZRV2_geometry* const auxiliary = turn.geometry_c;
+      if (key == 13 || key == 23 || key == 15 || key == 45) {
+        turned = turn.rotate_curve_to_angle(first);
+      } else if (key == 26 || key == 46) {
+        ZRV2_dimension_data* const data = turn.data;
+        if (partner != nullptr && auxiliary != nullptr) {
+          turn.geometry_a->rotate_symmetric_to(partner, auxiliary, data != nullptr ? data->alignment_attribute(2) : 0,
+                                               first);
+          turned = 2;
+        }
+      } else {
+        // 49, 59: the pattern turns the ellipse like its partner.
+        turned = zrv2_rotate_to_pattern_angle(turn.geometry_a, partner, auxiliary, turn.data, first) != 0 ? 2 : 0;
+      }
+      if (turned == 0) break;
+      compose(first, out, ellipse);
+      c1.apply_transform(first, 0);
+      c2.apply_transform(first, 0);
+      ZRV2_transform_2d second;
+      int carried = 0;
+      if (key == 13 || key == 23) {
+        ZRV2_geometry* const mirror_partner = carry.geometry_b;
+        ZRV2_geometry* const axis = carry.geometry_c;
+        if (mirror_partner != nullptr && axis != nullptr) {
+          carry.geometry_a->move_to_mirror_position_of(mirror_partner, axis, second);
+          carried = 2;
+        }
+      } else {
+        // Onto the concentric partner's centre (no offset).
+        carried = carry.translate_to_offset_of_b(ZRV2_vector_2d(0.0, 0.0), second);
+      }
+      if (carried == 0) break;
+      compose(second, out, ellipse);
+      result = key == 13 || key == 23 ? turned : std::min(turned, carried);
+      break;
+    }
+    default:
+      result = 0;
+      break;
   }
   return std::min(min_state(result, d1), d2->variable_state());
 }

@@ -7,6 +7,7 @@
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/value_holders.h"
+#include "geometry/curves/ellipse.h"
 #include "geometry/objects/copy_geometry.h"
 #include "resolve/compute_fixture.h"
 #include "resolve/star_fixture.h"
@@ -289,6 +290,66 @@ TEST_F(ClosedFormPlacementTest, FreeCirclePlacementIsReportedOnlyWhenBothLinksHo
     const double r = radius_after(c, t);
     EXPECT_NEAR(std::hypot(m.x, m.y), r + 1.0, 1e-9);
     EXPECT_NEAR(std::hypot(m.x - 6.0, m.y), r + 1.0, 1e-9);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An ellipse with a symmetry spoke and an angle or a concentric link: turned first (by the angle, or
+// as the mirror of its partner), then carried (onto the mirror position of its partner, or onto the
+// concentric partner's centre).
+TEST_F(ClosedFormPlacementTest, EllipseBySymmetryWithAnAngleOrAConcentricLink) {
+  const auto ellipse = [&](double x, double y, double angle) {
+    auto* geometry = new ZRV2_ellipse(nullptr, ZRV2_vector_2d(x, y), ZRV2_vector_2d(std::cos(angle), std::sin(angle)),
+                                      2.0, 1.0, dimension_system.counts.state(), ctx());
+    return new ZRV2_g_node(geometry, &list, kGKindEllipse, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  };
+  const auto direction_after = [](ZRV2_g_node* g, const ZRV2_transform_2d& t) {
+    ZRV2_copy_geometry copy(*g->geometry_object());
+    copy.apply_transform(t, 0);
+    ZRV2_vector_2d d;
+    copy.ellipse_direction(d, 1);
+    const double n = std::hypot(d.x, d.y);
+    return ZRV2_vector_2d(d.x / n, d.y / n);
+  };
+  for (int mirror_first : {1, 0}) {
+    SCOPED_TRACE(mirror_first);
+    // Partner at (-2, 1) turned by 0.3, axis x = 0: the mirror position is (2, 1).
+    ZRV2_g_node* e = ellipse(5, 5, 0.0);
+    ZRV2_g_node* q = ellipse(-2, 1, 0.3);
+    ZRV2_g_node* axis = line(0, 0, 0, 1);
+    auto* spoke = new star_test::SpokeNode(e, q, &dims, SYMMETRY, axis, axis);
+    ZRV2_h_node* angle = valued(e, line(0, 0, 1, 0), ANGLE, 0.7);
+    ZRV2_transform_2d t;
+    const int result = mirror_first != 0
+                           ? zrv2_resolve_ellipse_by_two_links(e, spoke->first_link(), angle, 0, t)
+                           : zrv2_resolve_ellipse_by_two_links(e, angle, spoke->first_link(), 0, t);
+    ASSERT_GT(result, 0);
+    const ZRV2_vector_2d c = moved_position(e, t);
+    EXPECT_NEAR(c.x, 2.0, 1e-9);
+    EXPECT_NEAR(c.y, 1.0, 1e-9);
+    EXPECT_NEAR(std::fabs(direction_after(e, t).y), std::sin(0.7), 1e-9);
+
+    // With a concentric circle instead of the angle: the mirror orientation, the circle's centre.
+    ZRV2_g_node* f = ellipse(5, 5, 0.0);
+    auto* mirror = new star_test::SpokeNode(f, q, &dims, SYMMETRY, axis, axis);
+    auto* concentric = new ZRV2_d_node(nullptr, f, circle(7, -3, 1), &dims, CONCENTRIC, nullptr, 0);
+    concentric->equation_count_ = 2;
+    ZRV2_transform_2d u;
+    const int placed = mirror_first != 0
+                           ? zrv2_resolve_ellipse_by_two_links(f, mirror->first_link(), concentric->first_link(), 0, u)
+                           : zrv2_resolve_ellipse_by_two_links(f, concentric->first_link(), mirror->first_link(), 0, u);
+    ASSERT_GT(placed, 0);
+    const ZRV2_vector_2d m = moved_position(f, u);
+    EXPECT_NEAR(m.x, 7.0, 1e-9);
+    EXPECT_NEAR(m.y, -3.0, 1e-9);
+    // The mirror of the direction (cos 0.3, sin 0.3) in x = 0, either sense of the axis.
+    const ZRV2_vector_2d d = direction_after(f, u);
+    EXPECT_NEAR(std::fabs(d.x), std::cos(0.3), 1e-9);
+    EXPECT_NEAR(std::fabs(d.y), std::sin(0.3), 1e-9);
+    EXPECT_LT(d.x * d.y, 0.0);
   }
 }
 
