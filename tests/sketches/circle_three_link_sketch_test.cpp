@@ -98,3 +98,36 @@ TEST_F(CircleThreeLinkSketch, ThroughAPointTangentToTwoLines) {
     erase_all();
   }
 }
+
+// A circle through a fixed point and tangent to a fixed line, whose centre (a point held on it) lies
+// on a second fixed line: the centre link and the two curve links fix it.
+TEST_F(CircleThreeLinkSketch, ThroughAPointTangentToALineWithItsCentreOnALine) {
+  struct Start {
+    double sx, sy, sr;
+  };
+  for (const Start& s : {Start{0.7, 1.6, 0.5}, Start{1.4, 0.9, 2.0}}) {
+    SCOPED_TRACE(std::to_string(s.sx) + ", " + std::to_string(s.sy));
+    zrv_test::FakeGeometry* const p = app.add_point(0, 2);
+    zrv_test::FakeGeometry* const ground = app.add_line(0, 0, 1, 0);
+    zrv_test::FakeGeometry* const upright = app.add_line(1, 0, 0, 1);
+    zrv_test::FakeGeometry* const c = app.add_circle(s.sx, s.sy, s.sr);
+    zrv_test::FakeGeometry* const centre = app.add_point(s.sx + 0.3, s.sy - 0.2);
+    ZRV2_g_node* const np = fixed(p);
+    ZRV2_g_node* const ng = fixed(ground);
+    ZRV2_g_node* const nu = fixed(upright);
+    ZRV2_g_node* const nc = free_node(c);
+    ZRV2_g_node* const ncentre = free_node(centre);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c, centre), nc, ncentre), nullptr);
+    distance(0.0, c, nc, p, np);
+    distance(0.0, c, nc, ground, ng);
+    distance(0.0, centre, ncentre, upright, nu);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    // Centre on x = 1 at height r, through (0, 2): 1 + (r - 2)^2 = r^2, r = 5/4.
+    EXPECT_NEAR(c->x, 1.0, kTolerance);
+    EXPECT_NEAR(c->y, 1.25, kTolerance);
+    EXPECT_NEAR(c->radius, 1.25, kTolerance);
+    EXPECT_NEAR(centre->x, 1.0, kTolerance);
+    EXPECT_NEAR(centre->y, 1.25, kTolerance);
+    erase_all();
+  }
+}
