@@ -1015,7 +1015,9 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
                 first ? v1 : v2, circle);
     ZRV2_transform_2d step;
     const int far_kind = (first ? b1 : b2)->reference_kind();
-    // PROVISIONAL: evaluation mode 0 (the projected point-line placement) is not distinguished.
+    // PROVISIONAL: in evaluation mode 0 a centre held by a line goes by the projected point-line
+    // placement of closed-form resolution (place_point_line_projected, not built); every mode uses the
+    // point-line distance placement here.
     result = far_kind == 0 ? centre.place_point_point_distance(step) : centre.place_point_line_distance(step);
     if (result != 0) {
       copy.apply_transform(step, 0);
@@ -1028,7 +1030,9 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
       }
     }
   } else {
-    // PROVISIONAL: curve references with a centre link and the inverted-circle retry are not built.
+    // Other reference pairs have no closed form.
+    // PROVISIONAL: the one retry after inverting the circle (invert_circle_if_allowed: invert when the
+    // application allows it and re-sort the circle's links) is not made; the node has no such step yet.
     result = 0;
   }
   settle_alignment_mark(d1);
