@@ -271,3 +271,37 @@ TEST_F(MidpointPlacementTest, EndWithAMinimumDistanceKeepsItsDistanceFromTheCent
 }
 
 }  // namespace
+
+namespace {
+
+// A circle whose centre is the centre of a midpoint star (on the axis x = 1 of its ends), through a
+// point and tangent to a line: centre (1, r) with 1 + (r - 2)^2 = r^2, r = 5/4; links in either order.
+TEST_F(MidpointPlacementTest, CircleCentredOnTheAxisThroughAPointAndTangentToALine) {
+  for (int point_first : {1, 0}) {
+    SCOPED_TRACE(point_first);
+    ZRV2_g_node* e1 = point(0, 0);
+    ZRV2_g_node* e2 = point(2, 0);
+    ZRV2_g_node* c = circle(1.3, 0.8, 0.5);
+    c->identity_class = 7;  // links owned by the circle itself act on its curve
+    MidSpoke* spoke = midspoke(MIDSTAR_CEN, c, e1, e1, e2, c);
+    ZRV2_h_node* through = valued(c, point(0, 2), DISTANCE, 0.0);
+    ZRV2_h_node* tangent = valued(c, line(0, 0, 1, 0), DISTANCE, 0.0);
+    static_cast<ZRV2_d_node*>(tangent->node())->alignment = 1;
+    ASSERT_EQ(through->acts_on_circle_centre(), 0);
+    ASSERT_EQ(tangent->acts_on_circle_centre(), 0);
+    ZRV2_transform_2d t;
+    const int result =
+        point_first != 0
+            ? zrv2_resolve_circle_by_midpoint_centre(c, spoke->first_link(), through, tangent, 0, t)
+            : zrv2_resolve_circle_by_midpoint_centre(c, spoke->first_link(), tangent, through, 0, t);
+    ASSERT_GT(result, 0);
+    const ZRV2_vector_2d m = moved_position(c, t);
+    ZRV2_copy_geometry copy(*c->geometry_object());
+    copy.apply_transform(t, 0);
+    EXPECT_NEAR(m.x, 1.0, kTol);
+    EXPECT_NEAR(m.y, 1.25, kTol);
+    EXPECT_NEAR(copy.circle_radius(1), 1.25, kTol);
+  }
+}
+
+}  // namespace
