@@ -189,11 +189,20 @@ int zrv2_place_on_symmetry_axis_at_distance(ZRV2_geometry* g, ZRV2_geometry* e1,
   return 2;
 }
 
-// PROVISIONAL: the minimum-distance placement on a symmetry axis belongs to the equation-rows
-// services, which are not built; such a pair is not placed.
-int zrv2_place_on_symmetry_axis_minimum(ZRV2_geometry*, ZRV2_geometry*, ZRV2_geometry*, int, ZRV2_resolve_record&,
-                                        int, ZRV2_transform_2d&) {
-  return 0;
+// The axis is a distance of 0 that holds; the geometry then comes as near the record's partner as the
+// axis lets it (the minimum distance).
+int zrv2_place_on_symmetry_axis_minimum(ZRV2_geometry* g, ZRV2_geometry* e1, ZRV2_geometry* e2, int code,
+                                        ZRV2_resolve_record& record, int solution, ZRV2_transform_2d& out) {
+  if (g == nullptr || e1 == nullptr || e2 == nullptr || record.geometry_b == nullptr) return 0;
+  std::unique_ptr<ZRV2_line> axis = work_line(g);
+  if (!e1->symmetry_axis_with(e2, code, axis.get())) return 0;
+  ZRV2_resolve_record on_axis(g, axis.get(), nullptr);
+  zrv2_dimension_side_record_init(&on_axis, g, axis.get(), nullptr, 1, 0, 0.0);
+  ZRV2_geometry* const own = record.geometry_a;
+  record.geometry_a = g;
+  const int result = on_axis.translate_with_nearest(&record, solution, out);
+  record.geometry_a = own;
+  return result;
 }
 
 int zrv2_midstar_alignment(ZRV2_d_node* spoke) {
@@ -361,9 +370,8 @@ int zrv2_resolve_midpoint_end_with_link(ZRV2_h_node* l1, ZRV2_h_node* l2, int so
     case 1:
       return rl.rigid_transform_by_class(&rk, out);
     case 9:
-      // PROVISIONAL: the minimum-distance two-record placement of closed-form resolution is not
-      // built; an end with a minimum distance is not placed.
-      return 0;
+      // The end keeps its distance from the centre and comes as near K's partner as that lets it.
+      return rl.translate_with_nearest(&rk, solution, out);
     case 0: {
       double distance = 0.0;
       if (k_ref->kind() == kGKindLine && a->kind() == kGKindPoint && std::fabs(kv) <= linear_of(a) &&

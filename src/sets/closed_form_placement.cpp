@@ -23,6 +23,9 @@
 #include "resolve/size_tests.h"
 #include "resolve/sized_circle.h"
 #include "sets/patt2d_node.h"
+#include "sets/pattern_node.h"
+#include "resolve/pattern_placement.h"
+#include "sets/star_pair_placement.h"
 #include "sets/star_set_base.h"
 #include "zrv/zrv_enums.h"
 
@@ -170,6 +173,28 @@ int place_patt2d_spoke(ZRV2_h_node* link, ZRV2_geometry* moved, ZRV2_transform_2
   }
 }
 
+// Whether the pattern node's step is already known (collapsed, or held by a value dimension).
+int pattern_value_known(ZRV2_g_node* node) {
+  ZRV2_g_node* const as_pattern = node != nullptr ? node->as_pattern_node() : nullptr;
+  auto* const pattern = as_pattern != nullptr ? dynamic_cast<ZRV2_pattern_node*>(as_pattern) : nullptr;
+  if (pattern == nullptr) return 0;
+  return pattern->value_is_determined() != 0 || pattern->has_value_dimension(nullptr) != 0 ? 1 : 0;
+}
+
+int star_bits_of(ZRV2_d_node* d) {
+  return (d->star_in_state_1_or_3() != 0 ? kStarPositional : 0) | (d->star_in_state_2_or_3() != 0 ? kStarDirectional : 0);
+}
+
+// A PATTERN spoke at the pattern node: the node placed from the star's first and second ends.
+int place_pattern_node_spoke(ZRV2_d_node* d, ZRV2_g_node* node, ZRV2_geometry* moved, ZRV2_transform_2d& out) {
+  ZRV2_geometry* const first = geometry_of(d->get_star_first_end());
+  ZRV2_geometry* const second = geometry_of(d->get_star_second_end());
+  if (first == nullptr || second == nullptr) return 0;
+  ZRV2_resolve_record r(moved, first, d->get_dimension_data_4(), 1, 0.0, second);
+  return zrv2_place_pattern_node(r, star_bits_of(d), node->kind() == kGKindCircularPattern ? pattern_value_known(node) : 0,
+                                 out);
+}
+
 // The ordinary one-record placement by the class pair of moved and far geometry.
 int place_by_class_pair(ZRV2_resolve_record& r, int measured_kind, int mode, ZRV2_transform_2d& out) {
   const int key = r.geometry_a->reference_kind() * 23 + r.geometry_b->reference_kind();
@@ -276,6 +301,141 @@ ZRV2_vector_2d foot_on(const ZRV2_vector_2d& p, const ZRV2_vector_2d& lp, const 
   if (!(len2 > 0.0)) return lp;
   const double s = ((p.x - lp.x) * ld.x + (p.y - lp.y) * ld.y) / len2;
   return ZRV2_vector_2d(lp.x + s * ld.x, lp.y + s * ld.y);
+}
+
+// The end flag of a link's record: for a star spoke whether the moved node is the star's first end,
+// else whether the link is its constraint's first end link.
+int record_end_flag(ZRV2_h_node* link, ZRV2_d_node* d) {
+  if (is_star_kind(d->kind)) return d->get_star_first_end() == link->owner_node() ? 1 : 0;
+  return end_flag_of(link, d);
+}
+
+// The record of one link of a pair on the moved copy `a`: its reference, data and auxiliary
+// geometry, the target value of an ordinary constraint (spokes carry no value).
+bool pair_record(ZRV2_resolve_record& r, ZRV2_h_node* link, ZRV2_d_node* d, const link_reference& ref,
+                 ZRV2_geometry* a, ZRV2_geometry* b, const ZRV2_g_node* g) {
+  double value = 0.0;
+  if (!is_star_kind(d->kind)) {
+    int measured = 0;
+    if (d->target_value(&measured, &value) == 0) return false;
+  }
+  init_record(r, a, b, ref.data, record_end_flag(link, d), zrv2_d_node_sense(d, 2), value, g);
+  r.geometry_c = ref.auxiliary;
+  return true;
+}
+
+// The pairs of a star spoke with an ordinary link or a second spoke that the symmetric steps do not
+// cover, by the class key (class 1 times 11 plus class 2).
+int place_star_pair(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_d_node* d1, ZRV2_d_node* d2, const link_reference& ref1,
+                    const link_reference& ref2, int key, int solution, ZRV2_transform_2d& out, ZRV2_g_node* star_set) {
+  ZRV2_g_node* const m1 = l1->owner_node();
+  ZRV2_g_node* const m2 = l2->owner_node();
+  ZRV2_copy_geometry c1(*geometry_of(m1));
+  ZRV2_copy_geometry c2(*geometry_of(m2));
+  ZRV2_copy_geometry f1(*ref1.b);
+  ZRV2_copy_geometry f2(*ref2.b);
+  ZRV2_geometry* b1 = ref1.b;
+  ZRV2_geometry* b2 = ref2.b;
+  ZRV2_resolve_record r1(&c1, b1, ref1.data);
+  ZRV2_resolve_record r2(&c2, b2, ref2.data);
+  if (!pair_record(r1, l1, d1, ref1, &c1, b1, m1) || !pair_record(r2, l2, d2, ref2, &c2, b2, m2)) return 0;
+  if (ZRV2_star_set_base* const set = as_star_set(star_set)) {
+    set->map_partner_dimension(l1, &f1, &r1.value);
+    set->map_partner_dimension(l2, &f2, &r2.value);
+    set->map_moved_geometry(l1, &c1);
+    set->map_moved_geometry(l2, &c2);
+    r1.geometry_b = &f1;
+    r2.geometry_b = &f2;
+  }
+  const bool angular1 = d1->is_angular() != 0;
+  const bool angular2 = d2->is_angular() != 0;
+  int result = 0;
+  switch (key) {
+    case 3:
+      result = angular2 ? zrv2_place_distance_axis(r2, r1, out) : 0;
+      break;
+    case 33:
+      result = angular1 ? zrv2_place_distance_axis(r1, r2, out) : 0;
+      break;
+    case 14:
+      result = zrv2_place_angle_concentric(r2, r1, out);
+      break;
+    case 34:
+      result = zrv2_place_angle_concentric(r1, r2, out);
+      break;
+    case 5:
+      result = zrv2_place_distance_pattern(r2, r1, out);
+      break;
+    case 55:
+      result = zrv2_place_distance_pattern(r1, r2, out);
+      break;
+    case 6:
+      result = zrv2_place_pattern_node_distance(r2, r1, solution, out);
+      break;
+    case 66:
+      result = zrv2_place_pattern_node_distance(r1, r2, solution, out);
+      break;
+    case 7:
+      result = zrv2_place_distance_relative_end(r2, r1, out);
+      break;
+    case 77:
+      result = zrv2_place_distance_relative_end(r1, r2, out);
+      break;
+    case 16:
+      result = angular2 ? 0 : zrv2_place_angle_pattern(r2, r1, out);
+      break;
+    case 56:
+      result = angular1 ? 0 : zrv2_place_angle_pattern(r1, r2, out);
+      break;
+    case 17:
+      result = angular2 ? 0 : zrv2_place_pattern_node_angle(r2, r1, out);
+      break;
+    case 67:
+      result = angular1 ? 0 : zrv2_place_pattern_node_angle(r1, r2, out);
+      break;
+    case 18:
+      result = zrv2_place_angle_relative_end(r2, r1, out);
+      break;
+    case 78:
+      result = zrv2_place_angle_relative_end(r1, r2, out);
+      break;
+    case 50:
+      result = zrv2_place_pattern_node_concentric(r2, r1, out);
+      break;
+    case 70:
+      result = zrv2_place_pattern_node_concentric(r1, r2, out);
+      break;
+    case 60: {
+      // One spoke gives the direction, the other the position.
+      const int bits1 = star_bits_of(d1);
+      const int bits2 = star_bits_of(d2);
+      if ((bits1 & kStarDirectional) != 0 && (bits2 & kStarPositional) != 0)
+        result = zrv2_place_pattern_pattern(r1, r2, out);
+      else if ((bits2 & kStarDirectional) != 0 && (bits1 & kStarPositional) != 0)
+        result = zrv2_place_pattern_pattern(r2, r1, out);
+      break;
+    }
+    case 72:
+      result = zrv2_place_pattern_node_two(r1, r2, m1->kind() == kGKindCircularPattern ? pattern_value_known(m1) : 0,
+                                           out);
+      break;
+    case 13:
+    case 23: {
+      // An angle and a symmetry on behalf of a star set, or on two geometries of one.
+      ZRV2_resolve_record& mirror = key == 13 ? r2 : r1;
+      ZRV2_resolve_record& angle = key == 13 ? r1 : r2;
+      result = mirror.place_angle_mirror(&angle, out);
+      break;
+    }
+    default:
+      // Every other pair with a spoke (a concentric link with anything but a pattern node among them)
+      // has no closed form.
+      result = 0;
+      break;
+  }
+  settle_alignment_mark(d1);
+  settle_alignment_mark(d2);
+  return std::min(min_state(result, d1), d2->variable_state());
 }
 
 }  // namespace
@@ -443,9 +603,9 @@ int zrv2_resolve_by_one_link(ZRV2_h_node* link, int /*solution*/, int follow, in
   } else if (d->kind == AXIS_SYMMETRY) {
     const int result = place_axis_spoke(d, &moved_copy, out);
     if (result >= 0) return result;
-  } else if (is_star_kind(d->kind)) {
-    // PROVISIONAL: pattern-node spokes have no placement here yet; they answer "not possible".
-    return 0;
+  } else if (d->kind == PATTERN) {
+    // The pattern node itself: placed from the two instances at the star's ends.
+    return place_pattern_node_spoke(d, moved, &moved_copy, out);
   }
   // 3. Ordinary constraints.
   ZRV2_g_node* const far = far_node(link);
@@ -558,12 +718,7 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
       settle_alignment_mark(d2);
       return std::min(min_state(result, d1), d2->variable_state());
     }
-    // PROVISIONAL: the other two-record placements with a star spoke (distance or angle with an axis
-    // spoke, concentric, pattern instance and pattern node, relative-transform pairs), and the
-    // angle-mirror pair inside a star set, are not wired here; such a pair is not placed.
-    (void)ref1;
-    (void)ref2;
-    return 0;
+    return place_star_pair(l1, l2, d1, d2, ref1, ref2, key, solution, out, star_set);
   }
   int k1 = 0;
   int k2 = 0;
@@ -596,8 +751,14 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
   ZRV2_resolve_record r2(&c2, b2, d2->dimension_data());
   init_record(r1, &c1, b1, d1->dimension_data(), end_flag_of(l1, d1), zrv2_d_node_sense(d1, 2), v1, m1);
   init_record(r2, &c2, b2, d2->dimension_data(), end_flag_of(l2, d2), zrv2_d_node_sense(d2, 2), v2, m2);
-  // PROVISIONAL: the mode words of a line placed by a distance and an angle to lines need the
-  // constraints' help-parameter counts, which the constraint node does not hold yet; they stay 0.
+  // 4. The mode words of a line placed by a distance and an angle to lines.
+  int word1 = 0;
+  int word2 = 0;
+  zrv2_two_link_mode_words(l1, l2, &word1, &word2);
+  for (ZRV2_resolve_record* r : {&r1, &r2}) {
+    r->reserved_1 = word1;
+    r->reserved_2 = word2;
+  }
   // 7.
   const int key = zrv2_classify_link(l1) * 11 + zrv2_classify_link(l2);
   int result = 0;
@@ -620,13 +781,38 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
       result = r2.translate_with_nearest(&r1, solution, out);
       break;
     default:
-      // PROVISIONAL: CONCENTRIC pairs have no two-link placement here yet.
+      // No closed form for the other ordinary pairs: a CONCENTRIC with a distance, an angle or a
+      // second CONCENTRIC leaves the geometry to the circle and ellipse routines, which know its
+      // size (a circle's radius from the concentric partner, an ellipse resized about the centre),
+      // or to the numerical solve; a CONCENTRIC is placed here only with a pattern node's spoke.
       result = 0;
       break;
   }
   settle_alignment_mark(d1);
   settle_alignment_mark(d2);
   return std::min(min_state(result, d1), d2->variable_state());
+}
+
+void zrv2_two_link_mode_words(ZRV2_h_node* l1, ZRV2_h_node* l2, int* word1, int* word2) {
+  int w1 = 0;
+  int w2 = 0;
+  ZRV2_d_node* const d1 = constraint_of(l1);
+  ZRV2_d_node* const d2 = constraint_of(l2);
+  const auto is_line = [](ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindLine; };
+  const auto is_distance = [](ZRV2_d_node* d) { return d->kind == DISTANCE || d->kind == DIRECTED_DISTANCE; };
+  if (d1 != nullptr && d2 != nullptr && is_line(l1->owner_node()) && is_line(l2->owner_node()) &&
+      is_line(far_node(l1)) && is_line(far_node(l2))) {
+    // The per-end half-space codes the constraints hold for their ends.
+    if (is_distance(d1) && d2->kind == ANGLE) {
+      w1 = d1->half_space_1;
+      w2 = d2->half_space_2;
+    } else if (d1->kind == ANGLE && is_distance(d2)) {
+      w1 = d2->half_space_1;
+      w2 = d2->half_space_2;
+    }
+  }
+  if (word1 != nullptr) *word1 = w1;
+  if (word2 != nullptr) *word2 = w2;
 }
 
 int zrv2_far_line_aligned(ZRV2_g_node* ellipse, ZRV2_g_node* far) {
@@ -639,9 +825,13 @@ int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV
   ZRV2_d_node* const d1 = constraint_of(l1);
   ZRV2_d_node* const d2 = constraint_of(l2);
   ZRV2_geometry* const e = geometry_of(ellipse);
-  ZRV2_geometry* const b1 = geometry_of(far_node(l1));
-  ZRV2_geometry* const b2 = geometry_of(far_node(l2));
-  if (d1 == nullptr || d2 == nullptr || e == nullptr || b1 == nullptr || b2 == nullptr) return 0;
+  if (d1 == nullptr || d2 == nullptr || e == nullptr) return 0;
+  // A spoke's reference is its star partner (or first star end), with the axis or pattern geometry.
+  const link_reference ref1 = reference_of(l1, d1);
+  const link_reference ref2 = reference_of(l2, d2);
+  ZRV2_geometry* const b1 = ref1.b;
+  ZRV2_geometry* const b2 = ref2.b;
+  if (b1 == nullptr || b2 == nullptr) return 0;
   int k1 = 0;
   int k2 = 0;
   double v1 = 0.0;
@@ -649,8 +839,10 @@ int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV
   if (d1->target_value(&k1, &v1) == 0 || d2->target_value(&k2, &v2) == 0) return 0;
   ZRV2_copy_geometry c1(*e);
   ZRV2_copy_geometry c2(*e);
-  const bool ordinary = !is_star_kind(d1->kind) && !is_star_kind(d2->kind);
-  if (ordinary && follow != 0) {
+  const auto spoke = [](int kind) {
+    return is_star_kind(kind) && kind != EQUAL_RELATIVE_TRANSFORM_END && kind != EQUAL_RELATIVE_TRANSFORM_CEN;
+  };
+  if (!spoke(d1->kind) && !spoke(d2->kind) && follow != 0) {
     ZRV2_transform_2d prior;
     if (zrv2_prior_motion_of_two_links(prior, l1, l2) != 0) {
       compose(prior, out, ellipse);
@@ -658,27 +850,94 @@ int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV
       c2.apply_transform(prior, 0);
     }
   }
-  ZRV2_resolve_record r1(&c1, b1, d1->dimension_data());
-  ZRV2_resolve_record r2(&c2, b2, d2->dimension_data());
-  init_record(r1, &c1, b1, d1->dimension_data(), end_flag_of(l1, d1), zrv2_d_node_sense(d1, 2), v1, ellipse);
-  init_record(r2, &c2, b2, d2->dimension_data(), end_flag_of(l2, d2), zrv2_d_node_sense(d2, 2), v2, ellipse);
+  ZRV2_resolve_record r1(&c1, b1, ref1.data);
+  ZRV2_resolve_record r2(&c2, b2, ref2.data);
+  init_record(r1, &c1, b1, ref1.data, record_end_flag(l1, d1), zrv2_d_node_sense(d1, 2), v1, ellipse);
+  init_record(r2, &c2, b2, ref2.data, record_end_flag(l2, d2), zrv2_d_node_sense(d2, 2), v2, ellipse);
+  r1.geometry_c = ref1.auxiliary;
+  r2.geometry_c = ref2.auxiliary;
   const int key = zrv2_classify_link(l1) * 11 + zrv2_classify_link(l2);
+  // The record that holds the ellipse by a turn comes first, the one that then carries it second.
+  const bool swapped = key == 23 || key == 45 || key == 46 || key == 49;
+  ZRV2_resolve_record& turn = swapped ? r2 : r1;
+  ZRV2_resolve_record& carry = swapped ? r1 : r2;
   int result = 0;
-  if (key == 1) {
-    result = r1.rigid_transform_by_class(&r2, out);
-  } else if (key == 11) {
-    result = r2.rigid_transform_by_class(&r1, out);
-  } else if (key == 4 || key == 44) {
-    // A CONCENTRIC and a DISTANCE: the ellipse goes onto the concentric centre and is resized there, by
-    // the radius of one axis when the distance runs to a line along an axis, else uniformly.
-    ZRV2_resolve_record& concentric = key == 4 ? r2 : r1;
-    ZRV2_resolve_record& distance = key == 4 ? r1 : r2;
-    result = zrv2_far_line_aligned(ellipse, far_node(key == 4 ? l1 : l2)) != 0
-                 ? concentric.place_concentric_ellipse_axis_by_distance(distance, out)
-                 : concentric.place_concentric_ellipse_by_distance(distance, out);
-  } else {
-    // PROVISIONAL: the symmetry and pattern pairs of an ellipse are not built.
-    result = 0;
+  switch (key) {
+    case 1:
+      result = r1.rigid_transform_by_class(&r2, out);
+      break;
+    case 11:
+      result = r2.rigid_transform_by_class(&r1, out);
+      break;
+    case 4:
+    case 44: {
+      // A CONCENTRIC and a DISTANCE: the ellipse goes onto the concentric centre and is resized there,
+      // by the radius of one axis when the distance runs to a line along an axis, else uniformly.
+      ZRV2_resolve_record& concentric = key == 4 ? r2 : r1;
+      ZRV2_resolve_record& distance = key == 4 ? r1 : r2;
+      result = zrv2_far_line_aligned(ellipse, far_node(key == 4 ? l1 : l2)) != 0
+                   ? concentric.place_concentric_ellipse_axis_by_distance(distance, out)
+                   : concentric.place_concentric_ellipse_by_distance(distance, out);
+      break;
+    }
+    case 16:
+      result = zrv2_place_angle_pattern(r2, r1, out);
+      break;
+    case 56:
+      result = zrv2_place_angle_pattern(r1, r2, out);
+      break;
+    case 13:
+    case 23:
+    case 15:
+    case 45:
+    case 26:
+    case 46:
+    case 49:
+    case 59: {
+      // The ellipse is turned first (to the angle, as the mirror of its partner, or by the pattern),
+      // then carried: onto the mirror position of its partner, or onto the concentric partner's centre.
+      ZRV2_transform_2d first;
+      int turned = 0;
+      ZRV2_geometry* const partner = turn.geometry_b;
+      ZRV2_geometry* const auxiliary = turn.geometry_c;
+      if (key == 13 || key == 23 || key == 15 || key == 45) {
+        turned = turn.rotate_curve_to_angle(first);
+      } else if (key == 26 || key == 46) {
+        ZRV2_dimension_data* const data = turn.data;
+        if (partner != nullptr && auxiliary != nullptr) {
+          turn.geometry_a->rotate_symmetric_to(partner, auxiliary, data != nullptr ? data->alignment_attribute(2) : 0,
+                                               first);
+          turned = 2;
+        }
+      } else {
+        // 49, 59: the pattern turns the ellipse like its partner.
+        turned = zrv2_rotate_to_pattern_angle(turn.geometry_a, partner, auxiliary, turn.data, first) != 0 ? 2 : 0;
+      }
+      if (turned == 0) break;
+      compose(first, out, ellipse);
+      c1.apply_transform(first, 0);
+      c2.apply_transform(first, 0);
+      ZRV2_transform_2d second;
+      int carried = 0;
+      if (key == 13 || key == 23) {
+        ZRV2_geometry* const mirror_partner = carry.geometry_b;
+        ZRV2_geometry* const axis = carry.geometry_c;
+        if (mirror_partner != nullptr && axis != nullptr) {
+          carry.geometry_a->move_to_mirror_position_of(mirror_partner, axis, second);
+          carried = 2;
+        }
+      } else {
+        // Onto the concentric partner's centre (no offset).
+        carried = carry.translate_to_offset_of_b(ZRV2_vector_2d(0.0, 0.0), second);
+      }
+      if (carried == 0) break;
+      compose(second, out, ellipse);
+      result = key == 13 || key == 23 ? turned : std::min(turned, carried);
+      break;
+    }
+    default:
+      result = 0;
+      break;
   }
   return std::min(min_state(result, d1), d2->variable_state());
 }
@@ -756,7 +1015,9 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
                 first ? v1 : v2, circle);
     ZRV2_transform_2d step;
     const int far_kind = (first ? b1 : b2)->reference_kind();
-    // PROVISIONAL: evaluation mode 0 (the projected point-line placement) is not distinguished.
+    // PROVISIONAL: in evaluation mode 0 a centre held by a line goes by the projected point-line
+    // placement of closed-form resolution (place_point_line_projected, not built); every mode uses the
+    // point-line distance placement here.
     result = far_kind == 0 ? centre.place_point_point_distance(step) : centre.place_point_line_distance(step);
     if (result != 0) {
       copy.apply_transform(step, 0);
@@ -769,17 +1030,34 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
       }
     }
   } else {
-    // PROVISIONAL: curve references with a centre link and the inverted-circle retry are not built.
+    // Other reference pairs have no closed form.
+    // PROVISIONAL: the one retry after inverting the circle (invert_circle_if_allowed: invert when the
+    // application allows it and re-sort the circle's links) is not made; the node has no such step yet.
     result = 0;
   }
   settle_alignment_mark(d1);
   settle_alignment_mark(d2);
   if (result != 0) {
-    // A placement that leaves the circle without a positive radius is no placement.
-    // PROVISIONAL: the links are not re-checked for satisfaction on the moved copies.
-    ZRV2_copy_geometry check(*c);
-    check.apply_transform(out, 0);
-    if (!zrv2_is_positive_size(&check, check.circle_radius(1))) return 0;
+    // The placement is checked on copies of the links' own geometries moved by it: a circle among them
+    // keeps a positive radius, and every link on the circle's curve holds (for a star set, only the
+    // links the circle itself owns).
+    ZRV2_h_node* const links[2] = {l1, l2};
+    const bool on_centre[2] = {centre1, centre2};
+    for (int i = 0; i < 2; ++i) {
+      ZRV2_g_node* const owner = links[i]->owner_node();
+      ZRV2_geometry* const own = geometry_of(owner);
+      if (own == nullptr) return 0;
+      ZRV2_copy_geometry check(*own);
+      check.apply_transform(out, 0);
+      const int kind = check.kind();
+      if ((kind == kGKindCircle || kind == kGKindFixedRadiusCircle) &&
+          !zrv2_is_positive_size(&check, check.circle_radius(1)))
+        return 0;
+      if (on_centre[i] || (star_set != nullptr && owner != circle)) continue;
+      ZRV2_d_node* const d = i == 0 ? d1 : d2;
+      if (!check.dimension_satisfied(i == 0 ? b1 : b2, d->dimension_data(), i == 0 ? s1 : s2, i == 0 ? e1 : e2, 1))
+        return 0;
+    }
   }
   return std::min(min_state(result, d1), d2->variable_state());
 }

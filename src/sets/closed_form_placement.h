@@ -58,6 +58,10 @@ int zrv2_classify_link(ZRV2_h_node* link);
 // 1 when far is a LINE of the same or the opposite direction class as the ellipse (a distance to it
 // is met by one axis radius).
 int zrv2_far_line_aligned(ZRV2_g_node* ellipse, ZRV2_g_node* far);
+// The two mode words of a two-link pair: for a LINE placed by a DISTANCE (or DIRECTED_DISTANCE) and an
+// ANGLE to lines, the constraints' per-end half-space codes (the distance's first-end code and the
+// angle's second-end code; both codes of the distance when the angle comes first); else 0 and 0.
+void zrv2_two_link_mode_words(ZRV2_h_node* l1, ZRV2_h_node* l2, int* word1, int* word2);
 // 1 for the mirror and pattern link classes 2, 5 and 6.
 int zrv2_is_mirror_or_pattern_class(int link_class);
 // 1 when the constraint's target value can be read.

@@ -148,8 +148,7 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
       else curve[n++] = i;
     }
     if (ref[curve[0]] > ref[curve[1]]) std::swap(curve[0], curve[1]);
-    if (ref[curve[0]] == 0 && ref[curve[1]] == 0) result = zrv2_circle_fit_pp_centre(r[curve[0]], r[curve[1]], r[c], out);
-    // PROVISIONAL: a centre link with a line among the curve links is not fitted.
+    result = zrv2_circle_fit_curves_centre(r[curve[0]], r[curve[1]], r[c], out);
   }
   if (frames == 0 && centre_links == 2) {
     // The centre from the two centre links, then the radius fitted to the curve link.
@@ -346,11 +345,11 @@ int zrv2_resolve_circle_by_midpoint_centre(ZRV2_g_node* circle, ZRV2_h_node* l1,
       result = zrv2_circle_fit_pp_centre(rq, rt, h, out);
       break;
     case 1:
-    case 23:
     case 24:
-      // PROVISIONAL: the circle fits with a line among the curve links and the centre on a line are
-      // not built; no placement.
-      result = 0;
+      result = zrv2_circle_fit_curves_centre(rq, rt, h, out);
+      break;
+    case 23:
+      result = zrv2_circle_fit_curves_centre(rt, rq, h, out);
       break;
     case 529: case 530: case 552: case 553: {
       ZRV2_transform_2d m;
@@ -416,11 +415,11 @@ int zrv2_resolve_circle_by_midpoint_end(ZRV2_g_node* circle, ZRV2_h_node* l1, ZR
       result = zrv2_circle_fit_pp_centre(rp, rr, re, out);
       break;
     case 1:
-    case 23:
     case 24:
-      // PROVISIONAL: the circle fits with a line among the curve links and the centre at a distance
-      // from a point are not built; no placement.
-      result = 0;
+      result = zrv2_circle_fit_curves_centre(rp, rr, re, out);
+      break;
+    case 23:
+      result = zrv2_circle_fit_curves_centre(rr, rp, re, out);
       break;
     case 1058: case 1059: case 1081: case 1082: {
       ZRV2_transform_2d m;

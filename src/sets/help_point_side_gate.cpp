@@ -11,7 +11,9 @@ int zrv2_help_point_side_gate(ZRV2_d_node* node, int mode, int report, int use_h
   // constraint or either end) is a help point on the wrong side.
   int x = 0, p = 0, q = 0;
   node->half_space_agreement(&x, &p, &q);
-  // PROVISIONAL: the equal-distance partner's two codes belong to the constraint node kinds (not
-  // built); only the node's own half spaces are tested, on its current ends.
+  // PROVISIONAL: an EQUAL_DISTANCE's partner pair (its third and fourth half-space codes, with the
+  // second data) is not tested: the side rules of ZRV2_d_node::half_space_agreement read the node's
+  // own pair only, and no form of them takes another pair; only the own half spaces are tested, on
+  // the current ends.
   return x != 0 || p != 0 || q != 0 ? 0 : 1;
 }

@@ -215,12 +215,23 @@ TEST_F(CircleFitTest, CircleThroughAPointTangentToTwoLines) {
     EXPECT_NEAR(k.radius, centre.y, 1e-9);
     EXPECT_NEAR(k.radius, 0.5 + t.rc1, 1e-9);
   }
-  // Parallel lines are refused, and a point on the wrong side leaves no circle.
-  auto c = circle(1, 1, 0.5);
+  // Between the parallel lines x = 0 and x = 3 the centre runs on x = 1.5 with radius 1.5; through
+  // (1, 2) it stands at y = 2 +- sqrt(2), the one nearer the start taken.
   auto lx2 = line(3, 0, 0, 1);
-  ZRV2_resolve_record r1(c.get(), p.get(), nullptr), r2(c.get(), lx.get(), nullptr), r3(c.get(), lx2.get(), nullptr);
+  for (const double start_y : {3.0, 1.0}) {
+    auto cp = circle(1.5, start_y, 0.5);
+    ZRV2_resolve_record p1(cp.get(), p.get(), nullptr), p2(cp.get(), lx.get(), nullptr), p3(cp.get(), lx2.get(), nullptr);
+    ZRV2_transform_2d tp;
+    ASSERT_EQ(2, zrv2_circle_fit_pll(p1, p2, p3, tp));
+    const V centre = moved_centre(*cp, tp);
+    EXPECT_NEAR(1.5, centre.x, 1e-9);
+    EXPECT_NEAR(start_y > 2.0 ? 2.0 + std::sqrt(2.0) : 2.0 - std::sqrt(2.0), centre.y, 1e-9);
+    EXPECT_NEAR(1.5, 0.5 + tp.rc1, 1e-9);
+  }
+  // A point on the wrong side of the lines leaves no circle.
+  auto c = circle(1, 1, 0.5);
+  ZRV2_resolve_record r2(c.get(), lx.get(), nullptr);
   ZRV2_transform_2d t;
-  EXPECT_EQ(0, zrv2_circle_fit_pll(r1, r2, r3, t));
   auto far = point(-1, -2);
   ZRV2_resolve_record f1(c.get(), far.get(), nullptr), f3(c.get(), ly.get(), nullptr);
   EXPECT_EQ(0, zrv2_circle_fit_pll(f1, r2, f3, t));

@@ -7,6 +7,7 @@
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/value_holders.h"
+#include "geometry/curves/ellipse.h"
 #include "geometry/objects/copy_geometry.h"
 #include "resolve/compute_fixture.h"
 #include "resolve/star_fixture.h"
@@ -148,6 +149,9 @@ TEST_F(ClosedFormPlacementTest, FreeCircleTangentToTwoParallelLinesTakesTheirHal
   ZRV2_g_node* c = circle(3, 5, 1);
   ZRV2_h_node* l1 = valued(c, line(0, 0, 1, 0), DISTANCE, 0.0);
   ZRV2_h_node* l2 = valued(c, line(0, 4, 1, 0), DISTANCE, 0.0);
+  // Tangent with each line on the circle's rim (implicit alignment code 1).
+  static_cast<ZRV2_d_node*>(l1->node())->alignment = 1;
+  static_cast<ZRV2_d_node*>(l2->node())->alignment = 1;
   ASSERT_EQ(l1->acts_on_circle_centre(), 0);
   ZRV2_transform_2d t;
   ASSERT_GT(zrv2_resolve_free_circle_by_two_links(c, l1, l2, 1, 0, t, nullptr), 0);
@@ -227,6 +231,126 @@ TEST_F(ClosedFormPlacementTest, SymmetrySpokePlacesThePointAsTheMirrorImageOfIts
   const ZRV2_vector_2d m = moved_position(p, t);
   EXPECT_NEAR(m.x, -1.0, 1e-9);
   EXPECT_NEAR(m.y, 2.0, 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClosedFormPlacementTest, ModeWordsCarryTheHalfSpaceCodesOfALineByDistanceAndAngle) {
+  ZRV2_g_node* l = line(2, 2, 1, 1);
+  ZRV2_g_node* x = line(0, 0, 1, 0);
+  ZRV2_g_node* y = line(0, 0, 0, 1);
+  ZRV2_h_node* distance = valued(l, x, DISTANCE, 3.0);
+  ZRV2_h_node* angle = valued(l, y, ANGLE, 0.5);
+  static_cast<ZRV2_d_node*>(distance->node())->set_half_spaces(3, 4);
+  static_cast<ZRV2_d_node*>(angle->node())->set_half_spaces(5, 6);
+  ZRV2_g_node* p = point(1, 1);
+  ZRV2_h_node* point_distance = valued(p, x, DISTANCE, 3.0);
+  ZRV2_h_node* point_angle = valued(p, y, ANGLE, 0.5);
+  struct Case {
+    ZRV2_h_node* l1;
+    ZRV2_h_node* l2;
+    int w1, w2;
+  };
+  const Case cases[] = {
+      {distance, angle, 3, 6},            // the distance's first code, the angle's second
+      {angle, distance, 3, 4},            // both codes of the distance
+      {distance, distance, 0, 0},         // no angle
+      {point_distance, point_angle, 0, 0},  // not a line
+  };
+  for (const Case& k : cases) {
+    int w1 = -1;
+    int w2 = -1;
+    zrv2_two_link_mode_words(k.l1, k.l2, &w1, &w2);
+    EXPECT_EQ(w1, k.w1);
+    EXPECT_EQ(w2, k.w2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A free circle by two curve links is checked on the moved circle before it is reported placed:
+// what it answers placed touches both partners as the links ask, measured here.
+TEST_F(ClosedFormPlacementTest, FreeCirclePlacementIsReportedOnlyWhenBothLinksHold) {
+  ZRV2_g_node* c = circle(3, 2, 1);
+  ZRV2_g_node* a = circle(0, 0, 1);
+  ZRV2_g_node* b = circle(6, 0, 1);
+  ZRV2_h_node* l1 = valued(c, a, DISTANCE, 0.0);
+  ZRV2_h_node* l2 = valued(c, b, DISTANCE, 0.0);
+  static_cast<ZRV2_d_node*>(l1->node())->alignment = 1;
+  static_cast<ZRV2_d_node*>(l2->node())->alignment = 1;
+  ZRV2_transform_2d t;
+  const int result = zrv2_resolve_free_circle_by_two_links(c, l1, l2, 1, 0, t, nullptr);
+  EXPECT_GT(result, 0);
+  if (result > 0) {
+    const ZRV2_vector_2d m = moved_position(c, t);
+    const double r = radius_after(c, t);
+    EXPECT_NEAR(std::hypot(m.x, m.y), r + 1.0, 1e-9);
+    EXPECT_NEAR(std::hypot(m.x - 6.0, m.y), r + 1.0, 1e-9);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An ellipse with a symmetry spoke and an angle or a concentric link: turned first (by the angle, or
+// as the mirror of its partner), then carried (onto the mirror position of its partner, or onto the
+// concentric partner's centre).
+TEST_F(ClosedFormPlacementTest, EllipseBySymmetryWithAnAngleOrAConcentricLink) {
+  const auto ellipse = [&](double x, double y, double angle) {
+    auto* geometry = new ZRV2_ellipse(nullptr, ZRV2_vector_2d(x, y), ZRV2_vector_2d(std::cos(angle), std::sin(angle)),
+                                      2.0, 1.0, dimension_system.counts.state(), ctx());
+    return new ZRV2_g_node(geometry, &list, kGKindEllipse, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  };
+  const auto direction_after = [](ZRV2_g_node* g, const ZRV2_transform_2d& t) {
+    ZRV2_copy_geometry copy(*g->geometry_object());
+    copy.apply_transform(t, 0);
+    ZRV2_vector_2d d;
+    copy.ellipse_direction(d, 1);
+    const double n = std::hypot(d.x, d.y);
+    return ZRV2_vector_2d(d.x / n, d.y / n);
+  };
+  for (int mirror_first : {1, 0}) {
+    SCOPED_TRACE(mirror_first);
+    // Partner at (-2, 1) turned by 0.3, axis x = 0: the mirror position is (2, 1).
+    ZRV2_g_node* e = ellipse(5, 5, 0.0);
+    ZRV2_g_node* q = ellipse(-2, 1, 0.3);
+    ZRV2_g_node* axis = line(0, 0, 0, 1);
+    auto* spoke = new star_test::SpokeNode(e, q, &dims, SYMMETRY, axis, axis);
+    ZRV2_h_node* angle = valued(e, line(0, 0, 1, 0), ANGLE, 0.7);
+    ZRV2_transform_2d t;
+    const int result = mirror_first != 0
+                           ? zrv2_resolve_ellipse_by_two_links(e, spoke->first_link(), angle, 0, t)
+                           : zrv2_resolve_ellipse_by_two_links(e, angle, spoke->first_link(), 0, t);
+    ASSERT_GT(result, 0);
+    const ZRV2_vector_2d c = moved_position(e, t);
+    EXPECT_NEAR(c.x, 2.0, 1e-9);
+    EXPECT_NEAR(c.y, 1.0, 1e-9);
+    EXPECT_NEAR(std::fabs(direction_after(e, t).y), std::sin(0.7), 1e-9);
+
+    // With a concentric circle instead of the angle: the mirror orientation, the circle's centre.
+    ZRV2_g_node* f = ellipse(5, 5, 0.0);
+    auto* mirror = new star_test::SpokeNode(f, q, &dims, SYMMETRY, axis, axis);
+    auto* concentric = new ZRV2_d_node(nullptr, f, circle(7, -3, 1), &dims, CONCENTRIC, nullptr, 0);
+    concentric->equation_count_ = 2;
+    ZRV2_transform_2d u;
+    const int placed = mirror_first != 0
+                           ? zrv2_resolve_ellipse_by_two_links(f, mirror->first_link(), concentric->first_link(), 0, u)
+                           : zrv2_resolve_ellipse_by_two_links(f, concentric->first_link(), mirror->first_link(), 0, u);
+    ASSERT_GT(placed, 0);
+    const ZRV2_vector_2d m = moved_position(f, u);
+    EXPECT_NEAR(m.x, 7.0, 1e-9);
+    EXPECT_NEAR(m.y, -3.0, 1e-9);
+    // The mirror of the direction (cos 0.3, sin 0.3) in x = 0, either sense of the axis.
+    const ZRV2_vector_2d d = direction_after(f, u);
+    EXPECT_NEAR(std::fabs(d.x), std::cos(0.3), 1e-9);
+    EXPECT_NEAR(std::fabs(d.y), std::sin(0.3), 1e-9);
+    EXPECT_LT(d.x * d.y, 0.0);
+  }
 }
 
 }  // namespace

@@ -197,3 +197,111 @@ TEST_F(MidpointPlacementTest, ThreeCentreLinksHaveNoClosedFormPlacement) {
 }
 
 }  // namespace
+
+namespace {
+
+// A DISTANCE that asks for the smallest distance it can get (a minimum-distance node).
+class MinimumDistance : public ZRV2_d_node {
+ public:
+  MinimumDistance(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list)
+      : ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 0.0), a, b, list, DISTANCE, nullptr, 0) {
+    equation_count_ = 1;
+  }
+  int is_minimum_d_node() override { return 1; }
+};
+
+TEST_F(MidpointPlacementTest, MinimumDistanceBringsTheCentreOnTheAxisNearestThePartner) {
+  // Axis x = 2 (ends (0,0) and (4,0)).
+  ZRV2_g_node* e1 = point(0, 0);
+  ZRV2_g_node* e2 = point(4, 0);
+  struct Case {
+    bool second;  // the second partner
+    double y;      // where the centre lands on the axis: the foot of the partner
+  };
+  ZRV2_g_node* p = point(5, 3);
+  ZRV2_g_node* q = point(-7, -2);
+  for (const Case& k : {Case{false, 3.0}, Case{true, -2.0}}) {
+    ZRV2_g_node* g = point(2.5, 6);
+    ZRV2_resolve_record r(g->geometry_object(), (k.second ? q : p)->geometry_object(), nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(zrv2_place_on_symmetry_axis_minimum(g->geometry_object(), e1->geometry_object(),
+                                                  e2->geometry_object(), 0, r, 0, t),
+              2)
+        << k.second;
+    const ZRV2_vector_2d m = moved_position(g, t);
+    EXPECT_NEAR(m.x, 2.0, kTol) << k.second;
+    EXPECT_NEAR(m.y, k.y, kTol) << k.second;
+  }
+  // Through the two-link entry, with the centre's MIDSTAR_CEN spoke.
+  ZRV2_g_node* c = point(1, 3);
+  MidSpoke* spoke = midspoke(MIDSTAR_CEN, c, e1, e1, e2, c);
+  auto* nearest = new MinimumDistance(c, p, &dims);
+  ASSERT_EQ(zrv2_classify_link(nearest->first_link()), 9);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(zrv2_resolve_by_two_links(spoke->first_link(), nearest->first_link(), 0, 0, 0, t, nullptr), 2);
+  const ZRV2_vector_2d m = moved_position(c, t);
+  EXPECT_NEAR(m.x, 2.0, kTol);
+  EXPECT_NEAR(m.y, 3.0, kTol);
+}
+
+// An end spoke whose target value is the distance of the other end from the centre.
+class ValuedEndSpoke : public MidSpoke {
+ public:
+  using MidSpoke::MidSpoke;
+  int target_value(int* kind, double* value) override {
+    *kind = DISTANCE;
+    *value = 2.0;
+    return 1;
+  }
+};
+
+TEST_F(MidpointPlacementTest, EndWithAMinimumDistanceKeepsItsDistanceFromTheCentre) {
+  // Centre (2, 0), other end (0, 0): the end stays 2 from the centre, as near (9, 0) as it can be.
+  ZRV2_g_node* e = point(0, 0);
+  ZRV2_g_node* n = point(2, 0);
+  ZRV2_g_node* moved = point(2, 5);
+  ZRV2_g_node* target = point(9, 0);
+  auto* spoke = new ValuedEndSpoke(MIDSTAR_END, moved, n, &dims, e, moved, n);
+  auto* nearest = new MinimumDistance(moved, target, &dims);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(zrv2_resolve_by_two_links(spoke->first_link(), nearest->first_link(), 0, 0, 0, t, nullptr), 2);
+  const ZRV2_vector_2d m = moved_position(moved, t);
+  EXPECT_NEAR(m.x, 4.0, kTol);
+  EXPECT_NEAR(m.y, 0.0, kTol);
+}
+
+}  // namespace
+
+namespace {
+
+// A circle whose centre is the centre of a midpoint star (on the axis x = 1 of its ends), through a
+// point and tangent to a line: centre (1, r) with 1 + (r - 2)^2 = r^2, r = 5/4; links in either order.
+TEST_F(MidpointPlacementTest, CircleCentredOnTheAxisThroughAPointAndTangentToALine) {
+  for (int point_first : {1, 0}) {
+    SCOPED_TRACE(point_first);
+    ZRV2_g_node* e1 = point(0, 0);
+    ZRV2_g_node* e2 = point(2, 0);
+    ZRV2_g_node* c = circle(1.3, 0.8, 0.5);
+    c->identity_class = 7;  // links owned by the circle itself act on its curve
+    MidSpoke* spoke = midspoke(MIDSTAR_CEN, c, e1, e1, e2, c);
+    ZRV2_h_node* through = valued(c, point(0, 2), DISTANCE, 0.0);
+    ZRV2_h_node* tangent = valued(c, line(0, 0, 1, 0), DISTANCE, 0.0);
+    static_cast<ZRV2_d_node*>(tangent->node())->alignment = 1;
+    ASSERT_EQ(through->acts_on_circle_centre(), 0);
+    ASSERT_EQ(tangent->acts_on_circle_centre(), 0);
+    ZRV2_transform_2d t;
+    const int result =
+        point_first != 0
+            ? zrv2_resolve_circle_by_midpoint_centre(c, spoke->first_link(), through, tangent, 0, t)
+            : zrv2_resolve_circle_by_midpoint_centre(c, spoke->first_link(), tangent, through, 0, t);
+    ASSERT_GT(result, 0);
+    const ZRV2_vector_2d m = moved_position(c, t);
+    ZRV2_copy_geometry copy(*c->geometry_object());
+    copy.apply_transform(t, 0);
+    EXPECT_NEAR(m.x, 1.0, kTol);
+    EXPECT_NEAR(m.y, 1.25, kTol);
+    EXPECT_NEAR(copy.circle_radius(1), 1.25, kTol);
+  }
+}
+
+}  // namespace
