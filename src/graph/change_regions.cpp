@@ -49,10 +49,13 @@ ZRV2_g_node* partner_within_set(ZRV2_h_node* link) {
   return q != nullptr && q->is_renormalise_within_set() != 0 ? q->first_end_node() : nullptr;
 }
 
-int renormalise_r_node_test(ZRV2_v_node* /*r_node*/) {
-  // PROVISIONAL: the radius nodes' renormalise test is not built in the node model; every radius
-  // node answers the base 0.
-  return 0;
+// A radius node answers 0; a renormalise radius node answers from the node it renormalises (its
+// radius freedom), as a renormalise constraint does: 1 while that node stands for a split marker,
+// whose cut the region searches must not cross.
+int renormalise_r_node_test(ZRV2_v_node* r_node) {
+  auto* const renormalise = dynamic_cast<ZRV2_renormalise_r_node*>(r_node);
+  ZRV2_radius_freedom* const freedom = renormalise != nullptr ? renormalise->freedom() : nullptr;
+  return freedom != nullptr && freedom->as_split_marker_const() != nullptr ? 1 : 0;
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ void hold_for_translation(ZRV2_g_node* node) {
 // A temporary radius node of value 0 on the node: the drag decides the size.
 void add_size_node(ZRV2_g_node* node, int kind, std::uint32_t flag, ZRV2_idimension_system* system) {
   if (system == nullptr) return;
-  auto* const r = new ZRV2_r_node(ZRV2_dimension::construct_with_value(kind, 0.0), node, &system->r_list, kind, nullptr);
+  auto* const r = new ZRV2_r_node(ZRV2_dimension::construct_with_value(kind, 0.0), node, &system->internal_r_list, kind, nullptr);
   r->reset_for_evaluation(0);
   r->r_flags |= flag;
 }

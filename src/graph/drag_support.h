@@ -6,5 +6,9 @@
 class ZRV2_g_node;
 
 // Gives the dragged node and the nodes that follow it through its RADIUS, MAJOR_RADIUS or
-// MINOR_RADIUS dimensions support mode 5 and tells their attached nodes the drag type.
+// MINOR_RADIUS dimensions support mode 5 and tells their attached nodes the drag type. A fixed
+// node in support mode 5 is moved by the drag transform itself.
 void zrv2_propagate_drag_support(ZRV2_g_node* node, int drag_type);
+
+// Deactivates both end links of every constraint of the node (a help node whose hold is dropped).
+void zrv2_deactivate_all_constraints(ZRV2_g_node* node);

@@ -6,15 +6,32 @@
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/relative_transform_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
 #include "zrv/zrv_enums.h"
+
+namespace {
+
+// A pattern holds the geometry its steps are taken from (the direction of a linear pattern, the
+// centre of a circular one); the pattern is attached to that geometry.
+bool held_by_pattern(ZRV2_g_node* g) {
+  for (int i = 0;; ++i) {
+    ZRV2_g_node* const attached = g->attached_node(i);
+    if (attached == nullptr) return false;
+    if (attached->as_pattern_node() == nullptr) continue;
+    ZRV2_g_node* const hub = attached->as_pin_hub();
+    if (hub != nullptr && static_cast<ZRV2_pin_hub*>(hub)->reference_node() == g) return true;
+  }
+}
+
+}  // namespace
 
 void ZRV2_g_node::lower_mode_level(int mode_level) { lower_change_state(mode_level); }
 
 int ZRV2_g_node::is_scalable_candidate() {
   if (is_fixed_or_frozen() != 0 || status == NOT_RESOLVABLE || containing_set(0) != nullptr) return 0;
-  // PROVISIONAL: pattern holds (support records of patterns) are not built; no node is held by one.
+  if (held_by_pattern(this)) return 0;
   switch (kind()) {
     case kGKindPoint:
     case kGKindLine:

@@ -164,8 +164,9 @@ int zrv2_place_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int choice, int no
   ZRV2_geometry* const g2 = geometry_of(p2);
   const bool frame_like = (g1 != nullptr && g1->reference_kind() == 3) || (g2 != nullptr && g2->reference_kind() == 3);
   if (!frame_like || p1 == nullptr) return 0;
-  // PROVISIONAL: the numerical subdiagram cannot be given links or sized yet; it is built around the
-  // node alone and asked to compute.
+  // PROVISIONAL: ZRV2_subdiagram collects its nodes only by its own walk from the seed; it cannot be
+  // given the node and the two links alone and sized for them, so it is built around the node and
+  // asked to compute.
   ZRV2_subdiagram subdiagram(node, 1, p1->context, p1->global_data);
   const int computed = subdiagram.analyse_and_solve(0, 1, 1, 1);
   return computed == 2 ? 1 : computed == 3 ? 2 : 0;
@@ -238,7 +239,7 @@ int zrv2_concentric_radius_from(ZRV2_h_node* concentric, ZRV2_h_node* other) {
     d->refresh_alignment();
   }
   // 4.
-  // PROVISIONAL: the subdiagram option query that permits a last unconditional try is not built;
-  // no last try is made.
+  // PROVISIONAL: the numerical subdiagrams answer no option query that would permit a last
+  // unconditional try of the radius placement; no last try is made.
   return 0;
 }

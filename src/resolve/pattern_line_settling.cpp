@@ -211,8 +211,9 @@ int ZRV2_g_node::align_line_to_pattern_point() {
 }
 
 ZRV2_g_node* ZRV2_g_node::circular_pattern_of() {
-  // PROVISIONAL: the dimension system's marking flag and the marked-cluster search of the graph
-  // analysis are not built; no marked circular pattern is found.
+  // PROVISIONAL: the dimension system keeps no marking flag (it would be a field of
+  // evaluate/dimension_system.h) and nothing sets one, so zrv2_first_marked_in_cluster has nothing to
+  // find; no marked circular pattern is found.
   return nullptr;
 }
 
@@ -234,8 +235,8 @@ int ZRV2_g_node::has_only_star_positional_constraints() {
     ZRV2_d_node* const d = constraint_of(link);
     if (answer == 0 || d == nullptr || d->is_angular() != 0) return;
     if (d->kind == PARAMETER_VALUE) answer = 0;
-    // PROVISIONAL: the equation count a star state gives is not built; a star spoke fails the test,
-    // so no offset is restored through it.
+    // PROVISIONAL: the star nodes give no equation count per star state to compare a spoke's count
+    // with; a star spoke fails the test, so no offset is restored through it.
     else if (d->get_star_node() != nullptr) answer = 0;
   });
   return answer;

@@ -100,9 +100,10 @@ int zrv2_solution_code_three_for_set(int state, ZRV2_h_node* link1, ZRV2_h_node*
     if (set_node == nullptr) return -1;
     return set_node->solution_code_circle_three_links(link1, link2, link3, nullptr, 1, code_valid);
   }
-  // PROVISIONAL: the point three-link code of the constraint node kinds is not built; a POINT set
-  // member gets "not supported" like every other kind.
-  return -1;
+  // Another state: only a POINT member has a three-link code of its own.
+  ZRV2_g_node* const owner = link1 != nullptr ? link1->owner_node() : nullptr;
+  if (owner == nullptr || owner->kind() != kGKindPoint || link2 == nullptr || link3 == nullptr) return -1;
+  return link1->three_link_solution_code(link2, link3, code_valid);
 }
 
 int zrv2_star_set_solution_code_one(ZRV2_star_set_base* star_set, ZRV2_h_node* link, int* code_valid) {

@@ -239,8 +239,8 @@ bool pattern_conflict(ZRV2_stack<ZRV2_h_node>& plain, ZRV2_stack<ZRV2_h_node>& s
     if (t == nullptr || u == nullptr) continue;
     if (t->kind() == kGKindLine && u->kind() == kGKindLine) {
       if (t->same_direction_class(u) != 0) return true;
-      // PROVISIONAL: the pattern node's reference node (sets subsystem) is not built, so the direction
-      // path search from it through an ANGLE is not made; only the shared direction class conflicts.
+      // PROVISIONAL: the direction path search through an ANGLE from the node the pattern holds
+      // (ZRV2_pin_hub::reference_node) is not made yet; only the shared direction class conflicts.
     } else {
       ZRV2_d_node* const k1 = constraint_of(first_plain);
       ZRV2_d_node* const k2 = constraint_of(last_plain);

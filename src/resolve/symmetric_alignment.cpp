@@ -60,10 +60,10 @@ bool distance_or_tangent(const ZRV2_dimension_data* data) {
 
 }  // namespace
 
-int zrv2_alignment_switch(const ZRV2_geometry* /*geometry*/) {
-  // PROVISIONAL: the solve state keeps no alignment switch yet (evaluation driver); writes are made
-  // as during an evaluation, as the constraints' own alignment setters do.
-  return 1;
+int zrv2_alignment_switch(const ZRV2_geometry* geometry) {
+  // Outside a solve state (a geometry made for a query) the attributes are written as during an
+  // evaluation.
+  return geometry != nullptr && geometry->solve_state != nullptr ? geometry->solve_state->alignment_update : 1;
 }
 
 int zrv2_sign_bits_set(std::uint32_t flags, int n) {

@@ -1,10 +1,13 @@
 // Replacement of pre-resolved two-dimensional patterns by two linear patterns, one along each
 // reference direction, with PATTERNED constraints standing for the relations.
 
+#include <memory>
+
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/rbtree.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/caches/position_cache.h"
+#include "geometry/curves/copy_curve.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/pattern_geometry.h"
@@ -15,6 +18,7 @@
 #include "nodes/constraints/pattern_star.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/copy_g_node.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/r_node.h"
@@ -67,6 +71,29 @@ void add_patterned(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* lp, int k, ZRV2_
     static_cast<ZRV2_patterned_d_node*>(d)->linked_constraint = relation;
 }
 
+// The intermediate instance of a curve: a copy of the curve its copy root stands for, under the
+// curve's own copy transform moved by the lattice step, held to the copy root by an internal
+// resolving dependence so that it follows the root wherever the root goes.
+ZRV2_g_node* make_curve_intermediate(ZRV2_g_node* a, const V& step, ZRV2_patt2d_g_node* p, ZRV2_node_list* unknown) {
+  ZRV2_g_node* const root = a->get_copy_root();
+  ZRV2_geometry* const root_geometry = root != nullptr ? root->geometry_object() : nullptr;
+  ZRV2_idimension_system* const system = p->dimension_system();
+  if (root_geometry == nullptr || system == nullptr || system->kit_made_list == nullptr) return nullptr;
+  ZRV2_transform_2d t;
+  if (ZRV2_geometry* const ga = geometry_of(a))
+    if (const ZRV2_transform_2d* const copy = ga->copy_transform()) t = *copy;
+  t.translate(step);
+  auto made = std::make_unique<ZRV2_copy_parametric>(root_geometry, t, p->solve_state(), p->context);
+  ZRV2_copy_parametric* const geometry = made.get();
+  auto* const node = new ZRV2_copy_g_node(root, made.release(), unknown, kGKindParametric, p->global_data, p->context,
+                                          1, 0, 0, 0);
+  geometry->load_from_owner();
+  node->add_constraint(RESOLVING_DEPENDENCE, root, system->kit_made_list, nullptr, nullptr);
+  node->reset_for_evaluation(0);
+  node->identity_class = system->new_class_number();
+  return node;
+}
+
 // The intermediate instance of `a` at lattice position (m, 0); null for kinds without one.
 ZRV2_g_node* make_intermediate(ZRV2_g_node* a, int m, double value_a, const V& dir_a, ZRV2_patt2d_g_node* p,
                                ZRV2_node_list* unknown) {
@@ -104,10 +131,13 @@ ZRV2_g_node* make_intermediate(ZRV2_g_node* a, int m, double value_a, const V& d
                  .release();
       break;
     }
+    case kGKindParametric:
+    case kGKindSpline:
+    case kGKindConic:
+    case kGKindOffsetParametric:
+    case kGKindOffsetEllipse:
+      return make_curve_intermediate(a, V(step * dir_a.x, step * dir_a.y), p, unknown);
     default:
-      // PROVISIONAL: the copy-parametric intermediate of a curve instance (a copy node of the
-      // source's copy root moved by the lattice step) is not built; curve relations with both
-      // multipliers non-zero get no PATTERNED constraints.
       return nullptr;
   }
   if (made == nullptr) return nullptr;

@@ -143,9 +143,9 @@ void relate_spline_points(ZRV2_idimension_system* s) {
       if (pa != nullptr && pb != nullptr && !zrv2_patt2d_find_same_relation(pa, pb, first, nullptr))
         zrv2_patt2d_add_ext_d_node(first, pa, pb);
     }
-    // PROVISIONAL: pruning the relations between interpolation-condition points that are no
-    // control points needs the interpolation-condition enquiries of the spline nodes, which are not
-    // built; those relations stay.
+    // PROVISIONAL: the relations between interpolation-condition points that are no control points
+    // (interp_condition_count, get_interp_condition_2, get_child_index) are not pruned yet; they
+    // stay.
   }
 }
 

@@ -4,8 +4,9 @@
 #include "geometry/objects/geometry.h"
 #include "nodes/geometry_node.h"
 
-// PROVISIONAL: the two-dimensional pattern queries (the pattern of a node, its reference chain and
-// its centre node) are not built; no pattern centre is found and the callers take their own centre.
+// PROVISIONAL: how a pattern reference leads to a centre node (the pattern of a node, its reference
+// chain and the chain's centre node) is not designed yet; no pattern centre is found and the callers
+// take their own centre.
 int zrv2_find_scaling_centre(ZRV2_g_node*, ZRV2_v_node*, ZRV2_g_node** centre) {
   if (centre != nullptr) *centre = nullptr;
   return 0;

@@ -10,6 +10,7 @@
 #include "nodes/geometry/conic_g_node.h"
 #include "nodes/geometry/split_conic_g_node.h"
 #include "nodes/r_node.h"
+#include "sets/split_offset_g_node.h"
 #include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -35,18 +36,17 @@ void make_fixed_radius(ZRV2_g_node* g) {
 ZRV2_g_node* zrv2_make_split_copy(ZRV2_g_node* original, ZRV2_node_list* list) {
   if (original == nullptr || list == nullptr) return nullptr;
   // 1.
-  if (original->is_offset_g_node() != 0) {
-    ZRV2_g_node* const root = original->get_offset_root();
-    if (root != nullptr && root != original) zrv2_make_split_copy(root, list);
-  }
   ZRV2_g_node* copy = nullptr;
-  if (original->is_spline() != 0) {
+  if (original->is_offset_g_node() != 0) {
+    // An offset copy lies over the copy of its offset root, made first.
+    ZRV2_g_node* const root = original->get_offset_root();
+    ZRV2_g_node* const root_copy = root != nullptr && root != original ? zrv2_make_split_copy(root, list) : nullptr;
+    if (root_copy != nullptr) copy = new ZRV2_split_offset_g_node(original, root_copy, list);
+  } else if (original->is_spline() != 0) {
     if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(original)) copy = new ZRV2_split_spline_g_node(*spline, list);
   } else if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(original)) {
     copy = new ZRV2_split_conic_g_node(*conic, list);
   }
-  // PROVISIONAL: the split offset class (an offset copy built on its root's split copy) is not
-  // built; an offset original gets the plain split copy, made after its root's copy.
   if (copy == nullptr) copy = new ZRV2_split_g_node(original, list);
   // 2.
   original->add_linked_node(copy);

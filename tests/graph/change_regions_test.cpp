@@ -9,6 +9,8 @@
 #include "interface/solve_state.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/graph_walk_fixture.h"
+#include "nodes/r_node.h"
+#include "nodes/typed_node_lists.h"
 
 namespace {
 
@@ -184,6 +186,37 @@ TEST_F(ChangeRegionTest, RegionCrossesInactiveLinksOnlyWhereTheRuleAllows) {
   equal->first_link()->deactivate();
   equal->first_link()->partner->deactivate();
   EXPECT_EQ(zrv2_change_crosses(equal->first_link(), 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A radius freedom that stands for a split marker, as the freedom of a cut through a sized geometry.
+class MarkerFreedom : public ZRV2_radius_freedom {
+ public:
+  using ZRV2_radius_freedom::ZRV2_radius_freedom;
+  const ZRV2_g_node* as_split_marker_const() const override { return this; }
+};
+
+// The region searches follow a radius node, and a renormalise radius node whose freedom is an
+// ordinary one, but stop at one whose freedom stands for a split marker.
+TEST_F(ChangeRegionTest, RegionsStopAtARenormaliseRadiusNodeOfASplitMarker) {
+  ZRV2_g_node* const c = circle();
+  ZRV2_r_node_list radii;
+  auto* const plain = new ZRV2_radius_freedom(c, &list, &dimension_system.counts, ctx(), RADIUS, 0);
+  auto* const marker = new MarkerFreedom(c, &list, &dimension_system.counts, ctx(), RADIUS, 0);
+  auto* const through_plain = new ZRV2_renormalise_r_node(c, plain, &radii);
+  auto* const through_marker = new ZRV2_renormalise_r_node(c, marker, &radii);
+  ZRV2_not_changed_data not_changed(&ctx()->flag_pool, 0, 0, nullptr);
+  ZRV2_reset_transforms_data reset(nullptr, &ctx()->flag_pool);
+  EXPECT_EQ(not_changed.follow_renormalise_r_node(through_plain), 1);
+  EXPECT_EQ(reset.follow_renormalise_r_node(through_plain), 1);
+  EXPECT_EQ(not_changed.follow_renormalise_r_node(through_marker), 0);
+  EXPECT_EQ(reset.follow_renormalise_r_node(through_marker), 0);
+  plain->erase();
+  marker->erase();
+  EXPECT_EQ(radii.head, nullptr);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ class DragHoldTest : public GraphTest {
  protected:
   DragHoldTest() { dimension_system.kit_made_list = &dims; }
   ~DragHoldTest() override {
-    while (ZRV2_node* n = dimension_system.r_list.head) static_cast<ZRV2_v_node*>(n)->erase();
+    while (ZRV2_node* n = dimension_system.internal_r_list.head) static_cast<ZRV2_v_node*>(n)->erase();
   }
   static ZRV2_g_node* loaded(ZRV2_g_node* g) {
     g->geometry_object()->load_from_owner();
@@ -151,8 +151,8 @@ TEST_F(DragHoldTest, SizeDragsAddAZeroRadiusNode) {
                        Case{ZRV_DT_MINOR_RADIUS, MINOR_RADIUS}}) {
     ZRV2_g_node* c = loaded(add(app.add_circle(0, 0, 1), kGKindCircle));
     drag(c, k.drag_type);
-    ASSERT_NE(dimension_system.r_list.head, nullptr);
-    auto* r = static_cast<ZRV2_r_node*>(dimension_system.r_list.head);
+    ASSERT_NE(dimension_system.internal_r_list.head, nullptr);
+    auto* r = static_cast<ZRV2_r_node*>(dimension_system.internal_r_list.head);
     EXPECT_EQ(r->kind, k.kind);
     EXPECT_EQ(r->geometry_node, c);
     EXPECT_NE(r->r_flags & 0x2u, 0u);

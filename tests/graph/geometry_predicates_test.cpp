@@ -6,6 +6,7 @@
 #include "graph/geometry_predicates.h"
 #include "manager/auto_flag.h"
 #include "nodes/graph_walk_fixture.h"
+#include "sets/pattern_node.h"
 
 namespace {
 
@@ -125,6 +126,25 @@ TEST_F(GeometryPredicateTest, DragPendingSeesUnsolvedAttachedNodes) {
   attached->status = WELL_DEF;
   EXPECT_EQ(g->drag_pending(0), 0);
   g->remove_attached_node(attached);
+}
+
+// The geometry a pattern takes its steps from (a circular pattern's centre point) stays out of the
+// scalable group search while the pattern holds it; another pattern's instance does not.
+TEST_F(GeometryPredicateTest, GeometryHeldByAPatternIsNoScalableCandidate) {
+  ZRV2_g_node* const centre = point(1, 1);
+  centre->geometry_object()->load_from_owner();
+  ZRV2_g_node* const other = point(2, 2);
+  ZRV2_pattern_node* const pattern = zrv2_new_pattern_node(nullptr, centre, &list);
+  ASSERT_NE(pattern, nullptr);
+  ASSERT_EQ(centre->is_scalable_candidate(), 1);
+  centre->add_attached_node(pattern);
+  other->add_attached_node(pattern);
+  EXPECT_EQ(centre->is_scalable_candidate(), 0);
+  EXPECT_EQ(other->is_scalable_candidate(), 1);
+  EXPECT_EQ(pattern->is_scalable_candidate(), 1);
+  centre->remove_attached_node(pattern);
+  other->remove_attached_node(pattern);
+  EXPECT_EQ(centre->is_scalable_candidate(), 1);
 }
 
 TEST_F(GeometryPredicateTest, SearchCandidatesByKindAndFixity) {

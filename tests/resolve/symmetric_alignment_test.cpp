@@ -92,6 +92,25 @@ TEST_F(SymmetricAlignmentTest, FrozenAttributesAreNotWritten) {
   EXPECT_EQ(d.alignment_attribute(0), 0);
 }
 
+TEST_F(SymmetricAlignmentTest, AlignmentWritesFollowTheSolveStateSwitch) {
+  ZRV2_g_node* const axis = line(0, 0, 0, 1);
+  ZRV2_g_node* const a = line(1, 0, 1, 1);
+  ZRV2_dimension_data d = data(SYMMETRY);
+  ZRV2_resolve_record* r = record(a, line(-1, 0, 1, -1), &d);
+  // While the evaluation forbids alignment writes the deduction answers but leaves the data alone.
+  root()->counts.solve_state.alignment_update = 0;
+  EXPECT_EQ(zrv2_alignment_switch(geo(a)), 0);
+  r->deduce_line_symmetry_alignment(geo(axis));
+  EXPECT_EQ(d.alignment_attribute(0), 0);
+  r->set_aligned();
+  EXPECT_EQ(d.alignment_attribute(0), 0);
+  root()->counts.solve_state.alignment_update = 1;
+  r->deduce_line_symmetry_alignment(geo(axis));
+  EXPECT_EQ(d.alignment_attribute(0), 2);
+  // A geometry outside any solve state writes as during an evaluation.
+  EXPECT_EQ(zrv2_alignment_switch(nullptr), 1);
+}
+
 TEST_F(SymmetricAlignmentTest, AxisRelationWordsOfAxisSymmetry) {
   ZRV2_dimension_data d = data(AXIS_SYMMETRY);
   ZRV2_g_node* const axis = line(0, 0, 1, 0);

@@ -11,6 +11,8 @@
 #include "nodes/ap_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/constraints/pattern_star.h"
+#include "geometry/curves/copy_curve.h"
+#include "nodes/geometry/copy_g_node.h"
 #include "sets/patt2d_fixture.h"
 #include "sets/patt2d_setup.h"
 #include "sets/patt2d_value_nodes.h"
@@ -227,6 +229,65 @@ TEST_F(Patt2dPatternedTest, MixedInstancesShareOneIntermediate) {
   EXPECT_EQ(multiplier(between(mid, b1)), 1);
   ASSERT_NE(between(mid, b2), nullptr);
   EXPECT_EQ(multiplier(between(mid, b2)), 2);
+}
+
+// A curve along the x axis through (x0, 0): the source and instances of curve relations.
+class AxisCurve : public ZRV2_geometry {
+ public:
+  AxisCurve(double x0, ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 1), x0_(x0) {}
+  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
+    if (point != nullptr) *point = ZRV2_vector_2d(x0_ + t, 0.0);
+    if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, 0.0);
+    if (d2 != nullptr) *d2 = ZRV2_vector_2d(0.0, 0.0);
+  }
+
+ private:
+  double x0_;
+};
+
+// A curve relation with both multipliers non-zero goes through an intermediate curve at lattice
+// position (m, 0): a copy of the source's curve moved by m steps along the first direction, held to
+// the source by a resolving dependence.
+TEST_F(Patt2dPatternedTest, CurveInstancesGoThroughAMovedCopyOfTheSource) {
+  auto curve = [&](double x0) {
+    return new ZRV2_g_node(new AxisCurve(x0, dimension_system.counts.state(), ctx()), &dimension_system.unknown_list,
+                           kGKindParametric, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  };
+  a = curve(0.0);
+  // The instance is a copy of the source one step along each direction.
+  ZRV2_transform_2d shift;
+  shift.translate(ZRV2_vector_2d(2.0, 3.0));
+  ZRV2_g_node* b = new ZRV2_copy_g_node(
+      a, new ZRV2_copy_parametric(a->geometry_object(), shift, dimension_system.counts.state(), ctx()),
+      &dimension_system.unknown_list, kGKindParametric, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  ZRV2_stack<ZRV2_g_node> group;
+  group.push(star_of(b, 1, 1));
+  zrv2_patt2d_add_patterned_for_source(group, lp1, lp2, dimension_system.kit_made_list, &dimension_system.unknown_list,
+                                       p);
+  ZRV2_g_node* mid = nullptr;
+  for (ZRV2_d_node* d : patterned_constraints())
+    if (d->first_end == a) mid = d->second_end;
+  ASSERT_NE(mid, nullptr);
+  EXPECT_NE(mid->as_copy_g_node(), nullptr);
+  EXPECT_EQ(mid->kind(), kGKindParametric);
+  EXPECT_GT(mid->identity_class, 0);
+  EXPECT_NE(mid->identity_class, a->identity_class);
+  ZRV2_vector_2d at;
+  mid->geometry_object()->evaluate(0.5, &at, nullptr, nullptr, 0, 0);
+  EXPECT_NEAR(at.x, 2.5, 1e-12) << "one step of 2 along the first direction";
+  EXPECT_NEAR(at.y, 0.0, 1e-12);
+  bool dependence = false;
+  zrv2_walk::for_all_links(mid->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    dependence = dependence || (d != nullptr && d->kind == RESOLVING_DEPENDENCE && zrv2_walk::far_node(link) == a);
+  });
+  EXPECT_TRUE(dependence);
+  ASSERT_NE(between(a, mid), nullptr);
+  EXPECT_EQ(multiplier(between(a, mid)), 1);
+  ASSERT_NE(between(mid, b), nullptr);
+  EXPECT_EQ(between(mid, b)->pattern_node(), lp2);
+  EXPECT_EQ(multiplier(between(mid, b)), 1);
 }
 
 // ---- decomposition of pre-resolved patterns ----

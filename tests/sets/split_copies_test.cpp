@@ -2,6 +2,7 @@
 // solving) and the merge back into the original, which refuses an unrelated target.
 
 #include "geometry/objects/geometry.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/graph_walk_fixture.h"
 #include "sets/split_copies.h"
 
@@ -43,6 +44,42 @@ TEST_F(SplitCopyTest, CircleCopiesHoldTheirRadius) {
   EXPECT_EQ(point_copy->kind(), kGKindPoint);
   EXPECT_EQ(zrv2_make_split_copy(nullptr, &list), nullptr);
   EXPECT_EQ(zrv2_make_split_copy(p, nullptr), nullptr);
+}
+
+// The copy of an offset curve is itself an offset, lying over the copy of the original's offset root
+// (made with it), and stands for the original like every split copy.
+TEST_F(SplitCopyTest, OffsetCopyLiesOverTheCopyOfItsRoot) {
+  auto* const root_geometry = new ZRV2_geometry(PARAMETRIC, nullptr, dimension_system.counts.state(), ctx(), 0);
+  ZRV2_g_node* const root =
+      new ZRV2_g_node(root_geometry, &list, kGKindParametric, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  const int offset_kind = ZRV2_offset_g_node::kind_over(root);
+  auto* const offset_geometry = new ZRV2_geometry(offset_kind, nullptr, dimension_system.counts.state(), ctx(), 0);
+  auto* const offset =
+      new ZRV2_offset_g_node(root, offset_geometry, &list, offset_kind, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  offset->identity_class = 7;
+  offset->direction_class = 8;
+
+  ZRV2_g_node* const copy = zrv2_make_split_copy(offset, &list);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->is_offset_g_node(), 0);
+  EXPECT_EQ(copy->kind(), offset_kind);
+  EXPECT_EQ(copy->get_split_original(), offset);
+  EXPECT_EQ(copy->get_original(), offset);
+  EXPECT_TRUE(copy->is_internal());
+  EXPECT_EQ(copy->identity_class, 7);
+  EXPECT_EQ(copy->direction_class, 8);
+  EXPECT_TRUE(links_to(offset, copy));
+  ZRV2_g_node* const base = copy->get_offset_base();
+  ASSERT_NE(base, nullptr);
+  EXPECT_NE(base, root);
+  EXPECT_EQ(base->get_split_original(), root);
+  EXPECT_EQ(copy->get_offset_root(), base);
+  EXPECT_TRUE(links_to(root, base));
+  // The split flag is the copy's own.
+  copy->set_split_flag();
+  EXPECT_EQ(copy->split_flag_set(), 1);
+  copy->clear_split_flag();
+  EXPECT_EQ(copy->split_flag_set(), 0);
 }
 
 TEST_F(SplitCopyTest, SplitSetCopiesOpenMembersAndMergesBack) {

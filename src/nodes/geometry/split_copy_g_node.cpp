@@ -141,6 +141,14 @@ int zrv2_split_merge_public_status(ZRV2_g_node* split, ZRV2_g_node* split_origin
 
 void zrv2_split_update_members(ZRV2_g_node* split) { move_cf_links(split, split->get_original()); }
 
+namespace {
+
+// The merge of a split copy's centre-merged group into the target's; with `recheck_directions` the
+// direction group of the last target is checked again afterwards.
+void merge_split_group(ZRV2_g_node* split, ZRV2_g_node* split_original, ZRV2_g_node* target, bool recheck_directions);
+
+}  // namespace
+
 void zrv2_split_finish(ZRV2_g_node* split, ZRV2_g_node* split_original, ZRV2_g_node* target) {
   if (split == nullptr || target == nullptr || target == split) return;
   // 2. Offsets built on the split copy move onto the target.
@@ -152,6 +160,17 @@ void zrv2_split_finish(ZRV2_g_node* split, ZRV2_g_node* split_original, ZRV2_g_n
       if (node != nullptr && node->is_offset_g_node() != 0) node->update_offset_base(target);
     }
   }
+  merge_split_group(split, split_original, target, true);
+}
+
+void zrv2_split_finish_offset(ZRV2_g_node* split, ZRV2_g_node* split_original, ZRV2_g_node* target) {
+  if (split == nullptr || target == nullptr || target == split) return;
+  merge_split_group(split, split_original, target, false);
+}
+
+namespace {
+
+void merge_split_group(ZRV2_g_node* split, ZRV2_g_node* split_original, ZRV2_g_node* target, bool recheck_directions) {
   // 3. Only nodes that stand for one root merge.
   if (target != split_original && split_root(split) != split_root(target)) return;
   // 4.
@@ -177,7 +196,7 @@ void zrv2_split_finish(ZRV2_g_node* split, ZRV2_g_node* split_original, ZRV2_g_n
     merge_pair(from, to);  // may erase the split copy itself: nothing of it is read afterwards
   }
   // 7.
-  if (last_target != nullptr) {
+  if (recheck_directions && last_target != nullptr) {
     int changed = 0;
     {
       ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(last_target));
@@ -187,6 +206,8 @@ void zrv2_split_finish(ZRV2_g_node* split, ZRV2_g_node* split_original, ZRV2_g_n
     if (changed != 0) last_target->rebuild_implied_parallels(1);
   }
 }
+
+}  // namespace
 
 // ---- Split copy node ----
 

@@ -36,4 +36,7 @@ class ZRV2_split_copy_g_node : public ZRV2_copy_g_node {
 void zrv2_split_initialise(ZRV2_g_node* split, ZRV2_g_node* original);
 int zrv2_split_merge_public_status(ZRV2_g_node* split, ZRV2_g_node* split_original, int status);
 void zrv2_split_finish(ZRV2_g_node* split, ZRV2_g_node* split_original, ZRV2_g_node* target);
+// The same for the split copy of an offset: offsets stay on their bases and the direction group is
+// not checked again.
+void zrv2_split_finish_offset(ZRV2_g_node* split, ZRV2_g_node* split_original, ZRV2_g_node* target);
 void zrv2_split_update_members(ZRV2_g_node* split);

@@ -2,11 +2,12 @@
 // accessors are in resolve/support_record.cpp.
 
 #include "nodes/geometry_node.h"
+#include "resolve/support_record.h"
 
-// The support target (the geometry a released support keeps its node on) belongs to the drag support
-// release of the graph analysis, which is not built yet.
+// The target a held node is kept toward is the help geometry of its support record (the partner):
+// a release step that lets the help geometry go clears it, so a later step finds nothing to hold to.
+ZRV2_g_node* ZRV2_g_node::support_target() const { return support != nullptr ? support->partner : nullptr; }
 
-// PROVISIONAL: drag support release is not built; no node has a support target.
-ZRV2_g_node* ZRV2_g_node::support_target() const { return nullptr; }
-// PROVISIONAL: drag support release is not built; there is no support target to clear.
-void ZRV2_g_node::clear_support_target() {}
+void ZRV2_g_node::clear_support_target() {
+  if (support != nullptr) support->partner = nullptr;
+}
