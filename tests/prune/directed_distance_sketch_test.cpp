@@ -1,0 +1,113 @@
+// Directed distances solved through the ZRV_ interface from moved starts: the test measures the
+// distance along the measuring direction itself, and reads the statuses the application is given.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "prune/equal_distance_fixture.h"
+
+namespace {
+
+using zrv_test::EqualDistanceSketch;
+using zrv_test::FakeDimension;
+using zrv_test::FakeGeometry;
+
+class DirectedDistanceSketchTest : public EqualDistanceSketch {
+ protected:
+  DirectedDistanceSketchTest() {
+    app.enable_dimension_details();
+    app.register_with(h);
+  }
+  ZRV2_d_node* directed(Node a, Node b, double value, int kind, double dx, double dy, ZRV2_g_node* along) {
+    FakeDimension* const fd = app.add_dimension(ZRV_DISTANCE, value, a.owner, b.owner);
+    fd->directed_kind = kind;
+    fd->direction[0] = dx;
+    fd->direction[1] = dy;
+    fd->direction_line = along;
+    ZRV2_d_node* const d = ZRV_add_d(h, fd, a.node, b.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+  void clear_sketch() {
+    for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
+    all.clear();
+  }
+  // (b - a) . u for a unit u.
+  static double along(const FakeGeometry* a, const FakeGeometry* b, double ux, double uy) {
+    return (b->x - a->x) * ux + (b->y - a->y) * uy;
+  }
+};
+
+struct MeasureCase {
+  const char* name;
+  int kind;                // how the application measures the distance
+  double ux, uy;           // the unit measuring direction that follows from it
+  double solved_x;         // where P ends on the ground line, nearest its start
+};
+
+// P is held on the fixed ground line y = 0 and starts at (2.5, 0.3); A is fixed at the origin and
+// R is a fixed line along (0.6, 0.8). The distance of 4 is measured along (0.6, 0.8), square to R
+// or along R. As a plain distance P would stop at (4, 0); measured along its direction it has to
+// go to 4 / 0.6 or to 4 / 0.8, and the distance reports solved there.
+TEST_F(DirectedDistanceSketchTest, PointMovesUntilTheDistanceHoldsAlongItsDirection) {
+  const MeasureCase cases[] = {
+      {"fixed direction", ZRV_FIXED_DIRECTION, 0.6, 0.8, 4.0 / 0.6},
+      {"square to a line", ZRV_PERPENDICULAR_TO_LINE, -0.8, 0.6, 4.0 / 0.8},
+      {"along a line", ZRV_PARALLEL_TO_LINE, 0.6, 0.8, 4.0 / 0.6},
+  };
+  for (const MeasureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_sketch();
+    const Node a = point(0, 0, true);
+    const Node ground = line(0, 0, 1, 0, true);
+    const Node r = line(5, 5, 0.6, 0.8, true);
+    const Node p = point(2.5, 0.3);
+    ZRV2_d_node* const on = join(ZRV_COINCIDENT, p, ground);
+    ZRV2_d_node* const d = directed(a, p, 4.0, c.kind, 0.6, 0.8, r.node);
+    evaluate();
+    EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    EXPECT_EQ(ZRV_status_d(h, on), D_SOLVED);
+    EXPECT_NEAR(std::fabs(along(a.owner, p.owner, c.ux, c.uy)), 4.0, 1e-6);
+    EXPECT_NEAR(p.owner->y, 0.0, 1e-6);
+    EXPECT_NEAR(p.owner->x, c.solved_x, 1e-6);
+  }
+}
+
+// Horizontal and vertical distances between two free points, one of them pinned by a fixed point,
+// the other by a plain distance to it: the two directed distances and the plain one fix the second
+// point (3, 4) up to the sides the start gives. A second evaluation from the solved places keeps
+// them.
+TEST_F(DirectedDistanceSketchTest, HorizontalAndVerticalDistancesPlaceAPoint) {
+  const Node origin = point(0, 0, true);
+  const Node a = point(0.4, -0.3);
+  const Node b = point(2.2, 3.1);
+  ZRV2_d_node* const pin = join(ZRV_COINCIDENT, a, origin);
+  ZRV2_d_node* const across = directed(a, b, 3.0, ZRV_FIXED_DIRECTION, 1, 0, nullptr);
+  ZRV2_d_node* const up = directed(a, b, 4.0, ZRV_FIXED_DIRECTION, 0, 1, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    evaluate();
+    for (ZRV2_d_node* d : {pin, across, up}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    EXPECT_NEAR(a.owner->x, 0.0, 1e-6);
+    EXPECT_NEAR(a.owner->y, 0.0, 1e-6);
+    EXPECT_NEAR(b.owner->x, 3.0, 1e-6);
+    EXPECT_NEAR(b.owner->y, 4.0, 1e-6);
+  }
+}
+
+// A directed distance that contradicts the rest of the sketch: P on the fixed line x = 1 cannot be
+// 4 from the origin measured horizontally. The distance is not reported solved, and P is not
+// moved off its line to pretend otherwise.
+TEST_F(DirectedDistanceSketchTest, ContradictedDirectedDistanceIsNotReportedSolved) {
+  const Node a = point(0, 0, true);
+  const Node wall = line(1, 0, 0, 1, true);
+  const Node p = point(1.3, 2.0);
+  join(ZRV_COINCIDENT, p, wall);
+  ZRV2_d_node* const d = directed(a, p, 4.0, ZRV_FIXED_DIRECTION, 1, 0, nullptr);
+  evaluate();
+  EXPECT_NE(ZRV_status_d(h, d), D_SOLVED);
+  EXPECT_NE(std::fabs(p.owner->x), 4.0);
+}
+
+}  // namespace
