@@ -19,9 +19,11 @@ class DirectedDistanceSketchTest : public EqualDistanceSketch {
     app.enable_dimension_details();
     app.register_with(h);
   }
-  ZRV2_d_node* directed(Node a, Node b, double value, int kind, double dx, double dy, ZRV2_g_node* along) {
+  ZRV2_d_node* directed(Node a, Node b, double value, int kind, double dx, double dy, ZRV2_g_node* along,
+                        int sense = ZRV_ALIGNMENT_NOT_SPECIFIED) {
     FakeDimension* const fd = app.add_dimension(ZRV_DISTANCE, value, a.owner, b.owner);
     fd->directed_kind = kind;
+    fd->dd_alignment = sense;
     fd->direction[0] = dx;
     fd->direction[1] = dy;
     fd->direction_line = along;
@@ -108,6 +110,41 @@ TEST_F(DirectedDistanceSketchTest, ContradictedDirectedDistanceIsNotReportedSolv
   evaluate();
   EXPECT_NE(ZRV_status_d(h, d), D_SOLVED);
   EXPECT_NE(std::fabs(p.owner->x), 4.0);
+}
+
+struct SignedCase {
+  const char* name;
+  int kind;         // fixed direction (1, 0) or along the fixed line R through the origin along (1, 0)
+  int sense;        // ZRV_ALIGNMENT_ALIGN: B lies 4 along the direction from A; ANTI_ALIGN: against it
+  double start_x;   // B's start, on the side the sign does not ask for
+  double solved_x;
+};
+
+// A signed directed distance keeps its side: B on the fixed line y = 2, A fixed at the origin, B
+// started on the wrong side of A. As an unsigned distance B would stop at the nearer solution
+// (-4 or 4, as it starts); signed, it crosses over to the side the sense asks for.
+TEST_F(DirectedDistanceSketchTest, SignedDistanceCrossesToTheSideItsSenseAsks) {
+  const SignedCase cases[] = {
+      {"fixed direction, aligned", ZRV_FIXED_DIRECTION, ZRV_ALIGNMENT_ALIGN, -3.0, 4.0},
+      {"fixed direction, against", ZRV_FIXED_DIRECTION, ZRV_ALIGNMENT_ANTI_ALIGN, 3.0, -4.0},
+      {"along a line, aligned", ZRV_PARALLEL_TO_LINE, ZRV_ALIGNMENT_ALIGN, -3.0, 4.0},
+      {"along a line, against", ZRV_PARALLEL_TO_LINE, ZRV_ALIGNMENT_ANTI_ALIGN, 3.0, -4.0},
+  };
+  for (const SignedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    clear_sketch();
+    const Node a = point(0, 0, true);
+    const Node r = line(0, 0, 1, 0, true);
+    const Node rail = line(0, 2, 1, 0, true);
+    const Node b = point(c.start_x, 2.2);
+    ZRV2_d_node* const on = join(ZRV_COINCIDENT, b, rail);
+    ZRV2_d_node* const d = directed(a, b, 4.0, c.kind, 1, 0, r.node, c.sense);
+    evaluate();
+    EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    EXPECT_EQ(ZRV_status_d(h, on), D_SOLVED);
+    EXPECT_NEAR(b.owner->x, c.solved_x, 1e-6);
+    EXPECT_NEAR(b.owner->y, 2.0, 1e-6);
+  }
 }
 
 }  // namespace
