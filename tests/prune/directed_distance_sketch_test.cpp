@@ -22,6 +22,7 @@ class DirectedDistanceSketchTest : public EqualDistanceSketch {
   ZRV2_d_node* directed(Node a, Node b, double value, int kind, double dx, double dy, ZRV2_g_node* along,
                         int sense = ZRV_ALIGNMENT_NOT_SPECIFIED) {
     FakeDimension* const fd = app.add_dimension(ZRV_DISTANCE, value, a.owner, b.owner);
+    last = fd;
     fd->directed_kind = kind;
     fd->dd_alignment = sense;
     fd->direction[0] = dx;
@@ -31,6 +32,7 @@ class DirectedDistanceSketchTest : public EqualDistanceSketch {
     EXPECT_NE(d, nullptr);
     return d;
   }
+  FakeDimension* last = nullptr;  // the application's record of the last directed distance
   void clear_sketch() {
     for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
     all.clear();
@@ -96,6 +98,41 @@ TEST_F(DirectedDistanceSketchTest, HorizontalAndVerticalDistancesPlaceAPoint) {
     EXPECT_NEAR(b.owner->x, 3.0, 1e-6);
     EXPECT_NEAR(b.owner->y, 4.0, 1e-6);
   }
+}
+
+// The application changes the value of a horizontal distance between evaluations: the point follows
+// to the new value, and the vertical distance next to it still holds.
+TEST_F(DirectedDistanceSketchTest, ChangedValueMovesThePointAgain) {
+  const Node origin = point(0, 0, true);
+  const Node b = point(2.2, 3.1);
+  ZRV2_d_node* const up = directed(origin, b, 4.0, ZRV_FIXED_DIRECTION, 0, 1, nullptr);
+  ZRV2_d_node* const across = directed(origin, b, 3.0, ZRV_FIXED_DIRECTION, 1, 0, nullptr);
+  evaluate();
+  EXPECT_NEAR(b.owner->x, 3.0, 1e-6);
+  last->value = 5.0;
+  evaluate();
+  for (ZRV2_d_node* d : {up, across}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+  EXPECT_NEAR(b.owner->x, 5.0, 1e-6);
+  EXPECT_NEAR(b.owner->y, 4.0, 1e-6);
+}
+
+// A vertical distance from a fixed point to a circle of radius 2 held tangent to the fixed line
+// x = -1 from the right: the distance runs to the circle's point nearest along the direction, its
+// lowest, which ends 4 above the fixed point (not its highest, which would leave the lowest on the
+// point itself).
+TEST_F(DirectedDistanceSketchTest, DistanceToACircleIsMeasuredToItsExtremePoint) {
+  const Node a = point(0, -5, true);
+  const Node wall = line(-1, 0, 0, 1, true);
+  const Node c = circle(1.3, 0.4, 2.0);
+  ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 2.0, c.owner), c.node), nullptr);
+  ZRV2_d_node* const on = join(ZRV_TANGENT, c, wall);
+  ZRV2_d_node* const d = directed(a, c, 4.0, ZRV_FIXED_DIRECTION, 0, 1, nullptr);
+  evaluate();
+  EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+  EXPECT_EQ(ZRV_status_d(h, on), D_SOLVED);
+  EXPECT_NEAR(c.owner->x, 1.0, 1e-6);
+  // The circle's lowest point, 2 below its centre, lies 4 above the point.
+  EXPECT_NEAR(c.owner->y - 2.0 - a.owner->y, 4.0, 1e-6);
 }
 
 // A directed distance that contradicts the rest of the sketch: P on the fixed line x = 1 cannot be
