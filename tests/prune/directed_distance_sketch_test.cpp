@@ -184,4 +184,27 @@ TEST_F(DirectedDistanceSketchTest, SignedDistanceCrossesToTheSideItsSenseAsks) {
   }
 }
 
+// The pattern step of a signed distance lives as long as the evaluation's kit-made nodes: a system
+// torn down with them alive, or a distance erased between evaluations, leaves nothing reading what
+// is gone (the sanitizer watches), and the sketch without the distance solves as before.
+TEST_F(DirectedDistanceSketchTest, SignedDistanceErasedOrTornDownWithItsPatternStep) {
+  const Node a = point(0, 0, true);
+  const Node r = line(0, 0, 1, 0, true);
+  const Node rail = line(0, 2, 1, 0, true);
+  const Node b = point(-3.0, 2.2);
+  ZRV2_d_node* const on = join(ZRV_COINCIDENT, b, rail);
+  ZRV2_d_node* const d = directed(a, b, 4.0, ZRV_PARALLEL_TO_LINE, 1, 0, r.node, ZRV_ALIGNMENT_ANTI_ALIGN);
+  evaluate();
+  EXPECT_NEAR(b.owner->x, -4.0, 1e-6);
+  ZRV_erase_d(h, d);
+  b.owner->x = 1.5;
+  evaluate();
+  EXPECT_EQ(ZRV_status_d(h, on), D_SOLVED);
+  EXPECT_NEAR(b.owner->y, 2.0, 1e-6);
+  EXPECT_NEAR(b.owner->x, 1.5, 1e-6);  // nothing holds it along the rail any more
+  // A second signed distance, rebuilt by a set-up whose kit-made nodes the teardown meets.
+  directed(a, b, 2.0, ZRV_FIXED_DIRECTION, 1, 0, nullptr, ZRV_ALIGNMENT_ALIGN);
+  set_up();
+}
+
 }  // namespace
