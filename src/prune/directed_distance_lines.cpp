@@ -191,12 +191,11 @@ ZRV2_d_node* zrv2_make_directed_constraint(ZRV2_g_node* help_1, ZRV2_g_node* hel
   if (add_direction != 0 && direction_line != nullptr)
     if (ZRV2_d_node* const held = direction_line->new_constraint(help_1, helper_kind, list, nullptr, 0, nullptr))
       held->reset_for_evaluation(0);
-  if (code != 0) {
-    // The sign is kept by a pattern: helper line 2 is helper line 1 moved one step along the
-    // direction line, the step being the distance's value.
-    zrv2_make_pattern_step(directed, direction_line, list);
-    return directed;
-  }
+  // The sign is kept by a pattern: helper line 2 is helper line 1 moved one step along the
+  // direction line, the step being the distance's value. Without one the distance is solved by
+  // its magnitude, the helper lines held parallel.
+  if (code != 0 && zrv2_make_pattern_step(directed, direction_line, list) != nullptr) return directed;
+  if (code != 0) directed->replace_by_parallel(list, 0, nullptr);
   directed->refresh_alignment();
   return directed;
 }
