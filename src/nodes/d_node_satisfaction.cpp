@@ -572,9 +572,14 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
         case TANGENT: {
           holds = lin > std::fabs(std::fabs(residual) - std::fabs(required)) &&
                   zrv2_alignment_holds(data, a, b, alignment, lin, ang) != 0;
+          // A signed distance's residual is already measured in its sense (negated when it runs
+          // against the direction): it must match the value, negated only when the value itself is
+          // negative, whichever sense the distance has.
           const int sense = data != nullptr ? data->direction_sense() : 0;
-          if (holds && data != nullptr && data->kind == DISTANCE && (sense == 1 || sense == 2))
-            holds = lin > std::fabs(residual - (sense == 1 ? required : -required));
+          if (holds && data != nullptr && data->kind == DISTANCE && (sense == 1 || sense == 2)) {
+            const bool value_not_negative = !(data->cached_value() + data->value_offset() < -lin);
+            holds = lin > std::fabs(residual - (value_not_negative ? required : -required));
+          }
           break;
         }
         case ANGLE: {

@@ -98,8 +98,14 @@ ZRV2_directed_d_node::ZRV2_directed_d_node(ZRV2_g_node* help_1, ZRV2_g_node* hel
                                            ZRV2_node_list* list)
     : ZRV2_d_node(nullptr, help_1, help_2, list, DISTANCE, nullptr, 0), replaced(replaced_) {
   if (replaced == nullptr) return;
+  // The value the replaced DISTANCE demands, not the one its ends measure now: a node made from the
+  // measured value would hold the ends where they start and the DISTANCE would never be met.
+  ZRV2_dimension_data* const replaced_data = replaced->dimension_data();
   double value = 0.0;
-  replaced->current_value(kit_context(), &value);
+  if (replaced_data != nullptr && replaced_data->test_flag(ZRV2_dimension_data::kValued))
+    value = replaced_data->value(replaced->kit_context());
+  else
+    replaced->current_value(kit_context(), &value);
   // The base's data is replaced by plain data on a holder of its own carrying the replaced value.
   delete dimension_data_;
   dimension_data_ = nullptr;

@@ -8,17 +8,23 @@
 #include <memory>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/pattern_geometry.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry/int_geometry.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "sets/patt2d_value_nodes.h"
+#include "sets/pattern_node.h"
+#include "sets/patterned_d_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -71,6 +77,64 @@ V helper_direction(ZRV2_g_node* help) {
   return unit_or_zero(d);
 }
 
+// The reference direction of a LINE node, as a unit vector (zero without geometry).
+V line_direction_of(ZRV2_g_node* line) {
+  V d;
+  if (ZRV2_geometry* const g = line != nullptr ? line->geometry_object() : nullptr) g->line_direction(d, 1);
+  return unit_or_zero(d);
+}
+
+// The first LINE joined to `line` by an active PARALLEL or COINCIDENT whose direction points against
+// `line`'s (their dot product not above minus the angular resolution); null when there is none.
+ZRV2_g_node* find_reversed_line(ZRV2_g_node* line) {
+  if (line == nullptr) return nullptr;
+  const V u = line_direction_of(line);
+  const double tolerance = angular_of(line);
+  ZRV2_g_node* found = nullptr;
+  zrv2_walk::for_active_links(line->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    if (found != nullptr || d == nullptr || (d->kind != PARALLEL && d->kind != COINCIDENT) || far == nullptr ||
+        far == line || far->kind() != kGKindLine)
+      return;
+    const V v = line_direction_of(far);
+    if (u.x * v.x + u.y * v.y <= -tolerance) found = far;
+  });
+  return found;
+}
+
+// The reversed companion of reference line L for a distance measured against L's direction: an
+// existing line along L the other way, or a new internal one with L's reversed direction through
+// g1's position (a POINT) or L's own point, held PARALLEL to L and on g1 (COINCIDENT) or on L
+// (IDENTICAL).
+ZRV2_g_node* reversed_companion(ZRV2_idimension_system* system, ZRV2_g_node* reference, ZRV2_g_node* g1) {
+  if (ZRV2_g_node* const found = find_reversed_line(reference)) return found;
+  ZRV2_geometry* const lg = reference->geometry_object();
+  if (lg == nullptr) return nullptr;
+  const V u = line_direction_of(reference);
+  V through;
+  const bool on_point = g1 != nullptr && g1->kind() == kGKindPoint && g1->geometry_object() != nullptr;
+  if (on_point)
+    g1->geometry_object()->reference_point(through, 1);
+  else
+    lg->line_point(through, 1);
+  auto geometry = ZRV2_line::construct_from_point_direction(through, V(-u.x, -u.y), reference->solve_state(),
+                                                            reference->context);
+  auto* const line = new ZRV2_g_node(geometry.release(), &system->unknown_list, kGKindLine, &system->counts,
+                                     reference->context, 1, 0, 0, 0);
+  line->reset_for_evaluation(0);
+  line->level = reference->level;
+  line->identity_class = system->new_class_number();
+  zrv2_cache_geometry_position(line->geometry_object());
+  ZRV2_node_list* const internal = &system->internal_d_list;
+  if (ZRV2_d_node* const parallel = line->new_constraint(reference, PARALLEL, internal, nullptr, 0, nullptr))
+    parallel->reset_for_evaluation(0);
+  ZRV2_d_node* const tie = on_point ? line->new_constraint(g1, COINCIDENT, internal, nullptr, 0, nullptr)
+                                    : line->new_constraint(reference, IDENTICAL, internal, nullptr, 1, nullptr);
+  if (tie != nullptr) tie->reset_for_evaluation(0);
+  return line;
+}
+
 }  // namespace
 
 ZRV2_g_node* zrv2_make_dir_dist_line(ZRV2_d_node* distance, int end, int reverse, int level, ZRV2_node_list* list) {
@@ -111,12 +175,13 @@ ZRV2_g_node* zrv2_find_direction_line(ZRV2_idimension_system* system, const V& d
 
 ZRV2_d_node* zrv2_make_directed_constraint(ZRV2_g_node* help_1, ZRV2_g_node* help_2, ZRV2_g_node* direction_line,
                                            ZRV2_d_node* distance, int add_direction, ZRV2_node_list* list,
-                                           int helper_kind) {
+                                           int helper_kind, int code) {
   if (help_1 == nullptr || help_2 == nullptr || distance == nullptr || list == nullptr) return nullptr;
   // The directed node takes the distance's value and stands for it from now on (its proxy).
   auto* const directed = new ZRV2_directed_d_node(help_1, help_2, distance, list);
-  // A distance between two lines also holds them parallel.
-  directed->replace_by_parallel(list, 0, nullptr);
+  // A distance between two lines also holds them parallel; a signed one is a pattern step, which
+  // does that itself.
+  if (code == 0) directed->replace_by_parallel(list, 0, nullptr);
   directed->support_1 = new ZRV2_directed_support_d_node(help_1, distance->first_end_node(), directed, list);
   directed->support_2 = new ZRV2_directed_support_d_node(help_2, distance->second_end_node(), directed, list);
   directed->reset_for_evaluation(0);
@@ -126,29 +191,65 @@ ZRV2_d_node* zrv2_make_directed_constraint(ZRV2_g_node* help_1, ZRV2_g_node* hel
   if (add_direction != 0 && direction_line != nullptr)
     if (ZRV2_d_node* const held = direction_line->new_constraint(help_1, helper_kind, list, nullptr, 0, nullptr))
       held->reset_for_evaluation(0);
+  // The sign is kept by a pattern: helper line 2 is helper line 1 moved one step along the
+  // direction line, the step being the distance's value. Without one the distance is solved by
+  // its magnitude, the helper lines held parallel.
+  if (code != 0 && zrv2_make_pattern_step(directed, direction_line, list) != nullptr) return directed;
+  if (code != 0) directed->replace_by_parallel(list, 0, nullptr);
   directed->refresh_alignment();
   return directed;
+}
+
+ZRV2_d_node* zrv2_make_pattern_step(ZRV2_d_node* directed, ZRV2_g_node* direction_line, ZRV2_node_list* list) {
+  ZRV2_directed_d_node* const node = directed != nullptr ? directed->as_directed_d_node() : nullptr;
+  ZRV2_g_node* const help_1 = node != nullptr ? node->first_end_node() : nullptr;
+  ZRV2_g_node* const help_2 = node != nullptr ? node->second_end_node() : nullptr;
+  ZRV2_idimension_system* const system = help_1 != nullptr ? help_1->dimension_system() : nullptr;
+  if (help_2 == nullptr || system == nullptr || direction_line == nullptr || list == nullptr) return nullptr;
+  const V d = line_direction_of(direction_line);
+  if (d.x == 0.0 && d.y == 0.0) return nullptr;
+  ZRV2_dimension_data* const data = node->dimension_data();
+  const double step = data != nullptr ? data->value(help_1->context) : 0.0;
+  auto geometry = std::make_unique<ZRV2_linear_pattern>(nullptr, d, system->counts.state(), help_1->context);
+  geometry->set_linear_pattern_data(d, step);
+  auto* const pattern = new ZRV2_linear_pattern_node(geometry.release(), nullptr, &system->unknown_list);
+  pattern->global_data = help_1->global_data;
+  pattern->reset_for_evaluation(0);
+  pattern->level = help_1->level;
+  if (ZRV2_d_node* const parallel = pattern->new_constraint(direction_line, PARALLEL, list, nullptr, 1, nullptr))
+    parallel->reset_for_evaluation(0);
+  // The step is the directed node's value (or the variable that carries it), one step per pattern.
+  new ZRV2_int_patt_val_r_node(pattern, node, &system->internal_r_list, 1, PATTERN_VALUE);
+  ZRV2_d_node* patterned = nullptr;
+  zrv2_add_patterned_d_node(help_1, help_2, pattern, 1, list, &patterned);
+  if (patterned == nullptr) return nullptr;
+  // The directed node hands its solving to the pattern step; its status follows that step.
+  node->release_with_status(PRUNED);
+  node->extra_node = patterned;
+  return patterned;
 }
 
 ZRV2_d_node* zrv2_build_fixed_direction_distance(ZRV2_d_node* distance, const V& direction, int code) {
   ZRV2_g_node* const g1 = distance != nullptr ? distance->first_end_node() : nullptr;
   ZRV2_idimension_system* const system = g1 != nullptr ? g1->dimension_system() : nullptr;
   if (system == nullptr || distance->second_end_node() == nullptr) return nullptr;
-  // PROVISIONAL: a signed directed distance (direction code 1 or 2) is rebuilt with a one-step
-  // linear pattern between the helper lines, which is not built; it stays a plain distance.
-  if (code != 0) return nullptr;
-  const V m = unit_or_zero(direction);
+  // The measuring direction: reversed for code 2; any other code measures nothing.
+  V m = code == 0 || code == 1 ? unit_or_zero(direction) : V(0.0, 0.0);
+  if (code == 2) m = unit_or_zero(V(-direction.x, -direction.y));
   if (m.x == 0.0 && m.y == 0.0) return nullptr;
   ZRV2_node_list* const list = &system->internal_d_list;
   const int level = level_of(distance);
   ZRV2_g_node* const help_1 = zrv2_make_dir_dist_line(distance, 1, 0, level, &system->unknown_list);
   ZRV2_g_node* const help_2 = zrv2_make_dir_dist_line(distance, 0, 0, level, &system->unknown_list);
   if (help_1 == nullptr || help_2 == nullptr) return nullptr;
-  // The helper lines run square to m: an ordinary fixed line square to m holds their direction;
-  // without one, a fixed internal line along them is made.
-  ZRV2_g_node* direction_line = zrv2_find_direction_line(system, m, PERPENDICULAR);
-  if (direction_line == nullptr) direction_line = new_direction_line(system, g1, helper_direction(help_1));
-  return zrv2_make_directed_constraint(help_1, help_2, direction_line, distance, 1, list, PARALLEL);
+  // Unsigned: a fixed line square to m holds the helper lines' direction (PARALLEL to them).
+  // Signed: a fixed line along m, the same way, is the pattern's direction and stands square to
+  // the helper lines. Without one, a fixed internal line of that direction is made.
+  const int search = code == 0 ? PERPENDICULAR : PARALLEL;
+  const int helper_kind = code == 0 ? PARALLEL : PERPENDICULAR;
+  ZRV2_g_node* direction_line = zrv2_find_direction_line(system, m, search);
+  if (direction_line == nullptr) direction_line = new_direction_line(system, g1, code == 0 ? helper_direction(help_1) : m);
+  return zrv2_make_directed_constraint(help_1, help_2, direction_line, distance, 1, list, helper_kind, code);
 }
 
 ZRV2_d_node* zrv2_build_line_relative_distance(ZRV2_d_node* distance, ZRV2_g_node* reference, int helper_kind,
@@ -156,19 +257,19 @@ ZRV2_d_node* zrv2_build_line_relative_distance(ZRV2_d_node* distance, ZRV2_g_nod
   ZRV2_g_node* const g1 = distance != nullptr ? distance->first_end_node() : nullptr;
   ZRV2_idimension_system* const system = g1 != nullptr ? g1->dimension_system() : nullptr;
   if (system == nullptr || reference == nullptr || reference->kind() != kGKindLine ||
-      distance->second_end_node() == nullptr)
+      distance->second_end_node() == nullptr || code < 0 || code > 2)
     return nullptr;
-  // PROVISIONAL: a signed directed distance (direction code 1 or 2) needs the reversed companion of
-  // the reference line and a one-step linear pattern between the helper lines, which are not built;
-  // it stays a plain distance.
-  if (code != 0) return nullptr;
   ZRV2_node_list* const list = &system->internal_d_list;
   const int level = level_of(distance);
-  ZRV2_g_node* const help_1 = zrv2_make_dir_dist_line(distance, 1, 0, level, &system->unknown_list);
-  ZRV2_g_node* const help_2 = zrv2_make_dir_dist_line(distance, 0, 0, level, &system->unknown_list);
+  // Measured against the line's direction (code 2), the direction line is a reversed companion of it.
+  const int reverse = code == 2 ? 1 : 0;
+  ZRV2_g_node* const direction_line = reverse != 0 ? reversed_companion(system, reference, g1) : reference;
+  if (direction_line == nullptr) return nullptr;
+  ZRV2_g_node* const help_1 = zrv2_make_dir_dist_line(distance, 1, reverse, level, &system->unknown_list);
+  ZRV2_g_node* const help_2 = zrv2_make_dir_dist_line(distance, 0, reverse, level, &system->unknown_list);
   if (help_1 == nullptr || help_2 == nullptr) return nullptr;
   // Square to the line: helper lines along it (PARALLEL); along the line: square to it.
-  return zrv2_make_directed_constraint(help_1, help_2, reference, distance, 1, list, helper_kind);
+  return zrv2_make_directed_constraint(help_1, help_2, direction_line, distance, 1, list, helper_kind, code);
 }
 
 int zrv2_build_dir_dist_lines_for_list(ZRV2_idimension_system* system, ZRV2_d_node_list* list) {

@@ -18,10 +18,12 @@ void zrv2_prepare_dir_dist_lines(ZRV2_idimension_system* system);
 // Rebuilds every directed DISTANCE of `list` (in list order, first end link active, not rebuilt yet)
 // into `system`'s kit-made lists; 1 when at least one was rebuilt.
 int zrv2_build_dir_dist_lines_for_list(ZRV2_idimension_system* system, ZRV2_d_node_list* list);
-// A distance measured along `direction` (code: the distance's direction code). Null when nothing was
-// built (a direction code other than 0, no measurable ends); else the directed constraint.
+// A distance measured along `direction` (code: the distance's direction code, 0 unsigned, 1 signed
+// along `direction`, 2 signed against it). Null when nothing was built (another code, a zero
+// direction, no measurable ends); else the directed constraint.
 ZRV2_d_node* zrv2_build_fixed_direction_distance(ZRV2_d_node* distance, const ZRV2_vector_2d& direction, int code);
-// A distance measured square to (helper kind PARALLEL) or along (PERPENDICULAR) the reference line.
+// A distance measured square to (helper kind PARALLEL) or along (PERPENDICULAR) the reference line;
+// with code 2 along a reversed companion of it.
 ZRV2_d_node* zrv2_build_line_relative_distance(ZRV2_d_node* distance, ZRV2_g_node* reference, int helper_kind,
                                                int code);
 // A new internal helper LINE for end `end` (1 first, 0 second) of `distance`, placed by its internal
@@ -32,7 +34,13 @@ ZRV2_g_node* zrv2_make_dir_dist_line(ZRV2_d_node* distance, int end, int reverse
 // resolution; null when there is none.
 ZRV2_g_node* zrv2_find_direction_line(ZRV2_idimension_system* system, const ZRV2_vector_2d& direction, int kind);
 // The directed constraint between the helper lines, their supports to the distance's ends and, with
-// `add_direction`, a constraint of `helper_kind` from the direction line to helper line 1.
+// `add_direction`, a constraint of `helper_kind` from the direction line to helper line 1. With a
+// nonzero direction code the directed constraint is released PRUNED in favour of a pattern step.
 ZRV2_d_node* zrv2_make_directed_constraint(ZRV2_g_node* help_1, ZRV2_g_node* help_2, ZRV2_g_node* direction_line,
                                            ZRV2_d_node* distance, int add_direction, ZRV2_node_list* list,
-                                           int helper_kind);
+                                           int helper_kind, int code);
+// The pattern step of a signed directed constraint: a kit-made linear pattern along the direction
+// line (held PARALLEL to it) whose step is the constraint's value, and a PATTERNED constraint of
+// multiplier 1 from helper line 1 to helper line 2 through it; the directed constraint is released
+// PRUNED and its status follows the PATTERNED one. Null when nothing could be made.
+ZRV2_d_node* zrv2_make_pattern_step(ZRV2_d_node* directed, ZRV2_g_node* direction_line, ZRV2_node_list* list);

@@ -32,7 +32,6 @@ void collect_rigid_constraints(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>& out) 
   zrv2_collect_rigidly_connected(node, mark, nodes, &out, 0, 0, 0, 0);
 }
 
-// PROVISIONAL: nothing is kept in practice: the numerical solver answers 0, or 2 after a pseudo-inverse step, for a trial with fewer equations than the set's free freedoms (the first trial always is one), and a scalable set's own Newton step turns and scales it about its node's centre, not the centre its rows' derivatives were chained about.
 // The deferred constraints are tried newest first, each with those kept so far, in a numerical solve
 // of the set occurrence (the set's transform and scale the unknowns, the far geometry held): a
 // constraint is kept when the equations kept stay within the set's freedoms (three when its
@@ -48,7 +47,8 @@ int solve_scalable_set_occurrence(ZRV2_g_node* set, int fixed_from_lines, ZRV2_s
   {
     zrv2_solve_state_guard guard(set->dimension_system());
     int equations = 0;
-    for (std::size_t i = lists.deferred.count(); i-- > 0 && equations < budget;) {
+    // The stack reads newest first from index 0.
+    for (std::size_t i = 0; i < lists.deferred.count() && equations < budget; ++i) {
       ZRV2_h_node* const link = lists.deferred.at(i);
       ZRV2_d_node* const d = constraint_of(link);
       const int e = d != nullptr ? d->equation_count() : 0;

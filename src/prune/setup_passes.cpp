@@ -2,6 +2,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "prune/direction_constraint_manager.h"
+#include "prune/directed_distance_lines.h"
 #include "prune/midpoint_star.h"
 
 void zrv2_direction_pair_passes(ZRV2_idimension_system* system, int pass) {
@@ -12,13 +13,7 @@ void zrv2_direction_pair_passes(ZRV2_idimension_system* system, int pass) {
     zrv2_prepare_direction_constraints(system);
     return;
   }
-  // PROVISIONAL: the pair pass rebuilds every DISTANCE the application declares directed from two
-  // helper lines (zrv2_prepare_dir_dist_lines, prune/directed_distance_lines.cpp, built for unsigned
-  // distances). Run here, a point held on a fixed line at a distance along a fixed direction from a
-  // fixed point is neither moved nor solved (the distance reports NOT_CONSISTENT_UNKNOWN and the
-  // over-definition pass is never entered): the resolution of the helper lines, whose internal
-  // geometry follows the end it measures, is missing. Until then nothing is rebuilt and a directed
-  // distance is solved as a plain one.
+  zrv2_prepare_dir_dist_lines(system);
 }
 
 void zrv2_midpoint_setup(ZRV2_idimension_system* system) {

@@ -127,14 +127,14 @@ bool zrv2_symmetry_parallel_degenerate(ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_no
 
 bool zrv2_constraints_between_clusters(ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*,
                                        ZRV2_stack<ZRV2_d_node>&) {
-  // PROVISIONAL: waits for the closed-form resolution to keep a method-5 cluster after the kit-made
-  // nodes that hang on its members. collect_between_clusters above is the collection; answering
-  // with it gives a point between a fixed line and a point anchored through identities level 0
-  // instead of 1. Two rigid bodies sharing two points (one body on a fixed point and a fixed line)
-  // then resolve the cluster {u1, v1} (the pair made one by the kept identity) before the chord
-  // line the rigid-set rule drew through v1; the chord line is placed from v1 before the cluster's
-  // transform moves v1, the set's two-point marker cannot lay the set copies on the originals, and
-  // the model ends NOT_CHANGED. Until then no constraint is found and the clusters count as not
-  // anchored.
+  // PROVISIONAL: waits for the closed-form resolution (resolve/rigid_cluster.cpp with the resolved
+  // sets of resolve/resolved_set.cpp) to place a method-5 cluster before the kit-made nodes that hang
+  // on its members. collect_between_clusters above is the collection; answering with it gives a
+  // point between a fixed line and a point anchored through identities level 0 instead of 1. Two
+  // rigid bodies sharing two points (one body on a fixed point and a fixed line) then resolve the
+  // cluster {u1, v1} (the pair made one by the kept identity) before the chord line the rigid-set
+  // rule drew through v1; the chord line is placed from v1 before the cluster's transform moves v1,
+  // the set's two-point marker cannot lay the set copies on the originals, and the model ends
+  // NOT_CHANGED. Until then no constraint is found and the clusters count as not anchored.
   return false;
 }

@@ -14,6 +14,7 @@
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/offset_family.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "nodes/geometry_node.h"
 #include "prune/constraint_census.h"
 #include "prune/link_tests.h"
@@ -44,8 +45,21 @@ int zrv2_collect_rigid_cluster(ZRV2_g_node* x, ZRV2_stack<ZRV2_g_node>& stack, Z
   if (x == nullptr) return 0;
   if (mark.is_marked(x)) return 1;
   if (x->containing_set(0) != nullptr) return 0;
-  // PROVISIONAL: the offset node kinds are not built, so no node has offset nodes to collect first
-  // in relation 4.
+  // In the curve relation an offset curve moves with its root: the offset nodes built on X join the
+  // cluster first, each of them reaching back to X through its root.
+  if (relation == 4 && x->offset_refs != nullptr && x->offset_refs->head != nullptr) {
+    ZRV2_stack<ZRV2_g_node> offsets;
+    ZRV2_node* ref = x->offset_refs->head;
+    for (std::int32_t i = 0; i < x->offset_refs->count && ref != nullptr; ++i) {
+      if (ZRV2_g_node* const offset = static_cast<ZRV2_offset_ref_node*>(ref)->offset_node) offsets.push(offset);
+      ref = ref->next;
+      if (ref == x->offset_refs->head) break;
+    }
+    for (std::size_t i = 0; i < offsets.count(); ++i)
+      if (zrv2_collect_rigid_cluster(offsets.at(i), stack, mark, relation, counting, identified, equations, total,
+                                     nullptr) == 0)
+        return 0;
+  }
   if (mark.is_marked(x) || (x->is_offset_g_node() != 0 && x->status == RESOLVED)) return 1;
   if (counting != 0) {
     ZRV2_g_node* const base = x->is_offset_g_node() != 0 ? x->get_offset_root() : x;

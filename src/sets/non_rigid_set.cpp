@@ -258,14 +258,35 @@ void ZRV2_scalable_set_g_node::hold_fixed_members(ZRV2_transform_2d& transform) 
 
 // ---- Numerical increments ----
 
+namespace {
+
+// The numerical-solve record linked by the hand-over: the rows' rotation and scale derivatives
+// were chained about its centre with its scales, so the step is taken about the same point. The
+// node's own record stands in when none is linked.
+ZRV2_derivative_context& step_record(ZRV2_g_node* node, ZRV2_derivative_context& own) {
+  auto* const linked = static_cast<ZRV2_derivative_context*>(node->resolution_data);
+  return linked != nullptr ? *linked : own;
+}
+
+// The centre moves with the set's translation, in the linked record and in the node's own.
+void move_centres(ZRV2_derivative_context& record, ZRV2_derivative_context& own, double dx, double dy) {
+  record.centre = V(record.centre.x + dx, record.centre.y + dy);
+  if (&record != &own) own.centre = V(own.centre.x + dx, own.centre.y + dy);
+}
+
+}  // namespace
+
 void ZRV2_scalable_set_g_node::apply_increment(const double* increments, int count) {
   if (increments == nullptr || count < 4) return;
-  const double l = derivative.length_scale != 0.0 ? derivative.length_scale : 1.0;
-  const V z = derivative.centre;
+  ZRV2_derivative_context& record = step_record(this, derivative);
+  const double l = record.length_scale != 0.0 ? record.length_scale : 1.0;
+  const V z = record.centre;
   const double a = increments[2] / l;
   const double k = 1.0 + increments[3] / l;
-  derivative.centre = V(z.x + increments[0], z.y + increments[1]);
+  move_centres(record, derivative, increments[0], increments[1]);
   derivative.scale_factor *= k;
+  if (&record != &derivative) record.scale_factor *= k;
+  // T(p) = k R(p - z) + z + d: turned and scaled about z, then moved by the step's translation.
   ZRV2_transform_2d t;
   t.set_rotation(a);
   t.scale_about_origin(k);
@@ -277,12 +298,13 @@ void ZRV2_scalable_set_g_node::apply_increment(const double* increments, int cou
 
 void ZRV2_uni_scalable_set_g_node::apply_increment(const double* increments, int count) {
   if (increments == nullptr || count < 4) return;
-  const double l = derivative.length_scale != 0.0 ? derivative.length_scale : 1.0;
-  const double l2 = derivative.second_scale != 0.0 ? derivative.second_scale : 1.0;
-  const V z = derivative.centre;
+  ZRV2_derivative_context& record = step_record(this, derivative);
+  const double l = record.length_scale != 0.0 ? record.length_scale : 1.0;
+  const double l2 = record.second_scale != 0.0 ? record.second_scale : 1.0;
+  const V z = record.centre;
   const double a = increments[2] / l;
   const double k = 1.0 + increments[3] / l2;
-  derivative.centre = V(z.x + increments[0], z.y + increments[1]);
+  move_centres(record, derivative, increments[0], increments[1]);
   const V u = scaling_direction();
   ZRV2_transform_2d t;
   t.set_rotation(a);

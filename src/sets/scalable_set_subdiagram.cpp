@@ -132,6 +132,8 @@ void ZRV2_scalable_set_subdiagram::collect_nodes() {
   take_from_top(solved_stack, solved);
   take_from_top(constraint_stack, constraints);
   take_from_top(held_stack, held);
+  // The solver works on its own records: without them every attempt would see an empty group.
+  adopt_records();
 }
 
 int ZRV2_scalable_set_subdiagram::solve(int a, int b) {

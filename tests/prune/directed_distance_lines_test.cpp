@@ -76,8 +76,7 @@ TEST_F(DirectedDistanceLinesTest, DirectedDistanceBecomesTwoHelperLinesThroughIt
     const Node r = line(5, 5, 0.6, 0.8, true);
     const Node p = point(2.5, 0.3);
     ZRV2_d_node* const d = directed(a, p, 4.0, c.kind, 0.6, 0.8, r.node);
-    set_up();
-    ASSERT_EQ(zrv2_build_dir_dist_lines_for_list(root(), &root()->d_list), 1);
+    set_up();  // the set-up rebuilds the directed distance
     ZRV2_directed_d_node* const made = d->proxy != nullptr ? d->proxy->as_directed_d_node() : nullptr;
     ASSERT_NE(made, nullptr);
     EXPECT_FALSE(d->first_link()->is_active());  // the directed node answers for it from now on
@@ -101,13 +100,13 @@ TEST_F(DirectedDistanceLinesTest, DirectedDistanceBecomesTwoHelperLinesThroughIt
 }
 
 // Without a fixed line square to the direction, a fixed internal one is made through the agreed
-// point; a fixed ordinary line square to it is taken instead. A plain distance is left alone.
+// point (the search passes over it); a fixed ordinary line square to it is taken instead. A plain distance is left alone.
 TEST_F(DirectedDistanceLinesTest, FixedDirectionFindsOrMakesItsDirectionLine) {
   const Node a = point(0, 0, true);
   const Node p = point(2.5, 0.3);
   const Node q = point(1, 1);
   ZRV2_d_node* const plain = join(ZRV_DISTANCE, a, q, 2.0);
-  directed(a, p, 4.0, ZRV_FIXED_DIRECTION, 0.6, 0.8, nullptr);
+  ZRV2_d_node* const rebuilt = directed(a, p, 4.0, ZRV_FIXED_DIRECTION, 0.6, 0.8, nullptr);
   set_up();
   EXPECT_EQ(zrv2_find_direction_line(root(), ZRV2_vector_2d(0.6, 0.8), PERPENDICULAR), nullptr);
   const Node square = line(9, 9, -0.8, 0.6, true);
@@ -115,7 +114,7 @@ TEST_F(DirectedDistanceLinesTest, FixedDirectionFindsOrMakesItsDirectionLine) {
   EXPECT_EQ(zrv2_find_direction_line(root(), ZRV2_vector_2d(0.6, 0.8), PERPENDICULAR), square.node);
   EXPECT_EQ(zrv2_find_direction_line(root(), ZRV2_vector_2d(0.6, 0.8), PARALLEL), turned.node);
   EXPECT_EQ(zrv2_find_direction_line(root(), ZRV2_vector_2d(-0.6, -0.8), PARALLEL), nullptr);
-  EXPECT_EQ(zrv2_build_dir_dist_lines_for_list(root(), &root()->d_list), 1);
+  EXPECT_NE(rebuilt->proxy, nullptr);
   EXPECT_EQ(plain->proxy, nullptr);
   EXPECT_FALSE(released(plain));
   zrv2_drop_cached_results(root());
@@ -128,7 +127,6 @@ TEST_F(DirectedDistanceLinesTest, SystemDestroyedWithTheRebuiltNodesAlive) {
   const Node p = point(2.5, 0.3);
   ZRV2_d_node* const d = directed(a, p, 4.0, ZRV_FIXED_DIRECTION, 0.6, 0.8, nullptr);
   set_up();
-  ASSERT_EQ(zrv2_build_dir_dist_lines_for_list(root(), &root()->d_list), 1);
   ASSERT_NE(d->proxy, nullptr);
   // The fixture's teardown deletes the system with the kit-made nodes in place.
 }

@@ -132,3 +132,58 @@ TEST_F(ScalableSetOccurrenceTest, NothingToTryKeepsNothing) {
   EXPECT_EQ(zrv2_set_rules::solve_scalable_set_occurrence(set, 0, used, lists, nullptr), 0);
   EXPECT_TRUE(used.empty());
 }
+
+// The same set with P deferred on two fixed lines meeting at (5, 2) and on a third line that misses
+// that point, Q on a line through (20, 2): the set has three freedoms (its direction is known). Tried
+// newest first, P's two meeting lines are kept (each trial has fewer equations than freedoms), the
+// missing line cannot hold with them and is passed over, and Q's line takes the last freedom by
+// the set's size. P ends at (5, 2) and Q on its line, with the set not turned.
+TEST_F(ScalableSetOccurrenceTest, TrialsKeepWhatTheSetsFreedomsCanHold) {
+  FakeGeometry* const sg = app.add_point(0, 0);
+  sg->type = ZRV_SCALABLE_SET;
+  ZRV2_g_node* const set = add(sg);
+  FakeGeometry* const p = app.add_point(5.3, 1.8);
+  FakeGeometry* const q = app.add_point(15.3, 1.8);
+  ZRV2_g_node* const mp = add(p);
+  ZRV2_g_node* const mq = add(q);
+  ASSERT_EQ(ZRV_move_to_set(h, mp, set), 1);
+  ASSERT_EQ(ZRV_move_to_set(h, mq, set), 1);
+  FakeGeometry *l1, *l2, *miss, *l3;
+  ZRV2_g_node* const n1 = fixed_line(5, 2, 1.2, &l1);
+  ZRV2_g_node* const n2 = fixed_line(5, 2, 2.3, &l2);
+  ZRV2_g_node* const nm = fixed_line(5, 3, 0.4, &miss);
+  ZRV2_g_node* const n3 = fixed_line(20, 2, 1.0, &l3);
+  ZRV2_d_node* const p1 = constrain(ZRV_COINCIDENT, 0.0, p, mp, l1, n1);
+  ZRV2_d_node* const p2 = constrain(ZRV_COINCIDENT, 0.0, p, mp, l2, n2);
+  ZRV2_d_node* const pm = constrain(ZRV_COINCIDENT, 0.0, p, mp, miss, nm);
+  ZRV2_d_node* const q3 = constrain(ZRV_COINCIDENT, 0.0, q, mq, l3, n3);
+  set_up();
+  for (ZRV2_g_node* n : {n1, n2, nm, n3}) zrv2_set_known_mask(n, KNOWN_ALL, nullptr);
+  zrv2_set_known_mask(set, KNOWN_DIRECTION, nullptr);
+  ZRV2_set_placement_lists lists;
+  ZRV2_stack<ZRV2_d_node> used;
+  lists.deferred.push(link_at(q3, mq));
+  lists.deferred.push(link_at(pm, mp));
+  lists.deferred.push(link_at(p2, mp));
+  lists.deferred.push(link_at(p1, mp));
+  zrv2_switch_on(&root()->context()->pass_switch);
+  const int answer = zrv2_set_rules::solve_scalable_set_occurrence(set, 0, used, lists, nullptr);
+  zrv2_switch_off(&root()->context()->pass_switch);
+  EXPECT_EQ(answer, 1);
+  ASSERT_EQ(used.count(), 3u);
+  for (ZRV2_d_node* d : {p1, p2, q3}) {
+    bool kept = false;
+    for (std::size_t i = 0; i < used.count(); ++i) kept = kept || used.at(i) == d;
+    EXPECT_TRUE(kept);
+    EXPECT_NE(zrv2_constraint_consumed(d), 0);
+  }
+  EXPECT_EQ(zrv2_constraint_consumed(pm), 0);
+  const ZRV2_vector_2d wp = where(mp);
+  const ZRV2_vector_2d wq = where(mq);
+  EXPECT_NEAR(wp.x, 5.0, 1e-7);
+  EXPECT_NEAR(wp.y, 2.0, 1e-7);
+  // Q on the line through (20, 2) along angle 1.0, and level with P.
+  EXPECT_NEAR((wq.x - 20.0) * std::sin(1.0) - (wq.y - 2.0) * std::cos(1.0), 0.0, 1e-7);
+  EXPECT_NEAR(wq.y - wp.y, 0.0, 1e-9);
+}
+

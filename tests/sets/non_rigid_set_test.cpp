@@ -204,6 +204,27 @@ TEST_F(NonRigidSetTest, SubdiagramRecordsOfASet) {
   EXPECT_EQ(0, alone.secondary_count());
 }
 
+// The whole-set solve works on the records it collected: a set held at its fixed member point, with
+// a free member point at (2, 0) made coincident with the fixed line x = 3, is scaled about the held
+// point until the member lies on the line; the held member stays where it is.
+TEST_F(NonRigidSetTest, WholeSetSolveMovesTheSetOntoItsConstraints) {
+  ZRV2_scalable_set_g_node* const s = scalable();
+  ZRV2_g_node* const held_member = join(s, point(0, 0, true));
+  ZRV2_g_node* const free_member = join(s, point(2, 0));
+  ZRV2_g_node* const wall = line(3, 0, 0, 1, true);
+  ZRV2_d_node* const on = constraint(free_member, wall, COINCIDENT);
+  on->prepare_for_resolution();
+  ZRV2_scalable_set_subdiagram sub(s, 1, ctx(), &sys()->statistics);
+  EXPECT_EQ(2, sub.solve(0, 0));
+  V moved;
+  V kept;
+  free_member->geometry_object()->point_position(moved, 1);
+  held_member->geometry_object()->point_position(kept, 1);
+  EXPECT_NEAR(moved.x, 3.0, 1e-7);
+  EXPECT_NEAR(kept.x, 0.0, 1e-9);
+  EXPECT_NEAR(kept.y, 0.0, 1e-9);
+}
+
 TEST_F(NonRigidSetTest, SetOccurrenceRecordsFromLinks) {
   ZRV2_g_node* const seed = point(0, 0);
   ZRV2_g_node* const a = point(1, 0);

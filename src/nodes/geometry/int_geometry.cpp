@@ -11,6 +11,7 @@
 #include "geometry/caches/position_cache.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
+#include "geometry/queries/measure.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/d_node.h"
@@ -125,13 +126,17 @@ void ZRV2_ig_dir_dist_line::compute_geometry(ZRV2_geometry* target, ZRV2_solve_s
     default:
       break;
   }
-  // The measured point of the selected end along m.
-  ZRV2_vector_2d unit_m;
-  ZRV2_vector_2d::unit(unit_m, m);
+  // The measured point of the selected end along m: of the extreme points of both ends, the pair
+  // the distance measures between (the nearest along m), so that a curved end is met on the side
+  // the distance runs to.
   ZRV2_vector_2d nearest;
-  ZRV2_vector_2d farthest;
-  int count = 0;
-  if (end_geometry->extreme_points(distance->dimension_data(), unit_m, nearest, farthest, count) == 0 || count < 1)
+  ZRV2_vector_2d p1;
+  ZRV2_vector_2d p2;
+  ZRV2_geometry* const first = geometry_of(distance->first_end_node());
+  ZRV2_geometry* const second = geometry_of(distance->second_end_node());
+  if (zrv2_directed_extreme_points(first, second, distance->dimension_data(), m, p1, p2) != 0)
+    nearest = end_selector != 0 ? p1 : p2;
+  else
     end_geometry->reference_point(nearest, 1);
   if (reversed != 0) a = ZRV2_vector_2d(-a.x, -a.y);
   target->set_line_point_data(nearest);
