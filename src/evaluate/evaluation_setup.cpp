@@ -176,8 +176,7 @@ void zrv2_analysis_setup(ZRV2_idimension_system* system) {
   system->help_parameter_counter() = 1;
   zrv2_analysis_setup_passes(system, kSetupHelpParameterNumbering);
   if (counts.equal_parameters > 0) zrv2_analysis_setup_passes(system, kSetupEqualParameters);
-  // PROVISIONAL: the flag reset of the two constraint lists is named by the node model without
-  // saying which flags; no flag is reset here.
+  system->reset_constraint_flags();
   if (ctx != nullptr) system->unknown_list.sort(&ctx->flag_pool, ctx->order_by_creation);
   if (counts.equal_derivatives > 0) zrv2_analysis_setup_passes(system, kSetupEqualDerivatives);
   zrv2_midpoint_setup(system);
