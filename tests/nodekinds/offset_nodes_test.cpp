@@ -261,6 +261,7 @@ TEST_F(OffsetNodesTest, ConstrainedCopyGroupsItsCurveAndDefiningPointsIntoARigid
   ZRV2_g_node* const free_point = point(0.0, 0.0);
   ZRV2_g_node* const held_point = point(4.0, 0.0);
   ZRV2_d_node* const on_free = join(spline, free_point, DEPENDENCE);
+  ZRV2_d_node* const also_on_free = join(spline, free_point, SIMPLE_DEPENDENCE);  // named twice
   ZRV2_d_node* const on_held = join(spline, held_point, DEPENDENCE);
   ZRV2_g_node* const copy = copy_of(spline);  // before the kit-made set below: adding drops such sets
   ASSERT_NE(copy, nullptr);
@@ -284,6 +285,7 @@ TEST_F(OffsetNodesTest, ConstrainedCopyGroupsItsCurveAndDefiningPointsIntoARigid
   EXPECT_EQ(on_free->status, PRUNED);
   EXPECT_NE(on_free->d_flags & ZRV2_d_node::kHeld, 0u);
   EXPECT_FALSE(on_free->first_link()->is_active());
+  EXPECT_EQ(also_on_free->second_end_node(), free_point);  // joined once, no stand-in made for it
   ZRV2_g_node* const proxy = on_held->second_end_node();
   ASSERT_NE(proxy, held_point);  // the link moved to the kit-made point
   EXPECT_EQ(proxy->containing_set(0), set);

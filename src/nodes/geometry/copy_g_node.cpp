@@ -214,6 +214,7 @@ int ZRV2_g_node::resolve_copy(ZRV2_g_node_list* unknown, ZRV2_d_node_list* inter
   // 6. The partners join the set; one that another set holds already joins through a kit-made point
   // identical to it, which takes over its links to the base curve.
   while (ZRV2_g_node* const partner = partners.pop()) {
+    if (partner->containing_set(0) == set) continue;  // named by two dependences
     if (partner->containing_set(0) != nullptr) {
       ZRV2_g_node* const proxy = partner->make_concentric_point(partner->level, unknown);
       if (proxy == nullptr) continue;
