@@ -168,8 +168,9 @@ int ZRV2_pattern_d_node::merge_public_status(int value) {
 }
 
 int ZRV2_pattern_d_node::has_variable_link() {
-  // PROVISIONAL: the pattern node's list of attached value dimensions belongs to the pattern code
-  // (sets and patterns), not built; no pattern node has one, so none answers a variable link.
+  // PROVISIONAL: the pattern node keeps its value dimensions (r_links), but no value dimension that
+  // can reach it offers the directed reference this answer reads (null for a plain value dimension,
+  // the directed one's reference otherwise), so no spoke answers a variable link.
   return 0;
 }
 
