@@ -168,9 +168,10 @@ int ZRV2_pattern_d_node::merge_public_status(int value) {
 }
 
 int ZRV2_pattern_d_node::has_variable_link() {
-  // PROVISIONAL: the pattern node keeps its value dimensions (r_links), but no value dimension that
-  // can reach it offers the directed reference this answer reads (null for a plain value dimension,
-  // the directed one's reference otherwise), so no spoke answers a variable link.
+  // PROVISIONAL: the pattern node keeps its value dimensions (r_links), but the value dimension's
+  // directed-reference enquiry this answer reads (null for a plain value dimension, the reference
+  // node of a directed one) is not an operation of the node model yet, so no spoke answers a
+  // variable link.
   return 0;
 }
 
