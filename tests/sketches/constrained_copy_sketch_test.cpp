@@ -98,16 +98,22 @@ TEST(ConstrainedCopySketchTest, FixedCopyMovesItsSourceRigidly) {
   std::vector<double> gaps;
   for (int i = 0; i < 4; ++i)
     for (int j = i + 1; j < 4; ++j) gaps.push_back(s.gap(i, j));
-  ZRV2_d_node* const d =
-      ZRV_add_d(s.h, s.app.add_dimension(ZRV_DISTANCE, 4.0, target, s.points[1]), nt, s.point_nodes[1]);
+  zrv_test::FakeDimension* const asked = s.app.add_dimension(ZRV_DISTANCE, 4.0, target, s.points[1]);
+  ZRV2_d_node* const d = ZRV_add_d(s.h, asked, nt, s.point_nodes[1]);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(ZRV_evaluate(s.h, static_cast<int>(s.nodes.size()), s.nodes.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
-  EXPECT_NEAR(std::hypot(s.points[1]->x - target->x, s.points[1]->y - target->y), 4.0, kTolerance);
-  int k = 0;
-  for (int i = 0; i < 4; ++i)
-    for (int j = i + 1; j < 4; ++j, ++k) EXPECT_NEAR(s.gap(i, j), gaps[k], kTolerance) << i << "-" << j;
-  EXPECT_EQ(ZRV_status_d(s.h, d), D_SOLVED);
-  EXPECT_NE(ZRV_status_g(s.h, curve), G_OVER_DEFINED);
+  // Evaluated twice, the second time with a new distance: the group is made again each time.
+  for (const double value : {4.0, 5.5}) {
+    SCOPED_TRACE(value);
+    asked->value = value;
+    ZRV_changed_d(s.h, d, CHANGED_UNTIL_EVALUATE);
+    EXPECT_EQ(ZRV_evaluate(s.h, static_cast<int>(s.nodes.size()), s.nodes.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    EXPECT_NEAR(std::hypot(s.points[1]->x - target->x, s.points[1]->y - target->y), value, kTolerance);
+    int k = 0;
+    for (int i = 0; i < 4; ++i)
+      for (int j = i + 1; j < 4; ++j, ++k) EXPECT_NEAR(s.gap(i, j), gaps[k], kTolerance) << i << "-" << j;
+    EXPECT_EQ(ZRV_status_d(s.h, d), D_SOLVED);
+    EXPECT_NE(ZRV_status_g(s.h, curve), G_OVER_DEFINED);
+  }
   // The curve follows its control points: a clamped end passes through its end point.
   double at[2] = {0.0, 0.0};
   ZRV_spline_evaluator(s.h, curve, 0.0, 0, 0, at);
