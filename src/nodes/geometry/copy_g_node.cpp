@@ -145,8 +145,9 @@ void ZRV2_copy_g_node::update_copy() {
   if (is_internal()) return;
   ZRV2_geometry* const geometry = geometry_object();
   if (geometry == nullptr) return;
-  // PROVISIONAL: the geometry's solved-transform report takes no owner argument yet; it is made once
-  // when the application or the profile component owns the curve.
+  // PROVISIONAL: the geometry's solved-transform report (the geometry interface's
+  // output_copy_transform) takes no owner argument and the profile provider has no copy-transform
+  // report; the report is made once, to the application's handle, when either owner holds the curve.
   if (geometry->has_application_owner() || geometry->has_profile_owner()) geometry->output_copy_transform();
 }
 
