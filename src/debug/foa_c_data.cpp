@@ -367,9 +367,10 @@ void ZRV2_foa_d_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports
 
 bool ZRV2_foa_d_node_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2,
                                                int equation) {
-  // PROVISIONAL: with help points the rows need the help-point records of both geometries set up
-  // for ZRV2_derivative_context::parametric_derivatives (ZRV2_derivative_context::help_point_setup),
-  // which the numerical rows do not offer yet; such constraints are not linearised.
+  // PROVISIONAL: with help points the rows need the curve points and help-parameter records of both
+  // ends for ZRV2_derivative_context::parametric_derivatives; only the numerical parametric row builds
+  // them (inside ZRV2_parametric_row), there is no help_point_setup the analysis could call, so such
+  // constraints are not linearised.
   if (end_1_help_points + end_2_help_points > 0) return false;
   return zrv2_foa_dimension_derivatives(d_node(), equation, processor, end_1, end_2);
 }
@@ -443,8 +444,9 @@ void ZRV2_foa_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zr
   }
   add_value_terms(g, data, f, supports, first_row);
   if (end_1_help_points + end_2_help_points > 0) {
-    // PROVISIONAL: the help-point condition rows need zrv2_curve_pair_distance_rows of the numerical
-    // rows, not offered yet; the generation fails (code 4) rather than leave the rows out.
+    // PROVISIONAL: the help-point condition rows would come from zrv2_curve_pair_distance_rows, which
+    // needs the same curve points, help-parameter records and normal switches that only
+    // ZRV2_parametric_row builds; the generation fails (code 4) rather than leave the rows out.
     processor->push_code(4);
   }
 }

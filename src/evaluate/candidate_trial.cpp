@@ -25,6 +25,7 @@
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_dimension_d_node.h"
+#include "nodes/constraints/normal_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/geometry_node.h"
@@ -336,13 +337,9 @@ int ZRV2_idimension_system::check(ZRV2_dimension* dimension, int kind, ZRV2_g_no
   R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
                          "ZRV2_idimension_system::check", kCheckTimerLevel, false);
   if (g1 == nullptr || g2 == nullptr) return ZRV_CHECK_UNKNOWN;
-  if (kind == NORMAL) {
-    // PROVISIONAL: a NORMAL candidate must be expanded into its supports before a trial, and the
-    // trial's candidate (made on the internal list here) is not among the lists that the expansion
-    // reads; the answer cannot be decided.
-    return ZRV_CHECK_UNKNOWN;
-  }
-  auto* const d = new ZRV2_d_node(holder_copy(dimension), g1, g2, &internal_d_list, kind, pointer, 0);
+  ZRV2_d_node* const d = kind == NORMAL
+                            ? new ZRV2_normal_d_node(holder_copy(dimension), g1, g2, &internal_d_list, pointer, 0)
+                            : new ZRV2_d_node(holder_copy(dimension), g1, g2, &internal_d_list, kind, pointer, 0);
   d->prepare_for_resolution();
   d->deactivate_ends();
   d->refresh_dimension_data(1);

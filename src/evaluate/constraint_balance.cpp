@@ -88,7 +88,8 @@ int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, 
     set_solve_phase(kBalancePhase);
     unknown_list.restore_geometry_all_nodes();
     unknown_list.clear_split_flag_all();
-    // PROVISIONAL: the constraints' pre-analysis step is not built in the node model.
+    // PROVISIONAL: the node model names a per-constraint pre-analysis step run here but defines no
+    // operation for it; no constraint runs one.
     update_curve_caches();
     set_up_patt2d();
     decompose_patt2d();

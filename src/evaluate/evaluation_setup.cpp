@@ -176,8 +176,7 @@ void zrv2_analysis_setup(ZRV2_idimension_system* system) {
   system->help_parameter_counter() = 1;
   zrv2_analysis_setup_passes(system, kSetupHelpParameterNumbering);
   if (counts.equal_parameters > 0) zrv2_analysis_setup_passes(system, kSetupEqualParameters);
-  // PROVISIONAL: the flag reset of the two constraint lists is named by the node model without
-  // saying which flags; no flag is reset here.
+  system->reset_constraint_flags();
   if (ctx != nullptr) system->unknown_list.sort(&ctx->flag_pool, ctx->order_by_creation);
   if (counts.equal_derivatives > 0) zrv2_analysis_setup_passes(system, kSetupEqualDerivatives);
   zrv2_midpoint_setup(system);
@@ -309,15 +308,30 @@ void zrv2_add_offset_dependences(ZRV2_idimension_system* system) {
   }
 }
 
-void zrv2_prepare_copy_nodes(ZRV2_idimension_system* system, ZRV2_g_node_list* list) {
-  if (system == nullptr || list == nullptr) return;
+namespace {
+
+// The copy nodes of a list, set members included, in list order.
+void collect_copy_nodes(ZRV2_g_node_list* list, std::vector<ZRV2_g_node*>& copies) {
   list->for_each_flat([&](ZRV2_g_node* g) {
-    if (g->is_copy_g_node() == 0) {
-      ZRV2_node_list* const members = g->member_list();
-      if (members != nullptr && members->is_g_node_list() != 0)
-        zrv2_prepare_copy_nodes(system, static_cast<ZRV2_g_node_list*>(members));
+    if (g->is_copy_g_node() != 0) {
+      copies.push_back(g);
       return;
     }
+    ZRV2_node_list* const members = g->member_list();
+    if (members != nullptr && members->is_g_node_list() != 0)
+      collect_copy_nodes(static_cast<ZRV2_g_node_list*>(members), copies);
+  });
+}
+
+}  // namespace
+
+void zrv2_prepare_copy_nodes(ZRV2_idimension_system* system, ZRV2_g_node_list* list) {
+  if (system == nullptr || list == nullptr) return;
+  // Collected first: grouping a constrained copy moves its root curve into a new set and adds that
+  // set to the unknown list, which a walk over the same list must not meet halfway.
+  std::vector<ZRV2_g_node*> copies;
+  collect_copy_nodes(list, copies);
+  for (ZRV2_g_node* const g : copies) {
     ZRV2_g_node* const source = g->get_copy_source();
     if (source != nullptr && source != g)
       g->add_constraint(RESOLVING_DEPENDENCE, source, &system->internal_d_list, nullptr, nullptr);
@@ -328,7 +342,7 @@ void zrv2_prepare_copy_nodes(ZRV2_idimension_system* system, ZRV2_g_node_list* l
       g->set_status(NOT_RESOLVABLE, 0);
       if (ZRV2_g_node* const root = g->get_copy_root()) root->set_status(NOT_RESOLVABLE, 0);
     }
-  });
+  }
 }
 
 void zrv2_levels_of_unsatisfied_constraints(ZRV2_idimension_system* system) {

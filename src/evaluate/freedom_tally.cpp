@@ -5,6 +5,7 @@
 
 #include "evaluate/post_solve.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
 #include "nodes/d_node.h"
@@ -30,7 +31,6 @@ int zrv2_tally_list_freedoms(ZRV2_node_list* list, int* nodes, int* apart, int* 
                              int* application_freedoms, int* application_points, int* constraints,
                              int* control_point_freedoms, int* condition_freedoms, int* weight_freedoms,
                              int* pattern_freedoms) {
-  (void)weight_freedoms;
   bool only_points = true;
   if (list == nullptr || list->head == nullptr) return 1;
   ZRV2_node* const head = list->head;
@@ -58,7 +58,13 @@ int zrv2_tally_list_freedoms(ZRV2_node_list* list, int* nodes, int* apart, int* 
     if (kind == kGKindSpline || kind == kGKindConic) {
       add_to(control_point_freedoms, 2 * g->control_point_total());
       add_to(condition_freedoms, g->interp_condition_count());
-      // PROVISIONAL: the weights of a rational spline or conic are not built; they add nothing.
+      // The weights: one per control point of a rational spline, the shape weight of a conic.
+      if (kind == kGKindConic) {
+        add_to(weight_freedoms, 1);
+      } else if (ZRV2_geometry* const curve = g->geometry_object();
+                 curve != nullptr && curve->spline_is_rational() != 0) {
+        add_to(weight_freedoms, g->control_point_total());
+      }
     }
     // A pattern whose value neither a count, a collapse nor a value dimension fixes adds that value.
     if (g->as_pattern_node() != nullptr) {

@@ -137,8 +137,10 @@ bool consistency_pass(ZRV2_idimension_system* s, int* out) {
     if (v->check_satisfied(ctx, 0) != 0) return;
     note_unsatisfied();
     if (v->public_status != D_SOLVED) return;
-    // PROVISIONAL: the geometry region of an equation (its variables' region) is not built; only
-    // its status is lowered.
+    // An equation's geometry is the variables of its terms: the region around each is not changed.
+    if (ZRV2_e_node* const e = v->to_e_node())
+      for (std::size_t i = 0; i < e->term_count(); ++i)
+        if (ZRV2_cf_node* const term = e->term(i)) mark_region_not_changed(term->quantity_node());
     v->lower_status(NOT_CONSISTENT_UNKNOWN);
     holds = false;
   });

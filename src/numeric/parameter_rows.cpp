@@ -229,7 +229,7 @@ void ZRV2_equal_parameter_row::add_residuals(zrv2_vector& residuals) {
   double g = group->common_value;
   group->resolved_value(&g);
   double t = record->parameter;
-  ZRV2_g_node* const carrier = group->member_end_in_subdiagram();
+  ZRV2_g_node* const carrier = group->member_end_in_subdiagram(subdiagram());
   ZRV2_geometry* const curve = geometry_of(carrier);
   if (curve == nullptr) return;
   wrap_pair(curve, t, g);
@@ -304,7 +304,7 @@ void ZRV2_interp_parameter_row::add_residuals(zrv2_vector& residuals) {
     if (group == nullptr) return;
     target = group->common_value;
     group->resolved_value(&target);
-    ZRV2_geometry* const curve = geometry_of(group->member_end_in_subdiagram());
+    ZRV2_geometry* const curve = geometry_of(group->member_end_in_subdiagram(subdiagram()));
     double upper = 0.0, lower = 0.0;
     if (curve != nullptr && !curve->limits(upper, lower) && upper > lower) {
       const double h = 0.5 * (upper - lower);

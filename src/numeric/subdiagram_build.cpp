@@ -249,7 +249,7 @@ void ZRV2_subdiagram::init_g_record(ZRV2_subdiagram_g_record* record, int index)
         if (g->is_rho_variable() != 0 && counts != nullptr) dc->value_scale = counts->state()->scale_values[0];
       } else if (g->as_equal_size() != nullptr) {
         if (auto* const para = dynamic_cast<ZRV2_equal_para*>(g->as_equal_para())) {
-          if (ZRV2_g_node* const named = para->member_end_in_subdiagram()) set_parameter_scale(named, dc, marked_constraints());
+          if (ZRV2_g_node* const named = para->member_end_in_subdiagram(this)) set_parameter_scale(named, dc, marked_constraints());
         } else if (g->as_equal_dir() != nullptr || g->as_equal_angle() != nullptr) {
           dc->length_scale = s;
         } else if (g->as_equal_cur() != nullptr) {

@@ -626,7 +626,8 @@ void ZRV2_spline_g_node::replace_defining_point(int index, ZRV2_g_node* node) {
 }
 
 void ZRV2_spline_g_node::prune_satisfied_derivative_pairs() {
-  // PROVISIONAL: the equal-derivative member constraints of the node model keep no group reference
-  // (the member's partner in its equality group), so the derivative pairs a rigid shape satisfies
-  // cannot be found; none is released and the pair stays for the solver.
+  // PROVISIONAL: the members now reach their partner through their group's member list, but the
+  // search itself is not written: the spline's equal-derivative member pairs whose help parameters
+  // are tied (flag 0x20) and free on this spline, and the comparison of their quantities on the
+  // rigid curve. No pair is released; each stays for the solver.
 }

@@ -108,6 +108,23 @@ TEST_F(CandidateTrialTest, PivotingLinesMakeAnAnglePossible) {
   EXPECT_EQ(check_two(ANGLE, l1, l2), ZRV_CHECK_POSSIBLE);
 }
 
+// A NORMAL candidate is tried as its own node: a line through the centre of a circle is already
+// normal to it while nothing moves the two apart, and becomes possible once the alternative moves the
+// circle off the line.
+TEST_F(CandidateTrialTest, NormalIsPossibleOnlyWhenTheAlternativeMovesTheCurveOffTheLine) {
+  ZRV2_g_node* l = solved(line(root(), 0, 0, 1, 0));
+  ZRV2_g_node* c = solved(circle(root(), 1.0));
+  EXPECT_EQ(check_two(NORMAL, l, c), ZRV_CHECK_NOT_POSSIBLE);
+  expect_left_alone();
+  move_in_first_alternative(c, 0.0, 1.0);
+  EXPECT_EQ(check_two(NORMAL, l, c), ZRV_CHECK_POSSIBLE);
+  expect_left_alone();
+  // Moved along the line, the circle stays normal to it.
+  move_in_first_alternative(c, 2.0, 0.0);
+  EXPECT_EQ(check_two(NORMAL, l, c), ZRV_CHECK_NOT_POSSIBLE);
+  expect_left_alone();
+}
+
 TEST_F(CandidateTrialTest, SecondAlternativeIsUsedOnceTheManagerPreparedIt) {
   ZRV2_g_node* a = solved(point(root(), 0, 0));
   ZRV2_g_node* b = solved(point(root(), 1, 0));

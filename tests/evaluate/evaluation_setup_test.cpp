@@ -336,6 +336,21 @@ TEST_F(SetupStepsTest, NewClassNumbersFollowTheRenumbering) {
   EXPECT_GT(root()->new_shape_class_number(), 9);
 }
 
+// The analysis set-up starts every constraint of both lists without the marks (value-node flag bits
+// 0 and 1) that a previous evaluation left; other bits stay.
+TEST_F(SetupStepsTest, AnalysisSetupClearsThePerEvaluationConstraintFlags) {
+  ZRV2_g_node* a = point(root(), 0, 0);
+  ZRV2_g_node* b = point(root(), 3, 0);
+  ZRV2_g_node* c = point(root(), 0, 4);
+  ZRV2_d_node* given = new ZRV2_d_node(nullptr, a, b, &root()->d_list, DISTANCE, nullptr, 0);
+  ZRV2_d_node* made = new ZRV2_d_node(nullptr, a, c, &root()->internal_d_list, DISTANCE, nullptr, 0);
+  given->flags |= 0x7u;
+  made->flags |= 0x3u;
+  zrv2_analysis_setup(root());
+  EXPECT_EQ(given->flags & 0x7u, 0x4u);
+  EXPECT_EQ(made->flags & 0x3u, 0u);
+}
+
 TEST_F(SetupStepsTest, BadArgumentsAreAnsweredWithoutWork) {
   EXPECT_EQ(zrv2_pre_resolve_setup(nullptr, 0, nullptr, 0, 0), 0);
   EXPECT_EQ(zrv2_post_resolve_step(nullptr), 1);

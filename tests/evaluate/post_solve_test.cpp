@@ -9,6 +9,8 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
 #include "interface/solve_state.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "partition_fixture.h"
 #include "profile/ds_system.h"
 #include "zrv/zrv_enums.h"
@@ -79,6 +81,26 @@ TEST_F(TidyUpTest, ConstraintThatNoLongerHoldsIsReportedNotConsistent) {
   EXPECT_EQ(d->public_status, D_NOT_CONSISTENT_UNKNOWN);
   // Null outputs are allowed.
   EXPECT_EQ(root()->tidy_up(nullptr, 0, nullptr), 1);
+}
+
+// A solved equation that no longer holds marks the region around its variables as not changed: the
+// other equations on those variables come down to NOT_CHANGED, and the equation itself to not
+// consistent.
+TEST_F(TidyUpTest, FailedEquationMarksTheRegionOfItsVariables) {
+  auto* x = new ZRV2_variable_g_node(nullptr, &root()->unknown_list, nullptr, &root()->counts, ctx());
+  auto* failed = new ZRV2_e_node(&root()->e_list, 1.0);
+  auto* other = new ZRV2_e_node(&root()->e_list, 0.0);
+  x->add_equation_term(failed, 1.0);
+  x->add_equation_term(other, 1.0);
+  x->set_value(5.0);  // 1 + 5 is no zero: the first equation does not hold
+  failed->status = RESOLVED;
+  failed->public_status = D_SOLVED;
+  other->status = RESOLVED;
+  int out = 0;
+  EXPECT_EQ(zrv2_check_consistency(root(), &out), 0);
+  EXPECT_EQ(out, 2);
+  EXPECT_EQ(failed->status, NOT_CONSISTENT_UNKNOWN);
+  EXPECT_EQ(other->status, NOT_CHANGED);
 }
 
 TEST_F(TidyUpTest, ConsistencyCheckAnswersForTheSolvedNodes) {

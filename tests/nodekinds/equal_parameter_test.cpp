@@ -7,6 +7,9 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/constraints/equal_para.h"
 #include "nodes/constraints/parameter_value_collector.h"
+#include "numeric/subdiagram.h"
+
+#include <memory>
 
 namespace {
 
@@ -93,6 +96,29 @@ TEST_F(EqualParameterTest, SharedHelpParameterMakesOneGroupOfThree) {
   EXPECT_EQ(group->member_count(), 3);
   EXPECT_EQ(counter, 7);  // no new group
   for (ZRV2_d_node* owner : c) EXPECT_TRUE(owner->test_flag(ZRV2_d_node::kParameterValueMember));
+}
+
+// The numerical rows of a group read the curve of the first member whose help-point end belongs to
+// the subdiagram being solved; a group none of whose curves is in it names none.
+TEST_F(EqualParameterTest, MemberEndInSubdiagramIsTheFirstCurveWithARecord) {
+  three_points();
+  ZRV2_g_node* const other = curve();
+  ZRV2_g_node* const q = point();
+  ZRV2_p_node* on_other = nullptr;
+  at(COINCIDENT, other, q, 0.4, &on_other);
+  ASSERT_EQ(merge(equal(h[0], on_other)), 1);
+  ZRV2_equal_para* const group = group_of(h[0]);
+  ASSERT_NE(group, nullptr);
+  ZRV2_subdiagram sub;
+  EXPECT_EQ(group->member_end_in_subdiagram(nullptr), nullptr);
+  EXPECT_EQ(group->member_end_in_subdiagram(&sub), nullptr);
+  sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(p[0], 1, 0));
+  EXPECT_EQ(group->member_end_in_subdiagram(&sub), nullptr);  // a point end carries no help point
+  sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(other, 1, 0));
+  EXPECT_EQ(group->member_end_in_subdiagram(&sub), other);
+  sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(k, 1, 0));
+  ZRV2_g_node* const named = group->member_end_in_subdiagram(&sub);
+  EXPECT_TRUE(named == k || named == other);
 }
 
 TEST_F(EqualParameterTest, ConstraintWithinOneGroupAddsNoMember) {

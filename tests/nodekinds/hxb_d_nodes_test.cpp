@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "nodes/constraints/hxb_d_nodes.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "resolve/level_fixture.h"
 
 namespace level_test {
@@ -115,6 +116,26 @@ TEST_F(HxbDNodesTest, LoopWithAVariableIsSatisfiedAndWithoutAHubIsNot) {
   ZRV2_g_node* out = nullptr;
   EXPECT_EQ(loop->get_variable_nodes(&out, nullptr), 1);
   EXPECT_EQ(out, variable);
+}
+
+// The loop and the variable that carries its value know each other; whichever goes first leaves
+// the other without a reference to it.
+TEST_F(HxbDNodesTest, LoopAndValueVariableForgetEachOtherOnErase) {
+  ZRV2_hxb_loop_d_node* const loop = new_loop(0);
+  auto* const variable = static_cast<ZRV2_variable_g_node*>(loop->loop_variable_node());
+  ASSERT_NE(variable, nullptr);
+  EXPECT_EQ(variable->companion_node, loop);
+  variable->erase();
+  ZRV2_g_node* out = nullptr;
+  EXPECT_EQ(loop->get_variable_nodes(&out, nullptr), 0);
+  EXPECT_EQ(loop->check_satisfied(ctx(), 0), 0);
+
+  ZRV2_hxb_loop_d_node* const other = new_loop(1);
+  auto* const kept = static_cast<ZRV2_variable_g_node*>(other->loop_variable_node());
+  ASSERT_NE(kept, nullptr);
+  other->erase();
+  EXPECT_EQ(kept->companion_node, nullptr);
+  kept->erase();  // reaches no freed loop
 }
 
 }  // namespace

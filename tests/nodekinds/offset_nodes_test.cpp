@@ -13,6 +13,7 @@
 #include "nodes/geometry/offset_family.h"
 #include "nodes/geometry/offset_g_node.h"
 #include "nodes/geometry/split_copy_g_node.h"
+#include "sets/set_g_node.h"
 #include "resolve/level_fixture.h"
 
 namespace level_test {
@@ -250,6 +251,60 @@ TEST_F(OffsetNodesTest, ConstrainedCopyAnchorsItsGroup) {
   EXPECT_TRUE(copy->is_constrained_copy());
   // The copy is constrained itself, so its group is anchored.
   EXPECT_EQ(copy->copy_dependence_group(), 1);
+}
+
+// A fixed copy of a curve whose shape follows its points groups the curve and those points into one
+// kit-made rigid set: the dependences are then held inside it, the curve carries the copy-group flag.
+// A point that another set holds already joins through a kit-made point identical to it.
+TEST_F(OffsetNodesTest, ConstrainedCopyGroupsItsCurveAndDefiningPointsIntoARigidSet) {
+  ZRV2_g_node* const spline = curve(kGKindSpline);
+  ZRV2_g_node* const free_point = point(0.0, 0.0);
+  ZRV2_g_node* const held_point = point(4.0, 0.0);
+  ZRV2_d_node* const on_free = join(spline, free_point, DEPENDENCE);
+  ZRV2_d_node* const also_on_free = join(spline, free_point, SIMPLE_DEPENDENCE);  // named twice
+  ZRV2_d_node* const on_held = join(spline, held_point, DEPENDENCE);
+  ZRV2_g_node* const copy = copy_of(spline);  // before the kit-made set below: adding drops such sets
+  ASSERT_NE(copy, nullptr);
+  std::unique_ptr<ZRV2_geometry> other_geometry =
+      ZRV2_geometry::construct_internal(kGKindSet, dimension_system.counts.state(), ctx());
+  auto* const other = new ZRV2_set_g_node(other_geometry.release(), &dimension_system.unknown_list,
+                                          &dimension_system.counts, ctx(), 1);
+  held_point->move_to_list(other->member_list(), nullptr);
+  ASSERT_TRUE(spline->has_dependent_shape());
+  copy->fixity = kFixityFixed;
+
+  ASSERT_EQ(copy->resolve_copy(&dimension_system.unknown_list, &dimension_system.internal_d_list), 1);
+  ZRV2_g_node* const set = spline->containing_set(0);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->kind(), kGKindSet);
+  EXPECT_NE(set, other);
+  EXPECT_EQ(free_point->containing_set(0), set);
+  EXPECT_EQ(held_point->containing_set(0), other);  // stays where it was
+  EXPECT_NE(spline->flags & kCopyGroupFlag, 0u);
+  // Both dependences now lie inside the new set and are held there.
+  EXPECT_EQ(on_free->status, PRUNED);
+  EXPECT_NE(on_free->d_flags & ZRV2_d_node::kHeld, 0u);
+  EXPECT_FALSE(on_free->first_link()->is_active());
+  EXPECT_EQ(also_on_free->second_end_node(), free_point);  // joined once, no stand-in made for it
+  ZRV2_g_node* const proxy = on_held->second_end_node();
+  ASSERT_NE(proxy, held_point);  // the link moved to the kit-made point
+  EXPECT_EQ(proxy->containing_set(0), set);
+  EXPECT_EQ(proxy->identity_class, held_point->identity_class);
+  EXPECT_EQ(on_held->status, PRUNED);
+  EXPECT_EQ(copy->containing_set(0), nullptr);
+}
+
+// A copy whose root curve has a fixed shape needs no group; a variable among the defining nodes
+// refuses the group and nothing moves.
+TEST_F(OffsetNodesTest, ConstrainedCopyOfAFixedShapeOrAVariablePartnerMakesNoSet) {
+  ZRV2_g_node* const plain = curve(kGKindSpline);
+  ZRV2_g_node* const fixed_copy = copy_of(plain);
+  fixed_copy->fixity = kFixityFixed;
+  ASSERT_FALSE(plain->has_dependent_shape());
+  const int before = dimension_system.unknown_list.count();
+  EXPECT_EQ(fixed_copy->resolve_copy(&dimension_system.unknown_list, &dimension_system.internal_d_list), 1);
+  EXPECT_EQ(dimension_system.unknown_list.count(), before);
+  EXPECT_EQ(plain->containing_set(0), nullptr);
 }
 
 TEST_F(OffsetNodesTest, QueryCopyTransformRefusesANullNode) {

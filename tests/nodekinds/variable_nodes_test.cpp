@@ -360,6 +360,30 @@ TEST_F(VariableNodesTest, PerturbationTestReadsBothSolveRecords) {
   EXPECT_DOUBLE_EQ(v->value, 1.5);
 }
 
+// A change code of 1 on both of the node's records (its two evaluation-mode words) lets the readings
+// differ by up to the angular resolution; the ordinary test calls that difference a free value.
+TEST_F(VariableNodesTest, PerturbationTestWidensWithModeWordsOfOne) {
+  ZRV2_solve_state* state = &dimension_system.statistics.solve_state;
+  ZRV2_scoped_phase solving(0, state, 1);
+  ZRV2_variable_g_node* v = variable(1.0);
+  const double gap = 0.5 * context()->angular_resolution;
+  ASSERT_GT(gap, 1000.0 * context()->relative_tolerance);
+  solving.set(1);
+  v->set_value(1.5);
+  solving.set(2);
+  v->set_value(1.5 + gap);
+  solving.set(1);
+  v->update_after_solve(0);
+  EXPECT_EQ(v->status, UNDER_DEF);
+  v->change_states[0] = 1;
+  v->change_states[2] = 1;
+  v->update_after_solve(0);
+  EXPECT_EQ(v->status, WELL_DEF);
+  v->change_states[2] = 0;  // the smaller word decides
+  v->update_after_solve(0);
+  EXPECT_EQ(v->status, UNDER_DEF);
+}
+
 // The transform resets of a geometry node act on the variable's offsets: the current one (reset
 // current transform) or all (reset geometry transforms) go, and the value is the stored one again.
 TEST_F(VariableNodesTest, TransformResetsClearTheOffsets) {

@@ -187,9 +187,19 @@ int ZRV2_equal_para::count_free_parameters(ZRV2_p_node** out) {
   return count;
 }
 
-ZRV2_g_node* ZRV2_equal_para::member_end_in_subdiagram() {
-  // PROVISIONAL: the per-geometry numerical record of the subdiagram solver is not built; no end can
-  // be told part of the current subdiagram, so none is answered.
+ZRV2_g_node* ZRV2_equal_para::member_end_in_subdiagram(const ZRV2_subdiagram* subdiagram) {
+  if (subdiagram == nullptr) return nullptr;
+  int n = member_count();
+  for (ZRV2_hes_node* link = first_member_link(); link != nullptr && n > 0; link = next_member_link(link), --n) {
+    ZRV2_equal_d_node* const member = link->member();
+    if (member == nullptr) continue;
+    ZRV2_p_node* const p = p_node_of(member);
+    ZRV2_g_node* const curve = p != nullptr ? p->owner_g_node() : nullptr;
+    ZRV2_g_node* const first = member->first_end_node();
+    ZRV2_g_node* const end =
+        first != nullptr && curve != nullptr && first->get_original() == curve ? first : member->second_end_node();
+    if (end != nullptr && subdiagram->linked_record(end) != nullptr) return end;
+  }
   return nullptr;
 }
 

@@ -44,8 +44,10 @@ class ZRV2_equal_para : public ZRV2_equal_size {
   void apply_common_parameter(int all);
   // Open members whose p_node is free; the last such p_node goes to `out` (may be null).
   int count_free_parameters(ZRV2_p_node** out);
-  // The first member end carrying the help point that has a numerical record; null when none.
-  ZRV2_g_node* member_end_in_subdiagram();
+  // Over every member in list order, the end that carries the help point (the end whose original is
+  // the p_node's geometry, else the second end): the first one that has a record in `subdiagram`;
+  // null when none does or without a subdiagram.
+  ZRV2_g_node* member_end_in_subdiagram(const ZRV2_subdiagram* subdiagram);
   // Whether the group's leader member has p_node `p` (false when p was resolved numerically).
   bool leader_p_node_is(ZRV2_p_node* p);
   // Every member's p_node refreshes its help point when any of them has a pending change.

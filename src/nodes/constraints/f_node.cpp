@@ -106,8 +106,10 @@ ZRV2_equal_f_node::ZRV2_equal_f_node(ZRV2_d_node* c, ZRV2_g_node* first, ZRV2_g_
                                      ZRV2_idimension_system* system)
     : ZRV2_f_node(c, nullptr, list, system), first_geometry(first), second_geometry(second) {}
 
-// PROVISIONAL: the equality-group services (member between two geometries, leader link) are not
-// merged yet; an equal-distance request is not possible.
+// PROVISIONAL: the group services exist (ZRV2_equal_size::find_member_between,
+// zrv2_equal_group_last_member), but a member flipped after a solve is rebuilt from the EQUAL_DISTANCE
+// constraint by the next evaluation set-up, so the flip never reaches the geometry; the request stays
+// refused until the flip is carried into the constraint's own half-space codes.
 bool ZRV2_equal_f_node::can_change_chirality() { return false; }
 void ZRV2_equal_f_node::change_chirality() {}
 

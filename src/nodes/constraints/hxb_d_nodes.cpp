@@ -171,8 +171,8 @@ ZRV2_hxb_loop_d_node::ZRV2_hxb_loop_d_node(ZRV2_node_list* list, int kind_, void
 ZRV2_hxb_loop_d_node::~ZRV2_hxb_loop_d_node() { clear_edges(); }
 
 void ZRV2_hxb_loop_d_node::erase() {
-  // PROVISIONAL: the variable node's companion field (variable node kind) is not built; only the
-  // loop's own reference to its variable is cleared.
+  // The value variable may outlive the loop: it must not reach the erased loop either.
+  if (loop_variable != nullptr && loop_variable->companion_node == this) loop_variable->companion_node = nullptr;
   loop_variable = nullptr;
   // The hub outlives its loop only as an empty node: it must not reach the erased loop.
   if (ZRV2_hxb_loop_hub_g_node* const loop_hub_node = zrv2_as_loop_hub(hub)) loop_hub_node->loop = nullptr;
@@ -286,6 +286,7 @@ ZRV2_g_node* ZRV2_hxb_loop_d_node::loop_variable_node() {
       new ZRV2_variable_g_node(nullptr, &system->unknown_list, nullptr, &system->counts, system->context());
   // The stored value; the variable object gets its position cache as it loads it.
   variable->load_stored_value(loop_value);
+  variable->companion_node = this;
   loop_variable = variable;
   return variable;
 }

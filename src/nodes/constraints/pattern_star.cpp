@@ -168,8 +168,10 @@ int ZRV2_pattern_d_node::merge_public_status(int value) {
 }
 
 int ZRV2_pattern_d_node::has_variable_link() {
-  // PROVISIONAL: the pattern node's list of attached value dimensions belongs to the pattern code
-  // (sets and patterns), not built; no pattern node has one, so none answers a variable link.
+  // PROVISIONAL: the pattern node keeps its value dimensions (r_links), but the value dimension's
+  // directed-reference enquiry this answer reads (null for a plain value dimension, the reference
+  // node of a directed one) is not an operation of the node model yet, so no spoke answers a
+  // variable link.
   return 0;
 }
 

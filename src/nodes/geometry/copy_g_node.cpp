@@ -4,6 +4,7 @@
 
 #include "nodes/geometry/copy_g_node.h"
 
+#include <memory>
 #include <new>
 
 #include "evaluate/dimension_system.h"
@@ -16,6 +17,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/relation_enquiries.h"
 #include "nodes/typed_node_lists.h"
+#include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
 
 using zrv2_walk::constraint_of;
@@ -143,8 +145,9 @@ void ZRV2_copy_g_node::update_copy() {
   if (is_internal()) return;
   ZRV2_geometry* const geometry = geometry_object();
   if (geometry == nullptr) return;
-  // PROVISIONAL: the geometry's solved-transform report takes no owner argument yet; it is made once
-  // when the application or the profile component owns the curve.
+  // PROVISIONAL: the geometry's solved-transform report (the geometry interface's
+  // output_copy_transform) takes no owner argument and the profile provider has no copy-transform
+  // report; the report is made once, to the application's handle, when either owner holds the curve.
   if (geometry->has_application_owner() || geometry->has_profile_owner()) geometry->output_copy_transform();
 }
 
@@ -162,7 +165,7 @@ int ZRV2_copy_g_node::copy_dependence_group() {
 
 // ---- Grouping of a constrained copy ----
 
-int ZRV2_g_node::resolve_copy(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /*internal*/) {
+int ZRV2_g_node::resolve_copy(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
   ZRV2_g_node* const root = get_copy_root();
   ZRV2_g_node* const base = root->get_offset_root();
   // 2. Nothing to do for an anchored root or a root curve of fixed shape.
@@ -193,10 +196,57 @@ int ZRV2_g_node::resolve_copy(ZRV2_g_node_list* /*unknown*/, ZRV2_d_node_list* /
       refused = true;
   });
   if (refused) return 0;
-  // 5-9. PROVISIONAL: the rigid set node kind (ZRV2_set_g_node) is not built, so the copy root, its
-  // offset root and their dependence partners cannot be grouped into a new set; the copy is reported
-  // not resolvable.
-  return 0;
+  if (unknown == nullptr) return 0;
+
+  // 5. A kit-made rigid set takes the root curve (and its offset root): the copy moves the shape as
+  // one piece, so the curve and what defines it keep their relative positions.
+  ZRV2_solve_state* const state = solve_state();
+  std::unique_ptr<ZRV2_geometry> geometry = ZRV2_geometry::construct_internal(kGKindSet, state, context);
+  if (geometry == nullptr) return 0;
+  auto* const set = new ZRV2_set_g_node(geometry.release(), unknown, global_data, context, 1);
+  set->reset_for_evaluation(0);
+  ZRV2_node_list* const members = set->member_list();
+  root->move_to_list(members, nullptr);
+  if (base != root) base->move_to_list(members, nullptr);
+  ZRV2_stack<ZRV2_h_node> collected;
+  zrv2_collect_cluster_constraints(root, collected);
+  if (base != root) zrv2_collect_cluster_constraints(base, collected);
+
+  // 6. The partners join the set; one that another set holds already joins through a kit-made point
+  // identical to it, which takes over its links to the base curve.
+  while (ZRV2_g_node* const partner = partners.pop()) {
+    if (partner->containing_set(0) == set) continue;  // named by two dependences
+    if (partner->containing_set(0) != nullptr) {
+      ZRV2_g_node* const proxy = partner->make_concentric_point(partner->level, unknown);
+      if (proxy == nullptr) continue;
+      proxy->identity_class = partner->identity_class;
+      partner->add_constraint(IDENTICAL, proxy, internal, nullptr, nullptr);
+      ZRV2_stack<ZRV2_h_node> to_base;
+      zrv2_walk::for_all_links(partner->end_links, [&](ZRV2_h_node* link) {
+        if (zrv2_walk::far_node(link) == base) to_base.push(link);
+      });
+      while (ZRV2_h_node* const link = to_base.pop()) link->move_to_g_node(proxy);
+      proxy->move_to_list(members, nullptr);
+    } else {
+      partner->move_to_list(members, nullptr);
+    }
+    zrv2_collect_cluster_constraints(partner, collected);
+  }
+
+  // 7-8. The set counts its anchored members; the constraints now held inside it are released.
+  set->count_fixed_members();
+  while (ZRV2_h_node* const link = collected.pop()) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || !link->is_active()) continue;
+    ZRV2_g_node* const a = d->first_end_node();
+    ZRV2_g_node* const b = d->second_end_node();
+    if (a != nullptr && b != nullptr && a->is_member_of(set) && b->is_member_of(set)) d->release_inside_set();
+  }
+
+  // 9. The grouped curves are regenerated with their set.
+  base->flags |= kCopyGroupFlag;
+  root->flags |= kCopyGroupFlag;
+  return 1;
 }
 
 // ---- Constraints held inside a new rigid set ----

@@ -11,6 +11,10 @@
 class ZRV2_d_node_list;
 class ZRV2_g_node_list;
 
+// Flag-word bit of the root curve and its offset root once a constrained copy grouped them into a
+// rigid set: the regeneration walk regenerates such a curve.
+inline constexpr std::uint32_t kCopyGroupFlag = 0x20000u;
+
 // The references of one source node to its copies.
 class ZRV2_copy_ref_list : public ZRV2_node_list {
  public:

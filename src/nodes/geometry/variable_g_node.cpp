@@ -15,6 +15,7 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/constraints/cf_nodes.h"
+#include "nodes/constraints/hxb_d_nodes.h"
 #include "nodes/constraints/inequality_e_node.h"
 #include "nodes/constraints/var_para_d_node.h"
 #include "nodes/d_node.h"
@@ -399,7 +400,10 @@ void ZRV2_variable_g_node::link_variable_constraint(ZRV2_v_node*) { derive_lengt
 // ---- erasure ----
 
 void ZRV2_variable_g_node::erase() {
-  if (companion_node != nullptr) companion_node = nullptr;
+  // The loop whose value this variable carries forgets it.
+  if (auto* const loop = dynamic_cast<ZRV2_hxb_loop_d_node*>(companion_node))
+    if (loop->loop_variable == this) loop->set_loop_variable(nullptr);
+  companion_node = nullptr;
   ZRV2_v_node* const node = driving_node();
   ZRV2_d_node* const d = node != nullptr ? node->to_d_node() : nullptr;
   if (d != nullptr && d->kind == PARAMETER_VALUE) {

@@ -192,8 +192,9 @@ void ZRV2_variable_g_node::update_after_solve(int) {
   const bool compute = phase == 4 || phase == 5 || phase == 8;
   const double first = reading_in_record(compute ? 4 : 1);
   const double second = reading_in_record(compute ? 5 : 2);
-  // PROVISIONAL: the node model keeps no evaluation-mode words; the ordinary tolerances apply.
-  const int mode_word = 0;
+  // The node's two evaluation-mode words are the change codes of its first and perturbation
+  // records, as the ordinary geometry's test reads them: the smaller one at 1 widens the tolerances.
+  const int mode_word = std::min(change_states[0], change_states[2]);
   set_status(zrv2_variable_perturbation_status(first, second, length_valued, mode_word, context, solve_state()), 0);
 }
 
