@@ -129,20 +129,25 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
       case PARALLEL:
       case PERPENDICULAR:
         // PROVISIONAL: a mirrored direction is added only once a line placed by a parallel and by the
-        // position part of its reduced star solves in every configuration. The symmetry-chain tail
-        // takes the repeated direction part away (zrv2_reduce_direction_family), but with the first
-        // line through a fixed point and parallel to a fixed line the split numerical solve of the
-        // image pair still ends over-defined, and mirror-tag, symmetry-chain and symmetric-pair
-        // sketches stop solving; until then directions are not carried across.
+        // position part of its reduced star is placed when nothing else anchors it. Two pairs
+        // (A1, B1) and (A2, B2) of free lines mirrored about a fixed axis, with A1 parallel to A2:
+        // carried across, B1 parallel to B2 is added and the symmetry-chain tail takes the direction
+        // part of the star (A1, B1) away, as it should. Closed-form resolution then stalls, the
+        // split copies A2 and B2 (their star kept on the copies by its direction part only), and the
+        // piece {A1, B1, A2', B2'} (A1 parallel to A2', B1 parallel to B2', the position part of the
+        // star (A1, B1)) is never placed: nothing moves, the star (A1, B1) ends not consistent, the
+        // star (A2, B2) over-defined and the given parallel not solved. With A1 through a fixed point
+        // the sketch solves; with only B1 through one, the star (A2, B2) still ends over-defined.
+        // Until that piece is placed, directions are not carried across.
         return false;
       case COINCIDENT:
         // PROVISIONAL: a mirrored incidence is added only once releasing an implied internal copy no
         // longer takes its original with it: the circle rules release the copy as implied and then prune
         // its mirror images, which is the original incidence itself, so nothing holds the pair and the
         // model ends under-defined. Until then incidences are not carried across. (Carried as they
-        // stand, the application and internal sketches still solve, but the axis tangency of a circle
-        // centred on the axis is no longer released by the symmetry tail and a tangent crossing off
-        // the centre line makes the symmetry rule add an incidence; both are unexamined.)
+        // stand, the axis tangency of a circle centred on the axis and passing through a mirrored
+        // point is no longer released by the symmetry tail and that tangency ends not solved, and a
+        // tangent crossing off the centre line makes the symmetry rule add an incidence.)
         return false;
       case TANGENT:
         if (!zrv2_configuration_allows_mirror(d) || is_kind(e1, kGKindConic) || is_kind(e2, kGKindConic)) return false;
