@@ -186,13 +186,14 @@ int zrv2_prune_symmetry_lines_meeting_on_axis(ZRV2_g_node* a, ZRV2_g_node* b, ZR
       for (const Link& on_l1 : active_links_of(l1, COINCIDENT)) {
         ZRV2_g_node* const p = on_l1.far;
         if (!is_point(p) || one_class(p, a) || one_class(p, b)) continue;
-        // PROVISIONAL: with a fixed crossing point, the incidences that the new star repeats are pruned
-        // by the mirror-image rule of the tail in the first run of the over-definition pass, but the
-        // resolve's own run sees them active again and nothing releases them there, so the model ends
-        // over-defined (a right-isosceles corner whose legs' parallel tails make the symmetry, as in
-        // the point-figure and equal-distance sketches, ends with every constraint over-defined; two
-        // lines through a mirrored pair and one fixed point of the axis alone do solve). Such pairs
-        // are made once those releases hold through that run.
+        // PROVISIONAL: with a fixed crossing point the pair is made only once the model it leaves
+        // solves. A right-isosceles corner at a fixed point P on a fixed leg L1, with parallel tails
+        // through Q and R (the point-figure and equal-distance sketches): the legs become mirror
+        // images about the line U through P, and the tail then releases what the new star repeats
+        // (P on L2, Q on L1 and the equality of |PQ| and |PR|). The system handed to resolution still
+        // counts as many equations as freedoms, yet nothing is placed in closed form and the
+        // numerical fallback fails on the whole figure: every constraint ends over-defined. Two lines
+        // through a mirrored pair and one fixed point of the axis alone do solve.
         if (p->is_fixed()) continue;
         if (p->find_best_coincident_constraint(x, nullptr, nullptr) == 0 ||
             p->find_best_coincident_constraint(l2, nullptr, nullptr) == 0)
