@@ -482,9 +482,10 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
         holds = false;
         break;
       }
-      // A kit-made value has no dimension of its own: it holds the help parameter where the
-      // incidence's dimension fixes it.
-      if ((data == nullptr || data->owner_handle() == nullptr) && current_value(context, &required) == 0) {
+      // A kit-made value that holds a fixed help parameter has no dimension of its own: it holds the
+      // parameter where the incidence's dimension fixes it.
+      if ((data == nullptr || data->owner_handle() == nullptr) && variable_g_node() == nullptr &&
+          p->fixity == kFixityFixed && current_value(context, &required) == 0) {
         holds = false;
         break;
       }
