@@ -12,6 +12,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_work.h"
 #include "prune/transform_loop_rules.h"
@@ -105,6 +106,19 @@ int prune_pattern_image(ZRV2_d_node* d) {
   return prune_or_block(d, holds);
 }
 
+// The constraint whose help parameter a PARAMETER_VALUE fixes (the incidence of its point with the
+// curve, flagged for help-parameter links); null when the help parameter is its own or missing.
+ZRV2_d_node* help_point_constraint(ZRV2_d_node* value) {
+  ZRV2_g_node* const ends[2] = {value->first_end_node(), value->second_end_node()};
+  for (ZRV2_g_node* const g : ends) {
+    ZRV2_p_node* const p = g != nullptr ? zrv2_find_p_node(g, value) : nullptr;
+    ZRV2_v_node* const owner = p != nullptr ? p->constraint() : nullptr;
+    ZRV2_d_node* const d = owner != nullptr ? owner->to_d_node() : nullptr;
+    if (d != nullptr && d != value) return d;
+  }
+  return nullptr;
+}
+
 int prune_dependent_constraints(ZRV2_d_node* d, ZRV2_pattern_axis_data* data, ZRV2_manager_globals* context) {
   ZRV2_stack<ZRV2_d_node> dependent;
   d->same_end_constraints(&dependent);
@@ -117,15 +131,22 @@ int prune_dependent_constraints(ZRV2_d_node* d, ZRV2_pattern_axis_data* data, ZR
   for (std::size_t i = dependent.count(); i-- > 0;) {
     ZRV2_d_node* const e = dependent.at(i);
     if (e->status == PRUNED || e->test_flag(ZRV2_d_node::kHelpParameterLinks) || e->variable_link != nullptr) continue;
+    ZRV2_d_node* const help = e->kind == PARAMETER_VALUE ? help_point_constraint(e) : nullptr;
     if (e->kind == PARAMETER_VALUE && e->end_on_spline_member() != 0) {
-      // PROVISIONAL: the help-point constraint of a PARAMETER_VALUE belongs to the constraint node
-      // kinds, which are not built; the constraint is only put back as unresolved.
+      // The spline member carries the point: the incidence at the help parameter goes, and the
+      // value itself waits to be resolved (the incidence's release takes it along first).
+      if (help != nullptr) changed |= help->release_with_status(PRUNED) != 0 ? 1 : 0;
       e->mark_unresolved();
       continue;
     }
     if ((data != nullptr && data->contains(e) != 0) || e->check_satisfied(context, 0) != 0) {
       changed |= e->release_with_status(PRUNED) != 0 ? 1 : 0;
       e->d_flags |= ZRV2_d_node::kHeld;
+      // A parameter value held by the dependence holds the incidence at its help parameter too.
+      if (help != nullptr && help->status != PRUNED) {
+        changed |= help->release_with_status(PRUNED) != 0 ? 1 : 0;
+        help->d_flags |= ZRV2_d_node::kHeld;
+      }
     } else {
       e->set_status(NOT_RESOLVABLE, 0);
     }

@@ -482,6 +482,13 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
         holds = false;
         break;
       }
+      // A kit-made value that holds a fixed help parameter has no dimension of its own: it holds the
+      // parameter where the incidence's dimension fixes it.
+      if ((data == nullptr || data->owner_handle() == nullptr) && variable_g_node() == nullptr &&
+          p->fixity == kFixityFixed && current_value(context, &required) == 0) {
+        holds = false;
+        break;
+      }
       V at_required, at_current, d_required, d_current;
       a->evaluate(required, &at_required, &d_required, nullptr, 1, side_a);
       a->evaluate(p->current_parameter(), &at_current, &d_current, nullptr, 1, side_a);

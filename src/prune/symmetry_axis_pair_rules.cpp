@@ -116,8 +116,10 @@ int neighbour_line_on_axis(ZRV2_g_node* c, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_
   // part already states; it is added only once a star whose direction part is known gives up that part
   // (the reduction of symmetry chains and of cycles of symmetries between centred geometries). Until
   // then the added PERPENDICULAR over-defines the star: two sides of a square of tangents about a
-  // fixed circle, with a corner mirrored onto each side about axes through the centre, end with every
-  // constraint not solved. So none is added.
+  // fixed circle, with a corner mirrored onto each side about axes through the centre, get both right
+  // angles at the symmetry rule, no tail rule reduces either point star (both stay whole to the end
+  // of the pass), resolution splits off a copy of the second axis and the numerical fallback fails on
+  // the whole figure, every constraint not solved. So none is added.
   return 0;
 }
 

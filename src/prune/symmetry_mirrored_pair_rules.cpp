@@ -128,21 +128,27 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
         break;
       case PARALLEL:
       case PERPENDICULAR:
-        // PROVISIONAL: a mirrored direction is added only once a line placed by a parallel and by the
-        // position part of its reduced star solves in every configuration. The symmetry-chain tail
-        // takes the repeated direction part away (zrv2_reduce_direction_family), but with the first
-        // line through a fixed point and parallel to a fixed line the split numerical solve of the
-        // image pair still ends over-defined, and mirror-tag, symmetry-chain and symmetric-pair
-        // sketches stop solving; until then directions are not carried across.
+        // PROVISIONAL: a mirrored direction is added only once closed-form resolution keeps the
+        // direction closure of a reduced star. Two pairs (A1, B1) and (A2, B2) of free lines mirrored
+        // about a fixed axis, with A1 parallel to A2: carried across, B1 parallel to B2 is added and
+        // the symmetry-chain tail takes the direction part of the star (A1, B1) away, as it should.
+        // Resolution then places A1 and B1 first through split-off copies A2' and B2' that take over
+        // A1 || A2 and B1 || B2: A1 keeps its drawn direction, B1 takes the drawn direction of B2'
+        // and its position from the position part of the star. The two directions are no longer
+        // mirror images, so the group left, {A2, B2, A2', B2'} with A2 || A2', B2 || B2' and the star
+        // (A2, B2), is inconsistent; the numerical fallback fails on it and nothing moves (the star
+        // (A1, B1) ends not consistent, the star (A2, B2) over-defined, the given parallel not
+        // solved). With A1 through a fixed point the sketch solves. Until then directions are not
+        // carried across.
         return false;
       case COINCIDENT:
         // PROVISIONAL: a mirrored incidence is added only once releasing an implied internal copy no
         // longer takes its original with it: the circle rules release the copy as implied and then prune
         // its mirror images, which is the original incidence itself, so nothing holds the pair and the
         // model ends under-defined. Until then incidences are not carried across. (Carried as they
-        // stand, the application and internal sketches still solve, but the axis tangency of a circle
-        // centred on the axis is no longer released by the symmetry tail and a tangent crossing off
-        // the centre line makes the symmetry rule add an incidence; both are unexamined.)
+        // stand, the axis tangency of a circle centred on the axis and passing through a mirrored
+        // point is no longer released by the symmetry tail and that tangency ends not solved, and a
+        // tangent crossing off the centre line makes the symmetry rule add an incidence.)
         return false;
       case TANGENT:
         if (!zrv2_configuration_allows_mirror(d) || is_kind(e1, kGKindConic) || is_kind(e2, kGKindConic)) return false;
@@ -180,13 +186,14 @@ int zrv2_prune_symmetry_lines_meeting_on_axis(ZRV2_g_node* a, ZRV2_g_node* b, ZR
       for (const Link& on_l1 : active_links_of(l1, COINCIDENT)) {
         ZRV2_g_node* const p = on_l1.far;
         if (!is_point(p) || one_class(p, a) || one_class(p, b)) continue;
-        // PROVISIONAL: with a fixed crossing point, the incidences that the new star repeats are pruned
-        // by the mirror-image rule of the tail in the first run of the over-definition pass, but the
-        // resolve's own run sees them active again and nothing releases them there, so the model ends
-        // over-defined (a right-isosceles corner whose legs' parallel tails make the symmetry, as in
-        // the point-figure and equal-distance sketches, ends with every constraint over-defined; two
-        // lines through a mirrored pair and one fixed point of the axis alone do solve). Such pairs
-        // are made once those releases hold through that run.
+        // PROVISIONAL: with a fixed crossing point the pair is made only once the model it leaves
+        // solves. A right-isosceles corner at a fixed point P on a fixed leg L1, with parallel tails
+        // through Q and R (the point-figure and equal-distance sketches): the legs become mirror
+        // images about the line U through P, and the tail then releases what the new star repeats
+        // (P on L2, Q on L1 and the equality of |PQ| and |PR|). The system handed to resolution still
+        // counts as many equations as freedoms, yet nothing is placed in closed form and the
+        // numerical fallback fails on the whole figure: every constraint ends over-defined. Two lines
+        // through a mirrored pair and one fixed point of the axis alone do solve.
         if (p->is_fixed()) continue;
         if (p->find_best_coincident_constraint(x, nullptr, nullptr) == 0 ||
             p->find_best_coincident_constraint(l2, nullptr, nullptr) == 0)
