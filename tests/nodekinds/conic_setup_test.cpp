@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_derivative_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
@@ -215,6 +217,49 @@ TEST_F(ConicSetupTest, ConicsThatKeepTheirShapeBecomeSetsWithTheirControlPoints)
     zrv2_drop_cached_results(s);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(conic->control_points[i], nullptr);
     EXPECT_EQ(conic->containing_set(0), nullptr);
+  }
+}
+
+// An equal-derivative pair on one conic whose help points are held (each by its own PARAMETER_VALUE)
+// where they already read one value is said twice by the conic's shape: both members go PRUNED. At
+// held help points where the values differ, or at help points left free to move, both stay.
+TEST_F(ConicSetupTest, EqualDerivativePairMetByTheShapeIsPruned) {
+  struct Case {
+    double t1, t2;
+    bool held, pruned;
+  };
+  for (const Case& c : {Case{0.3, 0.3, true, true}, Case{0.2, 0.8, true, false}, Case{0.3, 0.3, false, false}}) {
+    SCOPED_TRACE(c.t2);
+    ZRV2_conic_g_node* conic = add(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_RIGID, 0.3);
+    ASSERT_NE(conic, nullptr);
+    ZRV2_idimension_system* s = conic->dimension_system();
+    auto* d = new ZRV2_equal_derivative_d_node(conic, &s->d_list, EQUAL_DIRECTION, nullptr);
+    d->prepare_for_resolution();
+    ASSERT_TRUE(zrv2_expand_equal_derivatives(s, &s->d_list));
+    std::vector<ZRV2_d_node*> members;
+    ZRV2_node* link = conic->end_links->head;
+    do {
+      ZRV2_d_node* m = zrv2_walk::constraint_of(static_cast<ZRV2_ap_node*>(link));
+      if (m != nullptr && m->as_equal_der_d_node() != nullptr && m->first_end == conic &&
+          (members.empty() || members.back() != m) && (members.empty() || members.front() != m))
+        members.push_back(m);
+      link = link->next;
+    } while (link != conic->end_links->head);
+    ASSERT_EQ(members.size(), 2u);
+    const double at[2] = {c.t1, c.t2};
+    for (int i = 0; i < 2; ++i) {
+      ZRV2_p_node* p = nullptr;
+      ASSERT_EQ(zrv2_find_help_point(conic, members[i], &p), 1);
+      p->set_help_parameter(at[i], 0);
+      if (c.held) p->toggle_help_parameter();
+      p->prepare_help_parameter(s, conic->context);
+      ASSERT_EQ(p->is_fixed(), c.held);
+    }
+    conic->release_held_derivative_equalities();
+    for (ZRV2_d_node* m : members) {
+      EXPECT_EQ(m->status == PRUNED, c.pruned);
+      EXPECT_EQ(m->first_link()->is_active(), !c.pruned);
+    }
   }
 }
 

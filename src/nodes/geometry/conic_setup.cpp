@@ -454,10 +454,12 @@ bool member_quantity(ZRV2_geometry* curve, int kind, double t, ZRV2_vector_2d& o
   }
 }
 
-// The member's free help-point p_node on the conic, or null.
-ZRV2_p_node* free_help_point_on(ZRV2_g_node* conic, ZRV2_d_node* member) {
+// The member's help-point p_node on the conic when its parameter is held by its own PARAMETER_VALUE
+// (the member carries flag bit 5 then) and no solver variable drives it; else null.
+ZRV2_p_node* held_help_point_on(ZRV2_g_node* conic, ZRV2_d_node* member) {
+  if (!member->test_flag(ZRV2_d_node::kHelpParameterLinks)) return nullptr;
   ZRV2_p_node* const p = zrv2_find_p_node(conic, member);
-  return p != nullptr && !p->is_fixed() ? p : nullptr;
+  return p != nullptr && p->variable_node == nullptr ? p : nullptr;
 }
 
 }  // namespace
@@ -466,17 +468,15 @@ void ZRV2_conic_g_node::release_held_derivative_equalities() {
   ZRV2_geometry* const curve = geometry_object();
   if (curve == nullptr) return;
   const double linear = context != nullptr ? context->linear_resolution : 0.0;
-  // Two members of one group whose free help points on this conic already read one value say the
-  // same thing twice: the conic's own shape holds it.
+  // Two members of one group whose help points stand at held parameters of this conic and already
+  // read one value say the same thing twice: the conic's own shape holds it.
   for_each_constraint(this, [&](ZRV2_d_node* d) {
     ZRV2_d_node* const member = d->as_equal_der_d_node();
     if (member == nullptr || member->first_link() == nullptr || !member->first_link()->is_active()) return;
     ZRV2_d_node* const reference = zrv2_equal_group_reference(member);
     if (reference == nullptr || reference == member || reference->as_equal_der_d_node() == nullptr) return;
-    if (!member->test_flag(ZRV2_d_node::kHelpParameterLinks) || !reference->test_flag(ZRV2_d_node::kHelpParameterLinks))
-      return;
-    ZRV2_p_node* const here = free_help_point_on(this, member);
-    ZRV2_p_node* const there = free_help_point_on(this, reference);
+    ZRV2_p_node* const here = held_help_point_on(this, member);
+    ZRV2_p_node* const there = held_help_point_on(this, reference);
     if (here == nullptr || there == nullptr) return;
     ZRV2_vector_2d a, b;
     if (!member_quantity(curve, member->kind, zrv2_p_node_parameter(here), a) ||
