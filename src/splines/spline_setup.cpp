@@ -363,12 +363,7 @@ void ZRV2_spline_g_node::tie_clamped_ends(ZRV2_node_list* constraints) {
 void ZRV2_spline_g_node::add_end_coincidence(ZRV2_g_node* node, double t, ZRV2_node_list* constraints) {
   // The help-point coincidence of the node model: COINCIDENT from the curve to the node, its help
   // point on the curve at t; the help parameter there is fixed and prepared.
-  ZRV2_d_node* const d = add_help_point_coincidence(this, node, t, constraints);
-  if (d == nullptr) return;
-  ZRV2_p_node* p = nullptr;
-  if (zrv2_find_help_point(this, d, &p) == 0 || p == nullptr) return;
-  p->toggle_help_parameter();
-  p->prepare_help_parameter(dimension_system(), context);
+  add_help_point_coincidence(this, node, t, constraints);
 }
 
 void ZRV2_spline_g_node::complete_interp_conditions() {

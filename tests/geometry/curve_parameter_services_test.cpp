@@ -88,16 +88,34 @@ TEST_F(CurveParameterServicesTest, RangesOverlapAcrossOnePeriodOnlyOnClosedCurve
   EXPECT_FALSE(p.parameter_ranges_overlap(0.0, 1.0, 0.5, 2.0));
 }
 
-TEST_F(CurveParameterServicesTest, ParametersCoincideWithinTheToleranceAndAcrossTheSeam) {
+TEST_F(CurveParameterServicesTest, ParametersCoincideWithinTheToleranceAcrossTheSeamAndByPosition) {
   TestCircleCurve closed(&state, ctx(), 1.0, false);
-  EXPECT_TRUE(closed.parameters_coincide(0.0, 2.0 * kPi));
-  EXPECT_TRUE(closed.parameters_coincide(2.0 * kPi - 1e-12, 1e-12));
-  EXPECT_TRUE(closed.parameters_coincide(1.0, 1.0 + 0.5e-10));
-  EXPECT_FALSE(closed.parameters_coincide(1.0, 1.0 + 1e-3));
-  // A bounded curve has no seam.
+  TestCircleCurve large(&state, ctx(), 1e4, false);
   TestCircleCurve bounded(&state, ctx(), 1.0, true);
-  EXPECT_FALSE(bounded.parameters_coincide(0.0, 2.0 * kPi));
-  EXPECT_FALSE(closed.parameters_coincide(std::nan(""), 1.0));
+  TestCircleCurve standing(&state, ctx(), 0.0, false);
+  struct Case {
+    TestCircleCurve* curve;
+    double t1, t2;
+    bool coincide;
+  };
+  // Linear resolution 1e-6, parameter tolerance 1e-10.
+  const Case cases[] = {
+      {&closed, 0.0, 2.0 * kPi, true},                  // the two ends of the seam
+      {&closed, 2.0 * kPi - 1e-12, 1e-12, true},
+      {&closed, 1.0, 1.0 + 0.5e-10, true},              // within the parameter tolerance
+      {&closed, 1.0, 1.0 + 0.5e-6, true},               // 0.5e-6 apart on the curve
+      {&closed, 2.0 * kPi - 0.4e-6, 0.4e-6, true},      // by position across the seam
+      {&closed, 1.0, 1.0 + 1e-3, false},
+      {&large, 1.0, 1.0 + 0.5e-6, false},               // the same step is 5e-3 along a large circle
+      {&bounded, 0.0, 2.0 * kPi, false},                // one point, but no seam: far apart in parameter
+      {&standing, 1.0, 2.0, true},                      // a curve that does not move names one point
+      {&closed, std::nan(""), 1.0, false},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(k.curve->parameters_coincide(k.t1, k.t2), k.coincide) << k.t1 << " " << k.t2;
+  // A geometry that is not a curve has no parameters that name one point.
+  ZRV2_point p(V(0.0, 0.0), &state, ctx());
+  EXPECT_FALSE(p.parameters_coincide(0.0, 0.0));
 }
 
 TEST_F(CurveParameterServicesTest, EvaluateWithTransformMapsPointAndRotatesDerivatives) {

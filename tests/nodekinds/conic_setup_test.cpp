@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/constraints/equal_derivative_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/conic_g_node.h"
 #include "nodes/geometry/conic_setup.h"
 #include "nodes/geometry/variable_g_node.h"
+#include "nodes/p_node.h"
 #include "nodes/geometry_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -157,6 +161,106 @@ TEST_F(ConicSetupTest, OneVariableIsFixedAtTheOtherConicsRho) {
   EXPECT_FALSE(zrv2_rho_equation_missing(a->rho_variable, nullptr, 0.4));
   a->add_rho_equation(rigid);
   EXPECT_EQ(count_of(s->e_list), before + 1);
+}
+
+// A conic that cannot change shape becomes one body with its control points: a new kit set (rigid for
+// RIGID, scalable for SCALABLE) holds the conic and the three points, the DEPENDENCE links from the
+// conic to its points are the set's business and go, and the end coincidences, their help parameters
+// held at the ends, stay. A FLEXIBLE conic stays outside any set.
+TEST_F(ConicSetupTest, ConicsThatKeepTheirShapeBecomeSetsWithTheirControlPoints) {
+  struct Case {
+    int rigidity, set_kind;
+  };
+  for (const Case& c : {Case{ZRV_CONIC_RIGIDITY_RIGID, kGKindSet}, Case{ZRV_CONIC_RIGIDITY_SCALABLE, kGKindScalableSet},
+                        Case{ZRV_CONIC_RIGIDITY_FLEXIBLE, -1}}) {
+    SCOPED_TRACE(c.rigidity);
+    ZRV2_conic_g_node* conic = add(ZRV_CONIC_TYPE_BEZIER, c.rigidity, 0.3);
+    ASSERT_NE(conic, nullptr);
+    ZRV2_idimension_system* s = conic->dimension_system();
+    s->counts.conics = 1;  // counted by the evaluation's reset, which this test does not run
+    ASSERT_EQ(s->prepare_conics(), 1);
+    ZRV2_g_node* const set = conic->containing_set(0);
+    if (c.set_kind < 0) {
+      EXPECT_EQ(set, nullptr);
+      EXPECT_EQ(dependences(conic, conic->control_points[0]), 1);
+    } else {
+      ASSERT_NE(set, nullptr) << c.rigidity;
+      EXPECT_EQ(set->kind(), c.set_kind);
+      EXPECT_TRUE(set->is_internal());
+      for (int i = 0; i < 3; ++i) {
+        ZRV2_g_node* const point = conic->control_points[i];
+        ASSERT_NE(point, nullptr);
+        EXPECT_EQ(point->containing_set(0), set) << i;
+      }
+    }
+    // The DEPENDENCE of each point, released inside a set; the end coincidences hold their ends.
+    int dependences_active = 0, ends = 0;
+    for (int i = 0; i < 3; ++i) {
+      ZRV2_g_node* const point = conic->control_points[i];
+      ZRV2_node* link = point->end_links->head;
+      do {
+        ZRV2_d_node* d = zrv2_walk::constraint_of(static_cast<ZRV2_ap_node*>(link));
+        if (d != nullptr && d->kind == DEPENDENCE && d->first_link()->is_active()) ++dependences_active;
+        if (d != nullptr && d->kind == COINCIDENT) {
+          ++ends;
+          EXPECT_TRUE(d->first_link()->is_active());
+          ZRV2_p_node* p = zrv2_find_p_node(conic, d);
+          ASSERT_NE(p, nullptr);
+          EXPECT_TRUE(p->is_fixed()) << i;
+          EXPECT_DOUBLE_EQ(zrv2_p_node_parameter(p), i == 0 ? 0.0 : 1.0);
+        }
+        link = link->next;
+      } while (link != point->end_links->head);
+    }
+    EXPECT_EQ(ends, 2);
+    EXPECT_EQ(dependences_active, c.set_kind < 0 ? 3 : 0);
+    zrv2_drop_cached_results(s);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(conic->control_points[i], nullptr);
+    EXPECT_EQ(conic->containing_set(0), nullptr);
+  }
+}
+
+// An equal-derivative pair on one conic whose help points are held (each by its own PARAMETER_VALUE)
+// where they already read one value is said twice by the conic's shape: both members go PRUNED. At
+// held help points where the values differ, or at help points left free to move, both stay.
+TEST_F(ConicSetupTest, EqualDerivativePairMetByTheShapeIsPruned) {
+  struct Case {
+    double t1, t2;
+    bool held, pruned;
+  };
+  for (const Case& c : {Case{0.3, 0.3, true, true}, Case{0.2, 0.8, true, false}, Case{0.3, 0.3, false, false}}) {
+    SCOPED_TRACE(c.t2);
+    ZRV2_conic_g_node* conic = add(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_RIGID, 0.3);
+    ASSERT_NE(conic, nullptr);
+    ZRV2_idimension_system* s = conic->dimension_system();
+    auto* d = new ZRV2_equal_derivative_d_node(conic, &s->d_list, EQUAL_DIRECTION, nullptr);
+    d->prepare_for_resolution();
+    ASSERT_TRUE(zrv2_expand_equal_derivatives(s, &s->d_list));
+    std::vector<ZRV2_d_node*> members;
+    ZRV2_node* link = conic->end_links->head;
+    do {
+      ZRV2_d_node* m = zrv2_walk::constraint_of(static_cast<ZRV2_ap_node*>(link));
+      if (m != nullptr && m->as_equal_der_d_node() != nullptr && m->first_end == conic &&
+          (members.empty() || members.back() != m) && (members.empty() || members.front() != m))
+        members.push_back(m);
+      link = link->next;
+    } while (link != conic->end_links->head);
+    ASSERT_EQ(members.size(), 2u);
+    const double at[2] = {c.t1, c.t2};
+    for (int i = 0; i < 2; ++i) {
+      ZRV2_p_node* p = nullptr;
+      ASSERT_EQ(zrv2_find_help_point(conic, members[i], &p), 1);
+      p->set_help_parameter(at[i], 0);
+      if (c.held) p->toggle_help_parameter();
+      p->prepare_help_parameter(s, conic->context);
+      ASSERT_EQ(p->is_fixed(), c.held);
+    }
+    conic->release_held_derivative_equalities();
+    for (ZRV2_d_node* m : members) {
+      EXPECT_EQ(m->status == PRUNED, c.pruned);
+      EXPECT_EQ(m->first_link()->is_active(), !c.pruned);
+    }
+  }
 }
 
 TEST_F(ConicSetupTest, PrepareConicsNeedsCountedConics) {

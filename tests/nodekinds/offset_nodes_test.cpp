@@ -198,6 +198,45 @@ TEST_F(OffsetNodesTest, RebasingMovesTheReferenceUnlessTheBaseIsAnOffset) {
   EXPECT_EQ(a1->get_offset_root(), target);
 }
 
+// An offset curve whose solution side against a line or curve is read at the dimension's help
+// parameter: the offset runs along the parabola (t, t^2), so a line above it lies to its left (2) and
+// one below to its right (1). Against a point the dimension's half space answers as it is.
+TEST_F(OffsetNodesTest, SideOfTheSolutionFollowsTheOtherGeometryAtTheHelpParameter) {
+  class Parabola : public OffsetGeometry {
+   public:
+    using OffsetGeometry::OffsetGeometry;
+    bool limits(double& maximum, double& minimum) override {
+      maximum = 10.0;
+      minimum = -10.0;
+      return true;
+    }
+    bool has_bounds() override { return true; }
+    double parameter_tolerance() override { return 1e-9; }
+    void evaluate(double t, ZRV2_vector_2d* p, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
+      if (p != nullptr) p->assign(t, t * t);
+      if (d1 != nullptr) d1->assign(1.0, 2.0 * t);
+      if (d2 != nullptr) d2->assign(0.0, 2.0);
+    }
+  };
+  struct Case {
+    bool line;
+    double y;
+    int half_space, side;
+  } cases[] = {{true, 3.0, ZRV_HALF_SPACE_RIGHT, 2}, {true, -3.0, ZRV_HALF_SPACE_LEFT, 1},
+               {false, 3.0, ZRV_HALF_SPACE_RIGHT, ZRV_HALF_SPACE_RIGHT}};
+  for (const Case& c : cases) {
+    ZRV2_g_node* const root = curve(kGKindSpline);
+    auto* const geometry = new Parabola(kGKindOffsetParametric, dimension_system.counts.state(), ctx());
+    auto* const offset = new ZRV2_offset_g_node(root, geometry, &dimension_system.unknown_list, geometry->kind(),
+                                                &dimension_system.counts, ctx(), 1, 0, 0, 0);
+    ZRV2_g_node* const other = c.line ? line(0.0, c.y, 1.0, 0.0) : point(0.0, c.y);
+    ZRV2_d_node* const d = join(offset, other, DISTANCE);
+    ASSERT_GT(offset->count_equations(), 0);
+    d->dimension_data()->set_alignment_attribute(c.half_space, 1, 2);
+    EXPECT_EQ(offset->choose_solution(nullptr), c.side) << c.line << " " << c.y;
+  }
+}
+
 // ---- Copies ----
 
 TEST_F(OffsetNodesTest, CopySourcesAreCurvesOrOffsetsButNoCopies) {

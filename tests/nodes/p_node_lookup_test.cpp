@@ -17,6 +17,7 @@
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "support/fake_application.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -25,6 +26,7 @@ namespace {
 class PNodeModelTest : public ::testing::Test {
  protected:
   PNodeModelTest() {
+    zrv_test::install_ellipse_callbacks(app);
     app.register_with(system);
     dimension_system.kit_made_list = &kit;
   }
@@ -34,12 +36,21 @@ class PNodeModelTest : public ::testing::Test {
       while (l->head != nullptr) static_cast<ZRV2_v_node*>(l->head)->erase();
     while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
     ZRV_delete_dimension_system(system);
+    zrv_test::ellipse_minor_radii().clear();
   }
 
   ZRV2_manager_globals* ctx() const { return system->manager->context; }
   ZRV2_g_node* add(void* pointer, int kind) {
     nodes.push_back(new ZRV2_g_node(pointer, &list, kind, &dimension_system.counts, ctx(), 0, 0, 0, 0));
     return nodes.back();
+  }
+  // An ellipse centred at the origin with radii 2 and 1: a curve whose parameters can coincide.
+  ZRV2_g_node* add_ellipse() {
+    zrv_test::FakeGeometry* const e = app.add_line(0, 0, 1, 0);
+    e->type = ZRV_ELLIPSE;
+    e->radius = 2.0;
+    zrv_test::ellipse_minor_radii()[e] = 1.0;
+    return add(e, kGKindEllipse);
   }
   ZRV2_d_node* internal(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
     return new ZRV2_d_node(nullptr, a, b, &dims, kind, nullptr, 0);
@@ -248,13 +259,13 @@ TEST_F(PNodeModelTest, HelpPointsOnlyForCurvesAndNotForOneGeometryApplicationCon
 }
 
 TEST_F(PNodeModelTest, SameHelpParameterOnlyForTwoFixedNodesAtOneParameter) {
-  ZRV2_g_node* c = add(app.add_circle(0, 0, 1), kGKindCircle);
+  ZRV2_g_node* c = add_ellipse();
   ZRV2_d_node* d = by_end(c);
   ZRV2_p_node* a = nullptr;
   ZRV2_p_node* b = nullptr;
   ASSERT_EQ(zrv2_find_or_make_end_p_node(d, 0, &a), 1);
   ASSERT_EQ(zrv2_find_or_make_end_p_node(d, 1, &b), 1);
-  // Help points on a circle carry no curve parameter: both read 0.
+  // Both help parameters start at 0: one point of the curve.
   EXPECT_EQ(a->current_parameter(), 0.0);
   EXPECT_EQ(a->same_help_parameter(b), 0);  // both free
   a->toggle_help_parameter();
@@ -269,7 +280,7 @@ TEST_F(PNodeModelTest, SameHelpParameterOnlyForTwoFixedNodesAtOneParameter) {
 }
 
 TEST_F(PNodeModelTest, TieUpTakesFixityFromAFixedPartnerAndRecordsSourceAndFollower) {
-  ZRV2_g_node* c = add(app.add_circle(0, 0, 1), kGKindCircle);
+  ZRV2_g_node* c = add_ellipse();
   ZRV2_d_node* d1 = by_end(c);
   ZRV2_p_node* fixed_partner = nullptr;
   ZRV2_p_node* free_partner = nullptr;
@@ -396,7 +407,7 @@ TEST_F(PNodeModelTest, GeometryNodeReadiesEveryHelpParameter) {
 
 // Two points whose PARAMETER_VALUE constraints hold one parameter on one curve are known coincident.
 TEST_F(PNodeModelTest, PointsHoldingOneParameterOfACurveAreKnownCoincident) {
-  ZRV2_g_node* c = add(app.add_circle(0, 0, 1), kGKindCircle);
+  ZRV2_g_node* c = add_ellipse();
   ZRV2_g_node* p = add(app.add_point(2, 0), kGKindPoint);
   ZRV2_g_node* q = add(app.add_point(0, 3), kGKindPoint);
   ZRV2_d_node* d1 = internal(c, p, DISTANCE);

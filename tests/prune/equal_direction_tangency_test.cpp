@@ -34,6 +34,15 @@ class EqualDirectionTangencyTest : public zrv_test::PruneSketch {
       *upper = 1.0;
       return 1;
     };
+    // A parabola: every parameter names its own point, so help parameters apart are points apart.
+    app.table().parametric_evaluator = [](double* p, double* d1, double* d2, void*, double u) {
+      p[0] = u;
+      p[1] = u * u;
+      d1[0] = 1.0;
+      d1[1] = 2.0 * u;
+      d2[0] = 0.0;
+      d2[1] = 2.0;
+    };
     make_system();
   }
   ZRV2_idimension_system* system() { return h->manager->root_system; }

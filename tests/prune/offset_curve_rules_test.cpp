@@ -221,6 +221,19 @@ namespace {
 // parameter it stays.
 class OffsetCircleTangentTest : public OffsetCurveRulesTest {
  protected:
+  void SetUp() override {
+    // A parabola: help parameters apart are points apart (a curve standing still at one point would
+    // make every parameter one point of it).
+    app.table().parametric_evaluator = [](double* p, double* d1, double* d2, void*, double u) {
+      p[0] = u;
+      p[1] = u * u;
+      d1[0] = 1.0;
+      d1[1] = 2.0 * u;
+      d2[0] = 0.0;
+      d2[1] = 2.0;
+    };
+    OffsetCurveRulesTest::SetUp();
+  }
   void build(double centre_parameter) {
     k = curve();
     o = offset(k);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/values/transform_2d.h"
+#include "geometry/curves/end_extension.h"
 #include "spline_fixture.h"
 #include "zrv/zrv_enums.h"
 
@@ -209,6 +210,42 @@ TEST_F(SplineCurveTest, EvaluateDerivativesBySideAndBeyondTheDegree) {
   EXPECT_FALSE(cubic->evaluate_derivatives(3.0, 2, nullptr, 0));
 }
 
+// Past an end extension's join the span is held at the join: a parameter there reads the polynomial
+// of the spline proper's span at the join continued, not the curve's later spans. A quadratic has a
+// constant second derivative on each span, so the continued polynomial is its Taylor expansion.
+TEST_F(SplineCurveTest, EvaluateDerivativesContinuesTheSpanAtAnExtensionsJoin) {
+  auto s = make(3, {V(0, 0), V(1, 2), V(3, 3), V(4, 0)}, {0, 0, 0, 0.5, 1, 1, 1});
+  V at[3], out[3];
+  struct Case {
+    int end;
+    double join, finish, inside, u;  // `inside` lies in the span at the join, `u` beyond the join
+  };
+  for (const Case& k : {Case{ZRV_PARA_EXT_END_MAX, 0.4, 1.2, 0.2, 0.7}, Case{ZRV_PARA_EXT_END_MIN, 0.6, -0.2, 0.8, 0.3}}) {
+    auto* record = new ZRV2_end_extension(s.get(), k.end, ZRV_PARA_EXT_TYPE_BS_POLYNOMIAL, ZRV_PARA_EXT_START_TYPE_FIXED,
+                                          ZRV_PARA_EXT_END_TYPE_FIXED);
+    record->set_parameters(k.join, k.finish);
+    if (k.end == ZRV_PARA_EXT_END_MAX)
+      s->set_max_end_extension(record);
+    else
+      s->set_min_end_extension(record);
+    ASSERT_TRUE(s->evaluate_derivatives(k.inside, 2, at, 1));
+    ASSERT_TRUE(s->evaluate_derivatives(k.u, 2, out, 1));
+    const double h = k.u - k.inside;
+    expect_point(out[0], at[0].x + h * at[1].x + 0.5 * h * h * at[2].x, at[0].y + h * at[1].y + 0.5 * h * h * at[2].y);
+    expect_point(out[2], at[2].x, at[2].y);
+    // With the record suspended the curve proper's own span answers, with another second derivative.
+    {
+      const ZRV2_end_extension_guard suspended(s.get());
+      ASSERT_TRUE(s->evaluate_derivatives(k.u, 2, out, 1));
+      EXPECT_GT(V::distance(out[2], at[2]), 1.0);
+    }
+    if (k.end == ZRV_PARA_EXT_END_MAX)
+      s->set_max_end_extension(nullptr);
+    else
+      s->set_min_end_extension(nullptr);
+  }
+}
+
 TEST_F(SplineCurveTest, CurveDirection) {
   // A closed bounded spline: start = end, so the first control-polygon leg gives the direction.
   auto closed = make(3, {V(0, 0), V(3, 4), V(0, 0)}, {0, 0, 0, 1, 1, 1});
@@ -374,7 +411,10 @@ TEST_F(SplineCurveTest, ParameterToleranceFollowsTheRangeOfOwnedSplines) {
   auto owned = make(3, {V(0, 0), V(1, 2), V(2, 0)}, {0, 0, 0, 100, 100, 100});
   EXPECT_DOUBLE_EQ(owned->parameter_tolerance(), 100.0 * ZRV2_manager_globals::kRelativeTolerance);
   EXPECT_TRUE(owned->parameters_coincide(50.0, 50.0 + 1e-14));
-  EXPECT_FALSE(owned->parameters_coincide(50.0, 50.0 + 1e-11));
+  // Beyond the tolerance the points decide: the curve moves about 0.02 per unit of parameter, so 1e-3
+  // apart is 2e-5 apart on the curve (within the linear resolution 1e-4) and 1e-2 apart is 2e-4.
+  EXPECT_TRUE(owned->parameters_coincide(50.0, 50.0 + 1e-3));
+  EXPECT_FALSE(owned->parameters_coincide(50.0, 50.0 + 1e-2));
 }
 
 }  // namespace

@@ -241,6 +241,7 @@ int zrv2_dimension_sense(ZRV2_dimension_data* /*data*/, ZRV2_geometry* first, ZR
   return alignment;
 }
 
-// PROVISIONAL: the geometry model's pair check for a circle-end toggle between two non-circles is not
-// built; the check does not pass, so the half space is left alone.
+// PROVISIONAL: the rule of the geometry model's pair check (which pairs of non-circles have their half
+// space swapped when the circle ends of a constraint are toggled) is not written down for this system
+// yet; until it is, no pair passes and the half space is left alone.
 int zrv2_geometry_pair_check(ZRV2_geometry* /*first*/, ZRV2_geometry* /*second*/) { return 0; }

@@ -19,6 +19,10 @@ const ZRV2_help_point* input_of(const ZRV2_help_point* guide, const ZRV2_help_po
   return guide != nullptr ? guide : set;
 }
 
+bool has_extension_record(ZRV2_geometry* g) {
+  return g->min_end_extension() != nullptr || g->max_end_extension() != nullptr;
+}
+
 }  // namespace
 
 double zrv2_distance_point_to_offset_ellipse(const ZRV2_vector_2d& p, ZRV2_geometry* offset_ellipse) {
@@ -67,13 +71,31 @@ int zrv2_offset_ellipse_foot(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, ZRV2_
 }
 
 int zrv2_closest_points_to_ellipse(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geometry* g, ZRV2_geometry* g2) {
-  if (g == nullptr || g2 == nullptr || g2->kind() != ELLIPSE) {
-    // PROVISIONAL: offset ellipses wait for the offset curves' evaluation; not handled.
-    return 0;
-  }
+  if (g == nullptr || g2 == nullptr) return 0;
   int failed = 1;
-  zrv2_closest_points_to_ellipse(on_g2, on_g, g, g2, &failed, nullptr);
-  return failed == 0 ? 1 : 0;
+  if (g2->kind() == ELLIPSE) {
+    zrv2_closest_points_to_ellipse(on_g2, on_g, g, g2, &failed, nullptr);
+    return failed == 0 ? 1 : 0;
+  }
+  if (g2->kind() != OFFSET_ELLIPSE) return 0;
+  ZRV2_geometry* const base = g2->base_curve();
+  if (base == nullptr || base == g2 || base->kind() != ELLIPSE) return 0;
+  if (has_extension_record(g2) || has_extension_record(base)) {
+    // An extended offset is no longer parallel to its base: only a point has its foot on it.
+    if (g->kind() != POINT) return 0;
+    g->point_position(on_g, 1);
+    return zrv2_project_point_to_offset_ellipse(on_g2, on_g, g2);
+  }
+  // A pair on a common normal of g and the base is one of g and the offset: the offset point lies on
+  // the base's normal, which is the offset's normal there too.
+  ZRV2_vector_2d on_base, centre, shift;
+  zrv2_closest_points_to_ellipse(on_base, on_g, g, base, &failed, nullptr);
+  if (failed != 0) return 0;
+  base->ellipse_center(centre, 1);
+  const double t = ZRV2_ellipse::angle_of_point(base, ZRV2_vector_2d(on_base.x - centre.x, on_base.y - centre.y));
+  g2->offset_point(shift, t, 1);
+  on_g2.assign(on_base.x + shift.x, on_base.y + shift.y);
+  return 1;
 }
 
 int zrv2_project_point_to_curve(ZRV2_geometry* curve, const ZRV2_vector_2d& p, double start, double* t_out,
@@ -152,9 +174,15 @@ int zrv2_curve_tangent_help_points(ZRV2_geometry* curve, ZRV2_geometry* g, const
              : 0;
 }
 
-int zrv2_offset_ellipse_tangent_help_points(ZRV2_geometry*, ZRV2_geometry*, const ZRV2_help_point*,
-                                            const ZRV2_help_point*, ZRV2_help_point*, ZRV2_help_point*) {
-  // PROVISIONAL: the offset curves (offset-ellipse evaluation and its placement member) are not built;
-  // not placed.
-  return 0;
+int zrv2_offset_ellipse_tangent_help_points(ZRV2_geometry* offset_ellipse, ZRV2_geometry* g,
+                                            const ZRV2_help_point* guide, const ZRV2_help_point* guide_g,
+                                            ZRV2_help_point* set, ZRV2_help_point* set_g) {
+  if (offset_ellipse == nullptr || g == nullptr) return 0;
+  ZRV2_geometry* const base = offset_ellipse->base_curve();
+  if (base == nullptr || base == offset_ellipse || base->kind() != ELLIPSE) return 0;
+  if (has_extension_record(offset_ellipse) || has_extension_record(base))
+    return zrv2_curve_tangent_help_points(offset_ellipse, g, guide, guide_g, set, set_g, nullptr);
+  // The offset shares its parameter and its normals with the base, so the tangency pair of the base
+  // (a pair on a common normal) is the offset's.
+  return zrv2_ellipse_locate_tangent_help_points(base, g, guide, guide_g, set, set_g);
 }

@@ -239,21 +239,33 @@ bool ZRV2_geometry::parameter_ranges_overlap(double a, double b, double c, doubl
 }
 
 bool ZRV2_geometry::parameters_coincide(double t1, double t2) {
-  // PROVISIONAL: parameters closer than the tolerance, or across the seam of a closed curve, coincide;
-  // the test by position and speed (two parameters whose points lie within the linear resolution)
-  // changed the outcome of several pruning and help-parameter rules whose reasons are not yet
-  // examined, so it is not applied.
-  const double c = normalise_parameter(t1);
-  const double d = normalise_parameter(t2);
+  double c = normalise_parameter(t1);
+  double d = normalise_parameter(t2);
   if (!std::isfinite(c) || !std::isfinite(d)) return false;
   const double h = parameter_tolerance();
-  if (std::fabs(c - d) < h) return true;
   double upper = 0.0, lower = 0.0;
-  if (reference_kind() != 3 || has_bounds() || !limits(upper, lower) || !(upper > lower)) return false;
-  const double range = upper - lower;
-  const double wc = wrap_into(c, lower, range, eps_of(this));
-  const double wd = wrap_into(d, lower, range, eps_of(this));
-  return std::fabs(wc - wd) < h || std::fabs(range + wc - wd) < h || std::fabs(wc - range - wd) < h;
+  const bool closed = !has_bounds() && limits(upper, lower) && upper > lower;
+  const double range = closed ? upper - lower : 0.0;
+  if (closed) {
+    // Across the seam: the two ends of a closed curve are one point.
+    c = wrap_into(c, lower, range, eps_of(this));
+    d = wrap_into(d, lower, range, eps_of(this));
+    if (std::fabs(range + c - d) < h || std::fabs(c - range - d) < h) return true;
+  }
+  if (reference_kind() != 3) return false;
+  if (std::fabs(c - d) < h) return true;
+  // Two parameters further apart than the tolerance still name one point when the curve barely
+  // moves between them: the parameter step that covers the linear resolution at the mean speed.
+  V pc, pd, dc, dd;
+  evaluate(c, &pc, &dc, nullptr, 1, 2);
+  evaluate(d, &pd, &dd, nullptr, 1, 2);
+  const double linres = linres_of(this);
+  if (V::distance(pc, pd) >= linres) return false;
+  const double u = 0.5 * (V::length(dc) + V::length(dd));
+  if (u <= solve_tolerance_of(this)) return true;
+  const double q = linres / u;
+  if (std::fabs(c - d) < q) return true;
+  return closed && (std::fabs(range + c - d) < q || std::fabs(c - range - d) < q);
 }
 
 // ---- Help-parameter window ----

@@ -270,8 +270,8 @@ void ZRV2_spline::discontinuity_data(int index, double* parameter, ZRV2_vector_2
   if (before != nullptr) discontinuity_side_data(index + 1, 0, nullptr, nullptr, before, nullptr, 0);
 }
 
-// PROVISIONAL: end-extension records are not built, so the span is never limited to an extension's
-// join parameter; without records the own curve's span at u is the one the spline proper uses.
+// Beyond an end extension's join the span is the spline proper's end span, so a parameter inside the
+// extension reads the polynomial continuation of that span whatever kind the extension is.
 bool ZRV2_spline::evaluate_derivatives(double u, int k, ZRV2_vector_2d* out, int side) {
   if (out == nullptr || k < 0) return false;
   for (int i = 0; i <= k; ++i) zero(out[i]);
@@ -284,7 +284,13 @@ bool ZRV2_spline::evaluate_derivatives(double u, int k, ZRV2_vector_2d* out, int
     u = std::clamp(u, std::min(lower, upper), std::max(lower, upper));
   else
     u = wrap_parameter(u, curve);
-  const int32_t span = curve->find_span(u, side == 0 ? ZRV2_BSPLINE_LEFT_CONTINUOUS : ZRV2_BSPLINE_RIGHT_CONTINUOUS);
+  double v = u;
+  if (const ZRV2_end_extension* low = min_end_extension(); low != nullptr && low->is_enabled())
+    v = std::max(v, low->start_parameter());
+  if (const ZRV2_end_extension* high = max_end_extension(); high != nullptr && high->is_enabled() &&
+                                                            u > high->start_parameter())
+    v = high->start_parameter();
+  const int32_t span = curve->find_span(v, side == 0 ? ZRV2_BSPLINE_LEFT_CONTINUOUS : ZRV2_BSPLINE_RIGHT_CONTINUOUS);
   if (span < 0) return true;
   if (!curve->evaluate(ZRV2_bspline_parameter{u, span}, top, scratch_)) return true;
   for (int i = 0; i <= top; ++i) out[i] = scratch_[i];

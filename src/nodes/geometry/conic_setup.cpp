@@ -1,6 +1,8 @@
 #include "nodes/geometry/conic_setup.h"
 
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -8,17 +10,26 @@
 #include "geometry/curves/conic.h"
 #include "geometry/curves/end_extension.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/constraints/equal_derivative_d_node.h"
 #include "nodes/geometry/conic_g_node.h"
 #include "nodes/geometry/offset_family.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry/rho_variable_g_node.h"
+#include "nodes/p_node.h"
 #include "numeric/equation.h"
+#include "interface/solve_state.h"
+#include "nodes/ap_node.h"
+#include "nodes/geometry/partial_copy_nodes.h"
+#include "sets/non_rigid_set.h"
+#include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
 #include "nodes/list_snapshot.h"
 
@@ -106,12 +117,105 @@ void zrv2_group_rigid_conics(ZRV2_node_list* list, ZRV2_node_list* constraint_li
   zrv2_make_conic_sets(scalable, list, constraint_list, 1);
 }
 
-void zrv2_make_conic_sets(ZRV2_stack<ZRV2_conic_g_node>& conics, ZRV2_node_list* /*member_list*/,
-                          ZRV2_node_list* /*constraint_list*/, int /*scalable*/) {
-  if (conics.empty()) return;
-  // PROVISIONAL: the kit-internal set geometries and set nodes (SET 9, SCALABLE_SET 7) belong to the
-  // sets subsystem, and the clone nodes to the partly-known copies; neither can be made here, so rigid
-  // and scalable conics are not wrapped into sets and keep their control points as prepared.
+namespace {
+
+// The constraints on the node's end links with the link each stands on, in link order.
+std::vector<std::pair<ZRV2_d_node*, ZRV2_ap_node*>> constraint_links_of(ZRV2_g_node* node) {
+  std::vector<std::pair<ZRV2_d_node*, ZRV2_ap_node*>> out;
+  if (node == nullptr || node->end_links == nullptr || node->end_links->head == nullptr) return out;
+  ZRV2_node* link = node->end_links->head;
+  do {
+    auto* const ap = static_cast<ZRV2_ap_node*>(link);
+    if (ZRV2_d_node* const d = zrv2_walk::constraint_of(ap)) out.emplace_back(d, ap);
+    link = link->next;
+  } while (link != nullptr && link != node->end_links->head);
+  return out;
+}
+
+ZRV2_g_node* other_end_of(ZRV2_d_node* d, ZRV2_g_node* node) {
+  return d->first_end == node ? d->second_end : d->first_end;
+}
+
+// A constraint of the conic that the rigid shape of its set now holds: not an identity, an equality
+// member, already PRUNED, nor a help-point link (flag bits 5 and 6).
+bool held_by_the_set(ZRV2_d_node* d) {
+  if (d == nullptr || d->test_flag(ZRV2_d_node::kIdentity) || d->as_equal_d_node() != nullptr || d->status == PRUNED)
+    return false;
+  return !d->test_flag(ZRV2_d_node::kHelpParameterLinks | ZRV2_d_node::kParameterValueMember);
+}
+
+bool is_control_point_of(ZRV2_conic_g_node* conic, ZRV2_g_node* node) {
+  if (node == nullptr) return false;
+  for (int i = 0; i < conic->control_point_total(); ++i)
+    if (conic->get_control_point_node(i) == node) return true;
+  return false;
+}
+
+}  // namespace
+
+void zrv2_make_conic_sets(ZRV2_stack<ZRV2_conic_g_node>& conics, ZRV2_node_list* member_list,
+                          ZRV2_node_list* constraint_list, int scalable) {
+  if (member_list == nullptr || constraint_list == nullptr) return;
+  for (std::size_t k = 0; k < conics.count(); ++k) {
+    ZRV2_conic_g_node* const conic = conics.at(k);
+    if (conic == nullptr || conic->containing_set(0) != nullptr) continue;
+    ZRV2_manager_globals* const ctx = conic->context;
+    ZRV2_solve_state* const state = conic->solve_state();
+    ZRV2_g_node* set = nullptr;
+    if (scalable == 0) {
+      std::unique_ptr<ZRV2_geometry> geometry = ZRV2_geometry::construct_internal(kGKindSet, state, ctx);
+      set = new ZRV2_set_g_node(geometry.release(), member_list, conic->global_data, ctx, 1);
+    } else {
+      std::unique_ptr<ZRV2_geometry> geometry = ZRV2_geometry::construct_internal(kGKindScalableSet, state, ctx);
+      set = new ZRV2_scalable_set_g_node(geometry.release(), member_list, conic->global_data, ctx, 1);
+    }
+    // The set node's construction counts it in the statistics record.
+    set->reset_for_evaluation(0);
+    ZRV2_node_list* const members = set->member_list();
+    conic->move_to_list(members, nullptr);
+    if (conic->fixity == kFixityFrozen) set->fixity = kFixityFrozen;
+    // The control points join the set; one held by another set is stood for by a clone that joins
+    // instead and takes over the point's links to the conic. The clone is not attached to the conic:
+    // the conic's control points go back to the originals before the evaluation's nodes are released.
+    for (int i = 0; i < conic->control_point_total(); ++i) {
+      ZRV2_g_node* const point = conic->get_control_point_node(i);
+      if (point == nullptr || point->containing_set(0) == set) continue;
+      if (point->containing_set(0) == nullptr) {
+        point->move_to_list(members, nullptr);
+        continue;
+      }
+      auto* const clone = new ZRV2_clone_g_node(point, member_list);
+      clone->add_constraint(IDENTICAL, point, constraint_list, nullptr, nullptr);
+      clone->move_to_list(members, nullptr);
+      conic->set_control_point_node(i, clone);
+      for (const auto& [d, link] : constraint_links_of(point))
+        if (link->is_active() && other_end_of(d, point) == conic) link->move_to_g_node(clone);
+    }
+    if (zrv2_has_fixed_offset(conic) != 0) {
+      ZRV2_stack<ZRV2_g_node> derived;
+      conic->collect_derived_nodes(derived);
+      while (ZRV2_g_node* const g = derived.pop())
+        if (g != conic && !g->is_internal() && g->is_fixed_or_frozen() != 0 && g->containing_set(0) != set)
+          g->move_to_list(members, nullptr);
+    }
+    if (auto* const rigid_set = dynamic_cast<ZRV2_set_g_node*>(set)) rigid_set->count_fixed_members();
+    // What joins the conic to its own control points is now the set's business.
+    for (const auto& [d, link] : constraint_links_of(conic)) {
+      (void)link;
+      if (!is_control_point_of(conic, other_end_of(d, conic)) || !held_by_the_set(d)) continue;
+      d->release_inside_set();
+      if (d->kind != PARAMETER_VALUE) continue;
+      if (ZRV2_p_node* const p = zrv2_find_p_node(conic, d))
+        if (ZRV2_v_node* const v = p->constraint())
+          if (ZRV2_d_node* const tied = v->to_d_node(); tied != nullptr && tied != d && held_by_the_set(tied))
+            tied->release_inside_set();
+    }
+    {
+      ZRV2_scoped_phase phase(0, state, 1);
+      conic->release_held_derivative_equalities();
+    }
+    if (ctx != nullptr && ctx->position_caches != nullptr) set->update_set_members();
+  }
 }
 
 bool zrv2_rho_equation_missing(ZRV2_g_node* rho_variable, ZRV2_g_node* other_rho_variable, double value) {
@@ -193,13 +297,22 @@ ZRV2_g_node* zrv2_find_scalable_conic_by_identity(ZRV2_g_node* node, ZRV2_h_node
 ZRV2_d_node* ZRV2_g_node::add_help_point_coincidence(ZRV2_g_node* curve, ZRV2_g_node* point, double parameter,
                                                      ZRV2_node_list* list) {
   if (curve == nullptr || point == nullptr || list == nullptr || std::isnan(parameter)) return nullptr;
-  auto* const d = new ZRV2_d_node(nullptr, curve, point, list, COINCIDENT, nullptr, 0);
-  d->d_flags |= kHelpPointCoincidenceFlag;
+  ZRV2_geometry* const geometry = curve->geometry_object();
+  if (geometry == nullptr) return nullptr;
+  // The dimension record carries the help point on the curve, so the constraint's data has one there.
+  auto* const holder = new ZRV2_help_point_dimension(COINCIDENT);
+  std::unique_ptr<ZRV2_help_point> help = ZRV2_help_point::construct_on_geometry(geometry, 0, curve->context);
+  help->set_parameter(parameter);
+  holder->set_help_point_a(help.release(), geometry);
+  auto* const d = new ZRV2_d_node(holder, curve, point, list, COINCIDENT, nullptr, 0);
   d->reset_for_evaluation(0);
-  if (ZRV2_dimension_data* const data = d->dimension_data())
-    data->set_help_parameter_on(curve->geometry_object(), parameter);
-  // PROVISIONAL: switching the help point's p_node between free and driven belongs to the help-point
-  // model of the node subsystem, which keeps no p_node for a kit-made coincidence yet.
+  if (ZRV2_dimension_data* const data = d->dimension_data()) data->set_help_parameter_on(geometry, parameter);
+  // The help parameter is held where it was put: its p_node turns driven and is prepared.
+  ZRV2_p_node* p = nullptr;
+  if (zrv2_find_help_point(curve, d, &p) != 0 && p != nullptr) {
+    p->toggle_help_parameter();
+    p->prepare_help_parameter(curve->dimension_system(), curve->context);
+  }
   return d;
 }
 
@@ -313,9 +426,66 @@ void ZRV2_conic_g_node::set_control_point_node(int index, ZRV2_g_node* node) {
   control_points[index] = node;
 }
 
+namespace {
+
+// The quantity an equal-derivative member measures on the curve at t; false for other kinds.
+bool member_quantity(ZRV2_geometry* curve, int kind, double t, ZRV2_vector_2d& out) {
+  ZRV2_vector_2d d1, d2;
+  curve->evaluate(t, nullptr, &d1, &d2, 1, 2);
+  switch (kind) {
+    case DERIV1_DIR: {
+      const double s = ZRV2_vector_2d::length(d1);
+      out = s > 0.0 ? ZRV2_vector_2d(d1.x / s, d1.y / s) : ZRV2_vector_2d();
+      return true;
+    }
+    case CURVATURE: {
+      const double s = ZRV2_vector_2d::length(d1);
+      out = ZRV2_vector_2d(s > 0.0 ? ZRV2_vector_2d::cross(d1, d2) / (s * s * s) : 0.0, 0.0);
+      return true;
+    }
+    case DERIVATIVE1:
+      out = d1;
+      return true;
+    case DERIVATIVE2:
+      out = d2;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The member's help-point p_node on the conic when its parameter is held by its own PARAMETER_VALUE
+// (the member carries flag bit 5 then) and no solver variable drives it; else null.
+ZRV2_p_node* held_help_point_on(ZRV2_g_node* conic, ZRV2_d_node* member) {
+  if (!member->test_flag(ZRV2_d_node::kHelpParameterLinks)) return nullptr;
+  ZRV2_p_node* const p = zrv2_find_p_node(conic, member);
+  return p != nullptr && p->variable_node == nullptr ? p : nullptr;
+}
+
+}  // namespace
+
 void ZRV2_conic_g_node::release_held_derivative_equalities() {
-  // PROVISIONAL: the equal-derivative member constraints belong to another node-kind branch that is not
-  // merged yet; no member is released.
+  ZRV2_geometry* const curve = geometry_object();
+  if (curve == nullptr) return;
+  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  // Two members of one group whose help points stand at held parameters of this conic and already
+  // read one value say the same thing twice: the conic's own shape holds it.
+  for_each_constraint(this, [&](ZRV2_d_node* d) {
+    ZRV2_d_node* const member = d->as_equal_der_d_node();
+    if (member == nullptr || member->first_link() == nullptr || !member->first_link()->is_active()) return;
+    ZRV2_d_node* const reference = zrv2_equal_group_reference(member);
+    if (reference == nullptr || reference == member || reference->as_equal_der_d_node() == nullptr) return;
+    ZRV2_p_node* const here = held_help_point_on(this, member);
+    ZRV2_p_node* const there = held_help_point_on(this, reference);
+    if (here == nullptr || there == nullptr) return;
+    ZRV2_vector_2d a, b;
+    if (!member_quantity(curve, member->kind, zrv2_p_node_parameter(here), a) ||
+        !member_quantity(curve, member->kind, zrv2_p_node_parameter(there), b))
+      return;
+    if (!(ZRV2_vector_2d::length(ZRV2_vector_2d(a.x - b.x, a.y - b.y)) < linear)) return;
+    member->release_with_status(PRUNED);
+    reference->release_with_status(PRUNED);
+  });
 }
 
 void ZRV2_conic_g_node::add_rho_equation(ZRV2_conic_g_node* other) {

@@ -8,6 +8,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
+#include "geometry/curves/offset_side.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "graph/all_connected_data.h"
@@ -19,6 +20,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/relation_enquiries.h"
+#include "profile/hxb_loop_hub.h"
 #include "resolve/measure_result.h"
 #include "resolve/resolve_record.h"
 #include "zrv/zrv_enums.h"
@@ -146,9 +148,12 @@ int ZRV2_offset_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stac
       if (d->first_end_node() != this) result = 0;
       return;
     }
-    // PROVISIONAL: the loop spoke's hub record is not built; every spoke counts as one whose record
-    // is set (an open spoke is caught by has_open_loop_spoke above) and is skipped.
-    if (d->is_loop_spoke() != 0) return;
+    // A spoke into a hub whose loop record is built is the hub's business; one into a hub without it
+    // is weighed like any other constraint below.
+    if (d->is_loop_spoke() != 0) {
+      ZRV2_hxb_loop_hub_g_node* const hub = zrv2_as_loop_hub(far_node(link));
+      if (hub != nullptr && hub->edge_count() != 0) return;
+    }
     if (d->measured_kind() != DISTANCE) {
       result = 0;
       return;
@@ -206,10 +211,10 @@ int ZRV2_offset_g_node::choose_solution(int* /*code_valid*/) {
     case kGKindSpline:
     case kGKindConic:
     case kGKindOffsetParametric:
-    case kGKindOffsetEllipse:
-      // PROVISIONAL: the side routine of the offset geometries is not built; the side against a
-      // line or curve is reported ambiguous.
-      return -1;
+    case kGKindOffsetEllipse: {
+      const ZRV2_resolve_record record(geometry_object(), other->geometry_object(), data);
+      return zrv2_offset_help_point_side(record);
+    }
     case kGKindPoint:
     case kGKindCircle:
     case kGKindFixedRadiusCircle:
