@@ -18,6 +18,7 @@
 #include "numeric/parametric_kernels.h"
 #include "numeric/parametric_row_hessians.h"
 #include "numeric/scale_rows.h"
+#include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -344,8 +345,10 @@ void ZRV2_cp_parametric_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_ve
 ZRV2_end_tangent_row::ZRV2_end_tangent_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list,
                                            std::uint32_t* mark_pool, int code0, int code1, double h0, double h1)
     : ZRV2_parametric_row(first_equation, constraint, list, mark_pool), end_code0(code0), end_code1(code1) {
-  // PROVISIONAL: the subdiagram's strategy table is not built; its mode column is taken as set, so
-  // the end placement is always tried.
+  // The end placement belongs to the strategies with plain rows; in pair mode the row starts in its
+  // normal form and reaches its end only through the bounds check.
+  ZRV2_subdiagram* const s = subdiagram();
+  if (s != nullptr && s->pair_mode != 0) return;
   const double h[2] = {h0, h1};
   for (int end = 0; end < 2; ++end) {
     ZRV2_row_help_parameter* const r = record(end);

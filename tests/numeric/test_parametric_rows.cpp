@@ -537,8 +537,10 @@ TEST_F(ParametricRowTest, EndTangentRowSwitchesToEndFormWhenItsBoundsCheckStopsA
   const int columns = free_record(arc_node, free_record(c, 0));
   ZRV2_d_node* d = constraint(c, arc_node, TANGENT, 0.0);
   c_record(d, 3);
-  auto* row = new ZRV2_end_tangent_row(0, d, &sub.rows, pool(), 0, 2, 0.0, 1.8);
+  // The help point at -1.5 is far from the upper end, seen from the circle's centre.
+  auto* row = new ZRV2_end_tangent_row(0, d, &sub.rows, pool(), 0, 2, 0.0, -1.5);
   EXPECT_EQ(row->row_type(), kRowEndTangent);
+  EXPECT_EQ(row->record(1)->fix_at_limit, 1u);  // a curve end without a free help point stops at its limits
   // The circle end counts as at its end at once; the curve is not, so the row starts in normal form.
   EXPECT_EQ(row->at_end0, 1);
   EXPECT_EQ(row->end_form, 0);
@@ -563,6 +565,33 @@ TEST_F(ParametricRowTest, EndTangentRowSwitchesToEndFormWhenItsBoundsCheckStopsA
   const zrv2_vector r = residual_vector(row, 2);
   EXPECT_NEAR(r[1], (1.7 - 2.0) * row->end_context(1)->parameter_scale, 1e-12);
   expect_jacobian_matches(row, c, arc_node, 2, columns + 1, "end_form");
+}
+
+TEST_F(ParametricRowTest, EndTangentRowIsPlacedAtItsEndOnlyWhenTheStrategyHasPlainRows) {
+  ZRV2_g_node* c = circle(3.0, 0.0, 1.2);
+  ZRV2_g_node* arc_node = arc();
+  const int columns = free_record(arc_node, free_record(c, 0));
+  (void)columns;
+  ZRV2_d_node* d = constraint(c, arc_node, TANGENT, 0.0);
+  c_record(d, 3);
+  // The help point at 1.8 sits near the upper end, seen from the circle's centre.
+  for (int pair_mode : {0, 1}) {
+    sub.pair_mode = pair_mode;
+    auto* row = new ZRV2_end_tangent_row(0, d, &sub.rows, pool(), 0, 2, 0.0, 1.8);
+    if (pair_mode == 0) {
+      EXPECT_EQ(row->at_end1, 1);
+      EXPECT_EQ(row->end_form, 1);
+      EXPECT_EQ(row->record(1)->end_code, 2);
+      EXPECT_EQ(row->record(1)->fix_at_limit, 0u);
+    } else {
+      EXPECT_EQ(row->at_end0, 0);
+      EXPECT_EQ(row->at_end1, 0);
+      EXPECT_EQ(row->end_form, 0);
+      EXPECT_EQ(row->record(1)->fix_at_limit, 1u);
+    }
+    sub.delete_rows();
+  }
+  sub.pair_mode = 0;
 }
 
 TEST_F(ParametricRowTest, SetTangentRowHoldsBothParametersAtTheFeetOfATouchingLink) {
