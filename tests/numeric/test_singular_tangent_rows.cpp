@@ -191,6 +191,59 @@ class SingularTangentRowTest : public RowsFixture {
             << name << ": equation " << e << ", help parameter column " << p->column;
     }
   }
+  // The Hessian of every equation against central differences of the row's Jacobian, moving each
+  // free geometry freedom and each record with a column.
+  void expect_hessian_matches(ZRV2_matrix_row* row, std::initializer_list<ZRV2_g_node*> nodes,
+                              std::initializer_list<ZRV2_row_help_parameter*> records, int equations, int columns,
+                              const std::string& name) {
+    const auto jacobian_now = [&]() {
+      zrv2_matrix j = jacobian(equations, columns);
+      zrv2_vector l = limits(columns);
+      row->add_jacobian(j, l);
+      return j;
+    };
+    const double h = 1e-5;
+    for (int e = 0; e < equations; ++e) {
+      zrv2_matrix hessian(columns, columns);
+      hessian.set_zero();
+      zrv2_vector s = limits(columns);
+      row->add_second_derivatives(hessian, s, e);
+      EXPECT_GT(hessian.max_abs(), 1e-3) << name << ": equation " << e;
+      const auto compare = [&](int k, const zrv2_matrix& plus, const zrv2_matrix& minus, const char* what) {
+        for (int m = 0; m < columns; ++m) {
+          const double q = (plus(e, m) - minus(e, m)) / (2.0 * h);
+          // A parameter's own curvature of a tangent reads the curve's one-sided third-derivative
+          // estimate, good to a few parts in a thousand.
+          const double tolerance = (k == m && what[0] == 'p' ? 5e-3 : 1e-4) * (1.0 + std::fabs(q));
+          EXPECT_NEAR(hessian(k, m), q, tolerance)
+              << name << ": equation " << e << ", " << what << " column " << k << " against " << m;
+        }
+      };
+      for (ZRV2_g_node* g : nodes) {
+        ZRV2_subdiagram_g_record* r = sub.record_of(g);
+        for (int f = 0; f < r->freedom_count; ++f) {
+          const int k = r->free_column(f);
+          if (k < 0) continue;
+          step(g, f, h);
+          const zrv2_matrix plus = jacobian_now();
+          step(g, f, -2.0 * h);
+          const zrv2_matrix minus = jacobian_now();
+          step(g, f, h);
+          compare(k, plus, minus, "geometry");
+        }
+      }
+      for (ZRV2_row_help_parameter* p : records) {
+        if (p->column < 0) continue;
+        const double t = p->parameter;
+        p->parameter = t + h;
+        const zrv2_matrix plus = jacobian_now();
+        p->parameter = t - h;
+        const zrv2_matrix minus = jacobian_now();
+        p->parameter = t;
+        compare(p->column, plus, minus, "parameter");
+      }
+    }
+  }
   // A free record of the tangent's parameter on `curve`, in column `column`.
   std::unique_ptr<ZRV2_row_help_parameter> parameter_record(ZRV2_g_node* curve, double t, int column) {
     auto r = std::make_unique<ZRV2_row_help_parameter>();
@@ -395,6 +448,32 @@ TEST_F(SingularTangentRowTest, OneCurveRowAgreesWithDifferenceQuotientsAgainstAL
   }
 }
 
+TEST_F(SingularTangentRowTest, OneCurveRowSecondDerivativesMatchDifferencesOfItsJacobian) {
+  for (char second : {'l', 'c'}) {
+    const std::string name = second == 'l' ? "line" : "circle";
+    ZRV2_g_node* p = point(4.5, 5.0);
+    ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+    ZRV2_g_node* b = second == 'l' ? line(-1.0, 6.0, 0.3) : circle(6.0, 1.0, 0.8);
+    const int columns = free_record(b, free_record(e, free_record(p, 0)));
+    auto* row = new ZRV2_sing_tang_para_row(0, p, e, b, coincidence(p, e, 0.7), coincidence(p, b, 2.1),
+                                            constraint(e, b, TANGENT), &sub.rows, pool());
+    ASSERT_NE(row->tangent_parameter, nullptr) << name;
+    row->tangent_parameter->parameter = 1.3;
+    row->tangent_parameter->fixed = 0;
+    row->tangent_parameter->column = columns;
+    expect_hessian_matches(row, {p, e, b}, {row->tangent_parameter}, 1, columns + 1, name);
+    // A held parameter stands still: it gets no curvature.
+    row->tangent_parameter->placed = 1;
+    zrv2_matrix held(columns + 1, columns + 1);
+    held.set_zero();
+    zrv2_vector s = limits(columns + 1);
+    row->add_second_derivatives(held, s, 0);
+    for (int m = 0; m < columns + 1; ++m) EXPECT_EQ(held(columns, m), 0.0) << name;
+    row->tangent_parameter->placed = 0;
+    sub.delete_rows();
+  }
+}
+
 TEST_F(SingularTangentRowTest, OneCurveRowUsesTheLinearToleranceOnlyAgainstALine) {
   ZRV2_g_node* p = point(4.5, 5.0);
   ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
@@ -476,6 +555,7 @@ TEST_F(SingularTangentRowTest, TwoCurveRowIsTheMidpointOffsetAndAgreesWithDiffer
   EXPECT_EQ(row->is_satisfied(r, 0.1, 1.0), 0);
   EXPECT_EQ(row->is_satisfied(r, 0.5, 1e-9), 1);
   expect_jacobian_matches(row, {p, e1, e2}, {r1.get(), r2.get()}, 2, columns + 2, "two curves");
+  expect_hessian_matches(row, {p, e1, e2}, {r1.get(), r2.get()}, 2, columns + 2, "two curves");
   sub.delete_rows();
 }
 
