@@ -21,6 +21,7 @@
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
+#include "numeric/dimension_row_hessians.h"
 #include "numeric/help_parameter_bounds.h"
 #include "numeric/parametric_kernels.h"
 #include "numeric/parametric_row_hessians.h"
@@ -855,23 +856,40 @@ void ZRV2_parametric_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vect
     hessian(i, k) = value;
     hessian(k, i) = value;
   };
+  const auto accumulate = [&hessian](int i, int k, double value) {
+    if (i < 0 || k < 0 || i >= hessian.rows() || k >= hessian.cols() || k >= hessian.rows() || i >= hessian.cols())
+      return;
+    hessian(i, k) += value;
+    hessian(k, i) += value;
+  };
   for (int end = 0; end < 2; ++end) {
     ZRV2_row_help_parameter* const r = record(end);
     if (!is_free(r) || r->column < 0) continue;
     const double own_scale = scale_of(c[end]);
     const int m = index[end];
     assign(r->column, r->column, own[end][m][m] / (own_scale * own_scale));
-    // PROVISIONAL: for a set-carried end the parameter's entries against the set's freedoms need
-    // the member-to-set chain of the mixed terms; only ends solved by their own record get them.
     for (int k = 0; k < 2; ++k) {
-      if (carried[k]) continue;
       ZRV2_subdiagram_g_record* const g = zrv2_row_record_of(this, n[k]);
       if (g == nullptr) continue;
+      // The mixed terms by k's freedoms, as column m of a block whose rows are k's freedoms; a
+      // set-carried geometry's are chained to its set's freedoms (the parameter is no set freedom,
+      // its side of the chain is the identity).
+      zrv2_hessian_block mixed = {};
+      for (int f = 0; f < kSecondDerivativeBlock; ++f) {
+        if (k == end && f == m) continue;
+        mixed[f][m] = k == end ? own[end][m][f] : end == 0 ? cross[m][f] : cross[f][m];
+      }
+      if (carried[k] && solving[k] != c[k]) {
+        zrv2_hessian_block out = {};
+        zrv2_cross_hessian_to_sets(*c[k], *c[end], *solving[k], *c[end], mixed, out);
+        for (int i = 0; i < kSecondDerivativeBlock; ++i)
+          for (int j = 0; j < kSecondDerivativeBlock; ++j) mixed[i][j] = out[i][j];
+      }
       for (int f = 0; f < g->freedom_count && f < kSecondDerivativeBlock; ++f) {
         const int col = g->free_column(f);
-        if (col < 0) continue;
-        const double v = k == end ? own[end][m][f] : end == 0 ? cross[m][f] : cross[f][m];
-        assign(r->column, col, v / own_scale);
+        if (col < 0 || col == r->column) continue;
+        // Both ends may be members of one set: their terms add up at the set's columns.
+        accumulate(r->column, col, mixed[f][m] / own_scale);
       }
     }
     if (end == 1 && is_free(parameter0.get()) && parameter0->column >= 0)

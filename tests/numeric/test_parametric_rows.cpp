@@ -697,6 +697,65 @@ TEST_F(ParametricRowTest, SetTangentSearchFindsATouchingPointAndTheIdentityTying
   for (ZRV2_g_node* m : {a, q, b, r}) dimension_system.move_to_set(m, nullptr);
 }
 
+TEST_F(ParametricRowTest, AHelpParameterOfASetMemberMixesWithTheSetsFreedoms) {
+  // A distance from a free point to an ellipse carried by a rigid set: the parameter's mixed second
+  // derivatives against the set's translation and rotation, by differences of the Jacobian as the
+  // set moves its member.
+  ZRV2_g_node* p = point(4.5, 5.0);
+  ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+  auto* set = new ZRV2_set_g_node(nullptr, &unknowns, &dimension_system.counts, context(), 1);
+  ASSERT_TRUE(dimension_system.move_to_set(e, set));
+  free_record(p, 0);
+  // The member's own record holds no freedoms: they are the set's. A member turns about its set's
+  // centre, in lengths of its own rotation scale.
+  ZRV2_subdiagram_g_record* member = record(e, {-1, -1, -1, -1, -1});
+  member->own_code = 0;
+  ZRV2_subdiagram_g_record* carrier = record(set, {2, 3, 4});
+  ZRV2_derivative_context* sc = carrier->derivative_context.get();
+  sc->centre = V(0.5, 1.0);
+  sc->length_scale = 2.0;
+  member->derivative_context->centre = sc->centre;
+  member->derivative_context->length_scale = 3.0;
+  ZRV2_parametric_row* row = make_row(constraint(p, e, DISTANCE, 1.0));
+  ASSERT_NE(row->is_set_carried(e), 0);
+  ASSERT_EQ(row->number_parameters(5), 1);
+  ZRV2_row_help_parameter* rec = row->record(1);
+  ASSERT_EQ(rec->column, 5);
+  const auto jacobian_now = [&]() {
+    zrv2_matrix j = jacobian(2, 6);
+    zrv2_vector l = limits(6);
+    row->add_jacobian(j, l);
+    return j;
+  };
+  // The set's freedom f moves the ellipse as the set's step does: translation, then a turn about
+  // the set's centre in lengths of its rotation scale.
+  const auto move = [&](int f, double h) {
+    ZRV2_derivative_context turn(e->geometry_object(), 0.0, 0.0);
+    turn.centre = sc->centre;
+    turn.length_scale = sc->length_scale;
+    double q[3] = {0.0, 0.0, 0.0};
+    q[f] = h;
+    zrv2_apply_geometry_increment(&turn, q, 3);
+  };
+  const double h = 1e-5;
+  for (int position = 0; position < 2; ++position) {
+    zrv2_matrix hessian = jacobian(6, 6);
+    zrv2_vector s = limits(6);
+    row->add_second_derivatives(hessian, s, position);
+    for (int f = 0; f < 3; ++f) {
+      move(f, h);
+      const zrv2_matrix plus = jacobian_now();
+      move(f, -2.0 * h);
+      const zrv2_matrix minus = jacobian_now();
+      move(f, h);
+      const double q = (plus(position, rec->column) - minus(position, rec->column)) / (2.0 * h);
+      EXPECT_NEAR(hessian(rec->column, 2 + f), q, 1e-4 * (1.0 + std::fabs(q))) << "equation " << position << " set freedom " << f;
+      EXPECT_EQ(hessian(2 + f, rec->column), hessian(rec->column, 2 + f));
+    }
+  }
+  dimension_system.move_to_set(e, nullptr);
+}
+
 TEST_F(ParametricRowTest, EndTestAgainstACircleAndAnotherCurve) {
   ZRV2_g_node* arc_node = arc();
   ZRV2_geometry* curve = arc_node->geometry_object();
