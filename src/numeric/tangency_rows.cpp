@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "foundation/newton/bound.h"
+#include "foundation/newton/bound_status.h"
 #include "geometry/curves/curve_row_terms.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "graph/geometry_predicates.h"
 #include "interface/manager_globals.h"
@@ -420,11 +423,31 @@ bool ZRV2_end_tangent_row::end_test(ZRV2_geometry* curve, ZRV2_geometry* other, 
       }
       return true;
     }
-    case LINE:
-      // PROVISIONAL: the line case places temporary tangent help points and compares the parameter
-      // window around them; that placement is not wired here, so a line tangency is not moved to
-      // the end by the test (the bounds check still moves it there when a limit stops it).
-      return false;
+    case LINE: {
+      // Where the line touches the curve, from the current parameter: the end counts when it lies in
+      // the parameter window around that touching point. A search stopped by a limit of the curve
+      // touches at that limit.
+      std::unique_ptr<ZRV2_help_point> on_curve = ZRV2_help_point::construct_on_geometry(curve, 0, curve->context);
+      std::unique_ptr<ZRV2_help_point> on_line = ZRV2_help_point::construct_on_geometry(other, 0, other->context);
+      if (on_curve == nullptr || on_line == nullptr) return false;
+      on_curve->set_parameter(h);
+      ZRV2_bound_status status(nullptr, 1, curve, other);
+      if (curve->locate_tangent_help_points(other, on_curve.get(), nullptr, on_curve.get(), on_line.get(), &status) ==
+          0) {
+        double upper = 0.0, lower = 0.0;
+        if (!curve->cached_limits(upper, lower)) return false;
+        if (status.at_lower_limit(curve) != 0)
+          on_curve->set_parameter(lower);
+        else if (status.at_upper_limit(curve) != 0)
+          on_curve->set_parameter(upper);
+        else
+          return false;
+      }
+      double low = 0.0, high = 0.0;
+      if (curve->parameter_window(on_curve.get(), other, on_line.get(), low, high) == 0) return false;
+      const double widen = curve->parameter_tolerance();
+      return x >= low - widen && x <= high + widen;
+    }
     default:
       return false;
   }

@@ -83,6 +83,31 @@ class BoundedArc : public ZRV2_geometry {
   }
 };
 
+// The S-curve (t, t^3) on [-2, 2].
+class CubicArc : public ZRV2_geometry {
+ public:
+  CubicArc(ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0) {}
+  void evaluate(double t, V* point, V* d1, V* d2, int transformed, int) override {
+    if (point != nullptr) {
+      *point = V(t, t * t * t);
+      finish_point(*point, transformed);
+    }
+    if (d1 != nullptr) *d1 = V(1.0, 3.0 * t * t);
+    if (d2 != nullptr) *d2 = V(0.0, 6.0 * t);
+  }
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 2.0;
+    minimum = -2.0;
+    return true;
+  }
+  bool cached_limits(double& maximum, double& minimum) override { return limits(maximum, minimum); }
+  V& reference_point(V& out, int transformed) override {
+    out = V(0.0, 0.0);
+    return finish_point(out, transformed);
+  }
+};
+
 class ParametricRowTest : public RowsFixture {
  protected:
   ZRV2_g_node* ellipse(double x, double y, double phi, double a, double b) {
@@ -768,6 +793,14 @@ TEST_F(ParametricRowTest, EndTestAgainstACircleAndAnotherCurve) {
   ZRV2_geometry* other = ellipse(0.0, 5.0, 0.0, 2.0, 1.0)->geometry_object();
   EXPECT_TRUE(ZRV2_end_tangent_row::end_test(curve, other, -1.0, 2.0));
   EXPECT_FALSE(ZRV2_end_tangent_row::end_test(curve, point(0, 0)->geometry_object(), 1.0, 2.0));
+  // Against a line: the end counts when it lies in the window around the point where the line
+  // touches the curve. On the S-curve (t, t^3) on [-2, 2] the line y = 12 x - 16 touches at the upper
+  // end; y = 3 x + 2 touches at -1, whose window ends at the turning point 1 of the contact.
+  CubicArc cubic(dimension_system.counts.state(), context());
+  ZRV2_geometry* at_end = line(2.0, 8.0, std::atan2(12.0, 1.0))->geometry_object();
+  ZRV2_geometry* inside = line(-1.0, -1.0, std::atan2(3.0, 1.0))->geometry_object();
+  EXPECT_TRUE(ZRV2_end_tangent_row::end_test(&cubic, at_end, 1.5, 2.0));
+  EXPECT_FALSE(ZRV2_end_tangent_row::end_test(&cubic, inside, -0.5, 2.0));
 }
 
 TEST_F(ParametricRowTest, ASnapshotPutsHelpParametersBackOffTheDiscontinuityTheAttemptLeftThemOn) {
