@@ -108,7 +108,8 @@ ZRV2_parametric_row::ZRV2_parametric_row(int first_equation, ZRV2_d_node* constr
   // A line tangent to a stretch of a curve that is straight around the tangency measures the angle
   // between line and tangent: there the distance has no unique foot.
   ZRV2_subdiagram* const owner = subdiagram();
-  straight_tangency = owner != nullptr && constraint != nullptr && owner->tangent_line_along_curve(constraint) != 0 ? 1 : 0;
+  straight_tangency =
+      owner != nullptr && constraint != nullptr && owner->tangent_line_along_curve(constraint) != 0 ? 1 : 0;
   ZRV2_dimension_data* const data = constraint != nullptr ? constraint->dimension_data() : nullptr;
   int count = 1;
   for (int end = 0; end < 2; ++end) {
@@ -138,9 +139,10 @@ ZRV2_parametric_row::ZRV2_parametric_row(int first_equation, ZRV2_d_node* constr
     parameter0->parameter = t0;
     parameter1->parameter = t1;
   }
-  // PROVISIONAL: the implied-tangency test (a coincident point on the curve at the tangency's
-  // parameter, fixed through identities) needs the identity search and the subdiagram's membership
-  // test, which are not built; the main equation is never dropped.
+  // PROVISIONAL: the implied-tangency test (a TANGENT whose contact is already fixed by a coincident
+  // point on the curve at the tangency's parameter, that point and the other geometry fixed through
+  // identities) is not built: it also needs the subdiagram's exclusion switch for points without a
+  // fixed identity, which the subdiagram does not offer. The main equation is never dropped.
   main_dropped = 0;
   equation_count = count;
   for (int i = 0; i < kEquationCapacity; ++i)

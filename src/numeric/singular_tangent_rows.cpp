@@ -668,7 +668,6 @@ void ZRV2_singular_tangent_row::add_parameter_curvature(zrv2_matrix& hessian, co
       if (y == k && f == n) continue;
       mixed[f][n] = k < y ? block[n][f] : block[f][n];
     }
-    const ZRV2_derivative_context* solving = member[y];
     if (zrv2_row_is_set_carried(this, nodes[y]) != 0) {
       ZRV2_g_node* const source = nodes[y]->get_copy_source() != nullptr ? nodes[y]->get_copy_source() : nodes[y];
       ZRV2_g_node* const set = source->containing_set(0);
@@ -678,10 +677,8 @@ void ZRV2_singular_tangent_row::add_parameter_curvature(zrv2_matrix& hessian, co
         zrv2_hessian_block out = {};
         zrv2_cross_hessian_to_sets(*member[y], *member[k], *set_context, *member[k], mixed, out);
         std::copy(&out[0][0], &out[0][0] + kSecondDerivativeBlock * kSecondDerivativeBlock, &mixed[0][0]);
-        solving = set_context;
       }
     }
-    (void)solving;
     ZRV2_subdiagram_g_record* const r = zrv2_row_record_of(this, nodes[y]);
     if (r == nullptr) continue;
     const int count = std::min(r->freedom_count, kSecondDerivativeBlock);
