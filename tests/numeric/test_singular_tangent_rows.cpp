@@ -20,6 +20,7 @@
 #include "numeric/row_help_parameter.h"
 #include "numeric/singular_tangent_rows.h"
 #include "rows_fixture.h"
+#include "sets/set_g_node.h"
 
 namespace rows_test {
 namespace {
@@ -357,6 +358,84 @@ INSTANTIATE_TEST_SUITE_P(Pairs, SingularTangentHessianPairs,
                          ::testing::Values(PlainCase{"line_circle", 'l', 'c', 0}, PlainCase{"circle_line", 'c', 'l', 0},
                                            PlainCase{"circle_circle", 'c', 'd', 0}),
                          [](const ::testing::TestParamInfo<PlainCase>& info) { return info.param.name; });
+
+TEST_F(SingularTangentRowTest, ACircleCarriedByASetGivesItsCurvatureToTheSetsFreedoms) {
+  ZRV2_g_node* p = point(4.5, 5.0);
+  ZRV2_g_node* l = line(-1.0, 6.0, 0.3);
+  ZRV2_g_node* c = circle(6.0, 1.0, 0.8);
+  auto* set = new ZRV2_set_g_node(nullptr, &unknowns, &dimension_system.counts, context(), 1);
+  ASSERT_TRUE(dimension_system.move_to_set(c, set));
+  const int first = free_record(l, free_record(p, 0));
+  // The circle's own record holds no freedoms: the set's translation and turn move it.
+  ZRV2_subdiagram_g_record* member = record(c, {-1, -1, -1});
+  member->own_code = 0;
+  ZRV2_subdiagram_g_record* carrier = record(set, {first, first + 1, first + 2});
+  ZRV2_derivative_context* sc = carrier->derivative_context.get();
+  sc->centre = V(5.0, 0.0);
+  sc->length_scale = 2.0;
+  member->derivative_context->centre = sc->centre;
+  member->derivative_context->length_scale = sc->length_scale;
+  const int columns = first + 3;
+  auto* row = new ZRV2_singular_tangent_row(0, p, l, c, coincidence(p, l), coincidence(p, c),
+                                            constraint(l, c, TANGENT), &sub.rows, pool());
+  // Column k moved by h: the point's and the line's own steps, or the set's translation and its
+  // turn about its centre (clockwise, as the set's first derivatives of a point member take it) in
+  // lengths of its rotation scale.
+  const auto move = [&](int k, double h) {
+    if (k < first) {
+      for (ZRV2_g_node* g : {p, l}) {
+        ZRV2_subdiagram_g_record* r = sub.record_of(g);
+        for (int f = 0; f < r->freedom_count; ++f)
+          if (r->free_column(f) == k) step(g, f, h);
+      }
+      return;
+    }
+    ZRV2_geometry* circle_geometry = c->geometry_object();
+    if (k < first + 2) {
+      // A translation of the set carries its centre along, as the set's step does.
+      const V t(k == first ? h : 0.0, k == first + 1 ? h : 0.0);
+      circle_geometry->translate(t, 0);
+      sc->centre = V(sc->centre.x + t.x, sc->centre.y + t.y);
+      member->derivative_context->centre = sc->centre;
+      return;
+    }
+    V centre;
+    circle_geometry->circle_center(centre, 1);
+    const double a = -h / sc->length_scale;
+    const V w(centre.x - sc->centre.x, centre.y - sc->centre.y);
+    const V turned(std::cos(a) * w.x - std::sin(a) * w.y, std::sin(a) * w.x + std::cos(a) * w.y);
+    circle_geometry->translate(V(turned.x - w.x, turned.y - w.y), 0);
+  };
+  const auto jacobian_now = [&]() {
+    zrv2_matrix j = jacobian(1, columns);
+    zrv2_vector lim = limits(columns);
+    row->add_jacobian(j, lim);
+    return j;
+  };
+  zrv2_matrix hessian(columns, columns);
+  hessian.set_zero();
+  zrv2_vector s = limits(columns);
+  row->add_second_derivatives(hessian, s, 0);
+  const double h = 1e-5;
+  const zrv2_matrix j0 = jacobian_now();
+  for (int k = 0; k < columns; ++k) {
+    move(k, h);
+    const double r_plus = residual_vector(row, 1)[0];
+    const zrv2_matrix plus = jacobian_now();
+    move(k, -2.0 * h);
+    const double r_minus = residual_vector(row, 1)[0];
+    const zrv2_matrix minus = jacobian_now();
+    move(k, h);
+    // The moves agree with the row's own first derivatives, so the second ones can be read off them.
+    ASSERT_NEAR(j0(0, k), (r_plus - r_minus) / (2.0 * h), 1e-5) << "column " << k;
+    for (int m = 0; m < columns; ++m) {
+      const double q = (plus(0, m) - minus(0, m)) / (2.0 * h);
+      EXPECT_NEAR(hessian(k, m), q, 1e-4 * (1.0 + std::fabs(q))) << "columns " << k << ", " << m;
+    }
+  }
+  EXPECT_NE(hessian(first + 2, first + 2), 0.0);
+  dimension_system.move_to_set(c, nullptr);
+}
 
 TEST_F(SingularTangentRowTest, LineTangentToCircleVanishesAtTheTouchingPointAndGrowsAsTheSineOffIt) {
   // The line y = 3 touches the circle of radius 2 about (1, 1) at (1, 3).
