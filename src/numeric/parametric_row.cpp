@@ -23,6 +23,7 @@
 #include "numeric/derivative_context.h"
 #include "numeric/dimension_row_hessians.h"
 #include "numeric/help_parameter_bounds.h"
+#include "numeric/implied_tangency.h"
 #include "numeric/parametric_kernels.h"
 #include "numeric/parametric_row_hessians.h"
 #include "numeric/scale_rows.h"
@@ -39,6 +40,7 @@ constexpr int kSenseAlignment = 2;           // zrv2_d_node_sense: the stored al
 constexpr std::uint32_t kEndTangentVariant = 0x40u;  // flag word: the angle form of the foot condition
 constexpr double kRelativeTolerance = 2.220446049250313e-15;
 constexpr double kTangentStepTolerances = 10.0;  // a start move off a stationary point, in parameter tolerances
+constexpr std::uint32_t kHasHelpPoints = 0x20u;  // flag word: the constraint's ends carry help points
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 int kind_of(ZRV2_g_node* g) { return g != nullptr ? g->kind() : kGKindNotGeometry; }
@@ -139,11 +141,21 @@ ZRV2_parametric_row::ZRV2_parametric_row(int first_equation, ZRV2_d_node* constr
     parameter0->parameter = t0;
     parameter1->parameter = t1;
   }
-  // PROVISIONAL: the implied-tangency test (a TANGENT whose contact is already fixed by a coincident
-  // point on the curve at the tangency's parameter, that point and the other geometry fixed through
-  // identities) is not built: it also needs the subdiagram's exclusion switch for points without a
-  // fixed identity, which the subdiagram does not offer. The main equation is never dropped.
+  // A tangency that a fixed coincident point on the curve at the tangency's own parameter already
+  // implies keeps only its normal conditions: the distance equation would repeat the coincidence.
   main_dropped = 0;
+  if (constraint != nullptr && constraint->kind == TANGENT && (constraint->d_flags & kHasHelpPoints) != 0 &&
+      (parameter0->fix_at_limit == 0 || parameter1->fix_at_limit == 0)) {
+    const auto implied_at = [&](int end) {
+      return record(end)->fix_at_limit == 0 &&
+             zrv2_tangency_implied_by_coincidence(owner, constraint, end_node(end), end_node(1 - end));
+    };
+    const bool implied = implied_at(0) || implied_at(1);
+    if (implied) {
+      --count;
+      main_dropped = 1;
+    }
+  }
   equation_count = count;
   for (int i = 0; i < kEquationCapacity; ++i)
     equation_indices[i] = i < count ? first_equation + i : kEquationInactive;

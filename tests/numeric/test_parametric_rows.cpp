@@ -10,13 +10,17 @@
 #include "foundation/containers/flag.h"
 #include "foundation/newton/bound.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
 #include "interface/solve_state.h"
+#include "nodes/ap_node.h"
+#include "nodes/p_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/help_parameter_bounds.h"
 #include "numeric/parametric_row.h"
+#include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_snapshot.h"
 #include "numeric/tangency_rows.h"
 #include "sets/set_g_node.h"
@@ -779,6 +783,57 @@ TEST_F(ParametricRowTest, AHelpParameterOfASetMemberMixesWithTheSetsFreedoms) {
     }
   }
   dimension_system.move_to_set(e, nullptr);
+}
+
+TEST_F(ParametricRowTest, ATangencyThatAFixedCoincidentPointImpliesKeepsOnlyItsNormalCondition) {
+  // The arc (t, t^2 / 4) tangent to the fixed line y = 0, its help point at t = 0; a fixed point Q of
+  // the subdiagram's coincidence with the arc at parameter u.
+  struct Case {
+    const char* name;
+    double qx, qy, u;
+    bool implied;
+  };
+  const Case cases[] = {
+      {"the point on the line at the tangency's parameter", 0.0, 0.0, 0.0, true},
+      {"the coincidence elsewhere on the curve", 1.0, 0.25, 1.0, false},
+      {"the point off the line", 0.0, 0.5, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* g = arc();
+    ZRV2_g_node* l = line(0.0, 0.0, 0.0);
+    ZRV2_g_node* q = point(c.qx, c.qy);
+    l->fixity = kFixityFixed;
+    q->fixity = kFixityFixed;
+    free_record(g, 0);
+    const auto with_help_point = [&](int kind, ZRV2_g_node* a, double t) {
+      auto* holder = new ZRV2_help_point_dimension(kind);
+      auto h = ZRV2_help_point::construct_on_geometry(g->geometry_object(), 0, context());
+      h->set_parameter(t);
+      holder->set_help_point_b(h.release(), g->geometry_object());
+      auto* d = new ZRV2_d_node(holder, a, g, &dims, kind, nullptr, 0);
+      d->d_flags |= 0x20u;  // its ends carry help points
+      EXPECT_NE(zrv2_find_or_make_p_node(&dimension_system, static_cast<ZRV2_ap_node*>(d->second_link())), nullptr);
+      return d;
+    };
+    ZRV2_d_node* tangent = with_help_point(TANGENT, l, 0.0);
+    ZRV2_d_node* on_curve = with_help_point(COINCIDENT, q, c.u);
+    sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(on_curve, 1));
+    on_curve->source_node = sub.constraint_records.back().get();
+    ZRV2_parametric_row* row = make_row(tangent);
+    EXPECT_EQ(row->main_dropped, c.implied ? 1 : 0) << c.name;
+    EXPECT_EQ(row->entry_count(), c.implied ? 1 : 2) << c.name;
+    if (c.implied) {
+      // Only the parameter's normal condition: the arc's tangent along the line, 0 at t = 0.
+      ASSERT_EQ(row->number_parameters(3), 1);
+      EXPECT_EQ(row->main_position(), -1);
+      const zrv2_vector r = residual_vector(row, 1);
+      EXPECT_NEAR(r[0], 0.0, 1e-12) << c.name;
+      row->record(1)->parameter = 0.5;
+      EXPECT_GT(std::fabs(residual_vector(row, 1)[0]), 1e-3) << c.name;
+    }
+    sub.delete_rows();
+    sub.constraint_records.clear();
+  }
 }
 
 TEST_F(ParametricRowTest, EndTestAgainstACircleAndAnotherCurve) {
