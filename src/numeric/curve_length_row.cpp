@@ -14,6 +14,7 @@
 #include "nodes/p_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/help_parameter_bounds.h"
+#include "numeric/help_parameter_limits.h"
 #include "numeric/parametric_row.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_g_record.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr std::uint32_t kKeepParametersMoving = 0x80u;  // d_flags: the help parameters never fix at a limit
 constexpr int kSideDefault = 2;  // ZRV_PN_DEFAULT
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
@@ -41,30 +41,26 @@ ZRV2_g_node* end_node(ZRV2_d_node* d, int end) {
   return end == 0 ? d->first_end_node() : d->second_end_node();
 }
 
-// An equal-parameter group through the help point whose common value is settled elsewhere (a last
-// member that drives it or a member between fixed geometries): the parameter must follow it and may
-// not stop at a limit.
-bool follows_settled_group(const ZRV2_p_node* p) {
-  if (p == nullptr || p->equal_parameter_constraints == nullptr) return false;
-  for (ZRV2_d_node** it = p->equal_parameter_constraints; *it != nullptr; ++it) {
-    ZRV2_g_node* const owner = (*it)->get_equal_group_owner();
-    auto* const group = owner != nullptr ? dynamic_cast<ZRV2_equal_para*>(owner->as_equal_para()) : nullptr;
-    if (group == nullptr) continue;
-    if (zrv2_equal_group_last_member(group) != nullptr || group->has_fixed_member() != 0) return true;
-  }
-  return false;
+// The equal-parameter group whose member drives the link's help parameter has its common value
+// settled elsewhere (a last member that drives it or a member between fixed geometries): the
+// parameter must follow it and may not stop at a limit.
+bool follows_settled_group(ZRV2_ap_node* link, ZRV2_subdiagram* subdiagram) {
+  ZRV2_d_node* const member = zrv2_driving_parameter_member(link, subdiagram);
+  ZRV2_g_node* const owner = member != nullptr ? member->get_equal_group_owner() : nullptr;
+  auto* const group = owner != nullptr ? dynamic_cast<ZRV2_equal_para*>(owner->as_equal_para()) : nullptr;
+  return group != nullptr && (zrv2_equal_group_last_member(group) != nullptr || group->has_fixed_member() != 0);
 }
 
 }  // namespace
 
-// PROVISIONAL: the test whether the constraint's ends share a curve-function equation (which also
-// keeps the parameters from fixing at a limit) is not offered by the node model yet.
-std::unique_ptr<ZRV2_row_help_parameter> zrv2_curve_length_help_parameter(ZRV2_d_node* constraint, int end) {
+std::unique_ptr<ZRV2_row_help_parameter> zrv2_curve_length_help_parameter(ZRV2_d_node* constraint, int end,
+                                                                          ZRV2_subdiagram* subdiagram) {
   auto r = std::make_unique<ZRV2_row_help_parameter>();
   ZRV2_ap_node* const link = end_link(constraint, end);
   ZRV2_g_node* const g = end_node(constraint, end);
   ZRV2_p_node* const p = g != nullptr && link != nullptr ? zrv2_find_p_node_of_link(g, link) : nullptr;
-  if (constraint == nullptr || (constraint->d_flags & kKeepParametersMoving) != 0 || follows_settled_group(p))
+  if (constraint == nullptr || (constraint->d_flags & kKeepHelpParametersMoving) != 0 ||
+      follows_settled_group(link, subdiagram) || zrv2_ends_share_curve_function_equation(constraint))
     r->fix_at_limit = 0;
   else
     r->fix_at_limit = p == nullptr || p->fixity != kFixityFree ? 1 : 0;
@@ -87,8 +83,8 @@ std::unique_ptr<ZRV2_row_help_parameter> zrv2_curve_length_help_parameter(ZRV2_d
 ZRV2_curve_length_row::ZRV2_curve_length_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list,
                                              std::uint32_t* mark_pool)
     : ZRV2_dimension_row(first_equation, constraint, list, 1, mark_pool),
-      parameter0(zrv2_curve_length_help_parameter(constraint, 0)),
-      parameter1(zrv2_curve_length_help_parameter(constraint, 1)) {
+      parameter0(zrv2_curve_length_help_parameter(constraint, 0, subdiagram())),
+      parameter1(zrv2_curve_length_help_parameter(constraint, 1, subdiagram())) {
   // Both parameters live on the first end's curve, whatever the second end link names.
   parameter1->curve = parameter0->curve;
 }

@@ -57,6 +57,8 @@ class ZRV2_curve_length_row : public ZRV2_dimension_row {
 
 // The help-parameter record of a curve-length constraint at one of its end links: parameter and
 // no-wrap flag from the dimension data's help point of that end, side default, curve the end's
-// geometry, free; fixed at the curve's limits unless the end's help point is free or the constraint
-// is marked to keep its parameters moving.
-std::unique_ptr<ZRV2_row_help_parameter> zrv2_curve_length_help_parameter(ZRV2_d_node* constraint, int end);
+// geometry, free; fixed at the curve's limits unless the end's help point is free, the constraint
+// is marked to keep its parameters moving, its ends share a curve-function equation, or the group
+// member driving the help point in `subdiagram` follows a settled common value.
+std::unique_ptr<ZRV2_row_help_parameter> zrv2_curve_length_help_parameter(ZRV2_d_node* constraint, int end,
+                                                                          ZRV2_subdiagram* subdiagram);

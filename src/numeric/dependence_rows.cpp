@@ -15,6 +15,7 @@
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/row_help_parameter.h"
+#include "numeric/spline_dependent_reach.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -312,11 +313,26 @@ void ZRV2_dependence_row::store_difference_column(const zrv2_vector& perturbed, 
 }
 
 bool ZRV2_dependence_row::needs_chain() {
-  // PROVISIONAL: a spline dependent that is not rigid is chained only for rows without a help
-  // parameter, curve-length rows, or rows whose help parameter on it is influenced by a control
-  // point in the driver's identity class; the last test needs the spline's knot spans (splines
-  // subsystem), so every row is chained, which costs placements but gives the same derivatives.
-  return true;
+  // A spline that is not rigid, driven by one of its control points, moves only where that point
+  // reaches: a row whose help parameter on it lies outside the point's knot spans sees no change.
+  if (dependent == nullptr || dependent->kind() != kGKindSpline || dependent->is_spline_rigid() != 0) return true;
+  if (!zrv2_spline_driven_by_control_point(dependent, driver)) return true;
+  bool needed = false, judged = false;
+  references.for_each([&](ZRV2_row_ref* ref) {
+    ZRV2_matrix_row* const row = ref != nullptr ? ref->row : nullptr;
+    if (needed || row == nullptr) return;
+    judged = true;
+    ZRV2_d_node* const d = row->d_node();
+    if (row->help_parameter_count() == 0 || (d != nullptr && d->kind == CURVE_LENGTH)) {
+      needed = true;
+      return;
+    }
+    // A row that names no help parameter on the spline itself cannot be judged: it is chained.
+    const ZRV2_row_help_parameter* const r = row->help_parameter_of_node(dependent);
+    if (r == nullptr || zrv2_spline_parameter_moved_by(dependent, r->parameter, driver)) needed = true;
+  });
+  // With no row to judge yet the placements of the perturbation still run, as for any dependent.
+  return needed || !judged;
 }
 
 void ZRV2_dependence_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {

@@ -86,8 +86,9 @@ ZRV2_dimension_row::ZRV2_dimension_row(int first_equation, ZRV2_d_node* constrai
     : ZRV2_matrix_row(zrv2_c_record_of(constraint), first_equation, list, mark_pool, count), d_node_(constraint) {
   if (constraint == nullptr) return;
   if (ZRV2_subdiagram_c_record* const record = zrv2_c_record_of(constraint)) record->attach_row(this);
-  // PROVISIONAL: the kit context record keeps no list of dependee curves yet, so the ends that are
-  // the first end of a dependence constraint are not registered for dependent updates.
+  // PROVISIONAL: the kit context record (interface/manager_globals.h) keeps no list of dependee curves
+  // and nothing reads one, so the ends that are the first end of a dependence constraint are not
+  // registered for dependent updates.
 }
 
 // ---- shared operations ----

@@ -194,7 +194,7 @@ ZRV2_equal_derivative_row::ZRV2_equal_derivative_row(int first_equation, ZRV2_d_
     parameter->side_code = static_cast<std::uint32_t>(zrv2_dimension_side_state(data, c));
   }
   parameter->fix_at_limit =
-      static_cast<std::uint32_t>(zrv2_help_parameter_fix_at_limit(static_cast<ZRV2_ap_node*>(member->first_link())));
+      static_cast<std::uint32_t>(zrv2_help_parameter_fix_at_limit(static_cast<ZRV2_ap_node*>(member->first_link()), subdiagram()));
   ZRV2_subdiagram* const s = subdiagram();
   parameter->fixed = s != nullptr && s->freedom_analysis != 0 ? parameter->fix_at_limit : 0;
   // Only the curve's own start is asked for.

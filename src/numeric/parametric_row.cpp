@@ -21,12 +21,15 @@
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
+#include "numeric/dimension_row_hessians.h"
 #include "numeric/help_parameter_bounds.h"
+#include "numeric/implied_tangency.h"
 #include "numeric/parametric_kernels.h"
 #include "numeric/parametric_row_hessians.h"
 #include "numeric/scale_rows.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_g_record.h"
+#include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -37,6 +40,7 @@ constexpr int kSenseAlignment = 2;           // zrv2_d_node_sense: the stored al
 constexpr std::uint32_t kEndTangentVariant = 0x40u;  // flag word: the angle form of the foot condition
 constexpr double kRelativeTolerance = 2.220446049250313e-15;
 constexpr double kTangentStepTolerances = 10.0;  // a start move off a stationary point, in parameter tolerances
+constexpr std::uint32_t kHasHelpPoints = 0x20u;  // flag word: the constraint's ends carry help points
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 int kind_of(ZRV2_g_node* g) { return g != nullptr ? g->kind() : kGKindNotGeometry; }
@@ -62,14 +66,40 @@ bool is_free(const ZRV2_row_help_parameter* r) { return r != nullptr && r->fixed
 bool column_in(const ZRV2_row_help_parameter* r, int size) { return r != nullptr && r->column >= 0 && r->column < size; }
 bool is_parametric_curve_kind(int k) { return k == PARAMETRIC || k == SPLINE || k == CONIC; }
 
+// Kind of the curve's discontinuity at t: 0 none, 1 smooth (the tangents of both sides agree within
+// the angular resolution), 2 a corner.
+int discontinuity_kind_at(ZRV2_geometry* curve, double t) {
+  const int found = curve->find_discontinuity_at(t);
+  if (found <= 0) return 0;
+  double at = 0.0;
+  ZRV2_vector_2d point, before, after;
+  curve->discontinuity_data(found - 1, &at, &point, &before, &after);
+  const double lb = std::hypot(before.x, before.y), la = std::hypot(after.x, after.y);
+  if (!(lb > kRelativeTolerance) || !(la > kRelativeTolerance)) return ZRV2_DISCON_CORNER;
+  const double angular = curve->context != nullptr ? curve->context->angular_resolution : 0.0;
+  const double cross = (before.x * after.y - before.y * after.x) / (lb * la);
+  const double dot = before.x * after.x + before.y * after.y;
+  return dot >= 0.0 && std::fabs(cross) <= angular ? ZRV2_DISCON_SMOOTH : ZRV2_DISCON_CORNER;
+}
+
+// The rigidity code of a spline node (ZRV_BS_RIGIDITY_*), -1 for any other node.
+int spline_rigidity(ZRV2_g_node* g) {
+  ZRV2_g_node* const s = g != nullptr ? g->as_spline_g_node() : nullptr;
+  return s != nullptr ? static_cast<ZRV2_spline_g_node*>(s)->rigidity : -1;
+}
+
+// The scaling direction of the set holding `g`; left as it is when no set holds it.
+void containing_set_direction(ZRV2_g_node* g, ZRV2_vector_2d& direction) {
+  ZRV2_g_node* const set = g != nullptr ? g->containing_set(0) : nullptr;
+  if (ZRV2_geometry* const geometry = set != nullptr ? set->geometry_object() : nullptr)
+    geometry->scaling_direction(direction, 1);
+}
+
 }  // namespace
 
-// PROVISIONAL: the end link's limit test of the equal-derivative rows is not built; a help parameter
-// never becomes fixed at a limit of its curve (it is clamped there instead).
-int zrv2_help_parameter_fix_at_limit(ZRV2_ap_node*) { return 0; }
-
-// PROVISIONAL: the freedom analysis' column decision for help parameters is not built; every free
-// parameter takes a column, as it does without a collector.
+// PROVISIONAL: number_parameters hands no freedom-analysis collector down (its signature has none),
+// so the collector's decision (the help point's auxiliary freedom node of the analysis in src/debug)
+// is never asked; every free parameter takes a column, the answer without a collector.
 int zrv2_number_help_parameter_column(ZRV2_matrix_row*, ZRV2_row_help_parameter*, int, void*) { return 1; }
 
 // ---- construction ----
@@ -77,9 +107,11 @@ int zrv2_number_help_parameter_column(ZRV2_matrix_row*, ZRV2_row_help_parameter*
 ZRV2_parametric_row::ZRV2_parametric_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list,
                                          std::uint32_t* mark_pool)
     : ZRV2_dimension_row(first_equation, constraint, list, kEquationCapacity, mark_pool) {
-  // PROVISIONAL: the subdiagram's straight-stretch test is not built; no row measures the angle of a
-  // line against a straight stretch of a curve.
-  straight_tangency = 0;
+  // A line tangent to a stretch of a curve that is straight around the tangency measures the angle
+  // between line and tangent: there the distance has no unique foot.
+  ZRV2_subdiagram* const owner = subdiagram();
+  straight_tangency =
+      owner != nullptr && constraint != nullptr && owner->tangent_line_along_curve(constraint) != 0 ? 1 : 0;
   ZRV2_dimension_data* const data = constraint != nullptr ? constraint->dimension_data() : nullptr;
   int count = 1;
   for (int end = 0; end < 2; ++end) {
@@ -89,7 +121,7 @@ ZRV2_parametric_row::ZRV2_parametric_row(int first_equation, ZRV2_d_node* constr
     ZRV2_ap_node* const link = constraint == nullptr ? nullptr
                                : end == 0             ? static_cast<ZRV2_ap_node*>(constraint->first_link())
                                                       : static_cast<ZRV2_ap_node*>(constraint->second_link());
-    r->fix_at_limit = static_cast<std::uint32_t>(zrv2_help_parameter_fix_at_limit(link));
+    r->fix_at_limit = static_cast<std::uint32_t>(zrv2_help_parameter_fix_at_limit(link, owner));
     if (data != nullptr && r->curve != nullptr) {
       r->no_wrap = static_cast<std::uint32_t>(data->help_parameter_flag_on(r->curve));
       r->side_code = static_cast<std::uint32_t>(zrv2_dimension_side_state(data, r->curve));
@@ -109,10 +141,21 @@ ZRV2_parametric_row::ZRV2_parametric_row(int first_equation, ZRV2_d_node* constr
     parameter0->parameter = t0;
     parameter1->parameter = t1;
   }
-  // PROVISIONAL: the implied-tangency test (a coincident point on the curve at the tangency's
-  // parameter, fixed through identities) needs the identity search and the subdiagram's membership
-  // test, which are not built; the main equation is never dropped.
+  // A tangency that a fixed coincident point on the curve at the tangency's own parameter already
+  // implies keeps only its normal conditions: the distance equation would repeat the coincidence.
   main_dropped = 0;
+  if (constraint != nullptr && constraint->kind == TANGENT && (constraint->d_flags & kHasHelpPoints) != 0 &&
+      (parameter0->fix_at_limit == 0 || parameter1->fix_at_limit == 0)) {
+    const auto implied_at = [&](int end) {
+      return record(end)->fix_at_limit == 0 &&
+             zrv2_tangency_implied_by_coincidence(owner, constraint, end_node(end), end_node(1 - end));
+    };
+    const bool implied = implied_at(0) || implied_at(1);
+    if (implied) {
+      --count;
+      main_dropped = 1;
+    }
+  }
   equation_count = count;
   for (int i = 0; i < kEquationCapacity; ++i)
     equation_indices[i] = i < count ? first_equation + i : kEquationInactive;
@@ -231,13 +274,29 @@ void ZRV2_parametric_row::fill_scalability(int end, ZRV2_geometry_scalability& o
   const int k = carrier->kind();
   if (k == SCALABLE_SET) {
     out.mode = 1;
-  } else if (k == UNI_SCALABLE_SET && carrier == source) {
-    out.mode = 2;
-    if (ZRV2_geometry* const set = carrier->geometry_object()) set->scaling_direction(out.direction, 1);
+  } else if (k == UNI_SCALABLE_SET) {
+    // The set itself scales along its own direction; a spline copied into it scales along the
+    // direction of the set that holds the spline, and only when the spline stretches one way.
+    if (carrier == source) {
+      out.mode = 2;
+      if (ZRV2_geometry* const set = carrier->geometry_object()) set->scaling_direction(out.direction, 1);
+    } else if (spline_rigidity(source) == ZRV_BS_RIGIDITY_UNI_SCALABLE) {
+      out.mode = 2;
+      containing_set_direction(source, out.direction);
+    }
+  } else if (k == SPLINE) {
+    switch (spline_rigidity(carrier)) {
+      case ZRV_BS_RIGIDITY_SCALABLE:
+        out.mode = 1;
+        break;
+      case ZRV_BS_RIGIDITY_UNI_SCALABLE:
+        out.mode = 2;
+        containing_set_direction(carrier, out.direction);
+        break;
+      default:  // rigid or flexible: its freedoms carry no scale
+        break;
+    }
   }
-  // PROVISIONAL: a spline record scales by its rigidity (0/3 none, 1 uniform, 2 along its set's
-  // direction) and a rigidity-2 spline copied into a uni-scalable set takes that set's direction;
-  // the rigidity queries are not offered here yet, so splines do not scale.
 }
 
 // ---- numbering ----
@@ -597,9 +656,11 @@ int ZRV2_parametric_row::check_parameter_sides(int mode) {
 }
 
 void ZRV2_parametric_row::reset_discontinuity_checks() {
-  // PROVISIONAL: the subdiagram's strategy table (whether the current strategy crosses
-  // discontinuities) is not built; every strategy is taken to cross them.
-  for (int end = 0; end < 2; ++end) zrv2_help_parameter_rearm_watch(*record(end), 1);
+  // A strategy that does not cross discontinuities pushes a held-open parameter across its corner at
+  // the first failed side check. Outside a subdiagram the parameters may cross.
+  ZRV2_subdiagram* const s = subdiagram();
+  const int crossing = s == nullptr || s->bound_strategy != 0 ? 1 : 0;
+  for (int end = 0; end < 2; ++end) zrv2_help_parameter_rearm_watch(*record(end), crossing);
 }
 
 void ZRV2_parametric_row::fix_parameter_sides() {
@@ -643,9 +704,8 @@ int ZRV2_parametric_row::reset_parameter_at_discontinuity() {
       ZRV2_scoped_phase phase(0, curve->solve_state, 1);
       t = h->parameter(curve->solve_state, 1);
     }
-    // PROVISIONAL: the curve interface keeps no type codes for its discontinuities; any
-    // discontinuity at the stored parameter counts.
-    if (curve->find_discontinuity_at(t) == 0) continue;
+    // Only a corner re-reads the parameter: across a smooth joint both sides give the same foot.
+    if (discontinuity_kind_at(curve, t) != ZRV2_DISCON_CORNER) continue;
     data->reset_current_offset_on(curve, 1);
     r->parameter = h->parameter(curve->solve_state, 1);
     result = 1;
@@ -810,23 +870,40 @@ void ZRV2_parametric_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vect
     hessian(i, k) = value;
     hessian(k, i) = value;
   };
+  const auto accumulate = [&hessian](int i, int k, double value) {
+    if (i < 0 || k < 0 || i >= hessian.rows() || k >= hessian.cols() || k >= hessian.rows() || i >= hessian.cols())
+      return;
+    hessian(i, k) += value;
+    hessian(k, i) += value;
+  };
   for (int end = 0; end < 2; ++end) {
     ZRV2_row_help_parameter* const r = record(end);
     if (!is_free(r) || r->column < 0) continue;
     const double own_scale = scale_of(c[end]);
     const int m = index[end];
     assign(r->column, r->column, own[end][m][m] / (own_scale * own_scale));
-    // PROVISIONAL: for a set-carried end the parameter's entries against the set's freedoms need
-    // the member-to-set chain of the mixed terms; only ends solved by their own record get them.
     for (int k = 0; k < 2; ++k) {
-      if (carried[k]) continue;
       ZRV2_subdiagram_g_record* const g = zrv2_row_record_of(this, n[k]);
       if (g == nullptr) continue;
+      // The mixed terms by k's freedoms, as column m of a block whose rows are k's freedoms; a
+      // set-carried geometry's are chained to its set's freedoms (the parameter is no set freedom,
+      // its side of the chain is the identity).
+      zrv2_hessian_block mixed = {};
+      for (int f = 0; f < kSecondDerivativeBlock; ++f) {
+        if (k == end && f == m) continue;
+        mixed[f][m] = k == end ? own[end][m][f] : end == 0 ? cross[m][f] : cross[f][m];
+      }
+      if (carried[k] && solving[k] != c[k]) {
+        zrv2_hessian_block out = {};
+        zrv2_cross_hessian_to_sets(*c[k], *c[end], *solving[k], *c[end], mixed, out);
+        for (int i = 0; i < kSecondDerivativeBlock; ++i)
+          for (int j = 0; j < kSecondDerivativeBlock; ++j) mixed[i][j] = out[i][j];
+      }
       for (int f = 0; f < g->freedom_count && f < kSecondDerivativeBlock; ++f) {
         const int col = g->free_column(f);
-        if (col < 0) continue;
-        const double v = k == end ? own[end][m][f] : end == 0 ? cross[m][f] : cross[f][m];
-        assign(r->column, col, v / own_scale);
+        if (col < 0 || col == r->column) continue;
+        // Both ends may be members of one set: their terms add up at the set's columns.
+        accumulate(r->column, col, mixed[f][m] / own_scale);
       }
     }
     if (end == 1 && is_free(parameter0.get()) && parameter0->column >= 0)

@@ -103,9 +103,10 @@ class ZRV2_parametric_row : public ZRV2_dimension_row {
   ZRV2_derivative_context own_context_[2];
 };
 
-// 1 when the help parameter on the end link stops at the limits of its curve.
+// 1 when the help parameter on the end link stops for good at a limit of its curve, in `subdiagram`
+// (none: outside any; defined with the help-parameter limit questions).
 class ZRV2_ap_node;
-int zrv2_help_parameter_fix_at_limit(ZRV2_ap_node* link);
+int zrv2_help_parameter_fix_at_limit(ZRV2_ap_node* link, ZRV2_subdiagram* subdiagram);
 // Whether the freedom analysis lets the record's parameter take a column (always without one).
 int zrv2_number_help_parameter_column(ZRV2_matrix_row* row, ZRV2_row_help_parameter* record, int first_end,
                                       void* collector);

@@ -8,6 +8,7 @@
 #include "geometry/curves/curve_measure.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "interface/solve_state.h"
 #include "numeric/derivative_context.h"
 #include "numeric/parametric_kernels.h"
 #include "numeric/row_help_parameter.h"
@@ -345,4 +346,91 @@ void ZRV2_derivative_context::normal_condition_second_derivatives(ZRV2_derivativ
     return;
   }
   write_blocks(r, k, hxx, hyy, hxy);
+}
+
+// ---- singular tangents on curves ----
+
+namespace {
+
+// w / |w| with its derivatives; false when |w| is below the relative tolerance.
+bool jet_unit(const VJet& w, VJet& u) {
+  SJet l;
+  if (!jet_length(w, l)) return false;
+  const double inv = 1.0 / l.v;
+  u = VJet();
+  u.v = mul(inv, w.v);
+  for (int i = 0; i < kVars; ++i) u.d[i] = sub(mul(inv, w.d[i]), mul(l.d[i] * inv * inv, w.v));
+  for (int i = 0; i < kVars; ++i)
+    for (int k = 0; k < kVars; ++k) {
+      const double q = l.dd[i][k] * inv * inv - 2.0 * l.d[i] * l.d[k] * inv * inv * inv;
+      V t = mul(inv, w.dd[i][k]);
+      t = sub(t, mul(l.d[k] * inv * inv, w.d[i]));
+      t = sub(t, mul(l.d[i] * inv * inv, w.d[k]));
+      u.dd[i][k] = sub(t, mul(q, w.v));
+    }
+  return true;
+}
+
+// The one-curve row's variables: the curve at 0-6 (its help parameter at its index), the second
+// geometry at 7-9, the point at 11-12.
+constexpr int kSecondAt = kBlock;
+constexpr int kPointAt = 11;
+
+}  // namespace
+
+void zrv2_sing_tang_para_second_derivatives(const ZRV2_derivative_context& point, const ZRV2_derivative_context& first,
+                                            const ZRV2_derivative_context& second, const ZRV2_curve_point& e,
+                                            double (*pp)[7], double (*g1g1)[7], double (*g2g2)[7], double (*pg1)[7],
+                                            double (*pg2)[7], double (*g1g2)[7]) {
+  ZRV2_geometry* const pg = point.geometry;
+  if (pg == nullptr || !is_curve(first.geometry) || second.geometry == nullptr) return;
+  CurveJets c;
+  curve_jets(first, e, 0, true, c);
+  VJet p;
+  pg->reference_point(p.v, 1);
+  p.d[kPointAt] = V(1.0, 0.0);
+  p.d[kPointAt + 1] = V(0.0, 1.0);
+  SJet r;
+  double k = 1.0;
+  const int kind = second.geometry->kind();
+  if (kind == LINE) {
+    // dot(P - C, d2), unscaled.
+    VJet q, d;
+    line_jets(second, kSecondAt, q, d);
+    r = jet_dot(jet_sub(p, c.point), d);
+  } else if (kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE) {
+    // S dot(unit(P - c2), T): nothing while P stands on the centre.
+    VJet u;
+    if (!jet_unit(jet_sub(p, point_jet(second.geometry, kSecondAt)), u)) return;
+    r = jet_dot(u, c.tangent);
+    k = pg->solve_state != nullptr ? pg->solve_state->length_scale : 1.0;
+  } else {
+    return;  // against a curve the residual is a distance of P to the curve point: no blocks here
+  }
+  for (int i = 0; i < kBlock; ++i)
+    for (int j = 0; j < kBlock; ++j) {
+      g1g1[i][j] = k * r.dd[i][j];
+      if (i < 3 && j < 3) g2g2[i][j] = k * r.dd[kSecondAt + i][kSecondAt + j];
+      if (i < 3) pg1[i][j] = i < 2 ? k * r.dd[kPointAt + i][j] : 0.0;
+      if (j < 3) g1g2[i][j] = k * r.dd[i][kSecondAt + j];
+      if (i < 2 && j < 2) pp[i][j] = k * r.dd[kPointAt + i][kPointAt + j];
+      if (i < 2 && j < 3) pg2[i][j] = k * r.dd[kPointAt + i][kSecondAt + j];
+    }
+}
+
+void zrv2_singular_parametric_second_derivatives(const ZRV2_derivative_context& first,
+                                                 const ZRV2_derivative_context& second, const ZRV2_curve_point& e1,
+                                                 const ZRV2_curve_point& e2, int component, double (*g1g1)[7],
+                                                 double (*g2g2)[7]) {
+  // Component k of P - C1(s1) / 2 - C2(s2) / 2: P enters linearly and each curve on its own.
+  const auto half_curvature = [component](const ZRV2_derivative_context& c, const ZRV2_curve_point& e,
+                                          double (*out)[7]) {
+    if (!is_curve(c.geometry)) return;
+    CurveJets j;
+    curve_jets(c, e, 0, true, j);
+    for (int i = 0; i < kBlock; ++i)
+      for (int k = 0; k < kBlock; ++k) out[i][k] = -0.5 * (component == 0 ? j.point.dd[i][k].x : j.point.dd[i][k].y);
+  };
+  half_curvature(first, e1, g1g1);
+  half_curvature(second, e2, g2g2);
 }

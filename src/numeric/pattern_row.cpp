@@ -388,9 +388,41 @@ bool ZRV2_pattern_row::equation_is_angular(int i) {
   return zrv2_pattern_equation_is_angular(code);
 }
 
-void ZRV2_pattern_row::add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) {
-  // PROVISIONAL: the linear and circular pattern second-derivative kernels are not built; the row
-  // adds no curvature terms to the minimisation's Hessian.
+void ZRV2_pattern_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) {
+  if (position < 0 || position >= entry_count() || equation_indices[position] < 0) return;
+  ZRV2_g_node *na = nullptr, *nb = nullptr, *nx = nullptr;
+  working_nodes(na, nb, nx);
+  if (na == nullptr || nb == nullptr || nx == nullptr) return;
+  ZRV2_subdiagram* const s = subdiagram();
+  ZRV2_derivative_context* const ca = zrv2_g_node_derivative_context(s, na);
+  ZRV2_derivative_context* const cb = zrv2_g_node_derivative_context(s, nb);
+  ZRV2_derivative_context* const cx = zrv2_g_node_derivative_context(s, nx);
+  if (ca == nullptr || cb == nullptr || cx == nullptr) return;
+  // The set rules read the members' first derivatives of this equation.
+  equation_derivatives(ca, cb, cx, position);
+  ZRV2_geometry *a = na->geometry_object(), *b = nb->geometry_object(), *x = nx->geometry_object();
+  zrv2_hessian_block haa = {}, hbb = {}, hxx = {}, hab = {}, hax = {}, hbx = {};
+  if (is_linear_pattern())
+    zrv2_linear_pattern_second_derivatives(ca, cb, cx, a, b, x, terms(), star_state(), position, haa, hbb, hxx, hab,
+                                           hax, hbx);
+  else
+    zrv2_circular_pattern_second_derivatives(ca, cb, a, b, x, terms(), star_state(), position, haa, hbb, hxx, hab,
+                                             hax, hbx);
+  ZRV2_derivative_context* sa = ca;
+  ZRV2_derivative_context* sb = cb;
+  ZRV2_derivative_context* sx = cx;
+  zrv2_diagonal_block_to_set(this, na, ca, sa, haa);
+  zrv2_diagonal_block_to_set(this, nb, cb, sb, hbb);
+  zrv2_diagonal_block_to_set(this, nx, cx, sx, hxx);
+  add_set_cross_terms(*ca, *cb, *sa, *sb, hab);
+  add_set_cross_terms(*ca, *cx, *sa, *sx, hax);
+  add_set_cross_terms(*cb, *cx, *sb, *sx, hbx);
+  scatter_second_derivatives(hessian, step_limits, na, na, sa, sa, haa);
+  scatter_second_derivatives(hessian, step_limits, nb, nb, sb, sb, hbb);
+  scatter_second_derivatives(hessian, step_limits, nx, nx, sx, sx, hxx);
+  scatter_second_derivatives(hessian, step_limits, na, nb, sa, sb, hab);
+  scatter_second_derivatives(hessian, step_limits, na, nx, sa, sx, hax);
+  scatter_second_derivatives(hessian, step_limits, nb, nx, sb, sx, hbx);
 }
 
 namespace {

@@ -40,6 +40,21 @@ void zrv2_circular_pattern_derivatives(ZRV2_derivative_context* ca, ZRV2_derivat
                                        ZRV2_geometry* x, const zrv2_pattern_terms& terms, int star_state,
                                        int equation);
 
+// Second derivatives of equation `equation` into zeroed blocks (A-A, B-B, X-X, A-B, A-X, B-X; rows
+// of a cross block are its first geometry's freedoms). The contexts give the lines' turning points
+// and the rotation scales.
+void zrv2_circular_pattern_second_derivatives(const ZRV2_derivative_context* ca, const ZRV2_derivative_context* cb,
+                                              ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x,
+                                              const zrv2_pattern_terms& terms, int star_state, int equation,
+                                              zrv2_hessian_block& aa, zrv2_hessian_block& bb, zrv2_hessian_block& xx,
+                                              zrv2_hessian_block& ab, zrv2_hessian_block& ax, zrv2_hessian_block& bx);
+void zrv2_linear_pattern_second_derivatives(const ZRV2_derivative_context* ca, const ZRV2_derivative_context* cb,
+                                            const ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b,
+                                            ZRV2_geometry* x, const zrv2_pattern_terms& terms, int star_state,
+                                            int equation, zrv2_hessian_block& aa, zrv2_hessian_block& bb,
+                                            zrv2_hessian_block& xx, zrv2_hessian_block& ab, zrv2_hessian_block& ax,
+                                            zrv2_hessian_block& bx);
+
 class ZRV2_pattern_row : public ZRV2_star_row {
  public:
   ZRV2_pattern_row(int first_equation, ZRV2_star_node* star, ZRV2_node_list* list, ZRV2_flag& flag)

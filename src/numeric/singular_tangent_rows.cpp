@@ -17,8 +17,11 @@
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/dimension_residuals.h"
+#include "numeric/dimension_row.h"
+#include "numeric/dimension_row_hessians.h"
 #include "numeric/dimension_terms.h"
 #include "numeric/help_parameter_bounds.h"
+#include "numeric/parametric_row_hessians.h"
 #include "numeric/row_help_parameter.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
@@ -517,62 +520,176 @@ void circle_circle_blocks(singular_blocks& b, const V& p, const V& c1, const V& 
 
 }  // namespace
 
-// PROVISIONAL: the blocks of a geometry carried by a set are not turned into its set's freedoms, and
-// the one-curve and two-curve rows enter no second derivatives; those rows are left to their first
-// derivatives in constrained minimisation.
 void ZRV2_singular_tangent_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) {
-  if (position != 0 || row_index() < 0 || row_type() != kRowSingularTangent) return;
+  if (position != 0 || row_index() < 0) return;
   ZRV2_geometry* const pg = geometry_of(point_node);
   ZRV2_geometry* const g1 = geometry_of(first_node);
   ZRV2_geometry* const g2 = geometry_of(second_node);
   if (pg == nullptr || g1 == nullptr || g2 == nullptr) return;
-  ZRV2_g_node* const nodes[3] = {point_node, first_node, second_node};
-  ZRV2_derivative_context* contexts_[3] = {nullptr, nullptr, nullptr};
-  contexts(contexts_[0], contexts_[1], contexts_[2]);
-  for (int k = 0; k < 3; ++k)
-    if (zrv2_row_is_set_carried(this, nodes[k]) != 0) return;
+  ZRV2_derivative_context* c[3] = {nullptr, nullptr, nullptr};
+  contexts(c[0], c[1], c[2]);
   const shape a = shape_of(g1), b = shape_of(g2);
   const double s = length_scale_of(pg);
   const double eps = relative_tolerance(pg);
   const V p = reference_point(pg);
-  singular_blocks blocks;
+  singular_blocks local;
   if (a == shape::line && b == shape::circle) {
-    line_circle_blocks(blocks, p, reference_point(g2), line_direction_of(g1), s, rotation_scale(contexts_[1]), eps, 2,
-                       1);
+    line_circle_blocks(local, p, reference_point(g2), line_direction_of(g1), s, rotation_scale(c[1]), eps, 2, 1);
   } else if (a == shape::circle && b == shape::line) {
-    line_circle_blocks(blocks, p, reference_point(g1), line_direction_of(g2), s, rotation_scale(contexts_[2]), eps, 1,
-                       2);
+    line_circle_blocks(local, p, reference_point(g1), line_direction_of(g2), s, rotation_scale(c[2]), eps, 1, 2);
   } else if (a == shape::circle && b == shape::circle) {
-    circle_circle_blocks(blocks, p, reference_point(g1), reference_point(g2), s, eps);
+    circle_circle_blocks(local, p, reference_point(g1), reference_point(g2), s, eps);
   } else {
     return;
   }
-  const double angular = pg->context != nullptr ? pg->context->angular_resolution : 0.0;
+  if (c[0] == nullptr || c[1] == nullptr || c[2] == nullptr) return;
+  // The set rules read the members' first derivatives.
+  zrv2_singular_tangent_derivatives(c[0], c[1], c[2], pg, g1, g2,
+                                    first_coincidence != nullptr ? first_coincidence->dimension_data() : nullptr,
+                                    second_coincidence != nullptr ? second_coincidence->dimension_data() : nullptr);
+  zrv2_hessian_block h[3][3] = {};
+  double (*blocks[3][3])[7] = {};
+  for (int x = 0; x < 3; ++x)
+    for (int y = x; y < 3; ++y) {
+      for (int i = 0; i < kDerivativeContextFreedoms; ++i)
+        for (int j = 0; j < kDerivativeContextFreedoms; ++j) h[x][y][i][j] = local.m[x][y][i][j];
+      blocks[x][y] = h[x][y];
+    }
+  const int none[3] = {-1, -1, -1};
+  scatter_blocks(hessian, step_limits, c, blocks, none);
+}
+
+namespace {
+
+bool is_set_context(const ZRV2_derivative_context* c) {
+  const int k = zrv2_context_geometry_kind(c);
+  return k == kGKindSet || k == kGKindScalableSet || k == kGKindUniScalableSet;
+}
+
+void clear_index(double (*block)[7], int row, int column) {
+  if (block == nullptr) return;
+  for (int i = 0; i < kSecondDerivativeBlock; ++i) {
+    if (row >= 0) block[row][i] = 0.0;
+    if (column >= 0) block[i][column] = 0.0;
+  }
+}
+
+}  // namespace
+
+void ZRV2_singular_tangent_row::scatter_blocks(zrv2_matrix& hessian, zrv2_vector& step_limits,
+                                               ZRV2_derivative_context* const member[3], double (*blocks[3][3])[7],
+                                               const int parameter_index[3]) const {
+  ZRV2_g_node* const nodes[3] = {point_node, first_node, second_node};
+  ZRV2_subdiagram* const s = subdiagram();
+  // Copies without the help-parameter rows and columns, which the records write themselves.
+  zrv2_hessian_block h[3][3] = {};
+  for (int x = 0; x < 3; ++x)
+    for (int y = x; y < 3; ++y) {
+      if (blocks[x][y] == nullptr) continue;
+      for (int i = 0; i < kSecondDerivativeBlock; ++i)
+        for (int j = 0; j < kSecondDerivativeBlock; ++j) h[x][y][i][j] = blocks[x][y][i][j];
+      clear_index(h[x][y], parameter_index[x], -1);
+      clear_index(h[x][y], -1, parameter_index[y]);
+    }
+  const ZRV2_derivative_context* solving[3] = {member[0], member[1], member[2]};
+  for (int k = 0; k < 3; ++k) {
+    if (member[k] == nullptr || zrv2_row_is_set_carried(this, nodes[k]) == 0) continue;
+    ZRV2_g_node* const source = nodes[k]->get_copy_source() != nullptr ? nodes[k]->get_copy_source() : nodes[k];
+    ZRV2_g_node* const set = source->containing_set(0);
+    ZRV2_derivative_context* const set_context = set != nullptr ? zrv2_g_node_derivative_context(s, set) : nullptr;
+    if (set_context == nullptr) continue;
+    zrv2_hessian_block out = {};
+    switch (set->kind()) {
+      case kGKindSet: member[k]->hessian_to_set(*set_context, h[k][k], out); break;
+      case kGKindScalableSet: member[k]->hessian_to_scalable_set(*set_context, h[k][k], out); break;
+      case kGKindUniScalableSet: member[k]->hessian_to_uni_scalable_set(*set_context, h[k][k], out); break;
+      default: continue;
+    }
+    std::copy(&out[0][0], &out[0][0] + kSecondDerivativeBlock * kSecondDerivativeBlock, &h[k][k][0][0]);
+    solving[k] = set_context;
+  }
+  for (int x = 0; x < 3; ++x)
+    for (int y = x + 1; y < 3; ++y) {
+      if (member[x] == nullptr || member[y] == nullptr) continue;
+      if (!is_set_context(solving[x]) && !is_set_context(solving[y])) continue;
+      zrv2_hessian_block out = {};
+      zrv2_cross_hessian_to_sets(*member[x], *member[y], *solving[x], *solving[y], h[x][y], out);
+      std::copy(&out[0][0], &out[0][0] + kSecondDerivativeBlock * kSecondDerivativeBlock, &h[x][y][0][0]);
+    }
+  const double angular = point_node != nullptr && point_node->context != nullptr ? point_node->context->angular_resolution
+                                                                                : 0.0;
+  const auto lower = [&](int column, const ZRV2_derivative_context* c, int i) {
+    if (c != nullptr && column < step_limits.size()) step_limits[column] = std::min(step_limits[column], c->step_limits[i]);
+  };
   for (int x = 0; x < 3; ++x)
     for (int y = x; y < 3; ++y) {
       ZRV2_subdiagram_g_record* const rx = zrv2_row_record_of(this, nodes[x]);
       ZRV2_subdiagram_g_record* const ry = zrv2_row_record_of(this, nodes[y]);
       if (rx == nullptr || ry == nullptr) continue;
-      const int nx = std::min(rx->freedom_count, kDerivativeContextFreedoms);
-      const int ny = std::min(ry->freedom_count, kDerivativeContextFreedoms);
+      const int nx = std::min(rx->freedom_count, kSecondDerivativeBlock);
+      const int ny = std::min(ry->freedom_count, kSecondDerivativeBlock);
       for (int i = 0; i < nx; ++i) {
         const int ki = rx->free_column(i);
         if (ki < 0 || ki >= hessian.rows() || ki >= hessian.cols()) continue;
         for (int j = 0; j < ny; ++j) {
           const int kj = ry->free_column(j);
           if (kj < 0 || kj >= hessian.rows() || kj >= hessian.cols()) continue;
-          const double v = blocks.m[x][y][i][j];
-          hessian(ki, kj) = v;
-          hessian(kj, ki) = v;
+          const double v = h[x][y][i][j];
+          if (v == 0.0) continue;
+          // The equation's Hessian comes zeroed: blocks that land on one set record add up.
+          hessian(ki, kj) += v;
+          if (x != y) hessian(kj, ki) += v;
           if (std::fabs(v) > angular) {
-            if (contexts_[x] != nullptr && ki < step_limits.size())
-              step_limits[ki] = std::min(step_limits[ki], contexts_[x]->step_limits[i]);
-            if (contexts_[y] != nullptr && kj < step_limits.size())
-              step_limits[kj] = std::min(step_limits[kj], contexts_[y]->step_limits[j]);
+            lower(ki, solving[x], i);
+            lower(kj, solving[y], j);
           }
         }
       }
     }
+}
+
+void ZRV2_singular_tangent_row::add_parameter_curvature(zrv2_matrix& hessian, const ZRV2_row_help_parameter* record,
+                                                        int k, ZRV2_derivative_context* const member[3],
+                                                        double (*blocks[3][3])[7], int parameter_index) const {
+  if (record == nullptr || record->fixed != 0 || record->placed != 0 || member[k] == nullptr) return;
+  const int n = parameter_index;
+  const int column = record->column;
+  if (n < 0 || n >= kSecondDerivativeBlock || column < 0 || column >= hessian.rows() || column >= hessian.cols()) return;
+  const double scale = member[k]->parameter_scale != 0.0 ? member[k]->parameter_scale : 1.0;
+  if (blocks[k][k] != nullptr) hessian(column, column) += blocks[k][k][n][n] / (scale * scale);
+  ZRV2_g_node* const nodes[3] = {point_node, first_node, second_node};
+  ZRV2_subdiagram* const s = subdiagram();
+  for (int y = 0; y < 3; ++y) {
+    double (*const block)[7] = k <= y ? blocks[k][y] : blocks[y][k];
+    if (block == nullptr || member[y] == nullptr) continue;
+    // The mixed column by y's freedoms, kept as column n of a block whose rows are y's freedoms.
+    zrv2_hessian_block mixed = {};
+    for (int f = 0; f < kSecondDerivativeBlock; ++f) {
+      if (y == k && f == n) continue;
+      mixed[f][n] = k < y ? block[n][f] : block[f][n];
+    }
+    if (zrv2_row_is_set_carried(this, nodes[y]) != 0) {
+      ZRV2_g_node* const source = nodes[y]->get_copy_source() != nullptr ? nodes[y]->get_copy_source() : nodes[y];
+      ZRV2_g_node* const set = source->containing_set(0);
+      ZRV2_derivative_context* const set_context = set != nullptr ? zrv2_g_node_derivative_context(s, set) : nullptr;
+      if (set_context != nullptr) {
+        // The parameter is no set freedom: its side of the chain is the identity.
+        zrv2_hessian_block out = {};
+        zrv2_cross_hessian_to_sets(*member[y], *member[k], *set_context, *member[k], mixed, out);
+        std::copy(&out[0][0], &out[0][0] + kSecondDerivativeBlock * kSecondDerivativeBlock, &mixed[0][0]);
+      }
+    }
+    ZRV2_subdiagram_g_record* const r = zrv2_row_record_of(this, nodes[y]);
+    if (r == nullptr) continue;
+    const int count = std::min(r->freedom_count, kSecondDerivativeBlock);
+    for (int f = 0; f < count; ++f) {
+      const int kf = r->free_column(f);
+      if (kf < 0 || kf >= hessian.rows() || kf >= hessian.cols() || kf == column) continue;
+      const double v = mixed[f][n] / scale;
+      hessian(column, kf) += v;
+      hessian(kf, column) += v;
+    }
+  }
 }
 
 void ZRV2_singular_tangent_row::collect_variables(int* count, int* columns) {
@@ -692,6 +809,23 @@ void ZRV2_sing_tang_para_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_v
   add_parameter_entry(jacobian, step_limits, n, tangent_parameter, c1);
 }
 
+void ZRV2_sing_tang_para_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) {
+  if (position != 0 || row_index() < 0 || tangent_parameter == nullptr) return;
+  ZRV2_derivative_context* c[3] = {nullptr, nullptr, nullptr};
+  contexts(c[0], c[1], c[2]);
+  if (c[0] == nullptr || c[1] == nullptr || c[2] == nullptr || c[1]->geometry == nullptr) return;
+  ZRV2_curve_point e;
+  zrv2_help_parameter_evaluate(*tangent_parameter, e);
+  zrv2_hessian_block pp = {}, g1g1 = {}, g2g2 = {}, pg1 = {}, pg2 = {}, g1g2 = {};
+  zrv2_sing_tang_para_second_derivatives(*c[0], *c[1], *c[2], e, pp, g1g1, g2g2, pg1, pg2, g1g2);
+  // The set rules read the members' first derivatives.
+  c[0]->sing_tang_para_derivatives(*c[1], *c[2], e);
+  double (*blocks[3][3])[7] = {{pp, pg1, pg2}, {nullptr, g1g1, g1g2}, {nullptr, nullptr, g2g2}};
+  const int index[3] = {-1, zrv2_help_parameter_index(c[1]->geometry->kind()), -1};
+  scatter_blocks(hessian, step_limits, c, blocks, index);
+  add_parameter_curvature(hessian, tangent_parameter, 1, c, blocks, index[1]);
+}
+
 void ZRV2_sing_tang_para_row::add_residuals(zrv2_vector& residuals) {
   const int n = row_index();
   if (n < 0 || tangent_parameter == nullptr) return;
@@ -774,6 +908,32 @@ void ZRV2_singular_parametric_row::write_jacobian(zrv2_jacobian_sink jacobian, z
     add_parameter_entry(jacobian, step_limits, n, first_tangent_parameter, c1);
     add_parameter_entry(jacobian, step_limits, n, second_tangent_parameter, c2);
   }
+}
+
+void ZRV2_singular_parametric_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits,
+                                                          int position) {
+  if (position < 0 || position > 1 || equation_index(position) < 0) return;
+  if (first_tangent_parameter == nullptr || second_tangent_parameter == nullptr) return;
+  ZRV2_derivative_context* c[3] = {nullptr, nullptr, nullptr};
+  contexts(c[0], c[1], c[2]);
+  if (c[0] == nullptr || c[1] == nullptr || c[2] == nullptr || c[1]->geometry == nullptr || c[2]->geometry == nullptr)
+    return;
+  ZRV2_curve_point e1, e2;
+  zrv2_help_parameter_evaluate(*first_tangent_parameter, e1);
+  zrv2_help_parameter_evaluate(*second_tangent_parameter, e2);
+  zrv2_hessian_block g1g1 = {}, g2g2 = {};
+  zrv2_singular_parametric_second_derivatives(*c[1], *c[2], e1, e2, position, g1g1, g2g2);
+  // The set rules read the members' first derivatives.
+  c[0]->singular_parametric_derivatives(*c[1], *c[2], e1, e2,
+                                        tangent_constraint != nullptr ? tangent_constraint->dimension_data() : nullptr,
+                                        position);
+  // P enters linearly and the curves separately: only the curves' own blocks.
+  double (*blocks[3][3])[7] = {{nullptr, nullptr, nullptr}, {nullptr, g1g1, nullptr}, {nullptr, nullptr, g2g2}};
+  const int index[3] = {-1, zrv2_help_parameter_index(c[1]->geometry->kind()),
+                        zrv2_help_parameter_index(c[2]->geometry->kind())};
+  scatter_blocks(hessian, step_limits, c, blocks, index);
+  add_parameter_curvature(hessian, first_tangent_parameter, 1, c, blocks, index[1]);
+  add_parameter_curvature(hessian, second_tangent_parameter, 2, c, blocks, index[2]);
 }
 
 void ZRV2_singular_parametric_row::add_residuals(zrv2_vector& residuals) {

@@ -67,6 +67,17 @@ class ZRV2_singular_tangent_row : public ZRV2_matrix_row {
                            const ZRV2_row_help_parameter* record, const ZRV2_derivative_context* context) const;
   // Walks a tangent parameter's value back to the dimension's help point on the curve.
   static void write_parameter(ZRV2_d_node* constraint, const ZRV2_row_help_parameter* record);
+  // Adds the blocks (point, first, second on the diagonal; point-first, point-second, first-second
+  // above it, each 7 x 7 by freedom index) into the Hessian, the blocks of a set member carried to its
+  // set's freedoms (the members' first derivatives must be in `member`); a help-parameter index of
+  // a geometry (-1 for none) is left out here.
+  void scatter_blocks(zrv2_matrix& hessian, zrv2_vector& step_limits, ZRV2_derivative_context* const member[3],
+                      double (*blocks[3][3])[7], const int parameter_index[3]) const;
+  // The entries of a free, unheld help-parameter record on geometry `k` (0 point, 1 first, 2 second):
+  // its curvature and its mixed second derivatives with every free freedom, into its row and column.
+  void add_parameter_curvature(zrv2_matrix& hessian, const ZRV2_row_help_parameter* record, int k,
+                               ZRV2_derivative_context* const member[3], double (*blocks[3][3])[7],
+                               int parameter_index) const;
 };
 
 class ZRV2_sing_tang_para_row : public ZRV2_singular_tangent_row {
@@ -80,6 +91,7 @@ class ZRV2_sing_tang_para_row : public ZRV2_singular_tangent_row {
 
   void mark_help_nodes(ZRV2_flag& mark) override;
   void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
+  void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) override;
   void collect_variables(int*, int*) override {}
   void add_residuals(zrv2_vector& residuals) override;
   // Against the linear tolerance when either geometry is a line, else the angular one.
@@ -103,6 +115,7 @@ class ZRV2_singular_parametric_row : public ZRV2_singular_tangent_row {
   ~ZRV2_singular_parametric_row() override = default;
 
   void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
+  void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) override;
   void collect_variables(int*, int*) override {}
   void add_residuals(zrv2_vector& residuals) override;
   // Both residuals strictly below the linear tolerance.

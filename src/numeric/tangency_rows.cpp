@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "foundation/newton/bound.h"
+#include "foundation/newton/bound_status.h"
 #include "geometry/curves/curve_row_terms.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "graph/geometry_predicates.h"
 #include "interface/manager_globals.h"
@@ -18,6 +21,7 @@
 #include "numeric/parametric_kernels.h"
 #include "numeric/parametric_row_hessians.h"
 #include "numeric/scale_rows.h"
+#include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -344,8 +348,10 @@ void ZRV2_cp_parametric_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_ve
 ZRV2_end_tangent_row::ZRV2_end_tangent_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list,
                                            std::uint32_t* mark_pool, int code0, int code1, double h0, double h1)
     : ZRV2_parametric_row(first_equation, constraint, list, mark_pool), end_code0(code0), end_code1(code1) {
-  // PROVISIONAL: the subdiagram's strategy table is not built; its mode column is taken as set, so
-  // the end placement is always tried.
+  // The end placement belongs to the strategies with plain rows; in pair mode the row starts in its
+  // normal form and reaches its end only through the bounds check.
+  ZRV2_subdiagram* const s = subdiagram();
+  if (s != nullptr && s->pair_mode != 0) return;
   const double h[2] = {h0, h1};
   for (int end = 0; end < 2; ++end) {
     ZRV2_row_help_parameter* const r = record(end);
@@ -417,11 +423,31 @@ bool ZRV2_end_tangent_row::end_test(ZRV2_geometry* curve, ZRV2_geometry* other, 
       }
       return true;
     }
-    case LINE:
-      // PROVISIONAL: the line case places temporary tangent help points and compares the parameter
-      // window around them; that placement is not wired here, so a line tangency is not moved to
-      // the end by the test (the bounds check still moves it there when a limit stops it).
-      return false;
+    case LINE: {
+      // Where the line touches the curve, from the current parameter: the end counts when it lies in
+      // the parameter window around that touching point. A search stopped by a limit of the curve
+      // touches at that limit.
+      std::unique_ptr<ZRV2_help_point> on_curve = ZRV2_help_point::construct_on_geometry(curve, 0, curve->context);
+      std::unique_ptr<ZRV2_help_point> on_line = ZRV2_help_point::construct_on_geometry(other, 0, other->context);
+      if (on_curve == nullptr || on_line == nullptr) return false;
+      on_curve->set_parameter(h);
+      ZRV2_bound_status status(nullptr, 1, curve, other);
+      if (curve->locate_tangent_help_points(other, on_curve.get(), nullptr, on_curve.get(), on_line.get(), &status) ==
+          0) {
+        double upper = 0.0, lower = 0.0;
+        if (!curve->cached_limits(upper, lower)) return false;
+        if (status.at_lower_limit(curve) != 0)
+          on_curve->set_parameter(lower);
+        else if (status.at_upper_limit(curve) != 0)
+          on_curve->set_parameter(upper);
+        else
+          return false;
+      }
+      double low = 0.0, high = 0.0;
+      if (curve->parameter_window(on_curve.get(), other, on_line.get(), low, high) == 0) return false;
+      const double widen = curve->parameter_tolerance();
+      return x >= low - widen && x <= high + widen;
+    }
     default:
       return false;
   }

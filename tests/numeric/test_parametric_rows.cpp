@@ -10,13 +10,17 @@
 #include "foundation/containers/flag.h"
 #include "foundation/newton/bound.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
 #include "interface/solve_state.h"
+#include "nodes/ap_node.h"
+#include "nodes/p_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/help_parameter_bounds.h"
 #include "numeric/parametric_row.h"
+#include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_snapshot.h"
 #include "numeric/tangency_rows.h"
 #include "sets/set_g_node.h"
@@ -70,6 +74,31 @@ class BoundedArc : public ZRV2_geometry {
       *d2 = V(0.0, 0.5);
       if (wants_transform(transformed)) rotate_direction(*d2);
     }
+  }
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 2.0;
+    minimum = -2.0;
+    return true;
+  }
+  bool cached_limits(double& maximum, double& minimum) override { return limits(maximum, minimum); }
+  V& reference_point(V& out, int transformed) override {
+    out = V(0.0, 0.0);
+    return finish_point(out, transformed);
+  }
+};
+
+// The S-curve (t, t^3) on [-2, 2].
+class CubicArc : public ZRV2_geometry {
+ public:
+  CubicArc(ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0) {}
+  void evaluate(double t, V* point, V* d1, V* d2, int transformed, int) override {
+    if (point != nullptr) {
+      *point = V(t, t * t * t);
+      finish_point(*point, transformed);
+    }
+    if (d1 != nullptr) *d1 = V(1.0, 3.0 * t * t);
+    if (d2 != nullptr) *d2 = V(0.0, 6.0 * t);
   }
   bool limits(double& maximum, double& minimum) override {
     maximum = 2.0;
@@ -537,8 +566,10 @@ TEST_F(ParametricRowTest, EndTangentRowSwitchesToEndFormWhenItsBoundsCheckStopsA
   const int columns = free_record(arc_node, free_record(c, 0));
   ZRV2_d_node* d = constraint(c, arc_node, TANGENT, 0.0);
   c_record(d, 3);
-  auto* row = new ZRV2_end_tangent_row(0, d, &sub.rows, pool(), 0, 2, 0.0, 1.8);
+  // The help point at -1.5 is far from the upper end, seen from the circle's centre.
+  auto* row = new ZRV2_end_tangent_row(0, d, &sub.rows, pool(), 0, 2, 0.0, -1.5);
   EXPECT_EQ(row->row_type(), kRowEndTangent);
+  EXPECT_EQ(row->record(1)->fix_at_limit, 1u);  // a curve end without a free help point stops at its limits
   // The circle end counts as at its end at once; the curve is not, so the row starts in normal form.
   EXPECT_EQ(row->at_end0, 1);
   EXPECT_EQ(row->end_form, 0);
@@ -563,6 +594,33 @@ TEST_F(ParametricRowTest, EndTangentRowSwitchesToEndFormWhenItsBoundsCheckStopsA
   const zrv2_vector r = residual_vector(row, 2);
   EXPECT_NEAR(r[1], (1.7 - 2.0) * row->end_context(1)->parameter_scale, 1e-12);
   expect_jacobian_matches(row, c, arc_node, 2, columns + 1, "end_form");
+}
+
+TEST_F(ParametricRowTest, EndTangentRowIsPlacedAtItsEndOnlyWhenTheStrategyHasPlainRows) {
+  ZRV2_g_node* c = circle(3.0, 0.0, 1.2);
+  ZRV2_g_node* arc_node = arc();
+  const int columns = free_record(arc_node, free_record(c, 0));
+  (void)columns;
+  ZRV2_d_node* d = constraint(c, arc_node, TANGENT, 0.0);
+  c_record(d, 3);
+  // The help point at 1.8 sits near the upper end, seen from the circle's centre.
+  for (int pair_mode : {0, 1}) {
+    sub.pair_mode = pair_mode;
+    auto* row = new ZRV2_end_tangent_row(0, d, &sub.rows, pool(), 0, 2, 0.0, 1.8);
+    if (pair_mode == 0) {
+      EXPECT_EQ(row->at_end1, 1);
+      EXPECT_EQ(row->end_form, 1);
+      EXPECT_EQ(row->record(1)->end_code, 2);
+      EXPECT_EQ(row->record(1)->fix_at_limit, 0u);
+    } else {
+      EXPECT_EQ(row->at_end0, 0);
+      EXPECT_EQ(row->at_end1, 0);
+      EXPECT_EQ(row->end_form, 0);
+      EXPECT_EQ(row->record(1)->fix_at_limit, 1u);
+    }
+    sub.delete_rows();
+  }
+  sub.pair_mode = 0;
 }
 
 TEST_F(ParametricRowTest, SetTangentRowHoldsBothParametersAtTheFeetOfATouchingLink) {
@@ -668,6 +726,116 @@ TEST_F(ParametricRowTest, SetTangentSearchFindsATouchingPointAndTheIdentityTying
   for (ZRV2_g_node* m : {a, q, b, r}) dimension_system.move_to_set(m, nullptr);
 }
 
+TEST_F(ParametricRowTest, AHelpParameterOfASetMemberMixesWithTheSetsFreedoms) {
+  // A distance from a free point to an ellipse carried by a rigid set: the parameter's mixed second
+  // derivatives against the set's translation and rotation, by differences of the Jacobian as the
+  // set moves its member.
+  ZRV2_g_node* p = point(4.5, 5.0);
+  ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+  auto* set = new ZRV2_set_g_node(nullptr, &unknowns, &dimension_system.counts, context(), 1);
+  ASSERT_TRUE(dimension_system.move_to_set(e, set));
+  free_record(p, 0);
+  // The member's own record holds no freedoms: they are the set's. A member turns about its set's
+  // centre, in lengths of its own rotation scale.
+  ZRV2_subdiagram_g_record* member = record(e, {-1, -1, -1, -1, -1});
+  member->own_code = 0;
+  ZRV2_subdiagram_g_record* carrier = record(set, {2, 3, 4});
+  ZRV2_derivative_context* sc = carrier->derivative_context.get();
+  sc->centre = V(0.5, 1.0);
+  sc->length_scale = 2.0;
+  member->derivative_context->centre = sc->centre;
+  member->derivative_context->length_scale = 3.0;
+  ZRV2_parametric_row* row = make_row(constraint(p, e, DISTANCE, 1.0));
+  ASSERT_NE(row->is_set_carried(e), 0);
+  ASSERT_EQ(row->number_parameters(5), 1);
+  ZRV2_row_help_parameter* rec = row->record(1);
+  ASSERT_EQ(rec->column, 5);
+  const auto jacobian_now = [&]() {
+    zrv2_matrix j = jacobian(2, 6);
+    zrv2_vector l = limits(6);
+    row->add_jacobian(j, l);
+    return j;
+  };
+  // The set's freedom f moves the ellipse as the set's step does: translation, then a turn about
+  // the set's centre in lengths of its rotation scale.
+  const auto move = [&](int f, double h) {
+    ZRV2_derivative_context turn(e->geometry_object(), 0.0, 0.0);
+    turn.centre = sc->centre;
+    turn.length_scale = sc->length_scale;
+    double q[3] = {0.0, 0.0, 0.0};
+    q[f] = h;
+    zrv2_apply_geometry_increment(&turn, q, 3);
+  };
+  const double h = 1e-5;
+  for (int position = 0; position < 2; ++position) {
+    zrv2_matrix hessian = jacobian(6, 6);
+    zrv2_vector s = limits(6);
+    row->add_second_derivatives(hessian, s, position);
+    for (int f = 0; f < 3; ++f) {
+      move(f, h);
+      const zrv2_matrix plus = jacobian_now();
+      move(f, -2.0 * h);
+      const zrv2_matrix minus = jacobian_now();
+      move(f, h);
+      const double q = (plus(position, rec->column) - minus(position, rec->column)) / (2.0 * h);
+      EXPECT_NEAR(hessian(rec->column, 2 + f), q, 1e-4 * (1.0 + std::fabs(q))) << "equation " << position << " set freedom " << f;
+      EXPECT_EQ(hessian(2 + f, rec->column), hessian(rec->column, 2 + f));
+    }
+  }
+  dimension_system.move_to_set(e, nullptr);
+}
+
+TEST_F(ParametricRowTest, ATangencyThatAFixedCoincidentPointImpliesKeepsOnlyItsNormalCondition) {
+  // The arc (t, t^2 / 4) tangent to the fixed line y = 0, its help point at t = 0; a fixed point Q of
+  // the subdiagram's coincidence with the arc at parameter u.
+  struct Case {
+    const char* name;
+    double qx, qy, u;
+    bool implied;
+  };
+  const Case cases[] = {
+      {"the point on the line at the tangency's parameter", 0.0, 0.0, 0.0, true},
+      {"the coincidence elsewhere on the curve", 1.0, 0.25, 1.0, false},
+      {"the point off the line", 0.0, 0.5, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* g = arc();
+    ZRV2_g_node* l = line(0.0, 0.0, 0.0);
+    ZRV2_g_node* q = point(c.qx, c.qy);
+    l->fixity = kFixityFixed;
+    q->fixity = kFixityFixed;
+    free_record(g, 0);
+    const auto with_help_point = [&](int kind, ZRV2_g_node* a, double t) {
+      auto* holder = new ZRV2_help_point_dimension(kind);
+      auto h = ZRV2_help_point::construct_on_geometry(g->geometry_object(), 0, context());
+      h->set_parameter(t);
+      holder->set_help_point_b(h.release(), g->geometry_object());
+      auto* d = new ZRV2_d_node(holder, a, g, &dims, kind, nullptr, 0);
+      d->d_flags |= 0x20u;  // its ends carry help points
+      EXPECT_NE(zrv2_find_or_make_p_node(&dimension_system, static_cast<ZRV2_ap_node*>(d->second_link())), nullptr);
+      return d;
+    };
+    ZRV2_d_node* tangent = with_help_point(TANGENT, l, 0.0);
+    ZRV2_d_node* on_curve = with_help_point(COINCIDENT, q, c.u);
+    sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(on_curve, 1));
+    on_curve->source_node = sub.constraint_records.back().get();
+    ZRV2_parametric_row* row = make_row(tangent);
+    EXPECT_EQ(row->main_dropped, c.implied ? 1 : 0) << c.name;
+    EXPECT_EQ(row->entry_count(), c.implied ? 1 : 2) << c.name;
+    if (c.implied) {
+      // Only the parameter's normal condition: the arc's tangent along the line, 0 at t = 0.
+      ASSERT_EQ(row->number_parameters(3), 1);
+      EXPECT_EQ(row->main_position(), -1);
+      const zrv2_vector r = residual_vector(row, 1);
+      EXPECT_NEAR(r[0], 0.0, 1e-12) << c.name;
+      row->record(1)->parameter = 0.5;
+      EXPECT_GT(std::fabs(residual_vector(row, 1)[0]), 1e-3) << c.name;
+    }
+    sub.delete_rows();
+    sub.constraint_records.clear();
+  }
+}
+
 TEST_F(ParametricRowTest, EndTestAgainstACircleAndAnotherCurve) {
   ZRV2_g_node* arc_node = arc();
   ZRV2_geometry* curve = arc_node->geometry_object();
@@ -680,6 +848,14 @@ TEST_F(ParametricRowTest, EndTestAgainstACircleAndAnotherCurve) {
   ZRV2_geometry* other = ellipse(0.0, 5.0, 0.0, 2.0, 1.0)->geometry_object();
   EXPECT_TRUE(ZRV2_end_tangent_row::end_test(curve, other, -1.0, 2.0));
   EXPECT_FALSE(ZRV2_end_tangent_row::end_test(curve, point(0, 0)->geometry_object(), 1.0, 2.0));
+  // Against a line: the end counts when it lies in the window around the point where the line
+  // touches the curve. On the S-curve (t, t^3) on [-2, 2] the line y = 12 x - 16 touches at the upper
+  // end; y = 3 x + 2 touches at -1, whose window ends at the turning point 1 of the contact.
+  CubicArc cubic(dimension_system.counts.state(), context());
+  ZRV2_geometry* at_end = line(2.0, 8.0, std::atan2(12.0, 1.0))->geometry_object();
+  ZRV2_geometry* inside = line(-1.0, -1.0, std::atan2(3.0, 1.0))->geometry_object();
+  EXPECT_TRUE(ZRV2_end_tangent_row::end_test(&cubic, at_end, 1.5, 2.0));
+  EXPECT_FALSE(ZRV2_end_tangent_row::end_test(&cubic, inside, -0.5, 2.0));
 }
 
 TEST_F(ParametricRowTest, ASnapshotPutsHelpParametersBackOffTheDiscontinuityTheAttemptLeftThemOn) {

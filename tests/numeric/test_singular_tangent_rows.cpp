@@ -20,6 +20,7 @@
 #include "numeric/row_help_parameter.h"
 #include "numeric/singular_tangent_rows.h"
 #include "rows_fixture.h"
+#include "sets/set_g_node.h"
 
 namespace rows_test {
 namespace {
@@ -191,6 +192,59 @@ class SingularTangentRowTest : public RowsFixture {
             << name << ": equation " << e << ", help parameter column " << p->column;
     }
   }
+  // The Hessian of every equation against central differences of the row's Jacobian, moving each
+  // free geometry freedom and each record with a column.
+  void expect_hessian_matches(ZRV2_matrix_row* row, std::initializer_list<ZRV2_g_node*> nodes,
+                              std::initializer_list<ZRV2_row_help_parameter*> records, int equations, int columns,
+                              const std::string& name) {
+    const auto jacobian_now = [&]() {
+      zrv2_matrix j = jacobian(equations, columns);
+      zrv2_vector l = limits(columns);
+      row->add_jacobian(j, l);
+      return j;
+    };
+    const double h = 1e-5;
+    for (int e = 0; e < equations; ++e) {
+      zrv2_matrix hessian(columns, columns);
+      hessian.set_zero();
+      zrv2_vector s = limits(columns);
+      row->add_second_derivatives(hessian, s, e);
+      EXPECT_GT(hessian.max_abs(), 1e-3) << name << ": equation " << e;
+      const auto compare = [&](int k, const zrv2_matrix& plus, const zrv2_matrix& minus, const char* what) {
+        for (int m = 0; m < columns; ++m) {
+          const double q = (plus(e, m) - minus(e, m)) / (2.0 * h);
+          // A parameter's own curvature of a tangent reads the curve's one-sided third-derivative
+          // estimate, good to a few parts in a thousand.
+          const double tolerance = (k == m && what[0] == 'p' ? 5e-3 : 1e-4) * (1.0 + std::fabs(q));
+          EXPECT_NEAR(hessian(k, m), q, tolerance)
+              << name << ": equation " << e << ", " << what << " column " << k << " against " << m;
+        }
+      };
+      for (ZRV2_g_node* g : nodes) {
+        ZRV2_subdiagram_g_record* r = sub.record_of(g);
+        for (int f = 0; f < r->freedom_count; ++f) {
+          const int k = r->free_column(f);
+          if (k < 0) continue;
+          step(g, f, h);
+          const zrv2_matrix plus = jacobian_now();
+          step(g, f, -2.0 * h);
+          const zrv2_matrix minus = jacobian_now();
+          step(g, f, h);
+          compare(k, plus, minus, "geometry");
+        }
+      }
+      for (ZRV2_row_help_parameter* p : records) {
+        if (p->column < 0) continue;
+        const double t = p->parameter;
+        p->parameter = t + h;
+        const zrv2_matrix plus = jacobian_now();
+        p->parameter = t - h;
+        const zrv2_matrix minus = jacobian_now();
+        p->parameter = t;
+        compare(p->column, plus, minus, "parameter");
+      }
+    }
+  }
   // A free record of the tangent's parameter on `curve`, in column `column`.
   std::unique_ptr<ZRV2_row_help_parameter> parameter_record(ZRV2_g_node* curve, double t, int column) {
     auto r = std::make_unique<ZRV2_row_help_parameter>();
@@ -305,6 +359,84 @@ INSTANTIATE_TEST_SUITE_P(Pairs, SingularTangentHessianPairs,
                                            PlainCase{"circle_circle", 'c', 'd', 0}),
                          [](const ::testing::TestParamInfo<PlainCase>& info) { return info.param.name; });
 
+TEST_F(SingularTangentRowTest, ACircleCarriedByASetGivesItsCurvatureToTheSetsFreedoms) {
+  ZRV2_g_node* p = point(4.5, 5.0);
+  ZRV2_g_node* l = line(-1.0, 6.0, 0.3);
+  ZRV2_g_node* c = circle(6.0, 1.0, 0.8);
+  auto* set = new ZRV2_set_g_node(nullptr, &unknowns, &dimension_system.counts, context(), 1);
+  ASSERT_TRUE(dimension_system.move_to_set(c, set));
+  const int first = free_record(l, free_record(p, 0));
+  // The circle's own record holds no freedoms: the set's translation and turn move it.
+  ZRV2_subdiagram_g_record* member = record(c, {-1, -1, -1});
+  member->own_code = 0;
+  ZRV2_subdiagram_g_record* carrier = record(set, {first, first + 1, first + 2});
+  ZRV2_derivative_context* sc = carrier->derivative_context.get();
+  sc->centre = V(5.0, 0.0);
+  sc->length_scale = 2.0;
+  member->derivative_context->centre = sc->centre;
+  member->derivative_context->length_scale = sc->length_scale;
+  const int columns = first + 3;
+  auto* row = new ZRV2_singular_tangent_row(0, p, l, c, coincidence(p, l), coincidence(p, c),
+                                            constraint(l, c, TANGENT), &sub.rows, pool());
+  // Column k moved by h: the point's and the line's own steps, or the set's translation and its
+  // turn about its centre (clockwise, as the set's first derivatives of a point member take it) in
+  // lengths of its rotation scale.
+  const auto move = [&](int k, double h) {
+    if (k < first) {
+      for (ZRV2_g_node* g : {p, l}) {
+        ZRV2_subdiagram_g_record* r = sub.record_of(g);
+        for (int f = 0; f < r->freedom_count; ++f)
+          if (r->free_column(f) == k) step(g, f, h);
+      }
+      return;
+    }
+    ZRV2_geometry* circle_geometry = c->geometry_object();
+    if (k < first + 2) {
+      // A translation of the set carries its centre along, as the set's step does.
+      const V t(k == first ? h : 0.0, k == first + 1 ? h : 0.0);
+      circle_geometry->translate(t, 0);
+      sc->centre = V(sc->centre.x + t.x, sc->centre.y + t.y);
+      member->derivative_context->centre = sc->centre;
+      return;
+    }
+    V centre;
+    circle_geometry->circle_center(centre, 1);
+    const double a = -h / sc->length_scale;
+    const V w(centre.x - sc->centre.x, centre.y - sc->centre.y);
+    const V turned(std::cos(a) * w.x - std::sin(a) * w.y, std::sin(a) * w.x + std::cos(a) * w.y);
+    circle_geometry->translate(V(turned.x - w.x, turned.y - w.y), 0);
+  };
+  const auto jacobian_now = [&]() {
+    zrv2_matrix j = jacobian(1, columns);
+    zrv2_vector lim = limits(columns);
+    row->add_jacobian(j, lim);
+    return j;
+  };
+  zrv2_matrix hessian(columns, columns);
+  hessian.set_zero();
+  zrv2_vector s = limits(columns);
+  row->add_second_derivatives(hessian, s, 0);
+  const double h = 1e-5;
+  const zrv2_matrix j0 = jacobian_now();
+  for (int k = 0; k < columns; ++k) {
+    move(k, h);
+    const double r_plus = residual_vector(row, 1)[0];
+    const zrv2_matrix plus = jacobian_now();
+    move(k, -2.0 * h);
+    const double r_minus = residual_vector(row, 1)[0];
+    const zrv2_matrix minus = jacobian_now();
+    move(k, h);
+    // The moves agree with the row's own first derivatives, so the second ones can be read off them.
+    ASSERT_NEAR(j0(0, k), (r_plus - r_minus) / (2.0 * h), 1e-5) << "column " << k;
+    for (int m = 0; m < columns; ++m) {
+      const double q = (plus(0, m) - minus(0, m)) / (2.0 * h);
+      EXPECT_NEAR(hessian(k, m), q, 1e-4 * (1.0 + std::fabs(q))) << "columns " << k << ", " << m;
+    }
+  }
+  EXPECT_NE(hessian(first + 2, first + 2), 0.0);
+  dimension_system.move_to_set(c, nullptr);
+}
+
 TEST_F(SingularTangentRowTest, LineTangentToCircleVanishesAtTheTouchingPointAndGrowsAsTheSineOffIt) {
   // The line y = 3 touches the circle of radius 2 about (1, 1) at (1, 3).
   ZRV2_g_node* l = line(-4.0, 3.0, 0.0);
@@ -395,6 +527,32 @@ TEST_F(SingularTangentRowTest, OneCurveRowAgreesWithDifferenceQuotientsAgainstAL
   }
 }
 
+TEST_F(SingularTangentRowTest, OneCurveRowSecondDerivativesMatchDifferencesOfItsJacobian) {
+  for (char second : {'l', 'c'}) {
+    const std::string name = second == 'l' ? "line" : "circle";
+    ZRV2_g_node* p = point(4.5, 5.0);
+    ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+    ZRV2_g_node* b = second == 'l' ? line(-1.0, 6.0, 0.3) : circle(6.0, 1.0, 0.8);
+    const int columns = free_record(b, free_record(e, free_record(p, 0)));
+    auto* row = new ZRV2_sing_tang_para_row(0, p, e, b, coincidence(p, e, 0.7), coincidence(p, b, 2.1),
+                                            constraint(e, b, TANGENT), &sub.rows, pool());
+    ASSERT_NE(row->tangent_parameter, nullptr) << name;
+    row->tangent_parameter->parameter = 1.3;
+    row->tangent_parameter->fixed = 0;
+    row->tangent_parameter->column = columns;
+    expect_hessian_matches(row, {p, e, b}, {row->tangent_parameter}, 1, columns + 1, name);
+    // A held parameter stands still: it gets no curvature.
+    row->tangent_parameter->placed = 1;
+    zrv2_matrix held(columns + 1, columns + 1);
+    held.set_zero();
+    zrv2_vector s = limits(columns + 1);
+    row->add_second_derivatives(held, s, 0);
+    for (int m = 0; m < columns + 1; ++m) EXPECT_EQ(held(columns, m), 0.0) << name;
+    row->tangent_parameter->placed = 0;
+    sub.delete_rows();
+  }
+}
+
 TEST_F(SingularTangentRowTest, OneCurveRowUsesTheLinearToleranceOnlyAgainstALine) {
   ZRV2_g_node* p = point(4.5, 5.0);
   ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
@@ -476,6 +634,7 @@ TEST_F(SingularTangentRowTest, TwoCurveRowIsTheMidpointOffsetAndAgreesWithDiffer
   EXPECT_EQ(row->is_satisfied(r, 0.1, 1.0), 0);
   EXPECT_EQ(row->is_satisfied(r, 0.5, 1e-9), 1);
   expect_jacobian_matches(row, {p, e1, e2}, {r1.get(), r2.get()}, 2, columns + 2, "two curves");
+  expect_hessian_matches(row, {p, e1, e2}, {r1.get(), r2.get()}, 2, columns + 2, "two curves");
   sub.delete_rows();
 }
 

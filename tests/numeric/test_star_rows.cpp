@@ -137,6 +137,40 @@ class StarTermsTest : public terms_test::TermsFixture {
       }
   }
 
+  // The six blocks of a three-geometry kernel; at(p, q, j, k) is the second derivative by freedom j of
+  // geometry p and freedom k of geometry q (0 = A, 1 = B, 2 = X).
+  struct Blocks {
+    zrv2_hessian_block aa = {}, bb = {}, xx = {}, ab = {}, ax = {}, bx = {};
+    double at(int p, int q, int j, int k) const {
+      if (p == q) return (p == 0 ? aa : p == 1 ? bb : xx)[j][k];
+      if (p > q) std::swap(p, q), std::swap(j, k);
+      return (p == 0 ? (q == 1 ? ab : ax) : bx)[j][k];
+    }
+  };
+  // Every block entry against central differences of the first derivatives that `first` writes into
+  // the shapes' contexts.
+  static void expect_blocks(const std::string& label, const std::vector<Shape*>& list, const Blocks& h,
+                            const std::function<void()>& first, double tol = 1e-6) {
+    const double step = 1e-6;
+    auto derivative = [&](int q, int k) {
+      first();
+      return list[static_cast<std::size_t>(q)]->ctx.derivatives[k];
+    };
+    for (int p = 0; p < 3; ++p)
+      for (int j = 0; j < freedoms(list[static_cast<std::size_t>(p)]); ++j)
+        for (int q = 0; q < 3; ++q)
+          for (int k = 0; k < freedoms(list[static_cast<std::size_t>(q)]); ++k) {
+            Shape* moved = list[static_cast<std::size_t>(p)];
+            move(moved, j, step);
+            const double up = derivative(q, k);
+            move(moved, j, -2.0 * step);
+            const double down = derivative(q, k);
+            move(moved, j, step);
+            EXPECT_NEAR(h.at(p, q, j, k), (up - down) / (2.0 * step), tol)
+                << label << ": geometries " << p << "/" << q << " freedoms " << j << "/" << k;
+          }
+  }
+
   ZRV2_solve_state state;
   std::vector<std::unique_ptr<Shape>> shapes;
 };
@@ -384,6 +418,87 @@ TEST_F(StarTermsTest, CircularPatternDerivativesMatchFiniteDifferences) {
                          [&] { return zrv2_circular_pattern_residual(la->g.get(), lb->g.get(), x->g.get(), t, 3, i); });
     }
   }
+}
+
+TEST_F(StarTermsTest, PatternSecondDerivativesMatchDifferencesOfTheFirst) {
+  // Linear pattern: points (codes 0 and 1) and lines (code 2, and code 3 with no curvature).
+  {
+    Shape* x = linear_pattern(0.8, 0.3, 1.7);
+    const zrv2_pattern_terms t{0, 2};
+    Shape* a = pt(0.2, -0.4);
+    Shape* b = pt(3.1, 1.2);
+    Shape* la = ln(0.5, 1, 1, 2);
+    Shape* lb = ln(3, 0, 1.2, 2);
+    const struct {
+      const char* name;
+      Shape *a, *b;
+      int i;
+    } cases[] = {{"points, distance along", a, b, 0}, {"points, direction", a, b, 1},
+                 {"lines, shift", la, lb, 0},         {"lines, direction", la, lb, 1}};
+    for (const auto& c : cases) {
+      Blocks h;
+      zrv2_linear_pattern_second_derivatives(&c.a->ctx, &c.b->ctx, &x->ctx, c.a->g.get(), c.b->g.get(), x->g.get(), t,
+                                             3, c.i, h.aa, h.bb, h.xx, h.ab, h.ax, h.bx);
+      expect_blocks(std::string("linear ") + c.name, {c.a, c.b, x}, h, [&] {
+        zrv2_linear_pattern_derivatives(&c.a->ctx, &c.b->ctx, &x->ctx, c.a->g.get(), c.b->g.get(), x->g.get(), t, 3,
+                                        c.i, 0);
+      });
+    }
+  }
+  // Circular pattern, turning clockwise: points (codes 0 and 1) and lines for both half spaces.
+  {
+    Shape* x = circular_pattern(0.4, -0.3, 1.1, -1);
+    Shape* a = pt(2, 1);
+    Shape* b = pt(-1, 2.5);
+    Shape* la = ln(1, 2, 1, 0.2);
+    Shape* lb = ln(-2, 0.5, 0.3, 1);
+    const struct {
+      const char* name;
+      Shape *a, *b;
+      int h, i;
+    } cases[] = {{"points, distance", a, b, 0, 0}, {"points, angle", a, b, 0, 1},
+                 {"lines, distance", la, lb, 0, 0}, {"lines, distance h 2", la, lb, 2, 0},
+                 {"lines, direction", la, lb, 0, 1}};
+    for (const auto& c : cases) {
+      const zrv2_pattern_terms t{c.h, 2};
+      Blocks h;
+      zrv2_circular_pattern_second_derivatives(&c.a->ctx, &c.b->ctx, c.a->g.get(), c.b->g.get(), x->g.get(), t, 3,
+                                               c.i, h.aa, h.bb, h.xx, h.ab, h.ax, h.bx);
+      expect_blocks(std::string("circular ") + c.name, {c.a, c.b, x}, h, [&] {
+        zrv2_circular_pattern_derivatives(&c.a->ctx, &c.b->ctx, &x->ctx, c.a->g.get(), c.b->g.get(), x->g.get(), t, 3,
+                                          c.i);
+      });
+    }
+  }
+}
+
+TEST_F(StarTermsTest, APatternInstanceOnTheCentreOrOnTheOtherGivesNoCurvature) {
+  Shape* x = circular_pattern(0.4, -0.3, 1.1);
+  Shape* centre = pt(0.4, -0.3);
+  Shape* b = pt(-1, 2.5);
+  const zrv2_pattern_terms t{0, 2};
+  Blocks angle;
+  zrv2_circular_pattern_second_derivatives(&centre->ctx, &b->ctx, centre->g.get(), b->g.get(), x->g.get(), t, 3, 1,
+                                           angle.aa, angle.bb, angle.xx, angle.ab, angle.ax, angle.bx);
+  Blocks distance;
+  zrv2_circular_pattern_second_derivatives(&centre->ctx, &b->ctx, centre->g.get(), b->g.get(), x->g.get(), t, 3, 0,
+                                           distance.aa, distance.bb, distance.xx, distance.ab, distance.ax, distance.bx);
+  Shape* line = linear_pattern(1, 0, 2);
+  Shape* same = pt(-1, 2.5);
+  Blocks direction;
+  zrv2_linear_pattern_second_derivatives(&b->ctx, &same->ctx, &line->ctx, b->g.get(), same->g.get(), line->g.get(), t,
+                                         3, 1, direction.aa, direction.bb, direction.xx, direction.ab, direction.ax,
+                                         direction.bx);
+  for (int p = 0; p < 3; ++p)
+    for (int q = 0; q < 3; ++q)
+      for (int j = 0; j < 2; ++j)
+        for (int k = 0; k < 2; ++k) {
+          EXPECT_EQ(angle.at(p, q, j, k), 0.0);
+          EXPECT_EQ(direction.at(p, q, j, k), 0.0);
+          // The instance at the centre has no distance curvature; the other keeps its own.
+          if (p == 0 || q == 0 || (p == 2 && q == 2)) EXPECT_EQ(distance.at(p, q, j, k), 0.0);
+        }
+  EXPECT_NE(distance.bb[0][0], 0.0);
 }
 
 // ---- midpoint star and symmetry axis ----

@@ -252,6 +252,17 @@ TEST_F(StarRowTest, PatternRowOnALinearPatternStar) {
   EXPECT_NEAR(j(0, 0), -1.0, 1e-12);
   EXPECT_NEAR(j(0, 2), 1.0, 1e-12);
   EXPECT_NEAR(j(0, 4), 0.0, 1e-12);  // -m
+  // The curvature of (b - a) . u: the direction's turn against both points and itself.
+  zrv2_matrix hessian = jacobian(6, 6);
+  row->add_second_derivatives(hessian, lim, 0);
+  const double L = sub.record_of(pattern.get())->derivative_context->length_scale;
+  ASSERT_GT(L, 0.0);
+  EXPECT_NEAR(hessian(1, 5), -1.0 / L, 1e-12);
+  EXPECT_NEAR(hessian(5, 1), -1.0 / L, 1e-12);
+  EXPECT_NEAR(hessian(3, 5), 1.0 / L, 1e-12);
+  EXPECT_NEAR(hessian(5, 5), -6.0 / (L * L), 1e-12);
+  EXPECT_EQ(hessian(0, 0), 0.0);
+  EXPECT_EQ(hessian(0, 2), 0.0);
   int count = 0;
   int columns[8] = {};
   row->collect_variables(&count, columns);
