@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/pattern_geometry.h"
+#include "geometry/dimensions/value_holders.h"
+#include "graph/search_maps.h"
 #include "nodes/ap_node.h"
+#include "nodes/geometry/scalable_g_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/r_node.h"
 #include "sets/patt2d_fixture.h"
@@ -25,8 +30,10 @@ class ScalingCentreTest : public Patt2dTest {
     p = pattern();
     p->geometry_object()->set_patt2d_values(2.0, 3.0);
     source = circle(1, -1, 0.5);
-    prepared(source, circle(3, -1, 0.5), p, 1, 0);
-    prepared(source, circle(1, 2, 0.5), p, 0, 1);
+    first = circle(3, -1, 0.5);
+    second = circle(1, 2, 0.5);
+    prepared(source, first, p, 1, 0);
+    prepared(source, second, p, 0, 1);
     value = new ZRV2_r_node(nullptr, p, &dimension_system.r_list, PATT2D_VALUE_1, nullptr);
     value->reset_for_evaluation(0);
   }
@@ -49,6 +56,8 @@ class ScalingCentreTest : public Patt2dTest {
 
   ZRV2_patt2d_g_node* p = nullptr;
   ZRV2_g_node* source = nullptr;
+  ZRV2_g_node* first = nullptr;
+  ZRV2_g_node* second = nullptr;
   ZRV2_r_node* value = nullptr;
 };
 
@@ -67,6 +76,34 @@ TEST_F(ScalingCentreTest, TheReferenceChainLeadsFromALinearPatternBackToItsPatte
   EXPECT_EQ(found(nullptr, handed), source) << "the linear pattern's step takes its value from the pattern's";
   EXPECT_EQ(found(p->first_linear_pattern, nullptr), source) << "the linear pattern the group search met";
   EXPECT_EQ(found(p->second_linear_pattern, handed), source);
+}
+
+// A group whose scale a distance between two instances sets grows about the pattern's source once the
+// group search met one of the pattern's linear patterns; without one, about the distance's midpoint.
+TEST_F(ScalingCentreTest, ADistanceDefinedGroupScalesAboutTheSource) {
+  decompose();
+  auto* distance = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.0 * std::sqrt(13.0)), first,
+                                   second, &dims, DISTANCE, nullptr, 0);
+  distance->refresh_dimension_data();
+  struct Case {
+    const char* name;
+    ZRV2_g_node* reference;
+    double x, y;
+  };
+  const Case cases[] = {
+      {"through the first linear pattern", p->first_linear_pattern, 1.0, -1.0},
+      {"no pattern met", nullptr, 2.0, 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* group = new ZRV2_d_scalable_g_node(&list, distance, first, c.reference);
+    ZRV2_scale_record record;
+    EXPECT_EQ(group->compute_scale(record, 0), 1);
+    EXPECT_NEAR(record.factor, 2.0, 1e-9);
+    EXPECT_NEAR(record.centre.x, c.x, 1e-12);
+    EXPECT_NEAR(record.centre.y, c.y, 1e-12);
+    group->erase();
+  }
 }
 
 TEST_F(ScalingCentreTest, WithoutATwoDimensionalPatternTheCallerKeepsItsOwnCentre) {
