@@ -13,6 +13,7 @@
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/relative_transform_node.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
 #include "prune/star_configuration_checks.h"
@@ -239,8 +240,14 @@ bool pattern_conflict(ZRV2_stack<ZRV2_h_node>& plain, ZRV2_stack<ZRV2_h_node>& s
     if (t == nullptr || u == nullptr) continue;
     if (t->kind() == kGKindLine && u->kind() == kGKindLine) {
       if (t->same_direction_class(u) != 0) return true;
-      // PROVISIONAL: the direction path search through an ANGLE from the node the pattern holds
-      // (ZRV2_pin_hub::reference_node) is not made yet; only the shared direction class conflicts.
+      // An ANGLE between the pattern's direction line and t already fixes t's direction against the
+      // step direction; the two plain constraints then cannot place the chain's far end on their own.
+      ZRV2_g_node* const hub = pattern->as_pin_hub();
+      ZRV2_g_node* const direction = hub != nullptr ? static_cast<ZRV2_pin_hub*>(hub)->reference_node() : nullptr;
+      if (direction != nullptr) {
+        const ZRV2_direction_path_search search(direction, t, pool_of(t));
+        if (search.through_angle != 0) return true;
+      }
     } else {
       ZRV2_d_node* const k1 = constraint_of(first_plain);
       ZRV2_d_node* const k2 = constraint_of(last_plain);

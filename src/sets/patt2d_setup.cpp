@@ -16,6 +16,7 @@
 #include "sets/patt2d_node.h"
 #include "sets/patt2d_queries.h"
 #include "sets/patt2d_values.h"
+#include "splines/ic_node.h"
 #include "splines/spline_definition.h"
 #include "zrv/zrv_enums.h"
 
@@ -123,6 +124,21 @@ void mark_sources(ZRV2_idimension_system* s) {
   }
 }
 
+// Whether g is one of the spline's control points, itself or through its identity class.
+bool is_control_point(ZRV2_g_node* spline, ZRV2_g_node* g) {
+  if (spline->get_child_index(g, nullptr) != 0) return true;
+  if (g->kind() != kGKindPoint) return false;
+  for (int i = 0, n = spline->control_point_total(); i < n; ++i)
+    if (zrv2_patt2d_match(spline->get_control_point_node(i), g)) return true;
+  return false;
+}
+
+// The point of a spline's k-th interpolation condition, in condition order; null without one.
+ZRV2_g_node* condition_point(ZRV2_g_node* spline, int k) {
+  ZRV2_ic_node* const condition = spline->get_interp_condition_2(k, 0);
+  return condition != nullptr ? condition->g_node() : nullptr;
+}
+
 void relate_spline_points(ZRV2_idimension_system* s) {
   ZRV2_stack<ZRV2_g_node> nodes;
   snapshot(&s->unknown_list, nodes);
@@ -143,9 +159,19 @@ void relate_spline_points(ZRV2_idimension_system* s) {
       if (pa != nullptr && pb != nullptr && !zrv2_patt2d_find_same_relation(pa, pb, first, nullptr))
         zrv2_patt2d_add_ext_d_node(first, pa, pb);
     }
-    // PROVISIONAL: the relations between interpolation-condition points that are no control points
-    // (interp_condition_count, get_interp_condition_2, get_child_index) are not pruned yet; they
-    // stay.
+    // Points through which the two splines are interpolated follow from the defining points the
+    // pattern now relates; a relation between two such points that are no control points repeats
+    // what the spline relation already says.
+    const int conditions = a->interp_condition_count();
+    if (conditions != b->interp_condition_count()) continue;
+    for (int k = 0; k < conditions; ++k) {
+      ZRV2_g_node* const pa = condition_point(a, k);
+      ZRV2_g_node* const pb = condition_point(b, k);
+      if (pa == nullptr || pb == nullptr || is_control_point(a, pa) || is_control_point(b, pb)) continue;
+      ZRV2_d_node* relation = nullptr;
+      if (zrv2_patt2d_find_same_relation(pa, pb, first, &relation) && relation != nullptr)
+        relation->release_with_status(PRUNED);
+    }
   }
 }
 

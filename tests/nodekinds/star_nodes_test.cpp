@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/objects/pattern_geometry.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_relative_transform.h"
 #include "nodes/constraints/pattern_star.h"
@@ -17,6 +19,8 @@
 #include "nodes/geometry/marker_g_node.h"
 #include "nodes/geometry/relative_transform_node.h"
 #include "nodes/geometry/star_services.h"
+#include "nodes/r_node.h"
+#include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -685,6 +689,61 @@ TEST_F(StarTest, PreResolvePlacesAPointFromItsSingleSpokeOnly) {
   symmetric(c, point(-3, 4), line(0, 2, 1, 0));
   EXPECT_EQ(dimension_system.pre_resolve(c, &first, &second, 1), 0);
   EXPECT_NE(c->status, RESOLVED);
+}
+
+}  // namespace
+
+namespace {
+
+// A pattern spoke answers a variable link when the pattern's step is a directed value dimension
+// whose dimension is driven by a variable; plain value dimensions and a pattern without any leave
+// the spokes without one.
+TEST_F(StarTest, PatternSpokesCarryTheVariableOfADirectedStep) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(2, 0);
+  a->fixity = kFixityFixed;
+  b->fixity = kFixityFixed;
+  auto* pattern = new ZRV2_linear_pattern_node(
+      new ZRV2_linear_pattern(nullptr, ZRV2_vector_2d(1.0, 0.0), nullptr, ctx()), nullptr,
+      &dimension_system.unknown_list);
+  pattern->global_data = &dimension_system.counts;
+  auto* p = new ZRV2_patterned_d_node(nullptr, a, b, pattern, &dims, nullptr, 0);
+  p->prepare_for_resolution();
+  ZRV2_star_node* star = p->star;
+  ASSERT_NE(star, nullptr);
+  auto spokes_carried = [&] {
+    std::vector<int> out;
+    for (ZRV2_d_node* s : {star->first_spoke, star->second_spoke, star->third_spoke}) out.push_back(s->has_variable_link());
+    return out;
+  };
+  const std::vector<int> none{0, 0, 0};
+  const std::vector<int> all{1, 1, 1};
+  EXPECT_EQ(spokes_carried(), none) << "no value dimension on the pattern";
+
+  // A plain step whose own variable link is set is no directed step.
+  ZRV2_g_node* variable = point(5, 5);
+  auto* plain = new ZRV2_r_node(ZRV2_dimension::construct_with_value(PATTERN_VALUE, 2.0), pattern, &dims,
+                                PATTERN_VALUE, nullptr);
+  auto* plain_link = new ZRV2_h_node(plain, variable);
+  plain->variable_link = plain_link;
+  EXPECT_EQ(spokes_carried(), none);
+
+  // A directed step whose dimension is not driven: no variable either.
+  auto* step = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.0), point(0, 3), point(2, 3), &dims,
+                               DISTANCE, nullptr, 0);
+  ZRV2_r_node* directed = pattern->new_pattern_value_node(&dims, step);
+  ASSERT_NE(directed, nullptr);
+  EXPECT_EQ(spokes_carried(), none);
+
+  // Driven by a variable: every spoke of the pattern's stars carries it.
+  auto* step_link = new ZRV2_h_node(step, variable);
+  step->variable_link = step_link;
+  EXPECT_EQ(spokes_carried(), all);
+
+  step->variable_link = nullptr;
+  plain->variable_link = nullptr;
+  step_link->erase();
+  plain_link->erase();
 }
 
 }  // namespace

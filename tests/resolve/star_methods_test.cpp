@@ -7,7 +7,9 @@
 #include "evaluate/dimension_system.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
+#include "nodes/constraints/pattern_star.h"
 #include "resolve/star_methods.h"
+#include "sets/pattern_node.h"
 #include "star_fixture.h"
 
 namespace {
@@ -237,6 +239,62 @@ TEST_F(StarMethodsTest, DirectionsNotMirrored) {
     EXPECT_EQ(zrv2_directions_not_mirrored(x, y, axis), c.expected) << c.cx << "," << c.cy;
   }
   EXPECT_FALSE(zrv2_directions_not_mirrored(x, x, axis));
+}
+
+}  // namespace
+
+namespace {
+
+// A point mirrored across a fixed axis whose mirror image is the source of a linear pattern: the
+// point and the pattern's instance each lie on a fixed line. An ANGLE from the pattern's direction
+// line to the instance's line settles that line's direction against the step, so the two lines cannot
+// place the chain's far end by themselves: the support method is refused. An ANGLE that leaves the
+// direction line for another line changes nothing.
+class PatternConflictTest : public StarMethodsTest {
+ protected:
+  void SetUp() override {
+    ZRV2_g_node* const axis = line(0, 0, 0, 1, true);
+    direction_line = line(0, -5, 1, 0, true);
+    n = point(1, 0);
+    ZRV2_g_node* const p = point(-1, 0);
+    ZRV2_g_node* const q = point(-1, 3);
+    mirror(n, p, axis);
+    auto* pattern = new ZRV2_linear_pattern_node(
+        new ZRV2_linear_pattern(nullptr, ZRV2_vector_2d(0.0, 1.0), root()->counts.state(), ctx()), direction_line,
+        &root()->unknown_list);
+    pattern->global_data = &root()->counts;
+    auto* relation = new ZRV2_patterned_d_node(nullptr, p, q, pattern, &root()->d_list, nullptr, 0);
+    relation->prepare_for_resolution();
+    point_line = line(1, 0, 1, 1, true);
+    instance_line = line(-1, 3, 1, -1, true);
+    join(n, point_line, COINCIDENT);
+    join(q, instance_line, COINCIDENT);
+    // The class numbers an evaluation gives: every point and every line direction its own.
+    int k = 0;
+    for (ZRV2_g_node* g : {n, p, q}) g->location_class = ++k;
+    for (ZRV2_g_node* g : {axis, direction_line, point_line, instance_line}) g->direction_class = ++k;
+  }
+  ZRV2_g_node* direction_line = nullptr;
+  ZRV2_g_node* n = nullptr;
+  ZRV2_g_node* point_line = nullptr;
+  ZRV2_g_node* instance_line = nullptr;
+};
+
+TEST_F(PatternConflictTest, AngleFromThePatternDirectionToTheInstanceLineRefusesSupport) {
+  EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 7);
+  ZRV2_g_node* const other = line(4, 4, 0, 1, true);
+  other->direction_class = 99;
+  join(direction_line, other, ANGLE);
+  EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 7) << "an angle that does not reach the instance's line";
+  join(other, instance_line, PARALLEL);
+  EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 0) << "an angle, then a parallel, to the instance's line";
+  expect_marks_clear();
+}
+
+TEST_F(PatternConflictTest, ParallelPathFromThePatternDirectionKeepsSupport) {
+  join(direction_line, instance_line, PERPENDICULAR);
+  EXPECT_EQ(zrv2_symmetry_support_applies(n, 0, 1), 7);
+  expect_marks_clear();
 }
 
 }  // namespace

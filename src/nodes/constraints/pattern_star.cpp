@@ -11,6 +11,7 @@
 #include "nodes/dependency_record.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/node_status.h"
+#include "nodes/r_node.h"
 #include "nodes/rigid_membership.h"
 #include "sets/patterned_d_node.h"
 #include "zrv/zrv_enums.h"
@@ -168,11 +169,20 @@ int ZRV2_pattern_d_node::merge_public_status(int value) {
 }
 
 int ZRV2_pattern_d_node::has_variable_link() {
-  // PROVISIONAL: the pattern node keeps its value dimensions (r_links), but the value dimension's
-  // directed-reference enquiry this answer reads (null for a plain value dimension, the reference
-  // node of a directed one) is not an operation of the node model yet, so no spoke answers a
-  // variable link.
-  return 0;
+  // The pattern's step is carried by a variable when one of the pattern node's value dimensions is
+  // a directed one whose directed dimension node is driven by a variable.
+  ZRV2_star_node* const s = star();
+  ZRV2_g_node* const third = s != nullptr ? s->third_end() : nullptr;
+  ZRV2_g_node* const pattern = third != nullptr ? third->as_pattern_node() : nullptr;
+  if (pattern == nullptr || pattern->r_links == nullptr) return 0;
+  int carried = 0;
+  for_all_links(pattern->r_links, [&carried](ZRV2_ap_node* link) {
+    ZRV2_v_node* const value = carried == 0 ? link->node() : nullptr;
+    ZRV2_r_node* const r = value != nullptr ? value->to_r_node() : nullptr;
+    ZRV2_v_node* const directed = r != nullptr ? r->directed_owner() : nullptr;
+    if (directed != nullptr && directed->variable_link != nullptr) carried = 1;
+  });
+  return carried;
 }
 
 int ZRV2_pattern_d_node::create_foa_data(ZRV2_foa_data* data, ZRV2_g_node*) {
