@@ -17,6 +17,7 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/cp_dependence_d_node.h"
+#include "nodes/constraints/equal_derivative_d_node.h"
 #include "nodes/constraints/fast_spline_solver.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -620,9 +621,70 @@ void ZRV2_spline_g_node::replace_defining_point(int index, ZRV2_g_node* node) {
   cp_nodes[index] = node;
 }
 
+namespace {
+
+// The quantity an equal-derivative member of kind `kind` measures on the curve at t: the unit first
+// derivative, the signed curvature as (curvature, 0), the first or the second derivative. False for
+// any other kind, so that such pairs are left to the solver.
+bool derivative_quantity(ZRV2_geometry* curve, int kind, double t, ZRV2_vector_2d& out) {
+  ZRV2_vector_2d d1, d2;
+  curve->evaluate(t, nullptr, &d1, &d2, 1, 2);
+  const double speed = ZRV2_vector_2d::length(d1);
+  switch (kind) {
+    case DERIV1_DIR:
+      out = speed > 0.0 ? ZRV2_vector_2d(d1.x / speed, d1.y / speed) : ZRV2_vector_2d();
+      return true;
+    case CURVATURE:
+      out = ZRV2_vector_2d(speed > 0.0 ? ZRV2_vector_2d::cross(d1, d2) / (speed * speed * speed) : 0.0, 0.0);
+      return true;
+    case DERIVATIVE1:
+      out = d1;
+      return true;
+    case DERIVATIVE2:
+      out = d2;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The member's help-point p_node on `spline` when its help parameter is tied at a value of its own
+// (the member carries the tie flag and the p_node is held, state 0); else null.
+ZRV2_p_node* tied_help_point_on(ZRV2_g_node* spline, ZRV2_d_node* member) {
+  if (member == nullptr || !member->test_flag(ZRV2_d_node::kHelpParameterLinks)) return nullptr;
+  ZRV2_p_node* const p = zrv2_find_p_node(spline, member);
+  return p != nullptr && p->is_fixed() ? p : nullptr;
+}
+
+}  // namespace
+
 void ZRV2_spline_g_node::prune_satisfied_derivative_pairs() {
-  // PROVISIONAL: the members now reach their partner through their group's member list, but the
-  // search itself is not written: the spline's equal-derivative member pairs whose help parameters
-  // are tied (flag 0x20) and free on this spline, and the comparison of their quantities on the
-  // rigid curve. No pair is released; each stays for the solver.
+  ZRV2_geometry* const curve = geometry_object();
+  if (curve == nullptr || end_links == nullptr) return;
+  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  // The members measured on this spline, in link order. A member between the spline and itself
+  // stands on two links of the spline; it is collected at its first one only.
+  ZRV2_stack<ZRV2_d_node> members;
+  for (const auto& [d, link] : constraints_of(this)) {
+    ZRV2_d_node* const member = d->as_equal_der_d_node();
+    if (member != nullptr && member->first_end == this && member->first_link() == link) members.push(member);
+  }
+  // Last collected first. A released pair has lost its active end links, so its partner, met later,
+  // is passed over.
+  while (ZRV2_d_node* const first = members.pop()) {
+    if (first->first_link() == nullptr || !first->first_link()->is_active()) continue;
+    ZRV2_d_node* const second = zrv2_equal_group_reference(first);
+    if (second == nullptr || second == first || second->as_equal_der_d_node() == nullptr) continue;
+    ZRV2_p_node* const here = tied_help_point_on(this, first);
+    ZRV2_p_node* const there = tied_help_point_on(this, second);
+    if (here == nullptr || there == nullptr) continue;
+    ZRV2_vector_2d a, b;
+    if (!derivative_quantity(curve, first->kind, zrv2_p_node_parameter(here), a) ||
+        !derivative_quantity(curve, first->kind, zrv2_p_node_parameter(there), b))
+      continue;
+    // The rigid shape already gives both ends one value: the pair says nothing the set does not.
+    if (!(ZRV2_vector_2d::length(ZRV2_vector_2d(a.x - b.x, a.y - b.y)) < linear)) continue;
+    first->release_with_status(PRUNED);
+    second->release_with_status(PRUNED);
+  }
 }

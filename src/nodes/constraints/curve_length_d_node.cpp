@@ -306,7 +306,15 @@ void ZRV2_idimension_system::refresh_curve_length_counts() {
 }
 
 int ZRV2_idimension_system::may_move_help_points() {
-  // PROVISIONAL: the evaluation driver's rule for moving help points that a resolution step fixed is
-  // not built; a help point once fixed stays fixed.
-  return 0;
+  // A trial insertion of automatic dimensioning or constraining measures the model as it stands: a
+  // help point there must not wander to make a candidate fit. Every other evaluation may let go of a
+  // help point that a resolution step fixed when the search from it finds nothing; no manager setting
+  // narrows this further.
+  switch (evaluation_kind) {
+    case kEvaluationAutodimension:
+    case kEvaluationAutoconstrain:
+      return 0;
+    default:
+      return 1;
+  }
 }

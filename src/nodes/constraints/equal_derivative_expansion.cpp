@@ -178,8 +178,9 @@ bool zrv2_expand_equal_derivatives(ZRV2_idimension_system* system, ZRV2_d_node_l
     group->reset_for_evaluation(0);
     ++counter;
     // 3.-4. The members, end A first.
-    ZRV2_p_node* const pa = zrv2_find_p_node(a, constraint);
-    ZRV2_p_node* const pb = zrv2_find_p_node(b, constraint);
+    // By end link: a constraint between a curve and itself has both help parameters on that curve.
+    ZRV2_p_node* const pa = zrv2_find_p_node_of_link(a, constraint->first_link());
+    ZRV2_p_node* const pb = zrv2_find_p_node_of_link(b, constraint->second_link());
     zrv2_make_equal_derivative_member(a, constraint->kind, constraint->first_link(), pa, group, &system->unknown_list,
                                       &system->internal_d_list, constraint);
     zrv2_make_equal_derivative_member(b, constraint->kind, constraint->second_link(), pb, group,

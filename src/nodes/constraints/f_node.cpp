@@ -106,10 +106,12 @@ ZRV2_equal_f_node::ZRV2_equal_f_node(ZRV2_d_node* c, ZRV2_g_node* first, ZRV2_g_
                                      ZRV2_idimension_system* system)
     : ZRV2_f_node(c, nullptr, list, system), first_geometry(first), second_geometry(second) {}
 
-// PROVISIONAL: the group services exist (ZRV2_equal_size::find_member_between,
-// zrv2_equal_group_last_member), but a member flipped after a solve is rebuilt from the EQUAL_DISTANCE
-// constraint by the next evaluation set-up, so the flip never reaches the geometry; the request stays
-// refused until the flip is carried into the constraint's own half-space codes.
+// PROVISIONAL: a flip of a group member cannot reach the geometry: the evaluation driver applies the
+// requests in its post-resolve step (zrv2_post_resolve_step, after the solve) and then erases them;
+// the next full evaluation makes the members anew from the EQUAL_DISTANCE constraint and clears the
+// side flags in prepare_for_resolution, and a re-evaluation without changes solves nothing. The
+// request stays refused until the driver applies the requests at the evaluation set-up, after the
+// equal-distance expansion (evaluate/evaluation_setup.cpp).
 bool ZRV2_equal_f_node::can_change_chirality() { return false; }
 void ZRV2_equal_f_node::change_chirality() {}
 

@@ -93,8 +93,12 @@ int zrv2_three_link_point_side(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3
   ZRV2_resolve_record* second = nullptr;
   int second_used = 0;
   if (!zrv2_three_link_chirality_records(l1, l2, l3, nullptr, &first, &second, &second_used, 1, code)) return 0;
-  // PROVISIONAL: the chirality records of closed-form resolution (their side tests and the pair
-  // comparison) are not built; an accepted configuration is left to numerical solving.
+  // PROVISIONAL: the resolve records and their point-line side test exist (resolve/resolve_record.h),
+  // but nothing fills them from the links: zrv2_three_link_chirality_records only tests the
+  // configuration, and the record of a link is built by a file-local step of the two-link codes
+  // (build_link_record in resolve/solution_codes_one_two.cpp). The record of the third link (its own
+  // orientation test for coincident point ends), the second record's pair comparison and the code
+  // each gives are still to be written there; an accepted configuration is left to numerical solving.
   return -1;
 }
 
