@@ -128,19 +128,7 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
         break;
       case PARALLEL:
       case PERPENDICULAR:
-        // PROVISIONAL: a mirrored direction is added only once closed-form resolution keeps the
-        // direction closure of a reduced star. Two pairs (A1, B1) and (A2, B2) of free lines mirrored
-        // about a fixed axis, with A1 parallel to A2: carried across, B1 parallel to B2 is added and
-        // the symmetry-chain tail takes the direction part of the star (A1, B1) away, as it should.
-        // Resolution then places A1 and B1 first through split-off copies A2' and B2' that take over
-        // A1 || A2 and B1 || B2: A1 keeps its drawn direction, B1 takes the drawn direction of B2'
-        // and its position from the position part of the star. The two directions are no longer
-        // mirror images, so the group left, {A2, B2, A2', B2'} with A2 || A2', B2 || B2' and the star
-        // (A2, B2), is inconsistent; the numerical fallback fails on it and nothing moves (the star
-        // (A1, B1) ends not consistent, the star (A2, B2) over-defined, the given parallel not
-        // solved). With A1 through a fixed point the sketch solves. Until then directions are not
-        // carried across.
-        return false;
+        break;
       case COINCIDENT:
         // PROVISIONAL: a mirrored incidence is added only once releasing an implied internal copy no
         // longer takes its original with it: the circle rules release the copy as implied and then prune
