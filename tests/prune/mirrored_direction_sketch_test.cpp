@@ -97,7 +97,60 @@ TEST_F(MirroredDirectionSketch, RelationOfTheFirstLinesIsCarriedToTheirImagesAnd
     expect_mirrored(x, a2, b2);
     EXPECT_NEAR(relation_error(c.kind, a1, a2), 0.0, kTol);
     EXPECT_NEAR(relation_error(c.kind, b1, b2), 0.0, kTol);
-    if (c.a1_through_fixed) EXPECT_NEAR(line_offset(a1, 1.0, 0.0), 0.0, kTol);
+    if (c.a1_through_fixed) {
+      EXPECT_NEAR(line_offset(a1, 1.0, 0.0), 0.0, kTol);
+    }
+    clear();
+    watcher = zrv_test::StarWatcher();
+    h->manager->root_system->prune_observer = &watcher;
+  }
+}
+
+// The first lines of the pairs related only through a third free line L (A1 held to L, A2 parallel
+// to L): no constraint joins A1 and A2 to carry across, yet they share a direction class, so the
+// partners B1 and B2 are related as well and one star's direction part goes.
+TEST_F(MirroredDirectionSketch, FirstLinesRelatedThroughAThirdLineRelateTheirPartners) {
+  struct Case {
+    const char* name;
+    int a1_to_l;  // ZRV_PARALLEL or ZRV_PERPENDICULAR; A2 is parallel to L
+    int images;   // the relation the images end in
+  };
+  const Case cases[] = {
+      {"both parallel to L", ZRV_PARALLEL, ZRV_PARALLEL},
+      {"A1 square to L", ZRV_PERPENDICULAR, ZRV_PERPENDICULAR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGeometry* const x = app.add_line(0, 0, 0, 1);
+    FakeGeometry* const a1 = app.add_line(1, 0, 1, 1);
+    FakeGeometry* const b1 = app.add_line(-1.2, 0.3, -1, 1.1);
+    FakeGeometry* const a2 = app.add_line(3, 0, 1.1, 0.9);
+    FakeGeometry* const b2 = app.add_line(-3, 0.2, -0.8, 1);
+    FakeGeometry* const l = app.add_line(5, 5, 1, 0.7);
+    ZRV2_g_node* const nx = add(x, true);
+    ZRV2_g_node* const na1 = add(a1);
+    ZRV2_g_node* const nb1 = add(b1);
+    ZRV2_g_node* const na2 = add(a2);
+    ZRV2_g_node* const nb2 = add(b2);
+    ZRV2_g_node* const nl = add(l);
+    ZRV2_d_node* const first_pair = mirror(a1, na1, b1, nb1, nx);
+    ZRV2_d_node* const second_pair = mirror(a2, na2, b2, nb2, nx);
+    ZRV2_d_node* const first_to_l = constrain(c.a1_to_l, 0.0, a1, na1, l, nl);
+    ZRV2_d_node* const second_to_l = constrain(ZRV_PARALLEL, 0.0, a2, na2, l, nl);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    const int first = watcher.state(first_pair);
+    const int second = watcher.state(second_pair);
+    ASSERT_EQ((first == 1 ? 1 : 0) + (second == 1 ? 1 : 0), 1) << first << " " << second;
+    EXPECT_NE((first == 1 ? second : first) & 2, 0) << first << " " << second;
+    for (ZRV2_d_node* d : {first_pair, second_pair, first_to_l, second_to_l}) {
+      EXPECT_FALSE(watcher.released(d));
+      EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    }
+    expect_mirrored(x, a1, b1);
+    expect_mirrored(x, a2, b2);
+    EXPECT_NEAR(relation_error(c.a1_to_l, a1, l), 0.0, kTol);
+    EXPECT_NEAR(line_cross(a2, l), 0.0, kTol);
+    EXPECT_NEAR(relation_error(c.images, b1, b2), 0.0, kTol);
     clear();
     watcher = zrv_test::StarWatcher();
     h->manager->root_system->prune_observer = &watcher;
