@@ -122,21 +122,22 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
     if (e1 == nullptr || e2 == nullptr) return false;
     switch (d->kind) {
       case CONCENTRIC:
-        // The image of a centre: the star of the image pair then repeats it, and the tail takes the
-        // repeated part away. Constraints at a geometry of dependent shape stay out.
-        if (e1->has_dependent_shape() || e2->has_dependent_shape()) return false;
-        break;
       case PARALLEL:
       case PERPENDICULAR:
+        // The image of a centre or a direction: the star of the image pair then repeats it, and the
+        // tail takes the repeated part away. Constraints at a geometry of dependent shape stay out.
+        if (e1->has_dependent_shape() || e2->has_dependent_shape()) return false;
         break;
       case COINCIDENT:
         // PROVISIONAL: a mirrored incidence is added only once releasing an implied internal copy no
-        // longer takes its original with it: the circle rules release the copy as implied and then prune
-        // its mirror images, which is the original incidence itself, so nothing holds the pair and the
-        // model ends under-defined. Until then incidences are not carried across. (Carried as they
-        // stand, the axis tangency of a circle centred on the axis and passing through a mirrored
-        // point is no longer released by the symmetry tail and that tangency ends not solved, and a
-        // tangent crossing off the centre line makes the symmetry rule add an incidence.)
+        // longer takes its original with it. The point-line-circle rule of the circle rules releases
+        // the copy as implied and its mirror pruning (zrv2_mirror_prune_same_kind) then releases the
+        // copy's mirror image, which is the original incidence the copy was carried from: the pair
+        // then rests only on the evidence of the copy, which need not have an image. (Carried as they
+        // stand, in the sketch of a circle centred on the axis through a mirrored point P, P on the
+        // line through P square to the axis goes PRUNED in place of the axis tangency, which stays;
+        // and a tangent crossing off the centre line makes the symmetry rule add an incidence.)
+        // Until the mirror pruning leaves the source of a copy alone, incidences are not carried.
         return false;
       case TANGENT:
         if (!zrv2_configuration_allows_mirror(d) || is_kind(e1, kGKindConic) || is_kind(e2, kGKindConic)) return false;
