@@ -122,33 +122,22 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
     if (e1 == nullptr || e2 == nullptr) return false;
     switch (d->kind) {
       case CONCENTRIC:
-        // The image of a centre: the star of the image pair then repeats it, and the tail takes the
-        // repeated part away. Constraints at a geometry of dependent shape stay out.
-        if (e1->has_dependent_shape() || e2->has_dependent_shape()) return false;
-        break;
       case PARALLEL:
       case PERPENDICULAR:
-        // PROVISIONAL: a mirrored direction is added only once closed-form resolution keeps the
-        // direction closure of a reduced star. Two pairs (A1, B1) and (A2, B2) of free lines mirrored
-        // about a fixed axis, with A1 parallel to A2: carried across, B1 parallel to B2 is added and
-        // the symmetry-chain tail takes the direction part of the star (A1, B1) away, as it should.
-        // Resolution then places A1 and B1 first through split-off copies A2' and B2' that take over
-        // A1 || A2 and B1 || B2: A1 keeps its drawn direction, B1 takes the drawn direction of B2'
-        // and its position from the position part of the star. The two directions are no longer
-        // mirror images, so the group left, {A2, B2, A2', B2'} with A2 || A2', B2 || B2' and the star
-        // (A2, B2), is inconsistent; the numerical fallback fails on it and nothing moves (the star
-        // (A1, B1) ends not consistent, the star (A2, B2) over-defined, the given parallel not
-        // solved). With A1 through a fixed point the sketch solves. Until then directions are not
-        // carried across.
-        return false;
+        // The image of a centre or a direction: the star of the image pair then repeats it, and the
+        // tail takes the repeated part away. Constraints at a geometry of dependent shape stay out.
+        if (e1->has_dependent_shape() || e2->has_dependent_shape()) return false;
+        break;
       case COINCIDENT:
         // PROVISIONAL: a mirrored incidence is added only once releasing an implied internal copy no
-        // longer takes its original with it: the circle rules release the copy as implied and then prune
-        // its mirror images, which is the original incidence itself, so nothing holds the pair and the
-        // model ends under-defined. Until then incidences are not carried across. (Carried as they
-        // stand, the axis tangency of a circle centred on the axis and passing through a mirrored
-        // point is no longer released by the symmetry tail and that tangency ends not solved, and a
-        // tangent crossing off the centre line makes the symmetry rule add an incidence.)
+        // longer takes its original with it. The point-line-circle rule of the circle rules releases
+        // the copy as implied and its mirror pruning (zrv2_mirror_prune_same_kind) then releases the
+        // copy's mirror image, which is the original incidence the copy was carried from: the pair
+        // then rests only on the evidence of the copy, which need not have an image. (Carried as they
+        // stand, in the sketch of a circle centred on the axis through a mirrored point P, P on the
+        // line through P square to the axis goes PRUNED in place of the axis tangency, which stays;
+        // and a tangent crossing off the centre line makes the symmetry rule add an incidence.)
+        // Until the mirror pruning leaves the source of a copy alone, incidences are not carried.
         return false;
       case TANGENT:
         if (!zrv2_configuration_allows_mirror(d) || is_kind(e1, kGKindConic) || is_kind(e2, kGKindConic)) return false;

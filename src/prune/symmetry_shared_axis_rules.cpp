@@ -67,11 +67,6 @@ int relate_partners(ZRV2_g_node* g, ZRV2_g_node* w, ZRV2_g_node* g0, ZRV2_g_node
     if (w->same_location_class(w0) != 0 || w->all_fixed_or_any_movable(w0) == 0) return 0;
     return add(w, is_point(w) && is_point(w0) ? IDENTICAL : CONCENTRIC, w0, list) != nullptr ? 1 : 0;
   }
-  // PROVISIONAL: partners of a direction run are related only once closed-form resolution keeps the
-  // direction closure of a reduced star: two pairs of free lines mirrored about one axis, with the
-  // first lines parallel, otherwise end unplaced (the same wait, and the same cause, as the mirrored
-  // directions of the mirrored-constraint pass); the relation is not added yet.
-  return 0;
   if (same_direction(w, w0) || opposite_direction(w, w0)) return 0;
   return add(w, same_direction(g, g0) ? PARALLEL : PERPENDICULAR, w0, list) != nullptr ? 1 : 0;
 }

@@ -15,6 +15,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/numerical_g_node.h"
 #include "nodes/geometry/partial_copy_nodes.h"
+#include "nodes/geometry/star_node.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
 #include "numeric/local_subdiagram.h"
@@ -42,8 +43,27 @@ bool is_star_hand_off_kind(int kind) {
   return kind == SYMMETRY || kind == AXIS_SYMMETRY || kind == PATTERN || kind == EQUAL_RELATIVE_TRANSFORM_END;
 }
 
+// The star a replacement constraint was expanded into when it was made (SYMMETRIC, PATTERNED and
+// EQUAL_RELATIVE_TRANSFORM each name theirs by their own accessor); null for any other constraint.
+ZRV2_star_node* replacement_star(ZRV2_d_node* d) {
+  switch (d->kind) {
+    case SYMMETRIC:
+      return zrv2_as_star(d->star_forward());
+    case PATTERNED:
+      return zrv2_as_star(d->star_forward_2());
+    case EQUAL_RELATIVE_TRANSFORM:
+      return zrv2_as_star(d->star_forward_3());
+    default:
+      return nullptr;
+  }
+}
+
+// The replacement repeats the source's star on the node, whose direction now comes from the copy:
+// its star drops the directional part, or the relation would state the direction twice (once
+// through the copy, once through the node) and the group left over would be over-defined.
 void reduce_star_once(ZRV2_d_node* d) {
-  if (d != nullptr) d->star_reduce_once();
+  if (d == nullptr) return;
+  if (ZRV2_star_node* const star = replacement_star(d)) star->reduce_once();
 }
 
 }  // namespace

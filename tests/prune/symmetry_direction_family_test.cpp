@@ -2,7 +2,7 @@
 // pairs of lines mirrored about one axis, with the first lines of the pairs parallel and the second
 // lines parallel: the direction part of one of the two stars follows from the other star and the two
 // parallels, so the symmetry-chain tail takes that part away and the sketch solves. With only the
-// first lines parallel nothing is implied and both stars stay whole.
+// first lines parallel the symmetry rule makes the second lines parallel, which comes to the same.
 
 #include <gtest/gtest.h>
 
@@ -85,13 +85,23 @@ TEST_F(DirectionFamilyTest, ParallelImagesOfParallelLinesTakeOneDirectionPart) {
   EXPECT_NEAR(line_offset(m1, 3.0, 0.0), 0.0, 1e-8);
 }
 
-TEST_F(DirectionFamilyTest, OnlyTheFirstLinesParallelKeepsBothStarsWhole) {
+TEST_F(DirectionFamilyTest, OnlyTheFirstLinesParallelCarriesTheParallelToTheImages) {
   build();
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-  EXPECT_EQ(watcher.state(first_pair), 3);
-  EXPECT_EQ(watcher.state(second_pair), 3);
-  for (ZRV2_d_node* d : {first_pair, second_pair, firsts_parallel}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+  // The symmetry rule makes the images parallel, so the tail takes one star's direction part.
+  const int first = watcher.state(first_pair);
+  const int second = watcher.state(second_pair);
+  EXPECT_EQ((first == 1 ? 1 : 0) + (second == 1 ? 1 : 0), 1) << first << " " << second;
+  EXPECT_EQ((first == 3 ? 1 : 0) + (second == 3 ? 1 : 0), 1) << first << " " << second;
+  EXPECT_EQ(watcher.fell_at(first == 1 ? first_pair : second_pair), tail(36));
+  for (ZRV2_d_node* d : {first_pair, second_pair, firsts_parallel}) {
+    EXPECT_FALSE(watcher.released(d));
+    EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+  }
   expect_mirrored(l1, l2);
   expect_mirrored(m1, m2);
+  EXPECT_NEAR(line_cross(l1, m1), 0.0, 1e-8);
   EXPECT_NEAR(line_cross(l2, m2), 0.0, 1e-8);
+  EXPECT_NEAR(line_offset(l1, 1.0, 0.0), 0.0, 1e-8);
+  EXPECT_NEAR(line_offset(m1, 3.0, 0.0), 0.0, 1e-8);
 }
