@@ -1,0 +1,84 @@
+// A drag reports success only when the model it leaves meets its constraints: each test builds a
+// sketch through the ZRV_ interface, drags, and measures the constraints itself.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+class DragOutcomeSolveTest : public ::testing::Test {
+ protected:
+  DragOutcomeSolveTest() {
+    h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+  }
+  ~DragOutcomeSolveTest() override { ZRV_delete_dimension_system(h); }
+
+  int drag(ZRV2_g_node* node, int type, double tx, double ty) {
+    const double shift[9] = {1, 0, tx, 0, 1, ty, 0, 0, 1};
+    const double* transforms[] = {shift};
+    const double values[] = {0.0};
+    const int kinds[] = {type};
+    ZRV2_g_node* nodes[] = {node};
+    int outcome = -1;
+    ZRV_dynamic_evaluateg(h, 1, nodes, transforms, values, kinds, &outcome, ZRV_DRAG_POSSIBLE, ZRV_STANDARD_SOLVE);
+    return outcome;
+  }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+};
+
+// Distance from a point to an (unbounded) line of the fake model.
+double point_line_distance(const zrv_test::FakeGeometry* p, const zrv_test::FakeGeometry* l) {
+  return std::fabs((p->x - l->x) * l->dy - (p->y - l->y) * l->dx);
+}
+
+struct Shift {
+  const char* name;
+  double tx, ty;
+  bool reachable;  // the line can follow the drag
+};
+
+class TranslatedHeldLineTest : public DragOutcomeSolveTest, public ::testing::WithParamInterface<Shift> {};
+
+// A vertical line held at distance 2 from a fixed point and square to a fixed horizontal line is
+// fully placed (up to its side). Dragged by translation, along itself or across, it must keep both
+// constraints whenever the drag reports success; along itself it follows and succeeds, across it
+// cannot follow and may report failure.
+TEST_P(TranslatedHeldLineTest, SuccessKeepsTheDistanceAndTheRightAngle) {
+  const Shift s = GetParam();
+  zrv_test::FakeGeometry* const f = app.add_line(0, 0, 1, 0);
+  zrv_test::FakeGeometry* const p = app.add_point(0, 0);
+  zrv_test::FakeGeometry* const l = app.add_line(2, 0, 0, 1);
+  ZRV2_g_node* const nf = ZRV_add_g(h, f);
+  ZRV2_g_node* const np = ZRV_add_g(h, p);
+  ZRV2_g_node* const nl = ZRV_add_g(h, l);
+  ZRV_fix(h, nf);
+  ZRV_fix(h, np);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 2.0, l, p), nl, np), nullptr);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l, f), nl, nf), nullptr);
+  ZRV2_g_node* const all[] = {nf, np, nl};
+  ASSERT_EQ(ZRV_evaluate(h, 3, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+
+  const int outcome = drag(nl, ZRV_DT_TRANSLATION, s.tx, s.ty);
+  ASSERT_TRUE(outcome == ZRV_DRAG_SUCCEEDED || outcome == ZRV_DRAG_FAILED);
+  if (s.reachable) EXPECT_EQ(outcome, ZRV_DRAG_SUCCEEDED);
+  if (outcome == ZRV_DRAG_SUCCEEDED) {
+    EXPECT_NEAR(point_line_distance(p, l), 2.0, 1e-9);
+    EXPECT_NEAR(l->dx * f->dx + l->dy * f->dy, 0.0, 1e-9);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, TranslatedHeldLineTest,
+                         ::testing::Values(Shift{"Across", 3.0, 1.0, false}, Shift{"AlongItself", 0.0, 3.0, true}),
+                         [](const ::testing::TestParamInfo<Shift>& info) { return std::string(info.param.name); });
+
+}  // namespace
