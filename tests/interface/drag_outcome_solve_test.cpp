@@ -1,5 +1,7 @@
-// A drag reports success only when the model it leaves meets its constraints: each test builds a
-// sketch through the ZRV_ interface, drags, and measures the constraints itself.
+// Drags of lines held by their constraints: a drag reports success only when the model it leaves
+// meets its constraints, and a line that cannot reach the drag target still follows it as far as
+// its constraints allow. Each test builds a sketch through the ZRV_ interface, drags, and measures
+// the result itself.
 
 #include <gtest/gtest.h>
 
@@ -80,5 +82,54 @@ TEST_P(TranslatedHeldLineTest, SuccessKeepsTheDistanceAndTheRightAngle) {
 INSTANTIATE_TEST_SUITE_P(Shifts, TranslatedHeldLineTest,
                          ::testing::Values(Shift{"Across", 3.0, 1.0, false}, Shift{"AlongItself", 0.0, 3.0, true}),
                          [](const ::testing::TestParamInfo<Shift>& info) { return std::string(info.param.name); });
+
+struct Turn {
+  const char* name;
+  double matrix[9];
+  double through_x, through_y;  // a point the dragged line must pass through afterwards
+  bool reachable;               // the whole target line can be met
+};
+
+class TransformOnlyLineTest : public DragOutcomeSolveTest, public ::testing::WithParamInterface<Turn> {};
+
+// A line held at distance 2 from a fixed point, dragged by the older entry (transform only). A
+// target at that distance (the line turned about the point) is met exactly. A target out of reach
+// (the line moved to distance 6) is followed as far as the distance allows: the line's hold is
+// loosened to a help point one unit along the target line from its base point, and the line ends
+// through that point at distance 2, not left where it was.
+TEST_P(TransformOnlyLineTest, LineFollowsTheTargetAsFarAsItsDistanceAllows) {
+  const Turn turn = GetParam();
+  zrv_test::FakeGeometry* const p = app.add_point(0, 0);
+  zrv_test::FakeGeometry* const l = app.add_line(2, 0, 0, 1);
+  ZRV2_g_node* const np = ZRV_add_g(h, p);
+  ZRV2_g_node* const nl = ZRV_add_g(h, l);
+  ZRV_fix(h, np);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 2.0, l, p), nl, np), nullptr);
+  ZRV2_g_node* const all[] = {np, nl};
+  ASSERT_EQ(ZRV_evaluate(h, 2, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+
+  const double* transforms[] = {turn.matrix};
+  ZRV2_g_node* nodes[] = {nl};
+  int outcome = -1;
+  ZRV_old_transform_and_evaluate2(h, 1, nodes, transforms, nullptr, ZRV_DRAG_POSSIBLE, &outcome, ZRV_STANDARD_SOLVE);
+  EXPECT_EQ(outcome, ZRV_DRAG_SUCCEEDED);
+  EXPECT_NEAR(point_line_distance(p, l), 2.0, 1e-9);
+  zrv_test::FakeGeometry through;
+  through.x = turn.through_x;
+  through.y = turn.through_y;
+  EXPECT_NEAR(point_line_distance(&through, l), 0.0, 1e-9);
+  if (turn.reachable) {
+    // The target line's direction (the original (0, 1) turned by the matrix), either sense.
+    EXPECT_NEAR(std::fabs(l->dx * turn.matrix[4] - l->dy * turn.matrix[1]), 0.0, 1e-9);
+  } else {
+    EXPECT_GT(std::fabs(l->dx), 0.1);  // no longer the vertical line it was
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, TransformOnlyLineTest,
+    ::testing::Values(Turn{"TurnedAboutThePoint", {0, -1, 0, 1, 0, 0, 0, 0, 1}, 0.0, 2.0, true},
+                      Turn{"OutOfReach", {1, 0, 4, 0, 1, 0, 0, 0, 1}, 6.0, 1.0, false}),
+    [](const ::testing::TestParamInfo<Turn>& info) { return std::string(info.param.name); });
 
 }  // namespace
