@@ -46,16 +46,17 @@ double point_line_distance(const zrv_test::FakeGeometry* p, const zrv_test::Fake
 struct Shift {
   const char* name;
   double tx, ty;
-  bool reachable;  // the line can follow the drag
+  double x;  // where the line must stand afterwards
 };
 
 class TranslatedHeldLineTest : public DragOutcomeSolveTest, public ::testing::WithParamInterface<Shift> {};
 
 // A vertical line held at distance 2 from a fixed point and square to a fixed horizontal line is
-// fully placed (up to its side). Dragged by translation, along itself or across, it must keep both
-// constraints whenever the drag reports success; along itself it follows and succeeds, across it
-// cannot follow and may report failure.
-TEST_P(TranslatedHeldLineTest, SuccessKeepsTheDistanceAndTheRightAngle) {
+// fully placed (up to its side). Dragged by translation along itself it follows; dragged across it
+// cannot, and it stays at x = 2: either way the drag succeeds with both constraints met. (The drag
+// across once reported success with the line moved off to x = 5.08: the kit-made help point at the
+// drag target was tied to the fixed point through a split piece taken as met where it was resolved.)
+TEST_P(TranslatedHeldLineTest, DragKeepsTheDistanceAndTheRightAngle) {
   const Shift s = GetParam();
   zrv_test::FakeGeometry* const f = app.add_line(0, 0, 1, 0);
   zrv_test::FakeGeometry* const p = app.add_point(0, 0);
@@ -70,17 +71,14 @@ TEST_P(TranslatedHeldLineTest, SuccessKeepsTheDistanceAndTheRightAngle) {
   ZRV2_g_node* const all[] = {nf, np, nl};
   ASSERT_EQ(ZRV_evaluate(h, 3, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
 
-  const int outcome = drag(nl, ZRV_DT_TRANSLATION, s.tx, s.ty);
-  ASSERT_TRUE(outcome == ZRV_DRAG_SUCCEEDED || outcome == ZRV_DRAG_FAILED);
-  if (s.reachable) EXPECT_EQ(outcome, ZRV_DRAG_SUCCEEDED);
-  if (outcome == ZRV_DRAG_SUCCEEDED) {
-    EXPECT_NEAR(point_line_distance(p, l), 2.0, 1e-9);
-    EXPECT_NEAR(l->dx * f->dx + l->dy * f->dy, 0.0, 1e-9);
-  }
+  EXPECT_EQ(drag(nl, ZRV_DT_TRANSLATION, s.tx, s.ty), ZRV_DRAG_SUCCEEDED);
+  EXPECT_NEAR(point_line_distance(p, l), 2.0, 1e-9);
+  EXPECT_NEAR(l->dx * f->dx + l->dy * f->dy, 0.0, 1e-9);
+  EXPECT_NEAR(l->x, s.x, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shifts, TranslatedHeldLineTest,
-                         ::testing::Values(Shift{"Across", 3.0, 1.0, false}, Shift{"AlongItself", 0.0, 3.0, true}),
+                         ::testing::Values(Shift{"Across", 3.0, 1.0, 2.0}, Shift{"AlongItself", 0.0, 3.0, 2.0}),
                          [](const ::testing::TestParamInfo<Shift>& info) { return std::string(info.param.name); });
 
 struct Turn {
