@@ -62,7 +62,7 @@ int point_step(ZRV2_g_node* point, int is_first, ZRV2_node_list* unknown) {
     ZRV2_g_node* const partner = point->support_partner();
     if (partner == nullptr) return 0;
     if (ZRV2_d_node* const coincident = zrv2_find_support_constraint(partner, COINCIDENT)) {
-      coincident->erase();
+      zrv2_retire_support_constraint(coincident);
       release_node(point, unknown);
       if (is_first != 0) {
         zrv2_attach_minimum_move_support(point);
@@ -75,7 +75,7 @@ int point_step(ZRV2_g_node* point, int is_first, ZRV2_node_list* unknown) {
     }
     ZRV2_d_node* const distance = zrv2_find_support_constraint(partner, DISTANCE);
     if (distance == nullptr || distance->is_renormalise() != 0) return 0;
-    distance->erase();
+    zrv2_retire_support_constraint(distance);
     point->requeue_for_resolution();
     release_node(partner, unknown);
     point->clear_support_target();
@@ -98,14 +98,14 @@ int line_step(ZRV2_g_node* line, ZRV2_node_list* unknown) {
     ZRV2_g_node* const partner = line->support_partner();
     if (partner == nullptr) return 0;
     if (ZRV2_d_node* const coincident = zrv2_find_support_constraint(partner, COINCIDENT)) {
-      coincident->erase();
+      zrv2_retire_support_constraint(coincident);
       release_node(line, unknown);
       take_fresh_class(partner);
       release_node(partner, unknown);
       return 1;
     }
     if (ZRV2_d_node* const parallel = zrv2_find_support_constraint(partner, PARALLEL)) {
-      parallel->erase();
+      zrv2_retire_support_constraint(parallel);
       release_node(line, unknown);
       release_node(partner, unknown);
       line->clear_support_target();
@@ -125,7 +125,7 @@ int line_translation_step(ZRV2_g_node* line, ZRV2_node_list* unknown) {
   ZRV2_g_node* const partner = line->support_partner();
   if (partner != nullptr) {
     if (ZRV2_d_node* const coincident = zrv2_find_support_constraint(partner, COINCIDENT)) {
-      coincident->erase();
+      zrv2_retire_support_constraint(coincident);
       release_node(line, unknown);
       release_node(partner, unknown);
       if (remaining_parallel(line) != nullptr) return 1;
@@ -143,7 +143,7 @@ int line_translation_step(ZRV2_g_node* line, ZRV2_node_list* unknown) {
   }
   ZRV2_g_node* const target = line->support_target();
   if (target == nullptr) return 0;
-  parallel->erase();
+  zrv2_retire_support_constraint(parallel);
   release_node(line, unknown);
   release_node(second, unknown);
   // The first rigid-flagged COINCIDENT between the line and the second support node re-takes its
@@ -158,6 +158,8 @@ int line_translation_step(ZRV2_g_node* line, ZRV2_node_list* unknown) {
     ZRV2_node* link = line->end_links->head;
     for (int i = 0; link != nullptr && i < line->end_links->total_count && !keeps_target; ++i, link = link->next) {
       auto* const h = static_cast<ZRV2_h_node*>(link);
+      // A support constraint switched off (both ends inactive) no longer holds the line.
+      if (!h->is_active() && (h->partner == nullptr || !h->partner->is_active())) continue;
       ZRV2_v_node* const v = h->node();
       ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
       ZRV2_g_node* const far = h->partner != nullptr ? h->partner->owner_node() : nullptr;

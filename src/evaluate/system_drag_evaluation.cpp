@@ -246,8 +246,11 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
   check_evaluated_constraints(1, all_computed != 0 ? 2 : 1);
   if (all_computed != 0 && incremental_state == 3) incremental_state = 0;
 
-  // 12. Drag test, stopping at the first failure.
-  bool drag_failed = false;
+  // 12. Drag test, stopping at the first failure. A transform pass that could not compute every
+  // resolved geometry (a split piece that no longer fits between the fixed geometry it was cut from,
+  // a numerical group that did not converge) leaves positions that are no solution, whatever the
+  // dragged nodes' own statuses say: the drag failed.
+  bool drag_failed = all_computed == 0;
   for (int i = 0; i < drag_count && !drag_failed; ++i)
     if (moved_nodes[i] != nullptr)
       drag_failed = !drag_met(moved_nodes[i], move_codes[i], drag_transforms[i], drag_values[i], drag_request, ctx);

@@ -53,15 +53,10 @@ bool held_by_numerical_group(ZRV2_d_node* d) {
 }
 
 // Takes a support constraint out of the model and resolves the solving node of its first end again.
-// The constraint is erased, or, while a numerical group still records it, only switched off (both
-// ends inactive); the kit-made list disposes of it with the evaluation.
 void erase_support(ZRV2_d_node* d, ZRV2_node_list* list) {
   ZRV2_h_node* const first = d->first_link();
   ZRV2_g_node* const solving = first != nullptr ? first->owner_solving_node() : nullptr;
-  if (held_by_numerical_group(d))
-    d->deactivate_ends();
-  else
-    d->erase();
+  zrv2_retire_support_constraint(d);
   requeue(solving, list);
 }
 
@@ -493,6 +488,13 @@ int zrv2_rebuild_translation_support(ZRV2_g_node* node) {
   if (node->make_support_point(0, 1) == nullptr) return 0;
   node->set_support_value(2);
   return 1;
+}
+void zrv2_retire_support_constraint(ZRV2_d_node* d) {
+  if (d == nullptr) return;
+  if (held_by_numerical_group(d))
+    d->deactivate_ends();
+  else
+    d->erase();
 }
 ZRV2_d_node* zrv2_find_support_constraint(ZRV2_g_node* partner, int kind) {
   return zrv2_support_constraint_of(partner, kind);

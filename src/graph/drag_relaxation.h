@@ -34,5 +34,9 @@ int zrv2_relax_given_kind_step(ZRV2_g_node* node, int step, int is_first, ZRV2_n
 void zrv2_attach_minimum_move_support(ZRV2_g_node* node);
 // Rebuilds the node's drag support in translation form; 1 when rebuilt.
 int zrv2_rebuild_translation_support(ZRV2_g_node* node);
+// Takes a support constraint out of the model: erased, or, while a numerical group of the system
+// still records it, only switched off (both ends inactive) and left to the kit-made list, which
+// disposes of it with the evaluation. A null constraint is ignored.
+void zrv2_retire_support_constraint(ZRV2_d_node* d);
 // The support constraint of `kind` that joins the support partner to its owner; null when none.
 ZRV2_d_node* zrv2_find_support_constraint(ZRV2_g_node* partner, int kind);

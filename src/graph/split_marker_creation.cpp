@@ -473,6 +473,34 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
   markers->push(marker);
 }
 
+namespace {
+
+// During a drag, geometry held for it moves after resolution: the dragged node (support mode 3 or
+// 4, or 6 once moved) and the kit-made help geometry at the drag target (an internal node with a
+// support record of its own).
+bool moved_by_drag(ZRV2_g_node* g) {
+  ZRV2_g_node* const original = g->get_original() != nullptr ? g->get_original() : g;
+  const int mode = original->support_mode();
+  if (mode == 3 || mode == 4 || mode == 6) return true;
+  return original->is_internal() && original->support != nullptr;
+}
+
+// A separation pair of two fixed geometries ties them by the relation the piece between them
+// implies, taken as met at their positions when resolved. In a drag (evaluation kinds 3 and 5) one
+// of them held for the drag is moved to the target after resolution, and the piece could no longer
+// be placed between them: such a pair is not split, so that the over-definition is seen while the
+// hold can still be loosened.
+bool fixed_pair_moved_by_drag(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (a->is_fixed_or_frozen() == 0 || b->is_fixed_or_frozen() == 0) return false;
+  ZRV2_idimension_system* const system = a->dimension_system();
+  if (system == nullptr ||
+      (system->evaluation_kind != kEvaluationTransform && system->evaluation_kind != kEvaluationDynamic))
+    return false;
+  return moved_by_drag(a) || moved_by_drag(b);
+}
+
+}  // namespace
+
 int ZRV2_split::separation_kind(ZRV2_split_component* c, ZRV2_split_component* o, ZRV2_g_node* a, ZRV2_g_node* b) {
   // 1.
   ZRV2_g_node* const oa = a->get_original();
@@ -560,6 +588,10 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
     }
     return other && !constraint;
   };
+  if (fixed_pair_moved_by_drag(a, b)) {
+    merge_into_neighbour(c);
+    return;
+  }
   if (two_point_acceptable(a, b, ignores, 0) == 0 || only_other_kinds(c) || only_other_kinds(o) ||
       (ignores == 0 && has_blocked_spline(c, a) != 0) || has_supported_periodic_curve(c, a) != 0 ||
       pair_blocked_by_direction(a, b, c, ignores) != 0 || separation_kind(c, o, a, b) == RADIUS) {

@@ -254,13 +254,15 @@ int ZRV2_g_node::place_support_geometry(int drag_type, const ZRV2_transform_2d& 
           help->make_identical(own, 1);
         } else {
           // The help point sits one unit along the line from its base point; a translation drag
-          // moves it only across the line.
-          ZRV2_position_record line;
-          own->position_record(line, 1);
-          ZRV2_vector_2d direction = line.direction;
+          // moves it only across the line. The line is read as it now stands, the drag transform
+          // applied (its current transform, not a saved transform record).
+          ZRV2_vector_2d base;
+          ZRV2_vector_2d direction;
+          own->line_point(base, 1);
+          own->line_direction(direction, 1);
           const double length = ZRV2_vector_2d::length(direction);
           if (length > zrv2_zero_length()) direction = ZRV2_vector_2d(direction.x / length, direction.y / length);
-          ZRV2_vector_2d target(line.point.x + direction.x, line.point.y + direction.y);
+          ZRV2_vector_2d target(base.x + direction.x, base.y + direction.y);
           ZRV2_vector_2d at;
           help->reference_point(at, 1);
           ZRV2_transform_2d shift;
