@@ -56,15 +56,15 @@ ZRV2_d_node* help_constraint_of(ZRV2_d_node* member) {
 // A help-point parameter node in state 0 (its value is given).
 bool is_free(const ZRV2_p_node* p) { return p != nullptr && p->fixity == 0; }
 
-// Whether P has an active COINCIDENT constraint into x's identity class.
+// Whether P, or a point identical to it, has an active COINCIDENT constraint into x's identity
+// class. The cluster counts: the duplicate rule keeps one coincidence per pair of identity classes,
+// and one added again on P after it went there would come back every pass.
 bool has_active_coincidence_into(ZRV2_g_node* p, ZRV2_g_node* x) {
-  bool found = false;
-  zrv2_walk::for_active_links(p->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (found || d == nullptr || d->kind != COINCIDENT) return;
-    if (in_class(zrv2_walk::far_node(link), x)) found = true;
-  });
-  return found;
+  ZRV2_stack<ZRV2_h_node> links;
+  p->collect_constraints_of_kind(COINCIDENT, links);
+  for (std::size_t i = 0; i < links.count(); ++i)
+    if (in_class(zrv2_walk::far_node(links.at(i)), x)) return true;
+  return false;
 }
 
 bool is_set_pair(ZRV2_g_node* p, ZRV2_g_node* x) {

@@ -129,6 +129,19 @@ ZRV2_g_node* zrv2_find_dependence_point_at(double value, ZRV2_g_node* x, const s
 
 namespace {
 
+// Every PARAMETER_VALUE end link of g, active or not: the dependence rule of the tail has often
+// released the values that tie a defining point's incidence by then, and they still say where the
+// point sits on the curve.
+Incidences parameter_values(ZRV2_g_node* g) {
+  Incidences out;
+  zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    if (d != nullptr && far != nullptr && d->kind == PARAMETER_VALUE) out.push_back({link, d, far});
+  });
+  return out;
+}
+
 std::vector<ZRV2_h_node*> active_dependences(ZRV2_g_node* g) {
   std::vector<ZRV2_h_node*> out;
   for (const Incidence& i : collect(g, DEPENDENCE)) out.push_back(i.link);
@@ -138,7 +151,7 @@ std::vector<ZRV2_h_node*> active_dependences(ZRV2_g_node* g) {
 }  // namespace
 
 int zrv2_prune_spline_parameters_shared_points(ZRV2_g_node* x) {
-  const Incidences values = collect(x, PARAMETER_VALUE);
+  const Incidences values = parameter_values(x);
   if (values.size() < 2) return 0;
   const std::vector<ZRV2_h_node*> dx = active_dependences(x);
   int count = 0;
@@ -167,7 +180,7 @@ int zrv2_prune_spline_parameters_shared_points(ZRV2_g_node* x) {
 }
 
 int zrv2_prune_spline_parameters_tangent_points(ZRV2_g_node* x, ZRV2_g_node_list* unknown) {
-  const Incidences values = collect(x, PARAMETER_VALUE);
+  const Incidences values = parameter_values(x);
   if (values.size() < 2) return 0;
   const std::vector<ZRV2_h_node*> dx = active_dependences(x);
   int count = 0;

@@ -1,0 +1,152 @@
+// Two splines built on their control points (DEPENDENCE), tangent to each other, with the tangency's
+// help parameter on each spline tied to the help parameter of the spline's own first control point
+// on it. The tangency then puts both first control points on the contact point: an identity between
+// them is implied and goes PRUNED at the spline-parameter step of the tail. The test measures the
+// tangency from the control points itself (each
+// spline is a clamped cubic over [0, 1], a Bezier segment: it starts at its first control point,
+// along the second minus the first).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "prune/symmetry_tail_fixture.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_curves.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeDimension;
+using zrv_test::FakeGeometry;
+
+constexpr double kTolerance = 1e-7;
+
+class SplineTangencyIdentityTest : public zrv_test::SymmetrySketch {
+ protected:
+  void SetUp() override {
+    app.enable_dimension_parameters();
+    SymmetrySketch::SetUp();
+  }
+  struct Spline {
+    FakeGeometry* owner = nullptr;
+    ZRV2_g_node* node = nullptr;
+    std::vector<FakeGeometry*> points;
+    std::vector<ZRV2_g_node*> point_nodes;
+  };
+  // A flexible clamped cubic on four free control-point nodes at `xy`.
+  Spline spline(std::vector<double> xy, const std::string& name) {
+    Spline c;
+    c.owner = app.add_point(0, 0, name);
+    c.owner->type = ZRV_SPLINE;
+    for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+      c.points.push_back(app.add_point(xy[i], xy[i + 1], name + std::to_string(i / 2)));
+      c.point_nodes.push_back(add(c.points.back()));
+    }
+    std::vector<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
+    ZRV_spline_data r{};
+    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+             ZRV_BS_CP_G_NODES | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR | ZRV_BS_DEPENDENCE;
+    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+    r.dependence = ZRV_BS_DEPENDENCE_CP;
+    r.degree = 3;
+    r.cp_n = static_cast<int>(c.points.size());
+    r.cp_vectors = xy.data();
+    r.cp_g_nodes = c.point_nodes.data();
+    r.knots = knots.data();
+    int status = -1;
+    c.node = ZRV_add_spline_g(h, c.owner, &r, &status);
+    EXPECT_NE(c.node, nullptr) << name << " status " << status;
+    if (c.node != nullptr) nodes.push_back(c.node);
+    return c;
+  }
+  FakeDimension* dimension(int type, FakeGeometry* a, FakeGeometry* b, double on_second) {
+    FakeDimension* const d = app.add_dimension(type, 0.0, a, b);
+    d->has_parameters = true;
+    d->parameters[0] = 0.0;
+    d->parameters[1] = on_second;
+    return d;
+  }
+  int tokens[3] = {0, 0, 0};
+};
+
+}  // namespace
+
+// Drawn in place and drawn with y's start moved (its first control point off x's, or its start
+// direction turned): the identity goes PRUNED at the spline-parameter step whatever the start, the
+// tangency stays. Drawn in place everything solves and holds. From a moved start the solver does not
+// place a tangency between two flexible splines on their control points at all (with or without the
+// identity); what it cannot place must then not report itself solved.
+TEST_F(SplineTangencyIdentityTest, IdentityOfTangencyPointsIsPrunedAndStatusesAreHonest) {
+  struct Case {
+    const char* name;
+    std::vector<double> y;
+    bool solves;
+  };
+  const Case cases[] = {
+      {"drawn in place", {0, 0, -1, -2, -2, -1, -4, 0}, true},
+      {"first control point moved", {0.3, -0.2, -1, -2, -2, -1, -4, 0}, false},
+      {"start direction turned", {0, 0, -0.6, -2.2, -2, -1, -4, 0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Spline x = spline({0, 0, 1, 2, 3, 2, 4, 0}, "x");
+    Spline y = spline(c.y, "y");
+    ASSERT_NE(x.node, nullptr);
+    ASSERT_NE(y.node, nullptr);
+    // x's first control point lies on x at parameter 0 (its help parameter).
+    ZRV2_d_node* const on_x = ZRV_add_d(h, dimension(ZRV_COINCIDENT, x.points[0], x.owner, 0.0), x.point_nodes[0], x.node);
+    ASSERT_NE(on_x, nullptr);
+    ZRV2_p_node* const at_x = ZRV_parameter_node(h, &tokens[0], x.node, on_x);
+    ASSERT_NE(at_x, nullptr);
+    // The tangency of y with x, its help parameter on x tied to that of x's first control point and
+    // held at 0.
+    ZRV2_d_node* const tangent = ZRV_add_dp(h, dimension(ZRV_TANGENT, y.owner, x.owner, 0.0), y.node, at_x);
+    ASSERT_NE(tangent, nullptr);
+    watcher.watch(tangent);
+    ZRV2_p_node* const tangent_on_x = ZRV_parameter_node(h, &tokens[1], x.node, tangent);
+    ASSERT_NE(tangent_on_x, nullptr);
+    ZRV_fix_p(h, tangent_on_x);
+    // y's first control point lies on y at the tangency's help parameter on y.
+    ZRV2_p_node* const tangent_on_y = ZRV_parameter_node(h, &tokens[2], y.node, tangent);
+    ASSERT_NE(tangent_on_y, nullptr);
+    ZRV2_d_node* const on_y =
+        ZRV_add_dp(h, dimension(ZRV_COINCIDENT, y.points[0], y.owner, 0.0), y.point_nodes[0], tangent_on_y);
+    ASSERT_NE(on_y, nullptr);
+    ZRV2_d_node* const identity = constrain(ZRV_COINCIDENT, 0.0, x.points[0], x.point_nodes[0], y.points[0], y.point_nodes[0]);
+    ASSERT_NE(identity, nullptr);
+
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    // The rule loop settles: the point rule of the equal-parameter groups does not add again, pass
+    // after pass, the coincidence of x's first control point with y that the duplicate rule releases
+    // because y's own first control point, identical to it, already lies on y.
+    EXPECT_LE(watcher.passes, 4);
+    EXPECT_EQ(watcher.released_at_position(identity), tail(64));
+    EXPECT_EQ(watcher.status(identity), PRUNED);
+    EXPECT_EQ(watcher.released_at_position(tangent), -1);
+    // Both splines start at one point, along one line.
+    const FakeGeometry* const p0 = x.points[0];
+    const FakeGeometry* const q0 = y.points[0];
+    const bool joined = std::hypot(p0->x - q0->x, p0->y - q0->y) < kTolerance;
+    const double ux = x.points[1]->x - p0->x, uy = x.points[1]->y - p0->y;
+    const double vx = y.points[1]->x - q0->x, vy = y.points[1]->y - q0->y;
+    const bool touching = joined && std::fabs((ux * vy - uy * vx) / (std::hypot(ux, uy) * std::hypot(vx, vy))) < kTolerance;
+    EXPECT_EQ(touching, c.solves);
+    if (c.solves) {
+      for (ZRV2_d_node* d : {identity, tangent, on_x, on_y}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    }
+    if (!touching) {
+      EXPECT_NE(ZRV_status_d(h, tangent), D_SOLVED);
+      if (!joined) {
+        EXPECT_NE(ZRV_status_d(h, identity), D_SOLVED);
+      }
+    }
+    clear();
+    watcher = zrv_test::StarWatcher();
+  }
+}
