@@ -198,3 +198,59 @@ TEST(PatternValueEraseTest, RepeatedEvaluationsLeaveOnlyTheApplicationsNodes) {
   EXPECT_EQ(ZRV_list_r_nodes(s.h, 0, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(ZRV_list_g_nodes(s.h, 0, nullptr, nullptr), static_cast<int>(nodes.size()));
 }
+
+// A pattern without value dimensions takes its steps from distances between its instances: the
+// evaluation turns those distances into values of the pattern. Erasing such a distance, or an
+// instance with its distance, after an evaluation leaves no value reading it: the next evaluation
+// and the teardown never reach the erased distance.
+TEST(PatternValueEraseTest, ErasingADistanceThatGaveAStepLeavesNothingReadingIt) {
+  enum What { kFirstDistance, kSecondDistance, kBothDistances, kInstance };
+  const struct {
+    const char* name;
+    What what;
+  } cases[] = {{"first distance", kFirstDistance},
+               {"second distance", kSecondDistance},
+               {"both distances", kBothDistances},
+               {"instance with its distance", kInstance}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    System s;
+    ZRV2_g_node* const first = s.add(s.app.add_line(0.0, 0.0, 1.0, 0.0, "first"), true);
+    ZRV2_g_node* const second = s.add(s.app.add_line(0.0, 0.0, 0.0, 1.0, "second"), true);
+    FakeGeometry* const p00 = s.app.add_point(1.0, 1.0, "p00");
+    FakeGeometry* const p10 = s.app.add_point(3.4, 0.7, "p10");
+    FakeGeometry* const p01 = s.app.add_point(1.3, 4.2, "p01");
+    ZRV2_g_node* const n00 = s.add(p00, true);
+    ZRV2_g_node* const n10 = s.add(p10);
+    ZRV2_g_node* const n01 = s.add(p01);
+    ZRV2_g_node* const pattern = ZRV_add_pattern_2d(s.h, nullptr, first, second);
+    ASSERT_NE(pattern, nullptr);
+    const struct {
+      FakeGeometry* g;
+      ZRV2_g_node* n;
+      int m, n_;
+    } members[] = {{p10, n10, 1, 0}, {p01, n01, 0, 1}};
+    for (const auto& m : members) {
+      zrv_test::FakeDimension* const d = s.app.add_dimension(ZRV_PATTERNED_2D, 0.0, p00, m.g);
+      d->multiplier2[0] = m.m;
+      d->multiplier2[1] = m.n_;
+      ASSERT_NE(ZRV_add_d3(s.h, d, n00, m.n, pattern), nullptr);
+    }
+    ZRV2_d_node* const d1 = ZRV_add_d(s.h, s.app.add_dimension(ZRV_DISTANCE, 2.0, p00, p10), n00, n10);
+    ZRV2_d_node* const d2 = ZRV_add_d(s.h, s.app.add_dimension(ZRV_DISTANCE, 3.0, p00, p01), n00, n01);
+    ASSERT_TRUE(d1 != nullptr && d2 != nullptr);
+    const std::vector<ZRV2_g_node*> nodes = {first, second, n00, n10, n01, pattern};
+    ASSERT_EQ(s.evaluate(nodes), ZRV_FULL_EVAL);
+    EXPECT_NEAR(std::hypot(p10->x - p00->x, p10->y - p00->y), 2.0, kTolerance);
+    EXPECT_NEAR(std::hypot(p01->x - p00->x, p01->y - p00->y), 3.0, kTolerance);
+
+    if (c.what == kFirstDistance || c.what == kBothDistances) ZRV_erase_d(s.h, d1);
+    if (c.what == kSecondDistance || c.what == kBothDistances) ZRV_erase_d(s.h, d2);
+    if (c.what == kInstance) ZRV_erase_g(s.h, n10);
+    // The next evaluation of what is left, and of a new sketch, runs without reaching the erased
+    // distance.
+    s.evaluate(c.what == kInstance ? std::vector<ZRV2_g_node*>{first, second, n00, n01, pattern} : nodes);
+    expect_fresh_sketch_solves(s);
+    s.end();
+  }
+}
