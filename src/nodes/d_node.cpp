@@ -19,6 +19,7 @@
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
 #include "profile/hxb_provider.h"
+#include "sets/patt2d_value_nodes.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -280,6 +281,8 @@ void ZRV2_d_node::compute_relation_bits() {
 }
 
 void ZRV2_d_node::erase() {
+  // A distance turned into a pattern value takes the values that read it along, before it goes.
+  zrv2_erase_pattern_values_reading(this);
   if (on_main_list())
     if (ZRV2_idimension_system* const system = zrv2_system_of_list(owner_list)) system->note_erasing_node(this);
   ZRV2_h_node* const links[2] = {first_link(), second_link()};

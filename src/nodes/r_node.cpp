@@ -21,6 +21,7 @@
 #include "nodes/list_owner.h"
 #include "nodes/node_status.h"
 #include "profile/hxb_loop_hub.h"
+#include "sets/patt2d_value_nodes.h"
 #include "zrv/zrv_enums.h"
 
 bool zrv2_measure_size(int kind, double* out, ZRV2_geometry* geometry) {
@@ -81,6 +82,8 @@ bool ZRV2_r_node::on_main_list() const {
 }
 
 void ZRV2_r_node::erase() {
+  // A pattern's value dimension takes the values that read it along, before it goes.
+  zrv2_erase_pattern_values_reading(this);
   if (on_main_list())
     if (ZRV2_idimension_system* const system = zrv2_system_of_list(owner_list)) system->note_erasing_node(this);
   zrv2_detach_variable_link(this);  // the variable forgets its driving radius node

@@ -216,13 +216,16 @@ void ZRV2_patt2d_g_node::decompose(ZRV2_stack<ZRV2_g_node>& stars) {
   if (system == nullptr || geo == nullptr || g1 == nullptr || g2 == nullptr) return;
   ZRV2_node_list* const kit = system->kit_made_list;
   if (kit == nullptr) return;
-  // 1-2.
+  // 1-2. Kit-internal: the linear patterns, and the values and constraints that hang on them, stand
+  // for this node only while the evaluation that made them is held. Dropping that evaluation (which
+  // every erasure by the application does first) erases them, so nothing made here outlives the
+  // pattern's own value dimensions, and the next evaluation decomposes afresh.
   V d1(0.0, 0.0), d2(0.0, 0.0);
   g1->reference_direction(d1, 1);
   g2->reference_direction(d2, 1);
-  ZRV2_g_node* const lp1 = make_linear_pattern_node(new ZRV2_linear_pattern(nullptr, d1, solve_state(), context),
+  ZRV2_g_node* const lp1 = make_linear_pattern_node(new ZRV2_linear_pattern(nullptr, d1, solve_state(), context, 1),
                                                     first_reference, &system->unknown_list, this);
-  ZRV2_g_node* const lp2 = make_linear_pattern_node(new ZRV2_linear_pattern(nullptr, d2, solve_state(), context),
+  ZRV2_g_node* const lp2 = make_linear_pattern_node(new ZRV2_linear_pattern(nullptr, d2, solve_state(), context, 1),
                                                     second_reference, &system->unknown_list, this);
   // 3.
   lp1->reset_for_evaluation(0);

@@ -22,6 +22,7 @@
 #include "sets/patt2d_queries.h"
 #include "sets/patt2d_value_nodes.h"
 #include "sets/patt2d_values.h"
+#include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
 
 using zrv2_walk::constraint_of;
@@ -57,6 +58,12 @@ ZRV2_patt2d_g_node::~ZRV2_patt2d_g_node() = default;
 void ZRV2_patt2d_g_node::erase() {
   for (ZRV2_g_node* g : {first_reference, second_reference, first_linear_pattern, second_linear_pattern})
     if (g != nullptr) g->remove_attached_node(this);
+  // A linear pattern that stands for this node while an evaluation is held reports its status
+  // through it: it must not report to an erased node.
+  for (ZRV2_g_node* g : {first_linear_pattern, second_linear_pattern})
+    if (ZRV2_g_node* const lp = g != nullptr ? g->as_linear_pattern_node() : nullptr)
+      if (auto* const linear = static_cast<ZRV2_linear_pattern_node*>(lp); linear->status_owner == this)
+        linear->status_owner = nullptr;
   first_reference = second_reference = first_linear_pattern = second_linear_pattern = nullptr;
   ZRV2_g_node::erase();
 }

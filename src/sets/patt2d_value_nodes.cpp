@@ -4,11 +4,13 @@
 
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/f_node.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry/variable_g_node.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
@@ -65,6 +67,8 @@ ZRV2_int_patt_val_r_node::ZRV2_int_patt_val_r_node(ZRV2_g_node* pattern, ZRV2_v_
 ZRV2_int_patt_val_r_node::~ZRV2_int_patt_val_r_node() = default;
 
 void ZRV2_int_patt_val_r_node::erase() {
+  // Readers first: they give back the variable links they took from this node while it stands.
+  zrv2_erase_pattern_values_reading(this);
   if (f_node != nullptr && f_node->pattern_value_node == this) f_node->pattern_value_node = nullptr;
   f_node = nullptr;
   if (took_variable_link && variable_link != nullptr) {
@@ -128,6 +132,11 @@ ZRV2_paired_int_patt_val::ZRV2_paired_int_patt_val(ZRV2_g_node* pattern, ZRV2_d_
 
 ZRV2_paired_int_patt_val::~ZRV2_paired_int_patt_val() = default;
 
+void ZRV2_paired_int_patt_val::erase() {
+  zrv2_erase_pattern_values_reading(this);
+  ZRV2_r_node::erase();
+}
+
 int ZRV2_paired_int_patt_val::merge_public_status(int value) {
   if (first_source != nullptr) first_source->merge_public_status(value);
   if (second_source != nullptr) second_source->merge_public_status(value);
@@ -161,6 +170,58 @@ int ZRV2_paired_int_patt_val::value_and_kind_checked(int* out_kind, double* out_
 }
 
 // ======================= helpers =======================
+
+namespace {
+
+// Whether the pattern value r reads v directly.
+bool reads(ZRV2_r_node* r, ZRV2_v_node* v) {
+  if (ZRV2_r_node* const single = r->as_int_pattern_value())
+    return static_cast<ZRV2_int_patt_val_r_node*>(single)->source == v;
+  if (auto* const paired = dynamic_cast<ZRV2_paired_int_patt_val*>(r))
+    return paired->first_source == v || paired->second_source == v;
+  return false;
+}
+
+bool may_have_readers(ZRV2_v_node* v) {
+  if (ZRV2_d_node* const d = v->to_d_node()) return d->test_flag(kPatt2dTurnedIntoValue);
+  ZRV2_r_node* const r = v->to_r_node();
+  return r != nullptr && (r->kind == PATT2D_VALUE_1 || r->kind == PATT2D_VALUE_2);
+}
+
+bool contains(ZRV2_stack<ZRV2_r_node>& stack, ZRV2_r_node* r) {
+  for (std::size_t i = 0; i < stack.count(); ++i)
+    if (stack.at(i) == r) return true;
+  return false;
+}
+
+}  // namespace
+
+void zrv2_erase_pattern_values_reading(ZRV2_v_node* source) {
+  if (source == nullptr || !may_have_readers(source)) return;
+  ZRV2_idimension_system* const system = source->dimension_system();
+  if (system == nullptr) return;
+  // Pattern values live in the system's r lists. Readers are gathered breadth first: the frontier
+  // index walks the gathered stack, each r_node joins it once, so the walk ends after at most one
+  // pass over the lists per gathered reader.
+  ZRV2_stack<ZRV2_r_node> readers;
+  ZRV2_v_node* read = source;
+  for (std::size_t next = 0;;) {
+    for (ZRV2_node_list* list :
+         {static_cast<ZRV2_node_list*>(&system->r_list), static_cast<ZRV2_node_list*>(&system->internal_r_list)}) {
+      ZRV2_node* node = list->head;
+      while (node != nullptr) {
+        ZRV2_r_node* const r = static_cast<ZRV2_v_node*>(node)->to_r_node();
+        if (r != nullptr && r != source && reads(r, read) && !contains(readers, r)) readers.push(r);
+        node = node->next;
+        if (node == list->head) break;
+      }
+    }
+    if (next == readers.count()) break;
+    read = readers.at(next++);
+  }
+  // The farthest reader goes first: each erase then finds no reader of its own left.
+  for (std::size_t i = readers.count(); i-- > 0;) readers.at(i)->erase();
+}
 
 int zrv2_patt2d_value_and_kind(ZRV2_r_node* r, int* out_kind, double* out_value) {
   if (r == nullptr) return 0;

@@ -18,7 +18,8 @@ class ZRV2_int_patt_val_r_node : public ZRV2_r_node {
                            int kind);
   ~ZRV2_int_patt_val_r_node() override;
 
-  // Clears the f_node's reference, gives the variable link back, then the r_node erase.
+  // Erases the values that read this one, clears the f_node's reference, gives the variable link
+  // back, then the r_node erase.
   void erase() override;
   // Into the source first, then into this node.
   int merge_public_status(int value) override;
@@ -48,6 +49,8 @@ class ZRV2_paired_int_patt_val : public ZRV2_r_node {
                            int first_coefficient, int second_coefficient, int determinant, int sign, int kind);
   ~ZRV2_paired_int_patt_val() override;
 
+  // Erases the values that read this one, then the r_node erase.
+  void erase() override;
   // Into both sources first, then into this node.
   int merge_public_status(int value) override;
   // The formula on the sources' required values (0 when it has no real value).
@@ -67,6 +70,17 @@ class ZRV2_paired_int_patt_val : public ZRV2_r_node {
   std::int32_t determinant;
   std::int32_t sign;               // +1 or -1
 };
+
+// d_node flag word bit: the distance was turned into a pattern value, so pattern values read it.
+inline constexpr std::uint32_t kPatt2dTurnedIntoValue = 0x4000u;
+
+// Run when `source` starts to go: every pattern value of its system that reads it (an int pattern
+// value whose source it is, a paired value with it as either source), and every value that reads
+// one of those in turn, is erased first, the farthest reader first, so none is left pointing at an
+// erased node. Only a source that can have readers is looked at: a value dimension of kind
+// PATT2D_VALUE_1 or PATT2D_VALUE_2, and a d_node turned into a pattern value; other nodes, and nodes
+// outside any system, cost nothing.
+void zrv2_erase_pattern_values_reading(ZRV2_v_node* source);
 
 // The kind and value of a pattern value r_node with the result its class gives (1 for plain ones).
 int zrv2_patt2d_value_and_kind(ZRV2_r_node* r, int* out_kind, double* out_value);

@@ -29,7 +29,7 @@ using zrv2_walk::far_node;
 
 namespace {
 
-constexpr std::uint32_t kTurnedIntoValue = 0x4000u;  // d_node flag: the distance became a pattern value
+constexpr std::uint32_t kTurnedIntoValue = kPatt2dTurnedIntoValue;
 constexpr std::uint32_t kRigidValue = ZRV2_r_node::kInactiveKind;  // r_node flag 4: made from a rigid dimension
 
 double linear_resolution(ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }

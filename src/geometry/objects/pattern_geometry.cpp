@@ -56,8 +56,8 @@ V pattern_point(ZRV2_geometry* g, const V& m) {
 // ======================= ZRV2_pattern =======================
 
 ZRV2_pattern::ZRV2_pattern(void* application_handle, int kind, ZRV2_solve_state* state,
-                           ZRV2_manager_globals* context)
-    : ZRV2_geometry(kind, application_handle, state, context, 0) {}
+                           ZRV2_manager_globals* context, int internal_flag)
+    : ZRV2_geometry(kind, application_handle, state, context, internal_flag) {}
 
 ZRV2_pattern::ZRV2_pattern(const ZRV2_pattern& other) : ZRV2_geometry(other), value_(other.value_) {}
 
@@ -85,8 +85,8 @@ bool ZRV2_pattern::pattern_distance_check(ZRV2_geometry* first, ZRV2_geometry* s
 // ======================= ZRV2_linear_pattern =======================
 
 ZRV2_linear_pattern::ZRV2_linear_pattern(void* application_handle, const V& direction, ZRV2_solve_state* state,
-                                         ZRV2_manager_globals* context)
-    : ZRV2_pattern(application_handle, LINEAR_PATTERN, state, context), direction_(direction) {}
+                                         ZRV2_manager_globals* context, int internal_flag)
+    : ZRV2_pattern(application_handle, LINEAR_PATTERN, state, context, internal_flag), direction_(direction) {}
 
 ZRV2_linear_pattern::ZRV2_linear_pattern(const ZRV2_linear_pattern& other)
     : ZRV2_pattern(other), direction_(other.direction_) {}

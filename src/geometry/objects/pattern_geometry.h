@@ -11,8 +11,10 @@
 
 class ZRV2_pattern : public ZRV2_geometry {
  public:
-  // Owned form: owner bit 0, value 0, flag 0.
-  ZRV2_pattern(void* application_handle, int kind, ZRV2_solve_state* state, ZRV2_manager_globals* context);
+  // Owned form: owner bit 0 (none with `internal_flag` set: a solver-made pattern that goes when the
+  // evaluation it was made for is dropped), value 0, flag 0.
+  ZRV2_pattern(void* application_handle, int kind, ZRV2_solve_state* state, ZRV2_manager_globals* context,
+               int internal_flag = 0);
   // Copy form: base data and value; the flag starts at 0.
   ZRV2_pattern(const ZRV2_pattern& other);
 
@@ -35,7 +37,7 @@ class ZRV2_pattern : public ZRV2_geometry {
 class ZRV2_linear_pattern : public ZRV2_pattern {
  public:
   ZRV2_linear_pattern(void* application_handle, const ZRV2_vector_2d& direction, ZRV2_solve_state* state,
-                      ZRV2_manager_globals* context);
+                      ZRV2_manager_globals* context, int internal_flag = 0);
   ZRV2_linear_pattern(const ZRV2_linear_pattern& other);
 
   int reference_kind() const override { return kLinearPatternKind; }
