@@ -210,7 +210,7 @@ ZRV2_d_node* zrv2_make_pattern_step(ZRV2_d_node* directed, ZRV2_g_node* directio
   if (d.x == 0.0 && d.y == 0.0) return nullptr;
   ZRV2_dimension_data* const data = node->dimension_data();
   const double step = data != nullptr ? data->value(help_1->context) : 0.0;
-  auto geometry = std::make_unique<ZRV2_linear_pattern>(nullptr, d, system->counts.state(), help_1->context);
+  auto geometry = std::make_unique<ZRV2_linear_pattern>(nullptr, d, system->counts.state(), help_1->context, 1);
   geometry->set_linear_pattern_data(d, step);
   auto* const pattern = new ZRV2_linear_pattern_node(geometry.release(), nullptr, &system->unknown_list);
   pattern->global_data = help_1->global_data;

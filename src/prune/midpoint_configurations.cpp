@@ -250,7 +250,7 @@ int chain_to_pattern(const Star& a, const Context& c) {
   if (system == nullptr) return 0;
   const V d = unit(direction_of(a.line));
   const double value = dot(d, minus(position_of(chain[n - 1]), p0)) / (n - 1);
-  auto geometry = std::make_unique<ZRV2_linear_pattern>(nullptr, d, system->counts.state(), a.line->context);
+  auto geometry = std::make_unique<ZRV2_linear_pattern>(nullptr, d, system->counts.state(), a.line->context, 1);
   geometry->set_linear_pattern_data(d, value);
   auto* const pattern = new ZRV2_linear_pattern_node(geometry.release(), nullptr, c.unknown);
   pattern->global_data = a.line->global_data;

@@ -207,4 +207,22 @@ TEST_F(DirectedDistanceSketchTest, SignedDistanceErasedOrTornDownWithItsPatternS
   set_up();
 }
 
+// The pattern step is the evaluation's own: evaluating again makes no second one, and the
+// application's list of geometry shows only its own nodes.
+TEST_F(DirectedDistanceSketchTest, RepeatedEvaluationsLeaveOnlyTheApplicationsNodes) {
+  const Node a = point(0, 0, true);
+  const Node r = line(0, 0, 1, 0, true);
+  const Node rail = line(0, 2, 1, 0, true);
+  const Node b = point(-3.0, 2.2);
+  join(ZRV_COINCIDENT, b, rail);
+  directed(a, b, 4.0, ZRV_PARALLEL_TO_LINE, 1, 0, r.node, ZRV_ALIGNMENT_ANTI_ALIGN);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    evaluate();
+    EXPECT_NEAR(b.owner->x, -4.0, 1e-6);
+    EXPECT_EQ(ZRV_list_g_nodes(h, 0, nullptr, nullptr), 4);
+    b.owner->x = -3.0;  // a new start for the next round
+  }
+}
+
 }  // namespace
