@@ -105,10 +105,20 @@ int ZRV2_manager::translate_d_status(int status) const {
   return status;
 }
 
-int ZRV2_manager::status_d(ZRV2_d_node* node) { return node != nullptr ? translate_d_status(node->public_status) : D_UNKNOWN; }
-int ZRV2_manager::status_e(ZRV2_e_node* node) { return node != nullptr ? translate_d_status(node->public_status) : D_UNKNOWN; }
-int ZRV2_manager::status_r(ZRV2_r_node* node) { return node != nullptr ? translate_d_status(node->public_status) : D_UNKNOWN; }
-int ZRV2_manager::status_g(ZRV2_g_node* node) { return node != nullptr ? translate_g_status(node->public_status) : G_UNKNOWN; }
+// A handle the application still holds after its node was erased answers unknown: the registry
+// tells it from a live node without reading the freed node.
+int ZRV2_manager::status_d(ZRV2_d_node* node) {
+  return node != nullptr && handles.is_live(node) ? translate_d_status(node->public_status) : D_UNKNOWN;
+}
+int ZRV2_manager::status_e(ZRV2_e_node* node) {
+  return node != nullptr && handles.is_live(node) ? translate_d_status(node->public_status) : D_UNKNOWN;
+}
+int ZRV2_manager::status_r(ZRV2_r_node* node) {
+  return node != nullptr && handles.is_live(node) ? translate_d_status(node->public_status) : D_UNKNOWN;
+}
+int ZRV2_manager::status_g(ZRV2_g_node* node) {
+  return node != nullptr && handles.is_live(node) ? translate_g_status(node->public_status) : G_UNKNOWN;
+}
 int ZRV2_manager::status_v(ZRV2_g_node* node) { return status_g(node); }
 int ZRV2_manager::status_p(ZRV2_p_node* node) {
   return node != nullptr ? translate_g_status(zrv2_p_node_public_status(node)) : G_UNKNOWN;

@@ -37,7 +37,8 @@ class ManagerEnquiryTest : public ::testing::Test {
   ZRV2_idimension_system* root() const { return m()->root_system; }
   ZRV2_idimension_system* new_partition() { return m()->new_system(); }
   ZRV2_g_node* point(ZRV2_idimension_system* s, double x = 0, double y = 0) {
-    return new ZRV2_g_node(app.add_point(x, y), &s->unknown_list, kGKindPoint, &s->counts, m()->context, 0, 0, 0, 0);
+    return m()->handles.hand_out(
+        new ZRV2_g_node(app.add_point(x, y), &s->unknown_list, kGKindPoint, &s->counts, m()->context, 0, 0, 0, 0));
   }
   ZRV2_g_node* copy_of(ZRV2_g_node* shared, ZRV2_idimension_system* s) {
     auto* copy = new ZRV2_part_g_node(shared, &s->unknown_list);
@@ -50,7 +51,7 @@ class ManagerEnquiryTest : public ::testing::Test {
     auto* d = new ZRV2_d_node(nullptr, a, b, &a->dimension_system()->d_list, DISTANCE, pointer, 0);
     a->add_dependent_constraint(d);
     b->add_dependent_constraint(d);
-    return d;
+    return m()->handles.hand_out(d);
   }
 
   zrv_test::FakeApplication app;
@@ -188,6 +189,22 @@ TEST_F(ManagerEnquiryTest, StatusesAreTranslatedByTheStatusVersion) {
     EXPECT_EQ(m()->status_d(d), c.d_answer) << c.option << " " << c.stored;
     EXPECT_EQ(m()->status_g(a), c.g_answer) << c.option << " " << c.stored;
   }
+}
+
+// The application may keep a handle after erasing its node: asking its status answers unknown and
+// reads nothing of the freed node (the sanitizer watches).
+TEST_F(ManagerEnquiryTest, ErasedHandlesAnswerUnknownStatus) {
+  ZRV2_g_node* a = point(root());
+  ZRV2_g_node* b = point(root(), 1, 0);
+  ZRV2_d_node* d = join(a, b);
+  d->public_status = a->public_status = b->public_status = D_SOLVED;
+  EXPECT_NE(m()->status_d(d), D_UNKNOWN);
+  m()->erase_d(d);
+  EXPECT_EQ(m()->status_d(d), D_UNKNOWN);
+  m()->erase_g(b);
+  EXPECT_EQ(m()->status_g(b), G_UNKNOWN);
+  EXPECT_EQ(m()->status_v(b), G_UNKNOWN);
+  EXPECT_NE(m()->status_g(a), G_UNKNOWN);
 }
 
 TEST_F(ManagerEnquiryTest, NullNodesGetTheNeutralAnswers) {
