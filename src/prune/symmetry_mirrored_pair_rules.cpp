@@ -129,16 +129,9 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
         if (e1->has_dependent_shape() || e2->has_dependent_shape()) return false;
         break;
       case COINCIDENT:
-        // PROVISIONAL: a mirrored incidence is added only once releasing an implied internal copy no
-        // longer takes its original with it. The point-line-circle rule of the circle rules releases
-        // the copy as implied and its mirror pruning (zrv2_mirror_prune_same_kind) then releases the
-        // copy's mirror image, which is the original incidence the copy was carried from: the pair
-        // then rests only on the evidence of the copy, which need not have an image. (Carried as they
-        // stand, in the sketch of a circle centred on the axis through a mirrored point P, P on the
-        // line through P square to the axis goes PRUNED in place of the axis tangency, which stays;
-        // and a tangent crossing off the centre line makes the symmetry rule add an incidence.)
-        // Until the mirror pruning leaves the source of a copy alone, incidences are not carried.
-        return false;
+        // An identity is no incidence to carry: it merges the two ends into one geometry.
+        if (d->test_flag(ZRV2_d_node::kIdentity)) return false;
+        [[fallthrough]];
       case TANGENT:
         if (!zrv2_configuration_allows_mirror(d) || is_kind(e1, kGKindConic) || is_kind(e2, kGKindConic)) return false;
         break;

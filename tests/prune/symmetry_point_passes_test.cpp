@@ -79,7 +79,7 @@ TEST_F(SymmetryPointPassesTest, PointOffThePairsLineGetsNothing) {
 // the line meets the axis at H. With the circles on opposite sides of the line, the line of the two
 // centres passes through H: the pass puts H on it while the rules run, and once they are done the
 // same sub-rule in prune mode releases that coincidence again (as the symmetry tail does), so the
-// sketch solves with H on the centre line. With the circles on one side nothing is added.
+// sketch solves with H on the centre line. With the circles on one side the sub-rule releases nothing.
 class TangentCrossingTest : public SymmetryPointPassesTest, public ::testing::WithParamInterface<bool> {
  protected:
   struct TailProbe : zrv_test::PassObserver {
@@ -138,7 +138,9 @@ TEST_P(TangentCrossingTest, CrossingOfATangentWithTheAxisLiesOnTheCentreLine) {
   h->manager->root_system->prune_observer = &probe;
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   h->manager->root_system->prune_observer = &observer;
-  EXPECT_EQ(probe.changes[zrv2_loop_position(35)] >= 1, opposite);
+  // F runs square to the axis through P, so it is its own mirror image: the symmetry rule carries
+  // "P on F" across as "Q on F" in both cases.
+  EXPECT_GE(probe.changes[zrv2_loop_position(35)], 1);
   EXPECT_EQ(probe.released, opposite ? 1 : 0);
   // Measured: Q mirrors P, both circles touch the line at P and Q with radius 1, H is on the axis.
   EXPECT_NEAR(q->x, -2.0, kTol);

@@ -71,6 +71,15 @@ bool spoke_at(ZRV2_d_node* w, ZRV2_g_node* e) {
   return w != nullptr && w->kind == SYMMETRY && (in_class(w->get_star_first_end(), e) || in_class(w->get_star_second_end(), e));
 }
 
+// A constraint the kit made (off the main list) holds only as a consequence of the model's own; one
+// between the mirror images of a model constraint of its kind is that constraint carried across the
+// axis (the symmetry rule makes such copies). When the copy is found implied and released, the
+// model's constraint stays: the relation would otherwise rest on the evidence of the copy alone,
+// which need not have a mirror image.
+bool carried_onto_own_source(ZRV2_d_node* source, ZRV2_d_node* image) {
+  return source != nullptr && image != nullptr && !source->on_main_list() && image->on_main_list();
+}
+
 }  // namespace
 
 // ---- The context ----
@@ -180,7 +189,7 @@ void zrv2_mirror_prune_context::take_candidate(ZRV2_g_node* p, ZRV2_g_node* q, Z
   if (p == nullptr || q == nullptr || in_class(p, q) || !pair_is_new(p, q)) return;
   ZRV2_d_node* const image = find_image_constraint(p, q);
   if (image != nullptr) {
-    if (!is_handled(image) && same_solution_choice(image)) {
+    if (!is_handled(image) && same_solution_choice(image) && !carried_onto_own_source(source, image)) {
       if (!image->test_flag(kFreeHelpParameter) ||
           zrv2_mirror_help_parameters_agree(source, image, first_witness, second_witness) != 0)
         image->release_with_status(PRUNED);
