@@ -11,6 +11,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/caches/position_cache.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "geometry/objects/point_line_circle.h"
@@ -23,6 +24,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "sets/patt2d_value_nodes.h"
+#include "sets/constraint_side_tests.h"
 #include "sets/pattern_node.h"
 #include "sets/patterned_d_node.h"
 #include "zrv/zrv_enums.h"
@@ -135,7 +137,51 @@ ZRV2_g_node* reversed_companion(ZRV2_idimension_system* system, ZRV2_g_node* ref
   return line;
 }
 
+// The direction of end geometry `end` where the distance meets it (`at`): a line's direction, a
+// circle's anticlockwise tangent, a curve's tangent at the distance's help point on it. False where
+// the end has none (a point, a circle measured at its centre, a curve without a help point).
+bool local_direction(ZRV2_g_node* end, ZRV2_dimension_data* data, const V& at, V* out) {
+  ZRV2_geometry* const g = end != nullptr ? end->geometry_object() : nullptr;
+  if (g == nullptr) return false;
+  const int kind = end->kind();
+  if (kind == kGKindPoint) return false;
+  if (kind == kGKindLine) {
+    g->line_direction(*out, 1);
+    *out = unit_or_zero(*out);
+    return out->x != 0.0 || out->y != 0.0;
+  }
+  if (kind == kGKindCircle || kind == kGKindFixedRadiusCircle) {
+    V centre;
+    g->circle_center(centre, 1);
+    *out = unit_or_zero(V(centre.y - at.y, at.x - centre.x));
+    return out->x != 0.0 || out->y != 0.0;
+  }
+  ZRV2_help_point* const help = data != nullptr ? data->help_point_on(g) : nullptr;
+  if (help == nullptr) return false;
+  g->tangent_at_help_point(*out, *help);
+  *out = unit_or_zero(*out);
+  return out->x != 0.0 || out->y != 0.0;
+}
+
 }  // namespace
+
+void zrv2_adjust_side_codes(ZRV2_d_node* distance, ZRV2_d_node* directed) {
+  if (distance == nullptr || directed == nullptr) return;
+  int codes[2] = {distance->half_space_1, distance->half_space_2};
+  ZRV2_g_node* const ends[2] = {distance->first_end_node(), distance->second_end_node()};
+  ZRV2_g_node* const helpers[2] = {directed->first_end_node(), directed->second_end_node()};
+  for (int i = 0; i < 2; ++i) {
+    ZRV2_geometry* const hg = helpers[i] != nullptr ? helpers[i]->geometry_object() : nullptr;
+    if (codes[i] == 0 || hg == nullptr) continue;
+    V at;
+    hg->line_point(at, 1);
+    const V along = line_direction_of(helpers[i]);
+    V local;
+    if (!local_direction(ends[i], distance->dimension_data(), at, &local)) continue;
+    if (local.x * along.x + local.y * along.y < -angular_of(ends[i])) codes[i] = zrv2_flip_side_code(codes[i]);
+  }
+  directed->set_half_spaces(codes[0], codes[1]);
+}
 
 ZRV2_g_node* zrv2_make_dir_dist_line(ZRV2_d_node* distance, int end, int reverse, int level, ZRV2_node_list* list) {
   ZRV2_g_node* const owner = end != 0 ? distance->first_end_node() : distance->second_end_node();
@@ -196,6 +242,8 @@ ZRV2_d_node* zrv2_make_directed_constraint(ZRV2_g_node* help_1, ZRV2_g_node* hel
   // its magnitude, the helper lines held parallel.
   if (code != 0 && zrv2_make_pattern_step(directed, direction_line, list) != nullptr) return directed;
   if (code != 0) directed->replace_by_parallel(list, 0, nullptr);
+  // An unsigned distance keeps the sides its ends were asked for, now seen from the helper lines.
+  if (code == 0) zrv2_adjust_side_codes(distance, directed);
   directed->refresh_alignment();
   return directed;
 }

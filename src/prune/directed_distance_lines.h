@@ -44,3 +44,8 @@ ZRV2_d_node* zrv2_make_directed_constraint(ZRV2_g_node* help_1, ZRV2_g_node* hel
 // multiplier 1 from helper line 1 to helper line 2 through it; the directed constraint is released
 // PRUNED and its status follows the PATTERNED one. Null when nothing could be made.
 ZRV2_d_node* zrv2_make_pattern_step(ZRV2_d_node* directed, ZRV2_g_node* direction_line, ZRV2_node_list* list);
+// The side codes of `distance` handed to `directed`, the constraint between its helper lines: a
+// code chooses a side of its end's own direction, so where the end runs against its helper line at
+// the measured point (a line, a circle's anticlockwise tangent, a curve's tangent at the help point)
+// the code is flipped. Ends without a local direction keep their codes.
+void zrv2_adjust_side_codes(ZRV2_d_node* distance, ZRV2_d_node* directed);
