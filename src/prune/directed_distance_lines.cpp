@@ -11,6 +11,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/caches/position_cache.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "geometry/objects/point_line_circle.h"
@@ -23,6 +24,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "sets/patt2d_value_nodes.h"
+#include "sets/constraint_side_tests.h"
 #include "sets/pattern_node.h"
 #include "sets/patterned_d_node.h"
 #include "zrv/zrv_enums.h"
@@ -135,7 +137,76 @@ ZRV2_g_node* reversed_companion(ZRV2_idimension_system* system, ZRV2_g_node* ref
   return line;
 }
 
+// The direction of end geometry `end` where the distance meets it (`at`): a line's direction, a
+// circle's anticlockwise tangent, a curve's tangent at the distance's help point on it. False where
+// the end has none (a point, a circle measured at its centre, a curve without a help point).
+bool local_direction(ZRV2_g_node* end, ZRV2_dimension_data* data, const V& at, V* out) {
+  ZRV2_geometry* const g = end != nullptr ? end->geometry_object() : nullptr;
+  if (g == nullptr) return false;
+  const int kind = end->kind();
+  if (kind == kGKindPoint) return false;
+  if (kind == kGKindLine) {
+    g->line_direction(*out, 1);
+    *out = unit_or_zero(*out);
+    return out->x != 0.0 || out->y != 0.0;
+  }
+  if (kind == kGKindCircle || kind == kGKindFixedRadiusCircle) {
+    V centre;
+    g->circle_center(centre, 1);
+    *out = unit_or_zero(V(centre.y - at.y, at.x - centre.x));
+    return out->x != 0.0 || out->y != 0.0;
+  }
+  ZRV2_help_point* const help = data != nullptr ? data->help_point_on(g) : nullptr;
+  if (help == nullptr) return false;
+  g->tangent_at_help_point(*out, *help);
+  *out = unit_or_zero(*out);
+  return out->x != 0.0 || out->y != 0.0;
+}
+
+// A LINE already on end geometry `end` (joined to it by an active COINCIDENT), passing through `at`
+// within the linear resolution and held PARALLEL to `direction_line` by an active constraint: it
+// can stand where a helper line would. `joint` gets the COINCIDENT that joins the end to it.
+ZRV2_g_node* find_aligned_line(ZRV2_g_node* end, ZRV2_g_node* direction_line, const V& at, ZRV2_d_node** joint) {
+  if (end == nullptr || direction_line == nullptr) return nullptr;
+  const double linear = end->context != nullptr ? end->context->linear_resolution : 1e-8;
+  ZRV2_g_node* found = nullptr;
+  zrv2_walk::for_active_links(end->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const c = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const line = zrv2_walk::far_node(link);
+    if (found != nullptr || c == nullptr || c->kind != COINCIDENT || line == nullptr || line == end ||
+        line->kind() != kGKindLine || line->geometry_object() == nullptr)
+      return;
+    ZRV2_d_node* const parallel = line->find_constraint(PARALLEL, direction_line, 1);
+    if (parallel == nullptr) return;
+    V p;
+    line->geometry_object()->line_point(p, 1);
+    const V d = line_direction_of(line);
+    if (!(std::fabs((at.x - p.x) * d.y - (at.y - p.y) * d.x) <= linear)) return;
+    found = line;
+    if (joint != nullptr) *joint = c;
+  });
+  return found;
+}
+
 }  // namespace
+
+void zrv2_adjust_side_codes(ZRV2_d_node* distance, ZRV2_d_node* directed) {
+  if (distance == nullptr || directed == nullptr) return;
+  int codes[2] = {distance->half_space_1, distance->half_space_2};
+  ZRV2_g_node* const ends[2] = {distance->first_end_node(), distance->second_end_node()};
+  ZRV2_g_node* const helpers[2] = {directed->first_end_node(), directed->second_end_node()};
+  for (int i = 0; i < 2; ++i) {
+    ZRV2_geometry* const hg = helpers[i] != nullptr ? helpers[i]->geometry_object() : nullptr;
+    if (codes[i] == 0 || hg == nullptr) continue;
+    V at;
+    hg->line_point(at, 1);
+    const V along = line_direction_of(helpers[i]);
+    V local;
+    if (!local_direction(ends[i], distance->dimension_data(), at, &local)) continue;
+    if (local.x * along.x + local.y * along.y < -angular_of(ends[i])) codes[i] = zrv2_flip_side_code(codes[i]);
+  }
+  directed->set_half_spaces(codes[0], codes[1]);
+}
 
 ZRV2_g_node* zrv2_make_dir_dist_line(ZRV2_d_node* distance, int end, int reverse, int level, ZRV2_node_list* list) {
   ZRV2_g_node* const owner = end != 0 ? distance->first_end_node() : distance->second_end_node();
@@ -153,6 +224,30 @@ ZRV2_g_node* zrv2_make_dir_dist_line(ZRV2_d_node* distance, int end, int reverse
   line->internal_geometry->compute_geometry(line->geometry_object(), owner->solve_state(), 0);
   zrv2_cache_geometry_position(line->geometry_object());
   return line;
+}
+
+ZRV2_g_node* zrv2_make_dir_dist_line_from(ZRV2_g_node* direction_line, int level, ZRV2_node_list* list,
+                                          ZRV2_d_node* distance, int end, int reverse, ZRV2_d_node** support) {
+  if (support != nullptr) *support = nullptr;
+  ZRV2_g_node* const help = zrv2_make_dir_dist_line(distance, end, reverse, level, list);
+  ZRV2_geometry* const hg = help != nullptr ? help->geometry_object() : nullptr;
+  ZRV2_idimension_system* const system = help != nullptr ? help->dimension_system() : nullptr;
+  if (hg == nullptr || system == nullptr || direction_line == nullptr) return help;
+  V at;
+  hg->line_point(at, 1);
+  ZRV2_g_node* const owner = end != 0 ? distance->first_end_node() : distance->second_end_node();
+  ZRV2_d_node* joint = nullptr;
+  ZRV2_g_node* const existing = find_aligned_line(owner, direction_line, at, &joint);
+  if (existing == nullptr) return help;
+  // The helper line lies on the existing line, and so on the end and in the direction line's
+  // direction: the end's own COINCIDENT ties it to the end.
+  ZRV2_node_list* const internal = &system->internal_d_list;
+  ZRV2_d_node* const on = help->new_constraint(existing, COINCIDENT, internal, nullptr, 1, nullptr);
+  if (on == nullptr) return help;
+  on->reset_for_evaluation(0);
+  on->replace_by_parallel(internal, 0, nullptr);
+  if (support != nullptr) *support = joint;
+  return help;
 }
 
 ZRV2_g_node* zrv2_find_direction_line(ZRV2_idimension_system* system, const V& direction, int kind) {
@@ -174,19 +269,26 @@ ZRV2_g_node* zrv2_find_direction_line(ZRV2_idimension_system* system, const V& d
 }
 
 ZRV2_d_node* zrv2_make_directed_constraint(ZRV2_g_node* help_1, ZRV2_g_node* help_2, ZRV2_g_node* direction_line,
-                                           ZRV2_d_node* distance, int add_direction, ZRV2_node_list* list,
-                                           int helper_kind, int code) {
+                                           ZRV2_d_node* distance, int add_direction, ZRV2_d_node* support_1,
+                                           ZRV2_d_node* support_2, ZRV2_node_list* list, int helper_kind, int code) {
   if (help_1 == nullptr || help_2 == nullptr || distance == nullptr || list == nullptr) return nullptr;
   // The directed node takes the distance's value and stands for it from now on (its proxy).
   auto* const directed = new ZRV2_directed_d_node(help_1, help_2, distance, list);
   // A distance between two lines also holds them parallel; a signed one is a pattern step, which
   // does that itself.
   if (code == 0) directed->replace_by_parallel(list, 0, nullptr);
-  directed->support_1 = new ZRV2_directed_support_d_node(help_1, distance->first_end_node(), directed, list);
-  directed->support_2 = new ZRV2_directed_support_d_node(help_2, distance->second_end_node(), directed, list);
+  // An end whose existing line stands for its helper line is tied to it by its own constraint.
+  directed->support_1 = support_1;
+  directed->support_2 = support_2;
+  if (support_1 == nullptr) {
+    directed->support_1 = new ZRV2_directed_support_d_node(help_1, distance->first_end_node(), directed, list);
+    directed->support_1->reset_for_evaluation(0);
+  }
+  if (support_2 == nullptr) {
+    directed->support_2 = new ZRV2_directed_support_d_node(help_2, distance->second_end_node(), directed, list);
+    directed->support_2->reset_for_evaluation(0);
+  }
   directed->reset_for_evaluation(0);
-  directed->support_1->reset_for_evaluation(0);
-  directed->support_2->reset_for_evaluation(0);
   if (distance->test_flag(ZRV2_d_node::kRigidDimension)) directed->d_flags |= ZRV2_d_node::kRigidDimension;
   if (add_direction != 0 && direction_line != nullptr)
     if (ZRV2_d_node* const held = direction_line->new_constraint(help_1, helper_kind, list, nullptr, 0, nullptr))
@@ -196,6 +298,8 @@ ZRV2_d_node* zrv2_make_directed_constraint(ZRV2_g_node* help_1, ZRV2_g_node* hel
   // its magnitude, the helper lines held parallel.
   if (code != 0 && zrv2_make_pattern_step(directed, direction_line, list) != nullptr) return directed;
   if (code != 0) directed->replace_by_parallel(list, 0, nullptr);
+  // An unsigned distance keeps the sides its ends were asked for, now seen from the helper lines.
+  if (code == 0) zrv2_adjust_side_codes(distance, directed);
   directed->refresh_alignment();
   return directed;
 }
@@ -239,17 +343,32 @@ ZRV2_d_node* zrv2_build_fixed_direction_distance(ZRV2_d_node* distance, const V&
   if (m.x == 0.0 && m.y == 0.0) return nullptr;
   ZRV2_node_list* const list = &system->internal_d_list;
   const int level = level_of(distance);
-  ZRV2_g_node* const help_1 = zrv2_make_dir_dist_line(distance, 1, 0, level, &system->unknown_list);
-  ZRV2_g_node* const help_2 = zrv2_make_dir_dist_line(distance, 0, 0, level, &system->unknown_list);
-  if (help_1 == nullptr || help_2 == nullptr) return nullptr;
   // Unsigned: a fixed line square to m holds the helper lines' direction (PARALLEL to them).
   // Signed: a fixed line along m, the same way, is the pattern's direction and stands square to
   // the helper lines. Without one, a fixed internal line of that direction is made.
   const int search = code == 0 ? PERPENDICULAR : PARALLEL;
   const int helper_kind = code == 0 ? PARALLEL : PERPENDICULAR;
   ZRV2_g_node* direction_line = zrv2_find_direction_line(system, m, search);
-  if (direction_line == nullptr) direction_line = new_direction_line(system, g1, code == 0 ? helper_direction(help_1) : m);
-  return zrv2_make_directed_constraint(help_1, help_2, direction_line, distance, 1, list, helper_kind, code);
+  ZRV2_g_node* help_1 = nullptr;
+  ZRV2_g_node* help_2 = nullptr;
+  ZRV2_d_node* support_1 = nullptr;
+  ZRV2_d_node* support_2 = nullptr;
+  if (direction_line != nullptr) {
+    // An end that already has a line through its measured point, held parallel to the direction
+    // line, lends it to its helper line.
+    help_1 = zrv2_make_dir_dist_line_from(direction_line, level, &system->unknown_list, distance, 1, 0, &support_1);
+    help_2 = zrv2_make_dir_dist_line_from(direction_line, level, &system->unknown_list, distance, 0, 0, &support_2);
+  } else {
+    help_1 = zrv2_make_dir_dist_line(distance, 1, 0, level, &system->unknown_list);
+    help_2 = zrv2_make_dir_dist_line(distance, 0, 0, level, &system->unknown_list);
+    if (help_1 != nullptr)
+      direction_line = new_direction_line(system, g1, code == 0 ? helper_direction(help_1) : m);
+  }
+  if (help_1 == nullptr || help_2 == nullptr) return nullptr;
+  // A lent line already holds the direction: no direction constraint is added.
+  const int add_direction = support_1 == nullptr && support_2 == nullptr ? 1 : 0;
+  return zrv2_make_directed_constraint(help_1, help_2, direction_line, distance, add_direction, support_1, support_2,
+                                       list, helper_kind, code);
 }
 
 ZRV2_d_node* zrv2_build_line_relative_distance(ZRV2_d_node* distance, ZRV2_g_node* reference, int helper_kind,
@@ -265,11 +384,19 @@ ZRV2_d_node* zrv2_build_line_relative_distance(ZRV2_d_node* distance, ZRV2_g_nod
   const int reverse = code == 2 ? 1 : 0;
   ZRV2_g_node* const direction_line = reverse != 0 ? reversed_companion(system, reference, g1) : reference;
   if (direction_line == nullptr) return nullptr;
-  ZRV2_g_node* const help_1 = zrv2_make_dir_dist_line(distance, 1, reverse, level, &system->unknown_list);
-  ZRV2_g_node* const help_2 = zrv2_make_dir_dist_line(distance, 0, reverse, level, &system->unknown_list);
+  // Square to the line: helper lines along it (PARALLEL); along the line: square to it. Existing
+  // lines along the direction line are lent only where the helper lines run along it too.
+  ZRV2_g_node* const lender = helper_kind == PARALLEL ? direction_line : nullptr;
+  ZRV2_d_node* support_1 = nullptr;
+  ZRV2_d_node* support_2 = nullptr;
+  ZRV2_g_node* const help_1 =
+      zrv2_make_dir_dist_line_from(lender, level, &system->unknown_list, distance, 1, reverse, &support_1);
+  ZRV2_g_node* const help_2 =
+      zrv2_make_dir_dist_line_from(lender, level, &system->unknown_list, distance, 0, reverse, &support_2);
   if (help_1 == nullptr || help_2 == nullptr) return nullptr;
-  // Square to the line: helper lines along it (PARALLEL); along the line: square to it.
-  return zrv2_make_directed_constraint(help_1, help_2, direction_line, distance, 1, list, helper_kind, code);
+  const int add_direction = support_1 == nullptr && support_2 == nullptr ? 1 : 0;
+  return zrv2_make_directed_constraint(help_1, help_2, direction_line, distance, add_direction, support_1, support_2,
+                                       list, helper_kind, code);
 }
 
 int zrv2_build_dir_dist_lines_for_list(ZRV2_idimension_system* system, ZRV2_d_node_list* list) {

@@ -10,6 +10,7 @@
 #include "nodes/d_node_subclasses.h"
 #include "prune/directed_distance_lines.h"
 #include "prune/equal_distance_fixture.h"
+#include "sets/constraint_side_tests.h"
 
 namespace {
 
@@ -132,3 +133,43 @@ TEST_F(DirectedDistanceLinesTest, SystemDestroyedWithTheRebuiltNodesAlive) {
 }
 
 }  // namespace
+
+// A circle end's side is a side of its anticlockwise tangent where the distance meets it (outside is
+// on the right). The helper line through that point runs one way whatever the point, so with P above
+// the circle (tangent along -x at the top) and P below (along +x at the bottom) exactly one of the two
+// codes must flip for helper line 2, through P, to stay on the outer side of helper line 1.
+TEST_F(DirectedDistanceLinesTest, SideCodesFollowTheHelperLinesDirection) {
+  struct SideCase {
+    const char* name;
+    double py;  // P's height: above or below the unit circle
+  };
+  const SideCase cases[] = {{"point above", 3.0}, {"point below", -3.0}};
+  int flipped = 0;
+  for (const SideCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
+    all.clear();
+    const Node k = circle(0, 0, 1, true);
+    const Node p = point(0.2, c.py);
+    FakeDimension* const fd = app.add_dimension(ZRV_DISTANCE, 2.0, k.owner, p.owner);
+    fd->directed_kind = ZRV_FIXED_DIRECTION;
+    fd->direction[0] = 0.0;
+    fd->direction[1] = 1.0;
+    ZRV2_d_node* const d = ZRV_add_d(h, fd, k.node, p.node);
+    ASSERT_NE(d, nullptr);
+    d->set_half_spaces(ZRV_HALF_SPACE_RIGHT, 0);  // outside, as the application answers it
+    set_up();
+    ZRV2_directed_d_node* const made = d->proxy != nullptr ? d->proxy->as_directed_d_node() : nullptr;
+    ASSERT_NE(made, nullptr);
+    ZRV2_g_node* const h1 = made->first_end_node();
+    ZRV2_g_node* const h2 = made->second_end_node();
+    EXPECT_NEAR(std::fabs(point_of(h1).y), 1.0, 1e-9);  // through the circle's top or bottom
+    ASSERT_NE(made->half_space_1, 0);
+    EXPECT_EQ(made->half_space_2, 0);  // the point end has no side
+    EXPECT_TRUE(ZRV2_g_node::half_spaces_hold_between(h1, h2, made->half_space_1, 0));
+    EXPECT_FALSE(ZRV2_g_node::half_spaces_hold_between(h1, h2, zrv2_flip_side_code(made->half_space_1), 0));
+    if (made->half_space_1 != d->half_space_1) ++flipped;
+    zrv2_drop_cached_results(root());
+  }
+  EXPECT_EQ(flipped, 1);
+}

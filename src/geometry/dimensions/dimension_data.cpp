@@ -1,4 +1,5 @@
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/direction_flags.h"
 
 #include <cmath>
 
@@ -415,28 +416,7 @@ int zrv2_swap_half_space(int& half_space) {
   return previous;
 }
 
-void ZRV2_dimension_data::apply_owner_alignment(int answer) {
-  switch (answer) {
-    case ZRV_ALIGNMENT_NOT_SPECIFIED:
-      clear_flag(kAlignmentSpecified);
-      break;
-    case ZRV_ALIGNMENT_CURRENT:
-      set_flag(kAlignmentSpecified);
-      clear_flag(kAlignmentExplicit);
-      break;
-    case ZRV_ALIGNMENT_ALIGN:
-    case ZRV_ALIGNMENT_ANTICLOCKWISE:
-      set_flag(kAlignmentSpecified | kAlignmentAlign | kAlignmentExplicit);
-      break;
-    case ZRV_ALIGNMENT_ANTI_ALIGN:
-    case ZRV_ALIGNMENT_CLOCKWISE:
-      set_flag(kAlignmentSpecified | kAlignmentExplicit);
-      clear_flag(kAlignmentAlign);
-      break;
-    default:
-      break;
-  }
-}
+void ZRV2_dimension_data::apply_owner_alignment(int answer) { zrv2_set_direction_flags(this, answer); }
 
 int ZRV2_dimension_data::read_owner_alignment(ZRV2_manager_globals* context) {
   ZRV2_dimension_owner owner = zrv2_dimension_owner_of(this);
