@@ -1,4 +1,5 @@
 #include "splines/spline_setup.h"
+#include "nodes/constraints/equal_derivative_quantity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -623,31 +624,6 @@ void ZRV2_spline_g_node::replace_defining_point(int index, ZRV2_g_node* node) {
 
 namespace {
 
-// The quantity an equal-derivative member of kind `kind` measures on the curve at t: the unit first
-// derivative, the signed curvature as (curvature, 0), the first or the second derivative. False for
-// any other kind, so that such pairs are left to the solver.
-bool derivative_quantity(ZRV2_geometry* curve, int kind, double t, ZRV2_vector_2d& out) {
-  ZRV2_vector_2d d1, d2;
-  curve->evaluate(t, nullptr, &d1, &d2, 1, 2);
-  const double speed = ZRV2_vector_2d::length(d1);
-  switch (kind) {
-    case DERIV1_DIR:
-      out = speed > 0.0 ? ZRV2_vector_2d(d1.x / speed, d1.y / speed) : ZRV2_vector_2d();
-      return true;
-    case CURVATURE:
-      out = ZRV2_vector_2d(speed > 0.0 ? ZRV2_vector_2d::cross(d1, d2) / (speed * speed * speed) : 0.0, 0.0);
-      return true;
-    case DERIVATIVE1:
-      out = d1;
-      return true;
-    case DERIVATIVE2:
-      out = d2;
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The member's help-point p_node on `spline` when its help parameter is tied at a value of its own
 // (the member carries the tie flag and the p_node is held, state 0); else null.
 ZRV2_p_node* tied_help_point_on(ZRV2_g_node* spline, ZRV2_d_node* member) {
@@ -679,8 +655,8 @@ void ZRV2_spline_g_node::prune_satisfied_derivative_pairs() {
     ZRV2_p_node* const there = tied_help_point_on(this, second);
     if (here == nullptr || there == nullptr) continue;
     ZRV2_vector_2d a, b;
-    if (!derivative_quantity(curve, first->kind, zrv2_p_node_parameter(here), a) ||
-        !derivative_quantity(curve, first->kind, zrv2_p_node_parameter(there), b))
+    if (!zrv2_equal_derivative_quantity(curve, first->kind, zrv2_p_node_parameter(here), a) ||
+        !zrv2_equal_derivative_quantity(curve, first->kind, zrv2_p_node_parameter(there), b))
       continue;
     // The rigid shape already gives both ends one value: the pair says nothing the set does not.
     if (!(ZRV2_vector_2d::length(ZRV2_vector_2d(a.x - b.x, a.y - b.y)) < linear)) continue;

@@ -1,4 +1,5 @@
 #include "nodes/geometry/conic_setup.h"
+#include "nodes/constraints/equal_derivative_quantity.h"
 
 #include <cmath>
 #include <memory>
@@ -428,32 +429,6 @@ void ZRV2_conic_g_node::set_control_point_node(int index, ZRV2_g_node* node) {
 
 namespace {
 
-// The quantity an equal-derivative member measures on the curve at t; false for other kinds.
-bool member_quantity(ZRV2_geometry* curve, int kind, double t, ZRV2_vector_2d& out) {
-  ZRV2_vector_2d d1, d2;
-  curve->evaluate(t, nullptr, &d1, &d2, 1, 2);
-  switch (kind) {
-    case DERIV1_DIR: {
-      const double s = ZRV2_vector_2d::length(d1);
-      out = s > 0.0 ? ZRV2_vector_2d(d1.x / s, d1.y / s) : ZRV2_vector_2d();
-      return true;
-    }
-    case CURVATURE: {
-      const double s = ZRV2_vector_2d::length(d1);
-      out = ZRV2_vector_2d(s > 0.0 ? ZRV2_vector_2d::cross(d1, d2) / (s * s * s) : 0.0, 0.0);
-      return true;
-    }
-    case DERIVATIVE1:
-      out = d1;
-      return true;
-    case DERIVATIVE2:
-      out = d2;
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The member's help-point p_node on the conic when its parameter is held by its own PARAMETER_VALUE
 // (the member carries flag bit 5 then) and no solver variable drives it; else null.
 ZRV2_p_node* held_help_point_on(ZRV2_g_node* conic, ZRV2_d_node* member) {
@@ -479,8 +454,8 @@ void ZRV2_conic_g_node::release_held_derivative_equalities() {
     ZRV2_p_node* const there = held_help_point_on(this, reference);
     if (here == nullptr || there == nullptr) return;
     ZRV2_vector_2d a, b;
-    if (!member_quantity(curve, member->kind, zrv2_p_node_parameter(here), a) ||
-        !member_quantity(curve, member->kind, zrv2_p_node_parameter(there), b))
+    if (!zrv2_equal_derivative_quantity(curve, member->kind, zrv2_p_node_parameter(here), a) ||
+        !zrv2_equal_derivative_quantity(curve, member->kind, zrv2_p_node_parameter(there), b))
       return;
     if (!(ZRV2_vector_2d::length(ZRV2_vector_2d(a.x - b.x, a.y - b.y)) < linear)) return;
     member->release_with_status(PRUNED);
