@@ -76,7 +76,8 @@ int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, 
       if (ZRV2_d_node* d = v->to_d_node()) d->refresh_dimension_data(0);
     });
     // PROVISIONAL: the star and equality-group preparation before a balance has no defined body among
-    // the system's routines; nothing is prepared here.
+    // the system's routines; nothing is prepared here. Nor is the per-constraint pre-analysis step run
+    // below: the node model names it but defines no operation for it.
     prepare_resolution_lists();
     unknown_list.update_help_points_all();
     resolved_list.update_help_points_all();
@@ -88,8 +89,7 @@ int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, 
     set_solve_phase(kBalancePhase);
     unknown_list.restore_geometry_all_nodes();
     unknown_list.clear_split_flag_all();
-    // PROVISIONAL: the node model names a per-constraint pre-analysis step run here but defines no
-    // operation for it; no constraint runs one.
+    // (No per-constraint pre-analysis step runs here: see above.)
     update_curve_caches();
     set_up_patt2d();
     decompose_patt2d();
@@ -130,7 +130,9 @@ int ZRV2_idimension_system::compute_balance() {
   hxb_d_list.for_each_flat([&](ZRV2_v_node* v) {
     if (v->is_hxb_loop() == 0) return;
     // PROVISIONAL: the profile loop d_node (ZRV2_hxb_loop_d_node) declares no partner pointer; every
-    // loop node counts as one without a partner.
+    // loop node counts as one without a partner. Below, ZRV2_d_node::equal_group_query (the
+    // equality-group owner's answer) is not declared either; no member within one set counts through
+    // its group.
     sum += 1;
     ++items;
   });
@@ -144,8 +146,7 @@ int ZRV2_idimension_system::compute_balance() {
     ZRV2_d_node* const d = v->to_d_node();
     if (d == nullptr || d->test_flag(ZRV2_d_node::kHeld)) return;
     if (d->is_within_one_set_2() != 0) {
-      // PROVISIONAL: ZRV2_d_node::equal_group_query (the equality-group owner's answer) is not declared
-      // by the node model; no member within one set counts through its group.
+      // A member within one set would count through its equality group (see above).
       return;
     }
     if (!link_active(d->first_link()) && d->status != RESOLVED) return;

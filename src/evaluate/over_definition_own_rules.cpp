@@ -74,14 +74,14 @@ int prune_axis_symmetry(ZRV2_d_node* d) {
     if (!dependent_shape(a) && !dependent_shape(b)) return 0;
     // PROVISIONAL: the mirror data of the symmetry and the mirror links between corresponding
     // defining points belong to the spline and symmetric node kinds, which are not built; the
-    // release alone is made.
+    // release alone is made. The same holds for two conics below: copying the first conic's
+    // definition to the second belongs to the conic node kind, which is not built.
     const int released = prune_or_block(d, d->spline_roots_mirror());
     if (released != 0) zrv2_prune_redundant_point_symmetries(d);
     return released;
   }
   if (a->kind() == kGKindConic && b->kind() == kGKindConic) {
-    // PROVISIONAL: copying the first conic's definition to the second belongs to the conic node
-    // kind, which is not built; the release alone is made.
+    // The release alone is made (the conic's definition is not copied to its mirror partner).
     return prune_or_block(d, d->conic_match());
   }
   if (!dependent_shape(a) || !dependent_shape(b)) return 0;

@@ -1017,7 +1017,9 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
     const int far_kind = (first ? b1 : b2)->reference_kind();
     // PROVISIONAL: in evaluation mode 0 a centre held by a line goes by the projected point-line
     // placement of closed-form resolution (place_point_line_projected, not built); every mode uses the
-    // point-line distance placement here.
+    // point-line distance placement here. Nor is the one retry after inverting the circle made below
+    // (invert_circle_if_allowed: invert when the application allows it and re-sort the circle's
+    // links); the node has no such step yet.
     result = far_kind == 0 ? centre.place_point_point_distance(step) : centre.place_point_line_distance(step);
     if (result != 0) {
       copy.apply_transform(step, 0);
@@ -1030,9 +1032,7 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
       }
     }
   } else {
-    // Other reference pairs have no closed form.
-    // PROVISIONAL: the one retry after inverting the circle (invert_circle_if_allowed: invert when the
-    // application allows it and re-sort the circle's links) is not made; the node has no such step yet.
+    // Other reference pairs have no closed form (the retry after inverting the circle is not made).
     result = 0;
   }
   settle_alignment_mark(d1);
