@@ -49,8 +49,11 @@ int ZRV2_idimension_system::prepare_evaluation(int kind, int* reuse_positions, i
   });
   if (reuse_positions != nullptr) *reuse_positions = 0;
 
+  // A pending chirality request asks for another solution than the cached resolution holds: the
+  // evaluation is prepared in full so that its set-up applies the request before the resolution.
   const bool reuse = reusable_kind(evaluation_kind) &&
-                     (kind == kEvaluationReEvaluate || kind == kEvaluationReEvaluateAfterMove);
+                     (kind == kEvaluationReEvaluate || kind == kEvaluationReEvaluateAfterMove) &&
+                     f_list.head == nullptr;
   if (!reuse) {
     if (cache_state != 0) zrv2_drop_cached_results(this);
     balance_valid = 0;

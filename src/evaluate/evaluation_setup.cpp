@@ -54,16 +54,6 @@ bool is_equality_kind(int kind) {
   }
 }
 
-// Every pending chirality request applies its change (when it is possible now).
-void refresh_f_nodes(ZRV2_idimension_system* system) {
-  ZRV2_node* node = system->f_list.head;
-  if (node == nullptr) return;
-  do {
-    static_cast<ZRV2_f_node*>(node)->change_chirality();
-    node = node->next;
-  } while (node != nullptr && node != system->f_list.head);
-}
-
 }  // namespace
 
 // ---- Pre-resolve set-up ----
@@ -91,9 +81,10 @@ int zrv2_pre_resolve_setup(ZRV2_idimension_system* system, int count, ZRV2_g_nod
     }
   }
 
-  // 3-5. Analysis, patterns, jiggle, the over-definition pass.
+  // 3-5. Analysis, patterns, the pending chirality changes, jiggle, the over-definition pass.
   zrv2_analysis_setup(system);
   zrv2_patt2d_setup(system);
+  zrv2_apply_chirality_requests(system);
   if (jiggle != 0) system->jiggle_dragged(system->drag_count, 0);
   system->prune_overconstrained(prune_mode);
   if (aborted(system)) return 0;
@@ -404,6 +395,19 @@ int zrv2_move_level_offset(int geometry_kind) {
   }
 }
 
+// ---- Chirality requests ----
+
+void zrv2_apply_chirality_requests(ZRV2_idimension_system* system) {
+  if (system == nullptr) return;
+  ZRV2_node* node = system->f_list.head;
+  if (node == nullptr) return;
+  // Applying a request changes no list membership, so the ring can be walked as it stands.
+  do {
+    static_cast<ZRV2_f_node*>(node)->change_chirality();
+    node = node->next;
+  } while (node != nullptr && node != system->f_list.head);
+}
+
 // ---- Post-resolve step ----
 
 int zrv2_post_resolve_step(ZRV2_idimension_system* system) {
@@ -424,7 +428,8 @@ int zrv2_post_resolve_step(ZRV2_idimension_system* system) {
         data->clear_flag(applied);
     }
   });
-  refresh_f_nodes(system);
+  // The requests were applied when this evaluation was set up; applying them again here would flip
+  // the constraints back for the evaluation after.
   ZRV2_manager_globals* const ctx = system->context();
   if (ctx == nullptr || ctx->profile_block == 0) system->erase_f_nodes();
   return 1;

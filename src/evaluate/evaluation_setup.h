@@ -18,10 +18,14 @@ class ZRV2_r_node_list;
 // from the system. 1, or 0 on abort.
 int zrv2_pre_resolve_setup(ZRV2_idimension_system* system, int count, ZRV2_g_node* const* nodes, int prune_mode,
                            int jiggle);
+// Every pending chirality request (f node) flips its constraint when the change is possible now. Run
+// by the pre-resolve set-up once the side flags of the constraints were reset for the evaluation and
+// the equal-distance members exist, so the resolution that follows solves for the other solution.
+void zrv2_apply_chirality_requests(ZRV2_idimension_system* system);
 // Analysis set-up; also run by the constraint balance. Nothing for a null system.
 void zrv2_analysis_setup(ZRV2_idimension_system* system);
-// Post-resolve step: chain nodes re-attached, pending direction bits applied, f nodes refreshed and
-// (outside a profile evaluation) erased. Answers 1.
+// Post-resolve step: chain nodes re-attached, pending direction bits applied, f nodes (applied at
+// the set-up) erased outside a profile evaluation. Answers 1.
 int zrv2_post_resolve_step(ZRV2_idimension_system* system);
 // Chooses the centre of every scalable set of `list` whose scale record is in state 1; nothing when
 // the option ZRV_OP_SCALING_CENTRE_ORIGIN is set.

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/help_point_ends.h"
 #include "geometry/objects/point_line_circle.h"
 #include "geometry_fixture.h"
@@ -79,6 +80,22 @@ TEST_F(AlignmentConfigurationTest, MissingArgumentsFixNothing) {
   EXPECT_EQ(zrv2_alignment_fixes_configuration(nullptr, &point, &circle, 0x47), 0);
   EXPECT_EQ(zrv2_alignment_fixes_configuration(data.get(), nullptr, &circle, 0x47), 0);
   EXPECT_EQ(zrv2_alignment_fixes_configuration(data.get(), &point, nullptr, 0x47), 0);
+}
+
+// Toggling the ends of a distance between two non-circles swaps its half space only where the half
+// space picks a side: a line against a point or a line; two points have no side, circles flip ends.
+TEST_F(AlignmentConfigurationTest, PairCheckPassesWhereTheHalfSpacePicksASide) {
+  ZRV2_point other_point(V(1.0, 1.0), &state, ctx());
+  ZRV2_line other_line(V(0.0, -5.0), V(1.0, 0.0), &state, ctx());
+  const struct {
+    ZRV2_geometry* first;
+    ZRV2_geometry* second;
+    int expected;
+  } cases[] = {
+      {&point, &line, 1},   {&line, &point, 1},       {&line, &other_line, 1}, {&point, &other_point, 0},
+      {&point, &circle, 0}, {&circle, &line, 0},      {&point, nullptr, 0},    {nullptr, &line, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zrv2_geometry_pair_check(c.first, c.second), c.expected);
 }
 
 }  // namespace

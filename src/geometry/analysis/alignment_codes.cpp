@@ -241,7 +241,14 @@ int zrv2_dimension_sense(ZRV2_dimension_data* /*data*/, ZRV2_geometry* first, ZR
   return alignment;
 }
 
-// PROVISIONAL: the rule of the geometry model's pair check (which pairs of non-circles have their half
-// space swapped when the circle ends of a constraint are toggled) is not written down for this system
-// yet; until it is, no pair passes and the half space is left alone.
-int zrv2_geometry_pair_check(ZRV2_geometry* /*first*/, ZRV2_geometry* /*second*/) { return 0; }
+// The half space picks a side exactly where one geometry has two sides for the other to lie on: a line
+// against anything, an ellipse or free curve against a point. Two points have no sides, and two
+// ellipses or curves keep their side in the alignment code, not in the half space.
+int zrv2_geometry_pair_check(ZRV2_geometry* first, ZRV2_geometry* second) {
+  if (first == nullptr || second == nullptr) return 0;
+  const int a = half_space_class(first->kind());
+  const int b = half_space_class(second->kind());
+  if (a < 0 || b < 0 || a == 2 || b == 2) return 0;  // unhandled kinds; circles flip their ends instead
+  if (a == 1 || b == 1) return 1;
+  return (a == 0) != (b == 0) ? 1 : 0;
+}

@@ -109,5 +109,7 @@ void zrv2_restore_alignment_senses(ZRV2_d_node* node, int stored_sense, int alig
 // The dimension's sense for the two geometries under an alignment code; 0 when it has none.
 int zrv2_dimension_sense(ZRV2_dimension_data* data, ZRV2_geometry* first, ZRV2_geometry* second, int alignment);
 // The geometry pair check under which toggling the circle ends of a constraint between two
-// geometries neither of which is a circle swaps its half space.
+// geometries neither of which is a circle swaps its half space: 1 when the half space picks a side of
+// the pair (a line with any non-circle, a point with an ellipse or free curve), else 0 (also for a
+// null geometry, a circle or a kind without sides).
 int zrv2_geometry_pair_check(ZRV2_geometry* first, ZRV2_geometry* second);

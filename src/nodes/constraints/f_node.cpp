@@ -69,7 +69,9 @@ bool ZRV2_f_node::can_change_chirality() {
     if (d->kind == CONCENTRIC) return false;
     const bool at_end = circle == d->first_end_node() || circle == d->second_end_node() || circle == d->first_end ||
                         circle == d->second_end;
-    return at_end && is_circle_kind(circle) && d->status > BETWEEN_SET_MEMBERS;
+    // The evaluation set-up that applies the request has already marked the constraint UNRESOLVED:
+    // its saved status is the one the request was answered by.
+    return at_end && is_circle_kind(circle) && effective_status(d) > BETWEEN_SET_MEMBERS;
   }
   switch (effective_status(d)) {
     case NON_ALGEBRAIC:
