@@ -119,3 +119,33 @@ TEST(ChiralityChangeSolveTest, PointAtDistanceFromCircleCrossesToTheOtherSideOfT
   EXPECT_EQ(ZRV_status_d(m.h, on_line), D_SOLVED);
   EXPECT_EQ(ZRV_status_d(m.h, to_circle), D_SOLVED);
 }
+
+// A point whose distance from a fixed line equals the distance between two fixed points 3 apart, and
+// at 5 from the first of them: asking the equal distance for its other chirality between the point and
+// the line moves the point across the line; a pair that is none of its distances is refused.
+TEST(ChiralityChangeSolveTest, EqualDistanceMemberFlipsToTheOtherSideOfTheLine) {
+  Model m;
+  FakeGeometry* const a = m.app.add_point(0, 0, "A");
+  FakeGeometry* const b = m.app.add_point(0, -3, "B");
+  FakeGeometry* const l = m.app.add_line(0, 0, 1, 0, "L");
+  FakeGeometry* const p = m.app.add_point(4.3, 2.6, "P");
+  ZRV2_g_node* const an = m.add(a, true);
+  ZRV2_g_node* const bn = m.add(b, true);
+  ZRV2_g_node* const ln = m.add(l, true);
+  ZRV2_g_node* const pn = m.add(p, false);
+  ZRV2_d_node* const equal =
+      ZRV_add_d4(m.h, m.app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, p, l), pn, ln, an, bn);
+  ASSERT_NE(equal, nullptr);
+  m.distance(p, pn, a, an, 5.0);
+  ASSERT_EQ(ZRV_evaluate(m.h, 0, nullptr, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  EXPECT_NEAR(distance_between(p, a), 5.0, kTolerance);
+  EXPECT_NEAR(side_of(l, p), -3.0, kTolerance);
+
+  EXPECT_EQ(ZRV_change_chirality(m.h, equal, pn, an), ZRV_CHIRALITY_NO_CHANGE);
+  EXPECT_EQ(ZRV_change_chirality(m.h, equal, ln, pn), ZRV_CHIRALITY_CHANGE);
+  ASSERT_EQ(ZRV_evaluate(m.h, 0, nullptr, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  EXPECT_NEAR(distance_between(p, a), 5.0, kTolerance);
+  EXPECT_NEAR(side_of(l, p), 3.0, kTolerance);
+  ASSERT_EQ(ZRV_evaluate(m.h, 0, nullptr, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  EXPECT_NEAR(side_of(l, p), 3.0, kTolerance);
+}

@@ -1,6 +1,12 @@
 #include "nodes/constraints/f_node.h"
 
+#include <cstddef>
+
 #include "evaluate/dimension_system.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_dimension_d_node.h"
+#include "nodes/constraints/equal_group_members.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
@@ -108,14 +114,87 @@ ZRV2_equal_f_node::ZRV2_equal_f_node(ZRV2_d_node* c, ZRV2_g_node* first, ZRV2_g_
                                      ZRV2_idimension_system* system)
     : ZRV2_f_node(c, nullptr, list, system), first_geometry(first), second_geometry(second) {}
 
-// PROVISIONAL: a flip of a group member cannot reach the geometry: the evaluation driver applies the
-// requests in its post-resolve step (zrv2_post_resolve_step, after the solve) and then erases them;
-// the next full evaluation makes the members anew from the EQUAL_DISTANCE constraint and clears the
-// side flags in prepare_for_resolution, and a re-evaluation without changes solves nothing. The
-// request stays refused until the driver applies the requests at the evaluation set-up, after the
-// equal-distance expansion (evaluate/evaluation_setup.cpp).
-bool ZRV2_equal_f_node::can_change_chirality() { return false; }
-void ZRV2_equal_f_node::change_chirality() {}
+namespace {
+
+// Statuses under which an equal-distance constraint, or its member, has a solution to flip.
+bool flippable_equal_status(int status) {
+  return status == OVER_DEF || (status >= NOT_CONSISTENT_DIMENSIONS && status <= RESOLVED) || status == REDUNDANT;
+}
+bool flippable_member_status(int status) {
+  return status == OVER_DEF || (status >= NOT_CONSISTENT_DIMENSIONS && status <= RESOLVED);
+}
+
+// The equality group the EQUAL_DISTANCE constraint was expanded into (null before its expansion).
+ZRV2_equal_size* group_of(ZRV2_d_node* d) {
+  auto* const equal = dynamic_cast<ZRV2_equal_dimension_d_node*>(d);
+  if (equal == nullptr) return nullptr;
+  if (equal->equality_group != nullptr) return equal->equality_group;
+  return equal->first_member != nullptr ? equal->first_member->group() : nullptr;
+}
+
+void flip_and_rechoose(ZRV2_d_node* d) {
+  d->flip_circle_side(nullptr);
+  zrv2_rechoose_end_solution(d);
+}
+
+}  // namespace
+
+bool ZRV2_equal_f_node::can_change_chirality() {
+  plain_distance = nullptr;
+  ZRV2_d_node* const d = constraint;
+  if (d == nullptr || d->kind != EQUAL_DISTANCE || !flippable_equal_status(effective_status(d))) return false;
+  auto* const equal = dynamic_cast<ZRV2_equal_dimension_d_node*>(d);
+  if (equal == nullptr || !equal->involves_pair(first_geometry, second_geometry)) return false;
+  ZRV2_equal_size* const group = group_of(d);
+  ZRV2_equal_d_node* const member =
+      group != nullptr ? group->find_member_between(first_geometry, second_geometry, 1) : nullptr;
+  if (member == nullptr) return false;
+  // The evaluation set-up that applies the request has just made the members anew: they are
+  // UNRESOLVED until its resolution, and the request was answered by the members of the last one.
+  if (member->status != UNRESOLVED && !flippable_member_status(member->status)) return false;
+
+  // A plain distance between the same two geometries keeps its side in step with the member.
+  ZRV2_g_node* const first = member->first_end_node();
+  ZRV2_g_node* const second = member->second_end_node();
+  if (first != nullptr && second != nullptr) {
+    ZRV2_stack<ZRV2_h_node> links;
+    zrv2_collect_active_constraints_of_kind(first, DISTANCE, links);
+    for (std::size_t i = 0; i < links.count() && plain_distance == nullptr; ++i) {
+      ZRV2_h_node* const link = links.at(i);
+      ZRV2_d_node* const candidate = zrv2_walk::constraint_of(link);
+      ZRV2_g_node* const far = zrv2_walk::far_node(link);
+      if (candidate == nullptr || far == nullptr || candidate == member) continue;
+      if (far != second && far->same_class_by_index(second, 2) == 0) continue;
+      if (plain_valued(candidate) && candidate->get_equal_group() == nullptr) plain_distance = candidate;
+    }
+  }
+  ZRV2_hes_node* const leader = zrv2_equal_group_last_member(group);
+  if (leader != nullptr && leader == member->group_link_node()) return plain_distance != nullptr;
+  return true;
+}
+
+void ZRV2_equal_f_node::change_chirality() {
+  if (!can_change_chirality()) return;
+  ZRV2_equal_size* const group = group_of(constraint);
+  ZRV2_equal_d_node* const member =
+      group != nullptr ? group->find_member_between(first_geometry, second_geometry, 0) : nullptr;
+  if (member == nullptr) return;
+  if (plain_distance != nullptr) flip_and_rechoose(plain_distance);
+  if (ZRV2_hes_node* const leader = zrv2_equal_group_last_member(group)) {
+    if (leader == member->group_link_node() && plain_distance == nullptr) return;
+    flip_and_rechoose(member);
+    return;
+  }
+  if (plain_distance == nullptr) {
+    flip_and_rechoose(member);
+    return;
+  }
+  // The plain distance took the member's side: every other member turns with it.
+  for (ZRV2_hes_node* link = group->first_member_link(); link != nullptr; link = group->next_member_link(link)) {
+    ZRV2_equal_d_node* const other = link->member();
+    if (other != nullptr && other != member) flip_and_rechoose(other);
+  }
+}
 
 void zrv2_rechoose_end_solution(ZRV2_d_node* constraint) {
   if (constraint == nullptr) return;
