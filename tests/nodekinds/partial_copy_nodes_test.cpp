@@ -115,5 +115,35 @@ TEST_F(PartialCopyNodesTest, FixCopySnapshotStaysWhereTheSourceWas) {
   EXPECT_EQ(fix->get_original(), p);
 }
 
+// An angular copy whose angle is left free: a region that carries one equation holds the angle, so
+// the copy is left free in position instead; two equations, or an angle not left free, change nothing.
+TEST_F(PartialCopyNodesTest, AngularCopyWithOneEquationIsLeftFreeInPosition) {
+  struct Case {
+    const char* name;
+    int flags_before;
+    bool with_distance;
+    int status_after;
+    int flags_after;
+  };
+  const Case cases[] = {
+      {"angle free, one equation", ZRV_ANGLE_UNDERDEFINED, false, UNDER_DEF, ZRV_POSITION_UNDERDEFINED},
+      {"angle free, two equations", ZRV_ANGLE_UNDERDEFINED, true, WELL_DEF, ZRV_ANGLE_UNDERDEFINED},
+      {"angle not free", ZRV_RADIUS_UNDERDEFINED, false, WELL_DEF, ZRV_RADIUS_UNDERDEFINED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const l = line(0.0, 0.0, 1.0, 0.0);
+    ZRV2_g_node* const reference = fixed(line(0.0, 3.0, 1.0, 1.0));
+    auto* const copy = new ZRV2_angular_g_node(l, &list);
+    join(copy, reference, ANGLE);
+    if (c.with_distance) join(copy, fixed(point(0.0, 5.0)), DISTANCE);
+    copy->set_status(WELL_DEF, 0);
+    copy->underdefined_flags = c.flags_before;
+    copy->clear_dependence_marks();
+    EXPECT_EQ(copy->status, c.status_after);
+    EXPECT_EQ(copy->underdefined_flags, c.flags_after);
+  }
+}
+
 }  // namespace
 }  // namespace level_test

@@ -9,6 +9,8 @@
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
 #include "nodes/d_node.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
 #include "nodes/end_link_walk.h"
 #include "zrv/zrv_enums.h"
 #include "sets/set_g_node.h"
@@ -100,9 +102,16 @@ int ZRV2_angular_g_node::merge_public_status(int status_) {
 }
 
 void ZRV2_angular_g_node::clear_dependence_marks() {
-  if ((underdefined_flags & 8) == 0) return;
-  // PROVISIONAL: the region equation count and the region marking and spreading of the
-  // under-definition analysis are not built; the copy's region is left as it is.
+  // An angle left free whose region carries a single equation: that equation fixes the angle of the
+  // copied direction, so what is left free is its position. The region is marked so and the
+  // neighbours are analysed again, their help points following; the base analysis does not run.
+  if ((underdefined_flags & ZRV_ANGLE_UNDERDEFINED) == 0) return;
+  ZRV2_stack<ZRV2_v_node> counted;
+  if (count_cluster_freedom_constraints(counted) != 1) return;
+  mark_rigid_cluster(UNDER_DEF, ZRV_POSITION_UNDERDEFINED);
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(mark)) return;
+  spread_under_definition(this, mark, true);
 }
 
 void ZRV2_angular_g_node::set_status_keep(int status_) {
