@@ -145,10 +145,10 @@ void ZRV2_copy_g_node::update_copy() {
   if (is_internal()) return;
   ZRV2_geometry* const geometry = geometry_object();
   if (geometry == nullptr) return;
-  // PROVISIONAL: the geometry's solved-transform report (the geometry interface's
-  // output_copy_transform) takes no owner argument and the profile provider has no copy-transform
-  // report; the report is made once, to the application's handle, when either owner holds the curve.
-  if (geometry->has_application_owner() || geometry->has_profile_owner()) geometry->output_copy_transform();
+  // The solved placement goes to the application when it owns the copy. The profile component takes
+  // no copy-transform report (its provider neither supplies nor receives copy transforms), so a copy
+  // that only it owns reports nothing; its placement stays readable through the copy-transform query.
+  if (geometry->has_application_owner()) geometry->output_copy_transform();
 }
 
 int ZRV2_copy_g_node::copy_dependence_group() {
