@@ -46,8 +46,12 @@ void zrv2_analysis_setup_passes(ZRV2_idimension_system* system, int pass) {
     case kSetupHelpParameterNumbering:
     case kSetupProfileLevelDimensions:
     case kSetupEqualParameterRecords:
-      // PROVISIONAL: the help-parameter numbering, the profile-level dimension set-up and the
-      // equal-parameter records of this pass list are not built; the constraints stay as prepared.
+      // PROVISIONAL: three passes are not built: the numbering of the help parameters of the
+      // equal-value constraints from help_parameter_counter() (no rule says which help parameters
+      // take numbers nor in what order), the profile-level dimension set-up (the loop hubs are made
+      // by the profile component's hub operation, set_up_loop_hubs, whose spokes the cache drop
+      // erases), and the refresh of the equal-parameter records of the unknown nodes (no g_node
+      // keeps such a record); the constraints stay as prepared.
       return;
     default:
       return;
