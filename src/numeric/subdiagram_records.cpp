@@ -418,8 +418,9 @@ void ZRV2_subdiagram::register_special_nodes() {
     if (base == nullptr || base == g) continue;
     if (ZRV2_idimension_system* const system = g->dimension_system()) system->add_special_g_node(g);
   }
-  // PROVISIONAL: the equation refresh of the e_node records is not reachable in the node model yet;
-  // only the curve-function pass follows.
+  // PROVISIONAL: the e_node records do not ask for their type again (ZRV2_equation::refresh_type):
+  // the application-equation constructor of the e_node (nodes/e_node.cpp) marks the constant as
+  // stored, so a refresh would make every application equation linear; it waits on that flag.
   make_equation_curve_nodes();
 }
 
