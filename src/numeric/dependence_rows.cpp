@@ -215,9 +215,10 @@ int ZRV2_dependence_row::apply_driver_step(const std::vector<ZRV2_g_node*>& spec
   const int n = driver_freedoms();
   move_node(driver, step, n);
   for (ZRV2_g_node* w : further_drivers) move_node(w, step, n);
-  // PROVISIONAL: a rigid spline dependent takes the driver's new position as an interpolation point
-  // (spline data of the splines subsystem); until that update exists it is placed like any other
-  // dependent below.
+  // PROVISIONAL: a rigid spline dependent (spline state word 0) should take the driver's new position
+  // into its spline data as the matching interpolation point and answer at once; the splines
+  // subsystem offers neither the state word nor a write of one interpolation point that the
+  // spline's evaluation then follows, so the spline is placed like any other dependent below.
   {
     ZRV2_auto_reset_flag moved(zrv2_walk::pool_of(driver));
     moved.mark(driver);
