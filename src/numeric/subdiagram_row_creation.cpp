@@ -471,13 +471,7 @@ int ZRV2_subdiagram::try_common_dependee_tangent(unsigned, ZRV2_d_node*, ZRV2_ro
   return 0;
 }
 
-// PROVISIONAL: the comparison of the two coincidence links as resolve records (the fallback when a
-// point's parameter does not match the help position) is not built; the tangency keeps its
-// parametric row instead of a ZRV2_cp_parametric_row.
-int ZRV2_subdiagram::try_cp_parametric_tangent(unsigned, ZRV2_d_node*, ZRV2_row_list*, ZRV2_matrix_row** out_row) {
-  if (out_row != nullptr) *out_row = nullptr;
-  return 0;
-}
+// The common-point tangency test (try_cp_parametric_tangent) lives in numeric/common_point_tangent.cpp.
 
 // ---- the coincidence and curve-row factories ----
 
