@@ -463,13 +463,8 @@ int ZRV2_subdiagram::try_fixed_line_tangent(unsigned, ZRV2_d_node*, ZRV2_row_lis
   return 0;
 }
 
-// PROVISIONAL: the walk from the common point back to the second curve's base through its
-// coincidences (with the dependent-curve exchange of the ends) is not built; the tangency keeps its
-// parametric row instead of a ZRV2_common_dependee_tangent_row.
-int ZRV2_subdiagram::try_common_dependee_tangent(unsigned, ZRV2_d_node*, ZRV2_row_list*, ZRV2_matrix_row** out_row) {
-  if (out_row != nullptr) *out_row = nullptr;
-  return 0;
-}
+// The common-dependee tangency test (try_common_dependee_tangent) lives in
+// numeric/common_point_tangent.cpp.
 
 // The common-point tangency test (try_cp_parametric_tangent) lives in numeric/common_point_tangent.cpp.
 

@@ -1,6 +1,6 @@
-// The common-point tangency test: two free curves tangent where one point lies on both are written
-// at that point; a point off either help position, a settled help point or a held-back point gives
-// the plain parametric row.
+// The common-point tangency tests: two free curves tangent where one point lies on both are written
+// at that point (free help points) or by their tangent directions alone (settled help points); a
+// point off either help position, or one that does not qualify, leaves the plain parametric row.
 
 #include <memory>
 
@@ -9,6 +9,7 @@
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/d_node.h"
+#include "nodes/p_node.h"
 #include "numeric/tangency_rows.h"
 #include "rows_fixture.h"
 
@@ -106,6 +107,38 @@ TEST_F(CommonPointTangentTest, APointOffAHelpPositionOrNotQualifiedLeavesThePlai
   EXPECT_EQ(row_for(tangent(a, c, 0.0, 0.0)), nullptr);
   on_a->d_flags |= 0x2u;
   EXPECT_NE(row_for(tangent(a, c, 0.0, 0.0)), nullptr);
+}
+
+// Settled help points of a tangency with linked help parameters at a point that both curves pass
+// through by their coincidences: the contact is held already, the row asks only for equal tangents.
+TEST_F(CommonPointTangentTest, SettledHelpPointsAtACommonPointGiveTheCommonDependeeRow) {
+  ZRV2_g_node* a = parabola(1.0);
+  ZRV2_g_node* b = parabola(-1.0);
+  ZRV2_g_node* p = point(0.0, 0.0);
+  ZRV2_d_node* on_a = on(p, a, 0.0);
+  ZRV2_d_node* on_b = on(p, b, 0.0);
+  on_a->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  ZRV2_d_node* d = tangent(a, b, 0.0, 0.0);
+  d->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  auto settle = [&](ZRV2_h_node* link) {
+    ZRV2_p_node* help = zrv2_find_or_make_p_node(&dimension_system, link);
+    ASSERT_NE(help, nullptr);
+    help->flags |= ZRV2_p_node::kParameterDetermined;
+  };
+  ZRV2_matrix_row* row = nullptr;
+  EXPECT_EQ(sub.try_common_dependee_tangent(0, d, &sub.rows, &row), 0);  // help points not settled yet
+  settle(d->first_link());
+  settle(d->second_link());
+  ASSERT_NE(zrv2_find_p_node(a, d), nullptr);
+  EXPECT_TRUE(zrv2_find_p_node(a, d)->parameter_determined());
+  ASSERT_NE(zrv2_find_p_node(b, d), nullptr);
+  EXPECT_TRUE(zrv2_find_p_node(b, d)->parameter_determined());
+  ASSERT_EQ(sub.try_common_dependee_tangent(0, d, &sub.rows, &row), 1);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->row_type(), kRowCommonDependeeTangent);
+  // The point held on b away from the tangency's help position proves nothing.
+  on_b->dimension_data()->set_help_parameter_on(b->geometry_object(), 1.0);
+  EXPECT_EQ(sub.try_common_dependee_tangent(0, d, nullptr, nullptr), 0);
 }
 
 }  // namespace
