@@ -390,9 +390,11 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_set_tangent_row(unsigned first_equation
 ZRV2_matrix_row* ZRV2_subdiagram::create_pp_on_l_row(ZRV2_d_node* d, unsigned first_equation, ZRV2_row_list* list) {
   (void)first_equation;
   if (d == nullptr || list == nullptr) return nullptr;
-  // PROVISIONAL: the search for the line through both points (find_pp_line over the nodes around each
-  // point) and the analysis-time half-space choice on copy geometries are not built; without the line
-  // no ZRV2_pp_on_l_row can be made and the DISTANCE keeps its dimension row.
+  // PROVISIONAL: the row measures along the line with the dimension's half space, which the analysis
+  // is to decide on copies of the two points and the line by the point-on-line resolution of the
+  // geometry objects; that resolution is not offered, and a row made without it would hold the
+  // points to an undecided side, so the DISTANCE keeps its dimension row (the line search itself
+  // can use collect_cluster_coincidences, class_representative and has_kind_through_images).
   return nullptr;
 }
 
